@@ -6,6 +6,7 @@
 
 #include "effects/transitions/AlphaTransitionEffects.h"
 #include "effects/transitions/PageTurnEffect.h"
+#include "effects/transitions/PushEffect.h"
 #include "effects/transitions/TransitionTestSupport.h"
 #include "effects/transitions/WipeEffect.h"
 #include "gl/canvas/GLCanvasTestSupport.h"
@@ -221,4 +222,75 @@ TEST(TransitionGpu, WipeClockHandsSweepLikeTheCpu) {
                 },
                 2, 64 * 48 / 24, true);
         }
+}
+
+// The push programs move colour as well: where both paths show a pixel, its colour is within 2 of
+// the processor's, away from the soft edges.
+TEST(TransitionGpu, PushDoorsSlidesAndStripsMoveLikeTheCpu) {
+    QC_START_GL_DEVICE(device);
+    qc::effecttest::GpuEffectsScope gpuAccess;
+    qc::opengl::test::RunningDeviceScope scope(device.device.get());
+    struct Case {
+        int kind;
+        const char* key;
+        int mode;
+    };
+    const Case cases[] = {{0, "ModeDoor", 2100},   {0, "ModeDoor", 2101},  {0, "ModeDoor", 2102},
+                          {0, "ModeDoor", 2103},   {1, "ModeSide", 2200},  {1, "ModeSide", 2201},
+                          {2, "ModeStrips", 2300}, {2, "ModeStrips", 2301}};
+    for (const Case& c : cases)
+        for (auto [gradient, overlap] : {std::pair{0, 0}, {30, 0}, {0, 40}}) {
+            if (overlap && c.kind != 0)
+                continue;
+            SCOPED_TRACE(c.mode * 10000 + gradient * 100 + overlap);
+            auto setup = [&](auto& r) {
+                r.Set("ModeType", c.kind)
+                    .Set(c.key, c.mode)
+                    .Set("GradientLength", gradient)
+                    .Set("OverlapLength", overlap)
+                    .Set("CellSizeType", 0)
+                    .Set("CellWidth", 20)
+                    .Set("CellHeight", 14);
+            };
+            CompareAtLevels<CPushEffect>(setup, 2, 0, gradient != 0);
+            for (int level : {25, 50, 75}) {
+                CBufferedImage a, b;
+                FillPattern(a, 64, 48, true);
+                FillPattern(b, 64, 48, true);
+                qc::transtest::Run<CPushEffect> cpu(level), gpu(level);
+                gpu.SetMode(2);
+                setup(cpu);
+                setup(gpu);
+                CBufferedImage& x = cpu.Draw(a);
+                CBufferedImage& y = gpu.Draw(b);
+                ASSERT_NE(y.GetBits(), nullptr);
+                int worst = 0;
+                for (int row = 0; row < 48; ++row)
+                    for (int col = 0; col < 64; ++col)
+                        if (Alpha(x, col, row) == 255 && Alpha(y, col, row) == 255)
+                            for (int ch = 0; ch < 3; ++ch)
+                                worst = std::max(
+                                    worst, std::abs(Px(x, col, row)[ch] - Px(y, col, row)[ch]));
+                EXPECT_LE(worst, 2) << level;
+            }
+        }
+}
+
+TEST(TransitionGpu, PushShowsTheWholePictureAtTheEndAndNothingAtTheStart) {
+    QC_START_GL_DEVICE(device);
+    qc::effecttest::GpuEffectsScope gpuAccess;
+    qc::opengl::test::RunningDeviceScope scope(device.device.get());
+    for (int mode : {2100, 2101}) {
+        for (int level : {0, 100}) {
+            CBufferedImage image;
+            FillPattern(image, 40, 30, true);
+            qc::transtest::Run<CPushEffect> gpu(level);
+            gpu.SetMode(2);
+            gpu.Set("ModeType", 0).Set("ModeDoor", mode).Set("GradientLength", 0);
+            CBufferedImage& y = gpu.Draw(image);
+            EXPECT_GE(y.TextureId(), 0);
+            ASSERT_NE(y.GetBits(), nullptr);
+            EXPECT_EQ(qc::transtest::Hidden(y), level == 0 ? 40 * 30 : 0) << mode << " " << level;
+        }
+    }
 }

@@ -3,6 +3,8 @@
 // halves slide apart from the cell's middle line (door) or neighbouring half-cells slide in from
 // opposite ends (strips); the uncovered part is transparent with a soft edge.
 
+#include <string>
+
 #include "effects/base/EffectMember.h"
 #include "effects/transitions/TransitionEffect.h"
 
@@ -11,4 +13,9 @@ public:
     static constexpr const char* kClassName = "CPushEffect";
     CPushEffect();
     void DrawAdjustments(CBufferedImage& source) override;
+
+private:
+    // The GL program of the kind (doors, slide or strips); false when the device did not draw.
+    bool DrawOnGpu(CBufferedImage& source, const qc::effects::transitions::TransitionFrame& f);
+    std::string m_DoorsShader, m_SlideShader, m_StripShader;
 };
