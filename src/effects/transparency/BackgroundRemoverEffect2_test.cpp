@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <atomic>
 #include <cstring>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "TestEnvironment.h"
@@ -457,6 +459,42 @@ TEST(BackgroundRemoverEffect2, MaskModeKeysTheMaskColoursOrDrawsNothing) {
     EXPECT_EQ(e->MaskTableSize(), (std::pair{0, 0}));
     e->HasPicture = false;
     EXPECT_EQ(run().Image, &image);
+}
+
+// Grid edits free and rebuild the mask tables on another thread while frames key with them: a
+// frame keeps the tables it took, so every frame keys the blue box whole (run under the thread
+// sanitiser too).
+TEST(BackgroundRemoverEffect2, MaskTablesFreedWhileAFrameKeysStayAliveForIt) {
+    CTestContainer container;
+    auto* e = new CMaskedRemover();
+    qc::effecttest::AttachShown(container, e);
+    e->FindParameter("Mode")->SetKeyValue(0, std::int32_t(CBackgroundRemoverEffect2::kByMask));
+    Fill(e->Picture, 80, 40, 255, 0, 0);
+    ASSERT_TRUE(e->SetResource(0, MakeResource(IResource::kImage, 4)));
+    container.CurrentTime = 0;
+    std::atomic<bool> done{false};
+    std::thread editor([&] {
+        while (!done.load()) {
+            e->FreeMaskTables();
+            e->PrepareMaskColors(false);
+        }
+    });
+    int keyed = 0;
+    for (int frame = 0; frame < 300; ++frame) {
+        CBufferedImage image;
+        Boxes(image);
+        e->SetPictureFlags(4);
+        e->ApplyFilter(nullptr, {}, PreparedPicture{&image, 0, 0, 48 * 4096, 24 * 4096, 4});
+        const PreparedPicture& out = e->GetPreparedPicture();
+        if (out.Image == &image)
+            continue; // the tables were freed between making them and taking them
+        ++keyed;
+        EXPECT_EQ(AlphaAt(*out.Image, 32, 10), 0) << frame;
+        EXPECT_EQ(AlphaAt(*out.Image, 12, 10), 255) << frame;
+    }
+    done = true;
+    editor.join();
+    EXPECT_GT(keyed, 0);
 }
 
 TEST(BackgroundRemoverEffect2, OpenGlKeysTheBoxAndFallsBackPastTheShadersColours) {
