@@ -1,12 +1,16 @@
 // qcfx: picture effects on fixture projects, through the program's own model.
 //   qcfx make (--clip C --size WxH --rate R --frames N | --in F.vproj --object ID) --out P.vproj
 //        [--effect CLASS[@START:DUR] [--set KEY=V]... [--keys KEY=F:V,...]...]... [--mix-out F]
+//        [--mix F --transition CLASS[:KEY=V,...]]
 //       --clip makes a project of one scene holding a full-frame video object on the clip;
 //       --in takes a stored project and the object the effects go on. Each --effect attaches an
 //       effect (class id or class name) over frames START..START+DUR of its parent (default: the
 //       parent's span); --set gives a parameter (by storage key) one value, --keys gives it key
 //       frames at the effect's frames. --mix-out F puts a second object on the clip's layer that
-//       overlaps the end of the first by F frames (no transition). Prints each effect's id.
+//       overlaps the end of the first by F frames (no transition). --mix F does the same and
+//       gives the incoming object a mix-in transition: a transition project whose one scene holds
+//       a root object carrying the effect CLASS (its parameters set by KEY=V) over the F frames;
+//       the project keeps it embedded in its file. Prints each effect's id.
 //   qcfx params P.vproj --object ID --at F
 //       prints "KEY=VALUE" for every parameter of the object (or effect) at its frame F.
 #include <cmath>
@@ -26,6 +30,9 @@
 #include "model/params/ParameterComplexLong.h"
 #include "model/params/ParameterSimple.h"
 #include "model/project/Project.h"
+#include "model/project/Scene.h"
+#include "model/project/TransitionProject.h"
+#include "model/project/TransitionsPool.h"
 
 namespace {
 
@@ -37,6 +44,7 @@ const char kUsage[] =
     "usage: qcfx make (--clip C --size WxH --rate R --frames N | --in F.vproj --object ID)\n"
     "                 --out P.vproj [--effect CLASS[@START:DUR] [--set KEY=V]...\n"
     "                 [--keys KEY=F:V,...]...]... [--mix-out F]\n"
+    "                 [--mix F --transition CLASS[:KEY=V,...]]\n"
     "       qcfx params P.vproj --object ID --at F\n"
     "CLASS is a class id (1400) or a class name (CFadeIn); KEY a parameter's storage key.\n"
     "Exit status: 0 done, 1 a file could not be read or written, 2 bad arguments.\n";
@@ -127,11 +135,56 @@ void Apply(CBaseObject& effect, const ParamSetting& setting) {
     keyed->RecalcCurves();
 }
 
+// A transition project: one scene of `frames` frames whose first top-level object, a video object
+// of the clip over the frame (an object that holds children and lasts as long as the clip), is
+// the root carrying the transition effect over the whole mix. The clip goes into the project's own
+// library.
+ProjectRef MakeTransitionProject(int classId, const EffectRequest& request, int width, int height,
+                                 double rate, int frames, const ResourceRef& clip) {
+    ProjectRef project = qc::project::CProject::CreateNew(nullptr, false);
+    project->SetResolution(width, height);
+    project->SetFrameRate(rate);
+    auto* scene = dynamic_cast<qc::project::CScene*>(project->AddNewScene().Get());
+    if (!scene)
+        return {};
+    scene->SetDuration(frames, false, nullptr);
+    CObjectsContainer& container = *scene->GetContainer();
+    CBaseObject* root = CObjectFactory::Instance().Create(qc::kVideoObjectClass);
+    if (!root)
+        return {};
+    root->SetRect(0, 0, width, height);
+    root->SetResource(0, clip);
+    qc::project::CopyObjectResourcesToProject(root, *project);
+    root->SetStartAndDuration(0, frames, false);
+    root->SetMix(frames, std::nullopt);
+    container.Add(root, -1);
+    root->ReOpenSourceFile(1);
+    root->Release();
+    CBaseObject* effect = CObjectFactory::Instance().Create(classId);
+    if (!effect || !effect->HasKindFlag(kObjEffect)) {
+        if (effect)
+            effect->Release();
+        throw Usage{"class \"" + request.cls + "\" is not an effect"};
+    }
+    effect->SetStartAndDuration(0, frames, false);
+    // Placed over the whole mix whatever its length.
+    effect->SetCreationLinks(0, 100000000);
+    const bool attached = container.AttachEffect(root, effect, -1);
+    effect->Release();
+    if (!attached)
+        return {};
+    for (const ParamSetting& s : request.settings)
+        Apply(*effect, s);
+    effect->InvalidateCache();
+    return project;
+}
+
 int Make(const Args& args) {
     std::string clip, in, out;
     int width = 320, height = 180, frames = 125, objectId = -1, mixOut = 0;
     double rate = 25;
     std::vector<EffectRequest> effects;
+    EffectRequest transition;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         if (a == "--clip")
@@ -155,10 +208,26 @@ int Make(const Args& args) {
         } else if (a == "--frames")
             frames =
                 int(qctools::WholeArgument(qctools::ValueAfter(args, i), 1, 1000000, "--frames"));
-        else if (a == "--mix-out")
+        else if (a == "--mix-out" || a == "--mix")
             mixOut =
-                int(qctools::WholeArgument(qctools::ValueAfter(args, i), 1, 1000000, "--mix-out"));
-        else if (a == "--effect") {
+                int(qctools::WholeArgument(qctools::ValueAfter(args, i), 1, 1000000, a.c_str()));
+        else if (a == "--transition") {
+            const std::string spec = qctools::ValueAfter(args, i);
+            const auto colon = spec.find(':');
+            transition.cls = spec.substr(0, colon);
+            if (transition.cls.empty())
+                throw Usage{"--transition wants CLASS[:KEY=V,...]"};
+            if (colon != std::string::npos) {
+                std::size_t from = colon + 1;
+                while (from <= spec.size()) {
+                    const std::size_t comma = std::min(spec.find(',', from), spec.size());
+                    auto [key, value] =
+                        SplitAt(spec.substr(from, comma - from), '=', "--transition");
+                    transition.settings.push_back({key, {{0, ValueArgument(value)}}, true});
+                    from = comma + 1;
+                }
+            }
+        } else if (a == "--effect") {
             EffectRequest e;
             std::string spec = qctools::ValueAfter(args, i);
             if (const auto at = spec.find('@'); at != std::string::npos) {
@@ -202,8 +271,14 @@ int Make(const Args& args) {
         throw Usage{"--mix-out goes with --clip"};
     if (mixOut >= frames)
         throw Usage{"--mix-out wants fewer frames than --frames"};
+    if (!transition.cls.empty() && !mixOut)
+        throw Usage{"--transition goes with --mix"};
 
     qc::app::RegisterProgramKinds();
+    qc::project::InstallEmbeddedTransitionsPool();
+    int transitionClass = -1;
+    if (!transition.cls.empty() && (transitionClass = ClassIdOf(transition.cls)) < 0)
+        throw Usage{"no effect class \"" + transition.cls + "\""};
     std::vector<int> classes;
     for (const EffectRequest& e : effects) {
         const int id = ClassIdOf(e.cls);
@@ -281,6 +356,18 @@ int Make(const Args& args) {
         next->ReOpenSourceFile(1);
         next->Release();
         std::printf("incoming %d\n", next->GetObjectId());
+        if (transitionClass >= 0) {
+            ProjectRef made = MakeTransitionProject(transitionClass, transition, width, height,
+                                                    rate, mixOut, parent->GetResource(0));
+            if (!made) {
+                std::fprintf(stderr, "qcfx: make: class %d makes no transition\n", transitionClass);
+                return 1;
+            }
+            next->SetMixTransitions(qc::project::CTransitionProject::Wrap(made), std::nullopt,
+                                    transition.cls, {});
+            // Without the application's transitions the file embeds the transition.
+            project->SetPoolVersion(1);
+        }
     }
     if (!qc::SaveFixtureProject(*project, out)) {
         std::fprintf(stderr, "qcfx: make: cannot write \"%s\"\n", out.c_str());
@@ -306,6 +393,7 @@ int Params(const Args& args) {
     if (objectId < 0)
         throw Usage{"--object is required"};
     qc::app::RegisterProgramKinds();
+    qc::project::InstallEmbeddedTransitionsPool();
     ProjectRef project = OpenProject(args[0]);
     if (!project) {
         std::fprintf(stderr, "qcfx: params: cannot open \"%s\"\n", args[0].c_str());

@@ -46,3 +46,66 @@ TEST(QcfxTransitions, EveryClassRoundTripsThroughResave) {
         EXPECT_GT(shown, 0);
     }
 }
+
+// The id printed on the line "incoming N".
+int IncomingId(const std::string& out) {
+    const auto at = out.find("incoming ");
+    return at == std::string::npos ? -1 : std::stoi(out.substr(at + 9));
+}
+
+// A mix of 25 frames whose incoming object carries a side wipe: in every mix frame the incoming
+// clip shows where ffmpeg's wipe of the matching direction shows its second input (the front
+// column aside), and the transition stays in the file through a resave.
+TEST(QcfxTransitions, MixInWipeShowsTheIncomingClipWhereFfmpegsWipeDoes) {
+    QC_REQUIRE_TOOL("ffmpeg");
+    const std::string clip = MakeClip("opaque");
+    const std::string project = At("mix.vproj"), again = At("mix2.vproj");
+    const auto r = RunCommand({Tool("qcfx"), "make", "--clip", clip, "--frames", "50", "--mix",
+                               "25", "--transition",
+                               "CWipeEffect:ModeType=1,ModeSide=1201,GradientLength=0,"
+                               "CellSizeType=2,CellWidthDivider=1,CellHeightDivider=1",
+                               "--out", project});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const int incoming = IncomingId(r.out);
+    ASSERT_GE(incoming, 0) << r.out;
+    ASSERT_EQ(RunCommand({Tool("qcscene"), "resave", project, again}).exitCode, 0);
+
+    // ffmpeg's wipe of a black first input into a white second one over the mix. The transition's
+    // levels run from 0 at the first mix frame to 100 at the last (frame k of 25 at k / 24), so
+    // the wipe lasts 24 frame times.
+    const std::string wiped = At("xfade.gray");
+    const auto f =
+        RunCommand({qc::test::FindTool("ffmpeg"), "-v", "error", "-y", "-f", "lavfi", "-i",
+                    "color=black:size=320x180:rate=25:duration=2", "-f", "lavfi", "-i",
+                    "color=white:size=320x180:rate=25:duration=2", "-filter_complex",
+                    "[0][1]xfade=transition=wipeleft:duration=0.96:offset=1,format=gray", "-f",
+                    "rawvideo", wiped});
+    ASSERT_EQ(f.exitCode, 0) << f.err;
+    const std::string frames = qc::test::ReadFileBytes(wiped);
+    constexpr int W = 320, H = 180;
+    ASSERT_GE(frames.size(), std::size_t(50) * W * H);
+    for (const std::string& file : {project, again})
+        for (int k = 0; k < 25; ++k) {
+            SCOPED_TRACE(file + " mix frame " + std::to_string(k));
+            const std::string picture = Render(file, 25 + k, incoming);
+            ASSERT_EQ(picture.size(), std::size_t(W) * H * 4);
+            int differs = 0;
+            const char* second = frames.data() + std::size_t(25 + k) * W * H;
+            for (int y = 0; y < H; ++y) {
+                const char* row = second + std::size_t(y) * W;
+                // The front: the column where ffmpeg's picture turns from one input to the other.
+                int front = -10;
+                for (int x = 1; x < W; ++x)
+                    if ((std::uint8_t(row[x]) > 127) != (std::uint8_t(row[x - 1]) > 127))
+                        front = x;
+                for (int x = 0; x < W; ++x) {
+                    const bool wanted = std::uint8_t(row[x]) > 127;
+                    const bool shown =
+                        std::uint8_t(picture[(std::size_t(y) * W + std::size_t(x)) * 4 + 3]) > 0;
+                    if (wanted != shown && x != front && x != front - 1)
+                        ++differs;
+                }
+            }
+            EXPECT_EQ(differs, 0);
+        }
+}

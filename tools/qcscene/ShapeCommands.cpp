@@ -14,7 +14,7 @@
 //                callout-4|callout-10|callout-wide DIR
 //       writes DIR/NAME.vproj (PlainTextFixtures.cpp).
 //   resave IN OUT
-//       opens a project and saves it under another name.
+//       opens a project and saves it under another name (transitions embedded in the file kept).
 //   render --project P.vproj --frame F [--picture ID] [--threads N] [--gl] [--no-effects]
 //          --out OUT.png|OUT.bgra
 //       draws frame F of the project's first scene (N preparing threads, default 0); with
@@ -39,6 +39,7 @@
 #include "model/objectbase/ObjectFactory.h"
 #include "model/objectbase/TrackingPoint.h"
 #include "model/project/Project.h"
+#include "model/project/TransitionsPool.h"
 #include "objects/shapes/EllipseObject.h"
 #include "objects/shapes/FreeShapeObject.h"
 #include "objects/shapes/LineObject.h"
@@ -211,6 +212,7 @@ int Resave(const Args& args) {
         return 2;
     }
     qc::app::RegisterProgramKinds();
+    qc::project::InstallEmbeddedTransitionsPool();
     ProjectRef project = OpenProject(args[0]);
     if (!project) {
         std::fprintf(stderr, "qcscene: resave: cannot open \"%s\"\n", args[0].c_str());
@@ -309,6 +311,7 @@ int RenderProject(const Args& args) {
     }
     const qctools::ScopedStripeWorkers stripes;
     qc::app::RegisterProgramKinds();
+    qc::project::InstallEmbeddedTransitionsPool();
     ProjectRef opened = OpenProject(project);
     if (!opened) {
         std::fprintf(stderr, "qcscene: render: cannot open \"%s\"\n", project.c_str());

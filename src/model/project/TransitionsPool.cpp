@@ -418,4 +418,26 @@ void InstallTransitionsPool(ITransitionServices* services) {
                  : TransitionsPoolFactory{};
 }
 
+namespace {
+
+// Without the application's transitions project there is no version-2 pool to write: the project
+// writes version 1 (its transitions embedded) instead.
+class CEmbeddedTransitionsPool final : public CTransitionsPool {
+public:
+    explicit CEmbeddedTransitionsPool(CProjectSettings* project)
+        : CTransitionsPool(project, nullptr) {}
+    bool SaveTransitionsV2(CStorageWriter&, CPropertiesWriter&, ProjectSaveContext&) override {
+        return false;
+    }
+};
+
+} // namespace
+
+void InstallEmbeddedTransitionsPool() {
+    g_Services = nullptr;
+    GetProjectServices().createTransitionsPool = [](CProjectSettings* project) {
+        return std::unique_ptr<ITransitionsPool>(new CEmbeddedTransitionsPool(project));
+    };
+}
+
 } // namespace qc::project

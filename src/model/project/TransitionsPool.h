@@ -94,5 +94,9 @@ private:
 // Installs the pool into the project services for every project created afterwards (null: the
 // stand-in that keeps the stored pool unchanged).
 void InstallTransitionsPool(ITransitionServices* services);
+// Installs the pool without the application's side: it reads and writes only transitions embedded
+// in the project file (version 1), which is how a project made without the application's
+// transitions project keeps them. A file whose pool needs the application fails to open.
+void InstallEmbeddedTransitionsPool();
 
 } // namespace qc::project
