@@ -13,6 +13,8 @@
 #include "base/processingmode/ProcessingMode.h"
 #include "effects/base/ShaderPass.h"
 #include "effects/transparency/MaskResource.h"
+#include "gl/device/OpenGL.h"
+#include "gl/effects/HslRemovePasses.h"
 #include "model/library/ResourceImage.h"
 #include "model/objectbase/ModelInterfaces.h"
 #include "model/objectbase/ObjectRendering.h"
@@ -546,6 +548,86 @@ std::vector<CBackgroundRemoverEffect2::Stage> CBackgroundRemoverEffect2::StagesA
     return stages;
 }
 
+bool CBackgroundRemoverEffect2::RemoveBackgroundByHslOnGpu(CBufferedImage& input,
+                                                           const HslDeviceKey& key,
+                                                           const std::vector<Stage>& stages) {
+    qc::opengl::COpenGL* device = qc::opengl::GetRunningDevice();
+    if (!device)
+        return false;
+    // The widest window and the largest median (unzoomed levels) decide whether the programs can
+    // take the stages: a median window beyond the device's limit or a window over 100 texels runs
+    // on the processor, and so does a zoomed median radius above 6 (the program sorts at most 121
+    // samples).
+    const auto zoomed = [&](int level) {
+        const double scaled = level * key.zoom;
+        return std::isfinite(scaled) ? int(std::lround(std::clamp(scaled, 0.0, 1e4))) : 0;
+    };
+    int wMax = 0, mMax = 0;
+    bool medianTooWide = false;
+    for (const Stage& s : stages)
+        if (s.type == 2) {
+            mMax = std::max(mMax, s.level);
+            medianTooWide = medianTooWide || zoomed(s.level) > 6;
+        } else if (s.type >= 0 && s.type <= 3) {
+            wMax = std::max(wMax, s.level);
+        }
+    const std::int64_t medianWindow = std::int64_t(2 * mMax - 1) * (2 * mMax - 1);
+    if ((mMax >= 1 && medianWindow > device->MaxFragmentUniformComponents()) || medianTooWide ||
+        2 * wMax - 1 > 100)
+        return false;
+    const qc::pixel::HslKeyBounds& b = key.bounds;
+    std::int32_t inLow = b.hueLow, inHigh = b.hueHigh, outLow = b.hueOuterLow,
+                 outHigh = b.hueOuterHigh;
+    const std::int32_t shiftIn = qc::pixel::HslKeyFitHueWindow(inLow, inHigh);
+    const std::int32_t shiftOut = qc::pixel::HslKeyFitHueWindow(outLow, outHigh);
+    const bool hueSame = b.hueLow == b.hueOuterLow && b.hueHigh == b.hueOuterHigh;
+    const bool satSame = b.satLow == b.satOuterLow && b.satHigh == b.satOuterHigh;
+    const bool lightSame = b.lightLow == b.lightOuterLow && b.lightHigh == b.lightOuterHigh;
+    const auto delta = [](bool same, std::int32_t width) {
+        return same ? 0.0f : 255.0f / float(std::max(1, width));
+    };
+    const float satDelta = delta(satSame, b.satOuterHigh - b.satHigh);
+    const float lightDelta = delta(lightSame, b.lightOuterHigh - b.lightHigh);
+    qc::effects::ShaderPass pass;
+    pass.programId = 1043;
+    pass.resourceName = "GL_SHADER_HLSLREMOVE";
+    pass.cachedText = &m_HslShader;
+    pass.withAlpha = false;
+    pass.ints = {
+        {"iNotNeedFlag", hueSame && satSame && lightSame ? 1 : 0}, {"iMode", 0}, {"iMedian", 0}};
+    pass.floats = {{"fContrast", key.reduce > 0 ? float(1 - key.reduce / 100.0) : 1.0f}};
+    const float strength = key.out == 0 ? float(KernelContext().opacity) : 1.0f;
+    pass.vectors = {
+        {"v3Params", shiftIn / 255.0f, shiftOut / 255.0f, strength},
+        {"v3MinInt", inLow / 255.0f, b.satLow / 255.0f, b.lightLow / 255.0f},
+        {"v3MaxInt", inHigh / 255.0f, b.satHigh / 255.0f, b.lightHigh / 255.0f},
+        {"v3MinExt", outLow / 255.0f, b.satOuterLow / 255.0f, b.lightOuterLow / 255.0f},
+        {"v3MaxExt", outHigh / 255.0f, b.satOuterHigh / 255.0f, b.lightOuterHigh / 255.0f},
+        {"v3DeltaLeft", delta(hueSame, inLow - outLow), satDelta, lightDelta},
+        {"v3DeltaRight", delta(hueSame, outHigh - inHigh), satDelta, lightDelta}};
+    const PreparedPicture& result = Result();
+    const std::int32_t W = std::max(1, result.Width >> 12), H = std::max(1, result.Height >> 12);
+    auto plan = std::make_shared<qc::opengl::HslPostPlan>();
+    plan->greyMask = key.out != 0;
+    plan->width = W;
+    plan->height = H;
+    for (const Stage& s : stages)
+        plan->stages.push_back({s.type, zoomed(s.level)});
+    if (wMax + mMax > 0 || key.out != 0)
+        pass.callback = [device, plan](qc::opengl::QueueItem* job,
+                                       qc::opengl::openglFrameBuffer* framebuffer) {
+            return qc::opengl::RunHslPostPasses(device, *plan, job, framebuffer);
+        };
+    const std::int32_t r = qc::effects::RunShaderPass(pass, input, GetBufferedImage(), W, H);
+    if (r != 0) {
+        if (r != qc::effects::kNoRunningDevice)
+            QC_LOG_ERROR("Background remove by HSL effect opengl version fail: %i", r);
+        GetBufferedImage().Release();
+        return false;
+    }
+    return true;
+}
+
 void CBackgroundRemoverEffect2::RemoveBackgroundByHsl(CBufferedImage& input, std::int32_t w,
                                                       std::int32_t h) {
     CBufferedImage& own = GetBufferedImage();
@@ -571,6 +653,14 @@ void CBackgroundRemoverEffect2::RemoveBackgroundByHsl(CBufferedImage& input, std
     const int H = hls[0], L = hls[1], S = hls[2];
     const qc::pixel::HslKeyBounds bounds{H - HD,  H + HD,  H - HDo, H + HDo, L - LD,  L + LD,
                                          L - LDo, L + LDo, S - SD,  S + SD,  S - SDo, S + SDo};
+    const std::vector<Stage> stages = StagesAt(frame);
+    if (qc::GetEffectiveProcessingMode(RequestedProcessingMode(), this) == kProcessingOpenGL) {
+        HslDeviceKey key{bounds, reduce, out, zoom};
+        if (RemoveBackgroundByHslOnGpu(input, key, stages)) {
+            own.SetOpaque(false);
+            return;
+        }
+    }
     if (!own.CreateIfNeeded(w, h, 32, false)) {
         QC_LOG_ERROR("CBackgroundRemoverEffect2 Image allocation fail");
         own.Release();
@@ -595,7 +685,7 @@ void CBackgroundRemoverEffect2::RemoveBackgroundByHsl(CBufferedImage& input, std
                                            threads);
     }
     bool raised = false;
-    for (const Stage& stage : StagesAt(frame)) {
+    for (const Stage& stage : stages) {
         if (stage.type < 0 || stage.type > 3)
             continue;
         const double scaled = stage.level * zoom;

@@ -15,6 +15,7 @@
 
 #include "effects/base/EffectMember.h"
 #include "effects/base/VisualEffect.h"
+#include "pixel/chroma/HslChromaKey.h"
 
 class CObjectFactory;
 class CParameterVar;
@@ -130,6 +131,16 @@ private:
     void ApplyGridRules();
     // The HSL key with its post-filter stages on the CPU, w × h whole pixels.
     void RemoveBackgroundByHsl(CBufferedImage& input, std::int32_t w, std::int32_t h);
+    // The key's bounds and the values of one frame the device pass needs.
+    struct HslDeviceKey {
+        qc::pixel::HslKeyBounds bounds;
+        int reduce, out;
+        double zoom;
+    };
+    // The HSL key and its stages as one GL job; false when the device did not draw (the caller
+    // keys on the CPU).
+    bool RemoveBackgroundByHslOnGpu(CBufferedImage& input, const HslDeviceKey& key,
+                                    const std::vector<Stage>& stages);
     // The device pass; false when it did not draw (the caller keys on the CPU).
     bool RemoveBackgroundOnGpu(CBufferedImage& input, const KeySettings& s, bool minFlag);
     // A failed device pass keys by the key colours on the CPU for that frame.

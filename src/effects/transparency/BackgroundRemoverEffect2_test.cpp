@@ -689,3 +689,150 @@ TEST(BackgroundRemoverEffect2, EditsAddColoursResetHslAndFreeMaskTables) {
     EXPECT_EQ(First(e, "LightnessDelta"), 50);
     EXPECT_EQ(First(e, "SaturationDelta"), 100);
 }
+
+namespace {
+
+// A picture for the HSL key whose hues lie well inside or outside the key's window: greens of
+// every other lightness (the soft band of the lightness), pure green, a blue box and greys.
+void HslPicture(CBufferedImage& image) {
+    ASSERT_TRUE(image.Create(64, 48, 32, false));
+    for (int y = 0; y < 48; ++y)
+        for (int x = 0; x < 64; ++x) {
+            std::uint8_t* p = image.Pixels() + y * image.Stride() + x * 4;
+            if (x < 32)
+                p[0] = 0, p[1] = std::uint8_t(61 + 4 * y), p[2] = 0;
+            else if (x < 48)
+                p[0] = 0, p[1] = 255, p[2] = 0;
+            else if (y < 24)
+                p[0] = 255, p[1] = 0, p[2] = 0;
+            else
+                p[0] = p[1] = p[2] = std::uint8_t(y * 5);
+            p[3] = 255;
+        }
+}
+
+} // namespace
+
+// The HSL key as one GL job: the key pass, the stages in their order and the final pass agree
+// with the processor's masks; stage sets the programs cannot take run on the processor.
+TEST(BackgroundRemoverEffect2, HslRangeOnTheDeviceAgreesWithTheCpu) {
+    QC_START_GL_DEVICE(device);
+    qc::effecttest::GpuEffectsScope gpuAccess;
+    qc::opengl::test::RunningDeviceScope scope(device.device.get());
+    auto set = [](CBackgroundRemoverEffect2& e, const char* key, int v) {
+        CBaseParameter* p = e.FindParameter(key);
+        if (p->GetKind() == kParamComplexLong)
+            qc::effects::SetStartEndValues(p, v, v);
+        else
+            p->SetKeyValue(0, std::int32_t(v));
+    };
+    auto stagesOff = [&](CBackgroundRemoverEffect2& e) {
+        for (int i = 0; i < 6; ++i)
+            set(e, ("StageFilterType" + std::to_string(i)).c_str(), -1);
+    };
+    struct Case {
+        const char* name;
+        std::function<void(CBackgroundRemoverEffect2&)> setUp;
+        bool onDevice;
+        int worst; // largest alpha difference allowed
+    } cases[] = {
+        {"hard key, stages off", [&](CBackgroundRemoverEffect2& e) { stagesOff(e); }, true, 1},
+        {"soft bands, stages off",
+         [&](CBackgroundRemoverEffect2& e) {
+             stagesOff(e);
+             set(e, "HueDeltaMax", 30);
+             set(e, "LightnessDeltaMax", 90);
+             set(e, "SaturationDeltaMax", 140);
+         },
+         true, 4},
+        {"maximum then minimum",
+         [&](CBackgroundRemoverEffect2& e) {
+             stagesOff(e);
+             set(e, "StageFilterType0", 0);
+             set(e, "MaximizeLevel0", 3);
+             set(e, "StageFilterType1", 1);
+             set(e, "MinimizeLevel1", 2);
+         },
+         true, 1},
+        {"median 2",
+         [&](CBackgroundRemoverEffect2& e) {
+             stagesOff(e);
+             set(e, "StageFilterType0", 2);
+             set(e, "MedianLevel0", 2);
+         },
+         true, 1},
+        {"box blur 3 (two passes)",
+         [&](CBackgroundRemoverEffect2& e) {
+             stagesOff(e);
+             set(e, "StageFilterType0", 3);
+             set(e, "BlurLevel0", 3);
+         },
+         true, 2},
+        {"default stages", [](CBackgroundRemoverEffect2&) {}, true, 2},
+        {"grey mask",
+         [&](CBackgroundRemoverEffect2& e) {
+             stagesOff(e);
+             set(e, "OutputMode", 1);
+         },
+         true, 1},
+        {"median 7 runs on the CPU",
+         [&](CBackgroundRemoverEffect2& e) {
+             stagesOff(e);
+             set(e, "StageFilterType0", 2);
+             set(e, "MedianLevel0", 7);
+         },
+         false, 0},
+        {"blur 51 runs on the CPU",
+         [&](CBackgroundRemoverEffect2& e) {
+             stagesOff(e);
+             set(e, "StageFilterType0", 3);
+             set(e, "BlurLevel0", 51);
+         },
+         false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Remover cpu, gpu;
+        for (Remover* r : {&cpu, &gpu}) {
+            set(*r->effect, "Mode", 3);
+            c.setUp(*r->effect);
+        }
+        set(*gpu.effect, "EffectHWModes", 2);
+        CBufferedImage a, b;
+        HslPicture(a);
+        HslPicture(b);
+        const PreparedPicture& x = cpu.Run(a);
+        const PreparedPicture& y = gpu.Run(b);
+        ASSERT_NE(x.Image, nullptr);
+        ASSERT_NE(y.Image, nullptr);
+        EXPECT_EQ(y.Image->TextureId() >= 0, c.onDevice);
+        ASSERT_NE(x.Image->GetBits(), nullptr);
+        ASSERT_NE(y.Image->GetBits(), nullptr);
+        int worst = 0, keyed = 0, differs = 0;
+        for (int row = 0; row < 48; ++row)
+            for (int col = 0; col < 64; ++col) {
+                const std::uint8_t* p = x.Image->Pixels() + row * x.Image->Stride() + col * 4;
+                const std::uint8_t* q = y.Image->Pixels() + row * y.Image->Stride() + col * 4;
+                for (int ch = 0; ch < 4; ++ch)
+                    worst = std::max(worst, std::abs(int(p[ch]) - int(q[ch])));
+                differs += std::abs(int(p[3]) - int(q[3])) > c.worst;
+                keyed += p[3] == 0 || (p[3] == 255 && p[0] == 0 && x.Image->IsOpaque());
+            }
+        EXPECT_EQ(differs, 0) << worst;
+        EXPECT_GT(keyed, 0);
+    }
+    // A device whose limit is below a median window of 121 samples leaves level 6 to the CPU.
+    for (int limit : {120, 121}) {
+        device.device->TestHooks().maxFragmentUniformComponents = limit;
+        Remover r;
+        set(*r.effect, "Mode", 3);
+        stagesOff(*r.effect);
+        set(*r.effect, "StageFilterType0", 2);
+        set(*r.effect, "MedianLevel0", 6);
+        set(*r.effect, "EffectHWModes", 2);
+        CBufferedImage image;
+        HslPicture(image);
+        EXPECT_EQ(r.Run(image).Image->TextureId() >= 0, limit == 121) << limit;
+    }
+    device.device->TestHooks().maxFragmentUniformComponents = -1;
+}
