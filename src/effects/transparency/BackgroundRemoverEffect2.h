@@ -78,6 +78,11 @@ public:
     // colour or mode drops the key cache; "AddColor" adds an extra colour and "Reset to
     // defaults" resets the HSL settings and stages. True when the grid must be filled again.
     bool OnPropertyChanged(CBaseParameter* item) override;
+    // Records the pressed in-place button for the parameter step.
+    int OnPropertyChanged(PropertyChange& change) override;
+    // The edit of an in-place button: "Browse" (1002) on "Image", the remove button of an extra
+    // colour (1005 + 3 (n - 1) for colour n).
+    bool OnInplaceButton(CBaseParameter* item, int buttonId);
     // "OutputMode", the HSL ranges, "ReduceContrast" and every stage back to their defaults.
     void ResetHslToDefaults();
 
@@ -129,6 +134,13 @@ protected:
 
 private:
     void ApplyGridRules();
+    // The mask image's ObjectID, -1 without one; the "Image" row and its first key set to a value.
+    std::int32_t MaskImageId() const;
+    void SetImageValue(std::int32_t value);
+    // An "Image" edit: a library image by its ObjectID, none, or one chosen with the open-file
+    // dialog (a cancel or an undecodable file restores `before`). True when the mask changed.
+    bool ChooseMaskImage(std::int32_t before);
+    int m_PressedButton = 0;
     // The HSL key with its post-filter stages on the CPU, w × h whole pixels.
     void RemoveBackgroundByHsl(CBufferedImage& input, std::int32_t w, std::int32_t h);
     // The key's bounds and the values of one frame the device pass needs.

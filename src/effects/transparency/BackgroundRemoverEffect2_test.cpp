@@ -14,7 +14,9 @@
 #include "effects/base/EffectTestSupport.h"
 #include "gl/canvas/GLCanvasTestSupport.h"
 #include "gl/device/GLTestSupport.h"
+#include "model/library/LibraryStorage.h"
 #include "model/objectbase/ModelInterfaces.h"
+#include "model/objectbase/ObjectGrid.h"
 #include "model/objectbase/ObjectTestDoubles.h"
 #include "model/objectbase/StoreContext.h"
 #include "model/params/ParameterComplexColor.h"
@@ -835,4 +837,92 @@ TEST(BackgroundRemoverEffect2, HslRangeOnTheDeviceAgreesWithTheCpu) {
         EXPECT_EQ(r.Run(image).Image->TextureId() >= 0, limit == 121) << limit;
     }
     device.device->TestHooks().maxFragmentUniformComponents = -1;
+}
+
+namespace {
+
+// The open-file dialog answering with a path, or cancelled.
+class CAnsweringChooser : public qc::library::IResourceFileChooser {
+public:
+    std::optional<std::string> answer;
+    int asked = 0;
+    std::optional<std::string> ChooseFile(const std::string&, const std::string&,
+                                          DWORD flags) override {
+        EXPECT_EQ(flags, 4100u);
+        ++asked;
+        return answer;
+    }
+};
+
+// The grid services answering every question with one button.
+class CAnsweringServices : public IObjectGridServices {
+public:
+    int button = 7;
+    std::vector<int> asked;
+    int MessageBoxId(int id, unsigned flags) override {
+        EXPECT_EQ(flags, 0x506u);
+        asked.push_back(id);
+        return button;
+    }
+};
+
+} // namespace
+
+TEST(BackgroundRemoverEffect2, GridButtonsRemoveColoursAndBrowseForTheMask) {
+    CTestContainer container;
+    auto* e = new CBackgroundRemoverEffect2();
+    qc::effecttest::AttachShown(container, e);
+    for (std::uint32_t c : {0x0000FFu, 0x00FF00u, 0xFF0000u})
+        e->AddKeyColor(c);
+    // The remove button of the second colour (1005 + 3): the third becomes colour 2.
+    EXPECT_TRUE(e->OnInplaceButton(e->KeyColors()[1], 1008));
+    ASSERT_EQ(e->KeyColors().size(), 2u);
+    EXPECT_EQ(e->KeyColors()[1]->GetKeyName(), "Color2Settings");
+    std::uint32_t c = 0;
+    e->KeyColors()[1]->GetKeyValue(0, &c);
+    EXPECT_EQ(c, 0xFF0000u);
+    EXPECT_EQ(e->ColorsVar()->GetParametersCount(), 2);
+    EXPECT_EQ(e->ColorsVar()->GetMaxValue(), 2);
+    // Ids whose remainder is 0 or 1 remove nothing.
+    EXPECT_TRUE(e->OnInplaceButton(e->KeyColors()[0], 1006));
+    EXPECT_EQ(e->KeyColors().size(), 2u);
+
+    // "Remove all colors": No keeps them, Yes removes them.
+    CAnsweringServices services;
+    SetObjectGridServices(&services);
+    CBaseParameter* removeAll = e->FindParameter("RemoveAllColors");
+    ASSERT_NE(removeAll, nullptr);
+    services.button = 7;
+    (void)e->OnPropertyChanged(removeAll);
+    EXPECT_EQ(e->KeyColors().size(), 2u);
+    services.button = 6;
+    EXPECT_TRUE(e->OnPropertyChanged(removeAll));
+    EXPECT_TRUE(e->KeyColors().empty());
+    EXPECT_EQ(e->ColorsVar()->GetMaxValue(), 0);
+    EXPECT_EQ(services.asked, (std::vector<int>{24070, 24070}));
+    SetObjectGridServices(nullptr);
+
+    // "Browse" cancelled keeps the mask image and "Image"; "Not assigned" clears it.
+    auto chooser = std::make_shared<CAnsweringChooser>();
+    qc::library::SetResourceFileChooser(chooser);
+    ASSERT_TRUE(e->SetResource(0, MakeResource(IResource::kImage, 4)));
+    CBaseParameter* image = e->FindParameter("Image");
+    image->SetKeyValue(0, std::int32_t(4));
+    // (Every in-place button of 1000..1999 asks for the grid to be filled again.)
+    (void)e->OnInplaceButton(image, 1002);
+    EXPECT_EQ(chooser->asked, 1);
+    EXPECT_EQ(First(*e, "Image"), 4);
+    ASSERT_TRUE(e->MaskImage());
+    EXPECT_EQ(e->MaskImage()->GetObjectID(), 4);
+    // A chosen file that no library takes is reported and changes nothing.
+    chooser->answer = "/nowhere/mask.png";
+    (void)e->OnInplaceButton(image, 1002);
+    EXPECT_EQ(chooser->asked, 2);
+    EXPECT_EQ(e->MaskImage()->GetObjectID(), 4);
+    EXPECT_EQ(First(*e, "Image"), 4);
+    image->SetKeyValue(0, std::int32_t(-1));
+    EXPECT_TRUE(e->OnPropertyChanged(image));
+    EXPECT_FALSE(e->MaskImage());
+    EXPECT_EQ(First(*e, "Image"), -1);
+    qc::library::SetResourceFileChooser(nullptr);
 }
