@@ -92,6 +92,29 @@ inline int MakeProject(const std::string& clip, const std::string& project,
     return ObjectId(r.out);
 }
 
+// One effect made on the clip by qcfx (50 frames), resaved by qcscene: both pictures at frame 20
+// and both stored trees (time stamps aside) must agree. The pictures and the resaved dump.
+struct Resaved {
+    std::string before, after, dump;
+};
+inline Resaved MakeAndResave(const std::string& clip, const std::vector<std::string>& effect) {
+    const std::string project = At("t.vproj"), again = At("t2.vproj");
+    std::vector<std::string> argv{Tool("qcfx"), "make",  "--clip", clip,      "--frames",
+                                  "50",         "--out", project,  "--effect"};
+    argv.insert(argv.end(), effect.begin(), effect.end());
+    const auto r = RunCommand(argv);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    const int id = ObjectId(r.out);
+    EXPECT_EQ(RunCommand({Tool("qcscene"), "resave", project, again}).exitCode, 0);
+    Resaved out{Render(project, 20, id), Render(again, 20, id), {}};
+    const auto d1 = RunCommand({Tool("qcstore"), "dump", project});
+    const auto d2 = RunCommand({Tool("qcstore"), "dump", again});
+    EXPECT_EQ(d1.exitCode, 0) << d1.err;
+    EXPECT_EQ(WithoutTimeStamps(d1.out), WithoutTimeStamps(d2.out));
+    out.dump = d2.out;
+    return out;
+}
+
 // Draws frame 10 of the object into a file of its own; its path.
 inline std::string RenderFile(const std::string& project, int id, const std::string& name,
                               const std::vector<std::string>& more = {}) {

@@ -19,25 +19,14 @@ TEST(QcfxTransitions, EveryClassRoundTripsThroughResave) {
     };
     for (const auto& effect : effects) {
         SCOPED_TRACE(effect.front());
-        const std::string project = At("t.vproj"), again = At("t2.vproj");
-        std::vector<std::string> argv{Tool("qcfx"), "make",  "--clip", clip,      "--frames",
-                                      "50",         "--out", project,  "--effect"};
-        argv.insert(argv.end(), effect.begin(), effect.end());
-        const auto r = RunCommand(argv);
-        ASSERT_EQ(r.exitCode, 0) << r.err;
-        const int id = ObjectId(r.out);
-        ASSERT_EQ(RunCommand({Tool("qcscene"), "resave", project, again}).exitCode, 0);
-        const std::string before = Render(project, 20, id), after = Render(again, 20, id);
+        const Resaved r = MakeAndResave(clip, effect);
+        const std::string& before = r.before;
         ASSERT_FALSE(before.empty());
         // The diffuse pattern follows the clock: only its size is compared.
         if (effect.front() == "CDiffuseFXEffect")
-            EXPECT_EQ(before.size(), after.size());
+            EXPECT_EQ(before.size(), r.after.size());
         else
-            EXPECT_EQ(before, after);
-        const auto d1 = RunCommand({Tool("qcstore"), "dump", project});
-        const auto d2 = RunCommand({Tool("qcstore"), "dump", again});
-        ASSERT_EQ(d1.exitCode, 0) << d1.err;
-        EXPECT_EQ(WithoutTimeStamps(d1.out), WithoutTimeStamps(d2.out));
+            EXPECT_EQ(before, r.after);
         // Part of the object is shown and part not, two fifths into the effect.
         int hidden = 0, shown = 0;
         for (std::size_t i = 3; i < before.size(); i += 4)

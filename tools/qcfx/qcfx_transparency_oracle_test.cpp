@@ -63,26 +63,14 @@ TEST(QcfxTransparency, EveryClassRoundTripsThroughResave) {
     };
     for (const auto& effect : effects) {
         SCOPED_TRACE(effect.front());
-        const std::string project = At("t.vproj"), again = At("t2.vproj");
-        std::vector<std::string> argv{Tool("qcfx"), "make",  "--clip", clip,      "--frames",
-                                      "50",         "--out", project,  "--effect"};
-        argv.insert(argv.end(), effect.begin(), effect.end());
-        const auto r = RunCommand(argv);
-        ASSERT_EQ(r.exitCode, 0) << r.err;
-        const int id = ObjectId(r.out);
-        ASSERT_EQ(RunCommand({Tool("qcscene"), "resave", project, again}).exitCode, 0);
-        const std::string before = Render(project, 20, id), after = Render(again, 20, id);
-        ASSERT_FALSE(before.empty());
-        EXPECT_EQ(before, after);
-        const auto d1 = RunCommand({Tool("qcstore"), "dump", project});
-        const auto d2 = RunCommand({Tool("qcstore"), "dump", again});
-        ASSERT_EQ(d1.exitCode, 0) << d1.err;
-        EXPECT_EQ(WithoutTimeStamps(d1.out), WithoutTimeStamps(d2.out));
+        const Resaved r = MakeAndResave(clip, effect);
+        ASSERT_FALSE(r.before.empty());
+        EXPECT_EQ(r.before, r.after);
         if (effect.front() == "CBackgroundRemoverEffect2") {
             // The stage keys end in the stage's number; the extra-colour list is stored.
             for (const char* key : {"PropName_StageOrder3", "PropName_StageFilterType3",
                                     "PropName_ColorsVar", "ObjectID (0x0003) = -1"})
-                EXPECT_NE(d2.out.find(key), std::string::npos) << key;
+                EXPECT_NE(r.dump.find(key), std::string::npos) << key;
         }
     }
 }

@@ -2,7 +2,7 @@
 
 #include <epoxy/gl.h>
 
-#include "gl/device/GLState.h"
+#include "gl/effects/SeparablePasses.h"
 
 namespace qc::opengl {
 namespace {
@@ -30,25 +30,15 @@ int32_t RunHslPostPasses(COpenGL* device, const HslPostPlan& plan, QueueItem* jo
     const ShaderEntry* entry = job ? job->shaderEntry : nullptr;
     if (!device || !entry || !W)
         return 20;
-    glUseProgram(entry->program);
-    glClearColor(0, 0, 0, 0);
-    glClear(GL_COLOR_BUFFER_BIT);
-    device->DrawQuad(entry);
     // The job's source goes to unit 4; the pass texture takes unit 0.
     GLint source = 0;
     glActiveTexture(GL_TEXTURE0);
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &source);
     glActiveTexture(GL_TEXTURE4);
     glBindTexture(GL_TEXTURE_2D, GLuint(source));
-    GLuint pass = 0;
-    glGenTextures(1, &pass);
-    if (pass == 0) {
-        glActiveTexture(GL_TEXTURE0);
+    const GLuint pass = DrawFirstPassWithCopyTexture(device, entry);
+    if (pass == 0)
         return kGLNoTexture;
-    }
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, pass);
-    SetTextureParameters(GL_CLAMP_TO_EDGE, GL_NEAREST);
     const float w = float(plan.width), h = float(plan.height);
     const auto copy = [&] {
         glCopyTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 0, 0, W->width, W->height, 0);

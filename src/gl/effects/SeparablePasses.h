@@ -17,6 +17,10 @@ struct SecondPassUniforms {
     std::vector<VectorUniform> vectors;
 };
 
+// Draws the program once over the cleared framebuffer and makes the texture later passes copy
+// the framebuffer into: bound on unit 0, clamped, nearest. 0 when none could be made.
+uint32_t DrawFirstPassWithCopyTexture(COpenGL* device, const ShaderEntry* entry);
+
 // The job's callback. 20 when the job has no program or the device is gone, else 0 or the code of
 // a texture that could not be made.
 int32_t RunSeparablePasses(COpenGL* device, const SecondPassUniforms& second, QueueItem* job,
