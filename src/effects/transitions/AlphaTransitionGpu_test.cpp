@@ -24,8 +24,10 @@ namespace {
 // With
 // soft edges (ramps) the paths round the ramps' ends apart: then only a pixel fully shown on one
 // path and fully hidden on the other counts as a difference.
+// With colours, also the colour of every pixel both paths show whole is within 2.
 template <class Effect, class Setup>
-void CompareAtLevels(Setup setup, int worstAlpha = 2, int maxMaskDiffers = 0, bool ramps = false) {
+void CompareAtLevels(Setup setup, int worstAlpha = 2, int maxMaskDiffers = 0, bool ramps = false,
+                     bool colours = false) {
     for (int level : {25, 50, 75}) {
         CBufferedImage a, b;
         FillPattern(a, 64, 48, true);
@@ -38,15 +40,20 @@ void CompareAtLevels(Setup setup, int worstAlpha = 2, int maxMaskDiffers = 0, bo
         CBufferedImage& y = gpu.Draw(b);
         EXPECT_GE(y.TextureId(), 0);
         ASSERT_NE(y.GetBits(), nullptr);
-        int differs = 0, worst = 0;
+        int differs = 0, worst = 0, worstColour = 0;
         for (int row = 0; row < 48; ++row)
             for (int col = 0; col < 64; ++col) {
                 const int p = Alpha(x, col, row), q = Alpha(y, col, row);
+                if (colours && p == 255 && q == 255)
+                    for (int ch = 0; ch < 3; ++ch)
+                        worstColour = std::max(worstColour,
+                                               std::abs(Px(x, col, row)[ch] - Px(y, col, row)[ch]));
                 differs +=
                     ramps ? (p == 0 && q == 255) || (p == 255 && q == 0) : (p == 0) != (q == 0);
                 worst = std::max(worst, std::abs(p - q));
             }
         EXPECT_LE(differs, maxMaskDiffers) << level;
+        EXPECT_LE(worstColour, 2) << level;
         if (maxMaskDiffers == 0 && !ramps) {
             EXPECT_LE(worst, worstAlpha) << level;
         }
@@ -252,27 +259,7 @@ TEST(TransitionGpu, PushDoorsSlidesAndStripsMoveLikeTheCpu) {
                     .Set("CellWidth", 20)
                     .Set("CellHeight", 14);
             };
-            CompareAtLevels<CPushEffect>(setup, 2, 0, gradient != 0);
-            for (int level : {25, 50, 75}) {
-                CBufferedImage a, b;
-                FillPattern(a, 64, 48, true);
-                FillPattern(b, 64, 48, true);
-                qc::transtest::Run<CPushEffect> cpu(level), gpu(level);
-                gpu.SetMode(2);
-                setup(cpu);
-                setup(gpu);
-                CBufferedImage& x = cpu.Draw(a);
-                CBufferedImage& y = gpu.Draw(b);
-                ASSERT_NE(y.GetBits(), nullptr);
-                int worst = 0;
-                for (int row = 0; row < 48; ++row)
-                    for (int col = 0; col < 64; ++col)
-                        if (Alpha(x, col, row) == 255 && Alpha(y, col, row) == 255)
-                            for (int ch = 0; ch < 3; ++ch)
-                                worst = std::max(
-                                    worst, std::abs(Px(x, col, row)[ch] - Px(y, col, row)[ch]));
-                EXPECT_LE(worst, 2) << level;
-            }
+            CompareAtLevels<CPushEffect>(setup, 2, 0, gradient != 0, true);
         }
 }
 
