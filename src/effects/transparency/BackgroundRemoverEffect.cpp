@@ -236,10 +236,33 @@ void CBackgroundRemoverEffect::DrawAdjustments(CBufferedImage& source) {
         GetBufferedImage().SetOpaque(false);
 }
 
+void CBackgroundRemoverEffect::FillPropertyGrid(const GridRefreshContext& context) {
+    CAdjustmentsEffect::FillPropertyGrid(context);
+    (void)qc::effects::FillMaskImageList(*this, true);
+}
+
+int CBackgroundRemoverEffect::OnPropertyChanged(PropertyChange& change) {
+    std::int32_t before = qc::effects::MaskImageId(*this);
+    if (CBaseParameter* picker = FindParameter("Image"))
+        picker->GetKeyValue(0, &before);
+    m_ImageBefore = before;
+    const int result = CAdjustmentsEffect::OnPropertyChanged(change);
+    m_ImageBefore.reset();
+    return result;
+}
+
 bool CBackgroundRemoverEffect::OnPropertyChanged(CBaseParameter* item) {
+    // The value before the edit, read before the grid's value reached the parameter.
+    std::int32_t imageBefore = m_ImageBefore.value_or(qc::effects::MaskImageId(*this));
+    if (CBaseParameter* picker = FindParameter("Image"); picker && !m_ImageBefore)
+        picker->GetKeyValue(0, &imageBefore);
     bool refill = CAdjustmentsEffect::OnPropertyChanged(item);
     if (!item)
         return refill;
+    if (item->GetKeyName() == "Image" && qc::effects::ChooseMaskImage(*this, false, imageBefore)) {
+        m_MaskImage.Release();
+        refill = true;
+    }
     const std::string& key = item->GetKeyName();
     if (key == "Mode" || key == "MaskResizeFactor" || key == "ResizeMode")
         m_MaskImage.Release();

@@ -3,6 +3,8 @@
 // YUV chroma key by one key colour or by every colour of a shrunk mask picture, with an optional
 // soft edge, on the CPU only.
 
+#include <optional>
+
 #include "effects/base/EffectMember.h"
 #include "effects/base/VisualEffect.h"
 #include "pixel/image/BufferedImage.h"
@@ -26,7 +28,12 @@ public:
     void DrawAdjustments(CBufferedImage& source) override;
     // A changed mode or key colour drops the kernel's tables; a changed mode, factor or resize
     // mode drops the shrunk mask.
+    // The "Image" list with "New..." (0) when the object has a resource library.
+    void FillPropertyGrid(const GridRefreshContext& context) override;
+    // An "Image" edit chooses the mask image (see ChooseMaskImage).
     bool OnPropertyChanged(CBaseParameter* item) override;
+    // Keeps the "Image" value from before the edit for a cancelled "New...".
+    int OnPropertyChanged(PropertyChange& change) override;
     using CAdjustmentsEffect::OnPropertyChanged;
 
     const CBufferedImage& MaskImage() const { return m_MaskImage; }
@@ -37,5 +44,6 @@ protected:
 
 private:
     ResourceRef m_Mask;
+    std::optional<std::int32_t> m_ImageBefore;
     CBufferedImage m_MaskImage;
 };

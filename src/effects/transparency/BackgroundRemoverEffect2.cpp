@@ -882,42 +882,15 @@ namespace {
 
 constexpr int kBrowseButton = 1002;
 constexpr int kFirstRemoveButton = 1005;
-constexpr int kUnknownImageFormatText = 24003;
 constexpr int kDeleteAllQuestion = 24070;
 
-CResourceLibrary* StoreOf(const CBaseObject& object) {
-    const auto library = object.GetResourceLibrary();
-    return library ? library->GetResourceStore() : nullptr;
-}
-
 } // namespace
-
-std::int32_t CBackgroundRemoverEffect2::MaskImageId() const {
-    return m_Mask ? m_Mask->GetObjectID() : -1;
-}
-
-void CBackgroundRemoverEffect2::SetImageValue(std::int32_t value) {
-    if (CBaseParameter* p = FindParameter("Image")) {
-        p->SetKeyValue(0, value);
-        SetParamItemEnumValue(p, value);
-    }
-}
 
 void CBackgroundRemoverEffect2::FillPropertyGrid(const GridRefreshContext& context) {
     CAdjustmentsEffect::FillPropertyGrid(context);
     // The mask image list and its "Browse" button, only with a resource library.
-    auto* image = dynamic_cast<CParameterEnum*>(FindParameter("Image"));
-    if (CResourceLibrary* store = StoreOf(*this); store && image) {
-        AddParamInplaceButton(image, kBrowseButton, 20110, 114);
-        image->ClearItems();
-        image->AddItemById(26696, -1);
-        std::vector<CResourceLibrary::Constraint> entries;
-        store->AddResourceConstraints(&entries, IResource::kImage);
-        for (const auto& e : entries)
-            image->AddItem(e.text, std::int32_t(e.data));
-        image->FillGridItem();
-        SetImageValue(MaskImageId());
-    }
+    if (qc::effects::FillMaskImageList(*this, false))
+        AddParamInplaceButton(FindParameter("Image"), kBrowseButton, 20110, 114);
     // Each extra colour n gets its remove button 1005 + 3 (n - 1).
     for (std::size_t n = 0; n < m_KeyColors.size(); ++n)
         AddParamInplaceButton(m_KeyColors[n], kFirstRemoveButton + 3 * int(n), 27961, 112);
@@ -933,56 +906,14 @@ bool CBackgroundRemoverEffect2::OnInplaceButton(CBaseParameter* item, int button
 
 int CBackgroundRemoverEffect2::OnPropertyChanged(PropertyChange& change) {
     m_PressedButton = change.Button() ? change.Button()->GetID() : 0;
+    std::int32_t before = qc::effects::MaskImageId(*this);
+    if (CBaseParameter* picker = FindParameter("Image"))
+        picker->GetKeyValue(0, &before);
+    m_ImageBefore = before;
     const int result = CAdjustmentsEffect::OnPropertyChanged(change);
+    m_ImageBefore.reset();
     m_PressedButton = 0;
     return result;
-}
-
-bool CBackgroundRemoverEffect2::ChooseMaskImage(std::int32_t before) {
-    CBaseParameter* picker = FindParameter("Image");
-    const std::int32_t current = MaskImageId();
-    std::int32_t keyValue = current;
-    if (picker)
-        picker->GetKeyValue(0, &keyValue);
-    const std::int32_t d = GetParamItemEnumValue(picker).value_or(keyValue);
-    const bool browse = m_PressedButton == kBrowseButton;
-    if (!picker || (d == current && !browse))
-        return false;
-    CResourceLibrary* store = StoreOf(*this);
-    if (d >= 1 && !browse) {
-        ResourceObjectRef found =
-            store ? store->FindResourceByID(d, IResource::kImage) : ResourceObjectRef{};
-        (void)SetResource(0, ResourceRef(found.Get()));
-        SetImageValue(MaskImageId());
-        return true;
-    }
-    if (d < 0 && !browse) {
-        (void)SetResource(0, {});
-        SetImageValue(-1);
-        return true;
-    }
-    const auto chooser = qc::library::GetResourceFileChooser();
-    const std::optional<std::string> path =
-        chooser ? chooser->ChooseFile(std::string(), qc::library::GetResourceFilter(kResourceImage),
-                                      4100)
-                : std::nullopt;
-    if (!path) {
-        SetImageValue(before);
-        return false;
-    }
-    const auto library = GetResourceLibrary();
-    CResourceLibrary* shared = library ? library->GetResourceStore() : nullptr;
-    ResourceObjectRef added = shared ? shared->GetOrAddImage(*path) : ResourceObjectRef{};
-    if (!added || !added->IsType(kResourceImage)) {
-        INT_PTR answer = 0;
-        msg::ShowMessageFormat(answer, msg::CMessage(kUnknownImageFormatText, 0x201, 0), nullptr,
-                               path->c_str());
-        SetImageValue(before);
-        return false;
-    }
-    (void)SetResource(0, ResourceRef(added.Get()));
-    SetImageValue(MaskImageId());
-    return true;
 }
 
 void CBackgroundRemoverEffect2::ResetHslToDefaults() {
@@ -1011,12 +942,15 @@ void CBackgroundRemoverEffect2::ResetHslToDefaults() {
 }
 
 bool CBackgroundRemoverEffect2::OnPropertyChanged(CBaseParameter* item) {
-    std::int32_t imageBefore = MaskImageId();
-    if (CBaseParameter* picker = FindParameter("Image"))
+    // The value before the edit, read before the grid's value reached the parameter.
+    std::int32_t imageBefore = m_ImageBefore.value_or(qc::effects::MaskImageId(*this));
+    if (CBaseParameter* picker = FindParameter("Image"); picker && !m_ImageBefore)
         picker->GetKeyValue(0, &imageBefore);
     bool refill = CAdjustmentsEffect::OnPropertyChanged(item);
     if (item && (item->GetKeyName() == "Image" || m_PressedButton == kBrowseButton))
-        refill = ChooseMaskImage(imageBefore) || refill;
+        refill =
+            qc::effects::ChooseMaskImage(*this, m_PressedButton == kBrowseButton, imageBefore) ||
+            refill;
     // In-place buttons 1000..1999: 1005 + 3 (n - 1) removes extra colour n.
     if (m_PressedButton >= 1000 && m_PressedButton <= 1999) {
         const int c = m_PressedButton - 1000;

@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -134,13 +135,8 @@ protected:
 
 private:
     void ApplyGridRules();
-    // The mask image's ObjectID, -1 without one; the "Image" row and its first key set to a value.
-    std::int32_t MaskImageId() const;
-    void SetImageValue(std::int32_t value);
-    // An "Image" edit: a library image by its ObjectID, none, or one chosen with the open-file
-    // dialog (a cancel or an undecodable file restores `before`). True when the mask changed.
-    bool ChooseMaskImage(std::int32_t before);
     int m_PressedButton = 0;
+    std::optional<std::int32_t> m_ImageBefore;
     // The HSL key with its post-filter stages on the CPU, w × h whole pixels.
     void RemoveBackgroundByHsl(CBufferedImage& input, std::int32_t w, std::int32_t h);
     // The key's bounds and the values of one frame the device pass needs.

@@ -7,12 +7,17 @@
 
 #include "TestEnvironment.h"
 #include "effects/base/EffectTestSupport.h"
+#include "model/library/LibraryStorage.h"
 #include "model/objectbase/ModelInterfaces.h"
+#include "model/objectbase/ObjectGrid.h"
 #include "model/objectbase/ObjectTestDoubles.h"
 #include "model/objectbase/StoreContext.h"
 #include "model/params/ParameterComplexLong.h"
 #include "storage/keyed/StorageReader.h"
 #include "storage/keyed/StorageWriter.h"
+// clang-format off
+#include "objects/text/TextGridTestRows.h"
+// clang-format on
 
 using namespace qc::objtest;
 
@@ -151,4 +156,57 @@ TEST(BackgroundRemoverEffect, OlderSectionAndMaskIdLoad) {
     CPropertiesReader r = back.OpenProperties(kSection);
     ASSERT_TRUE(r.ReadInt("ObjectID", &v));
     EXPECT_EQ(v, 104);
+}
+
+namespace {
+
+class CCancellingChooser : public qc::library::IResourceFileChooser {
+public:
+    int asked = 0;
+    std::optional<std::string> ChooseFile(const std::string&, const std::string&, DWORD) override {
+        ++asked;
+        return std::nullopt;
+    }
+};
+
+} // namespace
+
+// "Image" edited in the grid to 0 ("New...") asks for a file; a cancel puts the previous mask's
+// id back; -1 clears the mask.
+TEST(BackgroundRemoverEffect, NewMaskCancelledKeepsTheImage) {
+    textobj::test::ScopedFactory rows;
+    textobj::test::Grid grid;
+    CTestContainer container;
+    auto* e = new CBackgroundRemoverEffect();
+    qc::effecttest::AttachShown(container, e);
+    ASSERT_TRUE(
+        e->SetResource(0, ResourceRef::Attach(static_cast<IResource*>(new CImageResource(7)))));
+    CBaseParameter* image = e->FindParameter("Image");
+    image->SetKeyValue(0, std::int32_t(7));
+    e->FillPropertyGrid(GridRefreshContext{&grid});
+    IGridItem* row = nullptr;
+    for (IGridItem* c : grid.categories)
+        for (int i = 0; i < c->GetChildCount(); ++i)
+            if (image->OwnsGridItem(c->GetChild(i)))
+                row = c->GetChild(i);
+    auto* item = dynamic_cast<IGridEnumItem*>(row);
+    ASSERT_NE(item, nullptr);
+    auto chooser = std::make_shared<CCancellingChooser>();
+    qc::library::SetResourceFileChooser(chooser);
+    item->SetEnum(0);
+    PropertyChange change;
+    change.notice.item = row;
+    (void)e->OnPropertyChanged(change);
+    EXPECT_EQ(chooser->asked, 1);
+    std::int32_t v = 0;
+    image->GetKeyValue(0, &v);
+    EXPECT_EQ(v, 7);
+    ASSERT_TRUE(e->GetResource(0));
+    EXPECT_EQ(e->GetResource(0)->GetObjectID(), 7);
+    item->SetEnum(-1);
+    EXPECT_EQ(e->OnPropertyChanged(change), 1);
+    EXPECT_FALSE(e->GetResource(0));
+    image->GetKeyValue(0, &v);
+    EXPECT_EQ(v, -1);
+    qc::library::SetResourceFileChooser(nullptr);
 }

@@ -3,9 +3,15 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "base/messages/Message.h"
+#include "model/library/LibraryStorage.h"
 #include "model/library/ResourceImage.h"
+#include "model/library/ResourceLibrary.h"
 #include "model/objectbase/BaseEffect.h"
 #include "model/objectbase/StoreContext.h"
+#include "model/params/GridItemHelpers.h"
+#include "model/params/ParameterGrid.h"
+#include "model/params/ParameterLong.h"
 #include "pixel/resize/ImageResize.h"
 #include "storage/keyed/StorageReader.h"
 #include "storage/keyed/StorageWriter.h"
@@ -67,6 +73,91 @@ bool ShrinkPicture(CBufferedImage& picture, std::int32_t factor, std::int32_t mo
                                            {w, h}, mode > 0 ? mode : 2);
     qc::pixel::FreeResizeSpec(&record);
     return ok;
+}
+
+namespace {
+
+constexpr int kUnknownImageFormatText = 24003;
+
+CResourceLibrary* StoreOf(const CBaseObject& object) {
+    const auto library = object.GetResourceLibrary();
+    return library ? library->GetResourceStore() : nullptr;
+}
+
+} // namespace
+
+std::int32_t MaskImageId(const CBaseObject& effect) {
+    const ResourceRef mask = effect.GetResource(0);
+    return mask ? mask->GetObjectID() : -1;
+}
+
+void SetMaskImageValue(CBaseObject& effect, std::int32_t value) {
+    if (CBaseParameter* p = effect.FindParameter("Image")) {
+        p->SetKeyValue(0, value);
+        SetParamItemEnumValue(p, value);
+    }
+}
+
+bool FillMaskImageList(CBaseObject& effect, bool withNew) {
+    auto* image = dynamic_cast<CParameterEnum*>(effect.FindParameter("Image"));
+    CResourceLibrary* store = StoreOf(effect);
+    if (!store || !image)
+        return false;
+    image->ClearItems();
+    image->AddItemById(26696, -1);
+    std::vector<CResourceLibrary::Constraint> entries;
+    store->AddResourceConstraints(&entries, IResource::kImage);
+    for (const auto& e : entries)
+        image->AddItem(e.text, std::int32_t(e.data));
+    if (withNew)
+        image->AddItemById(26697, 0);
+    image->FillGridItem();
+    SetMaskImageValue(effect, MaskImageId(effect));
+    return true;
+}
+
+bool ChooseMaskImage(CBaseObject& effect, bool browse, std::int32_t before) {
+    CBaseParameter* picker = effect.FindParameter("Image");
+    const std::int32_t current = MaskImageId(effect);
+    std::int32_t keyValue = current;
+    if (picker)
+        picker->GetKeyValue(0, &keyValue);
+    const std::int32_t d = GetParamItemEnumValue(picker).value_or(keyValue);
+    if (!picker || (d == current && !browse))
+        return false;
+    CResourceLibrary* store = StoreOf(effect);
+    if (d >= 1 && !browse) {
+        ResourceObjectRef found =
+            store ? store->FindResourceByID(d, IResource::kImage) : ResourceObjectRef{};
+        (void)effect.SetResource(0, ResourceRef(found.Get()));
+        SetMaskImageValue(effect, MaskImageId(effect));
+        return true;
+    }
+    if (d < 0 && !browse) {
+        (void)effect.SetResource(0, {});
+        SetMaskImageValue(effect, -1);
+        return true;
+    }
+    const auto chooser = qc::library::GetResourceFileChooser();
+    const std::optional<std::string> path =
+        chooser ? chooser->ChooseFile(std::string(), qc::library::GetResourceFilter(kResourceImage),
+                                      4100)
+                : std::nullopt;
+    if (!path) {
+        SetMaskImageValue(effect, before);
+        return false;
+    }
+    ResourceObjectRef added = store ? store->GetOrAddImage(*path) : ResourceObjectRef{};
+    if (!added || !added->IsType(kResourceImage)) {
+        INT_PTR answer = 0;
+        msg::ShowMessageFormat(answer, msg::CMessage(kUnknownImageFormatText, 0x201, 0), nullptr,
+                               path->c_str());
+        SetMaskImageValue(effect, before);
+        return false;
+    }
+    (void)effect.SetResource(0, ResourceRef(added.Get()));
+    SetMaskImageValue(effect, MaskImageId(effect));
+    return true;
 }
 
 } // namespace qc::effects

@@ -28,6 +28,21 @@ std::pair<std::int32_t, std::int32_t> ShrunkSize(const CBufferedImage& picture,
 // interpolation mode word (not positive: linear); false on failure.
 bool ShrinkPicture(CBufferedImage& picture, std::int32_t factor, std::int32_t mode,
                    std::uint8_t* target, std::int32_t targetStep);
+// The mask image's ObjectID (resource slot 0), -1 without one.
+std::int32_t MaskImageId(const CBaseObject& effect);
+// Sets the first key of "Image" and the value its row shows.
+void SetMaskImageValue(CBaseObject& effect, std::int32_t value);
+// With a resource library, fills the "Image" list: "Not assigned" (-1), every image resource by
+// its ObjectID and, when asked, "New..." (0); the row shows the mask's ObjectID. False without a
+// library or an "Image" parameter.
+bool FillMaskImageList(CBaseObject& effect, bool withNew);
+// An "Image" edit, after the base's parameter step: when the row's value differs from the mask's
+// ObjectID, or `browse` (the row's Browse button) is set, a value above 0 (no browse) takes that
+// image resource of the library, a negative one clears the mask, and 0 or browse asks the resource
+// file chooser for an image file and adds it to the library; a cancel, or a file the library does
+// not take as an image (message 24003 with the path), puts `before` back. True when the mask
+// changed.
+bool ChooseMaskImage(CBaseObject& effect, bool browse, std::int32_t before);
 // The lowest row in memory of an image with pixels.
 std::uint8_t* LowestRow(CBufferedImage& image);
 
