@@ -150,3 +150,25 @@ TEST(QcfxTransparency, RemoverEqualsTheChromaModelOnTheGreenScreen) {
         }
     }
 }
+
+// "Apply to source" on an image object: the remover keys the picture the object reads (the
+// drawing's green square), before the object places it; the black circle stays.
+TEST(QcfxTransparency, RemoverAppliedToAnImageObjectsSource) {
+    const std::string dir = At("images");
+    const auto f = RunCommand({Tool("qcscene"), "make-fixture", "image", dir});
+    ASSERT_EQ(f.exitCode, 0) << f.err;
+    const std::string project = At("keyed-image.vproj");
+    // Object 5 is the drawing: a green square inset 10 with a black circle, borders cut by 10.
+    const auto r = RunCommand({Tool("qcfx"), "make", "--in", dir + "/image.vproj", "--object", "5",
+                               "--out", project, "--effect", "CBackgroundRemoverEffect2", "--set",
+                               "ApplyEffectToSource=1"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const std::string picture = Render(project, 10, 5);
+    ASSERT_EQ(picture.size(), std::size_t(160) * 160 * 4);
+    const auto alpha = [&](int x, int y) {
+        return std::uint8_t(picture[(std::size_t(y) * 160 + std::size_t(x)) * 4 + 3]);
+    };
+    EXPECT_EQ(alpha(5, 5), 0);
+    EXPECT_EQ(alpha(150, 150), 0);
+    EXPECT_EQ(alpha(80, 80), 255);
+}
