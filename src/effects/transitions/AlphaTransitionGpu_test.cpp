@@ -281,3 +281,32 @@ TEST(TransitionGpu, PushShowsTheWholePictureAtTheEndAndNothingAtTheStart) {
         }
     }
 }
+
+// The curl on the device: nothing at the start, the page turned away from the type's corner on
+// the way (the corner shown first as on the CPU), nearly the whole picture at the end.
+TEST(TransitionGpu, PageCurlUnrollsFromTheTypesCorner) {
+    QC_START_GL_DEVICE(device);
+    qc::effecttest::GpuEffectsScope gpuAccess;
+    qc::opengl::test::RunningDeviceScope scope(device.device.get());
+    auto draw = [](int level, int type, auto check) {
+        CBufferedImage image;
+        FillPattern(image, 80, 60, true);
+        qc::transtest::Run<CPageTurnEffect> gpu(level);
+        gpu.SetMode(2);
+        gpu.Set("PTE_Mode", 1).Set("ModeType", type);
+        CBufferedImage& out = gpu.Draw(image);
+        EXPECT_GE(out.TextureId(), 0);
+        ASSERT_NE(out.GetBits(), nullptr);
+        check(out);
+    };
+    draw(0, 6, [](CBufferedImage& out) { EXPECT_EQ(qc::transtest::Hidden(out), 80 * 60); });
+    struct Case {
+        int type, x, y; // the corner shown first (rows from the top)
+    } cases[] = {{6, 79, 0}, {5, 79, 59}, {7, 0, 0}, {8, 0, 59}};
+    for (const Case& c : cases)
+        draw(35, c.type, [&](CBufferedImage& out) {
+            EXPECT_EQ(Alpha(out, c.x, c.y), 255) << c.type;
+            EXPECT_EQ(Alpha(out, 79 - c.x, 59 - c.y), 0) << c.type;
+        });
+    draw(100, 8, [](CBufferedImage& out) { EXPECT_LT(qc::transtest::Hidden(out), 80 * 60 / 20); });
+}

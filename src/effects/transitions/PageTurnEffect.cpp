@@ -175,6 +175,46 @@ int CPageTurnEffect::OnPropertyChanged(PropertyChange& change) {
     return result;
 }
 
+bool CPageTurnEffect::DrawCurlOnGpu(CBufferedImage& source,
+                                    const qc::effects::transitions::TransitionFrame& f,
+                                    std::int32_t type) {
+    const int t = CurrentFrame(), d = GetDuration();
+    auto value = [&](const char* key) {
+        return double(GetLongParamIntAt(FindParameter(key), t, d));
+    };
+    const double v = std::clamp(f.shown, 0.0, 1.0);
+    const double R = value("PTE_PageSizeHW") / 10 / 100;
+    const double s1 = value("PTE_ShadowSzL") / 1000;
+    const double So = s1 != 0 ? std::log(10 * s1 + 2) + 5 * s1 : 0.0;
+    const double Si = value("PTE_ShadowSzIn") != 0 ? value("PTE_ShadowSzIn") / 1000 + 0.55 : 0.0;
+    const double b1 = value("PTE_BrightSz") / 1000;
+    const double B = b1 != 0 ? 1 - (0.9 * b1 + std::min(std::max(10 * b1, 0.0), 0.1)) : 1.0;
+    const double a =
+        (90 - GetLongParamValueAt(FindParameter("PTE_Angle"), t, d) / 10) * 3.14159265358979 / 180;
+    double dx = std::sin(a) * v, dy = std::cos(a) * v;
+    const double length = std::hypot(dx, dy);
+    if (v != 0 && length > 0)
+        dx /= length, dy /= length;
+    const double E = ((1 - R) * 1.1 + 4 * R) * length - 2 * R;
+    // The program mirrors a type outside the corners as type 6 (the CPU clears the picture).
+    const std::int32_t m = type >= 5 && type <= 8 ? type : 6;
+    const float mx = m == 7 || m == 8 ? 0.f : 1.f, my = m == 5 || m == 8 ? 0.f : 1.f;
+    const float sx = m == 7 || m == 8 ? -1.f : 1.f, sy = m == 5 || m == 8 ? -1.f : 1.f;
+    qc::effects::ShaderPass pass;
+    pass.programId = 1048;
+    pass.resourceName = "GL_SHADER_PAGETURN";
+    pass.cachedText = &m_CurlShader;
+    pass.alpha = float(KernelContext().opacity);
+    pass.vectors = {{"v3Params", float(R), float(So), float(value("PTE_ShadowIntLeft") / 255)},
+                    {"v3Params2", float(Si), float(value("PTE_InnerShadow") / 255), 0.5f},
+                    {"v3Res", float(f.width), float(f.height), 0.f},
+                    {"v3MoveTo", float(dx), float(dy), float(E)},
+                    {"v3MulRes", mx, my, float(B)},
+                    {"v3Mul", sx, sy, float(7 * value("PTE_BrightZone") / 255)}};
+    // A failed job is not logged: the frame is drawn on the CPU.
+    return DrawOnDevice(pass, source, f, nullptr);
+}
+
 void CPageTurnEffect::DrawAdjustments(CBufferedImage& source) {
     const auto f = EvaluateFrame();
     const std::int32_t type = Kind();
@@ -202,6 +242,8 @@ void CPageTurnEffect::DrawAdjustments(CBufferedImage& source) {
         if (DrawOnDevice(pass, source, f, nullptr))
             return;
     }
+    if (!simple && f.processing == qc::kProcessingOpenGL && DrawCurlOnGpu(source, f, type))
+        return;
     if (!PrepareOwnImage(source, f, "CPageTurnEffect"))
         return;
     const std::int32_t threads = 0;

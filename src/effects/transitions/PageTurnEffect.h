@@ -22,5 +22,8 @@ public:
     std::string WarningFor(const std::string& key) const;
 
 private:
-    std::string m_SimpleShader;
+    // The curl as GL program 1048; false when the device did not draw.
+    bool DrawCurlOnGpu(CBufferedImage& source, const qc::effects::transitions::TransitionFrame& f,
+                       std::int32_t type);
+    std::string m_SimpleShader, m_CurlShader;
 };
