@@ -242,10 +242,7 @@ void CBackgroundRemoverEffect::FillPropertyGrid(const GridRefreshContext& contex
 }
 
 int CBackgroundRemoverEffect::OnPropertyChanged(PropertyChange& change) {
-    std::int32_t before = qc::effects::MaskImageId(*this);
-    if (CBaseParameter* picker = FindParameter("Image"))
-        picker->GetKeyValue(0, &before);
-    m_ImageBefore = before;
+    m_ImageBefore = qc::effects::MaskImageValue(*this);
     const int result = CAdjustmentsEffect::OnPropertyChanged(change);
     m_ImageBefore.reset();
     return result;
@@ -253,9 +250,7 @@ int CBackgroundRemoverEffect::OnPropertyChanged(PropertyChange& change) {
 
 bool CBackgroundRemoverEffect::OnPropertyChanged(CBaseParameter* item) {
     // The value before the edit, read before the grid's value reached the parameter.
-    std::int32_t imageBefore = m_ImageBefore.value_or(qc::effects::MaskImageId(*this));
-    if (CBaseParameter* picker = FindParameter("Image"); picker && !m_ImageBefore)
-        picker->GetKeyValue(0, &imageBefore);
+    const std::int32_t imageBefore = m_ImageBefore.value_or(qc::effects::MaskImageValue(*this));
     bool refill = CAdjustmentsEffect::OnPropertyChanged(item);
     if (!item)
         return refill;

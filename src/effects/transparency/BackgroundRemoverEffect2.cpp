@@ -906,10 +906,7 @@ bool CBackgroundRemoverEffect2::OnInplaceButton(CBaseParameter* item, int button
 
 int CBackgroundRemoverEffect2::OnPropertyChanged(PropertyChange& change) {
     m_PressedButton = change.Button() ? change.Button()->GetID() : 0;
-    std::int32_t before = qc::effects::MaskImageId(*this);
-    if (CBaseParameter* picker = FindParameter("Image"))
-        picker->GetKeyValue(0, &before);
-    m_ImageBefore = before;
+    m_ImageBefore = qc::effects::MaskImageValue(*this);
     const int result = CAdjustmentsEffect::OnPropertyChanged(change);
     m_ImageBefore.reset();
     m_PressedButton = 0;
@@ -943,9 +940,7 @@ void CBackgroundRemoverEffect2::ResetHslToDefaults() {
 
 bool CBackgroundRemoverEffect2::OnPropertyChanged(CBaseParameter* item) {
     // The value before the edit, read before the grid's value reached the parameter.
-    std::int32_t imageBefore = m_ImageBefore.value_or(qc::effects::MaskImageId(*this));
-    if (CBaseParameter* picker = FindParameter("Image"); picker && !m_ImageBefore)
-        picker->GetKeyValue(0, &imageBefore);
+    const std::int32_t imageBefore = m_ImageBefore.value_or(qc::effects::MaskImageValue(*this));
     bool refill = CAdjustmentsEffect::OnPropertyChanged(item);
     if (item && (item->GetKeyName() == "Image" || m_PressedButton == kBrowseButton))
         refill =

@@ -91,6 +91,13 @@ std::int32_t MaskImageId(const CBaseObject& effect) {
     return mask ? mask->GetObjectID() : -1;
 }
 
+std::int32_t MaskImageValue(const CBaseObject& effect) {
+    std::int32_t value = MaskImageId(effect);
+    if (const CBaseParameter* picker = effect.FindParameter("Image"))
+        picker->GetKeyValue(0, &value);
+    return value;
+}
+
 void SetMaskImageValue(CBaseObject& effect, std::int32_t value) {
     if (CBaseParameter* p = effect.FindParameter("Image")) {
         p->SetKeyValue(0, value);

@@ -30,6 +30,8 @@ bool ShrinkPicture(CBufferedImage& picture, std::int32_t factor, std::int32_t mo
                    std::uint8_t* target, std::int32_t targetStep);
 // The mask image's ObjectID (resource slot 0), -1 without one.
 std::int32_t MaskImageId(const CBaseObject& effect);
+// The first key of "Image" (the mask's ObjectID without the parameter).
+std::int32_t MaskImageValue(const CBaseObject& effect);
 // Sets the first key of "Image" and the value its row shows.
 void SetMaskImageValue(CBaseObject& effect, std::int32_t value);
 // With a resource library, fills the "Image" list: "Not assigned" (-1), every image resource by
