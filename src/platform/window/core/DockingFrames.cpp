@@ -1,6 +1,7 @@
 #include "platform/window/core/DockingFrames.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <optional>
 #include <set>
 #include <vector>
@@ -231,6 +232,20 @@ protected:
         return FALSE;
     }
     void OnMouseMove(UINT, POINT pt) {
+        if (m_bPressed && GetCapture() == this) {
+            POINT screen = pt;
+            ClientToScreen(&screen);
+            if (!m_Owner.IsDragging()) {
+                if (std::abs(pt.x - m_ptPress.x) < GetSystemMetrics(SM_CXDRAG) &&
+                    std::abs(pt.y - m_ptPress.y) < GetSystemMetrics(SM_CYDRAG))
+                    return;
+                POINT start = m_ptPress;
+                ClientToScreen(&start);
+                m_Owner.BeginDrag(m_nGroup, start);
+            }
+            m_Owner.DragTo(screen);
+            return;
+        }
         if (!m_Sizing || GetCapture() != this)
             return;
         // The extent from the group's outer edge to the pointer, in screen coordinates.
@@ -241,7 +256,18 @@ protected:
         const LONG extent = Extent(*m_Sizing, r, screen);
         m_Owner.ResizeGroup(m_nGroup, std::max<LONG>(extent + m_nGrabOffset, 0));
     }
-    void OnLButtonUp(UINT, POINT) {
+    void OnLButtonUp(UINT, POINT pt) {
+        if (m_bPressed) {
+            m_bPressed = false;
+            if (GetCapture() == this)
+                ReleaseCapture();
+            if (m_Owner.IsDragging()) {
+                POINT screen = pt;
+                ClientToScreen(&screen);
+                m_Owner.EndDrag(screen, false); // may lay this frame out anew: the last step
+            }
+            return;
+        }
         if (m_Sizing) {
             m_Sizing.reset();
             if (GetCapture() == this)
@@ -265,8 +291,28 @@ protected:
             m_Owner.ClickClose(m_nGroup);
         else if (Inside(PinRect(), pt) && !m_bFloating)
             m_Owner.ClickPin(m_nGroup);
-        else
+        else {
+            // A press on the caption activates the pane and may start dragging the group.
+            m_bPressed = true;
+            m_ptPress = pt;
+            SetCapture();
             m_Owner.ClickCaption(m_nGroup);
+        }
+    }
+    void OnKeyDown(UINT key, UINT, UINT) {
+        if (key == VK_ESCAPE && m_Owner.IsDragging()) {
+            m_bPressed = false;
+            if (GetCapture() == this)
+                ReleaseCapture();
+            m_Owner.EndDrag(POINT{}, true);
+        }
+    }
+    void OnCaptureChanged(Wnd* other) {
+        if (other == this || !m_bPressed)
+            return;
+        m_bPressed = false;
+        if (m_Owner.IsDragging())
+            m_Owner.EndDrag(POINT{}, true);
     }
     void OnLButtonDblClk(UINT, POINT pt) {
         if (HasCaption() && Inside(CaptionRect(), pt) && !Inside(CloseRect(), pt) &&
@@ -286,7 +332,28 @@ private:
     bool m_bSyncing = false;
     std::optional<DockSide> m_Sizing;
     LONG m_nGrabOffset = 0;
+    bool m_bPressed = false; // the caption is held
+    POINT m_ptPress{};
 };
+
+// The translucent rectangle that shows where a dragged group would go.
+class DockingHint : public Wnd {
+protected:
+    WK_DECLARE_MESSAGE_MAP()
+    void OnPaint() {
+        PaintCanvas dc(this);
+        RECT c{};
+        GetClientRect(&c);
+        dc.FillSolidRect(c, GetSysColor(COLOR_HIGHLIGHT));
+        dc.FrameRect(c, gfx::Brush::Solid(GetSysColor(COLOR_3DDKSHADOW)));
+    }
+    LRESULT OnEraseBkgnd() { return TRUE; }
+};
+
+WK_BEGIN_MESSAGE_MAP(DockingHint, Wnd)
+WK_ON_WM_PAINT()
+WK_ON_WM_ERASEBKGND()
+WK_END_MESSAGE_MAP()
 
 WK_BEGIN_MESSAGE_MAP(DockingGroupFrame, Wnd)
 WK_ON_WM_PAINT()
@@ -295,6 +362,8 @@ WK_ON_WM_LBUTTONUP()
 WK_ON_WM_MOUSEMOVE()
 WK_ON_WM_SETCURSOR()
 WK_ON_WM_LBUTTONDBLCLK()
+WK_ON_WM_KEYDOWN()
+WK_ON_WM_CAPTURECHANGED()
 WK_ON_NOTIFY(TCN_SELCHANGE, kTabsId, OnTabChange)
 WK_END_MESSAGE_MAP()
 
@@ -391,6 +460,8 @@ DockingFrames::DockingFrames(DockingPaneManager& manager, Wnd* site)
 
 DockingFrames::~DockingFrames() {
     Clear();
+    if (m_pHint && m_pHint->GetSafeHwnd())
+        m_pHint->DestroyWindow();
 }
 
 void DockingFrames::ParkWindow(Wnd* w) {
@@ -625,6 +696,207 @@ void DockingFrames::ClickStripButton(UINT paneId) {
 
 DockSide DockingFrames::SideOf(DockingPane* pane) const {
     return SideOfArea(pane ? pane->GetRect() : RECT{}, m_Manager.GetLayoutRect());
+}
+
+DockingFrames::DockTarget DockingFrames::DockTargetAt(int draggedGroup, POINT pt) const {
+    DockTarget t;
+    DockingPane* dragged = m_Manager.GetGroupFront(draggedGroup);
+    if (!dragged)
+        return t;
+    // The dragged frame's size, for floating and for the extent docked against an edge.
+    RECT own{};
+    if (Wnd* f = GetGroupFrame(draggedGroup); f && f->GetSafeHwnd())
+        f->GetWindowRect(&own);
+    const SIZE dock = dragged->GetDockSize();
+    const LONG ownW = own.Width() > 0 ? own.Width() : std::max<LONG>(dock.cx, 200);
+    const LONG ownH = own.Height() > 0 ? own.Height() : std::max<LONG>(dock.cy, 200);
+    // 1. Near an edge of the layout area: against the frame on that side.
+    RECT area = m_Manager.GetLayoutRect();
+    if (m_pSite && m_pSite->GetSafeHwnd())
+        m_pSite->ClientToScreen(&area);
+    if (Inside(area, pt)) {
+        const LONG gaps[4] = {pt.x - area.left, area.right - 1 - pt.x, pt.y - area.top,
+                              area.bottom - 1 - pt.y};
+        const DockSide sides[4] = {DockSide::Left, DockSide::Right, DockSide::Top,
+                                   DockSide::Bottom};
+        int best = -1;
+        for (int i = 0; i < 4; ++i)
+            if (gaps[i] < kDockEdge && (best < 0 || gaps[i] < gaps[best]))
+                best = i;
+        if (best >= 0) {
+            t.kind = DockTarget::Kind::Edge;
+            t.side = sides[best];
+            const bool across = t.side == DockSide::Left || t.side == DockSide::Right;
+            const LONG extent =
+                std::min<LONG>(across ? std::max<LONG>(dock.cx, 1) : std::max<LONG>(dock.cy, 1),
+                               (across ? area.Width() : area.Height()) / 2);
+            t.hint = area;
+            switch (t.side) {
+            case DockSide::Left:
+                t.hint.right = area.left + extent;
+                break;
+            case DockSide::Right:
+                t.hint.left = area.right - extent;
+                break;
+            case DockSide::Top:
+                t.hint.bottom = area.top + extent;
+                break;
+            case DockSide::Bottom:
+                t.hint.top = area.bottom - extent;
+                break;
+            }
+            return t;
+        }
+    }
+    // 2. Over another group's frame: its caption or middle joins its tabs, a side docks beside.
+    for (const auto& [group, frame] : m_Frames) {
+        if (group == draggedGroup || !frame->GetSafeHwnd() || !frame->IsWindowVisible())
+            continue;
+        RECT r{};
+        frame->GetWindowRect(&r);
+        if (!Inside(r, pt))
+            continue;
+        t.group = group;
+        const LONG w = std::max<LONG>(r.Width(), 1), h = std::max<LONG>(r.Height(), 1);
+        const double fx = double(pt.x - r.left) / w, fy = double(pt.y - r.top) / h;
+        const double edge[4] = {fx, 1.0 - fx, fy, 1.0 - fy};
+        const DockSide sides[4] = {DockSide::Left, DockSide::Right, DockSide::Top,
+                                   DockSide::Bottom};
+        int best = 0;
+        for (int i = 1; i < 4; ++i)
+            if (edge[i] < edge[best])
+                best = i;
+        const bool onCaption = pt.y < r.top + 1 + kCaptionHeight;
+        if (onCaption || edge[best] > 0.3) {
+            t.kind = DockTarget::Kind::Tabs;
+            t.hint = r;
+            return t;
+        }
+        t.kind = DockTarget::Kind::Beside;
+        t.side = sides[best];
+        t.hint = r;
+        switch (t.side) {
+        case DockSide::Left:
+            t.hint.right = r.left + w / 2;
+            break;
+        case DockSide::Right:
+            t.hint.left = r.right - w / 2;
+            break;
+        case DockSide::Top:
+            t.hint.bottom = r.top + h / 2;
+            break;
+        case DockSide::Bottom:
+            t.hint.top = r.bottom - h / 2;
+            break;
+        }
+        return t;
+    }
+    // 3. Anywhere else: a floating frame held where the caption was taken.
+    t.kind = DockTarget::Kind::Float;
+    t.hint = RECT{pt.x - m_ptDragOffset.x, pt.y - m_ptDragOffset.y, pt.x - m_ptDragOffset.x + ownW,
+                  pt.y - m_ptDragOffset.y + ownH};
+    return t;
+}
+
+Wnd* DockingFrames::GetDragHint() const {
+    return IsDragging() && m_pHint && m_pHint->GetSafeHwnd() ? m_pHint.get() : nullptr;
+}
+
+void DockingFrames::BeginDrag(int group, POINT screen) {
+    if (!m_Manager.GetGroupFront(group))
+        return;
+    m_nDragGroup = group;
+    m_ptDragOffset = POINT{24, 10};
+    if (Wnd* f = GetGroupFrame(group); f && f->GetSafeHwnd()) {
+        RECT r{};
+        f->GetWindowRect(&r);
+        m_ptDragOffset = POINT{screen.x - r.left, screen.y - r.top};
+    }
+    if (!m_pHint)
+        m_pHint = std::make_unique<DockingHint>();
+    if (!m_pHint->GetSafeHwnd()) {
+        Wnd* top = m_pSite ? m_pSite->GetTopLevelParent() : nullptr;
+        m_pHint->CreateEx(WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_NOACTIVATE, "QcDockingHint", "",
+                          WS_POPUP, RECT{0, 0, 1, 1}, top ? top : m_pSite, 0);
+        if (m_pHint->GetSafeHwnd())
+            SetWindowAlpha(m_pHint->m_hWnd, 110); // where the desktop blends windows
+    }
+    DragTo(screen);
+}
+
+void DockingFrames::DragTo(POINT screen) {
+    if (!IsDragging())
+        return;
+    m_DragTarget = DockTargetAt(m_nDragGroup, screen);
+    if (!m_pHint || !m_pHint->GetSafeHwnd())
+        return;
+    const RECT& h = m_DragTarget.hint;
+    if (m_DragTarget.kind == DockTarget::Kind::None || h.Width() <= 0 || h.Height() <= 0) {
+        m_pHint->ShowWindow(SW_HIDE);
+        return;
+    }
+    m_pHint->MoveWindow(h);
+    m_pHint->ShowWindow(SW_SHOWNOACTIVATE);
+    m_pHint->Invalidate(FALSE);
+}
+
+void DockingFrames::EndDrag(POINT screen, bool cancel) {
+    if (!IsDragging())
+        return;
+    const int group = m_nDragGroup;
+    const DockTarget target = cancel ? DockTarget{} : DockTargetAt(group, screen);
+    m_nDragGroup = 0;
+    m_DragTarget = DockTarget{};
+    if (m_pHint && m_pHint->GetSafeHwnd())
+        m_pHint->ShowWindow(SW_HIDE);
+    DockingPane* front = m_Manager.GetGroupFront(group);
+    const std::vector<DockingPane*> panes = m_Manager.GetGroupPanes(group);
+    if (!front || panes.empty() || target.kind == DockTarget::Kind::None)
+        return;
+    DockingPane* first = panes.front();
+    DockingPane* other = m_Manager.GetGroupFront(target.group);
+    // The whole group moves: its first pane goes to the target, the others follow as tabs.
+    auto follow = [&](DockingPane* lead) {
+        for (DockingPane* p : panes)
+            if (p != lead)
+                m_Manager.AttachPane(p, lead);
+        m_Manager.ShowPane(front, false);
+    };
+    switch (target.kind) {
+    case DockTarget::Kind::Float:
+        if (front->GetState() == DockingState::Floating) {
+            m_Manager.MoveFloatingFrame(front, target.hint);
+        } else {
+            m_FloatedFrom[front->GetID()] = SideOf(front);
+            if (front->GetState() == DockingState::AutoHide) {
+                m_Manager.SlideIn();
+                m_Manager.SetAutoHide(front, false);
+            }
+            m_Manager.FloatPane(front, target.hint);
+        }
+        break;
+    case DockTarget::Kind::Edge:
+        m_Manager.DockPane(first, target.side);
+        follow(first);
+        break;
+    case DockTarget::Kind::Beside:
+        if (!other)
+            return;
+        m_Manager.DockPane(first, target.side,
+                           other->GetState() == DockingState::Docked ? other : nullptr);
+        follow(first);
+        break;
+    case DockTarget::Kind::Tabs:
+        if (!other)
+            return;
+        for (DockingPane* p : panes)
+            m_Manager.AttachPane(p, other);
+        m_Manager.ShowPane(front, false);
+        break;
+    case DockTarget::Kind::None:
+        return;
+    }
+    Relayout();
 }
 
 void DockingFrames::FloatPane(DockingPane* pane) {

@@ -56,6 +56,27 @@ public:
     // A drag on a docked frame's inner edge: the group's new extent across its side.
     void ResizeGroup(int group, LONG extent);
 
+    // Dragging a group by its caption: where a drop at a screen point would put it (docked
+    // against an edge of the layout area, beside another group, as tabs of another group, or
+    // floating at the point) and the rectangle the translucent hint shows for it.
+    struct DockTarget {
+        enum class Kind { None, Float, Edge, Beside, Tabs };
+        Kind kind = Kind::None;
+        DockSide side = DockSide::Left;
+        int group = 0; // the group docked beside or joined (Beside, Tabs)
+        RECT hint{};   // screen coordinates
+    };
+    static constexpr int kDockEdge = 32; // how near an edge of the layout area docks against it
+    DockTarget DockTargetAt(int draggedGroup, POINT screen) const;
+    void BeginDrag(int group, POINT screen);
+    void DragTo(POINT screen);
+    // Applies the target under the point, or leaves everything as it was when cancelled.
+    void EndDrag(POINT screen, bool cancel);
+    bool IsDragging() const { return m_nDragGroup != 0; }
+    const DockTarget& GetDragTarget() const { return m_DragTarget; }
+    // The hint window while a drag goes on (null otherwise).
+    Wnd* GetDragHint() const;
+
     // Floats a pane's group in a frame around its present place (kept on the work area) and
     // remembers the side it came from; docks it back on that side.
     void FloatPane(DockingPane* pane);
@@ -75,6 +96,10 @@ private:
     std::map<int, std::unique_ptr<DockingStrip>> m_Strips;
     std::map<UINT, DockSide> m_FloatedFrom;
     RECT m_rcClient{};
+    int m_nDragGroup = 0;
+    POINT m_ptDragOffset{}; // the pointer's place in the dragged frame
+    DockTarget m_DragTarget;
+    std::unique_ptr<Wnd> m_pHint;
 };
 
 } // namespace wk

@@ -8,6 +8,10 @@
 namespace wk {
 namespace {
 
+bool SameRectForTest(const RECT& a, const RECT& b) {
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
 // A site that attaches a window to each pane that asks for one.
 class Site : public Wnd {
 public:
@@ -162,6 +166,106 @@ TEST_F(DockingFramesTest, FloatingGroupsLiveInTopLevelFrames) {
     frames.Clear();
     EXPECT_EQ(windows[1].GetParent(), &site);
     EXPECT_FALSE(windows[1].IsWindowVisible());
+}
+
+// Drags a group by its caption to a point of the site (screen and site coordinates agree here).
+class DockingDragTest : public DockingFramesTest {
+protected:
+    void SetUp() override {
+        DockingFramesTest::SetUp();
+        frames.SetRelayout([this] { frames.Layout(RECT{0, 0, 1000, 700}); });
+    }
+    // Presses the caption, moves in steps to the point, and drops there unless asked to hold.
+    void DragCaption(DockingPane* pane, POINT to, bool drop = true) {
+        Wnd* frame = Frame(pane);
+        ASSERT_NE(frame, nullptr);
+        const POINT grab{30, 10};
+        POINT target = to;
+        frame->ScreenToClient(&target);
+        h.Press(frame->m_hWnd, grab);
+        for (int i = 1; i <= 4; ++i)
+            h.Move(frame->m_hWnd, POINT{grab.x + (target.x - grab.x) * i / 4,
+                                        grab.y + (target.y - grab.y) * i / 4});
+        if (drop)
+            h.Release(frame->m_hWnd, target);
+    }
+    void ReleaseAt(DockingPane* pane, POINT screen) {
+        Wnd* frame = Frame(pane);
+        frame->ScreenToClient(&screen);
+        h.Release(frame->m_hWnd, screen);
+    }
+};
+
+TEST_F(DockingDragTest, AGroupDraggedToAnEdgeDocksThereWithAHintFirst) {
+    DragCaption(c, POINT{6, 350}, false);
+    ASSERT_TRUE(frames.IsDragging());
+    EXPECT_EQ(frames.GetDragTarget().kind, DockingFrames::DockTarget::Kind::Edge);
+    EXPECT_EQ(frames.GetDragTarget().side, DockSide::Left);
+    Wnd* hint = frames.GetDragHint();
+    ASSERT_NE(hint, nullptr);
+    EXPECT_TRUE(hint->IsWindowVisible());
+    RECT r{};
+    hint->GetWindowRect(&r);
+    // Along the left edge of the laid-out area, as wide as the group docks.
+    EXPECT_EQ(r.left, 0);
+    EXPECT_EQ(r.Width(), c->GetDockSize().cx);
+    EXPECT_EQ(r.Height(), 700);
+    ReleaseAt(c, POINT{6, 350});
+    EXPECT_FALSE(frames.IsDragging());
+    EXPECT_FALSE(hint->IsWindowVisible());
+    EXPECT_EQ(c->GetState(), DockingState::Docked);
+    EXPECT_EQ(manager.GetDockedSide(c), DockSide::Left);
+    EXPECT_EQ(c->GetRect().left, 0);
+    EXPECT_GE(a->GetRect().left, c->GetRect().right) << "the old left group moves inwards";
+}
+
+TEST_F(DockingDragTest, DroppedOnAnotherGroupItJoinsItsTabsOrDocksBesideIt) {
+    // On the other group's caption: every pane of the dragged group becomes its tab.
+    RECT other{};
+    Frame(c)->GetWindowRect(&other);
+    DragCaption(a, POINT{other.left + 200, other.top + 8});
+    EXPECT_EQ(a->GetGroupId(), c->GetGroupId());
+    EXPECT_EQ(b->GetGroupId(), c->GetGroupId());
+    EXPECT_TRUE(a->IsFront());
+    EXPECT_EQ(manager.GetGroupPanes(c->GetGroupId()).size(), 3u);
+    // Near the right edge of a group (not the layout's): docked beside it on that side.
+    manager.DockPane(a, DockSide::Left);
+    manager.AttachPane(b, a);
+    frames.Layout(RECT{0, 0, 1000, 700});
+    Frame(a)->GetWindowRect(&other);
+    DragCaption(c, POINT{other.right - 10, (other.top + other.bottom) / 2});
+    EXPECT_EQ(c->GetState(), DockingState::Docked);
+    EXPECT_NE(c->GetGroupId(), a->GetGroupId());
+    EXPECT_GE(c->GetRect().left, a->GetRect().right);
+    EXPECT_LT(c->GetRect().right, 1000) << "beside the group, not across the layout";
+}
+
+TEST_F(DockingDragTest, DroppedInTheOpenItFloatsAndEscapeChangesNothing) {
+    // Escape half-way: no change, no hint.
+    const RECT before = c->GetRect();
+    DragCaption(c, POINT{500, 300}, false);
+    ASSERT_TRUE(frames.IsDragging());
+    EXPECT_EQ(frames.GetDragTarget().kind, DockingFrames::DockTarget::Kind::Float);
+    Frame(c)->SendMessage(WM_KEYDOWN, VK_ESCAPE, 0);
+    EXPECT_FALSE(frames.IsDragging());
+    EXPECT_EQ(frames.GetDragHint(), nullptr);
+    EXPECT_EQ(c->GetState(), DockingState::Docked);
+    EXPECT_TRUE(SameRectForTest(c->GetRect(), before));
+    ReleaseAt(c, POINT{500, 300});
+    EXPECT_EQ(c->GetState(), DockingState::Docked);
+    // Dropped in the free centre: a floating frame held where its caption was taken.
+    DragCaption(c, POINT{500, 300});
+    ASSERT_EQ(c->GetState(), DockingState::Floating);
+    RECT frame{};
+    Frame(c)->GetWindowRect(&frame);
+    EXPECT_EQ(frame.left, 500 - 30 - 0);
+    EXPECT_EQ(frame.top, 300 - 10);
+    // A floating group dragged to an edge docks again.
+    RECT client{};
+    Frame(c)->GetClientRect(&client);
+    DragCaption(c, POINT{500, 695});
+    EXPECT_EQ(c->GetState(), DockingState::Docked);
+    EXPECT_EQ(manager.GetDockedSide(c), DockSide::Bottom);
 }
 
 } // namespace
