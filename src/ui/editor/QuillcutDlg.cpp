@@ -9,6 +9,7 @@
 #include "platform/window/core/Menu.h"
 #include "platform/window/core/PaintCanvas.h"
 #include "ui/uihelpers/MenuResource.h"
+#include "ui/uihelpers/ReportHelpers.h"
 
 namespace qc::ui {
 
@@ -178,6 +179,7 @@ void CQuillcutDlg::CreateChildWindows() {
     // The basic-effects panel: transitions properties, then the basic corrections.
     m_wndTaskPanel.Create(wk::WS_CHILD | wk::WS_CLIPSIBLINGS | wk::WS_CLIPCHILDREN | wk::WS_TABSTOP,
                           RECT{0, 0, 200, 120}, this, IDC_BASIC_EFFECTS);
+    m_wndTaskPanel.SetTheme(ApplyTaskPanelStyle(&m_wndTaskPanel));
     m_wndTransitionsProperties.CreatePlaceholder("Transitions properties", &m_wndTaskPanel, 1,
                                                  true);
     m_wndTransitionsProperties.MoveWindow(RECT{0, 0, 200, 160});

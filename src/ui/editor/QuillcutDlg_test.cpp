@@ -10,6 +10,7 @@
 #include "model/project/SceneSettings.h"
 #include "platform/window/core/ModalAnswers.h"
 #include "platform/window/headless/Harness.h"
+#include "ui/uihelpers/ReportHelpers.h"
 
 namespace qc::ui {
 namespace {
@@ -109,6 +110,8 @@ TEST_F(EditorPageTest, PanesHostTheirWindowsAroundTheSceneWindow) {
     // Every shown pane's window sits inside its group's frame; the scene window fills the rest.
     EXPECT_EQ(Pane(110)->GetChild(), &dlg.GetProjectsTree());
     EXPECT_EQ(Pane(115)->GetChild(), &dlg.GetBasicEffectsPanel());
+    // The basic-effects panel takes the program's look.
+    EXPECT_EQ(dlg.GetBasicEffectsPanel().GetTheme(), GetKitTheme(StyledKind::TaskPanel));
     for (UINT id : {110u, 112u, 114u, 117u}) {
         SCOPED_TRACE(id);
         wk::DockingPane* p = Pane(id);

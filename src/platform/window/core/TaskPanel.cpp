@@ -81,20 +81,27 @@ void TaskPanel::OnPaint() {
     dc.FillSolidRect(client, GetSysColor(COLOR_WINDOW));
     dc.SelectFont(GetFont());
     dc.SetBkMode(gfx::TRANSPARENT);
+    const bool modern = m_nTheme == kThemeModern;
     for (const Group& g : m_Groups) {
-        dc.FillSolidRect(g.captionRect, GetSysColor(COLOR_3DFACE));
+        dc.FillSolidRect(g.captionRect, GetSysColor(modern ? COLOR_ACTIVECAPTION : COLOR_3DFACE));
         dc.FillSolidRect(RECT{g.captionRect.left, g.captionRect.bottom - 1, g.captionRect.right,
                               g.captionRect.bottom},
                          GetSysColor(COLOR_3DSHADOW));
         RECT text = g.captionRect;
         text.left += 8;
-        dc.SetTextColor(GetSysColor(COLOR_WINDOWTEXT));
+        dc.SetTextColor(GetSysColor(modern ? COLOR_CAPTIONTEXT : COLOR_WINDOWTEXT));
         dc.DrawText(g.caption, text, gfx::DT_LEFT | gfx::DT_VCENTER | gfx::DT_SINGLELINE);
         RECT sign = g.captionRect;
         sign.left = sign.right - 20;
         dc.DrawText(g.expanded ? "-" : "+", sign,
                     gfx::DT_CENTER | gfx::DT_VCENTER | gfx::DT_SINGLELINE);
     }
+}
+
+void TaskPanel::SetTheme(int theme) {
+    m_nTheme = theme == kThemeModern ? kThemeModern : kThemeClassic;
+    if (m_hWnd)
+        Invalidate();
 }
 
 void TaskPanel::OnSize(UINT, int, int) {

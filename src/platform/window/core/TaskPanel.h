@@ -34,6 +34,12 @@ public:
     void SetExpanded(UINT id, bool expanded);
     void Reposition();
     void RepaintChildren();
+    // The look of the captions: the classic flat one (13, the default) or the modern one (17),
+    // whose captions are filled with the accent colour in white text.
+    static constexpr int kThemeClassic = 13;
+    static constexpr int kThemeModern = 17;
+    void SetTheme(int theme);
+    int GetTheme() const { return m_nTheme; }
 
 protected:
     WK_DECLARE_MESSAGE_MAP()
@@ -44,6 +50,7 @@ protected:
 
 private:
     std::vector<Group> m_Groups;
+    int m_nTheme = kThemeClassic;
 };
 
 } // namespace wk
