@@ -16,6 +16,7 @@
 #include "ui/mainwindow/QuillcutMainDlg.h"
 #include "ui/scene/SceneDlg.h"
 #include "ui/shortcuts/KeyboardShortcuts.h"
+#include "ui/timeline/TimeLineManager.h"
 #include "ui/uihelpers/MenuResource.h"
 
 namespace qc::ui {
@@ -177,8 +178,9 @@ bool CQuillcutMainDlg::OnRibbonTabChanging(wk::RibbonTab* next) {
     } else if (m_bExportMode) {
         LeaveExportMode();
     }
-    if (m_bTrackingMode && next != m_pTabTracking) {
-        // Closing the movement-map project asks to save it; it comes with the tracking commands.
+    // Leaving the tracking tab closes the movement-map project, asking to save it as closing it
+    // always does; declining keeps the tab.
+    if (m_bTrackingMode && next != m_pTabTracking && !CloseCurrentProject(false, 1)) {
         m_pPreviousTab = oldPrevious;
         return false;
     }
@@ -222,16 +224,35 @@ BOOL CQuillcutMainDlg::PreTranslateMessage(wk::MSG* msg) {
     return wk::Dialog::PreTranslateMessage(msg);
 }
 
+namespace {
+
+// The last tool bar (not the ribbon) of the bars with the id, searching from the last bar.
+wk::CommandBar* FindToolBar(const wk::CommandBars* bars, UINT barId) {
+    if (!bars)
+        return nullptr;
+    for (int i = bars->GetCount() - 1; i >= 0; --i) {
+        wk::CommandBar* bar = bars->GetAt(i);
+        if (bar && !bar->AsRibbon() && bar->GetBarID() == barId)
+            return bar;
+    }
+    return nullptr;
+}
+
+} // namespace
+
 wk::CommandBar* CQuillcutMainDlg::FindEditorPageBarControl(UINT) {
-    return nullptr; // the editor page has no command bars of its own yet
+    return nullptr; // the editor page keeps no command bars: its panes carry their own
 }
 
-wk::CommandBar* CQuillcutMainDlg::FindTimelineBarControl(UINT) {
-    return nullptr;
+wk::CommandBar* CQuillcutMainDlg::FindTimelineBarControl(UINT barId) {
+    auto* timeline =
+        dynamic_cast<timeline::CTimeLineManager*>(editor::GetEditorContext().TimeLineManager);
+    return FindToolBar(timeline ? timeline->GetCommandBars() : nullptr, barId);
 }
 
-wk::CommandBar* CQuillcutMainDlg::FindSceneBarControl(UINT) {
-    return nullptr;
+wk::CommandBar* CQuillcutMainDlg::FindSceneBarControl(UINT barId) {
+    auto* scene = dynamic_cast<CSceneDlg*>(editor::GetEditorContext().SceneWindow);
+    return FindToolBar(scene ? scene->GetCommandBars() : nullptr, barId);
 }
 
 void CQuillcutMainDlg::RememberObjectDefaults(::CBaseObject* object) {

@@ -867,6 +867,41 @@ TEST_F(ProjectFilesTest, EndingMoveMapEditingReloadsTheMapOnlyWhenApplied) {
     }
 }
 
+TEST_F(ProjectFilesTest, LeavingTheTrackingTabClosesTheMapProjectUnlessDeclined) {
+    ASSERT_TRUE(dialog->OpenProjectFile(Write("host.vproj", 1)));
+    project::ProjectRef host = manager.GetProject();
+    const std::string mapPath = Write("map.mproj", 1);
+    project::ProjectRef map = manager.CreateProject(false);
+    int complete = 1;
+    project::ProjectLoadContext load;
+    ASSERT_TRUE(map->OpenProject(mapPath, &complete, load));
+    auto* resource = new RecordingMoveMap;
+    resource->AddRef();
+    manager.SetMoveMapMode(resource, map.Get(), 0);
+    dialog->m_bTrackingMode = true;
+    ASSERT_TRUE(dialog->m_pTabTracking);
+    dialog->m_pTabTracking->SetVisible(true);
+    ASSERT_TRUE(dialog->SelectTab(22318));
+    map->SetModified(true);
+    wk::RibbonTab* const previous = dialog->m_pPreviousTab;
+    // Cancel at the save question: the tab, the previous tab and the mode stay.
+    harness.AnswerTask(wk::IDCANCEL);
+    EXPECT_FALSE(dialog->SelectTab(22050));
+    EXPECT_TRUE(dialog->m_bTrackingMode);
+    EXPECT_EQ(dialog->m_pPreviousTab, previous);
+    EXPECT_EQ(dialog->GetRibbonBar()->GetSelectedTab(), dialog->m_pTabTracking);
+    EXPECT_TRUE(manager.IsMoveMapMode());
+    // "No": the map project closes unsaved and the new tab comes up.
+    harness.AnswerTask(wk::IDNO);
+    EXPECT_TRUE(dialog->SelectTab(22050));
+    EXPECT_FALSE(dialog->m_bTrackingMode);
+    EXPECT_FALSE(manager.IsMoveMapMode());
+    EXPECT_FALSE(dialog->m_pTabTracking->IsVisible());
+    EXPECT_EQ(dialog->GetRibbonBar()->GetSelectedTab(), dialog->m_pTabEditor);
+    EXPECT_EQ(manager.GetProject(), host);
+    resource->Release();
+}
+
 TEST_F(ProjectFilesTest, UserStylesCommandCopiesTheShippedFileOnce) {
     // Without the file and without a shipped one: 24101.
     harness.AnswerTask(wk::IDOK);
