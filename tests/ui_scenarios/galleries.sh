@@ -35,6 +35,29 @@ RH=$(echo "$UI" | json '.ribbon.height')
 convert "$WORK/root.png" -crop "${W}x${RH}+${X}+${Y}" +repage "$WORK/ribbon.png"
 [ -n "${GALLERIES_KEEP:-}" ] && cp "$WORK/ribbon.png" "$WORK/root.png" "$GALLERIES_KEEP/"
 check "ribbon is drawn" test "$(convert "$WORK/ribbon.png" -format '%[fx:standard_deviation > 0.02]' info:)" = 1
+# "More tools" opens its drawn drop-down: the crop of its rectangle reads "Opacity".
+D=$(drive control 24608 execute)
+check "More tools drops down" test "$(echo "$D" | json '.dropDown.owner')" = 24608
+check "bold Opacity heading" test "$(echo "$D" | json '[.dropDown.rows[] | select(.kind == "label") | "\(.caption) \(.bold)"][0]')" = "Opacity true"
+drive settle >/dev/null
+read -r X Y W H < <(echo "$D" | json '.dropDown.rect | "\(.[0]) \(.[1]) \(.[2] - .[0]) \(.[3] - .[1])"')
+screen
+crop "$WORK/more.png" "$X" "$Y" "$W" "$H"
+convert "$WORK/more.png" -resize 300% "$WORK/more3.png"
+[ -n "${GALLERIES_KEEP:-}" ] && cp "$WORK/more.png" "$WORK/screen.png" "$GALLERIES_KEEP/"
+check "drop-down reads Opacity" grep -qi "opacity" <(OMP_THREAD_LIMIT=1 tesseract "$WORK/more3.png" - 2>/dev/null)
+# A gallery's drop-down draws its items: the rectangle styles' picture tiles are not blank.
+D=$(drive control 22200 execute)
+if [ "$(echo "$D" | json '.dropDown.owner')" = 22200 ]; then
+    drive settle >/dev/null
+    read -r X Y W H < <(echo "$D" | json '[.dropDown.rows[] | select(.kind == "gallery")][0].rect | "\(.[0]) \(.[1]) \(.[2] - .[0]) \(.[3] - .[1])"')
+    screen
+    crop "$WORK/styles.png" "$X" "$Y" "$W" "$H"
+    [ -n "${GALLERIES_KEEP:-}" ] && cp "$WORK/styles.png" "$GALLERIES_KEEP/"
+    check "style gallery drawn" test "$(convert "$WORK/styles.png" -format '%[fx:standard_deviation > 0.05]' info:)" = 1
+else
+    fail "rectangle styles drop down: $D"
+fi
 stop
 check "no assertion in the log" test -z "$(grep -ai "assert" "$LOGS"/* "$WORK/out.log")"
 

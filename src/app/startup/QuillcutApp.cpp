@@ -516,6 +516,10 @@ ui::MainWindowServices CQuillcutApp::MakeMainWindowServices() {
     services.showAbout = [](wk::Wnd* parent, bool privacyFirst) {
         ui::ShowAboutBox(parent, privacyFirst);
     };
+    services.contactSupport = [] {
+        if (ui::GetProductInfo().writeToSupport)
+            ui::GetProductInfo().writeToSupport();
+    };
     services.screen = SIZE{m_nScreenWidth, m_nScreenHeight};
     services.galleryInput = [this](ui::RibbonGalleryInput& in) {
         in.defaultPenThemes = m_registry.m_DefaultPenColorsTheme;

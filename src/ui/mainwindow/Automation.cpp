@@ -17,6 +17,7 @@
 #include "platform/window/core/Gallery.h"
 #include "platform/window/core/MarkupView.h"
 #include "platform/window/core/ModalAnswers.h"
+#include "platform/window/core/PopupBar.h"
 #include "platform/window/core/RibbonBar.h"
 #include "platform/window/core/TabControl.h"
 #include "platform/window/core/WindowData.h"
@@ -382,16 +383,45 @@ std::string BarControlsJson(const wk::CommandBar* bar, bool withPopups) {
     return json + "]";
 }
 
-std::string DumpRibbon(const wk::RibbonBar& ribbon, HWND main) {
-    const wk::RibbonTab* selected = ribbon.GetSelectedTab();
-    // The tab row on the screen: the ribbon window's client rectangle's part.
-    RECT row = ribbon.GetTabRowRect();
+// The drop-down open now and the ones it opened: the control each drops from, its rectangle on
+// the screen and its rows.
+std::string DropDownJson(const wk::PopupBar* popup) {
+    if (!popup || !popup->m_hWnd)
+        return "null";
+    RECT r{};
+    popup->GetWindowRect(&r);
+    std::string json =
+        "{\"owner\":" + std::to_string(popup->GetOwner() ? popup->GetOwner()->GetID() : 0) +
+        ",\"rect\":" + RectJson(r) + ",\"rows\":[";
+    static const char* const kKinds[] = {"button", "popup", "label", "slider", "gallery", "other"};
+    const auto& rows = popup->GetRows();
+    for (size_t i = 0; i < rows.size(); ++i) {
+        RECT row = rows[i].rect;
+        popup->ClientToScreen(&row);
+        json += std::string(i ? "," : "") + "{\"id\":" + std::to_string(rows[i].control->GetID()) +
+                ",\"kind\":" + JsonQuote(kKinds[int(rows[i].kind)]) +
+                ",\"caption\":" + JsonQuote(rows[i].control->GetCaption()) +
+                ",\"bold\":" + Bool(rows[i].control->IsDefaultItem()) +
+                ",\"rect\":" + RectJson(row) + "}";
+    }
+    return json + "],\"child\":" + DropDownJson(popup->GetChild()) + "}";
+}
+
+HWND RibbonWindowOf(HWND main) {
     HWND window = 0;
     if (wk::WindowData* d = wk::FindWindowData(main))
         for (HWND c : d->children)
             if (wk::WindowData* cd = wk::FindWindowData(c);
                 cd && cd->className == wk::kRibbonWindowClass)
                 window = c;
+    return window;
+}
+
+std::string DumpRibbon(const wk::RibbonBar& ribbon, HWND main) {
+    const wk::RibbonTab* selected = ribbon.GetSelectedTab();
+    // The tab row on the screen: the ribbon window's client rectangle's part.
+    RECT row = ribbon.GetTabRowRect();
+    const HWND window = RibbonWindowOf(main);
     if (window && row.right > row.left) {
         POINT a{row.left, row.top}, b{row.right, row.bottom};
         wk::ClientToScreen(window, &a);
@@ -432,7 +462,7 @@ std::string DumpRibbon(const wk::RibbonBar& ribbon, HWND main) {
                    ",\"items\":" + BarControlsJson(app->GetCommandBar(), true) +
                    ",\"buttons\":" + BarControlsJson(&ribbon.GetSystemMenuButtons(), false) + "}"
              : std::string("null"));
-    return json + "}";
+    return json + ",\"dropDown\":" + DropDownJson(wk::PopupBar::GetOpen()) + "}";
 }
 
 std::string PaneJson(HWND bar, int index) {
@@ -454,9 +484,22 @@ std::string RunBarControl(IAutomationHost& host, HWND main, wk::BarControl* c,
     } else if (action == "execute") {
         if (!c->GetEnabled() || !c->IsVisible())
             return AutomationError("the control is disabled or hidden");
-        if (c->GetType() == wk::ControlCheckBox)
-            c->SetChecked(!c->GetChecked());
-        wk::PostMessage(main, wk::WM_COMMAND, wk::MAKEWPARAM(int(c->GetID()), 0), 0);
+        // A control that only drops down a drawn drop-down opens it, as a click on it would.
+        const int type = c->GetType();
+        if ((type == wk::ControlPopup || type == wk::ControlButtonPopup ||
+             type == wk::ControlGallery) &&
+            c->GetCommandBar() && wk::PopupBar::NeedsDrawnPopup(*c->GetCommandBar())) {
+            auto* ribbon =
+                dynamic_cast<wk::RibbonWindow*>(wk::Wnd::FromHandle(RibbonWindowOf(main)));
+            if (!ribbon || !ribbon->ShowDropDown(c))
+                return AutomationError("the drop-down could not be shown");
+            return "{\"ok\":true,\"dropDown\":" + DropDownJson(wk::PopupBar::GetOpen()) + "}";
+        }
+        if (!c->OnExecute()) {
+            if (type == wk::ControlCheckBox)
+                c->SetChecked(!c->GetChecked());
+            wk::PostMessage(main, wk::WM_COMMAND, wk::MAKEWPARAM(int(c->GetID()), 0), 0);
+        }
     } else if (action == "set-text") {
         c->SetEditText(request.args.size() > 2 ? request.args[2] : std::string());
         wk::PostMessage(main, wk::WM_COMMAND, wk::MAKEWPARAM(int(c->GetID()), 0), 0);

@@ -13,6 +13,7 @@
 #include "platform/registry/Profile.h"
 #include "platform/window/core/Controls.h"
 #include "platform/window/core/DpiScale.h"
+#include "platform/window/core/PopupBar.h"
 #include "platform/window/core/WindowData.h"
 #include "platform/window/headless/Harness.h"
 #include "settings/params/AppParams.h"
@@ -369,6 +370,18 @@ TEST_F(MainRibbonTest, AutomationDumpsAndDrivesTheRibbon) {
     EXPECT_TRUE(has(run("control 22200 get"), "\"selected\":3"));
     EXPECT_TRUE(has(run("control 22200 select 0"), "\"ok\":false"));
     EXPECT_TRUE(has(run("control 22200 select 99"), "\"ok\":false"));
+    // "More tools" drops its drawn drop-down: the bold "Opacity" heading over its slider, the
+    // sub-menu; the dump shows it until it closes.
+    const std::string more = run("control 24608 execute");
+    EXPECT_TRUE(has(more, "\"dropDown\":{\"owner\":24608")) << more;
+    EXPECT_TRUE(has(more, "{\"id\":0,\"kind\":\"label\",\"caption\":\"Opacity\",\"bold\":true"))
+        << more;
+    EXPECT_TRUE(has(more, "{\"id\":26084,\"kind\":\"slider\"")) << more;
+    EXPECT_TRUE(has(more, "\"kind\":\"popup\",\"caption\":\"Convert text to...\""));
+    ASSERT_NE(wk::PopupBar::GetOpen(), nullptr);
+    EXPECT_TRUE(has(run("dump ui"), "\"dropDown\":{\"owner\":24608"));
+    wk::PopupBar::CloseAll();
+    EXPECT_TRUE(has(run("dump ui"), "\"dropDown\":null"));
     d->DestroyWindow();
 }
 

@@ -24,10 +24,12 @@
 #include "platform/win/Text.h"
 #include "platform/window/core/CommonDialogs.h"
 #include "platform/window/core/DpiScale.h"
+#include "platform/window/core/PopupBar.h"
 #include "platform/window/core/WindowData.h"
 #include "settings/appsettings/AppSettings.h"
 #include "settings/params/AppParams.h"
 #include "ui/commandbars/WindowState.h"
+#include "ui/controls/ControlEditEx.h"
 #include "ui/controls/PopupHandler.h"
 #include "ui/icons/IconLoader.h"
 #include "ui/mainwindow/EditorPageShell.h"
@@ -35,6 +37,7 @@
 #include "ui/mainwindow/PropertiesLink.h"
 #include "ui/mainwindow/SceneWindowLink.h"
 #include "ui/ribbon/RibbonFrame.h"
+#include "ui/ribbon/RibbonLinks.h"
 #include "ui/scene/SceneDlg.h"
 #include "ui/taskmessage/MessageBoxes.h"
 #include "ui/taskmessage/TaskMessage.h"
@@ -429,6 +432,19 @@ BOOL CQuillcutMainDlg::OnInitDialog() {
         QC_LOG_WARNING("Templates not loaded");
 
     SplashText("Initialize commandbars");
+    // The program's own control classes, which saved bar layouts re-create by name.
+    RegisterProgramBarControls();
+    RegisterRibbonLinkControls();
+    {
+        RibbonLinkServices links;
+        links.showAbout = [this](bool privacy) {
+            if (m_Services.showAbout)
+                m_Services.showAbout(this, privacy);
+        };
+        links.contactSupport = m_Services.contactSupport;
+        links.runUpdater = [this] { OnCheckForUpdates(); };
+        SetRibbonLinkServices(std::move(links));
+    }
     m_CommandBarsStore = std::make_unique<wk::CommandBars>(this);
     m_pCommandBars = m_CommandBarsStore.get();
     SplashText("Initialize statusbar");
@@ -437,6 +453,12 @@ BOOL CQuillcutMainDlg::OnInitDialog() {
     BuildRibbon();
     SplashText("Load images, icons and cursors");
     LoadSvgIcons(nullptr, tables::MainWindowIcons, 0);
+    // Gallery items show the pictures their sets name.
+    wk::SetGalleryPictureSource([](const std::string& name, SIZE size) {
+        std::unique_ptr<wk::Icon> icon =
+            LoadSvgIcon(name, std::max<int>(1, std::min(size.cx, size.cy)));
+        return icon ? icon->Render(wk::ImageNormal) : gfx::Image();
+    });
     LoadApplicationButtonIcons(wk::ImageManager::Global(), m_pRibbonBar);
     // The timeline, key-point editor and pane picture lists come with their windows.
     LoadInterfacePictures(wk::ImageManager::Global(), nullptr, nullptr, nullptr,

@@ -180,6 +180,8 @@ struct MainWindowServices {
     std::function<void(RibbonGalleryInput&)> galleryInput;
     // The About box (privacyFirst: opened on the privacy policy); null: the command does nothing.
     std::function<void(wk::Wnd* parent, bool privacyFirst)> showAbout;
+    // A mail to the support service.
+    std::function<void()> contactSupport;
     // The legal notice under the splash window's status line.
     std::string notice = "Copyright (c) Tolvane. All rights reserved.";
     // What the project commands use of the windows and services around the main window.

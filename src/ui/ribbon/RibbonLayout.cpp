@@ -3,6 +3,7 @@
 #include <initializer_list>
 
 #include "ui/ribbon/RibbonGalleries.h"
+#include "ui/ribbon/RibbonLinks.h"
 
 namespace qc::ui {
 namespace {
@@ -36,6 +37,7 @@ struct Ctl {
     int style;
     unsigned opts = 0;
     int width = 0;
+    const char* className = nullptr; // a control of the program's own class
 };
 
 class Builder {
@@ -74,7 +76,9 @@ public:
         if (!bar)
             return nullptr;
         const std::string text = Text(c.id);
-        wk::BarControl* control = bar->Add(c.kind, c.id, CaptionPart(text));
+        wk::BarControl* control = c.className && wk::IsBarControlClassRegistered(c.className)
+                                      ? bar->AddByClass(c.className, c.id, CaptionPart(text))
+                                      : bar->Add(c.kind, c.id, CaptionPart(text));
         if (!control)
             return nullptr;
         control->SetTooltip(TooltipPart(text));
@@ -304,7 +308,7 @@ public:
 
     void Multicam(wk::RibbonTab* tab) {
         wk::RibbonGroup* g = Group(tab, 22451, Centred | Reduce3);
-        Add(g, {129, LG, Auto});
+        Add(g, {129, LG, Auto, 0, 0, "CLogoControlBitmap"});
         const char* const modes[] = {"Multicam.Mode0", "Multicam.Mode1", "Multicam.Mode2"};
         const char* const modeTexts[] = {"Video and audio", "Video only", "Audio only"};
         for (int i = 0; i < 3; ++i)
@@ -350,7 +354,7 @@ public:
 
     void Tracking(wk::RibbonTab* tab) {
         wk::RibbonGroup* g = Group(tab, 22319, Centred);
-        AddAll(g, {{22339, LG, Auto},
+        AddAll(g, {{22339, LG, Auto, 0, 0, "CLogoControlBitmap"},
                    {22313, B, Lg, BeginGroup},
                    {22346, B, Lg},
                    {22348, B, Lg},
@@ -437,8 +441,8 @@ public:
 
     void Information(wk::RibbonTab* tab) {
         wk::RibbonGroup* g = Group(tab, 22301, Centred);
-        AddAll(g, {{129, LG, Auto}, {kAbout, B, Lg}, {22303, B, Lg}});
-        if (wk::BarControl* site = Add(g, {22304, HL, Auto, Manual})) {
+        AddAll(g, {{129, LG, Auto, 0, 0, "CLogoControlBitmap"}, {kAbout, B, Lg}, {22303, B, Lg}});
+        if (wk::BarControl* site = Add(g, {22304, HL, Auto, Manual, 0, "CSiteControlHyperlink"})) {
             auto format = [](const std::string& f) {
                 const auto at = f.find("%s");
                 return at == std::string::npos ? f : f.substr(0, at) + "Tolvane" + f.substr(at + 2);
@@ -446,8 +450,14 @@ public:
             site->SetCaption(format(site->GetCaption()));
             site->SetTooltip(format(site->GetTooltip()));
         }
-        AddAll(g,
-               {{22297, HL, Auto, Manual}, {22302, HL, Auto, Manual}, {22299, HL, Auto, Manual}});
+        // "How to use..." opens the getting-started page, "Privacy policy" the policy.
+        if (auto* howTo = dynamic_cast<CPrivacyControlHyperlink*>(
+                Add(g, {22297, HL, Auto, Manual, 0, "CPrivacyControlHyperlink"})))
+            howTo->SetPrivacyMode(2);
+        Add(g, {22302, HL, Auto, Manual, 0, "CEmailControlHyperlink"});
+        if (auto* privacy = dynamic_cast<CPrivacyControlHyperlink*>(
+                Add(g, {22299, HL, Auto, Manual, 0, "CPrivacyControlHyperlink"})))
+            privacy->SetPrivacyMode(0);
     }
 
 private:

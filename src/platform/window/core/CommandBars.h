@@ -137,6 +137,9 @@ public:
     CommandBar* CreatePopupBar();
     // Asks the bar holding the control to draw it again.
     void RedrawParent();
+    // The control's own operation when the user runs it (a link opens its page); true when the
+    // control did the work, so that no command goes to the owner.
+    virtual bool OnExecute() { return false; }
 
 private:
     friend class CommandBar;

@@ -4,6 +4,7 @@
 
 #include "platform/window/core/App.h"
 #include "platform/window/core/Controls.h"
+#include "platform/window/core/PopupBar.h"
 
 namespace wk {
 
@@ -233,6 +234,19 @@ void RibbonWindow::UpdateCommandUI() {
         Refresh();
 }
 
+bool RibbonWindow::ShowDropDown(BarControl* control) {
+    if (!m_hWnd || !control || !control->GetEnabled() || !control->GetCommandBar())
+        return false;
+    auto* s = GetControlState<RibbonWindowState>(m_hWnd);
+    if (s && s->showDropDown && s->showDropDown(control))
+        return true;
+    if (!PopupBar::NeedsDrawnPopup(*control->GetCommandBar()))
+        return false;
+    RECT r{};
+    GetWindowRect(&r);
+    return PopupBar::Open(*control, POINT{r.left, r.bottom}, NotifyTargetOf(m_hWnd)) != nullptr;
+}
+
 RibbonBar* RibbonWindow::GetRibbon() const {
     auto* s = GetControlState<RibbonWindowState>(m_hWnd);
     return s ? s->ribbon : nullptr;
@@ -254,6 +268,8 @@ namespace user {
 void RibbonCommand(HWND h, BarControl* control) {
     WindowData* d = FindWindowData(h);
     if (!d || !control || !control->GetEnabled() || (d->style & WS_DISABLED))
+        return;
+    if (control->OnExecute())
         return;
     if (control->GetType() == ControlCheckBox)
         control->SetChecked(!control->GetChecked());

@@ -183,6 +183,9 @@ private:
 inline constexpr const char* kRibbonWindowClass = "QcRibbonBar";
 struct RibbonWindowState : ControlState {
     RibbonBar* ribbon = nullptr;
+    // Set by the backend: shows a control's drop-down under the control as a click would; false
+    // when it could not.
+    std::function<bool(BarControl*)> showDropDown;
 };
 
 class RibbonWindow : public Wnd, public CmdUIProvider {
@@ -196,6 +199,10 @@ public:
     // Asks the owner for the state of the tab row's, the quick-access bar's and the selected
     // tab's controls (those with the manual-update flag are left alone).
     void UpdateCommandUI() override;
+    // Opens a control's drop-down as a click on it would: under the control where the backend
+    // knows its place, else a drawn drop-down below the window's left edge. False when the
+    // control has no drop-down or it could not be shown.
+    bool ShowDropDown(BarControl* control);
 };
 
 // The user ran a control of a ribbon window: combo and edit text, check and selection are taken

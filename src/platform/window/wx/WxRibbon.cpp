@@ -30,6 +30,7 @@
 #include "platform/window/core/Controls.h"
 #include "platform/window/core/ImageManager.h"
 #include "platform/window/core/Menu.h"
+#include "platform/window/core/PopupBar.h"
 #include "platform/window/core/RibbonBar.h"
 #include "platform/window/wx/WxBackend.h"
 #include "platform/window/wx/WxPeers.h"
@@ -151,6 +152,12 @@ public:
         auto* s = GetControlState<RibbonWindowState>(m_h);
         if (!s || !s->ribbon)
             return;
+        if (!s->showDropDown) {
+            wxWeakRef<RibbonWidget> self(this);
+            s->showDropDown = [self](BarControl* c) {
+                return self && self->ShowDrawnDropDown(c, nullptr);
+            };
+        }
         RibbonBar& ribbon = *s->ribbon;
         const std::string signature = Signature(ribbon);
         if (signature != m_Signature || !m_Bar) {
@@ -195,12 +202,39 @@ private:
     void Command(BarControl* c) {
         if (!c)
             return;
-        if (IsPopupType(c->GetType()) && c->GetType() != ControlSplitButtonPopup &&
-            c->GetCommandBar()) {
+        const bool dropsDown =
+            (IsPopupType(c->GetType()) && c->GetType() != ControlSplitButtonPopup) ||
+            c->GetType() == ControlGallery;
+        if (dropsDown && c->GetCommandBar()) {
             ShowDropDown(c, nullptr);
             return;
         }
         user::RibbonCommand(m_h, c);
+    }
+
+    // Where a control's drop-down opens on the screen: below the control where it is shown,
+    // else below the given window (or the ribbon).
+    wxPoint DropDownPoint(BarControl* c, wxWindow* under) {
+        for (const Item& item : m_Items)
+            if (item.control == c && item.bar->IsShownOnScreen()) {
+                const wxRect r = item.bar->GetItemRect(item.id);
+                if (!r.IsEmpty())
+                    return item.bar->ClientToScreen(r.GetBottomLeft());
+            }
+        for (auto* controls : {&m_Natives, &m_StripControls})
+            if (auto it = controls->find(c); it != controls->end() && it->second->IsShownOnScreen())
+                return it->second->ClientToScreen(wxPoint(0, it->second->GetSize().y));
+        wxWindow* anchor = under ? under : static_cast<wxWindow*>(this);
+        return anchor->ClientToScreen(wxPoint(0, anchor->GetSize().y));
+    }
+
+    // A drop-down holding galleries, sliders or labels, drawn by the window layer.
+    bool ShowDrawnDropDown(BarControl* c, wxWindow* under) {
+        CommandBar* popup = c ? c->GetCommandBar() : nullptr;
+        if (!popup || !PopupBar::NeedsDrawnPopup(*popup))
+            return false;
+        const wxPoint at = DropDownPoint(c, under);
+        return PopupBar::Open(*c, POINT{at.x, at.y}, NotifyTargetOf(m_h)) != nullptr;
     }
 
     // Shows a control's drop-down under the window it is drawn in; the chosen command goes to
@@ -209,6 +243,10 @@ private:
         CommandBar* popup = c ? c->GetCommandBar() : nullptr;
         App* app = App::Get();
         if (!popup || !app || !app->GetBackend())
+            return;
+        auto* state = GetControlState<RibbonWindowState>(m_h);
+        if ((!state || !state->ribbon || c != state->ribbon->GetSystemButton()) &&
+            ShowDrawnDropDown(c, under))
             return;
         Menu menu = popup->ToMenu();
         // The application menu's bottom buttons follow its list (the toolkit's menus have no
@@ -392,8 +430,10 @@ private:
                 const int id = ToolkitId(c->GetID());
                 const wxRibbonButtonKind kind =
                     c->GetType() == ControlSplitButtonPopup ? wxRIBBON_BUTTON_HYBRID
-                    : IsPopupType(c->GetType())             ? wxRIBBON_BUTTON_DROPDOWN
-                                                            : wxRIBBON_BUTTON_NORMAL;
+                    : IsPopupType(c->GetType()) ||
+                            (c->GetType() == ControlGallery && c->GetCommandBar())
+                        ? wxRIBBON_BUTTON_DROPDOWN
+                        : wxRIBBON_BUTTON_NORMAL;
                 wxRibbonButtonBarButtonBase* item =
                     buttons->AddButton(id, Plain(c->GetCaption()), Picture(*c, 32), Picture(*c, 16),
                                        wxNullBitmap, wxNullBitmap, kind, Tip(*c));

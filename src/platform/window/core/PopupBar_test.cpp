@@ -1,0 +1,260 @@
+#include "platform/window/core/PopupBar.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/window/core/Menu.h"
+#include "platform/window/headless/Harness.h"
+
+namespace wk {
+namespace {
+
+// The window the drop-downs report to: every command it hears.
+class Site : public Wnd {
+public:
+    std::vector<UINT> commands;
+
+protected:
+    WK_DECLARE_MESSAGE_MAP()
+    void OnAny(UINT id) { commands.push_back(id); }
+};
+WK_BEGIN_MESSAGE_MAP(Site, Wnd)
+WK_ON_COMMAND_RANGE(1, 0xFFFF, OnAny)
+WK_END_MESSAGE_MAP()
+
+POINT Centre(const RECT& r) {
+    return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+}
+
+class PopupBarTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(
+            site.CreateEx(0, "Site", "", WS_POPUP | WS_VISIBLE, RECT{0, 0, 800, 600}, nullptr, 0));
+        CommandBar* bar = bars.Add(1, "Bar");
+        picker = bar->Add(ControlPopup, 180, "Colour");
+        CommandBar* popup = picker->CreatePopupBar();
+        popup->Add(ControlButton, 34880, "Automatic Color");
+        label = popup->Add(ControlLabel, 34961, "Opacity");
+        label->SetDefaultItem(true);
+        slider = popup->Add(ControlSlider, 34961, "Opacity");
+        slider->SetRange(0, 255);
+        // A colour grid: a caption row, one row of cells standing apart, a block of two rows.
+        GalleryItems* set = bars.GetGalleryItems().Create(185);
+        set->SetItemSize({17, 17});
+        set->AddLabel("Office Colors Theme");
+        for (int row = 0; row < 3; ++row)
+            for (int col = 0; col < 10; ++col) {
+                GalleryItem item;
+                item.kind = GalleryItemKind::Color;
+                item.id = row * 10 + col + 1;
+                item.color = row == 0 ? 0xC00000u : 0x0070C0u;
+                item.topGap = row <= 1;
+                item.bottomGap = row == 0 || row == 2;
+                item.height = 17 - (item.topGap ? 0 : 2) - (item.bottomGap ? 0 : 2);
+                set->AddItem(item);
+            }
+        // Galleries come from the create-control hook, as the program makes them.
+        bars.SetCreateControlHook([set](CreateControlRequest& r) {
+            if (r.id != 34900)
+                return;
+            auto g = std::make_unique<Gallery>(r.bar, 34900);
+            g->SetItems(set);
+            g->SetControlSize({171, 110});
+            r.control = std::move(g);
+        });
+        gallery = AsGallery(popup->Add(ControlGallery, 34900));
+        ASSERT_NE(gallery, nullptr);
+        gallery->SetBeginGroup(true);
+        BarControl* sub = popup->Add(ControlPopup, 0, "Office Theme");
+        sub->SetBeginGroup(true);
+        sub->CreatePopupBar()->Add(ControlButton, 34930, "Use as default");
+        popup->Add(ControlButton, 34883, "More Colors...")->SetBeginGroup(true);
+    }
+    void TearDown() override {
+        PopupBar::CloseAll();
+        h.Pump();
+    }
+    PopupBar* Open(POINT at = {100, 100}) {
+        PopupBar* p = PopupBar::Open(*picker, at, site.m_hWnd);
+        EXPECT_NE(p, nullptr);
+        return p;
+    }
+    int RowOf(PopupBar& p, const BarControl* c) {
+        for (size_t i = 0; i < p.GetRows().size(); ++i)
+            if (p.GetRows()[i].control == c)
+                return int(i);
+        return -1;
+    }
+
+    test::Harness h;
+    Site site;
+    CommandBars bars{&site};
+    BarControl* picker = nullptr;
+    BarControl* label = nullptr;
+    BarControl* slider = nullptr;
+    Gallery* gallery = nullptr;
+};
+
+TEST_F(PopupBarTest, OnlyPopupsWithGalleriesSlidersOrLabelsAreDrawn) {
+    EXPECT_TRUE(PopupBar::NeedsDrawnPopup(*picker->GetCommandBar()));
+    CommandBar plain(&bars, 2, "Plain");
+    plain.Add(ControlButton, 10, "One");
+    plain.Add(ControlPopup, 11, "Sub")->CreatePopupBar()->Add(ControlButton, 12, "Two");
+    EXPECT_FALSE(PopupBar::NeedsDrawnPopup(plain));
+    // A drawn control deeper down counts; a hidden one does not.
+    BarControl* deep = plain.GetControl(1)->GetCommandBar()->Add(ControlSlider, 13);
+    EXPECT_TRUE(PopupBar::NeedsDrawnPopup(plain));
+    deep->SetVisible(false);
+    EXPECT_FALSE(PopupBar::NeedsDrawnPopup(plain));
+}
+
+TEST_F(PopupBarTest, RowsFollowTheBarWithGroupLinesAndTheGalleryGrid) {
+    PopupBar* p = Open();
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(PopupBar::GetOpen(), p);
+    const auto& rows = p->GetRows();
+    ASSERT_EQ(rows.size(), 6u);
+    using K = PopupBar::RowKind;
+    const K kinds[] = {K::Button, K::Label, K::Slider, K::Gallery, K::Popup, K::Button};
+    for (size_t i = 0; i < rows.size(); ++i) {
+        EXPECT_EQ(rows[i].kind, kinds[i]) << i;
+        EXPECT_EQ(rows[i].separator, i >= 3) << i;
+        if (i > 0)
+            EXPECT_GE(rows[i].rect.top, rows[i - 1].rect.bottom) << i;
+    }
+    // The grid: the caption across the width, ten cells a row, heights 17 / 15 / 15.
+    const auto cells = LayoutGallery(*gallery, 171);
+    ASSERT_EQ(cells.size(), 31u);
+    EXPECT_EQ(cells[0].rect.right - cells[0].rect.left, 171);
+    EXPECT_EQ(cells[1].rect.left, 0);
+    EXPECT_EQ(cells[10].rect.left, 9 * 17);
+    EXPECT_EQ(cells[11].rect.left, 0);
+    EXPECT_EQ(cells[11].rect.top, cells[1].rect.bottom);
+    EXPECT_EQ(cells[1].rect.bottom - cells[1].rect.top, 17);
+    EXPECT_EQ(cells[11].rect.bottom - cells[11].rect.top, 15);
+    EXPECT_EQ(GalleryContentHeight(cells), 20 + 17 + 15 + 15);
+    // The gallery row is its content's height (below its 110 limit) and at least its width.
+    const RECT g = rows[3].rect;
+    EXPECT_EQ(g.bottom - g.top, 67);
+    EXPECT_GE(g.right - g.left, 171);
+    // Without labels the grid starts at the top.
+    gallery->SetShowLabels(false);
+    EXPECT_EQ(LayoutGallery(*gallery, 171).size(), 30u);
+    EXPECT_EQ(LayoutGallery(*gallery, 171)[0].rect.top, 0);
+}
+
+TEST_F(PopupBarTest, AGalleryItemBecomesTheSelectionAndRunsTheGallery) {
+    PopupBar* p = Open();
+    const RECT g = p->GetRows()[size_t(RowOf(*p, gallery))].rect;
+    // The caption row is no choice: the drop-down stays.
+    h.Click(p->m_hWnd, POINT{g.left + 50, g.top + 5});
+    h.Pump();
+    EXPECT_EQ(PopupBar::GetOpen(), p);
+    EXPECT_EQ(gallery->GetSelectedItem(), -1);
+    // The third cell of the second row.
+    const POINT cell{g.left + 2 * 17 + 8, g.top + 20 + 17 + 7};
+    EXPECT_EQ(p->GalleryItemAt(RowOf(*p, gallery), cell), 13);
+    h.Click(p->m_hWnd, cell);
+    h.Pump();
+    EXPECT_EQ(gallery->GetSelectedItem(), 13);
+    EXPECT_EQ(PopupBar::GetOpen(), nullptr);
+    EXPECT_EQ(site.commands, std::vector<UINT>{34900});
+}
+
+TEST_F(PopupBarTest, TheSliderFollowsThePointerAndKeepsTheDropDownOpen) {
+    PopupBar* p = Open();
+    const RECT r = p->GetRows()[size_t(RowOf(*p, slider))].rect;
+    const int mid = (r.top + r.bottom) / 2;
+    h.Press(p->m_hWnd, POINT{r.right - 2, mid});
+    EXPECT_EQ(slider->GetPos(), 255);
+    h.Move(p->m_hWnd, POINT{r.left - 40, mid}); // past the end: the lowest value
+    EXPECT_EQ(slider->GetPos(), 0);
+    h.Move(p->m_hWnd, POINT{(r.left + r.right) / 2, mid});
+    EXPECT_NEAR(slider->GetPos(), 128, 2);
+    h.Release(p->m_hWnd, POINT{(r.left + r.right) / 2, mid});
+    h.Pump();
+    EXPECT_EQ(PopupBar::GetOpen(), p);
+    ASSERT_EQ(site.commands.size(), 3u);
+    EXPECT_EQ(site.commands.back(), 34961u);
+    // A label does nothing when clicked.
+    site.commands.clear();
+    h.Click(p->m_hWnd, Centre(p->GetRows()[size_t(RowOf(*p, label))].rect));
+    h.Pump();
+    EXPECT_TRUE(site.commands.empty());
+    EXPECT_EQ(PopupBar::GetOpen(), p);
+}
+
+TEST_F(PopupBarTest, SubMenusOpenBesideTheirRowAndTheirCommandsCloseEverything) {
+    PopupBar* p = Open();
+    const int row = RowOf(*p, picker->GetCommandBar()->GetControl(4));
+    ASSERT_GE(row, 0);
+    h.Move(p->m_hWnd, Centre(p->GetRows()[size_t(row)].rect));
+    PopupBar* child = p->GetChild();
+    ASSERT_NE(child, nullptr);
+    RECT parentRect{}, childRect{};
+    p->GetWindowRect(&parentRect);
+    child->GetWindowRect(&childRect);
+    EXPECT_GE(childRect.left, parentRect.right - 2);
+    // Clicking its item (through the parent's hold on the mouse) runs it and closes both.
+    POINT at = Centre(child->GetRows()[0].rect);
+    child->ClientToScreen(&at);
+    p->ScreenToClient(&at);
+    h.Click(p->m_hWnd, at);
+    h.Pump();
+    EXPECT_EQ(site.commands, std::vector<UINT>{34930});
+    EXPECT_EQ(PopupBar::GetOpen(), nullptr);
+}
+
+TEST_F(PopupBarTest, ClickOutsideOrEscapeClosesWithoutACommand) {
+    PopupBar* p = Open();
+    h.Click(p->m_hWnd, POINT{-30, -30});
+    h.Pump();
+    EXPECT_EQ(PopupBar::GetOpen(), nullptr);
+    p = Open();
+    p->SendMessage(WM_KEYDOWN, VK_ESCAPE, 0);
+    h.Pump();
+    EXPECT_EQ(PopupBar::GetOpen(), nullptr);
+    EXPECT_TRUE(site.commands.empty());
+    // A disabled item does not run.
+    picker->GetCommandBar()->GetControl(0)->SetEnabled(false);
+    p = Open();
+    h.Click(p->m_hWnd, Centre(p->GetRows()[0].rect));
+    h.Pump();
+    EXPECT_TRUE(site.commands.empty());
+}
+
+TEST_F(PopupBarTest, DropDownsStayOnTheWorkArea) {
+    const RECT area = GetPrimaryWorkArea();
+    PopupBar* p = Open(POINT{area.right - 10, area.bottom - 10});
+    RECT r{};
+    p->GetWindowRect(&r);
+    EXPECT_EQ(r.right, area.right);
+    EXPECT_EQ(r.bottom, area.bottom);
+    EXPECT_EQ(r.right - r.left, p->GetSize().cx);
+}
+
+TEST_F(PopupBarTest, ColourCellsDrawTheirGridAndSelectionFrames) {
+    gallery->SetSelectedItem(12);
+    PopupBar* p = Open();
+    h.Pump();
+    const gfx::Image shot = h.Render(p->m_hWnd);
+    const RECT g = p->GetRows()[size_t(RowOf(*p, gallery))].rect;
+    auto pixel = [&](int x, int y) {
+        const std::uint8_t* px = shot.Row(y) + 4 * x;
+        return RGB(px[2], px[1], px[0]);
+    };
+    // First cell of the first row: 2 pixels in, a grey grid line, the colour inside.
+    const int top = g.top + 20;
+    EXPECT_EQ(pixel(g.left + 2, top + 8), RGB(0xC5, 0xC5, 0xC5));
+    EXPECT_EQ(pixel(g.left + 8, top + 8), RGB(0xC0, 0x00, 0x00));
+    EXPECT_EQ(pixel(g.left + 8, top + 2), RGB(0xC5, 0xC5, 0xC5)); // the top gap's edge
+    EXPECT_NE(pixel(g.left + 8, top + 1), RGB(0xC0, 0x00, 0x00)); // the gap itself
+    // The selected cell (second of the second row): orange, then a light frame inside.
+    const int x = g.left + 17 + 2, y = top + 17 + 2;
+    EXPECT_EQ(pixel(x, y + 4), RGB(0xF2, 0x94, 0x36));
+    EXPECT_EQ(pixel(x + 1, y + 4), RGB(0xFF, 0xE2, 0x94));
+    EXPECT_EQ(pixel(x + 6, y + 6), RGB(0x00, 0x70, 0xC0));
+}
+
+} // namespace
+} // namespace wk
