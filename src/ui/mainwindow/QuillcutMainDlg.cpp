@@ -37,7 +37,7 @@
 #include "ui/mainwindow/PropertiesLink.h"
 #include "ui/mainwindow/SceneWindowLink.h"
 #include "ui/ribbon/RibbonFrame.h"
-#include "ui/ribbon/RibbonLinks.h"
+#include "ui/ribbon/RibbonControls.h"
 #include "ui/scene/SceneDlg.h"
 #include "ui/taskmessage/MessageBoxes.h"
 #include "ui/taskmessage/TaskMessage.h"
@@ -434,7 +434,7 @@ BOOL CQuillcutMainDlg::OnInitDialog() {
     SplashText("Initialize commandbars");
     // The program's own control classes, which saved bar layouts re-create by name.
     RegisterProgramBarControls();
-    RegisterRibbonLinkControls();
+    RegisterRibbonControls();
     {
         RibbonLinkServices links;
         links.showAbout = [this](bool privacy) {

@@ -2,8 +2,8 @@
 
 #include <initializer_list>
 
+#include "ui/ribbon/RibbonControls.h"
 #include "ui/ribbon/RibbonGalleries.h"
-#include "ui/ribbon/RibbonLinks.h"
 
 namespace qc::ui {
 namespace {
@@ -76,9 +76,9 @@ public:
         if (!bar)
             return nullptr;
         const std::string text = Text(c.id);
-        wk::BarControl* control = c.className && wk::IsBarControlClassRegistered(c.className)
-                                      ? bar->AddByClass(c.className, c.id, CaptionPart(text))
-                                      : bar->Add(c.kind, c.id, CaptionPart(text));
+        wk::BarControl* control =
+            c.className ? bar->AddOfClass(c.className, c.kind, c.id, CaptionPart(text))
+                        : bar->Add(c.kind, c.id, CaptionPart(text));
         if (!control)
             return nullptr;
         control->SetTooltip(TooltipPart(text));
@@ -225,8 +225,9 @@ public:
                        {24608, P, Ico, NoMove}});
         LabelBeforeSlider(24608, 26084);
 
-        const Ctl pen{180, SB, Lg, NoMove}, brush{181, SB, Lg, NoMove},
-            textColor{182, SB, Lg, NoMove};
+        const char* const picker = "CControlPopupColorSVG";
+        const Ctl pen{180, SB, Lg, NoMove, 0, picker}, brush{181, SB, Lg, NoMove, 0, picker},
+            textColor{182, SB, Lg, NoMove, 0, picker};
         SetColorContext(ColorContextRectangle);
         m_Out.groups.rectangleStyle = Group(tab, kGroupRectangleStyle, Centred | GroupHidden);
         AddAll(m_Out.groups.rectangleStyle, {pen, brush, {22200, GA, Auto, BeginGroup}});
@@ -252,9 +253,9 @@ public:
     }
 
     void Font(wk::RibbonGroup* g) {
-        AddAll(g, {{182, SB, Lg, NoMove},
-                   {224, SB, Lg, NoMove},
-                   {220, SB, Lg, BeginGroup | NoMove},
+        AddAll(g, {{182, SB, Lg, NoMove, 0, "CControlPopupColorSVG"},
+                   {224, SB, Lg, NoMove, 0, "CControlPopupColorSVG"},
+                   {220, SB, Lg, BeginGroup | NoMove, 0, "CControlPopupColorSVG"},
                    {28050, ED, Ico, 0, 80},
                    {28051, CB, Ico, 0, 80},
                    {28070, CB, Ico, 0, 80},

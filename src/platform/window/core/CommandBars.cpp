@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "platform/window/core/Controls.h"
+#include "platform/window/core/DpiScale.h"
 #include "platform/window/core/Menu.h"
 #include "platform/window/core/RibbonBar.h"
 
@@ -120,10 +121,36 @@ void BarControl::RedrawParent() {
         m_Parent->Redraw();
 }
 
+void PopupColorControl::SetColor(COLORREF color) {
+    if (color == m_Color)
+        return;
+    m_Color = color;
+    RedrawParent();
+}
+
+RECT PopupColorControl::ColorBarRect(bool large, int size) {
+    if (large) {
+        const int inset = ScaleX(4), height = ScaleY(4);
+        return RECT{inset, std::max(0, size - height), std::max(inset, size - inset), size};
+    }
+    const int inset = ScaleX(3), height = ScaleY(2), gap = ScaleY(1);
+    return RECT{inset, std::max(0, size - gap - height), size, std::max(0, size - gap)};
+}
+
 CommandBar::CommandBar(CommandBars* owner, UINT barId, std::string title)
     : m_Owner(owner), m_BarId(barId), m_Title(std::move(title)) {}
 
 BarControl* CommandBar::Add(int type, UINT id, std::string caption, int before) {
+    return AddControl(type, id, std::move(caption), before, {});
+}
+
+BarControl* CommandBar::AddOfClass(const std::string& className, int type, UINT id,
+                                   std::string caption) {
+    return AddControl(type, id, std::move(caption), -1, className);
+}
+
+BarControl* CommandBar::AddControl(int type, UINT id, std::string caption, int before,
+                                   const std::string& className) {
     CreateControlRequest request;
     request.bar = this;
     request.id = id;
@@ -134,6 +161,12 @@ BarControl* CommandBar::Add(int type, UINT id, std::string caption, int before) 
     if (request.refused)
         return nullptr;
     std::unique_ptr<BarControl> control = std::move(request.control);
+    if (!control && !className.empty())
+        if (BarControlFactory factory = FindBarControlClass(className)) {
+            control = factory(this, request.id, request.caption);
+            if (control)
+                control->m_ClassName = className;
+        }
     if (!control)
         control = std::make_unique<BarControl>(this, request.type, request.id,
                                                std::move(request.caption));
@@ -262,19 +295,20 @@ bool IsBarControlClassRegistered(const std::string& className) {
     return Classes().count(className) != 0;
 }
 
+BarControlFactory FindBarControlClass(const std::string& className) {
+    std::lock_guard lock(g_ClassesLock);
+    auto it = Classes().find(className);
+    return it == Classes().end() ? BarControlFactory{} : it->second;
+}
+
 Edit* BarControl::CreateEditControl() {
     return new Edit();
 }
 
 BarControl* CommandBar::AddByClass(const std::string& className, UINT id, std::string caption) {
-    BarControlFactory factory;
-    {
-        std::lock_guard lock(g_ClassesLock);
-        auto it = Classes().find(className);
-        if (it == Classes().end())
-            return nullptr;
-        factory = it->second;
-    }
+    const BarControlFactory factory = FindBarControlClass(className);
+    if (!factory)
+        return nullptr;
     std::unique_ptr<BarControl> control = factory(this, id, std::move(caption));
     if (!control)
         return nullptr;

@@ -162,11 +162,30 @@ private:
     std::unique_ptr<CommandBar> m_Popup;
 };
 
+// A drop-down colour button: under its picture a bar shows the current colour (drawn only when
+// the picture is a vector one).
+class PopupColorControl : public BarControl {
+public:
+    PopupColorControl(CommandBar* parent, UINT id, std::string caption)
+        : BarControl(parent, ControlSplitButtonPopup, id, std::move(caption)) {}
+    COLORREF GetColor() const { return m_Color; }
+    void SetColor(COLORREF color);
+    // The bar in a picture of `size` pixels: for a large button 4 pixels high, 4 in from either
+    // side, along the picture's foot; otherwise 2 pixels high, 1 above the foot, from 3 pixels
+    // in across the picture. Lengths are 96-DPI pixels scaled to the display.
+    static RECT ColorBarRect(bool large, int size);
+
+private:
+    COLORREF m_Color = 0;
+};
+
 // Controls of the program's own classes, made by class name (a saved layout re-creates them).
 using BarControlFactory =
     std::function<std::unique_ptr<BarControl>(CommandBar* parent, UINT id, std::string caption)>;
 void RegisterBarControlClass(const std::string& className, BarControlFactory factory);
 bool IsBarControlClassRegistered(const std::string& className);
+// The factory of a registered class (empty when there is none).
+BarControlFactory FindBarControlClass(const std::string& className);
 
 // What the create-control hook sees and may change: the id and type to use, or a control of its
 // own to put in place of the default one.
@@ -195,6 +214,10 @@ public:
     // the id and type or supply the control; a popup type whose menu resource loads gets its
     // drop-down from it. Null when the control could not be made.
     BarControl* Add(int type, UINT id, std::string caption = {}, int before = -1);
+    // The same, with a control of a registered class in place of the plain one (when the hook
+    // supplies none; a class that is not registered gives the plain control).
+    BarControl* AddOfClass(const std::string& className, int type, UINT id,
+                           std::string caption = {});
     // A control of a registered class (null when the class is not registered).
     BarControl* AddByClass(const std::string& className, UINT id, std::string caption = {});
     int GetControlCount() const { return int(m_Controls.size()); }
@@ -229,6 +252,9 @@ public:
     int GetRedrawCount() const { return m_Redraws; }
 
 protected:
+    BarControl* AddControl(int type, UINT id, std::string caption, int before,
+                           const std::string& className);
+
     CommandBars* m_Owner;
     UINT m_BarId;
     std::string m_Title;

@@ -98,6 +98,18 @@ wxBitmap Picture(const BarControl& c, int size) {
             }
             if (out.GetWidth() != size)
                 out.Rescale(size, size, wxIMAGE_QUALITY_HIGH);
+            // A colour button's current colour as a bar along the picture's foot.
+            if (const auto* color = dynamic_cast<const PopupColorControl*>(&c);
+                color && icon->IsVectorIcon()) {
+                const RECT bar = PopupColorControl::ColorBarRect(size >= 32, size);
+                const COLORREF v = color->GetColor();
+                for (int y = std::max<int>(0, bar.top); y < std::min<int>(size, bar.bottom); ++y)
+                    for (int x = std::max<int>(0, bar.left); x < std::min<int>(size, bar.right);
+                         ++x) {
+                        out.SetRGB(x, y, GetRValue(v), GetGValue(v), GetBValue(v));
+                        out.SetAlpha(x, y, 255);
+                    }
+            }
             return wxBitmap(out);
         }
     }
@@ -180,6 +192,8 @@ private:
                     sig += c->GetCaption();
                 if (c->GetType() == ControlComboBox)
                     sig += "#" + std::to_string(c->GetCount());
+                if (const auto* color = dynamic_cast<const PopupColorControl*>(c))
+                    sig += "c" + std::to_string(color->GetColor());
                 sig += ";";
             }
             sig += "|";

@@ -1,8 +1,9 @@
 #pragma once
-// The link controls of the ribbon's information group and its logo pictures: each runs its own
-// operation when clicked instead of sending a command. The maker's site, the privacy policy or the
-// getting-started page opens in the desktop's browser, the about box opens on its privacy text,
-// a support mail starts, or the updater in the program's folder runs.
+// The program's own ribbon controls. The colour drop-down buttons show their current colour as
+// a bar under their picture. The link controls of the information group and the logo pictures
+// each run their own operation when clicked instead of sending a command. The maker's site, the
+// privacy policy or the getting-started page opens in the desktop's browser, the about box opens on
+// its privacy text, a support mail starts, or the updater in the program's folder runs.
 
 #include <functional>
 #include <string>
@@ -70,7 +71,13 @@ public:
     bool OnExecute() override;
 };
 
+// The pen, brush and text colour pickers.
+class CControlPopupColorSVG : public wk::PopupColorControl {
+public:
+    using PopupColorControl::PopupColorControl;
+};
+
 // Registers the classes by name, so that saved bar layouts and the ribbon make them.
-void RegisterRibbonLinkControls();
+void RegisterRibbonControls();
 
 } // namespace qc::ui

@@ -1,4 +1,4 @@
-#include "ui/ribbon/RibbonLinks.h"
+#include "ui/ribbon/RibbonControls.h"
 
 #include <memory>
 
@@ -79,12 +79,13 @@ bool CLogoControlBitmap::OnExecute() {
     return true;
 }
 
-void RegisterRibbonLinkControls() {
+void RegisterRibbonControls() {
     Register<CSiteControlHyperlink>("CSiteControlHyperlink");
     Register<CPrivacyControlHyperlink>("CPrivacyControlHyperlink");
     Register<CEmailControlHyperlink>("CEmailControlHyperlink");
     Register<CUpdatesControlHyperlink>("CUpdatesControlHyperlink");
     Register<CLogoControlBitmap>("CLogoControlBitmap");
+    Register<CControlPopupColorSVG>("CControlPopupColorSVG");
 }
 
 } // namespace qc::ui

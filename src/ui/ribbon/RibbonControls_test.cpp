@@ -1,4 +1,4 @@
-#include "ui/ribbon/RibbonLinks.h"
+#include "ui/ribbon/RibbonControls.h"
 
 #include <gtest/gtest.h>
 
@@ -31,10 +31,10 @@ struct Reached {
     int mails = 0, updates = 0;
 };
 
-class RibbonLinksTest : public ::testing::Test {
+class RibbonControlsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        RegisterRibbonLinkControls();
+        RegisterRibbonControls();
         RibbonLinkServices s;
         s.siteAddress = "https://site.example/";
         s.privacyAddress = "https://site.example/privacy";
@@ -52,7 +52,7 @@ protected:
     Reached reached;
 };
 
-TEST_F(RibbonLinksTest, EachLinkRunsItsOwnOperation) {
+TEST_F(RibbonControlsTest, EachLinkRunsItsOwnOperation) {
     wk::CommandBars bars;
     wk::CommandBar* bar = bars.Add(1, "Links");
     struct Case {
@@ -95,7 +95,7 @@ TEST_F(RibbonLinksTest, EachLinkRunsItsOwnOperation) {
     EXPECT_TRUE(reached.opened.empty());
 }
 
-TEST_F(RibbonLinksTest, TheInformationGroupUsesTheLinkClassesAndSendsNoCommands) {
+TEST_F(RibbonControlsTest, TheInformationGroupUsesTheLinkClassesAndSendsNoCommands) {
     wk::CommandBars bars;
     bars.SetMenuLoader([](UINT id) -> std::unique_ptr<wk::Menu> {
         auto m = LoadMenuResource(id);
@@ -117,6 +117,16 @@ TEST_F(RibbonLinksTest, TheInformationGroupUsesTheLinkClassesAndSendsNoCommands)
     EXPECT_EQ(howTo->GetPrivacyMode(), 2);
     EXPECT_EQ(policy->GetPrivacyMode(), 0);
     EXPECT_EQ(ribbon.FindControl(22304)->GetCaption(), "Visit Tolvane Site");
+    // The colour pickers are the program's colour buttons, with their menus' drop-downs.
+    for (UINT id : {180u, 181u, 182u, 220u, 224u}) {
+        SCOPED_TRACE(id);
+        auto* picker = dynamic_cast<CControlPopupColorSVG*>(ribbon.FindControl(id));
+        ASSERT_NE(picker, nullptr);
+        EXPECT_EQ(picker->GetType(), wk::ControlSplitButtonPopup);
+        if (id < 200) // the others take theirs from the galleries' set-up
+            EXPECT_NE(picker->GetCommandBar(), nullptr);
+        EXPECT_EQ(picker->GetClassName(), "CControlPopupColorSVG");
+    }
 
     // Run through the ribbon window as a click: the page opens, the owner hears nothing.
     wk::test::Harness h;
@@ -131,6 +141,43 @@ TEST_F(RibbonLinksTest, TheInformationGroupUsesTheLinkClassesAndSendsNoCommands)
     EXPECT_EQ(reached.opened, std::vector<std::string>{"https://site.example/privacy"});
     window.DestroyWindow();
     owner.DestroyWindow();
+}
+
+TEST(ColorPicker, TheColourBarLiesUnderThePictureAndRedrawsOnChange) {
+    wk::test::Harness h;
+    struct Case {
+        int dpi;
+        bool large;
+        int size;
+        RECT bar;
+    };
+    const Case cases[] = {
+        {96, true, 32, RECT{4, 28, 28, 32}},  {96, false, 16, RECT{3, 13, 16, 15}},
+        {192, true, 64, RECT{8, 56, 56, 64}}, {192, false, 32, RECT{6, 26, 32, 30}},
+        {96, true, 6, RECT{4, 2, 4, 6}}, // a picture narrower than the insets: an empty bar
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.dpi) + (c.large ? " large" : " small"));
+        h.SetDpi(c.dpi);
+        EXPECT_EQ(wk::PopupColorControl::ColorBarRect(c.large, c.size), c.bar);
+    }
+    h.SetDpi(96);
+    wk::CommandBars bars;
+    wk::CommandBar* bar = bars.Add(1, "Bar");
+    RegisterRibbonControls();
+    auto* picker =
+        dynamic_cast<CControlPopupColorSVG*>(bar->AddOfClass("CControlPopupColorSVG", 0, 182));
+    ASSERT_NE(picker, nullptr);
+    EXPECT_EQ(picker->GetColor(), 0u);
+    const int redraws = bar->GetRedrawCount();
+    picker->SetColor(RGB(255, 0, 0));
+    picker->SetColor(RGB(255, 0, 0)); // the same colour draws nothing new
+    EXPECT_EQ(bar->GetRedrawCount(), redraws + 1);
+    // A class that is not registered gives the plain control of the type.
+    wk::BarControl* plain = bar->AddOfClass("NoSuchClass", wk::ControlButton, 7);
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(plain->GetType(), wk::ControlButton);
+    EXPECT_TRUE(plain->GetClassName().empty());
 }
 
 } // namespace
