@@ -233,6 +233,22 @@ protected:
         ::utimensat(AT_FDCWD, path.c_str(), times, 0);
     }
     bool Shown(const wk::Wnd& w) const { return w.m_hWnd && (w.GetStyle() & wk::WS_VISIBLE); }
+    // Opens the saved movement-map project in move-map mode over a recording resource (released
+    // by the caller) with the Tracking tab shown, as entering tracking mode leaves them.
+    RecordingMoveMap* EditMoveMap(const std::string& mapPath) {
+        project::ProjectRef map = manager.CreateProject(false);
+        int complete = 1;
+        project::ProjectLoadContext load;
+        EXPECT_TRUE(map->OpenProject(mapPath, &complete, load));
+        auto* resource = new RecordingMoveMap;
+        resource->AddRef();
+        manager.SetMoveMapMode(resource, map.Get(), 0);
+        dialog->m_bTrackingMode = true;
+        EXPECT_TRUE(dialog->m_pTabTracking);
+        if (dialog->m_pTabTracking)
+            dialog->m_pTabTracking->SetVisible(true);
+        return resource;
+    }
 
     wk::test::Harness harness;
     project::CProjectsManager manager;
@@ -845,16 +861,7 @@ TEST_F(ProjectFilesTest, EndingMoveMapEditingReloadsTheMapOnlyWhenApplied) {
     const std::string mapPath = Write("map.mproj", 1);
     for (int mode : {2, 1}) {
         SCOPED_TRACE(mode);
-        project::ProjectRef map = manager.CreateProject(false);
-        int complete = 1;
-        project::ProjectLoadContext load;
-        ASSERT_TRUE(map->OpenProject(mapPath, &complete, load));
-        auto* resource = new RecordingMoveMap;
-        resource->AddRef();
-        manager.SetMoveMapMode(resource, map.Get(), 0);
-        dialog->m_bTrackingMode = true;
-        ASSERT_TRUE(dialog->m_pTabTracking);
-        dialog->m_pTabTracking->SetVisible(true);
+        RecordingMoveMap* resource = EditMoveMap(mapPath);
         host->SetModified(false);
         dialog->EndMoveMapEditing(mode);
         EXPECT_FALSE(manager.IsMoveMapMode());
@@ -870,19 +877,9 @@ TEST_F(ProjectFilesTest, EndingMoveMapEditingReloadsTheMapOnlyWhenApplied) {
 TEST_F(ProjectFilesTest, LeavingTheTrackingTabClosesTheMapProjectUnlessDeclined) {
     ASSERT_TRUE(dialog->OpenProjectFile(Write("host.vproj", 1)));
     project::ProjectRef host = manager.GetProject();
-    const std::string mapPath = Write("map.mproj", 1);
-    project::ProjectRef map = manager.CreateProject(false);
-    int complete = 1;
-    project::ProjectLoadContext load;
-    ASSERT_TRUE(map->OpenProject(mapPath, &complete, load));
-    auto* resource = new RecordingMoveMap;
-    resource->AddRef();
-    manager.SetMoveMapMode(resource, map.Get(), 0);
-    dialog->m_bTrackingMode = true;
-    ASSERT_TRUE(dialog->m_pTabTracking);
-    dialog->m_pTabTracking->SetVisible(true);
+    RecordingMoveMap* resource = EditMoveMap(Write("map.mproj", 1));
     ASSERT_TRUE(dialog->SelectTab(22318));
-    map->SetModified(true);
+    manager.GetProject()->SetModified(true);
     wk::RibbonTab* const previous = dialog->m_pPreviousTab;
     // Cancel at the save question: the tab, the previous tab and the mode stay.
     harness.AnswerTask(wk::IDCANCEL);

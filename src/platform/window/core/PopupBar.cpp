@@ -490,20 +490,27 @@ PopupBar* PopupBar::BarAtScreen(POINT screen) {
     return PtInRect(&r, screen) ? this : nullptr;
 }
 
-void PopupBar::OnMouseMove(UINT, POINT pt) {
-    if (m_Sliding && m_Pressed >= 0) {
-        SetSliderFrom(m_Pressed, pt);
-        return;
-    }
+PopupBar* PopupBar::ChainBarAt(POINT pt, POINT& local) {
     POINT screen = pt;
     ClientToScreen(&screen);
     PopupBar* root = this;
     while (root->m_ParentBar)
         root = root->m_ParentBar;
     PopupBar* target = root->BarAtScreen(screen);
-    if (target && target != this) {
-        POINT local = screen;
+    local = screen;
+    if (target)
         target->ScreenToClient(&local);
+    return target;
+}
+
+void PopupBar::OnMouseMove(UINT, POINT pt) {
+    if (m_Sliding && m_Pressed >= 0) {
+        SetSliderFrom(m_Pressed, pt);
+        return;
+    }
+    POINT local{};
+    PopupBar* target = ChainBarAt(pt, local);
+    if (target && target != this) {
         target->OnMouseMove(0, local);
         return;
     }
@@ -520,19 +527,13 @@ void PopupBar::OnMouseMove(UINT, POINT pt) {
 }
 
 void PopupBar::OnLButtonDown(UINT, POINT pt) {
-    POINT screen = pt;
-    ClientToScreen(&screen);
-    PopupBar* root = this;
-    while (root->m_ParentBar)
-        root = root->m_ParentBar;
-    PopupBar* target = root->BarAtScreen(screen);
+    POINT local{};
+    PopupBar* target = ChainBarAt(pt, local);
     if (!target) {
         CloseAll(); // a click outside every drop-down
         return;
     }
     if (target != this) {
-        POINT local = screen;
-        target->ScreenToClient(&local);
         target->CloseChild();
         target->OnLButtonDown(0, local);
         return;
@@ -551,15 +552,9 @@ void PopupBar::OnLButtonUp(UINT, POINT pt) {
         m_Pressed = -1;
         return;
     }
-    POINT screen = pt;
-    ClientToScreen(&screen);
-    PopupBar* root = this;
-    while (root->m_ParentBar)
-        root = root->m_ParentBar;
-    PopupBar* target = root->BarAtScreen(screen);
+    POINT local{};
+    PopupBar* target = ChainBarAt(pt, local);
     if (target && target != this) {
-        POINT local = screen;
-        target->ScreenToClient(&local);
         target->m_Pressed = target->RowAt(local);
         target->OnLButtonUp(0, local);
         return;

@@ -100,6 +100,8 @@ private:
     void SetSliderFrom(int row, POINT pt);
     // The drop-down of the chain (this or a child) whose window holds the screen point.
     PopupBar* BarAtScreen(POINT screen);
+    // The same for a client point of this one, with the point in that drop-down's client.
+    PopupBar* ChainBarAt(POINT pt, POINT& local);
     RECT GalleryView(int row) const; // the gallery's items area of a row (client)
     void DrawRow(gfx::Canvas& dc, int index);
 
