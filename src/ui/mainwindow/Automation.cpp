@@ -495,33 +495,31 @@ std::string RunBarControl(IAutomationHost& host, HWND main, wk::BarControl* c,
                 return AutomationError("the drop-down could not be shown");
             return "{\"ok\":true,\"dropDown\":" + DropDownJson(wk::PopupBar::GetOpen()) + "}";
         }
-        if (!c->OnExecute()) {
-            if (type == wk::ControlCheckBox)
-                c->SetChecked(!c->GetChecked());
-            wk::PostMessage(main, wk::WM_COMMAND, wk::MAKEWPARAM(int(c->GetID()), 0), 0);
-        }
+        if (type == wk::ControlCheckBox)
+            c->SetChecked(!c->GetChecked());
+        wk::ExecuteControl(main, c);
     } else if (action == "set-text") {
         c->SetEditText(request.args.size() > 2 ? request.args[2] : std::string());
-        wk::PostMessage(main, wk::WM_COMMAND, wk::MAKEWPARAM(int(c->GetID()), 0), 0);
+        wk::ExecuteControl(main, c);
     } else if (wk::Gallery* gallery = wk::AsGallery(c); gallery && action == "select") {
         long long index = 0;
         if (request.args.size() != 3 || !ParseNumber(request.args[2], -1, INT32_MAX, index) ||
             !gallery->SetSelectedItem(int(index)))
             return AutomationError("select needs an index of an item of the gallery");
-        wk::PostMessage(main, wk::WM_COMMAND, wk::MAKEWPARAM(int(c->GetID()), 0), 0);
+        wk::ExecuteControl(main, c);
     } else if (action == "select") {
         long long index = 0;
         if (request.args.size() != 3 || !ParseNumber(request.args[2], -1, INT32_MAX, index) ||
             !c->SetCurSel(int(index)))
             return AutomationError("select needs an index of the list");
         c->SetEditText(c->GetListText(int(index)));
-        wk::PostMessage(main, wk::WM_COMMAND, wk::MAKEWPARAM(int(c->GetID()), 0), 0);
+        wk::ExecuteControl(main, c);
     } else if (action == "set-pos") {
         long long pos = 0;
         if (request.args.size() != 3 || !ParseNumber(request.args[2], INT32_MIN, INT32_MAX, pos))
             return AutomationError("set-pos needs a position");
         c->SetPos(int(pos));
-        wk::PostMessage(main, wk::WM_COMMAND, wk::MAKEWPARAM(int(c->GetID()), 0), 0);
+        wk::ExecuteControl(main, c);
     } else {
         return AutomationError("unknown control action \"" + action + "\"");
     }

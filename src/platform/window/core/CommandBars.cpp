@@ -121,6 +121,19 @@ void BarControl::RedrawParent() {
         m_Parent->Redraw();
 }
 
+void ExecuteControl(HWND site, BarControl* control, HWND from) {
+    if (!control || control->OnExecute() || !site || !IsWindow(site))
+        return;
+    NMBARCONTROL nm;
+    nm.hdr.hwndFrom = from;
+    nm.hdr.idFrom = control->GetID();
+    nm.hdr.code = CBN_EXECUTE;
+    nm.control = control;
+    if (SendMessage(site, WM_NOTIFY, WPARAM(control->GetID()), reinterpret_cast<LPARAM>(&nm)))
+        return;
+    PostMessage(site, WM_COMMAND, MAKEWPARAM(int(control->GetID()), 0), LPARAM(from));
+}
+
 void PopupColorControl::SetColor(COLORREF color) {
     if (color == m_Color)
         return;

@@ -162,6 +162,18 @@ private:
     std::unique_ptr<CommandBar> m_Popup;
 };
 
+// What a control sends its site when the user runs it: WM_NOTIFY with CBN_EXECUTE, the control's
+// id and the control. A handler that answers non-zero takes the run; otherwise the site then gets
+// WM_COMMAND with the id (posted).
+constexpr UINT CBN_EXECUTE = 100;
+struct NMBARCONTROL {
+    NMHDR hdr;
+    BarControl* control = nullptr;
+};
+// Runs a control for its site: the control's own operation, else the notification, else the
+// command. `from` names the window the control is shown in (may be 0).
+void ExecuteControl(HWND site, BarControl* control, HWND from = 0);
+
 // A drop-down colour button: under its picture a bar shows the current colour (drawn only when
 // the picture is a vector one).
 class PopupColorControl : public BarControl {

@@ -419,11 +419,11 @@ void PopupBar::CloseChild() {
         SetCapture();
 }
 
-void PopupBar::Finish(UINT command) {
+void PopupBar::Finish(BarControl* control) {
     const HWND notify = m_hNotify;
     CloseAll();
-    if (command && notify && wk::IsWindow(notify))
-        wk::PostMessage(notify, WM_COMMAND, MAKEWPARAM(int(command), 0), 0);
+    if (control)
+        ExecuteControl(notify, control);
 }
 
 void PopupBar::SetSliderFrom(int row, POINT pt) {
@@ -441,8 +441,7 @@ void PopupBar::SetSliderFrom(int row, POINT pt) {
         return;
     c->SetPos(pos);
     Invalidate(FALSE);
-    if (m_hNotify && wk::IsWindow(m_hNotify))
-        wk::PostMessage(m_hNotify, WM_COMMAND, MAKEWPARAM(int(c->GetID()), 0), 0);
+    ExecuteControl(m_hNotify, c, m_hWnd);
 }
 
 void PopupBar::Click(POINT pt) {
@@ -454,13 +453,9 @@ void PopupBar::Click(POINT pt) {
         return;
     switch (m_Rows[size_t(row)].kind) {
     case RowKind::Button:
-        if (c->OnExecute()) {
-            Finish(0);
-            return;
-        }
         if (c->GetType() == ControlCheckBox)
             c->SetChecked(!c->GetChecked());
-        Finish(c->GetID());
+        Finish(c);
         return;
     case RowKind::Popup:
         OpenChild(row);
@@ -472,7 +467,7 @@ void PopupBar::Click(POINT pt) {
         Gallery* g = AsGallery(c);
         const int item = GalleryItemAt(row, pt);
         if (g && item >= 0 && g->SetSelectedItem(item))
-            Finish(c->GetID());
+            Finish(c);
         return;
     }
     default:

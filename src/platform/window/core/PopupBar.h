@@ -3,9 +3,9 @@
 // items drawn on the canvas, caption rows among them), sliders, bold labels, buttons, check boxes
 // and sub-menus that open further drop-downs beside them. It shows at a screen point, holds the
 // mouse while it is open, and closes with every drop-down it opened when an item runs, when the
-// user clicks outside or presses Escape. A chosen command goes to the notify window as WM_COMMAND;
-// a gallery item first becomes the gallery's selection; a slider keeps the drop-down open and
-// reports each new position.
+// user clicks outside or presses Escape. A chosen control runs for the notify window as a ribbon
+// control does (ExecuteControl); a gallery item first becomes the gallery's selection; a slider
+// keeps the drop-down open and reports each new position.
 
 #include <functional>
 #include <memory>
@@ -95,8 +95,8 @@ private:
     BOOL ShowAt(POINT screen);
     void OpenChild(int row);
     void CloseChild();
-    // Ends the whole chain, then sends the command (0: none).
-    void Finish(UINT command);
+    // Ends the whole chain, then runs the control for the notify window (null: none).
+    void Finish(BarControl* control);
     void SetSliderFrom(int row, POINT pt);
     // The drop-down of the chain (this or a child) whose window holds the screen point.
     PopupBar* BarAtScreen(POINT screen);

@@ -269,11 +269,9 @@ void RibbonCommand(HWND h, BarControl* control) {
     WindowData* d = FindWindowData(h);
     if (!d || !control || !control->GetEnabled() || (d->style & WS_DISABLED))
         return;
-    if (control->OnExecute())
-        return;
     if (control->GetType() == ControlCheckBox)
         control->SetChecked(!control->GetChecked());
-    PostMessage(NotifyTargetOf(h), WM_COMMAND, MAKEWPARAM(int(control->GetID()), 0), LPARAM(h));
+    ExecuteControl(NotifyTargetOf(h), control, h);
 }
 
 bool RibbonSelectTab(HWND h, int index) {

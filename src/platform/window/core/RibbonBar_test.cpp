@@ -170,11 +170,18 @@ namespace {
 class RibbonSite : public Wnd {
 public:
     std::vector<UINT> commands;
+    std::vector<UINT> notified; // the controls that reported their run
     bool hideEleven = false;
 
 protected:
     WK_DECLARE_MESSAGE_MAP()
     void OnAny(UINT id) { commands.push_back(id); }
+    // Control 13 is taken by its notification; the others go on to their command.
+    void OnExecute(UINT id, NMHDR* hdr, LRESULT* result) {
+        auto* nm = reinterpret_cast<NMBARCONTROL*>(hdr);
+        notified.push_back(nm->control ? nm->control->GetID() : 0);
+        *result = id == 13 ? 1 : 0;
+    }
     void OnUpdateEleven(CmdUI* ui) {
         ui->Show(!hideEleven);
         ui->Enable(FALSE);
@@ -182,6 +189,7 @@ protected:
 };
 
 WK_BEGIN_MESSAGE_MAP(RibbonSite, Wnd)
+WK_ON_NOTIFY_RANGE(CBN_EXECUTE, 1, 0xFFFF, OnExecute)
 WK_ON_COMMAND_RANGE(1, 0xFFFF, OnAny)
 WK_ON_UPDATE_COMMAND_UI(11, OnUpdateEleven)
 WK_END_MESSAGE_MAP()
@@ -208,6 +216,12 @@ TEST_F(RibbonFixture, RibbonWindowSendsCommandsSelectsTabsAndUpdatesControls) {
     user::RibbonCommand(window.m_hWnd, check); // a disabled control sends nothing
     harness.Pump();
     EXPECT_EQ(site.commands.size(), 1u);
+    // Every run is notified first; a handler that takes it stops the command.
+    BarControl* slider = ribbon->GetTab(0)->GetGroup(0)->Add(ControlSlider, 13, "Slider");
+    user::RibbonCommand(window.m_hWnd, slider);
+    harness.Pump();
+    EXPECT_EQ(site.notified, (std::vector<UINT>{12, 13}));
+    EXPECT_EQ(site.commands, (std::vector<UINT>{12}));
 
     EXPECT_TRUE(ribbon->SelectTab(0));
     int asked = 0;
