@@ -100,8 +100,12 @@ void AddPicture(wk::ImageManager& list, const PictureEntry& e) {
 
 void LoadApplicationButtonIcons(wk::ImageManager& global, wk::RibbonBar* ribbon) {
     if (ribbon)
-        if (wk::BarControl* button = ribbon->GetSystemButton())
+        if (wk::BarControl* button = ribbon->GetSystemButton()) {
+            // The application menu's items show 32-pixel pictures.
+            button->SetIconId(142);
+            button->SetPopupIconSize(32);
             button->RedrawParent(); // drawn again with the icon registered below
+        }
     AddSvgIconToImageManager(&global, "SVG", "APPLICATION_ICON", 142, 32, wk::ImageNormal);
     AddSvgIconToImageManager(&global, "SVG", "APPLICATION_ICON_HOT", 142, 32, wk::ImageHot);
     AddSvgIconToImageManager(&global, "SVG", "APPLICATION_ICON_PRESSED", 142, 32, wk::ImagePressed);

@@ -8,6 +8,7 @@
 
 #include "base/resources/ResourceStore.h"
 #include "platform/gfx/Image.h"
+#include "platform/window/core/RibbonBar.h"
 #include "ui/icons/IconLoader.h"
 
 namespace qc::ui {
@@ -92,7 +93,14 @@ TEST(InterfacePictures, LoadsIntoTheListsThatExist) {
     s.Png("TREE_MOREEFFECTS", 240, 16);
 
     wk::ImageManager global, timeline, panes, plainPanes;
-    LoadApplicationButtonIcons(global, nullptr);
+    wk::CommandBars bars;
+    wk::RibbonBar* ribbon = bars.AddRibbonBar("Ribbon");
+    wk::BarControl* app = ribbon->AddSystemButton(22000);
+    ASSERT_NE(app, nullptr);
+    LoadApplicationButtonIcons(global, ribbon);
+    // The application button shows picture 142, its menu 32-pixel pictures.
+    EXPECT_EQ(app->GetIconId(), 142u);
+    EXPECT_EQ(app->GetPopupIconSize(), 32);
     EXPECT_NE(SvgOf(global, 142, 32).find("app"), std::string::npos);
     EXPECT_NE(global.GetImage(35060, 16), nullptr);
     EXPECT_NE(global.GetImage(35253, 16), nullptr);

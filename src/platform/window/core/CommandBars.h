@@ -118,6 +118,12 @@ public:
     // Width in pixels of a combo box, edit box or slider (0: the bar's choice).
     int GetWidth() const { return m_Width; }
     void SetWidth(int width) { m_Width = width; }
+    // The id whose picture the control shows (its own id unless one was set), and the size of
+    // the pictures of its drop-down's items (0: the bar's choice).
+    UINT GetIconId() const { return m_IconId ? m_IconId : m_Id; }
+    void SetIconId(UINT id) { m_IconId = id; }
+    int GetPopupIconSize() const { return m_PopupIconSize; }
+    void SetPopupIconSize(int size) { m_PopupIconSize = size; }
 
     // Combo list; slider and progress position.
     int AddString(std::string item);
@@ -153,6 +159,8 @@ private:
     bool m_Wrap = false;
     bool m_DefaultItem = false;
     int m_Width = 0;
+    UINT m_IconId = 0;
+    int m_PopupIconSize = 0;
     std::string m_Caption, m_Tooltip, m_Description;
     std::string m_ClassName;
     std::string m_EditText;

@@ -81,9 +81,9 @@ bool IsButtonKind(int type) {
 // The picture of a control: the image manager's icon of its id, else a plain tile with the
 // caption's first letter (the toolkit draws no button without a picture).
 wxBitmap Picture(const BarControl& c, int size) {
-    const Icon* icon = ImageManager::Global().GetImage(c.GetID(), size);
+    const Icon* icon = ImageManager::Global().GetImage(c.GetIconId(), size);
     if (!icon)
-        icon = ImageManager::Global().GetImage(c.GetID(), 32); // vector icons come at 32
+        icon = ImageManager::Global().GetImage(c.GetIconId(), 32); // vector icons come at 32
     if (icon) {
         gfx::Image image = icon->Render(ImageNormal);
         if (image.Width() > 0 && image.Height() > 0) {
@@ -200,7 +200,9 @@ private:
         };
         bar(ribbon);
         bar(ribbon.GetQuickAccessControls());
-        sig += ribbon.GetSystemButton() ? ribbon.GetSystemButton()->GetCaption() : "-";
+        sig += ribbon.GetSystemButton() ? ribbon.GetSystemButton()->GetCaption() + "@" +
+                                              std::to_string(ribbon.GetSystemButton()->GetIconId())
+                                        : "-";
         for (int t = 0; t < ribbon.GetTabCount(); ++t) {
             const RibbonTab* tab = ribbon.GetTab(t);
             sig += "T" + tab->GetCaption() + (tab->IsVisible() ? "v" : "h");
@@ -307,6 +309,10 @@ private:
             auto* b = new wxButton(m_Strip, wxID_ANY, Plain(caption.empty() ? "File" : caption),
                                    wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT);
             b->SetName("ApplicationButton");
+            // Its picture (the application icon once the pictures are loaded) beside the text.
+            if (app->GetIconId() != app->GetID() &&
+                ImageManager::Global().GetImage(app->GetIconId(), 32))
+                b->SetBitmap(Picture(*app, 16));
             b->Bind(wxEVT_BUTTON, [this, app, b](wxCommandEvent&) { ShowDropDown(app, b); });
             row->Add(b, 0, wxALL | wxALIGN_CENTER_VERTICAL, 2);
         }
