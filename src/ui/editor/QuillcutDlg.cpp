@@ -161,7 +161,14 @@ void CQuillcutDlg::CreateChildWindows() {
                                        ? m_Services.loadString(EditorPaneCommand(id))
                                        : std::nullopt);
     };
+    // A pane's window from the factory where the program has one, else a placeholder with the
+    // pane's title; both start hidden.
     auto placeholder = [&](UINT id, bool visible) {
+        if (wk::Wnd* w = PaneFactory() ? PaneFactory()(*this, id) : nullptr) {
+            w->ShowWindow(wk::SW_HIDE);
+            m_PaneWindows.emplace_back(id, w);
+            return;
+        }
         auto w = std::make_unique<CPanePlaceholder>();
         w->CreatePlaceholder(title(id), this, id, visible);
         m_Placeholders.emplace_back(id, std::move(w));
@@ -195,12 +202,7 @@ void CQuillcutDlg::CreateChildWindows() {
                             correction.empty() ? "Basic correction" : correction,
                             &m_wndBasicCorrections);
     // Timeline and key editor (hidden), then the source viewer.
-    if (wk::Wnd* w = PaneFactory() ? PaneFactory()(*this, PaneTimeline) : nullptr) {
-        w->ShowWindow(wk::SW_HIDE);
-        m_PaneWindows.emplace_back(PaneTimeline, w);
-    } else {
-        placeholder(PaneTimeline, false);
-    }
+    placeholder(PaneTimeline, false);
     placeholder(PaneKeyEditor, false);
     placeholder(PaneSources, true);
     for (auto& [id, w] : m_Placeholders)
@@ -295,6 +297,11 @@ void CQuillcutDlg::OnSize(UINT, int cx, int cy) {
 }
 
 int CQuillcutDlg::OnIdle() {
+    // The templates pane updates its synchronisation button; the scopes refresh while shown.
+    for (UINT id : {UINT(PaneTemplates), UINT(PaneScopes)})
+        if (auto* pane = dynamic_cast<IPageIdle*>(GetPaneWindow(id)))
+            if (id != PaneScopes || GetPaneWindow(id)->IsWindowVisible())
+                pane->OnPageIdle();
     // The pane holding the focus becomes the active one.
     if (wk::Wnd* focus = wk::Wnd::GetFocus()) {
         for (wk::DockingPane* pane : m_PaneManager.GetPanes()) {

@@ -51,6 +51,14 @@ protected:
 constexpr UINT IDR_PROJECTS_EXPLORER_MENU = 174;
 std::optional<wk::Menu> ProjectsExplorerMenu(int subMenu);
 
+// A pane window that takes part in the page's idle step (the templates pane's synchronisation
+// button, the scopes' refresh while they are visible).
+class IPageIdle {
+public:
+    virtual ~IPageIdle() = default;
+    virtual void OnPageIdle() = 0;
+};
+
 class CQuillcutDlg : public wk::Dialog,
                      public editor::IEditorWindow,
                      public editor::IContextEditorPage {
@@ -84,6 +92,8 @@ public:
     using SceneWindowFactory = std::function<wk::Wnd*(CQuillcutDlg& page)>;
     static void SetSceneWindowFactory(SceneWindowFactory factory);
     // A pane's own window in place of its placeholder (null: the placeholder stays).
+    // The window of a pane the program builds (null: the page shows a placeholder with the
+    // pane's title). Asked for every pane but the explorer, the properties and basic effects.
     using PaneWindowFactory = std::function<wk::Wnd*(CQuillcutDlg& page, UINT id)>;
     static void SetPaneWindowFactory(PaneWindowFactory factory);
 

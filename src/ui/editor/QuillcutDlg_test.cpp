@@ -19,6 +19,13 @@ using wk::DockingState;
 
 class SceneWnd : public wk::Wnd {};
 
+// A pane window of the program that counts the page's idle steps.
+class IdlePane : public wk::Wnd, public IPageIdle {
+public:
+    int idles = 0;
+    void OnPageIdle() override { ++idles; }
+};
+
 class EditorPageTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -132,6 +139,35 @@ TEST_F(EditorPageTest, PanesHostTheirWindowsAroundTheSceneWindow) {
     EXPECT_GT(sceneRect.Height(), 0);
     // The caption row of the projects explorer shows its title.
     EXPECT_EQ(Pane(110)->GetTitle(), "Projects explorer");
+}
+
+TEST_F(EditorPageTest, ProgramPanesReplaceTheirPlaceholdersAndTakeTheIdleStep) {
+    IdlePane templates, scopes;
+    CQuillcutDlg::SetPaneWindowFactory([&](CQuillcutDlg& page, UINT id) -> wk::Wnd* {
+        IdlePane* w = id == 116 ? &templates : id == 117 ? &scopes : nullptr;
+        if (w)
+            w->Create("Pane", "", wk::WS_CHILD | wk::WS_VISIBLE, RECT{0, 0, 10, 10}, &page, id);
+        return w;
+    });
+    CQuillcutDlg other;
+    ASSERT_TRUE(other.Create(IDD_EDITOR_PAGE, &main));
+    other.CreateChildWindows();
+    other.ShowWindow(wk::SW_SHOW);
+    CQuillcutDlg::SetPaneWindowFactory(nullptr);
+    EXPECT_EQ(other.GetPaneWindow(116), &templates);
+    EXPECT_EQ(other.GetPaneWindow(117), &scopes);
+    EXPECT_NE(other.GetPaneWindow(121), nullptr); // the others keep their placeholders
+    // Hidden until their panes show them: the templates pane still takes every idle step, the
+    // scopes only while they are shown.
+    EXPECT_FALSE(scopes.IsWindowVisible());
+    EXPECT_EQ(other.OnIdle(), 0);
+    EXPECT_EQ(templates.idles, 1);
+    EXPECT_EQ(scopes.idles, 0);
+    scopes.ShowWindow(wk::SW_SHOW);
+    other.OnIdle();
+    EXPECT_EQ(templates.idles, 2);
+    EXPECT_EQ(scopes.idles, 1);
+    other.DestroyWindow();
 }
 
 TEST_F(EditorPageTest, PaneRequestsActLikeTheUser) {
