@@ -9,6 +9,7 @@
 #include "platform/win/Log.h"
 #include "platform/window/core/DpiScale.h"
 #include "platform/window/core/Menu.h"
+#include "platform/window/core/PopupBar.h"
 #include "platform/window/core/WindowData.h"
 #include "settings/params/AppParams.h"
 #include "ui/commandbars/CommandRouting.h"
@@ -190,6 +191,13 @@ bool CQuillcutMainDlg::OnRibbonTabChanging(wk::RibbonTab* next) {
 }
 
 BOOL CQuillcutMainDlg::PreTranslateMessage(wk::MSG* msg) {
+    // An open drop-down of the ribbon takes the keys meant for it: Escape closes it.
+    if (wk::PopupBar* open = wk::PopupBar::GetOpen(); open && msg->message == wk::WM_KEYDOWN) {
+        if (msg->wParam == wk::VK_ESCAPE) {
+            open->SendMessage(wk::WM_KEYDOWN, msg->wParam, msg->lParam);
+            return TRUE;
+        }
+    }
     if (msg->message >= wk::WM_KEYDOWN && msg->message <= 0x0109) {
         wk::App* app = wk::App::Get();
         const HWND focus = app ? app->GetFocus() : 0;

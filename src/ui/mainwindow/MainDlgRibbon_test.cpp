@@ -380,6 +380,11 @@ TEST_F(MainRibbonTest, AutomationDumpsAndDrivesTheRibbon) {
     EXPECT_TRUE(has(more, "\"kind\":\"popup\",\"caption\":\"Convert text to...\""));
     ASSERT_NE(wk::PopupBar::GetOpen(), nullptr);
     EXPECT_TRUE(has(run("dump ui"), "\"dropDown\":{\"owner\":24608"));
+    // Escape pressed in the window closes it (its child first when one is open).
+    harness.Key(wk::VK_ESCAPE, {}, d->m_hWnd);
+    harness.Pump();
+    EXPECT_EQ(wk::PopupBar::GetOpen(), nullptr);
+    run("control 24608 execute");
     wk::PopupBar::CloseAll();
     EXPECT_TRUE(has(run("dump ui"), "\"dropDown\":null"));
     d->DestroyWindow();
