@@ -597,6 +597,13 @@ wk::BarControl* RibbonGalleries::SetUpColorPopup(wk::BarControl* picker) {
     return picker;
 }
 
+wk::Gallery* GetComboGallery(wk::BarControl* control) {
+    if (!control || control->GetType() != wk::ControlComboBox || !control->GetCommandBar() ||
+        control->GetCommandBar()->GetControlCount() == 0)
+        return nullptr;
+    return wk::AsGallery(control->GetCommandBar()->GetControl(0));
+}
+
 wk::BarControl* BoldLabelBefore(wk::CommandBar* bar, UINT id) {
     for (int i = 0; bar && i < bar->GetControlCount(); ++i) {
         const wk::BarControl* control = bar->GetControl(i);

@@ -70,6 +70,10 @@ ItemText SplitPresetText(const std::string& text);
 // line break is description and title.
 ItemText SplitDeviceText(const std::string& text);
 
+// The gallery a combo box drops down: the first control of its pop-up bar when that is a
+// gallery; null for other controls and for combos without one.
+wk::Gallery* GetComboGallery(wk::BarControl* control);
+
 // A bold label (the default item of the pop-up) with the caption of the bar's control with the
 // id, just before it; null when the bar has no such control.
 wk::BarControl* BoldLabelBefore(wk::CommandBar* bar, UINT id);

@@ -336,10 +336,19 @@ TEST(RibbonGalleries, ComboGalleries) {
                              ? wk::AsGallery(combo->GetCommandBar()->FindControl(r.items))
                              : nullptr;
         ASSERT_NE(g, nullptr) << r.combo;
+        EXPECT_EQ(GetComboGallery(combo), g);
         EXPECT_EQ(g->GetItems()->GetItemCount(), r.count);
         EXPECT_EQ(g->GetControlSize().cy, 17 * (r.count + 3));
     }
     EXPECT_EQ(f.bars.GetGalleryItems().Find(23107)->GetItem(1)->caption, "Character");
+    // Not a combo, or a combo whose drop-down holds no gallery first: none.
+    EXPECT_EQ(GetComboGallery(f.Find(22200)), nullptr);
+    EXPECT_EQ(GetComboGallery(nullptr), nullptr);
+    wk::CommandBar* bar = f.bars.Add(9, "Plain");
+    wk::BarControl* plain = bar->Add(wk::ControlComboBox, 1);
+    EXPECT_EQ(GetComboGallery(plain), nullptr);
+    plain->CreatePopupBar()->Add(wk::ControlButton, 2);
+    EXPECT_EQ(GetComboGallery(plain), nullptr);
 }
 
 TEST(RibbonGalleries, QuickStylesAndTheirRefresh) {
