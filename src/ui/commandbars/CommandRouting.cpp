@@ -77,8 +77,16 @@ bool MayTranslateShortcut(bool hasBars, bool pageAndTimeline, bool pageVisible, 
 
 std::string PromptPart(const std::string& text) {
     std::string out = text.substr(0, text.find('\n'));
-    if (out.size() > 255)
-        out.resize(255);
+    // At most 255 characters: counted in UTF-8 code points, so that no character is cut.
+    size_t chars = 0;
+    for (size_t i = 0; i < out.size(); ++i) {
+        if ((static_cast<unsigned char>(out[i]) & 0xC0) == 0x80)
+            continue; // a continuation byte
+        if (++chars > 255) {
+            out.resize(i);
+            break;
+        }
+    }
     return out;
 }
 

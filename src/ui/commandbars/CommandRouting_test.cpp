@@ -53,6 +53,12 @@ TEST(CommandRouting, ShortcutsWaitWhileTextIsEditedUnlessThePreviewPlays) {
 TEST(CommandRouting, PromptsAndMarkedPoints) {
     EXPECT_EQ(PromptPart("Create new project.\nNew project"), "Create new project.");
     EXPECT_EQ(PromptPart(std::string(300, 'x')).size(), 255u);
+    // Characters, not bytes: 300 two-byte letters keep 255 whole ones.
+    std::string accents;
+    for (int i = 0; i < 300; ++i)
+        accents += "\xC3\xA9";
+    EXPECT_EQ(PromptPart(accents), accents.substr(0, 510));
+    EXPECT_EQ(PromptPart(""), "");
     const std::vector<MarkedPoint> pts = {{0, false}, {1, true}, {2, false}, {3, false}};
     EXPECT_EQ(FindPrecedingMarkedPoint(pts, pts[3]), pts[1]);
     EXPECT_EQ(FindPrecedingMarkedPoint(pts, pts[1]), pts[1]);

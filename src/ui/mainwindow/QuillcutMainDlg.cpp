@@ -28,6 +28,7 @@
 #include "platform/window/core/WindowData.h"
 #include "settings/appsettings/AppSettings.h"
 #include "settings/params/AppParams.h"
+#include "ui/commandbars/CommandRouting.h"
 #include "ui/commandbars/WindowState.h"
 #include "ui/controls/ControlEditEx.h"
 #include "ui/controls/PopupHandler.h"
@@ -36,8 +37,8 @@
 #include "ui/mainwindow/InterfacePictures.h"
 #include "ui/mainwindow/PropertiesLink.h"
 #include "ui/mainwindow/SceneWindowLink.h"
-#include "ui/ribbon/RibbonFrame.h"
 #include "ui/ribbon/RibbonControls.h"
+#include "ui/ribbon/RibbonFrame.h"
 #include "ui/scene/SceneDlg.h"
 #include "ui/taskmessage/MessageBoxes.h"
 #include "ui/taskmessage/TaskMessage.h"
@@ -783,9 +784,7 @@ LRESULT CQuillcutMainDlg::OnSetMessageString(WPARAM w, LPARAM l) {
     if (l)
         text = reinterpret_cast<const char*>(l);
     else if (w) {
-        text = LoadText(UINT(w), "");
-        if (const std::size_t nl = text.find('\n'); nl != std::string::npos)
-            text.resize(nl);
+        text = PromptPart(LoadText(UINT(w), "")); // the command's prompt
     }
     if (m_wndStatusBar.m_hWnd)
         m_wndStatusBar.SetWindowText(text);
