@@ -5,6 +5,7 @@
 #include "platform/gfx/Font.h"
 #include "platform/window/core/App.h"
 #include "platform/window/core/DpiScale.h"
+#include "platform/window/core/ImageManager.h"
 #include "platform/window/core/PaintCanvas.h"
 
 namespace wk {
@@ -223,6 +224,10 @@ WK_END_MESSAGE_MAP()
 
 PopupBar::PopupBar(CommandBar& bar, BarControl* owner, HWND notify, PopupBar* parent)
     : m_Bar(bar), m_Owner(owner), m_hNotify(notify), m_ParentBar(parent) {
+    if (owner && owner->GetPopupIconSize() > 0)
+        m_nIconSize = owner->GetPopupIconSize();
+    else if (parent)
+        m_nIconSize = parent->m_nIconSize;
     Layout();
 }
 
@@ -280,6 +285,10 @@ void PopupBar::CloseAll() {
     }
 }
 
+int PopupBar::Gutter() const {
+    return std::max(ScaleX(kGutter), m_nIconSize + 8);
+}
+
 void PopupBar::Layout() {
     m_Rows.clear();
     const gfx::Font font = UiFont(), bold = UiFont(true);
@@ -317,7 +326,7 @@ void PopupBar::Layout() {
         }
         const SIZE text =
             gfx::MeasureText(c->IsDefaultItem() ? bold : font, Plain(c->GetCaption()));
-        width = std::max<int>(width, ScaleX(kGutter) + text.cx + ScaleX(30));
+        width = std::max<int>(width, Gutter() + text.cx + ScaleX(30));
         if (const Gallery* g = AsGallery(c))
             width = std::max<int>(width, ScaleX(g->GetControlSize().cx) + 2);
         m_Rows.push_back(row);
@@ -329,7 +338,7 @@ void PopupBar::Layout() {
         Row& row = m_Rows[i];
         if (row.separator)
             y += ScaleY(kSeparator);
-        int h = ScaleY(kRowHeight);
+        int h = std::max(ScaleY(kRowHeight), m_nIconSize + 6);
         if (row.kind == RowKind::Label)
             h = ScaleY(kLabelHeight);
         else if (row.kind == RowKind::Slider)
@@ -589,9 +598,8 @@ void PopupBar::DrawRow(gfx::Canvas& dc, int index) {
     const bool hot = index == m_Hot && c->GetEnabled();
     dc.SetBkMode(1);
     if (row.separator)
-        dc.FillSolidRect(RECT{row.rect.left + ScaleX(kGutter),
-                              row.rect.top - ScaleY(kSeparator) / 2 - 1, row.rect.right - 2,
-                              row.rect.top - ScaleY(kSeparator) / 2},
+        dc.FillSolidRect(RECT{row.rect.left + Gutter(), row.rect.top - ScaleY(kSeparator) / 2 - 1,
+                              row.rect.right - 2, row.rect.top - ScaleY(kSeparator) / 2},
                          kLine);
     switch (row.kind) {
     case RowKind::Gallery: {
@@ -643,8 +651,21 @@ void PopupBar::DrawRow(gfx::Canvas& dc, int index) {
         dc.FillSolidRect(Inset(row.rect, 1, 0, 1, 0), kHotBack);
         Frame(dc, Inset(row.rect, 1, 0, 1, 0), kHotFrame);
     }
+    // The item's picture in the gutter, at the size the drop-down asks for (16 by default).
+    const int iconSize = std::min(m_nIconSize, int(row.rect.bottom - row.rect.top) - 2);
+    if (!c->GetChecked() && iconSize > 0)
+        if (const Icon* icon = ImageManager::Global().GetImage(c->GetIconId(), m_nIconSize)) {
+            gfx::Image picture = icon->Render(c->GetEnabled() ? ImageNormal : ImageDisabled);
+            if (picture.Width() <= 0)
+                picture = icon->Render(ImageNormal);
+            if (picture.Width() > 0 && picture.Height() > 0) {
+                const int x = row.rect.left + (Gutter() - picture.Width()) / 2;
+                const int y = (row.rect.top + row.rect.bottom - picture.Height()) / 2;
+                dc.DrawImage(x, y, picture, nullptr, true);
+            }
+        }
     if (c->GetChecked()) {
-        RECT mark{row.rect.left + 4, row.rect.top + 3, row.rect.left + ScaleX(kGutter) - 4,
+        RECT mark{row.rect.left + 4, row.rect.top + 3, row.rect.left + Gutter() - 4,
                   row.rect.bottom - 3};
         Frame(dc, mark, kHotFrame);
         dc.SelectFont(UiFont(true));
@@ -653,7 +674,7 @@ void PopupBar::DrawRow(gfx::Canvas& dc, int index) {
     }
     dc.SelectFont(UiFont(c->IsDefaultItem()));
     dc.SetTextColor(c->GetEnabled() ? kText : kGrey);
-    RECT text{row.rect.left + ScaleX(kGutter) + 4, row.rect.top, row.rect.right - ScaleX(16),
+    RECT text{row.rect.left + Gutter() + 4, row.rect.top, row.rect.right - ScaleX(16),
               row.rect.bottom};
     dc.DrawText(Plain(c->GetCaption()), text,
                 gfx::DT_LEFT | gfx::DT_VCENTER | gfx::DT_SINGLELINE | gfx::DT_END_ELLIPSIS);
@@ -669,7 +690,7 @@ void PopupBar::OnPaint() {
     RECT client;
     GetClientRect(&client);
     dc.FillSolidRect(client, kBack);
-    dc.FillSolidRect(RECT{1, 1, 1 + ScaleX(kGutter), client.bottom - 1}, kGutterBack);
+    dc.FillSolidRect(RECT{1, 1, 1 + Gutter(), client.bottom - 1}, kGutterBack);
     Frame(dc, client, RGB(160, 160, 160));
     for (size_t i = 0; i < m_Rows.size(); ++i) {
         if (m_Rows[i].kind == RowKind::Gallery || m_Rows[i].kind == RowKind::Label)

@@ -104,6 +104,7 @@ private:
     PopupBar* ChainBarAt(POINT pt, POINT& local);
     RECT GalleryView(int row) const; // the gallery's items area of a row (client)
     void DrawRow(gfx::Canvas& dc, int index);
+    int Gutter() const; // the picture and check-mark column of item rows
 
     CommandBar& m_Bar;
     BarControl* m_Owner;
@@ -115,6 +116,7 @@ private:
     std::vector<std::vector<GalleryCell>> m_Cells; // per row, gallery rows only
     std::vector<int> m_Scroll;                     // per row, gallery scroll offset
     SIZE m_Size{0, 0};
+    int m_nIconSize = 16; // the pictures of item rows (the owner's choice, else the parent's)
     int m_Hot = -1, m_HotItem = -1;
     int m_Pressed = -1;
     bool m_Sliding = false;

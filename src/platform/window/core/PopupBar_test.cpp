@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/window/core/ImageManager.h"
 #include "platform/window/core/Menu.h"
 #include "platform/window/headless/Harness.h"
 
@@ -254,6 +255,24 @@ TEST_F(PopupBarTest, ColourCellsDrawTheirGridAndSelectionFrames) {
     EXPECT_EQ(pixel(x, y + 4), RGB(0xF2, 0x94, 0x36));
     EXPECT_EQ(pixel(x + 1, y + 4), RGB(0xFF, 0xE2, 0x94));
     EXPECT_EQ(pixel(x + 6, y + 6), RGB(0x00, 0x70, 0xC0));
+}
+
+TEST_F(PopupBarTest, ItemRowsShowTheirPictures) {
+    gfx::Image red(16, 16);
+    red.Fill(0xFFFF0000u);
+    const UINT ids[] = {34883};
+    ASSERT_TRUE(ImageManager::Global().SetIcons(red, ids, 1));
+    PopupBar* p = Open();
+    h.Pump();
+    const gfx::Image shot = h.Render(p->m_hWnd);
+    auto pixel = [&](const RECT& r) {
+        const std::uint8_t* px = shot.Row((r.top + r.bottom) / 2) + 4 * (r.left + 13);
+        return RGB(px[2], px[1], px[0]);
+    };
+    const auto& rows = p->GetRows();
+    EXPECT_EQ(pixel(rows.back().rect), RGB(255, 0, 0));  // "More Colors..." has one
+    EXPECT_NE(pixel(rows.front().rect), RGB(255, 0, 0)); // "Automatic Color" has none
+    ImageManager::Global().RemoveIcon(34883, 16);
 }
 
 } // namespace
