@@ -11,6 +11,25 @@
 
 namespace gfx {
 
+std::string StripPrefix(std::string_view text, int& underline) {
+    std::string out;
+    underline = -1;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '&' && i + 1 < text.size()) {
+            ++i;
+            if (text[i] != '&')
+                underline = int(out.size());
+        }
+        out.push_back(text[i]);
+    }
+    return out;
+}
+
+std::string StripPrefix(std::string_view text) {
+    int underline = -1;
+    return StripPrefix(text, underline);
+}
+
 namespace {
 
 // One Pango context per thread at 96 DPI with fixed font options, so measuring and drawing agree.
@@ -67,22 +86,6 @@ struct Layout {
     Layout(const Layout&) = delete;
     Layout& operator=(const Layout&) = delete;
 };
-
-// Removes '&' prefixes ("&&" stays one '&') and returns the byte index of the underlined character,
-// or -1.
-std::string StripPrefix(std::string_view text, int& underline) {
-    std::string out;
-    underline = -1;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '&' && i + 1 < text.size()) {
-            ++i;
-            if (text[i] != '&')
-                underline = int(out.size());
-        }
-        out.push_back(text[i]);
-    }
-    return out;
-}
 
 std::string ExpandTabs(std::string_view text) {
     std::string out;

@@ -2,6 +2,7 @@
 // UI text through Pango on a cairo surface over an image's pixels (used by Canvas; no Pango types
 // leak out).
 
+#include <string>
 #include <string_view>
 
 #include "platform/gfx/Font.h"
@@ -21,5 +22,10 @@ struct TextJob {
 
 // Draws text as DrawText does (or only measures with DT_CALCRECT); returns the text height.
 int RenderText(Image& image, std::string_view text, TextJob& job);
+
+// A caption without its access-key marks ('&' prefixes; "&&" stays one '&'), and the byte index
+// of the underlined character (-1 none).
+std::string StripPrefix(std::string_view text, int& underline);
+std::string StripPrefix(std::string_view text);
 
 } // namespace gfx

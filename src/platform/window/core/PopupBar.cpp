@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/gfx/Font.h"
+#include "platform/gfx/TextRender.h"
 #include "platform/window/core/App.h"
 #include "platform/window/core/DpiScale.h"
 #include "platform/window/core/ImageManager.h"
@@ -46,13 +47,7 @@ std::unique_ptr<PopupBar>& OwnedRoot() {
 
 // A caption without its access-key marks.
 std::string Plain(const std::string& caption) {
-    std::string out;
-    for (size_t i = 0; i < caption.size(); ++i) {
-        if (caption[i] == '&' && i + 1 < caption.size() && caption[i + 1] != '&')
-            continue;
-        out += caption[i];
-    }
-    return out;
+    return gfx::StripPrefix(caption);
 }
 
 gfx::Font UiFont(bool bold = false) {
@@ -123,8 +118,9 @@ void DrawGalleryItem(gfx::Canvas& dc, const GalleryItems& items, const GalleryIt
         dc.SetTextColor(kText);
         dc.SetBkMode(1);
         RECT text = Inset(rect, ScaleX(6), 0, ScaleX(4), 0);
-        dc.DrawText(Plain(item.caption), text,
-                    gfx::DT_LEFT | gfx::DT_VCENTER | gfx::DT_SINGLELINE | gfx::DT_END_ELLIPSIS);
+        dc.DrawText(item.caption, text,
+                    gfx::DT_LEFT | gfx::DT_VCENTER | gfx::DT_SINGLELINE | gfx::DT_END_ELLIPSIS |
+                        gfx::DT_NOPREFIX);
         return;
     }
     case GalleryItemKind::Color: {
@@ -165,7 +161,8 @@ void DrawGalleryItem(gfx::Canvas& dc, const GalleryItems& items, const GalleryIt
         dc.SelectFont(face);
         RECT text = Inset(rect, ScaleX(4), 0, 2, 0);
         dc.DrawText(item.caption, text,
-                    gfx::DT_LEFT | gfx::DT_VCENTER | gfx::DT_SINGLELINE | gfx::DT_END_ELLIPSIS);
+                    gfx::DT_LEFT | gfx::DT_VCENTER | gfx::DT_SINGLELINE | gfx::DT_END_ELLIPSIS |
+                        gfx::DT_NOPREFIX);
         return;
     }
     // A picture (when the set has one) above or beside the caption.
@@ -176,8 +173,9 @@ void DrawGalleryItem(gfx::Canvas& dc, const GalleryItems& items, const GalleryIt
     dc.SelectFont(UiFont());
     if (textOnly) {
         RECT text = Inset(rect, ScaleX(4), 0, 2, 0);
-        dc.DrawText(Plain(item.caption), text,
-                    gfx::DT_LEFT | gfx::DT_VCENTER | gfx::DT_SINGLELINE | gfx::DT_END_ELLIPSIS);
+        dc.DrawText(item.caption, text,
+                    gfx::DT_LEFT | gfx::DT_VCENTER | gfx::DT_SINGLELINE | gfx::DT_END_ELLIPSIS |
+                        gfx::DT_NOPREFIX);
         return;
     }
     const int captionHeight = pictureOnly ? 0 : ScaleY(16);
@@ -199,16 +197,17 @@ void DrawGalleryItem(gfx::Canvas& dc, const GalleryItems& items, const GalleryIt
         dc.SetTextColor(RGB(255, 255, 255));
         dc.SelectFont(UiFont(true));
         RECT letter = pic;
-        const std::string caption = Plain(item.caption);
+        const std::string& caption = item.caption;
         dc.DrawText(caption.empty() ? std::string("?") : caption.substr(0, 1), letter,
-                    gfx::DT_CENTER | gfx::DT_VCENTER | gfx::DT_SINGLELINE);
+                    gfx::DT_CENTER | gfx::DT_VCENTER | gfx::DT_SINGLELINE | gfx::DT_NOPREFIX);
         dc.SetTextColor(kText);
         dc.SelectFont(UiFont());
     }
     if (!pictureOnly) {
         RECT text{rect.left + 2, pic.bottom + 1, rect.right - 2, rect.bottom - 1};
-        dc.DrawText(Plain(item.caption), text,
-                    gfx::DT_CENTER | gfx::DT_VCENTER | gfx::DT_SINGLELINE | gfx::DT_END_ELLIPSIS);
+        dc.DrawText(item.caption, text,
+                    gfx::DT_CENTER | gfx::DT_VCENTER | gfx::DT_SINGLELINE | gfx::DT_END_ELLIPSIS |
+                        gfx::DT_NOPREFIX);
     }
 }
 
@@ -640,7 +639,7 @@ void PopupBar::DrawRow(gfx::Canvas& dc, int index) {
         dc.SelectFont(UiFont(c->IsDefaultItem()));
         dc.SetTextColor(c->GetEnabled() ? kText : kGrey);
         RECT text = Inset(row.rect, ScaleX(8), 0, ScaleX(4), 0);
-        dc.DrawText(Plain(c->GetCaption()), text,
+        dc.DrawText(c->GetCaption(), text,
                     gfx::DT_LEFT | gfx::DT_VCENTER | gfx::DT_SINGLELINE | gfx::DT_END_ELLIPSIS);
         return;
     }
@@ -676,7 +675,7 @@ void PopupBar::DrawRow(gfx::Canvas& dc, int index) {
     dc.SetTextColor(c->GetEnabled() ? kText : kGrey);
     RECT text{row.rect.left + Gutter() + 4, row.rect.top, row.rect.right - ScaleX(16),
               row.rect.bottom};
-    dc.DrawText(Plain(c->GetCaption()), text,
+    dc.DrawText(c->GetCaption(), text,
                 gfx::DT_LEFT | gfx::DT_VCENTER | gfx::DT_SINGLELINE | gfx::DT_END_ELLIPSIS);
     if (row.kind == RowKind::Popup) {
         RECT arrow{row.rect.right - ScaleX(16), row.rect.top, row.rect.right - 2, row.rect.bottom};

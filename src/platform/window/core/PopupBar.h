@@ -29,8 +29,9 @@ std::vector<GalleryCell> LayoutGallery(const Gallery& gallery, int width);
 // The height the laid-out items need.
 int GalleryContentHeight(const std::vector<GalleryCell>& cells);
 
-// Draws one item into its rectangle: colour cells with their gaps, grid lines and selection
-// frames; font faces in their own face; caption rows; pictures with or without a caption.
+// Draws one item into its rectangle (captions as written, '&' included): colour cells with their
+// gaps, grid lines and selection frames; font faces in their own face; caption rows; pictures with
+// or without a caption.
 void DrawGalleryItem(gfx::Canvas& dc, const GalleryItems& items, const GalleryItem& item,
                      const RECT& rect, bool selected, bool checked, bool hot);
 

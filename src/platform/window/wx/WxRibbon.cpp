@@ -26,6 +26,7 @@
 
 #include <map>
 
+#include "platform/gfx/TextRender.h"
 #include "platform/window/core/App.h"
 #include "platform/window/core/Controls.h"
 #include "platform/window/core/ImageManager.h"
@@ -48,13 +49,7 @@ std::string U(const wxString& s) {
 
 // A caption without its access-key marks.
 wxString Plain(const std::string& caption) {
-    std::string out;
-    for (size_t i = 0; i < caption.size(); ++i) {
-        if (caption[i] == '&' && i + 1 < caption.size() && caption[i + 1] != '&')
-            continue;
-        out += caption[i];
-    }
-    return W(out);
+    return W(gfx::StripPrefix(caption));
 }
 
 // A control's tool tip as its command bars compose it.
