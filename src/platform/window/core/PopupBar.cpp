@@ -474,8 +474,22 @@ void PopupBar::Click(POINT pt) {
     case RowKind::Gallery: {
         Gallery* g = AsGallery(c);
         const int item = GalleryItemAt(row, pt);
-        if (g && item >= 0 && g->SetSelectedItem(item))
-            Finish(c);
+        if (!g || item < 0 || !g->SetSelectedItem(item))
+            return;
+        // A combo box's gallery makes its choice the combo's text and selection and runs the
+        // combo.
+        if (m_Owner && m_Owner->GetType() == ControlComboBox && !m_ParentBar && g->GetItems()) {
+            int listIndex = 0;
+            for (int i = 0; i < item; ++i)
+                if (!g->GetItems()->GetItem(i)->IsLabel())
+                    ++listIndex;
+            m_Owner->SetEditText(g->GetItems()->GetItem(item)->caption);
+            if (listIndex < m_Owner->GetCount())
+                m_Owner->SetCurSel(listIndex);
+            Finish(m_Owner);
+            return;
+        }
+        Finish(c);
         return;
     }
     default:

@@ -257,6 +257,36 @@ TEST_F(PopupBarTest, ColourCellsDrawTheirGridAndSelectionFrames) {
     EXPECT_EQ(pixel(x + 6, y + 6), RGB(0x00, 0x70, 0xC0));
 }
 
+TEST_F(PopupBarTest, AComboBoxsGalleryChoosesTheComboText) {
+    GalleryItems* styles = bars.GetGalleryItems().Create(23117);
+    styles->SetItemSize({0, 17});
+    styles->AddLabel("Styles");
+    for (const char* name : {"Solid", "Dash", "Dot"}) {
+        styles->AddItem(0, -1, name);
+    }
+    BarControl* combo = bars.GetAt(0)->Add(ControlComboBox, 28051);
+    for (const char* name : {"Solid", "Dash", "Dot"})
+        combo->AddString(name);
+    bars.SetCreateControlHook([styles](CreateControlRequest& r) {
+        if (r.id != 23117)
+            return;
+        auto g = std::make_unique<Gallery>(r.bar, 23117);
+        g->SetItems(styles);
+        g->SetControlSize({120, 17 * 6});
+        r.control = std::move(g);
+    });
+    ASSERT_NE(combo->CreatePopupBar()->Add(ControlGallery, 23117), nullptr);
+    PopupBar* p = PopupBar::Open(*combo, POINT{50, 50}, site.m_hWnd);
+    ASSERT_NE(p, nullptr);
+    // The third line is the second style (under the caption row): the combo's choice.
+    const RECT g = p->GetRows()[0].rect;
+    h.Click(p->m_hWnd, POINT{g.left + 30, g.top + 20 + 17 + 8});
+    h.Pump();
+    EXPECT_EQ(combo->GetEditText(), "Dash");
+    EXPECT_EQ(combo->GetCurSel(), 1);
+    EXPECT_EQ(site.commands, std::vector<UINT>{28051});
+}
+
 TEST_F(PopupBarTest, ItemRowsShowTheirPictures) {
     gfx::Image red(16, 16);
     red.Fill(0xFFFF0000u);

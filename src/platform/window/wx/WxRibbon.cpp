@@ -339,6 +339,29 @@ private:
         const int width = c->GetWidth() > 0 ? c->GetWidth() : -1;
         switch (c->GetType()) {
         case ControlComboBox: {
+            if (c->GetCommandBar() && PopupBar::NeedsDrawnPopup(*c->GetCommandBar())) {
+                // A combo whose drop-down is a gallery: a text with a button that drops the
+                // drawn gallery below them.
+                auto* box = new wxPanel(panel, wxID_ANY);
+                auto* row = new wxBoxSizer(wxHORIZONTAL);
+                auto* text = new wxTextCtrl(
+                    box, ToolkitId(c->GetID()), W(c->GetEditText()), wxDefaultPosition,
+                    wxSize(width > 0 ? std::max(24, width - 20) : 80, -1), wxTE_PROCESS_ENTER);
+                auto* drop = new wxButton(box, wxID_ANY, wxString::FromUTF8("\u25BE"),
+                                          wxDefaultPosition, wxSize(20, -1), wxBU_EXACTFIT);
+                row->Add(text, 1, wxALIGN_CENTER_VERTICAL);
+                row->Add(drop, 0, wxEXPAND);
+                box->SetSizer(row);
+                text->Bind(wxEVT_TEXT_ENTER, [this, c, text](wxCommandEvent&) {
+                    c->SetEditText(U(text->GetValue()));
+                    user::RibbonCommand(m_h, c);
+                });
+                drop->Bind(wxEVT_BUTTON,
+                           [this, c, box](wxCommandEvent&) { ShowDrawnDropDown(c, box); });
+                text->SetToolTip(Tip(*c));
+                m_Texts[c] = text;
+                return box;
+            }
             wxArrayString items;
             for (int i = 0; i < c->GetCount(); ++i)
                 items.Add(W(c->GetListText(i)));
