@@ -345,6 +345,7 @@ CQuillcutMainDlg::CQuillcutMainDlg(std::function<void()> orderlyClose, bool hand
 }
 
 CQuillcutMainDlg::~CQuillcutMainDlg() {
+    wk::PopupBar::CloseAll(); // a drop-down of the ribbon goes with it
     m_Automation.Stop();
     m_Showcase.reset();
     if (wk::App* app = wk::AfxGetApp(); app && app->m_pMainWnd == this)

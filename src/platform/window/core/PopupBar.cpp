@@ -234,7 +234,7 @@ PopupBar::~PopupBar() {
     m_Child.reset();
     if (OpenRoot() == this)
         OpenRoot() = nullptr;
-    if (m_hWnd)
+    if (m_hWnd && App::Get()) // none left to destroy the window with once the program ended
         DestroyWindow();
 }
 
