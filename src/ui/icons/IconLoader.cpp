@@ -249,8 +249,17 @@ gfx::Image LoadPictureResource(const std::string& name) {
         return picture;
     // A BMP file: the 14-byte file header, then the bitmap as the clipboard carries it.
     auto bytes = Module().Load("BITMAP", name);
-    if (!bytes || bytes->size() <= 14 || bytes->compare(0, 2, "BM") != 0 ||
-        !wk::ParseDib(bytes->substr(14), picture))
+    if (bytes && bytes->size() > 14 && bytes->compare(0, 2, "BM") == 0 &&
+        wk::ParseDib(bytes->substr(14), picture))
+        return picture;
+    // Neither: the SVG placeholder of the same name that the build writes for a raster picture
+    // the program does not ship yet, drawn at the size it gives itself.
+    auto svg = Module().Load("SVG", name);
+    if (!svg)
+        return {};
+    const SIZE size = wk::GetSvgSize(*svg);
+    if (size.cx <= 0 || size.cy <= 0 || size.cx > 4096 || size.cy > 4096 ||
+        !wk::RasterizeSvg(*svg, size.cx, size.cy, picture))
         return {};
     return picture;
 }

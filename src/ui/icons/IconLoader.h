@@ -46,7 +46,8 @@ BOOL LoadIconStrip(wk::ImageManager* manager, const std::string& name, const UIN
                    int margin, int state);
 
 // A picture resource as a BGRA image: the "PNG" resource of the name, else its "BITMAP" resource (a
-// BMP file); empty when neither loads.
+// BMP file), else an "SVG" resource of the name drawn at its own size (the placeholders the build
+// writes for raster pictures); empty when none loads.
 gfx::Image LoadPictureResource(const std::string& name);
 // A picture stretched from 96 DPI to the display's; unchanged at 96 DPI or when it cannot be
 // stretched.

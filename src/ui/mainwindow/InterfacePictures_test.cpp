@@ -10,6 +10,7 @@
 #include "platform/gfx/Image.h"
 #include "platform/window/core/RibbonBar.h"
 #include "ui/icons/IconLoader.h"
+#include "ui/icons/ProgramImages.h"
 
 namespace qc::ui {
 namespace {
@@ -136,6 +137,9 @@ TEST(InterfacePictures, EveryListedNameHasAPlaceholderInEveryLook) {
         if (line.empty() || line[0] == '#')
             continue;
         ++names;
+        // A raster picture's placeholder: the name, then its size.
+        if (const size_t space = line.find(' '); space != std::string::npos)
+            line.resize(space);
         std::string tile;
         for (const char* look : {"", "_LIGHT", "_WHITE", "_BLACK"}) {
             const auto svg = program.Load("SVG", line + look);
@@ -152,6 +156,32 @@ TEST(InterfacePictures, EveryListedNameHasAPlaceholderInEveryLook) {
     // The colour comes from the name alone, so every build writes the same bytes.
     EXPECT_NE(program.Load("SVG", "VISIBLE")->find("fill=\"#510222\""), std::string::npos);
     EXPECT_NE(*program.Load("SVG", "VISIBLE"), *program.Load("SVG", "VISIBLE_BLACK"));
+}
+
+TEST(InterfacePictures, RasterPicturesFallBackToTheirPlaceholdersAtTheirSize) {
+    InstallProgramSvgRasterizer();
+    const struct {
+        const char* name;
+        int width, height;
+    } rows[] = {{"TREE_MOREEFFECTS", 240, 16},
+                {"144", 80, 16},
+                {"IDR_PNG_PANE_VIEWS_BLACK", 384, 32},
+                {"UNVISIBLE.PNG", 16, 16}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        const gfx::Image picture = LoadPictureResource(r.name);
+        EXPECT_EQ(picture.Width(), r.width);
+        EXPECT_EQ(picture.Height(), r.height);
+    }
+    // So the strips reach their ids: the fifteen effect pictures, the pane pictures.
+    wk::ImageManager global, panes;
+    LoadApplicationButtonIcons(global, nullptr);
+    for (UINT id : MoreEffectsStripIds())
+        EXPECT_NE(global.GetImage(id, 16), nullptr) << id;
+    LoadInterfacePictures(global, nullptr, nullptr, &panes, "_BLACK");
+    for (UINT id : PaneStripIds())
+        EXPECT_NE(panes.GetImage(id, 32), nullptr) << id;
+    EXPECT_TRUE(LoadPictureResource("NO_SUCH_PICTURE").IsNull());
 }
 #endif
 
