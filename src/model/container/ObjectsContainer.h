@@ -70,10 +70,10 @@ constexpr int kPositionNewLayer = 0x40000000;
 constexpr int kPositionLayerOfObject = 0x20000000;
 constexpr int kPositionIdMask = 0x1FFFFFFF;
 
-// The canvas window as the container sees it.
-class IContainerCanvas {
+// The canvas window as the container sees it (and, as its editor, the container's objects).
+class IContainerCanvas : public IObjectEditor {
 public:
-    virtual ~IContainerCanvas() = default;
+    ~IContainerCanvas() override = default;
     virtual void Redraw() = 0;
     // Control points while a shape is drawn continuously: the shape the point goes into (null
     // when the point takes the normal path); refused set when the carried shape could not be
@@ -83,6 +83,8 @@ public:
         *refused = false;
         return nullptr;
     }
+    // The point that TakeDrawnPoint placed is attached under its shape.
+    virtual void OnDrawnPointAttached(CBaseObject* /*shape*/, CBaseObject* /*point*/) {}
     // The layers selected on the time line attached to the canvas; false without a time line.
     virtual bool GetTimelineSelectedLayers(std::vector<CLayerObject*>* /*layers*/) { return false; }
     // The layers that the tracks of a block list name; false when the list names none.
@@ -157,6 +159,7 @@ public:
 
     // ---- IObjectsContainer ---------------------------------------------------------------------
     IScene* GetScene() const override { return m_pScene; }
+    IObjectEditor* GetEditor() const override { return m_pEditor; }
     CLayersCollection* GetLayersCollection() override { return &m_Layers; }
     int GetCurrentTime() const override { return m_nCurrentTime; }
     CBaseObject* GetActiveObject() const override { return m_pActiveObject.Get(); }

@@ -86,16 +86,20 @@ bool CObjectsContainer::Add(CDiagramEntity* entity, int position) {
     }
 
     CBaseObject* parent = active;
+    bool drawnPoint = false;
     if (m_pEditor && object->IsClassId(kClassServicePoint)) {
         bool refused = false;
         if (CBaseObject* target = m_pEditor->TakeDrawnPoint(this, object, &position, &refused))
-            parent = target;
+            parent = target, drawnPoint = true;
         else if (refused)
             return false;
     }
     if (object->HasKindFlag(kObjEffect))
         return AttachEffect(parent, object, position) != 0;
-    return AttachChild(parent, object, position) != 0;
+    const bool attached = AttachChild(parent, object, position) != 0;
+    if (attached && drawnPoint && m_pEditor)
+        m_pEditor->OnDrawnPointAttached(parent, object);
+    return attached;
 }
 
 CBaseObject* CObjectsContainer::NewTrajectoryFor(CBaseObject* object) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "model/entities/UndoItem.h"
+#include "model/objectbase/ModelInterfaces.h"
 #include "model/project/Project.h"
 
 class CBaseObject;
@@ -173,12 +174,23 @@ public:
     virtual bool CanShowPropertiesPane() const { return true; }
 };
 
-class CEditorContext {
+class CEditorContext : public IEditorFrame {
 public:
     CEditorContext() = default;
     CEditorContext(const CEditorContext&) = delete;
     CEditorContext& operator=(const CEditorContext&) = delete;
-    ~CEditorContext() { Detach(); }
+    ~CEditorContext() override { Detach(); }
+
+    // ---- IEditorFrame: the objects' way to the timeline of this context
+    bool HasTimelineManager() const override { return GetTimeline() != nullptr; }
+    void RefreshTrackBlock(CBaseObject* object) override {
+        if (IEditorTimeline* timeline = GetTimeline())
+            timeline->UpdateTrackBlock(object);
+    }
+    void RefreshSceneDuration() override {
+        if (IEditorTimeline* timeline = GetTimeline())
+            timeline->RefreshSceneDuration();
+    }
 
     // While false the timeline does not scroll blocks it selects for the canvas into view.
     bool m_ScrollTimelineToSelection = true;

@@ -331,6 +331,16 @@ IProject* CBaseObject::GetProject() const {
     return scene ? scene->GetProject() : nullptr;
 }
 
+IObjectEditor* CBaseObject::GetEditor() const {
+    IObjectsContainer* container = GetContainer();
+    return container ? container->GetEditor() : nullptr;
+}
+
+IEditorFrame* CBaseObject::GetEditorFrame() const {
+    IObjectEditor* editor = GetEditor();
+    return editor ? editor->GetEditorFrame() : nullptr;
+}
+
 std::shared_ptr<IResourceLibrary> CBaseObject::GetResourceLibrary() const {
     IProject* project = GetProject();
     return project ? project->GetResourceLibrary() : nullptr;

@@ -282,6 +282,9 @@ public:
     IObjectsContainer* GetContainer() const;
     IScene* GetScene() const;
     IProject* GetProject() const;
+    // The canvas editor of the container and the editor window record it belongs to.
+    IObjectEditor* GetEditor() const;
+    IEditorFrame* GetEditorFrame() const;
     std::shared_ptr<IResourceLibrary> GetResourceLibrary() const;
     CBaseEffectsParams* GetBaseEffectsParams() const { return m_BaseEffectsParams.get(); }
     // The object's base colour parameters, or a shared default record.
@@ -665,6 +668,16 @@ public:
     virtual bool IsTextEditedInPlace() const { return false; }
     // Free shapes and polylines: one of their two editing fields is set.
     virtual bool HasShapeEditingState() const { return false; }
+    // Free shapes and polylines: the point-editing state the canvas sets to 1 while one of their
+    // control points moves and puts back after it; the pending point (-1 none, -2 and -3 the
+    // closing markers, else a point's object id) with its second field; and the rebuild around
+    // a moved control point. Nothing in the base.
+    virtual int GetPointEditingState() const { return 0; }
+    virtual void SetPointEditingState(int /*state*/) {}
+    virtual int GetPendingPoint() const { return -1; }
+    virtual void SetPendingPoint(int /*point*/) {}
+    virtual void ClearSecondPendingPoint() {}
+    virtual void RebuildAroundPoint(CBaseObject* /*point*/) {}
     // Free shapes and polylines: the four corner points a new shape starts with.
     virtual void AddDefaultPoints() {}
     // Free shapes and polylines rebuild the curves of their control points (false here).

@@ -129,12 +129,36 @@ public:
     virtual int GetTemplateType() const { return 0; }
 };
 
+// The editor window record that a canvas belongs to (the editor context with its scene window and
+// timeline), as objects reach it. Each call does nothing without a timeline.
+class IEditorFrame {
+public:
+    virtual ~IEditorFrame() = default;
+    virtual bool HasTimelineManager() const { return false; }
+    // The object's track block follows the object's title, start and length.
+    virtual void RefreshTrackBlock(CBaseObject* /*object*/) {}
+    virtual void RefreshSceneDuration() {}
+};
+
+// The canvas editor window that shows a container, as its objects reach it.
+class IObjectEditor {
+public:
+    virtual ~IObjectEditor() = default;
+    // Posts the canvas's object action (message 1208) for the object with this id; false when
+    // nothing was posted.
+    virtual bool PostObjectAction(int /*objectId*/, int /*action*/) { return false; }
+    // The editor window record the canvas belongs to (null: none).
+    virtual IEditorFrame* GetEditorFrame() const { return nullptr; }
+};
+
 // The scene's objects container as the objects see it.
 class IObjectsContainer {
 public:
     virtual ~IObjectsContainer() = default;
 
     virtual IScene* GetScene() const = 0;
+    // The canvas editor that shows the container (null: none).
+    virtual IObjectEditor* GetEditor() const { return nullptr; }
     // The scene's top level: its layers, top-level objects and markers.
     virtual CLayersCollection* GetLayersCollection() = 0;
     // Absolute frames.

@@ -311,6 +311,11 @@ bool CFreeShapeObject::RefreshCurves() {
     return true;
 }
 
+void CFreeShapeObject::RebuildAroundPoint(CBaseObject* /*point*/) {
+    InvalidateCache();
+    FitRectToPoints(true);
+}
+
 void CFreeShapeObject::AddDefaultPoints() {
     static constexpr double kCorners[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
     bool added = false;

@@ -61,6 +61,17 @@ public:
         return m_EditedPoint != 0 || m_EditingPoints != 0;
     }
     void AddDefaultPoints() override;
+    // The point bookkeeping of the canvas: the editing state is the edited-point field, the
+    // pending point the point marker.
+    int GetPointEditingState() const override { return m_EditedPoint; }
+    void SetPointEditingState(int state) override { m_EditedPoint = state; }
+    int GetPendingPoint() const override { return m_PointMarker; }
+    void SetPendingPoint(int point) override { m_PointMarker = point; }
+    void ClearSecondPendingPoint() override { m_SecondPendingPoint = -1; }
+    int GetSecondPendingPoint() const { return m_SecondPendingPoint; }
+    void SetSecondPendingPoint(int point) { m_SecondPendingPoint = point; }
+    // The shape follows its moved control point: curves and rectangle anew.
+    void RebuildAroundPoint(CBaseObject* point) override;
 
     // ---- the shape's own operations
     // The control points shown at the container's current time, in child order.
@@ -134,6 +145,7 @@ protected:
     double m_DragStart[4] = {0, 0, 0, 0};
     std::int32_t m_SelectedPoint = -1;
     std::int32_t m_PointMarker = -1;
+    std::int32_t m_SecondPendingPoint = -1;
     bool m_Fitting = false;
     std::int32_t m_EditedPoint = 0;
     std::uint8_t m_EditingPoints = 0;

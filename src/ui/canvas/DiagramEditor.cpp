@@ -8,6 +8,7 @@
 #include "model/objectbase/BaseObject.h"
 #include "model/objectbase/ModelInterfaces.h"
 #include "model/objectbase/SharedEffectHelpers.h"
+#include "platform/window/core/Controls.h"
 #include "platform/window/core/PaintCanvas.h"
 #include "settings/params/AppParams.h"
 #include "ui/canvas/CanvasGeometry.h"
@@ -106,6 +107,14 @@ void CDiagramEditor::ResetState() {
     m_PrevScrollMargin = {};
     m_Zooming = false;
     m_ZoomRatio = 1.0;
+    m_GrabOffset = {};
+    m_PressPoint = {};
+    m_PressPointClient = {};
+    m_OwnerStateSaved = false;
+    m_PointOwner.Reset();
+    m_ActivePoint.Reset();
+    m_ClickedObject.Reset();
+    m_DragObject.Reset();
     if (IsWindow()) {
         UpdateScrollBars();
         SetHScrollPos(0);
@@ -212,6 +221,14 @@ void CDiagramEditor::UpdateScrollBars() {
     GetClientRect(&after);
     if (!(before == after))
         UpdateScrollBarsForClient();
+}
+
+bool CDiagramEditor::IsScrollBarActive(int bar) const {
+    if (!IsWindow())
+        return false;
+    if (const wk::ScrollBar* ctrl = GetScrollBarCtrl(bar))
+        return ctrl->IsWindow() && ctrl->IsWindowEnabled();
+    return (GetStyle() & (bar == SB_HORZ ? WS_HSCROLL : WS_VSCROLL)) != 0;
 }
 
 void CDiagramEditor::UpdateScrollBarsForClient() {
@@ -588,13 +605,15 @@ bool CDiagramEditor::FindAlignment(bool testOnly, Alignment& out, bool useObject
     }
     if (!moving)
         return false;
-    // The moving object's own descendants never guide it, nor the shape whose point it is.
+    // The moving object's own descendants never guide it, nor the shape whose point it is while
+    // that shape is not in point editing.
     if (const auto* mover = dynamic_cast<const CBaseObject*>(movingObject)) {
         const CDiagramEntity* shape = nullptr;
-        if (mover->GetClassId() == kClassServicePoint && mover->GetParentEntity() &&
-            (mover->GetParentEntity()->GetClassId() == kClassFreeShape ||
-             mover->GetParentEntity()->GetClassId() == kClassPolyline))
-            shape = mover->GetParentEntity();
+        const auto* parent = dynamic_cast<const CBaseObject*>(mover->GetParentEntity());
+        if (mover->GetClassId() == kClassServicePoint && parent &&
+            (parent->GetClassId() == kClassFreeShape || parent->GetClassId() == kClassPolyline) &&
+            parent->GetPointEditingState() == 0)
+            shape = parent;
         std::erase_if(candidates, [&](const CDiagramEntity* c) {
             const auto* o = dynamic_cast<const CBaseObject*>(c);
             return c == shape || (o && o != mover && o->IsDescendantOf(mover));

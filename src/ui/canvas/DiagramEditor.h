@@ -88,6 +88,9 @@ public:
     void SetPaperSize(SIZE size);
     void ResizePaper(SIZE size);
     void UpdateScrollBars();
+    // Whether the bar (SB_HORZ, SB_VERT) is in use: the hosting view's bar control when there is
+    // one, else the window's own bar.
+    bool IsScrollBarActive(int bar) const;
     POINT GetScrollOffset() const;
     POINT GetScrollOrigin() const { return m_ScrollOrigin; }
     SIZE GetContentExtent() const;
@@ -398,6 +401,14 @@ protected:
     void RubberBandStep(POINT client);
     void ReleaseSnap(CDiagramEntity* entity, bool resized);
     void EndDrag(UINT flags, POINT point);
+    // The point owner and active point of a move that begins on the entity (point: its code).
+    void TakePointOwner(CDiagramEntity* entity, int point);
+    // When a move begins: the owner's point-editing state is kept and set to 1.
+    void SaveOwnerState();
+    // The release's bookkeeping of the moved point's owner (in moving mode).
+    void RestoreOwnerState();
+    // The end of a release for the owner kept at its start: its pending point.
+    void SettlePendingPoint(CDiagramEntity* owner, UINT flags, int modeBefore, bool drawing);
     void DrawingPress(UINT flags, POINT point, POINT canvasPoint);
     void DrawingHover(UINT flags, POINT canvasPoint);
     void SelectingPress(UINT flags, POINT point, POINT canvasPoint);
@@ -437,6 +448,12 @@ protected:
     CPointD m_PressPoint{};
     POINT m_PressPointClient{0, 0};
     qc::TRef<CDiagramEntity> m_ClickedObject;
+    // The free shape or polyline whose control point a drag moves, and that point; the owner's
+    // point-editing state as it was when the move began.
+    qc::TRef<CDiagramEntity> m_PointOwner;
+    qc::TRef<CDiagramEntity> m_ActivePoint;
+    bool m_OwnerStateSaved = false;
+    int m_SavedOwnerState = 0;
     POINT m_ButtonDownPoint{0, 0};
     bool m_Moved = false; // the mouse moved since the press
     // The control point being edited while drawing; never counted and cleared on every press,

@@ -362,8 +362,120 @@ void CDiagramEditor::BeginMove(CDiagramEntity* entity, POINT clientPoint, int po
     m_PressPointClient = clientPoint;
     if (point == -1)
         PrepareRotateEffects(entity);
+    TakePointOwner(entity, point);
     if (point != -1 && entity->GetClassId() != kClassTrackingPoint)
         m_InteractSubMode = HitControlPoint;
+}
+
+namespace {
+bool IsPointShape(const CDiagramEntity* e) {
+    return e && (e->GetClassId() == kClassFreeShape || e->GetClassId() == kClassPolyline);
+}
+CBaseObject* AsObject(CDiagramEntity* e) {
+    return dynamic_cast<CBaseObject*>(e);
+}
+} // namespace
+
+void CDiagramEditor::TakePointOwner(CDiagramEntity* entity, int point) {
+    m_PointOwner.Reset();
+    m_ActivePoint.Reset();
+    CDiagramEntity* owner = nullptr;
+    CDiagramEntity* active = nullptr;
+    if (entity->GetClassId() == kClassTrackingPoint) {
+        // A tracking point is dragged alone: no owner.
+    } else if (entity->HasKindFlags(kKindControlPoint)) {
+        // A control point dragged by itself: its shape owns it.
+        if (IsPointShape(entity->GetParentEntity()))
+            owner = entity->GetParentEntity(), active = entity;
+    } else if (IsPointShape(entity)) {
+        if (point >= 32) {
+            owner = entity;
+            if (CBaseObject* shape = AsObject(entity))
+                for (CBaseObject* child : shape->GetChildren().GetObjects())
+                    if (child && child->GetObjectId() == point - 32)
+                        active = child;
+        } else if (point == -1 && m_ClickedObject) {
+            // The body of a shape moved with others: the first selected control point goes
+            // along as the active point.
+            owner = entity;
+            for (int i = 0; m_Container && i < m_Container->GetSize(); ++i)
+                if (CDiagramEntity* e = m_Container->GetAt(i);
+                    e && e->IsSelected() && e->HasKindFlags(kKindControlPoint)) {
+                    active = e;
+                    m_PressPoint = {e->GetRectF().left, e->GetRectF().top};
+                    break;
+                }
+        }
+    }
+    if (!owner)
+        return;
+    m_PointOwner = qc::TRef<CDiagramEntity>(owner);
+    if (active)
+        m_ActivePoint = qc::TRef<CDiagramEntity>(active);
+    if (CBaseObject* o = AsObject(owner))
+        o->SetPendingPoint(o->GetPendingPoint() == -2 ? -3 : -1);
+}
+
+void CDiagramEditor::SaveOwnerState() {
+    CBaseObject* owner = AsObject(m_PointOwner.Get());
+    if (!owner || !m_ActivePoint || m_OwnerStateSaved)
+        return;
+    m_SavedOwnerState = owner->GetPointEditingState();
+    m_OwnerStateSaved = true;
+    owner->SetPointEditingState(1);
+}
+
+void CDiagramEditor::RestoreOwnerState() {
+    CBaseObject* owner = AsObject(m_PointOwner.Get());
+    if (m_ActivePoint) {
+        if (owner) {
+            owner->SetPointEditingState(m_OwnerStateSaved ? m_SavedOwnerState : 0);
+            if (owner->GetPointEditingState() == 0)
+                owner->RebuildAroundPoint(AsObject(m_ActivePoint.Get()));
+        }
+        m_OwnerStateSaved = false;
+        m_PointOwner.Reset();
+        if (auto* point = dynamic_cast<CServicePointData*>(m_ActivePoint.Get());
+            point && point->HasPointFlag(CServicePointData::FlagNewShapeMode4)) {
+            point->m_PointFlags |=
+                CServicePointData::FlagHandlesChanged | CServicePointData::FlagPlacedByUser;
+            point->m_PointFlags &= std::uint8_t(
+                ~(CServicePointData::FlagRedActive | CServicePointData::FlagGreenActive |
+                  CServicePointData::FlagPullingOut | CServicePointData::FlagNewShapeMode4));
+        }
+        m_ActivePoint.Reset();
+    } else if (owner && m_MarkerIndex < 32) {
+        owner->SetPointEditingState(m_OwnerStateSaved ? m_SavedOwnerState : 0);
+        m_OwnerStateSaved = false;
+    }
+}
+
+void CDiagramEditor::SettlePendingPoint(CDiagramEntity* ownerEntity, UINT flags, int modeBefore,
+                                        bool drawing) {
+    CBaseObject* owner = AsObject(ownerEntity);
+    if (!owner)
+        return;
+    const int pending = owner->GetPendingPoint();
+    owner->SetPendingPoint(-1);
+    if (drawing || pending != -1) {
+        if (pending < -1)
+            owner->ClearSecondPendingPoint();
+        return;
+    }
+    if (!(flags & MK_CONTROL) || modeBefore != InteractMovePending || m_MarkerIndex <= 32 ||
+        (m_InteractSubMode != HitControlPoint && m_InteractSubMode != 21))
+        return;
+    CBaseObject* point = nullptr;
+    for (CBaseObject* child : owner->GetChildren().GetObjects())
+        if (child && child->GetObjectId() == m_MarkerIndex - 32)
+            point = child;
+    const auto* data = dynamic_cast<CServicePointData*>(point);
+    if (!data || data->HasPointFlag(CServicePointData::FlagNewShapeMode4))
+        return;
+    // A Ctrl-click on a point of the shape: the shape remembers it.
+    owner->SetPendingPoint(point->GetObjectId());
+    if (m_Container)
+        m_Container->Notify(NotifyPendingPoint, nullptr, 3);
 }
 
 void CDiagramEditor::StartRotation(CDiagramEntity* e, CPointD cp) {
@@ -732,6 +844,7 @@ void CDiagramEditor::MoveSeveralStep(CPointD cp) {
             else
                 PushUndo(CUndoInfo("Undo objects moved", 15, &list));
         }
+        SaveOwnerState();
         m_InteractMode = InteractMoving;
     }
     const double w = r0.right - r0.left, h = r0.bottom - r0.top;
@@ -779,6 +892,7 @@ void CDiagramEditor::MoveOneStep(CPointD cp) {
             return;
         if (!m_Container->GetTrackingMode())
             PushUndo(CUndoInfo("Undo object moved", 14, e));
+        SaveOwnerState();
         m_InteractMode = InteractMoving;
         if (handle) {
             e->BeginPointDrag(e->GetClassId() == kClassMotionPoint ? m_InteractSubMode
@@ -1072,6 +1186,7 @@ void CDiagramEditor::EndDrag(UINT flags, POINT) {
     (void)flags;
     switch (m_InteractMode) {
     case InteractMoving:
+        RestoreOwnerState();
         for (CDiagramEntity* e : Selected(m_Container)) {
             if (m_InteractSubMode == 20 || m_InteractSubMode == 21)
                 continue;
@@ -1164,6 +1279,10 @@ void CDiagramEditor::OnLButtonUp(UINT flags, POINT point) {
         ReleaseCapture();
     m_InRelease = false;
     m_PointTarget = nullptr;
+    // The point owner as the release began: its pending point is settled at the end.
+    const qc::TRef<CDiagramEntity> owner = m_PointOwner;
+    const int modeBefore = m_InteractMode;
+    const bool drawing = m_IsDrawing;
     if (m_Container)
         EndDrag(flags, point);
     if (m_ContinuousDrawing && m_IsDrawing && m_DrawingObject) {
@@ -1185,18 +1304,28 @@ void CDiagramEditor::OnLButtonUp(UINT flags, POINT point) {
                 objects
                     ? dynamic_cast<CServicePointData*>(objects->FindObjectByID(m_MarkerIndex - 32))
                     : nullptr;
-            if (point && point->HasPointFlag(CServicePointData::FlagNewShapeMode4))
+            if (point && point->HasPointFlag(CServicePointData::FlagNewShapeMode4)) {
                 continuePoint(point);
+                // The owner of the point takes back the state it had before the drag.
+                if (CBaseObject* o = AsObject(m_PointOwner ? m_PointOwner.Get() : owner.Get());
+                    o && m_OwnerStateSaved)
+                    o->SetPointEditingState(m_SavedOwnerState), m_OwnerStateSaved = false;
+            }
         }
     } else {
         m_IsDrawing = m_InteractMode == InteractDrawing ? m_IsDrawing : false;
         if (m_InteractMode != InteractDrawing)
             m_InteractMode = InteractNone;
     }
+    if (owner)
+        SettlePendingPoint(owner.Get(), flags, modeBefore, drawing);
     m_MarkerIndex = -1;
     m_InteractSubMode = 0;
     m_DragObject.Reset();
     m_ClickedObject.Reset();
+    m_PointOwner.Reset();
+    m_ActivePoint.Reset();
+    m_OwnerStateSaved = false;
     RepaintNow();
 }
 
@@ -1271,7 +1400,7 @@ void CDiagramEditor::OnRButtonUp(UINT, POINT point) {
 void CDiagramEditor::OnMButtonDown(UINT, POINT point) {
     if (m_AutoScroll) {
         SetAutoScroll(false);
-    } else if ((GetStyle() & (WS_HSCROLL | WS_VSCROLL)) != 0) {
+    } else if (IsScrollBarActive(SB_HORZ) || IsScrollBarActive(SB_VERT)) {
         SetAutoScroll(true, point);
     }
     RepaintNow();

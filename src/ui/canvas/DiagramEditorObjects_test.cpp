@@ -203,3 +203,141 @@ TEST_F(ObjectsFixture, CentredEffectsFollowMovesAndResizes) {
 
 } // namespace
 } // namespace qc::ui
+
+namespace qc::ui {
+namespace {
+
+using namespace wk;
+using namespace qc::objtest;
+
+// A free shape whose control points are hit by their marker code, with the point bookkeeping
+// the canvas keeps on it recorded.
+class PointShape : public CBaseObject {
+public:
+    PointShape() { SetClassId(kClassFreeShape); }
+    int hitPoint = -1; // the point code a press gets
+    int state = 0, pending = -1, secondPending = 7;
+    std::vector<int> statesSeen;
+    std::vector<CBaseObject*> rebuilt;
+    int GetHitCodeInRect(POINT, const RECT&, const IDiagramEditor*) const override {
+        return IsSelected() ? HitControlPoint : HitBody;
+    }
+    int GetPointHit(POINT, const RECT&, const IDiagramEditor*) const override { return hitPoint; }
+    void DragPoint(int, const CRectD&) override { statesSeen.push_back(state); }
+    int GetPointEditingState() const override { return state; }
+    void SetPointEditingState(int s) override { state = s; }
+    int GetPendingPoint() const override { return pending; }
+    void SetPendingPoint(int p) override { pending = p; }
+    void ClearSecondPendingPoint() override { secondPending = -1; }
+    void RebuildAroundPoint(CBaseObject* point) override { rebuilt.push_back(point); }
+};
+
+class NotifyingContainer : public CTestContainer {
+public:
+    std::vector<int> codes;
+    void Notify(int code, CDiagramEntity*, std::intptr_t) override { codes.push_back(code); }
+};
+
+struct PointOwnerFixture : ::testing::Test {
+    wk::test::Harness h;
+    Wnd parent;
+    NotifyingContainer container;
+    CDiagramEditor editor;
+    PointShape* shape = nullptr;
+    CServicePoint* point = nullptr;
+
+    void SetUp() override {
+        RegisterTestObjectClasses();
+        ASSERT_TRUE(parent.CreateEx(0, "Panel", "", WS_POPUP | WS_VISIBLE, RECT{0, 0, 1200, 900},
+                                    nullptr, 0));
+        CreateCursorSet();
+        container.SetVirtualSize({400, 300});
+        container.SetUndoLimit(-1);
+        ASSERT_TRUE(
+            editor.Create(WS_CHILD | WS_VISIBLE, RECT{0, 0, 600, 500}, &parent, &container));
+        editor.SetMouseSnapSize(2);
+        editor.SetSnapToObjects(0);
+        shape = new PointShape;
+        shape->SetObjectId(30);
+        shape->SetStartAndDuration(0, 100);
+        shape->SetRect(0, 0, 200, 200);
+        shape->AddKindFlags(1);
+        point = static_cast<CServicePoint*>(CreateObjectByClassID(kClassControlPoint));
+        point->SetObjectId(31);
+        point->SetStartAndDuration(0, 100);
+        shape->AddChild(point);
+        point->Release();
+        point->SetRect(50, 50, 50, 50);
+        container.AddTop(shape);
+        shape->AddRef();
+        container.CDiagramEntityContainer::Add(shape);
+        shape->hitPoint = point->GetObjectId() + 32;
+        container.Select(shape, 1);
+    }
+    void TearDown() override {
+        h.SetKeyState(VK_CONTROL, false);
+        editor.DestroyWindow();
+        DestroyCursorSet();
+    }
+    static POINT C(double x, double y) { return {LONG(x) + 100, LONG(y) + 100}; }
+};
+
+TEST_F(PointOwnerFixture, DraggedPointHoldsItsShapeInPointEditingAndRebuildsIt) {
+    point->m_PointFlags = CServicePointData::FlagNewShapeMode4 | CServicePointData::FlagPullingOut;
+    h.Drag(editor, C(50, 50), C(80, 70));
+    // While the point moved the shape was in point editing; after it, the state is back and the
+    // shape rebuilt around the point.
+    ASSERT_FALSE(shape->statesSeen.empty());
+    EXPECT_EQ(shape->statesSeen.back(), 1);
+    EXPECT_EQ(shape->state, 0);
+    EXPECT_EQ(shape->rebuilt, std::vector<CBaseObject*>{point});
+    // A point of a new shape: its handles count as changed and placed by the user.
+    EXPECT_EQ(point->m_PointFlags,
+              CServicePointData::FlagHandlesChanged | CServicePointData::FlagPlacedByUser);
+    // A shape whose state was not 0 gets that state back and is not rebuilt.
+    shape->state = 5;
+    shape->rebuilt.clear();
+    h.Drag(editor, C(50, 50), C(80, 70));
+    EXPECT_EQ(shape->statesSeen.back(), 1);
+    EXPECT_EQ(shape->state, 5);
+    EXPECT_TRUE(shape->rebuilt.empty());
+}
+
+TEST_F(PointOwnerFixture, CtrlClickOnAPointMakesItThePendingPoint) {
+    h.SetKeyState(VK_CONTROL, true);
+    h.Click(editor, C(50, 50));
+    EXPECT_EQ(shape->pending, point->GetObjectId());
+    EXPECT_EQ(container.codes.back(), CDiagramEditor::NotifyPendingPoint);
+    EXPECT_EQ(shape->state, 0) << "no move, no point editing";
+    // A point of a new shape is never pending.
+    point->m_PointFlags = CServicePointData::FlagNewShapeMode4;
+    container.codes.clear();
+    h.Click(editor, C(50, 50));
+    EXPECT_EQ(shape->pending, -1);
+    EXPECT_TRUE(container.codes.empty() ||
+                container.codes.back() != CDiagramEditor::NotifyPendingPoint);
+    // Without Ctrl a click takes the pending point away.
+    point->m_PointFlags = 0;
+    h.Click(editor, C(50, 50));
+    h.SetKeyState(VK_CONTROL, false);
+    shape->pending = 40;
+    h.Click(editor, C(50, 50));
+    EXPECT_EQ(shape->pending, -1);
+}
+
+TEST_F(PointOwnerFixture, ClosingMarkerClearsTheSecondPendingField) {
+    shape->pending = -2;
+    h.Press(editor, C(50, 50));
+    EXPECT_EQ(shape->pending, -3);
+    h.Release(editor, C(50, 50));
+    EXPECT_EQ(shape->pending, -1);
+    EXPECT_EQ(shape->secondPending, -1);
+    // A plain pending point leaves the second field alone.
+    shape->secondPending = 7;
+    shape->pending = 40;
+    h.Click(editor, C(50, 50));
+    EXPECT_EQ(shape->secondPending, 7);
+}
+
+} // namespace
+} // namespace qc::ui

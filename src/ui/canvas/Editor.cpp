@@ -7,6 +7,7 @@
 
 #include "base/appbase/AppStarted.h"
 #include "pixel/core/AppCallbacks.h"
+#include "platform/window/core/App.h"
 #include "platform/window/core/Controls.h"
 #include "platform/window/core/PaintCanvas.h"
 #include "settings/params/AppParams.h"
@@ -81,6 +82,16 @@ void CEditor::AttachToTimeline(editor::IEditorTimeline* timeline) {
 
 CObjectsContainer* CEditor::GetObjectsContainer() const {
     return dynamic_cast<CObjectsContainer*>(m_Container);
+}
+
+bool CEditor::PostObjectAction(int objectId, int action) {
+    if (!IsWindow() || objectId <= 0)
+        return false;
+    return PostMessage(WM_OBJECT_ACTION, WPARAM(objectId), LPARAM(action)) != FALSE;
+}
+
+IEditorFrame* CEditor::GetEditorFrame() const {
+    return m_pEditorContext;
 }
 
 bool CEditor::GetTimelineSelectedLayers(std::vector<CLayerObject*>* layers) {
@@ -481,6 +492,14 @@ void CEditor::OnObjectAction(int objectId, int action) {
 
 LRESULT CEditor::WindowProc(UINT msg, WPARAM w, LPARAM l) {
     switch (msg) {
+    case WM_NOTIFY:
+        // A style chosen in the quick-styles gallery is the main window's to apply.
+        if (const auto* nm = reinterpret_cast<const NMHDR*>(l);
+            nm && nm->idFrom == kQuickStylesGallery && nm->code == kQuickStylesNotify) {
+            wk::Wnd* main = wk::AfxGetMainWnd();
+            return main && main != this ? main->SendMessage(WM_NOTIFY, w, l) : 0;
+        }
+        break;
     case WM_OBJECT_ACTION:
         if (l & 0x8000) {
             // Once more, after what is queued now.

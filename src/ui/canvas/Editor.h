@@ -23,6 +23,9 @@ constexpr const char* kEditorClassName = "CObjectsEditor";
 constexpr UINT WM_OBJECT_ACTION = 1208;
 constexpr UINT_PTR kLayoutTimerId = 120;
 constexpr UINT kEditorContextMenu = 222;
+// The ribbon's quick-styles gallery and the notification it sends when a style is chosen.
+constexpr UINT kQuickStylesGallery = 22260;
+constexpr UINT kQuickStylesNotify = 100;
 
 // The player that plays the scene inside the canvas, as the canvas lays its surface out.
 class ICanvasPlayer {
@@ -73,14 +76,22 @@ public:
 
     // ---- IContainerCanvas
     void Redraw() override { Repaint(); }
+    // Posts message 1208 with the object's id; false without a window.
+    bool PostObjectAction(int objectId, int action) override;
+    IEditorFrame* GetEditorFrame() const override;
     bool GetTimelineSelectedLayers(std::vector<CLayerObject*>* layers) override;
     // The layers of the dragged rows that a timeline step names.
     bool GetTrackLayers(const CTrackBlockList* tracks, std::vector<CLayerObject*>* layers) override;
     // While a shape is drawn continuously: the shape a new control point goes into (its owner by
     // id, else the active object when that is a free shape or polyline), with the point's time
     // set to the rest of the shape's span; null for the normal path.
+    // A point that carries a shape not in the container yet (its owner id finds nothing) adds a
+    // copy of that shape first and binds itself and the drawing prototype to it; refused when the
+    // container refuses the copy.
     CBaseObject* TakeDrawnPoint(CObjectsContainer* container, CBaseObject* point, int* positionCode,
                                 bool* refused) override;
+    // An existing shape rebuilds itself around the point added to it while drawing.
+    void OnDrawnPointAttached(CBaseObject* shape, CBaseObject* point) override;
 
     // ---- selection
     using ObjectList = std::vector<CBaseObject*>;
@@ -264,6 +275,8 @@ protected:
     bool m_LayoutTimerActive = false;
     ICanvasPlayer* m_pPlayer = nullptr;
     wk::ScrollBar* m_pHostBars[2] = {nullptr, nullptr};
+    // The id of the shape that the last drawn point's carried shape was copied into (0: none).
+    int m_DrawnShapeCreated = 0;
 };
 
 } // namespace qc::ui

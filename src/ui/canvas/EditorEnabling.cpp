@@ -4,6 +4,7 @@
 
 #include "model/objectbase/TrackingPoint.h"
 #include "platform/window/core/DataExchange.h"
+#include "platform/window/core/Gallery.h"
 #include "platform/window/core/Wnd.h"
 #include "settings/params/AppParams.h"
 #include "ui/canvas/Editor.h"
@@ -426,6 +427,26 @@ void CEditor::OnUpdateQuickStyles(CmdUI* ui, bool canvasOnly) {
     ObjectList s;
     CollectSelection(s, canvasOnly);
     ui->Enable(Any(s, [](auto* o) { return o->HasKindFlag(0x100); }));
+    // The quick-styles gallery marks the styles the one selected picture carries and shows the
+    // style last applied from the canvas.
+    wk::Gallery* gallery =
+        ui->m_nID == kQuickStylesGallery ? wk::AsGallery(ui->m_pControl) : nullptr;
+    if (!gallery)
+        return;
+    std::vector<int> applied;
+    if (s.size() == 1)
+        CollectQuickStyles(s.front(), applied);
+    bool changed = gallery->CheckedIds() != applied;
+    gallery->CheckedIds() = std::move(applied);
+    const wk::GalleryItems* items = gallery->GetItems();
+    const int selected = gallery->GetSelectedItem();
+    const int shown = items && selected >= 0 ? items->GetItem(selected)->id : -1;
+    if (items && m_nQuickStyle != shown) {
+        const int index = m_nQuickStyle >= 0 ? items->FindItem(m_nQuickStyle) : -1;
+        changed |= gallery->SetSelectedItem(index);
+    }
+    if (changed)
+        gallery->RedrawParent();
 }
 
 void CEditor::OnUpdateChartCommands(CmdUI* ui) {

@@ -10,6 +10,8 @@
 #include "model/container/ContainerTestSupport.h"
 #include "model/objectbase/LayerObject.h"
 #include "model/objectbase/TrackingPoint.h"
+#include "platform/window/core/App.h"
+#include "platform/window/core/Gallery.h"
 #include "platform/window/headless/Harness.h"
 #include "settings/params/AppParams.h"
 #include "ui/canvas/Editor.h"
@@ -345,6 +347,130 @@ TEST_F(CanvasFixture, PointsDrawnContinuouslyGoIntoTheirShape) {
     c.SetActiveObject(shape, false, false);
     EXPECT_EQ(editor.TakeDrawnPoint(&c, p, &position, &refused), shape);
     prototype->Release();
+}
+
+TEST_F(CanvasFixture, APointCarryingANewShapeAddsItsCopyFirst) {
+    c.SetCanvas(&editor);
+    // The drawing prototype carries the shape that is not in the container yet.
+    auto* carried = new CTestFreeShape();
+    carried->SetStartAndDuration(0, 100);
+    carried->SetRect(0, 0, 640, 480);
+    auto* prototype = static_cast<CServicePoint*>(CreateObjectByClassID(kClassControlPoint));
+    prototype->SetStartAndDuration(0, 100);
+    prototype->AddChild(carried);
+    carried->Release();
+    editor.Draw(prototype, true);
+    const std::size_t top = c.GetLayersCollection()->GetObjects().size();
+
+    // The container refuses the copy (the opened object holds no children): no point either.
+    CBaseObject* closed = Plain(kTestDrawableClass, kObjCanvas);
+    c.SetActiveObject(closed, false, false);
+    {
+        ObjectRef refusedPoint = ObjectRef::Attach(prototype->Clone(0));
+        EXPECT_FALSE(c.Add(refusedPoint.Get()));
+        EXPECT_TRUE(closed->GetChildren().GetObjects().empty());
+        EXPECT_EQ(prototype->m_OwnerId, -1);
+    }
+    c.SetActiveObject(nullptr, false, false);
+
+    ObjectRef first = ObjectRef::Attach(prototype->Clone(0));
+    ASSERT_TRUE(c.Add(first.Get()));
+    CBaseObject* shape = first->GetParentObject();
+    ASSERT_NE(shape, nullptr);
+    EXPECT_TRUE(shape->IsClassId(kClassFreeShape));
+    EXPECT_NE(shape, carried);
+    EXPECT_EQ(c.GetLayersCollection()->GetObjects().size(), top + 2) << "the copy";
+    // The point and the prototype are bound to the copy; the point holds no shape.
+    auto* p1 = static_cast<CServicePoint*>(first.Get());
+    EXPECT_EQ(p1->m_OwnerId, shape->GetObjectId());
+    EXPECT_EQ(prototype->m_OwnerId, shape->GetObjectId());
+    EXPECT_TRUE(p1->GetChildren().GetObjects().empty());
+    EXPECT_TRUE(editor.calls.empty()) << "a shape made from the point is not rebuilt";
+
+    // The next point goes into the same shape, which rebuilds itself around it.
+    ObjectRef second = ObjectRef::Attach(prototype->Clone(0));
+    ASSERT_TRUE(c.Add(second.Get()));
+    EXPECT_EQ(second->GetParentObject(), shape);
+    EXPECT_EQ(shape->GetChildren().GetObjects().size(), 2u);
+    EXPECT_EQ(editor.calls, std::vector<std::string>{"rebuild 1"});
+    EXPECT_EQ(c.GetLayersCollection()->GetObjects().size(), top + 2);
+    prototype->Release();
+    c.SetCanvas(nullptr);
+}
+
+// The canvas with the quick styles of its pictures given.
+class StyleEditor : public PointEditor {
+public:
+    std::vector<int> styles;
+    void CollectQuickStyles(CBaseObject*, std::vector<int>& out) const override {
+        out.insert(out.end(), styles.begin(), styles.end());
+    }
+};
+
+TEST_F(CanvasFixture, QuickStylesGalleryMarksTheStylesOfTheOnePicture) {
+    StyleEditor styled;
+    ASSERT_TRUE(styled.Create(WS_CHILD | WS_VISIBLE, RECT{0, 0, 400, 300}, &parent, &c));
+    styled.SetEditorContext(&ctx);
+    styled.styles = {3, 10002};
+    CommandBars bars(&parent);
+    CommandBar* bar = bars.Add(1, "Styles");
+    Gallery own(bar, kQuickStylesGallery);
+    Gallery* gallery = &own;
+    GalleryItems* items = bars.GetGalleryItems().Create(kQuickStylesGallery);
+    items->AddLabel("Quick styles");
+    for (int id : {0, 1, 2, 3})
+        items->AddItem(id, id, "style");
+    gallery->SetItems(items);
+    const int redraws = bar->GetRedrawCount();
+    const auto update = [&] {
+        CmdUIState ui;
+        ui.m_nID = kQuickStylesGallery;
+        ui.m_pControl = gallery;
+        styled.UpdateCommand(&ui, true);
+        return ui.enabled;
+    };
+    CBaseObject* a = Plain(kTestDrawableClass, kObjCanvas | 0x100);
+    CBaseObject* b = Plain(kTestDrawableClass, kObjCanvas | 0x100);
+    Select({a});
+    EXPECT_TRUE(update());
+    EXPECT_EQ(gallery->CheckedIds(), (std::vector<int>{3, 10002}));
+    EXPECT_GT(bar->GetRedrawCount(), redraws) << "the gallery is drawn again";
+    // Two pictures: the gallery marks nothing.
+    Select({a, b});
+    EXPECT_TRUE(update());
+    EXPECT_TRUE(gallery->CheckedIds().empty());
+    // The style remembered by the canvas becomes the gallery's choice.
+    styled.SetQuickStyle(2);
+    update();
+    EXPECT_EQ(gallery->GetSelectedItem(), items->FindItem(2));
+    styled.SetQuickStyle(-1);
+    update();
+    EXPECT_EQ(gallery->GetSelectedItem(), -1);
+    // Nothing of the picture kind selected: disabled.
+    Select({Plain(kTestDrawableClass)});
+    EXPECT_FALSE(update());
+    styled.DestroyWindow();
+}
+
+TEST_F(CanvasFixture, QuickStylesNotificationGoesToTheMainWindow) {
+    struct MainWnd : Wnd {
+        std::vector<UINT> codes;
+        LRESULT WindowProc(UINT msg, WPARAM w, LPARAM l) override {
+            if (msg == WM_NOTIFY)
+                codes.push_back(reinterpret_cast<NMHDR*>(l)->code);
+            return Wnd::WindowProc(msg, w, l);
+        }
+    } main;
+    ASSERT_TRUE(main.CreateEx(0, "Panel", "", WS_POPUP, RECT{0, 0, 10, 10}, nullptr, 0));
+    Wnd* before = App::Get()->m_pMainWnd;
+    App::Get()->m_pMainWnd = &main;
+    NMHDR chosen{0, kQuickStylesGallery, kQuickStylesNotify};
+    editor.SendMessage(WM_NOTIFY, kQuickStylesGallery, reinterpret_cast<LPARAM>(&chosen));
+    NMHDR other{0, kQuickStylesGallery, 5};
+    editor.SendMessage(WM_NOTIFY, kQuickStylesGallery, reinterpret_cast<LPARAM>(&other));
+    App::Get()->m_pMainWnd = before;
+    EXPECT_EQ(main.codes, std::vector<UINT>{kQuickStylesNotify});
+    main.DestroyWindow();
 }
 
 TEST_F(CanvasFixture, DrawingClickWithAnOwnerOfAnotherKindDragsNoHandle) {

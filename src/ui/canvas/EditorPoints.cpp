@@ -3,6 +3,7 @@
 // and the control point under a point.
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "model/objectbase/TrackingPoint.h"
 #include "ui/canvas/Editor.h"
@@ -252,23 +253,57 @@ bool CEditor::OnDrawingClick(POINT point) {
 CBaseObject* CEditor::TakeDrawnPoint(CObjectsContainer* container, CBaseObject* object,
                                      int* /*positionCode*/, bool* refused) {
     *refused = false;
+    m_DrawnShapeCreated = 0;
     CServicePoint* point = AsPoint(object);
     if (!container || !point || !GetDrawingMode())
         return nullptr;
+    // The shape a new point carries: the shape being drawn before it is in the container.
+    CBaseObject* carried = nullptr;
+    for (CBaseObject* child : point->GetChildren().GetObjects())
+        if (IsShapeClass(child))
+            carried = child;
     CBaseObject* target =
         point->m_OwnerId >= 0 ? container->FindObjectByID(point->m_OwnerId) : nullptr;
+    if (carried && !target) {
+        // A copy of the carried shape goes into the container; the point and the drawing
+        // prototype are bound to it, and the point goes to the end of the shape.
+        CBaseObject* copy = carried->Clone(0);
+        if (!copy || !container->Add(copy, -1)) {
+            if (copy)
+                copy->Release();
+            *refused = true;
+            return nullptr;
+        }
+        point->m_OwnerId = copy->GetObjectId();
+        if (CServicePoint* prototype = AsPoint(dynamic_cast<CBaseObject*>(GetDrawingObject())))
+            prototype->m_OwnerId = copy->GetObjectId();
+        m_DrawnShapeCreated = copy->GetObjectId();
+        target = copy;
+    }
     if (!IsShapeClass(target)) {
         CBaseObject* active = container->GetActiveObject();
         target = IsShapeClass(active) ? active : nullptr;
     }
     if (!target)
         return nullptr;
+    // The point goes into the shape alone: the carried shape stays with the drawing prototype.
+    for (CBaseObject* child : std::vector<CBaseObject*>(point->GetChildren().GetObjects()))
+        if (IsShapeClass(child))
+            point->RemoveChild(child);
     int local = 0;
     if (!target->GetLocalCursorTime(&local))
         local = 0;
     local = std::max(0, local);
     point->SetStartAndDuration(local, std::max(1, target->GetDuration() - local));
     return target;
+}
+
+void CEditor::OnDrawnPointAttached(CBaseObject* shape, CBaseObject* /*point*/) {
+    // A shape made for this point was built from it; an existing one is rebuilt around it.
+    const bool created = shape && shape->GetObjectId() == m_DrawnShapeCreated;
+    m_DrawnShapeCreated = 0;
+    if (shape && !created)
+        RebuildShape(shape, true);
 }
 
 CDiagramEntity* CEditor::GetServicePointAt(POINT point) const {

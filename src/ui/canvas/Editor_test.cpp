@@ -529,6 +529,31 @@ TEST_F(SceneEditorFixture, PostedObjectActionRunsLaterAndNeverOnARemovedObject) 
     EXPECT_EQ(ops.calls, std::vector<std::string>{"split 101"});
 }
 
+TEST_F(SceneEditorFixture, ObjectsReachTheirCanvasAndItsEditorFrame) {
+    CBaseObject* a = Add({0, 0, 10, 10});
+    // Before the container knows its canvas the object has no editor.
+    EXPECT_EQ(a->GetEditor(), nullptr);
+    EXPECT_EQ(a->GetEditorFrame(), nullptr);
+    c.SetCanvas(&editor);
+    EXPECT_EQ(a->GetEditor(), static_cast<IObjectEditor*>(&editor));
+    EXPECT_EQ(a->GetEditorFrame(), static_cast<IEditorFrame*>(&ctx));
+    // The frame answers for its timeline.
+    EXPECT_FALSE(a->GetEditorFrame()->HasTimelineManager());
+    ctx.TimeLineManager = &timeline;
+    EXPECT_TRUE(a->GetEditorFrame()->HasTimelineManager());
+    // An action posted through the object's editor runs when the message is handled.
+    EXPECT_TRUE(a->GetEditor()->PostObjectAction(a->GetObjectId(), 16));
+    EXPECT_TRUE(ops.calls.empty());
+    h.Pump();
+    EXPECT_EQ(ops.calls, std::vector<std::string>{"wizard"});
+    EXPECT_FALSE(a->GetEditor()->PostObjectAction(0, 16)) << "no object id";
+    // A free object has neither.
+    ObjectRef loose = ObjectRef::Attach(MakeDrawable(-1, 0, 100));
+    EXPECT_EQ(loose->GetEditor(), nullptr);
+    EXPECT_EQ(loose->GetEditorFrame(), nullptr);
+    c.SetCanvas(nullptr);
+}
+
 TEST_F(SceneEditorFixture, CommandsWithoutContextOrContainerDoNothing) {
     CEditor bare;
     ASSERT_TRUE(bare.Create(WS_CHILD, RECT{0, 0, 100, 100}, &parent));

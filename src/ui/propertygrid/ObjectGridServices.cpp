@@ -1,9 +1,11 @@
 // The object grid's services on the program's windows: message boxes of the language strings and
-// keys, and the screen eyedropper over the main window. Installed with the grid's row factory; the
-// timeline and key-editor services stay quiet until those windows install their own.
+// keys, the screen eyedropper over the main window, the object's canvas (its editor) and the
+// timeline of the editor window it belongs to. Installed with the grid's row factory; the
+// key-editor services stay quiet until that window installs its own.
 
 #include "base/langstrings/LanguageManager.h"
 #include "base/messages/Message.h"
+#include "model/objectbase/BaseObject.h"
 #include "model/objectbase/ObjectGrid.h"
 #include "platform/window/core/App.h"
 #include "ui/propertygrid/PropertyGridEx.h"
@@ -32,6 +34,19 @@ public:
         if (!r.picked)
             return std::nullopt;
         return std::uint32_t(r.color);
+    }
+    bool PostToCanvas(CBaseObject* object, int message, int code) override {
+        IObjectEditor* editor = object ? object->GetEditor() : nullptr;
+        return editor && message == kCanvasObjectActionMessage &&
+               editor->PostObjectAction(object->GetObjectId(), code);
+    }
+    bool HasTimeline(CBaseObject* object) override {
+        IEditorFrame* frame = object ? object->GetEditorFrame() : nullptr;
+        return frame && frame->HasTimelineManager();
+    }
+    void RefreshTrackBlock(CBaseObject* object) override {
+        if (IEditorFrame* frame = object ? object->GetEditorFrame() : nullptr)
+            frame->RefreshTrackBlock(object);
     }
 };
 

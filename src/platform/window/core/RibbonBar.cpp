@@ -211,6 +211,7 @@ void RibbonWindow::UpdateCommandUI() {
             return;
         CmdUIState ui;
         ui.m_nID = c->GetID();
+        ui.m_pControl = c;
         ui.DoUpdate(owner, FALSE);
         if (ui.m_bEnableChanged && c->GetEnabled() != ui.enabled)
             c->SetEnabled(ui.enabled), changed = true;

@@ -15,6 +15,7 @@
 namespace wk {
 
 class CmdTarget;
+class BarControl;
 class CmdUI;
 class ScrollBar;
 class Wnd;
@@ -83,7 +84,8 @@ class CmdUI {
 public:
     UINT m_nID = 0;
     UINT m_nIndex = 0;
-    Wnd* m_pOther = nullptr; // the control that shows the command, if any
+    Wnd* m_pOther = nullptr;          // the control that shows the command, if any
+    BarControl* m_pControl = nullptr; // the command-bar control being updated, if any
     bool m_bEnableChanged = false;
     bool m_bContinueRouting = false;
 
