@@ -28,11 +28,15 @@ check_eq "horizontal range, origin, enabled" "0 1664 32 true" \
     "$(echo "$CANVAS" | json '.canvas.horz | "\(.min) \(.max) \(.origin) \(.enabled)"')"
 check_eq "vertical range, origin, enabled" "0 1248 24 true" \
     "$(echo "$CANVAS" | json '.canvas.vert | "\(.min) \(.max) \(.origin) \(.enabled)"')"
-# The window tree shows the canvas window's own bars.
-UI=$(drive dump ui)
-check_eq "both bars in the window tree" "true true" \
-    "$(echo "$UI" | jq -r --argjson w "$WND" '[.. | objects | select(.id? == $w)][0] |
-        "\(.hscroll) \(.vscroll)"')"
+# The canvas's bars are the bar controls of the view that hosts it: enabled in the window tree.
+HBAR=$(echo "$CANVAS" | json .canvas.horz.control)
+VBAR=$(echo "$CANVAS" | json .canvas.vert.control)
+check "two bar controls ($HBAR, $VBAR)" test "$HBAR" -gt 0 -a "$VBAR" -gt 0 -a "$HBAR" != "$VBAR"
+bars_enabled() {
+    drive dump ui | jq -r --argjson h "$HBAR" --argjson v "$VBAR" \
+        '"\([.. | objects | select(.id? == $h)][0].enabled) \([.. | objects | select(.id? == $v)][0].enabled)"'
+}
+check_eq "both bar controls enabled in the window tree" "true true" "$(bars_enabled)"
 read -r CW CH < <(echo "$CANVAS" | json '.canvas.client | "\(.[0]) \(.[1])"')
 check "client smaller than both totals" test "$CW" -lt 1664 -a "$CH" -lt 1248
 screen
@@ -45,9 +49,7 @@ CANVAS=$(drive dump canvas)
 check_eq "zoom 1" 1 "$(echo "$CANVAS" | json .canvas.zoom)"
 check_eq "bars disabled" "false false" \
     "$(echo "$CANVAS" | json '"\(.canvas.horz.enabled) \(.canvas.vert.enabled)"')"
-check_eq "no bars in the window tree" "null null" \
-    "$(drive dump ui | jq -r --argjson w "$WND" '[.. | objects | select(.id? == $w)][0] |
-        "\(.hscroll) \(.vscroll)"')"
+check_eq "both bar controls disabled in the window tree" "false false" "$(bars_enabled)"
 read -r CW CH < <(echo "$CANVAS" | json '.canvas.client | "\(.[0]) \(.[1])"')
 check_eq "paper origin centred in $CW x $CH" "$(((CW - 320) / 2)) $(((CH - 240) / 2))" \
     "$(echo "$CANVAS" | json '.canvas.paper_origin | "\(.[0]) \(.[1])"')"

@@ -26,6 +26,15 @@ CANVAS=$(drive dump canvas)
 check_eq "zoom 1" 1 "$(echo "$CANVAS" | json .canvas.zoom)"
 check_eq "nothing selected" 0 "$(echo "$CANVAS" | json '.canvas.selection | length')"
 WND=$(echo "$CANVAS" | json .canvas.window)
+# The canvas sits in the view that hosts it, beside the view's two bars and scroll-mode button.
+VIEW=$(drive dump ui | jq -c --argjson w "$WND" \
+    '[.. | objects | select(.children? and any(.children[]; .id == $w))][0]')
+check_eq "the canvas's host" CEditorView "$(echo "$VIEW" | jq -r .class)"
+check_eq "the host's id" 2010 "$(echo "$VIEW" | jq -r .ctrl)"
+check_eq "the host's bars and button" "100 100 101" \
+    "$(echo "$VIEW" | jq -r '[.children[] | select(.id != '"$WND"') | .ctrl] | sort | map(tostring) | join(" ")')"
+check_eq "the scroll-mode button shown" true \
+    "$(echo "$VIEW" | jq -r '.children[] | select(.ctrl == 101) | .visible')"
 read -r OX OY < <(echo "$CANVAS" | json '.canvas.paper_origin | "\(.[0]) \(.[1])"')
 drive render "$WND" "$WORK/canvas.png" >/dev/null || fail "render"
 convert "$WORK/canvas.png" -crop "320x240+$OX+$OY" +repage -alpha off "$WORK/paper.png"
@@ -62,6 +71,25 @@ drive key 0x5A ctrl >/dev/null
 check_eq "back with its rect" "80 60 240 180" "$(rect "$SMALL")"
 check_eq "back on its layer" "$LAYER" \
     "$(drive dump model | jq -r --argjson id "$SMALL" '.objects[] | select(.id == $id) | .layer')"
+
+# A free shape drawn by clicks: the first point brings its shape into the scene, the others join
+# it; the shape spans its points.
+drive command 22171 >/dev/null
+for P in "40 40" "120 40" "80 100"; do
+    read -r PX PY <<<"$P"
+    drive click "$WND" $((OX + PX)) $((OY + PY)) >/dev/null
+done
+drive key 0x1B >/dev/null
+drive settle >/dev/null
+CANVAS=$(drive dump canvas)
+SHAPE=$(echo "$CANVAS" | json '[.canvas.objects[] | select(.class == 13)] | if length == 1 then .[0].id else "" end')
+check "one free shape drawn" test -n "$SHAPE"
+check_eq "its three points" 3 \
+    "$(echo "$CANVAS" | json "[.canvas.objects[] | select(.class == 101 and .parent == $SHAPE)] | length")"
+check_eq "no point outside it" 0 \
+    "$(echo "$CANVAS" | json "[.canvas.objects[] | select(.class == 101 and .parent != $SHAPE)] | length")"
+check_eq "the shape spans its points" "40 40 120 100" \
+    "$(echo "$CANVAS" | json ".canvas.objects[] | select(.id == $SHAPE) | .rect | map(floor | tostring) | join(\" \")")"
 screen
 quit
 scenario_end scene_canvas

@@ -919,7 +919,9 @@ std::string DumpWindowTree(HWND h) {
     wk::GetWindowRect(h, &r);
     std::string json = "{\"id\":" + std::to_string(h) + ",\"class\":" + JsonQuote(d->className) +
                        ",\"ctrl\":" + std::to_string(d->id) + ",\"text\":" + JsonQuote(d->text) +
-                       ",\"visible\":" + Bool(IsWindowShown(h)) + ",\"rect\":" + RectJson(r);
+                       ",\"visible\":" + Bool(IsWindowShown(h)) +
+                       ",\"enabled\":" + Bool(!(d->style & wk::WS_DISABLED)) +
+                       ",\"rect\":" + RectJson(r);
     // The window's own scroll bars, where it shows any.
     if (d->style & (wk::WS_HSCROLL | wk::WS_VSCROLL))
         json += ",\"hscroll\":" + Bool(d->style & wk::WS_HSCROLL) +

@@ -256,6 +256,17 @@ WK_ON_COMMAND(kExpandRibbon, OnRibbonMinimize)
 WK_ON_UPDATE_COMMAND_UI(kMinimizeRibbon, OnUpdateRibbonMinimize)
 WK_ON_UPDATE_COMMAND_UI(kExpandRibbon, OnUpdateRibbonExpand)
 WK_ON_COMMAND_RANGE(22100, 22104, OnSceneToolbarCommand)
+WK_ON_UPDATE_COMMAND_UI_RANGE(22100, 22104, OnUpdateToolbarToggle)
+WK_ON_COMMAND_RANGE(7000, 7000, OnBarToggleCommand)
+WK_ON_COMMAND_RANGE(7010, 7010, OnBarToggleCommand)
+WK_ON_COMMAND_RANGE(7030, 7030, OnBarToggleCommand)
+WK_ON_COMMAND_RANGE(7050, 7050, OnBarToggleCommand)
+WK_ON_UPDATE_COMMAND_UI_RANGE(7000, 7000, OnUpdateToolbarToggle)
+WK_ON_UPDATE_COMMAND_UI_RANGE(7010, 7010, OnUpdateToolbarToggle)
+WK_ON_UPDATE_COMMAND_UI_RANGE(7030, 7030, OnUpdateToolbarToggle)
+WK_ON_UPDATE_COMMAND_UI_RANGE(7050, 7050, OnUpdateToolbarToggle)
+WK_ON_COMMAND_RANGE(22144, 22144, OnBarToggleCommand)
+WK_ON_UPDATE_COMMAND_UI_RANGE(22144, 22144, OnUpdateToolbarToggle)
 WK_ON_COMMAND_RANGE(22001, 22002, OnForwardedCommand)
 WK_ON_COMMAND_RANGE(22073, 22082, OnForwardedCommand)
 WK_ON_COMMAND_RANGE(22097, 22098, OnForwardedCommand)
@@ -326,6 +337,7 @@ WK_ON_UPDATE_COMMAND_UI_RANGE(22060, 22066, OnUpdateCanvasCommand)
 WK_ON_UPDATE_COMMAND_UI_RANGE(22073, 22082, OnUpdateCanvasCommand)
 WK_ON_UPDATE_COMMAND_UI_RANGE(22097, 22098, OnUpdateCanvasCommand)
 WK_ON_UPDATE_COMMAND_UI_RANGE(22105, 22109, OnUpdateCanvasCommand)
+WK_ON_UPDATE_COMMAND_UI_RANGE(22260, 22260, OnUpdateCanvasCommand)
 WK_ON_UPDATE_COMMAND_UI_RANGE(22093, 22096, OnUpdateEditorPaneCommand)
 WK_ON_UPDATE_COMMAND_UI_RANGE(22114, 22119, OnUpdateEditorPaneCommand)
 WK_ON_UPDATE_COMMAND_UI_RANGE(22125, 22126, OnUpdateEditorPaneCommand)
@@ -1612,6 +1624,30 @@ LRESULT CQuillcutMainDlg::OnAutomation(WPARAM w, LPARAM) {
 void CQuillcutMainDlg::OnSceneToolbarCommand(UINT id) {
     if (CSceneDlg* scene = GetSceneDlg())
         scene->ToggleToolbar(id);
+}
+
+wk::CommandBar* CQuillcutMainDlg::FindToolbarOfCommand(UINT id) {
+    if (id >= 22100 && id <= 22104)
+        return FindSceneBarControl(id);
+    if (id == 22144)
+        return FindEditorPageBarControl(id);
+    return FindTimelineBarControl(id);
+}
+
+void CQuillcutMainDlg::OnBarToggleCommand(UINT id) {
+    // The timeline's bars (7000, 7010, 7030, 7050) and the editor page's quick-access bar
+    // (22144), when their windows have them.
+    if (wk::CommandBar* bar = FindToolbarOfCommand(id)) {
+        bar->SetVisible(!bar->IsVisible());
+        UpdateCommandBars();
+    }
+}
+
+void CQuillcutMainDlg::OnUpdateToolbarToggle(wk::CmdUI* ui) {
+    ui->Enable(editor::GetEditorContext().CurrentProject != nullptr);
+    // A bar that is not found leaves the check mark as it is.
+    if (const wk::CommandBar* bar = FindToolbarOfCommand(ui->m_nID))
+        ui->SetCheck(bar->IsVisible() ? 1 : 0);
 }
 
 LRESULT CQuillcutMainDlg::OnDisplayChange(WPARAM, LPARAM) {

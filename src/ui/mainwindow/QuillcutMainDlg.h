@@ -438,6 +438,10 @@ protected:
     void OnForwardedCommand(UINT id);
     // The scene window's toolbars shown or hidden (22100-22104).
     void OnSceneToolbarCommand(UINT id);
+    // The bars of the other windows shown or hidden, and every bar toggle's check mark.
+    void OnBarToggleCommand(UINT id);
+    void OnUpdateToolbarToggle(wk::CmdUI* ui);
+    wk::CommandBar* FindToolbarOfCommand(UINT id);
     void OnUpdateRibbonMinimize(wk::CmdUI* ui);
     void OnUpdateRibbonExpand(wk::CmdUI* ui);
 

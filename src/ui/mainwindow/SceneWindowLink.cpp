@@ -2,6 +2,9 @@
 
 #include <memory>
 
+#include "model/editorcontext/EditorContext.h"
+#include "model/project/ProjectsManager.h"
+#include "platform/window/core/Gallery.h"
 #include "platform/window/core/RibbonBar.h"
 #include "ui/mainwindow/QuillcutMainDlg.h"
 #include "ui/scene/SceneDlg.h"
@@ -23,6 +26,30 @@ void CMainWindowSceneLink::UpdateZoomPanes() {
 
 bool CMainWindowSceneLink::IsExportMode() const {
     return m_Main.m_bExportMode;
+}
+
+bool CMainWindowSceneLink::IsBusy() const {
+    return (m_Main.m_nTaskFlags.load() & 0x03) != 0 ||
+           editor::GetEditorContext().TrackingRunning.load();
+}
+
+bool CMainWindowSceneLink::IsMoveMapEditing() const {
+    const project::CProjectsManager* manager = project::GetProjectsManager();
+    return manager && manager->IsMoveMapMode();
+}
+
+bool CMainWindowSceneLink::IsStartupComplete() const {
+    return m_Main.IsInitDialogDone();
+}
+
+void CMainWindowSceneLink::OnSetMessageString(WPARAM w, LPARAM l) {
+    if (m_Main.IsWindow())
+        m_Main.SendMessage(wk::WM_SETMESSAGESTRING, w, l);
+}
+
+wk::GalleryItems* CMainWindowSceneLink::FindGalleryItems(UINT id) {
+    wk::CommandBars* bars = m_Main.GetCommandBars();
+    return bars ? bars->GetGalleryItems().Find(id) : nullptr;
 }
 
 void CMainWindowSceneLink::SetColorContext(int context) {

@@ -1,6 +1,7 @@
 #pragma once
-// The main window as the scene window reaches it: its command bars and status-bar zoom panes, the
-// export view, the ribbon's colour context, style groups and contextual tabs.
+// The main window as the scene window reaches it: its command bars, status bar and zoom panes,
+// its busy and start-up states, the export view, the ribbon's colour context, style groups and
+// contextual tabs.
 
 #include "ui/scene/SceneServices.h"
 
@@ -18,6 +19,13 @@ public:
     void UpdateCommandBars() override;
     void UpdateZoomPanes() override;
     bool IsExportMode() const override;
+    // A task of the main window runs, or a tracking analysis.
+    bool IsBusy() const override;
+    bool IsMoveMapEditing() const override;
+    bool IsStartupComplete() const override;
+    // The status bar's text (a string id in w, or a text in l).
+    void OnSetMessageString(WPARAM w, LPARAM l) override;
+    wk::GalleryItems* FindGalleryItems(UINT id) override;
     void SetColorContext(int context) override;
     int GetColorContext() const override;
     void ShowRibbonGroup(RibbonGroup group, bool visible) override;

@@ -5,6 +5,8 @@
 #include "objects/text/SubtitleObject.h"
 #include "objects/text/TextObject.h"
 #include "platform/win/Text.h"
+#include "platform/window/core/Controls.h"
+#include "settings/appsettings/AppSettings.h"
 
 #include <algorithm>
 #include <cmath>
@@ -20,6 +22,32 @@ void CSceneCanvasView::SetContainer(CObjectsContainer* container) {
     if (container)
         container->SetCanvas(this);
     Repaint();
+}
+
+void CSceneCanvasView::CollectQuickStyles(CBaseObject* object, std::vector<int>& styles) const {
+    settings::CAppSettings* app = settings::GetAppSettingsPointer();
+    if (!app || !object || !object->HasKindFlag(0x100))
+        return;
+    const struct {
+        const project::ProjectRef& project;
+        int first;
+    } sets[] = {
+        {app->m_QuickStyles, 1}, {app->m_InstagramStyles, 10000}, {app->m_UserStyles, 20000}};
+    for (const auto& set : sets) {
+        if (!set.project)
+            continue;
+        for (int j = 0;; ++j) {
+            const project::SceneRef scene = set.project->GetScene(j);
+            if (!scene)
+                break;
+            const std::string name = scene->GetTitle();
+            for (CBaseObject* child : object->GetChildren().GetObjects())
+                if (child && child->GetTitle() == name) {
+                    styles.push_back(set.first + j);
+                    break;
+                }
+        }
+    }
 }
 
 void CSceneCanvasView::SetPaperSize(SIZE size) {
@@ -216,14 +244,11 @@ std::string CSceneCanvasView::DumpAutomation() const {
                        std::to_string(paper.cx) + "," + std::to_string(paper.cy) +
                        "],\"paper_origin\":[" + std::to_string(origin.x) + "," +
                        std::to_string(origin.y) + "]";
-    const DWORD style = IsWindow() ? GetStyle() : 0;
     const struct {
         const char* name;
         int bar;
         LONG origin;
-        DWORD bit;
-    } bars[] = {{"horz", SB_HORZ, m_ScrollOrigin.x, WS_HSCROLL},
-                {"vert", SB_VERT, m_ScrollOrigin.y, WS_VSCROLL}};
+    } bars[] = {{"horz", SB_HORZ, m_ScrollOrigin.x}, {"vert", SB_VERT, m_ScrollOrigin.y}};
     for (const auto& b : bars) {
         SCROLLINFO si{};
         if (IsWindow())
@@ -232,7 +257,8 @@ std::string CSceneCanvasView::DumpAutomation() const {
                 ",\"min\":" + std::to_string(si.nMin) + ",\"max\":" + std::to_string(si.nMax) +
                 ",\"page\":" + std::to_string(si.nPage) +
                 ",\"origin\":" + std::to_string(b.origin) +
-                ",\"enabled\":" + ((style & b.bit) ? "true" : "false") + "}";
+                ",\"enabled\":" + (IsScrollBarActive(b.bar) ? "true" : "false") + ",\"control\":" +
+                std::to_string(GetScrollBarCtrl(b.bar) ? GetScrollBarCtrl(b.bar)->m_hWnd : 0) + "}";
     }
     std::string selection, objects;
     for (int i = 0; m_Container && i < m_Container->GetSize(); ++i) {
@@ -250,8 +276,12 @@ std::string CSceneCanvasView::DumpAutomation() const {
                    std::to_string(c.top) + "," + std::to_string(c.right) + "," +
                    std::to_string(c.bottom) +
                    "],\"selected\":" + (e->IsSelected() ? "true" : "false") + MediaJson(e);
-        if (const auto* object = dynamic_cast<const CBaseObject*>(e))
-            objects += ",\"BlendingOpacity\":" + std::to_string(object->GetOwnBlending().Opacity);
+        if (const auto* object = dynamic_cast<const CBaseObject*>(e)) {
+            const CBaseObject* parent = object->GetParentObject();
+            objects += ",\"BlendingOpacity\":" + std::to_string(object->GetOwnBlending().Opacity) +
+                       ",\"class\":" + std::to_string(object->GetClassId()) + ",\"parent\":" +
+                       (parent ? std::to_string(parent->GetObjectId()) : std::string("null"));
+        }
         objects += "}";
     }
     json += std::string(",\"can_undo\":") +

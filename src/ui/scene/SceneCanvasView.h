@@ -82,6 +82,10 @@ public:
     }
     void RecalcScrollBars() override { UpdateScrollBars(); }
 
+    // The styles of the program's three style projects (numbered from 1, 10000 and 20000 by
+    // scene) whose scene names a child of the picture.
+    void CollectQuickStyles(CBaseObject* object, std::vector<int>& styles) const override;
+
     LRESULT WindowProc(UINT msg, WPARAM w, LPARAM l) override;
     using CEditor::Copy;
     using CEditor::Cut;

@@ -70,6 +70,14 @@ void RegisterSceneTemplate() {
     });
 }
 
+// The scene canvas put into the view before the view is created; the view owns it.
+CSceneCanvasView& InstallSceneCanvas(CEditorView& view) {
+    auto canvas = std::make_unique<CSceneCanvasView>();
+    CSceneCanvasView& installed = *canvas;
+    view.SetEditor(std::move(canvas));
+    return installed;
+}
+
 // The projects' fit zooms (below 0: none computed yet).
 std::map<const project::CProject*, int>& ProjectZooms() {
     static std::map<const project::CProject*, int> zooms;
@@ -94,7 +102,7 @@ HRESULT CreateScenePlayer(std::unique_ptr<IScenePlayer>& player) {
 CSceneDlg::CSceneDlg(ISceneMainWindow* main, ISceneTimeline* timeline)
     : Dialog(IDD_SCENE_WINDOW), m_pContext(&editor::GetEditorContext()),
       m_Main(main ? main : &m_NoMain), m_Timeline(timeline ? timeline : &m_NoTimeline),
-      m_Collectors(m_Timeline) {
+      m_View(InstallSceneCanvas(m_EditorView)), m_Collectors(m_Timeline) {
     RegisterSceneTemplate();
     m_pEditor = &m_View;
     m_Collectors.SetStartupComplete([this] { return m_Main->IsStartupComplete(); });
@@ -118,8 +126,8 @@ CSceneDlg::~CSceneDlg() {
         m_pContext->CanvasEditor = nullptr;
         SetSceneWindowSource(nullptr);
     }
-    if (m_View.IsWindow())
-        m_View.DestroyWindow();
+    if (m_EditorView.IsWindow())
+        m_EditorView.DestroyWindow();
     if (IsWindow())
         DestroyWindow();
 }
@@ -137,10 +145,11 @@ BOOL CSceneDlg::OnInitDialog() {
     ModifyStyle(0, WS_CLIPCHILDREN | WS_CLIPSIBLINGS);
     RECT client{};
     GetClientRect(&client);
-    if (!m_View.Create(WS_CHILD | WS_VISIBLE | WS_TABSTOP, client, this, m_OwnContainer.get()))
+    // The view hosts the canvas with its two scroll bars and the scroll-mode button.
+    if (!m_EditorView.Create(WS_CHILD | WS_VISIBLE | WS_TABSTOP, client, this, kCanvasViewId,
+                             m_OwnContainer.get()))
         m_pEditor = nullptr;
     if (m_pEditor) {
-        m_View.SetDlgCtrlID(kCanvasViewId);
         m_pEditor->SetContainer(m_OwnContainer.get());
         const auto& p = settings::GetAppParams();
         CanvasEditorSettings s;
@@ -189,8 +198,9 @@ BOOL CSceneDlg::OnInitDialog() {
         tips.maxWidth = 180 * Dpi().x / 96;
         tips.initialDelay = 900;
         QC_LOG_INFO("Init main ToolTip context: done");
-        m_pCommandBars->SetCreateControlHook(
-            [](CreateControlRequest& request) { ShapeSceneToolbarControl(request); });
+        m_pCommandBars->SetCreateControlHook([this](CreateControlRequest& request) {
+            ShapeSceneToolbarControl(request, ShapeGallerySets());
+        });
         m_pCommandBars->SetMenuLoader([](UINT id) -> std::unique_ptr<Menu> {
             return id == kZoomLabel ? LoadZoomMenu() : nullptr;
         });
@@ -412,6 +422,8 @@ std::vector<CBaseObject*> CSceneDlg::SelectedObjects() const {
 
 void CSceneDlg::EnableControls(bool enable, bool includeTimeline) {
     m_Main->EnableEditor(enable, includeTimeline);
+    if (m_EditorView.IsWindow())
+        m_EditorView.EnableWindow(enable);
     if (m_View.IsWindow())
         m_View.EnableWindow(enable);
 }
@@ -483,6 +495,15 @@ void CSceneDlg::UpdateToolbarStates() {
     }
 }
 
+std::function<GalleryItems*(UINT)> CSceneDlg::ShapeGallerySets() {
+    return [this](UINT id) { return m_Main->FindGalleryItems(id); };
+}
+
+void CSceneDlg::OnRefreshShapeGalleries(CommandBar* bar) {
+    if (bar)
+        RefreshShapeGalleries(*bar, ShapeGallerySets());
+}
+
 void CSceneDlg::ToggleToolbar(UINT id) {
     CommandBar* bar = m_pCommandBars ? m_pCommandBars->FindBar(id) : nullptr;
     if (!bar)
@@ -519,9 +540,9 @@ void CSceneDlg::LayoutBars() {
         bar->MoveWindow(left, top, t, std::max<int>(0, client.bottom - top), TRUE);
         left += t;
     }
-    if (m_View.IsWindow())
-        m_View.MoveWindow(left, top, std::max<int>(0, client.right - left),
-                          std::max<int>(0, client.bottom - top), TRUE);
+    if (m_EditorView.IsWindow())
+        m_EditorView.MoveWindow(left, top, std::max<int>(0, client.right - left),
+                                std::max<int>(0, client.bottom - top), TRUE);
 }
 
 void CSceneDlg::ApplyZoom(int zoom) {
@@ -1319,6 +1340,9 @@ void CSceneDlg::OnUpdateObjectCommand(CmdUI* ui) {
 // ---- ribbon context ---------------------------------------------------------------------------
 
 void CSceneDlg::UpdateRibbonGroups() {
+    // Shape galleries made before the main window had its sets take them now.
+    for (int i = 0; m_pCommandBars && i < m_pCommandBars->GetCount(); ++i)
+        OnRefreshShapeGalleries(m_pCommandBars->GetAt(i));
     int context = 0;
     CBaseObject* reference = m_pEditor ? m_pEditor->GetDrawnObject() : nullptr;
     if (!reference)

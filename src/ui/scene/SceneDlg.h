@@ -20,6 +20,7 @@
 #include "model/project/PlaybackHosts.h"
 #include "platform/window/core/CommandBars.h"
 #include "platform/window/core/Dialog.h"
+#include "ui/canvas/EditorView.h"
 #include "ui/controls/DragDrop.h"
 #include "ui/scene/SceneAdding.h"
 #include "ui/scene/SceneCanvasView.h"
@@ -49,7 +50,11 @@ public:
     CSceneDlg(ISceneMainWindow* main = nullptr, ISceneTimeline* timeline = nullptr);
     ~CSceneDlg() override;
 
-    void SetMainWindow(ISceneMainWindow* main) { m_Main = main ? main : &m_NoMain; }
+    void SetMainWindow(ISceneMainWindow* main) {
+        m_Main = main ? main : &m_NoMain;
+        for (int i = 0; m_pCommandBars && i < m_pCommandBars->GetCount(); ++i)
+            OnRefreshShapeGalleries(m_pCommandBars->GetAt(i));
+    }
     void SetTimeline(ISceneTimeline* timeline);
     // Where the main menu's "View" captions of the toolbars come from (none: built-in captions).
     void SetViewMenuCaptions(std::function<std::optional<std::string>(UINT)> lookup) {
@@ -74,6 +79,8 @@ public:
         m_Collectors.SetCanvas(canvas);
     }
     CSceneCanvasView& GetCanvasView() { return m_View; }
+    // The view that hosts the canvas with its scroll bars and scroll-mode button.
+    CEditorView& GetEditorView() { return m_EditorView; }
     wk::CommandBars* GetCommandBars() const { return m_pCommandBars; }
     SelectionCollectors& GetCollectors() { return m_Collectors; }
     CObjectsContainer& GetOwnContainer() { return *m_OwnContainer; }
@@ -147,6 +154,8 @@ public:
     void UpdateToolbarStates();
     // Shows a hidden toolbar or hides a shown one (22100-22104).
     void ToggleToolbar(UINT id);
+    // The shape galleries of the bar that have no items yet take the main window's sets.
+    void OnRefreshShapeGalleries(wk::CommandBar* bar);
 
     // ---- container and scene
     void OnContainerEventEx(int code, CBaseObject* object, const std::vector<CBaseObject*>* list,
@@ -319,6 +328,7 @@ private:
     void TimelineRefresh();
     void PanesRefresh();
     void LayoutBars();
+    std::function<wk::GalleryItems*(UINT)> ShapeGallerySets();
 
     editor::CEditorContext* m_pContext;
     ISceneMainWindow m_NoMain;
@@ -333,7 +343,9 @@ private:
     bool m_bInLayout = false;
     bool m_bBarsReady = false;
     int m_nZoom = 100;
-    CSceneCanvasView m_View;
+    // The canvas lives inside the view that hosts it (declared in this order: the view first).
+    CEditorView m_EditorView;
+    CSceneCanvasView& m_View;
     ISceneCanvas* m_pEditor = nullptr;
     std::unique_ptr<CObjectsContainer> m_OwnContainer;
     int m_nCurrentTool = kSelectionTool;

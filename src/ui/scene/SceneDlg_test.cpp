@@ -258,6 +258,63 @@ TEST_F(SceneFixture, DetachedWindowShowsItsOwnContainer) {
     EXPECT_FALSE(shot.IsNull());
 }
 
+TEST_F(SceneFixture, CanvasSitsInItsViewWithTheViewsScrollBars) {
+    auto dlg = Make();
+    CEditorView& view = dlg->GetEditorView();
+    CSceneCanvasView& canvas = dlg->GetCanvasView();
+    ASSERT_TRUE(view.IsWindow());
+    EXPECT_EQ(&view.GetEditor(), static_cast<CEditor*>(&canvas));
+    EXPECT_EQ(canvas.GetParent(), &view);
+    EXPECT_EQ(view.GetParent(), dlg.get());
+    // The canvas's bars are the view's bar controls; the canvas takes the rest of the view.
+    EXPECT_EQ(canvas.GetScrollBarCtrl(SB_HORZ), view.GetHorzBar());
+    EXPECT_EQ(canvas.GetScrollBarCtrl(SB_VERT), view.GetVertBar());
+    RECT v{}, c{};
+    view.GetClientRect(&v);
+    canvas.GetWindowRect(&c);
+    int b = GetSystemMetrics(SM_CXVSCROLL);
+    b += b % 2;
+    EXPECT_EQ(c.right - c.left, std::max<LONG>(0, v.right - b));
+    EXPECT_EQ(c.bottom - c.top, std::max<LONG>(0, v.bottom - b));
+    EXPECT_TRUE(view.GetScrollModeButton().IsWindow());
+    // At a zoom that needs scrolling the view's bars are enabled.
+    canvas.SetPaperSize(SIZE{1920, 1080});
+    dlg->ApplyZoom(500);
+    EXPECT_TRUE(canvas.IsScrollBarActive(SB_HORZ));
+    EXPECT_TRUE(view.GetHorzBar()->IsWindowEnabled());
+    SCROLLINFO si{};
+    view.GetHorzBar()->GetScrollInfo(&si, SIF_ALL);
+    EXPECT_GT(si.nMax, 0);
+}
+
+TEST_F(SceneFixture, ShapeGalleriesTakeTheMainWindowsSets) {
+    CommandBars bars(&parent);
+    GalleryItems curves(22257), shapes(22258);
+    const auto sets = [&](UINT id) { return id == 22257 ? &curves : &shapes; };
+    std::function<GalleryItems*(UINT)> given;
+    bars.SetCreateControlHook(
+        [&](CreateControlRequest& request) { ShapeSceneToolbarControl(request, given); });
+    CommandBar* bar = bars.Add(22100, "Objects", BarDock::Left);
+    // Made before the main window has its sets: empty, filled by the refresh.
+    Gallery* early = AsGallery(bar->Add(ControlGallery, 22258));
+    ASSERT_NE(early, nullptr);
+    EXPECT_EQ(early->GetItems(), nullptr);
+    EXPECT_EQ(early->GetControlSize().cx, 420);
+    EXPECT_EQ(early->GetControlSize().cy, 240);
+    EXPECT_TRUE(early->IsResizableX() && early->IsResizableY());
+    RefreshShapeGalleries(*bar, sets);
+    EXPECT_EQ(early->GetItems(), &shapes);
+    // Made after: the set at once; a refresh keeps what a gallery has.
+    given = sets;
+    Gallery* late = AsGallery(bar->Add(ControlGallery, 22257));
+    ASSERT_NE(late, nullptr);
+    EXPECT_EQ(late->GetItems(), &curves);
+    GalleryItems other(1);
+    RefreshShapeGalleries(*bar, [&](UINT) { return &other; });
+    EXPECT_EQ(late->GetItems(), &curves);
+    EXPECT_EQ(early->GetItems(), &shapes);
+}
+
 TEST_F(SceneFixture, GridTogglesFlipTheSettings) {
     auto dlg = Make();
     auto& p = settings::GetAppParams();

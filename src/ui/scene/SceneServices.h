@@ -22,7 +22,8 @@
 class CObjectsContainer;
 namespace wk {
 class CmdUI;
-}
+class GalleryItems;
+} // namespace wk
 
 namespace media {
 class Object;
@@ -258,6 +259,8 @@ public:
     virtual void CreateScreenshot(int /*mode*/) {}
 
     // ---- ribbon
+    // The main window's gallery item set of an id (the shape galleries' sets; null: none).
+    virtual wk::GalleryItems* FindGalleryItems(UINT /*id*/) { return nullptr; }
     virtual void SetColorContext(int /*context*/) {}
     virtual int GetColorContext() const { return 0; }
     virtual RibbonStyleEntry* GetStyleEntry(int /*context*/) { return nullptr; }

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 
+#include "platform/window/core/Gallery.h"
 #include "platform/window/core/ImageManager.h"
 #include "platform/window/core/Messages.h"
 #include "platform/window/core/PaintCanvas.h"
+#include "settings/params/AppParams.h"
 #include "ui/uihelpers/UiDetails.h"
 
 namespace qc::ui {
@@ -63,7 +65,8 @@ const SceneToolbarSpec* FindSceneToolbarSpec(UINT id) {
     return nullptr;
 }
 
-bool ShapeSceneToolbarControl(CreateControlRequest& request) {
+bool ShapeSceneToolbarControl(CreateControlRequest& request,
+                              const std::function<GalleryItems*(UINT)>& itemSet) {
     const int dpi = Dpi().x;
     const UINT id = request.id;
     if (IsSplitButton(id)) {
@@ -88,10 +91,33 @@ bool ShapeSceneToolbarControl(CreateControlRequest& request) {
         return true;
     }
     if (id == 22257 || id == 22258) {
+        // The main window's curve-line or free-shape set, in a drop-down of 420 x 240.
+        auto gallery = std::make_unique<Gallery>(request.bar, id, request.caption);
+        gallery->SetResizable(true, true);
+        gallery->SetControlSize({420, 240});
+        gallery->SetAnimation(settings::GetAppParams().EnableRibbonAnimation != 0);
+        if (itemSet)
+            gallery->SetItems(itemSet(id));
         request.type = ControlGallery;
+        request.control = std::move(gallery);
         return true;
     }
     return false;
+}
+
+void RefreshShapeGalleries(CommandBar& bar, const std::function<GalleryItems*(UINT)>& itemSet) {
+    if (!itemSet)
+        return;
+    for (int i = 0; i < bar.GetControlCount(); ++i) {
+        BarControl* c = bar.GetControl(i);
+        if (!c)
+            continue;
+        if (Gallery* g = AsGallery(c);
+            g && (c->GetID() == 22257 || c->GetID() == 22258) && !g->GetItems())
+            g->SetItems(itemSet(c->GetID()));
+        if (CommandBar* popup = c->GetCommandBar())
+            RefreshShapeGalleries(*popup, itemSet);
+    }
 }
 
 std::unique_ptr<Menu> LoadZoomMenu() {

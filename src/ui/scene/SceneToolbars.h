@@ -3,6 +3,7 @@
 // that shows one of them beside the canvas (a click on a button sends its command to the scene
 // window; the zoom label and slider are drawn in place).
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -11,6 +12,7 @@
 
 #include "platform/gfx/Image.h"
 #include "platform/window/core/CommandBars.h"
+#include "platform/window/core/Gallery.h"
 #include "platform/window/core/Menu.h"
 #include "platform/window/core/Wnd.h"
 
@@ -51,7 +53,13 @@ std::string SceneToolbarCaption(const SceneToolbarSpec& spec,
 // The scene window's create-control hook: split buttons become drop-down buttons, the zoom
 // label a 50-pixel pop-up of the zoom menu, the zoom slider a 130-pixel 0-1000 slider at 500, the
 // shape galleries galleries. False (left as asked) for any other control.
-bool ShapeSceneToolbarControl(wk::CreateControlRequest& request);
+// The shape galleries (22257 curve lines, 22258 free shapes) take the item set that itemSet gives
+// for their id (none: they stay empty until RefreshShapeGalleries).
+bool ShapeSceneToolbarControl(wk::CreateControlRequest& request,
+                              const std::function<wk::GalleryItems*(UINT)>& itemSet = nullptr);
+// Every shape gallery of the bar (and of its pop-ups) that has no items yet takes its set.
+void RefreshShapeGalleries(wk::CommandBar& bar,
+                           const std::function<wk::GalleryItems*(UINT)>& itemSet);
 // Menu 170: one pop-up "100%" with the zoom items.
 std::unique_ptr<wk::Menu> LoadZoomMenu();
 
