@@ -1,6 +1,8 @@
 #include "ui/mainwindow/SceneWindowLink.h"
 
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "model/editorcontext/EditorContext.h"
 #include "model/project/ProjectsManager.h"
@@ -8,12 +10,14 @@
 #include "platform/window/core/RibbonBar.h"
 #include "ui/mainwindow/QuillcutMainDlg.h"
 #include "ui/scene/SceneDlg.h"
+#include "ui/uihelpers/MenuResource.h"
 
 namespace qc::ui {
 
 namespace {
 constexpr int kClassFreeShape = 13;
 constexpr int kClassCurveLine = 41;
+constexpr UINT kMainMenu = 146;
 } // namespace
 
 void CMainWindowSceneLink::UpdateCommandBars() {
@@ -148,6 +152,14 @@ CSceneDlg* AttachSceneWindowToPage(wk::Dialog* page, CQuillcutMainDlg* main) {
         link = std::make_unique<CMainWindowSceneLink>(*main);
         scene->SetMainWindow(link.get());
     }
+    // The toolbars' captions: their items in the main menu, when it has them.
+    scene->SetViewMenuCaptions([](UINT id) -> std::optional<std::string> {
+        static const std::optional<wk::Menu> menu = LoadMenuResource(kMainMenu);
+        const std::string text = menu ? menu->GetMenuString(id, wk::MF_BYCOMMAND) : std::string();
+        if (text.empty())
+            return std::nullopt;
+        return text;
+    });
     return CreateSceneWindowIn(page);
 }
 

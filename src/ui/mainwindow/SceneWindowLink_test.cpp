@@ -1,11 +1,12 @@
 // The scene window's view of the main window: the ribbon's colour context, style groups and
-// contextual tabs.
+// contextual tabs, the busy and start-up states, the status-bar text and the gallery sets.
 #include "ui/mainwindow/SceneWindowLink.h"
 
 #include <gtest/gtest.h>
 
 #include "model/editorcontext/EditorContext.h"
 #include "model/project/ProjectsManager.h"
+#include "platform/window/core/Gallery.h"
 #include "platform/window/core/RibbonBar.h"
 #include "platform/window/headless/Harness.h"
 #include "settings/params/AppParams.h"
@@ -45,6 +46,26 @@ TEST(SceneWindowLink, RibbonGroupsAndContextTabs) {
         EXPECT_FALSE(link.IsContextTabVisible(13));
         EXPECT_FALSE(link.IsContextTabVisible(41));
         EXPECT_EQ(main->GetRibbonBar()->GetSelectedIndex(), 0);
+
+        // Busy while a task of the main window or a tracking analysis runs.
+        EXPECT_FALSE(link.IsBusy());
+        main->m_nTaskFlags = 2;
+        EXPECT_TRUE(link.IsBusy());
+        main->m_nTaskFlags = 0;
+        context.TrackingRunning = true;
+        EXPECT_TRUE(link.IsBusy());
+        context.TrackingRunning = false;
+        EXPECT_TRUE(link.IsStartupComplete());
+        EXPECT_EQ(link.IsMoveMapEditing(), manager.IsMoveMapMode());
+        // The status bar shows the scene window's text.
+        link.OnSetMessageString(0, reinterpret_cast<LPARAM>("Drawing a free shape"));
+        EXPECT_EQ(main->GetStatusBar().GetWindowText(), "Drawing a free shape");
+        // The shape galleries' sets are the main window's.
+        wk::CommandBars* bars = main->GetCommandBars();
+        ASSERT_NE(bars, nullptr);
+        wk::GalleryItems* shapes = bars->GetGalleryItems().Create(22258);
+        EXPECT_EQ(link.FindGalleryItems(22258), shapes);
+        EXPECT_EQ(link.FindGalleryItems(1), nullptr);
         main->DestroyWindow();
     }
     settings::GetAppParams() = saved;
