@@ -31,21 +31,22 @@ crop_rect "$WORK/canvas.png" "$CANVAS"
 check "paper of scene A is red ($(mean "$WORK/paper_a.png"))" close_to "$(mean "$WORK/paper_a.png")" "1 0 0"
 check "canvas shows paper and margins" above "$(deviation "$WORK/canvas.png")" 0.05
 
-# Scene "C:1" from the projects explorer, where the explorer exists.
-if drive control 110 select 3 >/dev/null 2>&1; then
-    drive settle >/dev/null
-    UI=$(drive dump ui)
-    screen
-    crop_rect "$WORK/paper_c.png" "$(echo "$UI" | json '.scene_window.paper')"
-    check "paper of scene C:1 is blue" close_to "$(mean "$WORK/paper_c.png")" "0 0 1"
-else
-    echo "note: no projects explorer yet; scene switch not checked"
-fi
+# Scene "C:1" from the projects explorer (the tree's fourth item).
+drive control 110 select 3 >/dev/null || fail "explorer selects C:1"
+drive settle >/dev/null
+UI=$(drive dump ui)
+screen
+crop_rect "$WORK/paper_c.png" "$(echo "$UI" | json '.scene_window.paper')"
+check "paper of scene C:1 is blue" close_to "$(mean "$WORK/paper_c.png")" "0 0 1"
 
+# The toolbar toggles carry the toolbars' state.
+check_eq "zoom toolbar unchecked while hidden" 0 "$(drive update 22104 | json .checked)"
+check_eq "editing toolbar checked" 1 "$(drive update 22101 | json .checked)"
 drive command 22104 >/dev/null
 drive settle >/dev/null
 check "zoom toolbar shown" \
     test "$(drive dump ui | json '[.scene_window.toolbars[] | select(.id == 22104)][0].visible')" = true
+check_eq "zoom toolbar checked" 1 "$(drive update 22104 | json .checked)"
 # The slider's left end zooms out to about 10 %.
 read -r BAR BX BY < <(drive dump ui | json '.scene_window.toolbars[] | select(.id == 22104) |
     (.buttons | index(22112)) as $i | "\(.window) \(.rects[$i][0] + 1) \((.rects[$i][1] + .rects[$i][3]) / 2 | floor)"')
