@@ -68,6 +68,16 @@ drive command 22060 >/dev/null
 drive settle >/dev/null
 check_eq "undone in one step" 500 "$(opacity "$SMALL")"
 
+# The ribbon's opacity slider follows the selection and edits it; the grid row follows.
+check_eq "slider enabled for one clip" true "$(drive update 26084 | json .enabled)"
+drive control 26084 set-pos 30 >/dev/null || fail "opacity slider"
+drive settle >/dev/null
+check_eq "slider opacity in the model" 300 "$(opacity "$SMALL")"
+check_eq "slider opacity in the grid" 30 "$(row Opacity .value)"
+drive command 22060 >/dev/null
+drive settle >/dev/null
+check_eq "slider edit undone in one step" 500 "$(opacity "$SMALL")"
+
 check "left set" test "$(drive grid set '"Common settings/Coordinates/Left"' 100 | json .ok)" = true
 drive settle >/dev/null
 check_eq "moved rectangle" "[100,60,260,180]" \

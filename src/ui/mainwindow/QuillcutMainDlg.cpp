@@ -327,6 +327,8 @@ WK_ON_COMMAND_RANGE(35534, 35534, OnProjectCommand)
 WK_ON_UPDATE_COMMAND_UI_RANGE(ID_PAUSE_CONVERSION, ID_STOP_CONVERSION2, OnUpdateExportModeCommand)
 WK_ON_UPDATE_COMMAND_UI_RANGE(ID_PREVIEW_WHEN_DONE, ID_SHUTDOWN_WHEN_DONE, OnUpdateConversionOption)
 WK_ON_NOTIFY(wk::NM_SLIDERSCROLL, ID_ZOOM_SLIDER, OnZoomSliderNotify)
+WK_ON_COMMAND(ID_OPACITY_SLIDER, OnOpacitySlider)
+WK_ON_UPDATE_COMMAND_UI(ID_OPACITY_SLIDER, OnUpdateOpacitySlider)
 WK_ON_COMMAND(ID_PANES_MANAGER, OnPanesManager)
 WK_ON_COMMAND_RANGE(ID_PANE_LAYOUT_CONFIG, ID_PANE_LAYOUT_SAVE_AS, OnPaneLayoutCommand)
 WK_ON_COMMAND_RANGE(22093, 22096, OnEditorPaneCommand)
@@ -790,6 +792,30 @@ void CQuillcutMainDlg::OnZoomSliderNotify(wk::NMHDR* hdr, LRESULT* result) {
     if (CSceneDlg* scene = GetSceneDlg(); scene && n)
         scene->OnZoomSlider(
             n->nSBCode == int(wk::TB_THUMBPOSITION) ? int(wk::TB_THUMBTRACK) : n->nSBCode, n->nPos);
+}
+
+void CQuillcutMainDlg::OnOpacitySlider() {
+    wk::BarControl* slider =
+        m_pCommandBars ? m_pCommandBars->FindControl(ID_OPACITY_SLIDER) : nullptr;
+    if (CSceneDlg* scene = GetSceneDlg(); scene && scene->IsWindow() && slider)
+        scene->OnOpacityChanged(slider->GetPos());
+}
+
+void CQuillcutMainDlg::OnUpdateOpacitySlider(wk::CmdUI* ui) {
+    CSceneDlg* scene = GetSceneDlg();
+    if (!scene || !scene->IsWindow()) {
+        ui->Enable(FALSE);
+        return;
+    }
+    scene->OnUpdateObjectCommand(ui);
+    // The slider shows the selection's opacity (100 when it has none of its own) whenever that
+    // changes; a position the user set in between stays until its command is handled.
+    const int shown = scene->GetOpacityState().position;
+    if (ui->m_pControl && shown != m_nOpacityShown) {
+        m_nOpacityShown = shown;
+        ui->m_pControl->SetPos(shown);
+        ui->m_pControl->RedrawParent();
+    }
 }
 
 LRESULT CQuillcutMainDlg::OnSetMessageString(WPARAM w, LPARAM l) {

@@ -65,6 +65,7 @@ constexpr UINT ID_TRAY_EXIT = 34829;
 constexpr UINT ID_ZOOM_TO_SCREEN = 22113;
 constexpr UINT ID_ZOOM_LEVELS = 22111;
 constexpr UINT ID_ZOOM_SLIDER = 22112;
+constexpr UINT ID_OPACITY_SLIDER = 26084;
 constexpr UINT ID_SCREEN_TOOL = 24543;
 constexpr UINT ID_CAPTURE_TOOL = 24542;
 constexpr UINT ID_UPLOAD_TOOL = 24548;
@@ -327,6 +328,8 @@ public:
     HWND GetWorkingChild() const;
 
     std::atomic<std::uint32_t> m_nTaskFlags{0};
+    // The opacity the ribbon's slider was last given from the selection (-1: none yet).
+    int m_nOpacityShown = -1;
     std::atomic<std::uint32_t> m_nStopTask0{1}, m_nStopTask1{1};
     bool m_bExportMode = false;
 
@@ -408,6 +411,10 @@ protected:
     void OnZoomLevels() {}
     void OnZoomToScreen();
     void OnZoomSliderNotify(wk::NMHDR* hdr, LRESULT* result);
+    // The ribbon's opacity slider: its position goes to the scene window's selection, its state
+    // comes from it.
+    void OnOpacitySlider();
+    void OnUpdateOpacitySlider(wk::CmdUI* ui);
     void OnScreenTool() { StartSiblingTool("Delvia", true); }
     void OnCaptureTool() { StartSiblingTool("Morwen", true); }
     void OnUploadTool() { StartSiblingTool("Sennat", false); }

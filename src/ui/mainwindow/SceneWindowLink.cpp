@@ -7,6 +7,7 @@
 #include "model/editorcontext/EditorContext.h"
 #include "model/project/ProjectsManager.h"
 #include "platform/window/core/Gallery.h"
+#include "platform/window/core/PropertyGridItems.h"
 #include "platform/window/core/RibbonBar.h"
 #include "ui/mainwindow/QuillcutMainDlg.h"
 #include "ui/scene/SceneDlg.h"
@@ -141,6 +142,30 @@ CBaseObject* CMainWindowSceneLink::GetPropertiesObject() const {
     return m_Main.GetEditorPage().GetPropertiesMode() == 2
                ? m_Main.GetEditorPage().GetPropertiesObject()
                : nullptr;
+}
+
+namespace {
+wk::PGItem* PropertyRow(CQuillcutDlg& page, const std::string& caption) {
+    if (wk::PGItem* row = page.FindGridItemByCaptionPath(".../Composition mode/" + caption))
+        return row;
+    return page.FindGridItemByCaptionPath(".../" + caption);
+}
+} // namespace
+
+void CMainWindowSceneLink::SetPropertyItem(const std::string& caption, int value) {
+    wk::PGItem* row = PropertyRow(m_Main.GetEditorPage(), caption);
+    if (!row)
+        return;
+    if (auto* number = dynamic_cast<wk::PGItemNumber*>(row))
+        number->SetNumber(value);
+    else if (const int choice = row->FindConstraint(value); choice >= 0)
+        row->SetConstraintIndex(choice);
+    row->Redraw();
+}
+
+void CMainWindowSceneLink::SetPropertyReadOnly(const std::string& caption, bool readOnly) {
+    if (wk::PGItem* row = PropertyRow(m_Main.GetEditorPage(), caption))
+        row->SetReadOnly(readOnly);
 }
 
 CSceneDlg* AttachSceneWindowToPage(wk::Dialog* page, CQuillcutMainDlg* main) {

@@ -36,6 +36,10 @@ public:
     void SelectDefaultTab() override;
     void UpdatePropertiesWindow(int mode) override;
     CBaseObject* GetPropertiesObject() const override;
+    // The properties window's row of that caption (the blending rows under "Composition mode"
+    // first): a number or a choice by its value, and its read-only state.
+    void SetPropertyItem(const std::string& caption, int value) override;
+    void SetPropertyReadOnly(const std::string& caption, bool readOnly) override;
 
 private:
     CQuillcutMainDlg& m_Main;

@@ -1210,11 +1210,16 @@ std::string PercentCaption(int percent) {
 }
 } // namespace
 
+bool CSceneDlg::LayerRowsSelected() const {
+    // The timeline works with layers and its layer rows (not blocks) hold the selection.
+    return m_Timeline->IsLayerMode() && m_pContext && m_pContext->TimelineLayerRows != 0;
+}
+
 void CSceneDlg::OnOpacityChanged(int value) {
     if (!SceneOpen() || !m_pEditor)
         return;
     value = std::clamp(value, 0, 100);
-    if (m_Timeline->IsLayerMode()) {
+    if (LayerRowsSelected()) {
         std::vector<CLayerObject*> layers;
         m_Timeline->GetSelectedLayers(layers);
         for (CLayerObject* layer : layers) {
@@ -1276,7 +1281,7 @@ void CSceneDlg::OnUpdateObjectCommand(CmdUI* ui) {
     };
     if (Busy())
         return ui->Enable(FALSE);
-    if (m_Timeline->IsLayerMode() && (id == 24608 || id == 26084)) {
+    if (LayerRowsSelected() && (id == 24608 || id == 26084)) {
         if (id == 24608)
             return ui->Enable(TRUE);
         m_bOpacityLatch = false;

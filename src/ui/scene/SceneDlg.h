@@ -180,6 +180,8 @@ public:
     void GroupCommand(UINT id);
     void OnGridCommand(UINT id);
     void OnOpacityChanged(int value);
+    // The opacity slider acts on layers: layer rows are selected in a timeline with layers.
+    bool LayerRowsSelected() const;
     void OnUpdateObjectCommand(wk::CmdUI* ui);
     // The opacity slider's value and caption value as the last command-UI pass set them.
     struct OpacityState {

@@ -529,6 +529,12 @@ TEST_F(SceneWithCanvas, OpacityOfSelectedLayers) {
     CLayerObject layer;
     layerTimeline.layers = {&layer};
     dlg->SetTimeline(&layerTimeline);
+    // Layers but their rows not selected (blocks hold the selection): not the layers.
+    editor::GetEditorContext().TimelineLayerRows = 0;
+    const int untouched = layer.GetOwnBlending().Opacity;
+    dlg->OnOpacityChanged(70);
+    EXPECT_EQ(layer.GetOwnBlending().Opacity, untouched);
+    editor::GetEditorContext().TimelineLayerRows = 1;
     for (int v = 10; v <= 40; v += 10)
         dlg->OnOpacityChanged(v);
     EXPECT_EQ(layer.GetOwnBlending().Opacity, 400);
@@ -539,6 +545,7 @@ TEST_F(SceneWithCanvas, OpacityOfSelectedLayers) {
     dlg->OnUpdateObjectCommand(&ui);
     EXPECT_TRUE(ui.enabled);
     EXPECT_EQ(dlg->GetOpacityState().position, 40);
+    editor::GetEditorContext().TimelineLayerRows = 0;
     dlg->SetTimeline(&timeline);
 }
 
