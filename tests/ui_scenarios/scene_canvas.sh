@@ -91,5 +91,20 @@ check_eq "no point outside it" 0 \
 check_eq "the shape spans its points" "40 40 120 100" \
     "$(echo "$CANVAS" | json ".canvas.objects[] | select(.id == $SHAPE) | .rect | map(floor | tostring) | join(\" \")")"
 screen
+
+# The scroll-mode button switches the ranges to the shown objects: its picture changes, and the
+# setting is stored at the close.
+read -r BTN BX1 BY1 BX2 BY2 < <(drive dump ui | jq -r --argjson w "$WND" \
+    '[.. | objects | select(.children? and any(.children[]; .id == $w))][0] | .children[] |
+        select(.ctrl == 101) | "\(.id) \(.rect | map(tostring) | join(" "))"')
+crop "$WORK/button_all.png" "$BX1" "$BY1" $((BX2 - BX1)) $((BY2 - BY1))
+drive click "$BTN" 5 5 >/dev/null
+drive settle >/dev/null
+screen
+crop "$WORK/button_shown.png" "$BX1" "$BY1" $((BX2 - BX1)) $((BY2 - BY1))
+BUTTON_AE=$(compare -metric AE "$WORK/button_all.png" "$WORK/button_shown.png" null: 2>&1)
+check "the button shows the other mode ($BUTTON_AE pixels)" above "${BUTTON_AE%% *}" 10
 quit
+check_eq "EditorScrollMode stored" 1 \
+    "$(jq -r '[.. | objects | .EditorScrollMode? // empty][0].data' "$HIVE")"
 scenario_end scene_canvas
