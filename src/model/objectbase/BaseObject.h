@@ -678,6 +678,9 @@ public:
     virtual void SetPendingPoint(int /*point*/) {}
     virtual void ClearSecondPendingPoint() {}
     virtual void RebuildAroundPoint(CBaseObject* /*point*/) {}
+    // Where a control point drawn into the shape goes: the id of the point it follows (-1: the
+    // end).
+    virtual int GetNewPointPosition() const { return -1; }
     // Free shapes and polylines: the four corner points a new shape starts with.
     virtual void AddDefaultPoints() {}
     // Free shapes and polylines rebuild the curves of their control points (false here).

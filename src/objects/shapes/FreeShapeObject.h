@@ -70,6 +70,8 @@ public:
     void ClearSecondPendingPoint() override { m_SecondPendingPoint = -1; }
     int GetSecondPendingPoint() const { return m_SecondPendingPoint; }
     void SetSecondPendingPoint(int point) { m_SecondPendingPoint = point; }
+    int GetNewPointPosition() const override { return m_NewPointAfter; }
+    void SetNewPointPosition(int pointId) { m_NewPointAfter = pointId; }
     // The shape follows its moved control point: curves and rectangle anew.
     void RebuildAroundPoint(CBaseObject* point) override;
 
@@ -146,6 +148,7 @@ protected:
     std::int32_t m_SelectedPoint = -1;
     std::int32_t m_PointMarker = -1;
     std::int32_t m_SecondPendingPoint = -1;
+    std::int32_t m_NewPointAfter = -1;
     bool m_Fitting = false;
     std::int32_t m_EditedPoint = 0;
     std::uint8_t m_EditingPoints = 0;

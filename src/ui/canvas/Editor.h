@@ -90,6 +90,9 @@ public:
     // container refuses the copy.
     CBaseObject* TakeDrawnPoint(CObjectsContainer* container, CBaseObject* point, int* positionCode,
                                 bool* refused) override;
+    // The position code of a point drawn into an existing shape from where the shape says it
+    // goes.
+    void PlaceDrawnPoint(CObjectsContainer* container, CBaseObject* shape, int* positionCode) const;
     // An existing shape rebuilds itself around the point added to it while drawing.
     void OnDrawnPointAttached(CBaseObject* shape, CBaseObject* point) override;
 

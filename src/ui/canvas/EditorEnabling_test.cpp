@@ -398,6 +398,61 @@ TEST_F(CanvasFixture, APointCarryingANewShapeAddsItsCopyFirst) {
     c.SetCanvas(nullptr);
 }
 
+// A shape that says after which of its points a new one goes.
+class PositionedShape : public CTestFreeShape {
+public:
+    int after = -1;
+    int GetNewPointPosition() const override { return after; }
+};
+
+TEST_F(CanvasFixture, APointDrawnIntoAShapeGoesWhereTheShapeSays) {
+    c.SetCanvas(&editor);
+    auto* shape = Put(new PositionedShape());
+    const auto addPoint = [&](int x) {
+        auto* p = static_cast<CServicePoint*>(CreateObjectByClassID(kClassControlPoint));
+        p->SetStartAndDuration(0, 100);
+        ObjectRef hold = ObjectRef::Attach(p);
+        c.AttachChild(shape, p, -1);
+        p->SetRect(x, 10, x, 10);
+        return p;
+    };
+    CServicePoint* first = addPoint(10);
+    CServicePoint* second = addPoint(50);
+    auto* prototype = static_cast<CServicePoint*>(CreateObjectByClassID(kClassControlPoint));
+    prototype->m_OwnerId = shape->GetObjectId();
+    editor.Draw(prototype, true);
+    ObjectRef drawn = ObjectRef::Attach(prototype->Clone(0));
+    auto* point = static_cast<CServicePoint*>(drawn.Get());
+    bool refused = false;
+    // With layers: a layer of its own next to the followed point's layer.
+    shape->after = first->GetObjectId();
+    int position = -1;
+    EXPECT_EQ(editor.TakeDrawnPoint(&c, point, &position, &refused), shape);
+    CLayerObject* layer = c.GetLayerOfObject(first);
+    ASSERT_NE(layer, nullptr);
+    EXPECT_EQ(position, layer->GetObjectId() | kPositionNewLayer);
+    // The end, or a point the shape no longer has: the position stays.
+    shape->after = -1;
+    position = -1;
+    editor.TakeDrawnPoint(&c, point, &position, &refused);
+    EXPECT_EQ(position, -1);
+    shape->after = 99999;
+    editor.TakeDrawnPoint(&c, point, &position, &refused);
+    EXPECT_EQ(position, -1);
+    // Without layers the point goes between the followed point and the next one.
+    SetLayersMode(false);
+    shape->after = first->GetObjectId();
+    EXPECT_TRUE(c.Add(point));
+    SetLayersMode(true);
+    const auto& children = shape->GetChildren().GetObjects();
+    ASSERT_EQ(children.size(), 3u);
+    EXPECT_EQ(children[0], first);
+    EXPECT_EQ(children[1], point);
+    EXPECT_EQ(children[2], second);
+    prototype->Release();
+    c.SetCanvas(nullptr);
+}
+
 // The canvas with the quick styles of its pictures given.
 class StyleEditor : public PointEditor {
 public:

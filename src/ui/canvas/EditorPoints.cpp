@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "model/objectbase/LayerObject.h"
 #include "model/objectbase/TrackingPoint.h"
 #include "ui/canvas/Editor.h"
 
@@ -251,7 +252,7 @@ bool CEditor::OnDrawingClick(POINT point) {
 }
 
 CBaseObject* CEditor::TakeDrawnPoint(CObjectsContainer* container, CBaseObject* object,
-                                     int* /*positionCode*/, bool* refused) {
+                                     int* positionCode, bool* refused) {
     *refused = false;
     m_DrawnShapeCreated = 0;
     CServicePoint* point = AsPoint(object);
@@ -295,7 +296,31 @@ CBaseObject* CEditor::TakeDrawnPoint(CObjectsContainer* container, CBaseObject* 
         local = 0;
     local = std::max(0, local);
     point->SetStartAndDuration(local, std::max(1, target->GetDuration() - local));
+    if (!m_DrawnShapeCreated && positionCode)
+        PlaceDrawnPoint(container, target, positionCode);
     return target;
+}
+
+void CEditor::PlaceDrawnPoint(CObjectsContainer* container, CBaseObject* shape,
+                              int* positionCode) const {
+    // The shape names the point the new one follows; -1 (or a point it no longer has): the end.
+    const int after = shape->GetNewPointPosition();
+    if (after < 0)
+        return;
+    const auto& children = shape->GetChildren().GetObjects();
+    const auto it = std::find_if(children.begin(), children.end(), [&](const CBaseObject* c) {
+        return c && c->GetObjectId() == after;
+    });
+    if (it == children.end())
+        return;
+    if (IsLayersMode()) {
+        // A layer of its own next to the followed point's: the layer order is the point order.
+        if (CLayerObject* layer = container->GetLayerOfObject(*it))
+            *positionCode = layer->GetObjectId() | kPositionNewLayer;
+        return;
+    }
+    // Before the object that follows the point.
+    *positionCode = std::next(it) == children.end() ? -1 : (*std::next(it))->GetObjectId();
 }
 
 void CEditor::OnDrawnPointAttached(CBaseObject* shape, CBaseObject* /*point*/) {
