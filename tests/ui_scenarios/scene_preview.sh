@@ -32,6 +32,8 @@ check_eq "not playing" false "$(drive dump ui | json .scene_window.playing)"
 drive command 7023 >/dev/null
 check_eq "22022 in its playing look" playing "$(drive dump ui | json .play_command.look)"
 check_eq "the scene window plays" true "$(drive dump ui | json .scene_window.playing)"
+explorer_enabled() { drive dump ui | jq -r '[.. | objects | select(.ctrl? == 110)][0].enabled'; }
+check_eq "the editor's panes disabled while it plays" false "$(explorer_enabled)"
 check_eq "player state 1" 1 "$(drive player state | json .state)"
 
 drive player wait 400 >/dev/null || fail "position 400 not reached"
@@ -71,6 +73,7 @@ check "the paused paper is export frame $BESTN of $F (PSNR $BEST dB)" above "$BE
 
 drive command 7023 >/dev/null
 check_eq "stopped" false "$(drive dump ui | json .scene_window.playing)"
+check_eq "the editor's panes enabled again" true "$(explorer_enabled)"
 check_eq "22022 back to normal" normal "$(drive dump ui | json .play_command.look)"
 check_eq "the scene's time is the cursor" "$(drive dump timeline | json .timeline.cursor)" \
     "$(drive dump model | json .container.currentTime)"

@@ -9,6 +9,7 @@
 #include "platform/window/core/Gallery.h"
 #include "platform/window/core/PropertyGridItems.h"
 #include "platform/window/core/RibbonBar.h"
+#include "ui/editor/EditorPanes.h"
 #include "ui/mainwindow/QuillcutMainDlg.h"
 #include "ui/scene/SceneDlg.h"
 #include "ui/uihelpers/MenuResource.h"
@@ -166,6 +167,16 @@ void CMainWindowSceneLink::SetPropertyItem(const std::string& caption, int value
 void CMainWindowSceneLink::SetPropertyReadOnly(const std::string& caption, bool readOnly) {
     if (wk::PGItem* row = PropertyRow(m_Main.GetEditorPage(), caption))
         row->SetReadOnly(readOnly);
+}
+
+void CMainWindowSceneLink::EnableEditor(bool enable, bool includeTimeline) {
+    CQuillcutDlg& page = m_Main.GetEditorPage();
+    for (UINT id = kFirstEditorPane; id <= kLastEditorPane; ++id) {
+        if (id == PaneTimeline && !includeTimeline)
+            continue;
+        if (wk::Wnd* window = page.GetPaneWindow(id); window && window->IsWindow())
+            window->EnableWindow(enable);
+    }
 }
 
 CSceneDlg* AttachSceneWindowToPage(wk::Dialog* page, CQuillcutMainDlg* main) {

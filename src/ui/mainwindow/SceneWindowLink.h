@@ -40,6 +40,8 @@ public:
     // first): a number or a choice by its value, and its read-only state.
     void SetPropertyItem(const std::string& caption, int value) override;
     void SetPropertyReadOnly(const std::string& caption, bool readOnly) override;
+    // The editor page's pane windows (the timeline's only with includeTimeline).
+    void EnableEditor(bool enable, bool includeTimeline) override;
 
 private:
     CQuillcutMainDlg& m_Main;

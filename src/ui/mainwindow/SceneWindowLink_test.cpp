@@ -66,6 +66,20 @@ TEST(SceneWindowLink, RibbonGroupsAndContextTabs) {
         wk::GalleryItems* shapes = bars->GetGalleryItems().Create(22258);
         EXPECT_EQ(link.FindGalleryItems(22258), shapes);
         EXPECT_EQ(link.FindGalleryItems(1), nullptr);
+        // While the preview plays the page's panes are disabled, the timeline only when asked.
+        CQuillcutDlg& page = main->GetEditorPage();
+        wk::Wnd* properties = page.GetPaneWindow(PaneProperties);
+        wk::Wnd* timeline = page.GetPaneWindow(PaneTimeline);
+        ASSERT_TRUE(properties && properties->IsWindow());
+        ASSERT_TRUE(timeline && timeline->IsWindow());
+        link.EnableEditor(false, false);
+        EXPECT_FALSE(properties->IsWindowEnabled());
+        EXPECT_TRUE(timeline->IsWindowEnabled());
+        link.EnableEditor(false, true);
+        EXPECT_FALSE(timeline->IsWindowEnabled());
+        link.EnableEditor(true, true);
+        EXPECT_TRUE(properties->IsWindowEnabled());
+        EXPECT_TRUE(timeline->IsWindowEnabled());
         main->DestroyWindow();
     }
     settings::GetAppParams() = saved;
