@@ -22,10 +22,17 @@ public:
     }
 };
 
+// The container with the notifications the canvas sends it recorded.
+class NotifyingContainer : public CTestContainer {
+public:
+    std::vector<int> codes;
+    void Notify(int code, CDiagramEntity*, std::intptr_t) override { codes.push_back(code); }
+};
+
 struct ObjectsFixture : ::testing::Test {
     wk::test::Harness h;
     Wnd parent;
-    CTestContainer container;
+    NotifyingContainer container;
     CDiagramEditor editor;
 
     void SetUp() override {
@@ -232,29 +239,13 @@ public:
     void RebuildAroundPoint(CBaseObject* point) override { rebuilt.push_back(point); }
 };
 
-class NotifyingContainer : public CTestContainer {
-public:
-    std::vector<int> codes;
-    void Notify(int code, CDiagramEntity*, std::intptr_t) override { codes.push_back(code); }
-};
-
-struct PointOwnerFixture : ::testing::Test {
-    wk::test::Harness h;
-    Wnd parent;
-    NotifyingContainer container;
-    CDiagramEditor editor;
+struct PointOwnerFixture : ObjectsFixture {
     PointShape* shape = nullptr;
     CServicePoint* point = nullptr;
 
     void SetUp() override {
-        RegisterTestObjectClasses();
-        ASSERT_TRUE(parent.CreateEx(0, "Panel", "", WS_POPUP | WS_VISIBLE, RECT{0, 0, 1200, 900},
-                                    nullptr, 0));
-        CreateCursorSet();
-        container.SetVirtualSize({400, 300});
+        ObjectsFixture::SetUp();
         container.SetUndoLimit(-1);
-        ASSERT_TRUE(
-            editor.Create(WS_CHILD | WS_VISIBLE, RECT{0, 0, 600, 500}, &parent, &container));
         editor.SetMouseSnapSize(2);
         editor.SetSnapToObjects(0);
         shape = new PointShape;
@@ -276,10 +267,8 @@ struct PointOwnerFixture : ::testing::Test {
     }
     void TearDown() override {
         h.SetKeyState(VK_CONTROL, false);
-        editor.DestroyWindow();
-        DestroyCursorSet();
+        ObjectsFixture::TearDown();
     }
-    static POINT C(double x, double y) { return {LONG(x) + 100, LONG(y) + 100}; }
 };
 
 TEST_F(PointOwnerFixture, DraggedPointHoldsItsShapeInPointEditingAndRebuildsIt) {
