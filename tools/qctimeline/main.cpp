@@ -12,9 +12,14 @@
 #include "SceneFixture.h"
 #include "ToolArgs.h"
 #include "base/xmp/XMPHelper.h"
+#include "model/container/ObjectsContainer.h"
 #include "model/filedesc/FileDesc.h"
 #include "model/filedesc/MediaInfoText.h"
+#include "model/objectbase/LayerObject.h"
+#include "platform/gfx/Image.h"
 #include "platform/win/Text.h"
+#include "platform/window/headless/Harness.h"
+#include "ui/timeline/MyTrackControl.h"
 #include "ui/timelinecore/MarkupText.h"
 #include "ui/timelinecore/MyReportRecord.h"
 #include "ui/timelinecore/MyTrackBlock.h"
@@ -29,6 +34,8 @@ const char kUsage[] =
     "       qctimeline make-project SCENE.json OUT.vproj\n"
     "       qctimeline place SCENE.json --object ID --to FRAME [--mode move|left|right]\n"
     "                  [--select ID,ID...] [--alt] [--overlap]\n"
+    "       qctimeline render-row SCENE.json --row N --px-per-frame P --out ROW.png\n"
+    "                  [--layer-height H] [--layer-order 0|1]\n"
     "  rows: one line per row, top first, then one line per block: kind (clip, key, cut,\n"
     "  marker), MarkerType, key flag, position, length, MinLength, colour (hex COLORREF) and\n"
     "  vertical alignment. Order 1 (the default) shows the last layer on top.\n"
@@ -47,6 +54,10 @@ const char kUsage[] =
     "  the block raised to mix by overlap (--overlap), drops it, lets the objects take their\n"
     "  blocks' times and prints every clip's position, length and mixes, then how often a\n"
     "  block was reported changed during the drag.\n"
+    "  render-row: paints the rows in the timeline's track control (no window shown), the\n"
+    "  layers H pixels high when given (a video's row is 16 higher), and\n"
+    "  writes row N (0 the top one) of the track column as a PNG, frame f at x = f * P;\n"
+    "  prints one line per drawn clip: its object id and its rectangle in the picture.\n"
     "Exit status: 0 done, 1 the input could not be read or written, 2 bad arguments.\n";
 
 const char* KindName(const CMyTrackBlock* b) {
@@ -232,6 +243,113 @@ int Place(const std::vector<std::string>& args) {
     return 0;
 }
 
+// Paints the rows on the headless backend and writes the track column of one row.
+int RenderRow(const std::vector<std::string>& args) {
+    std::string out;
+    int rowIndex = -1, ppf = 0, layerHeight = -1, order = 1;
+    for (size_t i = 2; i + 1 < args.size(); i += 2) {
+        const std::string& key = args[i];
+        const std::string& value = args[i + 1];
+        std::optional<long long> v;
+        if (key == "--out") {
+            out = value;
+            continue;
+        }
+        if (key == "--row")
+            v = qctools::ParseInteger(value, 0, 1000);
+        else if (key == "--px-per-frame")
+            v = qctools::ParseInteger(value, 1, 64);
+        else if (key == "--layer-height")
+            v = qctools::ParseInteger(value, 1, 1000);
+        else if (key == "--layer-order")
+            v = qctools::ParseInteger(value, 0, 1);
+        if (!v)
+            return qctools::Refuse("qctimeline", "render-row: bad " + key);
+        (key == "--row"            ? rowIndex
+         : key == "--px-per-frame" ? ppf
+         : key == "--layer-height" ? layerHeight
+                                   : order) = int(*v);
+    }
+    if (args.size() % 2 != 0 || out.empty() || rowIndex < 0 || ppf <= 0)
+        return qctools::Refuse("qctimeline",
+                               "render-row SCENE.json --row N --px-per-frame P --out ROW.png");
+    auto fixture = Load(args[1]);
+    if (!fixture)
+        return 1;
+    int frames = 1;
+    for (const auto& [id, object] : fixture->objects)
+        frames = std::max(frames, object->GetStartTime() + object->GetDuration());
+    const int trackWidth = std::clamp(frames * ppf, 16, 30000);
+    wk::test::Harness harness;
+    harness.SetDpi(96);
+    wk::test::Recorder owner;
+    CMyTrackControl track;
+    const int widths[kColumnCount] = {20, 20, 20, 20, 20, 80, trackWidth};
+    int total = 0;
+    for (int w : widths)
+        total += w;
+    if (layerHeight > 0)
+        for (CLayerObject* layer :
+             fixture->scene->GetContainer()->GetLayersCollection()->GetLayers())
+            layer->SetLayerHeight(layerHeight);
+    qc::timeline::SceneMarkerPalette palette(fixture->scene);
+    auto rows = qc::timeline::BuildFixtureRows(*fixture, &palette, order);
+    if (rowIndex >= int(rows.size())) {
+        std::fprintf(stderr, "qctimeline: the scene has %d rows\n", int(rows.size()));
+        return 1;
+    }
+    const int height = 40 + int(rows.size()) * (std::max(layerHeight, 60) + 40);
+    if (!owner.CreateEx(0, "Panel", "", wk::WS_POPUP | wk::WS_VISIBLE,
+                        RECT{0, 0, total + 4, height}, nullptr, 0) ||
+        !track.Create(wk::WS_CHILD | wk::WS_VISIBLE, RECT{0, 0, total + 4, height}, &owner, 100)) {
+        std::fprintf(stderr, "qctimeline: cannot make the track control\n");
+        return 1;
+    }
+    track.GetReportHeader()->SetAutoColumnSizing(FALSE);
+    for (int i = 0; i < kColumnCount; ++i)
+        track.AddColumn(new wk::ReportColumn(i, "", widths[i], FALSE, -1, FALSE));
+    for (auto& row : rows)
+        track.AddRecord(row.Detach());
+    track.Populate();
+    track.SetTimeLineRange(0, std::max(frames, trackWidth / ppf) + 1000);
+    track.SetViewPort(0, double(trackWidth) / ppf);
+    harness.Pump();
+    track.RedrawControl();
+    const gfx::Image picture = harness.Render(owner.m_hWnd);
+    wk::ReportRow* row = track.GetRows()->GetAt(rowIndex);
+    const RECT area = track.GetTrackArea();
+    const RECT rr = row ? row->GetRect() : RECT{};
+    const int w = std::max<int>(0, std::min<int>(area.right, picture.Width()) - area.left);
+    const int h = std::max<int>(0, std::min<int>(rr.bottom, picture.Height()) - rr.top);
+    gfx::Image crop;
+    if (w <= 0 || h <= 0 || !crop.Create(w, h)) {
+        std::fprintf(stderr, "qctimeline: row %d is not shown\n", rowIndex);
+        return 1;
+    }
+    for (int y = 0; y < h; ++y)
+        std::copy_n(picture.Row(rr.top + y) + size_t(area.left) * 4, size_t(w) * 4, crop.Row(y));
+    if (!crop.SavePng(out)) {
+        std::fprintf(stderr, "qctimeline: cannot write %s\n", out.c_str());
+        return 1;
+    }
+    wk::TrackItem* cell = track.GetTrackItem(row->GetRecord());
+    for (int i = 0; cell && i < cell->GetBlockCount(); ++i) {
+        auto* b = dynamic_cast<CMyTrackBlock*>(cell->GetBlock(i));
+        if (!b || b->MarkerType != kBlockKindObject || !b->LinkedObject)
+            continue;
+        std::string id = "?";
+        for (const auto& [name, object] : fixture->objects)
+            if (object == b->LinkedObject.Get())
+                id = name;
+        const RECT r = b->GetRect();
+        std::printf("clip %s %ld %ld %ld %ld\n", id.c_str(), long(r.left - area.left),
+                    long(r.top - rr.top), long(r.right - area.left), long(r.bottom - rr.top));
+    }
+    track.DestroyWindow();
+    owner.DestroyWindow();
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -264,6 +382,8 @@ int main(int argc, char** argv) {
             return qctools::Refuse("qctimeline", "place SCENE.json --object ID --to FRAME");
         return Place(args);
     }
+    if (args[0] == "render-row")
+        return RenderRow(args);
     if (args[0] == "make-project") {
         if (args.size() != 3)
             return qctools::Refuse("qctimeline", "make-project SCENE.json OUT.vproj");

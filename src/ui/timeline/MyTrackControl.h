@@ -3,15 +3,45 @@
 // display (hovered joint, exclusions while a transition template is dragged), the blocks a drag
 // takes along (mix chains, linked objects), its own wheel routing and the trimming setting.
 
+#include <cstdint>
+#include <memory>
+#include <random>
 #include <unordered_map>
+#include <utility>
 #include <vector>
+
+#include "platform/gfx/Image.h"
 
 #include "platform/window/core/TrackControl.h"
 #include "ui/timelinecore/MixZones.h"
 #include "ui/timelinecore/MyTrackControlItem.h"
 
+class CBaseObject;
 class CMyTrackBlock;
 class CMyTrackHeader;
+class CResourceVideo;
+class CVideoObject;
+namespace qc {
+class CThumbnailRequester;
+}
+
+// Where a track control's paints send what they found missing: thumbnails to prepare, the flush
+// of a video's thumbnails after a paint, waveforms to compute. The program's default goes to the
+// caching threads of the application settings.
+class ITrackMediaRequests {
+public:
+    virtual ~ITrackMediaRequests() = default;
+    // The (source ms, tolerance ms) pairs the video's cache has no entry for; requested is the
+    // number of cells looked up.
+    virtual void QueueThumbnails(CResourceVideo* video, CVideoObject* object,
+                                 const std::shared_ptr<qc::CThumbnailRequester>& requester,
+                                 const std::vector<std::pair<std::int32_t, std::int32_t>>& missing,
+                                 std::int32_t requested) = 0;
+    // After a paint, for each video whose thumbnails were drawn, with its request count.
+    virtual void QueueThumbnailFlush(CResourceVideo* video, std::int32_t count) = 0;
+    virtual void QueueWaveform(CBaseObject* object) = 0;
+};
+ITrackMediaRequests& GetProgramMediaRequests();
 
 class CMyTrackControl : public wk::TrackControl {
 public:
@@ -69,6 +99,17 @@ public:
     void SetBadgeFlag(bool set) { m_bBadgeFlag = set; }
     void DrawControl(gfx::Canvas& dc, const RECT& client) override;
 
+    // The video thumbnails of a clip in its lane into its area (the block rectangle less any
+    // waveform strip); true when it drew pictures or placeholders.
+    bool DrawVideoThumbnails(gfx::Canvas& dc, CMyTrackBlock* block, const RECT& lane,
+                             const RECT& area);
+    // Whether the video object's thumbnail strip is hidden (its row too low), as the caching
+    // threads read it.
+    bool IsThumbnailStripHidden(const CBaseObject* video) const;
+    void SetMediaRequests(ITrackMediaRequests* requests) { m_pMediaRequests = requests; }
+    // The numbers placeholders of missing thumbnails start from are drawn from this generator.
+    void SeedPlaceholders(std::uint32_t seed) { m_PlaceholderRandom.seed(seed); }
+
 protected:
     BOOL OnMouseWheel(UINT flags, short delta, POINT pt) override;
 
@@ -80,7 +121,23 @@ private:
                       const timeline::TrackBlockDrawContext& context, RECT rect, bool overlay);
     bool DrawWaveform(gfx::Canvas& dc, CMyTrackBlock* block, const RECT& strip, const RECT& rect);
 
+    ITrackMediaRequests& MediaRequests() const;
+    // Hands each video drawn in this paint, with its request count, to the flush.
+    void FlushPaintedThumbnails();
+    std::shared_ptr<qc::CThumbnailRequester> RequesterOf(const CBaseObject* video);
+    // Draws a frame of the cache into a cell (cut to width) through the reused buffer.
+    void DrawThumbnailPicture(gfx::Canvas& dc, const RECT& cell, int fullWidth,
+                              const std::uint8_t* pixels, int width, int height, int rowBytes);
+    void DrawPlaceholder(gfx::Canvas& dc, const RECT& cell, int fullWidth, int number,
+                         COLORREF fill);
+
     timeline::CMixZoneState m_MixZones;
     std::unordered_map<int, RECT> m_DrawnRects;
     bool m_bBadgeFlag = false;
+    // The video resources whose thumbnails this paint drew, in the order first drawn.
+    std::vector<CResourceVideo*> m_PaintedVideos;
+    std::unordered_map<int, std::shared_ptr<qc::CThumbnailRequester>> m_Requesters; // by object id
+    ITrackMediaRequests* m_pMediaRequests = nullptr;
+    std::minstd_rand m_PlaceholderRandom{1};
+    gfx::Image m_ThumbnailBuffer;
 };

@@ -105,8 +105,10 @@ const RECT* CMyTrackControl::FindDrawnRect(int objectId) const {
 
 void CMyTrackControl::DrawControl(gfx::Canvas& dc, const RECT& client) {
     m_DrawnRects.clear();
+    m_PaintedVideos.clear();
     wk::TrackControl::DrawControl(dc, client);
     // Every paint starts with empty registers.
+    FlushPaintedThumbnails();
     m_DrawnRects.clear();
     m_bBadgeFlag = false;
 }
@@ -172,11 +174,17 @@ void CMyTrackControl::DrawTimelineBlock(gfx::Canvas& dc, const RECT& lane, CMyTr
     const auto& params = qc::settings::GetAppParams();
     qc::audio::WaveformCache* wave = WaveformOf(object);
     bool withWave = wave && object->GetProject() && context.WaveformDepth >= 0;
-    if (withWave && wave->Count <= 0 && !params.UseWaveformThread)
-        withWave = false;
+    if (withWave && wave->Count <= 0) {
+        if (!params.UseWaveformThread)
+            withWave = false;
+        else
+            MediaRequests().QueueWaveform(object);
+    }
     const bool hasMix = object->HasMix();
     if (!withWave) {
         KitDraw(dc, lane, block, context.Selected, false);
+        if (DrawVideoThumbnails(dc, block, lane, R) && !hasMix)
+            KitDraw(dc, lane, block, context.Selected, true);
         if (mask)
             mask->Restore(dc, *region);
         DrawMixZones(dc, lane, block, context, R, hasMix);
@@ -195,6 +203,8 @@ void CMyTrackControl::DrawTimelineBlock(gfx::Canvas& dc, const RECT& lane, CMyTr
         RECT laneU = lane;
         laneU.bottom = std::max(laneU.top, laneU.bottom - context.WaveformDepth);
         KitDraw(dc, laneU, block, context.Selected, false);
+        if (DrawVideoThumbnails(dc, block, laneU, U) && !hasMix)
+            KitDraw(dc, laneU, block, context.Selected, true);
         RECT S = R;
         S.top = U.bottom;
         DrawWaveform(dc, block, S, R);

@@ -4,11 +4,16 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 #include "SceneFixture.h"
 #include "audio/reader/WaveformCache.h"
+#include "model/container/ObjectsContainer.h"
+#include "model/library/ResourceVideo.h"
 #include "model/objectbase/BaseObject.h"
+#include "model/objectbase/LayerObject.h"
 #include "model/project/ProjectSettings.h"
+#include "objects/video/VideoObject.h"
 #include "platform/gfx/Canvas.h"
 #include "platform/window/headless/Harness.h"
 #include "settings/params/AppParams.h"
@@ -21,6 +26,41 @@ namespace {
 
 using wk::test::Harness;
 using namespace wk;
+
+// What the paints hand to the caching threads.
+struct RecordingRequests : ITrackMediaRequests {
+    struct Read {
+        CResourceVideo* video;
+        std::vector<std::pair<std::int32_t, std::int32_t>> missing;
+        std::int32_t requested;
+    };
+    void QueueThumbnails(CResourceVideo* video, CVideoObject*,
+                         const std::shared_ptr<qc::CThumbnailRequester>&,
+                         const std::vector<std::pair<std::int32_t, std::int32_t>>& missing,
+                         std::int32_t requested) override {
+        reads.push_back({video, missing, requested});
+    }
+    void QueueThumbnailFlush(CResourceVideo* video, std::int32_t count) override {
+        flushes.emplace_back(video, count);
+    }
+    void QueueWaveform(CBaseObject* object) override { waveforms.push_back(object); }
+    std::vector<Read> reads;
+    std::vector<std::pair<CResourceVideo*, std::int32_t>> flushes;
+    std::vector<CBaseObject*> waveforms;
+};
+
+// A video resource with the size, length and rate a probe would have found.
+class ProbedVideo : public CResourceVideo {
+public:
+    ProbedVideo(double durationMs, int width, int height, double rate) : CResourceVideo(nullptr) {
+        m_dSrcDuration = durationMs;
+        m_dSrcFramerate = rate;
+        TVideoStreamInfo stream;
+        stream.Width = width;
+        stream.Height = height;
+        m_MediaInfoHolder.Info.VideoStreams.push_back(stream);
+    }
+};
 
 COLORREF PixelAt(const gfx::Image& img, int x, int y) {
     const std::uint8_t* p = img.Row(y) + size_t(x) * 4;
@@ -36,6 +76,7 @@ protected:
         ASSERT_TRUE(owner.CreateEx(0, "Panel", "", WS_POPUP | WS_VISIBLE, RECT{0, 0, 1300, 300},
                                    nullptr, 0));
         ASSERT_TRUE(track.Create(WS_CHILD | WS_VISIBLE, RECT{0, 0, 1280, 280}, &owner, 100));
+        track.SetMediaRequests(&requests);
         track.GetReportHeader()->SetAutoColumnSizing(FALSE);
         const int widths[kColumnCount] = {20, 20, 20, 20, 20, 80, 1000};
         for (int i = 0; i < kColumnCount; ++i)
@@ -46,11 +87,16 @@ protected:
         track.DestroyWindow();
     }
     // Rows of a description; frames 0..frames over the 1000-px track column.
-    void Load(const std::string& json, int frames = 1000) {
+    // layerHeight: the layers' "LayerHeight" (a video's row is 16 taller).
+    void Load(const std::string& json, int frames = 1000, int layerHeight = -1) {
         std::string error;
         auto built = qc::timeline::BuildSceneFixture(json, {}, &error);
         ASSERT_TRUE(built) << error;
         fixture = std::move(*built);
+        if (layerHeight > 0)
+            for (CLayerObject* layer :
+                 fixture.scene->GetContainer()->GetLayersCollection()->GetLayers())
+                layer->SetLayerHeight(layerHeight);
         for (auto& row : qc::timeline::BuildFixtureRows(fixture, nullptr, 0))
             track.AddRecord(row.Detach());
         track.Populate();
@@ -75,6 +121,7 @@ protected:
 
     Harness h;
     test::Recorder owner;
+    RecordingRequests requests;
     CMyTrackControl track;
     qc::timeline::SceneFixture fixture;
     int savedHide = 1;
@@ -284,4 +331,178 @@ TEST_F(TrackBlockDrawingTest, UnusableWaveformsDrawNoStrip) {
         SUCCEED();
     }
     project->SetChannels(2);
+}
+
+namespace {
+
+using ProbedVideoRef = MyMem::TRefPtr<ProbedVideo>;
+
+ProbedVideoRef GiveVideo(CBaseObject* object, double durationMs, int width = 320,
+                         int height = 240) {
+    auto video = ProbedVideoRef::Adopt(new ProbedVideo(durationMs, width, height, 25.0));
+    EXPECT_TRUE(object->SetResource(0, ResourceRef(video.Get())));
+    return video;
+}
+
+// Stores a one-colour frame at each time, as the caching threads do.
+void FillStrip(CResourceVideo& video, int fromMs, int toMs, int stepMs, COLORREF color) {
+    std::vector<std::uint32_t> pixels(16 * 12, 0xFF000000u | (GetRValue(color) << 16) |
+                                                   (GetGValue(color) << 8) | GetBValue(color));
+    qc::library::ThumbnailBitmap bitmap;
+    bitmap.firstRow = reinterpret_cast<const std::uint8_t*>(pixels.data());
+    bitmap.width = 16;
+    bitmap.height = 12;
+    bitmap.stride = 16 * 4;
+    auto& cache = video.GetTimelineThumbnails();
+    for (int t = fromMs; t <= toMs; t += stepMs) {
+        {
+            std::lock_guard lock(cache.MemoryLock());
+            cache.AddPendingThumbnail(0, t);
+        }
+        cache.StoreThumbnailFrame(0, t, t, bitmap, false, nullptr, 100000, false);
+    }
+}
+
+constexpr COLORREF kFrameColor = RGB(0, 200, 0);
+constexpr COLORREF kClipColor = RGB(40, 40, 200);
+
+} // namespace
+
+// Rows lower than 28 pixels show no thumbnails and mark the video so that none are prepared; a
+// 28-pixel row shows the cached frames.
+TEST_F(TrackBlockDrawingTest, ThumbnailsNeedA28PixelRow) {
+    // A video's row is the layer's height and 16 more.
+    for (const int height : {20, 27, 28, 60}) {
+        SCOPED_TRACE(height);
+        track.ResetContent();
+        requests = {};
+        Load(R"({"layers": [{"objects": [{"id": "A", "start": 0, "duration": 200}]}]})", 1000,
+             height - 16);
+        const RECT lane = track.GetRows()->GetAt(0)->GetRect();
+        ASSERT_EQ(lane.bottom - lane.top, height);
+        CBaseObject* object = fixture.objects.at("A");
+        auto video = GiveVideo(object, 8000);
+        FillStrip(*video, 0, 8000, 40, kFrameColor);
+        CMyTrackBlock* a = Find("A");
+        ASSERT_TRUE(a);
+        a->SetColor(kClipColor);
+        const gfx::Image img = Paint();
+        const RECT r = a->GetRect();
+        const int cy = (r.top + r.bottom) / 2;
+        const bool shown = height >= 28;
+        EXPECT_EQ(track.IsThumbnailStripHidden(object), !shown);
+        EXPECT_EQ(PixelAt(img, track.PositionToTrack(100), cy), shown ? kFrameColor : kClipColor);
+        EXPECT_TRUE(requests.reads.empty()); // every frame was cached
+        EXPECT_EQ(requests.flushes.size(), shown ? 1u : 0u);
+    }
+}
+
+// A video in loop mode 1 shorter than its block: pictures up to where its media ends, a red
+// right triangle there, the block's own colour after it.
+TEST_F(TrackBlockDrawingTest, LoopOnceVideoStopsItsThumbnailsAtTheMediaEnd) {
+    Load(R"({"layers": [{"objects": [{"id": "A", "start": 0, "duration": 300}]}]})", 1000, 44);
+    auto* object = dynamic_cast<CVideoObject*>(fixture.objects.at("A"));
+    ASSERT_TRUE(object);
+    object->GetSettings().LoopMode = 1;
+    auto video = GiveVideo(object, 4000); // 100 frames at 25 fps
+    FillStrip(*video, 0, 4000, 20, kFrameColor);
+    CMyTrackBlock* a = Find("A");
+    ASSERT_TRUE(a);
+    a->SetColor(kClipColor);
+    const gfx::Image img = Paint();
+    if (const char* out = std::getenv("QC_TRACK_PNG"))
+        (void)img.SavePng(out);
+    const RECT r = a->GetRect();
+    const int end = track.PositionToTrack(100);
+    const int cy = (r.top + r.bottom) / 2;
+    EXPECT_EQ(PixelAt(img, end - 5, cy), kFrameColor);
+    EXPECT_EQ(PixelAt(img, end + 5, cy), kClipColor);
+    // The media-end mark: red just left of the end at the bottom.
+    EXPECT_EQ(PixelAt(img, end - 2, r.bottom - 2), RGB(255, 0, 0));
+    EXPECT_NE(PixelAt(img, end + 3, r.bottom - 2), RGB(255, 0, 0));
+}
+
+// A pending entry shows its placeholder picture over the block colour and advances its rotating
+// number per use; a missing entry is handed over as requested, with a placeholder drawn from the
+// seeded generator, so two paints from the same seed look the same.
+TEST_F(TrackBlockDrawingTest, FramesStillMissingShowPlaceholders) {
+    Load(R"({"layers": [{"objects": [{"id": "A", "start": 0, "duration": 30}]}]})", 1000, 24);
+    CBaseObject* object = fixture.objects.at("A");
+    auto video = GiveVideo(object, 8000);
+    CMyTrackBlock* a = Find("A");
+    ASSERT_TRUE(a);
+    a->SetColor(kClipColor);
+    // Nothing cached: one cell (30 frames < a 53-px cell) asked for.
+    track.SeedPlaceholders(7);
+    const gfx::Image first = Paint();
+    ASSERT_EQ(requests.reads.size(), 1u);
+    ASSERT_EQ(requests.reads[0].missing.size(), 1u);
+    EXPECT_EQ(requests.reads[0].requested, 1);
+    EXPECT_EQ(requests.reads[0].video, video.Get());
+    ASSERT_EQ(requests.flushes.size(), 1u);
+    EXPECT_EQ(requests.flushes[0].second, 1);
+    track.SeedPlaceholders(7);
+    const gfx::Image again = Paint();
+    EXPECT_EQ(std::memcmp(first.Bits(), again.Bits(), first.ByteSize()), 0);
+    const RECT r = a->GetRect();
+    int lit = 0;
+    for (int y = r.top + 1; y < r.bottom - 1; ++y)
+        for (int x = r.left + 1; x < r.right - 1; ++x)
+            lit += PixelAt(first, x, y) != kClipColor;
+    EXPECT_GT(lit, 8); // the placeholder's dots over the clip colour
+
+    // The asked-for time becomes a pending entry: its phase turns by one per paint.
+    auto& cache = video->GetTimelineThumbnails();
+    {
+        std::lock_guard lock(cache.MemoryLock());
+        cache.AddPendingThumbnail(0, requests.reads[0].missing[0].first);
+    }
+    const auto entries = cache.GetMemoryEntries();
+    ASSERT_EQ(entries.size(), 1u);
+    entries[0]->placeholderPhase = 11;
+    requests = {};
+    Paint();
+    EXPECT_EQ(entries[0]->placeholderPhase, 0);
+    Paint();
+    EXPECT_EQ(entries[0]->placeholderPhase, 1);
+    EXPECT_TRUE(requests.reads.empty());
+}
+
+// One video painted in three blocks in one paint: its request count restarts once, and one flush
+// goes out with every cell of the three.
+TEST_F(TrackBlockDrawingTest, OneFlushPerVideoAndPaint) {
+    Load(R"({"layers": [{"objects": [
+        {"id": "A", "start": 0, "duration": 100},
+        {"id": "B", "start": 200, "duration": 100},
+        {"id": "C", "start": 400, "duration": 100}]}]})",
+         1000, 24);
+    auto video = GiveVideo(fixture.objects.at("A"), 8000);
+    for (const char* id : {"B", "C"})
+        ASSERT_TRUE(fixture.objects.at(id)->SetResource(0, ResourceRef(video.Get())));
+    FillStrip(*video, 0, 8000, 40, kFrameColor);
+    video->GetTimelineThumbnails().ExchangeWantedCount(999);
+    Paint();
+    ASSERT_EQ(requests.flushes.size(), 1u);
+    EXPECT_EQ(requests.flushes[0].first, video.Get());
+    // 100 frames at 1 px over 53-px cells: two cells per block.
+    EXPECT_EQ(requests.flushes[0].second, 6);
+    EXPECT_EQ(video->GetTimelineThumbnails().ExchangeWantedCount(0), 0);
+}
+
+// Bad media: no resource, a source without size, a block of length 0 draw the plain body.
+TEST_F(TrackBlockDrawingTest, ThumbnailsOfBadMediaDrawThePlainBody) {
+    Load(R"({"layers": [{"objects": [{"id": "A", "start": 0, "duration": 100}]}]})", 1000, 24);
+    CBaseObject* object = fixture.objects.at("A");
+    CMyTrackBlock* a = Find("A");
+    ASSERT_TRUE(a);
+    a->SetColor(kClipColor);
+    gfx::Image img = Paint(); // no resource
+    RECT r = a->GetRect();
+    const POINT probe{(r.left + 3 * r.right) / 4, (r.top + r.bottom) / 2};
+    EXPECT_EQ(PixelAt(img, probe.x, probe.y), kClipColor);
+    auto video = GiveVideo(object, 8000, 0, 0); // square cells
+    FillStrip(*video, 0, 8000, 40, kFrameColor);
+    img = Paint();
+    EXPECT_EQ(PixelAt(img, probe.x, probe.y), kFrameColor);
+    EXPECT_TRUE(requests.reads.empty());
 }

@@ -105,4 +105,10 @@ double FadeFactor(int x, int left, int right, std::optional<int> mixInEnd,
     return 1.0;
 }
 
+int NextPlaceholderPhase(int& entryPhase) {
+    const int n = ((entryPhase % 12) + 12) % 12;
+    entryPhase = (n + 1) % 12;
+    return n;
+}
+
 } // namespace timeline

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "platform/window/core/TrackModel.h"
@@ -98,6 +99,50 @@ std::optional<WaveformPlan> PlanWaveform(int channels, long long sampleCount, do
 // The fade factor of a column x of a strip [left, right) with the mix-in end and mix-out start x.
 double FadeFactor(int x, int left, int right, std::optional<int> mixInEnd,
                   std::optional<int> mixOutStart);
+
+// The thumbnail cells of a video clip's strip, before any cache look-up.
+struct ThumbnailStripInput {
+    int RowHeight = 0; // the cell height h
+    int SourceWidth = 0, SourceHeight = 0;
+    int Position = 0, Length = 0; // frames
+    double FrameRate = 0;         // project frames per second
+    double SourceFrameRate = 0;   // the clip's own
+    double Speed = 1;
+    double SourceDuration = 0; // ms, delete zones not taken off
+    double StartTrim = 0;      // "CuttedOffset", ms
+    double EndOffset = 1e300;  // "CuttedROffset", ms
+    int LoopMode = 2;
+    bool Backwards = false;
+    std::vector<std::pair<double, double>> DeleteZones; // source ms (position, length)
+    int VisibleLeft = 0, VisibleRight = 0;              // the visible track area
+};
+struct ThumbnailCell {
+    RECT Rect{};           // where the picture goes (the last cell may be cut)
+    int PictureWidth = 0;  // the width of the picture drawn into it (cut in the same ratio)
+    double SourceTime = 0; // H, source ms with the trim and delete zones applied
+    double Tolerance = 0;  // ms
+};
+struct ThumbnailStripPlan {
+    bool Hidden = false; // the row is too low: nothing drawn, nothing prepared
+    int CellWidth = 0;
+    int StripLeft = 0, StripRight = 0;
+    double Playable = 0; // l, ms
+    std::vector<ThumbnailCell> Cells;
+};
+// objectToSource(objectMs, margin, playable) maps the clip's time to its source's (loop modes,
+// direction and speed); xOf maps a frame to x and frameOf an x back to a (fractional) frame.
+template <class XOf, class FrameOf, class ObjectToSource>
+ThumbnailStripPlan PlanThumbnailStrip(const ThumbnailStripInput& in, XOf xOf, FrameOf frameOf,
+                                      ObjectToSource objectToSource);
+
+// The placeholder picture a cell without a picture shows (0 to 11): a pending entry's rotating
+// phase is advanced per use; a missing entry draws a number from the generator, as rand() * 11 /
+// 32767 over a 15-bit value.
+int NextPlaceholderPhase(int& entryPhase);
+template <class Random> int RandomPlaceholder(Random& random) {
+    const long long v = (long long)(random() % 32768u);
+    return int(v * 11 / 32767);
+}
 
 // ---- templates ----
 
@@ -198,6 +243,130 @@ template <class XOf> MediaLimitMarks PlanMediaLimits(const MediaLimitInput& in, 
             right(in.Block.right);
     }
     return marks;
+}
+
+template <class XOf, class FrameOf, class ObjectToSource>
+ThumbnailStripPlan PlanThumbnailStrip(const ThumbnailStripInput& in, XOf xOf, FrameOf frameOf,
+                                      ObjectToSource objectToSource) {
+    ThumbnailStripPlan plan;
+    const int h = in.RowHeight;
+    if (h < kMinThumbnailRowHeight) {
+        plan.Hidden = true;
+        return plan;
+    }
+    if (!(in.FrameRate > 0) || in.Length <= 0)
+        return plan;
+    const double speed = in.Speed > 0 ? in.Speed : 1.0;
+    int w = (in.SourceWidth > 0 && in.SourceHeight > 0)
+                ? int((long long)h * in.SourceWidth / in.SourceHeight)
+                : h;
+    if (w < 1)
+        w = 1;
+    plan.CellWidth = w;
+    auto zones = in.DeleteZones;
+    std::sort(zones.begin(), zones.end());
+    double zoneSum = 0;
+    for (const auto& z : zones)
+        zoneSum += z.second > 0 ? z.second : 0;
+    double l = in.SourceDuration - zoneSum;
+    if (in.EndOffset < l)
+        l = in.EndOffset;
+    if (in.StartTrim > 0)
+        l -= in.StartTrim;
+    const double objectMs = double(in.Length) * 1000.0 / in.FrameRate * speed;
+    if (objectMs < l)
+        l = objectMs;
+    if (!(l > 0))
+        return plan;
+    plan.Playable = l;
+    int xs = xOf((long long)in.Position);
+    int xe = xOf((long long)in.Position + in.Length);
+    if (in.LoopMode == 1) {
+        const double tf = std::ceil(l / speed * in.FrameRate / 1000.0);
+        const long long t = tf > 1e9 ? 1000000000LL : (long long)tf;
+        if (!in.Backwards) {
+            const int x = xOf((long long)in.Position + t);
+            if (x < xe)
+                xe = x;
+        } else {
+            const int x = xOf((long long)in.Position + in.Length - t);
+            if (x > xs)
+                xs = x;
+        }
+    }
+    if (in.VisibleRight < xe)
+        xe = in.VisibleRight;
+    plan.StripLeft = xs;
+    plan.StripRight = xe;
+    if (xe <= xs)
+        return plan;
+    const double msPerFrame = 1000.0 / in.FrameRate;
+    const double o = (frameOf(xs + w) - frameOf(xs)) * msPerFrame / 2.0;
+    const double tolerance0 = o * speed;
+    double u = (frameOf(xs) - in.Position) * msPerFrame * speed;
+    if (!(u > 0))
+        u = 0;
+    const double G = in.SourceFrameRate > 0 ? 1000.0 / in.SourceFrameRate : msPerFrame;
+    for (int left = xs; left < xe; left += w) {
+        if (left + w <= in.VisibleLeft)
+            continue;
+        double frames = frameOf(left) - in.Position;
+        if (frames < 0)
+            frames = 0;
+        const double a = frames * msPerFrame;
+        double F = a * speed - u;
+        double tol = tolerance0;
+        double H;
+        bool last = false;
+        if (in.LoopMode == 1) {
+            if (F >= l)
+                break;
+            if (l - F <= G) {
+                F = l - G;
+                last = true;
+            }
+        }
+        if (last) {
+            H = F;
+            tol = 0;
+        } else {
+            H = objectToSource(a + o, G, l);
+            if (H >= l) {
+                H = (F + l) / 2;
+                if (l - H <= G) {
+                    H = l - G;
+                    tol = 0;
+                } else {
+                    tol = (H - F) / 4;
+                }
+            }
+        }
+        if (H < 0)
+            H = 0;
+        if (in.StartTrim > 0)
+            H += in.StartTrim;
+        for (const auto& z : zones)
+            if (z.second > 0 && z.first <= H)
+                H += z.second;
+        for (const auto& z : zones) {
+            if (!(z.second > 0))
+                continue;
+            const double d = std::min(std::fabs(H - z.first), std::fabs(H - (z.first + z.second)));
+            if (d < tol)
+                tol = d;
+        }
+        ThumbnailCell cell;
+        cell.Rect = RECT{left, 0, left + w, h};
+        cell.PictureWidth = w;
+        if (left + w > xe) {
+            cell.Rect.right = xe;
+            cell.PictureWidth = std::max(1, int((long long)w * (xe - left) / w));
+        }
+        cell.SourceTime = H;
+        cell.Tolerance = tol;
+        plan.Cells.push_back(cell);
+    }
+    return plan;
 }
 
 } // namespace timeline

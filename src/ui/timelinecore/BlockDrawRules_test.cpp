@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 using namespace timeline;
 
 namespace {
@@ -206,4 +208,84 @@ TEST(BlockDrawRules, FadeFactorGrowsAcrossTheMixIn) {
     EXPECT_DOUBLE_EQ(FadeFactor(95, 0, 100, std::nullopt, 90), 0.5);
     EXPECT_DOUBLE_EQ(FadeFactor(50, 0, 100, 10, 90), 1.0);
     EXPECT_DOUBLE_EQ(FadeFactor(0, 0, 100, 0, std::nullopt), 1.0);
+}
+
+// Thumbnail cells of a 100-frame clip at 1 px per frame and 25 fps, 40-px cells (30-px row, 4:3).
+TEST(BlockDrawRules, ThumbnailCellsFollowTrimZonesAndTheMediaEnd) {
+    auto plan = [](auto change) {
+        ThumbnailStripInput in;
+        in.RowHeight = 30;
+        in.SourceWidth = 320;
+        in.SourceHeight = 240;
+        in.Length = 100;
+        in.FrameRate = 25;
+        in.SourceFrameRate = 25;
+        in.SourceDuration = 10000;
+        in.VisibleRight = 1000;
+        change(in);
+        return PlanThumbnailStrip(
+            in, [](long long f) { return int(f); }, [](int x) { return double(x); },
+            [](double a, double, double) { return a; });
+    };
+    struct Cell {
+        int left, right;
+        double time, tolerance;
+    };
+    auto cells = [](const ThumbnailStripPlan& p) {
+        std::vector<Cell> out;
+        for (const auto& c : p.Cells)
+            out.push_back({int(c.Rect.left), int(c.Rect.right), c.SourceTime, c.Tolerance});
+        return out;
+    };
+    // Cell times are the middle of each cell; the last, past the object's 4000 ms, halves the
+    // way to the end with a quarter of that as tolerance.
+    auto basic = cells(plan([](ThumbnailStripInput&) {}));
+    ASSERT_EQ(basic.size(), 3u);
+    EXPECT_EQ(basic[0].right, 40);
+    EXPECT_EQ(basic[2].right, 100); // cut at the strip's end
+    EXPECT_DOUBLE_EQ(basic[0].time, 800);
+    EXPECT_DOUBLE_EQ(basic[0].tolerance, 800);
+    EXPECT_DOUBLE_EQ(basic[1].time, 2400);
+    EXPECT_DOUBLE_EQ(basic[2].time, 3600);
+    EXPECT_DOUBLE_EQ(basic[2].tolerance, 100);
+    // The start trim shifts every time; a delete zone at or before a time pushes it past the
+    // zone, and the tolerance shrinks to the nearest zone edge.
+    auto trimmed = cells(plan([](ThumbnailStripInput& in) {
+        in.StartTrim = 500;
+        in.DeleteZones = {{1200, 500}};
+    }));
+    ASSERT_EQ(trimmed.size(), 3u);
+    EXPECT_DOUBLE_EQ(trimmed[0].time, 1800); // 800 + 500 lies past the zone's start
+    EXPECT_DOUBLE_EQ(trimmed[0].tolerance, 100);
+    EXPECT_DOUBLE_EQ(trimmed[1].time, 3400);
+    // Loop mode 1 with 2000 ms of media: the strip ends at frame 50.
+    auto once = plan([](ThumbnailStripInput& in) {
+        in.LoopMode = 1;
+        in.SourceDuration = 2000;
+    });
+    EXPECT_EQ(once.StripRight, 50);
+    ASSERT_EQ(once.Cells.size(), 2u);
+    EXPECT_EQ(once.Cells[1].Rect.right, 50);
+    // Cells left of the visible track area are skipped; a low row is hidden; bad sizes give
+    // square cells; no frame rate or no length, no cells.
+    EXPECT_EQ(cells(plan([](ThumbnailStripInput& in) { in.VisibleLeft = 50; })).front().left, 40);
+    EXPECT_TRUE(plan([](ThumbnailStripInput& in) { in.RowHeight = 27; }).Hidden);
+    EXPECT_EQ(plan([](ThumbnailStripInput& in) { in.SourceHeight = 0; }).CellWidth, 30);
+    EXPECT_TRUE(plan([](ThumbnailStripInput& in) { in.FrameRate = 0; }).Cells.empty());
+    EXPECT_TRUE(plan([](ThumbnailStripInput& in) { in.Length = 0; }).Cells.empty());
+}
+
+TEST(BlockDrawRules, PlaceholderNumbersStayWithinTwelve) {
+    int phase = 10;
+    EXPECT_EQ(NextPlaceholderPhase(phase), 10);
+    EXPECT_EQ(NextPlaceholderPhase(phase), 11);
+    EXPECT_EQ(NextPlaceholderPhase(phase), 0);
+    phase = -5;
+    EXPECT_EQ(NextPlaceholderPhase(phase), 7);
+    std::minstd_rand random(3);
+    for (int i = 0; i < 1000; ++i) {
+        const int n = RandomPlaceholder(random);
+        ASSERT_GE(n, 0);
+        ASSERT_LE(n, 11);
+    }
 }
