@@ -4,10 +4,12 @@
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <set>
 #include <system_error>
 #include <utility>
 
 #include "base/appbase/ApplicationBase.h"
+#include "base/objectkinds/ObjectKinds.h"
 #include "model/container/ObjectsContainer.h"
 #include "model/objectbase/MarkerObject.h"
 #include "model/project/Project.h"
@@ -21,6 +23,8 @@
 #include "settings/params/AppParams.h"
 #include "ui/commandbars/WindowState.h"
 #include "ui/controls/VolumeBars.h"
+#include "ui/icons/IconLoader.h"
+#include "ui/icons/ProgramImages.h"
 #include "ui/taskmessage/MessageBoxes.h"
 #include "ui/timeline/MyTrackHeader.h"
 #include "ui/timeline/SceneTimelineLink.h"
@@ -332,7 +336,48 @@ void CTimeLineManager::InitTrackControl() {
     m_TrackControl.SetWorkArea(0, 0);
     m_TrackControl.RedrawControl();
     m_TrackControl.SetTimeLinePosition(0);
+    LoadTrackImages();
     m_TrackControl.AdjustLayout();
+}
+
+void CTimeLineManager::LoadTrackImages() {
+    wk::ImageManager* images = m_TrackControl.GetImageManager();
+    auto range = [](UINT first, UINT last) {
+        std::vector<UINT> ids;
+        for (UINT id = first; id <= last; ++id)
+            ids.push_back(id);
+        return ids;
+    };
+    const std::vector<UINT> effects = range(0, 10), editor = range(11, 38),
+                            moreEffects = range(50, 64), states = range(1100, 1115);
+    const std::vector<UINT> library = {1006, 1000, 1002, 1003, 1004, 1007, 1008, 1005, 1009, 1001};
+    // The 16-pixel strips (scaled to the screen); the 32-pixel ones come with the large rows.
+    const std::pair<const char*, const std::vector<UINT>*> strips[] = {
+        {"TREE_EFFECTS", &effects},          {"TREE_EDITOR", &editor},
+        {"TREE_MOREEFFECTS", &moreEffects},  {"TREE_LIBRARY16", &library},
+        {"TREE_TEMPLATE_STATES16", &states},
+    };
+    for (const auto& [name, ids] : strips)
+        ui::LoadIconStrip(images, name, ids->data(), int(ids->size()), 0, wk::ImageNormal);
+    for (UINT id = 1200; id <= 1206; ++id)
+        ui::AddSvgIconToImageManager(images, "SVG", "QA_TELEMETRY_ICON" + std::to_string(id - 1199),
+                                     id, 32, wk::ImageNormal);
+    // The object kinds' timeline images: the program-wide copies of the first three strips.
+    wk::ImageManager* program = ui::GetProgramImageManager();
+    std::vector<UINT> shared = effects;
+    shared.insert(shared.end(), editor.begin(), editor.end());
+    shared.insert(shared.end(), moreEffects.begin(), moreEffects.end());
+    std::set<std::int32_t> present;
+    for (UINT id : shared)
+        if (const wk::Icon* icon = images->GetImage(id, (16 * wk::Dpi().y + 48) / 96);
+            icon && program) {
+            const gfx::Image picture = icon->Render(wk::ImageNormal);
+            if (!picture.IsNull() && program->SetIcons(picture, &id, 1, wk::ImageNormal))
+                present.insert(std::int32_t(id));
+        }
+    if (!present.empty())
+        base::SetObjectKindTimelineImages(
+            [&](std::int32_t iconId) { return present.count(iconId) ? iconId : -1; });
 }
 
 LRESULT CTimeLineManager::WindowProc(UINT msg, WPARAM w, LPARAM l) {
