@@ -1,12 +1,14 @@
 #include "ui/timeline/SceneTimelineLink.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 
 #include "model/editorcontext/EditorContext.h"
 #include "settings/appsettings/AppSettings.h"
 #include "ui/scene/SceneDlg.h"
 #include "ui/timelinecore/MyTrackBlock.h"
+#include "ui/uihelpers/UiHelpers.h"
 
 namespace qc::timeline {
 
@@ -122,6 +124,26 @@ void CProgramScenePort::Redo() {
             canvas->Redo();
 }
 
+void CProgramScenePort::AddFilesToScene(const std::vector<std::string>& files, int layer,
+                                        bool /*atPoint*/, int /*x*/, int /*y*/) {
+    // On the target layer, where the scene window places new objects.
+    if (ui::CSceneDlg* scene = ui::GetSceneDlg())
+        scene->AddFilesToTimeline(files, true, true, false, layer);
+}
+
+void CProgramScenePort::ShowFileWizard(const std::vector<std::string>& files) {
+    if (ui::CSceneDlg* scene = ui::GetSceneDlg())
+        scene->GetAddDialogs()->ShowFileWizard(files, nullptr, 0);
+}
+
+void CProgramScenePort::ShowObjectMenu(unsigned menuId, int screenX, int screenY,
+                                       const std::vector<unsigned>& removed) {
+    const std::uint64_t packed =
+        std::uint64_t(std::uint32_t(screenX)) | (std::uint64_t(std::uint32_t(screenY)) << 32);
+    std::vector<UINT> ids(removed.begin(), removed.end());
+    ui::ShowObjectContextMenu(2, UINT(menuId), packed, m_pMenuOwner, ids);
+}
+
 namespace {
 // The link the program's scene window holds to the timeline manager.
 std::unique_ptr<CSceneTimelineLink> g_SceneLink;
@@ -142,6 +164,7 @@ CTimeLineManager* AttachTimelineToPage(wk::Wnd* parent) {
         return nullptr;
     if (!manager->GetSafeHwnd()) {
         static CProgramScenePort port;
+        port.m_pMenuOwner = manager;
         manager->SetScenePort(&port);
         if (!manager->CreateManager(parent))
             return nullptr;

@@ -56,6 +56,13 @@ public:
     bool IsBusy() const override;
     void RepaintCanvas() override;
     void Redo() override;
+    void AddFilesToScene(const std::vector<std::string>& files, int layer, bool atPoint, int x,
+                         int y) override;
+    void ShowFileWizard(const std::vector<std::string>& files) override;
+    void ShowObjectMenu(unsigned menuId, int screenX, int screenY,
+                        const std::vector<unsigned>& removed) override;
+    // The window the context menu's command goes to.
+    wk::Wnd* m_pMenuOwner = nullptr;
 };
 
 // Hosts the program's timeline manager in parent (made once; null when the program has none) and

@@ -63,6 +63,14 @@ public:
     }
     void Redo() override { passed.push_back("redo"); }
     void CanvasCommand(unsigned id) override { passed.push_back("canvas " + std::to_string(id)); }
+    struct Menu {
+        unsigned id;
+        std::vector<unsigned> removed;
+    };
+    std::vector<Menu> menus;
+    void ShowObjectMenu(unsigned id, int, int, const std::vector<unsigned>& removed) override {
+        menus.push_back({id, removed});
+    }
 };
 
 // Layer 1: A [0,50) and B [60,110); layer 2: C [0,50).
@@ -668,3 +676,56 @@ TEST_F(TimeLineEditsTest, ObjectCommandsArePassedOn) {
 }
 
 } // namespace
+
+// Hovering the tracks over the meeting point of two mixed clips makes it the hovered joint;
+// leaving the tracks clears it; a drop switches the mix-zone display off.
+TEST_F(TimeLineEditsTest, HoveringAMixJointMarksItUntilThePointerLeavesTheTracks) {
+    Make(R"({"frameRate": 25, "frames": 200, "layers": [{"title": "L1", "objects": [
+        {"id": "A", "title": "A", "start": 0, "duration": 100, "mixOut": 12},
+        {"id": "B", "title": "B", "start": 88, "duration": 100, "mixIn": 12}]}]})");
+    wk::ReportRow* row = Track().GetRows()->GetAt(RowOf("A"));
+    ASSERT_TRUE(row);
+    tl->OnLayerListMouseMove(row, kColumnTrack, POINT{Track().PositionToTrack(94), RowY(0)});
+    EXPECT_TRUE(Track().HasHoveredJoint());
+    EXPECT_TRUE(Track().GetJointSide(Block("A")).first);
+    EXPECT_TRUE(Track().GetJointSide(Block("B")).first);
+    // Away from the joint the pointer over a clip's middle hovers nothing.
+    tl->OnLayerListMouseMove(row, kColumnTrack, POINT{Track().PositionToTrack(40), RowY(0)});
+    EXPECT_FALSE(Track().HasHoveredJoint());
+    tl->OnLayerListMouseMove(row, kColumnTrack, POINT{Track().PositionToTrack(94), RowY(0)});
+    ASSERT_TRUE(Track().HasHoveredJoint());
+    tl->OnLayerListMouseMove(row, kColumnName, POINT{30, RowY(0)});
+    EXPECT_FALSE(Track().HasHoveredJoint());
+
+    Track().SetMixZoneDisplay(0x0101, 0);
+    ASSERT_TRUE(Track().IsShowingMixZones());
+    tl->OnDrop(CTimeLineManager::RowDrop{});
+    EXPECT_FALSE(Track().IsShowingMixZones());
+}
+
+// A right click on an unselected clip makes it the only selected block and opens the objects'
+// menu with the commands a single video offers; the menu column's menu leaves out the commands
+// of a single clip.
+TEST_F(TimeLineEditsTest, RightClickSelectsTheClipAndOpensTheObjectMenu) {
+    Make();
+    Select({"A"});
+    CMyReportRecord* row = RowRecord(Track(), RowOf("B"));
+    tl->OnLayerListRightClick(row, kColumnTrack, At("B"));
+    ASSERT_EQ(Track().GetSelectedBlocks()->GetCount(), 1);
+    EXPECT_EQ(Track().GetSelectedBlocks()->GetAt(0), Block("B"));
+    ASSERT_EQ(scene.menus.size(), 1u);
+    EXPECT_EQ(scene.menus[0].id, 222u);
+    auto has = [](const std::vector<unsigned>& v, unsigned id) {
+        return std::find(v.begin(), v.end(), id) != v.end();
+    };
+    const auto& removed = scene.menus[0].removed;
+    for (unsigned id : {24600u, 22107u, 34983u, 22018u, 35694u, 35697u, 35704u})
+        EXPECT_TRUE(has(removed, id)) << id;
+    EXPECT_FALSE(has(removed, 22025u)); // a single media clip may be shown in the sources
+    EXPECT_FALSE(has(removed, 22026u));
+
+    tl->OnLayerListClick(row, kColumnMenu);
+    ASSERT_EQ(scene.menus.size(), 2u);
+    for (unsigned id : {22025u, 22026u, 35704u})
+        EXPECT_TRUE(has(scene.menus[1].removed, id)) << id;
+}

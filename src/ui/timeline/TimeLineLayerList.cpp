@@ -14,6 +14,7 @@
 #include "ui/timelinecore/BlockEdits.h"
 #include "ui/timelinecore/MyReportRecord.h"
 #include "ui/timelinecore/MyTrackBlock.h"
+#include "ui/timelinecore/MyTrackControlItem.h"
 
 namespace qc::timeline {
 
@@ -95,8 +96,12 @@ void CTimeLineManager::OnLayerListClick(CMyReportRecord* row, int column) {
         SelectLayerRow(row, false);
         break;
     case kColumnWaveform:
+        SelectLayerRow(row, true);
+        break;
     case kColumnMenu:
         SelectLayerRow(row, true);
+        if (row->GetTrackItem() && row->GetTrackItem()->GetBlockCount() > 0)
+            ShowLayerObjectMenu(row, false);
         break;
     default:
         break;
@@ -145,7 +150,7 @@ int CTimeLineManager::DropTargetLayer(CMyReportRecord* target, bool above) {
 }
 
 void CTimeLineManager::OnDrop(const RowDrop& drop) {
-    m_TrackControl.SetMixZoneDisplay(0, 0);
+    m_TrackControl.SetMixZoneDisplay(0x0001, 0x0001); // both off: the exclusion lists empty
     const TimelineModel m = Model();
     CObjectsContainer* c = GetContainer();
     if (!CanEditFromTimeline() || m.moveMapMode || !m_bTimelineMode || !c)
@@ -223,6 +228,103 @@ void CTimeLineManager::OnRowHeightChanged(CMyReportRecord* row, int height) {
     row->GetLayer()->SetLayerHeight(height * 96 / dpi);
 }
 
+void CTimeLineManager::OnLayerListMouseMove(wk::ReportRow* row, int column, POINT pt) {
+    m_TrackControl.SetMixZoneDisplay(0, 0x0001);
+    if (::timeline::IsKeyHeld(0x01) || m_TrackControl.IsShowingMixZones())
+        return;
+    if (column == kColumnTrack && row) {
+        const ::timeline::MixZoneHit hit =
+            m_TrackControl.FindMixZonesAt(pt.x, pt.y, row, ScaleX(4), ScaleY(3));
+        m_TrackControl.SetHoveredJoint(hit);
+        return;
+    }
+    if (m_TrackControl.HasHoveredJoint())
+        m_TrackControl.ClearHoveredJoint(true);
+}
+
+namespace {
+
+constexpr unsigned kObjectMenu = 222;
+
+bool IsMediaClass(const CBaseObject* o) {
+    const int c = o->GetClassId();
+    return c == 31 || c == 32 || c == 33 || c == 34 || c == 1126;
+}
+
+} // namespace
+
+void CTimeLineManager::ShowLayerObjectMenu(CMyReportRecord* row, bool rightClick) {
+    std::vector<CBaseObject*> selected;
+    auto* blocks = m_TrackControl.GetSelectedBlocks();
+    for (int i = 0; i < blocks->GetCount(); ++i)
+        if (auto* b = dynamic_cast<CMyTrackBlock*>(blocks->GetAt(i)); b && b->LinkedObject)
+            selected.push_back(b->LinkedObject.Get());
+    const bool single = blocks->GetCount() == 1 && selected.size() == 1;
+    const bool media = single && IsMediaClass(selected.front());
+    const bool subtitle = std::any_of(selected.begin(), selected.end(),
+                                      [](CBaseObject* o) { return o->IsClassId(kClassSubtitle); });
+    const bool text = std::any_of(selected.begin(), selected.end(),
+                                  [](CBaseObject* o) { return o->IsClassId(kClassRichText); });
+    std::vector<unsigned> removed{24600, 22107, 34983, 22018};
+    if (!rightClick) {
+        removed.insert(removed.end(), {35694, 35697, 22025, 22026});
+        bool rowText = false;
+        if (wk::TrackItem* cell = row ? row->GetTrackItem() : nullptr)
+            for (int i = 0; i < cell->GetBlockCount(); ++i)
+                if (auto* b = dynamic_cast<CMyTrackBlock*>(cell->GetBlock(i));
+                    b && b->LinkedObject && b->LinkedObject->IsClassId(kClassRichText) &&
+                    b->LinkedObject->IsSelected())
+                    rowText = true;
+        if (!rowText)
+            removed.push_back(35704);
+    } else {
+        // Only a movement map converts to a curve, and none offers it yet.
+        removed.push_back(35694);
+        if (!media)
+            removed.push_back(22025);
+        if (!media && !editor::GetEditorContext().SelectionHasMediaResources())
+            removed.push_back(22026);
+        if (!subtitle)
+            removed.push_back(35697);
+        if (!text)
+            removed.push_back(35704);
+    }
+    POINT screen{};
+    wk::GetCursorPos(&screen);
+    m_pScene->ShowObjectMenu(kObjectMenu, screen.x, screen.y, removed);
+}
+
+void CTimeLineManager::OnLayerListRightClick(CMyReportRecord* row, int column, POINT pt) {
+    if (!Model().scene || !CanEditFromTimeline() || !m_bTimelineMode)
+        return;
+    editor::CEditorContext& ctx = editor::GetEditorContext();
+    ctx.TimelineHasFocus = 1;
+    if (column != kColumnTrack)
+        ctx.TimelineLayerRows = ctx.DeleteTimelineLayers = 1;
+    // The waveform and composition switches have menus of their own.
+    if (row && (column == kColumnWaveform || column == kColumnComposition))
+        return;
+    if (column == kColumnTrack) {
+        auto* cell = row ? dynamic_cast<CMyTrackControlItem*>(row->GetTrackItem()) : nullptr;
+        const wk::TrackBlockArray hits =
+            cell ? cell->HitTestBlocks(pt, nullptr) : wk::TrackBlockArray{};
+        auto* block = hits.empty() ? nullptr : dynamic_cast<CMyTrackBlock*>(hits.front());
+        if (block && block->MarkerType == kBlockKindObject && block->LinkedObject &&
+            !m_TrackControl.GetSelectedBlocks()->Contains(block)) {
+            m_TrackControl.GetSelectedBlocks()->RemoveAll();
+            m_TrackControl.GetSelectedBlocks()->Add(block);
+            if (CObjectsContainer* c = GetContainer()) {
+                m_pScene->UnselectAll(c);
+                m_pScene->SelectObject(c, block->LinkedObject.Get());
+            }
+            RedrawLayerList();
+        }
+    } else if (row) {
+        SelectLayerRow(row, true);
+    }
+    ShowLayerObjectMenu(row, true);
+}
+
 // ---- the list's notifications ---------------------------------------------------------------
 
 LRESULT CTimeLineManager::OnLayerListNotify(NMHDR* hdr) {
@@ -275,6 +377,18 @@ LRESULT CTimeLineManager::OnLayerListNotify(NMHDR* hdr) {
             return 0;
         OnLayerNameEdited(
             nm->pRow ? dynamic_cast<CMyReportRecord*>(nm->pRow->GetRecord()) : nullptr, nm->text);
+        return 0;
+    }
+    case NM_RCLICK: {
+        auto* nm = reinterpret_cast<NMReportRecordItem*>(hdr);
+        auto* row = nm->pRow ? dynamic_cast<CMyReportRecord*>(nm->pRow->GetRecord()) : nullptr;
+        OnLayerListRightClick(row, nm->pColumn ? nm->pColumn->GetItemIndex() : kColumnTrack,
+                              nm->pt);
+        return 0;
+    }
+    case RVN_MOUSEMOVE: {
+        auto* nm = reinterpret_cast<NMReportRecordItem*>(hdr);
+        OnLayerListMouseMove(nm->pRow, nm->pColumn ? nm->pColumn->GetItemIndex() : -1, nm->pt);
         return 0;
     }
     case RVN_ROWHEIGHTCHANGED: {

@@ -107,6 +107,8 @@ public:
     BOOL OnInitDialog() override;
     void RepositionControls();
     void InitTrackControl();
+    // The image strips of the layer list, and the object kinds' timeline images from them.
+    void LoadTrackImages();
     void Done();
     void OnProjectChanged();
 
@@ -223,6 +225,14 @@ public:
     void OnDrop(const RowDrop& drop);
     void OnLayerNameEdited(CMyReportRecord* row, const std::string& text);
     void OnRowHeightChanged(CMyReportRecord* row, int height);
+    // Hovering: over the tracks the meeting point of two clips under the pointer becomes the
+    // hovered joint; elsewhere the hovered joint goes.
+    void OnLayerListMouseMove(wk::ReportRow* row, int column, POINT pt);
+    // A right click: the clip under the pointer (tracks) or the row's objects (other columns)
+    // become the selection, then the objects' context menu opens at the pointer.
+    void OnLayerListRightClick(CMyReportRecord* row, int column, POINT pt);
+    // The objects' context menu of the rows (rightClick: the right-click form).
+    void ShowLayerObjectMenu(CMyReportRecord* row, bool rightClick);
     // The list's notifications (-12345: not one of them).
     LRESULT OnLayerListNotify(wk::NMHDR* hdr);
     // The layer of a drop's target passed to the scene window (0x40000000 | id, or -1).

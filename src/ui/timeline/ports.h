@@ -61,6 +61,10 @@ public:
     virtual void LayerOrAlignCommand(unsigned /*id*/) {}
     virtual void Redo() {}
     virtual void CanvasCommand(unsigned /*id*/) {}
+    // The objects' context menu (menu resource menuId) at a screen point, without the commands
+    // listed; the chosen command comes back to the timeline window.
+    virtual void ShowObjectMenu(unsigned /*menuId*/, int /*screenX*/, int /*screenY*/,
+                                const std::vector<unsigned>& /*removed*/) {}
 };
 
 // The main window: status-bar panes, properties window and command bars.
