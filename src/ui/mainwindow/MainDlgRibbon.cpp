@@ -308,8 +308,20 @@ void CQuillcutMainDlg::OnForwardedCommand(UINT id) {
         if (!editor::GetEditorContext().CurrentScene)
             return;
         if (!m_Services.forward) {
-            editor::GetEditorContext().SwitchMulticamCamera(
-                int(id) - 22460, settings::GetAppParams().MulticamSplittingMode);
+            auto switchCamera = [id] {
+                editor::GetEditorContext().SwitchMulticamCamera(
+                    int(id) - 22460, settings::GetAppParams().MulticamSplittingMode);
+            };
+            // A playing preview pauses, is built again with the new camera and plays on from
+            // where it was.
+            CSceneDlg* scene = GetSceneDlg();
+            if (scene && scene->IsWindow() && scene->IsPlaying())
+                scene->ReplayAfterChange([&] {
+                    switchCamera();
+                    return scene->RebuildPreview();
+                });
+            else
+                switchCamera();
             return;
         }
         break;

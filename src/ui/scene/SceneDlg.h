@@ -106,6 +106,8 @@ public:
     // A preview setting changed: a playing preview pauses, the change rebuilds it and it plays on
     // from the same position (stops when the rebuild fails). Not playing: only the change runs.
     void ReplayAfterChange(const std::function<bool()>& rebuild);
+    // Builds the scene's preview again (as the play command does); true when it is ready to play.
+    bool RebuildPreview();
     void RestartPlayback();
     // The play command: stops a playing preview, else builds the preview and plays it; the
     // build's result (0 built, -1 stopped).

@@ -91,6 +91,14 @@ int CSceneDlg::TogglePlayback() {
     return result;
 }
 
+bool CSceneDlg::RebuildPreview() {
+    project::CProject* project = Project();
+    if (!project || !SceneOpen())
+        return false;
+    const project::PlaybackViewContext view = ViewContext();
+    return project->BuildProject(kBuildPreview, &view, std::intptr_t(m_hWnd)) == 0;
+}
+
 // ---- play ------------------------------------------------------------------------------------
 
 void CSceneDlg::PlayScene() {
