@@ -39,15 +39,26 @@ for CLIP in a b; do
     W=$(ffprobe -v error -select_streams v:0 -show_entries stream=width -of csv=p=0 "$WORK/data/$CLIP.mkv")
     check "card of $CLIP shows the width $W" grep -q "$W" "$WORK/card_$CLIP.xml"
 done
-# b's block is drawn where the dump says, in the block colour (blue above red), not blank.
-screen
+# b's block is drawn where the dump says: its placeholders over the block colour until the caching
+# threads have read its frames, then the frames of b.mkv (many colours), never the background.
 read -r TL_X TL_Y < <(drive dump ui | json '.. | objects | select(.class? == "XTPTrackControl") |
     "\(.rect[0]) \(.rect[1])"' | head -1)
 read -r BL BT BR BB < <(echo "$TL" | json '.timeline.rows[].blocks[] | select(.title == "b") |
     "\(.rect[0]) \(.rect[1]) \(.rect[2]) \(.rect[3])"')
-crop "$WORK/block_b.png" $((TL_X + BL + 20)) $((TL_Y + BT + 8)) $((BR - BL - 40)) $((BB - BT - 16))
-read -r R G BLUE < <(convert "$WORK/block_b.png" -format '%[fx:mean.r] %[fx:mean.g] %[fx:mean.b]' info:)
-check "b's block drawn in the block colour ($R $G $BLUE)" above "$BLUE" "$(awk -v r="$R" 'BEGIN { print r + 0.1 }')"
+block_b() {
+    screen
+    crop "$WORK/block_b.png" $((TL_X + BL + 4)) $((TL_Y + BT + 4)) $((BR - BL - 8)) $((BB - BT - 8))
+}
+block_b
+check "b's block is drawn, not blank" above "$(deviation "$WORK/block_b.png")" 0.02
+COLOURS=0
+for _ in $(seq 1 100); do
+    block_b
+    COLOURS=$(convert "$WORK/block_b.png" -format %k info:)
+    [ "$COLOURS" -ge 100 ] && break
+    drive settle >/dev/null
+done
+check "b's block shows the frames of b.mkv ($COLOURS colours)" above "$COLOURS" 99
 
 # A click in the ruler at frame 40: the cursor moves at once, the scene after the pause.
 TRACK=$(tl .timeline.track)

@@ -1,6 +1,20 @@
 #include "ui/mainwindow/EditorPageShell.h"
 
+#include "settings/appsettings/AppSettings.h"
+#include "ui/timeline/TimeLineManager.h"
+
 namespace qc::ui {
+
+void CEditorPageShell::RedrawTimelineList() {
+    auto* manager = dynamic_cast<timeline::CTimeLineManager*>(settings::GetTimeLineManager());
+    if (!manager || !manager->GetSafeHwnd())
+        return;
+    CMyTrackControl& track = manager->GetTrackControl();
+    if (track.GetSafeHwnd()) {
+        track.RedrawControl();
+        track.Invalidate(FALSE);
+    }
+}
 
 HTREEITEM CExplorerTree::Shown(TreeItem item) const {
     auto it = m_Shown.find(item);
