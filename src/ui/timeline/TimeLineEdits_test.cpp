@@ -729,3 +729,37 @@ TEST_F(TimeLineEditsTest, RightClickSelectsTheClipAndOpensTheObjectMenu) {
     for (unsigned id : {22025u, 22026u, 35704u})
         EXPECT_TRUE(has(scene.menus[1].removed, id)) << id;
 }
+
+// Movement points keep their place under 7033 and are left out of 7034's list; with fewer than two
+// entries left the order dialog does not open and no step is recorded.
+TEST_F(TimeLineEditsTest, MovementPointsStayInPlaceUnderTheOrderCommands) {
+    Make();
+    auto* point = new qc::objtest::CTestMovePoint();
+    point->SetStartAndDuration(5, 10, false);
+    auto* block = new CMyTrackBlock();
+    block->LinkedObject = ObjectRef::Adopt(point);
+    block->SetPosition(5);
+    block->SetLength(10);
+    RowRecord(Track(), RowOf("C"))->GetTrackItem()->Add(block);
+    Track().GetSelectedBlocks()->RemoveAll();
+    for (CMyTrackBlock* b : {Block("A"), Block("B"), block})
+        Track().GetSelectedBlocks()->Add(b);
+    tl->SendMessage(WM_COMMAND, 7033, 0);
+    EXPECT_EQ(point->GetStartTime(), 5);
+    EXPECT_EQ(Obj("B")->GetStartTime(), 50); // end to end after A
+    int shown = 0;
+    h.OnModal<qc::ui::COrderSettings>([&](qc::ui::COrderSettings& d) {
+        ++shown;
+        EXPECT_EQ(d.m_Entries.size(), 2u);
+        d.EndDialog(IDCANCEL);
+    });
+    tl->SendMessage(WM_COMMAND, 7034, 0);
+    EXPECT_EQ(shown, 1);
+    Track().GetSelectedBlocks()->RemoveAll();
+    Track().GetSelectedBlocks()->Add(Block("A"));
+    Track().GetSelectedBlocks()->Add(block);
+    const int before = Container()->GetUndoCount();
+    tl->SendMessage(WM_COMMAND, 7034, 0);
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(Container()->GetUndoCount(), before);
+}

@@ -150,3 +150,46 @@ TEST_F(PainterTest, RowHeightGrowsWithVideoAndWaveform) {
     // An audio row without a filled waveform adds nothing.
     EXPECT_EQ(heightOf(fixture->objects.at("B")) - kit, 0);
 }
+
+// The themed look: a locked block's one-pixel accent frame over the darkened fill, a selected
+// block's two-pixel accent frame with a grip on each side, an unselected one the darkened frame.
+TEST_F(PainterTest, ThemedLookFramesGripsAndDarkenedLocks) {
+    CTrackControlPaintManager paint(35618);
+    ASSERT_TRUE(paint.IsThemed());
+    const COLORREF color = RGB(40, 120, 200);
+    const COLORREF darkened = RGB(40 * 180 / 255, 120 * 180 / 255, 200 * 180 / 255);
+    struct Case {
+        const char* name;
+        bool locked, selected;
+        COLORREF frame, inner, fill;
+    };
+    const Case cases[] = {
+        {"locked", true, false, paint.m_clrAccent, darkened, darkened},
+        {"selected", false, true, paint.m_clrAccent, paint.m_clrAccent, color},
+        {"plain", false, false, darkened, color, color},
+    };
+    for (const Case& c : cases) {
+        gfx::Image img(200, 40);
+        gfx::Canvas dc(img);
+        dc.FillSolidRect(RECT{0, 0, 200, 40}, RGB(255, 255, 255));
+        CMyTrackBlock block;
+        block.SetColor(color);
+        block.SetLocked(c.locked);
+        block.SetPosition(0);
+        block.SetLength(100);
+        const int x0 = track.PositionToTrack(0);
+        dc.SetViewportOrg(10 - x0, 0);
+        const RECT lane{x0 - 10, 0, x0 + 190, 40};
+        paint.DrawBlock(dc, &track, lane, c.selected ? TRUE : FALSE, &block);
+        const RECT r = block.GetRect();
+        const int left = 10 + (r.left - x0);
+        const int mid = left + (r.right - r.left) / 2;
+        EXPECT_EQ(PixelAt(img, mid, r.top), c.frame) << c.name;
+        EXPECT_EQ(PixelAt(img, mid, r.top + 1), c.inner) << c.name;
+        EXPECT_EQ(PixelAt(img, mid, (r.top + r.bottom) / 2), c.fill) << c.name;
+        // The selected block's left grip: filled with the grip colour at the middle of the left
+        // inner frame.
+        if (c.selected)
+            EXPECT_EQ(PixelAt(img, left + 2, (r.top + r.bottom) / 2), paint.m_clrGripFill);
+    }
+}
