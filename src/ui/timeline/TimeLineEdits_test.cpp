@@ -763,3 +763,42 @@ TEST_F(TimeLineEditsTest, MovementPointsStayInPlaceUnderTheOrderCommands) {
     EXPECT_EQ(shown, 1);
     EXPECT_EQ(Container()->GetUndoCount(), before);
 }
+
+// A copy drop of a row puts a copy of its layer, with copies of its objects at the same times,
+// where the rows were dropped; one undo step takes it back.
+TEST_F(TimeLineEditsTest, CopyDropOfARowCopiesItsLayerAndObjects) {
+    Make();
+    const int layers = Layers(), objects = Container()->GetSize();
+    const int before = Container()->GetUndoCount();
+    CLayerObject* source = LayerOf("C");
+    const std::vector<CLayerObject*> old = Container()->GetLayersCollection()->GetLayers();
+    CTimeLineManager::RowDrop drop;
+    drop.rows = {RowRecord(Track(), RowOf("C"))};
+    drop.target = RowRecord(Track(), RowOf("A"));
+    drop.above = true;
+    drop.copy = true;
+    tl->OnDrop(drop);
+    ASSERT_EQ(Layers(), layers + 1);
+    EXPECT_EQ(Container()->GetSize(), objects + 1);
+    EXPECT_EQ(Container()->GetUndoCount(), before + 1);
+    CLayerObject* copy = nullptr;
+    for (CLayerObject* l : Container()->GetLayersCollection()->GetLayers())
+        if (std::find(old.begin(), old.end(), l) == old.end())
+            copy = l;
+    ASSERT_TRUE(copy);
+    // The container keeps layer names unique: the copy's name grows a number.
+    EXPECT_EQ(copy->GetTitle().rfind(source->GetTitle(), 0), 0u) << copy->GetTitle();
+    EXPECT_NE(copy->GetTitle(), source->GetTitle());
+    ASSERT_EQ(copy->GetObjectIds().size(), 1u);
+    CBaseObject* twin = Container()->GetObjectByID(copy->GetObjectIds()[0]);
+    ASSERT_TRUE(twin);
+    EXPECT_NE(twin, Obj("C"));
+    EXPECT_EQ(twin->GetStartTime(), Obj("C")->GetStartTime());
+    EXPECT_EQ(twin->GetDuration(), Obj("C")->GetDuration());
+    EXPECT_EQ(source->GetObjectIds().size(), 1u);
+    // The rows follow the model: one more row.
+    EXPECT_EQ(Track().GetRows()->GetCount(), layers + 1);
+    Container()->Undo();
+    EXPECT_EQ(Layers(), layers);
+    EXPECT_EQ(Container()->GetSize(), objects);
+}

@@ -170,9 +170,15 @@ void CTimeLineManager::OnDrop(const RowDrop& drop) {
         if (!targetLayer)
             return;
         PushUndo();
+        CBaseObject* owner = c->GetLayerOwner(targetLayer);
         std::vector<CLayerObject*> run;
         for (CMyReportRecord* row : drop.rows) {
             CLayerObject* layer = row ? row->GetLayer() : nullptr;
+            if (!layer && row)
+                layer = c->FindLayerByID(row->GetLayerID());
+            // A copy drop takes copies of the rows' layers and their objects.
+            if (layer && drop.copy)
+                layer = CopyLayerWithObjects(c, owner, layer);
             if (!layer)
                 continue;
             if (lastFirst)
@@ -180,7 +186,6 @@ void CTimeLineManager::OnDrop(const RowDrop& drop) {
             else
                 run.push_back(layer);
         }
-        CBaseObject* owner = c->GetLayerOwner(targetLayer);
         ReorderLayers(LevelCollection(c, owner), run, targetLayer, above);
         if (CLayersCollection* collection = LevelCollection(c, owner))
             c->ArrangeObjectsByLayers(collection);
@@ -364,9 +369,6 @@ LRESULT CTimeLineManager::OnLayerListNotify(NMHDR* hdr) {
         std::string bytes;
         if (drop.rows.empty() && nm->pDataObject && nm->pDataObject->GetBytes(CF_HDROP, bytes))
             ParseDropFiles(bytes, drop.files);
-        // A copy of rows is not made here: the drop only reorders.
-        if (drop.copy && !drop.rows.empty())
-            return -1;
         OnDrop(drop);
         // The rows were rebuilt from the model: the control inserts nothing.
         return -1;

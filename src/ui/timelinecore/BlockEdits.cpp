@@ -195,6 +195,30 @@ bool LevelHasMovementObject(CObjectsContainer* container, CBaseObject* level) {
                        [](CBaseObject* o) { return o && o->HasKindFlag(kObjMotion); });
 }
 
+CLayerObject* CopyLayerWithObjects(CObjectsContainer* container, CBaseObject* level,
+                                   CLayerObject* source) {
+    CLayersCollection* collection = LevelCollection(container, level);
+    if (!collection || !source)
+        return nullptr;
+    auto* layer = dynamic_cast<CLayerObject*>(source->Clone(0));
+    if (!layer)
+        return nullptr;
+    layer->GetObjectIds().clear();
+    layer->GetTmpObjects().clear();
+    container->AttachObject(layer, level, false);
+    // The clone's own reference becomes the list's.
+    collection->GetLayers().push_back(layer);
+    for (const int id : std::vector<int>(source->GetObjectIds())) {
+        CBaseObject* object = container->GetObjectByID(id);
+        if (!object)
+            continue;
+        ObjectRef copy = ObjectRef::Attach(static_cast<CBaseObject*>(object->Clone(0)));
+        if (copy)
+            container->Add(copy.Get(), layer->GetObjectId());
+    }
+    return layer;
+}
+
 CLayerObject* CreateTemporaryLayer(CObjectsContainer* container, CBaseObject* level,
                                    const CLayerObject* source, bool lastFirst) {
     CLayersCollection* collection = LevelCollection(container, level);

@@ -62,6 +62,10 @@ int MoveObjectToLayer(CObjectsContainer* container, CBaseObject* object, CLayerO
 // attached under the level and put into its layer list (with lastFirst at the front, after the
 // pinned movement layer when the level holds a movement object; else at the end). The caller
 // holds the returned reference.
+// A copy of a layer of the level with copies of its objects (new ids, the same times), added
+// after the level's layers; null when the layer cannot be copied.
+CLayerObject* CopyLayerWithObjects(CObjectsContainer* container, CBaseObject* level,
+                                   CLayerObject* source);
 CLayerObject* CreateTemporaryLayer(CObjectsContainer* container, CBaseObject* level,
                                    const CLayerObject* source, bool lastFirst);
 

@@ -68,6 +68,8 @@ public:
     void DoPropExchange(wk::PropExchange* px) override;
 
     CLayerObject* GetLayer() const { return m_Layer.Get(); }
+    // The layer's id, also for a record re-created from a dragged row (-1: none).
+    int GetLayerID() const { return m_Layer ? m_Layer->GetObjectId() : m_nLayerID; }
     void SetLayer(CLayerObject* layer) { m_Layer = qc::TRef<CLayerObject>(layer); }
     wk::TrackItem* GetTrackItem() const { return m_pTrack; }
     wk::ReportItem* GetCell(int column) const;
