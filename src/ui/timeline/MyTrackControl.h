@@ -120,6 +120,10 @@ private:
     void DrawMixZones(gfx::Canvas& dc, const RECT& lane, CMyTrackBlock* block,
                       const timeline::TrackBlockDrawContext& context, RECT rect, bool overlay);
     bool DrawWaveform(gfx::Canvas& dc, CMyTrackBlock* block, const RECT& strip, const RECT& rect);
+    // A movement-map effect's block: a green strip along its bottom, red where the map lost its
+    // point, then the selection or two boundary lines.
+    void DrawMoveMapProgress(gfx::Canvas& dc, const RECT& lane, CMyTrackBlock* block,
+                             BOOL selected);
 
     ITrackMediaRequests& MediaRequests() const;
     // Hands each video drawn in this paint, with its request count, to the flush.

@@ -8,7 +8,9 @@
 
 #include "audio/reader/WaveformCache.h"
 #include "base/objectkinds/ObjectKinds.h"
+#include "model/container/ObjectsContainer.h"
 #include "model/objectbase/BaseObject.h"
+#include "model/objectbase/MovementPath.h"
 #include "model/project/ProjectSettings.h"
 #include "objects/audio/AudioObject.h"
 #include "objects/video/VideoObject.h"
@@ -26,6 +28,7 @@ namespace {
 
 constexpr int kAudioClassId = 32;
 constexpr int kVideoClassId = 33;
+constexpr int kMoveMapClassId = 1004;
 constexpr std::uint64_t kKindAudioEffect = 0x2000;
 constexpr std::uint64_t kKindAudioVisualisation = 0x40000;
 constexpr std::uint32_t kMixFill = 0x7F38BDBC;
@@ -181,7 +184,11 @@ void CMyTrackControl::DrawTimelineBlock(gfx::Canvas& dc, const RECT& lane, CMyTr
             MediaRequests().QueueWaveform(object);
     }
     const bool hasMix = object->HasMix();
-    if (!withWave) {
+    if (!withWave && object->GetClassId() == kMoveMapClassId) {
+        DrawMoveMapProgress(dc, lane, block, context.Selected);
+        if (mask)
+            mask->Restore(dc, *region);
+    } else if (!withWave) {
         KitDraw(dc, lane, block, context.Selected, false);
         if (DrawVideoThumbnails(dc, block, lane, R) && !hasMix)
             KitDraw(dc, lane, block, context.Selected, true);
@@ -387,6 +394,51 @@ void CMyTrackControl::DrawMixZones(gfx::Canvas& dc, const RECT& lane, CMyTrackBl
     }
     if (selected && overlay)
         KitDraw(dc, lane, block, context.Selected, true);
+}
+
+void CMyTrackControl::DrawMoveMapProgress(gfx::Canvas& dc, const RECT& lane, CMyTrackBlock* block,
+                                          BOOL selected) {
+    KitDraw(dc, lane, block, selected, false);
+    CBaseObject* object = block->LinkedObject.Get();
+    const auto* map = dynamic_cast<const IMovementMap*>(object);
+    const MovementMapData* data = map ? map->GetMapData() : nullptr;
+    const RECT r = block->GetRect();
+    if (!data || r.bottom - r.top < 4 || r.right <= r.left)
+        return;
+    // Points per second, with the speed of the tracked video or the effect's own speed.
+    double rate = data->FrameRate;
+    const CBaseObject* tracked = nullptr;
+    if (map->GetTrackedObjectId() >= 0)
+        if (auto* container = dynamic_cast<CObjectsContainer*>(object->GetParent()))
+            tracked = container->GetObjectByID(map->GetTrackedObjectId());
+    if (tracked && tracked->GetClassId() == kVideoClassId)
+        rate *= SafePlaybackSpeed(tracked);
+    else
+        rate *= map->GetSpeedParameter() / 10000.0;
+    std::vector<bool> found;
+    found.reserve(data->Points.size());
+    for (const MovementMapPoint& p : data->Points)
+        found.push_back(p.Found);
+    const RECT strip{r.left, r.bottom - 3, r.right, r.bottom - 1};
+    dc.FillSolidRect(strip, RGB(0, 255, 0));
+    const int start = block->GetPosition();
+    for (const auto& [from, to] :
+         timeline::PlanMoveMapMisses(block->GetLength(), ProjectFrameRate(object), rate, found)) {
+        RECT red = strip;
+        red.left = std::max<LONG>(strip.left, PositionToTrack(double(start) + from));
+        red.right = std::min<LONG>(strip.right, PositionToTrack(double(start) + to));
+        if (red.right > red.left)
+            dc.FillSolidRect(red, RGB(255, 0, 0));
+    }
+    if (selected) {
+        KitDraw(dc, lane, block, selected, true, true);
+        return;
+    }
+    dc.SelectPen(gfx::Pen::Solid(RGB(128, 128, 128)));
+    for (const int x : {PositionToTrack(start), PositionToTrack(double(block->GetEnd()))}) {
+        dc.MoveTo(x, r.top);
+        dc.LineTo(x, r.bottom);
+    }
 }
 
 int CMyTrackControl::GetWaveformDepth(CMyTrackBlock* clip, const RECT& lane) {

@@ -12,6 +12,7 @@
 #include "model/library/ResourceVideo.h"
 #include "model/objectbase/BaseObject.h"
 #include "model/objectbase/LayerObject.h"
+#include "model/objectbase/ObjectTestDoubles.h"
 #include "model/project/ProjectSettings.h"
 #include "objects/video/VideoObject.h"
 #include "platform/gfx/Canvas.h"
@@ -505,4 +506,31 @@ TEST_F(TrackBlockDrawingTest, ThumbnailsOfBadMediaDrawThePlainBody) {
     img = Paint();
     EXPECT_EQ(PixelAt(img, probe.x, probe.y), kFrameColor);
     EXPECT_TRUE(requests.reads.empty());
+}
+
+// A movement-map effect's block: green along its bottom, red over the frames whose point was
+// lost and past the map's points.
+TEST_F(TrackBlockDrawingTest, MoveMapBlocksShowWhereTheirPointsWereLost) {
+    Load(R"({"layers": [{"objects": [{"id": "A", "start": 0, "duration": 300}]}]})", 1000, 44);
+    auto* map = new qc::objtest::CTestMoveMap();
+    map->SetParentContainer(fixture.scene->GetContainer());
+    map->SetStartAndDuration(100, 100, false);
+    map->Map.FrameRate = 25; // the project's rate: one point a frame
+    for (int i = 0; i < 80; ++i)
+        map->Map.Points.push_back({0, 0, !(i >= 20 && i < 30)});
+    auto* block = new CMyTrackBlock();
+    block->LinkedObject = ObjectRef::Adopt(map);
+    block->SetPosition(100);
+    block->SetLength(100);
+    block->SetColor(kClipColor);
+    Find("A")->GetItem()->Add(block);
+    const gfx::Image img = Paint();
+    const RECT r = block->GetRect();
+    const int y = r.bottom - 2;
+    auto at = [&](int frame) { return PixelAt(img, track.PositionToTrack(frame), y); };
+    EXPECT_EQ(at(110), RGB(0, 255, 0));
+    EXPECT_EQ(at(125), RGB(255, 0, 0)); // points 20 to 29 lost
+    EXPECT_EQ(at(150), RGB(0, 255, 0));
+    EXPECT_EQ(at(190), RGB(255, 0, 0)); // past the 80 points
+    EXPECT_EQ(PixelAt(img, track.PositionToTrack(150), (r.top + r.bottom) / 2), kClipColor);
 }

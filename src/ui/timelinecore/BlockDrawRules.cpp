@@ -111,4 +111,30 @@ int NextPlaceholderPhase(int& entryPhase) {
     return n;
 }
 
+std::vector<std::pair<int, int>> PlanMoveMapMisses(int duration, double frameRate, double rate,
+                                                   const std::vector<bool>& found) {
+    std::vector<std::pair<int, int>> runs;
+    if (duration <= 0 || !(frameRate > 0) || !(rate > 0) || !std::isfinite(rate))
+        return runs;
+    auto add = [&runs](int from, int to) {
+        if (to <= from)
+            return;
+        if (!runs.empty() && runs.back().second >= from)
+            runs.back().second = std::max(runs.back().second, to);
+        else
+            runs.emplace_back(from, to);
+    };
+    const double wanted = std::round(double(duration) * rate / frameRate);
+    const std::size_t count = std::size_t(std::clamp(wanted, 0.0, double(found.size())));
+    auto frameOf = [&](std::size_t i) {
+        return int(std::clamp(std::round(double(i) * frameRate / rate), 0.0, double(duration)));
+    };
+    for (std::size_t i = 0; i < count; ++i)
+        if (!found[i])
+            add(frameOf(i), std::max(frameOf(i) + 1, frameOf(i + 1)));
+    if (wanted > double(found.size()))
+        add(frameOf(found.size()), duration);
+    return runs;
+}
+
 } // namespace timeline

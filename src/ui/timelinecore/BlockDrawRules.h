@@ -144,6 +144,13 @@ template <class Random> int RandomPlaceholder(Random& random) {
     return int(v * 11 / 32767);
 }
 
+// The frames of a movement-map effect's block (relative to its start) whose points were not
+// found: the points over the duration are round(duration * rate / frameRate), at most those held,
+// point i standing at frame round(i * frameRate / rate); frames past the held points are missing
+// to the end. Runs [from, to) in frame order; nothing without a rate.
+std::vector<std::pair<int, int>> PlanMoveMapMisses(int duration, double frameRate, double rate,
+                                                   const std::vector<bool>& found);
+
 // ---- templates ----
 
 template <class XOf> ClipRegion BuildMixClipRegion(const MixClipInput& in, XOf xOf) {

@@ -289,3 +289,15 @@ TEST(BlockDrawRules, PlaceholderNumbersStayWithinTwelve) {
         ASSERT_LE(n, 11);
     }
 }
+
+TEST(BlockDrawRules, MoveMapMissesCoverLostPointsAndTheFramesPastTheMap) {
+    using Runs = std::vector<std::pair<int, int>>;
+    const std::vector<bool> found{true, true, false, false, true};
+    // A point per frame: points 2 and 3 lost, frames 5 to 10 past the map.
+    EXPECT_EQ(PlanMoveMapMisses(10, 25, 25, found), (Runs{{2, 4}, {5, 10}}));
+    // A point every second frame covers the ten frames with five points.
+    EXPECT_EQ(PlanMoveMapMisses(10, 25, 12.5, found), (Runs{{4, 8}}));
+    EXPECT_TRUE(PlanMoveMapMisses(10, 25, 0, found).empty());
+    EXPECT_TRUE(PlanMoveMapMisses(0, 25, 25, found).empty());
+    EXPECT_EQ(PlanMoveMapMisses(4, 25, 25, {}), (Runs{{0, 4}}));
+}
