@@ -11,6 +11,7 @@
 #include "model/objectbase/MarkerObject.h"
 #include "model/objectbase/ObjectTestDoubles.h"
 #include "model/objectbase/ObjectTimeSignals.h"
+#include "objects/shapes/FreeShapeObject.h"
 #include "platform/window/headless/Harness.h"
 #include "settings/params/AppParams.h"
 #include "ui/dialogs/OrderSettings.h"
@@ -801,4 +802,20 @@ TEST_F(TimeLineEditsTest, CopyDropOfARowCopiesItsLayerAndObjects) {
     Container()->Undo();
     EXPECT_EQ(Layers(), layers);
     EXPECT_EQ(Container()->GetSize(), objects);
+}
+
+// A click on a row lets a selected free shape's selected point go.
+TEST_F(TimeLineEditsTest, ARowClickClearsTheSelectedPointOfAFreeShape) {
+    Make();
+    auto* shape = new CFreeShapeObject();
+    shape->SetSelected(1);
+    shape->SetSelectedPoint(2);
+    auto* block = new CMyTrackBlock();
+    block->LinkedObject = ObjectRef::Adopt(shape);
+    block->SetPosition(120);
+    block->SetLength(10);
+    CMyReportRecord* row = RowRecord(Track(), RowOf("C"));
+    row->GetTrackItem()->Add(block);
+    tl->OnLayerListClick(row, kColumnTrack);
+    EXPECT_EQ(shape->GetSelectedPoint(), -1);
 }

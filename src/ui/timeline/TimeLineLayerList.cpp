@@ -6,6 +6,7 @@
 #include "model/container/ObjectsContainer.h"
 #include "model/objectbase/LayersCollection.h"
 #include "model/project/Scene.h"
+#include "objects/shapes/FreeShapeObject.h"
 #include "platform/window/core/DataExchange.h"
 #include "platform/window/core/DpiScale.h"
 #include "platform/window/core/ReportColumn.h"
@@ -114,7 +115,19 @@ void CTimeLineManager::OnLayerListClick(CMyReportRecord* row, int column) {
         SelectBlocksOfSelectedObjects(false);
         m_pScene->RebuildObjectsPane(settings::GetAppParams().EnsureVisibleOnOthers != 0);
         m_pMain->UpdatePropertiesWindow(2);
+        return;
     }
+    // A selected free shape of the row with a selected point lets the point go.
+    if (wk::TrackItem* cell = row->GetTrackItem())
+        for (int i = 0; i < cell->GetBlockCount(); ++i) {
+            auto* b = dynamic_cast<CMyTrackBlock*>(cell->GetBlock(i));
+            auto* shape = b ? dynamic_cast<CFreeShapeObject*>(b->LinkedObject.Get()) : nullptr;
+            if (shape && shape->IsSelected() && shape->GetSelectedPoint() != -1) {
+                shape->SetSelectedPoint(-1);
+                m_pMain->UpdatePropertiesWindow(2);
+                break;
+            }
+        }
 }
 
 LRESULT CTimeLineManager::OnBeginRowDrag(const std::vector<CMyReportRecord*>& rows) {
