@@ -48,6 +48,33 @@ protected:
         params.ShowTimeScale = savedScale;
         track.DestroyWindow();
     }
+    // One block of the colour drawn by the painter on white, 10 px right of a 200 x 40 image's
+    // left; its rectangle, left edge and middle in image pixels.
+    struct Drawn {
+        gfx::Image img{200, 40};
+        RECT r{};
+        int left = 0, mid = 0;
+    };
+    Drawn DrawOne(CTrackControlPaintManager& paint, COLORREF color, bool locked, bool selected,
+                  int length) {
+        Drawn d;
+        gfx::Canvas dc(d.img);
+        dc.FillSolidRect(RECT{0, 0, 200, 40}, RGB(255, 255, 255));
+        CMyTrackBlock block;
+        block.SetColor(color);
+        block.SetLocked(locked);
+        block.SetPosition(0);
+        block.SetLength(length);
+        const int x0 = track.PositionToTrack(0);
+        dc.SetViewportOrg(10 - x0, 0);
+        const RECT lane{x0 - 10, 0, x0 + 190, 40};
+        paint.DrawBlock(dc, &track, lane, selected ? TRUE : FALSE, &block);
+        d.r = block.GetRect();
+        d.left = 10 + (d.r.left - x0);
+        d.mid = d.left + (d.r.right - d.r.left) / 2;
+        return d;
+    }
+
     Harness h;
     test::Recorder owner;
     CMyTrackControl track;
@@ -68,21 +95,9 @@ TEST_F(PainterTest, PlainLookFramesAndFills) {
         bool gradient;
     };
     for (const Case& c : {Case{"locked selected", true, false}, Case{"selected", false, true}}) {
-        gfx::Image img(200, 40);
-        gfx::Canvas dc(img);
-        dc.FillSolidRect(RECT{0, 0, 200, 40}, RGB(255, 255, 255));
-        CMyTrackBlock block;
-        block.SetColor(color);
-        block.SetLocked(c.locked);
-        block.SetPosition(0);
-        block.SetLength(20);
-        const int x0 = track.PositionToTrack(0);
-        dc.SetViewportOrg(10 - x0, 0);
-        const RECT lane{x0 - 10, 0, x0 + 190, 40};
-        paint.DrawBlock(dc, &track, lane, TRUE, &block);
-        const RECT r = block.GetRect();
-        const int left = 10 + (r.left - x0);
-        const int mid = left + (r.right - r.left) / 2;
+        const Drawn d = DrawOne(paint, color, c.locked, true, 20);
+        const gfx::Image& img = d.img;
+        const int left = d.left, mid = d.mid;
         if (c.locked) {
             EXPECT_EQ(PixelAt(img, left, 20), RGB(0x69, 0x69, 0x69)) << c.name;
             EXPECT_EQ(PixelAt(img, mid, 3), color) << c.name;
@@ -169,21 +184,10 @@ TEST_F(PainterTest, ThemedLookFramesGripsAndDarkenedLocks) {
         {"plain", false, false, darkened, color, color},
     };
     for (const Case& c : cases) {
-        gfx::Image img(200, 40);
-        gfx::Canvas dc(img);
-        dc.FillSolidRect(RECT{0, 0, 200, 40}, RGB(255, 255, 255));
-        CMyTrackBlock block;
-        block.SetColor(color);
-        block.SetLocked(c.locked);
-        block.SetPosition(0);
-        block.SetLength(100);
-        const int x0 = track.PositionToTrack(0);
-        dc.SetViewportOrg(10 - x0, 0);
-        const RECT lane{x0 - 10, 0, x0 + 190, 40};
-        paint.DrawBlock(dc, &track, lane, c.selected ? TRUE : FALSE, &block);
-        const RECT r = block.GetRect();
-        const int left = 10 + (r.left - x0);
-        const int mid = left + (r.right - r.left) / 2;
+        const Drawn d = DrawOne(paint, color, c.locked, c.selected, 100);
+        const gfx::Image& img = d.img;
+        const RECT& r = d.r;
+        const int left = d.left, mid = d.mid;
         EXPECT_EQ(PixelAt(img, mid, r.top), c.frame) << c.name;
         EXPECT_EQ(PixelAt(img, mid, r.top + 1), c.inner) << c.name;
         EXPECT_EQ(PixelAt(img, mid, (r.top + r.bottom) / 2), c.fill) << c.name;
