@@ -6,6 +6,7 @@
 
 #include "model/editorcontext/EditorContext.h"
 #include "settings/appsettings/AppSettings.h"
+#include "ui/scene/SceneCanvasView.h"
 #include "ui/scene/SceneDlg.h"
 #include "ui/timelinecore/MyTrackBlock.h"
 #include "ui/uihelpers/UiHelpers.h"
@@ -122,6 +123,23 @@ void CProgramScenePort::Redo() {
     if (ui::CSceneDlg* scene = ui::GetSceneDlg())
         if (ui::ISceneCanvas* canvas = scene->GetCanvas())
             canvas->Redo();
+}
+
+void CProgramScenePort::LayerOrAlignCommand(unsigned id) {
+    if (ui::CSceneDlg* scene = ui::GetSceneDlg(); scene && scene->IsWindow())
+        scene->SendMessage(wk::WM_COMMAND, wk::MAKEWPARAM(int(id), 0), 0);
+}
+
+void CProgramScenePort::CanvasCommand(unsigned id) {
+    ui::CSceneDlg* scene = ui::GetSceneDlg();
+    if (!scene || !scene->IsWindow())
+        return;
+    // The size commands are the canvas editor's own; the edit commands go through the scene
+    // window.
+    if (auto* view = dynamic_cast<ui::CSceneCanvasView*>(scene->GetCanvas()); view && id >= 26000)
+        view->RunCommand(UINT(id));
+    else
+        scene->SendMessage(wk::WM_COMMAND, wk::MAKEWPARAM(int(id), 0), 0);
 }
 
 void CProgramScenePort::AddFilesToScene(const std::vector<std::string>& files, int layer,

@@ -56,6 +56,8 @@ public:
     bool IsBusy() const override;
     void RepaintCanvas() override;
     void Redo() override;
+    void LayerOrAlignCommand(unsigned id) override;
+    void CanvasCommand(unsigned id) override;
     void AddFilesToScene(const std::vector<std::string>& files, int layer, bool atPoint, int x,
                          int y) override;
     void ShowFileWizard(const std::vector<std::string>& files) override;
