@@ -254,8 +254,13 @@ BOOL CTimeLineManager::OnInitDialog() {
         tips.initialDelay = 900;
         QC_LOG_INFO("Init timeline manager ToolTip context: done");
         if (m_bTimelineMode) {
-            QC_LOG_INFO("Init timeline ToolTip context (%p): start",
-                        static_cast<void*>(m_TrackControl.GetToolTipContext()));
+            wk::ToolTips* track = m_TrackControl.GetToolTipContext();
+            QC_LOG_INFO("Init timeline ToolTip context (%p): start", static_cast<void*>(track));
+            // The blocks' cards are markup tooltips.
+            track->SetStyle(7);
+            track->SetMargin(RECT{2, 2, 2, 2});
+            track->SetMaxTipWidth(ScaleX(800));
+            track->SetInitialDelay(900);
             QC_LOG_INFO("Init timeline ToolTip context: done");
         }
         m_nBarsLayoutId = CurrentLanguage();

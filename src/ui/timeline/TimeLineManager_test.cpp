@@ -182,6 +182,11 @@ TEST_F(TimeLineManagerTest, InitLogsToolTipContextAndBuildsTheSevenColumns) {
     Make();
     EXPECT_EQ(sink->Count("Init timeline manager ToolTip context ("), 1);
     EXPECT_EQ(sink->Count("Init timeline manager ToolTip context: done"), 1);
+    // The track control's cards: markup tooltips up to 800 px wide.
+    EXPECT_EQ(sink->Count("Init timeline ToolTip context: done"), 1);
+    EXPECT_EQ(Track().GetToolTipContext()->GetStyle(), 7);
+    EXPECT_EQ(Track().GetToolTipContext()->GetMaxTipWidth(), 800);
+    EXPECT_EQ(Track().GetToolTipContext()->GetInitialDelay(), 900);
     struct Expected {
         const char* caption;
         int width, icon;
