@@ -690,9 +690,12 @@ TEST_F(TimeLineEditsTest, HoveringAMixJointMarksItUntilThePointerLeavesTheTracks
     EXPECT_TRUE(Track().HasHoveredJoint());
     EXPECT_TRUE(Track().GetJointSide(Block("A")).first);
     EXPECT_TRUE(Track().GetJointSide(Block("B")).first);
-    // Away from the joint the pointer over a clip's middle hovers nothing.
+    EXPECT_TRUE(Block("A")->TransitionCardShown);
+    // Away from the joint the pointer over a clip's middle hovers nothing, and the clip shows
+    // its own card again.
     tl->OnLayerListMouseMove(row, kColumnTrack, POINT{Track().PositionToTrack(40), RowY(0)});
     EXPECT_FALSE(Track().HasHoveredJoint());
+    EXPECT_FALSE(Block("A")->TransitionCardShown);
     tl->OnLayerListMouseMove(row, kColumnTrack, POINT{Track().PositionToTrack(94), RowY(0)});
     ASSERT_TRUE(Track().HasHoveredJoint());
     tl->OnLayerListMouseMove(row, kColumnName, POINT{30, RowY(0)});

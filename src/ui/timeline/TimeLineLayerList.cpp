@@ -254,6 +254,17 @@ void CTimeLineManager::OnLayerListMouseMove(wk::ReportRow* row, int column, POIN
         const ::timeline::MixZoneHit hit =
             m_TrackControl.FindMixZonesAt(pt.x, pt.y, row, ScaleX(4), ScaleY(3));
         m_TrackControl.SetHoveredJoint(hit);
+        // Off a joint, a clip still carrying a transition card gets its own card back.
+        auto* record = dynamic_cast<CMyReportRecord*>(row->GetRecord());
+        auto* cell = record ? dynamic_cast<CMyTrackControlItem*>(record->GetTrackItem()) : nullptr;
+        if (cell && hit.Blocks.size() != 2) {
+            const wk::TrackBlockArray under = cell->HitTestBlocks(pt, nullptr);
+            auto* block = under.empty() ? nullptr : dynamic_cast<CMyTrackBlock*>(under[0]);
+            if (block && block->TransitionCardShown) {
+                block->UpdateTexts();
+                m_TrackControl.GetToolTipContext()->Reset();
+            }
+        }
         return;
     }
     if (m_TrackControl.HasHoveredJoint())
