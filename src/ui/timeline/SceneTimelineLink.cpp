@@ -6,6 +6,7 @@
 
 #include "model/editorcontext/EditorContext.h"
 #include "settings/appsettings/AppSettings.h"
+#include "ui/scene/SceneAdding.h"
 #include "ui/scene/SceneCanvasView.h"
 #include "ui/scene/SceneDlg.h"
 #include "ui/timelinecore/MyTrackBlock.h"
@@ -152,6 +153,16 @@ void CProgramScenePort::AddFilesToScene(const std::vector<std::string>& files, i
 void CProgramScenePort::ShowFileWizard(const std::vector<std::string>& files) {
     if (ui::CSceneDlg* scene = ui::GetSceneDlg())
         scene->GetAddDialogs()->ShowFileWizard(files, nullptr, 0);
+}
+
+bool CProgramScenePort::HasDraggedItems() const {
+    return !ui::DraggedResources().empty();
+}
+
+void CProgramScenePort::DropDraggedItems(int screenX, int screenY, int layer) {
+    if (ui::CSceneDlg* scene = ui::GetSceneDlg();
+        scene && scene->AddDraggedResources(POINT{screenX, screenY}, layer))
+        RepaintCanvas();
 }
 
 void CProgramScenePort::ShowObjectMenu(unsigned menuId, int screenX, int screenY,

@@ -61,6 +61,8 @@ public:
     void AddFilesToScene(const std::vector<std::string>& files, int layer, bool atPoint, int x,
                          int y) override;
     void ShowFileWizard(const std::vector<std::string>& files) override;
+    bool HasDraggedItems() const override;
+    void DropDraggedItems(int screenX, int screenY, int layer) override;
     void ShowObjectMenu(unsigned menuId, int screenX, int screenY,
                         const std::vector<unsigned>& removed) override;
     // The window the context menu's command goes to.

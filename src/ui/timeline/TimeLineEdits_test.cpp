@@ -69,6 +69,10 @@ public:
         std::vector<unsigned> removed;
     };
     std::vector<Menu> menus;
+    bool draggedItems = false;
+    std::vector<int> itemDrops;
+    bool HasDraggedItems() const override { return draggedItems; }
+    void DropDraggedItems(int, int, int layer) override { itemDrops.push_back(layer); }
     void ShowObjectMenu(unsigned id, int, int, const std::vector<unsigned>& removed) override {
         menus.push_back({id, removed});
     }
@@ -821,4 +825,19 @@ TEST_F(TimeLineEditsTest, ARowClickClearsTheSelectedPointOfAFreeShape) {
     row->GetTrackItem()->Add(block);
     tl->OnLayerListClick(row, kColumnTrack);
     EXPECT_EQ(shape->GetSelectedPoint(), -1);
+}
+
+// Items the panes drag (library resources) dropped on a row go to the scene window with the row's
+// layer as the target.
+TEST_F(TimeLineEditsTest, PaneItemsDroppedOnARowGoToItsLayer) {
+    Make();
+    scene.draggedItems = true;
+    CTimeLineManager::RowDrop drop;
+    drop.target = RowRecord(Track(), RowOf("C"));
+    drop.above = false; // shown last-first: below a row is that row's layer
+    drop.point = At("C");
+    tl->OnDrop(drop);
+    ASSERT_EQ(scene.itemDrops.size(), 1u);
+    EXPECT_EQ(scene.itemDrops[0], LayerOf("C")->GetObjectId() | 0x40000000);
+    EXPECT_TRUE(scene.added.empty());
 }

@@ -208,6 +208,13 @@ void CTimeLineManager::OnDrop(const RowDrop& drop) {
         m_pMain->UpdateCommandBars();
         return;
     }
+    if (drop.files.empty() && m_pScene->HasDraggedItems()) {
+        // The panes' own items (library resources) go where the pointer let them go.
+        POINT screen = drop.point;
+        m_TrackControl.ClientToScreen(&screen);
+        m_pScene->DropDraggedItems(screen.x, screen.y, DropTargetLayer(drop.target, drop.above));
+        return;
+    }
     if (!drop.files.empty()) {
         if (drop.files.size() >= 2 &&
             m_pMain->MessageKey("Messages.OpenSeveralObjects", 0x308) == 2)
@@ -377,6 +384,8 @@ LRESULT CTimeLineManager::OnLayerListNotify(NMHDR* hdr) {
     }
     case RVN_BEFOREDROP: {
         auto* nm = reinterpret_cast<NMReportDragDrop*>(hdr);
+        if (m_pScene->HasDraggedItems())
+            return 1;
         std::string bytes;
         return nm->pDataObject && nm->pDataObject->GetBytes(CF_HDROP, bytes) ? 1 : 0;
     }

@@ -56,6 +56,10 @@ public:
     virtual void AddFilesToScene(const std::vector<std::string>& /*files*/, int /*layer*/,
                                  bool /*atPoint*/, int /*x*/, int /*y*/) {}
     virtual void ShowFileWizard(const std::vector<std::string>& /*files*/) {}
+    // Whether the panes drag items of their own (library resources) and, at a drop, their
+    // placing at the screen point on the target layer (as for files).
+    virtual bool HasDraggedItems() const { return false; }
+    virtual void DropDraggedItems(int /*screenX*/, int /*screenY*/, int /*layer*/) {}
     // Commands the timeline passes on: the scene window's layer and alignment commands and its
     // redo, and the canvas editor's paste, select-all and size commands.
     virtual void LayerOrAlignCommand(unsigned /*id*/) {}
