@@ -14,6 +14,7 @@
 #include "ui/timelinecore/BlockDrawRules.h"
 #include "ui/timelinecore/MyReportRecord.h"
 #include "ui/timelinecore/MyTrackBlock.h"
+#include "ui/timelinecore/MyTrackMarker.h"
 
 namespace {
 
@@ -110,6 +111,23 @@ int CTrackControlPaintManager::GetRowHeight(wk::ReportControl* control, wk::Repo
     if (!record)
         return kit;
     return kit + wk::ScaleY(GetTimelineRowExtraHeight(record->GetTrackItem()));
+}
+
+wk::TrackPaint::MarkerLook CTrackControlPaintManager::GetMarkerLook(wk::TrackControl* control,
+                                                                    wk::TrackMarker* marker) {
+    MarkerLook look = wk::TrackPaint::GetMarkerLook(control, marker);
+    auto* mine = dynamic_cast<CMyTrackMarker*>(marker);
+    if (!mine)
+        return look;
+    look.shown = mine->IsVisibleMarker() != FALSE;
+    look.caption = mine->IsCaptionVisible() != FALSE;
+    if (mine->GetIsInherited())
+        look.bodyBottom = 9;
+    if (!mine->IsUseDefaultColor()) {
+        look.halfWidth = 4;
+        look.pen = look.fill = mine->GetBackColor();
+    }
+    return look;
 }
 
 std::string CTrackControlPaintManager::FormatTime(int time) {

@@ -26,6 +26,9 @@ public:
     int DrawBlock(gfx::Canvas& dc, wk::TrackControl* control, const RECT& lane, BOOL selected,
                   wk::TrackBlock* block) override;
     std::string FormatTime(int time) override;
+    // The timeline's markers: hidden ones and their captions, a lower body for inherited ones,
+    // their own colour (a narrower house) unless they use the default one.
+    MarkerLook GetMarkerLook(wk::TrackControl* control, wk::TrackMarker* marker) override;
 
     // Draws the block's link badge at the area's left (at most once per block draw) and moves the
     // area's left past it.

@@ -13,6 +13,7 @@
 #include "ui/timeline/MyTrackControl.h"
 #include "ui/timelinecore/MyReportRecord.h"
 #include "ui/timelinecore/MyTrackBlock.h"
+#include "ui/timelinecore/MyTrackMarker.h"
 
 namespace {
 
@@ -196,4 +197,36 @@ TEST_F(PainterTest, ThemedLookFramesGripsAndDarkenedLocks) {
         if (c.selected)
             EXPECT_EQ(PixelAt(img, left + 2, (r.top + r.bottom) / 2), paint.m_clrGripFill);
     }
+}
+
+// Markers on the marker line: a hidden one is neither drawn nor hit; one in its own colour is a
+// narrower house of that colour; an inherited one's body ends higher.
+TEST_F(PainterTest, MarkersShowTheirColourAndHideWhenAsked) {
+    auto add = [&](int position, bool visible, bool ownColour, bool inherited) {
+        CMyTrackMarker* m = CMyTrackMarker::NewTrackMarker();
+        m->SetPosition(position);
+        m->SetVisibleMarker(visible);
+        m->SetCaptionVisible(FALSE);
+        m->SetUseDefaultColor(ownColour ? FALSE : TRUE);
+        m->SetBackColor(RGB(200, 0, 200));
+        m->SetIsInherited(inherited ? 1 : 0);
+        track.GetMarkers()->Add(m);
+        return m;
+    };
+    CMyTrackMarker* hidden = add(100, false, false, false);
+    CMyTrackMarker* own = add(200, true, true, false);
+    add(300, true, false, false);
+    add(400, true, false, true);
+    track.RedrawControl();
+    const gfx::Image img = h.Render(owner.m_hWnd);
+    EXPECT_EQ(hidden->GetRect().left, -1);
+    ASSERT_GE(own->GetRect().left, 0);
+    const RECT header = track.GetTimeHeaderRect();
+    const int y = header.bottom - 7; // inside every house's body
+    EXPECT_EQ(PixelAt(img, track.PositionToTrack(200), y), RGB(200, 0, 200));
+    EXPECT_NE(PixelAt(img, track.PositionToTrack(300), y), RGB(200, 0, 200));
+    // The inherited body ends 9 px above the line's bottom, the plain one 5 px above it.
+    const COLORREF body = PixelAt(img, track.PositionToTrack(300), y);
+    EXPECT_NE(PixelAt(img, track.PositionToTrack(400), y), body);
+    EXPECT_EQ(PixelAt(img, track.PositionToTrack(400), header.bottom - 11), body);
 }

@@ -170,6 +170,14 @@ void TrackPaint::DrawKey(gfx::Canvas& dc, TrackControl* control, const RECT& lan
     dc.SelectBrush(oldBrush);
 }
 
+TrackPaint::MarkerLook TrackPaint::GetMarkerLook(TrackControl* /*control*/,
+                                                 TrackMarker* /*marker*/) {
+    MarkerLook look;
+    look.pen = m_clrMarkerPen;
+    look.fill = m_clrMarkerFill;
+    return look;
+}
+
 RECT TrackPaint::GetMarkerRect(TrackControl* control, TrackMarker* marker) {
     if (!control || !marker)
         return RECT{-1, -1, -1, -1};
@@ -305,10 +313,11 @@ void TrackPaint::DrawTimeHeader(gfx::Canvas& dc, TrackControl* control) {
     for (int i = 0; i < markers->GetCount(); ++i) {
         TrackMarker* m = markers->GetAt(i);
         const int x = model.PositionToTrack(m->GetPosition());
-        m->SetRect(GetMarkerRect(control, m));
+        const MarkerLook look = GetMarkerLook(control, m);
+        m->SetRect(look.shown ? GetMarkerRect(control, m) : RECT{-1, -1, -1, -1});
         if (m->GetRect().left < 0)
             continue;
-        if (!m->GetCaption().empty()) {
+        if (look.caption && !m->GetCaption().empty()) {
             const int textWidth =
                 std::min<int>(gfx::MeasureText(m_fontText, m->GetCaption()).cx, ScaleX(100));
             const RECT box{x, h.top + ScaleY(2), x + textWidth + ScaleX(12), h.bottom - ScaleY(5)};
@@ -321,14 +330,15 @@ void TrackPaint::DrawTimeHeader(gfx::Canvas& dc, TrackControl* control) {
                         gfx::DT_VCENTER | gfx::DT_SINGLELINE | gfx::DT_END_ELLIPSIS |
                             gfx::DT_NOPREFIX);
         }
-        const int w = ScaleX(5);
+        const int w = ScaleX(look.halfWidth);
+        const int body = int(h.bottom) - ScaleY(look.bodyBottom);
         const POINT house[5] = {{x, int(h.bottom) - ScaleY(15)},
                                 {x + w, int(h.bottom) - ScaleY(10)},
-                                {x + w, int(h.bottom) - ScaleY(5)},
-                                {x - w, int(h.bottom) - ScaleY(5)},
+                                {x + w, body},
+                                {x - w, body},
                                 {x - w, int(h.bottom) - ScaleY(10)}};
-        const gfx::Pen oldPen = dc.SelectPen(gfx::Pen::Solid(m_clrMarkerPen));
-        const gfx::Brush oldBrush = dc.SelectBrush(gfx::Brush::Solid(m_clrMarkerFill));
+        const gfx::Pen oldPen = dc.SelectPen(gfx::Pen::Solid(look.pen));
+        const gfx::Brush oldBrush = dc.SelectBrush(gfx::Brush::Solid(look.fill));
         dc.Polygon(house, 5);
         dc.SelectPen(oldPen);
         dc.SelectBrush(oldBrush);

@@ -46,6 +46,15 @@ public:
     virtual void DrawWorkArea(gfx::Canvas& dc, TrackControl* control);
     // The ruler: its background, ticks and time labels.
     virtual void DrawTimeRuler(gfx::Canvas& dc, TrackControl* control);
+    // How a marker shows on the marker line: whether at all and with its caption, the half width
+    // of its house and how far above the line's bottom its body ends (96 DPI pixels), and its
+    // pen and fill (the painter's marker colours by default).
+    struct MarkerLook {
+        bool shown = true, caption = true;
+        int halfWidth = 5, bodyBottom = 5;
+        COLORREF pen = 0, fill = 0;
+    };
+    virtual MarkerLook GetMarkerLook(TrackControl* control, TrackMarker* marker);
     // The marker line (markers get their hit rectangles here) and the time cursor's head and line.
     virtual void DrawTimeHeader(gfx::Canvas& dc, TrackControl* control);
     // The time cursor's line over the rows.
