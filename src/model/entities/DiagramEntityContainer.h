@@ -79,6 +79,11 @@ public:
     virtual void Redo();
     virtual void Snapshot(std::optional<CUndoInfo> description = std::nullopt);
     virtual void ClearUndo();
+    // Forgets the newest undo step without restoring it (a cancelled edit that took it).
+    void DiscardLastSnapshot() {
+        if (!m_Undo.empty())
+            m_Undo.pop_back();
+    }
     virtual void ClearRedo();
 
     // ---- editing

@@ -54,27 +54,68 @@ void SyncPropertyInGroup(T* object, IGridItem* item, V T::*place,
         item->SetHighlight(false);
 }
 
-// The integer, bool, colour and enumeration forms differ only in the row kind they expect; a row of
-// another kind still lets the value be applied, but its highlight stays.
+// The same for a setting reached through an accessor (settings kept in a member struct):
+// field(T&) returns a reference to the value.
+template <class T, class Field>
+void SyncFieldInGroup(T* object, IGridItem* item, const Field& field,
+                      const PropertyChangeNotice* notice,
+                      const std::function<void(T&)>& after = {}) {
+    if (!object)
+        return;
+    auto* source = dynamic_cast<T*>(GetSynchSourceObject(object, notice));
+    const auto value = field(source ? *source : *object);
+    ForObjectAndGroup<T>(object, [&](T& target) {
+        field(target) = value;
+        if (after)
+            after(target);
+    });
+    if (item)
+        item->SetHighlight(false);
+}
+
+// The common part of the integer and colour forms: the row is already of the right class, or null.
+template <class T, class V>
+void SyncIntPropertyInGroup(T* object, IGridItem* item, V T::*place,
+                            const PropertyChangeNotice* notice) {
+    SyncPropertyInGroup(object, item, place, notice);
+}
+
+// The integer, colour, enumeration and double forms differ only in the row kind they expect; a row
+// of another kind still lets the value be applied, but its highlight stays.
 template <class T, class V>
 void SyncIntPropertyFromItem(T* object, IGridItem* item, V T::*place,
                              const PropertyChangeNotice* notice) {
-    SyncPropertyInGroup(object, item, place, notice);
-}
-template <class T, class V>
-void SynchBoolItemValue(T* object, IGridItem* item, V T::*place,
-                        const PropertyChangeNotice* notice) {
-    SyncPropertyInGroup(object, dynamic_cast<IGridBoolItem*>(item), place, notice);
+    SyncIntPropertyInGroup(object, item, place, notice);
 }
 template <class T, class V>
 void SynchColorItemValue(T* object, IGridItem* item, V T::*place,
                          const PropertyChangeNotice* notice) {
-    SyncPropertyInGroup(object, dynamic_cast<IGridColorItem*>(item), place, notice);
+    SyncIntPropertyInGroup(object, dynamic_cast<IGridColorItem*>(item), place, notice);
 }
 template <class T, class V>
 void SynchEnumItemValue(T* object, IGridItem* item, V T::*place,
                         const PropertyChangeNotice* notice) {
     SyncPropertyInGroup(object, dynamic_cast<IGridEnumItem*>(item), place, notice);
+}
+template <class T, class V>
+void SynchDoubleItemValue(T* object, IGridItem* item, V T::*place,
+                          const PropertyChangeNotice* notice) {
+    SyncPropertyInGroup(object, dynamic_cast<IGridDoubleItem*>(item), place, notice);
+}
+
+// After a check box's value went to the group: its synch button is disabled with the highlight
+// cleared, and a value taken from another member is shown in the box.
+void ShowSynchedBool(CBaseObject* object, IGridItem* item, bool value,
+                     const PropertyChangeNotice* notice);
+
+// Check boxes also show the copied value and disable their synch button.
+template <class T, class V>
+void SynchBoolItemValue(T* object, IGridItem* item, V T::*place,
+                        const PropertyChangeNotice* notice) {
+    auto* row = dynamic_cast<IGridBoolItem*>(item);
+    SyncPropertyInGroup(object, row, place, notice);
+    if (object && row)
+        ShowSynchedBool(object, row, object->*place != 0, notice);
 }
 
 // Whether any member of the object's edit group of the same class holds another value than the

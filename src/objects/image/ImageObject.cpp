@@ -11,6 +11,7 @@
 #include "base/objectkinds/ObjectKinds.h"
 #include "base/streams/StreamHelper.h"
 #include "model/entities/DiagramEntityContainer.h"
+#include "model/library/ImageFileChoice.h"
 #include "model/library/LibraryStorage.h"
 #include "model/library/MediaObjectCommon.h"
 #include "model/library/ResourceLibrary.h"
@@ -25,13 +26,10 @@ const FMTID FMTID_ImageObject{
 namespace {
 
 constexpr std::uint64_t kImageKindFlags = 0x100A | 0x3C0;
-// "Image format is not recognized. File '%s' can not be opened." / "Unknown image format".
-constexpr std::uint32_t kUnknownImageFormatText = 24003;
 // "The object is not associated with any ... resource." / "No resource indicated".
 constexpr std::uint32_t kNoResourceText = 24092;
 // Error icon and an OK button.
 constexpr DWORD kErrorOkFlags = 0x201;
-constexpr DWORD kChooseFileFlags = 0x1004;
 constexpr std::int32_t kBorderLimit = 0x7FFFFFFF;
 
 std::shared_ptr<IImageCroppingEditor>& CroppingEditor() {
@@ -396,29 +394,14 @@ bool CImageObject::ChooseImage(int chosenId, int command, int* restoreItem) {
             object->SetResource(0, resource);
     };
     if (chosenId < 1 || command == kImageBrowseCommand) {
-        const std::shared_ptr<qc::library::IResourceFileChooser> chooser =
-            qc::library::GetResourceFileChooser();
-        const std::optional<std::string> path =
-            chooser
-                ? chooser->ChooseFile(std::string(), qc::library::GetResourceFilter(kResourceImage),
-                                      kChooseFileFlags)
-                : std::nullopt;
-        if (!path) {
-            if (restoreItem)
-                *restoreItem = current;
-            return false;
-        }
         const std::shared_ptr<CResourceLibrary> shared = SharedLibraryOf(*this);
-        ResourceObjectRef added = shared ? shared->GetOrAddImage(*path) : ResourceObjectRef();
-        if (!added || !added->IsType(kResourceImage)) {
-            INT_PTR answer = 0;
-            msg::ShowMessageFormat(answer, msg::CMessage(kUnknownImageFormatText, kErrorOkFlags, 0),
-                                   nullptr, path->c_str());
+        const qc::library::ImageFileChoice choice = qc::library::ChooseImageFile(shared.get());
+        if (!choice.image) {
             if (restoreItem)
                 *restoreItem = current;
             return false;
         }
-        setOnGroup(ResourceRef(added.Get()));
+        setOnGroup(ResourceRef(choice.image.Get()));
         return true;
     }
     if (ResourceObjectRef found = library->FindResourceByID(chosenId, kResourceUnknown))

@@ -5,7 +5,11 @@
 #include <string>
 
 #include "base/objectkinds/ObjectKinds.h"
+#include "model/library/ImageFileChoice.h"
 #include "model/library/ResourceLibrary.h"
+#include "model/objectbase/ObjectGrid.h"
+#include "model/params/GridItemHelpers.h"
+#include "model/params/ParameterGrid.h"
 #include "model/objectbase/ObjectFactory.h"
 #include "model/objectbase/StoreContext.h"
 #include "model/params/EffectHelpers.h"
@@ -28,6 +32,7 @@ namespace {
 
 constexpr std::uint64_t kPolylineKindFlag = 0x800000;
 constexpr int kBrowseButton = 1002;
+constexpr int kBrowseText = 20110, kBrowseIcon = 114, kNotAssignedText = 26696;
 
 IPolylineGradientEditor* g_GradientEditor = nullptr;
 
@@ -480,7 +485,7 @@ void CPolylineObject::UpdateVariableItems(bool imagePen) {
     }
 }
 
-bool CPolylineObject::OnPropertyChanged(CBaseParameter* /*item*/) {
+bool CPolylineObject::OnPropertyChanged(CBaseParameter* /*item*/, bool browse) {
     bool result = false;
     const std::int32_t penMode = GetPenMode();
     const bool imagePen = penMode == kPenImage;
@@ -515,11 +520,23 @@ bool CPolylineObject::OnPropertyChanged(CBaseParameter* /*item*/) {
     if (Changed(FindParameter("P2Gradient"))) {
         RunGradientEditor();
     }
-    if (auto* image = dynamic_cast<CParameterEnum*>(FindParameter("Image")); Changed(image)) {
+    if (auto* image = dynamic_cast<CParameterEnum*>(FindParameter("Image"));
+        image && (browse || Changed(image))) {
         std::int32_t chosen = -1;
         image->GetKeyValue(0, &chosen);
         const std::int32_t current = m_PatternImage ? m_PatternImage->GetObjectID() : -1;
-        if (chosen != current) {
+        if (browse) {
+            auto library = std::dynamic_pointer_cast<CResourceLibrary>(GetResourceLibrary());
+            const qc::library::ImageFileChoice choice = qc::library::ChooseImageFile(library.get());
+            if (choice.image) {
+                std::lock_guard lock(m_Mutex);
+                SetPatternImage(ResourceRef(choice.image.Get()));
+                result = true;
+            } else {
+                image->SetKeyValue(0, current);
+                SetParamItemEnumValue(image, current);
+            }
+        } else if (chosen != current) {
             std::lock_guard lock(m_Mutex);
             if (chosen < 1) {
                 SetPatternImage({});
@@ -843,4 +860,39 @@ void CPolylineObject::AddTextPath(richtext::CTextPathTransformer& transformer, i
 void RegisterPolylineObjectClass(CObjectFactory& factory) {
     factory.Register(kClassPolyline,
                      [] { return static_cast<CBaseObject*>(new CPolylineObject()); });
+}
+
+void CPolylineObject::FillPropertyGrid(const GridRefreshContext& context) {
+    auto* image = dynamic_cast<CParameterEnum*>(FindParameter("Image"));
+    const auto library = GetResourceLibrary();
+    CResourceLibrary* store = library ? library->GetResourceStore() : nullptr;
+    if (image && !context.refresh) {
+        image->ClearItems();
+        image->AddItemById(kNotAssignedText, -1);
+        std::vector<CResourceLibrary::Constraint> entries;
+        if (store)
+            store->AddResourceConstraints(&entries, kResourceImage);
+        for (const auto& e : entries)
+            image->AddItem(e.text, std::int32_t(e.data));
+        image->SetKeyValue(0, std::int32_t(m_PatternImage ? m_PatternImage->GetObjectID() : -1));
+    }
+    CFreeShapeObject::FillPropertyGrid(context);
+    if (image && store && !context.refresh)
+        AddParamInplaceButton(image, kBrowseButton, kBrowseText, kBrowseIcon);
+    UpdatePenModeItems(GetPenMode());
+    UpdateVariableItems(GetPenMode() == kPenImage);
+    UpdatePatternItems();
+}
+
+int CPolylineObject::OnPropertyChanged(PropertyChange& change) {
+    const int base = CFreeShapeObject::OnPropertyChanged(change);
+    CBaseParameter* image = FindParameter("Image");
+    const bool browse = change.ButtonId() == kBrowseButton && image &&
+                        (image->OwnsGridItem(change.Item()) ||
+                         (change.Button() && image->OwnsGridItem(change.Button()->GetItem())));
+    const bool pattern = OnPropertyChanged(image && image->OwnsGridItem(change.Item()) ? image : nullptr,
+                                           browse);
+    if (pattern)
+        change.refillGrid = 1;
+    return base || pattern ? 1 : 0;
 }

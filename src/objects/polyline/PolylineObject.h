@@ -113,8 +113,13 @@ public:
     bool SetPatternImage(const ResourceRef& resource);
     const ResourceRef& GetPatternImage() const { return m_PatternImage; }
 
-    // Reacts to an edited grid item; the result tells whether a pattern image was assigned.
-    bool OnPropertyChanged(CBaseParameter* item);
+    // Reacts to an edited grid item; the result tells whether a pattern image was assigned. The
+    // browse flag: the "Image" row's "Browse" button was pressed.
+    bool OnPropertyChanged(CBaseParameter* item, bool browse = false);
+    // The grid: the free shape's and the parameters' rows, with the library's images and
+    // "Browse" on the "Image" row; an edit runs the free shape's handling, then the polyline's.
+    void FillPropertyGrid(const GridRefreshContext& context) override;
+    int OnPropertyChanged(PropertyChange& change) override;
     // Runs the gradient editor on the stop lists.
     void RunGradientEditor();
 

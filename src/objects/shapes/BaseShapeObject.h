@@ -7,9 +7,11 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "model/objectbase/DrawableObject.h"
+#include "model/params/GridItem.h"
 #include "pixel/agg_ext/GradientStops.h"
 #include "pixel/agg_ext/PixelFormat.h"
 #include "pixel/agg_ext/PointGradient.h"
@@ -126,6 +128,34 @@ enum GradientHandle : int {
 };
 constexpr int kHitGradientHandle = 10;
 
+class CBaseShapeObject;
+struct PropertyChange;
+
+// The gradient settings dialog: edits the shape's stops, colours and gradient settings in place;
+// true for OK.
+class IGradientSettingsDialog {
+public:
+    virtual ~IGradientSettingsDialog() = default;
+    virtual bool Run(CBaseShapeObject& shape) = 0;
+};
+// The dialog the program installs (null: the button does nothing).
+void SetGradientSettingsDialog(std::shared_ptr<IGradientSettingsDialog> dialog);
+std::shared_ptr<IGradientSettingsDialog> GetGradientSettingsDialog();
+
+// The in-place button of the pattern's "Image" row.
+constexpr int kShapePatternBrowseCommand = 1002;
+
+// The rows the shared shape items are made of (null: not made for this object).
+struct ShapeGridRows {
+    GridItemRef pen, penColor, thickness;
+    GridItemRef brush, pointMode, color, opacity, color2, opacity2, invert, gradientSettings;
+    GridItemRef type, mode, showVector, angle, length, relative;
+    GridItemRef abs[4], rel[4]; // X1, Y1, X2, Y2
+    GridItemRef aspect, scaleX, scaleY;
+    GridItemRef image, patternX, patternY, shiftX, shiftY;
+    GridItemRef antialiasing;
+};
+
 class CBaseShapeObject : public CDrawableObject {
 public:
     CBaseShapeObject();
@@ -186,6 +216,31 @@ public:
     // rectangle on screen.
     int HitTestHandles(POINT point, const RECT& rect) const;
 
+    // ---- the property grid
+    // Adds the pen, brush and anti-aliasing rows to the concrete shape's category; nothing when
+    // the edit group holds an object of another class.
+    void FillShapeProperties(IGridItem* category);
+    // Forgets the shape rows, then the drawable object's grid.
+    void FillPropertyGrid(const GridRefreshContext& context) override;
+    int OnPropertyChanged(PropertyChange& change) override;
+    // The coordinate form, the eight coordinates, the angle and the length; always false.
+    bool OnGradientVectorItemChanged(PropertyChange& change);
+    const ShapeGridRows& GetShapeGridRows() const { return m_ShapeRows; }
+
+    // ---- the edit group (this object first, then the shapes of its group)
+    std::vector<CBaseShapeObject*> WithShapeGroup();
+    // Coordinate 0..3 absolute X1, Y1, X2, Y2, 4..7 relative; the other form follows.
+    void SynchGradientCoordinate(int coordinate, double value, IGridItem* item);
+    void SynchGradientAngle(double degrees, IGridItem* item);
+    void SynchGradientLength(double length, IGridItem* item);
+    void SynchUseRelativeCoordinates(bool relative);
+    void SynchPatternById(int id);
+    void SynchPatternResource(const ResourceRef& resource);
+    void ToggleGradientVectorInGroup();
+    // Brings the form not in use in line with the one in use (by the object's own size).
+    void AlignOtherCoordinateForm();
+    double& GradientCoordinate(int coordinate);
+
     ShapeSettings& GetShapeSettings() { return m_Shape; }
     const ShapeSettings& GetShapeSettings() const { return m_Shape; }
     std::vector<GradientStop>& GetColorStops() { return m_ColorStops; }
@@ -235,6 +290,13 @@ private:
                            const PathRasterFiller& filler);
 
 private:
+    void ShowBrushRows();
+    void ShowVectorRows();
+    void MarkVectorRows();
+    bool ChangePattern(PropertyChange& change);
+    void RunGradientSettings();
+
+    ShapeGridRows m_ShapeRows;
     ShapeSettings m_Shape;
     std::vector<GradientStop> m_ColorStops;
     std::vector<GradientStop> m_AlphaStops;

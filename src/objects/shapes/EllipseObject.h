@@ -19,5 +19,10 @@ public:
     bool Save(CStorageWriter& writer, CSaveContext* context) override;
     void AssignDefaultName() override;
     void PreparePreOwnBufferedImage() override;
+    void FillPropertyGrid(const GridRefreshContext& context) override;
+    const GridItemRef& GetCategoryRow() const { return m_Category; }
     void PrepareImage(const FixedRect& target);
+
+private:
+    GridItemRef m_Category;
 };

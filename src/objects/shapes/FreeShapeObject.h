@@ -56,6 +56,9 @@ public:
     void PreparePreOwnBufferedImage() override;
     void InvalidateCache(bool withChildren = false) override;
     bool RefreshCurves() override;
+    void FillPropertyGrid(const GridRefreshContext& context) override;
+    int OnPropertyChanged(PropertyChange& change) override;
+    const GridItemRef& GetCategoryRow() const { return m_Category; }
     // While a point is edited the shape's rectangle moves without its points.
     bool HasShapeEditingState() const override {
         return m_EditedPoint != 0 || m_EditingPoints != 0;
@@ -152,4 +155,7 @@ protected:
     bool m_Fitting = false;
     std::int32_t m_EditedPoint = 0;
     std::uint8_t m_EditingPoints = 0;
+    // The category and the "Number of points" row a derived class shows (not owned by the shape).
+    GridItemRef m_Category;
+    GridItemRef m_PointCountRow;
 };

@@ -29,6 +29,13 @@ public:
                          const IDiagramEditor* editor) const override;
     bool BodyInRect(RECT rect) const override;
 
+    void FillPropertyGrid(const GridRefreshContext& context) override;
+    int OnPropertyChanged(PropertyChange& change) override;
+    struct GridRows {
+        GridItemRef category, pen, color, thickness, antialiasing;
+    };
+    const GridRows& GetGridRows() const { return m_Rows; }
+
     // Draws the canvas for the line's start and end on the frame, in 1/4096 pixel.
     void PrepareImage(const FixedRect& ends);
 
@@ -37,6 +44,7 @@ public:
     std::int32_t UseAntiAliasing = 1;
 
 private:
+    GridRows m_Rows;
     // Start and end of the line through the outline transform at the scale.
     void TransformedEnds(double zoom, const CRectD& rect, POINT& start, POINT& end) const;
     int HitCodeFor(POINT point, POINT start, POINT end, const RECT& handles) const;

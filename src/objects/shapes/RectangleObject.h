@@ -25,13 +25,23 @@ public:
     void PreparePreOwnBufferedImage() override;
     void ScaleParameterValues(double factor, CPointD offset, SIZE newSize, SIZE oldSize) override;
 
+    void FillPropertyGrid(const GridRefreshContext& context) override;
+    int OnPropertyChanged(PropertyChange& change) override;
+    // The "Round size" row and its "All", "cx" and "cy" children (null while no grid shows it).
+    struct RoundRows {
+        GridItemRef category, size, all, cx, cy;
+    };
+    const RoundRows& GetRoundRows() const { return m_RoundRows; }
+
     SIZE GetRoundSize() const { return m_RoundSize; }
     void SetRoundSize(SIZE size) { m_RoundSize = size; }
     // Draws into the canvas for a target rectangle in 1/4096 pixel.
     void PrepareImage(const FixedRect& target);
 
 private:
+    void ShowRoundRows();
     SIZE m_RoundSize{0, 0};
+    RoundRows m_RoundRows;
 };
 
 void RegisterShapeObjectClasses(CObjectFactory& factory);
