@@ -38,6 +38,7 @@
 #include "platform/win/Log.h"
 #include "platform/win/Text.h"
 #include "platform/window/core/App.h"
+#include "ui/controls/PopupCard.h"
 #include "settings/params/AppParams.h"
 #include "ui/canvas/Editor.h"
 #include "ui/canvas/WindowKeyboardLayout.h"
@@ -145,6 +146,8 @@ CQuillcutApp::CQuillcutApp(std::vector<std::string> arguments)
     RegisterProgramKinds();
     InstallLutFileChooser();
     InstallResourceFileChooser();
+    // Popup messages are drawn by the markup engine.
+    ui::SetPopupMarkupFactory(ui::CreateMarkupPopupPage);
     ui::InstallWindowKeyboardLayout();
     // A small address space lowers the memory thresholds to 80%.
     struct rlimit limit {};

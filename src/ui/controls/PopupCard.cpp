@@ -5,6 +5,7 @@
 
 #include <pugixml.hpp>
 
+#include "platform/window/core/Markup.h"
 #include "platform/window/core/Messages.h"
 #include "ui/icons/IconLoader.h"
 
@@ -302,6 +303,118 @@ RECT CPopupCard::GetLinkRect() const {
 }
 RECT CPopupCard::GetCheckBoxRect() const {
     return m->checkRect;
+}
+
+} // namespace qc::ui
+
+namespace qc::ui {
+
+struct CMarkupPopupPage::Data {
+    std::unique_ptr<wk::markup::Document> doc;
+    std::unique_ptr<CPopupCard> card; // pages with a visible check box
+    RECT laidOut{};
+};
+
+CMarkupPopupPage::CMarkupPopupPage() : m(std::make_unique<Data>()) {}
+CMarkupPopupPage::~CMarkupPopupPage() = default;
+
+const wk::markup::Document* CMarkupPopupPage::GetDocument() const {
+    return m->doc.get();
+}
+
+bool CMarkupPopupPage::UsesEngine() const {
+    return m->doc != nullptr;
+}
+
+bool CMarkupPopupPage::SetMarkupText(const std::string& markup) {
+    *m = Data{};
+    bool checkBox = false;
+    {
+        pugi::xml_document xml;
+        if (xml.load_buffer(markup.data(), markup.size(), pugi::parse_default, pugi::encoding_utf8))
+            if (pugi::xml_node box = xml.document_element().select_node(".//CheckBox").node())
+                checkBox = std::string(box.attribute("Visibility").value()) != "Collapsed";
+    }
+    if (!checkBox)
+        m->doc = wk::markup::Document::Parse(markup);
+    if (!m->doc) {
+        m->card = std::make_unique<CPopupCard>();
+        m->card->m_OnEvent = m_OnEvent;
+        m->card->m_Invalidate = m_Invalidate;
+        return m->card->SetMarkupText(markup);
+    }
+    wk::markup::Context context;
+    context.font = CardFont(false);
+    context.foreground = 0xFFFFFFFF;
+    context.dpi = wk::Dpi().x;
+    context.loadImage = [](const std::string& name) -> std::shared_ptr<const gfx::Image> {
+        gfx::Image picture = LoadPictureResource(name);
+        if (picture.IsNull())
+            return nullptr;
+        return std::make_shared<const gfx::Image>(std::move(picture));
+    };
+    m->doc->SetContext(context);
+    m->doc->Walk([this](wk::markup::Element& element) {
+        const std::string tag = element.Tag();
+        if (tag.empty())
+            return;
+        element.AddHandler("MouseLeftButtonUp",
+                           [this, tag](wk::markup::Element&, wk::markup::RoutedEventArgs& args) {
+                               if (m_OnEvent)
+                                   args.handled = m_OnEvent(tag, "Click");
+                               else
+                                   args.handled = true;
+                           });
+    });
+    return true;
+}
+
+SIZE CMarkupPopupPage::Measure(int maxWidth) {
+    if (m->card)
+        return m->card->Measure(maxWidth);
+    if (!m->doc)
+        return SIZE{0, 0};
+    return m->doc->Measure(SIZE{std::max(1, maxWidth), 1 << 20});
+}
+
+void CMarkupPopupPage::Draw(gfx::Canvas& dc, const RECT& rect) {
+    if (m->card) {
+        m->card->m_OnEvent = m_OnEvent;
+        m->card->m_Invalidate = m_Invalidate;
+        m->card->Draw(dc, rect);
+        return;
+    }
+    if (!m->doc)
+        return;
+    m->doc->Layout(rect);
+    m->laidOut = rect;
+    m->doc->Render(dc);
+}
+
+bool CMarkupPopupPage::OnMouse(UINT msg, POINT pt) {
+    if (m->card) {
+        m->card->m_OnEvent = m_OnEvent;
+        m->card->m_Invalidate = m_Invalidate;
+        return m->card->OnMouse(msg, pt);
+    }
+    if (!m->doc)
+        return false;
+    if (msg == wk::WM_MOUSEMOVE) {
+        if (m->doc->MouseMove(pt) && m_Invalidate)
+            m_Invalidate();
+        return m->doc->WantsHandCursor();
+    }
+    if (msg == wk::WM_LBUTTONDOWN) {
+        m->doc->MouseMove(pt);
+        return m->doc->WantsHandCursor();
+    }
+    if (msg == wk::WM_LBUTTONUP)
+        return m->doc->RaiseMouseEvent("MouseLeftButtonUp", pt);
+    return false;
+}
+
+std::unique_ptr<CPopupMarkup> CreateMarkupPopupPage() {
+    return std::make_unique<CMarkupPopupPage>();
 }
 
 } // namespace qc::ui

@@ -11,6 +11,10 @@
 
 #include "platform/window/core/PopupControl.h"
 
+namespace wk::markup {
+class Document;
+}
+
 namespace qc::ui {
 
 class CPopupMarkup : public wk::PopupContent {
@@ -26,6 +30,30 @@ using PopupMarkupFactory = std::function<std::unique_ptr<CPopupMarkup>()>;
 // The factory of popup pages (null: the built-in card).
 void SetPopupMarkupFactory(PopupMarkupFactory factory);
 std::unique_ptr<CPopupMarkup> CreatePopupMarkup();
+
+// A popup page drawn by the window layer's markup engine: laid out, hovered and clicked as the
+// markup says; a click on a tagged element reports "Click" with its tag. A page with a visible
+// check box (not among the engine's elements) is left to the built-in card.
+class CMarkupPopupPage : public CPopupMarkup {
+public:
+    CMarkupPopupPage();
+    ~CMarkupPopupPage() override;
+
+    bool SetMarkupText(const std::string& markup) override;
+    SIZE Measure(int maxWidth) override;
+    void Draw(gfx::Canvas& dc, const RECT& rect) override;
+    bool OnMouse(UINT msg, POINT pt) override;
+    // Whether the engine draws the page (false: the built-in card does).
+    bool UsesEngine() const;
+    // The engine's page (null when the card draws it).
+    const wk::markup::Document* GetDocument() const;
+
+private:
+    struct Data;
+    std::unique_ptr<Data> m;
+};
+// The factory of engine pages (installed by the program).
+std::unique_ptr<CPopupMarkup> CreateMarkupPopupPage();
 
 class CPopupCard : public CPopupMarkup {
 public:

@@ -9,6 +9,7 @@
 #include "base/appparams/AppParameters.h"
 #include "base/messages/Message.h"
 #include "platform/registry/Profile.h"
+#include "platform/window/core/Markup.h"
 #include "platform/window/core/CommonDialogs.h"
 #include "platform/window/headless/Harness.h"
 #include "settings/params/AppParams.h"
@@ -174,6 +175,34 @@ TEST_F(PopupTest, FadesStatesAndTheCloseLink) {
     ShowPopupMessage("No", "fading");
     EXPECT_EQ(Popup(0).GetPopupState(), wk::PopupState::Shown);
     EXPECT_TRUE(log.Has("without fading"));
+}
+
+TEST_F(PopupTest, TheMarkupEngineDrawsPagesAndTheirCloseLink) {
+    SetPopupMarkupFactory(CreateMarkupPopupPage);
+    ShowPopupMessage("Engine", "draws this card");
+    ASSERT_EQ(Count(), 1u);
+    auto* page = dynamic_cast<CMarkupPopupPage*>(CPopupHandler::GetMarkup(&Popup(0)));
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(page->UsesEngine());
+    h.Advance(250);
+    Popup(0).RedrawWindow();
+    h.Pump();
+    RECT link{};
+    page->GetDocument()->Walk([&](wk::markup::Element& e) {
+        if (e.Tag().rfind("MouseUp(CloseBtn", 0) == 0)
+            link = e.Rect();
+    });
+    ASSERT_GT(link.right - link.left, 0);
+    const wk::HWND popup = Popup(0).m_hWnd;
+    h.Click(popup, Centre(link));
+    EXPECT_EQ(Count(), 0u);
+
+    // A page with a visible check box is left to the card.
+    CMarkupPopupPage withBox;
+    EXPECT_TRUE(withBox.SetMarkupText(
+        "<Page><StackPanel><CheckBox Tag='MouseUp(AskBtn,1)'>ask</CheckBox></StackPanel></Page>"));
+    EXPECT_FALSE(withBox.UsesEngine());
+    SetPopupMarkupFactory(nullptr);
 }
 
 TEST_F(PopupTest, TemplatesTagsAndTheSiteCommand) {
