@@ -215,6 +215,12 @@ public:
     // -1, or 1 (start), 2 (end), 3 (the line between) for a point on screen over the object's
     // rectangle on screen.
     int HitTestHandles(POINT point, const RECT& rect) const;
+    // The canvas editor's handle drags: the handle under a point (the same as HitTestHandles),
+    // and a drag of handle 1..3 by the travel of the rectangle the editor moves (canvas units,
+    // from the frame rectangle at the start).
+    int GetPointHit(POINT point, const RECT& rect, const IDiagramEditor* editor) const override;
+    void BeginPointDrag(int handle) override;
+    void DragPoint(int handle, const CRectD& rect) override;
 
     // ---- the property grid
     // Adds the pen, brush and anti-aliasing rows to the concrete shape's category; nothing when
@@ -297,6 +303,8 @@ private:
     void RunGradientSettings();
 
     ShapeGridRows m_ShapeRows;
+    CRectD m_HandleDragFrame{};  // the frame when a handle drag began
+    CRectD m_HandleDragVector{}; // the vector's ends then
     ShapeSettings m_Shape;
     std::vector<GradientStop> m_ColorStops;
     std::vector<GradientStop> m_AlphaStops;

@@ -116,6 +116,61 @@ public:
     bool SplitBezierAtPoint(const std::vector<CServicePoint*>& points, std::size_t start,
                             std::size_t piece, CServicePoint& point, int maxIterations = 1000);
 
+    // ---- point editing
+    // The segment of one sub-shape's points through an 8 × 8 box (at 96 dpi, scaled by dpiScale)
+    // 4 pixels up and left of (x, y) × zoom: the start point's index and id, its track's mode and
+    // the curve piece hit; start id -1 without a hit. The last segment closes back to the first.
+    struct SegmentHit {
+        int startId = -1;
+        int mode = -1;
+        std::size_t start = 0;
+        std::size_t piece = 0;
+    };
+    SegmentHit FindSegmentAt(const std::vector<CServicePoint*>& points, double x, double y,
+                             double dpiScale = 1.0);
+    // Where a new control point goes: the id of the point it follows (-1: at the end) and the
+    // mode of that segment's track (of the last track without a hit, -1 without any). On a Bezier
+    // segment the new point is marked as just created and its handles keep the curve.
+    std::pair<int, int> FindInsertPosition(CServicePoint& point, double dpiScale = 1.0);
+    // Both handles of the points [first, end) set to zero; a sub-shape's start becomes closed.
+    void ResetPointHandles(const std::vector<CServicePoint*>& points, std::size_t first,
+                           std::size_t end);
+    // A gradient brush's vector follows the edges of the rectangle that moved from oldRect.
+    bool AdjustGradientToRect(const CRectD& oldRect);
+
+    // Handles of the points: type 32 + id a point, -(32 + id) the active handle of the selected
+    // point; the gradient vector's 1..3 come first while it is shown. -1: nothing.
+    int HitTestPoints(bool handlesOnly, POINT point, const RECT& rect, bool ctrl) const;
+    int GetHitCodeInRect(POINT point, const RECT& rect,
+                         const IDiagramEditor* editor) const override;
+    int HitTestHandleTypes(POINT point, const RECT& rect, bool ctrl) const;
+    void SelectHandle(int handleType);
+    // The canvas editor's protocol over the above: the handle type under a point (Ctrl read from
+    // the keyboard), choosing it, and dragging it by the rectangle the editor moves (canvas
+    // units: the point's rectangle, or the frame for the gradient's handles).
+    int GetPointHit(POINT point, const RECT& rect, const IDiagramEditor* editor) const override;
+    void SetActivePoint(int handleType) override { SelectHandle(handleType); }
+    int GetActivePoint() const override { return m_SelectedPoint > 0 ? 32 + m_SelectedPoint : -1; }
+    void BeginPointDrag(int handleType) override;
+    void DragPoint(int handleType, const CRectD& rect) override;
+    int GetSelectedHandle() const { return m_SelectedPoint; }
+    void BeginHandleDrag(int handleType, bool ctrl);
+    using CBaseShapeObject::GetFrameRect;
+    CRectD GetFrameRect(int handle) const override;
+    void SetFrameRect(int handle, double x1, double y1, double x2, double y2) override;
+    double GetRight(int handle) const override;
+    double GetBottom(int handle) const override;
+    double GetLeft(int handle) const override { return handle >= 32 || handle <= -32 ? GetRight(handle) : CBaseShapeObject::GetLeft(handle); }
+    double GetTop(int handle) const override { return handle >= 32 || handle <= -32 ? GetBottom(handle) : CBaseShapeObject::GetTop(handle); }
+    using CBaseShapeObject::GetBottom;
+    using CBaseShapeObject::GetLeft;
+    using CBaseShapeObject::GetRight;
+    using CBaseShapeObject::GetTop;
+    // The point keeps its place on the canvas while the rectangle is fitted to the points.
+    void KeepPointInPlace(CServicePoint& point);
+    // The control point with that object id among the children (null: none).
+    CServicePoint* FindPoint(int id) const;
+
     // Draws into the canvas for a target rectangle in 1/4096 pixel.
     void PrepareImage(const FixedRect& target);
 

@@ -1,8 +1,14 @@
-// Point editing of free shapes that needs no canvas: splitting a Bezier segment at a new point.
+// Point editing of free shapes: splitting a Bezier segment at a new point, finding the segment
+// a new point goes into, resetting handles, the gradient following the rectangle, and the points
+// of a shape that is not opened as handles of their own.
 
+#include <algorithm>
 #include <cmath>
 
+#include "model/params/InputState.h"
 #include "objects/shapes/FreeShapeObject.h"
+#include "platform/win/LineDDA.h"
+#include "platform/win/WinTypes.h"
 
 namespace {
 
@@ -108,4 +114,333 @@ bool CFreeShapeObject::SplitBezierAtPoint(const std::vector<CServicePoint*>& poi
     s.m_CPSymmetrical = e->m_CPSymmetrical = point.m_CPSymmetrical = false;
     InvalidateCache();
     return true;
+}
+
+// ---- finding segments and inserting points
+// ---------------------------------------------------------------------------------
+
+namespace {
+
+// The track start at or before points[i] (a sub-shape's first point).
+std::size_t TrackStartOf(const std::vector<CServicePoint*>& points, std::size_t i) {
+    while (i > 0 && points[i]->m_TrackStartPoint == 0)
+        --i;
+    return i;
+}
+
+// Whether the pixels of a line from a to b (zoomed) pass through the box.
+bool LineThroughBox(CPointD a, CPointD b, const RECT& box) {
+    return !LineDDA(int(std::lround(a.x)), int(std::lround(a.y)), int(std::lround(b.x)),
+                    int(std::lround(b.y)), [&](int x, int y) {
+                        const POINT p{x, y};
+                        return !PtInRect(&box, p);
+                    });
+}
+
+} // namespace
+
+CFreeShapeObject::SegmentHit CFreeShapeObject::FindSegmentAt(
+    const std::vector<CServicePoint*>& points, double x, double y, double dpiScale) {
+    SegmentHit hit;
+    if (points.empty())
+        return hit;
+    const double zoom = GetZoom();
+    UpdateCurves(points, zoom);
+    const LONG half = LONG(std::lround(4 * dpiScale)), side = LONG(std::lround(8 * dpiScale));
+    const LONG left = LONG(std::lround(x * zoom)) - half, top = LONG(std::lround(y * zoom)) - half;
+    const RECT box{left, top, left + side, top + side};
+    const auto zoomed = [zoom](CPointD p) { return CPointD{p.x * zoom, p.y * zoom}; };
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        const CServicePoint& s = *points[i];
+        const std::size_t trackStart = TrackStartOf(points, i);
+        // The end: the next point of the sub-shape, or back to its first point.
+        std::size_t next = i + 1;
+        if (next >= points.size() || points[next]->m_TrackStartPoint != 0)
+            next = trackStart;
+        const int mode = points[trackStart]->m_Mode;
+        const std::vector<CPointD>& curve = s.m_PathPoints;
+        if (mode == 4 && curve.size() >= 2) {
+            for (std::size_t k = 1; k < curve.size(); ++k)
+                if (LineThroughBox(zoomed(curve[k - 1]), zoomed(curve[k]), box))
+                    return {s.GetObjectId(), mode, i, k - 1};
+        } else if (next != i &&
+                   LineThroughBox(zoomed(Position(s)), zoomed(Position(*points[next])), box)) {
+            return {s.GetObjectId(), mode, i, 0};
+        }
+    }
+    return hit;
+}
+
+std::pair<int, int> CFreeShapeObject::FindInsertPosition(CServicePoint& point, double dpiScale) {
+    std::vector<CServicePoint*> points = CollectServicePoints();
+    points.erase(std::remove(points.begin(), points.end(), &point), points.end());
+    const CPointD at = Position(point);
+    // Each sub-shape in turn.
+    for (std::size_t first = 0; first < points.size();) {
+        std::size_t end = first + 1;
+        while (end < points.size() && points[end]->m_TrackStartPoint == 0)
+            ++end;
+        std::vector<CServicePoint*> sub(points.begin() + first, points.begin() + end);
+        const SegmentHit hit = FindSegmentAt(sub, at.x, at.y, dpiScale);
+        if (hit.startId >= 0) {
+            if (hit.mode == 4) {
+                point.SetPointFlag(CServicePointData::FlagNewShapeMode4, true);
+                SplitBezierAtPoint(sub, hit.start, hit.piece, point);
+            }
+            return {hit.startId, hit.mode};
+        }
+        first = end;
+    }
+    // No segment: the mode of the last track start.
+    for (std::size_t i = points.size(); i-- > 0;)
+        if (points[i]->m_TrackStartPoint != 0) {
+            if (points[i]->m_Mode == 4)
+                point.SetPointFlag(CServicePointData::FlagNewShapeMode4, true);
+            return {-1, points[i]->m_Mode};
+        }
+    if (point.m_Mode == 4)
+        point.SetPointFlag(CServicePointData::FlagNewShapeMode4, true);
+    return {-1, -1};
+}
+
+void CFreeShapeObject::ResetPointHandles(const std::vector<CServicePoint*>& points,
+                                         std::size_t first, std::size_t end) {
+    end = std::min(end, points.size());
+    for (std::size_t i = first; i < end; ++i) {
+        CServicePoint& p = *points[i];
+        p.ResetHandles();
+        p.SetPointFlag(CServicePointData::FlagHandlesChanged, true);
+        if (p.m_TrackStartPoint != 0)
+            p.SetClosedPolygon(true);
+    }
+    InvalidateCache();
+}
+
+bool CFreeShapeObject::AdjustGradientToRect(const CRectD& old) {
+    ShapeSettings& s = GetShapeSettings();
+    if (s.FillBackground != kBrushGradient)
+        return false;
+    const CRectD now = GetRectF();
+    const double w0 = old.right - old.left, h0 = old.bottom - old.top;
+    double w1 = now.right - now.left, h1 = now.bottom - now.top;
+    if (std::fabs(w1 - w0) + std::fabs(h1 - h0) < 1e-7)
+        return false;
+    const double dl = now.left - old.left, dt = now.top - old.top;
+    const double dr = now.right - old.right, db = now.bottom - old.bottom;
+    if (s.UseRelativeCoordinates == 0) {
+        s.AbsOffsetX1 -= dl;
+        s.AbsOffsetY1 -= dt;
+        s.AbsOffsetX2 += dr;
+        s.AbsOffsetY2 += db;
+    } else {
+        if (w1 == 0)
+            w1 = 1;
+        if (h1 == 0)
+            h1 = 1;
+        s.RelativeOffsetX1 = (w0 * s.RelativeOffsetX1 - dl) / w1;
+        s.RelativeOffsetX2 = (w0 * s.RelativeOffsetX2 + dr) / w1;
+        s.RelativeOffsetY1 = (h0 * s.RelativeOffsetY1 - dt) / h1;
+        s.RelativeOffsetY2 = (h0 * s.RelativeOffsetY2 + db) / h1;
+    }
+    InvalidateCache();
+    return true;
+}
+
+// ---- the points as handles of a shape that is not opened
+// ------------------------------------------------------------------
+
+namespace {
+constexpr int kPointHandle = 32;
+} // namespace
+
+CServicePoint* CFreeShapeObject::FindPoint(int id) const {
+    for (CBaseObject* child : GetChildren().GetObjects())
+        if (child && child->IsClassId(kClassControlPoint) && child->GetObjectId() == id)
+            return dynamic_cast<CServicePoint*>(child);
+    return nullptr;
+}
+
+int CFreeShapeObject::HitTestPoints(bool handlesOnly, POINT point, const RECT& rect,
+                                    bool ctrl) const {
+    if (handlesOnly && !ctrl)
+        return CBaseShapeObject::HitTestHandles(point, rect);
+    if (IsGradientVectorShown())
+        if (const int code = CBaseShapeObject::HitTestHandles(point, rect); code > 0)
+            return code;
+    IObjectsContainer* container = GetContainer();
+    const bool active = container && container->GetActiveObject() == this;
+    if (active || (container && container->IsTrackingMode()))
+        return IsGradientVectorShown() ? -1 : CBaseShapeObject::HitTestHandles(point, rect);
+    std::vector<CServicePoint*> points = const_cast<CFreeShapeObject*>(this)->CollectServicePoints();
+    const double zoom = GetZoom();
+    const SIZE marker = GetSelectionMarkerSize();
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        CServicePoint& p = *points[i];
+        const int id = p.GetObjectId();
+        if (id == m_SelectedPoint && !active) {
+            const std::size_t start = TrackStartOf(points, i);
+            if (points[start]->m_Mode == 4 && p.HitTestControlHandles(point) > 0 &&
+                (handlesOnly || p.HasControlHandles()))
+                return -(kPointHandle + id);
+        }
+        const CPointD at = Position(p);
+        const RECT box{LONG(std::lround(at.x * zoom - marker.cx / 2.0)),
+                       LONG(std::lround(at.y * zoom - marker.cy / 2.0)),
+                       LONG(std::lround(at.x * zoom + marker.cx / 2.0)),
+                       LONG(std::lround(at.y * zoom + marker.cy / 2.0))};
+        if (PtInRect(&box, point))
+            return kPointHandle + id;
+    }
+    return IsGradientVectorShown() ? -1 : CBaseShapeObject::HitTestHandles(point, rect);
+}
+
+int CFreeShapeObject::GetHitCodeInRect(POINT point, const RECT& rect,
+                                       const IDiagramEditor* editor) const {
+    const bool ctrl = IsCtrlKeyDown();
+    int b = CDrawableObject::GetHitCodeInRect(point, rect, editor);
+    if (GetShapeSettings().ShowRect == 0 && b != 1)
+        b = 0;
+    int d = HitTestPoints(false, point, rect, ctrl);
+    // A click on an unselected shape selects it first: its points count once it is selected.
+    if (!IsSelected() && (d > kPointHandle || d < -kPointHandle))
+        d = -1;
+    if (d < -kPointHandle)
+        return kHitGradientHandle;
+    if (d >= 1 && !(b >= 2 && !ctrl))
+        return kHitGradientHandle;
+    return b;
+}
+
+int CFreeShapeObject::HitTestHandleTypes(POINT point, const RECT& rect, bool ctrl) const {
+    const int d = HitTestPoints(false, point, rect, ctrl);
+    if (d < -kPointHandle)
+        return d;
+    if (ctrl && d > kPointHandle)
+        if (CServicePoint* p = FindPoint(d - kPointHandle);
+            p && p->HasControlHandles() && p->HitTestControlHandles(point) > 0)
+            return -d;
+    int b = CDrawableObject::GetHitCodeInRect(point, rect, nullptr);
+    if (GetShapeSettings().ShowRect == 0 && b != 1)
+        b = 0;
+    if (d >= 1 && b >= 2 && !ctrl)
+        return -1;
+    return d;
+}
+
+int CFreeShapeObject::GetPointHit(POINT point, const RECT& rect, const IDiagramEditor*) const {
+    return HitTestHandleTypes(point, rect, IsCtrlKeyDown());
+}
+
+void CFreeShapeObject::BeginPointDrag(int handleType) {
+    if (std::abs(handleType) <= kPointHandle) {
+        CBaseShapeObject::BeginPointDrag(handleType);
+        return;
+    }
+    BeginHandleDrag(handleType, IsCtrlKeyDown());
+}
+
+void CFreeShapeObject::DragPoint(int handleType, const CRectD& rect) {
+    if (std::abs(handleType) <= kPointHandle) {
+        CBaseShapeObject::DragPoint(handleType, rect);
+        return;
+    }
+    const double z = GetZoom() > 0 ? GetZoom() : 1.0;
+    SetFrameRect(handleType, rect.left * z, rect.top * z, rect.right * z, rect.bottom * z);
+}
+
+void CFreeShapeObject::SelectHandle(int handleType) {
+    m_SelectedPoint = handleType > kPointHandle ? handleType - kPointHandle : -1;
+}
+
+void CFreeShapeObject::BeginHandleDrag(int handleType, bool ctrl) {
+    if (std::abs(handleType) <= kPointHandle)
+        return;
+    CServicePoint* p = FindPoint(std::abs(handleType) - kPointHandle);
+    if (!p)
+        return;
+    const CRectD r = p->GetRectF();
+    m_DragStart[0] = r.left, m_DragStart[1] = r.top, m_DragStart[2] = r.right,
+    m_DragStart[3] = r.bottom;
+    if (handleType > 0)
+        return;
+    const int active = p->GetActiveHandle();
+    if (ctrl) {
+        if (!p->HasControlHandles()) {
+            p->SetPointFlag(CServicePointData::FlagNoHandles, true);
+            p->MirrorHandle(active);
+            p->m_CPSymmetrical = true;
+        } else {
+            p->SetPointFlag(CServicePointData::FlagNoHandles, false);
+        }
+    }
+    m_DragStart[0] = p->m_CP.X(active);
+    m_DragStart[1] = p->m_CP.Y(active);
+}
+
+void CFreeShapeObject::SetFrameRect(int handle, double x1, double y1, double x2, double y2) {
+    if (std::abs(handle) <= kPointHandle) {
+        CBaseShapeObject::SetFrameRect(handle, x1, y1, x2, y2);
+        return;
+    }
+    CServicePoint* p = FindPoint(std::abs(handle) - kPointHandle);
+    if (!p)
+        return;
+    const double zoom = GetZoom() > 0 ? GetZoom() : 1.0;
+    const double dx = x2 / zoom - m_DragStart[2], dy = y2 / zoom - m_DragStart[3];
+    if (handle < 0) {
+        p->MoveActiveHandle(m_DragStart[0] + dx, m_DragStart[1] + dy, IsCtrlKeyDown());
+        InvalidateCache();
+        return;
+    }
+    const double x = m_DragStart[2] + dx, y = m_DragStart[3] + dy;
+    p->CDiagramEntity::SetRect(x, y, x, y);
+    UpdateMotionLinks(p);
+    const CRectD moved = p->GetRectF();
+    m_DragStart[0] = moved.left, m_DragStart[1] = moved.top, m_DragStart[2] = moved.right,
+    m_DragStart[3] = moved.bottom;
+    KeepPointInPlace(*p);
+}
+
+CRectD CFreeShapeObject::GetFrameRect(int handle) const {
+    if (std::abs(handle) <= kPointHandle)
+        return CBaseShapeObject::GetFrameRect(handle);
+    const CServicePoint* p = FindPoint(std::abs(handle) - kPointHandle);
+    if (!p)
+        return {};
+    const CRectD r = p->GetRectF();
+    const double z = GetZoom();
+    return {r.left * z, r.top * z, r.right * z, r.bottom * z};
+}
+
+double CFreeShapeObject::GetRight(int handle) const {
+    if (std::abs(handle) <= kPointHandle)
+        return CBaseShapeObject::GetRight(handle);
+    const CServicePoint* p = FindPoint(std::abs(handle) - kPointHandle);
+    return p ? p->GetRectF().right * GetZoom() : -1;
+}
+
+double CFreeShapeObject::GetBottom(int handle) const {
+    if (std::abs(handle) <= kPointHandle)
+        return CBaseShapeObject::GetBottom(handle);
+    const CServicePoint* p = FindPoint(std::abs(handle) - kPointHandle);
+    return p ? p->GetRectF().bottom * GetZoom() : -1;
+}
+
+void CFreeShapeObject::KeepPointInPlace(CServicePoint& point) {
+    // The point's place on the canvas: its position through the shape's outline.
+    const auto onCanvas = [&]() {
+        const double zoom = GetZoom() > 0 ? GetZoom() : 1.0;
+        const CRectD r = point.GetRectF();
+        return CPointD{r.right * zoom, r.bottom * zoom};
+    };
+    const CPointD before = onCanvas();
+    FitRectToPoints(true);
+    const CPointD after = onCanvas();
+    const double zoom = GetZoom() > 0 ? GetZoom() : 1.0;
+    if (std::fabs(after.x - before.x) > 1e-6 || std::fabs(after.y - before.y) > 1e-6) {
+        const CRectD r = GetRectF();
+        const double sx = (before.x - after.x) / zoom, sy = (before.y - after.y) / zoom;
+        SetRect(r.left + sx, r.top + sy, r.right + sx, r.bottom + sy);
+    }
+    InvalidateCache();
 }

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "model/objectbase/ObjectTestDoubles.h"
 #include "objects/shapes/FreeShapeObject.h"
 
 namespace {
@@ -106,6 +107,199 @@ TEST(SplitBezierAtPoint, NothingChangesWithoutAnEndOrASettledSearch) {
         EXPECT_FALSE(seg.shape.SplitBezierAtPoint(seg.Points(), 1, 0, seg.N()));
         EXPECT_EQ(seg.E().m_CP, before);
     }
+}
+
+} // namespace
+
+// ---- a shape with points in a container
+// ------------------------------------------------------------------------------------
+
+namespace {
+
+using qc::objtest::CTestContainer;
+
+// A triangle (10, 10) (90, 10) (50, 70) in one track of the given mode, not opened.
+struct Triangle {
+    CTestContainer container;
+    CFreeShapeObject* shape = new CFreeShapeObject;
+    std::vector<CServicePoint*> points;
+
+    explicit Triangle(int mode = 0) {
+        shape->SetRect(10, 10, 90, 70);
+        shape->SetStartAndDurationQuiet(0, 100);
+        shape->SetObjectId(5);
+        container.AddTop(shape);
+        int id = 11;
+        for (CPointD p : {CPointD{10, 10}, CPointD{90, 10}, CPointD{50, 70}}) {
+            auto* point = new CServicePoint;
+            point->CDiagramEntity::SetRect(p.x, p.y, p.x, p.y);
+            point->SetStartAndDurationQuiet(0, 100);
+            point->SetObjectId(id++);
+            point->m_TrackStartPoint = points.empty() ? 1 : 0;
+            point->m_Mode = mode;
+            if (points.empty())
+                point->SetClosedPolygon(true);
+            shape->AddChild(point);
+            point->Release();
+            points.push_back(point);
+        }
+        container.Bind(shape);
+        shape->SetClipBorders(false);
+    }
+    ObjectRef NewPoint(double x, double y, int mode = 0) {
+        auto* p = new CServicePoint;
+        p->CDiagramEntity::SetRect(x, y, x, y);
+        p->m_Mode = mode;
+        return ObjectRef::Attach(p);
+    }
+    RECT Screen() const {
+        const CRectD r = shape->GetRectF();
+        return RECT{LONG(r.left), LONG(r.top), LONG(r.right), LONG(r.bottom)};
+    }
+};
+
+TEST(FreeShapeInsertion, SegmentsUnderANewPoint) {
+    Triangle t;
+    // The middle of the closing edge (50, 70) → (10, 10) and of the top edge.
+    ObjectRef top = t.NewPoint(50, 11);
+    EXPECT_EQ(t.shape->FindInsertPosition(*static_cast<CServicePoint*>(top.Get())),
+              (std::pair<int, int>{11, 0}));
+    ObjectRef closing = t.NewPoint(30, 40);
+    EXPECT_EQ(t.shape->FindInsertPosition(*static_cast<CServicePoint*>(closing.Get())).first, 13);
+    // A point up to 4 pixels below a segment (3 above) finds it at 96 dpi, twice that at 192.
+    struct Case {
+        double y;
+        double scale;
+        bool hit;
+    } cases[] = {{14, 1, true}, {15, 1, false}, {7, 1, true}, {6, 1, false},
+                 {18, 2, true}, {19, 2, false}, {3, 2, true}, {2, 2, false}};
+    for (const Case& c : cases) {
+        const auto hit = t.shape->FindSegmentAt(t.points, 50, c.y, c.scale);
+        EXPECT_EQ(hit.startId == 11, c.hit) << c.y << " at " << c.scale;
+    }
+    // Away from every segment: no position, the last track's mode.
+    ObjectRef away = t.NewPoint(50, 40);
+    EXPECT_EQ(t.shape->FindInsertPosition(*static_cast<CServicePoint*>(away.Get())),
+              (std::pair<int, int>{-1, 0}));
+
+    // A Bezier track without handles: the new point is marked and put onto the line.
+    Triangle bezier(4);
+    ObjectRef onCurve = bezier.NewPoint(50, 12, 4);
+    auto& p = *static_cast<CServicePoint*>(onCurve.Get());
+    EXPECT_EQ(bezier.shape->FindInsertPosition(p), (std::pair<int, int>{11, 4}));
+    EXPECT_TRUE(p.HasPointFlag(CServicePointData::FlagNewShapeMode4));
+    EXPECT_NEAR(p.GetRectF().top, 10, 1e-9);
+}
+
+TEST(FreeShapePointHandles, PointsAgainstTheFrameAndCtrl) {
+    Triangle t;
+    const RECT screen = t.Screen();
+    // (10, 10) is a point and the frame's top-left resize handle: the frame wins without Ctrl.
+    const POINT corner{10, 10};
+    const int frame = t.shape->CDrawableObject::GetHitCodeInRect(corner, screen, nullptr);
+    ASSERT_GE(frame, 2);
+    EXPECT_EQ(t.shape->HitTestPoints(false, corner, screen, false), 32 + 11);
+    t.shape->Select(1);
+    EXPECT_EQ(t.shape->GetHitCodeInRect(corner, screen, nullptr), frame);
+    EXPECT_EQ(t.shape->HitTestHandleTypes(corner, screen, false), -1);
+    EXPECT_EQ(t.shape->HitTestHandleTypes(corner, screen, true), 32 + 11);
+    // Without the frame shown the point is hit.
+    t.shape->GetShapeSettings().ShowRect = 0;
+    EXPECT_EQ(t.shape->GetHitCodeInRect(corner, screen, nullptr), kHitGradientHandle);
+    t.shape->Select(0);
+    EXPECT_EQ(t.shape->GetHitCodeInRect(corner, screen, nullptr), 0) << "not selected";
+    t.shape->Select(1);
+    // A point away from the frame's handles, and nothing between the points.
+    EXPECT_EQ(t.shape->HitTestPoints(false, POINT{50, 70}, screen, false), 32 + 13);
+    EXPECT_EQ(t.shape->HitTestPoints(false, POINT{50, 40}, screen, false), -1);
+    // The opened shape leaves its points to the editor.
+    t.container.Active = t.shape;
+    EXPECT_EQ(t.shape->HitTestPoints(false, POINT{50, 70}, screen, false), -1);
+    t.container.Active = nullptr;
+
+    // Selecting a handle type picks the point; the answers for an unknown point.
+    t.shape->SelectHandle(32 + 13);
+    EXPECT_EQ(t.shape->GetSelectedHandle(), 13);
+    t.shape->SelectHandle(2);
+    EXPECT_EQ(t.shape->GetSelectedHandle(), -1);
+    EXPECT_EQ(t.shape->GetRight(32 + 99), -1);
+    EXPECT_EQ(t.shape->GetRight(32 + 12), 90);
+    EXPECT_EQ(t.shape->GetTop(32 + 13), 70);
+}
+
+TEST(FreeShapePointHandles, DraggingPointsWithAndWithoutClipBorders) {
+    for (bool clip : {false, true}) {
+        Triangle t;
+        t.shape->SetClipBorders(clip);
+        t.shape->BeginHandleDrag(32 + 13, false);
+        t.shape->SetFrameRect(32 + 13, 0, 0, 50, 120);
+        EXPECT_EQ(t.points[2]->GetRectF(), (CRectD{50, 120, 50, 120}));
+        EXPECT_EQ(t.points[0]->GetRectF(), (CRectD{10, 10, 10, 10})) << "the others stay";
+        const CRectD r = t.shape->GetRectF();
+        if (clip)
+            EXPECT_EQ(r, (CRectD{10, 10, 90, 70}));
+        else
+            EXPECT_EQ(r, (CRectD{10, 10, 90, 120}));
+    }
+    // The editor's protocol: the point's moved rectangle in canvas units.
+    Triangle e;
+    e.shape->BeginPointDrag(32 + 12);
+    e.shape->DragPoint(32 + 12, {100, 0, 100, 0});
+    EXPECT_EQ(e.points[1]->GetRectF(), (CRectD{100, 0, 100, 0}));
+    EXPECT_EQ(e.shape->GetRectF(), (CRectD{10, 0, 100, 70}));
+    // Unknown points and types at or below 32 leave the points alone.
+    Triangle t;
+    t.shape->BeginHandleDrag(32 + 99, false);
+    t.shape->SetFrameRect(32 + 99, 0, 0, 500, 500);
+    EXPECT_EQ(t.shape->GetRectF(), (CRectD{10, 10, 90, 70}));
+}
+
+TEST(FreeShapePointHandles, CtrlOnAHandleDragSetsOrClearsTheNoHandlesMark) {
+    Triangle t(4);
+    CServicePoint& bare = *t.points[1];
+    t.shape->BeginHandleDrag(-(32 + 12), true);
+    EXPECT_TRUE(bare.HasPointFlag(CServicePointData::FlagNoHandles));
+    EXPECT_TRUE(bare.m_CPSymmetrical);
+    CServicePoint& handled = *t.points[2];
+    handled.m_CP.X(kOut) = 10;
+    handled.m_CP.X(kIn) = -10;
+    handled.SetPointFlag(CServicePointData::FlagNoHandles, true);
+    t.shape->BeginHandleDrag(-(32 + 13), true);
+    EXPECT_FALSE(handled.HasPointFlag(CServicePointData::FlagNoHandles));
+    // Dragging the active (out) handle of a symmetric point mirrors the other.
+    handled.m_CPSymmetrical = true;
+    t.shape->BeginHandleDrag(-(32 + 13), false);
+    t.shape->SetFrameRect(-(32 + 13), 0, 0, 50 + 20, 70 + 5);
+    EXPECT_DOUBLE_EQ(handled.m_CP.X(kOut), 30);
+    EXPECT_DOUBLE_EQ(handled.m_CP.X(kIn), -30);
+
+    // Resetting the track's handles closes its start.
+    t.points[0]->SetClosedPolygon(false);
+    t.shape->ResetPointHandles(t.points, 0, 3);
+    EXPECT_FALSE(handled.HasControlHandles());
+    EXPECT_TRUE(t.points[0]->IsClosedPolygon());
+    EXPECT_TRUE(handled.HasPointFlag(CServicePointData::FlagHandlesChanged));
+}
+
+TEST(FreeShapeGradient, TheVectorFollowsTheRectangleEdges) {
+    Triangle t;
+    ShapeSettings& s = t.shape->GetShapeSettings();
+    s.FillBackground = kBrushGradient;
+    // Relative: (0, 0) → (1, 1) over 80 × 60; the right edge moves out by 20.
+    t.shape->CDiagramEntity::SetRect(10, 10, 110, 70);
+    EXPECT_TRUE(t.shape->AdjustGradientToRect({10, 10, 90, 70}));
+    EXPECT_DOUBLE_EQ(s.RelativeOffsetX2, (80.0 + 20) / 100);
+    EXPECT_DOUBLE_EQ(s.RelativeOffsetX1, 0);
+    // A move without a size change does nothing; absolute offsets follow the edges.
+    EXPECT_FALSE(t.shape->AdjustGradientToRect({0, 10, 100, 70}));
+    s.UseRelativeCoordinates = 0;
+    s.AbsOffsetX1 = 5, s.AbsOffsetX2 = 70;
+    t.shape->CDiagramEntity::SetRect(0, 10, 110, 70);
+    EXPECT_TRUE(t.shape->AdjustGradientToRect({10, 10, 110, 70}));
+    EXPECT_DOUBLE_EQ(s.AbsOffsetX1, 15);
+    s.FillBackground = kBrushSolid;
+    t.shape->CDiagramEntity::SetRect(0, 0, 10, 10);
+    EXPECT_FALSE(t.shape->AdjustGradientToRect({0, 10, 110, 70}));
 }
 
 } // namespace

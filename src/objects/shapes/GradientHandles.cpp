@@ -126,3 +126,34 @@ int CBaseShapeObject::HitTestHandles(POINT point, const RECT& rect) const {
     });
     return near ? 3 : -1;
 }
+
+int CBaseShapeObject::GetPointHit(POINT point, const RECT& rect, const IDiagramEditor*) const {
+    return HitTestHandles(point, rect);
+}
+
+void CBaseShapeObject::BeginPointDrag(int handle) {
+    if (handle < kGradientStart || handle > kGradientWhole) {
+        return;
+    }
+    m_HandleDragFrame = CDrawableObject::GetFrameRect();
+    m_HandleDragVector = GetFrameRect(kGradientWhole);
+}
+
+void CBaseShapeObject::DragPoint(int handle, const CRectD& rect) {
+    if (handle < kGradientStart || handle > kGradientWhole) {
+        return;
+    }
+    const double dx = rect.left - m_HandleDragFrame.left, dy = rect.top - m_HandleDragFrame.top;
+    const CRectD& v = m_HandleDragVector;
+    switch (handle) {
+    case kGradientStart:
+        SetFrameRect(handle, v.left + dx, v.top + dy, v.left + dx, v.top + dy);
+        break;
+    case kGradientEnd:
+        SetFrameRect(handle, v.right + dx, v.bottom + dy, v.right + dx, v.bottom + dy);
+        break;
+    default:
+        SetFrameRect(handle, v.left + dx, v.top + dy, v.right + dx, v.bottom + dy);
+        break;
+    }
+}

@@ -91,6 +91,25 @@ TEST(GradientHandles, DraggingWritesBothForms) {
     EXPECT_DOUBLE_EQ(shape.r.GetGradientVector().radians, 3 * M_PI / 2);
 }
 
+TEST(GradientHandles, TheEditorDragsAHandleByTheFramesTravel) {
+    Shape shape;
+    shape.r.SetGradientVectorShown(true);
+    const CRectD frame = shape.r.CDrawableObject::GetFrameRect();
+    const CRectD vector = shape.r.GetFrameRect(kGradientWhole);
+    shape.r.BeginPointDrag(kGradientEnd);
+    shape.r.DragPoint(kGradientEnd, {frame.left - 60, frame.top + 5, frame.right - 60,
+                                     frame.bottom + 5});
+    EXPECT_EQ(shape.r.GetFrameRect(kGradientWhole),
+              (CRectD{vector.left, vector.top, vector.right - 60, vector.bottom + 5}));
+    shape.r.BeginPointDrag(kGradientWhole);
+    shape.r.DragPoint(kGradientWhole, {frame.left + 10, frame.top, frame.right + 10, frame.bottom});
+    EXPECT_EQ(shape.r.GetFrameRect(kGradientStart).left, vector.left + 10);
+    // Other handle numbers are not the vector's.
+    shape.r.BeginPointDrag(7);
+    shape.r.DragPoint(7, {0, 0, 1, 1});
+    EXPECT_EQ(shape.r.GetFrameRect(kGradientStart).left, vector.left + 10);
+}
+
 TEST(GradientHandles, AnObjectWithoutSizeKeepsItsRelativeValues) {
     for (CRectD rect : {CRectD{100, 50, 100, 150}, CRectD{100, 50, 300, 50}}) {
         Shape shape;
