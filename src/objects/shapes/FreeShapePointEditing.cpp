@@ -272,7 +272,14 @@ int CFreeShapeObject::HitTestPoints(bool handlesOnly, POINT point, const RECT& r
     if (active || (container && container->IsTrackingMode()))
         return IsGradientVectorShown() ? -1 : CBaseShapeObject::HitTestHandles(point, rect);
     std::vector<CServicePoint*> points = const_cast<CFreeShapeObject*>(this)->CollectServicePoints();
-    const double zoom = GetZoom();
+    // The points on the screen the rectangle is given in.
+    const CRectD own = GetRectF();
+    const double ow = own.right - own.left, oh = own.bottom - own.top;
+    const double zx = std::fabs(ow) > 1e-9 ? (rect.right - rect.left) / ow : GetZoom();
+    const double zy = std::fabs(oh) > 1e-9 ? (rect.bottom - rect.top) / oh : GetZoom();
+    const auto onScreen = [&](CPointD p) {
+        return CPointD{rect.left + (p.x - own.left) * zx, rect.top + (p.y - own.top) * zy};
+    };
     const SIZE marker = GetSelectionMarkerSize();
     for (std::size_t i = 0; i < points.size(); ++i) {
         CServicePoint& p = *points[i];
@@ -283,11 +290,11 @@ int CFreeShapeObject::HitTestPoints(bool handlesOnly, POINT point, const RECT& r
                 (handlesOnly || p.HasControlHandles()))
                 return -(kPointHandle + id);
         }
-        const CPointD at = Position(p);
-        const RECT box{LONG(std::lround(at.x * zoom - marker.cx / 2.0)),
-                       LONG(std::lround(at.y * zoom - marker.cy / 2.0)),
-                       LONG(std::lround(at.x * zoom + marker.cx / 2.0)),
-                       LONG(std::lround(at.y * zoom + marker.cy / 2.0))};
+        const CPointD at = onScreen(Position(p));
+        const RECT box{LONG(std::lround(at.x - marker.cx / 2.0)),
+                       LONG(std::lround(at.y - marker.cy / 2.0)),
+                       LONG(std::lround(at.x + marker.cx / 2.0)),
+                       LONG(std::lround(at.y + marker.cy / 2.0))};
         if (PtInRect(&box, point))
             return kPointHandle + id;
     }

@@ -451,6 +451,11 @@ std::string CQuillcutDlg::GridPressButton(const std::string& path, int id) {
     if (!item)
         return "no single row \"" + path + "\"";
     const wk::PGItemRef hold(item);
+    // Button 0: the push button a button row shows over itself.
+    if (auto* row = dynamic_cast<CCustomItemButton*>(item); row && id == 0) {
+        row->OnButtonClicked();
+        return {};
+    }
     wk::PGInplaceButton* button = item->FindInplaceButton(id);
     if (!button) {
         // A push-button row: the row's own button is button 1.

@@ -1,0 +1,97 @@
+#!/bin/bash
+# Shape editing in the running program under Xvfb: the rounded rectangle's "Round size" set in the
+# properties window changes its corners on the canvas and undo brings them back; the gradient
+# rectangle's vector shown through its row, its end handle hit and dragged to the left ends the
+# ramp earlier, and undo restores the ramp; a point of the selected triangle dragged with Ctrl.
+#
+# usage: shape_editing.sh QUILLCUT QCDRIVE QCSCENE
+QUILLCUT=$1 QCDRIVE=$2 QCSCENE=$3
+. "$(dirname "$0")/lib.sh"
+
+"$QCSCENE" make-fixture shapes "$WORK/data" >/dev/null || fail "fixture"
+start "$WORK/data/shapes.vproj"
+drive settle >/dev/null
+CANVAS=$(drive dump canvas)
+check "dump canvas answers ($CANVAS)" test "$(echo "$CANVAS" | json .ok)" = true
+WND=$(echo "$CANVAS" | json .canvas.window)
+id_at() { echo "$CANVAS" | json ".canvas.objects[] | select(.rect == $1) | .id"; }
+ROUNDED=$(id_at "[20,20,140,100]")
+RAMP=$(id_at "[160,180,300,230]")
+TRIANGLE=$(id_at "[20,130,140,225]")
+check "the fixture's shapes are on the canvas ($ROUNDED $RAMP $TRIANGLE)" \
+    test -n "$ROUNDED" -a -n "$RAMP" -a -n "$TRIANGLE"
+client() { # client ID → "L T R B" of the object in the canvas window
+    drive dump canvas | jq -r --argjson id "$1" \
+        '.canvas.objects[] | select(.id == $id) | .client | "\(.[0]) \(.[1]) \(.[2]) \(.[3])"'
+}
+# shot ID FILE: the canvas rendered, cropped to the object.
+shot() {
+    local l t r b
+    read -r l t r b < <(client "$1")
+    drive render "$WND" "$WORK/canvas.png" >/dev/null
+    convert "$WORK/canvas.png" -crop "$((r - l))x$((b - t))+$l+$t" +repage "$2"
+}
+ae() { compare -metric AE "$1" "$2" null: 2>&1 | cut -d' ' -f1; }
+row() { drive dump grid | json "[.grid.rows[] | .. | objects | select(.caption? == \"$1\")][0] | $2"; }
+
+# The round size.
+drive select "$ROUNDED" >/dev/null || fail "select"
+drive settle >/dev/null
+check_eq "rectangle category" "Rectangle object settings" \
+    "$(drive dump grid | json '[.grid.rows[] | select(.category) | .caption] | last')"
+check_eq "round size shown" "12; 12" "$(row "Round size" .value)"
+shot "$ROUNDED" "$WORK/round_before.png"
+check "round size set" test "$(drive grid set '"Rectangle object settings/Round size"' '40; 40' \
+    | json .ok)" = true
+drive settle >/dev/null
+shot "$ROUNDED" "$WORK/round_after.png"
+check "the corners changed ($(ae "$WORK/round_before.png" "$WORK/round_after.png") px)" \
+    above "$(ae "$WORK/round_before.png" "$WORK/round_after.png")" 0
+drive command 22060 >/dev/null
+drive settle >/dev/null
+shot "$ROUNDED" "$WORK/round_undone.png"
+check_eq "undo restores the corners" 0 "$(ae "$WORK/round_before.png" "$WORK/round_undone.png")"
+
+# The gradient vector.
+drive select "$RAMP" >/dev/null
+drive settle >/dev/null
+shot "$RAMP" "$WORK/ramp_before.png"
+check "vector shown" test "$(drive grid button '".../Brush/Show gradient vector"' 0 | json .ok)" = true
+drive settle >/dev/null
+read -r L T R B < <(client "$RAMP")
+# The relative vector ends at the rectangle's bottom-right corner: 2 px inside it.
+HIT=$(drive hit "$WND" $((R - 2)) $((B - 2)))
+check_eq "the end handle is hit ($HIT)" 10 "$(echo "$HIT" | json .code)"
+drive drag "$WND" $((R - 2)) $((B - 2)) $((R - 62)) $((B - 2)) >/dev/null
+drive settle >/dev/null
+shot "$RAMP" "$WORK/ramp_after.png"
+column() { convert "$1" -crop "1x$((B - T))+$(((R - L) * 8 / 10))+0" -colorspace gray \
+    -format "%[fx:mean]" info:; }
+BEFORE=$(column "$WORK/ramp_before.png") AFTER=$(column "$WORK/ramp_after.png")
+check "the ramp ends earlier (column at 80 %: $BEFORE → $AFTER)" \
+    awk -v a="$AFTER" -v b="$BEFORE" 'BEGIN { exit !(a < b - 0.05) }'
+drive command 22060 >/dev/null
+drive settle >/dev/null
+shot "$RAMP" "$WORK/ramp_undone.png"
+check_eq "undo restores the ramp" 0 "$(ae "$WORK/ramp_before.png" "$WORK/ramp_undone.png")"
+
+# A point of the selected triangle: the frame's handle over it wins unless Ctrl is held; dragged
+# with Ctrl the lower point moves down and the rectangle follows the points.
+drive select "$TRIANGLE" >/dev/null
+drive settle >/dev/null
+read -r L T R B < <(client "$TRIANGLE")
+X=$(((L + R) / 2))
+CODE=$(drive hit "$WND" "$X" "$((B - 1))" | json .code)
+check "the frame's handle wins without Ctrl (code $CODE)" test "$CODE" -ge 2 -a "$CODE" != 10
+drive drag "$WND" "$X" "$((B - 1))" "$X" "$((B + 19))" ctrl >/dev/null
+drive settle >/dev/null
+read -r L2 T2 R2 B2 < <(client "$TRIANGLE")
+check "the triangle grew by the point's travel on screen ($B → $B2)" \
+    test "$L2 $T2 $R2" = "$L $T $R" -a $((B2 - B)) -ge 19 -a $((B2 - B)) -le 21
+drive command 22060 >/dev/null
+drive settle >/dev/null
+check_eq "undo puts the point back" "[20,130,140,225]" \
+    "$(drive dump canvas | jq -c --argjson id "$TRIANGLE" '.canvas.objects[] | select(.id == $id) | .rect')"
+screen
+quit
+scenario_end shape_editing
