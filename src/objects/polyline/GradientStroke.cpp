@@ -34,7 +34,66 @@ std::uint8_t Channel(double v) {
     return std::uint8_t(std::clamp(std::nearbyint(std::isfinite(v) ? v : 0.0), 0.0, 255.0));
 }
 
+// The pattern image's pixels as the outline pattern reads them.
+class PatternPixels {
+public:
+    using color_type = agg::rgba8;
+    PatternPixels(const std::uint8_t* bits, int width, int height, int stride)
+        : m_Bits(bits), m_Width(width), m_Height(height), m_Stride(stride) {}
+    unsigned width() const { return unsigned(m_Width); }
+    unsigned height() const { return unsigned(m_Height); }
+    agg::rgba8 pixel(int x, int y) const {
+        x = std::clamp(x, 0, m_Width - 1);
+        y = std::clamp(y, 0, m_Height - 1);
+        const std::uint8_t* p = m_Bits + std::ptrdiff_t(y) * m_Stride + std::ptrdiff_t(x) * 4;
+        return agg::rgba8(p[2], p[1], p[0], p[3]);
+    }
+
+private:
+    const std::uint8_t* m_Bits;
+    int m_Width, m_Height, m_Stride;
+};
+
+template <class Pattern, class Source>
+void StrokeWithPattern(ShapePath& path, const Source& source, double scaleX, double start,
+                       ShapeRenderTarget& target) {
+    agg::pattern_filter_bilinear_rgba8 filter;
+    Pattern pattern(filter);
+    pattern.create(source);
+    agg::renderer_outline_image<ShapeRenderer, Pattern> renderer(target.renderer, pattern);
+    renderer.scale_x(scaleX);
+    renderer.start_x(start);
+    agg::rasterizer_outline_aa<decltype(renderer), agg::line_coord_sat> rasterizer(renderer);
+    rasterizer.line_join(agg::outline_miter_accurate_join);
+    rasterizer.round_cap(false);
+    rasterizer.add_path(path);
+}
+
 } // namespace
+
+void DrawImagePatternStroke(ShapePath& path, const std::uint8_t* bits, int width, int height,
+                            int stride, double patternHeight, double scaleX, double start,
+                            ShapeRenderTarget& target) {
+    if (!bits || width < 1 || height < 1 || !std::isfinite(scaleX) || !(scaleX > 0) ||
+        !std::isfinite(start))
+        return;
+    const PatternPixels pixels(bits, width, height, stride);
+    const bool pow2 = (width & (width - 1)) == 0;
+    using Plain = agg::line_image_pattern<agg::pattern_filter_bilinear_rgba8>;
+    using Pow2 = agg::line_image_pattern_pow2<agg::pattern_filter_bilinear_rgba8>;
+    if (patternHeight > 0 && std::isfinite(patternHeight)) {
+        // Not below one row, nor beyond the outline renderer's reach.
+        const agg::line_image_scale<PatternPixels> scaled(pixels, std::clamp(patternHeight, 1.0, 4096.0));
+        if (pow2)
+            StrokeWithPattern<Pow2>(path, scaled, scaleX, start, target);
+        else
+            StrokeWithPattern<Plain>(path, scaled, scaleX, start, target);
+    } else if (pow2) {
+        StrokeWithPattern<Pow2>(path, pixels, scaleX, start, target);
+    } else {
+        StrokeWithPattern<Plain>(path, pixels, scaleX, start, target);
+    }
+}
 
 agg::rgba8 GradientColourAt(const std::vector<qc::pixel::agg_ext::MergedGradientStop>& table,
                             double position) {

@@ -19,4 +19,12 @@ void DrawGradientStroke(ShapePath& path, double width, double length,
                         const std::vector<qc::pixel::agg_ext::MergedGradientStop>& table,
                         ShapeRenderTarget& target);
 
+// The image pen: a 32-bit BGRA pattern (straight alpha, rows in image order `stride` bytes apart)
+// repeated along the path through AGG's outline image renderer. With patternHeight > 0 the
+// pattern is resampled to that many rows; scaleX stretches it along the path and start (pattern
+// pixels) is where the first vertex takes it from. A width that is a power of two wraps by a mask.
+void DrawImagePatternStroke(ShapePath& path, const std::uint8_t* bits, int width, int height,
+                            int stride, double patternHeight, double scaleX, double start,
+                            ShapeRenderTarget& target);
+
 } // namespace qc::polyline

@@ -6,6 +6,7 @@
 
 #include "base/objectkinds/ObjectKinds.h"
 #include "model/library/ImageFileChoice.h"
+#include "model/library/ResourceImage.h"
 #include "model/library/ResourceLibrary.h"
 #include "model/objectbase/ObjectGrid.h"
 #include "model/params/GridItemHelpers.h"
@@ -643,7 +644,13 @@ void CPolylineObject::MeasureControlPointSegments(const std::vector<CServicePoin
 }
 
 double CPolylineObject::GetStrokeMargin(double width) const {
-    // The image pen adds the pattern's scaled width once its renderer draws it.
+    // The image pen reaches out by the pattern's scaled width.
+    if (m_FramePenMode == kPenImage)
+        if (auto* resource = dynamic_cast<CResourceImage*>(m_PatternImage.Get());
+            resource && resource->EnsureImage())
+            return width + resource->GetImage().Width() * GetZoom() *
+                               EvaluateLong("PolylineImageX") / 10.0 * 0.01 *
+                               EvaluateLong("PolylineImageScale") / 10.0 * 0.01;
     return width;
 }
 
@@ -784,7 +791,33 @@ void CPolylineObject::DrawPathOutline(ShapePath& path, double penWidth, ShapeRen
         }
         const double visible = m_PathLength * GetZoom() * m_VisibleLength * 0.01;
         qc::polyline::DrawGradientStroke(path, penWidth, visible, m_GradientTable, target);
+    } else if (m_FramePenMode == kPenImage) {
+        DrawImagePen(path, target);
     }
+}
+
+void CPolylineObject::DrawImagePen(ShapePath& path, ShapeRenderTarget& target) {
+    auto* resource = dynamic_cast<CResourceImage*>(m_PatternImage.Get());
+    if (!resource || !resource->EnsureImage())
+        return;
+    CBufferedImage& image = resource->GetImage();
+    std::uint8_t* bits = nullptr;
+    {
+        std::lock_guard lock(image.Lock());
+        bits = image.GetBits();
+    }
+    if (!bits || image.BitsPerPixel() != 32)
+        return;
+    // Percent values after their divider.
+    const double z = GetZoom();
+    const double k = EvaluateLong("PolylineImageScale") / 10.0 * 0.01;
+    const double sx = EvaluateLong("PolylineImageX") / 10.0 * k * z * 0.01;
+    const double sy = EvaluateLong("PolylineImageY") / 10.0 * k * z * 0.01;
+    const double start = EvaluateLong("PolylineImageOffset") / 10.0 * 0.01 * image.Width();
+    const bool scaled = sx != 1.0 || sy != 1.0;
+    qc::polyline::DrawImagePatternStroke(path, bits, image.Width(), image.Height(), image.Stride(),
+                                         scaled ? image.Height() * sy : 0.0, scaled ? sx : 1.0,
+                                         start, target);
 }
 
 void CPolylineObject::PreparePreOwnBufferedImage() {

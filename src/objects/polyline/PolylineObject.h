@@ -122,6 +122,8 @@ public:
     int OnPropertyChanged(PropertyChange& change) override;
     // Runs the gradient editor on the stop lists.
     void RunGradientEditor();
+    // The image pen: the pattern image along the path, scaled by the image settings and zoom.
+    void DrawImagePen(ShapePath& path, ShapeRenderTarget& target);
 
     double GetStrokeWidth() const { return m_PenWidth; }
     void SetLineColor(std::uint32_t colour);

@@ -4,7 +4,9 @@
 
 #include <array>
 #include <cmath>
+#include <string>
 
+#include "model/library/ResourceImage.h"
 #include "model/objectbase/ObjectTestDoubles.h"
 #include "objects/polyline/GradientStroke.h"
 #include "objects/polyline/PolylineObject.h"
@@ -119,6 +121,99 @@ TEST(PolylineRender, GradientColourAt) {
     EXPECT_EQ(GradientColourAt(table, 2).a, 0);
     EXPECT_EQ(GradientColourAt({}, 0.5).a, 0);
     EXPECT_EQ(GradientColourAt(table, std::nan("")).r, 255);
+}
+
+} // namespace
+
+namespace {
+
+// A 32-bit pattern: columns below `split` red, the others blue, opaque.
+void FillHalves(CBufferedImage& image, int width, int height, int split) {
+    ASSERT_TRUE(image.Create(width, height, 32, true));
+    std::uint8_t* bits = image.GetBits();
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            std::uint8_t* p = bits + std::ptrdiff_t(y) * image.Stride() + x * 4;
+            p[0] = x < split ? 0 : 255, p[1] = 0, p[2] = x < split ? 255 : 0, p[3] = 255;
+        }
+}
+
+// The colour along a horizontal image-pen stroke from (0, 20) to (300, 20).
+struct PatternStroke {
+    CBufferedImage canvas;
+    CBufferedImage pattern;
+    PatternStroke(int width, int split, double height, double scale, double start) {
+        EXPECT_TRUE(canvas.Create(320, 40, 32, true));
+        FillHalves(pattern, width, 10, split);
+        ShapeRenderTarget target(canvas);
+        ShapePath path;
+        path.move_to(0, 20);
+        path.line_to(300, 20);
+        qc::polyline::DrawImagePatternStroke(path, pattern.GetBits(), pattern.Width(),
+                                             pattern.Height(), pattern.Stride(), height, scale,
+                                             start, target);
+    }
+    // 'r', 'b', '-' (transparent) or '?' at (x, y), y from the top.
+    char At(int x, int y) {
+        const std::uint8_t* p = canvas.GetBits() + std::ptrdiff_t(y) * canvas.Stride() + x * 4;
+        if (p[3] < 128)
+            return '-';
+        return p[2] > 200 && p[0] < 60 ? 'r' : p[0] > 200 && p[2] < 60 ? 'b' : '?';
+    }
+};
+
+TEST(PolylineImagePen, ThePatternRepeatsAlongThePath) {
+    struct Case {
+        int width, split;
+        double height, scale, start;
+        std::string along; // at x = 10, 60, 110 on the centre line
+        int halfHeight;    // rows coloured on each side of the centre line
+    } cases[] = {
+        {100, 50, 0, 1, 0, "rbr", 5},   // any width, unscaled
+        {100, 50, 0, 1, 50, "brb", 5},  // starting in the pattern's middle
+        {64, 32, 0, 1, 0, "rbb", 5},    // a power of two wraps at 64: x 110 takes column 46
+        {100, 50, 0, 2, 0, "rrb", 5},   // stretched twice along the path
+        {100, 50, 20, 1, 0, "rbr", 10}, // resampled to 20 rows
+    };
+    for (const Case& c : cases) {
+        PatternStroke s(c.width, c.split, c.height, c.scale, c.start);
+        std::string along;
+        for (int x : {10, 60, 110})
+            along += s.At(x, 20);
+        EXPECT_EQ(along, c.along) << c.width << " " << c.scale << " " << c.start;
+        EXPECT_NE(s.At(10, 20 - (c.halfHeight - 2)), '-') << c.height;
+        EXPECT_EQ(s.At(10, 20 - (c.halfHeight + 3)), '-') << c.height;
+    }
+    // Nothing without pixels or with a bad scale.
+    CBufferedImage canvas;
+    ASSERT_TRUE(canvas.Create(20, 20, 32, true));
+    ShapeRenderTarget target(canvas);
+    ShapePath path;
+    path.move_to(0, 10);
+    path.line_to(20, 10);
+    qc::polyline::DrawImagePatternStroke(path, nullptr, 10, 10, 40, 0, 1, 0, target);
+    std::uint8_t one[4] = {255, 255, 255, 255};
+    qc::polyline::DrawImagePatternStroke(path, one, 1, 1, 4, 0, std::nan(""), 0, target);
+    EXPECT_EQ(canvas.GetBits()[10 * canvas.Stride() + 10 * 4 + 3], 0);
+}
+
+TEST(PolylineImagePen, ThePolylineDrawsItsPatternImage) {
+    PolylineScene scene({{20, 40}, {300, 40}}, false);
+    scene.Set("PenMode", kPenImage);
+    auto* resource = new CResourceImage(nullptr);
+    FillHalves(resource->GetImage(), 100, 10, 50);
+    ASSERT_TRUE(scene.polyline->SetPatternImage(ResourceRef::Attach(resource)));
+    scene.polyline->InvalidateCache();
+    ASSERT_NE(scene.Prepare().GetBits(), nullptr);
+    EXPECT_EQ(scene.Bgr(30, 40)[2], 255);
+    EXPECT_EQ(scene.Bgr(90, 40)[0], 255);
+    // The image reaches out by the pattern's width.
+    EXPECT_EQ(scene.polyline->GetStrokeMargin(8), 8 + 100);
+    // Without a decodable pattern image nothing is drawn.
+    scene.polyline->SetPatternImage({});
+    scene.polyline->InvalidateCache();
+    scene.Prepare();
+    EXPECT_EQ(scene.Alpha(30, 40), 0);
 }
 
 } // namespace
