@@ -463,3 +463,11 @@ void CLayerObject::FillPropertyGrid(const GridRefreshContext& context) {
     if (cat)
         cat->Expand();
 }
+
+std::string GridCaptionText(int stringId, const char* english) {
+    std::string text = LoadStringById(stringId);
+    const std::size_t line = text.find('\n');
+    if (line != std::string::npos)
+        text.resize(line);
+    return text.empty() ? english : text;
+}

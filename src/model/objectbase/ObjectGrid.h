@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "model/params/GridItem.h"
+#include "model/params/GridItemHelpers.h"
 
 class CBaseObject;
 class CBaseParameter;
@@ -76,6 +77,22 @@ bool ShowsBlendingRows(const CBaseObject* object);
 template <class Value>
 void MarkDifferingValue(const CBaseObject* object, IGridItem* item,
                         const std::function<Value(const CBaseObject*)>& value);
+
+// The first line of a program string (its caption), or the English text while the string is
+// empty.
+std::string GridCaptionText(int stringId, const char* english);
+// Adds a row under the parent (when there is one), keeps a reference to it and takes its texts
+// from the program string (ids above 0); null rows are passed through.
+template <class T> T* AddKeptGridRow(IGridItem* parent, T* row, int stringId, GridItemRef& keep) {
+    if (!row)
+        return nullptr;
+    keep = GridItemRef::Adopt(row);
+    if (parent)
+        parent->AddChildItem(row);
+    if (stringId > 0)
+        SetGridItemTextsById(row, stringId);
+    return row;
+}
 
 // The services the object grid uses beyond the model.
 class IObjectGridServices {

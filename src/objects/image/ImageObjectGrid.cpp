@@ -20,29 +20,11 @@ constexpr int kFillText = 26082, kColorText = 26083, kOpacityText = 20328;
 // Icons of the in-place buttons.
 constexpr int kBrowseIcon = 114, kOriginalSizeIcon = 115, kCropToolsIcon = 117;
 
-std::string TextOf(int id, const char* english) {
-    std::string text = LoadStringById(id);
-    const size_t line = text.find('\n');
-    if (line != std::string::npos)
-        text.resize(line);
-    return text.empty() ? english : text;
-}
-
-template <class T> T* AddRow(IGridItem* parent, T* row, int stringId, GridItemRef& keep) {
-    if (!row)
-        return nullptr;
-    keep = GridItemRef::Adopt(row);
-    if (parent)
-        parent->AddChildItem(row);
-    SetGridItemTextsById(row, stringId);
-    return row;
-}
-
 void AddChoices(IGridItem* row, std::initializer_list<std::tuple<int, const char*, int>> choices) {
     if (!row)
         return;
     for (const auto& [id, english, value] : choices)
-        row->AddConstraint(TextOf(id, english), value);
+        row->AddConstraint(GridCaptionText(id, english), value);
 }
 
 std::string BordersText(const RECT& r) {
@@ -84,7 +66,7 @@ void CImageObject::FillPropertyGrid(const GridRefreshContext& context) {
     const Settings& s = m_Settings;
 
     IGridItem* category =
-        context.grid->AddGridCategory(TextOf(kCategoryText, "Image object settings"));
+        context.grid->AddGridCategory(GridCaptionText(kCategoryText, "Image object settings"));
     if (!category)
         return;
     m_Rows.category = GridItemRef(category);
@@ -92,7 +74,7 @@ void CImageObject::FillPropertyGrid(const GridRefreshContext& context) {
 
     if (CResourceLibrary* library = ReachableLibrary(*this)) {
         auto* image =
-            AddRow(category, factory->CreateEnumItem("Image", GetPictureId()), kImageText,
+            AddKeptGridRow(category, factory->CreateEnumItem("Image", GetPictureId()), kImageText,
                    m_Rows.image);
         if (image) {
             std::vector<CResourceLibrary::Constraint> entries;
@@ -109,7 +91,7 @@ void CImageObject::FillPropertyGrid(const GridRefreshContext& context) {
 
     if (m_Picture) {
         const std::int32_t w = m_Picture->m_nImageSizeCX, h = m_Picture->m_nImageSizeCY;
-        IGridItem* size = AddRow(
+        IGridItem* size = AddKeptGridRow(
             category, factory->CreateItem("Image size", qc::text::Format("%d x %d", w, h)),
             kImageSizeText, m_Rows.size);
         if (size) {
@@ -122,13 +104,13 @@ void CImageObject::FillPropertyGrid(const GridRefreshContext& context) {
                        pa->m_nImageSizeCY == pb->m_nImageSizeCY;
             });
             if (!IsPositionFrozen())
-                AddRow(size,
-                       factory->CreateButtonItem(TextOf(kOriginalSizeText, "Set the original size"),
+                AddKeptGridRow(size,
+                       factory->CreateButtonItem(GridCaptionText(kOriginalSizeText, "Set the original size"),
                                                  1, 1),
                        kOriginalSizeText, m_Rows.originalSize);
         }
 
-        IGridItem* borders = AddRow(
+        IGridItem* borders = AddKeptGridRow(
             category, factory->CreateItem("Cutted borders", BordersText(s.CuttedBorders)),
             kBordersText, m_Rows.borders);
         if (borders) {
@@ -137,20 +119,20 @@ void CImageObject::FillPropertyGrid(const GridRefreshContext& context) {
             });
             if (!group) {
                 AddItemInplaceButtonOn(borders, kImageCropToolsCommand, kCropToolsText, kCropToolsIcon);
-                AddRow(borders,
-                       factory->CreateButtonItem(TextOf(kCropToolsText, "Crop tools..."), 1, 1),
+                AddKeptGridRow(borders,
+                       factory->CreateButtonItem(GridCaptionText(kCropToolsText, "Crop tools..."), 1, 1),
                        kCropToolsText, m_Rows.cropTools);
             }
         }
 
         auto* stretch =
-            AddRow(category, factory->CreateBoolCtrlItem("Stretch image", s.StretchImage != 0, nullptr),
+            AddKeptGridRow(category, factory->CreateBoolCtrlItem("Stretch image", s.StretchImage != 0, nullptr),
                    kStretchText, m_Rows.stretch);
         MarkDiffering(group, this, stretch, [](const Self& a, const Self& b) {
             return (a.m_Settings.StretchImage != 0) == (b.m_Settings.StretchImage != 0);
         });
 
-        auto* mode = AddRow(category, factory->CreateEnumItem("Resize mode", s.Mode),
+        auto* mode = AddKeptGridRow(category, factory->CreateEnumItem("Resize mode", s.Mode),
                             kResizeModeText, m_Rows.resizeMode);
         AddChoices(mode, {{26072, "Nearest neighbor interpolation", 1},
                           {26073, "Linear interpolation", 2},
@@ -163,7 +145,7 @@ void CImageObject::FillPropertyGrid(const GridRefreshContext& context) {
             return a.m_Settings.Mode == b.m_Settings.Mode;
         });
 
-        auto* fill = AddRow(category, factory->CreateEnumItem("Fill background", s.FillBackground),
+        auto* fill = AddKeptGridRow(category, factory->CreateEnumItem("Fill background", s.FillBackground),
                             kFillText, m_Rows.fill);
         AddChoices(fill, {{28153, "Transparent", 0},
                           {28154, "Solid", 1},
@@ -175,12 +157,12 @@ void CImageObject::FillPropertyGrid(const GridRefreshContext& context) {
             });
             const bool blurred = s.FillBackground == kBackgroundBlurredFill;
             AddBlurredBackgroundItems(this, fill, m_Rows.blur, s.Blur, group);
-            auto* color = AddRow(fill, factory->CreateKitColorItem("Color", s.BackgroundColor),
+            auto* color = AddKeptGridRow(fill, factory->CreateKitColorItem("Color", s.BackgroundColor),
                                  kColorText, m_Rows.color);
             MarkDiffering(group, this, color, [](const Self& a, const Self& b) {
                 return a.m_Settings.BackgroundColor == b.m_Settings.BackgroundColor;
             });
-            auto* opacity = AddRow(fill, factory->CreateNumberItem("Opacity", s.Blur.Opacity),
+            auto* opacity = AddKeptGridRow(fill, factory->CreateNumberItem("Opacity", s.Blur.Opacity),
                                    kOpacityText, m_Rows.opacity);
             SetGridItemSpinRange(opacity, 0, 255);
             MarkDiffering(group, this, opacity, [](const Self& a, const Self& b) {

@@ -32,14 +32,6 @@ std::shared_ptr<IGradientSettingsDialog>& Dialog() {
     return dialog;
 }
 
-std::string TextOf(int id, const char* english) {
-    std::string text = LoadStringById(id);
-    const size_t line = text.find('\n');
-    if (line != std::string::npos)
-        text.resize(line);
-    return text.empty() ? english : text;
-}
-
 std::string KeyText(const std::string& key, const char* english) {
     std::string text;
     if (qc::base::CLanguageManager::Instance().TryGetStringByKey(key, text) && !text.empty())
@@ -47,21 +39,10 @@ std::string KeyText(const std::string& key, const char* english) {
     return english;
 }
 
-template <class T> T* AddRow(IGridItem* parent, T* row, int stringId, GridItemRef& keep) {
-    if (!row)
-        return nullptr;
-    keep = GridItemRef::Adopt(row);
-    if (parent)
-        parent->AddChildItem(row);
-    if (stringId > 0)
-        SetGridItemTextsById(row, stringId);
-    return row;
-}
-
 IGridEnumItem* AddEnum(IGridItem* parent, IGridItemFactory& f, const char* caption, int stringId,
                        int value, std::initializer_list<std::pair<std::string, int>> choices,
                        GridItemRef& keep) {
-    auto* row = AddRow(parent, f.CreateEnumItem(caption, value), stringId, keep);
+    auto* row = AddKeptGridRow(parent, f.CreateEnumItem(caption, value), stringId, keep);
     if (row) {
         for (const auto& [text, data] : choices)
             row->AddConstraint(text, data);
@@ -72,7 +53,7 @@ IGridEnumItem* AddEnum(IGridItem* parent, IGridItemFactory& f, const char* capti
 
 IGridDoubleItem* AddDouble(IGridItem* parent, IGridItemFactory& f, const char* caption,
                            int stringId, double value, GridItemRef& keep) {
-    return AddRow(parent, f.CreateDoubleItem(caption, value), stringId, keep);
+    return AddKeptGridRow(parent, f.CreateDoubleItem(caption, value), stringId, keep);
 }
 
 void SetDoubleRow(const GridItemRef& row, double value) {
@@ -134,27 +115,27 @@ void CBaseShapeObject::FillShapeProperties(IGridItem* category) {
     const bool group = !members.empty();
     const ShapeSettings& s = m_Shape;
     ShapeGridRows& r = m_ShapeRows;
-    const std::string transparent = TextOf(28153, "Transparent"), solid = TextOf(28154, "Solid");
+    const std::string transparent = GridCaptionText(28153, "Transparent"), solid = GridCaptionText(28154, "Solid");
 
     // The pen.
     IGridEnumItem* pen = AddEnum(category, f, "Pen", 26085, s.Transparency,
                                  {{transparent, 1}, {solid, 0}}, r.pen);
-    AddRow(pen, f.CreateKitColorItem("Color", s.ShapeColor), 26087, r.penColor);
-    AddRow(pen, f.CreateNumberItem("Thickness", s.LineWidth), 26088, r.thickness);
+    AddKeptGridRow(pen, f.CreateKitColorItem("Color", s.ShapeColor), 26087, r.penColor);
+    AddKeptGridRow(pen, f.CreateNumberItem("Thickness", s.LineWidth), 26088, r.thickness);
     SetGridItemSpinRange(r.thickness.Get(), 1, 1000);
 
     // The brush.
     IGridEnumItem* brush = nullptr;
     if (GetClassId() == kFreeShapeClass)
         brush = AddEnum(category, f, "Brush", 26080, s.FillBackground,
-                        {{transparent, 0}, {solid, 1}, {TextOf(28155, "Gradient"), 2},
+                        {{transparent, 0}, {solid, 1}, {GridCaptionText(28155, "Gradient"), 2},
                          {KeyText("Common.PointGradient", "Point gradient"), 4},
-                         {TextOf(28156, "Image pattern"), 3}},
+                         {GridCaptionText(28156, "Image pattern"), 3}},
                         r.brush);
     else
         brush = AddEnum(category, f, "Brush", 26080, s.FillBackground,
-                        {{transparent, 0}, {solid, 1}, {TextOf(28155, "Gradient"), 2},
-                         {TextOf(28156, "Image pattern"), 3}},
+                        {{transparent, 0}, {solid, 1}, {GridCaptionText(28155, "Gradient"), 2},
+                         {GridCaptionText(28156, "Image pattern"), 3}},
                         r.brush);
     if (auto* mode = AddEnum(brush, f, "PointGrMode", 0, s.PointGradient,
                              {{KeyText("Common.SoftLight", "Soft light"), 1},
@@ -163,34 +144,34 @@ void CBaseShapeObject::FillShapeProperties(IGridItem* category) {
                               {KeyText("Common.MixLight", "Mix light"), 3}},
                              r.pointMode))
         SetGridItemTextsByKey(mode, "Common.PointGrMode");
-    IGridItem* color = AddRow(brush, f.CreateKitColorItem("Color", s.BackgroundColor), 26083, r.color);
-    AddRow(color, f.CreateNumberItem("Opacity", s.BackgroundAlfa), 26084, r.opacity);
+    IGridItem* color = AddKeptGridRow(brush, f.CreateKitColorItem("Color", s.BackgroundColor), 26083, r.color);
+    AddKeptGridRow(color, f.CreateNumberItem("Opacity", s.BackgroundAlfa), 26084, r.opacity);
     SetGridItemSpinRange(r.opacity.Get(), 0, 255);
     IGridItem* color2 =
-        AddRow(brush, f.CreateKitColorItem("Color 2", s.BackgroundColor2), 28151, r.color2);
-    AddRow(color2, f.CreateNumberItem("Opacity", s.BackgroundAlfa2), 26084, r.opacity2);
+        AddKeptGridRow(brush, f.CreateKitColorItem("Color 2", s.BackgroundColor2), 28151, r.color2);
+    AddKeptGridRow(color2, f.CreateNumberItem("Opacity", s.BackgroundAlfa2), 26084, r.opacity2);
     SetGridItemSpinRange(r.opacity2.Get(), 0, 255);
-    AddRow(brush, f.CreateBoolCtrlItem("Invert colors", s.InvertColors != 0, nullptr), 28152,
+    AddKeptGridRow(brush, f.CreateBoolCtrlItem("Invert colors", s.InvertColors != 0, nullptr), 28152,
            r.invert);
     if (!group)
-        AddRow(brush,
-               f.CreateButtonItem(TextOf(28193, "Gradient settings..."), 1, 1), 28193,
+        AddKeptGridRow(brush,
+               f.CreateButtonItem(GridCaptionText(28193, "Gradient settings..."), 1, 1), 28193,
                r.gradientSettings);
     AddEnum(brush, f, "Type", 20301, s.GradientType,
-            {{TextOf(28160, "Linear X"), 0},
-             {TextOf(28161, "Linear XY"), 1},
-             {TextOf(28162, "Radial"), 2},
-             {TextOf(28163, "Diamond"), 3},
-             {TextOf(28164, "Conic"), 4},
-             {TextOf(28165, "Square root XY"), 5}},
+            {{GridCaptionText(28160, "Linear X"), 0},
+             {GridCaptionText(28161, "Linear XY"), 1},
+             {GridCaptionText(28162, "Radial"), 2},
+             {GridCaptionText(28163, "Diamond"), 3},
+             {GridCaptionText(28164, "Conic"), 4},
+             {GridCaptionText(28165, "Square root XY"), 5}},
             r.type);
     if (auto* mode = AddEnum(brush, f, "Mode", 0, s.GradientMode,
-                             {{TextOf(28170, "Simple"), 0},
-                              {TextOf(28171, "Reflected"), 1},
-                              {TextOf(28172, "Repeated"), 2}},
+                             {{GridCaptionText(28170, "Simple"), 0},
+                              {GridCaptionText(28171, "Reflected"), 1},
+                              {GridCaptionText(28172, "Repeated"), 2}},
                              r.mode))
-        mode->SetCaption(TextOf(20300, "Mode"));
-    AddRow(brush, f.CreateButtonItem(TextOf(28192, "Show gradient vector"), 1, 1), 28192,
+        mode->SetCaption(GridCaptionText(20300, "Mode"));
+    AddKeptGridRow(brush, f.CreateButtonItem(GridCaptionText(28192, "Show gradient vector"), 1, 1), 28192,
            r.showVector);
     const GradientVector v = GetGradientVector();
     if (auto* angle = AddDouble(brush, f, "Angle", 28182, v.degrees, r.angle)) {
@@ -201,7 +182,7 @@ void CBaseShapeObject::FillShapeProperties(IGridItem* category) {
         length->SetValue(qc::text::Format("%0.2f", v.length));
         SetGridItemSpinRange(length, kFullMin, kFullMax);
     }
-    AddRow(brush,
+    AddKeptGridRow(brush,
            f.CreateBoolItem("Use relative coordinates", s.UseRelativeCoordinates != 0, nullptr),
            28175, r.relative);
     static const char* const kAbs[4] = {"X1", "Y1", "X2", "Y2"};
@@ -212,9 +193,9 @@ void CBaseShapeObject::FillShapeProperties(IGridItem* category) {
     for (int i = 0; i < 4; ++i)
         AddDouble(brush, f, kRel[i], 28178 + i, GradientCoordinate(4 + i), r.rel[i]);
     AddEnum(brush, f, "Aspect scaling", 28185, s.AspectScaling,
-            {{TextOf(28186, "Don't use"), 0},
-             {TextOf(28187, "Aspect by X"), 1},
-             {TextOf(28188, "Aspect by Y"), 2}},
+            {{GridCaptionText(28186, "Don't use"), 0},
+             {GridCaptionText(28187, "Aspect by X"), 1},
+             {GridCaptionText(28188, "Aspect by Y"), 2}},
             r.aspect);
     AddDouble(brush, f, "Scale X", 28190, s.ScaleX, r.scaleX);
     AddDouble(brush, f, "Scale Y", 28191, s.ScaleY, r.scaleY);
@@ -226,7 +207,7 @@ void CBaseShapeObject::FillShapeProperties(IGridItem* category) {
 
     // The image pattern.
     if (CResourceLibrary* library = LibraryStore(*this)) {
-        if (auto* image = AddRow(brush, f.CreateEnumItem("Image", PatternId(*this)), 26221, r.image)) {
+        if (auto* image = AddKeptGridRow(brush, f.CreateEnumItem("Image", PatternId(*this)), 26221, r.image)) {
             std::vector<CResourceLibrary::Constraint> entries;
             library->AddResourceConstraints(&entries, kResourceImage);
             for (const auto& entry : entries)
@@ -235,17 +216,17 @@ void CBaseShapeObject::FillShapeProperties(IGridItem* category) {
             AddItemInplaceButtonOn(image, kShapePatternBrowseCommand, kBrowseText, kBrowseIcon);
         }
     }
-    const std::string reflected = TextOf(28171, "Reflected"), repeated = TextOf(28172, "Repeated");
+    const std::string reflected = GridCaptionText(28171, "Reflected"), repeated = GridCaptionText(28172, "Repeated");
     AddEnum(brush, f, "Repeat mode along the X", 28168, s.PatternModeX,
             {{reflected, 0}, {repeated, 1}}, r.patternX);
     AddEnum(brush, f, "Repeat mode along the Y", 28169, s.PatternModeY,
             {{reflected, 0}, {repeated, 1}}, r.patternY);
-    AddRow(brush, f.CreateNumberItem("X shift levels", s.PatternOffsetX), 26621, r.shiftX);
-    AddRow(brush, f.CreateNumberItem("Y shift levels", s.PatternOffsetY), 26622, r.shiftY);
+    AddKeptGridRow(brush, f.CreateNumberItem("X shift levels", s.PatternOffsetX), 26621, r.shiftX);
+    AddKeptGridRow(brush, f.CreateNumberItem("Y shift levels", s.PatternOffsetY), 26622, r.shiftY);
     SetGridItemSpinRange(r.shiftX.Get(), kFullMin, kFullMax);
     SetGridItemSpinRange(r.shiftY.Get(), kFullMin, kFullMax);
 
-    AddRow(category, f.CreateBoolCtrlItem("Antialiasing", s.UseAntiAliasing != 0, nullptr), 26089,
+    AddKeptGridRow(category, f.CreateBoolCtrlItem("Antialiasing", s.UseAntiAliasing != 0, nullptr), 26089,
            r.antialiasing);
 
     // The marks of values that differ in the group.
@@ -714,7 +695,7 @@ bool GroupOfOneClass(const CBaseObject& object) {
 
 IGridItem* AddCategory(const GridRefreshContext& context, int stringId, const char* english,
                        GridItemRef& keep) {
-    IGridItem* category = context.grid->AddGridCategory(TextOf(stringId, english));
+    IGridItem* category = context.grid->AddGridCategory(GridCaptionText(stringId, english));
     keep = GridItemRef(category);
     if (category && stringId > 0)
         SetGridItemTextsById(category, stringId);
@@ -738,11 +719,11 @@ void CRectangleObject::FillPropertyGrid(const GridRefreshContext& context) {
     if (!category)
         return;
     IGridItem* size =
-        AddRow(category, factory->CreateItem("Round size", RoundText(m_RoundSize)), 26241, r.size);
+        AddKeptGridRow(category, factory->CreateItem("Round size", RoundText(m_RoundSize)), 26241, r.size);
     if (size) {
-        AddRow(size, factory->CreateNumberItem("All", m_RoundSize.cx), 26242, r.all);
-        AddRow(size, factory->CreateNumberItem("cx", m_RoundSize.cx), 26243, r.cx);
-        AddRow(size, factory->CreateNumberItem("cy", m_RoundSize.cy), 26244, r.cy);
+        AddKeptGridRow(size, factory->CreateNumberItem("All", m_RoundSize.cx), 26242, r.all);
+        AddKeptGridRow(size, factory->CreateNumberItem("cx", m_RoundSize.cx), 26243, r.cx);
+        AddKeptGridRow(size, factory->CreateNumberItem("cy", m_RoundSize.cy), 26244, r.cy);
         for (const GridItemRef* row : {&r.all, &r.cx, &r.cy})
             SetGridItemSpinRange(row->Get(), 0, 1000);
         if (!GetEditGroup().empty())
@@ -849,11 +830,11 @@ void CLineObject::FillPropertyGrid(const GridRefreshContext& context) {
     if (!category)
         return;
     IGridEnumItem* pen = AddEnum(category, *factory, "Pen", 26085, 0,
-                                 {{TextOf(28154, "Solid"), 0}}, r.pen);
-    AddRow(pen, factory->CreateKitColorItem("Color", Color), 26087, r.color);
-    AddRow(pen, factory->CreateNumberItem("Thickness", LineWidth), 26088, r.thickness);
+                                 {{GridCaptionText(28154, "Solid"), 0}}, r.pen);
+    AddKeptGridRow(pen, factory->CreateKitColorItem("Color", Color), 26087, r.color);
+    AddKeptGridRow(pen, factory->CreateNumberItem("Thickness", LineWidth), 26088, r.thickness);
     SetGridItemSpinRange(r.thickness.Get(), 1, 1000);
-    AddRow(category, factory->CreateBoolCtrlItem("Antialiasing", UseAntiAliasing != 0, nullptr),
+    AddKeptGridRow(category, factory->CreateBoolCtrlItem("Antialiasing", UseAntiAliasing != 0, nullptr),
            26089, r.antialiasing);
     if (!GetEditGroup().empty()) {
         using L = CLineObject;
