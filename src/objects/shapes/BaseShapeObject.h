@@ -219,6 +219,9 @@ public:
     // and a drag of handle 1..3 by the travel of the rectangle the editor moves (canvas units,
     // from the frame rectangle at the start).
     int GetPointHit(POINT point, const RECT& rect, const IDiagramEditor* editor) const override;
+    // The arrow of the shown vector over the canvas image (context), for a selected shape with a
+    // gradient brush; rect is the object's rectangle in canvas pixels. Turned with the object.
+    void PostDrawServiceInRect(void* context, const CRectD& rect) override;
     void BeginPointDrag(int handle) override;
     void DragPoint(int handle, const CRectD& rect) override;
 

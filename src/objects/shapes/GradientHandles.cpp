@@ -1,6 +1,11 @@
 // The gradient vector as two extra handles of a shape: its geometry in both stored forms, moving
 // the ends and hitting them on screen.
 
+#include <agg_conv_stroke.h>
+#include <agg_path_storage.h>
+#include <agg_renderer_scanline.h>
+#include <agg_scanline_p.h>
+
 #include <cmath>
 
 #include "objects/shapes/BaseShapeObject.h"
@@ -156,4 +161,63 @@ void CBaseShapeObject::DragPoint(int handle, const CRectD& rect) {
         SetFrameRect(handle, v.left + dx, v.top + dy, v.right + dx, v.bottom + dy);
         break;
     }
+}
+
+void CBaseShapeObject::PostDrawServiceInRect(void* context, const CRectD& rect) {
+    auto* image = static_cast<qc::pixel::CBufferedImage*>(context);
+    if (!image || !IsSelected() || !m_ShowGradientVector || m_Shape.FillBackground != kBrushGradient) {
+        return;
+    }
+    if (image->BitsPerPixel() != 32) {
+        return;
+    }
+    {
+        std::lock_guard lock(image->Lock());
+        if (image->GetBits() == nullptr) {
+            return;
+        }
+    }
+    const ShapeSettings& s = m_Shape;
+    const double zoom = GetZoom();
+    const auto place = [&](double rel, double abs, double from, double to) {
+        return s.UseRelativeCoordinates != 0 ? from + (to - from) * rel : from + zoom * abs;
+    };
+    const CPointD start{place(s.RelativeOffsetX1, s.AbsOffsetX1, rect.left, rect.right),
+                        place(s.RelativeOffsetY1, s.AbsOffsetY1, rect.top, rect.bottom)};
+    const CPointD end{place(s.RelativeOffsetX2, s.AbsOffsetX2, rect.left, rect.right),
+                      place(s.RelativeOffsetY2, s.AbsOffsetY2, rect.top, rect.bottom)};
+    std::vector<CPointD> points{start, start, end, end};
+    GetOutlinePath(this, zoom, rect, &points, false);
+    // Canvas pixels are drawn at their place in the image, which starts at its origin.
+    const POINT origin = image->Origin();
+    const CPointD a{points[0].x - origin.x, points[0].y - origin.y};
+    const CPointD b{points[2].x - origin.x, points[2].y - origin.y};
+    const double dx = b.x - a.x, dy = b.y - a.y, length = std::hypot(dx, dy);
+    if (!(length > 0.5) || !std::isfinite(length)) {
+        return;
+    }
+    // The shaft, and a head 10 px long and 8 px wide at the end.
+    const double ux = dx / length, uy = dy / length, head = std::min(10.0, length);
+    const CPointD base{b.x - ux * head, b.y - uy * head};
+    ShapeRenderTarget target(*image);
+    ShapeRasterizer rasterizer;
+    agg::scanline_p8 sl;
+    const auto draw = [&](agg::rgba8 colour, double width) {
+        agg::path_storage shaft;
+        shaft.move_to(a.x, a.y);
+        shaft.line_to(base.x, base.y);
+        agg::conv_stroke<agg::path_storage> stroke(shaft);
+        stroke.width(width);
+        rasterizer.reset();
+        AddShapePath(rasterizer, stroke);
+        agg::path_storage tip;
+        tip.move_to(b.x, b.y);
+        tip.line_to(base.x - uy * 4, base.y + ux * 4);
+        tip.line_to(base.x + uy * 4, base.y - ux * 4);
+        tip.close_polygon();
+        AddShapePath(rasterizer, tip);
+        agg::render_scanlines_aa_solid(rasterizer, sl, target.renderer, colour);
+    };
+    draw(agg::rgba8(0, 0, 0, 160), 3.0);
+    draw(agg::rgba8(255, 255, 255, 255), 1.5);
 }

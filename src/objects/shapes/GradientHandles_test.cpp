@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "objects/shapes/RectangleObject.h"
+#include "pixel/image/BufferedImage.h"
 
 namespace {
 
@@ -108,6 +111,47 @@ TEST(GradientHandles, TheEditorDragsAHandleByTheFramesTravel) {
     shape.r.BeginPointDrag(7);
     shape.r.DragPoint(7, {0, 0, 1, 1});
     EXPECT_EQ(shape.r.GetFrameRect(kGradientStart).left, vector.left + 10);
+}
+
+TEST(GradientHandles, TheArrowIsDrawnForASelectedGradientAndTurnsWithTheObject) {
+    // White pixels of the canvas image in the upper and the left half of the shape's box.
+    const auto arrow = [](CBaseShapeObject& shape, const CRectD& rect) {
+        qc::pixel::CBufferedImage canvas;
+        EXPECT_TRUE(canvas.Create(400, 300, 32, true));
+        shape.PostDrawServiceInRect(&canvas, rect);
+        int white = 0, wide = 0, tall = 0;
+        int minX = 1000, maxX = -1, minY = 1000, maxY = -1;
+        for (int y = 0; y < 300; ++y)
+            for (int x = 0; x < 400; ++x) {
+                const std::uint8_t* p = canvas.GetBits() + std::ptrdiff_t(y) * canvas.Stride() + x * 4;
+                if (p[3] > 200 && p[0] > 200) {
+                    ++white;
+                    minX = std::min(minX, x), maxX = std::max(maxX, x);
+                    minY = std::min(minY, y), maxY = std::max(maxY, y);
+                }
+            }
+        wide = maxX - minX, tall = maxY - minY;
+        return std::array<int, 3>{white, wide, tall};
+    };
+    Shape shape; // a horizontal vector from (150, 100) to (250, 100)
+    ShapeSettings& s = shape.r.GetShapeSettings();
+    s.FillBackground = kBrushGradient;
+    const CRectD rect = shape.r.GetRectF();
+    EXPECT_EQ(arrow(shape.r, rect)[0], 0) << "not shown";
+    shape.r.SetGradientVectorShown(true);
+    EXPECT_EQ(arrow(shape.r, rect)[0], 0) << "not selected";
+    shape.r.Select(1);
+    const auto flat = arrow(shape.r, rect);
+    EXPECT_GT(flat[0], 50);
+    EXPECT_GE(flat[1], 95);
+    EXPECT_LE(flat[2], 10);
+    shape.r.SetRotateAngle(90);
+    const auto turned = arrow(shape.r, rect);
+    EXPECT_LE(turned[1], 10);
+    EXPECT_GE(turned[2], 95);
+    // Another brush: no arrow.
+    s.FillBackground = kBrushSolid;
+    EXPECT_EQ(arrow(shape.r, rect)[0], 0);
 }
 
 TEST(GradientHandles, AnObjectWithoutSizeKeepsItsRelativeValues) {
