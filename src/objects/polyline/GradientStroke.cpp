@@ -4,31 +4,14 @@
 #include <agg_rasterizer_outline_aa.h>
 #include <agg_renderer_outline_image.h>
 
+#include "pixel/agg_ext/OutlineGradient.h"
+
 #include <algorithm>
 #include <cmath>
 
 namespace qc::polyline {
 
 namespace {
-
-// Most pixels of path one pattern holds; longer paths repeat the last column.
-constexpr int kMaxPatternLength = 1 << 16;
-
-// One row of colours along the path, the same in every row of the stroke's width.
-class GradientColumns {
-public:
-    GradientColumns(std::vector<agg::rgba8> columns, int height)
-        : m_Columns(std::move(columns)), m_Height(height) {}
-    unsigned width() const { return unsigned(m_Columns.size()); }
-    unsigned height() const { return unsigned(m_Height); }
-    agg::rgba8 pixel(int x, int /*y*/) const {
-        return m_Columns[std::size_t(std::clamp(x, 0, int(m_Columns.size()) - 1))];
-    }
-
-private:
-    std::vector<agg::rgba8> m_Columns;
-    int m_Height;
-};
 
 std::uint8_t Channel(double v) {
     return std::uint8_t(std::clamp(std::nearbyint(std::isfinite(v) ? v : 0.0), 0.0, 255.0));
@@ -70,6 +53,130 @@ void StrokeWithPattern(ShapePath& path, const Source& source, double scaleX, dou
 }
 
 } // namespace
+
+double BuildGradientSegments(const std::vector<qc::pixel::agg_ext::MergedGradientStop>& table,
+                             double zoom, double wholeLength, double visiblePercent,
+                             double visibleStart, std::vector<PolylineSegmentStyle>& styles,
+                             std::vector<double>& lengths, double& startOffset) {
+    const auto colour = [](const qc::pixel::agg_ext::MergedGradientStop& s) {
+        SegmentColour c;
+        c.c[0] = s.red, c.c[1] = s.green, c.c[2] = s.blue, c.c[3] = s.alpha;
+        c.weight = 100;
+        return c;
+    };
+    const auto style = [](SegmentColour from, SegmentColour to, double end) {
+        PolylineSegmentStyle r;
+        r.start = from;
+        r.end = to;
+        r.endPosition = end;
+        return r;
+    };
+    const double e = zoom * visibleStart;
+    startOffset = 0;
+    if (std::fabs(e) > 1e-7 && !table.empty()) {
+        startOffset = e;
+        lengths.push_back(visibleStart);
+        styles.push_back(style(colour(table.front()), colour(table.front()), e));
+    }
+    const double total = zoom * wholeLength;
+    const double visible = total * visiblePercent * 0.01;
+    if (table.size() <= 1)
+        return total;
+    for (std::size_t k = 0; k + 1 < table.size(); ++k) {
+        const double from = k == 0 ? 0.0 : visible * table[k].offset;
+        const double to = visible * table[k + 1].offset;
+        styles.push_back(style(colour(table[k]), colour(table[k + 1]), to + startOffset));
+        lengths.push_back(to - from);
+    }
+    styles.push_back(style(colour(table.back()), colour(table.back()), total));
+    lengths.push_back(total - (startOffset + visible));
+    return total;
+}
+
+unsigned OutlineMaxHalfWidth(double width) {
+    const double w = std::isfinite(width) ? std::clamp(width, 0.0, 65536.0) : 0.0;
+    return (7u * unsigned(int(w + 1))) / 10u + 1u;
+}
+
+LineGradientPattern::LineGradientPattern(double penWidth, double totalLength,
+                                         const std::vector<PolylineSegmentStyle>& records,
+                                         const std::vector<double>& lengths,
+                                         std::uint32_t penColour)
+    : m_Height(int(std::ceil(penWidth))),
+      m_PatternWidth(int(std::lround(totalLength * 256))),
+      m_LineWidth(int(penWidth * 256 * 0.5 + 0.5) + 128),
+      m_YOffset(int(penWidth * 256 * 0.5 + 0.5) - 128), m_Records(records), m_Lengths(lengths),
+      m_Last(records.empty() ? 0 : records.size() - 1), m_Fallback(penColour) {}
+
+void LineGradientPattern::pixel(agg::rgba8* out, int x, int y) const {
+    // Across the stroke: the row and the fraction of it.
+    const int v = y + m_YOffset;
+    const int row = v >> 8, f = v & 255;
+    // Along the path.
+    const int u = (m_PatternWidth > 0 ? x % m_PatternWidth : x) + m_Dilation;
+    const double p = double(u >> 8) + double(u & 255) / 255.0;
+    std::uint8_t rgba[4];
+    if (m_Records.empty()) {
+        for (int k = 0; k < 4; ++k)
+            rgba[k] = std::uint8_t(m_Fallback >> (8 * k));
+    } else {
+        std::size_t i = 0;
+        double previous = 0;
+        if (p > m_Records[0].endPosition) {
+            while (i != m_Last) {
+                previous = m_Records[i].endPosition;
+                ++i;
+                if (!(p > m_Records[i].endPosition))
+                    break;
+            }
+        }
+        const PolylineSegmentStyle& r = m_Records[i];
+        const double length = i < m_Lengths.size() ? m_Lengths[i] : 0.0;
+        // A segment without length takes its start colour.
+        const double t = length > 0 ? (p - previous) / length : 0.0;
+        const double sS = (1 - t) * r.start.weight, sE = t * r.end.weight, sum = sS + sE;
+        if (sum == 0) {
+            for (int k = 0; k < 4; ++k)
+                rgba[k] = std::uint8_t(m_Fallback >> (8 * k));
+        } else {
+            // Channels past the last record (the pattern width is rounded) are clamped.
+            for (int k = 0; k < 4; ++k)
+                rgba[k] = std::uint8_t(std::clamp(
+                    std::nearbyint(r.end.c[k] * (sE / sum) + r.start.c[k] * (sS / sum)), 0.0,
+                    255.0));
+        }
+    }
+    // The edges fade over one pixel.
+    const auto m = [](unsigned a, unsigned k) { return (a * k + ((a * k) >> 8) + 1) >> 8; };
+    unsigned alpha = rgba[3];
+    if (row < 0) {
+        alpha = m(alpha, unsigned(f));
+    } else {
+        const int k = row + 2 + (m_Height > 7 ? 1 : 0) - m_Height;
+        if (k == 1)
+            alpha = m(alpha, 255u - unsigned(f));
+        else if (k >= 2)
+            alpha = 0;
+    }
+    *out = agg::rgba8(rgba[0], rgba[1], rgba[2], std::uint8_t(alpha));
+}
+
+void DrawGradientOutline(ShapePath& path, double width,
+                         const std::vector<PolylineSegmentStyle>& records,
+                         const std::vector<double>& lengths, double total, double startOffset,
+                         std::uint32_t penColour, ShapeRenderTarget& target) {
+    if (!(width > 0) || !std::isfinite(width) || !(total > 0) || !std::isfinite(total))
+        return;
+    LineGradientPattern pattern(width, total, records, lengths, penColour);
+    qc::pixel::agg_ext::renderer_outline_gradient<ShapeRenderer, LineGradientPattern> renderer(
+        target.renderer, pattern, OutlineMaxHalfWidth(width));
+    renderer.scale_x(1.0);
+    renderer.start_x(std::isfinite(startOffset) ? startOffset : 0.0);
+    agg::rasterizer_outline_aa<decltype(renderer), agg::line_coord_sat> rasterizer(renderer);
+    rasterizer.line_join(agg::outline_miter_accurate_join);
+    rasterizer.round_cap(false);
+    rasterizer.add_path(path);
+}
 
 void DrawImagePatternStroke(ShapePath& path, const std::uint8_t* bits, int width, int height,
                             int stride, double patternHeight, double scaleX, double start,
@@ -122,32 +229,5 @@ agg::rgba8 GradientColourAt(const std::vector<qc::pixel::agg_ext::MergedGradient
     return colour(table.back());
 }
 
-void DrawGradientStroke(ShapePath& path, double width, double length,
-                        const std::vector<qc::pixel::agg_ext::MergedGradientStop>& table,
-                        ShapeRenderTarget& target) {
-    if (!(width > 0) || !(length > 0) || !std::isfinite(length) || table.empty()) {
-        return;
-    }
-    const int columns = int(std::min(std::ceil(length), double(kMaxPatternLength)));
-    // Two more columns of the end colour: the pattern repeats, and the filter at the path's
-    // end must not reach back into its first column.
-    std::vector<agg::rgba8> row(std::size_t(columns) + 2);
-    for (int x = 0; x < columns + 2; ++x) {
-        row[std::size_t(x)] = GradientColourAt(table, std::min((x + 0.5) / length, 1.0));
-    }
-    const int height = std::max(1, int(std::ceil(width)));
-    GradientColumns source(std::move(row), height);
-    agg::pattern_filter_bilinear_rgba8 filter;
-    agg::line_image_pattern<agg::pattern_filter_bilinear_rgba8> pattern(filter);
-    pattern.create(source);
-    agg::renderer_outline_image<ShapeRenderer,
-                                agg::line_image_pattern<agg::pattern_filter_bilinear_rgba8>>
-        renderer(target.renderer, pattern);
-    renderer.scale_x(1.0);
-    agg::rasterizer_outline_aa<decltype(renderer), agg::line_coord_sat> rasterizer(renderer);
-    rasterizer.line_join(agg::outline_miter_accurate_join);
-    rasterizer.round_cap(false);
-    rasterizer.add_path(path);
-}
 
 } // namespace qc::polyline

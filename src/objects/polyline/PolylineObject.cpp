@@ -789,8 +789,14 @@ void CPolylineObject::DrawPathOutline(ShapePath& path, double penWidth, ShapeRen
         if (m_GradientTable.empty()) {
             RebuildGradientTable();
         }
-        const double visible = m_PathLength * GetZoom() * m_VisibleLength * 0.01;
-        qc::polyline::DrawGradientStroke(path, penWidth, visible, m_GradientTable, target);
+        std::vector<qc::polyline::PolylineSegmentStyle> styles;
+        std::vector<double> lengths;
+        double start = 0;
+        const double total = qc::polyline::BuildGradientSegments(
+            m_GradientTable, GetZoom(), m_PathLength, m_VisibleLength, m_VisibleStart, styles,
+            lengths, start);
+        qc::polyline::DrawGradientOutline(path, penWidth, styles, lengths, total, start,
+                                          GetShapeSettings().ShapeColor, target);
     } else if (m_FramePenMode == kPenImage) {
         DrawImagePen(path, target);
     }

@@ -102,12 +102,15 @@ TEST(PolylineRender, GradientPenAlongThePath) {
     }
     EXPECT_GE(scene.Bgr(22, 20)[2], 250);
     EXPECT_GE(scene.Bgr(300, 118)[0], 250);
-    // One colour stop: the table is empty and nothing is drawn.
+    // One colour stop: the table is empty and the pen colour is drawn.
     scene.polyline->GetColorStops().resize(1);
     scene.polyline->InvalidateCache();
     scene.Set("PolylinePenWidth", 90);
     ASSERT_NE(scene.Prepare().GetBits(), nullptr);
-    EXPECT_EQ(scene.Alpha(150, 20), 0);
+    const std::uint32_t pen = scene.polyline->GetShapeSettings().ShapeColor;
+    EXPECT_EQ(scene.Alpha(150, 20), int(pen >> 24));
+    EXPECT_EQ(scene.Bgr(150, 20), (std::array<int, 3>{int((pen >> 16) & 255),
+                                                      int((pen >> 8) & 255), int(pen & 255)}));
 }
 
 TEST(PolylineRender, GradientColourAt) {
