@@ -43,7 +43,9 @@ void StrokeWithPattern(ShapePath& path, const Source& source, double scaleX, dou
     agg::pattern_filter_bilinear_rgba8 filter;
     Pattern pattern(filter);
     pattern.create(source);
-    agg::renderer_outline_image<ShapeRenderer, Pattern> renderer(target.renderer, pattern);
+    // The outline renderer reaches as far from the centre line as the pattern is high.
+    qc::pixel::agg_ext::renderer_outline_gradient<ShapeRenderer, Pattern> renderer(
+        target.renderer, pattern, OutlineMaxHalfWidth(double(source.height())));
     renderer.scale_x(scaleX);
     renderer.start_x(start);
     agg::rasterizer_outline_aa<decltype(renderer), agg::line_coord_sat> rasterizer(renderer);

@@ -187,6 +187,21 @@ TEST(PolylineImagePen, ThePatternRepeatsAlongThePath) {
         EXPECT_NE(s.At(10, 20 - (c.halfHeight - 2)), '-') << c.height;
         EXPECT_EQ(s.At(10, 20 - (c.halfHeight + 3)), '-') << c.height;
     }
+    // A pattern taller than 128 rows is drawn whole (beyond AGG's fixed 64-row reach).
+    {
+        CBufferedImage canvas, pattern;
+        ASSERT_TRUE(canvas.Create(320, 200, 32, true));
+        FillHalves(pattern, 100, 10, 50);
+        ShapeRenderTarget target(canvas);
+        ShapePath path;
+        path.move_to(0, 100);
+        path.line_to(300, 100);
+        qc::polyline::DrawImagePatternStroke(path, pattern.GetBits(), 100, 10, pattern.Stride(),
+                                             160, 1, 0, target);
+        for (int y : {100 - 75, 100 + 75})
+            EXPECT_GT(canvas.GetBits()[std::ptrdiff_t(y) * canvas.Stride() + 10 * 4 + 3], 150) << y;
+        EXPECT_EQ(canvas.GetBits()[std::ptrdiff_t(100 - 85) * canvas.Stride() + 10 * 4 + 3], 0);
+    }
     // Nothing without pixels or with a bad scale.
     CBufferedImage canvas;
     ASSERT_TRUE(canvas.Create(20, 20, 32, true));
