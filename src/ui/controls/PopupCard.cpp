@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
+#include <vector>
 
 #include <pugixml.hpp>
 
@@ -320,6 +322,77 @@ CMarkupPopupPage::~CMarkupPopupPage() = default;
 
 const wk::markup::Document* CMarkupPopupPage::GetDocument() const {
     return m->doc.get();
+}
+
+namespace {
+
+// The text of an element and its descendants.
+std::string ElementText(const wk::markup::Element& e) {
+    std::string text = e.Text();
+    for (const auto& child : e.Children())
+        text += ElementText(*child);
+    return text;
+}
+
+// The text blocks of a page that hold no link, in document order.
+std::vector<const wk::markup::Element*> PlainTextBlocks(const wk::markup::Document& doc) {
+    std::vector<const wk::markup::Element*> blocks;
+    doc.ForEach([&](wk::markup::Element& e, int) {
+        if (e.Type() != "TextBlock")
+            return;
+        bool link = false;
+        std::function<void(const wk::markup::Element&)> find = [&](const wk::markup::Element& x) {
+            link = link || x.Type() == "Hyperlink";
+            for (const auto& c : x.Children())
+                find(*c);
+        };
+        find(e);
+        if (!link)
+            blocks.push_back(&e);
+    });
+    return blocks;
+}
+
+} // namespace
+
+std::string CMarkupPopupPage::GetShownCaption() const {
+    if (m->card)
+        return m->card->GetCaption();
+    const auto blocks = m->doc ? PlainTextBlocks(*m->doc) : std::vector<const wk::markup::Element*>();
+    return blocks.size() > 0 ? ElementText(*blocks[0]) : std::string();
+}
+
+std::string CMarkupPopupPage::GetShownText() const {
+    if (m->card)
+        return m->card->GetText();
+    const auto blocks = m->doc ? PlainTextBlocks(*m->doc) : std::vector<const wk::markup::Element*>();
+    return blocks.size() > 1 ? ElementText(*blocks[1]) : std::string();
+}
+
+bool CMarkupPopupPage::HasCheckBox() const {
+    return m->card && m->card->HasCheckBox();
+}
+
+bool CMarkupPopupPage::IsChecked() const {
+    return m->card && m->card->IsChecked();
+}
+
+RECT CMarkupPopupPage::GetLinkRect() const {
+    if (m->card)
+        return m->card->GetLinkRect();
+    RECT link{};
+    if (m->doc)
+        m->doc->Walk([&](wk::markup::Element& e) {
+            if (e.Tag().rfind("MouseUp(CloseBtn", 0) == 0 && e.Type() == "Hyperlink")
+                link = e.Rect();
+        });
+    // In page coordinates, as the card gives them.
+    OffsetRect(&link, -m->laidOut.left, -m->laidOut.top);
+    return link;
+}
+
+RECT CMarkupPopupPage::GetCheckBoxRect() const {
+    return m->card ? m->card->GetCheckBoxRect() : RECT{};
 }
 
 bool CMarkupPopupPage::UsesEngine() const {

@@ -24,6 +24,15 @@ public:
     // An element was clicked ("Click") or a check box changed ("Checked", "Unchecked"): its Tag and
     // the event. The answer says whether the event was handled.
     std::function<bool(const std::string& tag, const std::string& event)> m_OnEvent;
+
+    // What the page shows (the automation's view of it): the caption, the text, the check box,
+    // and where the close link and the check box were last laid out (page coordinates).
+    virtual std::string GetShownCaption() const { return {}; }
+    virtual std::string GetShownText() const { return {}; }
+    virtual bool HasCheckBox() const { return false; }
+    virtual bool IsChecked() const { return false; }
+    virtual RECT GetLinkRect() const { return RECT{}; }
+    virtual RECT GetCheckBoxRect() const { return RECT{}; }
 };
 
 using PopupMarkupFactory = std::function<std::unique_ptr<CPopupMarkup>()>;
@@ -47,6 +56,12 @@ public:
     bool UsesEngine() const;
     // The engine's page (null when the card draws it).
     const wk::markup::Document* GetDocument() const;
+    std::string GetShownCaption() const override;
+    std::string GetShownText() const override;
+    bool HasCheckBox() const override;
+    bool IsChecked() const override;
+    RECT GetLinkRect() const override;
+    RECT GetCheckBoxRect() const override;
 
 private:
     struct Data;
@@ -68,15 +83,17 @@ public:
     // What the markup gave (tests).
     const std::string& GetCaption() const;
     const std::string& GetText() const;
-    bool HasCheckBox() const;
-    bool IsChecked() const;
+    std::string GetShownCaption() const override { return GetCaption(); }
+    std::string GetShownText() const override { return GetText(); }
+    bool HasCheckBox() const override;
+    bool IsChecked() const override;
     const std::string& GetCheckBoxText() const;
     const std::string& GetCheckBoxTag() const;
     const std::string& GetLinkTag() const;
     bool HasPicture() const;
     // Where the close link and the check box were last laid out (card coordinates).
-    RECT GetLinkRect() const;
-    RECT GetCheckBoxRect() const;
+    RECT GetLinkRect() const override;
+    RECT GetCheckBoxRect() const override;
 
     // Texts longer than this are cut (a card shows a few lines, not a document).
     static constexpr size_t kMaxShownText = 4000;

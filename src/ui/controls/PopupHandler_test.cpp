@@ -193,6 +193,11 @@ TEST_F(PopupTest, TheMarkupEngineDrawsPagesAndTheirCloseLink) {
             link = e.Rect();
     });
     ASSERT_GT(link.right - link.left, 0);
+    EXPECT_EQ(page->GetShownCaption(), "Engine");
+    EXPECT_EQ(page->GetShownText(), "draws this card");
+    EXPECT_FALSE(page->HasCheckBox());
+    const RECT shown = page->GetLinkRect();
+    EXPECT_EQ(shown.right - shown.left, link.right - link.left);
     const wk::HWND popup = Popup(0).m_hWnd;
     h.Click(popup, Centre(link));
     EXPECT_EQ(Count(), 0u);

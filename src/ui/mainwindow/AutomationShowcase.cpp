@@ -233,15 +233,15 @@ std::string CAutomationShowcase::DumpMembers() const {
                     ",\"rect\":" + RectJson(r);
             first = false;
             // The card's texts and where its check box and close link lie in the popup.
-            const auto* card = dynamic_cast<const CPopupCard*>(CPopupHandler::GetMarkup(popup));
+            const CPopupMarkup* card = CPopupHandler::GetMarkup(popup);
             const wk::PopupItem* item = popup->GetItemCount() ? popup->GetItem(0) : nullptr;
             if (card && item) {
                 const RECT at = item->GetRect();
                 RECT link = card->GetLinkRect(), box = card->GetCheckBoxRect();
                 OffsetRect(&link, at.left, at.top);
                 OffsetRect(&box, at.left, at.top);
-                json += ",\"caption\":" + JsonQuote(card->GetCaption()) +
-                        ",\"text\":" + JsonQuote(card->GetText()) +
+                json += ",\"caption\":" + JsonQuote(card->GetShownCaption()) +
+                        ",\"text\":" + JsonQuote(card->GetShownText()) +
                         ",\"check_box\":" + Bool(card->HasCheckBox()) +
                         ",\"checked\":" + Bool(card->IsChecked()) +
                         ",\"check_rect\":" + RectJson(box) + ",\"link_rect\":" + RectJson(link);
