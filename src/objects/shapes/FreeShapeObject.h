@@ -166,6 +166,9 @@ public:
     using CBaseShapeObject::GetLeft;
     using CBaseShapeObject::GetRight;
     using CBaseShapeObject::GetTop;
+    // Over the canvas image: the base shape's arrow, then, for a selected or opened shape with
+    // "DrawPath" on, its path stroked 2 px wide in the control points' colour.
+    void PostDrawServiceInRect(void* context, const CRectD& rect) override;
     // The point keeps its place on the canvas while the rectangle is fitted to the points.
     void KeepPointInPlace(CServicePoint& point);
     // The control point with that object id among the children (null: none).

@@ -2,12 +2,18 @@
 // a new point goes into, resetting handles, the gradient following the rectangle, and the points
 // of a shape that is not opened as handles of their own.
 
+#include <agg_conv_stroke.h>
+#include <agg_renderer_scanline.h>
+#include <agg_scanline_p.h>
+
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 
 #include "model/params/InputState.h"
 #include "objects/shapes/FreeShapeObject.h"
 #include "platform/win/LineDDA.h"
+#include "pixel/image/BufferedImage.h"
 #include "platform/win/WinTypes.h"
 
 namespace {
@@ -450,4 +456,35 @@ void CFreeShapeObject::KeepPointInPlace(CServicePoint& point) {
         SetRect(r.left + sx, r.top + sy, r.right + sx, r.bottom + sy);
     }
     InvalidateCache();
+}
+
+void CFreeShapeObject::PostDrawServiceInRect(void* context, const CRectD& rect) {
+    CBaseShapeObject::PostDrawServiceInRect(context, rect);
+    auto* image = static_cast<qc::pixel::CBufferedImage*>(context);
+    IObjectsContainer* container = GetContainer();
+    if (!image || !container || m_DrawPath == 0 || image->BitsPerPixel() != 32 ||
+        !(IsSelected() || container->GetActiveObject() == this))
+        return;
+    {
+        std::lock_guard lock(image->Lock());
+        if (image->GetBits() == nullptr)
+            return;
+    }
+    std::vector<CServicePoint*> points = CollectServicePoints();
+    if (points.size() < 2)
+        return;
+    // Canvas pixels at their place in the image, which starts at its origin.
+    const double zoom = GetZoom();
+    const CPointD origin{double(image->Origin().x), double(image->Origin().y)};
+    UpdateCurves(points, zoom);
+    const std::vector<ShapePointRecord> records = BuildPointRecords(points, zoom, origin);
+    ShapePath path;
+    BuildPath(0, path, records, zoom, origin);
+    agg::conv_stroke<ShapePath> stroke(path);
+    stroke.width(2.0);
+    ShapeRenderTarget target(*image);
+    ShapeRasterizer rasterizer;
+    AddShapePath(rasterizer, stroke);
+    agg::scanline_p8 sl;
+    agg::render_scanlines_aa_solid(rasterizer, sl, target.renderer, agg::rgba8(95, 159, 159, 255));
 }

@@ -4,6 +4,7 @@
 
 #include "model/objectbase/ObjectTestDoubles.h"
 #include "objects/shapes/FreeShapeObject.h"
+#include "pixel/image/BufferedImage.h"
 
 namespace {
 
@@ -300,6 +301,31 @@ TEST(FreeShapeGradient, TheVectorFollowsTheRectangleEdges) {
     s.FillBackground = kBrushSolid;
     t.shape->CDiagramEntity::SetRect(0, 0, 10, 10);
     EXPECT_FALSE(t.shape->AdjustGradientToRect({0, 10, 110, 70}));
+}
+
+} // namespace
+
+namespace {
+
+TEST(FreeShapeOverlay, TheSelectedShapeDrawsItsPathInThePointsColour) {
+    Triangle t;
+    const auto teal = [&](bool drawPath) {
+        t.shape->SetDrawPath(drawPath);
+        qc::pixel::CBufferedImage canvas;
+        EXPECT_TRUE(canvas.Create(120, 100, 32, true));
+        t.shape->PostDrawServiceInRect(&canvas, t.shape->GetRectF());
+        int n = 0;
+        for (int y = 0; y < 100; ++y)
+            for (int x = 0; x < 120; ++x) {
+                const std::uint8_t* p = canvas.GetBits() + std::ptrdiff_t(y) * canvas.Stride() + x * 4;
+                n += p[3] == 255 && p[0] == 159 && p[1] == 159 && p[2] == 95;
+            }
+        return n;
+    };
+    EXPECT_EQ(teal(true), 0) << "not selected";
+    t.shape->Select(1);
+    EXPECT_GT(teal(true), 150) << "the three edges";
+    EXPECT_EQ(teal(false), 0) << "DrawPath off";
 }
 
 } // namespace
