@@ -19,9 +19,20 @@ bool Same(Point a, Point b) {
 
 // Flattens (s, h0, h1, e) into the list, s first; returns the length of the flattened line.
 double Flatten(agg::curve4& curve, Point s, Point h0, Point h1, Point e, std::vector<Point>& out) {
-    curve.init(s.x, s.y, h0.x, h0.y, h1.x, h1.y, e.x, e.y);
     out.clear();
     out.push_back(s);
+    const auto finite = [](Point p) { return std::isfinite(p.x) && std::isfinite(p.y); };
+    if (!finite(s) || !finite(e)) {
+        return 0; // nothing to measure (AGG's subdivision would not end)
+    }
+    // A handle that is not a number lies on its point: the segment is straight there.
+    if (!finite(h0)) {
+        h0 = s;
+    }
+    if (!finite(h1)) {
+        h1 = e;
+    }
+    curve.init(s.x, s.y, h0.x, h0.y, h1.x, h1.y, e.x, e.y);
     double x = 0;
     double y = 0;
     double length = 0;

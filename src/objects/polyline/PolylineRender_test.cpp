@@ -235,3 +235,37 @@ TEST(PolylineImagePen, ThePolylineDrawsItsPatternImage) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(PolylineBadInputs, NanHandlesAndTinyOrTallPatterns) {
+    // A point with NaN handles in a Bezier track: the frame is prepared, no crash, no NaN place.
+    PolylineScene curve({{20, 20}, {200, 80}, {300, 20}}, false);
+    for (CServicePoint* p : curve.polyline->CollectServicePoints()) {
+        p->m_Mode = 4;
+        p->m_CP.X(CServicePointData::GreenHandle) = std::nan("");
+        p->m_CP.Y(CServicePointData::RedHandle) = std::nan("");
+    }
+    curve.polyline->InvalidateCache();
+    curve.Prepare();
+    const PreparedPicture& placed = curve.polyline->GetPreparedPicture();
+    EXPECT_TRUE(std::isfinite(double(placed.X)) && std::isfinite(double(placed.Y)));
+
+    // Image pens with a 1 x 1 pattern and with one 20,000 rows tall.
+    for (auto [w, h] : {std::pair{1, 1}, std::pair{1, 20000}}) {
+        PolylineScene scene({{20, 40}, {300, 40}}, false);
+        scene.Set("PenMode", kPenImage);
+        auto* resource = new CResourceImage(nullptr);
+        FillHalves(resource->GetImage(), w, h, 1);
+        ASSERT_TRUE(scene.polyline->SetPatternImage(ResourceRef::Attach(resource)));
+        scene.polyline->InvalidateCache();
+        scene.Prepare();
+        if (h == 1) {
+            // The one red pixel along the path, faded by the filter's border.
+            EXPECT_GT(scene.Alpha(150, 40), 0);
+            EXPECT_GT(scene.Bgr(150, 40)[2], scene.Bgr(150, 40)[0]);
+        }
+    }
+}
+
+} // namespace

@@ -52,13 +52,19 @@ struct CurveNode {
 
 void BezierSegment(const CurveNode& from, const CurveNode& to, double scale,
                    std::vector<CPointD>& curve) {
+    curve.assign(1, from.position);
+    const auto finite = [](CPointD p) { return std::isfinite(p.x) && std::isfinite(p.y); };
+    if (!finite(from.position) || !finite(to.position)) {
+        return; // AGG's subdivision of a curve through NaN would not end
+    }
+    // A handle that is not a number lies on its point.
+    const CPointD out = finite(from.out) ? from.out : CPointD{0, 0};
+    const CPointD in = finite(to.in) ? to.in : CPointD{0, 0};
     agg::curve4 c;
     c.approximation_method(agg::curve_div);
     c.approximation_scale(scale);
-    c.init(from.position.x, from.position.y, from.position.x + from.out.x,
-           from.position.y + from.out.y, to.position.x + to.in.x, to.position.y + to.in.y,
-           to.position.x, to.position.y);
-    curve.assign(1, from.position);
+    c.init(from.position.x, from.position.y, from.position.x + out.x, from.position.y + out.y,
+           to.position.x + in.x, to.position.y + in.y, to.position.x, to.position.y);
     double x = 0;
     double y = 0;
     c.rewind(0);

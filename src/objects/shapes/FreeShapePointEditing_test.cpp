@@ -329,3 +329,18 @@ TEST(FreeShapeOverlay, TheSelectedShapeDrawsItsPathInThePointsColour) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(FreeShapeBadInputs, NanHandlesDrawTheSegmentStraight) {
+    Triangle t(4);
+    t.points[0]->m_CP.X(kOut) = std::nan("");
+    t.points[1]->m_CP.Y(kIn) = std::nan("");
+    t.shape->PreparePreOwnBufferedImage(); // ends: the curve is not subdivided through NaN
+    const auto& curve = t.points[0]->m_PathPoints;
+    ASSERT_FALSE(curve.empty());
+    for (const CPointD& p : curve)
+        EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y));
+}
+
+} // namespace
