@@ -103,4 +103,62 @@ TEST_F(ObjectKernels, MaskedInpaintingReachesTheFrame) {
     EXPECT_NE(Rows(after.Pixels(), after.Stride(), 30, 24), original);
 }
 
+// The shift's fractions, its cache and its in-place and failure paths.
+TEST_F(ObjectKernels, SubPixelShiftFractionsCacheAndFailures) {
+    qc::effects::InstallObjectKernels();
+    CBufferedImage picture;
+    Fill(picture, 6, 4, 255);
+    const auto source = Rows(picture.Pixels(), picture.Stride(), 6, 4);
+    // 3.5 px: each pixel half its own and half its left neighbour; the column half covered.
+    CSubPixelEffect half;
+    half.ApplySubpixelFilter(&picture, 3 * 4096 + 2048, 0, 6 << 12, 4 << 12, 0, true);
+    ASSERT_EQ(half.Resampled, 1);
+    ASSERT_EQ(half.GetPicture(), &half.Shifted);
+    for (int c = 0; c < 3; ++c)
+        EXPECT_EQ(half.Shifted.Pixels()[4 + c], (source[c] * 8 + source[4 + c] * 8) / 16) << c;
+    EXPECT_EQ(half.RightColumn.Pixels()[3], 127);
+    // -0.5 px is the same fraction.
+    CSubPixelEffect negative;
+    negative.ApplySubpixelFilter(&picture, -2048, 0, 6 << 12, 4 << 12, 0, true);
+    ASSERT_EQ(negative.Resampled, 1);
+    EXPECT_EQ(Rows(negative.Shifted.Pixels(), negative.Shifted.Stride(), 6, 4),
+              Rows(half.Shifted.Pixels(), half.Shifted.Stride(), 6, 4));
+    // Below a sixteenth: unshifted, and leaving the shifted state is reported (bit 4).
+    half.ApplySubpixelFilter(&picture, 255, 0, 6 << 12, 4 << 12, 0, true);
+    EXPECT_EQ(half.Resampled, 0);
+    EXPECT_EQ(half.GetPicture(), &picture);
+    EXPECT_NE(half.Flags & 4, 0u);
+
+    // An unchanged frame keeps the shift; a change of size or the caller's flag recomputes.
+    CSubPixelEffect cached;
+    cached.ApplySubpixelFilter(&picture, 2048, 0, 6 << 12, 4 << 12, 0, true);
+    cached.ApplySubpixelFilter(&picture, 2048, 0, 6 << 12, 4 << 12, 0, true);
+    EXPECT_EQ(cached.RecomputeCount(), 1);
+    cached.ApplySubpixelFilter(&picture, 2048, 0, 6 << 12, 4 << 12, 4, true);
+    EXPECT_EQ(cached.RecomputeCount(), 2);
+    CBufferedImage wider;
+    Fill(wider, 8, 4, 255);
+    cached.ApplySubpixelFilter(&wider, 2048, 0, 8 << 12, 4 << 12, 0, true);
+    EXPECT_EQ(cached.RecomputeCount(), 3);
+    EXPECT_EQ(cached.Shifted.Width(), 8);
+
+    // Bit 8 shifts the picture itself.
+    CBufferedImage own;
+    Fill(own, 6, 4, 255);
+    CSubPixelEffect inPlace;
+    inPlace.ApplySubpixelFilter(&own, 2048, 0, 6 << 12, 4 << 12, 8, true);
+    EXPECT_EQ(inPlace.GetPicture(), &own);
+    EXPECT_EQ(Rows(own.Pixels(), own.Stride(), 6, 4),
+              Rows(negative.Shifted.Pixels(), negative.Shifted.Stride(), 6, 4));
+
+    // An allocation failure draws the picture unshifted.
+    CSubPixelEffect failing;
+    {
+        qc::pixel::ScopedImageCreationFailure fail;
+        failing.ApplySubpixelFilter(&picture, 2048, 0, 6 << 12, 4 << 12, 0, true);
+    }
+    EXPECT_EQ(failing.Resampled, 0);
+    EXPECT_EQ(failing.GetPicture(), &picture);
+}
+
 } // namespace

@@ -1,58 +1,179 @@
 #include "model/objectbase/SubPixelEffect.h"
 
+#include <cstdlib>
+#include <mutex>
+#include <new>
+
 #include "model/objectbase/ObjectRendering.h"
+#include "platform/win/Log.h"
 
 using qc::pixel::CBufferedImage;
+
+bool AllocAligned128(std::uint8_t** out, std::size_t bytes) {
+    const std::size_t size = (bytes + 127) / 128 * 128 + 192;
+    *out = static_cast<std::uint8_t*>(std::aligned_alloc(128, size));
+    return *out != nullptr;
+}
+
+struct CSubPixelEffect::Buffers {
+    std::uint8_t* row = nullptr;
+    std::uint8_t* column = nullptr;
+    std::int32_t rowCapacity = 0, columnCapacity = 0;
+    std::int32_t fx = 0, fy = 0;
+    ~Buffers() {
+        std::free(row);
+        std::free(column);
+    }
+};
+
+CSubPixelEffect::CSubPixelEffect() = default;
+
+CSubPixelEffect::~CSubPixelEffect() {
+    Reset();
+}
 
 void CSubPixelEffect::ApplySubpixelFilter(CBufferedImage* image, std::int32_t x, std::int32_t y,
                                           std::int32_t width, std::int32_t height,
                                           std::uint32_t flags, bool resample) {
     const std::uint64_t position =
         std::uint64_t(std::uint32_t(x)) | (std::uint64_t(std::uint32_t(y)) << 32);
-    if (position != Position || width != Width || height != Height)
+    Flags = flags;
+    if (InUse && (position != Position || width != Width || height != Height)) {
         flags |= 4;
+        Flags |= 4;
+    }
     Image = image;
+    m_Result = image;
     Position = position;
     Width = width;
     Height = height;
-    Flags = flags;
-    InUse = image ? 1 : 0;
-    Resampled = 0;
-    if (!resample || !image)
+    InUse = 1;
+    if (!resample) {
+        Resampled = 0;
         return;
-    // Sixteenths of a pixel; below one the picture is drawn as it is.
-    const std::int32_t fx = (x & 4095) >> 8, fy = (y & 4095) >> 8;
-    if ((fx || fy) && Resample(fx, fy))
-        Resampled = 1;
+    }
+    // The sixteenths above the whole pixel (two's complement for negative positions).
+    const std::int32_t fx = (x >> 8) & 15, fy = (y >> 8) & 15;
+    const bool source = image && (image->Pixels() || image->TextureId() != -1);
+    if ((fx == 0 && fy == 0) || !source) {
+        if (Resampled)
+            Flags |= 4;
+        Resampled = 0;
+        if (m_Set) {
+            Shifted.Release();
+            m_Set->fx = m_Set->fy = 0;
+        }
+        return;
+    }
+    if (!m_Set) {
+        m_Set.reset(new (std::nothrow) Buffers);
+        if (!m_Set) {
+            Resampled = 0;
+            return;
+        }
+    }
+    Resampled = 1;
+    // The kernels read the picture itself: its own size bounds the shift.
+    const std::int32_t W = image->Width(), H = image->Height();
+    const bool inPlace = (flags & 8) != 0;
+    const bool recompute = inPlace || !Shifted.Pixels() || Shifted.Width() != W ||
+                           Shifted.Height() != H || (flags & 4) || fx != m_Set->fx ||
+                           fy != m_Set->fy;
+    if (recompute)
+        Recompute(fx, fy);
+    if (Resampled && !inPlace && Shifted.Pixels())
+        m_Result = &Shifted;
 }
 
-bool CSubPixelEffect::Resample(std::int32_t fx, std::int32_t fy) {
-    const qc::objectbase::SubpixelShifter& shift = qc::objectbase::GetSubpixelShifter();
-    if (!shift)
-        return false;
+void CSubPixelEffect::Recompute(std::int32_t fx, std::int32_t fy) {
     CBufferedImage& source = *Image;
-    const std::int32_t w = source.Width(), h = source.Height();
-    const std::uint8_t* pixels = source.GetBitsEx(1);
-    if (!pixels || w <= 0 || h <= 0)
-        return false;
-    if (!Shifted.CreateIfNeeded(w, h, 32, false) || !RightColumn.CreateIfNeeded(1, h, 32, false) ||
-        !BottomRow.CreateIfNeeded(w + 1, 1, 32, false))
-        return false;
-    shift(pixels, source.Stride(), w, h, source.IsOpaque(), Shifted.Pixels(), Shifted.Stride(),
-          BottomRow.Pixels(), BottomRow.Stride(), RightColumn.Pixels(), RightColumn.Stride(), fx,
-          fy);
+    const std::int32_t W = source.Width(), H = source.Height();
+    Flags |= 4;
+    Shifted.Release();
+    const qc::objectbase::SubpixelShifter& shift = qc::objectbase::GetSubpixelShifter();
+    if (!shift || W <= 0 || H <= 0) {
+        Resampled = 0;
+        return;
+    }
+    const bool inPlace = (Flags & 8) != 0;
+    std::uint8_t* target = nullptr;
+    std::int32_t targetStride = 0;
+    if (!inPlace) {
+        if (!Shifted.Create(W, H, 32, false)) {
+            QC_LOG_ERROR("CSubPixelEffect Image allocation fail");
+            Shifted.Release();
+            Resampled = 0;
+            return;
+        }
+        Shifted.SetOpaque(source.IsOpaque());
+        target = Shifted.Pixels();
+        targetStride = Shifted.Stride();
+    }
+    std::unique_lock<std::recursive_mutex> lock(source.Lock());
+    // A texture newer than the pixels is read back first; without a source nothing is shifted.
+    std::uint8_t* pixels = source.GetBits();
+    if (!pixels) {
+        Shifted.Release();
+        Resampled = 0;
+        return;
+    }
+    const std::int32_t stride = source.Stride();
+    if (inPlace) {
+        target = pixels;
+        targetStride = stride;
+    }
+    Buffers& set = *m_Set;
+    if (set.rowCapacity < W + 1) {
+        std::free(set.row);
+        set.row = nullptr;
+        set.rowCapacity = 0;
+        if (!AllocAligned128(&set.row, std::size_t(W + 1) * 4)) {
+            Shifted.Release();
+            Resampled = 0;
+            return;
+        }
+        set.rowCapacity = W + 1;
+    }
+    if (set.columnCapacity < H + 1) {
+        std::free(set.column);
+        set.column = nullptr;
+        set.columnCapacity = 0;
+        if (!AllocAligned128(&set.column, std::size_t(H + 1) * 4)) {
+            Shifted.Release();
+            Resampled = 0;
+            return;
+        }
+        set.columnCapacity = H + 1;
+    }
+    BottomRow.Attach(set.row, W + 1, 1, (W + 1) * 4, 32);
+    // The column runs in the target's row direction.
+    if (targetStride < 0)
+        RightColumn.Attach(set.column + std::ptrdiff_t(H - 1) * 4, 1, H, -4, 32);
+    else
+        RightColumn.Attach(set.column, 1, H, 4, 32);
     const bool opaque = source.IsOpaque();
-    Shifted.SetOpaque(opaque);
+    shift(pixels, stride, W, H, opaque, target, targetStride, BottomRow.Pixels(),
+          BottomRow.Stride(), RightColumn.Pixels(), RightColumn.Stride(), fx, fy);
     RightColumn.SetOpaque(opaque);
     BottomRow.SetOpaque(opaque);
-    return true;
+    set.fx = fx;
+    set.fy = fy;
+    ++m_Recomputed;
 }
 
 void CSubPixelEffect::Reset() {
-    Shifted.Release();
-    RightColumn.Release();
-    BottomRow.Release();
+    if (m_Set) {
+        Shifted.Release();
+        std::free(m_Set->row);
+        m_Set->row = nullptr;
+        BottomRow.Release();
+        std::free(m_Set->column);
+        m_Set->column = nullptr;
+        RightColumn.Release();
+        m_Set->rowCapacity = m_Set->columnCapacity = 0;
+    }
     Image = nullptr;
+    m_Result = nullptr;
     InUse = 0;
     Resampled = 0;
 }
