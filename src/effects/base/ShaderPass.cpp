@@ -66,6 +66,10 @@ std::int32_t RunShaderPass(const ShaderPass& pass, qc::pixel::CBufferedImage& so
     if (pass.operation)
         job.operation = pass.operation;
     job.linearFilter = pass.linearFilter ? 1 : 0;
+    if (pass.sourceWidth > 0) {
+        job.sizeBWidth = pass.sourceWidth;
+        job.sizeBHeight = pass.sourceHeight;
+    }
     target.SetTextureDirtyFlags(1);
     return device->RunJob(job);
 }

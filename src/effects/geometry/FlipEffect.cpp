@@ -7,6 +7,7 @@
 #include "base/processingmode/ProcessingMode.h"
 #include "effects/base/ShaderPass.h"
 #include "effects/color/ColorEffectHelpers.h"
+#include "effects/geometry/CropEffect.h"
 #include "effects/geometry/GeometryDraw.h"
 #include "effects/geometry/MirrorEffect.h"
 #include "effects/geometry/ResampleEffect.h"
@@ -154,4 +155,5 @@ void RegisterGeometryEffectClasses(CObjectFactory& factory) {
     factory.Register(1307, [] { return static_cast<CBaseObject*>(new CMirrorEffect()); });
     factory.Register(1302, [] { return static_cast<CBaseObject*>(new CSkewEffect()); });
     factory.Register(1306, [] { return static_cast<CBaseObject*>(new CZoomEffect()); });
+    factory.Register(1310, [] { return static_cast<CBaseObject*>(new CCropEffect()); });
 }

@@ -66,6 +66,8 @@ public:
     // a command.
     virtual void TrackPopup(const std::vector<MenuItem>& items, POINT screenPoint,
                             IHostWindow* window) = 0;
+    // Shows the items at the mouse position and answers the chosen id (0: dismissed).
+    virtual int ChooseAtMouse(const std::vector<MenuItem>& /*items*/) { return 0; }
 };
 void SetMenuService(std::shared_ptr<IMenuService> menus);
 IMenuService* GetMenuService();

@@ -49,6 +49,11 @@ void CParameterComplexLong::SetKeyValue(int index, std::int32_t value) {
     SetKeyValueAt(index, value);
 }
 
+void CParameterComplexLong::RememberKeyValues() {
+    for (auto& key : GetPoints())
+        key->m_DragOrigin = key->m_Value;
+}
+
 void CParameterComplexLong::RecalcCurves() {
     BuildNumberCurves(m_Points, m_ChangingMode, m_CurveSmoothness, HasRange(),
                       static_cast<double>(m_MinValue), static_cast<double>(m_MaxValue));

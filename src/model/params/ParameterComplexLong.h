@@ -31,6 +31,8 @@ public:
     void CreateGridItem(const GridRefreshContext& context) override;
     void UpdateGridItem() override;
     CBaseParameter* SetRange(std::int32_t min, std::int32_t max) override;
+    // Every key point takes its value as its drag origin (the start of a canvas drag).
+    void RememberKeyValues();
 };
 
 // Values at a frame of an owner lasting `duration` frames (the parameter must be kind 6; other
