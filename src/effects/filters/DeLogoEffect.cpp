@@ -13,6 +13,7 @@
 #include "model/objectbase/KeyPointOps.h"
 #include "model/objectbase/ModelInterfaces.h"
 #include "model/objectbase/SharedEffectHelpers.h"
+#include "model/params/GridItemHelpers.h"
 #include "model/params/ParameterComplexBool.h"
 #include "model/params/ParameterComplexLong.h"
 #include "model/params/ParameterLong.h"
@@ -181,6 +182,11 @@ bool CDeLogoEffect::IsAnimatedAt(int time) const {
 
 void CDeLogoEffect::Select(int selected) {
     CFilterEffect::Select(selected);
+    m_Redraw = true;
+}
+
+void CDeLogoEffect::ReloadChangedResources(int flags) {
+    CFilterEffect::ReloadChangedResources(flags);
     m_Redraw = true;
 }
 
@@ -430,6 +436,87 @@ void CDeLogoEffect::FillPropertyGrid(const GridRefreshContext& context) {
     CFilterEffect::FillPropertyGrid(context);
     if (CBaseParameter* extend = FindParameter("ExpendBounderies"); extend && extend->GetGridItem())
         extend->GetGridItem()->SetHidden(true);
+    AddParamInplaceButton(FindParameter("Region"), kMenuButton, 21150, 116);
+}
+
+qc::effects::RegionBorders CDeLogoEffect::RegionEdits() const {
+    qc::effects::RegionBorders region;
+    for (int i = 0; i < 4; ++i)
+        region.border[i] = m_Borders[i];
+    return region;
+}
+
+std::vector<MenuItem> CDeLogoEffect::MenuItems() const {
+    return RegionEdits().MenuItems(const_cast<CDeLogoEffect&>(*this), false, false,
+                                   {qc::effects::kRegionParentWidth,
+                                    qc::effects::kRegionParentHeight,
+                                    qc::effects::kRegionZeroSize});
+}
+
+bool CDeLogoEffect::OnInplaceButton(CBaseParameter* item, int buttonId) {
+    if (item != FindParameter("Region") || buttonId != kMenuButton)
+        return false;
+    const std::vector<MenuItem> items = MenuItems();
+    const int command = qc::effects::ChooseFromMenu(items);
+    const auto chosen = std::find_if(items.begin(), items.end(),
+                                     [&](const MenuItem& i) { return i.id == command; });
+    if (command > 0 && chosen != items.end() && chosen->enabled)
+        RunMenuCommand(command);
+    return true;
+}
+
+void CDeLogoEffect::RunMenuCommand(int command) {
+    if (command <= 0 || command == qc::effects::kRegionEdit)
+        return;
+    // The parent's picture: the placement the effect drew last, in canvas units.
+    const PreparedPicture& last = GetPreparedPicture();
+    const double z = GetZoom() != 0 ? GetZoom() : 1;
+    const CRectD parent{last.X / (4096 * z), last.Y / (4096 * z),
+                        (double(last.X) + last.Width) / (4096 * z),
+                        (double(last.Y) + last.Height) / (4096 * z)};
+    qc::effects::RegionBorders region = RegionEdits();
+    double values[4];
+    if (!region.Compute(*this, command, parent, values))
+        return;
+    region.Write(*this, values);
+    m_Redraw = true;
+}
+
+int CDeLogoEffect::GetHitCodeInRect(POINT point, const RECT& rect, const IDiagramEditor*) const {
+    const CRectD r{double(rect.left), double(rect.top), double(rect.right), double(rect.bottom)};
+    return const_cast<CDeLogoEffect*>(this)->GetHandleHitCode({double(point.x), double(point.y)},
+                                                              r) >= 1
+               ? 10
+               : 0;
+}
+
+CRectD CDeLogoEffect::GetFrameRect(int hitCode) const {
+    CPointD p{};
+    if (!qc::effects::RegionBorders::HandlePoint(hitCode, RegionOnCanvas(ObjectRect()), &p))
+        return CFilterEffect::GetFrameRect();
+    return {p.x, p.y, p.x, p.y};
+}
+
+double CDeLogoEffect::GetHandleX(int hitCode) const {
+    CPointD p{};
+    if (!qc::effects::RegionBorders::HandlePoint(hitCode, RegionOnCanvas(ObjectRect()), &p))
+        return GetRectF().left;
+    return p.x;
+}
+
+double CDeLogoEffect::GetHandleY(int hitCode) const {
+    CPointD p{};
+    if (!qc::effects::RegionBorders::HandlePoint(hitCode, RegionOnCanvas(ObjectRect()), &p))
+        return GetRectF().top;
+    return p.y;
+}
+
+double CDeLogoEffect::GetHandleXOrRight(int hitCode) const {
+    return hitCode < 1 ? GetRectF().right : GetHandleX(hitCode);
+}
+
+double CDeLogoEffect::GetHandleYOrBottom(int hitCode) const {
+    return hitCode < 1 ? GetRectF().bottom : GetHandleY(hitCode);
 }
 
 bool CDeLogoEffect::OnPropertyChanged(CBaseParameter* item) {

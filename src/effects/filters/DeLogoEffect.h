@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "effects/base/RegionBorders.h"
 #include "effects/filters/FilterEffect.h"
 #include "model/entities/DiagramEntity.h"
 #include "model/objectbase/BaseObject.h"
@@ -34,12 +35,42 @@ public:
     void DrawAdjustments(CBufferedImage& source) override;
     bool IsAnimatedAt(int time) const override;
     void Select(int selected) override;
+    void ReloadChangedResources(int flags) override;
     void FillPropertyGrid(const GridRefreshContext& context) override;
     bool OnPropertyChanged(CBaseParameter* item) override;
+    // The in-place button of the region's heading that opens the region menu.
+    static constexpr int kMenuButton = 1005;
+    // Button 1005 of the "Region" row: the menu at the mouse position, its command carried out.
+    bool OnInplaceButton(CBaseParameter* item, int buttonId);
+    // The region menu: every item greyed outside the effect's time, the aspect and zero-size
+    // items while the effect is not shown at the cursor.
+    std::vector<MenuItem> MenuItems() const;
+    // A region command (1 to 11, 13; 12 does nothing) as if chosen from the menu.
+    void RunMenuCommand(int command);
 
     // Handles: -1 none, 1 inside (move), 2 top-left, 3 top, 4 top-right, 5 bottom-left, 6 bottom,
     // 7 bottom-right, 8 left, 9 right.
     int GetHandleHitCode(CPointD point, const CRectD& objectRect) override;
+    // 10 on a handle or inside the region, else 0.
+    int GetHitCodeInRect(POINT point, const RECT& rect,
+                         const IDiagramEditor* editor) const override;
+    // A handle's point as a rectangle of no size (canvas coordinates of the effect's rectangle);
+    // other codes the entity's frame.
+    using CFilterEffect::GetFrameRect;
+    CRectD GetFrameRect(int hitCode) const;
+    double GetHandleX(int hitCode) const;
+    double GetHandleY(int hitCode) const;
+    // The entity's right (bottom) edge for codes below 1, else the handle's x (y).
+    double GetHandleXOrRight(int hitCode) const;
+    double GetHandleYOrBottom(int hitCode) const;
+    double GetLeft(int hitCode) const override { return GetHandleX(hitCode); }
+    double GetTop(int hitCode) const override { return GetHandleY(hitCode); }
+    double GetRight(int hitCode) const override { return GetHandleXOrRight(hitCode); }
+    double GetBottom(int hitCode) const override { return GetHandleYOrBottom(hitCode); }
+    using CFilterEffect::GetBottom;
+    using CFilterEffect::GetLeft;
+    using CFilterEffect::GetRight;
+    using CFilterEffect::GetTop;
     void BeginHandleDrag(int hitCode) override;
     // Code 1: (x, y) is the region's new centre; a handle: its edges move to (x, y).
     void DragHandleTo(int hitCode, double x, double y) override;
@@ -62,6 +93,8 @@ private:
     double Border(const CBaseParameter* p, int time) const;
     void SetBorders(const double values[4]);
     void ReleasePresetEffects();
+
+    qc::effects::RegionBorders RegionEdits() const;
 
     std::vector<ObjectRef> m_Effects;
     double m_ReferenceWidth = 1;

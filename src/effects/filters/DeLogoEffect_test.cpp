@@ -174,3 +174,49 @@ TEST(DeLogoEffect, BuiltInPresetsBlurPixelizeAndMedian) {
         }
     EXPECT_GT(changed, 500);
 }
+
+TEST(DeLogoEffect, RegionMenuAndHandlePoints) {
+    struct MenuAnswer : IMenuService {
+        int answer = 0;
+        std::vector<MenuItem> shown;
+        void TrackPopup(const std::vector<MenuItem>&, POINT, IHostWindow*) override {}
+        int ChooseAtMouse(const std::vector<MenuItem>& items) override {
+            shown = items;
+            return answer;
+        }
+    };
+    auto menus = std::make_shared<MenuAnswer>();
+    SetMenuService(menus);
+    PresetScope presets([] { return std::vector<DeLogoPreset>{PaintPreset("Paint", 10)}; });
+    DeLogoRun d(200, 100);
+    CBufferedImage image;
+    Pattern(image, 200, 100);
+    d.run.On(image);
+    // The default region 30 %..70 %: handle points and the canvas hit code.
+    EXPECT_DOUBLE_EQ(d.effect->GetFrameRect(1).left, 100);
+    EXPECT_DOUBLE_EQ(d.effect->GetFrameRect(7).top, 70);
+    EXPECT_DOUBLE_EQ(d.effect->GetLeft(9), 140);
+    EXPECT_DOUBLE_EQ(d.effect->GetTop(3), 30);
+    EXPECT_DOUBLE_EQ(d.effect->GetRight(0), 200);
+    EXPECT_DOUBLE_EQ(d.effect->GetBottom(6), 70);
+    EXPECT_EQ(d.effect->GetHitCodeInRect({100, 50}, {0, 0, 200, 100}, nullptr), 10);
+    EXPECT_EQ(d.effect->GetHitCodeInRect({5, 5}, {0, 0, 200, 100}, nullptr), 0);
+    // Button 1005 of the region row: the menu without its first two items.
+    menus->answer = qc::effects::kRegionParentBorders;
+    EXPECT_TRUE(
+        d.effect->OnInplaceButton(d.effect->FindParameter("Region"), CDeLogoEffect::kMenuButton));
+    ASSERT_FALSE(menus->shown.empty());
+    EXPECT_EQ(menus->shown.front().id, qc::effects::kRegionParentBorders);
+    const CRectD whole = d.effect->RegionOnCanvas({0, 0, 200, 100});
+    EXPECT_DOUBLE_EQ(whole.left, 0);
+    EXPECT_DOUBLE_EQ(whole.right, 200);
+    EXPECT_DOUBLE_EQ(whole.bottom, 100);
+    // Height by the parent's aspect (2:1 picture on a 2:1 rectangle) about the centre.
+    d.effect->RunMenuCommand(qc::effects::kRegionZeroSize);
+    EXPECT_DOUBLE_EQ(d.effect->RegionOnCanvas({0, 0, 200, 100}).left, 100);
+    // Outside the effect's time every item is greyed.
+    d.run.container.CurrentTime = 5000;
+    for (const MenuItem& item : d.effect->MenuItems())
+        EXPECT_FALSE(item.enabled && item.id != 0) << item.text;
+    SetMenuService(nullptr);
+}

@@ -383,6 +383,21 @@ CPointD CMotionBlurEffect::CenterOnCanvas(const CRectD& r) const {
             r.top + GetDoubleParamValueAt(m_CenterY, t, duration) * (r.bottom - r.top) / 100};
 }
 
+CRectD CMotionBlurEffect::GetFrameRect(int hitCode) const {
+    if (hitCode != 1)
+        return CFilterEffect::GetFrameRect();
+    const CPointD c = CenterOnCanvas(GetRectF());
+    return {c.x, c.y, c.x, c.y};
+}
+
+double CMotionBlurEffect::GetLeft(int hitCode) const {
+    return hitCode == 1 ? CenterOnCanvas(GetRectF()).x : CFilterEffect::GetLeft(hitCode);
+}
+
+double CMotionBlurEffect::GetTop(int hitCode) const {
+    return hitCode == 1 ? CenterOnCanvas(GetRectF()).y : CFilterEffect::GetTop(hitCode);
+}
+
 int CMotionBlurEffect::GetHandleHitCode(CPointD point, const CRectD& objectRect) {
     if (!m_ShowCenter->GetChecked() || SwitchAt(m_CoordType) == 10)
         return -1;

@@ -33,6 +33,14 @@ public:
     void DragHandleTo(int hitCode, double x, double y) override;
     // The centre in canvas coordinates at the cursor's frame.
     CPointD CenterOnCanvas(const CRectD& objectRect) const;
+    // Hit code 1: the centre (canvas coordinates of the effect's rectangle) as an empty rectangle
+    // and as the handle's left and top; other codes the entity's own.
+    using CFilterEffect::GetFrameRect;
+    CRectD GetFrameRect(int hitCode) const;
+    double GetLeft(int hitCode) const override;
+    double GetTop(int hitCode) const override;
+    using CFilterEffect::GetLeft;
+    using CFilterEffect::GetTop;
     // Draws the centre handle (or the bound point's frame) into the canvas image (context).
     void PostDrawServiceInRect(void* context, const CRectD& rect) override;
 
