@@ -102,6 +102,8 @@ public:
     qc::pixel::EffectKernelParams& KernelContext() { return *m_Kernel; }
     // The result placement the member may change while drawing (it starts as the incoming one).
     PreparedPicture& Result() { return m_Result; }
+    // The picture the last call of the driver was given (placement in 1/4096 pixel).
+    const PreparedPicture& IncomingPicture() const { return m_Source; }
     int CurrentFrame() const { return GetLastPreparedFrame(); }
     // The processing-mode parameter's value (0 when the member has none).
     int RequestedProcessingMode() const;

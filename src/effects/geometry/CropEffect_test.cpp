@@ -111,16 +111,6 @@ struct KeyOpsScope {
     ~KeyOpsScope() { SetKeyPointOps(previous); }
 };
 
-struct MenuAnswer : IMenuService {
-    int answer = 0;
-    std::vector<MenuItem> shown;
-    void TrackPopup(const std::vector<MenuItem>&, POINT, IHostWindow*) override {}
-    int ChooseAtMouse(const std::vector<MenuItem>& items) override {
-        shown = items;
-        return answer;
-    }
-};
-
 } // namespace
 
 TEST(CropEffect, DefaultBordersShowTheWholePicture) {
@@ -285,8 +275,8 @@ TEST(CropEffect, DraggingPastTheOppositeEdgeTurnsTheHandle) {
 }
 
 TEST(CropEffect, MenuCommandsSetTheBorders) {
-    auto menus = std::make_shared<MenuAnswer>();
-    SetMenuService(menus);
+    qc::geomtest::MenuScope scope;
+    auto& menus = scope.menus;
     CBufferedImage image;
     FillPattern(image, 100, 50);
     Crop run(100, 50, 1);
@@ -321,7 +311,6 @@ TEST(CropEffect, MenuCommandsSetTheBorders) {
     EXPECT_TRUE(items.front().enabled);
     for (std::size_t i = 1; i < items.size(); ++i)
         EXPECT_FALSE(items[i].enabled && items[i].id != 0) << i;
-    SetMenuService(nullptr);
 }
 
 TEST(CropEffect, NextPointTakesTheKeyAfterTheCursor) {

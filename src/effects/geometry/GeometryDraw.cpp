@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/messages/Message.h"
+#include "effects/base/RegionBorders.h"
 #include "model/objectbase/KeyPointOps.h"
 #include "model/objectbase/ModelInterfaces.h"
 #include "model/objectbase/ObjectRendering.h"
@@ -110,6 +112,48 @@ void DragCentre(CAdjustmentsEffect& effect, CBaseParameter* px, CBaseParameter* 
     if (IObjectsContainer* container = effect.GetContainer())
         container->OnParametersChanged(&effect, {px, py});
     effect.InvalidateCache();
+}
+
+void SetDoubleAtCursor(CAdjustmentsEffect& effect, CBaseParameter* parameter, double value) {
+    auto* p = dynamic_cast<CParameterComplexDouble*>(parameter);
+    if (!p || !std::isfinite(value))
+        return;
+    const int t = CursorFrame(effect);
+    const int duration = effect.GetDuration();
+    const int last = duration < 2 ? 1 : duration - 1;
+    const double v = p->RoundValue(value);
+    for (auto& key : p->GetPoints())
+        key->m_DragOrigin = v;
+    if (IKeyPointOps* ops = GetKeyPointOps()) {
+        bool needed = false;
+        ops->NeedsKeyPointAtTime(t, last, p, &needed);
+        if (needed)
+            ops->AddKeyPointIfMissing(t, last, p, v);
+    }
+    SetKeyValueAtTimeDouble(t, last, p, v, 0, v);
+    p->RecalcCurves();
+    p->UpdateGridItem();
+    if (IObjectsContainer* container = effect.GetContainer())
+        container->OnParametersChanged(&effect, {p});
+    effect.SyncSameTypeParameters(p, -1);
+    effect.InvalidateCache();
+}
+
+int ChoosePosition(int buttonId) {
+    std::vector<MenuItem> items;
+    if (buttonId == kHorizontalPositionButton)
+        items = {{1, "Left"}, {2, "Center"}, {3, "Right"}};
+    else if (buttonId == kVerticalPositionButton)
+        items = {{1, "Top"}, {2, "Center"}, {3, "Bottom"}};
+    else
+        return 0;
+    const int chosen = qc::effects::ChooseFromMenu(items);
+    return chosen >= 1 && chosen <= 3 ? chosen : 0;
+}
+
+void ShowSuperResizeWarning() {
+    INT_PTR answer = 0;
+    msg::CMessage("Messages.SuperResizeWarning", msg::kPopup, 0).Show(answer, nullptr);
 }
 
 } // namespace qc::effects::geometry

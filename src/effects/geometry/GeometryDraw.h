@@ -35,4 +35,19 @@ int CentreHitCode(const CBaseObject& effect, CPointD point, CPointD centre);
 void DragCentre(CAdjustmentsEffect& effect, CBaseParameter* px, CBaseParameter* py, double startX,
                 double startY, bool relative, double x, double y);
 
+// Writes a value into a key-framed double at the cursor frame the way a canvas drag does (every
+// key's drag origin the rounded value, a key point where the key editor asks for one, the grid
+// item and the key editors refreshed, same-type parameters synchronised).
+void SetDoubleAtCursor(CAdjustmentsEffect& effect, CBaseParameter* parameter, double value);
+
+// The position menu of a centre's in-place button: 1003 "Left"/"Center"/"Right", 1004
+// "Top"/"Center"/"Bottom"; the chosen item (1 to 3) or 0.
+constexpr int kHorizontalPositionButton = 1003;
+constexpr int kVerticalPositionButton = 1004;
+int ChoosePosition(int buttonId);
+
+// Shows "Messages.SuperResizeWarning" in a popup for 3000 ms (modes that exist only on the GL
+// device).
+void ShowSuperResizeWarning();
+
 } // namespace qc::effects::geometry

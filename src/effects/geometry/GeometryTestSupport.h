@@ -7,8 +7,11 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
+#include <vector>
 
 #include "effects/base/EffectTestSupport.h"
+#include "model/entities/EntityServices.h"
 #include "model/objectbase/ObjectTestDoubles.h"
 #include "model/params/ParameterComplexBool.h"
 #include "model/params/ParameterComplexLong.h"
@@ -39,6 +42,22 @@ template <class Effect> struct Run {
             PreparedPicture{&image, 0, 0, image.Width() * 4096, image.Height() * 4096, 0});
         return effect->GetPreparedPicture();
     }
+};
+
+// The menu service answering one command at the mouse position while installed.
+struct MenuAnswer : IMenuService {
+    int answer = 0;
+    std::vector<MenuItem> shown;
+    void TrackPopup(const std::vector<MenuItem>&, POINT, IHostWindow*) override {}
+    int ChooseAtMouse(const std::vector<MenuItem>& items) override {
+        shown = items;
+        return answer;
+    }
+};
+struct MenuScope {
+    std::shared_ptr<MenuAnswer> menus = std::make_shared<MenuAnswer>();
+    MenuScope() { SetMenuService(menus); }
+    ~MenuScope() { SetMenuService(nullptr); }
 };
 
 inline std::uint8_t* Px(CBufferedImage& image, int x, int y) {

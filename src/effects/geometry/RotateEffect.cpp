@@ -15,6 +15,7 @@
 #include "model/objectbase/ModelInterfaces.h"
 #include "model/objectbase/SharedEffectHelpers.h"
 #include "model/params/EffectHelpers.h"
+#include "model/params/GridItemHelpers.h"
 #include "model/params/ParameterComplexBool.h"
 #include "model/params/ParameterComplexDouble.h"
 #include "model/params/ParameterLong.h"
@@ -341,11 +342,68 @@ bool CRotateEffect::OnPropertyChanged(CBaseParameter* item) {
             WriteConstant(m_CenterY,
                           (GetDoubleParamValueAt(m_AbsCenterY, t, duration) - r.top) * 100 / h);
         }
+        UpdateCenterItems();
     } else if (item == m_ShowCenter) {
         auto* button = static_cast<CParameterButton*>(m_ShowCenter);
         button->SetChecked(button->GetChecked() ? 0 : 1);
     }
     return handled;
+}
+
+void CRotateEffect::UpdateCenterItems() {
+    const bool relative = IsCenterRelative();
+    for (CBaseParameter* p : {m_CenterX, m_CenterY})
+        if (p && p->GetGridItem())
+            p->GetGridItem()->SetHidden(!relative);
+    for (CBaseParameter* p : {m_AbsCenterX, m_AbsCenterY})
+        if (p && p->GetGridItem())
+            p->GetGridItem()->SetHidden(relative);
+}
+
+void CRotateEffect::FillPropertyGrid(const GridRefreshContext& context) {
+    using namespace qc::effects::geometry;
+    CAdjustmentsEffect::FillPropertyGrid(context);
+    for (CBaseParameter* p : {m_CenterX, m_AbsCenterX})
+        AddParamInplaceButton(p, kHorizontalPositionButton, 20302, 116);
+    for (CBaseParameter* p : {m_CenterY, m_AbsCenterY})
+        AddParamInplaceButton(p, kVerticalPositionButton, 20303, 116);
+    UpdateCenterItems();
+}
+
+bool CRotateEffect::OnInplaceButton(CBaseParameter* item, int buttonId) {
+    using namespace qc::effects::geometry;
+    const bool horizontal = item == m_CenterX || item == m_AbsCenterX;
+    const bool vertical = item == m_CenterY || item == m_AbsCenterY;
+    if (!((horizontal && buttonId == kHorizontalPositionButton) ||
+          (vertical && buttonId == kVerticalPositionButton)))
+        return false;
+    const int chosen = ChoosePosition(buttonId);
+    if (chosen == 0)
+        return true;
+    const bool relative = IsCenterRelative();
+    const CRectD r = GetRectF();
+    const double from = horizontal ? r.left : r.top, to = horizontal ? r.right : r.bottom;
+    const double value = relative ? (chosen - 1) * 50.0
+                                  : (chosen == 1   ? from
+                                     : chosen == 2 ? (from + to) / 2
+                                                   : to);
+    CBaseParameter* target =
+        horizontal ? (relative ? m_CenterX : m_AbsCenterX) : (relative ? m_CenterY : m_AbsCenterY);
+    SetDoubleAtCursor(*this, target, value);
+    return true;
+}
+
+bool CRotateEffect::IsAnimatedAt(int time) const {
+    const bool base = CAdjustmentsEffect::IsAnimatedAt(time);
+    if (IsCenterRelative() || (GetVisibilityState() & 2))
+        return base;
+    const PreparedPicture& in = IncomingPicture();
+    const std::int32_t now[4] = {in.X, in.Y, in.Width, in.Height};
+    if (m_HasPlacement && std::equal(now, now + 4, m_Placement))
+        return base;
+    m_HasPlacement = true;
+    std::copy(now, now + 4, m_Placement);
+    return true;
 }
 
 // ---- centre handle ------------------------------------------------------------------------------

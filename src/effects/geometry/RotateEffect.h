@@ -23,6 +23,15 @@ public:
     bool Load(CStorageReader& storage, CLoadContext* context) override;
     void DrawAdjustments(CBufferedImage& source) override;
     bool OnPropertyChanged(CBaseParameter* item) override;
+    // The position buttons 1003/1004 on both centre pairs, then the pair not in use hidden.
+    void FillPropertyGrid(const GridRefreshContext& context) override;
+    // A position button: left/top, centre or right/bottom (of the effect's rectangle for an
+    // absolute centre) at the cursor frame; a dismissed menu changes nothing.
+    bool OnInplaceButton(CBaseParameter* item, int buttonId);
+    // Shows the relative or the absolute centre's rows, whichever the coordinate type uses.
+    void UpdateCenterItems();
+    // With an absolute centre a moved or resized picture is drawn again.
+    bool IsAnimatedAt(int time) const override;
 
     // The bounding box of the rectangle (x, y, w, h) turned by the angle (degrees) about the
     // centre, in whole multiples of 4096 in size; false (the rectangle unchanged) for a whole
@@ -63,6 +72,8 @@ private:
     CPointD OutlineCenter(double zoom, const CRectD& rect) const;
     void WriteConstant(CBaseParameter* parameter, double value);
 
+    mutable bool m_HasPlacement = false;
+    mutable std::int32_t m_Placement[4] = {0, 0, 0, 0};
     bool m_Frozen = false;
     double m_FrozenX = 0, m_FrozenY = 0;
     double m_DragStartX = 0, m_DragStartY = 0;

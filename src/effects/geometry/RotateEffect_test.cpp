@@ -252,3 +252,30 @@ TEST(RotateEffect, ShaderEdgesHardInNearestModeSoftOtherwise) {
             EXPECT_GT(partial, 60) << mode; // about one pixel along the four edges
     }
 }
+
+TEST(RotateEffect, PositionButtonsAndAnAbsoluteCentreThatStays) {
+    qc::geomtest::MenuScope scope;
+    Rotate run(100, 50, 30);
+    run.container.CurrentTime = 10;
+    const int d = run.effect->GetDuration();
+    scope.menus->answer = 2; // "Center"
+    EXPECT_TRUE(run.effect->OnInplaceButton(run.effect->FindParameter("CenterY"), 1004));
+    EXPECT_DOUBLE_EQ(GetDoubleParamValueAt(run.effect->FindParameter("CenterY"), 10, d), 50);
+    // Absolute: the effect rectangle's right edge.
+    run.SetFirst("CoordinatesType", 2);
+    run.effect->OnPropertyChanged(run.effect->FindParameter("CoordinatesType"));
+    scope.menus->answer = 3;
+    EXPECT_TRUE(run.effect->OnInplaceButton(run.effect->FindParameter("AbsCenterX"), 1003));
+    EXPECT_DOUBLE_EQ(GetDoubleParamValueAt(run.effect->FindParameter("AbsCenterX"), 10, d), 100);
+    // A centre fixed in the scene: the same placement draws once, a moved one again.
+    CBufferedImage image;
+    FillPattern(image, 100, 50);
+    const PreparedPicture still = run.At(image);
+    EXPECT_FALSE(run.effect->IsAnimatedAt(10));
+    run.container.CurrentTime = 11; // the next frame, the parent moved by 20 px
+    run.effect->ApplyFilter(nullptr, {},
+                            PreparedPicture{&image, 4096 * 20, 0, 100 * 4096, 50 * 4096, 0});
+    // Redrawn about the fixed point: the box does not simply follow the picture by 20 px.
+    const PreparedPicture moved = run.effect->GetPreparedPicture();
+    EXPECT_NE(moved.X - still.X, 20 * 4096);
+}

@@ -14,6 +14,7 @@
 #include "model/objectbase/ObjectRendering.h"
 #include "model/objectbase/SharedEffectHelpers.h"
 #include "model/params/EffectHelpers.h"
+#include "model/params/GridItemHelpers.h"
 #include "model/params/ParameterComplexBool.h"
 #include "model/params/ParameterComplexDouble.h"
 #include "model/params/ParameterLong.h"
@@ -202,8 +203,30 @@ void CZoomEffect::DrawAdjustments(CBufferedImage& source) {
     own.SetOpaque(false);
 }
 
+void CZoomEffect::FillPropertyGrid(const GridRefreshContext& context) {
+    CAdjustmentsEffect::FillPropertyGrid(context);
+    AddParamInplaceButton(m_CenterX, qc::effects::geometry::kHorizontalPositionButton, 20302, 116);
+    AddParamInplaceButton(m_CenterY, qc::effects::geometry::kVerticalPositionButton, 20303, 116);
+}
+
+bool CZoomEffect::OnInplaceButton(CBaseParameter* item, int buttonId) {
+    using namespace qc::effects::geometry;
+    if (!((item == m_CenterX && buttonId == kHorizontalPositionButton) ||
+          (item == m_CenterY && buttonId == kVerticalPositionButton)))
+        return false;
+    const int chosen = ChoosePosition(buttonId);
+    if (chosen != 0)
+        SetDoubleAtCursor(*this, item, chosen == 2 ? 50.0 : chosen == 3 ? 100.0 : 0.0);
+    return true;
+}
+
 bool CZoomEffect::OnPropertyChanged(CBaseParameter* item) {
     const bool handled = CAdjustmentsEffect::OnPropertyChanged(item);
+    if (item && (item == m_Mode || item == m_ProcessingMode)) {
+        const std::int32_t mode = qc::effects::color::EnumAt(*this, "Mode");
+        if (mode == 8 || mode == 16)
+            qc::effects::geometry::ShowSuperResizeWarning();
+    }
     if (item == m_ShowCenter) {
         auto* button = static_cast<CParameterButton*>(m_ShowCenter);
         button->SetChecked(button->GetChecked() ? 0 : 1);

@@ -22,6 +22,11 @@ public:
     bool Load(CStorageReader& storage, CLoadContext* context) override;
     void DrawAdjustments(CBufferedImage& source) override;
     bool OnPropertyChanged(CBaseParameter* item) override;
+    // The position buttons 1003 ("CenterX") and 1004 ("CenterY") on the adjustment base's grid.
+    void FillPropertyGrid(const GridRefreshContext& context) override;
+    // A position button: left/top, centre or right/bottom at the cursor frame (a dismissed menu
+    // changes nothing).
+    bool OnInplaceButton(CBaseParameter* item, int buttonId);
 
     // The output rectangle of a picture at (x, y) of size (w, h), all in 1/4096 pixel, scaled by
     // (sx, sy) about the centre (cx, cy) relative to the picture: whole pixels, at least one, and

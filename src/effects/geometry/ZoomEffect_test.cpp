@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "base/messages/Message.h"
 #include "effects/geometry/GeometryTestSupport.h"
 #include "model/objectbase/SharedEffectHelpers.h"
 #include "model/params/ParameterComplexDouble.h"
@@ -201,4 +202,47 @@ TEST(ZoomEffect, OlderSectionLevelsModeAndPlacement) {
     EXPECT_NEAR(GetDoubleParamValueAt(e.FindParameter("CenterX"), 5, 11), 100, 1e-9);
     // An unknown layout leaves the centre where it was.
     EXPECT_NEAR(GetDoubleParamValueAt(e.FindParameter("CenterY"), 5, 11), 50, 1e-9);
+}
+
+TEST(ZoomEffect, PositionButtonsAndTheSlowModeWarning) {
+    qc::geomtest::MenuScope scope;
+    Zoom run(100, 50, 150);
+    run.container.CurrentTime = 10;
+    CBaseParameter* cx = run.effect->FindParameter("CenterX");
+    CBaseParameter* cy = run.effect->FindParameter("CenterY");
+    scope.menus->answer = 3; // "Right"
+    EXPECT_TRUE(run.effect->OnInplaceButton(cx, 1003));
+    EXPECT_EQ(scope.menus->shown.size(), 3u);
+    EXPECT_DOUBLE_EQ(GetDoubleParamValueAt(cx, 10, run.effect->GetDuration()), 100);
+    scope.menus->answer = 1; // "Top"
+    EXPECT_TRUE(run.effect->OnInplaceButton(cy, 1004));
+    EXPECT_DOUBLE_EQ(GetDoubleParamValueAt(cy, 10, run.effect->GetDuration()), 0);
+    scope.menus->answer = 0; // dismissed: nothing changes
+    EXPECT_TRUE(run.effect->OnInplaceButton(cx, 1003));
+    EXPECT_DOUBLE_EQ(GetDoubleParamValueAt(cx, 10, run.effect->GetDuration()), 100);
+    EXPECT_FALSE(run.effect->OnInplaceButton(cx, 1004));
+
+    // Choosing a mode of the GL device only shows the warning popup once per choice.
+    std::vector<std::string> shown;
+    msg::SetTaskMessagePresenter([&](const std::string&, const std::string& content, DWORD flags,
+                                     wk::Wnd*, int, const std::vector<std::int32_t>&,
+                                     qc::base::MessageSettings*) -> INT_PTR {
+        EXPECT_NE(flags & msg::kPopup, 0u);
+        shown.push_back(content);
+        return 0;
+    });
+    CBaseParameter* mode = run.effect->FindParameter("Mode");
+    mode->SetKeyValue(0, std::int32_t(2));
+    run.effect->OnPropertyChanged(mode);
+    EXPECT_TRUE(shown.empty());
+    mode->SetKeyValue(0, std::int32_t(16));
+    run.effect->OnPropertyChanged(mode);
+    EXPECT_EQ(shown.size(), 1u);
+    msg::SetTaskMessagePresenter(nullptr);
+    // On the CPU mode 16 draws as cubic.
+    CBufferedImage a, b;
+    FillPattern(a, 20, 10);
+    FillPattern(b, 20, 10);
+    Zoom cubic(20, 10, 150, 4), lanczos(20, 10, 150, 16);
+    EXPECT_EQ(qc::geomtest::WorstDifference(*cubic.At(a).Image, *lanczos.At(b).Image), 0);
 }
