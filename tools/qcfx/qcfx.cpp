@@ -13,6 +13,10 @@
 //       the project keeps it embedded in its file. Prints each effect's id.
 //   qcfx params P.vproj --object ID --at F
 //       prints "KEY=VALUE" for every parameter of the object (or effect) at its frame F.
+//   qcfx make-delogo-presets DIR
+//       writes the built-in de-logo presets as DIR/DeLogoPresets.vproj (one scene per preset,
+//       its first object carrying the chain): the file the program reads when it is installed
+//       as Resources/PROJECT/DeLogoPresets.
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -21,12 +25,14 @@
 #include <vector>
 
 #include "ToolArgs.h"
+#include "app/kinds/DeLogoPresets.h"
 #include "app/kinds/ProgramKinds.h"
 #include "media/projectplayback/ExportFixtures.h"
 #include "model/container/ObjectsContainer.h"
 #include "model/objectbase/ObjectFactory.h"
 #include "model/params/BaseKeyPoints.h"
 #include "model/params/ParameterComplexBool.h"
+#include "model/params/ParameterComplexDouble.h"
 #include "model/params/ParameterComplexLong.h"
 #include "model/params/ParameterSimple.h"
 #include "model/project/Project.h"
@@ -46,12 +52,14 @@ const char kUsage[] =
     "                 [--keys KEY=F:V,...]...]... [--mix-out F]\n"
     "                 [--mix F --transition CLASS[:KEY=V,...]]\n"
     "       qcfx params P.vproj --object ID --at F\n"
+    "       qcfx make-delogo-presets DIR\n"
     "CLASS is a class id (1400) or a class name (CFadeIn); KEY a parameter's storage key.\n"
     "Exit status: 0 done, 1 a file could not be read or written, 2 bad arguments.\n";
 
 struct KeyPoint {
     int frame;
     std::int32_t value;
+    double real = 0; // the value as written, for key-framed doubles
 };
 struct ParamSetting {
     std::string key;
@@ -74,6 +82,15 @@ std::pair<std::string, std::string> SplitAt(const std::string& text, char c, con
 
 std::int32_t ValueArgument(const std::string& text) {
     return std::int32_t(qctools::WholeArgument(text, INT32_MIN, INT32_MAX, "a value"));
+}
+
+// A whole number for integer and switch parameters; a key-framed double takes any finite number.
+KeyPoint Value(int frame, const std::string& text) {
+    const std::optional<double> real = qctools::ParseFinite(text);
+    if (!real)
+        throw Usage{"a value wants a number: \"" + text + "\""};
+    const bool whole = *real == std::floor(*real) && *real >= INT32_MIN && *real <= INT32_MAX;
+    return {frame, whole ? ValueArgument(text) : 0, *real};
 }
 
 int ClassIdOf(const std::string& name) {
@@ -113,19 +130,35 @@ void Apply(CBaseObject& effect, const ParamSetting& setting) {
     CBaseParameter* p = effect.FindParameter(setting.key.c_str());
     if (!p)
         throw Usage{std::string("the effect has no parameter \"") + setting.key + "\""};
+    auto* real = dynamic_cast<CParameterComplexDouble*>(p);
+    if (!real)
+        for (const KeyPoint& k : setting.keys)
+            if (k.real != double(k.value))
+                throw Usage{"\"" + setting.key + "\" wants whole numbers"};
     if (setting.constant) {
         if (dynamic_cast<CParameterComplexLong*>(p))
             SetConstantValue(p, setting.keys.front().value);
+        else if (real)
+            real->SetStartEndValues(setting.keys.front().real, setting.keys.front().real);
         else if (auto* on = dynamic_cast<CParameterComplexBool*>(p))
             on->SetStartEndValues(setting.keys.front().value != 0, setting.keys.front().value != 0);
         else
             p->SetKeyValue(0, setting.keys.front().value);
         return;
     }
+    const int span = std::max(1, effect.GetDuration() - 1);
+    if (real) {
+        real->DeleteAllPoints();
+        for (std::size_t i = 0; i < setting.keys.size(); ++i)
+            real->AppendKeyPoint(std::clamp(double(setting.keys[i].frame) / span, 0.0, 1.0),
+                                 setting.keys[i].real, i == 0 ? 1 : 0, 3, 0, 0);
+        real->SetChangingMode(setting.keys.size() > 1 ? 2 : 0, true);
+        real->RecalcCurves();
+        return;
+    }
     auto* keyed = dynamic_cast<CParameterComplexLong*>(p);
     if (!keyed)
         throw Usage{"\"" + setting.key + "\" takes no key frames"};
-    const int span = std::max(1, effect.GetDuration() - 1);
     keyed->DeleteAllPoints();
     for (std::size_t i = 0; i < setting.keys.size(); ++i)
         keyed->AppendKeyPoint(std::clamp(double(setting.keys[i].frame) / span, 0.0, 1.0),
@@ -244,7 +277,7 @@ int Make(const Args& args) {
             auto [key, value] = SplitAt(qctools::ValueAfter(args, i), '=', a.c_str());
             ParamSetting setting{key, {}, a == "--set"};
             if (setting.constant) {
-                setting.keys.push_back({0, ValueArgument(value)});
+                setting.keys.push_back(Value(0, value));
             } else {
                 std::size_t from = 0;
                 while (from <= value.size()) {
@@ -252,8 +285,7 @@ int Make(const Args& args) {
                     auto [f, v] =
                         SplitAt(value.substr(from, comma - from), ':', "--keys KEY=F:V,...");
                     setting.keys.push_back(
-                        {int(qctools::WholeArgument(f, 0, 1000000, "a key frame")),
-                         ValueArgument(v)});
+                        Value(int(qctools::WholeArgument(f, 0, 1000000, "a key frame")), v));
                     from = comma + 1;
                 }
             }
@@ -425,6 +457,23 @@ int Params(const Args& args) {
     return 0;
 }
 
+int MakeDeLogoPresets(const Args& args) {
+    if (args.size() != 1)
+        throw Usage{"make-delogo-presets wants DIR"};
+    qc::app::RegisterProgramKinds();
+    qc::project::ProjectRef project = qc::app::MakeDeLogoPresetsProject();
+    std::error_code ignored;
+    std::filesystem::create_directories(args[0], ignored);
+    const std::string out = (std::filesystem::path(args[0]) / "DeLogoPresets.vproj").string();
+    if (!project || !qc::SaveFixtureProject(*project, out)) {
+        std::fprintf(stderr, "qcfx: make-delogo-presets: cannot write \"%s\"\n", out.c_str());
+        return 1;
+    }
+    for (const DeLogoPreset& p : qc::app::DeLogoPresetsFromFile(out))
+        std::printf("preset \"%s\" %zu\n", p.caption.c_str(), p.effects.size());
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -438,6 +487,8 @@ int main(int argc, char** argv) {
             return Make(args);
         if (std::string_view(argv[1]) == "params")
             return Params(args);
+        if (std::string_view(argv[1]) == "make-delogo-presets")
+            return MakeDeLogoPresets(args);
         return qctools::Refuse("qcfx", std::string("unknown command \"") + argv[1] + "\"");
     } catch (const Usage& u) {
         return qctools::Refuse("qcfx", u.text);

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "app/kinds/DeLogoPresets.h"
 #include "effects/base/ObjectKernels.h"
 #include "effects/color/ColorAdjustments.h"
 #include "effects/color/TintEffect.h"
@@ -117,6 +118,7 @@ void InstallRichTextServices() {
 } // namespace
 
 void RegisterProgramKinds() {
+    InstallDeLogoPresetSource();
     RegisterModelObjectClasses();
     RegisterAudioObjectClass();
     RegisterVideoObjectClasses(CObjectFactory::Instance());

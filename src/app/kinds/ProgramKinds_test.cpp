@@ -2,6 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
+#include "TestEnvironment.h"
+#include "app/kinds/DeLogoPresets.h"
+#include "media/projectplayback/ExportFixtures.h"
+#include "model/params/ParameterComplexLong.h"
+
 #include "formats/svg/SvgGlyphSource.h"
 #include "model/library/ResourceLibrary.h"
 #include "model/objectbase/ObjectFactory.h"
@@ -54,3 +61,28 @@ TEST(ProgramKinds, ProjectsGetRealPartsAndEveryKindIsMade) {
 
 } // namespace
 } // namespace qc::app
+
+// The built-in de-logo presets written as a project read back as the same presets; a file that is
+// no project gives none (the effects then fall back to the built-in ones).
+TEST(ProgramKinds, DeLogoPresetsRoundTripThroughAProject) {
+    qc::app::RegisterProgramKinds();
+    qc::project::ProjectRef project = qc::app::MakeDeLogoPresetsProject();
+    ASSERT_TRUE(project);
+    const std::string path = (qc::test::TestRoot() / "DeLogoPresets.vproj").string();
+    ASSERT_TRUE(qc::SaveFixtureProject(*project, path));
+    const std::vector<DeLogoPreset> presets = qc::app::DeLogoPresetsFromFile(path);
+    const std::vector<DeLogoPreset> builtIn = BuiltInDeLogoPresets();
+    ASSERT_EQ(presets.size(), builtIn.size());
+    for (std::size_t i = 0; i < presets.size(); ++i) {
+        EXPECT_EQ(presets[i].caption, builtIn[i].caption);
+        EXPECT_DOUBLE_EQ(presets[i].referenceWidth, builtIn[i].referenceWidth);
+        ASSERT_EQ(presets[i].effects.size(), 1u);
+        EXPECT_EQ(presets[i].effects[0].Get()->GetClassId(),
+                  builtIn[i].effects[0].Get()->GetClassId());
+        EXPECT_EQ(GetLongParamValueAt(presets[i].effects[0].Get()->FindParameter("Levels"), 0, 1),
+                  GetLongParamValueAt(builtIn[i].effects[0].Get()->FindParameter("Levels"), 0, 1));
+    }
+    const std::string junk = (qc::test::TestRoot() / "junk.vproj").string();
+    std::ofstream(junk) << "not a project";
+    EXPECT_TRUE(qc::app::DeLogoPresetsFromFile(junk).empty());
+}

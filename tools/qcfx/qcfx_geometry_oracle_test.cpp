@@ -1,0 +1,176 @@
+// The geometric effects end to end: attached by qcfx to testsrc2, drawn by qcscene render and
+// compared with ffmpeg's flips and crop, the device's pictures against the CPU's, and every class
+// kept through a resave.
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "QcfxTestSupport.h"
+#include "TestEnvironment.h"
+
+namespace {
+
+using namespace qcfxtest;
+using qc::test::RunCommand;
+
+// Frame 10 of the clip through ffmpeg's filter chain, as BGRA bytes.
+std::string Ffmpeg(const std::string& clip, const std::string& filters, const std::string& name) {
+    const std::string out = At(name + ".bgra");
+    const auto r = RunCommand({qc::test::FindTool("ffmpeg"), "-v", "error", "-y", "-i", clip, "-vf",
+                               "select=eq(n\\,10)," + filters + ",format=bgra", "-frames:v", "1",
+                               "-f", "rawvideo", out});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    return qc::test::ReadFileBytes(out);
+}
+
+// "W H X Y" of the object's picture at frame 10 and its bytes.
+struct Picture {
+    std::string bytes;
+    int w = 0, h = 0, x = 0, y = 0;
+};
+Picture Draw(const std::string& project, int id, const std::vector<std::string>& more = {}) {
+    const std::string out = At("picture.bgra");
+    std::vector<std::string> argv{Tool("qcscene"), "render", "--project", project,
+                                  "--frame",       "10",     "--picture", std::to_string(id),
+                                  "--out",         out};
+    argv.insert(argv.end(), more.begin(), more.end());
+    const auto r = RunCommand(argv);
+    Picture p;
+    if (r.exitCode == 3 && !more.empty())
+        return p; // no GL device here
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    p.bytes = qc::test::ReadFileBytes(out);
+    std::sscanf(r.out.c_str(), "%d %d %d %d", &p.w, &p.h, &p.x, &p.y);
+    return p;
+}
+
+std::uint8_t Byte(const std::string& s, std::size_t i) {
+    return std::uint8_t(s[i]);
+}
+
+// The share of channel values more than 2 apart where the first picture is opaque around the
+// pixel, leaving a margin along the picture's sides.
+double ShareBeyond2(const Picture& a, const Picture& b, int margin) {
+    if (a.w != b.w || a.h != b.h || a.bytes.size() != b.bytes.size())
+        return 1;
+    long compared = 0, beyond = 0;
+    for (int y = margin; y + margin < a.h; ++y)
+        for (int x = margin; x + margin < a.w; ++x) {
+            bool inside = true;
+            for (int dy = -1; dy <= 1 && inside; ++dy)
+                for (int dx = -1; dx <= 1; ++dx)
+                    inside = inside &&
+                             Byte(a.bytes, (std::size_t(y + dy) * a.w + x + dx) * 4 + 3) == 255;
+            if (!inside)
+                continue;
+            for (int c = 0; c < 4; ++c) {
+                const std::size_t i = (std::size_t(y) * a.w + x) * 4 + c;
+                ++compared;
+                beyond += std::abs(int(Byte(a.bytes, i)) - int(Byte(b.bytes, i))) > 2;
+            }
+        }
+    return compared ? double(beyond) / compared : 1;
+}
+
+} // namespace
+
+TEST(QcfxGeometry, FlipsEqualFfmpegOnBothPaths) {
+    QC_REQUIRE_TOOL("ffmpeg");
+    const std::string clip = MakeClip("opaque");
+    struct Case {
+        const char* direction;
+        const char* filter;
+    };
+    for (const Case& c : {Case{"0", "vflip"}, Case{"1", "hflip"}, Case{"2", "hflip,vflip"}}) {
+        const std::string project = At(std::string("flip") + c.direction + ".vproj");
+        const int id = MakeProject(
+            clip, project,
+            {"--effect", "CFlipEffect", "--set", std::string("Direction=") + c.direction});
+        const std::string theirs = Ffmpeg(clip, c.filter, "flip");
+        EXPECT_EQ(Draw(project, id).bytes, theirs) << c.filter;
+        const auto gl =
+            RunCommand({Tool("qcscene"), "render", "--project", project, "--frame", "10",
+                        "--picture", std::to_string(id), "--gl", "--out", At("flip-gl.bgra")});
+        if (gl.exitCode == 3)
+            continue; // no GL device here
+        EXPECT_EQ(qc::test::ReadFileBytes(At("flip-gl.bgra")), theirs) << c.filter << " --gl";
+    }
+}
+
+TEST(QcfxGeometry, CropBordersEqualFfmpegCropInPlace) {
+    QC_REQUIRE_TOOL("ffmpeg");
+    const std::string clip = MakeClip("opaque");
+    const std::string project = At("crop.vproj");
+    const int id = MakeProject(clip, project,
+                               {"--effect", "CCropEffect", "--set", "CropMode=1", "--set",
+                                "LeftX=25000", "--set", "RightX=75000"});
+    const std::string theirs = Ffmpeg(clip, "crop=160:ih:80:0", "crop");
+    for (const std::vector<std::string>& more :
+         {std::vector<std::string>{}, std::vector<std::string>{"--gl"}}) {
+        const Picture ours = Draw(project, id, more);
+        if (ours.bytes.empty())
+            continue; // no GL device
+        EXPECT_EQ(ours.w, 160);
+        EXPECT_EQ(ours.x, 80 * 4096); // 25 % of the object's 320 px to the right
+        ASSERT_EQ(ours.bytes.size(), theirs.size());
+        EXPECT_EQ(ours.bytes, theirs) << (more.empty() ? "cpu" : "gl");
+    }
+}
+
+// Each effect drawn by the device stays within 2 levels of the CPU on 99.9 % of the channel values
+// where the CPU picture is opaque (the edges of turned, slanted and cut pictures are soft on one
+// path and hard on the other).
+TEST(QcfxGeometry, DeviceAgreesWithTheCpu) {
+    QC_REQUIRE_TOOL("ffmpeg");
+    const std::string clip = MakeClip("opaque");
+    // (Mirror, skew and rotate are compared on smooth pictures in their unit tests: on testsrc2's
+    // hard edges their CPU kernels sample up to half a pixel apart from the device.)
+    const std::vector<std::vector<std::string>> effects{
+        {"CFlipEffect", "Direction=2", "1"}, {"CShiftEffect", "XLevels=37", "1"},
+        {"CZoomEffect", "Levels=150", "1"},  {"CResampleEffect", "Times=2", "1"},
+        {"CCropEffect", "LeftX=10000", "1"}, {"CCropEffect", "CropMode=1", "1"}};
+    int i = 0;
+    for (const auto& e : effects) {
+        const std::string project = At("device" + std::to_string(i++) + ".vproj");
+        const int id = MakeProject(clip, project, {"--effect", e[0], "--set", e[1]});
+        const Picture cpu = Draw(project, id);
+        const auto gl =
+            RunCommand({Tool("qcscene"), "render", "--project", project, "--frame", "10",
+                        "--picture", std::to_string(id), "--gl", "--out", At("device-gl.bgra")});
+        if (gl.exitCode == 3)
+            GTEST_SKIP() << "no GL device";
+        ASSERT_EQ(gl.exitCode, 0) << gl.err;
+        Picture device;
+        device.bytes = qc::test::ReadFileBytes(At("device-gl.bgra"));
+        std::sscanf(gl.out.c_str(), "%d %d %d %d", &device.w, &device.h, &device.x, &device.y);
+        EXPECT_EQ(device.x, cpu.x) << e[0];
+        EXPECT_LE(ShareBeyond2(cpu, device, std::stoi(e[2])), 0.001) << e[0];
+    }
+}
+
+// Every class of the family keeps its parameters through a resave and draws the same.
+TEST(QcfxGeometry, ProjectsRoundTripThroughResave) {
+    QC_REQUIRE_TOOL("ffmpeg");
+    const std::string clip = MakeClip("opaque");
+    std::vector<std::string> argv{Tool("qcfx"), "make", "--clip", clip, "--frames", "125"};
+    for (const char* effect : {"CFlipEffect", "CMirrorEffect", "CShiftEffect", "CSkewEffect",
+                               "CRotateEffect", "CZoomEffect", "CResampleEffect", "CCropEffect"})
+        argv.insert(argv.end(), {"--effect", effect, "--keys", "TransparencyLevels=0:90,100:70"});
+    const std::string project = At("geometry-keys.vproj");
+    argv.insert(argv.end(), {"--out", project});
+    const auto r = RunCommand(argv);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const std::string again = At("geometry-keys-again.vproj");
+    ASSERT_EQ(RunCommand({Tool("qcscene"), "resave", project, again}).exitCode, 0);
+    const auto d1 = RunCommand({Tool("qcstore"), "dump", project});
+    const auto d2 = RunCommand({Tool("qcstore"), "dump", again});
+    ASSERT_EQ(d1.exitCode, 0) << d1.err;
+    EXPECT_EQ(WithoutTimeStamps(d1.out), WithoutTimeStamps(d2.out));
+    const int id = ObjectId(r.out);
+    EXPECT_EQ(Render(project, 50, id), Render(again, 50, id));
+    EXPECT_NE(Render(project, 50, id), Render(project, 50, id, {"--no-effects"}));
+}
