@@ -43,8 +43,33 @@ int CBaseVisualEffect::GetHitCode(POINT, const IDiagramEditor*) const {
     return 0;
 }
 
-int CBaseVisualEffect::GetHitCodeInRect(POINT, const RECT&, const IDiagramEditor*) const {
-    return 0;
+int CBaseVisualEffect::GetHitCodeInRect(POINT point, const RECT& rect,
+                                        const IDiagramEditor* editor) const {
+    return GetPointHit(point, rect, editor) >= 1 ? HitControlPoint : 0;
+}
+
+int CBaseVisualEffect::GetPointHit(POINT point, const RECT& rect, const IDiagramEditor*) const {
+    if (!m_CanvasHandles || !IsSelected())
+        return -1;
+    const int code = const_cast<CBaseVisualEffect*>(this)->GetHandleHitCode(
+        {double(point.x), double(point.y)},
+        {double(rect.left), double(rect.top), double(rect.right), double(rect.bottom)});
+    return code >= 1 ? code : -1;
+}
+
+void CBaseVisualEffect::BeginPointDrag(int point) {
+    m_ActiveHandle = point;
+    if (point >= 1)
+        BeginHandleDrag(point);
+}
+
+void CBaseVisualEffect::DragPoint(int point, const CRectD& rect) {
+    if (point >= 1)
+        DragHandleTo(point, rect.left, rect.top);
+}
+
+void CBaseVisualEffect::EndPointDrag(int) {
+    m_ActiveHandle = -1;
 }
 
 EntityCursor CBaseVisualEffect::GetCursor(int hitCode, int subIndex,

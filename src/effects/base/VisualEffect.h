@@ -50,6 +50,21 @@ public:
     virtual int GetHandleHitCode(CPointD /*point*/, const CRectD& /*objectRect*/) { return -1; }
     virtual void BeginHandleDrag(int /*hitCode*/) {}
     virtual void DragHandleTo(int /*hitCode*/, double /*x*/, double /*y*/) {}
+    // The point of a handle as a rectangle of no size, in scene coordinates (the entity's
+    // rectangle for codes without a point).
+    virtual CRectD GetHandleFrame(int /*hitCode*/) const { return GetRectF(); }
+
+    // The canvas's point protocol over the handles: a handle hit is a control point (hit code
+    // 10) whose marker is the handle's code; the canvas makes it the active point, moves the
+    // active point's frame (GetFrameRect) and hands each moved frame to DragPoint, whose top left
+    // is the handle's new place.
+    int GetPointHit(POINT point, const RECT& rect, const IDiagramEditor* editor) const override;
+    void SetActivePoint(int point) override { m_ActiveHandle = point; }
+    int GetActivePoint() const override { return m_ActiveHandle; }
+    CRectD GetFrameRect() const override { return GetHandleFrame(m_ActiveHandle); }
+    void BeginPointDrag(int point) override;
+    void DragPoint(int point, const CRectD& rect) override;
+    void EndPointDrag(int point) override;
 
 protected:
     void SetCanvasHandles(bool on) { m_CanvasHandles = on ? 1 : 0; }
@@ -62,6 +77,7 @@ protected:
 
 private:
     std::int32_t m_CanvasHandles = 0;
+    int m_ActiveHandle = -1;
 };
 
 class CAdjustmentsEffect : public CBaseVisualEffect {

@@ -490,10 +490,10 @@ int CDeLogoEffect::GetHitCodeInRect(POINT point, const RECT& rect, const IDiagra
                : 0;
 }
 
-CRectD CDeLogoEffect::GetFrameRect(int hitCode) const {
+CRectD CDeLogoEffect::GetHandleFrame(int hitCode) const {
     CPointD p{};
     if (!qc::effects::RegionBorders::HandlePoint(hitCode, RegionOnCanvas(ObjectRect()), &p))
-        return CFilterEffect::GetFrameRect();
+        return GetRectF();
     return {p.x, p.y, p.x, p.y};
 }
 

@@ -56,8 +56,7 @@ public:
                          const IDiagramEditor* editor) const override;
     // A handle's point as a rectangle of no size (canvas coordinates of the effect's rectangle);
     // other codes the entity's frame.
-    using CFilterEffect::GetFrameRect;
-    CRectD GetFrameRect(int hitCode) const;
+    CRectD GetHandleFrame(int hitCode) const override;
     double GetHandleX(int hitCode) const;
     double GetHandleY(int hitCode) const;
     // The entity's right (bottom) edge for codes below 1, else the handle's x (y).

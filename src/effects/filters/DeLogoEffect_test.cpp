@@ -193,8 +193,8 @@ TEST(DeLogoEffect, RegionMenuAndHandlePoints) {
     Pattern(image, 200, 100);
     d.run.On(image);
     // The default region 30 %..70 %: handle points and the canvas hit code.
-    EXPECT_DOUBLE_EQ(d.effect->GetFrameRect(1).left, 100);
-    EXPECT_DOUBLE_EQ(d.effect->GetFrameRect(7).top, 70);
+    EXPECT_DOUBLE_EQ(d.effect->GetHandleFrame(1).left, 100);
+    EXPECT_DOUBLE_EQ(d.effect->GetHandleFrame(7).top, 70);
     EXPECT_DOUBLE_EQ(d.effect->GetLeft(9), 140);
     EXPECT_DOUBLE_EQ(d.effect->GetTop(3), 30);
     EXPECT_DOUBLE_EQ(d.effect->GetRight(0), 200);

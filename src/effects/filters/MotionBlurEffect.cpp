@@ -383,9 +383,9 @@ CPointD CMotionBlurEffect::CenterOnCanvas(const CRectD& r) const {
             r.top + GetDoubleParamValueAt(m_CenterY, t, duration) * (r.bottom - r.top) / 100};
 }
 
-CRectD CMotionBlurEffect::GetFrameRect(int hitCode) const {
+CRectD CMotionBlurEffect::GetHandleFrame(int hitCode) const {
     if (hitCode != 1)
-        return CFilterEffect::GetFrameRect();
+        return GetRectF();
     const CPointD c = CenterOnCanvas(GetRectF());
     return {c.x, c.y, c.x, c.y};
 }

@@ -35,8 +35,7 @@ public:
     CPointD CenterOnCanvas(const CRectD& objectRect) const;
     // Hit code 1: the centre (canvas coordinates of the effect's rectangle) as an empty rectangle
     // and as the handle's left and top; other codes the entity's own.
-    using CFilterEffect::GetFrameRect;
-    CRectD GetFrameRect(int hitCode) const;
+    CRectD GetHandleFrame(int hitCode) const override;
     double GetLeft(int hitCode) const override;
     double GetTop(int hitCode) const override;
     using CFilterEffect::GetLeft;

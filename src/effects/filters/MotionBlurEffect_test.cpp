@@ -206,8 +206,8 @@ TEST(MotionBlurEffect, DraggingTheCentre) {
     EXPECT_DOUBLE_EQ(GetDoubleParamValueAt(cy, 100, 101), 25);
     // The handle's point for the canvas: the centre on the effect's rectangle.
     blur->SetRect(0, 0, 200, 100);
-    EXPECT_DOUBLE_EQ(blur->GetFrameRect(1).left, 150);
-    EXPECT_DOUBLE_EQ(blur->GetFrameRect(1).bottom, 25);
+    EXPECT_DOUBLE_EQ(blur->GetHandleFrame(1).left, 150);
+    EXPECT_DOUBLE_EQ(blur->GetHandleFrame(1).bottom, 25);
     EXPECT_DOUBLE_EQ(blur->GetLeft(1), 150);
     EXPECT_DOUBLE_EQ(blur->GetTop(1), 25);
     EXPECT_DOUBLE_EQ(blur->GetLeft(2), 0);

@@ -584,10 +584,10 @@ void CCropEffect::DragHandleTo(int hitCode, double x, double y) {
     DragService(hitCode, x1, y1, x2, y2);
 }
 
-CRectD CCropEffect::GetFrameRect(int hitCode) const {
+CRectD CCropEffect::GetHandleFrame(int hitCode) const {
     CPointD p{};
     if (!m_Region.Complete() || !RegionBorders::HandlePoint(hitCode, CropOnScene(), &p))
-        return CDiagramEntity::GetFrameRect();
+        return GetRectF();
     return {p.x, p.y, p.x, p.y};
 }
 

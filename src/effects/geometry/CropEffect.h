@@ -52,8 +52,7 @@ public:
     // in scene coordinates.
     void DragService(int hitCode, double x1, double y1, double x2, double y2);
     // The handle's point as a rectangle of no size (scene coordinates); others the entity's frame.
-    using CAdjustmentsEffect::GetFrameRect;
-    CRectD GetFrameRect(int hitCode) const;
+    CRectD GetHandleFrame(int hitCode) const override;
     double GetServiceX(int hitCode) const;
     double GetServiceY(int hitCode) const;
     double GetLeft(int hitCode) const override { return GetServiceX(hitCode); }

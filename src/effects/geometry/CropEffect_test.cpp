@@ -247,7 +247,7 @@ TEST(CropEffect, HandlesAreHitWhileTheToolsAreOpen) {
         EXPECT_EQ(run.effect->GetServiceHitCode(c.p, rect), c.code) << c.p.x << "," << c.p.y;
     EXPECT_EQ(run.effect->GetHitCodeInRect({40, 30}, rect, nullptr), 10);
     EXPECT_EQ(run.effect->GetHitCodeInRect({5, 5}, rect, nullptr), 11);
-    const CRectD centre = run.effect->GetFrameRect(1);
+    const CRectD centre = run.effect->GetHandleFrame(1);
     EXPECT_DOUBLE_EQ(centre.left, 50);
     EXPECT_DOUBLE_EQ(centre.top, 40);
     EXPECT_DOUBLE_EQ(run.effect->GetServiceX(9), 80);
@@ -381,4 +381,26 @@ TEST(CropEffect, ShaderAgreesWithTheCpu) {
     const PreparedPicture y = gpu.At(b);
     EXPECT_EQ(device.device->TestHooks().failedJobs.load(), 0);
     EXPECT_EQ(qc::geomtest::WorstDifference(*cpu.At(a).Image, *y.Image), 0);
+}
+
+// The canvas's point protocol: a handle is a control point whose frame the canvas moves.
+TEST(CropEffect, CanvasDragsAHandleAsAControlPoint) {
+    Crop run(100, 100);
+    run.Borders(20000, 20000, 80000, 60000);
+    run.container.CurrentTime = 10;
+    const RECT rect{0, 0, 200, 200}; // the canvas at zoom 2
+    run.effect->Select(1);
+    run.effect->OpenTools();
+    EXPECT_EQ(run.effect->GetHitCodeInRect({160, 80}, rect, nullptr), 10);
+    const int marker = run.effect->GetPointHit({160, 80}, rect, nullptr);
+    ASSERT_EQ(marker, 9); // right-middle
+    run.effect->SetActivePoint(marker);
+    const CRectD frame = run.effect->GetFrameRect();
+    EXPECT_DOUBLE_EQ(frame.left, 80);
+    EXPECT_DOUBLE_EQ(frame.top, 40);
+    run.effect->BeginPointDrag(marker);
+    run.effect->DragPoint(marker, {90, 40, 90, 40});
+    run.effect->EndPointDrag(marker);
+    EXPECT_EQ(run.Border("RightX"), 90000);
+    EXPECT_EQ(run.Border("LeftX"), 20000);
 }

@@ -430,6 +430,13 @@ void CRotateEffect::BeginHandleDrag(int hitCode) {
     AsDouble(py)->RememberKeyValues();
 }
 
+CRectD CRotateEffect::GetHandleFrame(int hitCode) const {
+    if (hitCode != 1)
+        return GetRectF();
+    const CPointD c = CenterAt(CursorFrame());
+    return {c.x, c.y, c.x, c.y};
+}
+
 void CRotateEffect::DragHandleTo(int hitCode, double x, double y) {
     if (hitCode != 1)
         return;

@@ -54,6 +54,8 @@ public:
     int GetHandleHitCode(CPointD point, const CRectD& objectRect) override;
     void BeginHandleDrag(int hitCode) override;
     void DragHandleTo(int hitCode, double x, double y) override;
+    // Hit code 1: the centre at the cursor's frame (scene coordinates).
+    CRectD GetHandleFrame(int hitCode) const override;
     void PostDrawServiceInRect(void* context, const CRectD& rect) override;
 
     void GetOutline(double zoom, const CRectD& rect, std::vector<CPointD>* points,

@@ -266,6 +266,13 @@ void CZoomEffect::BeginHandleDrag(int hitCode) {
     static_cast<CParameterComplexDouble*>(m_CenterY)->RememberKeyValues();
 }
 
+CRectD CZoomEffect::GetHandleFrame(int hitCode) const {
+    if (hitCode != 1)
+        return GetRectF();
+    const CPointD c = CenterOf(GetRectF());
+    return {c.x, c.y, c.x, c.y};
+}
+
 void CZoomEffect::DragHandleTo(int hitCode, double x, double y) {
     if (hitCode == 1)
         qc::effects::geometry::DragCentre(*this, m_CenterX, m_CenterY, m_DragStartX, m_DragStartY,

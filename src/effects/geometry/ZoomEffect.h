@@ -43,6 +43,8 @@ public:
     int GetHandleHitCode(CPointD point, const CRectD& objectRect) override;
     void BeginHandleDrag(int hitCode) override;
     void DragHandleTo(int hitCode, double x, double y) override;
+    // Hit code 1: the centre at the cursor's frame (scene coordinates).
+    CRectD GetHandleFrame(int hitCode) const override;
     // The centre of the rectangle at the cursor's frame (the frozen one while frozen).
     CPointD CenterOf(const CRectD& rect) const;
     // Draws the centre handle into the canvas image (context) while selected.
