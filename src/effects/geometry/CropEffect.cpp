@@ -237,10 +237,7 @@ bool CCropEffect::CropAndResize(CBufferedImage& source, double left, double top,
                 pass.operation = qc::opengl::kOpEffectBordered;
                 pass.sourceWidth = srcW;
                 pass.sourceHeight = srcH;
-                pass.callback = [this](qc::opengl::QueueItem* job,
-                                       qc::opengl::openglFrameBuffer* framebuffer) {
-                    return PrepareExtendedSource(job, framebuffer);
-                };
+                pass.callback = qc::effects::geometry::PrepareExtendedSource;
             }
             const std::int32_t r = qc::effects::RunShaderPass(pass, source, own, W, H);
             if (r == 0) {
@@ -393,48 +390,6 @@ bool CCropEffect::CropBorders(CBufferedImage& source, double left, double top, d
     }
     own.SetOpaque(false);
     return true;
-}
-
-std::int32_t CCropEffect::PrepareExtendedSource(qc::opengl::QueueItem* job,
-                                                qc::opengl::openglFrameBuffer* framebuffer) {
-    qc::opengl::COpenGL* device = qc::opengl::GetRunningDevice();
-    if (!device || !job || !job->targetImage || !job->shaderEntry)
-        return qc::opengl::kGLNoImage;
-    const bool linear = job->linearFilter != 0;
-    if (linear) {
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    }
-    const GLint mode = glGetUniformLocation(job->shaderEntry->program, "iDrawMode");
-    glUniform1i(mode, 1);
-    device->DrawQuad(job->shaderEntry);
-    // The bordered copy becomes the target's texture, the source of the second draw.
-    const std::int32_t w = job->sizeBWidth + 2, h = job->sizeBHeight + 2;
-    CBufferedImage* target = job->targetImage;
-    std::uint32_t texture = 0;
-    const std::int32_t listed = device->FindImageTexture(target);
-    std::int32_t r = 0;
-    if (listed == -1) {
-        r = device->CreateTexture(texture, w, h, false, job);
-        if (r == 0)
-            device->RegisterImageInVideoMemory(target, texture, w, h);
-    } else {
-        texture = std::uint32_t(listed);
-        glBindTexture(GL_TEXTURE_2D, texture);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-        target->SetTextureInfo(std::int32_t(texture), w, h);
-    }
-    if (r != 0)
-        return r;
-    (void)framebuffer;
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, texture);
-    glCopyTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 0, 0, w, h, 0);
-    const GLint filter = linear ? GL_LINEAR : GL_NEAREST;
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
-    glUniform1i(mode, 2);
-    return glGetError() == GL_NO_ERROR ? 0 : qc::opengl::kGLCopyFailed;
 }
 
 // ---- grid ---------------------------------------------------------------------------------------

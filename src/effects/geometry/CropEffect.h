@@ -15,11 +15,6 @@
 #include "effects/base/RegionBorders.h"
 #include "effects/base/VisualEffect.h"
 
-namespace qc::opengl {
-struct QueueItem;
-struct openglFrameBuffer;
-} // namespace qc::opengl
-
 class CCropEffect : public CEffectMember<CCropEffect, CAdjustmentsEffect> {
 public:
     static constexpr const char* kClassName = "CCropEffect";
@@ -76,8 +71,6 @@ private:
                        std::int32_t aspect, std::int32_t resize, int processing);
     bool CropBorders(CBufferedImage& source, double left, double top, double right, double bottom,
                      int processing);
-    std::int32_t PrepareExtendedSource(qc::opengl::QueueItem* job,
-                                       qc::opengl::openglFrameBuffer* framebuffer);
 
     mutable qc::effects::RegionBorders m_Region;
     std::int32_t m_ToolsHidden = 1;

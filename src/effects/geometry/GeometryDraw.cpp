@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include <epoxy/gl.h>
+
 #include "base/messages/Message.h"
 #include "effects/base/RegionBorders.h"
+#include "gl/device/OpenGL.h"
 #include "model/objectbase/KeyPointOps.h"
 #include "model/objectbase/ModelInterfaces.h"
 #include "model/objectbase/ObjectRendering.h"
@@ -154,6 +157,48 @@ int ChoosePosition(int buttonId) {
 void ShowSuperResizeWarning() {
     INT_PTR answer = 0;
     msg::CMessage("Messages.SuperResizeWarning", msg::kPopup, 0).Show(answer, nullptr);
+}
+
+std::int32_t PrepareExtendedSource(qc::opengl::QueueItem* job,
+                                   qc::opengl::openglFrameBuffer* framebuffer) {
+    qc::opengl::COpenGL* device = qc::opengl::GetRunningDevice();
+    if (!device || !job || !job->targetImage || !job->shaderEntry)
+        return qc::opengl::kGLNoImage;
+    const bool linear = job->linearFilter != 0;
+    if (linear) {
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    }
+    const GLint mode = glGetUniformLocation(job->shaderEntry->program, "iDrawMode");
+    glUniform1i(mode, 1);
+    device->DrawQuad(job->shaderEntry);
+    // The bordered copy becomes the target's texture, the source of the second draw.
+    const std::int32_t w = job->sizeBWidth + 2, h = job->sizeBHeight + 2;
+    CBufferedImage* target = job->targetImage;
+    std::uint32_t texture = 0;
+    const std::int32_t listed = device->FindImageTexture(target);
+    std::int32_t r = 0;
+    if (listed == -1) {
+        r = device->CreateTexture(texture, w, h, false, job);
+        if (r == 0)
+            device->RegisterImageInVideoMemory(target, texture, w, h);
+    } else {
+        texture = std::uint32_t(listed);
+        glBindTexture(GL_TEXTURE_2D, texture);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        target->SetTextureInfo(std::int32_t(texture), w, h);
+    }
+    if (r != 0)
+        return r;
+    (void)framebuffer;
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glCopyTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 0, 0, w, h, 0);
+    const GLint filter = linear ? GL_LINEAR : GL_NEAREST;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+    glUniform1i(mode, 2);
+    return glGetError() == GL_NO_ERROR ? 0 : qc::opengl::kGLCopyFailed;
 }
 
 } // namespace qc::effects::geometry

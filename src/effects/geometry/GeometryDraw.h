@@ -7,6 +7,11 @@
 #include "effects/base/VisualEffect.h"
 #include "model/entities/DiagramEntity.h"
 
+namespace qc::opengl {
+struct QueueItem;
+struct openglFrameBuffer;
+} // namespace qc::opengl
+
 namespace qc::effects::geometry {
 
 // Creates the own image (32 bits, not cleared) and points the kernel's source and target views at
@@ -49,5 +54,13 @@ int ChoosePosition(int buttonId);
 // Shows "Messages.SuperResizeWarning" in a popup for 3000 ms (modes that exist only on the GL
 // device).
 void ShowSuperResizeWarning();
+
+// The pre-draw step of a bordered job (operation 12, on the GL thread): draws the job's program
+// with "iDrawMode" 1 into the (W + 2) x (H + 2) frame buffer (the picture inside a transparent
+// frame one pixel wide, W x H the job's source size), makes that the target image's texture and
+// sets "iDrawMode" 2 for the job's second draw, which reads the framed copy. The source is sampled
+// nearest for the first draw, the copy linearly when the job asks for linear filtering.
+std::int32_t PrepareExtendedSource(qc::opengl::QueueItem* job,
+                                   qc::opengl::openglFrameBuffer* framebuffer);
 
 } // namespace qc::effects::geometry

@@ -5,6 +5,8 @@
 #include <memory>
 
 #include "base/objectkinds/ObjectKinds.h"
+#include "base/processingmode/ProcessingMode.h"
+#include "effects/base/ShaderPass.h"
 #include "effects/color/ColorEffectHelpers.h"
 #include "effects/filters/CanvasMarkers.h"
 #include "effects/geometry/GeometryDraw.h"
@@ -15,6 +17,7 @@
 #include "model/params/ParameterSimple.h"
 #include "pixel/image/BufferedImage.h"
 #include "pixel/kernels/EffectsDrawHelper.h"
+#include "platform/win/Log.h"
 
 namespace {
 
@@ -92,6 +95,24 @@ void CResampleEffect::DrawAdjustments(CBufferedImage& source) {
     const double cx = GetDoubleParamValueAt(m_CenterX, frame, duration) / 100;
     const double cy = GetDoubleParamValueAt(m_CenterY, frame, duration) / 100;
     const std::int32_t direction = qc::effects::color::EnumAt(*this, "Direction");
+    if (qc::GetEffectiveProcessingMode(RequestedProcessingMode(), this) == kProcessingOpenGL &&
+        source.Width() == width && source.Height() == height) {
+        qc::effects::ShaderPass pass =
+            qc::effects::color::Pass(1057, "GL_SHADER_RESAMPLE", &m_ShaderText, KernelContext());
+        pass.withAlpha = false;
+        // The texture holds the rows in memory order: upward rows count from the bottom.
+        const bool up = source.Stride() < 0;
+        pass.vectors = {{"v3Params", float(cx * width), float(cy * height), pass.alpha},
+                        {"v3Size", float(width), float(height), up ? 1.f : 0.f},
+                        {"v3Coefs", float(sx), float(sy), float(direction)}};
+        const std::int32_t r = qc::effects::RunShaderPass(pass, source, own, width, height);
+        if (r == 0) {
+            own.SetOpaque(source.IsOpaque());
+            return;
+        }
+        if (r != qc::effects::kNoRunningDevice)
+            QC_LOG_ERROR("Resample effect opengl version fail: %i", r);
+    }
     int threads = 0;
     if (!qc::effects::geometry::PrepareCpuDraw(*this, "CResampleEffect", source, width, height,
                                                &threads))

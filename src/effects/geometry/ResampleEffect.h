@@ -4,6 +4,8 @@
 // optionally mirrored; mixed with the untouched picture by the adjustment strength. The centre is
 // a handle on the canvas.
 
+#include <string>
+
 #include "effects/base/EffectMember.h"
 #include "effects/base/VisualEffect.h"
 
@@ -34,4 +36,5 @@ private:
     CBaseParameter* m_CenterX = nullptr;
     CBaseParameter* m_CenterY = nullptr;
     CBaseParameter* m_ShowCenter = nullptr;
+    std::string m_ShaderText;
 };

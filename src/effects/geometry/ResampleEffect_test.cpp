@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "effects/geometry/GeometryTestSupport.h"
+#include "gl/canvas/GLCanvasTestSupport.h"
+#include "gl/device/GLTestSupport.h"
 #include "model/params/ParameterComplexDouble.h"
 #include "model/params/ParameterComplexLong.h"
 
@@ -107,4 +109,36 @@ TEST(ResampleEffect, CentreHandleDragsTheFixedPoint) {
     e.DragHandleTo(1, 50, 100);
     EXPECT_NEAR(GetDoubleParamValueAt(e.FindParameter("CenterX"), 0, e.GetDuration()), 25, 1e-9);
     EXPECT_NEAR(GetDoubleParamValueAt(e.FindParameter("CenterY"), 0, e.GetDuration()), 100, 1e-9);
+}
+
+TEST(ResampleEffect, ShaderAgreesWithTheCpu) {
+    QC_START_GL_DEVICE(device);
+    qc::effecttest::GpuEffectsScope gpuAccess;
+    qc::opengl::test::RunningDeviceScope scope(device.device.get());
+    for (int direction : {0, 1, 2, 3}) {
+        for (int strength : {100, 50}) {
+            CBufferedImage a, b;
+            qc::geomtest::FillPattern(a, 41, 23);
+            qc::geomtest::FillPattern(b, 41, 23);
+            qc::geomtest::Run<CResampleEffect> cpu(1, strength), gpu(2, strength);
+            for (auto* run : {&cpu, &gpu}) {
+                run->effect->SetRect(0, 0, 41, 23);
+                run->SetFirst("Direction", direction);
+            }
+            CBufferedImage* x = cpu.At(a).Image;
+            CBufferedImage* y = gpu.At(b).Image;
+            ASSERT_NE(y->GetBits(), nullptr);
+            EXPECT_LE(qc::geomtest::WorstDifference(*x, *y), 1) << direction << " " << strength;
+        }
+    }
+    // A failed job draws the CPU picture.
+    CBufferedImage a, b;
+    qc::geomtest::FillPattern(a, 41, 23);
+    qc::geomtest::FillPattern(b, 41, 23);
+    qc::geomtest::Run<CResampleEffect> cpu(1), gpu(2);
+    cpu.effect->SetRect(0, 0, 41, 23);
+    gpu.effect->SetRect(0, 0, 41, 23);
+    device.device->TestHooks().failedJobs = 1;
+    CBufferedImage* y = gpu.At(b).Image;
+    EXPECT_EQ(qc::geomtest::WorstDifference(*cpu.At(a).Image, *y), 0);
 }

@@ -6,9 +6,11 @@
 
 #include "base/objectkinds/ObjectKinds.h"
 #include "base/processingmode/ProcessingMode.h"
+#include "effects/base/ShaderPass.h"
 #include "effects/color/ColorEffectHelpers.h"
 #include "effects/filters/CanvasMarkers.h"
 #include "effects/geometry/GeometryDraw.h"
+#include "gl/device/OpenGL.h"
 #include "model/objectbase/KeyPointOps.h"
 #include "model/objectbase/ModelInterfaces.h"
 #include "model/objectbase/ObjectRendering.h"
@@ -188,6 +190,38 @@ void CZoomEffect::DrawAdjustments(CBufferedImage& source) {
         return;
     }
     std::int32_t mode = qc::effects::color::EnumAt(*this, "Mode");
+    if (mode != 1 && mode != 2 && mode != 4 && mode != 8 && mode != 16)
+        mode = 2;
+    if (qc::GetEffectiveProcessingMode(RequestedProcessingMode(), this) == kProcessingOpenGL &&
+        sx != 0 && sy != 0 && source.Width() > 0 && source.Height() > 0) {
+        // The picture inside a transparent frame, stretched over the output.
+        const std::int32_t W = source.Width(), H = source.Height();
+        qc::effects::ShaderPass pass =
+            qc::effects::color::Pass(1022, "GL_SHADER_ZOOM", &m_ShaderText, KernelContext());
+        pass.withAlpha = false;
+        pass.operation = qc::opengl::kOpEffectBordered;
+        pass.sourceWidth = W;
+        pass.sourceHeight = H;
+        pass.callback = qc::effects::geometry::PrepareExtendedSource;
+        pass.ints = {{"iMode", mode}, {"iDrawMode", 1}};
+        // The processor's corner-to-corner map: output pixel d (+ the rounding excess) shows the
+        // framed copy's pixel d * (W + 1) / ((W + 2) sx - 1), rows in the texture's order.
+        const double ax = (W + 1) / ((W + 2) * sx - 1), ay = (H + 1) / ((H + 2) * sy - 1);
+        const double ex = out.dx / 4096, ey = out.dy / 4096;
+        const double by = source.Stride() < 0 ? (H + 1) - (height - 1 - ey) * ay : -ey * ay;
+        pass.vectors = {{"v3SizeS", float(W + 2), float(H + 2), 0},
+                        {"v3SizeS0", float(W), float(H), 0},
+                        {"v3MapX", float(-ex * ax), float(ax), 0},
+                        {"v3MapY", float(by), float(ay), 0}};
+        pass.linearFilter = mode == 2 || mode == 8;
+        const std::int32_t r = qc::effects::RunShaderPass(pass, source, own, width, height);
+        if (r == 0) {
+            own.SetOpaque(false);
+            return;
+        }
+        if (r != qc::effects::kNoRunningDevice)
+            QC_LOG_ERROR("Zoom effect opengl version fail: %i", r);
+    }
     // Supersampling and Lanczos exist on the GL device only; the CPU takes cubic instead.
     if (mode == 8 || mode == 16)
         mode = 4;

@@ -72,6 +72,7 @@ private:
     double m_FrozenX = 0, m_FrozenY = 0;
     CRectD m_FrozenRect{};
     double m_DragStartX = 0, m_DragStartY = 0;
+    std::string m_ShaderText;
     CBaseParameter* m_Mode = nullptr;
     CBaseParameter* m_Levels = nullptr;
     CBaseParameter* m_XLevels = nullptr;

@@ -6,6 +6,8 @@
 
 #include "base/messages/Message.h"
 #include "effects/geometry/GeometryTestSupport.h"
+#include "gl/canvas/GLCanvasTestSupport.h"
+#include "gl/device/GLTestSupport.h"
 #include "model/objectbase/SharedEffectHelpers.h"
 #include "model/params/ParameterComplexDouble.h"
 #include "model/params/ParameterSimple.h"
@@ -245,4 +247,67 @@ TEST(ZoomEffect, PositionButtonsAndTheSlowModeWarning) {
     FillPattern(b, 20, 10);
     Zoom cubic(20, 10, 150, 4), lanczos(20, 10, 150, 16);
     EXPECT_EQ(qc::geomtest::WorstDifference(*cubic.At(a).Image, *lanczos.At(b).Image), 0);
+}
+
+// Where the CPU picture is opaque within reach of a pixel, the largest channel difference.
+static int WorstOpaque(CBufferedImage& a, CBufferedImage& b, int reach) {
+    int worst = 0;
+    for (int y = reach; y + reach < a.Height(); ++y)
+        for (int x = reach; x + reach < a.Width(); ++x) {
+            bool inside = true;
+            for (int dy = -reach; dy <= reach; ++dy)
+                for (int dx = -reach; dx <= reach; ++dx)
+                    inside = inside && Px(a, x + dx, y + dy)[3] == 255;
+            if (inside)
+                for (int c = 0; c < 4; ++c)
+                    worst = std::max(worst, std::abs(int(Px(a, x, y)[c]) - int(Px(b, x, y)[c])));
+        }
+    return worst;
+}
+
+TEST(ZoomEffect, ShaderAgreesWithTheCpu) {
+    QC_START_GL_DEVICE(device);
+    qc::effecttest::GpuEffectsScope gpuAccess;
+    qc::opengl::test::RunningDeviceScope scope(device.device.get());
+    auto smooth = [](CBufferedImage& image) {
+        ASSERT_TRUE(image.Create(40, 30, 32, false));
+        for (int y = 0; y < 30; ++y)
+            for (int x = 0; x < 40; ++x) {
+                std::uint8_t* p = Px(image, x, y);
+                p[0] = std::uint8_t(x * 4);
+                p[1] = std::uint8_t(y * 5);
+                p[2] = 100;
+                p[3] = 255;
+            }
+        image.SetOpaque(true);
+    };
+    struct Case {
+        int mode, bound, reach;
+    };
+    // Supersampling and Lanczos are the device's own (the CPU draws them cubic); Lanczos reaches
+    // three texels (six output pixels) toward the transparent frame.
+    for (const Case& c :
+         {Case{1, 0, 2}, Case{2, 2, 2}, Case{4, 2, 2}, Case{8, 3, 2}, Case{16, 3, 7}}) {
+        CBufferedImage a, b;
+        smooth(a);
+        smooth(b);
+        Zoom cpu(40, 30, 200, c.mode), gpu(40, 30, 200, c.mode);
+        gpu.SetMode(2);
+        const PreparedPicture x = cpu.At(a);
+        const PreparedPicture y = gpu.At(b);
+        ASSERT_EQ(x.Width, y.Width);
+        ASSERT_EQ(x.X, y.X);
+        ASSERT_NE(y.Image->GetBits(), nullptr);
+        EXPECT_FALSE(y.Image->IsOpaque());
+        EXPECT_LE(WorstOpaque(*x.Image, *y.Image, c.reach), c.bound) << c.mode;
+    }
+    // A failed job draws the CPU picture; a zero scale one transparent pixel.
+    CBufferedImage a, b;
+    smooth(a);
+    smooth(b);
+    Zoom cpu(40, 30, 150), gpu(40, 30, 150);
+    gpu.SetMode(2);
+    device.device->TestHooks().failedJobs = 1;
+    CBufferedImage* y = gpu.At(b).Image;
+    EXPECT_EQ(qc::geomtest::WorstDifference(*cpu.At(a).Image, *y), 0);
 }
