@@ -573,16 +573,20 @@ void CVideoObject::ReadImage(IObjectsContainer* container, int previousFrame) {
 }
 
 void CVideoObject::RunSourceEffects(CBufferedImage& picture) {
+    std::int32_t w = picture.Width(), h = picture.Height();
     for (CBaseObject* child : GetChildren().GetObjects()) {
         auto* effect = dynamic_cast<CBaseEffect*>(child);
         if (!effect || !effect->IsSourceEffect())
             continue;
         const std::uint8_t state = effect->GetVisibilityState();
-        if (state & 1)
+        if (state & 1) {
             effect->PrepareSourceImage(&picture, &picture);
-        else if (ImageHoldsPicture(effect->GetBufferedImage()) || (state & 4))
+            effect->GetSourceProjection(&w, &h);
+        } else if (ImageHoldsPicture(effect->GetBufferedImage()) || (state & 4)) {
             effect->InvalidateCache(true);
+        }
     }
+    m_SourceProjection = {w, h};
 }
 
 bool CVideoObject::ReadFrameAtTime(double time, media::Ref<media::Object>& sample,

@@ -243,8 +243,11 @@ public:
     void ReadImage(IObjectsContainer* container, int previousFrame);
     // Hands the frame just read to the child effects that work on the source (kind 0x100000 with
     // their switch on) while they are shown; a hidden one holding an image, or whose shown state
-    // just changed, drops its cache instead.
+    // just changed, drops its cache instead. The shown ones are then asked, in order, for the size
+    // of the frame they produce (SourceProjection).
     void RunSourceEffects(CBufferedImage& picture);
+    // The frame size after the source effects of the last frame read (the frame's own without).
+    SIZE SourceProjection() const { return m_SourceProjection; }
     bool ReadFrameAtTime(double time, media::Ref<media::Object>& sample, std::int32_t mode,
                          std::int32_t seekMode);
     void PreReadNextFrame(int previousFrame);
@@ -427,6 +430,7 @@ private:
     bool m_BlurFillActive = false;
     int m_PreparedFrame = -1;
     int m_FrameReadCount = 0;
+    SIZE m_SourceProjection{0, 0};
 };
 
 // Registers the video object's class with the factory.

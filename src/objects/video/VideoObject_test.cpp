@@ -324,6 +324,8 @@ public:
         ++Invalidated;
         CBaseEffect::InvalidateCache(withChildren);
     }
+    // Produces a frame half as wide.
+    void GetSourceProjection(int* width, int* /*height*/) override { *width /= 2; }
 };
 } // namespace
 
@@ -343,12 +345,15 @@ TEST(VideoObject, SourceEffectsSeeEveryFrameWhileShown) {
         s.object->RunSourceEffects(frame);
     EXPECT_EQ(effect->Prepared, 3);
     EXPECT_EQ(off->Prepared, 0) << "the switch is off";
+    EXPECT_EQ(s.object->SourceProjection().cx, 2); // asked once per frame, after preparing
+    EXPECT_EQ(s.object->SourceProjection().cy, 4);
     // Leaving its span: one invalidation, then nothing while it stays hidden and empty.
     effect->SetVisibilityState(2 | 4);
     s.object->RunSourceEffects(frame);
     effect->SetVisibilityState(2);
     s.object->RunSourceEffects(frame);
     EXPECT_EQ(effect->Prepared, 3);
+    EXPECT_EQ(s.object->SourceProjection().cx, 4); // hidden: the frame's own size
     EXPECT_EQ(effect->Invalidated, 1);
 }
 
