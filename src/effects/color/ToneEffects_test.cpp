@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -270,6 +272,24 @@ TEST(ToneEffects, ShadersAgreeWithTheCpu) {
                 over += d > c.tolerance;
             }
         EXPECT_LE(over, 2) << name << " worst " << worst;
+        // A job the device cannot run (a program that does not compile, a lost context) gives
+        // the CPU picture of the same frame.
+        EffectRun failing(c.make(), 100, 2);
+        CBufferedImage f;
+        Ramp(f);
+        device.device->TestHooks().failedJobs = 1;
+        CBufferedImage* z = failing.On(f);
+        ASSERT_NE(z, nullptr) << name;
+        const bool ran = device.device->TestHooks().failedJobs.load() == 0;
+        device.device->TestHooks().failedJobs = 0;
+        if (!ran)
+            continue; // CPU-only effect (no job was asked for)
+        ASSERT_NE(z->GetBits(), nullptr) << name;
+        for (int row = 0; row < 2; ++row)
+            ASSERT_EQ(std::memcmp(z->GetBits() + row * z->Stride(),
+                                  x->GetBits() + row * x->Stride(), 256 * 4),
+                      0)
+                << name << " after a failed job";
     }
 }
 
