@@ -1,7 +1,11 @@
 #pragma once
 // What the effect tools' oracle tests share: clips made by ffmpeg, projects made by qcfx, pictures
 // drawn by qcscene render, and the numpy models of tools/qcfx run over them.
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -159,6 +163,62 @@ inline void ExpectModels(const std::vector<ToneCheck>& checks) {
     }
     const auto r = RunCommand(argv);
     EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+}
+
+// "W H X Y" of the object's picture at frame 10 and its bytes.
+struct Picture {
+    std::string bytes;
+    int w = 0, h = 0, x = 0, y = 0;
+};
+inline Picture Draw(const std::string& project, int id, const std::vector<std::string>& more = {}) {
+    const std::string out = At("picture.bgra");
+    std::vector<std::string> argv{Tool("qcscene"), "render", "--project", project,
+                                  "--frame",       "10",     "--picture", std::to_string(id),
+                                  "--out",         out};
+    argv.insert(argv.end(), more.begin(), more.end());
+    const auto r = RunCommand(argv);
+    Picture p;
+    if (r.exitCode == 3 && !more.empty())
+        return p; // no GL device here
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    p.bytes = qc::test::ReadFileBytes(out);
+    std::sscanf(r.out.c_str(), "%d %d %d %d", &p.w, &p.h, &p.x, &p.y);
+    return p;
+}
+
+inline std::uint8_t Byte(const std::string& s, std::size_t i) {
+    return std::uint8_t(s[i]);
+}
+
+// The share of channel values more than 2 apart where the first picture is opaque around the
+// pixel, leaving a margin along the picture's sides.
+inline double ShareBeyond2(const Picture& a, const Picture& b, int margin) {
+    if (a.w != b.w || a.h != b.h || a.bytes.size() != b.bytes.size())
+        return 1;
+    long compared = 0, beyond = 0;
+    for (int y = margin; y + margin < a.h; ++y)
+        for (int x = margin; x + margin < a.w; ++x) {
+            bool inside = true;
+            for (int dy = -1; dy <= 1 && inside; ++dy)
+                for (int dx = -1; dx <= 1; ++dx)
+                    inside = inside &&
+                             Byte(a.bytes, (std::size_t(y + dy) * a.w + x + dx) * 4 + 3) == 255;
+            if (!inside)
+                continue;
+            for (int c = 0; c < 4; ++c) {
+                const std::size_t i = (std::size_t(y) * a.w + x) * 4 + c;
+                ++compared;
+                beyond += std::abs(int(Byte(a.bytes, i)) - int(Byte(b.bytes, i))) > 2;
+            }
+        }
+    return compared ? double(beyond) / compared : 1;
+}
+
+// The picture of the object at frame 10 on the CPU and with --gl; false when no GL device starts.
+inline bool DrawBoth(const std::string& project, int id, Picture* cpu, Picture* device) {
+    *cpu = Draw(project, id);
+    *device = Draw(project, id, {"--gl"});
+    return !device->bytes.empty();
 }
 
 #define QC_REQUIRE_NUMPY()                                                                         \

@@ -101,3 +101,33 @@ TEST(QcfxFilters, PixelizeAveragesCellsAsFfmpegDoes) {
                              std::abs(int(std::uint8_t(ours[i])) - int(std::uint8_t(expected[i]))));
     EXPECT_LE(worst, 1);
 }
+
+// The filters that keep colours, drawn by the device, stay within 2 levels of the CPU on 99.9 %
+// of the channel values of a testsrc2 frame away from its sides (the blurs' reach).
+TEST(QcfxFilters, DeviceAgreesWithTheCpu) {
+    QC_REQUIRE_TOOL("ffmpeg");
+    const std::string clip = StillClip();
+    struct Case {
+        const char* effect;
+        std::vector<std::string> settings;
+        int margin;
+    };
+    const std::vector<Case> cases{{"CBoxBlurEffect", {"XLevels=3", "YLevels=3"}, 8},
+                                  {"CMaximalEffect", {"Levels=2"}, 4},
+                                  {"CMinimalEffect", {"Levels=2"}, 4},
+                                  {"CMedianEffect", {"Levels=3"}, 6},
+                                  {"CSharpenEffect", {"Levels=3"}, 4},
+                                  {"CPixelizeEffect", {"Levels=5"}, 1}};
+    int i = 0;
+    for (const Case& c : cases) {
+        std::vector<std::string> args{"--effect", c.effect};
+        for (const std::string& s : c.settings)
+            args.insert(args.end(), {"--set", s});
+        const std::string project = At("filter-device" + std::to_string(i++) + ".vproj");
+        const int id = qcfxtest::MakeProject(clip, project, args);
+        qcfxtest::Picture cpu, device;
+        if (!qcfxtest::DrawBoth(project, id, &cpu, &device))
+            GTEST_SKIP() << "no GL device";
+        EXPECT_LE(qcfxtest::ShareBeyond2(cpu, device, c.margin), 0.001) << c.effect;
+    }
+}

@@ -1,9 +1,6 @@
 // The geometric effects end to end: attached by qcfx to testsrc2, drawn by qcscene render and
 // compared with ffmpeg's flips and crop, the device's pictures against the CPU's, and every class
 // kept through a resave.
-#include <algorithm>
-#include <cstdint>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -25,55 +22,6 @@ std::string Ffmpeg(const std::string& clip, const std::string& filters, const st
                                "-f", "rawvideo", out});
     EXPECT_EQ(r.exitCode, 0) << r.err;
     return qc::test::ReadFileBytes(out);
-}
-
-// "W H X Y" of the object's picture at frame 10 and its bytes.
-struct Picture {
-    std::string bytes;
-    int w = 0, h = 0, x = 0, y = 0;
-};
-Picture Draw(const std::string& project, int id, const std::vector<std::string>& more = {}) {
-    const std::string out = At("picture.bgra");
-    std::vector<std::string> argv{Tool("qcscene"), "render", "--project", project,
-                                  "--frame",       "10",     "--picture", std::to_string(id),
-                                  "--out",         out};
-    argv.insert(argv.end(), more.begin(), more.end());
-    const auto r = RunCommand(argv);
-    Picture p;
-    if (r.exitCode == 3 && !more.empty())
-        return p; // no GL device here
-    EXPECT_EQ(r.exitCode, 0) << r.err;
-    p.bytes = qc::test::ReadFileBytes(out);
-    std::sscanf(r.out.c_str(), "%d %d %d %d", &p.w, &p.h, &p.x, &p.y);
-    return p;
-}
-
-std::uint8_t Byte(const std::string& s, std::size_t i) {
-    return std::uint8_t(s[i]);
-}
-
-// The share of channel values more than 2 apart where the first picture is opaque around the
-// pixel, leaving a margin along the picture's sides.
-double ShareBeyond2(const Picture& a, const Picture& b, int margin) {
-    if (a.w != b.w || a.h != b.h || a.bytes.size() != b.bytes.size())
-        return 1;
-    long compared = 0, beyond = 0;
-    for (int y = margin; y + margin < a.h; ++y)
-        for (int x = margin; x + margin < a.w; ++x) {
-            bool inside = true;
-            for (int dy = -1; dy <= 1 && inside; ++dy)
-                for (int dx = -1; dx <= 1; ++dx)
-                    inside = inside &&
-                             Byte(a.bytes, (std::size_t(y + dy) * a.w + x + dx) * 4 + 3) == 255;
-            if (!inside)
-                continue;
-            for (int c = 0; c < 4; ++c) {
-                const std::size_t i = (std::size_t(y) * a.w + x) * 4 + c;
-                ++compared;
-                beyond += std::abs(int(Byte(a.bytes, i)) - int(Byte(b.bytes, i))) > 2;
-            }
-        }
-    return compared ? double(beyond) / compared : 1;
 }
 
 } // namespace
@@ -137,16 +85,9 @@ TEST(QcfxGeometry, DeviceAgreesWithTheCpu) {
     for (const auto& e : effects) {
         const std::string project = At("device" + std::to_string(i++) + ".vproj");
         const int id = MakeProject(clip, project, {"--effect", e[0], "--set", e[1]});
-        const Picture cpu = Draw(project, id);
-        const auto gl =
-            RunCommand({Tool("qcscene"), "render", "--project", project, "--frame", "10",
-                        "--picture", std::to_string(id), "--gl", "--out", At("device-gl.bgra")});
-        if (gl.exitCode == 3)
+        Picture cpu, device;
+        if (!DrawBoth(project, id, &cpu, &device))
             GTEST_SKIP() << "no GL device";
-        ASSERT_EQ(gl.exitCode, 0) << gl.err;
-        Picture device;
-        device.bytes = qc::test::ReadFileBytes(At("device-gl.bgra"));
-        std::sscanf(gl.out.c_str(), "%d %d %d %d", &device.w, &device.h, &device.x, &device.y);
         EXPECT_EQ(device.x, cpu.x) << e[0];
         EXPECT_LE(ShareBeyond2(cpu, device, std::stoi(e[2])), 0.001) << e[0];
     }

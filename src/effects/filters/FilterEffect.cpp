@@ -31,7 +31,8 @@ CFilterEffect::CFilterEffect(int classId, const qc::effects::EffectParam& catego
 double CFilterEffect::ValueAt(const CBaseParameter* parameter) const {
     const double v = GetLongParamValueAt(parameter, CurrentFrame(), GetDuration());
     int lo = 0, hi = 0;
-    if (!parameter || !parameter->GetIntRange(&lo, &hi))
+    // A parameter without a range (both ends 0) takes any value.
+    if (!parameter || !parameter->GetIntRange(&lo, &hi) || lo >= hi)
         return std::isnan(v) ? 0.0 : v;
     return std::isnan(v) ? double(lo) : std::clamp(v, double(lo), double(hi));
 }

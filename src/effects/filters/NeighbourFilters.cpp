@@ -260,8 +260,10 @@ void CEmbossEffect::DrawAdjustments(CBufferedImage& source) {
     if (GpuRequested()) {
         const double a = angle * std::numbers::pi / 180;
         auto pass = MakePass(1039, "GL_SHADER_EMBOSSEFFECT");
+        // The CPU's rows run from the top; the texture's in memory order.
+        const float up = source.Stride() < 0 ? -1.f : 1.f;
         pass.vectors = {ShaderVector{"v3Step", float(std::cos(a) * d / 2),
-                                     float(std::sin(a) * d / 2), float(s)},
+                                     up * float(std::sin(a) * d / 2), float(s)},
                         ShaderVector{"v2Res", float(W), float(H), 0, 2}};
         if (RunGpu(pass, source, W, H, "Emboss effect"))
             return KeepOpaqueFlag(*this, source);

@@ -338,3 +338,30 @@ TEST(NeighbourFilters, FailedShaderJobDrawsTheCpuPicture) {
         EXPECT_TRUE(SamePixels(*cpu.On(a), *y)) << cpu.effect->GetRuntimeClassName();
     }
 }
+
+// Emboss at full amount on both paths: the relief along the light's direction agrees (the amount
+// of a parameter without a range was read as 0 before: strength 1 on the CPU, flat on the GPU).
+TEST(NeighbourFilters, EmbossShaderAgreesWithTheCpu) {
+    QC_START_GL_DEVICE(device);
+    qc::effecttest::GpuEffectsScope gpuAccess;
+    qc::opengl::test::RunningDeviceScope scope(device.device.get());
+    for (int angle : {0, 90}) {
+        EffectRun cpu(Make<CEmbossEffect>({{"Angle", angle}, {"Levels", 2}})(), 100, 1);
+        EffectRun gpu(Make<CEmbossEffect>({{"Angle", angle}, {"Levels", 2}})(), 100, 2);
+        CBufferedImage a, b;
+        Pattern(a, 32, 32);
+        Pattern(b, 32, 32);
+        CBufferedImage* x = cpu.On(a);
+        CBufferedImage* y = gpu.On(b);
+        int worst = 0, relief = 0;
+        for (int r = 2; r < 30; ++r)
+            for (int c = 2; c < 30; ++c)
+                for (int k = 0; k < 3; ++k) {
+                    worst = std::max(worst, std::abs(int(At(*x, c, r)[k]) - int(At(*y, c, r)[k])));
+                    relief = std::max(relief, std::abs(int(At(*x, c, r)[k]) - 127));
+                }
+        // The CPU halves the difference in whole levels before the amount (10) multiplies it.
+        EXPECT_LE(worst, 5) << angle;
+        EXPECT_GT(relief, 40) << angle;
+    }
+}
