@@ -214,6 +214,17 @@ inline double ShareBeyond2(const Picture& a, const Picture& b, int margin) {
     return compared ? double(beyond) / compared : 1;
 }
 
+// A resave of the project keeps its tree (qcstore dump, time stamps aside) and the object's picture
+// at frame 50.
+inline void ExpectResaveKeeps(const std::string& project, int id, const std::string& again) {
+    ASSERT_EQ(RunCommand({Tool("qcscene"), "resave", project, again}).exitCode, 0);
+    const auto d1 = RunCommand({Tool("qcstore"), "dump", project});
+    const auto d2 = RunCommand({Tool("qcstore"), "dump", again});
+    ASSERT_EQ(d1.exitCode, 0) << d1.err;
+    EXPECT_EQ(WithoutTimeStamps(d1.out), WithoutTimeStamps(d2.out));
+    EXPECT_EQ(Render(project, 50, id), Render(again, 50, id));
+}
+
 // The picture of the object at frame 10 on the CPU and with --gl; false when no GL device starts.
 inline bool DrawBoth(const std::string& project, int id, Picture* cpu, Picture* device) {
     *cpu = Draw(project, id);

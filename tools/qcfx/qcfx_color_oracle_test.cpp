@@ -114,14 +114,8 @@ TEST(QcfxColour, ProjectsRoundTripThroughResave) {
     argv.insert(argv.end(), {"--out", project});
     const auto r = RunCommand(argv);
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    const std::string again = At("colour-keys-again.vproj");
-    ASSERT_EQ(RunCommand({Tool("qcscene"), "resave", project, again}).exitCode, 0);
-    const auto d1 = RunCommand({Tool("qcstore"), "dump", project});
-    const auto d2 = RunCommand({Tool("qcstore"), "dump", again});
-    ASSERT_EQ(d1.exitCode, 0) << d1.err;
-    EXPECT_EQ(WithoutTimeStamps(d1.out), WithoutTimeStamps(d2.out));
     const int id = ObjectId(r.out);
-    EXPECT_EQ(Render(project, 50, id), Render(again, 50, id));
+    ExpectResaveKeeps(project, id, At("colour-keys-again.vproj"));
     EXPECT_NE(Render(project, 50, id), Render(project, 50, id, {"--no-effects"}));
 }
 

@@ -312,14 +312,8 @@ TEST(QcfxTone, ParametersRoundTripAndKeysEvaluate) {
                       std::string::npos)
                 << keyed[i].first << " at " << frame << ": " << p.out;
         }
-    const std::string again = At("keys-again.vproj");
-    ASSERT_EQ(RunCommand({Tool("qcscene"), "resave", project, again}).exitCode, 0);
-    const auto d1 = RunCommand({Tool("qcstore"), "dump", project});
-    const auto d2 = RunCommand({Tool("qcstore"), "dump", again});
-    ASSERT_EQ(d1.exitCode, 0) << d1.err;
-    EXPECT_EQ(WithoutTimeStamps(d1.out), WithoutTimeStamps(d2.out));
     const int id = ObjectId(r.out);
-    EXPECT_EQ(Render(project, 50, id), Render(again, 50, id));
+    ExpectResaveKeeps(project, id, At("keys-again.vproj"));
 }
 
 // An effect of a class this build does not know (9990) is kept as it was stored: a resave writes

@@ -3,12 +3,15 @@
 // an effect loaded from it.
 
 #include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "TestEnvironment.h"
 #include "base/processingmode/ProcessingMode.h"
+#include "model/entities/EntityServices.h"
 #include "model/objectbase/BaseObject.h"
 #include "model/objectbase/ObjectTestDoubles.h"
 #include "model/params/AppOpenGLTestDouble.h"
@@ -85,5 +88,21 @@ inline void FillRamp(CBufferedImage& image) {
         }
     image.SetOpaque(false);
 }
+
+// The menu service answering one command at the mouse position while installed.
+struct MenuAnswer : IMenuService {
+    int answer = 0;
+    std::vector<MenuItem> shown;
+    void TrackPopup(const std::vector<MenuItem>&, POINT, IHostWindow*) override {}
+    int ChooseAtMouse(const std::vector<MenuItem>& items) override {
+        shown = items;
+        return answer;
+    }
+};
+struct MenuScope {
+    std::shared_ptr<MenuAnswer> menus = std::make_shared<MenuAnswer>();
+    MenuScope() { SetMenuService(menus); }
+    ~MenuScope() { SetMenuService(nullptr); }
+};
 
 } // namespace qc::effecttest

@@ -48,6 +48,14 @@ int ChooseFromMenu(const std::vector<MenuItem>& items) {
     return menus ? menus->ChooseAtMouse(items) : 0;
 }
 
+int ChooseEnabledFromMenu(const std::vector<MenuItem>& items) {
+    const int command = ChooseFromMenu(items);
+    for (const MenuItem& item : items)
+        if (command > 0 && item.id == command && item.enabled)
+            return command;
+    return 0;
+}
+
 int RegionCursorFrame(const CBaseObject& owner) {
     int t = 0;
     owner.GetLocalCursorTime(&t);

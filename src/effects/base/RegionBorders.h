@@ -34,6 +34,8 @@ enum RegionCommand {
 
 // Shows a menu at the mouse position and answers the chosen command (0: none, or no menu service).
 int ChooseFromMenu(const std::vector<MenuItem>& items);
+// The same, answering 0 for a command that is not among the enabled items.
+int ChooseEnabledFromMenu(const std::vector<MenuItem>& items);
 
 class RegionBorders {
 public:
@@ -72,8 +74,9 @@ public:
     // takes the new value, key points where the key editor asks for them, the grid items
     // refreshed, the key editors told and same-type parameters synchronised.
     void Write(CBaseObject& owner, const double values[4]);
-
-private:
+    // One drag step's write at the cursor frame: key points holding the drag origin where the key
+    // editor asks for them (without key operations such a step changes nothing, logged once), the
+    // changed borders set from their origin, the key editors told, the cache dropped.
     void WriteDragged(CBaseObject& owner, const double values[4], const bool changed[4]);
 };
 

@@ -34,7 +34,6 @@ const FMTID kLegacySection = {
 std::mutex g_sourceLock;
 DeLogoPresetSource g_source;
 bool g_loggedNoPresets = false;
-bool g_loggedNoKeyOps = false;
 
 std::vector<DeLogoPreset> Presets() {
     DeLogoPresetSource source;
@@ -337,39 +336,10 @@ void CDeLogoEffect::BeginHandleDrag(int hitCode) {
 }
 
 void CDeLogoEffect::SetBorders(const double values[4]) {
-    int t = 0;
-    GetLocalCursorTime(&t);
-    const int duration = GetDuration();
-    const int last = duration < 2 ? 1 : duration - 1;
-    bool needed = false;
-    IKeyPointOps* ops = GetKeyPointOps();
-    for (CBaseParameter* p : m_Borders)
-        if (ops)
-            ops->NeedsKeyPointAtTime(t, last, p, &needed);
-        else
-            needed = needed || p->GetChangingMode() != 0;
-    if (needed) {
-        if (!ops) {
-            if (!g_loggedNoKeyOps)
-                QC_LOG_ERROR("CDeLogoEffect: no key point operations for a drag at a frame");
-            g_loggedNoKeyOps = true;
-            return;
-        }
-        for (int i = 0; i < 4; ++i)
-            ops->AddKeyPointIfMissing(t, last, m_Borders[i], m_DragStart[i]);
-    }
-    std::vector<CBaseParameter*> changed;
-    for (int i = 0; i < 4; ++i) {
-        const int value = Round(values[i]);
-        const int start = Round(m_DragStart[i]);
-        SetKeyValueAtTimeInt(t, last, m_Borders[i], value, value - start, start);
-        m_Borders[i]->RecalcCurves();
-        m_Borders[i]->UpdateGridItem();
-        changed.push_back(m_Borders[i]);
-    }
-    if (IObjectsContainer* container = GetContainer())
-        container->OnParametersChanged(this, changed);
-    InvalidateCache();
+    qc::effects::RegionBorders region = RegionEdits();
+    std::copy(std::begin(m_DragStart), std::end(m_DragStart), region.dragOrigin);
+    const bool all[4] = {true, true, true, true};
+    region.WriteDragged(*this, values, all);
     m_Redraw = true;
 }
 
@@ -456,11 +426,7 @@ std::vector<MenuItem> CDeLogoEffect::MenuItems() const {
 bool CDeLogoEffect::OnInplaceButton(CBaseParameter* item, int buttonId) {
     if (item != FindParameter("Region") || buttonId != kMenuButton)
         return false;
-    const std::vector<MenuItem> items = MenuItems();
-    const int command = qc::effects::ChooseFromMenu(items);
-    const auto chosen = std::find_if(items.begin(), items.end(),
-                                     [&](const MenuItem& i) { return i.id == command; });
-    if (command > 0 && chosen != items.end() && chosen->enabled)
+    if (const int command = qc::effects::ChooseEnabledFromMenu(MenuItems()))
         RunMenuCommand(command);
     return true;
 }

@@ -176,17 +176,8 @@ TEST(DeLogoEffect, BuiltInPresetsBlurPixelizeAndMedian) {
 }
 
 TEST(DeLogoEffect, RegionMenuAndHandlePoints) {
-    struct MenuAnswer : IMenuService {
-        int answer = 0;
-        std::vector<MenuItem> shown;
-        void TrackPopup(const std::vector<MenuItem>&, POINT, IHostWindow*) override {}
-        int ChooseAtMouse(const std::vector<MenuItem>& items) override {
-            shown = items;
-            return answer;
-        }
-    };
-    auto menus = std::make_shared<MenuAnswer>();
-    SetMenuService(menus);
+    qc::effecttest::MenuScope scope;
+    auto& menus = scope.menus;
     PresetScope presets([] { return std::vector<DeLogoPreset>{PaintPreset("Paint", 10)}; });
     DeLogoRun d(200, 100);
     CBufferedImage image;
@@ -218,5 +209,4 @@ TEST(DeLogoEffect, RegionMenuAndHandlePoints) {
     d.run.container.CurrentTime = 5000;
     for (const MenuItem& item : d.effect->MenuItems())
         EXPECT_FALSE(item.enabled && item.id != 0) << item.text;
-    SetMenuService(nullptr);
 }

@@ -449,11 +449,7 @@ std::vector<MenuItem> CCropEffect::MenuItems() const {
 bool CCropEffect::OnInplaceButton(CBaseParameter* item, int buttonId) {
     if (item != m_Borders || buttonId != kMenuButton)
         return false;
-    const std::vector<MenuItem> items = MenuItems();
-    const int command = qc::effects::ChooseFromMenu(items);
-    const auto chosen = std::find_if(items.begin(), items.end(),
-                                     [&](const MenuItem& i) { return i.id == command; });
-    if (command > 0 && chosen != items.end() && chosen->enabled)
+    if (const int command = qc::effects::ChooseEnabledFromMenu(MenuItems()))
         RunMenuCommand(command);
     return true;
 }

@@ -35,20 +35,6 @@ struct Crop : qc::geomtest::Run<CCropEffect> {
     }
 };
 
-// A smooth opaque picture (both paths interpolate alike only where neighbours are close).
-void FillGradient(CBufferedImage& image, int w, int h) {
-    ASSERT_TRUE(image.Create(w, h, 32, false));
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            std::uint8_t* p = Px(image, x, y);
-            p[0] = std::uint8_t(x * 2);
-            p[1] = std::uint8_t(y * 3);
-            p[2] = 128;
-            p[3] = 255;
-        }
-    image.SetOpaque(true);
-}
-
 // The largest channel difference where the CPU picture is opaque around the pixel (the CPU cuts
 // the edge of a crop reaching outside the picture hard, the device's framed copy softly).
 int WorstInside(CBufferedImage& a, CBufferedImage& b) {
@@ -275,7 +261,7 @@ TEST(CropEffect, DraggingPastTheOppositeEdgeTurnsTheHandle) {
 }
 
 TEST(CropEffect, MenuCommandsSetTheBorders) {
-    qc::geomtest::MenuScope scope;
+    qc::effecttest::MenuScope scope;
     auto& menus = scope.menus;
     CBufferedImage image;
     FillPattern(image, 100, 50);
@@ -354,8 +340,8 @@ TEST(CropEffect, ShaderAgreesWithTheCpu) {
           Case{0, 2, 0, 0, 100000, 100000}, Case{0, 2, -20000, -10000, 80000, 90000},
           Case{1, 2, 10500, 20000, 70000, 90300}}) {
         CBufferedImage a, b;
-        FillGradient(a, 64, 40);
-        FillGradient(b, 64, 40);
+        qc::geomtest::FillGradient(a, 64, 40);
+        qc::geomtest::FillGradient(b, 64, 40);
         Crop cpu(64, 40, c.cropMode), gpu(64, 40, c.cropMode);
         for (Crop* run : {&cpu, &gpu}) {
             run->Borders(c.l, c.t, c.r, c.b);
@@ -371,8 +357,8 @@ TEST(CropEffect, ShaderAgreesWithTheCpu) {
     }
     // A failed job draws the same frame on the CPU.
     CBufferedImage a, b;
-    FillGradient(a, 64, 40);
-    FillGradient(b, 64, 40);
+    qc::geomtest::FillGradient(a, 64, 40);
+    qc::geomtest::FillGradient(b, 64, 40);
     Crop cpu(64, 40), gpu(64, 40);
     cpu.Borders(10000, 20000, 70000, 90000);
     gpu.Borders(10000, 20000, 70000, 90000);

@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "effects/base/EffectTestSupport.h"
-#include "model/entities/EntityServices.h"
 #include "model/objectbase/ObjectTestDoubles.h"
 #include "model/params/ParameterComplexBool.h"
 #include "model/params/ParameterComplexLong.h"
@@ -44,22 +43,6 @@ template <class Effect> struct Run {
     }
 };
 
-// The menu service answering one command at the mouse position while installed.
-struct MenuAnswer : IMenuService {
-    int answer = 0;
-    std::vector<MenuItem> shown;
-    void TrackPopup(const std::vector<MenuItem>&, POINT, IHostWindow*) override {}
-    int ChooseAtMouse(const std::vector<MenuItem>& items) override {
-        shown = items;
-        return answer;
-    }
-};
-struct MenuScope {
-    std::shared_ptr<MenuAnswer> menus = std::make_shared<MenuAnswer>();
-    MenuScope() { SetMenuService(menus); }
-    ~MenuScope() { SetMenuService(nullptr); }
-};
-
 inline std::uint8_t* Px(CBufferedImage& image, int x, int y) {
     return image.Pixels() + std::intptr_t(y) * image.Stride() + x * 4;
 }
@@ -76,6 +59,20 @@ inline void FillPattern(CBufferedImage& image, int width, int height, bool opaqu
             p[3] = opaque ? 255 : std::uint8_t(128 + (x + y) % 100);
         }
     image.SetOpaque(opaque);
+}
+
+// A smooth opaque picture (the two paths interpolate alike only where neighbours are close).
+inline void FillGradient(CBufferedImage& image, int w, int h) {
+    ASSERT_TRUE(image.Create(w, h, 32, false));
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            std::uint8_t* p = Px(image, x, y);
+            p[0] = std::uint8_t(x * 2);
+            p[1] = std::uint8_t(y * 3);
+            p[2] = 128;
+            p[3] = 255;
+        }
+    image.SetOpaque(true);
 }
 
 // The largest channel difference between two pictures of one size, optionally leaving a border.

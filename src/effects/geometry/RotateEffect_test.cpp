@@ -29,20 +29,6 @@ struct Rotate : qc::geomtest::Run<CRotateEffect> {
     }
 };
 
-// A smooth opaque picture (the two paths interpolate alike only where neighbours are close).
-void FillGradient(CBufferedImage& image, int w, int h) {
-    ASSERT_TRUE(image.Create(w, h, 32, false));
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            std::uint8_t* p = Px(image, x, y);
-            p[0] = std::uint8_t(x * 2);
-            p[1] = std::uint8_t(y * 3);
-            p[2] = 128;
-            p[3] = 255;
-        }
-    image.SetOpaque(true);
-}
-
 } // namespace
 
 TEST(RotateEffect, WholeTurnsPassThroughUnmoved) {
@@ -202,8 +188,8 @@ TEST(RotateEffect, ShaderAgreesWithTheCpu) {
     qc::opengl::test::RunningDeviceScope scope(device.device.get());
     for (double angle : {30.0, -75.0, 180.0}) {
         CBufferedImage a, b;
-        FillGradient(a, 64, 40);
-        FillGradient(b, 64, 40);
+        qc::geomtest::FillGradient(a, 64, 40);
+        qc::geomtest::FillGradient(b, 64, 40);
         Rotate cpu(64, 40, angle, 2), gpu(64, 40, angle, 2);
         gpu.SetMode(2);
         const PreparedPicture x = cpu.At(a);
@@ -237,7 +223,7 @@ TEST(RotateEffect, ShaderEdgesHardInNearestModeSoftOtherwise) {
     qc::opengl::test::RunningDeviceScope scope(device.device.get());
     for (int mode : {1, 2, 4}) {
         CBufferedImage image;
-        FillGradient(image, 50, 30);
+        qc::geomtest::FillGradient(image, 50, 30);
         Rotate run(50, 30, 30, mode);
         run.SetMode(2);
         CBufferedImage* out = run.At(image).Image;
@@ -254,7 +240,7 @@ TEST(RotateEffect, ShaderEdgesHardInNearestModeSoftOtherwise) {
 }
 
 TEST(RotateEffect, PositionButtonsAndAnAbsoluteCentreThatStays) {
-    qc::geomtest::MenuScope scope;
+    qc::effecttest::MenuScope scope;
     Rotate run(100, 50, 30);
     run.container.CurrentTime = 10;
     const int d = run.effect->GetDuration();

@@ -207,7 +207,7 @@ TEST(ZoomEffect, OlderSectionLevelsModeAndPlacement) {
 }
 
 TEST(ZoomEffect, PositionButtonsAndTheSlowModeWarning) {
-    qc::geomtest::MenuScope scope;
+    qc::effecttest::MenuScope scope;
     Zoom run(100, 50, 150);
     run.container.CurrentTime = 10;
     CBaseParameter* cx = run.effect->FindParameter("CenterX");
