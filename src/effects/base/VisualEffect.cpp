@@ -196,6 +196,9 @@ int CAdjustmentsEffect::OnPropertyChanged(PropertyChange& change) {
     for (const auto& p : GetParameters())
         if (p->OwnsGridItem(change.Item()))
             owner = p.get();
+    if (owner && change.Button() && change.ButtonId() > 0 &&
+        OnInplaceButton(owner, change.ButtonId()))
+        return 1;
     return OnPropertyChanged(owner) ? 1 : result;
 }
 

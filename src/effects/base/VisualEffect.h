@@ -109,8 +109,10 @@ public:
     // to do for the caller.
     virtual bool OnPropertyChanged(CBaseParameter* item);
     // The object's handling of a grid edit, then the effect's own for the parameter that owns the
-    // edited row.
+    // edited row (OnInplaceButton for a click on one of its in-place buttons).
     int OnPropertyChanged(PropertyChange& change) override;
+    // An in-place button of a parameter's row was clicked; true when the effect handled it.
+    virtual bool OnInplaceButton(CBaseParameter* /*item*/, int /*buttonId*/) { return false; }
 
     // The member's drawing for the current frame into the own image (or nothing: pass-through).
     virtual void DrawAdjustments(CBufferedImage& source) = 0;

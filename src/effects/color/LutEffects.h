@@ -112,7 +112,7 @@ public:
     void FillPropertyGrid(const GridRefreshContext& context) override;
     bool OnPropertyChanged(CBaseParameter* item) override;
     // The grid's in-place button (1002: Browse) was pressed on the item.
-    bool OnInplaceButton(CBaseParameter* item, int buttonId);
+    bool OnInplaceButton(CBaseParameter* item, int buttonId) override;
     void DrawAdjustments(CBufferedImage& source) override;
     // Where "Edit LUT..." goes: the editor dialog on the resource (true when it changed the LUT).
     using EditLutHook = std::function<bool(CLUTEffect2& effect, const ResourceRef& lut)>;
@@ -142,7 +142,7 @@ public:
     void Copy(const CDiagramEntity* source, int flags) override;
     void FillPropertyGrid(const GridRefreshContext& context) override;
     bool OnPropertyChanged(CBaseParameter* item) override;
-    bool OnInplaceButton(CBaseParameter* item, int buttonId);
+    bool OnInplaceButton(CBaseParameter* item, int buttonId) override;
     void DrawAdjustments(CBufferedImage& source) override;
     const std::string& CurrentMD5() const { return m_CurrentMD5; }
     void SetCurrentMD5(const std::string& md5);

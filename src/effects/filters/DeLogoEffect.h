@@ -41,7 +41,7 @@ public:
     // The in-place button of the region's heading that opens the region menu.
     static constexpr int kMenuButton = 1005;
     // Button 1005 of the "Region" row: the menu at the mouse position, its command carried out.
-    bool OnInplaceButton(CBaseParameter* item, int buttonId);
+    bool OnInplaceButton(CBaseParameter* item, int buttonId) override;
     // The region menu: every item greyed outside the effect's time, the aspect and zero-size
     // items while the effect is not shown at the cursor.
     std::vector<MenuItem> MenuItems() const;

@@ -29,7 +29,7 @@ public:
     void FillPropertyGrid(const GridRefreshContext& context) override;
     bool OnPropertyChanged(CBaseParameter* item) override;
     // The in-place button 1005: the menu at the mouse position, its command carried out.
-    bool OnInplaceButton(CBaseParameter* item, int buttonId);
+    bool OnInplaceButton(CBaseParameter* item, int buttonId) override;
     // Carries out a menu command (1 to 13) as if chosen.
     void RunMenuCommand(int command);
 

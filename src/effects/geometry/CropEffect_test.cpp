@@ -10,7 +10,11 @@
 #include "gl/device/GLTestSupport.h"
 #include "model/entities/EntityServices.h"
 #include "model/objectbase/KeyPointOps.h"
+#include "model/objectbase/ObjectGrid.h"
 #include "model/params/ParameterComplexLong.h"
+#include "platform/win/FontTypes.h"
+// (the rows need the font types first)
+#include "objects/text/TextGridTestRows.h"
 
 using qc::geomtest::FillPattern;
 using qc::geomtest::Px;
@@ -389,4 +393,28 @@ TEST(CropEffect, CanvasDragsAHandleAsAControlPoint) {
     run.effect->EndPointDrag(marker);
     EXPECT_EQ(run.Border("RightX"), 90000);
     EXPECT_EQ(run.Border("LeftX"), 20000);
+}
+
+// The grid: the menu button on the borders' heading, and a click on it reaching the menu through
+// the effect's grid edit.
+TEST(CropEffect, GridRowsAndTheMenuButton) {
+    textobj::test::ScopedFactory rows;
+    textobj::test::Grid grid;
+    qc::effecttest::MenuScope scope;
+    Crop run(100, 100, 1);
+    run.container.CurrentTime = 10;
+    run.effect->FillPropertyGrid(GridRefreshContext{&grid});
+    CBaseParameter* borders = run.effect->FindParameter("CuttedBorders");
+    ASSERT_NE(borders->GetGridItem(), nullptr);
+    IGridInplaceButton* button =
+        borders->GetGridItem()->FindInplaceButton(CCropEffect::kMenuButton);
+    ASSERT_NE(button, nullptr);
+    scope.menus->answer = qc::effects::kRegionEdit; // "Edit parameter": the tools open
+    PropertyChange change;
+    change.notice.item = borders->GetGridItem();
+    change.notice.button = button;
+    change.notice.kind = CCropEffect::kMenuButton;
+    EXPECT_EQ(static_cast<CAdjustmentsEffect*>(run.effect)->OnPropertyChanged(change), 1);
+    EXPECT_FALSE(scope.menus->shown.empty());
+    EXPECT_TRUE(run.effect->ToolsOpen());
 }

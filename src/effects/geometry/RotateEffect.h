@@ -27,7 +27,7 @@ public:
     void FillPropertyGrid(const GridRefreshContext& context) override;
     // A position button: left/top, centre or right/bottom (of the effect's rectangle for an
     // absolute centre) at the cursor frame; a dismissed menu changes nothing.
-    bool OnInplaceButton(CBaseParameter* item, int buttonId);
+    bool OnInplaceButton(CBaseParameter* item, int buttonId) override;
     // Shows the relative or the absolute centre's rows, whichever the coordinate type uses.
     void UpdateCenterItems();
     // With an absolute centre a moved or resized picture is drawn again.

@@ -26,7 +26,7 @@ public:
     void FillPropertyGrid(const GridRefreshContext& context) override;
     // A position button: left/top, centre or right/bottom at the cursor frame (a dismissed menu
     // changes nothing).
-    bool OnInplaceButton(CBaseParameter* item, int buttonId);
+    bool OnInplaceButton(CBaseParameter* item, int buttonId) override;
 
     // The output rectangle of a picture at (x, y) of size (w, h), all in 1/4096 pixel, scaled by
     // (sx, sy) about the centre (cx, cy) relative to the picture: whole pixels, at least one, and
