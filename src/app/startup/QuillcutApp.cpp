@@ -41,6 +41,7 @@
 #include "ui/controls/PopupCard.h"
 #include "settings/params/AppParams.h"
 #include "ui/canvas/Editor.h"
+#include "ui/canvas/MenuChooser.h"
 #include "ui/canvas/WindowKeyboardLayout.h"
 #include "ui/cursors/CursorSet.h"
 #include "ui/dialogs/HelpDialog.h"
@@ -430,6 +431,8 @@ bool CQuillcutApp::RunStartChain(int& failureKind) {
 void CQuillcutApp::RunWindows() {
     // The program's messages are shown as task dialogs or, with the popup flag, as popups.
     ui::InstallTaskMessagePresenter();
+    // Menus the model asks for (an effect's region commands) open over the main window.
+    qc::canvas::InstallWindowMenuChooser();
     ui::ProductInfo product;
     product.version = m_strVersion;
     if (!GetResourceModule().empty()) {

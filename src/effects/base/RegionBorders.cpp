@@ -44,8 +44,7 @@ bool g_loggedNoKeyOps = false;
 } // namespace
 
 int ChooseFromMenu(const std::vector<MenuItem>& items) {
-    IMenuService* menus = GetMenuService();
-    return menus ? menus->ChooseAtMouse(items) : 0;
+    return ChooseMenuItemAtMouse(items);
 }
 
 int ChooseEnabledFromMenu(const std::vector<MenuItem>& items) {

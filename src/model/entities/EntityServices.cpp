@@ -53,6 +53,20 @@ void SetMenuService(std::shared_ptr<IMenuService> menus) {
     g_menus = std::move(menus);
 }
 
+namespace {
+MenuChooser g_chooser;
+}
+
+void SetMenuChooser(MenuChooser chooser) {
+    g_chooser = std::move(chooser);
+}
+
+int ChooseMenuItemAtMouse(const std::vector<MenuItem>& items) {
+    if (IMenuService* menus = GetMenuService())
+        return menus->ChooseAtMouse(items);
+    return g_chooser ? g_chooser(items) : 0;
+}
+
 IMenuService* GetMenuService() {
     return Get(g_menus).get();
 }

@@ -4,6 +4,7 @@
 // windows, and the editor window that hit tests may consult. Without an installed service the
 // defaults apply (settings at their defaults, 96 dots per inch, no menu, no window).
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -71,6 +72,11 @@ public:
 };
 void SetMenuService(std::shared_ptr<IMenuService> menus);
 IMenuService* GetMenuService();
+// Shows items at the mouse position and answers the chosen id (0: dismissed): the menu service's
+// ChooseAtMouse when one is installed, else the chooser the window layer installs, else 0.
+using MenuChooser = std::function<int(const std::vector<MenuItem>& items)>;
+void SetMenuChooser(MenuChooser chooser);
+int ChooseMenuItemAtMouse(const std::vector<MenuItem>& items);
 
 // ---- property window
 // ---------------------------------------------------------------------------------
