@@ -99,6 +99,15 @@ public:
     virtual bool ShowsRotationMarkers() const = 0;
     virtual bool HasSelection() const = 0;
     virtual CDiagramEntityContainer* GetDiagramEntityContainer() const = 0;
+    // The point whose handles stay editable while a shape is drawn; null when none.
+    virtual const CDiagramEntity* GetPointTarget() const { return nullptr; }
+    // Whether a shape is drawn point by point.
+    virtual bool IsContinuousDrawing() const { return false; }
+    // The interaction under way (0 none, 5 drawing, others moving, sizing, ...).
+    virtual int GetInteractionMode() const { return 0; }
+    virtual int GetSelectedEntityCount() const { return 0; }
+    // Screen DPI / 96.
+    virtual double GetScreenScale() const { return 1.0; }
 };
 
 // ---- cursors

@@ -4,7 +4,9 @@
 #include <cmath>
 
 #include "base/objectkinds/ObjectKinds.h"
+#include "model/entities/EntityServices.h"
 #include "model/objectbase/ObjectFactory.h"
+#include "model/params/InputState.h"
 #include "model/params/ParameterColor.h"
 #include "model/params/ParameterComplexColor.h"
 #include "model/params/ParameterComplexLong.h"
@@ -123,18 +125,22 @@ bool CServicePoint::IsEditable(bool continuousDrawing) const {
     return !continuousDrawing || m_TrackStartPoint != 0 || HasPointFlag(FlagHandlesChanged);
 }
 
-POINT CServicePoint::GetHandleHitPosition(int handle) const {
+POINT CServicePoint::GetHandleHitPosition(int handle, std::optional<POINT> origin) const {
     const double z = GetZoom();
+    if (origin)
+        return {origin->x + LONG(std::lround(m_CP.X(handle) * z)),
+                origin->y + LONG(std::lround(m_CP.Y(handle) * z))};
     return {LONG(std::lround((GetLeft() + m_CP.X(handle)) * z)),
             LONG(std::lround((GetTop() + m_CP.Y(handle)) * z))};
 }
 
-int CServicePoint::HitTestControlHandles(POINT point, double dpiScale) {
+int CServicePoint::HitTestControlHandles(POINT point, double dpiScale,
+                                         std::optional<POINT> origin) {
     SetPointFlag(FlagRedActive, false);
     SetPointFlag(FlagGreenActive, false);
     const double half = 3.0 * dpiScale;
     auto under = [&](int handle) {
-        const POINT p = GetHandleHitPosition(handle);
+        const POINT p = GetHandleHitPosition(handle, origin);
         return std::abs(double(point.x - p.x)) <= half && std::abs(double(point.y - p.y)) <= half;
     };
     const bool green = under(GreenHandle);
@@ -164,6 +170,44 @@ int CServicePoint::HitTestControlHandles(POINT point, double dpiScale) {
     return 1;
 }
 
+int CServicePoint::GetHitCodeInRect(POINT point, const RECT& rect,
+                                    const IDiagramEditor* editor) const {
+    const int code = CTrackingPoint::GetHitCodeInRect(point, rect, editor);
+    if ((code == HitBody && !IsCtrlKeyDown()) || !editor)
+        return code;
+    if (!IsSelected() && editor->GetPointTarget() != this)
+        return code;
+    if (!IsEditable(editor->IsContinuousDrawing()))
+        return code;
+    // The hit test records which handle is active, as the drag that may follow needs it.
+    auto* self = const_cast<CServicePoint*>(this);
+    if (self->HitTestControlHandles(point, editor->GetScreenScale(), POINT{rect.left, rect.top}) !=
+        1)
+        return code;
+    return HasPointFlag(FlagRedActive) ? kHitControlHandleRed : kHitControlHandleGreen;
+}
+
+EntityCursor CServicePoint::GetCursor(int hitCode, int subIndex,
+                                      const IDiagramEditor* editor) const {
+    constexpr int kInteractNone = 0, kInteractDrawing = 5;
+    if (editor &&
+        (editor->GetInteractionMode() == kInteractNone ||
+         editor->GetInteractionMode() == kInteractDrawing) &&
+        hitCode == HitBody && IsSelected() && !HasControlHandles() &&
+        editor->GetSelectedEntityCount() == 1 && IsCtrlKeyDown())
+        return {CursorKind::Resource, 330};
+    return CTrackingPoint::GetCursor(hitCode, subIndex, editor);
+}
+
+CRectD CServicePoint::GetFrameRect() const {
+    return IsEditable() ? GetScaledRect(GetZoom()) : CTrackingPoint::GetFrameRect();
+}
+
+void CServicePoint::AssignDefaultName() {
+    if (GetContainer())
+        AssignUniqueName("CServicePoint");
+}
+
 void CServicePoint::BeginPointDrag(int) {
     if (!IsEditable()) {
         return;
@@ -179,7 +223,7 @@ void CServicePoint::DragPoint(int, const CRectD& rect) {
         return;
     }
     MoveActiveHandle(rect.right - m_DragStartPos.x + m_DragStartCP.x,
-                     rect.bottom - m_DragStartPos.y + m_DragStartCP.y, false);
+                     rect.bottom - m_DragStartPos.y + m_DragStartCP.y, IsCtrlKeyDown());
     InvalidateCache();
 }
 

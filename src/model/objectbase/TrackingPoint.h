@@ -7,6 +7,7 @@
 // curve points its owner computes for the segment that starts at it.
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "model/entities/ServicePointData.h"
@@ -41,6 +42,9 @@ protected:
 
 class CServicePoint : public CTrackingPoint, public CServicePointData {
 public:
+    // Hit codes of the red and the green handle.
+    static constexpr int kHitControlHandleRed = 20;
+    static constexpr int kHitControlHandleGreen = 21;
     CServicePoint();
     const char* GetRuntimeClassName() const override { return "CServicePoint"; }
     bool IsKindOf(std::string_view className) const override;
@@ -59,16 +63,31 @@ public:
 
     // The screen position of handle i (0 red, 1 green) for hit testing: ((left + cp.x)·zoom,
     // (top + cp.y)·zoom) rounded.
-    POINT GetHandleHitPosition(int handle) const;
+    // With an origin (the point's drawn position on the canvas window): origin + cp·zoom rounded.
+    POINT GetHandleHitPosition(int handle, std::optional<POINT> origin = std::nullopt) const;
     // -1 when neither handle lies within dpiScale·3 of the point, else 1 with the red or green
     // bit set. When both do, the nearest track start at or before this point among the parent's
     // control points (never the first) decides by its clockwise flag: set means green.
-    int HitTestControlHandles(POINT point, double dpiScale = 1.0);
+    int HitTestControlHandles(POINT point, double dpiScale = 1.0,
+                              std::optional<POINT> origin = std::nullopt);
 
     // A handle drag: BeginPointDrag keeps the point's right/bottom and the active handle's
     // offset; DragPoint moves the active handle by the rectangle's right/bottom travel;
     // EndPointDrag is the release (handles changed and placed by the user, the drag bits
     // cleared).
+    // Over a handle of a selected (or the canvas's target) editable point: 20 for the red handle,
+    // 21 for the green one (the body still wins unless Ctrl is held).
+    int GetHitCodeInRect(POINT point, const RECT& rect,
+                         const IDiagramEditor* editor) const override;
+    // The handle cursor (resource 330) over the body of the one selected point without handles
+    // while Ctrl is held and nothing else goes on.
+    EntityCursor GetCursor(int hitCode, int subIndex, const IDiagramEditor* editor) const override;
+
+    // An editable point is framed by its rectangle at its zoom.
+    CRectD GetFrameRect() const override;
+    // A unique title among the container's service points.
+    void AssignDefaultName() override;
+
     void BeginPointDrag(int code) override;
     void DragPoint(int code, const CRectD& rect) override;
     void EndPointDrag(int code) override;

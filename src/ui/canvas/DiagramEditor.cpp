@@ -127,6 +127,10 @@ int CDiagramEditor::GetObjectCount() const {
     return m_Container ? m_Container->GetSize() : 0;
 }
 
+double CDiagramEditor::GetScreenScale() const {
+    return wk::Dpi().x / 96.0;
+}
+
 int CDiagramEditor::GetSelectCount() const {
     int count = 0;
     for (int i = 0; i < GetObjectCount(); ++i)

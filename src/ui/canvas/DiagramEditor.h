@@ -62,6 +62,11 @@ public:
 
     // ---- IDiagramEditor
     bool ShowsRotationMarkers() const override { return m_ShowRotationMarkers; }
+    const CDiagramEntity* GetPointTarget() const override { return m_PointTarget; }
+    bool IsContinuousDrawing() const override { return m_ContinuousDrawing; }
+    int GetInteractionMode() const override { return GetInteractMode(); }
+    int GetSelectedEntityCount() const override { return GetSelectCount(); }
+    double GetScreenScale() const override;
     CDiagramEntityContainer* GetDiagramEntityContainer() const override { return m_Container; }
 
     // ---- IPlaybackCanvas

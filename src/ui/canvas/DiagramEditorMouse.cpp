@@ -1188,8 +1188,13 @@ void CDiagramEditor::EndDrag(UINT flags, POINT) {
     case InteractMoving:
         RestoreOwnerState();
         for (CDiagramEntity* e : Selected(m_Container)) {
-            if (m_InteractSubMode == 20 || m_InteractSubMode == 21)
+            if (m_InteractSubMode == 20 || m_InteractSubMode == 21) {
+                // The release of a handle drag: the handles count as placed by the user.
+                if (e == GetLastSelectedObject())
+                    e->EndPointDrag(e->GetClassId() == kClassMotionPoint ? m_InteractSubMode
+                                                                         : -m_MarkerIndex);
                 continue;
+            }
             if (m_InteractSubMode == HitControlPoint) {
                 e->EndPointDrag(m_MarkerIndex);
                 continue;

@@ -93,6 +93,49 @@ TEST_F(ObjectsFixture, TrackingPointOfTheSelectedEffectIsHitWithinHalfAMarker) {
     EXPECT_EQ(effect->GetRectF(), (CRectD{0, 0, 100, 100}));
 }
 
+TEST_F(ObjectsFixture, AHandleOfTheSelectedShapePointIsDraggedWithOneUndoStep) {
+    container.SetUndoLimit(-1);
+    auto* shape = new CTestFreeShape;
+    shape->SetStartAndDuration(0, 100);
+    Show(shape, {0, 0, 200, 200});
+    auto* point = dynamic_cast<CServicePoint*>(CreateObjectByClassID(kClassControlPoint));
+    ASSERT_TRUE(point);
+    ObjectRef hold = ObjectRef::Attach(point);
+    point->SetStartAndDuration(0, 100);
+    shape->AddChild(point);
+    Show(point, {50, 50, 50, 50}, false);
+    point->m_CP = CPHandles{{20, 0, -20, 0}};
+    point->m_CPSymmetrical = true;
+    container.Select(point, 1);
+    ASSERT_TRUE(point->IsEditable());
+    const RECT rect = editor.CanvasRectToClientInt(point->GetRectF());
+    CDiagramEntity* child = nullptr;
+    // Over the red handle, over the green one, and over the point itself (the body wins).
+    EXPECT_EQ(editor.HitTestEntity(point, C(70, 50), rect, &child), 20);
+    EXPECT_EQ(editor.HitTestEntity(point, C(30, 51), rect, &child), 21);
+    EXPECT_NE(editor.HitTestEntity(point, C(50, 50), rect, &child), 20);
+    // Not selected: the handles are not offered.
+    container.Select(point, 0);
+    EXPECT_NE(editor.HitTestEntity(point, C(70, 50), rect, &child), 20);
+    container.Select(point, 1);
+
+    const int undo = container.GetUndoCount();
+    h.Move(editor, C(70, 50));
+    h.Press(editor, C(70, 50));
+    EXPECT_EQ(editor.GetInteractSubMode(), 21);
+    h.Move(editor, C(80, 60));
+    h.Move(editor, C(90, 70));
+    h.Release(editor, C(90, 70));
+    EXPECT_EQ(container.GetUndoCount(), undo + 1) << "one undo step for the drag";
+    EXPECT_EQ(point->m_CP, (CPHandles{{40, 20, -40, -20}})) << "symmetrical handles follow";
+    EXPECT_EQ(point->GetRectF(), (CRectD{50, 50, 50, 50})) << "the point stays";
+    EXPECT_TRUE(point->HasPointFlag(CServicePointData::FlagPlacedByUser));
+    EXPECT_TRUE(point->HasPointFlag(CServicePointData::FlagHandlesChanged));
+    for (const auto bit : {CServicePointData::FlagRedActive, CServicePointData::FlagGreenActive,
+                           CServicePointData::FlagPullingOut})
+        EXPECT_FALSE(point->HasPointFlag(bit)) << int(bit);
+}
+
 TEST_F(ObjectsFixture, DescendantsOfTheMovingObjectGiveNoGuides) {
     CBaseObject* mover = Show(MakeObject(1, 0, 100), {0, 0, 100, 100});
     ObjectRef child = ObjectRef::Attach(MakeObject(2, 0, 100));
