@@ -93,6 +93,12 @@ CBaseObject* AddObject(project::CProject& project, project::CScene& scene, const
     object->SetStartAndDuration(Int(o, "start", 0), std::max(1, Int(o, "duration", 100)), false);
     object->SetMix(Int(o, "mixIn", 0), Int(o, "mixOut", 0));
     object->SetLink(Int(o, "link", 0));
+    if (Int(o, "waveform", 0) != 0) {
+        // The waveform shown on the block (the layer keeps the setting in the stored scene).
+        object->GetWaveform().Show = 1;
+        if (CLayerObject* own = scene.GetContainer()->GetLayerOfObject(object))
+            own->GetWaveform().Show = 1;
+    }
     if (auto* v = dynamic_cast<CVideoObject*>(object)) {
         v->GetSettings().PlayingBackwards = Int(o, "backwards", 0);
         v->GetSettings().Reframing = Int(o, "speed", 100);

@@ -97,6 +97,7 @@ constexpr Arity kVerbs[] = {
     {"wheel", 4, 7},      {"pane", 2, 2},          {"dump canvas", 0, 0}, {"hit", 3, 3},
     {"select", 1, kAny},  {"dump timeline", 0, 0}, {"idle-timers", 1, 1}, {"drop", 4, kAny},
     {"dump grid", 0, 0},  {"grid", 3, 3},          {"dump markup", 1, 1}, {"player", 1, 2},
+    {"caching", 1, 1},
 };
 
 bool IsModifier(const std::string& word) {
@@ -1003,6 +1004,15 @@ void RunAutomationRequest(const AutomationRequest& request, IAutomationHost& hos
         if (!app)
             return host.PlayerRequest(args, done);
         app->CallWhenIdle([&host, args, done] { host.PlayerRequest(args, done); });
+        return;
+    }
+    if (verb == "caching") {
+        // "caching idle": answered once the caching threads have nothing queued or running.
+        if (args[0] != "idle")
+            return replyWhenIdle(AutomationError("unknown caching request " + args[0]));
+        if (!app)
+            return host.CachingIdleRequest(done);
+        app->CallWhenIdle([&host, done] { host.CachingIdleRequest(done); });
         return;
     }
     if (verb == "dump grid" || verb == "grid") {

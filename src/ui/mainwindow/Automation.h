@@ -98,6 +98,10 @@ public:
     }
     // The scene preview's requests "player state", "player wait <ms>" and "player pause"; the
     // reply goes to done, at once or later.
+    // "caching idle": the reply once no caching command is queued or running (at most 10 s).
+    virtual void CachingIdleRequest(std::function<void(std::string)> done) {
+        done(AutomationError("no caching threads"));
+    }
     virtual void PlayerRequest(const std::vector<std::string>& args,
                                std::function<void(std::string)> done) {
         (void)args;

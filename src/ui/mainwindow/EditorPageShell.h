@@ -25,6 +25,8 @@ public:
         if (wk::Wnd* scene = m_Page.GetSceneWindow(); scene && scene->GetSafeHwnd())
             scene->SetFocus();
     }
+    // Peaks or thumbnails the caching threads finished: the timeline draws them.
+    void RedrawTimelineList() override;
     // The scene window takes the commands handed on (its edit commands); one it routes back
     // here again is only logged.
     // New thumbnails or waveforms arrived: the timeline's rows are painted again.

@@ -8,6 +8,7 @@
 #include <system_error>
 #include <utility>
 
+#include "audio/reader/WaveformCache.h"
 #include "base/appbase/ApplicationBase.h"
 #include "base/objectkinds/ObjectKinds.h"
 #include "model/container/ObjectsContainer.h"
@@ -1693,7 +1694,14 @@ std::string CTimeLineManager::DumpTimeline() {
                  ",\"mixIn\":" + std::to_string(o->GetLeftMix()) +
                  ",\"mixOut\":" + std::to_string(o->GetRightMix()) +
                  ",\"selected\":" + (selected->Contains(b) ? "true" : "false") +
-                 ",\"card\":" + Quote(b->GetTooltipText()) + "}";
+                 ",\"card\":" + Quote(b->GetTooltipText());
+            // Blocks with a waveform: whether its peaks are there to draw.
+            if (auto* wave = dynamic_cast<qc::audio::WaveformCache*>(o->GetWaveformCache());
+                wave && o->GetWaveform().Show) {
+                std::lock_guard<std::recursive_mutex> lock(wave->DataLock);
+                j += std::string(",\"waveformPeaks\":") + (wave->Count > 0 ? "true" : "false");
+            }
+            j += "}";
             first = false;
         }
         j += "]}";

@@ -276,6 +276,8 @@ public:
     void WhenTimersIdle(int timeoutMs, std::function<void(bool)> done);
     // The window's state as JSON: level tabs, rows, blocks, markers, cursor, view, work area.
     std::string DumpTimeline();
+    // Draws the tracks again (waveform peaks or thumbnails arrived).
+    void RedrawLayerList();
     const RememberedView& GetWindowView() const { return m_View; }
     int GetOpenedLevelStart() const;
     CObjectsContainer* GetContainer() const;
@@ -308,7 +310,6 @@ private:
     void PlaceSceneEndMarker(int frames);
     int LevelId() const;
     int LevelDuration() const;
-    void RedrawLayerList();
     CMyTrackBlock* BlockOfKind(const CBaseObject* object, bool key);
     void RecordDragUndo();
     void ReleaseDragLists();
