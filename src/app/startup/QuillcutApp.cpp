@@ -42,6 +42,7 @@
 #include "settings/params/AppParams.h"
 #include "ui/canvas/Editor.h"
 #include "ui/canvas/MenuChooser.h"
+#include "ui/canvas/CanvasClipboard.h"
 #include "ui/canvas/WindowKeyboardLayout.h"
 #include "ui/cursors/CursorSet.h"
 #include "ui/dialogs/HelpDialog.h"
@@ -150,6 +151,7 @@ CQuillcutApp::CQuillcutApp(std::vector<std::string> arguments)
     // Popup messages are drawn by the markup engine.
     ui::SetPopupMarkupFactory(ui::CreateMarkupPopupPage);
     ui::InstallWindowKeyboardLayout();
+    ui::InstallCanvasClipboard();
     // A small address space lowers the memory thresholds to 80%.
     struct rlimit limit {};
     if (::getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&

@@ -49,6 +49,32 @@ public:
     virtual void OnContainerEventEx(int code, CBaseObject* object,
                                     const std::vector<CBaseObject*>* objects,
                                     std::intptr_t parameter) = 0;
+
+    // Pasting what another program put on the clipboard (the scene window answers; without it
+    // files are not taken and new objects get no time line span or layer hint).
+    // Files go to the window's file drop as if dropped on the canvas, with the paste offset.
+    virtual void PasteDroppedFiles(const std::vector<std::string>& paths,
+                                   std::optional<CPointD> target) {
+        (void)paths;
+        (void)target;
+    }
+    // The start and duration a new object gets from the time line.
+    virtual bool GetNewObjectSpan(CBaseObject* object, int* start, int* duration) {
+        (void)object;
+        (void)start;
+        (void)duration;
+        return false;
+    }
+    // The position hint of Add for a pasted object: the object id of the one selected time line
+    // layer, else -1.
+    virtual int GetPasteLayerHint() { return -1; }
+    virtual void UnselectAllOnCanvas() {}
+    // Lets a new text object take the clipboard's text and fit it into its rectangle when the
+    // text is larger; false when the object takes no text.
+    virtual bool PasteClipboardTextInto(CBaseObject* text) {
+        (void)text;
+        return false;
+    }
 };
 
 // Notification codes.
@@ -230,6 +256,21 @@ public:
     ClipboardOrder GetClipboardOrder(const CDiagramEntity* entity,
                                      const std::vector<CDiagramEntity*>& entities) const override;
     virtual void CopyObjects(const std::vector<CDiagramEntity*>& objects);
+    // ---- paste hooks (ObjectsContainerPaste.cpp)
+    bool RefusesPaste() const override { return m_bLocked; }
+    std::string GetSceneKey() const override;
+    std::optional<int> GetPasteTimeShift(const std::vector<CDiagramEntity*>& copies) const override;
+    bool PastesInReverse() const override { return m_bInsertLayerAfter; }
+    bool BindPasted(CDiagramEntity* entity, bool sameScene, int shift) override;
+    void FixPastedReferences(const std::vector<std::pair<CDiagramEntity*, CDiagramEntity*>>& pasted,
+                             const std::vector<CDiagramEntity*>& refused,
+                             bool keepOutside) override;
+    void EndPaste(bool groupsPasted, bool linksPasted, bool added, bool notify) override;
+    void PasteFiles(const std::vector<std::string>& paths, std::optional<CPointD> target) override;
+    void PasteBitmap(const ClipboardBitmap& bitmap, bool select) override;
+    void PasteText(bool select) override;
+    // "Image.png", else the first free "Image %i.png" from 2 on, among the library's resources.
+    static std::string UniquePastedImageName(const std::function<bool(const std::string&)>& taken);
     virtual void CopyObjectsAlt(const std::vector<CDiagramEntity*>& objects);
 
     // ---- active object and time ----------------------------------------------------------------

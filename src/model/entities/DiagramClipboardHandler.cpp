@@ -18,9 +18,11 @@ void CDiagramClipboardHandler::AddCopy(CDiagramEntity* entity) {
     if (!copy)
         return;
     // Copies belong to no container.
+    CDiagramEntityContainer* scene = entity->GetParent();
     copy->SetParentContainer(nullptr);
     copy->Select(m_SelectPasted ? 1 : 0);
     m_Copies.push_back(copy);
+    m_CopyKeys.push_back(scene ? scene->GetSceneKey() : std::string("-"));
 }
 
 namespace {
@@ -150,6 +152,19 @@ bool CDiagramClipboardHandler::IsPasteAvailable() const {
     return available;
 }
 
+bool CDiagramClipboardHandler::PastesForeignContent() const {
+    IClipboard* clipboard = GetSystemClipboard();
+    const UINT format = GetObjectFormat();
+    if (!m_UseSystemClipboard || !clipboard || format == 0 || !clipboard->Open(nullptr))
+        return false;
+    const bool foreign = !clipboard->IsFormatAvailable(format) &&
+                         (clipboard->IsFormatAvailable(IClipboard::kFileList) ||
+                          clipboard->IsFormatAvailable(IClipboard::kBitmap) ||
+                          clipboard->IsFormatAvailable(IClipboard::kUnicodeText));
+    clipboard->Close();
+    return foreign;
+}
+
 void CDiagramClipboardHandler::CopyAllSelected(CDiagramEntityContainer* container) {
     std::vector<CDiagramEntity*> selected;
     for (int i = 0; i < container->GetSize(); ++i)
@@ -160,8 +175,51 @@ void CDiagramClipboardHandler::CopyAllSelected(CDiagramEntityContainer* containe
 
 void CDiagramClipboardHandler::Paste(CDiagramEntityContainer* container,
                                      std::optional<CPointD> target) {
-    if (!container)
+    if (!container || container->RefusesPaste())
         return;
+    IClipboard* clipboard = GetSystemClipboard();
+    const UINT format = GetObjectFormat();
+    if (m_UseSystemClipboard && clipboard && format != 0 && clipboard->Open(nullptr)) {
+        // Our own format wins: only the handler's copies are pasted, its text is never read.
+        if (!clipboard->IsFormatAvailable(format) && PasteForeign(container, *clipboard, target))
+            return;
+        clipboard->Close();
+    }
+    PasteCopies(container, target);
+}
+
+bool CDiagramClipboardHandler::PasteForeign(CDiagramEntityContainer* container,
+                                            IClipboard& clipboard, std::optional<CPointD> target) {
+    if (std::vector<std::string> files;
+        clipboard.IsFormatAvailable(IClipboard::kFileList) && clipboard.GetFiles(files)) {
+        clipboard.Close();
+        // Paths are data for the file drop: nothing here opens, runs or expands them.
+        container->PasteFiles(files, target);
+        return true;
+    }
+    if (clipboard.IsFormatAvailable(IClipboard::kBitmap)) {
+        ClipboardBitmap bitmap;
+        const bool read = clipboard.GetBitmap(bitmap);
+        clipboard.Close();
+        if (read && ClipboardBitmapSizeAllowed(bitmap.width, bitmap.height) &&
+            bitmap.bgra.size() == std::size_t(bitmap.width) * std::size_t(bitmap.height) * 4)
+            container->PasteBitmap(bitmap, m_SelectPasted);
+        return true;
+    }
+    if (clipboard.IsFormatAvailable(IClipboard::kUnicodeText)) {
+        std::string bytes;
+        clipboard.GetData(IClipboard::kUnicodeText, bytes);
+        clipboard.Close();
+        // The text object reads the clipboard itself (and caps what it takes).
+        if (!ClipboardBytesToString(std::string_view(bytes).substr(0, 4)).empty())
+            container->PasteText(m_SelectPasted);
+        return true;
+    }
+    return false;
+}
+
+void CDiagramClipboardHandler::PasteCopies(CDiagramEntityContainer* container,
+                                           std::optional<CPointD> target) {
     // Every distinct group and link number of the copies gets a new one of the container, so
     // each paste forms groups of its own.
     std::map<int, int> groups, links;
@@ -171,13 +229,34 @@ void CDiagramClipboardHandler::Paste(CDiagramEntityContainer* container,
         if (copy->GetLink() != 0 && !links.count(copy->GetLink()))
             links[copy->GetLink()] = container->NextGroupNumber();
     }
-    for (CDiagramEntity* copy : m_Copies) {
+    const std::string sceneKey = container->GetSceneKey();
+    const bool notify = container->TakeNotifyFlag();
+    const std::optional<int> shift =
+        m_ShiftToCursor ? container->GetPasteTimeShift(m_Copies) : std::nullopt;
+
+    std::vector<std::size_t> order(m_Copies.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    if (m_UseTargetLayer && container->PastesInReverse())
+        std::reverse(order.begin(), order.end());
+
+    std::vector<std::pair<CDiagramEntity*, CDiagramEntity*>> pasted;
+    std::vector<CDiagramEntity*> refused;
+    for (std::size_t i : order) {
+        CDiagramEntity* copy = m_Copies[i];
         CDiagramEntity* e = copy->Clone(0);
-        if (!e)
+        if (!e) {
+            refused.push_back(copy);
             continue;
+        }
         e->SetGroup(copy->GetGroup() != 0 ? groups[copy->GetGroup()] : 0);
         e->SetLink(copy->GetLink() != 0 ? links[copy->GetLink()] : 0);
-        e->SetParentContainer(container);
+        const bool sameScene = i < m_CopyKeys.size() && m_CopyKeys[i] == sceneKey;
+        if (!container->BindPasted(e, sameScene, shift.value_or(0))) {
+            e->Release();
+            refused.push_back(copy);
+            continue;
+        }
         if (target) {
             // Moved and normalised, without the size limits.
             const CRectD r = e->GetRectF();
@@ -189,11 +268,21 @@ void CDiagramClipboardHandler::Paste(CDiagramEntityContainer* container,
                 std::swap(n.top, n.bottom);
             e->SetRectFromRect(n, false);
         }
-        if (container->Add(e, -1))
+        if (container->Add(e, -1)) {
+            pasted.emplace_back(copy, e);
             e->SetUserLock(0);
-        else
+        } else {
             e->Release();
+            refused.push_back(copy);
+        }
     }
+    // References are fixed among the objects actually pasted; ids of refused copies would name
+    // unrelated objects of this scene and become -1.
+    if (!pasted.empty()) {
+        const bool keepOutside = !m_CopyKeys.empty() && m_CopyKeys.front() == sceneKey;
+        container->FixPastedReferences(pasted, refused, keepOutside);
+    }
+    container->EndPaste(!groups.empty(), !links.empty(), !pasted.empty(), notify);
 }
 
 void CDiagramClipboardHandler::ClearPaste() {
@@ -201,4 +290,5 @@ void CDiagramClipboardHandler::ClearPaste() {
         m_Copies.back()->Release();
         m_Copies.pop_back();
     }
+    m_CopyKeys.clear();
 }

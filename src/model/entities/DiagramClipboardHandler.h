@@ -1,8 +1,9 @@
 #pragma once
-// Copies of canvas entities kept for pasting. A copy is a clone taken at copy time; pasting clones
-// the copies again into a container, so the same copies can be pasted many times. The system
-// clipboard, resources and object references are the scene's business and come with the scene
-// classes.
+// Copies of canvas entities kept for pasting. A copy is a clone taken at copy time, with the key
+// of the scene it came from; pasting clones the copies again into a container, so the same copies
+// can be pasted many times. When the system clipboard holds something of another program instead
+// of our own format, pasting hands that (files, a picture, text) to the container. Time shift,
+// resources and object references are the container's business (its paste hooks).
 
 #include <optional>
 #include <string>
@@ -12,6 +13,7 @@
 #include "model/entities/DiagramEntity.h"
 
 class CDiagramEntityContainer;
+class IClipboard;
 
 // Where a copied entity goes among the others: by layer index, then by start time.
 struct ClipboardOrder {
@@ -39,6 +41,9 @@ public:
     // names.
     virtual bool IsPasteAvailable() const;
     virtual void ClearPaste();
+    // Whether Paste would take another program's files, picture or text (the system clipboard is
+    // used and holds one of them without our own format).
+    bool PastesForeignContent() const;
     virtual const std::vector<CDiagramEntity*>& GetData() const { return m_Copies; }
 
     void SetSelectPasted(bool select) { m_SelectPasted = select; }
@@ -72,7 +77,16 @@ protected:
     // worked, as Unicode text; nothing when the system clipboard is not used or cannot be opened.
     void WriteSystemClipboard(const std::string& text);
 
+    // Pastes the copies (the internal paste).
+    void PasteCopies(CDiagramEntityContainer* container, std::optional<CPointD> target);
+    // Hands what another program put on the opened clipboard to the container and closes it;
+    // false when it holds none of that (the clipboard is then still open).
+    bool PasteForeign(CDiagramEntityContainer* container, IClipboard& clipboard,
+                      std::optional<CPointD> target);
+
     std::vector<CDiagramEntity*> m_Copies;
+    // The source-scene key of each copy, in the same order.
+    std::vector<std::string> m_CopyKeys;
     bool m_UseTargetLayer = false;
     int m_TargetLayerId = 0;
     bool m_UseSystemClipboard = true;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -179,4 +180,95 @@ TEST(DiagramClipboardHandler, EachPasteGetsNewGroupAndLinkNumbersAndUnlockedObje
     EXPECT_FALSE(first[0]->IsSelected());
     EXPECT_EQ(second[0]->GetRectF(), (CRectD{50, 20, 60, 30}));
     EXPECT_EQ(a->GetGroup(), 7) << "the copied object keeps its number";
+}
+
+namespace {
+
+// A container that records what a paste hands it of another program's content.
+class ForeignContainer : public CDiagramEntityContainer {
+public:
+    std::vector<std::string> calls;
+    void PasteFiles(const std::vector<std::string>& paths, std::optional<CPointD> target) override {
+        std::string s = "files";
+        for (const std::string& p : paths)
+            s += " " + p;
+        if (target)
+            s += " at " + std::to_string(int(target->x)) + "," + std::to_string(int(target->y));
+        calls.push_back(s);
+    }
+    void PasteBitmap(const ClipboardBitmap& bitmap, bool select) override {
+        calls.push_back("bitmap " + std::to_string(bitmap.width) + "x" +
+                        std::to_string(bitmap.height) + (select ? " selected" : ""));
+    }
+    void PasteText(bool select) override {
+        calls.push_back(std::string("text") + (select ? " selected" : ""));
+    }
+};
+
+} // namespace
+
+TEST(DiagramClipboardHandler, PasteTakesFilesPicturesAndTextOfOtherProgramsUnlessOurFormatIsOn) {
+    InstalledClipboard installed;
+    auto& cb = *installed.clipboard;
+    Ref e = MakeEntity("Text", "Title");
+    CDiagramClipboardHandler handler;
+    handler.CopyEntity(e.Get(), 0); // our format and its text on the clipboard
+    ForeignContainer container;
+
+    // Our own format wins over the text beside it: the copies are pasted.
+    handler.Paste(&container, std::nullopt);
+    EXPECT_EQ(container.GetSize(), 1);
+    EXPECT_TRUE(container.calls.empty());
+    EXPECT_FALSE(cb.open);
+
+    struct Case {
+        const char* name;
+        std::function<void()> put;
+        std::string call;
+    };
+    ClipboardBitmap small{3, 2, std::vector<std::uint8_t>(24, 0x40)};
+    const Case cases[] = {
+        {"files first",
+         [&] {
+             cb.files = {"/m/a.mkv", "/m/b.mp4"};
+             cb.bitmap = small;
+         },
+         "files /m/a.mkv /m/b.mp4 at 5,6"},
+        {"bitmap", [&] { cb.bitmap = small; }, "bitmap 3x2 selected"},
+        {"text", [&] { cb.data[IClipboard::kUnicodeText] = std::string("h\0i\0\0\0", 6); },
+         "text selected"},
+        {"empty text makes nothing", [&] { cb.data[IClipboard::kUnicodeText] = std::string(2, 0); },
+         ""},
+        {"a picture above the ceiling is refused",
+         [&] {
+             cb.bitmap = ClipboardBitmap{16384, 16384, {}};
+         },
+         ""},
+    };
+    for (const Case& c : cases) {
+        cb.data.clear();
+        cb.files.clear();
+        cb.bitmap = {};
+        c.put();
+        container.calls.clear();
+        const int before = container.GetSize();
+        handler.Paste(&container, CPointD{5, 6});
+        EXPECT_EQ(container.calls.empty() ? std::string() : container.calls[0], c.call) << c.name;
+        EXPECT_EQ(container.GetSize(), before) << c.name << ": no copies pasted";
+        EXPECT_FALSE(cb.open) << c.name;
+    }
+    // Nothing of another program on it: the copies.
+    cb.data.clear();
+    cb.files.clear();
+    cb.bitmap = {};
+    const int before = container.GetSize();
+    handler.Paste(&container, std::nullopt);
+    EXPECT_EQ(container.GetSize(), before + 1);
+    // Without the system clipboard other programs' content is never read.
+    cb.files = {"/m/a.mkv"};
+    handler.SetUseSystemClipboard(false);
+    container.calls.clear();
+    handler.Paste(&container, std::nullopt);
+    EXPECT_TRUE(container.calls.empty());
+    EXPECT_EQ(container.GetSize(), before + 2);
 }

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <new>
 
+#include "platform/win/Log.h"
+
 namespace {
 // Program-wide running number of the base container's groups (the first number handed out is 1).
 int g_GroupCounter = 0;
@@ -268,6 +270,20 @@ CDiagramClipboardHandler* CDiagramEntityContainer::ResolveClipboardHandler() {
     if (!m_ClipboardHandler)
         m_ClipboardHandler = &m_EmbeddedClipboardHandler;
     return m_ClipboardHandler;
+}
+
+void CDiagramEntityContainer::PasteFiles(const std::vector<std::string>& paths,
+                                         std::optional<CPointD>) {
+    QC_LOG_WARNING("%zu pasted files: this canvas takes no files", paths.size());
+}
+
+void CDiagramEntityContainer::PasteBitmap(const ClipboardBitmap& bitmap, bool) {
+    QC_LOG_WARNING("a pasted %i x %i picture: this canvas makes no image objects", bitmap.width,
+                   bitmap.height);
+}
+
+void CDiagramEntityContainer::PasteText(bool) {
+    QC_LOG_WARNING("pasted text: this canvas makes no text objects");
 }
 
 void CDiagramEntityContainer::Paste() {

@@ -12,6 +12,7 @@
 
 #include "model/entities/DiagramClipboardHandler.h"
 #include "model/entities/DiagramEntity.h"
+#include "model/entities/SystemClipboard.h"
 #include "model/entities/UndoItem.h"
 
 class CDiagramEntityContainer {
@@ -41,6 +42,53 @@ public:
         (void)entities;
         return {};
     }
+
+    // ---- pasting
+    // -------------------------------------------------------------------------------------
+    // What a paste asks of the container. The plain container pastes the copies as they are and
+    // makes nothing of files, pictures or text of other programs.
+    // A container that takes no objects now (a locked scene) is left alone.
+    virtual bool RefusesPaste() const { return false; }
+    // "%s_%p" of the scene's name and address; "-" without a scene.
+    virtual std::string GetSceneKey() const { return "-"; }
+    // The time shift that moves the earliest copy to the current time; none: not moved.
+    virtual std::optional<int> GetPasteTimeShift(const std::vector<CDiagramEntity*>& copies) const {
+        (void)copies;
+        return std::nullopt;
+    }
+    // Whether copies go in from the last to the first (objects are put before a target layer).
+    virtual bool PastesInReverse() const { return false; }
+    // Takes a pasted clone into the container's care before it is added: moved in time by the
+    // shift, its resources brought into this project unless it comes from this scene. False: it
+    // cannot live here (a resource that could not be carried) and is dropped.
+    virtual bool BindPasted(CDiagramEntity* entity, bool sameScene, int shift) {
+        (void)sameScene;
+        (void)shift;
+        entity->SetParentContainer(this);
+        return true;
+    }
+    // Moves the object references of the pasted objects: ids of pasted copies to their new
+    // objects, ids of refused copies to -1, other ids kept (keepOutside) or set to -1.
+    virtual void
+    FixPastedReferences(const std::vector<std::pair<CDiagramEntity*, CDiagramEntity*>>& pasted,
+                        const std::vector<CDiagramEntity*>& refused, bool keepOutside) {
+        (void)pasted;
+        (void)refused;
+        (void)keepOutside;
+    }
+    // The end of a paste: group and link numbers carried by one object only are cleared, the
+    // notification flag given back and, when objects were added, the listener told.
+    virtual void EndPaste(bool groupsPasted, bool linksPasted, bool added, bool notify) {
+        (void)groupsPasted;
+        (void)linksPasted;
+        (void)added;
+        SetNotify(notify);
+    }
+    // Content of other programs: files go to the scene window's file drop; a picture becomes an
+    // image resource and object; text a text object.
+    virtual void PasteFiles(const std::vector<std::string>& paths, std::optional<CPointD> target);
+    virtual void PasteBitmap(const ClipboardBitmap& bitmap, bool select);
+    virtual void PasteText(bool select);
 
     // ---- entities
     // ------------------------------------------------------------------------------------
@@ -102,6 +150,8 @@ public:
     virtual void Paste();
     virtual void CopyAllSelected();
     virtual bool IsPasteAvailable();
+    // Whether a paste takes another program's content (which records its own undo step).
+    bool PastesForeignContent() { return ResolveClipboardHandler()->PastesForeignContent(); }
     virtual void ClearPaste();
     virtual void PasteEntities(POINT point);
     virtual void SendMessageToObjects(int code, bool selectedOnly, CDiagramEntity* sender,

@@ -21,7 +21,12 @@ IClipboard* GetSystemClipboard() {
     return g_clipboard.get();
 }
 
-bool CopyStringToClipboardFormat(IClipboard& clipboard, UINT format, std::u16string_view text) {
+bool ClipboardBitmapSizeAllowed(std::int64_t width, std::int64_t height) {
+    return width > 0 && height > 0 && width <= kMaxClipboardBitmapPixels &&
+           height <= kMaxClipboardBitmapPixels / width;
+}
+
+bool IClipboard::SetText(UINT format, std::u16string_view text) {
     std::string bytes;
     bytes.reserve((text.size() + 1) * 2);
     for (char16_t c : text) {
@@ -29,7 +34,11 @@ bool CopyStringToClipboardFormat(IClipboard& clipboard, UINT format, std::u16str
         bytes.push_back(char(c >> 8));
     }
     bytes.append(2, '\0');
-    if (clipboard.SetData(format, std::move(bytes)))
+    return SetData(format, std::move(bytes));
+}
+
+bool CopyStringToClipboardFormat(IClipboard& clipboard, UINT format, std::u16string_view text) {
+    if (clipboard.SetText(format, text))
         return true;
     QC_LOG_ERROR("SetClipboardData fail: GetLastError=%i", 0);
     return false;

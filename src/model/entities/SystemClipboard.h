@@ -4,6 +4,7 @@
 // closed. The window layer installs the real one; model tests use the recording fake of
 // SystemClipboardTestDoubles.h. Without an installed clipboard nothing can be opened.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -12,6 +13,17 @@
 #include "platform/win/WinTypes.h"
 
 class IHostWindow;
+
+// A bitmap read from the clipboard: top-down BGRA rows of width * 4 bytes.
+struct ClipboardBitmap {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> bgra;
+};
+// Bitmaps from the clipboard are outside input: larger ones are refused before anything is
+// allocated for them.
+constexpr std::int64_t kMaxClipboardBitmapPixels = std::int64_t(1) << 27;
+bool ClipboardBitmapSizeAllowed(std::int64_t width, std::int64_t height);
 
 class IClipboard {
 public:
@@ -26,11 +38,19 @@ public:
     virtual bool Open(IHostWindow* owner) = 0;
     virtual bool Empty() = 0;
     virtual bool SetData(UINT format, std::string bytes) = 0;
+    // Text under a format of an opened clipboard; by default its UTF-16 units and one zero unit.
+    virtual bool SetText(UINT format, std::u16string_view text);
     virtual bool GetData(UINT format, std::string& bytes) = 0;
     virtual bool IsFormatAvailable(UINT format) = 0;
     // The paths of the files on the opened clipboard (kFileList); false when there are none.
     virtual bool GetFiles(std::vector<std::string>& paths) {
         (void)paths;
+        return false;
+    }
+    // The bitmap on the opened clipboard (kBitmap); false when there is none, when it is
+    // malformed or larger than kMaxClipboardBitmapPixels.
+    virtual bool GetBitmap(ClipboardBitmap& bitmap) {
+        (void)bitmap;
         return false;
     }
     virtual void Close() = 0;

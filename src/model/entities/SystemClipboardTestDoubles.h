@@ -49,7 +49,14 @@ public:
         return true;
     }
     bool IsFormatAvailable(UINT format) override {
-        return data.count(format) != 0 || (format == kFileList && !files.empty());
+        return data.count(format) != 0 || (format == kFileList && !files.empty()) ||
+               (format == kBitmap && bitmap.width > 0);
+    }
+    bool GetBitmap(ClipboardBitmap& out) override {
+        if (bitmap.width <= 0 || !ClipboardBitmapSizeAllowed(bitmap.width, bitmap.height))
+            return false;
+        out = bitmap;
+        return true;
     }
     bool GetFiles(std::vector<std::string>& paths) override {
         paths = files;
@@ -65,5 +72,6 @@ public:
     std::map<std::string, UINT> formats;
     std::map<UINT, std::string> data;
     std::vector<std::string> files;
+    ClipboardBitmap bitmap;
     std::vector<std::string> calls;
 };

@@ -127,6 +127,7 @@ public:
     virtual int GetDuration() const = 0;
     // The scene's template type (5: equal object names are allowed).
     virtual int GetTemplateType() const { return 0; }
+    virtual std::string GetSceneName() const { return {}; }
 };
 
 // The editor window record that a canvas belongs to (the editor context with its scene window and

@@ -57,6 +57,7 @@ public:
 
     void CopyTo(CSceneSettings& other) const;
     std::string GetDisplayName() const;
+    std::string GetSceneName() const override { return GetDisplayName(); }
     int GetDuration() const override { return m_Container->GetDuration(); }
     IProject* GetProject() const override;
     CProjectSettings* GetProjectSettings() const { return m_Project; }

@@ -470,8 +470,10 @@ void CDiagramEditor::Paste() {
         return;
     if (IsWindow())
         SetRedraw(FALSE);
-    PushUndo(m_Container->GetClipboardHandler() ? CUndoInfo("Undo paste objects", 17)
-                                                : CUndoInfo(0));
+    // Files, pictures and text of other programs record their own undo step when they add.
+    if (!m_Container->PastesForeignContent())
+        PushUndo(m_Container->GetClipboardHandler() ? CUndoInfo("Undo paste objects", 17)
+                                                    : CUndoInfo(0));
     UnselectAll();
     m_Container->Paste();
     if (IsWindow())

@@ -273,6 +273,7 @@ WK_ON_COMMAND_RANGE(22097, 22098, OnForwardedCommand)
 WK_ON_COMMAND_RANGE(22105, 22109, OnForwardedCommand)
 WK_ON_COMMAND_RANGE(22062, 22063, OnForwardedCommand)
 WK_ON_COMMAND_RANGE(22065, 22065, OnForwardedCommand)
+WK_ON_COMMAND_RANGE(22064, 22064, OnProjectCommand)
 WK_ON_COMMAND_RANGE(22069, 22069, OnForwardedCommand)
 WK_ON_COMMAND_RANGE(24603, 24612, OnForwardedCommand)
 WK_ON_COMMAND_RANGE(26226, 26226, OnForwardedCommand)
@@ -1001,6 +1002,36 @@ void CQuillcutMainDlg::TimelineRequest(const std::string& verb,
     });
 }
 
+void CQuillcutMainDlg::CachingIdleRequest(std::function<void(std::string)> done) {
+    if (!settings::GetAppSettingsPointer())
+        return done(AutomationError("no caching threads"));
+    m_CachingWaiters.push_back(
+        {std::chrono::steady_clock::now() + std::chrono::seconds(10), std::move(done)});
+    CheckCachingIdle();
+    if (!m_CachingWaiters.empty() && IsWindow())
+        SetTimer(kCachingIdleTimer, 20);
+}
+
+void CQuillcutMainDlg::CheckCachingIdle() {
+    settings::CAppSettings* app = settings::GetAppSettingsPointer();
+    const bool idle = !app || app->GetRenderingThreads().IsIdle();
+    const auto now = std::chrono::steady_clock::now();
+    std::vector<std::pair<std::function<void(std::string)>, bool>> answers;
+    for (auto it = m_CachingWaiters.begin(); it != m_CachingWaiters.end();) {
+        if (idle || now >= it->deadline) {
+            answers.emplace_back(std::move(it->done), idle);
+            it = m_CachingWaiters.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    if (m_CachingWaiters.empty() && IsWindow())
+        KillTimer(kCachingIdleTimer);
+    for (auto& [done, wasIdle] : answers)
+        done(wasIdle ? std::string("{\"ok\":true,\"idle\":true}")
+                     : AutomationError("caching threads still busy after 10 s"));
+}
+
 void CQuillcutMainDlg::PlayerRequest(const std::vector<std::string>& args,
                                      std::function<void(std::string)> done) {
     CSceneDlg* scene = GetSceneDlg();
@@ -1582,6 +1613,8 @@ void CQuillcutMainDlg::OnTimer(UINT_PTR id) {
     } else if (id == kCloseRequestTimer) {
         if (m_closeRequestProbe && m_closeRequestProbe())
             BeginOrderlyClose();
+    } else if (id == kCachingIdleTimer) {
+        CheckCachingIdle();
     }
 }
 

@@ -110,10 +110,11 @@ std::string ToolWindowTitle(const std::string& caption);
 // The start options of the four module windows (by command id).
 ToolWindowOptions ToolWindowOptionsFor(UINT id, const std::string& caption);
 // Timers: 0 finishes closing, 1 repeats the stop request of a running conversion, 2 looks for a
-// close request from a signal.
+// close request from a signal, 3 looks whether the caching threads are idle for the automation.
 constexpr UINT_PTR kCloseTimer = 0;
 constexpr UINT_PTR kRetryCloseTimer = 1;
 constexpr UINT_PTR kCloseRequestTimer = 2;
+constexpr UINT_PTR kCachingIdleTimer = 3;
 
 // The project path of a hand-over record, or false: the record must carry the tag, an even byte
 // count and UTF-16 text ending in its (only) terminating zero.
@@ -394,6 +395,9 @@ public:
                          std::function<void(std::string)> done) override;
     void PlayerRequest(const std::vector<std::string>& args,
                        std::function<void(std::string)> done) override;
+    void CachingIdleRequest(std::function<void(std::string)> done) override;
+    // Answers the waiting "caching idle" requests that are due.
+    void CheckCachingIdle();
     std::string CanvasRequest(const std::string& verb,
                               const std::vector<std::string>& args) override;
     std::string GridRequest(const std::string& verb, const std::vector<std::string>& args) override;
@@ -489,6 +493,11 @@ private:
     std::future<bool> m_CloudCheck;
     std::vector<std::shared_ptr<ICloudControl>> m_HiddenCloudControls;
     std::recursive_mutex m_Lock;
+    struct CachingWaiter {
+        std::chrono::steady_clock::time_point deadline;
+        std::function<void(std::string)> done;
+    };
+    std::vector<CachingWaiter> m_CachingWaiters;
     std::chrono::steady_clock::time_point m_LastHousekeeping{};
     std::string m_strPositionLabel, m_strSelStartLabel, m_strSelEndLabel;
     ipc::SharedChannelPtr m_handOverChannel;

@@ -141,55 +141,6 @@ bool ExtensionListed(const std::string& extension, const std::string& filterText
     return filterText.find(extension) != std::string::npos;
 }
 
-std::vector<std::string> DropPathsFromItems(const std::vector<std::string>& items) {
-    std::vector<std::string> paths;
-    for (const std::string& item : items) {
-        std::string path;
-        if (item.rfind("file://", 0) == 0) {
-            // file:///path or file://localhost/path
-            std::string rest = item.substr(7);
-            if (rest.rfind("localhost/", 0) == 0)
-                rest.erase(0, 9);
-            if (rest.empty() || rest[0] != '/') {
-                QC_LOG_WARNING("dropped URI \"%s\" names no local file; left out", item.c_str());
-                continue;
-            }
-            bool bad = false;
-            for (std::size_t i = 0; i < rest.size(); ++i) {
-                if (rest[i] == '%' && i + 2 < rest.size() + 0 &&
-                    std::isxdigit((unsigned char)rest[i + 1]) &&
-                    std::isxdigit((unsigned char)rest[i + 2])) {
-                    path += char(std::stoi(rest.substr(i + 1, 2), nullptr, 16));
-                    i += 2;
-                } else if (rest[i] == '%') {
-                    bad = true;
-                    break;
-                } else {
-                    path += rest[i];
-                }
-            }
-            if (bad) {
-                QC_LOG_WARNING("dropped URI \"%s\" is malformed; left out", item.c_str());
-                continue;
-            }
-        } else if (item.find(':') != std::string::npos && item.find(':') < item.find('/')) {
-            QC_LOG_WARNING("dropped URI \"%s\" is not a file; left out", item.c_str());
-            continue;
-        } else if (!item.empty() && item[0] == '/') {
-            path = item;
-        } else {
-            QC_LOG_WARNING("dropped item \"%s\" is not an absolute path; left out", item.c_str());
-            continue;
-        }
-        if (path.find('\0') != std::string::npos || !qc::text::IsValidUtf8(path)) {
-            QC_LOG_WARNING("a dropped path that is not UTF-8 text was left out");
-            continue;
-        }
-        paths.push_back(path);
-    }
-    return paths;
-}
-
 std::int64_t MsToFrames(double ms, double rate) {
     return FramesFromMilliseconds(ms, rate);
 }

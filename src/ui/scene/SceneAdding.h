@@ -13,6 +13,7 @@
 #include "model/library/ResourceObject.h"
 #include "model/objectbase/BaseObject.h"
 #include "platform/win/WinTypes.h"
+#include "platform/window/core/DataExchange.h"
 #include "ui/dialogs/TextEditor.h"
 
 class CResourceLibrary;
@@ -62,10 +63,8 @@ std::string LowerExtension(const std::string& path);
 // counts as listed, and an empty extension is in every text).
 bool ExtensionListed(const std::string& extension, const std::string& filterText);
 
-// The local paths of dropped items, as the backend takes a text/uri-list: "file:" URIs decoded
-// (%XX escapes), plain absolute paths as they stand; other schemes (never fetched), relative
-// names and paths that are not UTF-8 are left out, each logged.
-std::vector<std::string> DropPathsFromItems(const std::vector<std::string>& items);
+// The local paths of dropped items (the window layer's rules for text/uri-list items).
+using wk::DropPathsFromItems;
 
 // A duration in milliseconds as frames: the 64-bit integer of ms x rate + 1e-8, divided by 1000
 // and taken up to the next whole frame.

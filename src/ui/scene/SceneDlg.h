@@ -162,6 +162,13 @@ public:
     // ---- container and scene
     void OnContainerEventEx(int code, CBaseObject* object, const std::vector<CBaseObject*>* list,
                             std::intptr_t extra) override;
+    // ---- pasting another program's files, pictures and text (SceneTools.cpp)
+    void PasteDroppedFiles(const std::vector<std::string>& paths,
+                           std::optional<CPointD> target) override;
+    bool GetNewObjectSpan(CBaseObject* object, int* start, int* duration) override;
+    int GetPasteLayerHint() override;
+    void UnselectAllOnCanvas() override;
+    bool PasteClipboardTextInto(CBaseObject* text) override;
     void OnProjectChanged();
     void AttachCurrentScene();
     void DetachScene();

@@ -21,6 +21,10 @@
 #include "ui/scene/SceneAdding.h"
 #include "ui/scene/SceneDlg.h"
 
+#include <cmath>
+
+#include "objects/richtext/EditContainer.h"
+
 namespace qc::ui {
 
 namespace {
@@ -674,6 +678,53 @@ int CSceneDlg::ApplyTransitionToSelectedBlocks() {
         }
     }
     return applied;
+}
+
+void CSceneDlg::PasteDroppedFiles(const std::vector<std::string>& paths,
+                                  std::optional<CPointD> target) {
+    if (!m_pEditor)
+        return;
+    DropInfo info;
+    if (wk::Wnd* canvas = m_pEditor->GetWindow(); canvas && canvas->IsWindow())
+        info.hWnd = canvas->m_hWnd;
+    info.bValid = target ? 1 : 0;
+    if (target)
+        info.pt = POINT{LONG(std::lround(target->x)), LONG(std::lround(target->y))};
+    info.files = paths;
+    DWORD effect = wk::DROPEFFECT_NONE;
+    OnDropFiles(info, 0, &effect);
+}
+
+bool CSceneDlg::GetNewObjectSpan(CBaseObject* object, int* start, int* duration) {
+    if (!SceneOpen())
+        return false;
+    GetNewObjectTimeSpan(object, false, *start, *duration);
+    return true;
+}
+
+int CSceneDlg::GetPasteLayerHint() {
+    if (!m_Timeline->IsLayerMode() && m_Timeline->GetSelectedRowCount() == 1)
+        if (CLayerObject* layer = m_Timeline->GetSelectedLayer())
+            return layer->GetObjectId();
+    return -1;
+}
+
+void CSceneDlg::UnselectAllOnCanvas() {
+    if (CObjectsContainer* c = m_pEditor ? m_pEditor->GetContainer() : nullptr)
+        c->UnselectAll();
+}
+
+bool CSceneDlg::PasteClipboardTextInto(CBaseObject* text) {
+    auto* edit = dynamic_cast<richtext::CEditContainer*>(text);
+    if (!edit)
+        return false;
+    edit->PasteFromClipboard();
+    const RECT extent = edit->GetTextExtent(true);
+    const CRectD rect = text->GetRectF();
+    if (extent.right - extent.left > rect.right - rect.left ||
+        extent.bottom - extent.top > rect.bottom - rect.top)
+        edit->FitTextToBox();
+    return true;
 }
 
 void CSceneDlg::OnDropFiles(DropInfo& info, DWORD, DWORD* effect) {

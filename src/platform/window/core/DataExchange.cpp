@@ -1,6 +1,7 @@
 #include "platform/window/core/DataExchange.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <cstring>
 #include <map>
@@ -377,6 +378,75 @@ bool ParseDropFiles(const std::string& block, std::vector<std::string>& paths) {
         paths.push_back(wide ? qc::text::Utf16LeBytesToUtf8(raw) : raw);
         at = end + unit;
     }
+}
+
+// ---- URI lists
+// --------------------------------------------------------------------------------------------
+
+std::vector<std::string> DropPathsFromItems(const std::vector<std::string>& items) {
+    std::vector<std::string> paths;
+    for (const std::string& item : items) {
+        std::string path;
+        if (item.rfind("file://", 0) == 0) {
+            // file:///path or file://localhost/path
+            std::string rest = item.substr(7);
+            if (rest.rfind("localhost/", 0) == 0)
+                rest.erase(0, 9);
+            if (rest.empty() || rest[0] != '/') {
+                QC_LOG_WARNING("dropped URI \"%s\" names no local file; left out", item.c_str());
+                continue;
+            }
+            bool bad = false;
+            for (std::size_t i = 0; i < rest.size(); ++i) {
+                if (rest[i] == '%' && i + 2 < rest.size() + 0 &&
+                    std::isxdigit((unsigned char)rest[i + 1]) &&
+                    std::isxdigit((unsigned char)rest[i + 2])) {
+                    path += char(std::stoi(rest.substr(i + 1, 2), nullptr, 16));
+                    i += 2;
+                } else if (rest[i] == '%') {
+                    bad = true;
+                    break;
+                } else {
+                    path += rest[i];
+                }
+            }
+            if (bad) {
+                QC_LOG_WARNING("dropped URI \"%s\" is malformed; left out", item.c_str());
+                continue;
+            }
+        } else if (item.find(':') != std::string::npos && item.find(':') < item.find('/')) {
+            QC_LOG_WARNING("dropped URI \"%s\" is not a file; left out", item.c_str());
+            continue;
+        } else if (!item.empty() && item[0] == '/') {
+            path = item;
+        } else {
+            QC_LOG_WARNING("dropped item \"%s\" is not an absolute path; left out", item.c_str());
+            continue;
+        }
+        if (path.find('\0') != std::string::npos || !qc::text::IsValidUtf8(path)) {
+            QC_LOG_WARNING("a dropped path that is not UTF-8 text was left out");
+            continue;
+        }
+        paths.push_back(path);
+    }
+    return paths;
+}
+
+std::vector<std::string> PathsFromUriList(const std::string& text) {
+    std::vector<std::string> items;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        std::size_t end = text.find('\n', at);
+        if (end == std::string::npos)
+            end = text.size();
+        std::string line = text.substr(at, end - at);
+        at = end + 1;
+        while (!line.empty() && (line.back() == '\r' || line.back() == '\0'))
+            line.pop_back();
+        if (!line.empty() && line[0] != '#')
+            items.push_back(line);
+    }
+    return DropPathsFromItems(items);
 }
 
 // ---- clipboard

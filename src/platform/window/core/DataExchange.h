@@ -110,6 +110,13 @@ std::string BuildDropFiles(const std::vector<std::string>& paths);
 // Reads a file-drop block (wide or narrow); false when it is malformed.
 bool ParseDropFiles(const std::string& block, std::vector<std::string>& paths);
 
+// The local paths of dropped items, as the backend takes a text/uri-list: "file:" URIs decoded
+// (%XX escapes), plain absolute paths as they stand; other schemes (never fetched), relative
+// names and paths that are not UTF-8 are left out, each logged.
+std::vector<std::string> DropPathsFromItems(const std::vector<std::string>& items);
+// The same for a whole text/uri-list: one item a line (CRLF or LF), "#" lines are comments.
+std::vector<std::string> PathsFromUriList(const std::string& text);
+
 class Clipboard {
 public:
     static bool SetText(const std::string& utf8);

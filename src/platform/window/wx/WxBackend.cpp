@@ -2196,12 +2196,21 @@ public:
             return true;
         }
         if (format == GetClipboardFormatName(CF_HDROP)) {
-            wxFileDataObject files;
-            if (!wxTheClipboard->GetData(files))
-                return false;
+            // Other programs put file lists as a text/uri-list: only its local files are taken.
             std::vector<std::string> paths;
-            for (const auto& f : files.GetFilenames())
-                paths.push_back(U(f));
+            wxCustomDataObject list{wxDataFormat(W(format))};
+            if (wxTheClipboard->GetData(list)) {
+                paths = PathsFromUriList(
+                    std::string(static_cast<const char*>(list.GetData()), list.GetSize()));
+            } else {
+                wxFileDataObject files;
+                if (!wxTheClipboard->GetData(files))
+                    return false;
+                for (const auto& f : files.GetFilenames())
+                    paths.push_back(U(f));
+            }
+            if (paths.empty())
+                return false;
             bytes = BuildDropFiles(paths);
             return true;
         }
@@ -2221,8 +2230,8 @@ public:
         if (format == GetClipboardFormatName(CF_HDROP))
             return wxTheClipboard->IsSupported(wxDF_FILENAME);
         if (format == GetClipboardFormatName(CF_DIB))
+            // PNG by its target name: the toolkit refuses a format made from wxDF_PNG.
             return wxTheClipboard->IsSupported(wxDF_BITMAP) ||
-                   // GTK knows PNG only by its MIME type (the PNG format id asserts there).
                    wxTheClipboard->IsSupported(wxDataFormat(wxString("image/png")));
         return wxTheClipboard->IsSupported(wxDataFormat(W(format)));
     }
