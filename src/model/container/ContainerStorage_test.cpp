@@ -6,6 +6,7 @@
 
 #include "LogCapture.h"
 #include "TestEnvironment.h"
+#include "model/container/ContainerTestSupport.h"
 #include "model/container/ObjectsContainer.h"
 #include "model/objectbase/ObjectTestDoubles.h"
 #include "model/objectbase/StoredObjectPlaceholder.h"
@@ -14,38 +15,12 @@
 #include "model/params/ParameterSimple.h"
 
 using namespace qc::objtest;
+using qc::containertest::CRefObject;
+using qc::containertest::kRefClass;
 
 namespace {
 
-constexpr int kRefClass = 9200;
 constexpr int kMissingClass = 1203;
-
-// An object with an object-reference parameter "Target".
-class CRefObject : public CBaseObject {
-public:
-    CRefObject() {
-        InitClass(kRefClass, 0, 0);
-        auto* common = InsertParameter(0, std::make_unique<CParameterCat>(nullptr, 1, "Common"));
-        InsertParameter(1, std::make_unique<CParameterLong>(common, -1, "Target"))
-            ->SetFlags(kParamFlagObjectReference);
-        InsertParameter(2, std::make_unique<CParameterLong>(common, -1, "Plain"));
-    }
-    CBaseObject* Clone(int flags) override {
-        auto* clone = new CRefObject();
-        clone->Copy(this, flags);
-        return clone;
-    }
-    int Get(const char* key) const {
-        std::int32_t v = 0;
-        FindParameter(key)->GetKeyValue(0, &v);
-        return v;
-    }
-    void Set(const char* key, int value) {
-        CBaseParameter* p = FindParameter(key);
-        for (int k = 0; k < p->GetKeyPointCount(); ++k)
-            p->SetKeyValue(k, std::int32_t(value));
-    }
-};
 
 class ScriptedProgress : public IProgressDialog {
 public:

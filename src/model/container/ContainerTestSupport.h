@@ -9,10 +9,41 @@
 #include "base/appparams/AppParameters.h"
 #include "model/container/ObjectsContainer.h"
 #include "model/objectbase/ObjectTestDoubles.h"
+#include "model/params/ParameterLong.h"
+#include "model/params/ParameterSimple.h"
 
 namespace qc::containertest {
 
 using namespace qc::objtest;
+
+constexpr int kRefClass = 9200;
+
+// An object with an object-reference parameter "Target" and a plain integer "Plain".
+class CRefObject : public CBaseObject {
+public:
+    CRefObject() {
+        InitClass(kRefClass, 0, 0);
+        auto* common = InsertParameter(0, std::make_unique<CParameterCat>(nullptr, 1, "Common"));
+        InsertParameter(1, std::make_unique<CParameterLong>(common, -1, "Target"))
+            ->SetFlags(kParamFlagObjectReference);
+        InsertParameter(2, std::make_unique<CParameterLong>(common, -1, "Plain"));
+    }
+    CBaseObject* Clone(int flags) override {
+        auto* clone = new CRefObject();
+        clone->Copy(this, flags);
+        return clone;
+    }
+    int Get(const char* key) const {
+        std::int32_t v = 0;
+        FindParameter(key)->GetKeyValue(0, &v);
+        return v;
+    }
+    void Set(const char* key, int value) {
+        CBaseParameter* p = FindParameter(key);
+        for (int k = 0; k < p->GetKeyPointCount(); ++k)
+            p->SetKeyValue(k, std::int32_t(value));
+    }
+};
 
 struct Recorder : CObjectsContainerEventor {
     std::vector<std::tuple<int, CBaseObject*, std::intptr_t>> events;

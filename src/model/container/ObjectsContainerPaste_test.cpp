@@ -7,37 +7,11 @@
 #include <set>
 
 #include "model/container/ContainerTestSupport.h"
-#include "model/params/ParameterLong.h"
-#include "model/params/ParameterSimple.h"
 
 using namespace qc::objtest;
 using namespace qc::containertest;
 
 namespace {
-
-constexpr int kRefClass = 9210;
-
-// An object with an object-reference parameter "Target".
-class CRefObject : public CBaseObject {
-public:
-    CRefObject() {
-        InitClass(kRefClass, 0, 0);
-        auto* common = InsertParameter(0, std::make_unique<CParameterCat>(nullptr, 1, "Common"));
-        InsertParameter(1, std::make_unique<CParameterLong>(common, -1, "Target"))
-            ->SetFlags(kParamFlagObjectReference);
-    }
-    CBaseObject* Clone(int flags) override {
-        auto* clone = new CRefObject();
-        clone->Copy(this, flags);
-        return clone;
-    }
-    int Target() const {
-        std::int32_t v = 0;
-        FindParameter("Target")->GetKeyValue(0, &v);
-        return v;
-    }
-    void SetTarget(int id) { FindParameter("Target")->SetKeyValue(0, std::int32_t(id)); }
-};
 
 class PasteTest : public ContainerTest {
 protected:
@@ -99,8 +73,8 @@ TEST_F(PasteTest, ReferencesFollowThePastedObjectsAndOutsideIdsDependOnTheScene)
     CRefObject* a = AddRef(0);
     CRefObject* b = AddRef(10);
     CBaseObject* outside = AddPlain(20, 10);
-    a->SetTarget(b->GetObjectId());
-    b->SetTarget(outside->GetObjectId());
+    a->Set("Target", b->GetObjectId());
+    b->Set("Target", outside->GetObjectId());
     handler.Copy(&c, {a, b});
 
     std::size_t before = Top().size();
@@ -109,9 +83,9 @@ TEST_F(PasteTest, ReferencesFollowThePastedObjectsAndOutsideIdsDependOnTheScene)
     ASSERT_EQ(pasted.size(), 2u);
     auto* a2 = static_cast<CRefObject*>(pasted[0]);
     auto* b2 = static_cast<CRefObject*>(pasted[1]);
-    EXPECT_EQ(a2->Target(), b2->GetObjectId()) << "between pasted objects: remapped";
-    EXPECT_EQ(b2->Target(), outside->GetObjectId()) << "outside, same scene: kept";
-    EXPECT_EQ(a->Target(), b->GetObjectId()) << "the original is untouched";
+    EXPECT_EQ(a2->Get("Target"), b2->GetObjectId()) << "between pasted objects: remapped";
+    EXPECT_EQ(b2->Get("Target"), outside->GetObjectId()) << "outside, same scene: kept";
+    EXPECT_EQ(a->Get("Target"), b->GetObjectId()) << "the original is untouched";
 
     // Into another scene: ids of objects that were not pasted name nothing there.
     CTestScene otherScene;
@@ -120,29 +94,29 @@ TEST_F(PasteTest, ReferencesFollowThePastedObjectsAndOutsideIdsDependOnTheScene)
     other.Paste();
     ASSERT_EQ(other.GetLayersCollection()->GetObjects().size(), 2u);
     std::vector<CBaseObject*> there = ByStart(other.GetLayersCollection()->GetObjects());
-    EXPECT_EQ(static_cast<CRefObject*>(there[0])->Target(), there[1]->GetObjectId());
-    EXPECT_EQ(static_cast<CRefObject*>(there[1])->Target(), -1);
+    EXPECT_EQ(static_cast<CRefObject*>(there[0])->Get("Target"), there[1]->GetObjectId());
+    EXPECT_EQ(static_cast<CRefObject*>(there[1])->Get("Target"), -1);
 }
 
 TEST_F(PasteTest, AfterAPartialPasteIdsOfRefusedCopiesBecomeMinusOne) {
     CRefObject* a = AddRef(0);
     CRefObject* b = AddRef(10);
     CRefObject* kept = AddRef(20);
-    a->SetTarget(b->GetObjectId());
-    kept->SetTarget(0); // 0 names the object's own children: never remapped
+    a->Set("Target", b->GetObjectId());
+    kept->Set("Target", 0); // 0 names the object's own children: never remapped
     CRefObject* made = AddRef(30);
-    made->SetTarget(b->GetObjectId());
+    made->Set("Target", b->GetObjectId());
     c.FixPastedReferences({{a, made}}, {b}, true);
-    EXPECT_EQ(made->Target(), -1);
+    EXPECT_EQ(made->Get("Target"), -1);
 
-    made->SetTarget(kept->GetObjectId());
+    made->Set("Target", kept->GetObjectId());
     c.FixPastedReferences({{a, made}}, {b}, true);
-    EXPECT_EQ(made->Target(), kept->GetObjectId());
+    EXPECT_EQ(made->Get("Target"), kept->GetObjectId());
     c.FixPastedReferences({{a, made}}, {b}, false);
-    EXPECT_EQ(made->Target(), -1);
-    made->SetTarget(0);
+    EXPECT_EQ(made->Get("Target"), -1);
+    made->Set("Target", 0);
     c.FixPastedReferences({{a, made}}, {b}, false);
-    EXPECT_EQ(made->Target(), 0);
+    EXPECT_EQ(made->Get("Target"), 0);
 }
 
 TEST_F(PasteTest, ALockedSceneTakesNothingAndGroupsGetNumbersOfTheirOwn) {

@@ -47,29 +47,24 @@ bool CCanvasClipboard::Empty() {
 }
 
 bool CCanvasClipboard::SetData(UINT format, std::string bytes) {
-    if (!m_Open || format == 0)
-        return false;
     if (format == kUnicodeText)
         bytes = qc::text::Utf16ToUtf8(ClipboardBytesToString(bytes));
+    return Put(format, std::move(bytes));
+}
+
+bool CCanvasClipboard::SetText(UINT format, std::u16string_view text) {
+    return Put(format, qc::text::Utf16ToUtf8(text));
+}
+
+bool CCanvasClipboard::Put(UINT format, std::string bytes) {
+    if (!m_Open || format == 0)
+        return false;
     for (auto& [f, b] : m_Pending)
         if (f == format) {
             b = std::move(bytes);
             return true;
         }
     m_Pending.emplace_back(format, std::move(bytes));
-    return true;
-}
-
-bool CCanvasClipboard::SetText(UINT format, std::u16string_view text) {
-    if (!m_Open || format == 0)
-        return false;
-    std::string utf8 = qc::text::Utf16ToUtf8(text);
-    for (auto& [f, b] : m_Pending)
-        if (f == format) {
-            b = std::move(utf8);
-            return true;
-        }
-    m_Pending.emplace_back(format, std::move(utf8));
     return true;
 }
 

@@ -28,6 +28,9 @@ public:
     void Close() override;
 
 private:
+    // Keeps the bytes of a format for Close (the last write of a format wins).
+    bool Put(UINT format, std::string bytes);
+
     bool m_Open = false;
     std::vector<std::pair<UINT, std::string>> m_Pending;
 };
