@@ -13,6 +13,7 @@
 #include <cmath>
 
 #include "model/objectbase/BaseObject.h"
+#include "model/objectbase/TrackingPoint.h"
 
 namespace {
 
@@ -110,4 +111,34 @@ void CBaseObject::DrawSelectionFrame(CBufferedImage& image, const RECT& rect) co
         return;
     for (int code : parts.handles)
         DrawRectangleMarker(target, shift(GetSelectionMarkerRect(code, rect, 2.0)));
+}
+
+void DrawControlHandle(CBufferedImage& image, CPointD point, CPointD handle, double half,
+                       std::uint32_t rgba) {
+    if (image.BitsPerPixel() != 32 || image.Width() <= 0 || image.Height() <= 0 ||
+        !image.GetBits() || !std::isfinite(handle.x) || !std::isfinite(handle.y))
+        return;
+    const int stride = image.Stride();
+    std::uint8_t* bits = image.GetBits();
+    std::uint8_t* lowest = stride < 0 ? bits + std::ptrdiff_t(image.Height() - 1) * stride : bits;
+    agg::rendering_buffer buffer(lowest, unsigned(image.Width()), unsigned(image.Height()), stride);
+    PixelFormat pixels(buffer);
+    Renderer target(pixels);
+    const POINT origin = image.Origin();
+    const double px = point.x - origin.x, py = point.y - origin.y;
+    const double hx = handle.x - origin.x, hy = handle.y - origin.y;
+    const agg::rgba8 colour(rgba & 0xFF, (rgba >> 8) & 0xFF, (rgba >> 16) & 0xFF, rgba >> 24);
+    agg::path_storage line;
+    line.move_to(px, py);
+    line.line_to(hx, hy);
+    agg::conv_stroke<agg::path_storage> stroke(line);
+    stroke.width(2.0);
+    Fill(target, stroke, colour);
+    agg::path_storage square;
+    square.move_to(hx - half, hy - half);
+    square.line_to(hx + half, hy - half);
+    square.line_to(hx + half, hy + half);
+    square.line_to(hx - half, hy + half);
+    square.close_polygon();
+    Fill(target, square, colour);
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "base/objectkinds/ObjectKinds.h"
+#include "model/entities/DiagramEntityContainer.h"
 #include "model/entities/EntityServices.h"
 #include "model/objectbase/ObjectFactory.h"
 #include "model/params/InputState.h"
@@ -197,6 +198,19 @@ EntityCursor CServicePoint::GetCursor(int hitCode, int subIndex,
         editor->GetSelectedEntityCount() == 1 && IsCtrlKeyDown())
         return {CursorKind::Resource, 330};
     return CTrackingPoint::GetCursor(hitCode, subIndex, editor);
+}
+
+void CServicePoint::PostDrawServiceInRect(void* context, const CRectD& rect) {
+    auto* image = static_cast<CBufferedImage*>(context);
+    const CDiagramEntityContainer* container = GetParent();
+    if (!image || !IsSelected() || !container || container->CountSelected() != 1 || !IsEditable())
+        return;
+    const double z = GetZoom(), half = ScaleToScreenX(3);
+    const CPointD point{rect.left, rect.top};
+    for (const int handle : {RedHandle, GreenHandle})
+        DrawControlHandle(*image, point,
+                          {point.x + z * m_CP.X(handle), point.y + z * m_CP.Y(handle)}, half,
+                          handle == RedHandle ? Rgba(205, 71, 71, 255) : Rgba(71, 205, 71, 255));
 }
 
 CRectD CServicePoint::GetFrameRect() const {

@@ -83,6 +83,8 @@ public:
     // while Ctrl is held and nothing else goes on.
     EntityCursor GetCursor(int hitCode, int subIndex, const IDiagramEditor* editor) const override;
 
+    // The two handles of the one selected editable point over the canvas picture (context).
+    void PostDrawServiceInRect(void* context, const CRectD& rect) override;
     // An editable point is framed by its rectangle at its zoom.
     CRectD GetFrameRect() const override;
     // A unique title among the container's service points.
@@ -117,3 +119,9 @@ private:
 };
 
 void RegisterPointObjectClasses(CObjectFactory& factory);
+
+// One handle over a canvas picture (whose origin is subtracted): a line two pixels wide from the
+// point to the handle and a filled square of the half size around the handle, in RGBA (red in the
+// low byte).
+void DrawControlHandle(CBufferedImage& image, CPointD point, CPointD handle, double half,
+                       std::uint32_t rgba);

@@ -136,6 +136,34 @@ TEST_F(ObjectsFixture, AHandleOfTheSelectedShapePointIsDraggedWithOneUndoStep) {
         EXPECT_FALSE(point->HasPointFlag(bit)) << int(bit);
 }
 
+TEST_F(ObjectsFixture, TheOneSelectedShapePointDrawsItsHandles) {
+    auto* shape = new CTestFreeShape;
+    shape->SetStartAndDuration(0, 100);
+    Show(shape, {0, 0, 200, 200});
+    auto* point = dynamic_cast<CServicePoint*>(CreateObjectByClassID(kClassControlPoint));
+    ASSERT_TRUE(point);
+    ObjectRef hold = ObjectRef::Attach(point);
+    point->SetStartAndDuration(0, 100);
+    shape->AddChild(point);
+    Show(point, {50, 50, 50, 50}, false);
+    point->m_CP = CPHandles{{40, 20, -30, 0}};
+    pixel::CBufferedImage image;
+    ASSERT_TRUE(image.CreateDIB(200, 200, 32));
+    image.Fill(0);
+    const auto at = [&](int x, int y) {
+        const std::uint8_t* p = image.GetBits() + std::ptrdiff_t(y) * image.Stride() + x * 4;
+        return std::uint32_t(p[2]) << 16 | std::uint32_t(p[1]) << 8 | p[0];
+    };
+    point->PostDrawServiceInRect(&image, point->GetScaledRect(1.0));
+    EXPECT_EQ(at(90, 70), 0u) << "not selected: nothing drawn";
+    container.Select(point, 1);
+    point->PostDrawServiceInRect(&image, point->GetScaledRect(1.0));
+    EXPECT_EQ(at(90, 70), 0xCD4747u) << "red handle square";
+    EXPECT_EQ(at(70, 60), 0xCD4747u) << "on the line from the point";
+    EXPECT_EQ(at(20, 50), 0x47CD47u) << "green handle square";
+    EXPECT_EQ(at(150, 150), 0u);
+}
+
 TEST_F(ObjectsFixture, DescendantsOfTheMovingObjectGiveNoGuides) {
     CBaseObject* mover = Show(MakeObject(1, 0, 100), {0, 0, 100, 100});
     ObjectRef child = ObjectRef::Attach(MakeObject(2, 0, 100));
