@@ -25,6 +25,7 @@
 #include "model/filedesc/DstFileDesc.h"
 #include "model/library/TimelineThumbnailCache.h"
 #include "model/objectbase/ObjectPresets.h"
+#include "model/objectbase/TrackingPoint.h"
 #include "model/params/EffectHelpers.h"
 #include "model/params/InputState.h"
 #include "objects/text/AdvTextObject.h"
@@ -280,6 +281,8 @@ int CQuillcutApp::InitInstance() {
 bool CQuillcutApp::RunStartChain(int& failureKind) {
     failureKind = kGeneralFailure;
     m_settings.InitConfig();
+    // The publisher configuration shows the handle offsets of curve points in the grid.
+    SetControlPointRowsShown(m_settings.HasCustomConfig());
     library::SetThumbnailResourceLimit(settings::GetAppParams().StoryboardResourceLimit);
     const bool projects = m_settings.InitProjectManager();
     QC_LOG_INFO("InitProjectManager = %i", projects ? 1 : 0);

@@ -1,12 +1,18 @@
 #include "model/objectbase/TrackingPoint.h"
 
 #include <algorithm>
+#include <atomic>
+#include <climits>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 
 #include "base/objectkinds/ObjectKinds.h"
 #include "model/entities/DiagramEntityContainer.h"
 #include "model/entities/EntityServices.h"
 #include "model/objectbase/ObjectFactory.h"
+#include "model/objectbase/ObjectGrid.h"
+#include "model/params/GridItemHelpers.h"
 #include "model/params/InputState.h"
 #include "model/params/ParameterColor.h"
 #include "model/params/ParameterComplexColor.h"
@@ -211,6 +217,56 @@ void CServicePoint::PostDrawServiceInRect(void* context, const CRectD& rect) {
         DrawControlHandle(*image, point,
                           {point.x + z * m_CP.X(handle), point.y + z * m_CP.Y(handle)}, half,
                           handle == RedHandle ? Rgba(205, 71, 71, 255) : Rgba(71, 205, 71, 255));
+}
+
+namespace {
+std::atomic<bool> g_ControlPointRows{false};
+} // namespace
+
+void SetControlPointRowsShown(bool shown) {
+    g_ControlPointRows = shown;
+}
+
+void CServicePoint::FillPropertyGrid(const GridRefreshContext& context) {
+    CTrackingPoint::FillPropertyGrid(context);
+    m_CPGridItems.clear();
+    IGridItemFactory* factory = GetGridItemFactory();
+    if (!g_ControlPointRows || !context.grid || !factory)
+        return;
+    IGridItem* category = context.grid->AddGridCategory("CP / Control point settings");
+    if (!category)
+        return;
+    static const char* const kCaptions[4] = {"Red point X", "Red point Y", "Green point X",
+                                             "Green point Y"};
+    static const char* const kKeys[4] = {"CP left x", "CP left y", "CP right x", "CP right y"};
+    for (std::size_t i = 0; i < 4; ++i) {
+        char value[64];
+        std::snprintf(value, sizeof value, "%0.3f", m_CP.v[i]);
+        IGridItem* item = factory->CreateItem(kCaptions[i], value);
+        if (!item)
+            continue;
+        category->AddChildItem(item);
+        SetGridItemTextsByKey(item, kKeys[i]);
+        SetGridItemSpinRange(item, INT_MIN, INT_MAX);
+        m_CPGridItems.push_back(GridItemRef(item));
+    }
+    category->Expand();
+}
+
+int CServicePoint::OnPropertyChanged(PropertyChange& change) {
+    const int result = CTrackingPoint::OnPropertyChanged(change);
+    if (!GetContainer() || m_CPGridItems.size() != 4)
+        return result;
+    CPHandles values;
+    for (std::size_t i = 0; i < 4; ++i) {
+        const std::string text = m_CPGridItems[i]->GetValue();
+        char* end = nullptr;
+        const double v = std::strtod(text.c_str(), &end);
+        // A row that holds no number keeps the handle's offset.
+        values.v[i] = end != text.c_str() && std::isfinite(v) ? v : m_CP.v[i];
+    }
+    SetHandlesFromGrid(values);
+    return result;
 }
 
 CRectD CServicePoint::GetFrameRect() const {

@@ -12,6 +12,7 @@
 
 #include "model/entities/ServicePointData.h"
 #include "model/objectbase/BaseObject.h"
+#include "model/params/GridItem.h"
 
 class CObjectFactory;
 class CParameterButton;
@@ -85,6 +86,11 @@ public:
 
     // The two handles of the one selected editable point over the canvas picture (context).
     void PostDrawServiceInRect(void* context, const CRectD& rect) override;
+    // The tracking point's rows, then, while the publisher configuration asks for them, the
+    // category "CP / Control point settings" with the four handle offsets ("%0.3f").
+    void FillPropertyGrid(const GridRefreshContext& context) override;
+    // An edit of the four offset rows sets the handles (four zeros reset them).
+    int OnPropertyChanged(PropertyChange& change) override;
     // An editable point is framed by its rectangle at its zoom.
     CRectD GetFrameRect() const override;
     // A unique title among the container's service points.
@@ -116,9 +122,15 @@ private:
     CParameterButton* m_ParamButton = nullptr;
     CPointD m_DragStartCP{};
     CPointD m_DragStartPos{};
+    // The rows of the handle offsets: red x, red y, green x, green y.
+    std::vector<GridItemRef> m_CPGridItems;
 };
 
 void RegisterPointObjectClasses(CObjectFactory& factory);
+
+// Whether service points show the rows of their handle offsets (the publisher configuration's
+// choice, set at start-up; off by default).
+void SetControlPointRowsShown(bool shown);
 
 // One handle over a canvas picture (whose origin is subtracted): a line two pixels wide from the
 // point to the handle and a filled square of the half size around the handle, in RGBA (red in the

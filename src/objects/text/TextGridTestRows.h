@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "model/params/GridItem.h"
+#include "platform/win/FontTypes.h"
 
 namespace textobj::test {
 

@@ -2,8 +2,10 @@
 // moving object takes from the others.
 #include <gtest/gtest.h>
 
+#include "model/objectbase/ObjectGrid.h"
 #include "model/objectbase/ObjectTestDoubles.h"
 #include "model/objectbase/TrackingPoint.h"
+#include "objects/text/TextGridTestRows.h"
 #include "platform/window/headless/Harness.h"
 #include "ui/canvas/DiagramEditor.h"
 
@@ -162,6 +164,58 @@ TEST_F(ObjectsFixture, TheOneSelectedShapePointDrawsItsHandles) {
     EXPECT_EQ(at(70, 60), 0xCD4747u) << "on the line from the point";
     EXPECT_EQ(at(20, 50), 0x47CD47u) << "green handle square";
     EXPECT_EQ(at(150, 150), 0u);
+}
+
+TEST_F(ObjectsFixture, TheHandleRowsOfAShapePointSetItsHandles) {
+    auto* shape = new CTestFreeShape;
+    Show(shape, {0, 0, 200, 200});
+    auto* point = dynamic_cast<CServicePoint*>(CreateObjectByClassID(kClassControlPoint));
+    ASSERT_TRUE(point);
+    ObjectRef hold = ObjectRef::Attach(point);
+    shape->AddChild(point);
+    Show(point, {50, 50, 50, 50}, false);
+    point->m_CP = CPHandles{{2.5, 0, -2.5, 0}};
+    textobj::test::ScopedFactory factory;
+    {
+        textobj::test::Grid grid;
+        GridRefreshContext context;
+        context.grid = &grid;
+        point->FillPropertyGrid(context);
+        EXPECT_EQ(grid.Find("Red point X"), nullptr) << "not without the publisher's choice";
+    }
+    SetControlPointRowsShown(true);
+    textobj::test::Grid grid;
+    GridRefreshContext context;
+    context.grid = &grid;
+    point->FillPropertyGrid(context);
+    IGridItem* rows[4] = {grid.Find("Red point X"), grid.Find("Red point Y"),
+                          grid.Find("Green point X"), grid.Find("Green point Y")};
+    for (IGridItem* row : rows)
+        ASSERT_NE(row, nullptr);
+    EXPECT_EQ(rows[0]->GetValue(), "2.500");
+    EXPECT_EQ(rows[2]->GetValue(), "-2.500");
+    struct Case {
+        const char* values[4];
+        CPHandles expect;
+        bool symmetrical;
+    };
+    const Case cases[] = {
+        {{"1", "2", "-1", "-2"}, CPHandles{{1, 2, -1, -2}}, true},
+        {{"1", "2", "3", "-2"}, CPHandles{{1, 2, 3, -2}}, false},
+        {{"0", "0", "0", "0"}, CPHandles{}, true},
+        {{"x", "4", "0", "0"}, CPHandles{{0, 4, 0, 0}}, false},
+    };
+    for (const Case& c : cases) {
+        for (int i = 0; i < 4; ++i)
+            rows[i]->SetValue(c.values[i]);
+        PropertyChange change;
+        change.notice.item = rows[0];
+        point->OnPropertyChanged(change);
+        EXPECT_EQ(point->m_CP, c.expect) << c.values[0] << " " << c.values[2];
+        EXPECT_EQ(point->m_CPSymmetrical, c.symmetrical) << c.values[0] << " " << c.values[2];
+    }
+    EXPECT_TRUE(point->HasPointFlag(CServicePointData::FlagPlacedByUser));
+    SetControlPointRowsShown(false);
 }
 
 TEST_F(ObjectsFixture, DescendantsOfTheMovingObjectGiveNoGuides) {
