@@ -62,6 +62,20 @@ struct ObjectsFixture : ::testing::Test {
     }
     // Canvas (x, y) at zoom 1 is client (x + 100, y + 100).
     static POINT C(double x, double y) { return {LONG(x) + 100, LONG(y) + 100}; }
+    // A service point at (50, 50) on a free shape over (0, 0, 200, 200), both listed.
+    CServicePoint* AddShapePoint() {
+        auto* shape = new CTestFreeShape;
+        shape->SetStartAndDuration(0, 100);
+        Show(shape, {0, 0, 200, 200});
+        auto* point = dynamic_cast<CServicePoint*>(CreateObjectByClassID(kClassControlPoint));
+        if (!point)
+            return nullptr;
+        point->SetStartAndDuration(0, 100);
+        shape->AddChild(point);
+        Show(point, {50, 50, 50, 50}, false);
+        point->Release();
+        return point;
+    }
 };
 
 TEST_F(ObjectsFixture, TrackingPointOfTheSelectedEffectIsHitWithinHalfAMarker) {
@@ -97,15 +111,8 @@ TEST_F(ObjectsFixture, TrackingPointOfTheSelectedEffectIsHitWithinHalfAMarker) {
 
 TEST_F(ObjectsFixture, AHandleOfTheSelectedShapePointIsDraggedWithOneUndoStep) {
     container.SetUndoLimit(-1);
-    auto* shape = new CTestFreeShape;
-    shape->SetStartAndDuration(0, 100);
-    Show(shape, {0, 0, 200, 200});
-    auto* point = dynamic_cast<CServicePoint*>(CreateObjectByClassID(kClassControlPoint));
+    CServicePoint* point = AddShapePoint();
     ASSERT_TRUE(point);
-    ObjectRef hold = ObjectRef::Attach(point);
-    point->SetStartAndDuration(0, 100);
-    shape->AddChild(point);
-    Show(point, {50, 50, 50, 50}, false);
     point->m_CP = CPHandles{{20, 0, -20, 0}};
     point->m_CPSymmetrical = true;
     container.Select(point, 1);
@@ -139,15 +146,8 @@ TEST_F(ObjectsFixture, AHandleOfTheSelectedShapePointIsDraggedWithOneUndoStep) {
 }
 
 TEST_F(ObjectsFixture, TheOneSelectedShapePointDrawsItsHandles) {
-    auto* shape = new CTestFreeShape;
-    shape->SetStartAndDuration(0, 100);
-    Show(shape, {0, 0, 200, 200});
-    auto* point = dynamic_cast<CServicePoint*>(CreateObjectByClassID(kClassControlPoint));
+    CServicePoint* point = AddShapePoint();
     ASSERT_TRUE(point);
-    ObjectRef hold = ObjectRef::Attach(point);
-    point->SetStartAndDuration(0, 100);
-    shape->AddChild(point);
-    Show(point, {50, 50, 50, 50}, false);
     point->m_CP = CPHandles{{40, 20, -30, 0}};
     pixel::CBufferedImage image;
     ASSERT_TRUE(image.CreateDIB(200, 200, 32));
@@ -167,13 +167,8 @@ TEST_F(ObjectsFixture, TheOneSelectedShapePointDrawsItsHandles) {
 }
 
 TEST_F(ObjectsFixture, TheHandleRowsOfAShapePointSetItsHandles) {
-    auto* shape = new CTestFreeShape;
-    Show(shape, {0, 0, 200, 200});
-    auto* point = dynamic_cast<CServicePoint*>(CreateObjectByClassID(kClassControlPoint));
+    CServicePoint* point = AddShapePoint();
     ASSERT_TRUE(point);
-    ObjectRef hold = ObjectRef::Attach(point);
-    shape->AddChild(point);
-    Show(point, {50, 50, 50, 50}, false);
     point->m_CP = CPHandles{{2.5, 0, -2.5, 0}};
     textobj::test::ScopedFactory factory;
     {
