@@ -17,6 +17,7 @@
 #include "model/params/ParameterColor.h"
 #include "model/params/ParameterComplexColor.h"
 #include "model/params/ParameterComplexLong.h"
+#include "model/params/ParameterGrid.h"
 #include "model/params/ParameterSimple.h"
 
 namespace {
@@ -253,9 +254,35 @@ void CServicePoint::FillPropertyGrid(const GridRefreshContext& context) {
     category->Expand();
 }
 
+std::vector<MenuItem> CServicePoint::GetCurvePointMenu() const {
+    static const char* const kTexts[5] = {
+        "Reset all control points", "Reset red control point", "Reset green control point",
+        "Make red control point symmetrical", "Make green control point symmetrical"};
+    std::vector<MenuItem> items;
+    for (int id = 1; id <= 5; ++id)
+        items.push_back({id, kTexts[id - 1], IsCurvePointCommandEnabled(id)});
+    return items;
+}
+
 int CServicePoint::OnPropertyChanged(PropertyChange& change) {
+    // The press is read before the base's parameter step lets the button up again.
+    const bool pressed = m_ParamButton && change.Item() &&
+                         change.Item() == m_ParamButton->GetGridItem() &&
+                         ReadButtonItemState(m_ParamButton).value_or(false);
     const int result = CTrackingPoint::OnPropertyChanged(change);
-    if (!GetContainer() || m_CPGridItems.size() != 4)
+    if (!GetContainer())
+        return result;
+    if (pressed)
+        if (IMenuService* menus = GetMenuService())
+            if (const int id = menus->ChooseAtMouse(GetCurvePointMenu());
+                id != 0 && RunCurvePointCommand(id))
+                // The rows show the handles the command left, so reading them changes nothing.
+                for (std::size_t i = 0; i < m_CPGridItems.size() && i < 4; ++i) {
+                    char value[64];
+                    std::snprintf(value, sizeof value, "%0.3f", m_CP.v[i]);
+                    m_CPGridItems[i]->SetValue(value);
+                }
+    if (m_CPGridItems.size() != 4)
         return result;
     CPHandles values;
     for (std::size_t i = 0; i < 4; ++i) {

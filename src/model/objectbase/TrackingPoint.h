@@ -10,6 +10,7 @@
 #include <optional>
 #include <vector>
 
+#include "model/entities/EntityServices.h"
 #include "model/entities/ServicePointData.h"
 #include "model/objectbase/BaseObject.h"
 #include "model/params/GridItem.h"
@@ -89,7 +90,8 @@ public:
     // The tracking point's rows, then, while the publisher configuration asks for them, the
     // category "CP / Control point settings" with the four handle offsets ("%0.3f").
     void FillPropertyGrid(const GridRefreshContext& context) override;
-    // An edit of the four offset rows sets the handles (four zeros reset them).
+    // A press of the settings button shows its menu through the menu service and runs the chosen
+    // item; an edit of the four offset rows sets the handles (four zeros reset them).
     int OnPropertyChanged(PropertyChange& change) override;
     // An editable point is framed by its rectangle at its zoom.
     CRectD GetFrameRect() const override;
@@ -105,6 +107,8 @@ public:
     // m_CPRel from m_CP and the parent's drawing size; nothing without a parent.
     void UpdateHandlesRelative();
 
+    // The "Curve point settings..." menu (resource 581) with its items enabled by the handles.
+    std::vector<MenuItem> GetCurvePointMenu() const;
     // The items of the "Curve point settings..." menu (resource 581), ids 1..5.
     bool IsCurvePointCommandEnabled(int id) const;
     bool RunCurvePointCommand(int id);

@@ -5,6 +5,7 @@
 #include "model/objectbase/ObjectGrid.h"
 #include "model/objectbase/ObjectTestDoubles.h"
 #include "model/objectbase/TrackingPoint.h"
+#include "model/params/ParameterSimple.h"
 #include "objects/text/TextGridTestRows.h"
 #include "platform/window/headless/Harness.h"
 #include "ui/canvas/DiagramEditor.h"
@@ -210,6 +211,43 @@ TEST_F(ObjectsFixture, TheHandleRowsOfAShapePointSetItsHandles) {
         EXPECT_EQ(point->m_CPSymmetrical, c.symmetrical) << c.values[0] << " " << c.values[2];
     }
     EXPECT_TRUE(point->HasPointFlag(CServicePointData::FlagPlacedByUser));
+
+    // The settings button's menu, answered by a menu service that picks an item.
+    struct Picker : IMenuService {
+        int pick = 0;
+        std::vector<MenuItem> shown;
+        void TrackPopup(const std::vector<MenuItem>&, POINT, IHostWindow*) override {}
+        int ChooseAtMouse(const std::vector<MenuItem>& items) override {
+            shown = items;
+            return pick;
+        }
+    };
+    auto picker = std::make_shared<Picker>();
+    SetMenuService(picker);
+    point->m_CP = CPHandles{{6, 0, 0, 0}};
+    point->FillPropertyGrid(context);
+    IGridItem* button = point->GetParamButton()->GetGridItem();
+    ASSERT_NE(button, nullptr);
+    const auto press = [&](int pick) {
+        picker->pick = pick;
+        if (auto* b = dynamic_cast<IGridButtonItem*>(button))
+            b->SetCheck(0);
+        PropertyChange change;
+        change.notice.item = button;
+        point->OnPropertyChanged(change);
+    };
+    press(5); // make green symmetrical: green = -red
+    ASSERT_EQ(picker->shown.size(), 5u);
+    EXPECT_EQ(picker->shown[0].text, "Reset all control points");
+    EXPECT_FALSE(picker->shown[2].enabled) << "no green handle to reset";
+    EXPECT_FALSE(picker->shown[3].enabled) << "no green handle to mirror";
+    EXPECT_TRUE(picker->shown[4].enabled);
+    EXPECT_EQ(point->m_CP, (CPHandles{{6, 0, -6, 0}}));
+    press(0); // nothing chosen
+    EXPECT_EQ(point->m_CP, (CPHandles{{6, 0, -6, 0}}));
+    press(1);
+    EXPECT_EQ(point->m_CP, CPHandles{});
+    SetMenuService(nullptr);
     SetControlPointRowsShown(false);
 }
 
