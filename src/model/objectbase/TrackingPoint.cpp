@@ -189,8 +189,9 @@ int CServicePoint::GetHitCodeInRect(POINT point, const RECT& rect,
         return code;
     // The hit test records which handle is active, as the drag that may follow needs it.
     auto* self = const_cast<CServicePoint*>(this);
-    if (self->HitTestControlHandles(point, editor->GetScreenScale(), POINT{rect.left, rect.top}) !=
-        1)
+    // The point stands at the centre of its rectangle, also when the canvas widened it.
+    const POINT origin{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
+    if (self->HitTestControlHandles(point, editor->GetScreenScale(), origin) != 1)
         return code;
     return HasPointFlag(FlagRedActive) ? kHitControlHandleRed : kHitControlHandleGreen;
 }
