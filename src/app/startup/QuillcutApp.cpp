@@ -52,7 +52,6 @@
 #include "ui/scene/SceneAdding.h"
 #include "ui/taskmessage/TaskMessage.h"
 #include "ui/uihelpers/RegistryProfile.h"
-#include "ui/uihelpers/WindowClipboard.h"
 
 #ifndef QC_VERSION_MAJOR
 #define QC_VERSION_MAJOR 0
@@ -322,8 +321,6 @@ bool CQuillcutApp::RunStartChain(int& failureKind) {
     // A device started later on request reaches the video objects when it starts, and leaves
     // them before it stops.
     m_settings.GetOpenGL().SetDeviceListener(HandOverProgramDevice);
-    // Copy and paste of texts and objects go through the desktop's clipboard.
-    SetSystemClipboard(ui::MakeWindowClipboard());
     // Plain texts and callouts edit their text and mode in the text editor dialog.
     TextObjectServices textServices = GetTextObjectServices();
     textServices.EditPlainText = [](std::string& text, int& mode) {

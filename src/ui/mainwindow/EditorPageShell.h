@@ -29,8 +29,6 @@ public:
     void RedrawTimelineList() override;
     // The scene window takes the commands handed on (its edit commands); one it routes back
     // here again is only logged.
-    // New thumbnails or waveforms arrived: the timeline's rows are painted again.
-    void RedrawTimelineList() override;
     void HandOver(UINT id) override {
         wk::Wnd* scene = m_Page.GetSceneWindow();
         if (m_HandingOver || !scene || !scene->GetSafeHwnd())

@@ -1,5 +1,4 @@
 #include "ui/uihelpers/UiDetails.h"
-#include "ui/uihelpers/WindowClipboard.h"
 
 #include <filesystem>
 
@@ -193,49 +192,6 @@ TEST(UiDetails, ClipboardCopiesRefusesEmptyTextAndLogsAFailedHandOver) {
     EXPECT_FALSE(CopyTextToClipboard("x"));
     EXPECT_TRUE(log.Has("SetClipboardData fail: GetLastError="));
     EXPECT_TRUE(log.Has("CopyStringToClipboardFormat"));
-}
-
-// The model's clipboard over the window layer: one hand-over per copy with every format, text
-// as UTF-16 on the model's side and UTF-8 in the window layer, nothing without an open.
-TEST(UiDetails, WindowClipboardHandsOverEachCopyWhole) {
-    ClipboardSpy h;
-    std::shared_ptr<IClipboard> clipboard = MakeWindowClipboard();
-    const UINT own = clipboard->RegisterFormat("ZarnikEditContainer");
-    EXPECT_NE(own, 0u);
-    EXPECT_EQ(own, clipboard->RegisterFormat("ZarnikEditContainer"));
-    EXPECT_EQ(clipboard->RegisterFormat(""), 0u);
-    EXPECT_FALSE(clipboard->SetData(own, "x")) << "not open";
-    ASSERT_TRUE(clipboard->Open(nullptr));
-    EXPECT_FALSE(clipboard->Open(nullptr)) << "already open";
-    ASSERT_TRUE(clipboard->Empty());
-    EXPECT_TRUE(clipboard->SetData(own, std::string("F06\0\1", 5)));
-    EXPECT_TRUE(::CopyStringToClipboardFormat(*clipboard, IClipboard::kUnicodeText, u"caf\u00e9"));
-    EXPECT_EQ(h.writes, 0) << "nothing before the close";
-    clipboard->Close();
-    EXPECT_EQ(h.writes, 1);
-    std::string text;
-    EXPECT_TRUE(wk::Clipboard::GetText(text));
-    EXPECT_EQ(text, "caf\xC3\xA9");
-    EXPECT_TRUE(clipboard->IsFormatAvailable(own));
-    ASSERT_TRUE(clipboard->Open(nullptr));
-    std::string bytes;
-    EXPECT_TRUE(clipboard->GetData(own, bytes));
-    EXPECT_EQ(bytes, std::string("F06\0\1", 5));
-    EXPECT_TRUE(clipboard->GetData(IClipboard::kUnicodeText, bytes));
-    EXPECT_EQ(::ClipboardBytesToString(bytes), u"caf\u00e9");
-    EXPECT_EQ(bytes.size(), 10u) << "four units and the terminator";
-    std::vector<std::string> files;
-    EXPECT_FALSE(clipboard->GetFiles(files));
-    clipboard->Close();
-    EXPECT_EQ(h.writes, 1) << "a read-only open writes nothing";
-    // A refused hand-over is logged.
-    h.refuse = true;
-    test::LogCapture log;
-    ASSERT_TRUE(clipboard->Open(nullptr));
-    clipboard->Empty();
-    clipboard->SetData(own, "y");
-    clipboard->Close();
-    EXPECT_TRUE(log.Has("SetClipboardData fail"));
 }
 
 TEST(UiDetails, ShowInFolderSelectsOnlyTheFirstFoldersFilesOrOpensTheFolder) {
