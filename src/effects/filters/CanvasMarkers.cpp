@@ -10,16 +10,49 @@
 #include <agg_rendering_buffer.h>
 #include <agg_scanline_u.h>
 
+namespace {
+
+// Row 0 of the buffer is at its lowest address; a negative stride makes it bottom-up.
+agg::rendering_buffer Buffer(qc::pixel::CBufferedImage& image) {
+    std::uint8_t* lowest = image.GetBits();
+    if (image.Stride() < 0)
+        lowest += std::int64_t(image.Height() - 1) * image.Stride();
+    return agg::rendering_buffer(lowest, unsigned(image.Width()), unsigned(image.Height()),
+                                 image.Stride());
+}
+
+} // namespace
+
+void DrawMarkerPolylines(qc::pixel::CBufferedImage& image,
+                         const std::vector<std::vector<CPointD>>& polylines, double width,
+                         std::uint32_t colour) {
+    if (!image.GetBits() || polylines.empty())
+        return;
+    agg::rendering_buffer buffer = Buffer(image);
+    agg::pixfmt_bgra32 pixels(buffer);
+    agg::renderer_base<agg::pixfmt_bgra32> base(pixels);
+    agg::rasterizer_scanline_aa<> raster;
+    agg::scanline_u8 scanline;
+    for (const auto& line : polylines) {
+        if (line.size() < 2)
+            continue;
+        agg::path_storage path;
+        path.move_to(line[0].x, line[0].y);
+        for (std::size_t i = 1; i < line.size(); ++i)
+            path.line_to(line[i].x, line[i].y);
+        agg::conv_stroke<agg::path_storage> stroke(path);
+        stroke.width(width);
+        raster.add_path(stroke);
+    }
+    const agg::rgba8 c((colour >> 16) & 255, (colour >> 8) & 255, colour & 255, 255);
+    agg::render_scanlines_aa_solid(raster, scanline, base, c);
+}
+
 void DrawMarkerOutlines(qc::pixel::CBufferedImage& image, const std::vector<CRectD>& rectangles,
                         const std::vector<CRectD>& ellipses, std::uint32_t colour) {
     if (!image.GetBits() || (rectangles.empty() && ellipses.empty()))
         return;
-    // The buffer starts at the lowest address; a negative stride makes it bottom-up, row 0 last.
-    std::uint8_t* lowest = image.GetBits();
-    if (image.Stride() < 0)
-        lowest += std::int64_t(image.Height() - 1) * image.Stride();
-    agg::rendering_buffer buffer(lowest, unsigned(image.Width()), unsigned(image.Height()),
-                                 image.Stride());
+    agg::rendering_buffer buffer = Buffer(image);
     agg::pixfmt_bgra32 pixels(buffer);
     agg::renderer_base<agg::pixfmt_bgra32> base(pixels);
     agg::rasterizer_scanline_aa<> raster;

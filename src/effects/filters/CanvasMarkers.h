@@ -10,3 +10,8 @@
 
 void DrawMarkerOutlines(qc::pixel::CBufferedImage& image, const std::vector<CRectD>& rectangles,
                         const std::vector<CRectD>& ellipses, std::uint32_t colour = 0xFFFFFF);
+
+// Open polylines (guides, arcs) of the given line width in the image's pixels, anti-aliased.
+void DrawMarkerPolylines(qc::pixel::CBufferedImage& image,
+                         const std::vector<std::vector<CPointD>>& polylines, double width,
+                         std::uint32_t colour = 0xFFFFFF);

@@ -8,6 +8,7 @@
 #include "effects/base/ShaderPass.h"
 #include "effects/color/ColorEffectHelpers.h"
 #include "effects/geometry/CropEffect.h"
+#include "effects/geometry/DistortEffect.h"
 #include "effects/geometry/GeometryDraw.h"
 #include "effects/geometry/MirrorEffect.h"
 #include "effects/geometry/ResampleEffect.h"
@@ -156,4 +157,5 @@ void RegisterGeometryEffectClasses(CObjectFactory& factory) {
     factory.Register(1302, [] { return static_cast<CBaseObject*>(new CSkewEffect()); });
     factory.Register(1306, [] { return static_cast<CBaseObject*>(new CZoomEffect()); });
     factory.Register(1310, [] { return static_cast<CBaseObject*>(new CCropEffect()); });
+    factory.Register(1311, [] { return static_cast<CBaseObject*>(new CDistortEffect()); });
 }
