@@ -10,6 +10,7 @@
 #include "effects/geometry/CropEffect.h"
 #include "effects/geometry/DistortEffect.h"
 #include "effects/geometry/GeometryDraw.h"
+#include "effects/geometry/LensDistortionEffect.h"
 #include "effects/geometry/MirrorEffect.h"
 #include "effects/geometry/ResampleEffect.h"
 #include "effects/geometry/RotateEffect.h"
@@ -158,4 +159,5 @@ void RegisterGeometryEffectClasses(CObjectFactory& factory) {
     factory.Register(1306, [] { return static_cast<CBaseObject*>(new CZoomEffect()); });
     factory.Register(1310, [] { return static_cast<CBaseObject*>(new CCropEffect()); });
     factory.Register(1311, [] { return static_cast<CBaseObject*>(new CDistortEffect()); });
+    factory.Register(1312, [] { return static_cast<CBaseObject*>(new CLensDistortionEffect()); });
 }

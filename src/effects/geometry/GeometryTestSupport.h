@@ -27,8 +27,10 @@ template <class Effect> struct Run {
         qc::effects::SetStartEndValues(effect->StrengthParameter(), strength, strength);
         SetMode(mode);
     }
+    // The processing mode, for the effects that have one.
     void SetMode(int mode) {
-        dynamic_cast<CParameterEnum*>(effect->FindParameter("EffectHWModes"))->SetKeyValue(0, mode);
+        if (auto* p = dynamic_cast<CParameterEnum*>(effect->FindParameter("EffectHWModes")))
+            p->SetKeyValue(0, mode);
     }
     void SetFirst(const char* key, std::int32_t value) {
         effect->FindParameter(key)->SetKeyValue(0, value);
