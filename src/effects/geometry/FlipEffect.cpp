@@ -16,6 +16,7 @@
 #include "effects/geometry/RotateEffect.h"
 #include "effects/geometry/ShiftEffect.h"
 #include "effects/geometry/SkewEffect.h"
+#include "effects/geometry/SourceViewEffects.h"
 #include "effects/geometry/ZoomEffect.h"
 #include "model/objectbase/ObjectFactory.h"
 #include "model/objectbase/ObjectRendering.h"
@@ -160,4 +161,6 @@ void RegisterGeometryEffectClasses(CObjectFactory& factory) {
     factory.Register(1310, [] { return static_cast<CBaseObject*>(new CCropEffect()); });
     factory.Register(1311, [] { return static_cast<CBaseObject*>(new CDistortEffect()); });
     factory.Register(1312, [] { return static_cast<CBaseObject*>(new CLensDistortionEffect()); });
+    factory.Register(1308, [] { return static_cast<CBaseObject*>(new CVideo360Effect()); });
+    factory.Register(1309, [] { return static_cast<CBaseObject*>(new CVideo3DEffect()); });
 }

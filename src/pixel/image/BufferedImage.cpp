@@ -274,6 +274,34 @@ void CBufferedImage::MoveFrom(CBufferedImage& other) {
         device->UnlockRegistry();
 }
 
+bool CBufferedImage::SelectStereoPart(int32_t type, int32_t part) {
+    if (type < 0 || type > 2 || part < 0 || part > 1 || m_bitsPerPixel != 32)
+        return false;
+    if (!GetBits())
+        return false;
+    std::lock_guard lock(m_lock);
+    const int32_t halfWidth = m_width / 2, halfHeight = m_height / 2;
+    if ((type == 0 && halfWidth < 1) || (type != 0 && halfHeight < 1))
+        return false;
+    ReleaseTexture();
+    // Row y of the picture lies at m_pixels + y * m_stride.
+    if (type == 0) {
+        if (part == 1)
+            m_pixels += std::ptrdiff_t(m_width - halfWidth) * 4;
+        m_width = halfWidth;
+    } else if (type == 1) {
+        if (part == 1)
+            m_pixels += std::ptrdiff_t(m_height - halfHeight) * m_stride;
+        m_height = halfHeight;
+    } else {
+        if (part == 1)
+            m_pixels += m_stride;
+        m_stride *= 2;
+        m_height = halfHeight;
+    }
+    return true;
+}
+
 int32_t CBufferedImage::Release() {
     ReleaseTexture();
     FreeMemory(false);

@@ -116,6 +116,12 @@ public:
     // can't.
     [[nodiscard]] bool LoadFromStream(bool asDib, IStream* stream);
     void MoveFrom(CBufferedImage& other);
+    // Narrows the picture to one half of a stereoscopic frame without copying: type 0 side by side
+    // (width halves; part 1 the right half), 1 top and bottom (height halves; part 1 the lower
+    // half), 2 interleaved rows (height halves and the stride doubles; part 1 the odd rows). A
+    // newer texture is downloaded first and dropped. False (unchanged) without pixels, for an
+    // unknown type or part, or when the half would be empty.
+    bool SelectStereoPart(int32_t type, int32_t part);
     int32_t Release();
     int32_t AllocateHeapBuffer(int32_t width, int32_t height, int32_t bitsPerPixel, bool zeroFill);
 
