@@ -187,7 +187,7 @@ void CVideo360Effect::PrepareSourceImage(CBufferedImage* source, CBufferedImage*
     }
     const float a = float(std::cos(yaw)), b = float(std::sin(yaw));
     const float c = float(std::cos(pitch)), d = float(std::sin(pitch));
-    const float m[9] = {c * a, -b, d * a, c * b, a, d * b, -d, 0, c};
+    float m[9] = {c * a, -b, d * a, c * b, a, d * b, -d, 0, c};
     // One buffer per kernel row of floats, (W x 4 + 127) rounded down to 128 bytes.
     const std::size_t perRow = std::size_t((W * 4 + 127) / 128 * 128 / 4);
     const std::size_t count = type == 1 ? 8 : 4;
@@ -204,23 +204,35 @@ void CVideo360Effect::PrepareSourceImage(CBufferedImage* source, CBufferedImage*
     float* r[8];
     for (std::size_t i = 0; i < 8; ++i)
         r[i] = m_Work + perRow * std::min(i, count - 1);
+    // The mappers address the source from its lowest row; frames from the reader may be stored
+    // top-down, the view is made bottom-up.
+    const bool bottomUp = source->Stride() < 0;
     std::int32_t srcStep = source->Stride(), dstStep = view.Stride();
     const std::uint8_t* src = qc::pixel::GetLowestRow(source->GetBits(), source->Height(), srcStep);
-    std::uint8_t* dst = qc::pixel::GetLowestRow(view.GetBits(), H, dstStep);
     const double fov = FirstKey(*this, "ViewingAngle", 90) * std::numbers::pi / 180;
-    const bool bottomUp = source->Stride() < 0;
     if (type == 1) {
-        auto run = bottomUp ? &qc::pixel::RemapCubeViewRowsBottomUp : &qc::pixel::RemapCubeViewRows;
-        run(src, source->Width(), source->Height(), srcStep, dst, W, H, dstStep, float(fov), 0, m,
-            r[0], r[1], r[2], r[3], r[4], r[5], r[6], r[7], mode);
+        if (bottomUp) {
+            std::uint8_t* dst = qc::pixel::GetLowestRow(view.GetBits(), H, dstStep);
+            qc::pixel::RemapCubeViewRowsBottomUp(src, source->Width(), source->Height(), srcStep,
+                                                 dst, W, H, dstStep, float(fov), 0, m, r[0], r[1],
+                                                 r[2], r[3], r[4], r[5], r[6], r[7], mode);
+        } else {
+            // Top-down source: the view's rows are written from its top row.
+            qc::pixel::RemapCubeViewRows(src, source->Width(), source->Height(), srcStep,
+                                         view.GetBits(), W, H, view.Stride(), float(fov), 0, m,
+                                         r[0], r[1], r[2], r[3], r[4], r[5], r[6], r[7], mode);
+        }
     } else {
-        // Rows count from the lowest address: upward on a bottom-up picture.
+        // The view's rows count upward from its bottom row; a top-down source has its latitude
+        // reversed, which turning the ray's upward axis round undoes.
+        if (!bottomUp)
+            m[6] = -m[6], m[7] = -m[7], m[8] = -m[8];
+        std::uint8_t* dst = qc::pixel::GetLowestRow(view.GetBits(), H, dstStep);
         const float focal = float(W / (2 * std::tan(fov / 2)) * (focalLength / 100));
-        const float sy = bottomUp ? 1.0f : -1.0f;
-        const float cy = bottomUp ? float(H) / 2 : -float(H) / 2;
-        qc::pixel::RemapEquirectViewRows(
-            src, source->Width(), source->Height(), srcStep, dst, W, H, dstStep, float(W) / 2, cy,
-            source->Width(), source->Height(), focal, 1, sy, m, r[0], r[1], r[2], r[3], mode);
+        qc::pixel::RemapEquirectViewRows(src, source->Width(), source->Height(), srcStep, dst, W, H,
+                                         dstStep, float(W) / 2, float(H) / 2, source->Width(),
+                                         source->Height(), focal, 1, 1, m, r[0], r[1], r[2], r[3],
+                                         mode);
     }
     view.SetOpaque(source->IsOpaque());
     target->MoveFrom(view);
