@@ -12,13 +12,22 @@
 
 namespace {
 
-// Row 0 of the buffer is at its lowest address; a negative stride makes it bottom-up.
-agg::rendering_buffer Buffer(qc::pixel::CBufferedImage& image) {
+// Fills the paths the callback adds to the rasteriser in the colour, over the image (row 0 at the
+// buffer's lowest address; a negative stride makes it bottom-up).
+template <class AddPaths>
+void Render(qc::pixel::CBufferedImage& image, std::uint32_t colour, AddPaths addPaths) {
     std::uint8_t* lowest = image.GetBits();
     if (image.Stride() < 0)
         lowest += std::int64_t(image.Height() - 1) * image.Stride();
-    return agg::rendering_buffer(lowest, unsigned(image.Width()), unsigned(image.Height()),
+    agg::rendering_buffer buffer(lowest, unsigned(image.Width()), unsigned(image.Height()),
                                  image.Stride());
+    agg::pixfmt_bgra32 pixels(buffer);
+    agg::renderer_base<agg::pixfmt_bgra32> base(pixels);
+    agg::rasterizer_scanline_aa<> raster;
+    agg::scanline_u8 scanline;
+    addPaths(raster);
+    const agg::rgba8 c((colour >> 16) & 255, (colour >> 8) & 255, colour & 255, 255);
+    agg::render_scanlines_aa_solid(raster, scanline, base, c);
 }
 
 } // namespace
@@ -28,51 +37,41 @@ void DrawMarkerPolylines(qc::pixel::CBufferedImage& image,
                          std::uint32_t colour) {
     if (!image.GetBits() || polylines.empty())
         return;
-    agg::rendering_buffer buffer = Buffer(image);
-    agg::pixfmt_bgra32 pixels(buffer);
-    agg::renderer_base<agg::pixfmt_bgra32> base(pixels);
-    agg::rasterizer_scanline_aa<> raster;
-    agg::scanline_u8 scanline;
-    for (const auto& line : polylines) {
-        if (line.size() < 2)
-            continue;
-        agg::path_storage path;
-        path.move_to(line[0].x, line[0].y);
-        for (std::size_t i = 1; i < line.size(); ++i)
-            path.line_to(line[i].x, line[i].y);
-        agg::conv_stroke<agg::path_storage> stroke(path);
-        stroke.width(width);
-        raster.add_path(stroke);
-    }
-    const agg::rgba8 c((colour >> 16) & 255, (colour >> 8) & 255, colour & 255, 255);
-    agg::render_scanlines_aa_solid(raster, scanline, base, c);
+    Render(image, colour, [&](agg::rasterizer_scanline_aa<>& raster) {
+        for (const auto& line : polylines) {
+            if (line.size() < 2)
+                continue;
+            agg::path_storage path;
+            path.move_to(line[0].x, line[0].y);
+            for (std::size_t i = 1; i < line.size(); ++i)
+                path.line_to(line[i].x, line[i].y);
+            agg::conv_stroke<agg::path_storage> stroke(path);
+            stroke.width(width);
+            raster.add_path(stroke);
+        }
+    });
 }
 
 void DrawMarkerOutlines(qc::pixel::CBufferedImage& image, const std::vector<CRectD>& rectangles,
                         const std::vector<CRectD>& ellipses, std::uint32_t colour) {
     if (!image.GetBits() || (rectangles.empty() && ellipses.empty()))
         return;
-    agg::rendering_buffer buffer = Buffer(image);
-    agg::pixfmt_bgra32 pixels(buffer);
-    agg::renderer_base<agg::pixfmt_bgra32> base(pixels);
-    agg::rasterizer_scanline_aa<> raster;
-    agg::scanline_u8 scanline;
-    for (const CRectD& r : rectangles) {
-        agg::path_storage frame;
-        frame.move_to(r.left, r.top);
-        frame.line_to(r.right, r.top);
-        frame.line_to(r.right, r.bottom);
-        frame.line_to(r.left, r.bottom);
-        frame.close_polygon();
-        agg::conv_stroke<agg::path_storage> outline(frame);
-        raster.add_path(outline);
-    }
-    for (const CRectD& r : ellipses) {
-        agg::ellipse ring((r.left + r.right) / 2, (r.top + r.bottom) / 2, (r.right - r.left) / 2,
-                          (r.bottom - r.top) / 2);
-        agg::conv_stroke<agg::ellipse> outline(ring);
-        raster.add_path(outline);
-    }
-    const agg::rgba8 c((colour >> 16) & 255, (colour >> 8) & 255, colour & 255, 255);
-    agg::render_scanlines_aa_solid(raster, scanline, base, c);
+    Render(image, colour, [&](agg::rasterizer_scanline_aa<>& raster) {
+        for (const CRectD& r : rectangles) {
+            agg::path_storage frame;
+            frame.move_to(r.left, r.top);
+            frame.line_to(r.right, r.top);
+            frame.line_to(r.right, r.bottom);
+            frame.line_to(r.left, r.bottom);
+            frame.close_polygon();
+            agg::conv_stroke<agg::path_storage> outline(frame);
+            raster.add_path(outline);
+        }
+        for (const CRectD& r : ellipses) {
+            agg::ellipse ring((r.left + r.right) / 2, (r.top + r.bottom) / 2,
+                              (r.right - r.left) / 2, (r.bottom - r.top) / 2);
+            agg::conv_stroke<agg::ellipse> outline(ring);
+            raster.add_path(outline);
+        }
+    });
 }

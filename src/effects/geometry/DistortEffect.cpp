@@ -242,18 +242,7 @@ CDistortEffect::CDistortEffect() : m_Mapper(new qc::pixel::DistortMapper()) {
     plainFlag("UseAntiAliasing", "DistortEffect.Antialiasing", "Antialiasing", true);
     FindParameter("UseAntiAliasing")->SetTextsById(26089);
     CParameterEnum* centre = coordinates(2, "Common.CenterCoordTypes", "Center coordinate type");
-    for (auto [key, id, caption] :
-         {std::tuple{"CenterX", 26517, "Center X"}, std::tuple{"CenterY", 26518, "Center Y"}}) {
-        auto c = std::make_unique<CParameterComplexDouble>(centre, 50.0, key, caption);
-        c->SetRange(-10000.0, 10000.0);
-        c->SetDisplayDivider(100);
-        c->SetDividerAndStepRatio(1000, 0.1);
-        c->SetTextsById(id);
-        c->SetUnit("%");
-        c->SetValueTypeName("Common.CoordType1");
-        c->SetEditFlags(7);
-        add(std::move(c));
-    }
+    qc::effects::geometry::AddRelativeCentreParameters(*this, centre);
     button(centre, "ShowCenter", nullptr, 20304, "Show center", 1);
 }
 
@@ -1064,11 +1053,7 @@ int CDistortEffect::GetHandleHitCode(CPointD point, const CRectD& objectRect) {
 
 int CDistortEffect::GetHitCodeInRect(POINT point, const RECT& rect,
                                      const IDiagramEditor* /*editor*/) const {
-    const CRectD r{double(rect.left), double(rect.top), double(rect.right), double(rect.bottom)};
-    return const_cast<CDistortEffect*>(this)->GetHandleHitCode({double(point.x), double(point.y)},
-                                                               r) >= 1
-               ? 10
-               : 0;
+    return qc::effects::geometry::GetEffectHitCode(const_cast<CDistortEffect&>(*this), point, rect);
 }
 
 EntityCursor CDistortEffect::GetCursor(int hitCode, int subIndex,

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <tuple>
 
 #include <epoxy/gl.h>
 
@@ -50,6 +52,27 @@ bool PrepareCpuDraw(CAdjustmentsEffect& effect, const char* className, CBuffered
         return false;
     }
     return true;
+}
+
+void AddRelativeCentreParameters(CBaseObject& effect, CBaseParameter* parent) {
+    for (auto [key, id, caption] :
+         {std::tuple{"CenterX", 26517, "Center X"}, std::tuple{"CenterY", 26518, "Center Y"}}) {
+        auto c = std::make_unique<CParameterComplexDouble>(parent, 50.0, key, caption);
+        c->SetRange(-10000.0, 10000.0);
+        c->SetDisplayDivider(100);
+        c->SetDividerAndStepRatio(1000, 0.1);
+        c->SetTextsById(id);
+        c->SetUnit("%");
+        c->SetValueTypeName("Common.CoordType1");
+        c->SetLevel(0);
+        c->SetEditFlags(7);
+        effect.InsertParameter(int(effect.GetParameters().size()), std::move(c));
+    }
+}
+
+int GetEffectHitCode(CBaseVisualEffect& effect, POINT point, const RECT& rect) {
+    const CRectD r{double(rect.left), double(rect.top), double(rect.right), double(rect.bottom)};
+    return effect.GetHandleHitCode({double(point.x), double(point.y)}, r) >= 1 ? 10 : 0;
 }
 
 int CursorFrame(const CBaseObject& effect) {

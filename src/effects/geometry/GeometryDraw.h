@@ -27,6 +27,13 @@ bool PrepareCpuTarget(CAdjustmentsEffect& effect, const char* className, CBuffer
 // The effect-local frame of the editor's cursor (0 outside the effect).
 int CursorFrame(const CBaseObject& effect);
 
+// The key-framed pair "CenterX"/"CenterY" (50 % each) under the parent: a centre in percent of the
+// effect's rectangle.
+void AddRelativeCentreParameters(CBaseObject& effect, CBaseParameter* parent);
+
+// The hit test of an effect with canvas handles: 10 on a handle, else 0.
+int GetEffectHitCode(CBaseVisualEffect& effect, POINT point, const RECT& rect);
+
 // A centre in percent of a rectangle at the frame.
 CPointD RelativeCentre(const CBaseObject& effect, const CBaseParameter* x, const CBaseParameter* y,
                        const CRectD& rect, int frame);

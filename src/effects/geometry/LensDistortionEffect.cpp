@@ -67,19 +67,7 @@ CLensDistortionEffect::CLensDistortionEffect() : CEffectMember(true) {
     number("FocusY", "Common.FocusY", "Y axis focus", 10000, 1, 100000, "%");
     number("Distortion1", "Distortion.Distortion1", "Distortion k1", 0, -1000, 1000, nullptr);
     number("Distortion2", "Distortion.Distortion2", "Distortion k2", 0, -1000, 1000, nullptr);
-    for (auto [key, id, caption] :
-         {std::tuple{"CenterX", 26517, "Center X"}, std::tuple{"CenterY", 26518, "Center Y"}}) {
-        auto c = std::make_unique<CParameterComplexDouble>(cat, 50.0, key, caption);
-        c->SetRange(-10000.0, 10000.0);
-        c->SetDisplayDivider(100);
-        c->SetDividerAndStepRatio(1000, 0.1);
-        c->SetTextsById(id);
-        c->SetUnit("%");
-        c->SetValueTypeName("Common.CoordType1");
-        c->SetLevel(0);
-        c->SetEditFlags(7);
-        add(std::move(c));
-    }
+    qc::effects::geometry::AddRelativeCentreParameters(*this, cat);
     auto show = std::make_unique<CParameterButton>(cat, 1, "ShowCenter", "Show center");
     show->SetTextsById(20304);
     show->SetChecked(1);
@@ -251,11 +239,8 @@ int CLensDistortionEffect::GetHandleHitCode(CPointD point, const CRectD& objectR
 
 int CLensDistortionEffect::GetHitCodeInRect(POINT point, const RECT& rect,
                                             const IDiagramEditor* /*editor*/) const {
-    const CRectD r{double(rect.left), double(rect.top), double(rect.right), double(rect.bottom)};
-    return const_cast<CLensDistortionEffect*>(this)->GetHandleHitCode(
-               {double(point.x), double(point.y)}, r) >= 1
-               ? 10
-               : 0;
+    return qc::effects::geometry::GetEffectHitCode(const_cast<CLensDistortionEffect&>(*this), point,
+                                                   rect);
 }
 
 void CLensDistortionEffect::BeginHandleDrag(int hitCode) {
