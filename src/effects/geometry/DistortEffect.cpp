@@ -18,6 +18,7 @@
 #include "model/objectbase/SharedEffectHelpers.h"
 #include "model/params/EffectHelpers.h"
 #include "model/params/GridItem.h"
+#include "model/params/GridItemHelpers.h"
 #include "model/params/ParameterComplexBool.h"
 #include "model/params/ParameterComplexDouble.h"
 #include "model/params/ParameterComplexLong.h"
@@ -531,6 +532,11 @@ void CDistortEffect::UpdateRows() {
 void CDistortEffect::FillPropertyGrid(const GridRefreshContext& context) {
     CAdjustmentsEffect::FillPropertyGrid(context);
     UpdateRows();
+    // The position buttons of the centre rows.
+    if (CBaseParameter* x = FindParameter("CenterX"); x && x->GetGridItem())
+        AddParamInplaceButton(x, 1003, 20302, 116);
+    if (CBaseParameter* y = FindParameter("CenterY"); y && y->GetGridItem())
+        AddParamInplaceButton(y, 1004, 20303, 116);
 }
 
 void CDistortEffect::ToggleShow(CBaseParameter* pressed, CBaseParameter* other) {
