@@ -177,3 +177,21 @@ TEST(QcfxDistort, KeyedLevelMixesWithTheSource) {
     }
     EXPECT_LE(worst, 1);
 }
+
+TEST(QcfxDistort, LensDistortionDrawsAndSurvivesResaving) {
+    QC_REQUIRE_TOOL("ffmpeg");
+    const std::string clip = MakeClip("opaque");
+    const std::string project = At("lens.vproj");
+    const int id = MakeProject(clip, project,
+                               {"--effect", "CLensDistortionEffect", "--set", "Distortion1=-20",
+                                "--set", "Distortion2=5", "--set", "FocusMode=0"});
+    ASSERT_GE(id, 0);
+    const std::string bent = Render(project, 10, id);
+    ASSERT_EQ(bent.size(), size_t(kW) * kH * 4);
+    EXPECT_TRUE(bent != Render(project, 10, id, {"--no-effects"}));
+    const std::string again = At("lens-again.vproj");
+    ASSERT_EQ(RunCommand({Tool("qcscene"), "resave", project, again}).exitCode, 0);
+    EXPECT_TRUE(Render(again, 10, id) == bent);
+    // The processor draws it: --gl gives the same picture.
+    EXPECT_TRUE(Render(project, 10, id, {"--gl"}) == bent);
+}
