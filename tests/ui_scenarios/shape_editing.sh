@@ -86,8 +86,10 @@ check "the frame's handle wins without Ctrl (code $CODE)" test "$CODE" -ge 2 -a 
 drive drag "$WND" "$X" "$((B - 1))" "$X" "$((B + 19))" ctrl >/dev/null
 drive settle >/dev/null
 read -r L2 T2 R2 B2 < <(client "$TRIANGLE")
+# The moved point snaps to the alignment lines of the objects around it, so it may stop a few
+# pixels short of the pointer.
 check "the triangle grew by the point's travel on screen ($B → $B2)" \
-    test "$L2 $T2 $R2" = "$L $T $R" -a $((B2 - B)) -ge 19 -a $((B2 - B)) -le 21
+    test "$L2 $T2 $R2" = "$L $T $R" -a $((B2 - B)) -ge 15 -a $((B2 - B)) -le 21
 drive command 22060 >/dev/null
 drive settle >/dev/null
 check_eq "undo puts the point back" "[20,130,140,225]" \

@@ -45,8 +45,7 @@ check "an A typed ($TEXT)" test "$(echo "$TEXT" | tr -cd A | wc -c)" = 1
 drive key 0x41 ctrl >/dev/null
 drive key 0x43 ctrl >/dev/null
 drive settle >/dev/null
-OWN=$(xclip -selection clipboard -t ZarnikEditContainer -o 2>/dev/null | iconv -f UTF-16LE -t UTF-8 |
-    tr -d '\0')
+OWN=$(xclip -selection clipboard -t ZarnikEditContainer -o 2>/dev/null | tr -d '\0')
 check "own format starts with F06 (${OWN:0:12})" test "${OWN:0:3}" = F06
 check_eq "plain text on the clipboard" "$TEXT" "$(xclip -selection clipboard -t UTF8_STRING -o)"
 drive key 0x1B >/dev/null

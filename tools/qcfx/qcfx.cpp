@@ -256,7 +256,7 @@ int Make(const Args& args) {
                     const std::size_t comma = std::min(spec.find(',', from), spec.size());
                     auto [key, value] =
                         SplitAt(spec.substr(from, comma - from), '=', "--transition");
-                    transition.settings.push_back({key, {{0, ValueArgument(value)}}, true});
+                    transition.settings.push_back({key, {Value(0, value)}, true});
                     from = comma + 1;
                 }
             }

@@ -37,6 +37,14 @@ bool IClipboard::SetText(UINT format, std::u16string_view text) {
     return SetData(format, std::move(bytes));
 }
 
+bool IClipboard::GetText(UINT format, std::u16string& text) {
+    std::string bytes;
+    if (!GetData(format, bytes))
+        return false;
+    text = ClipboardBytesToString(bytes);
+    return true;
+}
+
 bool CopyStringToClipboardFormat(IClipboard& clipboard, UINT format, std::u16string_view text) {
     if (clipboard.SetText(format, text))
         return true;

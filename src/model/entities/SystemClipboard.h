@@ -41,6 +41,9 @@ public:
     // Text under a format of an opened clipboard; by default its UTF-16 units and one zero unit.
     virtual bool SetText(UINT format, std::u16string_view text);
     virtual bool GetData(UINT format, std::string& bytes) = 0;
+    // Text under a format of an opened clipboard, read back the way SetText wrote it; by default
+    // UTF-16 units up to the first zero unit.
+    virtual bool GetText(UINT format, std::u16string& text);
     virtual bool IsFormatAvailable(UINT format) = 0;
     // The paths of the files on the opened clipboard (kFileList); false when there are none.
     virtual bool GetFiles(std::vector<std::string>& paths) {

@@ -474,9 +474,8 @@ void CEditContainer::PasteFromClipboard() {
         return;
     const unsigned format = GetClipboardFormat();
     if (format != 0 && clipboard->IsFormatAvailable(format)) {
-        std::string bytes;
-        clipboard->GetData(format, bytes);
-        const std::u16string form = ClipboardBytesToString(bytes);
+        std::u16string form;
+        clipboard->GetText(format, form);
         clipboard->Close();
         DeleteSelection(true);
         m_pasteAnchor = m_caretIndex;
@@ -490,10 +489,9 @@ void CEditContainer::PasteFromClipboard() {
         RecalcLayout(kFullLayout);
         return;
     }
-    std::string bytes;
+    std::u16string text;
     if (clipboard->IsFormatAvailable(IClipboard::kUnicodeText))
-        clipboard->GetData(IClipboard::kUnicodeText, bytes);
-    const std::u16string text = ClipboardBytesToString(bytes);
+        clipboard->GetText(IClipboard::kUnicodeText, text);
     clipboard->Close();
     PastePlainText(text);
 }

@@ -80,6 +80,18 @@ bool CCanvasClipboard::GetData(UINT format, std::string& bytes) {
     return wk::Clipboard::GetData(format, bytes);
 }
 
+// Text formats travel as UTF-8, as SetText wrote them (a trailing zero byte is not part of it).
+bool CCanvasClipboard::GetText(UINT format, std::u16string& text) {
+    std::string utf8;
+    if (format == kUnicodeText ? !wk::Clipboard::GetText(utf8)
+                               : !wk::Clipboard::GetData(format, utf8))
+        return false;
+    if (const auto zero = utf8.find('\0'); zero != std::string::npos)
+        utf8.resize(zero);
+    text = qc::text::Utf8ToUtf16(utf8);
+    return true;
+}
+
 bool CCanvasClipboard::IsFormatAvailable(UINT format) {
     return wk::Clipboard::IsFormatAvailable(format);
 }

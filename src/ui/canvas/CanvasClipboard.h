@@ -22,6 +22,7 @@ public:
     bool SetData(UINT format, std::string bytes) override;
     bool SetText(UINT format, std::u16string_view text) override;
     bool GetData(UINT format, std::string& bytes) override;
+    bool GetText(UINT format, std::u16string& text) override;
     bool IsFormatAvailable(UINT format) override;
     bool GetFiles(std::vector<std::string>& paths) override;
     bool GetBitmap(ClipboardBitmap& bitmap) override;

@@ -49,6 +49,12 @@ TEST(CanvasClipboard, WritesGoOutTogetherOnCloseAndTextIsUtf8) {
     ASSERT_TRUE(clipboard.GetData(IClipboard::kUnicodeText, bytes));
     EXPECT_EQ(ClipboardBytesToString(bytes), u"Text: Tïtle");
     EXPECT_TRUE(clipboard.IsFormatAvailable(own));
+    // Text under an own format comes back as it was written (a rich-text copy pasted again).
+    std::u16string text;
+    ASSERT_TRUE(clipboard.GetText(own, text));
+    EXPECT_EQ(text, u"Text: Tïtle");
+    ASSERT_TRUE(clipboard.GetText(IClipboard::kUnicodeText, text));
+    EXPECT_EQ(text, u"Text: Tïtle");
     clipboard.Close();
 }
 
