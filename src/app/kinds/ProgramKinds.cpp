@@ -8,6 +8,7 @@
 #include "effects/color/TintEffect.h"
 #include "effects/filters/FilterEffect.h"
 #include "effects/geometry/FlipEffect.h"
+#include "effects/movement/MovePointEffect.h"
 #include "effects/transitions/TransitionEffect.h"
 #include "effects/transparency/TransparentEffect.h"
 #include "formats/lut/ResourceLUT.h"
@@ -130,6 +131,7 @@ void RegisterProgramKinds() {
     RegisterColorEffectClasses(CObjectFactory::Instance());
     RegisterFilterEffectClasses(CObjectFactory::Instance());
     RegisterGeometryEffectClasses(CObjectFactory::Instance());
+    qc::effects::RegisterMovementEffectClasses(CObjectFactory::Instance());
     RegisterTransitionEffectClasses(CObjectFactory::Instance());
     library::RegisterMediaResourceKinds();
     library::RegisterAnimationResourceKind();

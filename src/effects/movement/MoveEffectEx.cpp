@@ -1,0 +1,627 @@
+#include "effects/movement/MoveEffectEx.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+
+#include "model/objectbase/ModelInterfaces.h"
+#include "model/objectbase/ObjectFactory.h"
+#include "storage/keyed/StorageReader.h"
+#include "storage/keyed/StorageWriter.h"
+
+namespace qc::effects {
+
+namespace {
+
+// clang-format off
+const EffectParam kTrajectoryParams[] = {
+    {"MovementSettings", EffectParamKind::Category, 26920, "Movement effect settings"},
+    {"TimeRemapping",    EffectParamKind::Long, 26924, "Time remapping", 0, 0, 1000000, nullptr, 10000, 7, 128},
+    {"ScaleDuration",    EffectParamKind::Bool, 26062, "Lock to parent duration", 0},
+    {"NumberOfPoints",   EffectParamKind::Long, 26921, "Number of points", 16, 3, 100, nullptr, 0, 5, 4},
+    {"RotateObject",     EffectParamKind::Bool, 26922, "Rotate object", 0},
+    {"Angles",           EffectParamKind::Long, 26611, "Rotate angles", 0, 0, 36000, nullptr, 100, 7},
+    {"Mode",             EffectParamKind::Long, 26612, "Mode", 2, 1, 4},
+    {"CalcMode",         EffectParamKind::Bool, 0, "Precision mode", 0},
+};
+// clang-format on
+
+std::int32_t IntAt0(const CBaseObject& o, const char* key, std::int32_t missing) {
+    const CBaseParameter* p = o.FindParameter(key);
+    if (!p)
+        return missing;
+    std::int32_t v = missing;
+    try {
+        p->GetKeyValue(0, &v);
+    } catch (...) {
+        bool b = false;
+        try {
+            p->GetKeyValue(0, &b);
+            v = b ? 1 : 0;
+        } catch (...) {
+            return missing;
+        }
+    }
+    return v;
+}
+
+double Distance(CPointD a, CPointD b) { return std::hypot(b.x - a.x, b.y - a.y); }
+
+bool Finite(CPointD p) { return std::isfinite(p.x) && std::isfinite(p.y); }
+
+// Inserts by start time: before the first entry with a larger start; on a tie a non-key point
+// goes before the key points already there.
+void InsertByStart(std::vector<CMovePointEffect*>& list, CMovePointEffect* p) {
+    auto at = list.begin();
+    for (; at != list.end(); ++at) {
+        if ((*at)->GetStartTime() > p->GetStartTime())
+            break;
+        if ((*at)->GetStartTime() == p->GetStartTime() && !p->IsKeyPoint() && (*at)->IsKeyPoint())
+            break;
+    }
+    list.insert(at, p);
+}
+
+// A natural cubic spline through the values (parameter: the index), sampled at step 1/n.
+std::vector<double> SplineSamples(const std::vector<double>& y, int n) {
+    const std::size_t m = y.size();
+    std::vector<double> out;
+    if (m < 2)
+        return y;
+    std::vector<double> second(m, 0.0), u(m, 0.0);
+    for (std::size_t i = 1; i + 1 < m; ++i) {
+        const double p = 0.5 * second[i - 1] + 2.0;
+        second[i] = -0.5 / p;
+        u[i] = (3.0 * (y[i + 1] - 2 * y[i] + y[i - 1]) - 0.5 * u[i - 1]) / p;
+    }
+    second[m - 1] = 0;
+    for (std::size_t k = m - 1; k-- > 0;)
+        second[k] = second[k] * second[k + 1] + u[k];
+    for (std::size_t i = 0; i + 1 < m; ++i)
+        for (int s = 0; s < n; ++s) {
+            const double b = double(s) / n, a = 1 - b;
+            out.push_back(a * y[i] + b * y[i + 1] +
+                          ((a * a * a - a) * second[i] + (b * b * b - b) * second[i + 1]) / 6.0);
+        }
+    out.push_back(y[m - 1]);
+    return out;
+}
+
+// A cubic Bezier curve flattened by subdivision until each piece is within `tolerance`.
+void FlattenBezier(CPointD p0, CPointD p1, CPointD p2, CPointD p3, double tolerance, int depth,
+                   std::vector<CPointD>& out) {
+    const double d1 = std::fabs((p1.x - p3.x) * (p3.y - p0.y) - (p1.y - p3.y) * (p3.x - p0.x));
+    const double d2 = std::fabs((p2.x - p3.x) * (p3.y - p0.y) - (p2.y - p3.y) * (p3.x - p0.x));
+    const double chord = Distance(p0, p3);
+    if (depth >= 16 || (d1 + d2) * (d1 + d2) <= tolerance * tolerance * chord * chord) {
+        out.push_back(p3);
+        return;
+    }
+    const auto mid = [](CPointD a, CPointD b) { return CPointD{(a.x + b.x) / 2, (a.y + b.y) / 2}; };
+    const CPointD a = mid(p0, p1), b = mid(p1, p2), c = mid(p2, p3);
+    const CPointD ab = mid(a, b), bc = mid(b, c), m = mid(ab, bc);
+    FlattenBezier(p0, a, ab, m, tolerance, depth + 1, out);
+    FlattenBezier(m, bc, c, p3, tolerance, depth + 1, out);
+}
+
+bool WriteBytes(CStorageWriter& writer, const char* name, const void* data, std::size_t size) {
+    CStorageStream stream = writer.CreateStream(name);
+    if (stream.IsFailed())
+        return false;
+    ULONG written = 0;
+    const bool ok = stream.SetHeldStreamSize(size) >= 0 &&
+                    stream.StreamWrite(data, ULONG(size), &written) >= 0 && written == size;
+    stream.Close();
+    return ok;
+}
+
+bool ReadBytes(CStorageReader& storage, const char* name, std::size_t size,
+               std::vector<std::uint8_t>* out) {
+    CStorageStream stream = storage.OpenStream(name);
+    if (stream.IsFailed() || stream.GetHeldStreamSize() < size)
+        return false;
+    out->assign(size, 0);
+    return size == 0 || stream.ReadHeldStreamBytes(out->data(), size) >= 0;
+}
+
+} // namespace
+
+CMoveEffectEx::CMoveEffectEx() {
+    InitClass(kClassMoveEffectEx, 0x5001, 0x20);
+    AddKindFlags(0x10000);
+    SetMinimumSize({-1, -1});
+    CreateEffectParameters(*this, kTrajectoryParams);
+    SetStartEndValues(FindParameter("TimeRemapping"), 0, 1000000);
+}
+
+int CMoveEffectEx::NumberOfPoints() const { return std::max(1, IntAt0(*this, "NumberOfPoints", 20)); }
+bool CMoveEffectEx::IsPrecisionMode() const { return IntAt0(*this, "CalcMode", 0) != 0; }
+bool CMoveEffectEx::IsLockedToParentDuration() const { return IntAt0(*this, "ScaleDuration", 0) != 0; }
+bool CMoveEffectEx::IsRotating() const { return IntAt0(*this, "RotateObject", 0) != 0; }
+void CMoveEffectEx::SetLockToParentDuration(bool on) {
+    if (CBaseParameter* p = FindParameter("ScaleDuration"))
+        p->SetKeyValue(0, on);
+}
+
+bool CMoveEffectEx::InTrackingMode() const {
+    const IObjectsContainer* c = GetContainer();
+    return c && c->IsTrackingMode();
+}
+
+// ---- order ----
+
+std::vector<CMovePointEffect*> CMoveEffectEx::SortPathPoints(bool visibleOnly,
+                                                             bool dropLeading) const {
+    std::vector<CMovePointEffect*> all;
+    for (CBaseObject* c : GetChildren().GetObjects())
+        if (c->IsClassId(kClassMovePointEffect))
+            if (auto* p = dynamic_cast<CMovePointEffect*>(c))
+                if (!visibleOnly || p->CDiagramEntity::IsVisible())
+                    InsertByStart(all, p);
+    if (dropLeading)
+        while (!all.empty() && !all.front()->IsKeyPoint())
+            all.erase(all.begin());
+    return all;
+}
+
+std::vector<CMovePointEffect*> CMoveEffectEx::CollectPathPoints(bool visibleOnly) const {
+    std::vector<CMovePointEffect*> keys, others;
+    for (CBaseObject* c : GetChildren().GetObjects())
+        if (c->IsClassId(kClassMovePointEffect))
+            if (auto* p = dynamic_cast<CMovePointEffect*>(c))
+                if (!visibleOnly || p->CDiagramEntity::IsVisible())
+                    InsertByStart(p->IsKeyPoint() ? keys : others, p);
+    std::vector<CMovePointEffect*> result;
+    for (CMovePointEffect* k : keys) {
+        result.push_back(k);
+        for (CMovePointEffect* o : others)
+            if (o->m_Owner == k)
+                result.push_back(o);
+    }
+    return result;
+}
+
+void CMoveEffectEx::RelinkPathPoints() {
+    CMovePointEffect* owner = nullptr;
+    for (CMovePointEffect* p : SortPathPoints(false, false)) {
+        if (p->IsKeyPoint())
+            owner = p;
+        p->m_Owner = owner;
+    }
+}
+
+// ---- vertex lists ----
+
+void CMoveEffectEx::BuildPointPaths(const std::vector<CMovePointEffect*>& all) {
+    for (CMovePointEffect* p : all)
+        p->ClearPath();
+    // Points with coordinates that are not numbers take no part in the path.
+    std::vector<CMovePointEffect*> points;
+    for (CMovePointEffect* p : all)
+        if (Finite(p->Position()))
+            points.push_back(p);
+    const std::size_t n = points.size();
+    if (n < 2)
+        return;
+    const int samples = NumberOfPoints();
+    // The ring: P(n-2), P(n-1), P0 .. P(n-1), P0, P1.
+    std::vector<CPointD> ring;
+    ring.push_back(points[(n + n - 2) % n]->Position());
+    ring.push_back(points[n - 1]->Position());
+    for (CMovePointEffect* p : points)
+        ring.push_back(p->Position());
+    ring.push_back(points[0]->Position());
+    ring.push_back(points[1 % n]->Position());
+
+    std::size_t i = 0;
+    while (i < n) {
+        CMovePointEffect* key = points[i];
+        std::size_t end = i + 1; // one past the span's last own point
+        while (end < n && !points[end]->IsKeyPoint())
+            ++end;
+        const int mode = key->GetMode();
+        if (mode == kMoveSpline) {
+            const std::size_t last = std::min(end, n - 1); // the next key point or the end
+            const std::size_t ringKey = i + 2;
+            const std::size_t before = std::min<std::size_t>(key->GetPrevPathPoints(), ringKey);
+            const std::size_t ringLast = last + 2;
+            const std::size_t after =
+                std::min<std::size_t>(key->GetNextPathPoints(), ring.size() - 1 - ringLast);
+            std::vector<double> xs, ys;
+            for (std::size_t r = ringKey - before; r <= ringLast + after; ++r) {
+                xs.push_back(ring[r].x);
+                ys.push_back(ring[r].y);
+            }
+            const auto sx = SplineSamples(xs, samples), sy = SplineSamples(ys, samples);
+            std::size_t at = before * samples;
+            for (std::size_t j = i; j < last && j < n; ++j) {
+                auto& path = points[j]->m_Path;
+                for (int s = 0; s <= samples && at + s < sx.size(); ++s)
+                    path.push_back({0, sx[at + s], sy[at + s]});
+                at += samples;
+                points[j]->ComputePathLengths();
+            }
+        } else if (mode == kMoveBezier) {
+            for (std::size_t j = i; j < end && j + 1 < n; ++j) {
+                CMovePointEffect* a = points[j];
+                CMovePointEffect* b = points[j + 1];
+                const CPointD pa = a->Position(), pb = b->Position();
+                CPointD c1{pa.x + a->SecondHandle().x, pa.y + a->SecondHandle().y};
+                CPointD c2{pb.x + b->FirstHandle().x, pb.y + b->FirstHandle().y};
+                if (!Finite(c1))
+                    c1 = pa;
+                if (!Finite(c2))
+                    c2 = pb;
+                std::vector<CPointD> curve;
+                FlattenBezier(pa, c1, c2, pb, 1.0 / (samples * 0.25), 0, curve);
+                a->m_Path.push_back({0, pa.x, pa.y});
+                for (const CPointD& v : curve)
+                    a->m_Path.push_back({0, v.x, v.y});
+                a->ComputePathLengths();
+            }
+        }
+        i = end;
+    }
+}
+
+void CMoveEffectEx::SetRect(double left, double top, double right, double bottom) {
+    CBaseEffect::SetRect(left, top, right, bottom);
+    BuildPointPaths(CollectPathPoints(true));
+}
+
+// ---- timing ----
+
+bool CMoveEffectEx::RebuildPath(int notify) {
+    std::vector<CMovePointEffect*> points;
+    for (CMovePointEffect* p : CollectPathPoints(true))
+        if (Finite(p->Position()))
+            points.push_back(p);
+    BuildPointPaths(points);
+    const std::size_t n = points.size();
+    for (CMovePointEffect* p : points) {
+        p->m_SegmentLength = 0;
+        p->m_SegmentFrames = 0;
+        p->m_SpanSegments = 0;
+        p->m_SpanLength = 0;
+        p->m_SpanFrames = 0;
+        p->m_SpanDelay = 0;
+        p->m_AccelerationStep = p->m_StartSpeed = p->m_EndSpeed = p->m_SegmentAcceleration = 0;
+    }
+    bool moved = false;
+    if (n >= 2) {
+        // Spans.
+        CMovePointEffect* key = points[0];
+        for (std::size_t i = 1; i < n; ++i) {
+            CMovePointEffect* a = points[i - 1];
+            CMovePointEffect* b = points[i];
+            const int mode = key->GetMode();
+            a->m_SegmentLength = (mode == kMoveSpline || mode == kMoveBezier)
+                                     ? a->m_PathLength
+                                     : Distance(a->Position(), b->Position());
+            b->m_SegmentLength = 0;
+            key->m_SpanLength += a->m_SegmentLength;
+            key->m_SpanDelay += a->GetDelay();
+            key->m_SpanSegments += 1;
+            if (b->IsKeyPoint() || i == n - 1)
+                key->m_SpanFrames = b->GetStartTime() - key->GetStartTime() - key->m_SpanDelay;
+            if (b->IsKeyPoint())
+                key = b;
+        }
+        // Delays longer than their span are shortened from the last point backwards.
+        for (std::size_t k = n; k-- > 0;) {
+            CMovePointEffect* p = points[k];
+            CMovePointEffect* owner = p->m_Owner ? p->m_Owner : points[0];
+            if (owner->m_SpanFrames < 0) {
+                const int r = std::min(-owner->m_SpanFrames, p->GetDelay());
+                p->SetDelay(p->GetDelay() - r);
+                owner->m_SpanDelay -= r;
+                owner->m_SpanFrames += r;
+            }
+        }
+        // The frames of each span over its segments.
+        double s = 0, d = 0;
+        key = points[0];
+        for (std::size_t i = 0; i < n; ++i) {
+            CMovePointEffect* a = points[i];
+            if (a->IsKeyPoint() && i > 0) {
+                key = a;
+                s = d = 0;
+            } else if (i == 0) {
+                s = d = 0;
+            }
+            const double length = a->m_SegmentLength;
+            d += length;
+            const int frames = key->m_SpanFrames;
+            const double total = key->m_SpanLength;
+            if (key->m_SpanSegments > 1 || key->IsAccelerated()) {
+                if (frames <= 0 || total <= 0) {
+                    a->m_SegmentFrames = 0;
+                } else if (!key->IsAccelerated()) {
+                    a->m_SegmentFrames = int(std::lround(length / total * frames));
+                } else {
+                    const double g = key->AccelerationRatio();
+                    const double h = std::sqrt(std::max(0.0, d / total * 4 * (1 - g) + g * g));
+                    const double t1 = (h - g) * frames / (2 * (1 - g));
+                    const double t2 = (-g - h) * frames / (2 * (1 - g));
+                    const double v = (t1 >= 0 && t1 <= frames) ? std::max(0.0, t1 - s)
+                                                               : std::max(0.0, t2 - s);
+                    a->m_SegmentFrames = int(std::lround(v));
+                    s += v;
+                }
+            } else {
+                a->m_SegmentFrames =
+                    i + 1 < n ? points[i + 1]->GetStartTime() - a->GetDelay() - a->GetStartTime()
+                              : 0;
+                s += a->m_SegmentFrames;
+            }
+        }
+        // Start times of the points inside a span.
+        int c = points[0]->GetStartTime();
+        key = points[0];
+        for (std::size_t i = 0; i < n; ++i) {
+            CMovePointEffect* p = points[i];
+            if (p->IsKeyPoint())
+                key = p;
+            else if (i + 1 < n && key->m_SpanSegments > 1 && p->GetStartTime() != c) {
+                if (m_Appending && c >= GetDuration()) {
+                    p->SetStartAndDurationQuiet(GetDuration(), 0);
+                    p->m_SegmentFrames = 0;
+                    c = GetDuration();
+                } else {
+                    p->SetStartAndDurationQuiet(c, p->GetDuration());
+                }
+                moved = true;
+            }
+            c += p->m_SegmentFrames + p->GetDelay();
+        }
+        (void)notify;
+        // Acceleration: speeds and the distances covered in each segment.
+        for (std::size_t i = 0; i < n; ++i) {
+            CMovePointEffect* k = points[i];
+            if (!k->IsKeyPoint() && i > 0)
+                continue;
+            const int frames = k->m_SpanFrames;
+            if (!k->IsAccelerated() || frames <= 0)
+                continue;
+            const double g = k->AccelerationRatio();
+            const double total = k->m_SpanLength;
+            const double a = 2 * (1 - g) * (total / frames) / frames;
+            const double q = g * total / frames;
+            k->m_AccelerationStep = a;
+            int delays = 0;
+            for (std::size_t j = i; j < n && (j == i || !points[j]->IsKeyPoint()); ++j) {
+                CMovePointEffect* e = points[j];
+                const double o = e->GetStartTime() - k->GetStartTime() - delays;
+                const double l = e->m_SegmentFrames;
+                e->m_StartSpeed = o * a + q;
+                e->m_EndSpeed = (o + l) * a + q;
+                const double m = l * l * a / 2 + (o * a + q) * l;
+                if (m > 0 && e->m_SegmentLength > 0 && e->m_Path.size() >= 2) {
+                    const double scale = m / e->m_SegmentLength;
+                    double sum = 0;
+                    for (std::size_t v = 0; v + 2 < e->m_Path.size(); ++v) {
+                        e->m_Path[v].Length *= scale;
+                        sum += e->m_Path[v].Length;
+                    }
+                    e->m_PathLength *= scale;
+                    e->m_Path[e->m_Path.size() - 2].Length = std::max(0.0, e->m_PathLength - sum);
+                } else if (m <= 0) {
+                    e->m_PathLength = m;
+                    for (CurveSample& v : e->m_Path)
+                        v.Length = 0;
+                }
+                e->m_SegmentLength = m;
+                e->m_SegmentAcceleration = l < 1 ? 9e99 : (e->m_EndSpeed - e->m_StartSpeed) / l;
+                delays += e->GetDelay();
+            }
+        }
+    }
+    // Publish for the object base: each point with the index of its key point.
+    int keyIndex = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (points[i]->IsKeyPoint())
+            keyIndex = int(i);
+        points[i]->PublishPointData(keyIndex);
+    }
+    return moved;
+}
+
+void CMoveEffectEx::RescalePathTiming(int oldDuration, int newDuration) {
+    if (!IsLockedToParentDuration())
+        return;
+    for (CBaseObject* c : GetChildren().GetObjects())
+        if (auto* p = dynamic_cast<CMovePointEffect*>(c)) {
+            const int start = oldDuration == 0
+                                  ? 0
+                                  : int(std::trunc(double(p->GetStartTime()) * newDuration /
+                                                       oldDuration +
+                                                   0.5));
+            p->SetStartAndDurationQuiet(start, p->GetDuration());
+        }
+    RebuildPath(1);
+}
+
+void CMoveEffectEx::ScaleParameterValues(double factor, CPointD offset, SIZE newSize,
+                                         SIZE oldSize) {
+    CBaseEffect::ScaleParameterValues(factor, offset, newSize, oldSize);
+    const double rx = oldSize.cx == 0 ? 1.0 : double(newSize.cx) / oldSize.cx;
+    const double ry = oldSize.cy == 0 ? 1.0 : double(newSize.cy) / oldSize.cy;
+    for (CBaseObject* c : GetChildren().GetObjects())
+        if (auto* p = dynamic_cast<CMovePointEffect*>(c)) {
+            const CPointD a = p->FirstHandle(), b = p->SecondHandle();
+            p->SetHandles({a.x * rx, a.y * ry}, {b.x * rx, b.y * ry});
+        }
+}
+
+std::optional<double> CMoveEffectEx::GetDirectionAngle(int frame) const {
+    const CBaseObject* parent = GetParentObject();
+    if (!parent)
+        return std::nullopt;
+    const auto points = CollectPathPoints(true);
+    if (points.size() < 2)
+        return std::nullopt;
+    std::size_t s = 0;
+    for (std::size_t i = 0; i < points.size(); ++i)
+        if (points[i]->GetStartTime() <= frame)
+            s = i;
+    const CMovePointEffect* key = points[s]->m_Owner ? points[s]->m_Owner : points[0];
+    const std::size_t next = std::min(s + 1, points.size() - 1);
+    const auto angle = [](CPointD p, CPointD q) -> std::optional<double> {
+        const double dist = Distance(p, q);
+        if (dist < 1e-10)
+            return std::nullopt;
+        const double a = std::asin((q.y - p.y) / dist) * 180.0 / M_PI;
+        return q.x >= p.x ? a : 180.0 - a;
+    };
+    const int mode = key->GetMode();
+    if (mode == kMoveLinear)
+        return angle(points[s]->Position(), points[next]->Position());
+    if (mode == kMoveHoldToNext || mode == kMoveJumpAfterDelay)
+        return std::nullopt;
+    int d = frame + 1;
+    if (frame < points[s]->GetStartTime() + points[s]->GetDelay())
+        d = points[s]->GetStartTime() + points[s]->GetDelay() + 1;
+    double px = 0, py = 0, qx = 0, qy = 0;
+    if (!parent->GetPathPositionAtTime(this, frame, &px, &py))
+        return std::nullopt;
+    if (points[next]->GetStartTime() == d) {
+        qx = points[next]->Position().x;
+        qy = points[next]->Position().y;
+    } else if (!parent->GetPathPositionAtTime(this, d, &qx, &qy)) {
+        return std::nullopt;
+    }
+    return angle({px, py}, {qx, qy});
+}
+
+CPointD CMoveEffectEx::GetTrackingAnchorAt(std::size_t index) const {
+    if (index >= m_Records.size())
+        return {};
+    const PathFrameRecord& r = m_Records[index];
+    std::vector<CPointD> all{r.First, r.Last};
+    all.insert(all.end(), r.Intermediate.begin(), r.Intermediate.end());
+    double l = all[0].x, t = all[0].y, rr = l, b = t, sx = 0, sy = 0;
+    for (const CPointD& p : all) {
+        l = std::min(l, p.x);
+        rr = std::max(rr, p.x);
+        t = std::min(t, p.y);
+        b = std::max(b, p.y);
+        sx += p.x;
+        sy += p.y;
+    }
+    switch (m_TrackingPos) {
+    case 1: return {l, t};
+    case 2: return {rr, t};
+    case 3: return {rr, b};
+    case 4: return {l, b};
+    default: return {sx / all.size(), sy / all.size()};
+    }
+}
+
+// ---- copy and storage ----
+
+void CMoveEffectEx::Copy(const CDiagramEntity* source, int flags) {
+    CBaseEffect::Copy(source, flags);
+    const auto* t = dynamic_cast<const CMoveEffectEx*>(source);
+    if (t && t != this && (flags == 0 || (flags & 4))) {
+        m_Records = t->m_Records;
+        m_States = t->m_States;
+        m_TrackingType = t->m_TrackingType;
+        m_TrackingPos = t->m_TrackingPos;
+        m_LostDuration = t->m_LostDuration;
+    }
+    const IObjectsContainer* c = GetContainer();
+    if (c && !c->IsInUndoSnapshot()) {
+        RelinkPathPoints();
+        RebuildPath(0);
+    }
+}
+
+bool CMoveEffectEx::Save(CStorageWriter& writer, CSaveContext* context) {
+    CPropertiesWriter section = writer.CreateProperties(FMTID_MovePoint);
+    bool ok = !section.IsPropertiesFailed();
+    if (ok && InTrackingMode()) {
+        section.WriteInt("TrackingType", m_TrackingType);
+        section.WriteInt("TrackingPos", m_TrackingPos);
+        section.WriteInt("LostDuration", m_LostDuration);
+        section.WriteInt("MoveMapInfoSize", std::int32_t(m_Records.size()));
+        if (!m_Records.empty()) {
+            const std::size_t extra = m_Records.front().Intermediate.size();
+            section.WriteInt("ExtraPointsCount", std::int32_t(extra));
+            std::vector<std::uint8_t> states(m_Records.size(), 0);
+            for (std::size_t i = 0; i < states.size() && i < m_States.size(); ++i)
+                states[i] = m_States[i];
+            std::vector<double> values;
+            values.reserve(m_Records.size() * (extra + 2) * 2);
+            for (const PathFrameRecord& r : m_Records) {
+                values.insert(values.end(), {r.First.x, r.First.y, r.Last.x, r.Last.y});
+                for (std::size_t e = 0; e < extra; ++e) {
+                    const CPointD p = e < r.Intermediate.size() ? r.Intermediate[e] : CPointD{};
+                    values.insert(values.end(), {p.x, p.y});
+                }
+            }
+            section.UpdateResult(
+                WriteBytes(writer, "MoveMapStates", states.data(), states.size()));
+            section.UpdateResult(WriteBytes(writer, "MoveMapPoints", values.data(),
+                                            values.size() * sizeof(double)));
+        }
+    }
+    if (ok)
+        ok = section.GetResult();
+    ok = CBaseEffect::Save(writer, context) && ok;
+    section.CloseProperties();
+    return ok;
+}
+
+bool CMoveEffectEx::Load(CStorageReader& storage, CLoadContext* context) {
+    (void)CBaseEffect::Load(storage, context);
+    m_Records.clear();
+    m_States.clear();
+    if (InTrackingMode()) {
+        CPropertiesReader section = storage.OpenProperties(FMTID_MovePoint);
+        if (!section.IsPropertiesFailed()) {
+            section.ReadIntDef("TrackingType", &m_TrackingType, 0);
+            section.ReadIntDef("TrackingPos", &m_TrackingPos, 0);
+            section.ReadIntDef("LostDuration", &m_LostDuration, 20);
+            std::int32_t count = 0, extra = 0;
+            section.ReadIntDef("MoveMapInfoSize", &count, 0);
+            if (count > 0 && count < (1 << 24)) {
+                section.ReadIntDef("ExtraPointsCount", &extra, 0);
+                extra = std::clamp(extra, 0, 1 << 12);
+                std::vector<std::uint8_t> states;
+                std::vector<std::uint8_t> bytes;
+                const std::size_t need = std::size_t(count) * (std::size_t(extra) + 2) * 16;
+                if (ReadBytes(storage, "MoveMapStates", std::size_t(count), &states) &&
+                    ReadBytes(storage, "MoveMapPoints", need, &bytes)) {
+                    m_States.assign(states.begin(), states.begin() + count);
+                    const auto at = [&](std::size_t k) {
+                        double v = 0;
+                        std::memcpy(&v, bytes.data() + k * sizeof(double), sizeof(double));
+                        return v;
+                    };
+                    std::size_t k = 0;
+                    for (int r = 0; r < count; ++r) {
+                        PathFrameRecord record;
+                        record.First = {at(k), at(k + 1)};
+                        record.Last = {at(k + 2), at(k + 3)};
+                        k += 4;
+                        for (int e = 0; e < extra; ++e, k += 2)
+                            record.Intermediate.push_back({at(k), at(k + 1)});
+                        m_Records.push_back(std::move(record));
+                    }
+                }
+            }
+        }
+    }
+    RelinkPathPoints();
+    RebuildPath(0);
+    return true;
+}
+
+void RegisterMovementEffectClasses(CObjectFactory& factory) {
+    factory.Register(kClassMoveEffectEx, [] { return static_cast<CBaseObject*>(new CMoveEffectEx()); });
+    factory.Register(kClassMovePointEffect,
+                     [] { return static_cast<CBaseObject*>(new CMovePointEffect()); });
+}
+
+} // namespace qc::effects

@@ -1,0 +1,75 @@
+#pragma once
+// The trajectory movement effect (1002): moves its parent object along the points (1003) under
+// it during its lifetime. It orders the points, builds the vertex lists of curved spans (spline,
+// Bezier), distributes each span's frames over its segments with delays and acceleration, and
+// derives the start times of the points inside a span. The object base evaluates the position at
+// a frame from these results (IMovementPoint); the effect changes how the object is drawn, never
+// where. In a tracking scene it also keeps one tracking record per frame.
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "effects/base/EffectMember.h"
+#include "effects/movement/MovePointEffect.h"
+#include "model/objectbase/MovementPath.h"
+
+namespace qc::effects {
+
+class CMoveEffectEx : public CEffectMember<CMoveEffectEx, CBaseEffect>, public IMoveEffectPath {
+public:
+    static constexpr const char* kClassName = "CMoveEffectEx";
+    CMoveEffectEx();
+
+    void Copy(const CDiagramEntity* source, int flags) override;
+    using CBaseEffect::Load;
+    using CBaseEffect::Save;
+    bool Load(CStorageReader& storage, CLoadContext* context) override;
+    bool Save(CStorageWriter& writer, CSaveContext* context) override;
+    void SetRect(double left, double top, double right, double bottom) override;
+
+    // ---- path and timing ----
+    // The class-1003 children in path order: each key point followed by the points it owns.
+    std::vector<CMovePointEffect*> CollectPathPoints(bool visibleOnly) const;
+    // All points, key and not, by start time (a non-key point first on a tie); without the
+    // non-key points before the first key point when `dropLeading`.
+    std::vector<CMovePointEffect*> SortPathPoints(bool visibleOnly, bool dropLeading) const;
+    // Sets each point's owner key point.
+    void RelinkPathPoints() override;
+    // Fills every ordered point's vertex list.
+    void BuildPointPaths(const std::vector<CMovePointEffect*>& points);
+    // The whole timing; true when a point's start time moved.
+    bool RebuildPath(int notify = 0) override;
+    // With "Lock to parent duration": the point times follow the new duration.
+    void RescalePathTiming(int oldDuration, int newDuration) override;
+    // The handles follow a resized parent.
+    void ScaleParameterValues(double factor, CPointD offset, SIZE newSize, SIZE oldSize) override;
+    // The direction of motion (degrees, y down) at effect frame `frame`; none when the object
+    // does not move there or the span holds or jumps.
+    std::optional<double> GetDirectionAngle(int frame) const;
+
+    int NumberOfPoints() const;
+    bool IsPrecisionMode() const;
+    bool IsLockedToParentDuration() const;
+    void SetLockToParentDuration(bool on);
+    bool IsRotating() const;
+    void SetAppending(bool on) { m_Appending = on; }
+
+    // ---- tracking records ----
+    const std::vector<PathFrameRecord>& GetFrameRecords() const override { return m_Records; }
+    std::vector<PathFrameRecord>* EditFrameRecords() override { return &m_Records; }
+    const std::vector<std::uint8_t>* GetTrackingStates() const override { return &m_States; }
+    int GetTrackingPos() const { return m_TrackingPos; }
+    // The anchor of record `index` by "TrackingPos" (0 the mean, 1..4 the box's corners from the
+    // top-left clockwise).
+    CPointD GetTrackingAnchorAt(std::size_t index) const;
+
+private:
+    bool InTrackingMode() const;
+    std::vector<PathFrameRecord> m_Records;
+    std::vector<std::uint8_t> m_States;
+    std::int32_t m_TrackingType = 0, m_TrackingPos = 0, m_LostDuration = 20;
+    bool m_Appending = false;
+};
+
+} // namespace qc::effects

@@ -1,0 +1,131 @@
+#pragma once
+// The point movement effect (1003): one point of a trajectory. It holds where the object passes
+// (the bottom-right corner of its rectangle), when (its start time), how long it rests there (its
+// delay) and, on a key point, how the object moves along the span that starts there: the mode,
+// the start speed and the spline neighbours. In Bezier mode it has two handles, kept as offsets
+// from the point in pixels and in fractions of the moved object's size. The trajectory (1002)
+// writes the derived path and timing fields; the object base reads them through IMovementPoint.
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "effects/base/EffectMember.h"
+#include "model/objectbase/MovementPath.h"
+
+class CObjectFactory;
+
+namespace qc::effects {
+
+// The stored section of points and trajectories.
+extern const FMTID FMTID_MovePoint; // {57EEB338-A288-40C3-A8CE-60D7B5EF98C5}
+
+enum MoveMode : int {
+    kMoveLinear = 0,
+    kMoveHoldToNext = 1,
+    kMoveJumpAfterDelay = 2,
+    kMoveSpline = 3,
+    kMoveBezier = 4,
+};
+
+// Hit codes of a point: its body, its first and second handle.
+constexpr int kHitPointBody = 1;
+constexpr int kHitFirstHandle = 20;
+constexpr int kHitSecondHandle = 21;
+
+class CMovePointEffect : public CEffectMember<CMovePointEffect, CBaseEffect>,
+                         public IMovementPoint {
+public:
+    static constexpr const char* kClassName = "CMovePointEffect";
+    CMovePointEffect();
+
+    void Copy(const CDiagramEntity* source, int flags) override;
+    using CBaseEffect::Load;
+    using CBaseEffect::Save;
+    bool Load(CStorageReader& storage, CLoadContext* context) override;
+    bool Save(CStorageWriter& writer, CSaveContext* context) override;
+    OwnOffsets* GetOwnOffsets() override { return &m_Handles; }
+    CRectD GetMotionPointRect() const override;
+    const MovementPointData& GetPointData() const override { return m_Data; }
+
+    // The point's position (right, bottom of its rectangle).
+    CPointD Position() const { return {GetRight(), GetBottom()}; }
+    void SetPosition(double x, double y) { CDiagramEntity::SetRect(x, y, x, y); }
+
+    // ---- settings ----
+    bool IsKeyPoint() const { return m_TrackStartPoint != 0; }
+    void SetKeyPoint(bool on) { m_TrackStartPoint = on ? 1 : 0; }
+    int GetMode() const { return m_Mode; }
+    void SetMode(int mode) { m_Mode = mode; }
+    int GetDelay() const { return m_Delay; }
+    void SetDelay(int frames) { m_Delay = frames < 0 ? 0 : frames; }
+    double GetAcceleration() const { return m_Acceleration; }
+    // Clamped to 0..200 percent; outside 99.9999..100.0001 the span is accelerated.
+    void SetAcceleration(double percent);
+    bool IsAccelerated() const { return m_Accelerated; }
+    double AccelerationRatio() const { return m_Acceleration / 100.0; }
+    int GetPrevPathPoints() const { return m_PrevPath; }
+    int GetNextPathPoints() const { return m_NextPath; }
+    void SetSplineNeighbours(int previous, int next);
+
+    // ---- handles ----
+    CPointD FirstHandle() const { return {m_Handles.Pixels[0], m_Handles.Pixels[1]}; }
+    CPointD SecondHandle() const { return {m_Handles.Pixels[2], m_Handles.Pixels[3]}; }
+    void SetHandles(CPointD first, CPointD second);
+    bool IsSymmetric() const { return m_Symmetric; }
+    void SetSymmetric(bool on) { m_Symmetric = on; }
+    bool HasNoHandles() const;
+    bool IsCurvedMode() const { return m_Mode == kMoveSpline || m_Mode == kMoveBezier; }
+    // Follows the owner key point; true when it is in Bezier mode.
+    bool IsEffectiveBezier() const;
+    // Remembers the point and the dragged handle's offset; Ctrl on two empty handles pulls both
+    // out symmetrically.
+    void BeginHandleDrag(int hitCode, bool ctrl);
+    // The drag's new handle end (the entity's right, bottom): true when the handle moved.
+    bool DragHandleTo(int hitCode, double right, double bottom, bool ctrl);
+    // Sets one handle (20 the first, any other the second) and the other by the symmetry rules.
+    bool SetControlPoint(int hitCode, double x, double y, bool ctrl);
+    void MirrorOtherHandle(int hitCode);
+    void ResetHandles();
+    void ClearPullOutFlag() { m_PullOut = false; }
+    // 21 inside the second handle's square, 20 inside the first's, else 0 (empty handles only
+    // with Ctrl). The squares have half-sizes `halfX`, `halfY` canvas pixels at `zoom`.
+    int GetControlPointHit(CPointD canvasPoint, double zoom, double halfX, double halfY,
+                           bool ctrl) const;
+
+    // ---- what the trajectory derives ----
+    CMovePointEffect* m_Owner = nullptr;
+    std::vector<CurveSample> m_Path;
+    double m_PathLength = 0;
+    double m_SegmentLength = 0;
+    int m_SegmentFrames = 0;
+    int m_SpanSegments = 0;
+    double m_SpanLength = 0;
+    int m_SpanFrames = 0;
+    int m_SpanDelay = 0;
+    double m_AccelerationStep = 0;
+    double m_StartSpeed = 0, m_EndSpeed = 0, m_SegmentAcceleration = 0;
+    void ClearPath();
+    void ComputePathLengths();
+    // Copies the derived fields into what the object base reads.
+    void PublishPointData(int trackStartIndex);
+
+private:
+    std::int32_t m_TrackStartPoint = 1;
+    std::int32_t m_Mode = kMoveBezier;
+    double m_Acceleration = 100;
+    bool m_Accelerated = false;
+    std::int32_t m_Delay = 0;
+    std::int32_t m_PrevPath = 0, m_NextPath = 0;
+    bool m_Symmetric = true;
+    OwnOffsets m_Handles;
+    // Handle drag.
+    CPointD m_DragStart{}, m_DragHandle{};
+    bool m_PullOut = false;
+    MovementPointData m_Data;
+};
+
+// Registers the movement effects (trajectory 1002, point 1003).
+void RegisterMovementEffectClasses(CObjectFactory& factory);
+
+} // namespace qc::effects
