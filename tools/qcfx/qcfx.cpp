@@ -11,12 +11,18 @@
 //       gives the incoming object a mix-in transition: a transition project whose one scene holds
 //       a root object carrying the effect CLASS (its parameters set by KEY=V) over the F frames;
 //       the project keeps it embedded in its file. Prints each effect's id.
+//        [--trajectory "X,Y@F[:MODE[:DELAY[:KEY]]];..."]
+//       --trajectory moves the object along points: a trajectory effect over its span with one
+//       point effect per entry at (X, Y) from its frame F, in MODE (0 linear, 1 hold, 2 jump,
+//       3 spline, 4 Bezier; default 0) resting DELAY frames, a key point unless KEY is 0.
 //   qcfx params P.vproj --object ID --at F
 //       prints "KEY=VALUE" for every parameter of the object (or effect) at its frame F.
 //   qcfx make-delogo-presets DIR
 //       writes the built-in de-logo presets as DIR/DeLogoPresets.vproj (one scene per preset,
 //       its first object carrying the chain): the file the program reads when it is installed
 //       as Resources/PROJECT/DeLogoPresets.
+//   qcfx where P.vproj --object ID --at F
+//       prints "rect L T R B", the object's draw rectangle at scene frame F.
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -29,6 +35,7 @@
 #include "app/kinds/ProgramKinds.h"
 #include "media/projectplayback/ExportFixtures.h"
 #include "model/container/ObjectsContainer.h"
+#include "effects/movement/MovePointEffect.h"
 #include "model/objectbase/ObjectFactory.h"
 #include "model/params/BaseKeyPoints.h"
 #include "model/params/ParameterComplexBool.h"
@@ -51,8 +58,10 @@ const char kUsage[] =
     "                 --out P.vproj [--effect CLASS[@START:DUR] [--set KEY=V]...\n"
     "                 [--keys KEY=F:V,...]...]... [--mix-out F]\n"
     "                 [--mix F --transition CLASS[:KEY=V,...]]\n"
+    "                 [--trajectory \"X,Y@F[:MODE[:DELAY[:KEY]]];...\"]\n"
     "       qcfx params P.vproj --object ID --at F\n"
     "       qcfx make-delogo-presets DIR\n"
+    "       qcfx where P.vproj --object ID --at F\n"
     "CLASS is a class id (1400) or a class name (CFadeIn); KEY a parameter's storage key.\n"
     "Exit status: 0 done, 1 a file could not be read or written, 2 bad arguments.\n";
 
@@ -78,6 +87,92 @@ std::pair<std::string, std::string> SplitAt(const std::string& text, char c, con
         throw Usage{std::string(what) + " wants " + (c == '=' ? "KEY=VALUE" : "A:B") + ": \"" +
                     text + "\""};
     return {text.substr(0, at), text.substr(at + 1)};
+}
+
+struct TrajectoryPoint {
+    double x = 0, y = 0;
+    int frame = 0, mode = 0, delay = 0;
+    bool key = true;
+};
+
+std::vector<TrajectoryPoint> ParseTrajectory(const std::string& text) {
+    std::vector<TrajectoryPoint> points;
+    std::size_t from = 0;
+    while (from < text.size()) {
+        const std::size_t semi = std::min(text.find(';', from), text.size());
+        const std::string entry = text.substr(from, semi - from);
+        from = semi + 1;
+        if (entry.empty())
+            continue;
+        auto [xy, rest] = SplitAt(entry, '@', "--trajectory X,Y@F");
+        auto [x, y] = SplitAt(xy, ',', "--trajectory X,Y@F");
+        TrajectoryPoint p;
+        const auto px = qctools::ParseFinite(x, -1e7, 1e7), py = qctools::ParseFinite(y, -1e7, 1e7);
+        if (!px || !py)
+            throw Usage{"--trajectory wants finite coordinates: \"" + entry + "\""};
+        p.x = *px;
+        p.y = *py;
+        std::vector<std::string> fields;
+        std::size_t f = 0;
+        while (f <= rest.size()) {
+            const std::size_t colon = std::min(rest.find(':', f), rest.size());
+            fields.push_back(rest.substr(f, colon - f));
+            f = colon + 1;
+        }
+        if (fields.size() > 4)
+            throw Usage{"--trajectory wants X,Y@F[:MODE[:DELAY[:KEY]]]: \"" + entry + "\""};
+        p.frame = int(qctools::WholeArgument(fields[0], 0, 1000000, "a point's frame"));
+        if (fields.size() > 1)
+            p.mode = int(qctools::WholeArgument(fields[1], 0, 4, "a point's mode"));
+        if (fields.size() > 2)
+            p.delay = int(qctools::WholeArgument(fields[2], 0, 1000000, "a point's delay"));
+        if (fields.size() > 3)
+            p.key = qctools::WholeArgument(fields[3], 0, 1, "a point's key flag") != 0;
+        points.push_back(p);
+    }
+    if (points.empty())
+        throw Usage{"--trajectory wants at least one point"};
+    return points;
+}
+
+// A trajectory over the parent's span with one point effect per entry.
+bool AddTrajectory(CObjectsContainer& container, CBaseObject* parent,
+                   const std::vector<TrajectoryPoint>& points) {
+    CBaseObject* trajectory = CObjectFactory::Instance().Create(kClassMoveEffectEx);
+    if (!trajectory)
+        return false;
+    trajectory->SetStartAndDuration(0, parent->GetDuration(), false);
+    trajectory->SetRect(parent->GetLeft(), parent->GetTop(), parent->GetRight(),
+                        parent->GetBottom());
+    const bool attached = container.AttachEffect(parent, trajectory, -1) != 0;
+    trajectory->Release();
+    if (!attached)
+        return false;
+    std::printf("effect %d %d %s\n", trajectory->GetObjectId(), kClassMoveEffectEx,
+                trajectory->GetRuntimeClassName());
+    for (const TrajectoryPoint& p : points) {
+        auto* point =
+            dynamic_cast<qc::effects::CMovePointEffect*>(CObjectFactory::Instance().Create(
+                kClassMovePointEffect));
+        if (!point)
+            return false;
+        point->SetStartAndDurationQuiet(p.frame, 0);
+        point->SetPosition(p.x, p.y);
+        point->SetMode(p.mode);
+        point->SetDelay(p.delay);
+        point->SetKeyPoint(p.key);
+        const bool ok = container.AttachEffect(parent, point, -1) != 0;
+        point->Release();
+        if (!ok)
+            return false;
+        std::printf("point %d\n", point->GetObjectId());
+    }
+    // The points keep their places relative to the moved object's rectangle.
+    trajectory->UpdateMotionLinks(nullptr);
+    trajectory->RelinkPathPoints();
+    trajectory->RebuildPath(1);
+    container.UpdateObjectPosition(parent);
+    return true;
 }
 
 std::int32_t ValueArgument(const std::string& text) {
@@ -217,6 +312,7 @@ int Make(const Args& args) {
     int width = 320, height = 180, frames = 125, objectId = -1, mixOut = 0;
     double rate = 25;
     std::vector<EffectRequest> effects;
+    std::vector<TrajectoryPoint> trajectory;
     EffectRequest transition;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
@@ -241,6 +337,8 @@ int Make(const Args& args) {
         } else if (a == "--frames")
             frames =
                 int(qctools::WholeArgument(qctools::ValueAfter(args, i), 1, 1000000, "--frames"));
+        else if (a == "--trajectory")
+            trajectory = ParseTrajectory(qctools::ValueAfter(args, i));
         else if (a == "--mix-out" || a == "--mix")
             mixOut =
                 int(qctools::WholeArgument(qctools::ValueAfter(args, i), 1, 1000000, a.c_str()));
@@ -373,6 +471,10 @@ int Make(const Args& args) {
         std::printf("effect %d %d %s\n", effect->GetObjectId(), classes[n],
                     effect->GetRuntimeClassName());
     }
+    if (!trajectory.empty() && !AddTrajectory(container, parent, trajectory)) {
+        std::fprintf(stderr, "qcfx: make: object %d takes no trajectory\n", parent->GetObjectId());
+        return 1;
+    }
     if (mixOut) {
         // The incoming object: the same clip on the same layer, starting F frames before the
         // first one ends.
@@ -474,6 +576,39 @@ int MakeDeLogoPresets(const Args& args) {
     return 0;
 }
 
+int Where(const Args& args) {
+    if (args.empty() || args[0].empty() || args[0][0] == '-')
+        throw Usage{"where wants a project first"};
+    int objectId = -1, at = 0;
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        if (args[i] == "--object")
+            objectId = int(
+                qctools::WholeArgument(qctools::ValueAfter(args, i), 0, 0x1FFFFFFF, "--object"));
+        else if (args[i] == "--at")
+            at = int(qctools::WholeArgument(qctools::ValueAfter(args, i), 0, 100000000, "--at"));
+        else
+            throw Usage{"unknown argument \"" + args[i] + "\""};
+    }
+    if (objectId < 0)
+        throw Usage{"--object is required"};
+    qc::app::RegisterProgramKinds();
+    qc::project::InstallEmbeddedTransitionsPool();
+    ProjectRef project = OpenProject(args[0]);
+    if (!project) {
+        std::fprintf(stderr, "qcfx: where: cannot open \"%s\"\n", args[0].c_str());
+        return 1;
+    }
+    CObjectsContainer& container = *FirstContainer(*project);
+    CBaseObject* object = container.FindObjectByID(objectId);
+    if (!object)
+        throw Usage{"no object " + std::to_string(objectId)};
+    container.SetCurrentTime(at, false);
+    container.UpdateObjectPosition(object);
+    const CRectD r = object->GetDrawRect();
+    std::printf("rect %.10g %.10g %.10g %.10g\n", r.left, r.top, r.right, r.bottom);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -489,6 +624,8 @@ int main(int argc, char** argv) {
             return Params(args);
         if (std::string_view(argv[1]) == "make-delogo-presets")
             return MakeDeLogoPresets(args);
+        if (std::string_view(argv[1]) == "where")
+            return Where(args);
         return qctools::Refuse("qcfx", std::string("unknown command \"") + argv[1] + "\"");
     } catch (const Usage& u) {
         return qctools::Refuse("qcfx", u.text);

@@ -213,13 +213,10 @@ void CObjectsContainer::SortByFlatOrder(const std::vector<CBaseObject*>& set,
 // ------------------------------------------------------------------------------
 
 void CObjectsContainer::UpdateObjectPosition(CBaseObject* object) {
-    // Positions follow motion once the canvas geometry is built; children with kind flag 4 follow
-    // their parent.
-    if (!object)
-        return;
-    for (CBaseObject* c : object->GetChildren().GetObjects())
-        if (c->HasKindFlag(kObjAcceptsEffects))
-            UpdateObjectPosition(c);
+    // The object moves to where its trajectory puts it at the current frame; children with kind
+    // flag 4 follow their parent.
+    if (object)
+        object->UpdatePositionAtTime();
 }
 
 bool CObjectsContainer::IsMixDetachedDrag(const CBaseObject* object) const {
