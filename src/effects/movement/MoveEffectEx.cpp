@@ -518,6 +518,13 @@ CPointD CMoveEffectEx::GetTrackingAnchorAt(std::size_t index) const {
     }
 }
 
+void CMoveEffectEx::SetFrameRecords(std::vector<PathFrameRecord> records,
+                                    std::vector<std::uint8_t> states) {
+    states.resize(records.size(), 0);
+    m_Records = std::move(records);
+    m_States = std::move(states);
+}
+
 // ---- copy and storage ----
 
 void CMoveEffectEx::Copy(const CDiagramEntity* source, int flags) {

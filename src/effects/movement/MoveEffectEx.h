@@ -13,10 +13,13 @@
 #include "effects/base/EffectMember.h"
 #include "effects/movement/MovePointEffect.h"
 #include "model/objectbase/MovementPath.h"
+#include "model/project/MoveMapBuilder.h"
 
 namespace qc::effects {
 
-class CMoveEffectEx : public CEffectMember<CMoveEffectEx, CBaseEffect>, public IMoveEffectPath {
+class CMoveEffectEx : public CEffectMember<CMoveEffectEx, CBaseEffect>,
+                      public IMoveEffectPath,
+                      public qc::project::ITrajectoryPoints {
 public:
     static constexpr const char* kClassName = "CMoveEffectEx";
     CMoveEffectEx();
@@ -63,6 +66,18 @@ public:
     // The anchor of record `index` by "TrackingPos" (0 the mean, 1..4 the box's corners from the
     // top-left clockwise).
     CPointD GetTrackingAnchorAt(std::size_t index) const;
+    // What a movement map is built from: one record per frame, its state and anchor.
+    std::size_t GetPointRecordCount() const override { return m_Records.size(); }
+    std::uint8_t GetPointRecordType(std::size_t index) const override {
+        return index < m_States.size() ? m_States[index] : 0;
+    }
+    std::pair<double, double> GetPointPosition(std::size_t index) const override {
+        const CPointD p = GetTrackingAnchorAt(index);
+        return {p.x, p.y};
+    }
+    void SetTrackingPos(int anchor) { m_TrackingPos = anchor; }
+    // Replaces the records and their states (1: tracked).
+    void SetFrameRecords(std::vector<PathFrameRecord> records, std::vector<std::uint8_t> states);
 
 private:
     bool InTrackingMode() const;
