@@ -5,7 +5,13 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/win/Log.h"
 #include "model/objectbase/ModelInterfaces.h"
+#include "model/params/ParameterComplexDouble.h"
+#include "model/params/ParameterComplexLong.h"
+#include "model/params/ParameterLong.h"
+#include "pixel/image/BufferedImage.h"
+#include "pixel/kernels/EffectsDrawHelper.h"
 #include "model/objectbase/ObjectFactory.h"
 #include "storage/keyed/StorageReader.h"
 #include "storage/keyed/StorageWriter.h"
@@ -21,8 +27,8 @@ const EffectParam kTrajectoryParams[] = {
     {"ScaleDuration",    EffectParamKind::Bool, 26062, "Lock to parent duration", 0},
     {"NumberOfPoints",   EffectParamKind::Long, 26921, "Number of points", 16, 3, 100, nullptr, 0, 5, 4},
     {"RotateObject",     EffectParamKind::Bool, 26922, "Rotate object", 0},
-    {"Angles",           EffectParamKind::Long, 26611, "Rotate angles", 0, 0, 36000, nullptr, 100, 7},
-    {"Mode",             EffectParamKind::Long, 26612, "Mode", 2, 1, 4},
+};
+const EffectParam kPrecisionParam[] = {
     {"CalcMode",         EffectParamKind::Bool, 0, "Precision mode", 0},
 };
 // clang-format on
@@ -127,18 +133,38 @@ bool ReadBytes(CStorageReader& storage, const char* name, std::size_t size,
 
 } // namespace
 
-CMoveEffectEx::CMoveEffectEx() {
+CMoveEffectEx::CMoveEffectEx() : m_Kernel(std::make_unique<qc::pixel::EffectKernelParams>()) {
     InitClass(kClassMoveEffectEx, 0x5001, 0x20);
     AddKindFlags(0x10000);
     SetMinimumSize({-1, -1});
     CreateEffectParameters(*this, kTrajectoryParams);
     SetStartEndValues(FindParameter("TimeRemapping"), 0, 1000000);
+    CBaseParameter* category = FindParameter("MovementSettings");
+    auto angles = std::make_unique<CParameterComplexDouble>(category, 0.0, "Angles", "Rotate angles");
+    angles->SetTextsById(26611);
+    angles->SetRange(0, 360);
+    angles->SetDisplayDivider(10);
+    angles->SetDividerAndStepRatio(100, 0.1);
+    angles->SetEditFlags(7);
+    InsertParameter(int(GetParameters().size()), std::move(angles));
+    auto mode = std::make_unique<CParameterEnum>(category, 2, "Mode", "Mode");
+    mode->SetTextsById(26612);
+    mode->AddItemById(26072, 1);
+    mode->AddItemById(26073, 2);
+    mode->AddItemById(26074, 4);
+    InsertParameter(int(GetParameters().size()), std::move(mode));
+    CreateEffectParameters(*this, kPrecisionParam);
 }
 
 int CMoveEffectEx::NumberOfPoints() const { return std::max(1, IntAt0(*this, "NumberOfPoints", 20)); }
 bool CMoveEffectEx::IsPrecisionMode() const { return IntAt0(*this, "CalcMode", 0) != 0; }
 bool CMoveEffectEx::IsLockedToParentDuration() const { return IntAt0(*this, "ScaleDuration", 0) != 0; }
 bool CMoveEffectEx::IsRotating() const { return IntAt0(*this, "RotateObject", 0) != 0; }
+CMoveEffectEx::~CMoveEffectEx() {
+    if (m_Kernel)
+        qc::pixel::DeletePrivateSettings(*m_Kernel);
+}
+
 void CMoveEffectEx::SetLockToParentDuration(bool on) {
     if (CBaseParameter* p = FindParameter("ScaleDuration"))
         p->SetKeyValue(0, on);
@@ -523,6 +549,171 @@ void CMoveEffectEx::SetFrameRecords(std::vector<PathFrameRecord> records,
     states.resize(records.size(), 0);
     m_Records = std::move(records);
     m_States = std::move(states);
+}
+
+// ---- drawing ----
+
+bool CMoveEffectEx::IsAnimatedAt(int time) const {
+    return CBaseEffect::IsAnimatedAt(time) || (CDiagramEntity::IsVisible() && IsRotating());
+}
+
+std::optional<int> CMoveEffectEx::LostMapCheck(int frame) const {
+    for (CBaseObject* c : GetChildren().GetObjects()) {
+        if (!c->IsClassId(kClassMoveMapEffect) || frame < c->GetStartTime() ||
+            frame >= c->GetStartTime() + c->GetDuration())
+            continue;
+        const auto* map = dynamic_cast<const IMovementMap*>(c);
+        const int method = map ? map->GetLostMethod() : 0;
+        if (method == 2)
+            return std::nullopt;
+        if (method != 1)
+            return 0;
+        const MovementMapData* data = map->GetMapData();
+        const IProject* project = GetProject();
+        const double p = project && project->GetFrameRate() > 0 ? project->GetFrameRate() : 25.0;
+        const double r = map->GetSpeedParameter() / 10000.0;
+        const double source = data ? data->FrameRate : 0;
+        const long index = std::lround((frame - c->GetStartTime()) * source * r / p);
+        if (!data || index < 0 || index >= long(data->Points.size()) ||
+            !data->Points[std::size_t(index)].Found)
+            return 1;
+        return 0;
+    }
+    return std::nullopt;
+}
+
+void CMoveEffectEx::ApplyFilter(CBufferedImage* clip, POINT clipPosition,
+                                const PreparedPicture& input) {
+    IObjectsContainer* container = GetContainer();
+    const std::int64_t start = GetAbsoluteStartTime();
+    const std::int64_t now = container ? container->GetCurrentTime() : 0;
+    if (!container || !input.Image || now < start || now >= start + GetDuration() ||
+        (GetVisibilityState() & 2)) {
+        CBaseEffect::ApplyFilter(clip, clipPosition, input);
+        return;
+    }
+    const int f = int(now - start);
+    CBufferedImage& own = GetBufferedImage();
+    PreparedPicture result = input;
+    // A movement map that lost its target hides the object; any map but "do nothing" stops the
+    // rotation.
+    if (const std::optional<int> lost = LostMapCheck(f)) {
+        if (*lost == 1) {
+            own.Release();
+            result.Image = &own;
+        }
+        SetPreparedPicture(result);
+        return;
+    }
+    if (!IsRotating()) {
+        CBaseEffect::ApplyFilter(clip, clipPosition, input);
+        return;
+    }
+    const bool redraw = (input.Flags & 4) || !ImageHoldsPicture(own) ||
+                        (f != GetLastPreparedFrame() && IsAnimatedAt(f));
+    SetLastPreparedFrame(f);
+    if (redraw) {
+        m_Output = input;
+        own.Release();
+        DrawRotation(*input.Image, f, input);
+        if (!ImageHoldsPicture(own))
+            m_Output = input;
+        m_ShiftX = (m_Output.X + m_Output.Width / 2) - (input.X + input.Width / 2);
+        m_ShiftY = (m_Output.Y + m_Output.Height / 2) - (input.Y + input.Height / 2);
+    } else {
+        const std::int32_t w = m_Output.Width, h = m_Output.Height;
+        m_Output.X = input.X + input.Width / 2 - w / 2 + m_ShiftX;
+        m_Output.Y = input.Y + input.Height / 2 - h / 2 + m_ShiftY;
+    }
+    result = m_Output;
+    result.Flags = input.Flags;
+    result.Image = ImageHoldsPicture(own) ? &own : input.Image;
+    if (result.Image == input.Image) {
+        result.X = input.X;
+        result.Y = input.Y;
+        result.Width = input.Width;
+        result.Height = input.Height;
+    }
+    SetPreparedPicture(result);
+}
+
+std::optional<double> CMoveEffectEx::RotationAngleAt(int frame) const {
+    if (!IsRotating() || !GetContainer())
+        return std::nullopt;
+    const std::optional<double> direction = GetDirectionAngle(frame);
+    if (!direction)
+        return std::nullopt;
+    const double remapped =
+        GetLongParamScaledAt(FindParameter("TimeRemapping"), frame, GetDuration()) * (GetDuration() - 1) / 100.0;
+    return GetDoubleParamAtFraction(FindParameter("Angles"), remapped, GetDuration()) + *direction;
+}
+
+void CMoveEffectEx::DrawRotation(CBufferedImage& source, int frame, const PreparedPicture& input) {
+    CBufferedImage& own = GetBufferedImage();
+    const std::optional<double> total = RotationAngleAt(frame);
+    if (!total || !std::isfinite(*total)) {
+        own.Release();
+        return;
+    }
+    const double turns = *total / 360.0;
+    if (std::fabs(turns - std::nearbyint(turns)) * 360.0 <= 1e-6)
+        return; // a whole number of turns: the parent's picture
+    const CRectD r = GetRectF();
+    const double zoom = GetZoom() > 0 ? GetZoom() : 1.0;
+    const double cx = (r.left + r.right) / 2 * zoom * 4096, cy = (r.top + r.bottom) / 2 * zoom * 4096;
+    // The input widened by a pixel on every side, turned about the centre.
+    const double x0 = double(input.X) - 4096, y0 = double(input.Y) - 4096;
+    const double x1 = double(input.X) + input.Width + 4096, y1 = double(input.Y) + input.Height + 4096;
+    const double rad = *total * M_PI / 180.0, c = std::cos(rad), s = std::sin(rad);
+    double minX = 1e300, minY = 1e300, maxX = -1e300, maxY = -1e300;
+    for (const auto& [px, py] : {std::pair{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}) {
+        const double dx = px - cx, dy = py - cy;
+        const double qx = cx + dx * c - dy * s, qy = cy + dx * s + dy * c;
+        minX = std::min(minX, qx);
+        maxX = std::max(maxX, qx);
+        minY = std::min(minY, qy);
+        maxY = std::max(maxY, qy);
+    }
+    constexpr double kLimit = double(0x7FFFF000);
+    if (!(maxX - minX < kLimit && maxY - minY < kLimit && std::fabs(minX) < kLimit &&
+          std::fabs(minY) < kLimit)) {
+        own.Release();
+        return;
+    }
+    const auto whole = [](double size) {
+        std::int64_t v = std::int64_t(std::ceil(size - 1e-3));
+        if (v & 0xFFF)
+            v = (v | 0xFFF) + 1;
+        return std::int32_t(v);
+    };
+    m_Output.Width = whole(maxX - minX);
+    m_Output.Height = whole(maxY - minY);
+    m_Output.X = std::int32_t(std::lround((minX + maxX) / 2 - m_Output.Width / 2.0));
+    m_Output.Y = std::int32_t(std::lround((minY + maxY) / 2 - m_Output.Height / 2.0));
+    if (m_Output.Width < 4096 || m_Output.Height < 4096) {
+        own.Release();
+        return;
+    }
+    const std::int32_t w = m_Output.Width >> 12, h = m_Output.Height >> 12;
+    if (!own.Create(w, h, 32, true) || !own.GetBits() || !source.GetBits()) {
+        QC_LOG_ERROR("CMoveEffectEx Image allocation fail (CMoveEffectEx::DrawAdjustments)");
+        own.Release();
+        return;
+    }
+    double angle = std::fmod(*total, 360.0);
+    if (angle < 0)
+        angle += 360.0;
+    std::int32_t mode = IntAt0(*this, "Mode", 2);
+    if (mode != 1 && mode != 2 && mode != 4)
+        mode = 2;
+    auto& kernel = *m_Kernel;
+    qc::pixel::InitSourceImageView(kernel, source.GetBits(), source.Stride(), source.Width(),
+                                   source.Height(), 1);
+    qc::pixel::InitTargetImageView(kernel, own.GetBits(), own.Stride(), own.Width(), own.Height(),
+                                   1);
+    const int threads = 0;
+    qc::pixel::CEffectsDrawHelper::TransformRotate(&threads, kernel, angle, mode, 1, 0);
+    own.SetOpaque(false);
 }
 
 // ---- copy and storage ----

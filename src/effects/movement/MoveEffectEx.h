@@ -7,11 +7,13 @@
 // where. In a tracking scene it also keeps one tracking record per frame.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
 #include "effects/base/EffectMember.h"
 #include "effects/movement/MovePointEffect.h"
+#include "pixel/core/ImageView.h"
 #include "model/objectbase/MovementPath.h"
 #include "model/project/MoveMapBuilder.h"
 
@@ -23,6 +25,7 @@ class CMoveEffectEx : public CEffectMember<CMoveEffectEx, CBaseEffect>,
 public:
     static constexpr const char* kClassName = "CMoveEffectEx";
     CMoveEffectEx();
+    ~CMoveEffectEx() override;
 
     void Copy(const CDiagramEntity* source, int flags) override;
     using CBaseEffect::Load;
@@ -50,6 +53,15 @@ public:
     // The direction of motion (degrees, y down) at effect frame `frame`; none when the object
     // does not move there or the span holds or jumps.
     std::optional<double> GetDirectionAngle(int frame) const;
+
+    // The per-frame hook: hides the object while a movement map has lost its target, and with
+    // "Rotate object" turns the picture to the direction of motion (a cache re-centred on a moved
+    // object until the frame changes).
+    void ApplyFilter(CBufferedImage* clip, POINT clipPosition,
+                     const PreparedPicture& input) override;
+    bool IsAnimatedAt(int time) const override;
+    // The direction plus "Rotate angles" at effect frame `frame`; none without rotation.
+    std::optional<double> RotationAngleAt(int frame) const;
 
     int NumberOfPoints() const;
     bool IsPrecisionMode() const;
@@ -81,6 +93,13 @@ public:
 
 private:
     bool InTrackingMode() const;
+    // Of the movement map over the frame: 1 hides the object, 0 leaves the picture unrotated,
+    // none lets the rotation run.
+    std::optional<int> LostMapCheck(int frame) const;
+    void DrawRotation(CBufferedImage& source, int frame, const PreparedPicture& input);
+    std::unique_ptr<qc::pixel::EffectKernelParams> m_Kernel;
+    PreparedPicture m_Output;
+    std::int32_t m_ShiftX = 0, m_ShiftY = 0;
     std::vector<PathFrameRecord> m_Records;
     std::vector<std::uint8_t> m_States;
     std::int32_t m_TrackingType = 0, m_TrackingPos = 0, m_LostDuration = 20;

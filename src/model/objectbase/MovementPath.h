@@ -61,6 +61,9 @@ public:
     virtual int GetScaleYParameter() const = 0;
     // The effect's point (X1, Y1).
     virtual CPointD GetBasePoint() const = 0;
+    // What the trajectory does while the map has lost its target: 0 nothing (and no rotation),
+    // 1 hide the object, 2 let the trajectory go on.
+    virtual int GetLostMethod() const { return 0; }
 };
 
 // One frame of a trajectory in tracking mode.
