@@ -1,4 +1,5 @@
 #include "effects/movement/MoveEffectEx.h"
+#include "effects/movement/MoveEffect.h"
 
 #include <algorithm>
 #include <array>
@@ -817,6 +818,7 @@ bool CMoveEffectEx::Load(CStorageReader& storage, CLoadContext* context) {
 }
 
 void RegisterMovementEffectClasses(CObjectFactory& factory) {
+    factory.Register(kMoveEffectClass, [] { return static_cast<CBaseObject*>(new CMoveEffect()); });
     factory.Register(kClassMoveEffectEx, [] { return static_cast<CBaseObject*>(new CMoveEffectEx()); });
     factory.Register(kClassMovePointEffect,
                      [] { return static_cast<CBaseObject*>(new CMovePointEffect()); });

@@ -125,7 +125,7 @@ private:
     MovementPointData m_Data;
 };
 
-// Registers the movement effects (trajectory 1002, point 1003).
+// Registers the movement effects (move 1001, trajectory 1002, point 1003).
 void RegisterMovementEffectClasses(CObjectFactory& factory);
 
 } // namespace qc::effects
