@@ -68,11 +68,11 @@ EntityCursor CMoveEffect::GetCursor(int hitCode, int subIndex, const IDiagramEdi
     return CBaseEffect::GetCursor(0, subIndex, editor);
 }
 
-CMoveEffect::Figure CMoveEffect::VectorFigure(POINT s, POINT e) {
+CMoveEffect::Figure CMoveEffect::VectorFigure(POINT s, POINT e, double sx, double sy) {
     Figure f;
     f.line.push_back(s);
     const double dx = e.x - s.x, dy = e.y - s.y;
-    if (dx * dx + dy * dy > 4900) {
+    if (dx * dx + dy * dy > (70 * sx) * (70 * sy)) {
         double a = 0;
         if (dx == 0)
             a = dy > 0 ? -M_PI / 2 : M_PI / 2;
@@ -82,9 +82,9 @@ CMoveEffect::Figure CMoveEffect::VectorFigure(POINT s, POINT e) {
                 a += M_PI;
         }
         const double cx = std::cos(a), cy = -std::sin(a);
-        const double bx = s.x + 45 * cx, by = s.y + 45 * cy;
-        const double tx = s.x + 70 * cx, ty = s.y + 70 * cy;
-        const double nx = 5 * std::sin(a), ny = 5 * std::cos(a);
+        const double bx = s.x + 45 * sx * cx, by = s.y + 45 * sy * cy;
+        const double tx = s.x + 70 * sx * cx, ty = s.y + 70 * sy * cy;
+        const double nx = 5 * sx * std::sin(a), ny = 5 * sy * std::cos(a);
         f.line.push_back(Rounded(bx, by));
         f.arrow = {Rounded(tx, ty), Rounded(bx - nx, by - ny), Rounded(bx + nx, by + ny),
                    Rounded(tx, ty)};

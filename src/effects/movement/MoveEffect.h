@@ -36,7 +36,8 @@ public:
         std::vector<POINT> line;
         std::vector<POINT> arrow; // empty without an arrowhead
     };
-    static Figure VectorFigure(POINT start, POINT end);
+    // Lengths are scaled by sx, sy (the display's DPI over 96).
+    static Figure VectorFigure(POINT start, POINT end, double sx = 1, double sy = 1);
 };
 
 } // namespace qc::effects

@@ -13,6 +13,7 @@
 #include "model/params/ParameterLong.h"
 #include "pixel/image/BufferedImage.h"
 #include "pixel/kernels/EffectsDrawHelper.h"
+#include "platform/gfx/Canvas.h"
 #include "model/objectbase/ObjectFactory.h"
 #include "storage/keyed/StorageReader.h"
 #include "storage/keyed/StorageWriter.h"
@@ -822,6 +823,245 @@ void RegisterMovementEffectClasses(CObjectFactory& factory) {
     factory.Register(kClassMoveEffectEx, [] { return static_cast<CBaseObject*>(new CMoveEffectEx()); });
     factory.Register(kClassMovePointEffect,
                      [] { return static_cast<CBaseObject*>(new CMovePointEffect()); });
+}
+
+} // namespace qc::effects
+
+// ---- the path on the canvas ----
+namespace qc::effects {
+
+COLORREF CMoveEffectEx::PathColour(COLORREF background) { return background ^ 0x9F9F5F; }
+
+COLORREF CMoveEffectEx::LightPathColour(COLORREF background) {
+    const COLORREF c = PathColour(background);
+    const auto light = [](int v) { return v + (255 - v) * 100 / 255; };
+    return RGB(light(GetRValue(c)), light(GetGValue(c)), light(GetBValue(c)));
+}
+
+bool CMoveEffectEx::WalkPath(double z, bool rounded,
+                             const std::function<bool(POINT, POINT)>& line,
+                             const std::function<bool(POINT)>& vertex) const {
+    const auto points = CollectPathPoints(true);
+    if (points.size() < 2)
+        return false;
+    const auto at = [&](double x, double y) {
+        return rounded ? POINT{LONG(std::lround(x * z)), LONG(std::lround(y * z))}
+                       : POINT{LONG(std::trunc(x * z)), LONG(std::trunc(y * z))};
+    };
+    int mode = points[0]->GetMode();
+    for (std::size_t i = 1; i < points.size(); ++i) {
+        const CMovePointEffect* f = points[i - 1];
+        const CMovePointEffect* g = points[i];
+        if (!Finite(f->Position()) || !Finite(g->Position()))
+            continue;
+        if (mode < kMoveSpline || f->m_Path.size() < 2) {
+            if (line(at(f->GetRight(), f->GetBottom()), at(g->GetRight(), g->GetBottom())))
+                return true;
+        } else {
+            for (std::size_t k = 1; k < f->m_Path.size(); ++k) {
+                const POINT a = at(f->m_Path[k - 1].X, f->m_Path[k - 1].Y);
+                const POINT b = at(f->m_Path[k].X, f->m_Path[k].Y);
+                if (line(a, b) || vertex(a) || vertex(b))
+                    return true;
+            }
+        }
+        if (g->IsKeyPoint())
+            mode = g->GetMode();
+    }
+    return false;
+}
+
+bool CMoveEffectEx::BodyInRect(RECT rect) const {
+    for (const CMovePointEffect* p : CollectPathPoints(true))
+        if (p->BodyInRect(rect))
+            return false;
+    const auto inside = [&](POINT p) {
+        return p.x >= rect.left && p.x < rect.right && p.y >= rect.top && p.y < rect.bottom;
+    };
+    return WalkPath(
+        1, false,
+        [&](POINT a, POINT b) {
+            bool hit = false;
+            gfx::LineDDA(a.x, a.y, b.x, b.y, [&](int x, int y) { hit = hit || inside({x, y}); });
+            return hit;
+        },
+        inside);
+}
+
+namespace {
+
+bool LineNear(POINT a, POINT b, POINT point) {
+    bool hit = false;
+    gfx::LineDDA(a.x, a.y, b.x, b.y, [&](int x, int y) {
+        hit = hit || (point.x >= x - 4 && point.x <= x + 4 && point.y >= y - 4 && point.y <= y + 4);
+    });
+    return hit;
+}
+
+} // namespace
+
+int CMoveEffectEx::GetHitCode(POINT point, const IDiagramEditor* editor) const {
+    for (const CMovePointEffect* p : CollectPathPoints(true))
+        if (p->GetHitCode(point, editor))
+            return 0;
+    const SIZE m = GetSelectionMarkerSize();
+    return WalkPath(
+               1, false, [&](POINT a, POINT b) { return LineNear(a, b, point); },
+               [&](POINT v) {
+                   return std::abs(point.x - v.x) <= 2 * m.cx && std::abs(point.y - v.y) <= 2 * m.cy;
+               })
+               ? 1
+               : 0;
+}
+
+int CMoveEffectEx::GetHitCodeInRect(POINT point, const RECT& rect,
+                                    const IDiagramEditor* editor) const {
+    if (!editor)
+        return 0;
+    for (const CMovePointEffect* p : CollectPathPoints(true))
+        if (p->GetHitCodeInRect(point, rect, editor))
+            return 0;
+    const SIZE m = GetSelectionMarkerSize();
+    const double z = GetZoom() > 0 ? GetZoom() : 1.0;
+    return WalkPath(
+               z, true, [&](POINT a, POINT b) { return LineNear(a, b, point); },
+               [&](POINT v) {
+                   return std::abs(point.x - v.x) <= 2 * m.cx && std::abs(point.y - v.y) <= 2 * m.cy;
+               })
+               ? 1
+               : 0;
+}
+
+EntityCursor CMoveEffectEx::GetCursor(int hitCode, int subIndex,
+                                      const IDiagramEditor* editor) const {
+    if (hitCode == 1 || hitCode == 2 || hitCode == 7)
+        return CBaseEffect::GetCursor(1, subIndex, editor);
+    return CBaseEffect::GetCursor(0, subIndex, editor);
+}
+
+void CMoveEffectEx::PostDrawServiceInRect(void* context, const CRectD&) {
+    auto* image = static_cast<CBufferedImage*>(context);
+    const IObjectsContainer* container = GetContainer();
+    const CBaseObject* parent = GetParentObject();
+    if (!image || !container || !parent)
+        return;
+    gfx::Canvas* dc = image->GetDC();
+    if (!dc)
+        return;
+    const int saved = dc->SaveDC();
+    dc->SetSmoothing(true);
+    const double z = GetZoom() > 0 ? GetZoom() : 1.0;
+    const POINT origin = image->Origin();
+    const auto px = [&](double x, double y) {
+        return POINT{LONG(std::lround(x * z - origin.x)), LONG(std::lround(y * z - origin.y))};
+    };
+    const auto stroke = [&](const std::vector<POINT>& line, COLORREF colour) {
+        if (line.size() < 2)
+            return;
+        dc->SelectPen(gfx::Pen::Solid(colour, 2));
+        dc->Polyline(line.data(), int(line.size()));
+    };
+    const auto dot = [&](POINT c, COLORREF colour) {
+        dc->SelectPen(gfx::Pen::Null());
+        dc->SelectBrush(gfx::Brush::Solid(colour));
+        const LONG rx = LONG(std::lround(3 * m_ScaleX)), ry = LONG(std::lround(3 * m_ScaleY));
+        dc->Ellipse(RECT{c.x - rx, c.y - ry, c.x + rx + 1, c.y + ry + 1});
+    };
+    const COLORREF background = RGB(255, 255, 255);
+    if (container->IsTrackingMode()) {
+        const COLORREF green = RGB(0, 255, 0), red = RGB(255, 0, 0);
+        std::vector<POINT> line;
+        std::uint8_t state = 0;
+        bool fresh = true;
+        for (std::size_t i = 0; i < m_Records.size(); ++i) {
+            const CPointD a = GetTrackingAnchorAt(i);
+            const POINT p = px(a.x, a.y);
+            const std::uint8_t s = GetPointRecordType(i) == 1 ? 1 : 0;
+            if (i == 0) {
+                line = {p};
+                state = s;
+                fresh = true;
+                continue;
+            }
+            if (s != state) {
+                line.push_back(p);
+                stroke(line, state ? green : red);
+                line = {p};
+                state = s;
+                fresh = true;
+                continue;
+            }
+            const POINT& last = line.back();
+            if (std::abs(p.x - last.x) < 1 && std::abs(p.y - last.y) < 1 && !fresh)
+                continue;
+            line.push_back(p);
+            fresh = false;
+        }
+        stroke(line, state ? green : red);
+        CRectD bounds;
+        if (!m_Records.empty()) {
+            const std::int64_t index = std::clamp<std::int64_t>(
+                container->GetCurrentTime() - GetAbsoluteStartTime(), 0,
+                std::int64_t(m_Records.size()) - 1);
+            const bool tracked = GetPointRecordType(std::size_t(index)) == 1;
+            if (parent->GetBoundsWithMotion(container->GetCurrentTime(), &bounds)) {
+                const double cx = m_TrackingPos == 0 ? (bounds.left + bounds.right) / 2
+                                  : (m_TrackingPos == 2 || m_TrackingPos == 3) ? bounds.right
+                                                                                : bounds.left;
+                const double cy = m_TrackingPos == 0 ? (bounds.top + bounds.bottom) / 2
+                                  : (m_TrackingPos == 3 || m_TrackingPos == 4) ? bounds.bottom
+                                                                                : bounds.top;
+                dot(px(cx, cy), tracked ? green : red);
+            } else {
+                const CRectD r = parent->GetRectF();
+                dot(px((r.left + r.right) / 2, (r.top + r.bottom) / 2), red);
+            }
+        }
+        dc->RestoreDC(saved);
+        return;
+    }
+    const auto points = CollectPathPoints(true);
+    const COLORREF colours[2] = {PathColour(background), LightPathColour(background)};
+    int which = 0;
+    int mode = points.empty() ? 0 : points[0]->GetMode();
+    const auto segment = [&](POINT a, POINT b, bool arrow) {
+        CMoveEffect::Figure f = arrow ? CMoveEffect::VectorFigure(a, b, m_ScaleX, m_ScaleY)
+                                      : CMoveEffect::Figure{{a, b}, {}};
+        stroke(f.line, colours[which]);
+        if (!f.arrow.empty()) {
+            dc->SelectBrush(gfx::Brush::Solid(colours[which]));
+            dc->Polygon(f.arrow.data(), 3);
+        }
+        return !f.arrow.empty();
+    };
+    for (std::size_t i = 1; i < points.size(); ++i) {
+        const CMovePointEffect* f = points[i - 1];
+        const CMovePointEffect* g = points[i];
+        if (Finite(f->Position()) && Finite(g->Position())) {
+            if (mode < kMoveSpline || f->m_Path.size() <= 2) {
+                segment(px(f->GetRight(), f->GetBottom()), px(g->GetRight(), g->GetBottom()), true);
+            } else {
+                const bool straight = f->SecondHandle().x == 0 && f->SecondHandle().y == 0 &&
+                                      g->FirstHandle().x == 0 && g->FirstHandle().y == 0;
+                bool drawn = false;
+                for (std::size_t k = 1; k < f->m_Path.size(); ++k) {
+                    const bool arrowed =
+                        segment(px(f->m_Path[k - 1].X, f->m_Path[k - 1].Y),
+                                px(f->m_Path[k].X, f->m_Path[k].Y), straight && !drawn);
+                    drawn = drawn || arrowed;
+                }
+            }
+        }
+        if (g->IsKeyPoint()) {
+            mode = g->GetMode();
+            which = 1 - which;
+        }
+    }
+    double x = 0, y = 0;
+    if (parent->GetPathPositionAtTime(this, container->GetCurrentTime() - GetAbsoluteStartTime(),
+                                      &x, &y))
+        dot(px(x, y), colours[0]);
+    dc->RestoreDC(saved);
 }
 
 } // namespace qc::effects

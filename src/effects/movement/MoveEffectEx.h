@@ -7,6 +7,7 @@
 // where. In a tracking scene it also keeps one tracking record per frame.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -63,6 +64,21 @@ public:
     // The direction plus "Rotate angles" at effect frame `frame`; none without rotation.
     std::optional<double> RotationAngleAt(int frame) const;
 
+    // ---- the path on the canvas ----
+    // A point of the path wins over the path: the path answers no where a point answers yes.
+    bool BodyInRect(RECT rect) const override;
+    int GetHitCode(POINT point, const IDiagramEditor* editor) const override;
+    int GetHitCodeInRect(POINT point, const RECT& rect, const IDiagramEditor* editor) const override;
+    EntityCursor GetCursor(int hitCode, int subIndex, const IDiagramEditor* editor) const override;
+    // The path overlay (spans alternating the path and the light colour, arrowheads on straight
+    // pieces past 70 px, the current position), or the tracking records in a tracking scene.
+    void PostDrawServiceInRect(void* context, const CRectD& rect) override;
+    // The colours from the editor background (packed 0x00BBGGRR).
+    static COLORREF PathColour(COLORREF background);
+    static COLORREF LightPathColour(COLORREF background);
+    // Per-axis scale of 96-dpi pixel sizes on the canvas (1 here; the canvas sets it).
+    void SetDisplayScale(double sx, double sy) { m_ScaleX = sx; m_ScaleY = sy; }
+
     int NumberOfPoints() const;
     bool IsPrecisionMode() const;
     bool IsLockedToParentDuration() const;
@@ -100,6 +116,11 @@ private:
     std::unique_ptr<qc::pixel::EffectKernelParams> m_Kernel;
     PreparedPicture m_Output;
     std::int32_t m_ShiftX = 0, m_ShiftY = 0;
+    double m_ScaleX = 1, m_ScaleY = 1;
+    // Walks every line of the path (zoom z, rounded when `rounded`) until `visit` says stop;
+    // curved pieces also report their end vertices to `vertex`.
+    bool WalkPath(double z, bool rounded, const std::function<bool(POINT, POINT)>& line,
+                  const std::function<bool(POINT)>& vertex) const;
     std::vector<PathFrameRecord> m_Records;
     std::vector<std::uint8_t> m_States;
     std::int32_t m_TrackingType = 0, m_TrackingPos = 0, m_LostDuration = 20;

@@ -147,3 +147,103 @@ TEST(MoveEffectExDrawing, LostMapTargetHidesTheObject) {
     map->Lost = 0;
     EXPECT_EQ(s.At(10).Image, &s.picture);
 }
+
+namespace {
+
+// A trajectory shown on the canvas: the overlay drawn into a 300 x 200 canvas image.
+struct Canvas : Scene {
+    CBufferedImage overlay;
+    Canvas() { overlay.CreateDIB(300, 200, 32); }
+    const std::uint8_t* Px(int x, int y) {
+        return overlay.Pixels() + std::intptr_t(y) * overlay.Stride() + x * 4;
+    }
+    COLORREF Colour(int x, int y) {
+        const std::uint8_t* p = Px(x, y);
+        return RGB(p[2], p[1], p[0]);
+    }
+    bool Drawn(int x, int y) {
+        const std::uint8_t* p = Px(x, y);
+        return (p[0] | p[1] | p[2]) != 0;
+    }
+    void Draw() { trajectory->PostDrawServiceInRect(&overlay, CRectD{}); }
+};
+
+} // namespace
+
+TEST(TrajectoryCanvas, PathHitsGiveWayToPointsAndReachFourPixels) {
+    Scene s;
+    s.Point(20, 50, 0);
+    s.Point(220, 50, 50);
+    const SIZE m = s.trajectory->GetSelectionMarkerSize();
+    // clang-format off
+    struct Case { POINT at; int code; };
+    const Case cases[] = {
+        {{120, 50}, 1}, {{124, 54}, 1}, {{120, 46}, 1}, {{125, 55}, 0}, {{120, 56}, 0},
+        {{20, 50}, 0},  // on a point: the point is picked, not the path
+        {{220, 50}, 0},
+    };
+    // clang-format on
+    for (const Case& c : cases)
+        EXPECT_EQ(s.trajectory->GetHitCode(c.at, nullptr), c.code) << c.at.x << "," << c.at.y;
+    EXPECT_TRUE(s.trajectory->BodyInRect(RECT{100, 40, 110, 60}));
+    EXPECT_FALSE(s.trajectory->BodyInRect(RECT{100, 60, 110, 70}));
+    EXPECT_FALSE(s.trajectory->BodyInRect(RECT{15, 45, 25, 55})); // holds a point
+    EXPECT_EQ(s.trajectory->GetHitCodeInRect({120, 50}, RECT{}, nullptr), 0); // no editor
+    (void)m;
+}
+
+TEST(TrajectoryCanvas, OverlayArrowsAndAlternatingSpans) {
+    Canvas c;
+    c.Point(10, 20, 0);    // span 1: 70 px, no arrowhead
+    c.Point(80, 20, 10);   // span 2: 200 px, an arrowhead
+    c.Point(280, 20, 20);
+    c.Point(280, 120, 30); // span 3
+    c.Draw();
+    const COLORREF path = CMoveEffectEx::PathColour(RGB(255, 255, 255));
+    const COLORREF light = CMoveEffectEx::LightPathColour(RGB(255, 255, 255));
+    EXPECT_EQ(c.Colour(40, 20), path);
+    EXPECT_EQ(c.Colour(200, 20), light);
+    EXPECT_EQ(c.Colour(280, 80), path);
+    // The first span's would-be arrowhead base (45 px along, 5 px aside) stays empty; the
+    // second's is drawn.
+    EXPECT_FALSE(c.Drawn(55, 16));
+    EXPECT_TRUE(c.Drawn(125, 16));
+}
+
+TEST(TrajectoryCanvas, CurvedBezierSegmentsShowNoArrowhead) {
+    Canvas c;
+    c.Point(10, 100, 0, 4);
+    c.Point(290, 100, 30, 4);
+    c.trajectory->RebuildPath(0);
+    c.Draw();
+    EXPECT_TRUE(c.Drawn(55, 100));
+    EXPECT_TRUE(c.Drawn(55, 96)); // a straight (handle-less) Bezier span arrows its first piece
+    Canvas bent;
+    bent.Point(10, 100, 0, 4);
+    bent.Point(290, 100, 30, 4);
+    auto* first = dynamic_cast<CMovePointEffect*>(bent.trajectory->GetChildren().GetObjects()[0]);
+    first->SetHandles({0, 0}, {0, 0.5});
+    bent.trajectory->RebuildPath(0);
+    bent.Draw();
+    int arrowPixels = 0;
+    for (int y = 90; y <= 96; ++y)
+        for (int x = 40; x <= 80; ++x)
+            arrowPixels += bent.Drawn(x, y);
+    EXPECT_EQ(arrowPixels, 0);
+}
+
+TEST(TrajectoryCanvas, TrackingRecordsAlternateGreenAndRed) {
+    Canvas c;
+    c.container.Tracking = true;
+    std::vector<PathFrameRecord> records;
+    for (int f = 0; f < 6; ++f)
+        records.push_back({{20.0 + 40 * f, 50}, {20.0 + 40 * f, 50}, {}});
+    c.trajectory->SetFrameRecords(records, {1, 1, 0, 0, 1, 1});
+    c.container.CurrentTime = 50; // past the last record: its colour
+    c.Draw();
+    EXPECT_EQ(c.Colour(40, 50), RGB(0, 255, 0));
+    EXPECT_EQ(c.Colour(120, 50), RGB(255, 0, 0));   // from the second to the fourth record
+    EXPECT_EQ(c.Colour(90, 50), RGB(0, 255, 0));    // green runs to the first lost record
+    EXPECT_EQ(c.Colour(170, 50), RGB(255, 0, 0));   // red runs on to where green starts again
+    EXPECT_EQ(c.Colour(200, 50), RGB(0, 255, 0));
+}

@@ -135,6 +135,28 @@ CRectD CMovePointEffect::GetMotionPointRect() const {
     return {GetRight(), GetBottom(), GetRight(), GetBottom()};
 }
 
+bool CMovePointEffect::BodyInRect(RECT rect) const {
+    const double x = GetRight(), y = GetBottom();
+    return x >= rect.left && x < rect.right && y >= rect.top && y < rect.bottom;
+}
+
+int CMovePointEffect::GetHitCode(POINT point, const IDiagramEditor*) const {
+    const SIZE m = GetSelectionMarkerSize();
+    return std::fabs(point.x - GetRight()) <= m.cx / 2.0 &&
+                   std::fabs(point.y - GetBottom()) <= m.cy / 2.0
+               ? kHitPointBody
+               : 0;
+}
+
+int CMovePointEffect::GetHitCodeInRect(POINT point, const RECT&, const IDiagramEditor*) const {
+    const SIZE m = GetSelectionMarkerSize();
+    const double z = GetZoom() > 0 ? GetZoom() : 1.0;
+    return std::fabs(point.x - GetRight() * z) <= m.cx / 2.0 &&
+                   std::fabs(point.y - GetBottom() * z) <= m.cy / 2.0
+               ? kHitPointBody
+               : 0;
+}
+
 void CMovePointEffect::ClearPath() {
     m_Path.clear();
     m_PathLength = 0;
