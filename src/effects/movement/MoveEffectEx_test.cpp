@@ -401,3 +401,22 @@ TEST(MovePointEffect, OldFilesWithoutRelativeHandlesDeriveThem) {
     EXPECT_NEAR(o->Fractions[0], 0.1, 1e-12);
     EXPECT_NEAR(o->Fractions[1], 0.1, 1e-12);
 }
+
+TEST(MovePointEffect, DelayFromMillisecondsAndEditableSettings) {
+    // clang-format off
+    struct Case { double ms, fps; int frames; };
+    const Case cases[] = {{1000, 30, 30}, {1001, 30, 31}, {0, 30, 0}, {-5, 30, 0},
+                          {40, 25, 1}, {39.99, 25, 1}, {NAN, 25, 0}};
+    // clang-format on
+    for (const Case& c : cases)
+        EXPECT_EQ(CMovePointEffect::DelayFramesFromMs(c.ms, c.fps), c.frames) << c.ms;
+    CMovePointEffect p;
+    p.SetMode(3);
+    EXPECT_TRUE(p.ArePointsNumbersEditable());
+    p.SetMode(4);
+    EXPECT_FALSE(p.ArePointsNumbersEditable());
+    p.SetMode(3);
+    p.SetKeyPoint(false);
+    EXPECT_FALSE(p.ArePointsNumbersEditable());
+    EXPECT_FALSE(p.AreSpanSettingsEditable());
+}

@@ -35,6 +35,13 @@ void CMovePointEffect::SetAcceleration(double percent) {
     m_Accelerated = m_Acceleration < 99.9999 || m_Acceleration > 100.0001;
 }
 
+int CMovePointEffect::DelayFramesFromMs(double ms, double fps) {
+    if (!std::isfinite(ms) || !std::isfinite(fps) || ms <= 0 || fps <= 0)
+        return 0;
+    const double scaled = std::trunc(ms * fps + 0.00000001);
+    return int(std::min(std::ceil(scaled / 1000.0), 2147483647.0));
+}
+
 void CMovePointEffect::SetSplineNeighbours(int previous, int next) {
     m_PrevPath = std::clamp(previous, 0, 2);
     m_NextPath = std::clamp(next, 0, 2);

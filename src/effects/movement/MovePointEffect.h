@@ -72,6 +72,15 @@ public:
     int GetNextPathPoints() const { return m_NextPath; }
     void SetSplineNeighbours(int previous, int next);
 
+    // The delay in frames for a duration in milliseconds at the scene's rate: the integer part of
+    // ms x fps (plus a hair for rounding noise) over 1000, rounded up; never negative.
+    static int DelayFramesFromMs(double ms, double fps);
+    // Read-only rules of the settings: the start time, mode and start speed are edited only on a
+    // key point (the trajectory derives the others' times); the spline neighbours only on a key
+    // point in spline mode.
+    bool AreSpanSettingsEditable() const { return IsKeyPoint(); }
+    bool ArePointsNumbersEditable() const { return IsKeyPoint() && m_Mode == kMoveSpline; }
+
     // ---- handles ----
     CPointD FirstHandle() const { return {m_Handles.Pixels[0], m_Handles.Pixels[1]}; }
     CPointD SecondHandle() const { return {m_Handles.Pixels[2], m_Handles.Pixels[3]}; }
