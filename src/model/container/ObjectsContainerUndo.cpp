@@ -114,8 +114,9 @@ void CObjectsContainer::AddCurrentToStack(std::vector<std::unique_ptr<CUndoItem>
         CUndoItem* newest = stack.back().get();
         // Unsigned, so that a clock that went back never merges.
         if (newest && std::uint64_t(now - newest->m_TimeStamp) < std::uint64_t(kMergeWindowMs) &&
-            newest->m_Kind == UNDO_CHANGE_OBJECT &&
-            std::size_t(GetSelectedCount()) == newest->m_SelectionIds.size()) {
+            (newest->m_Kind == UNDO_CHANGE_OBJECT ||
+             newest->m_RequestedKind == UNDO_CHANGE_OBJECT) &&
+            GetSelectedCount() == newest->m_SelectedCount) {
             newest->m_TimeStamp = now;
             return;
         }
@@ -143,6 +144,7 @@ void CObjectsContainer::AddCurrentToStack(std::vector<std::unique_ptr<CUndoItem>
                 }
                 record->m_SelectionIds.push_back(o->GetObjectId());
             }
+            record->m_SelectedCount = int(record->m_SelectionIds.size());
             if (!request || effective.m_Kind == UNDO_GENERAL ||
                 !BuildPartial(record.get(), effective, otherStack)) {
                 record->m_Kind = UNDO_GENERAL;
@@ -159,6 +161,9 @@ void CObjectsContainer::AddCurrentToStack(std::vector<std::unique_ptr<CUndoItem>
                 for (const MarkerRef& m : m_Layers.GetMarkers())
                     data->Markers.push_back(CloneMarker(m));
             }
+            // A layer's change is kept as its objects' block record, yet merges as a change.
+            if (record->m_Kind != UNDO_GENERAL)
+                record->m_RequestedKind = effective.m_Kind;
             StoreLutStates(record.get(), requestKind, changed);
             break;
         } catch (const std::bad_alloc&) {

@@ -68,6 +68,8 @@ public:
     CUndoItem& operator=(const CUndoItem&) = delete;
 
     int m_Kind = 0;
+    // The kind the step was asked for; a partial record may keep another (m_Kind).
+    int m_RequestedKind = 0;
     std::string m_Text;
     std::vector<std::unique_ptr<CUndoOwnedObject>> m_OwnedObjects;
     std::vector<CDiagramEntity*> m_LayerCopies;
@@ -77,6 +79,9 @@ public:
     SIZE m_PaperSize{0, 0};
     int m_ActiveObjectId = 0;
     std::vector<int> m_SelectionIds;
+    // How many objects were selected when the step was taken (a block record's ids are its
+    // objects, not the selection).
+    int m_SelectedCount = 0;
     std::vector<int> m_SecondIds;
     std::array<std::string, 6> m_SceneTexts;
     std::array<int, 7> m_SceneValues{};

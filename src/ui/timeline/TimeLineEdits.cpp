@@ -875,6 +875,8 @@ bool InRanges(UINT id, std::initializer_list<std::pair<UINT, UINT>> ranges) {
 } // namespace
 
 bool CTimeLineManager::OnTimelineCommand(UINT id) {
+    if (OnWaveformCommand(id))
+        return true;
     editor::IEditorOperations& ops = editor::GetEditorContext().Ops();
     if (InRanges(
             id, {{22001, 22003}, {22073, 22082}, {22097, 22098}, {22105, 22106}, {22108, 22109}})) {

@@ -7,11 +7,13 @@
 #include <map>
 
 #include "SceneFixture.h"
+#include "base/appparams/AppParameters.h"
 #include "model/container/ObjectsContainer.h"
 #include "model/objectbase/MarkerObject.h"
 #include "model/objectbase/ObjectTestDoubles.h"
 #include "model/objectbase/ObjectTimeSignals.h"
 #include "objects/shapes/FreeShapeObject.h"
+#include "platform/window/core/ModalAnswers.h"
 #include "platform/window/headless/Harness.h"
 #include "settings/params/AppParams.h"
 #include "ui/dialogs/OrderSettings.h"
@@ -20,6 +22,7 @@
 #include "ui/timelinecore/MyReportRecord.h"
 #include "ui/timelinecore/MyTrackBlock.h"
 #include "ui/timelinecore/MyTrackMarker.h"
+#include "ui/timelinecore/WaveformMenu.h"
 
 namespace {
 
@@ -680,8 +683,6 @@ TEST_F(TimeLineEditsTest, ObjectCommandsArePassedOn) {
                                                       "canvas 22064", "canvas 26228"}));
 }
 
-} // namespace
-
 // Hovering the tracks over the meeting point of two mixed clips makes it the hovered joint;
 // leaving the tracks clears it; a drop switches the mix-zone display off.
 TEST_F(TimeLineEditsTest, HoveringAMixJointMarksItUntilThePointerLeavesTheTracks) {
@@ -841,3 +842,232 @@ TEST_F(TimeLineEditsTest, PaneItemsDroppedOnARowGoToItsLayer) {
     EXPECT_EQ(scene.itemDrops[0], LayerOf("C")->GetObjectId() | 0x40000000);
     EXPECT_TRUE(scene.added.empty());
 }
+
+// ---- the switch cells of a layer row --------------------------------------------------------
+
+int CellIcon(CMyReportRecord* row, int column) {
+    return row->GetCell(column)->GetIconIndex();
+}
+
+// Hiding a layer hides its objects with icon 101 and one undo step, which restores both; locking
+// works the same way with icons 103/102.
+TEST_F(TimeLineEditsTest, VisibilityAndLockClicksChangeTheLayerAndItsObjectsWithOneStep) {
+    Make();
+    CMyReportRecord* row = RowRecord(Track(), RowOf("A"));
+    const int before = Container()->GetUndoCount();
+    tl->OnLayerListClick(row, kColumnVisibility);
+    EXPECT_FALSE(row->GetLayer()->IsVisible());
+    EXPECT_FALSE(Obj("A")->IsVisible());
+    EXPECT_FALSE(Obj("B")->IsVisible());
+    EXPECT_TRUE(Obj("C")->IsVisible());
+    EXPECT_EQ(CellIcon(row, kColumnVisibility), kIconHidden);
+    EXPECT_EQ(Container()->GetUndoCount(), before + 1);
+    Container()->Undo();
+    EXPECT_TRUE(LayerOf("A")->IsVisible());
+    EXPECT_TRUE(Obj("A")->IsVisible());
+    EXPECT_TRUE(Obj("B")->IsVisible());
+
+    tl->RebuildTimeline();
+    row = RowRecord(Track(), RowOf("A"));
+    EXPECT_EQ(CellIcon(row, kColumnVisibility), kIconVisible);
+    tl->OnLayerListClick(row, kColumnLock);
+    EXPECT_NE(row->GetLayer()->GetUserLock(), 0);
+    EXPECT_NE(Obj("A")->GetUserLock(), 0);
+    EXPECT_EQ(CellIcon(row, kColumnLock), kIconLocked);
+    tl->OnLayerListClick(row, kColumnLock);
+    EXPECT_EQ(Obj("B")->GetUserLock(), 0);
+    EXPECT_EQ(CellIcon(row, kColumnLock), kIconUnlocked);
+}
+
+// With partial undo on, two visibility clicks within 150 ms merge into one step, kept as the
+// record of the layer's objects.
+TEST_F(TimeLineEditsTest, TwoQuickVisibilityClicksAreOneStepWithPartialUndo) {
+    std::int32_t partial = 1;
+    const qc::base::AppParameterEntry table[] = {
+        {qc::base::kAppParamBool, "PartialUndoRedo", &partial, 0},
+        {},
+    };
+    const qc::base::AppParameterEntry* previous = qc::base::GetAppParameterTable();
+    qc::base::SetAppParameterTable(table);
+    struct Restore {
+        const qc::base::AppParameterEntry* t;
+        ~Restore() { qc::base::SetAppParameterTable(t); }
+    } restore{previous};
+    Make();
+    std::int64_t now = 1000;
+    Container()->SetUndoClock([&] { return now; });
+    // Steps merge while the selection keeps its size: nothing selected.
+    Container()->UnselectAll();
+    Track().GetSelectedBlocks()->RemoveAll();
+    CMyReportRecord* row = RowRecord(Track(), RowOf("C"));
+    const int before = Container()->GetUndoCount();
+    tl->OnLayerColumnClick(row, 0, true);
+    ASSERT_FALSE(Container()->GetUndoStack().empty());
+    EXPECT_EQ(Container()->GetUndoStack().back()->m_RequestedKind, UNDO_CHANGE_OBJECT);
+    EXPECT_EQ(Container()->GetUndoStack().back()->m_TimeStamp, now);
+    now += 100;
+    tl->OnLayerColumnClick(row, 0, true);
+    EXPECT_EQ(Container()->GetUndoCount(), before + 1);
+    EXPECT_TRUE(Obj("C")->IsVisible());
+    now += 200;
+    tl->OnLayerColumnClick(row, 0, true);
+    EXPECT_EQ(Container()->GetUndoCount(), before + 2);
+}
+
+// A left click on the waveform cell toggles the layer's flag onto its media objects; on a layer
+// holding a movement path it changes nothing but still selects the row alone. A right click opens
+// the waveform menu, holding the layer while it is shown, with no flag change and no step.
+TEST_F(TimeLineEditsTest, WaveformCellTogglesOrOpensItsMenu) {
+    Make(R"({"frameRate": 25, "frames": 200, "layers": [
+        {"title": "L1", "objects": [{"id": "A", "title": "A", "start": 0, "duration": 50}]},
+        {"title": "L2", "objects": [{"id": "B", "title": "B", "start": 0, "duration": 50}]}]})");
+    CMyReportRecord* row = RowRecord(Track(), RowOf("A"));
+    const int before = Container()->GetUndoCount();
+    tl->OnLayerListClick(row, kColumnWaveform);
+    EXPECT_EQ(row->GetLayer()->GetWaveform().Show, 1);
+    EXPECT_EQ(CellIcon(row, kColumnWaveform), kIconWaveformOn);
+    EXPECT_EQ(Container()->GetUndoCount(), before + 1);
+    EXPECT_EQ(Obj("A")->GetWaveform().Show, 1);
+
+    // The menu, dismissed.
+    wk::ModalAnswers::Get().QueueMenu(0);
+    tl->OnLayerListRightClick(row, kColumnWaveform, POINT{});
+    EXPECT_TRUE(wk::ModalAnswers::Get().Describe().empty());
+    EXPECT_EQ(row->GetLayer()->GetWaveform().Show, 1);
+    EXPECT_EQ(Container()->GetUndoCount(), before + 1);
+    EXPECT_EQ(tl->GetWaveformMenuTarget(), nullptr);
+
+    // A movement path on the second row: the click only selects the row.
+    CMyReportRecord* moving = RowRecord(Track(), RowOf("B"));
+    auto* path = new qc::objtest::CTestMoveEffectEx();
+    ASSERT_TRUE(Container()->AttachEffect(Obj("B"), path, -1));
+    moving->GetLayer()->GetObjectIds().push_back(path->GetObjectId());
+    ASSERT_TRUE(moving->GetLayer()->HasMovementEffects());
+    const int show = moving->GetLayer()->GetWaveform().Show;
+    tl->OnLayerListClick(moving, kColumnWaveform);
+    EXPECT_EQ(moving->GetLayer()->GetWaveform().Show, show);
+    EXPECT_EQ(Container()->GetUndoCount(), before + 1);
+    std::vector<CLayerObject*> layers;
+    EXPECT_EQ(tl->GetSelectedLayers(&layers), 1);
+    ASSERT_EQ(layers.size(), 1u);
+    EXPECT_EQ(layers[0], moving->GetLayer());
+}
+
+// The composition cell's menu, even when dismissed or not loadable, leaves the cell showing the
+// layer's composition caption and refreshes the scene window.
+TEST_F(TimeLineEditsTest, CompositionCellShowsTheLayersCaptionAfterItsMenu) {
+    EXPECT_EQ(CTimeLineManager::GetCompositionCaption(nullptr), "");
+    Make();
+    CMyReportRecord* row = RowRecord(Track(), RowOf("A"));
+    auto* text = dynamic_cast<wk::ReportItemText*>(row->GetCell(kColumnComposition));
+    ASSERT_TRUE(text);
+    const int before = Container()->GetUndoCount();
+    wk::ModalAnswers::Get().QueueMenu(0);
+    tl->OnLayerListClick(row, kColumnComposition);
+    EXPECT_TRUE(wk::ModalAnswers::Get().Describe().empty());
+    EXPECT_EQ(text->GetValue(), CTimeLineManager::GetCompositionCaption(row->GetLayer()));
+    EXPECT_FALSE(text->GetValue().empty());
+    EXPECT_EQ(Container()->GetUndoCount(), before);
+    EXPECT_EQ(tl->GetCompositionTarget(), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// The waveform menu's commands act on the selected blocks' media objects and their layers while
+// a layer is the menu's target; menus answered through the queued answers.
+class WaveformMenuTest : public TimeLineEditsTest {
+protected:
+    void Choose(CMyReportRecord* row, UINT id) {
+        wk::ModalAnswers::Get().QueueMenu(id);
+        tl->OnLayerListRightClick(row, kColumnWaveform, POINT{});
+    }
+    wk::CmdUIState State(UINT id) {
+        wk::CmdUIState ui;
+        ui.m_nID = id;
+        tl->OnUpdateWaveformCommand(&ui);
+        return ui;
+    }
+};
+
+// "4x zoom" with a free height: the row grows to 30 × 1000 / 500 = 60 px at 96 DPI and to 120 at
+// 192; a taller row keeps its height. Without a menu target the commands do nothing.
+TEST_F(WaveformMenuTest, ZoomGrowsTheRowToShowTheWaveform) {
+    for (int dpi : {96, 192}) {
+        SCOPED_TRACE(dpi);
+        h.SetDpi(dpi);
+        Make();
+        CMyReportRecord* row = RowRecord(Track(), RowOf("A"));
+        Obj("A")->GetWaveform().Show = 1;
+        Obj("A")->GetWaveform().Fixed = 0;
+        row->GetLayer()->SetLayerHeight(30);
+        EXPECT_TRUE(tl->OnWaveformCommand(kWaveZoom4));
+        EXPECT_EQ(row->GetLayer()->GetLayerHeight(), 30); // no menu target
+        Select({"A"});
+        Choose(row, kWaveZoom4);
+        EXPECT_EQ(Obj("A")->GetWaveform().Size, 4);
+        EXPECT_EQ(Obj("A")->GetWaveform().Height, 500);
+        EXPECT_EQ(row->GetLayer()->GetLayerHeight(), 60);
+        EXPECT_EQ(row->GetRowHeight(), 60 * dpi / 96);
+        row->GetLayer()->SetLayerHeight(90);
+        Choose(row, kWaveZoom1);
+        EXPECT_EQ(row->GetLayer()->GetLayerHeight(), 90);
+        tl->DestroyWindow();
+    }
+}
+
+// Waveforms made in the foreground: a converter that fails leaves that waveform hidden.
+TEST_F(WaveformMenuTest, ShowWithAFailingConverterLeavesTheWaveformHidden) {
+    qc::settings::GetAppParams().UseWaveformThread = 0;
+    Make();
+    std::vector<std::string> asked;
+    tl->SetWaveConverter([&](CBaseObject* o) {
+        asked.push_back(o->GetTitle());
+        return o->GetTitle() != "B";
+    });
+    Select({"A", "B"});
+    Choose(RowRecord(Track(), RowOf("A")), kWaveShow);
+    EXPECT_EQ(asked, (std::vector<std::string>{"A", "B"}));
+    EXPECT_EQ(Obj("A")->GetWaveform().Show, 1);
+    EXPECT_EQ(Obj("B")->GetWaveform().Show, 0);
+    EXPECT_EQ(LayerOf("A")->GetWaveform().Show, 1);
+    EXPECT_EQ(CellIcon(RowRecord(Track(), RowOf("A")), kColumnWaveform), kIconWaveformOn);
+}
+
+// Item states: disabled without a target; several targets check only what they share; the
+// "Fixed height" slider shows the common height / 10, or 25 when the heights differ.
+TEST_F(WaveformMenuTest, ItemStatesCombineTheTargets) {
+    Make();
+    EXPECT_FALSE(State(kWaveShow).enabled);
+    Select({"A", "C"});
+    // The layers of A and C come first; they take the objects' values.
+    for (const char* t : {"A", "C"}) {
+        LayerOf(t)->GetWaveform() = Obj(t)->GetWaveform();
+        LayerOf(t)->GetWaveform().Height = 400;
+        Obj(t)->GetWaveform().Height = 400;
+    }
+    Obj("A")->GetWaveform().Mode = 1;
+    LayerOf("A")->GetWaveform().Mode = 1;
+    wk::ModalAnswers::Get().QueueMenu(0);
+    CMyReportRecord* row = RowRecord(Track(), RowOf("A"));
+    tl->OnLayerListRightClick(row, kColumnWaveform, POINT{});
+    // The menu closed: the items are disabled again.
+    EXPECT_FALSE(State(kWavePower).enabled);
+
+    // The combined states of those targets.
+    const auto targets = CollectWaveformTargets({Obj("A"), Obj("C")}, Container());
+    ASSERT_EQ(targets.size(), 4u);
+    EXPECT_TRUE(targets[0]->IsClassId(kClassLayer));
+    EXPECT_TRUE(targets[1]->IsClassId(kClassLayer));
+    EXPECT_FALSE(GetWaveformMenuState(kWaveSource, targets).checked);
+    EXPECT_FALSE(GetWaveformMenuState(kWaveResult, targets).checked);
+    EXPECT_TRUE(GetWaveformMenuState(kWavePower, targets).checked);
+    EXPECT_EQ(GetWaveformMenuState(kWaveFixedHeight, targets).sliderPos, 40);
+    Obj("C")->GetWaveform().Height = 300;
+    EXPECT_EQ(GetWaveformMenuState(kWaveFixedHeight, targets).sliderPos, 25);
+    EXPECT_EQ(GetWaveformMenuState(kWaveFixedHeight, {}).sliderPos, -1);
+    EXPECT_FALSE(GetWaveformMenuState(kWaveShow, {}).enabled);
+}
+
+} // namespace

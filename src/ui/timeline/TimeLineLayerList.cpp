@@ -96,8 +96,18 @@ void CTimeLineManager::OnLayerListClick(CMyReportRecord* row, int column) {
     case kColumnName:
         SelectLayerRow(row, false);
         break;
+    case kColumnVisibility:
+    case kColumnLock:
+        OnLayerColumnClick(row, column == kColumnVisibility ? 0 : 1, true);
+        m_pMain->UpdatePropertiesWindow(2);
+        m_pScene->RepaintCanvas();
+        break;
     case kColumnWaveform:
         SelectLayerRow(row, true);
+        OnLayerColumnClick(row, 2, true);
+        break;
+    case kColumnComposition:
+        OnLayerColumnClick(row, 3, true);
         break;
     case kColumnMenu:
         SelectLayerRow(row, true);
@@ -338,8 +348,15 @@ void CTimeLineManager::OnLayerListRightClick(CMyReportRecord* row, int column, P
     if (column != kColumnTrack)
         ctx.TimelineLayerRows = ctx.DeleteTimelineLayers = 1;
     // The waveform and composition switches have menus of their own.
-    if (row && (column == kColumnWaveform || column == kColumnComposition))
+    if (row && column == kColumnWaveform) {
+        SelectLayerRow(row, true);
+        OnLayerColumnClick(row, 2, false);
         return;
+    }
+    if (row && column == kColumnComposition) {
+        OnLayerColumnClick(row, 3, false);
+        return;
+    }
     if (column == kColumnTrack) {
         auto* cell = row ? dynamic_cast<CMyTrackControlItem*>(row->GetTrackItem()) : nullptr;
         const wk::TrackBlockArray hits =

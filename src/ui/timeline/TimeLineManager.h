@@ -70,6 +70,9 @@ enum TimelineTimer : UINT_PTR {
 // Posted to the window to show the messages a deferred action corrected its value for, once the
 // timeline lock is let go.
 constexpr UINT kMsgShowPending = wk::WM_APP + 0x95;
+// The menus of a layer row's waveform and composition cells.
+constexpr UINT kWaveformMenu = 279;
+constexpr UINT kCompositionMenu = 26100;
 
 // What the manager reads of the editor: the current project and scene (null: none).
 struct TimelineModel {
@@ -220,6 +223,21 @@ public:
         POINT point{};
     };
     void OnLayerListClick(CMyReportRecord* row, int column);
+    // A switch cell of a layer row: kind 0 visibility, 1 lock, 2 waveform (direct: toggled, else
+    // its menu), 3 composition mode (its menu).
+    void OnLayerColumnClick(CMyReportRecord* row, int kind, bool direct);
+    // The layer (or object) a waveform or composition menu acts on while it is shown.
+    CLayerObject* GetWaveformMenuTarget() const { return m_pWaveformMenuTarget; }
+    CBaseObject* GetCompositionTarget() const { return m_pCompositionTarget; }
+    static std::string GetCompositionCaption(const CBaseObject* object);
+    // The waveform menu's commands and their states, over the selected blocks' waveform objects
+    // and their layers.
+    bool OnWaveformCommand(UINT id);
+    bool OnUpdateWaveformCommand(wk::CmdUI* ui);
+    // Makes an object's WAV and peak files now (waveforms computed in the foreground).
+    void SetWaveConverter(std::function<bool(CBaseObject*)> convert) {
+        m_WaveConverter = std::move(convert);
+    }
     LRESULT OnBeginRowDrag(const std::vector<CMyReportRecord*>& rows);
     LRESULT OnRowDragOver(CMyReportRecord* row);
     void OnDrop(const RowDrop& drop);
@@ -289,6 +307,7 @@ public:
 
 protected:
     LRESULT WindowProc(UINT msg, WPARAM w, LPARAM l) override;
+    BOOL OnCmdMsg(UINT id, int code, wk::MsgCall* call) override;
     void OnTimer(UINT_PTR id);
     void OnSizeMessage(UINT type, int cx, int cy);
     LRESULT OnNotify(wk::NMHDR* hdr);
@@ -323,6 +342,10 @@ private:
     void ShowPendingMessages();
     // The tab after the selected one (cur): the object's level when it can be opened.
     void SetNextLevelTab(CBaseObject* object, int cur);
+    // Shows the first pop-up of the menu at the mouse; the chosen command reaches this window
+    // before the call returns. 0 when nothing was chosen or the menu did not load.
+    UINT TrackSwitchMenu(UINT menuId);
+    std::vector<CBaseObject*> WaveformTargets();
 
     bool m_bTimelineMode;
     CTimeLineManager* m_pKeyEditorManager = nullptr;
@@ -365,6 +388,12 @@ private:
 
     // The drag in progress: its undo step, the objects moved between rows, the temporary layers
     // and the layers of the rows the blocks came from.
+    CLayerObject* m_pWaveformMenuTarget = nullptr;
+    CBaseObject* m_pCompositionTarget = nullptr;
+    // Set once an open composition menu recorded its undo step.
+    bool m_bCompositionUndo = false;
+    std::function<bool(CBaseObject*)> m_WaveConverter;
+
     bool m_bDragUndoRecorded = false;
     // The undo count right after the drag-begin step (-1: none), and whether a block changed
     // since: a press that moved nothing takes its step back.
