@@ -1,7 +1,8 @@
 #!/bin/bash
 # Editing the scene from the timeline under Xvfb: a block dragged and written back to its object
 # after the pause (one undo step, undone with Ctrl+Z), "Move blocks" to the cursor, a block dropped
-# on another row, and the edits kept through save, quit and a new start.
+# on another row, a layer hidden and locked from its switch cells, and the edits kept through save,
+# quit and a new start.
 #
 # usage: timeline_edit.sh QUILLCUT QCDRIVE QCTIMELINE
 QUILLCUT=$1 QCDRIVE=$2 QCTIMELINE=$3
@@ -94,6 +95,39 @@ check_eq "A stays on layer 1 at 10" "true 10" \
     "$(drive dump model | json ".container.layers[] | select(.title == \"Layer 1\") | .objects | index(${IDS[A]}) != null") $(obj A .start)"
 check_eq "one more undo step" $((U1 + 1)) "$(undos)"
 screen
+
+# Layer 2's visibility cell: its layer and C hidden with icon 101 and one undo step, shown again by
+# Ctrl+Z; its lock cell locks C (icon 103), a second click unlocks it.
+TL=$(drive dump timeline)
+row2() { echo "$TL" | json ".timeline.rows[] | select(.name == \"Layer 2\") | $1"; }
+cell() {
+    echo "$TL" | json ".timeline as \$t | .timeline.rows[] | select(.name == \"Layer 2\") |
+        \"\((((\$t.columns.$1[0] + \$t.columns.$1[1]) / 2) | floor)) \((((.rect[1] + .rect[3]) / 2) | floor))\""
+}
+U2=$(undos)
+check_eq "Layer 2 shown" "100 true" "$(row2 .switches.visibility) $(obj C .visible)"
+read -r VX VY < <(cell visibility)
+drive click "$TRACK" "$VX" "$VY" >/dev/null
+drive settle >/dev/null
+TL=$(drive dump timeline)
+check_eq "Layer 2 hidden" "101 false" "$(row2 .switches.visibility) $(obj C .visible)"
+check_eq "A stays shown" true "$(obj A .visible)"
+check_eq "one step for the switch" $((U2 + 1)) "$(undos)"
+screen
+drive key 0x5A ctrl >/dev/null || fail "Ctrl+Z"
+drive settle >/dev/null
+check_eq "C shown after Ctrl+Z" true "$(obj C .visible)"
+check_eq "switch step undone" "$U2" "$(undos)"
+TL=$(drive dump timeline)
+read -r LX LY < <(cell lock)
+drive click "$TRACK" "$LX" "$LY" >/dev/null
+drive settle >/dev/null
+TL=$(drive dump timeline)
+check_eq "Layer 2 locked" "103 true" "$(row2 .switches.lock) $(obj C .locked)"
+drive click "$TRACK" "$LX" "$LY" >/dev/null
+drive settle >/dev/null
+TL=$(drive dump timeline)
+check_eq "Layer 2 unlocked" "102 false" "$(row2 .switches.lock) $(obj C .locked)"
 
 # Saved, closed and opened again: the same rows and blocks.
 strip='[.timeline.rows[] | {name, blocks: [.blocks[] | {title, position, length}]}]'

@@ -275,7 +275,9 @@ std::string CSceneCanvasView::DumpAutomation() const {
                    Num(r.bottom) + "],\"client\":[" + std::to_string(c.left) + "," +
                    std::to_string(c.top) + "," + std::to_string(c.right) + "," +
                    std::to_string(c.bottom) +
-                   "],\"selected\":" + (e->IsSelected() ? "true" : "false") + MediaJson(e);
+                   "],\"selected\":" + (e->IsSelected() ? "true" : "false") +
+                   ",\"visible\":" + (e->IsVisible() ? "true" : "false") +
+                   ",\"locked\":" + (e->GetUserLock() ? "true" : "false") + MediaJson(e);
         if (const auto* object = dynamic_cast<const CBaseObject*>(e)) {
             const CBaseObject* parent = object->GetParentObject();
             objects += ",\"BlendingOpacity\":" + std::to_string(object->GetOwnBlending().Opacity) +

@@ -1668,7 +1668,18 @@ std::string CTimeLineManager::DumpTimeline() {
         j += std::string(j.back() == '[' ? "" : ",") +
              "{\"layer\":" + std::to_string(layer ? layer->GetObjectId() : -1) +
              ",\"name\":" + Quote(layer ? layer->GetTitle() : std::string()) +
-             ",\"rect\":" + RectJson(rows->GetAt(r)->GetRect()) + ",\"blocks\":[";
+             ",\"rect\":" + RectJson(rows->GetAt(r)->GetRect());
+        // The switch cells: icons of visibility, lock and waveform, the composition caption.
+        const auto icon = [&](int column) {
+            ReportItem* cell = record->GetCell(column);
+            return std::to_string(cell ? cell->GetIconIndex() : -1);
+        };
+        ReportItem* composition = record->GetCell(kColumnComposition);
+        j += ",\"switches\":{\"visibility\":" + icon(kColumnVisibility) +
+             ",\"lock\":" + icon(kColumnLock) + ",\"waveform\":" + icon(kColumnWaveform) +
+             ",\"composition\":" +
+             Quote(composition ? composition->GetCaption(nullptr) : std::string()) + "}";
+        j += ",\"blocks\":[";
         TrackItem* item = record->GetTrackItem();
         bool first = true;
         for (int i = 0; item && i < item->GetBlockCount(); ++i) {
@@ -1706,7 +1717,21 @@ std::string CTimeLineManager::DumpTimeline() {
         }
         j += "]}";
     }
-    j += "],\"markers\":[";
+    j += "],\"columns\":{";
+    // Where the switch columns lie (left and right in the track control).
+    const std::pair<const char*, int> columns[] = {{"visibility", kColumnVisibility},
+                                                   {"lock", kColumnLock},
+                                                   {"composition", kColumnComposition},
+                                                   {"waveform", kColumnWaveform}};
+    bool firstColumn = true;
+    for (const auto& [name, index] : columns)
+        if (ReportColumn* column = m_TrackControl.GetColumns()->Find(index)) {
+            const RECT cr = column->GetRect();
+            j += std::string(firstColumn ? "" : ",") + "\"" + name + "\":[" +
+                 std::to_string(cr.left) + "," + std::to_string(cr.right) + "]";
+            firstColumn = false;
+        }
+    j += "},\"markers\":[";
     auto* markers = m_TrackControl.GetMarkers();
     bool first = true;
     for (int i = 0; i < markers->GetCount(); ++i) {
