@@ -875,7 +875,7 @@ bool InRanges(UINT id, std::initializer_list<std::pair<UINT, UINT>> ranges) {
 } // namespace
 
 bool CTimeLineManager::OnTimelineCommand(UINT id) {
-    if (OnWaveformCommand(id))
+    if (OnWaveformCommand(id) || OnCompositionMode(id))
         return true;
     editor::IEditorOperations& ops = editor::GetEditorContext().Ops();
     if (InRanges(

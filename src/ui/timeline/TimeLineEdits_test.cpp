@@ -19,6 +19,7 @@
 #include "ui/dialogs/OrderSettings.h"
 #include "ui/timeline/MyTrackHeader.h"
 #include "ui/timeline/TimeLineManager.h"
+#include "ui/timelinecore/CompositionMenu.h"
 #include "ui/timelinecore/MyReportRecord.h"
 #include "ui/timelinecore/MyTrackBlock.h"
 #include "ui/timelinecore/MyTrackMarker.h"
@@ -1068,6 +1069,68 @@ TEST_F(WaveformMenuTest, ItemStatesCombineTheTargets) {
     EXPECT_EQ(GetWaveformMenuState(kWaveFixedHeight, targets).sliderPos, 25);
     EXPECT_EQ(GetWaveformMenuState(kWaveFixedHeight, {}).sliderPos, -1);
     EXPECT_FALSE(GetWaveformMenuState(kWaveShow, {}).enabled);
+}
+
+} // namespace
+
+namespace {
+
+// The composition menu's commands change the layer it was opened on, one undo step per opening;
+// "Invert mask" then "Mask" leaves mask mode with invert cleared.
+TEST_F(TimeLineEditsTest, CompositionCommandsChangeTheMenusLayerWithOneStep) {
+    Make();
+    CMyReportRecord* row = RowRecord(Track(), RowOf("A"));
+    CLayerObject* layer = row->GetLayer();
+    const BlendingSettings initial = layer->GetOwnBlending();
+    EXPECT_TRUE(tl->OnCompositionMode(26157)); // no target: nothing
+    EXPECT_EQ(layer->GetOwnBlending(), initial);
+    const int before = Container()->GetUndoCount();
+    wk::ModalAnswers::Get().QueueMenu(26157);
+    tl->OnLayerListClick(row, kColumnComposition);
+    EXPECT_EQ(layer->GetOwnBlending().Mode, 101);
+    EXPECT_EQ(layer->GetOwnBlending().InvertMask, 1);
+    EXPECT_EQ(Container()->GetUndoCount(), before + 1);
+    wk::ModalAnswers::Get().QueueMenu(26150);
+    tl->OnLayerListClick(row, kColumnComposition);
+    EXPECT_EQ(layer->GetOwnBlending().Mode, 101);
+    EXPECT_EQ(layer->GetOwnBlending().InvertMask, 0);
+    EXPECT_EQ(Container()->GetUndoCount(), before + 2);
+    auto* text = dynamic_cast<wk::ReportItemText*>(row->GetCell(kColumnComposition));
+    EXPECT_EQ(text->GetValue(), CTimeLineManager::GetCompositionCaption(layer));
+}
+
+// Item states over the values: the current mode checked, "Use alfa channel" only in mask mode
+// with a channel other than alpha, the channels only in mask mode.
+TEST(CompositionMenu, ItemStatesFollowTheValues) {
+    struct Case {
+        int mode, inpaint, invert, channel;
+        unsigned id;
+        bool enabled, checked;
+    } cases[] = {
+        {100, 0, 0, 0, 26101, true, true},  {100, 0, 0, 0, 26150, true, false},
+        {101, 0, 1, 0, 26157, true, true},  {101, 0, 0, 0, 26150, true, true},
+        {101, 2, 0, 0, 26159, true, true},  {3, 0, 0, 0, 26105, true, true},
+        {101, 0, 0, 0, 26151, true, true},  {101, 0, 0, 4, 26151, false, true},
+        {100, 0, 0, 0, 26151, false, true}, {101, 0, 0, 2, 26154, true, true},
+        {100, 0, 0, 2, 26154, false, true},
+    };
+    for (const Case& c : cases) {
+        BlendingSettings b;
+        b.Mode = c.mode, b.InpaintMode = c.inpaint, b.InvertMask = c.invert,
+        b.MaskingMode = c.channel;
+        const CompositionItemState s = GetCompositionItemState(c.id, b);
+        EXPECT_EQ(s.enabled, c.enabled) << c.id << " mode " << c.mode;
+        EXPECT_EQ(s.checked, c.checked) << c.id << " mode " << c.mode;
+    }
+    BlendingSettings b;
+    EXPECT_TRUE(ApplyCompositionCommand(26159, b));
+    EXPECT_EQ(b.Mode, 101);
+    EXPECT_EQ(b.InpaintMode, 2);
+    EXPECT_TRUE(ApplyCompositionCommand(26134, b));
+    EXPECT_EQ(b.Mode, 32);
+    EXPECT_TRUE(ApplyCompositionCommand(26156, b));
+    EXPECT_EQ(b.MaskingMode, 4);
+    EXPECT_FALSE(ApplyCompositionCommand(26135, b));
 }
 
 } // namespace

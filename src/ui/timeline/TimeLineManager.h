@@ -234,6 +234,10 @@ public:
     // and their layers.
     bool OnWaveformCommand(UINT id);
     bool OnUpdateWaveformCommand(wk::CmdUI* ui);
+    // The composition menu's modes, mask kinds and channels on the menu's target; one undo step
+    // per opening of the menu.
+    bool OnCompositionMode(UINT id);
+    bool OnUpdateComposition(wk::CmdUI* ui);
     // Makes an object's WAV and peak files now (waveforms computed in the foreground).
     void SetWaveConverter(std::function<bool(CBaseObject*)> convert) {
         m_WaveConverter = std::move(convert);

@@ -13,6 +13,7 @@
 #include "platform/window/core/Menu.h"
 #include "settings/params/AppParams.h"
 #include "ui/timeline/TimeLineManager.h"
+#include "ui/timelinecore/CompositionMenu.h"
 #include "ui/timelinecore/MyReportRecord.h"
 #include "ui/timelinecore/TimelineFinders.h"
 #include "ui/timelinecore/WaveformMenu.h"
@@ -209,9 +210,52 @@ bool CTimeLineManager::OnUpdateWaveformCommand(wk::CmdUI* ui) {
     return true;
 }
 
+bool CTimeLineManager::OnCompositionMode(UINT id) {
+    BlendingSettings probe;
+    if (!ApplyCompositionCommand(id, probe))
+        return false;
+    CBaseObject* target = m_pCompositionTarget;
+    if (!target)
+        return true;
+    auto* layer = dynamic_cast<CLayerObject*>(target);
+    if (!m_bCompositionUndo) {
+        m_bCompositionUndo = true;
+        PushUndo(layer ? CUndoInfo("Composition changed", UNDO_CHANGE_OBJECT, layer)
+                       : CUndoInfo("", UNDO_CHANGE_OBJECT));
+    }
+    BlendingSettings b = target->GetOwnBlending();
+    ApplyCompositionCommand(id, b);
+    target->SetOwnBlending(b);
+    if (layer) {
+        for (CBaseObject* o : layer->ResolveObjects())
+            o->InvalidateFromHere();
+    } else {
+        target->InvalidateFromHere();
+        m_pMain->RefreshPropertyValues();
+    }
+    m_pScene->RepaintCanvas();
+    m_pMain->UpdateCommandBars();
+    return true;
+}
+
+bool CTimeLineManager::OnUpdateComposition(wk::CmdUI* ui) {
+    const CompositionItemState probe = GetCompositionItemState(ui->m_nID, BlendingSettings{});
+    if (!probe.enabled && !(ui->m_nID >= 26151 && ui->m_nID <= 26156))
+        return false;
+    if (!CanEditFromTimeline() || !m_pCompositionTarget) {
+        ui->Enable(FALSE);
+        return true;
+    }
+    const CompositionItemState s =
+        GetCompositionItemState(ui->m_nID, m_pCompositionTarget->GetOwnBlending());
+    ui->Enable(s.enabled);
+    ui->SetCheck(s.checked ? 1 : 0);
+    return true;
+}
+
 BOOL CTimeLineManager::OnCmdMsg(UINT id, int code, wk::MsgCall* call) {
     if (code == wk::CN_UPDATE_COMMAND_UI && call && call->cmdUI &&
-        OnUpdateWaveformCommand(call->cmdUI))
+        (OnUpdateWaveformCommand(call->cmdUI) || OnUpdateComposition(call->cmdUI)))
         return TRUE;
     return wk::Dialog::OnCmdMsg(id, code, call);
 }
