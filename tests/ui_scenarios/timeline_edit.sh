@@ -129,8 +129,21 @@ drive settle >/dev/null
 TL=$(drive dump timeline)
 check_eq "Layer 2 unlocked" "102 false" "$(row2 .switches.lock) $(obj C .locked)"
 
-# Saved, closed and opened again: the same rows and blocks.
-strip='[.timeline.rows[] | {name, blocks: [.blocks[] | {title, position, length}]}]'
+# Nothing selected, two quick markers at the cursor: "Marker #1" and "Marker #2" on the scene.
+drive click "$TRACK" "$EMPTY_X" "$ROW2" >/dev/null
+drive settle >/dev/null
+TL=$(drive dump timeline)
+CUR=$(tl .timeline.cursor)
+check_eq "nothing selected" 0 "$(tl '[.timeline.rows[].blocks[] | select(.selected)] | length')"
+drive command 35008 >/dev/null
+drive command 35008 >/dev/null
+drive settle >/dev/null
+markers='[.timeline.markers[] | "\(.caption)@\(.position)"] | sort | join("|")'
+check_eq "two markers at the cursor" "Marker #1@$CUR|Marker #2@$CUR" "$(drive dump timeline | json "$markers")"
+
+# Saved, closed and opened again: the same rows, blocks and markers.
+strip='{rows: [.timeline.rows[] | {name, blocks: [.blocks[] | {title, position, length}]}],
+        markers: [.timeline.markers[] | {caption, position}]}'
 BEFORE=$(drive dump timeline | json "$strip")
 drive command 22016 >/dev/null
 drive settle >/dev/null

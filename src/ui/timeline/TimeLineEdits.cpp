@@ -877,6 +877,11 @@ bool InRanges(UINT id, std::initializer_list<std::pair<UINT, UINT>> ranges) {
 bool CTimeLineManager::OnTimelineCommand(UINT id) {
     if (OnWaveformCommand(id) || OnCompositionMode(id))
         return true;
+    if (id == 35008) {
+        if (CObjectsContainer* c = GetContainer(); c && CanEditFromTimeline())
+            CreateMarker(true, c->GetActiveObject(), true);
+        return true;
+    }
     editor::IEditorOperations& ops = editor::GetEditorContext().Ops();
     if (InRanges(
             id, {{22001, 22003}, {22073, 22082}, {22097, 22098}, {22105, 22106}, {22108, 22109}})) {

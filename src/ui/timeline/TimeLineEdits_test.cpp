@@ -1134,3 +1134,43 @@ TEST(CompositionMenu, ItemStatesFollowTheValues) {
 }
 
 } // namespace
+
+namespace {
+
+// 35008 twice at one frame with nothing selected: two scene markers "Marker #1" and "Marker #2",
+// one step each; with two blocks selected each object gets its own copy relative to its start.
+TEST_F(TimeLineEditsTest, QuickMarkersGoToTheSceneOrToTheSelectedObjects) {
+    Make();
+    Container()->SetCurrentTime(70, false);
+    Track().GetSelectedBlocks()->RemoveAll();
+    const int before = Container()->GetUndoCount();
+    tl->SendMessage(WM_COMMAND, 35008, 0);
+    tl->SendMessage(WM_COMMAND, 35008, 0);
+    const auto& scene = Container()->GetLayersCollection()->GetMarkers();
+    ASSERT_EQ(scene.size(), 2u);
+    EXPECT_EQ(scene[0]->m_Name, "Marker #1");
+    EXPECT_EQ(scene[1]->m_Name, "Marker #2");
+    EXPECT_EQ(scene[0]->m_StartTime, 70);
+    EXPECT_EQ(scene[0]->m_VisibleArea, 0);
+    EXPECT_EQ(Container()->GetUndoCount(), before + 2);
+    int shown = 0;
+    for (int i = 0; i < Track().GetMarkers()->GetCount(); ++i)
+        if (Track().GetMarkers()->GetAt(i)->GetPosition() == 70)
+            ++shown;
+    EXPECT_EQ(shown, 2);
+
+    Select({"A", "B"});
+    tl->SendMessage(WM_COMMAND, 35008, 0);
+    EXPECT_EQ(scene.size(), 2u);
+    const auto& a = Obj("A")->GetChildren().GetMarkers();
+    const auto& b = Obj("B")->GetChildren().GetMarkers();
+    ASSERT_EQ(a.size(), 1u);
+    ASSERT_EQ(b.size(), 1u);
+    EXPECT_NE(a[0], b[0]);
+    EXPECT_EQ(a[0]->m_StartTime, 70);
+    EXPECT_EQ(b[0]->m_StartTime, 10); // B starts at 60
+    EXPECT_EQ(a[0]->m_VisibleArea, 1);
+    EXPECT_EQ(a[0]->m_Name, "Marker #3");
+}
+
+} // namespace

@@ -189,6 +189,9 @@ public:
     void RecolorTrackMarkers(wk::TrackControl& track, const CMarkerObject* only);
     // After a marker was made or edited: the ruler's markers and the rows' object-marker blocks.
     void RefreshMarkerColors();
+    // A marker at the time cursor: on the selected blocks' objects (from the timeline) or on the
+    // level object or the scene. Quick: without the marker dialog. False when none was made.
+    bool CreateMarker(bool quick, CBaseObject* level, bool fromTimeline);
     void OnMarkerDragStart(CMyTrackMarker* marker);
     void OnMarkerMoved(CMyTrackMarker* marker);
     void OnMarkerDragEnd();
@@ -397,6 +400,9 @@ private:
     // Set once an open composition menu recorded its undo step.
     bool m_bCompositionUndo = false;
     std::function<bool(CBaseObject*)> m_WaveConverter;
+    // Set while the work-area or cursor menu is tracked: markers then go to the level.
+    bool m_bCursorMenuOpen = false;
+    int m_nLastMarkerColor = 0;
 
     bool m_bDragUndoRecorded = false;
     // The undo count right after the drag-begin step (-1: none), and whether a block changed
