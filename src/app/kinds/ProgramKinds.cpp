@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "app/kinds/DeLogoPresets.h"
+#include "audio/effects/BaseAudioEffect.h"
 #include "effects/base/ObjectKernels.h"
 #include "effects/color/ColorAdjustments.h"
 #include "effects/color/TintEffect.h"
@@ -133,6 +134,7 @@ void RegisterProgramKinds() {
     RegisterGeometryEffectClasses(CObjectFactory::Instance());
     qc::effects::RegisterMovementEffectClasses(CObjectFactory::Instance());
     RegisterTransitionEffectClasses(CObjectFactory::Instance());
+    RegisterAudioEffectClasses(CObjectFactory::Instance());
     library::RegisterMediaResourceKinds();
     library::RegisterAnimationResourceKind();
     RegisterImageResourceKind();

@@ -15,6 +15,7 @@
 #include "platform/media/core/MediaSource.h"
 #include "platform/media/core/PropertyBag.h"
 #include "platform/media/core/Sequence.h"
+#include "platform/media/processors/AudioProcessor.h"
 
 class CBaseObject;
 
@@ -34,8 +35,7 @@ constexpr std::int32_t kMaxMixGain = 4096;
 std::int32_t MixGainFromDecibels(double decibels);
 
 // The volume processor class the end fade uses.
-inline constexpr CLSID kVolumeProcessorClass{
-    0xA6A9DE8C, 0xF121, 0x4462, {0x86, 0xD3, 0x9C, 0x49, 0xFE, 0x6E, 0x2C, 0xE5}};
+inline constexpr CLSID kVolumeProcessorClass = media::CLSID_VolumeProcessor;
 
 class CAudioReader : public IAudioReader {
 public:

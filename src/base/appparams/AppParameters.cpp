@@ -154,6 +154,13 @@ double GetAppParameterDouble(std::string_view name, double fallback) {
     return *static_cast<const double*>(e->variable);
 }
 
+std::string GetAppParameterString(std::string_view name, std::string_view fallback) {
+    const AppParameterEntry* e = FindAppParameter(name);
+    if (!e || (e->type != kAppParamText && e->type != kAppParamFolder))
+        return std::string(fallback);
+    return *static_cast<const std::string*>(e->variable);
+}
+
 int FindAppParameterIndex(const void* variable) {
     const AppParameterEntry* t = g_table.load();
     for (int i = 0; t && t[i].variable; ++i)

@@ -53,6 +53,8 @@ const AppParameterEntry* FindAppParameter(std::string_view name);
 // settings layer; the fallback when no table is registered or no such entry exists.
 std::int32_t GetAppParameterInt(std::string_view name, std::int32_t fallback);
 double GetAppParameterDouble(std::string_view name, double fallback);
+// The current text of a text or folder entry; the fallback as for the others.
+std::string GetAppParameterString(std::string_view name, std::string_view fallback);
 // Index of the first entry bound to the address, or -1.
 int FindAppParameterIndex(const void* variable);
 

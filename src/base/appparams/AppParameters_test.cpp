@@ -155,7 +155,13 @@ TEST_F(AppParametersTest, ValuesByNameForLowerLayers) {
     EXPECT_EQ(GetAppParameterInt("Missing", 9), 9);
     EXPECT_EQ(GetAppParameterInt("UsedSkin", 9), 9); // not a number
     EXPECT_EQ(GetAppParameterDouble("PropertiesViewDivider", 0), 0.5);
+    v.name = "Dark";
+    v.folder = "/tmp/videos";
+    EXPECT_EQ(GetAppParameterString("usedskin", "-"), "Dark");
+    EXPECT_EQ(GetAppParameterString("VideoFolder", "-"), "/tmp/videos");
+    EXPECT_EQ(GetAppParameterString("LangID", "-"), "-"); // not a text
     SetAppParameterTable(nullptr);
+    EXPECT_EQ(GetAppParameterString("UsedSkin", "-"), "-");
     EXPECT_EQ(GetAppParameterInt("LangID", 9), 9);
 }
 

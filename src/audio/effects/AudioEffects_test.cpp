@@ -1,0 +1,265 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "LogCapture.h"
+#include "audio/effects/ChannelTimeEffects.h"
+#include "audio/effects/LevelEffects.h"
+#include "audio/effects/RecordingProcessor.h"
+#include "model/objectbase/ObjectFactory.h"
+#include "model/params/ParameterComplexDouble.h"
+#include "model/params/ParameterComplexLong.h"
+#include "model/project/ProjectTestDoubles.h"
+#include "model/project/Scene.h"
+
+namespace {
+
+using qc::audio::testing::CRecordingProcessor;
+using qc::audio::testing::RecorderClass;
+
+// A media object in a 25 fps project with a 10 s scene; effects are its children.
+class AudioEffectTest : public qc::project::testing::ProjectTest {
+protected:
+    void SetUp() override {
+        ProjectTest::SetUp();
+        qc::project::InstallSceneFactory();
+        p = qc::project::CProject::CreateNew(nullptr, false);
+        p->GetMetaTagsBlock().frameRate = 25.0;
+        p->GetMetaTagsBlock().sampleRate = 44100;
+        p->GetMetaTagsBlock().channels = 2;
+        p->UpdateAudioFormat();
+        scene = qc::project::CScene::Create(p.Get(), nullptr, 0);
+        scene->SetDuration(250, false, nullptr);
+        owner = new CBaseObject();
+        hold = ObjectRef::Attach(owner);
+        ASSERT_TRUE(scene->GetContainer()->Add(owner));
+        owner->SetStartAndDuration(0, 125); // 5 s
+        upstream = media::MakeRef<CRecordingProcessor>();
+    }
+    template <class E> E* Add(int start, int duration) {
+        auto* e = new E();
+        owner->AddChild(e);
+        e->Release();
+        e->SetParentContainer(owner->GetParent());
+        e->SetStartAndDuration(start, duration);
+        return e;
+    }
+    // Applies the effect with the recorder in place of its processor.
+    CRecordingProcessor* Apply(CBaseAudioEffect& e, const CLSID& clsid) {
+        RecorderClass recorder(clsid);
+        result = e.ApplyToAudio(upstream.Get(), true);
+        if (result.Get() == upstream.Get())
+            return nullptr;
+        return dynamic_cast<CRecordingProcessor*>(result.Get());
+    }
+    static std::vector<std::pair<double, double>> Zones(const CRecordingProcessor& r) {
+        std::vector<std::pair<double, double>> z;
+        for (int i = 0; i < r.zones->GetCount(); ++i) {
+            double s = 0, d = 0;
+            r.zones->GetTime(i, &s, &d);
+            z.emplace_back(s, d);
+        }
+        return z;
+    }
+    qc::project::ProjectRef p;
+    qc::project::SceneHandle scene;
+    CBaseObject* owner = nullptr;
+    ObjectRef hold;
+    media::Ref<CRecordingProcessor> upstream;
+    media::Ref<media::Object> result;
+};
+
+TEST_F(AudioEffectTest, NewVolumeSendsDecibelsAndOneFlatZoneOverTheEffect) {
+    auto* v = Add<CVolumeEffect>(25, 50); // 1 s for 2 s
+    CRecordingProcessor* r = Apply(*v, media::CLSID_VolumeProcessor);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->properties->GetInt("VolumeScale", 0, -9), 1);
+    EXPECT_TRUE(r->properties->GetBool("UseZoneProperties", 0, false));
+    EXPECT_FALSE(r->properties->Exists("SmoothEnabled"));
+    EXPECT_EQ(Zones(*r), (std::vector<std::pair<double, double>>{{1000, 2000}}));
+    media::Ref<media::IPropertyBag> zone;
+    ASSERT_EQ(r->zones->GetProperties(0, zone), S_OK);
+    EXPECT_EQ(zone->GetDouble("dBStartLevel", 0, 9), 0.0);
+    EXPECT_EQ(zone->GetDouble("dBEndLevel", 0, 9), 0.0);
+    EXPECT_EQ(r->source.Get(), upstream.Get());
+    EXPECT_EQ(r->calls.back(), "initialize");
+}
+
+TEST_F(AudioEffectTest, FadeInRampsFromSilenceInPercent) {
+    auto* f = Add<CAudioFadeInEffect>(0, 50);
+    CRecordingProcessor* r = Apply(*f, media::CLSID_VolumeProcessor);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->properties->GetInt("VolumeScale", 0, -9), 0);
+    EXPECT_EQ(Zones(*r), (std::vector<std::pair<double, double>>{{0, 2000}}));
+    media::Ref<media::IPropertyBag> zone;
+    ASSERT_EQ(r->zones->GetProperties(0, zone), S_OK);
+    EXPECT_EQ(zone->GetDouble("dBStartLevel", 0, 9), -100.0);
+    EXPECT_EQ(zone->GetDouble("dBEndLevel", 0, 9), 0.0);
+    EXPECT_FALSE(r->properties->Exists("SmoothEnabled"));
+}
+
+TEST_F(AudioEffectTest, VolumeKeysGiveOneZonePerPairAndSkipZeroLengthPairs) {
+    auto* v = Add<CVolumeEffect>(0, 100); // 4 s
+    auto* level = dynamic_cast<CParameterComplexDouble*>(v->FindParameter("AudioVolume"));
+    level->DeleteAllPoints();
+    level->AddKeyPoint(0.0, -10.0);
+    level->AddKeyPoint(0.5, 5.0);
+    level->AddKeyPoint(0.5, 6.0);
+    level->AddKeyPoint(1.0, 0.0);
+    level->SetChangingModeQuiet(2);
+    CRecordingProcessor* r = Apply(*v, media::CLSID_VolumeProcessor);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(Zones(*r), (std::vector<std::pair<double, double>>{{0, 2000}, {2000, 2000}}));
+    media::Ref<media::IPropertyBag> second;
+    ASSERT_EQ(r->zones->GetProperties(1, second), S_OK);
+    EXPECT_EQ(second->GetDouble("dBStartLevel", 0, 9), 6.0);
+}
+
+TEST_F(AudioEffectTest, SmoothingOnlyAtEdgesInsideTheParent) {
+    struct Case {
+        int start, duration;
+        bool on;
+        int left, right;
+    } cases[] = {{0, 125, false, 0, 0},
+                 {10, 115, true, 20, 0},
+                 {0, 50, true, 0, 20},
+                 {10, 50, true, 20, 20}};
+    for (const Case& c : cases) {
+        auto* s = Add<CSilenceEffect>(c.start, c.duration);
+        CRecordingProcessor* r = Apply(*s, media::CLSID_SilenceProcessor);
+        ASSERT_NE(r, nullptr);
+        EXPECT_EQ(r->properties->GetBool("SmoothEnabled", 0, !c.on), c.on) << c.start;
+        EXPECT_EQ(r->properties->GetInt("LSmoothTime", 0, -1), c.left) << c.start;
+        EXPECT_EQ(r->properties->GetInt("RSmoothTime", 0, -1), c.right) << c.start;
+        EXPECT_EQ(Zones(*r),
+                  (std::vector<std::pair<double, double>>{{c.start * 40.0, c.duration * 40.0}}));
+    }
+}
+
+TEST_F(AudioEffectTest, StrengthPerChannelSendsEndValuesOrZones) {
+    auto* s = Add<CSilenceEffect>(0, 100);
+    s->FindParameter("StrengthPerCh")->SetKeyValue(0, true);
+    CRecordingProcessor* r = Apply(*s, media::CLSID_SilenceProcessor);
+    ASSERT_NE(r, nullptr);
+    EXPECT_TRUE(r->properties->GetBool("UseStrengthPerCh", 0, false));
+    EXPECT_EQ(r->properties->GetDouble("LeftStrength", 0, 0), 1.0);
+    EXPECT_EQ(r->properties->GetDouble("RightStrengthEnd", 0, 0), 1.0);
+    EXPECT_FALSE(r->properties->Exists("CenterStrength"));
+    EXPECT_EQ(r->properties->GetCount("StrengthZone"), 0);
+
+    // Keys at 0, 50 % and 100 %: two zones of 2 s, the left one ramping down to 50 %.
+    auto* left = dynamic_cast<CParameterComplexLong*>(s->FindParameter("LeftStrength"));
+    left->DeleteAllPoints();
+    left->AddKeyPoint(0.0, 10000);
+    left->AddKeyPoint(0.5, 5000);
+    left->AddKeyPoint(1.0, 0);
+    left->SetChangingModeQuiet(2);
+    r = Apply(*s, media::CLSID_SilenceProcessor);
+    ASSERT_NE(r, nullptr);
+    ASSERT_EQ(r->properties->GetCount("StrengthZone"), 2);
+    media::Ref<media::IPropertyBag> zone;
+    ASSERT_EQ(r->properties->GetChild("StrengthZone", 1, 0, zone), S_OK);
+    EXPECT_EQ(zone->GetDouble("EffectStart", 0, -1), 2000.0);
+    EXPECT_EQ(zone->GetDouble("EffectDuration", 0, -1), 2000.0);
+    EXPECT_NEAR(zone->GetDouble("LeftStrength", 0, -1), 0.5, 1e-3);
+    EXPECT_NEAR(zone->GetDouble("LeftStrengthEnd", 0, -1), 0.0, 1e-3);
+}
+
+TEST_F(AudioEffectTest, EffectsOutsideTheSceneOrEmptyReturnTheUpstreamStream) {
+    auto* late = Add<CSilenceEffect>(300, 25);
+    EXPECT_EQ(Apply(*late, media::CLSID_SilenceProcessor), nullptr);
+    EXPECT_EQ(result.Get(), upstream.Get());
+    auto* empty = Add<CInvertWaveEffect>(0, 0);
+    EXPECT_EQ(Apply(*empty, media::CLSID_InvertProcessor), nullptr);
+    EXPECT_EQ(result.Get(), upstream.Get());
+}
+
+TEST_F(AudioEffectTest, MissingProcessorIsLoggedAndSkipped) {
+    auto* s = Add<CSilenceEffect>(0, 25);
+    qc::project::testing::CLogCapture log;
+    media::RegisterClass(media::CLSID_SilenceProcessor, nullptr);
+    EXPECT_EQ(s->ApplyToAudio(upstream.Get(), true).Get(), upstream.Get());
+    EXPECT_EQ(log.Count("Create interface fail"), 1);
+}
+
+TEST_F(AudioEffectTest, InvertSendsNoProperties) {
+    auto* i = Add<CInvertWaveEffect>(0, 25);
+    CRecordingProcessor* r = Apply(*i, media::CLSID_InvertProcessor);
+    ASSERT_NE(r, nullptr);
+    EXPECT_TRUE(r->properties->GetNames().empty());
+}
+
+TEST_F(AudioEffectTest, ChannelAndTimeEffectsSendTheirSettings) {
+    auto* remap = Add<CRemapChannelsEffect>(0, 25);
+    remap->FindParameter("Channel2")->SetKeyValue(0, std::int32_t(7)); // beyond the channels
+    CRecordingProcessor* r = Apply(*remap, media::CLSID_RemapProcessor);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->properties->GetInt("FilterType", 0, 0), 3);
+    EXPECT_EQ(r->properties->GetInt("MapArray", 0, -1), 0);
+    EXPECT_EQ(r->properties->GetInt("MapArray", 1, -1), 1);
+    EXPECT_FALSE(r->properties->Exists("SmoothEnabled"));
+
+    auto* pitch = Add<CPitchShiftEffect>(0, 25);
+    SetConstantValue(pitch->FindParameter("Semitones"), 1200);
+    r = Apply(*pitch, media::CLSID_TimePitchProcessor);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->properties->GetDouble("PitchShift", 0, 0), 12.0);
+    EXPECT_EQ(r->properties->GetInt("Antialiasing", 0, -1), 1);
+
+    auto* tempo = Add<CTempoChangeEffect>(0, 25);
+    SetConstantValue(tempo->FindParameter("Speed"), 500);
+    r = Apply(*tempo, media::CLSID_TimePitchProcessor);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->properties->GetDouble("Rate", 0, 0), 2.0);
+    EXPECT_EQ(r->properties->GetDouble("TempoRate", 0, 0), 0.5);
+    EXPECT_FALSE(r->properties->Exists("UseStrengthPerCh"));
+
+    auto* rate = Add<CRateChangeEffect>(0, 25);
+    SetConstantValue(rate->FindParameter("Speed"), 2000);
+    r = Apply(*rate, media::CLSID_TimePitchProcessor);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->properties->GetDouble("Rate", 0, 0), 0.5);
+    EXPECT_EQ(r->properties->GetDouble("RateRate", 0, 0), 2.0);
+
+    auto* reverse = Add<CReverseEffect>(0, 25);
+    r = Apply(*reverse, media::CLSID_ReverseProcessor);
+    ASSERT_NE(r, nullptr);
+    EXPECT_TRUE(r->properties->Exists("TempPath"));
+    EXPECT_EQ(r->properties->GetInt("nSamplesPerSec", 0, 0), 44100);
+    EXPECT_EQ(r->properties->GetInt("nChannels", 0, 0), 2);
+}
+
+TEST_F(AudioEffectTest, ScaleSwitchConvertsEveryKey) {
+    auto* v = Add<CVolumeEffect>(0, 25);
+    auto* level = dynamic_cast<CParameterComplexDouble*>(v->FindParameter("AudioVolume"));
+    level->SetStartEndValues(-50.0, -100.0);
+    v->ConvertVolumeScale(0, 1);
+    EXPECT_NEAR(level->FirstKey()->m_Value, -6.0206, 1e-3);
+    EXPECT_NEAR(level->LastKey()->m_Value, -100.0, 1e-9);
+    v->ConvertVolumeScale(1, 0);
+    EXPECT_NEAR(level->FirstKey()->m_Value, -50.0, 1e-3);
+    // Nothing from the legacy scale.
+    v->ConvertVolumeScale(255, 1);
+    EXPECT_NEAR(level->FirstKey()->m_Value, -50.0, 1e-3);
+}
+
+TEST(AudioEffectClasses, FactoryMakesEveryClassAndClonesKeepIt) {
+    CObjectFactory factory;
+    RegisterAudioEffectClasses(factory);
+    for (int id : {2001, 2002, 2003, 2005, 2015, 2018, 2023, 2024, 2025, 2028}) {
+        CBaseObject* o = factory.Create(id);
+        ASSERT_NE(o, nullptr) << id;
+        EXPECT_EQ(o->GetClassId(), id);
+        EXPECT_TRUE(o->IsKindOf("CBaseAudioEffect"));
+        EXPECT_TRUE(o->HasKindFlag(kObjAudioEffect));
+        CBaseObject* copy = o->Clone(0);
+        EXPECT_STREQ(copy->GetRuntimeClassName(), o->GetRuntimeClassName());
+        copy->Release();
+        o->Release();
+    }
+    CBaseObject* fade = factory.Create(2002);
+    EXPECT_TRUE(fade->IsKindOf("CVolumeEffect"));
+    fade->Release();
+}
+
+} // namespace

@@ -1,0 +1,314 @@
+#include "audio/effects/BaseAudioEffect.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "base/objectkinds/ObjectKinds.h"
+#include "model/objectbase/ObjectGrid.h"
+#include "model/params/ParameterComplexBool.h"
+#include "model/params/ParameterComplexDouble.h"
+#include "model/params/ParameterComplexLong.h"
+#include "model/project/ProjectSettings.h"
+#include "platform/media/core/ClassRegistry.h"
+#include "platform/win/Log.h"
+
+const FMTID FMTID_AudioEffectSettings = {
+    0x30AB2E9B, 0xEC15, 0x40FD, {0xB3, 0x2F, 0x78, 0x0E, 0x2C, 0xB0, 0x06, 0x99}};
+const FMTID FMTID_AudioEffectSmoothing = {
+    0x1174CFFC, 0xD619, 0x4A20, {0xB8, 0xE6, 0x3A, 0x05, 0x75, 0x24, 0xE0, 0xBE}};
+
+namespace {
+
+using qc::effects::EffectParam;
+using qc::effects::EffectParamKind;
+
+constexpr std::array kSettings{
+    EffectParam{"AudioSettings", EffectParamKind::Category, 27000, "Audio effect settings"},
+    EffectParam{"SmoothEnabled", EffectParamKind::Bool, 27001, "Enable smoothing", 1, 0, 0, nullptr,
+                0, 0, 0, "AudioSettings"},
+    EffectParam{"LSmoothTime", EffectParamKind::Long, 27002, "Duration at the beginning", 20, 0,
+                200, "ms", 0, 5, 4, "SmoothEnabled"},
+    EffectParam{"RSmoothTime", EffectParamKind::Long, 27003, "Duration at the end", 20, 0, 200,
+                "ms", 0, 5, 4, "SmoothEnabled"},
+    EffectParam{"StrengthPerCh", EffectParamKind::Bool, 0, "Effect strength per channel", 0, 0, 0,
+                nullptr, 0, 0, 0, "AudioSettings"},
+    EffectParam{"LeftStrength", EffectParamKind::Long, 0, "Left channel", 10000, 0, 10000, "%", 100,
+                5, 16, "StrengthPerCh"},
+    EffectParam{"CenterStrength", EffectParamKind::Long, 0, "Center channel", 10000, 0, 10000, "%",
+                100, 5, 16, "StrengthPerCh"},
+    EffectParam{"RightStrength", EffectParamKind::Long, 0, "Right channel", 10000, 0, 10000, "%",
+                100, 5, 16, "StrengthPerCh"},
+};
+
+const qc::project::CProjectSettings* ProjectOf(const CBaseObject& o) {
+    return dynamic_cast<const qc::project::CProjectSettings*>(o.GetProject());
+}
+
+bool ClassIn(const CBaseObject& o, std::initializer_list<int> ids) {
+    return std::find(ids.begin(), ids.end(), o.GetClassId()) != ids.end();
+}
+
+template <class P> void AppendKeyTimes(const P& p, double d, double b, AudioKeyTimes& out) {
+    auto push = [&](double t, double v) {
+        if (out.size() < kMaxAudioKeyTimes)
+            out.push_back({t, v});
+    };
+    const int mode = p.GetChangingMode();
+    if (mode > 1) {
+        for (const auto& k : p.GetPoints()) {
+            push(k->m_Position * d + b, double(k->m_Value));
+            if (mode == 3 || mode == 4)
+                for (const auto& [pos, val] : k->GetTrajectory())
+                    push(pos * d + b, val);
+        }
+    } else if (p.GetKeyPointCount() > 0) {
+        push(b, double(p.FirstKey()->m_Value));
+        push(b + d, double(mode == 1 ? p.LastKey()->m_Value : p.FirstKey()->m_Value));
+    }
+}
+
+} // namespace
+
+CBaseAudioEffect::CBaseAudioEffect() {
+    SetClassId(2000);
+    SetType(qc::base::GetClassDisplayName(2000, true));
+    AddKindFlags(kObjAudioEffect);
+    qc::effects::CreateEffectParameters(*this, kSettings);
+    if (CBaseParameter* p = FindParameter("SmoothEnabled"))
+        p->SetState(kStateExpanded, true);
+    if (CBaseParameter* p = FindParameter("LSmoothTime"))
+        p->SetTextsByKey("Common.EffectDirectionMode0");
+    if (CBaseParameter* p = FindParameter("RSmoothTime"))
+        p->SetTextsByKey("Common.EffectDirectionMode1");
+    for (const auto& [key, lang] : {std::pair{"StrengthPerCh", "Audio.StrengthPerCh"},
+                                    {"LeftStrength", "Audio.LeftChannel"},
+                                    {"CenterStrength", "Audio.CenterChannel"},
+                                    {"RightStrength", "Audio.RightChannel"}})
+        if (CBaseParameter* p = FindParameter(key))
+            p->SetTextsByKey(lang);
+}
+
+bool CBaseAudioEffect::IsKindOf(std::string_view className) const {
+    return className == kClassName || CBaseEffect::IsKindOf(className);
+}
+
+CBaseEffect* CBaseAudioEffect::Clone(int flags) {
+    auto* clone = new CBaseAudioEffect();
+    clone->Copy(this, flags);
+    return clone;
+}
+
+bool CBaseAudioEffect::Load(CStorageReader& storage, CLoadContext* context) {
+    (void)CBaseEffect::Load(storage, context);
+    CPropertiesReader section = storage.OpenProperties(FMTID_AudioEffectSmoothing);
+    if (section.IsPropertiesFailed())
+        return true;
+    std::int32_t enabled = 1;
+    if (section.ReadInt("SmoothEnabled", &enabled)) {
+        std::int32_t right = 20, left = 20;
+        section.ReadIntDef("RSmoothTime", &right, 20);
+        section.ReadIntDef("LSmoothTime", &left, 20);
+        if (CBaseParameter* p = FindParameter("SmoothEnabled"))
+            p->SetKeyValue(0, enabled != 0);
+        SetStartEndValuesRaw(FindParameter("RSmoothTime"), right, right);
+        SetStartEndValuesRaw(FindParameter("LSmoothTime"), left, left);
+    } else {
+        (void)LoadLegacyParameters(section);
+    }
+    return true;
+}
+
+int CBaseAudioEffect::OnPropertyChanged(PropertyChange& change) {
+    const bool wasVisible = IsVisible();
+    const int result = CBaseEffect::OnPropertyChanged(change);
+    const bool visible = IsVisible();
+    bool anyMarked = false;
+    for (const auto& p : GetParameters())
+        anyMarked = anyMarked || p->IsChanged();
+    if (!anyMarked && (wasVisible || visible))
+        InvalidateRootWaveforms(10);
+    return result;
+}
+
+void CBaseAudioEffect::RefreshParentWaveforms() {
+    if (CBaseObject* parent = GetParentObject())
+        parent->RefreshChildWaveforms();
+}
+
+media::Ref<media::Object> CBaseAudioEffect::ApplyToAudio(media::Object* /*upstream*/,
+                                                         bool /*force*/) {
+    return {};
+}
+
+double CBaseAudioEffect::ProjectFrameRate() const {
+    const IProject* p = GetProject();
+    return p ? p->GetFrameRate() : 0.0;
+}
+int CBaseAudioEffect::ProjectSampleRate() const {
+    const auto* p = ProjectOf(*this);
+    return p ? p->GetFrequency() : 0;
+}
+int CBaseAudioEffect::ProjectChannels() const {
+    const auto* p = ProjectOf(*this);
+    return p ? p->GetChannels() : 0;
+}
+
+double CBaseAudioEffect::FramesToMs(std::int64_t frames) const {
+    const double fps = ProjectFrameRate();
+    return fps > 0 ? double(frames) * 1000.0 / fps : 0.0;
+}
+
+int CBaseAudioEffect::MsToFrame(double ms) const {
+    const double fps = ProjectFrameRate();
+    if (!(fps > 0) || !std::isfinite(ms))
+        return 0;
+    const auto n = std::int64_t(ms * fps + 1e-8);
+    return int(n / 1000 + (n % 1000 != 0 ? 1 : 0));
+}
+
+bool CBaseAudioEffect::SpanHasAudio(double ms) const {
+    const auto samples = std::int64_t(double(ProjectSampleRate()) * ms / 1000.0 + 0.0001);
+    return samples * ProjectChannels() * 2 > 0;
+}
+
+bool CBaseAudioEffect::ApplicableSpan(bool force, double* start, double* end) const {
+    if (!(force || IsVisible()) || GetDuration() <= 0 || !GetProject() || !GetScene())
+        return false;
+    const double scene = FramesToMs(GetScene()->GetDuration());
+    const std::int64_t absStart = GetAbsoluteStartTime();
+    *start = std::min(FramesToMs(absStart), scene);
+    *end = std::min(FramesToMs(GetAbsoluteEndTime(absStart)), scene);
+    return SpanHasAudio(*end - *start);
+}
+
+int CBaseAudioEffect::LongAt(const char* key, int frame) const {
+    return GetLongParamIntAt(FindParameter(key), frame, GetDuration());
+}
+double CBaseAudioEffect::LongValueAt(const char* key, int frame) const {
+    return GetLongParamValueAt(FindParameter(key), frame, GetDuration());
+}
+int CBaseAudioEffect::FirstKey(const char* key) const {
+    const CBaseParameter* p = FindParameter(key);
+    if (!p)
+        return 0;
+    if (const auto* flag = dynamic_cast<const CParameterComplexBool*>(p))
+        return flag->GetKeyValueAt(0) ? 1 : 0;
+    std::int32_t v = 0;
+    p->GetKeyValue(0, &v);
+    return v;
+}
+
+bool CBaseAudioEffect::SmoothingNotUsed() const {
+    return ClassIn(*this, {2001, 2002, 2003, 2005, 2028});
+}
+
+bool CBaseAudioEffect::ChannelStrengthNotUsed() const {
+    return ClassIn(*this, {2005, 2015, 2023, 2024, 2028}) || ProjectChannels() <= 0;
+}
+
+void CBaseAudioEffect::CollectKeyTimes(const CBaseParameter* parameter, double baseMs,
+                                       AudioKeyTimes& out) const {
+    const double d = FramesToMs(GetDuration());
+    if (const auto* p = dynamic_cast<const CParameterComplexDouble*>(parameter))
+        AppendKeyTimes(*p, d, baseMs, out);
+    else if (const auto* q = dynamic_cast<const CParameterComplexLong*>(parameter))
+        AppendKeyTimes(*q, d, baseMs, out);
+}
+
+void CBaseAudioEffect::SetCommonProperties(media::IPropertyBag& bag) {
+    if (!SmoothingNotUsed()) {
+        const bool on = FirstKey("SmoothEnabled") != 0;
+        const int right = LongAt("RSmoothTime"), left = LongAt("LSmoothTime");
+        const int s = GetStartTime();
+        const CBaseObject* parent = GetParentObject();
+        const bool endsEarly = parent && s + GetDuration() < parent->GetDuration();
+        bag.PutBool("SmoothEnabled", 0, on && (s > 0 || endsEarly));
+        bag.PutInt("RSmoothTime", 0, endsEarly ? right : 0);
+        bag.PutInt("LSmoothTime", 0, s > 0 ? left : 0);
+    }
+    if (ChannelStrengthNotUsed())
+        return;
+    const bool perChannel = FirstKey("StrengthPerCh") != 0;
+    bag.PutBool("UseStrengthPerCh", 0, perChannel);
+    if (!perChannel)
+        return;
+    const bool stereo = ProjectChannels() > 1;
+    std::vector<const char*> keys = stereo
+                                        ? std::vector<const char*>{"LeftStrength", "RightStrength"}
+                                        : std::vector<const char*>{"CenterStrength"};
+    AudioKeyTimes times;
+    for (const char* key : keys) {
+        bag.PutDouble(key, 0, LongAt(key) / 10000.0);
+        CollectKeyTimes(FindParameter(key), 0.0, times);
+    }
+    AudioKeyTimes kept;
+    for (const AudioKeyTime& t : times)
+        if (std::none_of(kept.begin(), kept.end(),
+                         [&](const AudioKeyTime& k) { return std::fabs(k.time - t.time) <= 1e-5; }))
+            kept.push_back(t);
+    std::stable_sort(kept.begin(), kept.end(),
+                     [](const AudioKeyTime& a, const AudioKeyTime& b) { return a.time < b.time; });
+    if (kept.size() < 2)
+        return;
+    auto valuesAt = [&](double ms) {
+        std::vector<double> v;
+        for (const char* key : keys)
+            v.push_back(LongValueAt(key, MsToFrame(ms)) / 10000.0);
+        return v;
+    };
+    auto endKey = [](const char* key) { return std::string(key) + "End"; };
+    if (kept.size() == 2) {
+        const std::vector<double> v = valuesAt(kept[1].time);
+        for (std::size_t i = 0; i < keys.size(); ++i)
+            bag.PutDouble(endKey(keys[i]), 0, v[i]);
+        return;
+    }
+    std::vector<double> previous;
+    for (const char* key : keys)
+        previous.push_back(LongAt(key) / 10000.0);
+    double start = 0.0;
+    for (std::size_t i = 1; i < kept.size(); ++i) {
+        const std::vector<double> v = valuesAt(kept[i].time);
+        media::Ref<media::IPropertyBag> zone = media::CreatePropertyBag();
+        for (std::size_t c = 0; c < keys.size(); ++c) {
+            zone->PutDouble(keys[c], 0, previous[c]);
+            zone->PutDouble(endKey(keys[c]), 0, v[c]);
+        }
+        zone->PutDouble("EffectStart", 0, start);
+        zone->PutDouble("EffectDuration", 0, kept[i].time - start);
+        bag.SetChild("StrengthZone", int(i - 1), zone.Get(), media::kChildElement);
+        previous = v;
+        start = kept[i].time;
+    }
+}
+
+bool CreateProcessorParts(const CBaseObject& effect, const CLSID& clsid,
+                          media::Ref<media::Object>& processor,
+                          media::Ref<media::IPropertyBag>& bag,
+                          media::Ref<media::IRangeList>& zones) {
+    const media::Result hr = media::CreateClass(clsid, processor);
+    bag = media::CreatePropertyBag();
+    zones = media::CreateRangeList();
+    if (FAILED(hr) || !media::Query<media::IAudioProcessor>(processor) || !bag || !zones) {
+        QC_LOG_ERROR("Create interface fail: 0x%.8X (%s)",
+                     unsigned(FAILED(hr) ? hr : E_NOINTERFACE), effect.GetRuntimeClassName());
+        processor.Reset();
+        bag.Reset();
+        zones.Reset();
+        return false;
+    }
+    return true;
+}
+
+media::Ref<media::Object> CBaseAudioEffect::Connect(media::Ref<media::Object> processor,
+                                                    media::IPropertyBag* bag,
+                                                    media::IRangeList* zones,
+                                                    media::Object* upstream) {
+    auto audio = media::Query<media::IAudioProcessor>(processor);
+    audio->SetProperties(bag);
+    audio->SetZones(zones);
+    audio->SetSource(upstream);
+    audio->Initialize(0);
+    return processor;
+}

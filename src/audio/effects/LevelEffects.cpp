@@ -1,0 +1,221 @@
+#include "audio/effects/LevelEffects.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "base/objectkinds/ObjectKinds.h"
+#include "model/params/ParameterComplexDouble.h"
+#include "model/params/ParameterLong.h"
+#include "model/params/ParameterSimple.h"
+
+namespace {
+
+constexpr int kLegacyScale = 255;
+
+CParameterComplexDouble* Level(const CBaseObject& o) {
+    return dynamic_cast<CParameterComplexDouble*>(o.FindParameter("AudioVolume"));
+}
+
+} // namespace
+
+CVolumeEffect::CVolumeEffect() {
+    SetClassId(2003);
+    SetType(qc::base::GetClassDisplayName(2003, true));
+    auto category = std::make_unique<CParameterCat>(nullptr, 1, "VolumeSettings");
+    category->SetTextsById(26440);
+    CBaseParameter* cat = InsertParameter(int(GetParameters().size()), std::move(category));
+    auto scale = std::make_unique<CParameterEnum>(cat, 1, "VolumeScale");
+    scale->SetTextsByKey("AudioAmplify.VolumeScale");
+    scale->AddItemByKey("AudioAmplify.VolumeScale0", 0);
+    scale->AddItemByKey("AudioAmplify.VolumeScale1", 1);
+    InsertParameter(int(GetParameters().size()), std::move(scale));
+    auto level = std::make_unique<CParameterComplexDouble>(cat, 0.0, "AudioVolume");
+    level->SetTextsByKey("AudioAmplify.AudioVolume");
+    level->SetRange(-100.0, 100.0);
+    level->SetDisplayDivider(10);
+    level->SetDividerAndStep(100, 100);
+    level->SetEditFlags(7);
+    level->SetFlags(16);
+    InsertParameter(int(GetParameters().size()), std::move(level));
+    UpdateVolumeUnit();
+}
+
+void CVolumeEffect::UpdateVolumeUnit() {
+    if (CParameterComplexDouble* level = Level(*this))
+        level->SetUnit(FirstKey("VolumeScale") != 0 ? "dB" : "%");
+}
+
+void CVolumeEffect::SetStoredLevel(double v) {
+    if (CParameterComplexDouble* level = Level(*this))
+        level->SetStartEndValues(v, v);
+}
+
+void CVolumeEffect::EnterLegacyMode() {
+    m_LegacyMode = true;
+    auto* scale = dynamic_cast<CParameterEnum*>(FindParameter("VolumeScale"));
+    if (!scale)
+        return;
+    bool listed = false;
+    for (const auto& item : scale->GetItems())
+        listed = listed || item.value == kLegacyScale;
+    if (!listed)
+        scale->AddItemByKey("AudioAmplify.VolumeScaleDep", kLegacyScale);
+    scale->SetCurrentValue(kLegacyScale);
+    scale->SetKeyValue(0, std::int32_t(kLegacyScale));
+}
+
+bool CVolumeEffect::Load(CStorageReader& storage, CLoadContext* context) {
+    (void)CBaseAudioEffect::Load(storage, context);
+    CPropertiesReader section = storage.OpenProperties(FMTID_AudioEffectSettings);
+    if (!section.IsPropertiesFailed()) {
+        double v = 0.0;
+        if (section.ReadDouble("AudioVolume", &v))
+            SetStoredLevel(std::isfinite(v) ? std::clamp(v, -100.0, 100.0) : 0.0);
+        else
+            (void)LoadLegacyParameters(section);
+        std::int32_t legacy = 0;
+        section.ReadIntDef("LegacyMode", &legacy, 0);
+        m_LegacyMode = legacy != 0;
+    }
+    const CBaseParameter* scale = FindParameter("VolumeScale");
+    if (FirstKey("VolumeScale") == kLegacyScale)
+        m_LegacyMode = true;
+    if ((scale && !scale->HasState(kStateLoadedFromOwnSet)) || m_LegacyMode)
+        EnterLegacyMode();
+    UpdateVolumeUnit();
+    return true;
+}
+
+bool CVolumeEffect::Save(CStorageWriter& writer, CSaveContext* context) {
+    if (!m_LegacyMode)
+        return CBaseAudioEffect::Save(writer, context);
+    CPropertiesWriter section = writer.CreateProperties(FMTID_AudioEffectSettings);
+    bool ok = !section.IsPropertiesFailed() && section.WriteIntDef("LegacyMode", 1, 0);
+    ok = section.UpdatePropertiesResult(CBaseAudioEffect::Save(writer, context)) && ok;
+    section.CloseProperties();
+    return ok;
+}
+
+void CVolumeEffect::ConvertVolumeScale(int oldScale, int newScale) {
+    CParameterComplexDouble* level = Level(*this);
+    if (!level || oldScale >= kLegacyScale || oldScale == newScale ||
+        (newScale != 0 && newScale != 1))
+        return;
+    const double minimum = level->GetMinValue();
+    for (auto& key : level->GetPoints()) {
+        double v = std::isfinite(key->m_Value) ? key->m_Value : 0.0;
+        if (newScale == 1)
+            v = 20.0 * std::log10(std::max((v + 100.0) / 100.0, std::pow(10.0, minimum / 20.0)));
+        else
+            v = std::pow(10.0, v / 20.0) * 100.0 - 100.0;
+        key->m_Value = level->ClampValue(v, false);
+    }
+    level->SetChangingMode(level->GetChangingMode(), true);
+}
+
+int CVolumeEffect::OnPropertyChanged(PropertyChange& change) {
+    const int oldScale = FirstKey("VolumeScale");
+    const int result = CBaseAudioEffect::OnPropertyChanged(change);
+    const CBaseParameter* scale = FindParameter("VolumeScale");
+    if (scale && scale->IsChanged()) {
+        UpdateVolumeUnit();
+        ConvertVolumeScale(oldScale, FirstKey("VolumeScale"));
+    }
+    RefreshParentWaveforms();
+    return result;
+}
+
+media::Ref<media::Object> CVolumeEffect::ApplyToAudio(media::Object* upstream, bool force) {
+    media::Ref<media::Object> keep(upstream);
+    double s = 0, e = 0;
+    if (!ApplicableSpan(force, &s, &e))
+        return keep;
+    AudioKeyTimes keys;
+    CollectKeyTimes(FindParameter("AudioVolume"), FramesToMs(GetStartTime()), keys);
+    media::Ref<media::Object> processor;
+    media::Ref<media::IPropertyBag> bag;
+    media::Ref<media::IRangeList> zones;
+    if (!CreateProcessorParts(*this, media::CLSID_VolumeProcessor, processor, bag, zones))
+        return keep;
+    zones->Initialize(-1);
+    for (std::size_t i = 1; i < keys.size(); ++i) {
+        const AudioKeyTime& a = keys[i - 1];
+        const AudioKeyTime& b = keys[i];
+        const double zs = std::min(s, a.time);
+        const double ze = std::min(e, zs + (b.time - a.time));
+        if (!SpanHasAudio(ze - zs))
+            continue;
+        media::Ref<media::IPropertyBag> zone = media::CreatePropertyBag();
+        zone->PutDouble("dBStartLevel", 0, a.value);
+        zone->PutDouble("dBEndLevel", 0, b.value);
+        zones->Add(a.time, b.time - a.time, zone.Get(), 0, nullptr);
+    }
+    SetCommonProperties(*bag);
+    bag->PutInt("VolumeScale", 0, FirstKey("VolumeScale"));
+    bag->PutBool("UseZoneProperties", 0, true);
+    return Connect(std::move(processor), bag.Get(), zones.Get(), upstream);
+}
+
+CAudioFadeInEffect::CAudioFadeInEffect() {
+    SetClassId(2001);
+    SetType(qc::base::GetClassDisplayName(2001, true));
+    if (CBaseParameter* scale = FindParameter("VolumeScale")) {
+        dynamic_cast<CParameterEnum*>(scale)->SetCurrentValue(0);
+        scale->SetKeyValue(0, std::int32_t(0));
+    }
+    if (CParameterComplexDouble* level = Level(*this)) {
+        level->SetCurrentValue({-100.0, 0.0});
+        level->SetStartEndValues(-100.0, 0.0);
+    }
+    UpdateVolumeUnit();
+}
+void CAudioFadeInEffect::SetStoredLevel(double v) {
+    if (CParameterComplexDouble* level = Level(*this))
+        level->SetStartEndValues(-100.0, v);
+}
+
+CAudioFadeOutEffect::CAudioFadeOutEffect() {
+    SetClassId(2002);
+    SetType(qc::base::GetClassDisplayName(2002, true));
+    if (CBaseParameter* scale = FindParameter("VolumeScale")) {
+        dynamic_cast<CParameterEnum*>(scale)->SetCurrentValue(0);
+        scale->SetKeyValue(0, std::int32_t(0));
+    }
+    if (CParameterComplexDouble* level = Level(*this)) {
+        level->SetCurrentValue({0.0, -100.0});
+        level->SetStartEndValues(0.0, -100.0);
+    }
+    UpdateVolumeUnit();
+}
+void CAudioFadeOutEffect::SetStoredLevel(double v) {
+    if (CParameterComplexDouble* level = Level(*this))
+        level->SetStartEndValues(v, -100.0);
+}
+
+CSilenceEffect::CSilenceEffect() {
+    SetClassId(2018);
+    SetType(qc::base::GetClassDisplayName(2018, true));
+}
+int CSilenceEffect::OnPropertyChanged(PropertyChange& change) {
+    const int result = CBaseAudioEffect::OnPropertyChanged(change);
+    RefreshParentWaveforms();
+    return result;
+}
+media::Ref<media::Object> CSilenceEffect::ApplyToAudio(media::Object* upstream, bool force) {
+    return ApplyFrame(upstream, force, media::CLSID_SilenceProcessor, true,
+                      [](media::IPropertyBag&) {});
+}
+
+CInvertWaveEffect::CInvertWaveEffect() {
+    SetClassId(2005);
+    SetType(qc::base::GetClassDisplayName(2005, true));
+}
+int CInvertWaveEffect::OnPropertyChanged(PropertyChange& change) {
+    const int result = CBaseAudioEffect::OnPropertyChanged(change);
+    RefreshParentWaveforms();
+    return result;
+}
+media::Ref<media::Object> CInvertWaveEffect::ApplyToAudio(media::Object* upstream, bool force) {
+    return ApplyFrame(upstream, force, media::CLSID_InvertProcessor, false,
+                      [](media::IPropertyBag&) {});
+}
