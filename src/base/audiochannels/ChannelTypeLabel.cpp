@@ -1,5 +1,7 @@
 #include "base/audiochannels/ChannelTypeLabel.h"
 
+#include "base/langstrings/LanguageManager.h"
+
 namespace qc::audio {
 namespace {
 
@@ -30,6 +32,34 @@ std::string GetChannelTypeLabel(int channels, std::uint64_t layout) {
             return row.label;
     }
     return {};
+}
+
+namespace {
+
+std::string Text(std::uint32_t id, const char* english) {
+    return qc::base::CLanguageManager::Instance().GetStringById(id, english);
+}
+
+// A count and a word; the word is an argument, never part of the format.
+std::string CountAndWord(int n, const std::string& word) {
+    return std::to_string(n) + " " + word;
+}
+
+} // namespace
+
+std::string GetChannelLayoutName(int channels, std::uint64_t layout) {
+    if (channels == 0)
+        return "-";
+    if (channels == 1)
+        return Text(20050, "Mono");
+    if (channels == 2)
+        return Text(20051, "Stereo");
+    std::string label = GetChannelTypeLabel(channels, layout);
+    return label.empty() ? CountAndWord(channels, Text(20052, "Channels")) : label;
+}
+
+std::string GetSampleRateText(int sampleRate) {
+    return sampleRate == 0 ? "-" : CountAndWord(sampleRate, Text(20037, "Hz"));
 }
 
 } // namespace qc::audio

@@ -1,6 +1,6 @@
 #pragma once
-// Names of audio channel arrangements ("Mono", "Stereo", "5.1", ...) as the media tags and XMP
-// packets show them.
+// Names of audio channel arrangements and sample rates ("Mono", "Stereo", "5.1", ...) as the media
+// tags and XMP packets show them.
 
 #include <cstdint>
 #include <string>
@@ -26,5 +26,15 @@ constexpr std::uint64_t SPEAKER_DOWNMIX_RIGHT = 0x40000000;
 // channels whatever the mask, otherwise the table row whose count and mask both match, or "" when
 // none does.
 std::string GetChannelTypeLabel(int channels, std::uint64_t layout);
+// The same for the media information panes: the system's texts (string ids 20050 "Mono", 20051
+// "Stereo"), "-" for 0 channels, and for no match the count, a blank and the "Channels" text
+// (string id 20052).
+std::string GetChannelLayoutName(int channels, std::uint64_t layout);
+// The narrow form of the metadata writer: GetChannelTypeLabel.
+inline std::string GetChannelLayoutNameA(int channels, std::uint64_t layout) {
+    return GetChannelTypeLabel(channels, layout);
+}
+// "-" for 0, else the rate, a blank and the "Hz" text (string id 20037).
+std::string GetSampleRateText(int sampleRate);
 
 } // namespace qc::audio

@@ -34,5 +34,19 @@ TEST(ChannelTypeLabel, CountAndMaskMustBothMatch) {
     }
 }
 
+// The panes' labels: the system's words for mono and stereo, "-" for nothing, the count and the
+// "Channels" word when no row matches.
+TEST(ChannelTypeLabel, PaneLabelsAndSampleRates) {
+    EXPECT_EQ(GetChannelLayoutName(6, 0x3F), "5.1");
+    EXPECT_EQ(GetChannelLayoutName(6, 0x60F), "5.1");
+    EXPECT_EQ(GetChannelLayoutName(3, 0x7), "3 Channels");
+    EXPECT_EQ(GetChannelLayoutName(2, 0x123), "Stereo");
+    EXPECT_EQ(GetChannelLayoutName(0, 0), "-");
+    EXPECT_EQ(GetChannelLayoutNameA(3, 0x7), "");
+    EXPECT_EQ(GetChannelLayoutNameA(1, 0), "Mono");
+    EXPECT_EQ(GetSampleRateText(44100), "44100 Hz");
+    EXPECT_EQ(GetSampleRateText(0), "-");
+}
+
 } // namespace
 } // namespace qc::audio
