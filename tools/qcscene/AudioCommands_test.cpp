@@ -202,8 +202,13 @@ TEST_F(QcsceneAudioMix, VolumeAndObjectsLeftOut) {
     auto got = SoxCut(mixed, {});
     auto source = SoxCut(src, {"trim", "0", "5"});
     ASSERT_EQ(got.size(), source.size());
-    for (std::size_t i = 0; i < got.size(); ++i)
+    // The object's last 0.5 ms (23 stereo frames) fades to silence.
+    const std::size_t fade = 2 * 23;
+    for (std::size_t i = 0; i + fade < got.size(); ++i)
         ASSERT_EQ(got[i], std::int16_t(std::floor(source[i] * gain / 32.0))) << i;
+    for (std::size_t i = got.size() - fade; i < got.size(); ++i)
+        EXPECT_LE(std::abs(int(got[i])), std::abs(int(std::floor(source[i] * gain / 32.0))) + 1)
+            << i;
 
     struct Case {
         const char* options;

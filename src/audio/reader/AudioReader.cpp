@@ -1,5 +1,7 @@
 #include "audio/reader/AudioReader.h"
 
+#include "platform/media/core/RangeList.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -246,13 +248,31 @@ bool CAudioReader::AddSilenceStream(media::IPropertyBag* streamInfo, double ms,
     return true;
 }
 
-media::Ref<media::Object> CAudioReader::FadeStreamEdge(media::Ref<media::Object> stream,
-                                                       double /*ms*/, bool /*fadeOut*/) {
-    // The 0.5 ms edge fade needs the volume processor; without it the stream goes on unchanged.
+media::Ref<media::Object> CAudioReader::FadeStreamEdge(media::Ref<media::Object> stream, double ms,
+                                                       bool fadeOut) {
+    // A 0.5 ms ramp to (or from) silence through the volume processor; without one the stream
+    // goes on unchanged.
     media::Ref<media::Object> processor;
     if (!stream || FAILED(media::create(kVolumeProcessorClass, processor)) || !processor)
         return stream;
-    return stream;
+    auto audio = media::Query<media::IAudioProcessor>(processor);
+    media::Ref<media::IPropertyBag> bag = media::CreatePropertyBag();
+    media::Ref<media::IRangeList> zones = media::CreateRangeList();
+    if (!audio || !bag || !zones)
+        return stream;
+    bag->PutDouble("dBStartLevel", 0, fadeOut ? 0.0 : -100.0);
+    bag->PutDouble("dBEndLevel", 0, fadeOut ? -100.0 : 0.0);
+    bag->PutInt("VolumeScale", 0, 255);
+    bag->PutBool("SmoothEnabled", 0, false);
+    const double start = fadeOut ? std::max(0.0, ms - 0.5) : 0.0;
+    const double length = fadeOut ? ms - start : std::min(ms, 0.5);
+    zones->Initialize(-1);
+    zones->Add(start, length, nullptr, 0, nullptr);
+    audio->SetProperties(bag.Get());
+    audio->SetZones(zones.Get());
+    audio->SetSource(stream.Get());
+    audio->Initialize(0);
+    return processor;
 }
 
 bool CAudioReader::ReadNextBlock(double ms) {

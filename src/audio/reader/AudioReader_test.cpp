@@ -200,8 +200,12 @@ TEST_F(ReaderRoadTest, AlignedObjectLinesUpWithTheScene) {
     const auto all = ReadAll();
     ASSERT_EQ(all.size(), 160000u);
     EXPECT_TRUE(AllZero(all, 0, 80000));
-    for (std::size_t i = 0; i < 40000; ++i)
+    // The content's last 0.5 ms (4 samples) fades to silence; everything before it is untouched.
+    for (std::size_t i = 0; i < 39996; ++i)
         ASSERT_EQ(all[80000 + i], std::int16_t(i)) << i;
+    for (std::size_t i = 39997; i < 40000; ++i)
+        EXPECT_LT(std::abs(int(all[80000 + i])), std::abs(int(std::int16_t(i)))) << i;
+    EXPECT_LT(std::abs(int(all[80000 + 39999])), std::abs(int(std::int16_t(39999))) / 3);
     EXPECT_TRUE(AllZero(all, 120000, 160000));
 
     // At scene time 0 there is no leading part; seeks are clamped to the scene.

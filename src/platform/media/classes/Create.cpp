@@ -9,6 +9,7 @@
 #include "platform/media/core/PropertyBag.h"
 #include "platform/media/core/RangeList.h"
 #include "platform/media/player/PlayerObjects.h"
+#include "platform/media/processors/ProcessorBase.h"
 #include "platform/media/reader/Reader.h"
 #include "platform/media/sequence/SequenceObjects.h"
 #include "platform/media/writer/JobList.h"
@@ -26,6 +27,9 @@ struct BuiltIn {
 const BuiltIn kBuiltIns[] = {
     {CLSID_PropertyDocument, [] { return Ref<Object>(CreatePropertyBag().Get()); }},
     {CLSID_VideoFormat, [] { return CreateVideoFormat(); }},
+    {CLSID_VolumeProcessor, CreateVolumeProcessor},
+    {CLSID_SilenceProcessor, CreateSilenceProcessor},
+    {CLSID_InvertProcessor, CreateInvertProcessor},
     {CLSID_AudioFormat, [] { return CreateAudioFormat(); }},
     {CLSID_VideoFrame, [] { return Ref<Object>(CreateVideoFrame().Get()); }},
     {CLSID_AudioSample, [] { return Ref<Object>(CreateAudioSample().Get()); }},
