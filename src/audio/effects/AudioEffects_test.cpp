@@ -6,11 +6,13 @@
 #include "audio/effects/ChannelTimeEffects.h"
 #include "audio/effects/LevelEffects.h"
 #include "audio/effects/RecordingProcessor.h"
+#include "audio/reader/AudioReader.h"
 #include "model/objectbase/ObjectFactory.h"
 #include "model/params/ParameterComplexDouble.h"
 #include "model/params/ParameterComplexLong.h"
 #include "model/project/ProjectTestDoubles.h"
 #include "model/project/Scene.h"
+#include "platform/media/sequence/TestSources.h"
 
 namespace {
 
@@ -177,8 +179,10 @@ TEST_F(AudioEffectTest, EffectsOutsideTheSceneOrEmptyReturnTheUpstreamStream) {
 TEST_F(AudioEffectTest, MissingProcessorIsLoggedAndSkipped) {
     auto* s = Add<CSilenceEffect>(0, 25);
     qc::project::testing::CLogCapture log;
+    const media::ClassFactory builtIn = media::FindClass(media::CLSID_SilenceProcessor);
     media::RegisterClass(media::CLSID_SilenceProcessor, nullptr);
     EXPECT_EQ(s->ApplyToAudio(upstream.Get(), true).Get(), upstream.Get());
+    media::RegisterClass(media::CLSID_SilenceProcessor, builtIn);
     EXPECT_EQ(log.Count("Create interface fail"), 1);
 }
 
@@ -260,6 +264,63 @@ TEST(AudioEffectClasses, FactoryMakesEveryClassAndClonesKeepIt) {
     CBaseObject* fade = factory.Create(2002);
     EXPECT_TRUE(fade->IsKindOf("CVolumeEffect"));
     fade->Release();
+}
+
+} // namespace
+
+namespace {
+
+// A silence effect over 1-2 s of a 4 s object mutes that span of what the reader gives (the
+// effect's 20 ms smoothing edges ramp); a hidden one changes nothing.
+class CReaderOwner : public CBaseObject {
+public:
+    double GetAudioSourceDuration() const override { return 4000; }
+};
+
+TEST_F(AudioEffectTest, ReaderAppliesVisibleChildEffects) {
+    CObjectFactory factory;
+    RegisterAudioEffectClasses(factory); // installs the reader's effect applier
+    p->GetMetaTagsBlock().sampleRate = 8000;
+    p->GetMetaTagsBlock().channels = 1;
+    p->UpdateAudioFormat();
+    auto* object = new CReaderOwner();
+    ObjectRef keep = ObjectRef::Attach(object);
+    ASSERT_TRUE(scene->GetContainer()->Add(object));
+    object->SetStartAndDuration(0, 100);
+    auto* silence = new CSilenceEffect();
+    object->AddChild(silence);
+    silence->Release();
+    silence->SetParentContainer(object->GetParent());
+    silence->SetStartAndDuration(25, 25);
+
+    auto read = [&] {
+        auto source = media::MakeRef<media::testsources::CRecordingSource>();
+        source->format.sampleRate = 8000;
+        source->pcm.assign(32000, 1000);
+        qc::audio::CAudioReader reader;
+        reader.SetOwner(object);
+        reader.ReplaceSource(source.Get());
+        EXPECT_TRUE(reader.InitReader(0, -1, false, true, 0, false));
+        std::vector<std::int16_t> all;
+        for (int i = 0; i < 100 && reader.ReadNextBlock(100) && reader.GetUsed() > 0; ++i) {
+            auto* pcm = reinterpret_cast<const std::int16_t*>(reader.GetCurrentData());
+            all.insert(all.end(), pcm, pcm + reader.GetUsed() / 2);
+            reader.SkipBytes(reader.GetUsed());
+        }
+        return all;
+    };
+    auto all = read();
+    ASSERT_EQ(all.size(), 32000u);
+    EXPECT_EQ(all[7999], 1000);
+    EXPECT_EQ(all[8000 + 80], 500); // halfway through the 20 ms edge
+    EXPECT_EQ(all[12000], 0);
+    EXPECT_EQ(all[16000 - 80], 500);
+    EXPECT_EQ(all[16000], 1000);
+
+    silence->SetVisible(false);
+    all = read();
+    ASSERT_EQ(all.size(), 32000u);
+    EXPECT_EQ(all[12000], 1000);
 }
 
 } // namespace

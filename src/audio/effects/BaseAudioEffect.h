@@ -122,5 +122,5 @@ media::Ref<media::Object> CBaseAudioEffect::ApplyFrame(media::Object* upstream, 
     return Connect(std::move(processor), bag.Get(), zones.Get(), upstream);
 }
 
-// Registers the audio effect classes with the factory.
+// Registers the audio effect classes with the factory and lets the audio reader apply them.
 void RegisterAudioEffectClasses(CObjectFactory& factory);

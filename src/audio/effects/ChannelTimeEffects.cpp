@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "audio/effects/LevelEffects.h"
+#include "audio/reader/AudioReader.h"
 #include "base/appparams/AppParameters.h"
 #include "base/objectkinds/ObjectKinds.h"
 #include "model/objectbase/ObjectFactory.h"
@@ -181,6 +182,10 @@ media::Ref<media::Object> CTempoChangeEffect::ApplyToAudio(media::Object* upstre
 }
 
 void RegisterAudioEffectClasses(CObjectFactory& factory) {
+    qc::audio::SetAudioEffectApplier([](CBaseObject* effect, media::Object* stream, bool force) {
+        auto* audio = dynamic_cast<CBaseAudioEffect*>(effect);
+        return audio ? audio->ApplyToAudio(stream, force) : media::Ref<media::Object>();
+    });
     factory.Register(2001, [] { return static_cast<CBaseObject*>(new CAudioFadeInEffect()); });
     factory.Register(2002, [] { return static_cast<CBaseObject*>(new CAudioFadeOutEffect()); });
     factory.Register(2003, [] { return static_cast<CBaseObject*>(new CVolumeEffect()); });

@@ -40,18 +40,20 @@ public:
     std::vector<std::string> calls;
 };
 
-// Registers the recorder for a class while it lives.
+// Registers the recorder for a class while it lives, then puts the class's maker back.
 class RecorderClass {
 public:
-    explicit RecorderClass(const CLSID& clsid) : m_Clsid(clsid) {
+    explicit RecorderClass(const CLSID& clsid)
+        : m_Clsid(clsid), m_Previous(media::FindClass(clsid)) {
         media::RegisterClass(clsid, [] {
             return media::Ref<media::Object>(media::MakeRef<CRecordingProcessor>().Get());
         });
     }
-    ~RecorderClass() { media::RegisterClass(m_Clsid, nullptr); }
+    ~RecorderClass() { media::RegisterClass(m_Clsid, m_Previous); }
 
 private:
     CLSID m_Clsid;
+    media::ClassFactory m_Previous;
 };
 
 } // namespace qc::audio::testing

@@ -3,6 +3,7 @@
 #include "platform/media/core/RangeList.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <utility>
@@ -17,6 +18,10 @@
 #include "platform/win/Log.h"
 
 namespace qc::audio {
+
+namespace {
+std::atomic<AudioEffectApplier> g_EffectApplier{nullptr};
+} // namespace
 
 CAudioReader::~CAudioReader() {
     Close();
@@ -43,6 +48,10 @@ double FramesToMs(std::int64_t frames, double fps) {
 }
 
 } // namespace
+
+void SetAudioEffectApplier(AudioEffectApplier applier) {
+    g_EffectApplier.store(applier);
+}
 
 std::int32_t MixGainFromDecibels(double decibels) {
     if (std::isnan(decibels))
@@ -199,10 +208,21 @@ bool CAudioReader::InitReader(int limitMode, int limitIndex, bool alignToScene, 
                                                                    : "CRateChangeEffect");
             return false;
         }
-        // The owner's visible audio effects would follow here, within the effect limit; none of
-        // them can be applied yet, so they are passed over.
-        (void)limitMode;
-        (void)limitIndex;
+        // The owner's visible audio effects in order, within the effect limit: mode 1 stops
+        // before the limit index, mode 0 after it.
+        if (AudioEffectApplier apply = g_EffectApplier.load()) {
+            const auto& children = audioObject->GetChildren().GetObjects();
+            for (int i = 0; i < int(children.size()); ++i) {
+                if (limitMode == 1 && i == limitIndex)
+                    break;
+                CBaseObject* child = children[std::size_t(i)];
+                if (child->HasKindFlag(kObjAudioEffect) && child->IsVisible())
+                    if (media::Ref<media::Object> next = apply(child, stream.Get(), true))
+                        stream = std::move(next);
+                if (limitMode == 0 && i == limitIndex)
+                    break;
+            }
+        }
         m_Sequence->AddStream(0, stream.Get(), content, &m_PartIds[kContentPart]);
         content = 0.0;
     }

@@ -37,6 +37,13 @@ std::int32_t MixGainFromDecibels(double decibels);
 // The volume processor class the end fade uses.
 inline constexpr CLSID kVolumeProcessorClass = media::CLSID_VolumeProcessor;
 
+// Puts an audio effect's processor behind a stream: the processor (a new reference), the stream
+// itself with one more reference, or null (the stream stays). The audio effects install it; without
+// one, effects are passed over.
+using AudioEffectApplier = media::Ref<media::Object> (*)(CBaseObject* effect, media::Object* stream,
+                                                         bool force);
+void SetAudioEffectApplier(AudioEffectApplier applier);
+
 class CAudioReader : public IAudioReader {
 public:
     // Which silence or content part the sequence holds (index into the part ids).
