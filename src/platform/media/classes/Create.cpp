@@ -30,6 +30,7 @@ const BuiltIn kBuiltIns[] = {
     {CLSID_VolumeProcessor, CreateVolumeProcessor},
     {CLSID_SilenceProcessor, CreateSilenceProcessor},
     {CLSID_InvertProcessor, CreateInvertProcessor},
+    {CLSID_RemapProcessor, CreateRemapProcessor},
     {CLSID_AudioFormat, [] { return CreateAudioFormat(); }},
     {CLSID_VideoFrame, [] { return Ref<Object>(CreateVideoFrame().Get()); }},
     {CLSID_AudioSample, [] { return Ref<Object>(CreateAudioSample().Get()); }},

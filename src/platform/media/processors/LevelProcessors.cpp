@@ -1,7 +1,8 @@
-// The volume, silence and invert processors.
+// The volume, silence, invert and channel remapping processors.
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "platform/media/processors/ProcessorBase.h"
 
@@ -49,8 +50,29 @@ class CInvertProcessor final : public CAudioProcessorBase {
     double Wet(double dry, int, double, const Zone&) override { return -dry; }
 };
 
+class CRemapProcessor final : public CAudioProcessorBase {
+    void Configure() override {
+        for (int c = 0; c < 2; ++c)
+            m_Map[c] = Properties()->GetInt("MapArray", c, c);
+    }
+    void BeginFrame(const std::int16_t* dry, int channels) override {
+        m_Frame.assign(dry, dry + channels);
+    }
+    double Wet(double dry, int channel, double, const Zone&) override {
+        if (channel >= 2 || m_Frame.empty())
+            return dry;
+        const int from = std::clamp(m_Map[channel], 0, int(m_Frame.size()) - 1);
+        return m_Frame[std::size_t(from)];
+    }
+    int m_Map[2] = {0, 1};
+    std::vector<std::int16_t> m_Frame;
+};
+
 } // namespace
 
+Ref<Object> CreateRemapProcessor() {
+    return Ref<Object>(MakeRef<CRemapProcessor>().Get());
+}
 Ref<Object> CreateVolumeProcessor() {
     return Ref<Object>(MakeRef<CVolumeProcessor>().Get());
 }

@@ -110,5 +110,33 @@ TEST(LevelProcessors, StrengthPerChannelScalesTheWetPart) {
     EXPECT_EQ(out[500], 500);
 }
 
+// Both outputs play the second input; a choice beyond the channels takes the last one.
+TEST(LevelProcessors, RemapPicksTheChosenChannels) {
+    auto source = MakeRef<testsources::CRecordingSource>();
+    source->format.channels = 2;
+    for (int i = 0; i < 1000; ++i)
+        source->pcm.insert(source->pcm.end(), {100, 200});
+    for (int second : {1, 7}) {
+        auto made = CreateRemapProcessor();
+        auto processor = Query<IAudioProcessor>(made);
+        auto bag = CreatePropertyBag();
+        bag->PutInt("FilterType", 0, 3);
+        bag->PutInt("MapArray", 0, 1);
+        bag->PutInt("MapArray", 1, second);
+        auto zones = CreateRangeList();
+        zones->Add(0, 1000, nullptr, 0, nullptr);
+        processor->SetProperties(bag.Get());
+        processor->SetZones(zones.Get());
+        processor->SetSource(source.Get());
+        processor->Initialize(0);
+        source->SeekAudio(0);
+        Ref<Object> sample;
+        Query<IMediaSource>(made)->ReadAudio(100, sample);
+        auto* pcm = reinterpret_cast<const std::int16_t*>(Query<IAudioSample>(sample)->GetData());
+        EXPECT_EQ(pcm[0], 200) << second;
+        EXPECT_EQ(pcm[1], 200) << second;
+    }
+}
+
 } // namespace
 } // namespace media

@@ -128,6 +128,7 @@ Result CAudioProcessorBase::ReadAudio(double ms, Ref<Object>& sample) {
         if (!zone)
             continue;
         const double smooth = Smoothing(t, *zone);
+        BeginFrame(pcm + f * std::size_t(format.channels), format.channels);
         for (int c = 0; c < format.channels; ++c) {
             std::int16_t& x = pcm[f * std::size_t(format.channels) + std::size_t(c)];
             const double dry = x;

@@ -60,6 +60,9 @@ protected:
     };
     // The wet value of one sample inside a zone at time t (ms of the stream).
     virtual double Wet(double dry, int channel, double t, const Zone& zone) = 0;
+    // Called before the channels of one frame inside a zone (their dry values), for processors
+    // whose wet sample depends on other channels.
+    virtual void BeginFrame(const std::int16_t* /*dry*/, int /*channels*/) {}
     // Called once the properties and zones are in place.
     virtual void Configure() {}
     const IPropertyBag* Properties() const { return m_Properties.Get(); }
@@ -80,5 +83,8 @@ private:
 Ref<Object> CreateVolumeProcessor();
 Ref<Object> CreateSilenceProcessor();
 Ref<Object> CreateInvertProcessor();
+// Channel remapping ("FilterType" 3): output channel c of the first two plays input channel
+// "MapArray"[c], clamped to the channels there are; the other channels pass.
+Ref<Object> CreateRemapProcessor();
 
 } // namespace media
