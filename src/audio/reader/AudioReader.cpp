@@ -306,6 +306,28 @@ bool CAudioReader::ReadNextBlock(double ms) {
     return hr >= 0;
 }
 
+std::int16_t ScaleSample(std::int16_t sample, std::int32_t gain) {
+    const std::int64_t product = std::int64_t(sample) * gain;
+    std::int64_t q = product >> 5; // floor
+    const std::int64_t rest = product - (q << 5);
+    if (rest > 16 || (rest == 16 && (q & 1)))
+        ++q;
+    return std::int16_t(std::clamp<std::int64_t>(q, -32768, 32767));
+}
+
+bool CAudioReader::ReadNextBlockScaled(double ms) {
+    const std::size_t before = m_Used;
+    const bool read = ReadNextBlock(ms);
+    auto* pcm = reinterpret_cast<std::int16_t*>(m_CurrentData + before);
+    for (std::size_t i = 0; i < (m_Used - before) / 2; ++i) {
+        std::int16_t x;
+        std::memcpy(&x, pcm + i, 2);
+        x = ScaleSample(x, m_Gain);
+        std::memcpy(pcm + i, &x, 2);
+    }
+    return read;
+}
+
 bool CAudioReader::AppendAudio(const std::uint8_t* data, std::size_t n) {
     if (n == 0)
         return true;

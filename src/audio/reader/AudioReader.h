@@ -33,6 +33,8 @@ constexpr double kMaxGainDecibels = 42.2;
 constexpr std::int32_t kMaxMixGain = 4096;
 // 10^(dB / 20) x 32 (32 = unity) truncated, at most kMaxMixGain; NaN counts as 0 dB.
 std::int32_t MixGainFromDecibels(double decibels);
+// sample x gain / 32, rounded to nearest (ties to even) and saturated to 16 bits.
+std::int16_t ScaleSample(std::int16_t sample, std::int32_t gain);
 
 // The volume processor class the end fade uses.
 inline constexpr CLSID kVolumeProcessorClass = media::CLSID_VolumeProcessor;
@@ -67,6 +69,9 @@ public:
     bool InitReader(int limitMode, int limitIndex, bool alignToScene, bool sceneMix,
                     int extraSilenceBytes, bool forceMono44k) override;
     bool ReadNextBlock(double ms) override;
+    // ReadNextBlock, then the new samples multiplied in place by the gain: sample x gain / 32,
+    // rounded to nearest with ties to even and saturated to 16 bits.
+    bool ReadNextBlockScaled(double ms);
     std::size_t SkipBytes(std::size_t count) override;
     std::int32_t Seek(double ms) override;
     void ClearBuffers() override;

@@ -130,6 +130,19 @@ TEST(AudioReader, GainFromDecibels) {
         EXPECT_EQ(MixGainFromDecibels(c.decibels), c.gain) << c.decibels;
 }
 
+// The scaled read's multiply: ties go to the even neighbour, results saturate.
+TEST(AudioReader, ScaledSamplesRoundTiesToEvenAndSaturate) {
+    struct Case {
+        std::int16_t sample;
+        std::int32_t gain;
+        std::int16_t expected;
+    } cases[] = {{1000, 32, 1000}, {1, 16, 0},    {3, 16, 2},         {-1, 16, 0},
+                 {-3, 16, -2},     {5, 17, 3},    {32767, 64, 32767}, {-32768, 4096, -32768},
+                 {-32768, 0, 0},   {100, 48, 150}};
+    for (const Case& c : cases)
+        EXPECT_EQ(ScaleSample(c.sample, c.gain), c.expected) << c.sample << " x " << c.gain;
+}
+
 // An owner with the values a reader takes, in a project of 8000 Hz mono at 25 fps.
 class CTestOwner : public CBaseObject {
 public:
@@ -294,6 +307,24 @@ TEST_F(ReaderRoadTest, FormatChoices) {
     unplaced.SetOwner(&loose);
     unplaced.ReplaceSource(source.Get());
     EXPECT_FALSE(unplaced.InitReader(0, -1, true, true, 0, false));
+}
+
+// A scaled read multiplies only the samples it adds by the reader's gain.
+TEST_F(ReaderRoadTest, ScaledReadAppliesTheGainToNewSamples) {
+    scene->SetDuration(125, false, nullptr);
+    owner->SetStartAndDuration(0, 125);
+    owner->volume = -6.02; // gain 16
+    source->audioFrames = 8000 * 5;
+    ASSERT_TRUE(reader.InitReader(0, -1, false, false, 0, false));
+    ASSERT_EQ(reader.GetGain(), 16);
+    ASSERT_TRUE(reader.ReadNextBlock(1));
+    const std::size_t plain = reader.GetUsed() / 2;
+    ASSERT_TRUE(reader.ReadNextBlockScaled(1));
+    auto* pcm = reinterpret_cast<const std::int16_t*>(reader.GetCurrentData());
+    for (std::size_t i = 0; i < plain; ++i)
+        EXPECT_EQ(pcm[i], std::int16_t(i)) << i;
+    for (std::size_t i = plain; i < reader.GetUsed() / 2; ++i)
+        EXPECT_EQ(pcm[i], ScaleSample(std::int16_t(i), 16)) << i;
 }
 
 } // namespace
