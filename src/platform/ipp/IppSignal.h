@@ -1,0 +1,53 @@
+#pragma once
+// Signal primitives on rows of 32-bit floats: the real forward FFT in the packed
+// complex-conjugate-symmetric layout, windows applied in place, spectra, logarithms, statistics and
+// 16-bit conversion. Status codes as in IppCore.h.
+
+#include <cstdint>
+
+#include "platform/ipp/IppCore.h"
+
+namespace qc::ipp {
+
+// Largest FFT order the transform accepts (2^17 points).
+constexpr int32_t kMaxFftOrder = 17;
+// The forward transform is divided by N (the inverse would then be undivided).
+constexpr int32_t kFftDivFwdByN = 8;
+
+// A real FFT of 2^order points, planned once; Forward runs it on the caller's rows without
+// allocating. Made by FftInitR_32f, freed by FftFreeR_32f.
+struct FftSpecR_32f;
+
+// Makes the specification of a real FFT of 2^order points (1 ≤ order ≤ kMaxFftOrder); flag is
+// kFftDivFwdByN. kStsBadArgErr for another order, kStsMemAllocErr when it cannot be made.
+Status FftInitR_32f(FftSpecR_32f** spec, int32_t order, int32_t flag);
+void FftFreeR_32f(FftSpecR_32f* spec);
+int32_t FftLength(const FftSpecR_32f* spec);
+// dst (N + 2 floats) = the FFT of src (N floats) divided by N, packed as N/2 + 1 complex values
+// (real, imaginary) for bins 0 to N/2. src and dst may be the same row.
+Status FftFwdRToCCS_32f(const float* src, float* dst, const FftSpecR_32f* spec);
+
+// Symmetric windows multiplied into the first `length` values, n = 0 .. length − 1:
+// Blackman with alpha (−0.16 the standard one), Bartlett, Hamming and Hann leave rows shorter than
+// 3 unchanged. Kaiser: I0(beta × sqrt(1 − (2n / (length − 1) − 1)²)) / I0(beta), beta taken as it
+// is (not scaled by the length); a row of 1 is left as it is.
+Status WinBlackman_32f_I(float* srcDst, int32_t length, float alpha);
+Status WinBartlett_32f_I(float* srcDst, int32_t length);
+Status WinHamming_32f_I(float* srcDst, int32_t length);
+Status WinHann_32f_I(float* srcDst, int32_t length);
+Status WinKaiser_32f_I(float* srcDst, int32_t length, float beta);
+
+// From a CCS row: dst[i] = re² + im² (power) or sqrt(re² + im²) (magnitude) of complex value i.
+Status PowerSpectr_32fc(const float* ccs, float* dst, int32_t length);
+Status Magnitude_32fc(const float* ccs, float* dst, int32_t length);
+// srcDst[i] = log10(srcDst[i]).
+Status Log10_32f_I(float* srcDst, int32_t length);
+Status Max_32f(const float* src, int32_t length, float* max);
+Status Mean_32f(const float* src, int32_t length, float* mean);
+Status Convert_16s32f(const int16_t* src, float* dst, int32_t length);
+Status MulC_32f_I(float value, float* srcDst, int32_t length);
+Status AddC_32f_I(float value, float* srcDst, int32_t length);
+// Floats of an aligned block (kMallocAlignment), or null; free with Free.
+float* Malloc_32f(int32_t length);
+
+} // namespace qc::ipp
