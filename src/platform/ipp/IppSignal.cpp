@@ -9,11 +9,13 @@
 
 namespace qc::ipp {
 
+// The transform runs in double precision over float rows: a float transform's rounding is
+// relative to the largest bin, which swamps the small bins of a windowed tone.
 struct FftSpecR_32f {
     int32_t length = 0;
-    float* in = nullptr;
-    fftwf_complex* out = nullptr;
-    fftwf_plan plan = nullptr;
+    double* in = nullptr;
+    fftw_complex* out = nullptr;
+    fftw_plan plan = nullptr;
 };
 
 namespace {
@@ -66,12 +68,12 @@ Status FftInitR_32f(FftSpecR_32f** spec, int32_t order, int32_t flag) {
     if (!s)
         return kStsMemAllocErr;
     s->length = int32_t(1) << order;
-    s->in = static_cast<float*>(Malloc(sizeof(float) * std::size_t(s->length)));
+    s->in = static_cast<double*>(Malloc(sizeof(double) * std::size_t(s->length)));
     s->out =
-        static_cast<fftwf_complex*>(Malloc(sizeof(fftwf_complex) * std::size_t(s->length / 2 + 1)));
+        static_cast<fftw_complex*>(Malloc(sizeof(fftw_complex) * std::size_t(s->length / 2 + 1)));
     if (s->in && s->out) {
         std::lock_guard<std::mutex> lock(PlannerMutex());
-        s->plan = fftwf_plan_dft_r2c_1d(s->length, s->in, s->out, FFTW_ESTIMATE);
+        s->plan = fftw_plan_dft_r2c_1d(s->length, s->in, s->out, FFTW_ESTIMATE);
     }
     if (!s->plan) {
         FftFreeR_32f(s);
@@ -86,7 +88,7 @@ void FftFreeR_32f(FftSpecR_32f* spec) {
         return;
     if (spec->plan) {
         std::lock_guard<std::mutex> lock(PlannerMutex());
-        fftwf_destroy_plan(spec->plan);
+        fftw_destroy_plan(spec->plan);
     }
     Free(spec->in);
     Free(spec->out);
@@ -101,12 +103,13 @@ Status FftFwdRToCCS_32f(const float* src, float* dst, const FftSpecR_32f* spec) 
     if (!src || !dst || !spec)
         return kStsNullPtrErr;
     const int32_t n = spec->length;
-    std::memmove(spec->in, src, sizeof(float) * std::size_t(n));
-    fftwf_execute(spec->plan);
-    const float scale = 1.0f / float(n);
+    for (int32_t i = 0; i < n; ++i)
+        spec->in[i] = src[i];
+    fftw_execute(spec->plan);
+    const double scale = 1.0 / double(n);
     for (int32_t i = 0; i <= n / 2; ++i) {
-        dst[2 * i] = spec->out[i][0] * scale;
-        dst[2 * i + 1] = spec->out[i][1] * scale;
+        dst[2 * i] = float(spec->out[i][0] * scale);
+        dst[2 * i + 1] = float(spec->out[i][1] * scale);
     }
     return kStsNoErr;
 }

@@ -1,0 +1,142 @@
+// qcscene spectrum-bands: the analyser's band values over ffmpeg-made blocks equal a numpy model
+// written from its steps, across windows, measures, weights, distributions and smoothing.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "TestEnvironment.h"
+
+namespace {
+
+using qc::test::RunCommand;
+
+const char* const kPython = "/usr/bin/python3";
+
+std::string Qcscene() {
+    return (qc::test::BinaryDir() / "tools/qcscene/qcscene").string();
+}
+std::string Work(const std::string& name) {
+    return (qc::test::TestRoot() / name).string();
+}
+
+void Make(const std::vector<std::string>& lavfi, const std::string& out) {
+    std::vector<std::string> cmd{"ffmpeg", "-v", "error", "-y"};
+    for (const auto& in : lavfi) {
+        cmd.push_back("-f");
+        cmd.push_back("lavfi");
+        cmd.push_back("-i");
+        cmd.push_back(in);
+    }
+    if (lavfi.size() > 1) {
+        cmd.push_back("-filter_complex");
+        cmd.push_back("amerge=inputs=2");
+    } else {
+        cmd.push_back("-ac");
+        cmd.push_back("2");
+    }
+    cmd.insert(cmd.end(), {"-f", "s16le", Work(out)});
+    ASSERT_EQ(RunCommand(cmd).exitCode, 0) << out;
+}
+
+TEST(QcsceneSpectrumBands, BandValuesEqualTheModel) {
+    QC_REQUIRE_TOOL("ffmpeg");
+    QC_REQUIRE_TOOL(kPython);
+    Make({"sine=frequency=1000:sample_rate=44100:duration=1"}, "sine.raw");
+    Make({"anoisesrc=d=1:c=pink:r=44100:a=0.5:seed=7"}, "noise.raw");
+    Make({"sine=f=440:r=22050:d=1", "sine=f=3000:r=22050:d=1"}, "two.raw");
+    // rate fft bands window length peak magnitude bin-w band-w distribution max-freq
+    // acceleration step channel frames pcm
+    const char* cases[][16] = {
+        {"44100", "1024", "16", "4", "0", "0", "0", "0", "0", "lin", "0", "0", "1", "-1", "3",
+         "sine.raw"},
+        {"44100", "1024", "16", "1", "700", "1", "1", "1", "1", "lin", "0", "0", "1", "0", "3",
+         "sine.raw"},
+        {"44100", "2048", "32", "3", "0", "0", "2", "3", "3", "human", "0", "1", "0.1", "-1", "5",
+         "sine.raw"},
+        {"44100", "1024", "64", "4", "0", "1", "0", "0", "4", "lin", "88200", "2", "0.25", "-1",
+         "8", "noise.raw"},
+        {"44100", "2048", "32", "0", "0", "0", "0", "0", "1", "human", "0", "2", "0.3", "-1", "4",
+         "noise.raw"},
+        {"44100", "2048", "32", "0", "0", "1", "0", "0", "1", "human", "22050", "0", "1", "-1", "2",
+         "noise.raw"},
+        {"44100", "256", "128", "0", "0", "0", "0", "0", "0", "lin", "0", "0", "1", "-1", "20",
+         "noise.raw"},
+        {"22050", "4096", "40", "2", "3000", "0", "3", "1", "1", "human", "0", "1", "0.05", "1",
+         "2", "two.raw"},
+        {"22050", "512", "20", "5", "0", "0", "1", "0", "0", "lin", "22050", "0", "1", "-1", "6",
+         "two.raw"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> cmd{Qcscene(),
+                                     "spectrum-bands",
+                                     "--rate",
+                                     c[0],
+                                     "--channels",
+                                     "2",
+                                     "--fft",
+                                     c[1],
+                                     "--bands",
+                                     c[2],
+                                     "--window",
+                                     c[3],
+                                     "--window-length",
+                                     c[4],
+                                     "--peak-method",
+                                     c[5],
+                                     "--magnitude-mode",
+                                     c[6],
+                                     "--bin-weighting",
+                                     c[7],
+                                     "--band-weighting",
+                                     c[8],
+                                     "--max-freq",
+                                     c[10],
+                                     "--acceleration",
+                                     c[11],
+                                     "--step",
+                                     c[12],
+                                     "--frames",
+                                     c[14],
+                                     "--pcm",
+                                     Work(c[15])};
+        if (std::string(c[9]) == "human")
+            cmd.insert(cmd.end(), {"--distribution", "human"});
+        if (std::string(c[13]) != "-1")
+            cmd.insert(cmd.end(), {"--channel", c[13]});
+        auto run = RunCommand(cmd);
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        std::ofstream(Work("bands.json")) << run.out;
+        EXPECT_NE(run.out.find("\"allocations_after_first\": 0}"), std::string::npos);
+        std::vector<std::string> model{
+            kPython,
+            (qc::test::SourceDir() / "tools/qcscene/spectrum_oracle.py").string(),
+            Work("bands.json"),
+            Work(c[15]),
+            c[0],
+            "2"};
+        for (int i = 1; i < 15; ++i)
+            model.push_back(c[i]);
+        auto oracle = RunCommand(model);
+        EXPECT_EQ(oracle.exitCode, 0)
+            << c[1] << "/" << c[2] << "/" << c[9] << ": " << oracle.out << oracle.err;
+    }
+}
+
+TEST(QcsceneSpectrumBands, BadConfigurationsFail) {
+    std::ofstream(Work("zero.raw")) << std::string(4096, '\0');
+    for (auto [fft, bands] : {std::pair{"1000", "8"}, std::pair{"262144", "8"},
+                              std::pair{"64", "0"}, std::pair{"64", "33"}}) {
+        auto run = RunCommand({Qcscene(), "spectrum-bands", "--fft", fft, "--bands", bands, "--pcm",
+                               Work("zero.raw")});
+        EXPECT_EQ(run.exitCode, 1) << fft << " " << bands << run.out;
+    }
+    // A block shorter than N frames: no frame.
+    auto shortBlock = RunCommand(
+        {Qcscene(), "spectrum-bands", "--fft", "4096", "--bands", "8", "--pcm", Work("zero.raw")});
+    EXPECT_EQ(shortBlock.exitCode, 0);
+    EXPECT_NE(shortBlock.out.find("{\"frames\": []"), std::string::npos) << shortBlock.out;
+}
+
+} // namespace
