@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numeric>
 
+#include "objects/spectrum/GradientBands.h"
 #include "platform/ipp/IppVector.h"
 
 namespace FFTVisualizeNS {
@@ -89,8 +90,11 @@ std::uint8_t* SpectrumAnalyzer::SetSize(int width, int height) {
 void SpectrumAnalyzer::CreateRenderer(int type) {
     std::uint8_t* external = m_Renderer ? m_Renderer->GetExternalImage() : nullptr;
     m_Renderer.reset();
-    // The placeholder renderer draws every type until the styled renderers are chosen here.
-    m_Renderer = std::make_unique<RenderSimpleBands>();
+    // Type 1: bars in gradient colours; 0 and the styles not made yet: the plain bars.
+    if (type == 1)
+        m_Renderer = std::make_unique<RenderGradientBands>();
+    else
+        m_Renderer = std::make_unique<RenderSimpleBands>();
     m_RendererType = type;
     m_Renderer->SetBandCount(m_Bands);
     m_Image = m_Renderer->Init(m_Width, m_Height, 4, external);

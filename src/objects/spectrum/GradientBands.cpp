@@ -1,0 +1,232 @@
+#include "objects/spectrum/GradientBands.h"
+
+#include <agg_renderer_scanline.h>
+#include <agg_span_allocator.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace FFTVisualizeNS {
+
+namespace {
+
+agg::rgba8 Color(std::uint32_t c) {
+    return agg::rgba8(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF, c >> 24);
+}
+
+// Colours from the gradient table by row.
+struct RowGradient {
+    using color_type = agg::rgba8;
+    const std::vector<std::uint32_t>* table;
+    void prepare() {}
+    void generate(agg::rgba8* span, int, int y, unsigned len) const {
+        const int last = int(table->size()) - 1;
+        const agg::rgba8 c = last >= 0 ? Color((*table)[std::size_t(std::clamp(y, 0, last))])
+                                       : agg::rgba8(0, 0, 0, 0);
+        for (unsigned i = 0; i < len; ++i)
+            span[i] = c;
+    }
+};
+
+} // namespace
+
+void FillThreeColors(std::uint32_t* table, int n, std::uint32_t a, std::uint32_t b,
+                     std::uint32_t c) {
+    if (!table || n <= 0)
+        return;
+    const int h = n / 2;
+    const auto mix = [](std::uint32_t from, std::uint32_t to, int e) {
+        std::uint32_t out = 0;
+        for (int k = 0; k < 4; ++k) {
+            const int f = int((from >> (8 * k)) & 0xFF), t = int((to >> (8 * k)) & 0xFF);
+            const int v = f + int(std::floor(double(t - f) * e / 256.0));
+            out |= std::uint32_t(v & 0xFF) << (8 * k);
+        }
+        return out;
+    };
+    for (int i = 0; i < h; ++i)
+        table[i] = mix(a, b, int(std::trunc(double(i) / h * 256.0 + 0.5)));
+    for (int j = 0; j < n - h; ++j)
+        table[h + j] = h > 0 ? mix(b, c, int(std::trunc(double(j) / h * 256.0 + 0.5))) : b;
+}
+
+std::uint8_t* RenderGradientBands::Init(int width, int height, int bytesPerPixel,
+                                        std::uint8_t* image) {
+    std::uint8_t* result = RenderSimpleBands::Init(width, height, bytesPerPixel, image);
+    // After the layout: the table stays white until the next layout.
+    m_Table.assign(std::size_t(std::max(m_Height, 0)), 0xFFFFFFFF);
+    m_TableValid = false;
+    return result;
+}
+
+void RenderGradientBands::SetBandCount(int bands) {
+    RenderSimpleBands::SetBandCount(bands);
+    Layout();
+}
+
+void RenderGradientBands::Layout() {
+    if (!m_Table.empty())
+        FillThreeColors(m_Table.data(), int(m_Table.size()), m_Settings.Start, m_Settings.Middle,
+                        m_Settings.End);
+    const float p = m_BandCount > 0 ? float(m_Width) / float(m_BandCount) : 0.0f;
+    m_BandPitch = p;
+    const double c = m_Settings.BarWidth, m = m_Settings.Margin;
+    double w;
+    if (c == 0.0) {
+        w = p - 2.0 * m;
+    } else {
+        w = c < 0.0 ? -p * c / 100.0 : c;
+        if (2.0 * m > p - w)
+            w -= 2.0 * m;
+    }
+    m_BarWidth = std::max(1.0, w);
+    m_FirstCentre = p / 2.0f;
+    SetPeakCaps(m_CapMode, nullptr, true);
+}
+
+void RenderGradientBands::SetSettingsNoLayout(const RenderSettings& s) {
+    const RenderSettings keep = m_Settings;
+    m_Settings = s;
+    // The fields past the end colour are not this renderer's.
+    m_Settings.ValueA = keep.ValueA;
+    m_Settings.ValueB = keep.ValueB;
+    m_Settings.BlurMask = keep.BlurMask;
+    m_Settings.Reserved2 = keep.Reserved2;
+    m_Settings.ContourColor = keep.ContourColor;
+    m_Settings.ContourWidth = keep.ContourWidth;
+}
+
+void RenderGradientBands::SetSettings(const RenderSettings& s) {
+    SetSettingsNoLayout(s);
+    Layout();
+    SetColors(m_Settings.Start, m_Settings.Middle, m_Settings.End);
+}
+
+void RenderGradientBands::GetSettings(RenderSettings& s) const {
+    s.Background = m_Settings.Background;
+    s.Reserved = m_Settings.Reserved;
+    s.BarWidth = m_Settings.BarWidth;
+    s.Margin = m_Settings.Margin;
+    s.Start = m_Settings.Start;
+    s.Middle = m_Settings.Middle;
+    s.End = m_Settings.End;
+}
+
+void RenderGradientBands::SetColors(std::uint32_t start, std::uint32_t middle, std::uint32_t end) {
+    m_Solid = start == middle && middle == end;
+    if (m_Solid)
+        m_SolidColor = start;
+}
+
+int RenderGradientBands::SetGradient(const std::uint32_t* table, int count, bool) {
+    if (count == -101) {
+        if (table)
+            m_SolidColor = table[0];
+        return -1;
+    }
+    if (table && count == m_Height && count > 0 && m_Table.size() >= std::size_t(count)) {
+        std::memcpy(m_Table.data(), table, std::size_t(count) * sizeof(std::uint32_t));
+        m_TableValid = true;
+        return 0;
+    }
+    m_TableValid = false;
+    return -1;
+}
+
+void RenderGradientBands::SetStripes(int stripe, int run, std::uint32_t value) {
+    if (stripe < 1)
+        return;
+    int counter = 0, set = 0;
+    for (std::uint32_t& entry : m_Table) {
+        ++counter;
+        if (counter >= stripe) {
+            entry = value;
+            if (++set >= run) {
+                counter = 0;
+                set = 0;
+            }
+        }
+    }
+}
+
+void RenderGradientBands::SetPeakCaps(int mode, const PeakCapSettings* settings, bool ownColor) {
+    PeakCapSettings s = settings ? *settings : m_CapSettings;
+    m_CapMode = mode;
+    m_CapOwnColor = ownColor;
+    m_CapHeight.assign(std::size_t(m_BandCount), 0.0);
+    m_CapLife.assign(std::size_t(m_BandCount), 0);
+    m_CapVelocity.assign(std::size_t(m_BandCount), 0.0f);
+    SetPeakCapSettings(s);
+    m_CapWidth = mode == 2 ? s.Height * m_BandPitch * 0.01 : m_BarWidth;
+}
+
+void RenderGradientBands::SetPeakCapSettings(const PeakCapSettings& s) {
+    m_CapSettings = s;
+}
+
+void RenderGradientBands::UpdateCap(double x, double y, int i) {
+    if (m_CapMode == 0 || i < 0 || std::size_t(i) >= m_CapHeight.size())
+        return;
+    if (y > m_CapHeight[i] || m_CapLife[i] == 0) {
+        m_CapHeight[i] = y;
+        m_CapVelocity[i] = m_CapSettings.StartAcceleration;
+        m_CapLife[i] = m_CapSettings.Life;
+    } else {
+        m_CapHeight[i] += m_CapVelocity[i];
+        m_CapVelocity[i] += m_CapSettings.Acceleration;
+        m_CapLife[i] -= 1;
+    }
+    const double half = m_CapWidth / 2.0;
+    m_CapPath.move_to(x - half, m_CapHeight[i]);
+    m_CapPath.line_to(x + half, m_CapHeight[i]);
+}
+
+void RenderGradientBands::RenderFill(bool solid, std::uint32_t color) {
+    if (!m_Renderer)
+        return;
+    if (solid) {
+        agg::render_scanlines_aa_solid(m_Rasterizer, m_Scanline, *m_Renderer, Color(color));
+        return;
+    }
+    agg::span_allocator<agg::rgba8> alloc;
+    RowGradient gen{&m_Table};
+    qc::pixel::agg_ext::RenderScanlinesSpans(m_Rasterizer, m_Scanline, *m_Renderer, alloc, gen);
+}
+
+void RenderGradientBands::DrawCaps() {
+    if (m_CapMode == 0)
+        return;
+    agg::conv_stroke<agg::path_storage> stroke(m_CapPath);
+    stroke.width(std::max(0.0, double(m_CapSettings.Height) * m_BandPitch * 0.01));
+    stroke.line_cap(agg::butt_cap);
+    m_Rasterizer.reset();
+    m_Rasterizer.add_path(stroke);
+    RenderFill(m_CapOwnColor, m_CapSettings.Color);
+    m_CapPath.remove_all();
+}
+
+void RenderGradientBands::Draw(const float* values) {
+    if (!m_Renderer || !values)
+        return;
+    m_Renderer->clear(Color(m_Settings.Background));
+    m_Path.remove_all();
+    for (int i = 0; i < m_BandCount; ++i) {
+        const float v = std::isfinite(values[i]) ? values[i] : 0.0f;
+        const double x = m_BandPitch * (i + 0.5);
+        const double y = double(v) * m_PixelsPerUnit;
+        m_Path.move_to(x, 0);
+        m_Path.line_to(x, y);
+        UpdateCap(x, y, i);
+    }
+    agg::conv_stroke<agg::path_storage> stroke(m_Path);
+    stroke.width(m_BarWidth);
+    stroke.line_cap(agg::butt_cap);
+    stroke.line_join(agg::miter_join);
+    m_Rasterizer.reset();
+    m_Rasterizer.add_path(stroke);
+    RenderFill(m_Solid, m_SolidColor);
+    DrawCaps();
+}
+
+} // namespace FFTVisualizeNS

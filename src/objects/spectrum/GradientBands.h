@@ -1,0 +1,98 @@
+#pragma once
+// Bars in a vertical colour gradient (or one solid colour) with optional falling peak caps, and
+// the line through the band tops drawn the same way.
+
+#include <agg_conv_stroke.h>
+#include <agg_path_storage.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "objects/spectrum/SpectrumRenderers.h"
+
+namespace FFTVisualizeNS {
+
+// What the spectrum object hands a renderer, in this order.
+struct RenderSettings {
+    std::uint32_t Background = 0xFFFFFFFF;
+    std::int32_t Reserved = 0;
+    float BarWidth = 0.0f; // < 0: per cent of the band pitch; > 0: pixels; 0: the default
+    float Margin = 0.0f;
+    std::uint32_t Start = 0xFFFFFFFF;
+    std::uint32_t Middle = 0xFFFFFFFF;
+    std::uint32_t End = 0xFFFFFFFF;
+    float ValueA = 0.0f;
+    std::uint32_t ValueB = 0;
+    std::int32_t BlurMask = 4;
+    std::int32_t Reserved2 = 0;
+    std::uint32_t ContourColor = 0;
+    float ContourWidth = 0.0f;
+};
+
+struct PeakCapSettings {
+    std::int32_t Reserved = 0;
+    std::uint32_t Color = 0xFFFFFFFF;
+    float Acceleration = -0.125f;
+    float StartAcceleration = 1.0f;
+    std::int32_t Life = 30;
+    float Height = 1.0f; // per cent of the band pitch
+};
+
+// Entries of the three-colour fill of a table of n entries from colours a, b and c.
+void FillThreeColors(std::uint32_t* table, int n, std::uint32_t a, std::uint32_t b,
+                     std::uint32_t c);
+
+class RenderGradientBands : public RenderSimpleBands {
+public:
+    RenderGradientBands() = default;
+
+    std::uint8_t* Init(int width, int height, int bytesPerPixel, std::uint8_t* image) override;
+    void Draw(const float* values) override;
+    void SetBandCount(int bands) override;
+    void SetSettings(const RenderSettings& settings);
+    void SetSettingsNoLayout(const RenderSettings& settings);
+    void GetSettings(RenderSettings& settings) const;
+    int SetGradient(const std::uint32_t* table, int count, bool copy) override;
+    void SetStripes(int stripe, int run, std::uint32_t value) override;
+    // Solid when start, middle and end are equal in all four bytes, else the gradient.
+    void SetColors(std::uint32_t start, std::uint32_t middle, std::uint32_t end);
+    // Mode 0 none, 1 caps as wide as the bars, 2 square dots.
+    void SetPeakCaps(int mode, const PeakCapSettings* settings, bool ownColor);
+    void SetPeakCapSettings(const PeakCapSettings& settings);
+
+    bool IsSolid() const { return m_Solid; }
+    std::uint32_t SolidColor() const { return m_SolidColor; }
+    double GetBarWidth() const { return m_BarWidth; }
+    float GetBandPitch() const { return m_BandPitch; }
+    const std::vector<std::uint32_t>& GetGradientTable() const { return m_Table; }
+    bool IsGradientValid() const { return m_TableValid; }
+    const std::vector<double>& GetCapHeights() const { return m_CapHeight; }
+
+protected:
+    void Layout();
+    void UpdateCap(double x, double y, int band);
+    void DrawCaps();
+    // Renders the rasteriser in the solid colour or through the gradient table.
+    void RenderFill(bool solid, std::uint32_t color);
+
+    RenderSettings m_Settings;
+    float m_BandPitch = 1.0f;
+    double m_BarWidth = 1.0;
+    float m_FirstCentre = 0.5f;
+    std::vector<std::uint32_t> m_Table;
+    bool m_TableValid = false;
+    bool m_Solid = false;
+    std::uint32_t m_SolidColor = 0xFFFFFFFF;
+    agg::path_storage m_Path;
+
+    int m_CapMode = 0;
+    bool m_CapOwnColor = true;
+    PeakCapSettings m_CapSettings;
+    std::vector<double> m_CapHeight;
+    std::vector<int> m_CapLife;
+    std::vector<float> m_CapVelocity;
+    double m_CapWidth = 0.0;
+    agg::path_storage m_CapPath;
+};
+
+} // namespace FFTVisualizeNS
