@@ -229,4 +229,78 @@ void RenderGradientBands::Draw(const float* values) {
     DrawCaps();
 }
 
+void RenderGradientLines::SetSettings(const RenderSettings& s) {
+    const float a = s.ValueA;
+    RenderGradientBands::SetSettings(s);
+    m_Settings.ValueA = a;
+    m_LineWidth = a;
+}
+
+void RenderGradientLines::SetBandCount(int bands) {
+    RenderGradientBands::SetBandCount(bands);
+}
+
+void RenderGradientLines::Draw(const float* values) {
+    if (!m_Renderer || !values)
+        return;
+    m_Renderer->clear(Color(m_Settings.Background));
+    m_Path.remove_all();
+    const double lift = m_LineWidth / 2.0;
+    for (int i = 0; i < m_BandCount; ++i) {
+        const float v = std::isfinite(values[i]) ? values[i] : 0.0f;
+        const double x = double(i) * m_BandPitch;
+        if (i == 0) {
+            m_Path.move_to(0.0, double(v) * m_PixelsPerUnit);
+        } else {
+            const double y = double(v) * m_PixelsPerUnit + lift;
+            m_Path.line_to(x, y);
+            UpdateCap(x, y, i);
+        }
+    }
+    agg::conv_stroke<agg::path_storage> stroke(m_Path);
+    stroke.width(m_LineWidth);
+    stroke.line_cap(agg::butt_cap);
+    stroke.line_join(agg::miter_join);
+    m_Rasterizer.reset();
+    m_Rasterizer.add_path(stroke);
+    RenderFill(m_Solid, m_SolidColor);
+    DrawCaps();
+}
+
+void RenderGradientLinesCircle::SetBandCount(int bands) {
+    RenderGradientLines::SetBandCount(bands);
+    m_CirclePitch = m_BandCount > 1 ? float(m_Width) / float(m_BandCount - 1) : float(m_Width);
+    m_Phase = 0.0;
+}
+
+void RenderGradientLinesCircle::Draw(const float* values) {
+    if (!m_Renderer || !values)
+        return;
+    m_Renderer->clear(Color(m_Settings.Background));
+    m_Path.remove_all();
+    constexpr double kStep = 0.012271846303085; // 2π / 512 per unit of x
+    const auto vertex = [&](double x, double y, bool first) {
+        const double a = x * kStep + m_Phase;
+        const double r = 0.5 * y + 60.0 + 16.0 * (x * kStep);
+        const double px = 256.0 + std::sin(a) * r, py = 256.0 + std::cos(a) * r;
+        if (first)
+            m_Path.move_to(px, py);
+        else
+            m_Path.line_to(px, py);
+    };
+    const auto value = [&](int i) { return std::isfinite(values[i]) ? double(values[i]) : 0.0; };
+    vertex(0.0, value(0) * m_PixelsPerUnit, true);
+    for (int i = 1; i < m_BandCount; ++i)
+        vertex(double(i) * m_CirclePitch, value(i) * m_PixelsPerUnit, false);
+    vertex(0.0, value(0) * m_PixelsPerUnit, false);
+    agg::conv_stroke<agg::path_storage> stroke(m_Path);
+    stroke.width(m_LineWidth);
+    stroke.line_cap(agg::butt_cap);
+    stroke.line_join(agg::miter_join);
+    m_Rasterizer.reset();
+    m_Rasterizer.add_path(stroke);
+    RenderFill(m_Solid, m_SolidColor);
+    m_Phase += 0.01;
+}
+
 } // namespace FFTVisualizeNS

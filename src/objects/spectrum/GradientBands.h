@@ -95,4 +95,28 @@ protected:
     agg::path_storage m_CapPath;
 };
 
+// A line through the band tops, value A wide.
+class RenderGradientLines : public RenderGradientBands {
+public:
+    void Draw(const float* values) override;
+    void SetBandCount(int bands) override;
+    void SetSettings(const RenderSettings& settings);
+
+protected:
+    double m_LineWidth = 1.0;
+};
+
+// The line through the band tops wound around a circle about (256, 256) whose phase turns by
+// 0.01 per frame; a single band is drawn with the pitch of the whole width.
+class RenderGradientLinesCircle : public RenderGradientLines {
+public:
+    void Draw(const float* values) override;
+    void SetBandCount(int bands) override;
+    double GetPhase() const { return m_Phase; }
+
+private:
+    float m_CirclePitch = 1.0f;
+    double m_Phase = 0.0;
+};
+
 } // namespace FFTVisualizeNS

@@ -133,5 +133,40 @@ TEST(GradientBands, PeakCapsRiseThenFall) {
     }
 }
 
+TEST(GradientBands, CirclePhaseAdvancesAndOneBandHasAPitch) {
+    for (int bands : {1, 12}) {
+        RenderGradientLinesCircle r;
+        ASSERT_NE(r.Init(512, 512, 4, nullptr), nullptr);
+        RenderSettings s;
+        s.Background = 0xFF000000;
+        s.ValueA = 3;
+        r.SetSettings(s);
+        r.SetBandCount(bands);
+        std::vector<float> v(std::size_t(bands), 2.0f);
+        for (int f = 0; f < 5; ++f)
+            r.Draw(v.data());
+        EXPECT_NEAR(r.GetPhase(), 0.05, 1e-12) << bands;
+    }
+}
+
+TEST(GradientBands, LinesPassThroughTheBandTops) {
+    RenderGradientLines r;
+    std::uint8_t* image = r.Init(40, 30, 4, nullptr);
+    ASSERT_NE(image, nullptr);
+    r.SetScale({30.0f, 1.0f});
+    RenderSettings s;
+    s.Background = 0xFF000000;
+    s.ValueA = 2;
+    r.SetSettings(s);
+    r.SetBandCount(4);
+    const float v[4] = {10, 10, 10, 10};
+    r.Draw(v);
+    // From x = 10 on the line lies at 10 + 1 (lifted by half its width), 2 px thick.
+    EXPECT_EQ(Pixel(image, 40, 30, 20, 10)[1], 255);
+    EXPECT_EQ(Pixel(image, 40, 30, 20, 11)[1], 255);
+    EXPECT_EQ(Pixel(image, 40, 30, 20, 13)[1], 0);
+    EXPECT_EQ(Pixel(image, 40, 30, 20, 8)[1], 0);
+}
+
 } // namespace
 } // namespace FFTVisualizeNS
