@@ -8,6 +8,12 @@
 //       values per frame, the window, the bin and band weights, the band table, the velocities
 //       after the last frame, the acceleration limit, and the buffers allocated after the first
 //       frame.
+//   spectrum-render --type T --width W --height H --bands B --values v0,v1,... [--settings JSON]
+//       [--frames n] --out img.bgra
+//       draws the values n times with renderer T (1 bars, 3 lines, 5 circle, others plain bars)
+//       at one pixel per unit of value and writes the raw picture (rows top to bottom, B, G, R,
+//       A). The settings are {"background", "bar_width", "margin", "start", "middle", "end",
+//       "value_a"} (colours as numbers, red in the low byte) and {"caps": M, "cap_life": L}.
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -16,6 +22,7 @@
 #include <vector>
 
 #include "Commands.h"
+#include "objects/spectrum/GradientBands.h"
 #include "objects/spectrum/SpectrumAnalyzer.h"
 
 namespace {
@@ -168,8 +175,128 @@ int SpectrumBands(const Args& args) {
     return 0;
 }
 
+// The number after "key": in a flat JSON object, or the fallback.
+double JsonNumber(const std::string& json, const char* key, double fallback) {
+    const std::string k = std::string("\"") + key + "\"";
+    const auto at = json.find(k);
+    if (at == std::string::npos)
+        return fallback;
+    const auto colon = json.find(':', at + k.size());
+    if (colon == std::string::npos)
+        return fallback;
+    return std::strtod(json.c_str() + colon + 1, nullptr);
+}
+
+int SpectrumRender(const Args& args) {
+    int type = 1, width = 0, height = 0, bands = 0, frames = 1;
+    std::string values, settingsJson, out;
+    if (args.size() % 2)
+        return Usage();
+    for (std::size_t i = 0; i < args.size(); i += 2) {
+        const std::string& a = args[i];
+        const std::string& v = args[i + 1];
+        if (a == "--type")
+            type = std::atoi(v.c_str());
+        else if (a == "--width")
+            width = std::atoi(v.c_str());
+        else if (a == "--height")
+            height = std::atoi(v.c_str());
+        else if (a == "--bands")
+            bands = std::atoi(v.c_str());
+        else if (a == "--values")
+            values = v;
+        else if (a == "--settings")
+            settingsJson = v;
+        else if (a == "--frames")
+            frames = std::atoi(v.c_str());
+        else if (a == "--out")
+            out = v;
+        else
+            return Usage();
+    }
+    std::vector<float> v;
+    for (std::size_t at = 0; at < values.size();) {
+        char* end = nullptr;
+        v.push_back(std::strtof(values.c_str() + at, &end));
+        at = std::size_t(end - values.c_str());
+        if (at < values.size() && values[at] == ',')
+            ++at;
+        else
+            break;
+    }
+    if (out.empty() || bands < 1 || width < 1 || height < 1 || frames < 1 ||
+        v.size() != std::size_t(bands)) {
+        std::fprintf(stderr, "qcscene: spectrum-render --type T --width W --height H --bands B "
+                             "--values v0,v1,... [--settings JSON] [--frames n] --out img.bgra\n");
+        return 2;
+    }
+    std::unique_ptr<FFTVisualizeNS::RenderSimpleBands> renderer;
+    FFTVisualizeNS::RenderGradientBands* gradient = nullptr;
+    if (type == 1 || type == 3 || type == 5) {
+        std::unique_ptr<FFTVisualizeNS::RenderGradientBands> g;
+        if (type == 3)
+            g = std::make_unique<FFTVisualizeNS::RenderGradientLines>();
+        else if (type == 5)
+            g = std::make_unique<FFTVisualizeNS::RenderGradientLinesCircle>();
+        else
+            g = std::make_unique<FFTVisualizeNS::RenderGradientBands>();
+        gradient = g.get();
+        renderer = std::move(g);
+    } else {
+        renderer = std::make_unique<FFTVisualizeNS::RenderSimpleBands>();
+    }
+    std::uint8_t* image = renderer->Init(width, height, 4, nullptr);
+    if (!image) {
+        std::fprintf(stderr, "qcscene: spectrum-render: no picture of %d x %d\n", width, height);
+        return 1;
+    }
+    renderer->SetScale({float(height), 1.0f});
+    if (gradient) {
+        FFTVisualizeNS::RenderSettings s;
+        const std::string& j = settingsJson;
+        s.Background = std::uint32_t(JsonNumber(j, "background", 0xFF000000));
+        s.BarWidth = float(JsonNumber(j, "bar_width", 0));
+        s.Margin = float(JsonNumber(j, "margin", 0));
+        s.Start = std::uint32_t(JsonNumber(j, "start", 0xFFFFFFFF));
+        s.Middle = std::uint32_t(JsonNumber(j, "middle", s.Start));
+        s.End = std::uint32_t(JsonNumber(j, "end", s.Start));
+        s.ValueA = float(JsonNumber(j, "value_a", 1));
+        if (type == 3 || type == 5)
+            static_cast<FFTVisualizeNS::RenderGradientLines*>(gradient)->SetSettings(s);
+        else
+            gradient->SetSettings(s);
+        const int caps = int(JsonNumber(j, "caps", 0));
+        FFTVisualizeNS::PeakCapSettings cap;
+        cap.Life = int(JsonNumber(j, "cap_life", cap.Life));
+        cap.Color = std::uint32_t(JsonNumber(j, "cap_color", cap.Color));
+        renderer->SetBandCount(bands);
+        gradient->SetPeakCaps(caps, &cap, true);
+    } else {
+        renderer->SetBandCount(bands);
+    }
+    for (int f = 0; f < frames; ++f)
+        renderer->Draw(v.data());
+    std::ofstream file(out, std::ios::binary);
+    // Row 0 of the drawing is the last row in memory: memory order is top to bottom.
+    file.write(reinterpret_cast<const char*>(image),
+               std::streamsize(std::size_t(width) * height * 4));
+    if (!file) {
+        std::fprintf(stderr, "qcscene: spectrum-render: '%s' not written\n", out.c_str());
+        return 1;
+    }
+    if (gradient)
+        std::printf("{\"bar_width\": %.9g, \"pitch\": %.9g, \"solid\": %d}\n",
+                    gradient->GetBarWidth(), double(gradient->GetBandPitch()),
+                    gradient->IsSolid() ? 1 : 0);
+    return 0;
+}
+
 } // namespace
 
+QCSCENE_COMMAND("spectrum-render",
+                "--type T --width W --height H --bands B --values v0,v1,... [--settings JSON] "
+                "[--frames n] --out img.bgra",
+                SpectrumRender);
 QCSCENE_COMMAND("spectrum-bands",
                 "--rate R --channels C --fft N --bands B [--window W] [--window-length L] "
                 "[--peak-method M] [--magnitude-mode K] [--bin-weighting T] [--band-weighting T] "

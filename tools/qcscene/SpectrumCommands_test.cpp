@@ -139,4 +139,56 @@ TEST(QcsceneSpectrumBands, BadConfigurationsFail) {
     EXPECT_NE(shortBlock.out.find("{\"frames\": []"), std::string::npos) << shortBlock.out;
 }
 
+// The picture spectrum-render writes: rows top to bottom, B, G, R, A.
+struct Raw {
+    int w, h;
+    std::vector<unsigned char> px;
+    bool Lit(int x, int y) const { // y counted from the bottom
+        const unsigned char* p = px.data() + (std::size_t(h - 1 - y) * w + x) * 4;
+        return p[0] || p[1] || p[2];
+    }
+    // Coverage of a white drawing on black: green / 255.
+    double Cover(int x, int y) const { return px[(std::size_t(h - 1 - y) * w + x) * 4 + 1] / 255.0; }
+};
+
+Raw Render(const std::vector<std::string>& extra, int w, int h) {
+    std::vector<std::string> cmd{Qcscene(),  "spectrum-render", "--width", std::to_string(w),
+                                 "--height", std::to_string(h), "--out",   Work("render.bgra")};
+    cmd.insert(cmd.end(), extra.begin(), extra.end());
+    auto run = RunCommand(cmd);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    std::ifstream in(Work("render.bgra"), std::ios::binary);
+    Raw r{w, h, std::vector<unsigned char>(std::size_t(w) * h * 4)};
+    in.read(reinterpret_cast<char*>(r.px.data()), std::streamsize(r.px.size()));
+    return r;
+}
+
+TEST(QcsceneSpectrumRender, BarWidthsAndHeights) {
+    struct Case {
+        const char* settings;
+        int width;
+    };
+    for (const Case c : {Case{"{\"bar_width\": -70}", 14}, Case{"{\"bar_width\": 5}", 5},
+                         Case{"{\"bar_width\": 0, \"margin\": 2}", 16}}) {
+        const Raw r = Render({"--type", "1", "--bands", "8", "--values", "10,20,30,40,5,0,50,25",
+                              "--settings", c.settings},
+                             160, 50);
+        const int values[] = {10, 20, 30, 40, 5, 0, 50, 25};
+        for (int b = 0; b < 8; ++b) {
+            int lit = 0;
+            double wide = 0;
+            for (int y = 0; y < 50; ++y)
+                lit += r.Lit(b * 20 + 10, y);
+            for (int x = b * 20; x < b * 20 + 20; ++x)
+                wide += r.Cover(x, 0);
+            EXPECT_EQ(lit, values[b]) << c.settings << " band " << b;
+            EXPECT_NEAR(wide, values[b] ? c.width : 0, 0.02) << c.settings << " band " << b;
+        }
+    }
+    // NaN values draw as 0.
+    const Raw nan = Render({"--type", "1", "--bands", "2", "--values", "nan,10"}, 20, 20);
+    for (int y = 0; y < 20; ++y)
+        EXPECT_FALSE(nan.Lit(5, y)) << y;
+}
+
 } // namespace
