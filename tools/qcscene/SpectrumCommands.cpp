@@ -10,7 +10,8 @@
 //       frame.
 //   spectrum-render --type T --width W --height H --bands B --values v0,v1,... [--settings JSON]
 //       [--frames n] --out img.bgra
-//       draws the values n times with renderer T (1 bars, 3 lines, 5 circle, others plain bars)
+//       draws the values n times with renderer T (1 bars, 3 lines, 4 blurred lines, 5 circle,
+//       others plain bars; --unblurred 1: the blurred renderer's line without its blur)
 //       at one pixel per unit of value and writes the raw picture (rows top to bottom, B, G, R,
 //       A). The settings are {"background", "bar_width", "margin", "start", "middle", "end",
 //       "value_a"} (colours as numbers, red in the low byte) and {"caps": M, "cap_life": L}.
@@ -188,7 +189,7 @@ double JsonNumber(const std::string& json, const char* key, double fallback) {
 }
 
 int SpectrumRender(const Args& args) {
-    int type = 1, width = 0, height = 0, bands = 0, frames = 1;
+    int type = 1, width = 0, height = 0, bands = 0, frames = 1, unblurred = 0;
     std::string values, settingsJson, out;
     if (args.size() % 2)
         return Usage();
@@ -211,6 +212,8 @@ int SpectrumRender(const Args& args) {
             frames = std::atoi(v.c_str());
         else if (a == "--out")
             out = v;
+        else if (a == "--unblurred")
+            unblurred = std::atoi(v.c_str());
         else
             return Usage();
     }
@@ -232,9 +235,14 @@ int SpectrumRender(const Args& args) {
     }
     std::unique_ptr<FFTVisualizeNS::RenderSimpleBands> renderer;
     FFTVisualizeNS::RenderGradientBands* gradient = nullptr;
-    if (type == 1 || type == 3 || type == 5) {
+    FFTVisualizeNS::RenderGradientLinesBlur* blur = nullptr;
+    if (type == 1 || type == 3 || type == 4 || type == 5) {
         std::unique_ptr<FFTVisualizeNS::RenderGradientBands> g;
-        if (type == 3)
+        if (type == 4) {
+            auto b = std::make_unique<FFTVisualizeNS::RenderGradientLinesBlur>(4);
+            blur = b.get();
+            g = std::move(b);
+        } else if (type == 3)
             g = std::make_unique<FFTVisualizeNS::RenderGradientLines>();
         else if (type == 5)
             g = std::make_unique<FFTVisualizeNS::RenderGradientLinesCircle>();
@@ -261,7 +269,9 @@ int SpectrumRender(const Args& args) {
         s.Middle = std::uint32_t(JsonNumber(j, "middle", s.Start));
         s.End = std::uint32_t(JsonNumber(j, "end", s.Start));
         s.ValueA = float(JsonNumber(j, "value_a", 1));
-        if (type == 3 || type == 5)
+        if (blur)
+            blur->SetSettings(s);
+        else if (type == 3 || type == 5)
             static_cast<FFTVisualizeNS::RenderGradientLines*>(gradient)->SetSettings(s);
         else
             gradient->SetSettings(s);
@@ -274,8 +284,12 @@ int SpectrumRender(const Args& args) {
     } else {
         renderer->SetBandCount(bands);
     }
-    for (int f = 0; f < frames; ++f)
-        renderer->Draw(v.data());
+    for (int f = 0; f < frames; ++f) {
+        if (blur && unblurred)
+            blur->DrawLine(v.data());
+        else
+            renderer->Draw(v.data());
+    }
     std::ofstream file(out, std::ios::binary);
     // Row 0 of the drawing is the last row in memory: memory order is top to bottom.
     file.write(reinterpret_cast<const char*>(image),
@@ -295,7 +309,7 @@ int SpectrumRender(const Args& args) {
 
 QCSCENE_COMMAND("spectrum-render",
                 "--type T --width W --height H --bands B --values v0,v1,... [--settings JSON] "
-                "[--frames n] --out img.bgra",
+                "[--frames n] [--unblurred 1] --out img.bgra",
                 SpectrumRender);
 QCSCENE_COMMAND("spectrum-bands",
                 "--rate R --channels C --fft N --bands B [--window W] [--window-length L] "

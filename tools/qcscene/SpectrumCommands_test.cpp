@@ -2,6 +2,7 @@
 // written from its steps, across windows, measures, weights, distributions and smoothing.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -148,7 +149,9 @@ struct Raw {
         return p[0] || p[1] || p[2];
     }
     // Coverage of a white drawing on black: green / 255.
-    double Cover(int x, int y) const { return px[(std::size_t(h - 1 - y) * w + x) * 4 + 1] / 255.0; }
+    double Cover(int x, int y) const {
+        return px[(std::size_t(h - 1 - y) * w + x) * 4 + 1] / 255.0;
+    }
 };
 
 Raw Render(const std::vector<std::string>& extra, int w, int h) {
@@ -189,6 +192,44 @@ TEST(QcsceneSpectrumRender, BarWidthsAndHeights) {
     const Raw nan = Render({"--type", "1", "--bands", "2", "--values", "nan,10"}, 20, 20);
     for (int y = 0; y < 20; ++y)
         EXPECT_FALSE(nan.Lit(5, y)) << y;
+}
+
+TEST(QcsceneSpectrumRender, BlurIsABoxFilterOfTheLine) {
+    QC_REQUIRE_TOOL(kPython);
+    const std::vector<std::string> common{"--type",
+                                          "4",
+                                          "--bands",
+                                          "6",
+                                          "--values",
+                                          "5,30,12,44,20,8",
+                                          "--settings",
+                                          "{\"start\": 4278190335, \"middle\": 4278255360, "
+                                          "\"end\": 4294901760, \"value_a\": 3}"};
+    auto args = common;
+    Render(args, 60, 50);
+    std::filesystem::copy_file(Work("render.bgra"), Work("blurred.bgra"),
+                               std::filesystem::copy_options::overwrite_existing);
+    args.insert(args.end(), {"--unblurred", "1"});
+    Render(args, 60, 50);
+    // Mask 4 with the anchor at index 2 (rows and columns -2 .. +1), edges repeated, the mean
+    // rounded to nearest: within one step of what the renderer wrote.
+    const char* model = R"(
+import sys
+import numpy as np
+line = np.fromfile(sys.argv[1], dtype=np.uint8).reshape(50, 60, 4).astype(np.float64)
+got = np.fromfile(sys.argv[2], dtype=np.uint8).reshape(50, 60, 4).astype(np.int64)
+pad = np.pad(line, ((2, 1), (2, 1), (0, 0)), mode="edge")
+acc = np.zeros_like(line)
+for dy in range(4):
+    for dx in range(4):
+        acc += pad[dy:dy + 50, dx:dx + 60]
+want = np.floor(acc / 16 + 0.5).astype(np.int64)
+diff = np.abs(want - got).max()
+print("largest difference", diff, "lit", int((line[:, :, 1] > 0).sum()))
+sys.exit(0 if diff <= 1 and (line[:, :, :3] > 0).sum() > 0 else 1)
+)";
+    auto oracle = RunCommand({kPython, "-c", model, Work("render.bgra"), Work("blurred.bgra")});
+    EXPECT_EQ(oracle.exitCode, 0) << oracle.out << oracle.err;
 }
 
 } // namespace

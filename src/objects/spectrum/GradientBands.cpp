@@ -7,6 +7,9 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/ipp/IppCore.h"
+#include "platform/ipp/IppFilter.h"
+
 namespace FFTVisualizeNS {
 
 namespace {
@@ -301,6 +304,91 @@ void RenderGradientLinesCircle::Draw(const float* values) {
     m_Rasterizer.add_path(stroke);
     RenderFill(m_Solid, m_SolidColor);
     m_Phase += 0.01;
+}
+
+RenderGradientLinesBlur::~RenderGradientLinesBlur() {
+    FreeFilter();
+}
+
+void RenderGradientLinesBlur::FreeFilter() {
+    qc::ipp::Free(m_Scratch);
+    qc::ipp::Free(m_FilterBuffer);
+    m_Scratch = nullptr;
+    m_FilterBuffer = nullptr;
+}
+
+std::uint8_t* RenderGradientLinesBlur::Init(int width, int height, int bytesPerPixel,
+                                            std::uint8_t* image) {
+    FreeFilter();
+    std::uint8_t* result = RenderGradientLines::Init(width, height, bytesPerPixel, image);
+    if (!result)
+        return nullptr;
+    // The filter's source copy and work buffer, once per size.
+    std::int32_t bytes = 0;
+    const qc::ipp::Size roi{m_Width, m_Height};
+    if (qc::ipp::FilterGetBufferSize(qc::ipp::RankKind::kBox, roi, {m_Mask, m_Mask}, 4, &bytes) !=
+        0)
+        return nullptr;
+    m_FilterBuffer = static_cast<std::uint8_t*>(qc::ipp::Malloc(std::size_t(std::max(bytes, 1))));
+    m_Scratch = static_cast<std::uint8_t*>(qc::ipp::Malloc(std::size_t(m_Width) * m_Height * 4));
+    if (!m_FilterBuffer || !m_Scratch) {
+        FreeFilter();
+        return nullptr;
+    }
+    return result;
+}
+
+void RenderGradientLinesBlur::SetSettings(const RenderSettings& s) {
+    const bool keepTable = m_TableValid;
+    std::vector<std::uint32_t> table;
+    if (keepTable)
+        table = m_Table;
+    RenderGradientLines::SetSettings(s);
+    m_Settings.ValueB = s.ValueB;
+    m_BorderColor = s.ValueB;
+    // A gradient that was set stays: the three-colour fill is only for a picture without one.
+    if (keepTable) {
+        m_Table = table;
+        m_TableValid = true;
+    }
+    SetPeakCaps(m_CapMode, nullptr, false);
+    if (m_Renderer)
+        m_Renderer->clear(Color(m_Settings.Background));
+}
+
+void RenderGradientLinesBlur::DrawLine(const float* values) {
+    if (!m_Renderer || !values)
+        return;
+    m_Path.remove_all();
+    for (int i = 0; i < m_BandCount; ++i) {
+        const double v = std::isfinite(values[i]) ? double(values[i]) : 0.0;
+        const double x = double(i) * m_BandPitch, y = v * m_PixelsPerUnit;
+        if (i == 0)
+            m_Path.move_to(x, y);
+        else
+            m_Path.line_to(x, y);
+        if (i > 0)
+            UpdateCap(x, y, i);
+    }
+    agg::conv_stroke<agg::path_storage> stroke(m_Path);
+    stroke.width(m_LineWidth);
+    stroke.line_cap(agg::butt_cap);
+    stroke.line_join(agg::miter_join);
+    m_Rasterizer.reset();
+    m_Rasterizer.add_path(stroke);
+    RenderFill(m_Solid, m_SolidColor);
+    DrawCaps();
+}
+
+void RenderGradientLinesBlur::Draw(const float* values) {
+    DrawLine(values);
+    if (!m_Scratch || !m_FilterBuffer || !m_OwnsImage || m_Width <= 0 || m_Height <= 0)
+        return;
+    const std::size_t bytes = std::size_t(m_Width) * m_Height * 4;
+    std::memcpy(m_Scratch, m_Image, bytes);
+    qc::ipp::FilterBorder_C4(qc::ipp::RankKind::kBox, m_Scratch, m_Width * 4, m_Image, m_Width * 4,
+                             {m_Width, m_Height}, {m_Mask, m_Mask}, qc::ipp::kBorderRepl, nullptr,
+                             m_FilterBuffer);
 }
 
 } // namespace FFTVisualizeNS

@@ -5,6 +5,7 @@
 #include <agg_conv_stroke.h>
 #include <agg_path_storage.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -117,6 +118,28 @@ public:
 private:
     float m_CirclePitch = 1.0f;
     double m_Phase = 0.0;
+};
+
+// The line through the band tops (no lift) drawn onto the previous picture, which is then
+// box-filtered in place with an m × m mask (edge pixels repeated): a glowing, fading trail.
+class RenderGradientLinesBlur : public RenderGradientLines {
+public:
+    explicit RenderGradientLinesBlur(int mask = 4) : m_Mask(std::max(1, mask)) {}
+    ~RenderGradientLinesBlur() override;
+    std::uint8_t* Init(int width, int height, int bytesPerPixel, std::uint8_t* image) override;
+    void Draw(const float* values) override;
+    void SetSettings(const RenderSettings& settings);
+    int GetMask() const { return m_Mask; }
+    // Draws the line without the blur (what the filter then smooths).
+    void DrawLine(const float* values);
+
+private:
+    void FreeFilter();
+
+    int m_Mask;
+    std::uint32_t m_BorderColor = 0;
+    std::uint8_t* m_Scratch = nullptr;
+    std::uint8_t* m_FilterBuffer = nullptr;
 };
 
 } // namespace FFTVisualizeNS
