@@ -306,6 +306,110 @@ void RenderGradientLinesCircle::Draw(const float* values) {
     m_Phase += 0.01;
 }
 
+void RenderGradientDashBands::SetSettings(const RenderSettings& s) {
+    RenderSettings own = s;
+    if (own.BarWidth == 0.0f && own.ValueA != 0.0f)
+        own.BarWidth = own.ValueA;
+    RenderGradientBands::SetSettings(own);
+    m_Settings.ValueA = s.ValueA;
+    DashLayout();
+}
+
+void RenderGradientDashBands::SetBandCount(int bands) {
+    RenderGradientBands::SetBandCount(bands);
+    DashLayout();
+}
+
+void RenderGradientDashBands::DashLayout() {
+    m_Thickness = std::max(1.0, m_BarWidth);
+    m_Offset = m_Settings.ValueA >= 0.0f ? (m_BandPitch - m_BarWidth) / 2.0 : 0.0;
+    m_Gap =
+        m_Settings.Margin != 0.0f ? double(m_Settings.Margin) : (m_BandPitch - m_BarWidth) / 2.0;
+    m_CapWidth = m_CapMode == 2 ? m_CapSettings.Height * m_BandPitch * 0.01 : m_Thickness;
+}
+
+void RenderGradientDashBands::Draw(const float* values) {
+    if (!m_Renderer || !values)
+        return;
+    m_Renderer->clear(Color(m_Settings.Background));
+    m_Path.remove_all();
+    const double t = m_Thickness;
+    const double snap = t + m_Settings.Margin + 1.0;
+    for (int i = 0; i < m_BandCount; ++i) {
+        const double v = std::isfinite(values[i]) ? double(values[i]) : 0.0;
+        const double x = m_Offset + m_BandPitch / 2.0 + double(i) * m_BandPitch;
+        const double top = v * m_PixelsPerUnit + t / 2.0;
+        m_Path.move_to(x, t / 2.0);
+        m_Path.line_to(x, top);
+        UpdateCap(x, snap > 0.0 ? std::round(top / snap) * snap : top, i);
+    }
+    agg::conv_dash<agg::path_storage> dash(m_Path);
+    dash.add_dash(1.0, std::max(0.0, m_Gap) + t);
+    agg::conv_stroke<agg::conv_dash<agg::path_storage>> stroke(dash);
+    stroke.width(t);
+    stroke.line_cap(agg::square_cap);
+    m_Rasterizer.reset();
+    m_Rasterizer.add_path(stroke);
+    RenderFill(m_Solid, m_SolidColor);
+    DrawCaps();
+}
+
+void RenderGradientCustomBands::SetSettings(const RenderSettings& s) {
+    RenderGradientBands::SetSettings(s);
+    m_Settings = s;
+    CustomLayout();
+}
+
+void RenderGradientCustomBands::SetBandCount(int bands) {
+    RenderGradientBands::SetBandCount(bands);
+    CustomLayout();
+}
+
+void RenderGradientCustomBands::CustomLayout() {
+    const double w = m_BarWidth;
+    const double a = m_Settings.ValueA;
+    const double b = double(static_cast<std::int32_t>(m_Settings.ValueB));
+    m_DashHeight = a == 0.0 ? w : a < 0.0 ? -w * a / 100.0 : a;
+    m_DashGap = b < 0.0 ? -w * b / 100.0 : b;
+    m_Contour = m_Settings.ContourWidth >= 0.0f ? m_Settings.ContourWidth * w * 0.5 : 0.0;
+}
+
+void RenderGradientCustomBands::Draw(const float* values) {
+    if (!m_Renderer || !values)
+        return;
+    m_Renderer->clear(Color(m_Settings.Background));
+    const double w = m_BarWidth, d = m_DashHeight, step = m_DashHeight + m_DashGap, k = m_Contour;
+    for (int i = 0; i < m_BandCount; ++i) {
+        const double v = std::isfinite(values[i]) ? double(values[i]) : 0.0;
+        const double x = m_BandPitch * (i + 0.5), h = v * m_PixelsPerUnit;
+        m_Path.remove_all();
+        m_Inset.remove_all();
+        for (double s = 0.0; step > 0.0 && s < h; s += step) {
+            const auto rect = [](agg::path_storage& p, double x0, double y0, double x1, double y1) {
+                p.move_to(x0, y0);
+                p.line_to(x1, y0);
+                p.line_to(x1, y1);
+                p.line_to(x0, y1);
+                p.close_polygon();
+            };
+            rect(m_Path, x - w / 2, s, x + w / 2, s + d);
+            rect(m_Inset, x - w / 2 + k / 2, s + k / 2, x + w / 2 - k / 2, s + d - k / 2);
+        }
+        m_Rasterizer.reset();
+        m_Rasterizer.add_path(m_Path);
+        RenderFill(m_Solid, m_Settings.Start);
+        if (k > 0.0) {
+            agg::conv_stroke<agg::path_storage> contour(m_Inset);
+            contour.width(k);
+            m_Rasterizer.reset();
+            m_Rasterizer.add_path(contour);
+            RenderFill(true, m_Settings.ContourColor);
+        }
+        UpdateCap(x, h, i);
+    }
+    DrawCaps();
+}
+
 RenderGradientLinesBlur::~RenderGradientLinesBlur() {
     FreeFilter();
 }

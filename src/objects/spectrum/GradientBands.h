@@ -2,6 +2,7 @@
 // Bars in a vertical colour gradient (or one solid colour) with optional falling peak caps, and
 // the line through the band tops drawn the same way.
 
+#include <agg_conv_dash.h>
 #include <agg_conv_stroke.h>
 #include <agg_path_storage.h>
 
@@ -118,6 +119,38 @@ public:
 private:
     float m_CirclePitch = 1.0f;
     double m_Phase = 0.0;
+};
+
+// Bars cut into square dashes t = bar width wide, one pixel apart plus the gap.
+class RenderGradientDashBands : public RenderGradientBands {
+public:
+    void Draw(const float* values) override;
+    void SetBandCount(int bands) override;
+    void SetSettings(const RenderSettings& settings);
+    double GetThickness() const { return m_Thickness; }
+
+private:
+    void DashLayout();
+    double m_Thickness = 1.0;
+    double m_Offset = 0.0;
+    double m_Gap = 0.0;
+};
+
+// Bars stacked from filled rectangles of a dash height with gaps, each with a contour inside.
+class RenderGradientCustomBands : public RenderGradientBands {
+public:
+    void Draw(const float* values) override;
+    void SetBandCount(int bands) override;
+    void SetSettings(const RenderSettings& settings);
+    double GetDashHeight() const { return m_DashHeight; }
+    double GetDashGap() const { return m_DashGap; }
+
+private:
+    void CustomLayout();
+    double m_DashHeight = 1.0;
+    double m_DashGap = 0.0;
+    double m_Contour = 0.0;
+    agg::path_storage m_Inset;
 };
 
 // The line through the band tops (no lift) drawn onto the previous picture, which is then

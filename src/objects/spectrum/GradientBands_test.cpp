@@ -133,6 +133,53 @@ TEST(GradientBands, PeakCapsRiseThenFall) {
     }
 }
 
+TEST(GradientBands, DashedAndCustomisableBarsStack) {
+    {
+        RenderGradientDashBands r;
+        std::uint8_t* image = r.Init(40, 40, 4, nullptr);
+        ASSERT_NE(image, nullptr);
+        r.SetScale({40.0f, 1.0f});
+        RenderSettings s;
+        s.Background = 0xFF000000;
+        s.ValueA = 4; // bar width 0: the dash value gives 4 px
+        r.SetSettings(s);
+        r.SetBandCount(2);
+        EXPECT_DOUBLE_EQ(r.GetThickness(), 4.0);
+        const float v[2] = {30, 0};
+        r.Draw(v);
+        // Dashes 4 px thick and 5 px tall, a gap between them: lit and dark rows alternate.
+        int runs = 0;
+        bool previous = false;
+        for (int y = 0; y < 40; ++y) {
+            const bool lit = Pixel(image, 40, 40, 18, y)[1] > 128;
+            runs += lit && !previous;
+            previous = lit;
+        }
+        EXPECT_GE(runs, 2);
+    }
+    {
+        RenderGradientCustomBands r;
+        std::uint8_t* image = r.Init(40, 40, 4, nullptr);
+        ASSERT_NE(image, nullptr);
+        r.SetScale({40.0f, 1.0f});
+        RenderSettings s;
+        s.Background = 0xFF000000;
+        s.Start = s.Middle = s.End = 0xFF00FF00;
+        s.BarWidth = 10;
+        s.ValueA = 4;
+        s.ValueB = 2;
+        r.SetSettings(s);
+        r.SetBandCount(2);
+        EXPECT_DOUBLE_EQ(r.GetDashHeight(), 4.0);
+        EXPECT_DOUBLE_EQ(r.GetDashGap(), 2.0);
+        const float v[2] = {12, 0};
+        r.Draw(v);
+        // Rectangles at 0..4 and 6..10, 12 ends the stack: rows 4, 5 and 10, 11 stay dark.
+        for (int y = 0; y < 14; ++y)
+            EXPECT_EQ(Pixel(image, 40, 40, 10, y)[1] == 255, y < 4 || (y >= 6 && y < 10)) << y;
+    }
+}
+
 TEST(GradientBands, CirclePhaseAdvancesAndOneBandHasAPitch) {
     for (int bands : {1, 12}) {
         RenderGradientLinesCircle r;

@@ -90,10 +90,15 @@ std::uint8_t* SpectrumAnalyzer::SetSize(int width, int height) {
 void SpectrumAnalyzer::CreateRenderer(int type) {
     std::uint8_t* external = m_Renderer ? m_Renderer->GetExternalImage() : nullptr;
     m_Renderer.reset();
-    // 1 bars in gradient colours, 3 lines, 4 blurred lines, 5 the circle; 0 and the styles not made
+    // 1 bars in gradient colours, 2 dashed bars, 3 lines, 4 blurred lines, 5 the circle, 6
+    // customisable bars; 0 and the styles not made
     // yet: the plain bars.
     if (type == 1)
         m_Renderer = std::make_unique<RenderGradientBands>();
+    else if (type == 2)
+        m_Renderer = std::make_unique<RenderGradientDashBands>();
+    else if (type == 6)
+        m_Renderer = std::make_unique<RenderGradientCustomBands>();
     else if (type == 3)
         m_Renderer = std::make_unique<RenderGradientLines>();
     else if (type == 4)
