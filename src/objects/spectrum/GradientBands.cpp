@@ -192,15 +192,15 @@ void RenderGradientBands::RenderFill(bool solid, std::uint32_t color) {
         agg::render_scanlines_aa_solid(m_Rasterizer, m_Scanline, *m_Renderer, Color(color));
         return;
     }
-    agg::span_allocator<agg::rgba8> alloc;
     RowGradient gen{&m_Table};
-    qc::pixel::agg_ext::RenderScanlinesSpans(m_Rasterizer, m_Scanline, *m_Renderer, alloc, gen);
+    qc::pixel::agg_ext::RenderScanlinesSpans(m_Rasterizer, m_Scanline, *m_Renderer, m_SpanAllocator,
+                                             gen);
 }
 
 void RenderGradientBands::DrawCaps() {
     if (m_CapMode == 0)
         return;
-    agg::conv_stroke<agg::path_storage> stroke(m_CapPath);
+    agg::conv_stroke<agg::path_storage>& stroke = m_CapStroke;
     stroke.width(std::max(0.0, double(m_CapSettings.Height) * m_BandPitch * 0.01));
     stroke.line_cap(agg::butt_cap);
     m_Rasterizer.reset();
@@ -222,7 +222,7 @@ void RenderGradientBands::Draw(const float* values) {
         m_Path.line_to(x, y);
         UpdateCap(x, y, i);
     }
-    agg::conv_stroke<agg::path_storage> stroke(m_Path);
+    agg::conv_stroke<agg::path_storage>& stroke = m_Stroke;
     stroke.width(m_BarWidth);
     stroke.line_cap(agg::butt_cap);
     stroke.line_join(agg::miter_join);
@@ -260,7 +260,7 @@ void RenderGradientLines::Draw(const float* values) {
             UpdateCap(x, y, i);
         }
     }
-    agg::conv_stroke<agg::path_storage> stroke(m_Path);
+    agg::conv_stroke<agg::path_storage>& stroke = m_Stroke;
     stroke.width(m_LineWidth);
     stroke.line_cap(agg::butt_cap);
     stroke.line_join(agg::miter_join);
@@ -296,7 +296,7 @@ void RenderGradientLinesCircle::Draw(const float* values) {
     for (int i = 1; i < m_BandCount; ++i)
         vertex(double(i) * m_CirclePitch, value(i) * m_PixelsPerUnit, false);
     vertex(0.0, value(0) * m_PixelsPerUnit, false);
-    agg::conv_stroke<agg::path_storage> stroke(m_Path);
+    agg::conv_stroke<agg::path_storage>& stroke = m_Stroke;
     stroke.width(m_LineWidth);
     stroke.line_cap(agg::butt_cap);
     stroke.line_join(agg::miter_join);
@@ -343,9 +343,9 @@ void RenderGradientDashBands::Draw(const float* values) {
         m_Path.line_to(x, top);
         UpdateCap(x, snap > 0.0 ? std::round(top / snap) * snap : top, i);
     }
-    agg::conv_dash<agg::path_storage> dash(m_Path);
-    dash.add_dash(1.0, std::max(0.0, m_Gap) + t);
-    agg::conv_stroke<agg::conv_dash<agg::path_storage>> stroke(dash);
+    m_Dash.remove_all_dashes();
+    m_Dash.add_dash(1.0, std::max(0.0, m_Gap) + t);
+    auto& stroke = m_DashStroke;
     stroke.width(t);
     stroke.line_cap(agg::square_cap);
     m_Rasterizer.reset();
@@ -399,7 +399,7 @@ void RenderGradientCustomBands::Draw(const float* values) {
         m_Rasterizer.add_path(m_Path);
         RenderFill(m_Solid, m_Settings.Start);
         if (k > 0.0) {
-            agg::conv_stroke<agg::path_storage> contour(m_Inset);
+            agg::conv_stroke<agg::path_storage>& contour = m_InsetStroke;
             contour.width(k);
             m_Rasterizer.reset();
             m_Rasterizer.add_path(contour);
@@ -474,7 +474,7 @@ void RenderGradientLinesBlur::DrawLine(const float* values) {
         if (i > 0)
             UpdateCap(x, y, i);
     }
-    agg::conv_stroke<agg::path_storage> stroke(m_Path);
+    agg::conv_stroke<agg::path_storage>& stroke = m_Stroke;
     stroke.width(m_LineWidth);
     stroke.line_cap(agg::butt_cap);
     stroke.line_join(agg::miter_join);

@@ -5,6 +5,7 @@
 #include <agg_conv_dash.h>
 #include <agg_conv_stroke.h>
 #include <agg_path_storage.h>
+#include <agg_span_allocator.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -13,32 +14,6 @@
 #include "objects/spectrum/SpectrumRenderers.h"
 
 namespace FFTVisualizeNS {
-
-// What the spectrum object hands a renderer, in this order.
-struct RenderSettings {
-    std::uint32_t Background = 0xFFFFFFFF;
-    std::int32_t Reserved = 0;
-    float BarWidth = 0.0f; // < 0: per cent of the band pitch; > 0: pixels; 0: the default
-    float Margin = 0.0f;
-    std::uint32_t Start = 0xFFFFFFFF;
-    std::uint32_t Middle = 0xFFFFFFFF;
-    std::uint32_t End = 0xFFFFFFFF;
-    float ValueA = 0.0f;
-    std::uint32_t ValueB = 0;
-    std::int32_t BlurMask = 4;
-    std::int32_t Reserved2 = 0;
-    std::uint32_t ContourColor = 0;
-    float ContourWidth = 0.0f;
-};
-
-struct PeakCapSettings {
-    std::int32_t Reserved = 0;
-    std::uint32_t Color = 0xFFFFFFFF;
-    float Acceleration = -0.125f;
-    float StartAcceleration = 1.0f;
-    std::int32_t Life = 30;
-    float Height = 1.0f; // per cent of the band pitch
-};
 
 // Entries of the three-colour fill of a table of n entries from colours a, b and c.
 void FillThreeColors(std::uint32_t* table, int n, std::uint32_t a, std::uint32_t b,
@@ -51,16 +26,17 @@ public:
     std::uint8_t* Init(int width, int height, int bytesPerPixel, std::uint8_t* image) override;
     void Draw(const float* values) override;
     void SetBandCount(int bands) override;
-    void SetSettings(const RenderSettings& settings);
-    void SetSettingsNoLayout(const RenderSettings& settings);
-    void GetSettings(RenderSettings& settings) const;
+    void SetSettings(const RenderSettings& settings) override;
+    void SetSettingsNoLayout(const RenderSettings& settings) override;
+    void GetSettings(RenderSettings& settings) const override;
     int SetGradient(const std::uint32_t* table, int count, bool copy) override;
     void SetStripes(int stripe, int run, std::uint32_t value) override;
     // Solid when start, middle and end are equal in all four bytes, else the gradient.
     void SetColors(std::uint32_t start, std::uint32_t middle, std::uint32_t end);
     // Mode 0 none, 1 caps as wide as the bars, 2 square dots.
-    void SetPeakCaps(int mode, const PeakCapSettings* settings, bool ownColor);
-    void SetPeakCapSettings(const PeakCapSettings& settings);
+    void SetPeakCaps(int mode, const PeakCapSettings* settings, bool ownColor) override;
+    void SetPeakCapSettings(const PeakCapSettings& settings) override;
+    void GetPeakCapSettings(PeakCapSettings& settings) const override { settings = m_CapSettings; }
 
     bool IsSolid() const { return m_Solid; }
     std::uint32_t SolidColor() const { return m_SolidColor; }
@@ -86,6 +62,9 @@ protected:
     bool m_Solid = false;
     std::uint32_t m_SolidColor = 0xFFFFFFFF;
     agg::path_storage m_Path;
+    // Converters and span room kept between frames, so drawing reuses their storage.
+    agg::conv_stroke<agg::path_storage> m_Stroke{m_Path};
+    agg::span_allocator<agg::rgba8> m_SpanAllocator;
 
     int m_CapMode = 0;
     bool m_CapOwnColor = true;
@@ -95,6 +74,7 @@ protected:
     std::vector<float> m_CapVelocity;
     double m_CapWidth = 0.0;
     agg::path_storage m_CapPath;
+    agg::conv_stroke<agg::path_storage> m_CapStroke{m_CapPath};
 };
 
 // A line through the band tops, value A wide.
@@ -102,7 +82,7 @@ class RenderGradientLines : public RenderGradientBands {
 public:
     void Draw(const float* values) override;
     void SetBandCount(int bands) override;
-    void SetSettings(const RenderSettings& settings);
+    void SetSettings(const RenderSettings& settings) override;
 
 protected:
     double m_LineWidth = 1.0;
@@ -126,7 +106,7 @@ class RenderGradientDashBands : public RenderGradientBands {
 public:
     void Draw(const float* values) override;
     void SetBandCount(int bands) override;
-    void SetSettings(const RenderSettings& settings);
+    void SetSettings(const RenderSettings& settings) override;
     double GetThickness() const { return m_Thickness; }
 
 private:
@@ -134,6 +114,8 @@ private:
     double m_Thickness = 1.0;
     double m_Offset = 0.0;
     double m_Gap = 0.0;
+    agg::conv_dash<agg::path_storage> m_Dash{m_Path};
+    agg::conv_stroke<agg::conv_dash<agg::path_storage>> m_DashStroke{m_Dash};
 };
 
 // Bars stacked from filled rectangles of a dash height with gaps, each with a contour inside.
@@ -141,7 +123,7 @@ class RenderGradientCustomBands : public RenderGradientBands {
 public:
     void Draw(const float* values) override;
     void SetBandCount(int bands) override;
-    void SetSettings(const RenderSettings& settings);
+    void SetSettings(const RenderSettings& settings) override;
     double GetDashHeight() const { return m_DashHeight; }
     double GetDashGap() const { return m_DashGap; }
 
@@ -151,6 +133,7 @@ private:
     double m_DashGap = 0.0;
     double m_Contour = 0.0;
     agg::path_storage m_Inset;
+    agg::conv_stroke<agg::path_storage> m_InsetStroke{m_Inset};
 };
 
 // The line through the band tops (no lift) drawn onto the previous picture, which is then
@@ -161,7 +144,7 @@ public:
     ~RenderGradientLinesBlur() override;
     std::uint8_t* Init(int width, int height, int bytesPerPixel, std::uint8_t* image) override;
     void Draw(const float* values) override;
-    void SetSettings(const RenderSettings& settings);
+    void SetSettings(const RenderSettings& settings) override;
     int GetMask() const { return m_Mask; }
     // Draws the line without the blur (what the filter then smooths).
     void DrawLine(const float* values);

@@ -371,6 +371,59 @@ void SpectrumAnalyzer::SetWindow(int type, int length) {
     }
 }
 
+void SpectrumAnalyzer::ApplySettings(const RenderSettings& s) {
+    if (m_Renderer)
+        m_Renderer->SetSettings(s);
+    UpdateAccelerationLimit();
+}
+void SpectrumAnalyzer::SetSettingsNoLayout(const RenderSettings& s) {
+    if (m_Renderer)
+        m_Renderer->SetSettingsNoLayout(s);
+}
+void SpectrumAnalyzer::GetSettings(RenderSettings& s) const {
+    if (m_Renderer)
+        m_Renderer->GetSettings(s);
+}
+void SpectrumAnalyzer::SetPeakCaps(int mode, const PeakCapSettings* s, bool ownColor) {
+    if (m_Renderer)
+        m_Renderer->SetPeakCaps(mode, s, ownColor);
+}
+void SpectrumAnalyzer::SetPeakCapSettings(const PeakCapSettings& s) {
+    if (m_Renderer)
+        m_Renderer->SetPeakCapSettings(s);
+}
+void SpectrumAnalyzer::GetPeakCapSettings(PeakCapSettings& s) const {
+    if (m_Renderer)
+        m_Renderer->GetPeakCapSettings(s);
+}
+void SpectrumAnalyzer::SetColorList(const std::uint32_t* colors, int count) {
+    if (m_Renderer)
+        m_Renderer->SetColorList(colors, count);
+}
+void SpectrumAnalyzer::AppendColor(std::uint32_t color) {
+    if (m_Renderer)
+        m_Renderer->AppendColor(color);
+}
+bool SpectrumAnalyzer::ColorListEquals(const std::uint32_t* colors, int count) const {
+    return m_Renderer && m_Renderer->ColorListEquals(colors, count);
+}
+void SpectrumAnalyzer::AttachTarget(std::uint8_t* pixels, int width, int height,
+                                    std::ptrdiff_t pitch) {
+    if (!m_Renderer)
+        return;
+    m_Renderer->AttachTarget(pixels, width, height, pitch);
+    m_Image = pixels;
+}
+int SpectrumAnalyzer::SetGradient(const std::uint32_t* table, int count, bool copy, int stripes,
+                                  int stripeLength, std::uint32_t stripeValue) {
+    if (!m_Renderer)
+        return -1;
+    const int result = m_Renderer->SetGradient(table, count, copy);
+    if (result == 0 || (!table && stripes > 0))
+        m_Renderer->SetStripes(stripes, stripeLength, stripeValue);
+    return result;
+}
+
 bool SpectrumAnalyzer::IsReady() const {
     return m_MagnitudeMode >= 0 && m_Spec && !m_Fft.empty() && !m_Magnitudes.empty() &&
            !m_Values.empty() && m_Image && m_Renderer;

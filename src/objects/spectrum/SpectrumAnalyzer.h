@@ -61,6 +61,20 @@ public:
     void SetMagnitudeMode(int mode, const ScalePair& scale);
     // A window over the first `length` samples (0: all N), zeros beyond.
     void SetWindow(int type, int length);
+    // The renderer's settings, then a new acceleration limit.
+    void ApplySettings(const RenderSettings& settings);
+    void SetSettingsNoLayout(const RenderSettings& settings);
+    void GetSettings(RenderSettings& settings) const;
+    void SetPeakCaps(int mode, const PeakCapSettings* settings, bool ownColor);
+    void SetPeakCapSettings(const PeakCapSettings& settings);
+    void GetPeakCapSettings(PeakCapSettings& settings) const;
+    void SetColorList(const std::uint32_t* colors, int count);
+    void AppendColor(std::uint32_t color);
+    bool ColorListEquals(const std::uint32_t* colors, int count) const;
+    void AttachTarget(std::uint8_t* pixels, int width, int height, std::ptrdiff_t pitch);
+    // The renderer's gradient; stripes when that fails, or with no table and stripes asked for.
+    int SetGradient(const std::uint32_t* table, int count, bool copy, int stripes, int stripeLength,
+                    std::uint32_t stripeValue);
     bool IsReady() const;
     // One frame from `frames` frames of interleaved PCM; false (nothing drawn) when the block is
     // shorter than N frames or the analyser is not ready.
