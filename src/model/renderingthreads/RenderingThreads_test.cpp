@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include "TestEnvironment.h"
+#include "base/streams/MemoryStream.h"
+#include "model/library/ResourceAnimation.h"
 #include "model/library/ResourceVideo.h"
 #include "model/objectbase/BaseObject.h"
 #include "platform/imagekit/ImageKit.h"
@@ -205,6 +207,59 @@ TEST(RenderingThreads, CachedFilesServeWithinToleranceAndBadOnesAreNotUsed) {
     EXPECT_EQ(PixelAt(*a, 1000), std::optional<std::uint32_t>(0xFF3366CCu));
     // The corrupt file is not taken; the item is made again (blank here: no duration).
     EXPECT_EQ(rec.traces[1].origin, ThumbnailOrigin::Blank);
+}
+
+// An animation resource is read through its description document: its frames, scaled to 128
+// pixels wide, become thumbnails and PNG files like a video's.
+TEST(RenderingThreads, AnimationFramesBecomeThumbnails) {
+    const std::string root = (qc::test::TestRoot() / "animation").string() + "/";
+    auto solid = [](std::uint32_t bgra) {
+        std::vector<std::uint32_t> pixels(64 * 48, bgra);
+        std::vector<std::uint8_t> png;
+        EXPECT_TRUE(imgkit::EncodePng(reinterpret_cast<const std::uint8_t*>(pixels.data()), 64, 48,
+                                      64 * 4, png));
+        auto frame = AnimationFrameRef::Adopt(new CAnimationFrameInfo());
+        frame->m_bObjectInStream = 1;
+        frame->m_Stream = MemoryStream::Create(std::string(png.begin(), png.end()));
+        frame->m_nDrawSizeCX = frame->m_nImageSizeCX = 64;
+        frame->m_nDrawSizeCY = frame->m_nImageSizeCY = 48;
+        return frame;
+    };
+    struct TestAnimation : CResourceAnimation {
+        TestAnimation() : CResourceAnimation(nullptr) { m_dSrcDuration = 500; }
+    };
+    auto animation = MyMem::TRefPtr<TestAnimation>::Adopt(new TestAnimation());
+    animation->m_strMD5 = kMd5B;
+    animation->m_nImageSizeCX = 64;
+    animation->m_nImageSizeCY = 48;
+    animation->SetFrameRate(10);
+    auto red = solid(0xFFFF0000u), blue = solid(0xFF0000FFu);
+    red->m_nDuration = 2;  // 0 to 200 ms
+    blue->m_nDuration = 3; // 200 to 500 ms
+    animation->GetFrames() = {red, blue};
+    CRenderingThreads threads;
+    Recorder rec;
+    rec.Attach(threads);
+    auto requester = std::make_shared<CThumbnailRequester>();
+    ASSERT_TRUE(threads.QueueReadThumbnails(root, animation.Get(), requester, 0,
+                                            {{50, 0}, {300, 0}}, nullptr, 0, false));
+    threads.CacheThreadFunc(nullptr);
+    ASSERT_EQ(rec.traces.size(), 2u);
+    const std::string folder = root + "FileCache/Thumbnails/" + kMd5B + "_0/";
+    for (const auto& [trace, name] :
+         {std::pair(rec.traces[0], "0000000050.png"), std::pair(rec.traces[1], "0000000300.png")}) {
+        EXPECT_EQ(trace.origin, ThumbnailOrigin::Decode);
+        EXPECT_EQ(trace.file, folder + name);
+        EXPECT_TRUE(fs::exists(folder + name));
+    }
+    EXPECT_EQ(threads.GetOpenCount(), 1);
+    EXPECT_EQ(PixelAt(*animation, 50), std::optional<std::uint32_t>(0xFFFF0000u));
+    EXPECT_EQ(PixelAt(*animation, 300), std::optional<std::uint32_t>(0xFF0000FFu));
+    library::TimelineThumbnailRef ready;
+    ASSERT_TRUE(
+        animation->GetTimelineThumbnails().FindCachedFrameNear(0, 50, 0, &ready, nullptr, false));
+    ASSERT_TRUE(ready);
+    EXPECT_EQ(std::pair(ready->width, ready->height), std::pair(128, 96));
 }
 
 TEST(RenderingThreads, NoDiskCacheForABadDigestOrAnUnwritableFolder) {

@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "base/appparams/AppParameters.h"
+#include "model/library/ResourceAnimation.h"
 #include "model/library/ResourceVideo.h"
 #include "pixel/rowops/RowKernels.h"
 #include "platform/media/classes/Create.h"
@@ -56,23 +57,27 @@ std::int32_t CThumbnailSource::Open(CResourceVideo& video, std::int32_t stream, 
         }
         m->file->PutProperty("ImageFile", media::Value(std::int16_t(0)));
         m->file->PutProperty("DecodeColorSpace", media::Value(std::uint64_t(28)));
-        auto request = media::CreatePropertyBag();
-        request->PutInt("Operation", 0, 1);
-        request->PutInt("OperationMode", 0, 1);
-        request->PutString("FileName", 0, video.m_strCachedFile);
-        request->PutBool("OnlyVideoOpen", 0, true);
-        request->PutInt("ProxyWidth", 0, kThumbnailWidth);
-        request->PutInt("ProxyHeight", 0, m_Height);
-        if (kThumbnailWidth != video.m_nImageSizeCX || m_Height != video.m_nImageSizeCY)
-            request->PutBool("StaticProxy", 0, true);
-        if (base::GetAppParameterInt("UseHWForStoryboard", 0)) {
-            const std::int32_t type = base::GetAppParameterInt("HWDecoderType", 0);
-            request->PutInt("HWDecoderType", 0, type);
-            if (type >= 1 && type <= 3)
-                request->PutInt("NumThreadsInHWDecoder", 0, 1);
+        // An animation plays its description document; the converter scales its frames.
+        auto* animation = dynamic_cast<CResourceAnimation*>(&video);
+        auto request = animation ? animation->GetFileDescription() : media::CreatePropertyBag();
+        if (!animation) {
+            request->PutInt("Operation", 0, 1);
+            request->PutInt("OperationMode", 0, 1);
+            request->PutString("FileName", 0, video.m_strCachedFile);
+            request->PutBool("OnlyVideoOpen", 0, true);
+            request->PutInt("ProxyWidth", 0, kThumbnailWidth);
+            request->PutInt("ProxyHeight", 0, m_Height);
+            if (kThumbnailWidth != video.m_nImageSizeCX || m_Height != video.m_nImageSizeCY)
+                request->PutBool("StaticProxy", 0, true);
+            if (base::GetAppParameterInt("UseHWForStoryboard", 0)) {
+                const std::int32_t type = base::GetAppParameterInt("HWDecoderType", 0);
+                request->PutInt("HWDecoderType", 0, type);
+                if (type >= 1 && type <= 3)
+                    request->PutInt("NumThreadsInHWDecoder", 0, 1);
+            }
+            if (!video.m_strMD5.empty())
+                request->PutString("FileHash", 0, video.m_strMD5);
         }
-        if (!video.m_strMD5.empty())
-            request->PutString("FileHash", 0, video.m_strMD5);
         result = m->file->Command(media::kFileCommandOpen, request.Get(), nullptr);
     } catch (const std::exception&) {
         result = E_FAIL;

@@ -1,6 +1,6 @@
 #pragma once
-// A video resource's medium opened for thumbnails: decoded by the media layer at 128 pixels wide
-// (proxy size and a BGRA output format), one frame per seek.
+// A video or animation resource's medium opened for thumbnails: decoded by the media layer at 128
+// pixels wide (proxy size and a BGRA output format), one frame per seek.
 
 #include <cstdint>
 #include <memory>
@@ -21,7 +21,8 @@ public:
     CThumbnailSource(const CThumbnailSource&) = delete;
     CThumbnailSource& operator=(const CThumbnailSource&) = delete;
 
-    // Opens the resource's cached file for the stream. The result of the open (0 success, else a
+    // Opens the resource's cached file for the stream (an animation resource: its description
+    // document). The result of the open (0 success, else a
     // failure code); `usable` tells whether the stream exists with a duration and a video format.
     std::int32_t Open(CResourceVideo& video, std::int32_t stream, bool& usable);
     // The thumbnail height (from the resource before opening, from the medium after).
