@@ -106,6 +106,13 @@ public:
     // Whether the video object's thumbnail strip is hidden (its row too low), as the caching
     // threads read it.
     bool IsThumbnailStripHidden(const CBaseObject* video) const;
+    // The thumbnail cells of a video block in the last paint that drew it: with a picture and
+    // with a placeholder (nothing for a block no paint has drawn thumbnails of).
+    struct ThumbnailCells {
+        int Pictures = 0;
+        int Placeholders = 0;
+    };
+    const ThumbnailCells* FindThumbnailCells(int objectId) const;
     void SetMediaRequests(ITrackMediaRequests* requests) { m_pMediaRequests = requests; }
     // The numbers placeholders of missing thumbnails start from are drawn from this generator.
     void SeedPlaceholders(std::uint32_t seed) { m_PlaceholderRandom.seed(seed); }
@@ -141,6 +148,8 @@ private:
     // The video resources whose thumbnails this paint drew, in the order first drawn.
     std::vector<CResourceVideo*> m_PaintedVideos;
     std::unordered_map<int, std::shared_ptr<qc::CThumbnailRequester>> m_Requesters; // by object id
+    // Cells drawn per video object: in this paint, and in the last paint that drew each.
+    std::unordered_map<int, ThumbnailCells> m_PaintCells, m_ThumbnailCells;
     ITrackMediaRequests* m_pMediaRequests = nullptr;
     std::minstd_rand m_PlaceholderRandom{1};
     gfx::Image m_ThumbnailBuffer;

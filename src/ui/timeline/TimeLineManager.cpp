@@ -1706,6 +1706,11 @@ std::string CTimeLineManager::DumpTimeline() {
                  ",\"mixOut\":" + std::to_string(o->GetRightMix()) +
                  ",\"selected\":" + (selected->Contains(b) ? "true" : "false") +
                  ",\"card\":" + Quote(b->GetTooltipText());
+            // Video blocks: the thumbnail cells of the last paint, with pictures and placeholders.
+            if (const auto* cells = m_TrackControl.FindThumbnailCells(o->GetObjectId());
+                cells && b->LinkedObject)
+                j += ",\"thumbnailCells\":{\"pictures\":" + std::to_string(cells->Pictures) +
+                     ",\"placeholders\":" + std::to_string(cells->Placeholders) + "}";
             // Blocks with a waveform: whether its peaks are there to draw.
             if (auto* wave = dynamic_cast<qc::audio::WaveformCache*>(o->GetWaveformCache());
                 wave && o->GetWaveform().Show) {

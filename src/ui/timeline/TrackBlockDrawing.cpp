@@ -109,9 +109,13 @@ const RECT* CMyTrackControl::FindDrawnRect(int objectId) const {
 void CMyTrackControl::DrawControl(gfx::Canvas& dc, const RECT& client) {
     m_DrawnRects.clear();
     m_PaintedVideos.clear();
+    m_PaintCells.clear();
     wk::TrackControl::DrawControl(dc, client);
     // Every paint starts with empty registers.
     FlushPaintedThumbnails();
+    for (const auto& [id, cells] : m_PaintCells)
+        m_ThumbnailCells[id] = cells;
+    m_PaintCells.clear();
     m_DrawnRects.clear();
     m_bBadgeFlag = false;
 }

@@ -395,6 +395,10 @@ TEST_F(TrackBlockDrawingTest, ThumbnailsNeedA28PixelRow) {
         EXPECT_EQ(PixelAt(img, track.PositionToTrack(100), cy), shown ? kFrameColor : kClipColor);
         EXPECT_TRUE(requests.reads.empty()); // every frame was cached
         EXPECT_EQ(requests.flushes.size(), shown ? 1u : 0u);
+        const auto* cells = track.FindThumbnailCells(object->GetObjectId());
+        ASSERT_TRUE(cells);
+        EXPECT_EQ(cells->Pictures > 0, shown);
+        EXPECT_EQ(cells->Placeholders, 0);
     }
 }
 
@@ -440,6 +444,10 @@ TEST_F(TrackBlockDrawingTest, FramesStillMissingShowPlaceholders) {
     ASSERT_EQ(requests.reads[0].missing.size(), 1u);
     EXPECT_EQ(requests.reads[0].requested, 1);
     EXPECT_EQ(requests.reads[0].video, video.Get());
+    const auto* cells = track.FindThumbnailCells(object->GetObjectId());
+    ASSERT_TRUE(cells);
+    EXPECT_EQ(cells->Pictures, 0);
+    EXPECT_EQ(cells->Placeholders, 1);
     ASSERT_EQ(requests.flushes.size(), 1u);
     EXPECT_EQ(requests.flushes[0].second, 1);
     track.SeedPlaceholders(7);

@@ -125,6 +125,11 @@ std::shared_ptr<qc::CThumbnailRequester> CMyTrackControl::RequesterOf(const CBas
     return slot;
 }
 
+const CMyTrackControl::ThumbnailCells* CMyTrackControl::FindThumbnailCells(int objectId) const {
+    auto it = m_ThumbnailCells.find(objectId);
+    return it == m_ThumbnailCells.end() ? nullptr : &it->second;
+}
+
 bool CMyTrackControl::IsThumbnailStripHidden(const CBaseObject* video) const {
     if (!video)
         return false;
@@ -183,6 +188,8 @@ bool CMyTrackControl::DrawVideoThumbnails(gfx::Canvas& dc, CMyTrackBlock* block,
     auto* video = dynamic_cast<CVideoObject*>(object);
     if (!video)
         return false;
+    // Counted from nothing in each paint (a hidden strip draws none).
+    ThumbnailCells& counts = m_PaintCells[object->GetObjectId()];
     // The row's height: the lane lies one pixel inside the row at the top and the bottom.
     const int h = std::max<int>(0, lane.bottom - lane.top + 2);
     const auto requester = RequesterOf(object);
@@ -258,6 +265,7 @@ bool CMyTrackControl::DrawVideoThumbnails(gfx::Canvas& dc, CMyTrackBlock* block,
                 if (ready && ready->IsReady()) {
                     DrawThumbnailPicture(dc, r, plan.CellWidth, ready->pixels, ready->width,
                                          ready->height, ready->rowBytes);
+                    ++counts.Pictures;
                     continue;
                 }
                 if (pending)
@@ -266,8 +274,10 @@ bool CMyTrackControl::DrawVideoThumbnails(gfx::Canvas& dc, CMyTrackBlock* block,
                 missing.emplace_back(time, tolerance);
                 placeholder = timeline::RandomPlaceholder(m_PlaceholderRandom);
             }
-            if (placeholder >= 0)
+            if (placeholder >= 0) {
                 DrawPlaceholder(dc, r, plan.CellWidth, placeholder, fill);
+                ++counts.Placeholders;
+            }
         }
     }
     dc.RestoreDC(saved);
