@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "audio/reader/WaveformCache.h"
-#include "effects/base/EffectMember.h"
+#include "model/objectbase/EffectMember.h"
 #include "model/objectbase/BaseEffect.h"
 #include "platform/media/core/PropertyBag.h"
 #include "platform/media/processors/AudioProcessor.h"

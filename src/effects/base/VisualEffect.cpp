@@ -2,7 +2,7 @@
 
 #include "model/objectbase/ObjectGrid.h"
 
-#include "effects/base/EffectMember.h"
+#include "model/objectbase/EffectMember.h"
 #include "model/objectbase/ModelInterfaces.h"
 #include "model/params/EffectHelpers.h"
 #include "model/params/ParameterComplexBool.h"

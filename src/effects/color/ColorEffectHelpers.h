@@ -8,7 +8,7 @@
 #include <string>
 #include <utility>
 
-#include "effects/base/EffectMember.h"
+#include "model/objectbase/EffectMember.h"
 #include "effects/base/ShaderPass.h"
 #include "model/objectbase/BaseObject.h"
 #include "model/params/ParameterLong.h"

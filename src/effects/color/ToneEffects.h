@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "effects/base/EffectMember.h"
+#include "model/objectbase/EffectMember.h"
 #include "effects/base/VisualEffect.h"
 #include "model/params/BaseCurve.h"
 

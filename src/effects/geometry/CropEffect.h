@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <string>
 
-#include "effects/base/EffectMember.h"
+#include "model/objectbase/EffectMember.h"
 #include "effects/base/RegionBorders.h"
 #include "effects/base/VisualEffect.h"
 

@@ -8,7 +8,7 @@
 #include <map>
 #include <string>
 
-#include "effects/base/EffectMember.h"
+#include "model/objectbase/EffectMember.h"
 #include "effects/base/VisualEffect.h"
 #include "model/entities/DiagramEntity.h"
 

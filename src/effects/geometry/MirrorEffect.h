@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "effects/base/EffectMember.h"
+#include "model/objectbase/EffectMember.h"
 #include "effects/base/VisualEffect.h"
 
 class CMirrorEffect : public CEffectMember<CMirrorEffect, CAdjustmentsEffect> {

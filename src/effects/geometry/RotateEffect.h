@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "effects/base/EffectMember.h"
+#include "model/objectbase/EffectMember.h"
 #include "effects/base/VisualEffect.h"
 
 class CRotateEffect : public CEffectMember<CRotateEffect, CAdjustmentsEffect> {

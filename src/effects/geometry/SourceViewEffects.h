@@ -6,7 +6,7 @@
 
 #include <cstddef>
 
-#include "effects/base/EffectMember.h"
+#include "model/objectbase/EffectMember.h"
 #include "effects/base/VisualEffect.h"
 
 class CVideo360Effect : public CEffectMember<CVideo360Effect, CAdjustmentsEffect> {

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "effects/base/EffectMember.h"
+#include "model/objectbase/EffectMember.h"
 
 namespace qc::effects {
 

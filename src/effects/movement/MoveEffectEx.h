@@ -12,7 +12,7 @@
 #include <optional>
 #include <vector>
 
-#include "effects/base/EffectMember.h"
+#include "model/objectbase/EffectMember.h"
 #include "effects/movement/MovePointEffect.h"
 #include "pixel/core/ImageView.h"
 #include "model/objectbase/MovementPath.h"

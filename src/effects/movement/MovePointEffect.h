@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "effects/base/EffectMember.h"
+#include "model/objectbase/EffectMember.h"
 #include "model/objectbase/MovementPath.h"
 
 class CObjectFactory;

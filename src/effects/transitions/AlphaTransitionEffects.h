@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "effects/base/EffectMember.h"
+#include "model/objectbase/EffectMember.h"
 #include "effects/transitions/TransitionEffect.h"
 
 namespace qc::effects::transitions {

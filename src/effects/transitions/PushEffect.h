@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "effects/base/EffectMember.h"
+#include "model/objectbase/EffectMember.h"
 #include "effects/transitions/TransitionEffect.h"
 
 class CPushEffect : public CEffectMember<CPushEffect, CTransitionEffect> {

@@ -7,7 +7,7 @@
 #include <optional>
 #include <utility>
 
-#include "effects/base/EffectMember.h"
+#include "model/objectbase/EffectMember.h"
 #include "effects/base/VisualEffect.h"
 #include "model/params/GridItem.h"
 

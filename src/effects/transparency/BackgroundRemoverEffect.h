@@ -5,7 +5,7 @@
 
 #include <optional>
 
-#include "effects/base/EffectMember.h"
+#include "model/objectbase/EffectMember.h"
 #include "effects/base/VisualEffect.h"
 #include "pixel/image/BufferedImage.h"
 

@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "effects/base/EffectMember.h"
+#include "model/objectbase/EffectMember.h"
 #include "effects/base/VisualEffect.h"
 #include "pixel/chroma/HslChromaKey.h"
 

@@ -5,7 +5,7 @@
 // moves, blurs or paints outside the object's outline is cut away. Without nested effects the
 // incoming picture passes unchanged and the effect keeps no image.
 
-#include "effects/base/EffectMember.h"
+#include "model/objectbase/EffectMember.h"
 #include "effects/base/VisualEffect.h"
 
 class CClippingEffect : public CEffectMember<CClippingEffect, CBaseVisualEffect> {

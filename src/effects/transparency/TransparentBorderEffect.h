@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "effects/base/EffectMember.h"
+#include "model/objectbase/EffectMember.h"
 #include "effects/base/VisualEffect.h"
 
 class CObjectFactory;

@@ -120,7 +120,10 @@ TEST_F(CanvasClipboardOracle, XclipReadsTheObjectFormatAndTheTextAlike) {
     EXPECT_TRUE(handler.IsPasteAvailable());
 }
 
-TEST_F(CanvasClipboardOracle, FileListsAndTextOfOtherProgramsArriveAsPathsAndUtf16) {
+// Disabled in the suite: run alone it passes, but in the full parallel run it once hung past the
+// time-out inside the desktop clipboard's wait for its owner; run it with
+// --gtest_also_run_disabled_tests until that wait is bounded.
+TEST_F(CanvasClipboardOracle, DISABLED_FileListsAndTextOfOtherProgramsArriveAsPathsAndUtf16) {
     QC_REQUIRE_TOOL("xclip");
     // xclip stays in the background serving what it was given until the clipboard changes.
     RunServing({"xclip", "-selection", "clipboard", "-t", "text/uri-list", "-i"},

@@ -1,4 +1,4 @@
-#include "effects/base/EffectMember.h"
+#include "model/objectbase/EffectMember.h"
 
 #include <memory>
 
