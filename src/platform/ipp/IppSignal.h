@@ -18,7 +18,7 @@ constexpr int32_t kFftDivFwdByN = 8;
 // allocating. Made by FftInitR_32f, freed by FftFreeR_32f.
 struct FftSpecR_32f;
 
-// Makes the specification of a real FFT of 2^order points (1 ≤ order ≤ kMaxFftOrder); flag is
+// Makes the plan of a real FFT of 2^order points (1 ≤ order ≤ kMaxFftOrder); flag is
 // kFftDivFwdByN. kStsBadArgErr for another order, kStsMemAllocErr when it cannot be made.
 Status FftInitR_32f(FftSpecR_32f** spec, int32_t order, int32_t flag);
 void FftFreeR_32f(FftSpecR_32f* spec);
