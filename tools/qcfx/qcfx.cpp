@@ -33,9 +33,9 @@
 #include "ToolArgs.h"
 #include "app/kinds/DeLogoPresets.h"
 #include "app/kinds/ProgramKinds.h"
+#include "effects/movement/MovePointEffect.h"
 #include "media/projectplayback/ExportFixtures.h"
 #include "model/container/ObjectsContainer.h"
-#include "effects/movement/MovePointEffect.h"
 #include "model/objectbase/ObjectFactory.h"
 #include "model/params/BaseKeyPoints.h"
 #include "model/params/ParameterComplexBool.h"
@@ -151,9 +151,8 @@ bool AddTrajectory(CObjectsContainer& container, CBaseObject* parent,
     std::printf("effect %d %d %s\n", trajectory->GetObjectId(), kClassMoveEffectEx,
                 trajectory->GetRuntimeClassName());
     for (const TrajectoryPoint& p : points) {
-        auto* point =
-            dynamic_cast<qc::effects::CMovePointEffect*>(CObjectFactory::Instance().Create(
-                kClassMovePointEffect));
+        auto* point = dynamic_cast<qc::effects::CMovePointEffect*>(
+            CObjectFactory::Instance().Create(kClassMovePointEffect));
         if (!point)
             return false;
         point->SetStartAndDurationQuiet(p.frame, 0);

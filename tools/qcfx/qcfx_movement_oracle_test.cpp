@@ -25,8 +25,8 @@ std::string MakeTrajectory(const std::string& clip, const std::string& name,
 
 // The centre of the object's rectangle at frame f.
 std::pair<double, double> CentreAt(const std::string& project, int frame) {
-    const auto r =
-        RunCommand({Tool("qcfx"), "where", project, "--object", "1", "--at", std::to_string(frame)});
+    const auto r = RunCommand(
+        {Tool("qcfx"), "where", project, "--object", "1", "--at", std::to_string(frame)});
     EXPECT_EQ(r.exitCode, 0) << r.err;
     double l = 0, t = 0, rr = 0, b = 0;
     EXPECT_EQ(std::sscanf(r.out.c_str(), "rect %lf %lf %lf %lf", &l, &t, &rr, &b), 4) << r.out;

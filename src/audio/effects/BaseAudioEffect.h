@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "audio/reader/WaveformCache.h"
-#include "model/objectbase/EffectMember.h"
 #include "model/objectbase/BaseEffect.h"
+#include "model/objectbase/EffectMember.h"
 #include "platform/media/core/PropertyBag.h"
 #include "platform/media/processors/AudioProcessor.h"
 

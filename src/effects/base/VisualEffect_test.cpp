@@ -5,8 +5,8 @@
 #include <array>
 #include <cstring>
 
-#include "model/objectbase/EffectMember.h"
 #include "effects/base/EffectTestSupport.h"
+#include "model/objectbase/EffectMember.h"
 #include "model/objectbase/ObjectTestDoubles.h"
 #include "model/params/ParameterComplexLong.h"
 #include "pixel/image/BufferedImage.h"

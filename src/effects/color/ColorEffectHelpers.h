@@ -8,9 +8,9 @@
 #include <string>
 #include <utility>
 
-#include "model/objectbase/EffectMember.h"
 #include "effects/base/ShaderPass.h"
 #include "model/objectbase/BaseObject.h"
+#include "model/objectbase/EffectMember.h"
 #include "model/params/ParameterLong.h"
 #include "pixel/core/ImageView.h"
 

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "model/objectbase/EffectMember.h"
 #include "effects/base/VisualEffect.h"
+#include "model/objectbase/EffectMember.h"
 #include "model/params/BaseCurve.h"
 
 class CObjectFactory;

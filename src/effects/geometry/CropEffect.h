@@ -11,9 +11,9 @@
 #include <cstdint>
 #include <string>
 
-#include "model/objectbase/EffectMember.h"
 #include "effects/base/RegionBorders.h"
 #include "effects/base/VisualEffect.h"
+#include "model/objectbase/EffectMember.h"
 
 class CCropEffect : public CEffectMember<CCropEffect, CAdjustmentsEffect> {
 public:

@@ -17,9 +17,9 @@
 #include <string>
 #include <vector>
 
-#include "model/objectbase/EffectMember.h"
 #include "effects/base/VisualEffect.h"
 #include "model/entities/DiagramEntity.h"
+#include "model/objectbase/EffectMember.h"
 
 namespace qc::pixel {
 class DistortMapper;

@@ -8,9 +8,9 @@
 #include <map>
 #include <string>
 
-#include "model/objectbase/EffectMember.h"
 #include "effects/base/VisualEffect.h"
 #include "model/entities/DiagramEntity.h"
+#include "model/objectbase/EffectMember.h"
 
 class CLensDistortionEffect : public CEffectMember<CLensDistortionEffect, CAdjustmentsEffect> {
 public:

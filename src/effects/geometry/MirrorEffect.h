@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "model/objectbase/EffectMember.h"
 #include "effects/base/VisualEffect.h"
+#include "model/objectbase/EffectMember.h"
 
 class CMirrorEffect : public CEffectMember<CMirrorEffect, CAdjustmentsEffect> {
 public:

@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "model/objectbase/EffectMember.h"
 #include "effects/base/VisualEffect.h"
+#include "model/objectbase/EffectMember.h"
 
 class CResampleEffect : public CEffectMember<CResampleEffect, CAdjustmentsEffect> {
 public:

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "model/objectbase/EffectMember.h"
 #include "effects/base/VisualEffect.h"
+#include "model/objectbase/EffectMember.h"
 
 class CRotateEffect : public CEffectMember<CRotateEffect, CAdjustmentsEffect> {
 public:

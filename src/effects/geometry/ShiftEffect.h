@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string>
 
-#include "model/objectbase/EffectMember.h"
 #include "effects/base/VisualEffect.h"
+#include "model/objectbase/EffectMember.h"
 
 class CShiftEffect : public CEffectMember<CShiftEffect, CAdjustmentsEffect> {
 public:

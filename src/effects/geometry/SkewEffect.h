@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string>
 
-#include "model/objectbase/EffectMember.h"
 #include "effects/base/VisualEffect.h"
+#include "model/objectbase/EffectMember.h"
 
 class CSkewEffect : public CEffectMember<CSkewEffect, CAdjustmentsEffect> {
 public:

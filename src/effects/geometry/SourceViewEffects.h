@@ -6,8 +6,8 @@
 
 #include <cstddef>
 
-#include "model/objectbase/EffectMember.h"
 #include "effects/base/VisualEffect.h"
+#include "model/objectbase/EffectMember.h"
 
 class CVideo360Effect : public CEffectMember<CVideo360Effect, CAdjustmentsEffect> {
 public:

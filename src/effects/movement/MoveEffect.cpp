@@ -10,7 +10,9 @@ namespace qc::effects {
 
 namespace {
 
-POINT Rounded(double x, double y) { return POINT{LONG(std::lround(x)), LONG(std::lround(y))}; }
+POINT Rounded(double x, double y) {
+    return POINT{LONG(std::lround(x)), LONG(std::lround(y))};
+}
 
 bool InSquare(POINT p, POINT centre, SIZE size) {
     const LONG hx = size.cx / 2, hy = size.cy / 2;
@@ -29,8 +31,8 @@ bool CMoveEffect::BodyInRect(RECT rect) const {
     bool hit = false;
     gfx::LineDDA(int(std::lround(GetLeft())), int(std::lround(GetTop())),
                  int(std::lround(GetRight())), int(std::lround(GetBottom())), [&](int x, int y) {
-                     hit = hit || (x >= rect.left && x < rect.right && y >= rect.top &&
-                                   y < rect.bottom);
+                     hit = hit ||
+                           (x >= rect.left && x < rect.right && y >= rect.top && y < rect.bottom);
                  });
     return hit;
 }
@@ -115,9 +117,9 @@ void CMoveEffect::DrawObjectInRect(CBufferedImage* frame, const FixedRect& rect,
              {GetAbsoluteStartTime(), GetAbsoluteStartTime() + std::int64_t(GetDuration())}) {
             CRectD r;
             if (parent->GetBoundsWithMotion(t, &r))
-                dc->Rectangle(RECT{LONG(std::lround(r.left * zoom)), LONG(std::lround(r.top * zoom)),
-                                   LONG(std::lround(r.right * zoom)),
-                                   LONG(std::lround(r.bottom * zoom))});
+                dc->Rectangle(
+                    RECT{LONG(std::lround(r.left * zoom)), LONG(std::lround(r.top * zoom)),
+                         LONG(std::lround(r.right * zoom)), LONG(std::lround(r.bottom * zoom))});
         }
         dc->SelectBrush(keep);
     }

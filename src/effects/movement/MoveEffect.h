@@ -23,7 +23,8 @@ public:
 
     bool BodyInRect(RECT rect) const override;
     int GetHitCode(POINT point, const IDiagramEditor* editor) const override;
-    int GetHitCodeInRect(POINT point, const RECT& rect, const IDiagramEditor* editor) const override;
+    int GetHitCodeInRect(POINT point, const RECT& rect,
+                         const IDiagramEditor* editor) const override;
     EntityCursor GetCursor(int hitCode, int subIndex, const IDiagramEditor* editor) const override;
     void DrawObjectInRect(CBufferedImage* frame, const FixedRect& rect, CBufferedImage* clip,
                           POINT clipPosition) override;

@@ -6,15 +6,15 @@
 #include <cmath>
 #include <cstring>
 
-#include "platform/win/Log.h"
 #include "model/objectbase/ModelInterfaces.h"
+#include "model/objectbase/ObjectFactory.h"
 #include "model/params/ParameterComplexDouble.h"
 #include "model/params/ParameterComplexLong.h"
 #include "model/params/ParameterLong.h"
 #include "pixel/image/BufferedImage.h"
 #include "pixel/kernels/EffectsDrawHelper.h"
 #include "platform/gfx/Canvas.h"
-#include "model/objectbase/ObjectFactory.h"
+#include "platform/win/Log.h"
 #include "storage/keyed/StorageReader.h"
 #include "storage/keyed/StorageWriter.h"
 
@@ -54,9 +54,13 @@ std::int32_t IntAt0(const CBaseObject& o, const char* key, std::int32_t missing)
     return v;
 }
 
-double Distance(CPointD a, CPointD b) { return std::hypot(b.x - a.x, b.y - a.y); }
+double Distance(CPointD a, CPointD b) {
+    return std::hypot(b.x - a.x, b.y - a.y);
+}
 
-bool Finite(CPointD p) { return std::isfinite(p.x) && std::isfinite(p.y); }
+bool Finite(CPointD p) {
+    return std::isfinite(p.x) && std::isfinite(p.y);
+}
 
 // Inserts by start time: before the first entry with a larger start; on a tie a non-key point
 // goes before the key points already there.
@@ -142,7 +146,8 @@ CMoveEffectEx::CMoveEffectEx() : m_Kernel(std::make_unique<qc::pixel::EffectKern
     CreateEffectParameters(*this, kTrajectoryParams);
     SetStartEndValues(FindParameter("TimeRemapping"), 0, 1000000);
     CBaseParameter* category = FindParameter("MovementSettings");
-    auto angles = std::make_unique<CParameterComplexDouble>(category, 0.0, "Angles", "Rotate angles");
+    auto angles =
+        std::make_unique<CParameterComplexDouble>(category, 0.0, "Angles", "Rotate angles");
     angles->SetTextsById(26611);
     angles->SetRange(0, 360);
     angles->SetDisplayDivider(10);
@@ -158,10 +163,18 @@ CMoveEffectEx::CMoveEffectEx() : m_Kernel(std::make_unique<qc::pixel::EffectKern
     CreateEffectParameters(*this, kPrecisionParam);
 }
 
-int CMoveEffectEx::NumberOfPoints() const { return std::max(1, IntAt0(*this, "NumberOfPoints", 20)); }
-bool CMoveEffectEx::IsPrecisionMode() const { return IntAt0(*this, "CalcMode", 0) != 0; }
-bool CMoveEffectEx::IsLockedToParentDuration() const { return IntAt0(*this, "ScaleDuration", 0) != 0; }
-bool CMoveEffectEx::IsRotating() const { return IntAt0(*this, "RotateObject", 0) != 0; }
+int CMoveEffectEx::NumberOfPoints() const {
+    return std::max(1, IntAt0(*this, "NumberOfPoints", 20));
+}
+bool CMoveEffectEx::IsPrecisionMode() const {
+    return IntAt0(*this, "CalcMode", 0) != 0;
+}
+bool CMoveEffectEx::IsLockedToParentDuration() const {
+    return IntAt0(*this, "ScaleDuration", 0) != 0;
+}
+bool CMoveEffectEx::IsRotating() const {
+    return IntAt0(*this, "RotateObject", 0) != 0;
+}
 CMoveEffectEx::~CMoveEffectEx() {
     if (m_Kernel)
         qc::pixel::DeletePrivateSettings(*m_Kernel);
@@ -372,8 +385,8 @@ bool CMoveEffectEx::RebuildPath(int notify) {
                     const double h = std::sqrt(std::max(0.0, d / total * 4 * (1 - g) + g * g));
                     const double t1 = (h - g) * frames / (2 * (1 - g));
                     const double t2 = (-g - h) * frames / (2 * (1 - g));
-                    const double v = (t1 >= 0 && t1 <= frames) ? std::max(0.0, t1 - s)
-                                                               : std::max(0.0, t2 - s);
+                    const double v =
+                        (t1 >= 0 && t1 <= frames) ? std::max(0.0, t1 - s) : std::max(0.0, t2 - s);
                     a->m_SegmentFrames = int(std::lround(v));
                     s += v;
                 }
@@ -460,11 +473,10 @@ void CMoveEffectEx::RescalePathTiming(int oldDuration, int newDuration) {
         return;
     for (CBaseObject* c : GetChildren().GetObjects())
         if (auto* p = dynamic_cast<CMovePointEffect*>(c)) {
-            const int start = oldDuration == 0
-                                  ? 0
-                                  : int(std::trunc(double(p->GetStartTime()) * newDuration /
-                                                       oldDuration +
-                                                   0.5));
+            const int start =
+                oldDuration == 0
+                    ? 0
+                    : int(std::trunc(double(p->GetStartTime()) * newDuration / oldDuration + 0.5));
             p->SetStartAndDurationQuiet(start, p->GetDuration());
         }
     RebuildPath(1);
@@ -538,11 +550,16 @@ CPointD CMoveEffectEx::GetTrackingAnchorAt(std::size_t index) const {
         sy += p.y;
     }
     switch (m_TrackingPos) {
-    case 1: return {l, t};
-    case 2: return {rr, t};
-    case 3: return {rr, b};
-    case 4: return {l, b};
-    default: return {sx / all.size(), sy / all.size()};
+    case 1:
+        return {l, t};
+    case 2:
+        return {rr, t};
+    case 3:
+        return {rr, b};
+    case 4:
+        return {l, b};
+    default:
+        return {sx / all.size(), sy / all.size()};
     }
 }
 
@@ -646,7 +663,8 @@ std::optional<double> CMoveEffectEx::RotationAngleAt(int frame) const {
     if (!direction)
         return std::nullopt;
     const double remapped =
-        GetLongParamScaledAt(FindParameter("TimeRemapping"), frame, GetDuration()) * (GetDuration() - 1) / 100.0;
+        GetLongParamScaledAt(FindParameter("TimeRemapping"), frame, GetDuration()) *
+        (GetDuration() - 1) / 100.0;
     return GetDoubleParamAtFraction(FindParameter("Angles"), remapped, GetDuration()) + *direction;
 }
 
@@ -662,10 +680,12 @@ void CMoveEffectEx::DrawRotation(CBufferedImage& source, int frame, const Prepar
         return; // a whole number of turns: the parent's picture
     const CRectD r = GetRectF();
     const double zoom = GetZoom() > 0 ? GetZoom() : 1.0;
-    const double cx = (r.left + r.right) / 2 * zoom * 4096, cy = (r.top + r.bottom) / 2 * zoom * 4096;
+    const double cx = (r.left + r.right) / 2 * zoom * 4096,
+                 cy = (r.top + r.bottom) / 2 * zoom * 4096;
     // The input widened by a pixel on every side, turned about the centre.
     const double x0 = double(input.X) - 4096, y0 = double(input.Y) - 4096;
-    const double x1 = double(input.X) + input.Width + 4096, y1 = double(input.Y) + input.Height + 4096;
+    const double x1 = double(input.X) + input.Width + 4096,
+                 y1 = double(input.Y) + input.Height + 4096;
     const double rad = *total * M_PI / 180.0, c = std::cos(rad), s = std::sin(rad);
     double minX = 1e300, minY = 1e300, maxX = -1e300, maxY = -1e300;
     for (const auto& [px, py] : {std::pair{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}) {
@@ -760,10 +780,9 @@ bool CMoveEffectEx::Save(CStorageWriter& writer, CSaveContext* context) {
                     values.insert(values.end(), {p.x, p.y});
                 }
             }
+            section.UpdateResult(WriteBytes(writer, "MoveMapStates", states.data(), states.size()));
             section.UpdateResult(
-                WriteBytes(writer, "MoveMapStates", states.data(), states.size()));
-            section.UpdateResult(WriteBytes(writer, "MoveMapPoints", values.data(),
-                                            values.size() * sizeof(double)));
+                WriteBytes(writer, "MoveMapPoints", values.data(), values.size() * sizeof(double)));
         }
     }
     if (ok)
@@ -820,7 +839,8 @@ bool CMoveEffectEx::Load(CStorageReader& storage, CLoadContext* context) {
 
 void RegisterMovementEffectClasses(CObjectFactory& factory) {
     factory.Register(kMoveEffectClass, [] { return static_cast<CBaseObject*>(new CMoveEffect()); });
-    factory.Register(kClassMoveEffectEx, [] { return static_cast<CBaseObject*>(new CMoveEffectEx()); });
+    factory.Register(kClassMoveEffectEx,
+                     [] { return static_cast<CBaseObject*>(new CMoveEffectEx()); });
     factory.Register(kClassMovePointEffect,
                      [] { return static_cast<CBaseObject*>(new CMovePointEffect()); });
 }
@@ -830,7 +850,9 @@ void RegisterMovementEffectClasses(CObjectFactory& factory) {
 // ---- the path on the canvas ----
 namespace qc::effects {
 
-COLORREF CMoveEffectEx::PathColour(COLORREF background) { return background ^ 0x9F9F5F; }
+COLORREF CMoveEffectEx::PathColour(COLORREF background) {
+    return background ^ 0x9F9F5F;
+}
 
 COLORREF CMoveEffectEx::LightPathColour(COLORREF background) {
     const COLORREF c = PathColour(background);
@@ -838,8 +860,7 @@ COLORREF CMoveEffectEx::LightPathColour(COLORREF background) {
     return RGB(light(GetRValue(c)), light(GetGValue(c)), light(GetBValue(c)));
 }
 
-bool CMoveEffectEx::WalkPath(double z, bool rounded,
-                             const std::function<bool(POINT, POINT)>& line,
+bool CMoveEffectEx::WalkPath(double z, bool rounded, const std::function<bool(POINT, POINT)>& line,
                              const std::function<bool(POINT)>& vertex) const {
     const auto points = CollectPathPoints(true);
     if (points.size() < 2)
@@ -908,7 +929,8 @@ int CMoveEffectEx::GetHitCode(POINT point, const IDiagramEditor* editor) const {
     return WalkPath(
                1, false, [&](POINT a, POINT b) { return LineNear(a, b, point); },
                [&](POINT v) {
-                   return std::abs(point.x - v.x) <= 2 * m.cx && std::abs(point.y - v.y) <= 2 * m.cy;
+                   return std::abs(point.x - v.x) <= 2 * m.cx &&
+                          std::abs(point.y - v.y) <= 2 * m.cy;
                })
                ? 1
                : 0;
@@ -926,7 +948,8 @@ int CMoveEffectEx::GetHitCodeInRect(POINT point, const RECT& rect,
     return WalkPath(
                z, true, [&](POINT a, POINT b) { return LineNear(a, b, point); },
                [&](POINT v) {
-                   return std::abs(point.x - v.x) <= 2 * m.cx && std::abs(point.y - v.y) <= 2 * m.cy;
+                   return std::abs(point.x - v.x) <= 2 * m.cx &&
+                          std::abs(point.y - v.y) <= 2 * m.cy;
                })
                ? 1
                : 0;
@@ -1000,17 +1023,17 @@ void CMoveEffectEx::PostDrawServiceInRect(void* context, const CRectD&) {
         stroke(line, state ? green : red);
         CRectD bounds;
         if (!m_Records.empty()) {
-            const std::int64_t index = std::clamp<std::int64_t>(
-                container->GetCurrentTime() - GetAbsoluteStartTime(), 0,
-                std::int64_t(m_Records.size()) - 1);
+            const std::int64_t index =
+                std::clamp<std::int64_t>(container->GetCurrentTime() - GetAbsoluteStartTime(), 0,
+                                         std::int64_t(m_Records.size()) - 1);
             const bool tracked = GetPointRecordType(std::size_t(index)) == 1;
             if (parent->GetBoundsWithMotion(container->GetCurrentTime(), &bounds)) {
                 const double cx = m_TrackingPos == 0 ? (bounds.left + bounds.right) / 2
                                   : (m_TrackingPos == 2 || m_TrackingPos == 3) ? bounds.right
-                                                                                : bounds.left;
+                                                                               : bounds.left;
                 const double cy = m_TrackingPos == 0 ? (bounds.top + bounds.bottom) / 2
                                   : (m_TrackingPos == 3 || m_TrackingPos == 4) ? bounds.bottom
-                                                                                : bounds.top;
+                                                                               : bounds.top;
                 dot(px(cx, cy), tracked ? green : red);
             } else {
                 const CRectD r = parent->GetRectF();

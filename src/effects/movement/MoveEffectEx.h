@@ -12,11 +12,11 @@
 #include <optional>
 #include <vector>
 
-#include "model/objectbase/EffectMember.h"
 #include "effects/movement/MovePointEffect.h"
-#include "pixel/core/ImageView.h"
+#include "model/objectbase/EffectMember.h"
 #include "model/objectbase/MovementPath.h"
 #include "model/project/MoveMapBuilder.h"
+#include "pixel/core/ImageView.h"
 
 namespace qc::effects {
 
@@ -68,7 +68,8 @@ public:
     // A point of the path wins over the path: the path answers no where a point answers yes.
     bool BodyInRect(RECT rect) const override;
     int GetHitCode(POINT point, const IDiagramEditor* editor) const override;
-    int GetHitCodeInRect(POINT point, const RECT& rect, const IDiagramEditor* editor) const override;
+    int GetHitCodeInRect(POINT point, const RECT& rect,
+                         const IDiagramEditor* editor) const override;
     EntityCursor GetCursor(int hitCode, int subIndex, const IDiagramEditor* editor) const override;
     // The path overlay (spans alternating the path and the light colour, arrowheads on straight
     // pieces past 70 px, the current position), or the tracking records in a tracking scene.
@@ -77,7 +78,10 @@ public:
     static COLORREF PathColour(COLORREF background);
     static COLORREF LightPathColour(COLORREF background);
     // Per-axis scale of 96-dpi pixel sizes on the canvas (1 here; the canvas sets it).
-    void SetDisplayScale(double sx, double sy) { m_ScaleX = sx; m_ScaleY = sy; }
+    void SetDisplayScale(double sx, double sy) {
+        m_ScaleX = sx;
+        m_ScaleY = sy;
+    }
 
     int NumberOfPoints() const;
     bool IsPrecisionMode() const;

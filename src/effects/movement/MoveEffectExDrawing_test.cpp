@@ -136,13 +136,13 @@ TEST(MoveEffectExDrawing, LostMapTargetHidesTheObject) {
     map->SetStartAndDuration(0, 100);
     s.trajectory->AddChild(map);
     map->Release();
-    EXPECT_EQ(s.At(1).Image, &s.picture);   // tracked: drawn, unrotated
-    PreparedPicture lost = s.At(2);          // the map's point lost its target
+    EXPECT_EQ(s.At(1).Image, &s.picture); // tracked: drawn, unrotated
+    PreparedPicture lost = s.At(2);       // the map's point lost its target
     ASSERT_NE(lost.Image, &s.picture);
     EXPECT_FALSE(ImageHoldsPicture(*lost.Image));
-    lost = s.At(10);                         // past the map's end
+    lost = s.At(10); // past the map's end
     EXPECT_FALSE(ImageHoldsPicture(*lost.Image));
-    map->Lost = 2;                           // do nothing: the rotation runs
+    map->Lost = 2; // do nothing: the rotation runs
     EXPECT_EQ(s.At(10).Image->Height(), 42);
     map->Lost = 0;
     EXPECT_EQ(s.At(10).Image, &s.picture);
@@ -187,15 +187,15 @@ TEST(TrajectoryCanvas, PathHitsGiveWayToPointsAndReachFourPixels) {
         EXPECT_EQ(s.trajectory->GetHitCode(c.at, nullptr), c.code) << c.at.x << "," << c.at.y;
     EXPECT_TRUE(s.trajectory->BodyInRect(RECT{100, 40, 110, 60}));
     EXPECT_FALSE(s.trajectory->BodyInRect(RECT{100, 60, 110, 70}));
-    EXPECT_FALSE(s.trajectory->BodyInRect(RECT{15, 45, 25, 55})); // holds a point
+    EXPECT_FALSE(s.trajectory->BodyInRect(RECT{15, 45, 25, 55}));             // holds a point
     EXPECT_EQ(s.trajectory->GetHitCodeInRect({120, 50}, RECT{}, nullptr), 0); // no editor
     (void)m;
 }
 
 TEST(TrajectoryCanvas, OverlayArrowsAndAlternatingSpans) {
     Canvas c;
-    c.Point(10, 20, 0);    // span 1: 70 px, no arrowhead
-    c.Point(80, 20, 10);   // span 2: 200 px, an arrowhead
+    c.Point(10, 20, 0);  // span 1: 70 px, no arrowhead
+    c.Point(80, 20, 10); // span 2: 200 px, an arrowhead
     c.Point(280, 20, 20);
     c.Point(280, 120, 30); // span 3
     c.Draw();
@@ -242,8 +242,8 @@ TEST(TrajectoryCanvas, TrackingRecordsAlternateGreenAndRed) {
     c.container.CurrentTime = 50; // past the last record: its colour
     c.Draw();
     EXPECT_EQ(c.Colour(40, 50), RGB(0, 255, 0));
-    EXPECT_EQ(c.Colour(120, 50), RGB(255, 0, 0));   // from the second to the fourth record
-    EXPECT_EQ(c.Colour(90, 50), RGB(0, 255, 0));    // green runs to the first lost record
-    EXPECT_EQ(c.Colour(170, 50), RGB(255, 0, 0));   // red runs on to where green starts again
+    EXPECT_EQ(c.Colour(120, 50), RGB(255, 0, 0)); // from the second to the fourth record
+    EXPECT_EQ(c.Colour(90, 50), RGB(0, 255, 0));  // green runs to the first lost record
+    EXPECT_EQ(c.Colour(170, 50), RGB(255, 0, 0)); // red runs on to where green starts again
     EXPECT_EQ(c.Colour(200, 50), RGB(0, 255, 0));
 }

@@ -14,7 +14,8 @@ const FMTID FMTID_MovePoint = {
 namespace {
 
 bool Finite4(const std::vector<double>& v) {
-    return v.size() == 4 && std::all_of(v.begin(), v.end(), [](double d) { return std::isfinite(d); });
+    return v.size() == 4 &&
+           std::all_of(v.begin(), v.end(), [](double d) { return std::isfinite(d); });
 }
 
 bool AnyBeyond(const std::array<double, 4>& v, double tolerance) {
@@ -173,9 +174,8 @@ void CMovePointEffect::ComputePathLengths() {
     m_PathLength = 0;
     for (std::size_t i = 0; i < m_Path.size(); ++i) {
         CurveSample& s = m_Path[i];
-        s.Length = i + 1 < m_Path.size()
-                       ? std::hypot(m_Path[i + 1].X - s.X, m_Path[i + 1].Y - s.Y)
-                       : 0.0;
+        s.Length =
+            i + 1 < m_Path.size() ? std::hypot(m_Path[i + 1].X - s.X, m_Path[i + 1].Y - s.Y) : 0.0;
         m_PathLength += s.Length;
     }
 }

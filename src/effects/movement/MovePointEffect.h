@@ -49,7 +49,8 @@ public:
     // The point's handle square (half a selection marker about its position) is its body.
     bool BodyInRect(RECT rect) const override;
     int GetHitCode(POINT point, const IDiagramEditor* editor) const override;
-    int GetHitCodeInRect(POINT point, const RECT& rect, const IDiagramEditor* editor) const override;
+    int GetHitCodeInRect(POINT point, const RECT& rect,
+                         const IDiagramEditor* editor) const override;
     const MovementPointData& GetPointData() const override { return m_Data; }
 
     // The point's position (right, bottom of its rectangle).

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <string>
 
-#include "model/objectbase/EffectMember.h"
 #include "effects/transitions/TransitionEffect.h"
+#include "model/objectbase/EffectMember.h"
 
 namespace qc::effects::transitions {
 // The 64 tile factors of a mosaic kind for the hidden share and the soft-edge share, placed as

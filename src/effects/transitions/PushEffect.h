@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "model/objectbase/EffectMember.h"
 #include "effects/transitions/TransitionEffect.h"
+#include "model/objectbase/EffectMember.h"
 
 class CPushEffect : public CEffectMember<CPushEffect, CTransitionEffect> {
 public:

@@ -7,8 +7,8 @@
 #include <optional>
 #include <utility>
 
-#include "model/objectbase/EffectMember.h"
 #include "effects/base/VisualEffect.h"
+#include "model/objectbase/EffectMember.h"
 #include "model/params/GridItem.h"
 
 class CSwingEffect : public CEffectMember<CSwingEffect, CAdjustmentsEffect> {

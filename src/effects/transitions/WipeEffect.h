@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string>
 
-#include "model/objectbase/EffectMember.h"
 #include "effects/transitions/TransitionEffect.h"
+#include "model/objectbase/EffectMember.h"
 
 class CWipeEffect : public CEffectMember<CWipeEffect, CTransitionEffect> {
 public:

@@ -5,8 +5,8 @@
 
 #include <optional>
 
-#include "model/objectbase/EffectMember.h"
 #include "effects/base/VisualEffect.h"
+#include "model/objectbase/EffectMember.h"
 #include "pixel/image/BufferedImage.h"
 
 class CBackgroundRemoverEffect

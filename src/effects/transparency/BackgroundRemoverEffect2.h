@@ -14,8 +14,8 @@
 #include <utility>
 #include <vector>
 
-#include "model/objectbase/EffectMember.h"
 #include "effects/base/VisualEffect.h"
+#include "model/objectbase/EffectMember.h"
 #include "pixel/chroma/HslChromaKey.h"
 
 class CObjectFactory;

@@ -5,8 +5,8 @@
 // moves, blurs or paints outside the object's outline is cut away. Without nested effects the
 // incoming picture passes unchanged and the effect keeps no image.
 
-#include "model/objectbase/EffectMember.h"
 #include "effects/base/VisualEffect.h"
+#include "model/objectbase/EffectMember.h"
 
 class CClippingEffect : public CEffectMember<CClippingEffect, CBaseVisualEffect> {
 public:

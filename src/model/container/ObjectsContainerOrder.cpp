@@ -198,9 +198,8 @@ std::string CObjectsContainer::MakeUniqueObjectName(const std::string& title,
         result = Numbered(typeText, n++);
     // The object being named does not collide with its own title.
     const CDiagramEntity* self = skip;
-    while (std::any_of(m_Entities.begin(), m_Entities.end(), [&](CDiagramEntity* e) {
-        return e != self && e->GetTitle() == result;
-    }))
+    while (std::any_of(m_Entities.begin(), m_Entities.end(),
+                       [&](CDiagramEntity* e) { return e != self && e->GetTitle() == result; }))
         result = Numbered(typeText, n++);
     m_NameCounters[classKey] = n;
     return result;

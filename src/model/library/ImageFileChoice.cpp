@@ -15,9 +15,9 @@ ImageFileChoice ChooseImageFile(CResourceLibrary* library) {
     ImageFileChoice choice;
     const std::shared_ptr<IResourceFileChooser> chooser = GetResourceFileChooser();
     const std::optional<std::string> path =
-        chooser ? chooser->ChooseFile(std::string(), GetResourceFilter(kResourceImage),
-                                      kFindFileFlags)
-                : std::nullopt;
+        chooser
+            ? chooser->ChooseFile(std::string(), GetResourceFilter(kResourceImage), kFindFileFlags)
+            : std::nullopt;
     if (!path) {
         choice.cancelled = true;
         return choice;

@@ -1,7 +1,7 @@
 #pragma once
-// Choosing a picture file for an object's image slot: the open-file dialog for image files, the file
-// added to the library (or the library's image of that file taken), and the message the user sees
-// when the file is not a picture.
+// Choosing a picture file for an object's image slot: the open-file dialog for image files, the
+// file added to the library (or the library's image of that file taken), and the message the user
+// sees when the file is not a picture.
 
 #include "model/library/ResourceObject.h"
 

@@ -3,12 +3,12 @@
 
 #include <algorithm>
 
-#include "platform/win/Text.h"
 #include "model/library/ResourceLibrary.h"
 #include "model/objectbase/EditGroupSync.h"
 #include "model/objectbase/ObjectGrid.h"
 #include "model/params/GridItemHelpers.h"
 #include "objects/image/ImageObject.h"
+#include "platform/win/Text.h"
 
 namespace {
 
@@ -43,7 +43,6 @@ void MarkDiffering(bool group, const CImageObject* object, IGridItem* row, const
         row->SetHighlight(GroupValueDiffers(object, equal));
 }
 
-
 } // namespace
 
 void CImageObject::ShowBordersRow() {
@@ -73,9 +72,8 @@ void CImageObject::FillPropertyGrid(const GridRefreshContext& context) {
     SetGridItemTextsById(category, kCategoryText);
 
     if (CResourceLibrary* library = ReachableLibrary(*this)) {
-        auto* image =
-            AddKeptGridRow(category, factory->CreateEnumItem("Image", GetPictureId()), kImageText,
-                   m_Rows.image);
+        auto* image = AddKeptGridRow(category, factory->CreateEnumItem("Image", GetPictureId()),
+                                     kImageText, m_Rows.image);
         if (image) {
             std::vector<CResourceLibrary::Constraint> entries;
             library->AddResourceConstraints(&entries, kResourceImage);
@@ -97,17 +95,19 @@ void CImageObject::FillPropertyGrid(const GridRefreshContext& context) {
         if (size) {
             size->SetReadOnly(true);
             size->SetButtonsUsableWhenReadOnly(true);
-            AddItemInplaceButtonOn(size, kImageOriginalSizeCommand, kOriginalSizeText, kOriginalSizeIcon);
+            AddItemInplaceButtonOn(size, kImageOriginalSizeCommand, kOriginalSizeText,
+                                   kOriginalSizeIcon);
             MarkDiffering(group, this, size, [](const Self& a, const Self& b) {
                 const CResourceImage *pa = a.GetPicture(), *pb = b.GetPicture();
                 return pa && pb && pa->m_nImageSizeCX == pb->m_nImageSizeCX &&
                        pa->m_nImageSizeCY == pb->m_nImageSizeCY;
             });
             if (!IsPositionFrozen())
-                AddKeptGridRow(size,
-                       factory->CreateButtonItem(GridCaptionText(kOriginalSizeText, "Set the original size"),
-                                                 1, 1),
-                       kOriginalSizeText, m_Rows.originalSize);
+                AddKeptGridRow(
+                    size,
+                    factory->CreateButtonItem(
+                        GridCaptionText(kOriginalSizeText, "Set the original size"), 1, 1),
+                    kOriginalSizeText, m_Rows.originalSize);
         }
 
         IGridItem* borders = AddKeptGridRow(
@@ -118,22 +118,24 @@ void CImageObject::FillPropertyGrid(const GridRefreshContext& context) {
                 return SameRect(a.m_Settings.CuttedBorders, b.m_Settings.CuttedBorders);
             });
             if (!group) {
-                AddItemInplaceButtonOn(borders, kImageCropToolsCommand, kCropToolsText, kCropToolsIcon);
+                AddItemInplaceButtonOn(borders, kImageCropToolsCommand, kCropToolsText,
+                                       kCropToolsIcon);
                 AddKeptGridRow(borders,
-                       factory->CreateButtonItem(GridCaptionText(kCropToolsText, "Crop tools..."), 1, 1),
-                       kCropToolsText, m_Rows.cropTools);
+                               factory->CreateButtonItem(
+                                   GridCaptionText(kCropToolsText, "Crop tools..."), 1, 1),
+                               kCropToolsText, m_Rows.cropTools);
             }
         }
 
-        auto* stretch =
-            AddKeptGridRow(category, factory->CreateBoolCtrlItem("Stretch image", s.StretchImage != 0, nullptr),
-                   kStretchText, m_Rows.stretch);
+        auto* stretch = AddKeptGridRow(
+            category, factory->CreateBoolCtrlItem("Stretch image", s.StretchImage != 0, nullptr),
+            kStretchText, m_Rows.stretch);
         MarkDiffering(group, this, stretch, [](const Self& a, const Self& b) {
             return (a.m_Settings.StretchImage != 0) == (b.m_Settings.StretchImage != 0);
         });
 
         auto* mode = AddKeptGridRow(category, factory->CreateEnumItem("Resize mode", s.Mode),
-                            kResizeModeText, m_Rows.resizeMode);
+                                    kResizeModeText, m_Rows.resizeMode);
         AddChoices(mode, {{26072, "Nearest neighbor interpolation", 1},
                           {26073, "Linear interpolation", 2},
                           {26074, "Cubic interpolation", 4},
@@ -145,8 +147,9 @@ void CImageObject::FillPropertyGrid(const GridRefreshContext& context) {
             return a.m_Settings.Mode == b.m_Settings.Mode;
         });
 
-        auto* fill = AddKeptGridRow(category, factory->CreateEnumItem("Fill background", s.FillBackground),
-                            kFillText, m_Rows.fill);
+        auto* fill =
+            AddKeptGridRow(category, factory->CreateEnumItem("Fill background", s.FillBackground),
+                           kFillText, m_Rows.fill);
         AddChoices(fill, {{28153, "Transparent", 0},
                           {28154, "Solid", 1},
                           {28157, "Blur background", kBackgroundBlurredFill}});
@@ -157,13 +160,15 @@ void CImageObject::FillPropertyGrid(const GridRefreshContext& context) {
             });
             const bool blurred = s.FillBackground == kBackgroundBlurredFill;
             AddBlurredBackgroundItems(this, fill, m_Rows.blur, s.Blur, group);
-            auto* color = AddKeptGridRow(fill, factory->CreateKitColorItem("Color", s.BackgroundColor),
-                                 kColorText, m_Rows.color);
+            auto* color =
+                AddKeptGridRow(fill, factory->CreateKitColorItem("Color", s.BackgroundColor),
+                               kColorText, m_Rows.color);
             MarkDiffering(group, this, color, [](const Self& a, const Self& b) {
                 return a.m_Settings.BackgroundColor == b.m_Settings.BackgroundColor;
             });
-            auto* opacity = AddKeptGridRow(fill, factory->CreateNumberItem("Opacity", s.Blur.Opacity),
-                                   kOpacityText, m_Rows.opacity);
+            auto* opacity =
+                AddKeptGridRow(fill, factory->CreateNumberItem("Opacity", s.Blur.Opacity),
+                               kOpacityText, m_Rows.opacity);
             SetGridItemSpinRange(opacity, 0, 255);
             MarkDiffering(group, this, opacity, [](const Self& a, const Self& b) {
                 return a.m_Settings.Blur.Opacity == b.m_Settings.Blur.Opacity;
@@ -247,7 +252,8 @@ int CImageObject::OnPropertyChanged(PropertyChange& change) {
         int chosen = GetPictureId();
         ReadChangedEnumItem(m_Rows.image.Get(), chosen, notice);
         int restore = GetPictureId();
-        const bool changed = ChooseImage(chosen, button == kImageBrowseCommand ? button : 0, &restore);
+        const bool changed =
+            ChooseImage(chosen, button == kImageBrowseCommand ? button : 0, &restore);
         if (auto* row = dynamic_cast<IGridEnumItem*>(m_Rows.image.Get()))
             row->SetEnum(changed ? GetPictureId() : restore);
         return changed;

@@ -34,8 +34,8 @@ agg::rgba8 At(const LineGradientPattern& p, double width, double x, int row = 1,
 }
 
 TEST(GradientOutline, MaximumHalfWidthFollowsThePen) {
-    for (auto [width, half] : {std::pair{10.0, 8u}, {41.0, 30u}, {42.0, 31u}, {100.0, 71u},
-                               {200.0, 141u}})
+    for (auto [width, half] :
+         {std::pair{10.0, 8u}, {41.0, 30u}, {42.0, 31u}, {100.0, 71u}, {200.0, 141u}})
         EXPECT_EQ(qc::polyline::OutlineMaxHalfWidth(width), half) << width;
     EXPECT_EQ(qc::polyline::OutlineMaxHalfWidth(std::nan("")), 1u);
 }

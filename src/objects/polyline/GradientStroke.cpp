@@ -104,8 +104,7 @@ LineGradientPattern::LineGradientPattern(double penWidth, double totalLength,
                                          const std::vector<PolylineSegmentStyle>& records,
                                          const std::vector<double>& lengths,
                                          std::uint32_t penColour)
-    : m_Height(int(std::ceil(penWidth))),
-      m_PatternWidth(int(std::lround(totalLength * 256))),
+    : m_Height(int(std::ceil(penWidth))), m_PatternWidth(int(std::lround(totalLength * 256))),
       m_LineWidth(int(penWidth * 256 * 0.5 + 0.5) + 128),
       m_YOffset(int(penWidth * 256 * 0.5 + 0.5) - 128), m_Records(records), m_Lengths(lengths),
       m_Last(records.empty() ? 0 : records.size() - 1), m_Fallback(penColour) {}
@@ -143,9 +142,9 @@ void LineGradientPattern::pixel(agg::rgba8* out, int x, int y) const {
         } else {
             // Channels past the last record (the pattern width is rounded) are clamped.
             for (int k = 0; k < 4; ++k)
-                rgba[k] = std::uint8_t(std::clamp(
-                    std::nearbyint(r.end.c[k] * (sE / sum) + r.start.c[k] * (sS / sum)), 0.0,
-                    255.0));
+                rgba[k] = std::uint8_t(
+                    std::clamp(std::nearbyint(r.end.c[k] * (sE / sum) + r.start.c[k] * (sS / sum)),
+                               0.0, 255.0));
         }
     }
     // The edges fade over one pixel.
@@ -192,7 +191,8 @@ void DrawImagePatternStroke(ShapePath& path, const std::uint8_t* bits, int width
     using Pow2 = agg::line_image_pattern_pow2<agg::pattern_filter_bilinear_rgba8>;
     if (patternHeight > 0 && std::isfinite(patternHeight)) {
         // Not below one row, nor beyond the outline renderer's reach.
-        const agg::line_image_scale<PatternPixels> scaled(pixels, std::clamp(patternHeight, 1.0, 4096.0));
+        const agg::line_image_scale<PatternPixels> scaled(pixels,
+                                                          std::clamp(patternHeight, 1.0, 4096.0));
         if (pow2)
             StrokeWithPattern<Pow2>(path, scaled, scaleX, start, target);
         else
@@ -230,6 +230,5 @@ agg::rgba8 GradientColourAt(const std::vector<qc::pixel::agg_ext::MergedGradient
     }
     return colour(table.back());
 }
-
 
 } // namespace qc::polyline

@@ -8,15 +8,15 @@
 #include "model/library/ImageFileChoice.h"
 #include "model/library/ResourceImage.h"
 #include "model/library/ResourceLibrary.h"
-#include "model/objectbase/ObjectGrid.h"
-#include "model/params/GridItemHelpers.h"
-#include "model/params/ParameterGrid.h"
 #include "model/objectbase/ObjectFactory.h"
+#include "model/objectbase/ObjectGrid.h"
 #include "model/objectbase/StoreContext.h"
 #include "model/params/EffectHelpers.h"
+#include "model/params/GridItemHelpers.h"
 #include "model/params/ParameterComplexColor.h"
 #include "model/params/ParameterComplexDouble.h"
 #include "model/params/ParameterComplexLong.h"
+#include "model/params/ParameterGrid.h"
 #include "model/params/ParameterLong.h"
 #include "model/params/ParameterSimple.h"
 #include "objects/polyline/GradientStroke.h"
@@ -929,8 +929,8 @@ int CPolylineObject::OnPropertyChanged(PropertyChange& change) {
     const bool browse = change.ButtonId() == kBrowseButton && image &&
                         (image->OwnsGridItem(change.Item()) ||
                          (change.Button() && image->OwnsGridItem(change.Button()->GetItem())));
-    const bool pattern = OnPropertyChanged(image && image->OwnsGridItem(change.Item()) ? image : nullptr,
-                                           browse);
+    const bool pattern =
+        OnPropertyChanged(image && image->OwnsGridItem(change.Item()) ? image : nullptr, browse);
     if (pattern)
         change.refillGrid = 1;
     return base || pattern ? 1 : 0;

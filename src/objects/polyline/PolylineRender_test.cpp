@@ -109,8 +109,8 @@ TEST(PolylineRender, GradientPenAlongThePath) {
     ASSERT_NE(scene.Prepare().GetBits(), nullptr);
     const std::uint32_t pen = scene.polyline->GetShapeSettings().ShapeColor;
     EXPECT_EQ(scene.Alpha(150, 20), int(pen >> 24));
-    EXPECT_EQ(scene.Bgr(150, 20), (std::array<int, 3>{int((pen >> 16) & 255),
-                                                      int((pen >> 8) & 255), int(pen & 255)}));
+    EXPECT_EQ(scene.Bgr(150, 20),
+              (std::array<int, 3>{int((pen >> 16) & 255), int((pen >> 8) & 255), int(pen & 255)}));
 }
 
 TEST(PolylineRender, GradientColourAt) {

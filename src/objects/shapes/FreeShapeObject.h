@@ -160,8 +160,12 @@ public:
     void SetFrameRect(int handle, double x1, double y1, double x2, double y2) override;
     double GetRight(int handle) const override;
     double GetBottom(int handle) const override;
-    double GetLeft(int handle) const override { return handle >= 32 || handle <= -32 ? GetRight(handle) : CBaseShapeObject::GetLeft(handle); }
-    double GetTop(int handle) const override { return handle >= 32 || handle <= -32 ? GetBottom(handle) : CBaseShapeObject::GetTop(handle); }
+    double GetLeft(int handle) const override {
+        return handle >= 32 || handle <= -32 ? GetRight(handle) : CBaseShapeObject::GetLeft(handle);
+    }
+    double GetTop(int handle) const override {
+        return handle >= 32 || handle <= -32 ? GetBottom(handle) : CBaseShapeObject::GetTop(handle);
+    }
     using CBaseShapeObject::GetBottom;
     using CBaseShapeObject::GetLeft;
     using CBaseShapeObject::GetRight;

@@ -12,8 +12,8 @@
 
 #include "model/params/InputState.h"
 #include "objects/shapes/FreeShapeObject.h"
-#include "platform/win/LineDDA.h"
 #include "pixel/image/BufferedImage.h"
+#include "platform/win/LineDDA.h"
 #include "platform/win/WinTypes.h"
 
 namespace {
@@ -145,8 +145,9 @@ bool LineThroughBox(CPointD a, CPointD b, const RECT& box) {
 
 } // namespace
 
-CFreeShapeObject::SegmentHit CFreeShapeObject::FindSegmentAt(
-    const std::vector<CServicePoint*>& points, double x, double y, double dpiScale) {
+CFreeShapeObject::SegmentHit
+CFreeShapeObject::FindSegmentAt(const std::vector<CServicePoint*>& points, double x, double y,
+                                double dpiScale) {
     SegmentHit hit;
     if (points.empty())
         return hit;
@@ -277,7 +278,8 @@ int CFreeShapeObject::HitTestPoints(bool handlesOnly, POINT point, const RECT& r
     const bool active = container && container->GetActiveObject() == this;
     if (active || (container && container->IsTrackingMode()))
         return IsGradientVectorShown() ? -1 : CBaseShapeObject::HitTestHandles(point, rect);
-    std::vector<CServicePoint*> points = const_cast<CFreeShapeObject*>(this)->CollectServicePoints();
+    std::vector<CServicePoint*> points =
+        const_cast<CFreeShapeObject*>(this)->CollectServicePoints();
     // The points on the screen the rectangle is given in.
     const CRectD own = GetRectF();
     const double ow = own.right - own.left, oh = own.bottom - own.top;
@@ -297,10 +299,9 @@ int CFreeShapeObject::HitTestPoints(bool handlesOnly, POINT point, const RECT& r
                 return -(kPointHandle + id);
         }
         const CPointD at = onScreen(Position(p));
-        const RECT box{LONG(std::lround(at.x - marker.cx / 2.0)),
-                       LONG(std::lround(at.y - marker.cy / 2.0)),
-                       LONG(std::lround(at.x + marker.cx / 2.0)),
-                       LONG(std::lround(at.y + marker.cy / 2.0))};
+        const RECT box{
+            LONG(std::lround(at.x - marker.cx / 2.0)), LONG(std::lround(at.y - marker.cy / 2.0)),
+            LONG(std::lround(at.x + marker.cx / 2.0)), LONG(std::lround(at.y + marker.cy / 2.0))};
         if (PtInRect(&box, point))
             return kPointHandle + id;
     }

@@ -317,7 +317,8 @@ TEST(FreeShapeOverlay, TheSelectedShapeDrawsItsPathInThePointsColour) {
         int n = 0;
         for (int y = 0; y < 100; ++y)
             for (int x = 0; x < 120; ++x) {
-                const std::uint8_t* p = canvas.GetBits() + std::ptrdiff_t(y) * canvas.Stride() + x * 4;
+                const std::uint8_t* p =
+                    canvas.GetBits() + std::ptrdiff_t(y) * canvas.Stride() + x * 4;
                 n += p[3] == 255 && p[0] == 159 && p[1] == 159 && p[2] == 95;
             }
         return n;

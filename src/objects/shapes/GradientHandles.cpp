@@ -165,7 +165,8 @@ void CBaseShapeObject::DragPoint(int handle, const CRectD& rect) {
 
 void CBaseShapeObject::PostDrawServiceInRect(void* context, const CRectD& rect) {
     auto* image = static_cast<qc::pixel::CBufferedImage*>(context);
-    if (!image || !IsSelected() || !m_ShowGradientVector || m_Shape.FillBackground != kBrushGradient) {
+    if (!image || !IsSelected() || !m_ShowGradientVector ||
+        m_Shape.FillBackground != kBrushGradient) {
         return;
     }
     if (image->BitsPerPixel() != 32) {

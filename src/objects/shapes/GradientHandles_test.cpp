@@ -100,8 +100,8 @@ TEST(GradientHandles, TheEditorDragsAHandleByTheFramesTravel) {
     const CRectD frame = shape.r.CDrawableObject::GetFrameRect();
     const CRectD vector = shape.r.GetFrameRect(kGradientWhole);
     shape.r.BeginPointDrag(kGradientEnd);
-    shape.r.DragPoint(kGradientEnd, {frame.left - 60, frame.top + 5, frame.right - 60,
-                                     frame.bottom + 5});
+    shape.r.DragPoint(kGradientEnd,
+                      {frame.left - 60, frame.top + 5, frame.right - 60, frame.bottom + 5});
     EXPECT_EQ(shape.r.GetFrameRect(kGradientWhole),
               (CRectD{vector.left, vector.top, vector.right - 60, vector.bottom + 5}));
     shape.r.BeginPointDrag(kGradientWhole);
@@ -123,7 +123,8 @@ TEST(GradientHandles, TheArrowIsDrawnForASelectedGradientAndTurnsWithTheObject) 
         int minX = 1000, maxX = -1, minY = 1000, maxY = -1;
         for (int y = 0; y < 300; ++y)
             for (int x = 0; x < 400; ++x) {
-                const std::uint8_t* p = canvas.GetBits() + std::ptrdiff_t(y) * canvas.Stride() + x * 4;
+                const std::uint8_t* p =
+                    canvas.GetBits() + std::ptrdiff_t(y) * canvas.Stride() + x * 4;
                 if (p[3] > 200 && p[0] > 200) {
                     ++white;
                     minX = std::min(minX, x), maxX = std::max(maxX, x);

@@ -12,8 +12,8 @@
 #include "model/library/ResourceLibrary.h"
 #include "model/objectbase/EditGroupSync.h"
 #include "model/objectbase/ObjectGrid.h"
-#include "model/params/GridItemHelpers.h"
 #include "model/params/GridButtons.h"
+#include "model/params/GridItemHelpers.h"
 #include "objects/shapes/BaseShapeObject.h"
 #include "objects/shapes/EllipseObject.h"
 #include "objects/shapes/FreeShapeObject.h"
@@ -115,11 +115,12 @@ void CBaseShapeObject::FillShapeProperties(IGridItem* category) {
     const bool group = !members.empty();
     const ShapeSettings& s = m_Shape;
     ShapeGridRows& r = m_ShapeRows;
-    const std::string transparent = GridCaptionText(28153, "Transparent"), solid = GridCaptionText(28154, "Solid");
+    const std::string transparent = GridCaptionText(28153, "Transparent"),
+                      solid = GridCaptionText(28154, "Solid");
 
     // The pen.
-    IGridEnumItem* pen = AddEnum(category, f, "Pen", 26085, s.Transparency,
-                                 {{transparent, 1}, {solid, 0}}, r.pen);
+    IGridEnumItem* pen =
+        AddEnum(category, f, "Pen", 26085, s.Transparency, {{transparent, 1}, {solid, 0}}, r.pen);
     AddKeptGridRow(pen, f.CreateKitColorItem("Color", s.ShapeColor), 26087, r.penColor);
     AddKeptGridRow(pen, f.CreateNumberItem("Thickness", s.LineWidth), 26088, r.thickness);
     SetGridItemSpinRange(r.thickness.Get(), 1, 1000);
@@ -128,13 +129,17 @@ void CBaseShapeObject::FillShapeProperties(IGridItem* category) {
     IGridEnumItem* brush = nullptr;
     if (GetClassId() == kFreeShapeClass)
         brush = AddEnum(category, f, "Brush", 26080, s.FillBackground,
-                        {{transparent, 0}, {solid, 1}, {GridCaptionText(28155, "Gradient"), 2},
+                        {{transparent, 0},
+                         {solid, 1},
+                         {GridCaptionText(28155, "Gradient"), 2},
                          {KeyText("Common.PointGradient", "Point gradient"), 4},
                          {GridCaptionText(28156, "Image pattern"), 3}},
                         r.brush);
     else
         brush = AddEnum(category, f, "Brush", 26080, s.FillBackground,
-                        {{transparent, 0}, {solid, 1}, {GridCaptionText(28155, "Gradient"), 2},
+                        {{transparent, 0},
+                         {solid, 1},
+                         {GridCaptionText(28155, "Gradient"), 2},
                          {GridCaptionText(28156, "Image pattern"), 3}},
                         r.brush);
     if (auto* mode = AddEnum(brush, f, "PointGrMode", 0, s.PointGradient,
@@ -144,19 +149,20 @@ void CBaseShapeObject::FillShapeProperties(IGridItem* category) {
                               {KeyText("Common.MixLight", "Mix light"), 3}},
                              r.pointMode))
         SetGridItemTextsByKey(mode, "Common.PointGrMode");
-    IGridItem* color = AddKeptGridRow(brush, f.CreateKitColorItem("Color", s.BackgroundColor), 26083, r.color);
+    IGridItem* color =
+        AddKeptGridRow(brush, f.CreateKitColorItem("Color", s.BackgroundColor), 26083, r.color);
     AddKeptGridRow(color, f.CreateNumberItem("Opacity", s.BackgroundAlfa), 26084, r.opacity);
     SetGridItemSpinRange(r.opacity.Get(), 0, 255);
     IGridItem* color2 =
         AddKeptGridRow(brush, f.CreateKitColorItem("Color 2", s.BackgroundColor2), 28151, r.color2);
     AddKeptGridRow(color2, f.CreateNumberItem("Opacity", s.BackgroundAlfa2), 26084, r.opacity2);
     SetGridItemSpinRange(r.opacity2.Get(), 0, 255);
-    AddKeptGridRow(brush, f.CreateBoolCtrlItem("Invert colors", s.InvertColors != 0, nullptr), 28152,
-           r.invert);
+    AddKeptGridRow(brush, f.CreateBoolCtrlItem("Invert colors", s.InvertColors != 0, nullptr),
+                   28152, r.invert);
     if (!group)
         AddKeptGridRow(brush,
-               f.CreateButtonItem(GridCaptionText(28193, "Gradient settings..."), 1, 1), 28193,
-               r.gradientSettings);
+                       f.CreateButtonItem(GridCaptionText(28193, "Gradient settings..."), 1, 1),
+                       28193, r.gradientSettings);
     AddEnum(brush, f, "Type", 20301, s.GradientType,
             {{GridCaptionText(28160, "Linear X"), 0},
              {GridCaptionText(28161, "Linear XY"), 1},
@@ -171,8 +177,8 @@ void CBaseShapeObject::FillShapeProperties(IGridItem* category) {
                               {GridCaptionText(28172, "Repeated"), 2}},
                              r.mode))
         mode->SetCaption(GridCaptionText(20300, "Mode"));
-    AddKeptGridRow(brush, f.CreateButtonItem(GridCaptionText(28192, "Show gradient vector"), 1, 1), 28192,
-           r.showVector);
+    AddKeptGridRow(brush, f.CreateButtonItem(GridCaptionText(28192, "Show gradient vector"), 1, 1),
+                   28192, r.showVector);
     const GradientVector v = GetGradientVector();
     if (auto* angle = AddDouble(brush, f, "Angle", 28182, v.degrees, r.angle)) {
         angle->SetValue(qc::text::Format("%0.1f", v.degrees));
@@ -182,12 +188,11 @@ void CBaseShapeObject::FillShapeProperties(IGridItem* category) {
         length->SetValue(qc::text::Format("%0.2f", v.length));
         SetGridItemSpinRange(length, kFullMin, kFullMax);
     }
-    AddKeptGridRow(brush,
-           f.CreateBoolItem("Use relative coordinates", s.UseRelativeCoordinates != 0, nullptr),
-           28175, r.relative);
+    AddKeptGridRow(
+        brush, f.CreateBoolItem("Use relative coordinates", s.UseRelativeCoordinates != 0, nullptr),
+        28175, r.relative);
     static const char* const kAbs[4] = {"X1", "Y1", "X2", "Y2"};
-    static const char* const kRel[4] = {"Relative X1", "Relative Y1", "Relative X2",
-                                        "Relative Y2"};
+    static const char* const kRel[4] = {"Relative X1", "Relative Y1", "Relative X2", "Relative Y2"};
     for (int i = 0; i < 4; ++i)
         AddDouble(brush, f, kAbs[i], 26051 + i, GradientCoordinate(i), r.abs[i]);
     for (int i = 0; i < 4; ++i)
@@ -201,13 +206,14 @@ void CBaseShapeObject::FillShapeProperties(IGridItem* category) {
     AddDouble(brush, f, "Scale Y", 28191, s.ScaleY, r.scaleY);
     for (GridItemRef* row : {&r.scaleX, &r.scaleY})
         if (*row)
-            (*row)->SetValue(qc::text::Format("%0.2f", dynamic_cast<IGridDoubleItem*>(row->Get())
-                                                          ->GetDouble()));
+            (*row)->SetValue(
+                qc::text::Format("%0.2f", dynamic_cast<IGridDoubleItem*>(row->Get())->GetDouble()));
     ShowVectorRows();
 
     // The image pattern.
     if (CResourceLibrary* library = LibraryStore(*this)) {
-        if (auto* image = AddKeptGridRow(brush, f.CreateEnumItem("Image", PatternId(*this)), 26221, r.image)) {
+        if (auto* image = AddKeptGridRow(brush, f.CreateEnumItem("Image", PatternId(*this)), 26221,
+                                         r.image)) {
             std::vector<CResourceLibrary::Constraint> entries;
             library->AddResourceConstraints(&entries, kResourceImage);
             for (const auto& entry : entries)
@@ -216,7 +222,8 @@ void CBaseShapeObject::FillShapeProperties(IGridItem* category) {
             AddItemInplaceButtonOn(image, kShapePatternBrowseCommand, kBrowseText, kBrowseIcon);
         }
     }
-    const std::string reflected = GridCaptionText(28171, "Reflected"), repeated = GridCaptionText(28172, "Repeated");
+    const std::string reflected = GridCaptionText(28171, "Reflected"),
+                      repeated = GridCaptionText(28172, "Repeated");
     AddEnum(brush, f, "Repeat mode along the X", 28168, s.PatternModeX,
             {{reflected, 0}, {repeated, 1}}, r.patternX);
     AddEnum(brush, f, "Repeat mode along the Y", 28169, s.PatternModeY,
@@ -226,13 +233,14 @@ void CBaseShapeObject::FillShapeProperties(IGridItem* category) {
     SetGridItemSpinRange(r.shiftX.Get(), kFullMin, kFullMax);
     SetGridItemSpinRange(r.shiftY.Get(), kFullMin, kFullMax);
 
-    AddKeptGridRow(category, f.CreateBoolCtrlItem("Antialiasing", s.UseAntiAliasing != 0, nullptr), 26089,
-           r.antialiasing);
+    AddKeptGridRow(category, f.CreateBoolCtrlItem("Antialiasing", s.UseAntiAliasing != 0, nullptr),
+                   26089, r.antialiasing);
 
     // The marks of values that differ in the group.
     if (group) {
         const auto markInt = [&](const GridItemRef& row, auto field) {
-            Mark(group, this, row, [field](const Self& o) { return std::int64_t(o.m_Shape.*field); });
+            Mark(group, this, row,
+                 [field](const Self& o) { return std::int64_t(o.m_Shape.*field); });
         };
         markInt(r.pen, &ShapeSettings::Transparency);
         markInt(r.penColor, &ShapeSettings::ShapeColor);
@@ -463,7 +471,7 @@ int CBaseShapeObject::OnPropertyChanged(PropertyChange& change) {
         if (!read(row.Get(), m_Shape.*field) && !again)
             return true;
         SyncFieldInGroup<CBaseShapeObject>(
-            this, item, [field](CBaseShapeObject& o) -> auto& { return o.m_Shape.*field; }, notice,
+            this, item, [field](CBaseShapeObject & o) -> auto& { return o.m_Shape.*field; }, notice,
             after);
         return true;
     };
@@ -522,11 +530,11 @@ int CBaseShapeObject::OnPropertyChanged(PropertyChange& change) {
         sync(r.shiftX, &ShapeSettings::PatternOffsetX, readNumber(kFullMin, kFullMax)) ||
         sync(r.shiftY, &ShapeSettings::PatternOffsetY, readNumber(kFullMin, kFullMax))) {
     } else if (item == r.invert.Get() || item == r.antialiasing.Get()) {
-        auto field = item == r.invert.Get() ? &ShapeSettings::InvertColors
-                                            : &ShapeSettings::UseAntiAliasing;
+        auto field =
+            item == r.invert.Get() ? &ShapeSettings::InvertColors : &ShapeSettings::UseAntiAliasing;
         if (readBool(item, m_Shape.*field) || again) {
             SyncFieldInGroup<CBaseShapeObject>(
-                this, item, [field](CBaseShapeObject& o) -> auto& { return o.m_Shape.*field; },
+                this, item, [field](CBaseShapeObject & o) -> auto& { return o.m_Shape.*field; },
                 notice, after);
             ShowSynchedBool(this, item, m_Shape.*field != 0, notice);
         }
@@ -718,8 +726,8 @@ void CRectangleObject::FillPropertyGrid(const GridRefreshContext& context) {
     IGridItem* category = AddCategory(context, 26240, "Rectangle object settings", r.category);
     if (!category)
         return;
-    IGridItem* size =
-        AddKeptGridRow(category, factory->CreateItem("Round size", RoundText(m_RoundSize)), 26241, r.size);
+    IGridItem* size = AddKeptGridRow(
+        category, factory->CreateItem("Round size", RoundText(m_RoundSize)), 26241, r.size);
     if (size) {
         AddKeptGridRow(size, factory->CreateNumberItem("All", m_RoundSize.cx), 26242, r.all);
         AddKeptGridRow(size, factory->CreateNumberItem("cx", m_RoundSize.cx), 26243, r.cx);
@@ -829,13 +837,14 @@ void CLineObject::FillPropertyGrid(const GridRefreshContext& context) {
     IGridItem* category = AddCategory(context, 26230, "Line object settings", r.category);
     if (!category)
         return;
-    IGridEnumItem* pen = AddEnum(category, *factory, "Pen", 26085, 0,
-                                 {{GridCaptionText(28154, "Solid"), 0}}, r.pen);
+    IGridEnumItem* pen =
+        AddEnum(category, *factory, "Pen", 26085, 0, {{GridCaptionText(28154, "Solid"), 0}}, r.pen);
     AddKeptGridRow(pen, factory->CreateKitColorItem("Color", Color), 26087, r.color);
     AddKeptGridRow(pen, factory->CreateNumberItem("Thickness", LineWidth), 26088, r.thickness);
     SetGridItemSpinRange(r.thickness.Get(), 1, 1000);
-    AddKeptGridRow(category, factory->CreateBoolCtrlItem("Antialiasing", UseAntiAliasing != 0, nullptr),
-           26089, r.antialiasing);
+    AddKeptGridRow(category,
+                   factory->CreateBoolCtrlItem("Antialiasing", UseAntiAliasing != 0, nullptr),
+                   26089, r.antialiasing);
     if (!GetEditGroup().empty()) {
         using L = CLineObject;
         const auto mark = [this](const GridItemRef& row, std::int64_t (*value)(const L&)) {

@@ -358,14 +358,16 @@ std::vector<const wk::markup::Element*> PlainTextBlocks(const wk::markup::Docume
 std::string CMarkupPopupPage::GetShownCaption() const {
     if (m->card)
         return m->card->GetCaption();
-    const auto blocks = m->doc ? PlainTextBlocks(*m->doc) : std::vector<const wk::markup::Element*>();
+    const auto blocks =
+        m->doc ? PlainTextBlocks(*m->doc) : std::vector<const wk::markup::Element*>();
     return blocks.size() > 0 ? ElementText(*blocks[0]) : std::string();
 }
 
 std::string CMarkupPopupPage::GetShownText() const {
     if (m->card)
         return m->card->GetText();
-    const auto blocks = m->doc ? PlainTextBlocks(*m->doc) : std::vector<const wk::markup::Element*>();
+    const auto blocks =
+        m->doc ? PlainTextBlocks(*m->doc) : std::vector<const wk::markup::Element*>();
     return blocks.size() > 1 ? ElementText(*blocks[1]) : std::string();
 }
 

@@ -92,11 +92,31 @@ TEST_F(ShapeGrid, RowsByClassGroupAndBrushKind) {
     ASSERT_TRUE(rect->GetRoundRows().category);
     EXPECT_EQ(rect->GetRoundRows().category->GetCaption(), "Rectangle object settings");
     const std::vector<std::string> alone = Captions(rect->GetRoundRows().category.Get());
-    for (const char* caption :
-         {"Round size", "All", "cx", "cy", "Pen", "Color", "Thickness", "Brush", "Color 2",
-          "Invert colors", "Gradient settings...", "Type", "Mode", "Show gradient vector", "Angle",
-          "Gradient length", "Use relative coordinates", "X1", "Relative Y2", "Aspect scaling",
-          "Scale X", "Image", "Repeat mode along the X", "X shift levels", "Antialiasing"})
+    for (const char* caption : {"Round size",
+                                "All",
+                                "cx",
+                                "cy",
+                                "Pen",
+                                "Color",
+                                "Thickness",
+                                "Brush",
+                                "Color 2",
+                                "Invert colors",
+                                "Gradient settings...",
+                                "Type",
+                                "Mode",
+                                "Show gradient vector",
+                                "Angle",
+                                "Gradient length",
+                                "Use relative coordinates",
+                                "X1",
+                                "Relative Y2",
+                                "Aspect scaling",
+                                "Scale X",
+                                "Image",
+                                "Repeat mode along the X",
+                                "X shift levels",
+                                "Antialiasing"})
         EXPECT_TRUE(Has(alone, caption)) << caption;
     const ShapeGridRows& rows = rect->GetShapeGridRows();
     EXPECT_EQ(rows.brush->GetConstraintCount(), 4) << "no point gradient for rectangles";
