@@ -70,6 +70,9 @@ drive settle >/dev/null
 box "$WORK/solid.png"
 SOLID=$(white "$WORK/solid.png")
 check "the brush fills the box ($SOLID px still white)" test "$SOLID" -lt 50
+# The grid holds the keyboard after the change: a click on the object gives it back to the canvas.
+drive click "$WND" "$(((L + R) / 2))" "$(((T + B) / 2))" >/dev/null
+drive settle >/dev/null
 drive key 0x5A ctrl >/dev/null
 drive settle >/dev/null
 box "$WORK/undone.png"
