@@ -239,7 +239,8 @@ int SpectrumRender(const Args& args) {
     if (type == 1 || type == 3 || type == 4 || type == 5) {
         std::unique_ptr<FFTVisualizeNS::RenderGradientBands> g;
         if (type == 4) {
-            auto b = std::make_unique<FFTVisualizeNS::RenderGradientLinesBlur>(4);
+            auto b = std::make_unique<FFTVisualizeNS::RenderGradientLinesBlur>(
+                int(JsonNumber(settingsJson, "mask", 4)));
             blur = b.get();
             g = std::move(b);
         } else if (type == 3)
@@ -269,6 +270,7 @@ int SpectrumRender(const Args& args) {
         s.Middle = std::uint32_t(JsonNumber(j, "middle", s.Start));
         s.End = std::uint32_t(JsonNumber(j, "end", s.Start));
         s.ValueA = float(JsonNumber(j, "value_a", 1));
+        s.ValueB = std::uint32_t(JsonNumber(j, "value_b", 0));
         if (blur)
             blur->SetSettings(s);
         else if (type == 3 || type == 5)

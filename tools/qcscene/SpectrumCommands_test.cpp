@@ -194,42 +194,67 @@ TEST(QcsceneSpectrumRender, BarWidthsAndHeights) {
         EXPECT_FALSE(nan.Lit(5, y)) << y;
 }
 
-TEST(QcsceneSpectrumRender, BlurIsABoxFilterOfTheLine) {
+TEST(QcsceneSpectrumRender, BlurIsABoxFilterOfTheLineWithTheSharpLineOnTop) {
     QC_REQUIRE_TOOL(kPython);
-    const std::vector<std::string> common{"--type",
-                                          "4",
-                                          "--bands",
-                                          "6",
-                                          "--values",
-                                          "5,30,12,44,20,8",
-                                          "--settings",
-                                          "{\"start\": 4278190335, \"middle\": 4278255360, "
-                                          "\"end\": 4294901760, \"value_a\": 3}"};
-    auto args = common;
-    Render(args, 60, 50);
-    std::filesystem::copy_file(Work("render.bgra"), Work("blurred.bgra"),
-                               std::filesystem::copy_options::overwrite_existing);
-    args.insert(args.end(), {"--unblurred", "1"});
-    Render(args, 60, 50);
-    // Mask 4 with the anchor at index 2 (rows and columns -2 .. +1), edges repeated, the mean
-    // rounded to nearest: within one step of what the renderer wrote.
+    // Mask m with the anchor at index m / 2, edges repeated, the mean rounded to nearest: within
+    // one step of what the renderer wrote. Where the sharp line covered a pixel fully, the border
+    // colour (when opaque) replaces the blur; where it did not touch, the blur stays.
     const char* model = R"(
 import sys
 import numpy as np
+m, border, start = int(sys.argv[3]), int(sys.argv[4]), int(sys.argv[5])
+def bgra(c):
+    return np.array([(c >> 16) & 255, (c >> 8) & 255, c & 255, c >> 24])
 line = np.fromfile(sys.argv[1], dtype=np.uint8).reshape(50, 60, 4).astype(np.float64)
 got = np.fromfile(sys.argv[2], dtype=np.uint8).reshape(50, 60, 4).astype(np.int64)
-pad = np.pad(line, ((2, 1), (2, 1), (0, 0)), mode="edge")
+a = m // 2
+pad = np.pad(line, ((a, m - 1 - a), (a, m - 1 - a), (0, 0)), mode="edge")
 acc = np.zeros_like(line)
-for dy in range(4):
-    for dx in range(4):
+for dy in range(m):
+    for dx in range(m):
         acc += pad[dy:dy + 50, dx:dx + 60]
-want = np.floor(acc / 16 + 0.5).astype(np.int64)
-diff = np.abs(want - got).max()
-print("largest difference", diff, "lit", int((line[:, :, 1] > 0).sum()))
-sys.exit(0 if diff <= 1 and (line[:, :, :3] > 0).sum() > 0 else 1)
+want = np.floor(acc / (m * m) + 0.5).astype(np.int64)
+background = line[0, 0]
+untouched = (line == background).all(axis=2)
+diff = np.abs(want - got)[untouched].max()
+bad = 0
+if border >> 24 == 255:
+    full = (line == bgra(start)).all(axis=2)
+    bad = int((got[full] != bgra(border)).any(axis=1).sum()) + int(full.sum() == 0)
+    print("full", int(full.sum()), "not the border colour", bad)
+print("largest difference", diff, "lit", int((~untouched).sum()))
+sys.exit(0 if diff <= 1 and bad == 0 and (~untouched).sum() > 0 else 1)
 )";
-    auto oracle = RunCommand({kPython, "-c", model, Work("render.bgra"), Work("blurred.bgra")});
-    EXPECT_EQ(oracle.exitCode, 0) << oracle.out << oracle.err;
+    struct Case {
+        const char* settings;
+        const char* mask;
+        const char* border;
+    };
+    for (const Case& c : std::vector<Case>{
+             // Three colours, no border colour: the blurred trail alone.
+             {"{\"start\": 4278190335, \"middle\": 4278255360, \"end\": 4294901760, "
+              "\"value_a\": 3}",
+              "4", "0"},
+             // One colour, an opaque white border line over a 3 x 3 blur; a thick flat line so
+             // that the band at row 25 is fully covered.
+             {"{\"start\": 4278190335, \"value_a\": 9, \"value_b\": 4294967295, "
+              "\"mask\": 3}",
+              "3", "4294967295"},
+         }) {
+        std::vector<std::string> args{"--type",     "4",        "--bands",
+                                      "6",          "--values", "25,25,25,25,25,25",
+                                      "--settings", c.settings};
+        if (std::string(c.border) == "0")
+            args[5] = "5,30,12,44,20,8";
+        Render(args, 60, 50);
+        std::filesystem::copy_file(Work("render.bgra"), Work("blurred.bgra"),
+                                   std::filesystem::copy_options::overwrite_existing);
+        args.insert(args.end(), {"--unblurred", "1"});
+        Render(args, 60, 50);
+        auto oracle = RunCommand({kPython, "-c", model, Work("render.bgra"), Work("blurred.bgra"),
+                                  c.mask, c.border, "4278190335"});
+        EXPECT_EQ(oracle.exitCode, 0) << c.settings << "\n" << oracle.out << oracle.err;
+    }
 }
 
 } // namespace

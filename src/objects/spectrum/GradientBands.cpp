@@ -384,7 +384,8 @@ void RenderGradientCustomBands::Draw(const float* values) {
         const double x = m_BandPitch * (i + 0.5), h = v * m_PixelsPerUnit;
         m_Path.remove_all();
         m_Inset.remove_all();
-        for (double s = 0.0; step > 0.0 && s < h; s += step) {
+        double s = 0.0;
+        for (; step > 0.0 && s < h; s += step) {
             const auto rect = [](agg::path_storage& p, double x0, double y0, double x1, double y1) {
                 p.move_to(x0, y0);
                 p.line_to(x1, y0);
@@ -405,7 +406,8 @@ void RenderGradientCustomBands::Draw(const float* values) {
             m_Rasterizer.add_path(contour);
             RenderFill(true, m_Settings.ContourColor);
         }
-        UpdateCap(x, h, i);
+        // The cap sits on the top of the last dash drawn (dashes are drawn whole).
+        UpdateCap(x, s - m_DashGap, i);
     }
     DrawCaps();
 }
@@ -481,18 +483,21 @@ void RenderGradientLinesBlur::DrawLine(const float* values) {
     m_Rasterizer.reset();
     m_Rasterizer.add_path(stroke);
     RenderFill(m_Solid, m_SolidColor);
-    DrawCaps();
 }
 
 void RenderGradientLinesBlur::Draw(const float* values) {
     DrawLine(values);
-    if (!m_Scratch || !m_FilterBuffer || !m_OwnsImage || m_Width <= 0 || m_Height <= 0)
-        return;
-    const std::size_t bytes = std::size_t(m_Width) * m_Height * 4;
-    std::memcpy(m_Scratch, m_Image, bytes);
-    qc::ipp::FilterBorder_C4(qc::ipp::RankKind::kBox, m_Scratch, m_Width * 4, m_Image, m_Width * 4,
-                             {m_Width, m_Height}, {m_Mask, m_Mask}, qc::ipp::kBorderRepl, nullptr,
-                             m_FilterBuffer);
+    if (m_Scratch && m_FilterBuffer && m_OwnsImage && m_Width > 0 && m_Height > 0) {
+        const std::size_t bytes = std::size_t(m_Width) * m_Height * 4;
+        std::memcpy(m_Scratch, m_Image, bytes);
+        qc::ipp::FilterBorder_C4(qc::ipp::RankKind::kBox, m_Scratch, m_Width * 4, m_Image,
+                                 m_Width * 4, {m_Width, m_Height}, {m_Mask, m_Mask},
+                                 qc::ipp::kBorderRepl, nullptr, m_FilterBuffer);
+    }
+    // The same line again, sharp, in the border colour over its blurred trail; then the caps.
+    if (values)
+        RenderFill(true, m_BorderColor);
+    DrawCaps();
 }
 
 } // namespace FFTVisualizeNS

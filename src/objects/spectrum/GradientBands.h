@@ -146,7 +146,8 @@ public:
     void Draw(const float* values) override;
     void SetSettings(const RenderSettings& settings) override;
     int GetMask() const { return m_Mask; }
-    // Draws the line without the blur (what the filter then smooths).
+    // Rasterises and renders the line without the blur (what the filter then smooths); the
+    // rasteriser keeps it for the border-colour pass.
     void DrawLine(const float* values);
 
 private:

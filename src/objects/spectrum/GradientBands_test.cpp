@@ -177,6 +177,16 @@ TEST(GradientBands, DashedAndCustomisableBarsStack) {
         // Rectangles at 0..4 and 6..10, 12 ends the stack: rows 4, 5 and 10, 11 stay dark.
         for (int y = 0; y < 14; ++y)
             EXPECT_EQ(Pixel(image, 40, 40, 10, y)[1] == 255, y < 4 || (y >= 6 && y < 10)) << y;
+        // The caps sit on the top of the last whole dash: 10 for a value of 12 or of 7 (the
+        // dash at 6 is drawn whole), 4 for 1.
+        PeakCapSettings caps;
+        caps.Life = 0;
+        r.SetPeakCaps(1, &caps, true);
+        for (const auto& [value, top] : {std::pair{12.0f, 10.0}, {7.0f, 10.0}, {1.0f, 4.0}}) {
+            const float w[2] = {value, 0};
+            r.Draw(w);
+            EXPECT_DOUBLE_EQ(r.GetCapHeights()[0], top) << value;
+        }
     }
 }
 

@@ -87,26 +87,34 @@ std::uint8_t* SpectrumAnalyzer::SetSize(int width, int height) {
     return m_Image;
 }
 
-void SpectrumAnalyzer::CreateRenderer(int type) {
+void SpectrumAnalyzer::CreateRenderer(int type, const RenderSettings* settings) {
     std::uint8_t* external = m_Renderer ? m_Renderer->GetExternalImage() : nullptr;
     m_Renderer.reset();
-    // 1 bars in gradient colours, 2 dashed bars, 3 lines, 4 blurred lines, 5 the circle, 6
-    // customisable bars; 0 and the styles not made
-    // yet: the plain bars.
-    if (type == 1)
+    // 0 plain bars, 1 bars in gradient colours, 2 dashed bars, 3 lines, 4 blurred lines (the
+    // mask from the settings), 5 the circle, 6 customisable bars; any other type plain bars.
+    switch (type) {
+    case 1:
         m_Renderer = std::make_unique<RenderGradientBands>();
-    else if (type == 2)
+        break;
+    case 2:
         m_Renderer = std::make_unique<RenderGradientDashBands>();
-    else if (type == 6)
-        m_Renderer = std::make_unique<RenderGradientCustomBands>();
-    else if (type == 3)
+        break;
+    case 3:
         m_Renderer = std::make_unique<RenderGradientLines>();
-    else if (type == 4)
-        m_Renderer = std::make_unique<RenderGradientLinesBlur>(4);
-    else if (type == 5)
+        break;
+    case 4:
+        m_Renderer = std::make_unique<RenderGradientLinesBlur>(settings ? settings->BlurMask : 4);
+        break;
+    case 5:
         m_Renderer = std::make_unique<RenderGradientLinesCircle>();
-    else
+        break;
+    case 6:
+        m_Renderer = std::make_unique<RenderGradientCustomBands>();
+        break;
+    default:
         m_Renderer = std::make_unique<RenderSimpleBands>();
+        break;
+    }
     m_RendererType = type;
     m_Renderer->SetBandCount(m_Bands);
     m_Image = m_Renderer->Init(m_Width, m_Height, 4, external);

@@ -43,7 +43,7 @@ public:
     // 0 the maximum of a band's bins, 1 their mean.
     void SetPeakMethod(int method) { m_PeakMethod = method == 1 ? 1 : 0; }
     // Replaces the renderer; the current size and an attached picture stay.
-    void CreateRenderer(int type);
+    void CreateRenderer(int type, const RenderSettings* settings = nullptr);
     // B from 1 to N/2; false (nothing changed) otherwise.
     bool SetBandCount(int bands);
     void SetBinWeighting(int type);

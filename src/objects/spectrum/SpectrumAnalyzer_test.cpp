@@ -1,3 +1,4 @@
+#include "objects/spectrum/GradientBands.h"
 #include "objects/spectrum/SpectrumAnalyzer.h"
 
 #include <gtest/gtest.h>
@@ -6,6 +7,7 @@
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <typeinfo>
 #include <vector>
 
 namespace FFTVisualizeNS {
@@ -200,6 +202,44 @@ TEST(SpectrumAnalyzer, RendererDrawsNaNAsZeroAndRefusesHugePictures) {
         EXPECT_EQ(p[3], 0) << row;
         EXPECT_EQ(p[4 * 4 + 1], row >= 5 ? 140 : 0) << row;
     }
+}
+
+TEST(SpectrumAnalyzer, CreateRendererMakesTheTypeAndKeepsThePicture) {
+    struct Case {
+        int type;
+        const std::type_info& made;
+    };
+    const Case cases[] = {
+        {0, typeid(RenderSimpleBands)},         {1, typeid(RenderGradientBands)},
+        {2, typeid(RenderGradientDashBands)},   {3, typeid(RenderGradientLines)},
+        {4, typeid(RenderGradientLinesBlur)},   {5, typeid(RenderGradientLinesCircle)},
+        {6, typeid(RenderGradientCustomBands)}, {7, typeid(RenderSimpleBands)},
+        {-1, typeid(RenderSimpleBands)},
+    };
+    for (const Case& c : cases) {
+        SpectrumAnalyzer a(256);
+        ASSERT_NE(a.SetSize(32, 16), nullptr);
+        a.CreateRenderer(c.type);
+        const RenderBaseClass& made = *a.GetRenderer();
+        EXPECT_EQ(typeid(made), c.made) << c.type;
+        // The new renderer has its picture of the current size at once.
+        EXPECT_EQ(a.GetRenderer()->GetStride(), -32 * 4) << c.type;
+        EXPECT_TRUE(a.SetBandCount(4)) << c.type;
+    }
+    // The blurred lines take their mask from the settings, 4 without any.
+    SpectrumAnalyzer a(256);
+    a.CreateRenderer(4);
+    EXPECT_EQ(dynamic_cast<RenderGradientLinesBlur&>(*a.GetRenderer()).GetMask(), 4);
+    RenderSettings s;
+    s.BlurMask = 7;
+    a.CreateRenderer(4, &s);
+    EXPECT_EQ(dynamic_cast<RenderGradientLinesBlur&>(*a.GetRenderer()).GetMask(), 7);
+    // A picture drawn into from outside stays attached across the change of renderer.
+    std::vector<std::uint8_t> pixels(32 * 16 * 4);
+    ASSERT_NE(a.SetSize(32, 16), nullptr);
+    a.AttachTarget(pixels.data(), 32, 16, 32 * 4);
+    a.CreateRenderer(1, &s);
+    EXPECT_EQ(a.GetRenderer()->GetExternalImage(), pixels.data());
 }
 
 } // namespace
