@@ -42,6 +42,32 @@ CTrackingPoint::CTrackingPoint(int classId) {
     InsertParameter(int(list.size()), std::move(opacity));
     InsertParameter(int(list.size()),
                     std::make_unique<CParameterComplexLong>(light, 200, "GradientWeight"));
+    // What a polyline takes from its control point: a colour with its weight for the segment at
+    // the point, and a factor (per cent) on the pen width.
+    const auto ranged = [&](CBaseParameter* parent, std::int32_t value, const char* key,
+                            const char* caption, std::int32_t high) {
+        auto p = std::make_unique<CParameterComplexLong>(parent, value, key, caption);
+        p->SetRange(0, high);
+        p->SetEditFlags(7);
+        return InsertParameter(int(list.size()), std::move(p));
+    };
+    CBaseParameter* lineColour = InsertParameter(
+        int(list.size()), std::make_unique<CParameterCatBool>(
+                              nullptr, 0, 0, "PointGradientSettings2", "Polyline color settings"));
+    lineColour->SetTextsByKey("TrackingPoint.PolylineColorSet");
+    InsertParameter(int(list.size()),
+                    std::make_unique<CParameterComplexColor>(
+                        lineColour, 0xFFFFFF, "PointGradientColor2", "Point gradient"))
+        ->SetTextsById(26681);
+    ranged(lineColour, 255, "GradientColorOpacity2", "Opacity", 255)->SetTextsById(26084);
+    ranged(lineColour, 200, "GradientWeight2", "Weight", 2000)
+        ->SetUnit("%")
+        ->SetTextsByKey("TrackingPoint.GradientWeight");
+    CBaseParameter* lineWidth = InsertParameter(
+        int(list.size()), std::make_unique<CParameterCatBool>(nullptr, 0, 0, "PolyLine2Settings",
+                                                              "Polyline width settings"));
+    lineWidth->SetTextsByKey("TrackingPoint.VPolyline");
+    ranged(lineWidth, 100, "PathWidth2", "Width", 800)->SetUnit("%")->SetTextsById(26088);
 }
 
 bool CTrackingPoint::IsKindOf(std::string_view className) const {

@@ -380,6 +380,44 @@ std::int32_t CPolylineObject::GetPenMode() const {
     return EvaluateLong("PenMode");
 }
 
+qc::polyline::PolylinePointStyle
+CPolylineObject::EvaluatePointStyle(const CServicePoint* point) const {
+    qc::polyline::PolylinePointStyle style;
+    if (point == nullptr) {
+        return style;
+    }
+    const CBaseParameter* colour = point->FindParameter("PointGradientColor2");
+    const CBaseParameter* opacity = point->FindParameter("GradientColorOpacity2");
+    const CBaseParameter* weight = point->FindParameter("GradientWeight2");
+    const CBaseParameter* width = point->FindParameter("PathWidth2");
+    if (!colour || !opacity || !weight || !width) {
+        return style;
+    }
+    const auto checked = [&](const char* key) {
+        const auto* box = dynamic_cast<const CParameterCatBool*>(point->FindParameter(key));
+        return box != nullptr && box->GetFirstKeyValue() != 0;
+    };
+    int time = 0;
+    GetLocalCursorTime(&time);
+    const int duration = GetDuration();
+    const auto value = [&](const CBaseParameter* p) {
+        const double v = GetLongParamValueAt(p, time, duration);
+        return std::isfinite(v) ? v : 0.0;
+    };
+    style.colourOn = checked("PointGradientSettings2");
+    if (style.colourOn) {
+        const double alpha = std::clamp(value(opacity), 0.0, 255.0);
+        style.colour = (GetColorParamValueAt(colour, time, duration) & 0xFFFFFF) |
+                       (std::uint32_t(std::lround(alpha)) << 24);
+        style.weight = value(weight) * 0.01;
+    }
+    style.widthOn = checked("PolyLine2Settings");
+    if (style.widthOn) {
+        style.width = value(width) * 0.01;
+    }
+    return style;
+}
+
 void CPolylineObject::SetDefaultStops(bool colours, bool alphas) {
     if (colours) {
         GetColorStops().push_back(
@@ -662,7 +700,8 @@ bool CPolylineObject::IsRedrawNeeded(const std::vector<ShapePointRecord>& record
     if (CFreeShapeObject::PointsChanged(records)) {
         return true;
     }
-    if (m_Rendered.penMode < 0 || m_Rendered.penMode != m_FramePenMode) {
+    const std::int32_t mode = GetPenMode();
+    if (m_Rendered.penMode < 0 || m_Rendered.penMode != mode) {
         return true;
     }
     // The span and direction change the path itself.
@@ -672,17 +711,57 @@ bool CPolylineObject::IsRedrawNeeded(const std::vector<ShapePointRecord>& record
         m_Rendered.patternSettings[3] != std::uint32_t(EvaluateLong("PolylineUseAA"))) {
         return true;
     }
+    int time = 0;
+    GetLocalCursorTime(&time);
+    // Per-point widths do not count when the variable stroke is off or keeps a constant weight.
+    const bool fixedWidth = m_VariableStrokeOff || EvaluateLong("VPolylineConstWeight") != 0;
+    if ((mode == kPenSolid || mode == kPenImage || mode == kPenPathOnly) && fixedWidth) {
+        if (mode == kPenImage) {
+            for (const char* key : {"PolylineImageScale", "PolylineImageX", "PolylineImageY",
+                                    "PolylineImageOffset"}) {
+                const CBaseParameter* p = FindParameter(key);
+                if (p != nullptr && p->IsAnimated()) {
+                    return true;
+                }
+            }
+        }
+    } else {
+        // The points' styles against those of the last redraw.
+        if (records.size() != m_PointSnapshot.size() ||
+            records.size() != m_Rendered.pointEntries.size()) {
+            return true;
+        }
+        const bool colours = mode == kPenPointColours || mode == kPenGradient;
+        for (std::size_t i = 0; i < records.size(); ++i) {
+            const qc::polyline::PolylinePointStyle now = EvaluatePointStyle(records[i].point);
+            const qc::polyline::PolylinePointStyle& was = m_Rendered.pointEntries[i];
+            if (colours &&
+                (now.colourOn != was.colourOn ||
+                 (now.colourOn && (now.colour != was.colour || now.weight != was.weight)))) {
+                return true;
+            }
+            if (!fixedWidth &&
+                (now.widthOn != was.widthOn || (now.widthOn && now.width != was.width))) {
+                return true;
+            }
+        }
+    }
+    if (mode == kPenImage || mode == kPenPathOnly) {
+        return false;
+    }
     const ShapeSettings& s = GetShapeSettings();
+    if (m_VariableStrokeOff) {
+        if (mode == kPenPointColours || mode == kPenGradient) {
+            return false;
+        }
+        return !m_Rendered.colourSet || !m_Rendered.widthSet ||
+               m_Rendered.penColour != s.ShapeColor || m_Rendered.penWidth != m_PenWidth;
+    }
     if (!m_Rendered.colourSet || !m_Rendered.widthSet || m_Rendered.penColour != s.ShapeColor ||
         m_Rendered.penWidth != m_PenWidth) {
         return true;
     }
-    if (m_VariableStrokeOff || m_FramePenMode == kPenImage) {
-        return false;
-    }
     // The stroke mesh also depends on the feather and blur levels and on the clip borders.
-    int time = 0;
-    GetLocalCursorTime(&time);
     const auto level = [&](const char* on, const char* value, bool set, double recorded) {
         if (EvaluateLong(on) == 0) {
             return set;
@@ -727,6 +806,24 @@ void CPolylineObject::BuildPath(int variant, ShapePath& path,
         qc::polyline::ComputeVisibleSpan(m_SegmentLengths, m_PathLength, settings);
     m_VisibleLength = span.visibleLength;
     m_WholePath = false;
+    // The points' styles, for this redraw and the next redraw test.
+    std::vector<qc::polyline::PolylinePointStyle> styles;
+    std::vector<bool> trackStarts;
+    styles.reserve(count);
+    trackStarts.reserve(count);
+    bool anyColour = false;
+    for (const ShapePointRecord& r : records) {
+        styles.push_back(EvaluatePointStyle(r.point));
+        trackStarts.push_back(r.point != nullptr && r.point->m_TrackStartPoint != 0);
+        anyColour = anyColour || styles.back().colourOn;
+    }
+    m_Rendered.collecting = styles;
+    // Point colours without any coloured point: drawn like the solid pen.
+    if (m_FramePenMode == kPenPointColours && !anyColour) {
+        m_FramePenMode = kPenPathOnly;
+    }
+    m_SegmentStyles.clear();
+    m_StyleLengths.clear();
     if (span.empty) {
         return;
     }
@@ -748,6 +845,7 @@ void CPolylineObject::BuildPath(int variant, ShapePath& path,
         flattened.push_back(std::move(list));
     }
     qc::polyline::PolylineCut cut = span.cut;
+    m_StyleLengths = m_SegmentLengths;
     if (span.whole) {
         cut = {};
         cut.wholeSegments = std::int64_t(m_Closed ? count : count - 1);
@@ -755,8 +853,16 @@ void CPolylineObject::BuildPath(int variant, ShapePath& path,
         const auto by = std::ptrdiff_t(span.rotation);
         std::rotate(positions.begin(), positions.begin() + by, positions.end());
         std::rotate(flattened.begin(), flattened.begin() + by, flattened.end());
+        std::rotate(styles.begin(), styles.begin() + by, styles.end());
+        std::rotate(trackStarts.begin(), trackStarts.begin() + by, trackStarts.end());
+        if (span.lengths.size() == count) {
+            m_StyleLengths = span.lengths;
+        }
         m_VisibleStart = cut.startOffset;
     }
+    const qc::polyline::StyleInput styleInput{&styles, &m_StyleLengths, &trackStarts, m_Closed,
+                                              GetShapeSettings().ShapeColor};
+    qc::polyline::BuildSegmentStyles(styleInput, cut, m_SegmentStyles);
     const std::vector<qc::polyline::StrokePoint> vertices =
         qc::polyline::EmitVisiblePath(cut, positions, flattened, scale, {origin.x, origin.y});
     bool first = true;
@@ -783,7 +889,24 @@ void CPolylineObject::BuildPath(int variant, ShapePath& path,
 void CPolylineObject::DrawPathOutline(ShapePath& path, double penWidth, ShapeRenderTarget& target) {
     // Solid and point-colour pens without coloured points stroke in the pen colour; the gradient
     // and image pens have renderers of their own.
-    if (m_FramePenMode == kPenSolid || m_FramePenMode == kPenPointColours) {
+    if (m_FramePenMode == kPenPointColours) {
+        // The points' styles along the path, their ends at the running sum of the lengths.
+        if (m_SegmentStyles.empty() || m_SegmentStyles.size() != m_StyleLengths.size()) {
+            return;
+        }
+        const double z = GetZoom();
+        std::vector<qc::polyline::PolylineSegmentStyle> styles = m_SegmentStyles;
+        std::vector<double> lengths = m_StyleLengths;
+        double sum = 0;
+        for (std::size_t i = 0; i < lengths.size(); ++i) {
+            lengths[i] *= z;
+            sum += lengths[i];
+            styles[i].endPosition = sum;
+        }
+        qc::polyline::DrawGradientOutline(path, penWidth, styles, lengths, sum, z * m_VisibleStart,
+                                          GetShapeSettings().ShapeColor, target);
+    } else if (m_FramePenMode == kPenSolid || m_FramePenMode == kPenPathOnly) {
+        // The solid pen, and point colours without any coloured point.
         CFreeShapeObject::DrawPathOutline(path, penWidth, target);
     } else if (m_FramePenMode == kPenGradient && !m_SegmentLengths.empty()) {
         if (m_GradientTable.empty()) {
@@ -830,7 +953,8 @@ void CPolylineObject::PreparePreOwnBufferedImage() {
     std::lock_guard lock(m_Mutex);
     ShapeSettings& s = GetShapeSettings();
     s.FillBackground = 0;
-    m_FramePenMode = GetPenMode();
+    const std::int32_t penMode = GetPenMode();
+    m_FramePenMode = penMode;
     if (m_FramePenMode == kPenPathOnly) {
         GetBufferedImage().Release();
         SetPreparedPicture({});
@@ -856,7 +980,8 @@ void CPolylineObject::PreparePreOwnBufferedImage() {
         PreparePreOwnBufferedImageNew(GetScaledRectFixed(GetZoom()));
     }
     if ((GetPictureFlags() & 4) != 0) {
-        m_Rendered.penMode = m_FramePenMode;
+        // The pen as set (the frame may have drawn point colours like the solid pen).
+        m_Rendered.penMode = penMode;
         m_Rendered.pointEntries.swap(m_Rendered.collecting);
         m_Rendered.collecting.clear();
         // The mesh road remembers the colour and width too, so that an unchanged polyline keeps

@@ -12,6 +12,7 @@
 
 #include "model/objectbase/ObjectFactory.h"
 #include "objects/polyline/PolylinePath.h"
+#include "objects/polyline/PolylineStyles.h"
 #include "objects/richtext/TextPathTransformer.h"
 #include "objects/shapes/FreeShapeObject.h"
 #include "pixel/agg_ext/GradientStops.h"
@@ -60,8 +61,9 @@ struct PolylineRenderedState {
     bool clipBordersSet = false;
     bool clipBorders = false;
     std::uint32_t patternSettings[4] = {0, 0, 0, 0};
-    std::vector<std::uint64_t> pointEntries;
-    std::vector<std::uint64_t> collecting;
+    // The control points' styles of the last redraw, and those the path being built collects.
+    std::vector<qc::polyline::PolylinePointStyle> pointEntries;
+    std::vector<qc::polyline::PolylinePointStyle> collecting;
 };
 
 class CPolylineObject : public CFreeShapeObject, public richtext::ITextPathSource {
@@ -125,6 +127,16 @@ public:
     // The image pen: the pattern image along the path, scaled by the image settings and zoom.
     void DrawImagePen(ShapePath& path, ShapeRenderTarget& target);
 
+    // The colour, weight and width factor a control point gives the line at the cursor;
+    // everything off for a point without those settings.
+    qc::polyline::PolylinePointStyle EvaluatePointStyle(const CServicePoint* point) const;
+    // The segment styles of the last built path (one per record, in its order) and the segment
+    // lengths in that order.
+    const std::vector<qc::polyline::PolylineSegmentStyle>& GetSegmentStyles() const {
+        return m_SegmentStyles;
+    }
+    const std::vector<double>& GetStyleLengths() const { return m_StyleLengths; }
+
     double GetStrokeWidth() const { return m_PenWidth; }
     void SetLineColor(std::uint32_t colour);
     void SetDefaultStops(bool colours, bool alphas);
@@ -172,6 +184,8 @@ protected:
     IPolylineGradientEditor::Values EvaluateGradientValues() const;
 
     std::vector<double> m_SegmentLengths;
+    std::vector<qc::polyline::PolylineSegmentStyle> m_SegmentStyles;
+    std::vector<double> m_StyleLengths;
     double m_PathLength = 0;
     double m_VisibleStart = 0;
     double m_VisibleLength = 100;

@@ -5,6 +5,7 @@
 #include <array>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "model/library/ResourceImage.h"
 #include "model/objectbase/ObjectTestDoubles.h"
@@ -111,6 +112,54 @@ TEST(PolylineRender, GradientPenAlongThePath) {
     EXPECT_EQ(scene.Alpha(150, 20), int(pen >> 24));
     EXPECT_EQ(scene.Bgr(150, 20),
               (std::array<int, 3>{int((pen >> 16) & 255), int((pen >> 8) & 255), int(pen & 255)}));
+}
+
+TEST(PolylineRender, PointColoursShadeTowardsTheColouredPoints) {
+    PolylineScene scene({{20, 20}, {160, 20}, {300, 20}}, false);
+    scene.Set("PenMode", kPenPointColours);
+    scene.Set("PolylinePenWidth", 100);
+    // No point sets a colour: drawn like the solid pen, remembered as the point-colour pen.
+    ASSERT_NE(scene.Prepare().GetBits(), nullptr);
+    EXPECT_EQ(scene.polyline->GetFramePenMode(), kPenPathOnly);
+    EXPECT_EQ(scene.polyline->GetRenderedState().penMode, kPenPointColours);
+    EXPECT_EQ(scene.Bgr(250, 20), (std::array<int, 3>{0, 0, 255}));
+    const int redraws = scene.polyline->GetRedrawCount();
+    scene.Prepare();
+    EXPECT_EQ(scene.polyline->GetRedrawCount(), redraws);
+    // Blue on the last point: a redraw, red at the start shading to blue at the end.
+    std::vector<CServicePoint*> points;
+    for (CBaseObject* child : scene.polyline->GetChildren().GetObjects())
+        points.push_back(dynamic_cast<CServicePoint*>(child));
+    ASSERT_EQ(points.size(), 3u);
+    const auto set = [](CBaseObject* o, const char* key, auto v) {
+        CBaseParameter* p = o->FindParameter(key);
+        ASSERT_NE(p, nullptr) << key;
+        p->SetKeyValue(0, v);
+    };
+    set(points[2], "PointGradientSettings2", 1);
+    set(points[2], "PointGradientColor2", std::uint32_t(0xFF0000));
+    EXPECT_TRUE(scene.polyline->EvaluatePointStyle(points[2]).colourOn);
+    EXPECT_EQ(scene.polyline->EvaluatePointStyle(points[2]).colour, 0xFFFF0000u);
+    EXPECT_DOUBLE_EQ(scene.polyline->EvaluatePointStyle(points[2]).weight, 2.0);
+    ASSERT_NE(scene.Prepare().GetBits(), nullptr);
+    EXPECT_EQ(scene.polyline->GetRedrawCount(), redraws + 1);
+    EXPECT_EQ(scene.polyline->GetFramePenMode(), kPenPointColours);
+    int previousRed = 256, previousBlue = -1;
+    for (double x = 30; x < 300; x += 30) {
+        const auto bgr = scene.Bgr(x, 20);
+        EXPECT_LE(bgr[2], previousRed) << x;
+        EXPECT_GE(bgr[0], previousBlue) << x;
+        previousRed = bgr[2];
+        previousBlue = bgr[0];
+    }
+    EXPECT_GE(scene.Bgr(24, 20)[2], 240);
+    EXPECT_GE(scene.Bgr(296, 20)[0], 240);
+    // The same styles again keep the image; another weight redraws.
+    scene.Prepare();
+    EXPECT_EQ(scene.polyline->GetRedrawCount(), redraws + 1);
+    set(points[2], "GradientWeight2", 50);
+    scene.Prepare();
+    EXPECT_EQ(scene.polyline->GetRedrawCount(), redraws + 2);
 }
 
 TEST(PolylineRender, GradientColourAt) {

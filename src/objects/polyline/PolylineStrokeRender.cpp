@@ -172,6 +172,7 @@ void CPolylineObject::PreparePreOwnBufferedImageNew(const FixedRect& rectIn) {
     input.pathLength = m_PathLength;
     input.visiblePercent = m_VisibleLength;
     input.gradient = &m_GradientTable;
+    input.pointStyles = {&m_SegmentStyles, &m_StyleLengths, m_VisibleStart, m_VisibleLength};
     bool offset = false;
     double ox = 0, oy = 0;
     if (GetClipBorders()) {

@@ -2,6 +2,8 @@
 // image it makes and keeps, its growth beyond the rectangle and the blur margin.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "objects/polyline/PolylineTestScene.h"
 
 namespace {
@@ -32,6 +34,38 @@ TEST(PolylineStroke, VariableGroupDrawsTheMeshOnTheCpu) {
     EXPECT_LT(placed.X / 4096.0, 20 - 3.0);
     EXPECT_LT(placed.Y / 4096.0 + placed.Height / 4096.0, 200 + 6.0);
     EXPECT_EQ((scene.polyline->GetPictureFlags() & 4), 4u);
+}
+
+TEST(PolylineStroke, PointColoursAndWidthsShapeTheMesh) {
+    MeshScene scene;
+    scene.Set("PenMode", kPenPointColours);
+    std::vector<CServicePoint*> points;
+    for (CBaseObject* child : scene.polyline->GetChildren().GetObjects())
+        points.push_back(dynamic_cast<CServicePoint*>(child));
+    ASSERT_EQ(points.size(), 5u);
+    const auto set = [](CBaseObject* o, const char* key, auto v) {
+        o->FindParameter(key)->SetKeyValue(0, v);
+    };
+    // Blue on the last point; the middle point makes the line three times as wide there.
+    set(points[4], "PointGradientSettings2", std::int32_t(1));
+    set(points[4], "PointGradientColor2", std::uint32_t(0xFF0000));
+    set(points[2], "PolyLine2Settings", std::int32_t(1));
+    set(points[2], "PathWidth2", std::int32_t(300));
+    ASSERT_NE(scene.Prepare().GetBits(), nullptr);
+    EXPECT_EQ(scene.polyline->GetStrokeJobCount(), 1);
+    // Red at the start, blue at the end.
+    EXPECT_GE(scene.Bgr(24, 190)[2], 230);
+    EXPECT_GE(scene.Bgr(256, 190)[0], 230);
+    // 10 px of pen: near the first point 8 px beside the centre line (7.5 px across it) is
+    // outside, next to the middle point (30 px of pen there) 12 px is inside.
+    EXPECT_EQ(scene.Alpha(23.75 + 8, 190), 0);
+    EXPECT_GT(scene.Alpha(140, 200 - 12), 0);
+    // A changed width factor redraws; the same styles again keep the image.
+    scene.Prepare();
+    EXPECT_EQ(scene.polyline->GetStrokeJobCount(), 1);
+    set(points[2], "PathWidth2", std::int32_t(200));
+    scene.Prepare();
+    EXPECT_EQ(scene.polyline->GetStrokeJobCount(), 2);
 }
 
 TEST(PolylineStroke, ImagePenAndClassicSettingsNeverMakeAStrokeJob) {
