@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "model/library/ResourceImage.h"
@@ -12,6 +14,7 @@
 #include "objects/polyline/GradientStroke.h"
 #include "objects/polyline/PolylineObject.h"
 #include "objects/polyline/PolylineTestScene.h"
+#include "objects/richtext/TextPathTransformer.h"
 #include "pixel/image/BufferedImage.h"
 
 namespace {
@@ -160,6 +163,29 @@ TEST(PolylineRender, PointColoursShadeTowardsTheColouredPoints) {
     set(points[2], "GradientWeight2", 50);
     scene.Prepare();
     EXPECT_EQ(scene.polyline->GetRedrawCount(), redraws + 2);
+}
+
+// Bound text asks for the path while frames are prepared on another thread: the object's lock
+// keeps the two apart, so every text path has the span's length.
+TEST(PolylineRender, BoundTextAndFramesBuildThePathOneAtATime) {
+    PolylineScene scene({{20, 20}, {160, 20}, {160, 160}}, false);
+    scene.Set("PenMode", kPenPointColours);
+    scene.Set("PolylineLength", 500);
+    std::atomic<bool> stop{false};
+    std::thread frames([&] {
+        while (!stop) {
+            scene.polyline->InvalidateCache();
+            scene.Prepare();
+        }
+    });
+    for (int i = 0; i < 200; ++i) {
+        richtext::CTextPathTransformer transformer;
+        transformer.BindSinglePathCallbacks();
+        scene.polyline->AddTextPath(transformer, 1);
+        ASSERT_NEAR(transformer.TotalLength(), 140, 1e-6) << i;
+    }
+    stop = true;
+    frames.join();
 }
 
 TEST(PolylineRender, GradientColourAt) {
