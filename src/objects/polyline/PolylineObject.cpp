@@ -644,7 +644,40 @@ void CPolylineObject::RunGradientEditor() {
 }
 
 void CPolylineObject::MeasureControlPointSegments(const std::vector<CServicePoint*>& points) {
+    MeasureMappedSegments(points, false);
+}
+
+CPointD CPolylineObject::TransformControlPoint(CPointD point) const {
+    // The object's rectangle through its turn, motion and transforms gives a quadrangle; the
+    // point keeps its place in it (exact for the moves, turns and scalings the transforms make).
+    const CRectD r = GetRectF();
+    const double w = r.right - r.left;
+    const double h = r.bottom - r.top;
+    std::vector<CPointD> corners;
+    GetOutline(1.0, r, &corners, 0);
+    if (corners.size() != 4 || w == 0 || h == 0) {
+        return point;
+    }
+    const double u = (point.x - r.left) / w;
+    const double v = (point.y - r.top) / h;
+    const auto along = [](const CPointD& a, const CPointD& b, double t) {
+        return CPointD{a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t};
+    };
+    const CPointD top = along(corners[0], corners[1], u);
+    const CPointD bottom = along(corners[3], corners[2], u);
+    return along(top, bottom, v);
+}
+
+void CPolylineObject::MeasureMappedSegments(const std::vector<CServicePoint*>& points,
+                                            bool transformed) {
     using qc::polyline::MeasureNode;
+    const auto map = [&](double x, double y) {
+        if (!transformed) {
+            return qc::polyline::Point{x, y};
+        }
+        const CPointD q = TransformControlPoint({x, y});
+        return qc::polyline::Point{q.x, q.y};
+    };
     std::vector<MeasureNode> nodes;
     nodes.reserve(points.size());
     for (const CServicePoint* p : points) {
@@ -652,9 +685,10 @@ void CPolylineObject::MeasureControlPointSegments(const std::vector<CServicePoin
         const double y = p->GetTop();
         const CPHandles& cp = p->m_CP;
         nodes.push_back(
-            {{x, y},
-             {x + cp.X(CServicePointData::RedHandle), y + cp.Y(CServicePointData::RedHandle)},
-             {x + cp.X(CServicePointData::GreenHandle), y + cp.Y(CServicePointData::GreenHandle)}});
+            {map(x, y),
+             map(x + cp.X(CServicePointData::RedHandle), y + cp.Y(CServicePointData::RedHandle)),
+             map(x + cp.X(CServicePointData::GreenHandle),
+                 y + cp.Y(CServicePointData::GreenHandle))});
     }
     qc::polyline::MeasureOptions options;
     options.approximation = GetApproximationPtCount();
@@ -814,7 +848,7 @@ void CPolylineObject::BuildPath(int variant, ShapePath& path,
     bool anyColour = false;
     for (const ShapePointRecord& r : records) {
         styles.push_back(EvaluatePointStyle(r.point));
-        trackStarts.push_back(r.point != nullptr && r.point->m_TrackStartPoint != 0);
+        trackStarts.push_back(r.TrackStartPoint != 0);
         anyColour = anyColour || styles.back().colourOn;
     }
     m_Rendered.collecting = styles;
@@ -1006,8 +1040,14 @@ void CPolylineObject::AddTextPath(richtext::CTextPathTransformer& transformer, i
     std::lock_guard lock(m_Mutex);
     m_WholePath = false;
     const std::vector<CServicePoint*> points = CollectServicePoints();
-    MeasureControlPointSegments(points);
-    const std::vector<ShapePointRecord> records = BuildPointRecords(points, 1.0, {0, 0});
+    // The path as the object's motion places it at the cursor.
+    MeasureMappedSegments(points, true);
+    std::vector<ShapePointRecord> records = BuildPointRecords(points, 1.0, {0, 0});
+    for (ShapePointRecord& r : records) {
+        const CPointD q = TransformControlPoint({r.ownLeft, r.ownTop});
+        r.x = r.ownLeft = q.x;
+        r.y = r.ownTop = q.y;
+    }
     ShapePath path;
     BuildPath(1, path, records, 1.0, {0, 0});
     richtext::TextVertexList vertices;

@@ -168,6 +168,9 @@ public:
     // Measures the path through the control points (canvas units): each point keeps the flattened
     // segment that leaves it, the object the segment lengths and the whole length.
     virtual void MeasureControlPointSegments(const std::vector<CServicePoint*>& points);
+    // A control point's position after the object's motion and turn at the cursor (canvas
+    // units).
+    CPointD TransformControlPoint(CPointD point) const;
     const std::vector<double>& GetSegmentLengths() const { return m_SegmentLengths; }
     double GetPathLength() const { return m_PathLength; }
     double GetVisibleStartOffset() const { return m_VisibleStart; }
@@ -180,6 +183,8 @@ public:
     std::int32_t GetPenMode() const;
 
 protected:
+    // Measures the path through the points, mapped through TransformControlPoint when asked.
+    void MeasureMappedSegments(const std::vector<CServicePoint*>& points, bool transformed);
     // The six values the gradient editor and the table use, evaluated at the cursor.
     IPolylineGradientEditor::Values EvaluateGradientValues() const;
 

@@ -188,6 +188,24 @@ TEST(PolylineRender, BoundTextAndFramesBuildThePathOneAtATime) {
     frames.join();
 }
 
+TEST(PolylineRender, BoundTextFollowsTheTurnedPath) {
+    PolylineScene scene({{20, 20}, {160, 20}}, false);
+    // Unturned, a control point stays where it is.
+    const CPointD still = scene.polyline->TransformControlPoint({20, 20});
+    EXPECT_NEAR(still.x, 20, 1e-9);
+    EXPECT_NEAR(still.y, 20, 1e-9);
+    // A quarter turn about the centre (160, 120) moves it round the centre.
+    scene.polyline->SetRotateAngle(90);
+    const CPointD turned = scene.polyline->TransformControlPoint({20, 20});
+    EXPECT_NEAR(std::hypot(turned.x - 160, turned.y - 120), std::hypot(140.0, 100.0), 1e-6);
+    EXPECT_GT(std::hypot(turned.x - 20, turned.y - 20), 100);
+    // The text's path has the turned line's length.
+    richtext::CTextPathTransformer transformer;
+    transformer.BindSinglePathCallbacks();
+    scene.polyline->AddTextPath(transformer, 1);
+    EXPECT_NEAR(transformer.TotalLength(), 140, 1e-6);
+}
+
 TEST(PolylineRender, GradientColourAt) {
     using qc::polyline::GradientColourAt;
     const std::vector<qc::pixel::agg_ext::MergedGradientStop> table = {
