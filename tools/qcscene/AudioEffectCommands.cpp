@@ -7,7 +7,7 @@
 //       key). Applies the effect to a recording processor registered under every processor class
 //       and prints, as JSON, the processor class made, the zones (start, length in ms, and their
 //       own entries) and the property entries (name, type, index, value) in the order they were
-//       first written.
+//       first written; byte arrays as lower-case hex.
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
@@ -31,7 +31,13 @@ using Args = std::vector<std::string>;
 
 const CLSID kProcessorClasses[] = {media::CLSID_VolumeProcessor,  media::CLSID_SilenceProcessor,
                                    media::CLSID_InvertProcessor,  media::CLSID_RemapProcessor,
-                                   media::CLSID_ReverseProcessor, media::CLSID_TimePitchProcessor};
+                                   media::CLSID_ReverseProcessor, media::CLSID_TimePitchProcessor,
+                                   media::CLSID_ModulationProcessor,
+                                   media::CLSID_DelayPhaserProcessor,
+                                   media::CLSID_ReverbProcessor,  media::CLSID_VibratoProcessor,
+                                   media::CLSID_EchoProcessor,    media::CLSID_EqualizerProcessor,
+                                   media::CLSID_MedianProcessor,  media::CLSID_FilterProcessor,
+                                   media::CLSID_WahWahProcessor};
 
 std::string Guid(const GUID& g) {
     char text[40];
@@ -56,6 +62,15 @@ std::string ValueJson(const media::Value& v) {
         return *b ? "-1" : "0";
     if (auto s = v.AsString(); s && v.Type() == media::Value(std::string()).Type())
         return Quote(*s);
+    if (const media::Bytes* bytes = v.AsBytes()) { // lower-case hex digits
+        std::string hex = "\"";
+        for (std::uint8_t b : *bytes) {
+            const char digits[] = "0123456789abcdef";
+            hex += digits[b >> 4];
+            hex += digits[b & 15];
+        }
+        return hex + "\"";
+    }
     if (auto d = v.AsDouble()) {
         std::ostringstream o;
         o.precision(17);
