@@ -1,10 +1,9 @@
 // qcscene commands over the audio effects.
-//   audio-effect-props --class N [--set KEY=VALUE ...] --rate R --channels C --start-frames S
+//   audio-effect-props --class N [--set SETTING ...] --rate R --channels C --start-frames S
 //       --duration-frames D --parent-frames P
 //       builds a project of R Hz and C channels at 25 fps, a media object of P frames in a scene
-//       as long, and the effect of class N starting S frames into it for D frames; KEY=VALUE sets
-//       a parameter to a constant (numbers; for a key-framed double "A,B" sets its first and last
-//       key). Applies the effect to a recording processor registered under every processor class
+//       as long, and the effect of class N starting S frames into it for D frames; SETTING as
+//       AudioEffectSettings.h reads it. Applies the effect to a recording processor registered under every processor class
 //       and prints, as JSON, the processor class made, the zones (start, length in ms, and their
 //       own entries) and the property entries (name, type, index, value) in the order they were
 //       first written; byte arrays as lower-case hex.
@@ -14,14 +13,12 @@
 #include <string>
 #include <vector>
 
+#include "AudioEffectSettings.h"
 #include "Commands.h"
 #include "app/kinds/ProgramKinds.h"
 #include "audio/effects/BaseAudioEffect.h"
 #include "audio/effects/RecordingProcessor.h"
 #include "model/objectbase/ObjectFactory.h"
-#include "model/params/ParameterComplexBool.h"
-#include "model/params/ParameterComplexDouble.h"
-#include "model/params/ParameterComplexLong.h"
 #include "model/project/Project.h"
 #include "model/project/Scene.h"
 
@@ -103,29 +100,6 @@ std::string BagJson(media::IPropertyBag& bag) {
     return out + "]";
 }
 
-bool SetParameter(CBaseObject& effect, const std::string& assignment) {
-    const auto eq = assignment.find('=');
-    if (eq == std::string::npos)
-        return false;
-    CBaseParameter* p = effect.FindParameter(assignment.substr(0, eq));
-    const std::string value = assignment.substr(eq + 1);
-    if (!p)
-        return false;
-    if (auto* d = dynamic_cast<CParameterComplexDouble*>(p)) {
-        const auto comma = value.find(',');
-        const double a = std::atof(value.c_str());
-        const double b = comma == std::string::npos ? a : std::atof(value.c_str() + comma + 1);
-        d->SetStartEndValues(a, b);
-    } else if (auto* l = dynamic_cast<CParameterComplexLong*>(p)) {
-        SetConstantValue(l, std::atoi(value.c_str()));
-    } else if (auto* b = dynamic_cast<CParameterComplexBool*>(p)) {
-        b->SetKeyValue(0, std::atoi(value.c_str()) != 0);
-    } else {
-        p->SetKeyValue(0, std::int32_t(std::atoi(value.c_str())));
-    }
-    return true;
-}
-
 int AudioEffectProps(const Args& args) {
     int classId = 0, rate = 0, channels = 0, start = 0, duration = 0, parentFrames = 0;
     std::vector<std::string> sets;
@@ -173,7 +147,7 @@ int AudioEffectProps(const Args& args) {
     effect->SetParentContainer(owner->GetParent());
     effect->SetStartAndDuration(start, duration);
     for (const std::string& s : sets)
-        if (!SetParameter(*effect, s)) {
+        if (!qcscene::ApplyAudioEffectSetting(*effect, s)) {
             std::fprintf(stderr, "qcscene: audio-effect-props: cannot set '%s'\n", s.c_str());
             return 2;
         }
