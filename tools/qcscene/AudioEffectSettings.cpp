@@ -28,6 +28,7 @@ bool ApplyAudioEffectSetting(CBaseObject& effect, const std::string& assignment)
         preset->SetKeyValue(0, std::int32_t(std::atoi(value.c_str())));
         preset->SetChangedFlag(true);
         PropertyChange change;
+        change.parameterStep = 0; // the mark is set: no grid row to take it from
         effect.OnPropertyChanged(change);
         preset->SetChangedFlag(false);
         return true;

@@ -105,7 +105,7 @@ void CPresetAudioEffect::SetLoadedValue(int target, double stored) {
         return;
     const std::int32_t n = StoredNumber(stored, spec.defaultValue);
     if (spec.checkBox)
-        p->SetKeyValue(0, n != 0);
+        p->SetKeyValue(0, std::int32_t(n != 0));
     else
         SetStartEndValuesRaw(p, n, n);
 }
@@ -149,7 +149,7 @@ void CPresetAudioEffect::ApplyPreset(int p) {
         if (spec.checkBox) {
             const int value = fromRow ? m_Family->presets[std::size_t(p - 1)].values[std::size_t(i)]
                                       : FirstKey(spec.key);
-            param->SetKeyValue(0, value != 0);
+            param->SetKeyValue(0, std::int32_t(value != 0));
             param->SetItemBool(value != 0);
             continue;
         }
