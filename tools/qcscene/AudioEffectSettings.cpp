@@ -44,6 +44,10 @@ bool ApplyAudioEffectSetting(CBaseObject& effect, const std::string& assignment)
         key[0] == 'o' ? echo->SetOffset(i, number) : echo->SetVolume(i, number);
         return true;
     }
+    if (auto* median = dynamic_cast<CAMedianEffect*>(&effect); median && key == "narrow") {
+        median->NarrowFrequencyRange();
+        return true;
+    }
     if (equalizer && key == "gains") {
         std::stringstream in(value);
         int band = 0;
