@@ -3,10 +3,10 @@
 //       --duration-frames D --parent-frames P
 //       builds a project of R Hz and C channels at 25 fps, a media object of P frames in a scene
 //       as long, and the effect of class N starting S frames into it for D frames; SETTING as
-//       AudioEffectSettings.h reads it. Applies the effect to a recording processor registered under every processor class
-//       and prints, as JSON, the processor class made, the zones (start, length in ms, and their
-//       own entries) and the property entries (name, type, index, value) in the order they were
-//       first written; byte arrays as lower-case hex.
+//       AudioEffectSettings.h reads it. Applies the effect to a recording processor registered
+//       under every processor class and prints, as JSON, the processor class made, the zones
+//       (start, length in ms, and their own entries) and the property entries (name, type, index,
+//       value) in the order they were first written; byte arrays as lower-case hex.
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
@@ -26,15 +26,15 @@ namespace {
 
 using Args = std::vector<std::string>;
 
-const CLSID kProcessorClasses[] = {media::CLSID_VolumeProcessor,  media::CLSID_SilenceProcessor,
-                                   media::CLSID_InvertProcessor,  media::CLSID_RemapProcessor,
-                                   media::CLSID_ReverseProcessor, media::CLSID_TimePitchProcessor,
-                                   media::CLSID_ModulationProcessor,
-                                   media::CLSID_DelayPhaserProcessor,
-                                   media::CLSID_ReverbProcessor,  media::CLSID_VibratoProcessor,
-                                   media::CLSID_EchoProcessor,    media::CLSID_EqualizerProcessor,
-                                   media::CLSID_MedianProcessor,  media::CLSID_FilterProcessor,
-                                   media::CLSID_WahWahProcessor};
+const CLSID kProcessorClasses[] = {
+    media::CLSID_VolumeProcessor,     media::CLSID_SilenceProcessor,
+    media::CLSID_InvertProcessor,     media::CLSID_RemapProcessor,
+    media::CLSID_ReverseProcessor,    media::CLSID_TimePitchProcessor,
+    media::CLSID_ModulationProcessor, media::CLSID_DelayPhaserProcessor,
+    media::CLSID_ReverbProcessor,     media::CLSID_VibratoProcessor,
+    media::CLSID_EchoProcessor,       media::CLSID_EqualizerProcessor,
+    media::CLSID_MedianProcessor,     media::CLSID_FilterProcessor,
+    media::CLSID_WahWahProcessor};
 
 std::string Guid(const GUID& g) {
     char text[40];

@@ -61,14 +61,15 @@ TEST(QcsceneAudioEffectProps, VolumeFadeSmoothingAndTempoTables) {
 }
 
 TEST(QcsceneAudioEffectProps, ColouringEffectTables) {
-    const std::vector<std::string> span{"--start-frames", "0", "--duration-frames", "25",
+    const std::vector<std::string> span{"--start-frames",  "0",  "--duration-frames", "25",
                                         "--parent-frames", "125"};
     auto with = [&](std::vector<std::string> a) {
         a.insert(a.end(), span.begin(), span.end());
         return a;
     };
-    const std::string own = "o=[(e['name'],e['value']) for e in d['properties'] if e['name'] not in "
-                            "('SmoothEnabled','LSmoothTime','RSmoothTime','UseStrengthPerCh')]\n";
+    const std::string own =
+        "o=[(e['name'],e['value']) for e in d['properties'] if e['name'] not in "
+        "('SmoothEnabled','LSmoothTime','RSmoothTime','UseStrengthPerCh')]\n";
     struct Case {
         std::vector<std::string> args;
         const char* check;
@@ -79,14 +80,17 @@ TEST(QcsceneAudioEffectProps, ColouringEffectTables) {
         {{"--class", "2016"},
          "[('EffectType',3),('SweepPhase',70),('SweepRate',10),('SweepDepth',99),"
          "('FeedBackGain',30),('MixDepth',50),('DelayRate',14)]"},
-        {{"--class", "2019"}, "[('EffectType',1),('FeedBackGain',40),('MixDepth',70),('DelayTime',200)]"},
-        {{"--class", "2020"}, "[('EffectType',2),('FeedBackGain',85),('MixDepth',80),('DelayTime',239)]"},
+        {{"--class", "2019"},
+         "[('EffectType',1),('FeedBackGain',40),('MixDepth',70),('DelayTime',200)]"},
+        {{"--class", "2020"},
+         "[('EffectType',2),('FeedBackGain',85),('MixDepth',80),('DelayTime',239)]"},
         {{"--class", "2022"},
          "[('DelayTime',25),('MixDepth',40),('FeedBackGain',8),('ReverbrationGain',40),"
          "('ReverbrationFrequency',11025),('nTapDelay',10)]"},
         {{"--class", "2021"}, "[('SweepPhase',90),('SweepFrequency',20),('SweepDepth',70)]"},
         {{"--class", "2017", "--set", "preset=3"},
-         "[('EffectType',4),('SweepPhase',0),('SweepRate',25),('SweepDepth',90),('FeedBackGain',60),"
+         "[('EffectType',4),('SweepPhase',0),('SweepRate',25),('SweepDepth',90),('FeedBackGain',60)"
+         ","
          "('MixDepth',45),('DelayRate',31)]"},
         {{"--class", "2027"},
          "[('FilterType',2),('level_in',1.0),('range',0.06125),('threshold',0.125),('ratio',2.0),"
@@ -101,7 +105,8 @@ TEST(QcsceneAudioEffectProps, ColouringEffectTables) {
         {{"--class", "2014", "--set", "preset=0", "--set", "preset=1", "--set", "ClippingData=1"},
          "[('ClippingData',-1),('Depth',59),('LFOFrequency',10.0),('LFOStartPhase',0),"
          "('Resonance',7.0),('WahFreqOffset',26)]"},
-        {{"--class", "2004"}, "[('ReflectionsNumber',1),('AudioOffset0',200.0),('dBVolumeLevel0',-5.0)]"},
+        {{"--class", "2004"},
+         "[('ReflectionsNumber',1),('AudioOffset0',200.0),('dBVolumeLevel0',-5.0)]"},
         {{"--class", "2004", "--set", "reflections=2"},
          "[('ReflectionsNumber',2),('AudioOffset0',200.0),('dBVolumeLevel0',-5.0),"
          "('AudioOffset1',400.0),('dBVolumeLevel1',-5.0)]"},
@@ -110,8 +115,9 @@ TEST(QcsceneAudioEffectProps, ColouringEffectTables) {
         Props(with(c.args), own + "assert o==" + c.check + ", o");
     // The median in a 44.1 kHz project once its range is narrowed: 22050 Hz is bin 1025.
     Props(with({"--class", "2026", "--set", "narrow=1"}),
-          own + "assert o==[('MaskSize',2),('FFTBlockSize',2048),('WindowType',1),('OverlapMode',1),"
-                "('OverlapSize',0.5),('StartBin',0),('EndBin',1025)], o");
+          own +
+              "assert o==[('MaskSize',2),('FFTBlockSize',2048),('WindowType',1),('OverlapMode',1),"
+              "('OverlapSize',0.5),('StartBin',0),('EndBin',1025)], o");
     // The equalizer's curve: H little-endian doubles in each stream.
     Props(with({"--class", "2006"}),
           "import struct\n"
@@ -132,4 +138,3 @@ TEST(QcsceneAudioEffectProps, ColouringEffectTables) {
 }
 
 } // namespace
-

@@ -36,16 +36,15 @@ protected:
             return "aevalsrc=" + e + ":s=44100:d=5";
         };
         return make(sines({50, 100, 1000, 5000, 10000}, 0.15), "tones.wav") &&
-                  make(sines({70, 180, 320, 600, 1000, 3000, 6000, 12000, 14000, 16000},
-                             0.0316228),
-                       "multitone.wav") &&
-                  make("aevalsrc=if(eq(n\\,4410)\\,0.5\\,0):s=44100:d=5", "impulse.wav") &&
-                  make("anoisesrc=color=pink:r=44100:d=5:a=0.05:seed=7", "pink.wav") &&
-                  make(sines({1000}, 0.5012), "sine6.wav") &&
-                  make("aevalsrc=0.25*sin(2*PI*440*t)+0.25*sin(2*PI*1900*t)|0.3*sin(2*PI*660*t)"
-                       ":s=44100:d=5",
-                       "stereo.wav", 2) &&
-                  make("aevalsrc=sin(2*PI*440*t)|sin(2*PI*660*t):s=44100:d=5", "full.wav", 2);
+               make(sines({70, 180, 320, 600, 1000, 3000, 6000, 12000, 14000, 16000}, 0.0316228),
+                    "multitone.wav") &&
+               make("aevalsrc=if(eq(n\\,4410)\\,0.5\\,0):s=44100:d=5", "impulse.wav") &&
+               make("anoisesrc=color=pink:r=44100:d=5:a=0.05:seed=7", "pink.wav") &&
+               make(sines({1000}, 0.5012), "sine6.wav") &&
+               make("aevalsrc=0.25*sin(2*PI*440*t)+0.25*sin(2*PI*1900*t)|0.3*sin(2*PI*660*t)"
+                    ":s=44100:d=5",
+                    "stereo.wav", 2) &&
+               make("aevalsrc=sin(2*PI*440*t)|sin(2*PI*660*t):s=44100:d=5", "full.wav", 2);
     }
     void SetUp() override {
         QC_REQUIRE_TOOL("ffmpeg");
@@ -57,8 +56,14 @@ protected:
     static void Mix(const std::string& src, std::vector<std::string> effects,
                     const std::string& out, int channels = 1) {
         std::vector<std::string> argv{(qc::test::BinaryDir() / "tools/qcscene/qcscene").string(),
-                                      "audio-mix", "--rate", "44100", "--channels",
-                                      std::to_string(channels), "--scene-ms", "5000", "--obj",
+                                      "audio-mix",
+                                      "--rate",
+                                      "44100",
+                                      "--channels",
+                                      std::to_string(channels),
+                                      "--scene-ms",
+                                      "5000",
+                                      "--obj",
                                       "audio:" + Work(src) + ":start=0:dur=5000"};
         for (const std::string& e : effects)
             argv.insert(argv.end(), {"--effect", e});
@@ -67,8 +72,9 @@ protected:
         ASSERT_EQ(run.exitCode, 0) << run.err;
     }
     static std::vector<double> Oracle(std::vector<std::string> args) {
-        args.insert(args.begin(),
-                    {kPython, (qc::test::SourceDir() / "tools/qcscene/audio_effect_oracle.py").string()});
+        args.insert(
+            args.begin(),
+            {kPython, (qc::test::SourceDir() / "tools/qcscene/audio_effect_oracle.py").string()});
         auto run = RunCommand(args);
         EXPECT_EQ(run.exitCode, 0) << run.err;
         std::vector<double> values;
@@ -173,11 +179,13 @@ TEST_F(AudioEffectSound, ModulationEffectsChangeOnlyTheirZone) {
         const auto zone =
             Oracle({"zone", Work("stereo-plain.wav"), Work("zoned.wav"), "1.02", "2.98"});
         ASSERT_EQ(zone.size(), 3u) << effect;
-        const auto outside = Oracle({"zone", Work("stereo-plain.wav"), Work("zoned.wav"), "1", "3"});
+        const auto outside =
+            Oracle({"zone", Work("stereo-plain.wav"), Work("zoned.wav"), "1", "3"});
         ASSERT_EQ(outside.size(), 3u) << effect;
         EXPECT_EQ(outside[0], 0) << effect;
         EXPECT_GT(zone[1], -40) << effect;
-        const auto full = Oracle({"zone", Work("full-plain.wav"), Work("zoned-full.wav"), "1", "3"});
+        const auto full =
+            Oracle({"zone", Work("full-plain.wav"), Work("zoned-full.wav"), "1", "3"});
         ASSERT_EQ(full.size(), 3u) << effect;
         EXPECT_LT(full[2], 40000) << effect; // a wrapped sample would jump by about 65536
     }

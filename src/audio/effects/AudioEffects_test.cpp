@@ -3,9 +3,9 @@
 #include <cmath>
 
 #include "LogCapture.h"
+#include "audio/effects/AudioEffectTestSupport.h"
 #include "audio/effects/ChannelTimeEffects.h"
 #include "audio/effects/LevelEffects.h"
-#include "audio/effects/AudioEffectTestSupport.h"
 #include "audio/reader/AudioReader.h"
 #include "model/objectbase/ObjectFactory.h"
 #include "model/params/ParameterComplexDouble.h"

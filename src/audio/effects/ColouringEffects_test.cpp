@@ -102,65 +102,108 @@ TEST_F(AudioEffectTest, NewEffectsSendTheirSettingsToTheirProcessors) {
         CLSID clsid;
         std::map<std::string, double> expected;
     } cases[] = {
-        {Add<CChorusEffect>(0, 25), media::CLSID_ModulationProcessor,
-         {{"EffectType", 4}, {"DelayRate", 7}, {"MixDepth", 45}, {"FeedBackGain", 2},
-          {"SweepDepth", 0}, {"SweepRate", 1}, {"SweepPhase", 90}}},
-        {Add<CFlangerEffect>(0, 25), media::CLSID_ModulationProcessor,
-         {{"EffectType", 3}, {"DelayRate", 14}, {"MixDepth", 50}, {"FeedBackGain", 30},
-          {"SweepDepth", 99}, {"SweepRate", 10}, {"SweepPhase", 70}}},
-        {Add<CDelayEffect>(0, 25), media::CLSID_DelayPhaserProcessor,
+        {Add<CChorusEffect>(0, 25),
+         media::CLSID_ModulationProcessor,
+         {{"EffectType", 4},
+          {"DelayRate", 7},
+          {"MixDepth", 45},
+          {"FeedBackGain", 2},
+          {"SweepDepth", 0},
+          {"SweepRate", 1},
+          {"SweepPhase", 90}}},
+        {Add<CFlangerEffect>(0, 25),
+         media::CLSID_ModulationProcessor,
+         {{"EffectType", 3},
+          {"DelayRate", 14},
+          {"MixDepth", 50},
+          {"FeedBackGain", 30},
+          {"SweepDepth", 99},
+          {"SweepRate", 10},
+          {"SweepPhase", 70}}},
+        {Add<CDelayEffect>(0, 25),
+         media::CLSID_DelayPhaserProcessor,
          {{"EffectType", 1}, {"DelayTime", 200}, {"MixDepth", 70}, {"FeedBackGain", 40}}},
-        {Add<CPhaserEffect>(0, 25), media::CLSID_DelayPhaserProcessor,
+        {Add<CPhaserEffect>(0, 25),
+         media::CLSID_DelayPhaserProcessor,
          {{"EffectType", 2}, {"DelayTime", 239}, {"MixDepth", 80}, {"FeedBackGain", 85}}},
-        {Add<CReverbEffect>(0, 25), media::CLSID_ReverbProcessor,
-         {{"DelayTime", 25}, {"MixDepth", 40}, {"FeedBackGain", 8}, {"ReverbrationGain", 40},
-          {"ReverbrationFrequency", 11025}, {"nTapDelay", 10}}},
-        {Add<CVibratoEffect>(0, 25), media::CLSID_VibratoProcessor,
+        {Add<CReverbEffect>(0, 25),
+         media::CLSID_ReverbProcessor,
+         {{"DelayTime", 25},
+          {"MixDepth", 40},
+          {"FeedBackGain", 8},
+          {"ReverbrationGain", 40},
+          {"ReverbrationFrequency", 11025},
+          {"nTapDelay", 10}}},
+        {Add<CVibratoEffect>(0, 25),
+         media::CLSID_VibratoProcessor,
          {{"SweepDepth", 70}, {"SweepFrequency", 20}, {"SweepPhase", 90}}},
-        {Add<CAGateEffect>(0, 25), media::CLSID_EqualizerProcessor,
-         {{"FilterType", 2}, {"level_in", 1.0}, {"range", 0.06125}, {"threshold", 0.125},
-          {"ratio", 2.0}, {"attack", 20.0}, {"release", 250.0}, {"makeup", 1.0},
-          {"knee", 2.828427}, {"detection", 1}, {"link", 0}}},
-        {Add<CBandPassEffect>(0, 25), media::CLSID_FilterProcessor,
+        {Add<CAGateEffect>(0, 25),
+         media::CLSID_EqualizerProcessor,
+         {{"FilterType", 2},
+          {"level_in", 1.0},
+          {"range", 0.06125},
+          {"threshold", 0.125},
+          {"ratio", 2.0},
+          {"attack", 20.0},
+          {"release", 250.0},
+          {"makeup", 1.0},
+          {"knee", 2.828427},
+          {"detection", 1},
+          {"link", 0}}},
+        {Add<CBandPassEffect>(0, 25),
+         media::CLSID_FilterProcessor,
          {{"FilterType", 4}, {"Frequency", 1000.0}, {"Steepness", 50.0}}},
-        {Add<CHighPassEffect>(0, 25), media::CLSID_FilterProcessor,
+        {Add<CHighPassEffect>(0, 25),
+         media::CLSID_FilterProcessor,
          {{"FilterType", 2}, {"Frequency", 10000.0}, {"Steepness", 50.0}}},
-        {Add<CNotchEffect>(0, 25), media::CLSID_FilterProcessor,
+        {Add<CNotchEffect>(0, 25),
+         media::CLSID_FilterProcessor,
          {{"FilterType", 3}, {"Frequency", 200.0}, {"Steepness", 50.0}}},
-        {Add<CLowShelfEffect>(0, 25), media::CLSID_FilterProcessor,
+        {Add<CLowShelfEffect>(0, 25),
+         media::CLSID_FilterProcessor,
          {{"FilterType", 5}, {"Frequency", 1000.0}, {"Steepness", 50.0}, {"dbGain", 5.0}}},
-        {Add<CPeakingEffect>(0, 25), media::CLSID_FilterProcessor,
+        {Add<CPeakingEffect>(0, 25),
+         media::CLSID_FilterProcessor,
          {{"FilterType", 7}, {"Frequency", 250.0}, {"Steepness", 50.0}, {"dbGain", 5.0}}},
-        {Add<CWahWahEffect>(0, 25), media::CLSID_WahWahProcessor,
-         {{"ClippingData", 0}, {"Depth", 59}, {"LFOFrequency", 1.0}, {"LFOStartPhase", 0}, {"Resonance", 7},
+        {Add<CWahWahEffect>(0, 25),
+         media::CLSID_WahWahProcessor,
+         {{"ClippingData", 0},
+          {"Depth", 59},
+          {"LFOFrequency", 1.0},
+          {"LFOStartPhase", 0},
+          {"Resonance", 7},
           {"WahFreqOffset", 26}}},
-        {Add<CEchoEffect>(0, 25), media::CLSID_EchoProcessor,
+        {Add<CEchoEffect>(0, 25),
+         media::CLSID_EchoProcessor,
          {{"ReflectionsNumber", 1}, {"AudioOffset0", 200.0}, {"dBVolumeLevel0", -5.0}}},
     };
     for (Case& c : cases) {
         CRecordingProcessor* r = Apply(*c.effect, c.clsid);
         ASSERT_NE(r, nullptr) << c.effect->GetRuntimeClassName();
         std::map<std::string, double> own = Own(*r);
-        for (const char* common : {"SmoothEnabled", "LSmoothTime", "RSmoothTime", "UseStrengthPerCh"})
+        for (const char* common :
+             {"SmoothEnabled", "LSmoothTime", "RSmoothTime", "UseStrengthPerCh"})
             own.erase(common);
         EXPECT_EQ(own, c.expected) << c.effect->GetRuntimeClassName();
     }
     // The echo sends none of the frame's smoothing and strength settings; the band-pass no gain.
-    EXPECT_FALSE(Apply(*cases[13].effect, media::CLSID_EchoProcessor)->properties->Exists("SmoothEnabled"));
-    EXPECT_FALSE(Apply(*cases[7].effect, media::CLSID_FilterProcessor)->properties->Exists("dbGain"));
+    EXPECT_FALSE(
+        Apply(*cases[13].effect, media::CLSID_EchoProcessor)->properties->Exists("SmoothEnabled"));
+    EXPECT_FALSE(
+        Apply(*cases[7].effect, media::CLSID_FilterProcessor)->properties->Exists("dbGain"));
 }
 
 TEST_F(AudioEffectTest, PresetsFillTheirValuesAndEditsSwitchToCustom) {
     auto* chorus = Add<CChorusEffect>(0, 25);
-    const auto keys = {"DelayRate", "MixDepth", "FeedBackGain", "SweepDepth", "SweepRate",
-                       "SweepPhase"};
+    const auto keys = {"DelayRate",  "MixDepth",  "FeedBackGain",
+                       "SweepDepth", "SweepRate", "SweepPhase"};
     EXPECT_EQ(chorus->FirstKey("Preset"), 8);
     Edit(*chorus, "Preset", 3);
     EXPECT_EQ(Values(*chorus, keys), (std::vector<int>{31, 45, 60, 90, 25, 0}));
     Edit(*chorus, "MixDepth", 12);
     EXPECT_EQ(chorus->FirstKey("Preset"), 0);
     EXPECT_EQ(Values(*chorus, keys), (std::vector<int>{31, 12, 60, 90, 25, 0}));
-    Edit(*chorus, "Preset", 0); // "Custom" changes nothing
+    Edit(*chorus, "Preset", 0);  // "Custom" changes nothing
     Edit(*chorus, "Preset", 99); // nor does a value no row has
     EXPECT_EQ(Values(*chorus, keys), (std::vector<int>{31, 12, 60, 90, 25, 0}));
 
@@ -185,7 +228,8 @@ TEST_F(AudioEffectTest, PresetsFillTheirValuesAndEditsSwitchToCustom) {
     auto* peaking = Add<CPeakingEffect>(0, 25);
     Edit(*peaking, "AudioSteepness", 900);
     Edit(*peaking, "Preset", 1);
-    EXPECT_EQ(Values(*peaking, {"AudioFrequency", "AudioSteepness"}), (std::vector<int>{3125, 500}));
+    EXPECT_EQ(Values(*peaking, {"AudioFrequency", "AudioSteepness"}),
+              (std::vector<int>{3125, 500}));
     EXPECT_EQ(Own(*Apply(*peaking, media::CLSID_FilterProcessor))["Frequency"], 31.25);
     Edit(*peaking, "Preset", 16);
     EXPECT_EQ(Own(*Apply(*peaking, media::CLSID_FilterProcessor))["Frequency"], 20000.0);
@@ -225,7 +269,8 @@ TEST_F(AudioEffectTest, EchoReflectionsGrowFromTheLastAndStayBounded) {
     for (auto [asked, kept] : {std::pair{0, 1}, {11, 10}, {-5, 1}}) {
         echo->SetReflectionsNumber(asked);
         EXPECT_EQ(echo->GetReflectionsNumber(), kept) << asked;
-        LoadFrom(*echo, WriteSection("echo-bad.stg", {{"ReflectionsNumber", double(asked), false}}));
+        LoadFrom(*echo,
+                 WriteSection("echo-bad.stg", {{"ReflectionsNumber", double(asked), false}}));
         EXPECT_EQ(echo->GetReflectionsNumber(), kept) << asked;
         CRecordingProcessor* r = Apply(*echo, media::CLSID_EchoProcessor);
         EXPECT_EQ(r->properties->GetInt("ReflectionsNumber", 0, -1), kept);
@@ -244,10 +289,11 @@ TEST_F(AudioEffectTest, EchoReflectionsGrowFromTheLastAndStayBounded) {
         EXPECT_EQ(back.GetOffset(i), echo->GetOffset(i)) << i;
         EXPECT_EQ(back.GetVolume(i), echo->GetVolume(i)) << i;
     }
-    auto dump = qc::test::RunCommand({"/usr/bin/python3",
-                                      (qc::test::SourceDir() / "tools/qcstore/propsetdump.py").string(),
-                                      path, "30AB2E9B-EC15-40FD-B32F-780E2CB00699"});
-    EXPECT_NE(dump.out.find("AudioVolume9 0x0005 -42.5"), std::string::npos) << dump.out << dump.err;
+    auto dump = qc::test::RunCommand(
+        {"/usr/bin/python3", (qc::test::SourceDir() / "tools/qcstore/propsetdump.py").string(),
+         path, "30AB2E9B-EC15-40FD-B32F-780E2CB00699"});
+    EXPECT_NE(dump.out.find("AudioVolume9 0x0005 -42.5"), std::string::npos)
+        << dump.out << dump.err;
     EXPECT_NE(dump.out.find("ReflectionsNumber 0x0003 3"), std::string::npos) << dump.out;
     EXPECT_EQ(dump.out.find("dBVolumeLevel"), std::string::npos);
 }
@@ -259,8 +305,8 @@ TEST_F(AudioEffectTest, OlderSettingsSectionsLoadWithTheirDefaults) {
     EXPECT_EQ(Values(*delay, {"DelayTime", "MixDepth", "FeedBackGain"}),
               (std::vector<int>{200, 60, 40}));
     // Values outside the ranges stay as stored; the processor bounds them.
-    LoadFrom(*delay, WriteSection("delay-far.stg", {{"Preset", 5, false},
-                                                    {"DelayTime", 1e9, false}}));
+    LoadFrom(*delay,
+             WriteSection("delay-far.stg", {{"Preset", 5, false}, {"DelayTime", 1e9, false}}));
     EXPECT_EQ(Own(*Apply(*delay, media::CLSID_DelayPhaserProcessor))["DelayTime"], 1e9);
 
     auto* band = Add<CBandPassEffect>(0, 25);
@@ -280,7 +326,8 @@ TEST_F(AudioEffectTest, OlderSettingsSectionsLoadWithTheirDefaults) {
     EXPECT_EQ(low->LongAt("AudioFrequency"), 12346);
 
     auto* wah = Add<CWahWahEffect>(0, 25);
-    LoadFrom(*wah, WriteSection("wah.stg", {{"Preset", 3, false}, {"LFOFrequency", 2.25, true},
+    LoadFrom(*wah, WriteSection("wah.stg", {{"Preset", 3, false},
+                                            {"LFOFrequency", 2.25, true},
                                             {"ClippingData", 1, false}}));
     EXPECT_EQ(wah->LongAt("LFOFrequency"), 23);
     EXPECT_EQ(wah->FirstKey("ClippingData"), 1);
@@ -395,8 +442,8 @@ TEST_F(AudioEffectTest, EqualizerCurveSendsCentresGainsAndWidths) {
     for (int i = 0; i < 10; ++i)
         EXPECT_EQ(std::bit_cast<std::uint64_t>(back.GetGain(i)),
                   std::bit_cast<std::uint64_t>(eq->GetGain(i)));
-    EXPECT_EQ(Apply(*eq, media::CLSID_EqualizerProcessor)->properties->GetInt("EqualizerType", 0, 0),
-              7);
+    EXPECT_EQ(
+        Apply(*eq, media::CLSID_EqualizerProcessor)->properties->GetInt("EqualizerType", 0, 0), 7);
 
     // A copy from another class keeps the equalizer's own fields.
     CChorusEffect other;
@@ -412,12 +459,12 @@ TEST(ColouringEffectClasses, FactoryMakesEveryClass) {
     CObjectFactory factory;
     RegisterAudioEffectClasses(factory);
     const std::map<int, const char*> classes = {
-        {2004, "CEchoEffect"},    {2006, "CEqualizeWaveEffect"}, {2007, "CNotchEffect"},
-        {2008, "CLowPassEffect"}, {2009, "CHighPassEffect"},     {2010, "CBandPassEffect"},
-        {2011, "CLowShelfEffect"}, {2012, "CHighShelfEffect"},   {2013, "CPeakingEffect"},
-        {2014, "CWahWahEffect"},  {2016, "CFlangerEffect"},      {2017, "CChorusEffect"},
-        {2019, "CDelayEffect"},   {2020, "CPhaserEffect"},       {2021, "CVibratoEffect"},
-        {2022, "CReverbEffect"},  {2026, "CAMedianEffect"},      {2027, "CAGateEffect"}};
+        {2004, "CEchoEffect"},     {2006, "CEqualizeWaveEffect"}, {2007, "CNotchEffect"},
+        {2008, "CLowPassEffect"},  {2009, "CHighPassEffect"},     {2010, "CBandPassEffect"},
+        {2011, "CLowShelfEffect"}, {2012, "CHighShelfEffect"},    {2013, "CPeakingEffect"},
+        {2014, "CWahWahEffect"},   {2016, "CFlangerEffect"},      {2017, "CChorusEffect"},
+        {2019, "CDelayEffect"},    {2020, "CPhaserEffect"},       {2021, "CVibratoEffect"},
+        {2022, "CReverbEffect"},   {2026, "CAMedianEffect"},      {2027, "CAGateEffect"}};
     for (const auto& [id, name] : classes) {
         CBaseObject* o = factory.Create(id);
         ASSERT_NE(o, nullptr) << id;

@@ -5,10 +5,10 @@
 #include <string>
 
 #include "audio/effects/PresetAudioEffect.h"
-#include "base/objectkinds/ObjectKinds.h"
-#include "model/params/ParameterComplexLong.h"
 #include "base/langstrings/LanguageManager.h"
+#include "base/objectkinds/ObjectKinds.h"
 #include "model/params/GridItemHelpers.h"
+#include "model/params/ParameterComplexLong.h"
 #include "model/params/ParameterGrid.h"
 #include "model/params/ParameterLong.h"
 #include "platform/win/Log.h"
@@ -77,10 +77,12 @@ bool CEchoEffect::Save(CStorageWriter& writer, CSaveContext* context) {
     if (ok) {
         ok = section.WriteInt("ReflectionsNumber", m_Reflections);
         for (int i = 0; i < kMaxReflections; ++i) {
-            ok = section.WriteDouble("AudioOffset" + std::to_string(i), m_Offsets[std::size_t(i)]) &&
-                 ok;
-            ok = section.WriteDouble("AudioVolume" + std::to_string(i), m_Volumes[std::size_t(i)]) &&
-                 ok;
+            ok =
+                section.WriteDouble("AudioOffset" + std::to_string(i), m_Offsets[std::size_t(i)]) &&
+                ok;
+            ok =
+                section.WriteDouble("AudioVolume" + std::to_string(i), m_Volumes[std::size_t(i)]) &&
+                ok;
         }
     }
     ok = section.UpdatePropertiesResult(CBaseAudioEffect::Save(writer, context)) && ok;
@@ -153,16 +155,15 @@ int CAGateEffect::OnPropertyChanged(PropertyChange& change) {
 }
 
 media::Ref<media::Object> CAGateEffect::ApplyToAudio(media::Object* upstream, bool force) {
-    return ApplyFrame(upstream, force, media::CLSID_EqualizerProcessor, true,
-                      [this](media::IPropertyBag& bag) {
-                          bag.PutInt("FilterType", 0, 2);
-                          for (std::size_t i = 0; i < std::size(kGateValues); ++i)
-                              bag.PutDouble(kGateNames[i], 0,
-                                            LongValueAt(kGateValues[i].key) /
-                                                kGateValues[i].divider);
-                          bag.PutInt("detection", 0, FirstKey("Detection"));
-                          bag.PutInt("link", 0, FirstKey("Link"));
-                      });
+    return ApplyFrame(
+        upstream, force, media::CLSID_EqualizerProcessor, true, [this](media::IPropertyBag& bag) {
+            bag.PutInt("FilterType", 0, 2);
+            for (std::size_t i = 0; i < std::size(kGateValues); ++i)
+                bag.PutDouble(kGateNames[i], 0,
+                              LongValueAt(kGateValues[i].key) / kGateValues[i].divider);
+            bag.PutInt("detection", 0, FirstKey("Detection"));
+            bag.PutInt("link", 0, FirstKey("Link"));
+        });
 }
 
 // ---- Median.
@@ -178,10 +179,10 @@ CAMedianEffect::CAMedianEffect() {
         block->AddItem(std::to_string(n), n);
     CParameterEnum* window = AddEnum(*this, cat, "WindowType", "Window type", 1, 28502);
     const std::pair<int, const char*> windows[] = {
-        {0, "Rectangular"},      {1, "Hanning"},       {2, "Hamming"}, {3, "Blackman"},
-        {4, "Bartlett"},         {6, "Welch"},         {7, "Flat top"}, {8, "Blackman-Harris"},
-        {9, "Blackman-Nuttall"}, {10, "Sine"},         {11, "Nuttall"}, {12, "Bartlett-Hann"},
-        {13, "Lanczos"},         {14, "Gauss"},        {15, "Tukey"},  {16, "Dolph"},
+        {0, "Rectangular"},      {1, "Hanning"}, {2, "Hamming"},  {3, "Blackman"},
+        {4, "Bartlett"},         {6, "Welch"},   {7, "Flat top"}, {8, "Blackman-Harris"},
+        {9, "Blackman-Nuttall"}, {10, "Sine"},   {11, "Nuttall"}, {12, "Bartlett-Hann"},
+        {13, "Lanczos"},         {14, "Gauss"},  {15, "Tukey"},   {16, "Dolph"},
         {17, "Cauchy"},          {18, "Parzen"}};
     for (const auto& [value, caption] : windows)
         window->AddItem(qc::base::CLanguageManager::Instance().GetStringById(
@@ -194,10 +195,8 @@ CAMedianEffect::CAMedianEffect() {
             qc::base::CLanguageManager::Instance().GetStringById(28527, "Default overlap size"), 1)
         ->AddItem(
             qc::base::CLanguageManager::Instance().GetStringById(28528, "Custom overlap size"), 2);
-    AddAudioValue(*this, cat,
-                  {"OverlapCoef", 28529, "Overlap coefficient", 5000, 0, 10000, 10000});
-    AddAudioValue(*this, cat,
-                  {"StartBin", 28531, "Start frequency", 0, 0, 132300, 0, "Hz", 20037});
+    AddAudioValue(*this, cat, {"OverlapCoef", 28529, "Overlap coefficient", 5000, 0, 10000, 10000});
+    AddAudioValue(*this, cat, {"StartBin", 28531, "Start frequency", 0, 0, 132300, 0, "Hz", 20037});
     AddAudioValue(*this, cat, {"EndBin", 28532, "End frequency", 96000, 0, 96000, 0, "Hz", 20037});
 }
 

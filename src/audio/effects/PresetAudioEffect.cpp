@@ -4,15 +4,15 @@
 #include <cmath>
 #include <limits>
 
+#include "audio/effects/EchoGateMedianEffects.h"
+#include "audio/effects/EqualizerEffect.h"
 #include "base/langstrings/LanguageManager.h"
 #include "base/objectkinds/ObjectKinds.h"
+#include "model/objectbase/ObjectFactory.h"
 #include "model/params/ParameterComplexLong.h"
 #include "model/params/ParameterGrid.h"
 #include "model/params/ParameterLong.h"
 #include "model/params/ParameterSimple.h"
-#include "audio/effects/EchoGateMedianEffects.h"
-#include "audio/effects/EqualizerEffect.h"
-#include "model/objectbase/ObjectFactory.h"
 
 namespace {
 
@@ -35,8 +35,8 @@ std::int32_t StoredNumber(double v, double fallback) {
 CPresetAudioEffect::CPresetAudioEffect(const AudioPresetFamily& family) : m_Family(&family) {
     SetClassId(family.classId);
     SetType(qc::base::GetClassDisplayName(family.classId, true));
-    CBaseParameter* cat = AddAudioCategory(*this, family.categoryKey, family.categoryCaption,
-                                           family.categoryTextId);
+    CBaseParameter* cat =
+        AddAudioCategory(*this, family.categoryKey, family.categoryCaption, family.categoryTextId);
     auto preset = std::make_unique<CParameterEnum>(cat, family.defaultPreset, "Preset", "Presets");
     preset->SetTextsById(kPresetTextId);
     preset->AddItem(qc::base::CLanguageManager::Instance().GetStringById(kCustomTextId, "Custom"),
@@ -144,8 +144,8 @@ void CPresetAudioEffect::ApplyPreset(int p) {
         CBaseParameter* param = FindParameter(spec.key);
         if (!param)
             continue;
-        const bool fromRow =
-            p >= 1 && p <= n && std::size_t(i) < m_Family->presets[std::size_t(p - 1)].values.size();
+        const bool fromRow = p >= 1 && p <= n &&
+                             std::size_t(i) < m_Family->presets[std::size_t(p - 1)].values.size();
         if (spec.checkBox) {
             const int value = fromRow ? m_Family->presets[std::size_t(p - 1)].values[std::size_t(i)]
                                       : FirstKey(spec.key);
@@ -237,21 +237,21 @@ const AudioPresetRow kFlangerPresets[] = {
 // Section keys: "Preset", "SweepPhase", "SweepRate", "SweepDepth", "FeedBackGain", "MixDepth",
 // "DelayRate" with the family's defaults.
 const AudioSectionKey kChorusSection[] = {
-    {"Preset", -1, false, 8},      {"SweepPhase", 5, false, 90}, {"SweepRate", 4, false, 1},
-    {"SweepDepth", 3, false, 0},   {"FeedBackGain", 2, false, 2}, {"MixDepth", 1, false, 45},
+    {"Preset", -1, false, 8},    {"SweepPhase", 5, false, 90},  {"SweepRate", 4, false, 1},
+    {"SweepDepth", 3, false, 0}, {"FeedBackGain", 2, false, 2}, {"MixDepth", 1, false, 45},
     {"DelayRate", 0, false, 7},
 };
 const AudioSectionKey kFlangerSection[] = {
-    {"Preset", -1, false, 2},       {"SweepPhase", 5, false, 70},  {"SweepRate", 4, false, 10},
-    {"SweepDepth", 3, false, 99},   {"FeedBackGain", 2, false, 30}, {"MixDepth", 1, false, 50},
+    {"Preset", -1, false, 2},     {"SweepPhase", 5, false, 70},   {"SweepRate", 4, false, 10},
+    {"SweepDepth", 3, false, 99}, {"FeedBackGain", 2, false, 30}, {"MixDepth", 1, false, 50},
     {"DelayRate", 0, false, 14},
 };
-const AudioPresetFamily kChorus{2017,          "ChorusSettings", "Chorus effect settings",
-                                27170,         8,                kChorusValues,
-                                kChorusPresets, 6,               kChorusSection};
-const AudioPresetFamily kFlanger{2016,           "FlangerSettings", "Flanger effect settings",
-                                 27160,          2,                 kFlangerValues,
-                                 kFlangerPresets, 6,                kFlangerSection};
+const AudioPresetFamily kChorus{
+    2017, "ChorusSettings", "Chorus effect settings", 27170, 8, kChorusValues, kChorusPresets,
+    6,    kChorusSection};
+const AudioPresetFamily kFlanger{
+    2016, "FlangerSettings", "Flanger effect settings", 27160, 2, kFlangerValues, kFlangerPresets,
+    6,    kFlangerSection};
 
 // ---- Delay and phaser.
 const AudioValueSpec kDelayValues[] = {
@@ -265,17 +265,28 @@ const AudioValueSpec kPhaserValues[] = {
     {"FeedBackGain", 27163, "Feedback gain", 85, 0, 100, 0, "%"},
 };
 const AudioPresetRow kDelayPresets[] = {
-    {"Double left channel", 0, {85, 51, 7}},   {"Double right channel", 0, {70, 53, 11}},
-    {"Echo", 0, {200, 70, 40}},                {"Elvis left channel", 0, {120, 50, 0}},
-    {"Elvis right channel", 0, {60, 50, 0}},   {"Large cavern", 0, {300, 25, 30}},
-    {"Large tunnel", 0, {80, 70, 60}},         {"Many echoes", 0, {500, 50, 70}},
-    {"Multitaped delay LC1", 0, {90, 7, 50}},  {"Multitaped delay LC2", 0, {180, 3, 60}},
-    {"Multitaped delay LC3", 0, {210, 2, 70}}, {"Multitaped delay LC4", 0, {350, 1, 80}},
-    {"Multitaped delay RC1", 0, {120, 7, 50}}, {"Multitaped delay RC2", 0, {140, 3, 60}},
-    {"Multitaped delay RC3", 0, {220, 2, 70}}, {"Multitaped delay RC4", 0, {300, 1, 80}},
-    {"Philarmonic hall", 0, {340, 10, 70}},    {"Philarmonic hall 2", 0, {270, 10, 60}},
-    {"Psychodelic reverb", 0, {750, 30, 70}},  {"Small cavern", 0, {200, 70, 10}},
-    {"Small echo", 0, {200, 70, 0}},           {"Small tunnel", 0, {26, 60, 10}},
+    {"Double left channel", 0, {85, 51, 7}},
+    {"Double right channel", 0, {70, 53, 11}},
+    {"Echo", 0, {200, 70, 40}},
+    {"Elvis left channel", 0, {120, 50, 0}},
+    {"Elvis right channel", 0, {60, 50, 0}},
+    {"Large cavern", 0, {300, 25, 30}},
+    {"Large tunnel", 0, {80, 70, 60}},
+    {"Many echoes", 0, {500, 50, 70}},
+    {"Multitaped delay LC1", 0, {90, 7, 50}},
+    {"Multitaped delay LC2", 0, {180, 3, 60}},
+    {"Multitaped delay LC3", 0, {210, 2, 70}},
+    {"Multitaped delay LC4", 0, {350, 1, 80}},
+    {"Multitaped delay RC1", 0, {120, 7, 50}},
+    {"Multitaped delay RC2", 0, {140, 3, 60}},
+    {"Multitaped delay RC3", 0, {220, 2, 70}},
+    {"Multitaped delay RC4", 0, {300, 1, 80}},
+    {"Philarmonic hall", 0, {340, 10, 70}},
+    {"Philarmonic hall 2", 0, {270, 10, 60}},
+    {"Psychodelic reverb", 0, {750, 30, 70}},
+    {"Small cavern", 0, {200, 70, 10}},
+    {"Small echo", 0, {200, 70, 0}},
+    {"Small tunnel", 0, {26, 60, 10}},
     {"Very large cavern", 0, {360, 35, 50}},
 };
 const AudioPresetRow kPhaserPresets[] = {
@@ -292,12 +303,12 @@ const AudioSectionKey kPhaserSection[] = {{"Preset", -1, false, 2},
                                           {"FeedBackGain", 2, false, 85},
                                           {"MixDepth", 1, false, 80},
                                           {"DelayTime", 0, false, 239}};
-const AudioPresetFamily kDelay{2019,          "DelaySettings", "Delay effect settings",
-                               27190,         3,               kDelayValues,
-                               kDelayPresets, 3,               kDelaySection};
-const AudioPresetFamily kPhaser{2020,           "PhaserSettings", "Phaser effect settings",
-                                27200,          2,                kPhaserValues,
-                                kPhaserPresets, 3,                kPhaserSection};
+const AudioPresetFamily kDelay{
+    2019, "DelaySettings", "Delay effect settings", 27190, 3, kDelayValues, kDelayPresets,
+    3,    kDelaySection};
+const AudioPresetFamily kPhaser{
+    2020, "PhaserSettings", "Phaser effect settings", 27200, 2, kPhaserValues, kPhaserPresets,
+    3,    kPhaserSection};
 
 // ---- Reverb.
 const AudioValueSpec kReverbValues[] = {
@@ -320,14 +331,14 @@ const AudioPresetRow kReverbPresets[] = {
     {"Small room right channel", 0, {2, 10, 29, 61, 11025, 10}},
 };
 const AudioSectionKey kReverbSection[] = {
-    {"Preset", -1, false, 3},         {"FeedBackGain", 2, false, 8},
-    {"MixDepth", 1, false, 40},       {"DelayTime", 0, false, 25},
-    {"ReverbGain", 3, false, 40},     {"ReverbFrequency", 4, false, 11025},
+    {"Preset", -1, false, 3},     {"FeedBackGain", 2, false, 8},
+    {"MixDepth", 1, false, 40},   {"DelayTime", 0, false, 25},
+    {"ReverbGain", 3, false, 40}, {"ReverbFrequency", 4, false, 11025},
     {"nTapDelay", 5, false, 10},
 };
-const AudioPresetFamily kReverb{2022,           "ReverbSettings", "Reverb effect settings",
-                                27220,          3,                kReverbValues,
-                                kReverbPresets, 6,                kReverbSection};
+const AudioPresetFamily kReverb{
+    2022, "ReverbSettings", "Reverb effect settings", 27220, 3, kReverbValues, kReverbPresets,
+    6,    kReverbSection};
 
 // ---- Vibrato.
 const AudioValueSpec kVibratoValues[] = {
@@ -358,9 +369,11 @@ const AudioPresetFamily kVibrato{2021,
 // ---- The second-order filters: frequency (tenths of Hz), steepness (tenths), gain (tenths of
 // dB) where the member has one.
 #define QC_FILTER_VALUES(def)                                                                      \
-    {"AudioFrequency", 27072, "Frequency", def, 100, 240000, 10, "Hz", kHzId},                     \
-        {"AudioSteepness", 27073, "Steepness", 500, 100, 1500, 10}
-#define QC_FILTER_GAIN {"dbGain", 27111, "Gain", 50, -1000, 1000, 10, "dB", kDbId}
+    {"AudioFrequency", 27072, "Frequency", def, 100, 240000, 10, "Hz", kHzId}, {                   \
+        "AudioSteepness", 27073, "Steepness", 500, 100, 1500, 10                                   \
+    }
+#define QC_FILTER_GAIN                                                                             \
+    { "dbGain", 27111, "Gain", 50, -1000, 1000, 10, "dB", kDbId }
 const AudioValueSpec kBandPassValues[] = {QC_FILTER_VALUES(10000)};
 const AudioValueSpec kLowPassValues[] = {QC_FILTER_VALUES(100000)};
 const AudioValueSpec kNotchValues[] = {QC_FILTER_VALUES(2000)};
@@ -411,29 +424,49 @@ const AudioSectionKey kPeakingSection[] = {{"Preset", -1, false, 4},
                                            {"Steepness", 1, true, 50, 10},
                                            {"dbGain", 2, true, 5, 10}};
 
-const AudioPresetFamily kBandPass{2010,  "BandPassSettings", "BandPass effect settings",
-                                  27100, 2,                  kBandPassValues,
-                                  kBandPassPresets, 2,       kBandPassSection};
-const AudioPresetFamily kLowPass{2008,  "LowPassSettings", "LowPass effect settings",
-                                 27080, 3,                 kLowPassValues,
-                                 kLowPassPresets, 2,       kLowPassSection};
-const AudioPresetFamily kHighPass{2009,  "HighPassSettings", "HighPass effect settings",
-                                  27090, 3,                  kLowPassValues,
-                                  kHighPassPresets, 2,       kLowPassSection};
-const AudioPresetFamily kNotch{2007,  "NotchSettings", "Notch effect settings",
-                               27070, 1,               kNotchValues,
-                               kNotchPresets, 2,       kNotchSection};
-const AudioPresetFamily kLowShelf{2011,  "LowShelfSettings", "LowShelf effect settings",
-                                  27110, 2,                  kShelfValues,
-                                  kLowShelfPresets, 2,       kShelfSection};
-const AudioPresetFamily kHighShelf{2012,  "HiShelfSettings", "HiShelf effect settings",
-                                   27120, 2,                 kShelfValues,
-                                   kHighShelfPresets, 2,     kShelfSection};
+const AudioPresetFamily kBandPass{2010,
+                                  "BandPassSettings",
+                                  "BandPass effect settings",
+                                  27100,
+                                  2,
+                                  kBandPassValues,
+                                  kBandPassPresets,
+                                  2,
+                                  kBandPassSection};
+const AudioPresetFamily kLowPass{
+    2008, "LowPassSettings", "LowPass effect settings", 27080, 3, kLowPassValues, kLowPassPresets,
+    2,    kLowPassSection};
+const AudioPresetFamily kHighPass{2009,
+                                  "HighPassSettings",
+                                  "HighPass effect settings",
+                                  27090,
+                                  3,
+                                  kLowPassValues,
+                                  kHighPassPresets,
+                                  2,
+                                  kLowPassSection};
+const AudioPresetFamily kNotch{
+    2007, "NotchSettings", "Notch effect settings", 27070, 1, kNotchValues, kNotchPresets,
+    2,    kNotchSection};
+const AudioPresetFamily kLowShelf{
+    2011, "LowShelfSettings", "LowShelf effect settings", 27110, 2, kShelfValues, kLowShelfPresets,
+    2,    kShelfSection};
+const AudioPresetFamily kHighShelf{
+    2012, "HiShelfSettings", "HiShelf effect settings", 27120, 2, kShelfValues, kHighShelfPresets,
+    2,    kShelfSection};
 // The peaking rows set the frequency; every preset but "Custom" sets the steepness to 500.
-const AudioPresetFamily kPeaking{2013,  "PeakingEQ", "PeakingEQ effect settings",
-                                 27130, 4,           kPeakingValues,
-                                 kPeakingPresets, 2, kPeakingSection,
-                                 false, 1,           500};
+const AudioPresetFamily kPeaking{2013,
+                                 "PeakingEQ",
+                                 "PeakingEQ effect settings",
+                                 27130,
+                                 4,
+                                 kPeakingValues,
+                                 kPeakingPresets,
+                                 2,
+                                 kPeakingSection,
+                                 false,
+                                 1,
+                                 500};
 
 // ---- Wah-wah: the depth's stored key is "DelayTime"; the LFO frequency is in tenths of Hz.
 const AudioValueSpec kWahWahValues[] = {
@@ -450,13 +483,13 @@ const AudioPresetRow kWahWahPresets[] = {
     {"Twitter", 0, {0, 76, 54, 85, 10, 71}},
 };
 const AudioSectionKey kWahWahSection[] = {
-    {"Preset", -1, false, 1},       {"ClippingData", 0, false, 0},  {"Depth", 1, false, 59},
+    {"Preset", -1, false, 1},           {"ClippingData", 0, false, 0},  {"Depth", 1, false, 59},
     {"LFOFrequency", 2, true, 1.0, 10}, {"LFOStartPhase", 3, false, 0}, {"Resonance", 4, false, 7},
     {"WahFreqOffset", 5, false, 26},
 };
-const AudioPresetFamily kWahWah{2014,           "WahWahSettings", "Wah Wah effect settings",
-                                27140,          1,                kWahWahValues,
-                                kWahWahPresets, 6,                kWahWahSection};
+const AudioPresetFamily kWahWah{
+    2014, "WahWahSettings", "Wah Wah effect settings", 27140, 1, kWahWahValues, kWahWahPresets,
+    6,    kWahWahSection};
 
 } // namespace
 
@@ -489,46 +522,46 @@ void PutFilter(CPresetAudioEffect& e, media::IPropertyBag& bag, int type, bool g
 
 media::Ref<media::Object> CChorusEffect::ApplyToAudio(media::Object* upstream, bool force) {
     return ApplyFrame(upstream, force, media::CLSID_ModulationProcessor, true,
-                 [this](media::IPropertyBag& bag) { PutModulation(*this, bag, 4); });
+                      [this](media::IPropertyBag& bag) { PutModulation(*this, bag, 4); });
 }
 media::Ref<media::Object> CFlangerEffect::ApplyToAudio(media::Object* upstream, bool force) {
     return ApplyFrame(upstream, force, media::CLSID_ModulationProcessor, true,
-                 [this](media::IPropertyBag& bag) { PutModulation(*this, bag, 3); });
+                      [this](media::IPropertyBag& bag) { PutModulation(*this, bag, 3); });
 }
 
 CDelayEffect::CDelayEffect() : CPresetAudioMember<CDelayEffect>(kDelay) {}
 CPhaserEffect::CPhaserEffect() : CPresetAudioMember<CPhaserEffect>(kPhaser) {}
 media::Ref<media::Object> CDelayEffect::ApplyToAudio(media::Object* upstream, bool force) {
     return ApplyFrame(upstream, force, media::CLSID_DelayPhaserProcessor, true,
-                 [this](media::IPropertyBag& bag) { PutDelay(*this, bag, 1); });
+                      [this](media::IPropertyBag& bag) { PutDelay(*this, bag, 1); });
 }
 media::Ref<media::Object> CPhaserEffect::ApplyToAudio(media::Object* upstream, bool force) {
     return ApplyFrame(upstream, force, media::CLSID_DelayPhaserProcessor, true,
-                 [this](media::IPropertyBag& bag) { PutDelay(*this, bag, 2); });
+                      [this](media::IPropertyBag& bag) { PutDelay(*this, bag, 2); });
 }
 
 CReverbEffect::CReverbEffect() : CPresetAudioMember<CReverbEffect>(kReverb) {}
 media::Ref<media::Object> CReverbEffect::ApplyToAudio(media::Object* upstream, bool force) {
-    return ApplyFrame(upstream, force, media::CLSID_ReverbProcessor, true,
-                 [this](media::IPropertyBag& bag) {
-                     QC_PUT_ROUNDED("DelayTime");
-                     QC_PUT_ROUNDED("MixDepth");
-                     QC_PUT_ROUNDED("FeedBackGain");
-                     // The processor's names, spelled as it reads them.
-                     bag.PutDouble("ReverbrationGain", 0, double(LongAt("ReverbGain")));
-                     bag.PutDouble("ReverbrationFrequency", 0, double(LongAt("ReverbFrequency")));
-                     bag.PutInt("nTapDelay", 0, LongAt("nTapDelay"));
-                 });
+    return ApplyFrame(
+        upstream, force, media::CLSID_ReverbProcessor, true, [this](media::IPropertyBag& bag) {
+            QC_PUT_ROUNDED("DelayTime");
+            QC_PUT_ROUNDED("MixDepth");
+            QC_PUT_ROUNDED("FeedBackGain");
+            // The processor's names, spelled as it reads them.
+            bag.PutDouble("ReverbrationGain", 0, double(LongAt("ReverbGain")));
+            bag.PutDouble("ReverbrationFrequency", 0, double(LongAt("ReverbFrequency")));
+            bag.PutInt("nTapDelay", 0, LongAt("nTapDelay"));
+        });
 }
 
 CVibratoEffect::CVibratoEffect() : CPresetAudioMember<CVibratoEffect>(kVibrato) {}
 media::Ref<media::Object> CVibratoEffect::ApplyToAudio(media::Object* upstream, bool force) {
     return ApplyFrame(upstream, force, media::CLSID_VibratoProcessor, true,
-                 [this](media::IPropertyBag& bag) {
-                     QC_PUT_ROUNDED("SweepPhase");
-                     QC_PUT_ROUNDED("SweepFrequency");
-                     QC_PUT_ROUNDED("SweepDepth");
-                 });
+                      [this](media::IPropertyBag& bag) {
+                          QC_PUT_ROUNDED("SweepPhase");
+                          QC_PUT_ROUNDED("SweepFrequency");
+                          QC_PUT_ROUNDED("SweepDepth");
+                      });
 }
 
 CBandPassEffect::CBandPassEffect() : CPresetAudioMember<CBandPassEffect>(kBandPass) {}
@@ -541,8 +574,9 @@ CPeakingEffect::CPeakingEffect() : CPresetAudioMember<CPeakingEffect>(kPeaking) 
 
 #define QC_FILTER_APPLY(Class, type, gain)                                                         \
     media::Ref<media::Object> Class::ApplyToAudio(media::Object* upstream, bool force) {           \
-        return ApplyFrame(upstream, force, media::CLSID_FilterProcessor, true,                         \
-                     [this](media::IPropertyBag& bag) { PutFilter(*this, bag, type, gain); });     \
+        return ApplyFrame(                                                                         \
+            upstream, force, media::CLSID_FilterProcessor, true,                                   \
+            [this](media::IPropertyBag& bag) { PutFilter(*this, bag, type, gain); });              \
     }
 QC_FILTER_APPLY(CLowPassEffect, 1, false)
 QC_FILTER_APPLY(CHighPassEffect, 2, false)
@@ -556,14 +590,14 @@ QC_FILTER_APPLY(CPeakingEffect, 7, true)
 CWahWahEffect::CWahWahEffect() : CPresetAudioMember<CWahWahEffect>(kWahWah) {}
 media::Ref<media::Object> CWahWahEffect::ApplyToAudio(media::Object* upstream, bool force) {
     return ApplyFrame(upstream, force, media::CLSID_WahWahProcessor, true,
-                 [this](media::IPropertyBag& bag) {
-                     bag.PutBool("ClippingData", 0, FirstKey("ClippingData") != 0);
-                     bag.PutInt("Depth", 0, LongAt("DelayTime"));
-                     bag.PutDouble("LFOFrequency", 0, double(LongAt("LFOFrequency")));
-                     bag.PutInt("LFOStartPhase", 0, LongAt("LFOStartPhase"));
-                     bag.PutDouble("Resonance", 0, double(LongAt("Resonance")));
-                     bag.PutInt("WahFreqOffset", 0, LongAt("WahFreqOffset"));
-                 });
+                      [this](media::IPropertyBag& bag) {
+                          bag.PutBool("ClippingData", 0, FirstKey("ClippingData") != 0);
+                          bag.PutInt("Depth", 0, LongAt("DelayTime"));
+                          bag.PutDouble("LFOFrequency", 0, double(LongAt("LFOFrequency")));
+                          bag.PutInt("LFOStartPhase", 0, LongAt("LFOStartPhase"));
+                          bag.PutDouble("Resonance", 0, double(LongAt("Resonance")));
+                          bag.PutInt("WahFreqOffset", 0, LongAt("WahFreqOffset"));
+                      });
 }
 #undef QC_PUT_ROUNDED
 

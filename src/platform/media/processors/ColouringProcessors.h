@@ -30,9 +30,9 @@
 //   equalizer/gate {4B502C05}, "FilterType" 1: the gain curve of "FrequencyArray", "dbGainArray"
 //     and "WidthArray" (little-endian doubles, lengths equal and a multiple of 8, else the stream
 //     passes with a log line) as a cascade of peaking sections, one per curve point (Q = centre /
-//     (2 x width): twice the width, so neighbours overlap without ripple), whose gains are solved so that the cascade's response at every point is the
-//     point's gain; then "dBVolumeLevel" dB (-20 to 20). "EqualizerType" chooses no other
-//     design.
+//     (2 x width): twice the width, so neighbours overlap without ripple), whose gains are solved
+//     so that the cascade's response at every point is the point's gain; then "dBVolumeLevel" dB
+//     (-20 to 20). "EqualizerType" chooses no other design.
 //   reverb {2717F035}: "nTapDelay" (1-10) feedback combs from "DelayTime" ms (1 to 1000) apart
 //     by 13 % steps, feedback "FeedBackGain" % (up to 0.97), damped above
 //     "ReverbrationFrequency" Hz, added at "ReverbrationGain" % x "MixDepth" %.

@@ -19,7 +19,8 @@ void Sine(ProcessorRun& run, double amplitude, double hz, double ms) {
     const std::size_t n = std::size_t(run.rate * ms / 1000);
     run.input.resize(n);
     for (std::size_t i = 0; i < n; ++i)
-        run.input[i] = std::int16_t(std::lround(amplitude * std::sin(2 * kPi * hz * double(i) / run.rate)));
+        run.input[i] =
+            std::int16_t(std::lround(amplitude * std::sin(2 * kPi * hz * double(i) / run.rate)));
 }
 
 Bytes Doubles(std::initializer_list<double> values) {
@@ -50,9 +51,9 @@ TEST(ColouringProcessors, EqualizerCurveOfBadStreamsPassesUnchanged) {
     struct Case {
         Bytes f, g, w;
     } cases[] = {
-        {Doubles({1000}), Doubles({6}), Bytes(7)},                 // not whole doubles
+        {Doubles({1000}), Doubles({6}), Bytes(7)},                  // not whole doubles
         {Doubles({1000, 2000}), Doubles({6}), Doubles({500, 500})}, // different lengths
-        {{}, {}, {}},                                              // empty is still equal: passes
+        {{}, {}, {}},                                               // empty is still equal: passes
     };
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         qc::test::LogCapture log;
@@ -193,7 +194,8 @@ TEST(ColouringProcessors, WildValuesStillFilter) {
         {CreateFilterProcessor, {{"FilterType", 9}}},
         {CreateModulationProcessor, {{"EffectType", 3}, {"DelayRate", -50}, {"SweepRate", 1e9}}},
         {CreateModulationProcessor, {{"EffectType", 4}, {"MixDepth", NAN}, {"SweepDepth", 400}}},
-        {CreateDelayPhaserProcessor, {{"EffectType", 2}, {"DelayTime", 1e9}, {"FeedBackGain", 500}}},
+        {CreateDelayPhaserProcessor,
+         {{"EffectType", 2}, {"DelayTime", 1e9}, {"FeedBackGain", 500}}},
         {CreateVibratoProcessor, {{"SweepFrequency", 0}, {"SweepDepth", -1}}},
         {CreateReverbProcessor, {{"DelayTime", 1e9}, {"nTapDelay", 0}, {"FeedBackGain", 1e6}}},
         {CreateWahWahProcessor, {{"LFOFrequency", NAN}, {"Resonance", 1e9}}},

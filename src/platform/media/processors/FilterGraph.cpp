@@ -53,8 +53,8 @@ bool CFilterGraph::Open(const std::string& filters, int rate, int channels) {
     char layout[128] = {};
     av_channel_layout_describe(&m->layout, layout, sizeof layout);
     m->graph = avfilter_graph_alloc();
-    const std::string args = "sample_rate=" + std::to_string(rate) +
-                             ":sample_fmt=s16:channel_layout=" + layout;
+    const std::string args =
+        "sample_rate=" + std::to_string(rate) + ":sample_fmt=s16:channel_layout=" + layout;
     AVFilterInOut* outputs = avfilter_inout_alloc();
     AVFilterInOut* inputs = avfilter_inout_alloc();
     int err = m->graph && outputs && inputs ? 0 : AVERROR(ENOMEM);
@@ -64,8 +64,9 @@ bool CFilterGraph::Open(const std::string& filters, int rate, int channels) {
     if (err >= 0)
         err = avfilter_graph_create_filter(&m->sink, avfilter_get_by_name("abuffersink"), "out",
                                            nullptr, nullptr, m->graph);
-    const std::string chain = filters + ",aformat=sample_fmts=flt:sample_rates=" +
-                              std::to_string(rate) + ":channel_layouts=" + layout;
+    const std::string chain = filters +
+                              ",aformat=sample_fmts=flt:sample_rates=" + std::to_string(rate) +
+                              ":channel_layouts=" + layout;
     if (err >= 0) {
         outputs->name = av_strdup("in");
         outputs->filter_ctx = m->source;

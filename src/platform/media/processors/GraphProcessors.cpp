@@ -89,16 +89,14 @@ class CModulationProcessor final : public CGraphProcessor {
             speeds += "|" + Num(0.1 + 4.9 * sweep);
             depths += "|" + Num(0.1 + 1.9 * depth);
         }
-        return "chorus=" + Num(1.0 / (1.0 + mix)) + ":1:" + d + ":" + decays + ":" + speeds +
-               ":" + depths;
+        return "chorus=" + Num(1.0 / (1.0 + mix)) + ":1:" + d + ":" + decays + ":" + speeds + ":" +
+               depths;
     }
 };
 
 class CDelayPhaserProcessor final : public CGraphProcessor {
     bool Phaser() const { return Properties()->GetInt("EffectType", 0, 1) == 2; }
-    double Mix() const override {
-        return Phaser() ? Prop("MixDepth", 80, 0, 100) / 100 : 1.0;
-    }
+    double Mix() const override { return Phaser() ? Prop("MixDepth", 80, 0, 100) / 100 : 1.0; }
     std::string Filters(int, int) const override {
         const double feedback = Prop("FeedBackGain", 40, 0, 100) / 100;
         const double delay = Prop("DelayTime", 200, 0, kMaxDelayMs);
@@ -163,8 +161,9 @@ std::string GateFilters(const IPropertyBag& bag) {
         return Num(std::isnan(v) ? def : std::clamp(v, lo, hi));
     };
     return "agate=level_in=" + prop("level_in", 1, 0.015625, 64) +
-           ":range=" + prop("range", 0.06125, 0, 1) + ":threshold=" + prop("threshold", 0.125, 0, 1) +
-           ":ratio=" + prop("ratio", 2, 1, 9000) + ":attack=" + prop("attack", 20, 0.01, 9000) +
+           ":range=" + prop("range", 0.06125, 0, 1) +
+           ":threshold=" + prop("threshold", 0.125, 0, 1) + ":ratio=" + prop("ratio", 2, 1, 9000) +
+           ":attack=" + prop("attack", 20, 0.01, 9000) +
            ":release=" + prop("release", 250, 0.01, 9000) + ":makeup=" + prop("makeup", 1, 1, 64) +
            ":knee=" + prop("knee", 2.828427, 1, 8) +
            ":detection=" + (bag.GetInt("detection", 0, 1) == 0 ? "peak" : "rms") +

@@ -151,7 +151,8 @@ class CEqualizerProcessor final : public CBlockProcessor {
             }
             for (std::size_t j = 0; j < n; ++j)
                 if (std::fabs(gains[j]) > 1e-9)
-                    m_Sections.push_back(Section::Peaking(points[j].f, points[j].q, gains[j], rate));
+                    m_Sections.push_back(
+                        Section::Peaking(points[j].f, points[j].q, gains[j], rate));
         }
         m_State.assign(m_Sections.size() * std::size_t(channels) * 2, 0.0);
         return true;
@@ -282,11 +283,16 @@ std::mutex& PlanLock() {
 double WindowValue(int type, double i, double n) {
     const double x = i / (n - 1), c = 2 * kPi * x;
     switch (type) {
-    case 0: return 1;
-    case 2: return 0.54 - 0.46 * std::cos(c);
-    case 3: return 0.42 - 0.5 * std::cos(c) + 0.08 * std::cos(2 * c);
-    case 4: return 1 - std::fabs(2 * x - 1);
-    case 6: return 1 - (2 * x - 1) * (2 * x - 1);
+    case 0:
+        return 1;
+    case 2:
+        return 0.54 - 0.46 * std::cos(c);
+    case 3:
+        return 0.42 - 0.5 * std::cos(c) + 0.08 * std::cos(2 * c);
+    case 4:
+        return 1 - std::fabs(2 * x - 1);
+    case 6:
+        return 1 - (2 * x - 1) * (2 * x - 1);
     case 7:
         return 0.21557895 - 0.41663158 * std::cos(c) + 0.277263158 * std::cos(2 * c) -
                0.083578947 * std::cos(3 * c) + 0.006947368 * std::cos(4 * c);
@@ -297,16 +303,19 @@ double WindowValue(int type, double i, double n) {
     case 9:
         return 0.3635819 - 0.4891775 * std::cos(c) + 0.1365995 * std::cos(2 * c) -
                0.0106411 * std::cos(3 * c);
-    case 10: return std::sin(kPi * x);
+    case 10:
+        return std::sin(kPi * x);
     case 11:
         return 0.355768 - 0.487396 * std::cos(c) + 0.144232 * std::cos(2 * c) -
                0.012604 * std::cos(3 * c);
-    case 12: return 0.62 - 0.48 * std::fabs(x - 0.5) - 0.38 * std::cos(c);
+    case 12:
+        return 0.62 - 0.48 * std::fabs(x - 0.5) - 0.38 * std::cos(c);
     case 13: {
         const double a = 2 * x - 1;
         return a == 0 ? 1 : std::sin(kPi * a) / (kPi * a);
     }
-    case 14: return std::exp(-0.5 * std::pow((2 * x - 1) / 0.4, 2));
+    case 14:
+        return std::exp(-0.5 * std::pow((2 * x - 1) / 0.4, 2));
     case 15: {
         const double r = 0.5;
         if (x < r / 2)
@@ -315,12 +324,14 @@ double WindowValue(int type, double i, double n) {
             return 0.5 * (1 + std::cos(2 * kPi / r * (x - 1 + r / 2)));
         return 1;
     }
-    case 17: return 1 / (1 + std::pow(3 * (2 * x - 1), 2));
+    case 17:
+        return 1 / (1 + std::pow(3 * (2 * x - 1), 2));
     case 18: {
         const double a = std::fabs(2 * x - 1);
         return a <= 0.5 ? 1 - 6 * a * a * (1 - a) : 2 * std::pow(1 - a, 3);
     }
-    default: return 0.5 - 0.5 * std::cos(c); // Hann
+    default:
+        return 0.5 - 0.5 * std::cos(c); // Hann
     }
 }
 
@@ -351,8 +362,11 @@ private:
             QC_LOG_ERROR("Median filter: block size %d taken as %d", asked, n);
         m_N = std::size_t(n);
         const int mode = Properties()->GetInt("OverlapMode", 0, 1);
-        const double overlap = mode == 2 ? Prop("OverlapSize", 0.5, 0, 0.9375) : mode == 0 ? 0 : 0.5;
-        m_Hop = std::max<std::size_t>(m_N / 16, std::size_t(std::lround(double(n) * (1 - overlap))));
+        const double overlap = mode == 2   ? Prop("OverlapSize", 0.5, 0, 0.9375)
+                               : mode == 0 ? 0
+                                           : 0.5;
+        m_Hop =
+            std::max<std::size_t>(m_N / 16, std::size_t(std::lround(double(n) * (1 - overlap))));
         m_Mask = std::size_t(std::clamp(Properties()->GetInt("MaskSize", 0, 2), 1, 20));
         const int bins = n / 2 + 1;
         m_Start = std::size_t(std::clamp(Properties()->GetInt("StartBin", 0, 0), 0, bins));
@@ -388,8 +402,9 @@ private:
             std::fill(norm.begin(), norm.end(), 0.0);
             // Frames on the global grid of the hop that touch the block.
             const std::int64_t first = std::int64_t(m_Position) - std::int64_t(n) + 1;
-            std::int64_t p = first <= 0 ? 0 : (first + std::int64_t(m_Hop) - 1) /
-                                                  std::int64_t(m_Hop) * std::int64_t(m_Hop);
+            std::int64_t p = first <= 0 ? 0
+                                        : (first + std::int64_t(m_Hop) - 1) / std::int64_t(m_Hop) *
+                                              std::int64_t(m_Hop);
             for (; p < std::int64_t(m_Position + frames); p += std::int64_t(m_Hop)) {
                 const std::int64_t offset = p - std::int64_t(m_Position) + std::int64_t(n);
                 for (std::size_t i = 0; i < n; ++i)
@@ -402,7 +417,8 @@ private:
                     const std::size_t hi = std::min(m_End, k + m_Mask + 1);
                     around.assign(magnitudes.begin() + std::ptrdiff_t(lo),
                                   magnitudes.begin() + std::ptrdiff_t(hi));
-                    std::nth_element(around.begin(), around.begin() + std::ptrdiff_t(around.size() / 2),
+                    std::nth_element(around.begin(),
+                                     around.begin() + std::ptrdiff_t(around.size() / 2),
                                      around.end());
                     const float median = around[around.size() / 2];
                     const float scale = magnitudes[k] > 0 ? median / magnitudes[k] : 0.0f;
