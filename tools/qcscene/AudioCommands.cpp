@@ -5,9 +5,9 @@
 //       16-bit little-endian values; prints the block length, the peak count, the covered
 //       milliseconds, the object's length in ms and the waveform peak. --peak runs the peak-only
 //       pass as well and prints its overall peak.
-//   audio-mix --rate R --channels C --scene-ms MS --obj SPEC [--obj SPEC ...] --out WAV
-//       builds a project and a scene of MS at 25 fps with one audio object per SPEC, pulls the
-//       scene's mixed audio in 100 ms blocks and writes it as a 16-bit WAV. SPEC is
+//   audio-mix --rate R --channels C --scene-ms MS [--fps F] --obj SPEC [--obj SPEC ...] --out WAV
+//       builds a project and a scene of MS at 25 fps (or F) with one audio object per SPEC, pulls
+//       the scene's mixed audio in 100 ms blocks and writes it as a 16-bit WAV. SPEC is
 //       audio:FILE:start=MS:dur=MS[:trim=A,B][:zone=S,D][:loop=L][:volume=DB][:speed=PERCENT]
 //       [:stretch=M][:backwards]. Objects the scene leaves out are named on stderr.
 //       --effect CLASS[:start=MS][:dur=MS][:SETTING...] (after an --obj) gives that object an
@@ -52,11 +52,11 @@ using namespace qc::project;
 
 constexpr double kFrameRate = 25.0;
 
-// A project of the rate and channels at kFrameRate.
-ProjectRef MakeProject(int rate, int channels) {
+// A project of the rate and channels at kFrameRate (or the frame rate given).
+ProjectRef MakeProject(int rate, int channels, double frameRate = kFrameRate) {
     InstallSceneFactory();
     ProjectRef project = CProject::CreateNew(nullptr, false);
-    project->GetMetaTagsBlock().frameRate = kFrameRate;
+    project->GetMetaTagsBlock().frameRate = frameRate;
     project->GetMetaTagsBlock().sampleRate = rate;
     project->GetMetaTagsBlock().channels = channels;
     project->UpdateAudioFormat();
@@ -296,7 +296,7 @@ bool AddEffect(CBaseObject& object, const std::string& text, const ToFrames& toF
 
 int AudioMix(const Args& args) {
     int rate = 0, channels = 0;
-    double sceneMs = 0;
+    double sceneMs = 0, fps = kFrameRate;
     std::string out;
     std::vector<ObjectSpec> specs;
     for (std::size_t i = 0; i + 1 < args.size(); i += 2) {
@@ -308,6 +308,8 @@ int AudioMix(const Args& args) {
             channels = std::atoi(v.c_str());
         else if (a == "--scene-ms")
             sceneMs = std::atof(v.c_str());
+        else if (a == "--fps")
+            fps = std::atof(v.c_str());
         else if (a == "--out")
             out = v;
         else if (a == "--obj") {
@@ -324,7 +326,7 @@ int AudioMix(const Args& args) {
         }
     }
     if (args.size() % 2 || rate <= 0 || channels <= 0 || channels > 64 || !(sceneMs > 0) ||
-        out.empty()) {
+        !(fps > 0 && fps <= 1000) || out.empty()) {
         std::fprintf(stderr, "qcscene: audio-mix --rate R --channels C --scene-ms MS --obj SPEC "
                              "... --out WAV\n");
         return 2;
@@ -332,9 +334,9 @@ int AudioMix(const Args& args) {
 
     qc::log::SetSink(std::make_shared<CStderrSink>());
     qc::app::RegisterProgramKinds();
-    ProjectRef project = MakeProject(rate, channels);
+    ProjectRef project = MakeProject(rate, channels, fps);
     SceneHandle scene = CScene::Create(project.Get(), nullptr, 0);
-    const auto toFrames = [](double ms) { return int(std::lround(ms * kFrameRate / 1000.0)); };
+    const auto toFrames = [fps](double ms) { return int(std::lround(ms * fps / 1000.0)); };
     scene->SetDuration(toFrames(sceneMs), false, nullptr);
 
     auto library = CResourceLibrary::Create(nullptr, nullptr, nullptr);

@@ -191,4 +191,53 @@ TEST_F(AudioEffectSound, ModulationEffectsChangeOnlyTheirZone) {
     }
 }
 
+// The export of a project whose audio object has an equalizer child (+12 dB at 1 kHz) carries the
+// sound of audio-mix at the profile's 30 fps byte for byte.
+TEST_F(AudioEffectSound, ExportCarriesTheEqualizedSound) {
+    const std::string dir = Work("export");
+    const std::string qcexport = (qc::test::BinaryDir() / "tools/qcexport/qcexport").string();
+    ASSERT_EQ(RunCommand({"mkdir", "-p", dir}).exitCode, 0);
+    ASSERT_EQ(RunCommand({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i",
+                          "aevalsrc=0.2*sin(2*PI*1000*t)+0.2*sin(2*PI*300*t)|0.2*sin(2*PI*1000*t)"
+                          ":s=44100:d=2",
+                          "-c:a", "pcm_s16le", dir + "/tone.wav"})
+                  .exitCode,
+              0);
+    auto made = RunCommand({qcexport, "--make-fixture", "audio-eq", dir});
+    ASSERT_EQ(made.exitCode, 0) << made.err;
+    auto exported = RunCommand(
+        {qcexport, "--project", dir + "/audio-eq.vproj", "--profile",
+         (qc::test::SourceDir() / "tools/qcexport/fixtures/ffv1-flac-44100.xml").string(),
+         "--out-folder", dir + "/out"});
+    ASSERT_EQ(exported.exitCode, 0) << exported.err;
+    const auto track =
+        RunCommand({"ffmpeg", "-v", "error", "-i", dir + "/out/Project 0 - Audio.mkv", "-map",
+                    "0:a", "-f", "s16le", "-"});
+    ASSERT_EQ(track.exitCode, 0) << track.err;
+    auto pcm = [&](std::vector<std::string> effects, const std::string& name) {
+        std::vector<std::string> argv{(qc::test::BinaryDir() / "tools/qcscene/qcscene").string(),
+                                      "audio-mix",
+                                      "--rate",
+                                      "44100",
+                                      "--channels",
+                                      "2",
+                                      "--scene-ms",
+                                      "2000",
+                                      "--fps",
+                                      "30",
+                                      "--obj",
+                                      "audio:" + dir + "/tone.wav:start=0:dur=2000"};
+        for (const std::string& e : effects)
+            argv.insert(argv.end(), {"--effect", e});
+        argv.insert(argv.end(), {"--out", dir + "/" + name});
+        EXPECT_EQ(RunCommand(argv).exitCode, 0);
+        return RunCommand({"ffmpeg", "-v", "error", "-i", dir + "/" + name, "-f", "s16le", "-"})
+            .out;
+    };
+    const std::string mixed = pcm({"2006:gains=0,0,0,0,12,0,0,0,0,0"}, "mixed.wav");
+    EXPECT_EQ(track.out.size(), 2u * 2 * 88200);
+    EXPECT_TRUE(track.out == mixed);
+    EXPECT_FALSE(track.out == pcm({}, "plain.wav")); // the equalizer is heard
+}
+
 } // namespace
