@@ -345,9 +345,16 @@ TEST_F(AudioEffectTest, OlderSettingsSectionsLoadWithTheirDefaults) {
     CPhaserEffect ph;
     CReverbEffect r;
     CVibratoEffect v;
-    for (CBaseAudioEffect* e : std::initializer_list<CBaseAudioEffect*>{&c, &f, &d, &ph, &r, &v})
-        EXPECT_FALSE(HasSettingsSection(SaveTo(*e, "preset-effect.stg")))
-            << e->GetRuntimeClassName();
+    for (CBaseAudioEffect* e : std::initializer_list<CBaseAudioEffect*>{&c, &f, &d, &ph, &r, &v}) {
+        const std::string path = SaveTo(*e, "preset-effect.stg");
+        EXPECT_FALSE(HasSettingsSection(path)) << e->GetRuntimeClassName();
+        // Read from the file's layout alone: no stream of the section.
+        auto dump = qc::test::RunCommand(
+            {"/usr/bin/python3", (qc::test::SourceDir() / "tools/qcstore/propsetdump.py").string(),
+             path, "30AB2E9B-EC15-40FD-B32F-780E2CB00699"});
+        EXPECT_NE(dump.exitCode, 0) << e->GetRuntimeClassName();
+        EXPECT_EQ(dump.out.find("section"), std::string::npos) << dump.out;
+    }
 }
 
 TEST_F(AudioEffectTest, MedianNarrowsItsBandAndTurnsFrequenciesIntoBins) {
