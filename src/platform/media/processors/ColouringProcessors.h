@@ -1,9 +1,10 @@
 #pragma once
 // The processors that colour the sound with filtered, delayed and modulated copies of it. They
 // compute the wet signal of each whole block (the processor frame then mixes it inside the zones
-// with smoothing and strength), keeping their state from block to block; a seek or a gap in the
-// stream starts them afresh. Values from the property bag are bounded before use: NaN takes the
-// default, delays are at most kMaxDelayMs before any line is sized.
+// with smoothing and strength), keeping their state from block to block; a seek, a gap in the
+// stream or a block outside every zone starts them afresh (nothing before a zone colours it).
+// Values from the property bag are bounded before use: NaN takes the default, delays are at most
+// kMaxDelayMs before any line is sized.
 //
 // Through the filter graph (libavfilter):
 //   modulation {57B0DB77}: "EffectType" 4 chorus (delay 5 + 25 x "DelayRate" % ms, decay

@@ -11,6 +11,7 @@ extern "C" {
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "platform/win/Log.h"
 
@@ -85,6 +86,12 @@ bool CFilterGraph::Open(const std::string& filters, int rate, int channels) {
         Close();
         return false;
     }
+    // Some filters leave their delay lines uninitialised: 200 ms of silence fill them, and what
+    // comes out of it is dropped.
+    const std::vector<std::int16_t> silence(std::size_t(rate / 5) * std::size_t(channels), 0);
+    std::vector<double> dropped;
+    Run(silence.data(), std::size_t(rate / 5), dropped);
+    m->pending.clear();
     return true;
 }
 

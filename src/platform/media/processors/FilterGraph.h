@@ -18,7 +18,8 @@ public:
     CFilterGraph(const CFilterGraph&) = delete;
     CFilterGraph& operator=(const CFilterGraph&) = delete;
 
-    // Builds abuffer -> filters -> abuffersink for the rate and channels; false (with a log line)
+    // Builds abuffer -> filters -> abuffersink for the rate and channels and runs 200 ms of
+    // silence through it (so no delay line starts with what memory held); false (with a log line)
     // when the description does not build.
     bool Open(const std::string& filters, int rate, int channels);
     void Close();

@@ -19,13 +19,20 @@ double CBlockProcessor::Prop(const char* key, double def, double lo, double hi) 
 void CBlockProcessor::BeginBlock(const std::int16_t* pcm, std::size_t frames,
                                  const AudioFormatInfo& format, double startMs) {
     const double sampleMs = 1000.0 / format.sampleRate;
+    const double endMs = startMs + double(frames) * sampleMs;
+    // Blocks outside every zone are not filtered: the processor starts afresh at the next zone.
+    if (!TouchesZones(startMs, endMs)) {
+        m_Rate = 0;
+        m_Wet.clear();
+        return;
+    }
     if (format.sampleRate != m_Rate || format.channels != m_Channels ||
         std::fabs(startMs - m_Next) > sampleMs / 2) {
         m_Rate = format.sampleRate;
         m_Channels = format.channels;
         m_Ready = Prepare(m_Rate, m_Channels);
     }
-    m_Next = startMs + double(frames) * sampleMs;
+    m_Next = endMs;
     m_Wet.assign(pcm, pcm + frames * std::size_t(m_Channels));
     if (m_Ready)
         Process(pcm, frames, m_Wet.data());

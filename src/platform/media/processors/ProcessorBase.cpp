@@ -57,6 +57,12 @@ Result CAudioProcessorBase::Initialize(std::int32_t /*flags*/) {
     return S_OK;
 }
 
+bool CAudioProcessorBase::TouchesZones(double startMs, double endMs) const {
+    return std::any_of(m_Zones.begin(), m_Zones.end(), [&](const Zone& z) {
+        return z.start < endMs && z.start + z.length > startMs;
+    });
+}
+
 double CAudioProcessorBase::Smoothing(double t, const Zone& zone) const {
     if (!m_Smooth)
         return 1.0;
