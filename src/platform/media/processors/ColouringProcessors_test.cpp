@@ -161,6 +161,46 @@ TEST(ColouringProcessors, SeekForgetsTheTail) {
     EXPECT_EQ(read(100)[50], 0);
 }
 
+// A zone sounds the same whatever blocks it is read in: the processor starts at the zone, on
+// silence, not at the start of the block that reaches it.
+TEST(ColouringProcessors, ZonesDoNotHearTheBlocksBeforeThem) {
+    auto run = [](double blockMs) {
+        auto source = MakeRef<testsources::CRecordingSource>();
+        source->format.sampleRate = 1000;
+        source->format.channels = 1;
+        source->pcm.assign(2000, 0);
+        for (std::size_t i = 0; i < source->pcm.size(); i += 3)
+            source->pcm[i] = std::int16_t(1000 + i);
+        auto made = CreateDelayPhaserProcessor();
+        auto processor = Query<IAudioProcessor>(made);
+        auto bag = CreatePropertyBag();
+        bag->PutInt("EffectType", 0, 1);
+        bag->PutDouble("DelayTime", 0, 40.0);
+        auto zones = CreateRangeList();
+        zones->Add(250, 1000, nullptr, 0, nullptr);
+        processor->SetProperties(bag.Get());
+        processor->SetZones(zones.Get());
+        processor->SetSource(source.Get());
+        processor->Initialize(0);
+        std::vector<std::int16_t> all;
+        for (int i = 0; i < 100 && all.size() < 2000; ++i) {
+            Ref<Object> sample;
+            Query<IMediaSource>(made)->ReadAudio(blockMs, sample);
+            auto audio = Query<IAudioSample>(sample);
+            if (!audio || audio->GetSize() == 0)
+                break;
+            auto* pcm = reinterpret_cast<const std::int16_t*>(audio->GetData());
+            all.insert(all.end(), pcm, pcm + audio->GetSize() / 2);
+        }
+        return all;
+    };
+    const auto whole = run(100), odd = run(37);
+    ASSERT_EQ(whole.size(), 2000u);
+    EXPECT_EQ(whole, odd);
+    EXPECT_EQ(whole[250], 0);   // the repeat of 210 ms, before the zone, is not heard
+    EXPECT_EQ(whole[292], 876); // that of 252 ms is, at 70 %
+}
+
 TEST(ColouringProcessors, MedianTakesThePowerOfTwoBelowAndKeepsTheLength) {
     qc::test::LogCapture log;
     ProcessorRun run;

@@ -21,21 +21,31 @@ void CBlockProcessor::BeginBlock(const std::int16_t* pcm, std::size_t frames,
     const double sampleMs = 1000.0 / format.sampleRate;
     const double endMs = startMs + double(frames) * sampleMs;
     // Blocks outside every zone are not filtered: the processor starts afresh at the next zone.
-    if (!TouchesZones(startMs, endMs)) {
+    double firstMs = startMs;
+    if (!TouchesZones(startMs, endMs, &firstMs)) {
         m_Rate = 0;
         m_Wet.clear();
         return;
     }
+    const std::size_t channels = std::size_t(format.channels);
+    std::vector<std::int16_t> fresh;
     if (format.sampleRate != m_Rate || format.channels != m_Channels ||
         std::fabs(startMs - m_Next) > sampleMs / 2) {
         m_Rate = format.sampleRate;
         m_Channels = format.channels;
         m_Ready = Prepare(m_Rate, m_Channels);
+        // A fresh start hears silence up to the zone, whatever the block's edges.
+        const auto before =
+            std::min(frames, std::size_t(std::max(0.0, std::ceil((firstMs - startMs) / sampleMs))));
+        if (before > 0) {
+            fresh.assign(pcm, pcm + frames * channels);
+            std::fill(fresh.begin(), fresh.begin() + std::ptrdiff_t(before * channels), 0);
+        }
     }
     m_Next = endMs;
-    m_Wet.assign(pcm, pcm + frames * std::size_t(m_Channels));
+    m_Wet.assign(pcm, pcm + frames * channels);
     if (m_Ready)
-        Process(pcm, frames, m_Wet.data());
+        Process(fresh.empty() ? pcm : fresh.data(), frames, m_Wet.data());
 }
 
 bool CGraphProcessor::Prepare(int rate, int channels) {

@@ -57,10 +57,17 @@ Result CAudioProcessorBase::Initialize(std::int32_t /*flags*/) {
     return S_OK;
 }
 
-bool CAudioProcessorBase::TouchesZones(double startMs, double endMs) const {
-    return std::any_of(m_Zones.begin(), m_Zones.end(), [&](const Zone& z) {
-        return z.start < endMs && z.start + z.length > startMs;
-    });
+bool CAudioProcessorBase::TouchesZones(double startMs, double endMs, double* firstMs) const {
+    bool touches = false;
+    double first = endMs;
+    for (const Zone& z : m_Zones)
+        if (z.start < endMs && z.start + z.length > startMs) {
+            touches = true;
+            first = std::min(first, std::max(z.start, startMs));
+        }
+    if (firstMs)
+        *firstMs = first;
+    return touches;
 }
 
 double CAudioProcessorBase::Smoothing(double t, const Zone& zone) const {

@@ -71,8 +71,9 @@ protected:
                             const AudioFormatInfo& /*format*/, double /*startMs*/) {}
     // Called before a seek passes upstream: the processor forgets the signal it has seen.
     virtual void Reset() {}
-    // Whether any zone overlaps [startMs, endMs).
-    bool TouchesZones(double startMs, double endMs) const;
+    // Whether any zone overlaps [startMs, endMs); firstMs (when given) receives the earliest start
+    // of such a zone, or startMs when one began before.
+    bool TouchesZones(double startMs, double endMs, double* firstMs = nullptr) const;
     // The frame of the current block whose channels Wet is asked for.
     std::size_t CurrentFrame() const { return m_CurrentFrame; }
     const IPropertyBag* Properties() const { return m_Properties.Get(); }
