@@ -10,6 +10,7 @@
 #include "effects/filters/FilterEffect.h"
 #include "effects/geometry/FlipEffect.h"
 #include "effects/movement/MovePointEffect.h"
+#include "effects/nature/NatureEffects.h"
 #include "effects/transitions/TransitionEffect.h"
 #include "effects/transparency/TransparentEffect.h"
 #include "formats/lut/ResourceLUT.h"
@@ -132,6 +133,7 @@ void RegisterProgramKinds() {
     RegisterColorEffectClasses(CObjectFactory::Instance());
     RegisterFilterEffectClasses(CObjectFactory::Instance());
     RegisterGeometryEffectClasses(CObjectFactory::Instance());
+    RegisterNatureEffectClasses(CObjectFactory::Instance());
     qc::effects::RegisterMovementEffectClasses(CObjectFactory::Instance());
     RegisterTransitionEffectClasses(CObjectFactory::Instance());
     RegisterAudioEffectClasses(CObjectFactory::Instance());
