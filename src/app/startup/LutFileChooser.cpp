@@ -2,7 +2,9 @@
 
 #include <memory>
 
+#include "base/fsutil/ShellFolders.h"
 #include "effects/color/LutEffects.h"
+#include "effects/nature/ParticleTemplates.h"
 #include "model/library/LibraryStorage.h"
 #include "platform/window/core/Messages.h"
 #include "ui/controls/PopupHandler.h"
@@ -12,20 +14,34 @@ namespace qc::app {
 
 namespace {
 
+// The chosen paths in order, or nothing when the dialog was cancelled.
+std::optional<std::vector<std::string>> ChooseFilesInDialog(const std::string& filter,
+                                                            std::uint32_t flags) {
+    ui::COpenFileDialog dialog("", "", flags, filter, ui::GetMainWindow());
+    if (dialog.DoModal() != wk::IDOK)
+        return std::nullopt;
+    std::vector<std::string> paths;
+    for (auto pos = dialog.GetStartPosition(); pos;) {
+        std::string path = ui::GetNextPathNameFixed(dialog, pos);
+        if (!path.empty())
+            paths.push_back(std::move(path));
+    }
+    return paths;
+}
+
 class CDialogLutFileChooser : public effects::color::ILutFileChooser {
 public:
     std::optional<std::vector<std::string>> ChooseFiles(const std::string& filter,
                                                         std::uint32_t flags) override {
-        ui::COpenFileDialog dialog("", "", flags, filter, ui::GetMainWindow());
-        if (dialog.DoModal() != wk::IDOK)
-            return std::nullopt;
-        std::vector<std::string> paths;
-        for (auto pos = dialog.GetStartPosition(); pos;) {
-            std::string path = ui::GetNextPathNameFixed(dialog, pos);
-            if (!path.empty())
-                paths.push_back(std::move(path));
-        }
-        return paths;
+        return ChooseFilesInDialog(filter, flags);
+    }
+};
+
+class CDialogTemplateFileChooser : public effects::nature::ITemplateFileChooser {
+public:
+    std::optional<std::vector<std::string>> ChooseFiles(const std::string& filter,
+                                                        std::uint32_t flags) override {
+        return ChooseFilesInDialog(filter, flags);
     }
 };
 
@@ -47,6 +63,13 @@ public:
 
 void InstallResourceFileChooser() {
     library::SetResourceFileChooser(std::make_shared<CDialogResourceFileChooser>());
+}
+
+void InstallParticleTemplates() {
+    effects::nature::SetTemplateFileChooser(std::make_shared<CDialogTemplateFileChooser>());
+    const std::string user = fsutil::GetUserDataFolder();
+    effects::nature::InitParticleTemplates(fsutil::GetInstallFolder() + "Templates/Particles/",
+                                           user.empty() ? std::string() : user + "Particles/");
 }
 
 void InstallLutFileChooser() {

@@ -1,11 +1,15 @@
 #pragma once
 // The file choosers of the running program: the open-file dialog over the main window, for the
-// LUT commands and for the resources (a picture chosen with "Browse", a missing medium found).
+// LUT commands, the particle templates and for the resources (a picture chosen with "Browse", a
+// missing medium found).
 
 namespace qc::app {
 
 // Installs the chooser the LUT effects and the user LUT import ask.
 void InstallLutFileChooser();
+// Installs the chooser the particle template import asks and builds the template list from the
+// shipped and the user's template folders.
+void InstallParticleTemplates();
 // Installs the chooser the resource library and the objects ask for one existing file.
 void InstallResourceFileChooser();
 

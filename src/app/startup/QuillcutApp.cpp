@@ -147,6 +147,7 @@ CQuillcutApp::CQuillcutApp(std::vector<std::string> arguments)
     media::RegisterMediaCoreObjects();
     RegisterProgramKinds();
     InstallLutFileChooser();
+    InstallParticleTemplates();
     InstallResourceFileChooser();
     // Popup messages are drawn by the markup engine.
     ui::SetPopupMarkupFactory(ui::CreateMarkupPopupPage);

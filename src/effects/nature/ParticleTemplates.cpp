@@ -32,13 +32,17 @@ constexpr std::uintmax_t kMaxCatalogueBytes = std::uintmax_t(16) << 20;
 
 class CMemoryTemplateList : public ITemplateList {
 public:
+    explicit CMemoryTemplateList(std::string folder = {}) : m_Folder(std::move(folder)) {}
     std::vector<TemplateRecord>& Records() override { return m_Records; }
     std::string UserFolder() const override {
+        if (!m_Folder.empty())
+            return m_Folder;
         const std::string data = qc::fsutil::GetUserDataFolder();
         return data.empty() ? std::string() : data + "Particles/";
     }
 
 private:
+    std::string m_Folder;
     std::vector<TemplateRecord> m_Records;
 };
 
@@ -114,6 +118,15 @@ void SetTemplateFileChooser(std::shared_ptr<ITemplateFileChooser> chooser) {
 
 void SetTemplateCopyFailedHook(void (*hook)(const std::string& path)) {
     g_CopyFailed = hook;
+}
+
+void InitParticleTemplates(const std::string& shippedFolder, const std::string& userFolder) {
+    auto list = std::make_shared<CMemoryTemplateList>(userFolder);
+    if (!shippedFolder.empty())
+        ReadTemplateFolder(shippedFolder, list->Records());
+    if (!userFolder.empty())
+        ReadTemplateFolder(userFolder, list->Records());
+    SetParticleTemplateList(std::move(list));
 }
 
 bool IsPlainFileName(const std::string& name) {

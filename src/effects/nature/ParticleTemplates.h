@@ -59,6 +59,10 @@ bool IsPlainFileName(const std::string& name);
 // The title of a template project file (its "Title"), or empty when it does not open.
 std::string ReadTemplateTitle(const std::string& path);
 
+// Builds the list at start-up: the shipped folder's records, then the user folder's (each folder
+// ending in "/"); imports go to the user folder.
+void InitParticleTemplates(const std::string& shippedFolder, const std::string& userFolder);
+
 // Lets the user choose template files and copies them into the user folder; true when at least
 // one was imported. md5Out: the imported file's MD5 when exactly one was chosen, else empty.
 bool ImportTemplateFiles(std::string* md5Out);
