@@ -201,3 +201,30 @@ TEST(ParticleTemplates, ApplyingATemplateCopiesItsSettings) {
     ASSERT_EQ(items->GetItemCount(), 1);
     EXPECT_EQ(items->GetItemCaption(0), scene->GetTitle());
 }
+
+// The template row's Browse imports a project file and selects it; its scenes fill "Template".
+TEST(ParticleTemplates, BrowseOnTheTemplateRowImportsAndSelects) {
+    const std::string user = Folder("browse-user");
+    const std::string outside = Folder("browse-outside");
+    auto project = qc::project::CProject::CreateNew(nullptr, false);
+    project->AddNewScene();
+    project->AddNewScene();
+    qc::project::ProjectSaveContext save;
+    save.noBackup = true;
+    ASSERT_TRUE(project->SaveProject(outside + "rain.vproj", save));
+    ImportScope scope(user);
+    scope.list->records.push_back({"00", outside + "x.vproj", "A first"});
+    scope.chooser->answers = {{outside + "rain.vproj"}};
+    CParticlesEffect e;
+    EXPECT_TRUE(e.OnInplaceButton(e.FindParameter("TemplateFile"), 1203));
+    ASSERT_EQ(scope.list->records.size(), 2u);
+    std::int32_t value = -1;
+    e.FindParameter("TemplateFile")->GetKeyValue(0, &value);
+    EXPECT_EQ(scope.list->records[std::size_t(value)].path, user + "rain.vproj");
+    ASSERT_NE(e.TemplateProject(), nullptr);
+    auto* items = dynamic_cast<CParameterEnum*>(e.FindParameter("Template"));
+    EXPECT_EQ(items->GetItemCount(), 2);
+    // A cancelled dialog changes nothing.
+    EXPECT_FALSE(e.OnInplaceButton(e.FindParameter("TemplateFile"), 1203));
+    EXPECT_EQ(scope.list->records.size(), 2u);
+}
