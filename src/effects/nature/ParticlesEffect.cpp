@@ -213,7 +213,6 @@ void CParticlesEffect::Copy(const CDiagramEntity* source, int flags) {
     const auto* other = dynamic_cast<const CParticlesEffect*>(source);
     if (!other || other == this || !other->IsKindOf(kClassName))
         return;
-    ResourceRef picture;
     {
         std::lock_guard lock(m_Lock);
         m_RandValue = other->GetRandValue();
@@ -260,8 +259,8 @@ bool CParticlesEffect::Load(CStorageReader& storage, CLoadContext* context) {
                     found =
                         ResourceRef(store->FindResourceByStoredID(id, 0, IResource::kImage).Get());
                 }
-                if (found)
-                    SetResource(0, found);
+                if (found && SetResource(0, found))
+                    SetImageValue(found->GetObjectID());
             }
             std::lock_guard lock(m_Lock);
             m_SpriteSourceId = -1;
