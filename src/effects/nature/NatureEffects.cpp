@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "effects/base/AdjustmentDraw.h"
+#include "effects/filters/CanvasMarkers.h"
 #include "effects/nature/ParticlesEffect.h"
 #include "model/objectbase/ObjectFactory.h"
 #include "model/objectbase/ObjectRendering.h"
@@ -399,16 +400,44 @@ bool CWaterEffect::OnPropertyChanged(CBaseParameter* item) {
 std::vector<std::int32_t> CWaterEffect::GetSubSelection(bool kind) const {
     if (!kind)
         return {};
-    return {SwitchAt(FindParameter("Water_BindTo"))};
+    const std::int32_t binding = SwitchAt(FindParameter("Water_BindTo"));
+    if (binding == 0)
+        if (auto own = GetOwnTrackingPointIds(this, 0, false); own && !own->empty())
+            return *own;
+    return {binding};
 }
 
 void CWaterEffect::SetSubSelection(const std::vector<std::int32_t>& ids, bool kind) {
     if (!kind)
         return;
     if (CBaseParameter* bind = FindParameter("Water_BindTo")) {
-        bind->SetKeyValue(0, ids.empty() ? std::int32_t(-1) : ids.front());
+        bind->SetKeyValue(0, ids.empty()      ? std::int32_t(-1)
+                             : ids.size() > 1 ? std::int32_t(0)
+                                              : ids.front());
         ResetSimulation();
     }
+}
+
+void CWaterEffect::PostDrawServiceInRect(void* context, const CRectD& rect) {
+    auto* image = static_cast<CBufferedImage*>(context);
+    const int binding = SwitchAt(FindParameter("Water_BindTo"));
+    if (!image || !IsSelected() || binding < 0)
+        return;
+    const auto positions = GetBoundTrackingPointPositions(this, binding, false);
+    if (!positions)
+        return;
+    const CBaseObject* parent = GetParentObject();
+    const CRectD object = parent ? parent->GetRectF() : GetRectF();
+    const double zoom = GetZoom();
+    const SIZE marker = GetSelectionMarkerSize();
+    const double hx = marker.cx / 2.0, hy = marker.cy / 2.0;
+    std::vector<CRectD> squares;
+    for (const CPointD& p : *positions) {
+        const double x = rect.left + p.x - object.left * zoom;
+        const double y = rect.top + p.y - object.top * zoom;
+        squares.push_back({x - hx, y - hy, x + hx, y + hy});
+    }
+    DrawMarkerOutlines(*image, squares, {});
 }
 
 void CWaterEffect::DrawAdjustments(CBufferedImage& source) {

@@ -87,7 +87,10 @@ public:
     bool OnPropertyChanged(CBaseParameter* item) override;
     void DrawAdjustments(CBufferedImage& source) override;
     void ResetSimulation() override;
+    // The bound ids: the binding, or with binding 0 the ids of the own tracking-point children.
     std::vector<std::int32_t> GetSubSelection(bool kind) const override;
+    // While selected: a square of the selection-marker size around each bound point.
+    void PostDrawServiceInRect(void* context, const CRectD& rect) override;
     void SetSubSelection(const std::vector<std::int32_t>& ids, bool kind) override;
     void UpdateItemStates();
 

@@ -223,3 +223,34 @@ TEST(WaterEffect, BoundPointsDropWhereTheyAreOrWhereTheyMoved) {
     EXPECT_TRUE(run.effect->LastDrops().empty());
     EXPECT_NE(out, Rows(run.picture));
 }
+
+TEST(WaterEffect, BoundIdsAndMarkersOfTheCanvas) {
+    NatureRun<CWaterEffect> run(64, 48);
+    for (int id : {51, 52}) {
+        auto* point = new CTrackingPoint();
+        point->SetObjectId(id);
+        point->SetStartAndDuration(0, 100);
+        point->SetRect(id - 30, 20, id - 30, 20);
+        run.effect->AddChild(point);
+        point->Release();
+    }
+    run.container.Bind(run.effect);
+    EXPECT_EQ(run.effect->GetSubSelection(true), (std::vector<std::int32_t>{-1}));
+    EXPECT_TRUE(run.effect->GetSubSelection(false).empty());
+    run.effect->SetSubSelection({51, 52}, true); // several ids: the own children
+    EXPECT_EQ(run.effect->GetSubSelection(true), (std::vector<std::int32_t>{51, 52}));
+    run.effect->SetSubSelection({}, true);
+    EXPECT_EQ(run.effect->GetSubSelection(true), (std::vector<std::int32_t>{-1}));
+    // Selected and bound: a square around each point; not selected: nothing.
+    run.effect->SetSubSelection({51, 52}, true);
+    CBufferedImage canvas;
+    ASSERT_TRUE(canvas.Create(100, 100, 32, true));
+    run.effect->PostDrawServiceInRect(&canvas, {0, 0, 64, 48});
+    EXPECT_EQ(Rows(canvas), std::vector<std::uint8_t>(100 * 100 * 4, 0));
+    run.effect->Select(1);
+    run.effect->PostDrawServiceInRect(&canvas, {0, 0, 64, 48});
+    int lit = 0;
+    for (std::uint8_t b : Rows(canvas))
+        lit += b != 0;
+    EXPECT_GT(lit, 0);
+}

@@ -101,6 +101,11 @@ void Multiply(const float a[16], const float b[16], float out[16]) {
 // ---- sprites
 // --------------------------------------------------------------------------------------
 
+int CParticlesEffect::DrawnSize(int cell, float scale) {
+    const double size = std::trunc(double(cell) * scale + 0.5);
+    return std::isfinite(size) ? int(std::clamp(size, 0.0, 16384.0)) : 0;
+}
+
 int CParticlesEffect::SpriteCount() const {
     std::lock_guard lock(m_Lock);
     return m_Sprites ? int(m_Sprites->images.size()) : 0;
@@ -307,8 +312,8 @@ bool CParticlesEffect::DrawGpu(CBufferedImage& source, const std::vector<Particl
                                    1};
             // The quad covers the whole pixels the CPU path covers (its left and top truncated,
             // its size rounded), so both paths place a sprite alike.
-            const int dw = int(std::trunc(double(m_CellWidth) * p.scale + 0.5));
-            const int dh = int(std::trunc(double(m_CellHeight) * p.scale + 0.5));
+            const int dw = DrawnSize(m_CellWidth, p.scale);
+            const int dh = DrawnSize(m_CellHeight, p.scale);
             const double left = std::trunc((p.x * 0.5 + 0.5) * Wt + dw * m_EdgeX);
             const double top = std::trunc((0.5 - p.y * 0.5) * Ht + dh * m_EdgeY);
             const float cx = float((left + dw * 0.5) * 2 / Wt - 1);
@@ -381,8 +386,8 @@ bool CParticlesEffect::DrawCpu(CBufferedImage& source, const std::vector<Particl
     for (const ParticleLayerDraw& layer : layers) {
         const int column = layer.blurred ? 0 : m_CellWidth;
         for (const ParticleDraw& p : layer.particles) {
-            const int dw = std::min(int(std::trunc(double(m_CellWidth) * p.scale + 0.5)), 16384);
-            const int dh = std::min(int(std::trunc(double(m_CellHeight) * p.scale + 0.5)), 16384);
+            const int dw = DrawnSize(m_CellWidth, p.scale);
+            const int dh = DrawnSize(m_CellHeight, p.scale);
             if (dw <= 0 || dh <= 0)
                 continue;
             const std::size_t index = std::min<std::size_t>(std::size_t(std::max(p.sprite, 0)),

@@ -113,6 +113,8 @@ public:
     int SpriteSourceId() const { return m_SpriteSourceId; }
     int AppliedBlur() const { return m_AppliedBlur; }
     std::shared_ptr<const ParticleSprites> Sprites() const;
+    // The drawn width or height of a cell at a particle's scale: trunc(cell x scale + 0.5).
+    static int DrawnSize(int cell, float scale);
     // The sprite a particle shows in its current cycle.
     static int ChooseSprite(const TParticle& particle, int count);
 

@@ -277,6 +277,25 @@ TEST(ParticlesEffect, SpritesComeFromThePictureOrTheBuiltInOne) {
     EXPECT_EQ(run.effect->GetResource(0), nullptr);
 }
 
+TEST(ParticlesEffect, DrawnSizesRoundTheScaledCell) {
+    EXPECT_EQ(CParticlesEffect::DrawnSize(128, 0.2f), 26); // trunc(25.6 + 0.5)
+    EXPECT_EQ(CParticlesEffect::DrawnSize(128, 1.0f), 128);
+    EXPECT_EQ(CParticlesEffect::DrawnSize(128, 0.001f), 0);
+    EXPECT_EQ(CParticlesEffect::DrawnSize(128, 1e30f), 16384); // held before allocating
+    EXPECT_EQ(CParticlesEffect::DrawnSize(128, std::nanf("")), 0);
+}
+
+// A template file that no longer opens resets the choice when the effect is loaded.
+TEST(ParticlesEffect, MissingTemplateFileResetsTheChoiceOnLoad) {
+    CParticlesEffect e;
+    e.FindParameter("TemplateFile")->SetKeyValue(0, std::int32_t(0));
+    CParticlesEffect* loaded = Reload(e, "template.stg");
+    std::int32_t value = 0;
+    loaded->FindParameter("TemplateFile")->GetKeyValue(0, &value);
+    EXPECT_EQ(value, -1);
+    loaded->Release();
+}
+
 TEST(ParticlesEffect, SmallestBlurShrinksBySizeThreeBeforeTheBox) {
     ParticlesRun run;
     SetValue(*run.effect, "BlurSize", 3);
