@@ -3,12 +3,14 @@
 #include <memory>
 
 #include "base/fsutil/ShellFolders.h"
+#include "base/langstrings/LanguageManager.h"
 #include "effects/color/LutEffects.h"
 #include "effects/nature/ParticleTemplates.h"
 #include "model/library/LibraryStorage.h"
 #include "platform/window/core/Messages.h"
 #include "ui/controls/PopupHandler.h"
 #include "ui/dialogs/FileDialogEx.h"
+#include "ui/taskmessage/TaskMessage.h"
 
 namespace qc::app {
 
@@ -67,6 +69,13 @@ void InstallResourceFileChooser() {
 
 void InstallParticleTemplates() {
     effects::nature::SetTemplateFileChooser(std::make_shared<CDialogTemplateFileChooser>());
+    // A template file that cannot be copied: "Error" with the error icon and OK.
+    effects::nature::SetTemplateCopyFailedHook([](const std::string&) {
+        auto& language = base::CLanguageManager::Instance();
+        ui::TaskMessageBoxSimple(nullptr, language.GetStringById(24025),
+                                 language.GetStringById(20004, "Error"), 0x201,
+                                 ui::GetMainWindow());
+    });
     const std::string user = fsutil::GetUserDataFolder();
     effects::nature::InitParticleTemplates(fsutil::GetInstallFolder() + "Templates/Particles/",
                                            user.empty() ? std::string() : user + "Particles/");
