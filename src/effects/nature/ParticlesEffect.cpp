@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 #include <memory>
 #include <strings.h>
 
@@ -506,10 +508,14 @@ bool CParticlesEffect::LoadTemplateFile(int index) {
     if (index < 0 || index >= int(records.size()))
         return false;
     m_TemplateProject = nullptr;
+    const std::string& path = records[std::size_t(index)].path;
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error))
+        return false;
     auto project = qc::project::CProject::CreateNew(nullptr, false);
     qc::project::ProjectLoadContext context;
     int complete = 0;
-    if (!project->OpenProject(records[std::size_t(index)].path, &complete, context))
+    if (!project->OpenProject(path, &complete, context))
         return false;
     m_TemplateProject = project;
     return true;
