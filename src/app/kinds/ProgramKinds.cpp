@@ -38,6 +38,7 @@
 #include "objects/polyline/PolylineObject.h"
 #include "objects/richtext/EditContainer.h"
 #include "objects/shapes/RectangleObject.h"
+#include "objects/sprite/SpriteObject.h"
 #include "objects/text/AdvTextObject.h"
 #include "objects/video/VideoObject.h"
 #include "platform/window/core/App.h"
@@ -129,6 +130,7 @@ void RegisterProgramKinds() {
     RegisterPolylineObjectClass(CObjectFactory::Instance());
     RegisterTextObjectClasses(CObjectFactory::Instance());
     RegisterImageObjectClass(CObjectFactory::Instance());
+    RegisterSpriteObjectClasses(CObjectFactory::Instance());
     RegisterTransparencyEffectClasses(CObjectFactory::Instance());
     RegisterColorEffectClasses(CObjectFactory::Instance());
     RegisterFilterEffectClasses(CObjectFactory::Instance());
