@@ -1,6 +1,7 @@
 // The duplicate's rows in the property grid ("Duplicate object settings") and their changes,
 // applied to the duplicate and to every duplicate of its edit group, with the mixed-value marks of
 // each setting and the duration that follows the speed.
+#include <algorithm>
 #include <cmath>
 
 #include "base/timecode/TimeCode.h"
@@ -394,9 +395,9 @@ int CDuplicateObject::OnPropertyChanged(PropertyChange& change) {
         } else if (kind == 1) {
             changed = ReadChangedBoolItem(item, value, notice);
         } else {
-            std::uint32_t number = std::uint32_t(value);
-            changed = ReadChangedIntItem(item, number, notice);
-            value = std::int32_t(number);
+            // Number rows read through the enumeration form.
+            changed = ReadChangedEnumItem(item, value, notice);
+            value = std::clamp(value, 1, 10000);
         }
         if (!changed && !again)
             return false;

@@ -191,11 +191,14 @@ void CDuplicateObject::PreparePreOwnBufferedImage(const FixedRect& target) {
         at.bottom != own.bottom) {
         privateContainer->SetCurrentTime(0, false);
         copy->SetRect(own.left, own.top, own.right, own.bottom);
+        copy->ApplyRelativeRects(false, true);
         privateContainer->SetCurrentTime(f, false);
         redraw = true;
     }
     const double zoom = GetZoom() > 0 ? GetZoom() : 1.0;
-    if (m_Settings.UseAsContainer == 1) {
+    // A scene copy is shared by the duplicates of its scene: each renders it into its own image
+    // under the copy's lock, so drawing never reads the copy's state.
+    if (m_Settings.UseAsContainer == 1 && m_Settings.SourceType == kDuplicateObject) {
         privateContainer->PrepareObjects(nullptr, zoom, 0, false, false, false, true, false);
         const PreparedPicture& prepared = copy->GetPreparedPicture();
         CBufferedImage* final = copy->GetSubpixelFilter().Image;
@@ -250,6 +253,9 @@ void CDuplicateObject::PreparePostOwnBufferedImage() {
 }
 
 void CDuplicateObject::PreparePostOwnBufferedImage(const FixedRect& target) {
+    // Object and scene copies made their picture in the first stage: it stays.
+    if (m_Settings.SourceType != kDuplicateImage)
+        return;
     CBufferedImage& image = GetBufferedImage();
     std::uint32_t flags = 0;
     SetPictureFlags(0);
@@ -260,7 +266,7 @@ void CDuplicateObject::PreparePostOwnBufferedImage(const FixedRect& target) {
     IObjectsContainer* container = GetContainer();
     const std::int64_t tw = std::int64_t(target.right) - target.left;
     const std::int64_t th = std::int64_t(target.bottom) - target.top;
-    if (!container || m_Settings.SourceType != kDuplicateImage || tw < kWhole || th < kWhole) {
+    if (!container || tw < kWhole || th < kWhole) {
         nothing();
         return;
     }
@@ -338,7 +344,7 @@ void CDuplicateObject::PreparePostOwnBufferedImage(const FixedRect& target) {
 void CDuplicateObject::DrawObjectInRect(CBufferedImage* frame, const FixedRect& rect,
                                         CBufferedImage* clip, POINT clipPosition) {
     auto* sprite = dynamic_cast<CSpriteObject*>(GetSourceCopy());
-    if (m_Settings.SourceType == kDuplicateImage || !sprite || !sprite->DrawsChildrenDirectly()) {
+    if (m_Settings.SourceType != kDuplicateObject || !sprite || !sprite->DrawsChildrenDirectly()) {
         CDrawableObject::DrawObjectInRect(frame, rect, clip, clipPosition);
         return;
     }

@@ -158,9 +158,9 @@ int CSpriteObject::OnPropertyChanged(PropertyChange& change) {
                 notice, invalidate);
         }
     } else if (item == m_Rows.opacity.Get()) {
-        std::uint32_t value = std::uint32_t(m_Settings.BackgroundAlfa);
-        if (ReadChangedIntItem(item, value, notice) || again) {
-            m_Settings.BackgroundAlfa = std::clamp(std::int32_t(value), 0, 255);
+        int value = m_Settings.BackgroundAlfa;
+        if (ReadChangedEnumItem(item, value, notice) || again) {
+            m_Settings.BackgroundAlfa = std::clamp(value, 0, 255);
             SyncFieldInGroup<CSpriteObject>(
                 this, item, [](CSpriteObject & o) -> auto& { return o.m_Settings.BackgroundAlfa; },
                 notice, invalidate);
