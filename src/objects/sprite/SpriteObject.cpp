@@ -418,8 +418,8 @@ void CSpriteObject::DrawObjectInRect(CBufferedImage* frame, const FixedRect& rec
     if (!container || !frame)
         return;
     const EditModeFlags mode = GetEditModeFlags();
-    const POINT origin = frame->Origin();
-    const std::int32_t l = (rect.left >> 12) - origin.x, t = (rect.top >> 12) - origin.y;
+    // Fills place themselves against the target's origin.
+    const std::int32_t l = rect.left >> 12, t = rect.top >> 12;
     const std::int32_t w = (rect.right - rect.left) >> 12, h = (rect.bottom - rect.top) >> 12;
     if (IsOpen() && !mode.ShowEffects && !mode.Direct && m_Settings.FillBackground == 1 && w > 0 &&
         h > 0)
