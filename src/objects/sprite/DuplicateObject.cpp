@@ -9,6 +9,7 @@
 #include "base/objectkinds/ObjectKinds.h"
 #include "model/container/ObjectsContainer.h"
 #include "model/entities/DiagramEntityContainer.h"
+#include "model/project/PlaybackHosts.h"
 #include "model/project/Project.h"
 #include "model/project/Scene.h"
 #include "objects/sprite/DuplicateSource.h"
@@ -110,9 +111,12 @@ CDuplicateObject::CDuplicateObject() {
     SetType(qc::base::GetClassDisplayName(kClassDuplicate, true));
     SetMinimumSize({2, 2});
     AddKindFlags(kDuplicateKindFlags);
+    m_AudioReader.SetOwner(this);
 }
 
 CDuplicateObject::~CDuplicateObject() {
+    m_AudioReader.ReplaceSource(nullptr);
+    m_Emulator.reset();
     DropSource();
 }
 
@@ -153,6 +157,10 @@ void CDuplicateObject::Copy(const CDiagramEntity* sourceEntity, int flags) {
         s.AudioVolume = from.AudioVolume;
         m_CachedTimeValid = false;
     }
+    if (flags == 0 || (flags & 4))
+        if (const IObjectsContainer* container = source->GetContainer();
+            container && container->IsCopyingForUndo())
+            m_AudioReader.Close();
 }
 
 void CDuplicateObject::SetSourceType(int type) {
@@ -451,6 +459,56 @@ bool CDuplicateObject::HasPlayableAudio() const {
         if (auto* o = dynamic_cast<CBaseObject*>(container->GetAt(i)); o && o->HasPlayableAudio())
             return true;
     return false;
+}
+
+double CDuplicateObject::GetAudioSourceDuration() const {
+    const CBaseObject* copy = GetSourceCopy();
+    const IProject* project = GetProject();
+    if (!copy || !project || !(project->GetFrameRate() > 0))
+        return 0.0;
+    return copy->GetDuration() * 1000.0 / project->GetFrameRate();
+}
+
+void CDuplicateObject::CollectUsedFeatures(int reason, std::uint64_t* features,
+                                           int skipPreparation) {
+    if (IsVisible()) {
+        if (m_Settings.SourceType != kDuplicateImage && !m_Source)
+            BuildSource();
+        qc::project::IFileEmulatorFactory* factory = qc::project::GetFileEmulatorFactory();
+        if (m_Source && m_Source->scene && factory && HasPlayableAudio()) {
+            m_Emulator = factory->CreateFileEmulator();
+            CProject* owner = ProjectOf(*this);
+            CProject& own = *m_Source->project;
+            if (owner) {
+                own.SetFrequency(owner->GetFrequency());
+                own.SetChannels(owner->GetChannels());
+            }
+            m_Source->scene->SetDuration(std::max(1, m_Source->copy->GetDuration()), false,
+                                         nullptr);
+            m_Source->scene->BeginPlayMode(6, nullptr, nullptr, nullptr);
+            if (m_Emulator) {
+                m_Emulator->SetProject(&own);
+                m_Emulator->SetScene(m_Source->scene);
+                media::Ref<media::Object> source = m_Emulator->GetMediaSource();
+                m_AudioReader.ReplaceSource(media::Query<media::IMediaSource>(source.Get()).Get());
+            }
+        }
+    }
+    CDrawableObject::CollectUsedFeatures(reason, features, skipPreparation);
+}
+
+void CDuplicateObject::ReloadChangedResources(int flags) {
+    if (m_Emulator) {
+        m_Emulator.reset();
+        if (m_Source && m_Source->scene) {
+            m_Source->scene->ReloadChangedResources(6);
+            m_Source->scene->GetContainer()->SetContainerMode(1);
+            m_Source->scene->SetDuration(0x7FFFFFFF, false, nullptr);
+        }
+        m_AudioReader.Close();
+        m_AudioReader.ReplaceSource(nullptr);
+    }
+    CDrawableObject::ReloadChangedResources(flags);
 }
 
 void RegisterSpriteObjectClasses(CObjectFactory& factory) {

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "audio/reader/AudioReader.h"
 #include "model/objectbase/DrawableObject.h"
 #include "model/objectbase/ObjectFactory.h"
 #include "model/params/GridItem.h"
@@ -22,6 +23,7 @@
 namespace qc::project {
 class CProject;
 class CScene;
+class IProjectFileEmulator;
 } // namespace qc::project
 
 extern const FMTID FMTID_DuplicateObject; // {BFFCB54D-BC35-4604-BBE4-34C0D5D5A28E}
@@ -122,6 +124,15 @@ public:
     // ---- audio ----------------------------------------------------------------------------------
     bool HasPlayableAudio() const override;
     int GetAudioTrack() const override { return 0; }
+    IAudioReader* GetAudioReader() override { return &m_AudioReader; }
+    qc::audio::CAudioReader& GetDuplicateAudioReader() { return m_AudioReader; }
+    // The reader plays the source's sound at the duplicate's speed ratio.
+    double GetPlaybackSpeed() const override { return GetSpeedRatio(); }
+    double GetAudioSourceDuration() const override;
+    // Play mode: a file emulator serves the private scene's sound to the audio reader.
+    void CollectUsedFeatures(int reason, std::uint64_t* features, int skipPreparation) override;
+    void ReloadChangedResources(int flags) override;
+    bool HasFileEmulator() const { return m_Emulator != nullptr; }
     double GetAudioVolume() const override { return m_Settings.AudioVolume; }
     bool IsPlayingBackwards() const override { return m_Settings.PlayingBackwards != 0; }
     int GetLoopMode() const override { return m_Settings.LoopMode; }
@@ -157,6 +168,7 @@ public:
 private:
     void PlaceholderInto(const FixedRect& target);
 
+    qc::audio::CAudioReader m_AudioReader;
     Settings m_Settings;
     std::int32_t m_DuplicatedObjectId = -1;
     std::string m_DuplicatedObjectName;
@@ -165,6 +177,7 @@ private:
     double m_CachedTime = 0;
     std::int32_t m_LocalFrame = -1;
     int m_SourceBuilds = 0;
+    std::unique_ptr<qc::project::IProjectFileEmulator> m_Emulator;
     GridRows m_Rows;
 };
 

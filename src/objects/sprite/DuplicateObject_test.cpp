@@ -8,6 +8,7 @@
 #include <cmath>
 #include <limits>
 
+#include "model/project/PlaybackHosts.h"
 #include "objects/sprite/SpriteTestSupport.h"
 
 namespace qc::spritetest {
@@ -397,6 +398,71 @@ TEST(DuplicateObject, GridShowsTheRowsOfItsSourceType) {
     edit.notice.reapply = 1;
     d.duplicate->OnPropertyChanged(edit);
     EXPECT_EQ(d.duplicate->GetDuration(), 50);
+}
+
+} // namespace
+} // namespace qc::spritetest
+
+namespace qc::spritetest {
+namespace {
+
+// Records what the duplicate asks of the emulator.
+struct RecordingEmulator : qc::project::IProjectFileEmulator {
+    struct Log {
+        int made = 0, alive = 0;
+        CProject* project = nullptr;
+        CScene* scene = nullptr;
+    };
+    explicit RecordingEmulator(Log& log) : m_Log(log) {
+        ++m_Log.made;
+        ++m_Log.alive;
+    }
+    ~RecordingEmulator() override { --m_Log.alive; }
+    void SetProject(CProject* project) override { m_Log.project = project; }
+    void SetScene(CScene* scene) override { m_Log.scene = scene; }
+    void SetBackgroundDrawingMode(int) override {}
+    void SetPreviewQuality(int) override {}
+    void SetDropFrames(int) override {}
+    void SetFormat(int, int, int, int, double, std::uint32_t) override {}
+    media::Ref<media::Object> GetMediaSource() override { return {}; }
+    Log& m_Log;
+};
+struct RecordingFactory : qc::project::IFileEmulatorFactory {
+    RecordingEmulator::Log log;
+    std::unique_ptr<qc::project::IProjectFileEmulator> CreateFileEmulator() override {
+        return std::make_unique<RecordingEmulator>(log);
+    }
+};
+
+TEST(DuplicateObject, PlayModeServesTheCopysSoundThroughAFileEmulator) {
+    RecordingFactory factory;
+    qc::project::SetFileEmulatorFactory(&factory);
+    SpriteProject p;
+    CScene* scene = p.AddScene();
+    CBaseObject* video = p.Add(scene, MakeVideoObject(), {0, 0, 100, 100}, 40);
+    auto* dup = p.Add(scene, new CDuplicateObject(), {100, 0, 200, 100});
+    dup->SetDuplicatedObjectId(video->GetObjectId());
+    // An image duplicate, or one without a track, has no sound.
+    EXPECT_FALSE(dup->HasPlayableAudio());
+    dup->SetSourceType(kDuplicateObject);
+    EXPECT_FALSE(dup->HasPlayableAudio());
+    dup->GetSettings().AudioTrack = 0;
+    EXPECT_TRUE(dup->HasPlayableAudio());
+    dup->GetSettings().Reframing = 200;
+    EXPECT_DOUBLE_EQ(dup->GetPlaybackSpeed(), 2.0);
+    EXPECT_DOUBLE_EQ(dup->GetAudioSourceDuration(), 40 * 1000.0 / 25);
+    std::uint64_t features = 0;
+    dup->CollectUsedFeatures(0, &features, 0);
+    EXPECT_EQ(factory.log.made, 1);
+    EXPECT_TRUE(dup->HasFileEmulator());
+    ASSERT_NE(factory.log.scene, nullptr);
+    EXPECT_NE(factory.log.scene, scene); // the private scene, never the duplicated one
+    EXPECT_EQ(factory.log.scene->GetDuration(), 40);
+    EXPECT_EQ(dup->GetAudioReader(), &dup->GetDuplicateAudioReader());
+    dup->ReloadChangedResources(0);
+    EXPECT_FALSE(dup->HasFileEmulator());
+    EXPECT_EQ(factory.log.alive, 0);
+    qc::project::SetFileEmulatorFactory(nullptr);
 }
 
 } // namespace
