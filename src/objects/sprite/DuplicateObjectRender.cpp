@@ -7,6 +7,7 @@
 #include "base/resources/ResourceStore.h"
 #include "base/streams/MemoryStream.h"
 #include "model/container/ObjectsContainer.h"
+#include "model/library/MediaObjectCommon.h"
 #include "model/objectbase/ObjectRendering.h"
 #include "objects/sprite/DuplicateObject.h"
 #include "objects/sprite/DuplicateSource.h"
@@ -30,9 +31,6 @@ std::uint32_t OpaqueArgb(std::uint32_t colorref) {
     return 0xFF000000u | (r << 16) | (g << 8) | b;
 }
 
-std::int32_t FloorWhole(std::int64_t v) {
-    return std::int32_t(v >= 0 ? v / kWhole * kWhole : -((-v + kWhole - 1) / kWhole) * kWhole);
-}
 
 } // namespace
 
@@ -51,22 +49,7 @@ const CBufferedImage* CDuplicateObject::GetPlaceholderPicture() {
 }
 
 FixedRect CDuplicateObject::FitToAspect(const FixedRect& target, std::int32_t w, std::int32_t h) {
-    FixedRect r = target;
-    if (w <= 0 || h <= 0)
-        return r;
-    const std::int64_t tw = std::int64_t(target.right) - target.left;
-    const std::int64_t th = std::int64_t(target.bottom) - target.top;
-    const std::int64_t fullHeight = std::int64_t(h) * tw / w;
-    if (th < FloorWhole(fullHeight)) {
-        const std::int32_t width = FloorWhole(std::int64_t(w) * th / h);
-        r.left = target.left + FloorWhole((tw - width) / 2);
-        r.right = r.left + width;
-    } else {
-        const std::int32_t height = FloorWhole(fullHeight);
-        r.top = target.top + FloorWhole((th - height) / 2);
-        r.bottom = r.top + height;
-    }
-    return r;
+    return FitFrameIntoRect(target, w, h);
 }
 
 // ---- time ---------------------------------------------------------------------------------------
