@@ -243,6 +243,23 @@ TEST(DuplicateObject, SourceIsFoundByItsNameAfterSavingAndLoading) {
     }
 }
 
+TEST(DuplicateObject, RemappedIdsAndChangesOfTheSourceReachTheDuplicate) {
+    DuplicateScene d(kDuplicateObject);
+    d.duplicate->BuildSource();
+    ASSERT_NE(d.duplicate->GetSourceCopy(), nullptr);
+    // A change of the source (or of a child of it) drops the copy; other objects leave it.
+    d.duplicate->OnReferencedObjectChanged(d.scene, d.duplicate);
+    EXPECT_NE(d.duplicate->GetSourceCopy(), nullptr);
+    d.duplicate->OnReferencedObjectChanged(d.scene, d.source);
+    EXPECT_EQ(d.duplicate->GetSourceCopy(), nullptr);
+    const int old = d.source->GetObjectId();
+    d.duplicate->RemapObjectId(old, old + 100);
+    EXPECT_EQ(d.duplicate->GetDuplicatedObjectId(), old + 100);
+    d.duplicate->RemapObjectId(5, 6);
+    EXPECT_EQ(d.duplicate->GetDuplicatedObjectId(), old + 100);
+    EXPECT_EQ(GetDuplicateObjectOf(d.duplicate), d.duplicate);
+}
+
 TEST(DuplicateObject, UnknownSourceNameLeavesNoSource) {
     DuplicateScene d;
     d.duplicate->SetSourceObjectId(-1); // what the container sets when no title matches

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
 #include "TestEnvironment.h"
 #include "base/messages/Message.h"
@@ -14,6 +15,7 @@
 #include "model/project/Project.h"
 #include "model/project/ProjectResourceLibrary.h"
 #include "model/project/Scene.h"
+#include "objects/text/TextGridTestRows.h"
 #include "objects/video/VideoObjectHost.h"
 
 namespace {
@@ -72,6 +74,57 @@ TEST(AnimationObject, ShowsTheStockPictureUntilItsAnimationIsOpened) {
     // Without an animation the object opens nothing.
     EXPECT_EQ(animation->ReOpenSourceFile(1), nullptr);
     EXPECT_EQ(animation->GetFileDesc(), nullptr);
+}
+
+TEST(AnimationObject, AnimationWhoseFramesAreAllMissingShowsItsEmptyCanvas) {
+    CVideoObjectHost host;
+    auto library = CResourceLibrary::Create(nullptr, nullptr, nullptr);
+    qc::library::RegisterAnimationResourceKind();
+    ResourceObjectRef made = CreateResourceObject(3, library);
+    auto* animation = dynamic_cast<CResourceAnimation*>(made.Get());
+    ASSERT_NE(animation, nullptr);
+    animation->ApplyAnimationSettings(64, 48, 25 * 1001);
+    for (int i = 0; i < 3; ++i) {
+        AnimationFrameRef frame = AnimationFrameRef::Attach(new CAnimationFrameInfo());
+        frame->m_strFileName =
+            (qc::test::TestRoot() / ("missing" + std::to_string(i) + ".png")).string();
+        frame->m_nDuration = 10;
+        animation->GetFrames().push_back(frame);
+    }
+    auto* object = static_cast<CAnimationObject*>(host.AddTop(new CAnimationObject()));
+    object->SetStartAndDuration(0, 30, false);
+    object->SetRect(0, 0, 64, 48);
+    ASSERT_TRUE(object->SetResource(0, ResourceRef(made.Get())));
+    object->ReOpenSourceFile(1);
+    object->PreparePreOwnBufferedImage();
+    // The animation still plays: frames without a picture show its empty canvas, all alike.
+    CBufferedImage& frame = object->GetFrameImage();
+    ASSERT_EQ(frame.Width(), 64);
+    ASSERT_EQ(frame.Height(), 48);
+    const std::uint8_t* first = frame.Pixels();
+    for (int y = 0; y < 48; ++y)
+        for (int x = 0; x < 64; ++x)
+            ASSERT_EQ(
+                std::memcmp(first, frame.Pixels() + std::int64_t(y) * frame.Stride() + x * 4, 4),
+                0);
+}
+
+TEST(AnimationObject, EditorIsOfferedOnlyOutsideAGroup) {
+    textobj::test::ScopedFactory factory;
+    CVideoObjectHost host;
+    auto* object = static_cast<CAnimationObject*>(host.AddTop(new CAnimationObject()));
+    CAnimationObject other;
+    std::vector<CBaseObject*> group{&other};
+    for (bool grouped : {false, true}) {
+        object->SetEditGroup(grouped ? &group : nullptr);
+        textobj::test::Grid grid;
+        GridRefreshContext context;
+        context.grid = &grid;
+        object->FillPropertyGrid(context);
+        EXPECT_EQ(object->GetEditButtonRow() != nullptr, !grouped);
+        EXPECT_EQ(grid.Find("Edit animation object") != nullptr, !grouped);
+    }
+    object->SetEditGroup(nullptr);
 }
 
 // Two scenes of a project, each with an animation object on one shared animation, and an editor
