@@ -14,6 +14,7 @@
 #include "model/project/Scene.h"
 #include "objects/sprite/DuplicateSource.h"
 #include "objects/sprite/SpriteObject.h"
+#include "platform/media/core/MediaFile.h"
 #include "platform/win/Log.h"
 #include "storage/keyed/StorageReader.h"
 #include "storage/keyed/StorageWriter.h"
@@ -404,6 +405,8 @@ void CDuplicateObject::BuildSource() {
     CRectD bounds;
     if (GetBoundsWithMotion(GetAbsoluteStartTime(), &bounds))
         clone->SetRect(bounds.left, bounds.top, bounds.right, bounds.bottom);
+    // A media copy opens its own source in the private project (as a pasted object does).
+    clone->ReOpenSourceFile(1);
     m_Source = source;
 }
 
@@ -490,6 +493,9 @@ void CDuplicateObject::CollectUsedFeatures(int reason, std::uint64_t* features,
                 m_Emulator->SetProject(&own);
                 m_Emulator->SetScene(m_Source->scene);
                 media::Ref<media::Object> source = m_Emulator->GetMediaSource();
+                // The emulator serves its scene once it is started (command 1).
+                if (auto file = media::Query<media::IMediaFile>(source.Get()))
+                    file->Command(1, nullptr, nullptr);
                 m_AudioReader.ReplaceSource(media::Query<media::IMediaSource>(source.Get()).Get());
             }
         }
