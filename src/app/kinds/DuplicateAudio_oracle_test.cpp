@@ -20,8 +20,9 @@ namespace {
 std::vector<std::int16_t> MixedAudio(project::CScene& scene, CDuplicateObject* d = nullptr) {
     std::uint64_t features = 0;
     scene.BeginPlayMode(0, nullptr, &features, nullptr);
-    if (d)
+    if (d) {
         EXPECT_TRUE(d->HasFileEmulator());
+    }
     std::vector<std::int16_t> all;
     for (int i = 0; i < 1000; ++i) {
         auto sample = scene.ReadAudio(100);
