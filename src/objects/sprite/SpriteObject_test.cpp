@@ -146,6 +146,29 @@ TEST(SpriteObject, EchoFoldsOncePerFrameAndRestartsAtStrengthZero) {
     EXPECT_EQ(t.sprite->GetLastEchoFrame(), -1);
 }
 
+TEST(SpriteObject, OpenSpriteWithoutEffectsPreviewsItsBackgroundOpaque) {
+    TwoSquares t(kSpriteImageMode);
+    auto& s = t.sprite->GetSettings();
+    s.FillBackground = 1;
+    s.BackgroundColor = 0x00FF00;
+    s.BackgroundAlfa = 100; // the preview ignores it
+    s.ShowEffectsInEditMode = 0;
+    t.scene->GetContainer()->SetActiveObject(t.sprite, false, false);
+    ASSERT_TRUE(t.sprite->IsOpen());
+    EXPECT_FALSE(t.sprite->HasOwnOutline());
+    CBufferedImage frame;
+    SpriteProject::Render(t.scene, 1, frame);
+    EXPECT_EQ(t.sprite->GetBufferedImage().Pixels(), nullptr);
+    EXPECT_EQ(PixelAt(frame, 160, 30), 0xFF00FF00u); // the background, at full opacity
+    EXPECT_EQ(PixelAt(frame, 30, 30), 0xFFFF0000u);  // the children drawn over it
+    EXPECT_EQ(PixelAt(frame, 100, 100), 0xFF0000FFu);
+    // Showing effects while open keeps the image.
+    s.ShowEffectsInEditMode = 1;
+    SpriteProject::Render(t.scene, 2, frame);
+    EXPECT_NE(t.sprite->GetBufferedImage().Pixels(), nullptr);
+    EXPECT_TRUE(t.sprite->HasOwnOutline());
+}
+
 TEST(SpriteObject, TargetBelowOnePixelGivesNoImage) {
     TwoSquares t(kSpriteImageMode);
     t.sprite->PreparePreOwnBufferedImage(FixedRect{0, 0, 4095, 40960});
