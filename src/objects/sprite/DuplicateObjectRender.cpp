@@ -124,6 +124,8 @@ void CDuplicateObject::PreparePreOwnBufferedImage() {
 void CDuplicateObject::PreparePreOwnBufferedImage(const FixedRect& target) {
     if (m_Settings.SourceType == kDuplicateImage)
         return;
+    // Grid edits rebuild the copy under the same lock (through the edit-group operations).
+    std::lock_guard objectLock(GetObjectLock());
     SetPictureFlags(0);
     CBufferedImage& image = GetBufferedImage();
     const auto nothing = [&] {
