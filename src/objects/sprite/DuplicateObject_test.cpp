@@ -212,12 +212,6 @@ TEST(DuplicateObject, SourceIsFoundByItsNameAfterSavingAndLoading) {
             qc::project::ProjectSaveContext save;
             ASSERT_TRUE(d.p.project->SaveProject(path, save));
         }
-        if (!rename) {
-            // A file whose name matches no object: the id is -1.
-            SpriteProject p;
-            CScene* s = p.AddScene();
-            (void)s;
-        }
         SpriteProject p;
         MyMem::TRefPtr<CProject> loaded = CProject::CreateNew(nullptr, false);
         qc::project::ProjectLoadContext load;
@@ -260,13 +254,30 @@ TEST(DuplicateObject, RemappedIdsAndChangesOfTheSourceReachTheDuplicate) {
     EXPECT_EQ(GetDuplicateObjectOf(d.duplicate), d.duplicate);
 }
 
-TEST(DuplicateObject, UnknownSourceNameLeavesNoSource) {
-    DuplicateScene d;
-    d.duplicate->SetSourceObjectId(-1); // what the container sets when no title matches
-    EXPECT_EQ(d.duplicate->GetSourceObjectId(), -1);
-    d.duplicate->SetSourceType(kDuplicateObject);
-    d.duplicate->BuildSource();
-    EXPECT_EQ(d.duplicate->GetSourceCopy(), nullptr);
+TEST(DuplicateObject, DuplicateOfADeletedObjectReloadsWithoutASource) {
+    const std::string path = (qc::test::TestRoot() / "deleted.vproj").string();
+    {
+        DuplicateScene d(kDuplicateObject);
+        d.scene->GetContainer()->Remove(d.source);
+        qc::project::ProjectSaveContext save;
+        ASSERT_TRUE(d.p.project->SaveProject(path, save));
+    }
+    SpriteProject p;
+    MyMem::TRefPtr<CProject> loaded = CProject::CreateNew(nullptr, false);
+    qc::project::ProjectLoadContext load;
+    int complete = 0;
+    ASSERT_TRUE(loaded->OpenProject(path, &complete, load));
+    auto* scene = dynamic_cast<CScene*>(loaded->GetScene(0).Get());
+    ASSERT_NE(scene, nullptr);
+    CObjectsContainer* c = scene->GetContainer();
+    ASSERT_EQ(c->GetSize(), 1);
+    auto* dup = dynamic_cast<CDuplicateObject*>(c->GetAt(0));
+    ASSERT_NE(dup, nullptr);
+    EXPECT_EQ(dup->GetStoredSourceTitle(), "");
+    EXPECT_EQ(dup->GetDuplicatedObjectId(), -1);
+    dup->BuildSource();
+    EXPECT_EQ(dup->GetSourceCopy(), nullptr);
+    loaded->RemoveAllScenes();
 }
 
 TEST(DuplicateObject, CopiesWithFlagsTwoTakeOnlyTheLook) {
