@@ -27,23 +27,6 @@ std::shared_ptr<IAnimationEditor>& Editor() {
     return editor;
 }
 
-// The animation objects of every scene of the project that use the resource.
-std::vector<CBaseObject*> EnumerateAnimationUsers(IProject& project, const IResource* resource) {
-    std::vector<CBaseObject*> users;
-    auto* own = dynamic_cast<qc::project::CProject*>(&project);
-    if (!own)
-        return users;
-    for (const auto& ref : own->GetScenes()) {
-        auto* scene = dynamic_cast<qc::project::CScene*>(ref.Get());
-        CObjectsContainer* container = scene ? scene->GetContainer() : nullptr;
-        for (int i = 0; container && i < container->GetSize(); ++i)
-            if (auto* o = dynamic_cast<CBaseObject*>(container->GetAt(i));
-                o && o->IsClassId(kClassAnimation) && !o->FindResourceUses(resource).empty())
-                users.push_back(o);
-    }
-    return users;
-}
-
 } // namespace
 
 void SetAnimationEditor(std::shared_ptr<IAnimationEditor> editor) {
@@ -160,16 +143,37 @@ bool CAnimationObject::EditAnimation() {
     if (std::fabs(edited->GetDuration() - before) > 0.000001)
         msg::ShowMessageSimple(answer, msg::CMessage(kDurationChangedText, kQuestionFlags, 0));
     const double rate = project->GetFrameRate() > 0 ? project->GetFrameRate() : 25.0;
-    for (CBaseObject* user : EnumerateAnimationUsers(*project, edited.Get())) {
-        auto* object = dynamic_cast<CAnimationObject*>(user);
-        if (!object)
+    // Each scene's open object is closed while its objects change and opened again after,
+    // without moving the time or redrawing.
+    auto* own = dynamic_cast<qc::project::CProject*>(project);
+    for (const auto& ref : own ? own->GetScenes() : std::vector<qc::project::SceneRef>{}) {
+        auto* scene = dynamic_cast<qc::project::CScene*>(ref.Get());
+        CObjectsContainer* container = scene ? scene->GetContainer() : nullptr;
+        if (!container)
             continue;
-        if (answer == kAnswerYes && object->HasKindFlag(kObjVideo)) {
-            const double speed = object->GetPlaybackSpeed() > 0 ? object->GetPlaybackSpeed() : 1.0;
-            const double frames = std::ceil(edited->GetDuration() / 1000.0 / speed * rate);
-            object->SetDurationSimple(int(std::max(1.0, frames)), true);
+        CBaseObject* active = container->GetActiveObject();
+        const int activeId = active ? active->GetObjectId() : -1;
+        container->SetActiveObjectByID(-1);
+        bool durations = false;
+        for (int i = 0; i < container->GetSize(); ++i) {
+            auto* object = dynamic_cast<CAnimationObject*>(container->GetAt(i));
+            if (!object || object->FindResourceUses(edited.Get()).empty())
+                continue;
+            if (answer == kAnswerYes && object->HasKindFlag(kObjVideo)) {
+                const double speed =
+                    object->GetPlaybackSpeed() > 0 ? object->GetPlaybackSpeed() : 1.0;
+                const double frames = std::ceil(edited->GetDuration() / 1000.0 / speed * rate);
+                object->SetDurationSimple(int(std::max(1.0, frames)), true);
+                if (CLayerObject* layer = container->GetLayerOfObject(object))
+                    container->ArrangeLayerObjects(layer);
+                durations = true;
+            }
+            object->InvalidateCache();
         }
-        object->InvalidateCache();
+        if (durations)
+            if (IEditorFrame* frame = GetEditorFrame())
+                frame->RefreshSceneDuration();
+        container->SetActiveObjectByIDEx(activeId, false, false);
     }
     return true;
 }

@@ -10,6 +10,7 @@
 
 #include "TestEnvironment.h"
 #include "base/messages/Message.h"
+#include "model/container/ObjectsContainer.h"
 #include "model/library/ResourceAnimation.h"
 #include "model/library/ResourceLibrary.h"
 #include "model/project/Project.h"
@@ -185,7 +186,11 @@ TEST(AnimationObject, EditedAnimationReachesEveryObjectThatUsesIt) {
             asked.push_back(headline + content);
             return INT_PTR(answer);
         });
+        auto* first = dynamic_cast<qc::project::CScene*>(project->GetScene(0).Get());
+        first->GetContainer()->SetActiveObject(objects[0], false, false);
         EXPECT_TRUE(objects[0]->EditAnimation());
+        // The open object of the scene is open again afterwards.
+        EXPECT_EQ(first->GetContainer()->GetActiveObject(), objects[0]);
         msg::SetTaskMessagePresenter(nullptr);
         SetAnimationEditor(nullptr);
         EXPECT_EQ(editor->calls, 1);
