@@ -11,6 +11,7 @@
 #include "effects/geometry/FlipEffect.h"
 #include "effects/movement/MovePointEffect.h"
 #include "effects/nature/NatureEffects.h"
+#include "effects/text/BaseTextEffect.h"
 #include "effects/transitions/TransitionEffect.h"
 #include "effects/transparency/TransparentEffect.h"
 #include "formats/lut/ResourceLUT.h"
@@ -138,6 +139,7 @@ void RegisterProgramKinds() {
     RegisterNatureEffectClasses(CObjectFactory::Instance());
     qc::effects::RegisterMovementEffectClasses(CObjectFactory::Instance());
     RegisterTransitionEffectClasses(CObjectFactory::Instance());
+    RegisterTextEffectClasses(CObjectFactory::Instance());
     RegisterAudioEffectClasses(CObjectFactory::Instance());
     library::RegisterMediaResourceKinds();
     library::RegisterAnimationResourceKind();

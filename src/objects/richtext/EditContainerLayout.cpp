@@ -63,6 +63,7 @@ struct CEditContainer::LayoutState {
     std::vector<typeCharProperties>* chars = nullptr;
     std::vector<typeCharProperties> renderCopy;
     TextEffectLayoutContext effects;
+    TextViewSizes viewSizes;
     bool effectsUsed = false;
     TextConversionJob* job = nullptr;
     bool editing = false;
@@ -474,8 +475,10 @@ void CEditContainer::PrepareTextEffects(LayoutState& state, const LayoutRequest&
             int j = i + 1;
             while (j < length && m_chars[size_t(j)].line == m_chars[size_t(i)].line)
                 ++j;
-            context.lines.push_back({i, j - i, false});
-            if (!(j - i == 1 && text[size_t(i)] == kParagraphBreak))
+            const bool breakOnly = text[size_t(i)] == kParagraphBreak &&
+                                   text[size_t(j - 1)] == kParagraphBreak && j - i <= 2;
+            context.lines.push_back({i, j - i, breakOnly});
+            if (!breakOnly)
                 ++context.lineCount;
             i = j;
         }
@@ -486,8 +489,11 @@ void CEditContainer::PrepareTextEffects(LayoutState& state, const LayoutRequest&
             while (j < length && text[size_t(j)] != kParagraphBreak)
                 ++j;
             j = std::min(length, j + 1);
-            context.paragraphs.push_back({i, j - i, false});
-            ++context.paragraphCount;
+            const bool breakOnly = text[size_t(i)] == kParagraphBreak &&
+                                   text[size_t(j - 1)] == kParagraphBreak && j - i <= 2;
+            context.paragraphs.push_back({i, j - i, breakOnly});
+            if (!breakOnly)
+                ++context.paragraphCount;
             i = j;
         }
     }
@@ -497,12 +503,29 @@ void CEditContainer::PrepareTextEffects(LayoutState& state, const LayoutRequest&
         context.editRect = m_rcEdit;
         context.verticalAlign = m_verticalAlign;
     }
+    TextViewSizes& sizes = state.viewSizes;
+    for (ITextEffect* effect : request.textEffects->effects)
+        if (effect && effect->NeedsViewSizes()) {
+            sizes.boxWidth = m_rcEdit.right - m_rcEdit.left;
+            sizes.boxHeight = m_rcEdit.bottom - m_rcEdit.top;
+            sizes.textWidth = m_textExtent.right - m_textExtent.left;
+            sizes.textHeight = m_textExtent.bottom - m_textExtent.top;
+            sizes.verticalAlign = m_verticalAlign;
+            context.viewSizes = &sizes;
+            break;
+        }
+    // Every effect runs, also after one refused; the copy is used only when all accepted.
+    bool accepted = true;
     for (ITextEffect* effect : request.textEffects->effects)
         if (effect && !effect->ApplyToLayout(context))
-            return;
-    // A scrolling effect moves the whole text like a displacement.
-    context.displacementX += context.scrollX;
-    context.displacementY += context.scrollY;
+            accepted = false;
+    if (!accepted)
+        return;
+    // A scrolling effect moves the whole text by minus its offset.
+    if (context.scrollOffset) {
+        context.displacementX -= context.scrollOffset[0];
+        context.displacementY -= context.scrollOffset[1];
+    }
     if (context.transforms.size() != size_t(length))
         context.transforms.resize(size_t(length));
     state.chars = &state.renderCopy;
