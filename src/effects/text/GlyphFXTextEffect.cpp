@@ -165,7 +165,10 @@ bool CGlyphFXTextEffect::ApplyToText(richtext::TextEffectLayoutContext& context)
     VisitUnits(context, s, [&](const TextUnitVisit& u) {
         const richtext::typeCharProperties& head = chars[std::size_t(u.first)];
         const double px = ValueAt(m_PivotX[std::size_t(t)], v) / 10000 * head.advance;
-        const double py = ValueAt(m_PivotY[std::size_t(t)], v) / 10000 * head.cellHeight;
+        // Glyph coordinates have their origin on the baseline with y growing downwards: the
+        // pivot's height share is measured from the top of the cell, which ends there.
+        const double py =
+            -(1 - ValueAt(m_PivotY[std::size_t(t)], v) / 10000) * head.cellHeight;
         double a = 0, b = 0;
         switch (u.state) {
         case TextUnitState::Finished:

@@ -604,7 +604,7 @@ TEST(GlyphFXTextEffect, TransformsByType) {
         EXPECT_EQ(w.sx, 0);
         EXPECT_EQ(w.sy, 0);
         EXPECT_DOUBLE_EQ(w.tx, 12);
-        EXPECT_DOUBLE_EQ(w.ty, 20);
+        EXPECT_DOUBLE_EQ(w.ty, -20); // half-way up the cell from the baseline
     }
     {
         // Turning about the vertical axis at 90 degrees: the width goes to 0.
