@@ -182,11 +182,6 @@ const std::vector<ObjectKindRow>& ObjectKindRows() {
         {1505, 0x800A, 35096, 26799, "PageTurn", 5, false, 0x9F9EF0, 0x9F9EF0},
         {1506, 0x800A, 35097, 26739, "DiffuseFX", 5, false, 0x9F9EF0, 0x9F9EF0},
         {1507, 0x800A, 35098, 26759, "FadeFX", 5, false, 0x9F9EF0, 0x9F9EF0},
-        // Text effects
-        {4000, 0x200040A, 35214, -1, "RecoloringText", 2, false, 0x75DBFF, 0x75DBFF},
-        {4001, 0x1200040A, 35215, -1, "ShiftPositionText", 2, false, 0x75DBFF, 0x75DBFF},
-        {4002, 0x200040A, 35216, -1, "GlyphFXText", 2, false, 0x75DBFF, 0x75DBFF},
-        {4003, 0x200040A, 35218, -1, "ScrollText", 2, false, 0x75DBFF, 0x75DBFF},
         // Audio effects
         {2000, 0x80000012, 0, 27009, "AudioEffect", 6, false, 0xDEC9F6, 0xDEC9F6},
         {2001, 0x10012, 35501, 27019, "FadeInWave", 6, false, 0xDEC9F6, 0xDEC9F6},

@@ -30,7 +30,7 @@ struct Strings : IStringGetter {
 };
 
 TEST(ObjectKindsTest, TableKeysAreUnique) {
-    EXPECT_EQ(GetObjectKindCount(), 170);
+    EXPECT_EQ(GetObjectKindCount(), 166);
     std::set<std::int32_t> ids, commands;
     for (const ObjectKindInfo* k : GetObjectKinds()) {
         EXPECT_TRUE(ids.insert(k->ClassID).second) << k->ClassID;
@@ -123,7 +123,7 @@ TEST(ObjectKindsTest, ColoursTravelThroughDocumentsAndReset) {
     auto doc = media::CreatePropertyBag();
     ASSERT_GE(doc->LoadFromFile(path), 0);
     EXPECT_EQ(doc->GetRootName(), "Colors");
-    EXPECT_EQ(doc->GetCount("Color"), 170);
+    EXPECT_EQ(doc->GetCount("Color"), 166);
     media::Ref<media::IPropertyBag> unknown;
     ASSERT_GE(doc->AddChild("Color", -1, media::kChildElementList, unknown), 0);
     unknown->PutInt("ClassID", 0, 9999); // skipped
@@ -155,8 +155,8 @@ TEST(ObjectKindsTest, CsvListingHasEveryKindOnceWithItsFields) {
     int count = 0;
     for (std::string line; std::getline(lines, line); ++count)
         rows.insert(line);
-    EXPECT_EQ(count, 170);
-    EXPECT_EQ(rows.size(), 170u);
+    EXPECT_EQ(count, 166);
+    EXPECT_EQ(rows.size(), 166u);
     for (const char* row : {"0,0x80000001,0,26199,Base,-1,0,0xFFFFFF,0xFFFFFF",
                             "101,0x1,0,28499,ShapePoint,30,1,0x5F5F9F,0x0FC8FF",
                             "32,0x1,0,26259,Audio,24,1,0xC0ABD8,0xC0ABD8",

@@ -31,7 +31,7 @@ TEST(AppParamsDocumentTest, DocumentRoundTripWithoutSecrets) {
     EXPECT_EQ(shown.Type(), media::ValueType::Bool);
     media::Ref<media::IPropertyBag> colors;
     ASSERT_GE(doc->GetChild("Colors", 0, media::kChildElement, colors), 0);
-    EXPECT_EQ(colors->GetCount("Color"), 170); // one per object kind
+    EXPECT_EQ(colors->GetCount("Color"), 166); // one per object kind
 
     const std::string path = (qc::test::TestRoot() / "a.settings").string();
     ASSERT_GE(doc->SaveToFile(path), 0);
