@@ -1,0 +1,179 @@
+// The text effects through the rich-text layout (the records it hands over, the view sizes, the
+// scroll offset it draws with) and the shift effect bound to tracking points of a container.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "effects/text/GlyphFXTextEffect.h"
+#include "effects/text/RecoloringTextEffect.h"
+#include "effects/text/ScrollTextEffect.h"
+#include "effects/text/ShiftPositionTextEffect.h"
+#include "model/objectbase/ObjectTestDoubles.h"
+#include "model/params/ParameterComplexLong.h"
+#include "objects/richtext/RichTextTestSupport.h"
+
+namespace {
+
+using namespace richtext;
+using namespace richtext::test;
+
+template <class T> struct Released {
+    void operator()(T* p) const {
+        if (p)
+            p->Release();
+    }
+};
+template <class T> using Owned = std::unique_ptr<T, Released<T>>;
+
+template <class T> Owned<T> MakeEffect(int frame, int duration = 101) {
+    Owned<T> effect(new T());
+    effect->SetStartAndDuration(0, duration, false);
+    effect->SetEffectFrame(frame);
+    return effect;
+}
+
+void SetConst(CBaseObject& effect, const char* key, std::int32_t value) {
+    CBaseParameter* p = effect.FindParameter(key);
+    ASSERT_NE(p, nullptr) << key;
+    if (dynamic_cast<CParameterComplexLong*>(p))
+        SetConstantValue(p, value);
+    else
+        p->SetKeyValue(0, value);
+}
+
+// Records what the layout handed over, and refuses when asked to.
+class CProbe : public ITextEffect {
+public:
+    int TextUnit() const override { return unit; }
+    bool ApplyToLayout(TextEffectLayoutContext& context) override {
+        ++calls;
+        seenSizes = context.viewSizes != nullptr;
+        lines = context.lines;
+        lineCount = context.lineCount;
+        return accept;
+    }
+    int unit = kUnitLines;
+    bool accept = true;
+    int calls = 0;
+    bool seenSizes = false;
+    std::vector<TextRange> lines;
+    int lineCount = 0;
+};
+
+RECT Render(std::u16string_view text, CTextEffectList* list, int width = 300, int height = 100) {
+    CEditContainer engine;
+    SetUpText(engine, text, Mono40(), typeParagraph{}, width, height);
+    CBufferedImage image;
+    EXPECT_TRUE(image.Create(width, height, 32, true));
+    engine.AttachRenderBuffer(image);
+    LayoutRequest request;
+    request.textEffects = list;
+    engine.RecalcLayout(request);
+    return InkBox(image);
+}
+
+TEST(TextEffectLayout, ScrollMovesTheDrawnTextByMinusItsOffset) {
+    QC_REQUIRE_LIBERATION();
+    const RECT plain = Render(u"abc", nullptr);
+    ASSERT_GT(plain.right, 0);
+    // Mode 4 at the last frame: x = -(text width), so the text moves right by its own width.
+    auto scroll = MakeEffect<CScrollTextEffect>(100);
+    SetConst(*scroll, "TextShiftModeX", 4);
+    CTextEffectList list;
+    list.effects.push_back(scroll.get());
+    const RECT moved = Render(u"abc", &list);
+    EXPECT_EQ(moved.left - plain.left, 72); // three 24-pixel advances
+    EXPECT_EQ(moved.top, plain.top);
+}
+
+TEST(TextEffectLayout, EveryEffectRunsAndOneRefusalDropsAll) {
+    QC_REQUIRE_LIBERATION();
+    const RECT plain = Render(u"ab\rcd", nullptr);
+    CProbe refusing, probe;
+    refusing.accept = false;
+    auto recolour = MakeEffect<CRecoloringTextEffect>(0); // everything transparent at frame 0
+    CTextEffectList list;
+    list.effects = {&refusing, recolour.get(), &probe};
+    const RECT box = Render(u"ab\rcd", &list);
+    EXPECT_EQ(probe.calls, 1);
+    EXPECT_FALSE(probe.seenSizes);
+    EXPECT_EQ(box.right, plain.right); // drawn as without effects
+    EXPECT_EQ(box.bottom, plain.bottom);
+    // Lines: "ab\r" and "cd"; view sizes only for an effect that asks.
+    ASSERT_EQ(probe.lines.size(), 2u);
+    EXPECT_EQ(probe.lineCount, 2);
+    auto scroll = MakeEffect<CScrollTextEffect>(50);
+    CTextEffectList withScroll;
+    withScroll.effects = {&probe, scroll.get()};
+    (void)Render(u"ab\r\rcd", &withScroll);
+    EXPECT_TRUE(probe.seenSizes);
+    ASSERT_EQ(probe.lines.size(), 3u);
+    EXPECT_TRUE(probe.lines[1].paragraphBreak); // a line that is only a break
+    EXPECT_EQ(probe.lineCount, 2);
+    // All accepted: the recolouring empties the picture.
+    CTextEffectList accepted;
+    accepted.effects = {recolour.get()};
+    EXPECT_EQ(Render(u"ab\rcd", &accepted).right, 0);
+}
+
+TEST(TextEffectLayout, GlyphTransformsReachTheDrawing) {
+    QC_REQUIRE_LIBERATION();
+    const RECT plain = Render(u"abc", nullptr);
+    auto glyphs = MakeEffect<CGlyphFXTextEffect>(0); // every glyph scaled to nothing
+    CTextEffectList list;
+    list.effects = {glyphs.get()};
+    EXPECT_EQ(Render(u"abc", &list).right, 0);
+    auto done = MakeEffect<CGlyphFXTextEffect>(100);
+    list.effects = {done.get()};
+    const RECT full = Render(u"abc", &list);
+    EXPECT_EQ(full.left, plain.left);
+    EXPECT_EQ(full.right, plain.right);
+}
+
+TEST(ShiftPositionTracking, FollowsTheBoundPointAndAnimatesWhenItMoves) {
+    qc::objtest::RegisterTestObjectClasses();
+    qc::objtest::CTestContainer container;
+    auto* effect = static_cast<CShiftPositionTextEffect*>(
+        container.AddTop(new CShiftPositionTextEffect()));
+    effect->SetRect(0, 0, 240, 80);
+    effect->SetStartAndDuration(0, 101, false);
+    SetConst(*effect, "TextEffectMove_Offset", 10);
+    SetConst(*effect, "TxtShift_BindTo", 0); // its own tracking points
+    SetConst(*effect, "Levels", 0);          // nothing key-framed: all units wait
+    ObjectRef a = ObjectRef::Attach(CreateObjectByClassID(kClassTrackingPoint));
+    ObjectRef b = ObjectRef::Attach(CreateObjectByClassID(kClassTrackingPoint));
+    a->SetStartAndDuration(0, 50);
+    b->SetStartAndDuration(50, 51);
+    a->SetRect(30, 40, 30, 40);
+    b->SetRect(90, 10, 90, 10);
+    effect->AddChild(a.Get());
+    effect->AddChild(b.Get());
+    container.Bind(effect);
+
+    std::vector<typeCharProperties> chars(3);
+    for (int i = 0; i < 3; ++i)
+        chars[std::size_t(i)].x = 24 * i;
+    const std::u16string text = u"abc";
+    TextEffectLayoutContext context;
+    context.chars = &chars;
+    context.text = &text;
+    context.objectWidth = std::int64_t(240) << 12;
+    context.objectHeight = std::int64_t(80) << 12;
+    container.CurrentTime = 10;
+    effect->SetEffectFrame(0);
+    ASSERT_TRUE(effect->ApplyToText(context));
+    const CPointD first = effect->GetBoundPos();
+    EXPECT_EQ(chars[2].x, std::lround(first.x));
+    EXPECT_EQ(chars[2].y, std::lround(first.y));
+    EXPECT_FALSE(effect->IsAnimatedAt(0)); // neither the frame nor the point changed
+    container.CurrentTime = 60;
+    EXPECT_TRUE(effect->IsAnimatedAt(0)); // the bound point moved
+    std::vector<typeCharProperties> fresh(3);
+    context.chars = &fresh;
+    ASSERT_TRUE(effect->ApplyToText(context));
+    EXPECT_FALSE(effect->GetBoundPos() == first);
+    EXPECT_EQ(fresh[0].x, std::lround(effect->GetBoundPos().x));
+    EXPECT_FALSE(effect->IsAnimatedAt(0));
+}
+
+} // namespace
