@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "base/objectkinds/ObjectKinds.h"
+#include "effects/filters/CanvasMarkers.h"
 #include "model/objectbase/ObjectGrid.h"
 #include "model/objectbase/SharedEffectHelpers.h"
 #include "model/params/ParameterLong.h"
@@ -124,6 +125,24 @@ void CShiftPositionTextEffect::UpdateBindList() {
     FillBindTargetEnum(GetContainer(), bind, false);
     if (bind->GetGridItem())
         bind->FillGridItem();
+}
+
+void CShiftPositionTextEffect::PostDrawServiceInRect(void* context, const CRectD& rect) {
+    auto* image = static_cast<CBufferedImage*>(context);
+    if (!image || !IsSelected())
+        return;
+    const int mode = GetShiftMode();
+    const SIZE marker = GetSelectionMarkerSize();
+    const double hx = marker.cx / 2.0, hy = marker.cy / 2.0;
+    if (mode == kModeTrackingPoint) {
+        const auto bound = GetShownBoundTrackingPoint(this, EnumValue(m_BindTo));
+        if (bound)
+            DrawMarkerOutlines(*image, {{bound->x - hx, bound->y - hy, bound->x + hx, bound->y + hy}},
+                               {});
+    } else if (mode == kModeStaticPoint && m_ShowPoint->GetChecked()) {
+        const CPointD c = GetShiftTargetPoint(rect, false);
+        DrawMarkerOutlines(*image, {}, {{c.x - hx, c.y - hy, c.x + hx, c.y + hy}});
+    }
 }
 
 std::vector<std::int32_t> CShiftPositionTextEffect::GetSubSelection(bool kind) const {

@@ -20,6 +20,9 @@ public:
     void FillPropertyGrid(const GridRefreshContext& context) override;
     int OnPropertyChanged(PropertyChange& change) override;
     bool ApplyToText(richtext::TextEffectLayoutContext& context) override;
+    // Selected: the static point's circle (mode 2, "Show point" checked) or the bound point's
+    // square (mode 10) over the canvas image.
+    void PostDrawServiceInRect(void* context, const CRectD& rect) override;
     std::vector<std::int32_t> GetSubSelection(bool kind) const override;
     void SetSubSelection(const std::vector<std::int32_t>& ids, bool kind) override;
 

@@ -177,3 +177,27 @@ TEST(ShiftPositionTracking, FollowsTheBoundPointAndAnimatesWhenItMoves) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(ShiftPositionMarker, StaticPointCircleOnlyWhileSelectedAndShown) {
+    auto effect = MakeEffect<CShiftPositionTextEffect>(0);
+    SetConst(*effect, "TextEffectMove_Offset", 2);
+    const CRectD rect{20, 10, 220, 90};
+    auto inkAround = [&](bool selected, int mode) {
+        SetConst(*effect, "TextEffectMove_Offset", mode);
+        effect->SetSelected(selected ? 1 : 0);
+        CBufferedImage image;
+        EXPECT_TRUE(image.Create(240, 100, 32, true));
+        effect->PostDrawServiceInRect(&image, rect);
+        return InkBox(image);
+    };
+    const RECT box = inkAround(true, 2);
+    ASSERT_GT(box.right, 0);
+    EXPECT_NEAR((box.left + box.right) / 2.0, 120, 1.5); // the point at 50 % of the rectangle
+    EXPECT_NEAR((box.top + box.bottom) / 2.0, 50, 1.5);
+    EXPECT_EQ(inkAround(false, 2).right, 0);
+    EXPECT_EQ(inkAround(true, 1).right, 0); // no point in the edge mode
+}
+
+} // namespace
