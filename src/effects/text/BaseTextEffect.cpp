@@ -265,7 +265,8 @@ double CBaseTextEffect::ValueAt(const CBaseParameter* parameter, int frame) cons
 }
 
 int CBaseTextEffect::GetTextUnitMode() const {
-    return std::clamp(EnumValue(m_ApplyTo), 0, 3);
+    const int mode = EnumValue(m_ApplyTo);
+    return mode >= 0 && mode <= 3 ? mode : 0; // an unknown stored kind counts characters
 }
 
 double CBaseTextEffect::GetFrameRate() const {
@@ -377,7 +378,8 @@ bool CBaseTextEffect::BuildSchedule(const richtext::TextEffectLayoutContext& con
     s.progress = RoundMs(std::trunc((D - 1) * level) * 1000.0 / r);
     s.total = RoundMs((D - 1) * 1000.0 / r);
     s.direction = EnumValue(m_DirectionMode) == 1 ? 1 : 0;
-    s.order = std::clamp(EnumValue(m_Directly), 0, 2);
+    const int order = EnumValue(m_Directly);
+    s.order = order == 1 || order == 2 ? order : 0; // an unknown stored order is forward
     const int v = s.virtualFrame;
     // 4. Units.
     s.unitKind = GetTextUnitMode();

@@ -15,6 +15,11 @@ namespace {
 
 constexpr double kDegree = std::numbers::pi / 180;
 
+// A stored choice outside 0..last counts as the first.
+int InRange(int value, int last) {
+    return value >= 0 && value <= last ? value : 0;
+}
+
 agg::trans_affine ToAffine(const richtext::TextCharTransform& t) {
     return agg::trans_affine(t.sx, t.shy, t.shx, t.sy, t.tx, t.ty);
 }
@@ -75,7 +80,7 @@ int CGlyphFXTextEffect::OnPropertyChanged(PropertyChange& change) {
 }
 
 void CGlyphFXTextEffect::UpdateGlyphItems() {
-    const int t = std::clamp(EnumValue(m_Mode), 0, 2);
+    const int t = InRange(EnumValue(m_Mode), 2);
     for (int i = 0; i < 3; ++i) {
         m_PivotX[std::size_t(i)]->SetItemHidden(i != t);
         m_PivotY[std::size_t(i)]->SetItemHidden(i != t);
@@ -142,8 +147,8 @@ bool CGlyphFXTextEffect::ApplyToText(richtext::TextEffectLayoutContext& context)
     }
     if (!BuildSchedule(context, s))
         return true;
-    const int t = std::clamp(EnumValue(m_Mode), 0, 2);
-    const int axis = std::clamp(EnumValue(m_RotationMode), 0, 2);
+    const int t = InRange(EnumValue(m_Mode), 2);
+    const int axis = InRange(EnumValue(m_RotationMode), 2);
     m_fObjectWidth = double(context.objectWidth) / 4096.0;
     m_fObjectHeight = double(context.objectHeight) / 4096.0;
     CBaseParameter* pa = t == kScale ? m_ZoomX : t == kRotate ? m_Angle : m_SkewX;

@@ -211,7 +211,9 @@ bool CRecoloringTextEffect::ApplyToText(richtext::TextEffectLayoutContext& conte
     std::array<SlotTarget, 3> targets;
     for (int j = 0; j < 3; ++j) {
         SlotTarget& t = targets[std::size_t(j)];
-        t.mode = std::clamp(EnumValue(m_SlotApplyTo[j]), 0, 3);
+        t.mode = EnumValue(m_SlotApplyTo[j]);
+        if (t.mode < 0 || t.mode > 3)
+            t.mode = 0; // an unknown stored choice leaves the slot alone
         const std::uint32_t color = GetColorParamValueAt(m_SlotColor[j], f, GetDuration());
         t.r = std::uint8_t(color);
         t.g = std::uint8_t(color >> 8);

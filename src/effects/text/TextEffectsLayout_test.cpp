@@ -50,14 +50,16 @@ public:
         seenSizes = context.viewSizes != nullptr;
         lines = context.lines;
         lineCount = context.lineCount;
+        words = context.words;
+        wordCount = context.wordCount;
         return accept;
     }
     int unit = kUnitLines;
     bool accept = true;
     int calls = 0;
     bool seenSizes = false;
-    std::vector<TextRange> lines;
-    int lineCount = 0;
+    std::vector<TextRange> lines, words;
+    int lineCount = 0, wordCount = 0;
 };
 
 RECT Render(std::u16string_view text, CTextEffectList* list, int width = 300, int height = 100) {
@@ -110,6 +112,18 @@ TEST(TextEffectLayout, EveryEffectRunsAndOneRefusalDropsAll) {
     ASSERT_EQ(probe.lines.size(), 3u);
     EXPECT_TRUE(probe.lines[1].paragraphBreak); // a line that is only a break
     EXPECT_EQ(probe.lineCount, 2);
+    // Words end after their separator; a lone CR is a flagged word of its own.
+    CProbe words;
+    words.unit = kUnitWords;
+    CTextEffectList wordList;
+    wordList.effects = {&words};
+    (void)Render(u"ab cd\r\ref", &wordList);
+    ASSERT_EQ(words.words.size(), 4u);
+    EXPECT_EQ(words.wordCount, 3);
+    EXPECT_EQ(words.words[0].count, 3); // "ab "
+    EXPECT_EQ(words.words[1].count, 3); // "cd" and its CR
+    EXPECT_TRUE(words.words[2].paragraphBreak);
+    EXPECT_EQ(words.words[3].first, 7);
     // All accepted: the recolouring empties the picture.
     CTextEffectList accepted;
     accepted.effects = {recolour.get()};

@@ -210,6 +210,25 @@ TEST(TextEffectSchedule, BadInputsChangeNothingOrRefuse) {
     }
 }
 
+TEST(TextEffectSchedule, UnknownStoredChoicesTakeTheirFirstValue) {
+    auto effect = MakeEffect<CRecoloringTextEffect>(50);
+    SetConst(*effect, "TextEffectCommon_Directly", 7);
+    SetConst(*effect, "TextEffectCommon_ApplyTo", -3);
+    SetConst(*effect, "TextEffectAlpha_ApplyTo0", 9);
+    SetConst(*effect, "TextEffectMove_EffectDuration", -50);
+    EXPECT_EQ(effect->GetTextUnitMode(), 0);
+    Layout layout;
+    ASSERT_TRUE(effect->ApplyToText(layout.context));
+    EXPECT_EQ(layout.chars[9].textColor.a, 255); // slot 0 left alone
+    EXPECT_EQ(layout.chars[9].outlineColor.a, 0); // slot 1 faded as usual, in forward order
+    EXPECT_EQ(layout.chars[0].outlineColor.a, 255);
+    auto glyphs = MakeEffect<CGlyphFXTextEffect>(50);
+    SetConst(*glyphs, "TextEffectTransform_Mode", 12);
+    Layout scaled;
+    ASSERT_TRUE(glyphs->ApplyToText(scaled.context));
+    EXPECT_EQ(scaled.context.transforms[9].sx, 0); // scaling, the first type
+}
+
 // ---- the random order -------------------------------------------------------------------------
 
 TEST(TextEffectOrder, RandomMapIsAPermutationCachedPerSeed) {

@@ -456,18 +456,16 @@ void CEditContainer::PrepareTextEffects(LayoutState& state, const LayoutRequest&
     const int length = GetLength();
     const std::u16string& text = m_text.sourceText;
     if (words) {
-        int start = -1;
-        for (int i = 0; i <= length; ++i) {
-            const bool brk = i == length || IsWordBreakAt(i);
-            if (brk && start >= 0) {
-                context.words.push_back({start, i - start, false});
+        // A word ends after a tab, CR, LF or space, which belongs to it; a lone CR is flagged.
+        int start = 0;
+        for (int i = 0; i < length; ++i) {
+            if (!IsWordBreakAt(i) && i + 1 < length)
+                continue;
+            const bool breakOnly = i == start && text[size_t(i)] == kParagraphBreak;
+            context.words.push_back({start, i + 1 - start, breakOnly});
+            if (!breakOnly)
                 ++context.wordCount;
-                start = -1;
-            }
-            if (i < length && text[size_t(i)] == kParagraphBreak)
-                context.words.push_back({i, 1, true});
-            else if (!brk && start < 0)
-                start = i;
+            start = i + 1;
         }
     }
     if (lines) {
