@@ -283,6 +283,18 @@ bool CBaseTextEffect::ApplyToText(richtext::TextEffectLayoutContext& context) {
     return true;
 }
 
+bool CBaseTextEffect::StartUnitLayout(richtext::TextEffectLayoutContext& context, bool markLate) {
+    (void)CBaseTextEffect::ApplyToText(context);
+    if (!context.chars || context.chars->empty())
+        return false;
+    if (!markLate)
+        MarkApplied();
+    if (BoolAt(m_CRLF, 0) && (!context.text || context.text->empty()))
+        return false;
+    MarkApplied();
+    return true;
+}
+
 bool CBaseTextEffect::BuildSymbolOrder(SymbolOrderMap& order, int n,
                                        std::uint32_t sharedSeed) const {
     if (n < 0)

@@ -104,6 +104,10 @@ public:
     void UpdateOrderItems();
     void UpdateSymbolRangeItems();
 
+    // The opening of a unit effect's hook: the base hook, then false without character records
+    // or with line breaks ignored and no text. The hook's frame is recorded after the records
+    // check, or with markLate after both checks.
+    bool StartUnitLayout(richtext::TextEffectLayoutContext& context, bool markLate = false);
     // The schedule of this layout (steps 1 to 8). False when the effect must change nothing.
     bool BuildSchedule(const richtext::TextEffectLayoutContext& context, TextSchedule& schedule);
     // Visits the counted units in order (steps 9 to 12).

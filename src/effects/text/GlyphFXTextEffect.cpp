@@ -129,11 +129,7 @@ void CGlyphFXTextEffect::ApplyGlyphTransform(const richtext::typeCharProperties&
 }
 
 bool CGlyphFXTextEffect::ApplyToText(richtext::TextEffectLayoutContext& context) {
-    (void)CBaseTextEffect::ApplyToText(context);
-    if (!context.chars || context.chars->empty())
-        return false;
-    MarkApplied();
-    if (BoolAt(m_CRLF, 0) && (!context.text || context.text->empty()))
+    if (!StartUnitLayout(context))
         return false;
     TextSchedule s;
     // The first glyph effect of the list starts every character at the identity.

@@ -197,13 +197,8 @@ void CRecoloringTextEffect::UpdateCursorItems() {
 }
 
 bool CRecoloringTextEffect::ApplyToText(richtext::TextEffectLayoutContext& context) {
-    (void)CBaseTextEffect::ApplyToText(context);
-    if (!context.chars || context.chars->empty())
+    if (!StartUnitLayout(context, true))
         return false;
-    const bool noText = !context.text || context.text->empty();
-    if (noText && BoolAt(m_CRLF, 0))
-        return false;
-    MarkApplied();
     TextSchedule s;
     if (!BuildSchedule(context, s))
         return true;

@@ -157,11 +157,7 @@ void CShiftPositionTextEffect::SetSubSelection(const std::vector<std::int32_t>& 
 }
 
 bool CShiftPositionTextEffect::ApplyToText(richtext::TextEffectLayoutContext& context) {
-    (void)CBaseTextEffect::ApplyToText(context);
-    if (!context.chars || context.chars->empty())
-        return false;
-    MarkApplied();
-    if (BoolAt(m_CRLF, 0) && (!context.text || context.text->empty()))
+    if (!StartUnitLayout(context))
         return false;
     TextSchedule s;
     if (!BuildSchedule(context, s))

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "effects/text/GlyphFXTextEffect.h"
+#include "effects/text/TextEffectTestSupport.h"
 #include "effects/text/RecoloringTextEffect.h"
 #include "effects/text/ScrollTextEffect.h"
 #include "effects/text/ShiftPositionTextEffect.h"
@@ -14,32 +15,10 @@
 
 namespace {
 
+using namespace textfxtest;
 using namespace richtext;
 using namespace richtext::test;
 
-template <class T> struct Released {
-    void operator()(T* p) const {
-        if (p)
-            p->Release();
-    }
-};
-template <class T> using Owned = std::unique_ptr<T, Released<T>>;
-
-template <class T> Owned<T> MakeEffect(int frame, int duration = 101) {
-    Owned<T> effect(new T());
-    effect->SetStartAndDuration(0, duration, false);
-    effect->SetEffectFrame(frame);
-    return effect;
-}
-
-void SetConst(CBaseObject& effect, const char* key, std::int32_t value) {
-    CBaseParameter* p = effect.FindParameter(key);
-    ASSERT_NE(p, nullptr) << key;
-    if (dynamic_cast<CParameterComplexLong*>(p))
-        SetConstantValue(p, value);
-    else
-        p->SetKeyValue(0, value);
-}
 
 // Records what the layout handed over, and refuses when asked to.
 class CProbe : public ITextEffect {

@@ -10,6 +10,7 @@
 
 #include "TestEnvironment.h"
 #include "effects/text/GlyphFXTextEffect.h"
+#include "effects/text/TextEffectTestSupport.h"
 #include "effects/text/RecoloringTextEffect.h"
 #include "effects/text/ScrollTextEffect.h"
 #include "effects/text/ShiftPositionTextEffect.h"
@@ -22,35 +23,10 @@
 
 namespace {
 
+using namespace textfxtest;
 using richtext::TextEffectLayoutContext;
 using richtext::typeCharProperties;
 
-template <class T> struct Released {
-    void operator()(T* p) const {
-        if (p)
-            p->Release();
-    }
-};
-template <class T> using Owned = std::unique_ptr<T, Released<T>>;
-
-// An effect of 101 frames (4 s at the default 25 fps) at the given local frame.
-template <class T> Owned<T> MakeEffect(int frame = 50, int duration = 101) {
-    Owned<T> effect(new T());
-    effect->SetStartAndDuration(0, duration, false);
-    effect->SetEffectFrame(frame);
-    return effect;
-}
-
-void SetConst(CBaseObject& effect, const char* key, std::int32_t value) {
-    CBaseParameter* p = effect.FindParameter(key);
-    ASSERT_NE(p, nullptr) << key;
-    if (dynamic_cast<CParameterComplexLong*>(p))
-        SetConstantValue(p, value);
-    else if (auto* b = dynamic_cast<CParameterComplexBool*>(p))
-        b->SetStartEndValues(value != 0, value != 0);
-    else
-        p->SetKeyValue(0, value);
-}
 
 void SetRange(CBaseObject& effect, const char* key, std::int32_t first, std::int32_t last) {
     qc::effects::SetStartEndValues(effect.FindParameter(key), first, last);
