@@ -1,8 +1,9 @@
 #!/bin/bash
 # A recolouring text effect in the running program under Xvfb: on the text-abc fixture with the
 # transition held at 50 %, the canvas shows the text object's first five letters and none of the
-# last five (tesseract reads "ABCDE"); selected, the effect shows its settings, and its level set
-# to 100 % through the properties window brings the whole text back.
+# last five (tesseract reads "ABCDE"); selected, the effect shows its settings (the map button and
+# the symbol run hidden until a random order or a run is chosen), and its level set to 100 %
+# through the properties window brings the whole text back.
 #
 # usage: text_effect.sh QUILLCUT QCDRIVE QCFX QCSCENE
 QUILLCUT=$1 QCDRIVE=$2 QCFX=$3 QCSCENE=$4
@@ -39,6 +40,16 @@ drive settle >/dev/null
 GRID=$(drive dump grid)
 check "the effect's settings are shown" grep -q "Recoloring text effect settings" \
     <(echo "$GRID" | json '[.grid.rows[] | .. | objects | .caption?] | join("|")')
+row() { # row CAPTION FIELD: the field of the grid row with that caption
+    drive dump grid | jq -r --arg c "$1" "[.. | objects | select(.caption? == \$c) | .$2][0]"
+}
+check_eq "no new map while the order is forward" true "$(row "Generate another map" hidden)"
+check_eq "no run while all symbols count" true "$(row "Start from" hidden)"
+check "random order set" test "$(drive grid set '"Recoloring text effect settings/Symbols order"' \
+    Random | json .ok)" = true
+drive settle >/dev/null
+check_eq "a new map can be drawn" false "$(row "Generate another map" hidden)"
+check_eq "the shared seed can be chosen" false "$(row "Use shared seed" readOnly)"
 check "level set" test "$(drive grid set '"Recoloring text effect settings/Transition levels"' 100 \
     | json .ok)" = true
 drive settle >/dev/null
