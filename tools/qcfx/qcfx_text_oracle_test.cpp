@@ -23,9 +23,8 @@ std::string Fixture() {
 }
 
 std::string WithEffect(const std::string& name, const std::vector<std::string>& settings) {
-    std::vector<std::string> argv{Tool("qcfx"), "make",     "--in",  Fixture(),
-                                  "--object",   "1",        "--effect", name,
-                                  "--out",      At(name + ".vproj")};
+    std::vector<std::string> argv{Tool("qcfx"), "make",     "--in", Fixture(), "--object",
+                                  "1",          "--effect", name,   "--out",   At(name + ".vproj")};
     for (const std::string& s : settings)
         argv.insert(argv.end(), {"--set", s});
     const auto r = RunCommand(argv);
@@ -54,8 +53,8 @@ std::vector<std::pair<int, int>> InkRuns(const std::string& bgra) {
 
 // ImageMagick's trim box "WxH+X+Y" of a PNG frame.
 std::string TrimBox(const std::string& png) {
-    const auto r = RunCommand({"/bin/sh", "-c", "convert '" + png +
-                                                    "' -fuzz 50% -trim -format '%@' info:"});
+    const auto r =
+        RunCommand({"/bin/sh", "-c", "convert '" + png + "' -fuzz 50% -trim -format '%@' info:"});
     EXPECT_EQ(r.exitCode, 0) << r.err;
     return r.out;
 }

@@ -174,10 +174,11 @@ CBaseParameter* CBaseTextEffect::AddLong(CBaseParameter* parent, const char* key
     return added;
 }
 
-CParameterEnum* CBaseTextEffect::AddEnumeration(
-    CBaseParameter* parent, const char* key, const char* caption, std::int32_t value,
-    const char* textKey, int textId,
-    std::initializer_list<std::pair<const char*, std::int32_t>> keys, bool expanded) {
+CParameterEnum*
+CBaseTextEffect::AddEnumeration(CBaseParameter* parent, const char* key, const char* caption,
+                                std::int32_t value, const char* textKey, int textId,
+                                std::initializer_list<std::pair<const char*, std::int32_t>> keys,
+                                bool expanded) {
     auto p = std::make_unique<CParameterEnum>(parent, value, key, caption);
     if (textKey)
         p->SetTextsByKey(textKey);
@@ -190,8 +191,8 @@ CParameterEnum* CBaseTextEffect::AddEnumeration(
 }
 
 CBaseParameter* CBaseTextEffect::AddKeyedBool(CBaseParameter* parent, const char* key,
-                                              const char* caption, bool value,
-                                              const char* textKey, bool expanded) {
+                                              const char* caption, bool value, const char* textKey,
+                                              bool expanded) {
     auto p = std::make_unique<CParameterComplexBool>(parent, value, key, caption);
     p->SetTextsByKey(textKey);
     p->SetState(kStateExpanded, expanded);
@@ -202,10 +203,9 @@ CBaseParameter* CBaseTextEffect::AddKeyedBool(CBaseParameter* parent, const char
 
 void CBaseTextEffect::AddCommonParameters(CBaseParameter* parent, int group) {
     if (group == 1) {
-        m_DirectionMode = AddEnumeration(parent, "TextEffectCommon_DirectionMode", "Fade", 0,
-                                         "Common.EffectDirectionMode", 0,
-                                         {{"Common.EffectDirectionMode0", 0},
-                                          {"Common.EffectDirectionMode1", 1}});
+        m_DirectionMode = AddEnumeration(
+            parent, "TextEffectCommon_DirectionMode", "Fade", 0, "Common.EffectDirectionMode", 0,
+            {{"Common.EffectDirectionMode0", 0}, {"Common.EffectDirectionMode1", 1}});
         m_Levels = AddLong(parent, "Levels", "Transition levels", 0, 100, 0, 100, 0, 7, false, "%",
                            nullptr, 26724);
         m_ApplyTo = AddEnumeration(parent, "TextEffectCommon_ApplyTo", "Processing mode", 0,
@@ -219,24 +219,23 @@ void CBaseTextEffect::AddCommonParameters(CBaseParameter* parent, int group) {
                                     {{"TextEffectAlpha.MoveForward", 0},
                                      {"TextEffectAlpha.MoveBackward", 1},
                                      {"TextEffectAlpha.MoveRandom", 2}});
-        m_EffectDuration = AddLong(parent, "TextEffectMove_EffectDuration", "Time per symbol", 100,
-                                   100, 0, 100000, 0, 5, true, "%",
-                                   "TextEffectMove.EffectDuration");
+        m_EffectDuration =
+            AddLong(parent, "TextEffectMove_EffectDuration", "Time per symbol", 100, 100, 0, 100000,
+                    0, 5, true, "%", "TextEffectMove.EffectDuration");
         return;
     }
-    m_UseSymbols = AddKeyedBool(parent, "TextEffectCommon_UseSymbols", "Apply to all symbols",
-                                true, "TextEffectMove.AllSymbols", true);
-    m_From = AddLong(m_UseSymbols, "TextEffectMove_From", "Start from", 1, 1, 1, 100000, 0, 5,
-                     true, nullptr, "TextEffectMove.From");
-    m_Amount = AddLong(m_UseSymbols, "TextEffectMove_Amount", "Amount", 1, 1, 1, 100000, 0, 5,
-                       true, nullptr, "TextEffectMove.Amount");
+    m_UseSymbols = AddKeyedBool(parent, "TextEffectCommon_UseSymbols", "Apply to all symbols", true,
+                                "TextEffectMove.AllSymbols", true);
+    m_From = AddLong(m_UseSymbols, "TextEffectMove_From", "Start from", 1, 1, 1, 100000, 0, 5, true,
+                     nullptr, "TextEffectMove.From");
+    m_Amount = AddLong(m_UseSymbols, "TextEffectMove_Amount", "Amount", 1, 1, 1, 100000, 0, 5, true,
+                       nullptr, "TextEffectMove.Amount");
     m_CRLF = AddKeyedBool(parent, "TextEffectCommon_CRLF", "Ignore CR/LF", false,
                           "TextEffectAlpha.CRLF");
     m_UseSeed = AddKeyedBool(parent, "TextEffectCommon_UseSeed", "Use shared seed", false,
                              "TextEffectAlpha.CommonSeed");
-    auto button =
-        std::make_unique<CParameterButton>(parent, 1, "TextEffectAlpha_GenerateMap",
-                                           "Generate another map");
+    auto button = std::make_unique<CParameterButton>(parent, 1, "TextEffectAlpha_GenerateMap",
+                                                     "Generate another map");
     button->SetTextsById(28815);
     m_GenerateMap = AddParam(std::move(button));
 }

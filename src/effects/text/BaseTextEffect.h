@@ -29,32 +29,32 @@ enum class TextUnitState { Waiting, InWindow, Finished };
 
 // One counted unit of a schedule as it is visited.
 struct TextUnitVisit {
-    int k = 0;         // its number among the counted units
-    int unit = 0;      // its index among the units of the kind
-    int first = 0;     // first and last character (inclusive)
+    int k = 0;     // its number among the counted units
+    int unit = 0;  // its index among the units of the kind
+    int first = 0; // first and last character (inclusive)
     int last = 0;
     TextUnitState state = TextUnitState::Waiting;
-    double rho = 0;    // in its window: the remaining share, 1 at the start, 0 at the end
+    double rho = 0;       // in its window: the remaining share, 1 at the start, 0 at the end
     double windowEnd = 0; // E, milliseconds
 };
 
 // The schedule of one layout.
 struct TextSchedule {
-    int duration = 0;   // D, frames
-    int frame = 0;      // the local frame
+    int duration = 0;     // D, frames
+    int frame = 0;        // the local frame
     int virtualFrame = 0; // v
     double progress = 0;  // p, milliseconds
     double total = 0;     // T, milliseconds
     double window = 0;    // w
     double step = 0;      // q
     int unitKind = 0;
-    int units = 0;        // n
-    int subsetFirst = 0;  // s
-    int subsetEnd = 0;    // e
-    int counted = 0;      // L
-    int direction = 0;    // 0 appear, 1 disappear
-    int order = 0;        // 0 forward, 1 backward, 2 random
-    bool active = false;  // false: the effect changes nothing in this layout
+    int units = 0;       // n
+    int subsetFirst = 0; // s
+    int subsetEnd = 0;   // e
+    int counted = 0;     // L
+    int direction = 0;   // 0 appear, 1 disappear
+    int order = 0;       // 0 forward, 1 backward, 2 random
+    bool active = false; // false: the effect changes nothing in this layout
 };
 
 class CBaseTextEffect : public CBaseEffect, public richtext::ITextEffect {

@@ -33,18 +33,17 @@ richtext::TextCharTransform FromAffine(const agg::trans_affine& m) {
 CGlyphFXTextEffect::CGlyphFXTextEffect() {
     SetClassId(4002);
     SetType(qc::base::GetClassDisplayName(4002, true));
-    CBaseParameter* category = AddCategory("TextEffectTransform_TextEffect",
-                                           "Glyph FX text effect settings",
-                                           "TextEffectTransform.Settings");
+    CBaseParameter* category =
+        AddCategory("TextEffectTransform_TextEffect", "Glyph FX text effect settings",
+                    "TextEffectTransform.Settings");
     AddCommonParameters(category, 1);
     auto* mode = AddEnumeration(category, "TextEffectTransform_Mode", "Transform type", kScale,
                                 "TextEffectTransform.Mode", 0, {});
     mode->AddItemById(26649, kScale)->AddItemById(26639, kSkew)->AddItemById(26619, kRotate);
     m_Mode = mode;
-    auto* axis = AddEnumeration(category, "TextEffectTransform_RotationMode", "Axis", 0, nullptr,
-                                27443, {{"Shattered.ZAngle", 0},
-                                        {"Shattered.YAngle", 1},
-                                        {"Shattered.XAngle", 2}});
+    auto* axis =
+        AddEnumeration(category, "TextEffectTransform_RotationMode", "Axis", 0, nullptr, 27443,
+                       {{"Shattered.ZAngle", 0}, {"Shattered.YAngle", 1}, {"Shattered.XAngle", 2}});
     m_RotationMode = axis;
     m_ZoomX = AddLong(m_Mode, "TextEffectTransform_ZoomValuesX", "X Scale", 0, 10000, -100000,
                       100000, 100, 7, false, "%", "Common.XScale");
@@ -59,10 +58,10 @@ CGlyphFXTextEffect::CGlyphFXTextEffect() {
     for (int i = 0; i < 3; ++i) {
         const std::string x = "TextEffectTransform_StaticPointX" + std::to_string(i);
         const std::string y = "TextEffectTransform_StaticPointY" + std::to_string(i);
-        m_PivotX[std::size_t(i)] = AddLong(m_Mode, x.c_str(), "X", 5000, 5000, -100000, 100000,
-                                           100, 1, true, "%", "GLFlare.PosX");
-        m_PivotY[std::size_t(i)] = AddLong(m_Mode, y.c_str(), "Y", 5000, 5000, -100000, 100000,
-                                           100, 1, true, "%", "GLFlare.PosY");
+        m_PivotX[std::size_t(i)] = AddLong(m_Mode, x.c_str(), "X", 5000, 5000, -100000, 100000, 100,
+                                           1, true, "%", "GLFlare.PosX");
+        m_PivotY[std::size_t(i)] = AddLong(m_Mode, y.c_str(), "Y", 5000, 5000, -100000, 100000, 100,
+                                           1, true, "%", "GLFlare.PosY");
     }
     AddCommonParameters(category, 0);
 }
@@ -168,8 +167,7 @@ bool CGlyphFXTextEffect::ApplyToText(richtext::TextEffectLayoutContext& context)
         const double px = ValueAt(m_PivotX[std::size_t(t)], v) / 10000 * head.advance;
         // Glyph coordinates have their origin on the baseline with y growing downwards: the
         // pivot's height share is measured from the top of the cell, which ends there.
-        const double py =
-            -(1 - ValueAt(m_PivotY[std::size_t(t)], v) / 10000) * head.cellHeight;
+        const double py = -(1 - ValueAt(m_PivotY[std::size_t(t)], v) / 10000) * head.cellHeight;
         double a = 0, b = 0;
         switch (u.state) {
         case TextUnitState::Finished:

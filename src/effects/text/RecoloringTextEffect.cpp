@@ -82,17 +82,27 @@ void HsvToRgbBytes(const HsvColor& c, std::uint8_t* r, std::uint8_t* g, std::uin
         const double f = sector - i;
         const double p = c.v * (1 - c.s), q = c.v * (1 - c.s * f), t = c.v * (1 - c.s * (1 - f));
         switch (i) {
-        case 0: rr = c.v, gg = t, bb = p; break;
-        case 1: rr = q, gg = c.v, bb = p; break;
-        case 2: rr = p, gg = c.v, bb = t; break;
-        case 3: rr = p, gg = q, bb = c.v; break;
-        case 4: rr = t, gg = p, bb = c.v; break;
-        default: rr = c.v, gg = p, bb = q; break;
+        case 0:
+            rr = c.v, gg = t, bb = p;
+            break;
+        case 1:
+            rr = q, gg = c.v, bb = p;
+            break;
+        case 2:
+            rr = p, gg = c.v, bb = t;
+            break;
+        case 3:
+            rr = p, gg = q, bb = c.v;
+            break;
+        case 4:
+            rr = t, gg = p, bb = c.v;
+            break;
+        default:
+            rr = c.v, gg = p, bb = q;
+            break;
         }
     }
-    auto byte = [](double x) {
-        return std::uint8_t(std::clamp(x * 255 + 0.5, 0.0, 255.0));
-    };
+    auto byte = [](double x) { return std::uint8_t(std::clamp(x * 255 + 0.5, 0.0, 255.0)); };
     *r = byte(rr);
     *g = byte(gg);
     *b = byte(bb);
@@ -120,9 +130,9 @@ std::uint32_t PackCursorWord(int shape, bool before, int opacity, int widthPerce
 CRecoloringTextEffect::CRecoloringTextEffect() {
     SetClassId(4000);
     SetType(qc::base::GetClassDisplayName(4000, true));
-    CBaseParameter* category = AddCategory("TextEffectAlpha_TextEffect",
-                                           "Recoloring text effect settings",
-                                           "TextEffectAlpha.Settings");
+    CBaseParameter* category =
+        AddCategory("TextEffectAlpha_TextEffect", "Recoloring text effect settings",
+                    "TextEffectAlpha.Settings");
     AddCommonParameters(category, 1);
     m_CType = AddEnumeration(category, "TextEffectAlpha_CType", "Show cursor", 0,
                              "TextEffectAlpha.CType", 0,
@@ -134,27 +144,26 @@ CRecoloringTextEffect::CRecoloringTextEffect() {
                               {"TextEffectAlpha.CType5", 5},
                               {"TextEffectAlpha.CType6", 6}},
                              false);
-    m_Freq = AddLong(m_CType, "TextEffectAlpha_Freq", "Cursor blink delay", 200, 200, 0, 100000,
-                     0, 7, false, "ms", "TextEffectAlpha.Freq");
+    m_Freq = AddLong(m_CType, "TextEffectAlpha_Freq", "Cursor blink delay", 200, 200, 0, 100000, 0,
+                     7, false, "ms", "TextEffectAlpha.Freq");
     m_ScaleX = AddLong(m_CType, "TextEffectAlpha_ScaleX", "Cursor width", 100, 100, 0, 1000, 0, 7,
                        false, "%", "TextEffectAlpha.ScaleX");
-    m_ScaleY = AddLong(m_CType, "TextEffectAlpha_ScaleY", "Cursor height", 100, 100, 0, 1000, 0,
-                       7, false, "%", "TextEffectAlpha.ScaleY");
+    m_ScaleY = AddLong(m_CType, "TextEffectAlpha_ScaleY", "Cursor height", 100, 100, 0, 1000, 0, 7,
+                       false, "%", "TextEffectAlpha.ScaleY");
     for (int slot = 0; slot < 3; ++slot) {
         const std::string n = std::to_string(slot);
         const std::string applyKey = "TextEffectAlpha_ApplyTo" + n;
         const std::string applyTexts = "TextEffectAlpha.ApplyTo" + n;
         const std::string colorKey = "TextEffectAlpha_Color" + n;
         const std::string alphaKey = colorKey + "Alpha";
-        m_SlotApplyTo[slot] = AddEnumeration(category, applyKey.c_str(), "Apply to", 1,
-                                             applyTexts.c_str(), 0,
-                                             {{"TextEffectAlpha.None", 0},
-                                              {"TextEffectAlpha.Alpha", 1},
-                                              {"TextEffectAlpha.Color", 2},
-                                              {"TextEffectAlpha.ColorAndAlpha", 3}});
-        auto color = std::make_unique<CParameterComplexColor>(m_SlotApplyTo[slot],
-                                                              kDefaultSlotColor, colorKey.c_str(),
-                                                              "Color");
+        m_SlotApplyTo[slot] =
+            AddEnumeration(category, applyKey.c_str(), "Apply to", 1, applyTexts.c_str(), 0,
+                           {{"TextEffectAlpha.None", 0},
+                            {"TextEffectAlpha.Alpha", 1},
+                            {"TextEffectAlpha.Color", 2},
+                            {"TextEffectAlpha.ColorAndAlpha", 3}});
+        auto color = std::make_unique<CParameterComplexColor>(
+            m_SlotApplyTo[slot], kDefaultSlotColor, colorKey.c_str(), "Color");
         color->SetTextsById(26087);
         m_SlotColor[slot] = AddParam(std::move(color));
         m_SlotAlpha[slot] = AddLong(m_SlotApplyTo[slot], alphaKey.c_str(), "Opacity", 255, 255, 0,
@@ -262,8 +271,9 @@ bool CRecoloringTextEffect::ApplyToText(richtext::TextEffectLayoutContext& conte
     const int unit = std::clamp(cursorUnit, 0, std::max(0, s.units - 1));
     int index = unit;
     if (s.unitKind != 0) {
-        const std::vector<richtext::TextRange>& ranges =
-            s.unitKind == 1 ? context.words : s.unitKind == 2 ? context.lines : context.paragraphs;
+        const std::vector<richtext::TextRange>& ranges = s.unitKind == 1   ? context.words
+                                                         : s.unitKind == 2 ? context.lines
+                                                                           : context.paragraphs;
         if (ranges.empty())
             return true;
         const richtext::TextRange& range = ranges[std::size_t(unit)];

@@ -80,13 +80,26 @@ bool CScrollTextEffect::ApplyToText(richtext::TextEffectLayoutContext& context) 
         const double g = BoolAt(m_InvertX, f) ? -1 : 1;
         const double m = (Wb + Wt) * s;
         switch (mode) {
-        case 1: x = (m - Wb) * g; break;
-        case 2: x = (Wt - m) * g; break;
-        case 3: x = Wt * s * g; break;
-        case 4: x = -Wt * s * g; break;
-        case 5: x = -Wb * (1 - s) * g; break;
-        case 6: x = Wt * (1 - s) * g; break;
-        default: break;
+        case 1:
+            x = (m - Wb) * g;
+            break;
+        case 2:
+            x = (Wt - m) * g;
+            break;
+        case 3:
+            x = Wt * s * g;
+            break;
+        case 4:
+            x = -Wt * s * g;
+            break;
+        case 5:
+            x = -Wb * (1 - s) * g;
+            break;
+        case 6:
+            x = Wt * (1 - s) * g;
+            break;
+        default:
+            break;
         }
     }
     if (const int mode = EnumValue(m_ModeY); mode != 0) {
@@ -96,13 +109,26 @@ bool CScrollTextEffect::ApplyToText(richtext::TextEffectLayoutContext& context) 
         const double s = ValueAt(m_ShiftY, f) * 0.001;
         const double m = (Hb + Ht) * s;
         switch (mode) {
-        case 1: y = m - Hb - a; break;
-        case 2: y = Ht - m - a; break;
-        case 3: y = (Ht - a) * s; break;
-        case 4: y = -(Hb + a) * s; break;
-        case 5: y = (Ht - a) * (1 - s); break;
-        case 6: y = -(Hb + a) * (1 - s); break;
-        default: break;
+        case 1:
+            y = m - Hb - a;
+            break;
+        case 2:
+            y = Ht - m - a;
+            break;
+        case 3:
+            y = (Ht - a) * s;
+            break;
+        case 4:
+            y = -(Hb + a) * s;
+            break;
+        case 5:
+            y = (Ht - a) * (1 - s);
+            break;
+        case 6:
+            y = -(Hb + a) * (1 - s);
+            break;
+        default:
+            break;
         }
     }
     if (x == 0 && y == 0)

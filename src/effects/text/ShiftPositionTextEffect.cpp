@@ -25,9 +25,9 @@ CShiftPositionTextEffect::CShiftPositionTextEffect() {
     SetClassId(4001);
     SetType(qc::base::GetClassDisplayName(4001, true));
     AddKindFlags(kTrackingBindKind);
-    CBaseParameter* category = AddCategory("TextEffectAlpha_TextEffect",
-                                           "Shift position text effect settings",
-                                           "TextEffectMove.Settings");
+    CBaseParameter* category =
+        AddCategory("TextEffectAlpha_TextEffect", "Shift position text effect settings",
+                    "TextEffectMove.Settings");
     AddCommonParameters(category, 1);
     m_Offset = AddEnumeration(category, "TextEffectMove_Offset", "Initial symbol position", 1,
                               "TextEffectMove.ModeOffset", 0,
@@ -37,8 +37,8 @@ CShiftPositionTextEffect::CShiftPositionTextEffect() {
                                {"Common.CoordType3", kModeTrackingPoint}});
     m_AddAngle = AddLong(m_Offset, "TextEffectMove_AddAngle", "Angle increase", 0, 0, -3600, 3600,
                          10, 7, false, "\xC2\xB0", "TextEffectMove.AddAngle");
-    auto bind = std::make_unique<CParameterEnum>(m_Offset, -1, "TxtShift_BindTo",
-                                                 "Binding with point");
+    auto bind =
+        std::make_unique<CParameterEnum>(m_Offset, -1, "TxtShift_BindTo", "Binding with point");
     bind->SetTextsByKey("Common.BindCoordTo");
     bind->SetFlags(256);
     m_BindTo = AddParam(std::move(bind));
@@ -52,8 +52,8 @@ CShiftPositionTextEffect::CShiftPositionTextEffect() {
     m_StaticY = AddLong(m_Offset, "TextEffectMove_StaticPointY", "Y", 5000, 5000, -100000, 100000,
                         100, 7, false, "%", nullptr, 26518);
     m_StaticY->SetValueTypeName("Common.CoordType1");
-    auto show = std::make_unique<CParameterButton>(m_Offset, 1, "TextEffectMove_ShowPoint",
-                                                   "Show point");
+    auto show =
+        std::make_unique<CParameterButton>(m_Offset, 1, "TextEffectMove_ShowPoint", "Show point");
     show->SetTextsById(20304);
     show->SetChecked(1);
     m_ShowPoint = AddParam(std::move(show));
@@ -62,8 +62,8 @@ CShiftPositionTextEffect::CShiftPositionTextEffect() {
 
 CPointD CShiftPositionTextEffect::GetShiftTargetPoint(const CRectD& rect, bool bound) const {
     if (bound) {
-        const auto point = GetBoundTrackingPoint(const_cast<CShiftPositionTextEffect*>(this),
-                                                 EnumValue(m_BindTo));
+        const auto point =
+            GetBoundTrackingPoint(const_cast<CShiftPositionTextEffect*>(this), EnumValue(m_BindTo));
         return point ? *point : CPointD{0, 0};
     }
     int t = 0;
@@ -137,8 +137,8 @@ void CShiftPositionTextEffect::PostDrawServiceInRect(void* context, const CRectD
     if (mode == kModeTrackingPoint) {
         const auto bound = GetShownBoundTrackingPoint(this, EnumValue(m_BindTo));
         if (bound)
-            DrawMarkerOutlines(*image, {{bound->x - hx, bound->y - hy, bound->x + hx, bound->y + hy}},
-                               {});
+            DrawMarkerOutlines(*image,
+                               {{bound->x - hx, bound->y - hy, bound->x + hx, bound->y + hy}}, {});
     } else if (mode == kModeStaticPoint && m_ShowPoint->GetChecked()) {
         const CPointD c = GetShiftTargetPoint(rect, false);
         DrawMarkerOutlines(*image, {}, {{c.x - hx, c.y - hy, c.x + hx, c.y + hy}});
@@ -191,7 +191,8 @@ bool CShiftPositionTextEffect::ApplyToText(richtext::TextEffectLayoutContext& co
         if (mode != kModeEdge)
             return {0, 0};
         const double X = c < 0 ? -(double(r.advance) + r.x) : W - r.x;
-        const double Y = sn < 0 ? -double(r.y) : std::abs(double(r.cellHeight)) + (H - r.y) + r.ascent;
+        const double Y =
+            sn < 0 ? -double(r.y) : std::abs(double(r.cellHeight)) + (H - r.y) + r.ascent;
         const double cx = NonZero(c), sy = NonZero(sn);
         if (std::fabs(Y / sy) > std::fabs(X / cx))
             return {k * X, k * std::fabs(X / cx) * sn};

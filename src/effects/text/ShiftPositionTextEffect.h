@@ -6,8 +6,7 @@
 #include "effects/text/BaseTextEffect.h"
 #include "model/objectbase/EffectMember.h"
 
-class CShiftPositionTextEffect
-    : public CEffectMember<CShiftPositionTextEffect, CBaseTextEffect> {
+class CShiftPositionTextEffect : public CEffectMember<CShiftPositionTextEffect, CBaseTextEffect> {
 public:
     static constexpr const char* kClassName = "CShiftPositionTextEffect";
     static constexpr std::uint64_t kTrackingBindKind = 0x10000000;

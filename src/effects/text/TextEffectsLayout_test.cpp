@@ -5,10 +5,10 @@
 #include <memory>
 
 #include "effects/text/GlyphFXTextEffect.h"
-#include "effects/text/TextEffectTestSupport.h"
 #include "effects/text/RecoloringTextEffect.h"
 #include "effects/text/ScrollTextEffect.h"
 #include "effects/text/ShiftPositionTextEffect.h"
+#include "effects/text/TextEffectTestSupport.h"
 #include "model/objectbase/ObjectTestDoubles.h"
 #include "model/params/ParameterComplexLong.h"
 #include "objects/richtext/RichTextTestSupport.h"
@@ -18,7 +18,6 @@ namespace {
 using namespace textfxtest;
 using namespace richtext;
 using namespace richtext::test;
-
 
 // Records what the layout handed over, and refuses when asked to.
 class CProbe : public ITextEffect {
@@ -126,8 +125,8 @@ TEST(TextEffectLayout, GlyphTransformsReachTheDrawing) {
 TEST(ShiftPositionTracking, FollowsTheBoundPointAndAnimatesWhenItMoves) {
     qc::objtest::RegisterTestObjectClasses();
     qc::objtest::CTestContainer container;
-    auto* effect = static_cast<CShiftPositionTextEffect*>(
-        container.AddTop(new CShiftPositionTextEffect()));
+    auto* effect =
+        static_cast<CShiftPositionTextEffect*>(container.AddTop(new CShiftPositionTextEffect()));
     effect->SetRect(0, 0, 240, 80);
     effect->SetStartAndDuration(0, 101, false);
     SetConst(*effect, "TextEffectMove_Offset", 10);

@@ -10,10 +10,10 @@
 
 #include "TestEnvironment.h"
 #include "effects/text/GlyphFXTextEffect.h"
-#include "effects/text/TextEffectTestSupport.h"
 #include "effects/text/RecoloringTextEffect.h"
 #include "effects/text/ScrollTextEffect.h"
 #include "effects/text/ShiftPositionTextEffect.h"
+#include "effects/text/TextEffectTestSupport.h"
 #include "model/objectbase/ObjectFactory.h"
 #include "model/params/ParameterComplexBool.h"
 #include "model/params/ParameterComplexColor.h"
@@ -26,7 +26,6 @@ namespace {
 using namespace textfxtest;
 using richtext::TextEffectLayoutContext;
 using richtext::typeCharProperties;
-
 
 void SetRange(CBaseObject& effect, const char* key, std::int32_t first, std::int32_t last) {
     qc::effects::SetStartEndValues(effect.FindParameter(key), first, last);
@@ -195,7 +194,7 @@ TEST(TextEffectSchedule, UnknownStoredChoicesTakeTheirFirstValue) {
     EXPECT_EQ(effect->GetTextUnitMode(), 0);
     Layout layout;
     ASSERT_TRUE(effect->ApplyToText(layout.context));
-    EXPECT_EQ(layout.chars[9].textColor.a, 255); // slot 0 left alone
+    EXPECT_EQ(layout.chars[9].textColor.a, 255);  // slot 0 left alone
     EXPECT_EQ(layout.chars[9].outlineColor.a, 0); // slot 1 faded as usual, in forward order
     EXPECT_EQ(layout.chars[0].outlineColor.a, 255);
     auto glyphs = MakeEffect<CGlyphFXTextEffect>(50);
@@ -232,8 +231,8 @@ TEST(TextEffectOrder, SharedSeedGivesTheSameOrder) {
     auto second = MakeEffect<CGlyphFXTextEffect>(50);
     first->SetRandValue(111);
     second->SetRandValue(999);
-    for (auto* e : {static_cast<CBaseTextEffect*>(first.get()),
-                    static_cast<CBaseTextEffect*>(second.get())})
+    for (auto* e :
+         {static_cast<CBaseTextEffect*>(first.get()), static_cast<CBaseTextEffect*>(second.get())})
         SetConst(*e, "TextEffectCommon_Directly", 2);
     auto orderOf = [](CBaseTextEffect& e, Layout& layout) {
         std::vector<int> units;
@@ -247,8 +246,8 @@ TEST(TextEffectOrder, SharedSeedGivesTheSameOrder) {
         EXPECT_EQ(layout.context.sharedSeed, 111u);
         EXPECT_NE(orderOf(*first, layout), orderOf(*second, layout)); // own seeds
     }
-    for (auto* e : {static_cast<CBaseTextEffect*>(first.get()),
-                    static_cast<CBaseTextEffect*>(second.get())})
+    for (auto* e :
+         {static_cast<CBaseTextEffect*>(first.get()), static_cast<CBaseTextEffect*>(second.get())})
         SetConst(*e, "TextEffectCommon_UseSeed", 1);
     Layout layout;
     (void)first->ApplyToText(layout.context);
@@ -363,8 +362,8 @@ TEST(RecoloringTextEffect, CursorWords) {
     struct Case {
         const char* name;
         int frame, order, direction, width;
-        int index;           // the character that carries the cursor
-        std::uint32_t word;  // its cursor word
+        int index;          // the character that carries the cursor
+        std::uint32_t word; // its cursor word
     };
     // At frame 50 p = 2000 ms: with a 200 ms delay N = 200 - 2000 mod 401 = -196, opacity 250.
     const std::uint32_t size = (100u << 23) + (100u << 14);
@@ -433,7 +432,8 @@ TEST(RecoloringTextEffect, SlotColoursAndHueBlend) {
     }
 }
 
-// ---- scroll --------------------------------------------------------------------------------------
+// ---- scroll
+// --------------------------------------------------------------------------------------
 
 richtext::TextViewSizes Sizes(int align = 20) {
     return {300, 100, 40, 200, align};
@@ -511,7 +511,8 @@ TEST(ScrollTextEffect, OffsetsAddAndMissingSizesRefuse) {
     EXPECT_EQ(bare.context.scrollOffset, nullptr);
 }
 
-// ---- shift position ------------------------------------------------------------------------------
+// ---- shift position
+// ------------------------------------------------------------------------------
 
 TEST(ShiftPositionTextEffect, OffsetsByMode) {
     {
@@ -585,7 +586,8 @@ TEST(ShiftPositionTextEffect, OffsetsByMode) {
     }
 }
 
-// ---- glyph FX ------------------------------------------------------------------------------------
+// ---- glyph FX
+// ------------------------------------------------------------------------------------
 
 TEST(GlyphFXTextEffect, TransformsByType) {
     {
