@@ -75,9 +75,12 @@ CPointD CShiftPositionTextEffect::GetShiftTargetPoint(const CRectD& rect, bool b
 }
 
 CPointD CShiftPositionTextEffect::BoundTargetInLayout() const {
+    // The tracked position is at the effect's zoom; the layout works unzoomed.
     const CPointD p = GetShiftTargetPoint(GetDrawRect(), true);
+    const double zoom = GetZoom();
+    const double z = std::isfinite(zoom) && zoom > 0 ? zoom : 1.0;
     const CRectD rect = GetDrawRect();
-    return {p.x - rect.left, p.y - rect.top};
+    return {p.x / z - rect.left, p.y / z - rect.top};
 }
 
 bool CShiftPositionTextEffect::IsAnimatedAt(int frame) const {
