@@ -481,7 +481,8 @@ void CBaseTextEffect::VisitUnits(const richtext::TextEffectLayoutContext& contex
             u.state = TextUnitState::Waiting;
         }
         ++k;
-        visit(u);
+        if (u.first <= u.last) // a range beyond the records changes nothing
+            visit(u);
     }
 }
 
