@@ -1,5 +1,6 @@
 // Text effects on the text fixture end to end: qcscene make-fixture text-abc, effects attached by
-// qcfx make --in, frames drawn by qcscene render --project and measured by ImageMagick's trim.
+// qcfx make --in, frames drawn by qcscene render --project and measured by ImageMagick's trim,
+// stored trees read back by qcstore.
 #include <string>
 #include <utility>
 #include <vector>
@@ -100,6 +101,15 @@ TEST(QcfxText, EffectsAndTheirSeedsSurviveResave) {
         const std::string again = At(name + "-re.vproj");
         const auto r = RunCommand({Tool("qcscene"), "resave", project, again});
         ASSERT_EQ(r.exitCode, 0) << r.err;
+        // The seed is stored as an unsigned 32-bit value in the text effect section, and the
+        // resaved tree is the same, time stamps aside.
+        const auto d1 = RunCommand({Tool("qcstore"), "dump", project});
+        const auto d2 = RunCommand({Tool("qcstore"), "dump", again});
+        ASSERT_EQ(d1.exitCode, 0) << d1.err;
+        EXPECT_NE(
+            d1.out.find("section {43DEA78B-EF8D-40CA-8135-7DF2E622CE9B}\n    RandValue (0x0013)"),
+            std::string::npos);
+        EXPECT_EQ(WithoutTimeStamps(d1.out), WithoutTimeStamps(d2.out));
         const std::string before = Render(project, 40, -1);
         EXPECT_EQ(Render(again, 40, -1), before);
         // The effect changes the frame.
