@@ -55,6 +55,20 @@ check "level set" test "$(drive grid set '"Recoloring text effect settings/Trans
 drive settle >/dev/null
 FULL=$(ocr "$WORK/full.png")
 check "the whole text is shown ($FULL)" test "$FULL" = "ABCDEFGHIJ"
+# The ribbon's "Shift position" on the selected text object adds a shift effect: lasting as long as
+# the text, at its first frame every character waits outside the box.
+drive select 1 >/dev/null || fail "select the text"
+drive settle >/dev/null
+check "shift position added" test "$(drive command 35215 | json .ok)" = true
+drive settle >/dev/null
+check_eq "the text object holds two text effects" 2 "$(drive dump model | jq \
+    '[.. | objects | select(.class? == 4000 or .class? == 4001)] | length')"
+# Added at the cursor for one frame (the editor's placement), it is stretched over the text.
+check "duration set" test "$(drive grid set \
+    '"Common settings/Object drawing duration/Duration (frames)"' 101 | json .ok)" = true
+drive settle >/dev/null
+GONE=$(ocr "$WORK/gone.png")
+check "no letter stays in the box ($GONE)" test -z "$GONE"
 screen
 quit
 scenario_end text_effect
