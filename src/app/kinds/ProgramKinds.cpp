@@ -9,6 +9,7 @@
 #include "effects/color/TintEffect.h"
 #include "effects/filters/FilterEffect.h"
 #include "effects/geometry/FlipEffect.h"
+#include "effects/light/LightRegistration.h"
 #include "effects/movement/MovePointEffect.h"
 #include "effects/nature/NatureEffects.h"
 #include "effects/text/BaseTextEffect.h"
@@ -140,6 +141,7 @@ void RegisterProgramKinds() {
     qc::effects::RegisterMovementEffectClasses(CObjectFactory::Instance());
     RegisterTransitionEffectClasses(CObjectFactory::Instance());
     RegisterTextEffectClasses(CObjectFactory::Instance());
+    RegisterLightEffectClasses(CObjectFactory::Instance());
     RegisterAudioEffectClasses(CObjectFactory::Instance());
     library::RegisterMediaResourceKinds();
     library::RegisterAnimationResourceKind();

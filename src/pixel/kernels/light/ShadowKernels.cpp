@@ -164,7 +164,7 @@ int32_t CEffectsDrawHelper::EffectDropShadow(EffectKernelParams& params,
                   oh = shadow.objectBottom - shadow.objectTop;
     const int32_t n = shadow.shadowRight - shadow.shadowLeft,
                   m = shadow.shadowBottom - shadow.shadowTop;
-    if (shadow.blurRadius >= 1 && n > 0 && m > 0) {
+    if ((shadow.blurRadius >= 1 || shadow.drawUnblurred) && n > 0 && m > 0) {
         Mask holder(n, m);
         uint8_t* mask = holder.buffer.get();
         if (!mask) {
@@ -248,13 +248,13 @@ int32_t CEffectsDrawHelper::EffectLongShadow(EffectKernelParams& params,
         px = n - ow, py = m - oh, moveX = -1, moveY = -1;
     else if (angle >= -180 && angle < -90)
         py = m - oh, moveY = -1;
-    if (shadow.length != 0) {
+    if (shadow.length != 0 || shadow.keepSilhouette) {
         CopyAlphaIntoMask(mask, n, m, px, py, s.data, s.stride, std::min(ow, s.width),
                           std::min(oh, s.height), [](uint8_t a) { return a; });
         uint8_t* spare = mask + size_t(n) * m;
         int32_t X = 0, Y = 0;
         float f = 1;
-        for (int32_t step = 0; step < 199; ++step) {
+        for (int32_t step = 0; step < 199 && shadow.length != 0; ++step) {
             int32_t dx = std::abs(int32_t(std::lroundf(f * shadow.directionX)));
             int32_t dy = std::abs(int32_t(std::lroundf(f * shadow.directionY)));
             bool last = false;

@@ -9,8 +9,8 @@ namespace qc::pixel {
 
 struct ShadowKernelParams {
     float angle = 0;        // degrees (long shadow)
-    float length = 0;       // the long shadow is drawn only when not 0
-    int32_t blurRadius = 0; // the drop shadow is drawn only when at least 1
+    float length = 0;       // the long shadow is drawn only when not 0 (see keepSilhouette)
+    int32_t blurRadius = 0; // the drop shadow is drawn only when at least 1 (see drawUnblurred)
     int32_t spread = 0;     // drop shadow alpha boost, 0 or less for none
     int32_t colour = 0;     // 0x00BBGGRR
     // The object's rectangle: pixels counted from the lowest-address row (drop shadow) or 1/4096
@@ -26,6 +26,10 @@ struct ShadowKernelParams {
     // The source canvas image's feature word: bit 0x8 picks the final blend's SSE2 form. (The
     // kernels lie below the canvas image; its caller passes the image's copy of the word.)
     uint32_t sourceCpuFeatures = 0;
+    // Drop shadow: below blur radius 1 the shadow is drawn unblurred instead of left out.
+    int32_t drawUnblurred = 0;
+    // Long shadow: at length 0 the silhouette is drawn in the shadow colour instead of left out.
+    int32_t keepSilhouette = 0;
 };
 
 // The recursive Gaussian (Young and van Vliet) over an 8-bit mask of width x height bytes (rows

@@ -1,0 +1,41 @@
+#pragma once
+// The shadow (1610): a drop shadow (the parent's silhouette in the shadow colour, blurred and
+// offset along an angle) or a long shadow (the silhouette extruded along the direction to the
+// edge of the enlarged output, optionally blurred), both optionally broken up by noise. The
+// offset is polar or the vector to a bound tracking point. Drawn by the CPU shadow kernels; the
+// output grows so that the shadow fits.
+
+#include <cstdint>
+#include <string>
+
+#include "effects/light/LightEffect.h"
+#include "pixel/kernels/light/ShadowKernels.h"
+
+class CShadowEffect : public CEffectMember<CShadowEffect, CLightEffect> {
+public:
+    static constexpr const char* kClassName = "CShadowEffect";
+    CShadowEffect();
+
+    using CBaseEffect::Load;
+    // The adjustments base's load, then the older section: "ShadowFXAngle" and its three
+    // companions become constants; otherwise its flat parameters.
+    bool Load(CStorageReader& storage, CLoadContext* context) override;
+    void DrawAdjustments(CBufferedImage& source) override;
+    bool IsAnimatedAt(int time) const override;
+    void FillPropertyGrid(const GridRefreshContext& context) override;
+    bool OnPropertyChanged(CBaseParameter* item) override;
+
+    // The direction and distance of the frame (degrees in (-180, 180], pixels at the zoom).
+    struct Offset {
+        float angle = 0, distance = 0, dx = 0, dy = 0;
+    };
+    Offset FrameOffset() const;
+    // The record the kernels get for a source of w × h (the result placement moved and grown).
+    qc::pixel::ShadowKernelParams MakeRecord(int w, int h, bool* longShadow);
+    std::uint32_t Seed() const { return m_Seed; }
+
+private:
+    void UpdateItems();
+    std::uint32_t m_Seed = 0;
+    mutable double m_LastBound[2] = {-1e300, -1e300};
+};

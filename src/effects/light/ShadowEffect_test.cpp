@@ -1,0 +1,208 @@
+// The shadow effect on the CPU: the record it derives, the pictures of the shadow kernels, the
+// noise seed, the older section and key-framed offsets.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+
+#include "effects/light/LightTestSupport.h"
+#include "effects/light/ShadowEffect.h"
+#include "pixel/kernels/EffectsDrawHelper.h"
+#include "pixel/kernels/KernelInstaller.h"
+#include "pixel/kernels/TickClock.h"
+#include "storage/keyed/StorageWriter.h"
+
+using qc::lighttest::Drawn;
+using qc::lighttest::Px;
+
+namespace {
+
+std::uint32_t g_clock = 500;
+std::uint32_t TestClock() {
+    return g_clock;
+}
+
+// A 40 × 30 opaque block in the middle of a transparent 60 × 50 picture.
+void FillBlock(CBufferedImage& image, std::uint8_t alpha = 255) {
+    ASSERT_TRUE(image.Create(60, 50, 32, true));
+    for (int y = 10; y < 40; ++y)
+        for (int x = 10; x < 50; ++x) {
+            std::uint8_t* p = Px(image, x, y);
+            p[0] = 200, p[1] = 100, p[2] = 50, p[3] = alpha;
+        }
+    image.SetOpaque(false);
+}
+
+struct Shadow : Drawn<CShadowEffect> {
+    Shadow() { Set("EffectHWModes", 1); }
+    // The own picture's bytes after drawing at the frame (rows from the top).
+    std::vector<std::uint8_t> Draw(CBufferedImage& image, int frame, PreparedPicture* placed) {
+        *placed = At(image, frame);
+        CBufferedImage* out = placed->Image;
+        std::vector<std::uint8_t> bytes;
+        for (int y = 0; y < out->Height(); ++y)
+            bytes.insert(bytes.end(), Px(*out, 0, y), Px(*out, 0, y) + out->Width() * 4);
+        return bytes;
+    }
+};
+
+int AlphaAt(const std::vector<std::uint8_t>& bytes, int width, int x, int y) {
+    return bytes[(std::size_t(y) * width + x) * 4 + 3];
+}
+
+} // namespace
+
+TEST(Shadow, DefaultsFallRightAndDownAndEqualTheKernelWithTheDerivedRecord) {
+    Shadow run;
+    CBufferedImage image;
+    FillBlock(image);
+    PreparedPicture placed;
+    const auto bytes = run.Draw(image, 10, &placed);
+    // Blur 10, inflate 17, offset trunc(cos 45° · 10) = 7 on both axes.
+    EXPECT_EQ(placed.X, -10 * 4096);
+    EXPECT_EQ(placed.Y, -10 * 4096);
+    const int W = placed.Width >> 12, H = placed.Height >> 12;
+    EXPECT_EQ(W, 60 + 17 + 7 + 10);
+    EXPECT_EQ(H, 50 + 17 + 7 + 10);
+    // Below-right of the block the shadow is stronger than above-left.
+    EXPECT_GT(AlphaAt(bytes, W, 10 + 50 + 4, 10 + 40 + 4),
+              AlphaAt(bytes, W, 10 + 10 - 4, 10 + 10 - 4));
+    // The same picture from the kernel called directly with the record.
+    qc::pixel::ShadowKernelParams p;
+    p.blurRadius = 10;
+    p.drawUnblurred = 1;
+    p.angle = 135;
+    p.length = 10;
+    p.objectLeft = 10, p.objectTop = 10, p.objectRight = 70, p.objectBottom = 60;
+    p.shadowLeft = 0, p.shadowTop = 0, p.shadowRight = 60 + 34, p.shadowBottom = 50 + 34;
+    CBufferedImage own;
+    ASSERT_TRUE(own.CreateIfNeeded(W, H, 32, true));
+    if (own.Stride() < 0) {
+        // The kernel counts rows from the lowest address: a bottom-up image's last row.
+        p.objectTop = H - 60, p.objectBottom = H - 10;
+        p.shadowTop = 0, p.shadowBottom = H;
+    }
+    qc::pixel::EffectKernelParams k;
+    qc::pixel::InitSourceImageView(k, image.GetBits(), image.Stride(), 60, 50, 1);
+    qc::pixel::InitTargetImageView(k, own.GetBits(), own.Stride(), W, H, 1);
+    qc::pixel::SetKernelOpacity(k, 1.0);
+    qc::pixel::CEffectsDrawHelper::EffectDropShadow(k, p, nullptr);
+    qc::pixel::DeletePrivateSettings(k);
+    const auto target = qc::lighttest::Bytes(own);
+    ASSERT_EQ(bytes.size(), target.size());
+    int differs = 0, first = -1;
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        if (bytes[i] != target[i]) {
+            ++differs;
+            if (first < 0)
+                first = int(i);
+        }
+    EXPECT_EQ(differs, 0) << "first at pixel " << first / 4 % W << "," << first / 4 / W << " "
+                          << int(bytes[first]) << " vs " << int(target[first]);
+}
+
+TEST(Shadow, BoundWithoutAPointGivesNoOffset) {
+    Shadow run;
+    run.Set("Shadow_CoordType", 10);
+    run.Set("Shadow_BindTo", 77);
+    const auto o = run.effect->FrameOffset();
+    EXPECT_EQ(o.angle, 0);
+    EXPECT_EQ(o.distance, 0);
+}
+
+TEST(Shadow, IncreaseIntensityDoublesTheDropShadowOnly) {
+    auto alpha = [](int size, bool longMode) {
+        Shadow run;
+        run.Set("Size", size);
+        run.Set("LongShadow", longMode);
+        CBufferedImage image;
+        FillBlock(image);
+        PreparedPicture placed;
+        const auto bytes = run.Draw(image, 10, &placed);
+        const int W = placed.Width >> 12;
+        return longMode ? AlphaAt(bytes, W, 58, 48) : AlphaAt(bytes, W, 10 + 50 + 8, 10 + 40 + 8);
+    };
+    const int plain = alpha(0, false), doubled = alpha(64, false);
+    ASSERT_GT(plain, 10);
+    EXPECT_NEAR(doubled, std::min(255, 2 * plain), 2);
+    EXPECT_EQ(alpha(0, true), alpha(64, true)) << "the long shadow ignores the intensity";
+}
+
+TEST(Shadow, NoiseStandsStillUnlessDynamicAndANewMapChangesIt) {
+    qc::pixel::ScopedTickClock clock(TestClock);
+    g_clock = 500;
+    Shadow run;
+    run.Set("RandomNoise", 1);
+    run.Set("RandomTreshold", 50);
+    CBufferedImage image;
+    FillBlock(image);
+    PreparedPicture placed;
+    const auto a = run.Draw(image, 10, &placed);
+    g_clock = 900;
+    const auto b = run.Draw(image, 11, &placed);
+    EXPECT_EQ(a, b) << "the stored seed";
+    EXPECT_FALSE(run.effect->IsAnimatedAt(12));
+    run.effect->OnPropertyChanged(run.effect->FindParameter("GenerateMap"));
+    EXPECT_EQ(run.effect->Seed(), 900u);
+    const auto c = run.Draw(image, 12, &placed);
+    EXPECT_NE(a, c);
+    run.Set("Dynamic", 1);
+    EXPECT_TRUE(run.effect->IsAnimatedAt(13));
+}
+
+TEST(Shadow, BlurZeroDrawsAHardShadowAndDistanceZeroTheSilhouette) {
+    Shadow hard;
+    hard.Set("Blur", 0);
+    CBufferedImage image;
+    FillBlock(image);
+    PreparedPicture placed;
+    const auto bytes = hard.Draw(image, 10, &placed);
+    const int W = placed.Width >> 12;
+    EXPECT_EQ(placed.X, 0) << "no inflation, offset 7 right";
+    EXPECT_EQ(AlphaAt(bytes, W, 10 + 40 + 3, 10 + 30 + 3), 255) << "the unblurred shadow";
+    EXPECT_EQ(AlphaAt(bytes, W, 5, 5), 0);
+
+    Shadow silhouette;
+    silhouette.Set("LongShadow", 1);
+    silhouette.Set("Distance", 0);
+    silhouette.Set("Color", 0x0000FF);
+    CBufferedImage half;
+    FillBlock(half, 128);
+    const auto s = silhouette.Draw(half, 10, &placed);
+    EXPECT_EQ(placed.Width >> 12, 60);
+    EXPECT_GT(AlphaAt(s, 60, 20, 20), 128) << "the silhouette under the translucent source";
+}
+
+TEST(Shadow, KeyedDistanceMovesTheShadowByTenPixelsAtFrameFifty) {
+    Shadow run;
+    run.Keys("Distance", 0, 2000);
+    run.Set("Angle", 0); // straight to the right: direction (1, 0)
+    CBufferedImage image;
+    FillBlock(image);
+    PreparedPicture at0, at50;
+    run.Draw(image, 0, &at0);
+    run.Draw(image, 50, &at50);
+    EXPECT_EQ((at50.X - at0.X) >> 12, 10) << "the inflated shadow's left edge moved right";
+    EXPECT_EQ(at0.Y, at50.Y);
+}
+
+TEST(Shadow, TheOlderSectionLoadsConstants) {
+    CShadowEffect e;
+    const FMTID old = {
+        0xA14E2763, 0xECA4, 0x40CA, {0xB7, 0x4C, 0xC5, 0xEB, 0x88, 0x09, 0x00, 0x89}};
+    EXPECT_TRUE(qc::effecttest::LoadWithSection(e, old, [](CPropertiesWriter& w) {
+        w.WriteInt("ShadowFXAngle", 9000);
+        w.WriteInt("ShadowFXDistance", 2500);
+        w.WriteInt("ShadowFXBlur", 4);
+    }));
+    int first = 0, last = 0;
+    GetStartEndIntValues(e.FindParameter("Angle"), &first, &last);
+    EXPECT_EQ(first, 9000);
+    EXPECT_EQ(last, 9000);
+    GetStartEndIntValues(e.FindParameter("Distance"), &first, &last);
+    EXPECT_EQ(first, 2500);
+    GetStartEndIntValues(e.FindParameter("Blur"), &first, &last);
+    EXPECT_EQ(first, 4);
+    GetStartEndIntValues(e.FindParameter("Size"), &first, &last);
+    EXPECT_EQ(first, 0) << "a missing value is 0";
+}
