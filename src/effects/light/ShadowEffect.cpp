@@ -1,11 +1,14 @@
 #include "effects/light/ShadowEffect.h"
 
+#include <epoxy/gl.h>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
 
 #include "base/objectkinds/ObjectKinds.h"
 #include "base/processingmode/ProcessingMode.h"
+#include "gl/device/OpenGL.h"
 #include "model/objectbase/ObjectRendering.h"
 #include "model/objectbase/SharedEffectHelpers.h"
 #include "model/params/EffectHelpers.h"
@@ -291,6 +294,9 @@ void CShadowEffect::DrawAdjustments(CBufferedImage& source) {
         Result() = entry;
         return;
     }
+    const int mode = qc::GetEffectiveProcessingMode(RequestedProcessingMode(), this);
+    if (mode == kProcessingOpenGL && !longShadow && DrawDropShadowGpu(source, p, W, H))
+        return;
     std::uint8_t* from = source.GetBits();
     if (!from || !own.CreateIfNeeded(W, H, 32, true)) {
         QC_LOG_ERROR("CShadowEffect Image allocation fail");
@@ -324,6 +330,61 @@ void CShadowEffect::DrawAdjustments(CBufferedImage& source) {
     } else {
         qc::pixel::CEffectsDrawHelper::EffectLongShadow(kernel, p);
     }
+}
+
+bool CShadowEffect::DrawDropShadowGpu(CBufferedImage& source,
+                                      const qc::pixel::ShadowKernelParams& p, int W, int H) {
+    qc::opengl::COpenGL* device = qc::opengl::GetRunningDevice();
+    if (!device)
+        return false;
+    const int blur = p.blurRadius, e = 7 * blur / 4;
+    const float st = float(H - p.shadowBottom), sb = float(H - p.shadowTop);
+    // Noise scale from the seed; strength 0 for none.
+    m_Params.assign({float(p.shadowLeft), float(p.shadowRight), st, sb, float(p.shadowLeft + e),
+                     st + float(e), float(W), float(H), float(p.transparency) / 100,
+                     float(std::uint32_t(p.seed) % 111) + 7.73f});
+    const float level = float(KernelContext().opacity);
+    const std::uint32_t colour = std::uint32_t(p.colour);
+    qc::effects::ShaderPass pass{1049, "GL_SHADER_SHADOW", &m_ShadowText, level};
+    pass.ints = {{"iX", blur}, {"iMode", 0}};
+    pass.vectors = {
+        {"v3Color", float(colour & 0xFF) / 255, float((colour >> 8) & 0xFF) / 255,
+         float((colour >> 16) & 0xFF) / 255},
+        {"v3Res", float(source.Width()), float(source.Height()), (blur * 0.5f) * (blur * 0.5f)},
+        {"v3SrcXY", float(p.objectLeft), float(H - p.objectBottom), float(p.spread) * level / 64},
+    };
+    pass.table = &m_Params;
+    pass.callback = [device](qc::opengl::QueueItem* job, qc::opengl::openglFrameBuffer* fb) {
+        if (!job || !job->shaderEntry || !fb)
+            return std::int32_t(20);
+        const GLuint program = job->shaderEntry->program;
+        const GLint mode = glGetUniformLocation(program, "iMode");
+        glClearColor(0, 0, 0, 0);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glUseProgram(program);
+        glUniform1i(mode, 0);
+        device->DrawQuad(job->shaderEntry);
+        // The horizontal pass becomes "DataTexture" for the vertical one.
+        GLuint copy = 0;
+        glGenTextures(1, &copy);
+        glActiveTexture(GL_TEXTURE2);
+        glBindTexture(GL_TEXTURE_2D, copy);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glCopyTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 0, 0, fb->width, fb->height, 0);
+        glActiveTexture(GL_TEXTURE0);
+        glUniform1i(mode, 1);
+        device->DrawQuad(job->shaderEntry);
+        glDeleteTextures(1, &copy);
+        return std::int32_t(glGetError() == GL_NO_ERROR ? 0 : 20);
+    };
+    CBufferedImage& own = GetBufferedImage();
+    if (RunPass(pass, source, own, W, H) != 0)
+        return false;
+    own.SetOpaque(false);
+    return true;
 }
 
 bool CShadowEffect::IsAnimatedAt(int time) const {

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "effects/light/LightEffect.h"
 #include "pixel/kernels/light/ShadowKernels.h"
@@ -36,6 +37,12 @@ public:
 
 private:
     void UpdateItems();
+    // The drop shadow on the device from the record (rows from the top); false when the job
+    // failed or no device runs.
+    bool DrawDropShadowGpu(CBufferedImage& source, const qc::pixel::ShadowKernelParams& p, int W,
+                           int H);
+    std::string m_ShadowText;
+    std::vector<float> m_Params;
     std::uint32_t m_Seed = 0;
     mutable double m_LastBound[2] = {-1e300, -1e300};
 };

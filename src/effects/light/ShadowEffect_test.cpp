@@ -38,11 +38,7 @@ struct Shadow : Drawn<CShadowEffect> {
     // The own picture's bytes after drawing at the frame (rows from the top).
     std::vector<std::uint8_t> Draw(CBufferedImage& image, int frame, PreparedPicture* placed) {
         *placed = At(image, frame);
-        CBufferedImage* out = placed->Image;
-        std::vector<std::uint8_t> bytes;
-        for (int y = 0; y < out->Height(); ++y)
-            bytes.insert(bytes.end(), Px(*out, 0, y), Px(*out, 0, y) + out->Width() * 4);
-        return bytes;
+        return qc::lighttest::Bytes(*placed->Image);
     }
 };
 
@@ -205,4 +201,55 @@ TEST(Shadow, TheOlderSectionLoadsConstants) {
     EXPECT_EQ(first, 4);
     GetStartEndIntValues(e.FindParameter("Size"), &first, &last);
     EXPECT_EQ(first, 0) << "a missing value is 0";
+}
+
+namespace {
+
+// The share of the pixels either picture covers whose alpha and premultiplied colours lie within 3
+// of each other (a colour under alpha 0 is no colour).
+double ShareWithin3(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b) {
+    std::size_t close = 0, all = 0;
+    for (std::size_t i = 0; i + 3 < a.size() && i + 3 < b.size(); i += 4) {
+        if (a[i + 3] == 0 && b[i + 3] == 0)
+            continue;
+        ++all;
+        bool near = std::abs(int(a[i + 3]) - int(b[i + 3])) <= 3;
+        for (int c = 0; c < 3; ++c)
+            near = near && std::abs(a[i + c] * a[i + 3] / 255 - b[i + c] * b[i + 3] / 255) <= 3;
+        close += near;
+    }
+    return all ? double(close) / double(all) : 0;
+}
+
+} // namespace
+
+TEST(Shadow, TheDeviceDrawsTheDropShadowAsTheCpu) {
+    QC_START_GL_DEVICE(device);
+    qc::lighttest::GpuScope gpu(device.device.get());
+    // The device samples a Gaussian, the CPU kernel runs a recursive one with slightly wider tails
+    // (most at small radii, doubled by the intensity): the share each case reaches.
+    struct Case {
+        int blur, size;
+        double share;
+    };
+    for (const Case c : {Case{0, 0, 0.999}, Case{10, 0, 0.98}, Case{25, 0, 0.99},
+                         Case{10, 64, 0.84}, Case{4, 64, 0.88}}) {
+        Shadow cpu, gl;
+        gl.Set("EffectHWModes", 2);
+        for (Shadow* s : {&cpu, &gl}) {
+            s->Set("Blur", c.blur);
+            s->Set("Size", c.size);
+            s->Set("Color", 0x204080);
+        }
+        CBufferedImage a, b;
+        FillBlock(a, 200);
+        FillBlock(b, 200);
+        PreparedPicture pa, pb;
+        const auto x = cpu.Draw(a, 10, &pa);
+        const auto y = gl.Draw(b, 10, &pb);
+        ASSERT_EQ(pa.Width, pb.Width);
+        ASSERT_EQ(pa.X, pb.X);
+        EXPECT_NE(pb.Image, &b);
+        EXPECT_GE(ShareWithin3(x, y), c.share) << "blur " << c.blur << " size " << c.size;
+    }
 }
