@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cmath>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -305,8 +306,7 @@ CGLFlareEffect::CGLFlareEffect() : CEffectMember(true) {
     AddParameters(kParams);
     // The four ghost flares: an on switch and, per channel, a category of power, distance and
     // size.
-    std::vector<std::string> names;
-    names.reserve(64);
+    std::deque<std::string> names; // stable while the table is read
     std::vector<Param> flares;
     auto keep = [&names](std::string s) { return names.emplace_back(std::move(s)).c_str(); };
     for (int d = 0; d < 4; ++d) {
