@@ -295,7 +295,8 @@ void CShadowEffect::DrawAdjustments(CBufferedImage& source) {
         return;
     }
     const int mode = qc::GetEffectiveProcessingMode(RequestedProcessingMode(), this);
-    if (mode == kProcessingOpenGL && !longShadow && DrawDropShadowGpu(source, p, W, H))
+    if (mode == kProcessingOpenGL &&
+        (longShadow ? DrawLongShadowGpu(source, p, W, H) : DrawDropShadowGpu(source, p, W, H)))
         return;
     std::uint8_t* from = source.GetBits();
     if (!from || !own.CreateIfNeeded(W, H, 32, true)) {
@@ -378,7 +379,125 @@ bool CShadowEffect::DrawDropShadowGpu(CBufferedImage& source,
         glUniform1i(mode, 1);
         device->DrawQuad(job->shaderEntry);
         glDeleteTextures(1, &copy);
-        return std::int32_t(glGetError() == GL_NO_ERROR ? 0 : 20);
+        return std::int32_t(0);
+    };
+    CBufferedImage& own = GetBufferedImage();
+    if (RunPass(pass, source, own, W, H) != 0)
+        return false;
+    own.SetOpaque(false);
+    return true;
+}
+
+namespace {
+
+// Copies the bound framebuffer (width × height) into the texture on unit 2, making it first.
+void CopyIntoDataTexture(GLuint& texture, int width, int height) {
+    glActiveTexture(GL_TEXTURE2);
+    if (!texture) {
+        glGenTextures(1, &texture);
+        glBindTexture(GL_TEXTURE_2D, texture);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glCopyTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 0, 0, width, height, 0);
+    } else {
+        glBindTexture(GL_TEXTURE_2D, texture);
+        glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, width, height);
+    }
+    glActiveTexture(GL_TEXTURE0);
+}
+
+} // namespace
+
+bool CShadowEffect::DrawLongShadowGpu(CBufferedImage& source,
+                                      const qc::pixel::ShadowKernelParams& p, int W, int H) {
+    qc::opengl::COpenGL* device = qc::opengl::GetRunningDevice();
+    if (!device)
+        return false;
+    const int Ws = source.Width(), Hs = source.Height();
+    // The source inside the output, counted from its bottom-left.
+    const int x0 = p.objectLeft > p.shadowLeft ? W - Ws : 0;
+    const int y0 = p.objectTop == p.shadowTop ? (p.shadowBottom - p.objectBottom) >> 12 : 0;
+    const float level = float(KernelContext().opacity);
+    const std::uint32_t colour = std::uint32_t(p.colour);
+    const float r = float(colour & 0xFF) / 255, g = float((colour >> 8) & 0xFF) / 255,
+                b = float((colour >> 16) & 0xFF) / 255;
+    const int blur = p.blurRadius;
+    const float variance = (blur * 0.5f) * (blur * 0.5f);
+    qc::effects::ShaderPass pass{1050, "GL_SHADER_LONGSHADOW", &m_LongText, level};
+    pass.ints = {{"iX", blur}, {"iMode", 0}};
+    pass.vectors = {
+        {"v3Color", r, g, b},
+        {"v3Sub", 1, 0, variance},
+        {"v3Noise", float(p.transparency) / 100, float(std::uint32_t(p.seed) % 111) + 7.73f, 0},
+        {"v3Res", float(Ws), float(Hs), 0}};
+    const float dx = p.directionX, dy = p.directionY, distance = p.length;
+    pass.callback = [=](qc::opengl::QueueItem* job, qc::opengl::openglFrameBuffer* fb) {
+        if (!job || !job->shaderEntry || !fb)
+            return std::int32_t(20);
+        const GLuint program = job->shaderEntry->program;
+        auto loc = [program](const char* name) { return glGetUniformLocation(program, name); };
+        glClearColor(r, g, b, 0);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glClearColor(0, 0, 0, 0);
+        glUseProgram(program);
+        glViewport(x0, y0, Ws, Hs);
+        glUniform1i(loc("iMode"), 0);
+        device->DrawQuad(job->shaderEntry);
+        GLuint copy = 0;
+        CopyIntoDataTexture(copy, W, H);
+        glUniform1i(loc("iMode"), 1);
+        glEnable(GL_BLEND);
+        glBlendEquation(GL_MAX);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        if (distance != 0) {
+            float v = 1;
+            long tx = 0, ty = 0;
+            for (int i = 1; i < 200; ++i) {
+                long sx = std::lround(v * dx), sy = std::lround(v * dy);
+                const long px = tx, py = ty;
+                tx += std::labs(sx);
+                ty += std::labs(sy);
+                bool last = false;
+                const long overX = tx + Ws - W, overY = ty + Hs - H;
+                if (overX > 0 || overY > 0) {
+                    const bool alongX = overX >= overY;
+                    const float room = float(alongX ? W - px - Ws : H - py - Hs);
+                    const float d = std::fabs(alongX ? dx : dy);
+                    if (!(d > 0) || room < 0)
+                        break;
+                    v = room / d;
+                    sx = std::lround(v * dx);
+                    sy = std::lround(v * dy);
+                    last = true;
+                }
+                if (H - std::labs(sy) < 0 || W - std::labs(sx) < 0)
+                    break;
+                glViewport(GLint(sx), GLint(-sy), W, H);
+                device->DrawQuad(job->shaderEntry);
+                CopyIntoDataTexture(copy, W, H);
+                v *= 1.5f;
+                if (last)
+                    break;
+            }
+        }
+        glBlendEquation(GL_FUNC_ADD);
+        glDisable(GL_BLEND);
+        glViewport(0, 0, W, H);
+        if (blur < 1) {
+            glUniform1i(loc("iMode"), 3);
+        } else {
+            glUniform1i(loc("iMode"), 2);
+            glUniform3f(loc("v3Sub"), 1.0f / float(W), 0, variance);
+            device->DrawQuad(job->shaderEntry);
+            CopyIntoDataTexture(copy, W, H);
+            glUniform3f(loc("v3Sub"), 0, 1.0f / float(H), variance);
+        }
+        glUniform3f(loc("v3Color"), float(x0), float(y0), 0);
+        device->DrawQuad(job->shaderEntry);
+        glDeleteTextures(1, &copy);
+        return std::int32_t(0);
     };
     CBufferedImage& own = GetBufferedImage();
     if (RunPass(pass, source, own, W, H) != 0)

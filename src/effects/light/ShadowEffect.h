@@ -41,7 +41,10 @@ private:
     // failed or no device runs.
     bool DrawDropShadowGpu(CBufferedImage& source, const qc::pixel::ShadowKernelParams& p, int W,
                            int H);
-    std::string m_ShadowText;
+    // The long shadow likewise (the record's rectangles in 1/4096 pixel, the area in pixels).
+    bool DrawLongShadowGpu(CBufferedImage& source, const qc::pixel::ShadowKernelParams& p, int W,
+                           int H);
+    std::string m_ShadowText, m_LongText;
     std::vector<float> m_Params;
     std::uint32_t m_Seed = 0;
     mutable double m_LastBound[2] = {-1e300, -1e300};

@@ -253,3 +253,37 @@ TEST(Shadow, TheDeviceDrawsTheDropShadowAsTheCpu) {
         EXPECT_GE(ShareWithin3(x, y), c.share) << "blur " << c.blur << " size " << c.size;
     }
 }
+
+TEST(Shadow, TheDeviceDrawsTheLongShadowAsTheCpu) {
+    QC_START_GL_DEVICE(device);
+    qc::lighttest::GpuScope gpu(device.device.get());
+    struct Case {
+        int angle, distance, blur;
+        double share;
+    };
+    for (const Case c : {Case{4500, 2000, 0, 0.99}, Case{20000, 3000, 0, 0.99},
+                         Case{4500, 0, 0, 0.99}, Case{30000, 2500, 6, 0.9}}) {
+        Shadow cpu, gl;
+        gl.Set("EffectHWModes", 2);
+        for (Shadow* s : {&cpu, &gl}) {
+            s->Set("LongShadow", 1);
+            s->Set("Angle", c.angle);
+            s->Set("Distance", c.distance);
+            s->Set("LongShadowBlur", c.blur);
+            s->Set("Color", 0x204080);
+        }
+        CBufferedImage a, b;
+        // Opaque: over translucent pixels the device mixes the source's colour by its alpha alone,
+        // the kernel blends both alphas.
+        FillBlock(a);
+        FillBlock(b);
+        PreparedPicture pa, pb;
+        const auto x = cpu.Draw(a, 10, &pa);
+        const auto y = gl.Draw(b, 10, &pb);
+        ASSERT_EQ(pa.Width, pb.Width);
+        ASSERT_EQ(pa.Height, pb.Height);
+        ASSERT_EQ(pa.X, pb.X);
+        EXPECT_NE(pb.Image, &b);
+        EXPECT_GE(ShareWithin3(x, y), c.share) << c.angle << " " << c.distance << " " << c.blur;
+    }
+}
