@@ -459,3 +459,71 @@ TEST(BokehGlare, SeedIsCopiedAndGenerateMapChangesIt) {
     e.SetProperty("SetToBoundPoint", v);
     EXPECT_EQ(e.SwitchAt("GLFlareR_Blend"), 1);
 }
+
+// ---- the centre handle --------------------------------------------------------------------------
+
+TEST(LightCenter, DragsWritePolarAndCartesianPointsAndHiddenOrBoundCentresAreNotHit) {
+    struct Case {
+        int type;
+        double x, y;                 // where the handle is dropped (canvas)
+        const char *first, *second; // the parameters written
+        int a, b;                    // their values
+    };
+    // The rectangle (100, 50)-(300, 150): centre (200, 100), size 200 × 100.
+    const Case cases[] = {
+        {1, 200, 40, "GLGodray_Angle", "GLGodray_Distance", 27000, 6000}, // straight up
+        {1, 260, 100, "GLGodray_Angle", "GLGodray_Distance", 0, 6000},    // to the right
+        {1, 200, 130, "GLGodray_Angle", "GLGodray_Distance", 9000, 3000}, // down (clockwise)
+        {0, 150, 75, "GLGodray_X", "GLGodray_Y", 2500, 2500},
+        {0, 400, 50, "GLGodray_X", "GLGodray_Y", 15000, 0},
+    };
+    for (const Case& c : cases) {
+        CGLGodraysEffect e;
+        e.SetRect(100, 50, 300, 150);
+        e.SetStartAndDuration(0, 1);
+        qc::effects::light::SetFirstKey(e.FindParameter("GLGodray_Polar"), c.type);
+        e.BeginHandleDrag(1);
+        e.DragHandleTo(1, c.x, c.y);
+        std::int32_t a = 0, b = 0;
+        e.FindParameter(c.first)->GetKeyValue(0, &a);
+        e.FindParameter(c.second)->GetKeyValue(0, &b);
+        EXPECT_NEAR(a, c.a, 1) << c.x << "," << c.y;
+        EXPECT_NEAR(b, c.b, 1) << c.x << "," << c.y;
+        // The handle sits where it was dropped.
+        const CRectD frame = e.GetHandleFrame(1);
+        EXPECT_NEAR(frame.left, c.x, 0.02);
+        EXPECT_NEAR(frame.top, c.y, 0.02);
+        EXPECT_EQ(e.GetHandleHitCode({c.x, c.y}, e.GetRectF()), 1);
+    }
+    CGLGodraysEffect e;
+    e.SetRect(0, 0, 100, 100);
+    const CPointD centre = {80, 20}; // the default point
+    EXPECT_EQ(e.GetHandleHitCode(centre, e.GetRectF()), 1);
+    EXPECT_EQ(e.GetHandleHitCode({40, 60}, e.GetRectF()), -1);
+    e.FindParameter("GLGodrayShowCenter")->SetChecked(0);
+    EXPECT_EQ(e.GetHandleHitCode(centre, e.GetRectF()), -1) << "a hidden centre";
+    e.FindParameter("GLGodrayShowCenter")->SetChecked(1);
+    qc::effects::light::SetFirstKey(e.FindParameter("GLGodray_Polar"), 10);
+    EXPECT_EQ(e.GetHandleHitCode(centre, e.GetRectF()), -1) << "a bound centre";
+}
+
+TEST(LightCenter, StoredNaNsAndEmptyObjectsDrawNothingAndStayQuiet) {
+    qc::test::LogCapture log;
+    QC_START_GL_DEVICE(device);
+    qc::lighttest::GpuScope gpu(device.device.get());
+    CBufferedImage empty;
+    Drawn<CGLGodraysEffect> rays;
+    PreparedPicture zero{&empty, 0, 0, 0, 0, 0};
+    rays.effect->ApplyFilter(nullptr, {}, zero);
+    EXPECT_EQ(rays.effect->GetPreparedPicture().Image, &empty);
+    // A centre whose stored values are out of every range is clamped, never NaN on the device.
+    Drawn<CGLGodraysEffect> odd;
+    odd.Set("GLGodray_X", 2000000000);
+    CBufferedImage image;
+    FillGradient(image, 16, 12);
+    PassSpy spy;
+    odd.At(image);
+    ASSERT_EQ(spy.passes.size(), 1u);
+    EXPECT_FLOAT_EQ(spy.Vector("v3PosStr").x, 10.0f) << "X held at its upper end, 1000 %";
+    EXPECT_FALSE(log.Has("fail"));
+}
