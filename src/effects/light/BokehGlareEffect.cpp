@@ -21,9 +21,6 @@ namespace {
 const FMTID kExtraSection = {
     0x43DEA78B, 0xEF8D, 0x40CA, {0x81, 0x35, 0x7D, 0xF2, 0xE6, 0x22, 0xCE, 0x9B}};
 
-constexpr std::array kCoordItems{EnumItem{"Cartesian", 0, "Common.CoordType1"},
-                                 EnumItem{"Polar", 1, "Common.CoordType0"},
-                                 EnumItem{"Bound", 10, "Common.CoordType3"}};
 constexpr std::array kAuraItems{EnumItem{"None", 0, "GLFlareRadial.ModeNone"},
                                 EnumItem{"Radial blur", 1, "GLFlareRadial.ModeRBlur"},
                                 EnumItem{"Blur", 2, "GLFlareRadial.ModeBlur"},
@@ -41,7 +38,6 @@ constexpr std::array kFillItems{EnumItem{"Solid", 0, "GLFlareRadial.FillSolid"},
                                 EnumItem{"Center", 2, "GLFlareRadial.FillCenter"},
                                 EnumItem{"Point", 3, "GLFlareRadial.FillPoint"}};
 constexpr std::array kBlendItems{EnumItem{"Destination", 0}, EnumItem{"Source", 1}};
-constexpr const char* kDeg = "\xC2\xB0";
 
 constexpr Param L(const char* key, const char* caption, std::int32_t value, std::int32_t lo,
                   std::int32_t hi, int divider, const char* unit, const char* text,
@@ -55,107 +51,18 @@ constexpr Param E(const char* key, const char* caption, std::int32_t value,
                  0,   parent,          items,   nullptr, 0, true};
 }
 
-constexpr std::array kParams{
-    Param{"GLFlareRSettings_Scene",
-          ParamKind::Category,
-          "Bokeh glare effect settings",
-          1,
-          0,
-          0,
-          0,
-          nullptr,
-          "GLFlareRadial.Settings",
-          0,
-          nullptr,
-          {},
-          nullptr,
-          0,
-          true},
-    E("GLFlareR_Polar", "Center coordinate type", 0, kCoordItems, "Common.CenterCoordTypes"),
-    Param{"FlareR_BindTo",
-          ParamKind::Enum,
-          "Binding with point",
-          -1,
-          0,
-          0,
-          0,
-          nullptr,
-          "Common.BindCoordTo",
-          0,
-          "GLFlareR_Polar",
-          {},
-          nullptr,
-          256},
-    Param{"GLFlareR_Angle",
-          ParamKind::Long,
-          "Center position angle",
-          32500,
-          -36000,
-          36000,
-          100,
-          kDeg,
-          "GLFlareRadial.Angle",
-          0,
-          "GLFlareR_Polar",
-          {},
-          "Common.CoordType0"},
-    Param{"GLFlareR_Distance",
-          ParamKind::Long,
-          "Center position distance",
-          0,
-          0,
-          1000000,
-          100,
-          nullptr,
-          "GLFlareRadial.Distance",
-          0,
-          "GLFlareR_Polar",
-          {},
-          "Common.CoordType0",
-          1024,
-          false,
-          20064},
-    Param{"GLFlareR_X",
-          ParamKind::Long,
-          "Center X",
-          5000,
-          -100000,
-          100000,
-          100,
-          "%",
-          "GLFlareRadial.PosX",
-          0,
-          "GLFlareR_Polar",
-          {},
-          "Common.CoordType1"},
-    Param{"GLFlareR_Y",
-          ParamKind::Long,
-          "Center Y",
-          5000,
-          -100000,
-          100000,
-          100,
-          "%",
-          "GLFlareRadial.PosY",
-          0,
-          "GLFlareR_Polar",
-          {},
-          "Common.CoordType1"},
-    Param{"GLFlareRShowCenter",
-          ParamKind::Button,
-          "Show center",
-          0,
-          0,
-          0,
-          0,
-          nullptr,
-          nullptr,
-          20304,
-          nullptr,
-          {},
-          nullptr,
-          0,
-          true},
+constexpr std::array kHead{
+    Category("GLFlareRSettings_Scene", "Bokeh glare effect settings", "GLFlareRadial.Settings", 1,
+             true),
+};
+
+constexpr CenterRows kCenterRows{
+    {"Center position angle", "Center position distance", "Center X", "Center Y"},
+    {"GLFlareRadial.Angle", "GLFlareRadial.Distance", "GLFlareRadial.PosX", "GLFlareRadial.PosY"},
+    {32500, 0, 5000, 5000},
+    256};
+
+constexpr std::array kTail{
     E("GLFlareR_FX", "Apply aura effect", 2, kAuraItems, "GLFlareRadial.FXModes"),
     L("GLFlareR_RadiusX", "Radius X (% width)", 7000, 1, 1000000, 100, "%", "GLFlareRadial.RadiusX",
       "GLFlareR_FX"),
@@ -172,15 +79,13 @@ constexpr std::array kParams{
       "GLFlareRadial.MinDelta"),
     L("GLFlareR_MaxDelta", "Spread delta (% width)", 1400, -10000, 10000, 100, "%",
       "GLFlareRadial.MaxDelta"),
-    Param{"GLFlareR_GenerateMap", ParamKind::Button, "Generate another map", 0, 0, 0, 0, nullptr,
-          nullptr, 28815},
+    Button("GLFlareR_GenerateMap", "Generate another map", 28815),
     E("GLFlareR_Rotation", "Rotation type", 0, kRotationItems, "GLFlareRadial.RotationModes"),
     L("GLFlareR_RotateMin", "Minimum rotation speed", 10, 0, 5000, 10, nullptr,
       "GLFlareRadial.RSpeedMin", "GLFlareR_Rotation"),
     L("GLFlareR_RotateMax", "Maximum rotation speed", 20, 0, 5000, 10, nullptr,
       "GLFlareRadial.RSpeedMax", "GLFlareR_Rotation"),
-    Param{"GLFlareRSettings_Flare", ParamKind::Category, "Flare settings", 0, 0, 0, 0, nullptr,
-          "GLFlareRadial.FlareSettings"},
+    Category("GLFlareRSettings_Flare", "Flare settings", "GLFlareRadial.FlareSettings", 0),
     L("GLFlareR_MinFlare", "Minimum flare size (% width)", 1400, 0, 20000, 100, "%",
       "GLFlareRadial.MinFlare"),
     L("GLFlareR_MaxFlare", "Maximum flare size (% width)", 2100, 0, 20000, 100, "%",
@@ -396,7 +301,9 @@ CGLFlareRadialEffect::CGLFlareRadialEffect() : CEffectMember(true) {
     SetType(qc::base::GetClassDisplayName(1701, true));
     SetCanvasHandles(true);
     m_Seed = qc::pixel::TickCountMs();
-    AddParameters(kParams);
+    AddParameters(kHead);
+    AddCenterParameters(kCenter, kCenterRows);
+    AddParameters(kTail);
     SetCenterKeys(kCenter);
     if (CBaseParameter* show = FindParameter("GLFlareRShowCenter"))
         show->SetChecked(1);
@@ -637,8 +544,7 @@ void CGLFlareRadialEffect::DrawAdjustments(CBufferedImage& source) {
     m_AuraStrength = P.auraStrength;
     m_AuraMode = P.auraMode;
     std::string text = kProgram;
-    qc::effects::ShaderPass pass{1072, nullptr, &text};
-    pass.withAlpha = false;
+    qc::effects::ShaderPass pass = MakePass(1072, nullptr, &text);
     pass.useTransform = true;
     pass.ints = {{"iDrawAll", 1},
                  {"iFillType", std::clamp(SwitchAt("GLFlareR_Fill"), 0, 3)},

@@ -15,9 +15,6 @@ using namespace qc::effects::light;
 
 namespace {
 
-constexpr std::array kCoordItems{EnumItem{"Cartesian", 0, "Common.CoordType1"},
-                                 EnumItem{"Polar", 1, "Common.CoordType0"},
-                                 EnumItem{"Bound", 10, "Common.CoordType3"}};
 constexpr std::array kModeItems{EnumItem{"Normal", 0, "GLWDR.BQuality2"},
                                 EnumItem{"Smooth", 1, "GLFlareRadial.FillSmooth"}};
 constexpr std::array kOrderItems{EnumItem{"RGB", 0}, EnumItem{"RBG", 1}, EnumItem{"GRB", 2},
@@ -26,85 +23,17 @@ constexpr std::array kOrderItems{EnumItem{"RGB", 0}, EnumItem{"RBG", 1}, EnumIte
                                  EnumItem{"GB", 9},  EnumItem{"BR", 10}, EnumItem{"BG", 11},
                                  EnumItem{"R", 12},  EnumItem{"G", 13},  EnumItem{"B", 14}};
 
-constexpr const char* kDeg = "\xC2\xB0";
+constexpr std::array kHead{
+    Category("GLGodrays_Light", "Godray settings", "GLGodray.Settings", 1),
+};
 
-constexpr std::array kParams{
-    Param{"GLGodrays_Light", ParamKind::Category, "Godray settings", 1, 0, 0, 0, nullptr,
-          "GLGodray.Settings"},
-    Param{"GLGodray_Polar", ParamKind::Enum, "Center coordinate type", 0, 0, 0, 0, nullptr,
-          "Common.CenterCoordTypes", 0, nullptr, kCoordItems, nullptr, 0, true},
-    Param{"GodR_BindTo", ParamKind::Enum, "Binding with point", -1, 0, 0, 0, nullptr,
-          "Common.BindCoordTo", 0, "GLGodray_Polar"},
-    Param{"GLGodray_Angle",
-          ParamKind::Long,
-          "Center light angle",
-          32500,
-          -36000,
-          36000,
-          100,
-          kDeg,
-          "GLFlare.Angle",
-          0,
-          "GLGodray_Polar",
-          {},
-          "Common.CoordType0"},
-    Param{"GLGodray_Distance",
-          ParamKind::Long,
-          "Center light distance",
-          10000,
-          0,
-          1000000,
-          100,
-          nullptr,
-          "GLFlare.Distance",
-          0,
-          "GLGodray_Polar",
-          {},
-          "Common.CoordType0",
-          1024,
-          false,
-          20064},
-    Param{"GLGodray_X",
-          ParamKind::Long,
-          "Center light X",
-          8000,
-          -100000,
-          100000,
-          100,
-          "%",
-          "GLFlare.PosX",
-          0,
-          "GLGodray_Polar",
-          {},
-          "Common.CoordType1"},
-    Param{"GLGodray_Y",
-          ParamKind::Long,
-          "Center light Y",
-          2000,
-          -100000,
-          100000,
-          100,
-          "%",
-          "GLFlare.PosY",
-          0,
-          "GLGodray_Polar",
-          {},
-          "Common.CoordType1"},
-    Param{"GLGodrayShowCenter",
-          ParamKind::Button,
-          "Show center",
-          0,
-          0,
-          0,
-          0,
-          nullptr,
-          nullptr,
-          20304,
-          nullptr,
-          {},
-          nullptr,
-          0,
-          true},
+constexpr CenterRows kCenterRows{
+    {"Center light angle", "Center light distance", "Center light X", "Center light Y"},
+    {"GLFlare.Angle", "GLFlare.Distance", "GLFlare.PosX", "GLFlare.PosY"},
+    {32500, 10000, 8000, 2000},
+    0};
+
+constexpr std::array kTail{
     Param{"GLGodray_BeamsStrength", ParamKind::Long, "Strength", 1000, 0, 2000, 10, "%",
           "GLGodray.Strength"},
     Param{"GLGodray_BeamsParam1", ParamKind::Long, "Brightness", 750, 0, 10000, 10, "%",
@@ -136,7 +65,9 @@ CGLGodraysEffect::CGLGodraysEffect() {
     SetClassId(1703);
     SetType(qc::base::GetClassDisplayName(1703, true));
     SetCanvasHandles(true);
-    AddParameters(kParams);
+    AddParameters(kHead);
+    AddCenterParameters(kCenter, kCenterRows);
+    AddParameters(kTail);
     SetCenterKeys(kCenter);
 }
 
@@ -296,10 +227,9 @@ void CGLGodraysEffect::DrawAdjustments(CBufferedImage& source) {
         brightness *= 0.5f;
     const Windows win = ChannelWindows(N, SwitchAt("GLGodray_ChromaticMode"));
     const float level = float(KernelContext().opacity);
-    qc::effects::ShaderPass pass{smooth ? std::int16_t(1078) : std::int16_t(1077),
-                                 smooth ? "GL_SHADER_GODRAYSSMOOTH" : "GL_SHADER_GODRAYSNORMAL",
-                                 smooth ? &m_SmoothText : &m_NormalText};
-    pass.withAlpha = false;
+    qc::effects::ShaderPass pass = MakePass(
+        smooth ? 1078 : 1077, smooth ? "GL_SHADER_GODRAYSSMOOTH" : "GL_SHADER_GODRAYSNORMAL",
+        smooth ? &m_SmoothText : &m_NormalText);
     pass.ints = {{"iSteps", N}};
     pass.vectors = {
         {"v3PosStr", float(u), float(v), S},

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <numbers>
 
+#include "base/langstrings/LanguageManager.h"
 #include "effects/filters/CanvasMarkers.h"
 #include "gl/device/OpenGL.h"
 #include "model/objectbase/KeyPointOps.h"
@@ -91,6 +92,17 @@ std::int32_t GetFirstKey(const CBaseParameter* parameter) {
     std::int32_t v = 0;
     parameter->GetKeyValue(0, &v);
     return v;
+}
+
+qc::effects::ShaderPass MakePass(std::int16_t id, const char* resource, std::string* text,
+                                 std::optional<float> alpha) {
+    qc::effects::ShaderPass pass;
+    pass.programId = id;
+    pass.resourceName = resource;
+    pass.cachedText = text;
+    pass.withAlpha = alpha.has_value();
+    pass.alpha = alpha.value_or(1.0f);
+    return pass;
 }
 
 bool DeviceAvailable() {
@@ -205,6 +217,10 @@ CBaseParameter* CLightEffect::AddParameters(std::span<const Param> table) {
             p->SetTextsById(row.textId);
         if (row.unit)
             p->SetUnit(row.unit);
+        else if (row.unitId)
+            p->SetUnit(qc::base::CLanguageManager::Instance()
+                           .GetStringById(std::uint32_t(row.unitId), "")
+                           .c_str());
         if (row.divider)
             p->SetDivider(row.divider);
         if (row.valueType)
@@ -223,6 +239,103 @@ CBaseParameter* CLightEffect::AddParameters(std::span<const Param> table) {
 }
 
 // ---- the centre -------------------------------------------------------------------------------
+
+void CLightEffect::AddCenterParameters(const CenterKeys& keys, const CenterRows& rows) {
+    static constexpr EnumItem kTypes[] = {{"Cartesian", 0, "Common.CoordType1"},
+                                          {"Polar", 1, "Common.CoordType0"},
+                                          {"Bound", 10, "Common.CoordType3"}};
+    const char* deg = "\xC2\xB0";
+    const Param table[] = {
+        {keys.type, ParamKind::Enum, "Center coordinate type", 0, 0, 0, 0, nullptr,
+         "Common.CenterCoordTypes", 0, nullptr, kTypes, nullptr, 0, true},
+        {keys.bind,
+         ParamKind::Enum,
+         "Binding with point",
+         -1,
+         0,
+         0,
+         0,
+         nullptr,
+         "Common.BindCoordTo",
+         0,
+         keys.type,
+         {},
+         nullptr,
+         rows.bindFlags},
+        {keys.angle,
+         ParamKind::Long,
+         rows.captions[0],
+         rows.values[0],
+         -36000,
+         36000,
+         100,
+         deg,
+         rows.textKeys[0],
+         0,
+         keys.type,
+         {},
+         "Common.CoordType0"},
+        {keys.distance,
+         ParamKind::Long,
+         rows.captions[1],
+         rows.values[1],
+         0,
+         1000000,
+         100,
+         nullptr,
+         rows.textKeys[1],
+         0,
+         keys.type,
+         {},
+         "Common.CoordType0",
+         1024,
+         false,
+         20064},
+        {keys.x,
+         ParamKind::Long,
+         rows.captions[2],
+         rows.values[2],
+         -100000,
+         100000,
+         100,
+         "%",
+         rows.textKeys[2],
+         0,
+         keys.type,
+         {},
+         "Common.CoordType1"},
+        {keys.y,
+         ParamKind::Long,
+         rows.captions[3],
+         rows.values[3],
+         -100000,
+         100000,
+         100,
+         "%",
+         rows.textKeys[3],
+         0,
+         keys.type,
+         {},
+         "Common.CoordType1"},
+        {keys.show,
+         ParamKind::Button,
+         "Show center",
+         0,
+         0,
+         0,
+         0,
+         nullptr,
+         nullptr,
+         20304,
+         nullptr,
+         {},
+         nullptr,
+         0,
+         true},
+    };
+    AddParameters(table);
+    m_Center = keys;
+}
 
 CenterPosition CLightEffect::GetCenterPosition(CPointD offset, bool tracking) const {
     CenterPosition c;

@@ -51,6 +51,29 @@ struct Param {
     int unitId = 0; // unit from a string id
 };
 
+// A category row (value: its expanded state as stored) and a button row.
+constexpr Param Category(const char* key, const char* caption, const char* textKey,
+                         std::int32_t value = 1, bool expanded = false,
+                         const char* parent = nullptr) {
+    return Param{key,     ParamKind::Category,
+                 caption, value,
+                 0,       0,
+                 0,       nullptr,
+                 textKey, 0,
+                 parent,  {},
+                 nullptr, 0,
+                 expanded};
+}
+constexpr Param Button(const char* key, const char* caption, int textId, bool checked = false) {
+    return Param{key,    ParamKind::Button, caption, 0,       0, 0,      0, nullptr, nullptr,
+                 textId, nullptr,           {},      nullptr, 0, checked};
+}
+
+// A pass of a program with the id, its stored resource (or none: the text is the caller's) and
+// its text, without the strength uniform unless alpha is given.
+qc::effects::ShaderPass MakePass(std::int16_t id, const char* resource, std::string* text,
+                                 std::optional<float> alpha = std::nullopt);
+
 // The keys of a light centre.
 struct CenterKeys {
     const char* type;
@@ -60,6 +83,15 @@ struct CenterKeys {
     const char* x;
     const char* y;
     const char* show;
+};
+
+// The texts and defaults of a light centre's four numbers (angle, distance, X, Y) and the
+// behaviour flags of its binding.
+struct CenterRows {
+    const char* captions[4];
+    const char* textKeys[4];
+    std::int32_t values[4];
+    int bindFlags;
 };
 
 // The centre as the lights read it: the type used (10 falls back to 0 when no tracking point is
@@ -141,6 +173,11 @@ protected:
     // Creates the table's parameters in order after the existing ones; returns the first.
     CBaseParameter* AddParameters(std::span<const qc::effects::light::Param> table);
     void SetCenterKeys(const qc::effects::light::CenterKeys& keys) { m_Center = keys; }
+    // Creates a light centre's rows after the existing ones: the coordinate type (cartesian,
+    // polar, bound) under the last category, the binding, angle, distance, X and Y under it, and
+    // the show-centre button (checked); the keys become the centre's.
+    void AddCenterParameters(const qc::effects::light::CenterKeys& keys,
+                             const qc::effects::light::CenterRows& rows);
     const qc::effects::light::CenterKeys& Center() const { return m_Center; }
     // "SetToBoundPoint": binds the centre to the value's tracking point. True when it matched.
     bool SetToBoundPoint(const std::string& name, PropertyValue& value);

@@ -465,9 +465,9 @@ TEST(BokehGlare, SeedIsCopiedAndGenerateMapChangesIt) {
 TEST(LightCenter, DragsWritePolarAndCartesianPointsAndHiddenOrBoundCentresAreNotHit) {
     struct Case {
         int type;
-        double x, y;                 // where the handle is dropped (canvas)
+        double x, y;                // where the handle is dropped (canvas)
         const char *first, *second; // the parameters written
-        int a, b;                    // their values
+        int a, b;                   // their values
     };
     // The rectangle (100, 50)-(300, 150): centre (200, 100), size 200 × 100.
     const Case cases[] = {

@@ -14,115 +14,19 @@ using namespace qc::effects::light;
 
 namespace {
 
-constexpr std::array kCoordItems{EnumItem{"Cartesian", 0, "Common.CoordType1"},
-                                 EnumItem{"Polar", 1, "Common.CoordType0"},
-                                 EnumItem{"Bound", 10, "Common.CoordType3"}};
-constexpr const char* kDeg = "\xC2\xB0";
-
-constexpr std::array kParams{
+constexpr std::array kHead{
     Param{"GLFlare_ParentAlpha", ParamKind::Bool, "Use source alpha", 1, 0, 0, 0, nullptr,
           "GLFlare.UseAlpha", 0, "AdjustmentsSettings"},
-    Param{"GLFlareSettings_Light",
-          ParamKind::Category,
-          "Main light settings",
-          1,
-          0,
-          0,
-          0,
-          nullptr,
-          "GLFlare.LightSettings",
-          0,
-          nullptr,
-          {},
-          nullptr,
-          0,
-          true},
-    Param{"GLFlare_Polar", ParamKind::Enum, "Center coordinate type", 0, 0, 0, 0, nullptr,
-          "Common.CenterCoordTypes", 0, nullptr, kCoordItems, nullptr, 0, true},
-    Param{"Flare_BindTo",
-          ParamKind::Enum,
-          "Binding with point",
-          -1,
-          0,
-          0,
-          0,
-          nullptr,
-          "Common.BindCoordTo",
-          0,
-          "GLFlare_Polar",
-          {},
-          nullptr,
-          256},
-    Param{"GLFlare_Angle",
-          ParamKind::Long,
-          "Center light angle",
-          32500,
-          -36000,
-          36000,
-          100,
-          kDeg,
-          "GLFlare.Angle",
-          0,
-          "GLFlare_Polar",
-          {},
-          "Common.CoordType0"},
-    Param{"GLFlare_Distance",
-          ParamKind::Long,
-          "Center light distance",
-          10000,
-          0,
-          1000000,
-          100,
-          nullptr,
-          "GLFlare.Distance",
-          0,
-          "GLFlare_Polar",
-          {},
-          "Common.CoordType0",
-          1024,
-          false,
-          20064},
-    Param{"GLFlare_X",
-          ParamKind::Long,
-          "Center light X",
-          8000,
-          -100000,
-          100000,
-          100,
-          "%",
-          "GLFlare.PosX",
-          0,
-          "GLFlare_Polar",
-          {},
-          "Common.CoordType1"},
-    Param{"GLFlare_Y",
-          ParamKind::Long,
-          "Center light Y",
-          2000,
-          -100000,
-          100000,
-          100,
-          "%",
-          "GLFlare.PosY",
-          0,
-          "GLFlare_Polar",
-          {},
-          "Common.CoordType1"},
-    Param{"GLFlareShowCenter",
-          ParamKind::Button,
-          "Show center",
-          0,
-          0,
-          0,
-          0,
-          nullptr,
-          nullptr,
-          20304,
-          nullptr,
-          {},
-          nullptr,
-          0,
-          true},
+    Category("GLFlareSettings_Light", "Main light settings", "GLFlare.LightSettings", 1, true),
+};
+
+constexpr CenterRows kCenterRows{
+    {"Center light angle", "Center light distance", "Center light X", "Center light Y"},
+    {"GLFlare.Angle", "GLFlare.Distance", "GLFlare.PosX", "GLFlare.PosY"},
+    {32500, 10000, 8000, 2000},
+    256};
+
+constexpr std::array kTail{
     Param{"GLFlare_EnableLight",
           ParamKind::Bool,
           "Main light enabled",
@@ -162,21 +66,8 @@ constexpr std::array kParams{
           0,
           false,
           20064},
-    Param{"GLFlareSettings_Common",
-          ParamKind::Category,
-          "Lens flare effect settings",
-          1,
-          0,
-          0,
-          0,
-          nullptr,
-          "GLFlare.CommonSettings",
-          0,
-          nullptr,
-          {},
-          nullptr,
-          0,
-          true},
+    Category("GLFlareSettings_Common", "Lens flare effect settings", "GLFlare.CommonSettings", 1,
+             true),
     Param{"GLFlare_FlareInt", ParamKind::Long, "Flares intensity", 100, 0, 1000, 1, "%",
           "GLFlare.FlaresInt"},
     Param{"GLFlare_LightInt", ParamKind::Long, "Light intensity", 100, 0, 10000, 1, "%",
@@ -303,7 +194,9 @@ CGLFlareEffect::CGLFlareEffect() : CEffectMember(true) {
     SetClassId(1700);
     SetType(qc::base::GetClassDisplayName(1700, true));
     SetCanvasHandles(true);
-    AddParameters(kParams);
+    AddParameters(kHead);
+    AddCenterParameters(kCenter, kCenterRows);
+    AddParameters(kTail);
     // The four ghost flares: an on switch and, per channel, a category of power, distance and
     // size.
     std::deque<std::string> names; // stable while the table is read
@@ -382,10 +275,8 @@ void CGLFlareEffect::DrawAdjustments(CBufferedImage& source) {
         own.Release();
         return;
     }
-    qc::effects::ShaderPass pass{1071, nullptr, nullptr};
     std::string text = kProgram;
-    pass.cachedText = &text;
-    pass.withAlpha = false;
+    qc::effects::ShaderPass pass = MakePass(1071, nullptr, &text);
     pass.floats = {{"fResCoeff", k}, {"fDynamic", dynamic}};
     auto& v = pass.vectors;
     v.push_back({"v2Pos", float(k * G), float(F), 0, 2});

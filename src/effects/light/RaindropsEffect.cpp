@@ -46,8 +46,7 @@ constexpr Param Enum(const char* key, const char* caption, std::int32_t value,
 }
 
 constexpr std::array kParams{
-    Param{"GLWDR_Scene", ParamKind::Category, "Raindrops effect settings", 1, 0, 0, 0, nullptr,
-          "GLWDR.Settings"},
+    Category("GLWDR_Scene", "Raindrops effect settings", "GLWDR.Settings", 1),
     Enum("GLWDR_Type", "Effect type", 2, kTypes, "GLWDR.Types"),
     Enum("GLWDR_BlurType", "Blur type", 2, kBlurTypes, "GLWDR.BTypes"),
     Enum("GLWDR_BlurQuality", "Blur quality", 0, kQualities, "GLWDR.BQuality", "GLWDR_BlurType"),
@@ -65,8 +64,7 @@ constexpr std::array kParams{
     Long("GLWDR_Zoom3", "Drops scale", 1000, 0, 2000, 10, "%", "GLWDR.Zoom1", "GLWDR_BackType"),
     Long("GLWDR_Time3", "Drops time speed", 1000, 0, 50000, 10, nullptr, "GLWDR.Time1",
          "GLWDR_BackType"),
-    Param{"GLWDR_GenerateMap", ParamKind::Button, "Generate another map", 0, 0, 0, 0, nullptr,
-          nullptr, 28815},
+    Button("GLWDR_GenerateMap", "Generate another map", 28815),
     Enum("GLWDR_PostProcess", "Adjust image", 0, kPost, "GLWDR.Postprocess"),
     Long("GLWDR_RedMul", "Red value scale", 90, 0, 10000, 100, nullptr, "GLWDR.RedMul",
          "GLWDR_PostProcess"),
@@ -473,8 +471,7 @@ void CGLWaterDropEffect::DrawAdjustments(CBufferedImage& source) {
         m[c] = float((ValueAt(mulKeys[c]) * 0.01 - 1) * op + 1);
         a[c] = float(ValueAt(addKeys[c]) / 255 * op);
     }
-    qc::effects::ShaderPass pass{1073, nullptr, &text};
-    pass.withAlpha = false;
+    qc::effects::ShaderPass pass = MakePass(1073, nullptr, &text);
     pass.ints = {{"iShaderType", type}, {"iBlurType", blurType}, {"iBackType", back}};
     auto& v = pass.vectors;
     v.push_back({"v3BlurQuality", S, step, radius});

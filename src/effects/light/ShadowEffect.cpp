@@ -77,21 +77,7 @@ constexpr std::array kParams{
           1024,
           false,
           20064},
-    Param{"ShowCenter",
-          ParamKind::Button,
-          "Show center",
-          0,
-          0,
-          0,
-          0,
-          nullptr,
-          nullptr,
-          20304,
-          nullptr,
-          {},
-          nullptr,
-          0,
-          true},
+    Button("ShowCenter", "Show center", 20304, true),
     Param{"Color", ParamKind::Colour, "Shadow color", 0, 0, 0, 0, nullptr, "ShadowFX.Color"},
     Param{"Blur",
           ParamKind::Long,
@@ -117,8 +103,7 @@ constexpr std::array kParams{
     Param{"RandomTreshold", ParamKind::Long, "Noise strength", 25, 0, 100, 0, "%",
           "ShadowFX.Treshold"},
     Param{"Dynamic", ParamKind::Bool, "Dynamic", 0, 0, 0, 0, nullptr, nullptr, 26462},
-    Param{"GenerateMap", ParamKind::Button, "Generate another map", 0, 0, 0, 0, nullptr, nullptr,
-          28815},
+    Button("GenerateMap", "Generate another map", 28815),
 };
 
 constexpr CenterKeys kCenter{
@@ -134,8 +119,7 @@ CShadowEffect::CShadowEffect() {
     SetType(qc::base::GetClassDisplayName(1610, true));
     SetCanvasHandles(true);
     CBaseParameter* category = AddParameters(
-        std::array{Param{"ShadowFXSettings", ParamKind::Category, "Shadow effect settings", 1, 0, 0,
-                         0, nullptr, "ShadowFX.Settings"}});
+        std::array{Category("ShadowFXSettings", "Shadow effect settings", "ShadowFX.Settings", 1)});
     (void)AddProcessingModeParameter(category, &m_ProcessingMode, kProcessingAuto);
     InsertParameter(int(GetParameters().size()), std::unique_ptr<CBaseParameter>(m_ProcessingMode));
     AddParameters(kParams);
@@ -333,61 +317,6 @@ void CShadowEffect::DrawAdjustments(CBufferedImage& source) {
     }
 }
 
-bool CShadowEffect::DrawDropShadowGpu(CBufferedImage& source,
-                                      const qc::pixel::ShadowKernelParams& p, int W, int H) {
-    qc::opengl::COpenGL* device = qc::opengl::GetRunningDevice();
-    if (!device)
-        return false;
-    const int blur = p.blurRadius, e = 7 * blur / 4;
-    const float st = float(H - p.shadowBottom), sb = float(H - p.shadowTop);
-    // Noise scale from the seed; strength 0 for none.
-    m_Params.assign({float(p.shadowLeft), float(p.shadowRight), st, sb, float(p.shadowLeft + e),
-                     st + float(e), float(W), float(H), float(p.transparency) / 100,
-                     float(std::uint32_t(p.seed) % 111) + 7.73f});
-    const float level = float(KernelContext().opacity);
-    const std::uint32_t colour = std::uint32_t(p.colour);
-    qc::effects::ShaderPass pass{1049, "GL_SHADER_SHADOW", &m_ShadowText, level};
-    pass.ints = {{"iX", blur}, {"iMode", 0}};
-    pass.vectors = {
-        {"v3Color", float(colour & 0xFF) / 255, float((colour >> 8) & 0xFF) / 255,
-         float((colour >> 16) & 0xFF) / 255},
-        {"v3Res", float(source.Width()), float(source.Height()), (blur * 0.5f) * (blur * 0.5f)},
-        {"v3SrcXY", float(p.objectLeft), float(H - p.objectBottom), float(p.spread) * level / 64},
-    };
-    pass.table = &m_Params;
-    pass.callback = [device](qc::opengl::QueueItem* job, qc::opengl::openglFrameBuffer* fb) {
-        if (!job || !job->shaderEntry || !fb)
-            return std::int32_t(20);
-        const GLuint program = job->shaderEntry->program;
-        const GLint mode = glGetUniformLocation(program, "iMode");
-        glClearColor(0, 0, 0, 0);
-        glClear(GL_COLOR_BUFFER_BIT);
-        glUseProgram(program);
-        glUniform1i(mode, 0);
-        device->DrawQuad(job->shaderEntry);
-        // The horizontal pass becomes "DataTexture" for the vertical one.
-        GLuint copy = 0;
-        glGenTextures(1, &copy);
-        glActiveTexture(GL_TEXTURE2);
-        glBindTexture(GL_TEXTURE_2D, copy);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        glCopyTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 0, 0, fb->width, fb->height, 0);
-        glActiveTexture(GL_TEXTURE0);
-        glUniform1i(mode, 1);
-        device->DrawQuad(job->shaderEntry);
-        glDeleteTextures(1, &copy);
-        return std::int32_t(0);
-    };
-    CBufferedImage& own = GetBufferedImage();
-    if (RunPass(pass, source, own, W, H) != 0)
-        return false;
-    own.SetOpaque(false);
-    return true;
-}
-
 namespace {
 
 // Copies the bound framebuffer (width × height) into the texture on unit 2, making it first.
@@ -410,6 +339,53 @@ void CopyIntoDataTexture(GLuint& texture, int width, int height) {
 
 } // namespace
 
+bool CShadowEffect::DrawDropShadowGpu(CBufferedImage& source,
+                                      const qc::pixel::ShadowKernelParams& p, int W, int H) {
+    qc::opengl::COpenGL* device = qc::opengl::GetRunningDevice();
+    if (!device)
+        return false;
+    const int blur = p.blurRadius, e = 7 * blur / 4;
+    const float st = float(H - p.shadowBottom), sb = float(H - p.shadowTop);
+    // Noise scale from the seed; strength 0 for none.
+    m_Params.assign({float(p.shadowLeft), float(p.shadowRight), st, sb, float(p.shadowLeft + e),
+                     st + float(e), float(W), float(H), float(p.transparency) / 100,
+                     float(std::uint32_t(p.seed) % 111) + 7.73f});
+    const float level = float(KernelContext().opacity);
+    const std::uint32_t colour = std::uint32_t(p.colour);
+    qc::effects::ShaderPass pass = MakePass(1049, "GL_SHADER_SHADOW", &m_ShadowText, level);
+    pass.ints = {{"iX", blur}, {"iMode", 0}};
+    pass.vectors = {
+        {"v3Color", float(colour & 0xFF) / 255, float((colour >> 8) & 0xFF) / 255,
+         float((colour >> 16) & 0xFF) / 255},
+        {"v3Res", float(source.Width()), float(source.Height()), (blur * 0.5f) * (blur * 0.5f)},
+        {"v3SrcXY", float(p.objectLeft), float(H - p.objectBottom), float(p.spread) * level / 64},
+    };
+    pass.table = &m_Params;
+    pass.callback = [device](qc::opengl::QueueItem* job, qc::opengl::openglFrameBuffer* fb) {
+        if (!job || !job->shaderEntry || !fb)
+            return std::int32_t(20);
+        const GLuint program = job->shaderEntry->program;
+        const GLint mode = glGetUniformLocation(program, "iMode");
+        glClearColor(0, 0, 0, 0);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glUseProgram(program);
+        glUniform1i(mode, 0);
+        device->DrawQuad(job->shaderEntry);
+        // The horizontal pass becomes "DataTexture" for the vertical one.
+        GLuint copy = 0;
+        CopyIntoDataTexture(copy, fb->width, fb->height);
+        glUniform1i(mode, 1);
+        device->DrawQuad(job->shaderEntry);
+        glDeleteTextures(1, &copy);
+        return std::int32_t(0);
+    };
+    CBufferedImage& own = GetBufferedImage();
+    if (RunPass(pass, source, own, W, H) != 0)
+        return false;
+    own.SetOpaque(false);
+    return true;
+}
+
 bool CShadowEffect::DrawLongShadowGpu(CBufferedImage& source,
                                       const qc::pixel::ShadowKernelParams& p, int W, int H) {
     qc::opengl::COpenGL* device = qc::opengl::GetRunningDevice();
@@ -425,7 +401,7 @@ bool CShadowEffect::DrawLongShadowGpu(CBufferedImage& source,
                 b = float((colour >> 16) & 0xFF) / 255;
     const int blur = p.blurRadius;
     const float variance = (blur * 0.5f) * (blur * 0.5f);
-    qc::effects::ShaderPass pass{1050, "GL_SHADER_LONGSHADOW", &m_LongText, level};
+    qc::effects::ShaderPass pass = MakePass(1050, "GL_SHADER_LONGSHADOW", &m_LongText, level);
     pass.ints = {{"iX", blur}, {"iMode", 0}};
     pass.vectors = {
         {"v3Color", r, g, b},
