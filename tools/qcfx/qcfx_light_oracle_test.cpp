@@ -4,8 +4,8 @@
 // The reviewed pictures tools/qcfx/golden/light-<ID>.png were made once, for ID in 1700 1701 1702
 // 1703, by:
 //   ffmpeg -f lavfi -i testsrc2=size=320x180:rate=25:duration=5 -pix_fmt bgr0 -c:v ffv1 clip.mkv
-//   qcfx make --clip clip.mkv --size 320x180 --frames 125 --tick-clock 1234 --effect ID \
-//        --out p.vproj
+//   qcfx make --clip clip.mkv --size 320x180 --frames 125 --tick-clock 1234 --effect ID
+//        --out p.vproj   (one line)
 //   qcscene render --project p.vproj --frame 10 --picture 1 --gl --out r.bgra
 //   convert -size 320x180 -depth 8 bgra:r.bgra -alpha off golden/light-ID.png
 // A render is compared by its PSNR over the colour channels, not byte for byte: Mesa updates may
@@ -60,6 +60,8 @@ TEST(QcfxLight, GpuPicturesStayWithinFortyDecibelsOfTheReviewedOnes) {
         const std::string plain = Draw(project, ObjectId(made.out), {"--no-effects"}).bytes;
         const std::string expected = qc::test::ReadFileBytes(reviewed);
         EXPECT_GE(PsnrRgb(drawn.bytes, expected), 40.0) << id;
+        EXPECT_EQ(Draw(project, ObjectId(made.out), {"--gl"}).bytes, drawn.bytes)
+            << id << ": the same picture on every run";
         EXPECT_LT(PsnrRgb(plain, expected), 40.0) << id << ": the effect shows";
     }
 }

@@ -615,7 +615,8 @@ std::int32_t CGLFlareRadialEffect::RenderFlares(qc::opengl::QueueItem* job,
             glUniform3f(loc("v3CoeffsBlur"), 2 / w * (c + 1), 0, 0);
         }
     }
-    glUniform1i(loc("iDrawAll"), c != 0 ? m : 1);
+    m_LastAuraPass = c != 0 ? m : 1;
+    glUniform1i(loc("iDrawAll"), m_LastAuraPass);
     glUniform1f(loc("fMinRes"), std::min(w, h));
     device->DrawQuad(entry);
     m_LastQuads = 1;

@@ -77,6 +77,8 @@ public:
     FlareParams MakeFrameBlock(int w, int h);
     // How many quads the last render drew (the aura counts as one).
     int LastQuads() const { return m_LastQuads; }
+    // The "iDrawAll" of the last aura pass.
+    int LastAuraPass() const { return m_LastAuraPass; }
 
     static const char* ProgramText();
 
@@ -88,6 +90,7 @@ private:
     FlareParams m_Block;
     std::optional<CRectD> m_LastParentRect;
     int m_LastQuads = 0;
+    int m_LastAuraPass = 0;
     float m_AuraStrength = 0;
     int m_AuraMode = 1;
 };

@@ -428,6 +428,17 @@ TEST(BokehGlare, DrawsTheAuraAloneWithoutFlaresAndIsAlwaysAnimated) {
     PassSpy spy;
     const PreparedPicture out = run.At(image);
     EXPECT_EQ(run.effect->LastQuads(), 1) << "only the aura pass";
+    EXPECT_EQ(run.effect->LastAuraPass(), 3) << "the default blur aura";
+    run.Set("GLFlareR_FXStrength", 0);
+    run.At(image, 12);
+    EXPECT_EQ(run.effect->LastAuraPass(), 1) << "strength 0: only the darkening";
+    // A bound centre without its tracking point: the middle of the picture.
+    run.Set("GLFlareR_Polar", 10);
+    run.Set("FlareR_BindTo", 55);
+    run.At(image, 13);
+    EXPECT_FLOAT_EQ(run.effect->FrameBlock().centerX, 32);
+    EXPECT_FLOAT_EQ(run.effect->FrameBlock().centerY, 18);
+    run.Set("GLFlareR_Polar", 0);
     EXPECT_EQ(spy.Last().programId, 1072);
     ASSERT_NE(out.Image, &image);
     run.Set("GLFlareR_MinAmount", 32);
@@ -526,4 +537,41 @@ TEST(LightCenter, StoredNaNsAndEmptyObjectsDrawNothingAndStayQuiet) {
     ASSERT_EQ(spy.passes.size(), 1u);
     EXPECT_FLOAT_EQ(spy.Vector("v3PosStr").x, 10.0f) << "X held at its upper end, 1000 %";
     EXPECT_FALSE(log.Has("fail"));
+}
+
+TEST(LightCenter, BoundLightsFollowTheirTrackingPointAndReportItsMoves) {
+    QC_START_GL_DEVICE(device);
+    qc::lighttest::GpuScope gpu(device.device.get());
+    CBufferedImage image;
+    FillGradient(image, 40, 30);
+    Drawn<CGLFlareEffect> light;
+    Drawn<CGLGodraysEffect> rays;
+    auto addPoint = [](qc::objtest::CTestContainer& c) {
+        auto* point = new qc::objtest::CTestTrackingPoint();
+        point->SetObjectId(77);
+        point->SetStartAndDuration(0, 101);
+        point->SetRect(30, 12, 31, 13);
+        c.AddTop(point);
+        return point;
+    };
+    auto* p1 = addPoint(light.container);
+    auto* p2 = addPoint(rays.container);
+    light.Set("GLFlare_Polar", 10);
+    light.Set("Flare_BindTo", 77);
+    rays.Set("GLGodray_Polar", 10);
+    rays.Set("GodR_BindTo", 77);
+    PassSpy spy;
+    light.At(image);
+    const float k = 40.0f / 30.0f;
+    EXPECT_NEAR(spy.Vector("v2Pos").x, k * (30.0f / 40 - 0.5f), 1e-4);
+    EXPECT_NEAR(spy.Vector("v2Pos").y, 0.5f - 12.0f / 30, 1e-4);
+    rays.At(image);
+    EXPECT_NEAR(spy.Vector("v3PosStr").x, 30.0f / 40, 1e-4);
+    EXPECT_NEAR(spy.Vector("v3PosStr").y, 1 - 12.0f / 30, 1e-4);
+    EXPECT_FALSE(light.effect->IsAnimatedAt(11));
+    EXPECT_FALSE(rays.effect->IsAnimatedAt(11));
+    p1->SetRect(20, 10, 21, 11);
+    p2->SetRect(20, 10, 21, 11);
+    EXPECT_TRUE(light.effect->IsAnimatedAt(11));
+    EXPECT_TRUE(rays.effect->IsAnimatedAt(11));
 }
