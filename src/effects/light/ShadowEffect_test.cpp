@@ -97,13 +97,29 @@ TEST(Shadow, DefaultsFallRightAndDownAndEqualTheKernelWithTheDerivedRecord) {
                           << int(bytes[first]) << " vs " << int(target[first]);
 }
 
-TEST(Shadow, BoundWithoutAPointGivesNoOffset) {
+TEST(Shadow, BoundOffsetPointsAtTheTrackingPointOrIsNone) {
     Shadow run;
     run.Set("Shadow_CoordType", 10);
     run.Set("Shadow_BindTo", 77);
-    const auto o = run.effect->FrameOffset();
+    auto o = run.effect->FrameOffset();
     EXPECT_EQ(o.angle, 0);
     EXPECT_EQ(o.distance, 0);
+    // A point 20 px right of the rectangle's centre: the shadow falls to the right.
+    run.effect->SetRect(0, 0, 60, 50);
+    auto* point = new qc::objtest::CTestTrackingPoint();
+    point->SetObjectId(77);
+    point->SetStartAndDuration(0, 101);
+    point->SetRect(50, 25, 51, 26);
+    run.container.AddTop(point);
+    o = run.effect->FrameOffset();
+    EXPECT_NEAR(o.distance, 20, 1e-4);
+    EXPECT_NEAR(o.dx, 1, 1e-6);
+    EXPECT_NEAR(o.dy, 0, 1e-6);
+    EXPECT_FALSE(run.effect->IsAnimatedAt(11));
+    point->SetRect(30, 45, 31, 46); // straight down
+    EXPECT_TRUE(run.effect->IsAnimatedAt(11));
+    o = run.effect->FrameOffset();
+    EXPECT_NEAR(o.dy, 1, 1e-6);
 }
 
 TEST(Shadow, IncreaseIntensityDoublesTheDropShadowOnly) {
