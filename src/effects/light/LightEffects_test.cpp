@@ -107,6 +107,10 @@ TEST(GodRays, StepsCentreAndWindowsReachTheProgram) {
     EXPECT_FLOAT_EQ(spy.Vector("v3PosStr").x, 0.5f);
     EXPECT_FLOAT_EQ(spy.Vector("v3PosStr").y, 0.5f);
     EXPECT_EQ(run.effect->SwitchAt("GLGodray_Polar"), 10);
+    // A chromatic shift beyond 100 % extrapolates: the mix factor leaves 0..1.
+    run.Set("GLGodray_Chromatic", -2000);
+    run.At(image, 12);
+    EXPECT_FLOAT_EQ(spy.Vector("v3MulA").x, -2.0f);
 }
 
 TEST(GodRays, ChannelWindowsFollowTheOrder) {

@@ -261,6 +261,7 @@ qc::pixel::ShadowKernelParams CShadowEffect::MakeRecord(int Ws, int Hs, bool* lo
 }
 
 void CShadowEffect::DrawAdjustments(CBufferedImage& source) {
+    SetPassThrough(true);
     CBufferedImage& own = GetBufferedImage();
     const PreparedPicture entry = Result();
     const int Ws = source.Width(), Hs = source.Height();
