@@ -351,6 +351,9 @@ bool CShadowEffect::DrawDropShadowGpu(CBufferedImage& source,
     m_Params.assign({float(p.shadowLeft), float(p.shadowRight), st, sb, float(p.shadowLeft + e),
                      st + float(e), float(W), float(H), float(p.transparency) / 100,
                      float(std::uint32_t(p.seed) % 111) + 7.73f});
+    // The kernel's own blur weights, so that both paths soften alike.
+    m_Params.resize(10 + 128);
+    qc::pixel::ShadowBlurResponse(blur, m_Params.data() + 10, 128);
     const float level = float(KernelContext().opacity);
     const std::uint32_t colour = std::uint32_t(p.colour);
     qc::effects::ShaderPass pass = MakePass(1049, "GL_SHADER_SHADOW", &m_ShadowText, level);
@@ -409,6 +412,9 @@ bool CShadowEffect::DrawLongShadowGpu(CBufferedImage& source,
         {"v3Sub", 1, 0, variance},
         {"v3Noise", float(p.transparency) / 100, float(std::uint32_t(p.seed) % 111) + 7.73f, 0},
         {"v3Res", float(Ws), float(Hs), 0}};
+    m_LongWeights.resize(128);
+    qc::pixel::ShadowBlurResponse(blur, m_LongWeights.data(), 128);
+    pass.table = &m_LongWeights;
     const float dx = p.directionX, dy = p.directionY, distance = p.length;
     pass.callback = [=](qc::opengl::QueueItem* job, qc::opengl::openglFrameBuffer* fb) {
         if (!job || !job->shaderEntry || !fb)

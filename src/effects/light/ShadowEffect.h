@@ -45,7 +45,7 @@ private:
     bool DrawLongShadowGpu(CBufferedImage& source, const qc::pixel::ShadowKernelParams& p, int W,
                            int H);
     std::string m_ShadowText, m_LongText;
-    std::vector<float> m_Params;
+    std::vector<float> m_Params, m_LongWeights;
     std::uint32_t m_Seed = 0;
     mutable double m_LastBound[2] = {-1e300, -1e300};
 };

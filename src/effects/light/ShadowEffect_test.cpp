@@ -242,14 +242,10 @@ double ShareWithin3(const std::vector<std::uint8_t>& a, const std::vector<std::u
 TEST(Shadow, TheDeviceDrawsTheDropShadowAsTheCpu) {
     QC_START_GL_DEVICE(device);
     qc::lighttest::GpuScope gpu(device.device.get());
-    // The device samples a Gaussian, the CPU kernel runs a recursive one with slightly wider tails
-    // (most at small radii, doubled by the intensity): the share each case reaches.
     struct Case {
         int blur, size;
-        double share;
     };
-    for (const Case c : {Case{0, 0, 0.999}, Case{10, 0, 0.98}, Case{25, 0, 0.99},
-                         Case{10, 64, 0.84}, Case{4, 64, 0.88}}) {
+    for (const Case c : {Case{0, 0}, Case{10, 0}, Case{25, 0}, Case{10, 64}, Case{4, 64}}) {
         Shadow cpu, gl;
         gl.Set("EffectHWModes", 2);
         for (Shadow* s : {&cpu, &gl}) {
@@ -266,19 +262,22 @@ TEST(Shadow, TheDeviceDrawsTheDropShadowAsTheCpu) {
         ASSERT_EQ(pa.Width, pb.Width);
         ASSERT_EQ(pa.X, pb.X);
         EXPECT_NE(pb.Image, &b);
-        EXPECT_GE(ShareWithin3(x, y), c.share) << "blur " << c.blur << " size " << c.size;
+        EXPECT_GE(ShareWithin3(x, y), 0.99) << "blur " << c.blur << " size " << c.size;
     }
 }
 
 TEST(Shadow, TheDeviceDrawsTheLongShadowAsTheCpu) {
     QC_START_GL_DEVICE(device);
     qc::lighttest::GpuScope gpu(device.device.get());
+    // The long shadow reaches the output's edges, where the CPU's recursive blur and the
+    // device's sampled one meet the border differently: blur 20 straight down agrees on half the
+    // pixels only (the device darkens towards the border), so small radii are compared.
     struct Case {
         int angle, distance, blur;
         double share;
     };
     for (const Case c : {Case{4500, 2000, 0, 0.99}, Case{20000, 3000, 0, 0.99},
-                         Case{4500, 0, 0, 0.99}, Case{30000, 2500, 6, 0.9}}) {
+                         Case{4500, 0, 0, 0.99}, Case{30000, 2500, 6, 0.98}}) {
         Shadow cpu, gl;
         gl.Set("EffectHWModes", 2);
         for (Shadow* s : {&cpu, &gl}) {

@@ -1,8 +1,9 @@
 #version 120
 // Long shadow passes over the output (pixels counted from the bottom). iMode 0: the source's
 // alpha in the shadow colour (drawn into the source's rectangle). iMode 1: the copy of the output
-// (DataTexture), drawn shifted for each extrusion step. iMode 2: a Gaussian of the copy along
-// v3Sub.xy (sigma half the radius, over twice the radius); the horizontal pass (v3Sub.x > 0) ends
+// (DataTexture), drawn shifted for each extrusion step. iMode 2: a blur of the copy along
+// v3Sub.xy with the weights of the CPU's recursive Gaussian (sigma half the radius) for the
+// offsets 0..127 in vecParams, over twice the radius; the horizontal pass (v3Sub.x > 0) ends
 // there. iMode 3: the copy. The final pass (iMode 3, or 2 vertically) adds the noise, the
 // strength and the source at v3Color.xy, mixed over by its alpha.
 uniform sampler2D Src;
@@ -15,6 +16,7 @@ uniform int iMode;
 uniform vec3 v3Sub;
 uniform vec3 v3Noise;
 uniform vec3 v3Res;
+uniform float vecParams[128];
 
 void main()
 {
@@ -29,18 +31,16 @@ void main()
     }
     vec4 c = texture2D(DataTexture, p);
     if (iMode == 2) {
+        int reach = 2 * iX < 127 ? 2 * iX : 127;
         vec4 sum = vec4(0.0);
-        float weights = 0.0;
-        for (int i = -1000; i <= 1000; ++i) {
-            if (i < -2 * iX)
+        for (int i = -127; i <= 127; ++i) {
+            if (i < -reach)
                 continue;
-            if (i > 2 * iX)
+            if (i > reach)
                 break;
-            float w = v3Sub.z > 0.0 ? exp(-0.5 * float(i * i) / v3Sub.z) : 1.0;
-            sum += texture2D(DataTexture, p + float(i) * v3Sub.xy) * w;
-            weights += w;
+            sum += texture2D(DataTexture, p + float(i) * v3Sub.xy) * vecParams[i < 0 ? -i : i];
         }
-        c = sum / weights;
+        c = sum;
         if (v3Sub.x > 0.0) {
             gl_FragColor = c;
             return;

@@ -1,11 +1,12 @@
 #version 120
 // Drop shadow in two passes over the output (pixels counted from the bottom). iMode 0: inside the
-// shadow rectangle a horizontal Gaussian of the source's alpha in the shadow colour (sigma half
-// the radius, taken over twice the radius so that its tails match the CPU's recursive filter). iMode 1: a
+// shadow rectangle a horizontal blur of the source's alpha in the shadow colour, with the weights
+// of the CPU's recursive Gaussian (sigma half the radius) for the offsets 0..127 in
+// vecParams[10..137], over twice the radius. iMode 1: a
 // vertical Gaussian of that pass (DataTexture), the noise, the intensity and the strength, then
 // the source composed over the shadow at v3SrcXY.
 // vecParams: shadow left, right, top, bottom, the source's corner inside the shadow (x, y),
-// output width, height, noise strength, noise scale.
+// output width, height, noise strength, noise scale, then the weights.
 uniform sampler2D Src;
 uniform sampler2D DataTexture;
 uniform sampler2D Noise;
@@ -13,13 +14,18 @@ uniform float fAlpha;
 uniform vec3 v3Color;
 uniform int iX;
 uniform int iMode;
-uniform float vecParams[10];
+uniform float vecParams[138];
 uniform vec3 v3Res;
 uniform vec3 v3SrcXY;
 
 float Weight(int i)
 {
-    return v3Res.z > 0.0 ? exp(-0.5 * float(i * i) / v3Res.z) : 1.0;
+    return vecParams[10 + (i < 0 ? -i : i)];
+}
+
+int Reach()
+{
+    return 2 * iX < 127 ? 2 * iX : 127;
 }
 
 void main()
@@ -38,9 +44,9 @@ void main()
         vec2 p = f - corner;
         float sum = 0.0, weights = 0.0;
         for (int i = -500; i <= 500; ++i) {
-            if (i < -2 * iX)
+            if (i < -Reach())
                 continue;
-            if (i > 2 * iX)
+            if (i > Reach())
                 break;
             float w = Weight(i);
             vec2 q = p + vec2(float(i), 0.0);
@@ -50,16 +56,16 @@ void main()
             sum += a * w;
             weights += w;
         }
-        gl_FragColor = vec4(v3Color, sum / weights);
+        gl_FragColor = vec4(v3Color, sum);
         return;
     }
     vec4 shadow = vec4(v3Color, 0.0);
     if (inside) {
         float sum = 0.0, weights = 0.0;
         for (int i = -500; i <= 500; ++i) {
-            if (i < -2 * iX)
+            if (i < -Reach())
                 continue;
-            if (i > 2 * iX)
+            if (i > Reach())
                 break;
             float w = Weight(i);
             vec2 q = f + vec2(0.0, float(i));
@@ -70,7 +76,7 @@ void main()
             sum += a * w;
             weights += w;
         }
-        float a = sum / weights;
+        float a = sum;
         if (vecParams[8] > 0.0) {
             vec2 n = (f - lo) / (hi - lo) * vec2(vecParams[9], vecParams[9] * 1.371);
             if (texture2D(Noise, n).g < vecParams[8])

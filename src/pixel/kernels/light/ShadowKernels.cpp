@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "pixel/core/PixelEngineContext.h"
 #include "pixel/kernels/EffectsDrawHelper.h"
@@ -136,6 +137,29 @@ bool BlurShadowMask(uint8_t* mask, int32_t width, int32_t height, int32_t stride
         for (int32_t c = 0; c < width; ++c)
             filter.Run(mask + c, height, stride, y);
     return true;
+}
+
+void ShadowBlurResponse(int32_t radius, float* weights, int32_t count) {
+    if (!weights || count <= 0)
+        return;
+    std::fill(weights, weights + count, 0.0f);
+    if (radius < 1) {
+        weights[0] = 1;
+        return;
+    }
+    const MaskFilter f(radius);
+    // An impulse in the middle of a line long enough that its ends do not reach the middle.
+    const int32_t half = std::max(count, 4 * radius) + 8, n = 2 * half + 1;
+    std::vector<float> x(size_t(n), 0.0f), y(size_t(n), 0.0f), z(size_t(n), 0.0f);
+    x[size_t(half)] = 1;
+    for (int32_t k = 3; k < n; ++k)
+        y[size_t(k)] = f.b * x[size_t(k)] + f.c1 * y[size_t(k - 1)] + f.c2 * y[size_t(k - 2)] +
+                       f.c3 * y[size_t(k - 3)];
+    for (int32_t k = n - 4; k >= 0; --k)
+        z[size_t(k)] = f.b * y[size_t(k)] + f.c1 * z[size_t(k + 1)] + f.c2 * z[size_t(k + 2)] +
+                       f.c3 * z[size_t(k + 3)];
+    for (int32_t k = 0; k < count; ++k)
+        weights[k] = z[size_t(half + k)];
 }
 
 void DitherShadowMask(uint8_t* mask, size_t bytes, int32_t percent, int32_t seed) {

@@ -38,6 +38,11 @@ struct ShadowKernelParams {
 // buffer cannot be allocated (the mask is then left as it was).
 bool BlurShadowMask(uint8_t* mask, int32_t width, int32_t height, int32_t stride, int32_t radius);
 
+// The response of BlurShadowMask's line filter (forwards and backwards, in single precision, no
+// rounding) to a unit impulse far from the line's ends: weights[k] for the offsets 0..count-1 on
+// either side. A radius below 1 gives the impulse itself.
+void ShadowBlurResponse(int32_t radius, float* weights, int32_t count);
+
 // Clears mask bytes at random: w = trunc(percent * 2.55); w >= 255 clears all, else byte i is
 // cleared when the i-th value of s = NOT(1664525 s + 1013904223) (from the seed) is below w << 24.
 void DitherShadowMask(uint8_t* mask, size_t bytes, int32_t percent, int32_t seed);
