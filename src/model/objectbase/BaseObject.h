@@ -356,6 +356,13 @@ public:
     // ---------------------------------------------------------------------------
     int GetStartTime() const { return m_StartTime; }
     int GetDuration() const { return m_Duration; }
+    // The steps of the key editor: the length in frames less one (at least 1), or the whole length
+    // for audio effects.
+    int GetKeySteps() const {
+        if (HasKindFlag(kObjAudioEffect))
+            return m_Duration;
+        return m_Duration - 1 > 1 ? m_Duration - 1 : 1;
+    }
     // start + duration, in 64 bits so that stored extremes do not wrap.
     std::int64_t GetEndTime() const { return std::int64_t(m_StartTime) + m_Duration; }
     int GetRecordedEnd() const { return m_RecordedEnd; }
