@@ -3,6 +3,7 @@
 // parameters of the four kinds in a container that counts its undo snapshots, and a recording
 // eventor.
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -113,9 +114,11 @@ protected:
         editor.SetObject(object);
     }
     gfx::Image Shot(const char* name) {
+        editor.Invalidate(FALSE);
         gfx::Image img = h.Render(editor.m_hWnd);
-        if (name)
-            (void)img.SavePng((qc::test::TestRoot() / (std::string(name) + ".png")).string());
+        // QC_SHOT_DIR keeps the pictures for a look.
+        if (const char* dir = std::getenv("QC_SHOT_DIR"); name && dir)
+            (void)img.SavePng(std::string(dir) + "/spline-" + name + ".png");
         return img;
     }
     POINT At(double p, double v) { return editor.ValueToPoint(editor.GetDrawArea(), p, v); }
