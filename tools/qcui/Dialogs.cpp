@@ -342,7 +342,8 @@ RunResult TemplateObjects(const value&) {
 } // namespace
 
 const std::vector<DialogEntry>& RegisteredDialogs() {
-    static const std::vector<DialogEntry> entries = {
+    static const std::vector<DialogEntry> entries = [] {
+        std::vector<DialogEntry> all = {
         {"COpenFileDialog", OpenFile},
         {"CProgressDialog", Progress},
         {"CHelpDialog", Help},
@@ -357,7 +358,11 @@ const std::vector<DialogEntry>& RegisteredDialogs() {
         {"CMarkerSettingsDlg", Marker},
         {"CFontRecovering", FontRecovery},
         {"CTemplateSettings", TemplateObjects},
-    };
+        };
+        for (auto& e : WidgetEntries())
+            all.push_back(std::move(e));
+        return all;
+    }();
     return entries;
 }
 
