@@ -10,16 +10,6 @@ namespace {
 
 constexpr int kTelemetryControlClass = 43;
 
-// A colour value as a colour; the other kinds as their values.
-void SetStored(CKeyView& k, int i, double v) {
-    if (auto* c = k.Color()) {
-        if (auto* key = c->GetKeyPoint(i))
-            key->m_Value = ClampColorValue(v);
-        return;
-    }
-    k.SetValue(i, v);
-}
-
 template <class Target, class Source> void CopyKeys(Target& target, const Source& source) {
     target.DeleteAllPoints();
     for (const auto& key : source.GetPoints()) {
@@ -40,7 +30,7 @@ void SetOrInsertKey(CBaseParameter* parameter, bool exists, int index, double va
         return;
     if (exists) {
         if (index >= 0 && index < k.Count())
-            SetStored(k, index, value);
+            k.SetStoredValue(index, value);
         return;
     }
     if (index < 0 || index > k.Count())

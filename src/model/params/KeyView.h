@@ -7,6 +7,7 @@
 #include <memory>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 #include "model/params/ParameterComplexBool.h"
 #include "model/params/ParameterComplexColor.h"
@@ -18,6 +19,13 @@
 // back.
 std::uint32_t KeyColorLevel(std::uint32_t color);
 std::uint32_t KeyLevelColor(std::uint32_t level);
+
+class CKeyView;
+
+// Every other parameter of the list with the active parameter's value-type caption (none when the
+// caption is empty) takes the active parameter's key positions by index; curves of changed ones
+// are recomputed.
+void CopyLinkedKeyPositions(CBaseParameter* active, const std::vector<CBaseParameter*>& list);
 
 class CKeyView {
 public:
@@ -88,6 +96,15 @@ public:
         else if (m_D) { if (auto* k = m_D->GetKeyPoint(i)) k->m_Value = m_D->ClampValue(v, false); }
         else if (m_C) { if (auto* k = m_C->GetKeyPoint(i)) SetColorLevel(k->m_Value, ClampColorValue(v)); }
         else if (m_B) { if (auto* k = m_B->GetKeyPoint(i)) k->m_Value = v >= 0.5; }
+    }
+    // The value as the value edits take it: a colour key's as a colour, the rest in stored units.
+    double StoredValue(int i) const {
+        if (m_C) { auto* k = m_C->GetKeyPoint(i); return k ? double(k->m_Value) : 0.0; }
+        return Value(i);
+    }
+    void SetStoredValue(int i, double v) {
+        if (m_C) { if (auto* k = m_C->GetKeyPoint(i)) k->m_Value = ClampColorValue(v); return; }
+        SetValue(i, v);
     }
     static void SetColorLevel(std::uint32_t& color, std::uint32_t level) {
         const std::uint32_t old = KeyColorLevel(color);

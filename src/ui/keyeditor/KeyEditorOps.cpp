@@ -17,43 +17,6 @@ int FrameOf(double position, int length) {
     return int(std::lround(position * length));
 }
 
-// The key's value as the value edit compares it: a colour as a colour, the rest in stored units.
-double StoredValue(CKeyView& k, int i) {
-    if (auto* c = k.Color()) {
-        auto* key = c->GetKeyPoint(i);
-        return key ? double(key->m_Value) : 0.0;
-    }
-    return k.Value(i);
-}
-
-void SetStoredValue(CKeyView& k, int i, double v) {
-    if (auto* c = k.Color()) {
-        if (auto* key = c->GetKeyPoint(i))
-            key->m_Value = ClampColorValue(v);
-        return;
-    }
-    k.SetValue(i, v);
-}
-
-void CopyPositionsToLinked(IKeyEditorPage& page, CBaseParameter* active) {
-    if (active->GetValueTypeName().empty())
-        return;
-    CKeyView from(active);
-    for (CBaseParameter* p : page.GetListedParameters()) {
-        if (p == active || !p->HasSameValueType(active))
-            continue;
-        CKeyView k(p);
-        bool changed = false;
-        for (int i = 0; i < std::min(k.Count(), from.Count()); ++i)
-            if (k.Position(i) != from.Position(i)) {
-                k.SetPosition(i, from.Position(i));
-                changed = true;
-            }
-        if (changed)
-            p->RecalcCurves();
-    }
-}
-
 void RedrawEditor(IKeyEditorPage& page) {
     if (ISplineEditor* editor = page.GetSplineEditor()) {
         editor->Redraw();
@@ -113,7 +76,7 @@ void ApplyKeyTime(const std::string& text, const TimeCodeFormat& format, double 
     k.Recalc();
     if (changed)
         *changed = true;
-    CopyPositionsToLinked(page, p);
+    CopyLinkedKeyPositions(p, page.GetListedParameters());
 }
 
 void ApplyKeyValue(const std::string& text, IKeyEditorPage& page, int index, bool* changed) {
@@ -124,17 +87,17 @@ void ApplyKeyValue(const std::string& text, IKeyEditorPage& page, int index, boo
         return;
     const double v = ParseKeyValue(p, text);
     if (p->GetChangingMode() != 0) {
-        if (index < 0 || index >= n || StoredValue(k, index) == v)
+        if (index < 0 || index >= n || k.StoredValue(index) == v)
             return;
         page.TakeUndoStep(false);
         page.SetEditText(kKeyValueEdit, FormatKeyValue(p, v));
-        SetStoredValue(k, index, v);
+        k.SetStoredValue(index, v);
     } else {
-        if (StoredValue(k, 0) == v && StoredValue(k, n - 1) == v)
+        if (k.StoredValue(0) == v && k.StoredValue(n - 1) == v)
             return;
         page.TakeUndoStep(false);
-        SetStoredValue(k, 0, v);
-        SetStoredValue(k, n - 1, v);
+        k.SetStoredValue(0, v);
+        k.SetStoredValue(n - 1, v);
         page.SetEditText(kKeyValueEdit, FormatKeyValue(p, v));
     }
     k.Recalc();
@@ -181,9 +144,9 @@ void SpinColorKeyValue(const std::string& text, int count, IKeyEditorPage& page,
     if (p->GetChangingMode() == 0)
         index = 0;
     if (index >= 0 && index < k.Count()) {
-        SetStoredValue(k, index, color);
+        k.SetStoredValue(index, color);
         if (p->GetChangingMode() == 0 && k.Count() > 1)
-            SetStoredValue(k, k.Count() - 1, color);
+            k.SetStoredValue(k.Count() - 1, color);
         k.Recalc();
         RedrawEditor(page);
     }
@@ -252,10 +215,10 @@ void PickKeyColor(int index, IKeyEditorPage& page, bool* undoTaken, int changing
             *undoTaken = true;
     }
     if (changingMode == 0) {
-        SetStoredValue(k, 0, chosen);
-        SetStoredValue(k, n - 1, chosen);
+        k.SetStoredValue(0, chosen);
+        k.SetStoredValue(n - 1, chosen);
     } else {
-        SetStoredValue(k, index, chosen);
+        k.SetStoredValue(index, chosen);
     }
     k.Recalc();
     if (CBaseObject* object = page.GetEditedObject()) {

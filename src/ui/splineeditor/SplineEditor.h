@@ -220,7 +220,6 @@ private:
     void SelectDrawnPoint(int index);
     void MoveKey(const SplineDrawArea& a, POINT pt, double pos, double value);
     void MoveHandle(const SplineDrawArea& a, double pos, double value);
-    void CopyLinkedPositions();
     double HandleScale(const SplineDrawArea& a);
     void DrawCurvePolyline(gfx::Canvas& dc, const SplineDrawArea& a,
                            const SplinePoints& points, std::uint32_t argb, double width,

@@ -351,26 +351,7 @@ void CSplineEditor::MoveKey(const SplineDrawArea& a, POINT pt, double pos, doubl
         }
     }
     if (!m_bLockX)
-        CopyLinkedPositions();
-}
-
-void CSplineEditor::CopyLinkedPositions() {
-    if (m_pActiveParameter->GetValueTypeName().empty())
-        return;
-    CKeyView active(m_pActiveParameter);
-    for (CBaseParameter* p : m_Parameters) {
-        if (p == m_pActiveParameter || !p->HasSameValueType(m_pActiveParameter))
-            continue;
-        CKeyView k(p);
-        bool changed = false;
-        for (int i = 0; i < std::min(k.Count(), active.Count()); ++i)
-            if (k.Position(i) != active.Position(i)) {
-                k.SetPosition(i, active.Position(i));
-                changed = true;
-            }
-        if (changed)
-            p->RecalcCurves();
-    }
+        CopyLinkedKeyPositions(m_pActiveParameter, m_Parameters);
 }
 
 void CSplineEditor::MoveHandle(const SplineDrawArea& a, double pos, double value) {
