@@ -1,6 +1,8 @@
 // Mouse and keyboard editing of the spline editor on the headless backend.
 #include <cmath>
 
+#include "LogCapture.h"
+#include "platform/window/core/Controls.h"
 #include "platform/window/core/Messages.h"
 #include "ui/splineeditor/SplineEditorTestSupport.h"
 
@@ -222,6 +224,53 @@ TEST_F(Input, ClickOnAShownCurveSwitchesAfterAQuarterSecond) {
     EXPECT_EQ(events.Count("dblclk"), 0);
     editor.SendMessage(wk::WM_LBUTTONDBLCLK, 0, wk::MAKELPARAM(on.x, on.y));
     EXPECT_EQ(events.Count("dblclk"), 1);
+}
+
+} // namespace
+} // namespace qc::ui::splinetest
+
+namespace qc::ui::splinetest {
+namespace {
+
+TEST_F(Input, SelectedIndexOutsideTheKeysIsLoggedAndRefused) {
+    qc::test::LogCapture log;
+    editor.m_bMovableEnds = true; // the position part runs for every index
+    editor.m_InternalSelectedPoint = 7;
+    const double before = dbl->GetKeyPoint(1)->m_Value;
+    editor.FixPointMoved(editor.GetDrawArea(), At(0.4, 60));
+    EXPECT_TRUE(log.Has("Invalid index in m_InternalSelectedPoint: 7, 4"));
+    EXPECT_DOUBLE_EQ(dbl->GetKeyPoint(1)->m_Value, before);
+}
+
+TEST_F(Input, ShortKeyListsPaintAndTakeClicks) {
+    for (int n : {0, 1}) {
+        dbl->DeleteAllPoints();
+        if (n)
+            dbl->AppendKeyPoint(0.5, 40, 0, 3, 0, 0);
+        for (int mode : {0, 2, 4}) {
+            dbl->SetChangingModeQuiet(mode);
+            editor.SelectPoint(n ? 0 : -1);
+            Shot(nullptr);
+            h.Drag(W(), At(0.5, 40), At(0.6, 70));
+            h.DoubleClick(W(), At(0.2, 20));
+            h.Key(wk::VK_LEFT, {}, W());
+        }
+    }
+    EXPECT_EQ(dbl->GetKeyPointCount(), 1);
+}
+
+TEST_F(Input, StatusBarReadsOutTimeCodeFrameAndValue) {
+    wk::StatusBar bar;
+    ASSERT_TRUE(bar.Create(&panel));
+    const UINT ids[] = {0};
+    bar.SetIndicators(ids, 1);
+    editor.m_pStatusBar = &bar;
+    h.Move(W(), At(0.5, 25));
+    EXPECT_EQ(bar.GetPaneText(0).substr(0, 3), "X: ");
+    EXPECT_NE(bar.GetPaneText(0).find(" / 50,  Y: "), std::string::npos) << bar.GetPaneText(0);
+    editor.m_nSteps = 0; // no steps: no frame
+    h.Move(W(), At(0.5, 25));
+    EXPECT_NE(bar.GetPaneText(0).find(" / 0,"), std::string::npos) << bar.GetPaneText(0);
 }
 
 } // namespace

@@ -123,6 +123,11 @@ TEST_F(MessageBoxesTest, TextsSplitIntoBodyAndHeading) {
     h.AnswerTask(1);
     TaskMessageBox(nullptr, "c", "Own", nullptr, nullptr, 0x301, nullptr);
     EXPECT_EQ(h.ShownTasks().back().title, "Own");
+    // Extra ids add one button each; an id given again relabels its button.
+    const std::vector<std::int32_t> ids{20015, 20016, 20015};
+    h.AnswerTask(20016);
+    EXPECT_EQ(TaskMessageBox(nullptr, "c", "Own", nullptr, &ids, 0x301, nullptr), 20016);
+    EXPECT_EQ(Ids(h.ShownTasks().back()), (std::vector<int>{20015, 20016, 1}));
 }
 
 TEST_F(MessageBoxesTest, KeyedTextsAndTheirHeadings) {
