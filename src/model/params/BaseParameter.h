@@ -52,6 +52,7 @@ enum : std::uint8_t {
 enum : std::int32_t {
     kParamFlagConstantOnly = 4,
     kParamFlagFullDuration = 16,
+    kParamFlagProgress = 128, // a progress value whose movement bands the curve view draws
     kParamFlagObjectReference = 256,
     kParamFlagAngle = 512,
     kParamFlagPositionLike = 1024,

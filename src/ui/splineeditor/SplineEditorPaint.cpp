@@ -267,6 +267,32 @@ void CSplineEditor::OnPaint() {
     const SplineDrawArea a = GetDrawArea();
     const RECT& plot = a.plot;
 
+    // Movement bands: the progress of a movement effect drawn as steps up to each of its points.
+    if (m_pActiveParameter && (m_pActiveParameter->GetFlags() & kParamFlagProgress) && m_pObject &&
+        m_pObject->IsClassId(kClassMoveEffectEx) && m_nSteps > 0) {
+        std::vector<int> frames;
+        for (const CBaseObject* child : m_pObject->GetChildren().GetObjects())
+            if (child && child->IsClassId(kClassMovePointEffect) && child->IsVisible())
+                frames.push_back(child->GetStartTime());
+        std::stable_sort(frames.begin(), frames.end());
+        if (!frames.empty()) {
+            const COLORREF band = Mix(background, 0.7, 0x808080);
+            auto fill = [&](POINT p, POINT q) {
+                dc.FillSolidRect(RECT{std::min(p.x, q.x), std::min(p.y, q.y), std::max(p.x, q.x),
+                                      std::max(p.y, q.y)},
+                                 band);
+            };
+            POINT p = ValueToPoint(a, 0, 0);
+            for (int g : frames) {
+                const double f = double(g) / m_nSteps;
+                const POINT q = ValueToPoint(a, f, 100 * f);
+                fill(p, q);
+                p = q;
+            }
+            fill(p, ValueToPoint(a, 1, 100));
+        }
+    }
+
     // Grid every 16 px from the left edge and from the middle row.
     const int gx = wk::ScaleX(16), gy = wk::ScaleY(16);
     for (int k = 0; gx > 0 && k <= a.width / gx; ++k)

@@ -166,3 +166,39 @@ TEST_F(Paint, LabelsByKindAndMirroredInRightToLeftWindows) {
 
 } // namespace
 } // namespace qc::ui::splinetest
+
+namespace qc::ui::splinetest {
+namespace {
+
+TEST_F(Paint, MovementBandsStepUpToEachPoint) {
+    auto* move = new objtest::CTestClass<CBaseObject>(kClassMoveEffectEx, "CMoveEffectEx", 0, 0);
+    move->SetObjectId(70);
+    move->SetStartAndDuration(0, 101);
+    for (int frame : {60, 30}) {
+        auto* point = new objtest::CTestMovePoint();
+        point->SetStartAndDuration(frame, 1);
+        move->GetChildren().GetObjects().push_back(point);
+    }
+    container.AddTop(move);
+    auto progress = std::make_unique<CParameterComplexDouble>(nullptr, std::pair{0.0, 100.0},
+                                                              "Progress", "Progress");
+    progress->SetRange(0.0, 100.0);
+    progress->SetFlags(kParamFlagProgress);
+    CBaseParameter* p = progress.get();
+    move->GetParameters().push_back(std::move(progress));
+    editor.m_Parameters = {p};
+    editor.m_pActiveParameter = p;
+    editor.SetObject(move);
+    editor.m_bCursorLine = editor.m_bCentreLine = false;
+    const gfx::Image img = Shot("bands");
+    const SplineDrawArea a = editor.GetDrawArea();
+    // Below the first step (frames 0..30 up to 30 %) the band colour, above it the plot's.
+    const POINT inside = editor.ValueToPoint(a, 0.15, 10), above = editor.ValueToPoint(a, 0.15, 60);
+    const POINT second = editor.ValueToPoint(a, 0.45, 35);
+    EXPECT_NE(img.GetPixel(inside.x + 3, inside.y), img.GetPixel(above.x + 3, above.y));
+    EXPECT_EQ(img.GetPixel(inside.x + 3, inside.y), img.GetPixel(second.x + 3, second.y));
+    editor.SetObject(object); // back to the fixture's object (its own parameters)
+}
+
+} // namespace
+} // namespace qc::ui::splinetest
