@@ -195,8 +195,10 @@ TEST_F(Paint, MovementBandsStepUpToEachPoint) {
     // Below the first step (frames 0..30 up to 30 %) the band colour, above it the plot's.
     const POINT inside = editor.ValueToPoint(a, 0.15, 10), above = editor.ValueToPoint(a, 0.15, 60);
     const POINT second = editor.ValueToPoint(a, 0.45, 35);
-    EXPECT_NE(img.GetPixel(inside.x + 3, inside.y), img.GetPixel(above.x + 3, above.y));
-    EXPECT_EQ(img.GetPixel(inside.x + 3, inside.y), img.GetPixel(second.x + 3, second.y));
+    // Grey levels (grid lines tint a few pixels).
+    auto grey = [&](POINT p) { return int((img.GetPixel(p.x + 3, p.y + 3) >> 8) & 0xFF); };
+    EXPECT_LT(grey(inside), grey(above) - 20);
+    EXPECT_NEAR(grey(inside), grey(second), 8);
     editor.SetObject(object); // back to the fixture's object (its own parameters)
 }
 
