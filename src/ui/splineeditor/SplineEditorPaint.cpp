@@ -241,6 +241,11 @@ void CSplineEditor::OnPaint() {
     const COLORREF background = colors.background & 0xFFFFFF;
     const bool dark = background <= 0x808080u;
     auto themed = [dark](std::uint32_t argb) { return dark ? argb ^ 0xFFFFFFu : argb; };
+    // A parameter's own colour; its black and dark grey turn light in the dark theme.
+    auto own = [dark](const CBaseParameter* p) {
+        const std::uint32_t c = p->GetCurveColor();
+        return dark && (c == 0xFF000000u || c == 0xFF404040u) ? c ^ 0xFFFFFFu : c;
+    };
     m_SelectedOutline = themed(kSelected);
 
     // Frame; the rest is painted inside it, left to right also in a mirrored window.
@@ -374,7 +379,8 @@ void CSplineEditor::OnPaint() {
         CKeyView k(p);
         if (k.Numeric()) {
             BuildCurvePoints(a, p, points, nullptr, true, true);
-            DrawCurvePolyline(dc, a, points, themed(kShownCurve), 1, fast);
+            DrawCurvePolyline(dc, a, points, m_bParameterColors ? own(p) : themed(kShownCurve), 1,
+                              fast);
         }
         BuildCurvePoints(a, p, points, nullptr, false, false);
         DrawCurveDots(dc, a, points, 2.5, [&](int) { return themed(kShownCurve); }, fast);
@@ -384,7 +390,10 @@ void CSplineEditor::OnPaint() {
         CKeyView k(m_pActiveParameter);
         if (k.Numeric()) {
             BuildCurvePoints(a, m_pActiveParameter, points, nullptr, true, true);
-            DrawCurvePolyline(dc, a, points, themed(kActiveCurve), 2, fast);
+            if (m_bParameterColors)
+                DrawCurvePolyline(dc, a, points, own(m_pActiveParameter), 1, fast);
+            else
+                DrawCurvePolyline(dc, a, points, themed(kActiveCurve), 2, fast);
             BuildCurvePoints(a, m_pActiveParameter, points, &flags, false, false);
             DrawCurveDots(
                 dc, a, points, 3.5,

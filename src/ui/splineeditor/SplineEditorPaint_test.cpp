@@ -204,3 +204,26 @@ TEST_F(Paint, MovementBandsStepUpToEachPoint) {
 
 } // namespace
 } // namespace qc::ui::splinetest
+
+namespace qc::ui::splinetest {
+namespace {
+
+TEST_F(Paint, ParameterColoursForCurves) {
+    SetKeys(*dbl, {{0, 0}, {1, 100}}, 2);
+    dbl->SetCurveColor(0xFF00C000);
+    editor.m_bParameterColors = true;
+    editor.m_bCursorLine = false;
+    gfx::Image img = Shot("own-colour");
+    const POINT on = At(0.5, 50);
+    const std::uint32_t c = img.GetPixel(on.x, on.y);
+    EXPECT_GT((c >> 8) & 0xFF, 0x80u) << std::hex << c; // green, a 1 px line
+    EXPECT_LT((c >> 16) & 0xFF, 0x40u) << std::hex << c;
+    // Black turns white on a dark background.
+    dbl->SetCurveColor(0xFF000000);
+    panel.background = RGB(0x20, 0x20, 0x20);
+    img = Shot(nullptr);
+    EXPECT_GT((img.GetPixel(on.x, on.y) >> 8) & 0xFF, 0x80u);
+}
+
+} // namespace
+} // namespace qc::ui::splinetest
