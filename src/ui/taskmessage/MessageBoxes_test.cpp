@@ -1,5 +1,7 @@
 #include "ui/taskmessage/MessageBoxes.h"
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -7,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "TestEnvironment.h"
+#include "base/appbase/ApplicationBase.h"
 #include "base/langstrings/ProgramStringSource.h"
 #include "platform/window/core/CommonDialogs.h"
 #include "platform/window/headless/Harness.h"
@@ -202,6 +205,27 @@ TEST_F(MessageBoxesTest, OnlyWebAndMailLinksReachTheOpener) {
     ASSERT_EQ(opened.size(), 3u);
     EXPECT_EQ(opened[0], (std::vector<std::string>{"xdg-open", "https://example.org/a b;rm -rf ~"}));
     EXPECT_EQ(opened[2][1], "mailto:someone@example.org");
+}
+
+TEST_F(MessageBoxesTest, RightToLeftLanguagesMirrorTheDialog) {
+    base::CApplicationBase app("QuillcutTest-" + std::to_string(::getpid()), "Quillcut");
+    bool mirrored = true;
+    h.AnswerTask([&](wk::TaskDialog& d) {
+        mirrored = (d.m_dwFlags & wk::TDF_RTL_LAYOUT) != 0;
+        return INT_PTR(1);
+    });
+    MessageBoxText("Body", 0x301);
+    EXPECT_FALSE(mirrored);
+    for (int language = 0; language < base::CApplicationBase::GetLanguageCount(); ++language)
+        if (base::CApplicationBase::GetLanguageCulture(language) == "ar")
+            app.SetCurrentLanguage(language);
+    ASSERT_TRUE(app.IsRightToLeftLanguage());
+    h.AnswerTask([&](wk::TaskDialog& d) {
+        mirrored = (d.m_dwFlags & wk::TDF_RTL_LAYOUT) != 0;
+        return INT_PTR(1);
+    });
+    MessageBoxText("Body", 0x301);
+    EXPECT_TRUE(mirrored);
 }
 
 } // namespace
