@@ -275,3 +275,39 @@ TEST_F(Input, StatusBarReadsOutTimeCodeFrameAndValue) {
 
 } // namespace
 } // namespace qc::ui::splinetest
+
+namespace qc::ui::splinetest {
+namespace {
+
+TEST_F(Input, DraggingTheCurveShiftsEveryKey) {
+    const POINT on = At(0.4, 40); // on the segment from (0.3, 30) to (0.5, 50), away from keys
+    h.Drag(W(), on, Off(on, 0, -20));
+    EXPECT_NEAR(dbl->GetKeyPoint(0)->m_Value, 10, 0.6);
+    EXPECT_NEAR(dbl->GetKeyPoint(1)->m_Value, 40, 0.6);
+    EXPECT_DOUBLE_EQ(dbl->GetKeyPoint(3)->m_Value, 100); // kept in the range
+    EXPECT_EQ(container.snapshots.size(), 1u);
+    EXPECT_GE(events.Count("shifted"), 1);
+    EXPECT_EQ(FrameOf(1), 30);
+}
+
+TEST_F(Input, RightButtonSelectsAndAsksForTheMenu) {
+    h.Press(W(), Key(2), wk::WM_RBUTTONDOWN);
+    EXPECT_EQ(editor.m_SelectedPoint, 2);
+    h.Release(W(), Key(2), wk::WM_RBUTTONUP);
+    EXPECT_EQ(events.Count("selected"), 1);
+    EXPECT_EQ(events.Count("menu"), 1);
+}
+
+TEST_F(Input, TooltipNamesTheKeyWithTimeFrameAndValue) {
+    editor.UpdateToolTipText(Key(2));
+    const std::string& t = editor.m_ToolTipText;
+    EXPECT_EQ(t.substr(0, 7), "Level\n\n") << t;
+    EXPECT_NE(t.find(" / 50\nY: 50"), std::string::npos) << t;
+    editor.UpdateToolTipText(At(0.4, 40)); // on the curve between keys: the name alone
+    EXPECT_EQ(editor.m_ToolTipText, "Level");
+    editor.UpdateToolTipText(At(0.4, 95));
+    EXPECT_EQ(editor.m_ToolTipText, "");
+}
+
+} // namespace
+} // namespace qc::ui::splinetest
