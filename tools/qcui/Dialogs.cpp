@@ -342,8 +342,7 @@ RunResult TemplateObjects(const value&) {
 } // namespace
 
 const std::vector<DialogEntry>& RegisteredDialogs() {
-    static const std::vector<DialogEntry> entries = [] {
-        std::vector<DialogEntry> all = {
+    static std::vector<DialogEntry> entries = {
         {"COpenFileDialog", OpenFile},
         {"CProgressDialog", Progress},
         {"CHelpDialog", Help},
@@ -358,11 +357,13 @@ const std::vector<DialogEntry>& RegisteredDialogs() {
         {"CMarkerSettingsDlg", Marker},
         {"CFontRecovering", FontRecovery},
         {"CTemplateSettings", TemplateObjects},
-        };
+    };
+    static const bool widgets = [] {
         for (auto& e : WidgetEntries())
-            all.push_back(std::move(e));
-        return all;
+            entries.push_back(std::move(e));
+        return true;
     }();
+    (void)widgets;
     return entries;
 }
 

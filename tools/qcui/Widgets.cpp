@@ -10,7 +10,8 @@
 //                 five keys, writes the picture to png, double-clicks at the point (empty space in
 //                 mode 2 or more adds a key there, as the key editor does); members: keys
 //                 [[position, value]], points [[x, y]] of the keys in the frame's client area,
-//                 curve (the active curve's colour, "#RRGGBB"), doubleClick {index, position, value}.
+//                 curve (the active curve's colour, "#RRGGBB"), doubleClick {index, position,
+//                 value}.
 
 #include <cmath>
 #include <cstdio>
@@ -56,8 +57,8 @@ RunResult MessageBox(const value& args) {
     } else if (!ids.empty()) {
         const auto parts = qc::ui::SplitMessageText(Text(args, "text"), true, true);
         r.result = qc::ui::MessageBoxEx(parts.heading.empty() ? nullptr : parts.heading.c_str(),
-                                        parts.body.empty() ? nullptr : parts.body.c_str(),
-                                        nullptr, &ids, flags, nullptr);
+                                        parts.body.empty() ? nullptr : parts.body.c_str(), nullptr,
+                                        &ids, flags, nullptr);
     } else {
         r.result = qc::ui::MessageBoxText(Text(args, "text"), flags);
     }
@@ -139,7 +140,8 @@ std::unique_ptr<CBaseParameter> MakeParameter(const std::string& kind, int mode)
     const double positions[5] = {0, 0.25, 0.5, 0.75, 1};
     std::unique_ptr<CBaseParameter> p;
     if (kind == "long") {
-        auto l = std::make_unique<CParameterComplexLong>(nullptr, std::pair{0, 0}, "Count", "Count");
+        auto l =
+            std::make_unique<CParameterComplexLong>(nullptr, std::pair{0, 0}, "Count", "Count");
         l->SetRange(0, 100);
         l->DeleteAllPoints();
         const int values[5] = {10, 80, 30, 90, 20};
@@ -259,8 +261,9 @@ RunResult SplineEditor(const value& args) {
         describe();
         const std::string after = Text(args, "pngAfter");
         if (!after.empty())
-            r.members["pngAfter"] = value::boolean(
-                h ? h->Render(frame.m_hWnd).SavePng(after) : wk::wxb::CaptureWindowPng(frame.m_hWnd, after));
+            r.members["pngAfter"] =
+                value::boolean(h ? h->Render(frame.m_hWnd).SavePng(after)
+                                 : wk::wxb::CaptureWindowPng(frame.m_hWnd, after));
     }
     editor.DestroyWindow();
     frame.DestroyWindow();

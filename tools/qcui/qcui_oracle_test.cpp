@@ -62,13 +62,15 @@ TEST(Qcui, EveryDialogRunsAndRefusesBadArguments) {
 TEST(Qcui, MessageBoxAndSplineEditorEntries) {
     if (qc::test::FindTool("jq").empty())
         GTEST_SKIP() << "jq is not installed";
-    const auto m = qc::test::RunCommand({Qcui(), "run", "MessageBox", "--args",
-                                         "{\"flags\":\"0x506\",\"text\":\"Body\\nHead\",\"ids\":[20015,20016]}",
-                                         "--answers", "{\"task\":20016}", "--dump"});
+    const auto m = qc::test::RunCommand(
+        {Qcui(), "run", "MessageBox", "--args",
+         "{\"flags\":\"0x506\",\"text\":\"Body\\nHead\",\"ids\":[20015,20016]}", "--answers",
+         "{\"task\":20016}", "--dump"});
     ASSERT_EQ(m.exitCode, 0) << m.err;
-    EXPECT_TRUE(Jq(m.out, ".result==20016 and .members.shown.title==\"Confirmation\" and "
-                          "([.members.shown.buttons[].id]|sort)==[6,7,20015,20016] and "
-                          ".members.shown.instruction==\"Head\" and .members.shown.content==\"Body\""))
+    EXPECT_TRUE(Jq(m.out,
+                   ".result==20016 and .members.shown.title==\"Confirmation\" and "
+                   "([.members.shown.buttons[].id]|sort)==[6,7,20015,20016] and "
+                   ".members.shown.instruction==\"Head\" and .members.shown.content==\"Body\""))
         << m.out;
     const auto s = qc::test::RunCommand({Qcui(), "run", "SplineEditor", "--args",
                                          "{\"case\":\"long\",\"dblclick\":[157,60]}", "--dump"});

@@ -63,8 +63,8 @@ void PasteKeys(CBaseParameter* parameter, const CBaseParameter* clipboard) {
     if (!k.Valid() || !from.Valid() || parameter == clipboard)
         return;
     const auto [lo, hi] = k.Range();
-    const bool hasRange = (k.Long() && k.Long()->HasRange()) ||
-                          (k.Double() && k.Double()->HasRange()) || k.Color();
+    const bool hasRange =
+        (k.Long() && k.Long()->HasRange()) || (k.Double() && k.Double()->HasRange()) || k.Color();
     if (k.Numeric() && from.Numeric()) {
         if (k.Long() && from.Long())
             CopyKeys(*k.Long(), *from.Long());

@@ -143,7 +143,8 @@ TEST(FileDialogEx, MultiSelectionPathsAndLongInitialName) {
 
 TEST(FileDialogEx, ResponderFilesComeBackAsPaths) {
     wk::test::Harness h;
-    CFileDialogEx dlg(true, "acv", "start.acv", wk::OFN_ALLOWMULTISELECT, "ACV Files (*.acv)|*.acv||");
+    CFileDialogEx dlg(true, "acv", "start.acv", wk::OFN_ALLOWMULTISELECT,
+                      "ACV Files (*.acv)|*.acv||");
     EXPECT_EQ(dlg.GetPathName(), "start.acv"); // nothing chosen yet: the buffer's name
     h.AnswerFile({"/t/a.acv", "/t/b.acv", "/t/c d.acv"});
     ASSERT_EQ(dlg.DoModal(), wk::IDOK);

@@ -249,13 +249,30 @@ void GetKeyAttributeState(CBaseParameter* parameter, int index, int command, boo
         if (command != 7115 && command != 7116 && command != 7117 && !flag)
             on = false;
         switch (command) {
-        case 7116: check = flag; break;
-        case 7117: check = !flag; break;
-        case 7118: check = key->GetCurveType() == 3; break;
-        case 7119: check = key->GetCurveType() == 0; break;
-        case 7121: case 7122: case 7123: check = key->GetHighCount() == command - 7121; break;
-        case 7125: case 7126: case 7127: check = key->GetLowCount() == command - 7125; break;
-        default: break;
+        case 7116:
+            check = flag;
+            break;
+        case 7117:
+            check = !flag;
+            break;
+        case 7118:
+            check = key->GetCurveType() == 3;
+            break;
+        case 7119:
+            check = key->GetCurveType() == 0;
+            break;
+        case 7121:
+        case 7122:
+        case 7123:
+            check = key->GetHighCount() == command - 7121;
+            break;
+        case 7125:
+        case 7126:
+        case 7127:
+            check = key->GetLowCount() == command - 7125;
+            break;
+        default:
+            break;
         }
     }
     if (enabled)

@@ -10,8 +10,8 @@
 
 #include "base/timecode/TimeCode.h"
 #include "model/objectbase/MarkerObject.h"
-#include "ui/timelinecore/MyTrackMarker.h"
 #include "platform/win/WinTypes.h"
+#include "ui/timelinecore/MyTrackMarker.h"
 
 class CBaseObject;
 class CBaseParameter;

@@ -168,7 +168,7 @@ TEST_F(KeyEdits, DoubleClickInsertsAtTheClickedHeightOrLinkedAtTheirOwnValues) {
     InsertKeyAtPosition(page, 5, 40, 1);
     ASSERT_EQ(lng.GetKeyPointCount(), 3);
     ASSERT_EQ(dbl.GetKeyPointCount(), 3);
-    EXPECT_EQ(lng.GetKeyPoint(1)->m_Value, 4);        // its own value at frame 40
+    EXPECT_EQ(lng.GetKeyPoint(1)->m_Value, 4);         // its own value at frame 40
     EXPECT_NEAR(dbl.GetKeyPoint(1)->m_Value, 40, 1.0); // not the clicked 5
 }
 

@@ -179,7 +179,8 @@ void CSplineEditor::UpdateScrollBar(bool keepRelative) {
     }
 }
 
-void CSplineEditor::SetColorKeyLevel(CParameterCPPoint&, std::uint32_t& color, std::uint32_t level) {
+void CSplineEditor::SetColorKeyLevel(CParameterCPPoint&, std::uint32_t& color,
+                                     std::uint32_t level) {
     CKeyView::SetColorLevel(color, level);
 }
 
@@ -463,8 +464,8 @@ std::pair<bool, bool> CSplineEditor::GetVisibleHandles(CBaseParameter* parameter
     const bool prevCurve = s > 0 && k.Curve(s - 1)->IsCurveBuilt();
     if (k.Kind() == 15)
         return {h1 && prevCurve, h2};
-    const bool flag =
-        keyFlags && size_t(s) < keyFlags->size() ? (*keyFlags)[size_t(s)] != 0 : k.Spline(s)->GetSmooth();
+    const bool flag = keyFlags && size_t(s) < keyFlags->size() ? (*keyFlags)[size_t(s)] != 0
+                                                               : k.Spline(s)->GetSmooth();
     if (flag)
         return {h1 && prevCurve, k.Spline(s)->GetCurveType() == 3 && h2};
     const bool q = keyFlags ? key.IsCurveBuilt() : k.Curve(std::max(s - 1, 0))->IsCurveBuilt();
@@ -480,10 +481,10 @@ POINT CSplineEditor::HandlePoint(const SplineDrawArea& a, CBaseParameter* parame
     const int n = k.Count();
     const double p = k.Position(key), v = k.Value(key);
     const CurveVector end =
-        handle == 1 ? c->GetHandle1End(p, v, min, max, key > 0 ? k.Position(key - 1) : 0.0,
-                                       k.Divider())
-                    : c->GetHandle2End(p, v, min, max, key + 1 < n ? k.Position(key + 1) : 1.0,
-                                       k.Divider());
+        handle == 1
+            ? c->GetHandle1End(p, v, min, max, key > 0 ? k.Position(key - 1) : 0.0, k.Divider())
+            : c->GetHandle2End(p, v, min, max, key + 1 < n ? k.Position(key + 1) : 1.0,
+                               k.Divider());
     return ValueToPoint(a, end.dx, end.dy);
 }
 

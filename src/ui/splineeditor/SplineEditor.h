@@ -221,12 +221,10 @@ private:
     void MoveKey(const SplineDrawArea& a, POINT pt, double pos, double value);
     void MoveHandle(const SplineDrawArea& a, double pos, double value);
     double HandleScale(const SplineDrawArea& a);
-    void DrawCurvePolyline(gfx::Canvas& dc, const SplineDrawArea& a,
-                           const SplinePoints& points, std::uint32_t argb, double width,
-                           bool& fast);
+    void DrawCurvePolyline(gfx::Canvas& dc, const SplineDrawArea& a, const SplinePoints& points,
+                           std::uint32_t argb, double width, bool& fast);
     void DrawCurveDots(gfx::Canvas& dc, const SplineDrawArea& a, const SplinePoints& points,
-                       double radius, const std::function<std::uint32_t(int)>& colorOf,
-                       bool& fast);
+                       double radius, const std::function<std::uint32_t(int)>& colorOf, bool& fast);
     void DrawSquares(gfx::Canvas& dc, const SplineDrawArea& a, const SplinePoints& points,
                      const std::function<std::uint32_t(int)>& fillOf, std::uint32_t outline,
                      bool& fast);

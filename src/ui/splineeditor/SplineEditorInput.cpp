@@ -79,8 +79,7 @@ void CSplineEditor::Publish() {
 void CSplineEditor::SelectDrawnPoint(int index) {
     m_InternalSelectedPoint = index;
     const int n = CKeyView(m_pActiveParameter).Count();
-    m_SelectedPoint =
-        m_pActiveParameter->GetChangingMode() < 2 && index > 0 ? n - 1 : index;
+    m_SelectedPoint = m_pActiveParameter->GetChangingMode() < 2 && index > 0 ? n - 1 : index;
 }
 
 double CSplineEditor::HandleScale(const SplineDrawArea& a) {
@@ -133,9 +132,8 @@ void CSplineEditor::OnLButtonDown(UINT flags, POINT pt) {
                 const CurveVector h1 = c->GetHandle1(), h2 = c->GetHandle2();
                 m_Handle1Angle = std::atan2(h1.dy / s, -h1.dx);
                 m_Handle2Angle = std::atan2(h2.dy / s, h2.dx);
-                c->SetHandlesWereZero(std::fabs(h1.dx) + std::fabs(h1.dy) + std::fabs(h2.dx) +
-                                          std::fabs(h2.dy) ==
-                                      0);
+                c->SetHandlesWereZero(
+                    std::fabs(h1.dx) + std::fabs(h1.dy) + std::fabs(h2.dx) + std::fabs(h2.dy) == 0);
             }
             wk::SetCursor(wk::LoadCursor(wk::IDC_HAND));
             Redraw();
@@ -169,8 +167,8 @@ void CSplineEditor::OnLButtonDown(UINT flags, POINT pt) {
                 if (p == m_pActiveParameter || !IsParameterShown(p))
                     continue;
                 const int kind = CKeyView(p).Kind();
-                const bool under = kind == 15 || kind == 16 ? HitPoint(a, p, pt) >= 0
-                                                            : HitCurve(a, p, pt);
+                const bool under =
+                    kind == 15 || kind == 16 ? HitPoint(a, p, pt) >= 0 : HitCurve(a, p, pt);
                 if (under) {
                     m_PendingParameter = int(i);
                     break;
@@ -374,8 +372,7 @@ void CSplineEditor::MoveHandle(const SplineDrawArea& a, double pos, double value
     const double dp = pos - m_DragStartPos, dv = value - m_DragStartValue;
     const bool free = isEnd || (!key->GetHandlesWereZero() && (CtrlDown() || k.Kind() == 15));
     const CurveVector h1 = key->GetHandle1(), h2 = key->GetHandle2();
-    const bool opposite =
-        !isEnd && std::fabs(h1.dx + h2.dx) + std::fabs(h1.dy + h2.dy) < 1e-7;
+    const bool opposite = !isEnd && std::fabs(h1.dx + h2.dx) + std::fabs(h1.dy + h2.dy) < 1e-7;
     auto move = [&](int which) {
         if (which == 1) {
             key->SetHandle1FromDrag(p, v, dp, dv, lo, hi, limit1, divider);

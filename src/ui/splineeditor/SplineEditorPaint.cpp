@@ -72,8 +72,8 @@ void Dot(gfx::Canvas& dc, POINT p, double r, std::uint32_t argb) {
 } // namespace
 
 void CSplineEditor::DrawCurvePolyline(gfx::Canvas& dc, const SplineDrawArea& a,
-                                      const SplinePoints& points, std::uint32_t argb,
-                                      double width, bool& fast) {
+                                      const SplinePoints& points, std::uint32_t argb, double width,
+                                      bool& fast) {
     if (points.size() < 2)
         return;
     dc.SelectPen(PenOf(argb, width));
@@ -209,11 +209,12 @@ void CSplineEditor::DrawColorCurve(gfx::Canvas& dc, const SplineDrawArea& a, boo
         const int key = mode >= 2 ? std::min(m_InternalSelectedPoint, k.Count() - 1)
                                   : (m_InternalSelectedPoint == 0 ? 0 : k.Count() - 1);
         const std::uint32_t level = std::uint32_t(k.Value(key));
-        const int x = points[size_t(std::min<int>(m_InternalSelectedPoint, int(points.size()) - 1))].x;
+        const int x =
+            points[size_t(std::min<int>(m_InternalSelectedPoint, int(points.size()) - 1))].x;
         const double divider = k.Divider();
         for (int y = a.plot.top; y < a.plot.bottom; ++y) {
-            const double v = (a.maxValue - (y - a.plot.top + m_ScrollY) * a.range / a.virtualHeight) *
-                             divider;
+            const double v =
+                (a.maxValue - (y - a.plot.top + m_ScrollY) * a.range / a.virtualHeight) * divider;
             const std::uint32_t l = (level & 0xFFFFu) | (ClampColorValue(v) & 0xFF0000u);
             dc.FillSolidRect(RECT{x - wk::ScaleX(1), y, x + wk::ScaleX(2), y + 1},
                              KeyLevelColor(l) & 0xFFFFFF);
@@ -356,7 +357,8 @@ void CSplineEditor::OnPaint() {
             RECT r = rects[i];
             // Mirrored windows read their labels from the right edge.
             const UINT align = rtl ? gfx::DT_RIGHT : gfx::DT_LEFT;
-            dc.DrawText(texts[i], r, align | gfx::DT_VCENTER | gfx::DT_SINGLELINE | gfx::DT_NOPREFIX);
+            dc.DrawText(texts[i], r,
+                        align | gfx::DT_VCENTER | gfx::DT_SINGLELINE | gfx::DT_NOPREFIX);
         }
     }
 
@@ -383,7 +385,8 @@ void CSplineEditor::OnPaint() {
                               fast);
         }
         BuildCurvePoints(a, p, points, nullptr, false, false);
-        DrawCurveDots(dc, a, points, 2.5, [&](int) { return themed(kShownCurve); }, fast);
+        DrawCurveDots(
+            dc, a, points, 2.5, [&](int) { return themed(kShownCurve); }, fast);
     }
 
     if (m_pActiveParameter) {

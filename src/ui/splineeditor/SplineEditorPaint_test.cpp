@@ -106,7 +106,7 @@ TEST_F(Paint, SecondHandleAloneDrawsOneSquareAndOneLine) {
     editor.SelectPoint(1);
     const gfx::Image img = Shot("handles");
     RECT client{0, 0, kWidth, kHeight};
-    EXPECT_GT(Count(img, client, 0x00A000, 8), 49);  // the square and its line
+    EXPECT_GT(Count(img, client, 0x00A000, 8), 49); // the square and its line
     key->SetCurveFlags(kCurveHandle1Set | kCurveHandle2Set);
     dbl->GetKeyPoint(0)->SetCurveBuilt(true);
     const gfx::Image both = Shot("handles2");

@@ -32,7 +32,6 @@ protected:
     }
 };
 
-
 class CountingContainer : public objtest::CTestContainer {
 public:
     std::vector<std::string> snapshots;
@@ -90,7 +89,8 @@ protected:
         d->SetRange(0.0, 100.0);
         dbl = d.get();
         object->GetParameters().push_back(std::move(d));
-        auto l = std::make_unique<CParameterComplexLong>(nullptr, std::pair{0, 10}, "Count", "Count");
+        auto l =
+            std::make_unique<CParameterComplexLong>(nullptr, std::pair{0, 10}, "Count", "Count");
         l->SetRange(0, 10);
         lng = l.get();
         object->GetParameters().push_back(std::move(l));

@@ -179,7 +179,8 @@ TEST_F(Editor, CurveHitsAlongSegmentsAlsoWhenZoomedFarIn) {
     ASSERT_EQ(points.size(), 2u);
     // The segment runs far outside the window; only its visible part is walked.
     const double t = (double(z.plot.left + 200) - points[0].x) / (points[1].x - points[0].x);
-    const POINT on{z.plot.left + 200, int(std::lround(points[0].y + t * (points[1].y - points[0].y)))};
+    const POINT on{z.plot.left + 200,
+                   int(std::lround(points[0].y + t * (points[1].y - points[0].y)))};
     EXPECT_TRUE(editor.HitCurve(z, dbl, on));
     EXPECT_FALSE(editor.HitCurve(z, dbl, POINT{on.x, on.y + 30}));
 }

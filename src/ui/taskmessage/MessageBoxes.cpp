@@ -76,15 +76,13 @@ std::string MessageTitleOfKind(DWORD flags) {
     return base::CLanguageManager::Instance().GetStringRefById(id);
 }
 
-INT_PTR MessageBoxEx(const char* instruction, const char* content,
-                     base::MessageSettings* settings, const std::vector<std::int32_t>* extraIds,
-                     DWORD flags, wk::Wnd* owner) {
+INT_PTR MessageBoxEx(const char* instruction, const char* content, base::MessageSettings* settings,
+                     const std::vector<std::int32_t>* extraIds, DWORD flags, wk::Wnd* owner) {
     const std::string title = MessageTitleOfKind(flags);
     return TaskMessageBox(instruction, content, OrNull(title), settings, extraIds, flags, owner);
 }
 
-INT_PTR MessageBoxParts(const char* instruction, const char* content, DWORD flags,
-                        wk::Wnd* owner) {
+INT_PTR MessageBoxParts(const char* instruction, const char* content, DWORD flags, wk::Wnd* owner) {
     return MessageBoxEx(instruction, content, nullptr, nullptr, flags, owner);
 }
 
@@ -118,8 +116,8 @@ INT_PTR MessageBoxIdFormat(UINT id, DWORD flags, wk::Wnd* parent, ...) {
 
 INT_PTR MessageBoxKey(const char* key, DWORD flags, wk::Wnd* parent, bool split) {
     const std::string k = key ? key : "";
-    return ShowKeyTexts(k, base::CLanguageManager::Instance().GetStringRef(k), flags, parent,
-                        split, false);
+    return ShowKeyTexts(k, base::CLanguageManager::Instance().GetStringRef(k), flags, parent, split,
+                        false);
 }
 
 INT_PTR MessageBoxKeyFormat(const char* key, DWORD flags, wk::Wnd* parent, ...) {

@@ -25,9 +25,8 @@ namespace qc::ui {
 std::string MessageTitleOfKind(DWORD flags);
 
 // TaskMessageBox with the kind's title.
-INT_PTR MessageBoxEx(const char* instruction, const char* content,
-                     base::MessageSettings* settings, const std::vector<std::int32_t>* extraIds,
-                     DWORD flags, wk::Wnd* owner);
+INT_PTR MessageBoxEx(const char* instruction, const char* content, base::MessageSettings* settings,
+                     const std::vector<std::int32_t>* extraIds, DWORD flags, wk::Wnd* owner);
 INT_PTR MessageBoxParts(const char* instruction, const char* content, DWORD flags,
                         wk::Wnd* owner = nullptr);
 // The text split into body and heading, "<br/>" a line feed in both.

@@ -105,12 +105,8 @@ TEST_F(MessageBoxesTest, TextsSplitIntoBodyAndHeading) {
         const char* heading;
         const char* body;
     } cases[] = {
-        {"A\nB", "B", "A"},
-        {"A", "", "A"},
-        {"\nB", "B", ""},
-        {"x<br/>y\nH", "H", "x\ny"},
-        {"A\nB\nDropped", "B", "A"},
-        {"", "", ""},
+        {"A\nB", "B", "A"},          {"A", "", "A"}, {"\nB", "B", ""}, {"x<br/>y\nH", "H", "x\ny"},
+        {"A\nB\nDropped", "B", "A"}, {"", "", ""},
     };
     for (const auto& c : cases) {
         h.AnswerTask(1);
@@ -203,7 +199,8 @@ TEST_F(MessageBoxesTest, OnlyWebAndMailLinksReachTheOpener) {
     SetSupportMailRoutine(nullptr);
     EXPECT_EQ(mails, 1);
     ASSERT_EQ(opened.size(), 3u);
-    EXPECT_EQ(opened[0], (std::vector<std::string>{"xdg-open", "https://example.org/a b;rm -rf ~"}));
+    EXPECT_EQ(opened[0],
+              (std::vector<std::string>{"xdg-open", "https://example.org/a b;rm -rf ~"}));
     EXPECT_EQ(opened[2][1], "mailto:someone@example.org");
 }
 
