@@ -619,11 +619,22 @@ std::string RunAnswer(const AutomationRequest& request) {
     auto& answers = wk::ModalAnswers::Get();
     long long n = 0;
     if (kind == "task") {
-        if (request.args.size() < 2 || request.args.size() > 3 ||
-            !ParseNumber(request.args[1], 0, INT32_MAX, n) ||
-            (request.args.size() == 3 && request.args[2] != "check"))
-            return AutomationError("answer task <button> [check]");
-        answers.QueueTask(INT_PTR(n), request.args.size() == 3);
+        // answer task <button> [check|nocheck] [text]: the text goes into the dialog's input box.
+        if (request.args.size() < 2 || request.args.size() > 4 ||
+            !ParseNumber(request.args[1], 0, INT32_MAX, n))
+            return AutomationError("answer task <button> [check|nocheck] [text]");
+        wk::ModalAnswers::Task task{INT_PTR(n), false, std::nullopt};
+        std::size_t next = 2;
+        if (next < request.args.size() &&
+            (request.args[next] == "check" || request.args[next] == "nocheck")) {
+            task.check = request.args[next] == "check";
+            ++next;
+        }
+        if (next < request.args.size())
+            task.text = request.args[next++];
+        if (next != request.args.size())
+            return AutomationError("answer task <button> [check|nocheck] [text]");
+        answers.QueueTask(std::move(task));
         return Ok();
     }
     if (kind == "file") {
