@@ -102,6 +102,11 @@ void CQuillcutMainDlg::OnProjectCommand(UINT id) {
     case 22015:
         CloseAllProjects();
         return;
+    case 22020:
+        // The current project's page in the properties window.
+        if (current)
+            Shell().UpdatePropertiesWindow(0);
+        return;
     case 22021:
         if (current)
             SaveProjectAs(this, current.Get(), true, nullptr);
