@@ -5,8 +5,10 @@
 # as its hash (checked against a recomputation) and found in clear neither in the file nor in the
 # log.
 #
-# usage: project_grid.sh QUILLCUT QCDRIVE QCEXPORT PROPSETDUMP
-QUILLCUT=$1 QCDRIVE=$2 QCEXPORT=$3 PROPSETDUMP=$4
+# Then the video settings dialog on the toolkit (qcui): its view shows the clip's first frame.
+#
+# usage: project_grid.sh QUILLCUT QCDRIVE QCEXPORT PROPSETDUMP QCUI
+QUILLCUT=$1 QCDRIVE=$2 QCEXPORT=$3 PROPSETDUMP=$4 QCUI=$5
 . "$(dirname "$0")/lib.sh"
 
 "$QCEXPORT" --make-fixture background "$WORK/data" >/dev/null || fail "fixture"
@@ -74,4 +76,30 @@ screen
 cp "$WORK/screen.png" "$WORK/project_grid.png"
 quit
 check "no clear password in the log" test -z "$(grep -rl "$SECRET" "$LOGS" "$WORK/out.log")"
+
+# The video settings dialog: the view, captured from the screen once the first frame is drawn,
+# shows the clip's frame 0 (letterboxed into the view).
+T=$WORK/data
+ffmpeg -v error -y -f lavfi -i smptebars=size=320x240:rate=25:duration=3 -c:v mpeg4 "$T/clip.mkv" ||
+    fail "clip.mkv"
+ffmpeg -v error -y -i "$T/clip.mkv" -frames:v 1 "$T/frame0.png" || fail "frame 0"
+OUT=$(SDL_AUDIODRIVER=dummy timeout 60 "$QCUI" run CVideoSettingsDlg \
+    --args '{"file":"'$T'/clip.mkv","capture":"'$WORK'/view.png"}' --dump-ui --wx 2>>"$WORK/out.log")
+check_eq "the clip loaded" true "$(echo "$OUT" | json .members.loaded)"
+check_eq "the view captured" true "$(echo "$OUT" | json .members.captured)"
+check_eq "the clip's length" 3000 "$(echo "$OUT" | json .members.duration)"
+cp "$WORK/view.png.dialog.png" "$WORK/video_settings.png" 2>/dev/null
+read -r VW VH < <(identify -format "%w %h" "$WORK/view.png")
+# The frame's place in the view: the largest 4:3 rectangle, centred.
+read -r FX FY FW FH < <(awk -v w="$VW" -v h="$VH" 'BEGIN {
+    s = w / 320 < h / 240 ? w / 320 : h / 240; fw = int(320 * s + 0.5); fh = int(240 * s + 0.5)
+    print int((w - fw) / 2) + 2, int((h - fh) / 2) + 2, fw - 4, fh - 4 }')
+convert "$WORK/view.png" -crop "${FW}x${FH}+${FX}+${FY}" +repage "$WORK/frame.png"
+check "the view is not blank" above "$(deviation "$WORK/frame.png")" 0.1
+mean() { convert "$1" -format "%[fx:mean.r] %[fx:mean.g] %[fx:mean.b]" info:; }
+read -r R1 G1 B1 < <(mean "$WORK/frame.png")
+read -r R2 G2 B2 < <(mean "$T/frame0.png")
+check "the view's mean colour ($R1 $G1 $B1) is frame 0's ($R2 $G2 $B2)" awk \
+    -v a="$R1 $G1 $B1" -v b="$R2 $G2 $B2" 'BEGIN { split(a, x); split(b, y)
+    for (i = 1; i <= 3; i++) if ((x[i] - y[i]) > 0.05 || (y[i] - x[i]) > 0.05) exit 1 }'
 scenario_end project_grid

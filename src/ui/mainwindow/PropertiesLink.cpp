@@ -3,7 +3,9 @@
 #include "model/container/ObjectsContainer.h"
 #include "model/objectbase/ObjectGrid.h"
 #include "settings/params/AppParams.h"
+#include "settings/appsettings/AppSettings.h"
 #include "ui/resdialogs/PropertyPagePortsUi.h"
+#include "ui/timeline/TimeLineManager.h"
 #include "ui/mainwindow/QuillcutMainDlg.h"
 #include "ui/scene/SceneDlg.h"
 
@@ -84,7 +86,11 @@ void ConnectPropertiesWindow(CQuillcutDlg& page, CQuillcutMainDlg& main) {
         return ApplyObjectChange(object, notice);
     };
     // The project's and the current scene's pages.
-    InstallPropertyPagePorts();
+    InstallPropertyPagePorts().synchTimeline = [] {
+        if (auto* timeline =
+                dynamic_cast<timeline::CTimeLineManager*>(settings::GetTimeLineManager()))
+            timeline->SynchPositionWithObjectTime();
+    };
     s.fillProjectGrid = [](project::CProject* project, CCustomPropertyGrid& grid) {
         project->FillPropertyGrid(&grid);
     };

@@ -27,6 +27,7 @@ namespace {
 constexpr const char* kSoundLogSource = "ResourceLibrary\\SettingsDlg\\SoundSettingsDlg";
 constexpr const char* kVideoLogSource = "ResourceLibrary\\SettingsDlg\\VideoSettingsDlg";
 constexpr UINT WM_RES_END = WM_RES_POSITION + 1;
+constexpr UINT WM_VIEW_PAINTED = WM_RES_POSITION + 2;
 constexpr COLORREF kVolumeBarColor = 0x8A943E;
 
 // The media layer's player behind the dialogs.
@@ -190,7 +191,7 @@ std::unique_ptr<IDialogPlayer> CreateDialogPlayer(const char* logSource) {
 
 // ---- the shared player dialog ---------------------------------------------------------------
 
-WK_BEGIN_MESSAGE_MAP(CPlayerResourceDlg, CResourceSettingsDlg)
+WK_BEGIN_MESSAGE_MAP(CPlayerResourceDlg, CPaneResourceDlg)
 WK_ON_BN_CLICKED(IDC_RES_PLAY, OnPlayPause)
 WK_ON_BN_CLICKED(IDC_RES_MUTE, OnMute)
 WK_ON_MESSAGE(WM_RES_POSITION, OnPositionMessage)
@@ -475,6 +476,7 @@ media::Object* CSoundSettingsDlg::MediaSourceOf(CResourceObject& resource) {
 class CVideoSettingsDlg::View : public wk::Wnd {
 public:
     media::Ref<CCanvasPresenter> held;
+    std::function<void()>* onPainted = nullptr;
 
 protected:
     WK_DECLARE_MESSAGE_MAP()
@@ -486,11 +488,18 @@ protected:
         dc.FillRect(client, gfx::Brush::Solid(RGB(0, 0, 0)));
         if (held) {
             held->SetTargetSize(client.right, client.bottom);
-            held->Draw(dc);
+            if (held->Draw(dc) && onPainted && *onPainted)
+                PostMessage(WM_VIEW_PAINTED, 0, 0);
         }
     }
     LRESULT OnPresented(WPARAM, LPARAM) {
         Invalidate(FALSE);
+        return 0;
+    }
+    // After the paint has reached the screen.
+    LRESULT OnPainted(WPARAM, LPARAM) {
+        if (onPainted && *onPainted)
+            (*onPainted)();
         return 0;
     }
     void OnSize(UINT, int cx, int cy) {
@@ -504,11 +513,13 @@ WK_ON_WM_ERASEBKGND()
 WK_ON_WM_PAINT()
 WK_ON_WM_SIZE()
 WK_ON_MESSAGE(WM_CANVAS_PRESENTED, OnPresented)
+WK_ON_MESSAGE(WM_VIEW_PAINTED, OnPainted)
 WK_END_MESSAGE_MAP()
 
 CVideoSettingsDlg::CVideoSettingsDlg(wk::Wnd* parent)
     : CPlayerResourceDlg(IDD_VIDEO_SETTINGS, parent, kVideoLogSource, true),
       m_View(std::make_unique<View>()) {
+    m_View->onPainted = &m_OnFramePainted;
     dlg::EnsureTemplate(IDD_VIDEO_SETTINGS, [] { return PlayerTemplate("Video settings", true); });
 }
 
@@ -542,11 +553,29 @@ void CVideoSettingsDlg::AttachView() {
         ScreenToClient(&p);
         r.bottom = p.top - 6;
     }
-    m_View->Create(wk::kStaticClass, "", wk::WS_CHILD | wk::WS_VISIBLE, r, this, IDC_RES_VIDEO);
+    m_View->Create("CVideoView", "", wk::WS_CHILD | wk::WS_VISIBLE, r, this, IDC_RES_VIDEO);
     m_View->held = media::MakeRef<CCanvasPresenter>(m_View->GetSafeHwnd());
     m_View->held->SetTargetSize(r.right - r.left, r.bottom - r.top);
-    if (m_Player && !m_Player->AttachVideo(m_View->held.Get()))
+    PlaceChildren();
+    if (m_Player && !m_Player->AttachVideo(static_cast<media::IVideoPresenter*>(m_View->held.Get())))
         QC_LOG_WARNING("The video view takes no renderer");
+}
+
+void CVideoSettingsDlg::LayoutContent(const RECT& area) {
+    // The player's row keeps to the bottom; the view takes the rest.
+    const int rowTop = area.bottom - 28;
+    auto row = [&](UINT id, int left, int right) {
+        if (wk::Wnd* w = GetDlgItem(id))
+            w->MoveWindow(RECT{left, rowTop, right, rowTop + 24});
+    };
+    const int right = area.right;
+    row(IDC_RES_PLAY, area.left, area.left + 28);
+    row(IDC_RES_SLIDER, area.left + 34, right - 190);
+    row(IDC_RES_POSITION, right - 184, right - 94);
+    row(IDC_RES_MUTE, right - 88, right - 62);
+    row(IDC_RES_VOLUME, right - 58, right);
+    if (m_View && m_View->GetSafeHwnd())
+        m_View->MoveWindow(RECT{area.left, area.top, right, rowTop - 6});
 }
 
 const char* CVideoSettingsDlg::FileFilter() const {

@@ -112,7 +112,7 @@ protected:
         h.SetDpi(96);
         ASSERT_TRUE(owner.CreateEx(0, "Owner", "", wk::WS_POPUP | wk::WS_VISIBLE,
                                    RECT{0, 0, 300, 200}, nullptr, 0));
-        ASSERT_TRUE(preview.Create(wk::kStaticClass, "", wk::WS_CHILD | wk::WS_VISIBLE,
+        ASSERT_TRUE(preview.Create("CImagePreview", "", wk::WS_CHILD | wk::WS_VISIBLE,
                                    RECT{0, 0, 104, 104}, &owner, 2260));
     }
     wk::test::Harness h;

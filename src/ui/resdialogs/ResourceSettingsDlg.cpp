@@ -92,13 +92,15 @@ ResourceDialogServices& GetResourceDialogServices() {
 // ---- the metadata page ----------------------------------------------------------------------
 
 BOOL CMetaTagEditor::Create(wk::Wnd* parent, const RECT& where) {
-    if (!wk::Wnd::Create(wk::kStaticClass, "", wk::WS_CHILD | wk::WS_VISIBLE, where, parent,
+    if (!wk::Wnd::Create("CMetaTagEditor", "", wk::WS_CHILD | wk::WS_VISIBLE, where, parent,
                          kMetadataPaneId))
         return FALSE;
     const int w = where.right - where.left;
-    m_Label.Create("Title:", wk::WS_CHILD | wk::WS_VISIBLE, RECT{4, 6, w - 4, 22}, this);
+    m_Caption.Create(dlg::Key("MetaInfo.Caption", "Metadata"), wk::WS_CHILD | wk::WS_VISIBLE,
+                     RECT{4, 2, w - 4, 20}, this);
+    m_Label.Create("Title:", wk::WS_CHILD | wk::WS_VISIBLE, RECT{4, 26, w - 4, 42}, this);
     m_Edit.Create(wk::WS_CHILD | wk::WS_VISIBLE | wk::WS_TABSTOP | wk::WS_BORDER,
-                  RECT{4, 24, w - 4, 46}, this, IDC_RES_TITLE);
+                  RECT{4, 44, w - 4, 68}, this, IDC_RES_TITLE);
     return TRUE;
 }
 
@@ -261,7 +263,6 @@ BOOL CPaneResourceDlg::OnInitDialog() {
     const RECT pane{client.right - kMargin - m_PaneSize.cx, kMargin, client.right - kMargin,
                     kMargin + m_PaneSize.cy};
     m_MetaTags.Create(this, pane);
-    m_MetaTags.SetWindowText(dlg::Key("MetaInfo.Caption", "Metadata"));
     m_MetaTags.Fill(m_Resource.Get(), true);
     m_MetaTags.SetReadOnly(m_Project && !m_Project->GetPassword().empty());
     // The placement of the last run comes back.
@@ -270,8 +271,18 @@ BOOL CPaneResourceDlg::OnInitDialog() {
         const RECT& r = placement.normal;
         SetWindowPos(nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top, wk::SWP_NOZORDER);
     }
+    m_bPlaced = true;
     PlaceChildren();
     return TRUE;
+}
+
+WK_BEGIN_MESSAGE_MAP(CPaneResourceDlg, CResourceSettingsDlg)
+WK_ON_WM_SIZE()
+WK_END_MESSAGE_MAP()
+
+void CPaneResourceDlg::OnSize(UINT, int, int) {
+    if (m_bPlaced)
+        PlaceChildren();
 }
 
 void CPaneResourceDlg::PlaceChildren() {
@@ -286,11 +297,12 @@ void CPaneResourceDlg::PlaceChildren() {
     place(IDC_RES_EXPORT, kMargin + 96, 90);
     place(wk::IDOK, client.right - kMargin - 186, 90);
     place(wk::IDCANCEL, client.right - kMargin - 90, 90);
+    const int paneLeft = client.right - kMargin - m_PaneSize.cx;
     if (m_MetaTags.GetSafeHwnd())
-        m_MetaTags.MoveWindow(RECT{client.right - kMargin - m_PaneSize.cx, kMargin,
-                                   client.right - kMargin,
+        m_MetaTags.MoveWindow(RECT{paneLeft, kMargin, client.right - kMargin,
                                    std::min(int(client.bottom) - kButtonRow,
                                             kMargin + int(m_PaneSize.cy))});
+    LayoutContent(RECT{kMargin, kMargin, paneLeft - kMargin, client.bottom - kButtonRow});
 }
 
 void CPaneResourceDlg::ShowTitle(const std::string& title, bool) {
@@ -370,15 +382,17 @@ BOOL CImageSettingsDlg::OnInitDialog() {
         wk::GetWindowRect(placeholder, &r);
         ScreenToClient(&r);
         wk::DestroyWindow(placeholder);
-        RECT client{};
-        GetClientRect(&client);
-        r.right = client.right - 2 * kMargin - GetPaneSize().cx;
-        r.bottom = client.bottom - kButtonRow;
-        m_Preview.Create(wk::kStaticClass, "", wk::WS_CHILD | wk::WS_VISIBLE, r, this,
+        m_Preview.Create("CImagePreview", "", wk::WS_CHILD | wk::WS_VISIBLE, r, this,
                          IDC_RES_PREVIEW);
     }
+    PlaceChildren();
     ShowResource();
     return TRUE;
+}
+
+void CImageSettingsDlg::LayoutContent(const RECT& area) {
+    if (m_Preview.GetSafeHwnd())
+        m_Preview.MoveWindow(area);
 }
 
 const char* CImageSettingsDlg::FileFilter() const {

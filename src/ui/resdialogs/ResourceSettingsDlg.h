@@ -70,6 +70,7 @@ public:
 
 private:
     wk::Edit m_Edit;
+    wk::Static m_Caption;
     wk::Static m_Label;
     std::string m_Filled;
     const CResourceMediaInfo* m_pInfo = nullptr;
@@ -170,14 +171,19 @@ public:
     SIZE GetPaneSize() const { return m_PaneSize; }
 
 protected:
+    WK_DECLARE_MESSAGE_MAP()
+    void OnSize(UINT type, int cx, int cy);
     BOOL OnInitDialog() override;
     void Stop() override;
+    // Lays out the view (and the player's row) in the area left of the pane above the buttons.
+    virtual void LayoutContent(const RECT& area) { (void)area; }
     std::string GetEditedTitle() const override { return m_MetaTags.GetTitle(); }
     void ShowTitle(const std::string& title, bool fromFile) override;
     void RefreshResourceOnOK() override;
     virtual void RefreshStream() = 0;
-    // The view's rectangle (client) left of the pane.
+    // The buttons at the bottom, the pane at the right, the content in the rest.
     void PlaceChildren();
+    bool m_bPlaced = false;
 
     CMetaTagEditor m_MetaTags;
     SIZE m_PaneSize{};
@@ -198,6 +204,7 @@ protected:
     bool LoadNew(CResourceObject& resource, const std::string& path) override;
     void ShowResource() override;
     void RefreshStream() override;
+    void LayoutContent(const RECT& area) override;
 
 private:
     CImagePreview m_Preview;
@@ -286,6 +293,8 @@ public:
     const char* LayoutKey() const override { return "VideoSettingsLayout"; }
     const char* PlacementFormat() const override { return "CVideoSettingsDlg_%i"; }
     wk::Wnd& GetVideoView();
+    // Called after the view drew a frame the player presented (once per paint).
+    std::function<void()> m_OnFramePainted;
 
 protected:
     const char* FileFilter() const override;
@@ -296,6 +305,7 @@ protected:
     void RefreshStream() override;
     media::Object* MediaSourceOf(CResourceObject& resource) override;
     void AttachView() override;
+    void LayoutContent(const RECT& area) override;
 
 private:
     class View;
