@@ -16,11 +16,17 @@
 #include "model/project/DeviceTable.h"
 #include "model/project/Project.h"
 #include "model/project/ProjectPassword.h"
+#include "model/project/PropertyPageRows.h"
 #include "model/project/PropertyPagePorts.h"
 #include "platform/win/Text.h"
 
 namespace qc::project {
 namespace {
+
+using pagerows::As;
+using pagerows::Is;
+using pagerows::ShowError;
+using pagerows::VolumeText;
 
 constexpr int kButtonBrowse = 1002;
 constexpr int kMinFrameSize = 32;
@@ -34,11 +40,6 @@ IPropertyPagePorts* g_Ports = nullptr;
 
 std::string Localised(int id, const char* english) {
     return qc::base::CLanguageManager::Instance().GetStringById(id, english);
-}
-
-void ShowError(int id) {
-    INT_PTR answer = 0;
-    msg::ShowMessageSimple(answer, msg::CMessage(std::uint32_t(id), 1 | (2 << 8), 0));
 }
 
 bool AskYesNo(int id) {
@@ -69,14 +70,6 @@ void Replace(std::string& text, const std::string& what, const std::string& with
         text.replace(at, what.size(), with);
 }
 
-std::string VolumeText(double volume) {
-    return text::Format("%0.1f", volume);
-}
-
-template <class T> T* As(const GridItemRef& ref) {
-    return dynamic_cast<T*>(ref.Get());
-}
-
 int EnumValue(const GridItemRef& ref, int none) {
     auto* item = As<IGridEnumItem>(ref);
     if (!item || item->GetSelectedConstraintIndex() < 0)
@@ -92,10 +85,6 @@ long NumberValue(const GridItemRef& ref, long none) {
 void SetNumber(const GridItemRef& ref, long value) {
     if (auto* item = As<IGridNumberItem>(ref))
         item->SetNumber(value);
-}
-
-bool Is(const GridItemRef& ref, const PropertyChangeNotice& notice) {
-    return ref && notice.item == ref.Get();
 }
 
 } // namespace
@@ -456,12 +445,8 @@ void CProject::OnPropertyChanged(PropertyChangeNotice& notice) {
             SetFrequency(frequency);
     }
     if (Is(items.audioVolume, notice)) {
-        const std::string typed = items.audioVolume->GetValue();
-        char* end = nullptr;
-        double volume = std::strtod(typed.c_str(), &end);
-        if (end == typed.c_str() || !std::isfinite(volume))
-            volume = Values().audioVolume;
-        volume = std::clamp(volume, -100.0, 100.0);
+        const double volume =
+            pagerows::TypedVolume(items.audioVolume->GetValue(), Values().audioVolume);
         if (volume != Values().audioVolume)
             SetAudioVolume(volume);
         items.audioVolume->SetValue(VolumeText(Values().audioVolume));

@@ -12,6 +12,7 @@
 #include "model/project/ProjectResourceLibrary.h"
 #include "model/project/ProjectSettings.h"
 #include "model/project/PropertyPagePorts.h"
+#include "model/project/PropertyPageRows.h"
 #include "model/project/SceneSettings.h"
 #include "platform/win/Text.h"
 
@@ -28,13 +29,14 @@ constexpr int kTemplateTypeStrings[] = {28205, 28207, 28206, 28208, 28209, 28214
 constexpr const char* kTemplateTypeNames[] = {"None",  "Intro",      "Title",  "Transition",
                                               "Outro", "Lower third", "Overlay"};
 
-void ShowError(int id, const std::string* path = nullptr) {
+using pagerows::As;
+using pagerows::Is;
+using pagerows::ShowError;
+
+void ShowErrorWithPath(int id, const std::string& path) {
     INT_PTR answer = 0;
-    msg::CMessage message(std::uint32_t(id), 1 | (2 << 8), 0);
-    if (path)
-        msg::ShowMessageFormat(answer, message, nullptr, path->c_str());
-    else
-        msg::ShowMessageSimple(answer, message);
+    msg::ShowMessageFormat(answer, msg::CMessage(std::uint32_t(id), 1 | (2 << 8), 0), nullptr,
+                           path.c_str());
 }
 
 std::shared_ptr<CResourceLibrary> LibraryOf(CProjectSettings* project) {
@@ -42,14 +44,6 @@ std::shared_ptr<CResourceLibrary> LibraryOf(CProjectSettings* project) {
         return {};
     auto* holder = dynamic_cast<CProjectResourceLibrary*>(project->GetLibrary().get());
     return holder ? holder->GetLibrary() : nullptr;
-}
-
-template <class T> T* As(const GridItemRef& ref) {
-    return dynamic_cast<T*>(ref.Get());
-}
-
-bool Is(const GridItemRef& ref, const PropertyChangeNotice& notice) {
-    return ref && notice.item == ref.Get();
 }
 
 void FillImageChoices(IGridItem* row, const CResourceLibrary& library) {
@@ -173,7 +167,7 @@ void CSceneSettings::BuildPropertyGrid(IGrid* grid) {
         use->Expand();
     }
     if (IGridItem* volume = AddKeptGridRow(
-            cat, factory->CreateItem("Audio volume (dB)", text::Format("%0.1f", m_AudioVolume)),
+            cat, factory->CreateItem("Audio volume (dB)", pagerows::VolumeText(m_AudioVolume)),
             26031, items.audioVolume)) {
         SetGridItemSpinRange(volume, -100, 100);
         SetGridItemReadOnly(volume, m_Project && m_Project->GetChannels() == 0);
@@ -214,7 +208,7 @@ bool CSceneSettings::ChooseTemplateImage(GridItemRef& item, std::int32_t& stored
     }
     const ResourceObjectRef resource = library->GetOrAddImage(path);
     if (!resource) {
-        ShowError(24001, &path);
+        ShowErrorWithPath(24001, path);
         row->SetEnum(stored);
         return true;
     }
@@ -262,15 +256,11 @@ void CSceneSettings::OnGridItemChanged(PropertyChangeNotice& notice) {
                 SetTransparentLevel(int(level));
         }
         if (Is(items.audioVolume, notice)) {
-            const std::string typed = items.audioVolume->GetValue();
-            char* end = nullptr;
-            double volume = std::strtod(typed.c_str(), &end);
-            if (end == typed.c_str() || !std::isfinite(volume))
-                volume = m_AudioVolume;
-            volume = std::clamp(volume, -100.0, 100.0);
+            const double volume =
+                pagerows::TypedVolume(items.audioVolume->GetValue(), m_AudioVolume);
             if (volume != m_AudioVolume)
                 SetAudioVolume(volume);
-            items.audioVolume->SetValue(text::Format("%0.1f", m_AudioVolume));
+            items.audioVolume->SetValue(pagerows::VolumeText(m_AudioVolume));
         }
         if (Is(items.templateType, notice)) {
             const int type = std::clamp(As<IGridEnumItem>(items.templateType)->GetEnum(), 0, 6);
