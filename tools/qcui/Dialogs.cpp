@@ -2,7 +2,15 @@
 
 #include <map>
 
+#include "model/library/ResourceAudio.h"
+#include "model/library/ResourceImage.h"
+#include "model/library/ResourceLibrary.h"
+#include "model/library/ResourceVideo.h"
+#include "model/project/Project.h"
+#include "model/project/ProjectPassword.h"
+#include "model/project/ProjectResourceLibrary.h"
 #include "platform/win/Text.h"
+#include "platform/window/core/App.h"
 #include "settings/params/AppParams.h"
 #include "ui/dialogs/CuttingSplittingSettings.h"
 #include "ui/dialogs/FileDialogEx.h"
@@ -18,14 +26,6 @@
 #include "ui/dialogs/TextEditor.h"
 #include "ui/dialogs/TimelineCursorPositionDlg.h"
 #include "ui/dialogs/UserCredentialsDlg.h"
-#include "model/library/ResourceAudio.h"
-#include "model/library/ResourceImage.h"
-#include "model/library/ResourceLibrary.h"
-#include "model/library/ResourceVideo.h"
-#include "model/project/Project.h"
-#include "model/project/ProjectPassword.h"
-#include "model/project/ProjectResourceLibrary.h"
-#include "platform/window/core/App.h"
 #include "ui/resdialogs/ResourceSettingsDlg.h"
 
 namespace qcui {
@@ -351,8 +351,7 @@ RunResult TemplateObjects(const value&) {
 // The resource dialogs: a project with its library around the file ("file"); "password" locks
 // the project's metadata; the video dialog with "capture" writes the view as the screen shows it
 // once the first frame is drawn, then ends.
-template <class Dialog, class Resource>
-RunResult ResourceDialog(const value& args) {
+template <class Dialog, class Resource> RunResult ResourceDialog(const value& args) {
     qc::project::InstallProjectResourceLibrary();
     qc::project::ProjectRef project = qc::project::CProject::CreateNew(nullptr, false);
     if (Bool(args, "password", false))
@@ -386,9 +385,9 @@ RunResult ResourceDialog(const value& args) {
                     (void)whole.SavePng(capture + ".dialog.png");
                 RECT rect{};
                 view.GetWindowRect(&rect);
-                r.members["view"] = J(qc::text::Format("%d %d %d %d", int(rect.left),
-                                                       int(rect.top), int(rect.right - rect.left),
-                                                       int(rect.bottom - rect.top)));
+                r.members["view"] =
+                    J(qc::text::Format("%d %d %d %d", int(rect.left), int(rect.top),
+                                       int(rect.right - rect.left), int(rect.bottom - rect.top)));
                 d.EndDialog(wk::IDCANCEL);
             };
     }

@@ -65,22 +65,14 @@ constexpr ResolutionPreset kVimeo[] = {
     {"Custom resolution", 1280, 720},
 };
 constexpr ResolutionPreset kIPhone[] = {
-    {"iPhone Xs Max 2688x1242 pixels", 2688, 1242},
-    {"iPhone Xs Max 1920x886 pixels", 1920, 886},
-    {"iPhone Xs Max 1280x590 pixels", 1280, 590},
-    {"iPhone X / Xs 2436x1124 pixels", 2436, 1124},
-    {"iPhone X / Xs 1920x886 pixels", 1920, 886},
-    {"iPhone X / Xs 1280x590 pixels", 1280, 590},
-    {"iPhone Xr 1792x828 pixels", 1792, 828},
-    {"iPhone Xr 1280x590 pixels", 1280, 590},
-    {"iPhone Xr 1024x472 pixels", 1024, 472},
-    {"iPhone 8+ 1920x1080 pixels", 1920, 1080},
-    {"iPhone 8+ 1280x720 pixels", 1280, 720},
-    {"iPhone 8+ 854x480 pixels", 854, 480},
-    {"iPhone 8 1334x750 pixels", 1334, 750},
-    {"iPhone 8 1280x720 pixels", 1280, 720},
-    {"iPhone 8 1024x576 pixels", 1024, 576},
-    {"Custom resolution", 1280, 720},
+    {"iPhone Xs Max 2688x1242 pixels", 2688, 1242}, {"iPhone Xs Max 1920x886 pixels", 1920, 886},
+    {"iPhone Xs Max 1280x590 pixels", 1280, 590},   {"iPhone X / Xs 2436x1124 pixels", 2436, 1124},
+    {"iPhone X / Xs 1920x886 pixels", 1920, 886},   {"iPhone X / Xs 1280x590 pixels", 1280, 590},
+    {"iPhone Xr 1792x828 pixels", 1792, 828},       {"iPhone Xr 1280x590 pixels", 1280, 590},
+    {"iPhone Xr 1024x472 pixels", 1024, 472},       {"iPhone 8+ 1920x1080 pixels", 1920, 1080},
+    {"iPhone 8+ 1280x720 pixels", 1280, 720},       {"iPhone 8+ 854x480 pixels", 854, 480},
+    {"iPhone 8 1334x750 pixels", 1334, 750},        {"iPhone 8 1280x720 pixels", 1280, 720},
+    {"iPhone 8 1024x576 pixels", 1024, 576},        {"Custom resolution", 1280, 720},
 };
 constexpr ResolutionPreset kAndroid[] = {
     {"Ultra HD 4K 4680x2160 pixels", 4680, 2160},
@@ -94,14 +86,10 @@ constexpr ResolutionPreset kAndroid[] = {
     {"Custom resolution", 1280, 720},
 };
 constexpr ResolutionPreset kDvd[] = {
-    {"DVD PAL p576 pixels (16:9)", 1024, 576},
-    {"DVD PAL p576 pixels (4:3)", 768, 576},
-    {"DVD NTSC p480 pixels (16:9)", 854, 480},
-    {"DVD NTSC p480 pixels (4:3)", 640, 480},
-    {"DVD PAL p288 pixels (16:9)", 512, 288},
-    {"DVD PAL p288 pixels (4:3)", 384, 288},
-    {"DVD NTSC p240 pixels (16:9)", 426, 240},
-    {"DVD NTSC p240 pixels (4:3)", 320, 240},
+    {"DVD PAL p576 pixels (16:9)", 1024, 576}, {"DVD PAL p576 pixels (4:3)", 768, 576},
+    {"DVD NTSC p480 pixels (16:9)", 854, 480}, {"DVD NTSC p480 pixels (4:3)", 640, 480},
+    {"DVD PAL p288 pixels (16:9)", 512, 288},  {"DVD PAL p288 pixels (4:3)", 384, 288},
+    {"DVD NTSC p240 pixels (16:9)", 426, 240}, {"DVD NTSC p240 pixels (4:3)", 320, 240},
     {"Custom resolution", 854, 480},
 };
 constexpr ResolutionPreset kTwitter[] = {
@@ -128,19 +116,18 @@ constexpr ResolutionPreset kIgtv[] = {
     {"IGTV 720x1280 pixels", 720, 1280},
 };
 
-constexpr int kRates[] = {4004,   5005,   8008,   10010,  12012,  15015,  20020,
-                          24000,  24024,  25025,  30000,  30030,  48048,  50050,
-                          60000,  60060,  90090,  96000,  96096,  100100, 120000,
-                          120120, 144144, 240240, 300300};
+constexpr int kRates[] = {4004,  5005,   8008,   10010,  12012,  15015,  20020, 24000, 24024,
+                          25025, 30000,  30030,  48048,  50050,  60000,  60060, 90090, 96000,
+                          96096, 100100, 120000, 120120, 144144, 240240, 300300};
 constexpr std::size_t kRatesTo60060 = 16;
 constexpr std::size_t kRatesTo30030 = 12;
 constexpr int kDvdRates[] = {25025, 30000};
 constexpr int kIgtvRates[] = {30030};
 
-constexpr FrequencyEntry kFrequencies[] = {
-    {"8000", 8000},   {"11025", 11025}, {"16000", 16000}, {"22050", 22050},
-    {"24000", 24000}, {"32000", 32000}, {"44100", 44100}, {"48000", 48000},
-    {"64000", 64000}, {"88200", 88200}, {"96000", 96000}};
+constexpr FrequencyEntry kFrequencies[] = {{"8000", 8000},   {"11025", 11025}, {"16000", 16000},
+                                           {"22050", 22050}, {"24000", 24000}, {"32000", 32000},
+                                           {"44100", 44100}, {"48000", 48000}, {"64000", 64000},
+                                           {"88200", 88200}, {"96000", 96000}};
 constexpr std::size_t kFrequenciesTo48000 = 8;
 constexpr FrequencyEntry kDvdFrequencies[] = {{"48000", 48000}};
 

@@ -16,8 +16,8 @@
 #include "model/project/DeviceTable.h"
 #include "model/project/Project.h"
 #include "model/project/ProjectPassword.h"
-#include "model/project/PropertyPageRows.h"
 #include "model/project/PropertyPagePorts.h"
+#include "model/project/PropertyPageRows.h"
 #include "platform/win/Text.h"
 
 namespace qc::project {
@@ -128,7 +128,8 @@ void CProject::FillPropertyGrid(IGrid* grid) {
         SetGridItemTextsByKey(row, "Common.ProxyPath");
         row->SetReadOnly(true);
         row->SetButtonsUsableWhenReadOnly(true);
-        if (IGridInplaceButton* button = row->AddInplaceButton(GridButtonKind::Kit, kButtonBrowse)) {
+        if (IGridInplaceButton* button =
+                row->AddInplaceButton(GridButtonKind::Kit, kButtonBrowse)) {
             button->SetCaption("...");
             button->SetTooltip(Localised(20110, "Browse"));
         }
@@ -143,7 +144,8 @@ void CProject::FillPropertyGrid(IGrid* grid) {
         AddItemToggleButton(row, meta.useProjectDate,
                             meta.useProjectDate ? kSaveProjectDateKey : kSaveCurrentDateKey);
     text(items.description, 26009, "Description", meta.description);
-    AddKeptGridRow(cat, factory->CreateBoolCtrlItem("Save metadata", Values().saveMeta != 0, nullptr),
+    AddKeptGridRow(cat,
+                   factory->CreateBoolCtrlItem("Save metadata", Values().saveMeta != 0, nullptr),
                    26014, items.saveMeta);
     if (IGridItem* row = AddKeptGridRow(cat, factory->CreateButtonItem("More metadata...", 1, 1), 0,
                                         items.moreMeta))
@@ -154,15 +156,15 @@ void CProject::FillPropertyGrid(IGrid* grid) {
                    items.removePassword);
     UpdatePasswordItems();
 
-    if (IGridEnumItem* row = AddKeptGridRow(
-            cat, factory->CreateEnumItem("Device", Values().dstDevice & 0xFFFFFF), 26170,
-            items.device)) {
+    if (IGridEnumItem* row =
+            AddKeptGridRow(cat, factory->CreateEnumItem("Device", Values().dstDevice & 0xFFFFFF),
+                           26170, items.device)) {
         for (int device : kDeviceGridOrder)
             row->AddConstraint(Localised(DeviceNameStringId(device), ""), device);
         row->SetEnum(ClampDevice(Values().dstDevice & 0xFFFFFF));
     }
-    if (IGridEnumItem* size = AddKeptGridRow(cat, factory->CreateEnumItem("Scene's size", 0),
-                                             26002, items.sceneSize)) {
+    if (IGridEnumItem* size = AddKeptGridRow(cat, factory->CreateEnumItem("Scene's size", 0), 26002,
+                                             items.sceneSize)) {
         if (IGridNumberItem* w = AddNumberGridItem(size, "Width", GetWidth(), true, false,
                                                    kMinFrameSize, kMaxFrameSize)) {
             items.width = GridItemRef(w);
@@ -180,9 +182,8 @@ void CProject::FillPropertyGrid(IGrid* grid) {
     if (IGridColorItem* color = AddKeptGridRow(
             cat, factory->CreateKitColorItem("Background color", Values().backgroundColor), 26004,
             items.backgroundColor)) {
-        if (IGridNumberItem* level = AddNumberGridItem(color, "Opacity level",
-                                                       Values().transparentLevel, true, false, 0,
-                                                       100)) {
+        if (IGridNumberItem* level = AddNumberGridItem(
+                color, "Opacity level", Values().transparentLevel, true, false, 0, 100)) {
             items.opacity = GridItemRef(level);
             SetGridItemTextsByKey(level, "Common.OpacityLevel");
         }

@@ -26,7 +26,7 @@ constexpr int kImageType = 0;
 
 // Labels of the template types 0 to 6 (strings 28205, 28207, 28206, 28208, 28209, 28214, 28216).
 constexpr int kTemplateTypeStrings[] = {28205, 28207, 28206, 28208, 28209, 28214, 28216};
-constexpr const char* kTemplateTypeNames[] = {"None",  "Intro",      "Title",  "Transition",
+constexpr const char* kTemplateTypeNames[] = {"None",  "Intro",       "Title",  "Transition",
                                               "Outro", "Lower third", "Overlay"};
 
 using pagerows::As;
@@ -87,16 +87,16 @@ void CSceneSettings::BuildPropertyGrid(IGrid* grid) {
     const bool publishing = ports.TemplatePublishingMode();
     const bool locked = m_Project && !m_Project->GetPassword().empty();
     if (publishing || (ports.ShowTemplatesProperties() && !locked)) {
-        if (IGridEnumItem* type = AddKeptGridRow(
-                cat, factory->CreateEnumItem("Type of template", m_TemplateType), 28204,
-                items.templateType)) {
+        if (IGridEnumItem* type =
+                AddKeptGridRow(cat, factory->CreateEnumItem("Type of template", m_TemplateType),
+                               28204, items.templateType)) {
             auto& strings = qc::base::CLanguageManager::Instance();
             for (int v = 0; v < 7; ++v)
                 type->AddConstraint(
                     strings.GetStringById(kTemplateTypeStrings[v], kTemplateTypeNames[v]), v);
             type->SetEnum(m_TemplateType);
-            AddKeptGridRow<IGridItem>(type, factory->CreateItem("Title translations",
-                                                                m_TitleTranslation),
+            AddKeptGridRow<IGridItem>(type,
+                                      factory->CreateItem("Title translations", m_TitleTranslation),
                                       28211, items.titleTranslation);
             AddKeptGridRow<IGridItem>(type, factory->CreateItem("Template group", m_TemplateGroup),
                                       28212, items.templateGroup);
@@ -112,7 +112,8 @@ void CSceneSettings::BuildPropertyGrid(IGrid* grid) {
                         return;
                     FillImageChoices(row, *library);
                     row->SetEnum(value);
-                    if (IGridInplaceButton* b = row->AddInplaceButton(GridButtonKind::Kit, button)) {
+                    if (IGridInplaceButton* b =
+                            row->AddInplaceButton(GridButtonKind::Kit, button)) {
                         b->SetCaption("...");
                         b->SetTooltip(LoadStringById(20110));
                     }
@@ -128,21 +129,20 @@ void CSceneSettings::BuildPropertyGrid(IGrid* grid) {
         }
     }
 
-    if (IGridItem* duration = AddKeptGridRow(cat, factory->CreateItem("Scene duration", ""), 26024,
-                                             items.duration)) {
-        AddKeptGridRow<IGridItem>(duration,
-                                  factory->CreateBoolCtrlItem("Automatically calculated",
-                                                              m_Automatic != 0, nullptr),
-                                  26025, items.automatic);
+    if (IGridItem* duration =
+            AddKeptGridRow(cat, factory->CreateItem("Scene duration", ""), 26024, items.duration)) {
+        AddKeptGridRow<IGridItem>(
+            duration,
+            factory->CreateBoolCtrlItem("Automatically calculated", m_Automatic != 0, nullptr),
+            26025, items.automatic);
         const TimeCodeFormat format = MakeTimeCodeFormatForRate(GetEffectiveFrameRate());
         if (IGridItem* ms = AddKeptGridRow(
                 duration,
                 factory->CreateItem("Duration (ms)", FormatTimeCode(format, GetDuration(), false)),
                 26026, items.durationMs))
             AddGridItemSpinButton(ms, format, 1, kMaxDurationSpin);
-        if (IGridNumberItem* frames =
-                AddNumberGridItem(duration, "Duration (frames)", GetDuration(), true, false, 1,
-                                  kMaxDurationSpin)) {
+        if (IGridNumberItem* frames = AddNumberGridItem(
+                duration, "Duration (frames)", GetDuration(), true, false, 1, kMaxDurationSpin)) {
             items.durationFrames = GridItemRef(frames);
             SetGridItemTextsById(frames, 26027);
         }
@@ -251,7 +251,8 @@ void CSceneSettings::OnGridItemChanged(PropertyChangeNotice& notice) {
         if (ReadChangedIntItem(items.backgroundColor.Get(), color, &notice))
             SetBackgroundColor(color);
         if (Is(items.opacity, notice)) {
-            const long level = std::clamp(As<IGridNumberItem>(items.opacity)->GetNumber(), 0L, 100L);
+            const long level =
+                std::clamp(As<IGridNumberItem>(items.opacity)->GetNumber(), 0L, 100L);
             if (level != m_TransparentLevel)
                 SetTransparentLevel(int(level));
         }

@@ -129,7 +129,8 @@ TEST(Automation, RequestsAreCheckedBeforeAnythingRuns) {
     ASSERT_TRUE(ParseAutomationRequest("grid set \"Common settings/Name\" \"\"", text, error));
     EXPECT_EQ(text.args[2], "");
     // A task dialog's input text keeps its spaces; one pair of quotes is taken off.
-    for (const auto& [line, expected] : std::vector<std::pair<std::string, std::vector<std::string>>>{
+    for (const auto& [line, expected] :
+         std::vector<std::pair<std::string, std::vector<std::string>>>{
              {"answer task 1 nocheck \" two  words \"", {"task", "1", "nocheck", " two  words "}},
              {"answer task 1 a b", {"task", "1", "a b"}},
              {"answer task 2 check", {"task", "2", "check"}},

@@ -2,12 +2,12 @@
 
 #include "model/container/ObjectsContainer.h"
 #include "model/objectbase/ObjectGrid.h"
-#include "settings/params/AppParams.h"
 #include "settings/appsettings/AppSettings.h"
-#include "ui/resdialogs/PropertyPagePortsUi.h"
-#include "ui/timeline/TimeLineManager.h"
+#include "settings/params/AppParams.h"
 #include "ui/mainwindow/QuillcutMainDlg.h"
+#include "ui/resdialogs/PropertyPagePortsUi.h"
 #include "ui/scene/SceneDlg.h"
+#include "ui/timeline/TimeLineManager.h"
 
 namespace qc::ui {
 

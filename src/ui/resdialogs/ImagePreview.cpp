@@ -21,9 +21,8 @@ COLORREF ColorRefOf(std::uint32_t argb) {
 void Checkerboard(gfx::Image& image) {
     for (int y = 0; y < image.Height(); ++y)
         for (int x = 0; x < image.Width(); ++x)
-            image.SetPixel(x, y,
-                           ((x / kCheckerCell + y / kCheckerCell) & 1) ? kCheckerDark
-                                                                       : kCheckerLight);
+            image.SetPixel(
+                x, y, ((x / kCheckerCell + y / kCheckerCell) & 1) ? kCheckerDark : kCheckerLight);
 }
 
 // The sunken edge: two lines of shadow at the top and left, two of light at the bottom and right.

@@ -156,9 +156,10 @@ public:
         if (m_Icon) {
             const gfx::Image picture = m_Icon->Render(wk::ImageNormal);
             if (!picture.IsNull())
-                dc.DrawImage(dis->rcItem.left + (dis->rcItem.right - dis->rcItem.left - picture.Width()) / 2,
-                             dis->rcItem.top + (dis->rcItem.bottom - dis->rcItem.top - picture.Height()) / 2,
-                             picture, nullptr, true);
+                dc.DrawImage(
+                    dis->rcItem.left + (dis->rcItem.right - dis->rcItem.left - picture.Width()) / 2,
+                    dis->rcItem.top + (dis->rcItem.bottom - dis->rcItem.top - picture.Height()) / 2,
+                    picture, nullptr, true);
         }
     }
     void SetIconName(const std::string& name) {
@@ -170,7 +171,6 @@ public:
 private:
     std::unique_ptr<wk::Icon> m_Icon;
 };
-
 
 void SetDialogPlayerFactory(DialogPlayerFactory factory) {
     Factory() = std::move(factory);
@@ -557,7 +557,8 @@ void CVideoSettingsDlg::AttachView() {
     m_View->held = media::MakeRef<CCanvasPresenter>(m_View->GetSafeHwnd());
     m_View->held->SetTargetSize(r.right - r.left, r.bottom - r.top);
     PlaceChildren();
-    if (m_Player && !m_Player->AttachVideo(static_cast<media::IVideoPresenter*>(m_View->held.Get())))
+    if (m_Player &&
+        !m_Player->AttachVideo(static_cast<media::IVideoPresenter*>(m_View->held.Get())))
         QC_LOG_WARNING("The video view takes no renderer");
 }
 

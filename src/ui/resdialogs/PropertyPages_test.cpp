@@ -29,9 +29,8 @@ protected:
         base::CLanguageManager::Instance().SetStringSource(&strings);
         project::InstallSceneFactory();
         project::InstallProjectResourceLibrary();
-        msg::SetTaskMessagePresenter([this](const std::string& headline,
-                                            const std::string& content, DWORD, wk::Wnd*, int,
-                                            const std::vector<std::int32_t>&,
+        msg::SetTaskMessagePresenter([this](const std::string& headline, const std::string& content,
+                                            DWORD, wk::Wnd*, int, const std::vector<std::int32_t>&,
                                             base::MessageSettings*) -> INT_PTR {
             messages.push_back(headline + "|" + content);
             if (answers.empty())
@@ -119,9 +118,12 @@ TEST_F(PropertyPagesTest, ItemsComeInOrderWithTheDevicesAndTheirLists) {
     for (int i = 0; i < I().category->GetChildCount(); ++i)
         captions.push_back(I().category->GetChild(i)->GetCaption());
     const std::vector<std::string> expected = {
-        "File path", "Proxy path", "Title", "Author", "Publisher", "Copyright", "Creation date",
-        "Description", "Save metadata", "More metadata...", "Password protection",
-        "Remove password protection", "Device", "Scene's size", "Frame rate", "Background color"};
+        "File path",        "Proxy path",          "Title",
+        "Author",           "Publisher",           "Copyright",
+        "Creation date",    "Description",         "Save metadata",
+        "More metadata...", "Password protection", "Remove password protection",
+        "Device",           "Scene's size",        "Frame rate",
+        "Background color"};
     EXPECT_EQ(captions, expected);
     EXPECT_EQ(I().audioCategory->GetCaption(), "Audio settings");
     EXPECT_EQ(I().sceneSize->GetChildCount(), 2);
@@ -367,9 +369,8 @@ TEST_F(ScenePageTest, TitlesAreCheckedAgainstTheOtherScenes) {
     Build();
     EXPECT_EQ(G().category->GetCaption(), "Scene settings");
     EXPECT_FALSE(G().templateType); // ShowTemplatesProperties is off
-    for (const auto& [typed, message] :
-         std::vector<std::pair<std::string, std::string>>{{"   ", "empty name"},
-                                                          {"Main", "same name"}}) {
+    for (const auto& [typed, message] : std::vector<std::pair<std::string, std::string>>{
+             {"   ", "empty name"}, {"Main", "same name"}}) {
         G().title->SetValue(typed);
         SNotify(G().title);
         ASSERT_FALSE(messages.empty());

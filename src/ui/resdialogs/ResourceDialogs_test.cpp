@@ -92,12 +92,12 @@ TEST(ImagePreviewTest, DestinationScalesDownOnlyAndCentres) {
         RECT r;
     };
     for (const Case& c : std::vector<Case>{
-             {204, 104, 100, 50, false, true, {52, 27, 152, 77}},   // smaller: unscaled, centred
-             {104, 104, 200, 100, false, true, {2, 27, 102, 77}},   // larger: fitted to 100
-             {104, 104, 50, 25, true, true, {2, 27, 102, 77}},      // enlarged to 100
-             {104, 104, 200, 100, false, false, {0, 0, 100, 50}},   // top left without centring
-             {0, 100, 10, 10, false, true, {0, 0, 0, 0}},           // empty client
-             {100, 100, 0, 10, false, true, {0, 0, 0, 0}}}) {       // no picture
+             {204, 104, 100, 50, false, true, {52, 27, 152, 77}}, // smaller: unscaled, centred
+             {104, 104, 200, 100, false, true, {2, 27, 102, 77}}, // larger: fitted to 100
+             {104, 104, 50, 25, true, true, {2, 27, 102, 77}},    // enlarged to 100
+             {104, 104, 200, 100, false, false, {0, 0, 100, 50}}, // top left without centring
+             {0, 100, 10, 10, false, true, {0, 0, 0, 0}},         // empty client
+             {100, 100, 0, 10, false, true, {0, 0, 0, 0}}}) {     // no picture
         const RECT r = PreviewDestination(c.cw, c.ch, c.pw, c.ph, c.enlarge, c.centre);
         EXPECT_EQ(r.left, c.r.left) << c.cw << " " << c.pw;
         EXPECT_EQ(r.top, c.r.top) << c.cw << " " << c.pw;
@@ -128,9 +128,10 @@ TEST_F(PreviewFixture, CheckerboardEdgeFillBlendAndClick) {
     const gfx::Image& back = preview.GetBackBuffer();
     ASSERT_EQ(back.Width(), 104);
     // The sunken edge at the border, the checkerboard around the picture.
-    EXPECT_EQ(back.GetPixel(0, 0), 0xFF000000u | ((wk::GetSysColor(wk::COLOR_BTNSHADOW) & 0xFF) << 16 |
-                                                  (wk::GetSysColor(wk::COLOR_BTNSHADOW) & 0xFF00) |
-                                                  ((wk::GetSysColor(wk::COLOR_BTNSHADOW) >> 16) & 0xFF)));
+    EXPECT_EQ(back.GetPixel(0, 0),
+              0xFF000000u | ((wk::GetSysColor(wk::COLOR_BTNSHADOW) & 0xFF) << 16 |
+                             (wk::GetSysColor(wk::COLOR_BTNSHADOW) & 0xFF00) |
+                             ((wk::GetSysColor(wk::COLOR_BTNSHADOW) >> 16) & 0xFF)));
     EXPECT_NE(back.GetPixel(4, 4), back.GetPixel(12, 4));
     // Without the blend flag the picture replaces what is under it; with it, it mixes.
     EXPECT_EQ(back.GetPixel(52, 52), 0xFF0000FFu);
@@ -216,9 +217,8 @@ protected:
         project::InstallSceneFactory();
         project::InstallProjectResourceLibrary();
         RegisterImageResourceKind();
-        msg::SetTaskMessagePresenter([this](const std::string& headline,
-                                            const std::string& content, DWORD, wk::Wnd*, int,
-                                            const std::vector<std::int32_t>&,
+        msg::SetTaskMessagePresenter([this](const std::string& headline, const std::string& content,
+                                            DWORD, wk::Wnd*, int, const std::vector<std::int32_t>&,
                                             base::MessageSettings*) -> INT_PTR {
             messages.push_back(headline + "|" + content);
             return msg::kAnswerOk;

@@ -245,8 +245,9 @@ BOOL CPaneResourceDlg::OnInitDialog() {
     if (wk::App* app = wk::App::Get()) {
         const std::string saved = app->GetProfileString(kLayoutSection, LayoutKey(), "");
         int w = 0, h = 0;
-        if (std::sscanf(saved.c_str(), "<DockingPaneLayout><Pane Id=\"110\" Width=\"%d\" Height=\"%d\"",
-                        &w, &h) == 2 &&
+        if (std::sscanf(saved.c_str(),
+                        "<DockingPaneLayout><Pane Id=\"110\" Width=\"%d\" Height=\"%d\"", &w,
+                        &h) == 2 &&
             w >= 100 && h >= 100 && w <= 8192 && h <= 8192)
             m_PaneSize = SIZE{w, h};
     }
@@ -299,9 +300,9 @@ void CPaneResourceDlg::PlaceChildren() {
     place(wk::IDCANCEL, client.right - kMargin - 90, 90);
     const int paneLeft = client.right - kMargin - m_PaneSize.cx;
     if (m_MetaTags.GetSafeHwnd())
-        m_MetaTags.MoveWindow(RECT{paneLeft, kMargin, client.right - kMargin,
-                                   std::min(int(client.bottom) - kButtonRow,
-                                            kMargin + int(m_PaneSize.cy))});
+        m_MetaTags.MoveWindow(
+            RECT{paneLeft, kMargin, client.right - kMargin,
+                 std::min(int(client.bottom) - kButtonRow, kMargin + int(m_PaneSize.cy))});
     LayoutContent(RECT{kMargin, kMargin, paneLeft - kMargin, client.bottom - kButtonRow});
 }
 

@@ -102,7 +102,7 @@ std::vector<std::string> ModalAnswers::Describe() const {
     std::vector<std::string> lines;
     for (const Task& t : m_Tasks)
         lines.push_back("task " + std::to_string(t.button) + (t.check ? " check" : "") +
-                            (t.text ? " <text>" : ""));
+                        (t.text ? " <text>" : ""));
     for (const File& f : m_Files) {
         std::string line = "file";
         for (const std::string& p : f.paths)

@@ -1998,8 +1998,7 @@ public:
         if (td.HasInputBox()) {
             td.OnInputBoxCreated();
             input = new wxTextCtrl(&dlg, wxID_ANY, W(td.GetInputBoxText()), wxDefaultPosition,
-                                   wxSize(300, -1),
-                                   td.IsInputBoxPassword() ? wxTE_PASSWORD : 0);
+                                   wxSize(300, -1), td.IsInputBoxPassword() ? wxTE_PASSWORD : 0);
             texts->Add(input, 0, wxEXPAND | wxALL, 4);
         }
         body->Add(texts, 1, wxEXPAND);

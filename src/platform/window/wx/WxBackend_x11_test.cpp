@@ -8,8 +8,8 @@
 #include <tuple>
 #include <unistd.h>
 #include <wx/app.h>
-#include <wx/dialog.h>
 #include <wx/button.h>
+#include <wx/dialog.h>
 #include <wx/gauge.h>
 #include <wx/scrolbar.h>
 #include <wx/slider.h>
