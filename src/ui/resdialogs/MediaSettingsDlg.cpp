@@ -6,6 +6,7 @@
 #include "base/valueformat/ValueFormat.h"
 #include "model/library/MediaResource.h"
 #include "model/library/ResourceAudio.h"
+#include "model/library/ResourceLibrary.h"
 #include "model/library/ResourceVideo.h"
 #include "platform/media/classes/Create.h"
 #include "platform/media/core/Ids.h"
@@ -609,6 +610,48 @@ media::Object* CVideoSettingsDlg::MediaSourceOf(CResourceObject& resource) {
         video->AssignStream(false, false);
     const qc::library::FileDescRef file = video->GetFileDesc();
     return file ? file->GetSourceMediaFile().Get() : nullptr;
+}
+
+// ---- the pane's entry ----------------------------------------------------------------------
+
+namespace {
+template <class Dialog>
+INT_PTR RunAndApply(const ResourceObjectRef& resource, const project::ProjectRef& project,
+                    wk::Wnd* parent) {
+    Dialog d(parent);
+    d.SetResource(resource, project);
+    const INT_PTR result = d.DoModal();
+    const std::shared_ptr<CResourceLibrary> library = resource->GetLibrary();
+    if (!library)
+        return result;
+    if (d.IsReplaced() && d.GetResource() && d.GetResource() != resource) {
+        library->ReplaceResource(resource, d.GetResource());
+    } else if (CResourceEventorUI* sink = library->GetEventor()) {
+        sink->OnResourceChanged(library.get(), resource.Get());
+    }
+    if (d.IsModified()) {
+        library->SetModifiedFlag(true);
+        if (CResourceEventorUI* sink = library->GetEventor())
+            sink->OnResourceChanged(library.get(), d.GetResource().Get());
+    }
+    return result;
+}
+} // namespace
+
+INT_PTR ShowResourceSettings(const ResourceObjectRef& resource, const project::ProjectRef& project,
+                             wk::Wnd* parent) {
+    if (!resource)
+        return wk::IDCANCEL;
+    switch (resource->GetObjectType()) {
+    case 0:
+        return RunAndApply<CImageSettingsDlg>(resource, project, parent);
+    case 1:
+        return RunAndApply<CSoundSettingsDlg>(resource, project, parent);
+    case 2:
+        return RunAndApply<CVideoSettingsDlg>(resource, project, parent);
+    default:
+        return wk::IDCANCEL;
+    }
 }
 
 } // namespace qc::ui

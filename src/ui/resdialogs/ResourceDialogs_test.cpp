@@ -466,5 +466,31 @@ TEST_F(ResourceDialogTest, SoundDialogTitleAndNoPlayer) {
     EXPECT_TRUE(d.IsClosing());
 }
 
+TEST_F(ResourceDialogTest, ThePanesEntryAppliesTheOutcomeToTheLibrary) {
+    struct Sink : CResourceEventorUI {
+        int changed = 0;
+        void OnResourceChanged(CResourceLibrary*, CResourceObject*) override { ++changed; }
+    } sink;
+    library->SetEventor(&sink);
+    library->SetModifiedFlag(false);
+    // Cancel: told of the resource, not modified.
+    h.OnAnyModal([](wk::Dialog& d) { d.EndDialog(wk::IDCANCEL); });
+    EXPECT_EQ(ShowResourceSettings(image, p, &owner), wk::IDCANCEL);
+    EXPECT_EQ(sink.changed, 1);
+    EXPECT_FALSE(library->GetModifiedFlag());
+    // An import: the library holds the new resource in the old one's place, modified.
+    h.OnAnyModal([this](wk::Dialog& d) {
+        wk::ModalAnswers::Get().QueueFile({green.string()});
+        wk::user::Click(d.GetDlgItemHwnd(IDC_RES_IMPORT));
+        wk::user::Click(d.GetDlgItemHwnd(wk::IDOK));
+    });
+    EXPECT_EQ(ShowResourceSettings(image, p, &owner), wk::IDOK);
+    EXPECT_TRUE(library->GetModifiedFlag());
+    EXPECT_FALSE(library->ContainsResource(image));
+    library->SetEventor(nullptr);
+    // Kinds without a dialog are refused.
+    EXPECT_EQ(ShowResourceSettings(ResourceObjectRef(), p, &owner), wk::IDCANCEL);
+}
+
 } // namespace
 } // namespace qc::ui::test

@@ -312,4 +312,11 @@ private:
     std::unique_ptr<View> m_View;
 };
 
+// What the resources pane does with a resource of the current project: runs the dialog of its kind
+// (image 0, sound 1, video 2) and applies the outcome to the library: a replaced resource takes
+// the old one's place everywhere, a changed one is announced to the library's event sink, and a
+// modification marks the library modified. The dialog's result; IDCANCEL for other kinds.
+INT_PTR ShowResourceSettings(const ResourceObjectRef& resource, const project::ProjectRef& project,
+                             wk::Wnd* parent);
+
 } // namespace qc::ui
