@@ -7,6 +7,7 @@
 
 #include "base/langstrings/ProgramStringSource.h"
 #include "base/messages/Message.h"
+#include "model/params/GridItemHelpers.h"
 #include "model/project/DeviceTable.h"
 #include "model/project/Project.h"
 #include "model/project/ProjectPassword.h"
@@ -240,6 +241,19 @@ TEST_F(PropertyPagesTest, TitleAudioAndProxyFolder) {
     Type(I().audioVolume, "-3.25");
     EXPECT_EQ(I().audioVolume->GetValue(), "-3.2");
 
+    // The creation date's toggle switches "SaveDate"; a typed date is stored.
+    const bool saveDate = p->GetMetaTagsBlock().useProjectDate;
+    Notify(I().creationDate, 9);
+    EXPECT_NE(p->GetMetaTagsBlock().useProjectDate, saveDate);
+    auto* date = dynamic_cast<IGridDateItem*>(I().creationDate.Get());
+    ASSERT_NE(date, nullptr);
+    GridDate when;
+    when.valid = true;
+    when.year = 2020, when.month = 5, when.day = 17, when.hour = 12;
+    date->SetDate(when);
+    Notify(I().creationDate);
+    EXPECT_EQ(*GridDateSeconds(when), p->GetMetaTagsBlock().creationTime);
+
     const std::filesystem::path folder =
         std::filesystem::temp_directory_path() / ("pp_proxy_" + std::to_string(::getpid()));
     h.AnswerFolder(folder.string());
@@ -302,6 +316,16 @@ TEST_F(PropertyPagesTest, PasswordLocksTheMetadata) {
     EXPECT_FALSE(I().password->IsHidden());
     Press(I().moreMeta);
     EXPECT_FALSE(ports->lastMetadataReadOnly);
+    // Closed with OK, the dialog's tags come back into the items.
+    ports->metadataDialog = [](CProject* project, bool) {
+        project->SetAuthor("Dialog Author");
+        project->SetTitle("Dialog Title");
+        return true;
+    };
+    Press(I().moreMeta);
+    EXPECT_EQ(I().author->GetValue(), "Dialog Author");
+    EXPECT_EQ(I().title->GetValue(), "Dialog Title");
+    ports->metadataDialog = nullptr;
 }
 
 TEST_F(PropertyPagesTest, LongAndSurrogatePasswordsHashPerCodeUnit) {
