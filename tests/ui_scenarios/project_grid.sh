@@ -88,6 +88,11 @@ OUT=$(SDL_AUDIODRIVER=dummy timeout 60 "$QCUI" run CVideoSettingsDlg \
 check_eq "the clip loaded" true "$(echo "$OUT" | json .members.loaded)"
 check_eq "the view captured" true "$(echo "$OUT" | json .members.captured)"
 check_eq "the clip's length" 3000 "$(echo "$OUT" | json .members.duration)"
+# The dialog ended with Cancel: its placement and the metadata pane's layout are in the hive.
+KEY='Software\\Tolvane\\Quillcut'
+check "the placement saved" test -n "$(jq -r ".keys[\"$KEY\\\\CVideoSettingsDlg_0\"].WindowPlacement.data // empty" "$HIVE")"
+check "pane 110 at 250 x 600 in the saved layout" grep -q 'Id="110" Width="250" Height="600"' \
+    <(jq -r ".keys[\"$KEY\\\\DockingPaneLayouts\"].VideoSettingsLayout.data // empty" "$HIVE")
 cp "$WORK/view.png.dialog.png" "$WORK/video_settings.png" 2>/dev/null
 read -r VW VH < <(identify -format "%w %h" "$WORK/view.png")
 # The frame's place in the view: the largest 4:3 rectangle, centred.

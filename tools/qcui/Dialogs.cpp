@@ -27,6 +27,7 @@
 #include "ui/dialogs/TimelineCursorPositionDlg.h"
 #include "ui/dialogs/UserCredentialsDlg.h"
 #include "ui/resdialogs/ResourceSettingsDlg.h"
+#include "ui/uihelpers/RegistryProfile.h"
 
 namespace qcui {
 
@@ -353,6 +354,9 @@ RunResult TemplateObjects(const value&) {
 // once the first frame is drawn, then ends.
 template <class Dialog, class Resource> RunResult ResourceDialog(const value& args) {
     qc::project::InstallProjectResourceLibrary();
+    // The layout and the placement go to the program's settings store, as in the program.
+    if (wk::App* app = wk::App::Get())
+        qc::ui::UseRegistryProfile(*app);
     qc::project::ProjectRef project = qc::project::CProject::CreateNew(nullptr, false);
     if (Bool(args, "password", false))
         project->SetPassword(qc::project::HashProjectPassword("locked"));
@@ -388,7 +392,8 @@ template <class Dialog, class Resource> RunResult ResourceDialog(const value& ar
                 r.members["view"] =
                     J(qc::text::Format("%d %d %d %d", int(rect.left), int(rect.top),
                                        int(rect.right - rect.left), int(rect.bottom - rect.top)));
-                d.EndDialog(wk::IDCANCEL);
+                // Cancel: the player stops, the layout and the placement are saved.
+                d.PostMessage(wk::WM_COMMAND, wk::IDCANCEL, 0);
             };
     }
     r.result = d.DoModal();
