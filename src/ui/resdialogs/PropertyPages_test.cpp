@@ -77,7 +77,8 @@ protected:
         b->SetCheck(0);
         Notify(item);
     }
-    void Notify(const GridItemRef& item, int button = -1) {
+    // The notice of a row's change, or of a click on its in-place button.
+    PropertyChangeNotice NoticeOf(const GridItemRef& item, int button) {
         PropertyChangeNotice n;
         n.grid = &grid;
         n.item = item.Get();
@@ -85,6 +86,10 @@ protected:
             n.kind = button;
             n.button = item->FindInplaceButton(button);
         }
+        return n;
+    }
+    void Notify(const GridItemRef& item, int button = -1) {
+        PropertyChangeNotice n = NoticeOf(item, button);
         p->OnPropertyChanged(n);
     }
     std::vector<std::string> Texts(const GridItemRef& item) {
@@ -374,13 +379,7 @@ protected:
         s->BuildPropertyGrid(&grid);
     }
     void SNotify(const GridItemRef& item, int button = -1) {
-        PropertyChangeNotice n;
-        n.grid = &grid;
-        n.item = item.Get();
-        if (button >= 0) {
-            n.kind = button;
-            n.button = item->FindInplaceButton(button);
-        }
+        PropertyChangeNotice n = NoticeOf(item, button);
         s->OnGridItemChanged(n);
     }
     const project::CSceneSettings::GridItems& G() const { return s->GetGridItems(); }
