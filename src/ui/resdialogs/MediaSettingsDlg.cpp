@@ -404,8 +404,7 @@ void CPlayerResourceDlg::Stop() {
             m_Player->Stop();
             m_Player->Close();
         }
-        if (auto* media = dynamic_cast<CMediaResource*>(m_Resource.Get()))
-            media->ReleaseFileDesc();
+        m_File = {};
         m_bClosing = true;
     }
     if (m_bWithPane)
@@ -467,8 +466,8 @@ media::Object* CSoundSettingsDlg::MediaSourceOf(CResourceObject& resource) {
         return nullptr;
     if (!audio->GetFileDesc())
         audio->AssignStream(false);
-    const qc::library::FileDescRef file = audio->GetFileDesc();
-    return file ? file->GetSourceMediaFile().Get() : nullptr;
+    m_File = audio->GetFileDesc();
+    return m_File ? m_File->GetSourceMediaFile().Get() : nullptr;
 }
 
 // ---- the video dialog -----------------------------------------------------------------------
@@ -608,8 +607,8 @@ media::Object* CVideoSettingsDlg::MediaSourceOf(CResourceObject& resource) {
         return nullptr;
     if (!video->GetFileDesc())
         video->AssignStream(false, false);
-    const qc::library::FileDescRef file = video->GetFileDesc();
-    return file ? file->GetSourceMediaFile().Get() : nullptr;
+    m_File = video->GetFileDesc();
+    return m_File ? m_File->GetSourceMediaFile().Get() : nullptr;
 }
 
 // ---- the pane's entry ----------------------------------------------------------------------

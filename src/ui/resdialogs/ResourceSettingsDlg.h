@@ -16,6 +16,7 @@
 #include <mutex>
 #include <string>
 
+#include "model/library/MediaResource.h"
 #include "model/library/ResourceObject.h"
 #include "model/project/Project.h"
 #include "platform/window/core/Controls.h"
@@ -264,6 +265,8 @@ protected:
     bool m_bWithPane;
     // Lives as long as the dialog; cleared before the player goes (events after Stop do nothing).
     std::shared_ptr<CEventsHelper<CPlayerResourceDlg>> m_Events;
+    // The media file the player reads (the dialog's own reference, let go at the stop).
+    qc::library::FileDescRef m_File;
 };
 
 class CSoundSettingsDlg : public CPlayerResourceDlg {
