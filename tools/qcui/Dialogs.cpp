@@ -396,6 +396,17 @@ template <class Dialog, class Resource> RunResult ResourceDialog(const value& ar
                 d.PostMessage(wk::WM_COMMAND, wk::IDCANCEL, 0);
             };
     }
+    if constexpr (!std::is_same_v<Dialog, qc::ui::CVideoSettingsDlg>) {
+        // The other dialogs: the dialog as the screen shows it once it is idle, then Cancel.
+        if (!capture.empty())
+            if (wk::App* app = wk::App::Get())
+                app->CallWhenIdle([&d, &r, capture, app] {
+                    gfx::Image whole;
+                    if (app->GetBackend() && app->GetBackend()->CaptureWindow(d.m_hWnd, whole))
+                        r.members["captured"] = B(whole.SavePng(capture));
+                    d.PostMessage(wk::WM_COMMAND, wk::IDCANCEL, 0);
+                });
+    }
     r.result = d.DoModal();
     r.members["loaded"] = B(loaded);
     r.members["modified"] = B(d.IsModified());
