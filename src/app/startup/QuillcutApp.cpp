@@ -9,6 +9,7 @@
 
 #include "app/kinds/ProgramKinds.h"
 #include "app/startup/GlobalServices.h"
+#include "effects/vdub/VDPlugin.h"
 #include "app/startup/HandOver.h"
 #include "app/startup/LutFileChooser.h"
 #include "app/startup/PreviewServices.h"
@@ -146,6 +147,8 @@ CQuillcutApp::CQuillcutApp(std::vector<std::string> arguments)
         [](std::int32_t value) { return settings::GetAppSettings().GetPresetKey(value); });
     media::RegisterMediaCoreObjects();
     RegisterProgramKinds();
+    // The VirtualDub filter scan loads modules through the program's filter host.
+    vdPluginsLib::InstallVDPluginHost();
     InstallLutFileChooser();
     InstallParticleTemplates();
     InstallResourceFileChooser();
