@@ -10,6 +10,7 @@
 #include "effects/filters/FilterEffect.h"
 #include "effects/geometry/FlipEffect.h"
 #include "effects/light/LightRegistration.h"
+#include "effects/special/TvEffects.h"
 #include "effects/movement/MovePointEffect.h"
 #include "effects/nature/NatureEffects.h"
 #include "effects/text/BaseTextEffect.h"
@@ -142,6 +143,7 @@ void RegisterProgramKinds() {
     RegisterTransitionEffectClasses(CObjectFactory::Instance());
     RegisterTextEffectClasses(CObjectFactory::Instance());
     RegisterLightEffectClasses(CObjectFactory::Instance());
+    RegisterSpecialEffectClasses(CObjectFactory::Instance());
     RegisterAudioEffectClasses(CObjectFactory::Instance());
     library::RegisterMediaResourceKinds();
     library::RegisterAnimationResourceKind();

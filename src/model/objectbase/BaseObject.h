@@ -553,6 +553,9 @@ public:
     virtual void CollectUsedFeatures(int /*type*/, std::uint64_t* /*features*/, int /*flags*/) {}
     // Video objects drop their frame cache and re-create their source reader.
     virtual void ResetVideoSource() {}
+    // The media libraries start reading the project anew: objects drop what they keep between
+    // frames (filters their instances, the old-film effect its scratches). Nothing by default.
+    virtual void ResetRuntimeState() {}
     // Low-memory relief: media objects release their media file's buffers (code, flags).
     virtual void ReleaseMediaBuffers(int /*code*/, std::uint32_t /*flags*/) {}
     // The release flags a video object adds to those of low-memory relief.
