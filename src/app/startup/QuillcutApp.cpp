@@ -9,6 +9,7 @@
 
 #include "app/kinds/ProgramKinds.h"
 #include "app/startup/GlobalServices.h"
+#include "app/startup/VirtualDubServices.h"
 #include "effects/vdub/VDPlugin.h"
 #include "app/startup/HandOver.h"
 #include "app/startup/LutFileChooser.h"
@@ -149,6 +150,7 @@ CQuillcutApp::CQuillcutApp(std::vector<std::string> arguments)
     RegisterProgramKinds();
     // The VirtualDub filter scan loads modules through the program's filter host.
     vdPluginsLib::InstallVDPluginHost();
+    InstallVirtualDubServices();
     InstallLutFileChooser();
     InstallParticleTemplates();
     InstallResourceFileChooser();

@@ -10,6 +10,7 @@
 
 #include "base/langstrings/LanguageManager.h"
 #include "base/messages/Message.h"
+#include "effects/special/VirtualDubEffect.h"
 #include "model/container/ObjectsContainer.h"
 #include "model/library/ResourceLibrary.h"
 #include "model/library/ResourceMoveMap.h"
@@ -71,6 +72,9 @@ void CQuillcutMainDlg::OnProjectCommand(UINT id) {
     switch (id) {
     case 22012:
         NewProject(0);
+        return;
+    case 22287:
+        (void)CVirtualDubEffect::ImportVirtualDubFilters(nullptr, true, nullptr);
         return;
     case 22013: {
         FileChoice choice;
