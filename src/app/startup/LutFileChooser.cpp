@@ -16,21 +16,6 @@ namespace qc::app {
 
 namespace {
 
-// The chosen paths in order, or nothing when the dialog was cancelled.
-std::optional<std::vector<std::string>> ChooseFilesInDialog(const std::string& filter,
-                                                            std::uint32_t flags) {
-    ui::COpenFileDialog dialog("", "", flags, filter, ui::GetMainWindow());
-    if (dialog.DoModal() != wk::IDOK)
-        return std::nullopt;
-    std::vector<std::string> paths;
-    for (auto pos = dialog.GetStartPosition(); pos;) {
-        std::string path = ui::GetNextPathNameFixed(dialog, pos);
-        if (!path.empty())
-            paths.push_back(std::move(path));
-    }
-    return paths;
-}
-
 class CDialogLutFileChooser : public effects::color::ILutFileChooser {
 public:
     std::optional<std::vector<std::string>> ChooseFiles(const std::string& filter,
@@ -62,6 +47,20 @@ public:
 };
 
 } // namespace
+
+std::optional<std::vector<std::string>> ChooseFilesInDialog(const std::string& filter,
+                                                            std::uint32_t flags) {
+    ui::COpenFileDialog dialog("", "", flags, filter, ui::GetMainWindow());
+    if (dialog.DoModal() != wk::IDOK)
+        return std::nullopt;
+    std::vector<std::string> paths;
+    for (auto pos = dialog.GetStartPosition(); pos;) {
+        std::string path = ui::GetNextPathNameFixed(dialog, pos);
+        if (!path.empty())
+            paths.push_back(std::move(path));
+    }
+    return paths;
+}
 
 void InstallResourceFileChooser() {
     library::SetResourceFileChooser(std::make_shared<CDialogResourceFileChooser>());

@@ -3,7 +3,17 @@
 // LUT commands, the particle templates and for the resources (a picture chosen with "Browse", a
 // missing medium found).
 
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
 namespace qc::app {
+
+// The open-file dialog over the main window with the filter and flags: the chosen paths, none when
+// cancelled.
+std::optional<std::vector<std::string>> ChooseFilesInDialog(const std::string& filter,
+                                                            std::uint32_t flags);
 
 // Installs the chooser the LUT effects and the user LUT import ask.
 void InstallLutFileChooser();

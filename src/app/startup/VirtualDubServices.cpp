@@ -1,10 +1,10 @@
 #include "app/startup/VirtualDubServices.h"
 
+#include "app/startup/LutFileChooser.h"
 #include "effects/special/VirtualDubEffect.h"
 #include "model/editorcontext/EditorContext.h"
 #include "platform/window/core/Messages.h"
 #include "ui/controls/PopupHandler.h"
-#include "ui/dialogs/FileDialogEx.h"
 
 namespace qc::app {
 
@@ -16,16 +16,7 @@ constexpr DWORD kImportFlags = 0x1A00;
 class CProgramVirtualDubServices : public IVirtualDubServices {
 public:
     std::optional<std::vector<std::string>> ChooseModuleFiles(const std::string& filter) override {
-        ui::COpenFileDialog dialog("", "", kImportFlags, filter, ui::GetMainWindow());
-        if (dialog.DoModal() != wk::IDOK)
-            return std::nullopt;
-        std::vector<std::string> paths;
-        for (auto pos = dialog.GetStartPosition(); pos;) {
-            std::string path = ui::GetNextPathNameFixed(dialog, pos);
-            if (!path.empty())
-                paths.push_back(std::move(path));
-        }
-        return paths;
+        return ChooseFilesInDialog(filter, kImportFlags);
     }
     bool PropertiesShowVirtualDubEffect() override {
         auto* page = editor::GetEditorContext().GetEditorPage();

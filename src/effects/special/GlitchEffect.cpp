@@ -5,6 +5,7 @@
 #include <string>
 
 #include "base/objectkinds/ObjectKinds.h"
+#include "effects/special/SpecialParams.h"
 #include "model/objectbase/ModelInterfaces.h"
 #include "model/params/GridItemHelpers.h"
 #include "model/params/ParameterComplexColor.h"
@@ -16,6 +17,8 @@
 #include "pixel/kernels/TickClock.h"
 #include "platform/ipp/IppImage.h"
 #include "platform/win/Log.h"
+
+using qc::effects::special::FirstKey;
 
 namespace {
 
@@ -31,25 +34,22 @@ std::uint32_t UsableSeed(std::uint32_t seed) {
     return seed ? seed : 1u;
 }
 
-int FirstKey(const CBaseParameter* p, int fallback = 0) {
-    if (!p)
-        return fallback;
-    std::int32_t v = fallback;
-    p->GetKeyValue(0, &v);
-    return v;
-}
-
 struct EffectTypeItem {
     int textId;
     const char* caption;
 };
-constexpr EffectTypeItem kEffectTypes[] = {
-    {28799, "Without effect"}, {28800, "Wave"},
-    {28801, "Pixels shift"},   {28802, "Palette distortion"},
-    {28803, "Scanline"},       {28804, "Black & white scanline"},
-    {28805, "RGB offset"},     {28806, "Fill with color"},
-    {28807, "Motion blocks"},  {28808, "Make transparent"},
-    {28809, "Random color's filling"}, {28845, "Row repeat"}};
+constexpr EffectTypeItem kEffectTypes[] = {{28799, "Without effect"},
+                                           {28800, "Wave"},
+                                           {28801, "Pixels shift"},
+                                           {28802, "Palette distortion"},
+                                           {28803, "Scanline"},
+                                           {28804, "Black & white scanline"},
+                                           {28805, "RGB offset"},
+                                           {28806, "Fill with color"},
+                                           {28807, "Motion blocks"},
+                                           {28808, "Make transparent"},
+                                           {28809, "Random color's filling"},
+                                           {28845, "Row repeat"}};
 constexpr EffectTypeItem kTransferTypes[] = {{28795, "Serial exchange"},
                                              {28796, "Symmetric exchange"},
                                              {28797, "Copy with mirror edges"},
@@ -83,8 +83,8 @@ CGlitchEffect::CGlitchEffect() : CEffectMember(true) {
         p->SetEditFlags(keyed ? 7 : 5);
         return add(std::move(p));
     };
-    auto flag = [&](CBaseParameter* parent, const std::string& key, int textId,
-                    const char* caption, bool value) {
+    auto flag = [&](CBaseParameter* parent, const std::string& key, int textId, const char* caption,
+                    bool value) {
         auto p = std::make_unique<CParameterBool>(parent, value ? 1 : 0, key.c_str(), caption);
         p->SetTextsById(textId);
         return add(std::move(p));
@@ -117,10 +117,10 @@ CGlitchEffect::CGlitchEffect() : CEffectMember(true) {
         const std::string useCaption = "Use stage " + std::to_string(i + 1);
         s.use = flag(cat, Key("UseStage", i), 28838 + i, useCaption.c_str(), i == 0);
         CBaseParameter* use = s.use;
-        s.orderParam = number(use, Key("StageOrder", i), 28843, "Stage order", i, 0, 3, 1, nullptr,
-                          false);
-        CBaseParameter* intensity = number(use, Key("StageIntensity", i), 28837,
-                                           "Stage intensity", 800, 0, 1000, 10, "%", false);
+        s.orderParam =
+            number(use, Key("StageOrder", i), 28843, "Stage order", i, 0, 3, 1, nullptr, false);
+        CBaseParameter* intensity = number(use, Key("StageIntensity", i), 28837, "Stage intensity",
+                                           800, 0, 1000, 10, "%", false);
         number(intensity, Key("StageIntensityDelta", i), 28811, "Delta value", 0, 0, 10000, 100,
                "%", false);
         CBaseParameter* power = number(use, Key("StagePower", i), 28836, "Stage transfer power",
@@ -129,14 +129,14 @@ CGlitchEffect::CGlitchEffect() : CEffectMember(true) {
                "%", true);
         CBaseParameter* effectPower = number(use, Key("StageEffectPower", i), 28842, "Stage power",
                                              1000, 0, 1000, 10, "%", false);
-        number(effectPower, Key("StageEffectPowerDelta", i), 28811, "Delta value", 0, 0, 10000,
-               100, "%", false);
+        number(effectPower, Key("StageEffectPowerDelta", i), 28811, "Delta value", 0, 0, 10000, 100,
+               "%", false);
         CParameterEnum* type =
             enumeration(use, Key("StageEffectType", i), 28794, "Effect type", 6, kEffectTypes);
         type->SetState(kStateExpanded, true);
         s.effectType = type;
-        CBaseParameter* wave = number(type, Key("WaveFrequency", i), 28814, "Frequency", 400, 0,
-                                      10000, 1, ms, false);
+        CBaseParameter* wave =
+            number(type, Key("WaveFrequency", i), 28814, "Frequency", 400, 0, 10000, 1, ms, false);
         number(wave, Key("WaveFrequencyDelta", i), 28811, "Delta value", 200, 0, 1000, 10, "%",
                false);
         flag(type, Key("UseRed", i), 28816, "Use Red channel", true);
@@ -170,15 +170,13 @@ CGlitchEffect::CGlitchEffect() : CEffectMember(true) {
                false);
         CBaseParameter* fadeIn = number(use, Key("FadeInDuration", i), 28812, "FadeIn duration", 0,
                                         0, 2000, 1, ms, false);
-        number(fadeIn, Key("InDurationDelta", i), 28811, "Delta value", 0, 0, 1000, 10, "%",
-               false);
+        number(fadeIn, Key("InDurationDelta", i), 28811, "Delta value", 0, 0, 1000, 10, "%", false);
         CBaseParameter* fadeOut = number(use, Key("FadeOutDuartion", i), 28813, "FadeOut duration",
                                          0, 0, 2000, 1, ms, false);
         number(fadeOut, Key("OutDurationDelta", i), 28811, "Delta value", 0, 0, 1000, 10, "%",
                false);
-        auto button =
-            std::make_unique<CParameterButton>(use, 1, Key("GenerateMap", i).c_str(),
-                                               "Generate another map");
+        auto button = std::make_unique<CParameterButton>(use, 1, Key("GenerateMap", i).c_str(),
+                                                         "Generate another map");
         button->SetTextsById(28815);
         s.generateMap = add(std::move(button));
     }
@@ -304,7 +302,8 @@ CGlitchEffect::FrameRecords CGlitchEffect::BuildRecords(int t) const {
     int orders[3];
     for (int i = 0; i < 3; ++i)
         orders[i] = whole(Key("StageOrder", i), 0, 3);
-    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return orders[a] < orders[b]; });
+    std::stable_sort(order.begin(), order.end(),
+                     [&](int a, int b) { return orders[a] < orders[b]; });
 
     for (int k = 0; k < 3; ++k) {
         const int i = order[std::size_t(k)];
@@ -338,8 +337,8 @@ CGlitchEffect::FrameRecords CGlitchEffect::BuildRecords(int t) const {
                               Size{"BlockDistanceX", &s.distanceXMax, &s.distanceXMin},
                               Size{"BlockDistanceY", &s.distanceYMax, &s.distanceYMin}}) {
             *b.max = value(Key(b.key, i), 100, 10000) / 100;
-            *b.min = MinimumOf(*b.max, value(Key((std::string(b.key) + "Delta").c_str(), i), 0,
-                                             10000));
+            *b.min =
+                MinimumOf(*b.max, value(Key((std::string(b.key) + "Delta").c_str(), i), 0, 10000));
         }
         s.startOffset = value(Key("StartOffset", i), -1000, 1000) / 10;
         s.frequencyMax = whole(Key("Frequency", i), 0, 10000);
@@ -354,8 +353,8 @@ CGlitchEffect::FrameRecords CGlitchEffect::BuildRecords(int t) const {
         s.fadeOutMin = MinimumOf(s.fadeOutMax, whole(Key("OutDurationDelta", i), 0, 1000));
         s.seed = UsableSeed(m_Stages[std::size_t(i)].seed);
         const CBaseParameter* colour = FindParameter(Key("Color", i));
-        records.colours.colour[i] = colour ? GetColorParamValueAt(colour, t, n)
-                                           : qc::pixel::GlitchEffectColours::kDefault;
+        records.colours.colour[i] =
+            colour ? GetColorParamValueAt(colour, t, n) : qc::pixel::GlitchEffectColours::kDefault;
     }
     records.list.callback = qc::pixel::GlitchBlockCallback;
     return records;

@@ -75,4 +75,3 @@ private:
     CBaseParameter* m_Intensity = nullptr;
     bool m_CapLogged = false;
 };
-

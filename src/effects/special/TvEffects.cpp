@@ -148,8 +148,8 @@ void CAgingTVEffect::ReloadChangedResources(int flags) {
 
 void CAgingTVEffect::RunRoutine(qc::pixel::EffectKernelParams& kernel, int t) {
     const int n = GetDuration();
-    const int scratches = std::clamp(GetLongParamIntAt(FindParameter("ScratchesNumber"), t, n), 0,
-                                     100);
+    const int scratches =
+        std::clamp(GetLongParamIntAt(FindParameter("ScratchesNumber"), t, n), 0, 100);
     auto on = [&](const char* key) {
         return std::uint8_t(GetIntParamValueAt(FindParameter(key), t, n) & 0xFF);
     };
@@ -169,9 +169,8 @@ CBrokenTVEffect::CBrokenTVEffect() {
 
 CBrokenTVEffect::Roll CBrokenTVEffect::RollAt(int t, double zoom) const {
     const int n = GetDuration();
-    const double step =
-        std::clamp(Finite(GetLongParamScaledAt(FindParameter("ScrollingStep"), t, n)), -1024.0,
-                   1024.0);
+    const double step = std::clamp(
+        Finite(GetLongParamScaledAt(FindParameter("ScrollingStep"), t, n)), -1024.0, 1024.0);
     const double rows =
         std::clamp(Finite(GetLongParamScaledAt(FindParameter("NoiseHeight"), t, n)), 0.0, 32768.0);
     const double z = std::isfinite(zoom) ? std::clamp(zoom, 0.0, 1e6) : 1.0;
@@ -202,9 +201,8 @@ CRandomDotStereoTVEffect::CRandomDotStereoTVEffect() {
 }
 
 std::int32_t CRandomDotStereoTVEffect::StrideAt(int t, double zoom) const {
-    const double stride =
-        std::clamp(Finite(GetLongParamScaledAt(FindParameter("Stride"), t, GetDuration())), 0.0,
-                   1024.0);
+    const double stride = std::clamp(
+        Finite(GetLongParamScaledAt(FindParameter("Stride"), t, GetDuration())), 0.0, 1024.0);
     const double z = std::isfinite(zoom) ? std::clamp(zoom, 0.0, 1e6) : 1.0;
     return std::max<std::int32_t>(1, std::int32_t(std::lround(std::min(stride * z, 2e9))));
 }
@@ -227,9 +225,8 @@ CRndmTVEffect::CRndmTVEffect() {
 }
 
 void CRndmTVEffect::RunRoutine(qc::pixel::EffectKernelParams& kernel, int t) {
-    qc::pixel::DrawNoiseTV(kernel,
-                           std::uint8_t(GetIntParamValueAt(FindParameter("Mono"), t, GetDuration()) &
-                                        0xFF));
+    qc::pixel::DrawNoiseTV(
+        kernel, std::uint8_t(GetIntParamValueAt(FindParameter("Mono"), t, GetDuration()) & 0xFF));
 }
 
 void RegisterSpecialEffectClasses(CObjectFactory& factory) {

@@ -7,6 +7,7 @@
 
 #include "base/fsutil/Paths.h"
 #include "base/objectkinds/ObjectKinds.h"
+#include "effects/special/SpecialParams.h"
 #include "effects/vdub/VDFilterPresets.h"
 #include "model/objectbase/ModelInterfaces.h"
 #include "model/objectbase/ObjectGrid.h"
@@ -22,6 +23,8 @@ using vdPluginsLib::CVDPlugin;
 using vdPluginsLib::GetVDFilterPresets;
 using vdPluginsLib::VDFilterPreset;
 
+using qc::effects::special::FirstKey;
+
 namespace {
 
 const FMTID kSection = {
@@ -32,14 +35,6 @@ constexpr unsigned kMessageFlags = 513;
 
 IVirtualDubServices g_defaultServices;
 IVirtualDubServices* g_services = nullptr;
-
-int FirstKey(const CBaseParameter* p, int fallback = 0) {
-    if (!p)
-        return fallback;
-    std::int32_t v = fallback;
-    p->GetKeyValue(0, &v);
-    return v;
-}
 
 double ProjectRate(const CBaseObject& effect) {
     const IProject* project = effect.GetProject();
@@ -53,8 +48,7 @@ std::string ItemCaption(int position, const std::string& name) {
 
 } // namespace
 
-std::optional<std::vector<std::string>>
-IVirtualDubServices::ChooseModuleFiles(const std::string&) {
+std::optional<std::vector<std::string>> IVirtualDubServices::ChooseModuleFiles(const std::string&) {
     return std::nullopt;
 }
 int IVirtualDubServices::MessageBoxId(int id, unsigned flags) {
@@ -89,7 +83,8 @@ CVirtualDubEffect::CVirtualDubEffect() {
         std::make_unique<CParameterBool>(cat, 0, "UseTransperency", "Plugin use transparency");
     transparency->SetTextsById(28773);
     m_UseTransparency = add(std::move(transparency));
-    auto configure = std::make_unique<CParameterButton>(cat, 1, "VDConfigure", "Configure plugin...");
+    auto configure =
+        std::make_unique<CParameterButton>(cat, 1, "VDConfigure", "Configure plugin...");
     configure->SetTextsById(28774);
     m_Configure = add(std::move(configure));
     auto reset = std::make_unique<CParameterButton>(cat, 1, "VDReset", "Reset plugin...");
@@ -342,8 +337,8 @@ void CVirtualDubEffect::DrawAdjustments(CBufferedImage& source) {
         for (int y = 0; y < outH; ++y) {
             std::uint8_t* row = out + std::int64_t(y) * own.Stride();
             const std::uint8_t* src = in + std::int64_t(y) * source.Stride();
-            (void)qc::ipp::AlphaCompPlusAC4(row, outW * 4, a, src, outW * 4,
-                                            std::uint8_t(255 - a), row, outW * 4, {outW, 1});
+            (void)qc::ipp::AlphaCompPlusAC4(row, outW * 4, a, src, outW * 4, std::uint8_t(255 - a),
+                                            row, outW * 4, {outW, 1});
         }
     }
     if (FirstKey(m_FillAlpha) != 0)
@@ -464,8 +459,8 @@ bool CVirtualDubEffect::OnInplaceButton(CBaseParameter* item, int buttonId) {
 bool CVirtualDubEffect::ImportVirtualDubFilters(CParameterEnum* filter, bool refresh,
                                                 std::string* outKey) {
     IVirtualDubServices& services = GetVirtualDubServices();
-    const std::optional<std::vector<std::string>> paths = services.ChooseModuleFiles(
-        "VirtualDub filters (*.vdf)|*.vdf|Any files (*.*)|*.*||");
+    const std::optional<std::vector<std::string>> paths =
+        services.ChooseModuleFiles("VirtualDub filters (*.vdf)|*.vdf|Any files (*.*)|*.*||");
     if (!paths)
         return false;
     // A chosen file fails when it gives no filter, or when its new filters' module cannot be
@@ -495,7 +490,8 @@ bool CVirtualDubEffect::ImportVirtualDubFilters(CParameterEnum* filter, bool ref
         // already there.
         std::string name, ext;
         qc::fsutil::SplitPath(path, nullptr, nullptr, &name, &ext);
-        const std::string copy = folder.empty() || name.empty() ? std::string() : folder + name + ext;
+        const std::string copy =
+            folder.empty() || name.empty() ? std::string() : folder + name + ext;
         std::error_code ec;
         if (copy.empty() ||
             !std::filesystem::copy_file(path, copy, std::filesystem::copy_options::none, ec)) {

@@ -8,8 +8,8 @@
 // reset and the import of modules as presets.
 
 #include <array>
-#include <map>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>

@@ -92,8 +92,7 @@ protected:
 };
 
 TEST_F(VirtualDubEffectTest, ImportAddsEachFilterOnceAndReportsShortfalls) {
-    EXPECT_FALSE(CVirtualDubEffect::ImportVirtualDubFilters(nullptr, true, nullptr))
-        << "cancelled";
+    EXPECT_FALSE(CVirtualDubEffect::ImportVirtualDubFilters(nullptr, true, nullptr)) << "cancelled";
     const std::string copy = Import();
     auto& presets = vdPluginsLib::GetVDFilterPresets();
     ASSERT_EQ(presets.GetCount(), 3);
@@ -109,9 +108,9 @@ TEST_F(VirtualDubEffectTest, ImportAddsEachFilterOnceAndReportsShortfalls) {
     EXPECT_TRUE(services.messages.empty());
     // Another module under a name the folder holds already, and a Windows module.
     std::ofstream(qc::test::TestRoot() / "win.vdf", std::ios::binary) << "MZ\x90";
-    for (const std::string& path : std::vector<std::string>{
-             Pick("other", "QcTest.vdf", QC_VDTEST_FILTER4),
-             (qc::test::TestRoot() / "win.vdf").string()}) {
+    for (const std::string& path :
+         std::vector<std::string>{Pick("other", "QcTest.vdf", QC_VDTEST_FILTER4),
+                                  (qc::test::TestRoot() / "win.vdf").string()}) {
         services.messages.clear();
         services.files = std::vector<std::string>{path};
         EXPECT_TRUE(CVirtualDubEffect::ImportVirtualDubFilters(nullptr, true, nullptr));
@@ -182,8 +181,7 @@ TEST_F(VirtualDubEffectTest, FilterOutputWithLevelAndAlphaRules) {
                     const int expected =
                         c.strength == 100
                             ? inverted
-                            : (inverted * level + At(source, x, y)[ch] * (255 - level) + 127) /
-                                  255;
+                            : (inverted * level + At(source, x, y)[ch] * (255 - level) + 127) / 255;
                     EXPECT_NEAR(At(*out, x, y)[ch], expected, 1) << x << "," << y;
                 }
             }

@@ -33,8 +33,8 @@ VDXFilterDefinition* AddFilterEntry(VDXFilterModule* module, VDXFilterDefinition
     if (!module)
         return definition;
     // The module pointer is the record the host handed over; it leads back to the host.
-    auto* handed = reinterpret_cast<CVDPlugin**>(reinterpret_cast<uint8_t*>(module) +
-                                                 sizeof(VDXFilterModule));
+    auto* handed =
+        reinterpret_cast<CVDPlugin**>(reinterpret_cast<uint8_t*>(module) + sizeof(VDXFilterModule));
     if (!*handed)
         return definition;
     return (*handed)->AddFilter(definition, size);
@@ -81,8 +81,8 @@ void OpAlignTo8(VDXBitmapOld* b) {
 }
 void OpInitFromHeader(VDXBitmapOld* b, void* pixels, const VDXBitmapHeader* header) {
     b->data = pixels;
-    b->palette = header ? const_cast<uint8_t*>(reinterpret_cast<const uint8_t*>(header) + 40)
-                        : nullptr;
+    b->palette =
+        header ? const_cast<uint8_t*>(reinterpret_cast<const uint8_t*>(header) + 40) : nullptr;
     if (header) {
         b->depth = header->bitCount;
         b->width = header->width;
@@ -150,13 +150,17 @@ uint32_t CreateFilterWrapper() {
 bool IsLoadableModuleFile(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
     char magic[4] = {};
-    return file.read(magic, 4) && std::memcmp(magic, "\x7F" "ELF", 4) == 0;
+    return file.read(magic, 4) && std::memcmp(magic,
+                                              "\x7F"
+                                              "ELF",
+                                              4) == 0;
 }
 
 CVDPlugin::CVDPlugin() : m_Functions(std::make_unique<VDXFilterFunctions>()) {
     m_Handed.host = this;
-    *m_Functions = {AddFilterEntry, RemoveFilterEntry, FpuEnabled,  MmxEnabled,     InitVTables,
-                    ExceptOutOfMemory, Except,          CpuFlags,    HostVersionInfo};
+    *m_Functions = {AddFilterEntry, RemoveFilterEntry, FpuEnabled,
+                    MmxEnabled,     InitVTables,       ExceptOutOfMemory,
+                    Except,         CpuFlags,          HostVersionInfo};
 }
 
 CVDPlugin::~CVDPlugin() {
@@ -211,8 +215,8 @@ int CVDPlugin::LoadModule(const std::string& path, int* version, bool listOnly) 
     ResetModule();
     m_Native = 0;
     // Only a Linux shared object can load into the process; anything else would need the wrapper.
-    void* handle = IsLoadableModuleFile(path) ? dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL)
-                                              : nullptr;
+    void* handle =
+        IsLoadableModuleFile(path) ? dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL) : nullptr;
     if (!handle) {
         const uint32_t hr = CreateFilterWrapper();
         QC_LOG_ERROR("CVDPlugin::LoadModule: %s does not load into the process; the 32-bit filter "
@@ -466,8 +470,8 @@ int CVDPlugin::PrepareFilter(VDParameterFlags* flags, VDFrameFormat* format, int
             return 1;
         }
         m_InPlace = 0;
-        m_OutputSize = std::size_t(std::abs(int64_t(format->outputPitch))) *
-                       std::size_t(format->outputHeight);
+        m_OutputSize =
+            std::size_t(std::abs(int64_t(format->outputPitch))) * std::size_t(format->outputHeight);
         m_Output = static_cast<uint8_t*>(std::calloc(1, m_OutputSize));
     } else {
         m_InPlace = 1;
@@ -512,8 +516,8 @@ int CVDPlugin::UpdateOutputFormat(VDFrameFormat* format, int* changed) {
         if (!SaneFormat(format->outputWidth, format->outputHeight, format->outputPitch))
             return 9;
         // Grown (in pixels or in bytes): a new output buffer.
-        const std::size_t need = std::size_t(std::abs(int64_t(format->outputPitch))) *
-                                 std::size_t(format->outputHeight);
+        const std::size_t need =
+            std::size_t(std::abs(int64_t(format->outputPitch))) * std::size_t(format->outputHeight);
         if (need > m_OutputSize) {
             auto* grown = static_cast<uint8_t*>(std::calloc(1, need));
             if (!grown)
@@ -584,9 +588,9 @@ int CVDPlugin::ShowConfigDialog() {
 bool CVDPlugin::GetConfigScript(char* buffer, int length) {
     if (!buffer || length <= 0 || !m_Current || !m_Current->definition->scriptStringProc)
         return false;
-    const bool wrote = m_Current->definition->scriptStringProc(m_Current->activation.get(),
-                                                               m_Functions.get(), buffer,
-                                                               int32_t(length)) != 0;
+    const bool wrote =
+        m_Current->definition->scriptStringProc(m_Current->activation.get(), m_Functions.get(),
+                                                buffer, int32_t(length)) != 0;
     buffer[length - 1] = 0;
     return wrote;
 }

@@ -38,8 +38,8 @@ struct VDFrameFormat {
     int32_t outputRate = 0; // frame rate x 1001 of the destination and last-frame bitmaps
     int32_t sourceRate = 0; // frame rate x 1001 of the source bitmap
     int64_t parentWindow = 0;
-    uint8_t* input = nullptr; // abs(input pitch) x (input height + 4) bytes
-    uint8_t* last = nullptr;  // abs(input pitch) x input height bytes, or null
+    uint8_t* input = nullptr;  // abs(input pitch) x (input height + 4) bytes
+    uint8_t* last = nullptr;   // abs(input pitch) x input height bytes, or null
     uint8_t* output = nullptr; // the input buffer for a filter that works in place
     uint8_t* output2 = nullptr;
 };

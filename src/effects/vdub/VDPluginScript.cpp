@@ -117,8 +117,7 @@ int CVDPlugin::ApplyConfigScript(const char* script) {
     const std::string_view args =
         from < length ? text.substr(from, length - 1 - std::min(from, length - 1)) : "";
     const std::string types(declared, strnlen(declared, 64));
-    const char sep =
-        !types.empty() && args.find(',') == std::string_view::npos ? ' ' : ',';
+    const char sep = !types.empty() && args.find(',') == std::string_view::npos ? ' ' : ',';
     std::vector<Argument> arguments;
     if (!args.empty() && !Split(args, sep, &arguments))
         return 9;

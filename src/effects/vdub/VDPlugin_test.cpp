@@ -214,8 +214,8 @@ TEST(VDPlugin, ResultCodes) {
     m.control->runResult = 1;
     EXPECT_EQ(host.RunFrame({}), 9);
     EXPECT_EQ(host.ApplyConfigScript(std::string(513, 'a').c_str()), 9);
-    EXPECT_EQ(host.ApplyConfigScript(("Config(1, \"" + std::string(498, 'a') + "\")").c_str()),
-              0) << "512 characters are taken";
+    EXPECT_EQ(host.ApplyConfigScript(("Config(1, \"" + std::string(498, 'a') + "\")").c_str()), 0)
+        << "512 characters are taken";
     // The idle filter: no script object, no dialog, no run procedure.
     ASSERT_EQ(host.PrepareFilter(nullptr, &f, 2), 0);
     EXPECT_EQ(host.ApplyConfigScript("Config(1)"), 7);
@@ -240,15 +240,15 @@ TEST(VDPlugin, MalformedScriptsAreRefused) {
         int code;
         int calls; // values seen by the filter (-1: not called)
     } cases[] = {
-        {"Other(1, \"a\")", 9, -1},          // no function name
+        {"Other(1, \"a\")", 9, -1},           // no function name
         {"Config(1, \"never closed)", 9, -1}, // a missing closing quote
         {"Config(\"x\", \"y\")", 9, -1},      // a text where a number belongs
         {"Config(1, 2)", 9, -1},              // a number where a text belongs
         {"Config(\"", 9, -1},
         {"Config", 9, -1},
         {"", 9, -1},
-        {"Config(7, \"q\" , \"r\")", 0, 3},   // more arguments than declared: all are passed
-        {"Config(7, \"a, b\")", 0, 2},        // the comma inside the quotes stays
+        {"Config(7, \"q\" , \"r\")", 0, 3}, // more arguments than declared: all are passed
+        {"Config(7, \"a, b\")", 0, 2},      // the comma inside the quotes stays
     };
     for (const Case& c : cases) {
         m.control->valueCount = -1;

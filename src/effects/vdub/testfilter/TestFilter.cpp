@@ -79,8 +79,8 @@ void Observe(VDXScriptValue* values, int32_t count) {
 }
 
 int InitProc(VDXFilterActivation* fa, const VDXFilterFunctions*) {
-    if (auto* d = static_cast<InvertData*>(fa->filterData); d && fa->filter->instanceDataSize ==
-                                                                     int32_t(sizeof(InvertData)))
+    if (auto* d = static_cast<InvertData*>(fa->filterData);
+        d && fa->filter->instanceDataSize == int32_t(sizeof(InvertData)))
         d->alpha = 0xFF;
     return C().initResult;
 }

@@ -128,8 +128,8 @@ struct GlitchRenderStatus {
 // Renders one frame: the source copied to the target, then every used stage drawn over it. The
 // views address row 0; strides may be negative. The source is read with the target's size.
 // Memory: one copy of a stage's input picture and one block at a time.
-GlitchRenderStatus RenderGlitch(const ImageView& target, const ConstImageView& source, const GlitchTime& time,
-                  const GlitchStageList& list);
+GlitchRenderStatus RenderGlitch(const ImageView& target, const ConstImageView& source,
+                                const GlitchTime& time, const GlitchStageList& list);
 
 // The block effects of the glitch effect, selected by effect type; returns the transfer code.
 int32_t GlitchBlockCallback(const GlitchStageList& list, int32_t stageNumber, int32_t transferType,

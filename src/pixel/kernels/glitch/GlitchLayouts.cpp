@@ -82,8 +82,8 @@ struct Layout {
     // `tail` columns past the row end wrap to the row start or are cleared.
     void Append(int32_t x, int32_t y, int32_t sx, int32_t sy, int32_t w, int32_t h, uint32_t state,
                 int32_t cx, int32_t cy, int32_t tail = 0, bool wrap = false) {
-        const int64_t cap = ctx.pixelCap > 0 ? ctx.pixelCap
-                                             : kGlitchStagePictureCap * int64_t(p.W) * int64_t(p.H);
+        const int64_t cap =
+            ctx.pixelCap > 0 ? ctx.pixelCap : kGlitchStagePictureCap * int64_t(p.W) * int64_t(p.H);
         if (ctx.blockPixels + int64_t(w) * h > cap) {
             ctx.capped = true;
             return;
