@@ -218,6 +218,31 @@ TEST(GlitchEffect, RecordsFollowTheSettings) {
     EXPECT_EQ(CGlitchEffect::MinimumOf(400, 1000), 0);
 }
 
+TEST(GlitchEffect, FillWithColourUsesTheStagesOwnColour) {
+    // Stage 0 alone, one block over the whole picture without transfer: every pixel takes the
+    // stage's colour (made opaque).
+    auto* e = new CGlitchEffect();
+    SetStage(*e, "StageEffectType", 0, 7);
+    SetStage(*e, "StagePower", 0, 0);
+    SetStage(*e, "StageIntensity", 0, 1000);
+    SetStage(*e, "StartOffset", 0, 0);
+    for (const char* key : {"BlockWidth", "BlockHeight", "BlockDistanceX", "BlockDistanceY"})
+        SetStage(*e, key, 0, 10000);
+    e->FindParameter("Color1")->SetKeyValue(0, std::uint32_t(0x00336699));
+    EffectRun run(e);
+    CBufferedImage image;
+    Pattern(image, 32, 20, false);
+    CBufferedImage* out = run.On(image, 7);
+    ASSERT_NE(out, &image);
+    int coloured = 0;
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 32; ++x) {
+            const std::uint8_t* p = At(*out, x, y);
+            coloured += p[0] == 0x33 && p[1] == 0x66 && p[2] == 0x99 && p[3] == 255;
+        }
+    EXPECT_EQ(coloured, 32 * 20);
+}
+
 TEST(GlitchEffect, StoredValuesOutOfRangeAndSeedZeroAreHeld) {
     CGlitchEffect e;
     e.FindParameter("StageEffectType1")->SetKeyValue(0, std::int32_t(99));

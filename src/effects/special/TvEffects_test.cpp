@@ -4,7 +4,9 @@
 
 #include <thread>
 
+#include "LogCapture.h"
 #include "effects/filters/FilterTestSupport.h"
+#include "effects/special/GlitchEffect.h"
 #include "model/objectbase/ObjectFactory.h"
 #include "model/params/ParameterComplexBool.h"
 #include "pixel/kernels/tv/TvRoutines.h"
@@ -147,6 +149,28 @@ TEST(TvEffects, ZeroSizePicturesPassThrough) {
         EffectRun run(e);
         CBufferedImage empty;
         EXPECT_EQ(run.On(empty), &empty) << e->GetRuntimeClassName();
+    }
+}
+
+TEST(TvEffects, AllocationFailuresAreLoggedAndThePicturePasses) {
+    struct Case {
+        CAdjustmentsEffect* effect;
+        const char* line;
+    } cases[] = {
+        {new CAgingTVEffect(), "CAgingTVEffect Image allocation fail"},
+        {new CBrokenTVEffect(), "CBrokenTVEffect Image allocation fail"},
+        {new CRandomDotStereoTVEffect(), "CRandomDotStereoTVEffect Image allocation fail"},
+        {new CRndmTVEffect(), "CRndmTVEffect Image allocation fail"},
+        {new CGlitchEffect(), "CGlitchEffect Image allocation fail"},
+    };
+    for (const Case& c : cases) {
+        EffectRun run(c.effect);
+        CBufferedImage image;
+        Pattern(image, 16, 8, true);
+        qc::test::LogCapture log;
+        qc::pixel::ScopedImageCreationFailure fail(1);
+        EXPECT_EQ(run.On(image), &image) << c.line;
+        EXPECT_TRUE(log.Contains(c.line)) << c.line;
     }
 }
 
