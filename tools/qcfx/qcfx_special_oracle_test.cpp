@@ -41,8 +41,8 @@ std::string StoredSeeds(const std::string& project) {
 TEST(QcfxSpecial, GlitchFramesSurviveResavingAndDifferBetweenEffects) {
     QC_REQUIRE_TOOL("ffmpeg");
     const std::string clip = MakeClip("opaque");
-    const std::vector<std::string> effect{"--effect", "CGlitchEffect", "--set", "UseStage2=1",
-                                          "--set",    "StageEffectType2=1"};
+    const std::vector<std::string> effect{"--effect",    "CGlitchEffect", "--set",
+                                          "UseStage2=1", "--set",         "StageEffectType2=1"};
     const std::string a = At("glitch-a.vproj"), b = At("glitch-b.vproj");
     const int id = MakeProject(clip, a, effect);
     ASSERT_GE(id, 0);
@@ -74,16 +74,15 @@ TEST(QcfxSpecial, TvEffectsDrawThroughTheProgram) {
     const std::string clip = MakeClip("alpha");
     // A broken TV that neither rolls nor shows a band draws the source itself.
     const std::string still = At("broken.vproj");
-    const int id = MakeProject(clip, still,
-                               {"--effect", "CBrokenTVEffect", "--set", "ScrollingStep=0", "--set",
-                                "NoiseHeight=0"});
+    const int id = MakeProject(
+        clip, still,
+        {"--effect", "CBrokenTVEffect", "--set", "ScrollingStep=0", "--set", "NoiseHeight=0"});
     ASSERT_GE(id, 0);
     const std::string source = Render(still, 20, id, {"--no-effects"});
     EXPECT_TRUE(Render(still, 20, id) == source);
     // A rolling one moves the picture by 30 rows a frame (frame 2: 60 rows).
     const std::string rolling = At("rolling.vproj");
-    ASSERT_EQ(MakeProject(clip, rolling,
-                          {"--effect", "CBrokenTVEffect", "--set", "NoiseHeight=0"}),
+    ASSERT_EQ(MakeProject(clip, rolling, {"--effect", "CBrokenTVEffect", "--set", "NoiseHeight=0"}),
               id);
     const std::string rolled = Render(rolling, 2, id);
     const std::string frame2 = Render(rolling, 2, id, {"--no-effects"});

@@ -4,11 +4,13 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <mutex>
 
 #include "base/fsutil/Paths.h"
 #include "base/objectkinds/ObjectKinds.h"
 #include "effects/special/SpecialParams.h"
 #include "effects/vdub/VDFilterPresets.h"
+#include "model/container/ObjectsContainer.h"
 #include "model/objectbase/ModelInterfaces.h"
 #include "model/objectbase/ObjectGrid.h"
 #include "model/params/GridItemHelpers.h"
@@ -35,6 +37,9 @@ constexpr unsigned kMessageFlags = 513;
 
 IVirtualDubServices g_defaultServices;
 IVirtualDubServices* g_services = nullptr;
+// The effect whose filter dialog is open, held for the dialog's duration.
+std::mutex g_configuringLock;
+ObjectRef g_configuring;
 
 double ProjectRate(const CBaseObject& effect) {
     const IProject* project = effect.GetProject();
@@ -404,13 +409,29 @@ bool CVirtualDubEffect::OnPropertyChanged(CBaseParameter* item) {
             return result;
         }
         services.EnableMainWindow(false);
+        // Frames drawn for the dialog's preview are prepared on the calling thread.
+        auto* container = dynamic_cast<CObjectsContainer*>(GetContainer());
+        const bool parallel = container && container->IsPreparationAllowed();
+        if (container)
+            container->SetPreparationAllowed(false);
         (void)m_Host->ConnectEvents();
         m_Host->SetInitButtonHandler([](std::int32_t) {});
+        m_Host->SetRedoHandler([](std::int32_t) { RedrawConfiguringEffect(); });
         m_Host->SetToggleHandler([](std::int32_t) {});
-        m_Host->SetRedoHandler([this](std::int32_t) { InvalidateFromHere(); });
+        {
+            std::lock_guard<std::mutex> lock(g_configuringLock);
+            g_configuring = ObjectRef::Assign(this);
+        }
         const int answer = m_Host->ShowConfigDialog();
+        ObjectRef released;
+        {
+            std::lock_guard<std::mutex> lock(g_configuringLock);
+            released = std::move(g_configuring);
+        }
         m_Host->SetRedoHandler(nullptr);
         (void)m_Host->DisconnectEvents();
+        if (container)
+            container->SetPreparationAllowed(parallel);
         services.EnableMainWindow(true);
         char text[kTextBytes] = {};
         if (answer == 0 && m_Host->GetConfigScript(text, int(kTextBytes))) {
@@ -452,6 +473,21 @@ bool CVirtualDubEffect::OnInplaceButton(CBaseParameter* item, int buttonId) {
     ShowKeyedRows(true);
     InvalidateFromHere();
     return true;
+}
+
+CVirtualDubEffect* CVirtualDubEffect::ConfiguringEffect() {
+    std::lock_guard<std::mutex> lock(g_configuringLock);
+    return dynamic_cast<CVirtualDubEffect*>(g_configuring.Get());
+}
+
+void CVirtualDubEffect::RedrawConfiguringEffect() {
+    ObjectRef effect;
+    {
+        std::lock_guard<std::mutex> lock(g_configuringLock);
+        effect = g_configuring;
+    }
+    if (effect)
+        effect->InvalidateFromHere();
 }
 
 // ---- import -------------------------------------------------------------------------------------

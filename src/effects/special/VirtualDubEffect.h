@@ -76,6 +76,11 @@ public:
     // The effect's configuration (or the preset's) handed to the instance: 1 when one was.
     int ApplyConfiguration(vdPluginsLib::CVDPlugin& host);
 
+    // The preview callback of a filter's dialog: the effect being configured redraws from here.
+    static void RedrawConfiguringEffect();
+    // The effect whose filter dialog is open (null when none).
+    static CVirtualDubEffect* ConfiguringEffect();
+
     // Imports modules chosen in the file dialog as presets (the modules are copied into the
     // "VirtualDub" folder). filter (when given) gets an item per new preset; outKey the first new
     // preset's key when one file was chosen. False when the dialog was cancelled.

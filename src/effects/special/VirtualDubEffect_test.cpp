@@ -302,6 +302,7 @@ TEST_F(VirtualDubEffectTest, ConfigureAndReset) {
     control.c->configResult = 0;
     e->OnPropertyChanged(e->FindParameter("VDConfigure"));
     EXPECT_EQ(control.c->configs, 1);
+    EXPECT_EQ(CVirtualDubEffect::ConfiguringEffect(), nullptr) << "released after the dialog";
     EXPECT_TRUE(e->HasConfiguration());
     EXPECT_EQ(e->ConfigurationText(), "Config(255, \"\")");
     auto& presets = vdPluginsLib::GetVDFilterPresets();

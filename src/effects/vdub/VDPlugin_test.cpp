@@ -105,7 +105,11 @@ TEST(VDPlugin, RunsAnInPlaceFilterOverItsBuffers) {
     EXPECT_STREQ(script, "Config(128, \"C:\\filters\\a b\")");
     EXPECT_TRUE(host.HasConfigDialog());
     m.control->configResult = 1;
+    int redraws = 0;
+    host.SetRedoHandler([&](int32_t) { ++redraws; });
     EXPECT_EQ(host.ShowConfigDialog(), 0) << "any answer but -1 counts as success";
+    EXPECT_EQ(redraws, 1) << "the dialog's preview reached the redo handler";
+    host.SetRedoHandler(nullptr);
     m.control->configResult = -1;
     EXPECT_EQ(host.ShowConfigDialog(), 9);
     ASSERT_EQ(host.StartFilter(0), 0);

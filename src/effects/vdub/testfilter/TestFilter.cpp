@@ -92,8 +92,11 @@ int EndProc(VDXFilterActivation*, const VDXFilterFunctions*) {
     ++C().ends;
     return C().endResult;
 }
-int ConfigProc(VDXFilterActivation*, const VDXFilterFunctions*, void*) {
+int ConfigProc(VDXFilterActivation* fa, const VDXFilterFunctions*, void*) {
     ++C().configs;
+    // The dialog's preview asks for its frame again.
+    if (fa->preview)
+        fa->preview->RedoFrame();
     return C().configResult;
 }
 
