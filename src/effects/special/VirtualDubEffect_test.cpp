@@ -129,6 +129,26 @@ TEST_F(VirtualDubEffectTest, ImportAddsEachFilterOnceAndReportsShortfalls) {
     EXPECT_EQ(filter->GetItemValue(2), 2);
 }
 
+TEST_F(VirtualDubEffectTest, BrowseButtonImportsAndSelectsTheFirstNewFilter) {
+    Import(); // a preset already there: the new module's first filter becomes number 4
+    CVirtualDubEffect e;
+    e.SetConfigurationText("Config(1, \"x\")");
+    services.files = std::vector<std::string>{Pick("other", "Second.vdf", QC_VDTEST_FILTER4)};
+    EXPECT_FALSE(e.OnInplaceButton(e.FindParameter("FillAlfaChannel"), 1002));
+    EXPECT_TRUE(e.OnInplaceButton(e.FindParameter("Filter"), 1002));
+    EXPECT_EQ(vdPluginsLib::GetVDFilterPresets().GetCount(), 6);
+    EXPECT_EQ(e.FilterIndex(), 3);
+    EXPECT_EQ(e.CurrentKey(), vdPluginsLib::GetVDFilterPresets().Get(3)->key);
+    EXPECT_FALSE(e.HasConfiguration()) << "a new filter starts without the old configuration";
+    EXPECT_FALSE(e.RowsHidden().at("VDReset"));
+    EXPECT_TRUE(e.RowsHidden().at("UseTransperency")) << "while the alpha is filled";
+    EXPECT_TRUE(services.messages.empty());
+    // Cancelled: nothing changes.
+    services.files.reset();
+    EXPECT_TRUE(e.OnInplaceButton(e.FindParameter("Filter"), 1002));
+    EXPECT_EQ(e.FilterIndex(), 3);
+}
+
 TEST_F(VirtualDubEffectTest, UnknownKeyShowsNoFilterAndPassesThrough) {
     Import();
     auto* e = new CVirtualDubEffect();
