@@ -15,19 +15,10 @@ MADE=$("$QCFX" make --clip "$WORK/data/red.mkv" --size 320x180 --frames 100 \
 EFFECT=$(echo "$MADE" | awk '$1 == "effect" { print $2 }')
 start "$WORK/data/glitch.vproj"
 drive settle >/dev/null
-CANVAS=$(drive dump canvas)
-WND=$(echo "$CANVAS" | json .canvas.window)
-ID=$(echo "$CANVAS" | json "[.canvas.objects[] | select(.rect == [0,0,320,180] and .id != ${EFFECT:-0}) | .id][0]")
-check "the clip is on the canvas" test -n "$ID"
-read -r L T R B < <(echo "$CANVAS" | jq -r --argjson id "${ID:-0}" \
-    '.canvas.objects[] | select(.id == $id) | .client | "\(.[0]) \(.[1]) \(.[2]) \(.[3])"')
+canvas_clip "$EFFECT"
+check "the clip is on the canvas" test -n "$OBJECT"
 AREA=$(((R - L) * (B - T)))
-count() { # count COLOUR PNG
-    drive render "$WND" "$WORK/canvas.png" >/dev/null
-    convert "$WORK/canvas.png" -crop "$((R - L))x$((B - T))+$L+$T" +repage "$2"
-    near "$2" "$1" 10%
-}
-RED=$(count '#ff0000' "$WORK/glitched.png")
+RED=$(clip_near '#ff0000' 10% "$WORK/glitched.png")
 check "the glitch changes part of the red clip ($RED of $AREA px red)" \
     awk -v r="$RED" -v a="$AREA" 'BEGIN { exit !(r > 0.05 * a && r < 0.95 * a) }'
 
@@ -51,7 +42,7 @@ ROWS=$(captions)
 check "fill with color shows the colour" grep -q "|Color|" <<<"|$ROWS|"
 check_eq "fill with color hides stage 1's channel switches" 2 "$(reds "$ROWS")"
 # The default colour (red 128, green 255, blue 128) now fills the blocks.
-GREEN=$(count '#80ff80' "$WORK/filled.png")
+GREEN=$(clip_near '#80ff80' 10% "$WORK/filled.png")
 check "blocks take the stage's colour ($GREEN of $AREA px)" test "$GREEN" -gt 100
 screen
 quit

@@ -17,20 +17,10 @@ MADE=$("$QCFX" make --clip "$WORK/data/red.mkv" --size 320x180 --frames 100 \
 EFFECT=$(echo "$MADE" | awk '$1 == "effect" { print $2 }')
 start "$WORK/data/vdub.vproj"
 drive settle >/dev/null
-CANVAS=$(drive dump canvas)
-WND=$(echo "$CANVAS" | json .canvas.window)
-ID=$(echo "$CANVAS" | json "[.canvas.objects[] | select(.rect == [0,0,320,180] and .id != ${EFFECT:-0}) | .id][0]")
-check "the clip is on the canvas" test -n "$ID"
-read -r L T R B < <(echo "$CANVAS" | jq -r --argjson id "${ID:-0}" \
-    '.canvas.objects[] | select(.id == $id) | .client | "\(.[0]) \(.[1]) \(.[2]) \(.[3])"')
+canvas_clip "$EFFECT"
+check "the clip is on the canvas" test -n "$OBJECT"
 AREA=$(((R - L) * (B - T)))
-# count COLOUR PNG: pixels of the colour inside the object's client rectangle.
-count() {
-    drive render "$WND" "$WORK/canvas.png" >/dev/null
-    convert "$WORK/canvas.png" -crop "$((R - L))x$((B - T))+$L+$T" +repage "$2"
-    near "$2" "$1" 20%
-}
-RED=$(count '#ff0000' "$WORK/before.png")
+RED=$(clip_near '#ff0000' 20% "$WORK/before.png")
 check "without a filter the clip stays red ($RED of $AREA px)" \
     awk -v r="$RED" -v a="$AREA" 'BEGIN { exit !(r > 0.95 * a) }'
 
@@ -48,7 +38,7 @@ check "the effect's settings are shown" \
 check "filter chosen" \
     test "$(drive grid set '"VirtualDub filter settings/Filter"' '1. QC Invert' | json .ok)" = true
 drive settle >/dev/null
-CYAN=$(count '#00ffff' "$WORK/after.png")
+CYAN=$(clip_near '#00ffff' 20% "$WORK/after.png")
 check "the inverted clip is cyan ($CYAN of $AREA px)" \
     awk -v r="$CYAN" -v a="$AREA" 'BEGIN { exit !(r > 0.95 * a) }'
 screen

@@ -20,22 +20,9 @@ using qcfxtest::Tool;
 
 constexpr int kW = 320, kH = 180;
 
-// The three "RandValue" seeds of the glitch effect's property set
-// {A14E2763-ECA4-4708-B74C-C5EB88090089}.
+// The three "RandValue" seeds of the glitch effect's property set.
 std::string StoredSeeds(const std::string& project) {
-    const auto o = RunCommand({qcfxtest::kPython, "-c",
-                               "import olefile,sys,uuid\n"
-                               "f=olefile.OleFileIO(sys.argv[1])\n"
-                               "want=uuid.UUID('A14E2763-ECA4-4708-B74C-C5EB88090089').bytes_le\n"
-                               "for e in f.listdir():\n"
-                               "  if e[-1].startswith('\\x05'):\n"
-                               "    d=f.openstream(e).read()\n"
-                               "    if d[28:44]==want:\n"
-                               "      print(sorted(v for k,v in f.getproperties(e).items() if "
-                               "isinstance(v,int) and k>1))\n",
-                               project});
-    EXPECT_EQ(o.exitCode, 0) << o.err;
-    return o.out;
+    return qcfxtest::StoredPropertyInts(project, "A14E2763-ECA4-4708-B74C-C5EB88090089");
 }
 
 TEST(QcfxSpecial, GlitchFramesSurviveResavingAndDifferBetweenEffects) {
