@@ -2,24 +2,20 @@
 
 #include <algorithm>
 
-#include "platform/ipp/IppColor.h"
+#include "platform/ipp/HlsPixel.h"
 
 std::uint32_t KeyColorLevel(std::uint32_t color) {
-    std::uint8_t bgra[4] = {std::uint8_t(color >> 16), std::uint8_t(color >> 8),
-                            std::uint8_t(color), 0};
-    std::uint8_t h = 0, l = 0, s = 0, a = 0;
-    std::uint8_t* planes[4] = {&h, &l, &s, &a};
-    qc::ipp::BGRToHLS_AC4P4(bgra, 4, planes, 1, qc::ipp::Size{1, 1});
+    std::uint8_t h = 0, l = 0, s = 0;
+    qc::ipp::pixel::ToHLS(int(color & 0xFF), int((color >> 8) & 0xFF), int((color >> 16) & 0xFF), h,
+                          l, s);
     return (std::uint32_t(l) << 16) | (std::uint32_t(s) << 8) | h;
 }
 
 std::uint32_t KeyLevelColor(std::uint32_t level) {
-    const std::uint8_t h = std::uint8_t(level), s = std::uint8_t(level >> 8),
-                       l = std::uint8_t(level >> 16), a = 0;
-    const std::uint8_t* planes[4] = {&h, &l, &s, &a};
-    std::uint8_t bgra[4] = {};
-    qc::ipp::HLSToBGR_P4AC4(planes, 1, bgra, 4, qc::ipp::Size{1, 1});
-    return std::uint32_t(bgra[2]) | (std::uint32_t(bgra[1]) << 8) | (std::uint32_t(bgra[0]) << 16);
+    std::uint8_t r = 0, g = 0, b = 0;
+    qc::ipp::pixel::FromHLS(int(level & 0xFF), int((level >> 16) & 0xFF), int((level >> 8) & 0xFF),
+                            r, g, b);
+    return std::uint32_t(r) | (std::uint32_t(g) << 8) | (std::uint32_t(b) << 16);
 }
 
 void CopyLinkedKeyPositions(CBaseParameter* active, const std::vector<CBaseParameter*>& list) {

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/ipp/HlsPixel.h"
 #include "platform/ipp/IppCheck.h"
 
 namespace qc::ipp {
@@ -16,37 +17,11 @@ using detail::Row;
 
 namespace {
 
-inline uint8_t Round8(double v) {
-    if (!(v > 0))
-        return 0;
-    return v >= 255 ? 255 : static_cast<uint8_t>(std::lround(v));
-}
-
-// Hue in degrees (0..360) of a colour whose channels differ.
-double HueDegrees(int r, int g, int b, int mx, int mn) {
-    const double d = mx - mn;
-    double h;
-    if (mx == r)
-        h = 60.0 * (g - b) / d;
-    else if (mx == g)
-        h = 120.0 + 60.0 * (b - r) / d;
-    else
-        h = 240.0 + 60.0 * (r - g) / d;
-    return h < 0 ? h + 360.0 : h;
-}
-
-void ToHLS(int r, int g, int b, uint8_t& h, uint8_t& l, uint8_t& s) {
-    const int mx = std::max({r, g, b}), mn = std::min({r, g, b});
-    const double lightness = (mx + mn) / 2.0;
-    l = Round8(lightness);
-    if (mx == mn) {
-        h = s = 0;
-        return;
-    }
-    s = Round8(lightness <= 127.5 ? 255.0 * (mx - mn) / (mx + mn)
-                                  : 255.0 * (mx - mn) / (510 - mx - mn));
-    h = Round8(HueDegrees(r, g, b, mx, mn) * 255.0 / 360.0);
-}
+using pixel::FromHLS;
+using pixel::HueChannel;
+using pixel::HueDegrees;
+using pixel::Round8;
+using pixel::ToHLS;
 
 // Saturation and hue of ToHLS depend only on (max - min, max + min) and on which channel is the
 // largest and the difference of the other two: tables filled by ToHLS's own arithmetic give the
@@ -100,34 +75,6 @@ void ToHLSRow(const uint8_t* s, int32_t width, uint8_t* h, uint8_t* l, uint8_t* 
         h[x] = t.hue[c][row + n + 255];
         a[x] = alpha;
     }
-}
-
-// One channel of the HLS and HSV inverses: hue in sixths of the circle.
-double HueChannel(double m1, double m2, double hue) {
-    if (hue < 0)
-        hue += 360;
-    if (hue >= 360)
-        hue -= 360;
-    if (hue < 60)
-        return m1 + (m2 - m1) * hue / 60;
-    if (hue < 180)
-        return m2;
-    if (hue < 240)
-        return m1 + (m2 - m1) * (240 - hue) / 60;
-    return m1;
-}
-
-void FromHLS(int h, int l, int s, uint8_t& r, uint8_t& g, uint8_t& b) {
-    const double L = l / 255.0, S = s / 255.0, H = h * 360.0 / 255.0;
-    if (s == 0) {
-        r = g = b = static_cast<uint8_t>(l);
-        return;
-    }
-    const double m2 = L <= 0.5 ? L * (1 + S) : L + S - L * S;
-    const double m1 = 2 * L - m2;
-    r = Round8(255 * HueChannel(m1, m2, H + 120));
-    g = Round8(255 * HueChannel(m1, m2, H));
-    b = Round8(255 * HueChannel(m1, m2, H - 120));
 }
 
 // Four-byte pixels through a per-pixel function of B, G, R (alpha kept).
