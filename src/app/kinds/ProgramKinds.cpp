@@ -39,6 +39,7 @@
 #include "objects/shapes/RectangleObject.h"
 #include "objects/text/AdvTextObject.h"
 #include "objects/video/VideoObject.h"
+#include "objects/visualization/AudioVisualizationBaseObject.h"
 #include "platform/window/core/App.h"
 #include "settings/appsettings/AppSettings.h"
 #include "settings/params/AppParams.h"
@@ -123,6 +124,7 @@ void RegisterProgramKinds() {
     InstallDeLogoPresetSource();
     RegisterModelObjectClasses();
     RegisterAudioObjectClass();
+    RegisterAudioVisualizationClasses();
     RegisterVideoObjectClasses(CObjectFactory::Instance());
     RegisterShapeObjectClasses(CObjectFactory::Instance());
     RegisterPolylineObjectClass(CObjectFactory::Instance());
