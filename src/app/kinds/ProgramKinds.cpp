@@ -39,7 +39,7 @@
 #include "objects/shapes/RectangleObject.h"
 #include "objects/text/AdvTextObject.h"
 #include "objects/video/VideoObject.h"
-#include "objects/visualization/AudioVisualizationBaseObject.h"
+#include "objects/visualization/AudioAbstractionObject.h"
 #include "platform/window/core/App.h"
 #include "settings/appsettings/AppSettings.h"
 #include "settings/params/AppParams.h"
@@ -158,6 +158,13 @@ void RegisterProgramKinds() {
     // What the object base draws through the effects layer.
     effects::InstallObjectKernels();
     effects::color::InstallColorAdjustments();
+}
+
+bool InstallAudioPresets(settings::CAppSettings& settings, const std::string& folder) {
+    settings.LoadAudioPresets(folder);
+    visualization::SetAbstractionPresets(visualization::PresetsFromDocument(
+        settings.m_HasAudioPresets ? settings.m_AudioPresets.Get() : nullptr, folder));
+    return settings.m_HasAudioPresets;
 }
 
 void InstallProgramWavePeaks(CRenderingThreads& threads) {

@@ -36,6 +36,32 @@ void SetAbstractionPresets(AbstractionPresetLibrary library) {
     Library() = std::move(library);
 }
 
+AbstractionPresetLibrary PresetsFromDocument(media::IPropertyBag* document,
+                                             const std::string& folder) {
+    AbstractionPresetLibrary library;
+    library.Folder = folder;
+    if (!document)
+        return library;
+    for (int i = 0; i < document->GetCount("PresetsGroup"); ++i) {
+        media::Ref<media::IPropertyBag> group;
+        if (FAILED(document->GetChild("PresetsGroup", i, media::kChildElement, group)) || !group)
+            continue;
+        AbstractionPresetGroup g;
+        g.Title = group->GetString("Title", 0, "");
+        for (int j = 0; j < group->GetCount("PresetProperties"); ++j) {
+            media::Ref<media::IPropertyBag> preset;
+            if (SUCCEEDED(group->GetChild("PresetProperties", j, media::kChildElement, preset)) &&
+                preset)
+                g.Presets.push_back({preset->GetString("Title", 0, ""),
+                                     preset->GetString("Path", 0, ""),
+                                     preset->GetString("Hash", 0, "")});
+        }
+        if (!g.Presets.empty())
+            library.Groups.push_back(std::move(g));
+    }
+    return library;
+}
+
 std::int32_t RoundRenderSide(double side) {
     if (!std::isfinite(side))
         return 32;

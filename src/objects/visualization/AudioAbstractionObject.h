@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "objects/visualization/AudioVisualizationBaseObject.h"
+#include "platform/media/core/PropertyBag.h"
 
 extern const FMTID FMTID_AudioAbstraction; // {5CC2CA22-4DEE-4747-B39C-B71CC22EC344}
 
@@ -31,6 +32,9 @@ struct AbstractionPresetLibrary {
 // The program's preset library (empty until the settings load it).
 const AbstractionPresetLibrary& GetAbstractionPresets();
 void SetAbstractionPresets(AbstractionPresetLibrary library);
+// The library a loaded "presets.xml" document describes ("PresetsGroup" lists with "Title" and
+// "PresetProperties" of "Title", "Path", "Hash"); empty without a document.
+AbstractionPresetLibrary PresetsFromDocument(media::IPropertyBag* document, const std::string& folder);
 
 // A render side rounded down to a multiple of 32, at least 32 and at most 4096.
 std::int32_t RoundRenderSide(double side);

@@ -7,6 +7,7 @@
 #include "model/params/BaseParameter.h"
 #include "objects/audio/AudioObject.h"
 #include "objects/audio/AudioTestSupport.h"
+#include "objects/visualization/AudioAbstractionObject.h"
 #include "objects/visualization/AudioSpectrumObject.h"
 #include "storage/keyed/StorageReader.h"
 #include "storage/keyed/StorageWriter.h"
@@ -185,6 +186,54 @@ TEST_F(VisualizationObjectTest, LegacyLoopKeyWins) {
     container.AddTop(loaded);
     Load(*loaded, path);
     EXPECT_EQ(loaded->m_LoopMode, 1);
+}
+
+} // namespace
+
+namespace {
+
+using namespace qc::visualization;
+
+AbstractionPresetLibrary Library(std::vector<std::string> order) {
+    AbstractionPresetLibrary library;
+    library.Folder = "/p";
+    AbstractionPresetGroup first{"first", {{"a", "a.milk", "ha"}}};
+    AbstractionPresetGroup second{"second", {}};
+    for (const std::string& hash : order)
+        second.Presets.push_back({hash, hash + ".milk", hash});
+    library.Groups = {first, second};
+    return library;
+}
+
+TEST_F(VisualizationObjectTest, AbstractionPresetFollowsItsHash) {
+    SetAbstractionPresets(Library({"h1", "h2", "h3", "h4"}));
+    auto* abstraction = new CAudioAbstractionObject();
+    container.AddTop(abstraction);
+    abstraction->SetPresetValue(PresetValue(1, 3));
+    const std::string path = Path("abstraction.qcs");
+    ASSERT_TRUE(Save([&](CStorageWriter& w) { return abstraction->Save(w, nullptr); }, path));
+
+    // The library reordered: the same preset is found by its hash.
+    SetAbstractionPresets(Library({"h4", "h3", "h2", "h1"}));
+    auto* reordered = new CAudioAbstractionObject();
+    container.AddTop(reordered);
+    Load(*reordered, path);
+    EXPECT_EQ(reordered->GetPresetValue(), PresetValue(1, 0));
+
+    // A hash no preset has: the first preset of the saved group.
+    SetAbstractionPresets(Library({"x1", "x2"}));
+    auto* unknown = new CAudioAbstractionObject();
+    container.AddTop(unknown);
+    Load(*unknown, path);
+    EXPECT_EQ(unknown->GetPresetValue(), PresetValue(1, 0));
+
+    // A render width of 1000 renders 992; the object's size rounds down to multiples of 32.
+    abstraction->SetRect(0, 0, 1919.6, 1080);
+    abstraction->SetSameSizeAsObject();
+    abstraction->UpdateRenderSize(0, 0);
+    EXPECT_EQ(abstraction->GetRenderWidth(), 1920);
+    EXPECT_EQ(abstraction->GetRenderHeight(), 1056);
+    SetAbstractionPresets({});
 }
 
 } // namespace
