@@ -8,6 +8,7 @@
 //       renders frames 0..n of a spectrum object (render size W x H, 640 x 360) and writes the
 //       last picture as raw rows top to bottom (B, G, R, A); prints the FFT size, the colour list
 //       length and whether a gradient table was handed over.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -38,7 +39,7 @@ struct Options {
     std::string src, out;
     double fps = 25.0;
     int rate = 44100, channels = 2, loop = 2, speed = 100, first = 0, last = 0;
-    int type = 1, bands = 32, fft = 0, mixing = 256, echo = 50, width = 640, height = 360;
+    int peakScaling = 2, type = 1, bands = 32, fft = 0, mixing = 256, echo = 50, width = 640, height = 360;
 };
 
 bool Parse(const Args& args, Options& o) {
@@ -57,6 +58,7 @@ bool Parse(const Args& args, Options& o) {
         else if (a == "--fft") o.fft = std::atoi(v.c_str());
         else if (a == "--mixing") o.mixing = std::atoi(v.c_str());
         else if (a == "--echo") o.echo = std::atoi(v.c_str());
+        else if (a == "--peak-scaling") o.peakScaling = std::atoi(v.c_str());
         else if (a == "--width") o.width = std::atoi(v.c_str());
         else if (a == "--height") o.height = std::atoi(v.c_str());
         else if (a == "--frame") o.first = 0, o.last = std::atoi(v.c_str());
@@ -101,7 +103,8 @@ bool MakeFixture(const Options& o, Fixture& f) {
     f.object = new CAudioSpectrumObject();
     f.hold = ObjectRef::Attach(f.object);
     f.scene->GetContainer()->Add(f.object);
-    const int frames = o.last + 2;
+    // The object covers the frames read and the whole sound.
+    const int frames = std::max(o.last + 2, int(std::ceil(f.audio->GetDuration() * o.fps / 1000.0)));
     f.scene->SetDuration(frames, false, nullptr);
     f.object->SetStartAndDuration(0, frames);
     f.object->m_LoopMode = o.loop;
@@ -111,6 +114,7 @@ bool MakeFixture(const Options& o, Fixture& f) {
     f.object->SetValue("FFTBlockSize", o.fft);
     f.object->SetValue("MixingMode", o.mixing);
     f.object->SetValue("BlurFade", o.echo);
+    f.object->SetValue("PeakFrequencyScaling", o.peakScaling);
     f.object->SetRect(0, 0, o.width, o.height);
     f.object->UpdateRenderSize(o.width, o.height);
     f.object->SetResource(0, ResourceRef(f.audio.Get()));
@@ -160,6 +164,12 @@ int VizFrame(const Args& args) {
     std::printf("width=%d height=%d fft=%d colours=%zu gradient=%d\n", image.Width(),
                 image.Height(), f.object->GetFftSize(), f.object->GetColorList().size(),
                 f.object->GradientHandedOver() ? 1 : 0);
+    if (const auto* analyzer = f.object->GetAnalyzer()) {
+        std::printf("bands=");
+        for (int i = 0; i < analyzer->GetBandCount(); ++i)
+            std::printf(i ? ",%.6g" : "%.6g", double(analyzer->GetValues()[i]));
+        std::printf("\n");
+    }
     return file ? 0 : 1;
 }
 

@@ -573,8 +573,10 @@ bool CAudioSpectrumObject::Render(double t, CBufferedImage& frame, bool& hasAlph
         const double fps = project && project->GetFrameRate() > 0 ? project->GetFrameRate() : 25.0;
         const double limit = std::min(m_SourceDuration, GetDuration() * 1000.0 / fps);
         m_Scope.Update(m_AudioReader, t, limit);
-        m_Scope.Draw(frame.Pixels(), frame.Stride(), frame.Width(), frame.Height(), true,
-                     0xFF000000u | m_BackgroundColor, t);
+        // Drawn from the last row up: the base turns every rendered picture the other way.
+        const std::ptrdiff_t stride = frame.Stride();
+        m_Scope.Draw(frame.Pixels() + std::ptrdiff_t(frame.Height() - 1) * stride, -stride,
+                     frame.Width(), frame.Height(), true, 0xFF000000u | m_BackgroundColor, t);
         hasAlpha = false;
         return true;
     }
