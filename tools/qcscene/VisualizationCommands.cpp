@@ -2,7 +2,7 @@
 //   viz-read --fps F --rate R --channels C --src X.wav [--loop L] [--speed P] --frames A..B
 //       puts a spectrum object on X in a project of F fps, R Hz and C channels and reads frames A
 //       to B in order; prints per frame "frame=n time_ms=T bytes=B total=S" (the bytes the frame
-//       consumed and the running total since the last seek).
+//       consumed, the running total since the last seek and the frame's loudest sample).
 //   viz-frame --src X.wav [--fps F] [--type T] [--bands B] [--fft N] [--mixing M] [--echo E]
 //       [--width W --height H] --frame n --out f.bgra
 //       renders frames 0..n of a spectrum object (render size W x H, 640 x 360) and writes the
@@ -136,9 +136,9 @@ int VizRead(const Args& args) {
         const std::int64_t after = f.object->GetConsumedBytes();
         const std::int64_t bytes = f.object->GetAnchorFrame() == n ? after : after - before;
         total = after;
-        std::printf("frame=%d time_ms=%.6f bytes=%lld total=%lld\n", n,
+        std::printf("frame=%d time_ms=%.6f bytes=%lld total=%lld peak=%d\n", n,
                     f.object->GetLastRenderTime(), static_cast<long long>(bytes),
-                    static_cast<long long>(total));
+                    static_cast<long long>(total), f.object->GetLastFramePeak());
     }
     return 0;
 }

@@ -61,6 +61,25 @@ TEST(QcsceneVisualization, FramesConsumeTheBytesDueFromTheAnchor) {
     }
 }
 
+TEST(QcsceneVisualization, OwnSourceLoopsInLoopMode3) {
+    QC_REQUIRE_TOOL("ffmpeg");
+    // A 3 s source under an 8 s object: loop mode 3 reads it again, mode 1 reads silence.
+    Ffmpeg("sine=f=440:r=44100:d=3", Work("three.wav"));
+    for (const char* loop : {"1", "3"}) {
+        auto run = RunCommand({Qcscene(), "viz-read", "--fps", "25", "--rate", "44100",
+                               "--channels", "2", "--src", Work("three.wav"), "--loop", loop,
+                               "--frames", "0..199"});
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        const auto at = run.out.find("frame=150 ");
+        ASSERT_NE(at, std::string::npos);
+        const std::string line = run.out.substr(at, run.out.find('\n', at) - at);
+        if (std::string(loop) == "3")
+            EXPECT_EQ(line.find("peak=0"), std::string::npos) << line;
+        else
+            EXPECT_NE(line.find("peak=0"), std::string::npos) << line;
+    }
+}
+
 TEST(QcsceneVisualization, SineLightsItsBand) {
     QC_REQUIRE_TOOL("ffmpeg");
     QC_REQUIRE_TOOL(kPython);

@@ -739,6 +739,16 @@ void CAudioVisualizationBaseObject::ReadImage(int n) {
     const bool rendered = m_RenderWidth > 0 && m_RenderHeight > 0 &&
                           frame.Create(m_RenderWidth, m_RenderHeight, 32, true) &&
                           Render(timing.Time, frame, hasAlpha);
+    if (!m_WaveformMode) {
+        // The loudest sample of the frame's share (what the tools report).
+        const std::size_t n =
+            std::min<std::size_t>(m_AudioReader.GetUsed(), std::size_t(std::max<std::int64_t>(timing.Bytes, 0))) / 2;
+        const auto* pcm = reinterpret_cast<const std::int16_t*>(m_AudioReader.GetCurrentData());
+        int peak = 0;
+        for (std::size_t i = 0; pcm && i < n; ++i)
+            peak = std::max(peak, std::abs(int(pcm[i])));
+        m_LastFramePeak = peak;
+    }
     if (!m_WaveformMode)
         m_ConsumedBytes += std::int64_t(m_AudioReader.SkipBytes(std::size_t(std::max<std::int64_t>(
             timing.Bytes, 0))));

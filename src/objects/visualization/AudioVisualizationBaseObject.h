@@ -166,6 +166,8 @@ public:
     std::int32_t GetRenderHeight() const { return m_RenderHeight; }
     // The frame the last ReadImage rendered, and its time (ms).
     double GetLastRenderTime() const { return m_LastRenderTime; }
+    // The loudest sample of the audio the last frame consumed.
+    int GetLastFramePeak() const { return m_LastFramePeak; }
 
     // ---- what the derived classes implement
     virtual void UpdateRenderSize(std::int32_t width, std::int32_t height);
@@ -223,6 +225,7 @@ protected:
     bool m_LastSourceTimeValid = false;
     double m_LastSourceTime = 0.0;
     double m_LastRenderTime = 0.0;
+    int m_LastFramePeak = 0;
     bool m_HasAudio = false;
     bool m_FrameHasAlpha = false;
     int m_FrameIndex = 0;

@@ -14,6 +14,7 @@
 
 namespace {
 
+using namespace qc::visualization;
 using AudioRef = MyMem::TRefPtr<CResourceAudio>;
 
 class VisualizationObjectTest : public ::testing::Test {
@@ -170,6 +171,30 @@ TEST_F(VisualizationObjectTest, OldFilesConvertContourAndCapHeights) {
     container.AddTop(narrow);
     Load(*narrow, path);
     EXPECT_EQ(narrow->Value("ContourWidth"), 5);
+}
+
+TEST_F(VisualizationObjectTest, StoredStopCountsAreBounded) {
+    const std::string path = Path("stops.qcs");
+    struct Case {
+        std::int32_t colours, alphas;
+        std::size_t loadedColours, loadedAlphas;
+    } cases[] = {{2000000000, -5, kMaxStoredStops, 3}, {-1, 0, 3, 3}, {2, 1, 2, 1}};
+    for (const Case& c : cases) {
+        ASSERT_TRUE(Save(
+            [&](CStorageWriter& w) {
+                auto section = w.CreateProperties(FMTID_AudioSpectrum);
+                section.WriteInt("GradientColorsCount", c.colours);
+                section.WriteInt("GradientAlfasCount", c.alphas);
+                section.WriteByte("VersionNum", 1);
+                return section.GetResult();
+            },
+            path));
+        auto* loaded = new CAudioSpectrumObject();
+        container.AddTop(loaded);
+        Load(*loaded, path);
+        EXPECT_EQ(loaded->ColorStops().size(), c.loadedColours) << c.colours;
+        EXPECT_EQ(loaded->AlphaStops().size(), c.loadedAlphas) << c.alphas;
+    }
 }
 
 TEST_F(VisualizationObjectTest, LegacyLoopKeyWins) {
