@@ -473,10 +473,8 @@ void CAudioSpectrumObject::InitRender() {
     case 6:
         settings.BarWidth = float(-barWidth), settings.Margin = 0;
         settings.ValueA = float(-dashHeight);
-        {
-            const float b = float(-dashMargin);
-            std::memcpy(&settings.ValueB, &b, sizeof b);
-        }
+        // The customisable bars read value B as a whole number (a negative one per cent).
+        settings.ValueB = std::uint32_t(std::int32_t(std::lround(-dashMargin)));
         settings.BlurMask = 0, settings.Reserved2 = 1, settings.ContourColor = 0xFFFFFFFF;
         settings.ContourWidth = float(contour);
         break;
