@@ -12,6 +12,7 @@
 #include "base/resources/ResourceStore.h"
 #include "base/streams/MemoryStream.h"
 #include "model/editorcontext/MediaEditAccess.h"
+#include "model/filedesc/MediaSourceHelpers.h"
 #include "model/library/MediaObjectCommon.h"
 #include "model/library/ResourceObject.h"
 #include "platform/media/classes/Create.h"
@@ -23,10 +24,6 @@ const FMTID FMTID_AudioVisualization{
     0x1C10151E, 0x6CC8, 0x41C4, {0x8A, 0x7E, 0x8F, 0x3A, 0x71, 0xB7, 0x35, 0xD6}};
 
 namespace qc::visualization {
-
-namespace {
-constexpr std::int32_t kPixel = 4096;
-} // namespace
 
 std::int64_t BytesForFrames(std::int64_t frames, double fps, double speed, int rate,
                             int channels) {
@@ -48,29 +45,6 @@ double LastFrameTime(double sourceDuration, double speed, double fps) {
     const auto m = std::int64_t(t);
     const std::int64_t k = m / 1000 + (m % 1000 ? 1 : 0) - 1;
     return speed * (double(std::max<std::int64_t>(k, 0)) * 1000.0 / fps);
-}
-
-FixedRect FitPicture(const FixedRect& r, std::int32_t w, std::int32_t h) {
-    if (w <= 0 || h <= 0)
-        return r;
-    const std::int64_t W = std::int64_t(r.right) - r.left, H = std::int64_t(r.bottom) - r.top;
-    std::int64_t fitted = W * h / w;
-    fitted -= fitted % kPixel;
-    FixedRect p = r;
-    if (fitted > H) {
-        std::int64_t width = H * w / h;
-        width -= width % kPixel;
-        std::int64_t shift = (W - width) / 2;
-        shift -= shift % kPixel;
-        p.left = std::int32_t(r.left + shift);
-        p.right = std::int32_t(p.left + width);
-    } else {
-        std::int64_t shift = (H - fitted) / 2;
-        shift -= shift % kPixel;
-        p.top = std::int32_t(r.top + shift);
-        p.bottom = std::int32_t(p.top + fitted);
-    }
-    return p;
 }
 
 Crop CropBorders(std::int32_t width, std::int32_t height, std::int32_t left, std::int32_t top,
@@ -119,35 +93,6 @@ constexpr double kClipOffsetTolerance = 0.01;
 
 bool HoldsPicture(const CBufferedImage& image) {
     return image.Pixels() || image.TextureId() != -1;
-}
-
-media::Ref<media::IPropertyBag> CreateDocument(const char* caller) {
-    media::Ref<media::IPropertyBag> document;
-    const media::Result hr = media::create(media::CLSID_PropertyDocument, document);
-    if (FAILED(hr) || !document) {
-        qc::log::Write(qc::log::Error, __FILE__, __LINE__, caller, "Create interface fail: 0x%.8X",
-                       unsigned(FAILED(hr) ? hr : E_NOINTERFACE));
-        return {};
-    }
-    return document;
-}
-
-void ClearOutputProfile(CFileDesc& fileDesc) {
-    if (fileDesc.m_pDstFileDesc)
-        if (auto* profile = fileDesc.m_pDstFileDesc->GetProfileDesc())
-            if (profile->m_pMediaFile)
-                profile->m_pMediaFile->SetProfile(nullptr);
-}
-
-void SendReleaseRequest(CFileDesc& fileDesc, std::int32_t position, std::uint32_t flags) {
-    if (fileDesc.m_pMediaFile)
-        fileDesc.m_pMediaFile->ReleaseResources(position, flags);
-}
-
-void AddAudioStreamInfo(media::IPropertyBag& document, media::Object* format) {
-    media::Ref<media::IPropertyBag> entry;
-    if (SUCCEEDED(document.AddChild("AudioStreamInfo", -1, media::kChildElement, entry)) && entry)
-        entry->Put("AVFormat", 0, media::Value(media::Ref<media::Object>(format)));
 }
 
 double FiniteOr(double value, double fallback) {
@@ -328,7 +273,7 @@ void CAudioVisualizationBaseObject::ReCreateFileJoiner() {
     CopyTrimsToDestination();
     m_AudioReader.ReplaceSource(nullptr);
 
-    media::Ref<media::IPropertyBag> document = CreateDocument(__PRETTY_FUNCTION__);
+    media::Ref<media::IPropertyBag> document = CreateMediaDocument(__PRETTY_FUNCTION__);
     fileDesc->SetAudioTrack(m_AudioTrack);
     if (m_AudioTrack != -1 && fileDesc->m_pMediaFile) {
         fileDesc->m_pMediaFile->SelectAudioStream(m_AudioTrack);
@@ -389,7 +334,7 @@ IAudioReader* CAudioVisualizationBaseObject::ReOpenSourceFile(std::uint8_t flags
     CResourceObject* resource = MediaResource();
     if (!resource || (!(flags & 1) && !m_FileDesc))
         return GetAudioReader();
-    media::Ref<media::IPropertyBag> document = CreateDocument(__PRETTY_FUNCTION__);
+    media::Ref<media::IPropertyBag> document = CreateMediaDocument(__PRETTY_FUNCTION__);
     if (document) {
         document->PutInt("Operation", 0, 1);
         document->PutInt("OperationMode", 0, 1);
@@ -413,13 +358,13 @@ IAudioReader* CAudioVisualizationBaseObject::ReOpenSourceFile(std::uint8_t flags
     fileDesc->OpenFile(document.Get(), resource->m_strCachedFile, resource->m_strMD5, kOpenFlags);
     if (fileDesc->m_bOpened && (flags & 1))
         SetFileDesc(fileDesc.Get());
-    SendReleaseRequest(*fileDesc, -2, kReleaseMask);
+    fileDesc->SendReleaseRequest(-2, kReleaseMask);
     return GetAudioReader();
 }
 
 void CAudioVisualizationBaseObject::ReloadChangedResources(int flags) {
     if (m_FileDesc)
-        SendReleaseRequest(*m_FileDesc, -2, kReleaseMask);
+        m_FileDesc->SendReleaseRequest(-2, kReleaseMask);
     ReleaseRenderer();
     CDrawableObject::ReloadChangedResources(flags);
 }
@@ -630,7 +575,7 @@ void CAudioVisualizationBaseObject::PrepareFrame(const FixedRect& rect) {
         return;
     }
     const std::int32_t w = m_FrameImage.Width(), h = m_FrameImage.Height();
-    const FixedRect p = m_StretchImage ? rect : FitPicture(rect, w, h);
+    const FixedRect p = m_StretchImage ? rect : FitFrameIntoRect(rect, w, h);
     ImageRect imageRect;
     FixedRect picture;
     if (m_FillBackground) {

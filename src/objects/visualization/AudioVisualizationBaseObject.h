@@ -50,9 +50,6 @@ std::int64_t BytesForFrames(std::int64_t frames, double fps, double speed, int r
 // Loop mode 2 past the end: the time of the last frame that starts before the end.
 double LastFrameTime(double sourceDuration, double speed, double fps);
 
-// Where the picture of w × h lands in the rectangle r (1/4096 pixel) when its aspect is kept:
-// the fitted side rounded down to whole pixels and centred on whole pixels.
-FixedRect FitPicture(const FixedRect& r, std::int32_t w, std::int32_t h);
 // The border cuts: negative values count as 0; a pair that exceeds the side cuts nothing.
 struct Crop {
     std::int32_t x = 0, y = 0, width = 0, height = 0;

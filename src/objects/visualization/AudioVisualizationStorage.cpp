@@ -67,11 +67,10 @@ void CAudioVisualizationBaseObject::Copy(const CDiagramEntity* sourceEntity, int
     m_BackgroundColor = source->m_BackgroundColor;
     m_ResizeMode = source->m_ResizeMode;
     m_WaveformMode = source->m_WaveformMode;
-    const bool settings = flags == 0 || (flags & 1) || (flags & 4);
-    const bool track = flags == 0 || (flags & 1) || (flags & 8);
-    if (settings) {
+    const MediaCopyParts parts = GetMediaCopyParts(flags, source == this);
+    if (parts.Settings) {
         m_ReSynchAudio = source->m_ReSynchAudio;
-        if (track)
+        if (parts.Track)
             m_AudioTrack = source->m_AudioTrack;
         m_AudioVolume = source->m_AudioVolume;
         m_SourceChildsCount = source->m_SourceChildsCount;
@@ -86,7 +85,7 @@ void CAudioVisualizationBaseObject::Copy(const CDiagramEntity* sourceEntity, int
         m_LoopMode = source->m_LoopMode;
         std::copy_n(source->m_CuttedBorders, 4, m_CuttedBorders);
         m_LastSourceTimeValid = false;
-        if (track && source != this) {
+        if (parts.Lists) {
             m_DeleteZones = source->m_DeleteZones;
             m_AllDeleteZones = source->m_AllDeleteZones;
             m_Markers = source->m_Markers;
@@ -94,7 +93,7 @@ void CAudioVisualizationBaseObject::Copy(const CDiagramEntity* sourceEntity, int
         m_AudioSource = source->m_AudioSource;
         m_SourceObjectID = source->m_SourceObjectID;
     }
-    if (source != this && (flags == 0 || (flags & 8))) {
+    if (parts.Source) {
         SetFileDesc(nullptr);
         HandOverSourceForUndo(*this, *source);
     }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "model/library/MediaObjectCommon.h"
 #include "objects/visualization/AudioAbstractionObject.h"
 #include "objects/visualization/AudioSpectrumObject.h"
 
@@ -27,7 +28,7 @@ TEST(VisualizationTiming, HeldLastFrameStartsBeforeTheEnd) {
 
 TEST(VisualizationPlacement, FitsAndCrops) {
     const FixedRect r{0, 0, 500 * 4096, 500 * 4096};
-    const FixedRect p = FitPicture(r, 1280, 720);
+    const FixedRect p = FitFrameIntoRect(r, 1280, 720);
     EXPECT_EQ((p.right - p.left) >> 12, 500);
     EXPECT_EQ((p.bottom - p.top) >> 12, 281);
     EXPECT_EQ(p.top >> 12, 109);
