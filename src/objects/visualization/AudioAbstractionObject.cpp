@@ -240,9 +240,16 @@ void CAudioAbstractionObject::InitRender() {
     m_Renderer = m_Visualizer.Get();
 }
 
-bool CAudioAbstractionObject::Render(double, CBufferedImage&, bool&) {
-    // The renderer of the media layer draws the picture; without one nothing is handed out.
-    return false;
+bool CAudioAbstractionObject::Render(double, CBufferedImage& frame, bool& hasAlpha) {
+    // The renderer of the media layer draws the picture. Without one the object shows its
+    // background when it fills one, and nothing otherwise.
+    if (m_Renderer || !m_FillBackground || !frame.Pixels())
+        return false;
+    const std::uint32_t c = m_BackgroundColor;
+    frame.FillRectSimple(0, 0, frame.Width(), frame.Height(),
+                         0xFF000000u | ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF));
+    hasAlpha = false;
+    return true;
 }
 
 void CAudioAbstractionObject::CollectUsedFeatures(int type, std::uint64_t* features, int flags) {

@@ -96,3 +96,22 @@ TEST(AbstractionSettings, RenderSidesAndPresets) {
     EXPECT_EQ(object.GetPresetFile(), "");
     SetAbstractionPresets({});
 }
+
+TEST(AbstractionSettings, WithoutARendererOnlyTheBackground) {
+    CAudioAbstractionObject object;
+    CBufferedImage frame;
+    ASSERT_TRUE(frame.Create(8, 4, 32, true));
+    bool alpha = true;
+    EXPECT_FALSE(object.Render(0.0, frame, alpha));
+    object.m_FillBackground = 1;
+    object.m_BackgroundColor = 0x0000FF; // red
+    EXPECT_TRUE(object.Render(0.0, frame, alpha));
+    EXPECT_FALSE(alpha);
+    const std::uint8_t* p = frame.Pixels();
+    EXPECT_EQ(p[0], 0);   // blue
+    EXPECT_EQ(p[2], 255); // red
+    EXPECT_EQ(p[3], 255);
+    // No preset library: nothing to build, nothing to retry.
+    object.InitRender();
+    EXPECT_EQ(object.GetRendererFailures(), 0);
+}
