@@ -39,29 +39,46 @@ struct Options {
     std::string src, out;
     double fps = 25.0;
     int rate = 44100, channels = 2, loop = 2, speed = 100, first = 0, last = 0;
-    int peakScaling = 2, type = 1, bands = 32, fft = 0, mixing = 256, echo = 50, width = 640, height = 360;
+    int peakScaling = 2, type = 1, bands = 32, fft = 0, mixing = 256, echo = 50, width = 640,
+        height = 360;
 };
 
 bool Parse(const Args& args, Options& o) {
     for (std::size_t i = 0; i + 1 < args.size(); i += 2) {
         const std::string& a = args[i];
         const std::string& v = args[i + 1];
-        if (a == "--src") o.src = v;
-        else if (a == "--out") o.out = v;
-        else if (a == "--fps") o.fps = std::atof(v.c_str());
-        else if (a == "--rate") o.rate = std::atoi(v.c_str());
-        else if (a == "--channels") o.channels = std::atoi(v.c_str());
-        else if (a == "--loop") o.loop = std::atoi(v.c_str());
-        else if (a == "--speed") o.speed = std::atoi(v.c_str());
-        else if (a == "--type") o.type = std::atoi(v.c_str());
-        else if (a == "--bands") o.bands = std::atoi(v.c_str());
-        else if (a == "--fft") o.fft = std::atoi(v.c_str());
-        else if (a == "--mixing") o.mixing = std::atoi(v.c_str());
-        else if (a == "--echo") o.echo = std::atoi(v.c_str());
-        else if (a == "--peak-scaling") o.peakScaling = std::atoi(v.c_str());
-        else if (a == "--width") o.width = std::atoi(v.c_str());
-        else if (a == "--height") o.height = std::atoi(v.c_str());
-        else if (a == "--frame") o.first = 0, o.last = std::atoi(v.c_str());
+        if (a == "--src")
+            o.src = v;
+        else if (a == "--out")
+            o.out = v;
+        else if (a == "--fps")
+            o.fps = std::atof(v.c_str());
+        else if (a == "--rate")
+            o.rate = std::atoi(v.c_str());
+        else if (a == "--channels")
+            o.channels = std::atoi(v.c_str());
+        else if (a == "--loop")
+            o.loop = std::atoi(v.c_str());
+        else if (a == "--speed")
+            o.speed = std::atoi(v.c_str());
+        else if (a == "--type")
+            o.type = std::atoi(v.c_str());
+        else if (a == "--bands")
+            o.bands = std::atoi(v.c_str());
+        else if (a == "--fft")
+            o.fft = std::atoi(v.c_str());
+        else if (a == "--mixing")
+            o.mixing = std::atoi(v.c_str());
+        else if (a == "--echo")
+            o.echo = std::atoi(v.c_str());
+        else if (a == "--peak-scaling")
+            o.peakScaling = std::atoi(v.c_str());
+        else if (a == "--width")
+            o.width = std::atoi(v.c_str());
+        else if (a == "--height")
+            o.height = std::atoi(v.c_str());
+        else if (a == "--frame")
+            o.first = 0, o.last = std::atoi(v.c_str());
         else if (a == "--frames") {
             const auto dots = v.find("..");
             if (dots == std::string::npos)
@@ -104,7 +121,8 @@ bool MakeFixture(const Options& o, Fixture& f) {
     f.hold = ObjectRef::Attach(f.object);
     f.scene->GetContainer()->Add(f.object);
     // The object covers the frames read and the whole sound.
-    const int frames = std::max(o.last + 2, int(std::ceil(f.audio->GetDuration() * o.fps / 1000.0)));
+    const int frames =
+        std::max(o.last + 2, int(std::ceil(f.audio->GetDuration() * o.fps / 1000.0)));
     f.scene->SetDuration(frames, false, nullptr);
     f.object->SetStartAndDuration(0, frames);
     f.object->m_LoopMode = o.loop;
@@ -159,8 +177,9 @@ int VizFrame(const Args& args) {
     }
     std::ofstream file(o.out, std::ios::binary);
     for (int y = 0; y < image.Height(); ++y)
-        file.write(reinterpret_cast<const char*>(image.Pixels() + std::ptrdiff_t(y) * image.Stride()),
-                   std::streamsize(image.Width()) * 4);
+        file.write(
+            reinterpret_cast<const char*>(image.Pixels() + std::ptrdiff_t(y) * image.Stride()),
+            std::streamsize(image.Width()) * 4);
     std::printf("width=%d height=%d fft=%d colours=%zu gradient=%d\n", image.Width(),
                 image.Height(), f.object->GetFftSize(), f.object->GetColorList().size(),
                 f.object->GradientHandedOver() ? 1 : 0);

@@ -215,7 +215,8 @@ bool CAudioReader::InitReader(int limitMode, int limitIndex, bool alignToScene, 
         if (audioObject->HasKindFlag(kObjAudioVisualisation) &&
             audioObject->GetSourceObjectId() != -1)
             if (IObjectsContainer* container = audioObject->GetContainer())
-                if (CBaseObject* followed = container->GetObjectByID(audioObject->GetSourceObjectId()))
+                if (CBaseObject* followed =
+                        container->GetObjectByID(audioObject->GetSourceObjectId()))
                     effectsOwner = followed;
         if (AudioEffectApplier apply = g_EffectApplier.load()) {
             const auto& children = effectsOwner->GetChildren().GetObjects();

@@ -101,14 +101,16 @@ CAudioAbstractionObject::CAudioAbstractionObject() {
     auto* cat = Add(*this, std::make_unique<CParameterCat>(nullptr, 1, "AudioAbstractionSettings",
                                                            "Audio abstraction object settings"));
     cat->SetTextsById(28620);
-    auto* groups = Add(*this, std::make_unique<CParameterEnum>(cat, 0, "PresetGroups", "Preset's groups"));
+    auto* groups =
+        Add(*this, std::make_unique<CParameterEnum>(cat, 0, "PresetGroups", "Preset's groups"));
     groups->SetTextsById(28624);
     Add(*this, std::make_unique<CParameterEnum>(cat, 0, "Presets", "Presets"))->SetTextsById(20311);
     auto* resolution = Add(*this, std::make_unique<CParameterCat>(cat, 1, "RenderingResolution",
                                                                   "Rendering resolution"));
     resolution->SetTextsById(28621);
     auto side = [&](const char* key, std::int32_t value, const char* caption, int id) {
-        auto* p = Add(*this, std::make_unique<CParameterComplexLong>(resolution, value, key, caption));
+        auto* p =
+            Add(*this, std::make_unique<CParameterComplexLong>(resolution, value, key, caption));
         p->SetRange(32, 4096);
         p->SetFlags(4);
         p->SetEditFlags(1)->SetTextsById(id);
@@ -222,7 +224,8 @@ void CAudioAbstractionObject::InitRender() {
         const media::Result hr = media::create(CLSID_AudioAbstractionRenderer, made);
         if (FAILED(hr) || !made) {
             ++m_RendererFailures;
-            QC_LOG_ERROR("Create interface fail: 0x%.8X", unsigned(FAILED(hr) ? hr : E_NOINTERFACE));
+            QC_LOG_ERROR("Create interface fail: 0x%.8X",
+                         unsigned(FAILED(hr) ? hr : E_NOINTERFACE));
             return;
         }
         m_Visualizer = made;

@@ -34,7 +34,8 @@ const AbstractionPresetLibrary& GetAbstractionPresets();
 void SetAbstractionPresets(AbstractionPresetLibrary library);
 // The library a loaded "presets.xml" document describes ("PresetsGroup" lists with "Title" and
 // "PresetProperties" of "Title", "Path", "Hash"); empty without a document.
-AbstractionPresetLibrary PresetsFromDocument(media::IPropertyBag* document, const std::string& folder);
+AbstractionPresetLibrary PresetsFromDocument(media::IPropertyBag* document,
+                                             const std::string& folder);
 
 // A render side rounded down to a multiple of 32, at least 32 and at most 4096.
 std::int32_t RoundRenderSide(double side);

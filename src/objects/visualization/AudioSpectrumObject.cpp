@@ -75,13 +75,17 @@ CAudioSpectrumObject::CAudioSpectrumObject() {
     auto* cat = Add(*this, std::make_unique<CParameterCat>(nullptr, 1, "AudioVisualizationSettings",
                                                            "Audio spectrum object settings"));
     cat->SetTextsById(28570);
-    auto* mixing = Add(*this, std::make_unique<CParameterEnum>(cat, 256, "MixingMode", "Mixing mode"));
+    auto* mixing =
+        Add(*this, std::make_unique<CParameterEnum>(cat, 256, "MixingMode", "Mixing mode"));
     mixing->AddItemById(28601, 256);
     for (int i = 0; i < 8; ++i)
         mixing->AddItemById(28602 + i, i);
     mixing->SetTextsById(28600);
     auto* type = Add(*this, std::make_unique<CParameterEnum>(cat, 1, "RenderType", "Type"));
-    type->AddItemById(28572, 0)->AddItemById(28573, 1)->AddItemById(28578, 6)->AddItemById(28575, 3)
+    type->AddItemById(28572, 0)
+        ->AddItemById(28573, 1)
+        ->AddItemById(28578, 6)
+        ->AddItemById(28575, 3)
         ->AddItemById(28576, 4);
     type->SetTextsById(28571);
     auto colour = [&](CBaseParameter* parent, const char* key, std::uint32_t value,
@@ -112,7 +116,8 @@ CAudioSpectrumObject::CAudioSpectrumObject() {
     opacity(colour(type, "StartColor", 0x00FF00, "Start color", 28591), "StartColorOpacity");
     opacity(colour(type, "MiddleColor", 0x00FFFF, "Middle color", 28592), "MiddleColorOpacity");
     opacity(colour(type, "EndColor", 0x0000FF, "End color", 28593), "EndColorOpacity");
-    Add(*this, std::make_unique<CParameterButton>(type, 1, "AdvancedSettings", "Gradient settings..."))
+    Add(*this,
+        std::make_unique<CParameterButton>(type, 1, "AdvancedSettings", "Gradient settings..."))
         ->SetTextsById(28193);
     number(type, "BarWidth", 700, 1, 1000, 10, "%", true, "Bar width", 28657)->SetEditFlags(1);
     number(type, "DashSizeY", 1000, 1, 10000, 10, "%", true, "Dash height", 28658);
@@ -130,7 +135,8 @@ CAudioSpectrumObject::CAudioSpectrumObject() {
     auto* caps = Add(*this, std::make_unique<CParameterEnum>(cat, 0, "PeakCap", "Peak caps"));
     caps->AddItem("Don't show", 0)->AddItem("Simple line", 1)->AddItem("Dots", 2);
     caps->SetTextsById(28640);
-    auto* useColour = Add(*this, std::make_unique<CParameterEnum>(caps, 0, "PeakUseColor", "Color"));
+    auto* useColour =
+        Add(*this, std::make_unique<CParameterEnum>(caps, 0, "PeakUseColor", "Color"));
     useColour->AddItemByKey("Spectrum.Color1", 0)->AddItemByKey("Spectrum.Color2", 1);
     useColour->SetTextsByKey("Spectrum.ColorMode");
     opacity(colour(caps, "PeakCapColor", 0xFFFFFF, "Peak cap color", 28645), "PeakCapColorOpacity");
@@ -141,45 +147,61 @@ CAudioSpectrumObject::CAudioSpectrumObject() {
            28647);
     number(caps, "PeakCapTTL", 10000, 0, 100000, 10, "ms", true, "Time to live", 28648);
     auto* scale = Add(*this, std::make_unique<CParameterEnum>(cat, 0, "ScaleType", "Scale type"));
-    scale->AddItem("Log of power", 0)->AddItem("Log of magnitude", 1)->AddItem("Power", 2)
+    scale->AddItem("Log of power", 0)
+        ->AddItem("Log of magnitude", 1)
+        ->AddItem("Power", 2)
         ->AddItem("Magnitude", 3);
     scale->SetTextsById(28581);
     number(scale, "Scale", 1000, 1, 1000000, 1000, nullptr, true, "Scale", 28623);
-    auto* bands = number(cat, "BandNumber", 32, 1, 4096, 1, nullptr, true, "Number of bands", 28580);
+    auto* bands =
+        number(cat, "BandNumber", 32, 1, 4096, 1, nullptr, true, "Number of bands", 28580);
     bands->SetEditFlags(1);
-    auto* maxFreq = Add(*this, std::make_unique<CParameterEnum>(bands, 0, "MaxVizualizationFrequency",
-                                                                "Max visualization frequency"));
+    auto* maxFreq =
+        Add(*this, std::make_unique<CParameterEnum>(bands, 0, "MaxVizualizationFrequency",
+                                                    "Max visualization frequency"));
     maxFreq->AddItemById(28656, 0);
-    for (int hz : {96000, 88200, 64000, 48000, 44100, 32000, 24000, 22050, 16000, 12000, 11025, 8000})
+    for (int hz :
+         {96000, 88200, 64000, 48000, 44100, 32000, 24000, 22050, 16000, 12000, 11025, 8000})
         maxFreq->AddItem(std::to_string(hz) + " Hz", hz);
     maxFreq->SetTextsById(28655);
-    auto* human = Add(*this, std::make_unique<CParameterEnum>(bands, 0, "HumanFrequencyDistribution",
-                                                              "Human frequency distribution"));
+    auto* human =
+        Add(*this, std::make_unique<CParameterEnum>(bands, 0, "HumanFrequencyDistribution",
+                                                    "Human frequency distribution"));
     human->AddItem("Don't use", 0)->AddItem("Linear distribution", 1);
     human->SetTextsById(28650);
     auto* method = Add(*this, std::make_unique<CParameterEnum>(bands, 1, "PeakCalculatingMethod",
                                                                "Peak calculating method"));
     method->AddItem("Maximum", 0)->AddItem("Average", 1);
     method->SetTextsById(28616);
-    auto* peakScaling = Add(*this, std::make_unique<CParameterEnum>(bands, 2, "PeakFrequencyScaling",
-                                                                    "Peak scaling by frequency"));
-    peakScaling->AddItem("Normal", 0)->AddItem("Linear", 1)->AddItem("Logarithmic", 2)
+    auto* peakScaling =
+        Add(*this, std::make_unique<CParameterEnum>(bands, 2, "PeakFrequencyScaling",
+                                                    "Peak scaling by frequency"));
+    peakScaling->AddItem("Normal", 0)
+        ->AddItem("Linear", 1)
+        ->AddItem("Logarithmic", 2)
         ->AddItem("Adaptive logarithmic", 3);
     peakScaling->SetTextsById(28630);
-    auto* fft = Add(*this, std::make_unique<CParameterEnum>(cat, 0, "FFTBlockSize", "FFT block size"));
+    auto* fft =
+        Add(*this, std::make_unique<CParameterEnum>(cat, 0, "FFTBlockSize", "FFT block size"));
     fft->AddItemById(20322, 0);
     for (int n = 16; n <= 131072; n *= 2)
         fft->AddItem(std::to_string(n), n);
     fft->SetTextsById(28530);
-    auto* window = Add(*this, std::make_unique<CParameterEnum>(fft, 4, "WindowType", "Window type"));
-    window->AddItem("Rectangular", 0)->AddItem("Blackman", 1)->AddItem("Bartlett", 2)
-        ->AddItem("Hamming", 3)->AddItem("Hanning", 4)->AddItem("Kaiser", 5);
+    auto* window =
+        Add(*this, std::make_unique<CParameterEnum>(fft, 4, "WindowType", "Window type"));
+    window->AddItem("Rectangular", 0)
+        ->AddItem("Blackman", 1)
+        ->AddItem("Bartlett", 2)
+        ->AddItem("Hamming", 3)
+        ->AddItem("Hanning", 4)
+        ->AddItem("Kaiser", 5);
     window->SetTextsById(28502);
     auto* binScaling = Add(*this, std::make_unique<CParameterEnum>(fft, 0, "BinFrequencyScaling",
                                                                    "Bin scaling by frequency"));
     binScaling->AddItem("Normal", 0)->AddItem("Linear", 1)->AddItem("Logarithmic", 2);
     binScaling->SetTextsById(28631);
-    auto* accel = Add(*this, std::make_unique<CParameterEnum>(cat, 1, "AccelMode", "Acceleration mode"));
+    auto* accel =
+        Add(*this, std::make_unique<CParameterEnum>(cat, 1, "AccelMode", "Acceleration mode"));
     accel->AddItem("None", 0)->AddItem("Max threshold", 1)->AddItem("Stored energy", 2);
     accel->SetTextsById(28610);
     number(accel, "AccelThreshold", 10, 1, 100, 1, nullptr, true, "Acceleration threshold", 28615)
@@ -433,7 +455,8 @@ void CAudioSpectrumObject::InitRender() {
 
     m_FftSize = ChooseFftSize(fftSetting, bands);
     ReinitAudioReader();
-    const int rate = m_AudioReader.GetSampleRate(), channels = std::max(m_AudioReader.GetChannels(), 1);
+    const int rate = m_AudioReader.GetSampleRate(),
+              channels = std::max(m_AudioReader.GetChannels(), 1);
 
     auto analyzer = std::make_unique<SpectrumAnalyzer>(m_FftSize);
     m_BlurImage = analyzer->SetSize(m_RenderWidth, m_RenderHeight);
@@ -543,9 +566,10 @@ void CAudioSpectrumObject::InitRender() {
         const IProject* project = GetProject();
         const double fps = project && project->GetFrameRate() > 0 ? project->GetFrameRate() : 25.0;
         const std::int64_t perFrame =
-            std::int64_t(rate * GetPlaybackSpeed() * (1000.0 / fps) / 1000.0 + 0.0001) * channels * 2;
-        const std::int64_t s =
-            std::max<std::int64_t>(1, std::min<std::int64_t>(perFrame, m_BlockBytes) / (channels * 2));
+            std::int64_t(rate * GetPlaybackSpeed() * (1000.0 / fps) / 1000.0 + 0.0001) * channels *
+            2;
+        const std::int64_t s = std::max<std::int64_t>(
+            1, std::min<std::int64_t>(perFrame, m_BlockBytes) / (channels * 2));
         const double ratio = double(m_FftSize) / double(s);
         const double l = std::max(1.0, std::log(ratio));
         const double factor = scaleType == 2 ? ratio * ratio * l : scaleType == 3 ? ratio * l : l;
@@ -736,15 +760,16 @@ bool CAudioSpectrumObject::Load(CStorageReader& storage, CLoadContext* context) 
         FindParameter("BandNumber")->GetKeyValue(0, &bands);
         if (bands > 0) {
             const CRectD r = GetRectF();
-            const double x = double(std::int64_t(r.right - r.left) / bands) *
-                             Value("BarWidth") / 1000.0;
+            const double x =
+                double(std::int64_t(r.right - r.left) / bands) * Value("BarWidth") / 1000.0;
             // Without a bar width the conversion has nothing to scale by.
             if (x > 0) {
                 std::int32_t contour = 0, cap = 0;
                 FindParameter("ContourWidth")->GetKeyValue(0, &contour);
                 FindParameter("PeakCapHeight")->GetKeyValue(0, &cap);
                 FindParameter("ContourWidth")
-                    ->SetKeyValue(0, std::int32_t(std::min(10000.0, std::round(contour * 2000.0 / x))));
+                    ->SetKeyValue(
+                        0, std::int32_t(std::min(10000.0, std::round(contour * 2000.0 / x))));
                 FindParameter("PeakCapHeight")
                     ->SetKeyValue(0, std::int32_t(std::min(10000.0, std::round(cap * 100.0 / x))));
             }

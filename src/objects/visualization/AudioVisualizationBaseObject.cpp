@@ -25,8 +25,7 @@ const FMTID FMTID_AudioVisualization{
 
 namespace qc::visualization {
 
-std::int64_t BytesForFrames(std::int64_t frames, double fps, double speed, int rate,
-                            int channels) {
+std::int64_t BytesForFrames(std::int64_t frames, double fps, double speed, int rate, int channels) {
     if (!(fps > 0) || rate <= 0 || channels <= 0)
         return 0;
     const double ms = speed * (double(frames) * 1000.0 / fps);
@@ -472,8 +471,8 @@ void CAudioVisualizationBaseObject::ReadSourceAudioSettings() {
 }
 
 bool CAudioVisualizationBaseObject::FollowedSettingsDiffer(const CBaseObject* followed) const {
-    const bool media =
-        followed && (followed->GetClassId() == kClassAudio || followed->GetClassId() == kClassVideo);
+    const bool media = followed && (followed->GetClassId() == kClassAudio ||
+                                    followed->GetClassId() == kClassVideo);
     if (!media) {
         // A missing or silent object renews the copy once; the missing state is remembered until
         // the source changes (a renewal per frame would re-open the file on every frame).
@@ -554,8 +553,8 @@ void CAudioVisualizationBaseObject::PrepareFrame(const FixedRect& rect) {
     const IProject* project = GetProject();
     const double fps = project ? project->GetFrameRate() : 0.0;
     const int f = int(container->GetCurrentTime() - GetAbsoluteStartTime());
-    const double t = fps > 0 ? f * 1000.0 / fps * GetPlaybackSpeed() + m_CuttedOffset
-                             : -2147483648.0;
+    const double t =
+        fps > 0 ? f * 1000.0 / fps * GetPlaybackSpeed() + m_CuttedOffset : -2147483648.0;
     if (m_LastSourceTimeValid && t == m_LastSourceTime && HoldsPicture(m_FrameImage)) {
         m_LastSourceTime = t;
     } else {
@@ -649,7 +648,8 @@ qc::visualization::FrameTiming CAudioVisualizationBaseObject::PlanFrameRead(int 
 void CAudioVisualizationBaseObject::ReadImage(int n) {
     m_FrameImage.Release();
     m_FrameIndex = n;
-    m_HasAudio = m_Resource && m_FileDesc && m_FileDesc->m_bOpened && m_FileDesc->m_nAudioStreams > 0;
+    m_HasAudio =
+        m_Resource && m_FileDesc && m_FileDesc->m_bOpened && m_FileDesc->m_nAudioStreams > 0;
     if (!m_HasAudio) {
         if (!m_ExternalSource)
             if (const CBufferedImage* missing = GetMissingResourcePicture()) {
@@ -687,7 +687,9 @@ void CAudioVisualizationBaseObject::ReadImage(int n) {
     if (!m_WaveformMode) {
         // The loudest sample of the frame's share (what the tools report).
         const std::size_t n =
-            std::min<std::size_t>(m_AudioReader.GetUsed(), std::size_t(std::max<std::int64_t>(timing.Bytes, 0))) / 2;
+            std::min<std::size_t>(m_AudioReader.GetUsed(),
+                                  std::size_t(std::max<std::int64_t>(timing.Bytes, 0))) /
+            2;
         const auto* pcm = reinterpret_cast<const std::int16_t*>(m_AudioReader.GetCurrentData());
         int peak = 0;
         for (std::size_t i = 0; pcm && i < n; ++i)
@@ -695,8 +697,8 @@ void CAudioVisualizationBaseObject::ReadImage(int n) {
         m_LastFramePeak = peak;
     }
     if (!m_WaveformMode)
-        m_ConsumedBytes += std::int64_t(m_AudioReader.SkipBytes(std::size_t(std::max<std::int64_t>(
-            timing.Bytes, 0))));
+        m_ConsumedBytes += std::int64_t(
+            m_AudioReader.SkipBytes(std::size_t(std::max<std::int64_t>(timing.Bytes, 0))));
     if (!rendered)
         return;
     // The renderers draw bottom-up rows; the picture is kept top-down.
@@ -715,7 +717,8 @@ void CAudioVisualizationBaseObject::ReadImage(int n) {
                                   m_CuttedBorders[1], m_CuttedBorders[2], m_CuttedBorders[3]);
     if (crop.width == frame.Width() && crop.height == frame.Height()) {
         m_FrameImage.MoveFrom(frame);
-    } else if (crop.width > 0 && crop.height > 0 && m_FrameImage.Create(crop.width, crop.height, 32, false)) {
+    } else if (crop.width > 0 && crop.height > 0 &&
+               m_FrameImage.Create(crop.width, crop.height, 32, false)) {
         for (std::int32_t y = 0; y < crop.height; ++y)
             std::copy_n(frame.Pixels() + std::ptrdiff_t(y + crop.y) * frame.Stride() + crop.x * 4,
                         std::size_t(crop.width) * 4,

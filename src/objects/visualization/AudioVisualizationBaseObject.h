@@ -38,9 +38,9 @@ constexpr std::int32_t kMaxRenderSide = 8192;
 
 // The frame's audio and time: what the reading step of one frame does.
 struct FrameTiming {
-    double Time = 0.0;    // ms from the start of the trimmed source
-    double Length = 0.0;  // ms of one frame at the speed
-    bool Seek = false;    // the reader is moved to Time
+    double Time = 0.0;      // ms from the start of the trimmed source
+    double Length = 0.0;    // ms of one frame at the speed
+    bool Seek = false;      // the reader is moved to Time
     std::int64_t Bytes = 0; // bytes the frame consumes
 };
 
@@ -95,8 +95,8 @@ public:
     using CDrawableObject::Load;
     using CDrawableObject::Save;
     void AssignDefaultName() override;
-    // The "Audio" choice from the library: the resource with that id becomes the source (re-opened).
-    // True when a resource was found.
+    // The "Audio" choice from the library: the resource with that id becomes the source
+    // (re-opened). True when a resource was found.
     bool ApplyAudioResourceChoice(int objectId);
     void TakeOverEditedZones();
     // Holds another object's opened descriptor without building a joiner (copies for undo).
@@ -131,7 +131,9 @@ public:
     int GetAudioStretchMethod() const override { return m_UseAudioStretchMode; }
     int GetAudioStretchingMode() const override { return m_AudioStretchingMode; }
     int GetAudioStretchingAntialiasing() const override { return m_AudioStretchingAntialiasing; }
-    double GetSourceDurationMs(bool lessZones) const override { return GetSourceDuration(lessZones); }
+    double GetSourceDurationMs(bool lessZones) const override {
+        return GetSourceDuration(lessZones);
+    }
 
     // ---- time and trims
     double GetSourceDuration(bool lessZones) const;

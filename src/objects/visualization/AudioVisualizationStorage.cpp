@@ -154,7 +154,8 @@ bool CAudioVisualizationBaseObject::ApplyAudioResourceChoice(int objectId) {
     if (objectId == current || objectId < 1)
         return false;
     auto library = std::dynamic_pointer_cast<CResourceLibrary>(GetResourceLibrary());
-    ResourceObjectRef found = library ? library->FindResourceByID(objectId, -1) : ResourceObjectRef();
+    ResourceObjectRef found =
+        library ? library->FindResourceByID(objectId, -1) : ResourceObjectRef();
     if (!found)
         return false;
     SetResource(0, ResourceRef(found.Get()));

@@ -35,10 +35,10 @@ TEST(VisualizationPlacement, FitsAndCrops) {
     struct Case {
         int l, t, r, b, x, w, y, h;
     } cases[] = {
-        {10, 5, 20, 5, 10, 70, 5, 40},  // ordinary cuts
-        {60, 0, 50, 0, 0, 100, 0, 50},  // more than the width: nothing cut
-        {60, 0, 40, 0, 60, 0, 0, 50},   // exactly the width: width 0
-        {-5, -5, 0, 0, 0, 100, 0, 50},  // negatives count as 0
+        {10, 5, 20, 5, 10, 70, 5, 40}, // ordinary cuts
+        {60, 0, 50, 0, 0, 100, 0, 50}, // more than the width: nothing cut
+        {60, 0, 40, 0, 60, 0, 0, 50},  // exactly the width: width 0
+        {-5, -5, 0, 0, 0, 100, 0, 50}, // negatives count as 0
     };
     for (const Case& c : cases) {
         const Crop crop = CropBorders(100, 50, c.l, c.t, c.r, c.b);
@@ -82,8 +82,9 @@ TEST(AbstractionSettings, RenderSidesAndPresets) {
 
     AbstractionPresetLibrary library;
     library.Folder = "/presets";
-    library.Groups.push_back({"A", {{"one", "a/one.milk", "h1"}, {"up", "../x.milk", "h2"},
-                                    {"abs", "/etc/x.milk", "h3"}}});
+    library.Groups.push_back(
+        {"A",
+         {{"one", "a/one.milk", "h1"}, {"up", "../x.milk", "h2"}, {"abs", "/etc/x.milk", "h3"}}});
     SetAbstractionPresets(library);
     CAudioAbstractionObject object;
     object.SetPresetValue(PresetValue(0, 0));

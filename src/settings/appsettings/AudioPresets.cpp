@@ -50,7 +50,8 @@ bool CAppSettings::LoadAudioPresets(const std::string& folder) {
         int presets = group->GetCount("PresetProperties");
         for (int j = 0; j < presets; ++j) {
             media::Ref<media::IPropertyBag> preset;
-            if (FAILED(group->GetChild("PresetProperties", j, media::kChildElement, preset)) || !preset)
+            if (FAILED(group->GetChild("PresetProperties", j, media::kChildElement, preset)) ||
+                !preset)
                 continue;
             const std::filesystem::path relative(preset->GetString("Path", 0, ""));
             std::error_code ec;

@@ -21,7 +21,8 @@ struct PresetsFixture : ::testing::Test {
     AppParams params;
     test::EventLog log;
     test::RecordingAppWindows windows{log};
-    std::unique_ptr<CAppSettings> settings = std::make_unique<CAppSettings>(&adapters, params, &windows);
+    std::unique_ptr<CAppSettings> settings =
+        std::make_unique<CAppSettings>(&adapters, params, &windows);
     fs::path folder = qc::test::TestRoot() / "AudioVis";
 
     void SetUp() override {
@@ -55,8 +56,9 @@ struct PresetsFixture : ::testing::Test {
 TEST_F(PresetsFixture, MissingFilesAndEmptyGroupsAreDropped) {
     WriteFile("g/a.milk", "preset a");
     WriteFile("outside.milk", "x");
-    WriteLibrary({{"kept", {"g/a.milk", "g/missing.milk", "../AudioVis/outside.milk", "/etc/hostname"}},
-                  {"empty", {"g/none.milk"}}});
+    WriteLibrary(
+        {{"kept", {"g/a.milk", "g/missing.milk", "../AudioVis/outside.milk", "/etc/hostname"}},
+         {"empty", {"g/none.milk"}}});
     EXPECT_TRUE(settings->LoadAudioPresets(Folder()));
     ASSERT_TRUE(settings->m_AudioPresets);
     auto& doc = *settings->m_AudioPresets;
@@ -68,7 +70,8 @@ TEST_F(PresetsFixture, MissingFilesAndEmptyGroupsAreDropped) {
     media::Ref<media::IPropertyBag> preset;
     ASSERT_TRUE(SUCCEEDED(group->GetChild("PresetProperties", 0, media::kChildElement, preset)));
     std::string expected;
-    ASSERT_TRUE(ComputeFileFingerprint((folder / "g/a.milk").string(), kFingerprintSamples, expected));
+    ASSERT_TRUE(
+        ComputeFileFingerprint((folder / "g/a.milk").string(), kFingerprintSamples, expected));
     EXPECT_EQ(preset->GetString("Hash", 0, ""), expected);
     EXPECT_FALSE(expected.empty());
 }
