@@ -84,6 +84,23 @@ near() {
         -colorspace gray -format "%[fx:round(mean*w*h)]" info:
 }
 above() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a > b) }'; }
+# The canvas window and the client rectangle of the full-frame clip (320 x 180) that is not the
+# object EFFECT: sets WND, OBJECT and L T R B.
+canvas_clip() {
+    local canvas
+    canvas=$(drive dump canvas)
+    WND=$(echo "$canvas" | json .canvas.window)
+    OBJECT=$(echo "$canvas" | json "[.canvas.objects[] | select(.rect == [0,0,320,180] and .id != ${1:-0}) | .id][0]")
+    read -r L T R B < <(echo "$canvas" | jq -r --argjson id "${OBJECT:-0}" \
+        '.canvas.objects[] | select(.id == $id) | .client | "\(.[0]) \(.[1]) \(.[2]) \(.[3])"')
+}
+# Pixels near a colour inside the clip's client rectangle of a canvas rendering:
+# clip_near '#rrggbb' FUZZ% PNG (canvas_clip first)
+clip_near() {
+    drive render "$WND" "$WORK/canvas.png" >/dev/null
+    convert "$WORK/canvas.png" -crop "$((R - L))x$((B - T))+$L+$T" +repage "$3"
+    near "$3" "$1" "$2"
+}
 scenario_end() {
     [ -n "${SCENARIO_KEEP:-}" ] && cp "$WORK"/*.png "$SCENARIO_KEEP/"
     if [ "$failures" != 0 ]; then

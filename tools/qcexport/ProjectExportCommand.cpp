@@ -8,13 +8,17 @@
 
 #include "ToolArgs.h"
 #include "app/kinds/ProgramKinds.h"
+#include "audio/effects/EqualizerEffect.h"
 #include "base/xmp/XMPHelper.h"
 #include "media/export/ExportTables.h"
 #include "media/export/ProjectExport.h"
 #include "media/export/SingleProfileManager.h"
 #include "media/projectplayback/ExportFixtures.h"
 #include "media/projectplayback/ProjectPlayback.h"
+#include "model/library/ResourceLibrary.h"
+#include "model/objectbase/ObjectFactory.h"
 #include "model/project/Project.h"
+#include "model/project/Scene.h"
 #include "platform/media/core/Frames.h"
 #include "platform/media/core/PropertyBag.h"
 #include "platform/media/core/Tables.h"
@@ -279,6 +283,40 @@ bool WriteFixtureClip(const std::string& path, int width, int height, int second
     return SUCCEEDED(writer->Command(media::kFileCommandClose, nullptr, nullptr));
 }
 
+// 320 x 240, 30 fps, 44.1 kHz stereo, one scene of 2 s with one audio object on the sound
+// (the folder's tone.wav) over all of it, and on the object an equalizer raising 1 kHz by 12 dB.
+ProjectRef MakeAudioEqualizerFixture(const std::string& sound) {
+    ProjectRef project = CProject::CreateNew(nullptr, false);
+    project->SetResolution(320, 240);
+    project->SetFrameRate(30);
+    project->SetFrequency(44100);
+    project->SetChannels(2);
+    project->UpdateAudioFormat();
+    CScene& scene = qc::AddSolidScene(*project, "Audio", 60, 0, true);
+    CResourceLibrary* library =
+        project->GetLibrary() ? project->GetLibrary()->GetResourceStore() : nullptr;
+    ResourceObjectRef resource = library ? library->GetOrAddAudio(sound) : ResourceObjectRef();
+    constexpr int kAudioObjectClass = 32;
+    CBaseObject* object = CObjectFactory::Instance().Create(kAudioObjectClass);
+    if (!resource || !object) {
+        if (object)
+            object->Release();
+        return {};
+    }
+    object->SetStartAndDuration(0, 60, false);
+    object->SetResource(0, ResourceRef(resource.Get()));
+    scene.GetContainer()->Add(object);
+    auto* equalizer = new CEqualizeWaveEffect();
+    object->AddChild(equalizer);
+    equalizer->Release();
+    equalizer->SetParentContainer(object->GetParent());
+    equalizer->SetStartAndDuration(0, 60);
+    equalizer->SetGain(4, 12.0); // the 1000 Hz band
+    object->ReOpenSourceFile(1);
+    object->Release();
+    return project;
+}
+
 int MakeFixture(const std::string& name, const std::string& folder) {
     qc::app::RegisterProgramKinds();
     // The folder is made when it does not exist yet.
@@ -296,6 +334,12 @@ int MakeFixture(const std::string& name, const std::string& folder) {
     ProjectRef project;
     if (name == "background") {
         project = qc::MakeBackgroundFixture();
+    } else if (name == "audio-eq") {
+        project = MakeAudioEqualizerFixture(path + "tone.wav");
+        if (!project) {
+            std::fprintf(stderr, "qcexport: the sound %stone.wav cannot be opened\n", path.c_str());
+            return 1;
+        }
     } else if (name == "objects" || name == "objects-30s") {
         // The clips a.mkv and b.mkv are those of the folder.
         qc::ObjectsFixtureSetup setup;
@@ -330,7 +374,7 @@ int MakeFixture(const std::string& name, const std::string& folder) {
     } else {
         std::fprintf(stderr,
                      "qcexport: unknown fixture \"%s\" (known: background, objects, "
-                     "objects-30s)\n",
+                     "objects-30s, audio-eq)\n",
                      name.c_str());
         return 2;
     }

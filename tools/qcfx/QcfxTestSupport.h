@@ -79,6 +79,24 @@ inline std::string WithoutTimeStamps(const std::string& dump) {
 
 constexpr const char* kPython = "/usr/bin/python3";
 
+// The sorted integer values (ids above 1) of the property sets with the FMTID in a project file,
+// one printed list per set, read by python3-olefile.
+inline std::string StoredPropertyInts(const std::string& project, const std::string& fmtid) {
+    const auto o = RunCommand({kPython, "-c",
+                               "import olefile,sys,uuid\n"
+                               "f=olefile.OleFileIO(sys.argv[1])\n"
+                               "want=uuid.UUID(sys.argv[2]).bytes_le\n"
+                               "for e in f.listdir():\n"
+                               "  if e[-1].startswith('\\x05'):\n"
+                               "    d=f.openstream(e).read()\n"
+                               "    if d[28:44]==want:\n"
+                               "      print(sorted(v for k,v in f.getproperties(e).items() if "
+                               "isinstance(v,int) and k>1))\n",
+                               project, fmtid});
+    EXPECT_EQ(o.exitCode, 0) << o.err;
+    return o.out;
+}
+
 inline bool HaveNumpy() {
     return RunCommand({kPython, "-c", "import numpy"}).exitCode == 0;
 }

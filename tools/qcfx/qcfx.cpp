@@ -15,6 +15,9 @@
 //       --trajectory moves the object along points: a trajectory effect over its span with one
 //       point effect per entry at (X, Y) from its frame F, in MODE (0 linear, 1 hold, 2 jump,
 //       3 spline, 4 Bezier; default 0) resting DELAY frames, a key point unless KEY is 0.
+//        [--tick-clock MS]
+//       --tick-clock fixes the millisecond clock the effects take their seeds from (the same
+//       flares, drops and noise on every run).
 //   qcfx params P.vproj --object ID --at F
 //       prints "KEY=VALUE" for every parameter of the object (or effect) at its frame F.
 //   qcfx make-delogo-presets DIR
@@ -46,10 +49,13 @@
 #include "model/project/Scene.h"
 #include "model/project/TransitionProject.h"
 #include "model/project/TransitionsPool.h"
+#include "pixel/kernels/TickClock.h"
 
 namespace {
 
 using Args = std::vector<std::string>;
+// The millisecond clock effects take their seeds from, fixed by --tick-clock.
+std::uint32_t g_fixedTicks = 0;
 using qc::project::ProjectRef;
 using qctools::Usage;
 
@@ -57,7 +63,7 @@ const char kUsage[] =
     "usage: qcfx make (--clip C --size WxH --rate R --frames N | --in F.vproj --object ID)\n"
     "                 --out P.vproj [--effect CLASS[@START:DUR] [--set KEY=V]...\n"
     "                 [--keys KEY=F:V,...]...]... [--mix-out F]\n"
-    "                 [--mix F --transition CLASS[:KEY=V,...]]\n"
+    "                 [--mix F --transition CLASS[:KEY=V,...]] [--tick-clock MS]\n"
     "                 [--trajectory \"X,Y@F[:MODE[:DELAY[:KEY]]];...\"]\n"
     "       qcfx params P.vproj --object ID --at F\n"
     "       qcfx make-delogo-presets DIR\n"
@@ -338,7 +344,11 @@ int Make(const Args& args) {
                 int(qctools::WholeArgument(qctools::ValueAfter(args, i), 1, 1000000, "--frames"));
         else if (a == "--trajectory")
             trajectory = ParseTrajectory(qctools::ValueAfter(args, i));
-        else if (a == "--mix-out" || a == "--mix")
+        else if (a == "--tick-clock") {
+            g_fixedTicks = std::uint32_t(qctools::WholeArgument(qctools::ValueAfter(args, i), 0,
+                                                                0xFFFFFFFFll, "--tick-clock"));
+            qc::pixel::InstallTickClock([] { return g_fixedTicks; });
+        } else if (a == "--mix-out" || a == "--mix")
             mixOut =
                 int(qctools::WholeArgument(qctools::ValueAfter(args, i), 1, 1000000, a.c_str()));
         else if (a == "--transition") {

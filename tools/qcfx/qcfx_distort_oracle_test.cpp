@@ -22,21 +22,9 @@ using qcfxtest::Tool;
 
 constexpr int kW = 320, kH = 180; // the clips' size
 
-// The "RandValue" of the distort effect's property set {89C12802-A81A-43A0-9153-F664855D7359}.
+// The "RandValue" of the distort effect's property set.
 std::string StoredSeed(const std::string& project) {
-    const auto o = RunCommand({qcfxtest::kPython, "-c",
-                               "import olefile,sys,uuid\n"
-                               "f=olefile.OleFileIO(sys.argv[1])\n"
-                               "want=uuid.UUID('89C12802-A81A-43A0-9153-F664855D7359').bytes_le\n"
-                               "for e in f.listdir():\n"
-                               "  if e[-1].startswith('\\x05'):\n"
-                               "    d=f.openstream(e).read()\n"
-                               "    if d[28:44]==want:\n"
-                               "      print(sorted(v for k,v in f.getproperties(e).items() if "
-                               "isinstance(v,int) and k>1))\n",
-                               project});
-    EXPECT_EQ(o.exitCode, 0) << o.err;
-    return o.out;
+    return qcfxtest::StoredPropertyInts(project, "89C12802-A81A-43A0-9153-F664855D7359");
 }
 
 // Pixels away from soft edges (opaque with their eight neighbours in both pictures) and how many

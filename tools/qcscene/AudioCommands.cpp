@@ -5,11 +5,14 @@
 //       16-bit little-endian values; prints the block length, the peak count, the covered
 //       milliseconds, the object's length in ms and the waveform peak. --peak runs the peak-only
 //       pass as well and prints its overall peak.
-//   audio-mix --rate R --channels C --scene-ms MS --obj SPEC [--obj SPEC ...] --out WAV
-//       builds a project and a scene of MS at 25 fps with one audio object per SPEC, pulls the
-//       scene's mixed audio in 100 ms blocks and writes it as a 16-bit WAV. SPEC is
+//   audio-mix --rate R --channels C --scene-ms MS [--fps F] --obj SPEC [--obj SPEC ...] --out WAV
+//       builds a project and a scene of MS at 25 fps (or F) with one audio object per SPEC, pulls
+//       the scene's mixed audio in 100 ms blocks and writes it as a 16-bit WAV. SPEC is
 //       audio:FILE:start=MS:dur=MS[:trim=A,B][:zone=S,D][:loop=L][:volume=DB][:speed=PERCENT]
 //       [:stretch=M][:backwards]. Objects the scene leaves out are named on stderr.
+//       --effect CLASS[:start=MS][:dur=MS][:SETTING...] (after an --obj) gives that object an
+//       audio effect child of the class, over the whole object unless start/dur say otherwise
+//       (ms from the object's start); SETTING as AudioEffectSettings.h reads it.
 //   level-strip --src FILE.wav --now MS [--resolution R] [--mixing M] [--width W --height H]
 //       [--out OUT.png] [--dump-peaks] [--no-antialias] [--per-pixel] [--transparent] [--bottom-up]
 //       opens FILE through an audio object's reader (a project of the file's rate and channels),
@@ -27,9 +30,13 @@
 #include <string>
 #include <vector>
 
+#include "AudioEffectSettings.h"
 #include "Commands.h"
+#include "app/kinds/ProgramKinds.h"
+#include "base/objectkinds/ObjectKinds.h"
 #include "model/library/ResourceAudio.h"
 #include "model/library/ResourceLibrary.h"
+#include "model/objectbase/ObjectFactory.h"
 #include "model/project/Project.h"
 #include "model/project/Scene.h"
 #include "objects/audio/AudioObject.h"
@@ -45,11 +52,11 @@ using namespace qc::project;
 
 constexpr double kFrameRate = 25.0;
 
-// A project of the rate and channels at kFrameRate.
-ProjectRef MakeProject(int rate, int channels) {
+// A project of the rate and channels at kFrameRate (or the frame rate given).
+ProjectRef MakeProject(int rate, int channels, double frameRate = kFrameRate) {
     InstallSceneFactory();
     ProjectRef project = CProject::CreateNew(nullptr, false);
-    project->GetMetaTagsBlock().frameRate = kFrameRate;
+    project->GetMetaTagsBlock().frameRate = frameRate;
     project->GetMetaTagsBlock().sampleRate = rate;
     project->GetMetaTagsBlock().channels = channels;
     project->UpdateAudioFormat();
@@ -181,6 +188,7 @@ struct ObjectSpec {
     int loop = 1, speed = 100, stretch = 1;
     double volume = 0;
     bool backwards = false;
+    std::vector<std::string> effects;
 };
 
 std::optional<ObjectSpec> ParseSpec(const std::string& text) {
@@ -254,9 +262,41 @@ bool WriteWav(const std::string& path, const std::vector<std::uint8_t>& pcm, int
     return bool(out);
 }
 
+// An audio effect child from "CLASS[:start=MS][:dur=MS][:SETTING...]".
+template <class ToFrames>
+bool AddEffect(CBaseObject& object, const std::string& text, const ToFrames& toFrames) {
+    std::vector<std::string> parts;
+    std::stringstream in(text);
+    for (std::string part; std::getline(in, part, ':');)
+        parts.push_back(part);
+    if (parts.empty())
+        return false;
+    CBaseObject* made = CObjectFactory::Instance().Create(std::atoi(parts[0].c_str()));
+    if (!made || !made->HasKindFlag(kObjAudioEffect)) {
+        if (made)
+            made->Release();
+        return false;
+    }
+    object.AddChild(made);
+    made->Release();
+    made->SetParentContainer(object.GetParent());
+    int start = 0, duration = object.GetDuration();
+    for (std::size_t i = 1; i < parts.size(); ++i) {
+        const std::string& p = parts[i];
+        if (p.rfind("start=", 0) == 0)
+            start = toFrames(std::atof(p.c_str() + 6));
+        else if (p.rfind("dur=", 0) == 0)
+            duration = toFrames(std::atof(p.c_str() + 4));
+        else if (!qcscene::ApplyAudioEffectSetting(*made, p))
+            return false;
+    }
+    made->SetStartAndDuration(start, duration);
+    return true;
+}
+
 int AudioMix(const Args& args) {
     int rate = 0, channels = 0;
-    double sceneMs = 0;
+    double sceneMs = 0, fps = kFrameRate;
     std::string out;
     std::vector<ObjectSpec> specs;
     for (std::size_t i = 0; i + 1 < args.size(); i += 2) {
@@ -268,6 +308,8 @@ int AudioMix(const Args& args) {
             channels = std::atoi(v.c_str());
         else if (a == "--scene-ms")
             sceneMs = std::atof(v.c_str());
+        else if (a == "--fps")
+            fps = std::atof(v.c_str());
         else if (a == "--out")
             out = v;
         else if (a == "--obj") {
@@ -277,21 +319,24 @@ int AudioMix(const Args& args) {
                 return 2;
             }
             specs.push_back(*spec);
+        } else if (a == "--effect" && !specs.empty()) {
+            specs.back().effects.push_back(v);
         } else {
             break;
         }
     }
     if (args.size() % 2 || rate <= 0 || channels <= 0 || channels > 64 || !(sceneMs > 0) ||
-        out.empty()) {
+        !(fps > 0 && fps <= 1000) || out.empty()) {
         std::fprintf(stderr, "qcscene: audio-mix --rate R --channels C --scene-ms MS --obj SPEC "
                              "... --out WAV\n");
         return 2;
     }
 
     qc::log::SetSink(std::make_shared<CStderrSink>());
-    ProjectRef project = MakeProject(rate, channels);
+    qc::app::RegisterProgramKinds();
+    ProjectRef project = MakeProject(rate, channels, fps);
     SceneHandle scene = CScene::Create(project.Get(), nullptr, 0);
-    const auto toFrames = [](double ms) { return int(std::lround(ms * kFrameRate / 1000.0)); };
+    const auto toFrames = [fps](double ms) { return int(std::lround(ms * fps / 1000.0)); };
     scene->SetDuration(toFrames(sceneMs), false, nullptr);
 
     auto library = CResourceLibrary::Create(nullptr, nullptr, nullptr);
@@ -324,6 +369,11 @@ int AudioMix(const Args& args) {
         if (spec.trimEnd)
             object->m_CuttedROffset = *spec.trimEnd;
         object->SetResource(0, ResourceRef(audio.Get()));
+        for (const std::string& effect : spec.effects)
+            if (!AddEffect(*object, effect, toFrames)) {
+                std::fprintf(stderr, "qcscene: audio-mix: bad effect '%s'\n", effect.c_str());
+                return 2;
+            }
         object->ReOpenSourceFile(1);
         // What the scene's play mode does: playable objects whose reader builds are mixed.
         if (!object->HasPlayableAudio()) {

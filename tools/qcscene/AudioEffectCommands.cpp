@@ -1,27 +1,24 @@
 // qcscene commands over the audio effects.
-//   audio-effect-props --class N [--set KEY=VALUE ...] --rate R --channels C --start-frames S
+//   audio-effect-props --class N [--set SETTING ...] --rate R --channels C --start-frames S
 //       --duration-frames D --parent-frames P
 //       builds a project of R Hz and C channels at 25 fps, a media object of P frames in a scene
-//       as long, and the effect of class N starting S frames into it for D frames; KEY=VALUE sets
-//       a parameter to a constant (numbers; for a key-framed double "A,B" sets its first and last
-//       key). Applies the effect to a recording processor registered under every processor class
-//       and prints, as JSON, the processor class made, the zones (start, length in ms, and their
-//       own entries) and the property entries (name, type, index, value) in the order they were
-//       first written.
+//       as long, and the effect of class N starting S frames into it for D frames; SETTING as
+//       AudioEffectSettings.h reads it. Applies the effect to a recording processor registered
+//       under every processor class and prints, as JSON, the processor class made, the zones
+//       (start, length in ms, and their own entries) and the property entries (name, type, index,
+//       value) in the order they were first written; byte arrays as lower-case hex.
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "AudioEffectSettings.h"
 #include "Commands.h"
 #include "app/kinds/ProgramKinds.h"
 #include "audio/effects/BaseAudioEffect.h"
 #include "audio/effects/RecordingProcessor.h"
 #include "model/objectbase/ObjectFactory.h"
-#include "model/params/ParameterComplexBool.h"
-#include "model/params/ParameterComplexDouble.h"
-#include "model/params/ParameterComplexLong.h"
 #include "model/project/Project.h"
 #include "model/project/Scene.h"
 
@@ -29,9 +26,15 @@ namespace {
 
 using Args = std::vector<std::string>;
 
-const CLSID kProcessorClasses[] = {media::CLSID_VolumeProcessor,  media::CLSID_SilenceProcessor,
-                                   media::CLSID_InvertProcessor,  media::CLSID_RemapProcessor,
-                                   media::CLSID_ReverseProcessor, media::CLSID_TimePitchProcessor};
+const CLSID kProcessorClasses[] = {
+    media::CLSID_VolumeProcessor,     media::CLSID_SilenceProcessor,
+    media::CLSID_InvertProcessor,     media::CLSID_RemapProcessor,
+    media::CLSID_ReverseProcessor,    media::CLSID_TimePitchProcessor,
+    media::CLSID_ModulationProcessor, media::CLSID_DelayPhaserProcessor,
+    media::CLSID_ReverbProcessor,     media::CLSID_VibratoProcessor,
+    media::CLSID_EchoProcessor,       media::CLSID_EqualizerProcessor,
+    media::CLSID_MedianProcessor,     media::CLSID_FilterProcessor,
+    media::CLSID_WahWahProcessor};
 
 std::string Guid(const GUID& g) {
     char text[40];
@@ -56,6 +59,15 @@ std::string ValueJson(const media::Value& v) {
         return *b ? "-1" : "0";
     if (auto s = v.AsString(); s && v.Type() == media::Value(std::string()).Type())
         return Quote(*s);
+    if (const media::Bytes* bytes = v.AsBytes()) { // lower-case hex digits
+        std::string hex = "\"";
+        for (std::uint8_t b : *bytes) {
+            const char digits[] = "0123456789abcdef";
+            hex += digits[b >> 4];
+            hex += digits[b & 15];
+        }
+        return hex + "\"";
+    }
     if (auto d = v.AsDouble()) {
         std::ostringstream o;
         o.precision(17);
@@ -86,29 +98,6 @@ std::string BagJson(media::IPropertyBag& bag) {
                    ", \"index\": " + std::to_string(i) + ", \"value\": " + ValueJson(value) + "}";
         }
     return out + "]";
-}
-
-bool SetParameter(CBaseObject& effect, const std::string& assignment) {
-    const auto eq = assignment.find('=');
-    if (eq == std::string::npos)
-        return false;
-    CBaseParameter* p = effect.FindParameter(assignment.substr(0, eq));
-    const std::string value = assignment.substr(eq + 1);
-    if (!p)
-        return false;
-    if (auto* d = dynamic_cast<CParameterComplexDouble*>(p)) {
-        const auto comma = value.find(',');
-        const double a = std::atof(value.c_str());
-        const double b = comma == std::string::npos ? a : std::atof(value.c_str() + comma + 1);
-        d->SetStartEndValues(a, b);
-    } else if (auto* l = dynamic_cast<CParameterComplexLong*>(p)) {
-        SetConstantValue(l, std::atoi(value.c_str()));
-    } else if (auto* b = dynamic_cast<CParameterComplexBool*>(p)) {
-        b->SetKeyValue(0, std::atoi(value.c_str()) != 0);
-    } else {
-        p->SetKeyValue(0, std::int32_t(std::atoi(value.c_str())));
-    }
-    return true;
 }
 
 int AudioEffectProps(const Args& args) {
@@ -158,7 +147,7 @@ int AudioEffectProps(const Args& args) {
     effect->SetParentContainer(owner->GetParent());
     effect->SetStartAndDuration(start, duration);
     for (const std::string& s : sets)
-        if (!SetParameter(*effect, s)) {
+        if (!qcscene::ApplyAudioEffectSetting(*effect, s)) {
             std::fprintf(stderr, "qcscene: audio-effect-props: cannot set '%s'\n", s.c_str());
             return 2;
         }

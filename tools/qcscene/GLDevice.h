@@ -6,11 +6,12 @@
 
 #include "gl/canvas/GLCanvasTestSupport.h"
 #include "gl/device/OpenGL.h"
+#include "model/params/EffectHelpers.h"
 
 namespace qcscene {
 
-// A GL device on the first adapter EGL offers: the running device and the canvas images' device
-// while it lives.
+// A GL device on the first adapter EGL offers: the running device, the canvas images' device and
+// the application's device as the effects see it while it lives.
 class GLDevice {
 public:
     GLDevice() {
@@ -26,8 +27,11 @@ public:
             return;
         }
         m_running = std::make_unique<qc::opengl::test::RunningDeviceScope>(m_device.get());
+        SetAppOpenGLAccess(&m_access);
     }
     ~GLDevice() {
+        if (m_device)
+            SetAppOpenGLAccess(nullptr);
         m_running.reset();
         if (m_device)
             m_device->StopThread();
@@ -36,6 +40,11 @@ public:
     qc::opengl::COpenGL& Device() { return *m_device; }
 
 private:
+    struct RunningAccess : IAppOpenGLAccess {
+        bool IsOpenGLRunning() const override { return true; }
+        bool StartOpenGLOnRequest() override { return true; }
+    };
+    RunningAccess m_access;
     qc::opengl::AdapterList m_adapters;
     std::unique_ptr<qc::opengl::COpenGL> m_device;
     std::unique_ptr<qc::opengl::test::RunningDeviceScope> m_running;

@@ -19,7 +19,8 @@ TEST(QcsceneObjects, FactoryListsTheWholeTable) {
     EXPECT_EQ(lines, 164);
     EXPECT_NE(r.out.find("0\tCBaseObject\tregistered\n"), std::string::npos);
     EXPECT_NE(r.out.find("100\tCLayerObject\tregistered\n"), std::string::npos);
-    EXPECT_NE(r.out.find("1\tCSpriteObject\tnot yet built\n"), std::string::npos);
+    EXPECT_NE(r.out.find("1\tCSpriteObject\tregistered\n"), std::string::npos);
+    EXPECT_NE(r.out.find("34\tCAnimationObject\tregistered\n"), std::string::npos);
     EXPECT_NE(r.out.find("36\tCAdvTextObject\tregistered\n"), std::string::npos);
 }
 

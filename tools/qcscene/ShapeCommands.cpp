@@ -8,6 +8,8 @@
 //       writes DIR/polyline.vproj (PolylineCommands.cpp).
 //   make-fixture image DIR
 //       writes DIR/image.vproj and its pictures (ImageCommands.cpp).
+//   make-fixture sprite DIR
+//       writes DIR/sprite.vproj and its pictures (SpriteFixtures.cpp).
 //   make-fixture text-hello|text-bg|text-path|counter-250|counter-pattern|subs-3 DIR
 //       writes DIR/NAME.vproj (TextFixtures.cpp).
 //   make-fixture plain-new|plain-centre|plain-ellipsis|plain-subs|plain-two|callout-new|
@@ -54,6 +56,7 @@ qc::project::ProjectRef MakePolylineVariableProject();
 qc::project::ProjectRef MakeTextProject(const std::string& name);
 bool IsTextFixture(const std::string& name);
 qc::project::ProjectRef MakeImageProject(const std::string& folder);
+qc::project::ProjectRef MakeSpriteProject(const std::string& folder);
 // The plain text and callout fixtures (PlainTextFixtures.cpp).
 bool IsPlainTextFixture(const std::string& name);
 qc::project::ProjectRef MakePlainTextProject(const std::string& name);
@@ -180,9 +183,9 @@ int MakeFixture(const Args& args) {
     const bool plain = args.size() == 2 && IsPlainTextFixture(args[0]);
     if (args.size() != 2 ||
         (args[0] != "shapes" && args[0] != "polyline" && args[0] != "polyline-variable" &&
-         args[0] != "image" && !text && !plain)) {
-        std::fprintf(stderr, "qcscene: make-fixture shapes|polyline|polyline-variable|image|"
-                             "text-hello|text-bg|"
+         args[0] != "image" && args[0] != "sprite" && !text && !plain)) {
+        std::fprintf(stderr, "qcscene: make-fixture shapes|polyline|polyline-variable|image|sprite|"
+                             "text-hello|text-bg|text-abc|"
                              "text-path|counter-*|plain-*|callout-* DIR\n");
         return 2;
     }
@@ -193,6 +196,7 @@ int MakeFixture(const Args& args) {
                          : args[0] == "polyline"          ? MakePolylineProject()
                          : args[0] == "polyline-variable" ? MakePolylineVariableProject()
                          : args[0] == "image"             ? MakeImageProject(args[1])
+                         : args[0] == "sprite"            ? MakeSpriteProject(args[1])
                          : plain                          ? MakePlainTextProject(args[0])
                                                           : MakeTextProject(args[0]);
     const std::string path = (std::filesystem::path(args[1]) / (args[0] + ".vproj")).string();

@@ -3,6 +3,9 @@
 //       fitted to the text at (20, 40).
 //   text-bg: the same text on a solid brush, "TextBgColor" 0x000000FF (red).
 //   text-path: the text bound to an arc polyline (pen "path only") with the default mode (top).
+// text-abc: 480 x 120, 25 fps, one scene of 101 frames on white, "ABCDEFGHIJ" in Liberation Sans
+//   -48, black on a transparent background, the object fitted to the text at (20, 30), lasting
+//   the whole scene (text effects go on it).
 // The counter fixtures: 640 x 240, 25 fps, one scene of 250 frames on white, a counter of 250
 // frames at (10, 40)-(630, 140) in Liberation Sans -48, black.
 //   counter-250: the default pattern.
@@ -43,7 +46,8 @@ LOGFONTW FixtureFont() {
     return font;
 }
 
-CAdvTextObject* AddText(qc::project::CScene& scene, const char16_t* text) {
+CAdvTextObject* AddText(qc::project::CScene& scene, const char16_t* text, int frames = kFrames,
+                        double left = 20, double top = 40) {
     CBaseObject* object = CObjectFactory::Instance().Create(kClassRichText);
     auto* t = dynamic_cast<CAdvTextObject*>(object);
     if (!t) {
@@ -51,13 +55,13 @@ CAdvTextObject* AddText(qc::project::CScene& scene, const char16_t* text) {
             object->Release();
         return nullptr;
     }
-    t->SetRect(20, 40, 300, 120);
+    t->SetRect(left, top, left + 280, top + 80);
     t->SetFont(FixtureFont(), -2, false);
     t->CEditContainer::SetTextColor(0xFF000000u, -1, false);
     for (const char16_t* c = text; *c; ++c)
         t->InsertCharWithCurrentStyle(*c, -1, -1, false);
     t->SetOptimalSize(1);
-    t->SetStartAndDuration(0, kFrames, false);
+    t->SetStartAndDuration(0, frames, false);
     BlendingSettings blending;
     blending.Mode = 100;
     t->SetOwnBlending(blending);
@@ -144,7 +148,7 @@ qc::project::ProjectRef MakeSubtitleProject(const std::string& name) {
 } // namespace
 
 bool IsTextFixture(const std::string& name) {
-    return name == "text-hello" || name == "text-bg" || name == "text-path" ||
+    return name == "text-hello" || name == "text-bg" || name == "text-path" || name == "text-abc" ||
            name == "counter-250" || name == "counter-pattern" || name == "subs-3";
 }
 
@@ -153,6 +157,15 @@ qc::project::ProjectRef MakeTextProject(const std::string& name) {
         return MakeCounterProject(name);
     if (name == "subs-3")
         return MakeSubtitleProject(name);
+    if (name == "text-abc") {
+        constexpr int kAbcFrames = 101;
+        qc::project::ProjectRef project = NewFixtureProject(name, 480, 120);
+        qc::project::CScene& scene =
+            qc::AddSolidScene(*project, "Text", kAbcFrames, 0xFFFFFF, true);
+        if (!AddText(scene, u"ABCDEFGHIJ", kAbcFrames, 20, 30))
+            return {};
+        return project;
+    }
     qc::project::ProjectRef project = NewFixtureProject(name, 320, 240);
     qc::project::CScene& scene = qc::AddSolidScene(*project, "Text", kFrames, 0xFFFFFF, true);
     if (name == "text-path") {

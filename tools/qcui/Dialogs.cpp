@@ -2,7 +2,15 @@
 
 #include <map>
 
+#include "model/library/ResourceAudio.h"
+#include "model/library/ResourceImage.h"
+#include "model/library/ResourceLibrary.h"
+#include "model/library/ResourceVideo.h"
+#include "model/project/Project.h"
+#include "model/project/ProjectPassword.h"
+#include "model/project/ProjectResourceLibrary.h"
 #include "platform/win/Text.h"
+#include "platform/window/core/App.h"
 #include "settings/params/AppParams.h"
 #include "ui/dialogs/CuttingSplittingSettings.h"
 #include "ui/dialogs/FileDialogEx.h"
@@ -18,6 +26,8 @@
 #include "ui/dialogs/TextEditor.h"
 #include "ui/dialogs/TimelineCursorPositionDlg.h"
 #include "ui/dialogs/UserCredentialsDlg.h"
+#include "ui/resdialogs/ResourceSettingsDlg.h"
+#include "ui/uihelpers/RegistryProfile.h"
 
 namespace qcui {
 
@@ -339,10 +349,78 @@ RunResult TemplateObjects(const value&) {
     return r;
 }
 
+// The resource dialogs: a project with its library around the file ("file"); "password" locks
+// the project's metadata; the video dialog with "capture" writes the view as the screen shows it
+// once the first frame is drawn, then ends.
+template <class Dialog, class Resource> RunResult ResourceDialog(const value& args) {
+    qc::project::InstallProjectResourceLibrary();
+    // The layout and the placement go to the program's settings store, as in the program.
+    if (wk::App* app = wk::App::Get())
+        qc::ui::UseRegistryProfile(*app);
+    qc::project::ProjectRef project = qc::project::CProject::CreateNew(nullptr, false);
+    if (Bool(args, "password", false))
+        project->SetPassword(qc::project::HashProjectPassword("locked"));
+    auto* holder = dynamic_cast<qc::project::CProjectResourceLibrary*>(project->GetLibrary().get());
+    std::shared_ptr<CResourceLibrary> library =
+        holder ? holder->GetLibrary() : CResourceLibrary::Create(nullptr, nullptr, nullptr);
+    auto resource = ResourceObjectRef::Adopt(new Resource(library));
+    const std::string file = Text(args, "file");
+    const bool loaded = !file.empty() && resource->LoadFromFile(file);
+    Dialog d;
+    d.SetResource(loaded ? resource : ResourceObjectRef(), project);
+    const std::string capture = Text(args, "capture");
+    RunResult r;
+    bool captured = false;
+    if constexpr (std::is_same_v<Dialog, qc::ui::CVideoSettingsDlg>) {
+        if (!capture.empty())
+            d.m_OnFramePainted = [&] {
+                if (captured)
+                    return;
+                captured = true;
+                gfx::Image shot;
+                wk::App* app = wk::App::Get();
+                wk::Wnd& view = d.GetVideoView();
+                if (app && app->GetBackend() &&
+                    app->GetBackend()->CaptureWindow(view.GetSafeHwnd(), shot))
+                    r.members["captured"] = B(shot.SavePng(capture));
+                // The whole dialog beside it, for a look.
+                gfx::Image whole;
+                if (app && app->GetBackend() && app->GetBackend()->CaptureWindow(d.m_hWnd, whole))
+                    (void)whole.SavePng(capture + ".dialog.png");
+                RECT rect{};
+                view.GetWindowRect(&rect);
+                r.members["view"] =
+                    J(qc::text::Format("%d %d %d %d", int(rect.left), int(rect.top),
+                                       int(rect.right - rect.left), int(rect.bottom - rect.top)));
+                // Cancel: the player stops, the layout and the placement are saved.
+                d.PostMessage(wk::WM_COMMAND, wk::IDCANCEL, 0);
+            };
+    }
+    if constexpr (!std::is_same_v<Dialog, qc::ui::CVideoSettingsDlg>) {
+        // The other dialogs: the dialog as the screen shows it once it is idle, then Cancel.
+        if (!capture.empty())
+            if (wk::App* app = wk::App::Get())
+                app->CallWhenIdle([&d, &r, capture, app] {
+                    gfx::Image whole;
+                    if (app->GetBackend() && app->GetBackend()->CaptureWindow(d.m_hWnd, whole))
+                        r.members["captured"] = B(whole.SavePng(capture));
+                    d.PostMessage(wk::WM_COMMAND, wk::IDCANCEL, 0);
+                });
+    }
+    r.result = d.DoModal();
+    r.members["loaded"] = B(loaded);
+    r.members["modified"] = B(d.IsModified());
+    r.members["replaced"] = B(d.IsReplaced());
+    r.members["duration"] = N(loaded ? resource->GetDuration() : 0.0);
+    if (d.GetResource())
+        r.members["fileName"] = J(d.GetResource()->m_strFileName);
+    return r;
+}
+
 } // namespace
 
 const std::vector<DialogEntry>& RegisteredDialogs() {
-    static const std::vector<DialogEntry> entries = {
+    static std::vector<DialogEntry> entries = {
         {"COpenFileDialog", OpenFile},
         {"CProgressDialog", Progress},
         {"CHelpDialog", Help},
@@ -357,7 +435,16 @@ const std::vector<DialogEntry>& RegisteredDialogs() {
         {"CMarkerSettingsDlg", Marker},
         {"CFontRecovering", FontRecovery},
         {"CTemplateSettings", TemplateObjects},
+        {"CImageSettingsDlg", ResourceDialog<qc::ui::CImageSettingsDlg, CResourceImage>},
+        {"CSoundSettingsDlg", ResourceDialog<qc::ui::CSoundSettingsDlg, CResourceAudio>},
+        {"CVideoSettingsDlg", ResourceDialog<qc::ui::CVideoSettingsDlg, CResourceVideo>},
     };
+    static const bool widgets = [] {
+        for (auto& e : WidgetEntries())
+            entries.push_back(std::move(e));
+        return true;
+    }();
+    (void)widgets;
     return entries;
 }
 

@@ -23,6 +23,8 @@ struct DialogEntry {
 
 // Every registered dialog; later dialogs add their entries here.
 const std::vector<DialogEntry>& RegisteredDialogs();
+// The message boxes and the spline editor (Widgets.cpp).
+std::vector<DialogEntry> WidgetEntries();
 
 // JSON helpers for the entries.
 std::string Text(const web::json::value& args, const char* name, const std::string& fallback = {});

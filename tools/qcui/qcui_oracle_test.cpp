@@ -56,3 +56,26 @@ TEST(Qcui, EveryDialogRunsAndRefusesBadArguments) {
 }
 
 } // namespace
+
+// The message box entry headless (extra buttons, the kind's title, the split texts) and the spline
+// editor's double click in empty space.
+TEST(Qcui, MessageBoxAndSplineEditorEntries) {
+    if (qc::test::FindTool("jq").empty())
+        GTEST_SKIP() << "jq is not installed";
+    const auto m = qc::test::RunCommand(
+        {Qcui(), "run", "MessageBox", "--args",
+         "{\"flags\":\"0x506\",\"text\":\"Body\\nHead\",\"ids\":[20015,20016]}", "--answers",
+         "{\"task\":20016}", "--dump"});
+    ASSERT_EQ(m.exitCode, 0) << m.err;
+    EXPECT_TRUE(Jq(m.out,
+                   ".result==20016 and .members.shown.title==\"Confirmation\" and "
+                   "([.members.shown.buttons[].id]|sort)==[6,7,20015,20016] and "
+                   ".members.shown.instruction==\"Head\" and .members.shown.content==\"Body\""))
+        << m.out;
+    const auto s = qc::test::RunCommand({Qcui(), "run", "SplineEditor", "--args",
+                                         "{\"case\":\"long\",\"dblclick\":[157,60]}", "--dump"});
+    ASSERT_EQ(s.exitCode, 0) << s.err;
+    EXPECT_TRUE(Jq(s.out, ".members.doubleClick.index==-1 and (.members.keys|length)==6 and "
+                          ".members.keys[2][0]==0.38"))
+        << s.out;
+}

@@ -9,7 +9,11 @@
 #include "effects/color/TintEffect.h"
 #include "effects/filters/FilterEffect.h"
 #include "effects/geometry/FlipEffect.h"
+#include "effects/light/LightRegistration.h"
 #include "effects/movement/MovePointEffect.h"
+#include "effects/nature/NatureEffects.h"
+#include "effects/special/TvEffects.h"
+#include "effects/text/BaseTextEffect.h"
 #include "effects/transitions/TransitionEffect.h"
 #include "effects/transparency/TransparentEffect.h"
 #include "formats/lut/ResourceLUT.h"
@@ -37,6 +41,7 @@
 #include "objects/polyline/PolylineObject.h"
 #include "objects/richtext/EditContainer.h"
 #include "objects/shapes/RectangleObject.h"
+#include "objects/sprite/SpriteObject.h"
 #include "objects/text/AdvTextObject.h"
 #include "objects/video/VideoObject.h"
 #include "objects/visualization/AudioAbstractionObject.h"
@@ -130,12 +135,17 @@ void RegisterProgramKinds() {
     RegisterPolylineObjectClass(CObjectFactory::Instance());
     RegisterTextObjectClasses(CObjectFactory::Instance());
     RegisterImageObjectClass(CObjectFactory::Instance());
+    RegisterSpriteObjectClasses(CObjectFactory::Instance());
     RegisterTransparencyEffectClasses(CObjectFactory::Instance());
     RegisterColorEffectClasses(CObjectFactory::Instance());
     RegisterFilterEffectClasses(CObjectFactory::Instance());
     RegisterGeometryEffectClasses(CObjectFactory::Instance());
+    RegisterNatureEffectClasses(CObjectFactory::Instance());
     qc::effects::RegisterMovementEffectClasses(CObjectFactory::Instance());
     RegisterTransitionEffectClasses(CObjectFactory::Instance());
+    RegisterTextEffectClasses(CObjectFactory::Instance());
+    RegisterLightEffectClasses(CObjectFactory::Instance());
+    RegisterSpecialEffectClasses(CObjectFactory::Instance());
     RegisterAudioEffectClasses(CObjectFactory::Instance());
     library::RegisterMediaResourceKinds();
     library::RegisterAnimationResourceKind();

@@ -2,11 +2,15 @@
 
 #include <memory>
 
+#include "base/fsutil/ShellFolders.h"
+#include "base/langstrings/LanguageManager.h"
 #include "effects/color/LutEffects.h"
+#include "effects/nature/ParticleTemplates.h"
 #include "model/library/LibraryStorage.h"
 #include "platform/window/core/Messages.h"
 #include "ui/controls/PopupHandler.h"
 #include "ui/dialogs/FileDialogEx.h"
+#include "ui/taskmessage/TaskMessage.h"
 
 namespace qc::app {
 
@@ -16,16 +20,15 @@ class CDialogLutFileChooser : public effects::color::ILutFileChooser {
 public:
     std::optional<std::vector<std::string>> ChooseFiles(const std::string& filter,
                                                         std::uint32_t flags) override {
-        ui::COpenFileDialog dialog("", "", flags, filter, ui::GetMainWindow());
-        if (dialog.DoModal() != wk::IDOK)
-            return std::nullopt;
-        std::vector<std::string> paths;
-        for (auto pos = dialog.GetStartPosition(); pos;) {
-            std::string path = ui::GetNextPathNameFixed(dialog, pos);
-            if (!path.empty())
-                paths.push_back(std::move(path));
-        }
-        return paths;
+        return ChooseFilesInDialog(filter, flags);
+    }
+};
+
+class CDialogTemplateFileChooser : public effects::nature::ITemplateFileChooser {
+public:
+    std::optional<std::vector<std::string>> ChooseFiles(const std::string& filter,
+                                                        std::uint32_t flags) override {
+        return ChooseFilesInDialog(filter, flags);
     }
 };
 
@@ -45,8 +48,36 @@ public:
 
 } // namespace
 
+std::optional<std::vector<std::string>> ChooseFilesInDialog(const std::string& filter,
+                                                            std::uint32_t flags) {
+    ui::COpenFileDialog dialog("", "", flags, filter, ui::GetMainWindow());
+    if (dialog.DoModal() != wk::IDOK)
+        return std::nullopt;
+    std::vector<std::string> paths;
+    for (auto pos = dialog.GetStartPosition(); pos;) {
+        std::string path = ui::GetNextPathNameFixed(dialog, pos);
+        if (!path.empty())
+            paths.push_back(std::move(path));
+    }
+    return paths;
+}
+
 void InstallResourceFileChooser() {
     library::SetResourceFileChooser(std::make_shared<CDialogResourceFileChooser>());
+}
+
+void InstallParticleTemplates() {
+    effects::nature::SetTemplateFileChooser(std::make_shared<CDialogTemplateFileChooser>());
+    // A template file that cannot be copied: "Error" with the error icon and OK.
+    effects::nature::SetTemplateCopyFailedHook([](const std::string&) {
+        auto& language = base::CLanguageManager::Instance();
+        ui::TaskMessageBoxSimple(nullptr, language.GetStringById(24025),
+                                 language.GetStringById(20004, "Error"), 0x201,
+                                 ui::GetMainWindow());
+    });
+    const std::string user = fsutil::GetUserDataFolder();
+    effects::nature::InitParticleTemplates(fsutil::GetInstallFolder() + "Templates/Particles/",
+                                           user.empty() ? std::string() : user + "Particles/");
 }
 
 void InstallLutFileChooser() {

@@ -13,6 +13,7 @@
 #include "app/startup/LutFileChooser.h"
 #include "app/startup/PreviewServices.h"
 #include "app/startup/SystemProbes.h"
+#include "app/startup/VirtualDubServices.h"
 #include "base/fonts/FontFamilyDesc.h"
 #include "base/fsutil/Paths.h"
 #include "base/fsutil/ShellFolders.h"
@@ -22,6 +23,7 @@
 #include "base/support/SupportMail.h"
 #include "base/sysinfo/SystemInfo.h"
 #include "base/thumbnail/ThumbnailCacheTrim.h"
+#include "effects/vdub/VDPlugin.h"
 #include "model/filedesc/DstFileDesc.h"
 #include "model/library/TimelineThumbnailCache.h"
 #include "model/objectbase/ObjectPresets.h"
@@ -146,7 +148,11 @@ CQuillcutApp::CQuillcutApp(std::vector<std::string> arguments)
         [](std::int32_t value) { return settings::GetAppSettings().GetPresetKey(value); });
     media::RegisterMediaCoreObjects();
     RegisterProgramKinds();
+    // The VirtualDub filter scan loads modules through the program's filter host.
+    vdPluginsLib::InstallVDPluginHost();
+    InstallVirtualDubServices();
     InstallLutFileChooser();
+    InstallParticleTemplates();
     InstallResourceFileChooser();
     // Popup messages are drawn by the markup engine.
     ui::SetPopupMarkupFactory(ui::CreateMarkupPopupPage);

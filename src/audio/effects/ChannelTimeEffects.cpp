@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "audio/effects/LevelEffects.h"
+#include "audio/effects/PresetAudioEffect.h"
 #include "audio/reader/AudioReader.h"
 #include "base/appparams/AppParameters.h"
 #include "base/objectkinds/ObjectKinds.h"
@@ -196,4 +197,5 @@ void RegisterAudioEffectClasses(CObjectFactory& factory) {
     factory.Register(2024, [] { return static_cast<CBaseObject*>(new CRateChangeEffect()); });
     factory.Register(2025, [] { return static_cast<CBaseObject*>(new CPitchShiftEffect()); });
     factory.Register(2028, [] { return static_cast<CBaseObject*>(new CRemapChannelsEffect()); });
+    RegisterColouringAudioEffects(factory);
 }

@@ -37,7 +37,7 @@ bool IsAnswerOrNone(INT_PTR answer, INT_PTR id) {
 }
 
 MessageKind GetMessageKind(DWORD flags) {
-    switch (flags & kKindMask) {
+    switch (flags & 0x0F00) { // bits 8-11; 0x1000 and 0x2000 are buttons and popups
     case 0x100:
         return {MessageIcon::Warning, 20003};
     case 0x500:

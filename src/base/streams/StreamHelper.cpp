@@ -269,6 +269,14 @@ HRESULT LoadResourceStream(std::string_view name, std::string_view type, IStream
     return LoadModuleResourceStream(nullptr, name, type, out);
 }
 
+IStreamPtr LoadResourceToStream(const qc::resources::ResourceStore* module, std::string_view name,
+                                std::string_view type) {
+    IStreamPtr stream;
+    if (FAILED(LoadModuleResourceStream(module, name, type, &stream)))
+        return nullptr;
+    return stream;
+}
+
 HRESULT SaveStreamToFile(IStream* stream, const std::string& path) {
     if (!stream || path.empty())
         return E_FAIL;

@@ -57,6 +57,10 @@ HRESULT LoadFileToStream(const std::string& path, IStreamPtr& stream);
 HRESULT LoadModuleResourceStream(const qc::resources::ResourceStore* module, std::string_view name,
                                  std::string_view type, IStreamPtr* out);
 HRESULT LoadResourceStream(std::string_view name, std::string_view type, IStreamPtr* out);
+// A new memory stream with a copy of a resource of the store (null: the program's), or null when
+// the resource is missing or its name is refused.
+IStreamPtr LoadResourceToStream(const qc::resources::ResourceStore* module, std::string_view name,
+                                std::string_view type);
 // Writes the whole stream to a file, created or replaced. The file is written beside its final name
 // and renamed over it when complete, so a failed save leaves the previous file intact.
 HRESULT SaveStreamToFile(IStream* stream, const std::string& path);

@@ -191,6 +191,12 @@ TEST(StreamHelper, ResourceStreams) {
         qc::test::ReadFileBytes(qc::test::SourceDir() / "resources/STRINGS/en.strings").size());
     EXPECT_EQ(LoadResourceStream("missing.svg", "SVG", &s), E_FAIL);
     EXPECT_EQ(LoadResourceStream("../STRINGS/en.strings", "SVG", &s), E_FAIL);
+    const IStreamPtr copy = LoadResourceToStream(nullptr, "en.strings", "STRINGS");
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(
+        GetStreamSize(copy.get()),
+        qc::test::ReadFileBytes(qc::test::SourceDir() / "resources/STRINGS/en.strings").size());
+    EXPECT_EQ(LoadResourceToStream(nullptr, "missing.svg", "SVG"), nullptr);
 
     fs::path install = qc::test::TestRoot() / "install";
     fs::create_directories(install / "Resources/SVG");

@@ -51,6 +51,23 @@ std::string FormatDoubleUpTo2(double value, int decimals, bool trimWhole) {
     return Printf(format, value);
 }
 
+std::string IntToString(std::int32_t value) {
+    return std::to_string(value);
+}
+
+std::string FormatMilliseconds(std::int64_t ms) {
+    if (ms < 1)
+        ms = 0;
+    const std::int64_t hours = ms / 3600000;
+    const std::int64_t minutes = (ms - hours * 3600000) / 60000;
+    const std::int64_t seconds = (ms - hours * 3600000 - minutes * 60000) / 1000;
+    const std::int64_t millis = ms - ((hours * 60 + minutes) * 60 + seconds) * 1000;
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%02lld:%02lld:%02lld.%03lld", (long long)hours,
+                  (long long)minutes, (long long)seconds, (long long)millis);
+    return buffer;
+}
+
 std::string FormatDuration(std::int64_t ms, bool withMilliseconds, bool forceHours) {
     const std::int64_t totalSeconds = ms / 1000;
     const int millis = int(ms - 1000 * totalSeconds);

@@ -9,6 +9,10 @@
 std::string FormatDouble(double value, int decimals, bool trimWhole);
 // As FormatDouble, with at most two decimals ("%f" outside 0..9).
 std::string FormatDoubleUpTo2(double value, int decimals, bool trimWhole);
+// "%i".
+std::string IntToString(std::int32_t value);
+// "hh:mm:ss.mmm" with hours not folded into days; values below 1 count as 0.
+std::string FormatMilliseconds(std::int64_t ms);
 // "mm:ss", "hh:mm:ss" from one hour on (or forced), "d:hh:mm:ss" from one day on; with
 // milliseconds ".mmm" follows.
 std::string FormatDuration(std::int64_t ms, bool withMilliseconds = false, bool forceHours = false);

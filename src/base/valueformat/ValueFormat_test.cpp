@@ -46,3 +46,12 @@ TEST(ValueFormat, FrequencyAndChannels) {
     EXPECT_EQ(FormatChannelLayout(6, 0x60F), "5.1");
     EXPECT_EQ(FormatChannelLayout(3, 0x7), "3 Channels");
 }
+
+TEST(ValueFormat, MillisecondsAndIntegers) {
+    EXPECT_EQ(FormatMilliseconds(-5), "00:00:00.000");
+    EXPECT_EQ(FormatMilliseconds(0), "00:00:00.000");
+    EXPECT_EQ(FormatMilliseconds(90061000), "25:01:01.000"); // hours are not folded into days
+    EXPECT_EQ(FormatMilliseconds(3723004), "01:02:03.004");
+    EXPECT_EQ(IntToString(-2147483647 - 1), "-2147483648");
+    EXPECT_EQ(IntToString(42), "42");
+}

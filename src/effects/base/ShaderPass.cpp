@@ -19,6 +19,7 @@ std::int32_t RunShaderPass(const ShaderPass& pass, qc::pixel::CBufferedImage& so
     qc::opengl::ShaderDescription shader;
     shader.id = pass.programId;
     shader.text = *pass.cachedText;
+    shader.useTransform = pass.useTransform;
     std::vector<qc::opengl::FloatUniform> floats;
     if (pass.withAlpha)
         floats.push_back({"fAlpha", pass.alpha});

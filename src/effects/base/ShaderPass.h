@@ -53,6 +53,7 @@ struct ShaderPass {
     std::function<std::int32_t(qc::opengl::QueueItem*, qc::opengl::openglFrameBuffer*)> callback =
         nullptr;
     bool linearFilter = false; // the source sampled with linear filtering
+    bool useTransform = false; // the vertex shader places the quad by "matTransform"
     // The source's size for a bordered job (operation 12) whose source may already be a texture.
     std::int32_t sourceWidth = 0, sourceHeight = 0;
 };

@@ -86,7 +86,7 @@ public:
         return S_OK;
     }
     void SeekAudio(double ms) override { m_scene->SeekAudio(ms); }
-    void ResetObjectsFrameState() override { m_scene->ResetVideoSources(); }
+    void ResetObjectsFrameState() override { m_scene->ResetRuntimeStates(); }
     void ReleaseObjectCaches() override {
         CObjectsContainer* container = m_scene->GetContainer();
         if (!container)

@@ -443,6 +443,7 @@ public:
         m_pWaitClock = clock ? clock : &qc::RealWaitClock();
     }
     void SetPreparationAllowed(bool allowed) { m_bPreparation = allowed; }
+    bool IsPreparationAllowed() const { return m_bPreparation; }
     void FillSceneBackground(CBufferedImage* image, const RECT* rect, bool showTransparency);
     void SetPreparationFlags(const std::vector<CBaseObject*>* list, bool value);
     void UpdateTimeStates();

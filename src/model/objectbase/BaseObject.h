@@ -356,6 +356,13 @@ public:
     // ---------------------------------------------------------------------------
     int GetStartTime() const { return m_StartTime; }
     int GetDuration() const { return m_Duration; }
+    // The steps of the key editor: the length in frames less one (at least 1), or the whole length
+    // for audio effects.
+    int GetKeySteps() const {
+        if (HasKindFlag(kObjAudioEffect))
+            return m_Duration;
+        return m_Duration - 1 > 1 ? m_Duration - 1 : 1;
+    }
     // start + duration, in 64 bits so that stored extremes do not wrap.
     std::int64_t GetEndTime() const { return std::int64_t(m_StartTime) + m_Duration; }
     int GetRecordedEnd() const { return m_RecordedEnd; }
@@ -546,6 +553,9 @@ public:
     virtual void CollectUsedFeatures(int /*type*/, std::uint64_t* /*features*/, int /*flags*/) {}
     // Video objects drop their frame cache and re-create their source reader.
     virtual void ResetVideoSource() {}
+    // The media libraries start reading the project anew: objects drop what they keep between
+    // frames (filters their instances, the old-film effect its scratches). Nothing by default.
+    virtual void ResetRuntimeState() {}
     // Low-memory relief: media objects release their media file's buffers (code, flags).
     virtual void ReleaseMediaBuffers(int /*code*/, std::uint32_t /*flags*/) {}
     // The release flags a video object adds to those of low-memory relief.

@@ -52,6 +52,7 @@ enum : std::uint8_t {
 enum : std::int32_t {
     kParamFlagConstantOnly = 4,
     kParamFlagFullDuration = 16,
+    kParamFlagProgress = 128, // a progress value whose movement bands the curve view draws
     kParamFlagObjectReference = 256,
     kParamFlagAngle = 512,
     kParamFlagPositionLike = 1024,
@@ -242,6 +243,9 @@ public:
     // The category link (the parameter whose key is this one's category key).
     void SetOwner(CBaseParameter* owner) { m_Parent = owner; }
     int GetKind() const { return m_Kind; }
+    // The colour (ARGB) of the parameter's curve in the curve views.
+    std::uint32_t GetCurveColor() const { return m_CurveColor; }
+    void SetCurveColor(std::uint32_t argb) { m_CurveColor = argb; }
     int GetRawDivider() const { return m_Divider; }
     int GetStep() const { return m_Step; }
     int GetFlags() const { return m_Flags; }
@@ -281,6 +285,7 @@ protected:
     std::int32_t m_Flags = 0;
     std::int32_t m_Level = 1;
     GridItemRef m_GridItem;
+    std::uint32_t m_CurveColor = 0xFF000000u;
 };
 
 // The toolbar records of the changing modes and the key alignments (stretch modes).

@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "model/filedesc/FileDesc.h"
+#include "model/params/GridItem.h"
 #include "model/project/PlaybackHosts.h"
 #include "model/project/ProjectSettings.h"
 #include "model/project/Scene.h"
@@ -207,6 +208,23 @@ public:
     };
     std::map<int, PropertiesListState>& GetPropertiesListStates() { return m_PropertiesStates; }
 
+    // ---- The project's page of the properties window (ProjectGrid.cpp)
+    // The rows the page keeps until the next fill, in the order they are made.
+    struct PropertyItems {
+        GridItemRef category, audioCategory;
+        GridItemRef filePath, proxyPath, title, author, publisher, copyright, creationDate,
+            description, saveMeta, moreMeta, password, removePassword, device, sceneSize, width,
+            height, frameRate, backgroundColor, opacity, channels, frequency, audioVolume;
+    };
+    void FillPropertyGrid(IGrid* grid);
+    void OnPropertyChanged(PropertyChangeNotice& notice);
+    // The scene-size, frame-rate, frequency and channel choices of the device item's device.
+    void FillDeviceLists();
+    // The first preset of the device equal to the width and height items, else the last one.
+    void SelectResolutionPreset();
+    void ClearPropertyItems();
+    const PropertyItems& GetPropertyItems() const { return m_PropertyItems; }
+
 private:
     struct ObjectRect {
         ObjectRef object;
@@ -237,6 +255,9 @@ private:
     bool m_HasFilePath = false;
     bool m_HasCloudPath = false;
     std::map<int, PropertiesListState> m_PropertiesStates;
+    PropertyItems m_PropertyItems;
+    void UpdatePasswordItems();
+    void ApplyDeviceChange(int device);
 };
 using ProjectRef = MyMem::TRefPtr<CProject>;
 

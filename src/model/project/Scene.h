@@ -114,6 +114,9 @@ public:
     // and the scene is current or playing, else every media object at once.
     void ReleaseMediaCaches(bool isCurrent, bool byDistance) override;
     void ResetVideoSources() override;
+    // The video sources reset, then ResetRuntimeState on every object of the scene and on each of
+    // their descendants.
+    void ResetRuntimeStates();
     // The zoom objects get for playback of this type.
     double GetPlaybackZoom(int type, const PlaybackViewContext* view) const;
 

@@ -174,6 +174,22 @@ void CScene::ResetVideoSources() {
     }
 }
 
+namespace {
+void ResetRuntimeStateTree(CBaseObject* object) {
+    object->ResetRuntimeState();
+    for (CBaseObject* child : object->GetChildren().GetObjects())
+        if (child)
+            ResetRuntimeStateTree(child);
+}
+} // namespace
+
+void CScene::ResetRuntimeStates() {
+    ResetVideoSources();
+    for (int i = m_Container->GetSize() - 1; i >= 0; --i)
+        if (CBaseObject* object = m_Container->GetObjectAt(i))
+            ResetRuntimeStateTree(object);
+}
+
 void CScene::ReleaseMediaCaches(bool isCurrent, bool byDistance) {
     struct Candidate {
         CBaseObject* object;

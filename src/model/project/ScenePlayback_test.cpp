@@ -26,6 +26,8 @@ public:
     IAudioReader* GetAudioReader() override { return this; }
     void ReloadChangedResources(int type) override { reloads = type; }
     void ResetVideoSource() override { ++resets; }
+    void ResetRuntimeState() override { ++runtimeResets; }
+    int runtimeResets = 0;
     void ReleaseMediaBuffers(int, std::uint32_t flags) override { released.push_back(flags); }
     std::uint32_t GetMediaReleaseFlags() const override { return 0x100; }
 
@@ -210,6 +212,20 @@ TEST_F(ScenePlaybackTest, ExportResetsVideoSourcesOnEntryAndExit) {
     scene->BeginPlayMode(kPlayCurrentScene, nullptr, nullptr, nullptr);
     scene->ReloadChangedResources(kPlayCurrentScene);
     EXPECT_EQ(video->resets, 2);
+}
+
+TEST_F(ScenePlaybackTest, RuntimeResetReachesEveryObjectAndChild) {
+    CPlayObject* video = Add(kClassVideo, 0x8020025, false, 0, 10);
+    CPlayObject* audio = Add(kClassAudio, 0x8000025, false, 0, 10);
+    auto* child = new CPlayObject(1608, 0x100A, false);
+    video->AddChild(child);
+    child->Release();
+    scene->ResetRuntimeStates();
+    EXPECT_EQ(video->resets, 1) << "video sources as before";
+    EXPECT_EQ(audio->resets, 0);
+    EXPECT_EQ(video->runtimeResets, 1);
+    EXPECT_EQ(audio->runtimeResets, 1);
+    EXPECT_EQ(child->runtimeResets, 1) << "effects are children of their objects";
 }
 
 TEST_F(ScenePlaybackTest, PlayModeCopiesTheProjectDocuments) {

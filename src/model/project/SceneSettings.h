@@ -14,6 +14,7 @@
 
 #include "model/container/ObjectsContainer.h"
 #include "model/filedesc/DstFileDesc.h"
+#include "model/params/GridItem.h"
 #include "model/project/ProjectServices.h"
 #include "platform/media/core/PropertyBag.h"
 
@@ -127,6 +128,19 @@ public:
         return m_Documents[std::size_t(index)];
     }
 
+    // ---- The scene's page of the properties window (SceneGrid.cpp)
+    struct GridItems {
+        GridItemRef category, title, description, enabled;
+        GridItemRef templateType, titleTranslation, templateGroup, groupTranslation,
+            templateThumbnail, templatePreview, templateLink;
+        GridItemRef duration, automatic, durationMs, durationFrames;
+        GridItemRef useParentColor, backgroundColor, opacity, audioVolume;
+    };
+    void BuildPropertyGrid(IGrid* grid);
+    void OnGridItemChanged(PropertyChangeNotice& notice);
+    void ForgetGridItems() { m_GridItems = GridItems{}; }
+    const GridItems& GetGridItems() const { return m_GridItems; }
+
     // ---- IProjectScene
     std::uint32_t GetObjectCount() const override { return std::uint32_t(m_Container->GetSize()); }
     void SetNotifyChanges(bool notify) override { m_Container->SetNotify(notify); }
@@ -175,6 +189,9 @@ private:
     std::int32_t m_SceneVersion = 0;
     std::deque<std::string> m_ExportStrings;
     TEditLists m_EditLists;
+    GridItems m_GridItems;
+    void RefreshDurationItems();
+    bool ChooseTemplateImage(GridItemRef& item, std::int32_t& stored, PropertyChangeNotice& notice);
 };
 
 } // namespace qc::project

@@ -306,8 +306,9 @@ void CPolylineObject::PostDrawServiceInRect(void* context, const CRectD& rect) {
 }
 
 void CPolylineObject::InvalidateCache(bool withChildren) {
-    CFreeShapeObject::InvalidateCache(withChildren);
+    // An edit on the interface thread while a frame is prepared: under the object's lock.
     std::lock_guard lock(m_Mutex);
+    CFreeShapeObject::InvalidateCache(withChildren);
     m_GradientTable.clear();
 }
 

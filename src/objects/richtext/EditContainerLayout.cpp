@@ -63,6 +63,7 @@ struct CEditContainer::LayoutState {
     std::vector<typeCharProperties>* chars = nullptr;
     std::vector<typeCharProperties> renderCopy;
     TextEffectLayoutContext effects;
+    TextViewSizes viewSizes;
     bool effectsUsed = false;
     TextConversionJob* job = nullptr;
     bool editing = false;
@@ -455,18 +456,16 @@ void CEditContainer::PrepareTextEffects(LayoutState& state, const LayoutRequest&
     const int length = GetLength();
     const std::u16string& text = m_text.sourceText;
     if (words) {
-        int start = -1;
-        for (int i = 0; i <= length; ++i) {
-            const bool brk = i == length || IsWordBreakAt(i);
-            if (brk && start >= 0) {
-                context.words.push_back({start, i - start, false});
+        // A word ends after a tab, CR, LF or space, which belongs to it; a lone CR is flagged.
+        int start = 0;
+        for (int i = 0; i < length; ++i) {
+            if (!IsWordBreakAt(i) && i + 1 < length)
+                continue;
+            const bool breakOnly = i == start && text[size_t(i)] == kParagraphBreak;
+            context.words.push_back({start, i + 1 - start, breakOnly});
+            if (!breakOnly)
                 ++context.wordCount;
-                start = -1;
-            }
-            if (i < length && text[size_t(i)] == kParagraphBreak)
-                context.words.push_back({i, 1, true});
-            else if (!brk && start < 0)
-                start = i;
+            start = i + 1;
         }
     }
     if (lines) {
@@ -474,8 +473,10 @@ void CEditContainer::PrepareTextEffects(LayoutState& state, const LayoutRequest&
             int j = i + 1;
             while (j < length && m_chars[size_t(j)].line == m_chars[size_t(i)].line)
                 ++j;
-            context.lines.push_back({i, j - i, false});
-            if (!(j - i == 1 && text[size_t(i)] == kParagraphBreak))
+            const bool breakOnly = text[size_t(i)] == kParagraphBreak &&
+                                   text[size_t(j - 1)] == kParagraphBreak && j - i <= 2;
+            context.lines.push_back({i, j - i, breakOnly});
+            if (!breakOnly)
                 ++context.lineCount;
             i = j;
         }
@@ -486,8 +487,11 @@ void CEditContainer::PrepareTextEffects(LayoutState& state, const LayoutRequest&
             while (j < length && text[size_t(j)] != kParagraphBreak)
                 ++j;
             j = std::min(length, j + 1);
-            context.paragraphs.push_back({i, j - i, false});
-            ++context.paragraphCount;
+            const bool breakOnly = text[size_t(i)] == kParagraphBreak &&
+                                   text[size_t(j - 1)] == kParagraphBreak && j - i <= 2;
+            context.paragraphs.push_back({i, j - i, breakOnly});
+            if (!breakOnly)
+                ++context.paragraphCount;
             i = j;
         }
     }
@@ -497,12 +501,29 @@ void CEditContainer::PrepareTextEffects(LayoutState& state, const LayoutRequest&
         context.editRect = m_rcEdit;
         context.verticalAlign = m_verticalAlign;
     }
+    TextViewSizes& sizes = state.viewSizes;
+    for (ITextEffect* effect : request.textEffects->effects)
+        if (effect && effect->NeedsViewSizes()) {
+            sizes.boxWidth = m_rcEdit.right - m_rcEdit.left;
+            sizes.boxHeight = m_rcEdit.bottom - m_rcEdit.top;
+            sizes.textWidth = m_textExtent.right - m_textExtent.left;
+            sizes.textHeight = m_textExtent.bottom - m_textExtent.top;
+            sizes.verticalAlign = m_verticalAlign;
+            context.viewSizes = &sizes;
+            break;
+        }
+    // Every effect runs, also after one refused; the copy is used only when all accepted.
+    bool accepted = true;
     for (ITextEffect* effect : request.textEffects->effects)
         if (effect && !effect->ApplyToLayout(context))
-            return;
-    // A scrolling effect moves the whole text like a displacement.
-    context.displacementX += context.scrollX;
-    context.displacementY += context.scrollY;
+            accepted = false;
+    if (!accepted)
+        return;
+    // A scrolling effect moves the whole text by minus its offset.
+    if (context.scrollOffset) {
+        context.displacementX -= context.scrollOffset[0];
+        context.displacementY -= context.scrollOffset[1];
+    }
     if (context.transforms.size() != size_t(length))
         context.transforms.resize(size_t(length));
     state.chars = &state.renderCopy;

@@ -33,12 +33,22 @@ struct TextRange {
     bool paragraphBreak = false; // a word range that is a lone 13
 };
 
+// The sizes a scrolling effect works from: the layout box, the laid-out text and the vertical
+// alignment of the text in the box (21 bottom, 22 centre, other values top).
+struct TextViewSizes {
+    std::int32_t boxWidth = 0, boxHeight = 0;
+    std::int32_t textHeight = 0, textWidth = 0;
+    std::int32_t verticalAlign = 0;
+};
+
 struct TextEffectLayoutContext {
     // The render copy: the effect may change positions, colours and effectBits.
     std::vector<typeCharProperties>* chars = nullptr;
     const std::u16string* text = nullptr;
     // The object's size in 1/4096 pixel.
     std::int64_t objectWidth = 0, objectHeight = 0;
+    // 0 at the start of a layout; the first effect that runs puts its own seed here.
+    std::uint32_t sharedSeed = 0;
     // Only the lists some effect asked for are filled; the counts leave out paragraph breaks.
     std::vector<TextRange> words, lines, paragraphs;
     int wordCount = 0, lineCount = 0, paragraphCount = 0;
@@ -47,11 +57,16 @@ struct TextEffectLayoutContext {
     RECT textExtent{}, editRect{};
     std::int32_t verticalAlign = 0;
 
-    // Results: a transform per character (empty: none), a displacement of the whole text and a
-    // scroll offset.
+    // Set when some effect of the list needs the view sizes.
+    const TextViewSizes* viewSizes = nullptr;
+
+    // Results: a transform per character (empty: none yet; the first effect that transforms
+    // glyphs fills it with identities), a displacement of the whole text and a scroll offset
+    // (null: none; the first scrolling effect points it at its own pair, later ones add to it).
+    // The text is drawn moved by minus the scroll offset.
     std::vector<TextCharTransform> transforms;
     double displacementX = 0, displacementY = 0;
-    double scrollX = 0, scrollY = 0;
+    double* scrollOffset = nullptr;
 };
 
 class ITextEffect {
@@ -61,6 +76,10 @@ public:
     bool IsAnimating() const { return m_animating.load(std::memory_order_acquire) != 0; }
     void SetAnimating(bool on) { m_animating.store(on ? 1 : 0, std::memory_order_release); }
     virtual int TextUnit() const = 0;
+    // True when the effect needs the view sizes of the context.
+    virtual bool NeedsViewSizes() const { return false; }
+    // The effect-local frame the next layout is made for (set by the text object).
+    virtual void SetEffectFrame(int /*frame*/) {}
     // True when the effect accepted and changed the render copy.
     virtual bool ApplyToLayout(TextEffectLayoutContext& context) = 0;
 

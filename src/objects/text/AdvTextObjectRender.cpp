@@ -7,6 +7,7 @@
 
 #include "model/entities/EntityServices.h"
 #include "model/objectbase/BaseEffect.h"
+#include "objects/richtext/TextEffectHook.h"
 #include "objects/text/AdvTextObject.h"
 #include "platform/win/Log.h"
 
@@ -128,6 +129,14 @@ void CAdvTextObject::PrepareFrame(const FixedRect& frameRect) {
 
     std::vector<CBaseObject*> effects;
     std::uint32_t flags = std::uint32_t(CollectTextEffects(effects)) | GetRedrawFlags();
+    // The effects shown now, each held for the layout, in child order.
+    std::vector<ObjectRef> heldEffects;
+    richtext::CTextEffectList effectList;
+    for (CBaseObject* effect : effects)
+        if (auto* hook = dynamic_cast<richtext::ITextEffect*>(effect)) {
+            heldEffects.emplace_back(effect);
+            effectList.effects.push_back(hook);
+        }
     if (!ImageHoldsPicture(image)) {
         flags |= kMustRender;
     } else if (!(flags & kMustRender)) {
@@ -201,7 +210,7 @@ void CAdvTextObject::PrepareFrame(const FixedRect& frameRect) {
     // the glyphs again bends them along the path.
     CEditContainer::RecalcLayout(richtext::LayoutRequest{
         std::uint8_t(m_measured ? 0 : 1), 0, 0, 0, std::uint8_t(stretch ? 1 : 0),
-        std::uint8_t(bound ? 1 : 0), nullptr, nullptr});
+        std::uint8_t(bound ? 1 : 0), effectList.Empty() ? nullptr : &effectList, nullptr});
     if (target != &image)
         temp.StretchTo(image, m_stretchQuality);
     if (m_pathMode == -1)
@@ -248,8 +257,13 @@ int CAdvTextObject::CollectTextEffects(std::vector<CBaseObject*>& list) {
         list.push_back(child);
         int childTime = 0;
         child->GetLocalCursorTime(&childTime);
-        if (child->IsAnimatedAt(childTime))
+        const bool animated = child->IsAnimatedAt(childTime);
+        if (animated)
             result = 4;
+        if (auto* hook = dynamic_cast<richtext::ITextEffect*>(child)) {
+            hook->SetEffectFrame(childTime);
+            hook->SetAnimating(animated);
+        }
     }
     return result;
 }

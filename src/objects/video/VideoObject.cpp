@@ -1,4 +1,5 @@
 #include "objects/video/VideoObject.h"
+#include "objects/video/AnimationObject.h"
 
 #include <algorithm>
 #include <atomic>
@@ -382,4 +383,6 @@ void CVideoObject::ResetWaveformState() {
 
 void RegisterVideoObjectClasses(CObjectFactory& factory) {
     factory.Register(kClassVideo, [] { return static_cast<CBaseObject*>(new CVideoObject()); });
+    factory.Register(kClassAnimation,
+                     [] { return static_cast<CBaseObject*>(new CAnimationObject()); });
 }

@@ -433,5 +433,5 @@ private:
     SIZE m_SourceProjection{0, 0};
 };
 
-// Registers the video object's class with the factory.
+// Registers the video object's class and the animation object's with the factory.
 void RegisterVideoObjectClasses(CObjectFactory& factory);

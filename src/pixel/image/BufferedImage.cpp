@@ -235,7 +235,7 @@ void CBufferedImage::MoveFrom(CBufferedImage& other) {
     }
     m_allocationBase = other.m_allocationBase;
     m_pixels = other.m_pixels;
-    m_textureDirty = other.m_textureDirty;
+    m_textureDirty = other.m_textureDirty.load();
     m_textureId = other.m_textureId;
     m_textureWidth = other.m_textureWidth;
     m_textureHeight = other.m_textureHeight;

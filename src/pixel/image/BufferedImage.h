@@ -3,6 +3,7 @@
 // optionally a GL texture of the same picture, a drawing origin and an opaque flag. Operations
 // return 1 for success and 0 for failure unless stated; nothing throws for a bad argument.
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -347,7 +348,8 @@ private:
     double m_originXDouble = 0, m_originYDouble = 0;
     int32_t m_opaque = 1;
     int32_t m_flagWord = 0;
-    int32_t m_textureDirty = 0;
+    // Written by the drawing threads, read by the GL thread.
+    std::atomic<int32_t> m_textureDirty{0};
     int32_t m_textureId = -1;
     int32_t m_textureWidth = 0, m_textureHeight = 0;
     std::recursive_mutex m_lock;

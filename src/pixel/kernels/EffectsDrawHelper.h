@@ -239,7 +239,7 @@ public:
     // Drop shadow: the object's alpha (scaled by the opacity) centred in a mask of the shadow's
     // rectangle, blurred, thinned at random and written in the shadow colour there (memory
     // order), then the object's picture blended over it with blend-ex. Nothing but the picture
-    // below blur radius 1. Returns 1.
+    // below blur radius 1, unless the record asks for an unblurred shadow. Returns 1.
     static int32_t EffectDropShadow(EffectKernelParams& params, const ShadowKernelParams& shadow,
                                     void* context);
     // Long shadow: the object's alpha at the area's corner opposite its direction, smeared along

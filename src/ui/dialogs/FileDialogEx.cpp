@@ -16,6 +16,10 @@ CFileDialogEx::CFileDialogEx(bool open, const std::string& defExt, const std::st
     }
 }
 
+std::string CFileDialogEx::GetPathName() const {
+    return GetPathNames().empty() ? m_strFileName : wk::FileDialog::GetPathName();
+}
+
 std::string GetNextPathNameFixed(const wk::FileDialog& dialog, wk::FileDialog::POSITION& pos) {
     std::string path = dialog.GetNextPathName(pos);
     if (path.size() > 3 && path[1] == ':' && path[2] == '\\' && path[3] == '\\')

@@ -22,6 +22,9 @@ class CFileDialogEx : public wk::FileDialog {
 public:
     CFileDialogEx(bool open, const std::string& defExt, const std::string& fileName, DWORD flags,
                   const std::string& filter, wk::Wnd* parent = nullptr);
+    // The chosen path; before one was chosen (the dialog still shown, or cancelled) the name the
+    // dialog was given, as its file-name buffer holds it.
+    std::string GetPathName() const;
 };
 
 // The next path of a multi-selection (advancing pos), with a doubled slash after a drive-like

@@ -141,5 +141,19 @@ TEST(FileDialogEx, MultiSelectionPathsAndLongInitialName) {
     EXPECT_EQ(pos, 0u);
 }
 
+TEST(FileDialogEx, ResponderFilesComeBackAsPaths) {
+    wk::test::Harness h;
+    CFileDialogEx dlg(true, "acv", "start.acv", wk::OFN_ALLOWMULTISELECT,
+                      "ACV Files (*.acv)|*.acv||");
+    EXPECT_EQ(dlg.GetPathName(), "start.acv"); // nothing chosen yet: the buffer's name
+    h.AnswerFile({"/t/a.acv", "/t/b.acv", "/t/c d.acv"});
+    ASSERT_EQ(dlg.DoModal(), wk::IDOK);
+    std::vector<std::string> paths;
+    for (auto pos = dlg.GetStartPosition(); pos;)
+        paths.push_back(GetNextPathNameFixed(dlg, pos));
+    EXPECT_EQ(paths, (std::vector<std::string>{"/t/a.acv", "/t/b.acv", "/t/c d.acv"}));
+    EXPECT_EQ(dlg.GetPathName(), "/t/a.acv");
+}
+
 } // namespace
 } // namespace qc::ui

@@ -619,11 +619,22 @@ std::string RunAnswer(const AutomationRequest& request) {
     auto& answers = wk::ModalAnswers::Get();
     long long n = 0;
     if (kind == "task") {
-        if (request.args.size() < 2 || request.args.size() > 3 ||
-            !ParseNumber(request.args[1], 0, INT32_MAX, n) ||
-            (request.args.size() == 3 && request.args[2] != "check"))
-            return AutomationError("answer task <button> [check]");
-        answers.QueueTask(INT_PTR(n), request.args.size() == 3);
+        // answer task <button> [check|nocheck] [text]: the text goes into the dialog's input box.
+        if (request.args.size() < 2 || request.args.size() > 4 ||
+            !ParseNumber(request.args[1], 0, INT32_MAX, n))
+            return AutomationError("answer task <button> [check|nocheck] [text]");
+        wk::ModalAnswers::Task task{INT_PTR(n), false, std::nullopt};
+        std::size_t next = 2;
+        if (next < request.args.size() &&
+            (request.args[next] == "check" || request.args[next] == "nocheck")) {
+            task.check = request.args[next] == "check";
+            ++next;
+        }
+        if (next < request.args.size())
+            task.text = request.args[next++];
+        if (next != request.args.size())
+            return AutomationError("answer task <button> [check|nocheck] [text]");
+        answers.QueueTask(std::move(task));
         return Ok();
     }
     if (kind == "file") {
@@ -755,8 +766,25 @@ bool ParseAutomationRequest(const std::string& line, AutomationRequest& out, std
         args.resize(2);
         args.push_back(rest);
     }
+    // answer task <button> [check|nocheck] <text>: the text is kept as written (spaces included),
+    // one pair of surrounding double quotes taken off.
+    if (verb == "answer" && args.size() >= 3 && args[0] == "task") {
+        const std::size_t keep = args[2] == "check" || args[2] == "nocheck" ? 3 : 2;
+        if (args.size() > keep) {
+            std::size_t at = 0;
+            for (std::size_t w = 0; w < keep + first; ++w) {
+                at = text.find_first_not_of(" \t", at);
+                at = text.find_first_of(" \t", at);
+            }
+            std::string rest = text.substr(text.find_first_not_of(" \t", at));
+            if (rest.size() >= 2 && rest.front() == '"' && rest.back() == '"')
+                rest = rest.substr(1, rest.size() - 2);
+            args.resize(keep);
+            args.push_back(rest);
+        }
+    }
     // grid set|button <caption path> <text>: the path may be quoted (it holds spaces), the text is
-    // kept as written.
+    // kept as written ("" stands for an empty text).
     if (verb == "grid") {
         std::size_t at = text.find("grid") + 4;
         at = text.find_first_not_of(" \t", at);
@@ -785,6 +813,8 @@ bool ParseAutomationRequest(const std::string& line, AutomationRequest& out, std
         }
         if (args.size() != 3 || args[1].empty() || (args[0] != "set" && args[0] != "button"))
             return (error = "grid set|button <caption path> <text>"), false;
+        if (args[2] == "\"\"")
+            args[2].clear();
         long long id = 0;
         if (args[0] == "button" && !ParseNumber(args[2], 0, INT32_MAX, id))
             return (error = "bad button id \"" + args[2] + "\""), false;

@@ -126,6 +126,18 @@ TEST(Automation, RequestsAreCheckedBeforeAnythingRuns) {
     // A grid edit's quoted caption path and its text keep their spaces.
     ASSERT_TRUE(ParseAutomationRequest("grid set  \"Common settings/Name\"  a  b", text, error));
     EXPECT_EQ(text.args, (std::vector<std::string>{"set", "Common settings/Name", "a  b"}));
+    ASSERT_TRUE(ParseAutomationRequest("grid set \"Common settings/Name\" \"\"", text, error));
+    EXPECT_EQ(text.args[2], "");
+    // A task dialog's input text keeps its spaces; one pair of quotes is taken off.
+    for (const auto& [line, expected] :
+         std::vector<std::pair<std::string, std::vector<std::string>>>{
+             {"answer task 1 nocheck \" two  words \"", {"task", "1", "nocheck", " two  words "}},
+             {"answer task 1 a b", {"task", "1", "a b"}},
+             {"answer task 2 check", {"task", "2", "check"}},
+             {"answer task 1 \"\"", {"task", "1", ""}}}) {
+        ASSERT_TRUE(ParseAutomationRequest(line, text, error)) << line;
+        EXPECT_EQ(text.args, expected) << line;
+    }
     EXPECT_EQ(JsonQuote("a\"b\\c\n\x01"), "\"a\\\"b\\\\c\\n\\u0001\"");
 }
 

@@ -10,6 +10,7 @@
 
 #include "base/langstrings/LanguageManager.h"
 #include "base/messages/Message.h"
+#include "effects/special/VirtualDubEffect.h"
 #include "model/container/ObjectsContainer.h"
 #include "model/library/ResourceLibrary.h"
 #include "model/library/ResourceMoveMap.h"
@@ -72,6 +73,9 @@ void CQuillcutMainDlg::OnProjectCommand(UINT id) {
     case 22012:
         NewProject(0);
         return;
+    case 22287:
+        (void)CVirtualDubEffect::ImportVirtualDubFilters(nullptr, true, nullptr);
+        return;
     case 22013: {
         FileChoice choice;
         choice.filter = "Video project files (*.vproj)|*.vproj|Any files (*.*)|*.*||";
@@ -101,6 +105,11 @@ void CQuillcutMainDlg::OnProjectCommand(UINT id) {
         return;
     case 22015:
         CloseAllProjects();
+        return;
+    case 22020:
+        // The current project's page in the properties window.
+        if (current)
+            Shell().UpdatePropertiesWindow(0);
         return;
     case 22021:
         if (current)

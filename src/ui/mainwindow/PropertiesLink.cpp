@@ -2,9 +2,12 @@
 
 #include "model/container/ObjectsContainer.h"
 #include "model/objectbase/ObjectGrid.h"
+#include "settings/appsettings/AppSettings.h"
 #include "settings/params/AppParams.h"
 #include "ui/mainwindow/QuillcutMainDlg.h"
+#include "ui/resdialogs/PropertyPagePortsUi.h"
 #include "ui/scene/SceneDlg.h"
+#include "ui/timeline/TimeLineManager.h"
 
 namespace qc::ui {
 
@@ -81,6 +84,31 @@ void ConnectPropertiesWindow(CQuillcutDlg& page, CQuillcutMainDlg& main) {
     };
     s.objectPropertyChanged = [](CBaseObject* object, PropertyChangeNotice& notice) {
         return ApplyObjectChange(object, notice);
+    };
+    // The project's and the current scene's pages.
+    InstallPropertyPagePorts().synchTimeline = [] {
+        if (auto* timeline =
+                dynamic_cast<timeline::CTimeLineManager*>(settings::GetTimeLineManager()))
+            timeline->SynchPositionWithObjectTime();
+    };
+    s.fillProjectGrid = [](project::CProject* project, CCustomPropertyGrid& grid) {
+        project->FillPropertyGrid(&grid);
+    };
+    s.projectPropertyChanged = [](project::CProject* project, PropertyChangeNotice& notice) {
+        project->OnPropertyChanged(notice);
+    };
+    s.releaseProjectGridItems = [](project::CProject* project) { project->ClearPropertyItems(); };
+    s.fillSceneGrid = [](project::IProjectScene* scene, CCustomPropertyGrid& grid) {
+        if (auto* settings = dynamic_cast<project::CSceneSettings*>(scene))
+            settings->BuildPropertyGrid(&grid);
+    };
+    s.scenePropertyChanged = [](project::IProjectScene* scene, PropertyChangeNotice& notice) {
+        if (auto* settings = dynamic_cast<project::CSceneSettings*>(scene))
+            settings->OnGridItemChanged(notice);
+    };
+    s.clearSceneGridItems = [](project::IProjectScene* scene) {
+        if (auto* settings = dynamic_cast<project::CSceneSettings*>(scene))
+            settings->ForgetGridItems();
     };
     s.canvasModified = [] {
         if (CSceneCanvasView* canvas = Canvas())

@@ -1,7 +1,9 @@
 #include "ui/taskmessage/TaskMessage.h"
 
 #include <chrono>
+#include <cstring>
 
+#include "base/appbase/ApplicationBase.h"
 #include "base/messages/Message.h"
 #include "platform/win/Log.h"
 #include "platform/win/Text.h"
@@ -69,11 +71,79 @@ public:
                 wk::ShellOpen("mailto:" + href);
             return;
         }
+        // Message texts come from language files: only web and mail links are opened, so that a
+        // file or launcher target in a translation is never run.
+        if (!IsOpenableLink(href)) {
+            QC_LOG_ERROR("Message link not opened (scheme not allowed): %s", href.c_str());
+            return;
+        }
         wk::ShellOpen(href);
     }
 };
 
+// Right-to-left languages lay the dialog out mirrored.
+bool RightToLeftLanguage() {
+    const base::CApplicationBase* app = base::CApplicationBase::GetInstance();
+    return app && app->IsRightToLeftLanguage() != 0;
+}
+
+INT_PTR RunMessageDialog(const char* instruction, const char* content, const char* title,
+                         base::MessageSettings* row, const std::vector<std::int32_t>* extraIds,
+                         DWORD flags, wk::Wnd* window, int defaultButton) {
+    auto& lm = base::CLanguageManager::Instance();
+    const msg::MessageKind kind = msg::GetMessageKind(flags);
+    CTaskDialogEx dialog;
+    if (title)
+        dialog.SetWindowTitle(title);
+    if (instruction)
+        dialog.SetMainInstruction(instruction);
+    if (content)
+        dialog.SetContent(content);
+    if (kind.icon != msg::MessageIcon::None)
+        dialog.SetMainIcon(IconOf(kind.icon));
+    dialog.EnableHyperlinks(true);
+    dialog.EnableCancellation(true);
+    dialog.SetRtlLayout(RightToLeftLanguage());
+    dialog.SetFooter("e-mail: <a href=\"" + SupportEmail() + "\">" + SupportEmail() + "</a>");
+    dialog.SetCommonButtons(flags & 0x3F);
+    if (defaultButton)
+        dialog.SetDefaultButton(defaultButton);
+    if (flags & msg::kAppend)
+        dialog.AddButton(lm.GetStringById(20116, "Append"), 20116);
+    if (flags & msg::kYesToAll)
+        dialog.AddButton(lm.GetStringById(20112, "Yes to All"), 20112);
+    if (flags & msg::kSkipAll)
+        dialog.AddButton(lm.GetStringById(20114, "Skip All"), 20114);
+    const std::vector<std::int32_t>* extra = extraIds;
+    if ((!extra || extra->empty()) && row)
+        extra = &row->arrButtons;
+    if (extra)
+        for (std::int32_t id : *extra) // an id given twice relabels its button
+            dialog.AddButton(lm.GetStringRefById(static_cast<std::uint32_t>(id)), id);
+    if (row && row->pShow) {
+        dialog.SetVerificationCheckboxText(
+            lm.GetStringByKey("Messages.HideMessage", "Don't ask me again"));
+        dialog.SetVerifyCheckbox(*row->pShow == 0);
+    }
+    // Owned by the caller's top-level window, else the main window: a dialog without an owner can
+    // open behind the main window and look like a hang.
+    wk::Wnd* owner = window ? window : wk::AfxGetMainWnd();
+    const INT_PTR result = dialog.DoModal(owner);
+    if (row)
+        msg::ApplyTaskAnswer(*row, result, dialog.IsVerificationChecked());
+    return result;
+}
+
 } // namespace
+
+bool IsOpenableLink(const std::string& href) {
+    for (const char* scheme : {"http://", "https://", "mailto:"}) {
+        const size_t n = std::strlen(scheme);
+        if (href.size() > n && text::EqualsNoCase(href.substr(0, n), scheme))
+            return true;
+    }
+    return false;
+}
 
 void SetSupportEmail(const std::string& address) {
     SupportEmail() = address;
@@ -103,48 +173,20 @@ INT_PTR ShowTaskMessage(const std::string& headline, const std::string& content,
         ShowMessagePopup(record);
         return 0;
     }
-    const msg::MessageKind kind = msg::GetMessageKind(flags);
-    CTaskDialogEx dialog;
-    const std::string& title = lm.GetStringRefById(kind.captionId);
-    if (!title.empty())
-        dialog.SetWindowTitle(title);
-    if (!headline.empty())
-        dialog.SetMainInstruction(headline);
-    if (!content.empty())
-        dialog.SetContent(content);
-    if (kind.icon != msg::MessageIcon::None)
-        dialog.SetMainIcon(IconOf(kind.icon));
-    dialog.EnableHyperlinks(true);
-    dialog.EnableCancellation(true);
-    dialog.SetFooter("e-mail: <a href=\"" + SupportEmail() + "\">" + SupportEmail() + "</a>");
-    dialog.SetCommonButtons(flags & 0x3F);
-    if (defaultButton)
-        dialog.SetDefaultButton(defaultButton);
-    if (flags & msg::kAppend)
-        dialog.AddButton(lm.GetStringById(20116, "Append"), 20116);
-    if (flags & msg::kYesToAll)
-        dialog.AddButton(lm.GetStringById(20112, "Yes to All"), 20112);
-    if (flags & msg::kSkipAll)
-        dialog.AddButton(lm.GetStringById(20114, "Skip All"), 20114);
+    const std::string& title = lm.GetStringRefById(msg::GetMessageKind(flags).captionId);
     std::vector<std::int32_t> extra;
     if (buttons && buttonCount > 0)
         extra.assign(buttons, buttons + buttonCount);
-    else if (row)
-        extra = row->arrButtons;
-    for (std::int32_t id : extra)
-        dialog.AddButton(lm.GetStringRefById(static_cast<std::uint32_t>(id)), id);
-    if (row && row->pShow) {
-        dialog.SetVerificationCheckboxText(
-            lm.GetStringByKey("Messages.HideMessage", "Don't ask me again"));
-        dialog.SetVerifyCheckbox(*row->pShow == 0);
-    }
-    // Owned by the caller's top-level window, else the main window: a dialog without an owner can
-    // open behind the main window and look like a hang.
-    wk::Wnd* owner = window ? window : wk::AfxGetMainWnd();
-    const INT_PTR result = dialog.DoModal(owner);
-    if (row)
-        msg::ApplyTaskAnswer(*row, result, dialog.IsVerificationChecked());
-    return result;
+    return RunMessageDialog(headline.empty() ? nullptr : headline.c_str(),
+                            content.empty() ? nullptr : content.c_str(),
+                            title.empty() ? nullptr : title.c_str(), row,
+                            extra.empty() ? nullptr : &extra, flags, window, defaultButton);
+}
+
+INT_PTR TaskMessageBox(const char* instruction, const char* content, const char* title,
+                       base::MessageSettings* settings, const std::vector<std::int32_t>* extraIds,
+                       DWORD flags, wk::Wnd* owner) {
+    return RunMessageDialog(instruction, content, title, settings, extraIds, flags, owner, 0);
 }
 
 INT_PTR TaskMessageBoxSimple(const char* mainInstruction, const std::string& content,

@@ -24,6 +24,16 @@ const std::string& GetSupportEmail();
 void SetSupportMailRoutine(std::function<void()> routine);
 // The dialog class of the program's messages; tests drive its link handling.
 void ClickMessageLink(const std::string& href);
+// Whether a link in a message's text may be opened: web and mail links only.
+bool IsOpenableLink(const std::string& href);
+
+// The task dialog of a message with the given texts (each unset when null), the flags' icon and
+// buttons, the check box of the settings' show flag and one button per extra id (the settings'
+// list when none are given). An answer other than cancel is remembered in the settings and
+// written under the program's key. Returns the pressed id (2 for cancel and Esc).
+INT_PTR TaskMessageBox(const char* instruction, const char* content, const char* title,
+                       base::MessageSettings* settings, const std::vector<std::int32_t>* extraIds,
+                       DWORD flags, wk::Wnd* owner);
 
 // Builds and shows the task dialog of a message (or hands it to the popup for popup flags or rows)
 // and returns the pressed id, 2 for cancel, 0 for a popup. The dialog is owned by the calling

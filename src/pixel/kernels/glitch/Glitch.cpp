@@ -196,6 +196,8 @@ void GlitchContext::ClearBlocks() {
     for (GlitchBlock& b : blocks)
         Release(b.pixels);
     blocks.clear();
+    blockPixels = 0;
+    capped = false;
 }
 
 namespace {
@@ -222,7 +224,8 @@ size_t ScratchSize(const GlitchStageList& list, int32_t width, int32_t height) {
     return size_t(std::lround(w * h)) * 4 + size_t(w * 4);
 }
 
-void RunStage(GlitchContext& ctx, const GlitchStageList& list, int32_t position,
+// Returns whether the stage's block list was cut at the cap.
+bool RunStage(GlitchContext& ctx, const GlitchStageList& list, int32_t position,
               const GlitchPhase& phase) {
     const GlitchStageSettings& stage = list.stages[position];
     ctx.ClearBlocks();
@@ -234,7 +237,11 @@ void RunStage(GlitchContext& ctx, const GlitchStageList& list, int32_t position,
         if (phase.showB)
             LayoutGlitchBlocks(ctx, stage, phase.seedB, phase.weightB, phase.weightB);
     }
+    const bool capped = ctx.capped;
     for (GlitchBlock& block : ctx.blocks) {
+        // Each block takes its pixels from the stage's input just before it is drawn.
+        if (!FillGlitchBlockPixels(ctx, block))
+            continue;
         int32_t code = 0;
         GlitchImage output;
         const int32_t laidOut = block.opacity;
@@ -261,43 +268,61 @@ void RunStage(GlitchContext& ctx, const GlitchStageList& list, int32_t position,
     }
     // Later stages take their blocks from the picture drawn so far.
     ctx.source = ctx.target;
+    return capped;
 }
 
 } // namespace
 } // namespace glitch
 
-void RenderGlitch(const ImageView& targetView, const ConstImageView& sourceView,
-                  const GlitchTime& time, const GlitchStageList& list) {
+GlitchRenderStatus RenderGlitch(const ImageView& targetView, const ConstImageView& sourceView,
+                                const GlitchTime& time, const GlitchStageList& list) {
     using namespace glitch;
+    GlitchRenderStatus status;
     uint8_t* target = targetView.data;
     const uint8_t* source = sourceView.data;
     const int32_t width = targetView.width, height = targetView.height;
     const int32_t targetStride = targetView.stride, sourceStride = sourceView.stride;
     if (!source || !target || width <= 0 || height <= 0)
-        return;
+        return status;
     CopyPixelRows32(target, width, height, targetStride, source, sourceStride, false);
 
     GlitchPhase base;
     base.scratchSize = ScratchSize(list, width, height);
     base.scratch = static_cast<uint8_t*>(Allocate(base.scratchSize));
     if (!base.scratch)
-        return;
+        return status;
     GlitchContext ctx;
     ctx.source = ViewOf(const_cast<uint8_t*>(source), width, height, sourceStride);
     ctx.target = ViewOf(target, width, height, targetStride);
+    // A stage after the first draws over the picture its blocks are taken from: they read a copy
+    // of it as it was when the stage began.
+    uint8_t* copy = nullptr;
+    const int32_t copyStride = width * 4;
+    bool first = true;
     for (int32_t i = 0; i < 3; ++i) {
         const GlitchStageSettings& stage = list.stages[i];
         if (!stage.use)
             continue;
+        if (!first) {
+            if (!copy)
+                copy = static_cast<uint8_t*>(Allocate(size_t(copyStride) * size_t(height)));
+            if (!copy)
+                break;
+            CopyPixelRows32(copy, width, height, copyStride, target, targetStride, false);
+            ctx.input = ViewOf(copy, width, height, copyStride);
+        }
+        first = false;
         GlitchPhase phase =
             ComputeGlitchPhase(stage, time.frame, time.duration, time.fps, stage.seed);
         phase.scratch = base.scratch;
         phase.scratchSize = base.scratchSize;
-        RunStage(ctx, list, i, phase);
+        status.capped = RunStage(ctx, list, i, phase) || status.capped;
     }
+    Release(copy);
     Release(base.scratch);
     ctx.ClearBlocks();
     ctx.blocks.shrink_to_fit();
+    return status;
 }
 
 } // namespace qc::pixel

@@ -48,6 +48,11 @@ struct GlitchBlock {
     double x = 0, y = 0;   // target position of the first pixel (block effects may move it)
     double x0 = 0, y0 = 0; // the position as laid out
     int32_t sourceColumn = 0, sourceRow = 0;
+    // Where the pixels come from in the stage's input: rows copyRow.., columns copyColumn.. of
+    // which the last wrapColumns run past the row end and are taken from the row start (wrap) or
+    // cleared.
+    int32_t copyColumn = 0, copyRow = 0, wrapColumns = 0;
+    bool wrap = false;
     uint8_t* pixels = nullptr; // height rows of width * 4 bytes, and room for one more row
     int32_t width = 0, height = 0;
     int32_t stride = 0;
@@ -112,10 +117,19 @@ struct GlitchTime {
     double fps = 0;
 };
 
+// The most block pixels one stage lays out, in pictures' worth: a stage's list stops there (small
+// distances with large blocks would otherwise cover the picture hundreds of times).
+inline constexpr int64_t kGlitchStagePictureCap = 64;
+
+struct GlitchRenderStatus {
+    bool capped = false; // a stage's block list stopped at kGlitchStagePictureCap
+};
+
 // Renders one frame: the source copied to the target, then every used stage drawn over it. The
 // views address row 0; strides may be negative. The source is read with the target's size.
-void RenderGlitch(const ImageView& target, const ConstImageView& source, const GlitchTime& time,
-                  const GlitchStageList& list);
+// Memory: one copy of a stage's input picture and one block at a time.
+GlitchRenderStatus RenderGlitch(const ImageView& target, const ConstImageView& source,
+                                const GlitchTime& time, const GlitchStageList& list);
 
 // The block effects of the glitch effect, selected by effect type; returns the transfer code.
 int32_t GlitchBlockCallback(const GlitchStageList& list, int32_t stageNumber, int32_t transferType,
@@ -140,16 +154,22 @@ inline uint32_t NextByte(uint32_t& state) {
 GlitchPhase ComputeGlitchPhase(const GlitchStageSettings& stage, double frame, double duration,
                                double fps, uint32_t seed);
 
-// The kernel's working record: the current source and the target, and the stage's block list.
+// The kernel's working record: the current source and the target, the stage's input picture the
+// blocks copy their pixels from (the source when not set) and the stage's block list.
 struct GlitchContext {
     GlitchView source, target;
+    GlitchView input;
     std::vector<GlitchBlock> blocks;
+    int64_t blockPixels = 0; // laid out in this stage
+    int64_t pixelCap = 0;    // 0: kGlitchStagePictureCap pictures of the source's size
+    bool capped = false;
     ~GlitchContext();
-    void ClearBlocks(); // releases every block's pixels
+    void ClearBlocks(); // releases every block's pixels and starts a new stage's count
 };
 
 // Appends the blocks of one layout (transfer types 2, 3: shift; others swap/move) for the map
-// seed, alpha weight q and raw weight r (0..256).
+// seed, alpha weight q and raw weight r (0..256). Blocks are laid out without pixels; the list
+// stops when the stage's blocks reach the pixel cap (capped is set).
 void LayoutGlitchBlocks(GlitchContext& context, const GlitchStageSettings& stage, uint32_t seed,
                         int32_t q, int32_t r);
 
@@ -166,6 +186,10 @@ void DrawBlockIntegerCopy(const TargetView& t, const uint8_t* px, int32_t stride
                           double y, int32_t w, int32_t h, uint8_t opacity, int32_t mode);
 void DrawBlockFractionalCopy(const TargetView& t, const uint8_t* px, int32_t stride, double x,
                              double y, int32_t w, int32_t h, uint8_t opacity, int32_t mode);
+
+// Gives the block its pixels, copied from the context's input; false when they cannot be
+// allocated (the block is then skipped).
+bool FillGlitchBlockPixels(const GlitchContext& context, GlitchBlock& block);
 
 TargetView ToTargetView(const GlitchView& v);
 // Draws the image at the block's position with the operator of the code (12 additive unless the

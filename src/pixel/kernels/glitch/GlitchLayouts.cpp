@@ -76,26 +76,28 @@ struct Layout {
     }
     bool Passes() { return int32_t(st.Top()) < p.intensity; }
 
-    const uint8_t* SourceRow(int32_t row) const {
-        return ctx.source.row0 + int64_t(row) * ctx.source.stride;
-    }
-    // A block buffer of h rows of w pixels and one spare row; null on failure.
-    static uint8_t* NewPixels(int32_t w, int32_t h) {
-        return static_cast<uint8_t*>(Allocate((size_t(w) * size_t(h) + size_t(w)) * 4));
-    }
-    // Rows y.. of w pixels from column sx.
-    void CopyRect(uint8_t* px, int32_t sx, int32_t y, int32_t w, int32_t h) const {
-        for (int32_t r = 0; r < h; ++r)
-            std::memcpy(px + size_t(r) * w * 4, SourceRow(y + r) + int64_t(sx) * 4, size_t(w) * 4);
-    }
-    void Append(uint8_t* px, int32_t x, int32_t y, int32_t sx, int32_t sy, int32_t w, int32_t h,
-                uint32_t state) {
+    // Whether the stage's list is full: no further candidates are looked at.
+    bool Full() const { return ctx.capped; }
+    // Lays out a block whose pixels are rows cy.. from column cx of the stage's input; the last
+    // `tail` columns past the row end wrap to the row start or are cleared.
+    void Append(int32_t x, int32_t y, int32_t sx, int32_t sy, int32_t w, int32_t h, uint32_t state,
+                int32_t cx, int32_t cy, int32_t tail = 0, bool wrap = false) {
+        const int64_t cap =
+            ctx.pixelCap > 0 ? ctx.pixelCap : kGlitchStagePictureCap * int64_t(p.W) * int64_t(p.H);
+        if (ctx.blockPixels + int64_t(w) * h > cap) {
+            ctx.capped = true;
+            return;
+        }
+        ctx.blockPixels += int64_t(w) * h;
         GlitchBlock b;
         b.x = b.x0 = x;
         b.y = b.y0 = y;
         b.sourceColumn = sx;
         b.sourceRow = sy;
-        b.pixels = px;
+        b.copyColumn = cx;
+        b.copyRow = cy;
+        b.wrapColumns = tail;
+        b.wrap = wrap;
         b.width = w;
         b.height = h;
         b.stride = w * 4;
@@ -108,7 +110,7 @@ struct Layout {
     template <class Band> void Run(Band band) {
         int32_t h = Height();
         const int32_t off = int32_t((int64_t(p.wMin) + p.wRange) * p.start / 256);
-        for (int64_t y = 0; y < p.H;) {
+        for (int64_t y = 0; y < p.H && !Full();) {
             int32_t x = int32_t((int64_t(st.Top()) * off) / 256);
             band(int32_t(y), x, h);
             y += int64_t(Scale(st.Top(), p.yRange)) + p.yMin;
@@ -117,7 +119,7 @@ struct Layout {
 
     void Shift(bool wrap) {
         Run([&](int32_t y, int32_t x, int32_t& h) {
-            while (x < p.W) {
+            while (x < p.W && !Full()) {
                 const int32_t T = Transfer();
                 const int32_t w = Width(x);
                 int64_t sx = x + ((int64_t(T) * (p.W / 4)) >> 10);
@@ -126,24 +128,15 @@ struct Layout {
                 sx = std::clamp<int64_t>(sx, 0, p.W);
                 const int32_t n = int32_t(std::max<int64_t>(0, sx + w - p.W));
                 int32_t by = Jitter(y);
+                // Without transfer a block shows its own pixels: no vertical jitter either.
+                if (T == 0)
+                    by = y;
                 h = std::min(h, p.H - by);
                 if (Passes()) {
                     h = std::min(h, p.H - y);
                     by = std::min(by, p.H - h);
-                    if (w > 0 && h > 0) {
-                        if (uint8_t* px = NewPixels(w, h)) {
-                            for (int32_t r = 0; r < h; ++r) {
-                                uint8_t* out = px + size_t(r) * w * 4;
-                                const uint8_t* row = SourceRow(y + r);
-                                std::memcpy(out, row + sx * 4, size_t(w - n) * 4);
-                                if (wrap)
-                                    std::memcpy(out + size_t(w - n) * 4, row, size_t(n) * 4);
-                                else
-                                    std::memset(out + size_t(w - n) * 4, 0, size_t(n) * 4);
-                            }
-                            Append(px, x, by, int32_t(sx), y, w, h, st.rs);
-                        }
-                    }
+                    if (w > 0 && h > 0)
+                        Append(x, by, int32_t(sx), y, w, h, st.rs, int32_t(sx), y, n, wrap);
                 }
                 x = int32_t(std::min<int64_t>(
                     p.W, int64_t(x) + std::max(1, Scale(st.Top(), p.xRange) + p.xMin)));
@@ -154,7 +147,7 @@ struct Layout {
 
     void Move() {
         Run([&](int32_t y, int32_t x, int32_t& h) {
-            while (x < p.W) {
+            while (x < p.W && !Full()) {
                 const int32_t w = Width(x);
                 st.Top();
                 const int32_t by = Jitter(y);
@@ -164,11 +157,7 @@ struct Layout {
                     const int64_t sx = std::clamp<int64_t>(
                         x + int64_t(std::trunc(double(p.W - 2 * int64_t(x) - w) * T / 1024)), 0,
                         p.W - w);
-                    uint8_t* px = NewPixels(w, h);
-                    if (!px)
-                        return; // the rest of the band is skipped
-                    CopyRect(px, int32_t(sx), by, w, h);
-                    Append(px, x, by, int32_t(sx), by, w, h, st.rs);
+                    Append(x, by, int32_t(sx), by, w, h, st.rs, int32_t(sx), by);
                 }
                 x = Advance(x, w / 4);
                 h = Height();
@@ -178,7 +167,7 @@ struct Layout {
 
     void Swap() {
         Run([&](int32_t y, int32_t x, int32_t& h) {
-            while (x < p.W) {
+            while (x < p.W && !Full()) {
                 const int32_t w = Width(x);
                 int64_t px =
                     std::min<int64_t>(int64_t(x) + Scale(st.Top(), p.xRange) + p.xMin, p.W);
@@ -195,16 +184,8 @@ struct Layout {
                     };
                     const int64_t sxA = place(x, std::min(half, px - x));
                     const int64_t sxB = place(px, std::max(-half, x - px));
-                    uint8_t* a = NewPixels(w, h);
-                    uint8_t* b = a ? NewPixels(w, h) : nullptr;
-                    if (!b) {
-                        Release(a);
-                        return;
-                    }
-                    CopyRect(a, int32_t(sxA), y, w, h);
-                    CopyRect(b, int32_t(sxB), by, w, h);
-                    Append(b, int32_t(px), by, int32_t(sxA), y, w, h, st.rs * 4);
-                    Append(a, x, y, int32_t(sxB), by, w, h, st.rs);
+                    Append(int32_t(px), by, int32_t(sxA), y, w, h, st.rs * 4, int32_t(sxB), by);
+                    Append(x, y, int32_t(sxB), by, w, h, st.rs, int32_t(sxA), y);
                 }
                 x = Advance(int32_t(px), w / 4);
                 h = Height();
@@ -219,6 +200,29 @@ struct Layout {
 };
 
 } // namespace
+
+bool FillGlitchBlockPixels(const GlitchContext& context, GlitchBlock& b) {
+    const GlitchView& in = context.input.row0 ? context.input : context.source;
+    const int32_t w = std::abs(b.width), h = b.height;
+    if (b.pixels || w <= 0 || h <= 0 || !in.row0)
+        return b.pixels != nullptr;
+    b.pixels = static_cast<uint8_t*>(Allocate((size_t(w) * size_t(h) + size_t(w)) * 4));
+    if (!b.pixels)
+        return false;
+    const int32_t tail = std::clamp(b.wrapColumns, 0, w);
+    for (int32_t r = 0; r < h; ++r) {
+        uint8_t* out = b.pixels + size_t(r) * w * 4;
+        const uint8_t* row = in.row0 + int64_t(b.copyRow + r) * in.stride;
+        std::memcpy(out, row + int64_t(b.copyColumn) * 4, size_t(w - tail) * 4);
+        if (!tail)
+            continue;
+        if (b.wrap)
+            std::memcpy(out + size_t(w - tail) * 4, row, size_t(tail) * 4);
+        else
+            std::memset(out + size_t(w - tail) * 4, 0, size_t(tail) * 4);
+    }
+    return true;
+}
 
 void LayoutGlitchBlocks(GlitchContext& context, const GlitchStageSettings& stage, uint32_t seed,
                         int32_t q, int32_t r) {

@@ -69,6 +69,8 @@ struct Layout {
     }
     void Run(const GlitchStageSettings& s, uint32_t seed = 1, int32_t q = 256, int32_t r = 256) {
         LayoutGlitchBlocks(ctx, s, seed, q, r);
+        for (GlitchBlock& b : ctx.blocks)
+            EXPECT_TRUE(FillGlitchBlockPixels(ctx, b));
     }
     uint32_t BlockPx(const GlitchBlock& b, int x, int y) const {
         uint32_t v;
@@ -115,14 +117,13 @@ TEST(GlitchLayouts, TransferPowerZeroShowsEveryBlocksOwnPixels) {
         Layout l(Noise(97, 61, 2));
         l.Run(s, 99);
         ASSERT_FALSE(l.ctx.blocks.empty());
-        // The shift layouts still jitter a block vertically: its rows come from the band's row.
-        const bool shift = transfer >= 2;
-        for (const GlitchBlock& b : l.ctx.blocks)
+        // No layout moves a block without transfer, the shift layouts not vertically either.
+        for (const GlitchBlock& b : l.ctx.blocks) {
             for (int y = 0; y < b.height; ++y)
                 for (int x = 0; x < b.width; ++x)
-                    ASSERT_EQ(l.BlockPx(b, x, y),
-                              l.source.at(int(b.x) + x, (shift ? b.sourceRow : int(b.y)) + y))
+                    ASSERT_EQ(l.BlockPx(b, x, y), l.source.at(int(b.x) + x, int(b.y) + y))
                         << transfer;
+        }
     }
 }
 
@@ -360,6 +361,57 @@ TEST(GlitchRender, SameSeedAndFrameGiveTheSamePicture) {
     EXPECT_EQ(a.target.px, b.target.px);
     EXPECT_NE(a.target.px, a.source.px);
     EXPECT_EQ(Fnv(a.target.px), 3897014005845930912ull);
+}
+
+// The largest single allocation of the kernel.
+struct Tally {
+    static inline size_t peak = 0;
+};
+
+TEST(GlitchRender, StagesHoldOnePictureAndOneBlockAtATime) {
+    // Full-size blocks every 1 %: each stage lays out hundreds of pictures' worth of blocks. The
+    // list stops at the cap, and the pixels in memory stay one picture copy plus one block.
+    Render r(Noise(200, 100, 12));
+    for (int i = 0; i < 2; ++i) {
+        GlitchStageSettings s = Stage(1, 3);
+        s.stageNumber = i;
+        s.blockWidthMax = s.blockWidthMin = 100;
+        s.blockHeightMax = s.blockHeightMin = 100;
+        s.distanceXMax = s.distanceXMin = 1;
+        s.distanceYMax = s.distanceYMin = 1;
+        r.list.stages[i] = s;
+    }
+    r.list.callback = GlitchBlockCallback;
+    // Blocks are laid out without pixels (each is allocated when drawn); no allocation is larger
+    // than the picture copy or one block.
+    Tally::peak = 0;
+    SetAllocatorForTesting([](size_t n) -> void* {
+        Tally::peak = std::max(Tally::peak, n);
+        return std::malloc(n ? n : 1);
+    });
+    GlitchContext probe;
+    probe.source = r.source.View();
+    LayoutGlitchBlocks(probe, r.list.stages[0], 1, 256, 256);
+    EXPECT_TRUE(probe.capped);
+    EXPECT_LE(probe.blockPixels, kGlitchStagePictureCap * 200 * 100);
+    for (const GlitchBlock& b : probe.blocks)
+        EXPECT_EQ(b.pixels, nullptr) << "laid out without pixels";
+    const GlitchRenderStatus status =
+        RenderGlitch({r.target.Row0(), 200, 100, r.target.Stride()},
+                     {r.source.Row0(), 200, 100, r.source.Stride()}, {30, 250, 25}, r.list);
+    SetAllocatorForTesting(nullptr);
+    EXPECT_TRUE(status.capped);
+    EXPECT_LE(Tally::peak, size_t(200 * 100 + 200) * 4 + 4) << "one picture or one block";
+    EXPECT_NE(r.target.px, r.source.px);
+}
+
+TEST(GlitchRender, SmallListsAreNotCapped) {
+    Render r(Noise(160, 90, 11, false));
+    r.list = ThreeStages();
+    EXPECT_FALSE(RenderGlitch({r.target.Row0(), 160, 90, r.target.Stride()},
+                              {r.source.Row0(), 160, 90, r.source.Stride()}, {42.5, 250, 25},
+                              r.list)
+                     .capped);
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "pixel/core/PixelEngineContext.h"
 #include "pixel/kernels/EffectsDrawHelper.h"
@@ -138,6 +139,29 @@ bool BlurShadowMask(uint8_t* mask, int32_t width, int32_t height, int32_t stride
     return true;
 }
 
+void ShadowBlurResponse(int32_t radius, float* weights, int32_t count) {
+    if (!weights || count <= 0)
+        return;
+    std::fill(weights, weights + count, 0.0f);
+    if (radius < 1) {
+        weights[0] = 1;
+        return;
+    }
+    const MaskFilter f(radius);
+    // An impulse in the middle of a line long enough that its ends do not reach the middle.
+    const int32_t half = std::max(count, 4 * radius) + 8, n = 2 * half + 1;
+    std::vector<float> x(size_t(n), 0.0f), y(size_t(n), 0.0f), z(size_t(n), 0.0f);
+    x[size_t(half)] = 1;
+    for (int32_t k = 3; k < n; ++k)
+        y[size_t(k)] = f.b * x[size_t(k)] + f.c1 * y[size_t(k - 1)] + f.c2 * y[size_t(k - 2)] +
+                       f.c3 * y[size_t(k - 3)];
+    for (int32_t k = n - 4; k >= 0; --k)
+        z[size_t(k)] = f.b * y[size_t(k)] + f.c1 * z[size_t(k + 1)] + f.c2 * z[size_t(k + 2)] +
+                       f.c3 * z[size_t(k + 3)];
+    for (int32_t k = 0; k < count; ++k)
+        weights[k] = z[size_t(half + k)];
+}
+
 void DitherShadowMask(uint8_t* mask, size_t bytes, int32_t percent, int32_t seed) {
     if (!mask || percent == 0)
         return;
@@ -164,7 +188,7 @@ int32_t CEffectsDrawHelper::EffectDropShadow(EffectKernelParams& params,
                   oh = shadow.objectBottom - shadow.objectTop;
     const int32_t n = shadow.shadowRight - shadow.shadowLeft,
                   m = shadow.shadowBottom - shadow.shadowTop;
-    if (shadow.blurRadius >= 1 && n > 0 && m > 0) {
+    if ((shadow.blurRadius >= 1 || shadow.drawUnblurred) && n > 0 && m > 0) {
         Mask holder(n, m);
         uint8_t* mask = holder.buffer.get();
         if (!mask) {
@@ -248,13 +272,13 @@ int32_t CEffectsDrawHelper::EffectLongShadow(EffectKernelParams& params,
         px = n - ow, py = m - oh, moveX = -1, moveY = -1;
     else if (angle >= -180 && angle < -90)
         py = m - oh, moveY = -1;
-    if (shadow.length != 0) {
+    if (shadow.length != 0 || shadow.keepSilhouette) {
         CopyAlphaIntoMask(mask, n, m, px, py, s.data, s.stride, std::min(ow, s.width),
                           std::min(oh, s.height), [](uint8_t a) { return a; });
         uint8_t* spare = mask + size_t(n) * m;
         int32_t X = 0, Y = 0;
         float f = 1;
-        for (int32_t step = 0; step < 199; ++step) {
+        for (int32_t step = 0; step < 199 && shadow.length != 0; ++step) {
             int32_t dx = std::abs(int32_t(std::lroundf(f * shadow.directionX)));
             int32_t dy = std::abs(int32_t(std::lroundf(f * shadow.directionY)));
             bool last = false;

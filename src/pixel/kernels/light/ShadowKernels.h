@@ -9,8 +9,8 @@ namespace qc::pixel {
 
 struct ShadowKernelParams {
     float angle = 0;        // degrees (long shadow)
-    float length = 0;       // the long shadow is drawn only when not 0
-    int32_t blurRadius = 0; // the drop shadow is drawn only when at least 1
+    float length = 0;       // the long shadow is drawn only when not 0 (see keepSilhouette)
+    int32_t blurRadius = 0; // the drop shadow is drawn only when at least 1 (see drawUnblurred)
     int32_t spread = 0;     // drop shadow alpha boost, 0 or less for none
     int32_t colour = 0;     // 0x00BBGGRR
     // The object's rectangle: pixels counted from the lowest-address row (drop shadow) or 1/4096
@@ -26,6 +26,10 @@ struct ShadowKernelParams {
     // The source canvas image's feature word: bit 0x8 picks the final blend's SSE2 form. (The
     // kernels lie below the canvas image; its caller passes the image's copy of the word.)
     uint32_t sourceCpuFeatures = 0;
+    // Drop shadow: below blur radius 1 the shadow is drawn unblurred instead of left out.
+    int32_t drawUnblurred = 0;
+    // Long shadow: at length 0 the silhouette is drawn in the shadow colour instead of left out.
+    int32_t keepSilhouette = 0;
 };
 
 // The recursive Gaussian (Young and van Vliet) over an 8-bit mask of width x height bytes (rows
@@ -33,6 +37,11 @@ struct ShadowKernelParams {
 // runs only for a radius of at least 1 over lines longer than 2 bytes. Returns false when its line
 // buffer cannot be allocated (the mask is then left as it was).
 bool BlurShadowMask(uint8_t* mask, int32_t width, int32_t height, int32_t stride, int32_t radius);
+
+// The response of BlurShadowMask's line filter (forwards and backwards, in single precision, no
+// rounding) to a unit impulse far from the line's ends: weights[k] for the offsets 0..count-1 on
+// either side. A radius below 1 gives the impulse itself.
+void ShadowBlurResponse(int32_t radius, float* weights, int32_t count);
 
 // Clears mask bytes at random: w = trunc(percent * 2.55); w >= 255 clears all, else byte i is
 // cleared when the i-th value of s = NOT(1664525 s + 1013904223) (from the seed) is below w << 24.

@@ -177,6 +177,29 @@ TEST(LongShadow, LengthZeroOnlyBlendsThePicture) {
         }
 }
 
+// Asked for, length 0 draws the silhouette in the shadow colour under the picture, and blur 0 a
+// hard drop shadow: what the device draws in those cases.
+TEST(ShadowKernels, SilhouetteAndUnblurredShadowWhenAsked) {
+    SizedImages im(3, 3, 12, 10, 1.0);
+    std::fill(im.source.begin(), im.source.end(), Pixel(0, 255, 0, 128));
+    auto p = LongShadow(12, 10, 3, 3, 45, 0, -2, 2);
+    p.keepSilhouette = 1;
+    EXPECT_EQ(H::EffectLongShadow(im.params, p), 1);
+    EXPECT_GT(A(im.dst(10, 1)), 128) << "the silhouette under the translucent picture";
+    EXPECT_EQ(A(im.dst(3, 8)), 0) << "no extrusion";
+
+    SizedImages drop(4, 4, 16, 16, 1.0);
+    std::fill(drop.source.begin(), drop.source.end(), Pixel(200, 100, 50, 255));
+    std::fill(drop.target.begin(), drop.target.end(), 0u);
+    auto q = DropShadow(2, 2, 6, 6, 4, 4, 8, 8);
+    q.blurRadius = 0;
+    q.drawUnblurred = 1;
+    H::EffectDropShadow(drop.params, q, nullptr);
+    auto mem = [&](int x, int r) { return drop.target[size_t(r) * 16 + x]; };
+    EXPECT_EQ(mem(9, 9), 0xFF302010u) << "hard edge: full alpha inside";
+    EXPECT_EQ(A(mem(7, 7)), 0) << "outside the centred object";
+}
+
 TEST(LongShadow, SmearsTowardsTheOppositeCorner) {
     SizedImages im(3, 3, 12, 10, 1.0);
     std::fill(im.source.begin(), im.source.end(), Pixel(0, 255, 0, 255));

@@ -9,6 +9,7 @@
 #include "platform/media/core/PropertyBag.h"
 #include "platform/media/core/RangeList.h"
 #include "platform/media/player/PlayerObjects.h"
+#include "platform/media/processors/ColouringProcessors.h"
 #include "platform/media/processors/ProcessorBase.h"
 #include "platform/media/reader/Reader.h"
 #include "platform/media/sequence/SequenceObjects.h"
@@ -31,6 +32,15 @@ const BuiltIn kBuiltIns[] = {
     {CLSID_SilenceProcessor, CreateSilenceProcessor},
     {CLSID_InvertProcessor, CreateInvertProcessor},
     {CLSID_RemapProcessor, CreateRemapProcessor},
+    {CLSID_ModulationProcessor, CreateModulationProcessor},
+    {CLSID_DelayPhaserProcessor, CreateDelayPhaserProcessor},
+    {CLSID_ReverbProcessor, CreateReverbProcessor},
+    {CLSID_VibratoProcessor, CreateVibratoProcessor},
+    {CLSID_EchoProcessor, CreateEchoProcessor},
+    {CLSID_EqualizerProcessor, CreateEqualizerProcessor},
+    {CLSID_MedianProcessor, CreateMedianProcessor},
+    {CLSID_FilterProcessor, CreateFilterProcessor},
+    {CLSID_WahWahProcessor, CreateWahWahProcessor},
     {CLSID_AudioFormat, [] { return CreateAudioFormat(); }},
     {CLSID_VideoFrame, [] { return Ref<Object>(CreateVideoFrame().Get()); }},
     {CLSID_AudioSample, [] { return Ref<Object>(CreateAudioSample().Get()); }},

@@ -39,4 +39,36 @@ inline constexpr CLSID CLSID_ReverseProcessor{
 inline constexpr CLSID CLSID_TimePitchProcessor{
     0xFD8A9BDB, 0x93C9, 0x49EC, {0xA3, 0xBF, 0xF2, 0x76, 0xF8, 0xDD, 0x09, 0x0A}};
 
+// The processors of the modulation, echo, gate, median, equalizer and filter effects.
+inline constexpr CLSID CLSID_ModulationProcessor{// chorus ("EffectType" 4), flanger (3)
+                                                 0x57B0DB77,
+                                                 0x6245,
+                                                 0x46D5,
+                                                 {0xBF, 0x3F, 0xC3, 0xD1, 0x94, 0x9D, 0x6B, 0xAD}};
+inline constexpr CLSID CLSID_DelayPhaserProcessor{// delay ("EffectType" 1), phaser (2)
+                                                  0xAACCA97F,
+                                                  0x1279,
+                                                  0x4BA6,
+                                                  {0x95, 0x28, 0x16, 0x15, 0xE7, 0xA1, 0x92, 0xAB}};
+inline constexpr CLSID CLSID_ReverbProcessor{
+    0x2717F035, 0x6186, 0x473F, {0x81, 0xDE, 0xDC, 0x45, 0x02, 0x5C, 0x44, 0x38}};
+inline constexpr CLSID CLSID_VibratoProcessor{
+    0x8687FB4B, 0xD97A, 0x417C, {0xAB, 0xD7, 0x49, 0x15, 0xB9, 0xD2, 0x3C, 0x07}};
+inline constexpr CLSID CLSID_EchoProcessor{
+    0xE9965194, 0x7625, 0x40A5, {0xA4, 0x26, 0x05, 0xD3, 0xE1, 0xBD, 0x32, 0x18}};
+inline constexpr CLSID CLSID_EqualizerProcessor{// equalizer ("FilterType" 1), gate (2)
+                                                0x4B502C05,
+                                                0x0838,
+                                                0x424E,
+                                                {0x8E, 0x91, 0xE1, 0x44, 0x62, 0x32, 0xD3, 0xA8}};
+inline constexpr CLSID CLSID_MedianProcessor{
+    0xF0E99970, 0x6CB3, 0x4401, {0xAB, 0xB6, 0xBA, 0xC9, 0x40, 0x41, 0xFF, 0x06}};
+inline constexpr CLSID CLSID_FilterProcessor{// "FilterType" 1-7
+                                             0x7316140E,
+                                             0x5EFA,
+                                             0x402C,
+                                             {0x87, 0x89, 0x4C, 0xE2, 0x41, 0x11, 0x37, 0xE0}};
+inline constexpr CLSID CLSID_WahWahProcessor{
+    0xF510B8D6, 0xA45B, 0x4721, {0x86, 0xF3, 0xB0, 0xF4, 0x2A, 0x24, 0x81, 0x1A}};
+
 } // namespace media

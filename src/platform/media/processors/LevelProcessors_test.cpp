@@ -4,34 +4,13 @@
 
 #include "platform/media/core/Frames.h"
 #include "platform/media/processors/ProcessorBase.h"
+#include "platform/media/processors/ProcessorTestSupport.h"
 #include "platform/media/sequence/TestSources.h"
 
 namespace media {
 namespace {
 
-// 1 s of mono 1000 Hz audio through a processor with one zone, read in one block.
-struct ProcessorRun {
-    Ref<IPropertyBag> bag = CreatePropertyBag();
-    Ref<IRangeList> zones = CreateRangeList();
-    std::vector<std::int16_t> input;
-    std::vector<std::int16_t> Through(Ref<Object> made) {
-        auto source = MakeRef<testsources::CRecordingSource>();
-        source->format.sampleRate = 1000;
-        source->format.channels = 1;
-        source->pcm = input;
-        auto processor = Query<IAudioProcessor>(made);
-        EXPECT_TRUE(processor);
-        processor->SetProperties(bag.Get());
-        processor->SetZones(zones.Get());
-        processor->SetSource(source.Get());
-        processor->Initialize(0);
-        Ref<Object> sample;
-        EXPECT_GE(Query<IMediaSource>(made)->ReadAudio(1000, sample), 0);
-        auto audio = Query<IAudioSample>(sample);
-        auto* pcm = reinterpret_cast<const std::int16_t*>(audio->GetData());
-        return {pcm, pcm + audio->GetSize() / 2};
-    }
-};
+using processortest::ProcessorRun;
 
 TEST(LevelProcessors, SilenceMutesItsZoneAndPassesTheRest) {
     ProcessorRun run;

@@ -57,6 +57,19 @@ Result CAudioProcessorBase::Initialize(std::int32_t /*flags*/) {
     return S_OK;
 }
 
+bool CAudioProcessorBase::TouchesZones(double startMs, double endMs, double* firstMs) const {
+    bool touches = false;
+    double first = endMs;
+    for (const Zone& z : m_Zones)
+        if (z.start < endMs && z.start + z.length > startMs) {
+            touches = true;
+            first = std::min(first, std::max(z.start, startMs));
+        }
+    if (firstMs)
+        *firstMs = first;
+    return touches;
+}
+
 double CAudioProcessorBase::Smoothing(double t, const Zone& zone) const {
     if (!m_Smooth)
         return 1.0;
@@ -114,6 +127,7 @@ Result CAudioProcessorBase::ReadAudio(double ms, Ref<Object>& sample) {
     auto* pcm = reinterpret_cast<std::int16_t*>(audio->GetData());
     const std::size_t frames = audio->GetSize() / 2 / std::size_t(format.channels);
     const double start = timed->GetStart();
+    BeginBlock(pcm, frames, format, start);
     const Zone* zone = nullptr;
     for (std::size_t f = 0; f < frames; ++f) {
         const double t = start + double(f) * 1000.0 / format.sampleRate;
@@ -127,6 +141,7 @@ Result CAudioProcessorBase::ReadAudio(double ms, Ref<Object>& sample) {
         }
         if (!zone)
             continue;
+        m_CurrentFrame = f;
         const double smooth = Smoothing(t, *zone);
         BeginFrame(pcm + f * std::size_t(format.channels), format.channels);
         for (int c = 0; c < format.channels; ++c) {
@@ -198,6 +213,7 @@ Result CAudioProcessorBase::GetAudioOutputFormat(AudioFormatInfo* f) {
     PASS(GetAudioOutputFormat(f));
 }
 Result CAudioProcessorBase::SeekAudio(double ms) {
+    Reset();
     PASS(SeekAudio(ms));
 }
 Result CAudioProcessorBase::PutProperty(std::string_view k, const Value& v) {

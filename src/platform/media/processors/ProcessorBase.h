@@ -65,6 +65,17 @@ protected:
     virtual void BeginFrame(const std::int16_t* /*dry*/, int /*channels*/) {}
     // Called once the properties and zones are in place.
     virtual void Configure() {}
+    // Called with every block read (its dry interleaved samples and its start in ms) before its
+    // samples inside zones are mixed, for processors that compute their wet block at once.
+    virtual void BeginBlock(const std::int16_t* /*pcm*/, std::size_t /*frames*/,
+                            const AudioFormatInfo& /*format*/, double /*startMs*/) {}
+    // Called before a seek passes upstream: the processor forgets the signal it has seen.
+    virtual void Reset() {}
+    // Whether any zone overlaps [startMs, endMs); firstMs (when given) receives the earliest start
+    // of such a zone, or startMs when one began before.
+    bool TouchesZones(double startMs, double endMs, double* firstMs = nullptr) const;
+    // The frame of the current block whose channels Wet is asked for.
+    std::size_t CurrentFrame() const { return m_CurrentFrame; }
     const IPropertyBag* Properties() const { return m_Properties.Get(); }
 
 private:
@@ -77,6 +88,7 @@ private:
     bool m_Smooth = false;
     double m_LeftSmooth = 0.0, m_RightSmooth = 0.0;
     bool m_PerChannel = false;
+    std::size_t m_CurrentFrame = 0;
 };
 
 // The processors of the level effects.

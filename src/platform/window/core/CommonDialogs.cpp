@@ -191,6 +191,14 @@ private:
 
 TaskDialog::~TaskDialog() {
     DestroyWindow();
+    WipeInputBoxText();
+}
+
+void TaskDialog::WipeInputBoxText() {
+    volatile char* p = m_strInputText.data();
+    for (std::size_t i = 0; i < m_strInputText.size(); ++i)
+        p[i] = 0;
+    m_strInputText.clear();
 }
 
 BOOL TaskDialog::Create(Wnd* parent) {
@@ -375,6 +383,15 @@ INT_PTR TaskDialog::DoModal(Wnd* owner) {
         QC_LOG_INFO("Message answered with %d: %s: %s", int(answer.button),
                     EffectiveTitle().c_str(), text.c_str());
         m_bVerificationChecked = answer.check;
+        if (answer.text && m_bInputBox) {
+            WipeInputBoxText();
+            m_strInputText = *answer.text;
+        }
+        if (answer.text) {
+            volatile char* p = answer.text->data();
+            for (std::size_t i = 0; i < answer.text->size(); ++i)
+                p[i] = 0;
+        }
         return answer.button;
     }
     Wnd* ownerWnd = m_pOwner ? m_pOwner->GetTopLevelParent() : AfxGetMainWnd();

@@ -89,6 +89,23 @@ public:
     void AddButton(const std::string& text, int id);
     void SetDefaultButton(int id) { m_nDefaultButton = id; }
 
+    // An input box below the content: its text before and after the run. A password box shows
+    // every character as the mask character and is never logged.
+    void ShowInputBox(bool show) { m_bInputBox = show; }
+    bool HasInputBox() const { return m_bInputBox; }
+    void SetInputBoxPassword(bool on, char mask = '*') {
+        m_bInputPassword = on;
+        m_cInputMask = mask;
+    }
+    bool IsInputBoxPassword() const { return m_bInputPassword; }
+    char GetInputBoxMask() const { return m_cInputMask; }
+    void SetInputBoxText(const std::string& text) { m_strInputText = text; }
+    const std::string& GetInputBoxText() const { return m_strInputText; }
+    // Overwrites the entered text in memory, then empties it (the destructor does too).
+    void WipeInputBoxText();
+    // The backend made the input box (before it shows); derived dialogs set its style here.
+    virtual void OnInputBoxCreated() {}
+
     // Shows the dialog modally; returns the pressed id (IDCANCEL for Escape or the close box).
     INT_PTR DoModal(Wnd* owner = nullptr);
     bool IsVerificationChecked() const { return m_bVerificationChecked; }
@@ -128,6 +145,10 @@ public:
 private:
     friend class TaskWindow;
     bool m_bVerificationChecked = false;
+    bool m_bInputBox = false;
+    bool m_bInputPassword = false;
+    char m_cInputMask = '*';
+    std::string m_strInputText;
     class TaskWindow* m_pWindow = nullptr;
     int m_nClosedBy = 0;
 };

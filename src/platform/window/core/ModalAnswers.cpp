@@ -14,8 +14,12 @@ ModalAnswers& ModalAnswers::Get() {
 }
 
 void ModalAnswers::QueueTask(INT_PTR button, bool check) {
+    QueueTask(Task{button, check, std::nullopt});
+}
+
+void ModalAnswers::QueueTask(Task answer) {
     std::lock_guard lock(m_Mutex);
-    m_Tasks.push_back(Task{button, check});
+    m_Tasks.push_back(std::move(answer));
 }
 
 void ModalAnswers::QueueFile(std::vector<std::string> paths) {
@@ -97,7 +101,8 @@ std::vector<std::string> ModalAnswers::Describe() const {
     std::lock_guard lock(m_Mutex);
     std::vector<std::string> lines;
     for (const Task& t : m_Tasks)
-        lines.push_back("task " + std::to_string(t.button) + (t.check ? " check" : ""));
+        lines.push_back("task " + std::to_string(t.button) + (t.check ? " check" : "") +
+                        (t.text ? " <text>" : ""));
     for (const File& f : m_Files) {
         std::string line = "file";
         for (const std::string& p : f.paths)

@@ -21,6 +21,8 @@ public:
     struct Task {
         INT_PTR button = 0;
         bool check = false;
+        // The text typed into the dialog's input box (none: the box keeps its text).
+        std::optional<std::string> text;
     };
     struct Modal {
         std::string className; // the dialog's class name, with or without its namespace
@@ -38,6 +40,7 @@ public:
     };
 
     void QueueTask(INT_PTR button, bool check);
+    void QueueTask(Task answer);
     // No paths: the file dialog is cancelled.
     void QueueFile(std::vector<std::string> paths);
     void QueueFileAnswer(File answer);

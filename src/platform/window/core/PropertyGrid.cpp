@@ -68,6 +68,15 @@ void DumpItem(std::string& out, const PGItem* item) {
     out += std::string(",\"expanded\":") + Bool(item->IsExpanded());
     if (item->IsValueMarked())
         out += ",\"differs\":true";
+    if (item->GetConstraintCount() > 0) {
+        out += ",\"choices\":[";
+        for (int i = 0; i < item->GetConstraintCount(); ++i) {
+            if (i)
+                out += ',';
+            AppendJsonString(out, item->GetConstraint(i)->text);
+        }
+        out += ']';
+    }
     out += ",\"buttons\":[";
     for (int i = 0; i < item->GetInplaceButtonCount(); ++i) {
         const PGInplaceButton* b = item->GetInplaceButton(i);

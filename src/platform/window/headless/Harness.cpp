@@ -309,6 +309,12 @@ INT_PTR Harness::RunTaskDialog(TaskDialog& dialog) {
     shown.icon = dialog.m_nMainIcon;
     shown.buttons = dialog.AllButtons();
     shown.verificationChecked = dialog.IsVerificationChecked();
+    if (dialog.HasInputBox()) {
+        dialog.OnInputBoxCreated();
+        shown.inputBox = true;
+        shown.inputPassword = dialog.IsInputBoxPassword();
+        shown.inputMask = dialog.GetInputBoxMask();
+    }
     m_ShownTasks.push_back(shown);
     if (m_TaskAnswers.empty()) {
         ++m_Unanswered;

@@ -106,6 +106,10 @@ public:
         int icon = 0;
         std::vector<TaskDialog::ButtonInfo> buttons;
         bool verificationChecked = false;
+        // The input box: shown, and whether it masks its text (with this character).
+        bool inputBox = false;
+        bool inputPassword = false;
+        char inputMask = 0;
     };
     const std::vector<ShownTask>& ShownTasks() const { return m_ShownTasks; }
     int Unanswered() const { return m_Unanswered; }

@@ -1994,6 +1994,13 @@ public:
             texts->Add(heading, 0, wxALL, 4);
         }
         AddLinkedText(&dlg, texts, td.m_strContent, td, links);
+        wxTextCtrl* input = nullptr;
+        if (td.HasInputBox()) {
+            td.OnInputBoxCreated();
+            input = new wxTextCtrl(&dlg, wxID_ANY, W(td.GetInputBoxText()), wxDefaultPosition,
+                                   wxSize(300, -1), td.IsInputBoxPassword() ? wxTE_PASSWORD : 0);
+            texts->Add(input, 0, wxEXPAND | wxALL, 4);
+        }
         body->Add(texts, 1, wxEXPAND);
         top->Add(body, 1, wxEXPAND | wxALL, 4);
         wxCheckBox* verify = nullptr;
@@ -2025,8 +2032,15 @@ public:
         });
         dlg.Bind(wxEVT_CLOSE_WINDOW, [&dlg](wxCloseEvent&) { dlg.EndModal(IDCANCEL); });
         dlg.CentreOnParent();
+        if (input)
+            input->SetFocus();
         const int result = dlg.ShowModal();
         td.SetVerificationResult(verify && verify->GetValue());
+        if (input) {
+            td.WipeInputBoxText();
+            td.SetInputBoxText(U(input->GetValue()));
+            input->SetValue(wxString());
+        }
         for (const auto& b : buttons)
             if (b.id == result)
                 return result;

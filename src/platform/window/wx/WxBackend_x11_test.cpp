@@ -9,6 +9,7 @@
 #include <unistd.h>
 #include <wx/app.h>
 #include <wx/button.h>
+#include <wx/dialog.h>
 #include <wx/gauge.h>
 #include <wx/scrolbar.h>
 #include <wx/slider.h>
@@ -432,6 +433,46 @@ TEST_F(WxTest, PaintPumpDropsTheUsersInput) {
     peer->GetEventHandler()->QueueEvent(down.Clone());
     wxb::ProcessPending();
     EXPECT_EQ(knob.presses, 1);
+}
+
+// A task dialog's input box with the password style: the toolkit's field masks the text, and what
+// was typed comes back to the caller.
+class PasswordPrompt : public TaskDialog {
+public:
+    void OnInputBoxCreated() override { SetInputBoxPassword(true); }
+};
+
+TEST_F(WxTest, TaskDialogInputBoxMasksAPasswordAndGivesItBack) {
+    const char* unattended = std::getenv("QUILLCUT_UNATTENDED");
+    const std::string kept = unattended ? unattended : "";
+    ::unsetenv("QUILLCUT_UNATTENDED");
+    PasswordPrompt prompt;
+    prompt.SetContent("Enter password:");
+    prompt.SetCommonButtons(TDCBF_OK_BUTTON | TDCBF_CANCEL_BUTTON);
+    prompt.ShowInputBox(true);
+    bool masked = false, found = false;
+    wxTheApp->CallAfter([&] {
+        for (wxWindow* top : wxTopLevelWindows) {
+            auto* dialog = dynamic_cast<wxDialog*>(top);
+            if (!dialog || !dialog->IsModal())
+                continue;
+            for (wxWindow* child : dialog->GetChildren())
+                if (auto* text = dynamic_cast<wxTextCtrl*>(child)) {
+                    found = true;
+                    masked = text->HasFlag(wxTE_PASSWORD);
+                    text->SetValue("s3cret word");
+                }
+            dialog->EndModal(IDOK);
+        }
+    });
+    EXPECT_EQ(prompt.DoModal(), IDOK);
+    EXPECT_TRUE(found);
+    EXPECT_TRUE(masked);
+    EXPECT_EQ(prompt.GetInputBoxText(), "s3cret word");
+    prompt.WipeInputBoxText();
+    EXPECT_EQ(prompt.GetInputBoxText(), "");
+    if (unattended)
+        ::setenv("QUILLCUT_UNATTENDED", kept.c_str(), 1);
 }
 
 TEST_F(WxTest, OwnMouseLoopRunsUntilTheButtonGoesUp) {

@@ -1,0 +1,253 @@
+#include "audio/effects/EchoGateMedianEffects.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "audio/effects/PresetAudioEffect.h"
+#include "base/langstrings/LanguageManager.h"
+#include "base/objectkinds/ObjectKinds.h"
+#include "model/params/GridItemHelpers.h"
+#include "model/params/ParameterComplexLong.h"
+#include "model/params/ParameterGrid.h"
+#include "model/params/ParameterLong.h"
+#include "platform/win/Log.h"
+
+namespace {
+
+constexpr double kEchoStepMs = 200.0;
+
+int BoundReflections(std::int64_t n) {
+    return int(std::clamp<std::int64_t>(n, 1, CEchoEffect::kMaxReflections));
+}
+
+CParameterEnum* AddEnum(CBaseObject& o, CBaseParameter* parent, const char* key,
+                        const char* caption, int value, int textId) {
+    auto e = std::make_unique<CParameterEnum>(parent, value, key, caption);
+    e->SetTextsById(textId);
+    return static_cast<CParameterEnum*>(
+        o.InsertParameter(int(o.GetParameters().size()), std::move(e)));
+}
+
+} // namespace
+
+// ---- Echo.
+
+CEchoEffect::CEchoEffect() {
+    SetClassId(2004);
+    SetType(qc::base::GetClassDisplayName(2004, true));
+    m_Offsets.fill(kEchoStepMs);
+    m_Volumes.fill(-5.0);
+}
+
+void CEchoEffect::Copy(const CDiagramEntity* source, int flags) {
+    CBaseAudioEffect::Copy(source, flags);
+    if (const auto* echo = dynamic_cast<const CEchoEffect*>(source)) {
+        m_Reflections = echo->m_Reflections;
+        m_Offsets = echo->m_Offsets;
+        m_Volumes = echo->m_Volumes;
+    }
+}
+
+void CEchoEffect::SetReflectionsNumber(int n) {
+    const int old = m_Reflections;
+    m_Reflections = BoundReflections(n);
+    if (m_Reflections > old)
+        m_Offsets[std::size_t(m_Reflections - 1)] = m_Offsets[std::size_t(old - 1)] + kEchoStepMs;
+}
+
+bool CEchoEffect::Load(CStorageReader& storage, CLoadContext* context) {
+    (void)CBaseAudioEffect::Load(storage, context);
+    CPropertiesReader section = storage.OpenProperties(FMTID_AudioEffectSettings);
+    if (section.IsPropertiesFailed())
+        return true;
+    std::int32_t n = m_Reflections;
+    if (section.ReadInt("ReflectionsNumber", &n))
+        m_Reflections = BoundReflections(n);
+    for (int i = 0; i < kMaxReflections; ++i) {
+        (void)section.ReadDouble("AudioOffset" + std::to_string(i), &m_Offsets[std::size_t(i)]);
+        (void)section.ReadDouble("AudioVolume" + std::to_string(i), &m_Volumes[std::size_t(i)]);
+    }
+    return true;
+}
+
+bool CEchoEffect::Save(CStorageWriter& writer, CSaveContext* context) {
+    CPropertiesWriter section = writer.CreateProperties(FMTID_AudioEffectSettings);
+    bool ok = !section.IsPropertiesFailed();
+    if (ok) {
+        ok = section.WriteInt("ReflectionsNumber", m_Reflections);
+        for (int i = 0; i < kMaxReflections; ++i) {
+            ok =
+                section.WriteDouble("AudioOffset" + std::to_string(i), m_Offsets[std::size_t(i)]) &&
+                ok;
+            ok =
+                section.WriteDouble("AudioVolume" + std::to_string(i), m_Volumes[std::size_t(i)]) &&
+                ok;
+        }
+    }
+    ok = section.UpdatePropertiesResult(CBaseAudioEffect::Save(writer, context)) && ok;
+    section.CloseProperties();
+    return ok;
+}
+
+int CEchoEffect::OnPropertyChanged(PropertyChange& change) {
+    const int result = CBaseAudioEffect::OnPropertyChanged(change);
+    if (!GetParent())
+        return result;
+    m_Reflections = BoundReflections(m_Reflections);
+    RefreshParentWaveforms();
+    return result;
+}
+
+media::Ref<media::Object> CEchoEffect::ApplyToAudio(media::Object* upstream, bool force) {
+    return ApplyFrame(upstream, force, media::CLSID_EchoProcessor, false,
+                      [this](media::IPropertyBag& bag) {
+                          const int n = BoundReflections(m_Reflections);
+                          bag.PutInt("ReflectionsNumber", 0, n);
+                          for (int i = 0; i < n; ++i) {
+                              const std::string index = std::to_string(i);
+                              bag.PutDouble("AudioOffset" + index, 0, m_Offsets[std::size_t(i)]);
+                              bag.PutDouble("dBVolumeLevel" + index, 0, m_Volumes[std::size_t(i)]);
+                          }
+                      });
+}
+
+// ---- Gate.
+
+namespace {
+
+const AudioValueSpec kGateValues[] = {
+    {"InputLevel", 28541, "Input level", 1000000, 15625, 64000000, 1000000},
+    {"Range", 28542, "Max gain reduction", 6125, 0, 100000, 100000},
+    {"Threshold", 28543, "Threshold", 125, 0, 1000, 1000},
+    {"Ratio", 28544, "Ratio", 2000, 1000, 9000000, 1000},
+    {"Attack", 28545, "Attack", 20000, 10, 9000000, 1000},
+    {"Release", 28546, "Release", 250000, 10, 9000000, 1000},
+    {"Makeup", 28547, "Makeup gain", 1000, 1000, 64000, 1000},
+    {"Knee", 28548, "Knee", 2828427, 1000000, 8000000, 1000000},
+};
+
+// The gate's processor names, each the stored value over its divider.
+const char* const kGateNames[] = {"level_in", "range",   "threshold", "ratio",
+                                  "attack",   "release", "makeup",    "knee"};
+
+} // namespace
+
+CAGateEffect::CAGateEffect() {
+    SetClassId(2027);
+    SetType(qc::base::GetClassDisplayName(2027, true));
+    CBaseParameter* cat =
+        AddAudioCategory(*this, "AMedianSettings", "Audio gate effect settings", 28540);
+    for (const AudioValueSpec& v : kGateValues)
+        AddAudioValue(*this, cat, v);
+    AddEnum(*this, cat, "Detection", "Detection mode", 1, 28550)
+        ->AddItemById(28551, 0)
+        ->AddItemById(28552, 1);
+    AddEnum(*this, cat, "Link", "Link type", 0, 28555)
+        ->AddItemById(28556, 0)
+        ->AddItemById(28557, 1);
+}
+
+int CAGateEffect::OnPropertyChanged(PropertyChange& change) {
+    const int result = CBaseAudioEffect::OnPropertyChanged(change);
+    RefreshParentWaveforms();
+    return result;
+}
+
+media::Ref<media::Object> CAGateEffect::ApplyToAudio(media::Object* upstream, bool force) {
+    return ApplyFrame(
+        upstream, force, media::CLSID_EqualizerProcessor, true, [this](media::IPropertyBag& bag) {
+            bag.PutInt("FilterType", 0, 2);
+            for (std::size_t i = 0; i < std::size(kGateValues); ++i)
+                bag.PutDouble(kGateNames[i], 0,
+                              LongValueAt(kGateValues[i].key) / kGateValues[i].divider);
+            bag.PutInt("detection", 0, FirstKey("Detection"));
+            bag.PutInt("link", 0, FirstKey("Link"));
+        });
+}
+
+// ---- Median.
+
+CAMedianEffect::CAMedianEffect() {
+    SetClassId(2026);
+    SetType(qc::base::GetClassDisplayName(2026, true));
+    CBaseParameter* cat =
+        AddAudioCategory(*this, "AMedianSettings", "Audio median effect settings", 28500);
+    AddAudioValue(*this, cat, {"MaskSize", 28501, "Mask size", 2, 1, 20});
+    CParameterEnum* block = AddEnum(*this, cat, "FFTBlockSize", "FFT block size", 2048, 28530);
+    for (int n = 16; n <= 131072; n *= 2)
+        block->AddItem(std::to_string(n), n);
+    CParameterEnum* window = AddEnum(*this, cat, "WindowType", "Window type", 1, 28502);
+    const std::pair<int, const char*> windows[] = {
+        {0, "Rectangular"},      {1, "Hanning"}, {2, "Hamming"},  {3, "Blackman"},
+        {4, "Bartlett"},         {6, "Welch"},   {7, "Flat top"}, {8, "Blackman-Harris"},
+        {9, "Blackman-Nuttall"}, {10, "Sine"},   {11, "Nuttall"}, {12, "Bartlett-Hann"},
+        {13, "Lanczos"},         {14, "Gauss"},  {15, "Tukey"},   {16, "Dolph"},
+        {17, "Cauchy"},          {18, "Parzen"}};
+    for (const auto& [value, caption] : windows)
+        window->AddItem(qc::base::CLanguageManager::Instance().GetStringById(
+                            std::uint32_t(28503 + value), caption),
+                        value);
+    AddEnum(*this, cat, "OverlapMode", "Overlap mode", 1, 28525)
+        ->AddItem(qc::base::CLanguageManager::Instance().GetStringById(28526, "Don't use overlap"),
+                  0)
+        ->AddItem(
+            qc::base::CLanguageManager::Instance().GetStringById(28527, "Default overlap size"), 1)
+        ->AddItem(
+            qc::base::CLanguageManager::Instance().GetStringById(28528, "Custom overlap size"), 2);
+    AddAudioValue(*this, cat, {"OverlapCoef", 28529, "Overlap coefficient", 5000, 0, 10000, 10000});
+    AddAudioValue(*this, cat, {"StartBin", 28531, "Start frequency", 0, 0, 132300, 0, "Hz", 20037});
+    AddAudioValue(*this, cat, {"EndBin", 28532, "End frequency", 96000, 0, 96000, 0, "Hz", 20037});
+}
+
+void CAMedianEffect::NarrowFrequencyRange() {
+    const int nyquist = ProjectSampleRate() / 2;
+    if (nyquist <= 0)
+        return;
+    for (const char* key : {"StartBin", "EndBin"}) {
+        auto* p = dynamic_cast<CParameterComplexLong*>(FindParameter(key));
+        if (!p)
+            continue;
+        p->SetRange(0, nyquist);
+        std::int32_t first = 0;
+        p->GetKeyValue(0, &first);
+        if (first > nyquist) {
+            SetConstantValue(p, nyquist);
+            p->SetParamItemValueText(p->FormatLongValue(nyquist));
+        }
+    }
+}
+
+int CAMedianEffect::FrequencyToBin(double hz, int n, int sampleRate) {
+    const int nyquist = sampleRate / 2;
+    if (nyquist <= 0) {
+        QC_LOG_ERROR("Median filter: no sample rate, frequency bins are 0");
+        return 0;
+    }
+    const double bin = std::round(hz * (double(n) + 2.0) * 0.5 / double(nyquist));
+    return std::isfinite(bin) ? int(std::clamp(bin, -2147483648.0, 2147483647.0)) : 0;
+}
+
+int CAMedianEffect::OnPropertyChanged(PropertyChange& change) {
+    const int result = CBaseAudioEffect::OnPropertyChanged(change);
+    if (const CBaseParameter* mode = FindParameter("OverlapMode"); mode && mode->IsChanged())
+        SetParameterItemReadOnly(FindParameter("OverlapCoef"), IsOverlapCoefReadOnly());
+    RefreshParentWaveforms();
+    return result;
+}
+
+media::Ref<media::Object> CAMedianEffect::ApplyToAudio(media::Object* upstream, bool force) {
+    return ApplyFrame(
+        upstream, force, media::CLSID_MedianProcessor, true, [this](media::IPropertyBag& bag) {
+            const int n = FirstKey("FFTBlockSize");
+            const int rate = ProjectSampleRate();
+            bag.PutInt("MaskSize", 0, LongAt("MaskSize"));
+            bag.PutInt("FFTBlockSize", 0, n);
+            bag.PutInt("WindowType", 0, FirstKey("WindowType"));
+            bag.PutInt("OverlapMode", 0, FirstKey("OverlapMode"));
+            bag.PutDouble("OverlapSize", 0, LongValueAt("OverlapCoef") / 10000.0);
+            const int start = LongAt("StartBin"), end = LongAt("EndBin");
+            bag.PutInt("StartBin", 0, rate / 2 > 0 ? FrequencyToBin(start, n, rate) : 0);
+            bag.PutInt("EndBin", 0, FrequencyToBin(end, n, rate));
+        });
+}

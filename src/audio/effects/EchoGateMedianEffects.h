@@ -1,0 +1,64 @@
+#pragma once
+// The echo (up to ten reflections in plain fields, saved in the audio effect settings section),
+// the noise gate and the spectral median filter (constant parameters).
+
+#include <array>
+#include <cstdint>
+
+#include "audio/effects/BaseAudioEffect.h"
+
+class CEchoEffect : public CAudioEffectMember<CEchoEffect> {
+public:
+    static constexpr const char* kClassName = "CEchoEffect";
+    static constexpr int kMaxReflections = 10;
+    CEchoEffect();
+
+    void Copy(const CDiagramEntity* source, int flags) override;
+    using CBaseEffect::Load;
+    using CBaseEffect::Save;
+    bool Load(CStorageReader& storage, CLoadContext* context) override;
+    bool Save(CStorageWriter& writer, CSaveContext* context) override;
+    int OnPropertyChanged(PropertyChange& change) override;
+    media::Ref<media::Object> ApplyToAudio(media::Object* upstream, bool force) override;
+
+    // Reflections in use, always 1 to 10.
+    int GetReflectionsNumber() const { return m_Reflections; }
+    // A new number (bounded to 1..10); when it grows the new last reflection lies 200 ms after
+    // the old last one; the reflections between keep their offsets.
+    void SetReflectionsNumber(int n);
+    double GetOffset(int i) const { return m_Offsets.at(std::size_t(i)); }
+    double GetVolume(int i) const { return m_Volumes.at(std::size_t(i)); }
+    void SetOffset(int i, double ms) { m_Offsets.at(std::size_t(i)) = ms; }
+    void SetVolume(int i, double dB) { m_Volumes.at(std::size_t(i)) = dB; }
+
+private:
+    int m_Reflections = 1;
+    std::array<double, kMaxReflections> m_Offsets{};
+    std::array<double, kMaxReflections> m_Volumes{};
+};
+
+class CAGateEffect : public CAudioEffectMember<CAGateEffect> {
+public:
+    static constexpr const char* kClassName = "CAGateEffect";
+    CAGateEffect();
+    int OnPropertyChanged(PropertyChange& change) override;
+    media::Ref<media::Object> ApplyToAudio(media::Object* upstream, bool force) override;
+};
+
+class CAMedianEffect : public CAudioEffectMember<CAMedianEffect> {
+public:
+    static constexpr const char* kClassName = "CAMedianEffect";
+    CAMedianEffect();
+    int OnPropertyChanged(PropertyChange& change) override;
+    media::Ref<media::Object> ApplyToAudio(media::Object* upstream, bool force) override;
+
+    // What the grid does before it shows the effect: the start and end frequencies get the range
+    // 0 to half the project's sample rate and a value above it becomes it (nothing without a
+    // sample rate).
+    void NarrowFrequencyRange();
+    // The overlap coefficient is edited only with the custom overlap mode (2).
+    bool IsOverlapCoefReadOnly() const { return FirstKey("OverlapMode") != 2; }
+    // The spectrum bin of a frequency for block size n at a sample rate: 0 (with a log line)
+    // without a sample rate.
+    static int FrequencyToBin(double hz, int n, int sampleRate);
+};

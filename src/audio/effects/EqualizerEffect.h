@@ -1,0 +1,55 @@
+#pragma once
+// The ten-band graphic equalizer: a normalization level, a filter design type and ten band gains
+// in plain fields (saved in the audio effect settings section), sent to the equalizer processor as
+// a gain curve: the bands joined by S-shaped cubic segments, flattened, as three arrays of
+// little-endian doubles (band centres, gains, widths).
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "audio/effects/BaseAudioEffect.h"
+
+class CEqualizeWaveEffect : public CAudioEffectMember<CEqualizeWaveEffect> {
+public:
+    static constexpr const char* kClassName = "CEqualizeWaveEffect";
+    static constexpr int kBands = 10;
+    static constexpr std::array<int, kBands> kFrequencies{70,   180,  320,   600,   1000,
+                                                          3000, 6000, 12000, 14000, 16000};
+    // The scratch capacity of each curve array.
+    static constexpr int kCurveCapacity = 900;
+    // Gains beyond this magnitude (dB) are bounded before the curve is built.
+    static constexpr double kMaxCurveGain = 24.0;
+
+    CEqualizeWaveEffect();
+    void Copy(const CDiagramEntity* source, int flags) override;
+    using CBaseEffect::Load;
+    using CBaseEffect::Save;
+    bool Load(CStorageReader& storage, CLoadContext* context) override;
+    bool Save(CStorageWriter& writer, CSaveContext* context) override;
+    int OnPropertyChanged(PropertyChange& change) override;
+    media::Ref<media::Object> ApplyToAudio(media::Object* upstream, bool force) override;
+
+    double GetNormalization() const { return m_Normalization; }
+    void SetNormalization(double dB) { m_Normalization = dB; }
+    int GetEqualizerType() const { return m_Type; }
+    void SetEqualizerType(int t) { m_Type = t; }
+    double GetGain(int band) const { return m_Gains.at(std::size_t(band)); }
+    void SetGain(int band, double dB) { m_Gains.at(std::size_t(band)) = dB; }
+
+    // Flattens the segment (x1,y1)-(x2,y2), horizontal at both ends, at the scale (percent)
+    // into x and y from their first element, at most capacity vertices; the count written.
+    static int FlattenEqualizerSegment(double scale, double x1, double y1, double x2, double y2,
+                                       double* x, double* y, int capacity);
+    struct Curve {
+        std::vector<double> frequencies, gains, widths;
+    };
+    // The curve of ten gains: non-finite gains count as 0 and all are bounded to +-24 dB; the
+    // flattening stops at the capacity.
+    static Curve BuildCurve(const std::array<double, kBands>& gains);
+
+private:
+    double m_Normalization = 0.0;
+    std::int32_t m_Type = 0;
+    std::array<double, kBands> m_Gains{};
+};

@@ -1,0 +1,604 @@
+#include "effects/nature/ParticlesEffect.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+#include <memory>
+#include <strings.h>
+
+#include "effects/nature/ParticleTemplates.h"
+#include "model/library/ImageFileChoice.h"
+#include "model/library/ResourceImage.h"
+#include "model/library/ResourceLibrary.h"
+#include "model/objectbase/ObjectFactory.h"
+#include "model/objectbase/StoreContext.h"
+#include "model/params/EffectHelpers.h"
+#include "model/params/GridItemHelpers.h"
+#include "model/params/ParameterComplexBool.h"
+#include "model/params/ParameterComplexLong.h"
+#include "model/params/ParameterGrid.h"
+#include "model/params/ParameterLong.h"
+#include "model/project/Scene.h"
+#include "pixel/image/BufferedImage.h"
+#include "pixel/kernels/TickClock.h"
+#include "storage/keyed/StorageReader.h"
+#include "storage/keyed/StorageWriter.h"
+
+using qc::effects::EffectParam;
+using qc::effects::EffectParamKind;
+namespace nature = qc::effects::nature;
+
+namespace {
+
+const FMTID kParticlesSection = {
+    0x8844FF86, 0xCDFB, 0x43CC, {0x92, 0xDE, 0x40, 0x82, 0x64, 0x6E, 0xB7, 0x01}};
+
+constexpr int kImageBrowse = 1002;
+constexpr int kTemplateBrowse = 1203;
+constexpr int kTemplateDownload = 1222;
+constexpr int kConstant = 4;
+constexpr const char kAxes[3] = {'X', 'Y', 'Z'};
+
+constexpr EffectParam Long(const char* key, int textId, const char* caption, std::int32_t value,
+                           std::int32_t minimum, std::int32_t maximum, const char* unit = nullptr,
+                           int divider = 0, const char* parent = nullptr, int editFlags = 5,
+                           int flags = kConstant) {
+    return EffectParam{key,     EffectParamKind::Long,
+                       textId,  caption,
+                       value,   minimum,
+                       maximum, unit,
+                       divider, editFlags,
+                       flags,   parent};
+}
+constexpr EffectParam Switch(const char* key, int textId, const char* caption, bool on,
+                             const char* parent = nullptr) {
+    return EffectParam{
+        key, EffectParamKind::Bool, textId, caption, on ? 1 : 0, 0, 0, nullptr, 0, 0, 0, parent};
+}
+
+CParameterEnum* AddEnum(CBaseObject& effect, CBaseParameter* parent, const char* key,
+                        const char* caption, std::int32_t value) {
+    return static_cast<CParameterEnum*>(
+        effect.InsertParameter(int(effect.GetParameters().size()),
+                               std::make_unique<CParameterEnum>(parent, value, key, caption)));
+}
+
+std::string AxisKey(int layer, int axis) {
+    char key[40];
+    std::snprintf(key, sizeof key, "EnableRotationAxis%d%c ", layer, kAxes[axis]);
+    return key;
+}
+std::string LayerKey(int layer) {
+    return "EnableRotation" + std::to_string(layer);
+}
+
+// The first key of a number, enumeration or switch.
+std::int32_t FirstKey(const CBaseParameter* p, std::int32_t fallback) {
+    if (!p)
+        return fallback;
+    if (dynamic_cast<const CParameterComplexBool*>(p)) {
+        bool on = fallback != 0;
+        p->GetKeyValue(0, &on);
+        return on ? 1 : 0;
+    }
+    std::int32_t v = fallback;
+    p->GetKeyValue(0, &v);
+    return v;
+}
+
+CResourceLibrary* LibraryStore(const CBaseObject& object) {
+    const auto library = object.GetResourceLibrary();
+    return library ? library->GetResourceStore() : nullptr;
+}
+
+} // namespace
+
+CParticlesEffect::CParticlesEffect()
+    : CEffectMember(1613,
+                    EffectParam{"Particle_Settings", EffectParamKind::Category, 0,
+                                "Particles effect settings"},
+                    0x800000, true) {
+    m_RandValue = qc::pixel::TickCountMs();
+    CBaseParameter* category = FindParameter("Particle_Settings");
+    category->SetTextsByKey("Particles.Settings");
+    category->SetState(kStateExpanded, true);
+    AddEnum(*this, category, "TemplateFile", "Template file", -1)
+        ->SetTextsByKey("FaceLMK.TemplateFile");
+    AddEnum(*this, category, "Template", "Template", -1)->SetTextsByKey("FaceLMK.Templates");
+    CParameterEnum* image = AddEnum(*this, category, "Image", "Image", -1);
+    image->SetTextsById(24522);
+    image->AddItemById(26696, -1);
+    static constexpr std::array kParams{
+        Long("ImageAmount", 28203, "Images amount", 1, 1, kMaxImages, nullptr, 0, "Image"),
+        Long("WindAngle", 0, "Wind angle", 0, -360, 360),
+        Long("WindStrength", 0, "Wind strength", 10, 1, 1000),
+        Switch("StartBlank", 0, "Start from blank screen", true),
+        Switch("RandomMotion", 27243, "Linear movement", true),
+        Long("FlakeSize", 0, "Size", 250, 1, 10000, "%", 100),
+        Long("MaxFlakes", 0, "Maximum number of particles", 128, 0, kMaxParticles),
+        Switch("MaxLayers", 0, "Use layers", true)};
+    qc::effects::CreateEffectParameters(*this, kParams);
+    for (auto [key, text] : {std::pair{"WindAngle", "Particles.WAngle"},
+                             {"WindStrength", "Particles.WStrength"},
+                             {"StartBlank", "Particles.StartBlank"},
+                             {"FlakeSize", "Particles.Size"},
+                             {"MaxFlakes", "Particles.MaxFl"},
+                             {"MaxLayers", "Particles.UseLayers"}})
+        FindParameter(key)->SetTextsByKey(text);
+    CBaseParameter* layers = FindParameter("MaxLayers");
+    layers->SetState(kStateExpanded, true);
+    for (int i = 0; i < 3; ++i) {
+        char caption[64];
+        std::snprintf(caption, sizeof caption, "Use blur for layer %i", i + 1);
+        const std::string key = "UseBlur" + std::to_string(i);
+        auto blur = std::make_unique<CParameterComplexBool>(layers, true, key.c_str(), caption);
+        m_UseBlur.push_back(InsertParameter(int(GetParameters().size()), std::move(blur)));
+    }
+    static constexpr std::array kMore{
+        Long("BlurSize", 26481, "Blur kernel size", 15, 3, 49, nullptr, 1, nullptr, 1, 0),
+        Switch("EnableRotation", 26922, "Rotation", true)};
+    qc::effects::CreateEffectParameters(*this, kMore);
+    CBaseParameter* rotation = FindParameter("EnableRotation");
+    for (int layer = 1; layer <= 3; ++layer) {
+        const std::string key = LayerKey(layer);
+        const std::string caption = "Layer " + std::to_string(layer);
+        CBaseParameter* sw = InsertParameter(
+            int(GetParameters().size()),
+            std::make_unique<CParameterComplexBool>(rotation, true, key.c_str(), caption.c_str()));
+        for (int axis = 0; axis < 3; ++axis) {
+            const std::string axisKey = AxisKey(layer, axis);
+            const std::string axisCaption = std::string(1, kAxes[axis]) + " Axis";
+            InsertParameter(int(GetParameters().size()),
+                            std::make_unique<CParameterComplexBool>(sw, true, axisKey.c_str(),
+                                                                    axisCaption.c_str()));
+        }
+    }
+    ResizeParticles(128, 3);
+}
+
+CParticlesEffect::~CParticlesEffect() {
+    std::lock_guard lock(m_Lock);
+    m_Sprites.reset();
+    m_ImageResource = {};
+    m_TemplateProject = nullptr;
+}
+
+int CParticlesEffect::GetLayerCount() const {
+    return SwitchAt(FindParameter("MaxLayers")) ? 3 : 1;
+}
+
+void CParticlesEffect::SetRandValue(std::uint32_t value) {
+    std::lock_guard lock(m_Lock);
+    m_RandValue = value;
+    SeedParticles(value);
+    m_LastDiagonal = 0;
+}
+
+void CParticlesEffect::ForcePlacement() {
+    std::lock_guard lock(m_Lock);
+    m_LastDiagonal = 0;
+}
+
+// ---- resources
+// ------------------------------------------------------------------------------------
+
+ResourceRef CParticlesEffect::GetResource(int index) const {
+    if (index != 0)
+        return CFilterEffect::GetResource(index);
+    std::lock_guard lock(m_Lock);
+    return m_ImageResource;
+}
+
+bool CParticlesEffect::SetResource(int index, const ResourceRef& resource) {
+    if (index != 0)
+        return CFilterEffect::SetResource(index, resource);
+    std::lock_guard lock(m_Lock);
+    GetBufferedImage().Release();
+    if (resource && resource->GetKind() != IResource::kImage) {
+        m_ImageResource = {};
+        return false;
+    }
+    m_ImageResource = resource;
+    if (!resource)
+        m_Sprites.reset();
+    m_SpriteSourceId = -1;
+    return true;
+}
+
+// ---- copy, load, save
+// -----------------------------------------------------------------------------
+
+void CParticlesEffect::Copy(const CDiagramEntity* source, int flags) {
+    CFilterEffect::Copy(source, flags);
+    const auto* other = dynamic_cast<const CParticlesEffect*>(source);
+    if (!other || other == this || !other->IsKindOf(kClassName))
+        return;
+    {
+        std::lock_guard lock(m_Lock);
+        m_RandValue = other->GetRandValue();
+        ResizeLocked(FirstKey(FindParameter("MaxFlakes"), 128), GetLayerCount());
+        m_LastDiagonal = 0;
+    }
+    if (flags == 0 || (flags & 8))
+        SetResource(0, other->GetResource(0));
+}
+
+bool CParticlesEffect::Save(CStorageWriter& storage, CSaveContext* context) {
+    CPropertiesWriter section = storage.CreateProperties(kParticlesSection);
+    if (!section.IsPropertiesFailed()) {
+        const ResourceRef picture = GetResource(0);
+        section.UpdatePropertiesResult(section.WriteUInt("RandValue", m_RandValue));
+        section.UpdatePropertiesResult(
+            section.WriteInt("ObjectID", picture ? picture->GetObjectID() : -1));
+    }
+    const bool result = section.UpdatePropertiesResult(CFilterEffect::Save(storage, context));
+    section.CloseProperties();
+    return result;
+}
+
+bool CParticlesEffect::Load(CStorageReader& storage, CLoadContext* context) {
+    (void)CFilterEffect::Load(storage, context);
+    CPropertiesReader section = storage.OpenProperties(kParticlesSection);
+    if (!section.IsPropertiesFailed()) {
+        std::int32_t seed = std::int32_t(m_RandValue);
+        (void)section.ReadInt("RandValue", &seed);
+        {
+            std::lock_guard lock(m_Lock);
+            m_RandValue = std::uint32_t(seed);
+            SeedParticles(m_RandValue);
+            m_LastDiagonal = 0;
+        }
+        if (GetContainer()) {
+            std::int32_t id = 0;
+            (void)section.ReadInt("ObjectID", &id);
+            if (id > 0) {
+                ResourceRef found;
+                if (context && context->Resources) {
+                    found = context->Resources->FindResourceByStoredID(IResource::kImage, id);
+                } else if (CResourceLibrary* store = LibraryStore(*this)) {
+                    found =
+                        ResourceRef(store->FindResourceByStoredID(id, 0, IResource::kImage).Get());
+                }
+                if (found && SetResource(0, found))
+                    SetImageValue(found->GetObjectID());
+            }
+            std::lock_guard lock(m_Lock);
+            m_SpriteSourceId = -1;
+        }
+        section.CloseProperties();
+        if (CBaseParameter* file = FindParameter("TemplateFile")) {
+            m_TemplateProject = nullptr;
+            const std::int32_t index = FirstKey(file, -1);
+            if (index >= 0) {
+                if (LoadTemplateFile(index))
+                    FillTemplateItems();
+                else
+                    file->SetKeyValue(0, std::int32_t(-1));
+            }
+        }
+    }
+    if (CBaseParameter* flakes = FindParameter("MaxFlakes")) {
+        std::lock_guard lock(m_Lock);
+        ResizeLocked(FirstKey(flakes, 128), FirstKey(FindParameter("MaxLayers"), 1) ? 3 : 1);
+    }
+    return true;
+}
+
+// ---- the grid
+// -------------------------------------------------------------------------------------
+
+int CParticlesEffect::ImageValue() const {
+    return FirstKey(FindParameter("Image"), -1);
+}
+
+void CParticlesEffect::SetImageValue(std::int32_t value) {
+    if (CBaseParameter* p = FindParameter("Image")) {
+        p->SetKeyValue(0, value);
+        SetParamItemEnumValue(p, value);
+    }
+}
+
+void CParticlesEffect::UpdateRotationItems() {
+    const bool r = SwitchAt(FindParameter("EnableRotation")) != 0;
+    const bool l = SwitchAt(FindParameter("MaxLayers")) != 0;
+    bool e[3];
+    for (int i = 0; i < 3; ++i)
+        e[i] = SwitchAt(FindParameter(LayerKey(i + 1).c_str())) != 0;
+    SetParameterItemReadOnly(FindParameter(LayerKey(1).c_str()), !r);
+    SetParameterItemReadOnly(FindParameter(LayerKey(2).c_str()), !(r && l));
+    SetParameterItemReadOnly(FindParameter(LayerKey(3).c_str()), !(r && l));
+    const bool axesOn[3] = {r && e[0], r && e[1] && l, r && e[2] && l};
+    for (int layer = 0; layer < 3; ++layer)
+        for (int axis = 0; axis < 3; ++axis)
+            SetParameterItemReadOnly(FindParameter(AxisKey(layer + 1, axis).c_str()),
+                                     !axesOn[layer]);
+}
+
+void CParticlesEffect::FillPropertyGrid(const GridRefreshContext& context) {
+    CFilterEffect::FillPropertyGrid(context);
+    auto* picker = dynamic_cast<CParameterEnum*>(FindParameter("Image"));
+    if (CResourceLibrary* store = LibraryStore(*this); store && picker) {
+        AddParamInplaceButton(picker, kImageBrowse, 20110, 114);
+        picker->ClearItems();
+        picker->AddItemById(26696, -1);
+        std::vector<CResourceLibrary::Constraint> entries;
+        store->AddResourceConstraints(&entries, IResource::kImage);
+        for (const auto& entry : entries)
+            picker->AddItem(entry.text, std::int32_t(entry.data));
+        picker->FillGridItem();
+        const ResourceRef picture = GetResource(0);
+        SetImageValue(picture ? picture->GetObjectID() : -1);
+    }
+    // The template items. "Download Now" is not offered: there is no page of ours to open.
+    if (auto* file = dynamic_cast<CParameterEnum*>(FindParameter("TemplateFile"))) {
+        AddParamInplaceButton(file, kTemplateBrowse, 20110, 114);
+        const auto& records = nature::GetParticleTemplateList().Records();
+        if (int(records.size()) != file->GetItemCount()) {
+            FillTemplateFileItems();
+            const std::int32_t value = FirstKey(file, -1);
+            if (!records.empty() && value >= 0 && LoadTemplateFile(value))
+                FillTemplateItems();
+        }
+    }
+    const bool oneLayer = GetLayerCount() == 1;
+    for (std::size_t i = 1; i < m_UseBlur.size(); ++i)
+        SetParameterItemHidden(m_UseBlur[i], oneLayer);
+    UpdateRotationItems();
+}
+
+bool CParticlesEffect::OnInplaceButton(CBaseParameter* item, int buttonId) {
+    m_PressedButton = buttonId;
+    const bool result = OnPropertyChanged(item);
+    m_PressedButton = 0;
+    return result;
+}
+
+bool CParticlesEffect::ChoosePicture(int pressedButton) {
+    CBaseParameter* picker = FindParameter("Image");
+    if (!picker)
+        return false;
+    const std::int32_t p = FirstKey(picker, -1);
+    const ResourceRef current = GetResource(0);
+    const std::int32_t c = current ? current->GetObjectID() : -1;
+    const std::int32_t v = GetParamItemEnumValue(picker).value_or(p);
+    const bool browse = pressedButton == kImageBrowse;
+    if (v == c && !browse)
+        return false;
+    CResourceLibrary* store = LibraryStore(*this);
+    if (browse) {
+        const qc::library::ImageFileChoice choice = qc::library::ChooseImageFile(store);
+        if (choice.image) {
+            SetResource(0, ResourceRef(choice.image.Get()));
+            SetImageValue(choice.image->GetObjectID());
+            return true;
+        }
+        // Cancelled, or a file the library cannot read (its message was shown): the choice stays.
+        SetImageValue(p);
+        return false;
+    }
+    if (v < 1) {
+        SetResource(0, {});
+        SetImageValue(-1);
+        return false;
+    }
+    ResourceObjectRef found = store ? store->FindResourceByID(v, IResource::kImage) : nullptr;
+    SetResource(0, ResourceRef(found.Get()));
+    picker->SetKeyValue(0, found ? v : std::int32_t(-1));
+    return true;
+}
+
+bool CParticlesEffect::OnPropertyChanged(CBaseParameter* item) {
+    bool result = CFilterEffect::OnPropertyChanged(item);
+    auto changed = [item, this](const char* key) {
+        CBaseParameter* p = FindParameter(key);
+        return p && (p == item || p->IsChanged());
+    };
+    if (changed("FlakeSize") || changed("WindStrength") || changed("WindAngle"))
+        ForcePlacement();
+    if (changed("MaxLayers")) {
+        ForcePlacement();
+        result = true;
+    }
+    if (changed("ImageAmount")) {
+        std::lock_guard lock(m_Lock);
+        m_Sprites.reset();
+    }
+    if (changed("BlurSize")) {
+        std::lock_guard lock(m_Lock);
+        m_AppliedBlur = -1;
+    }
+    if (changed("MaxFlakes") || changed("MaxLayers")) {
+        const int n = int(ValueAt(FindParameter("MaxFlakes")));
+        std::lock_guard lock(m_Lock);
+        ResizeLocked(n, GetLayerCount());
+        m_LastDiagonal = 0;
+    }
+    if (changed("EnableRotation"))
+        result = true;
+    for (int layer = 1; layer <= 3; ++layer)
+        if (changed(LayerKey(layer).c_str()))
+            result = true;
+    if (changed("Image") || m_PressedButton == kImageBrowse)
+        result = ChoosePicture(m_PressedButton) || result;
+    if (HandleTemplateButtons(item))
+        result = true;
+    return result;
+}
+
+bool CParticlesEffect::HandleTemplateButtons(CBaseParameter* item) {
+    CBaseParameter* file = FindParameter("TemplateFile");
+    CBaseParameter* scene = FindParameter("Template");
+    if (!file)
+        return false;
+    auto& records = nature::GetParticleTemplateList().Records();
+    if (item == file && m_PressedButton == kTemplateBrowse) {
+        const std::int32_t value = FirstKey(file, -1);
+        const std::string before =
+            value >= 0 && value < int(records.size()) ? records[std::size_t(value)].md5 : "";
+        std::string md5;
+        if (!nature::ImportTemplateFiles(&md5))
+            return false;
+        int e = FirstKey(file, -1);
+        if (!md5.empty() && !records.empty()) {
+            e = -1;
+            for (std::size_t i = 0; i < records.size(); ++i)
+                if (strcasecmp(records[i].md5.c_str(), md5.c_str()) == 0) {
+                    e = int(i);
+                    break;
+                }
+            file->SetKeyValue(0, std::int32_t(e));
+            SetParamItemEnumValue(file, e);
+        }
+        FillTemplateFileItems();
+        LoadTemplateFile(e);
+        if (e >= 0 && (before.empty() || strcasecmp(before.c_str(), md5.c_str()) != 0))
+            FillTemplateItems();
+        return true;
+    }
+    if (item == file && m_PressedButton == kTemplateDownload)
+        return false;
+    if (file == item || file->IsChanged()) {
+        const std::int32_t value = GetParamItemEnumValue(file).value_or(FirstKey(file, -1));
+        file->SetKeyValue(0, value);
+        if (!records.empty() && value >= 0) {
+            LoadTemplateFile(value);
+            FillTemplateItems();
+            return true;
+        }
+        return false;
+    }
+    if (scene && (scene == item || scene->IsChanged())) {
+        const std::int32_t value = GetParamItemEnumValue(scene).value_or(FirstKey(scene, -1));
+        scene->SetKeyValue(0, value);
+        if (value >= 0) {
+            ApplyTemplate(value);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool CParticlesEffect::IsAnimatedAt(int time) const {
+    if (IsVisible())
+        return true;
+    return CFilterEffect::IsAnimatedAt(time);
+}
+
+// ---- templates
+// ------------------------------------------------------------------------------------
+
+void CParticlesEffect::FillTemplateFileItems() {
+    auto* file = dynamic_cast<CParameterEnum*>(FindParameter("TemplateFile"));
+    if (!file)
+        return;
+    file->ClearItems();
+    const auto& records = nature::GetParticleTemplateList().Records();
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        char caption[16];
+        std::snprintf(caption, sizeof caption, "%i. ", int(i + 1));
+        file->AddItem(caption + records[i].title, std::int32_t(i));
+    }
+    file->FillGridItem();
+}
+
+bool CParticlesEffect::LoadTemplateFile(int index) {
+    const auto& records = nature::GetParticleTemplateList().Records();
+    if (index < 0 || index >= int(records.size()))
+        return false;
+    m_TemplateProject = nullptr;
+    const std::string& path = records[std::size_t(index)].path;
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error))
+        return false;
+    auto project = qc::project::CProject::CreateNew(nullptr, false);
+    qc::project::ProjectLoadContext context;
+    int complete = 0;
+    if (!project->OpenProject(path, &complete, context))
+        return false;
+    m_TemplateProject = project;
+    return true;
+}
+
+void CParticlesEffect::FillTemplateItems() {
+    auto* scene = dynamic_cast<CParameterEnum*>(FindParameter("Template"));
+    if (!scene || !m_TemplateProject)
+        return;
+    scene->ClearItems();
+    const auto& scenes = m_TemplateProject->GetScenes();
+    for (std::size_t i = 0; i < scenes.size(); ++i)
+        scene->AddItem(scenes[i] ? scenes[i]->GetTitle() : std::string(), std::int32_t(i));
+    scene->FillGridItem();
+    scene->SetKeyValue(0, std::int32_t(-1));
+    SetParamItemEnumValue(scene, -1);
+}
+
+bool CParticlesEffect::ApplyTemplate(int sceneIndex) {
+    if (!m_TemplateProject)
+        return false;
+    const auto& scenes = m_TemplateProject->GetScenes();
+    if (sceneIndex < 0 || sceneIndex >= int(scenes.size()))
+        return false;
+    auto* scene = dynamic_cast<qc::project::CScene*>(scenes[std::size_t(sceneIndex)].Get());
+    CObjectsContainer* container = scene ? scene->GetContainer() : nullptr;
+    CBaseObject* first = container ? container->GetObjectAt(0) : nullptr;
+    if (!first)
+        return false;
+    bool found = false;
+    for (const auto& child : first->GetChildren().GetObjects()) {
+        auto* other = dynamic_cast<CParticlesEffect*>(child);
+        if (!other || other->GetClassId() != 1613)
+            continue;
+        found = true;
+        std::int32_t pictureId = -1;
+        const ResourceRef picture = other->GetResource(0);
+        auto templateLibrary = m_TemplateProject->GetResourceLibrary();
+        CResourceLibrary* from = templateLibrary ? templateLibrary->GetResourceStore() : nullptr;
+        CResourceLibrary* to = LibraryStore(*this);
+        if (picture && picture->GetObjectID() > 0 && from && to) {
+            ResourceObjectRef source =
+                from->FindResourceByID(picture->GetObjectID(), IResource::kImage);
+            if (source) {
+                ResourceObjectRef added = to->AddResource(source->CreateCopy(), true);
+                if (added) {
+                    SetResource(0, ResourceRef(added.Get()));
+                    pictureId = added->GetObjectID();
+                }
+            }
+        }
+        SetImageValue(pictureId);
+        auto copyKeys = [&](const std::string& key) {
+            CBaseParameter* mine = FindParameter(key.c_str());
+            CBaseParameter* theirs = other->FindParameter(key.c_str());
+            if (mine && theirs)
+                theirs->CopyFrom(mine, 0);
+        };
+        for (const char* key :
+             {"WindAngle", "WindStrength", "MaxLayers", "ImageAmount", "RandomMotion"})
+            copyKeys(key);
+        for (std::size_t i = 0; i < other->m_UseBlur.size() && i < m_UseBlur.size(); ++i)
+            other->m_UseBlur[i]->CopyFrom(m_UseBlur[i], 0);
+        for (const char* key :
+             {"MaxFlakes", "FlakeSize", "BlurSize", "RandomMotion", "EnableRotation"})
+            copyKeys(key);
+        for (int layer = 1; layer <= 3; ++layer) {
+            copyKeys(LayerKey(layer));
+            for (int axis = 0; axis < 3; ++axis)
+                copyKeys(AxisKey(layer, axis));
+        }
+        std::lock_guard lock(m_Lock);
+        m_SpriteSourceId = -1;
+    }
+    if (found) {
+        std::lock_guard lock(m_Lock);
+        ResizeLocked(FirstKey(FindParameter("MaxFlakes"), 128),
+                     FirstKey(FindParameter("MaxLayers"), 1) ? 3 : 1);
+        m_LastDiagonal = 0;
+    }
+    return found;
+}
+
+void RegisterParticlesEffectClass(CObjectFactory& factory) {
+    factory.Register(1613, [] { return static_cast<CBaseObject*>(new CParticlesEffect()); });
+}

@@ -1,0 +1,495 @@
+#include "effects/text/BaseTextEffect.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <new>
+
+#include "effects/text/GlyphFXTextEffect.h"
+#include "effects/text/RecoloringTextEffect.h"
+#include "effects/text/ScrollTextEffect.h"
+#include "effects/text/ShiftPositionTextEffect.h"
+#include "model/objectbase/EffectMember.h"
+#include "model/objectbase/ModelInterfaces.h"
+#include "model/objectbase/ObjectFactory.h"
+#include "model/objectbase/ObjectGrid.h"
+#include "model/params/ParameterComplexBool.h"
+#include "model/params/ParameterComplexLong.h"
+#include "model/params/ParameterLong.h"
+#include "model/params/ParameterSimple.h"
+#include "storage/keyed/StorageReader.h"
+#include "storage/keyed/StorageWriter.h"
+
+namespace {
+
+// {43DEA78B-EF8D-40CA-8135-7DF2E622CE9B}: the extra values of the text effects.
+const FMTID kTextEffectSection = {
+    0x43DEA78B, 0xEF8D, 0x40CA, {0x81, 0x35, 0x7D, 0xF2, 0xE6, 0x22, 0xCE, 0x9B}};
+
+constexpr char16_t kCR = 13, kLF = 10;
+
+// Rounded to the nearest integer, halves away from zero.
+double RoundMs(double x) {
+    return std::round(x);
+}
+
+} // namespace
+
+CBaseTextEffect::CBaseTextEffect() {
+    AddKindFlags(kTextEffectKind | kDirectionKind | kObjEffect);
+    m_nRandValue = TickCount();
+}
+
+CBaseTextEffect::~CBaseTextEffect() = default;
+
+std::uint32_t CBaseTextEffect::TickCount() {
+    using namespace std::chrono;
+    return std::uint32_t(
+        duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+bool CBaseTextEffect::IsKindOf(std::string_view className) const {
+    return className == "CBaseTextEffect" || CBaseEffect::IsKindOf(className);
+}
+
+void CBaseTextEffect::Copy(const CDiagramEntity* source, int flags) {
+    CBaseEffect::Copy(source, flags);
+    if (const auto* text = dynamic_cast<const CBaseTextEffect*>(source))
+        if (flags == 0 || (flags & 4))
+            m_nRandValue = text->m_nRandValue;
+}
+
+bool CBaseTextEffect::Load(CStorageReader& storage, CLoadContext* context) {
+    (void)CBaseEffect::Load(storage, context);
+    CPropertiesReader section = storage.OpenProperties(kTextEffectSection);
+    if (section.IsPropertiesFailed())
+        return true;
+    std::int32_t seed = 0;
+    if (section.ReadInt("RandValue", &seed))
+        m_nRandValue = std::uint32_t(seed);
+    section.CloseProperties();
+    m_OrderMap.valid = false;
+    return true;
+}
+
+bool CBaseTextEffect::Save(CStorageWriter& writer, CSaveContext* context) {
+    CPropertiesWriter section = writer.CreateProperties(kTextEffectSection);
+    if (!section.IsPropertiesFailed())
+        section.UpdatePropertiesResult(section.WriteUInt("RandValue", m_nRandValue));
+    const bool result = section.UpdatePropertiesResult(CBaseEffect::Save(writer, context));
+    section.CloseProperties();
+    return result;
+}
+
+void CBaseTextEffect::SetProperty(const std::string& name, PropertyValue& value) {
+    if (name == "m_bDirectly" && m_DirectionMode) {
+        bool on = false;
+        if (const auto* i = std::get_if<std::int32_t>(&value))
+            on = *i != 0;
+        else if (const auto* d = std::get_if<double>(&value))
+            on = *d != 0;
+        m_DirectionMode->SetKeyValue(0, std::int32_t(on ? 0 : 1));
+    }
+    value = std::monostate{};
+}
+
+bool CBaseTextEffect::IsAnimatedAt(int frame) const {
+    if (IsVisible() && frame != m_nLastFrame)
+        return true;
+    return CBaseObject::IsAnimatedAt(frame);
+}
+
+void CBaseTextEffect::FillPropertyGrid(const GridRefreshContext& context) {
+    CBaseEffect::FillPropertyGrid(context);
+    UpdateOrderItems();
+    UpdateSymbolRangeItems();
+}
+
+int CBaseTextEffect::OnPropertyChanged(PropertyChange& change) {
+    const int result = CBaseEffect::OnPropertyChanged(change);
+    m_nLastFrame = -1;
+    if (ChangeFrom(change, m_GenerateMap))
+        m_nRandValue = TickCount();
+    if (ChangeFrom(change, m_Directly) || ChangeFrom(change, m_UseSeed))
+        UpdateOrderItems();
+    if (ChangeFrom(change, m_UseSymbols))
+        UpdateSymbolRangeItems();
+    return result;
+}
+
+bool CBaseTextEffect::ChangeFrom(const PropertyChange& change, const CBaseParameter* parameter) {
+    return parameter && change.Item() && parameter->OwnsGridItem(change.Item());
+}
+
+void CBaseTextEffect::UpdateOrderItems() {
+    const bool random = EnumValue(m_Directly) == 2;
+    if (m_UseSeed)
+        m_UseSeed->SetItemReadOnly(!random);
+    if (m_GenerateMap)
+        m_GenerateMap->SetItemHidden(!random || BoolAt(m_UseSeed, 0));
+}
+
+void CBaseTextEffect::UpdateSymbolRangeItems() {
+    const bool all = BoolAt(m_UseSymbols, 0);
+    if (m_From)
+        m_From->SetItemHidden(all);
+    if (m_Amount)
+        m_Amount->SetItemHidden(all);
+}
+
+// ---- parameters ---------------------------------------------------------------------------------
+
+CBaseParameter* CBaseTextEffect::AddParam(std::unique_ptr<CBaseParameter> parameter) {
+    return InsertParameter(int(GetParameters().size()), std::move(parameter));
+}
+
+CBaseParameter* CBaseTextEffect::AddCategory(const char* key, const char* caption,
+                                             const char* textKey) {
+    auto p = std::make_unique<CParameterCat>(nullptr, 1, key, caption);
+    p->SetTextsByKey(textKey);
+    p->SetExpanded(true);
+    return AddParam(std::move(p));
+}
+
+CBaseParameter* CBaseTextEffect::AddLong(CBaseParameter* parent, const char* key,
+                                         const char* caption, std::int32_t start, std::int32_t end,
+                                         std::int32_t min, std::int32_t max, int divider,
+                                         int editFlags, bool constantOnly, const char* unit,
+                                         const char* textKey, int textId) {
+    auto p = std::make_unique<CParameterComplexLong>(parent, start, key, caption);
+    if (textKey)
+        p->SetTextsByKey(textKey);
+    else if (textId)
+        p->SetTextsById(textId);
+    p->SetRange(min, max);
+    if (divider > 0)
+        p->SetDividerAndStep(divider, 1);
+    p->SetEditFlags(editFlags);
+    if (constantOnly)
+        p->SetFlags(kParamFlagConstantOnly);
+    if (unit)
+        p->SetUnit(unit);
+    CBaseParameter* added = AddParam(std::move(p));
+    qc::effects::SetStartEndValues(added, start, end);
+    return added;
+}
+
+CParameterEnum*
+CBaseTextEffect::AddEnumeration(CBaseParameter* parent, const char* key, const char* caption,
+                                std::int32_t value, const char* textKey, int textId,
+                                std::initializer_list<std::pair<const char*, std::int32_t>> keys,
+                                bool expanded) {
+    auto p = std::make_unique<CParameterEnum>(parent, value, key, caption);
+    if (textKey)
+        p->SetTextsByKey(textKey);
+    else if (textId)
+        p->SetTextsById(textId);
+    for (const auto& [itemKey, itemValue] : keys)
+        p->AddItemByKey(itemKey, itemValue);
+    p->SetState(kStateExpanded, expanded);
+    return static_cast<CParameterEnum*>(AddParam(std::move(p)));
+}
+
+CBaseParameter* CBaseTextEffect::AddKeyedBool(CBaseParameter* parent, const char* key,
+                                              const char* caption, bool value, const char* textKey,
+                                              bool expanded) {
+    auto p = std::make_unique<CParameterComplexBool>(parent, value, key, caption);
+    p->SetTextsByKey(textKey);
+    p->SetState(kStateExpanded, expanded);
+    CBaseParameter* added = AddParam(std::move(p));
+    static_cast<CParameterComplexBool*>(added)->SetStartEndValues(value, value);
+    return added;
+}
+
+void CBaseTextEffect::AddCommonParameters(CBaseParameter* parent, int group) {
+    if (group == 1) {
+        m_DirectionMode = AddEnumeration(
+            parent, "TextEffectCommon_DirectionMode", "Fade", 0, "Common.EffectDirectionMode", 0,
+            {{"Common.EffectDirectionMode0", 0}, {"Common.EffectDirectionMode1", 1}});
+        m_Levels = AddLong(parent, "Levels", "Transition levels", 0, 100, 0, 100, 0, 7, false, "%",
+                           nullptr, 26724);
+        m_ApplyTo = AddEnumeration(parent, "TextEffectCommon_ApplyTo", "Processing mode", 0,
+                                   "TextEffectAlpha.ProcessingMode", 0,
+                                   {{"TextEffectAlpha.ProcessingMode0", 0},
+                                    {"TextEffectAlpha.ProcessingMode1", 1},
+                                    {"TextEffectAlpha.ProcessingMode2", 2},
+                                    {"TextEffectAlpha.ProcessingMode3", 3}});
+        m_Directly = AddEnumeration(parent, "TextEffectCommon_Directly", "Symbols order", 0,
+                                    "TextEffectAlpha.MoveModes", 0,
+                                    {{"TextEffectAlpha.MoveForward", 0},
+                                     {"TextEffectAlpha.MoveBackward", 1},
+                                     {"TextEffectAlpha.MoveRandom", 2}});
+        m_EffectDuration =
+            AddLong(parent, "TextEffectMove_EffectDuration", "Time per symbol", 100, 100, 0, 100000,
+                    0, 5, true, "%", "TextEffectMove.EffectDuration");
+        return;
+    }
+    m_UseSymbols = AddKeyedBool(parent, "TextEffectCommon_UseSymbols", "Apply to all symbols", true,
+                                "TextEffectMove.AllSymbols", true);
+    m_From = AddLong(m_UseSymbols, "TextEffectMove_From", "Start from", 1, 1, 1, 100000, 0, 5, true,
+                     nullptr, "TextEffectMove.From");
+    m_Amount = AddLong(m_UseSymbols, "TextEffectMove_Amount", "Amount", 1, 1, 1, 100000, 0, 5, true,
+                       nullptr, "TextEffectMove.Amount");
+    m_CRLF = AddKeyedBool(parent, "TextEffectCommon_CRLF", "Ignore CR/LF", false,
+                          "TextEffectAlpha.CRLF");
+    m_UseSeed = AddKeyedBool(parent, "TextEffectCommon_UseSeed", "Use shared seed", false,
+                             "TextEffectAlpha.CommonSeed");
+    auto button = std::make_unique<CParameterButton>(parent, 1, "TextEffectAlpha_GenerateMap",
+                                                     "Generate another map");
+    button->SetTextsById(28815);
+    m_GenerateMap = AddParam(std::move(button));
+}
+
+std::int32_t CBaseTextEffect::EnumValue(const CBaseParameter* parameter) {
+    if (!parameter)
+        return 0;
+    std::int32_t value = 0;
+    parameter->GetKeyValue(0, &value);
+    return value;
+}
+
+bool CBaseTextEffect::BoolAt(const CBaseParameter* parameter, int frame) const {
+    return parameter && GetIntParamValueAt(parameter, frame, GetDuration()) != 0;
+}
+
+int CBaseTextEffect::IntAt(const CBaseParameter* parameter, int frame) const {
+    return parameter ? GetLongParamIntAt(parameter, frame, GetDuration()) : 0;
+}
+
+double CBaseTextEffect::ValueAt(const CBaseParameter* parameter, int frame) const {
+    if (!parameter)
+        return 0;
+    const double v = GetLongParamValueAt(parameter, frame, GetDuration());
+    return std::isfinite(v) ? v : 0.0;
+}
+
+int CBaseTextEffect::GetTextUnitMode() const {
+    const int mode = EnumValue(m_ApplyTo);
+    return mode >= 0 && mode <= 3 ? mode : 0; // an unknown stored kind counts characters
+}
+
+double CBaseTextEffect::GetFrameRate() const {
+    const IProject* project = GetProject();
+    const double rate = project ? project->GetFrameRate() : 0.0;
+    return std::isfinite(rate) && rate > 0 ? rate : 25.0;
+}
+
+// ---- the hook and the schedule ------------------------------------------------------------------
+
+bool CBaseTextEffect::ApplyToText(richtext::TextEffectLayoutContext& context) {
+    if (context.sharedSeed == 0)
+        context.sharedSeed = m_nRandValue;
+    return true;
+}
+
+bool CBaseTextEffect::StartUnitLayout(richtext::TextEffectLayoutContext& context, bool markLate) {
+    (void)CBaseTextEffect::ApplyToText(context);
+    if (!context.chars || context.chars->empty())
+        return false;
+    if (!markLate)
+        MarkApplied();
+    if (BoolAt(m_CRLF, 0) && (!context.text || context.text->empty()))
+        return false;
+    MarkApplied();
+    return true;
+}
+
+bool CBaseTextEffect::BuildSymbolOrder(SymbolOrderMap& order, int n,
+                                       std::uint32_t sharedSeed) const {
+    if (n < 0)
+        return false;
+    std::uint32_t seed = BoolAt(m_UseSeed, 0) ? sharedSeed : m_nRandValue;
+    if (order.valid && order.seed == seed && order.map.size() == std::size_t(n))
+        return true;
+    order.valid = false;
+    try {
+        order.map.assign(std::size_t(n), UINT32_MAX);
+    } catch (const std::bad_alloc&) {
+        order.map.clear();
+        return false;
+    }
+    const std::uint32_t builtFrom = seed;
+    const std::uint32_t count = std::uint32_t(n);
+    for (std::uint32_t i = 0; i < count; ++i) {
+        seed = seed * 1664525u + 1015568748u;
+        std::uint32_t slot = seed % count;
+        while (order.map[slot] != UINT32_MAX)
+            slot = (slot + 1) % count;
+        order.map[slot] = i;
+    }
+    order.seed = builtFrom;
+    order.valid = true;
+    return true;
+}
+
+int CBaseTextEffect::CountTextSymbols(const richtext::TextEffectLayoutContext& context, int from,
+                                      int to) {
+    if (!context.text)
+        return 0;
+    const int end = std::min<int>(to, int(context.text->size()));
+    int count = 0;
+    for (int i = std::max(0, from); i < end; ++i) {
+        const char16_t c = (*context.text)[std::size_t(i)];
+        if (c != kCR && c != kLF)
+            ++count;
+    }
+    return count;
+}
+
+int CBaseTextEffect::CountTextUnits(const std::vector<richtext::TextRange>* ranges, int from,
+                                    int to) {
+    if (!ranges)
+        return 0;
+    const int end = std::min<int>(to, int(ranges->size()));
+    int count = 0;
+    for (int i = std::max(0, from); i < end; ++i)
+        if (!(*ranges)[std::size_t(i)].paragraphBreak)
+            ++count;
+    return count;
+}
+
+bool CBaseTextEffect::IsSkippedSymbol(char16_t c, bool lineBreaksOnly) {
+    return lineBreaksOnly ? (c == kCR || c == kLF) : c <= 32;
+}
+
+namespace {
+
+const std::vector<richtext::TextRange>* RangesOf(const richtext::TextEffectLayoutContext& c,
+                                                 int kind) {
+    switch (kind) {
+    case 1:
+        return &c.words;
+    case 2:
+        return &c.lines;
+    case 3:
+        return &c.paragraphs;
+    default:
+        return nullptr;
+    }
+}
+
+int UnitCountOf(const richtext::TextEffectLayoutContext& c, int kind) {
+    return kind == 1 ? c.wordCount : kind == 2 ? c.lineCount : kind == 3 ? c.paragraphCount : 0;
+}
+
+} // namespace
+
+bool CBaseTextEffect::BuildSchedule(const richtext::TextEffectLayoutContext& context,
+                                    TextSchedule& s) {
+    s = TextSchedule{};
+    const int D = std::max(0, GetDuration());
+    const int f = m_nLocalFrame;
+    const double r = GetFrameRate();
+    s.duration = D;
+    s.frame = f;
+    // 1-3. Level, virtual frame, progress and total.
+    double level = ValueAt(m_Levels, f) / 100.0;
+    level = std::clamp(level, 0.0, 1.0);
+    s.virtualFrame = int(D * level);
+    s.progress = RoundMs(std::trunc((D - 1) * level) * 1000.0 / r);
+    s.total = RoundMs((D - 1) * 1000.0 / r);
+    s.direction = EnumValue(m_DirectionMode) == 1 ? 1 : 0;
+    const int order = EnumValue(m_Directly);
+    s.order = order == 1 || order == 2 ? order : 0; // an unknown stored order is forward
+    const int v = s.virtualFrame;
+    // 4. Units.
+    s.unitKind = GetTextUnitMode();
+    const int chars = context.chars ? int(context.chars->size()) : 0;
+    const auto* ranges = RangesOf(context, s.unitKind);
+    const int n = s.unitKind == 0 ? chars : (ranges ? int(ranges->size()) : 0);
+    s.units = n;
+    // 5. Subset.
+    const bool all = BoolAt(m_UseSymbols, v);
+    if (all) {
+        s.subsetFirst = 0;
+        s.subsetEnd = n;
+    } else {
+        const int from = std::max(1, IntAt(m_From, v));
+        const int amount = std::max(1, IntAt(m_Amount, v));
+        s.subsetFirst = std::max(0, std::min(n, from) - 1);
+        s.subsetEnd = int(std::min<std::int64_t>(n, std::int64_t(s.subsetFirst) + amount));
+    }
+    // 6. Counted units.
+    const bool ignoreBreaks = BoolAt(m_CRLF, v);
+    if (!ignoreBreaks)
+        s.counted = s.subsetEnd - s.subsetFirst;
+    else if (s.unitKind == 0)
+        s.counted = CountTextSymbols(context, s.subsetFirst, s.subsetEnd);
+    else if (all)
+        s.counted = UnitCountOf(context, s.unitKind);
+    else
+        s.counted = CountTextUnits(ranges, s.subsetFirst, s.subsetEnd);
+    if (s.counted <= 0)
+        return false;
+    // 7.
+    if (s.progress < 0 || s.progress > s.total)
+        return false;
+    // 8. Window and step.
+    const double L = s.counted;
+    const double perUnit = std::max(0.0, ValueAt(m_EffectDuration, v));
+    s.window = std::max(1.0 / 254, s.total / L * perUnit / 100);
+    s.window = std::min(s.window, s.total);
+    s.step = s.counted >= 2 ? (s.total - s.window) / (L - 1) : (s.total - s.window);
+    s.active = true;
+    return true;
+}
+
+void CBaseTextEffect::VisitUnits(const richtext::TextEffectLayoutContext& context,
+                                 const TextSchedule& s,
+                                 const std::function<void(const TextUnitVisit&)>& visit) {
+    if (!s.active)
+        return;
+    const int count = s.subsetEnd - s.subsetFirst;
+    const bool random = s.order == 2 && BuildSymbolOrder(m_OrderMap, count, context.sharedSeed);
+    const bool ignoreBreaks = BoolAt(m_CRLF, s.virtualFrame);
+    const auto* ranges = RangesOf(context, s.unitKind);
+    const int chars = context.chars ? int(context.chars->size()) : 0;
+    int k = 0;
+    for (int j = 0; j < count && k < s.counted; ++j) {
+        int unit = s.subsetFirst + j;
+        if (random)
+            unit = s.subsetFirst + int(m_OrderMap.map[std::size_t(j)]);
+        else if (s.order == 1)
+            unit = s.subsetEnd - 1 - j;
+        TextUnitVisit u;
+        u.unit = unit;
+        if (s.unitKind == 0) {
+            u.first = u.last = unit;
+            if (ignoreBreaks && context.text && unit < int(context.text->size())) {
+                const char16_t c = (*context.text)[std::size_t(unit)];
+                if (c == kCR || c == kLF)
+                    continue;
+            }
+        } else {
+            const richtext::TextRange& range = (*ranges)[std::size_t(unit)];
+            if (ignoreBreaks && range.paragraphBreak)
+                continue;
+            u.first = range.first;
+            u.last = range.first + range.count - 1;
+        }
+        u.first = std::max(0, u.first);
+        u.last = std::min(chars - 1, u.last);
+        u.k = k;
+        const double E = s.window + k * s.step;
+        u.windowEnd = E;
+        if (s.progress >= E) {
+            u.state = TextUnitState::Finished;
+        } else if (s.progress >= E - s.window && s.window > 0) {
+            u.state = TextUnitState::InWindow;
+            u.rho = std::clamp((E - s.progress) / s.window, 0.0, 1.0);
+        } else {
+            u.state = TextUnitState::Waiting;
+        }
+        ++k;
+        if (u.first <= u.last) // a range beyond the records changes nothing
+            visit(u);
+    }
+}
+
+void RegisterTextEffectClasses(CObjectFactory& factory) {
+    factory.Register(4000, [] { return static_cast<CBaseObject*>(new CRecoloringTextEffect()); });
+    factory.Register(4001,
+                     [] { return static_cast<CBaseObject*>(new CShiftPositionTextEffect()); });
+    factory.Register(4002, [] { return static_cast<CBaseObject*>(new CGlyphFXTextEffect()); });
+    factory.Register(4003, [] { return static_cast<CBaseObject*>(new CScrollTextEffect()); });
+}

@@ -1,0 +1,49 @@
+#pragma once
+// The shift position text effect (4001): moves the characters into their places (or out of them)
+// unit by unit, from a fixed vector, from just past the object's edge, from a point given in
+// percent of the object, or from a tracking point the characters follow.
+
+#include "effects/text/BaseTextEffect.h"
+#include "model/objectbase/EffectMember.h"
+
+class CShiftPositionTextEffect : public CEffectMember<CShiftPositionTextEffect, CBaseTextEffect> {
+public:
+    static constexpr const char* kClassName = "CShiftPositionTextEffect";
+    static constexpr std::uint64_t kTrackingBindKind = 0x10000000;
+    enum : int { kModeFixed = 0, kModeEdge = 1, kModeStaticPoint = 2, kModeTrackingPoint = 10 };
+
+    CShiftPositionTextEffect();
+
+    // In mode 10, true while visible when the bound point moved since the last layout.
+    bool IsAnimatedAt(int frame) const override;
+    void FillPropertyGrid(const GridRefreshContext& context) override;
+    int OnPropertyChanged(PropertyChange& change) override;
+    bool ApplyToText(richtext::TextEffectLayoutContext& context) override;
+    // Selected: the static point's circle (mode 2, "Show point" checked) or the bound point's
+    // square (mode 10) over the canvas image.
+    void PostDrawServiceInRect(void* context, const CRectD& rect) override;
+    std::vector<std::int32_t> GetSubSelection(bool kind) const override;
+    void SetSubSelection(const std::vector<std::int32_t>& ids, bool kind) override;
+
+    // With bound: the bound tracking point's position ((0, 0) without one); otherwise the static
+    // point in the rectangle at the editor's cursor time.
+    CPointD GetShiftTargetPoint(const CRectD& rect, bool bound) const;
+    void UpdateShiftItems();
+    void UpdateBindList();
+    int GetShiftMode() const { return EnumValue(m_Offset); }
+    CPointD GetBoundPos() const { return m_BoundPos; }
+
+private:
+    // The bound point in layout units (relative to the parent's rectangle).
+    CPointD BoundTargetInLayout() const;
+
+    CBaseParameter* m_Offset = nullptr;
+    CBaseParameter* m_AddAngle = nullptr;
+    CBaseParameter* m_BindTo = nullptr;
+    CBaseParameter* m_Angle = nullptr;
+    CBaseParameter* m_Length = nullptr;
+    CBaseParameter* m_StaticX = nullptr;
+    CBaseParameter* m_StaticY = nullptr;
+    CBaseParameter* m_ShowPoint = nullptr;
+    CPointD m_BoundPos{0, 0};
+};

@@ -1,0 +1,50 @@
+#pragma once
+// The application's list of VirtualDub filter presets: one entry per filter of every module the
+// user imported (the modules are copies in the user's "VirtualDub" folder). The VirtualDub effect
+// finds its filter here by key and keeps the filter's last configuration in the entry. The list
+// lives in memory; the settings object keeps it between runs.
+
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/vdub/VirtualDubFilters.h"
+
+namespace vdPluginsLib {
+
+using VDFilterPreset = qc::VirtualDubFilterEntry;
+
+// The first 512 bytes of a preset's 1024-byte configuration block hold the filter's script.
+inline constexpr std::size_t kConfigTextBytes = 512;
+
+class CVDFilterPresets {
+public:
+    int GetCount() const;
+    std::optional<VDFilterPreset> Get(int index) const;
+    // The index of the preset whose key equals key without regard to case, or -1.
+    int FindByKey(const std::string& key) const;
+    void Append(const std::vector<VDFilterPreset>& presets);
+    // Stores a configuration text (512 bytes) as the preset's last one.
+    void SetConfiguration(int index, const char* text);
+    // Saves the user's presets (those whose module lies in the "VirtualDub" folder); counts the
+    // saves for the callers that check them.
+    void SaveCustomVDs();
+    int GetSaveCount() const;
+    void Clear();
+
+private:
+    mutable std::mutex m_Lock;
+    std::vector<VDFilterPreset> m_Presets;
+    int m_Saves = 0;
+};
+
+CVDFilterPresets& GetVDFilterPresets();
+
+// The user's "VirtualDub" folder (under the user data folder, ending in "/"), created when asked.
+std::string GetVirtualDubFolder(bool create);
+// Whether the path names a file directly inside the "VirtualDub" folder.
+bool IsInVirtualDubFolder(const std::string& path);
+
+} // namespace vdPluginsLib
