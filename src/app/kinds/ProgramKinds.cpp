@@ -44,6 +44,7 @@
 #include "objects/sprite/SpriteObject.h"
 #include "objects/text/AdvTextObject.h"
 #include "objects/video/VideoObject.h"
+#include "objects/visualization/AudioAbstractionObject.h"
 #include "platform/window/core/App.h"
 #include "settings/appsettings/AppSettings.h"
 #include "settings/params/AppParams.h"
@@ -128,6 +129,7 @@ void RegisterProgramKinds() {
     InstallDeLogoPresetSource();
     RegisterModelObjectClasses();
     RegisterAudioObjectClass();
+    RegisterAudioVisualizationClasses();
     RegisterVideoObjectClasses(CObjectFactory::Instance());
     RegisterShapeObjectClasses(CObjectFactory::Instance());
     RegisterPolylineObjectClass(CObjectFactory::Instance());
@@ -166,6 +168,13 @@ void RegisterProgramKinds() {
     // What the object base draws through the effects layer.
     effects::InstallObjectKernels();
     effects::color::InstallColorAdjustments();
+}
+
+bool InstallAudioPresets(settings::CAppSettings& settings, const std::string& folder) {
+    settings.LoadAudioPresets(folder);
+    visualization::SetAbstractionPresets(visualization::PresetsFromDocument(
+        settings.m_HasAudioPresets ? settings.m_AudioPresets.Get() : nullptr, folder));
+    return settings.m_HasAudioPresets;
 }
 
 void InstallProgramWavePeaks(CRenderingThreads& threads) {

@@ -15,6 +15,9 @@ class CRenderingThreads;
 namespace qc::opengl {
 class COpenGL;
 }
+namespace qc::settings {
+class CAppSettings;
+}
 
 namespace qc::app {
 
@@ -37,5 +40,9 @@ void HandOverProgramDevice(opengl::COpenGL* device);
 
 // The media objects' waveform peaks are computed by the caching workers of the rendering threads.
 void InstallProgramWavePeaks(CRenderingThreads& threads);
+
+// Loads the audio visualisation presets of the folder (ends in "/") into the settings and hands
+// them to the abstraction objects; whether any preset is left.
+bool InstallAudioPresets(settings::CAppSettings& settings, const std::string& folder);
 
 } // namespace qc::app

@@ -526,6 +526,11 @@ ui::MainWindowServices CQuillcutApp::MakeMainWindowServices() {
         m_registry.SaveParamsToXML();
     };
     services.appFolder = GetInstallFolder();
+    // The template sets the main window loads at start: for now the audio visualisation presets.
+    services.initTemplates = [this] {
+        InstallAudioPresets(m_settings, GetInstallFolder() + "Templates/AudioVis/");
+        return true;
+    };
     services.arguments = m_arguments;
     services.showAbout = [](wk::Wnd* parent, bool privacyFirst) {
         ui::ShowAboutBox(parent, privacyFirst);

@@ -209,9 +209,17 @@ bool CAudioReader::InitReader(int limitMode, int limitIndex, bool alignToScene, 
             return false;
         }
         // The owner's visible audio effects in order, within the effect limit: mode 1 stops
-        // before the limit index, mode 0 after it.
+        // before the limit index, mode 0 after it. A visualisation that follows another object's
+        // audio hears that object's effects (its other values are copied into the visualisation).
+        CBaseObject* effectsOwner = audioObject;
+        if (audioObject->HasKindFlag(kObjAudioVisualisation) &&
+            audioObject->GetSourceObjectId() != -1)
+            if (IObjectsContainer* container = audioObject->GetContainer())
+                if (CBaseObject* followed =
+                        container->GetObjectByID(audioObject->GetSourceObjectId()))
+                    effectsOwner = followed;
         if (AudioEffectApplier apply = g_EffectApplier.load()) {
-            const auto& children = audioObject->GetChildren().GetObjects();
+            const auto& children = effectsOwner->GetChildren().GetObjects();
             for (int i = 0; i < int(children.size()); ++i) {
                 if (limitMode == 1 && i == limitIndex)
                     break;

@@ -5,6 +5,7 @@
 
 #include "formats/multicam/MulticamCameras.h"
 #include "formats/multicam/ResourceMulticam.h"
+#include "model/filedesc/MediaSourceHelpers.h"
 #include "model/library/MediaObjectCommon.h"
 #include "model/library/MediaResource.h"
 #include "model/library/ResourceObject.h"
@@ -26,39 +27,6 @@ constexpr std::uint32_t kOpenFlags = 0x10000;
 constexpr std::uint32_t kReleaseMask = 0x10117;
 constexpr std::uint32_t kAnalysisReleaseMask = 0x10007;
 constexpr std::int32_t kMulticamKind = 6;
-
-// A new properties document, or null with the failure logged as the caller's.
-media::Ref<media::IPropertyBag> CreateDocument(const char* caller) {
-    media::Ref<media::IPropertyBag> document;
-    const media::Result hr = media::create(media::CLSID_PropertyDocument, document);
-    if (FAILED(hr) || !document) {
-        qc::log::Write(qc::log::Error, __FILE__, __LINE__, caller, "Create interface fail: 0x%.8X",
-                       unsigned(FAILED(hr) ? hr : E_NOINTERFACE));
-        return {};
-    }
-    return document;
-}
-
-// The descriptor's output profile cleared: its source plays in its own format.
-void ClearOutputProfile(CFileDesc& fileDesc) {
-    if (fileDesc.m_pDstFileDesc)
-        if (auto* profile = fileDesc.m_pDstFileDesc->GetProfileDesc())
-            if (profile->m_pMediaFile)
-                profile->m_pMediaFile->SetProfile(nullptr);
-}
-
-// The source media file's release request (what the file may free until it is read again).
-void SendReleaseRequest(CFileDesc& fileDesc, std::int32_t position, std::uint32_t flags) {
-    if (fileDesc.m_pMediaFile)
-        fileDesc.m_pMediaFile->ReleaseResources(position, flags);
-}
-
-// Records one audio stream's format under "AudioStreamInfo" of a stream-information document.
-void AddAudioStreamInfo(media::IPropertyBag& document, media::Object* format) {
-    media::Ref<media::IPropertyBag> entry;
-    if (SUCCEEDED(document.AddChild("AudioStreamInfo", -1, media::kChildElement, entry)) && entry)
-        entry->Put("AVFormat", 0, media::Value(media::Ref<media::Object>(format)));
-}
 
 double FiniteOr(double value, double fallback) {
     return std::isfinite(value) ? value : fallback;
@@ -210,7 +178,7 @@ void CAudioObject::ReCreateFileJoiner() {
     CopyTrimsAndOffsetsToDestination();
     m_AudioReader.ReplaceSource(nullptr);
 
-    media::Ref<media::IPropertyBag> document = CreateDocument(__PRETTY_FUNCTION__);
+    media::Ref<media::IPropertyBag> document = CreateMediaDocument(__PRETTY_FUNCTION__);
     fileDesc->SetAudioTrack(m_AudioTrack);
     if (m_AudioTrack != -1 && fileDesc->m_pMediaFile) {
         fileDesc->m_pMediaFile->SelectAudioStream(m_AudioTrack);
@@ -273,7 +241,7 @@ IAudioReader* CAudioObject::ReOpenSourceFile(std::uint8_t flags) {
     CResourceObject* resource = AudioResource();
     if (!resource || (!(flags & 1) && !m_FileDesc))
         return GetAudioReader();
-    media::Ref<media::IPropertyBag> document = CreateDocument(__PRETTY_FUNCTION__);
+    media::Ref<media::IPropertyBag> document = CreateMediaDocument(__PRETTY_FUNCTION__);
     if (document) {
         document->PutInt("Operation", 0, 1);
         document->PutInt("OperationMode", 0, 1);
@@ -297,13 +265,13 @@ IAudioReader* CAudioObject::ReOpenSourceFile(std::uint8_t flags) {
     fileDesc->OpenFile(document.Get(), resource->m_strCachedFile, resource->m_strMD5, kOpenFlags);
     if (fileDesc->m_bOpened && (flags & 1))
         SetFileDesc(fileDesc.Get());
-    SendReleaseRequest(*fileDesc, -2, kReleaseMask);
+    fileDesc->SendReleaseRequest(-2, kReleaseMask);
     return GetAudioReader();
 }
 
 void CAudioObject::ReloadChangedResources(int flags) {
     if (m_FileDesc)
-        SendReleaseRequest(*m_FileDesc, -2, kReleaseMask);
+        m_FileDesc->SendReleaseRequest(-2, kReleaseMask);
     CBaseObject::ReloadChangedResources(flags);
 }
 
@@ -312,7 +280,7 @@ void CAudioObject::PrepareAudioAnalysisCopy(CFileDesc* fileDesc) {
     m_AudioTrack = 0;
     SetFileDesc(fileDesc);
     if (fileDesc)
-        SendReleaseRequest(*fileDesc, -2, kAnalysisReleaseMask);
+        fileDesc->SendReleaseRequest(-2, kAnalysisReleaseMask);
 }
 
 void CAudioObject::ResetWaveformState() {

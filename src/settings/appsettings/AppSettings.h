@@ -132,6 +132,11 @@ public:
     // The main window's services: the taskbar list, the apply-settings document and the editor's
     // profile store (handed to the converter window); the store's ready flag.
     std::int32_t InitMainWindowServices(IAppWindow* splash = nullptr);
+    // Loads the audio visualisation presets ("presets.xml" of the folder, which ends in "/") into
+    // m_AudioPresets: presets whose files are missing, or whose "Path" leaves the folder, are
+    // dropped, then groups left empty; each kept preset's "Hash" is its file's sampled digest.
+    // m_HasAudioPresets tells whether a group is left.
+    bool LoadAudioPresets(const std::string& folder);
     // The converter's (false) or the stabilisation tool's (true) profile store, made on the first
     // call; its ready flag.
     std::int32_t GetConverterProfiles(IAppWindow* splash, bool stabilisation);

@@ -1,0 +1,318 @@
+// The abstraction object: preset choice, render size, the renderer's set-up and the preset hash
+// that finds a preset again after the library was reordered.
+
+#include "objects/visualization/AudioAbstractionObject.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+
+#include "base/objectkinds/ObjectKinds.h"
+#include "model/params/ParameterComplexLong.h"
+#include "model/params/ParameterLong.h"
+#include "model/params/ParameterSimple.h"
+#include "platform/media/classes/Create.h"
+#include "platform/win/Log.h"
+#include "storage/keyed/StorageReader.h"
+#include "storage/keyed/StorageWriter.h"
+
+const FMTID FMTID_AudioAbstraction{
+    0x5CC2CA22, 0x4DEE, 0x4747, {0xB3, 0x9C, 0xB7, 0x1C, 0xC2, 0x2E, 0xC3, 0x44}};
+
+namespace qc::visualization {
+
+namespace {
+AbstractionPresetLibrary& Library() {
+    static AbstractionPresetLibrary library;
+    return library;
+}
+} // namespace
+
+const AbstractionPresetLibrary& GetAbstractionPresets() {
+    return Library();
+}
+
+void SetAbstractionPresets(AbstractionPresetLibrary library) {
+    Library() = std::move(library);
+}
+
+AbstractionPresetLibrary PresetsFromDocument(media::IPropertyBag* document,
+                                             const std::string& folder) {
+    AbstractionPresetLibrary library;
+    library.Folder = folder;
+    if (!document)
+        return library;
+    for (int i = 0; i < document->GetCount("PresetsGroup"); ++i) {
+        media::Ref<media::IPropertyBag> group;
+        if (FAILED(document->GetChild("PresetsGroup", i, media::kChildElement, group)) || !group)
+            continue;
+        AbstractionPresetGroup g;
+        g.Title = group->GetString("Title", 0, "");
+        for (int j = 0; j < group->GetCount("PresetProperties"); ++j) {
+            media::Ref<media::IPropertyBag> preset;
+            if (SUCCEEDED(group->GetChild("PresetProperties", j, media::kChildElement, preset)) &&
+                preset)
+                g.Presets.push_back({preset->GetString("Title", 0, ""),
+                                     preset->GetString("Path", 0, ""),
+                                     preset->GetString("Hash", 0, "")});
+        }
+        if (!g.Presets.empty())
+            library.Groups.push_back(std::move(g));
+    }
+    return library;
+}
+
+std::int32_t RoundRenderSide(double side) {
+    if (!std::isfinite(side))
+        return 32;
+    const auto whole = std::int64_t(std::clamp(std::floor(side + 0.5), 0.0, 4096.0));
+    return std::int32_t(std::max<std::int64_t>(32, whole - whole % 32));
+}
+
+} // namespace qc::visualization
+
+namespace {
+
+using namespace qc::visualization;
+constexpr int kClassAbstraction = 40;
+
+template <class T> T* Add(CBaseObject& object, std::unique_ptr<T> p) {
+    auto& list = object.GetParameters();
+    return static_cast<T*>(object.InsertParameter(int(list.size()), std::move(p)));
+}
+
+// The preset the value names, or null.
+const AbstractionPreset* FindPreset(std::int32_t value) {
+    const auto& groups = GetAbstractionPresets().Groups;
+    const int g = value >> 16, i = value & 0xFFFF;
+    if (g < 0 || std::size_t(g) >= groups.size() || std::size_t(i) >= groups[g].Presets.size())
+        return nullptr;
+    return &groups[g].Presets[i];
+}
+
+} // namespace
+
+CAudioAbstractionObject::CAudioAbstractionObject() {
+    SetClassId(kClassAbstraction);
+    SetType(qc::base::GetClassDisplayName(kClassAbstraction, true));
+    SetMinimumSize({32, 32});
+    m_RenderWidth = 1280;
+    m_RenderHeight = 704;
+    auto* cat = Add(*this, std::make_unique<CParameterCat>(nullptr, 1, "AudioAbstractionSettings",
+                                                           "Audio abstraction object settings"));
+    cat->SetTextsById(28620);
+    auto* groups =
+        Add(*this, std::make_unique<CParameterEnum>(cat, 0, "PresetGroups", "Preset's groups"));
+    groups->SetTextsById(28624);
+    Add(*this, std::make_unique<CParameterEnum>(cat, 0, "Presets", "Presets"))->SetTextsById(20311);
+    auto* resolution = Add(*this, std::make_unique<CParameterCat>(cat, 1, "RenderingResolution",
+                                                                  "Rendering resolution"));
+    resolution->SetTextsById(28621);
+    auto side = [&](const char* key, std::int32_t value, const char* caption, int id) {
+        auto* p =
+            Add(*this, std::make_unique<CParameterComplexLong>(resolution, value, key, caption));
+        p->SetRange(32, 4096);
+        p->SetFlags(4);
+        p->SetEditFlags(1)->SetTextsById(id);
+    };
+    side("RenderWidth", 1280, "Width", 20043);
+    side("RenderHeight", 704, "Height", 20044);
+    Add(*this, std::make_unique<CParameterButton>(resolution, 1, "SetResolution",
+                                                  "Set the same size as the object has"))
+        ->SetTextsById(28622)
+        ->SetChecked(-1);
+    const auto& library = GetAbstractionPresets();
+    if (library.Available()) {
+        for (std::size_t g = 0; g < library.Groups.size(); ++g)
+            groups->AddItem(library.Groups[g].Title, std::int32_t(g));
+        FillPresetsList(0);
+    }
+}
+
+CAudioAbstractionObject::~CAudioAbstractionObject() {
+    ReleaseRenderer();
+}
+
+bool CAudioAbstractionObject::IsKindOf(std::string_view className) const {
+    return className == "CAudioAbstractionObject" ||
+           CAudioVisualizationBaseObject::IsKindOf(className);
+}
+
+CDrawableObject* CAudioAbstractionObject::Clone(int flags) {
+    auto* clone = new CAudioAbstractionObject();
+    clone->Copy(this, flags);
+    return clone;
+}
+
+void CAudioAbstractionObject::FillPresetsList(int group) {
+    auto* presets = dynamic_cast<CParameterEnum*>(FindParameter("Presets"));
+    if (!presets)
+        return;
+    presets->ClearItems();
+    const auto& groups = GetAbstractionPresets().Groups;
+    if (group < 0 || std::size_t(group) >= groups.size())
+        return;
+    for (std::size_t i = 0; i < groups[group].Presets.size(); ++i)
+        presets->AddItem(groups[group].Presets[i].Title, PresetValue(group, int(i)));
+}
+
+std::int32_t CAudioAbstractionObject::GetPresetValue() const {
+    std::int32_t v = 0;
+    if (const CBaseParameter* p = FindParameter("Presets"))
+        p->GetKeyValue(0, &v);
+    return v;
+}
+
+void CAudioAbstractionObject::SetPresetValue(std::int32_t value) {
+    if (CBaseParameter* p = FindParameter("PresetGroups"))
+        p->SetKeyValue(0, std::int32_t(value >> 16));
+    FillPresetsList(value >> 16);
+    if (CBaseParameter* p = FindParameter("Presets"))
+        p->SetKeyValue(0, value);
+}
+
+std::string CAudioAbstractionObject::GetPresetFile() const {
+    const AbstractionPreset* preset = FindPreset(GetPresetValue());
+    if (!preset)
+        return {};
+    namespace fs = std::filesystem;
+    const fs::path relative(preset->Path);
+    // A preset path may not leave the presets folder.
+    if (relative.empty() || relative.is_absolute() || relative.has_root_name())
+        return {};
+    for (const auto& part : relative)
+        if (part == "..")
+            return {};
+    return (fs::path(GetAbstractionPresets().Folder) / relative).string();
+}
+
+void CAudioAbstractionObject::SetSameSizeAsObject() {
+    const CRectD r = GetRectF();
+    SetConstantValue(FindParameter("RenderWidth"), RoundRenderSide(r.right - r.left));
+    SetConstantValue(FindParameter("RenderHeight"), RoundRenderSide(r.bottom - r.top));
+    InvalidateCache();
+    CAudioVisualizationBaseObject::ReleaseRenderer();
+}
+
+void CAudioAbstractionObject::UpdateRenderSize(std::int32_t, std::int32_t) {
+    int t = 0;
+    GetLocalCursorTime(&t);
+    const std::int32_t w =
+        RoundRenderSide(GetLongParamIntAt(FindParameter("RenderWidth"), t, GetDuration()));
+    const std::int32_t h =
+        RoundRenderSide(GetLongParamIntAt(FindParameter("RenderHeight"), t, GetDuration()));
+    if (w == m_RenderWidth && h == m_RenderHeight)
+        return;
+    m_FrameImage.Release();
+    m_AudioReader.ClearBuffers();
+    m_LastFrame = -1;
+    CAudioVisualizationBaseObject::ReleaseRenderer();
+    m_RenderWidth = w;
+    m_RenderHeight = h;
+}
+
+void CAudioAbstractionObject::ReleaseRenderer() {
+    m_Visualizer.Reset();
+    CAudioVisualizationBaseObject::ReleaseRenderer();
+}
+
+void CAudioAbstractionObject::InitRender() {
+    if (!GetAbstractionPresets().Available() || m_Renderer)
+        return;
+    if (!m_Visualizer) {
+        media::Ref<media::Object> made;
+        const media::Result hr = media::create(CLSID_AudioAbstractionRenderer, made);
+        if (FAILED(hr) || !made) {
+            ++m_RendererFailures;
+            QC_LOG_ERROR("Create interface fail: 0x%.8X",
+                         unsigned(FAILED(hr) ? hr : E_NOINTERFACE));
+            return;
+        }
+        m_Visualizer = made;
+    }
+    const std::string file = GetPresetFile();
+    std::error_code ec;
+    if (file.empty() || !std::filesystem::is_regular_file(file, ec))
+        return;
+    m_AudioReader.ClearBuffers();
+    m_LastFrame = -1;
+    if (!GetProject())
+        return;
+    m_BlockBytes = kAbstractionBlockBytes;
+    m_AudioReader.InitReader(0, -1, false, false, 0, false);
+    m_Renderer = m_Visualizer.Get();
+}
+
+bool CAudioAbstractionObject::Render(double, CBufferedImage& frame, bool& hasAlpha) {
+    // The renderer of the media layer draws the picture. Without one the object shows its
+    // background when it fills one, and nothing otherwise.
+    if (m_Renderer || !m_FillBackground || !frame.Pixels())
+        return false;
+    const std::uint32_t c = m_BackgroundColor;
+    frame.FillRectSimple(0, 0, frame.Width(), frame.Height(),
+                         0xFF000000u | ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF));
+    hasAlpha = false;
+    return true;
+}
+
+void CAudioAbstractionObject::CollectUsedFeatures(int type, std::uint64_t* features, int flags) {
+    ReleaseRenderer();
+    InvalidateCache();
+    CAudioVisualizationBaseObject::CollectUsedFeatures(type, features, flags);
+}
+
+void CAudioAbstractionObject::ResetWaveformState() {
+    CAudioVisualizationBaseObject::ResetWaveformState();
+    ReleaseRenderer();
+}
+
+int CAudioAbstractionObject::OnPropertyChanged(PropertyChange& change) {
+    const int result = CAudioVisualizationBaseObject::OnPropertyChanged(change);
+    const CBaseParameter* groups = FindParameter("PresetGroups");
+    if (groups && groups->IsChanged()) {
+        std::int32_t g = 0;
+        groups->GetKeyValue(0, &g);
+        SetPresetValue(PresetValue(g, 0));
+    }
+    const CBaseParameter* button = FindParameter("SetResolution");
+    if (button && button->IsChanged())
+        SetSameSizeAsObject();
+    InvalidateCache();
+    ReleaseRenderer();
+    return result;
+}
+
+bool CAudioAbstractionObject::Save(CStorageWriter& writer, CSaveContext* context) {
+    bool sectionOk = true;
+    if (GetAbstractionPresets().Available()) {
+        auto section = writer.CreateProperties(FMTID_AudioAbstraction);
+        sectionOk = section.GetResult();
+        if (sectionOk)
+            if (const AbstractionPreset* preset = FindPreset(GetPresetValue()))
+                sectionOk = section.WriteString("PresetHash", preset->Hash);
+    }
+    const bool baseOk = CAudioVisualizationBaseObject::Save(writer, context);
+    return sectionOk && baseOk;
+}
+
+bool CAudioAbstractionObject::Load(CStorageReader& storage, CLoadContext* context) {
+    CAudioVisualizationBaseObject::Load(storage, context);
+    const auto& library = GetAbstractionPresets();
+    auto section = storage.OpenProperties(FMTID_AudioAbstraction);
+    if (section.IsPropertiesFailed() || !library.Available())
+        return true;
+    std::string hash;
+    section.ReadStringDef("PresetHash", &hash);
+    if (!hash.empty())
+        for (std::size_t g = 0; g < library.Groups.size(); ++g)
+            for (std::size_t i = 0; i < library.Groups[g].Presets.size(); ++i)
+                if (library.Groups[g].Presets[i].Hash == hash) {
+                    SetPresetValue(PresetValue(int(g), int(i)));
+                    return true;
+                }
+    std::int32_t g = 0;
+    if (const CBaseParameter* groups = FindParameter("PresetGroups"))
+        groups->GetKeyValue(0, &g);
+    SetPresetValue(PresetValue(g, 0));
+    return true;
+}

@@ -1,0 +1,8 @@
+#include "model/objectbase/ObjectFactory.h"
+#include "objects/visualization/AudioAbstractionObject.h"
+#include "objects/visualization/AudioSpectrumObject.h"
+
+void RegisterAudioVisualizationClasses() {
+    CObjectFactory::Instance().Register(39, [] { return new CAudioSpectrumObject(); });
+    CObjectFactory::Instance().Register(40, [] { return new CAudioAbstractionObject(); });
+}

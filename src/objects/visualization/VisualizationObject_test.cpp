@@ -1,0 +1,264 @@
+#include <gtest/gtest.h>
+
+#include "TestEnvironment.h"
+#include "model/library/LibraryTestSupport.h"
+#include "model/library/ResourceAudio.h"
+#include "model/objectbase/ObjectTestDoubles.h"
+#include "model/params/BaseParameter.h"
+#include "objects/audio/AudioObject.h"
+#include "objects/audio/AudioTestSupport.h"
+#include "objects/visualization/AudioAbstractionObject.h"
+#include "objects/visualization/AudioSpectrumObject.h"
+#include "storage/keyed/StorageReader.h"
+#include "storage/keyed/StorageWriter.h"
+
+namespace {
+
+using namespace qc::visualization;
+using AudioRef = MyMem::TRefPtr<CResourceAudio>;
+
+class VisualizationObjectTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        qc::libtest::UseTestDataFolder();
+        object = new CAudioSpectrumObject();
+        object->SetObjectId(5);
+        container.AddTop(object);
+    }
+    AudioRef LoadAudio(const std::string& path) {
+        auto audio = AudioRef::Adopt(new CResourceAudio(library));
+        EXPECT_TRUE(audio->LoadFromFile(path));
+        return audio;
+    }
+    std::string Path(const char* name) const { return (qc::test::TestRoot() / name).string(); }
+    bool Save(std::function<bool(CStorageWriter&)> save, const std::string& path) {
+        CStorageWriter root = CStorageWriter::CreateFileStorage(path, false, false);
+        CStorageWriter sub = root.CreateStorage("O");
+        const bool ok = save(sub);
+        EXPECT_TRUE(root.Commit());
+        return ok;
+    }
+    void Load(CBaseObject& o, const std::string& path) {
+        CStorageReader root = CStorageReader::OpenFileStorage(path, false);
+        CStorageReader sub = root.OpenStorage("O");
+        EXPECT_TRUE(o.Load(sub, nullptr));
+    }
+    // The stored value of a double key of the visualisation section, or NaN when it is absent.
+    double StoredDouble(const std::string& path, const char* key) {
+        CStorageReader root = CStorageReader::OpenFileStorage(path, false);
+        CStorageReader sub = root.OpenStorage("O");
+        auto section = sub.OpenProperties(FMTID_AudioVisualization);
+        double v = std::nan("");
+        section.ReadDoubleDef(key, &v, std::nan(""));
+        return v;
+    }
+    FixedRect Rect(int w, int h) const { return {0, 0, w * 4096, h * 4096}; }
+
+    qc::libtest::CTestProject libraryProject;
+    std::shared_ptr<CResourceLibrary> library =
+        CResourceLibrary::Create(nullptr, &libraryProject, nullptr);
+    qc::objtest::CTestContainer container;
+    CAudioSpectrumObject* object = nullptr;
+};
+
+TEST_F(VisualizationObjectTest, WithoutAudioTheMissingResourceCardIsFitted) {
+    object->SetStartAndDuration(0, 100);
+    object->PrepareFrame(Rect(500, 500));
+    const PreparedPicture& p = object->GetPreparedPicture();
+    ASSERT_TRUE(object->GetFrameImage().Pixels());
+    EXPECT_EQ(object->GetFrameImage().Width(), 640);
+    EXPECT_EQ(object->GetFrameImage().Height(), 360);
+    EXPECT_EQ(p.Width >> 12, 500);
+    EXPECT_EQ(p.Height >> 12, 281);
+    EXPECT_EQ(p.Y >> 12, 109);
+    // Narrower than one pixel: nothing.
+    object->PrepareFrame({0, 0, 4095, 500 * 4096});
+    EXPECT_EQ(object->GetPreparedPicture().Width, 0);
+}
+
+TEST_F(VisualizationObjectTest, FollowingRenewsOnceAChange) {
+    auto* followed = new CAudioObject();
+    followed->SetObjectId(7);
+    container.AddTop(followed);
+    auto audio = LoadAudio(qc::test::WriteWav("follow.wav", 8000, 2, 1.0));
+    followed->SetResource(0, ResourceRef(audio.Get()));
+    followed->ReOpenSourceFile(1);
+    object->SetResource(0, ResourceRef(audio.Get()));
+    object->m_AudioSource = 1;
+    object->m_SourceObjectID = 7;
+    object->ReadSourceAudioSettings();
+    object->ReOpenSourceFile(1);
+    const auto opened = object->GetReopenCount();
+    for (int i = 0; i < 3; ++i)
+        object->PrepareFrame(Rect(64, 64));
+    EXPECT_EQ(object->GetReopenCount(), opened);
+    followed->m_AudioVolume = -6.0;
+    for (int i = 0; i < 3; ++i)
+        object->PrepareFrame(Rect(64, 64));
+    EXPECT_EQ(object->GetReopenCount(), opened + 1);
+    EXPECT_EQ(object->GetAudioVolume(), -6.0);
+
+    // The followed object gone: one renewal, not one per frame.
+    object->m_SourceObjectID = 99;
+    for (int i = 0; i < 5; ++i)
+        object->PrepareFrame(Rect(64, 64));
+    EXPECT_EQ(object->GetReopenCount(), opened + 2);
+    EXPECT_EQ(object->GetAudioVolume(), 0.0);
+    // Following an existing object again renews.
+    object->m_SourceObjectID = 7;
+    object->PrepareFrame(Rect(64, 64));
+    EXPECT_EQ(object->GetReopenCount(), opened + 3);
+}
+
+TEST_F(VisualizationObjectTest, SectionKeysAndRoundTrip) {
+    const std::string path = Path("viz.qcs");
+    object->m_LoopMode = 3;
+    object->m_BackgroundColor = 0x123456;
+    object->m_CuttedBorders[1] = 7;
+    object->m_DeleteZones = {{100.0, 50.0, 0}};
+    object->m_CuttedROffset = 4294967296.00005;
+    object->SetValue("RenderType", 6);
+    object->ColorStops().push_back({2500, 0xFF00FF00, 0});
+    ASSERT_TRUE(Save([&](CStorageWriter& w) { return object->Save(w, nullptr); }, path));
+    EXPECT_TRUE(std::isnan(StoredDouble(path, "CuttedROffset")));
+    auto* copy = new CAudioSpectrumObject();
+    container.AddTop(copy);
+    Load(*copy, path);
+    EXPECT_EQ(copy->m_LoopMode, 3);
+    EXPECT_EQ(copy->m_BackgroundColor, 0x123456u);
+    EXPECT_EQ(copy->m_CuttedBorders[1], 7);
+    ASSERT_EQ(copy->m_DeleteZones.size(), 1u);
+    EXPECT_EQ(copy->m_DeleteZones[0].Length, 50.0);
+    EXPECT_EQ(copy->Value("RenderType"), 6);
+    EXPECT_EQ(copy->ColorStops().size(), 4u);
+    std::unique_ptr<CBaseObject, void (*)(CBaseObject*)> clone(
+        copy->Clone(0), [](CBaseObject* o) { o->Release(); });
+    auto* spectrum = dynamic_cast<CAudioSpectrumObject*>(clone.get());
+    ASSERT_TRUE(spectrum);
+    EXPECT_EQ(spectrum->ColorStops().size(), 4u);
+    EXPECT_EQ(spectrum->m_LoopMode, 3);
+
+    object->m_CuttedROffset = 4294967296.1;
+    ASSERT_TRUE(Save([&](CStorageWriter& w) { return object->Save(w, nullptr); }, path));
+    EXPECT_DOUBLE_EQ(StoredDouble(path, "CuttedROffset"), 4294967296.1);
+}
+
+TEST_F(VisualizationObjectTest, OldFilesConvertContourAndCapHeights) {
+    const std::string path = Path("old.qcs");
+    object->SetRect(0, 0, 640, 100);
+    object->SetValue("BandNumber", 32);
+    object->SetValue("BarWidth", 700);
+    object->SetValue("ContourWidth", 5);
+    object->SetValue("PeakCapHeight", 7);
+    // Written without the spectrum section (and so without "VersionNum").
+    ASSERT_TRUE(Save(
+        [&](CStorageWriter& w) { return object->CAudioVisualizationBaseObject::Save(w, nullptr); },
+        path));
+    auto* old = new CAudioSpectrumObject();
+    container.AddTop(old);
+    Load(*old, path);
+    EXPECT_EQ(old->Value("ContourWidth"), 714);
+    EXPECT_EQ(old->Value("PeakCapHeight"), 50);
+    EXPECT_EQ(old->Value("BlurFade"), 0);
+    EXPECT_EQ(old->ColorStops().size(), 3u);
+
+    // A bar width of 0 pixels (more bands than pixels) skips the conversion.
+    object->SetRect(0, 0, 16, 100);
+    ASSERT_TRUE(Save(
+        [&](CStorageWriter& w) { return object->CAudioVisualizationBaseObject::Save(w, nullptr); },
+        path));
+    auto* narrow = new CAudioSpectrumObject();
+    container.AddTop(narrow);
+    Load(*narrow, path);
+    EXPECT_EQ(narrow->Value("ContourWidth"), 5);
+}
+
+TEST_F(VisualizationObjectTest, StoredStopCountsAreBounded) {
+    const std::string path = Path("stops.qcs");
+    struct Case {
+        std::int32_t colours, alphas;
+        std::size_t loadedColours, loadedAlphas;
+    } cases[] = {{2000000000, -5, kMaxStoredStops, 3}, {-1, 0, 3, 3}, {2, 1, 2, 1}};
+    for (const Case& c : cases) {
+        ASSERT_TRUE(Save(
+            [&](CStorageWriter& w) {
+                auto section = w.CreateProperties(FMTID_AudioSpectrum);
+                section.WriteInt("GradientColorsCount", c.colours);
+                section.WriteInt("GradientAlfasCount", c.alphas);
+                section.WriteByte("VersionNum", 1);
+                return section.GetResult();
+            },
+            path));
+        auto* loaded = new CAudioSpectrumObject();
+        container.AddTop(loaded);
+        Load(*loaded, path);
+        EXPECT_EQ(loaded->ColorStops().size(), c.loadedColours) << c.colours;
+        EXPECT_EQ(loaded->AlphaStops().size(), c.loadedAlphas) << c.alphas;
+    }
+}
+
+TEST_F(VisualizationObjectTest, LegacyLoopKeyWins) {
+    const std::string path = Path("legacy.qcs");
+    ASSERT_TRUE(Save(
+        [&](CStorageWriter& w) {
+            auto section = w.CreateProperties(FMTID_AudioVisualization);
+            section.WriteInt("LoopMode", 3);
+            section.WriteInt("AlwaysShowLastFrame", 0);
+            return section.GetResult();
+        },
+        path));
+    auto* loaded = new CAudioSpectrumObject();
+    container.AddTop(loaded);
+    Load(*loaded, path);
+    EXPECT_EQ(loaded->m_LoopMode, 1);
+}
+
+} // namespace
+
+namespace {
+
+using namespace qc::visualization;
+
+AbstractionPresetLibrary Library(std::vector<std::string> order) {
+    AbstractionPresetLibrary library;
+    library.Folder = "/p";
+    AbstractionPresetGroup first{"first", {{"a", "a.milk", "ha"}}};
+    AbstractionPresetGroup second{"second", {}};
+    for (const std::string& hash : order)
+        second.Presets.push_back({hash, hash + ".milk", hash});
+    library.Groups = {first, second};
+    return library;
+}
+
+TEST_F(VisualizationObjectTest, AbstractionPresetFollowsItsHash) {
+    SetAbstractionPresets(Library({"h1", "h2", "h3", "h4"}));
+    auto* abstraction = new CAudioAbstractionObject();
+    container.AddTop(abstraction);
+    abstraction->SetPresetValue(PresetValue(1, 3));
+    const std::string path = Path("abstraction.qcs");
+    ASSERT_TRUE(Save([&](CStorageWriter& w) { return abstraction->Save(w, nullptr); }, path));
+
+    // The library reordered: the same preset is found by its hash.
+    SetAbstractionPresets(Library({"h4", "h3", "h2", "h1"}));
+    auto* reordered = new CAudioAbstractionObject();
+    container.AddTop(reordered);
+    Load(*reordered, path);
+    EXPECT_EQ(reordered->GetPresetValue(), PresetValue(1, 0));
+
+    // A hash no preset has: the first preset of the saved group.
+    SetAbstractionPresets(Library({"x1", "x2"}));
+    auto* unknown = new CAudioAbstractionObject();
+    container.AddTop(unknown);
+    Load(*unknown, path);
+    EXPECT_EQ(unknown->GetPresetValue(), PresetValue(1, 0));
+
+    // A render width of 1000 renders 992; the object's size rounds down to multiples of 32.
+    abstraction->SetRect(0, 0, 1919.6, 1080);
+    abstraction->SetSameSizeAsObject();
+    abstraction->UpdateRenderSize(0, 0);
+    EXPECT_EQ(abstraction->GetRenderWidth(), 1920);
+    EXPECT_EQ(abstraction->GetRenderHeight(), 1056);
+    SetAbstractionPresets({});
+}
+
+} // namespace
