@@ -175,6 +175,15 @@ public:
     void PostDrawServiceInRect(void* context, const CRectD& rect) override;
     // The point keeps its place on the canvas while the rectangle is fitted to the points.
     void KeepPointInPlace(CServicePoint& point);
+    // The path last drawn over the canvas (canvas pixels; empty until drawn), and whether a
+    // canvas point lies within 4 pixels (at 96 dpi, scaled by dpiScale) of one of its segments:
+    // where a click inserts a point.
+    const std::vector<CPointD>& GetServicePath() const { return m_ServicePath; }
+    void SetServicePath(std::vector<CPointD> path) { m_ServicePath = std::move(path); }
+    bool IsOverServicePath(CPointD point, double dpiScale = 1.0) const;
+    // Set by the canvas while it draws a shape point by point: dragging a point that was just
+    // created in a Bezier track then pulls its handles out instead of moving it.
+    void SetContinuousDrawing(bool on) { m_ContinuousDrawing = on; }
     // The control point with that object id among the children (null: none).
     CServicePoint* FindPoint(int id) const;
 
@@ -215,6 +224,8 @@ protected:
     std::int32_t m_SecondPendingPoint = -1;
     std::int32_t m_NewPointAfter = -1;
     bool m_Fitting = false;
+    bool m_ContinuousDrawing = false;
+    std::vector<CPointD> m_ServicePath;
     std::int32_t m_EditedPoint = 0;
     std::uint8_t m_EditingPoints = 0;
     // The category and the "Number of points" row a derived class shows (not owned by the shape).

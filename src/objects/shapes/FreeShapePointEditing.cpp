@@ -406,6 +406,25 @@ void CFreeShapeObject::SetFrameRect(int handle, double x1, double y1, double x2,
         InvalidateCache();
         return;
     }
+    if (m_ContinuousDrawing && p->HasPointFlag(CServicePointData::FlagNewShapeMode4)) {
+        std::vector<CServicePoint*> points = CollectServicePoints();
+        const auto it = std::find(points.begin(), points.end(), p);
+        if (it != points.end()) {
+            const CServicePoint& start =
+                *points[TrackStartOf(points, std::size_t(it - points.begin()))];
+            if (start.m_Mode == 4) {
+                // The new point's handles are pulled out along the drag.
+                if (!p->HasControlHandles())
+                    p->m_CPSymmetrical = true;
+                p->SetPointFlag(start.m_CWStartPoint != 0 ? CServicePointData::FlagGreenActive
+                                                          : CServicePointData::FlagRedActive,
+                                true);
+                p->MoveActiveHandle(dx, dy, false);
+                InvalidateCache();
+                return;
+            }
+        }
+    }
     const double x = m_DragStart[2] + dx, y = m_DragStart[3] + dy;
     p->CDiagramEntity::SetRect(x, y, x, y);
     UpdateMotionLinks(p);
@@ -459,6 +478,40 @@ void CFreeShapeObject::KeepPointInPlace(CServicePoint& point) {
     InvalidateCache();
 }
 
+namespace {
+// Whether the segments a-b and c-d (c-d axis-parallel) meet, their ends included.
+bool SegmentsMeet(CPointD a, CPointD b, CPointD c, CPointD d) {
+    const auto cross = [](CPointD o, CPointD p, CPointD q) {
+        return (p.x - o.x) * (q.y - o.y) - (p.y - o.y) * (q.x - o.x);
+    };
+    const auto within = [](CPointD o, CPointD p, CPointD q) {
+        return std::min(o.x, p.x) <= q.x && q.x <= std::max(o.x, p.x) &&
+               std::min(o.y, p.y) <= q.y && q.y <= std::max(o.y, p.y);
+    };
+    const double d1 = cross(c, d, a), d2 = cross(c, d, b), d3 = cross(a, b, c), d4 = cross(a, b, d);
+    if (((d1 > 0 && d2 < 0) || (d1 < 0 && d2 > 0)) && ((d3 > 0 && d4 < 0) || (d3 < 0 && d4 > 0)))
+        return true;
+    return (d1 == 0 && within(c, d, a)) || (d2 == 0 && within(c, d, b)) ||
+           (d3 == 0 && within(a, b, c)) || (d4 == 0 && within(a, b, d));
+}
+} // namespace
+
+bool CFreeShapeObject::IsOverServicePath(CPointD point, double dpiScale) const {
+    if (m_ServicePath.size() < 2)
+        return false;
+    const double tolerance = 4.0 * dpiScale;
+    const CPointD hl{point.x - tolerance, point.y}, hr{point.x + tolerance, point.y};
+    const CPointD vt{point.x, point.y - tolerance}, vb{point.x, point.y + tolerance};
+    for (std::size_t i = 1; i < m_ServicePath.size(); ++i) {
+        const CPointD a = m_ServicePath[i - 1], b = m_ServicePath[i];
+        if (std::isnan(a.x) || std::isnan(b.x))
+            continue;
+        if (SegmentsMeet(a, b, hl, hr) || SegmentsMeet(a, b, vt, vb))
+            return true;
+    }
+    return false;
+}
+
 void CFreeShapeObject::PostDrawServiceInRect(void* context, const CRectD& rect) {
     CBaseShapeObject::PostDrawServiceInRect(context, rect);
     auto* image = static_cast<qc::pixel::CBufferedImage*>(context);
@@ -481,6 +534,26 @@ void CFreeShapeObject::PostDrawServiceInRect(void* context, const CRectD& rect) 
     const std::vector<ShapePointRecord> records = BuildPointRecords(points, zoom, origin);
     ShapePath path;
     BuildPath(0, path, records, zoom, origin);
+    // The path's vertices in canvas pixels, for the insert test; a new sub-shape starts a gap.
+    std::vector<CPointD> service;
+    path.rewind(0);
+    const CPointD gap{std::nan(""), std::nan("")};
+    std::size_t subStart = 0;
+    for (double x = 0, y = 0;;) {
+        const unsigned cmd = path.vertex(&x, &y);
+        if (agg::is_stop(cmd))
+            break;
+        if (agg::is_move_to(cmd)) {
+            if (!service.empty())
+                service.push_back(gap);
+            subStart = service.size();
+        }
+        if (agg::is_vertex(cmd))
+            service.push_back({x + origin.x, y + origin.y});
+        else if (agg::is_end_poly(cmd) && agg::is_closed(cmd) && subStart < service.size())
+            service.push_back(service[subStart]);
+    }
+    m_ServicePath = std::move(service);
     agg::conv_stroke<ShapePath> stroke(path);
     stroke.width(2.0);
     ShapeRenderTarget target(*image);

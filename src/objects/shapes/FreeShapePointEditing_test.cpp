@@ -345,3 +345,62 @@ TEST(FreeShapeBadInputs, NanHandlesDrawTheSegmentStraight) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(FreeShapeInsertion, TheDrawnPathTakesClicksWithinFourScaledPixels) {
+    Triangle t;
+    EXPECT_FALSE(t.shape->IsOverServicePath({50, 10})) << "nothing drawn yet";
+    t.shape->Select(1);
+    qc::pixel::CBufferedImage canvas;
+    ASSERT_TRUE(canvas.Create(120, 100, 32, true));
+    t.shape->PostDrawServiceInRect(&canvas, t.shape->GetRectF());
+    ASSERT_GE(t.shape->GetServicePath().size(), 3u);
+    struct Case {
+        CPointD at;
+        double scale;
+        bool hit;
+    };
+    // The top edge runs along y 10; the closing edge from (50, 70) back to (10, 10).
+    for (const Case& c :
+         {Case{{50, 10}, 1, true}, Case{{50, 14}, 1, true}, Case{{50, 15}, 1, false},
+          Case{{50, 6}, 1, true}, Case{{50, 18}, 2, true}, Case{{50, 19}, 2, false},
+          Case{{30, 40}, 1, true}, Case{{34, 40}, 1, true}, Case{{50, 40}, 1, false},
+          Case{{95, 10}, 1, false}})
+        EXPECT_EQ(t.shape->IsOverServicePath(c.at, c.scale), c.hit)
+            << c.at.x << ", " << c.at.y << " at " << c.scale;
+}
+
+TEST(FreeShapePointHandles, ADrawnPointPullsItsHandlesOut) {
+    struct Case {
+        int mode;
+        bool drawing, justCreated;
+        int cwStart;
+        bool pulled;
+        int active;
+    };
+    for (const Case& c :
+         {Case{4, true, true, 1, true, kOut}, Case{4, true, true, 0, true, kIn},
+          Case{4, false, true, 1, false, kOut}, Case{4, true, false, 1, false, kOut},
+          Case{0, true, true, 1, false, kOut}}) {
+        Triangle t(c.mode);
+        CServicePoint& p = *t.points[2];
+        t.points[0]->m_CWStartPoint = c.cwStart;
+        p.SetPointFlag(CServicePointData::FlagNewShapeMode4, c.justCreated);
+        t.shape->SetContinuousDrawing(c.drawing);
+        t.shape->BeginHandleDrag(32 + 13, false);
+        t.shape->SetFrameRect(32 + 13, 0, 0, 50 + 20, 70 + 5);
+        if (!c.pulled) {
+            EXPECT_EQ(p.GetRectF(), (CRectD{70, 75, 70, 75})) << "moved, mode " << c.mode;
+            continue;
+        }
+        EXPECT_EQ(p.GetRectF(), (CRectD{50, 70, 50, 70})) << "the point stays";
+        EXPECT_TRUE(p.m_CPSymmetrical);
+        EXPECT_DOUBLE_EQ(p.m_CP.X(c.active), 20);
+        EXPECT_DOUBLE_EQ(p.m_CP.Y(c.active), 5);
+        EXPECT_DOUBLE_EQ(p.m_CP.X(1 - c.active), -20) << "mirrored";
+        EXPECT_DOUBLE_EQ(p.m_CP.Y(1 - c.active), -5);
+    }
+}
+
+} // namespace
