@@ -7,6 +7,7 @@
 #include "model/entities/ServicePointData.h"
 #include "model/objectbase/BaseObject.h"
 #include "model/objectbase/ModelInterfaces.h"
+#include "objects/shapes/FreeShapeObject.h"
 #include "platform/window/core/Cursor.h"
 #include "settings/params/AppParams.h"
 #include "ui/canvas/DiagramEditor.h"
@@ -925,6 +926,9 @@ void CDiagramEditor::MoveOneStep(CPointD cp) {
                      {left, top, right, bottom});
         SetEditorCursor(CursorFor(e->GetCursor(m_InteractSubMode, -1, this)));
     } else if (m_InteractSubMode == HitControlPoint) {
+        // A point just drawn into a free shape pulls out its handles while drawing goes on.
+        if (auto* shape = dynamic_cast<CFreeShapeObject*>(e))
+            shape->SetContinuousDrawing(m_ContinuousDrawing && m_IsDrawing);
         e->DragPoint(m_MarkerIndex, {left, top, right, bottom});
         SetEditorCursor(CursorFor(e->GetCursor(HitControlPoint, m_MarkerIndex, this)));
     } else {
