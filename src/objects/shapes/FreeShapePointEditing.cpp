@@ -516,49 +516,62 @@ void CFreeShapeObject::PostDrawServiceInRect(void* context, const CRectD& rect) 
     CBaseShapeObject::PostDrawServiceInRect(context, rect);
     auto* image = static_cast<qc::pixel::CBufferedImage*>(context);
     IObjectsContainer* container = GetContainer();
-    if (!image || !container || m_DrawPath == 0 || image->BitsPerPixel() != 32 ||
-        !(IsSelected() || container->GetActiveObject() == this))
+    const bool active = container && container->GetActiveObject() == this;
+    if (!image || !container || image->BitsPerPixel() != 32 || !(IsSelected() || active))
         return;
     {
         std::lock_guard lock(image->Lock());
         if (image->GetBits() == nullptr)
             return;
     }
-    std::vector<CServicePoint*> points = CollectServicePoints();
-    if (points.size() < 2)
-        return;
-    // Canvas pixels at their place in the image, which starts at its origin.
-    const double zoom = GetZoom();
-    const CPointD origin{double(image->Origin().x), double(image->Origin().y)};
-    UpdateCurves(points, zoom);
-    const std::vector<ShapePointRecord> records = BuildPointRecords(points, zoom, origin);
-    ShapePath path;
-    BuildPath(0, path, records, zoom, origin);
-    // The path's vertices in canvas pixels, for the insert test; a new sub-shape starts a gap.
-    std::vector<CPointD> service;
-    path.rewind(0);
-    const CPointD gap{std::nan(""), std::nan("")};
-    std::size_t subStart = 0;
-    for (double x = 0, y = 0;;) {
-        const unsigned cmd = path.vertex(&x, &y);
-        if (agg::is_stop(cmd))
-            break;
-        if (agg::is_move_to(cmd)) {
-            if (!service.empty())
-                service.push_back(gap);
-            subStart = service.size();
+    const auto drawPath = [&] {
+        std::vector<CServicePoint*> points = CollectServicePoints();
+        if (points.size() < 2)
+            return;
+        // Canvas pixels at their place in the image, which starts at its origin.
+        const double zoom = GetZoom();
+        const CPointD origin{double(image->Origin().x), double(image->Origin().y)};
+        UpdateCurves(points, zoom);
+        const std::vector<ShapePointRecord> records = BuildPointRecords(points, zoom, origin);
+        ShapePath path;
+        BuildPath(0, path, records, zoom, origin);
+        // The path's vertices in canvas pixels, for the insert test; a new sub-shape starts a gap.
+        std::vector<CPointD> service;
+        path.rewind(0);
+        const CPointD gap{std::nan(""), std::nan("")};
+        std::size_t subStart = 0;
+        for (double x = 0, y = 0;;) {
+            const unsigned cmd = path.vertex(&x, &y);
+            if (agg::is_stop(cmd))
+                break;
+            if (agg::is_move_to(cmd)) {
+                if (!service.empty())
+                    service.push_back(gap);
+                subStart = service.size();
+            }
+            if (agg::is_vertex(cmd))
+                service.push_back({x + origin.x, y + origin.y});
+            else if (agg::is_end_poly(cmd) && agg::is_closed(cmd) && subStart < service.size())
+                service.push_back(service[subStart]);
         }
-        if (agg::is_vertex(cmd))
-            service.push_back({x + origin.x, y + origin.y});
-        else if (agg::is_end_poly(cmd) && agg::is_closed(cmd) && subStart < service.size())
-            service.push_back(service[subStart]);
-    }
-    m_ServicePath = std::move(service);
-    agg::conv_stroke<ShapePath> stroke(path);
-    stroke.width(2.0);
-    ShapeRenderTarget target(*image);
-    ShapeRasterizer rasterizer;
-    AddShapePath(rasterizer, stroke);
-    agg::scanline_p8 sl;
-    agg::render_scanlines_aa_solid(rasterizer, sl, target.renderer, agg::rgba8(95, 159, 159, 255));
+        m_ServicePath = std::move(service);
+        agg::conv_stroke<ShapePath> stroke(path);
+        stroke.width(2.0);
+        ShapeRenderTarget target(*image);
+        ShapeRasterizer rasterizer;
+        AddShapePath(rasterizer, stroke);
+        agg::scanline_p8 sl;
+        agg::render_scanlines_aa_solid(rasterizer, sl, target.renderer,
+                                       agg::rgba8(95, 159, 159, 255));
+    };
+    if (m_DrawPath != 0)
+        drawPath();
+    // The selected point of a shape whose points are its own handles is framed.
+    if (m_SelectedPoint >= 1 && !active)
+        if (CServicePoint* p = FindPoint(m_SelectedPoint)) {
+            const CRectD r = p->GetScaledRect(GetZoom());
+            p->DrawSelectionFrame(*image,
+                                  RECT{LONG(std::lround(r.left)), LONG(std::lround(r.top)),
+                                       LONG(std::lround(r.right)), LONG(std::lround(r.bottom))});
+        }
 }

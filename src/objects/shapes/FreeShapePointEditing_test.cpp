@@ -404,3 +404,36 @@ TEST(FreeShapePointHandles, ADrawnPointPullsItsHandlesOut) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(FreeShapeOverlay, TheSelectedPointIsFramedAtItsPlace) {
+    Triangle t;
+    t.shape->SetDrawPath(false);
+    t.shape->Select(1);
+    // Pixels drawn within 8 px of (50, 70), the third point, and elsewhere.
+    const auto drawn = [&] {
+        qc::pixel::CBufferedImage canvas;
+        EXPECT_TRUE(canvas.Create(120, 100, 32, true));
+        t.shape->PostDrawServiceInRect(&canvas, t.shape->GetRectF());
+        int near = 0, far = 0;
+        for (int y = 0; y < 100; ++y)
+            for (int x = 0; x < 120; ++x) {
+                const std::uint8_t* p =
+                    canvas.GetBits() + std::ptrdiff_t(y) * canvas.Stride() + x * 4;
+                if (p[3] != 0)
+                    ++(std::abs(x - 50) <= 8 && std::abs(y - 70) <= 8 ? near : far);
+            }
+        return std::pair{near, far};
+    };
+    EXPECT_EQ(drawn(), (std::pair{0, 0})) << "no point selected";
+    t.shape->SelectHandle(32 + 13);
+    const auto [near, far] = drawn();
+    EXPECT_GT(near, 0);
+    EXPECT_EQ(far, 0);
+    // The opened shape leaves its points to the editor.
+    t.container.Active = t.shape;
+    EXPECT_EQ(drawn(), (std::pair{0, 0}));
+}
+
+} // namespace
