@@ -8,6 +8,7 @@
 #include "model/objectbase/BaseObject.h"
 #include "model/objectbase/ModelInterfaces.h"
 #include "model/objectbase/SharedEffectHelpers.h"
+#include "objects/shapes/FreeShapeObject.h"
 #include "platform/window/core/Controls.h"
 #include "platform/window/core/PaintCanvas.h"
 #include "settings/params/AppParams.h"
@@ -563,6 +564,20 @@ HCURSOR CDiagramEditor::GetCursorForPoint(POINT p) const {
         const canvas::ScrollDirection d =
             canvas::AutoScrollDirection(p.x, p.y, m_AutoScrollAnchor.x, m_AutoScrollAnchor.y);
         return cursors->m_hResize[int(d)];
+    }
+    if (m_EditorMode == EditorInsert) {
+        // Over the drawn path of a selected free shape a click inserts a point.
+        CursorSet* const cursors = Cursors();
+        if (!cursors || !m_Container)
+            return 0;
+        const POINT off = GetScrollOffset();
+        const CPointD at{double(p.x + off.x), double(p.y + off.y)};
+        for (int i = 0; i < m_Container->GetSize(); ++i) {
+            const auto* shape = dynamic_cast<const CFreeShapeObject*>(m_Container->GetAt(i));
+            if (shape && shape->IsSelected() && shape->IsOverServicePath(at, GetScreenScale()))
+                return cursors->m_hAddPoint;
+        }
+        return cursors->m_hArrow;
     }
     return CursorFor(GetEntityCursorForPoint(p));
 }

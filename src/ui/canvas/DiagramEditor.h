@@ -186,6 +186,11 @@ public:
         m_InteractSubMode = subMode;
     }
     virtual int GetInteractMode() const { return m_InteractMode; }
+    // What clicks do: 0 normal editing, 4 no service drawing, 5 inserting points into the
+    // selected free shapes (the insert cursor over their paths).
+    enum EditorMode { EditorNormal = 0, EditorNoService = 4, EditorInsert = 5 };
+    void SetEditorMode(int mode) { m_EditorMode = mode; }
+    int GetEditorMode() const { return m_EditorMode; }
 
     // ---- alignment guides
     struct Alignment {
@@ -434,6 +439,7 @@ protected:
 
     // Interaction state the mouse handlers fill; the scroll update reads the wheel-zoom anchor.
     int m_InteractMode = 0;
+    int m_EditorMode = 0;
     int m_InteractSubMode = 0;
     int m_MarkerIndex = -1;
     RECT m_RubberBand{0, 0, 0, 0};

@@ -6,6 +6,7 @@
 #include "model/objectbase/ObjectTestDoubles.h"
 #include "model/objectbase/TrackingPoint.h"
 #include "model/params/ParameterSimple.h"
+#include "objects/shapes/FreeShapeObject.h"
 #include "objects/text/TextGridTestRows.h"
 #include "platform/window/headless/Harness.h"
 #include "ui/canvas/DiagramEditor.h"
@@ -78,6 +79,32 @@ struct ObjectsFixture : ::testing::Test {
         return point;
     }
 };
+
+TEST_F(ObjectsFixture, InInsertModeTheCursorShowsWhereAPointGoesIn) {
+    auto* shape = new CFreeShapeObject;
+    shape->SetStartAndDuration(0, 100);
+    Show(shape, {0, 0, 200, 200});
+    shape->Release();
+    // The path as drawn over the canvas: along y 100 (canvas pixels).
+    shape->SetServicePath({{0, 100}, {200, 100}});
+    container.Select(shape, 1);
+    const CursorSet* cursors = GetCursorSet();
+    ASSERT_TRUE(cursors && cursors->m_hAddPoint && cursors->m_hAddPoint != cursors->m_hArrow);
+    EXPECT_NE(editor.GetCursorForPoint(C(100, 100)), cursors->m_hAddPoint) << "normal mode";
+    editor.SetEditorMode(CDiagramEditor::EditorInsert);
+    struct Case {
+        POINT at;
+        bool insert;
+    };
+    for (const Case& c : {Case{C(100, 100), true}, Case{C(100, 104), true}, Case{C(100, 96), true},
+                          Case{C(100, 105), false}, Case{C(100, 150), false},
+                          Case{C(203, 100), true}, Case{C(205, 100), false}})
+        EXPECT_EQ(editor.GetCursorForPoint(c.at),
+                  c.insert ? cursors->m_hAddPoint : cursors->m_hArrow)
+            << c.at.x << ", " << c.at.y;
+    container.Select(shape, 0);
+    EXPECT_EQ(editor.GetCursorForPoint(C(100, 100)), cursors->m_hArrow) << "not selected";
+}
 
 TEST_F(ObjectsFixture, TrackingPointOfTheSelectedEffectIsHitWithinHalfAMarker) {
     CBaseObject* point = CreateObjectByClassID(kClassTrackingPoint);
