@@ -346,6 +346,8 @@ void CEditor::SetVScrollPos(int pos) {
 
 void CEditor::OnLButtonDown(UINT flags, POINT point) {
     ClearTimelineFlags();
+    if (InsertShapePoint(point))
+        return;
     CDiagramEditor::OnLButtonDown(flags, point);
 }
 

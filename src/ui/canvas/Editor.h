@@ -131,6 +131,9 @@ public:
     void ShowPopup(POINT screenPoint) override;
     // A click while a shape is drawn; false when it was used here (no point is added).
     bool OnDrawingClick(POINT point) override;
+    // In insert mode: a click over the drawn path of a selected free shape inserts a control
+    // point there, into the segment under it (one undo step); false when none was inserted.
+    bool InsertShapePoint(POINT client);
     CDiagramEntity* GetServicePointAt(POINT point) const override;
     LRESULT WindowProc(UINT msg, WPARAM w, LPARAM l) override;
     BOOL OnCmdMsg(UINT id, int code, wk::MsgCall* call) override;

@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "model/objectbase/LayerObject.h"
+#include "model/objectbase/ObjectFactory.h"
 #include "model/objectbase/TrackingPoint.h"
+#include "objects/shapes/FreeShapeObject.h"
 #include "ui/canvas/Editor.h"
 
 namespace qc::ui {
@@ -329,6 +331,48 @@ void CEditor::OnDrawnPointAttached(CBaseObject* shape, CBaseObject* /*point*/) {
     m_DrawnShapeCreated = 0;
     if (shape && !created)
         RebuildShape(shape, true);
+}
+
+bool CEditor::InsertShapePoint(POINT client) {
+    CObjectsContainer* c = GetObjectsContainer();
+    if (!c || GetEditorMode() != EditorInsert)
+        return false;
+    const POINT off = GetScrollOffset();
+    const CPointD at{double(client.x + off.x), double(client.y + off.y)};
+    CFreeShapeObject* shape = nullptr;
+    for (int i = 0; i < c->GetSize() && !shape; ++i)
+        if (auto* s = dynamic_cast<CFreeShapeObject*>(c->GetAt(i));
+            s && s->IsSelected() && s->IsOverServicePath(at, GetScreenScale()))
+            shape = s;
+    if (!shape)
+        return false;
+    ObjectRef held = ObjectRef::Attach(CreateObjectByClassID(kClassControlPoint));
+    CServicePoint* point = AsPoint(held.Get());
+    if (!point)
+        return false;
+    const double zoom = GetZoom() > 0 ? GetZoom() : 1.0;
+    point->CDiagramEntity::SetRect(at.x / zoom, at.y / zoom, at.x / zoom, at.y / zoom);
+    int local = 0;
+    if (!shape->GetLocalCursorTime(&local))
+        local = 0;
+    local = std::max(0, local);
+    point->SetStartAndDuration(local, std::max(1, shape->GetDuration() - local));
+    const auto [after, mode] = shape->FindInsertPosition(*point, GetScreenScale());
+    if (mode >= 0)
+        point->m_Mode = mode;
+    point->m_TrackStartPoint = 0;
+    // After the point the segment starts at (at the end without one).
+    int position = -1;
+    shape->SetNewPointPosition(after);
+    PlaceDrawnPoint(c, shape, &position);
+    shape->SetNewPointPosition(-1);
+    PushUndo(CUndoInfo("Undo add point", 0));
+    if (c->AttachChild(shape, point, position) == 0)
+        return false;
+    RebuildShape(shape, true);
+    shape->InvalidateCache();
+    RepaintNow();
+    return true;
 }
 
 CDiagramEntity* CEditor::GetServicePointAt(POINT point) const {

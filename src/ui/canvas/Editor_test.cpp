@@ -11,6 +11,7 @@
 #include "base/appbase/AppStarted.h"
 #include "model/container/ContainerTestSupport.h"
 #include "model/objectbase/LayerObject.h"
+#include "objects/shapes/FreeShapeObject.h"
 #include "platform/window/headless/Harness.h"
 #include "settings/params/AppParams.h"
 
@@ -330,6 +331,57 @@ TEST_F(SceneEditorFixture, DeletingAFreeShapeWithASelectedPointDeletesThePoint) 
     EXPECT_TRUE(shape->GetChildren().GetObjects().empty());
     EXPECT_EQ(c.GetObjectByID(shape->GetObjectId()), shape);
     EXPECT_EQ(editor.calls, std::vector<std::string>{"rebuild 1"});
+}
+
+TEST_F(SceneEditorFixture, AClickInInsertModePutsAPointIntoTheSegmentUnderIt) {
+    auto* shape = new CFreeShapeObject;
+    shape->SetStartAndDuration(0, 100);
+    std::vector<int> ids;
+    for (const CPointD p : {CPointD{100, 100}, CPointD{300, 100}, CPointD{200, 250}}) {
+        auto* point = dynamic_cast<CServicePoint*>(CreateObjectByClassID(kClassControlPoint));
+        ASSERT_TRUE(point);
+        point->SetStartAndDuration(0, 100);
+        point->CDiagramEntity::SetRect(p.x, p.y, p.x, p.y);
+        point->m_TrackStartPoint = shape->GetChildren().GetObjects().empty() ? 1 : 0;
+        shape->AddChild(point);
+        point->Release();
+    }
+    {
+        ObjectRef hold = ObjectRef::Attach(shape);
+        ASSERT_TRUE(c.Add(shape));
+    }
+    shape->CDiagramEntity::SetRect(100, 100, 300, 250);
+    for (CBaseObject* o : shape->GetChildren().GetObjects())
+        ids.push_back(o->GetObjectId());
+    Select({shape});
+    const POINT off = editor.GetScrollOffset();
+    const auto client = [&](double x, double y) { return POINT{LONG(x) - off.x, LONG(y) - off.y}; };
+    // The path drawn over the canvas (canvas pixels at zoom 1).
+    shape->SetServicePath({{100, 100}, {300, 100}, {200, 250}, {100, 100}});
+    ASSERT_EQ(editor.GetZoom(), 1.0);
+    // Normal mode and a click away from the path insert nothing.
+    EXPECT_FALSE(editor.InsertShapePoint(client(200, 100)));
+    editor.SetEditorMode(CDiagramEditor::EditorInsert);
+    EXPECT_FALSE(editor.InsertShapePoint(client(200, 160)));
+    const std::size_t undo = c.GetUndoStack().size();
+    // On the bottom-right edge: the new point goes between the second and the third.
+    h.Press(editor, client(250, 176));
+    h.Release(editor, client(250, 176));
+    const auto& children = shape->GetChildren().GetObjects();
+    ASSERT_EQ(children.size(), 4u);
+    EXPECT_EQ(children[0]->GetObjectId(), ids[0]);
+    EXPECT_EQ(children[1]->GetObjectId(), ids[1]);
+    EXPECT_EQ(children[3]->GetObjectId(), ids[2]);
+    EXPECT_TRUE(children[2]->IsClassId(kClassControlPoint));
+    EXPECT_NEAR(children[2]->GetRectF().left, 250, 1);
+    EXPECT_EQ(c.GetUndoStack().size(), undo + 1);
+    EXPECT_EQ(TopUndo(), "Undo add point");
+    // Undo takes the shape back to its three points.
+    const int shapeId = shape->GetObjectId();
+    editor.Undo();
+    CBaseObject* restored = c.GetObjectByID(shapeId);
+    ASSERT_TRUE(restored);
+    EXPECT_EQ(restored->GetChildren().GetObjects().size(), 3u);
 }
 
 TEST_F(SceneEditorFixture, DeletingAMixedObjectClearsTheNeighboursMix) {
