@@ -84,7 +84,6 @@ TEST_F(ObjectsFixture, InInsertModeTheCursorShowsWhereAPointGoesIn) {
     auto* shape = new CFreeShapeObject;
     shape->SetStartAndDuration(0, 100);
     Show(shape, {0, 0, 200, 200});
-    shape->Release();
     // The path as drawn over the canvas: along y 100 (canvas pixels).
     shape->SetServicePath({{0, 100}, {200, 100}});
     container.Select(shape, 1);
