@@ -1,5 +1,6 @@
 #include "ui/timeline/MyTrackControl.h"
 
+#include "model/objectbase/BaseObject.h"
 #include "platform/window/core/Wnd.h"
 #include "settings/params/AppParams.h"
 #include "ui/timeline/MyTrackHeader.h"
@@ -41,6 +42,19 @@ std::vector<wk::TrackItem*> CMyTrackControl::GetTrackCells() const {
         if (wk::TrackItem* item = GetTrackItem(rows->GetAt(i)->GetRecord()))
             cells.push_back(item);
     return cells;
+}
+
+bool CMyTrackControl::IsLinkShownSelected(int link) const {
+    if (link <= 0)
+        return false;
+    for (wk::TrackItem* item : GetTrackCells())
+        for (int i = 0; i < item->GetBlockCount(); ++i) {
+            const auto* block = dynamic_cast<const CMyTrackBlock*>(item->GetBlock(i));
+            const CBaseObject* o = block ? block->LinkedObject.Get() : nullptr;
+            if (o && o->GetLink() == link && o->IsSelected())
+                return true;
+        }
+    return false;
 }
 
 void CMyTrackControl::CollectDraggedBlocks(int dragMode) {

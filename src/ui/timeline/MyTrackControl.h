@@ -4,6 +4,7 @@
 // takes along (mix chains, linked objects), its own wheel routing and the trimming setting.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <random>
 #include <unordered_map>
@@ -97,6 +98,11 @@ public:
     const RECT* FindDrawnRect(int objectId) const;
     bool IsBadgeFlagSet() const { return m_bBadgeFlag; }
     void SetBadgeFlag(bool set) { m_bBadgeFlag = set; }
+    // Whether a block of the link on any row shows a selected object.
+    bool IsLinkShownSelected(int link) const;
+    // Whether the scene plays (link badges then light up only for their own selected object).
+    void SetPlayingQuery(std::function<bool()> query) { m_PlayingQuery = std::move(query); }
+    bool IsScenePlaying() const { return m_PlayingQuery && m_PlayingQuery(); }
     void DrawControl(gfx::Canvas& dc, const RECT& client) override;
 
     // The video thumbnails of a clip in its lane into its area (the block rectangle less any
@@ -145,6 +151,7 @@ private:
     timeline::CMixZoneState m_MixZones;
     std::unordered_map<int, RECT> m_DrawnRects;
     bool m_bBadgeFlag = false;
+    std::function<bool()> m_PlayingQuery;
     // The video resources whose thumbnails this paint drew, in the order first drawn.
     std::vector<CResourceVideo*> m_PaintedVideos;
     std::unordered_map<int, std::shared_ptr<qc::CThumbnailRequester>> m_Requesters; // by object id

@@ -223,6 +223,7 @@ BOOL CTimeLineManager::OnInitDialog() {
             RECT{c.left, c.top + strip, c.right, std::max<int>(c.top + strip, c.bottom)}, this,
             kTrackControlId);
         m_TrackControl.SetOwner(this);
+        m_TrackControl.SetPlayingQuery([this] { return m_pScene->IsPlaying(); });
         m_pVolumeBars = std::make_unique<ui::CVolumeBars>();
         const int top = C.top + kMenuBarHeight;
         m_pVolumeBars->CreateEx(

@@ -343,6 +343,7 @@ void CMyTrackControl::DrawMixZones(gfx::Canvas& dc, const RECT& lane, CMyTrackBl
     const bool onlySelected = IsOnlySelectedMixZones();
     const bool hovered = HasHoveredJoint();
     const auto [inJoint, side] = GetJointSide(block);
+    const bool rtl = (GetExStyle() & wk::WS_EX_LAYOUTRTL) != 0; // a mirrored window
     if (context.WaveformDepth < -1)
         rect.bottom += context.WaveformDepth;
     auto excluded = [&](const std::vector<CBaseObject*>& list) {
@@ -359,8 +360,11 @@ void CMyTrackControl::DrawMixZones(gfx::Canvas& dc, const RECT& lane, CMyTrackBl
             if (fill)
                 return;
         }
+        // The canvas mirrors the line's points itself; in a mirrored window it is not cut to the
+        // block.
         const int saved = dc.SaveDC();
-        dc.IntersectClipRect(rect);
+        if (!rtl)
+            dc.IntersectClipRect(rect);
         dc.SetSmoothing(true);
         gfx::Pen linePen;
         linePen.style = gfx::PS_SOLID;

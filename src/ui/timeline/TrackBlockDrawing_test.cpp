@@ -160,6 +160,59 @@ TEST_F(TrackBlockDrawingTest, MixInCutsTheClipAlongItsDiagonal) {
     EXPECT_EQ(PixelAt(img, x1 + 5, r.top + 3), RGB(40, 40, 200));
 }
 
+// A mirrored (right-to-left) window draws the row as the mirror image of the plain one: the clip
+// cut along its mix diagonal, the diagonal and the bodies land mirrored with the same pixels, and
+// the blocks keep their logical rectangles. Captions are left out: their text stays readable.
+TEST_F(TrackBlockDrawingTest, MirroredWindowDrawsTheRowMirrored) {
+    Load(R"({"layers": [{"objects": [
+        {"id": "A", "start": 0, "duration": 100, "mixOut": 10},
+        {"id": "B", "start": 90, "duration": 100, "mixIn": 10}]}]})");
+    CMyTrackBlock* a = Find("A");
+    CMyTrackBlock* b = Find("B");
+    ASSERT_TRUE(a && b);
+    for (auto [block, color] : {std::pair{a, RGB(200, 40, 40)}, std::pair{b, RGB(40, 40, 200)}}) {
+        block->SetColor(color);
+        block->SetCaption("");
+    }
+    const gfx::Image plain = Paint();
+    const RECT ra = a->GetRect(), rb = b->GetRect();
+    ASSERT_TRUE(track.ModifyStyleEx(0, WS_EX_LAYOUTRTL));
+    const gfx::Image mirrored = Paint();
+    if (const char* out = std::getenv("QC_TRACK_PNG"))
+        (void)mirrored.SavePng(out);
+    const RECT ma = a->GetRect(), mb = b->GetRect();
+    EXPECT_TRUE(EqualRect(&ma, &ra) && EqualRect(&mb, &rb));
+    RECT client;
+    track.GetClientRect(&client);
+    const int w = client.right; // the track control sits at the owner's left
+    // Smoothed edges may round a level apart either way.
+    auto Near = [](COLORREF p, COLORREF q) {
+        return std::abs(GetRValue(p) - GetRValue(q)) <= 3 &&
+               std::abs(GetGValue(p) - GetGValue(q)) <= 3 &&
+               std::abs(GetBValue(p) - GetBValue(q)) <= 3;
+    };
+    // The diagonal's ends are not cut to the block in a mirrored window.
+    const int x0 = track.PositionToTrack(90), x1 = track.PositionToTrack(100);
+    auto NearEnd = [&](int x, int y) {
+        return (std::abs(x - x0) <= 2 && y >= rb.bottom - 3) ||
+               (std::abs(x - x1) <= 2 && y <= rb.top + 2);
+    };
+    int compared = 0, differing = 0;
+    for (int y = rb.top; y < rb.bottom; ++y)
+        for (int x = ra.left; x < rb.right; ++x, ++compared)
+            differing +=
+                !NearEnd(x, y) && !Near(PixelAt(plain, x, y), PixelAt(mirrored, w - 1 - x, y));
+    EXPECT_GT(compared, 1000);
+    EXPECT_EQ(differing, 0);
+    // The cut itself, read in the mirrored picture: right of the mirrored diagonal the first
+    // clip, left of it the second.
+    const double h = rb.bottom - rb.top;
+    const int y = int(rb.top + 0.5 * h);
+    const double xDiag = x0 + (rb.bottom - (y + 0.5)) / h * 10.0;
+    EXPECT_EQ(PixelAt(mirrored, w - 1 - int(xDiag + 3), y), RGB(40, 40, 200));
+    EXPECT_EQ(PixelAt(mirrored, w - 1 - int(xDiag - 3), y), RGB(200, 40, 40));
+}
+
 // Painting reads the model: mixes and the container's modification count stay as they were, even
 // for a clip raised for a mix-by-overlap drag.
 TEST_F(TrackBlockDrawingTest, PaintingChangesNothingInTheModel) {

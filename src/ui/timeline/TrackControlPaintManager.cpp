@@ -1,14 +1,19 @@
 #include "ui/timeline/TrackControlPaintManager.h"
 
 #include <algorithm>
+#include <map>
+#include <string>
 
 #include "audio/reader/WaveformCache.h"
+#include "base/resources/ResourceStore.h"
 #include "model/objectbase/BaseObject.h"
 #include "platform/gfx/Canvas.h"
 #include "platform/gfx/ColorHLS.h"
 #include "platform/window/core/DpiScale.h"
+#include "platform/window/core/ImageManager.h"
 #include "platform/window/core/ReportRecord.h"
 #include "platform/window/core/TrackControl.h"
+#include "settings/appsettings/AppSettings.h"
 #include "settings/params/AppParams.h"
 #include "ui/timeline/MyTrackControl.h"
 #include "ui/timelinecore/BlockDrawRules.h"
@@ -21,6 +26,32 @@ namespace {
 constexpr int kAudioClassId = 32;
 constexpr int kVideoClassId = 33;
 constexpr std::uint64_t kKindAudioEffect = 0x2000;
+
+// The link badge's picture, plain or highlighted, at a side: the application settings' link
+// pictures, or the program's "SVG" resources of the same names before the settings are made.
+// Rendered once per look and side (UI thread).
+const gfx::Image& LinkBadgePicture(bool highlighted, int side) {
+    static std::map<std::pair<bool, int>, gfx::Image> rendered;
+    static const gfx::Image none;
+    const auto key = std::make_pair(highlighted, side);
+    if (auto it = rendered.find(key); it != rendered.end())
+        return it->second;
+    std::string svg;
+    if (const qc::settings::CAppSettings* settings = qc::settings::GetAppSettingsPointer())
+        svg = settings->m_Pictures[highlighted ? 2 : 1];
+    if (svg.empty())
+        if (auto bytes = qc::resources::ResourceStore::Current().Load(
+                "SVG", highlighted ? "LAYOUT_GROUPING_LINKEDOBJECTS_SEL"
+                                   : "LAYOUT_GROUPING_LINKEDOBJECTS"))
+            svg = std::move(*bytes);
+    wk::Icon icon(side);
+    if (svg.empty() || !icon.SetVectorIcon(svg))
+        return none;
+    gfx::Image picture = icon.Render(wk::ImageNormal);
+    if (picture.IsNull())
+        return none;
+    return rendered.emplace(key, std::move(picture)).first->second;
+}
 
 COLORREF ShadowColor() {
     return RGB(0x69, 0x69, 0x69);
@@ -261,12 +292,24 @@ void CTrackControlPaintManager::DrawCaption(gfx::Canvas& dc, wk::TrackControl* c
 
 void CTrackControlPaintManager::DrawBlockBadges(gfx::Canvas& dc, RECT& area, CMyTrackBlock* block,
                                                 CMyTrackControl* control) {
-    (void)dc;
     if (area.right <= area.left || !block || !block->LinkedObject)
         return;
-    if (block->LinkedObject->GetLink() > 0 && control && control->IsBadgeFlagSet()) {
-        // The link badge's place; its icon comes from the program's icon set.
-        area.left += wk::ScaleX(10) + wk::ScaleX(4);
+    const CBaseObject* object = block->LinkedObject.Get();
+    if (object->GetLink() > 0 && control && control->IsBadgeFlagSet()) {
+        // Lit when the object is selected or, unless the scene plays, when a block of its link
+        // shows a selected object.
+        const bool lit = object->IsSelected() || (!control->IsScenePlaying() &&
+                                                  control->IsLinkShownSelected(object->GetLink()));
+        const int side = wk::ScaleX(10);
+        const gfx::Image& picture = LinkBadgePicture(lit, side);
+        if (!picture.IsNull()) {
+            const int saved = dc.SaveDC();
+            dc.IntersectClipRect(area);
+            dc.DrawImage(area.left, area.top + (area.bottom - area.top - picture.Height()) / 2,
+                         picture, nullptr, true);
+            dc.RestoreDC(saved);
+        }
+        area.left += side + wk::ScaleX(4);
         control->SetBadgeFlag(false);
     }
 }

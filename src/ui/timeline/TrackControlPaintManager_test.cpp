@@ -10,6 +10,7 @@
 #include "platform/gfx/Canvas.h"
 #include "platform/window/headless/Harness.h"
 #include "settings/params/AppParams.h"
+#include "ui/icons/ProgramImages.h"
 #include "ui/timeline/MyTrackControl.h"
 #include "ui/timelinecore/MyReportRecord.h"
 #include "ui/timelinecore/MyTrackBlock.h"
@@ -229,4 +230,78 @@ TEST_F(PainterTest, MarkersShowTheirColourAndHideWhenAsked) {
     const COLORREF body = PixelAt(img, track.PositionToTrack(300), y);
     EXPECT_NE(PixelAt(img, track.PositionToTrack(400), y), body);
     EXPECT_EQ(PixelAt(img, track.PositionToTrack(400), header.bottom - 11), body);
+}
+
+// Link badges: a linked object's block gets the plain link icon, the highlighted one when it or,
+// unless the scene plays, a block of the same link on another row shows a selected object; one
+// icon per block draw, and nothing for an unlinked object.
+TEST_F(PainterTest, LinkBadgeLightsWithTheSelectedLink) {
+    std::string error;
+    auto fixture = qc::timeline::BuildSceneFixture(
+        R"({"layers": [{"objects": [{"id": "A", "start": 0, "duration": 100, "link": 5}]},
+                       {"objects": [{"id": "B", "start": 0, "duration": 100, "link": 5},
+                                    {"id": "C", "start": 200, "duration": 100}]}]})",
+        {}, &error);
+    ASSERT_TRUE(fixture) << error;
+    for (auto& row : qc::timeline::BuildFixtureRows(*fixture, nullptr, 0))
+        track.AddRecord(row.Detach());
+    track.Populate();
+    auto blockOf = [&](const char* id) -> CMyTrackBlock* {
+        for (wk::TrackItem* item : track.GetTrackCells())
+            for (int b = 0; b < item->GetBlockCount(); ++b)
+                if (auto* block = dynamic_cast<CMyTrackBlock*>(item->GetBlock(b));
+                    block && block->LinkedObject.Get() == fixture->objects.at(id))
+                    return block;
+        return nullptr;
+    };
+    qc::ui::InstallProgramSvgRasterizer();
+    bool playing = false;
+    track.SetPlayingQuery([&] { return playing; });
+    CTrackControlPaintManager paint(0);
+    enum Look { kNone, kPlain, kLit };
+    // The badge drawn into a 40 x 16 white image: which icon shows, and where the area starts.
+    auto badge = [&](const char* id, int& left) {
+        gfx::Image img(40, 16);
+        gfx::Canvas dc(img);
+        dc.FillSolidRect(RECT{0, 0, 40, 16}, RGB(255, 255, 255));
+        RECT area{2, 0, 38, 16};
+        paint.DrawBlockBadges(dc, area, blockOf(id), &track);
+        left = area.left;
+        int dark = 0, yellow = 0;
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 40; ++x) {
+                const COLORREF c = PixelAt(img, x, y);
+                dark += GetRValue(c) < 110 && GetGValue(c) < 110 && GetBValue(c) < 110;
+                yellow += GetRValue(c) > 200 && GetGValue(c) > 160 && GetBValue(c) < 120;
+            }
+        EXPECT_TRUE(dark == 0 || yellow == 0) << id;
+        return dark > 4 ? kPlain : yellow > 4 ? kLit : kNone;
+    };
+    struct Case {
+        const char* name;
+        const char* drawn;
+        bool selectA, selectB, play;
+        Look look;
+    };
+    const Case cases[] = {
+        {"nothing selected", "A", false, false, false, kPlain},
+        {"own object selected", "A", true, false, false, kLit},
+        {"linked block selected", "A", false, true, false, kLit},
+        {"linked block selected while playing", "A", false, true, true, kPlain},
+        {"own object selected while playing", "A", true, false, true, kLit},
+        {"unlinked object", "C", false, true, false, kNone},
+    };
+    for (const Case& c : cases) {
+        fixture->objects.at("A")->SetSelected(c.selectA);
+        fixture->objects.at("B")->SetSelected(c.selectB);
+        playing = c.play;
+        track.SetBadgeFlag(true);
+        int left = 0;
+        EXPECT_EQ(badge(c.drawn, left), c.look) << c.name;
+        EXPECT_EQ(left, c.look == kNone ? 2 : 2 + 14) << c.name;
+        EXPECT_EQ(track.IsBadgeFlagSet(), c.look == kNone) << c.name;
+        // The flag is spent: a second badge drawing of the same block draw shows nothing.
+        EXPECT_EQ(badge(c.drawn, left), kNone) << c.name;
+    }
+    wk::SetSvgRasterizer(nullptr);
 }
