@@ -19,6 +19,7 @@
 #include "platform/gfx/Image.h"
 #include "platform/win/Text.h"
 #include "platform/window/headless/Harness.h"
+#include "ui/icons/ProgramImages.h"
 #include "ui/timeline/MyTrackControl.h"
 #include "ui/timelinecore/MarkupText.h"
 #include "ui/timelinecore/MyReportRecord.h"
@@ -284,6 +285,7 @@ int RenderRow(const std::vector<std::string>& args) {
     const int trackWidth = std::clamp(frames * ppf, 16, 30000);
     wk::test::Harness harness;
     harness.SetDpi(96);
+    qc::ui::InstallProgramSvgRasterizer(); // link badges are SVG pictures
     wk::test::Recorder owner;
     CMyTrackControl track;
     const int widths[kColumnCount] = {20, 20, 20, 20, 20, 80, trackWidth};
