@@ -30,7 +30,7 @@ constexpr int kLayerHeight = 44; // rows of 60 pixels with a video or audio clip
 constexpr int kFrames = 400;
 
 const char kScene[] = R"({"layers": [
-    {"title": "Mixed", "objects": [{"id": "A", "start": 0, "duration": 100, "mixOut": 12},
+    {"title": "Mixed", "objects": [{"id": "A", "start": 0, "duration": 100, "mixOut": 12, "link": 4},
                                    {"id": "B", "start": 88, "duration": 100, "mixIn": 12}]},
     {"title": "Video", "objects": [{"id": "V", "start": 20, "duration": 160}]},
     {"title": "Sound", "objects": [{"id": "S", "class": "audio", "start": 40, "duration": 200}]}]})";
@@ -173,6 +173,28 @@ TEST_F(TrackPaintX11Test, ShownRowsMatchTheHeadlessPaint) {
         return RECT{};
     }();
     ASSERT_GT(b.bottom - b.top, 12);
+    // A is linked: its caption starts with the dark chain picture, 4 px in from its left.
+    {
+        const RECT a = [&] {
+            for (wk::TrackItem* cell : track.GetTrackCells())
+                for (int i = 0; i < cell->GetBlockCount(); ++i)
+                    if (auto* blk = dynamic_cast<CMyTrackBlock*>(cell->GetBlock(i));
+                        blk && blk->LinkedObject.Get() == fixture.objects.at("A"))
+                        return blk->GetRect();
+            return RECT{};
+        }();
+        const int left = std::max(a.left, area.left) + 4;
+        const int top = (a.top + a.bottom) / 2 - 5;
+        auto darkest = [&](int x) {
+            auto r = qc::test::RunCommand({qc::test::FindTool("convert"), png, "-crop",
+                                           "10x10+" + std::to_string(x) + "+" + std::to_string(top),
+                                           "+repage", "-colorspace", "gray", "-format",
+                                           "%[fx:minima]", "info:"});
+            return std::stod(r.out.empty() ? "1" : r.out);
+        };
+        EXPECT_LT(darkest(left), 0.25) << "no link badge";
+        EXPECT_GT(darkest(track.PositionToTrack(75)), 0.25); // A's body past its caption
+    }
     const int x0 = track.PositionToTrack(88);
     const int y = b.top + (b.bottom - b.top) * 3 / 10;
     const double xDiag = x0 + double(b.bottom - (y + 0.5)) / (b.bottom - b.top) * 12.0;
