@@ -115,6 +115,19 @@ protected:
                     return b;
         return nullptr;
     }
+    // Clip A (red) joined to clip B (blue) by a 10-frame mix from frame 90; null when missing.
+    std::pair<CMyTrackBlock*, CMyTrackBlock*> LoadMixedPair() {
+        Load(R"({"layers": [{"objects": [
+            {"id": "A", "start": 0, "duration": 100, "mixOut": 10},
+            {"id": "B", "start": 90, "duration": 100, "mixIn": 10}]}]})");
+        CMyTrackBlock* a = Find("A");
+        CMyTrackBlock* b = Find("B");
+        if (a && b) {
+            a->SetColor(RGB(200, 40, 40));
+            b->SetColor(RGB(40, 40, 200));
+        }
+        return {a, b};
+    }
     gfx::Image Paint() {
         track.RedrawControl();
         return h.Render(owner.m_hWnd);
@@ -133,14 +146,8 @@ protected:
 // Over its 10-frame mix-in, the second clip owns only the triangle below the diagonal from its
 // bottom-left corner to its top at the mix-in end; above it the first clip stays visible.
 TEST_F(TrackBlockDrawingTest, MixInCutsTheClipAlongItsDiagonal) {
-    Load(R"({"layers": [{"objects": [
-        {"id": "A", "start": 0, "duration": 100, "mixOut": 10},
-        {"id": "B", "start": 90, "duration": 100, "mixIn": 10}]}]})");
-    CMyTrackBlock* a = Find("A");
-    CMyTrackBlock* b = Find("B");
+    const auto [a, b] = LoadMixedPair();
     ASSERT_TRUE(a && b);
-    a->SetColor(RGB(200, 40, 40));
-    b->SetColor(RGB(40, 40, 200));
     const gfx::Image img = Paint();
     if (const char* out = std::getenv("QC_TRACK_PNG"))
         (void)img.SavePng(out);
@@ -164,16 +171,10 @@ TEST_F(TrackBlockDrawingTest, MixInCutsTheClipAlongItsDiagonal) {
 // cut along its mix diagonal, the diagonal and the bodies land mirrored with the same pixels, and
 // the blocks keep their logical rectangles. Captions are left out: their text stays readable.
 TEST_F(TrackBlockDrawingTest, MirroredWindowDrawsTheRowMirrored) {
-    Load(R"({"layers": [{"objects": [
-        {"id": "A", "start": 0, "duration": 100, "mixOut": 10},
-        {"id": "B", "start": 90, "duration": 100, "mixIn": 10}]}]})");
-    CMyTrackBlock* a = Find("A");
-    CMyTrackBlock* b = Find("B");
+    const auto [a, b] = LoadMixedPair();
     ASSERT_TRUE(a && b);
-    for (auto [block, color] : {std::pair{a, RGB(200, 40, 40)}, std::pair{b, RGB(40, 40, 200)}}) {
-        block->SetColor(color);
-        block->SetCaption("");
-    }
+    a->SetCaption("");
+    b->SetCaption("");
     const gfx::Image plain = Paint();
     const RECT ra = a->GetRect(), rb = b->GetRect();
     ASSERT_TRUE(track.ModifyStyleEx(0, WS_EX_LAYOUTRTL));

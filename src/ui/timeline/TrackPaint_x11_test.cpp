@@ -164,25 +164,19 @@ TEST_F(TrackPaintX11Test, ShownRowsMatchTheHeadlessPaint) {
     // The mix: inside the 12 frames, below the diagonal B's colour, above it A's.
     wk::ReportRow* mixed = track.GetRows()->GetAt(0);
     const RECT rowRect = mixed->GetRect();
-    const RECT b = [&] {
+    auto rectOf = [&](const char* id) {
         for (wk::TrackItem* cell : track.GetTrackCells())
             for (int i = 0; i < cell->GetBlockCount(); ++i)
                 if (auto* blk = dynamic_cast<CMyTrackBlock*>(cell->GetBlock(i));
-                    blk && blk->LinkedObject.Get() == fixture.objects.at("B"))
+                    blk && blk->LinkedObject.Get() == fixture.objects.at(id))
                     return blk->GetRect();
         return RECT{};
-    }();
+    };
+    const RECT b = rectOf("B");
     ASSERT_GT(b.bottom - b.top, 12);
     // A is linked: its caption starts with the dark chain picture, 4 px in from its left.
     {
-        const RECT a = [&] {
-            for (wk::TrackItem* cell : track.GetTrackCells())
-                for (int i = 0; i < cell->GetBlockCount(); ++i)
-                    if (auto* blk = dynamic_cast<CMyTrackBlock*>(cell->GetBlock(i));
-                        blk && blk->LinkedObject.Get() == fixture.objects.at("A"))
-                        return blk->GetRect();
-            return RECT{};
-        }();
+        const RECT a = rectOf("A");
         const int left = std::max(a.left, area.left) + 4;
         const int top = (a.top + a.bottom) / 2 - 5;
         auto darkest = [&](int x) {
