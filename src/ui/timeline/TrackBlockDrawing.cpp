@@ -21,6 +21,7 @@
 #include "settings/params/AppParams.h"
 #include "ui/timeline/MyTrackControl.h"
 #include "ui/timeline/TrackBlockColors.h"
+#include "ui/timeline/TrackControlPaintManager.h"
 #include "ui/timelinecore/BlockDrawRules.h"
 #include "ui/timelinecore/MyTrackBlock.h"
 
@@ -329,6 +330,11 @@ bool CMyTrackControl::DrawWaveform(gfx::Canvas& dc, CMyTrackBlock* block, const 
                 line(barPen, visRight, prev->y, visRight, S.top + c * band + band);
         }
     dc.RestoreDC(saved);
+    // The badge strip along the waveform's top.
+    if (auto* painter = dynamic_cast<CTrackControlPaintManager*>(GetTrackPaintManager())) {
+        RECT badges{x0 + 4, S.top + 4, PositionToTrack(double(block->GetEnd())) - 4, S.top + 14};
+        painter->DrawBlockBadges(dc, badges, block, this);
+    }
     return true;
 }
 

@@ -18,6 +18,7 @@
 #include "platform/gfx/Canvas.h"
 #include "platform/window/headless/Harness.h"
 #include "settings/params/AppParams.h"
+#include "ui/icons/ProgramImages.h"
 #include "ui/timeline/MyTrackControl.h"
 #include "ui/timeline/TrackBlockColors.h"
 #include "ui/timelinecore/MyReportRecord.h"
@@ -366,6 +367,45 @@ TEST_F(TrackBlockDrawingTest, StereoWaveformBandsAndFadeIn) {
     const int h75 = drawn(x75, stripTop + band + 1, stripTop + 2 * band);
     EXPECT_LT(h25, h75);
     EXPECT_NEAR(double(h25) / h75, 1.0 / 3.0, 0.12);
+}
+
+// A linked clip whose waveform is shown and whose caption is empty (no caption badge) gets its
+// link badge along the waveform strip's top, 4 px in from its left; an unlinked one shows the
+// strip's own fill there.
+TEST_F(TrackBlockDrawingTest, LinkBadgeRidesOnTheWaveformStrip) {
+    qc::ui::InstallProgramSvgRasterizer();
+    Load(R"({"layers": [{"objects": [{"id": "L", "start": 20, "duration": 100, "link": 2}]},
+                        {"objects": [{"id": "U", "start": 20, "duration": 100}]}]})",
+         200);
+    for (const char* id : {"L", "U"}) {
+        CBaseObject* object = fixture.objects.at(id);
+        object->GetWaveform().Show = 1;
+        auto* wave = dynamic_cast<qc::audio::WaveformCache*>(object->GetWaveformCache());
+        ASSERT_TRUE(wave);
+        std::lock_guard<std::recursive_mutex> lock(wave->DataLock);
+        ASSERT_TRUE(wave->Peaks.Resize(400));
+        std::fill_n(wave->Peaks.Data(), 400, std::int16_t(0)); // a flat line at the middle
+        wave->Count = wave->Total = 400;
+        wave->Duration = 100 * 1000.0 / 25;
+        wave->WaveformPeak = 16384;
+        Find(id)->SetCaption("");
+    }
+    const gfx::Image img = Paint();
+    if (const char* out = std::getenv("QC_TRACK_PNG"))
+        (void)img.SavePng(out);
+    auto darkPixels = [&](const char* id) {
+        CMyTrackBlock* b = Find(id);
+        const int depth = track.GetWaveformDepth(b, b->GetRect());
+        const int top = b->GetRect().bottom - depth, left = track.PositionToTrack(20) + 4;
+        int dark = 0;
+        for (int y = top + 4; y < top + 14; ++y)
+            for (int x = left; x < left + 10; ++x)
+                dark += GetGValue(PixelAt(img, x, y)) < 90;
+        return dark;
+    };
+    EXPECT_GT(darkPixels("L"), 6);
+    EXPECT_EQ(darkPixels("U"), 0);
+    wk::SetSvgRasterizer(nullptr);
 }
 
 // A waveform record without channels, samples or duration draws no strip and nothing fails.
