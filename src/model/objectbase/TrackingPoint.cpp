@@ -323,6 +323,11 @@ int CServicePoint::OnPropertyChanged(PropertyChange& change) {
     return result;
 }
 
+void CServicePoint::ReleaseGridItems() {
+    CTrackingPoint::ReleaseGridItems();
+    m_CPGridItems.clear();
+}
+
 CRectD CServicePoint::GetFrameRect() const {
     return IsEditable() ? GetScaledRect(GetZoom()) : CTrackingPoint::GetFrameRect();
 }

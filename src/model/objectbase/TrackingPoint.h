@@ -93,6 +93,8 @@ public:
     // A press of the settings button shows its menu through the menu service and runs the chosen
     // item; an edit of the four offset rows sets the handles (four zeros reset them).
     int OnPropertyChanged(PropertyChange& change) override;
+    // The grid was emptied: the handle rows are forgotten with the parameters' rows.
+    void ReleaseGridItems() override;
     // An editable point is framed by its rectangle at its zoom.
     CRectD GetFrameRect() const override;
     // A unique title among the container's service points.

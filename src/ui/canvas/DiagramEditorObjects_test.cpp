@@ -274,6 +274,21 @@ TEST_F(ObjectsFixture, TheHandleRowsOfAShapePointSetItsHandles) {
     press(1);
     EXPECT_EQ(point->m_CP, CPHandles{});
     SetMenuService(nullptr);
+
+    // Once the grid is emptied, rows it no longer shows reach neither the handles nor the button.
+    textobj::test::Grid later;
+    GridRefreshContext laterContext;
+    laterContext.grid = &later;
+    point->FillPropertyGrid(laterContext);
+    IGridItem* redX = later.Find("Red point X");
+    ASSERT_NE(redX, nullptr);
+    point->ReleaseGridItems();
+    EXPECT_EQ(point->GetParamButton()->GetGridItem(), nullptr);
+    redX->SetValue("7");
+    PropertyChange change;
+    change.notice.item = redX;
+    point->OnPropertyChanged(change);
+    EXPECT_EQ(point->m_CP, CPHandles{});
     SetControlPointRowsShown(false);
 }
 
