@@ -9,11 +9,14 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "TestEnvironment.h"
 #include "model/entities/DiagramClipboardHandler.h"
+#include "platform/window/core/DataExchange.h"
 #include "platform/window/wx/WxBackend.h"
 #include "ui/canvas/CanvasClipboard.h"
 
@@ -32,6 +35,9 @@ std::string RunServing(const std::vector<std::string>& argv, const std::string& 
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, out[1], 1);
     posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+    // xclip -i stays in the background serving the clipboard: it must not hold the test's own
+    // output open, or the test runner waits for it long after the test ended.
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addclose(&actions, out[0]);
     posix_spawn_file_actions_addclose(&actions, in[1]);
     std::vector<char*> args;
@@ -86,13 +92,19 @@ std::string RunServing(const std::vector<std::string>& argv, const std::string& 
 class CanvasClipboardOracle : public ::testing::Test {
 protected:
     void SetUp() override {
+        const char* display = std::getenv("DISPLAY");
+        if (!display || !*display)
+            GTEST_SKIP() << "no display to own a clipboard on";
         ASSERT_TRUE(wk::wxb::Initialize());
+        m_Started = true;
         InstallCanvasClipboard();
     }
     void TearDown() override {
         SetSystemClipboard(nullptr);
-        wk::wxb::Shutdown();
+        if (m_Started)
+            wk::wxb::Shutdown();
     }
+    bool m_Started = false;
 };
 
 using Ref = MyMem::TRefPtr<CDiagramEntity>;
@@ -120,10 +132,7 @@ TEST_F(CanvasClipboardOracle, XclipReadsTheObjectFormatAndTheTextAlike) {
     EXPECT_TRUE(handler.IsPasteAvailable());
 }
 
-// Disabled in the suite: run alone it passes, but in the full parallel run it once hung past the
-// time-out inside the desktop clipboard's wait for its owner; run it with
-// --gtest_also_run_disabled_tests until that wait is bounded.
-TEST_F(CanvasClipboardOracle, DISABLED_FileListsAndTextOfOtherProgramsArriveAsPathsAndUtf16) {
+TEST_F(CanvasClipboardOracle, FileListsAndTextOfOtherProgramsArriveAsPathsAndUtf16) {
     QC_REQUIRE_TOOL("xclip");
     // xclip stays in the background serving what it was given until the clipboard changes.
     RunServing({"xclip", "-selection", "clipboard", "-t", "text/uri-list", "-i"},
@@ -144,6 +153,66 @@ TEST_F(CanvasClipboardOracle, DISABLED_FileListsAndTextOfOtherProgramsArriveAsPa
     ASSERT_TRUE(clipboard->GetData(IClipboard::kUnicodeText, bytes));
     EXPECT_EQ(ClipboardBytesToString(bytes), u"plain ü");
     clipboard->Close();
+    // Taking the clipboard back ends the xclip that served it.
+    EXPECT_TRUE(wk::Clipboard::SetText("done"));
+}
+
+// An owner that takes the clipboard and then stops answering (here: xclip, stopped) makes every
+// read fail after a few seconds, not after the toolkit's half a minute per request; once it
+// answers again, reads work again.
+TEST_F(CanvasClipboardOracle, AnOwnerThatDoesNotAnswerMakesReadsFailInSeconds) {
+    QC_REQUIRE_TOOL("xclip");
+    int in[2];
+    ASSERT_EQ(pipe(in), 0);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+    posix_spawn_file_actions_addclose(&actions, in[1]);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    const char* argv[] = {"xclip", "-selection", "clipboard", "-quiet", "-i", nullptr};
+    pid_t pid = 0;
+    const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr,
+                                     const_cast<char* const*>(argv), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(in[0]);
+    ASSERT_EQ(spawned, 0);
+    const std::string text = "held";
+    ASSERT_EQ(write(in[1], text.data(), text.size()), ssize_t(text.size()));
+    close(in[1]);
+    // xclip owns the clipboard once another reader gets its text.
+    std::string seen;
+    for (int i = 0; i < 50 && seen != text; ++i)
+        seen = RunServing({"xclip", "-selection", "clipboard", "-o"});
+    ASSERT_EQ(seen, text);
+
+    kill(pid, SIGSTOP);
+    IClipboard* clipboard = GetSystemClipboard();
+    ASSERT_TRUE(clipboard && clipboard->Open(nullptr));
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(clipboard->IsFormatAvailable(IClipboard::kUnicodeText));
+    std::string bytes;
+    EXPECT_FALSE(clipboard->GetData(IClipboard::kUnicodeText, bytes));
+    std::vector<std::string> files;
+    EXPECT_FALSE(clipboard->GetFiles(files));
+    const auto waited = std::chrono::steady_clock::now() - start;
+    // Three unanswered requests: the toolkit alone would wait 90 s.
+    EXPECT_LT(waited, std::chrono::seconds(30));
+    clipboard->Close();
+
+    kill(pid, SIGCONT);
+    // Once xclip has worked through what came while it was stopped, it answers other readers.
+    seen.clear();
+    for (int i = 0; i < 50 && seen != text; ++i)
+        seen = RunServing({"xclip", "-selection", "clipboard", "-o"});
+    ASSERT_EQ(seen, text);
+    ASSERT_TRUE(clipboard->Open(nullptr));
+    EXPECT_TRUE(clipboard->GetData(IClipboard::kUnicodeText, bytes));
+    EXPECT_EQ(ClipboardBytesToString(bytes), u"held");
+    clipboard->Close();
+    kill(pid, SIGTERM);
+    int status = 0;
+    waitpid(pid, &status, 0);
 }
 
 } // namespace

@@ -53,7 +53,9 @@
 #include <cairo.h>
 #include <gdk/gdkx.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <map>
 #include <regex>
@@ -182,6 +184,104 @@ wxImage ToWxImage(const gfx::Image& src) {
         }
     }
     return out;
+}
+
+// A read of the desktop's clipboard waits for the program that owns it. One that owns it but
+// does not answer (hung, stopped, busy) would hold us until the toolkit gives up after half a
+// minute per request, so a read waits this long and then fails.
+constexpr auto kClipboardAnswerTime = std::chrono::seconds(3);
+
+// One request to the clipboard's owner. The toolkit always calls back, also after we stopped
+// waiting: the callback then frees the request.
+struct ClipboardRequest {
+    bool done = false;
+    bool abandoned = false;
+    bool ok = false;
+    std::string bytes;
+    GdkPixbuf* pixbuf = nullptr;
+    std::vector<GdkAtom> targets;
+
+    // Called by the callbacks: frees an abandoned request, marks the others answered.
+    static void Answered(ClipboardRequest* r) {
+        if (!r->abandoned) {
+            r->done = true;
+            return;
+        }
+        if (r->pixbuf)
+            g_object_unref(r->pixbuf);
+        delete r;
+    }
+
+    // Waits for the answer, handling only the clipboard's own events meanwhile (as the toolkit's
+    // clipboard does), and hands over what came; false when nothing came in time.
+    static bool Finish(ClipboardRequest* r, const char* what, std::string* bytes,
+                       GdkPixbuf** pixbuf = nullptr, std::vector<GdkAtom>* targets = nullptr) {
+        const auto deadline = std::chrono::steady_clock::now() + kClipboardAnswerTime;
+        while (!r->done && std::chrono::steady_clock::now() < deadline) {
+            if (wxEventLoopBase* loop = wxEventLoopBase::GetActive())
+                loop->YieldFor(wxEVT_CATEGORY_CLIPBOARD);
+            else
+                while (gtk_events_pending())
+                    gtk_main_iteration_do(FALSE);
+            if (!r->done)
+                g_usleep(1000);
+        }
+        if (!r->done) {
+            r->abandoned = true;
+            QC_LOG_WARNING("clipboard: its owner did not answer a request for %s within %d s",
+                           what, int(kClipboardAnswerTime.count()));
+            return false;
+        }
+        const bool ok = r->ok;
+        if (bytes)
+            *bytes = std::move(r->bytes);
+        if (pixbuf)
+            *pixbuf = r->pixbuf;
+        else if (r->pixbuf)
+            g_object_unref(r->pixbuf);
+        if (targets)
+            *targets = std::move(r->targets);
+        delete r;
+        return ok;
+    }
+};
+
+void OnClipboardContents(GtkClipboard*, GtkSelectionData* data, gpointer user) {
+    auto* r = static_cast<ClipboardRequest*>(user);
+    const int length = data ? gtk_selection_data_get_length(data) : -1;
+    if (length >= 0) {
+        r->ok = true;
+        r->bytes.assign(reinterpret_cast<const char*>(gtk_selection_data_get_data(data)),
+                        std::size_t(length));
+    }
+    ClipboardRequest::Answered(r);
+}
+
+void OnClipboardText(GtkClipboard*, const gchar* text, gpointer user) {
+    auto* r = static_cast<ClipboardRequest*>(user);
+    if (text) {
+        r->ok = true;
+        r->bytes = text;
+    }
+    ClipboardRequest::Answered(r);
+}
+
+void OnClipboardImage(GtkClipboard*, GdkPixbuf* pixbuf, gpointer user) {
+    auto* r = static_cast<ClipboardRequest*>(user);
+    if (pixbuf) {
+        r->ok = true;
+        r->pixbuf = GDK_PIXBUF(g_object_ref(pixbuf));
+    }
+    ClipboardRequest::Answered(r);
+}
+
+void OnClipboardTargets(GtkClipboard*, GdkAtom* atoms, gint count, gpointer user) {
+    auto* r = static_cast<ClipboardRequest*>(user);
+    if (atoms && count > 0) {
+        r->ok = true;
+        r->targets.assign(atoms, atoms + count);
+    }
+    ClipboardRequest::Answered(r);
 }
 
 gfx::Image FromWxImage(const wxImage& src) {
@@ -2192,46 +2292,43 @@ public:
         wxClipboardLocker lock;
         if (!lock)
             return false;
+        GtkClipboard* clipboard = gtk_clipboard_get(GDK_SELECTION_CLIPBOARD);
         if (format == GetClipboardFormatName(CF_UNICODETEXT)) {
-            wxTextDataObject text;
-            if (!wxTheClipboard->GetData(text))
-                return false;
-            bytes = U(text.GetText());
-            return true;
+            auto* request = new ClipboardRequest;
+            gtk_clipboard_request_text(clipboard, OnClipboardText, request);
+            return ClipboardRequest::Finish(request, "text", &bytes);
         }
         if (format == GetClipboardFormatName(CF_DIB)) {
-            wxBitmapDataObject bitmap;
-            if (!wxTheClipboard->GetData(bitmap) || !bitmap.GetBitmap().IsOk())
+            auto* request = new ClipboardRequest;
+            gtk_clipboard_request_image(clipboard, OnClipboardImage, request);
+            GdkPixbuf* pixbuf = nullptr;
+            if (!ClipboardRequest::Finish(request, "image", nullptr, &pixbuf))
                 return false;
-            const gfx::Image image = FromWxImage(bitmap.GetBitmap().ConvertToImage());
+            // The bitmap takes over the reference.
+            const wxBitmap bitmap(pixbuf);
+            if (!bitmap.IsOk())
+                return false;
+            const gfx::Image image = FromWxImage(bitmap.ConvertToImage());
             if (image.IsNull())
                 return false;
             bytes = BuildDib(image);
             return true;
         }
+        auto* request = new ClipboardRequest;
+        gtk_clipboard_request_contents(clipboard, gdk_atom_intern(format.c_str(), FALSE),
+                                       OnClipboardContents, request);
+        std::string raw;
+        if (!ClipboardRequest::Finish(request, format.c_str(), &raw))
+            return false;
         if (format == GetClipboardFormatName(CF_HDROP)) {
             // Other programs put file lists as a text/uri-list: only its local files are taken.
-            std::vector<std::string> paths;
-            wxCustomDataObject list{wxDataFormat(W(format))};
-            if (wxTheClipboard->GetData(list)) {
-                paths = PathsFromUriList(
-                    std::string(static_cast<const char*>(list.GetData()), list.GetSize()));
-            } else {
-                wxFileDataObject files;
-                if (!wxTheClipboard->GetData(files))
-                    return false;
-                for (const auto& f : files.GetFilenames())
-                    paths.push_back(U(f));
-            }
+            const std::vector<std::string> paths = PathsFromUriList(raw);
             if (paths.empty())
                 return false;
             bytes = BuildDropFiles(paths);
             return true;
         }
-        wxCustomDataObject custom{wxDataFormat(W(format))};
-        if (!wxTheClipboard->GetData(custom))
-            return false;
-        bytes.assign(static_cast<const char*>(custom.GetData()), custom.GetSize());
+        bytes = std::move(raw);
         return true;
     }
 
@@ -2239,15 +2336,22 @@ public:
         wxClipboardLocker lock;
         if (!lock)
             return false;
+        auto* request = new ClipboardRequest;
+        gtk_clipboard_request_targets(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD),
+                                      OnClipboardTargets, request);
+        std::vector<GdkAtom> targets;
+        if (!ClipboardRequest::Finish(request, "targets", nullptr, nullptr, &targets))
+            return false;
+        auto has = [&](const char* name) {
+            const GdkAtom atom = gdk_atom_intern(name, FALSE);
+            return std::find(targets.begin(), targets.end(), atom) != targets.end();
+        };
         if (format == GetClipboardFormatName(CF_UNICODETEXT))
-            return wxTheClipboard->IsSupported(wxDF_UNICODETEXT);
-        if (format == GetClipboardFormatName(CF_HDROP))
-            return wxTheClipboard->IsSupported(wxDF_FILENAME);
+            return gtk_targets_include_text(targets.data(), int(targets.size()));
         if (format == GetClipboardFormatName(CF_DIB))
-            // PNG by its target name: the toolkit refuses a format made from wxDF_PNG.
-            return wxTheClipboard->IsSupported(wxDF_BITMAP) ||
-                   wxTheClipboard->IsSupported(wxDataFormat(wxString("image/png")));
-        return wxTheClipboard->IsSupported(wxDataFormat(W(format)));
+            return gtk_targets_include_image(targets.data(), int(targets.size()), FALSE) ||
+                   has("image/png");
+        return has(format.c_str());
     }
 
     HRESULT DoDragDrop(DataObject& data, DropSource& source, DWORD allowed,
@@ -2510,6 +2614,8 @@ int RunMainLoop() {
 }
 
 void ProcessPending() {
+    if (!wxTheApp)
+        return;
     App* app = App::Get();
     for (int round = 0; round < 20; ++round) {
         bool any = false;
