@@ -4,13 +4,16 @@
 #include <agg_conv_dash.h>
 #include <agg_conv_stroke.h>
 #include <agg_path_storage.h>
+#include <agg_pixfmt_gray.h>
 #include <agg_pixfmt_rgba.h>
 #include <agg_rasterizer_scanline_aa.h>
 #include <agg_renderer_base.h>
 #include <agg_renderer_scanline.h>
 #include <agg_rendering_buffer.h>
 #include <agg_scanline_u.h>
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "model/objectbase/BaseObject.h"
 #include "model/objectbase/TrackingPoint.h"
@@ -20,7 +23,13 @@ namespace {
 using PixelFormat = agg::pixfmt_bgra32;
 using Renderer = agg::renderer_base<PixelFormat>;
 
-template <class Source> void Fill(Renderer& t, Source& source, agg::rgba8 colour) {
+// Handles are drawn with the difference rule, so they stay visible over any picture.
+using DifferenceFormat =
+    agg::pixfmt_custom_blend_rgba<agg::comp_op_adaptor_rgba<agg::rgba8, agg::order_bgra>,
+                                  agg::rendering_buffer>;
+
+template <class Source, class Target = Renderer>
+void Fill(Target& t, Source& source, agg::rgba8 colour) {
     agg::rasterizer_scanline_aa<> rasterizer;
     agg::scanline_u8 scanline;
     rasterizer.add_path(source);
@@ -122,23 +131,39 @@ void DrawControlHandle(CBufferedImage& image, CPointD point, CPointD handle, dou
     std::uint8_t* bits = image.GetBits();
     std::uint8_t* lowest = stride < 0 ? bits + std::ptrdiff_t(image.Height() - 1) * stride : bits;
     agg::rendering_buffer buffer(lowest, unsigned(image.Width()), unsigned(image.Height()), stride);
-    PixelFormat pixels(buffer);
-    Renderer target(pixels);
+    DifferenceFormat pixels(buffer, agg::comp_op_difference);
     const POINT origin = image.Origin();
     const double px = point.x - origin.x, py = point.y - origin.y;
     const double hx = handle.x - origin.x, hy = handle.y - origin.y;
     const agg::rgba8 colour(rgba & 0xFF, (rgba >> 8) & 0xFF, (rgba >> 16) & 0xFF, rgba >> 24);
+    // The line and the square are joined in one coverage mask first: blended one after the
+    // other, the difference would take back where they overlap.
+    const int x0 = std::max(0, int(std::floor(std::min(px, hx - half))) - 2);
+    const int y0 = std::max(0, int(std::floor(std::min(py, hy - half))) - 2);
+    const int x1 = std::min(image.Width(), int(std::ceil(std::max(px, hx + half))) + 3);
+    const int y1 = std::min(image.Height(), int(std::ceil(std::max(py, hy + half))) + 3);
+    if (x0 >= x1 || y0 >= y1)
+        return;
+    const int w = x1 - x0, h = y1 - y0;
+    std::vector<std::uint8_t> mask(std::size_t(w) * std::size_t(h), 0);
+    agg::rendering_buffer maskBuffer(mask.data(), unsigned(w), unsigned(h), w);
+    agg::pixfmt_gray8 maskPixels(maskBuffer);
+    agg::renderer_base<agg::pixfmt_gray8> maskTarget(maskPixels);
     agg::path_storage line;
-    line.move_to(px, py);
-    line.line_to(hx, hy);
+    line.move_to(px - x0, py - y0);
+    line.line_to(hx - x0, hy - y0);
     agg::conv_stroke<agg::path_storage> stroke(line);
     stroke.width(2.0);
-    Fill(target, stroke, colour);
+    Fill(maskTarget, stroke, agg::gray8(255));
     agg::path_storage square;
-    square.move_to(hx - half, hy - half);
-    square.line_to(hx + half, hy - half);
-    square.line_to(hx + half, hy + half);
-    square.line_to(hx - half, hy + half);
+    square.move_to(hx - half - x0, hy - half - y0);
+    square.line_to(hx + half - x0, hy - half - y0);
+    square.line_to(hx + half - x0, hy + half - y0);
+    square.line_to(hx - half - x0, hy + half - y0);
     square.close_polygon();
-    Fill(target, square, colour);
+    Fill(maskTarget, square, agg::gray8(255));
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if (const std::uint8_t cover = mask[std::size_t(y) * std::size_t(w) + std::size_t(x)])
+                pixels.blend_pixel(x0 + x, y0 + y, colour, cover);
 }

@@ -191,6 +191,14 @@ TEST_F(ObjectsFixture, TheOneSelectedShapePointDrawsItsHandles) {
     EXPECT_EQ(at(70, 60), 0xCD4747u) << "on the line from the point";
     EXPECT_EQ(at(20, 50), 0x47CD47u) << "green handle square";
     EXPECT_EQ(at(150, 150), 0u);
+    // Over a white picture the handles show by difference: 255 - colour.
+    image.Fill(0xFFFFFFFFu);
+    point->PostDrawServiceInRect(&image, point->GetScaledRect(1.0));
+    EXPECT_EQ(at(92, 72), 0x32B8B8u) << "red handle square over white";
+    EXPECT_EQ(at(18, 52), 0xB832B8u) << "green handle square over white";
+    EXPECT_EQ(at(20, 50), 0xB832B8u) << "where the line meets the square: once, not undone";
+    EXPECT_EQ(at(70, 60), 0x32B8B8u) << "on the line";
+    EXPECT_EQ(at(150, 150), 0xFFFFFFu);
 }
 
 TEST_F(ObjectsFixture, TheHandleRowsOfAShapePointSetItsHandles) {
