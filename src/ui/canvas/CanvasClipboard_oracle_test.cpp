@@ -11,11 +11,13 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "TestEnvironment.h"
 #include "model/entities/DiagramClipboardHandler.h"
+#include "platform/win/Log.h"
 #include "platform/window/core/DataExchange.h"
 #include "platform/window/wx/WxBackend.h"
 #include "ui/canvas/CanvasClipboard.h"
@@ -186,6 +188,17 @@ TEST_F(CanvasClipboardOracle, AnOwnerThatDoesNotAnswerMakesReadsFailInSeconds) {
         seen = RunServing({"xclip", "-selection", "clipboard", "-o"});
     ASSERT_EQ(seen, text);
 
+    struct Warnings : qc::log::ISink {
+        std::vector<std::string> lines;
+        void Write(qc::log::Level level, const char*, int, std::string_view,
+                   std::string_view message) override {
+            if (level == qc::log::Warning)
+                lines.emplace_back(message);
+        }
+    };
+    auto warnings = std::make_shared<Warnings>();
+    const std::shared_ptr<qc::log::ISink> previous = qc::log::GetSink();
+    qc::log::SetSink(warnings);
     kill(pid, SIGSTOP);
     IClipboard* clipboard = GetSystemClipboard();
     ASSERT_TRUE(clipboard && clipboard->Open(nullptr));
@@ -199,6 +212,9 @@ TEST_F(CanvasClipboardOracle, AnOwnerThatDoesNotAnswerMakesReadsFailInSeconds) {
     // Three unanswered requests: the toolkit alone would wait 90 s.
     EXPECT_LT(waited, std::chrono::seconds(30));
     clipboard->Close();
+    qc::log::SetSink(previous);
+    ASSERT_FALSE(warnings->lines.empty());
+    EXPECT_NE(warnings->lines[0].find("did not answer"), std::string::npos) << warnings->lines[0];
 
     kill(pid, SIGCONT);
     // Once xclip has worked through what came while it was stopped, it answers other readers.
