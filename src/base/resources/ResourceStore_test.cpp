@@ -47,6 +47,17 @@ TEST(ResourceStore, EmbeddedResourcesAndOverrideFolder) {
     EXPECT_FALSE(store.Load("SVG/..", "secret.txt"));
 }
 
+// The shipped English table reads as a whole: a repeated or malformed id would leave every text
+// of the program empty.
+TEST(ResourceStore, TheShippedEnglishTableParses) {
+    const std::string text =
+        qc::test::ReadFileBytes(qc::test::SourceDir() / "resources/STRINGS/en.strings");
+    std::string error;
+    const auto table = ResourceStore::ParseStringTable(text, &error);
+    ASSERT_TRUE(table.has_value()) << error;
+    EXPECT_GT(table->size(), 1000u);
+}
+
 TEST(ResourceStore, LanguageStringTableOverridesEnglish) {
     fs::path install = qc::test::TestRoot() / "install";
     fs::create_directories(install / "Localizations");
