@@ -4,9 +4,9 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <system_error>
 #include <memory>
 #include <strings.h>
+#include <system_error>
 
 #include "effects/nature/ParticleTemplates.h"
 #include "model/library/ImageFileChoice.h"

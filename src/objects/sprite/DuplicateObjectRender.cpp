@@ -31,7 +31,6 @@ std::uint32_t OpaqueArgb(std::uint32_t colorref) {
     return 0xFF000000u | (r << 16) | (g << 8) | b;
 }
 
-
 } // namespace
 
 const CBufferedImage* CDuplicateObject::GetPlaceholderPicture() {
