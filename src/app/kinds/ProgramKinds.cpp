@@ -12,7 +12,7 @@
 #include "effects/light/LightRegistration.h"
 #include "effects/movement/MovePointEffect.h"
 #include "effects/nature/NatureEffects.h"
-#include "effects/special/TvEffects.h"
+#include "effects/signal/TvEffects.h"
 #include "effects/text/BaseTextEffect.h"
 #include "effects/transitions/TransitionEffect.h"
 #include "effects/transparency/TransparentEffect.h"
@@ -145,7 +145,7 @@ void RegisterProgramKinds() {
     RegisterTransitionEffectClasses(CObjectFactory::Instance());
     RegisterTextEffectClasses(CObjectFactory::Instance());
     RegisterLightEffectClasses(CObjectFactory::Instance());
-    RegisterSpecialEffectClasses(CObjectFactory::Instance());
+    RegisterSignalEffectClasses(CObjectFactory::Instance());
     RegisterAudioEffectClasses(CObjectFactory::Instance());
     library::RegisterMediaResourceKinds();
     library::RegisterAnimationResourceKind();

@@ -1,7 +1,7 @@
 #include "app/startup/VirtualDubServices.h"
 
 #include "app/startup/LutFileChooser.h"
-#include "effects/special/VirtualDubEffect.h"
+#include "effects/signal/VirtualDubEffect.h"
 #include "model/editorcontext/EditorContext.h"
 #include "platform/window/core/Messages.h"
 #include "ui/controls/PopupHandler.h"

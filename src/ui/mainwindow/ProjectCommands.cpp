@@ -10,7 +10,7 @@
 
 #include "base/langstrings/LanguageManager.h"
 #include "base/messages/Message.h"
-#include "effects/special/VirtualDubEffect.h"
+#include "effects/signal/VirtualDubEffect.h"
 #include "model/container/ObjectsContainer.h"
 #include "model/library/ResourceLibrary.h"
 #include "model/library/ResourceMoveMap.h"

@@ -90,6 +90,6 @@ protected:
     void RunRoutine(qc::pixel::EffectKernelParams& kernel, int frame) override;
 };
 
-// Registers the special effects: 1603 to 1606, the glitch effect (1609) and the VirtualDub filter
+// Registers the signal effects: 1603 to 1606, the glitch effect (1609) and the VirtualDub filter
 // effect (1608).
-void RegisterSpecialEffectClasses(CObjectFactory& factory);
+void RegisterSignalEffectClasses(CObjectFactory& factory);

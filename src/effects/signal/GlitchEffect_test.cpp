@@ -1,4 +1,4 @@
-#include "effects/special/GlitchEffect.h"
+#include "effects/signal/GlitchEffect.h"
 
 #include <gtest/gtest.h>
 

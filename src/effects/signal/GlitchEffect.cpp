@@ -1,11 +1,11 @@
-#include "effects/special/GlitchEffect.h"
+#include "effects/signal/GlitchEffect.h"
 
 #include <algorithm>
 #include <cmath>
 #include <string>
 
 #include "base/objectkinds/ObjectKinds.h"
-#include "effects/special/SpecialParams.h"
+#include "effects/signal/SignalParams.h"
 #include "model/objectbase/ModelInterfaces.h"
 #include "model/params/GridItemHelpers.h"
 #include "model/params/ParameterComplexColor.h"
@@ -18,7 +18,7 @@
 #include "platform/ipp/IppImage.h"
 #include "platform/win/Log.h"
 
-using qc::effects::special::FirstKey;
+using qc::effects::signal::FirstKey;
 
 namespace {
 

@@ -1,11 +1,11 @@
 #pragma once
-// Reading the special effects' switches and lists: the value of a parameter's first key point.
+// Reading the signal effects' switches and lists: the value of a parameter's first key point.
 
 #include <cstdint>
 
 #include "model/params/BaseParameter.h"
 
-namespace qc::effects::special {
+namespace qc::effects::signal {
 
 inline int FirstKey(const CBaseParameter* p, int fallback = 0) {
     if (!p)
@@ -15,4 +15,4 @@ inline int FirstKey(const CBaseParameter* p, int fallback = 0) {
     return v;
 }
 
-} // namespace qc::effects::special
+} // namespace qc::effects::signal

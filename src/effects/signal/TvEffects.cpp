@@ -1,11 +1,11 @@
-#include "effects/special/TvEffects.h"
+#include "effects/signal/TvEffects.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "base/objectkinds/ObjectKinds.h"
-#include "effects/special/GlitchEffect.h"
-#include "effects/special/VirtualDubEffect.h"
+#include "effects/signal/GlitchEffect.h"
+#include "effects/signal/VirtualDubEffect.h"
 #include "model/objectbase/ObjectFactory.h"
 #include "model/params/ParameterComplexBool.h"
 #include "model/params/ParameterComplexLong.h"
@@ -229,7 +229,7 @@ void CRndmTVEffect::RunRoutine(qc::pixel::EffectKernelParams& kernel, int t) {
         kernel, std::uint8_t(GetIntParamValueAt(FindParameter("Mono"), t, GetDuration()) & 0xFF));
 }
 
-void RegisterSpecialEffectClasses(CObjectFactory& factory) {
+void RegisterSignalEffectClasses(CObjectFactory& factory) {
     factory.Register(1603, [] { return static_cast<CBaseObject*>(new CAgingTVEffect()); });
     factory.Register(1604, [] { return static_cast<CBaseObject*>(new CBrokenTVEffect()); });
     factory.Register(1605,

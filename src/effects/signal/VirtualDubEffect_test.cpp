@@ -1,4 +1,4 @@
-#include "effects/special/VirtualDubEffect.h"
+#include "effects/signal/VirtualDubEffect.h"
 
 #include <dlfcn.h>
 

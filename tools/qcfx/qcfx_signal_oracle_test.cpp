@@ -25,7 +25,7 @@ std::string StoredSeeds(const std::string& project) {
     return qcfxtest::StoredPropertyInts(project, "A14E2763-ECA4-4708-B74C-C5EB88090089");
 }
 
-TEST(QcfxSpecial, GlitchFramesSurviveResavingAndDifferBetweenEffects) {
+TEST(QcfxSignal, GlitchFramesSurviveResavingAndDifferBetweenEffects) {
     QC_REQUIRE_TOOL("ffmpeg");
     const std::string clip = MakeClip("opaque");
     const std::vector<std::string> effect{"--effect",    "CGlitchEffect", "--set",
@@ -56,7 +56,7 @@ TEST(QcfxSpecial, GlitchFramesSurviveResavingAndDifferBetweenEffects) {
     }
 }
 
-TEST(QcfxSpecial, TvEffectsDrawThroughTheProgram) {
+TEST(QcfxSignal, TvEffectsDrawThroughTheProgram) {
     QC_REQUIRE_TOOL("ffmpeg");
     const std::string clip = MakeClip("alpha");
     // A broken TV that neither rolls nor shows a band draws the source itself.

@@ -1,4 +1,4 @@
-#include "effects/special/VirtualDubEffect.h"
+#include "effects/signal/VirtualDubEffect.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,7 +8,7 @@
 
 #include "base/fsutil/Paths.h"
 #include "base/objectkinds/ObjectKinds.h"
-#include "effects/special/SpecialParams.h"
+#include "effects/signal/SignalParams.h"
 #include "effects/vdub/VDFilterPresets.h"
 #include "model/container/ObjectsContainer.h"
 #include "model/objectbase/ModelInterfaces.h"
@@ -25,7 +25,7 @@ using vdPluginsLib::CVDPlugin;
 using vdPluginsLib::GetVDFilterPresets;
 using vdPluginsLib::VDFilterPreset;
 
-using qc::effects::special::FirstKey;
+using qc::effects::signal::FirstKey;
 
 namespace {
 

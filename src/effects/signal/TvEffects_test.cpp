@@ -1,4 +1,4 @@
-#include "effects/special/TvEffects.h"
+#include "effects/signal/TvEffects.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 
 #include "LogCapture.h"
 #include "effects/filters/FilterTestSupport.h"
-#include "effects/special/GlitchEffect.h"
+#include "effects/signal/GlitchEffect.h"
 #include "model/objectbase/ObjectFactory.h"
 #include "model/params/ParameterComplexBool.h"
 #include "pixel/kernels/tv/TvRoutines.h"
@@ -33,7 +33,7 @@ TEST(TvEffects, ClassesAndSettings) {
         {1606, "CRndmTVEffect", "NoiseTV"},
     };
     CObjectFactory factory;
-    RegisterSpecialEffectClasses(factory);
+    RegisterSignalEffectClasses(factory);
     for (const Case& c : cases) {
         CBaseObject* o = factory.Create(c.id);
         ASSERT_NE(o, nullptr) << c.id;
