@@ -20,6 +20,7 @@
 
 #include "base/objectkinds/ObjectKinds.h"
 #include "base/processingmode/ProcessingMode.h"
+#include "effects/base/ShaderPass.h"
 #include "effects/color/ColorEffectHelpers.h"
 #include "effects/filters/CanvasMarkers.h"
 #include "model/container/ObjectsContainer.h"
@@ -566,18 +567,67 @@ void CPerspectiveEffect::DrawAdjustments(CBufferedImage& source) {
         own.Release();
         return;
     }
+    auto& kernel = KernelContext();
+    if (angles &&
+        qc::GetEffectiveProcessingMode(RequestedProcessingMode(), this) == kProcessingOpenGL) {
+        double m[3][3];
+        const int answer = GetAngleTransform(m, Wt, Ht, angle, horizontal);
+        if (answer < 0) {
+            QC_LOG_ERROR("Perspective effect opengl version fail with matrix calc");
+        } else {
+            std::vector<float> table(10, 0.0f);
+            if (answer == 0) {
+                // The output-to-source mapping: the inverse of the coefficients.
+                const double det = m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) -
+                                   m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
+                                   m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
+                if (det != 0 && std::isfinite(det)) {
+                    const double inv[9] = {(m[1][1] * m[2][2] - m[1][2] * m[2][1]) / det,
+                                           (m[0][2] * m[2][1] - m[0][1] * m[2][2]) / det,
+                                           (m[0][1] * m[1][2] - m[0][2] * m[1][1]) / det,
+                                           (m[1][2] * m[2][0] - m[1][0] * m[2][2]) / det,
+                                           (m[0][0] * m[2][2] - m[0][2] * m[2][0]) / det,
+                                           (m[0][2] * m[1][0] - m[0][0] * m[1][2]) / det,
+                                           (m[1][0] * m[2][1] - m[1][1] * m[2][0]) / det,
+                                           (m[0][1] * m[2][0] - m[0][0] * m[2][1]) / det,
+                                           (m[0][0] * m[1][1] - m[0][1] * m[1][0]) / det};
+                    for (int i = 0; i < 9; ++i)
+                        table[std::size_t(i)] = float(inv[i]);
+                }
+            }
+            table[9] = antialiasing == 0 ? 1.0f : 0.0f;
+            qc::effects::ShaderPass pass =
+                answer == 1
+                    ? qc::effects::color::Pass(1055, "GL_SHADER_PASSTHROUGH", &m_CopyText, kernel)
+                    : qc::effects::color::Pass(1054, "GL_SHADER_PERPSPECTIVE", &m_ShaderText,
+                                               kernel);
+            pass.vectors = {{"v3SizeS", float(Wt), float(Ht), float(kernel.opacity)},
+                            {"v3SizeSp1", float(Wt + 1), float(Ht + 1), horizontal ? 1.f : 0.f}};
+            if (answer == 0) {
+                pass.table = &table;
+                pass.tableRows = 1;
+            }
+            pass.linearFilter = interpolation != 1;
+            const std::int32_t r = qc::effects::RunShaderPass(pass, source, own, Wt, Ht);
+            if (r == 0) {
+                own.SetOpaque(angle == 0.0 && source.IsOpaque());
+                return;
+            }
+            if (r != qc::effects::kNoRunningDevice)
+                QC_LOG_ERROR("perspective effect opengl version fail: %i", r);
+        }
+    }
     if (!own.CreateIfNeeded(Wt, Ht, 32, true)) {
         QC_LOG_ERROR("CPerspectiveEffect Image allocation fail");
         return;
     }
-    auto& kernel = KernelContext();
     if (angles) {
         if (!source.GetBits() || source.Width() != Wt || source.Height() != Ht) {
             own.Release();
             return;
         }
         const std::int32_t a = std::int32_t(255 * kernel.opacity + 0.5);
-        (void)source.PerspectiveTo(own, angle, horizontal ? 0 : 1, interpolation, antialiasing, a,
+        (void)source.PerspectiveTo(own, angle, horizontal ? 1 : 0, interpolation, antialiasing, a,
                                    qc::objectbase::ObjectStripeOptions());
         own.SetOpaque(angle == 0.0 && source.IsOpaque());
         return;

@@ -78,4 +78,5 @@ private:
     Quad m_RenderedPicture = m_RenderedBound;
     std::int32_t m_RenderedX = 0, m_RenderedY = 0;
     double m_RenderedWidth = 0, m_RenderedHeight = 0;
+    std::string m_ShaderText, m_CopyText;
 };

@@ -5,6 +5,8 @@
 #include <cmath>
 
 #include "effects/geometry/GeometryTestSupport.h"
+#include "gl/canvas/GLCanvasTestSupport.h"
+#include "gl/device/GLTestSupport.h"
 #include "model/container/ObjectsContainer.h"
 #include "model/objectbase/ObjectFactory.h"
 #include "model/objectbase/ObjectTestDoubles.h"
@@ -90,6 +92,11 @@ TEST(PerspectiveEffect, AngleModesKeepTheSourceOnlyAtZero) {
         covered += Alpha(a, x, 10) > 0;
     EXPECT_LE(covered, 3);
     EXPECT_EQ(Alpha(a, 5, 10), 0);
+    // ... as a sliver down the whole height.
+    int tall = 0;
+    for (int y = 0; y < 20; ++y)
+        tall += std::max(Alpha(a, 19, y), Alpha(a, 20, y)) > 0;
+    EXPECT_GE(tall, 15);
 }
 
 TEST(PerspectiveEffect, PointsModeMapsThePictureOntoTheBoundQuad) {
@@ -304,4 +311,48 @@ TEST(PerspectiveEffect, OlderProjectsLoadTheirAnglesAndMode) {
     std::int32_t mode = -1;
     e.FindParameter("Vertical")->GetKeyValue(0, &mode);
     EXPECT_EQ(mode, 1);
+}
+
+TEST(PerspectiveEffect, ShaderAgreesWithTheCpuInsideTheTurnedPicture) {
+    QC_START_GL_DEVICE(device);
+    qc::effecttest::GpuEffectsScope gpuAccess;
+    qc::opengl::test::RunningDeviceScope scope(device.device.get());
+    for (int mode : {0, 1})
+        for (double angle : {30.0, -45.0}) {
+            CBufferedImage a, b;
+            qc::geomtest::FillGradient(a, 64, 48);
+            qc::geomtest::FillGradient(b, 64, 48);
+            Perspective cpu(angle, mode), gpu(angle, mode);
+            gpu.SetMode(2);
+            CBufferedImage* x = cpu.At(a).Image;
+            CBufferedImage* y = gpu.At(b).Image;
+            ASSERT_NE(y->GetBits(), nullptr);
+            int worst = 0, compared = 0;
+            for (int row = 2; row < 46; ++row)
+                for (int col = 2; col < 62; ++col) {
+                    bool solid = true;
+                    for (int dy = -2; dy <= 2 && solid; ++dy)
+                        for (int dx = -2; dx <= 2 && solid; ++dx)
+                            solid = Alpha(*x, col + dx, row + dy) == 255;
+                    if (!solid)
+                        continue;
+                    ++compared;
+                    for (int c = 0; c < 4; ++c)
+                        worst = std::max(
+                            worst, std::abs(int(Px(*x, col, row)[c]) - int(Px(*y, col, row)[c])));
+                }
+            EXPECT_GT(compared, 800) << angle << " mode " << mode;
+            EXPECT_LE(worst, 2) << angle << " mode " << mode;
+        }
+    // No turn: the copy program, opaque only at exactly 0.
+    CBufferedImage a;
+    qc::geomtest::FillGradient(a, 64, 48);
+    for (double angle : {0.0, 0.0005}) {
+        Perspective run(angle);
+        run.SetMode(2);
+        CBufferedImage* out = run.At(a).Image;
+        ASSERT_NE(out->GetBits(), nullptr);
+        EXPECT_EQ(qc::geomtest::WorstDifference(*out, a), 0) << angle;
+        EXPECT_EQ(out->IsOpaque(), angle == 0.0) << angle;
+    }
 }
