@@ -46,6 +46,14 @@ drive settle >/dev/null
 check_eq "120 x 120 around the same centre" "[100,60,220,180]" \
     "$(drive dump model | jq -c ".objects[] | select(.id == $SMALL) | .rect")"
 
+# "Browse" answered with the other clip: the small clip plays it, re-timed at its speed of 200 %.
+resource() { drive dump model | json ".objects[] | select(.id == $SMALL) | .resource"; }
+drive answer file "$WORK/data/a.mkv" >/dev/null
+check "browse clicked" test "$(drive grid button '".../Video"' 1002 | json .ok)" = true
+drive settle >/dev/null
+check_eq "the small clip plays a.mkv" "a.mkv" "$(basename "$(resource)")"
+check_eq "re-timed from the source" 25 "$(duration "$SMALL")"
+
 # The pane on screen reads "Video object".
 UI=$(drive dump ui)
 read -r X1 Y1 X2 Y2 < <(echo "$UI" | json '.docking[] | select(.id == 112) | .rect | map(tostring) | join(" ")')

@@ -697,8 +697,10 @@ int CVideoObject::OnPropertyChanged(PropertyChange& change) {
                 chosen = list->GetEnum();
         return ChangeSourceResource(kind == kVideoBrowseCommand ? kind : 0, chosen);
     };
-    if (!m_VideoResource || !m_FileDesc)
-        return result ? 1 : chooseSource();
+    if (!m_VideoResource || !m_FileDesc) {
+        const int chosen = chooseSource();
+        return result || chosen ? 1 : 0;
+    }
     if (m_FileDesc->m_nVideoStreams <= 0 && m_FileDesc->m_MediaInfo.VideoStreams.empty())
         return result;
 
@@ -893,8 +895,8 @@ int CVideoObject::OnPropertyChanged(PropertyChange& change) {
         kind == kVideoOriginalSizeCommand) {
         ForObjectAndGroup<CVideoObject>(this, [](CVideoObject& o) { o.SetOriginalSize(); });
         result = 1;
-    } else if (!result && (item == r.video.Get() || kind == kVideoBrowseCommand)) {
-        result = chooseSource();
+    } else if (r.video && (item == r.video.Get() || kind == kVideoBrowseCommand)) {
+        result |= chooseSource();
     }
 
     // 25-27. Direction, speed and reframing.

@@ -468,10 +468,12 @@ int CVideoObject::ChangeSourceResource(int itemId, int chosenId) {
     const int current = m_VideoResource ? m_VideoResource->GetObjectID() : -1;
     if (chosenId == current && itemId != kVideoBrowseCommand)
         return 0;
-    const std::shared_ptr<CResourceLibrary> library =
-        std::dynamic_pointer_cast<CResourceLibrary>(GetResourceLibrary());
-    if (!library)
+    // The project's library, or a plain resource library standing for one.
+    const std::shared_ptr<IResourceLibrary> reachable = GetResourceLibrary();
+    CResourceLibrary* store = reachable ? reachable->GetResourceStore() : nullptr;
+    if (!store)
         return 0;
+    const std::shared_ptr<CResourceLibrary> library = store->shared_from_this();
     const auto showCurrent = [&] {
         if (auto* row = dynamic_cast<IGridEnumItem*>(m_Rows.video.Get()))
             row->SetEnum(current);
