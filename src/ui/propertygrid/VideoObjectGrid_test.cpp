@@ -432,6 +432,78 @@ TEST_F(VideoGrid, ToneMappingSyncAndSynchWith) {
     a->SetEditGroup(nullptr);
 }
 
+TEST_F(VideoGrid, TracksTrimsSplitAndStoredSpeedsOutsideTheRange) {
+    CVideoObject* a = AddVideo(1920, 1080, 7, 2);
+    CVideoObject* b = AddVideo(1920, 1080, 7, 2);
+    std::vector<CBaseObject*> group{b};
+    a->SetEditGroup(&group);
+    a->FillPropertyGrid(Context());
+    Change(a, a->GetGridRows().audioTrack.Get(), "Track 1");
+    EXPECT_EQ(a->GetAudioTrack(), 1);
+    EXPECT_EQ(b->GetAudioTrack(), 1);
+    EXPECT_EQ(b->GetFileDesc()->m_nCurrentAudioStream, 1);
+    Change(a, a->GetGridRows().audioTrack.Get(), "Don't use audio");
+    EXPECT_EQ(b->GetAudioTrack(), -1);
+    EXPECT_TRUE(a->GetGridRows().volume->GetReadOnly());
+    EXPECT_TRUE(a->GetGridRows().split->IsHidden());
+
+    // A decoder change ends the change: the split markers stay (a later step would drop them).
+    a->SplitMarkers().push_back(500);
+    Change(a, a->GetGridRows().decoder.Get(), "HWSettings.Software");
+    EXPECT_EQ(a->GetMarkers().size(), 1u);
+    EXPECT_TRUE(services.keys.empty()) << "software needs no check";
+    a->SetEditGroup(nullptr);
+
+    // Alone: the split button posts the split to the editor and shows no audio.
+    a->SetAudioTrackValue(0);
+    a->FillPropertyGrid(Context());
+    auto* split = dynamic_cast<IGridButtonItem*>(a->GetGridRows().split.Get());
+    ASSERT_NE(split, nullptr);
+    split->SetCheck(0);
+    Change(a, split, "");
+    EXPECT_EQ(services.posted, (std::vector<std::pair<int, int>>{{1208, 32}}));
+    EXPECT_EQ(a->GetGridRows().audioTrack->GetValue(), "Don't use audio");
+
+    // The end trim's reset button: no end trim.
+    a->SetCuttedOffsets(std::nullopt, 1500);
+    a->FillPropertyGrid(Context());
+    Change(a, a->GetGridRows().endTrim.Get(), "", kVideoResetEndTrimCommand);
+    EXPECT_GE(a->GetCuttedROffset(), kNoEndTrimThreshold);
+
+    // A stored speed of 0 or below counts as 1 %: a speed edit gives a finite duration.
+    CVideoObject* odd = AddVideo(1920, 1080, 7);
+    odd->GetSettings().Reframing = -5;
+    odd->FillPropertyGrid(Context());
+    Change(odd, odd->GetGridRows().speed.Get(), "100");
+    EXPECT_EQ(odd->GetSettings().Reframing, 100);
+    EXPECT_EQ(odd->GetDuration(), 1) << "100 frames at 1 % play one frame at 100 %";
+}
+
+TEST_F(VideoGrid, ReaspectRowForNonSquarePixels) {
+    CVideoObject* v = AddVideo(720, 576, 7);
+    TVideoStreamInfo& info = v->GetFileDesc()->m_MediaInfo.VideoStreams[0];
+    info.AspectX = 16;
+    info.AspectY = 9;
+    v->FillPropertyGrid(Context());
+    ASSERT_TRUE(v->GetGridRows().reaspect);
+    EXPECT_EQ(v->GetGridRows().reaspect->GetConstraintCount(), 3);
+    info.AspectX = 720;
+    info.AspectY = 576;
+    v->FillPropertyGrid(Context());
+    EXPECT_FALSE(v->GetGridRows().reaspect);
+    // A row of another class is no row for the marks.
+    CVideoObject* other = AddVideo(720, 576, 8);
+    std::vector<CBaseObject*> group{other};
+    v->SetEditGroup(&group);
+    v->FillPropertyGrid(Context());
+    IGridItem* plain = v->GetGridRows().duration.Get();
+    plain->SetHighlight(false);
+    qc::objects::MarkItemIfGroupDiffers<IGridEnumItem>(
+        true, v, plain, [](const CVideoObject& o) { return o.GetResource(0)->GetObjectID(); });
+    EXPECT_FALSE(plain->GetHighlight());
+    v->SetEditGroup(nullptr);
+}
+
 TEST_F(VideoGrid, SmallSumsOfTheGroupEdits) {
     using qc::objects::CalcReaspectedSize;
     struct Case {
