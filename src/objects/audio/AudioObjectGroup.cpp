@@ -2,22 +2,14 @@
 
 #include <cmath>
 
-#include "model/objectbase/LayersCollection.h"
 #include "objects/mediaedits/MediaGroupEdits.h"
 
 namespace qc::objects {
 
 namespace {
 
-double RateOf(const CBaseObject& object) {
-    const IProject* project = object.GetProject();
-    return project ? project->GetFrameRate() : 0.0;
-}
-
 void Retime(CAudioObject& o) {
-    const int frames = FramesOfSourceTime(o.m_SourceDuration, o.GetPlaybackSpeed(), RateOf(o));
-    if (frames > 0)
-        o.SetDurationKeepingMixes(frames, true);
+    RetimeFromSource(o, o.m_SourceDuration);
 }
 
 int ResourceIdOf(const CBaseObject& o) {
@@ -100,12 +92,8 @@ bool ApplyAudioGroupSpeed(CAudioObject* object, IGridItem* item, int reframing,
         const double oldSpeed = o.GetPlaybackSpeed();
         o.m_Reframing = reframing;
         o.InvalidateWaveforms(10);
-        o.SetDurationSimple(DurationAfterSpeedChange(o.GetDuration(), oldSpeed, o.GetPlaybackSpeed()),
-                            true);
-        o.UpdateCoordinateItems(nullptr);
-        if (o.GetEditor())
-            if (CLayersCollection* list = o.GetOwnerList())
-                changed |= CLayersCollection::SetObjectDuration(list, &o, nullptr, moved);
+        changed |= SetSpeedChangedDuration(
+            o, DurationAfterSpeedChange(o.GetDuration(), oldSpeed, o.GetPlaybackSpeed()), moved);
     });
     if (item)
         item->SetHighlight(false);

@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "model/filedesc/DstFileDesc.h"
+#include "model/objectbase/LayersCollection.h"
 #include "platform/media/core/MediaFile.h"
 #include "platform/media/core/MediaSource.h"
 
@@ -135,6 +136,23 @@ int DurationAfterSpeedChange(int duration, double oldSpeed, double newSpeed) {
     if (!(frames < 2147483647.0))
         return std::numeric_limits<std::int32_t>::max();
     return std::max(1, int(std::lround(frames)));
+}
+
+bool SetSpeedChangedDuration(CBaseObject& object, int duration, std::vector<CBaseObject*>* moved) {
+    object.SetDurationSimple(duration, true);
+    object.UpdateCoordinateItems(nullptr);
+    if (!object.GetEditor())
+        return false;
+    CLayersCollection* list = object.GetOwnerList();
+    return list && CLayersCollection::SetObjectDuration(list, &object, nullptr, moved);
+}
+
+void RetimeFromSource(CBaseObject& object, double sourceMilliseconds) {
+    const IProject* project = object.GetProject();
+    const int frames = FramesOfSourceTime(sourceMilliseconds, object.GetPlaybackSpeed(),
+                                          project ? project->GetFrameRate() : 0.0);
+    if (frames > 0)
+        object.SetDurationKeepingMixes(frames, true);
 }
 
 double DefaultToneMappingLevel(int colorProfile, int toneMapping) {

@@ -61,6 +61,12 @@ int FramesOfSourceTime(double milliseconds, double speed, double frameRate);
 // The duration after a speed change: lround(duration * old / new), at least 1 (the old duration
 // when a speed is not positive or not finite).
 int DurationAfterSpeedChange(int duration, double oldSpeed, double newSpeed);
+// The end of a speed change on one object: the new duration, the coordinate rows, and with an
+// editor the objects it pushes along its layer; true when any moved.
+bool SetSpeedChangedDuration(CBaseObject& object, int duration, std::vector<CBaseObject*>* moved);
+// An object as long as its source at its speed, kept inside the room its mixes leave (nothing
+// for a source of no length).
+void RetimeFromSource(CBaseObject& object, double sourceMilliseconds);
 // The default tone-mapping level (before the factor 10) of an operator 0..9 for the colour
 // profile (0: the first table, else the second); 0 for operators outside the tables.
 double DefaultToneMappingLevel(int colorProfile, int toneMapping);

@@ -81,36 +81,36 @@ bool CVideoObject::ResetCropping() {
     return true;
 }
 
-bool CVideoObject::FitWidthToSourceAspect() {
-    if (!m_VideoResource || m_VideoResource->m_nImageSizeCY <= 0 ||
-        m_VideoResource->m_nImageSizeCX <= 0)
+namespace {
+
+// One side of the rectangle set from the other by the source's aspect; false when the source has
+// no size or the side already has that length (no undo step then).
+bool FitToSourceAspect(CVideoObject& object, bool width) {
+    const CResourceVideo* v = object.GetVideoResource();
+    if (!v || v->m_nImageSizeCX <= 0 || v->m_nImageSizeCY <= 0)
         return false;
-    const CRectD r = GetRectF();
-    const double aspect =
-        double(m_VideoResource->m_nImageSizeCX) / double(m_VideoResource->m_nImageSizeCY);
-    const double width = aspect * (r.bottom - r.top);
-    if (!std::isfinite(width) || width == r.right - r.left)
+    const CRectD r = object.GetRectF();
+    const double aspect = double(v->m_nImageSizeCX) / double(v->m_nImageSizeCY);
+    const double length = width ? aspect * (r.bottom - r.top) : (r.right - r.left) / aspect;
+    if (!std::isfinite(length) || length == (width ? r.right - r.left : r.bottom - r.top))
         return false;
-    TakeSnapshot(*this);
-    SetRect(r.left, r.top, r.left + width, r.bottom);
-    InvalidateCache();
+    TakeSnapshot(object);
+    if (width)
+        object.SetRect(r.left, r.top, r.left + length, r.bottom);
+    else
+        object.SetRect(r.left, r.top, r.right, r.top + length);
+    object.InvalidateCache();
     return true;
 }
 
+} // namespace
+
+bool CVideoObject::FitWidthToSourceAspect() {
+    return FitToSourceAspect(*this, true);
+}
+
 bool CVideoObject::FitHeightToSourceAspect() {
-    if (!m_VideoResource || m_VideoResource->m_nImageSizeCY <= 0 ||
-        m_VideoResource->m_nImageSizeCX <= 0)
-        return false;
-    const CRectD r = GetRectF();
-    const double aspect =
-        double(m_VideoResource->m_nImageSizeCX) / double(m_VideoResource->m_nImageSizeCY);
-    const double height = (r.right - r.left) / aspect;
-    if (!std::isfinite(height) || height == r.bottom - r.top)
-        return false;
-    TakeSnapshot(*this);
-    SetRect(r.left, r.top, r.right, r.top + height);
-    InvalidateCache();
-    return true;
+    return FitToSourceAspect(*this, false);
 }
 
 void CVideoObject::SetOriginalSize() {

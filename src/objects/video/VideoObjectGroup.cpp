@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "model/objectbase/LayersCollection.h"
 #include "objects/mediaedits/MediaGroupEdits.h"
 #include "objects/video/VideoObject.h"
 
@@ -19,11 +18,6 @@ using S = CVideoObject::Settings;
 // A decoder type that names a hardware decoder.
 bool IsHardwareType(std::int32_t type) {
     return type != 0 && type != kDecoderTypeAutomatic;
-}
-
-double FrameRateOf(const CBaseObject& object) {
-    const IProject* project = object.GetProject();
-    return project ? project->GetFrameRate() : 0.0;
 }
 
 } // namespace
@@ -127,11 +121,7 @@ bool CVideoObject::ApplyGroupSpeed(IGridItem* item, std::int32_t reframing,
             }
             o.SetMix(0, 0);
         }
-        o.SetDurationSimple(duration, true);
-        o.UpdateCoordinateItems(nullptr);
-        if (o.GetEditor())
-            if (CLayersCollection* list = o.GetOwnerList())
-                changed |= CLayersCollection::SetObjectDuration(list, &o, nullptr, moved);
+        changed |= SetSpeedChangedDuration(o, duration, moved);
     });
     if (item)
         item->SetHighlight(false);
@@ -139,12 +129,8 @@ bool CVideoObject::ApplyGroupSpeed(IGridItem* item, std::int32_t reframing,
 }
 
 void CVideoObject::RetimeGroupFromSource() {
-    ForObjectAndGroup<CVideoObject>(this, [](CVideoObject& o) {
-        const int frames =
-            FramesOfSourceTime(o.m_SourceDuration, o.GetPlaybackSpeed(), FrameRateOf(o));
-        if (frames > 0)
-            o.SetDurationKeepingMixes(frames, true);
-    });
+    ForObjectAndGroup<CVideoObject>(this,
+                                    [](CVideoObject& o) { RetimeFromSource(o, o.m_SourceDuration); });
 }
 
 bool CVideoObject::ApplyGroupSourceResource(IGridItem* item, const ResourceRef& resource) {
@@ -154,10 +140,7 @@ bool CVideoObject::ApplyGroupSourceResource(IGridItem* item, const ResourceRef& 
             return;
         changed = true;
         o.ReOpenSourceFile(1);
-        const int frames =
-            FramesOfSourceTime(o.m_SourceDuration, o.GetPlaybackSpeed(), FrameRateOf(o));
-        if (frames > 0)
-            o.SetDurationKeepingMixes(frames, true);
+        RetimeFromSource(o, o.m_SourceDuration);
         o.InvalidateWaveforms(0);
     });
     if (item)

@@ -98,21 +98,6 @@ protected:
         }
         return o->OnPropertyChanged(c);
     }
-    static std::vector<std::string> Captions(IGridItem* item) {
-        std::vector<std::string> out;
-        std::function<void(IGridItem*)> walk = [&](IGridItem* i) {
-            for (int k = 0; k < i->GetChildCount(); ++k) {
-                out.push_back(i->GetChild(k)->GetCaption());
-                walk(i->GetChild(k));
-            }
-        };
-        if (item)
-            walk(item);
-        return out;
-    }
-    static bool Has(const std::vector<std::string>& list, const std::string& s) {
-        return std::find(list.begin(), list.end(), s) != list.end();
-    }
 
     MessageRecorder messages;
     KeyMessages services;
