@@ -54,6 +54,16 @@ drive settle >/dev/null
 check_eq "the small clip plays a.mkv" "a.mkv" "$(basename "$(resource)")"
 check_eq "re-timed from the source" 25 "$(duration "$SMALL")"
 
+# Both selected, b.mkv browsed: each takes it.
+drive select "$LARGE" "$SMALL" >/dev/null || fail "select both again"
+drive settle >/dev/null
+drive answer file "$WORK/data/b.mkv" >/dev/null
+check "browse clicked for both" test "$(drive grid button '".../Video"' 1002 | json .ok)" = true
+drive settle >/dev/null
+check_eq "both play b.mkv" "b.mkv b.mkv" "$(drive dump model | jq -r '[.objects[].resource | split("/") | last] | join(" ")')"
+drive select "$SMALL" >/dev/null
+drive settle >/dev/null
+
 # The pane on screen reads "Video object".
 UI=$(drive dump ui)
 read -r X1 Y1 X2 Y2 < <(echo "$UI" | json '.docking[] | select(.id == 112) | .rect | map(tostring) | join(" ")')

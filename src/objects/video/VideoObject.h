@@ -91,6 +91,9 @@ struct VideoObjectServices {
     std::function<bool(const IObjectsContainer*)> IsLoadingOrRestoring;
     // The scene's use-proxies switch.
     std::function<bool(const IScene*)> SceneUsesProxies;
+    // The save dialog of the embedded LUT's export: the path for the suggested file name (empty:
+    // cancelled). Unset: nothing is exported.
+    std::function<std::string(const std::string&)> ChooseLutExportPath;
 };
 void SetVideoObjectServices(const VideoObjectServices& services);
 // Hands the objects a device started (or stopping: null) after the services were set; any thread.

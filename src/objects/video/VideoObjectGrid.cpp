@@ -41,6 +41,8 @@ constexpr int kUnTrimLeftIcon = 136, kUnTrimRightIcon = 137;
 // The toggles inside the HDR value rows (kind 9).
 constexpr int kToggleKind = 9;
 constexpr unsigned kErrorStyle = 513;
+// "Failed to export LUT."
+constexpr int kLutExportFailedText = 24119;
 
 void AddIdChoices(IGridItem* row, std::initializer_list<std::tuple<int, const char*, int>> list) {
     if (!row)
@@ -889,8 +891,9 @@ int CVideoObject::OnPropertyChanged(PropertyChange& change) {
     // 22-24. Cutting, the embedded LUT, the original size.
     if (r.cutting && ReadChangedButtonItem(r.cutting.Get(), notice))
         result |= ShowCutAndSplitWizard() ? 1 : 0;
-    if (kind == kVideoExportLutCommand)
-        ExportEmbeddedLUT({});
+    if (kind == kVideoExportLutCommand &&
+        ExportEmbeddedLUT(GetVideoObjectServices().ChooseLutExportPath) < 0)
+        GetObjectGridServices().MessageBoxId(kLutExportFailedText, kErrorStyle);
     if ((r.originalSize && ReadChangedButtonItem(r.originalSize.Get(), notice)) ||
         kind == kVideoOriginalSizeCommand) {
         ForObjectAndGroup<CVideoObject>(this, [](CVideoObject& o) { o.SetOriginalSize(); });
