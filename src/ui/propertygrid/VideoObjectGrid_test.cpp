@@ -10,6 +10,7 @@
 #include "model/library/MediaResource.h"
 #include "model/library/ResourceAnimation.h"
 #include "model/objectbase/ObjectGrid.h"
+#include "model/objectbase/ObjectTestDoubles.h"
 #include "objects/image/ImageTestSupport.h"
 #include "objects/mediaedits/MediaGroupEdits.h"
 #include "objects/video/AnimationObject.h"
@@ -487,6 +488,23 @@ TEST_F(VideoGrid, ReaspectRowForNonSquarePixels) {
         true, v, plain, [](const CVideoObject& o) { return o.GetResource(0)->GetObjectID(); });
     EXPECT_FALSE(plain->GetHighlight());
     v->SetEditGroup(nullptr);
+}
+
+TEST(VideoGroupSpeed, RemovesTheMixesWithTheNeighbours) {
+    qc::objtest::CTestLayerScene s;
+    auto* before = s.Add(1, 0, 50, 0, 10);
+    auto* video = new CVideoObject();
+    video->SetObjectId(2);
+    video->SetStartAndDuration(40, 100, false);
+    video->SetMix(10, 10);
+    s.container.AddTop(video, s.layer);
+    auto* after = s.Add(3, 130, 50, 10, 0);
+    ASSERT_TRUE(video->HasMix());
+    video->ApplyGroupSpeed(nullptr, 200, qc::MakeTimeCodeFormatForRate(25), nullptr);
+    EXPECT_EQ(video->GetDuration(), 50);
+    EXPECT_EQ(video->GetLeftMix() + video->GetRightMix(), 0);
+    EXPECT_EQ(before->GetRightMix(), 0);
+    EXPECT_EQ(after->GetLeftMix(), 0);
 }
 
 TEST_F(VideoGrid, SmallSumsOfTheGroupEdits) {
