@@ -477,6 +477,13 @@ TEST_F(VideoGrid, ReaspectRowForNonSquarePixels) {
     info.AspectY = 576;
     v->FillPropertyGrid(Context());
     EXPECT_FALSE(v->GetGridRows().reaspect);
+    EXPECT_FALSE(v->GetGridRows().embeddedLut);
+    TCameraMetaInfo meta;
+    meta.LutSize = 17;
+    info.MetaInfo = meta;
+    v->FillPropertyGrid(Context());
+    ASSERT_TRUE(v->GetGridRows().embeddedLut);
+    EXPECT_NE(v->GetGridRows().embeddedLut->FindInplaceButton(kVideoExportLutCommand), nullptr);
     // A row of another class is no row for the marks.
     CVideoObject* other = AddVideo(720, 576, 8);
     std::vector<CBaseObject*> group{other};
@@ -561,6 +568,12 @@ TEST_F(VideoGrid, SourceItemDialogPaths) {
     const CResourceVideo* made = animation->GetVideoResource();
     ASSERT_NE(made, nullptr);
     EXPECT_EQ(made->GetObjectType(), IResource::kAnimation);
+    EXPECT_EQ(made->m_nImageSizeCX, 640);
+    EXPECT_EQ(made->m_nImageSizeCY, 360);
+    const auto* animationResource = dynamic_cast<const CResourceAnimation*>(made);
+    ASSERT_NE(animationResource, nullptr);
+    ASSERT_EQ(animationResource->GetFrameCount(), 1);
+    EXPECT_EQ(animationResource->GetFrames()[0]->m_nDuration, 125) << "5 s at 25 fps";
     qc::library::SetResourceFileChooser(nullptr);
 }
 
