@@ -783,7 +783,8 @@ int CVideoObject::OnPropertyChanged(PropertyChange& change) {
         UpdateHDRStates();
     }
     const auto toggle = [&](const GridItemRef& row, bool S::*place, const char* key) {
-        if (!row || item != row.Get() || kind != kToggleKind)
+        // The grid names the toggle's row through the button alone.
+        if (!row || kind != kToggleKind)
             return;
         bool flag = m_Settings.*place;
         if (ReadClickedBoolButton(row.Get(), flag, notice, nullptr, nullptr)) {

@@ -386,6 +386,22 @@ TEST_F(VideoGrid, ToneMappingSyncAndSynchWith) {
     EXPECT_DOUBLE_EQ(a->GetDecoderSettings()->GetDouble("HDRToneMappingLevel", 0, 0), 0.1);
     EXPECT_FALSE(FileOf(a).Values("VDecoderSettings").empty());
 
+    // The toggle of "Level": the group's flags flip and the row's state follows.
+    {
+        a->GetSettings().HDRToneMappingAlgo = 1;
+        a->FillPropertyGrid(Context());
+        IGridInplaceButton* toggle = a->GetGridRows().level->FindInplaceButton(9);
+        ASSERT_NE(toggle, nullptr);
+        PropertyChange click;
+        click.notice.kind = 9;
+        click.notice.button = toggle;
+        const bool before = a->GetSettings().HDRUseTMLevel;
+        a->OnPropertyChanged(click);
+        for (CVideoObject* o : {a, b, c})
+            EXPECT_EQ(o->GetSettings().HDRUseTMLevel, !before);
+        EXPECT_EQ(a->GetGridRows().level->GetReadOnly(), before) << "editable once used";
+    }
+
     // "Sync audio": a 16-bit -1 to each media file, then 0.
     Change(a, a->GetGridRows().syncAudio.Get(), "1");
     for (CVideoObject* o : {a, b, c}) {
