@@ -138,6 +138,12 @@ int DurationAfterSpeedChange(int duration, double oldSpeed, double newSpeed) {
     return std::max(1, int(std::lround(frames)));
 }
 
+void RefreshSceneTimeline(CBaseObject* object) {
+    IEditorFrame* frame = object ? object->GetEditorFrame() : nullptr;
+    if (frame && frame->HasTimelineManager())
+        frame->RefreshSceneDuration();
+}
+
 bool SetSpeedChangedDuration(CBaseObject& object, int duration, std::vector<CBaseObject*>* moved) {
     object.SetDurationSimple(duration, true);
     object.UpdateCoordinateItems(nullptr);

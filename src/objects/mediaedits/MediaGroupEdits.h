@@ -61,6 +61,9 @@ int FramesOfSourceTime(double milliseconds, double speed, double frameRate);
 // The duration after a speed change: lround(duration * old / new), at least 1 (the old duration
 // when a speed is not positive or not finite).
 int DurationAfterSpeedChange(int duration, double oldSpeed, double newSpeed);
+// After durations changed: the timeline of the object's editor window, when it has one, takes
+// the scene's duration again.
+void RefreshSceneTimeline(CBaseObject* object);
 // The end of a speed change on one object: the new duration, the coordinate rows, and with an
 // editor the objects it pushes along its layer; true when any moved.
 bool SetSpeedChangedDuration(CBaseObject& object, int duration, std::vector<CBaseObject*>* moved);

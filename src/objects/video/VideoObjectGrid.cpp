@@ -751,8 +751,7 @@ int CVideoObject::OnPropertyChanged(PropertyChange& change) {
     const auto refreshTimeline = [&](bool changed) {
         if (!changed)
             return;
-        if (GetObjectGridServices().HasTimeline(this))
-            GetObjectGridServices().UpdateSceneDuration(true);
+        RefreshSceneTimeline(this);
     };
     std::int32_t v = 0;
     double d = 0;

@@ -522,8 +522,7 @@ int CVideoObject::ChangeSourceResource(int itemId, int chosenId) {
     }
     if (!changed)
         return 0;
-    if (GetObjectGridServices().HasTimeline(this))
-        GetObjectGridServices().UpdateSceneDuration(true);
+    qc::objects::RefreshSceneTimeline(this);
     return 1;
 }
 
