@@ -188,7 +188,9 @@ void CVideoObject::ShowTrimRows() {
 }
 
 void CVideoObject::FillPropertyGrid(const GridRefreshContext& context) {
-    m_Rows = GridRows{};
+    // A refresh only shows the cursor time in the parameter rows: the category stays.
+    if (!context.refresh)
+        m_Rows = GridRows{};
     CDrawableObject::FillPropertyGrid(context);
     IGridItemFactory* factory = GetGridItemFactory();
     if (context.refresh || !context.grid || !factory || !GetContainer())

@@ -226,8 +226,8 @@ TEST_F(VideoGrid, MarksFollowTheGroupsValues) {
         EXPECT_EQ(row->GetHighlight(), c.marked) << c.what;
         if (row->GetItemKind() == GridItemKind::BoolCtrl) {
             IGridInplaceButton* synch = row->FindInplaceButton(8);
-            if (synch)
-                EXPECT_EQ(synch->IsVisible(), c.marked) << c.what;
+            ASSERT_NE(synch, nullptr) << c.what;
+            EXPECT_EQ(synch->IsVisible(), c.marked) << c.what;
         }
         a->SetEditGroup(nullptr);
     }
@@ -528,6 +528,25 @@ TEST(VideoGroupSpeed, RemovesTheMixesWithTheNeighbours) {
     EXPECT_EQ(video->GetLeftMix() + video->GetRightMix(), 0);
     EXPECT_EQ(before->GetRightMix(), 0);
     EXPECT_EQ(after->GetLeftMix(), 0);
+}
+
+TEST_F(VideoGrid, WaveformListsSynchFromAMemberAndRefreshKeepsTheRows) {
+    CVideoObject* a = AddVideo(1920, 1080, 7);
+    CVideoObject* b = AddVideo(1920, 1080, 7);
+    std::vector<CBaseObject*> group{b};
+    a->SetEditGroup(&group);
+    b->GetSettings().UseAudioStretchMode = 0;
+    a->FillPropertyGrid(Context());
+    EXPECT_TRUE(a->GetGridRows().stretchMode->GetHighlight());
+    Change(a, a->GetGridRows().stretchMode.Get(), "", kSynchWithKind, 1);
+    EXPECT_EQ(a->GetSettings().UseAudioStretchMode, 0);
+    EXPECT_FALSE(a->GetGridRows().stretchMode->GetHighlight());
+    // A refresh of the cursor time keeps the category's rows.
+    GridRefreshContext refresh = Context();
+    refresh.refresh = 1;
+    a->FillPropertyGrid(refresh);
+    EXPECT_TRUE(a->GetGridRows().speed);
+    a->SetEditGroup(nullptr);
 }
 
 TEST_F(VideoGrid, SmallSumsOfTheGroupEdits) {
