@@ -30,6 +30,7 @@
 #include "model/library/ResourceAnimation.h"
 #include "model/library/ResourceImage.h"
 #include "model/library/ResourceMoveMap.h"
+#include "model/objectbase/KeyPointOps.h"
 #include "model/objectbase/ObjectFactory.h"
 #include "model/project/ProjectResourceLibrary.h"
 #include "model/project/ProjectSettings.h"
@@ -168,6 +169,8 @@ void RegisterProgramKinds() {
     // What the object base draws through the effects layer.
     effects::InstallObjectKernels();
     effects::color::InstallColorAdjustments();
+    // The key-point operations at a frame of the key editor, the grid and the canvas drags.
+    InstallKeyPointOps();
 }
 
 bool InstallAudioPresets(settings::CAppSettings& settings, const std::string& folder) {
