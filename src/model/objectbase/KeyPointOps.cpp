@@ -15,13 +15,16 @@ namespace {
 
 std::atomic<IKeyPointOps*> g_ops{nullptr};
 
-// round(position × duration), halves away from zero; NaN positions lie after every frame.
-long long KeyFrameOf(double position, int duration) {
+} // namespace
+
+long long KeyPointFrame(double position, int duration) {
     const double f = position * double(duration);
     if (!std::isfinite(f))
         return std::numeric_limits<long long>::max();
     return std::llround(f);
 }
+
+namespace {
 
 // The container's undo step: a snapshot, and the container marked modified.
 void RecordSnapshot(CBaseObject* object) {
@@ -91,7 +94,7 @@ int FindKeyPointAtFrame(int frame, int duration, const CBaseParameter* parameter
     CKeyView k(const_cast<CBaseParameter*>(parameter));
     const int n = k.Count();
     for (int i = 0; i < n; ++i) {
-        const long long f = KeyFrameOf(k.Position(i), duration);
+        const long long f = KeyPointFrame(k.Position(i), duration);
         if (f == frame) {
             if (exact)
                 *exact = true;
@@ -112,8 +115,8 @@ void NeedsKeyPointAtTime(int frame, int duration, const CBaseParameter* paramete
     if (mode == 1) {
         CKeyView k(const_cast<CBaseParameter*>(parameter));
         const int n = k.Count();
-        if (n > 0 && (KeyFrameOf(k.Position(0), duration) == frame ||
-                      KeyFrameOf(k.Position(n - 1), duration) == frame))
+        if (n > 0 && (KeyPointFrame(k.Position(0), duration) == frame ||
+                      KeyPointFrame(k.Position(n - 1), duration) == frame))
             return;
     }
     *needed = true;
@@ -144,7 +147,7 @@ int SetKeyValueAtFrame(int frame, int duration, CBaseParameter* parameter, CBase
     const int mode = parameter->GetChangingMode();
     int insertAt = -1, hit = -1, newMode = -1;
     for (int i = 0; i < n; ++i) {
-        const long long f = KeyFrameOf(k.Position(i), duration);
+        const long long f = KeyPointFrame(k.Position(i), duration);
         if (f > frame) {
             insertAt = i;
             break;
@@ -228,7 +231,7 @@ bool RemoveKeyPointAt(int index, CBaseParameter* parameter, CBaseObject* object,
                 RecordSnapshot(object);
             if (!parameter->GetValueTypeName().empty()) {
                 const int span = object->GetKeyFrameSpan();
-                const long long frame = KeyFrameOf(k.Position(index), span);
+                const long long frame = KeyPointFrame(k.Position(index), span);
                 for (const auto& other : object->GetParameters()) {
                     if (other.get() == parameter || !other->HasSameValueType(parameter))
                         continue;

@@ -73,6 +73,9 @@ public:
 IKeyPointOps* SetKeyPointOps(IKeyPointOps* ops);
 IKeyPointOps* GetKeyPointOps();
 
+// A key's frame: round(position × duration), halves away from zero (NaN: the largest frame).
+long long KeyPointFrame(double position, int duration);
+
 // The program's operations, as free functions and as the object that implements the port.
 int FindKeyPointAtFrame(int frame, int duration, const CBaseParameter* parameter, bool* exact);
 void NeedsKeyPointAtTime(int frame, int duration, const CBaseParameter* parameter, bool* needed);
