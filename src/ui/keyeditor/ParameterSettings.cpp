@@ -92,13 +92,15 @@ BOOL CParameterSettings::Create(wk::Wnd* parent, POINT origin, UINT id) {
                         this, kKeyCurveId) ||
         !m_VScroll.Create(wk::WS_CHILD | wk::WS_VISIBLE | wk::SBS_VERT, Dlu(494, 0, 10, 110), this,
                           kKeyVScrollId) ||
-        !m_ZoomIn.Create("+", wk::WS_CHILD | wk::WS_VISIBLE, Dlu(506, 0, 18, 15), this,
+        !m_ZoomIn.Create("", wk::WS_CHILD | wk::WS_VISIBLE, Dlu(506, 0, 18, 15), this,
                          kKeyZoomInId) ||
-        !m_ZoomOut.Create("-", wk::WS_CHILD | wk::WS_VISIBLE, Dlu(506, 15, 18, 15), this,
+        !m_ZoomOut.Create("", wk::WS_CHILD | wk::WS_VISIBLE, Dlu(506, 15, 18, 15), this,
                           kKeyZoomOutId) ||
         !m_ZoomSlider.Create(wk::WS_CHILD | wk::WS_VISIBLE | wk::TBS_VERT, Dlu(504, 31, 20, 79),
                              this, kKeyZoomSliderId))
         return FALSE;
+    m_ZoomIn.SetSvgIcon(SIZE{0, 0}, "LPLUS");
+    m_ZoomOut.SetSvgIcon(SIZE{0, 0}, "LMINUS");
     m_ZoomSlider.SetRange(0, 100);
     m_ZoomSlider.SetPos(0);
     m_Captions[0] = Caption(21150, "Position");

@@ -20,6 +20,7 @@
 #include "model/objectbase/BaseObject.h"
 #include "model/objectbase/KeyPointOps.h"
 #include "platform/window/core/Controls.h"
+#include "ui/controls/XTPButtonEx.h"
 #include "ui/keyeditor/KeyEditorOps.h"
 #include "ui/splineeditor/SplineEditor.h"
 #include "ui/timeline/MyTrackControl.h"
@@ -219,7 +220,7 @@ private:
     CSplineEditor m_Curve;
     wk::ScrollBar m_VScroll;
     wk::SliderCtrl m_ZoomSlider;
-    wk::Button m_ZoomIn, m_ZoomOut;
+    CXTPButtonEx m_ZoomIn, m_ZoomOut;
 
     MyMem::TRefPtr<CBaseObject> m_Object;
     CBaseParameter* m_pInitialParameter = nullptr;
