@@ -11,6 +11,8 @@
 #include "model/params/GridItem.h"
 #include "model/params/KeyView.h"
 #include "platform/window/core/App.h"
+#include "model/container/ObjectsContainer.h"
+#include "platform/window/core/DpiScale.h"
 #include "settings/appsettings/AppSettings.h"
 #include "settings/params/AppParams.h"
 #include "ui/timeline/MyTrackHeader.h"
@@ -61,6 +63,7 @@ int IKeyEditorHost::MessageBoxId(int id, unsigned flags) {
 CParameterSettings::CParameterSettings() = default;
 
 CParameterSettings::~CParameterSettings() {
+    m_Tips.Detach();
     m_StartConnection.disconnect();
     m_DurationConnection.disconnect();
     if (m_hWnd)
@@ -120,6 +123,8 @@ BOOL CParameterSettings::Create(wk::Wnd* parent, POINT origin, UINT id) {
     if (m_Object)
         m_Curve.SetObject(m_Object.Get());
     m_Curve.m_UpdateCommandBars = [this] { RefreshCommandBars(true, true); };
+    m_Tips.SetInitialDelay(1000);
+    m_Tips.Attach(&m_Curve, this);
     InitTrackControl();
     m_Curve.UpdateColorLevels();
     OnSplineChanged();
@@ -923,6 +928,9 @@ bool CParameterSettings::RunCommand(UINT id) {
     case kCmdCursorPrevKey:
         MoveCursorToPreviousKey(p, true);
         return true;
+    case kCmdSetCursorPosition:
+        RunCursorPositionDialog();
+        return true;
     case kCmdScaleByWorkArea:
     case kCmdStartWorkArea:
     case kCmdEndWorkArea:
@@ -1189,6 +1197,107 @@ void CParameterSettings::OnSplineDoubleClick(int hit, double t, double v, bool c
         bool taken = false;
         PickKeyColor(hit, *this, &taken, mode);
     }
+}
+
+void CParameterSettings::RunCursorPositionDialog() {
+    auto* container =
+        dynamic_cast<CObjectsContainer*>(m_Object ? m_Object->GetContainer() : nullptr);
+    if (!container)
+        return;
+    IProject* project = m_Object->GetProject();
+    const int before = GetCursorFrame();
+    CTimelineCursorPositionDlg dialog(this);
+    dialog.m_Format = MakeTimeCodeFormatForRate(project ? project->GetFrameRate() : 30);
+    dialog.m_nPosition = before;
+    dialog.m_nMinimum = 0;
+    dialog.m_nMaximum = m_nDuration;
+    dialog.m_pEvents = this;
+    dialog.m_pContainer = container;
+    if (dialog.DoModal() != wk::IDOK) {
+        SetCursorFrame(before, true);
+        return;
+    }
+    SetCursorFrame(std::clamp(dialog.m_nPosition, 0, m_nDuration), true);
+    const TViewRange v = GetViewRange();
+    const int c = GetCursorFrame();
+    const auto r = ComputeCursorScrollRange(c >= v.start && c <= v.end, c,
+                                            m_Ruler.GetTimeLineMin(), m_Ruler.GetTimeLineMax(),
+                                            v.start, v.end, 0);
+    if (r.scroll)
+        SetViewRange(r.start, r.end, true);
+}
+
+void CParameterSettings::OnPointValueSpin(int delta) {
+    CBaseParameter* p = GetParameter();
+    CKeyView k(p);
+    if (!k.Valid() || !m_pHost || delta == 0)
+        return;
+    int index = m_Curve.GetSelectedPoint();
+    if (p->GetChangingMode() == 0)
+        index = 0;
+    const std::string text = m_pHost->GetBoxText(kKeyValueEdit);
+    bool changed = false;
+    switch (k.Kind()) {
+    case 6: {
+        // The box steps its own text: the step is kept inside the range.
+        const auto [lo, hi] = k.Range();
+        const double v = ParseKeyValue(p, text);
+        const double next = std::clamp(v + double(delta) * k.Divider(), lo, hi);
+        if (next != v) {
+            m_pHost->SetBoxText(kKeyValueEdit, FormatKeyValue(p, next));
+            changed = true;
+        }
+        break;
+    }
+    case 7:
+        SpinDoubleKeyValue(text, delta, *this, index, &changed);
+        break;
+    case 15:
+        SpinColorKeyValue(text, delta, *this, index, &changed);
+        break;
+    default:
+        if (index >= 0 && index < k.Count()) {
+            k.SetStoredValue(index, delta > 0 ? 1.0 : 0.0);
+            m_pHost->SetBoxText(kKeyValueEdit, FormatKeyValue(p, delta > 0 ? 1.0 : 0.0));
+            k.Recalc();
+            m_Curve.Redraw();
+        }
+        break;
+    }
+    (void)changed;
+}
+
+INT_PTR CParameterSettings::OnToolHitTest(POINT point, wk::ToolInfo* ti) {
+    m_Curve.UpdateToolTipText(point);
+    m_TipText = m_Curve.m_ToolTipText;
+    if (m_TipText.empty())
+        return -1;
+    const int dx = wk::ScaleX(4), dy = wk::ScaleY(4);
+    if (ti) {
+        ti->rect = RECT{point.x - dx, point.y - dy, point.x + dx, point.y + dy};
+        ti->text = base::CLanguageManager::Instance().GetStringById(20001, "Information") + "\n" +
+                   m_TipText;
+    }
+    return 1;
+}
+
+BOOL CParameterSettings::PreTranslateMessage(wk::MSG* msg) {
+    if (msg && msg->hwnd == m_Curve.m_hWnd && msg->message == wk::WM_MOUSEMOVE) {
+        const unsigned buttons = unsigned(msg->wParam) & (wk::MK_LBUTTON | wk::MK_RBUTTON |
+                                                          wk::MK_MBUTTON | wk::MK_SHIFT |
+                                                          wk::MK_CONTROL);
+        OnCurveMouseMove(POINT{short(LOWORD(msg->lParam)), short(HIWORD(msg->lParam))}, buttons);
+        if (buttons)
+            m_Tips.Hide();
+        else if (m_TipText.empty())
+            m_Tips.Hide();
+        else
+            m_Tips.RelayEvent(msg->message, msg->wParam, msg->lParam);
+    }
+    // The Shift-range anchor ends with Shift up or the focus away from the ruler and the curve.
+    if (m_ShiftAnchor && wk::GetAsyncKeyState(wk::VK_SHIFT) >= 0)
+        m_ShiftAnchor.reset();
+    return wk::Wnd::PreTranslateMessage(msg);
 }
 
 void CParameterSettings::OnCurveMouseMove(POINT pt, unsigned buttons) {

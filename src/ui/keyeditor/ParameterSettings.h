@@ -20,6 +20,8 @@
 #include "model/objectbase/BaseObject.h"
 #include "model/objectbase/KeyPointOps.h"
 #include "platform/window/core/Controls.h"
+#include "platform/window/core/ToolTips.h"
+#include "ui/dialogs/TimelineCursorPositionDlg.h"
 #include "ui/controls/XTPButtonEx.h"
 #include "ui/keyeditor/KeyEditorOps.h"
 #include "ui/splineeditor/SplineEditor.h"
@@ -54,6 +56,7 @@ enum : UINT {
     kCmdCursorNextFrame = 7243,
     kCmdCursorNextSecond = 7244,
     kCmdCursorNextKey = 7245,
+    kCmdSetCursorPosition = 7246,
     kCmdBezierMirrorLeft = 7248,
     kCmdBezierMirrorRight = 7249,
     kCmdCursorToPoint = 20334,
@@ -83,7 +86,9 @@ class CParameterSettings : public wk::Wnd,
                            public CSplineEditorEventor,
                            public IKeyEditorPageHooks,
                            public IKeyEditorPage,
-                           public timeline::IKeyEditorPage {
+                           public timeline::IKeyEditorPage,
+                           public CTimelineCursorPositionEvents,
+                           public wk::ToolTipSource {
 public:
     CParameterSettings();
     ~CParameterSettings() override;
@@ -184,6 +189,15 @@ public:
     void SetCursor(int frame) override { SetCursorFrame(frame, true); }
     int GetTimeOrigin() const override { return m_nAbsoluteStart; }
 
+    // ---- the cursor-position dialog ----
+    void OnCursorPositionChanged(int frames) override { SetCursorFrame(frames, true); }
+    // ---- the hover tip over the curve ----
+    INT_PTR OnToolHitTest(POINT point, wk::ToolInfo* ti) override;
+    wk::ToolTips& GetToolTips() { return m_Tips; }
+    BOOL PreTranslateMessage(wk::MSG* msg) override;
+    // Spin of the "Point value" box (delta steps up or down).
+    void OnPointValueSpin(int delta);
+
     void OnSplineChanged();
     // The selected point's frame, or -1.
     int SelectedPointFrame() const;
@@ -215,6 +229,7 @@ private:
     void PathProperty(UINT id);
     void MirrorBezierHandle(bool left);
     void WorkAreaCommand(UINT id);
+    void RunCursorPositionDialog();
 
     CMyTrackControl m_Ruler;
     CSplineEditor m_Curve;
@@ -241,6 +256,7 @@ private:
     bool m_bTipShown = false;
     std::string m_TipText;
     std::string m_Captions[5];
+    wk::ToolTips m_Tips;
 };
 
 } // namespace qc::ui

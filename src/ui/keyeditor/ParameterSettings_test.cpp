@@ -393,6 +393,43 @@ TEST_F(KeyEditorPage, HoverTipWaitsForReleasedButtons) {
     EXPECT_FALSE(page->IsTipShown());
 }
 
+TEST_F(KeyEditorPage, PointValueSpinsByKind) {
+    dbl->SetDividerAndStep(1, 5);
+    Open(dbl);
+    page->GetCurve().SelectPoint(1);
+    host.boxes[kKeyValueEdit] = "20";
+    page->OnPointValueSpin(2);
+    EXPECT_DOUBLE_EQ(dbl->GetKeyPoint(1)->m_Value, 30);
+    host.boxes[kKeyValueEdit] = "95";
+    page->OnPointValueSpin(3);
+    EXPECT_DOUBLE_EQ(dbl->GetKeyPoint(1)->m_Value, 100); // clamped
+    // Integers: only the box steps, inside the range.
+    Open(lng);
+    host.boxes[kKeyValueEdit] = "9";
+    page->OnPointValueSpin(5);
+    EXPECT_EQ(host.boxes[kKeyValueEdit], FormatKeyValue(lng, 10));
+    // Booleans: on for up, off for down (point 0 in constant mode).
+    bln->SetChangingModeQuiet(0);
+    Open(bln);
+    page->OnPointValueSpin(-1);
+    EXPECT_FALSE(bln->GetKeyPoint(0)->m_Value);
+    page->OnPointValueSpin(1);
+    EXPECT_TRUE(bln->GetKeyPoint(0)->m_Value);
+}
+
+TEST_F(KeyEditorPage, CursorPositionDialogCancelPutsTheCursorBack) {
+    Open(dbl, 30);
+    wk::ModalAnswers::Get().QueueModal("CTimelineCursorPositionDlg", wk::IDCANCEL, "");
+    page->RunCommand(kCmdSetCursorPosition);
+    EXPECT_EQ(page->GetCursorFrame(), 30);
+    wk::ToolInfo ti;
+    const auto a = page->GetCurve().GetDrawArea();
+    const POINT at = page->GetCurve().ValueToPoint(a, 0.4, 40);
+    ASSERT_GE(page->OnToolHitTest(at, &ti), 0);
+    EXPECT_EQ(ti.rect.right - ti.rect.left, 8);
+    EXPECT_EQ(ti.text.rfind("Information\n", 0), 0u) << ti.text;
+}
+
 TEST_F(KeyEditorPage, WithoutAParameterCommandsAreOff) {
     Open(nullptr);
     EXPECT_FALSE(page->IsCommandEnabled(kCmdInsertPoint));
