@@ -16,6 +16,8 @@
 #include "settings/appsettings/AppSettings.h"
 #include "settings/params/AppParams.h"
 #include "ui/timeline/MyTrackHeader.h"
+#include "ui/uihelpers/MenuResource.h"
+#include "platform/window/core/Menu.h"
 #include "ui/timelinecore/TimelineFinders.h"
 
 namespace qc::ui {
@@ -26,6 +28,8 @@ constexpr int kTelemetryGaugeClass = 43;
 constexpr int kRemoveAllQuestion = 24062;
 constexpr int kRemovePointQuestion = 24063;
 constexpr int kNoWorkAreaMessage = 24049;
+constexpr UINT kWorkAreaMenu = 264;
+constexpr UINT kCursorMenu = 268;
 constexpr unsigned kYesNoQuestion = 0x24; // MB_YESNO | MB_ICONQUESTION
 constexpr unsigned kWarningOk = 0x30;     // MB_OK | MB_ICONWARNING
 
@@ -555,6 +559,13 @@ LRESULT CParameterSettings::OnRulerNotify(UINT code, wk::TrackMarker* marker, bo
             SetCursorFrame(marker->GetPosition(), false);
         }
         return 0;
+    case wk::TRVN_WORKAREARCLICK:
+    case wk::TRVN_TRACKAREARCLICK:
+        ShowRulerMenu(kWorkAreaMenu, {7043, 34767});
+        return 0;
+    case wk::TRVN_HEADERRCLICK:
+        ShowRulerMenu(kCursorMenu, {});
+        return 0;
     case wk::TRVN_ENDDRAGMARKER:
         if (m_bCursorSeekPending) {
             ShowStatus(true, GetCursorFrame(), false);
@@ -564,6 +575,36 @@ LRESULT CParameterSettings::OnRulerNotify(UINT code, wk::TrackMarker* marker, bo
     default:
         return 0;
     }
+}
+
+void CParameterSettings::ShowRulerMenu(UINT menuId, const std::vector<UINT>& removed) {
+    if (m_pHost && !m_pHost->IsEditingAllowed())
+        return;
+    std::optional<wk::Menu> menu = LoadMenuResource(menuId);
+    wk::Menu* popup = menu ? menu->GetSubMenu(0) : nullptr;
+    if (!popup)
+        return;
+    for (UINT id : removed)
+        popup->DeleteMenu(id, wk::MF_BYCOMMAND);
+    POINT at{};
+    wk::GetCursorPos(&at);
+    if (m_pHost)
+        m_pHost->SetPopupOpen(true);
+    const UINT id = UINT(popup->TrackPopupMenu(
+        wk::TPM_LEFTALIGN | wk::TPM_RIGHTBUTTON | wk::TPM_RETURNCMD, at.x, at.y, this));
+    if (m_pHost)
+        m_pHost->SetPopupOpen(false);
+    if (id)
+        RunCommand(id);
+}
+
+void CParameterSettings::SynchWithTimeline() {
+    const auto area = m_pHost ? m_pHost->GetTimelineWorkArea() : std::nullopt;
+    if (!area)
+        return;
+    const int toLocal = LevelTime(0); // level time of local frame 0
+    m_WorkArea = {area->first - toLocal, area->second - toLocal};
+    SetTrackWorkArea(m_WorkArea, false);
 }
 
 void CParameterSettings::WorkAreaCommand(UINT id) {
@@ -931,12 +972,21 @@ bool CParameterSettings::RunCommand(UINT id) {
     case kCmdSetCursorPosition:
         RunCursorPositionDialog();
         return true;
+    case kCmdCreateMarker:
+        if ((!m_pHost || m_pHost->IsEditingAllowed()) && m_pHost && m_pHost->CreateMarker(m_Object.Get()))
+            CollectMarkerFrames(true);
+        return true;
+    case kCmdSynchWithTimeline:
+        if (!m_pHost || m_pHost->IsEditingAllowed())
+            SynchWithTimeline();
+        return true;
     case kCmdScaleByWorkArea:
     case kCmdStartWorkArea:
     case kCmdEndWorkArea:
     case kCmdMoveWorkArea:
     case kCmdAlignWorkArea:
-        WorkAreaCommand(id);
+        if (!m_pHost || m_pHost->IsEditingAllowed())
+            WorkAreaCommand(id);
         return true;
     default:
         return false;

@@ -57,6 +57,8 @@ enum : UINT {
     kCmdCursorNextSecond = 7244,
     kCmdCursorNextKey = 7245,
     kCmdSetCursorPosition = 7246,
+    kCmdCreateMarker = 7022,
+    kCmdSynchWithTimeline = 34768,
     kCmdBezierMirrorLeft = 7248,
     kCmdBezierMirrorRight = 7249,
     kCmdCursorToPoint = 20334,
@@ -78,6 +80,14 @@ public:
     virtual void SetScaleControl(int /*value*/) {}
     // Message boxes of string ids over the main window (the pressed button: 6 Yes, 7 No, 1 OK).
     virtual int MessageBoxId(int id, unsigned flags);
+    // Editing is allowed: an editor context, the scene not playing, nothing built or busy.
+    virtual bool IsEditingAllowed() { return true; }
+    // The timeline manager's popup-open flag while a ruler menu is open.
+    virtual void SetPopupOpen(bool /*open*/) {}
+    // The timeline creates a marker for the object (false: no timeline manager).
+    virtual bool CreateMarker(CBaseObject* /*object*/) { return false; }
+    // The timeline window's work area in level times (none without an active editor context).
+    virtual std::optional<std::pair<int, int>> GetTimelineWorkArea() { return std::nullopt; }
     // The timeline's marker stops (frames of the ruler's markers are always stops).
     virtual std::vector<int> GetExtraStops(bool /*next*/, int /*cursor*/) { return {}; }
 };
@@ -230,6 +240,8 @@ private:
     void MirrorBezierHandle(bool left);
     void WorkAreaCommand(UINT id);
     void RunCursorPositionDialog();
+    void ShowRulerMenu(UINT menuId, const std::vector<UINT>& removed);
+    void SynchWithTimeline();
 
     CMyTrackControl m_Ruler;
     CSplineEditor m_Curve;

@@ -37,6 +37,12 @@ public:
     void SetBoxText(int id, const std::string& text) override { boxes[id] = text; }
     void RefreshCommandBars() override { ++barRefreshes; }
     void SetStatusPane(int pane, const std::string& text) override { panes[pane] = text; }
+    bool editing = true;
+    int popups = 0;
+    std::optional<std::pair<int, int>> timelineArea;
+    bool IsEditingAllowed() override { return editing; }
+    void SetPopupOpen(bool open) override { popups += open; }
+    std::optional<std::pair<int, int>> GetTimelineWorkArea() override { return timelineArea; }
     int MessageBoxId(int id, unsigned) override {
         asked.push_back(id);
         return answer;
@@ -428,6 +434,31 @@ TEST_F(KeyEditorPage, CursorPositionDialogCancelPutsTheCursorBack) {
     ASSERT_GE(page->OnToolHitTest(at, &ti), 0);
     EXPECT_EQ(ti.rect.right - ti.rect.left, 8);
     EXPECT_EQ(ti.text.rfind("Information\n", 0), 0u) << ti.text;
+}
+
+TEST_F(KeyEditorPage, RulerMenusAndTimelineWorkArea) {
+    Open(dbl, 40);
+    page->GetRuler().SetWorkArea(10, 30);
+    page->OnRulerNotify(wk::TRVN_WORKAREACHANGED, nullptr, false, false);
+    wk::ModalAnswers::Get().QueueMenu(kCmdMoveWorkArea);
+    page->OnRulerNotify(wk::TRVN_WORKAREARCLICK, nullptr, false, false);
+    EXPECT_EQ(host.popups, 1);
+    EXPECT_EQ(page->GetRuler().GetWorkAreaMin(), 40);
+    EXPECT_EQ(page->GetRuler().GetWorkAreaMax(), 60);
+    wk::ModalAnswers::Get().QueueMenu(kCmdCursorNextFrame);
+    page->OnRulerNotify(wk::TRVN_HEADERRCLICK, nullptr, false, false);
+    EXPECT_EQ(page->GetCursorFrame(), 41);
+    // The timeline's work area in level time; the object starts at 100.
+    host.timelineArea = std::pair{120, 150};
+    page->RunCommand(kCmdSynchWithTimeline);
+    EXPECT_EQ(page->GetRuler().GetWorkAreaMin(), 20);
+    EXPECT_EQ(page->GetRuler().GetWorkAreaMax(), 50);
+    // Not while editing is not allowed.
+    host.editing = false;
+    page->RunCommand(kCmdAlignWorkArea);
+    page->OnRulerNotify(wk::TRVN_HEADERRCLICK, nullptr, false, false);
+    EXPECT_EQ(page->GetRuler().GetWorkAreaMax(), 50);
+    EXPECT_EQ(host.popups, 2);
 }
 
 TEST_F(KeyEditorPage, WithoutAParameterCommandsAreOff) {
