@@ -172,7 +172,8 @@ int SetKeyValueAtFrame(int frame, int duration, CBaseParameter* parameter, CBase
     if (newMode < 0) {
         if (insertAt < 0 && hit < 0)
             return -1;
-        double value = k.ValueAtFrame(frame, duration);
+        // The value the parameter shows at the frame, evaluated over the object's duration.
+        double value = k.ValueAtFrame(frame, object->GetDuration());
         if (takeBoxValue && page) {
             RecordSnapshot(object);
             if (const auto typed = page->GetPointBoxValue(parameter))

@@ -175,7 +175,7 @@ TEST_F(KeyPointOpsTest, ToggleTwiceRestoresTheKeys) {
     const auto before = Keys(level);
     EXPECT_TRUE(ToggleKeyPointAtFrame(20, 100, level, object, nullptr));
     EXPECT_EQ(level->GetKeyPointCount(), 4);
-    EXPECT_DOUBLE_EQ(level->GetKeyPoint(1)->m_Value, GetDoubleParamValueAt(level, 20, 100));
+    EXPECT_DOUBLE_EQ(level->GetKeyPoint(1)->m_Value, GetDoubleParamValueAt(level, 20, 101));
     EXPECT_TRUE(ToggleKeyPointAtFrame(20, 100, level, object, nullptr));
     EXPECT_EQ(Keys(level), before);
 }
