@@ -49,6 +49,17 @@ bool IsKeyFramed(const CBaseParameter* p) {
            k == kParamComplexBool;
 }
 
+// One handle becomes the other's negation (fromFirst: the second follows the first) and keeps it.
+void MirrorHandle(CParameterCPPoint& key, bool fromFirst) {
+    if (fromFirst) {
+        key.SetHandle2(-key.GetHandle1().dx, -key.GetHandle1().dy);
+        key.SetFlag(kCurveHandle2Set, true);
+    } else {
+        key.SetHandle1(-key.GetHandle2().dx, -key.GetHandle2().dy);
+        key.SetFlag(kCurveHandle1Set, true);
+    }
+}
+
 std::string Caption(std::uint32_t id, const char* fallback) {
     std::string text = base::CLanguageManager::Instance().GetStringById(id, fallback);
     if (text.empty())
@@ -867,6 +878,22 @@ bool CParameterSettings::IsCommandEnabled(UINT id) {
     }
 }
 
+bool CParameterSettings::IsCommandChecked(UINT id) {
+    CBaseParameter* p = GetParameter();
+    if (!p)
+        return false;
+    if (const int mode = ChangingModeOfCommand(int(id)); mode >= 0)
+        return p->GetChangingMode() == mode;
+    if (const int alignment = AlignmentOfCommand(int(id)); alignment >= 0)
+        return p->GetStretchMode() == alignment;
+    if (id >= 7115 && id <= 7127) {
+        bool enabled = false, checked = false;
+        GetKeyAttributeState(p, m_Curve.GetSelectedPoint(), int(id), &enabled, &checked);
+        return checked;
+    }
+    return false;
+}
+
 bool CParameterSettings::RunCommand(UINT id) {
     CBaseParameter* p = GetParameter();
     if (const int mode = ChangingModeOfCommand(int(id)); mode >= 0) {
@@ -1154,10 +1181,7 @@ void CParameterSettings::MirrorBezierHandle(bool left) {
     if (!key)
         return;
     TakeUndoStep(false);
-    if (left)
-        key->SetHandle2(-key->GetHandle1().dx, -key->GetHandle1().dy);
-    else
-        key->SetHandle1(-key->GetHandle2().dx, -key->GetHandle2().dy);
+    MirrorHandle(*key, left);
     k.Recalc();
     if (m_Object)
         m_Object->InvalidateRootWaveforms(1);
@@ -1222,10 +1246,7 @@ void CParameterSettings::OnSplineDoubleClick(int hit, double t, double v, bool c
         if (!key)
             return;
         TakeUndoStep(false);
-        if (hit == -10)
-            key->SetHandle2(-key->GetHandle1().dx, -key->GetHandle1().dy);
-        else
-            key->SetHandle1(-key->GetHandle2().dx, -key->GetHandle2().dy);
+        MirrorHandle(*key, hit == -10);
         k.Recalc();
     } else if (mode == 4 && hit >= 0 && ctrl) {
         CParameterCPPoint* key = k.Curve(hit);

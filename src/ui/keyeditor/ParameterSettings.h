@@ -128,6 +128,8 @@ public:
     // Runs a command of the page; false when it is not one.
     bool RunCommand(UINT id);
     bool IsCommandEnabled(UINT id);
+    // The check mark of mode, alignment and path-property commands.
+    bool IsCommandChecked(UINT id);
     void SetCursorFrame(int frame, bool final);
     int GetCursorFrame() const { return m_Ruler.GetTimeLinePosition(); }
     void MoveCursorBy(int n);

@@ -461,6 +461,38 @@ TEST_F(KeyEditorPage, RulerMenusAndTimelineWorkArea) {
     EXPECT_EQ(host.popups, 2);
 }
 
+TEST_F(KeyEditorPage, PathPropertiesBezierHandlesAndAlignment) {
+    SetKeys(*dbl, {{0, 10}, {0.5, 50}, {1, 90}}, 3);
+    Open(dbl);
+    page->GetCurve().SelectPoint(1);
+    EXPECT_TRUE(page->IsCommandChecked(7226));
+    EXPECT_TRUE(page->IsCommandChecked(7118)); // a new key is a curve key
+    EXPECT_FALSE(page->IsCommandEnabled(7119)); // only for the end of a trajectory
+    page->RunCommand(7116);
+    EXPECT_TRUE(page->IsCommandChecked(7116));
+    page->RunCommand(7119);
+    EXPECT_EQ(dbl->GetKeyPoint(1)->GetCurveType(), 0);
+    EXPECT_TRUE(page->IsCommandChecked(7119));
+    EXPECT_EQ(Snapshots(), 2);
+    // Bezier mirroring of the inner point's handles.
+    dbl->SetChangingModeQuiet(4);
+    dbl->GetKeyPoint(1)->SetHandle1(0.1, 5);
+    dbl->GetKeyPoint(1)->SetFlag(kCurveHandle1Set, true);
+    EXPECT_TRUE(page->IsCommandEnabled(kCmdBezierMirrorLeft));
+    page->RunCommand(kCmdBezierMirrorLeft);
+    EXPECT_DOUBLE_EQ(dbl->GetKeyPoint(1)->GetHandle2().dx, -0.1);
+    EXPECT_DOUBLE_EQ(dbl->GetKeyPoint(1)->GetHandle2().dy, -5);
+    page->GetCurve().SelectPoint(0);
+    EXPECT_FALSE(page->IsCommandEnabled(kCmdBezierMirrorRight));
+    // The alignment cycle 0 → 1 → 2 → 0, checked when current.
+    const int start = dbl->GetStretchMode();
+    page->RunCommand(kCmdNextAlignment);
+    EXPECT_EQ(dbl->GetStretchMode(), (start + 1) % 3);
+    EXPECT_TRUE(page->IsCommandChecked(UINT(7227 + (start + 1) % 3)));
+    page->RunCommand(UINT(7227 + (start + 1) % 3)); // the current one: nothing
+    EXPECT_EQ(Snapshots(), 4);
+}
+
 TEST_F(KeyEditorPage, WithoutAParameterCommandsAreOff) {
     Open(nullptr);
     EXPECT_FALSE(page->IsCommandEnabled(kCmdInsertPoint));
