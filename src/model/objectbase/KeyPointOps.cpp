@@ -26,14 +26,6 @@ long long KeyPointFrame(double position, int duration) {
 
 namespace {
 
-// The container's undo step: a snapshot, and the container marked modified.
-void RecordSnapshot(CBaseObject* object) {
-    auto* container = dynamic_cast<CDiagramEntityContainer*>(object->GetContainer());
-    if (!container)
-        return;
-    container->Snapshot();
-    container->SetModified(1);
-}
 
 void ShowMessage(IKeyEditorPageHooks* page, int id) {
     if (page)
@@ -42,17 +34,6 @@ void ShowMessage(IKeyEditorPageHooks* page, int id) {
         GetObjectGridServices().MessageBoxId(id, 0x30); // MB_ICONWARNING, OK
 }
 
-// The parameter rebuilds its curve and shows the value at the object's cursor in its grid row;
-// the waveforms of the object's root audio source follow.
-void AfterKeysChanged(CBaseParameter* parameter, CBaseObject* object) {
-    parameter->RecalcCurves();
-    GridRefreshContext context;
-    (void)object->GetLocalCursorTime(&context.time);
-    context.duration = object->GetDuration();
-    context.refresh = 1;
-    parameter->RefreshItemAtTime(context);
-    object->InvalidateRootWaveforms(1);
-}
 
 template <class P> void CopyLastIntoFirst(P& p) {
     auto& points = p.GetPoints();
@@ -79,6 +60,28 @@ void MakeConstant(CBaseParameter* parameter, bool firstRemoved) {
 }
 
 } // namespace
+
+bool RecordKeyUndoStep(CBaseObject* object) {
+    auto* container =
+        dynamic_cast<CDiagramEntityContainer*>(object ? object->GetContainer() : nullptr);
+    if (!container)
+        return false;
+    container->Snapshot();
+    container->SetModified(1);
+    return true;
+}
+
+void AfterKeysChanged(CBaseParameter* parameter, CBaseObject* object) {
+    if (!parameter || !object)
+        return;
+    parameter->RecalcCurves();
+    GridRefreshContext context;
+    (void)object->GetLocalCursorTime(&context.time);
+    context.duration = object->GetDuration();
+    context.refresh = 1;
+    parameter->RefreshItemAtTime(context);
+    object->InvalidateRootWaveforms(1);
+}
 
 IKeyPointOps* SetKeyPointOps(IKeyPointOps* ops) {
     return g_ops.exchange(ops);
@@ -175,7 +178,7 @@ int SetKeyValueAtFrame(int frame, int duration, CBaseParameter* parameter, CBase
         // The value the parameter shows at the frame, evaluated over the object's duration.
         double value = k.ValueAtFrame(frame, object->GetDuration());
         if (takeBoxValue && page) {
-            RecordSnapshot(object);
+            RecordKeyUndoStep(object);
             if (const auto typed = page->GetPointBoxValue(parameter))
                 value = *typed;
         }
@@ -229,7 +232,7 @@ bool RemoveKeyPointAt(int index, CBaseParameter* parameter, CBaseObject* object,
             MakeConstant(parameter, first);
         } else {
             if (interactive)
-                RecordSnapshot(object);
+                RecordKeyUndoStep(object);
             if (!parameter->GetValueTypeName().empty()) {
                 const int span = object->GetKeyFrameSpan();
                 const long long frame = KeyPointFrame(k.Position(index), span);

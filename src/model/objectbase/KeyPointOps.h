@@ -76,6 +76,13 @@ IKeyPointOps* GetKeyPointOps();
 // A key's frame: round(position × duration), halves away from zero (NaN: the largest frame).
 long long KeyPointFrame(double position, int duration);
 
+// The undo step of a key edit: a snapshot of the object's container, which is marked modified
+// (false without a container).
+bool RecordKeyUndoStep(CBaseObject* object);
+// After a key edit: the parameter rebuilds its curve and its grid row shows the value at the
+// object's cursor; the waveforms of the object's root audio source are invalidated.
+void AfterKeysChanged(CBaseParameter* parameter, CBaseObject* object);
+
 // The program's operations, as free functions and as the object that implements the port.
 int FindKeyPointAtFrame(int frame, int duration, const CBaseParameter* parameter, bool* exact);
 void NeedsKeyPointAtTime(int frame, int duration, const CBaseParameter* parameter, bool* needed);

@@ -374,55 +374,32 @@ void CParameterSettings::MoveCursorBy(int n) {
 }
 
 void CParameterSettings::MoveCursorToNextKey(CBaseParameter* parameter, bool considerStops) {
-    CKeyView k(parameter);
-    std::vector<double> positions;
-    for (int i = 0; i < k.Count(); ++i)
-        positions.push_back(k.Position(i));
-    const int c = GetCursorFrame();
-    const TKeyTarget t = NextKeyTarget(positions, parameter ? parameter->GetChangingMode() : 0,
-                                       c, m_nDuration);
-    if (t.index < 0)
-        return;
-    int frame = t.frame;
-    if (considerStops) {
-        std::vector<int> stops = m_Curve.m_Markers;
-        if (m_pHost)
-            for (int s : m_pHost->GetExtraStops(true, c))
-                stops.push_back(s);
-        frame = CursorTargetWithStops(c, t.frame, stops, true);
-    }
-    SetCursorFrame(frame, true);
-    if (frame == t.frame && parameter == GetParameter()) {
-        m_Curve.SelectPoint(t.index);
-        OnSplineChanged();
-    }
-    m_Curve.Redraw();
-    const TViewRange v = GetViewRange();
-    const auto r =
-        ComputeCursorScrollRange(frame >= v.start && frame <= v.end, frame,
-                                 m_Ruler.GetTimeLineMin(), m_Ruler.GetTimeLineMax(), v.start,
-                                 v.end, 0);
-    if (r.scroll)
-        SetViewRange(r.start, r.end, true);
+    MoveCursorToKey(parameter, considerStops, true);
 }
 
 void CParameterSettings::MoveCursorToPreviousKey(CBaseParameter* parameter, bool considerStops) {
+    MoveCursorToKey(parameter, considerStops, false);
+}
+
+void CParameterSettings::MoveCursorToKey(CBaseParameter* parameter, bool considerStops,
+                                         bool next) {
     CKeyView k(parameter);
     std::vector<double> positions;
     for (int i = 0; i < k.Count(); ++i)
         positions.push_back(k.Position(i));
     const int c = GetCursorFrame();
-    const TKeyTarget t = PreviousKeyTarget(
-        positions, parameter ? parameter->GetChangingMode() : 0, c, m_nDuration);
+    const int mode = parameter ? parameter->GetChangingMode() : 0;
+    const TKeyTarget t = next ? NextKeyTarget(positions, mode, c, m_nDuration)
+                              : PreviousKeyTarget(positions, mode, c, m_nDuration);
     if (t.index < 0)
         return;
     int frame = t.frame;
     if (considerStops) {
         std::vector<int> stops = m_Curve.m_Markers;
         if (m_pHost)
-            for (int s : m_pHost->GetExtraStops(false, c))
+            for (int s : m_pHost->GetExtraStops(next, c))
                 stops.push_back(s);
-        frame = CursorTargetWithStops(c, t.frame, stops, false);
+        frame = CursorTargetWithStops(c, t.frame, stops, next);
     }
     SetCursorFrame(frame, true);
     if (frame == t.frame && parameter == GetParameter()) {
@@ -430,11 +407,15 @@ void CParameterSettings::MoveCursorToPreviousKey(CBaseParameter* parameter, bool
         OnSplineChanged();
     }
     m_Curve.Redraw();
+    CentreCursor();
+}
+
+void CParameterSettings::CentreCursor() {
     const TViewRange v = GetViewRange();
-    const auto r =
-        ComputeCursorScrollRange(frame >= v.start && frame <= v.end, frame,
-                                 m_Ruler.GetTimeLineMin(), m_Ruler.GetTimeLineMax(), v.start,
-                                 v.end, 0);
+    const int c = GetCursorFrame();
+    const auto r = ComputeCursorScrollRange(c >= v.start && c <= v.end, c,
+                                            m_Ruler.GetTimeLineMin(), m_Ruler.GetTimeLineMax(),
+                                            v.start, v.end, 0);
     if (r.scroll)
         SetViewRange(r.start, r.end, true);
 }
@@ -695,15 +676,7 @@ std::vector<CBaseParameter*> CParameterSettings::Siblings() const {
 }
 
 bool CParameterSettings::TakeUndoStep(bool alreadyTaken) {
-    if (alreadyTaken)
-        return false;
-    auto* container =
-        dynamic_cast<CDiagramEntityContainer*>(m_Object ? m_Object->GetContainer() : nullptr);
-    if (!container)
-        return false;
-    container->Snapshot();
-    container->SetModified(1);
-    return true;
+    return !alreadyTaken && RecordKeyUndoStep(m_Object.Get());
 }
 
 void CParameterSettings::SetEditText(int control, const std::string& text) {
@@ -713,15 +686,7 @@ void CParameterSettings::SetEditText(int control, const std::string& text) {
 
 void CParameterSettings::RefreshTail(int select) {
     CBaseParameter* p = GetParameter();
-    if (p && m_Object) {
-        p->RecalcCurves();
-        GridRefreshContext context;
-        (void)m_Object->GetLocalCursorTime(&context.time);
-        context.duration = m_Object->GetDuration();
-        context.refresh = 1;
-        p->RefreshItemAtTime(context);
-        m_Object->InvalidateRootWaveforms(1);
-    }
+    AfterKeysChanged(p, m_Object.Get());
     m_Curve.SelectPoint(select);
     OnSplineChanged();
     m_Curve.Redraw();
@@ -1289,13 +1254,7 @@ void CParameterSettings::RunCursorPositionDialog() {
         return;
     }
     SetCursorFrame(std::clamp(dialog.m_nPosition, 0, m_nDuration), true);
-    const TViewRange v = GetViewRange();
-    const int c = GetCursorFrame();
-    const auto r = ComputeCursorScrollRange(c >= v.start && c <= v.end, c,
-                                            m_Ruler.GetTimeLineMin(), m_Ruler.GetTimeLineMax(),
-                                            v.start, v.end, 0);
-    if (r.scroll)
-        SetViewRange(r.start, r.end, true);
+    CentreCursor();
 }
 
 void CParameterSettings::OnPointValueSpin(int delta) {

@@ -242,6 +242,9 @@ private:
     void MirrorBezierHandle(bool left);
     void WorkAreaCommand(UINT id);
     void RunCursorPositionDialog();
+    void MoveCursorToKey(CBaseParameter* parameter, bool considerStops, bool next);
+    // The range that centres the cursor, when it is out of view.
+    void CentreCursor();
     void ShowRulerMenu(UINT menuId, const std::vector<UINT>& removed);
     void SynchWithTimeline();
 
