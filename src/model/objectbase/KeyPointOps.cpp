@@ -136,6 +136,7 @@ void AddKeyPointIfMissing(int frame, int duration, CBaseParameter* parameter, do
     if (exact || index < 0 || duration <= 0)
         return;
     InsertKeyWithValue(parameter, value, frame, duration, index);
+    parameter->RecalcCurves();
 }
 
 int SetKeyValueAtFrame(int frame, int duration, CBaseParameter* parameter, CBaseObject* object,
