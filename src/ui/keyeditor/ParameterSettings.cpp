@@ -533,15 +533,17 @@ LRESULT CParameterSettings::OnRulerNotify(UINT code, wk::TrackMarker* marker, bo
         SetTrackWorkArea({m_Ruler.GetWorkAreaMin(), m_Ruler.GetWorkAreaMin()}, false);
         return 0;
     case wk::TRVN_BEGINDRAGMARKER:
-    case wk::TRVN_MARKERCHANGED:
-        if (!marker)
+    case wk::TRVN_MARKERCHANGED: {
+        if (!marker || !container || !m_pHost)
             return 0;
-        if (code == wk::TRVN_BEGINDRAGMARKER) {
+        const bool pending = code == wk::TRVN_MARKERCHANGED && m_bMarkerUndoPending;
+        if (code == wk::TRVN_BEGINDRAGMARKER)
             m_bMarkerUndoPending = true;
-        } else if (m_bMarkerUndoPending) {
+        else if (pending)
             TakeUndoStep(false);
+        MoveMarkerRecord(marker);
+        if (code == wk::TRVN_MARKERCHANGED)
             m_bMarkerUndoPending = false;
-        }
         CollectMarkerFrames(true);
         if (ctrl) {
             ShowStatus(true, marker->GetPosition(), false);
@@ -550,6 +552,18 @@ LRESULT CParameterSettings::OnRulerNotify(UINT code, wk::TrackMarker* marker, bo
         } else {
             SetCursorFrame(marker->GetPosition(), false);
         }
+        return 0;
+    }
+    case wk::TRVN_MARKERDBLCLICK:
+    case wk::TRVN_MARKERRCLICK:
+        if (auto* row = dynamic_cast<CMyTrackMarker*>(marker); row && container && m_pHost)
+            if (const MarkerRef record = row->LockMarkerRecord()) {
+                if (code == wk::TRVN_MARKERDBLCLICK)
+                    m_pHost->EditMarker(record, m_Object.Get());
+                else
+                    m_pHost->ShowMarkerMenu(record, m_Object.Get());
+                m_Ruler.Invalidate(FALSE);
+            }
         return 0;
     case wk::TRVN_WORKAREARCLICK:
     case wk::TRVN_TRACKAREARCLICK:
@@ -567,6 +581,28 @@ LRESULT CParameterSettings::OnRulerNotify(UINT code, wk::TrackMarker* marker, bo
     default:
         return 0;
     }
+}
+
+void CParameterSettings::MoveMarkerRecord(wk::TrackMarker* marker) {
+    auto* row = dynamic_cast<CMyTrackMarker*>(marker);
+    const MarkerRef record = row ? row->LockMarkerRecord() : nullptr;
+    if (!record)
+        return;
+    // The record's time is relative to the object that owns it (the page's object or one of its
+    // parents); a scene marker keeps the scene time.
+    const int sceneTime = marker->GetPosition() + m_nAbsoluteStart;
+    long long ownerStart = 0;
+    for (CBaseObject* o = m_Object.Get(); o; o = o->GetParentObject()) {
+        const auto& list = o->GetChildren().GetMarkers();
+        if (std::find(list.begin(), list.end(), record) != list.end()) {
+            ownerStart = o->GetAbsoluteStartTime();
+            break;
+        }
+    }
+    record->m_StartTime = std::int32_t(sceneTime - ownerStart);
+    row->SetGlobalTime(sceneTime);
+    if (m_pHost)
+        m_pHost->SyncTimelineMarker(record, LevelTime(marker->GetPosition()));
 }
 
 void CParameterSettings::ShowRulerMenu(UINT menuId, const std::vector<UINT>& removed) {
@@ -753,6 +789,8 @@ CDiagramEntity* CParameterSettings::GetTelemetryGauge() {
 void CParameterSettings::OnActiveParameterChanged() {
     if (CBaseObject* object = m_Object.Get())
         m_ObjectTitle = object->GetTitle();
+    if (m_pHost)
+        m_pHost->OnParameterSwitched(GetParameter());
     OnSplineChanged();
 }
 

@@ -88,6 +88,13 @@ public:
     virtual bool CreateMarker(CBaseObject* /*object*/) { return false; }
     // The timeline window's work area in level times (none without an active editor context).
     virtual std::optional<std::pair<int, int>> GetTimelineWorkArea() { return std::nullopt; }
+    // The timeline's marker dialog and marker menu for a record shown on the page's ruler.
+    virtual void EditMarker(const MarkerRef& /*record*/, CBaseObject* /*object*/) {}
+    virtual void ShowMarkerMenu(const MarkerRef& /*record*/, CBaseObject* /*object*/) {}
+    // The timeline's track marker and the marker blocks of the record follow to a level time.
+    virtual void SyncTimelineMarker(const MarkerRef& /*record*/, int /*levelTime*/) {}
+    // The timeline renames the page's tab after the edited parameter.
+    virtual void OnParameterSwitched(CBaseParameter* /*parameter*/) {}
     // The timeline's marker stops (frames of the ruler's markers are always stops).
     virtual std::vector<int> GetExtraStops(bool /*next*/, int /*cursor*/) { return {}; }
 };
@@ -246,6 +253,8 @@ private:
     // The range that centres the cursor, when it is out of view.
     void CentreCursor();
     void ShowRulerMenu(UINT menuId, const std::vector<UINT>& removed);
+    // A dragged ruler marker's record takes its new time (relative to its owner).
+    void MoveMarkerRecord(wk::TrackMarker* marker);
     void SynchWithTimeline();
 
     CMyTrackControl m_Ruler;

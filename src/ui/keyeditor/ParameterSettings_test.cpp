@@ -43,6 +43,10 @@ public:
     bool IsEditingAllowed() override { return editing; }
     void SetPopupOpen(bool open) override { popups += open; }
     std::optional<std::pair<int, int>> GetTimelineWorkArea() override { return timelineArea; }
+    std::vector<int> synced;
+    void SyncTimelineMarker(const MarkerRef&, int levelTime) override {
+        synced.push_back(levelTime);
+    }
     int MessageBoxId(int id, unsigned) override {
         asked.push_back(id);
         return answer;
@@ -359,11 +363,20 @@ TEST_F(KeyEditorPage, MarkersAndObjectMoves) {
     EXPECT_EQ(page->GetCursorFrame(), 50);
     EXPECT_EQ(host.panes[2], FormatTimeCode(MakeTimeCodeFormatForRate(25), 75, false));
     EXPECT_EQ(Snapshots(), 1);
+    // The scene marker's record keeps scene time (the object starts at 100); the timeline follows.
+    EXPECT_EQ(scene->m_StartTime, 175);
+    EXPECT_EQ(host.synced, (std::vector<int>{175, 175}));
     page->OnRulerNotify(wk::TRVN_ENDDRAGMARKER, sceneMarker, false, false);
     EXPECT_EQ(host.panes[2], FormatTimeCode(MakeTimeCodeFormatForRate(25), 50, false));
     // Without Ctrl the cursor follows.
     page->OnRulerNotify(wk::TRVN_MARKERCHANGED, sceneMarker, false, false);
     EXPECT_EQ(page->GetCursorFrame(), 75);
+    EXPECT_EQ(Snapshots(), 1); // one step per drag
+    // The object's own marker keeps the object's time.
+    ownMarker->SetPosition(72);
+    page->OnRulerNotify(wk::TRVN_BEGINDRAGMARKER, ownMarker, false, true);
+    EXPECT_EQ(own->m_StartTime, 72);
+    ownMarker->SetPosition(70);
     sceneMarker->SetPosition(60);
     // The object moves 25 frames later: same scene time for the cursor, scene markers earlier.
     page->OnObjectStartChanged(object, 100, 125);
@@ -491,6 +504,32 @@ TEST_F(KeyEditorPage, PathPropertiesBezierHandlesAndAlignment) {
     EXPECT_TRUE(page->IsCommandChecked(UINT(7227 + (start + 1) % 3)));
     page->RunCommand(UINT(7227 + (start + 1) % 3)); // the current one: nothing
     EXPECT_EQ(Snapshots(), 4);
+}
+
+TEST_F(KeyEditorPage, BadKeyListsAndShortObjectsChangeNothingUnsafely) {
+    // No keys (a transfer can leave none), a NaN position, a one-frame object.
+    object->SetDurationSimple(1);
+    dbl->DeleteAllPoints();
+    dbl->SetChangingModeQuiet(2);
+    Open(dbl);
+    EXPECT_EQ(page->GetDuration(), 1);
+    for (UINT id : std::vector<UINT>{kCmdInsertPoint, kCmdRemovePoint, kCmdRemoveAllPoints, kCmdCursorNextKey,
+                    kCmdCursorPrevKey, kCmdCursorToPoint, UINT(kKeyTimeEdit),
+                    UINT(kKeyValueEdit), kCmdNextChangingMode, kCmdIncreaseScale,
+                    kCmdDecreaseScale, UINT(7116), kCmdBezierMirrorLeft})
+        page->RunCommand(id);
+    EXPECT_LE(dbl->GetKeyPointCount(), 1);
+    SetKeys(*dbl, {{0, 10}, {std::nan(""), 50}, {1, 90}}, 2);
+    object->SetDurationSimple(101);
+    page->OnObjectDurationChanged(object);
+    page->SetCursorFrame(50, true);
+    page->RunCommand(kCmdCursorNextKey);
+    page->RunCommand(kCmdInsertPoint);
+    page->GetCurve().m_SelectedPoint = -1;
+    page->RunCommand(kCmdRemovePoint);
+    host.boxes[kKeyValueEdit] = "not a number";
+    page->RunCommand(kKeyValueEdit);
+    EXPECT_GE(dbl->GetKeyPointCount(), 3);
 }
 
 TEST_F(KeyEditorPage, WithoutAParameterCommandsAreOff) {
