@@ -438,7 +438,7 @@ void CParameterSettings::UpdateStatusBar() {
 }
 
 void CParameterSettings::ShowStatus(bool showCursor, int frame, bool showPoint) {
-    if (!m_pHost)
+    if (!m_pHost || !m_pHost->IsStatusShown())
         return;
     IProject* project = m_Object ? m_Object->GetProject() : nullptr;
     const TimeCodeFormat format = MakeTimeCodeFormatForRate(project ? project->GetFrameRate() : 30);
@@ -502,6 +502,11 @@ LRESULT CParameterSettings::OnRulerNotify(UINT code, wk::TrackMarker* marker, bo
         OnViewChanged();
         return 0;
     case wk::TRVN_TIMELINECHANGED: {
+        if (m_pHost && m_pHost->IsScenePlaying()) {
+            m_pHost->SeekScene(m_nAbsoluteStart + GetCursorFrame());
+            m_ShiftAnchor.reset();
+            return 0;
+        }
         auto* header = dynamic_cast<CMyTrackHeader*>(m_Ruler.GetTrackHeader());
         const bool clicked = !header || !header->WasCursorDragged();
         if (clicked && container && shift) {
@@ -523,7 +528,7 @@ LRESULT CParameterSettings::OnRulerNotify(UINT code, wk::TrackMarker* marker, bo
     }
     case wk::TRVN_WORKAREACHANGED: {
         const TViewRange now{m_Ruler.GetWorkAreaMin(), m_Ruler.GetWorkAreaMax()};
-        if (m_bWorkAreaReaction)
+        if (m_bWorkAreaReaction && !(m_pHost && m_pHost->IsScenePlaying()))
             if (const auto c = WorkAreaReactionCursor(m_WorkArea, now))
                 SetCursorFrame(*c, false);
         m_WorkArea = now;

@@ -80,6 +80,12 @@ public:
     virtual void SetScaleControl(int /*value*/) {}
     // Message boxes of string ids over the main window (the pressed button: 6 Yes, 7 No, 1 OK).
     virtual int MessageBoxId(int id, unsigned flags);
+    // The scene window plays; while it does, ruler cursor moves seek it (scene time).
+    virtual bool IsScenePlaying() { return false; }
+    virtual void SeekScene(int /*sceneTime*/) {}
+    // The status panes are written only while this answers true (the key-editor pane holds the
+    // keyboard focus, when there is such a pane).
+    virtual bool IsStatusShown() { return true; }
     // Editing is allowed: an editor context, the scene not playing, nothing built or busy.
     virtual bool IsEditingAllowed() { return true; }
     // The timeline manager's popup-open flag while a ruler menu is open.

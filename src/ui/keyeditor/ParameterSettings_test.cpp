@@ -41,6 +41,10 @@ public:
     int popups = 0;
     std::optional<std::pair<int, int>> timelineArea;
     bool IsEditingAllowed() override { return editing; }
+    bool playing = false;
+    std::vector<int> seeks;
+    bool IsScenePlaying() override { return playing; }
+    void SeekScene(int t) override { seeks.push_back(t); }
     void SetPopupOpen(bool open) override { popups += open; }
     std::optional<std::pair<int, int>> GetTimelineWorkArea() override { return timelineArea; }
     std::vector<int> synced;
@@ -322,6 +326,13 @@ TEST_F(KeyEditorPage, WorkAreaAndCursor) {
     page->OnRulerNotify(wk::TRVN_TIMELINECHANGED, nullptr, true, false);
     EXPECT_EQ(page->GetRuler().GetWorkAreaMin(), 5);
     EXPECT_EQ(page->GetRuler().GetWorkAreaMax(), 10);
+    // While the scene plays a ruler move seeks the scene and leaves the work area.
+    host.playing = true;
+    page->GetRuler().SetTimeLinePosition(33);
+    page->OnRulerNotify(wk::TRVN_TIMELINECHANGED, nullptr, true, false);
+    EXPECT_EQ(host.seeks, std::vector<int>{133});
+    EXPECT_EQ(page->GetRuler().GetWorkAreaMax(), 10);
+    host.playing = false;
     // Cursor moves reach the owner in level time (the object starts at 100).
     events.moves.clear();
     page->SetCursorFrame(150, true); // clamped to the span
