@@ -22,7 +22,8 @@ std::optional<std::vector<double>> ParsePositions(const std::string& text) {
     while (start <= text.size()) {
         const size_t comma = text.find(',', start);
         const size_t end = comma == std::string::npos ? text.size() : comma;
-        const auto p = qctools::ParseFinite(std::string_view(text).substr(start, end - start), 0, 1);
+        const auto p =
+            qctools::ParseFinite(std::string_view(text).substr(start, end - start), 0, 1);
         if (!p || (!positions.empty() && *p < positions.back()))
             return std::nullopt;
         positions.push_back(*p);

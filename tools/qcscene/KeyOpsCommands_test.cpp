@@ -11,9 +11,9 @@ std::string Qcscene() {
 
 TEST(QcsceneKeyOps, FindsTheKeyAtOrAfterAFrame) {
     // Keys at 0, 0.5 and 1 over 101 frames stand on frames 0, 51 (50.5 rounds up) and 101.
-    const std::pair<const char*, const char*> cases[] = {
-        {"50", "1\n"}, {"51", "1 exact\n"}, {"101", "2 exact\n"}, {"102", "-1\n"},
-        {"0", "0 exact\n"}, {"-3", "0\n"}};
+    const std::pair<const char*, const char*> cases[] = {{"50", "1\n"},        {"51", "1 exact\n"},
+                                                         {"101", "2 exact\n"}, {"102", "-1\n"},
+                                                         {"0", "0 exact\n"},   {"-3", "0\n"}};
     for (const auto& [frame, expected] : cases) {
         auto r = qc::test::RunCommand({Qcscene(), "keyops", "find", "--keys", "0,0.5,1",
                                        "--duration", "101", "--frame", frame});

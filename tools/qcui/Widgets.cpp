@@ -332,7 +332,8 @@ RunResult KeyEditorPage(const value& args) {
 } // namespace
 
 std::vector<DialogEntry> WidgetEntries() {
-    return {{"MessageBox", MessageBox}, {"SplineEditor", SplineEditor},
+    return {{"MessageBox", MessageBox},
+            {"SplineEditor", SplineEditor},
             {"KeyEditorPage", KeyEditorPage}};
 }
 

@@ -85,9 +85,9 @@ TEST(Qcui, MessageBoxAndSplineEditorEntries) {
 TEST(Qcui, KeyEditorPageEntry) {
     if (qc::test::FindTool("jq").empty())
         GTEST_SKIP() << "jq is not installed";
-    const auto s = qc::test::RunCommand({Qcui(), "run", "KeyEditorPage", "--args",
-                                         "{\"cursor\":70,\"commands\":[7220,7212,7212]}",
-                                         "--dump"});
+    const auto s =
+        qc::test::RunCommand({Qcui(), "run", "KeyEditorPage", "--args",
+                              "{\"cursor\":70,\"commands\":[7220,7212,7212]}", "--dump"});
     ASSERT_EQ(s.exitCode, 0) << s.err;
     EXPECT_TRUE(Jq(s.out, ".members.mode==4 and (.members.keys|length)==6 and "
                           ".members.keys[3][1]==78 and .members.cursor==70"))

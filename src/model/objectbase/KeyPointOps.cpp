@@ -26,14 +26,12 @@ long long KeyPointFrame(double position, int duration) {
 
 namespace {
 
-
 void ShowMessage(IKeyEditorPageHooks* page, int id) {
     if (page)
         page->ShowKeyMessage(id);
     else
         GetObjectGridServices().MessageBoxId(id, 0x30); // MB_ICONWARNING, OK
 }
-
 
 template <class P> void CopyLastIntoFirst(P& p) {
     auto& points = p.GetPoints();
@@ -287,8 +285,8 @@ void CKeyPointOps::AddKeyPointIfMissing(int frame, int duration, CBaseParameter*
 int CKeyPointOps::SetKeyValueAtFrame(int frame, int duration, CBaseParameter* parameter,
                                      CBaseObject* object, IKeyEditorPageHooks* page,
                                      bool takeBoxValue, bool interactive, bool updateBars) const {
-    return ::SetKeyValueAtFrame(frame, duration, parameter, object, page, takeBoxValue,
-                                interactive, updateBars);
+    return ::SetKeyValueAtFrame(frame, duration, parameter, object, page, takeBoxValue, interactive,
+                                updateBars);
 }
 
 bool CKeyPointOps::RemoveKeyPointAt(int index, CBaseParameter* parameter, CBaseObject* object,

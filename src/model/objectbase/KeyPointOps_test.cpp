@@ -58,8 +58,8 @@ protected:
     void SetUp() override {
         object = container.AddTop(new CBaseObject());
         object->SetDurationSimple(101); // key-frame span 100
-        level = Add(std::make_unique<CParameterComplexDouble>(nullptr, std::pair{0.0, 1.0},
-                                                              "Level", "Level"));
+        level = Add(std::make_unique<CParameterComplexDouble>(nullptr, std::pair{0.0, 1.0}, "Level",
+                                                              "Level"));
         level->SetRange(0.0, 100.0);
         SetKeys(*level, {{0, 10}, {0.5, 50}, {1, 90}}, 2);
         SetObjectGridServices(&services);

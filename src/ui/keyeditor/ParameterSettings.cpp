@@ -6,19 +6,19 @@
 #include "base/langstrings/LanguageManager.h"
 #include "base/messages/Message.h"
 #include "base/timecode/TimeCode.h"
+#include "model/container/ObjectsContainer.h"
 #include "model/entities/DiagramEntityContainer.h"
 #include "model/objectbase/KeyEdits.h"
 #include "model/params/GridItem.h"
 #include "model/params/KeyView.h"
 #include "platform/window/core/App.h"
-#include "model/container/ObjectsContainer.h"
 #include "platform/window/core/DpiScale.h"
+#include "platform/window/core/Menu.h"
 #include "settings/appsettings/AppSettings.h"
 #include "settings/params/AppParams.h"
 #include "ui/timeline/MyTrackHeader.h"
-#include "ui/uihelpers/MenuResource.h"
-#include "platform/window/core/Menu.h"
 #include "ui/timelinecore/TimelineFinders.h"
+#include "ui/uihelpers/MenuResource.h"
 
 namespace qc::ui {
 
@@ -149,7 +149,9 @@ BOOL CParameterSettings::Create(wk::Wnd* parent, POINT origin, UINT id) {
     }
     if (auto* settings = settings::GetAppSettingsPointer()) {
         m_StartConnection = settings->m_StartTimeChanged.connect(
-            [this](CBaseObject* o, std::int32_t a, std::int32_t b) { OnObjectStartChanged(o, a, b); });
+            [this](CBaseObject* o, std::int32_t a, std::int32_t b) {
+                OnObjectStartChanged(o, a, b);
+            });
         m_DurationConnection = settings->m_DurationChanged.connect(
             [this](CBaseObject* o, std::int32_t, std::int32_t) { OnObjectDurationChanged(o); });
     }
@@ -185,8 +187,8 @@ void CParameterSettings::InitTrackControl() {
     m_Ruler.GetReportHeader()->SetAutoColumnSizing(FALSE);
     RECT client{};
     m_Ruler.GetClientRect(&client);
-    m_Ruler.AddColumn(new wk::ReportColumn(0, "", std::max(80, int(client.right)), FALSE, -1,
-                                           FALSE));
+    m_Ruler.AddColumn(
+        new wk::ReportColumn(0, "", std::max(80, int(client.right)), FALSE, -1, FALSE));
     m_Ruler.GetTrackModel().EnableWorkArea(TRUE);
     SetTimeLineRange(0, m_nDuration);
     TViewRange range{0, m_nDuration};
@@ -256,9 +258,9 @@ void CParameterSettings::OnViewChanged() {
     UpdateHostScrollBar();
     if (!m_bViewStoreSuppressed && settings::GetAppParams().TimelineScaleMode == 2)
         if (CBaseParameter* p = GetParameter())
-            p->SetKeyEditorRange(
-                v.start != m_Ruler.GetTimeLineMin() || v.end != m_Ruler.GetTimeLineMax(), v.start,
-                v.end);
+            p->SetKeyEditorRange(v.start != m_Ruler.GetTimeLineMin() ||
+                                     v.end != m_Ruler.GetTimeLineMax(),
+                                 v.start, v.end);
     UpdateCurveMapping();
 }
 
@@ -368,7 +370,7 @@ void CParameterSettings::MoveCursorBy(int n) {
     const int c = GetCursorFrame();
     const bool inView = c >= v.start && c <= v.end;
     const auto r = ComputeCursorScrollRange(inView, c, m_Ruler.GetTimeLineMin(),
-                                                    m_Ruler.GetTimeLineMax(), v.start, v.end, 1);
+                                            m_Ruler.GetTimeLineMax(), v.start, v.end, 1);
     if (r.scroll)
         SetViewRange(r.start, r.end, true);
 }
@@ -381,8 +383,7 @@ void CParameterSettings::MoveCursorToPreviousKey(CBaseParameter* parameter, bool
     MoveCursorToKey(parameter, considerStops, false);
 }
 
-void CParameterSettings::MoveCursorToKey(CBaseParameter* parameter, bool considerStops,
-                                         bool next) {
+void CParameterSettings::MoveCursorToKey(CBaseParameter* parameter, bool considerStops, bool next) {
     CKeyView k(parameter);
     std::vector<double> positions;
     for (int i = 0; i < k.Count(); ++i)
@@ -413,9 +414,8 @@ void CParameterSettings::MoveCursorToKey(CBaseParameter* parameter, bool conside
 void CParameterSettings::CentreCursor() {
     const TViewRange v = GetViewRange();
     const int c = GetCursorFrame();
-    const auto r = ComputeCursorScrollRange(c >= v.start && c <= v.end, c,
-                                            m_Ruler.GetTimeLineMin(), m_Ruler.GetTimeLineMax(),
-                                            v.start, v.end, 0);
+    const auto r = ComputeCursorScrollRange(c >= v.start && c <= v.end, c, m_Ruler.GetTimeLineMin(),
+                                            m_Ruler.GetTimeLineMax(), v.start, v.end, 0);
     if (r.scroll)
         SetViewRange(r.start, r.end, true);
 }
@@ -458,10 +458,9 @@ void CParameterSettings::ShowStatus(bool showCursor, int frame, bool showPoint) 
         m_pHost->SetStatusPane(6, FormatKeyValue(p, k.StoredValue(selected)));
     } else {
         m_pHost->SetStatusPane(4, "-");
-        m_pHost->SetStatusPane(
-            6, k.Valid() && p->GetChangingMode() == 0 && k.Count() > 0
-                   ? FormatKeyValue(p, k.StoredValue(0))
-                   : "-");
+        m_pHost->SetStatusPane(6, k.Valid() && p->GetChangingMode() == 0 && k.Count() > 0
+                                      ? FormatKeyValue(p, k.StoredValue(0))
+                                      : "-");
     }
 }
 
@@ -510,9 +509,9 @@ LRESULT CParameterSettings::OnRulerNotify(UINT code, wk::TrackMarker* marker, bo
         auto* header = dynamic_cast<CMyTrackHeader*>(m_Ruler.GetTrackHeader());
         const bool clicked = !header || !header->WasCursorDragged();
         if (clicked && container && shift) {
-            const TViewRange area = ShiftClickRange(
-                m_ShiftAnchor, int(container->GetCurrentTime() - m_nAbsoluteStart),
-                GetCursorFrame());
+            const TViewRange area =
+                ShiftClickRange(m_ShiftAnchor, int(container->GetCurrentTime() - m_nAbsoluteStart),
+                                GetCursorFrame());
             SetTrackWorkArea(area, false);
         } else if (!shift) {
             m_ShiftAnchor.reset();
@@ -651,8 +650,8 @@ void CParameterSettings::WorkAreaCommand(UINT id) {
         SetViewRange(area.start, area.end, true);
         return;
     }
-    const TViewRange r = qc::ui::WorkAreaCommand(int(id), area, GetCursorFrame(),
-                                                 m_Ruler.GetTimeLineMax());
+    const TViewRange r =
+        qc::ui::WorkAreaCommand(int(id), area, GetCursorFrame(), m_Ruler.GetTimeLineMax());
     SetTrackWorkArea(r, false);
 }
 
@@ -676,9 +675,11 @@ void CParameterSettings::OnObjectStartChanged(CBaseObject* object, int oldStart,
                 continue;
             const MarkerRef record = row->LockMarkerRecord();
             const auto& ownMarkers = own->GetChildren().GetMarkers();
-            if (!record || std::find(ownMarkers.begin(), ownMarkers.end(), record) != ownMarkers.end())
+            if (!record ||
+                std::find(ownMarkers.begin(), ownMarkers.end(), record) != ownMarkers.end())
                 continue;
-            markers->GetAt(i)->SetPosition(markers->GetAt(i)->GetPosition() - (newStart - oldStart));
+            markers->GetAt(i)->SetPosition(markers->GetAt(i)->GetPosition() -
+                                           (newStart - oldStart));
             moved = true;
         }
     if (moved)
@@ -748,8 +749,7 @@ int CParameterSettings::SelectedPointFrame() const {
     return int(KeyPointFrame(k.Position(s), m_nDuration));
 }
 
-void CParameterSettings::RefreshPointControls(bool positionBox, bool valueBox,
-                                              bool statusAndBars) {
+void CParameterSettings::RefreshPointControls(bool positionBox, bool valueBox, bool statusAndBars) {
     if (m_pHost) {
         CBaseParameter* p = GetParameter();
         CKeyView k(p);
@@ -927,9 +927,8 @@ bool CParameterSettings::RunCommand(UINT id) {
         const TViewRange v = GetViewRange();
         const int c = GetCursorFrame();
         const TViewRange r = ComputeZoomRange(m_Ruler.GetTimeLineMin(), m_Ruler.GetTimeLineMax(),
-                                              m_Ruler.GetViewPortMin(), m_Ruler.GetViewPortMax(),
-                                              c, id == kCmdIncreaseScale,
-                                              c >= v.start && c <= v.end);
+                                              m_Ruler.GetViewPortMin(), m_Ruler.GetViewPortMax(), c,
+                                              id == kCmdIncreaseScale, c >= v.start && c <= v.end);
         SetViewRange(r.start, r.end, true);
         return true;
     }
@@ -1008,7 +1007,8 @@ bool CParameterSettings::RunCommand(UINT id) {
         RunCursorPositionDialog();
         return true;
     case kCmdCreateMarker:
-        if ((!m_pHost || m_pHost->IsEditingAllowed()) && m_pHost && m_pHost->CreateMarker(m_Object.Get()))
+        if ((!m_pHost || m_pHost->IsEditingAllowed()) && m_pHost &&
+            m_pHost->CreateMarker(m_Object.Get()))
             CollectMarkerFrames(true);
         return true;
     case kCmdSynchWithTimeline:
@@ -1048,8 +1048,8 @@ void CParameterSettings::RemoveAllPoints() {
         return;
     if (!m_pHost || m_pHost->MessageBoxId(kRemoveAllQuestion, kYesNoQuestion) != wk::IDYES)
         return;
-    if (auto* container = dynamic_cast<CDiagramEntityContainer*>(
-            m_Object ? m_Object->GetContainer() : nullptr)) {
+    if (auto* container =
+            dynamic_cast<CDiagramEntityContainer*>(m_Object ? m_Object->GetContainer() : nullptr)) {
         CUndoInfo info(14);
         info.m_Object = m_Object.Get();
         info.m_Text = "Undo remove all control points";
@@ -1243,7 +1243,8 @@ void CParameterSettings::OnSplineDoubleClick(int hit, double t, double v, bool c
     const bool colour = k.Kind() == 15;
     if (hit >= 0 && (mode == 2 || mode == 3 || (mode == 4 && !ctrl))) {
         if (!colour) {
-            if (m_pHost && m_pHost->MessageBoxId(kRemovePointQuestion, kYesNoQuestion) == wk::IDYES) {
+            if (m_pHost &&
+                m_pHost->MessageBoxId(kRemovePointQuestion, kYesNoQuestion) == wk::IDYES) {
                 TakeUndoStep(false);
                 RemoveKeyPointAt(m_Curve.GetSelectedPoint(), p, m_Object.Get(), this, false, true);
             }
@@ -1356,9 +1357,9 @@ INT_PTR CParameterSettings::OnToolHitTest(POINT point, wk::ToolInfo* ti) {
 
 BOOL CParameterSettings::PreTranslateMessage(wk::MSG* msg) {
     if (msg && msg->hwnd == m_Curve.m_hWnd && msg->message == wk::WM_MOUSEMOVE) {
-        const unsigned buttons = unsigned(msg->wParam) & (wk::MK_LBUTTON | wk::MK_RBUTTON |
-                                                          wk::MK_MBUTTON | wk::MK_SHIFT |
-                                                          wk::MK_CONTROL);
+        const unsigned buttons =
+            unsigned(msg->wParam) &
+            (wk::MK_LBUTTON | wk::MK_RBUTTON | wk::MK_MBUTTON | wk::MK_SHIFT | wk::MK_CONTROL);
         OnCurveMouseMove(POINT{short(LOWORD(msg->lParam)), short(HIWORD(msg->lParam))}, buttons);
         if (buttons)
             m_Tips.Hide();
@@ -1425,9 +1426,9 @@ BOOL CParameterSettings::OnNotify(WPARAM w, LPARAM l, LRESULT* result) {
     auto* hdr = reinterpret_cast<wk::NMHDR*>(l);
     if (hdr && hdr->idFrom == kKeyRulerId) {
         auto* track = reinterpret_cast<wk::NMTrackControl*>(l);
-        const LRESULT r = OnRulerNotify(hdr->code, track->pMarker,
-                                        wk::GetAsyncKeyState(wk::VK_SHIFT) < 0,
-                                        wk::GetAsyncKeyState(wk::VK_CONTROL) < 0);
+        const LRESULT r =
+            OnRulerNotify(hdr->code, track->pMarker, wk::GetAsyncKeyState(wk::VK_SHIFT) < 0,
+                          wk::GetAsyncKeyState(wk::VK_CONTROL) < 0);
         if (result)
             *result = r;
         return TRUE;

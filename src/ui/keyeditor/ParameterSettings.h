@@ -21,8 +21,8 @@
 #include "model/objectbase/KeyPointOps.h"
 #include "platform/window/core/Controls.h"
 #include "platform/window/core/ToolTips.h"
-#include "ui/dialogs/TimelineCursorPositionDlg.h"
 #include "ui/controls/XTPButtonEx.h"
+#include "ui/dialogs/TimelineCursorPositionDlg.h"
 #include "ui/keyeditor/KeyEditorOps.h"
 #include "ui/splineeditor/SplineEditor.h"
 #include "ui/timeline/MyTrackControl.h"
@@ -164,7 +164,8 @@ public:
     CDiagramEntity* GetTelemetryGauge();
     void HandleHScroll(int code, int position);
     void HandleVScroll(int code, int position);
-    // The wheel over the curve or the vertical scroll bar (keys: MK_CONTROL, MK_SHIFT; z: the Z key).
+    // The wheel over the curve or the vertical scroll bar (keys: MK_CONTROL, MK_SHIFT; z: the Z
+    // key).
     void HandleWheel(int delta, unsigned keys, bool zHeld);
     // Vertical zoom steps (commands 2253 / 2254) and the slider.
     void ZoomVertically(bool in);

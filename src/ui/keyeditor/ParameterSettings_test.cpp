@@ -75,12 +75,12 @@ protected:
         container.SetUndoLimit(20);
         object = objtest::MakeDrawable(7, 100, 101); // key-frame span 100
         container.AddTop(object);
-        dbl = Add(std::make_unique<CParameterComplexDouble>(nullptr, std::pair{0.0, 100.0},
-                                                            "Level", "Level"));
+        dbl = Add(std::make_unique<CParameterComplexDouble>(nullptr, std::pair{0.0, 100.0}, "Level",
+                                                            "Level"));
         dbl->SetRange(0.0, 100.0);
         SetKeys(*dbl, {{0, 10}, {0.2, 20}, {0.4, 40}, {0.6, 60}, {1, 90}}, 2);
-        lng = Add(std::make_unique<CParameterComplexLong>(nullptr, std::pair{0, 10}, "Count",
-                                                          "Count"));
+        lng = Add(
+            std::make_unique<CParameterComplexLong>(nullptr, std::pair{0, 10}, "Count", "Count"));
         lng->SetRange(0, 10);
         col = Add(std::make_unique<CParameterComplexColor>(nullptr, 0x0000FFu, "Tint", "Tint"));
         bln = Add(std::make_unique<CParameterComplexBool>(nullptr, true, "On", "On"));
@@ -128,8 +128,8 @@ TEST_F(KeyEditorPage, ModeCyclingByKind) {
         CBaseParameter* p;
         std::vector<int> cycle;
     };
-    for (const Case& c : {Case{dbl, {0, 1, 2, 3, 4, 0}}, Case{col, {0, 1, 2, 4, 0}},
-                          Case{bln, {0, 1, 2, 0}}}) {
+    for (const Case& c :
+         {Case{dbl, {0, 1, 2, 3, 4, 0}}, Case{col, {0, 1, 2, 4, 0}}, Case{bln, {0, 1, 2, 0}}}) {
         c.p->SetChangingModeQuiet(0);
         Open(c.p);
         const int before = Snapshots();
@@ -264,8 +264,8 @@ TEST_F(KeyEditorPage, CopyAndPasteConvertAndClamp) {
 TEST_F(KeyEditorPage, ZoomAndView) {
     Open(dbl);
     EXPECT_EQ(page->GetVerticalZoom(), 0); // 0..100 spans less than 360
-    auto* wide = Add(std::make_unique<CParameterComplexDouble>(nullptr, std::pair{0.0, 0.0},
-                                                               "Wide", "Wide"));
+    auto* wide = Add(
+        std::make_unique<CParameterComplexDouble>(nullptr, std::pair{0.0, 0.0}, "Wide", "Wide"));
     wide->SetRange(-500.0, 500.0);
     SetKeys(*wide, {{0, -500}, {0.5, 200}, {1, 500}}, 2);
     Open(wide);
@@ -490,7 +490,7 @@ TEST_F(KeyEditorPage, PathPropertiesBezierHandlesAndAlignment) {
     Open(dbl);
     page->GetCurve().SelectPoint(1);
     EXPECT_TRUE(page->IsCommandChecked(7226));
-    EXPECT_TRUE(page->IsCommandChecked(7118)); // a new key is a curve key
+    EXPECT_TRUE(page->IsCommandChecked(7118));  // a new key is a curve key
     EXPECT_FALSE(page->IsCommandEnabled(7119)); // only for the end of a trajectory
     page->RunCommand(7116);
     EXPECT_TRUE(page->IsCommandChecked(7116));
@@ -524,10 +524,11 @@ TEST_F(KeyEditorPage, BadKeyListsAndShortObjectsChangeNothingUnsafely) {
     dbl->SetChangingModeQuiet(2);
     Open(dbl);
     EXPECT_EQ(page->GetDuration(), 1);
-    for (UINT id : std::vector<UINT>{kCmdInsertPoint, kCmdRemovePoint, kCmdRemoveAllPoints, kCmdCursorNextKey,
-                    kCmdCursorPrevKey, kCmdCursorToPoint, UINT(kKeyTimeEdit),
-                    UINT(kKeyValueEdit), kCmdNextChangingMode, kCmdIncreaseScale,
-                    kCmdDecreaseScale, UINT(7116), kCmdBezierMirrorLeft})
+    for (UINT id :
+         std::vector<UINT>{kCmdInsertPoint, kCmdRemovePoint, kCmdRemoveAllPoints, kCmdCursorNextKey,
+                           kCmdCursorPrevKey, kCmdCursorToPoint, UINT(kKeyTimeEdit),
+                           UINT(kKeyValueEdit), kCmdNextChangingMode, kCmdIncreaseScale,
+                           kCmdDecreaseScale, UINT(7116), kCmdBezierMirrorLeft})
         page->RunCommand(id);
     EXPECT_LE(dbl->GetKeyPointCount(), 1);
     SetKeys(*dbl, {{0, 10}, {std::nan(""), 50}, {1, 90}}, 2);

@@ -28,8 +28,8 @@ protected:
 // The colours of one row of a PNG (ImageMagick's text dump), as 0xRRGGBB.
 std::vector<std::uint32_t> PngRow(const std::string& png, int y, int width) {
     auto r = qc::test::RunCommand({qc::test::FindTool("convert"), png, "-crop",
-                                   std::to_string(width) + "x1+0+" + std::to_string(y),
-                                   "+repage", "-depth", "8", "txt:-"});
+                                   std::to_string(width) + "x1+0+" + std::to_string(y), "+repage",
+                                   "-depth", "8", "txt:-"});
     std::vector<std::uint32_t> row(size_t(width), 0xFFFFFFFFu);
     std::istringstream lines(r.out);
     std::string line;
@@ -45,8 +45,7 @@ std::vector<std::uint32_t> PngRow(const std::string& png, int y, int width) {
 }
 
 std::uint32_t Rgb(COLORREF c) {
-    return (std::uint32_t(GetRValue(c)) << 16) | (std::uint32_t(GetGValue(c)) << 8) |
-           GetBValue(c);
+    return (std::uint32_t(GetRValue(c)) << 16) | (std::uint32_t(GetGValue(c)) << 8) | GetBValue(c);
 }
 
 TEST_F(KeyEditorPageX11Test, InsertedKeyModeCycleRulerAndCurve) {
@@ -55,13 +54,13 @@ TEST_F(KeyEditorPageX11Test, InsertedKeyModeCycleRulerAndCurve) {
     container.SetUndoLimit(10);
     auto* object = qc::objtest::MakeDrawable(7, 0, 101); // key-frame span 100
     container.AddTop(object);
-    auto owned = std::make_unique<CParameterComplexDouble>(nullptr, std::pair{0.0, 100.0},
-                                                           "Level", "Level");
+    auto owned =
+        std::make_unique<CParameterComplexDouble>(nullptr, std::pair{0.0, 100.0}, "Level", "Level");
     CParameterComplexDouble* level = owned.get();
     level->SetRange(0.0, 100.0);
     level->DeleteAllPoints();
-    for (auto [p, v] : std::vector<std::pair<double, double>>{
-             {0, 10}, {0.2, 80}, {0.4, 30}, {0.6, 70}, {1, 20}})
+    for (auto [p, v] :
+         std::vector<std::pair<double, double>>{{0, 10}, {0.2, 80}, {0.4, 30}, {0.6, 70}, {1, 20}})
         level->AppendKeyPoint(p, v, 0, 3, 0, 0);
     level->SetChangingModeQuiet(2);
     object->GetParameters().push_back(std::move(owned));
@@ -101,12 +100,12 @@ TEST_F(KeyEditorPageX11Test, InsertedKeyModeCycleRulerAndCurve) {
     ASSERT_TRUE(wxb::WidgetScreenRect(page.GetCurve().m_hWnd, &curveScreen));
     const auto crop = [&](const RECT& r, const std::string& name) {
         const std::string out = dir + "/" + name;
-        auto c = qc::test::RunCommand(
-            {qc::test::FindTool("convert"), whole, "-crop",
-             std::to_string(r.right - r.left) + "x" + std::to_string(r.bottom - r.top) + "+" +
-                 std::to_string(r.left - frameScreen.left) + "+" +
-                 std::to_string(r.top - frameScreen.top),
-             "+repage", out});
+        auto c = qc::test::RunCommand({qc::test::FindTool("convert"), whole, "-crop",
+                                       std::to_string(r.right - r.left) + "x" +
+                                           std::to_string(r.bottom - r.top) + "+" +
+                                           std::to_string(r.left - frameScreen.left) + "+" +
+                                           std::to_string(r.top - frameScreen.top),
+                                       "+repage", out});
         EXPECT_EQ(c.exitCode, 0) << c.err;
         return out;
     };
@@ -127,7 +126,8 @@ TEST_F(KeyEditorPageX11Test, InsertedKeyModeCycleRulerAndCurve) {
     const std::uint32_t line = Rgb(page.GetRuler().GetTrackPaintManager()->m_clrCursorLine);
     int found = -1;
     for (int x = 0; x < int(row.size()); ++x)
-        if (row[size_t(x)] == line && (found < 0 || std::abs(x - expectedX) < std::abs(found - expectedX)))
+        if (row[size_t(x)] == line &&
+            (found < 0 || std::abs(x - expectedX) < std::abs(found - expectedX)))
             found = x;
     EXPECT_NEAR(found, expectedX, 1) << "cursor line colour " << std::hex << line;
 

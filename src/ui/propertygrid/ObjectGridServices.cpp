@@ -55,8 +55,8 @@ public:
         IKeyPointOps* ops = GetKeyPointOps();
         if (!ops || !object || !parameter)
             return -1;
-        const int at = ops->SetKeyValueAtFrame(time, keyDuration, parameter, object, nullptr,
-                                               false, false, true);
+        const int at = ops->SetKeyValueAtFrame(time, keyDuration, parameter, object, nullptr, false,
+                                               false, true);
         if (at < 0)
             return 1;
         return ops->RemoveKeyPointAt(at, parameter, object, nullptr, false, true) ? 1 : 0;

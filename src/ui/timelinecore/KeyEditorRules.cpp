@@ -258,8 +258,7 @@ int SelectionAfterRemoveAll(int selected, int count) {
     return -1;
 }
 
-TKeyTarget NextKeyTarget(const std::vector<double>& positions, int mode, int cursor,
-                         int duration) {
+TKeyTarget NextKeyTarget(const std::vector<double>& positions, int mode, int cursor, int duration) {
     const int n = int(positions.size());
     if (n == 0)
         return {};
