@@ -1408,7 +1408,10 @@ BOOL CParameterSettings::OnWndMsg(UINT msg, WPARAM w, LPARAM l, LRESULT* result)
             *result = 0;
         return TRUE;
     case wk::WM_MOUSEWHEEL:
-        HandleWheel(short(HIWORD(w)), LOWORD(w), wk::GetAsyncKeyState('Z') < 0);
+        // Only while the curve or the vertical bar holds the focus.
+        if (const wk::HWND focus = wk::GetFocus();
+            focus && (focus == m_Curve.m_hWnd || focus == m_VScroll.m_hWnd))
+            HandleWheel(short(HIWORD(w)), LOWORD(w), wk::GetAsyncKeyState('Z') < 0);
         break;
     default:
         break;

@@ -287,6 +287,14 @@ TEST_F(KeyEditorPage, ZoomAndView) {
     page->HandleWheel(-1200, 0, false);
     EXPECT_EQ(page->GetViewRange(), (TViewRange{40, 100}));
     EXPECT_DOUBLE_EQ(page->GetCurve().m_ScrollX, 40.0 / 60);
+    // The wheel over the curve, which passes it to the page, only counts with the curve focused.
+    page->SetViewRange(20, 80, true);
+    page->SetFocus();
+    page->GetCurve().SendMessage(wk::WM_MOUSEWHEEL, wk::MAKEWPARAM(0, -120), 0);
+    EXPECT_EQ(page->GetViewRange(), (TViewRange{20, 80}));
+    page->GetCurve().SetFocus();
+    page->GetCurve().SendMessage(wk::WM_MOUSEWHEEL, wk::MAKEWPARAM(0, -120), 0);
+    EXPECT_EQ(page->GetViewRange(), (TViewRange{26, 86}));
     // Ranges are stored per parameter and reopen with TimelineScaleMode 2.
     settings::GetAppParams().TimelineScaleMode = 2;
     wide->SetKeyEditorRange(true, 150, 200); // beyond the object's 100 frames
