@@ -8,6 +8,7 @@
 
 #include "model/params/KeyView.h"
 #include "platform/window/core/ModalAnswers.h"
+#include "settings/appsettings/AppSettings.h"
 #include "settings/params/AppParams.h"
 #include "ui/splineeditor/SplineEditorTestSupport.h"
 #include "ui/timelinecore/MyTrackMarker.h"
@@ -405,6 +406,23 @@ TEST_F(KeyEditorPage, MarkersAndObjectMoves) {
     EXPECT_EQ(page->GetTimeOrigin(), 125);
     page->OnObjectStartChanged(nullptr, 0, 10);
     EXPECT_EQ(page->GetTimeOrigin(), 125);
+}
+
+TEST_F(KeyEditorPage, FollowsTheObjectThroughTheApplicationSignals) {
+    opengl::AdapterList adapters;
+    settings::AppParams params;
+    settings::CAppSettings app(&adapters, params);
+    settings::SetAppSettings(&app);
+    Open(dbl, 50);
+    object->SetStartTime(125); // 25 frames later: the cursor keeps its scene time
+    EXPECT_EQ(page->GetCursorFrame(), 25);
+    EXPECT_EQ(page->GetTimeOrigin(), 125);
+    object->SetDurationSimple(61);
+    EXPECT_EQ(page->GetDuration(), 60);
+    EXPECT_EQ(page->GetViewRange(), (TViewRange{0, 60}));
+    page.reset(); // the connections end with the page
+    object->SetDurationSimple(81);
+    settings::SetAppSettings(nullptr);
 }
 
 TEST_F(KeyEditorPage, ShorteningAWholeViewShowsTheNewWholeSpan) {
