@@ -1,5 +1,6 @@
 #include "effects/movement/MoveEffectEx.h"
 #include "effects/movement/MoveEffect.h"
+#include "effects/movement/MoveMapEffect.h"
 
 #include <algorithm>
 #include <array>
@@ -843,6 +844,7 @@ void RegisterMovementEffectClasses(CObjectFactory& factory) {
                      [] { return static_cast<CBaseObject*>(new CMoveEffectEx()); });
     factory.Register(kClassMovePointEffect,
                      [] { return static_cast<CBaseObject*>(new CMovePointEffect()); });
+    RegisterMoveMapEffectClass(factory);
 }
 
 } // namespace qc::effects
