@@ -3,6 +3,7 @@
 #include <agg_basics.h>
 #include <agg_conv_dash.h>
 #include <agg_conv_stroke.h>
+#include <agg_ellipse.h>
 #include <agg_path_storage.h>
 #include <agg_pixfmt_gray.h>
 #include <agg_pixfmt_rgba.h>
@@ -166,4 +167,28 @@ void DrawControlHandle(CBufferedImage& image, CPointD point, CPointD handle, dou
         for (int x = 0; x < w; ++x)
             if (const std::uint8_t cover = mask[std::size_t(y) * std::size_t(w) + std::size_t(x)])
                 pixels.blend_pixel(x0 + x, y0 + y, colour, cover);
+}
+
+void DrawTrackingPointMark(CBufferedImage& image, CPointD centre, double rx, double ry,
+                           std::uint32_t rgba, double ringRx, double ringRy, double stroke) {
+    if (image.BitsPerPixel() != 32 || image.Width() <= 0 || image.Height() <= 0 ||
+        !image.GetBits() || !std::isfinite(centre.x) || !std::isfinite(centre.y))
+        return;
+    const int stride = image.Stride();
+    std::uint8_t* bits = image.GetBits();
+    std::uint8_t* lowest = stride < 0 ? bits + std::ptrdiff_t(image.Height() - 1) * stride : bits;
+    agg::rendering_buffer buffer(lowest, unsigned(image.Width()), unsigned(image.Height()), stride);
+    DifferenceFormat pixels(buffer, agg::comp_op_difference);
+    agg::renderer_base<DifferenceFormat> target(pixels);
+    const POINT origin = image.Origin();
+    const double x = centre.x - origin.x, y = centre.y - origin.y;
+    // The ellipse's vertex count follows its mean radius at scale 1.
+    agg::ellipse dot(x, y, rx, ry);
+    Fill(target, dot, agg::rgba8(rgba & 0xFF, (rgba >> 8) & 0xFF, (rgba >> 16) & 0xFF, rgba >> 24));
+    if (ringRx > 0 && ringRy > 0) {
+        agg::ellipse ring(x, y, ringRx, ringRy);
+        agg::conv_stroke<agg::ellipse> outline(ring);
+        outline.width(stroke);
+        Fill(target, outline, agg::rgba8(205, 0, 205, 255));
+    }
 }
