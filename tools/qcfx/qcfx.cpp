@@ -163,21 +163,29 @@ std::vector<TrajectoryPoint> ParseTrajectory(const std::string& text) {
     return points;
 }
 
-// A trajectory over the parent's span with one point effect per entry.
-bool AddTrajectory(CObjectsContainer& container, CBaseObject* parent,
-                   const std::vector<TrajectoryPoint>& points) {
+// A trajectory effect over the parent's span and rectangle (printed), or null.
+CBaseObject* AttachTrajectory(CObjectsContainer& container, CBaseObject* parent) {
     CBaseObject* trajectory = CObjectFactory::Instance().Create(kClassMoveEffectEx);
     if (!trajectory)
-        return false;
+        return nullptr;
     trajectory->SetStartAndDuration(0, parent->GetDuration(), false);
     trajectory->SetRect(parent->GetLeft(), parent->GetTop(), parent->GetRight(),
                         parent->GetBottom());
     const bool attached = container.AttachEffect(parent, trajectory, -1) != 0;
     trajectory->Release();
     if (!attached)
-        return false;
+        return nullptr;
     std::printf("effect %d %d %s\n", trajectory->GetObjectId(), kClassMoveEffectEx,
                 trajectory->GetRuntimeClassName());
+    return trajectory;
+}
+
+// A trajectory over the parent's span with one point effect per entry.
+bool AddTrajectory(CObjectsContainer& container, CBaseObject* parent,
+                   const std::vector<TrajectoryPoint>& points) {
+    CBaseObject* trajectory = AttachTrajectory(container, parent);
+    if (!trajectory)
+        return false;
     for (const TrajectoryPoint& p : points) {
         auto* point = dynamic_cast<qc::effects::CMovePointEffect*>(
             CObjectFactory::Instance().Create(kClassMovePointEffect));
@@ -354,18 +362,9 @@ bool AddMoveMap(qc::project::CProject& project, CObjectsContainer& container, CB
     const ResourceObjectRef added = store->AddResource(ResourceObjectRef(map.Get()), false);
     if (!added)
         return false;
-    CBaseObject* trajectory = CObjectFactory::Instance().Create(kClassMoveEffectEx);
+    CBaseObject* trajectory = AttachTrajectory(container, parent);
     if (!trajectory)
         return false;
-    trajectory->SetStartAndDuration(0, parent->GetDuration(), false);
-    trajectory->SetRect(parent->GetLeft(), parent->GetTop(), parent->GetRight(),
-                        parent->GetBottom());
-    const bool attached = container.AttachEffect(parent, trajectory, -1) != 0;
-    trajectory->Release();
-    if (!attached)
-        return false;
-    std::printf("effect %d %d %s\n", trajectory->GetObjectId(), kClassMoveEffectEx,
-                trajectory->GetRuntimeClassName());
     auto* effect = dynamic_cast<qc::effects::CMoveMapEffect*>(
         CObjectFactory::Instance().Create(kClassMoveMapEffect));
     if (!effect)

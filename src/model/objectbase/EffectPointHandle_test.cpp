@@ -6,7 +6,7 @@
 
 #include <cmath>
 
-#include "model/objectbase/KeyPointOps.h"
+#include "model/objectbase/KeyPointOpsTestDouble.h"
 #include "model/objectbase/ObjectTestDoubles.h"
 #include "model/params/ParameterComplexLong.h"
 
@@ -14,61 +14,7 @@ namespace {
 
 namespace ph = qc::pointhandle;
 
-// The key editor's rules at a frame (keys at position × span, rounded): constant parameters never
-// need a key, linear ones except on their first and last key, free ones always.
-class KeyOps : public IKeyPointOps {
-public:
-    int FindKeyPointAtFrame(int frame, int duration, const CBaseParameter* parameter,
-                            bool* exact) const override {
-        *exact = false;
-        const auto* p = dynamic_cast<const CParameterComplexLong*>(parameter);
-        for (int i = 0; p && i < p->GetKeyPointCount(); ++i) {
-            const int at = int(std::lround(p->GetPoints()[i]->m_Position * duration));
-            if (at == frame) {
-                *exact = true;
-                return i;
-            }
-            if (at > frame)
-                return i;
-        }
-        return -1;
-    }
-    void NeedsKeyPointAtTime(int frame, int duration, const CBaseParameter* parameter,
-                             bool* needed) const override {
-        const int mode = parameter->GetChangingMode();
-        if (mode == 0)
-            return;
-        if (mode == 1) {
-            bool exact = false;
-            const int i = FindKeyPointAtFrame(frame, duration, parameter, &exact);
-            if (exact && (i == 0 || i == parameter->GetKeyPointCount() - 1))
-                return;
-        }
-        *needed = true;
-    }
-    void AddKeyPointIfMissing(int frame, int duration, CBaseParameter* parameter,
-                              double value) const override {
-        auto* p = dynamic_cast<CParameterComplexLong*>(parameter);
-        if (!p)
-            return;
-        if (p->GetChangingMode() < 2)
-            p->SetChangingMode(2, true);
-        bool exact = false;
-        const int i = FindKeyPointAtFrame(frame, duration, p, &exact);
-        if (exact || i < 0)
-            return;
-        p->GetPoints().insert(p->GetPoints().begin() + i,
-                              std::make_unique<CParameterComplexLong::KeyPoint>(
-                                  double(frame) / duration, std::int32_t(std::lround(value))));
-        p->RecalcCurves();
-    }
-};
-
-struct KeyOpsScope {
-    KeyOps ops;
-    IKeyPointOps* previous = SetKeyPointOps(&ops);
-    ~KeyOpsScope() { SetKeyPointOps(previous); }
-};
+using KeyOpsScope = qc::objtest::KeyPointOpsScope;
 
 // An effect of the rectangle (0, 0)-(200, 100) with both pairs of a centre.
 struct PointScene {
