@@ -976,7 +976,8 @@ void CMoveEffectEx::PostDrawServiceInRect(void* context, const CRectD&) {
     const int saved = dc->SaveDC();
     dc->SetSmoothing(true);
     const double z = GetZoom() > 0 ? GetZoom() : 1.0;
-    const POINT origin = image->Origin();
+    // The image's drawing context already places the image's origin.
+    const POINT origin{0, 0};
     const auto px = [&](double x, double y) {
         return POINT{LONG(std::lround(x * z - origin.x)), LONG(std::lround(y * z - origin.y))};
     };

@@ -474,7 +474,7 @@ void CMoveMapEffect::RefreshMapTimes() {
     for (CBaseParameter* p :
          {static_cast<CBaseParameter*>(m_MapDuration), static_cast<CBaseParameter*>(m_MapStartMs),
           static_cast<CBaseParameter*>(m_MapStartFr)})
-        p->UpdateGridItem();
+        p->ShowKeyValue();
 }
 
 CPointD CMoveMapEffect::MapPointToCanvas(CPointD p0, CPointD p, double sx, double sy, bool invert,
@@ -536,7 +536,7 @@ void CMoveMapEffect::FillPropertyGrid(const GridRefreshContext& context) {
                 m_TrackingMap->AddItem(e.text, std::int32_t(e.data));
             m_TrackingMap->FillGridItem();
             m_TrackingMap->SetKeyValue(0, std::int32_t(m_Map ? m_Map->GetObjectID() : -1));
-            m_TrackingMap->UpdateGridItem();
+            m_TrackingMap->ShowKeyValue();
         }
     AddParamInplaceButton(m_MapDuration, kMapDurationButton, 26256, 115);
     AddParamInplaceTextButton(m_MapStartMs, kMapStartButton, "InplaceButtons.SetStartPosition",
@@ -558,10 +558,12 @@ int CMoveMapEffect::OnPropertyChanged(PropertyChange& change) {
     for (const auto& p : GetParameters())
         if (p->OwnsGridItem(change.Item()))
             owner = p.get();
+    // A handled button or edit changes rows of the common part too (times, duration): the grid
+    // is filled again.
     if (change.Button() && change.ButtonId() > 0 && OnInplaceButton(change.ButtonId()))
-        return result;
-    if (owner)
-        OnParameterEdited(owner);
+        return 1;
+    if (owner && OnParameterEdited(owner))
+        return 1;
     return result;
 }
 
@@ -673,7 +675,8 @@ void CMoveMapEffect::PostDrawServiceInRect(void* context, const CRectD& rect) {
     const int saved = dc->SaveDC();
     dc->SetSmoothing(true);
     const double z = GetZoom() > 0 ? GetZoom() : 1.0;
-    const POINT origin = image->Origin();
+    // The image's drawing context already places the image's origin.
+    const POINT origin{0, 0};
     const COLORREF back = RGB(255, 255, 255);
     const int r = GetRValue(back), g = GetGValue(back), b = GetBValue(back);
     // The anchor's handle.

@@ -525,10 +525,8 @@ bool CTrackingPoint::IsGroupChecked(int group) const {
 void CTrackingPoint::SetGroupChecked(int group, bool checked) {
     if (group < 0 || group > 2)
         return;
-    if (CBaseParameter* p = FindParameter(kGroupKeys[group])) {
-        p->SetKeyValue(0, std::int32_t(checked ? 1 : 0));
-        p->UpdateGridItem();
-    }
+    if (auto* p = dynamic_cast<CParameterCatBool*>(FindParameter(kGroupKeys[group])))
+        p->SetChecked(checked ? 1 : 0, true);
 }
 
 bool CTrackingPoint::Save(CStorageWriter& writer, CSaveContext* context) {
