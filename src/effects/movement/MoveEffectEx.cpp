@@ -591,7 +591,8 @@ std::optional<int> CMoveEffectEx::LostMapCheck(int frame) const {
         const MovementMapData* data = map->GetMapData();
         const IProject* project = GetProject();
         const double p = project && project->GetFrameRate() > 0 ? project->GetFrameRate() : 25.0;
-        const double r = map->GetSpeedParameter() / 10000.0;
+        double r = map->GetSpeedParameter() / 10000.0, sx = 1, sy = 1;
+        (void)map->GetMapScale(&sx, &sy, &r); // the mapped video's rate when the map lies on one
         const double source = data ? data->FrameRate : 0;
         const long index = std::lround((frame - c->GetStartTime()) * source * r / p);
         if (!data || index < 0 || index >= long(data->Points.size()) ||

@@ -651,6 +651,18 @@ bool CMoveMapEffect::OnInplaceButton(int buttonId) {
     return true;
 }
 
+void CMoveMapEffect::OnReferencedObjectChanged(IScene*, CBaseObject* changed) {
+    CBaseObject* video = GetMappedVideo();
+    IObjectsContainer* container = GetContainer();
+    if (!video || !container)
+        return;
+    for (const CBaseObject* o = changed; o; o = o->GetParentObject())
+        if (o == video) {
+            UpdateParentMotion(container);
+            return;
+        }
+}
+
 void CMoveMapEffect::ShowConversionDialog() {
     ResetConversionCache();
     if (IMapConversionDialog* dialog = g_dialog.load())

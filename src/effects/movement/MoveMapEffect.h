@@ -74,6 +74,8 @@ public:
     // Index 0: the map (a resource that is not a map is refused; null clears it).
     bool SetResource(int index, const ResourceRef& resource) override;
 
+    // A change of the mapped video (or of an object under it) moves the trajectory again.
+    void OnReferencedObjectChanged(IScene* scene, CBaseObject* changed) override;
     void PostDrawServiceInRect(void* context, const CRectD& rect) override;
     void FillPropertyGrid(const GridRefreshContext& context) override;
     int OnPropertyChanged(PropertyChange& change) override;

@@ -335,3 +335,32 @@ TEST(MoveMapEffectClass, TheFactoryMakesItAsAChildOfATrajectory) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(MoveMapEffectTest, HideObjectHidesTheLostFramesAtTheMappedVideosRate) {
+    auto* video = new CVideoObject();
+    ASSERT_TRUE(Container().Add(video));
+    video->SetObjectId(702);
+    video->SetRect(0, 0, 640, 360);
+    video->Release();
+    // Tracked, lost, tracked; the map effect from frame 10.
+    Bind(MakeMap({{0, 0}, {1, 0, 2}, {2, 0}, {3, 0}}));
+    SetInt("LostMethod", 1);
+    auto* path = dynamic_cast<qc::effects::CMoveEffectEx*>(trajectory);
+    ASSERT_NE(path, nullptr);
+    EXPECT_EQ(path->LostMapCheck(10), 0);
+    EXPECT_EQ(path->LostMapCheck(11), 1);
+    EXPECT_EQ(path->LostMapCheck(12), 0);
+    EXPECT_EQ(path->LostMapCheck(14), 1) << "past the map";
+    // "Reframing" at double rate without a mapped video: frame 11 reaches point 2.
+    effect->FindParameter("Reframing")->SetKeyValue(0, std::int32_t(20000));
+    EXPECT_EQ(path->LostMapCheck(11), 0);
+    // On the video (at its own rate 1) the reframing no longer counts.
+    SetInt("MappedObject", 702);
+    EXPECT_EQ(path->LostMapCheck(11), 1);
+    SetInt("LostMethod", 2);
+    EXPECT_EQ(path->LostMapCheck(11), std::nullopt);
+}
+
+} // namespace
