@@ -291,12 +291,8 @@ const MovementMapData* CMoveMapEffect::GetMapData() const {
     if (m_MapDataOf != m_Map.Get() || m_MapDataCount != m_Map->GetPointCount() ||
         m_MapData.FrameRate != m_Map->m_dSrcFrameRate) {
         m_MapData.Points.clear();
-        for (std::size_t i = 0; i < m_Map->GetPointCount(); ++i) {
-            std::int32_t state = 0;
-            std::pair<double, double> p;
-            m_Map->GetPoint(i, state, p);
-            m_MapData.Points.push_back({p.first, p.second, state == 1});
-        }
+        for (const movemap::MapSample& p : MapSamples())
+            m_MapData.Points.push_back({p.x, p.y, p.flag == 1});
         m_MapData.FrameRate = m_Map->m_dSrcFrameRate;
         m_MapDataOf = m_Map.Get();
         m_MapDataCount = m_Map->GetPointCount();
@@ -312,11 +308,19 @@ std::vector<movemap::MapSample> CMoveMapEffect::MapSamples() const {
     if (!m_Map)
         return samples;
     samples.reserve(m_Map->GetPointCount());
+    double x = 0, y = 0;
     for (std::size_t i = 0; i < m_Map->GetPointCount(); ++i) {
         std::int32_t state = 0;
         std::pair<double, double> p;
         m_Map->GetPoint(i, state, p);
-        samples.push_back({p.first, p.second, state});
+        // A point that is not a number stays where the one before was, and counts as lost.
+        if (std::isfinite(p.first) && std::isfinite(p.second)) {
+            x = p.first;
+            y = p.second;
+        } else {
+            state = 0;
+        }
+        samples.push_back({x, y, state});
     }
     return samples;
 }

@@ -364,3 +364,31 @@ TEST_F(MoveMapEffectTest, HideObjectHidesTheLostFramesAtTheMappedVideosRate) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(MoveMapEffectTest, PointsThatAreNotNumbersHoldThePreviousPlaceAndCountAsLost) {
+    const double nan = std::nan("");
+    Bind(MakeMap({{0, 0}, {10, 0}, {nan, 5}, {30, nan}, {40, 0}}));
+    const MovementMapData* data = effect->GetMapData();
+    ASSERT_NE(data, nullptr);
+    ASSERT_EQ(data->Points.size(), 5u);
+    for (std::size_t i : {2u, 3u}) {
+        EXPECT_DOUBLE_EQ(data->Points[i].X, 10) << i;
+        EXPECT_DOUBLE_EQ(data->Points[i].Y, 0) << i;
+        EXPECT_FALSE(data->Points[i].Found) << i;
+    }
+    double x = 0, y = 0;
+    ASSERT_EQ(At(13, &x, &y), 1);
+    EXPECT_DOUBLE_EQ(x, 110);
+    EXPECT_TRUE(std::isfinite(y));
+    // The conversion sees the same points.
+    qc::effects::movemap::ConversionSettings settings;
+    settings.curveControl = -1;
+    settings.tolerance = 0.1;
+    EXPECT_EQ(effect->ComputeConversion(settings, nullptr).first, 5);
+    for (const auto& p : effect->GetSimplified())
+        EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y));
+}
+
+} // namespace
