@@ -2,8 +2,8 @@
 # A movement map in the running program under Xvfb: the clip moved by a map shows the map's path
 # over the canvas in green once the clip is selected; the map effect selected shows its settings,
 # "Reframing" set to 200 % through its row changes the map's duration on the scene, its button
-# makes the effect last that long (2 frames), and the clip stays where the map's first point puts
-# it.
+# makes the effect last that long (2 frames), the clip stays where the map's first point puts it,
+# and the clip chosen as the mapped video hides the map's own scale and rate rows.
 #
 # usage: movement_map.sh QUILLCUT QCDRIVE QCFX FFMPEG
 QUILLCUT=$1 QCDRIVE=$2 QCFX=$3 FFMPEG=$4
@@ -56,6 +56,20 @@ FRAMES=$(drive dump grid | jq -r '[.grid.rows[] | .. | objects | select(.caption
 check_eq "the effect lasts the map's 4 points at double rate" 2 "$FRAMES"
 canvas_clip "$MAP"
 check "the clip stays at the map's first point" test "$L,$T" = "$L0,$T0"
+# The clip as the mapped video: the map's own scales and rate are hidden, and back with "None".
+hidden() {
+    drive dump grid | jq -r --arg c "$1" '[.grid.rows[] | .. | objects | select(.caption? == $c) | .hidden][0]'
+}
+VIDEO=$(drive dump grid | jq -r '[.grid.rows[] | .. | objects | select(.caption? == "Mapped video") | .choices[]] | map(select(. != "None"))[0]')
+check "the clip is a mapped video choice ($VIDEO)" grep -q "^Video: " <<<"$VIDEO"
+check "mapped video set" test "$(drive grid set '"Tracking map settings/Mapped video"' "$VIDEO" | json .ok)" = true
+drive settle >/dev/null
+for row in "X scale" "Y scale" "Reframing"; do
+    check_eq "$row hidden on a mapped video" true "$(hidden "$row")"
+done
+check "no mapped video set" test "$(drive grid set '"Tracking map settings/Mapped video"' None | json .ok)" = true
+drive settle >/dev/null
+check_eq "X scale shown again" false "$(hidden "X scale")"
 screen
 quit
 scenario_end movement_map
