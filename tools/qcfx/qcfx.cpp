@@ -389,6 +389,17 @@ bool AddMoveMap(qc::project::CProject& project, CObjectsContainer& container, CB
     return true;
 }
 
+// The program's kinds and the project a command reads (null with the message when it does not
+// open).
+ProjectRef OpenForCommand(const std::string& path, const char* command) {
+    qc::app::RegisterProgramKinds();
+    qc::project::InstallEmbeddedTransitionsPool();
+    ProjectRef project = OpenProject(path);
+    if (!project)
+        std::fprintf(stderr, "qcfx: %s: cannot open \"%s\"\n", command, path.c_str());
+    return project;
+}
+
 // Key positions run over the parameter's owner: frame F of D frames is F / (D - 1).
 void Apply(CBaseObject& effect, const ParamSetting& setting) {
     CBaseParameter* p = effect.FindParameter(setting.key.c_str());
@@ -709,13 +720,9 @@ int Params(const Args& args) {
     }
     if (objectId < 0)
         throw Usage{"--object is required"};
-    qc::app::RegisterProgramKinds();
-    qc::project::InstallEmbeddedTransitionsPool();
-    ProjectRef project = OpenProject(args[0]);
-    if (!project) {
-        std::fprintf(stderr, "qcfx: params: cannot open \"%s\"\n", args[0].c_str());
+    ProjectRef project = OpenForCommand(args[0], "params");
+    if (!project)
         return 1;
-    }
     CBaseObject* object = FirstContainer(*project)->FindObjectByID(objectId);
     if (!object)
         throw Usage{"no object " + std::to_string(objectId)};
@@ -774,13 +781,9 @@ int Where(const Args& args) {
     }
     if (objectId < 0)
         throw Usage{"--object is required"};
-    qc::app::RegisterProgramKinds();
-    qc::project::InstallEmbeddedTransitionsPool();
-    ProjectRef project = OpenProject(args[0]);
-    if (!project) {
-        std::fprintf(stderr, "qcfx: where: cannot open \"%s\"\n", args[0].c_str());
+    ProjectRef project = OpenForCommand(args[0], "where");
+    if (!project)
         return 1;
-    }
     CObjectsContainer& container = *FirstContainer(*project);
     CBaseObject* object = container.FindObjectByID(objectId);
     if (!object)
@@ -833,13 +836,9 @@ int ConvertMap(const Args& args) {
     }
     if (objectId < 0)
         throw Usage{"--object is required"};
-    qc::app::RegisterProgramKinds();
-    qc::project::InstallEmbeddedTransitionsPool();
-    ProjectRef project = OpenProject(args[0]);
-    if (!project) {
-        std::fprintf(stderr, "qcfx: convert-map: cannot open \"%s\"\n", args[0].c_str());
+    ProjectRef project = OpenForCommand(args[0], "convert-map");
+    if (!project)
         return 1;
-    }
     auto* effect = dynamic_cast<qc::effects::CMoveMapEffect*>(
         FirstContainer(*project)->FindObjectByID(objectId));
     if (!effect)
