@@ -16,6 +16,7 @@
 #include "effects/base/VisualEffect.h"
 #include "model/entities/DiagramEntity.h"
 #include "model/objectbase/EffectMember.h"
+#include "model/objectbase/EffectPointHandle.h"
 
 class CParameterEnum;
 
@@ -192,6 +193,5 @@ protected:
 
 private:
     qc::effects::light::CenterKeys m_Center{};
-    double m_DragStart[2] = {0, 0};
-    double m_DragReference[2] = {0, 0};
+    qc::pointhandle::DragState m_Drag;
 };
