@@ -13,6 +13,7 @@
 #include "effects/movement/MovePointEffect.h"
 #include "effects/nature/NatureEffects.h"
 #include "effects/signal/TvEffects.h"
+#include "effects/stylized/StylizedRegistration.h"
 #include "effects/text/BaseTextEffect.h"
 #include "effects/transitions/TransitionEffect.h"
 #include "effects/transparency/TransparentEffect.h"
@@ -147,6 +148,7 @@ void RegisterProgramKinds() {
     RegisterTextEffectClasses(CObjectFactory::Instance());
     RegisterLightEffectClasses(CObjectFactory::Instance());
     RegisterSignalEffectClasses(CObjectFactory::Instance());
+    RegisterStylizedEffectClasses(CObjectFactory::Instance());
     RegisterAudioEffectClasses(CObjectFactory::Instance());
     library::RegisterMediaResourceKinds();
     library::RegisterAnimationResourceKind();

@@ -191,10 +191,14 @@ CBaseParameter* CLightEffect::AddParameters(std::span<const Param> table) {
         case ParamKind::Enum: {
             auto e = std::make_unique<CParameterEnum>(parent, row.value, row.key, row.caption);
             for (const EnumItem& item : row.items) {
+                // The language's text of the key or string id, else the built-in caption.
+                std::string text;
+                auto& language = qc::base::CLanguageManager::Instance();
                 if (item.key)
-                    e->AddItemByKey(item.key, item.value);
-                else
-                    e->AddItem(item.caption, item.value);
+                    (void)language.TryGetStringByKey(item.key, text);
+                else if (item.id)
+                    (void)language.TryGetStringById(std::uint32_t(item.id), text);
+                e->AddItem(text.empty() ? item.caption : text, item.value);
             }
             p = std::move(e);
             break;

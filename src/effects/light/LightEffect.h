@@ -28,6 +28,7 @@ struct EnumItem {
     const char* caption; // literal caption (or the fallback of the key)
     std::int32_t value;
     const char* key = nullptr; // language key of the caption
+    int id = 0;                // or the string id of the caption
 };
 
 // One parameter of a member: stored key, kind, built-in caption, default, range, divider, unit,
