@@ -117,8 +117,13 @@ bool DirectlyOf(const PropertyValue& value) {
 struct ImageBuffer {
     agg::rendering_buffer rows;
     explicit ImageBuffer(CBufferedImage& image) {
-        rows.attach(image.Pixels(), unsigned(image.Width()), unsigned(image.Height()),
-                    image.Stride());
+        // AGG takes the lowest address and a signed step; its row 0 is the picture's bottom row,
+        // as the strokes' unit square has y upwards (the GL textures' orientation).
+        const int stride = image.Stride();
+        std::uint8_t* lowest = stride < 0
+                                   ? image.Pixels() + std::ptrdiff_t(image.Height() - 1) * stride
+                                   : image.Pixels();
+        rows.attach(lowest, unsigned(image.Width()), unsigned(image.Height()), -stride);
     }
 };
 
@@ -283,9 +288,11 @@ void CPaintBrushEffect::DrawAdjustments(CBufferedImage& source) {
     const double R =
         ValueAtFrame(FindParameter("PaintBrushWidth"), M) * 0.001 * std::sqrt(2.0) * 0.5;
     const double q = 0.99 - ValueAtFrame(FindParameter("PaintBrushBlur"), M) * 0.001 * 0.99;
-    // Frames taller than wide: the same strokes as the CPU draws, measured in the frame's height.
-    const double portrait = W > H ? 1.0 : double(H) / W;
-    m_LineSize[0] = float(0.55 * R * portrait);
+    // The program's stroke radius from the CPU's stroke width, in the program's units (the
+    // frame's height): the middle of the soft edge, r (1 + q) / 2 / (q + 0.01), lies on the CPU's
+    // stroke edge, for frames wider and taller than high alike.
+    const double cpuHalf = 0.5 * std::sqrt(double(W) * W + double(H) * H) * R / aspect / H;
+    m_LineSize[0] = float(cpuHalf * 2 * (q + 0.01) / (1 + q));
     m_LineSize[1] = float(q);
     m_LineSize[2] = float(q + 0.01);
     const bool gpu = GetProcessingMode() == 2 && DeviceAvailable();
