@@ -105,12 +105,12 @@ BlurBackgroundState CImageObject::GetBlurBackgroundState() const {
 void CImageObject::FillBlurBackgroundSettings(qc::pixel::BlurBackgroundParams& params) {
     params.overallOpacity = 255;
     params.pictureHasTransparency = PictureHasTransparency() ? 1 : 0;
-    // Without "FillBackground" 5 the settings are the blur-background effect child's, evaluated
-    // by that effect; until one is active the record keeps no source and nothing is drawn.
+    // Without "FillBackground" 5 the settings are the first blur-background effect child's shown
+    // at the cursor; without one the record keeps no source and nothing is drawn.
     if (m_Settings.FillBackground == 5)
         FillBlurBackgroundDescriptor(params, m_Settings.Blur, GetZoom(),
                                      m_Settings.BackgroundColor);
-    else
+    else if (!GetBlurBackgroundSettings(this, nullptr, params))
         params.source = nullptr;
 }
 
