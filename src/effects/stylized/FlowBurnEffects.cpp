@@ -183,15 +183,10 @@ CGLFlowTransformEffect::FrameValues CGLFlowTransformEffect::ComputeFrame() const
 }
 
 void CGLFlowTransformEffect::DrawAdjustments(CBufferedImage& source) {
-    if (!DeviceAvailable()) {
-        GetBufferedImage().Release();
+    if (!BeginFrame())
         return;
-    }
-    if (MapResourceId() == -1)
-        RebuildMapImage();
     const FrameValues v = ComputeFrame();
-    qc::effects::ShaderPass pass =
-        MakePass(1046, "GL_SHADER_FLOWTRANSFORM", &m_Shader, float(KernelContext().opacity));
+    qc::effects::ShaderPass pass = MakeMapPass(1046, "GL_SHADER_FLOWTRANSFORM");
     pass.vectors = {{"v3TimeInvTFade", v.s, v.g, v.h},
                     {"v3Params", RandValue(), v.k, v.tau},
                     {"v3Params2", v.omega, v.px, v.py}};
@@ -265,12 +260,8 @@ std::array<float, 18> CGLPaperBurnEffect::ComputeBurnParams(int width, int heigh
 }
 
 void CGLPaperBurnEffect::DrawAdjustments(CBufferedImage& source) {
-    if (!DeviceAvailable()) {
-        GetBufferedImage().Release();
+    if (!BeginFrame())
         return;
-    }
-    if (MapResourceId() == -1)
-        RebuildMapImage();
     const PreparedPicture& in = IncomingPicture();
     const int W = int(in.Width >> 12), H = int(in.Height >> 12);
     const std::array<float, 18> P = ComputeBurnParams(W, H);
@@ -283,8 +274,7 @@ void CGLPaperBurnEffect::DrawAdjustments(CBufferedImage& source) {
     const auto a = rgb(c1), b = rgb(c2);
     float vertical = 1;
     const std::array<float, 3> dir = Direction(SwitchAt("GLPBr_Direction"), &vertical);
-    qc::effects::ShaderPass pass =
-        MakePass(1045, "GL_SHADER_PAPERBURN", &m_Shader, float(KernelContext().opacity));
+    qc::effects::ShaderPass pass = MakeMapPass(1045, "GL_SHADER_PAPERBURN");
     pass.vectors = {{"v3Color", a[0], a[1], a[2]},
                     {"v3Color2", b[0], b[1], b[2]},
                     {"v3Direction", dir[0], dir[1], dir[2]}};

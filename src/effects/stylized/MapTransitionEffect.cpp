@@ -173,6 +173,20 @@ std::int32_t CMapTransitionEffect::BindMap(qc::opengl::QueueItem* job,
     return 0;
 }
 
+bool CMapTransitionEffect::BeginFrame() {
+    if (!qc::effects::light::DeviceAvailable()) {
+        GetBufferedImage().Release();
+        return false;
+    }
+    if (m_nMapResourceId == -1)
+        RebuildMapImage();
+    return true;
+}
+
+qc::effects::ShaderPass CMapTransitionEffect::MakeMapPass(std::int16_t id, const char* resource) {
+    return qc::effects::light::MakePass(id, resource, &m_Shader, float(KernelContext().opacity));
+}
+
 void CMapTransitionEffect::RunMapPass(
     qc::effects::ShaderPass& pass, CBufferedImage& source,
     const std::function<std::int32_t(qc::opengl::QueueItem*, qc::opengl::openglFrameBuffer*, bool)>&

@@ -47,6 +47,11 @@ protected:
     // the map still has no texture (the frame is drawn without it); non-zero: the upload's result.
     std::int32_t BindMap(qc::opengl::QueueItem* job, qc::opengl::openglFrameBuffer* W,
                          CBufferedImage* map, bool* skip);
+    // The frame's start: false (the own image released) without a device; the map is rebuilt when
+    // it must be.
+    bool BeginFrame();
+    // The program's pass with the effect's strength.
+    qc::effects::ShaderPass MakeMapPass(std::int16_t id, const char* resource);
     // Sizes and runs the pass with the map; the own image is released on failure.
     void RunMapPass(qc::effects::ShaderPass& pass, CBufferedImage& source,
                     const std::function<std::int32_t(qc::opengl::QueueItem*,

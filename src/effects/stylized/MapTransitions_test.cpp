@@ -7,6 +7,7 @@
 #include "LogCapture.h"
 #include "effects/stylized/FlowBurnEffects.h"
 #include "effects/stylized/StylizedTestSupport.h"
+#include "model/library/ResourceImage.h"
 
 using qc::effects::light::PassSpy;
 using qc::lighttest::Drawn;
@@ -199,4 +200,49 @@ TEST(PaperBurn, FullLevelBurnsEverythingAndLevelZeroKeepsThePicture) {
             for (int c = 0; c < 4; ++c)
                 worst = std::max(worst, std::abs(int(Px(own, x, y)[c]) - int(Px(image, x, y)[c])));
     EXPECT_LE(worst, 1) << "unchanged at level 0";
+}
+
+TEST(FlowTransform, AChosenImageReplacesTheNoiseAsTheMap) {
+    QC_START_GL_DEVICE(device);
+    qc::lighttest::GpuScope gpu(device.device.get());
+    CBufferedImage image;
+    FillGradient(image, 48, 32);
+    const auto worst = [&](CBufferedImage& own) {
+        int w = 0;
+        if (!own.GetBits())
+            return 999;
+        for (int y = 0; y < own.Height(); ++y)
+            for (int x = 0; x < own.Width(); ++x)
+                for (int c = 0; c < 3; ++c)
+                    w = std::max(w, std::abs(int(Px(own, x, y)[c]) - int(Px(image, x, y)[c])));
+        return w;
+    };
+    Drawn<CGLFlowTransformEffect> run;
+    run.Set("Levels", 100);
+    run.Set("GLFGlowT_UseFade", 0);
+    run.At(image, 10);
+    EXPECT_GT(worst(run.effect->GetBufferedImage()), 40) << "pushed along the noise";
+    // A flat mid-grey map flows nowhere.
+    std::shared_ptr<CResourceLibrary> none;
+    auto* map = new CResourceImage(none);
+    map->m_nObjectID = 7;
+    ASSERT_TRUE(map->GetImage().Create(16, 16, 32, false));
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x)
+            for (int c = 0; c < 4; ++c)
+                Px(map->GetImage(), x, y)[c] = 128;
+    ASSERT_TRUE(run.effect->SetResource(0, ResourceRef(map)));
+    map->Release();
+    run.Set("Image", 7);
+    EXPECT_EQ(run.effect->MapResourceId(), -1) << "rebuilt on the next frame";
+    run.At(image, 11);
+    EXPECT_EQ(run.effect->MapResourceId(), 7);
+    EXPECT_FALSE(ImageIsEmpty(run.effect->MapImage()));
+    EXPECT_LE(worst(run.effect->GetBufferedImage()), 3);
+    // Back to none: the noise again.
+    EXPECT_TRUE(run.effect->SetResource(0, {}));
+    run.Set("Image", -1);
+    run.At(image, 12);
+    EXPECT_EQ(run.effect->MapResourceId(), -1);
+    EXPECT_GT(worst(run.effect->GetBufferedImage()), 40);
 }
