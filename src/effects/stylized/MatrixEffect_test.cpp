@@ -110,15 +110,22 @@ TEST(Matrix, EmptyScreenAtTheStartAndFullColumnsOnceTheStartValuePasses) {
     run.Set("MatrixStage2", 0);
     run.At(black, 0);
     EXPECT_EQ(green(run.effect->GetBufferedImage()), 0) << "no glyph at t = 0";
-    // At 100 % speed, 0.6 × t exceeds 1 + any random value (below 1) after 3.4 s.
+    // At 100 % speed, 0.6 × t exceeds 1 + any random value (below 1) after 3.4 s: at 3.6 s every
+    // column shows fully, as without the empty start.
     run.Set("MatrixTrailL0", 40);
     run.At(black, 90);
-    const long late = green(run.effect->GetBufferedImage());
+    const std::vector<std::uint8_t> late = qc::lighttest::Bytes(run.effect->GetBufferedImage());
+    EXPECT_GT(green(run.effect->GetBufferedImage()), 0);
     run.Set("MatrixStart0", 0);
-    run.At(black, 91);
-    const long always = green(run.effect->GetBufferedImage());
-    EXPECT_GT(late, 0);
-    EXPECT_GT(always, 0);
+    run.At(black, 90);
+    EXPECT_TRUE(late == qc::lighttest::Bytes(run.effect->GetBufferedImage()));
+    // Halfway (1.2 s: 0.72 < 1 + r) some columns are still cut.
+    run.Set("MatrixStart0", 1);
+    run.At(black, 30);
+    const std::vector<std::uint8_t> cut = qc::lighttest::Bytes(run.effect->GetBufferedImage());
+    run.Set("MatrixStart0", 0);
+    run.At(black, 30);
+    EXPECT_FALSE(cut == qc::lighttest::Bytes(run.effect->GetBufferedImage()));
 }
 
 TEST(Matrix, GlyphAtlasHoldsTheSetInEightByEightCells) {
