@@ -289,6 +289,17 @@ TEST(PaintBrush, GpuPictureComesWithinThreeLevelsOfTheCpu) {
             EXPECT_GE(close, int(0.99 * w * h)) << w << "x" << h << " level " << level;
         }
     }
+    // Inverted at the end below full strength: the source with the weight 1 - level, as on the
+    // CPU.
+    CBufferedImage image;
+    FillGradient(image, 64, 36);
+    Paint half(2);
+    half.Set("Directly", 0);
+    qc::effects::SetStartEndValues(half.effect->StrengthParameter(), 50, 50);
+    const Stats s = Compare(half.Draw(image, 100), image);
+    EXPECT_EQ(half.effect->LastPath(), 2);
+    EXPECT_NEAR(s.maxAlpha, 128, 1);
+    EXPECT_NEAR(s.minAlpha, 128, 1);
 }
 
 TEST(PaintBrush, PropertyChangesRebuildTheOrderWhileARenderReadsIt) {
