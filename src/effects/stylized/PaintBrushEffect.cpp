@@ -196,13 +196,23 @@ std::shared_ptr<const paint::StrokeOrder> CPaintBrushEffect::OrderSnapshot() con
 }
 
 void CPaintBrushEffect::BuildStrokeOrder() {
+    // On the UI thread: the group size at the editor's cursor (the render's frame is its own).
+    int frame = 0;
+    if (!GetLocalCursorTime(&frame))
+        frame = 0;
+    BuildStrokeOrderAt(frame);
+}
+
+void CPaintBrushEffect::BuildStrokeOrderAt(int frame) {
     const std::shared_ptr<const paint::StrokeMap> map = MapSnapshot();
     const int type = SwitchAt("PaintMoveType");
-    const double group = type < 3 ? ValueAt("PaintGroupSize") : 0;
+    const double group = type < 3 ? ValueAtFrame(FindParameter("PaintGroupSize"), frame) : 0;
     auto order = std::make_shared<const paint::StrokeOrder>(
         paint::BuildOrder(map ? map->count : 0, std::uint32_t(m_RandValue.load()), type, group));
     std::lock_guard lock(m_Lock);
-    m_Order = std::move(order);
+    // An order for a map a render has replaced meanwhile is dropped: that render orders its own.
+    if (m_Map == map)
+        m_Order = std::move(order);
 }
 
 void CPaintBrushEffect::UpdateGroupSizeItem(int type) {
@@ -266,7 +276,7 @@ void CPaintBrushEffect::DrawAdjustments(CBufferedImage& source) {
         const std::int32_t tick = std::int32_t(qc::pixel::TickCountMs());
         m_MapGeneration = tick;
         m_MapStamp = tick;
-        BuildStrokeOrder();
+        BuildStrokeOrderAt(CurrentFrame());
     }
     const std::shared_ptr<const paint::StrokeMap> map = MapSnapshot();
     const std::shared_ptr<const paint::StrokeOrder> order = OrderSnapshot();

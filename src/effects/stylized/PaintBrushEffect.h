@@ -96,8 +96,10 @@ public:
     bool OnPropertyChanged(CBaseParameter* item) override;
     void DrawAdjustments(CBufferedImage& source) override;
 
-    // Rebuilds the stroke order from the random value over the current map.
+    // Rebuilds the stroke order from the random value over the current map, with the group size at
+    // the editor's cursor (a property change) or at the frame (a render).
     void BuildStrokeOrder();
+    void BuildStrokeOrderAt(int frame);
     // "PaintGroupSize" is read-only unless the paint type is 2 (-1: the current type).
     void UpdateGroupSizeItem(int type = -1);
 

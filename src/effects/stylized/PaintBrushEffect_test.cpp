@@ -311,14 +311,16 @@ TEST(PaintBrush, PropertyChangesRebuildTheOrderWhileARenderReadsIt) {
     run.Draw(image, 30);
     std::atomic<bool> stop{false};
     std::thread ui([&] {
-        for (int i = 0; !stop; ++i) {
-            qc::effects::SetStartEndValues(run.effect->FindParameter("PaintGroupSize"), i % 100,
-                                           i % 100);
-            (void)run.effect->OnPropertyChanged(run.effect->FindParameter("PaintGroupSize"));
-        }
+        // The edits' notifications: a group size rebuilds the order, a new map asks for a new
+        // map and order in the next render.
+        for (int i = 0; !stop; ++i)
+            if (i % 8)
+                run.effect->BuildStrokeOrder();
+            else
+                (void)run.effect->OnPropertyChanged(run.effect->FindParameter("PaintGenerateMap"));
     });
     for (int frame = 0; frame < 60; ++frame) {
-        run.container.CurrentTime = frame;
+        (void)frame; // the cursor stays; each round draws the frame again
         run.effect->InvalidateCache();
         run.effect->ApplyFilter(nullptr, {},
                                 PreparedPicture{&image, 0, 0, 48 * 4096, 32 * 4096, 0});
