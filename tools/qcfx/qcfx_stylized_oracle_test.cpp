@@ -93,3 +93,39 @@ TEST(QcfxStylized, PaintBrushStrokesAndSeedSurviveAResave) {
     EXPECT_GT(clear, 1000);
     EXPECT_GT(opaque, 1000);
 }
+
+TEST(QcfxStylized, BackgroundBlurFillsThePortraitClipsSideBars) {
+    QC_REQUIRE_TOOL("ffmpeg");
+    const std::string clip = At("portrait.mkv");
+    ASSERT_EQ(RunCommand({qc::test::FindTool("ffmpeg"), "-v", "error", "-y", "-f", "lavfi", "-i",
+                          "testsrc2=size=180x320:rate=25:duration=2", "-pix_fmt", "bgr0", "-c:v",
+                          "ffv1", clip})
+                  .exitCode,
+              0);
+    const std::string project = At("blur.vproj");
+    const auto r =
+        RunCommand({Tool("qcfx"), "make", "--clip", clip, "--size", "320x180", "--frames", "50",
+                    "--effect", "1313", "--set", "Levels=8", "--out", project});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const std::string with = Render(project, 10, -1);
+    const std::string without = Render(project, 10, -1, {"--no-effects"});
+    ASSERT_EQ(with.size(), 320u * 180 * 4);
+    ASSERT_EQ(without.size(), with.size());
+    // The left bar (the outer 100 columns): the blurred copy with the effect, nothing without.
+    long lit = 0, litWithout = 0;
+    for (int y = 0; y < 180; ++y)
+        for (int x = 0; x < 100; ++x)
+            for (int c = 0; c < 3; ++c) {
+                const std::size_t i = (std::size_t(y) * 320 + x) * 4 + c;
+                lit += Byte(with, i);
+                litWithout += Byte(without, i);
+            }
+    EXPECT_GT(lit, 100L * 180 * 3 * 40) << "the bar holds the copy";
+    EXPECT_EQ(litWithout, 0) << "without the effect the bar stays empty";
+    // The picture in the middle is the same either way.
+    for (int y = 0; y < 180; y += 17)
+        for (int x = 120; x < 200; x += 13)
+            EXPECT_EQ(Byte(with, (std::size_t(y) * 320 + x) * 4),
+                      Byte(without, (std::size_t(y) * 320 + x) * 4))
+                << x << "," << y;
+}
