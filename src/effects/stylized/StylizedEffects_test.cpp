@@ -7,6 +7,7 @@
 #include "effects/stylized/MatrixEffect.h"
 #include "effects/stylized/PaintBrushEffect.h"
 #include "effects/stylized/StylizedRegistration.h"
+#include "effects/stylized/StylizedTestSupport.h"
 #include "model/objectbase/ObjectFactory.h"
 #include "pixel/kernels/TickClock.h"
 
@@ -64,4 +65,17 @@ TEST(StylizedEffects, CopiesKeepTheMapSeedButNotThePaintSeed) {
     PropertyValue on = std::int32_t(1);
     burn.SetProperty("m_bDirectly", on);
     EXPECT_EQ(burn.SwitchAt("GLPBr_Inverse"), 1);
+}
+
+TEST(StylizedEffects, SwitchesLockTheirRows) {
+    qc::stylizedtest::Filled<CGLFlowTransformEffect> flow;
+    EXPECT_FALSE(flow.ReadOnly("GLFGlowT_FadeThershold")) << "fade-out on";
+    flow.Change("GLFGlowT_UseFade", 0);
+    EXPECT_TRUE(flow.ReadOnly("GLFGlowT_FadeThershold"));
+    qc::stylizedtest::Filled<CPaintBrushEffect> paint;
+    EXPECT_TRUE(paint.ReadOnly("PaintGroupSize")) << "type 1";
+    paint.Change("PaintMoveType", 2);
+    EXPECT_FALSE(paint.ReadOnly("PaintGroupSize"));
+    paint.Change("PaintMoveType", 4);
+    EXPECT_TRUE(paint.ReadOnly("PaintGroupSize"));
 }
