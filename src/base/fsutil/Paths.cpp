@@ -173,4 +173,44 @@ void SplitPath(std::string_view path, std::string* drive, std::string* folder, s
         extension->append(extPart);
 }
 
+bool IsInvalidFileNameChar(char c) {
+    switch (c) {
+    case '/':
+    case '\\':
+    case ':':
+    case '*':
+    case '?':
+    case '"':
+    case '<':
+    case '>':
+    case '|':
+        return true;
+    default:
+        return false;
+    }
+}
+
+std::string ReplaceInvalidFileNameChars(std::string text) {
+    std::erase(text, '\n');
+    int replaced = 0;
+    for (char& c : text) {
+        if (IsInvalidFileNameChar(c) && c != '?') {
+            c = '?';
+            ++replaced;
+        } else if (c == '?') {
+            ++replaced;
+        }
+    }
+    if (replaced > 1) {
+        std::string collapsed;
+        collapsed.reserve(text.size());
+        for (char c : text)
+            if (c != '?' || collapsed.empty() || collapsed.back() != '?')
+                collapsed += c;
+        text = std::move(collapsed);
+    }
+    std::replace(text.begin(), text.end(), '?', '_');
+    return text;
+}
+
 } // namespace qc::fsutil

@@ -52,4 +52,10 @@ void SplitPath(std::string_view path, std::string* drive, std::string* folder, s
 // Wildcard match ("*" any run, "?" one character) without regard to ASCII case.
 bool MatchMask(std::string_view name, std::string_view mask);
 
+// / \ : * ? " < > |: characters no file name may hold.
+bool IsInvalidFileNameChar(char c);
+// Removes line feeds and replaces each of / \ : * ? " < > | by "_"; when more than one character
+// was replaced, a run of them (and of "?" already present) becomes one "_".
+std::string ReplaceInvalidFileNameChars(std::string text);
+
 } // namespace qc::fsutil

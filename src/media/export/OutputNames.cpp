@@ -14,20 +14,7 @@ namespace {
 constexpr std::size_t kMarkerNameLimit = 64;
 
 bool IsReplaced(char c) {
-    switch (c) {
-    case '/':
-    case '\\':
-    case ':':
-    case '*':
-    case '?':
-    case '"':
-    case '<':
-    case '>':
-    case '|':
-        return true;
-    default:
-        return false;
-    }
+    return fsutil::IsInvalidFileNameChar(c);
 }
 
 // The half-width forms replaced in marker names, as the last two bytes of their UTF-8 form (all
@@ -58,29 +45,6 @@ std::string WithSeparator(std::string folder) {
 }
 
 } // namespace
-
-std::string ReplaceInvalidFileNameChars(std::string text) {
-    std::erase(text, '\n');
-    int replaced = 0;
-    for (char& c : text) {
-        if (IsReplaced(c) && c != '?') {
-            c = '?';
-            ++replaced;
-        } else if (c == '?') {
-            ++replaced;
-        }
-    }
-    if (replaced > 1) {
-        std::string collapsed;
-        collapsed.reserve(text.size());
-        for (char c : text)
-            if (c != '?' || collapsed.empty() || collapsed.back() != '?')
-                collapsed += c;
-        text = std::move(collapsed);
-    }
-    std::replace(text.begin(), text.end(), '?', '_');
-    return text;
-}
 
 std::string SanitizeFileNamePart(const std::string& text, std::size_t limit) {
     std::string out;

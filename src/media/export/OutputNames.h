@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "base/fsutil/Paths.h"
+
 namespace qc::exporting {
 
 // Output type of a DVD folder (an output that is a folder with VIDEO_TS and AUDIO_TS).
@@ -16,9 +18,8 @@ constexpr int kOutputTypeInstagram = 23;
 // The name an output gets when the project title or scene name cleans to nothing.
 constexpr const char* kDefaultOutputTitle = "Video";
 
-// Removes line feeds and replaces each of / \ : * ? " < > | by "_"; when more than one character
-// was replaced, a run of them (and of "?" already present) becomes one "_".
-std::string ReplaceInvalidFileNameChars(std::string text);
+// The file-name cleaning of generated names (see fsutil).
+using fsutil::ReplaceInvalidFileNameChars;
 
 // Replaces < > & " | \ : * ? / and the half-width forms U+FFAE, U+FFA9, U+FFB6, U+FFB1, U+FFAB,
 // U+FFBB, U+FFA7 by "_" and cuts the text to `limit` characters (UTF-8, never inside a character).

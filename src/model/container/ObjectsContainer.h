@@ -421,6 +421,9 @@ public:
         m_bDropEmptyLayers = dropEmpty;
         m_bDropEmptiedLayers = dropEmptied;
     }
+    std::pair<bool, bool> GetRemovalFlags() const {
+        return {m_bDropEmptyLayers, m_bDropEmptiedLayers};
+    }
     int GetModifications() const { return m_nModifications; }
     bool IsEditedSinceSave() const { return m_bEditedSinceSave; }
     void SetEditedSinceSave(bool edited) { m_bEditedSinceSave = edited; }

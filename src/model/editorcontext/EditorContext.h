@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "model/editorcontext/EditorPorts.h"
 #include "model/entities/UndoItem.h"
 #include "model/objectbase/ModelInterfaces.h"
 #include "model/project/Project.h"
@@ -38,6 +39,8 @@ public:
     virtual bool IsAlternativeLevel() const { return false; }
     // Remembers the zoom of the current project and shows it ("%i%%") in the command bars.
     virtual void SetZoomPercent(int /*percent*/) {}
+    // The ribbon groups that fit the selection.
+    virtual void UpdateRibbonGroups() {}
 };
 
 // The main window as the editing operations reach it.
@@ -54,12 +57,20 @@ public:
     virtual void SetZoomControls(int /*percent*/) {}
     // The command that shows the sources pane.
     virtual void RunSourcesPaneCommand() {}
+    // The text style box follows the selection.
+    virtual void UpdateTextStyleCombo() {}
 };
 
 // The editor page: its docking panes and the properties window.
 class IContextEditorPage {
 public:
-    enum Pane { kObjectsExplorerPane, kTimelinePane, kPropertiesPane, kSourceViewerPane };
+    enum Pane {
+        kObjectsExplorerPane,
+        kTimelinePane,
+        kPropertiesPane,
+        kSourceViewerPane,
+        kResourcesPane
+    };
     virtual ~IContextEditorPage() = default;
     // -1: the page has no such pane; 0: closed; 1: shown.
     virtual int GetPaneState(Pane /*pane*/) const { return -1; }
@@ -70,6 +81,13 @@ public:
     virtual CBaseObject* GetPropertiesObject() const { return nullptr; }
     // Hands the resource to the source viewer pane and selects its source page.
     virtual void ShowSourceResource(const ResourceRef& /*resource*/) {}
+    // The resources pane selects the rows of the resources (expanding their parents); the first
+    // becomes the focused row. An empty list only clears the selection.
+    virtual void SelectResourceRows(const std::vector<ResourceRef>& /*resources*/) {}
+    // The objects pane follows the container's selection.
+    virtual void SyncObjectsSelection(bool /*ensureVisible*/) {}
+    // The basic-effects pane shows the object's flips again when it shows that object.
+    virtual void UpdateFlipBoxes(CBaseObject* /*object*/) {}
 };
 
 // The canvas editor as the editing operations reach it.
@@ -83,6 +101,14 @@ public:
     virtual bool InsertObject(CBaseObject* object, int position) = 0;
     virtual void UnselectObject(CBaseObject* /*object*/) {}
     virtual void RedrawCanvas() {}
+    // The canvas's own selection, without the timeline's blocks.
+    virtual void CollectCanvasSelection(std::vector<CBaseObject*>& out) {
+        CollectSelectedObjects(out);
+    }
+    virtual CBaseObject* GetLastSelectedObject() { return nullptr; }
+    virtual void UnselectAll() {}
+    virtual void SelectObject(CBaseObject* /*object*/) {}
+    virtual void UpdateScrollBars() {}
 };
 
 // The objects container of the current scene: 0 while neither a preview nor a build uses it.
@@ -138,6 +164,14 @@ public:
     virtual void RefreshSceneDuration() {}
     // The object's row drops the object's zone and marker blocks and adds them anew.
     virtual void RebuildZoneMarks(CBaseObject* /*object*/) {}
+    // A row for a new layer at the row index, then the rows redrawn with it selected; false when
+    // no row could be made.
+    virtual bool AddLayerRow(CLayerObject* /*layer*/, int /*row*/) { return true; }
+    // The row list stops redrawing until unlocked (unlocking redraws it).
+    virtual void LockUpdate(bool /*lock*/) {}
+    virtual void ClearBlockSelection() {}
+    virtual void SelectRowsOfSelectedBlocks() {}
+    virtual void UpdatePathTabs() {}
 };
 
 // The editing operations of the editor that the canvas reaches through the context. Each does
@@ -303,6 +337,60 @@ public:
     // objects, 1: video only, 2: audio only).
     void SwitchMulticamCamera(int cameraIndex, int mode);
     static void RelinkTransitions(CBaseObject* object, CObjectsContainer* container);
+
+    // ---- sprites and splitting by markers
+    // Gathers the selected objects of the level (not effects) under a new sprite.
+    void ConvertToSprite(bool recordUndo, const std::vector<CBaseObject*>& selected,
+                         bool sceneResolution);
+    // Splits a media object into parts at its split markers.
+    void SplitByMarkers(CBaseObject* object, bool intoSprite, bool removeSource);
+
+    // ---- audio, voice-over, rotating and flipping
+    void SplitVideoAndAudio(CBaseObject* video);
+    static void SwitchOffVideoAudio(CBaseObject* video);
+    // ask: the "add them to the scene?" question is asked first.
+    void AddVoiceOverRecordings(bool ask = true);
+    void PlaceAudioIcon(CBaseObject* audio);
+    void RotateSelected(int degrees);
+    void FlipSelected(bool horizontal);
+
+    // ---- layer order
+    void MoveLayersUp();
+    void MoveLayersDown();
+    void MoveLayersToFront();
+    void MoveLayersToBottom();
+    // direction: 0 one step down, 1 one step up, 2 to the bottom, 3 to the top.
+    void MoveObjectsBetweenLayers(bool fromCanvas, int direction);
+    void AddLayer(bool insert);
+
+    // ---- snapshots and selection preview
+    struct SnapshotOptions {
+        bool silent = false;
+        bool withChildren = false;
+    };
+    bool CreateScreenshot(SnapshotOptions options);
+    // mode 0: the timeline's combined selection; 1: the canvas's own selection.
+    void BuildSelectionProject(int mode);
+
+    // ---- file wizards
+    void ShowFileWizard(const std::vector<std::string>* files, CBaseObject* object,
+                        bool editSelected);
+    void RunNewFileWizard(IFileWizard& wizard, bool editSelected, CBaseObject* object,
+                          const std::vector<std::string>* files);
+    void RunOldFileWizard(IFileWizard& wizard, bool editSelected, CBaseObject* object,
+                          const std::vector<std::string>* files);
+
+    // ---- selecting by resource, revealing resources and files
+    // showIn: 0 the timeline, 1 the objects explorer. True when anything was selected.
+    bool SelectObjects(int showIn, const std::vector<ResourceRef>& resources,
+                       CBaseObject* single = nullptr);
+    void SelectObjectInObjectsExplorer(CBaseObject* object);
+    void SelectObjectInTimeline(CBaseObject* object);
+    void RevealSelectedResources();
+    void ShowSelectedSourceFiles();
+
+    // The services above the model that the operations reach (installed by the program).
+    EditorPorts Ports;
     IEditorOperations& Ops() const {
         static IEditorOperations none;
         return Operations ? *Operations : none;

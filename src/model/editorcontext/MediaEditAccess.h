@@ -85,6 +85,32 @@ public:
     virtual std::vector<double>& SplitMarkers() = 0;
 };
 
+// The audio settings that a video object shares with the audio object split from it.
+struct SharedAudioSettings {
+    int AudioTrack = 0;
+    double AudioVolume = 0;
+    int LoopMode = 0;
+    int PlayingBackwards = 0;
+    int Reframing = 0;
+    int ReSynchAudio = 0;
+    int UseAudioStretchMode = 0;
+    int AudioStretchingMode = 0;
+    int AudioStretchingAntialiasing = 0;
+};
+
+// What splitting a video's audio reads and writes of video and audio objects.
+class IMediaAudioAccess {
+public:
+    virtual ~IMediaAudioAccess() = default;
+    virtual SharedAudioSettings GetSharedAudio() const = 0;
+    virtual void SetSharedAudio(const SharedAudioSettings& settings) = 0;
+    // The video objects made from this one that share its media.
+    virtual std::vector<CBaseObject*> GetCopies() const { return {}; }
+};
+inline IMediaAudioAccess* MediaAudioOf(CBaseObject* object) {
+    return dynamic_cast<IMediaAudioAccess*>(object);
+}
+
 inline IMediaEditAccess* MediaEditOf(CBaseObject* object) {
     return dynamic_cast<IMediaEditAccess*>(object);
 }

@@ -184,6 +184,7 @@ public:
         double cutStartMs = 0, cutEndMs = 0;
     };
     const std::vector<RecordedTake>& GetRecordedTakes() const { return m_RecordedTakes; }
+    void SetRecordedTakes(std::vector<RecordedTake> takes) { m_RecordedTakes = std::move(takes); }
     std::vector<std::pair<std::string, std::string>>& PendingResourceChanges() {
         return m_PendingResourceChanges;
     }

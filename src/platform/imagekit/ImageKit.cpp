@@ -6,6 +6,7 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
+#include <climits>
 #include <cstring>
 #include <utility>
 
@@ -13,6 +14,7 @@
 #include <png.h>
 #include <webp/decode.h>
 #include <webp/demux.h>
+#include <webp/encode.h>
 
 namespace imgkit {
 namespace detail {
@@ -625,6 +627,36 @@ bool EncodePng(const std::uint8_t* bgra, int width, int height, std::ptrdiff_t s
     if (!written)
         out.clear();
     return written;
+}
+
+bool EncodeWebpLossless(const std::uint8_t* bgra, int width, int height, std::ptrdiff_t stride,
+                        std::vector<std::uint8_t>& out) {
+    out.clear();
+    const std::ptrdiff_t rowBytes = std::ptrdiff_t(width) * 4;
+    if (!bgra || !SizeAllowed(width, height) || std::abs(stride) < rowBytes ||
+        std::abs(stride) > std::ptrdiff_t(INT_MAX))
+        return false;
+    // The encoder reads top-down rows only: bottom-up memory is copied row by row first.
+    std::vector<std::uint8_t> copy;
+    const std::uint8_t* top = bgra;
+    int step = int(stride);
+    if (stride < 0) {
+        copy.resize(std::size_t(rowBytes) * std::size_t(height));
+        for (int y = 0; y < height; ++y)
+            std::memcpy(copy.data() + std::size_t(y) * std::size_t(rowBytes), bgra + y * stride,
+                        std::size_t(rowBytes));
+        top = copy.data();
+        step = int(rowBytes);
+    }
+    std::uint8_t* encoded = nullptr;
+    const std::size_t size = WebPEncodeLosslessBGRA(top, width, height, step, &encoded);
+    if (size == 0 || !encoded) {
+        WebPFree(encoded);
+        return false;
+    }
+    out.assign(encoded, encoded + size);
+    WebPFree(encoded);
+    return true;
 }
 
 } // namespace imgkit

@@ -83,6 +83,10 @@ void ApplyOrientation(Picture& picture, int orientation);
 [[nodiscard]] bool EncodePng(const std::uint8_t* bgra, int width, int height, std::ptrdiff_t stride,
                              std::vector<std::uint8_t>& out);
 
+// Encodes BGRA pixels as a lossless WebP (alpha kept).
+[[nodiscard]] bool EncodeWebpLossless(const std::uint8_t* bgra, int width, int height,
+                                      std::ptrdiff_t stride, std::vector<std::uint8_t>& out);
+
 // Encodes BGRA pixels as a PNG with the chosen header and chunks, written by libpng row by row
 // without interlacing.
 struct PngWriteOptions {

@@ -623,3 +623,33 @@ TEST(ImageKit, MetafileOfAHugeFrameIsDrawnAtACappedSize) {
 }
 
 } // namespace
+
+namespace {
+
+// Lossless WebP from our encoder decodes to the same pixels, from top-down and bottom-up memory
+// (the bottom-up form must not come out flipped); a row step shorter than a row is refused.
+TEST(ImageKit, LosslessWebpEncodingKeepsEveryPixel) {
+    const Bytes pixels = Gradient(7, 5);
+    Bytes webp;
+    ASSERT_TRUE(imgkit::EncodeWebpLossless(pixels.data(), 7, 5, 28, webp));
+    imgkit::Picture picture;
+    ASSERT_TRUE(imgkit::Decode(webp.data(), webp.size(), 0, picture));
+    EXPECT_EQ(picture.width, 7);
+    EXPECT_EQ(picture.height, 5);
+    EXPECT_EQ(picture.bgra, pixels);
+
+    const std::uint8_t* lastRow = pixels.data() + 4 * 28;
+    ASSERT_TRUE(imgkit::EncodeWebpLossless(lastRow, 7, 5, -28, webp));
+    ASSERT_TRUE(imgkit::Decode(webp.data(), webp.size(), 0, picture));
+    Bytes flipped;
+    for (int y = 4; y >= 0; --y)
+        flipped.insert(flipped.end(), pixels.begin() + y * 28, pixels.begin() + (y + 1) * 28);
+    EXPECT_EQ(picture.bgra, flipped);
+
+    EXPECT_FALSE(imgkit::EncodeWebpLossless(pixels.data(), 7, 5, 20, webp));
+    EXPECT_TRUE(webp.empty());
+    EXPECT_FALSE(imgkit::EncodeWebpLossless(nullptr, 7, 5, 28, webp));
+    EXPECT_FALSE(imgkit::EncodeWebpLossless(pixels.data(), 0, 5, 28, webp));
+}
+
+} // namespace
