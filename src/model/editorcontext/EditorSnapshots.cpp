@@ -138,7 +138,12 @@ bool CEditorContext::CreateScreenshot(SnapshotOptions options) {
         std::string unique = base + extension;
         for (int n = 2; store->FindResourceByFileName(unique, -1) && n < 100000; ++n)
             unique = base + " " + std::to_string(n) + extension;
-        store->GetOrAddImageFromStream(stream.get(), unique);
+        // Each snapshot is its own entry under its own name, even of a picture the library holds.
+        ResourceObjectRef image = store->GetOrAddImageFromStream(stream.get(), unique);
+        if (image && image->m_strFileName != unique) {
+            stream->Seek(0, 0, nullptr);
+            store->CreateResourceFromStream(0, image->m_strMD5, stream.get(), unique);
+        }
     }
     if (IContextEditorPage* page = GetEditorPage())
         page->ShowPane(IContextEditorPage::kResourcesPane);
