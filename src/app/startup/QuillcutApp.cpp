@@ -24,6 +24,7 @@
 #include "base/sysinfo/SystemInfo.h"
 #include "base/thumbnail/ThumbnailCacheTrim.h"
 #include "effects/vdub/VDPlugin.h"
+#include "model/editorcontext/EditorOperations.h"
 #include "model/filedesc/DstFileDesc.h"
 #include "model/library/TimelineThumbnailCache.h"
 #include "model/objectbase/ObjectPresets.h"
@@ -54,6 +55,7 @@
 #include "ui/scene/SceneAdding.h"
 #include "ui/taskmessage/TaskMessage.h"
 #include "ui/uihelpers/RegistryProfile.h"
+#include "ui/uihelpers/UiDetails.h"
 
 #ifndef QC_VERSION_MAJOR
 #define QC_VERSION_MAJOR 0
@@ -569,6 +571,16 @@ ui::MainWindowServices CQuillcutApp::MakeMainWindowServices() {
         else
             m_settings.GetRenderingThreads().ResumeCaching();
     };
+    {
+        // The editor context's operations, and what they reach above the model.
+        editor::CEditorContext& context = editor::GetEditorContext();
+        static editor::CEditorContextOperations operations(context);
+        context.Operations = &operations;
+        context.Ports.pauseCaching = services.pauseCaching;
+        context.Ports.revealFiles = [](const std::vector<std::string>& paths) {
+            ui::OpenFolderAndSelectFiles(paths);
+        };
+    }
     services.project.releaseDeferred = [this] {
         ReleaseDeferred(m_settings.GetDeferredReleaseList());
     };

@@ -143,8 +143,8 @@ void CEditorContext::SplitVideoAndAudio(CBaseObject* video) {
             }
             if (canvas->InsertObject(audio.Get(), position)) {
                 made.push_back(audio.Get());
-                canvas->UnselectAll();
-                canvas->SelectObject(audio.Get());
+                canvas->CanvasUnselectAll();
+                canvas->CanvasSelect(audio.Get());
                 if (CLayerObject* layer = c->GetLayerOfObject(audio.Get()); layer && e.videoLayer >= 0)
                     audioLayerOf.emplace(e.videoLayer, layer->GetObjectId());
                 if (!effects.empty()) {
@@ -257,8 +257,8 @@ void CEditorContext::AddVoiceOverRecordings(bool ask) {
         }
         PlaceAudioIcon(audio.Get());
         if (canvas && canvas->InsertObject(audio.Get(), -1)) {
-            canvas->UnselectAll();
-            canvas->SelectObject(audio.Get());
+            canvas->CanvasUnselectAll();
+            canvas->CanvasSelect(audio.Get());
         } else if (main) {
             main->MessageBoxKey("24052", 0x201, "");
         }

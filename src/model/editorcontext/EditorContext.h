@@ -105,10 +105,10 @@ public:
     virtual void CollectCanvasSelection(std::vector<CBaseObject*>& out) {
         CollectSelectedObjects(out);
     }
-    virtual CBaseObject* GetLastSelectedObject() { return nullptr; }
-    virtual void UnselectAll() {}
-    virtual void SelectObject(CBaseObject* /*object*/) {}
-    virtual void UpdateScrollBars() {}
+    virtual CBaseObject* GetCanvasLastSelected() { return nullptr; }
+    virtual void CanvasUnselectAll() {}
+    virtual void CanvasSelect(CBaseObject* /*object*/) {}
+    virtual void CanvasUpdateScrollBars() {}
 };
 
 // The objects container of the current scene: 0 while neither a preview nor a build uses it.

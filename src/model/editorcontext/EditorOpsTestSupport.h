@@ -112,13 +112,13 @@ struct SelectingCanvas : FakeCanvas {
     void CollectCanvasSelection(std::vector<CBaseObject*>& out) override {
         out.insert(out.end(), canvasOnly.begin(), canvasOnly.end());
     }
-    CBaseObject* GetLastSelectedObject() override { return last; }
-    void UnselectAll() override {
+    CBaseObject* GetCanvasLastSelected() override { return last; }
+    void CanvasUnselectAll() override {
         ++unselectAll;
         selectedNow.clear();
     }
-    void SelectObject(CBaseObject* o) override { selectedNow.push_back(o); }
-    void UpdateScrollBars() override { ++scrollBars; }
+    void CanvasSelect(CBaseObject* o) override { selectedNow.push_back(o); }
+    void CanvasUpdateScrollBars() override { ++scrollBars; }
 };
 
 class OpsTest : public ContextTest {

@@ -80,7 +80,7 @@ bool CEditorContext::CreateScreenshot(SnapshotOptions options) {
     AtExit resetAgain([c] { ResetVideoPlayback(c); });
 
     IContextCanvas* canvas = GetCanvas();
-    CBaseObject* object = canvas ? canvas->GetLastSelectedObject() : nullptr;
+    CBaseObject* object = canvas ? canvas->GetCanvasLastSelected() : nullptr;
     if (!object)
         object = c->GetActiveObject();
     const ObjectRef hold = ObjectRef::Assign(object);

@@ -247,7 +247,7 @@ void CEditorContext::RunNewFileWizard(IFileWizard& wizard, bool editSelected, CB
     NotifyInserted(c, made);
     progress.reset();
     if (IContextCanvas* canvas = GetCanvas())
-        canvas->UpdateScrollBars();
+        canvas->CanvasUpdateScrollBars();
     RedrawCanvas(this);
 }
 
@@ -396,7 +396,7 @@ void CEditorContext::RunOldFileWizard(IFileWizard& wizard, bool editSelected, CB
         eventor->OnContainerEventEx(1, sprite.Get(), &made, 0);
     progress.reset();
     if (IContextCanvas* canvas = GetCanvas())
-        canvas->UpdateScrollBars();
+        canvas->CanvasUpdateScrollBars();
     RedrawCanvas(this);
 }
 

@@ -451,3 +451,14 @@ void CSpriteObject::DrawObjectInRect(CBufferedImage* frame, const FixedRect& rec
     dashes(l, t - 8, h + 16, false);
     dashes(l + w - 1, t - 8, h + 16, false);
 }
+
+void CSpriteObject::SetProperty(const std::string& name, PropertyValue& value) {
+    if (name == "UseAsContainer")
+        if (const auto* mode = std::get_if<std::int32_t>(&value);
+            mode && *mode >= kSpriteImageMode && *mode <= kSpriteAutomatic) {
+            m_Settings.UseAsContainer = *mode;
+            value = std::monostate{};
+            return;
+        }
+    CDrawableObject::SetProperty(name, value);
+}

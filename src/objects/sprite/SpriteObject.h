@@ -78,6 +78,8 @@ public:
     // ---- property grid --------------------------------------------------------------------------
     void FillPropertyGrid(const GridRefreshContext& context) override;
     int OnPropertyChanged(PropertyChange& change) override;
+    // "UseAsContainer" (the container mode), else the base's properties.
+    void SetProperty(const std::string& name, PropertyValue& value) override;
     void ReleaseGridItems() override;
     struct GridRows {
         GridItemRef containerMode, showEffects, brush, color, opacity;

@@ -111,6 +111,15 @@ public:
     }
     // Adds the object to the container at the insertion position and repaints.
     bool InsertObject(CBaseObject* object, int position) override;
+    void CollectCanvasSelection(std::vector<CBaseObject*>& out) override {
+        CollectSelection(out, true);
+    }
+    CBaseObject* GetCanvasLastSelected() override {
+        return dynamic_cast<CBaseObject*>(GetLastSelectedObject());
+    }
+    void CanvasUnselectAll() override { UnselectAll(); }
+    void CanvasSelect(CBaseObject* object) override { SelectObject(object, true); }
+    void CanvasUpdateScrollBars() override { UpdateScrollBars(); }
     void UnselectObject(CBaseObject* object) override;
     void RedrawCanvas() override { Redraw(); }
     // The control point selected in a free shape or polyline (null when none).

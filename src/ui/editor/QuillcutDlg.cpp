@@ -609,6 +609,8 @@ UINT PaneIdOf(editor::IContextEditorPage::Pane pane) {
         return PaneProperties;
     case editor::IContextEditorPage::kSourceViewerPane:
         return PaneSources;
+    case editor::IContextEditorPage::kResourcesPane:
+        return PaneResources;
     }
     return 0;
 }
@@ -620,8 +622,12 @@ int CQuillcutDlg::GetPaneState(Pane pane) const {
 }
 
 void CQuillcutDlg::ShowPane(Pane pane) {
-    if (wk::DockingPane* p = GetPane(PaneIdOf(pane)))
+    if (wk::DockingPane* p = GetPane(PaneIdOf(pane))) {
         m_PaneManager.ShowPane(p, true);
+        // A tab brought to the front of its group is laid out (and shown) at once.
+        if (GetSafeHwnd())
+            RecalcLayout();
+    }
 }
 
 } // namespace qc::ui

@@ -331,6 +331,12 @@ void CQuillcutMainDlg::OnForwardedCommand(UINT id) {
             return;
         }
         break;
+    case CommandTarget::Screenshot:
+        if (!m_Services.forward) {
+            editor::GetEditorContext().CreateScreenshot({false, false});
+            return;
+        }
+        break;
     case CommandTarget::SplitObjects:
         if (!m_Services.forward) {
             editor::GetEditorContext().SplitIntoParts();

@@ -60,6 +60,10 @@ bool IEditorShell::AddObject(::CBaseObject* object, int /*layer*/) {
     return true;
 }
 
+void IEditorShell::AddRecordedFiles() {
+    editor::GetEditorContext().AddVoiceOverRecordings(false);
+}
+
 void IEditorShell::HandOver(UINT id) {
     QC_LOG_INFO("Command %u handed on (no window takes it yet)", id);
 }
@@ -138,6 +142,14 @@ void CQuillcutMainDlg::OnProjectCommand(UINT id) {
         return;
     case 22008:
         ExportProject(false);
+        return;
+    case 26615:
+    case 26616:
+        editor::GetEditorContext().RotateSelected(id == 26615 ? 90 : -90);
+        return;
+    case 22337:
+    case 22338:
+        editor::GetEditorContext().FlipSelected(id == 22337);
         return;
     case 22284:
         OpenUserStyles();

@@ -190,8 +190,8 @@ public:
     // New thumbnails arrived: the multicam pane's list and the timeline's list redraw.
     virtual void RedrawMulticamList() {}
     virtual void RedrawTimelineList() {}
-    // The recorded voice-over files go into the scene.
-    virtual void AddRecordedFiles() {}
+    // The recorded voice-over files go into the scene (the question was asked).
+    virtual void AddRecordedFiles();
     // A command only handed to another window or service (the scene window, the canvas editor,
     // the editor context, the timeline, the importers); logged until that window takes it.
     virtual void HandOver(UINT id);

@@ -19,6 +19,7 @@
 #include "model/objectbase/LayerObject.h"
 #include "model/project/ProjectsManager.h"
 #include "model/project/SceneSettings.h"
+#include "model/library/ResourceLibrary.h"
 #include "platform/ipc/RuntimeFolder.h"
 #include "platform/win/Log.h"
 #include "platform/win/Text.h"
@@ -1854,6 +1855,19 @@ std::string CQuillcutMainDlg::DumpModel() {
                 }
                 container += "]}";
             }
+    // The current project's resources, category by category.
+    std::string resources = "[";
+    if (current)
+        if (auto library = current->GetResourceLibrary())
+            if (CResourceLibrary* store = library->GetResourceStore())
+                for (int kind = 0; kind < 8; ++kind)
+                    for (std::uint64_t i = 0; i < store->GetResourceCount(kind); ++i)
+                        if (ResourceObjectRef r = store->GetResourceAt(i, kind))
+                            resources += std::string(resources.size() > 1 ? "," : "") +
+                                         "{\"id\":" + std::to_string(r->m_nObjectID) +
+                                         ",\"kind\":" + std::to_string(kind) +
+                                         ",\"name\":" + JsonQuote(r->m_strFileName) + "}";
+    objects += "],\"resources\":" + resources;
     return "{\"projects\":" + projects + "],\"scenes\":" + scenes + "],\"objects\":" + objects +
            "],\"container\":" + container + ",\"explorer\":" + m_ProjectsTree.Dump() + "}";
 }

@@ -1,5 +1,7 @@
 #include "ui/scene/SceneCanvasView.h"
 
+#include "model/objectbase/BaseEffectsParams.h"
+
 #include "model/library/ResourceObject.h"
 #include "objects/richtext/EditContainer.h"
 #include "objects/text/SubtitleObject.h"
@@ -283,6 +285,10 @@ std::string CSceneCanvasView::DumpAutomation() const {
             objects += ",\"BlendingOpacity\":" + std::to_string(object->GetOwnBlending().Opacity) +
                        ",\"class\":" + std::to_string(object->GetClassId()) + ",\"parent\":" +
                        (parent ? std::to_string(parent->GetObjectId()) : std::string("null"));
+            if (const CBaseEffectsParams* params = object->GetBaseEffectsParams())
+                objects += ",\"RotateAngle\":" + std::to_string(params->GetRotateAngle100()) +
+                           ",\"HFlip\":" + (params->GetFlipHorizontal() ? "true" : "false") +
+                           ",\"VFlip\":" + (params->GetFlipVertical() ? "true" : "false");
         }
         objects += "}";
     }

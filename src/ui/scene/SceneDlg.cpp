@@ -1083,6 +1083,8 @@ void CSceneDlg::ArrangeObjects(UINT id, int origin) {
     }
     if (id == 22001 || id == 22002) {
         // Layers are added by the editor context's layer commands.
+        if (m_pContext)
+            m_pContext->AddLayer(id == 22002);
         m_Main->UpdateCommandBars();
         return;
     }

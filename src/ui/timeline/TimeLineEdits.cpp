@@ -195,6 +195,17 @@ void CTimeLineManager::SelectRowsOfLayers(const std::vector<CLayerObject*>& laye
     RedrawLayerList();
 }
 
+bool CTimeLineManager::AddLayerRow(CLayerObject* layer, int /*row*/) {
+    if (!layer)
+        return false;
+    // The rows follow the level's layer order, which already holds the layer where it belongs.
+    RebuildTimeline();
+    if (!FindLayerRow(*m_TrackControl.GetRecords(), layer))
+        return !m_TrackControl.GetSafeHwnd();
+    SelectRowsOfLayers({layer});
+    return true;
+}
+
 void CTimeLineManager::OnBlockSelectionChanged() {
     if (m_TrackControl.GetSafeHwnd() && GetFocus() != &m_TrackControl)
         m_TrackControl.SetFocus();

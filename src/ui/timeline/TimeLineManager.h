@@ -290,6 +290,9 @@ public:
     void RebuildZoneMarks(CBaseObject* object) override;
     void RefreshReport() override;
     bool HasTrackBlock(CBaseObject* object) override { return FindTrackBlock(object) != nullptr; }
+    // The rows are made again from the layers (the new layer's among them), with its row
+    // selected; false when the layer got no row.
+    bool AddLayerRow(CLayerObject* layer, int row) override;
     CBaseObject* GetEditedObject() const;
     TimeCodeFormat GetTimeCodeFormat() const;
     const TimeCodeFormat& GetFormat() const { return m_TimeCodeFormat; }

@@ -84,8 +84,9 @@ CMyReportRecord::CMyReportRecord(const IMarkerPalette* palette, CLayerObject* la
         m_pCells[i]->SetEditable(i == kColumnName);
         m_pCells[i]->SetAlignment(i == kColumnComposition ? 0x400004 : 4);
     }
+    // A layer whose height is not set yet (0) starts at 20.
     if (layer)
-        SetRowHeight(layer->GetLayerHeight() * dpi / 96);
+        SetRowHeight((layer->GetLayerHeight() > 0 ? layer->GetLayerHeight() : 20) * dpi / 96);
 }
 
 CMyReportRecord::~CMyReportRecord() = default;
