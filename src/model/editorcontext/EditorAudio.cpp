@@ -53,7 +53,7 @@ bool IsRotatable(const CBaseObject* o) {
 
 // The shared audio settings, in/out points, split markers, zones and markers of the video.
 void CopyAudioPart(CBaseObject* video, CBaseObject* audio) {
-    if (IMediaAudioAccess *from = MediaAudioOf(video), *to = MediaAudioOf(audio); from && to) {
+    if (IMediaAudioAccess* from = MediaAudioOf(video), *to = MediaAudioOf(audio); from && to) {
         SharedAudioSettings s = from->GetSharedAudio();
         if (s.AudioTrack == -1)
             s.AudioTrack = 0;
@@ -63,7 +63,7 @@ void CopyAudioPart(CBaseObject* video, CBaseObject* audio) {
             s.UseAudioStretchMode = 1;
         to->SetSharedAudio(s);
     }
-    if (IMediaEditAccess *from = MediaEditOf(video), *to = MediaEditOf(audio); from && to) {
+    if (IMediaEditAccess* from = MediaEditOf(video), *to = MediaEditOf(audio); from && to) {
         to->SetCutPoints(from->GetInPoint(), from->GetOutPoint());
         to->SplitMarkers() = from->SplitMarkers();
         to->DeleteZones() = from->DeleteZones();
@@ -130,14 +130,15 @@ void CEditorContext::SplitVideoAndAudio(CBaseObject* video) {
             for (CBaseObject* child : std::vector<CBaseObject*>(v->GetChildren().GetObjects()))
                 if (child->HasKindFlag(kObjAudioEffect)) {
                     CLayerObject* layer = v->GetChildren().GetLayerByObjectID(child->GetObjectId());
-                    effects.emplace_back(ObjectRef::Assign(child), layer ? layer->GetObjectId() : -1);
+                    effects.emplace_back(ObjectRef::Assign(child),
+                                         layer ? layer->GetObjectId() : -1);
                 }
             for (auto& [effect, layerId] : effects)
                 RemoveQuietly(c, effect.Get());
             int position = v->GetObjectId();
             if (IsLayersMode()) {
                 auto shared = audioLayerOf.find(e.videoLayer);
-                position = e.videoLayer < 0           ? -1
+                position = e.videoLayer < 0               ? -1
                            : shared != audioLayerOf.end() ? shared->second
                                                           : (e.videoLayer | kPositionNewLayer);
             }
@@ -145,7 +146,8 @@ void CEditorContext::SplitVideoAndAudio(CBaseObject* video) {
                 made.push_back(audio.Get());
                 canvas->CanvasUnselectAll();
                 canvas->CanvasSelect(audio.Get());
-                if (CLayerObject* layer = c->GetLayerOfObject(audio.Get()); layer && e.videoLayer >= 0)
+                if (CLayerObject* layer = c->GetLayerOfObject(audio.Get());
+                    layer && e.videoLayer >= 0)
                     audioLayerOf.emplace(e.videoLayer, layer->GetObjectId());
                 if (!effects.empty()) {
                     c->SetActiveObject(audio.Get(), false, false);
@@ -156,8 +158,8 @@ void CEditorContext::SplitVideoAndAudio(CBaseObject* video) {
                         if (!canvas->InsertObject(effect.Get(), at))
                             continue;
                         if (oldLayer >= 0 && known == layerOf.end())
-                            if (CLayerObject* l = audio->GetChildren().GetLayerByObjectID(
-                                    effect->GetObjectId()))
+                            if (CLayerObject* l =
+                                    audio->GetChildren().GetLayerByObjectID(effect->GetObjectId()))
                                 layerOf.emplace(oldLayer, l->GetObjectId());
                     }
                 }
@@ -201,8 +203,7 @@ void CEditorContext::AddVoiceOverRecordings(bool ask) {
     const std::vector<project::CProject::RecordedTake> takes = m_Project->GetRecordedTakes();
     if (takes.empty())
         return;
-    if (ask && (!main ||
-                main->MessageBoxKey("24088", 0x506, "") != kIdYes))
+    if (ask && (!main || main->MessageBoxKey("24088", 0x506, "") != kIdYes))
         return;
     if (c->GetActiveObject()) {
         c->SetActiveObjectByID(-1);
@@ -243,8 +244,9 @@ void CEditorContext::AddVoiceOverRecordings(bool ask) {
             calculator.SetFrameRate(rate);
             calculator.AddClip(1, duration / 1000.0);
             if (cutBegin > 0)
-                calculator.AddDelZone(calculator.SourceToDisplay(0),
-                                      calculator.SourceToDisplay(std::min(cutBegin, duration) / 1000.0));
+                calculator.AddDelZone(
+                    calculator.SourceToDisplay(0),
+                    calculator.SourceToDisplay(std::min(cutBegin, duration) / 1000.0));
             if (cutEnd > 0)
                 calculator.AddDelZone(
                     calculator.SourceToDisplay(std::max(0.0, duration - cutEnd) / 1000.0),
@@ -303,51 +305,46 @@ void CEditorContext::PlaceAudioIcon(CBaseObject* audio) {
 
 // ---- rotating and flipping ---------------------------------------------------------------------
 
-void CEditorContext::RotateSelected(int degrees) {
-    IEditorTimeline* timeline = GetTimeline();
-    if (!timeline || !m_Project || !m_Scene)
-        return;
+namespace {
+// Runs the change on every rotatable object of the timeline's collected selection, after one
+// undo step; then the canvas is redrawn and the command bars follow. False without a change.
+template <class Change> bool ChangeRotatable(CEditorContext& ctx, Change change) {
+    IEditorTimeline* timeline = ctx.GetTimeline();
+    if (!timeline || !ctx.GetProject() || !ctx.CurrentScene)
+        return false;
     std::vector<CBaseObject*> objects;
     timeline->CollectSelection(objects, false);
     bool changed = false;
     for (CBaseObject* o : objects) {
-        if (!o || !IsRotatable(o))
+        if (!o || !IsRotatable(o) || !o->GetBaseEffectsParams())
             continue;
         if (!changed)
-            PushUndo(CUndoInfo(UNDO_GENERAL));
+            ctx.PushUndo(CUndoInfo(UNDO_GENERAL));
         changed = true;
-        o->SetRotateAngle(o->GetRotateAngle() + degrees);
+        change(o);
     }
     if (changed) {
-        RedrawCanvas(this);
-        UpdateCommandBars();
+        CEditorContext::RedrawCanvas(&ctx);
+        ctx.UpdateCommandBars();
     }
+    return changed;
+}
+} // namespace
+
+void CEditorContext::RotateSelected(int degrees) {
+    ChangeRotatable(
+        *this, [degrees](CBaseObject* o) { o->SetRotateAngle(o->GetRotateAngle() + degrees); });
 }
 
 void CEditorContext::FlipSelected(bool horizontal) {
-    IEditorTimeline* timeline = GetTimeline();
-    if (!timeline || !m_Project || !m_Scene)
-        return;
-    std::vector<CBaseObject*> objects;
-    timeline->CollectSelection(objects, false);
-    bool changed = false;
-    for (CBaseObject* o : objects) {
-        CBaseEffectsParams* params = o ? o->GetBaseEffectsParams() : nullptr;
-        if (!params || !IsRotatable(o))
-            continue;
-        if (!changed)
-            PushUndo(CUndoInfo(UNDO_GENERAL));
-        changed = true;
+    ChangeRotatable(*this, [this, horizontal](CBaseObject* o) {
+        CBaseEffectsParams* params = o->GetBaseEffectsParams();
         const bool h = params->GetFlipHorizontal(), v = params->GetFlipVertical();
         params->SetFlips(horizontal ? !h : h, horizontal ? v : !v);
         o->InvalidateFromHere();
         if (IContextEditorPage* page = GetEditorPage())
             page->UpdateFlipBoxes(o);
-    }
-    if (changed) {
-        RedrawCanvas(this);
-        UpdateCommandBars();
-    }
+    });
 }
 
 } // namespace qc::editor

@@ -68,7 +68,8 @@ TEST_F(OpsTest, AVideoWithoutAnAudioResourceIsNotSplit) {
 }
 
 TEST_F(OpsTest, VoiceOverAsksFirstAndStopsOnAnUnreadableFile) {
-    project->SetRecordedTakes({{"/nonexistent/a.wav", 0, 0, 0, 0}, {"/nonexistent/b.wav", 0, 0, 0, 0}});
+    project->SetRecordedTakes(
+        {{"/nonexistent/a.wav", 0, 0, 0, 0}, {"/nonexistent/b.wav", 0, 0, 0, 0}});
     answeringMain.answers["24088"] = {7};
     ctx.AddVoiceOverRecordings();
     ASSERT_EQ(answeringMain.messages.size(), 1u);

@@ -359,6 +359,12 @@ public:
     void MoveLayersDown();
     void MoveLayersToFront();
     void MoveLayersToBottom();
+    // A layer move: the list move and whether the selected layers go last to first.
+    struct LayerMovePlan {
+        int move;
+        bool reverse;
+    };
+    void RunLayerCommand(LayerMovePlan order1, LayerMovePlan otherOrder);
     // direction: 0 one step down, 1 one step up, 2 to the bottom, 3 to the top.
     void MoveObjectsBetweenLayers(bool fromCanvas, int direction);
     void AddLayer(bool insert);

@@ -72,23 +72,17 @@ int TimelineLayerOrder() {
 
 // ---- moving the selected layers ----------------------------------------------------------------
 
-namespace {
-struct LayerMovePlan {
-    int move;
-    bool reverse;
-};
-} // namespace
-
 static void RunLayerMove(CEditorContext& ctx, CObjectsContainer* c, IEditorTimeline* timeline,
-                         LayerMovePlan plan) {
+                         CEditorContext::LayerMovePlan plan) {
     ctx.PushUndo(CUndoInfo(UNDO_GENERAL));
     std::vector<CLayerObject*> selected;
     {
         NotifyOff quiet(c);
         timeline->GetSelectedLayers(&selected);
         // Layers that left the tree meanwhile are not moved.
-        std::erase_if(selected,
-                      [&](CLayerObject* l) { return !l || c->FindLayerByID(l->GetObjectId()) != l; });
+        std::erase_if(selected, [&](CLayerObject* l) {
+            return !l || c->FindLayerByID(l->GetObjectId()) != l;
+        });
         CLayersCollection* level = ctx.GetCurrentLevelLayers();
         if (MoveLayers(c, level, selected, plan.move, plan.reverse)) {
             if (level)
@@ -103,36 +97,25 @@ static void RunLayerMove(CEditorContext& ctx, CObjectsContainer* c, IEditorTimel
     CEditorContext::RedrawCanvas(&ctx);
 }
 
+// Each command by timeline order: {move, reverse} for order 1, then for the other order.
 void CEditorContext::MoveLayersUp() {
-    IEditorTimeline* timeline = GetTimeline();
-    if (!timeline || !m_Scene || !m_Container)
-        return;
-    const bool order1 = TimelineLayerOrder() == 1;
-    RunLayerMove(*this, m_Container, timeline, {order1 ? kStepForward : kStepBack, false});
+    RunLayerCommand({kStepForward, false}, {kStepBack, false});
 }
-
 void CEditorContext::MoveLayersDown() {
-    IEditorTimeline* timeline = GetTimeline();
-    if (!timeline || !m_Scene || !m_Container)
-        return;
-    const bool order1 = TimelineLayerOrder() == 1;
-    RunLayerMove(*this, m_Container, timeline, {order1 ? kStepBack : kStepForward, true});
+    RunLayerCommand({kStepBack, true}, {kStepForward, true});
 }
-
 void CEditorContext::MoveLayersToFront() {
-    IEditorTimeline* timeline = GetTimeline();
-    if (!timeline || !m_Scene || !m_Container)
-        return;
-    const bool order1 = TimelineLayerOrder() == 1;
-    RunLayerMove(*this, m_Container, timeline, {order1 ? kToLast : kToFirst, true});
+    RunLayerCommand({kToLast, true}, {kToFirst, true});
+}
+void CEditorContext::MoveLayersToBottom() {
+    RunLayerCommand({kToFirst, false}, {kToLast, false});
 }
 
-void CEditorContext::MoveLayersToBottom() {
+void CEditorContext::RunLayerCommand(LayerMovePlan order1, LayerMovePlan other) {
     IEditorTimeline* timeline = GetTimeline();
     if (!timeline || !m_Scene || !m_Container)
         return;
-    const bool order1 = TimelineLayerOrder() == 1;
-    RunLayerMove(*this, m_Container, timeline, {order1 ? kToFirst : kToLast, false});
+    RunLayerMove(*this, m_Container, timeline, TimelineLayerOrder() == 1 ? order1 : other);
 }
 
 // ---- moving the selected objects between layers -------------------------------------------------
@@ -193,8 +176,10 @@ void CEditorContext::MoveObjectsBetweenLayers(bool fromCanvas, int direction) {
         if (withMix)
             remembered.push_back(old);
         auto& ids = old->GetObjectIds();
+        // Ids of objects that are gone do not keep a layer from moving whole.
         const bool whole = std::all_of(ids.begin(), ids.end(), [&](int id) {
-            return std::find(entry.moving.begin(), entry.moving.end(), id) != entry.moving.end();
+            return std::find(entry.moving.begin(), entry.moving.end(), id) != entry.moving.end() ||
+                   !c->GetObjectByID(id);
         });
         if (whole) {
             toMove.push_back(old);
@@ -263,7 +248,8 @@ void CEditorContext::MoveObjectsBetweenLayers(bool fromCanvas, int direction) {
     RedrawCanvas(this);
 }
 
-// ---- adding a layer ---------------------------------------------------------------------------------
+// ---- adding a layer
+// ---------------------------------------------------------------------------------
 
 void CEditorContext::AddLayer(bool insert) {
     IEditorTimeline* timeline = GetTimeline();
@@ -271,7 +257,8 @@ void CEditorContext::AddLayer(bool insert) {
     if (!timeline || !m_Scene || !c)
         return;
     PushUndo(CUndoInfo(UNDO_GENERAL));
-    LayerRef layer = LayerRef::Attach(dynamic_cast<CLayerObject*>(CreateObjectByClassID(kClassLayer)));
+    LayerRef layer =
+        LayerRef::Attach(dynamic_cast<CLayerObject*>(CreateObjectByClassID(kClassLayer)));
     if (!layer)
         return;
     layer->SetManualCreated(1);

@@ -73,8 +73,8 @@ TEST_F(LayerOrderTest, LayerMovesByOperationAndTimelineOrder) {
 TEST_F(LayerOrderTest, TheTopLayerStaysOnTopWhenTwoMoveUp) {
     for (bool topFirst : {true, false}) {
         const std::vector<CLayerObject*> before = L();
-        layersTimeline.layers = topFirst ? std::vector{before[3], before[2]}
-                                         : std::vector{before[2], before[3]};
+        layersTimeline.layers =
+            topFirst ? std::vector{before[3], before[2]} : std::vector{before[2], before[3]};
         ctx.MoveLayersUp();
         EXPECT_EQ(L().back(), before[3]) << topFirst;
         EXPECT_EQ(L()[2], before[2]) << topFirst;

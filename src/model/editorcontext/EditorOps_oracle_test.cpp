@@ -133,9 +133,9 @@ TEST_F(SnapshotTest, AClosedQuestionOrAFailedAllocationSavesNothing) {
         test::LogCapture log;
         pixel::ScopedImageCreationFailure failure(1);
         EXPECT_FALSE(ctx.CreateScreenshot({true, false}));
-        EXPECT_EQ(log.Entries(), (std::vector<test::LogEntry>{
-                                     {log::Error, "CEditorContext::CreateScreenshot",
-                                      "Image allocation fail"}}));
+        EXPECT_EQ(log.Entries(),
+                  (std::vector<test::LogEntry>{
+                      {log::Error, "CEditorContext::CreateScreenshot", "Image allocation fail"}}));
     }
     EXPECT_TRUE(ImageNames().empty());
     // An empty picture is no snapshot either.
@@ -172,7 +172,8 @@ protected:
         CObjectFactory::Instance().Register(kClassAudio, [] { return new CAudioFake(32); });
         wav = (test::TestRoot() / "take.wav").string();
         if (!test::FindTool("sox").empty())
-            test::RunCommand({"sox", "-n", "-r", "48000", "-c", "1", wav, "synth", "3", "sine", "440"});
+            test::RunCommand(
+                {"sox", "-n", "-r", "48000", "-c", "1", wav, "synth", "3", "sine", "440"});
     }
     std::vector<CAudioFake*> Audio() {
         std::vector<CAudioFake*> list;

@@ -63,8 +63,9 @@ bool CEditorContext::SelectObjects(int showIn, const std::vector<ResourceRef>& r
     for (CBaseObject* o : candidates) {
         const bool match =
             single ? true
-                   : std::any_of(resources.begin(), resources.end(),
-                                 [&](const ResourceRef& r) { return r && UsesResource(o, r.Get()); });
+                   : std::any_of(resources.begin(), resources.end(), [&](const ResourceRef& r) {
+                         return r && UsesResource(o, r.Get());
+                     });
         if (!match || std::find(selected.begin(), selected.end(), o) != selected.end())
             continue;
         if (!quiet) {
@@ -82,8 +83,9 @@ bool CEditorContext::SelectObjects(int showIn, const std::vector<ResourceRef>& r
         selected.push_back(o);
     }
     if (!selected.empty()) {
-        const bool anyBlock = std::any_of(selected.begin(), selected.end(),
-                                          [&](CBaseObject* o) { return timeline->HasTrackBlock(o); });
+        const bool anyBlock = std::any_of(selected.begin(), selected.end(), [&](CBaseObject* o) {
+            return timeline->HasTrackBlock(o);
+        });
         CBaseObject* parent = selected.front()->GetParentObject();
         if (!anyBlock && parent != c->GetActiveObject()) {
             // The objects lie in another level: that level is opened and they are selected there.

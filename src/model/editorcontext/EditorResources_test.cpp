@@ -1,10 +1,10 @@
 #include <filesystem>
 #include <fstream>
 
-#include "model/editorcontext/EditorOpsTestSupport.h"
-#include "model/objectbase/ObjectFactory.h"
-#include "model/library/ResourceAudio.h"
 #include "TestEnvironment.h"
+#include "model/editorcontext/EditorOpsTestSupport.h"
+#include "model/library/ResourceAudio.h"
+#include "model/objectbase/ObjectFactory.h"
 
 namespace qc::editortest {
 namespace {
@@ -63,9 +63,9 @@ TEST_F(OpsTest, SelectingOpensTheClosedSpriteAndTakesLinkedObjects) {
     EXPECT_TRUE(c->IsNotifying());
     // One object selected in the objects explorer: the pane is shown once.
     ctx.SelectObjectInObjectsExplorer(outside);
-    EXPECT_EQ(std::count(page.shown.begin(), page.shown.end(),
-                         IContextEditorPage::kObjectsExplorerPane),
-              1);
+    EXPECT_EQ(
+        std::count(page.shown.begin(), page.shown.end(), IContextEditorPage::kObjectsExplorerPane),
+        1);
 }
 
 TEST_F(OpsTest, RevealingResourcesShowsThePaneAndTheFirstResources) {

@@ -53,8 +53,6 @@ std::string SceneNameOf(project::IProjectScene* scene) {
     return scene ? scene->GetTitle() : std::string();
 }
 
-} // namespace
-
 // A title becomes part of a resource name that the file cache and exports later use as a file
 // name: no separators or other characters a file name cannot hold, and no "..".
 std::string SnapshotBaseName(const std::string& title) {
@@ -63,6 +61,8 @@ std::string SnapshotBaseName(const std::string& title) {
         name.replace(at, 2, "_");
     return name;
 }
+
+} // namespace
 
 bool CEditorContext::CreateScreenshot(SnapshotOptions options) {
     CObjectsContainer* c = m_Container;
@@ -222,8 +222,8 @@ void CEditorContext::BuildSelectionProject(int mode) {
         if (Ports.pauseCaching)
             Ports.pauseCaching(false);
     });
-    const int result =
-        Ports.previewProject ? Ports.previewProject(*preview) : preview->BuildProject(4, nullptr, 0);
+    const int result = Ports.previewProject ? Ports.previewProject(*preview)
+                                            : preview->BuildProject(4, nullptr, 0);
     if (result > 1)
         if (IContextMainWindow* main = GetMainWindow())
             main->MessageBoxKey("24083", 0x201, "");

@@ -121,7 +121,8 @@ void CEditorContext::ConvertToSprite(bool recordUndo, const std::vector<CBaseObj
         for (CLayerObject* layer : involved) {
             auto& ids = layer->GetObjectIds();
             const bool whole = std::all_of(ids.begin(), ids.end(), [&](int id) {
-                return std::any_of(collected.begin(), collected.end(),
+                return !c->GetObjectByID(id) ||
+                       std::any_of(collected.begin(), collected.end(),
                                    [&](CBaseObject* o) { return o->IsObjectId(id); });
             });
             if (whole) {
@@ -192,7 +193,8 @@ void CEditorContext::ConvertToSprite(bool recordUndo, const std::vector<CBaseObj
     c->Notify(3, sprite.Get(), 2);
 }
 
-// ---- splitting by markers ------------------------------------------------------------------------
+// ---- splitting by markers
+// ------------------------------------------------------------------------
 
 void CEditorContext::SplitByMarkers(CBaseObject* object, bool intoSprite, bool removeSource) {
     IContextCanvas* canvas = GetCanvas();
@@ -241,7 +243,8 @@ void CEditorContext::SplitByMarkers(CBaseObject* object, bool intoSprite, bool r
                 sprite->SetRect(r.left, r.top, r.right, r.bottom);
                 int position = object->GetObjectId();
                 if (IsLayersMode())
-                    position = (removeSource || layerId < 0) ? layerId : (layerId | kPositionNewLayer);
+                    position =
+                        (removeSource || layerId < 0) ? layerId : (layerId | kPositionNewLayer);
                 if (canvas->InsertObject(sprite.Get(), position)) {
                     made.push_back(sprite.Get());
                     c->SetActiveObject(sprite.Get(), false, false);
@@ -255,8 +258,8 @@ void CEditorContext::SplitByMarkers(CBaseObject* object, bool intoSprite, bool r
             std::int64_t p = 0;
             for (double m : markers) {
                 const double frames = (m - t) / s * F / 1000.0;
-                const std::int64_t e =
-                    std::int64_t(frames >= 0 ? std::ceil(frames - 1e-9) : std::floor(frames + 1e-9));
+                const std::int64_t e = std::int64_t(frames >= 0 ? std::ceil(frames - 1e-9)
+                                                                : std::floor(frames + 1e-9));
                 if (e < 1 || e - p < 1)
                     continue;
                 ObjectRef part = ObjectRef::Attach(object->Clone(0));

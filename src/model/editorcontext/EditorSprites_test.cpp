@@ -116,9 +116,11 @@ struct PartFacts {
 class MarkerSplitTest : public SpriteTest {
 protected:
     CFakeMedia* v = nullptr;
+    ObjectRef holdSource; // the source may leave the container
     void SetUp() override {
         SpriteTest::SetUp();
         v = AddMedia(100, 100); // 4000 ms at 25 fps
+        holdSource = ObjectRef::Assign(v);
         v->split = {3000, 1030, std::nan(""), 1010, -5, 9000};
     }
     std::vector<PartFacts> Parts(CBaseObject* level = nullptr) {
@@ -145,7 +147,8 @@ TEST_F(MarkerSplitTest, PartsFollowTheMarkers) {
         const std::vector<PartFacts> parts = Parts();
         ASSERT_EQ(parts.size(), 3u);
         const double ins[] = {0, 1040, 3000}, outs[] = {1040, 3000, 4000};
-        const int forward[] = {100, 126, 175}, backward[] = {174, 125, 100}, lengths[] = {26, 49, 25};
+        const int forward[] = {100, 126, 175}, backward[] = {174, 125, 100},
+                  lengths[] = {26, 49, 25};
         for (int i = 0; i < 3; ++i) {
             EXPECT_DOUBLE_EQ(parts[i].in, ins[i]) << i;
             EXPECT_DOUBLE_EQ(parts[i].out, outs[i]) << i;

@@ -56,7 +56,8 @@ std::unique_ptr<IProgressPort> OpenProgress(const EditorPorts& ports, int parent
 }
 
 std::string SpriteProgressText() {
-    return base::CLanguageManager::Instance().GetStringById(24094, "Initializing sprite. Please wait.");
+    return base::CLanguageManager::Instance().GetStringById(24094,
+                                                            "Initializing sprite. Please wait.");
 }
 
 // The edited object standing for the wizard's object, if any.
@@ -94,6 +95,23 @@ ObjectRef PlaceClone(CBaseObject* result, const std::vector<WizardEditEntry>& ed
         }
     return clone;
 }
+
+// While a wizard's result goes into the scene: the notifications off and the active object kept,
+// with the edited objects' rectangles taken before they leave.
+struct ResultPass {
+    NotifyOff quiet;
+    int activeId;
+    CObjectsContainer* container;
+    std::vector<CRectD> editedRects;
+    ResultPass(CObjectsContainer* c, const FileWizardData& data)
+        : quiet(c), activeId(c->GetActiveObjectID()), container(c) {
+        for (const WizardEditEntry& e : data.edits)
+            editedRects.push_back(e.edited->GetRectF());
+    }
+    ~ResultPass() { container->SetActiveObjectByIDEx(activeId, false, false); }
+    ResultPass(const ResultPass&) = delete;
+    ResultPass& operator=(const ResultPass&) = delete;
+};
 
 } // namespace
 
@@ -156,9 +174,9 @@ void CEditorContext::RunNewFileWizard(IFileWizard& wizard, bool editSelected, CB
         SortByStart(data.edits);
     }
     wizard.SetProject(project.Get());
-    wizard.SetTargetSize(object ? 0
-                                : PackTargetSize(int(target.right - target.left),
-                                                 int(target.bottom - target.top)));
+    wizard.SetTargetSize(
+        object ? 0
+               : PackTargetSize(int(target.right - target.left), int(target.bottom - target.top)));
     wizard.SetTargetPosition(target.left, target.top);
     wizard.SetTemplatesChanged(false);
     const bool ok = wizard.DoModal() == 1;
@@ -175,12 +193,8 @@ void CEditorContext::RunNewFileWizard(IFileWizard& wizard, bool editSelected, CB
     c->SetModified(1);
     std::vector<CBaseObject*> made;
     {
-        NotifyOff quiet(c);
-        const int activeId = c->GetActiveObjectID();
-        AtExit restoreActive([&] { c->SetActiveObjectByIDEx(activeId, false, false); });
-        std::vector<CRectD> editedRects;
-        for (const WizardEditEntry& e : data.edits)
-            editedRects.push_back(e.edited->GetRectF());
+        ResultPass pass(c, data);
+        const std::vector<CRectD>& editedRects = pass.editedRects;
         std::int64_t startPosition = 0;
         int oldLayerId = -1;
         if (editSelected) {
@@ -219,7 +233,8 @@ void CEditorContext::RunNewFileWizard(IFileWizard& wizard, bool editSelected, CB
         }
         const std::size_t count = results.size();
         for (std::size_t k = 0; k < count; ++k) {
-            ObjectRef clone = PlaceClone(results[k], data.edits, editedRects, target, project.Get());
+            ObjectRef clone =
+                PlaceClone(results[k], data.edits, editedRects, target, project.Get());
             if (!clone)
                 continue;
             clone->SetStartTime(int(clone->GetStartTime() + startPosition));
@@ -269,7 +284,8 @@ void CEditorContext::RunOldFileWizard(IFileWizard& wizard, bool editSelected, CB
         target = active->GetRectF();
     if (Ports.transitionsLoaded && !Ports.transitionsLoaded()) {
         std::unique_ptr<IProgressPort> loading = OpenProgress(
-            Ports, 1, base::CLanguageManager::Instance().GetStringByKey("ProgressDialog.TransitionLoaded"));
+            Ports, 1,
+            base::CLanguageManager::Instance().GetStringByKey("ProgressDialog.TransitionLoaded"));
         if (Ports.loadTransitions)
             Ports.loadTransitions();
         wizard.RefreshTransitions();
@@ -314,22 +330,17 @@ void CEditorContext::RunOldFileWizard(IFileWizard& wizard, bool editSelected, CB
     c->SetModified(1);
     std::vector<CBaseObject*> made;
     {
-        NotifyOff quiet(c);
-        const int activeId = c->GetActiveObjectID();
-        AtExit restoreActive([&] { c->SetActiveObjectByIDEx(activeId, false, false); });
-        std::vector<CRectD> editedRects;
-        for (const WizardEditEntry& e : data.edits)
-            editedRects.push_back(e.edited->GetRectF());
+        ResultPass pass(c, data);
+        const std::vector<CRectD>& editedRects = pass.editedRects;
         const int sceneDuration = ResultDuration(wizard);
-        if (!sprite && std::any_of(results.begin(), results.end(), [&](CBaseObject* r) {
-                return wizard.HasTransitionRecord(r);
-            })) {
+        if (!sprite && std::any_of(results.begin(), results.end(),
+                                   [&](CBaseObject* r) { return wizard.HasTransitionRecord(r); })) {
             sprite = ObjectRef::Attach(CreateObjectByClassID(kClassSprite));
             if (sprite) {
                 PropertyValue mode = std::int32_t(2);
                 sprite->SetProperty("UseAsContainer", mode);
-                sprite->SetStartAndDuration(timeline ? timeline->GetCursorTime() : 0,
-                                            sceneDuration, false);
+                sprite->SetStartAndDuration(timeline ? timeline->GetCursorTime() : 0, sceneDuration,
+                                            false);
                 sprite->SetRect(target.left, target.top, target.right, target.bottom);
                 sprite->SetCreationSource(1);
                 if (c->Add(sprite.Get(), targetLayer))
@@ -370,7 +381,8 @@ void CEditorContext::RunOldFileWizard(IFileWizard& wizard, bool editSelected, CB
         }
         const std::size_t count = results.size();
         for (std::size_t k = 0; k < count; ++k) {
-            ObjectRef clone = PlaceClone(results[k], data.edits, editedRects, target, project.Get());
+            ObjectRef clone =
+                PlaceClone(results[k], data.edits, editedRects, target, project.Get());
             if (!clone)
                 continue;
             const int at = wizard.HasTransitionRecord(results[k]) ? -1 : position;
@@ -387,10 +399,9 @@ void CEditorContext::RunOldFileWizard(IFileWizard& wizard, bool editSelected, CB
                 progress->SetPos(int(100 * (k + 1) / count));
         }
         if (sprite)
-            sprite->SetDurationSimple(
-                int(std::max<std::int64_t>(sprite->GetContentDuration(),
-                                           sceneDuration + startPosition)),
-                false);
+            sprite->SetDurationSimple(int(std::max<std::int64_t>(sprite->GetContentDuration(),
+                                                                 sceneDuration + startPosition)),
+                                      false);
     }
     if (CObjectsContainerEventor* eventor = c->GetEventor(); eventor && c->IsNotifying())
         eventor->OnContainerEventEx(1, sprite.Get(), &made, 0);

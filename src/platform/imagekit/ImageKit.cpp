@@ -3,10 +3,10 @@
 #include "platform/imagekit/DecoderSupport.h"
 
 #include <algorithm>
+#include <climits>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
-#include <climits>
 #include <cstring>
 #include <utility>
 

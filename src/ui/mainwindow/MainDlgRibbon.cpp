@@ -331,6 +331,24 @@ void CQuillcutMainDlg::OnForwardedCommand(UINT id) {
             return;
         }
         break;
+    case CommandTarget::ConvertToSprite:
+        if (!m_Services.forward) {
+            editor::CEditorContext& ctx = editor::GetEditorContext();
+            std::vector<CBaseObject*> selection = ctx.GetSelectedObjectsVector();
+            std::erase_if(selection,
+                          [](CBaseObject* o) { return !o || o->HasKindFlag(kObjServicePoint); });
+            CObjectsContainer* c = ctx.GetContainer();
+            if (selection.empty() || !c)
+                return;
+            ctx.ConvertToSprite(true, selection, id == 24606);
+            editor::CEditorContext::RedrawCanvas(&ctx);
+            if (c->IsNotifying())
+                if (CObjectsContainerEventor* sink = c->GetEventor())
+                    sink->OnContainerEvent(17, nullptr, -1);
+            UpdateCommandBars();
+            return;
+        }
+        break;
     case CommandTarget::Screenshot:
         if (!m_Services.forward) {
             editor::GetEditorContext().CreateScreenshot({false, false});
