@@ -31,7 +31,8 @@ constexpr std::int32_t kMaxStoredZones = 100000;
 
 class CAudioObject : public CBaseObject,
                      public IMediaFileOwner,
-                     public qc::editor::IMediaEditAccess {
+                     public qc::editor::IMediaEditAccess,
+                     public qc::editor::IMediaAudioAccess {
 public:
     using FileDescRef = qc::TRef<CFileDesc>;
 
@@ -131,6 +132,23 @@ public:
     void ReOpenSource(std::uint8_t flags) override { ReOpenSourceFile(flags); }
     void SetAudioTrackQuiet(int track) override { SetAudioTrack(track, false, false, false); }
     std::vector<double>& SplitMarkers() override { return m_Markers; }
+    // The audio settings a video shares with the audio object split from it.
+    qc::editor::SharedAudioSettings GetSharedAudio() const override {
+        return {m_AudioTrack,          m_AudioVolume,         m_LoopMode,
+                m_PlayingBackwards,    m_Reframing,           m_ReSynchAudio,
+                m_UseAudioStretchMode, m_AudioStretchingMode, m_AudioStretchingAntialiasing};
+    }
+    void SetSharedAudio(const qc::editor::SharedAudioSettings& s) override {
+        m_AudioTrack = s.AudioTrack;
+        m_AudioVolume = s.AudioVolume;
+        m_LoopMode = s.LoopMode;
+        m_PlayingBackwards = s.PlayingBackwards;
+        m_Reframing = s.Reframing;
+        m_ReSynchAudio = s.ReSynchAudio;
+        m_UseAudioStretchMode = s.UseAudioStretchMode;
+        m_AudioStretchingMode = s.AudioStretchingMode;
+        m_AudioStretchingAntialiasing = s.AudioStretchingAntialiasing;
+    }
 
     // ---- settings (stored keys)
     std::int32_t m_ReSynchAudio = 0;

@@ -161,7 +161,8 @@ enum : int {
 
 class CVideoObject : public CDrawableObject,
                      public IMediaFileOwner,
-                     public qc::editor::IMediaEditAccess {
+                     public qc::editor::IMediaEditAccess,
+                     public qc::editor::IMediaAudioAccess {
 public:
     struct Settings;
     CVideoObject();
@@ -428,6 +429,24 @@ public:
     // ---- what the editor's cutting and trimming operations use ----------------------------------
     double GetEditSpeed() const override { return GetPlaybackSpeed(); }
     bool IsReversed() const override { return IsPlayingBackwards(); }
+    // The audio settings an audio object split from this video takes over.
+    qc::editor::SharedAudioSettings GetSharedAudio() const override {
+        const Settings& v = m_Settings;
+        return {m_AudioTrack,          v.AudioVolume,         v.LoopMode,
+                v.PlayingBackwards,    v.Reframing,           v.ReSynchAudio,
+                v.UseAudioStretchMode, v.AudioStretchingMode, v.AudioStretchingAntialiasing};
+    }
+    void SetSharedAudio(const qc::editor::SharedAudioSettings& s) override {
+        m_AudioTrack = s.AudioTrack;
+        m_Settings.AudioVolume = s.AudioVolume;
+        m_Settings.LoopMode = s.LoopMode;
+        m_Settings.PlayingBackwards = s.PlayingBackwards;
+        m_Settings.Reframing = s.Reframing;
+        m_Settings.ReSynchAudio = s.ReSynchAudio;
+        m_Settings.UseAudioStretchMode = s.UseAudioStretchMode;
+        m_Settings.AudioStretchingMode = s.AudioStretchingMode;
+        m_Settings.AudioStretchingAntialiasing = s.AudioStretchingAntialiasing;
+    }
     double GetInPoint() const override { return m_CuttedOffset; }
     double GetOutPoint() const override { return m_CuttedROffset; }
     void SetCutPoints(std::optional<double> in, std::optional<double> out) override {

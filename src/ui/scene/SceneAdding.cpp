@@ -398,7 +398,11 @@ void CSceneDlg::GetNewObjectTimeSpan(CBaseObject* object, bool apply, int& start
 }
 
 void CSceneDlg::PlaceAudioIcon(CBaseObject* object) {
-    // The icon of a sound stands beside the paper, each further one 48 pixels lower.
+    // The editor context places the icon beside the paper, clear of the other sounds' icons.
+    if (m_pContext && m_pContext->GetContainer() == Scene()->GetContainer()) {
+        m_pContext->PlaceAudioIcon(object);
+        return;
+    }
     CObjectsContainer* container = Scene()->GetContainer();
     int count = 0;
     for (int i = 0; i < container->GetSize(); ++i)
