@@ -96,6 +96,20 @@ ObjectRef PlaceClone(CBaseObject* result, const std::vector<WizardEditEntry>& ed
     return clone;
 }
 
+// The editable objects of the timeline's selected blocks enter the edit list; the first block's
+// object, or null when no block is selected.
+CBaseObject* TakeSelectedBlocks(IEditorTimeline* timeline, FileWizardData& data) {
+    std::vector<CBaseObject*> blocks;
+    if (timeline)
+        timeline->GetSelectedBlockObjects(blocks);
+    if (blocks.empty() || !blocks.front())
+        return nullptr;
+    for (CBaseObject* o : blocks)
+        if (o && o->HasKindFlag(kWizardEditable))
+            data.edits.push_back({ObjectRef::Assign(o), {}});
+    return blocks.front();
+}
+
 // While a wizard's result goes into the scene: the notifications off and the active object kept,
 // with the edited objects' rectangles taken before they leave.
 struct ResultPass {
@@ -159,14 +173,8 @@ void CEditorContext::RunNewFileWizard(IFileWizard& wizard, bool editSelected, CB
     }
     FileWizardData& data = wizard.GetData();
     if (editSelected) {
-        std::vector<CBaseObject*> blocks;
-        if (timeline)
-            timeline->GetSelectedBlockObjects(blocks);
-        if (blocks.empty())
+        if (!TakeSelectedBlocks(timeline, data))
             return;
-        for (CBaseObject* o : blocks)
-            if (o && o->HasKindFlag(kWizardEditable))
-                data.edits.push_back({ObjectRef::Assign(o), {}});
         SortByStart(data.edits);
     } else if (files) {
         data.files = *files;
@@ -293,15 +301,10 @@ void CEditorContext::RunOldFileWizard(IFileWizard& wizard, bool editSelected, CB
     FileWizardData& data = wizard.GetData();
     int targetLayer = -1;
     if (editSelected) {
-        std::vector<CBaseObject*> blocks;
-        if (timeline)
-            timeline->GetSelectedBlockObjects(blocks);
-        if (blocks.empty())
+        CBaseObject* first = TakeSelectedBlocks(timeline, data);
+        if (!first)
             return;
-        for (CBaseObject* o : blocks)
-            if (o && o->HasKindFlag(kWizardEditable))
-                data.edits.push_back({ObjectRef::Assign(o), {}});
-        if (CLayerObject* layer = c->GetLayerOfObject(blocks.front()))
+        if (CLayerObject* layer = c->GetLayerOfObject(first))
             targetLayer = layer->GetObjectId() | kPositionNewLayer;
     } else {
         if (!sprite && IsLayersMode() && timeline) {
