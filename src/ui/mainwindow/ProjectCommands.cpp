@@ -143,6 +143,15 @@ void CQuillcutMainDlg::OnProjectCommand(UINT id) {
     case 22008:
         ExportProject(false);
         return;
+    case 22024:
+        editor::GetEditorContext().BuildSelectionProject(0);
+        return;
+    case 22026:
+        editor::GetEditorContext().RevealSelectedResources();
+        return;
+    case 22028:
+        editor::GetEditorContext().ShowSelectedSourceFiles();
+        return;
     case 26615:
     case 26616:
         editor::GetEditorContext().RotateSelected(id == 26615 ? 90 : -90);
