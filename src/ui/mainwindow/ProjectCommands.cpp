@@ -60,6 +60,10 @@ bool IEditorShell::AddObject(::CBaseObject* object, int /*layer*/) {
     return true;
 }
 
+void IEditorShell::ShowFileWizard() {
+    editor::GetEditorContext().ShowFileWizard(nullptr, nullptr, false);
+}
+
 void IEditorShell::AddRecordedFiles() {
     editor::GetEditorContext().AddVoiceOverRecordings(false);
 }

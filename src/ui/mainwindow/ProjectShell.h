@@ -181,7 +181,7 @@ public:
     virtual void RefreshQuickStyleGallery() {}
     virtual void RefreshResourceViews() {}
     // The editor context's file wizard (no object given).
-    virtual void ShowFileWizard() {}
+    virtual void ShowFileWizard();
     // The converter engine closes its source files.
     virtual void CloseConverterFiles() {}
     // Adds the object to the current scene through the canvas editor: on the layer (-1 the
