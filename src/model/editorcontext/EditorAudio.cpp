@@ -203,7 +203,7 @@ void CEditorContext::AddVoiceOverRecordings(bool ask) {
     const std::vector<project::CProject::RecordedTake> takes = m_Project->GetRecordedTakes();
     if (takes.empty())
         return;
-    if (ask && (!main || main->MessageBoxKey("24088", 0x506, "") != kIdYes))
+    if (ask && (!main || main->MessageBoxId(24088, 0x506, "") != kIdYes))
         return;
     if (c->GetActiveObject()) {
         c->SetActiveObjectByID(-1);
@@ -219,7 +219,7 @@ void CEditorContext::AddVoiceOverRecordings(bool ask) {
         if (store && !take.path.empty())
             resource = store->GetOrAddAudio(take.path);
         if (!resource) {
-            if (!main || main->MessageBoxKey("24006", 0x206, take.path) != kIdYes)
+            if (!main || main->MessageBoxId(24006, 0x206, take.path) != kIdYes)
                 return;
             continue;
         }
@@ -262,7 +262,7 @@ void CEditorContext::AddVoiceOverRecordings(bool ask) {
             canvas->CanvasUnselectAll();
             canvas->CanvasSelect(audio.Get());
         } else if (main) {
-            main->MessageBoxKey("24052", 0x201, "");
+            main->MessageBoxId(24052, 0x201, "");
         }
     }
 }

@@ -53,6 +53,10 @@ public:
                               const std::string& /*arg*/) {
         return 1;
     }
+    // A message box of a string id (its text "caption\ntext"); by default the id as a key.
+    virtual int MessageBoxId(std::uint32_t id, unsigned flags, const std::string& arg) {
+        return MessageBoxKey(std::to_string(id), flags, arg);
+    }
     // The zoom slider and the zoom caption.
     virtual void SetZoomControls(int /*percent*/) {}
     // The command that shows the sources pane.

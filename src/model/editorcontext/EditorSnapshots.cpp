@@ -226,7 +226,7 @@ void CEditorContext::BuildSelectionProject(int mode) {
                                             : preview->BuildProject(4, nullptr, 0);
     if (result > 1)
         if (IContextMainWindow* main = GetMainWindow())
-            main->MessageBoxKey("24083", 0x201, "");
+            main->MessageBoxId(24083, 0x201, "");
 }
 
 } // namespace qc::editor

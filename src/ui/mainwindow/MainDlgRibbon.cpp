@@ -279,6 +279,16 @@ int CQuillcutMainDlg::MessageBoxKey(const std::string& key, unsigned flags,
     return int(answer);
 }
 
+int CQuillcutMainDlg::MessageBoxId(std::uint32_t id, unsigned flags, const std::string& arg) {
+    INT_PTR answer = 0;
+    const msg::CMessage message(id, flags, 0);
+    if (arg.empty())
+        message.Show(answer, this);
+    else
+        message.ShowFormat(answer, this, arg.c_str());
+    return int(answer);
+}
+
 void CQuillcutMainDlg::OnForwardedCommand(UINT id) {
     const CommandTarget target = RouteCommand(id);
     switch (target) {

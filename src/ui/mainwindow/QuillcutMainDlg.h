@@ -276,6 +276,7 @@ public:
     void UpdateCommandBars() override;
     // The editing operations' messages: a language key with one string argument.
     int MessageBoxKey(const std::string& key, unsigned flags, const std::string& arg) override;
+    int MessageBoxId(std::uint32_t id, unsigned flags, const std::string& arg) override;
     void UpdateCommandBarsIfPending();
     void UpdateZoomPanes();
     void RestoreWindowPlacement();
