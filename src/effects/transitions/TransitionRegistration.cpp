@@ -1,6 +1,7 @@
 #include "effects/transitions/AlphaTransitionEffects.h"
 #include "effects/transitions/PageTurnEffect.h"
 #include "effects/transitions/PushEffect.h"
+#include "effects/transitions/ShatteredEffect.h"
 #include "effects/transitions/SwingEffect.h"
 #include "effects/transitions/TransitionEffect.h"
 #include "effects/transitions/WipeEffect.h"
@@ -18,4 +19,5 @@ void RegisterTransitionEffectClasses(CObjectFactory& factory) {
     factory.Register(1505, [] { return static_cast<CBaseObject*>(new CPageTurnEffect()); });
     factory.Register(1506, [] { return static_cast<CBaseObject*>(new CDiffuseFXEffect()); });
     factory.Register(1507, [] { return static_cast<CBaseObject*>(new CFadeFXEffect()); });
+    RegisterShatteredEffectClass(factory);
 }

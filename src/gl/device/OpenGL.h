@@ -92,6 +92,11 @@ public:
                                                          : m_maxFragmentUniformComponents;
     }
     bool HasSharedTexture() const { return false; }
+    // GL_MAX_SAMPLES as read when the device started.
+    int32_t MaxSamples() const { return m_maxSamples; }
+    // The multisampled render target shared by all jobs (framebuffer kNoName when there is none;
+    // its sample count in `texture`). GL thread, or an idle device.
+    const openglFrameBuffer& MsaaFramebuffer() const { return m_msaaFramebuffer; }
 
     // Registry of images in video memory (any thread).
     void LockVideoMemory() { m_videoMemoryLock.lock(); }

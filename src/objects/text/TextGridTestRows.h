@@ -3,6 +3,7 @@
 // as text and its highlight, with a factory that makes them. Used only by tests.
 
 #include <memory>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -75,7 +76,7 @@ public:
     unsigned GetFlags() const override { return 0; }
     void SetHidden(bool h) override { m_hidden = h; }
     bool IsHidden() const override { return m_hidden; }
-    bool IsHiddenOrParentHidden() const override { return false; }
+    bool IsHiddenOrParentHidden() const override { return m_hidden; }
     void SetReadOnly(bool r) override { m_readOnly = r; }
     bool GetReadOnly() const override { return m_readOnly; }
     void SetConstraintEdit(bool) override {}
@@ -166,6 +167,31 @@ public:
     long GetNumber() const override { return m_number; }
     long m_number = 0;
 };
+// A key-framed row: its start and end values.
+template <class I, class V> class TVarRow : public TRow<I> {
+public:
+    using TRow<I>::TRow;
+    void SetValues(V first, V second, bool) override { m_values = {first, second}; }
+    std::pair<V, V> GetValues() const override { return m_values; }
+    bool GetChildValues(V* first, V* second) const override {
+        *first = m_values.first;
+        *second = m_values.second;
+        return true;
+    }
+    int IsTwoValueMode() const override { return m_two; }
+    void SetTwoValueMode(int mode) override { m_two = mode; }
+    void AddChildSpins() override {}
+    std::pair<V, V> m_values{};
+    int m_two = 0;
+};
+using VarRow = TVarRow<IGridVarItem, int>;
+class VarDRow : public TVarRow<IGridVarDItem, double> {
+public:
+    using TVarRow::TVarRow;
+    void SetUnit(const std::string&) override {}
+    void SetInitialValueCaption(const std::string&) override {}
+    void SetFinalValueCaption(const std::string&) override {}
+};
 class ButtonRow : public TRow<IGridButtonItem> {
 public:
     using TRow::TRow;
@@ -231,8 +257,16 @@ public:
         r->m_color = v;
         return r;
     }
-    IGridVarItem* CreateVarItem(const GridVarSpec&) override { return nullptr; }
-    IGridVarDItem* CreateVarDItem(const GridVarDSpec&) override { return nullptr; }
+    IGridVarItem* CreateVarItem(const GridVarSpec& spec) override {
+        auto* r = new VarRow(GridItemKind::Var, spec.caption, "");
+        r->m_values = {spec.first, spec.second};
+        return r;
+    }
+    IGridVarDItem* CreateVarDItem(const GridVarDSpec& spec) override {
+        auto* r = new VarDRow(GridItemKind::VarD, spec.caption, "");
+        r->m_values = {spec.first, spec.second};
+        return r;
+    }
     IGridEnumItem* CreateEnumItem(const std::string& c, int v) override {
         auto* r = new EnumRow(GridItemKind::Enum, c, "");
         r->m_enum = v;
