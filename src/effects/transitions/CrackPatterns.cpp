@@ -206,12 +206,11 @@ void GenerateGridCells(CrackPolygonList& out, std::int32_t columns, std::int32_t
             y = std::clamp(y, -1.f, 1.f);
             sites.push_back({x, y});
         }
-    std::vector<VoronoiCell> cells = GenerateVoronoiCells(sites, VoronoiRect{});
+    const std::size_t room = kMaxShards - std::min(kMaxShards, out.size());
+    if (sites.size() > room)
+        LogCapOnce("cell count");
+    std::vector<VoronoiCell> cells = GenerateVoronoiCells(sites, VoronoiRect{}, room);
     for (VoronoiCell& cell : cells) {
-        if (out.size() >= kMaxShards) {
-            LogCapOnce("cell count");
-            break;
-        }
         if (cell.polygon.size() >= 3)
             out.push_back(std::move(cell.polygon));
     }

@@ -71,8 +71,10 @@ struct VoronoiCell {
     std::int32_t index = 0; // in the input
     CrackPolygon polygon;   // clockwise
 };
+// At most maxCells cells are made (the first ones in site order).
 std::vector<VoronoiCell> GenerateVoronoiCells(const std::vector<CrackPoint>& sites,
-                                              const VoronoiRect& rect);
+                                              const VoronoiRect& rect,
+                                              std::size_t maxCells = kMaxShards);
 
 // Shoelace sum / 2 over all edges (negative: clockwise with y up).
 double SignedArea(const CrackPolygon& polygon);

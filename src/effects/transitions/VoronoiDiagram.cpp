@@ -44,7 +44,7 @@ void CutByBisector(std::vector<P2>& poly, std::vector<P2>& scratch, P2 site, P2 
 } // namespace
 
 std::vector<VoronoiCell> GenerateVoronoiCells(const std::vector<CrackPoint>& input,
-                                              const VoronoiRect& rect) {
+                                              const VoronoiRect& rect, std::size_t maxCells) {
     std::vector<VoronoiCell> cells;
     // The diagram's sites: sorted by y then x, exact duplicates merged, the outside dropped.
     std::vector<VoronoiCell> sites;
@@ -81,7 +81,7 @@ std::vector<VoronoiCell> GenerateVoronoiCells(const std::vector<CrackPoint>& inp
     const double cellW = width / g, cellH = height / g;
 
     std::vector<P2> poly, scratch;
-    for (std::size_t i = 0; i < sites.size(); ++i) {
+    for (std::size_t i = 0; i < sites.size() && cells.size() < maxCells; ++i) {
         const P2 s{sites[i].site.x, sites[i].site.y};
         poly = {{left, bottom}, {right, bottom}, {right, top}, {left, top}}; // counter-clockwise
         const int bx = bucketOf(s.x, left, width), by = bucketOf(s.y, bottom, height);
