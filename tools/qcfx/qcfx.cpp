@@ -38,6 +38,17 @@
 //       converts the map of movement-map effect ID (C < 0: a polyline, else Bezier) and prints
 //       "counts N M", the simplified points ("simple X Y INDEX") or the Bezier control points
 //       ("control X Y"), then the exported "point X Y", "time F" and "hidden F LENGTH" lines.
+//   qcfx shattered-pattern P.vproj --object ID [--at F] [--size WxH]
+//       prints the crack pattern of the shattered-glass effect ID at its frame F for a picture of
+//       W x H (default: the project's frame) as JSON: {"seed": S, "polygons": [[[x, y], ...], ...]}
+//       with every coordinate as the float it is (9 significant digits).
+//   qcfx shattered-mesh P.vproj --object ID [--at F] [--size WxH]
+//       builds the effect's shard mesh and prints "shards N triangles T walls W", then one line
+//       per shard: "shard I front FIRST COUNT side FIRST COUNT centroid X Y distance D direction
+//       X Y random R".
+//   qcfx shattered-render P.vproj --frame F --out OUT.png
+//       draws frame F of the project's first scene on a GL device without a display (exit status
+//       3 when none starts) and writes it as PNG.
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -50,7 +61,11 @@
 #include "app/kinds/ProgramKinds.h"
 #include "effects/movement/MoveEffectEx.h"
 #include "effects/movement/MoveMapEffect.h"
+#include "../qcscene/GLDevice.h"
+#include "base/processingmode/ProcessingMode.h"
 #include "effects/movement/MovePointEffect.h"
+#include "effects/transitions/ShatteredEffect.h"
+#include "platform/imagekit/ImageKit.h"
 #include "media/projectplayback/ExportFixtures.h"
 #include "model/container/ObjectsContainer.h"
 #include "model/library/ResourceLibrary.h"
@@ -90,6 +105,8 @@ const char kUsage[] =
     "       qcfx where P.vproj --object ID --at F\n"
     "       qcfx convert-map P.vproj --object ID [--tolerance T] [--curve C] [--area-delta A]\n"
     "                 [--curve-delta D] [--max-section L] [--area-off] [--hide-lost]\n"
+    "       qcfx shattered-pattern|shattered-mesh P.vproj --object ID [--at F] [--size WxH]\n"
+    "       qcfx shattered-render P.vproj --frame F --out OUT.png\n"
     "CLASS is a class id (1400) or a class name (CFadeIn); KEY a parameter's storage key.\n"
     "Exit status: 0 done, 1 a file could not be read or written, 2 bad arguments.\n";
 
@@ -864,6 +881,147 @@ int ConvertMap(const Args& args) {
     return 0;
 }
 
+struct ShatteredTarget {
+    ProjectRef project;
+    CShatteredEffect* effect = nullptr;
+    int at = 0, width = 0, height = 0;
+};
+
+ShatteredTarget OpenShattered(const Args& args, const char* command) {
+    if (args.empty() || args[0].empty() || args[0][0] == '-')
+        throw Usage{std::string(command) + " wants a project first"};
+    ShatteredTarget target;
+    int objectId = -1;
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        if (args[i] == "--object")
+            objectId = int(
+                qctools::WholeArgument(qctools::ValueAfter(args, i), 0, 0x1FFFFFFF, "--object"));
+        else if (args[i] == "--at")
+            target.at =
+                int(qctools::WholeArgument(qctools::ValueAfter(args, i), 0, 100000000, "--at"));
+        else if (args[i] == "--size") {
+            auto [w, h] = SplitAt(qctools::ValueAfter(args, i), 'x', "--size");
+            target.width = int(qctools::WholeArgument(w, 1, 16384, "--size"));
+            target.height = int(qctools::WholeArgument(h, 1, 16384, "--size"));
+        } else
+            throw Usage{"unknown argument \"" + args[i] + "\""};
+    }
+    if (objectId < 0)
+        throw Usage{"--object is required"};
+    qc::app::RegisterProgramKinds();
+    qc::project::InstallEmbeddedTransitionsPool();
+    target.project = OpenProject(args[0]);
+    if (!target.project)
+        return target;
+    if (target.width == 0) {
+        target.width = target.project->GetWidth();
+        target.height = target.project->GetHeight();
+    }
+    CBaseObject* object = FirstContainer(*target.project)->FindObjectByID(objectId);
+    target.effect = dynamic_cast<CShatteredEffect*>(object);
+    if (!target.effect)
+        throw Usage{"object " + std::to_string(objectId) + " is not a shattered-glass effect"};
+    return target;
+}
+
+int ShatteredPattern(const Args& args) {
+    ShatteredTarget t = OpenShattered(args, "shattered-pattern");
+    if (!t.project) {
+        std::fprintf(stderr, "qcfx: shattered-pattern: cannot open \"%s\"\n", args[0].c_str());
+        return 1;
+    }
+    const auto cells = t.effect->PatternAt(t.at, t.width, t.height);
+    std::printf("{\"seed\": %d, \"polygons\": [", t.effect->GetSeed());
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        std::printf(i ? ",\n[" : "\n[");
+        for (std::size_t k = 0; k < cells[i].size(); ++k)
+            std::printf("%s[%.9g, %.9g]", k ? ", " : "", double(cells[i][k].x),
+                        double(cells[i][k].y));
+        std::printf("]");
+    }
+    std::printf("]}\n");
+    return 0;
+}
+
+int ShatteredMesh(const Args& args) {
+    ShatteredTarget t = OpenShattered(args, "shattered-mesh");
+    if (!t.project) {
+        std::fprintf(stderr, "qcfx: shattered-mesh: cannot open \"%s\"\n", args[0].c_str());
+        return 1;
+    }
+    (void)t.effect->RebuildMesh(t.at, t.width, t.height);
+    const auto& d = t.effect->DrawData();
+    std::printf("shards %d triangles %zu walls %d\n", d.ShardCount, d.Triangles.size(),
+                d.SideWallShards);
+    for (std::size_t i = 0; i < d.Shards.size(); ++i) {
+        const auto& s = d.Shards[i];
+        std::printf("shard %zu front %d %d side %d %d centroid %.9g %.9g distance %.9g direction "
+                    "%.9g %.9g random %.9g\n",
+                    i, s.FrontFirst, s.FrontCount, s.SideFirst, s.SideCount, double(s.Centroid[0]),
+                    double(s.Centroid[1]), double(s.CenterDistance), double(s.Direction[0]),
+                    double(s.Direction[1]), double(s.Random));
+    }
+    return 0;
+}
+
+int ShatteredRender(const Args& args) {
+    if (args.empty() || args[0].empty() || args[0][0] == '-')
+        throw Usage{"shattered-render wants a project first"};
+    int frame = 0;
+    std::string out;
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        if (args[i] == "--frame")
+            frame =
+                int(qctools::WholeArgument(qctools::ValueAfter(args, i), 0, 100000000, "--frame"));
+        else if (args[i] == "--out")
+            out = qctools::ValueAfter(args, i);
+        else
+            throw Usage{"unknown argument \"" + args[i] + "\""};
+    }
+    if (out.empty())
+        throw Usage{"--out is required"};
+    qcscene::GLDevice device;
+    if (!device.Ok()) {
+        std::fprintf(stderr, "qcfx: shattered-render: no GL device starts here\n");
+        return 3;
+    }
+    qc::SetProcessingModeResolver(
+        [](std::int32_t mode) { return mode == qc::kProcessingCpu ? mode : qc::kProcessingOpenGL; });
+    qc::app::RegisterProgramKinds();
+    qc::project::InstallEmbeddedTransitionsPool();
+    ProjectRef project = OpenProject(args[0]);
+    if (!project) {
+        std::fprintf(stderr, "qcfx: shattered-render: cannot open \"%s\"\n", args[0].c_str());
+        return 1;
+    }
+    CObjectsContainer* container = FirstContainer(*project);
+    container->SetCurrentTime(frame, false);
+    CBufferedImage target;
+    if (!target.Create(project->GetWidth(), project->GetHeight(), 32, true) ||
+        qc::opengl::UploadToGLImage(device.Device(), target, true) != 0) {
+        std::fprintf(stderr, "qcfx: shattered-render: no memory for the frame\n");
+        return 1;
+    }
+    container->PrepareObjects(&target, 1.0, 0, true, false, false, true, true);
+    std::vector<std::uint8_t> bytes;
+    if (!target.GetBits() || !imgkit::EncodePng(target.Pixels(), target.Width(), target.Height(),
+                                                target.Stride(), bytes)) {
+        std::fprintf(stderr, "qcfx: shattered-render: the frame cannot be read back\n");
+        return 1;
+    }
+    std::FILE* file = std::fopen(out.c_str(), "wb");
+    const bool written =
+        file && std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    if (file)
+        std::fclose(file);
+    if (!written) {
+        std::fprintf(stderr, "qcfx: shattered-render: cannot write \"%s\"\n", out.c_str());
+        return 1;
+    }
+    std::printf("%d %d\n", target.Width(), target.Height());
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -889,6 +1047,12 @@ int main(int argc, char** argv) {
             return Where(args);
         if (std::string_view(argv[1]) == "convert-map")
             return ConvertMap(args);
+        if (std::string_view(argv[1]) == "shattered-pattern")
+            return ShatteredPattern(args);
+        if (std::string_view(argv[1]) == "shattered-mesh")
+            return ShatteredMesh(args);
+        if (std::string_view(argv[1]) == "shattered-render")
+            return ShatteredRender(args);
         return qctools::Refuse("qcfx", std::string("unknown command \"") + argv[1] + "\"");
     } catch (const Usage& u) {
         return qctools::Refuse("qcfx", u.text);

@@ -115,7 +115,9 @@ void RadialPattern(CrackPolygonList& out, const RadialInputs& in, std::int32_t s
                 poly.push_back(r.outer[std::size_t(j)]);
             if (j >= p.firstOutside || j >= r.firstOutside)
                 ClipPolygonToSquare(poly);
-            if (poly.size() >= 3)
+            // A wedge of half a turn (three rays) has all its corners on one line: what clipping
+            // leaves of it is a sliver of either winding, left out.
+            if (poly.size() >= 3 && SignedArea(poly) < 0)
                 out.push_back(std::move(poly));
         }
     }

@@ -195,6 +195,19 @@ bool CShatteredEffect::RebuildIfStale(int f, int t, int D, double cxr, double cy
     return true;
 }
 
+sh::CrackPolygonList CShatteredEffect::PatternAt(int f, int width, int height) const {
+    const int D = GetDuration();
+    const int t = TransitionTime(f);
+    const double cxr = Finite(GetDoubleParamValueAt(P("SH_CenterX"), t, D) / 100, 0.5);
+    const double cyr = Finite(GetDoubleParamValueAt(P("SH_CenterY"), t, D) / 100, 0.5);
+    const float thickness = float(GetLongParamValueAt(P("SH_ZValue"), t, D) * 0.0001 * kSqrt2);
+    const float aspect = height > 0 ? float(width) / float(height) : 1.f;
+    const PatternInputs in = MakePatternInputs(f, t, D, cxr, cyr, aspect, thickness);
+    sh::CrackPolygonList cells;
+    GeneratePattern(in, in.mesh.seed, cells);
+    return cells;
+}
+
 bool CShatteredEffect::RebuildMesh(int f, int width, int height) {
     const int D = GetDuration();
     const int t = TransitionTime(f);

@@ -92,6 +92,11 @@ public:
     // Builds the pattern and the mesh for a picture of width x height at the effect's frame when
     // the stamps say it is stale (the drawing's rebuild step, without a device); true when built.
     bool RebuildMesh(int frame, int width, int height);
+    // The transition time of frame f: "Levels" x D / 100, or D minus it with "Directly".
+    int TransitionTime(int f) const;
+    // The crack pattern of frame f for a picture of width x height (the centre from the centre
+    // parameters).
+    qc::effects::shattered::CrackPolygonList PatternAt(int frame, int width, int height) const;
     static void GeneratePattern(const PatternInputs& in, std::int32_t seed,
                                 qc::effects::shattered::CrackPolygonList& out);
 
@@ -117,7 +122,6 @@ private:
     CPointD CenterOnCanvas(const CRectD& r) const;
     void PressGenerateMap();
     bool RebuildIfStale(int f, int t, int D, double cxr, double cyr, float aspect);
-    int TransitionTime(int f) const;
 
     std::atomic<std::int32_t> m_Seed{100};
     std::atomic<std::int32_t> m_GenerationStamp{0};
