@@ -242,6 +242,25 @@ TEST(ShatteredGpu, FailuresAreLoggedAndAnEmptyPatternKeepsTheMesh) {
     }
 }
 
+// A canvas wider than the device's largest texture: the job fails and says so, nothing breaks.
+TEST(ShatteredGpu, ACanvasBeyondTheLargestTextureFailsCleanly) {
+    QC_START_GL_DEVICE(device);
+    qc::effecttest::GpuEffectsScope gpuAccess;
+    qc::opengl::test::RunningDeviceScope scope(device.device.get());
+    qc::test::LogCapture log;
+    CBufferedImage image;
+    FillPattern(image, 64, 36);
+    ShatterRun run(50);
+    run.container.CurrentTime = 10;
+    run.effect->ApplyFilter(nullptr, {}, PreparedPicture{&image, 0, 0, 40000 * 4096, 36 * 4096, 0});
+    EXPECT_TRUE(log.Has("Shattered effect fail: ")) << ::testing::PrintToString(log.Lines());
+    // The device still works.
+    CBufferedImage again;
+    FillPattern(again, 64, 36);
+    ShatterRun next(0);
+    EXPECT_NE(next.Draw(again).GetBits(), nullptr);
+}
+
 // Values loaded out of their ranges, a zero duration and a zero-size picture end in bounded work.
 TEST(ShatteredGpu, OutOfRangeValuesAreClampedWhereTheyAreUsed) {
     struct Case {
