@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "TestEnvironment.h"
+#include "base/langstrings/ProgramStringSource.h"
 #include "effects/base/EffectTestSupport.h"
 #include "model/objectbase/KeyPointOps.h"
 #include "model/objectbase/ObjectGrid.h"
@@ -222,6 +223,17 @@ TEST(ShatteredEffect, EnumerationItemsInListOrder) {
     EXPECT_EQ(values("SH_DistributionFuncC"), (std::vector<int>{0, 4, 1, 5, 2, 6, 3, 7}));
     EXPECT_EQ(values("SH_CoordType"), (std::vector<int>{0, 10}));
     EXPECT_EQ(values("SH_GenerationType"), (std::vector<int>{0, 1}));
+    // The items named by language keys have English texts in the program's table (they have no
+    // other caption to fall back on).
+    qc::base::CProgramStringSource source;
+    for (const char* key : {"Shattered.ShType0", "Shattered.ShType1", "Shattered.Type0",
+                            "Shattered.Type1", "Shattered.Type2", "Shattered.Type3",
+                            "Shattered.Type4", "Shattered.Type5", "Shattered.Type6",
+                            "Shattered.Type7", "Common.CoordType1", "Common.CoordType3"}) {
+        std::string text;
+        EXPECT_TRUE(source.GetKeyString(key, text)) << key;
+        EXPECT_FALSE(text.empty()) << key;
+    }
 }
 
 TEST(ShatteredEffect, SeedIsSavedInItsSectionAndDefaultsTo100) {
