@@ -2,6 +2,7 @@
 // Test fixtures of the effects: a storage holding one properties section written by the test, and
 // an effect loaded from it.
 
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <string>
@@ -13,9 +14,11 @@
 #include "base/processingmode/ProcessingMode.h"
 #include "model/entities/EntityServices.h"
 #include "model/objectbase/BaseObject.h"
+#include "model/objectbase/KeyPointOps.h"
 #include "model/objectbase/ObjectTestDoubles.h"
 #include "model/params/AppOpenGLTestDouble.h"
 #include "model/params/EffectHelpers.h"
+#include "model/params/ParameterComplexDouble.h"
 #include "pixel/image/BufferedImage.h"
 #include "storage/keyed/StorageReader.h"
 #include "storage/keyed/StorageWriter.h"
@@ -54,6 +57,64 @@ inline void AttachShown(qc::objtest::CTestContainer& container, CBaseObject* eff
     container.AddTop(parent);
     effect->SetVisibilityState(1);
 }
+
+// A stand-in for the key editor's key operations in drags at a frame: keys stand at their
+// position x duration rounded; installed while a KeyOpsScope lives.
+class TestKeyPointOps : public IKeyPointOps {
+public:
+    int FindKeyPointAtFrame(int frame, int duration, const CBaseParameter* parameter,
+                            bool* exact) const override {
+        *exact = false;
+        const auto* p = dynamic_cast<const CParameterComplexDouble*>(parameter);
+        if (!p)
+            return -1;
+        for (int i = 0; i < p->GetKeyPointCount(); ++i) {
+            const int at = int(std::lround(p->GetPoints()[i]->m_Position * duration));
+            if (at == frame) {
+                *exact = true;
+                return i;
+            }
+            if (at > frame)
+                return i;
+        }
+        return -1;
+    }
+    void NeedsKeyPointAtTime(int frame, int duration, const CBaseParameter* parameter,
+                             bool* needed) const override {
+        const int mode = parameter->GetChangingMode();
+        if (mode == 0)
+            return;
+        if (mode == 1) {
+            bool exact = false;
+            const int i = FindKeyPointAtFrame(frame, duration, parameter, &exact);
+            if (exact && (i == 0 || i == parameter->GetKeyPointCount() - 1))
+                return;
+        }
+        *needed = true;
+    }
+    void AddKeyPointIfMissing(int frame, int duration, CBaseParameter* parameter,
+                              double value) const override {
+        auto* p = dynamic_cast<CParameterComplexDouble*>(parameter);
+        if (!p)
+            return;
+        if (p->GetChangingMode() < 2)
+            p->SetChangingMode(2, true);
+        bool exact = false;
+        const int i = FindKeyPointAtFrame(frame, duration, p, &exact);
+        if (exact || i < 0)
+            return;
+        p->GetPoints().insert(
+            p->GetPoints().begin() + i,
+            std::make_unique<CParameterComplexDouble::KeyPoint>(double(frame) / duration, value));
+        p->RecalcCurves();
+    }
+};
+
+struct KeyOpsScope {
+    TestKeyPointOps ops;
+    IKeyPointOps* previous = SetKeyPointOps(&ops);
+    ~KeyOpsScope() { SetKeyPointOps(previous); }
+};
 
 // For the life of the scope the application reports a running GL device and effects resolve their
 // processing modes as the program does (tests that draw effects on a device).

@@ -138,7 +138,7 @@ TEST(MotionBlurEffect, BoundCentreFallsBackToTheMiddleAndFollowsItsPoint) {
 }
 
 TEST(MotionBlurEffect, DraggingTheCentre) {
-    KeyOpsScope keys;
+    qc::effecttest::KeyOpsScope keys;
     qc::objtest::CTestContainer container;
     auto* blur = new CMotionBlurEffect();
     qc::effecttest::AttachShown(container, blur, 0, 101, 101);

@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -43,6 +44,19 @@ struct StartedDevice {
     COpenGL& operator*() { return *device; }
     COpenGL* operator->() { return device.get(); }
 };
+
+// A job that runs `body` on the GL thread with a 1 x 1 working framebuffer. The answer is what the
+// body returns; a non-zero answer ends the pass before it touches its framebuffer again.
+inline int32_t OnGLThread(COpenGL& device, std::function<int32_t(openglFrameBuffer*)> body) {
+    static const uint32_t pixel = 0;
+    QueueItem job;
+    job.operation = kOpEffectInplace;
+    job.pixels = reinterpret_cast<const uint8_t*>(&pixel);
+    job.stride = 4;
+    job.sizeAWidth = job.sizeAHeight = job.sizeBWidth = job.sizeBHeight = 1;
+    job.callback = [body](QueueItem*, openglFrameBuffer* framebuffer) { return body(framebuffer); };
+    return device.RunJob(job);
+}
 
 inline uint32_t& Pixel(qc::pixel::CBufferedImage& image, int32_t x, int32_t y) {
     return *reinterpret_cast<uint32_t*>(image.Pixels() + int64_t(y) * image.Stride() + x * 4);

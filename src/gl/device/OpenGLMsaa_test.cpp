@@ -10,20 +10,7 @@
 #include "pixel/image/BufferedImage.h"
 
 namespace qc::opengl {
-namespace {
-
-int32_t OnGLThread(COpenGL& device, std::function<int32_t(openglFrameBuffer*)> body) {
-    static const uint32_t pixel = 0;
-    QueueItem job;
-    job.operation = kOpEffectInplace;
-    job.pixels = reinterpret_cast<const uint8_t*>(&pixel);
-    job.stride = 4;
-    job.sizeAWidth = job.sizeAHeight = job.sizeBWidth = job.sizeBHeight = 1;
-    job.callback = [body](QueueItem*, openglFrameBuffer* framebuffer) { return body(framebuffer); };
-    return device.RunJob(job);
-}
-
-} // namespace
+using test::OnGLThread;
 
 TEST(OpenGLMsaa, TargetIsMadeRefusedFreedAndResolved) {
     QC_START_GL_DEVICE(device);

@@ -12,24 +12,13 @@ namespace {
 
 using qc::pixel::CBufferedImage;
 using test::MakeImage;
+using test::OnGLThread;
 using test::Pixel;
 using test::Upload;
 
 const char* const kCopyShader = "#version 120\nuniform sampler2D Src;\n"
                                 "void main() { gl_FragColor = texture2D(Src, gl_TexCoord[0].xy); }";
 
-// A job that runs `body` on the GL thread with a 1 x 1 working framebuffer. The answer is what the
-// body returns; a non-zero answer ends the pass before it touches its framebuffer again.
-int32_t OnGLThread(COpenGL& device, std::function<int32_t(openglFrameBuffer*)> body) {
-    static const uint32_t pixel = 0;
-    QueueItem job;
-    job.operation = kOpEffectInplace;
-    job.pixels = reinterpret_cast<const uint8_t*>(&pixel);
-    job.stride = 4;
-    job.sizeAWidth = job.sizeAHeight = job.sizeBWidth = job.sizeBHeight = 1;
-    job.callback = [body](QueueItem*, openglFrameBuffer* framebuffer) { return body(framebuffer); };
-    return device.RunJob(job);
-}
 
 bool Listed(COpenGL& device, CBufferedImage& image) {
     auto images = device.RegisteredImages();
