@@ -188,6 +188,10 @@ TEST(ShatteredGpu, MultisamplingIsLimitedToTheDevice) {
     if (expected > 1) {
         EXPECT_EQ(std::int32_t(device->MsaaFramebuffer().texture), expected);
         EXPECT_GE(device->MsaaFramebuffer().width, 48);
+        // Resetting the effect's state queues the device's operation 18: the target is freed.
+        run.effect->ResetWaveformState();
+        EXPECT_EQ(qc::opengl::test::OnGLThread(*device, [](auto*) { return 0; }), 0);
+        EXPECT_EQ(device->MsaaFramebuffer().framebuffer, qc::opengl::kNoName);
     }
 }
 
