@@ -15,6 +15,7 @@
 #include "model/params/ParameterComplexColor.h"
 #include "model/params/ParameterComplexDouble.h"
 #include "model/params/ParameterComplexLong.h"
+#include "model/params/EffectHelpers.h"
 #include "pixel/image/BufferedImage.h"
 #include "platform/win/Log.h"
 
@@ -219,6 +220,9 @@ bool CShatteredEffect::RebuildMesh(int f, int width, int height) {
 void CShatteredEffect::DrawAdjustments(CBufferedImage& source) {
     CBufferedImage& own = GetBufferedImage();
     try {
+        // 1. The device, started on this first demand when the application has not yet.
+        if (IAppOpenGLAccess* gl = GetAppOpenGLAccess(); gl && !gl->IsOpenGLRunning())
+            (void)gl->StartOpenGLOnRequest();
         qc::opengl::COpenGL* device = qc::opengl::GetRunningDevice();
         if (!device) {
             own.Release();
