@@ -56,16 +56,15 @@
 #include <string>
 #include <vector>
 
+#include "../qcscene/GLDevice.h"
 #include "ToolArgs.h"
 #include "app/kinds/DeLogoPresets.h"
 #include "app/kinds/ProgramKinds.h"
 #include "effects/movement/MoveEffectEx.h"
 #include "effects/movement/MoveMapEffect.h"
-#include "../qcscene/GLDevice.h"
 #include "base/processingmode/ProcessingMode.h"
 #include "effects/movement/MovePointEffect.h"
 #include "effects/transitions/ShatteredEffect.h"
-#include "platform/imagekit/ImageKit.h"
 #include "media/projectplayback/ExportFixtures.h"
 #include "model/container/ObjectsContainer.h"
 #include "model/library/ResourceLibrary.h"
@@ -84,6 +83,7 @@
 #include "model/project/TransitionProject.h"
 #include "model/project/TransitionsPool.h"
 #include "pixel/kernels/TickClock.h"
+#include "platform/imagekit/ImageKit.h"
 
 namespace {
 
@@ -985,8 +985,9 @@ int ShatteredRender(const Args& args) {
         std::fprintf(stderr, "qcfx: shattered-render: no GL device starts here\n");
         return 3;
     }
-    qc::SetProcessingModeResolver(
-        [](std::int32_t mode) { return mode == qc::kProcessingCpu ? mode : qc::kProcessingOpenGL; });
+    qc::SetProcessingModeResolver([](std::int32_t mode) {
+        return mode == qc::kProcessingCpu ? mode : qc::kProcessingOpenGL;
+    });
     qc::app::RegisterProgramKinds();
     qc::project::InstallEmbeddedTransitionsPool();
     ProjectRef project = OpenProject(args[0]);
@@ -1010,8 +1011,7 @@ int ShatteredRender(const Args& args) {
         return 1;
     }
     std::FILE* file = std::fopen(out.c_str(), "wb");
-    const bool written =
-        file && std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    const bool written = file && std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
     if (file)
         std::fclose(file);
     if (!written) {

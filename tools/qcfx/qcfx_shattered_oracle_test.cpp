@@ -10,8 +10,8 @@ namespace {
 std::string MakeWideClip() {
     const std::string path = At("wide.mkv");
     const auto r = RunCommand({qc::test::FindTool("ffmpeg"), "-v", "error", "-y", "-f", "lavfi",
-                               "-i", "testsrc2=size=640x360:rate=25:duration=4", "-pix_fmt",
-                               "bgr0", "-c:v", "ffv1", path});
+                               "-i", "testsrc2=size=640x360:rate=25:duration=4", "-pix_fmt", "bgr0",
+                               "-c:v", "ffv1", path});
     EXPECT_EQ(r.exitCode, 0) << r.err;
     return path;
 }
@@ -19,9 +19,9 @@ std::string MakeWideClip() {
 // A project of the clip (100 frames) carrying the transition with the settings; its id.
 int MakeShattered(const std::string& clip, const std::string& project,
                   const std::vector<std::string>& sets) {
-    std::vector<std::string> argv{Tool("qcfx"), "make",     "--clip",        clip,
-                                  "--size",     "640x360",  "--frames",      "100",
-                                  "--effect",   "CShatteredEffect"};
+    std::vector<std::string> argv{
+        Tool("qcfx"), "make",     "--clip", clip,       "--size",
+        "640x360",    "--frames", "100",    "--effect", "CShatteredEffect"};
     for (const std::string& s : sets)
         argv.insert(argv.end(), {"--set", s});
     argv.insert(argv.end(), {"--out", project});
@@ -34,8 +34,8 @@ int MakeShattered(const std::string& clip, const std::string& project,
 std::string RenderPng(const std::string& project, int frame, const std::string& name,
                       const std::vector<std::string>& more = {"--gl"}) {
     const std::string out = At(name + ".png");
-    std::vector<std::string> argv{Tool("qcscene"), "render", "--project", project,
-                                  "--frame",       std::to_string(frame), "--out", out};
+    std::vector<std::string> argv{Tool("qcscene"),       "render", "--project", project, "--frame",
+                                  std::to_string(frame), "--out",  out};
     argv.insert(argv.end(), more.begin(), more.end());
     const auto r = RunCommand(argv);
     EXPECT_EQ(r.exitCode, 0) << r.err;
@@ -64,8 +64,9 @@ TEST(QcfxShattered, TheFirstFrameIsTheClip) {
     for (const char* samples : {"-1", "4"}) {
         SCOPED_TRACE(samples);
         const std::string project = At(std::string("start") + samples + ".vproj");
-        MakeShattered(clip, project,
-                      {"SH_InitialZOffset=0", "SH_ZValue=0", std::string("SH_MSAAAmount=") + samples});
+        MakeShattered(
+            clip, project,
+            {"SH_InitialZOffset=0", "SH_ZValue=0", std::string("SH_MSAAAmount=") + samples});
         const std::string drawn = RenderPng(project, 0, "drawn");
         const std::string plain = RenderPng(project, 0, "plain", {"--gl", "--no-effects"});
         // With multisampling a sample or two may fall in the float slivers between shards.

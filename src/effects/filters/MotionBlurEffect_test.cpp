@@ -138,7 +138,7 @@ TEST(MotionBlurEffect, BoundCentreFallsBackToTheMiddleAndFollowsItsPoint) {
 }
 
 TEST(MotionBlurEffect, DraggingTheCentre) {
-    qc::effecttest::KeyOpsScope keys;
+    KeyOpsScope keys;
     qc::objtest::CTestContainer container;
     auto* blur = new CMotionBlurEffect();
     qc::effecttest::AttachShown(container, blur, 0, 101, 101);

@@ -144,8 +144,7 @@ void GenerateRadialCracks(CrackPolygonList& out, const RadialInputs& in, std::in
     RadialPattern(out, in, seed, false);
 }
 
-void GenerateRadialCracksRandom(CrackPolygonList& out, const RadialInputs& in,
-                                std::int32_t seed) {
+void GenerateRadialCracksRandom(CrackPolygonList& out, const RadialInputs& in, std::int32_t seed) {
     RadialPattern(out, in, seed, true);
 }
 

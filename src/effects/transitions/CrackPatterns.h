@@ -37,14 +37,14 @@ double RandomDouble01(std::mt19937& engine);
 float RandomSign(float v);
 
 struct RadialInputs {
-    float cx = 0, cy = 0;      // the crack centre in the square
-    float angleStep = 0;       // 2 pi / rays, single precision
-    float startShift = 0;      // radians
-    float shiftDelta = 0;      // 0..1
-    float offsetDelta = 0;     // share of a crack step, x sqrt 2
-    float multiplier = 1;      // growth of the crack steps outwards
-    std::int32_t cracks = 7;   // in-between cracks per ray
-    float aspect = 1;          // picture width / height
+    float cx = 0, cy = 0;    // the crack centre in the square
+    float angleStep = 0;     // 2 pi / rays, single precision
+    float startShift = 0;    // radians
+    float shiftDelta = 0;    // 0..1
+    float offsetDelta = 0;   // share of a crack step, x sqrt 2
+    float multiplier = 1;    // growth of the crack steps outwards
+    std::int32_t cracks = 7; // in-between cracks per ray
+    float aspect = 1;        // picture width / height
 };
 
 // Radial fissures with in-between cracks at the same distances on both sides of a ray

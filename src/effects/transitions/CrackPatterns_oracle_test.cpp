@@ -39,8 +39,8 @@ std::string PolygonsJson(const CrackPolygonList& list, bool asBits) {
                 std::snprintf(buf, sizeof buf, "%s[%s,%s]", k ? "," : "",
                               Bits(list[i][k].x).c_str(), Bits(list[i][k].y).c_str());
             else
-                std::snprintf(buf, sizeof buf, "%s[%.9g,%.9g]", k ? "," : "",
-                              double(list[i][k].x), double(list[i][k].y));
+                std::snprintf(buf, sizeof buf, "%s[%.9g,%.9g]", k ? "," : "", double(list[i][k].x),
+                              double(list[i][k].y));
             s += buf;
         }
         s += "]";
@@ -60,9 +60,7 @@ TEST(CrackPatternsOracle, PatternsAndCurvesMatchTheFloatModel) {
         GTEST_SKIP() << "python3-numpy is not installed";
     std::string json = "[";
     int cases = 0;
-    auto add = [&](const std::string& c) {
-        json += (cases++ ? ",\n" : "\n") + c;
-    };
+    auto add = [&](const std::string& c) { json += (cases++ ? ",\n" : "\n") + c; };
     // Radial: both variants, two seeds, ray and crack counts, multipliers, deltas, centres.
     const std::pair<int, int> counts[] = {{3, 7}, {11, 7}, {40, 7}, {11, 3}, {11, 40}};
     for (bool random : {false, true})
@@ -81,8 +79,8 @@ TEST(CrackPatternsOracle, PatternsAndCurvesMatchTheFloatModel) {
                             SetConstant(e.FindParameter("SH_CrackOffsetDelta"), delta);
                             SetConstant(e.FindParameter("SH_RadialShiftAngleD"), delta / 10);
                             SetConstant(e.FindParameter("SH_RadialShiftAngle"), delta / 20);
-                            const auto in = e.MakePatternInputs(0, 0, 100, cx / 100, cy / 100,
-                                                                16.f / 9.f, 0);
+                            const auto in =
+                                e.MakePatternInputs(0, 0, 100, cx / 100, cy / 100, 16.f / 9.f, 0);
                             CrackPolygonList list;
                             CShatteredEffect::GeneratePattern(in, seed, list);
                             const RadialInputs& r = in.radial;
@@ -90,20 +88,18 @@ TEST(CrackPatternsOracle, PatternsAndCurvesMatchTheFloatModel) {
                                 (random ? "true" : "false") + ",\"seed\":" + std::to_string(seed) +
                                 ",\"count\":" + std::to_string(r.cracks) + ",\"inputs\":{" +
                                 "\"cx\":" + Bits(r.cx) + ",\"cy\":" + Bits(r.cy) +
-                                ",\"angleStep\":" + Bits(r.angleStep) +
-                                ",\"startShift\":" + Bits(r.startShift) +
-                                ",\"shiftDelta\":" + Bits(r.shiftDelta) +
-                                ",\"offsetDelta\":" + Bits(r.offsetDelta) +
-                                ",\"multiplier\":" + Bits(r.multiplier) +
-                                ",\"aspect\":" + Bits(r.aspect) +
+                                ",\"angleStep\":" + Bits(r.angleStep) + ",\"startShift\":" +
+                                Bits(r.startShift) + ",\"shiftDelta\":" + Bits(r.shiftDelta) +
+                                ",\"offsetDelta\":" + Bits(r.offsetDelta) + ",\"multiplier\":" +
+                                Bits(r.multiplier) + ",\"aspect\":" + Bits(r.aspect) +
                                 "},\"polygons\":" + PolygonsJson(list, true) + "}");
                         }
     // Grid cells: regular and jittered grids, and a grid jittered onto the border (duplicates).
     struct Grid {
         int m, n;
         float jitter;
-    } grids[] = {{1, 1, 0}, {2, 3, 0}, {15, 15, 0}, {1, 1, 1.5f}, {2, 3, 1.5f}, {15, 15, 1.5f},
-                 {4, 4, 2.0f}};
+    } grids[] = {{1, 1, 0},    {2, 3, 0},      {15, 15, 0}, {1, 1, 1.5f},
+                 {2, 3, 1.5f}, {15, 15, 1.5f}, {4, 4, 2.0f}};
     for (const Grid& g : grids) {
         const float px = float(2.0 / (g.m + 1)), py = float(2.0 / (g.n + 1));
         CrackPolygonList list;

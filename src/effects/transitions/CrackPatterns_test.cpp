@@ -33,8 +33,8 @@ bool Inside(const CrackPolygon& poly, CrackPoint p, double eps) {
     const std::size_t n = poly.size();
     for (std::size_t i = 0; i < n; ++i) {
         const CrackPoint a = poly[i], b = poly[(i + 1) % n];
-        const double cross = (double(b.x) - a.x) * (double(p.y) - a.y) -
-                             (double(b.y) - a.y) * (double(p.x) - a.x);
+        const double cross =
+            (double(b.x) - a.x) * (double(p.y) - a.y) - (double(b.y) - a.y) * (double(p.x) - a.x);
         if (cross > eps)
             return false;
     }
@@ -49,9 +49,9 @@ TEST(CrackPatterns, RadialPatternsAreClockwiseAndCoverTheSquare) {
         int rays, cracks;
         float cx, cy, multiplier, delta, aspect;
     } cases[] = {
-        {false, 11, 7, 0, 0, 1, 0, 1},          {true, 11, 7, 0, 0, 1, 0, 1},
-        {false, 4, 1, 0, 0, 1, 0, 1},           {true, 40, 11, 0.3f, -0.2f, 1.3f, 0.4f, 16.f / 9},
-        {false, 11, 3, 2.f, 1.4f, 1, 0.4f, 1},  {true, 11, 3, 2.f, 1.4f, 1.3f, 0, 16.f / 9},
+        {false, 11, 7, 0, 0, 1, 0, 1},         {true, 11, 7, 0, 0, 1, 0, 1},
+        {false, 4, 1, 0, 0, 1, 0, 1},          {true, 40, 11, 0.3f, -0.2f, 1.3f, 0.4f, 16.f / 9},
+        {false, 11, 3, 2.f, 1.4f, 1, 0.4f, 1}, {true, 11, 3, 2.f, 1.4f, 1.3f, 0, 16.f / 9},
     };
     for (const Case& c : cases) {
         RadialInputs in = Radial(c.rays, c.cracks, c.cx, c.cy);
@@ -147,7 +147,8 @@ TEST(CrackPatterns, VoronoiCellsCloseForRandomSites) {
         const int count = 1 + round % 50;
         std::vector<CrackPoint> sites;
         for (int i = 0; i < count; ++i) {
-            CrackPoint p{std::clamp(coord(engine), -1.f, 1.f), std::clamp(coord(engine), -1.f, 1.f)};
+            CrackPoint p{std::clamp(coord(engine), -1.f, 1.f),
+                         std::clamp(coord(engine), -1.f, 1.f)};
             sites.push_back(p);
             if (i % 7 == 3)
                 sites.push_back(p); // an exact duplicate

@@ -109,8 +109,8 @@ TEST(ShardMesh, SplitCutsTheTwoLongestEdges) {
     SplitPolygonInTwo(rect, 0.5f, 0.25f, A, B);
     ASSERT_EQ(A.size(), 4u);
     ASSERT_EQ(B.size(), 4u);
-    EXPECT_FLOAT_EQ(A[1].x, 0.f);   // P: halfway along edge 0
-    EXPECT_FLOAT_EQ(A[2].x, 0.5f);  // Q: a quarter along edge 2 (from (1, -0.1))
+    EXPECT_FLOAT_EQ(A[1].x, 0.f);  // P: halfway along edge 0
+    EXPECT_FLOAT_EQ(A[2].x, 0.5f); // Q: a quarter along edge 2 (from (1, -0.1))
     EXPECT_NEAR(PolygonArea(A) + PolygonArea(B), PolygonArea(rect), 1e-6);
     // A right triangle whose two longest edges share a point: a = min(max(a, 0.1), 0.7) x b.
     const CrackPolygon tri{{0, 0}, {2, 0}, {0, 1}};

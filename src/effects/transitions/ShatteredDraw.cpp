@@ -12,10 +12,10 @@
 #include "gl/device/OpenGL.h"
 #include "gl/shaders/ShaderText.h"
 #include "model/objectbase/ModelInterfaces.h"
+#include "model/params/EffectHelpers.h"
 #include "model/params/ParameterComplexColor.h"
 #include "model/params/ParameterComplexDouble.h"
 #include "model/params/ParameterComplexLong.h"
-#include "model/params/EffectHelpers.h"
 #include "pixel/image/BufferedImage.h"
 #include "platform/win/Log.h"
 
@@ -142,9 +142,8 @@ CShatteredEffect::PatternInputs CShatteredEffect::MakePatternInputs(int f, int t
         in.jitterX = float(at("SH_XDelta", f, 0, 1000) * 0.002);
         in.jitterY = float(at("SH_YDelta", f, 0, 1000) * 0.002);
         spread = float(kPi / std::max({1, in.columns, in.rows}));
-        maxArea = in.columns > 0 && in.rows > 0
-                      ? 8.0 / in.columns / in.rows * A / 100 / 100
-                      : 8.0 * A / 100 / 100;
+        maxArea = in.columns > 0 && in.rows > 0 ? 8.0 / in.columns / in.rows * A / 100 / 100
+                                                : 8.0 * A / 100 / 100;
     }
     sh::MeshInputs& m = in.mesh;
     m.randomDirections = First("SH_CentrifugalRnd") != 0;
@@ -236,8 +235,8 @@ void CShatteredEffect::DrawAdjustments(CBufferedImage& source) {
         const int t = TransitionTime(f);
         auto at = [&](const char* key) { return GetLongParamValueAt(P(key), t, D); };
         // 3. Colours.
-        for (auto [key, out] : {std::pair{"SH_Color", d.BorderColor},
-                                std::pair{"SH_ColorB", d.BackColor}}) {
+        for (auto [key, out] :
+             {std::pair{"SH_Color", d.BorderColor}, std::pair{"SH_ColorB", d.BackColor}}) {
             const std::uint32_t c = GetColorParamValueAt(P(key), f, D);
             out[0] = float(c & 0xFF) / 255.f;
             out[1] = float((c >> 8) & 0xFF) / 255.f;
@@ -268,10 +267,8 @@ void CShatteredEffect::DrawAdjustments(CBufferedImage& source) {
                 const double W = project->GetWidth() * zoom, H = project->GetHeight() * zoom;
                 const std::int64_t left = std::min<std::int64_t>(Px(x0), 0);
                 const std::int64_t top = std::min<std::int64_t>(Px(y0), 0);
-                const double width =
-                    std::max(0.0, double(Px(x0)) + Px(w0) - W) - double(left) + W;
-                const double height =
-                    std::max(0.0, double(Px(y0)) + Px(h0) - H) - double(top) + H;
+                const double width = std::max(0.0, double(Px(x0)) + Px(w0) - W) - double(left) + W;
+                const double height = std::max(0.0, double(Px(y0)) + Px(h0) - H) - double(top) + H;
                 x1 = left * 4096;
                 y1 = top * 4096;
                 w1 = std::int64_t(std::nearbyint(width)) * 4096;
@@ -377,7 +374,8 @@ void CShatteredEffect::DrawAdjustments(CBufferedImage& source) {
         const std::int32_t curveA = std::clamp(First("SH_DistributionFunc"), 0, 7);
         const std::int32_t curveB = std::clamp(First("SH_DistributionFuncC"), 0, 7);
         for (sh::ShardRecord& r : d.Shards) {
-            const sh::WeightPair w1p = sh::ReductionWeights(curveA, r.CenterDistance, float(reduce));
+            const sh::WeightPair w1p =
+                sh::ReductionWeights(curveA, r.CenterDistance, float(reduce));
             const sh::WeightPair w2p =
                 sh::ReductionWeights(curveB, r.CenterDistance, float(threshold));
             r.DistanceWeights[0] = w1p.near;
@@ -412,12 +410,11 @@ void CShatteredEffect::DrawAdjustments(CBufferedImage& source) {
         const double zA = at("SH_ZAngle") * rad, zAd = at("SH_ZAngleD") * rad;
         const double xA = at("SH_XAngle") * rad, xAd = at("SH_XAngleD") * rad;
         const double yA = at("SH_YAngle") * rad, yAd = at("SH_YAngleD") * rad;
-        const std::uint8_t rotating =
-            std::fabs(zA) + std::fabs(zAd) + std::fabs(xA) + std::fabs(xAd) + std::fabs(yA) +
-                        std::fabs(yAd) >
-                    1e-6
-                ? 1
-                : 0;
+        const std::uint8_t rotating = std::fabs(zA) + std::fabs(zAd) + std::fabs(xA) +
+                                                  std::fabs(xAd) + std::fabs(yA) + std::fabs(yAd) >
+                                              1e-6
+                                          ? 1
+                                          : 0;
         const double delay = at("SH_RndDelay") * 0.01;
         for (std::int32_t i = 0; i < d.ShardCount && std::size_t(i) < d.Shards.size(); ++i) {
             const sh::ShardRecord& S = d.Shards[std::size_t(i)];
@@ -426,10 +423,10 @@ void CShatteredEffect::DrawAdjustments(CBufferedImage& source) {
             const double s = sh::RandomSign(S.Random);
             double T = tau;
             if (delay > 0)
-                T = tau * std::clamp(std::min(1.0, tau - double(S.Random * float(delay))), 0.0, 1.0);
+                T = tau *
+                    std::clamp(std::min(1.0, tau - double(S.Random * float(delay))), 0.0, 1.0);
             const double wD = distMul * (A1 * S.DistanceWeights[0] + B1 * S.DistanceWeights[1]);
-            const double wC =
-                cMul * (A2 * S.CentrifugalWeights[0] + B2 * S.CentrifugalWeights[1]);
+            const double wC = cMul * (A2 * S.CentrifugalWeights[0] + B2 * S.CentrifugalWeights[1]);
             if (initial)
                 M.Lift = float((m + dm * r) * 0.001 * kSqrt2);
             M.OffsetX += float((xcF + s * xcFd * r) * T * cMul * wC * S.Direction[0]);

@@ -120,18 +120,36 @@ constexpr Row kRows[] = {
 };
 // clang-format on
 
-constexpr const char* kExpanded[] = {
-    "SH_MSAAAmount",   "SH_GenerationType",   "SH_RadialFissuresMin", "SH_CracksAmount",
-    "SH_XStep",        "SH_YStep",            "SH_InitialZOffset",    "SH_DistributionFunc",
-    "SH_DistributionFuncC", "SH_CoordType"};
+constexpr const char* kExpanded[] = {"SH_MSAAAmount",
+                                     "SH_GenerationType",
+                                     "SH_RadialFissuresMin",
+                                     "SH_CracksAmount",
+                                     "SH_XStep",
+                                     "SH_YStep",
+                                     "SH_InitialZOffset",
+                                     "SH_DistributionFunc",
+                                     "SH_DistributionFuncC",
+                                     "SH_CoordType"};
 
 // The parameters whose change makes a new pattern.
-constexpr const char* kShapeKeys[] = {
-    "SH_RadialFissuresMin", "SH_RadialShiftAngle", "SH_RadialShiftAngleD", "SH_SamePoint",
-    "SH_CrackOffsetDelta",  "SH_CracksAmount",     "SH_CrackOffsetIncr",   "SH_ZValue",
-    "SH_SplitAgain",        "SH_MinArea",          "SH_CenterX",           "SH_CenterY",
-    "SH_CentrifugalRnd",    "ExpendBounderies",    "SH_XStep",             "SH_YStep",
-    "SH_XDelta",            "SH_YDelta"};
+constexpr const char* kShapeKeys[] = {"SH_RadialFissuresMin",
+                                      "SH_RadialShiftAngle",
+                                      "SH_RadialShiftAngleD",
+                                      "SH_SamePoint",
+                                      "SH_CrackOffsetDelta",
+                                      "SH_CracksAmount",
+                                      "SH_CrackOffsetIncr",
+                                      "SH_ZValue",
+                                      "SH_SplitAgain",
+                                      "SH_MinArea",
+                                      "SH_CenterX",
+                                      "SH_CenterY",
+                                      "SH_CentrifugalRnd",
+                                      "ExpendBounderies",
+                                      "SH_XStep",
+                                      "SH_YStep",
+                                      "SH_XDelta",
+                                      "SH_YDelta"};
 
 bool g_loggedNoKeyOps = false;
 
@@ -322,9 +340,9 @@ void CShatteredEffect::SetSubSelection(const std::vector<std::int32_t>& ids, boo
 
 void CShatteredEffect::ShowGenerationGroup() {
     const bool grid = First("SH_GenerationType") != 0;
-    for (const char* key : {"SH_RadialFissuresMin", "SH_RadialShiftAngle", "SH_RadialShiftAngleD",
-                            "SH_SamePoint", "SH_CrackOffsetDelta", "SH_CracksAmount",
-                            "SH_CrackOffsetIncr"})
+    for (const char* key :
+         {"SH_RadialFissuresMin", "SH_RadialShiftAngle", "SH_RadialShiftAngleD", "SH_SamePoint",
+          "SH_CrackOffsetDelta", "SH_CracksAmount", "SH_CrackOffsetIncr"})
         P(key)->SetItemHidden(grid);
     for (const char* key : {"SH_XStep", "SH_YStep", "SH_XDelta", "SH_YDelta"})
         P(key)->SetItemHidden(!grid);

@@ -84,7 +84,6 @@ std::string DefaultOf(const CBaseParameter* p) {
     return std::to_string(v);
 }
 
-
 // A container that records what the timeline is told.
 class RecordingContainer : public qc::objtest::CTestContainer {
 public:
@@ -102,7 +101,8 @@ std::uint32_t FixedTicks() {
 
 TEST(ShatteredEffect, ParametersMatchTheTable) {
     CShatteredEffect e;
-    const auto rows = ReadCsv(qc::test::SourceDir() / "src/effects/transitions/ShatteredParameters.csv");
+    const auto rows =
+        ReadCsv(qc::test::SourceDir() / "src/effects/transitions/ShatteredParameters.csv");
     ASSERT_EQ(rows.size(), 63u);
     const auto& params = e.GetParameters();
     // The adjustments base's five come first.
@@ -170,10 +170,10 @@ TEST(ShatteredEffect, EnumerationItemsInListOrder) {
     // The items named by language keys have English texts in the program's table (they have no
     // other caption to fall back on).
     qc::base::CProgramStringSource source;
-    for (const char* key : {"Shattered.ShType0", "Shattered.ShType1", "Shattered.Type0",
-                            "Shattered.Type1", "Shattered.Type2", "Shattered.Type3",
-                            "Shattered.Type4", "Shattered.Type5", "Shattered.Type6",
-                            "Shattered.Type7", "Common.CoordType1", "Common.CoordType3"}) {
+    for (const char* key :
+         {"Shattered.ShType0", "Shattered.ShType1", "Shattered.Type0", "Shattered.Type1",
+          "Shattered.Type2", "Shattered.Type3", "Shattered.Type4", "Shattered.Type5",
+          "Shattered.Type6", "Shattered.Type7", "Common.CoordType1", "Common.CoordType3"}) {
         std::string text;
         EXPECT_TRUE(source.GetKeyString(key, text)) << key;
         EXPECT_FALSE(text.empty()) << key;
@@ -231,9 +231,9 @@ TEST(ShatteredEffect, GridRules) {
     CBaseParameter* type = e.FindParameter("SH_GenerationType");
     type->SetKeyValue(0, std::int32_t(1));
     EXPECT_TRUE(e.OnPropertyChanged(type));
-    for (const char* key : {"SH_RadialFissuresMin", "SH_RadialShiftAngle", "SH_RadialShiftAngleD",
-                            "SH_SamePoint", "SH_CrackOffsetDelta", "SH_CracksAmount",
-                            "SH_CrackOffsetIncr"})
+    for (const char* key :
+         {"SH_RadialFissuresMin", "SH_RadialShiftAngle", "SH_RadialShiftAngleD", "SH_SamePoint",
+          "SH_CrackOffsetDelta", "SH_CracksAmount", "SH_CrackOffsetIncr"})
         EXPECT_TRUE(hidden(key)) << key;
     for (const char* key : {"SH_XStep", "SH_YStep", "SH_XDelta", "SH_YDelta"})
         EXPECT_FALSE(hidden(key)) << key;
@@ -269,16 +269,36 @@ TEST(ShatteredEffect, WhichEditsMakeANewPattern) {
         const char* key;
         bool resets;
     } cases[] = {
-        {"SH_RadialFissuresMin", true}, {"SH_RadialShiftAngle", true}, {"SH_RadialShiftAngleD", true},
-        {"SH_SamePoint", true},         {"SH_CrackOffsetDelta", true}, {"SH_CracksAmount", true},
-        {"SH_CrackOffsetIncr", true},   {"SH_ZValue", true},           {"SH_SplitAgain", true},
-        {"SH_MinArea", true},           {"SH_CenterX", true},          {"SH_CenterY", true},
-        {"SH_CentrifugalRnd", true},    {"ExpendBounderies", true},    {"SH_XStep", true},
-        {"SH_YStep", true},             {"SH_XDelta", true},           {"SH_YDelta", true},
-        {"SH_GenerationType", true},    {"SH_CoordType", true},        {"SH_GenerateMap", true},
-        {"SH_ZForce", false},           {"SH_Fade", false},            {"Levels", false},
-        {"SH_ZAngle", false},           {"SH_MSAAAmount", false},      {"SH_ColorB", false},
-        {"TransparencyLevels", false},  {"SH_ShowCenter", false},      {"Directly", false},
+        {"SH_RadialFissuresMin", true},
+        {"SH_RadialShiftAngle", true},
+        {"SH_RadialShiftAngleD", true},
+        {"SH_SamePoint", true},
+        {"SH_CrackOffsetDelta", true},
+        {"SH_CracksAmount", true},
+        {"SH_CrackOffsetIncr", true},
+        {"SH_ZValue", true},
+        {"SH_SplitAgain", true},
+        {"SH_MinArea", true},
+        {"SH_CenterX", true},
+        {"SH_CenterY", true},
+        {"SH_CentrifugalRnd", true},
+        {"ExpendBounderies", true},
+        {"SH_XStep", true},
+        {"SH_YStep", true},
+        {"SH_XDelta", true},
+        {"SH_YDelta", true},
+        {"SH_GenerationType", true},
+        {"SH_CoordType", true},
+        {"SH_GenerateMap", true},
+        {"SH_ZForce", false},
+        {"SH_Fade", false},
+        {"Levels", false},
+        {"SH_ZAngle", false},
+        {"SH_MSAAAmount", false},
+        {"SH_ColorB", false},
+        {"TransparencyLevels", false},
+        {"SH_ShowCenter", false},
+        {"Directly", false},
     };
     qc::pixel::ScopedTickClock clock(&FixedTicks);
     for (const Case& c : cases) {

@@ -4,10 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <cstdlib>
-#include <string>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
+#include <string>
 #include <thread>
 
 #include "LogCapture.h"
@@ -27,8 +27,8 @@ struct ShatterRun : qc::transtest::Run<CShatteredEffect> {
     explicit ShatterRun(int level, int strength = 100) : Run(level, strength) {}
     // Still shards: no forces, no turns, no initial shift.
     ShatterRun& Still() {
-        for (const char* key : {"SH_ZForce", "SH_ZForceDelta", "SH_ZAngleD", "SH_XAngleD",
-                                "SH_YAngleD"})
+        for (const char* key :
+             {"SH_ZForce", "SH_ZForceDelta", "SH_ZAngleD", "SH_XAngleD", "SH_YAngleD"})
             Set(key, 0);
         effect->FindParameter("SH_InitialZOffset")->SetKeyValue(0, std::int32_t(0));
         return *this;
@@ -239,7 +239,8 @@ TEST(ShatteredGpu, FailuresAreLoggedAndAnEmptyPatternKeepsTheMesh) {
         CBufferedImage again;
         FillPattern(again, 32, 32);
         run.container.CurrentTime = 11;
-        run.effect->ApplyFilter(nullptr, {}, PreparedPicture{&again, 0, 0, 32 * 4096, 32 * 4096, 0});
+        run.effect->ApplyFilter(nullptr, {},
+                                PreparedPicture{&again, 0, 0, 32 * 4096, 32 * 4096, 0});
         EXPECT_EQ(run.effect->DrawData().ShardCount, shards);
         EXPECT_EQ(run.effect->BuiltStamp(), built);
         EXPECT_EQ(run.effect->GenerationStamp(), 0);
@@ -272,9 +273,12 @@ TEST(ShatteredGpu, OutOfRangeValuesAreClampedWhereTheyAreUsed) {
         std::int32_t value;
         bool grid;
     } cases[] = {
-        {"SH_RadialFissuresMin", -5, false}, {"SH_RadialFissuresMin", 0, false},
-        {"SH_RadialFissuresMin", 1000000, false}, {"SH_CracksAmount", 0, false},
-        {"SH_XStep", 1000, true},          {"SH_MinArea", 0, false},
+        {"SH_RadialFissuresMin", -5, false},
+        {"SH_RadialFissuresMin", 0, false},
+        {"SH_RadialFissuresMin", 1000000, false},
+        {"SH_CracksAmount", 0, false},
+        {"SH_XStep", 1000, true},
+        {"SH_MinArea", 0, false},
     };
     for (const Case& c : cases) {
         CShatteredEffect e;

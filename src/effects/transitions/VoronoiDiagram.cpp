@@ -54,11 +54,10 @@ std::vector<VoronoiCell> GenerateVoronoiCells(const std::vector<CrackPoint>& inp
     std::stable_sort(sites.begin(), sites.end(), [](const VoronoiCell& a, const VoronoiCell& b) {
         return a.site.y != b.site.y ? a.site.y < b.site.y : a.site.x < b.site.x;
     });
-    sites.erase(std::unique(sites.begin(), sites.end(),
-                            [](const VoronoiCell& a, const VoronoiCell& b) {
-                                return a.site == b.site;
-                            }),
-                sites.end());
+    sites.erase(
+        std::unique(sites.begin(), sites.end(),
+                    [](const VoronoiCell& a, const VoronoiCell& b) { return a.site == b.site; }),
+        sites.end());
     std::erase_if(sites, [&](const VoronoiCell& s) {
         return !(s.site.x >= rect.left && s.site.x <= rect.right && s.site.y >= rect.bottom &&
                  s.site.y <= rect.top);
@@ -103,7 +102,8 @@ std::vector<VoronoiCell> GenerateVoronoiCells(const std::vector<CrackPoint>& inp
                         continue;
                     if (std::max(std::abs(x - bx), std::abs(y - by)) != ring)
                         continue;
-                    for (std::int32_t j : buckets[std::size_t(y) * std::size_t(g) + std::size_t(x)]) {
+                    for (std::int32_t j :
+                         buckets[std::size_t(y) * std::size_t(g) + std::size_t(x)]) {
                         if (std::size_t(j) == i)
                             continue;
                         CutByBisector(poly, scratch, s,
@@ -116,8 +116,8 @@ std::vector<VoronoiCell> GenerateVoronoiCells(const std::vector<CrackPoint>& inp
         CrackPolygon ccw;
         for (P2 p : poly) {
             const CrackPoint f{float(p.x), float(p.y)};
-            if (ccw.empty() || !(std::fabs(ccw.back().x - f.x) < 1e-6f &&
-                                 std::fabs(ccw.back().y - f.y) < 1e-6f))
+            if (ccw.empty() ||
+                !(std::fabs(ccw.back().x - f.x) < 1e-6f && std::fabs(ccw.back().y - f.y) < 1e-6f))
                 ccw.push_back(f);
         }
         while (ccw.size() > 1 && std::fabs(ccw.back().x - ccw.front().x) < 1e-6f &&
@@ -132,7 +132,8 @@ std::vector<VoronoiCell> GenerateVoronoiCells(const std::vector<CrackPoint>& inp
             double best = 1e300;
             for (std::size_t k = 0; k < n; ++k) {
                 const CrackPoint a = ccw[k], b = ccw[(k + 1) % n];
-                double angle = std::atan2((double(a.y) + b.y) / 2 - s.y, (double(a.x) + b.x) / 2 - s.x);
+                double angle =
+                    std::atan2((double(a.y) + b.y) / 2 - s.y, (double(a.x) + b.x) / 2 - s.x);
                 if (angle < 0)
                     angle += 2 * std::numbers::pi;
                 if (angle < best) {

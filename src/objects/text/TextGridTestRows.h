@@ -3,8 +3,8 @@
 // as text and its highlight, with a factory that makes them. Used only by tests.
 
 #include <memory>
-#include <utility>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "model/params/GridItem.h"
