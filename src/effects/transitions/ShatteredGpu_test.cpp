@@ -247,6 +247,51 @@ TEST(ShatteredGpu, FailuresAreLoggedAndAnEmptyPatternKeepsTheMesh) {
     }
 }
 
+// With the boundaries extended the canvas is the project's frame and the picture keeps its place;
+// a bound centre without a tracking point is the middle and builds the mesh once.
+TEST(ShatteredGpu, ExtendedCanvasAndUnboundCentre) {
+    QC_START_GL_DEVICE(device);
+    qc::effecttest::GpuEffectsScope gpuAccess;
+    qc::opengl::test::RunningDeviceScope scope(device.device.get());
+    CBufferedImage image;
+    FillPattern(image, 64, 36);
+    ShatterRun run(0);
+    run.First("SH_InitialZOffset", 0).Set("SH_ZValue", 0);
+    CBaseParameter* extend = run.effect->FindParameter("ExpendBounderies");
+    for (int k = 0; k < extend->GetKeyPointCount(); ++k)
+        extend->SetKeyValue(k, true);
+    const PreparedPicture placed = run.At(image);
+    ASSERT_NE(placed.Image, nullptr);
+    CBufferedImage& out = *placed.Image;
+    ASSERT_NE(out.GetBits(), nullptr);
+    EXPECT_EQ(out.Width(), 1920);
+    EXPECT_EQ(out.Height(), 1080);
+    EXPECT_TRUE(run.effect->DrawData().PlacementOn);
+    CBufferedImage expected;
+    FillPattern(expected, 64, 36);
+    int off = 0;
+    for (int y = 0; y < 36; ++y)
+        for (int x = 0; x < 64; ++x)
+            off += std::abs(int(Px(out, x, y)[1]) - int(Px(expected, x, y)[1])) > 1;
+    EXPECT_EQ(off, 0);
+    EXPECT_EQ(Px(out, 500, 500)[3], 0);
+    EXPECT_EQ(Px(out, 70, 10)[3], 0);
+
+    CBufferedImage small;
+    FillPattern(small, 64, 36);
+    ShatterRun bound(50);
+    bound.First("SH_CoordType", 10);
+    bound.Draw(small);
+    const int built = bound.effect->BuiltStamp();
+    EXPECT_GT(built, 0);
+    CBufferedImage again;
+    FillPattern(again, 64, 36);
+    bound.container.CurrentTime = 12;
+    bound.effect->ApplyFilter(nullptr, {}, PreparedPicture{&again, 0, 0, 64 * 4096, 36 * 4096, 0});
+    EXPECT_EQ(bound.effect->BuiltStamp(), built);
+    EXPECT_EQ(bound.effect->GenerationStamp(), built);
+}
+
 // A canvas wider than the device's largest texture: the job fails and says so, nothing breaks.
 TEST(ShatteredGpu, ACanvasBeyondTheLargestTextureFailsCleanly) {
     QC_START_GL_DEVICE(device);
