@@ -143,7 +143,7 @@ TEST(CrackPatterns, GridCellsOfARegularGridAreRectangles) {
 TEST(CrackPatterns, VoronoiCellsCloseForRandomSites) {
     std::mt19937 engine(5);
     std::uniform_real_distribution<float> coord(-1.4f, 1.4f);
-    for (int round = 0; round < 300; ++round) {
+    for (int round = 0; round < 1000; ++round) {
         const int count = 1 + round % 50;
         std::vector<CrackPoint> sites;
         for (int i = 0; i < count; ++i) {
@@ -166,6 +166,24 @@ TEST(CrackPatterns, VoronoiCellsCloseForRandomSites) {
         for (std::size_t i = 1; i < cells.size(); ++i)
             EXPECT_FALSE(cells[i].site == cells[i - 1].site);
     }
+}
+
+// Two sites a few millionths apart on the border (clamped jitter): a float sweep loses the tiny
+// edge between them and a cell stays open; the cells still tile the square.
+TEST(CrackPatterns, VoronoiCellsOfNearlyCoincidentBorderSites) {
+    const std::vector<CrackPoint> sites{
+        {0.90346384f, 1},  {0.903468609f, 1}, {0.796316147f, 0.103689909f},
+        {0.524515152f, 1}, {1, 0.995732307f}, {1, 1},
+        {-1, -1},          {-1, -0.99999f}};
+    double area = 0;
+    const auto cells = GenerateVoronoiCells(sites, VoronoiRect{});
+    EXPECT_EQ(cells.size(), sites.size());
+    for (const auto& cell : cells) {
+        ASSERT_GE(cell.polygon.size(), 3u);
+        EXPECT_TRUE(Inside(cell.polygon, cell.site, 1e-4));
+        area += -SignedArea(cell.polygon);
+    }
+    EXPECT_NEAR(area, 4.0, 1e-4);
 }
 
 TEST(CrackPatterns, ReductionCurvesAtTheirEnds) {
