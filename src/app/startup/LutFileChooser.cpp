@@ -5,6 +5,7 @@
 #include "base/fsutil/ShellFolders.h"
 #include "base/langstrings/LanguageManager.h"
 #include "effects/color/LutEffects.h"
+#include "effects/ai/SegmentationModels.h"
 #include "effects/nature/ParticleTemplates.h"
 #include "model/library/LibraryStorage.h"
 #include "platform/window/core/Messages.h"
@@ -25,6 +26,14 @@ public:
 };
 
 class CDialogTemplateFileChooser : public effects::nature::ITemplateFileChooser {
+public:
+    std::optional<std::vector<std::string>> ChooseFiles(const std::string& filter,
+                                                        std::uint32_t flags) override {
+        return ChooseFilesInDialog(filter, flags);
+    }
+};
+
+class CDialogModelFileChooser : public effects::ai::IModelFileChooser {
 public:
     std::optional<std::vector<std::string>> ChooseFiles(const std::string& filter,
                                                         std::uint32_t flags) override {
@@ -78,6 +87,10 @@ void InstallParticleTemplates() {
     const std::string user = fsutil::GetUserDataFolder();
     effects::nature::InitParticleTemplates(fsutil::GetInstallFolder() + "Templates/Particles/",
                                            user.empty() ? std::string() : user + "Particles/");
+    // The segmentation models: "Loading segmentation presets".
+    effects::ai::SetModelFileChooser(std::make_shared<CDialogModelFileChooser>());
+    if (!user.empty())
+        effects::ai::InitSegmentationCatalogue(user + "Segmentation/");
 }
 
 void InstallLutFileChooser() {
