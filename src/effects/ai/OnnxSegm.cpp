@@ -94,10 +94,6 @@ std::string Text(const char* key, const char* fallback) {
     return qc::base::CLanguageManager::Instance().GetStringByKey(key, fallback);
 }
 
-// Rounding to the nearest, halves to even.
-long RoundEven(double v) {
-    return std::isfinite(v) ? std::lrint(std::clamp(v, -1e9, 1e9)) : 0;
-}
 
 std::unique_ptr<CParameterComplexLong> Long(CBaseParameter* parent, std::int32_t value,
                                             const std::string& key, const char* caption, int lo,

@@ -137,8 +137,9 @@ TEST(SegmentationCatalogueTest, WritesEscapedAndReadsBackWithScan) {
          "import sys,xml.etree.ElementTree as E;"
          "print('|'.join(d.get('fname') for d in E.parse(sys.argv[1]).getroot()))",
          scope.folder + "models.xml"});
-    if (run.exitCode == 0)
+    if (run.exitCode == 0) {
         EXPECT_EQ(run.out, tricky + "|alpha|zeta\n");
+    }
 
     // Bad entries are skipped: unknown elements, a missing attribute, a path, an unknown code, a
     // pair that lost a file; the scan adds a pair found on disk.
