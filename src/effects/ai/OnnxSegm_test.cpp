@@ -251,7 +251,7 @@ TEST(OnnxSegmTest, PointsValuesSaveAndLoadTheStructure) {
 // Masks a fixed rectangle of the picture (the box's when one is given, else the left half).
 class CFakeModel : public media::ISegmentationModel {
 public:
-    static inline int contourCalls = 0, lastThickness = 0, prepares = 0;
+    static inline int contourCalls = 0, lastThickness = 0, prepares = 0, processes = 0;
     void* Query(const GUID& iid) override {
         MEDIA_ANSWER(media::ISegmentationModel);
         return Object::Query(iid);
@@ -271,6 +271,7 @@ public:
                                           const float*, std::int32_t, const float* box,
                                           std::int32_t boxFloats, std::int32_t, double*,
                                           double) override {
+        ++processes;
         int x0 = 0, x1 = w / 2, y0 = 0, y1 = h;
         if (boxFloats == 4) {
             x0 = int(box[0] * w + 0.5f), y0 = int(box[1] * h + 0.5f);
@@ -329,6 +330,8 @@ struct Render {
             }
         picture.SetOpaque(true);
         effect->FindParameter("EffectHWModes")->SetKeyValue(0, std::int32_t(1));
+        // The cut-out (the default output is the mask picture).
+        effect->FindParameter("SegmOutputMode")->SetKeyValue(0, std::int32_t(0));
     }
     // Each draw follows edits made straight on the parameters, as the grid's invalidation does.
     CBufferedImage* Draw(int frame = 10) {
@@ -337,12 +340,18 @@ struct Render {
         effect->ApplyFilter(nullptr, {}, PreparedPicture{&picture, 0, 0, 20 * 4096, 10 * 4096, 0});
         return effect->GetPreparedPicture().Image;
     }
+    std::string Row(CBufferedImage* image, int y) {
+        std::string t;
+        for (int x = 0; x < image->Width(); ++x)
+            t += std::to_string(Alpha(image, x, y)) + " ";
+        return t;
+    }
     int Alpha(CBufferedImage* image, int x, int y) {
         return image->Pixels()[y * image->Stride() + 4 * x + 3];
     }
 };
 
-TEST(OnnxSegmRenderTest, DISABLED_CombinesRegionsInOrder) {
+TEST(OnnxSegmRenderTest, CombinesRegionsInOrder) {
     Render r;
     // No regions: the picture passes.
     EXPECT_EQ(r.Draw(), &r.picture);
@@ -371,8 +380,9 @@ TEST(OnnxSegmRenderTest, DISABLED_CombinesRegionsInOrder) {
     r.effect->EndPointDrag(COnnxSegm::kHandleBase + 14 * 1 + 5);
 }
 
-TEST(OnnxSegmRenderTest, DISABLED_BoxesClipAndNarrowBoxesDrop) {
+TEST(OnnxSegmRenderTest, BoxesClipAndNarrowBoxesDrop) {
     Render r;
+    CFakeModel::processes = 0;
     auto& box = r.effect->AddRegion(0, true);
     SetLong(box.region->left, -50000, -50000); // left of the picture: clipped at 0
     SetLong(box.region->right, 25000, 25000);
@@ -381,16 +391,22 @@ TEST(OnnxSegmRenderTest, DISABLED_BoxesClipAndNarrowBoxesDrop) {
     CBufferedImage* out = r.Draw();
     ASSERT_NE(out, &r.picture);
     EXPECT_EQ(r.Alpha(out, 0, 5), 255);
-    EXPECT_EQ(r.Alpha(out, 4, 5), 255);
-    EXPECT_EQ(r.Alpha(out, 6, 5), 0);
+    EXPECT_EQ(r.Alpha(out, 4, 5), 255) << r.Row(out, 5);
+    std::string sig;
+    for (double v : r.effect->Signature())
+        sig += std::to_string(v) + " ";
+    EXPECT_EQ(r.Alpha(out, 6, 5), 0) << r.Row(out, 5) << sig;
     // Narrower than a pixel: the region drops and the picture passes.
     SetLong(box.region->right, -40000, -40000);
     EXPECT_EQ(r.Draw(11), &r.picture);
-    // A point outside the picture is ignored as well.
+    // A point outside the picture is ignored: the whole-picture region keeps everything.
     box.region->coordType->SetKeyValue(0, std::int32_t(255));
-    auto* pt = r.effect->AddPoint(0, box, true);
+    auto* pt = r.effect->AddPoint(0, box, false);
     SetLong(pt->point->x, 15000, 15000);
-    EXPECT_EQ(r.Draw(12), &r.picture);
+    out = r.Draw(12);
+    ASSERT_NE(out, &r.picture);
+    EXPECT_EQ(r.Alpha(out, 10, 5), 255);
+    EXPECT_EQ(CFakeModel::processes, 1); // no call for the whole picture
 }
 
 TEST(OnnxSegmRenderTest, MaskOutputInvertSwapsColours) {
