@@ -81,10 +81,6 @@ void SetFirst(CBaseParameter* p, std::int32_t value) {
         p->SetKeyValue(0, value);
 }
 
-void Hide(CBaseParameter* p, bool hidden) {
-    if (p)
-        SetParameterItemHidden(p, hidden);
-}
 
 std::string Key(const char* name, int id) {
     return std::string(name) + std::to_string(id);
@@ -301,18 +297,30 @@ void COnnxSegm::SelectModelByCode(const std::string& code) {
     }
 }
 
+void COnnxSegm::HideRow(CBaseParameter* p, bool hidden) {
+    if (!p)
+        return;
+    m_HiddenRows[p] = hidden;
+    SetParameterItemHidden(p, hidden);
+}
+
+bool COnnxSegm::IsRowHidden(const CBaseParameter* p) const {
+    const auto found = m_HiddenRows.find(p);
+    return found != m_HiddenRows.end() && found->second;
+}
+
 void COnnxSegm::UpdateItemStates() {
     const bool empty = GetSegmentationCatalogue().Models().empty();
-    Hide(Param("OnnxSegm_Type"), empty);
+    HideRow(Param("OnnxSegm_Type"), empty);
     const bool none = (FirstKey(Param("OnnxSegm_Type"), -1) < 0 || empty) && !m_ModelLoaded;
     for (const char* key :
          {"EffectHWModes", "SegmOutputMode", "SegmShowCntrs", "SegmPostProcess", "AddSegmPoint"})
-        Hide(Param(key), none);
+        HideRow(Param(key), none);
     for (const RegionEntry& r : m_Regions)
-        Hide(r.region->colour, none);
+        HideRow(r.region->colour, none);
     const int output = FirstKey(Param("SegmOutputMode"), 1);
-    Hide(Param("SegmMaskColor"), output != 1);
-    Hide(Param("SegmBackgroundColor"), output != 1);
+    HideRow(Param("SegmMaskColor"), output != 1);
+    HideRow(Param("SegmBackgroundColor"), output != 1);
     const bool invert = FirstKey(Param("SegmInvert")) != 0;
     auto* contours = dynamic_cast<CParameterEnum*>(Param("SegmShowCntrs"));
     if (contours) {
@@ -350,18 +358,18 @@ void COnnxSegm::UpdateItemStates() {
         }
     }
     const int s = FirstKey(contours);
-    Hide(Param("SegmFillCntrs"), !(s == 1 || s == 3));
-    Hide(Param("SegmAllCntrs"), s == 0);
-    Hide(Param("SegmCntrWidth"), s == 0);
-    Hide(Param("SegmCntrDrawRegion"), s == 0);
-    Hide(Param("SegmContourColor"), s == 0 || output == 1);
-    Hide(Param("SegmContourOpacity"), s == 0 || output == 1);
-    Hide(Param("SegmCntrComposite"), s < 2 || output == 1);
+    HideRow(Param("SegmFillCntrs"), !(s == 1 || s == 3));
+    HideRow(Param("SegmAllCntrs"), s == 0);
+    HideRow(Param("SegmCntrWidth"), s == 0);
+    HideRow(Param("SegmCntrDrawRegion"), s == 0);
+    HideRow(Param("SegmContourColor"), s == 0 || output == 1);
+    HideRow(Param("SegmContourOpacity"), s == 0 || output == 1);
+    HideRow(Param("SegmCntrComposite"), s < 2 || output == 1);
     const bool p = FirstKey(Param("SegmPostProcess")) == 0;
-    Hide(Param("SegmBlurLevels"), p || s == 1 || s == 3);
-    Hide(Param("SegmMINMAXLevels"), p);
-    Hide(Param("SegmMedianLevels"), p);
-    Hide(Param("SegmBlurCLevels"), p || s == 0);
+    HideRow(Param("SegmBlurLevels"), p || s == 1 || s == 3);
+    HideRow(Param("SegmMINMAXLevels"), p);
+    HideRow(Param("SegmMedianLevels"), p);
+    HideRow(Param("SegmBlurCLevels"), p || s == 0);
 }
 
 void COnnxSegm::FillPropertyGrid(const GridRefreshContext& context) {
@@ -670,6 +678,7 @@ COnnxSegm::PointEntry* COnnxSegm::AddPoint(int id, RegionEntry& region, bool inc
 void COnnxSegm::RemoveParameter(CBaseParameter* parameter) {
     if (!parameter)
         return;
+    m_HiddenRows.erase(parameter);
     auto& list = GetParameters();
     const auto& animated = GetAnimatedParameters();
     const bool listed = std::find(animated.begin(), animated.end(), parameter) != animated.end();
@@ -770,21 +779,21 @@ bool COnnxSegm::RunEntryButton(int button) {
 
 void COnnxSegm::UpdatePointItemStates(const PointEntry& point) {
     const bool relative = FirstKey(point.point->coordType) == 0;
-    Hide(point.point->bind, relative);
-    Hide(point.point->x, !relative);
-    Hide(point.point->y, !relative);
+    HideRow(point.point->bind, relative);
+    HideRow(point.point->x, !relative);
+    HideRow(point.point->y, !relative);
 }
 
 void COnnxSegm::UpdateRegionItemStates(const RegionEntry& region) {
     const int type = FirstKey(region.region->coordType);
     for (CBaseParameter* e :
          {region.region->left, region.region->top, region.region->right, region.region->bottom})
-        Hide(e, type != 0);
+        HideRow(e, type != 0);
     if (type == 0 || !region.points.empty()) {
-        Hide(region.region->postProcess, false);
+        HideRow(region.region->postProcess, false);
         UpdateRegionFilterItemStates(region);
     } else {
-        Hide(region.region->postProcess, true);
+        HideRow(region.region->postProcess, true);
     }
 }
 
@@ -793,20 +802,20 @@ void COnnxSegm::UpdateRegionFilterItemStates(const RegionEntry& region) {
     const bool r = FirstKey(Param("SegmCntrDrawRegion")) != 0;
     const bool p = FirstKey(region.region->postProcess) == 0;
     const TSegmRegion& g = *region.region;
-    Hide(g.contourWidth, !(s != 0 && r));
-    Hide(g.blur, p || s == 1 || s == 3);
-    Hide(g.minMax, p);
-    Hide(g.median, p);
-    Hide(g.blurContour, s == 0 || !r || p);
-    Hide(g.thresholdMode, p);
+    HideRow(g.contourWidth, !(s != 0 && r));
+    HideRow(g.blur, p || s == 1 || s == 3);
+    HideRow(g.minMax, p);
+    HideRow(g.median, p);
+    HideRow(g.blurContour, s == 0 || !r || p);
+    HideRow(g.thresholdMode, p);
     UpdateThresholdItemStates(region, p);
 }
 
 void COnnxSegm::UpdateThresholdItemStates(const RegionEntry& region, bool hideAll) {
     const int m = FirstKey(region.region->thresholdMode);
-    Hide(region.region->threshold, hideAll || m != 1);
-    Hide(region.region->thresholdStart, hideAll || m != 2);
-    Hide(region.region->thresholdDelta, hideAll || m != 2);
+    HideRow(region.region->threshold, hideAll || m != 1);
+    HideRow(region.region->thresholdStart, hideAll || m != 2);
+    HideRow(region.region->thresholdDelta, hideAll || m != 2);
 }
 
 // ---- persistence and copies -------------------------------------------------------------------

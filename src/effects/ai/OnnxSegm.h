@@ -18,6 +18,7 @@
 // Frames pass through while a handle is dragged.
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -85,6 +86,9 @@ public:
     void FillModelEnum();
     void SelectModelByCode(const std::string& code);
     void UpdateItemStates();
+    // Whether the visibility rules last hid the parameter's row (kept also without a grid).
+    bool IsRowHidden(const CBaseParameter* parameter) const;
+    bool IsRowHidden(const char* key) const { return IsRowHidden(FindParameter(key)); }
     const std::string& GetModelCode() const { return m_ModelCode; }
     bool IsModelLoaded() const { return m_ModelLoaded != 0; }
     bool IsGpuAllowed() const { return m_GpuAllowed != 0; }
@@ -138,6 +142,7 @@ private:
     bool BindRegion(RegionEntry& entry, int id);
     bool BindPoint(PointEntry& entry, int id);
     CBaseParameter* Param(const char* key) const { return FindParameter(key); }
+    void HideRow(CBaseParameter* parameter, bool hidden);
     int ResultWidthPx() { return Result().Width >> 12; }
     int ResultHeightPx() { return Result().Height >> 12; }
 
@@ -149,7 +154,7 @@ private:
     boost::container::small_vector<double, 16> m_Signature;
     double m_DragStart[6] = {0, 0, 0, 0, 0, 0};
     std::uint8_t m_Dragging = 0;
-    int m_LastMenuCommand = 0;
+    std::map<const CBaseParameter*, bool> m_HiddenRows;
 };
 
 // Registers the AI effects (1615).

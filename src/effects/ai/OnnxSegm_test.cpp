@@ -452,3 +452,76 @@ TEST(OnnxSegmRenderTest, SignatureAndKeyFramedThickness) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(OnnxSegmRowsTest, EmptyCatalogueHidesTheSettings) {
+    CatalogueScope scope; // an empty folder
+    COnnxSegm e;
+    EXPECT_TRUE(e.GetModelCode().empty());
+    e.UpdateItemStates();
+    for (const char* key : {"OnnxSegm_Type", "EffectHWModes", "SegmOutputMode", "SegmShowCntrs",
+                            "SegmPostProcess", "AddSegmPoint"})
+        EXPECT_TRUE(e.IsRowHidden(key)) << key;
+    scope.Pair("m", "sgmb");
+    ai::InitSegmentationCatalogue(scope.folder);
+    COnnxSegm f;
+    f.SelectModelByCode(f.GetModelCode());
+    f.UpdateItemStates();
+    for (const char* key : {"OnnxSegm_Type", "EffectHWModes", "SegmOutputMode", "AddSegmPoint"})
+        EXPECT_FALSE(f.IsRowHidden(key)) << key;
+}
+
+// One effect walked through the rows of the table in order: the contour list is rebuilt (and its
+// value mapped) only when the wanted item set differs from the one shown.
+TEST(OnnxSegmRowsTest, VisibilityOverOutputInvertContoursAndFiltering) {
+    CatalogueScope scope;
+    scope.Pair("m", "sgmb");
+    ai::InitSegmentationCatalogue(scope.folder);
+    COnnxSegm e;
+    e.SelectModelByCode("sgmb");
+    const char* keys[] = {"SegmMaskColor",    "SegmBackgroundColor", "SegmFillCntrs",
+                          "SegmAllCntrs",     "SegmCntrWidth",       "SegmCntrDrawRegion",
+                          "SegmContourColor", "SegmContourOpacity",  "SegmCntrComposite",
+                          "SegmBlurLevels",   "SegmMINMAXLevels",    "SegmMedianLevels",
+                          "SegmBlurCLevels"};
+    struct Row {
+        int output, invert, style, post;
+        std::vector<std::int32_t> items;
+        int styleAfter;
+        const char* hidden; // one letter per key: H hidden, . shown
+    };
+    const Row rows[] = {
+        {0, 0, 2, 1, {0, 2, 1, 3}, 2, "HHH.........."},
+        {0, 1, 1, 1, {0, 2, 3}, 0, "HHHHHHHHH...H"},
+        {1, 0, 3, 0, {0, 1}, 1, "......HHHHHHH"},
+        {1, 1, 2, 1, {0, 1}, 2, "..H...HHH...."},
+        {255, 0, 1, 1, {0, 1}, 1, "HH......HH..."},
+        {0, 0, 3, 0, {0, 2, 1, 3}, 3, "HH.......HHHH"},
+    };
+    int index = 0;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(index++);
+        e.FindParameter("SegmOutputMode")->SetKeyValue(0, std::int32_t(row.output));
+        static_cast<CParameterComplexBool*>(e.FindParameter("SegmInvert"))
+            ->SetKeyValue(0, row.invert != 0);
+        static_cast<CParameterComplexBool*>(e.FindParameter("SegmPostProcess"))
+            ->SetKeyValue(0, row.post != 0);
+        e.FindParameter("SegmShowCntrs")->SetKeyValue(0, std::int32_t(row.style));
+        e.UpdateItemStates();
+        auto* contours = static_cast<CParameterEnum*>(e.FindParameter("SegmShowCntrs"));
+        std::vector<std::int32_t> items;
+        for (int i = 0; i < contours->GetItemCount(); ++i)
+            items.push_back(contours->GetItemValue(i));
+        EXPECT_EQ(items, row.items);
+        std::int32_t s = -1;
+        contours->GetKeyValue(0, &s);
+        EXPECT_EQ(s, row.styleAfter);
+        std::string hidden;
+        for (const char* key : keys)
+            hidden += e.IsRowHidden(key) ? 'H' : '.';
+        EXPECT_EQ(hidden, row.hidden);
+    }
+}
+
+} // namespace
