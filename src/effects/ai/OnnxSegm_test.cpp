@@ -1,6 +1,8 @@
 #include "effects/ai/OnnxSegm.h"
 
+#include <cmath>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 
 #include <gtest/gtest.h>
@@ -434,21 +436,119 @@ TEST(OnnxSegmRenderTest, MaskOutputInvertSwapsColours) {
     EXPECT_LE(in[2], 1);
 }
 
-TEST(OnnxSegmRenderTest, SignatureAndKeyFramedThickness) {
+TEST(OnnxSegmRenderTest, KeyFramedThicknessReachesSignatureAndContours) {
     Render r;
+    r.effect->SetRect(0, 0, 1000, 10); // thickness is a share of the object's width
+    r.effect->SetStartAndDuration(0, 101);
     r.effect->FindParameter("SegmShowCntrs")->SetKeyValue(0, std::int32_t(1));
     SetLong(r.effect->FindParameter("SegmCntrWidth"), 50, 150);
+    auto& whole = r.effect->AddRegion(0, true);
+    whole.region->coordType->SetKeyValue(0, std::int32_t(255));
+    ASSERT_NE(r.Draw(50), &r.picture);
+    // 100 at frame 50: 1.00 % of 1000 pixels.
+    EXPECT_EQ(CFakeModel::lastThickness, 10);
+    const auto& sig = r.effect->Signature();
+    EXPECT_NE(std::find_if(sig.begin(), sig.end(),
+                           [](double v) { return std::fabs(v - 10.0) < 1e-9; }),
+              sig.end());
+}
+
+TEST(OnnxSegmRenderTest, SignatureChangesOnlyWithValues) {
+    Render r;
     auto& box = r.effect->AddRegion(0, true);
-    (void)box;
-    r.effect->SetStartAndDuration(0, 101);
-    r.Draw(50);
-    // 100 in the Part's units at frame 50: 1.00 % of the 20-pixel width.
-    EXPECT_EQ(CFakeModel::lastThickness, 1 * 0 + 1);
-    const auto sig = r.effect->Signature();
-    EXPECT_FALSE(r.effect->IsAnimatedAt(50));
-    SetLong(box.region->left, 10000, 10000);
-    EXPECT_TRUE(r.effect->IsAnimatedAt(50));
-    (void)sig;
+    auto* point = r.effect->AddPoint(0, box, true);
+    r.Draw(10);
+    EXPECT_FALSE(r.effect->IsAnimatedAt(10)); // identical values
+    struct Edit {
+        const char* what;
+        std::function<void()> change, undo;
+    };
+    CBaseParameter* colour = r.effect->FindParameter("SegmContourColor");
+    const Edit edits[] = {
+        {"colour", [&] { colour->SetKeyValue(0, std::uint32_t(0x123456)); },
+         [&] { colour->SetKeyValue(0, std::uint32_t(0x0080FF)); }},
+        {"box edge", [&] { SetLong(box.region->left, 31000, 31000); },
+         [&] { SetLong(box.region->left, 30000, 30000); }},
+        {"point", [&] { SetLong(point->point->y, 5100, 5100); },
+         [&] { SetLong(point->point->y, 5000, 5000); }},
+        {"filter",
+         [&] {
+             static_cast<CParameterComplexBool*>(box.region->postProcess)->SetKeyValue(0, true);
+         },
+         [&] {
+             static_cast<CParameterComplexBool*>(box.region->postProcess)->SetKeyValue(0, false);
+         }},
+    };
+    for (const Edit& e : edits) {
+        SCOPED_TRACE(e.what);
+        e.change();
+        EXPECT_TRUE(r.effect->IsAnimatedAt(10));
+        e.undo();
+        EXPECT_FALSE(r.effect->IsAnimatedAt(10));
+    }
+}
+
+// The fake's mask is the left half of the picture (a job without a box): its right edge after
+// the global MinMax filter shows the square's size.
+TEST(OnnxSegmRenderTest, MinMaxScalesWithZoom) {
+    struct Case {
+        double zoom;
+        int lastInside;
+    };
+    for (const Case c : {Case{1.0, 7}, Case{0.5, 8}}) {
+        SCOPED_TRACE(c.zoom);
+        Render r;
+        r.effect->SetZoom(c.zoom);
+        static_cast<CParameterComplexBool*>(r.effect->FindParameter("SegmPostProcess"))
+            ->SetKeyValue(0, true);
+        SetLong(r.effect->FindParameter("SegmMINMAXLevels"), -3, -3);
+        auto& whole = r.effect->AddRegion(0, true);
+        whole.region->coordType->SetKeyValue(0, std::int32_t(255));
+        r.effect->AddPoint(0, whole, true);
+        CBufferedImage* out = r.Draw();
+        ASSERT_NE(out, &r.picture);
+        EXPECT_EQ(r.Alpha(out, 0, 5), 255) << r.Row(out, 5);
+        EXPECT_EQ(r.Alpha(out, c.lastInside, 5), 255) << r.Row(out, 5);
+        EXPECT_EQ(r.Alpha(out, c.lastInside + 1, 5), 0) << r.Row(out, 5);
+    }
+}
+
+// The fake draws its contour as the column x = 1 whatever it is given.
+TEST(OnnxSegmRenderTest, ContourStylesAndOpacity) {
+    struct Case {
+        int style, opacity;
+        int alphaLine, alphaInside, alphaOutside;
+        bool lineColoured;
+    };
+    const Case cases[] = {
+        {1, 255, 255, 0, 0, true},     // the lines alone
+        {2, 255, 255, 255, 0, true},   // cut-out with lines composed over it
+        {3, 255, 255, 255, 255, true}, // lines over the whole picture
+        {2, 0, 255, 255, 0, false},    // no contours, the cut-out stays
+        {1, 0, 0, 0, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.style * 1000 + c.opacity);
+        Render r;
+        r.effect->FindParameter("SegmShowCntrs")->SetKeyValue(0, std::int32_t(c.style));
+        SetLong(r.effect->FindParameter("SegmContourOpacity"), c.opacity, c.opacity);
+        r.effect->FindParameter("SegmContourColor")->SetKeyValue(0, std::uint32_t(0x0000FF));
+        auto& whole = r.effect->AddRegion(0, true);
+        whole.region->coordType->SetKeyValue(0, std::int32_t(255));
+        r.effect->AddPoint(0, whole, true);
+        CBufferedImage* out = r.Draw();
+        ASSERT_NE(out, &r.picture);
+        EXPECT_EQ(r.Alpha(out, 1, 5), c.alphaLine);
+        EXPECT_EQ(r.Alpha(out, 5, 5), c.alphaInside);
+        EXPECT_EQ(r.Alpha(out, 15, 5), c.alphaOutside);
+        const std::uint8_t* line = out->Pixels() + 5 * out->Stride() + 4;
+        if (c.lineColoured) {
+            EXPECT_EQ(line[2], 255); // red
+            EXPECT_EQ(line[0], 0);
+        } else if (c.alphaLine) {
+            EXPECT_EQ(line[2], 30); // the picture's own colour
+        }
+    }
 }
 
 } // namespace
