@@ -14,6 +14,7 @@
 #include "model/objectbase/ObjectTestDoubles.h"
 #include "model/params/ParameterComplexBool.h"
 #include "model/params/ParameterComplexLong.h"
+#include "model/params/ParameterComplexColor.h"
 #include "model/params/ParameterLong.h"
 #include "platform/media/analysis/SegmentationModel.h"
 #include "platform/media/core/ClassRegistry.h"
@@ -622,6 +623,80 @@ TEST(OnnxSegmRowsTest, VisibilityOverOutputInvertContoursAndFiltering) {
             hidden += e.IsRowHidden(key) ? 'H' : '.';
         EXPECT_EQ(hidden, row.hidden);
     }
+}
+
+} // namespace
+
+namespace {
+
+std::int32_t LongAt(CBaseParameter* p, int frame = 0) {
+    return std::int32_t(std::lround(GetLongParamValueAt(p, frame, 100)));
+}
+
+TEST(OnnxSegmCanvasTest, HandlesHitAndDragWithCrossing) {
+    Render r;
+    auto& box = r.effect->AddRegion(0, true);
+    const int id = box.id;
+    auto& whole = r.effect->AddRegion(0, true);
+    whole.region->coordType->SetKeyValue(0, std::int32_t(255));
+    const int wholeId = whole.id;
+    CBaseParameter* left = r.effect->FindParameter(("SegmRgnL" + std::to_string(id)).c_str());
+    CBaseParameter* right = r.effect->FindParameter(("SegmRgnR" + std::to_string(id)).c_str());
+    CBaseParameter* top = r.effect->FindParameter(("SegmRgnT" + std::to_string(id)).c_str());
+    CBaseParameter* bottom = r.effect->FindParameter(("SegmRgnB" + std::to_string(id)).c_str());
+    const CRectD rect{0, 0, 200, 100};
+    // Nothing is hit before a model is loaded.
+    EXPECT_EQ(r.effect->GetHandleHitCode({60, 30}, rect), -1);
+    r.Draw();
+    ASSERT_TRUE(r.effect->IsModelLoaded());
+    const int base = COnnxSegm::kHandleBase + 14 * id;
+    EXPECT_EQ(r.effect->GetHandleHitCode({60, 30}, rect), base + 6);  // top-left (30 %, 30 %)
+    EXPECT_EQ(r.effect->GetHandleHitCode({140, 50}, rect), base + 13); // right-middle
+    EXPECT_EQ(r.effect->GetHandleHitCode({100, 50}, rect), base + 5);  // the centre
+    EXPECT_EQ(r.effect->GetHandleHitCode({80, 60}, rect), base + 5);   // the body
+    // The whole-picture region has no box handles.
+    for (int k = 5; k <= 13; ++k)
+        EXPECT_NE(r.effect->GetHandleHitCode({1, 1}, rect), COnnxSegm::kHandleBase + 14 * wholeId + k);
+    EXPECT_EQ(r.effect->GetHandleHitCode({190, 90}, rect), -1);
+
+    // The object's rectangle is 20 x 10: the right-middle handle dragged to x = 2 (10 %), left
+    // of the left edge (30 %), continues as the left-middle one.
+    r.effect->BeginHandleDrag(base + 13);
+    EXPECT_TRUE(r.effect->IsDragging());
+    r.effect->MoveHandle(base + 13, 2, 5, 2, 5);
+    EXPECT_EQ(LongAt(left), 10000);
+    EXPECT_EQ(LongAt(right), 70000);
+    r.effect->EndPointDrag(base + 13);
+    EXPECT_FALSE(r.effect->IsDragging());
+
+    // Moving by the centre moves all four edges by the same delta.
+    SetLong(left, 30000, 30000);
+    r.effect->BeginHandleDrag(base + 5);
+    r.effect->MoveHandle(base + 5, 12, 6, 12, 6); // centre (50 %, 50 %) → (60 %, 60 %)
+    EXPECT_EQ(LongAt(left), 40000);
+    EXPECT_EQ(LongAt(right), 80000);
+    EXPECT_EQ(LongAt(top), 40000);
+    EXPECT_EQ(LongAt(bottom), 80000);
+    r.effect->EndPointDrag(base + 5);
+}
+
+TEST(OnnxSegmCanvasTest, TrackingLinksInListOrder) {
+    COnnxSegm e;
+    auto& r1 = e.AddRegion(0, true);
+    e.AddPoint(0, r1, true);
+    e.AddPoint(0, r1, true);
+    e.AddPoint(0, r1, true); // relative: not a link
+    // (entries move as the list grows: take them afterwards)
+    auto* a = &e.Regions()[0].points[0];
+    auto* b = &e.Regions()[0].points[1];
+    a->point->coordType->SetKeyValue(0, std::int32_t(10));
+    b->point->coordType->SetKeyValue(0, std::int32_t(10));
+    a->point->bind->SetKeyValue(0, std::int32_t(7));
+    b->point->bind->SetKeyValue(0, std::int32_t(9));
+    EXPECT_EQ(e.GetSubSelection(true), (std::vector<std::int32_t>{7, 9}));
+    EXPECT_TRUE(e.GetSubSelection(false).empty());
+    e.SetSubSelection({12}, true);
+    EXPECT_EQ(e.GetSubSelection(true), (std::vector<std::int32_t>{12, -1}));
 }
 
 } // namespace
