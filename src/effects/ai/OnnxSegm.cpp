@@ -81,7 +81,6 @@ void SetFirst(CBaseParameter* p, std::int32_t value) {
         p->SetKeyValue(0, value);
 }
 
-
 std::string Key(const char* name, int id) {
     return std::string(name) + std::to_string(id);
 }
@@ -89,7 +88,6 @@ std::string Key(const char* name, int id) {
 std::string Text(const char* key, const char* fallback) {
     return qc::base::CLanguageManager::Instance().GetStringByKey(key, fallback);
 }
-
 
 std::unique_ptr<CParameterComplexLong> Long(CBaseParameter* parent, std::int32_t value,
                                             const std::string& key, const char* caption, int lo,
@@ -507,6 +505,23 @@ bool COnnxSegm::OnPropertyChanged(CBaseParameter* item) {
             break;
         }
     return result;
+}
+
+void COnnxSegm::SetProperty(const std::string& name, PropertyValue& value) {
+    if (name != "SegmAddRegion" && name != "SegmAddPoint") {
+        CEffectMember::SetProperty(name, value);
+        return;
+    }
+    bool include = true;
+    if (const auto* i = std::get_if<std::int32_t>(&value))
+        include = *i != 0;
+    else if (const auto* d = std::get_if<double>(&value))
+        include = *d != 0;
+    if (name == "SegmAddRegion")
+        AddRegion(0, include);
+    else if (!m_Regions.empty())
+        AddPoint(0, m_Regions.back(), include);
+    value = std::monostate{};
 }
 
 // ---- regions and points -----------------------------------------------------------------------

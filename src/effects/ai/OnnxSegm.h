@@ -78,6 +78,9 @@ public:
     bool OnPropertyChanged(CBaseParameter* item) override;
     bool OnInplaceButton(CBaseParameter* item, int buttonId) override;
     void DrawAdjustments(CBufferedImage& source) override;
+    // Named values for tools that build projects: "SegmAddRegion" adds a region (the value: 1
+    // included, 0 excluded), "SegmAddPoint" a point to the last region; others go to the base.
+    void SetProperty(const std::string& name, PropertyValue& value) override;
     bool IsAnimatedAt(int time) const override;
 
     // ---- model (loading, catalogue) ----

@@ -2,8 +2,8 @@
 
 #include <cmath>
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -13,8 +13,8 @@
 #include "effects/base/EffectTestSupport.h"
 #include "model/objectbase/ObjectTestDoubles.h"
 #include "model/params/ParameterComplexBool.h"
-#include "model/params/ParameterComplexLong.h"
 #include "model/params/ParameterComplexColor.h"
+#include "model/params/ParameterComplexLong.h"
 #include "model/params/ParameterLong.h"
 #include "platform/media/analysis/SegmentationModel.h"
 #include "platform/media/core/ClassRegistry.h"
@@ -449,9 +449,9 @@ TEST(OnnxSegmRenderTest, KeyFramedThicknessReachesSignatureAndContours) {
     // 100 at frame 50: 1.00 % of 1000 pixels.
     EXPECT_EQ(CFakeModel::lastThickness, 10);
     const auto& sig = r.effect->Signature();
-    EXPECT_NE(std::find_if(sig.begin(), sig.end(),
-                           [](double v) { return std::fabs(v - 10.0) < 1e-9; }),
-              sig.end());
+    EXPECT_NE(
+        std::find_if(sig.begin(), sig.end(), [](double v) { return std::fabs(v - 10.0) < 1e-9; }),
+        sig.end());
 }
 
 TEST(OnnxSegmRenderTest, SignatureChangesOnlyWithValues) {
@@ -650,13 +650,14 @@ TEST(OnnxSegmCanvasTest, HandlesHitAndDragWithCrossing) {
     r.Draw();
     ASSERT_TRUE(r.effect->IsModelLoaded());
     const int base = COnnxSegm::kHandleBase + 14 * id;
-    EXPECT_EQ(r.effect->GetHandleHitCode({60, 30}, rect), base + 6);  // top-left (30 %, 30 %)
+    EXPECT_EQ(r.effect->GetHandleHitCode({60, 30}, rect), base + 6);   // top-left (30 %, 30 %)
     EXPECT_EQ(r.effect->GetHandleHitCode({140, 50}, rect), base + 13); // right-middle
     EXPECT_EQ(r.effect->GetHandleHitCode({100, 50}, rect), base + 5);  // the centre
     EXPECT_EQ(r.effect->GetHandleHitCode({80, 60}, rect), base + 5);   // the body
     // The whole-picture region has no box handles.
     for (int k = 5; k <= 13; ++k)
-        EXPECT_NE(r.effect->GetHandleHitCode({1, 1}, rect), COnnxSegm::kHandleBase + 14 * wholeId + k);
+        EXPECT_NE(r.effect->GetHandleHitCode({1, 1}, rect),
+                  COnnxSegm::kHandleBase + 14 * wholeId + k);
     EXPECT_EQ(r.effect->GetHandleHitCode({190, 90}, rect), -1);
 
     // The object's rectangle is 20 x 10: the right-middle handle dragged to x = 2 (10 %), left

@@ -99,8 +99,12 @@ bool Listed(const std::vector<SegmentationModel>& models, const SegmentationMode
 
 ISegmentationCatalogue& GetSegmentationCatalogue() {
     std::lock_guard lock(g_Lock);
-    if (!g_Catalogue)
-        g_Catalogue = std::make_shared<CMemoryCatalogue>();
+    if (!g_Catalogue) {
+        // Programs that install none (the tools) read the user's folder on first use.
+        auto catalogue = std::make_shared<CMemoryCatalogue>();
+        catalogue->Models() = ReadSegmentationFolder(catalogue->Folder());
+        g_Catalogue = std::move(catalogue);
+    }
     return *g_Catalogue;
 }
 

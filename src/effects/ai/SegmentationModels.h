@@ -3,7 +3,7 @@
 // "<name>.<code>2" in the user's segmentation folder, listed in its "models.xml"; the codes are
 // "sgfb", "sgedg", "sghq" and "sgmb". The list is kept behind ISegmentationCatalogue so the
 // application settings can own it; until one is installed an in-memory list over the user data
-// folder's "Segmentation/" serves.
+// folder's "Segmentation/", read on first use, serves.
 //
 // "models.xml" is written through pugixml (attributes escaped) to "models.xml.new", then the old
 // file is moved to "models.xml.old" and the new one takes its name. Read back, every child element
