@@ -212,11 +212,12 @@ bool COnnxSegm::LoadModel(bool onGpu, int index) {
     auto& catalogue = GetSegmentationCatalogue();
     const auto& models = catalogue.Models();
     if (index < 0 || index >= int(models.size())) {
-        QC_LOG_ERROR(
-            "COnnxSegm::LoadModel: OnnxSegm selected index is bigger than model list size");
+        QC_LOG_ERROR("OnnxSegm selected index is bigger than model list size");
         GetBufferedImage().Release();
         return false;
     }
+    if (!m_Model)
+        return false;
     const std::string path =
         qc::effects::ai::SegmentationModelBase(catalogue.Folder(), models[std::size_t(index)]);
     std::int32_t variant = qc::effects::ai::SegmentationVariant(models[std::size_t(index)].code);
@@ -239,29 +240,26 @@ bool COnnxSegm::LoadModel(bool onGpu, int index) {
     GetBufferedImage().Release();
     switch (result) {
     case 1:
-        QC_LOG_ERROR("COnnxSegm::LoadModel: OnnxSegm model path is null when loading model: %s",
-                     path.c_str());
+        QC_LOG_ERROR("OnnxSegm model path is null when loading model: %s", path.c_str());
         break;
     case 2:
-        QC_LOG_ERROR("COnnxSegm::LoadModel: OnnxSegm std::make_unique<Sam> return null");
+        QC_LOG_ERROR("OnnxSegm std::make_unique<Sam> return null");
         break;
     case 3:
-        QC_LOG_ERROR("COnnxSegm::LoadModel: OnnxSegm m_pSamModel->m_model is null when loading "
+        QC_LOG_ERROR("OnnxSegm m_pSamModel->m_model is null when loading "
                      "model: %s",
                      path.c_str());
         break;
     case 4:
-        QC_LOG_ERROR("COnnxSegm::LoadModel: OnnxSegm model was not loaded when loading model: %s",
-                     path.c_str());
+        QC_LOG_ERROR("OnnxSegm model was not loaded when loading model: %s", path.c_str());
         break;
     case 5:
-        QC_LOG_ERROR("COnnxSegm::LoadModel: OnnxSegm exception throw when "
+        QC_LOG_ERROR("OnnxSegm exception throw when "
                      "std::make_unique<Sam>(params), GPU error?: %s",
                      path.c_str());
         break;
     default:
-        QC_LOG_ERROR("COnnxSegm::LoadModel: OnnxSegm general error when loading model: %s",
-                     path.c_str());
+        QC_LOG_ERROR("OnnxSegm general error when loading model: %s", path.c_str());
         break;
     }
     return false;

@@ -260,7 +260,7 @@ void COnnxSegm::DrawAdjustments(CBufferedImage& source) {
         media::Ref<media::ISegmentationModel> model;
         const media::Result hr = media::create(media::CLSID_SegmentationModel, model);
         if (FAILED(hr) || !model) {
-            QC_LOG_ERROR("COnnxSegm::DrawAdjustments: zqmonnx5Lib init fail: 0x%.8X", unsigned(hr));
+            QC_LOG_ERROR("zqmonnx5Lib init fail: 0x%.8X", unsigned(hr));
             PassThrough();
             return;
         }
@@ -282,14 +282,14 @@ void COnnxSegm::DrawAdjustments(CBufferedImage& source) {
         return;
     }
     if (W != ResultWidthPx() || H != ResultHeightPx()) {
-        QC_LOG_ERROR("COnnxSegm::DrawAdjustments: OnnxSegm intput and output image sizes are "
+        QC_LOG_ERROR("OnnxSegm intput and output image sizes are "
                      "different");
         PassThrough();
         return;
     }
     CBufferedImage& own = GetBufferedImage();
     if (!own.CreateIfNeeded(W, H, 32, false) || !own.GetBits()) {
-        QC_LOG_ERROR("COnnxSegm::DrawAdjustments: OnnxSegm Image allocation fail");
+        QC_LOG_ERROR("OnnxSegm Image allocation fail");
         own.Release();
         return;
     }
@@ -353,7 +353,7 @@ void COnnxSegm::DrawAdjustments(CBufferedImage& source) {
             "OnnxSegm  m_pSamModel->m_model is not loaded",
             "OnnxSegm PrepareImage fail",
             "OnnxSegm exception throw when call m_model->PrepareImage"};
-        QC_LOG_ERROR("COnnxSegm::DrawAdjustments: %s", kPrepare[res >= 1 && res <= 5 ? res : 0]);
+        QC_LOG_ERROR("%s", kPrepare[res >= 1 && res <= 5 ? res : 0]);
         PassThrough();
         return;
     }
@@ -362,7 +362,7 @@ void COnnxSegm::DrawAdjustments(CBufferedImage& source) {
     try {
         work.assign((separate ? 3 : 2) * plane + 8 * std::size_t(W), 0);
     } catch (const std::bad_alloc&) {
-        QC_LOG_ERROR("COnnxSegm::DrawAdjustments: OnnxSegm error when allocate temp buffer");
+        QC_LOG_ERROR("OnnxSegm error when allocate temp buffer");
         PassThrough();
         return;
     }
@@ -415,8 +415,7 @@ void COnnxSegm::DrawAdjustments(CBufferedImage& source) {
                     "OnnxSegm exception throw when call m_model->PrepareImage",
                     "OnnxSegm exception throw when call m_model->getMask",
                     "OnnxSegm  m_model->GetMask return empty image"};
-                QC_LOG_ERROR("COnnxSegm::DrawAdjustments: %s",
-                             kProcess[res >= 1 && res <= 7 ? res : 0]);
+                QC_LOG_ERROR("%s", kProcess[res >= 1 && res <= 7 ? res : 0]);
                 PassThrough();
                 return;
             }

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "LogCapture.h"
 #include "TestEnvironment.h"
 #include "base/messages/Message.h"
 #include "effects/ai/SegmentationModels.h"
@@ -190,7 +191,10 @@ TEST(OnnxSegmTest, ModelChoiceFollowsTheCatalogue) {
     e.FindParameter("OnnxSegm_Type")->GetKeyValue(0, &v);
     EXPECT_EQ(v, -1);
     // An index past the list: refused with the log line.
+    qc::test::LogCapture log;
     EXPECT_FALSE(e.LoadModel(false, 7));
+    EXPECT_TRUE(log.Contains("OnnxSegm selected index is bigger than model list size",
+                             "COnnxSegm::LoadModel"));
 }
 
 TEST(OnnxSegmTest, RegionIdsMenuAndRemoval) {
@@ -255,13 +259,14 @@ TEST(OnnxSegmTest, PointsValuesSaveAndLoadTheStructure) {
 class CFakeModel : public media::ISegmentationModel {
 public:
     static inline int contourCalls = 0, lastThickness = 0, prepares = 0, processes = 0;
+    static inline std::int32_t processResult = 0, loadResult = 0;
     void* Query(const GUID& iid) override {
         MEDIA_ANSWER(media::ISegmentationModel);
         return Object::Query(iid);
     }
     void SelectDevice(std::int32_t) override {}
     std::int32_t LoadModel(const std::string&, std::int32_t variant) override {
-        return variant < 0 ? 100 : 0;
+        return loadResult ? loadResult : variant < 0 ? 100 : 0;
     }
     std::int32_t PrepareImageSegmentation(std::int32_t, std::int32_t, std::int32_t,
                                           const std::uint8_t*, std::int32_t, std::uint8_t*,
@@ -275,6 +280,8 @@ public:
                                           std::int32_t boxFloats, std::int32_t, double*,
                                           double) override {
         ++processes;
+        if (processResult)
+            return processResult;
         int x0 = 0, x1 = w / 2, y0 = 0, y1 = h;
         if (boxFloats == 4) {
             x0 = int(box[0] * w + 0.5f), y0 = int(box[1] * h + 0.5f);
@@ -299,6 +306,7 @@ public:
 
 struct FakeModelScope {
     FakeModelScope() {
+        CFakeModel::processResult = CFakeModel::loadResult = 0;
         media::RegisterClass(media::CLSID_SegmentationModel, [] {
             return media::Ref<media::Object>::Adopt(
                 static_cast<media::ISegmentationModel*>(new CFakeModel()));
@@ -698,6 +706,74 @@ TEST(OnnxSegmCanvasTest, TrackingLinksInListOrder) {
     EXPECT_TRUE(e.GetSubSelection(false).empty());
     e.SetSubSelection({12}, true);
     EXPECT_EQ(e.GetSubSelection(true), (std::vector<std::int32_t>{12, -1}));
+}
+
+} // namespace
+
+namespace {
+
+TEST(OnnxSegmFailureTest, FailuresLogAndPassThrough) {
+    Render r;
+    auto& whole = r.effect->AddRegion(0, true);
+    whole.region->coordType->SetKeyValue(0, std::int32_t(255));
+    r.effect->AddPoint(0, whole, true);
+    {
+        // A mask the network could not give: logged, the picture passes, the next frame retries.
+        qc::test::LogCapture log;
+        CFakeModel::processResult = 7;
+        EXPECT_EQ(r.Draw(10), &r.picture);
+        EXPECT_TRUE(log.Contains("OnnxSegm  m_model->GetMask return empty image",
+                                 "COnnxSegm::DrawAdjustments"));
+        CFakeModel::processResult = 0;
+        EXPECT_NE(r.Draw(11), &r.picture);
+    }
+    {
+        // A load failure: its line with the path, pass-through, and a retry on the next frame.
+        Render f;
+        auto& w = f.effect->AddRegion(0, true);
+        w.region->coordType->SetKeyValue(0, std::int32_t(255));
+        qc::test::LogCapture log;
+        CFakeModel::loadResult = 4;
+        EXPECT_EQ(f.Draw(10), &f.picture);
+        EXPECT_TRUE(log.Contains("OnnxSegm model was not loaded when loading model: " +
+                                     f.catalogue.folder + "m.sgmb",
+                                 "COnnxSegm::LoadModel"));
+        EXPECT_FALSE(f.effect->IsModelLoaded());
+        CFakeModel::loadResult = 0;
+        EXPECT_NE(f.Draw(11), &f.picture);
+        EXPECT_TRUE(f.effect->IsModelLoaded());
+    }
+}
+
+TEST(OnnxSegmFailureTest, GpuLoadEndingOnTheCpuStopsGpuTries) {
+    Render r;
+    EXPECT_TRUE(r.effect->IsGpuAllowed());
+    EXPECT_FALSE(r.effect->LoadModel(false, 0)); // no model object yet
+    // Without a GL device the frames load on the CPU: ask the loader for the GPU directly once
+    // the first frame has made the object.
+    auto& whole = r.effect->AddRegion(0, true);
+    whole.region->coordType->SetKeyValue(0, std::int32_t(255));
+    r.Draw(11);
+    ASSERT_TRUE(r.effect->HasModelObject());
+    EXPECT_TRUE(r.effect->LoadModel(true, 0));
+    EXPECT_FALSE(r.effect->IsGpuAllowed()); // answer 100
+    // A change of the processing mode allows the GPU again.
+    CBaseParameter* mode = r.effect->FindParameter("EffectHWModes");
+    mode->SetKeyValue(0, std::int32_t(1));
+    mode->SetChangedFlag(true);
+    (void)r.effect->OnPropertyChanged(mode);
+    EXPECT_TRUE(r.effect->IsGpuAllowed());
+    EXPECT_FALSE(r.effect->HasModelObject());
+}
+
+TEST(OnnxSegmFailureTest, ZeroSizePicturePasses) {
+    Render r;
+    auto& whole = r.effect->AddRegion(0, true);
+    whole.region->coordType->SetKeyValue(0, std::int32_t(255));
+    CBufferedImage empty;
+    r.container.CurrentTime = 10;
+    r.effect->ApplyFilter(nullptr, {}, PreparedPicture{&empty, 0, 0, 0, 0, 0});
+    EXPECT_EQ(r.effect->GetPreparedPicture().Image, &empty);
 }
 
 } // namespace
