@@ -14,7 +14,9 @@
 #include "model/params/ParameterComplexBool.h"
 #include "model/params/ParameterComplexColor.h"
 #include "model/params/ParameterComplexLong.h"
+#include "model/objectbase/ObjectRendering.h"
 #include "pixel/blend/InPlaceBlend.h"
+#include "pixel/core/StripeExecutor.h"
 #include "platform/ipp/IppFilter.h"
 #include "platform/media/analysis/SegmentationModel.h"
 #include "platform/media/classes/Create.h"
@@ -61,18 +63,37 @@ std::uint32_t Opaque(std::uint32_t c) {
     return b | (g << 8) | (r << 16) | 0xFF000000u;
 }
 
-// One 8-bit square filter from src into dst (both stride w).
+// One 8-bit square filter from src into dst (both stride w), striped over the image workers:
+// each stripe reads the rows beyond its edges from memory, the picture's top and bottom are
+// repeated. When the stripes fail the filter runs once over the whole plane.
 void Filter(qc::ipp::RankKind kind, int side, const std::uint8_t* src, std::uint8_t* dst, int w,
             int h) {
-    const qc::ipp::Size roi{w, h}, mask{side, side};
-    std::int32_t bytes = 0;
-    if (qc::ipp::FilterGetBufferSize(kind, roi, mask, 1, &bytes) != qc::ipp::kStsNoErr) {
-        std::memcpy(dst, src, std::size_t(w) * std::size_t(h));
-        return;
-    }
-    std::vector<std::uint8_t> buffer(std::size_t(std::max(bytes, 0)) + 192);
-    if (qc::ipp::FilterBorder_C1(kind, src, w, dst, w, roi, mask, qc::ipp::kBorderRepl, 0,
-                                 buffer.data()) != qc::ipp::kStsNoErr)
+    const qc::ipp::Size mask{side, side};
+    auto once = [&](const std::uint8_t* from, std::uint8_t* to, int first, int rows,
+                    std::int32_t border) -> std::int32_t {
+        const qc::ipp::Size roi{w, rows};
+        std::int32_t bytes = 0;
+        if (qc::ipp::FilterGetBufferSize(kind, roi, mask, 1, &bytes) != qc::ipp::kStsNoErr)
+            return qc::pixel::kStripeFail;
+        std::vector<std::uint8_t> buffer(((std::size_t(std::max(bytes, 0)) + 127) & ~std::size_t(127)) +
+                                         192);
+        const std::ptrdiff_t offset = std::ptrdiff_t(first) * w;
+        return qc::ipp::FilterBorder_C1(kind, from + offset, w, to + offset, w, roi, mask, border,
+                                        0, buffer.data()) == qc::ipp::kStsNoErr
+                   ? 0
+                   : qc::pixel::kStripeFail;
+    };
+    const qc::pixel::ImageView source{const_cast<std::uint8_t*>(src), w, h, w};
+    const qc::pixel::ImageView target{dst, w, h, w};
+    const std::int32_t result = qc::pixel::RunStriped(
+        source, target,
+        [&](const qc::pixel::ImageView& s, const qc::pixel::ImageView& t, std::uint64_t,
+            std::int32_t first, std::int32_t rows) {
+            return once(s.data, t.data, first, rows,
+                        qc::pixel::StripeEdgeFlags(qc::ipp::kBorderRepl, h, first, rows));
+        },
+        qc::objectbase::ObjectStripeOptions());
+    if (result != 0 && once(src, dst, 0, h, qc::ipp::kBorderRepl) != 0)
         std::memcpy(dst, src, std::size_t(w) * std::size_t(h));
 }
 
