@@ -9,6 +9,7 @@
 #include "base/objectkinds/ObjectKinds.h"
 #include "effects/ai/SegmentationModels.h"
 #include "effects/base/RegionBorders.h"
+#include "effects/filters/CanvasMarkers.h"
 #include "model/entities/EntityServices.h"
 #include "model/objectbase/KeyPointOps.h"
 #include "model/objectbase/ModelInterfaces.h"
@@ -1212,6 +1213,56 @@ void COnnxSegm::MoveHandle(int handle, double left, double top, double right, do
     if (IObjectsContainer* container = GetContainer(); container && !changed.empty())
         container->OnParametersChanged(this, changed);
     InvalidateCache();
+}
+
+void COnnxSegm::PostDrawServiceInRect(void* context, const CRectD& R) {
+    auto* image = static_cast<CBufferedImage*>(context);
+    if (!image || !IsSelected() || !m_Model || !m_ModelLoaded)
+        return;
+    const int t = CursorTime(*this), d = GetDuration();
+    const SIZE marker = GetSelectionMarkerSize();
+    const double hx = marker.cx / 2.0, hy = marker.cy / 2.0;
+    const double w = R.right - R.left, h = R.bottom - R.top;
+    // Colour values 0x00BBGGRR to the markers' 0x00RRGGBB.
+    auto rgb = [](std::int32_t c) {
+        const std::uint32_t v = std::uint32_t(c);
+        return ((v & 0xFF) << 16) | (v & 0xFF00) | ((v >> 16) & 0xFF);
+    };
+    for (const RegionEntry& r : m_Regions) {
+        if (GetIntParamValueAt(r.region->enabled, t, d) == 0)
+            continue;
+        if (FirstKey(r.region->coordType) == 0) {
+            const double l = R.left + GetLongParamValueAt(r.region->left, t, d) * w / 100000;
+            const double tp = R.top + GetLongParamValueAt(r.region->top, t, d) * h / 100000;
+            const double rr = R.left + GetLongParamValueAt(r.region->right, t, d) * w / 100000;
+            const double b = R.top + GetLongParamValueAt(r.region->bottom, t, d) * h / 100000;
+            DrawSelectionFrame(*image, RECT{std::lround(std::min(l, rr)), std::lround(std::min(tp, b)),
+                                            std::lround(std::max(l, rr)), std::lround(std::max(tp, b))});
+            const double cx = (l + rr) / 2, cy = (tp + b) / 2;
+            DrawMarkerOutlines(*image, {}, {{cx - hx, cy - hy, cx + hx, cy + hy}},
+                               rgb(FirstKey(r.region->colour)));
+        }
+        for (const PointEntry& p : r.points) {
+            if (GetIntParamValueAt(p.point->enabled, t, d) == 0)
+                continue;
+            CPointD c;
+            if (FirstKey(p.point->coordType) == 10) {
+                auto bound = GetBoundTrackingPoint(this, FirstKey(p.point->bind, -1));
+                if (!bound)
+                    continue;
+                c = *bound;
+            } else {
+                c = {R.left + GetLongParamValueAt(p.point->x, t, d) / 100 * w / 100,
+                     R.top + h * (GetLongParamValueAt(p.point->y, t, d) / 100) / 100};
+            }
+            const std::uint32_t colour = rgb(FirstKey(p.point->colour));
+            DrawMarkerOutlines(*image, {{c.x - hx, c.y - hy, c.x + hx, c.y + hy}}, {}, colour);
+            std::vector<std::vector<CPointD>> sign = {{{c.x - hx / 2, c.y}, {c.x + hx / 2, c.y}}};
+            if (FirstKey(p.point->include))
+                sign.push_back({{c.x, c.y - hy / 2}, {c.x, c.y + hy / 2}});
+            DrawMarkerPolylines(*image, sign, 1.0, colour);
+        }
+    }
 }
 
 std::vector<std::int32_t> COnnxSegm::GetSubSelection(bool want) const {

@@ -125,6 +125,10 @@ public:
     // The drag with the moved frame's edges (unscaled canvas units).
     void MoveHandle(int handle, double left, double top, double right, double bottom);
     bool IsDragging() const { return m_Dragging != 0; }
+    // While selected and a model is loaded: each enabled box region's selection frame with a
+    // circle at its centre in the region's colour, and each enabled point's square with a plus
+    // (included) or a minus (excluded) in the point's colour.
+    void PostDrawServiceInRect(void* context, const CRectD& rect) override;
     std::vector<std::int32_t> GetSubSelection(bool want) const override;
     void SetSubSelection(const std::vector<std::int32_t>& ids, bool apply) override;
 

@@ -777,3 +777,42 @@ TEST(OnnxSegmFailureTest, ZeroSizePicturePasses) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(OnnxSegmCanvasTest, MarkersDrawnOnlyWhileSelectedWithAModel) {
+    Render r;
+    auto& box = r.effect->AddRegion(0, true);
+    box.region->colour->SetKeyValue(0, std::uint32_t(0x0000FF)); // red
+    auto* point = r.effect->AddPoint(0, box, false);
+    point->point->colour->SetKeyValue(0, std::uint32_t(0xFF0000)); // blue
+    SetLong(point->point->x, 2000, 2000); // (40, 20) on the canvas, away from the box
+    SetLong(point->point->y, 2000, 2000);
+    CBufferedImage canvas;
+    ASSERT_TRUE(canvas.Create(200, 100, 32, true));
+    auto count = [&](int channel) {
+        int n = 0;
+        for (int y = 0; y < 100; ++y)
+            for (int x = 0; x < 200; ++x) {
+                const std::uint8_t* p = canvas.Pixels() + y * canvas.Stride() + 4 * x;
+                n += p[channel] > 128 && p[(channel + 1) % 3] < 64;
+            }
+        return n;
+    };
+    r.effect->Select(1);
+    r.effect->PostDrawServiceInRect(&canvas, {0, 0, 200, 100});
+    EXPECT_EQ(count(2) + count(0), 0); // no model loaded yet
+    r.Draw();
+    r.effect->Select(0);
+    r.effect->PostDrawServiceInRect(&canvas, {0, 0, 200, 100});
+    EXPECT_EQ(count(2) + count(0), 0); // not selected
+    r.effect->Select(1);
+    r.effect->PostDrawServiceInRect(&canvas, {0, 0, 200, 100});
+    EXPECT_GT(count(2), 0); // the region's centre circle
+    EXPECT_GT(count(0), 0); // the point's square
+    // The point's square holds a minus: no vertical stroke through its centre.
+    const std::uint8_t* above = canvas.Pixels() + 18 * canvas.Stride() + 4 * 40;
+    EXPECT_LT(above[0], 128);
+}
+
+} // namespace
