@@ -7,6 +7,8 @@
 #include "effects/color/LutEffects.h"
 #include "effects/ai/SegmentationModels.h"
 #include "effects/nature/ParticleTemplates.h"
+#include "model/editorcontext/EditorContext.h"
+#include "model/objectbase/BaseObject.h"
 #include "model/library/LibraryStorage.h"
 #include "platform/window/core/Messages.h"
 #include "ui/controls/PopupHandler.h"
@@ -89,6 +91,14 @@ void InstallParticleTemplates() {
                                            user.empty() ? std::string() : user + "Particles/");
     // The segmentation models: "Loading segmentation presets".
     effects::ai::SetModelFileChooser(std::make_shared<CDialogModelFileChooser>());
+    // An import from the main window refreshes a segmentation effect's properties, keeping the
+    // window's mode.
+    effects::ai::SetSegmentationImportRefresh([] {
+        editor::IContextEditorPage* page = editor::GetEditorContext().GetEditorPage();
+        const CBaseObject* shown = page ? page->GetPropertiesObject() : nullptr;
+        if (shown && shown->GetClassId() == 1615)
+            page->UpdatePropertiesWindow(-2);
+    });
     if (!user.empty())
         effects::ai::InitSegmentationCatalogue(user + "Segmentation/");
 }
