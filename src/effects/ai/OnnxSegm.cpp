@@ -14,6 +14,7 @@
 #include "model/objectbase/KeyPointOps.h"
 #include "model/objectbase/ModelInterfaces.h"
 #include "model/objectbase/ObjectFactory.h"
+#include "model/objectbase/ObjectGrid.h"
 #include "model/objectbase/SharedEffectHelpers.h"
 #include "model/params/EffectHelpers.h"
 #include "model/params/GridItem.h"
@@ -377,6 +378,7 @@ void COnnxSegm::FillPropertyGrid(const GridRefreshContext& context) {
         // The download row stays out: there is no page of ours to open.
         m_ImportItem = std::make_unique<CParameterButton>(category, 1, "SegmImport",
                                                           Text("FaceLMK.Import", "Import").c_str());
+        m_ImportItem->CreateGridItem(context);
         m_DownloadItem.reset();
     } else {
         m_ImportItem.reset();
@@ -440,6 +442,13 @@ bool COnnxSegm::OnInplaceButton(CBaseParameter* item, int buttonId) {
     }
     (void)item;
     return false;
+}
+
+int COnnxSegm::OnPropertyChanged(PropertyChange& change) {
+    // The import row lives outside the parameter list.
+    if (m_ImportItem && m_ImportItem->OwnsGridItem(change.Item()))
+        return OnInplaceButton(m_ImportItem.get(), kBrowseButton) ? 1 : 0;
+    return CEffectMember::OnPropertyChanged(change);
 }
 
 bool COnnxSegm::OnPropertyChanged(CBaseParameter* item) {
@@ -1236,8 +1245,10 @@ void COnnxSegm::PostDrawServiceInRect(void* context, const CRectD& R) {
             const double tp = R.top + GetLongParamValueAt(r.region->top, t, d) * h / 100000;
             const double rr = R.left + GetLongParamValueAt(r.region->right, t, d) * w / 100000;
             const double b = R.top + GetLongParamValueAt(r.region->bottom, t, d) * h / 100000;
-            DrawSelectionFrame(*image, RECT{std::lround(std::min(l, rr)), std::lround(std::min(tp, b)),
-                                            std::lround(std::max(l, rr)), std::lround(std::max(tp, b))});
+            DrawSelectionFrame(*image, RECT{LONG(std::lround(std::min(l, rr))),
+                                            LONG(std::lround(std::min(tp, b))),
+                                            LONG(std::lround(std::max(l, rr))),
+                                            LONG(std::lround(std::max(tp, b)))});
             const double cx = (l + rr) / 2, cy = (tp + b) / 2;
             DrawMarkerOutlines(*image, {}, {{cx - hx, cy - hy, cx + hx, cy + hy}},
                                rgb(FirstKey(r.region->colour)));

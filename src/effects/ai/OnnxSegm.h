@@ -75,6 +75,7 @@ public:
     bool Load(CStorageReader& storage, CLoadContext* context) override;
     bool Save(CStorageWriter& storage, CSaveContext* context) override;
     void FillPropertyGrid(const GridRefreshContext& context) override;
+    int OnPropertyChanged(PropertyChange& change) override;
     bool OnPropertyChanged(CBaseParameter* item) override;
     bool OnInplaceButton(CBaseParameter* item, int buttonId) override;
     void DrawAdjustments(CBufferedImage& source) override;

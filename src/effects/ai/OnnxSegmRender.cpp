@@ -9,12 +9,12 @@
 #include "base/processingmode/ProcessingMode.h"
 #include "effects/ai/OnnxSegm.h"
 #include "effects/ai/SegmentationModels.h"
+#include "model/objectbase/ObjectRendering.h"
 #include "model/objectbase/SharedEffectHelpers.h"
 #include "model/params/EffectHelpers.h"
 #include "model/params/ParameterComplexBool.h"
 #include "model/params/ParameterComplexColor.h"
 #include "model/params/ParameterComplexLong.h"
-#include "model/objectbase/ObjectRendering.h"
 #include "pixel/blend/InPlaceBlend.h"
 #include "pixel/core/StripeExecutor.h"
 #include "platform/ipp/IppFilter.h"
@@ -75,8 +75,8 @@ void Filter(qc::ipp::RankKind kind, int side, const std::uint8_t* src, std::uint
         std::int32_t bytes = 0;
         if (qc::ipp::FilterGetBufferSize(kind, roi, mask, 1, &bytes) != qc::ipp::kStsNoErr)
             return qc::pixel::kStripeFail;
-        std::vector<std::uint8_t> buffer(((std::size_t(std::max(bytes, 0)) + 127) & ~std::size_t(127)) +
-                                         192);
+        std::vector<std::uint8_t> buffer(
+            ((std::size_t(std::max(bytes, 0)) + 127) & ~std::size_t(127)) + 192);
         const std::ptrdiff_t offset = std::ptrdiff_t(first) * w;
         return qc::ipp::FilterBorder_C1(kind, from + offset, w, to + offset, w, roi, mask, border,
                                         0, buffer.data()) == qc::ipp::kStsNoErr

@@ -17,6 +17,7 @@
 #include "model/params/ParameterComplexColor.h"
 #include "model/params/ParameterComplexLong.h"
 #include "model/params/ParameterLong.h"
+#include "objects/text/TextGridTestRows.h"
 #include "platform/media/analysis/SegmentationModel.h"
 #include "platform/media/core/ClassRegistry.h"
 #include "storage/keyed/StorageReader.h"
@@ -735,9 +736,9 @@ TEST(OnnxSegmFailureTest, FailuresLogAndPassThrough) {
         qc::test::LogCapture log;
         CFakeModel::loadResult = 4;
         EXPECT_EQ(f.Draw(10), &f.picture);
-        EXPECT_TRUE(log.Contains("OnnxSegm model was not loaded when loading model: " +
-                                     f.catalogue.folder + "m.sgmb",
-                                 "COnnxSegm::LoadModel"));
+        EXPECT_TRUE(log.Contains(
+            "OnnxSegm model was not loaded when loading model: " + f.catalogue.folder + "m.sgmb",
+            "COnnxSegm::LoadModel"));
         EXPECT_FALSE(f.effect->IsModelLoaded());
         CFakeModel::loadResult = 0;
         EXPECT_NE(f.Draw(11), &f.picture);
@@ -813,6 +814,43 @@ TEST(OnnxSegmCanvasTest, MarkersDrawnOnlyWhileSelectedWithAModel) {
     // The point's square holds a minus: no vertical stroke through its centre.
     const std::uint8_t* above = canvas.Pixels() + 18 * canvas.Stride() + 4 * 40;
     EXPECT_LT(above[0], 128);
+}
+
+} // namespace
+
+namespace {
+
+TEST(OnnxSegmGridTest, EmptyCatalogueOffersImportAndTheImportSelectsTheCode) {
+    CatalogueScope scope;
+    textobj::test::ScopedFactory rows;
+    textobj::test::Grid grid;
+    COnnxSegm e;
+    e.FillPropertyGrid(GridRefreshContext{&grid});
+    ASSERT_NE(e.ImportItem(), nullptr);
+    EXPECT_NE(e.ImportItem()->GetGridItem(), nullptr);
+    EXPECT_EQ(e.DownloadItem(), nullptr); // no download page of ours
+    EXPECT_TRUE(e.IsRowHidden("OnnxSegm_Type"));
+
+    const fs::path src = qc::test::TestRoot() / "in";
+    fs::create_directories(src);
+    Touch(src / "edge.sgedg1");
+    Touch(src / "edge.sgedg2");
+    auto chooser = std::make_shared<Chooser>();
+    chooser->paths = {(src / "edge.sgedg1").string()};
+    ai::SetModelFileChooser(chooser);
+    EXPECT_TRUE(e.OnInplaceButton(e.ImportItem(), COnnxSegm::kBrowseButton));
+    EXPECT_EQ(e.GetModelCode(), "sgedg");
+    auto* model = static_cast<CParameterEnum*>(e.FindParameter("OnnxSegm_Type"));
+    ASSERT_EQ(model->GetItemCount(), 1);
+    EXPECT_EQ(model->GetItemCaption(0), "Edge SAM");
+    std::int32_t v = -1;
+    model->GetKeyValue(0, &v);
+    EXPECT_EQ(v, 0);
+    EXPECT_FALSE(e.IsRowHidden("OnnxSegm_Type"));
+    // Filled again with a catalogue: no import row; "Model" keeps its items.
+    textobj::test::Grid again;
+    e.FillPropertyGrid(GridRefreshContext{&again});
+    EXPECT_EQ(e.ImportItem(), nullptr);
 }
 
 } // namespace
