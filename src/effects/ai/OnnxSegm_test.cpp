@@ -213,6 +213,10 @@ TEST(OnnxSegmTest, RegionIdsMenuAndRemoval) {
     EXPECT_EQ(e.AddRegion(0, false).id, 1); // the id is reused
 }
 
+void SetLongValue(CBaseParameter* p, int v) {
+    qc::effects::SetStartEndValues(p, v, v);
+}
+
 TEST(OnnxSegmTest, PointsValuesSaveAndLoadTheStructure) {
     COnnxSegm e;
     auto& r1 = e.AddRegion(1, true);
@@ -246,11 +250,15 @@ TEST(OnnxSegmTest, PointsValuesSaveAndLoadTheStructure) {
         ->GetKeyValue(0, &include);
     EXPECT_FALSE(include);
 
-    // A copy refers to its own parameters.
+    // A copy refers to its own parameters, with the source's values.
+    SetLongValue(loaded.FindParameter("SegmPtX3"), 1234);
     std::unique_ptr<COnnxSegm> copy(static_cast<COnnxSegm*>(loaded.Clone(0)));
     ASSERT_EQ(copy->Regions().size(), 2u);
     EXPECT_EQ(copy->Regions()[0].points[1].point->x, copy->FindParameter("SegmPtX3"));
     EXPECT_NE(copy->Regions()[0].points[1].point->x, loaded.FindParameter("SegmPtX3"));
+    EXPECT_EQ(std::lround(GetLongParamValueAt(copy->Regions()[0].points[1].point->x, 0, 100)),
+              1234);
+    EXPECT_EQ(copy->Regions()[1].id, 4);
     copy.release()->Release();
 }
 
