@@ -7,6 +7,7 @@
 
 #include "base/langstrings/LanguageManager.h"
 #include "base/objectkinds/ObjectKinds.h"
+#include "effects/ai/OnnxSegmValues.h"
 #include "effects/ai/SegmentationModels.h"
 #include "effects/base/RegionBorders.h"
 #include "effects/filters/CanvasMarkers.h"
@@ -55,21 +56,7 @@ std::uint32_t PaletteColour() {
 }
 
 std::int32_t FirstKey(const CBaseParameter* p, std::int32_t fallback = 0) {
-    if (!p)
-        return fallback;
-    if (const auto* b = dynamic_cast<const CParameterComplexBool*>(p)) {
-        bool v = false;
-        b->GetKeyValue(0, &v);
-        return v ? 1 : 0;
-    }
-    if (const auto* c = dynamic_cast<const CParameterComplexColor*>(p)) {
-        std::uint32_t v = 0;
-        c->GetKeyValue(0, &v);
-        return std::int32_t(v);
-    }
-    std::int32_t v = fallback;
-    p->GetKeyValue(0, &v);
-    return v;
+    return qc::effects::ai::FirstKeyValue(p, fallback);
 }
 
 void SetFirst(CBaseParameter* p, std::int32_t value) {

@@ -8,6 +8,7 @@
 
 #include "base/processingmode/ProcessingMode.h"
 #include "effects/ai/OnnxSegm.h"
+#include "effects/ai/OnnxSegmValues.h"
 #include "effects/ai/SegmentationModels.h"
 #include "model/objectbase/ObjectRendering.h"
 #include "model/objectbase/SharedEffectHelpers.h"
@@ -25,21 +26,7 @@
 namespace {
 
 std::int32_t First(const CBaseParameter* p, std::int32_t fallback = 0) {
-    if (!p)
-        return fallback;
-    if (const auto* b = dynamic_cast<const CParameterComplexBool*>(p)) {
-        bool v = false;
-        b->GetKeyValue(0, &v);
-        return v ? 1 : 0;
-    }
-    if (const auto* c = dynamic_cast<const CParameterComplexColor*>(p)) {
-        std::uint32_t v = 0;
-        c->GetKeyValue(0, &v);
-        return std::int32_t(v);
-    }
-    std::int32_t v = fallback;
-    p->GetKeyValue(0, &v);
-    return v;
+    return qc::effects::ai::FirstKeyValue(p, fallback);
 }
 
 double At(const CBaseParameter* p, int frame, int duration) {

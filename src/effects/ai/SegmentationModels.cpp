@@ -1,8 +1,6 @@
 #include "effects/ai/SegmentationModels.h"
 
-#include <fcntl.h>
 #include <strings.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -13,6 +11,7 @@
 
 #include <pugixml.hpp>
 
+#include "base/fsutil/CatalogueFiles.h"
 #include "base/fsutil/ShellFolders.h"
 #include "base/langstrings/LanguageManager.h"
 #include "base/messages/Message.h"
@@ -64,29 +63,6 @@ std::string Upper(std::string s) {
 bool IsRegularFile(const std::string& path) {
     std::error_code ec;
     return fs::is_regular_file(path, ec);
-}
-
-bool IsPlainName(const std::string& name) {
-    return !name.empty() && name != "." && name != ".." &&
-           name.find_first_of("/\\") == std::string::npos && name.find('\0') == std::string::npos;
-}
-
-bool WriteDurably(const std::string& path, const std::string& bytes) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0)
-        return false;
-    bool ok = true;
-    for (std::size_t done = 0; ok && done < bytes.size();) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        ok = n > 0;
-        if (ok)
-            done += std::size_t(n);
-    }
-    ok = ::fsync(fd) == 0 && ok;
-    ok = ::close(fd) == 0 && ok;
-    return ok;
 }
 
 bool Listed(const std::vector<SegmentationModel>& models, const SegmentationModel& m) {
@@ -187,7 +163,7 @@ std::vector<SegmentationModel> ReadSegmentationFolder(const std::string& folder)
                     continue;
                 SegmentationModel m{Lower(ext.value()), name.value()};
                 // The name is joined to the folder: only a plain file name is taken.
-                if (!IsPlainName(m.name)) {
+                if (!qc::fsutil::IsPlainFileName(m.name)) {
                     QC_LOG_ERROR("Segmentation catalogue entry refused: %s", m.name.c_str());
                     continue;
                 }
@@ -233,15 +209,7 @@ bool SaveSegmentationCatalogue(std::vector<SegmentationModel>& models, const std
     }
     std::ostringstream text;
     document.save(text, "\t", pugi::format_default, pugi::encoding_utf8);
-    const std::string catalogue = folder + "models.xml";
-    const std::string fresh = catalogue + ".new", old = catalogue + ".old";
-    if (!WriteDurably(fresh, text.str())) {
-        ::unlink(fresh.c_str());
-        return false;
-    }
-    ::unlink(old.c_str());
-    (void)::rename(catalogue.c_str(), old.c_str());
-    return ::rename(fresh.c_str(), catalogue.c_str()) == 0;
+    return qc::fsutil::ReplaceFileThroughNew(folder + "models.xml", text.str());
 }
 
 bool ImportSegmentationModels(bool fromMainWindow, std::string* code) {
@@ -277,7 +245,7 @@ bool ImportSegmentationModels(bool fromMainWindow, std::string* code) {
         const fs::path p(base);
         const std::string ext = p.extension().string();
         SegmentationModel m{Lower(ext.empty() ? std::string() : ext.substr(1)), p.stem().string()};
-        if (!IsSegmentationCode(m.code) || !IsPlainName(m.name))
+        if (!IsSegmentationCode(m.code) || !qc::fsutil::IsPlainFileName(m.name))
             continue;
         if (firstCode.empty())
             firstCode = m.code;
