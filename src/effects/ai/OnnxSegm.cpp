@@ -89,6 +89,14 @@ std::unique_ptr<CParameterComplexLong> Long(CBaseParameter* parent, std::int32_t
 
 constexpr int kStringNone = 28611;
 
+// The contour styles' texts (language keys "Segm.Contour1" to "Segm.Contour3").
+std::string ContourName(int style) {
+    static const char* const kNames[] = {"", "Contours only", "Cut out with contours",
+                                         "Contours over the picture"};
+    return Text(("Segm.Contour" + std::to_string(style)).c_str(),
+                kNames[std::clamp(style, 0, 3)]);
+}
+
 } // namespace
 
 // ---- construction -----------------------------------------------------------------------------
@@ -115,9 +123,9 @@ COnnxSegm::COnnxSegm() : CEffectMember(true) {
                                                 "Aspect correction"))
         ->SetTextsByKey("Shattered.CentrifugalAspect");
     auto output = std::make_unique<CParameterEnum>(cat, 1, "SegmOutputMode", "Output");
-    output->AddItemByKey("ChromaKey.outputmode0", 0);
-    output->AddItemByKey("ChromaKey.outputmode1", 1);
-    output->AddItemByKey("ChromaKey.OutputModeN", 255);
+    output->AddItem(Text("ChromaKey.outputmode0", "Cut out"), 0);
+    output->AddItem(Text("ChromaKey.outputmode1", "Mask"), 1);
+    output->AddItem(Text("ChromaKey.OutputModeN", "None"), 255);
     output->SetTextsByKey("ChromaKey.OutputMode");
     CBaseParameter* out = add(std::move(output));
     add(std::make_unique<CParameterComplexBool>(out, false, "SegmInvert", "Invert mask"))
@@ -129,7 +137,7 @@ COnnxSegm::COnnxSegm() : CEffectMember(true) {
         ->SetTextsById(26081);
     auto contours = std::make_unique<CParameterEnum>(cat, 0, "SegmShowCntrs", "Contours");
     contours->AddItemById(kStringNone, 0);
-    contours->AddItemByKey("Segm.Contour1", 1);
+    contours->AddItem(ContourName(1), 1);
     contours->SetTextsById(28051);
     CBaseParameter* cntrs = add(std::move(contours));
     auto composite =
@@ -325,7 +333,7 @@ void COnnxSegm::UpdateItemStates() {
                 if (kind == 0)
                     contours->AddItemById(kStringNone, 0);
                 else
-                    contours->AddItemByKey("Segm.Contour" + std::to_string(kind), value);
+                    contours->AddItem(ContourName(kind), value);
             }
             contours->FillGridItem();
             std::int32_t v = std::max<std::int32_t>(0, FirstKey(contours));
@@ -605,8 +613,8 @@ COnnxSegm::RegionEntry& COnnxSegm::AddRegion(int id, bool include) {
     r->include->SetFlags(8192);
     auto ct = std::make_unique<CParameterEnum>(r->colour, 0, Key("SegmRgnCT", id).c_str(),
                                                "Coordinate type");
-    ct->AddItemByKey("Common.CoordType1", 0);
-    ct->AddItemByKey("Common.CoordTypeFull", 255);
+    ct->AddItem(Text("Common.CoordType1", "Relative"), 0);
+    ct->AddItem(Text("Common.CoordTypeFull", "Whole picture"), 255);
     ct->SetTextsByKey("Common.CoordTypes");
     r->coordType = put(std::move(ct));
     const std::string valueType = Text("Common.CoordType1", "Relative") + std::to_string(id);
@@ -664,8 +672,8 @@ COnnxSegm::PointEntry* COnnxSegm::AddPoint(int id, RegionEntry& region, bool inc
     p->include->SetFlags(8192);
     auto ct = std::make_unique<CParameterEnum>(p->colour, 0, Key("SegmPtCT", id).c_str(),
                                                "Coordinate type");
-    ct->AddItemByKey("Common.CoordType1", 0);
-    ct->AddItemByKey("Common.CoordType3", 10);
+    ct->AddItem(Text("Common.CoordType1", "Relative"), 0);
+    ct->AddItem(Text("Common.CoordType3", "Tracking point"), 10);
     ct->SetTextsByKey("Common.CoordTypes");
     p->coordType = put(std::move(ct));
     auto bind = std::make_unique<CParameterEnum>(p->coordType, -1, Key("SegmPtBind", id).c_str(),
