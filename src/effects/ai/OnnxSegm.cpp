@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 
 #include "base/langstrings/LanguageManager.h"
 #include "base/objectkinds/ObjectKinds.h"
@@ -93,8 +94,7 @@ constexpr int kStringNone = 28611;
 std::string ContourName(int style) {
     static const char* const kNames[] = {"", "Contours only", "Cut out with contours",
                                          "Contours over the picture"};
-    return Text(("Segm.Contour" + std::to_string(style)).c_str(),
-                kNames[std::clamp(style, 0, 3)]);
+    return Text(("Segm.Contour" + std::to_string(style)).c_str(), kNames[std::clamp(style, 0, 3)]);
 }
 
 } // namespace
@@ -867,14 +867,19 @@ bool COnnxSegm::Load(CStorageReader& storage, CLoadContext* context) {
     (void)section.ReadIntArray("PointsValues", &values);
     while (!m_Regions.empty())
         RemoveRegionAt(m_Regions.size() - 1);
-    // Ids repeat nowhere; a bounded count keeps a damaged file from growing the list at will.
-    constexpr std::size_t kMaxItems = 4096;
-    std::vector<std::int32_t> seen;
-    for (std::size_t i = 0; i < values.size() && i < kMaxItems; ++i) {
-        const std::int32_t v = values[i];
+    // A record is made only for an item whose colour parameter the file holds, so a damaged or
+    // hostile list cannot grow the effect beyond what the file stores; ids repeat nowhere.
+    CPropertiesReader base = storage.OpenProperties(FMTID_BaseObject);
+    auto stored = [&](const char* key, int id) {
+        std::string name;
+        return !base.IsPropertiesFailed() && base.ReadString("PropName_" + Key(key, id), &name) &&
+               !name.empty();
+    };
+    std::set<std::int32_t> seen;
+    for (const std::int32_t v : values) {
         const std::int32_t id = v < 0 ? -v : v;
-        if (v == 0 || v == INT32_MIN || id > 1000000 ||
-            std::find(seen.begin(), seen.end(), id) != seen.end())
+        if (v == 0 || v == INT32_MIN || seen.count(id) ||
+            !stored(v < 0 ? "SegmPtColor" : "SegmRgnColor", id))
             continue;
         if (v < 0) {
             if (m_Regions.empty())
@@ -883,8 +888,10 @@ bool COnnxSegm::Load(CStorageReader& storage, CLoadContext* context) {
         } else {
             AddRegion(id, true);
         }
-        seen.push_back(id);
+        seen.insert(id);
     }
+    if (!base.IsPropertiesFailed())
+        base.CloseProperties();
     std::string code;
     if (!section.ReadString("ModelExt", &code))
         code.clear();

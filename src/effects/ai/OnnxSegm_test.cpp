@@ -862,3 +862,38 @@ TEST(OnnxSegmGridTest, EmptyCatalogueOffersImportAndTheImportSelectsTheCode) {
 }
 
 } // namespace
+
+namespace {
+
+// A list of ids the file holds no parameters for makes no records, however long.
+TEST(OnnxSegmTest, PointsValuesBeyondTheStoredParametersAreIgnored) {
+    COnnxSegm e;
+    auto& r1 = e.AddRegion(1, true);
+    e.AddPoint(2, r1, true);
+    std::vector<std::int32_t> values;
+    std::vector<std::int32_t> huge(200000);
+    for (std::size_t i = 0; i < huge.size(); ++i)
+        huge[i] = (i % 2 ? -1 : 1) * std::int32_t(i + 3);
+    const std::string path = (qc::test::TestRoot() / "huge.stg").string();
+    {
+        // The effect's own section written here: 1, -2 (stored), then ids nothing was saved for;
+        // the parameters by the bases' save.
+        CStorageWriter root = CStorageWriter::CreateFileStorage(path, false, false);
+        CPropertiesWriter w = root.CreateProperties(
+            {0xA14E2763, 0xECA4, 0x4708, {0xB7, 0x4C, 0xC5, 0xEB, 0x88, 0x09, 0x00, 0x89}});
+        values = {1, -2, 1, -2};
+        values.insert(values.end(), huge.begin(), huge.end());
+        ASSERT_TRUE(w.WriteIntArray("PointsValues", values.data(), values.size()));
+        w.CloseProperties();
+        ASSERT_TRUE(e.CAdjustmentsEffect::Save(root, nullptr));
+        ASSERT_TRUE(root.Commit());
+    }
+    COnnxSegm loaded;
+    CStorageReader root = CStorageReader::OpenFileStorage(path, false);
+    ASSERT_TRUE(loaded.Load(root, nullptr));
+    ASSERT_EQ(loaded.Regions().size(), 1u);
+    EXPECT_EQ(loaded.Regions()[0].points.size(), 1u);
+    EXPECT_EQ(loaded.GetParameters().size(), e.GetParameters().size());
+}
+
+} // namespace
