@@ -132,6 +132,11 @@ TEST(SegmentationCatalogueTest, WritesEscapedAndReadsBackWithScan) {
     EXPECT_EQ(models[0].name, tricky); // sorted by name ('a' + '&' first)
     ASSERT_TRUE(ai::SaveSegmentationCatalogue(models, scope.folder));
     EXPECT_TRUE(fs::exists(scope.folder + "models.xml.old"));
+    EXPECT_EQ(qc::test::ReadFileBytes(scope.folder + "models.xml"),
+              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<List>\r\n"
+              "\t<description ext=\"sgmb\" fname=\"a&amp;b&quot;c&lt;d\"/>\r\n"
+              "\t<description ext=\"sgfb\" fname=\"alpha\"/>\r\n"
+              "\t<description ext=\"sgfb\" fname=\"zeta\"/>\r\n</List>");
     EXPECT_FALSE(fs::exists(scope.folder + "models.xml.new"));
     auto read = ai::ReadSegmentationFolder(scope.folder);
     ASSERT_EQ(read.size(), 3u);

@@ -6,7 +6,6 @@
 #include <cctype>
 #include <filesystem>
 #include <mutex>
-#include <sstream>
 #include <system_error>
 
 #include <pugixml.hpp>
@@ -63,6 +62,38 @@ std::string Upper(std::string s) {
 bool IsRegularFile(const std::string& path) {
     std::error_code ec;
     return fs::is_regular_file(path, ec);
+}
+
+std::string EscapeAttribute(const std::string& value) {
+    std::string out;
+    for (const char c : value) {
+        switch (c) {
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        case '\t':
+            out += "&#9;";
+            break;
+        case '\n':
+            out += "&#10;";
+            break;
+        case '\r':
+            out += "&#13;";
+            break;
+        default:
+            out += c;
+        }
+    }
+    return out;
 }
 
 bool Listed(const std::vector<SegmentationModel>& models, const SegmentationModel& m) {
@@ -197,19 +228,14 @@ bool SaveSegmentationCatalogue(std::vector<SegmentationModel>& models, const std
         unique.begin(), unique.end(),
         [](const SegmentationModel& a, const SegmentationModel& b) { return a.name < b.name; });
     models = std::move(unique);
-    pugi::xml_document document;
-    pugi::xml_node declaration = document.append_child(pugi::node_declaration);
-    declaration.append_attribute("version") = "1.0";
-    declaration.append_attribute("encoding") = "UTF-8";
-    pugi::xml_node list = document.append_child("List");
-    for (const SegmentationModel& m : models) {
-        pugi::xml_node node = list.append_child("description");
-        node.append_attribute("ext") = m.code.c_str();
-        node.append_attribute("fname") = m.name.c_str();
-    }
-    std::ostringstream text;
-    document.save(text, "\t", pugi::format_default, pugi::encoding_utf8);
-    return qc::fsutil::ReplaceFileThroughNew(folder + "models.xml", text.str());
+    // The catalogue's own layout (CR LF line ends, no line end after "</List>"), the values
+    // escaped so that no file name can break the list.
+    std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<List>\r\n";
+    for (const SegmentationModel& m : models)
+        text += "\t<description ext=\"" + EscapeAttribute(m.code) + "\" fname=\"" +
+                EscapeAttribute(m.name) + "\"/>\r\n";
+    text += "</List>";
+    return qc::fsutil::ReplaceFileThroughNew(folder + "models.xml", text);
 }
 
 bool ImportSegmentationModels(bool fromMainWindow, std::string* code) {

@@ -5,8 +5,9 @@
 // application settings can own it; until one is installed an in-memory list over the user data
 // folder's "Segmentation/", read on first use, serves.
 //
-// "models.xml" is written through pugixml (attributes escaped) to "models.xml.new", then the old
-// file is moved to "models.xml.old" and the new one takes its name. Read back, every child element
+// "models.xml" is written in its own layout (CR LF line ends, attribute values escaped) to
+// "models.xml.new", then the old file is moved to "models.xml.old" and the new one takes its name;
+// it is read with pugixml. Read back, every child element
 // of the document element with both "ext" and "fname" gives an entry, kept only when the code is
 // one of the four, the name is a plain file name (no folder part) and both files exist.
 
