@@ -12,6 +12,7 @@
 #include "base/messages/Message.h"
 #include "effects/ai/SegmentationModels.h"
 #include "effects/base/EffectTestSupport.h"
+#include "model/objectbase/KeyPointOps.h"
 #include "model/objectbase/ObjectTestDoubles.h"
 #include "model/params/ParameterComplexBool.h"
 #include "model/params/ParameterComplexColor.h"
@@ -651,6 +652,52 @@ TEST(OnnxSegmRowsTest, VisibilityOverOutputInvertContoursAndFiltering) {
 
 namespace {
 
+// The key editor's rules for integer parameters (a double until the key editor's own): keys stand
+// at position x duration, rounded.
+class LongKeyOps : public IKeyPointOps {
+public:
+    int FindKeyPointAtFrame(int frame, int duration, const CBaseParameter* parameter,
+                            bool* exact) const override {
+        *exact = false;
+        const auto* p = dynamic_cast<const CParameterComplexLong*>(parameter);
+        for (int i = 0; p && i < p->GetKeyPointCount(); ++i) {
+            const int at = int(std::lround(p->GetPoints()[i]->m_Position * duration));
+            if (at == frame) {
+                *exact = true;
+                return i;
+            }
+            if (at > frame)
+                return i;
+        }
+        return -1;
+    }
+    void NeedsKeyPointAtTime(int, int, const CBaseParameter* parameter,
+                             bool* needed) const override {
+        if (parameter->GetChangingMode() != 0)
+            *needed = true;
+    }
+    void AddKeyPointIfMissing(int frame, int duration, CBaseParameter* parameter,
+                              double value) const override {
+        auto* p = dynamic_cast<CParameterComplexLong*>(parameter);
+        bool exact = false;
+        const int i = FindKeyPointAtFrame(frame, duration, p, &exact);
+        if (exact || i < 0)
+            return;
+        if (p->GetChangingMode() < 2)
+            p->SetChangingMode(2, true);
+        p->GetPoints().insert(p->GetPoints().begin() + i,
+                              std::make_unique<CParameterComplexLong::KeyPoint>(
+                                  double(frame) / duration, std::int32_t(std::lround(value))));
+        p->RecalcCurves();
+    }
+};
+
+struct KeyOpsScope {
+    LongKeyOps ops;
+    IKeyPointOps* previous = SetKeyPointOps(&ops);
+    ~KeyOpsScope() { SetKeyPointOps(previous); }
+};
+
 std::int32_t LongAt(CBaseParameter* p, int frame = 0) {
     return std::int32_t(std::lround(GetLongParamValueAt(p, frame, 100)));
 }
@@ -701,6 +748,20 @@ TEST(OnnxSegmCanvasTest, HandlesHitAndDragWithCrossing) {
     EXPECT_EQ(LongAt(top), 40000);
     EXPECT_EQ(LongAt(bottom), 80000);
     r.effect->EndPointDrag(base + 5);
+
+    // Animated edges move by the same delta as well (a key at the cursor's frame).
+    KeyOpsScope keys;
+    r.container.CurrentTime = 0;
+    SetLong(left, 20000, 40000);
+    SetLong(right, 60000, 80000);
+    SetLong(top, 30000, 30000);
+    SetLong(bottom, 70000, 70000);
+    r.effect->BeginHandleDrag(base + 5);
+    r.effect->MoveHandle(base + 5, 10, 5, 10, 5); // centre 40 % → 50 % at the cursor (frame 0)
+    r.effect->EndPointDrag(base + 5);
+    EXPECT_EQ(LongAt(left), 30000);
+    EXPECT_EQ(LongAt(right), 70000);
+    EXPECT_EQ(LongAt(right, 99) - LongAt(left, 99), 40000);
 }
 
 TEST(OnnxSegmCanvasTest, TrackingLinksInListOrder) {
