@@ -963,3 +963,50 @@ TEST(OnnxSegmTest, PointsValuesBeyondTheStoredParametersAreIgnored) {
 }
 
 } // namespace
+
+namespace {
+
+int IndexOf(const COnnxSegm& e, const char* key) {
+    const auto& list = e.GetParameters();
+    for (std::size_t i = 0; i < list.size(); ++i)
+        if (list[i]->GetKeyName() == key)
+            return int(i);
+    return -1;
+}
+
+TEST(OnnxSegmTest, EntryButtonsSwitchAndReorder) {
+    COnnxSegm e;
+    auto& a = e.AddRegion(0, true);
+    e.AddPoint(0, a, true); // id 2
+    e.AddRegion(0, false);  // id 3
+    const int base = COnnxSegm::kHandleBase;
+    // Up at the top and down at the bottom do nothing.
+    EXPECT_FALSE(e.RunEntryButton(base + 14 * 1 + 2));
+    EXPECT_FALSE(e.RunEntryButton(base + 14 * 3 + 3));
+    // Region 3 up: its block of parameters moves before region 1's, points travel along.
+    ASSERT_TRUE(e.RunEntryButton(base + 14 * 3 + 2));
+    EXPECT_EQ(e.Regions()[0].id, 3);
+    EXPECT_EQ(e.Regions()[1].id, 1);
+    ASSERT_EQ(e.Regions()[1].points.size(), 1u);
+    EXPECT_LT(IndexOf(e, "SegmRgnLast3"), IndexOf(e, "SegmRgnColor1"));
+    EXPECT_LT(IndexOf(e, "SegmRgnColor1"), IndexOf(e, "SegmPtColor2"));
+    EXPECT_LT(IndexOf(e, "SegmPtY2"), IndexOf(e, "SegmRgnLast1"));
+    EXPECT_LT(IndexOf(e, "SegmRgnLast1"), IndexOf(e, "LastSegmObj"));
+    // The records still point at the parameters of their own ids.
+    EXPECT_EQ(e.Regions()[0].region->left, e.FindParameter("SegmRgnL3"));
+    // Switch: the excluded region 3 becomes included, the point 2 excluded.
+    ASSERT_TRUE(e.RunEntryButton(base + 14 * 3 + 0));
+    ASSERT_TRUE(e.RunEntryButton(base + 14 * 2 + 0));
+    bool on = false;
+    static_cast<CParameterComplexBool*>(e.FindParameter("SegmRgnExIn3"))->GetKeyValue(0, &on);
+    EXPECT_TRUE(on);
+    static_cast<CParameterComplexBool*>(e.FindParameter("SegmPtExIn2"))->GetKeyValue(0, &on);
+    EXPECT_FALSE(on);
+    // Removing the point keeps its region.
+    ASSERT_TRUE(e.RunEntryButton(base + 14 * 2 + 1));
+    EXPECT_TRUE(e.Regions()[1].points.empty());
+    EXPECT_EQ(e.FindParameter("SegmPtColor2"), nullptr);
+    EXPECT_NE(e.FindParameter("SegmRgnColor1"), nullptr);
+}
+
+} // namespace
