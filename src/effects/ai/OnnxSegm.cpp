@@ -1059,6 +1059,16 @@ int COnnxSegm::GetHandleHitCode(CPointD point, const CRectD& R) {
     return body;
 }
 
+EntityCursor COnnxSegm::GetCursor(int hitCode, int subIndex, const IDiagramEditor* editor) const {
+    if (subIndex >= kHandleBase) {
+        const int k = (subIndex - kHandleBase) % 14;
+        if (k <= 5)
+            return {CursorKind::SizeAll, 0};
+        return CEffectMember::GetCursor(k - 4, 0, editor);
+    }
+    return CEffectMember::GetCursor(hitCode, subIndex, editor);
+}
+
 CRectD COnnxSegm::GetHandleFrame(int handle) const {
     const CRectD R = ObjectRect();
     if (handle < kHandleBase)

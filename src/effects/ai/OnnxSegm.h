@@ -120,6 +120,9 @@ public:
     // ---- canvas ----
     int GetHandleHitCode(CPointD point, const CRectD& objectRect) override;
     CRectD GetHandleFrame(int hitCode) const override;
+    // A handle's cursor: the four-way move cursor for points, bodies and centres, the canvas's
+    // resize cursors for a region's eight handles.
+    EntityCursor GetCursor(int hitCode, int subIndex, const IDiagramEditor* editor) const override;
     void BeginHandleDrag(int hitCode) override;
     void DragHandleTo(int hitCode, double x, double y) override;
     void EndPointDrag(int point) override;

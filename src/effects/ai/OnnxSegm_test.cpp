@@ -728,6 +728,9 @@ TEST(OnnxSegmCanvasTest, HandlesHitAndDragWithCrossing) {
         EXPECT_NE(r.effect->GetHandleHitCode({1, 1}, rect),
                   COnnxSegm::kHandleBase + 14 * wholeId + k);
     EXPECT_EQ(r.effect->GetHandleHitCode({190, 90}, rect), -1);
+    EXPECT_EQ(r.effect->GetCursor(10, base + 5, nullptr).kind, CursorKind::SizeAll);
+    EXPECT_EQ(r.effect->GetCursor(10, base + 13, nullptr).kind,
+              r.effect->CAdjustmentsEffect::GetCursor(9, 0, nullptr).kind);
 
     // The object's rectangle is 20 x 10: the right-middle handle dragged to x = 2 (10 %), left
     // of the left edge (30 %), continues as the left-middle one.
