@@ -550,6 +550,7 @@ COnnxSegm::RegionEntry* COnnxSegm::FindRegion(int id) {
 }
 
 COnnxSegm::RegionEntry& COnnxSegm::AddRegion(int id, bool include) {
+    std::lock_guard lock(GetObjectLock()); // the structure against a render
     if (id <= 0)
         id = GetNextFreeId();
     CBaseParameter* anchor = Param("LastSegmObj");
@@ -644,6 +645,7 @@ COnnxSegm::RegionEntry& COnnxSegm::AddRegion(int id, bool include) {
 }
 
 COnnxSegm::PointEntry* COnnxSegm::AddPoint(int id, RegionEntry& region, bool include) {
+    std::lock_guard lock(GetObjectLock()); // the structure against a render
     if (id <= 0)
         id = GetNextFreeId();
     const auto& list = GetParameters();
@@ -707,6 +709,7 @@ void COnnxSegm::RemoveParameter(CBaseParameter* parameter) {
 }
 
 void COnnxSegm::RemoveRegionAt(std::size_t index) {
+    std::lock_guard lock(GetObjectLock()); // the structure against a render
     RegionEntry& r = m_Regions[index];
     for (PointEntry& p : r.points)
         for (CBaseParameter* q : {p.point->colour, p.point->enabled, p.point->include,
@@ -723,6 +726,7 @@ void COnnxSegm::RemoveRegionAt(std::size_t index) {
 }
 
 bool COnnxSegm::RunEntryButton(int button) {
+    std::lock_guard lock(GetObjectLock()); // the structure against a render
     if (button < kHandleBase)
         return false;
     const int id = (button - kHandleBase) / 14, action = (button - kHandleBase) % 14;
@@ -865,6 +869,7 @@ bool COnnxSegm::Load(CStorageReader& storage, CLoadContext* context) {
         return CEffectMember::Load(storage, context);
     std::vector<std::int32_t> values;
     (void)section.ReadIntArray("PointsValues", &values);
+    std::lock_guard lock(GetObjectLock());
     while (!m_Regions.empty())
         RemoveRegionAt(m_Regions.size() - 1);
     // A record is made only for an item whose colour parameter the file holds, so a damaged or
@@ -954,6 +959,7 @@ bool COnnxSegm::BindPoint(PointEntry& entry, int id) {
 }
 
 void COnnxSegm::Copy(const CDiagramEntity* source, int flags) {
+    std::lock_guard lock(GetObjectLock()); // the structure against a render
     // The copy's regions are rebuilt from its own parameters: drop ours (and their parameters)
     // first so the base copy finds the source's.
     const auto* other = dynamic_cast<const COnnxSegm*>(source);

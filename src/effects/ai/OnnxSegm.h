@@ -15,7 +15,9 @@
 // The model object is made on the first frame drawn and kept; it is released when the processing
 // mode changes, the model is deselected or the effect leaves the container. A render signature of
 // every value a frame depends on lets IsAnimatedAt ask for a redraw only when something changed.
-// Frames pass through while a handle is dragged.
+// Frames pass through while a handle is dragged. A render and the structural edits of the regions
+// (made on the UI thread) hold the object's lock; value edits go through the parameters as in
+// every effect.
 
 #include <cstdint>
 #include <map>

@@ -234,6 +234,7 @@ void COnnxSegm::BuildSignature(int frame, Jobs& jobs,
 bool COnnxSegm::IsAnimatedAt(int time) const {
     if (!IsVisible())
         return false;
+    std::lock_guard lock(const_cast<COnnxSegm*>(this)->GetObjectLock());
     Jobs jobs;
     boost::container::small_vector<double, 16> sig;
     BuildSignature(time, jobs, sig);
@@ -250,6 +251,9 @@ void COnnxSegm::PassThrough() {
 }
 
 void COnnxSegm::DrawAdjustments(CBufferedImage& source) {
+    // The grid's structural edits (regions and points added, removed, reordered) take the same
+    // lock on the UI thread.
+    std::lock_guard lock(GetObjectLock());
     const int modelIndex = First(Param("OnnxSegm_Type"), -1);
     if (!GetContainer() || m_ModelCode.empty() || modelIndex < 0) {
         ReleaseModel();
