@@ -8,11 +8,11 @@
 //       effect (class id or class name) over frames START..START+DUR of its parent (default: the
 //       parent's span); --set gives a parameter (by storage key) one value, --keys gives it key
 //       frames at the effect's frames; --property NAME=V hands the effect a named value (in the
-//       order given among the --set options). --mix-out F puts a second object on the clip's layer that
-//       overlaps the end of the first by F frames (no transition). --mix F does the same and
-//       gives the incoming object a mix-in transition: a transition project whose one scene holds
-//       a root object carrying the effect CLASS (its parameters set by KEY=V) over the F frames;
-//       the project keeps it embedded in its file. Prints each effect's id.
+//       order given among the --set options). --mix-out F puts a second object on the clip's
+//       layer that overlaps the end of the first by F frames (no transition). --mix F does the
+//       same and gives the incoming object a mix-in transition: a transition project whose one
+//       scene holds a root object carrying the effect CLASS (its parameters set by KEY=V) over
+//       the F frames; the project keeps it embedded in its file. Prints each effect's id.
 //        [--trajectory "X,Y@F[:MODE[:DELAY[:KEY]]];..."]
 //       --trajectory moves the object along points: a trajectory effect over its span with one
 //       point effect per entry at (X, Y) from its frame F, in MODE (0 linear, 1 hold, 2 jump,
