@@ -17,6 +17,7 @@
 #include "media/projectplayback/ProjectPlayback.h"
 #include "model/library/ResourceLibrary.h"
 #include "model/objectbase/ObjectFactory.h"
+#include "model/params/ParameterComplexDouble.h"
 #include "model/project/Project.h"
 #include "model/project/Scene.h"
 #include "platform/media/core/Frames.h"
@@ -317,6 +318,51 @@ ProjectRef MakeAudioEqualizerFixture(const std::string& sound) {
     return project;
 }
 
+// 320 x 240, 30 fps, 44.1 kHz stereo, one scene of 6 s with one audio object on the sound (the
+// folder's noise.wav) at 0.5-5.5 s, whose children are a fade-in over its first second, a volume
+// of -6 dB over its 1.5-2.5 s and a reverse over its 3-4 s.
+ProjectRef MakeAudioEffectsFixture(const std::string& sound) {
+    ProjectRef project = CProject::CreateNew(nullptr, false);
+    project->SetResolution(320, 240);
+    project->SetFrameRate(30);
+    project->SetFrequency(44100);
+    project->SetChannels(2);
+    project->UpdateAudioFormat();
+    CScene& scene = qc::AddSolidScene(*project, "Audio", 180, 0, true);
+    CResourceLibrary* library =
+        project->GetLibrary() ? project->GetLibrary()->GetResourceStore() : nullptr;
+    ResourceObjectRef resource = library ? library->GetOrAddAudio(sound) : ResourceObjectRef();
+    constexpr int kAudioObjectClass = 32;
+    CBaseObject* object = CObjectFactory::Instance().Create(kAudioObjectClass);
+    if (!resource || !object) {
+        if (object)
+            object->Release();
+        return {};
+    }
+    object->SetStartAndDuration(15, 150, false);
+    object->SetResource(0, ResourceRef(resource.Get()));
+    scene.GetContainer()->Add(object);
+    const struct {
+        int classId, start, duration;
+    } children[] = {{2001, 0, 30}, {2003, 45, 30}, {2015, 90, 30}};
+    for (const auto& c : children) {
+        CBaseObject* effect = CObjectFactory::Instance().Create(c.classId);
+        if (!effect)
+            continue;
+        object->AddChild(effect);
+        effect->Release();
+        effect->SetParentContainer(object->GetParent());
+        effect->SetStartAndDuration(c.start, c.duration);
+        constexpr int kVolumeEffectClass = 2003;
+        if (auto* level = dynamic_cast<CParameterComplexDouble*>(
+                c.classId == kVolumeEffectClass ? effect->FindParameter("AudioVolume") : nullptr))
+            level->SetStartEndValues(-6.0, -6.0);
+    }
+    object->ReOpenSourceFile(1);
+    object->Release();
+    return project;
+}
+
 int MakeFixture(const std::string& name, const std::string& folder) {
     qc::app::RegisterProgramKinds();
     // The folder is made when it does not exist yet.
@@ -334,6 +380,13 @@ int MakeFixture(const std::string& name, const std::string& folder) {
     ProjectRef project;
     if (name == "background") {
         project = qc::MakeBackgroundFixture();
+    } else if (name == "audio") {
+        project = MakeAudioEffectsFixture(path + "noise.wav");
+        if (!project) {
+            std::fprintf(stderr, "qcexport: the sound %snoise.wav cannot be opened\n",
+                         path.c_str());
+            return 1;
+        }
     } else if (name == "audio-eq") {
         project = MakeAudioEqualizerFixture(path + "tone.wav");
         if (!project) {
@@ -374,7 +427,7 @@ int MakeFixture(const std::string& name, const std::string& folder) {
     } else {
         std::fprintf(stderr,
                      "qcexport: unknown fixture \"%s\" (known: background, objects, "
-                     "objects-30s, audio-eq)\n",
+                     "objects-30s, audio, audio-eq)\n",
                      name.c_str());
         return 2;
     }

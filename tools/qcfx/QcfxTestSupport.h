@@ -208,6 +208,22 @@ inline std::uint8_t Byte(const std::string& s, std::size_t i) {
     return std::uint8_t(s[i]);
 }
 
+// PSNR of two BGRA pictures over the colour channels (0 for pictures of different sizes).
+inline double PsnrRgb(const std::string& a, const std::string& b) {
+    if (a.size() != b.size() || a.empty())
+        return 0;
+    double sum = 0;
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < a.size(); i += 4)
+        for (int c = 0; c < 3; ++c) {
+            const double d = double(Byte(a, i + c)) - double(Byte(b, i + c));
+            sum += d * d;
+            ++n;
+        }
+    const double mse = sum / double(n);
+    return mse == 0 ? INFINITY : 10 * std::log10(255.0 * 255.0 / mse);
+}
+
 // The share of channel values more than 2 apart where the first picture is opaque around the
 // pixel, leaving a margin along the picture's sides.
 inline double ShareBeyond2(const Picture& a, const Picture& b, int margin) {

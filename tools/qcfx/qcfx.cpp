@@ -17,6 +17,13 @@
 //       --trajectory moves the object along points: a trajectory effect over its span with one
 //       point effect per entry at (X, Y) from its frame F, in MODE (0 linear, 1 hold, 2 jump,
 //       3 spline, 4 Bezier; default 0) resting DELAY frames, a key point unless KEY is 0.
+//        [--move-map "X,Y[:FLAG];...@FPS"]
+//       --move-map builds a movement map of those points (FLAG 1 tracked, the default; any other
+//       value untracked: the map puts such a point on the line between its tracked neighbours,
+//       and keeps the points from the first tracked one to the last) at FPS map points a second,
+//       kept in the movement-map project P.mproj beside the output, and moves the object along it:
+//       a trajectory with one movement-map effect whose anchor is the object's centre, lasting the
+//       map's time on the scene. Prints the trajectory's and the map effect's ids.
 //        [--tick-clock MS]
 //       --tick-clock fixes the millisecond clock the effects take their seeds from (the same
 //       flares, drops and noise on every run).
@@ -28,6 +35,11 @@
 //       as Resources/PROJECT/DeLogoPresets.
 //   qcfx where P.vproj --object ID --at F
 //       prints "rect L T R B", the object's draw rectangle at scene frame F.
+//   qcfx convert-map P.vproj --object ID [--tolerance T] [--curve C] [--area-delta A]
+//        [--curve-delta D] [--max-section L] [--area-off] [--hide-lost]
+//       converts the map of movement-map effect ID (C < 0: a polyline, else Bezier) and prints
+//       "counts N M", the simplified points ("simple X Y INDEX") or the Bezier control points
+//       ("control X Y"), then the exported "point X Y", "time F" and "hidden F LENGTH" lines.
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -38,16 +50,23 @@
 #include "ToolArgs.h"
 #include "app/kinds/DeLogoPresets.h"
 #include "app/kinds/ProgramKinds.h"
+#include "effects/movement/MoveEffectEx.h"
+#include "effects/movement/MoveMapEffect.h"
 #include "effects/movement/MovePointEffect.h"
 #include "media/projectplayback/ExportFixtures.h"
 #include "model/container/ObjectsContainer.h"
+#include "model/library/ResourceLibrary.h"
+#include "model/library/ResourceMoveMap.h"
 #include "model/objectbase/ObjectFactory.h"
 #include "model/params/BaseKeyPoints.h"
 #include "model/params/ParameterComplexBool.h"
 #include "model/params/ParameterComplexDouble.h"
 #include "model/params/ParameterComplexLong.h"
+#include "model/params/ParameterLong.h"
 #include "model/params/ParameterSimple.h"
+#include "model/project/MoveMapBuilder.h"
 #include "model/project/Project.h"
+#include "model/project/ProjectsManager.h"
 #include "model/project/Scene.h"
 #include "model/project/TransitionProject.h"
 #include "model/project/TransitionsPool.h"
@@ -67,9 +86,12 @@ const char kUsage[] =
     "                 [--keys KEY=F:V,...]... [--property NAME=V]...]... [--mix-out F]\n"
     "                 [--mix F --transition CLASS[:KEY=V,...]] [--tick-clock MS]\n"
     "                 [--trajectory \"X,Y@F[:MODE[:DELAY[:KEY]]];...\"]\n"
+    "                 [--move-map \"X,Y[:FLAG];...@FPS\"]\n"
     "       qcfx params P.vproj --object ID --at F\n"
     "       qcfx make-delogo-presets DIR\n"
     "       qcfx where P.vproj --object ID --at F\n"
+    "       qcfx convert-map P.vproj --object ID [--tolerance T] [--curve C] [--area-delta A]\n"
+    "                 [--curve-delta D] [--max-section L] [--area-off] [--hide-lost]\n"
     "CLASS is a class id (1400) or a class name (CFadeIn); KEY a parameter's storage key.\n"
     "Exit status: 0 done, 1 a file could not be read or written, 2 bad arguments.\n";
 
@@ -144,21 +166,29 @@ std::vector<TrajectoryPoint> ParseTrajectory(const std::string& text) {
     return points;
 }
 
-// A trajectory over the parent's span with one point effect per entry.
-bool AddTrajectory(CObjectsContainer& container, CBaseObject* parent,
-                   const std::vector<TrajectoryPoint>& points) {
+// A trajectory effect over the parent's span and rectangle (printed), or null.
+CBaseObject* AttachTrajectory(CObjectsContainer& container, CBaseObject* parent) {
     CBaseObject* trajectory = CObjectFactory::Instance().Create(kClassMoveEffectEx);
     if (!trajectory)
-        return false;
+        return nullptr;
     trajectory->SetStartAndDuration(0, parent->GetDuration(), false);
     trajectory->SetRect(parent->GetLeft(), parent->GetTop(), parent->GetRight(),
                         parent->GetBottom());
     const bool attached = container.AttachEffect(parent, trajectory, -1) != 0;
     trajectory->Release();
     if (!attached)
-        return false;
+        return nullptr;
     std::printf("effect %d %d %s\n", trajectory->GetObjectId(), kClassMoveEffectEx,
                 trajectory->GetRuntimeClassName());
+    return trajectory;
+}
+
+// A trajectory over the parent's span with one point effect per entry.
+bool AddTrajectory(CObjectsContainer& container, CBaseObject* parent,
+                   const std::vector<TrajectoryPoint>& points) {
+    CBaseObject* trajectory = AttachTrajectory(container, parent);
+    if (!trajectory)
+        return false;
     for (const TrajectoryPoint& p : points) {
         auto* point = dynamic_cast<qc::effects::CMovePointEffect*>(
             CObjectFactory::Instance().Create(kClassMovePointEffect));
@@ -225,6 +255,151 @@ ProjectRef OpenProject(const std::string& path) {
     int complete = 0;
     if (!project->OpenProject(path, &complete, context) || !FirstContainer(*project))
         return {};
+    return project;
+}
+
+struct MapRequest {
+    std::vector<std::pair<double, double>> points;
+    std::vector<int> flags;
+    double fps = 30;
+};
+
+MapRequest ParseMoveMap(const std::string& text) {
+    MapRequest map;
+    const auto at = text.rfind('@');
+    if (at == std::string::npos)
+        throw Usage{"--move-map wants \"X,Y[:FLAG];...@FPS\""};
+    const auto fps = qctools::ParseFinite(text.substr(at + 1), 0.001, 1000);
+    if (!fps)
+        throw Usage{"--move-map wants a rate in 0.001..1000 after @"};
+    map.fps = *fps;
+    const std::string list = text.substr(0, at);
+    std::size_t from = 0;
+    while (from < list.size()) {
+        const std::size_t semi = std::min(list.find(';', from), list.size());
+        std::string entry = list.substr(from, semi - from);
+        from = semi + 1;
+        if (entry.empty())
+            continue;
+        int flag = 1;
+        if (const auto colon = entry.find(':'); colon != std::string::npos) {
+            flag = int(qctools::WholeArgument(entry.substr(colon + 1), 0, 255, "a map flag"));
+            entry.resize(colon);
+        }
+        auto [x, y] = SplitAt(entry, ',', "--move-map X,Y");
+        const auto px = qctools::ParseFinite(x, -1e7, 1e7), py = qctools::ParseFinite(y, -1e7, 1e7);
+        if (!px || !py)
+            throw Usage{"--move-map wants finite coordinates: \"" + entry + "\""};
+        map.points.emplace_back(*px, *py);
+        map.flags.push_back(flag);
+    }
+    if (map.points.empty())
+        throw Usage{"--move-map wants at least one point"};
+    if (std::find(map.flags.begin(), map.flags.end(), 1) == map.flags.end())
+        throw Usage{"--move-map wants at least one tracked point"};
+    return map;
+}
+
+// The movement-map project of the map: one scene of one free shape, as long as the map, whose
+// trajectory holds one record per map point (tracked ones as key points).
+bool WriteMoveMapProject(const MapRequest& map, int width, int height, const std::string& path) {
+    ProjectRef project = qc::project::CProject::CreateNew(nullptr, false);
+    project->SetResolution(width, height);
+    project->SetFrameRate(map.fps);
+    auto* scene = dynamic_cast<qc::project::CScene*>(project->AddNewScene().Get());
+    if (!scene)
+        return false;
+    const int frames = int(map.points.size());
+    scene->SetDuration(frames, false, nullptr);
+    CObjectsContainer& container = *scene->GetContainer();
+    // A tracking project: its trajectories keep their per-frame records.
+    container.SetTrackingMode(1);
+    CBaseObject* shape = CObjectFactory::Instance().Create(kClassFreeShape);
+    if (!shape)
+        return false;
+    shape->SetRect(0, 0, width, height);
+    shape->SetStartAndDuration(0, frames, false);
+    container.Add(shape, -1);
+    shape->Release();
+    auto* trajectory = dynamic_cast<qc::effects::CMoveEffectEx*>(
+        CObjectFactory::Instance().Create(kClassMoveEffectEx));
+    if (!trajectory)
+        return false;
+    trajectory->SetStartAndDuration(0, frames, false);
+    std::vector<PathFrameRecord> records;
+    std::vector<std::uint8_t> states;
+    for (std::size_t i = 0; i < map.points.size(); ++i) {
+        const CPointD p{map.points[i].first, map.points[i].second};
+        records.push_back({p, p, {}});
+        states.push_back(map.flags[i] == 1 ? 1 : 0);
+    }
+    trajectory->SetFrameRecords(std::move(records), std::move(states));
+    const bool attached = container.AttachEffect(shape, trajectory, -1) != 0;
+    trajectory->Release();
+    return attached && qc::SaveFixtureProject(*project, path);
+}
+
+// A trajectory over the parent with one movement-map effect on a new map of the project's library.
+bool AddMoveMap(qc::project::CProject& project, CObjectsContainer& container, CBaseObject* parent,
+                const MapRequest& request, const std::string& out) {
+    const std::string mproj = std::filesystem::path(out).replace_extension(".mproj").string();
+    if (!WriteMoveMapProject(request, project.GetWidth(), project.GetHeight(), mproj))
+        return false;
+    CResourceLibrary* store =
+        project.GetLibrary() ? project.GetLibrary()->GetResourceStore() : nullptr;
+    if (!store)
+        return false;
+    auto map = MyMem::TRefPtr<CResourceMoveMap>::Adopt(new CResourceMoveMap(nullptr));
+    // The project file goes into the library's file with the map.
+    if (!map->LoadFromFile(std::filesystem::absolute(mproj).string()))
+        return false;
+    if (map->GetResourceUID().empty())
+        map->SetResourceUID(MakeResourceUID());
+    map->SetSrcFrameRate(request.fps);
+    map->SetSourceSize({project.GetWidth(), project.GetHeight()});
+    // The same points the library measures from the map's project when the file opens.
+    qc::project::ProjectRef measured = OpenProject(mproj);
+    if (!measured)
+        return false;
+    qc::project::BuildMoveMap(*measured, map.Get());
+    const ResourceObjectRef added = store->AddResource(ResourceObjectRef(map.Get()), false);
+    if (!added)
+        return false;
+    CBaseObject* trajectory = AttachTrajectory(container, parent);
+    if (!trajectory)
+        return false;
+    auto* effect = dynamic_cast<qc::effects::CMoveMapEffect*>(
+        CObjectFactory::Instance().Create(kClassMoveMapEffect));
+    if (!effect)
+        return false;
+    const CRectD r = parent->GetRectF();
+    const double cx = (r.left + r.right) / 2, cy = (r.top + r.bottom) / 2;
+    effect->CDiagramEntity::SetRect(cx, cy, cx, cy);
+    effect->SetStartAndDurationQuiet(0, 1);
+    const bool ok = container.AttachEffect(parent, effect, -1) != 0;
+    effect->Release();
+    if (!ok)
+        return false;
+    effect->SetResource(0, ResourceRef(added.Get()));
+    effect->MapParameter()->SetKeyValue(0, std::int32_t(added->GetObjectID()));
+    effect->SetStartAndDurationQuiet(
+        0, std::clamp(effect->GetMapDurationFrames(), 1, std::max(1, parent->GetDuration())));
+    effect->RefreshMapTimes();
+    trajectory->UpdateMotionLinks(nullptr);
+    container.UpdateObjectPosition(parent);
+    std::printf("map %d %d %s %zu\n", effect->GetObjectId(), kClassMoveMapEffect,
+                effect->GetRuntimeClassName(), effect->GetPointCount());
+    return true;
+}
+
+// The program's kinds and the project a command reads (null with the message when it does not
+// open).
+ProjectRef OpenForCommand(const std::string& path, const char* command) {
+    qc::app::RegisterProgramKinds();
+    qc::project::InstallEmbeddedTransitionsPool();
+    ProjectRef project = OpenProject(path);
+    if (!project)
+        std::fprintf(stderr, "qcfx: %s: cannot open \"%s\"\n", command, path.c_str());
     return project;
 }
 
@@ -326,6 +501,7 @@ int Make(const Args& args) {
     double rate = 25;
     std::vector<EffectRequest> effects;
     std::vector<TrajectoryPoint> trajectory;
+    std::optional<MapRequest> moveMap;
     EffectRequest transition;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
@@ -352,6 +528,8 @@ int Make(const Args& args) {
                 int(qctools::WholeArgument(qctools::ValueAfter(args, i), 1, 1000000, "--frames"));
         else if (a == "--trajectory")
             trajectory = ParseTrajectory(qctools::ValueAfter(args, i));
+        else if (a == "--move-map")
+            moveMap = ParseMoveMap(qctools::ValueAfter(args, i));
         else if (a == "--tick-clock") {
             g_fixedTicks = std::uint32_t(qctools::WholeArgument(qctools::ValueAfter(args, i), 0,
                                                                 0xFFFFFFFFll, "--tick-clock"));
@@ -492,6 +670,13 @@ int Make(const Args& args) {
         std::fprintf(stderr, "qcfx: make: object %d takes no trajectory\n", parent->GetObjectId());
         return 1;
     }
+    if (moveMap && !trajectory.empty())
+        throw Usage{"--move-map and --trajectory each make the object's trajectory: give one"};
+    if (moveMap && !AddMoveMap(*project, container, parent, *moveMap, out)) {
+        std::fprintf(stderr, "qcfx: make: object %d takes no movement map\n",
+                     parent->GetObjectId());
+        return 1;
+    }
     if (mixOut) {
         // The incoming object: the same clip on the same layer, starting F frames before the
         // first one ends.
@@ -543,13 +728,9 @@ int Params(const Args& args) {
     }
     if (objectId < 0)
         throw Usage{"--object is required"};
-    qc::app::RegisterProgramKinds();
-    qc::project::InstallEmbeddedTransitionsPool();
-    ProjectRef project = OpenProject(args[0]);
-    if (!project) {
-        std::fprintf(stderr, "qcfx: params: cannot open \"%s\"\n", args[0].c_str());
+    ProjectRef project = OpenForCommand(args[0], "params");
+    if (!project)
         return 1;
-    }
     CBaseObject* object = FirstContainer(*project)->FindObjectByID(objectId);
     if (!object)
         throw Usage{"no object " + std::to_string(objectId)};
@@ -608,13 +789,9 @@ int Where(const Args& args) {
     }
     if (objectId < 0)
         throw Usage{"--object is required"};
-    qc::app::RegisterProgramKinds();
-    qc::project::InstallEmbeddedTransitionsPool();
-    ProjectRef project = OpenProject(args[0]);
-    if (!project) {
-        std::fprintf(stderr, "qcfx: where: cannot open \"%s\"\n", args[0].c_str());
+    ProjectRef project = OpenForCommand(args[0], "where");
+    if (!project)
         return 1;
-    }
     CObjectsContainer& container = *FirstContainer(*project);
     CBaseObject* object = container.FindObjectByID(objectId);
     if (!object)
@@ -626,6 +803,75 @@ int Where(const Args& args) {
     return 0;
 }
 
+// The dialog's progress bar: the conversion refines a Bezier result only with one.
+struct NoBar : qc::effects::movemap::IConversionProgress {
+    void SetProgress(int) override {}
+};
+
+int ConvertMap(const Args& args) {
+    if (args.empty() || args[0].empty() || args[0][0] == '-')
+        throw Usage{"convert-map wants a project first"};
+    int objectId = -1;
+    bool hideLost = false;
+    qc::effects::movemap::ConversionSettings settings;
+    const auto number = [&](std::size_t& i, const char* what, double low, double high) {
+        const auto v = qctools::ParseFinite(qctools::ValueAfter(args, i), low, high);
+        if (!v)
+            throw Usage{std::string(what) + " wants a number in range"};
+        return *v;
+    };
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "--object")
+            objectId = int(
+                qctools::WholeArgument(qctools::ValueAfter(args, i), 0, 0x1FFFFFFF, "--object"));
+        else if (a == "--tolerance")
+            settings.tolerance = number(i, "--tolerance", -1e6, 1e6);
+        else if (a == "--curve")
+            settings.curveControl = number(i, "--curve", -1e6, 1e6);
+        else if (a == "--area-delta")
+            settings.areaDelta = number(i, "--area-delta", 0, 1e12);
+        else if (a == "--curve-delta")
+            settings.curveDelta = number(i, "--curve-delta", 0, 1e12);
+        else if (a == "--max-section")
+            settings.maxSectionLength = number(i, "--max-section", 0, 1e12);
+        else if (a == "--area-off")
+            settings.areaCheckOff = true;
+        else if (a == "--hide-lost")
+            hideLost = true;
+        else
+            throw Usage{"unknown argument \"" + a + "\""};
+    }
+    if (objectId < 0)
+        throw Usage{"--object is required"};
+    ProjectRef project = OpenForCommand(args[0], "convert-map");
+    if (!project)
+        return 1;
+    auto* effect = dynamic_cast<qc::effects::CMoveMapEffect*>(
+        FirstContainer(*project)->FindObjectByID(objectId));
+    if (!effect)
+        throw Usage{"object " + std::to_string(objectId) + " is no movement-map effect"};
+    NoBar bar;
+    const auto [n, m] = effect->ComputeConversion(settings, &bar);
+    std::printf("counts %d %d\n", n, m);
+    for (const auto& p : effect->GetSimplified())
+        std::printf("simple %.17g %.17g %d\n", p.x, p.y, p.index);
+    for (const CPointD& c : effect->GetControlPoints())
+        std::printf("control %.17g %.17g\n", c.x, c.y);
+    std::vector<CPointD> points;
+    std::vector<std::int64_t> times;
+    std::vector<std::pair<std::int64_t, std::int64_t>> hidden;
+    effect->ExportConversion(&points, &times, &hidden, settings.curveControl < 0, hideLost);
+    for (const CPointD& p : points)
+        std::printf("point %.17g %.17g\n", p.x, p.y);
+    for (std::int64_t t : times)
+        std::printf("time %lld\n", static_cast<long long>(t));
+    for (const auto& [start, length] : hidden)
+        std::printf("hidden %lld %lld\n", static_cast<long long>(start),
+                    static_cast<long long>(length));
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -634,6 +880,12 @@ int main(int argc, char** argv) {
     if (qctools::IsHelp(argv[1]))
         return qctools::PrintHelp(kUsage);
     const Args args(argv + 2, argv + argc);
+    // Movement maps are measured from their own projects when a project opens.
+    qc::project::CProjectsManager projects;
+    qc::project::SetProjectsManager(&projects);
+    struct Unset {
+        ~Unset() { qc::project::SetProjectsManager(nullptr); }
+    } unset;
     try {
         if (std::string_view(argv[1]) == "make")
             return Make(args);
@@ -643,6 +895,8 @@ int main(int argc, char** argv) {
             return MakeDeLogoPresets(args);
         if (std::string_view(argv[1]) == "where")
             return Where(args);
+        if (std::string_view(argv[1]) == "convert-map")
+            return ConvertMap(args);
         return qctools::Refuse("qcfx", std::string("unknown command \"") + argv[1] + "\"");
     } catch (const Usage& u) {
         return qctools::Refuse("qcfx", u.text);

@@ -16,25 +16,6 @@
 
 using namespace qcfxtest;
 
-namespace {
-
-double PsnrRgb(const std::string& a, const std::string& b) {
-    if (a.size() != b.size() || a.empty())
-        return 0;
-    double sum = 0;
-    std::size_t n = 0;
-    for (std::size_t i = 0; i < a.size(); i += 4)
-        for (int c = 0; c < 3; ++c) {
-            const double d = double(Byte(a, i + c)) - double(Byte(b, i + c));
-            sum += d * d;
-            ++n;
-        }
-    const double mse = sum / double(n);
-    return mse == 0 ? INFINITY : 10 * std::log10(255.0 * 255.0 / mse);
-}
-
-} // namespace
-
 TEST(QcfxLight, GpuPicturesStayWithinFortyDecibelsOfTheReviewedOnes) {
     QC_REQUIRE_TOOL("ffmpeg");
     QC_REQUIRE_TOOL("convert");

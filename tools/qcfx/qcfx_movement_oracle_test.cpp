@@ -3,6 +3,7 @@
 // independent compound-file decoder and a resave that keeps the file as it was.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -117,4 +118,88 @@ TEST(QcfxMovementOracle, StoredKeysAndResave) {
     const std::string second = out.substr(sections[2], sections[3] - sections[2]);
     EXPECT_NE(second.find("TrackStartPoint"), std::string::npos) << second;
     EXPECT_EQ(second.find("\"CP\""), std::string::npos) << second;
+}
+
+namespace {
+
+// A project whose object follows a movement map of those points (at 25 map points a second in a
+// 25 fps project); the id of the map effect.
+int MakeMoveMap(const std::string& clip, const std::string& project, const std::string& points) {
+    const auto r = RunCommand({Tool("qcfx"), "make", "--clip", clip, "--size", "320x180",
+                               "--frames", "125", "--move-map", points, "--out", project});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    const auto at = r.out.find("map ");
+    return at == std::string::npos ? -1 : std::stoi(r.out.substr(at + 4));
+}
+
+} // namespace
+
+TEST(QcfxMovementOracle, ObjectFollowsItsMovementMapThroughTheStoredProject) {
+    QC_REQUIRE_TOOL("ffmpeg");
+    const std::string clip = MakeClip("opaque");
+    const std::string project = At("map.vproj");
+    // The third point is untracked: the map puts it on the line between its neighbours.
+    const int map = MakeMoveMap(clip, project, "0,0;10,0;20,4:2;30,10;50,20@25");
+    ASSERT_GT(map, 0);
+    // The map's first point keeps the object at its centre (160, 90); one point a frame.
+    struct Case {
+        int frame;
+        double x, y;
+    };
+    for (const Case& c : {Case{0, 160, 90}, Case{1, 170, 90}, Case{2, 180, 95}, Case{3, 190, 100},
+                          Case{4, 210, 110}, Case{40, 210, 110}}) {
+        const auto [x, y] = CentreAt(project, c.frame);
+        EXPECT_NEAR(x, c.x, 1e-9) << c.frame;
+        EXPECT_NEAR(y, c.y, 1e-9) << c.frame;
+    }
+    // The untracked point becomes a hidden interval of the converted trajectory.
+    const auto r = RunCommand({Tool("qcfx"), "convert-map", project, "--object",
+                               std::to_string(map), "--curve", "-1", "--hide-lost"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.out.find("counts 5 "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("hidden 2 1\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("point 160 90\n"), std::string::npos) << r.out;
+}
+
+TEST(QcfxMovementOracle, SimplifiedMapPointsFollowTheNumpyModel) {
+    QC_REQUIRE_TOOL("ffmpeg");
+    if (RunCommand({kPython, "-c", "import numpy"}).exitCode != 0)
+        GTEST_SKIP() << "python3-numpy is not installed";
+    const std::string clip = MakeClip("opaque");
+    // A wandering path whose speed changes: 80 tracked points.
+    std::string points, table;
+    for (int i = 0; i < 80; ++i) {
+        const double x = 2.0 * i + 6 * std::sin(i * 0.21) + (i > 40 ? 1.5 * (i - 40) : 0);
+        const double y = 30 * std::sin(i * 0.07) + 3 * std::cos(i * 0.9);
+        char entry[64];
+        std::snprintf(entry, sizeof entry, "%.6f,%.6f;", x, y);
+        points += entry;
+        std::snprintf(entry, sizeof entry, "%.6f %.6f\n", x, y);
+        table += entry;
+    }
+    const std::string project = At("wander.vproj");
+    const int map = MakeMoveMap(clip, project, points + "@25");
+    ASSERT_GT(map, 0);
+    const std::string mapFile = At("wander.txt");
+    {
+        std::FILE* f = std::fopen(mapFile.c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        std::fputs(table.c_str(), f);
+        std::fclose(f);
+    }
+    for (const char* tolerance : {"0.05", "1", "3.5", "12"}) {
+        const auto r = RunCommand({Tool("qcfx"), "convert-map", project, "--object",
+                                   std::to_string(map), "--curve", "-1", "--tolerance", tolerance});
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        const std::string converted = At("wander.out");
+        std::FILE* f = std::fopen(converted.c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        std::fputs(r.out.c_str(), f);
+        std::fclose(f);
+        const auto check =
+            RunCommand({kPython, (qc::test::SourceDir() / "tools/qcfx/movemap_oracle.py").string(),
+                        mapFile, converted, tolerance});
+        EXPECT_EQ(check.exitCode, 0) << tolerance << ": " << check.out << check.err;
+        EXPECT_EQ(check.out, "ok\n") << tolerance;
+    }
 }

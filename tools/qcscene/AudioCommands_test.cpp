@@ -210,19 +210,16 @@ TEST_F(QcsceneAudioMix, VolumeAndObjectsLeftOut) {
         EXPECT_LE(std::abs(int(got[i])), std::abs(int(std::floor(source[i] * gain / 32.0))) + 1)
             << i;
 
-    struct Case {
-        const char* options;
-        const char* message;
-    } cases[] = {{":backwards", "CReverseEffect"},
-                 {":speed=200:stretch=1", "CTempoChangeEffect"},
-                 {":speed=200:stretch=2", "CRateChangeEffect"},
-                 {":speed=150:stretch=0", "not playable"}};
-    for (const auto& c : cases) {
-        auto left = Mix("audio:" + src + ":start=0:dur=5000" + c.options, "5000");
-        ASSERT_EQ(left.exitCode, 0) << left.err;
-        EXPECT_NE(left.err.find(c.message), std::string::npos) << c.options << left.err;
-        EXPECT_NE(left.out.find("mixed=0"), std::string::npos) << c.options;
+    // Backwards and stretched objects play; a speed without stretching has no sound.
+    for (const char* options : {":backwards", ":speed=200:stretch=1", ":speed=200:stretch=2"}) {
+        auto played = Mix("audio:" + src + ":start=0:dur=5000" + options, "5000");
+        ASSERT_EQ(played.exitCode, 0) << played.err;
+        EXPECT_NE(played.out.find("mixed=1"), std::string::npos) << options << played.err;
     }
+    auto left = Mix("audio:" + src + ":start=0:dur=5000:speed=150:stretch=0", "5000");
+    ASSERT_EQ(left.exitCode, 0) << left.err;
+    EXPECT_NE(left.err.find("not playable"), std::string::npos) << left.err;
+    EXPECT_NE(left.out.find("mixed=0"), std::string::npos);
 }
 
 } // namespace

@@ -44,7 +44,9 @@ protected:
                make("aevalsrc=0.25*sin(2*PI*440*t)+0.25*sin(2*PI*1900*t)|0.3*sin(2*PI*660*t)"
                     ":s=44100:d=5",
                     "stereo.wav", 2) &&
-               make("aevalsrc=sin(2*PI*440*t)|sin(2*PI*660*t):s=44100:d=5", "full.wav", 2);
+               make("aevalsrc=sin(2*PI*440*t)|sin(2*PI*660*t):s=44100:d=5", "full.wav", 2) &&
+               make("sine=f=440:r=44100:d=5", "tone2.wav", 2) &&
+               make("anoisesrc=c=pink:a=0.3:r=44100:d=5:seed=7", "noise2.wav", 2);
     }
     void SetUp() override {
         QC_REQUIRE_TOOL("ffmpeg");
@@ -54,7 +56,8 @@ protected:
     }
     // The 5 s object of SRC with the effects, mixed into OUT.
     static void Mix(const std::string& src, std::vector<std::string> effects,
-                    const std::string& out, int channels = 1) {
+                    const std::string& out, int channels = 1,
+                    const std::string& object = ":start=0:dur=5000") {
         std::vector<std::string> argv{(qc::test::BinaryDir() / "tools/qcscene/qcscene").string(),
                                       "audio-mix",
                                       "--rate",
@@ -64,7 +67,7 @@ protected:
                                       "--scene-ms",
                                       "5000",
                                       "--obj",
-                                      "audio:" + Work(src) + ":start=0:dur=5000"};
+                                      "audio:" + Work(src) + object};
         for (const std::string& e : effects)
             argv.insert(argv.end(), {"--effect", e});
         argv.insert(argv.end(), {"--out", Work(out)});
@@ -164,6 +167,73 @@ TEST_F(AudioEffectSound, GateCutsNoiseAndKeepsLoudTones) {
     EXPECT_NEAR(RmsLevel("gated-sine.wav"), RmsLevel("sine6.wav"), 1);
 }
 
+// A reverse child over the whole object and an owner played backwards each give sox's reversal,
+// but for the first 0.5 ms: the content's end fade comes before the reversal.
+TEST_F(AudioEffectSound, ReverseAndBackwardsPlayTheSourceBackwards) {
+    ASSERT_EQ(RunCommand({"sox", Work("noise2.wav"), Work("sox-reverse.wav"), "reverse"}).exitCode,
+              0);
+    Mix("noise2.wav", {"2015:start=0:dur=5000:SmoothEnabled=0"}, "reverse-child.wav", 2);
+    Mix("noise2.wav", {}, "backwards.wav", 2, ":start=0:dur=5000:backwards");
+    for (const char* out : {"reverse-child.wav", "backwards.wav"}) {
+        const auto same = Oracle({"same", Work("sox-reverse.wav"), Work(out), "0.5"});
+        ASSERT_EQ(same.size(), 2u) << out;
+        EXPECT_EQ(same[0], 0) << out;
+        EXPECT_EQ(same[1], 0) << out;
+    }
+}
+
+TEST_F(AudioEffectSound, PitchShiftsAnOctaveAndKeepsTheLength) {
+    Mix("tone2.wav", {"2025:start=0:dur=5000:Semitones=1200"}, "octave.wav", 2);
+    const auto peak = Oracle({"peak", Work("octave.wav"), "1", "4"});
+    ASSERT_EQ(peak.size(), 2u);
+    EXPECT_NEAR(peak[0], 880, 2);
+    EXPECT_GE(peak[1], 20);
+    EXPECT_EQ(RunCommand({"soxi", "-s", Work("octave.wav")}).out,
+              RunCommand({"soxi", "-s", Work("tone2.wav")}).out);
+}
+
+// An owner at 200 % over 2.5 s: the tempo change keeps the pitch, the rate change doubles it; both
+// sound to the end of the object.
+TEST_F(AudioEffectSound, OwnerSpeedChangesTempoOrRate) {
+    struct Case {
+        const char* stretch;
+        double tone;
+    } cases[] = {{"1", 440}, {"2", 880}};
+    for (const Case& c : cases) {
+        Mix("tone2.wav", {}, "speed.wav", 2,
+            std::string(":start=0:dur=2500:speed=200:stretch=") + c.stretch);
+        const auto peak = Oracle({"peak", Work("speed.wav"), "0.2", "2.3"});
+        ASSERT_EQ(peak.size(), 2u) << c.stretch;
+        EXPECT_NEAR(peak[0], c.tone, 2) << c.stretch;
+        const auto last = Oracle({"last", Work("speed.wav"), "100"});
+        ASSERT_EQ(last.size(), 1u) << c.stretch;
+        EXPECT_GE(last[0], 2.499) << c.stretch;
+    }
+}
+
+// Speech at 150 % tempo keeps its integrated loudness.
+TEST_F(AudioEffectSound, FasterSpeechKeepsItsLoudness) {
+    QC_REQUIRE_TOOL("espeak-ng");
+    ASSERT_EQ(RunCommand({"espeak-ng", "-w", Work("spoken.wav"),
+                          "The quick brown fox jumps over the lazy dog, then rests a while."})
+                  .exitCode,
+              0);
+    ASSERT_EQ(RunCommand({"sox", Work("spoken.wav"), "-r", "44100", "-c", "2", Work("speech.wav"),
+                          "pad", "0", "5", "trim", "0", "5"})
+                  .exitCode,
+              0);
+    Mix("speech.wav", {"2023:start=0:dur=5000:Speed=1500"}, "speech-fast.wav", 2);
+    auto loudness = [](const std::string& wav) {
+        auto run = RunCommand({"ffmpeg", "-hide_banner", "-nostats", "-i", Work(wav), "-af",
+                               "ebur128", "-f", "null", "-"});
+        const auto at = run.err.rfind(" I:");
+        return at == std::string::npos ? 0.0 : std::atof(run.err.c_str() + at + 3);
+    };
+    const double source = loudness("speech.wav"), fast = loudness("speech-fast.wav");
+    EXPECT_LT(source, -5);
+    EXPECT_NEAR(fast, source, 1);
+}
+
 // Over 1-3 s of the object: the rest equals the effect-free mix, the zone differs, the length
 // stays and a full-scale sine saturates instead of wrapping.
 TEST_F(AudioEffectSound, ModulationEffectsChangeOnlyTheirZone) {
@@ -238,6 +308,64 @@ TEST_F(AudioEffectSound, ExportCarriesTheEqualizedSound) {
     EXPECT_EQ(track.out.size(), 2u * 2 * 88200);
     EXPECT_TRUE(track.out == mixed);
     EXPECT_FALSE(track.out == pcm({}, "plain.wav")); // the equalizer is heard
+}
+
+// The export of the audio fixture (a fade-in, a -6 dB span and a reversed span on noise at
+// 0.5-5.5 s of a 6 s scene) carries the sound of audio-mix at the profile's 30 fps byte for byte.
+TEST_F(AudioEffectSound, ExportCarriesFadeVolumeAndReverse) {
+    const std::string dir = Work("export-audio");
+    ASSERT_EQ(RunCommand({"mkdir", "-p", dir}).exitCode, 0);
+    ASSERT_EQ(RunCommand({"cp", Work("noise2.wav"), dir + "/noise.wav"}).exitCode, 0);
+    const std::string qcexport = (qc::test::BinaryDir() / "tools/qcexport/qcexport").string();
+    auto made = RunCommand({qcexport, "--make-fixture", "audio", dir});
+    ASSERT_EQ(made.exitCode, 0) << made.err;
+    auto exported = RunCommand(
+        {qcexport, "--project", dir + "/audio.vproj", "--join", "--profile",
+         (qc::test::SourceDir() / "tools/qcexport/fixtures/ffv1-flac-44100.xml").string(),
+         "--out-folder", dir + "/out"});
+    ASSERT_EQ(exported.exitCode, 0) << exported.err;
+    const auto listed = RunCommand({"sh", "-c", "ls \"$0\"/out/*", dir});
+    const std::string file = listed.out.substr(0, listed.out.find('\n'));
+    ASSERT_EQ(RunCommand({"ffmpeg", "-v", "error", "-y", "-i", file, "-map", "0:a", "-c:a",
+                          "pcm_s16le", dir + "/track.wav"})
+                  .exitCode,
+              0);
+    const std::string qcscene = (qc::test::BinaryDir() / "tools/qcscene/qcscene").string();
+    auto mix = RunCommand({qcscene,      "audio-mix",
+                           "--rate",     "44100",
+                           "--channels", "2",
+                           "--scene-ms", "6000",
+                           "--fps",      "30",
+                           "--obj",      "audio:" + dir + "/noise.wav:start=500:dur=5000",
+                           "--effect",   "2001:start=0:dur=1000",
+                           "--effect",   "2003:start=1500:dur=1000:AudioVolume=-6",
+                           "--effect",   "2015:start=3000:dur=1000",
+                           "--out",      dir + "/mixed.wav"});
+    ASSERT_EQ(mix.exitCode, 0) << mix.err;
+    const auto same = Oracle({"same", dir + "/mixed.wav", dir + "/track.wav", "0"});
+    ASSERT_EQ(same.size(), 2u);
+    EXPECT_EQ(same[0], 0);
+    EXPECT_EQ(same[1], 0);
+    // The first 0.5 s are silent, the -6 dB span is 6 dB down, the reversed span is sox's
+    // reversal inside its 20 ms smoothing edges.
+    auto rms = [&](const std::string& wav, const std::string& from, const std::string& length) {
+        auto run = RunCommand({"sox", wav, "-n", "trim", from, length, "stats"});
+        const auto at = run.err.find("RMS lev dB");
+        return at == std::string::npos ? 0 : std::atof(run.err.c_str() + at + 10);
+    };
+    EXPECT_LT(rms(dir + "/track.wav", "0", "0.5"), -120);
+    EXPECT_NEAR(rms(dir + "/track.wav", "2.05", "0.9"),
+                rms(dir + "/noise.wav", "1.55", "0.9") - 6.02, 0.05);
+    ASSERT_EQ(
+        RunCommand({"sox", dir + "/noise.wav", dir + "/span.wav", "trim", "3", "1", "reverse"})
+            .exitCode,
+        0);
+    ASSERT_EQ(
+        RunCommand({"sox", dir + "/track.wav", dir + "/played.wav", "trim", "3.5", "1"}).exitCode,
+        0);
+    const auto inside = Oracle({"same", dir + "/span.wav", dir + "/played.wav", "20", "980"});
+    ASSERT_EQ(inside.size(), 2u);
+    EXPECT_EQ(inside[0], 0);
 }
 
 } // namespace

@@ -12,6 +12,11 @@
 //                 [[position, value]], points [[x, y]] of the keys in the frame's client area,
 //                 curve (the active curve's colour, "#RRGGBB"), doubleClick {index, position,
 //                 value}.
+//   KeyEditorPage {"mode": 0..4 (2), "cursor": frame (0), "commands": [command ids], "png": path}
+//                 Shows the key editor page over a double parameter of five keys on an object of
+//                 101 frames (key-frame span 100) in a frame, runs the commands in order as the
+//                 keys bar sends them, and writes the frame's picture; members: keys
+//                 [[position, value]], mode, cursor, view [start, end], zoom.
 
 #include <cmath>
 #include <cstdio>
@@ -24,6 +29,7 @@
 #include "platform/window/headless/Harness.h"
 #include "platform/window/wx/WxBackend.h"
 #include "ui/keyeditor/KeyEditorOps.h"
+#include "ui/keyeditor/ParameterSettings.h"
 #include "ui/splineeditor/SplineEditor.h"
 #include "ui/taskmessage/MessageBoxes.h"
 #include "ui/taskmessage/TaskMessage.h"
@@ -270,10 +276,65 @@ RunResult SplineEditor(const value& args) {
     return r;
 }
 
+RunResult KeyEditorPage(const value& args) {
+    RunResult r;
+    MyMem::TRefPtr<CBaseObject> object = MyMem::TRefPtr<CBaseObject>::Attach(new CBaseObject());
+    object->SetDurationSimple(101);
+    object->GetParameters().push_back(MakeParameter("double", int(Int(args, "mode", 2))));
+    CBaseParameter* parameter = object->GetParameters().back().get();
+    ThemeFrame frame;
+    if (!frame.CreateEx(0, "Frame", "Key editor", wk::WS_POPUP | wk::WS_VISIBLE,
+                        RECT{40, 40, 840, 240}, nullptr, 0)) {
+        r.result = 1;
+        return r;
+    }
+    qc::ui::CParameterSettings page;
+    page.SetObject(object.Get(), parameter);
+    page.SetInitialCursor(int(Int(args, "cursor", 0)));
+    if (!page.Create(&frame, POINT{0, 0}, 100)) {
+        r.result = 1;
+        return r;
+    }
+    wk::test::Harness* h = HeadlessHarness();
+    if (!h)
+        wk::wxb::ProcessPending();
+    if (args.has_field("commands") && args.at("commands").is_array())
+        for (const auto& c : args.at("commands").as_array())
+            if (c.is_number())
+                page.SendMessage(wk::WM_COMMAND, WPARAM(c.as_number().to_int64()), 0);
+    if (!h)
+        wk::wxb::ProcessPending();
+    CKeyView k(parameter);
+    value keys = value::array();
+    for (int i = 0; i < k.Count(); ++i) {
+        value key = value::array();
+        key[0] = value::number(k.Position(i));
+        key[1] = value::number(k.Value(i));
+        keys[size_t(i)] = key;
+    }
+    r.members["keys"] = keys;
+    r.members["mode"] = value::number(parameter->GetChangingMode());
+    r.members["cursor"] = value::number(page.GetCursorFrame());
+    value view = value::array();
+    view[0] = value::number(page.GetViewRange().start);
+    view[1] = value::number(page.GetViewRange().end);
+    r.members["view"] = view;
+    r.members["zoom"] = value::number(page.GetVerticalZoom());
+    const std::string png = Text(args, "png");
+    if (!png.empty())
+        r.members["png"] = value::boolean(h ? h->Render(frame.m_hWnd).SavePng(png)
+                                            : wk::wxb::CaptureWindowPng(frame.m_hWnd, png));
+    page.DestroyWindow();
+    frame.DestroyWindow();
+    return r;
+}
+
 } // namespace
 
 std::vector<DialogEntry> WidgetEntries() {
-    return {{"MessageBox", MessageBox}, {"SplineEditor", SplineEditor}};
+    return {{"MessageBox", MessageBox},
+            {"SplineEditor", SplineEditor},
+            {"KeyEditorPage", KeyEditorPage}};
 }
 
 } // namespace qcui

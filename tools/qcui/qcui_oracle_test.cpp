@@ -79,3 +79,17 @@ TEST(Qcui, MessageBoxAndSplineEditorEntries) {
                           ".members.keys[2][0]==0.38"))
         << s.out;
 }
+
+// The key editor page entry: a key inserted at the cursor keeps the curve's value there, and the
+// mode cycles 2 → 3 → 4.
+TEST(Qcui, KeyEditorPageEntry) {
+    if (qc::test::FindTool("jq").empty())
+        GTEST_SKIP() << "jq is not installed";
+    const auto s =
+        qc::test::RunCommand({Qcui(), "run", "KeyEditorPage", "--args",
+                              "{\"cursor\":70,\"commands\":[7220,7212,7212]}", "--dump"});
+    ASSERT_EQ(s.exitCode, 0) << s.err;
+    EXPECT_TRUE(Jq(s.out, ".members.mode==4 and (.members.keys|length)==6 and "
+                          ".members.keys[3][1]==78 and .members.cursor==70"))
+        << s.out;
+}

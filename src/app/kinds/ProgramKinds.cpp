@@ -14,6 +14,7 @@
 #include "effects/movement/MovePointEffect.h"
 #include "effects/nature/NatureEffects.h"
 #include "effects/signal/TvEffects.h"
+#include "effects/stylized/StylizedRegistration.h"
 #include "effects/text/BaseTextEffect.h"
 #include "effects/transitions/TransitionEffect.h"
 #include "effects/transparency/TransparentEffect.h"
@@ -31,6 +32,7 @@
 #include "model/library/ResourceAnimation.h"
 #include "model/library/ResourceImage.h"
 #include "model/library/ResourceMoveMap.h"
+#include "model/objectbase/KeyPointOps.h"
 #include "model/objectbase/ObjectFactory.h"
 #include "model/project/ProjectResourceLibrary.h"
 #include "model/project/ProjectSettings.h"
@@ -147,6 +149,7 @@ void RegisterProgramKinds() {
     RegisterTextEffectClasses(CObjectFactory::Instance());
     RegisterLightEffectClasses(CObjectFactory::Instance());
     RegisterSignalEffectClasses(CObjectFactory::Instance());
+    RegisterStylizedEffectClasses(CObjectFactory::Instance());
     RegisterAiEffectClasses(CObjectFactory::Instance());
     RegisterAudioEffectClasses(CObjectFactory::Instance());
     library::RegisterMediaResourceKinds();
@@ -170,6 +173,8 @@ void RegisterProgramKinds() {
     // What the object base draws through the effects layer.
     effects::InstallObjectKernels();
     effects::color::InstallColorAdjustments();
+    // The key-point operations at a frame of the key editor, the grid and the canvas drags.
+    InstallKeyPointOps();
 }
 
 bool InstallAudioPresets(settings::CAppSettings& settings, const std::string& folder) {

@@ -10,6 +10,7 @@
 #include "model/editorcontext/EditorContext.h"
 #include "model/library/LibraryStorage.h"
 #include "model/objectbase/BaseObject.h"
+#include "objects/video/VideoObject.h"
 #include "platform/window/core/Messages.h"
 #include "ui/controls/PopupHandler.h"
 #include "ui/dialogs/FileDialogEx.h"
@@ -75,6 +76,15 @@ std::optional<std::vector<std::string>> ChooseFilesInDialog(const std::string& f
 
 void InstallResourceFileChooser() {
     library::SetResourceFileChooser(std::make_shared<CDialogResourceFileChooser>());
+    // The embedded LUT of a video object is saved as a cube file.
+    VideoObjectServices video = GetVideoObjectServices();
+    video.ChooseLutExportPath = [](const std::string& name) {
+        ui::CFileDialogEx dialog(false, "*.cube", name, 0x802,
+                                 "LUT files (*.cube)|*.cube|All Files (*.*)|*.*||",
+                                 ui::GetMainWindow());
+        return dialog.DoModal() == wk::IDOK ? dialog.GetPathName() : std::string();
+    };
+    SetVideoObjectServices(video);
 }
 
 void InstallParticleTemplates() {

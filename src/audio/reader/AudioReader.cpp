@@ -4,12 +4,15 @@
 
 #include <algorithm>
 #include <atomic>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <utility>
 
 #include "model/filedesc/DstFileDesc.h"
 #include "model/objectbase/BaseObject.h"
+#include "model/objectbase/ObjectFactory.h"
+#include "model/params/BaseParameter.h"
 #include "model/project/ProjectSettings.h"
 #include "model/project/SceneSettings.h"
 #include "platform/media/classes/Create.h"
@@ -52,6 +55,41 @@ double FramesToMs(std::int64_t frames, double fps) {
 void SetAudioEffectApplier(AudioEffectApplier applier) {
     g_EffectApplier.store(applier);
 }
+
+namespace {
+
+constexpr int kReverseEffectClass = 2015, kTempoEffectClass = 2023, kRateEffectClass = 2024;
+
+template <class T> void SetFirstKey(CBaseObject& e, const char* key, T value) {
+    if (CBaseParameter* p = e.FindParameter(key))
+        p->SetKeyValue(0, value);
+}
+
+// An effect of the class over [0, frames) of the audio object, made for the moment (not one of its
+// children) and put behind the stream: the processor, or null when the effect cannot be made or
+// does not apply.
+template <class Set>
+media::Ref<media::Object> ApplyTimeEffect(CBaseObject& audioObject, int classId, int frames,
+                                          media::Object* stream, Set&& set) {
+    AudioEffectApplier apply = g_EffectApplier.load();
+    if (!apply || frames <= 0)
+        return {};
+    ObjectRef effect = ObjectRef::Attach(CObjectFactory::Instance().Create(classId));
+    if (!effect)
+        return {};
+    effect->SetParentContainer(audioObject.GetParent());
+    effect->SetParentObject(&audioObject);
+    effect->SetStartAndDuration(0, frames, false);
+    set(*effect);
+    media::Ref<media::Object> next = apply(effect.Get(), stream, true);
+    effect->SetParentObject(nullptr);
+    effect->SetParentContainer(nullptr);
+    if (next.Get() == stream)
+        return {};
+    return next;
+}
+
+} // namespace
 
 std::int32_t MixGainFromDecibels(double decibels) {
     if (std::isnan(decibels))
@@ -193,20 +231,41 @@ bool CAudioReader::InitReader(int limitMode, int limitIndex, bool alignToScene, 
             loop->Start(media::kSequenceStart, nullptr, nullptr);
             stream = made;
         }
-        // Playing backwards and stretching need audio effects this build does not have: the
-        // object is left out rather than played forwards or at the wrong speed.
+        // Playing backwards, then the speed change, through effects made for the moment over
+        // the content in the source's time. An effect that cannot be made or applied leaves the
+        // object out rather than playing it forwards or at the wrong speed.
+        const int sourceFrames = int(std::clamp(
+            std::ceil(content * std::max(speed, 0.0) * fps / 1000.0 - 1e-9), 0.0, double(INT_MAX)));
         if (audioObject->IsPlayingBackwards()) {
-            QC_LOG_ERROR("Playing backwards needs the CReverseEffect audio effect, which is not "
-                         "available; the object's audio is left out");
-            return false;
+            media::Ref<media::Object> next =
+                ApplyTimeEffect(*audioObject, kReverseEffectClass, sourceFrames, stream.Get(),
+                                [](CBaseObject& e) { SetFirstKey(e, "SmoothEnabled", false); });
+            if (!next) {
+                QC_LOG_ERROR("Playing backwards needs the CReverseEffect audio effect, which could "
+                             "not be applied; the object's audio is left out");
+                return false;
+            }
+            stream = std::move(next);
         }
-        if (std::abs(speed - 1.0) > kSpanEpsilon && audioObject->GetAudioStretchMethod() != 0) {
-            QC_LOG_ERROR("A speed of %.6f needs the %s audio effect, which is not available; the "
-                         "object's audio is left out",
-                         speed,
-                         audioObject->GetAudioStretchMethod() == 1 ? "CTempoChangeEffect"
-                                                                   : "CRateChangeEffect");
-            return false;
+        const int stretch = audioObject->GetAudioStretchMethod();
+        if (std::abs(speed - 1.0) > kSpanEpsilon && stretch != 0) {
+            const int mode = audioObject->GetAudioStretchingMode();
+            const int antialiasing = audioObject->GetAudioStretchingAntialiasing();
+            media::Ref<media::Object> next = ApplyTimeEffect(
+                *audioObject, stretch == 1 ? kTempoEffectClass : kRateEffectClass, sourceFrames,
+                stream.Get(), [&](CBaseObject& e) {
+                    SetFirstKey(e, "SmoothEnabled", false);
+                    SetFirstKey(e, "Speed", std::int32_t(std::lround(speed * 1000.0)));
+                    SetFirstKey(e, "Mode", mode);
+                    SetFirstKey(e, "Antialiasing", antialiasing);
+                });
+            if (!next) {
+                QC_LOG_ERROR("A speed of %.6f needs the %s audio effect, which could not be "
+                             "applied; the object's audio is left out",
+                             speed, stretch == 1 ? "CTempoChangeEffect" : "CRateChangeEffect");
+                return false;
+            }
+            stream = std::move(next);
         }
         // The owner's visible audio effects in order, within the effect limit: mode 1 stops
         // before the limit index, mode 0 after it. A visualisation that follows another object's

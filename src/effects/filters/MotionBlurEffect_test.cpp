@@ -21,59 +21,9 @@ CMotionBlurEffect* Make(std::initializer_list<std::pair<const char*, int>> setti
     return e;
 }
 
-// The key editor's rules for drags at a frame: keys stand at their position x duration rounded.
-class TestKeyPointOps : public IKeyPointOps {
-public:
-    int FindKeyPointAtFrame(int frame, int duration, const CBaseParameter* parameter,
-                            bool* exact) const override {
-        *exact = false;
-        const auto* p = dynamic_cast<const CParameterComplexDouble*>(parameter);
-        if (!p)
-            return -1;
-        for (int i = 0; i < p->GetKeyPointCount(); ++i) {
-            const int at = int(std::lround(p->GetPoints()[i]->m_Position * duration));
-            if (at == frame) {
-                *exact = true;
-                return i;
-            }
-            if (at > frame)
-                return i;
-        }
-        return -1;
-    }
-    void NeedsKeyPointAtTime(int frame, int duration, const CBaseParameter* parameter,
-                             bool* needed) const override {
-        const int mode = parameter->GetChangingMode();
-        if (mode == 0)
-            return;
-        if (mode == 1) {
-            bool exact = false;
-            const int i = FindKeyPointAtFrame(frame, duration, parameter, &exact);
-            if (exact && (i == 0 || i == parameter->GetKeyPointCount() - 1))
-                return;
-        }
-        *needed = true;
-    }
-    void AddKeyPointIfMissing(int frame, int duration, CBaseParameter* parameter,
-                              double value) const override {
-        auto* p = dynamic_cast<CParameterComplexDouble*>(parameter);
-        if (!p)
-            return;
-        if (p->GetChangingMode() < 2)
-            p->SetChangingMode(2, true);
-        bool exact = false;
-        const int i = FindKeyPointAtFrame(frame, duration, p, &exact);
-        if (exact || i < 0)
-            return;
-        p->GetPoints().insert(
-            p->GetPoints().begin() + i,
-            std::make_unique<CParameterComplexDouble::KeyPoint>(double(frame) / duration, value));
-        p->RecalcCurves();
-    }
-};
-
+// The program's key operations for the drags at a frame.
 struct KeyOpsScope {
-    TestKeyPointOps ops;
+    CKeyPointOps ops;
     IKeyPointOps* previous = SetKeyPointOps(&ops);
     ~KeyOpsScope() { SetKeyPointOps(previous); }
 };

@@ -511,34 +511,6 @@ TEST(DistortEffect, KeyedLevelMixesTheWarpWithTheSource) {
 
 // ---- handles ------------------------------------------------------------------------------------
 
-namespace {
-
-// The key editor's rule for drags at a frame: a key is needed unless the parameter is constant.
-class KeyOps : public IKeyPointOps {
-public:
-    int FindKeyPointAtFrame(int, int, const CBaseParameter*, bool* exact) const override {
-        *exact = false;
-        return -1;
-    }
-    void NeedsKeyPointAtTime(int, int, const CBaseParameter* parameter,
-                             bool* needed) const override {
-        if (parameter->GetChangingMode() != 0)
-            *needed = true;
-    }
-    void AddKeyPointIfMissing(int frame, int duration, CBaseParameter* parameter,
-                              double value) const override {
-        added.push_back({parameter->GetKeyName(), frame, duration, value});
-    }
-    struct Added {
-        std::string key;
-        int frame, duration;
-        double value;
-    };
-    mutable std::vector<Added> added;
-};
-
-} // namespace
-
 TEST(DistortEffect, HandlesByTypeAndTheirDrags) {
     // A 200 x 100 object: D = 0.35 x its diagonal; the centre (100, 50).
     Distort run(200, 100, 3);
@@ -581,21 +553,26 @@ TEST(DistortEffect, HandlesByTypeAndTheirDrags) {
 }
 
 TEST(DistortEffect, DraggingAnAnimatedParameterAddsAKeyFirst) {
-    KeyOps ops;
+    // The program's key operations: a linear parameter gets free keys and a key at the cursor.
+    CKeyPointOps ops;
     IKeyPointOps* previous = SetKeyPointOps(&ops);
     Distort run(200, 100, 14);
     CDistortEffect& e = *run.effect;
     e.SetStartAndDuration(0, 101);
     auto* inner = dynamic_cast<CParameterComplexLong*>(e.FindParameter("CircleIRadius"));
     inner->SetStartEndValues(1000, 5000);
+    inner->SetChangingModeQuiet(1);
     run.container.CurrentTime = 40;
     e.BeginHandleDrag(20);
     const double D = std::hypot(200.0, 100.0) * 0.35;
     e.DragHandleTo(20, 100 + 0.2 * D, 50);
-    ASSERT_EQ(ops.added.size(), 1u);
-    EXPECT_EQ(ops.added[0].key, "CircleIRadius");
-    EXPECT_EQ(ops.added[0].frame, 40);
-    EXPECT_NEAR(ops.added[0].value, 1000 + 4000 * 0.4, 1);
+    EXPECT_EQ(inner->GetChangingMode(), 2);
+    ASSERT_EQ(inner->GetKeyPointCount(), 3);
+    bool exact = false;
+    EXPECT_EQ(ops.FindKeyPointAtFrame(40, 100, inner, &exact), 1);
+    EXPECT_TRUE(exact);
+    EXPECT_EQ(inner->GetKeyPoint(0)->m_Value, 1000);
+    EXPECT_EQ(inner->GetKeyPoint(2)->m_Value, 5000);
     SetKeyPointOps(previous);
 }
 

@@ -15,6 +15,7 @@
 #include "effects/geometry/ResampleEffect.h"
 #include "effects/geometry/RotateEffect.h"
 #include "effects/geometry/ShiftEffect.h"
+#include "effects/geometry/PerspectiveEffect.h"
 #include "effects/geometry/SkewEffect.h"
 #include "effects/geometry/SourceViewEffects.h"
 #include "effects/geometry/ZoomEffect.h"
@@ -156,6 +157,7 @@ void RegisterGeometryEffectClasses(CObjectFactory& factory) {
     factory.Register(1305, [] { return static_cast<CBaseObject*>(new CResampleEffect()); });
     factory.Register(1303, [] { return static_cast<CBaseObject*>(new CShiftEffect()); });
     factory.Register(1307, [] { return static_cast<CBaseObject*>(new CMirrorEffect()); });
+    factory.Register(1301, [] { return static_cast<CBaseObject*>(new CPerspectiveEffect()); });
     factory.Register(1302, [] { return static_cast<CBaseObject*>(new CSkewEffect()); });
     factory.Register(1306, [] { return static_cast<CBaseObject*>(new CZoomEffect()); });
     factory.Register(1310, [] { return static_cast<CBaseObject*>(new CCropEffect()); });

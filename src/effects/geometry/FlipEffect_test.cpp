@@ -91,7 +91,7 @@ TEST(FlipEffect, OlderSectionDirectionAndFactory) {
 
     CObjectFactory factory;
     RegisterGeometryEffectClasses(factory);
-    for (int id : {1300, 1302, 1303, 1307}) {
+    for (int id : {1300, 1301, 1302, 1303, 1307}) {
         CBaseObject* o = factory.Create(id);
         ASSERT_NE(o, nullptr) << id;
         EXPECT_EQ(o->GetClassId(), id);

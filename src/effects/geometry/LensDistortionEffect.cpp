@@ -8,6 +8,7 @@
 #include "base/objectkinds/ObjectKinds.h"
 #include "effects/filters/CanvasMarkers.h"
 #include "effects/geometry/GeometryDraw.h"
+#include "model/entities/EntityServices.h"
 #include "model/objectbase/KeyPointOps.h"
 #include "model/objectbase/ModelInterfaces.h"
 #include "model/objectbase/SharedEffectHelpers.h"
@@ -195,6 +196,19 @@ bool CLensDistortionEffect::OnPropertyChanged(CBaseParameter* item) {
     return result;
 }
 
+bool CLensDistortionEffect::OnInplaceButton(CBaseParameter*, int buttonId) {
+    if (buttonId != 1003 && buttonId != 1004)
+        return false;
+    // Left, centre, right (or top, centre, bottom) as commands 1 to 3.
+    const int first = buttonId == 1003 ? 26275 : 26279;
+    std::vector<MenuItem> items;
+    for (int i = 0; i < 3; ++i)
+        items.push_back({UINT(i + 1), LoadStringById(first + i)});
+    const int chosen = ChooseMenuItemAtMouse(items);
+    ApplyCentrePosition(buttonId, chosen - 1);
+    return true;
+}
+
 void CLensDistortionEffect::ApplyCentrePosition(int buttonId, int choice) {
     auto* p = dynamic_cast<CParameterComplexDouble*>(FindParameter(buttonId == 1003   ? "CenterX"
                                                                    : buttonId == 1004 ? "CenterY"
@@ -218,6 +232,7 @@ void CLensDistortionEffect::ApplyCentrePosition(int buttonId, int choice) {
     p->UpdateGridItem();
     if (IObjectsContainer* container = GetContainer())
         container->OnParametersChanged(this, {p});
+    SyncSameTypeParameters(p, 0);
     InvalidateCache();
 }
 

@@ -34,6 +34,8 @@ public:
     // The position menus of the centre rows: button 1003 (CenterX) or 1004 (CenterY), choice 1
     // the middle (50), 2 the far edge (100), anything else (the first item, no choice) 0.
     void ApplyCentrePosition(int buttonId, int choice);
+    // Buttons 1003 and 1004 open the position menus at the mouse.
+    bool OnInplaceButton(CBaseParameter* item, int buttonId) override;
 
     int GetHandleHitCode(CPointD point, const CRectD& objectRect) override;
     int GetHitCodeInRect(POINT point, const RECT& rect,

@@ -109,6 +109,20 @@ TEST(LensDistortionEffect, CentreMenusHandleAndSwitch) {
     EXPECT_DOUBLE_EQ(value("CenterX"), 0);
     e.ApplyCentrePosition(1004, 2);
     EXPECT_DOUBLE_EQ(value("CenterY"), 100);
+    // The in-place buttons ask the position menus at the mouse.
+    {
+        qc::effecttest::MenuScope menus;
+        menus.menus->answer = 2; // "Center"
+        EXPECT_TRUE(e.OnInplaceButton(e.FindParameter("CenterX"), 1003));
+        ASSERT_EQ(menus.menus->shown.size(), 3u);
+        EXPECT_DOUBLE_EQ(value("CenterX"), 50);
+        menus.menus->answer = 0; // closed without a choice
+        EXPECT_TRUE(e.OnInplaceButton(e.FindParameter("CenterY"), 1004));
+        EXPECT_DOUBLE_EQ(value("CenterY"), 0);
+        EXPECT_FALSE(e.OnInplaceButton(e.FindParameter("CenterY"), 1005));
+    }
+    e.ApplyCentrePosition(1003, 0);
+    e.ApplyCentrePosition(1004, 2);
     // The handle at (0, 100) drags; switched off it is neither hit nor drawn.
     EXPECT_EQ(e.GetHandleHitCode({0, 100}, rect), 1);
     e.BeginHandleDrag(1);

@@ -191,10 +191,14 @@ CBaseParameter* CLightEffect::AddParameters(std::span<const Param> table) {
         case ParamKind::Enum: {
             auto e = std::make_unique<CParameterEnum>(parent, row.value, row.key, row.caption);
             for (const EnumItem& item : row.items) {
+                // The language's text of the key or string id, else the built-in caption.
+                std::string text;
+                auto& language = qc::base::CLanguageManager::Instance();
                 if (item.key)
-                    e->AddItemByKey(item.key, item.value);
-                else
-                    e->AddItem(item.caption, item.value);
+                    (void)language.TryGetStringByKey(item.key, text);
+                else if (item.id)
+                    (void)language.TryGetStringById(std::uint32_t(item.id), text);
+                e->AddItem(text.empty() ? item.caption : text, item.value);
             }
             p = std::move(e);
             break;
@@ -379,22 +383,15 @@ CenterPosition CLightEffect::GetCenterPosition(CPointD offset, bool tracking) co
 
 CPointD CLightEffect::CenterInRect(const CRectD& r, double zoom) const {
     const CenterPosition c = GetCenterPosition({0, 0}, false);
-    if (c.type == 1)
-        return {(r.left + r.right) / 2 + zoom * c.a, (r.top + r.bottom) / 2 + zoom * c.b};
-    if (c.type == 10)
-        return {c.a, c.b};
-    return {r.left + (r.right - r.left) * c.a / 100, r.top + (r.bottom - r.top) * c.b / 100};
+    return qc::pointhandle::PointInRect(c.type == 1 || c.type == 10 ? c.type : 0, c.a, c.b, r,
+                                        zoom);
 }
 
 int CLightEffect::GetHandleHitCode(CPointD point, const CRectD& objectRect) {
     if (SwitchAt(m_Center.type) == 10 || !SwitchAt(m_Center.show))
         return -1;
-    const CPointD c = CenterInRect(objectRect, GetZoom());
-    const SIZE marker = GetSelectionMarkerSize();
-    const int x = int(c.x), y = int(c.y);
-    const int left = x - marker.cx / 2, top = y - marker.cy / 2;
-    const int right = x + marker.cx / 2, bottom = y + marker.cy / 2;
-    return point.x >= left && point.x < right && point.y >= top && point.y < bottom ? 1 : -1;
+    return qc::pointhandle::HitTest({LONG(point.x), LONG(point.y)},
+                                    CenterInRect(objectRect, GetZoom()), GetSelectionMarkerSize());
 }
 
 CRectD CLightEffect::GetHandleFrame(int hitCode) const {
@@ -411,78 +408,22 @@ bool PolarPair(int type, bool polarOnly) {
 } // namespace
 
 void CLightEffect::BeginHandleDrag(int hitCode) {
-    m_DragStart[0] = m_DragStart[1] = 0;
+    m_Drag = {};
     if (hitCode != 1)
         return;
     const bool polar = PolarPair(SwitchAt(m_Center.type), m_PolarOnly);
-    CBaseParameter* first = FindParameter(polar ? m_Center.angle : m_Center.x);
-    CBaseParameter* second = FindParameter(polar ? m_Center.distance : m_Center.y);
-    if (!first || !second)
-        return;
-    int t = 0;
-    if (!GetLocalCursorTime(&t))
-        t = 0;
-    m_DragStart[0] = GetLongParamValueAt(first, t, GetDuration());
-    m_DragStart[1] = GetLongParamValueAt(second, t, GetDuration());
-    static_cast<CParameterComplexLong*>(first)->RememberKeyValues();
-    static_cast<CParameterComplexLong*>(second)->RememberKeyValues();
-    const CRectD r = GetRectF();
-    if (polar) {
-        m_DragReference[0] = (r.left + r.right) / 2;
-        m_DragReference[1] = (r.top + r.bottom) / 2;
-    } else {
-        m_DragReference[0] = r.right - r.left;
-        m_DragReference[1] = r.bottom - r.top;
-    }
+    qc::pointhandle::BeginDrag(*this, FindParameter(polar ? m_Center.angle : m_Center.x),
+                               FindParameter(polar ? m_Center.distance : m_Center.y), polar,
+                               &m_Drag);
 }
 
 void CLightEffect::DragHandleTo(int hitCode, double x, double y) {
     if (hitCode != 1)
         return;
     const bool polar = PolarPair(SwitchAt(m_Center.type), m_PolarOnly);
-    CBaseParameter* params[2] = {FindParameter(polar ? m_Center.angle : m_Center.x),
-                                 FindParameter(polar ? m_Center.distance : m_Center.y)};
-    if (!params[0] || !params[1])
-        return;
-    int t = 0;
-    if (!GetLocalCursorTime(&t))
-        t = 0;
-    const int duration = GetDuration();
-    const int n = duration >= 2 ? duration - 1 : 1;
-    if (IKeyPointOps* ops = GetKeyPointOps()) {
-        bool needed = false;
-        ops->NeedsKeyPointAtTime(t, n, params[0], &needed);
-        ops->NeedsKeyPointAtTime(t, n, params[1], &needed);
-        if (needed)
-            for (int i = 0; i < 2; ++i)
-                ops->AddKeyPointIfMissing(t, n, params[i], m_DragStart[i]);
-    }
-    double values[2];
-    if (polar) {
-        const double dx = x - m_DragReference[0], dy = y - m_DragReference[1];
-        double angle = std::atan2(dy, dx) * 180 / std::numbers::pi;
-        if (angle < 0)
-            angle += 360;
-        values[0] = angle * 100;
-        values[1] = std::sqrt(dx * dx + dy * dy) * 100;
-    } else {
-        const CRectD r = GetRectF();
-        if (!(std::fabs(m_DragReference[0]) > 0) || !(std::fabs(m_DragReference[1]) > 0))
-            return;
-        values[0] = (x - r.left) / m_DragReference[0] * 10000;
-        values[1] = (y - r.top) / m_DragReference[1] * 10000;
-    }
-    for (int i = 0; i < 2; ++i) {
-        if (!std::isfinite(values[i]))
-            return;
-        const int v = int(std::clamp(values[i], -2e9, 2e9));
-        SetKeyValueAtTimeInt(t, n, params[i], v, v - int(m_DragStart[i]), int(m_DragStart[i]));
-        params[i]->RecalcCurves();
-        params[i]->UpdateGridItem();
-    }
-    if (IObjectsContainer* container = GetContainer())
-        container->OnParametersChanged(this, {params[0], params[1]});
-    InvalidateCache();
+    qc::pointhandle::MoveHandle(*this, FindParameter(polar ? m_Center.angle : m_Center.x),
+                                FindParameter(polar ? m_Center.distance : m_Center.y), polar,
+                                m_Drag, x, y);
 }
 
 void CLightEffect::PostDrawServiceInRect(void* context, const CRectD& rect) {
@@ -511,14 +452,12 @@ void CLightEffect::PostDrawServiceInRect(void* context, const CRectD& rect) {
 std::vector<std::int32_t> CLightEffect::GetSubSelection(bool want) const {
     if (!want)
         return {};
-    return {SwitchAt(m_Center.bind)};
+    return qc::pointhandle::BindingSubSelection(FindParameter(m_Center.bind));
 }
 
 void CLightEffect::SetSubSelection(const std::vector<std::int32_t>& ids, bool apply) {
-    if (!apply)
-        return;
-    if (CBaseParameter* bind = FindParameter(m_Center.bind))
-        bind->SetKeyValue(0, ids.empty() ? std::int32_t(-1) : ids.front());
+    if (apply)
+        qc::pointhandle::SetBindingSubSelection(FindParameter(m_Center.bind), ids);
 }
 
 bool CLightEffect::SetToBoundPoint(const std::string& name, PropertyValue& value) {

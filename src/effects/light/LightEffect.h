@@ -16,6 +16,7 @@
 #include "effects/base/VisualEffect.h"
 #include "model/entities/DiagramEntity.h"
 #include "model/objectbase/EffectMember.h"
+#include "model/objectbase/EffectPointHandle.h"
 
 class CParameterEnum;
 
@@ -27,6 +28,7 @@ struct EnumItem {
     const char* caption; // literal caption (or the fallback of the key)
     std::int32_t value;
     const char* key = nullptr; // language key of the caption
+    int id = 0;                // or the string id of the caption
 };
 
 // One parameter of a member: stored key, kind, built-in caption, default, range, divider, unit,
@@ -192,6 +194,5 @@ protected:
 
 private:
     qc::effects::light::CenterKeys m_Center{};
-    double m_DragStart[2] = {0, 0};
-    double m_DragReference[2] = {0, 0};
+    qc::pointhandle::DragState m_Drag;
 };

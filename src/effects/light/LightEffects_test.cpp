@@ -579,3 +579,48 @@ TEST(LightCenter, BoundLightsFollowTheirTrackingPointAndReportItsMoves) {
     EXPECT_TRUE(light.effect->IsAnimatedAt(11));
     EXPECT_TRUE(rays.effect->IsAnimatedAt(11));
 }
+
+TEST(LightCenter, MarkersOfShownHiddenAndBoundCentres) {
+    struct Case {
+        const char* name;
+        int type, bind, show;
+        bool selected;
+        int markedX, markedY; // -1: nothing drawn
+    };
+    // The rectangle (0, 0)-(64, 64); the default centre lies at 80 %, 20 %.
+    const Case cases[] = {
+        {"shown", 0, -1, 1, true, 51, 13},
+        {"not selected", 0, -1, 1, false, -1, -1},
+        {"hidden", 0, -1, 0, true, -1, -1},
+        {"bound to a missing point", 10, 99, 1, true, 32, 32},
+        {"bound to none", 10, -1, 1, true, -1, -1},
+    };
+    for (const Case& c : cases) {
+        CGLGodraysEffect e;
+        e.SetRect(0, 0, 64, 64);
+        e.Select(c.selected ? 1 : 0);
+        qc::effects::light::SetFirstKey(e.FindParameter("GLGodray_Polar"), c.type);
+        qc::effects::light::SetFirstKey(e.FindParameter("GodR_BindTo"), c.bind);
+        e.FindParameter("GLGodrayShowCenter")->SetChecked(c.show);
+        CBufferedImage image;
+        image.Create(64, 64, 32, true);
+        for (int y = 0; y < 64; ++y)
+            std::fill_n(image.GetBits() + y * image.Stride(), 64 * 4, std::uint8_t(0));
+        e.PostDrawServiceInRect(&image, {0, 0, 64, 64});
+        int lit = 0, sx = 0, sy = 0;
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 64; ++x)
+                if (image.GetBits()[y * image.Stride() + x * 4 + 1] > 60) {
+                    ++lit;
+                    sx += x;
+                    sy += y;
+                }
+        if (c.markedX < 0) {
+            EXPECT_EQ(lit, 0) << c.name;
+            continue;
+        }
+        ASSERT_GT(lit, 0) << c.name;
+        EXPECT_NEAR(double(sx) / lit, c.markedX, 1.5) << c.name;
+        EXPECT_NEAR(double(sy) / lit, c.markedY, 1.5) << c.name;
+    }
+}

@@ -1,5 +1,6 @@
 #include "effects/movement/MoveEffectEx.h"
 #include "effects/movement/MoveEffect.h"
+#include "effects/movement/MoveMapEffect.h"
 
 #include <algorithm>
 #include <array>
@@ -590,7 +591,8 @@ std::optional<int> CMoveEffectEx::LostMapCheck(int frame) const {
         const MovementMapData* data = map->GetMapData();
         const IProject* project = GetProject();
         const double p = project && project->GetFrameRate() > 0 ? project->GetFrameRate() : 25.0;
-        const double r = map->GetSpeedParameter() / 10000.0;
+        double r = map->GetSpeedParameter() / 10000.0, sx = 1, sy = 1;
+        (void)map->GetMapScale(&sx, &sy, &r); // the mapped video's rate when the map lies on one
         const double source = data ? data->FrameRate : 0;
         const long index = std::lround((frame - c->GetStartTime()) * source * r / p);
         if (!data || index < 0 || index >= long(data->Points.size()) ||
@@ -843,6 +845,7 @@ void RegisterMovementEffectClasses(CObjectFactory& factory) {
                      [] { return static_cast<CBaseObject*>(new CMoveEffectEx()); });
     factory.Register(kClassMovePointEffect,
                      [] { return static_cast<CBaseObject*>(new CMovePointEffect()); });
+    RegisterMoveMapEffectClass(factory);
 }
 
 } // namespace qc::effects
@@ -974,7 +977,8 @@ void CMoveEffectEx::PostDrawServiceInRect(void* context, const CRectD&) {
     const int saved = dc->SaveDC();
     dc->SetSmoothing(true);
     const double z = GetZoom() > 0 ? GetZoom() : 1.0;
-    const POINT origin = image->Origin();
+    // The image's drawing context already places the image's origin.
+    const POINT origin{0, 0};
     const auto px = [&](double x, double y) {
         return POINT{LONG(std::lround(x * z - origin.x)), LONG(std::lround(y * z - origin.y))};
     };

@@ -110,12 +110,12 @@ public:
     void SetTrackingPos(int anchor) { m_TrackingPos = anchor; }
     // Replaces the records and their states (1: tracked).
     void SetFrameRecords(std::vector<PathFrameRecord> records, std::vector<std::uint8_t> states);
+    // Of the movement map over the frame (trajectory-local): 1 hides the object, 0 leaves the
+    // picture unrotated, none lets the rotation run.
+    std::optional<int> LostMapCheck(int frame) const;
 
 private:
     bool InTrackingMode() const;
-    // Of the movement map over the frame: 1 hides the object, 0 leaves the picture unrotated,
-    // none lets the rotation run.
-    std::optional<int> LostMapCheck(int frame) const;
     void DrawRotation(CBufferedImage& source, int frame, const PreparedPicture& input);
     std::unique_ptr<qc::pixel::EffectKernelParams> m_Kernel;
     PreparedPicture m_Output;

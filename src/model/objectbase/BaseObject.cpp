@@ -458,9 +458,7 @@ int CBaseObject::GetParentDuration() const {
 }
 
 int CBaseObject::GetKeyDuration() const {
-    if (HasKindFlag(kObjAudioEffect))
-        return m_Duration;
-    return std::max(1, m_Duration - 1);
+    return GetKeyFrameSpan();
 }
 
 bool CBaseObject::OverlapsTimeRange(std::int64_t from, std::int64_t to) const {

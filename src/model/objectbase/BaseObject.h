@@ -356,13 +356,14 @@ public:
     // ---------------------------------------------------------------------------
     int GetStartTime() const { return m_StartTime; }
     int GetDuration() const { return m_Duration; }
-    // The steps of the key editor: the length in frames less one (at least 1), or the whole length
-    // for audio effects.
-    int GetKeySteps() const {
+    // The frames over which key positions 0 to 1 are spread: the length in frames less one (at
+    // least 1), or the whole length for audio effects.
+    int GetKeyFrameSpan() const {
         if (HasKindFlag(kObjAudioEffect))
             return m_Duration;
         return m_Duration - 1 > 1 ? m_Duration - 1 : 1;
     }
+    int GetKeySteps() const { return GetKeyFrameSpan(); }
     // start + duration, in 64 bits so that stored extremes do not wrap.
     std::int64_t GetEndTime() const { return std::int64_t(m_StartTime) + m_Duration; }
     int GetRecordedEnd() const { return m_RecordedEnd; }

@@ -274,6 +274,7 @@ int CBaseObject::GetMapPosition(std::int64_t time, const CBaseObject* effect, do
         sy = rh / (data->FrameHeight > 0 ? data->FrameHeight : rh);
         speed = tracked->GetPlaybackSpeed();
     }
+    (void)map->GetMapScale(&sx, &sy, &speed);
     const IProject* project = GetProject();
     const double projectRate =
         project && project->GetFrameRate() > 0 ? project->GetFrameRate() : data->FrameRate;

@@ -191,11 +191,11 @@ TEST(BaseObject, KeyDurations) {
     for (Case c : {Case{0, 1}, Case{1, 1}, Case{2, 1}, Case{10, 9}}) {
         CBaseObject o;
         o.SetDurationSimple(c.duration);
-        EXPECT_EQ(o.GetKeyDuration(), c.expected) << c.duration;
+        EXPECT_EQ(o.GetKeyFrameSpan(), c.expected) << c.duration;
     }
     ObjectRef audio = ObjectRef::Attach(CreateObjectByClassID(2003));
     audio->SetDurationSimple(10);
-    EXPECT_EQ(audio->GetKeyDuration(), 10);
+    EXPECT_EQ(audio->GetKeyFrameSpan(), 10);
 }
 
 TEST(BaseObject, TimeSpansAtTheCursor) {

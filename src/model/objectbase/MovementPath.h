@@ -64,6 +64,11 @@ public:
     // What the trajectory does while the map has lost its target: 0 nothing (and no rotation),
     // 1 hide the object, 2 let the trajectory go on.
     virtual int GetLostMethod() const { return 0; }
+    // The map's scale (canvas units per map pixel) and playback rate as the effect derives them;
+    // false: the object base takes them from the parameters and the tracked object.
+    virtual bool GetMapScale(double* /*sx*/, double* /*sy*/, double* /*speed*/) const {
+        return false;
+    }
 };
 
 // One frame of a trajectory in tracking mode.

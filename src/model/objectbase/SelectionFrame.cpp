@@ -3,6 +3,7 @@
 #include <agg_basics.h>
 #include <agg_conv_dash.h>
 #include <agg_conv_stroke.h>
+#include <agg_ellipse.h>
 #include <agg_path_storage.h>
 #include <agg_pixfmt_gray.h>
 #include <agg_pixfmt_rgba.h>
@@ -13,6 +14,7 @@
 #include <agg_scanline_u.h>
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 #include "model/objectbase/BaseObject.h"
@@ -67,19 +69,24 @@ void DrawRectangleMarker(Renderer& t, CRectD r) {
     PlainLine(t, l, top, l, bottom, white);
 }
 
+// The image's pixels for AGG, or nothing when it holds no 32-bit picture. Rows may run upwards in
+// memory (a negative stride): AGG then wants the lowest row's address.
+std::optional<agg::rendering_buffer> PixelsOf(CBufferedImage& image) {
+    std::uint8_t* bits = image.GetBits();
+    if (image.BitsPerPixel() != 32 || image.Width() <= 0 || image.Height() <= 0 || !bits)
+        return std::nullopt;
+    const int stride = image.Stride();
+    std::uint8_t* lowest = stride < 0 ? bits + std::ptrdiff_t(image.Height() - 1) * stride : bits;
+    return agg::rendering_buffer(lowest, unsigned(image.Width()), unsigned(image.Height()), stride);
+}
+
 } // namespace
 
 void CBaseObject::DrawSelectionFrame(CBufferedImage& image, const RECT& rect) const {
-    if (image.BitsPerPixel() != 32 || image.Width() <= 0 || image.Height() <= 0)
+    std::optional<agg::rendering_buffer> buffer = PixelsOf(image);
+    if (!buffer)
         return;
-    std::uint8_t* bits = image.GetBits();
-    if (!bits)
-        return;
-    // Rows may run upwards in memory (a negative stride): AGG then wants the lowest row's address.
-    const int stride = image.Stride();
-    std::uint8_t* lowest = stride < 0 ? bits + std::ptrdiff_t(image.Height() - 1) * stride : bits;
-    agg::rendering_buffer buffer(lowest, unsigned(image.Width()), unsigned(image.Height()), stride);
-    PixelFormat pixels(buffer);
+    PixelFormat pixels(*buffer);
     Renderer target(pixels);
     const POINT origin = image.Origin();
     const auto shift = [&](CRectD r) {
@@ -124,14 +131,10 @@ void CBaseObject::DrawSelectionFrame(CBufferedImage& image, const RECT& rect) co
 
 void DrawControlHandle(CBufferedImage& image, CPointD point, CPointD handle, double half,
                        std::uint32_t rgba) {
-    if (image.BitsPerPixel() != 32 || image.Width() <= 0 || image.Height() <= 0 ||
-        !image.GetBits() || !std::isfinite(handle.x) || !std::isfinite(handle.y))
+    std::optional<agg::rendering_buffer> buffer = PixelsOf(image);
+    if (!buffer || !std::isfinite(handle.x) || !std::isfinite(handle.y))
         return;
-    const int stride = image.Stride();
-    std::uint8_t* bits = image.GetBits();
-    std::uint8_t* lowest = stride < 0 ? bits + std::ptrdiff_t(image.Height() - 1) * stride : bits;
-    agg::rendering_buffer buffer(lowest, unsigned(image.Width()), unsigned(image.Height()), stride);
-    DifferenceFormat pixels(buffer, agg::comp_op_difference);
+    DifferenceFormat pixels(*buffer, agg::comp_op_difference);
     const POINT origin = image.Origin();
     const double px = point.x - origin.x, py = point.y - origin.y;
     const double hx = handle.x - origin.x, hy = handle.y - origin.y;
@@ -166,4 +169,24 @@ void DrawControlHandle(CBufferedImage& image, CPointD point, CPointD handle, dou
         for (int x = 0; x < w; ++x)
             if (const std::uint8_t cover = mask[std::size_t(y) * std::size_t(w) + std::size_t(x)])
                 pixels.blend_pixel(x0 + x, y0 + y, colour, cover);
+}
+
+void DrawTrackingPointMark(CBufferedImage& image, CPointD centre, double rx, double ry,
+                           std::uint32_t rgba, double ringRx, double ringRy, double stroke) {
+    std::optional<agg::rendering_buffer> buffer = PixelsOf(image);
+    if (!buffer || !std::isfinite(centre.x) || !std::isfinite(centre.y))
+        return;
+    DifferenceFormat pixels(*buffer, agg::comp_op_difference);
+    agg::renderer_base<DifferenceFormat> target(pixels);
+    const POINT origin = image.Origin();
+    const double x = centre.x - origin.x, y = centre.y - origin.y;
+    // The ellipse's vertex count follows its mean radius at scale 1.
+    agg::ellipse dot(x, y, rx, ry);
+    Fill(target, dot, agg::rgba8(rgba & 0xFF, (rgba >> 8) & 0xFF, (rgba >> 16) & 0xFF, rgba >> 24));
+    if (ringRx > 0 && ringRy > 0) {
+        agg::ellipse ring(x, y, ringRx, ringRy);
+        agg::conv_stroke<agg::ellipse> outline(ring);
+        outline.width(stroke);
+        Fill(target, outline, agg::rgba8(205, 0, 205, 255));
+    }
 }

@@ -12,6 +12,7 @@
 #include "model/entities/EntityServices.h"
 #include "model/objectbase/ObjectFactory.h"
 #include "model/objectbase/ObjectGrid.h"
+#include "model/objectbase/SharedEffectHelpers.h"
 #include "model/params/GridItemHelpers.h"
 #include "model/params/InputState.h"
 #include "model/params/ParameterColor.h"
@@ -19,6 +20,8 @@
 #include "model/params/ParameterComplexLong.h"
 #include "model/params/ParameterGrid.h"
 #include "model/params/ParameterSimple.h"
+#include "storage/keyed/StorageReader.h"
+#include "storage/keyed/StorageWriter.h"
 
 namespace {
 constexpr std::uint64_t kPointKindSet = 0x20000019;
@@ -30,20 +33,11 @@ CTrackingPoint::CTrackingPoint(int classId) {
     InitClass(classId, kPointKindSet, kObjRectangle);
     SetType(qc::base::GetClassDisplayName(classId, true));
     SetMinimumSize({-1, -1});
-    // The light: a category with a check and its three values.
     auto& list = GetParameters();
-    CBaseParameter* light = InsertParameter(
-        int(list.size()),
-        std::make_unique<CParameterCatBool>(nullptr, 0, 0, "PointGradientSettings"));
-    InsertParameter(int(list.size()), std::make_unique<CParameterComplexColor>(
-                                          light, 0xFFFFFF, "PointGradientColor"));
-    auto opacity = std::make_unique<CParameterComplexLong>(light, 255, "GradientColorOpacity");
-    opacity->SetRange(0, 255);
-    InsertParameter(int(list.size()), std::move(opacity));
     InsertParameter(int(list.size()),
-                    std::make_unique<CParameterComplexLong>(light, 200, "GradientWeight"));
-    // What a polyline takes from its control point: a colour with its weight for the segment at
-    // the point, and a factor (per cent) on the pen width.
+                    std::make_unique<CParameterCat>(nullptr, 1, "TrackingPointSettings",
+                                                    "Tracking point effect settings"))
+        ->SetTextsByKey("TrackingPoint.Settings");
     const auto ranged = [&](CBaseParameter* parent, std::int32_t value, const char* key,
                             const char* caption, std::int32_t high) {
         auto p = std::make_unique<CParameterComplexLong>(parent, value, key, caption);
@@ -51,6 +45,21 @@ CTrackingPoint::CTrackingPoint(int classId) {
         p->SetEditFlags(7);
         return InsertParameter(int(list.size()), std::move(p));
     };
+    // The light of a free shape's gradient fill: a category with a check and its three values.
+    CBaseParameter* light = InsertParameter(
+        int(list.size()),
+        std::make_unique<CParameterCatBool>(nullptr, 0, 0, "PointGradientSettings",
+                                            "Gradient background filling settings"));
+    light->SetTextsByKey("TrackingPoint.GradientBackColorSet");
+    InsertParameter(int(list.size()), std::make_unique<CParameterComplexColor>(
+                                          light, 0xFFFFFF, "PointGradientColor", "Point gradient"))
+        ->SetTextsById(26681);
+    ranged(light, 255, "GradientColorOpacity", "Opacity", 255)->SetTextsById(26084);
+    ranged(light, 200, "GradientWeight", "Weight", 2000)
+        ->SetUnit("%")
+        ->SetTextsByKey("TrackingPoint.GradientWeight");
+    // What a polyline takes from its control point: a colour with its weight for the segment at
+    // the point, and a factor (per cent) on the pen width.
     CBaseParameter* lineColour = InsertParameter(
         int(list.size()), std::make_unique<CParameterCatBool>(
                               nullptr, 0, 0, "PointGradientSettings2", "Polyline color settings"));
@@ -206,7 +215,7 @@ int CServicePoint::HitTestControlHandles(POINT point, double dpiScale,
 
 int CServicePoint::GetHitCodeInRect(POINT point, const RECT& rect,
                                     const IDiagramEditor* editor) const {
-    const int code = CTrackingPoint::GetHitCodeInRect(point, rect, editor);
+    const int code = CBaseObject::GetHitCodeInRect(point, rect, editor);
     if ((code == HitBody && !IsCtrlKeyDown()) || !editor)
         return code;
     if (!IsSelected() && editor->GetPointTarget() != this)
@@ -231,7 +240,7 @@ EntityCursor CServicePoint::GetCursor(int hitCode, int subIndex,
         hitCode == HitBody && IsSelected() && !HasControlHandles() &&
         editor->GetSelectedEntityCount() == 1 && IsCtrlKeyDown())
         return {CursorKind::Resource, 330};
-    return CTrackingPoint::GetCursor(hitCode, subIndex, editor);
+    return CBaseObject::GetCursor(hitCode, subIndex, editor);
 }
 
 void CServicePoint::PostDrawServiceInRect(void* context, const CRectD& rect) {
@@ -484,4 +493,177 @@ void RegisterPointObjectClasses(CObjectFactory& factory) {
                      [] { return static_cast<CBaseObject*>(new CTrackingPoint()); });
     factory.Register(kClassControlPoint,
                      [] { return static_cast<CBaseObject*>(new CServicePoint()); });
+}
+
+// ---- the tracking point on the canvas and in storage ----
+
+namespace {
+
+// The point's own section: the checked groups.
+const FMTID kTrackingPointSection = {
+    0x7A6650F3, 0xF0D3, 0x4F12, {0xB5, 0xE8, 0x1B, 0x19, 0xEE, 0x03, 0x93, 0x73}};
+
+constexpr const char* kGroupKeys[3] = {"PointGradientSettings", "PointGradientSettings2",
+                                       "PolyLine2Settings"};
+
+bool InSquare(POINT p, const CRectD& r) {
+    return p.x >= r.left && p.x <= r.right && p.y >= r.top && p.y <= r.bottom;
+}
+
+} // namespace
+
+bool CTrackingPoint::IsGroupChecked(int group) const {
+    if (group < 0 || group > 2)
+        return false;
+    const CBaseParameter* p = FindParameter(kGroupKeys[group]);
+    std::int32_t value = 0;
+    if (p)
+        p->GetKeyValue(0, &value);
+    return value != 0;
+}
+
+void CTrackingPoint::SetGroupChecked(int group, bool checked) {
+    if (group < 0 || group > 2)
+        return;
+    if (auto* p = dynamic_cast<CParameterCatBool*>(FindParameter(kGroupKeys[group])))
+        p->SetChecked(checked ? 1 : 0, true);
+}
+
+bool CTrackingPoint::Save(CStorageWriter& writer, CSaveContext* context) {
+    std::vector<std::int32_t> sets;
+    for (int g = 0; g < 3; ++g)
+        if (IsGroupChecked(g))
+            sets.push_back(g);
+    bool ok = true;
+    {
+        CPropertiesWriter section = writer.CreateProperties(kTrackingPointSection);
+        ok = !section.IsPropertiesFailed();
+        if (ok) {
+            if (!sets.empty()) {
+                section.WriteInt("ParamCount", std::int32_t(sets.size()));
+                section.WriteIntArray("ParamSets", sets.data(), sets.size());
+            }
+            ok = section.GetResult();
+        }
+        section.CloseProperties();
+    }
+    return CBaseObject::Save(writer, context) && ok;
+}
+
+bool CTrackingPoint::Load(CStorageReader& storage, CLoadContext* context) {
+    const bool ok = CBaseObject::Load(storage, context);
+    CPropertiesReader section = storage.OpenProperties(kTrackingPointSection);
+    if (section.IsPropertiesFailed())
+        return ok;
+    std::int32_t count = 0;
+    section.ReadIntDef("ParamCount", &count, 0);
+    if (count > 0) {
+        std::vector<std::int32_t> sets;
+        if (section.ReadIntArray("ParamSets", &sets))
+            for (std::int32_t g : sets)
+                if (g >= 0 && g <= 2)
+                    SetGroupChecked(g, true);
+    }
+    section.CloseProperties();
+    return ok;
+}
+
+void CTrackingPoint::OnGroupParameterEdited(const CBaseParameter* p) {
+    if (!p)
+        return;
+    const std::string& key = p->GetKeyName();
+    if (key == "PointGradientColor" || key == "GradientColorOpacity" || key == "GradientWeight")
+        SetGroupChecked(kGradientGroup, true);
+    else if (key == "PointGradientColor2" || key == "GradientColorOpacity2")
+        SetGroupChecked(kPolylineColorGroup, true);
+    else if (key == "PathWidth2")
+        SetGroupChecked(kPolylineWidthGroup, true);
+}
+
+int CTrackingPoint::OnPropertyChanged(PropertyChange& change) {
+    const int result = CBaseObject::OnPropertyChanged(change);
+    for (const auto& p : GetParameters())
+        if (change.Item() && p->OwnsGridItem(change.Item())) {
+            OnGroupParameterEdited(p.get());
+            break;
+        }
+    return result;
+}
+
+void CTrackingPoint::AssignDefaultName() {
+    AssignUniqueName("CTrackingPoint");
+}
+
+std::uint32_t CTrackingPoint::GetPointColor() const {
+    return Rgba(205, 71, 71, 255);
+}
+
+CPointD CTrackingPoint::MapPointThroughMotion(CPointD point, CPointD origin) const {
+    return ComputeTrackedOffset(this, point, origin, true);
+}
+
+POINT CTrackingPoint::MapPointThroughMotionInt(POINT point, POINT origin) const {
+    const CPointD p = MapPointThroughMotion({double(point.x), double(point.y)},
+                                            {double(origin.x), double(origin.y)});
+    return {LONG(std::lround(p.x)), LONG(std::lround(p.y))};
+}
+
+CRectD CTrackingPoint::GetDrawRect() const {
+    if (const CBaseObject* parent = GetParentObject())
+        return parent->GetDrawRect();
+    return CBaseObject::GetDrawRect();
+}
+
+bool CTrackingPoint::BodyInRect(RECT rect) const {
+    const auto inside = [&](CPointD p) {
+        return p.x >= rect.left && p.x < rect.right && p.y >= rect.top && p.y < rect.bottom;
+    };
+    if (!GetParentObject()) {
+        const RECT own{LONG(std::lround(GetLeft())), LONG(std::lround(GetTop())),
+                       LONG(std::lround(GetRight())), LONG(std::lround(GetBottom()))};
+        const CRectD square = GetSelectionMarkerRect(2, own, 1.0);
+        return inside({square.left, square.top});
+    }
+    const CPointD p = ComputeTrackedOffsetByParent(this, {GetLeft(), GetTop()}, {0, 0}, false);
+    return inside({std::round(p.x), std::round(p.y)});
+}
+
+int CTrackingPoint::GetHitCode(POINT point, const IDiagramEditor*) const {
+    const RECT own{LONG(std::lround(GetLeft())), LONG(std::lround(GetTop())),
+                   LONG(std::lround(GetRight())), LONG(std::lround(GetBottom()))};
+    return InSquare(point, GetSelectionMarkerRect(2, own, 1.0)) ? 1 : 0;
+}
+
+int CTrackingPoint::GetHitCodeInRect(POINT point, const RECT&, const IDiagramEditor* editor) const {
+    if (!editor)
+        return 0;
+    const double z = GetZoom() > 0 ? GetZoom() : 1.0;
+    const POINT c = MapPointThroughMotionInt(
+        {LONG(std::lround(GetLeft() * z)), LONG(std::lround(GetTop() * z))}, {0, 0});
+    const SIZE m = GetSelectionMarkerSize();
+    const CRectD square{c.x - m.cx / 2.0, c.y - m.cy / 2.0, c.x + m.cx / 2.0, c.y + m.cy / 2.0};
+    return InSquare(point, square) ? 1 : 0;
+}
+
+EntityCursor CTrackingPoint::GetCursor(int hitCode, int, const IDiagramEditor*) const {
+    if (hitCode == 1 || hitCode == 2 || hitCode == 7)
+        return {CursorKind::SizeAll, 0};
+    if (hitCode == 20 || hitCode == 21)
+        return {CursorKind::Resource, 330};
+    return {};
+}
+
+void CTrackingPoint::PostDrawServiceInRect(void* context, const CRectD& rect) {
+    auto* image = static_cast<CBufferedImage*>(context);
+    IObjectsContainer* container = GetContainer();
+    if (!image || !container || container->IsTrackingMode())
+        return;
+    const CBaseObject* parent = GetParentObject();
+    if (parent && parent->HasKindFlag(kObjTracking) && !m_bHighlighted)
+        return;
+    const CPointD at = MapPointThroughMotion({rect.left, rect.top}, {0, 0});
+    const double ring = m_bHighlighted ? 8 : 0;
+    DrawTrackingPointMark(*image, at, ScaleToScreenX(3), ScaleToScreenY(3), GetPointColor(),
+                          ring > 0 ? ScaleToScreenX(8) : 0, ring > 0 ? ScaleToScreenY(8) : 0,
+                          ScaleToScreenX(2));
 }

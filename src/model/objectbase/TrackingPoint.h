@@ -37,6 +37,44 @@ public:
     // zero.
     bool GetLightAt(int localTime, PointLight* light) const;
 
+    // The three groups of per-point settings behind their check boxes.
+    enum Group { kGradientGroup = 0, kPolylineColorGroup = 1, kPolylineWidthGroup = 2 };
+    bool IsGroupChecked(int group) const;
+    void SetGroupChecked(int group, bool checked);
+
+    // "ParamCount" and "ParamSets" (the checked groups) in the point's own section, then the
+    // object base.
+    using CBaseObject::Load;
+    using CBaseObject::Save;
+    bool Load(CStorageReader& storage, CLoadContext* context) override;
+    bool Save(CStorageWriter& writer, CSaveContext* context) override;
+    // The top-left handle square (code 2) is the point's body.
+    bool BodyInRect(RECT rect) const override;
+    int GetHitCode(POINT point, const IDiagramEditor* editor) const override;
+    int GetHitCodeInRect(POINT point, const RECT& rect,
+                         const IDiagramEditor* editor) const override;
+    // The move cursor for 1, 2 and 7; resource 330 for the handle codes 20 and 21.
+    EntityCursor GetCursor(int hitCode, int subIndex, const IDiagramEditor* editor) const override;
+    // The dot (and, highlighted, the ring) at the point's drawn place on the canvas picture.
+    void PostDrawServiceInRect(void* context, const CRectD& rect) override;
+    // The parent's draw rectangle (the own one without a parent).
+    CRectD GetDrawRect() const override;
+    // Editing a group's colour, opacity or weight checks its box (the polyline colour's weight
+    // excepted).
+    int OnPropertyChanged(PropertyChange& change) override;
+    // The group switch of an edited parameter.
+    void OnGroupParameterEdited(const CBaseParameter* parameter);
+    void AssignDefaultName() override;
+
+    // The colour of the point's dot (RGBA, red in the low byte).
+    virtual std::uint32_t GetPointColor() const;
+    // A point taken through this point's motion, relative to the origin.
+    virtual CPointD MapPointThroughMotion(CPointD point, CPointD origin) const;
+    virtual POINT MapPointThroughMotionInt(POINT point, POINT origin) const;
+
+    // Set by whoever wants the point noticed; drawn with a ring; never stored.
+    bool m_bHighlighted = false;
+
 protected:
     // Class id, type text and the four light parameters.
     explicit CTrackingPoint(int classId);
@@ -81,6 +119,12 @@ public:
     // 21 for the green one (the body still wins unless Ctrl is held).
     int GetHitCodeInRect(POINT point, const RECT& rect,
                          const IDiagramEditor* editor) const override;
+    // A control point is hit and framed as any object of the canvas.
+    bool BodyInRect(RECT rect) const override { return CBaseObject::BodyInRect(rect); }
+    int GetHitCode(POINT point, const IDiagramEditor* editor) const override {
+        return CBaseObject::GetHitCode(point, editor);
+    }
+    CRectD GetDrawRect() const override { return CBaseObject::GetDrawRect(); }
     // The handle cursor (resource 330) over the body of the one selected point without handles
     // while Ctrl is held and nothing else goes on.
     EntityCursor GetCursor(int hitCode, int subIndex, const IDiagramEditor* editor) const override;
@@ -137,6 +181,12 @@ void RegisterPointObjectClasses(CObjectFactory& factory);
 // Whether service points show the rows of their handle offsets (the publisher configuration's
 // choice, set at start-up; off by default).
 void SetControlPointRowsShown(bool shown);
+
+// The mark of a tracking point over a canvas picture (whose origin is subtracted): a dot of radii
+// (rx, ry) in RGBA and, with ring radii above 0, a ring stroked `stroke` wide in magenta, both
+// composed by the difference rule.
+void DrawTrackingPointMark(CBufferedImage& image, CPointD centre, double rx, double ry,
+                           std::uint32_t rgba, double ringRx, double ringRy, double stroke);
 
 // One handle over a canvas picture (whose origin is subtracted): a line two pixels wide from the
 // point to the handle and a filled square of the half size around the handle, in RGBA (red in the

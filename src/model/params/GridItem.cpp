@@ -25,6 +25,16 @@ private:
 
 } // namespace
 
+IGridItem* IGridItemFactory::CreateRectItem(const std::string& caption, const RECT& value) {
+    return CreateItem(caption, std::to_string(value.left) + "; " + std::to_string(value.top) +
+                                   "; " + std::to_string(value.right) + "; " +
+                                   std::to_string(value.bottom));
+}
+
+IGridItem* IGridItemFactory::CreateSizeItem(const std::string& caption, const SIZE& value) {
+    return CreateItem(caption, std::to_string(value.cx) + "; " + std::to_string(value.cy));
+}
+
 void SetGridItemFactory(IGridItemFactory* factory) {
     g_factory = factory;
 }

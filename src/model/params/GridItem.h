@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "base/timecode/TimeCode.h"
+#include "platform/win/WinTypes.h"
 
 struct LOGFONTW;
 class CBaseParameter;
@@ -347,6 +348,10 @@ public:
     virtual IGridDateItem* CreateDateItem(const std::string& caption, const GridDate& date) = 0;
     virtual IGridButtonItem* CreateButtonItem(const std::string& caption, int wholeRow,
                                               int latch) = 0;
+    // A rectangle ("l; t; r; b") or a size ("cx; cy") that opens into one number row per
+    // component (a rectangle also gets "All" first); a factory without them makes a plain row.
+    virtual IGridItem* CreateRectItem(const std::string& caption, const RECT& value);
+    virtual IGridItem* CreateSizeItem(const std::string& caption, const SIZE& value);
 
 protected:
     ~IGridItemFactory() = default;

@@ -1,6 +1,7 @@
 #include "model/project/TransitionProject.h"
 
 #include "model/objectbase/LayersCollection.h"
+#include "model/project/RelinkResources.h"
 
 namespace qc::project {
 namespace {
@@ -46,25 +47,9 @@ CProject* ProjectOfTransition(ITransitionProject* transition) {
 }
 
 void CopyObjectResourcesToProject(CBaseObject* object, CProject& project) {
-    if (!object)
-        return;
     const std::shared_ptr<IProjectLibrary>& library = project.GetLibrary();
-    if (library) {
-        for (int slot = 0; slot < object->GetResourceCount(); ++slot) {
-            const ResourceRef resource = object->GetResource(slot);
-            if (!resource)
-                continue;
-            const ResourceRef copy = resource->CloneResource();
-            if (!copy)
-                continue;
-            bool addedNew = false;
-            const ResourceRef held = library->AddResource(copy, &addedNew);
-            if (held)
-                object->SetResource(slot, held);
-        }
-    }
-    for (CBaseObject* child : object->GetChildren().GetObjects())
-        CopyObjectResourcesToProject(child, project);
+    if (object && library)
+        RelinkObjectResources(*library, std::vector<CBaseObject*>{object});
 }
 
 ProjectRef CProject::CloneTransitionProject() const {

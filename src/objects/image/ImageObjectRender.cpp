@@ -79,18 +79,6 @@ FixedRect CImageObject::FitToSource(const FixedRect& target, std::int32_t width,
 
 // ---- blurred background -----------------------------------------------------------------------
 
-namespace {
-
-// The first blur-background effect child shown at the object's time, or null.
-CBaseObject* ActiveBlurBackgroundEffect(const CBaseObject& object) {
-    for (CBaseObject* child : object.GetChildren().GetObjects())
-        if (child->IsClassId(kClassBlurBackgroundEffect) && (child->GetVisibilityState() & 1))
-            return child;
-    return nullptr;
-}
-
-} // namespace
-
 BlurBackgroundState CImageObject::GetBlurBackgroundState() const {
     if (m_Settings.FillBackground == 1)
         return {false, false};
@@ -98,19 +86,22 @@ BlurBackgroundState CImageObject::GetBlurBackgroundState() const {
         return {true, true};
     if (m_BlurQueryValid)
         return {m_BlurQueryValue, m_BlurQueryValue};
-    const bool fromEffect = ActiveBlurBackgroundEffect(*this) != nullptr;
-    return {fromEffect, fromEffect};
+    // A blur-background effect child shown at the cursor: the background is drawn, blurred when
+    // it uses its parent's properties (otherwise it draws its own copy).
+    const auto [fromEffect, blurred] =
+        ::GetBlurBackgroundState(const_cast<CImageObject*>(this), true);
+    return {fromEffect, blurred};
 }
 
 void CImageObject::FillBlurBackgroundSettings(qc::pixel::BlurBackgroundParams& params) {
     params.overallOpacity = 255;
     params.pictureHasTransparency = PictureHasTransparency() ? 1 : 0;
-    // Without "FillBackground" 5 the settings are the blur-background effect child's, evaluated
-    // by that effect; until one is active the record keeps no source and nothing is drawn.
+    // Without "FillBackground" 5 the settings are the first blur-background effect child's shown
+    // at the cursor; without one the record keeps no source and nothing is drawn.
     if (m_Settings.FillBackground == 5)
         FillBlurBackgroundDescriptor(params, m_Settings.Blur, GetZoom(),
                                      m_Settings.BackgroundColor);
-    else
+    else if (!GetBlurBackgroundSettings(this, nullptr, params))
         params.source = nullptr;
 }
 
@@ -420,7 +411,7 @@ void CImageObject::DrawPicture(CBufferedImage& canvas, const RECT& picture, bool
 void CImageObject::CollectUsedFeatures(int reason, std::uint64_t* features, int skipPreparation) {
     if (IsVisible()) {
         m_BlurQueryValue =
-            m_Settings.FillBackground == 0 && ActiveBlurBackgroundEffect(*this) != nullptr;
+            m_Settings.FillBackground == 0 && ::GetBlurBackgroundState(this, false).second;
         m_BlurQueryValid = true;
         const bool ahead =
             (reason == 0 && qc::base::GetAppParameterInt("PrepareForExport", 0) != 0) ||

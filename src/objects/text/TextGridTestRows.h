@@ -73,8 +73,8 @@ public:
     void OnValueChanged(const std::string& v) override { m_value = v; }
     void SetFlags(unsigned) override {}
     unsigned GetFlags() const override { return 0; }
-    void SetHidden(bool) override {}
-    bool IsHidden() const override { return false; }
+    void SetHidden(bool h) override { m_hidden = h; }
+    bool IsHidden() const override { return m_hidden; }
     bool IsHiddenOrParentHidden() const override { return false; }
     void SetReadOnly(bool r) override { m_readOnly = r; }
     bool GetReadOnly() const override { return m_readOnly; }
@@ -126,7 +126,7 @@ protected:
     std::vector<IGridItem*> m_children;
     std::vector<std::unique_ptr<InplaceButton>> m_buttons;
     int m_refs = 1;
-    bool m_highlight = false, m_readOnly = false;
+    bool m_highlight = false, m_readOnly = false, m_hidden = false;
 };
 
 class ColorRow : public TRow<IGridColorItem> {

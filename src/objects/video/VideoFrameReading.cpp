@@ -14,6 +14,7 @@
 #include "base/sysinfo/MemoryStatus.h"
 #include "gl/shaders/ShaderText.h"
 #include "model/objectbase/BaseEffect.h"
+#include "model/objectbase/BlurBackgroundGrid.h"
 #include "objects/video/VideoObject.h"
 #include "platform/media/classes/Create.h"
 #include "platform/media/core/MediaFile.h"
@@ -113,8 +114,9 @@ std::pair<bool, bool> CVideoObject::GetFillState() const {
         return {true, true};
     if (m_FillStateCached)
         return {m_BlurFillActive, m_BlurFillActive};
-    // Blur-background effect children come with that effect; without one nothing is filled.
-    return {false, false};
+    // A blur-background effect child shown at the cursor: the background is drawn, blurred when
+    // it uses its parent's properties.
+    return GetBlurBackgroundState(const_cast<CVideoObject*>(this), true);
 }
 
 const CBufferedImage* GetBuiltInStockImage(bool animation) {
@@ -236,7 +238,16 @@ void CVideoObject::PrepareFrame(const FixedRect& rect) {
         publish({});
         return;
     }
-    (void)background;
+    if (!(flags & kRedraw) && background && m_Settings.FillBackground != 5) {
+        // A blur-background effect child that changes at this frame redraws the background.
+        const int local = PreparedLocalFrame();
+        for (CBaseObject* child : GetChildren().GetObjects())
+            if (child && child->IsClassId(kClassBlurBackgroundEffect) &&
+                child->IsAnimatedAt(local)) {
+                flags |= kRedraw;
+                break;
+            }
+    }
     if (!(flags & kRedraw)) {
         publish(imageRect);
         return;
@@ -395,11 +406,13 @@ void CVideoObject::DrawToBuffer(CBufferedImage& target, const FixedRect& fillRec
 }
 
 void CVideoObject::ApplyBlurBackgroundSettings(qc::pixel::BlurBackgroundParams& params) {
-    // Without "FillBackground" 5 the settings come from a blur-background effect child, which
-    // comes with that effect.
+    // Without "FillBackground" 5 the settings come from the first blur-background effect child
+    // shown at the cursor; without one nothing is drawn.
     if (m_Settings.FillBackground == 5)
         FillBlurBackgroundDescriptor(params, m_Settings.Blur, GetZoom(),
                                      m_Settings.BackgroundColor);
+    else if (!GetBlurBackgroundSettings(this, nullptr, params))
+        params.source = nullptr;
 }
 
 void CVideoObject::DrawObjectInRect(CBufferedImage* frame, const FixedRect& rect,
@@ -791,8 +804,9 @@ void CVideoObject::ReloadChangedResources(int flags) {
 }
 
 void CVideoObject::CollectUsedFeatures() {
-    // Blur-background effect children come with that effect: none reports a blur fill yet.
+    // A blur fill from any blur-background effect child, shown at the cursor or not.
     if (IsVisible())
-        m_BlurFillActive = false;
+        m_BlurFillActive =
+            m_Settings.FillBackground == 0 && GetBlurBackgroundState(this, false).second;
     m_FillStateCached = true;
 }

@@ -27,6 +27,8 @@
 #include "model/library/MediaObjectCommon.h"
 #include "model/library/ResourceVideo.h"
 #include "model/objectbase/BlurBackground.h"
+#include "model/objectbase/BlurBackgroundGrid.h"
+#include "model/objectbase/ObjectGrid.h"
 #include "model/objectbase/DrawableObject.h"
 #include "model/objectbase/ObjectFactory.h"
 #include "model/params/Evaluation.h"
@@ -89,6 +91,9 @@ struct VideoObjectServices {
     std::function<bool(const IObjectsContainer*)> IsLoadingOrRestoring;
     // The scene's use-proxies switch.
     std::function<bool(const IScene*)> SceneUsesProxies;
+    // The save dialog of the embedded LUT's export: the path for the suggested file name (empty:
+    // cancelled). Unset: nothing is exported.
+    std::function<std::string(const std::string&)> ChooseLutExportPath;
 };
 void SetVideoObjectServices(const VideoObjectServices& services);
 // Hands the objects a device started (or stopping: null) after the services were set; any thread.
@@ -139,10 +144,26 @@ DisplayCorrectedSize ComputeDisplayCorrectedSize(std::int32_t width, std::int32_
                                                  std::int32_t displayWidth,
                                                  std::int32_t displayHeight, std::int32_t mode);
 
+// In-place buttons of the video object's rows (their ids are the change kinds the grid reports).
+enum : int {
+    kVideoBrowseCommand = 1002,
+    kVideoExportLutCommand = 1003,
+    kVideoCropToolsCommand = 1005,
+    kVideoOriginalSizeCommand = 1006,
+    kVideoSourceDurationCommand = 1007,
+    kVideoResetStartTrimCommand = 1008,
+    kVideoResetEndTrimCommand = 1009,
+    kVideoUnTrimLeftCommand = 1010,
+    kVideoUnTrimRightCommand = 1011,
+    // The message the editor window gets to split the sound off (code 32).
+    kVideoSplitSoundCode = 32,
+};
+
 class CVideoObject : public CDrawableObject,
                      public IMediaFileOwner,
                      public qc::editor::IMediaEditAccess {
 public:
+    struct Settings;
     CVideoObject();
     ~CVideoObject() override;
 
@@ -226,8 +247,9 @@ public:
     bool SetHDRSettingInt(const char* key, std::int32_t value);
     bool SetHDRSettingDouble(const char* key, double value);
     bool SetHDRSettingBool(const char* key, bool value);
-    // The library path of the source item: a chosen resource id goes to the object; 1 when the
-    // resource changed.
+    // The source item's choice (a library resource id) or its button (1002: browse for a file, or
+    // for the animation object a new animation): the object and its edit group take the resource;
+    // 1 when it changed. A cancelled dialog sets the item back to the current resource.
     int ChangeSourceResource(int itemId, int chosenId);
     // Saves the embedded LUT of the source to a ".cube" file; the path chooser gets the suggested
     // file name and answers the path (empty: cancelled). 1 written, 0 nothing to export or
@@ -236,6 +258,67 @@ public:
     // The media source the audio reader reads: the joined stream for a cut source, else the file's
     // own source (replaced on every joiner rebuild).
     media::IMediaSource* GetAudioSource() const { return m_AudioReader.GetSource(); }
+
+    // ---- property grid (VideoObjectGrid.cpp) ------------------------------------------------------
+    // The base rows, then "Video object settings" (none when the edit group holds another class).
+    void FillPropertyGrid(const GridRefreshContext& context) override;
+    // Applies one change to the object and its edit group; non-zero when the grid must be filled
+    // again.
+    int OnPropertyChanged(PropertyChange& change) override;
+    void ReleaseGridItems() override;
+    // Stores the track (when forced or when the source has it), gives it to the descriptor and,
+    // with rebuild, re-creates the joiner and drops the waveform; toMulticam hands it to the
+    // multicam clip's camera entry.
+    void SetAudioTrack(int track, bool rebuild, bool toMulticam, bool force);
+    // Hands the decoder settings to both media files ("VDecoderSettings").
+    void SendDecoderSettings();
+    // The rows of the category (null where a condition left one out).
+    struct GridRows {
+        GridItemRef category, video, decoder, processing, hdrMode, colorProfile, npl, toneMapping,
+            level, desat, peak, deinterlacing, reaspect, embeddedLut, syncAudio;
+        GridItemRef resolution, originalSize, duration, startTrim, startFrames, endTrim, endFrames,
+            sourceDuration, cutting, borders, cropTools;
+        GridItemRef stretch, resizeMode, fill, color, opacity;
+        BlurBackgroundItems blur;
+        GridItemRef loopMode, backwards, speed, reframingMode, flowType, quality, blurLevel;
+        GridItemRef stretchMode, stretchingMode, antialiasing, volume, audioTrack, split;
+    };
+    const GridRows& GetGridRows() const { return m_Rows; }
+    // Shows the cut borders in their row.
+    void ShowBordersRow();
+
+    // ---- commands (VideoObjectCommands.cpp) --------------------------------------------------------
+    // Crops the source to the rectangle's aspect; false when nothing changes (no undo step then).
+    bool AutoCrop() override;
+    bool ResetCropping() override;
+    bool FitWidthToSourceAspect() override;
+    bool FitHeightToSourceAspect() override;
+    // The current stream's size (less the borders where they leave something) around the centre.
+    void SetOriginalSize() override;
+    // The height the cropping editor works on: W * Q / P cut down to a multiple of 4 for a display
+    // size (P, Q) other than the frame size, else the frame height.
+    std::int32_t GetCropDisplayHeight() const;
+    const CResourceVideo* GetVideoResource() const { return m_VideoResource.Get(); }
+
+    // ---- group edits (VideoObjectGroup.cpp): the edited object first, then each member ----------
+    // "Decoder type": true when a hardware decoder could not be used on some object (it went back
+    // to software there).
+    bool ApplyGroupDecoderType(IGridItem* item, std::int32_t type);
+    // "Tone mapping" (toneMapping true) or "Color profile": a changed value resets the level.
+    void ApplyGroupToneMapping(IGridItem* item, bool toneMapping, std::int32_t value);
+    // An HDR value pushed to the decoder settings of every open object.
+    void ApplyGroupHDRInt(IGridItem* item, std::int32_t Settings::*place, const char* key,
+                          std::int32_t value);
+    void ApplyGroupHDRDouble(IGridItem* item, double Settings::*place, const char* key,
+                             double value);
+    void ApplyGroupHDRBool(bool Settings::*place, const char* key, bool value);
+    // "Speed": the new "Reframing" and the durations that follow; true when a layer moved.
+    bool ApplyGroupSpeed(IGridItem* item, std::int32_t reframing, const qc::TimeCodeFormat& format,
+                         std::vector<CBaseObject*>* moved);
+    // "Set the source duration": every object as long as its source at its speed.
+    void RetimeGroupFromSource();
+    // A resource for the object and its group: each re-opened and re-timed.
+    bool ApplyGroupSourceResource(IGridItem* item, const ResourceRef& resource);
 
     // ---- frame reading and drawing -------------------------------------------------------------
     void PreparePreOwnBufferedImage() override;
@@ -388,6 +471,17 @@ private:
     void CopyStockImage();
     std::int32_t PreparedLocalFrame() const;
 
+    // The synchronised edits of the plain settings (the synch source's value when the notice asks).
+    void SyncSetting(IGridItem* item, std::int32_t Settings::*place,
+                     const PropertyChangeNotice* notice,
+                     const std::function<void(CVideoObject&)>& effect);
+    void ApplySetting(IGridItem* item, std::int32_t Settings::*place, std::int32_t value,
+                      const std::function<void(CVideoObject&)>& effect);
+    void FillCategory(const GridRefreshContext& context);
+    void UpdateHDRStates();
+    void ShowTrimRows();
+
+    GridRows m_Rows;
     Settings m_Settings;
     qc::audio::WaveformCache m_WaveformCache;
     CBufferedImage m_FrameImage;

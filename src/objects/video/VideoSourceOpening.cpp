@@ -10,7 +10,12 @@
 #include "base/appparams/AppParameters.h"
 #include "base/lut/CubeFile.h"
 #include "base/sysinfo/MemoryStatus.h"
+#include "base/messages/Message.h"
+#include "model/library/LibraryStorage.h"
+#include "model/library/ResourceAnimation.h"
 #include "model/library/ResourceLibrary.h"
+#include "objects/mediaedits/MediaGroupEdits.h"
+#include "objects/video/AnimationObject.h"
 #include "objects/video/VideoObject.h"
 #include "platform/media/classes/Create.h"
 #include "platform/media/core/MediaFile.h"
@@ -454,31 +459,71 @@ void CVideoObject::ResetAndRecreateJoiner() {
 // ---- the source item and the embedded LUT
 // --------------------------------------------------------
 
+namespace {
+// "Video format is not recognized. File '%s' can not be opened."
+constexpr int kUnknownVideoFormatText = 24001;
+} // namespace
+
 int CVideoObject::ChangeSourceResource(int itemId, int chosenId) {
     const int current = m_VideoResource ? m_VideoResource->GetObjectID() : -1;
-    if (chosenId == current && itemId != 1002)
+    if (chosenId == current && itemId != kVideoBrowseCommand)
         return 0;
-    // The browse button and ids below 1 go through the open-file dialog of the grid.
-    if (chosenId < 1 || itemId == 1002)
+    // The project's library, or a plain resource library standing for one.
+    const std::shared_ptr<IResourceLibrary> reachable = GetResourceLibrary();
+    CResourceLibrary* store = reachable ? reachable->GetResourceStore() : nullptr;
+    if (!store)
         return 0;
-    auto library = std::dynamic_pointer_cast<CResourceLibrary>(GetResourceLibrary());
-    if (!library)
-        return 0;
-    ResourceObjectRef found = library->FindResourceByID(chosenId, -1);
-    if (!found)
-        return 0;
-    ResourceRef resource(found.Get());
+    const std::shared_ptr<CResourceLibrary> library = store->shared_from_this();
+    const auto showCurrent = [&] {
+        if (auto* row = dynamic_cast<IGridEnumItem*>(m_Rows.video.Get()))
+            row->SetEnum(current);
+    };
     bool changed = false;
-    if (SetResource(0, resource)) {
-        ReOpenSourceFile(1);
-        changed = true;
+    if (chosenId < 1 || itemId == kVideoBrowseCommand) {
+        if (IsClassId(kClassAnimation)) {
+            // A new animation of its own.
+            ResourceObjectRef fresh = CreateResourceObject(IResource::kAnimation, library);
+            auto* animation = dynamic_cast<CResourceAnimation*>(fresh.Get());
+            if (!animation)
+                return 0;
+            animation->InitNewAnimation(FrameRate());
+            ResourceObjectRef added = library->AddResource(fresh, true);
+            if (!added || !SetResource(0, ResourceRef(added.Get())))
+                return 0;
+            ReOpenSourceFile(1);
+            const int frames =
+                qc::objects::FramesOfSourceTime(m_SourceDuration, GetPlaybackSpeed(), FrameRate());
+            if (frames > 0)
+                SetDurationKeepingMixes(frames, true);
+            InvalidateWaveforms(0);
+            changed = true;
+        } else {
+            const auto chooser = qc::library::GetResourceFileChooser();
+            const std::optional<std::string> path =
+                chooser ? chooser->ChooseFile(std::string(), qc::library::GetResourceFilter(kResourceVideo),
+                                              qc::library::kFindFileFlags)
+                        : std::nullopt;
+            if (!path) {
+                showCurrent();
+                return 0;
+            }
+            ResourceObjectRef added = library->GetOrAddVideo(*path);
+            if (!added || !added->IsType(kResourceVideo)) {
+                INT_PTR answer = 0;
+                msg::ShowMessageFormat(answer, msg::CMessage(kUnknownVideoFormatText, 0x201, 0),
+                                       nullptr, path->c_str());
+                showCurrent();
+                return 0;
+            }
+            changed = ApplyGroupSourceResource(m_Rows.video.Get(), ResourceRef(added.Get()));
+        }
+    } else if (ResourceObjectRef found = library->FindResourceByID(chosenId, -1)) {
+        changed = ApplyGroupSourceResource(m_Rows.video.Get(), ResourceRef(found.Get()));
     }
-    for (CBaseObject* member : GetEditGroup()) {
-        auto* video = dynamic_cast<CVideoObject*>(member);
-        if (video && video->IsClassId(GetClassId()) && video->SetResource(0, resource))
-            video->ReOpenSourceFile(1);
-    }
-    return changed ? 1 : 0;
+    if (!changed)
+        return 0;
+    qc::objects::RefreshSceneTimeline(this);
+    return 1;
 }
 
 int CVideoObject::ExportEmbeddedLUT(

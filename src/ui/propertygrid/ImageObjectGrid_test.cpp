@@ -18,22 +18,6 @@ protected:
         GridFixture::SetUp();
         picture = WriteHalves("grid_halves.png", 40, 20);
     }
-    // The captions of the rows below a row, depth first.
-    static std::vector<std::string> Captions(IGridItem* item) {
-        std::vector<std::string> out;
-        std::function<void(IGridItem*)> walk = [&](IGridItem* i) {
-            for (int k = 0; k < i->GetChildCount(); ++k) {
-                out.push_back(i->GetChild(k)->GetCaption());
-                walk(i->GetChild(k));
-            }
-        };
-        if (item)
-            walk(item);
-        return out;
-    }
-    static bool Has(const std::vector<std::string>& list, const std::string& s) {
-        return std::find(list.begin(), list.end(), s) != list.end();
-    }
     int Change(CImageObject* o, IGridItem* item, const std::string& value, int button = -1) {
         if (item && !value.empty())
             item->SetValue(value);

@@ -6,6 +6,7 @@
 #include "base/langstrings/LanguageManager.h"
 #include "base/messages/Message.h"
 #include "model/objectbase/BaseObject.h"
+#include "model/objectbase/KeyPointOps.h"
 #include "model/objectbase/ObjectGrid.h"
 #include "platform/window/core/App.h"
 #include "ui/propertygrid/PropertyGridEx.h"
@@ -47,6 +48,18 @@ public:
     void RefreshTrackBlock(CBaseObject* object) override {
         if (IEditorFrame* frame = object ? object->GetEditorFrame() : nullptr)
             frame->RefreshTrackBlock(object);
+    }
+    // The key button toggles the key at the cursor through the installed key operations.
+    int ApplyKeyPointAtCursor(CBaseObject* object, CBaseParameter* parameter, int time,
+                              int keyDuration) override {
+        IKeyPointOps* ops = GetKeyPointOps();
+        if (!ops || !object || !parameter)
+            return -1;
+        const int at = ops->SetKeyValueAtFrame(time, keyDuration, parameter, object, nullptr, false,
+                                               false, true);
+        if (at < 0)
+            return 1;
+        return ops->RemoveKeyPointAt(at, parameter, object, nullptr, false, true) ? 1 : 0;
     }
 };
 

@@ -83,22 +83,6 @@ protected:
         container.Add(o);
         return o;
     }
-    // Every caption under the object's common category, depth first.
-    static std::vector<std::string> Captions(IGridItem* item) {
-        std::vector<std::string> out;
-        std::function<void(IGridItem*)> walk = [&](IGridItem* i) {
-            for (int k = 0; k < i->GetChildCount(); ++k) {
-                out.push_back(i->GetChild(k)->GetCaption());
-                walk(i->GetChild(k));
-            }
-        };
-        if (item)
-            walk(item);
-        return out;
-    }
-    static bool Has(const std::vector<std::string>& list, const std::string& s) {
-        return std::find(list.begin(), list.end(), s) != list.end();
-    }
     PropertyChange Edit(IGridItem* item, const std::string& value) {
         item->SetValue(value);
         PropertyChange c;

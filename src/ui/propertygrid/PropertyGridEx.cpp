@@ -7,6 +7,7 @@
 #include "ui/propertygrid/PropertyGridItemBool.h"
 #include "ui/propertygrid/PropertyGridItemColor.h"
 #include "ui/propertygrid/PropertyGridItemNumber.h"
+#include "ui/propertygrid/PropertyGridItemRect.h"
 #include "ui/propertygrid/PropertyGridItemVar.h"
 
 namespace qc::ui {
@@ -230,6 +231,12 @@ public:
     IGridButtonItem* CreateButtonItem(const std::string& caption, int wholeRow,
                                       int latch) override {
         return new CCustomItemButton(caption, wholeRow, latch);
+    }
+    IGridItem* CreateRectItem(const std::string& caption, const RECT& value) override {
+        return new CDrawItemValue<CPropertyGridItemRect>(caption, value);
+    }
+    IGridItem* CreateSizeItem(const std::string& caption, const SIZE& value) override {
+        return new CDrawItemValue<CPropertyGridItemSize>(caption, value);
     }
 };
 

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "platform/window/headless/Harness.h"
@@ -88,6 +91,22 @@ protected:
         return c;
     }
     wk::PGView& View() { return grid.GetGridView(); }
+    // Every caption under a row, depth first.
+    static std::vector<std::string> Captions(IGridItem* item) {
+        std::vector<std::string> out;
+        std::function<void(IGridItem*)> walk = [&](IGridItem* i) {
+            for (int k = 0; k < i->GetChildCount(); ++k) {
+                out.push_back(i->GetChild(k)->GetCaption());
+                walk(i->GetChild(k));
+            }
+        };
+        if (item)
+            walk(item);
+        return out;
+    }
+    static bool Has(const std::vector<std::string>& list, const std::string& s) {
+        return std::find(list.begin(), list.end(), s) != list.end();
+    }
     // Clicks a button of a row in the view.
     void ClickButton(wk::PGItem* row, int id) {
         row->Select();

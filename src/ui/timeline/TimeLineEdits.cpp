@@ -511,7 +511,9 @@ void CTimeLineManager::OnBeginDragBlocks(const TrackBlockArray* blocks) {
         if (!layer)
             continue;
         m_TempLayers.push_back(LayerRef::Adopt(layer));
-        m_TrackControl.AddRecord(new CMyReportRecord(m_pPalette.get(), layer, layer, Dpi().y));
+        auto* copy = new CMyReportRecord(m_pPalette.get(), layer, layer, Dpi().y);
+        ShowCompositionCaption(copy);
+        m_TrackControl.AddRecord(copy);
     }
     m_TrackControl.Populate();
 }

@@ -954,14 +954,18 @@ TEST_F(TimeLineEditsTest, WaveformCellTogglesOrOpensItsMenu) {
     EXPECT_EQ(layers[0], moving->GetLayer());
 }
 
-// The composition cell's menu, even when dismissed or not loadable, leaves the cell showing the
-// layer's composition caption and refreshes the scene window.
+// A new row's composition cell shows the layer's composition caption; its menu, even when dismissed
+// or not loadable, leaves the cell showing it and refreshes the scene window.
 TEST_F(TimeLineEditsTest, CompositionCellShowsTheLayersCaptionAfterItsMenu) {
     EXPECT_EQ(CTimeLineManager::GetCompositionCaption(nullptr), "");
     Make();
     CMyReportRecord* row = RowRecord(Track(), RowOf("A"));
     auto* text = dynamic_cast<wk::ReportItemText*>(row->GetCell(kColumnComposition));
     ASSERT_TRUE(text);
+    // A new row shows it at once.
+    EXPECT_EQ(text->GetValue(), CTimeLineManager::GetCompositionCaption(row->GetLayer()));
+    EXPECT_FALSE(text->GetValue().empty());
+    text->SetValue("");
     const int before = Container()->GetUndoCount();
     wk::ModalAnswers::Get().QueueMenu(0);
     tl->OnLayerListClick(row, kColumnComposition);

@@ -315,13 +315,14 @@ void CTimeLineManager::InitTrackControl() {
         int minWidth, maxWidth;
     };
     static const Col cols[kColumnCount] = {
-        {"Show / hide object\nDraw object on scene or not", 20, 104, false, 20, 0},
+        {"Show / hide object\nDraw object on scene or not", 20, kHeaderIconVisibility, false, 20,
+         0},
         {"Lock / unlock object\nMaking object unmovable and unselectable on scene. After locking "
          "you can select object via timeline or object explorer.",
-         20, 105, false, 20, 0},
-        {"Composition mode", 60, 113, true, 20, 100},
-        {"Show / hide waveform", 20, 108, false, 20, 0},
-        {"Show menu", 20, 107, false, 20, 0},
+         20, kHeaderIconLock, false, 20, 0},
+        {"Composition mode", 60, kHeaderIconComposition, true, 20, 100},
+        {"Show / hide waveform", 20, kHeaderIconWaveform, false, 20, 0},
+        {"Show menu", 20, kHeaderIconMenu, false, 20, 0},
         {"Layers", 100, -1, true, 80, 0},
         {"", 80, -1, true, 80, 0},
     };
@@ -366,6 +367,24 @@ void CTimeLineManager::LoadTrackImages() {
     };
     for (const auto& [name, ids] : strips)
         ui::LoadIconStrip(images, name, ids->data(), int(ids->size()), 0, wk::ImageNormal);
+    // The layer switches: the cells' pictures and, under their own ids, the column headers'.
+    const std::pair<UINT, const char*> switches[] = {
+        {kIconVisible, "TIMELINE_LAYER_VISIBLE"},
+        {kIconHidden, "TIMELINE_LAYER_HIDDEN"},
+        {kIconUnlocked, "TIMELINE_LAYER_UNLOCKED"},
+        {kIconLocked, "TIMELINE_LAYER_LOCKED"},
+        {kIconMenu, "TIMELINE_LAYER_MENU"},
+        {kIconWaveformOn, "TIMELINE_LAYER_WAVEFORM_ON"},
+        {kIconComposition, "TIMELINE_LAYER_COMPOSITION"},
+        {kIconWaveformOff, "TIMELINE_LAYER_WAVEFORM_OFF"},
+        {kHeaderIconVisibility, "TIMELINE_LAYER_VISIBLE"},
+        {kHeaderIconLock, "TIMELINE_LAYER_LOCKED"},
+        {kHeaderIconComposition, "TIMELINE_LAYER_COMPOSITION"},
+        {kHeaderIconWaveform, "TIMELINE_LAYER_WAVEFORM_ON"},
+        {kHeaderIconMenu, "TIMELINE_LAYER_MENU"},
+    };
+    for (const auto& [id, name] : switches)
+        ui::AddSvgIconToImageManager(images, "SVG", name, id, 16, wk::ImageNormal);
     for (UINT id = 1200; id <= 1206; ++id)
         ui::AddSvgIconToImageManager(images, "SVG", "QA_TELEMETRY_ICON" + std::to_string(id - 1199),
                                      id, 32, wk::ImageNormal);
@@ -649,6 +668,7 @@ void CTimeLineManager::RebuildEffects(bool keepScroll) {
                             row->AddObjectBlocks(x, kMinFrame);
                             x->RefreshWaveform();
                         }
+                    ShowCompositionCaption(row);
                     m_TrackControl.AddRecord(row);
                 }
                 break;
@@ -686,6 +706,7 @@ void CTimeLineManager::RebuildEffects(bool keepScroll) {
                                                  INT_MIN, INT_MAX));
                 x->RefreshWaveform();
             }
+            ShowCompositionCaption(row);
             m_TrackControl.AddRecord(row);
         }
         if (m_pSceneEndMarker)

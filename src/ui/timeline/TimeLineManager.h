@@ -233,6 +233,8 @@ public:
     CLayerObject* GetWaveformMenuTarget() const { return m_pWaveformMenuTarget; }
     CBaseObject* GetCompositionTarget() const { return m_pCompositionTarget; }
     static std::string GetCompositionCaption(const CBaseObject* object);
+    // A new row's composition cell shows its layer's mode.
+    void ShowCompositionCaption(CMyReportRecord* row);
     // The waveform menu's commands and their states, over the selected blocks' waveform objects
     // and their layers.
     bool OnWaveformCommand(UINT id);

@@ -216,6 +216,18 @@ TEST_F(TimeLineManagerTest, InitLogsToolTipContextAndBuildsTheSevenColumns) {
     EXPECT_EQ(Track().GetTimeLineMax(), 1000);
 }
 
+TEST_F(TimeLineManagerTest, EverySwitchCellAndHeaderHasItsPicture) {
+    Make();
+    wk::ImageManager* images = Track().GetImageManager();
+    for (int id : {kIconVisible, kIconHidden, kIconUnlocked, kIconLocked, kIconMenu,
+                   kIconWaveformOn, kIconComposition, kIconWaveformOff, kHeaderIconVisibility,
+                   kHeaderIconLock, kHeaderIconMenu, kHeaderIconWaveform, kHeaderIconComposition}) {
+        const wk::Icon* icon = images->GetImage(UINT(id), 16);
+        ASSERT_NE(icon, nullptr) << id;
+        EXPECT_TRUE(icon->IsVectorIcon()) << id;
+    }
+}
+
 TEST_F(TimeLineManagerTest, DoneSavesTheKeyEditorLayoutFirstAndNothingWithoutInit) {
     std::vector<BYTE> bytes;
     regstore::WriteProfileBinary("KeyEditorCommandBars_0", "State", nullptr, 0);

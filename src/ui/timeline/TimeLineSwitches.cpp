@@ -45,6 +45,16 @@ std::string CTimeLineManager::GetCompositionCaption(const CBaseObject* object) {
     return ui::GetBlendModeName(b.Mode, b.InvertMask, 1, b.InpaintMode);
 }
 
+void CTimeLineManager::ShowCompositionCaption(CMyReportRecord* row) {
+    wk::ReportItem* cell = row ? row->GetCell(kColumnComposition) : nullptr;
+    auto* text = dynamic_cast<wk::ReportItemText*>(cell);
+    if (!text || text->GetIconIndex() != kIconComposition)
+        return;
+    const std::string caption = GetCompositionCaption(row->GetLayer());
+    text->SetValue(caption);
+    text->SetCaption(caption);
+}
+
 UINT CTimeLineManager::TrackSwitchMenu(UINT menuId) {
     std::optional<wk::Menu> menu = ui::LoadMenuResource(menuId);
     wk::Menu* popup = menu ? menu->GetSubMenu(0) : nullptr;

@@ -36,6 +36,12 @@ enum TimelineRowIcon : int {
     kIconWaveformOn = 109,
     kIconComposition = 114,
     kIconWaveformOff = 115,
+    // The switch columns' header pictures.
+    kHeaderIconVisibility = 104,
+    kHeaderIconLock = 105,
+    kHeaderIconMenu = 107,
+    kHeaderIconWaveform = 108,
+    kHeaderIconComposition = 113,
 };
 
 // Colours of the row's marks (COLORREF).

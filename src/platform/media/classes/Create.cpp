@@ -33,6 +33,8 @@ const BuiltIn kBuiltIns[] = {
     {CLSID_SilenceProcessor, CreateSilenceProcessor},
     {CLSID_InvertProcessor, CreateInvertProcessor},
     {CLSID_RemapProcessor, CreateRemapProcessor},
+    {CLSID_ReverseProcessor, CreateReverseProcessor},
+    {CLSID_TimePitchProcessor, CreateTimePitchProcessor},
     {CLSID_ModulationProcessor, CreateModulationProcessor},
     {CLSID_DelayPhaserProcessor, CreateDelayPhaserProcessor},
     {CLSID_ReverbProcessor, CreateReverbProcessor},

@@ -52,6 +52,8 @@ public:
         return Object::Query(iid);
     }
 
+    static constexpr std::size_t kScalerTail = 128;
+
     Result Allocate(std::int32_t width, std::int32_t height, std::uint32_t pixelFormat) override {
         if (width <= 0 || height <= 0 || width > kMaxFrameDimension || height > kMaxFrameDimension)
             return E_INVALIDARG;
@@ -73,7 +75,9 @@ public:
             return E_INVALIDARG;
         }
         try {
-            m_buffer.assign(planes[0] + planes[1] + planes[2], 0);
+            // The scaler's vector stores run up to 64 bytes past a row that is not a multiple of
+            // 16 pixels, the last row's past the planes: a tail keeps them in the buffer.
+            m_buffer.assign(planes[0] + planes[1] + planes[2] + kScalerTail, 0);
         } catch (const std::bad_alloc&) {
             return E_OUTOFMEMORY;
         }

@@ -128,9 +128,12 @@ Result CAudioProcessorBase::ReadAudio(double ms, Ref<Object>& sample) {
     const std::size_t frames = audio->GetSize() / 2 / std::size_t(format.channels);
     const double start = timed->GetStart();
     BeginBlock(pcm, frames, format, start);
+    // Times from the absolute frame, so that a frame gets the same time however the stream is
+    // cut into blocks.
+    const auto first = std::int64_t(std::llround(start * format.sampleRate / 1000.0));
     const Zone* zone = nullptr;
     for (std::size_t f = 0; f < frames; ++f) {
-        const double t = start + double(f) * 1000.0 / format.sampleRate;
+        const double t = double(first + std::int64_t(f)) * 1000.0 / format.sampleRate;
         if (!zone || t < zone->start || t >= zone->start + zone->length) {
             zone = nullptr;
             for (const Zone& z : m_Zones)

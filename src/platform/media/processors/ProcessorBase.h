@@ -77,10 +77,14 @@ protected:
     // The frame of the current block whose channels Wet is asked for.
     std::size_t CurrentFrame() const { return m_CurrentFrame; }
     const IPropertyBag* Properties() const { return m_Properties.Get(); }
-
-private:
+    // The upstream stream (null before SetSource) and the zones in time order of their list.
+    IMediaSource* Source() const { return m_Source.Get(); }
+    const std::vector<Zone>& Zones() const { return m_Zones; }
+    // The dry/wet weights of the frame: the zone's edge smoothing and the channel's strength.
     double Strength(int channel, int channels, double t, const Zone& zone) const;
     double Smoothing(double t, const Zone& zone) const;
+
+private:
 
     Ref<IPropertyBag> m_Properties;
     Ref<IMediaSource> m_Source;
@@ -98,5 +102,9 @@ Ref<Object> CreateInvertProcessor();
 // Channel remapping ("FilterType" 3): output channel c of the first two plays input channel
 // "MapArray"[c], clamped to the channels there are; the other channels pass.
 Ref<Object> CreateRemapProcessor();
+// Plays each zone backwards ("TempPath": the folder of its buffer file, else $TMPDIR).
+Ref<Object> CreateReverseProcessor();
+// Pitch shift ("PitchShift" semitones), tempo ("TempoRate") and rate ("RateRate") changes.
+Ref<Object> CreateTimePitchProcessor();
 
 } // namespace media

@@ -1,0 +1,1131 @@
+// The video object's rows in the property grid ("Video object settings") and the handling of their
+// changes: each is applied to the object and to the video objects of its edit group and told at
+// once to their open media files.
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "base/timecode/TimeCode.h"
+#include "formats/multicam/ResourceMulticam.h"
+#include "model/library/ResourceLibrary.h"
+#include "model/objectbase/EditGroupSync.h"
+#include "model/params/GridButtons.h"
+#include "model/params/GridItemHelpers.h"
+#include "objects/mediaedits/MediaGroupEdits.h"
+#include "objects/trimedit/TrimEdits.h"
+#include "objects/video/AnimationObject.h"
+#include "objects/video/VideoObject.h"
+#include "platform/win/Text.h"
+
+using namespace qc::objects;
+
+namespace {
+
+using Self = CVideoObject;
+using S = CVideoObject::Settings;
+
+// Program strings of the rows.
+constexpr int kCategoryText = 26320, kVideoText = 26321, kNewText = 26322, kBrowseText = 20110;
+constexpr int kResolutionText = 26323, kDurationText = 26324, kBordersText = 26225;
+constexpr int kOriginalSizeText = 26224, kSourceDurationText = 26256, kCuttingText = 24603;
+constexpr int kCropToolsText = 26226, kStretchText = 26079, kResizeModeText = 26071;
+constexpr int kFillText = 26082, kColorText = 26083, kOpacityText = 20328;
+constexpr int kLoopText = 26328, kBackwardsText = 26327, kSpeedText = 26078;
+constexpr int kStretchModeText = 27411, kStretchingText = 27402, kAntialiasText = 26089;
+constexpr int kVolumeText = 26253, kTrackText = 26254, kSplitText = 26258;
+constexpr int kReaspectText = 21106, kTrimFramesText = 20353, kResetText = 20319;
+// Icons of the in-place buttons.
+constexpr int kBrowseIcon = 114, kNewIcon = 120, kSizeIcon = 115, kLutIcon = 116, kCropIcon = 117;
+constexpr int kUnTrimLeftIcon = 136, kUnTrimRightIcon = 137;
+// The toggles inside the HDR value rows (kind 9).
+constexpr int kToggleKind = 9;
+constexpr unsigned kErrorStyle = 513;
+// "Failed to export LUT."
+constexpr int kLutExportFailedText = 24119;
+
+void AddIdChoices(IGridItem* row, std::initializer_list<std::tuple<int, const char*, int>> list) {
+    if (!row)
+        return;
+    for (const auto& [id, english, value] : list)
+        row->AddConstraint(GridCaptionText(id, english), value);
+}
+
+std::string KeyText(const char* key) {
+    std::string text = LoadStringByKey(key);
+    return text.empty() ? std::string(key) : text;
+}
+
+void AddKeyChoices(IGridItem* row, std::initializer_list<std::pair<const char*, int>> list) {
+    if (!row)
+        return;
+    for (const auto& [key, value] : list)
+        row->AddConstraint(KeyText(key), value);
+}
+
+void ShowEnum(IGridItem* row, int value) {
+    if (auto* list = dynamic_cast<IGridEnumItem*>(row))
+        list->SetEnum(value);
+}
+
+std::string BordersText(const RECT& r) {
+    return qc::text::Format("%ld; %ld; %ld; %ld", long(r.left), long(r.top), long(r.right),
+                            long(r.bottom));
+}
+
+// ceil(ms * rate / 1000) as the grid's frame rows show a trim.
+long TrimFrames(double ms, double rate) {
+    return qc::objects::FramesOfSourceTime(ms, 1.0, rate);
+}
+
+// The descriptor's audio streams as list choices.
+class ChoiceRows final : public IChoiceList {
+public:
+    explicit ChoiceRows(IGridItem* row) : m_Row(row) {}
+    void ClearChoices() override { m_Row->ClearConstraints(); }
+    void AddChoice(const std::string& text, std::int32_t value) override {
+        m_Row->AddConstraint(text, value);
+    }
+
+private:
+    IGridItem* m_Row;
+};
+
+// The rows the trim edits refresh.
+class TrimRows final : public ITrimGridItems {
+public:
+    TrimRows(CVideoObject& object, const qc::TimeCodeFormat& format)
+        : m_Object(object), m_Format(format) {}
+    void SetStartItems(const std::string& text, int frames) override {
+        Put(m_Object.GetGridRows().startTrim, m_Object.GetGridRows().startFrames, text, frames);
+    }
+    void SetEndItems(const std::string& text, int frames) override {
+        Put(m_Object.GetGridRows().endTrim, m_Object.GetGridRows().endFrames, text, frames);
+    }
+    void SetStartTimeItems(int start) override {
+        ObjectGridItems& items = m_Object.GetGridItems();
+        Put(items.startText, items.startFrames, qc::FormatTimeCode(m_Format, start, true), start);
+    }
+    void SetDurationItems(int frames) override {
+        ObjectGridItems& items = m_Object.GetGridItems();
+        Put(items.durationText, items.durationFrames, qc::FormatTimeCode(m_Format, frames, true),
+            frames);
+    }
+
+private:
+    static void Put(const GridItemRef& text, const GridItemRef& number, const std::string& value,
+                    int frames) {
+        if (text)
+            text->SetValue(value);
+        if (auto* n = dynamic_cast<IGridNumberItem*>(number.Get()))
+            n->SetNumber(frames);
+    }
+    CVideoObject& m_Object;
+    qc::TimeCodeFormat m_Format;
+};
+
+double RateOf(const CBaseObject& object) {
+    const IProject* project = object.GetProject();
+    return project ? project->GetFrameRate() : 0.0;
+}
+
+qc::TimeCodeFormat FormatOf(const CBaseObject& object) {
+    const double rate = RateOf(object);
+    return qc::MakeTimeCodeFormatForRate(rate > 0 ? rate : 30.0);
+}
+
+int ResourceIdOf(const CBaseObject& object) {
+    const ResourceRef resource = object.GetResource(0);
+    return resource ? resource->GetObjectID() : -1;
+}
+
+SIZE FrameSizeOf(const CVideoObject& object) {
+    const CResourceVideo* v = object.GetVideoResource();
+    return v ? SIZE{v->m_nImageSizeCX, v->m_nImageSizeCY} : SIZE{-1, -1};
+}
+
+} // namespace
+
+void CVideoObject::ReleaseGridItems() {
+    m_Rows = GridRows{};
+    CDrawableObject::ReleaseGridItems();
+}
+
+void CVideoObject::ShowBordersRow() {
+    if (m_Rows.borders)
+        m_Rows.borders->SetValue(BordersText(m_Settings.CuttedBorders));
+}
+
+void CVideoObject::UpdateHDRStates() {
+    const S& s = m_Settings;
+    const bool mode1 = s.HDRUsingMode == 1;
+    const bool off = mode1 || s.HDRToneMappingAlgo == 0;
+    const auto put = [](GridItemRef& row, bool readOnly, bool buttons) {
+        if (!row)
+            return;
+        row->SetReadOnly(readOnly);
+        row->SetButtonsUsableWhenReadOnly(buttons);
+    };
+    put(m_Rows.colorProfile, mode1, false);
+    put(m_Rows.toneMapping, mode1, false);
+    put(m_Rows.npl, !s.HDRUseNPL || off, !off);
+    put(m_Rows.level, !s.HDRUseTMLevel || mode1, !mode1);
+    put(m_Rows.desat, !s.HDRUseTMDesat || off, !mode1);
+    put(m_Rows.peak, !s.HDRUseTMPeak || off, !off);
+}
+
+void CVideoObject::ShowTrimRows() {
+    const qc::TimeCodeFormat format = FormatOf(*this);
+    const double rate = RateOf(*this);
+    if (m_Rows.startTrim)
+        m_Rows.startTrim->SetValue(qc::FormatTimeCodeMs(format, m_CuttedOffset, false));
+    if (auto* n = dynamic_cast<IGridNumberItem*>(m_Rows.startFrames.Get()))
+        n->SetNumber(TrimFrames(m_CuttedOffset, rate));
+    if (m_Rows.endTrim)
+        m_Rows.endTrim->SetValue(qc::FormatTimeCodeMs(format, GetEndOffset(), false));
+    if (auto* n = dynamic_cast<IGridNumberItem*>(m_Rows.endFrames.Get()))
+        n->SetNumber(TrimFrames(GetEndOffset(), rate));
+}
+
+void CVideoObject::FillPropertyGrid(const GridRefreshContext& context) {
+    // A refresh only shows the cursor time in the parameter rows: the category stays.
+    if (!context.refresh)
+        m_Rows = GridRows{};
+    CDrawableObject::FillPropertyGrid(context);
+    IGridItemFactory* factory = GetGridItemFactory();
+    if (context.refresh || !context.grid || !factory || !GetContainer())
+        return;
+    for (CBaseObject* member : GetEditGroup())
+        if (member && member->GetClassId() != GetClassId())
+            return;
+    FillCategory(context);
+}
+
+void CVideoObject::FillCategory(const GridRefreshContext& context) {
+    IGridItemFactory* factory = GetGridItemFactory();
+    const bool group = !GetEditGroup().empty();
+    const bool single = !group;
+    const bool animation = IsClassId(kClassAnimation);
+    const S& s = m_Settings;
+    GridRows& r = m_Rows;
+
+    IGridItem* category =
+        context.grid->AddGridCategory(GridCaptionText(kCategoryText, "Video object settings"));
+    if (!category)
+        return;
+    r.category = GridItemRef(category);
+    SetGridItemTextsById(category, kCategoryText);
+
+    using Enum = IGridEnumItem;
+    using Dbl = IGridDoubleItem;
+    using Num = IGridNumberItem;
+    using Bool = IGridBoolItem;
+    const auto mark = [&](auto rowClass, IGridItem* item, auto value) {
+        using Row = typename decltype(rowClass)::type;
+        MarkItemIfGroupDiffers<Row>(group, this, item, value);
+    };
+    const auto enumRow = [&](IGridItem* parent, const char* caption, int value, int id,
+                             const char* key, GridItemRef& keep) -> IGridItem* {
+        IGridItem* row = AddKeptGridRow(parent, factory->CreateEnumItem(caption, value), id, keep);
+        if (row && key)
+            SetGridItemTextsByKey(row, key);
+        return row;
+    };
+    const auto intField = [](std::int32_t S::*place) {
+        return [place](const Self& o) { return std::int32_t(o.m_Settings.*place); };
+    };
+    const auto dblField = [](double S::*place) {
+        return [place](const Self& o) { return o.m_Settings.*place; };
+    };
+    const auto hdrDouble = [&](IGridItem* parent, const char* caption, const char* key,
+                               double value, int high, bool use, const char* toggleKey,
+                               double S::*place, GridItemRef& keep) {
+        IGridItem* row =
+            AddKeptGridRow(parent, factory->CreateDoubleItem(caption, value), 0, keep);
+        if (!row)
+            return;
+        SetGridItemTextsByKey(row, key);
+        SetGridItemSpinRange(row, 0, high);
+        AddItemToggleButton(row, use, toggleKey);
+        mark(std::type_identity<Dbl>{}, row, dblField(place));
+    };
+
+    // A. The source and how it is decoded.
+    CResourceLibrary* library = nullptr;
+    if (std::shared_ptr<IResourceLibrary> shared = GetResourceLibrary())
+        library = shared->GetResourceStore();
+    if (library) {
+        const int id = ResourceIdOf(*this);
+        IGridItem* video = AddKeptGridRow(category, factory->CreateEnumItem("Video", id),
+                                          kVideoText, r.video);
+        if (video) {
+            std::vector<CResourceLibrary::Constraint> entries;
+            const auto* clip = dynamic_cast<const qc::formats::CResourceMulticam*>(
+                m_MulticamResource.Get());
+            if (animation) {
+                library->AddResourceConstraints(&entries, kResourceAnimation);
+            } else if (clip) {
+                library->AddResourceConstraintsIf(
+                    &entries, kResourceVideo, [clip](const ResourceObjectRef& resource) {
+                        for (const auto& camera : clip->GetCameras())
+                            if (camera.resource.Get() == resource.Get())
+                                return true;
+                        return false;
+                    });
+            } else {
+                library->AddResourceConstraints(&entries, kResourceVideo);
+            }
+            for (const auto& entry : entries)
+                video->AddConstraint(entry.text, entry.data);
+            ShowEnum(video, id);
+            if (!clip && (single || !animation)) {
+                if (animation)
+                    AddItemInplaceButtonOn(video, kVideoBrowseCommand, kNewText, kNewIcon);
+                else
+                    AddItemInplaceButtonOn(video, kVideoBrowseCommand, kBrowseText, kBrowseIcon);
+            }
+            mark(std::type_identity<Enum>{}, video, [](const Self& o) { return ResourceIdOf(o); });
+        }
+        if (video && !animation) {
+            IGridItem* decoder = enumRow(video, "Decoder type", s.HWDecoderType, 0,
+                                         "HWSettings.HWAccel", r.decoder);
+            AddKeyChoices(decoder, {{"HWSettings.AppSettings", 256},
+                                    {"HWSettings.Software", 0},
+                                    {"HWSettings.NVidia", 1},
+                                    {"HWSettings.IntelQSV", 3},
+                                    {"HWSettings.DXVA", 4},
+                                    {"HWSettings.D3D11VA", 5},
+                                    {"HWSettings.CudaVA", 6}});
+            ShowEnum(decoder, s.HWDecoderType);
+            mark(std::type_identity<Enum>{}, decoder, intField(&S::HWDecoderType));
+
+            IGridItem* processing = enumRow(video, "Processing mode", s.OpenGLMode, 0,
+                                            "EffectHWModes.Name", r.processing);
+            AddKeyChoices(processing, {{"EffectHWModes.AutoMode", 0},
+                                       {"EffectHWModes.SWMode", 1},
+                                       {"EffectHWModes.HWMode", 2}});
+            ShowEnum(processing, s.OpenGLMode);
+            mark(std::type_identity<Enum>{}, processing, intField(&S::OpenGLMode));
+
+            IGridItem* hdr =
+                enumRow(video, "HDR mode", s.HDRUsingMode, 0, "HDR.Mode", r.hdrMode);
+            AddKeyChoices(hdr, {{"HDR.Mode0", 0}, {"HDR.Mode1", 1}, {"HDR.Mode2", 2}});
+            ShowEnum(hdr, s.HDRUsingMode);
+            mark(std::type_identity<Enum>{}, hdr, intField(&S::HDRUsingMode));
+            if (hdr) {
+                IGridItem* profile = enumRow(hdr, "Color profile", s.HDRToneMappingAlgo, 0,
+                                             "HDR.ToneMappingAlgo", r.colorProfile);
+                AddKeyChoices(profile, {{"HDR.ToneMappingAlgo0", 0}, {"HDR.ToneMappingAlgo1", 1}});
+                ShowEnum(profile, s.HDRToneMappingAlgo);
+                mark(std::type_identity<Enum>{}, profile, intField(&S::HDRToneMappingAlgo));
+                hdrDouble(hdr, "Nominal peak luminance", "HDR.NPL", s.HDRNPL, 10000, s.HDRUseNPL,
+                          "HDR.NPLEnable", &S::HDRNPL, r.npl);
+                IGridItem* tone = enumRow(hdr, "Tone mapping", s.HDRToneMapping, 0,
+                                          "HDR.ToneMapping", r.toneMapping);
+                if (tone) {
+                    for (int i = 0; i < 10; ++i)
+                        tone->AddConstraint(KeyText(("HDR.ToneMapping" + std::to_string(i)).c_str()),
+                                            i);
+                    ShowEnum(tone, s.HDRToneMapping);
+                    mark(std::type_identity<Enum>{}, tone, intField(&S::HDRToneMapping));
+                    hdrDouble(tone, "Level", "HDR.ToneMappingLevel", s.HDRToneMappingLevel, 1000,
+                              s.HDRUseTMLevel, "HDR.TMLevelEnable", &S::HDRToneMappingLevel,
+                              r.level);
+                    hdrDouble(tone, "Desaturation strength", "HDR.ToneMappingDesat",
+                              s.HDRToneMappingDesat, 100, s.HDRUseTMDesat, "HDR.TMDesatEnable",
+                              &S::HDRToneMappingDesat, r.desat);
+                    hdrDouble(tone, "Signal peak override", "HDR.ToneMappingPeak",
+                              s.HDRToneMappingPeak, 20000, s.HDRUseTMPeak, "HDR.TMPeakEnable",
+                              &S::HDRToneMappingPeak, r.peak);
+                    tone->Expand();
+                }
+                UpdateHDRStates();
+            }
+
+            IGridItem* deinterlacing = enumRow(video, "Use deinterlacing", s.DeinterlacingMode, 0,
+                                               "Common.DeinterlacingModes", r.deinterlacing);
+            if (deinterlacing) {
+                AddKeyChoices(deinterlacing,
+                              {{"Common.DeinterlacingMode0", 0}, {"Common.DeinterlacingMode1", 1}});
+                AddIdChoices(deinterlacing, {{26163, "Top method", 3},
+                                             {26165, "Top linear method", 4},
+                                             {26164, "Bottom method", 5},
+                                             {26166, "Bottom linear method", 6},
+                                             {26161, "Middle method", 2},
+                                             {26162, "Blending method", 1},
+                                             {26167, "Blending top priority method", 7},
+                                             {26168, "Blending bottom priority method", 8}});
+                ShowEnum(deinterlacing, s.DeinterlacingMode);
+                mark(std::type_identity<Enum>{}, deinterlacing, intField(&S::DeinterlacingMode));
+            }
+
+            if (const TVideoStreamInfo* info = GetCurrentVideoStreamInfo(m_FileDesc.Get())) {
+                const SIZE stored{info->Width, info->Height};
+                const SIZE shown = CalcReaspectedSize(stored, SIZE{info->AspectX, info->AspectY});
+                if (!SameGroupValue(shown, stored)) {
+                    IGridItem* reaspect = enumRow(video, "Reaspect mode", s.ReAspectMode,
+                                                  kReaspectText, nullptr, r.reaspect);
+                    AddKeyChoices(reaspect, {{"Quality.AppSettings", 2},
+                                             {"Quality.Quality", 1},
+                                             {"Quality.FastProcessing", 0}});
+                    ShowEnum(reaspect, s.ReAspectMode);
+                    mark(std::type_identity<Enum>{}, reaspect, intField(&S::ReAspectMode));
+                }
+                if (info->MetaInfo.get().LutSize > 0) {
+                    IGridItem* lut = AddKeptGridRow(
+                        video,
+                        factory->CreateKitBoolItem("Apply embedded LUT", s.ApplyEmbeddedLUT != 0),
+                        0, r.embeddedLut);
+                    if (lut) {
+                        SetGridItemTextsByKey(lut, "LUT.ApplyEmbeddedLUT");
+                        if (single)
+                            AddItemInplaceTextButtonOn(lut, kVideoExportLutCommand, "LUT.ExportLUT",
+                                                       kLutIcon);
+                        mark(std::type_identity<IGridKitBoolItem>{}, lut,
+                             [](const Self& o) { return o.m_Settings.ApplyEmbeddedLUT != 0; });
+                    }
+                }
+            }
+
+            IGridItem* sync = AddKeptGridRow(
+                video, factory->CreateBoolCtrlItem("Sync audio", s.ReSynchAudio != 0, nullptr), 0,
+                r.syncAudio);
+            if (sync) {
+                SetGridItemTextsByKey(sync, "Common.SyncAudio");
+                mark(std::type_identity<Bool>{}, sync,
+                     [](const Self& o) { return o.m_Settings.ReSynchAudio != 0; });
+            }
+            video->Expand();
+        }
+    }
+
+    // B. What the object shows of its source.
+    if (!m_VideoResource) {
+        category->Expand();
+        return;
+    }
+    const CResourceVideo& resource = *m_VideoResource;
+    const qc::TimeCodeFormat format = FormatOf(*this);
+    const double rate = RateOf(*this);
+
+    IGridItem* resolution = AddKeptGridRow(
+        category,
+        factory->CreateSizeItem("Resolution",
+                                SIZE{resource.m_nImageSizeCX, resource.m_nImageSizeCY}),
+        kResolutionText, r.resolution);
+    if (resolution) {
+        resolution->SetReadOnly(true);
+        resolution->SetButtonsUsableWhenReadOnly(true);
+        AddItemInplaceButtonOn(resolution, kVideoOriginalSizeCommand, kOriginalSizeText, kSizeIcon);
+        mark(std::type_identity<IGridItem>{}, resolution,
+             [](const Self& o) { return FrameSizeOf(o); });
+        if (!IsPositionFrozen())
+            AddKeptGridRow(resolution,
+                           factory->CreateButtonItem(
+                               GridCaptionText(kOriginalSizeText, "Set the original size"), 1, 1),
+                           kOriginalSizeText, r.originalSize);
+    }
+
+    IGridItem* duration = AddKeptGridRow(
+        category,
+        factory->CreateItem("Video duration", qc::FormatTimeCodeMs(format, m_SourceDuration, false)),
+        kDurationText, r.duration);
+    if (duration) {
+        duration->SetReadOnly(true);
+        duration->SetButtonsUsableWhenReadOnly(true);
+        AddItemInplaceTextButtonOn(duration, kVideoUnTrimLeftCommand, "Common.UnTrimLeft",
+                                   kUnTrimLeftIcon);
+        AddItemInplaceButtonOn(duration, kVideoSourceDurationCommand, kSourceDurationText,
+                               kSizeIcon);
+        AddItemInplaceTextButtonOn(duration, kVideoUnTrimRightCommand, "Common.UnTrimRight",
+                                   kUnTrimRightIcon);
+        mark(std::type_identity<IGridItem>{}, duration,
+             [](const Self& o) { return o.m_SourceDuration; });
+        if (single) {
+            const auto trim = [&](const char* key, double ms, int button, GridItemRef& text,
+                                  GridItemRef& frames) {
+                IGridItem* t = AddKeptGridRow(
+                    duration,
+                    factory->CreateItem("Trimmed area (ms)", qc::FormatTimeCodeMs(format, ms, false)),
+                    0, text);
+                if (!t)
+                    return;
+                SetGridItemTextsByKey(t, key);
+                AddItemInplaceButtonOn(t, button, kResetText, kSizeIcon);
+                AddGridItemSpinButton(t, format, 0, 2147483647);
+                IGridItem* f = AddKeptGridRow(
+                    t, factory->CreateNumberItem("Trimmed area (frames)", TrimFrames(ms, rate)),
+                    kTrimFramesText, frames);
+                SetGridItemSpinRange(f, 0, 2147483647);
+            };
+            trim("Common.StartTrim", m_CuttedOffset, kVideoResetStartTrimCommand, r.startTrim,
+                 r.startFrames);
+            trim("Common.EndTrim", GetEndOffset(), kVideoResetEndTrimCommand, r.endTrim,
+                 r.endFrames);
+        }
+        AddKeptGridRow(duration,
+                       factory->CreateButtonItem(
+                           GridCaptionText(kSourceDurationText, "Set the source duration"), 1, 1),
+                       kSourceDurationText, r.sourceDuration);
+    }
+
+    if (single)
+        AddKeptGridRow(category,
+                       factory->CreateButtonItem(
+                           GridCaptionText(kCuttingText, "Cutting and splitting"), 1, 1),
+                       kCuttingText, r.cutting);
+
+    IGridItem* borders = AddKeptGridRow(
+        category, factory->CreateRectItem("Cutted borders", s.CuttedBorders), kBordersText,
+        r.borders);
+    if (borders) {
+        const int w = std::max(0, resource.m_nImageSizeCX), h = std::max(0, resource.m_nImageSizeCY);
+        const int ranges[5][2] = {{0, std::max(w, h)}, {0, w}, {0, h}, {0, w}, {0, h}};
+        for (int i = 0; i < borders->GetChildCount() && i < 5; ++i)
+            SetGridItemSpinRange(borders->GetChild(i), ranges[i][0], ranges[i][1]);
+        mark(std::type_identity<IGridItem>{}, borders,
+             [](const Self& o) { return o.m_Settings.CuttedBorders; });
+        if (single) {
+            AddItemInplaceButtonOn(borders, kVideoCropToolsCommand, kCropToolsText, kCropIcon);
+            AddKeptGridRow(borders,
+                           factory->CreateButtonItem(
+                               GridCaptionText(kCropToolsText, "Crop tools..."), 1, 1),
+                           kCropToolsText, r.cropTools);
+        }
+    }
+
+    IGridItem* stretch = AddKeptGridRow(
+        category, factory->CreateBoolCtrlItem("Stretch video", s.StretchImage != 0, nullptr),
+        kStretchText, r.stretch);
+    mark(std::type_identity<Bool>{}, stretch,
+         [](const Self& o) { return o.m_Settings.StretchImage != 0; });
+
+    IGridItem* mode = enumRow(category, "Resize mode", s.Mode, kResizeModeText, nullptr,
+                              r.resizeMode);
+    AddIdChoices(mode, {{26072, "Nearest neighbor interpolation", 1},
+                        {26073, "Linear interpolation", 2},
+                        {26074, "Cubic interpolation", 4},
+                        {26075, "Supersampling interpolation", 8},
+                        {26076, "Lanczos interpolation", 16}});
+    ShowEnum(mode, s.Mode);
+    mark(std::type_identity<Enum>{}, mode, intField(&S::Mode));
+
+    IGridItem* fill =
+        enumRow(category, "Fill background", s.FillBackground, kFillText, nullptr, r.fill);
+    if (fill) {
+        AddIdChoices(fill, {{28153, "Transparent", 0},
+                            {28154, "Solid", 1},
+                            {28157, "Blur background", kBackgroundBlurredFill}});
+        ShowEnum(fill, s.FillBackground);
+        mark(std::type_identity<Enum>{}, fill, intField(&S::FillBackground));
+        AddBlurredBackgroundItems(this, fill, r.blur, s.Blur, group);
+        IGridItem* color = AddKeptGridRow(
+            fill, factory->CreateKitColorItem("Color", s.BackgroundColor), kColorText, r.color);
+        mark(std::type_identity<IGridColorItem>{}, color,
+             [](const Self& o) { return o.m_Settings.BackgroundColor; });
+        IGridItem* opacity = AddKeptGridRow(
+            fill, factory->CreateNumberItem("Opacity", s.Blur.Opacity), kOpacityText, r.opacity);
+        SetGridItemSpinRange(opacity, 0, 255);
+        mark(std::type_identity<Num>{}, opacity,
+             [](const Self& o) { return std::int32_t(o.m_Settings.Blur.Opacity); });
+        AddBlurFocusOffsetItems(this, fill, r.blur, s.Blur, group,
+                                s.FillBackground == kBackgroundBlurredFill);
+        if (resource.GetImageHasTransparent())
+            for (GridItemRef* row : {&r.blur.shift, &r.blur.offset})
+                if (*row)
+                    (*row)->SetReadOnly(true);
+        fill->Expand();
+    }
+
+    IGridItem* loop = AddKeptGridRow(category, factory->CreateEnumItem("Loop mode", s.LoopMode),
+                                     kLoopText, r.loopMode);
+    AddIdChoices(loop, {{27230, "Hide the image at the end of the video", 1},
+                        {27231, "Show last frame at the end of the video", 2},
+                        {27232, "Loop video", 3},
+                        {27235, "Play entire video", 4}});
+    ShowEnum(loop, s.LoopMode);
+    mark(std::type_identity<Enum>{}, loop, intField(&S::LoopMode));
+
+    IGridItem* backwards = AddKeptGridRow(
+        category, factory->CreateBoolCtrlItem("Playing backwards", s.PlayingBackwards != 0, nullptr),
+        kBackwardsText, r.backwards);
+    mark(std::type_identity<Bool>{}, backwards,
+         [](const Self& o) { return o.m_Settings.PlayingBackwards != 0; });
+
+    IGridItem* speed = AddNumberGridItem(category, "Speed", s.Reframing, true, false, kMinReframing,
+                                         kMaxReframing);
+    if (speed) {
+        r.speed = GridItemRef(speed);
+        SetGridItemTextsById(speed, kSpeedText);
+        speed->SetReadOnly(s.LoopMode == 4);
+        mark(std::type_identity<Num>{}, speed, intField(&S::Reframing));
+        IGridItem* rm = enumRow(speed, "Reframing mode", s.ReframingMode, 0, "Reframing.Mode",
+                                r.reframingMode);
+        AddKeyChoices(rm, {{"Reframing.SimpleMode", 0},
+                           {"Reframing.BlendingMode", 1},
+                           {"Reframing.OpticalFlowMode", 2}});
+        ShowEnum(rm, s.ReframingMode);
+        mark(std::type_identity<Enum>{}, rm, intField(&S::ReframingMode));
+        IGridItem* ft = enumRow(speed, "Optical flow type", s.OpticalFlowType, 0,
+                                "Reframing.OpticalFlowType", r.flowType);
+        AddKeyChoices(ft, {{"Reframing.DISType", 1}, {"Reframing.FarnebackType", 0}});
+        ShowEnum(ft, s.OpticalFlowType);
+        mark(std::type_identity<Enum>{}, ft, intField(&S::OpticalFlowType));
+        IGridItem* q = enumRow(speed, "Quality", s.OpticalFlowQuality, 0, "Quality.Quality",
+                               r.quality);
+        AddKeyChoices(q, {{"Quality.FastProcessing", 0},
+                          {"Quality.NormalQuality", 1},
+                          {"Quality.HighQuality", 2},
+                          {"Quality.BestQuality", 3}});
+        ShowEnum(q, s.OpticalFlowQuality);
+        mark(std::type_identity<Enum>{}, q, intField(&S::OpticalFlowQuality));
+        IGridItem* bl = enumRow(speed, "Blur level", s.OpticalFlowBlur, 0, "Reframing.Blur",
+                                r.blurLevel);
+        AddKeyChoices(bl, {{"Reframing.Blur1", 1},
+                           {"Reframing.Blur3", 3},
+                           {"Reframing.Blur5", 5},
+                           {"Reframing.Blur7", 7}});
+        ShowEnum(bl, s.OpticalFlowBlur);
+        mark(std::type_identity<Enum>{}, bl, intField(&S::OpticalFlowBlur));
+        for (GridItemRef* row : {&r.flowType, &r.quality, &r.blurLevel})
+            if (*row)
+                (*row)->SetHidden(s.ReframingMode != 2);
+    }
+
+    IGridItem* stretching = AddKeptGridRow(
+        category, factory->CreateEnumItem("Sound stretching mode", s.UseAudioStretchMode),
+        kStretchModeText, r.stretchMode);
+    if (stretching) {
+        AddIdChoices(stretching, {{27412, "Do not use stretching", 0},
+                                  {27413, "Tempo change", 1},
+                                  {27414, "Rate change", 2}});
+        ShowEnum(stretching, s.UseAudioStretchMode);
+        mark(std::type_identity<Enum>{}, stretching, intField(&S::UseAudioStretchMode));
+        IGridItem* sm = AddKeptGridRow(
+            stretching, factory->CreateEnumItem("Mode", s.AudioStretchingMode), kStretchingText,
+            r.stretchingMode);
+        AddIdChoices(sm, {{27403, "Music", 0}, {27404, "Voice", 1}});
+        ShowEnum(sm, s.AudioStretchingMode);
+        mark(std::type_identity<Enum>{}, sm, intField(&S::AudioStretchingMode));
+        IGridItem* aa = AddKeptGridRow(
+            stretching, factory->CreateEnumItem("Antialiasing", s.AudioStretchingAntialiasing),
+            kAntialiasText, r.antialiasing);
+        AddIdChoices(aa, {{26283, "Without antialiasing", 0}, {26284, "Use antialiasing", 1}});
+        ShowEnum(aa, s.AudioStretchingAntialiasing);
+        mark(std::type_identity<Enum>{}, aa, intField(&S::AudioStretchingAntialiasing));
+        for (GridItemRef* row : {&r.stretchingMode, &r.antialiasing})
+            if (*row)
+                (*row)->SetReadOnly(s.UseAudioStretchMode == 0);
+    }
+
+    if (!animation) {
+        IGridItem* volume = AddKeptGridRow(
+            category, factory->CreateDoubleItem("Audio volume (dB)", s.AudioVolume), kVolumeText,
+            r.volume);
+        if (volume) {
+            SetGridItemSpinRange(volume, -100, 100);
+            volume->SetReadOnly(m_AudioTrack == -1);
+            mark(std::type_identity<Dbl>{}, volume, dblField(&S::AudioVolume));
+        }
+        if (m_FileDesc) {
+            IGridItem* track = AddKeptGridRow(
+                category, factory->CreateEnumItem("Audio track", m_AudioTrack), kTrackText,
+                r.audioTrack);
+            if (track) {
+                ChoiceRows choices(track);
+                m_FileDesc->FillAudioTrackList(&choices, true);
+                ShowEnum(track, m_AudioTrack);
+                mark(std::type_identity<Enum>{}, track,
+                     [](const Self& o) { return std::int32_t(o.m_AudioTrack); });
+                IGridItem* split = AddKeptGridRow(
+                    category,
+                    factory->CreateButtonItem(
+                        GridCaptionText(kSplitText, "Split to video and audio"), 1, 1),
+                    kSplitText, r.split);
+                if (split)
+                    split->SetHidden(m_AudioTrack == -1);
+            }
+        }
+    }
+    category->Expand();
+}
+
+void CVideoObject::SyncSetting(IGridItem* item, std::int32_t S::*place,
+                               const PropertyChangeNotice* notice,
+                               const std::function<void(CVideoObject&)>& effect) {
+    auto* source = dynamic_cast<CVideoObject*>(GetSynchSourceObject(this, notice));
+    const std::int32_t value = (source ? source : this)->m_Settings.*place;
+    ForObjectAndGroup<CVideoObject>(this, [&](CVideoObject& o) {
+        o.m_Settings.*place = value;
+        if (effect)
+            effect(o);
+    });
+    if (!item)
+        return;
+    item->SetHighlight(false);
+    if (item->GetItemKind() == GridItemKind::BoolCtrl) {
+        SetItemKeyButtonsState(item, false);
+        if (source && source != this)
+            if (auto* box = dynamic_cast<IGridBoolItem*>(item))
+                box->SetBool(value != 0);
+    }
+}
+
+void CVideoObject::ApplySetting(IGridItem* item, std::int32_t S::*place, std::int32_t value,
+                                const std::function<void(CVideoObject&)>& effect) {
+    ForObjectAndGroup<CVideoObject>(this, [&](CVideoObject& o) {
+        o.m_Settings.*place = value;
+        if (effect)
+            effect(o);
+    });
+    if (item)
+        item->SetHighlight(false);
+}
+
+int CVideoObject::OnPropertyChanged(PropertyChange& change) {
+    int result = CDrawableObject::OnPropertyChanged(change);
+    IGridItem* item = change.Item();
+    PropertyChangeNotice* notice = &change.notice;
+    const int kind = change.ButtonId();
+    GridRows& r = m_Rows;
+    const bool forced = change.ApplyToGroup() || kind == kSynchWithKind;
+    if (!GetContainer())
+        return result;
+
+    const auto chooseSource = [&]() -> int {
+        if (!r.video || (item != r.video.Get() && kind != kVideoBrowseCommand))
+            return 0;
+        int chosen = ResourceIdOf(*this);
+        if (kind != kVideoBrowseCommand)
+            if (auto* list = dynamic_cast<IGridEnumItem*>(r.video.Get()))
+                chosen = list->GetEnum();
+        return ChangeSourceResource(kind == kVideoBrowseCommand ? kind : 0, chosen);
+    };
+    if (!m_VideoResource || !m_FileDesc) {
+        const int chosen = chooseSource();
+        return result || chosen ? 1 : 0;
+    }
+    if (m_FileDesc->m_nVideoStreams <= 0 && m_FileDesc->m_MediaInfo.VideoStreams.empty())
+        return result;
+
+    // The readers report a change for their row (or any value when the change is forced).
+    const auto readEnum = [&](const GridItemRef& row, std::int32_t current, std::int32_t& out) {
+        if (!row || item != row.Get())
+            return false;
+        int value = current;
+        if (ReadChangedEnumItem(row.Get(), value, notice) || forced) {
+            out = value;
+            return true;
+        }
+        return false;
+    };
+    const auto readBool = [&](const GridItemRef& row, std::int32_t current, std::int32_t& out) {
+        if (!row || item != row.Get())
+            return false;
+        int value = current != 0;
+        if (ReadChangedBoolItem(row.Get(), value, notice) || forced) {
+            out = value;
+            return true;
+        }
+        return false;
+    };
+    const auto readDouble = [&](const GridItemRef& row, double current, double& out) {
+        if (!row || item != row.Get())
+            return false;
+        double value = current;
+        if (ReadChangedDoubleItem(row.Get(), value, notice) || forced) {
+            out = value;
+            return true;
+        }
+        return false;
+    };
+    const auto synchEnum = [&](const GridItemRef& row, std::int32_t S::*place,
+                               const std::function<void(CVideoObject&)>& effect = {}) {
+        std::int32_t v = 0;
+        if (!readEnum(row, m_Settings.*place, v) && !readBool(row, m_Settings.*place, v))
+            return false;
+        m_Settings.*place = v;
+        SyncSetting(row.Get(), place, notice, effect);
+        return true;
+    };
+    const auto releaseRequest = [](CVideoObject& o) { SendGroupReleaseRequest(o.m_FileDesc.Get()); };
+    const auto waveforms = [](CVideoObject& o) { o.InvalidateWaveforms(0); };
+    const auto refreshTimeline = [&](bool changed) {
+        if (!changed)
+            return;
+        RefreshSceneTimeline(this);
+    };
+    std::int32_t v = 0;
+    double d = 0;
+
+    // 1-3. Re-aspect, embedded LUT, audio sync.
+    synchEnum(r.reaspect, &S::ReAspectMode);
+    if (readBool(r.embeddedLut, m_Settings.ApplyEmbeddedLUT, v))
+        ApplySetting(r.embeddedLut.Get(), &S::ApplyEmbeddedLUT, v, [](CVideoObject& o) {
+            PushMediaFileProperty(o.m_FileDesc.Get(), "ApplyEmbeddedLUT",
+                                  media::Value(std::int32_t(o.m_Settings.ApplyEmbeddedLUT != 0)),
+                                  false);
+        });
+    synchEnum(r.syncAudio, &S::ReSynchAudio, [](CVideoObject& o) {
+        PushMediaFileProperty(o.m_FileDesc.Get(), "UseAudioResync",
+                              media::Value(std::int16_t(o.m_Settings.ReSynchAudio ? -1 : 0)), true);
+        o.InvalidateWaveforms(0);
+    });
+
+    // 4-14. HDR.
+    if (readEnum(r.hdrMode, m_Settings.HDRUsingMode, v)) {
+        ApplyGroupHDRInt(r.hdrMode.Get(), &S::HDRUsingMode, "HDRUsingMode", v);
+        UpdateHDRStates();
+    }
+    if (readEnum(r.colorProfile, m_Settings.HDRToneMappingAlgo, v)) {
+        ApplyGroupToneMapping(r.colorProfile.Get(), false, v);
+        if (auto* level = dynamic_cast<IGridDoubleItem*>(r.level.Get()))
+            level->SetDouble(m_Settings.HDRToneMappingLevel);
+        UpdateHDRStates();
+    }
+    const auto toggle = [&](const GridItemRef& row, bool S::*place, const char* key) {
+        // The grid names the toggle's row through the button alone.
+        if (!row || kind != kToggleKind)
+            return;
+        bool flag = m_Settings.*place;
+        if (ReadClickedBoolButton(row.Get(), flag, notice, nullptr, nullptr)) {
+            ApplyGroupHDRBool(place, key, flag);
+            UpdateHDRStates();
+        }
+    };
+    toggle(r.npl, &S::HDRUseNPL, "HDRUseNPL");
+    if (kind != kToggleKind && readDouble(r.npl, m_Settings.HDRNPL, d))
+        ApplyGroupHDRDouble(r.npl.Get(), &S::HDRNPL, "HDRNPL", d);
+    if (readEnum(r.toneMapping, m_Settings.HDRToneMapping, v)) {
+        ApplyGroupToneMapping(r.toneMapping.Get(), true, v);
+        if (auto* level = dynamic_cast<IGridDoubleItem*>(r.level.Get()))
+            level->SetDouble(m_Settings.HDRToneMappingLevel);
+    }
+    toggle(r.level, &S::HDRUseTMLevel, "HDRUseTMLevel");
+    if (kind != kToggleKind && readDouble(r.level, m_Settings.HDRToneMappingLevel, d))
+        ApplyGroupHDRDouble(r.level.Get(), &S::HDRToneMappingLevel, "HDRToneMappingLevel", d);
+    toggle(r.desat, &S::HDRUseTMDesat, "HDRUseTMDesat");
+    if (kind != kToggleKind && readDouble(r.desat, m_Settings.HDRToneMappingDesat, d))
+        ApplyGroupHDRDouble(r.desat.Get(), &S::HDRToneMappingDesat, "HDRToneMappingDesat", d);
+    toggle(r.peak, &S::HDRUseTMPeak, "HDRUseTMPeak");
+    if (kind != kToggleKind && readDouble(r.peak, m_Settings.HDRToneMappingPeak, d))
+        ApplyGroupHDRDouble(r.peak.Get(), &S::HDRToneMappingPeak, "HDRToneMappingPeak", d);
+
+    // 15. Deinterlacing.
+    if (readEnum(r.deinterlacing, m_Settings.DeinterlacingMode, v))
+        ApplySetting(r.deinterlacing.Get(), &S::DeinterlacingMode, v, [](CVideoObject& o) {
+            PushMediaFileProperty(o.m_FileDesc.Get(), "DeinterlacingMode",
+                                  media::Value(std::int32_t(o.m_Settings.DeinterlacingMode)),
+                                  false);
+        });
+
+    // 16. The decoder: a failed hardware choice ends the change here.
+    if (readEnum(r.decoder, m_Settings.HWDecoderType, v)) {
+        const bool unsupported = ApplyGroupDecoderType(r.decoder.Get(), v);
+        if (m_Settings.HWDecoderType == 0)
+            ShowEnum(r.decoder.Get(), 0);
+        if (unsupported)
+            GetObjectGridServices().MessageBoxKey("Errors.HWAccelNotSupported", kErrorStyle, "");
+        MarkItemIfGroupDiffers<IGridEnumItem>(
+            !GetEditGroup().empty(), this, r.decoder.Get(),
+            [](const Self& o) { return std::int32_t(o.m_Settings.HWDecoderType); });
+        return result;
+    }
+
+    // 17. Processing mode.
+    synchEnum(r.processing, &S::OpenGLMode, [](CVideoObject& o) { o.InvalidateCache(); });
+
+    // 18. The source's duration.
+    if ((r.sourceDuration && ReadChangedButtonItem(r.sourceDuration.Get(), notice)) ||
+        kind == kVideoSourceDurationCommand) {
+        RetimeGroupFromSource();
+        refreshTimeline(true);
+        result = 1;
+    }
+
+    // 19-20. Trims.
+    {
+        const qc::TimeCodeFormat format = FormatOf(*this);
+        TrimRows rows(*this, format);
+        const auto trimEvent = [&](const GridItemRef& text, const GridItemRef& frames,
+                                   int button) -> std::optional<TrimGridEvent> {
+            TrimGridEvent event;
+            if (kind == button) {
+                event.id = button;
+                return event;
+            }
+            if (!item || kind != -1)
+                return std::nullopt;
+            if (text && item == text.Get()) {
+                event.text = text->GetValue();
+                return event;
+            }
+            if (auto* n = dynamic_cast<IGridNumberItem*>(frames.Get()); n && item == n) {
+                event.spinEdited = true;
+                event.frames = int(std::clamp<long>(n->GetNumber(), 0, 2147483647));
+                return event;
+            }
+            return std::nullopt;
+        };
+        if (auto e = trimEvent(r.startTrim, r.startFrames, kVideoResetStartTrimCommand)) {
+            RouteTrimGridEvent(this, *e, false, &rows);
+            refreshTimeline(true);
+        } else if (kind == kVideoUnTrimLeftCommand) {
+            TrimGridEvent event;
+            event.id = kind;
+            RouteTrimGridEvent(this, event, false, &rows);
+            refreshTimeline(true);
+        }
+        if (auto e = trimEvent(r.endTrim, r.endFrames, kVideoResetEndTrimCommand)) {
+            RouteTrimGridEvent(this, *e, true, &rows);
+            refreshTimeline(true);
+        } else if (kind == kVideoUnTrimRightCommand) {
+            TrimGridEvent event;
+            event.id = kind;
+            RouteTrimGridEvent(this, event, true, &rows);
+            refreshTimeline(true);
+        }
+    }
+
+    // 21. The split markers.
+    m_Markers.clear();
+
+    // 22-24. Cutting, the embedded LUT, the original size.
+    if (r.cutting && ReadChangedButtonItem(r.cutting.Get(), notice))
+        result |= ShowCutAndSplitWizard() ? 1 : 0;
+    if (kind == kVideoExportLutCommand &&
+        ExportEmbeddedLUT(GetVideoObjectServices().ChooseLutExportPath) < 0)
+        GetObjectGridServices().MessageBoxId(kLutExportFailedText, kErrorStyle);
+    if ((r.originalSize && ReadChangedButtonItem(r.originalSize.Get(), notice)) ||
+        kind == kVideoOriginalSizeCommand) {
+        ForObjectAndGroup<CVideoObject>(this, [](CVideoObject& o) { o.SetOriginalSize(); });
+        result = 1;
+    } else if (r.video && (item == r.video.Get() || kind == kVideoBrowseCommand)) {
+        result |= chooseSource();
+    }
+
+    // 25-27. Direction, speed and reframing.
+    synchEnum(r.backwards, &S::PlayingBackwards, [](CVideoObject& o) {
+        o.InvalidateCache();
+        o.InvalidateWaveforms(0);
+    });
+    if (r.speed && item == r.speed.Get()) {
+        const std::int32_t old = m_Settings.Reframing;
+        int value = old;
+        if (ReadChangedEnumItem(r.speed.Get(), value, notice) || forced) {
+            m_Settings.Reframing = old;
+            std::vector<CBaseObject*> moved;
+            const std::int32_t speed =
+                std::clamp<std::int64_t>(std::int32_t(value), kMinReframing, kMaxReframing);
+            const bool changed = ApplyGroupSpeed(r.speed.Get(), speed, FormatOf(*this), &moved);
+            refreshTimeline(changed);
+            TrimRows(*this, FormatOf(*this)).SetDurationItems(GetDuration());
+        }
+    }
+    synchEnum(r.reframingMode, &S::ReframingMode, [&](CVideoObject& o) {
+        o.m_FrameInterpolator = {};
+        releaseRequest(o);
+        for (GridItemRef* row : {&o.m_Rows.flowType, &o.m_Rows.quality, &o.m_Rows.blurLevel})
+            if (*row)
+                (*row)->SetHidden(o.m_Settings.ReframingMode != 2);
+    });
+    synchEnum(r.flowType, &S::OpticalFlowType, [&](CVideoObject& o) {
+        o.m_FrameInterpolator = {};
+        o.m_InterpolatorDirty = true;
+        releaseRequest(o);
+    });
+    synchEnum(r.quality, &S::OpticalFlowQuality, [&](CVideoObject& o) {
+        if (o.m_FrameInterpolator)
+            o.m_FrameInterpolator->SetQuality(o.m_Settings.OpticalFlowQuality);
+        releaseRequest(o);
+    });
+    synchEnum(r.blurLevel, &S::OpticalFlowBlur, releaseRequest);
+
+    // 28. Sound stretching.
+    const auto waveformEnum = [&](const GridItemRef& row, std::int32_t S::*place) {
+        std::int32_t value = 0;
+        if (!readEnum(row, m_Settings.*place, value))
+            return false;
+        m_Settings.*place = value;
+        SynchWaveformEnumItemValue<CVideoObject, std::int32_t>(
+            this, row.Get(), [place](CVideoObject& o) -> std::int32_t& { return o.m_Settings.*place; },
+            notice);
+        return true;
+    };
+    if (waveformEnum(r.stretchMode, &S::UseAudioStretchMode))
+        for (GridItemRef* row : {&r.stretchingMode, &r.antialiasing})
+            if (*row)
+                (*row)->SetReadOnly(m_Settings.UseAudioStretchMode == 0);
+    waveformEnum(r.stretchingMode, &S::AudioStretchingMode);
+    waveformEnum(r.antialiasing, &S::AudioStretchingAntialiasing);
+
+    // 29-33. The look.
+    if (readBool(r.stretch, m_Settings.StretchImage, v)) {
+        m_Settings.StretchImage = v;
+        SyncSetting(r.stretch.Get(), &S::StretchImage, notice,
+                    [](CVideoObject& o) { o.InvalidateCache(); });
+    }
+    synchEnum(r.resizeMode, &S::Mode, [](CVideoObject& o) { o.InvalidateCache(); });
+    if (readEnum(r.loopMode, m_Settings.LoopMode, v)) {
+        m_Settings.LoopMode = v;
+        SyncSetting(r.loopMode.Get(), &S::LoopMode, notice, [](CVideoObject& o) {
+            o.InvalidateWaveforms(0);
+            if (o.m_Settings.LoopMode == 1)
+                o.InvalidateCache();
+            if (o.m_Settings.LoopMode == 4) {
+                o.m_LastSourceTimeValid = false;
+                o.InvalidateWaveforms(10);
+            }
+        });
+        if (r.speed)
+            r.speed->SetReadOnly(m_Settings.LoopMode == 4);
+    }
+    if (readEnum(r.fill, m_Settings.FillBackground, v)) {
+        m_Settings.FillBackground = v;
+        SyncSetting(r.fill.Get(), &S::FillBackground, notice,
+                    [](CVideoObject& o) { o.InvalidateCache(); });
+        ShowBlurredBackgroundItems(r.blur, m_Settings.Blur,
+                                   m_Settings.FillBackground != kBackgroundBlurredFill);
+    }
+    if (r.color && item == r.color.Get()) {
+        std::uint32_t color = m_Settings.BackgroundColor;
+        if (ReadChangedIntItem(r.color.Get(), color, notice) || forced) {
+            m_Settings.BackgroundColor = color;
+            auto* source = dynamic_cast<CVideoObject*>(GetSynchSourceObject(this, notice));
+            const std::uint32_t value = (source ? source : this)->m_Settings.BackgroundColor;
+            ForObjectAndGroup<CVideoObject>(this, [&](CVideoObject& o) {
+                o.m_Settings.BackgroundColor = value;
+                o.InvalidateCache();
+            });
+            r.color->SetHighlight(false);
+        }
+    }
+
+    // 34. The blurred background: each value from the edit, the edited object's rows set.
+    if (item) {
+        const auto blurInt = [&](const GridItemRef& row, std::int32_t BlurBackgroundBlock::*place,
+                                 int low, int high, bool refill) {
+            if (!row || item != row.Get())
+                return;
+            int value = m_Settings.Blur.*place;
+            if (!ReadChangedEnumItem(row.Get(), value, notice) && !forced)
+                return;
+            const std::int32_t clamped = std::clamp(std::int32_t(value), low, high);
+            ForObjectAndGroup<CVideoObject>(this, [&](CVideoObject& o) {
+                o.m_Settings.Blur.*place = clamped;
+                o.InvalidateCache();
+            });
+            row->SetHighlight(false);
+            if (refill)
+                result = 1;
+        };
+        const auto blurDouble = [&](const GridItemRef& row, double BlurBackgroundBlock::*place) {
+            if (!row || item != row.Get())
+                return;
+            double value = m_Settings.Blur.*place;
+            if (!ReadChangedDoubleItem(row.Get(), value, notice) && !forced)
+                return;
+            if (!std::isfinite(value))
+                return;
+            ForObjectAndGroup<CVideoObject>(this, [&](CVideoObject& o) {
+                o.m_Settings.Blur.*place = value;
+                o.InvalidateCache();
+            });
+            row->SetHighlight(false);
+        };
+        blurInt(r.blur.mode, &BlurBackgroundBlock::Mode, 0, 1 << 16, true);
+        blurInt(r.blur.levels, &BlurBackgroundBlock::Level, 0, 100, false);
+        blurInt(r.opacity, &BlurBackgroundBlock::Opacity, 0, 255, false);
+        blurDouble(r.blur.shift, &BlurBackgroundBlock::ShiftX);
+        blurDouble(r.blur.offset, &BlurBackgroundBlock::ShiftY);
+        blurDouble(r.blur.length, &BlurBackgroundBlock::Distance);
+        blurDouble(r.blur.angle, &BlurBackgroundBlock::Angle);
+        blurDouble(r.blur.zoomShift, &BlurBackgroundBlock::ZoomShiftX);
+        blurDouble(r.blur.zoomOffset, &BlurBackgroundBlock::ZoomShiftY);
+    }
+
+    // 35. The audio track, or the sound split off.
+    if (readEnum(r.audioTrack, m_AudioTrack, v)) {
+        const std::int32_t track = v;
+        ForObjectAndGroup<CVideoObject>(
+            this, [&](CVideoObject& o) { o.SetAudioTrack(track, true, true, false); });
+        r.audioTrack->SetHighlight(false);
+        MarkItemIfGroupDiffers<IGridEnumItem>(
+            !GetEditGroup().empty(), this, r.audioTrack.Get(),
+            [](const Self& o) { return std::int32_t(o.m_AudioTrack); });
+        if (r.volume)
+            r.volume->SetReadOnly(m_AudioTrack == -1);
+        if (r.split)
+            r.split->SetHidden(m_AudioTrack == -1);
+    } else if (r.split && ReadChangedButtonItem(r.split.Get(), notice) && m_VideoResource) {
+        ShowEnum(r.audioTrack.Get(), -1);
+        GetObjectGridServices().PostToCanvas(this, kCanvasObjectActionMessage,
+                                             kVideoSplitSoundCode);
+    }
+
+    // 36. Volume.
+    if (readDouble(r.volume, m_Settings.AudioVolume, d)) {
+        if (std::isfinite(d))
+            m_Settings.AudioVolume = std::clamp(d, -100.0, 100.0);
+        auto* source = dynamic_cast<CVideoObject*>(GetSynchSourceObject(this, notice));
+        const double value = (source ? source : this)->m_Settings.AudioVolume;
+        ForObjectAndGroup<CVideoObject>(this,
+                                        [&](CVideoObject& o) { o.m_Settings.AudioVolume = value; });
+        r.volume->SetHighlight(false);
+    }
+
+    // 37. Cut borders, kept inside the frame.
+    if (r.borders && item == r.borders.Get()) {
+        RECT value = m_Settings.CuttedBorders;
+        if (ReadChangedRectItem(r.borders.Get(), value, notice) || forced) {
+            const LONG w = std::max(0, m_VideoResource->m_nImageSizeCX);
+            const LONG h = std::max(0, m_VideoResource->m_nImageSizeCY);
+            value.left = std::clamp<LONG>(value.left, 0, w);
+            value.right = std::clamp<LONG>(value.right, 0, w);
+            value.top = std::clamp<LONG>(value.top, 0, h);
+            value.bottom = std::clamp<LONG>(value.bottom, 0, h);
+            auto* source = dynamic_cast<CVideoObject*>(GetSynchSourceObject(this, notice));
+            if (source && source != this)
+                value = source->m_Settings.CuttedBorders;
+            ForObjectAndGroup<CVideoObject>(this, [&](CVideoObject& o) {
+                o.m_Settings.CuttedBorders = value;
+                o.InvalidateCache();
+            });
+            r.borders->SetHighlight(false);
+            ShowBordersRow();
+        }
+    }
+
+    // 38. The crop tools.
+    if ((r.cropTools && ReadChangedButtonItem(r.cropTools.Get(), notice)) ||
+        kind == kVideoCropToolsCommand)
+        result |= ShowCroppingEditor() ? 1 : 0;
+
+    // 39.
+    RefreshGroupWaveforms(this);
+    if (result)
+        change.refillGrid = 1;
+    return result;
+}
+
+void CVideoObject::SetAudioTrack(int track, bool rebuild, bool toMulticam, bool force) {
+    const int count = m_FileDesc ? m_FileDesc->m_nAudioStreams : 0;
+    if (force || track < count)
+        m_AudioTrack = track;
+    if (m_FileDesc)
+        m_FileDesc->m_nCurrentAudioStream = m_AudioTrack;
+    if (rebuild) {
+        if (m_FileDesc)
+            ReCreateFileJoiner();
+        InvalidateWaveforms(0);
+    }
+    if (toMulticam && m_VideoResource)
+        if (auto* clip = dynamic_cast<qc::formats::CResourceMulticam*>(m_MulticamResource.Get()))
+            clip->SetCameraAudioTrack(m_VideoResource.Get(), track, 0);
+}
+
+void CVideoObject::SendDecoderSettings() {
+    if (!m_DecoderSettings)
+        return;
+    SetMediaFilesObjectProperty(m_FileDesc.Get(), "VDecoderSettings", m_DecoderSettings.Get());
+}
