@@ -652,48 +652,9 @@ TEST(OnnxSegmRowsTest, VisibilityOverOutputInvertContoursAndFiltering) {
 
 namespace {
 
-// The key editor's rules for integer parameters (a double until the key editor's own): keys stand
-// at position x duration, rounded.
-class LongKeyOps : public IKeyPointOps {
-public:
-    int FindKeyPointAtFrame(int frame, int duration, const CBaseParameter* parameter,
-                            bool* exact) const override {
-        *exact = false;
-        const auto* p = dynamic_cast<const CParameterComplexLong*>(parameter);
-        for (int i = 0; p && i < p->GetKeyPointCount(); ++i) {
-            const int at = int(std::lround(p->GetPoints()[i]->m_Position * duration));
-            if (at == frame) {
-                *exact = true;
-                return i;
-            }
-            if (at > frame)
-                return i;
-        }
-        return -1;
-    }
-    void NeedsKeyPointAtTime(int, int, const CBaseParameter* parameter,
-                             bool* needed) const override {
-        if (parameter->GetChangingMode() != 0)
-            *needed = true;
-    }
-    void AddKeyPointIfMissing(int frame, int duration, CBaseParameter* parameter,
-                              double value) const override {
-        auto* p = dynamic_cast<CParameterComplexLong*>(parameter);
-        bool exact = false;
-        const int i = FindKeyPointAtFrame(frame, duration, p, &exact);
-        if (exact || i < 0)
-            return;
-        if (p->GetChangingMode() < 2)
-            p->SetChangingMode(2, true);
-        p->GetPoints().insert(p->GetPoints().begin() + i,
-                              std::make_unique<CParameterComplexLong::KeyPoint>(
-                                  double(frame) / duration, std::int32_t(std::lround(value))));
-        p->RecalcCurves();
-    }
-};
-
+// The program's key operations for the drags at a frame.
 struct KeyOpsScope {
-    LongKeyOps ops;
+    CKeyPointOps ops;
     IKeyPointOps* previous = SetKeyPointOps(&ops);
     ~KeyOpsScope() { SetKeyPointOps(previous); }
 };
