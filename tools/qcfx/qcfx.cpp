@@ -1,16 +1,18 @@
 // qcfx: picture effects on fixture projects, through the program's own model.
 //   qcfx make (--clip C --size WxH --rate R --frames N | --in F.vproj --object ID) --out P.vproj
-//        [--effect CLASS[@START:DUR] [--set KEY=V]... [--keys KEY=F:V,...]...]... [--mix-out F]
+//        [--effect CLASS[@START:DUR] [--set KEY=V]... [--keys KEY=F:V,...]...
+//        [--property NAME=V]...]... [--mix-out F]
 //        [--mix F --transition CLASS[:KEY=V,...]]
 //       --clip makes a project of one scene holding a full-frame video object on the clip;
 //       --in takes a stored project and the object the effects go on. Each --effect attaches an
 //       effect (class id or class name) over frames START..START+DUR of its parent (default: the
 //       parent's span); --set gives a parameter (by storage key) one value, --keys gives it key
-//       frames at the effect's frames. --mix-out F puts a second object on the clip's layer that
-//       overlaps the end of the first by F frames (no transition). --mix F does the same and
-//       gives the incoming object a mix-in transition: a transition project whose one scene holds
-//       a root object carrying the effect CLASS (its parameters set by KEY=V) over the F frames;
-//       the project keeps it embedded in its file. Prints each effect's id.
+//       frames at the effect's frames; --property NAME=V hands the effect a named value (in the
+//       order given among the --set options). --mix-out F puts a second object on the clip's
+//       layer that overlaps the end of the first by F frames (no transition). --mix F does the
+//       same and gives the incoming object a mix-in transition: a transition project whose one
+//       scene holds a root object carrying the effect CLASS (its parameters set by KEY=V) over
+//       the F frames; the project keeps it embedded in its file. Prints each effect's id.
 //        [--trajectory "X,Y@F[:MODE[:DELAY[:KEY]]];..."]
 //       --trajectory moves the object along points: a trajectory effect over its span with one
 //       point effect per entry at (X, Y) from its frame F, in MODE (0 linear, 1 hold, 2 jump,
@@ -96,7 +98,7 @@ using qctools::Usage;
 const char kUsage[] =
     "usage: qcfx make (--clip C --size WxH --rate R --frames N | --in F.vproj --object ID)\n"
     "                 --out P.vproj [--effect CLASS[@START:DUR] [--set KEY=V]...\n"
-    "                 [--keys KEY=F:V,...]...]... [--mix-out F]\n"
+    "                 [--keys KEY=F:V,...]... [--property NAME=V]...]... [--mix-out F]\n"
     "                 [--mix F --transition CLASS[:KEY=V,...]] [--tick-clock MS]\n"
     "                 [--trajectory \"X,Y@F[:MODE[:DELAY[:KEY]]];...\"]\n"
     "                 [--move-map \"X,Y[:FLAG];...@FPS\"]\n"
@@ -119,6 +121,7 @@ struct ParamSetting {
     std::string key;
     std::vector<KeyPoint> keys; // one key without a frame for --set
     bool constant = false;
+    bool property = false; // --property: a named value handed to the effect's SetProperty
 };
 struct EffectRequest {
     std::string cls;
@@ -419,6 +422,11 @@ ProjectRef OpenForCommand(const std::string& path, const char* command) {
 
 // Key positions run over the parameter's owner: frame F of D frames is F / (D - 1).
 void Apply(CBaseObject& effect, const ParamSetting& setting) {
+    if (setting.property) {
+        PropertyValue value = setting.keys.front().value;
+        effect.SetProperty(setting.key, value);
+        return;
+    }
     CBaseParameter* p = effect.FindParameter(setting.key.c_str());
     if (!p)
         throw Usage{std::string("the effect has no parameter \"") + setting.key + "\""};
@@ -573,11 +581,11 @@ int Make(const Args& args) {
             }
             e.cls = spec;
             effects.push_back(std::move(e));
-        } else if (a == "--set" || a == "--keys") {
+        } else if (a == "--set" || a == "--keys" || a == "--property") {
             if (effects.empty())
                 throw Usage{a + " comes after an --effect"};
             auto [key, value] = SplitAt(qctools::ValueAfter(args, i), '=', a.c_str());
-            ParamSetting setting{key, {}, a == "--set"};
+            ParamSetting setting{key, {}, a != "--keys", a == "--property"};
             if (setting.constant) {
                 setting.keys.push_back(Value(0, value));
             } else {

@@ -4,6 +4,7 @@
 
 #include "app/kinds/DeLogoPresets.h"
 #include "audio/effects/BaseAudioEffect.h"
+#include "effects/ai/OnnxSegm.h"
 #include "effects/base/ObjectKernels.h"
 #include "effects/color/ColorAdjustments.h"
 #include "effects/color/TintEffect.h"
@@ -149,6 +150,7 @@ void RegisterProgramKinds() {
     RegisterLightEffectClasses(CObjectFactory::Instance());
     RegisterSignalEffectClasses(CObjectFactory::Instance());
     RegisterStylizedEffectClasses(CObjectFactory::Instance());
+    RegisterAiEffectClasses(CObjectFactory::Instance());
     RegisterAudioEffectClasses(CObjectFactory::Instance());
     library::RegisterMediaResourceKinds();
     library::RegisterAnimationResourceKind();

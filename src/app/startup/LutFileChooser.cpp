@@ -4,9 +4,12 @@
 
 #include "base/fsutil/ShellFolders.h"
 #include "base/langstrings/LanguageManager.h"
+#include "effects/ai/SegmentationModels.h"
 #include "effects/color/LutEffects.h"
 #include "effects/nature/ParticleTemplates.h"
+#include "model/editorcontext/EditorContext.h"
 #include "model/library/LibraryStorage.h"
+#include "model/objectbase/BaseObject.h"
 #include "objects/video/VideoObject.h"
 #include "platform/window/core/Messages.h"
 #include "ui/controls/PopupHandler.h"
@@ -26,6 +29,14 @@ public:
 };
 
 class CDialogTemplateFileChooser : public effects::nature::ITemplateFileChooser {
+public:
+    std::optional<std::vector<std::string>> ChooseFiles(const std::string& filter,
+                                                        std::uint32_t flags) override {
+        return ChooseFilesInDialog(filter, flags);
+    }
+};
+
+class CDialogModelFileChooser : public effects::ai::IModelFileChooser {
 public:
     std::optional<std::vector<std::string>> ChooseFiles(const std::string& filter,
                                                         std::uint32_t flags) override {
@@ -88,6 +99,18 @@ void InstallParticleTemplates() {
     const std::string user = fsutil::GetUserDataFolder();
     effects::nature::InitParticleTemplates(fsutil::GetInstallFolder() + "Templates/Particles/",
                                            user.empty() ? std::string() : user + "Particles/");
+    // The segmentation models: "Loading segmentation presets".
+    effects::ai::SetModelFileChooser(std::make_shared<CDialogModelFileChooser>());
+    // An import from the main window refreshes a segmentation effect's properties, keeping the
+    // window's mode.
+    effects::ai::SetSegmentationImportRefresh([] {
+        editor::IContextEditorPage* page = editor::GetEditorContext().GetEditorPage();
+        const CBaseObject* shown = page ? page->GetPropertiesObject() : nullptr;
+        if (shown && shown->GetClassId() == 1615)
+            page->UpdatePropertiesWindow(-2);
+    });
+    if (!user.empty())
+        effects::ai::InitSegmentationCatalogue(user + "Segmentation/");
 }
 
 void InstallLutFileChooser() {

@@ -15,6 +15,7 @@
 #include <pugixml.hpp>
 
 #include "base/digest/Hashes.h"
+#include "base/fsutil/CatalogueFiles.h"
 #include "base/fsutil/ShellFolders.h"
 #include "model/project/Project.h"
 #include "platform/win/Log.h"
@@ -70,33 +71,6 @@ bool IsRegularFile(const std::string& path) {
     return fs::is_regular_file(path, ec);
 }
 
-bool WriteDurably(const std::string& path, const std::string& bytes) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0)
-        return false;
-    bool ok = true;
-    for (std::size_t done = 0; ok && done < bytes.size();) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        ok = n > 0;
-        if (ok)
-            done += std::size_t(n);
-    }
-    ok = ::fsync(fd) == 0 && ok;
-    ok = ::close(fd) == 0 && ok;
-    return ok;
-}
-
-void SyncFolder(const std::string& folder) {
-    const int fd =
-        ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        (void)::fsync(fd);
-        ::close(fd);
-    }
-}
-
 } // namespace
 
 ITemplateList& GetParticleTemplateList() {
@@ -130,8 +104,7 @@ void InitParticleTemplates(const std::string& shippedFolder, const std::string& 
 }
 
 bool IsPlainFileName(const std::string& name) {
-    return !name.empty() && name != "." && name != ".." &&
-           name.find_first_of("/\\") == std::string::npos && name.find('\0') == std::string::npos;
+    return qc::fsutil::IsPlainFileName(name);
 }
 
 std::string ReadTemplateTitle(const std::string& path) {
@@ -225,16 +198,7 @@ bool SaveTemplateCatalogue(std::vector<TemplateRecord>& records, const std::stri
     }
     std::ostringstream text;
     document.save(text, "\t", pugi::format_default, pugi::encoding_utf8);
-    const std::string fresh = catalogue + ".new", old = catalogue + ".old";
-    if (!WriteDurably(fresh, text.str())) {
-        ::unlink(fresh.c_str());
-        return false;
-    }
-    ::unlink(old.c_str());
-    (void)::rename(catalogue.c_str(), old.c_str());
-    const bool ok = ::rename(fresh.c_str(), catalogue.c_str()) == 0;
-    SyncFolder(folder);
-    return ok;
+    return qc::fsutil::ReplaceFileThroughNew(catalogue, text.str());
 }
 
 bool ImportTemplateFiles(std::string* md5Out) {

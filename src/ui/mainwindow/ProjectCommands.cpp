@@ -10,6 +10,7 @@
 
 #include "base/langstrings/LanguageManager.h"
 #include "base/messages/Message.h"
+#include "effects/ai/SegmentationModels.h"
 #include "effects/signal/VirtualDubEffect.h"
 #include "model/container/ObjectsContainer.h"
 #include "model/library/ResourceLibrary.h"
@@ -83,6 +84,9 @@ void CQuillcutMainDlg::OnProjectCommand(UINT id) {
         return;
     case 22287:
         (void)CVirtualDubEffect::ImportVirtualDubFilters(nullptr, true, nullptr);
+        return;
+    case 22290:
+        (void)effects::ai::ImportSegmentationModels(true, nullptr);
         return;
     case 22013: {
         FileChoice choice;

@@ -1,6 +1,7 @@
 #include "platform/media/classes/Create.h"
 
 #include "platform/media/analysis/FrameInterpolator.h"
+#include "platform/media/analysis/SegmentationModel.h"
 #include "platform/media/animation/AnimationSource.h"
 #include "platform/media/core/ClassRegistry.h"
 #include "platform/media/core/Formats.h"
@@ -55,6 +56,7 @@ const BuiltIn kBuiltIns[] = {
     {CLSID_JobList, [] { return CreateJobList(); }},
     {CLSID_AsyncWriter, [] { return CreateAsyncWriter(); }},
     {CLSID_FrameInterpolator, [] { return CreateFrameInterpolator(); }},
+    {CLSID_SegmentationModel, [] { return CreateSegmentationModel(); }},
     {CLSID_Player, [] { return CreatePlayer(); }},
     {CLSID_AudioOutputDevices, [] { return CreateAudioOutputDevices(); }},
     {CLSID_Capture, [] { return CreateCapture(); }},

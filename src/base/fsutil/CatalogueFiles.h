@@ -1,0 +1,18 @@
+#pragma once
+// The small list files the program keeps beside user content (template and model catalogues):
+// written whole to "<file>.new", then the previous file kept as "<file>.old" and the new one moved
+// into place, so a failed write never loses the list; and the names read back from them, which
+// are joined to the list's folder and so must be plain file names.
+
+#include <string>
+
+namespace qc::fsutil {
+
+// Writes the bytes to path + ".new" (synced), deletes path + ".old", renames path to it and the
+// new file to path. False (nothing replaced) when the new file could not be written.
+bool ReplaceFileThroughNew(const std::string& path, const std::string& bytes);
+
+// A name without a folder part, not empty, "." or "..".
+bool IsPlainFileName(const std::string& name);
+
+} // namespace qc::fsutil
