@@ -1,7 +1,9 @@
 #include "platform/media/classes/Create.h"
 
+#include "platform/media/analysis/FaceLandmarker.h"
 #include "platform/media/analysis/FrameInterpolator.h"
 #include "platform/media/analysis/SegmentationModel.h"
+#include "platform/media/analysis/StyleTransfer.h"
 #include "platform/media/animation/AnimationSource.h"
 #include "platform/media/core/ClassRegistry.h"
 #include "platform/media/core/Formats.h"
@@ -57,6 +59,8 @@ const BuiltIn kBuiltIns[] = {
     {CLSID_AsyncWriter, [] { return CreateAsyncWriter(); }},
     {CLSID_FrameInterpolator, [] { return CreateFrameInterpolator(); }},
     {CLSID_SegmentationModel, [] { return CreateSegmentationModel(); }},
+    {CLSID_StyleTransfer, [] { return CreateStyleTransfer(); }},
+    {CLSID_FaceLandmarker, [] { return CreateFaceLandmarker(); }},
     {CLSID_Player, [] { return CreatePlayer(); }},
     {CLSID_AudioOutputDevices, [] { return CreateAudioOutputDevices(); }},
     {CLSID_Capture, [] { return CreateCapture(); }},
