@@ -12,6 +12,7 @@
 #include "effects/geometry/FlipEffect.h"
 #include "effects/light/LightRegistration.h"
 #include "effects/movement/MovePointEffect.h"
+#include "effects/ai/NNEffect.h"
 #include "effects/nature/NatureEffects.h"
 #include "effects/signal/TvEffects.h"
 #include "effects/stylized/StylizedRegistration.h"

@@ -5,6 +5,8 @@
 #include "base/fsutil/ShellFolders.h"
 #include "base/langstrings/LanguageManager.h"
 #include "effects/ai/SegmentationModels.h"
+#include "effects/ai/FaceLandmarksEffect.h"
+#include "effects/ai/StyleModels.h"
 #include "effects/color/LutEffects.h"
 #include "effects/nature/ParticleTemplates.h"
 #include "model/editorcontext/EditorContext.h"
@@ -37,6 +39,14 @@ public:
 };
 
 class CDialogModelFileChooser : public effects::ai::IModelFileChooser {
+public:
+    std::optional<std::vector<std::string>> ChooseFiles(const std::string& filter,
+                                                        std::uint32_t flags) override {
+        return ChooseFilesInDialog(filter, flags);
+    }
+};
+
+class CDialogAiFileChooser : public effects::ai::IAiFileChooser {
 public:
     std::optional<std::vector<std::string>> ChooseFiles(const std::string& filter,
                                                         std::uint32_t flags) override {
@@ -111,6 +121,21 @@ void InstallParticleTemplates() {
     });
     if (!user.empty())
         effects::ai::InitSegmentationCatalogue(user + "Segmentation/");
+}
+
+void InstallAiEffects() {
+    effects::ai::SetAiFileChooser(std::make_shared<CDialogAiFileChooser>());
+    // After "Import AI models" the properties window shows the new models of a style effect.
+    effects::ai::SetStyleModelsImportedHook([] {
+        auto* page = editor::GetEditorContext().GetEditorPage();
+        CBaseObject* shown = page ? page->GetPropertiesObject() : nullptr;
+        if (shown && shown->IsClassId(1611))
+            page->UpdatePropertiesWindow(-2);
+    });
+    effects::ai::InitStyleModels();
+    const std::string user = fsutil::GetUserDataFolder();
+    effects::ai::InitFaceTemplates(fsutil::GetInstallFolder() + "Templates/FaceModels/",
+                                   user.empty() ? std::string() : user + "FaceModels/");
 }
 
 void InstallLutFileChooser() {

@@ -20,6 +20,9 @@ void InstallLutFileChooser();
 // Installs the chooser the particle template import asks and builds the template list from the
 // shipped and the user's template folders.
 void InstallParticleTemplates();
+// Installs the chooser the AI effects' imports ask, the style model catalogue of the models
+// folder and the face template list of the shipped and the user's folders.
+void InstallAiEffects();
 // Installs the chooser the resource library and the objects ask for one existing file.
 void InstallResourceFileChooser();
 

@@ -155,6 +155,7 @@ CQuillcutApp::CQuillcutApp(std::vector<std::string> arguments)
     InstallVirtualDubServices();
     InstallLutFileChooser();
     InstallParticleTemplates();
+    InstallAiEffects();
     InstallResourceFileChooser();
     // Popup messages are drawn by the markup engine.
     ui::SetPopupMarkupFactory(ui::CreateMarkupPopupPage);

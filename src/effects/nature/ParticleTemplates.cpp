@@ -202,6 +202,10 @@ bool SaveTemplateCatalogue(std::vector<TemplateRecord>& records, const std::stri
 }
 
 bool ImportTemplateFiles(std::string* md5Out) {
+    return ImportTemplateFilesInto(GetParticleTemplateList(), md5Out);
+}
+
+bool ImportTemplateFilesInto(ITemplateList& list, std::string* md5Out) {
     std::shared_ptr<ITemplateFileChooser> chooser;
     {
         std::lock_guard lock(g_Lock);
@@ -213,7 +217,6 @@ bool ImportTemplateFiles(std::string* md5Out) {
         chooser ? chooser->ChooseFiles(kTemplateFileFilter, kTemplateDialogFlags) : std::nullopt;
     if (!chosen)
         return false;
-    ITemplateList& list = GetParticleTemplateList();
     auto& records = list.Records();
     const std::string folder = list.UserFolder();
     if (folder.empty())

@@ -66,5 +66,7 @@ void InitParticleTemplates(const std::string& shippedFolder, const std::string& 
 // Lets the user choose template files and copies them into the user folder; true when at least
 // one was imported. md5Out: the imported file's MD5 when exactly one was chosen, else empty.
 bool ImportTemplateFiles(std::string* md5Out);
+// The same import into another template list (its records and its user folder).
+bool ImportTemplateFilesInto(ITemplateList& list, std::string* md5Out);
 
 } // namespace qc::effects::nature

@@ -11,6 +11,7 @@
 #include "base/langstrings/LanguageManager.h"
 #include "base/messages/Message.h"
 #include "effects/ai/SegmentationModels.h"
+#include "effects/ai/StyleModels.h"
 #include "effects/signal/VirtualDubEffect.h"
 #include "model/container/ObjectsContainer.h"
 #include "model/library/ResourceLibrary.h"
@@ -87,6 +88,8 @@ void CQuillcutMainDlg::OnProjectCommand(UINT id) {
         return;
     case 22290:
         (void)effects::ai::ImportSegmentationModels(true, nullptr);
+    case 22289:
+        (void)effects::ai::ImportStyleModels(true, nullptr);
         return;
     case 22013: {
         FileChoice choice;

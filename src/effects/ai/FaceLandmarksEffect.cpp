@@ -1,0 +1,758 @@
+#include "effects/ai/FaceLandmarksEffect.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include <agg_pixfmt_rgba.h>
+#include <agg_renderer_base.h>
+#include <agg_renderer_primitives.h>
+#include <agg_rendering_buffer.h>
+
+#include "effects/ai/StyleModels.h"
+#include "model/library/ImageFileChoice.h"
+#include "model/library/ResourceImage.h"
+#include "model/library/ResourceLibrary.h"
+#include "model/objectbase/ModelInterfaces.h"
+#include "model/objectbase/StoreContext.h"
+#include "model/params/GridItemHelpers.h"
+#include "model/params/ParameterComplexBool.h"
+#include "model/params/ParameterComplexLong.h"
+#include "model/params/ParameterGrid.h"
+#include "model/params/ParameterLong.h"
+#include "model/params/ParameterSimple.h"
+#include "pixel/image/BufferedImage.h"
+#include "platform/ipp/IppColor.h"
+#include "platform/ipp/IppImage.h"
+#include "platform/ipp/IppWarp.h"
+#include "platform/media/classes/Create.h"
+#include "platform/win/Log.h"
+#include "storage/keyed/StorageReader.h"
+#include "storage/keyed/StorageWriter.h"
+
+extern const FMTID FMTID_AiEffectValues;
+
+namespace {
+
+constexpr int kConstant = 4;
+constexpr int kMaxSlotBox = 16384;
+
+struct SlotDefaults {
+    int rotation, position, distance, smoothing;
+};
+constexpr SlotDefaults kSlotDefaults[CFaceLandmarksEffect::kSlots] = {
+    {-30, -30, 100, 1}, {30, 30, 100, 1}, {0, 0, 0, 0},   {0, 0, 0, 1},
+    {0, 0, 0, 1},       {0, 0, 0, 0},     {0, 0, 100, 1}, {0, 0, 0, 1},
+    {0, 180, 0, 1},     {0, 180, 20, 1},  {0, 180, 20, 1}};
+
+bool HasPositionRows(int k) {
+    return k != 2 && k != 3 && k != 4;
+}
+
+std::int32_t FirstKey(const CBaseParameter* p, std::int32_t fallback) {
+    if (!p)
+        return fallback;
+    if (dynamic_cast<const CParameterComplexBool*>(p)) {
+        bool on = fallback != 0;
+        p->GetKeyValue(0, &on);
+        return on ? 1 : 0;
+    }
+    std::int32_t v = fallback;
+    p->GetKeyValue(0, &v);
+    return v;
+}
+
+std::string Key(const char* name, int k) {
+    return std::string(name) + std::to_string(k);
+}
+
+CResourceLibrary* LibraryStore(const CBaseObject& object) {
+    const auto library = object.GetResourceLibrary();
+    return library ? library->GetResourceStore() : nullptr;
+}
+
+} // namespace
+
+// ---- construction -------------------------------------------------------------------------------
+
+CFaceLandmarksEffect::CFaceLandmarksEffect()
+    : CEffectMember(1612,
+                    qc::effects::EffectParam{"Face_Landmark",
+                                             qc::effects::EffectParamKind::Category, 0,
+                                             "Face landmark effect settings"},
+                    0, false) {
+    CBaseParameter* category = FindParameter("Face_Landmark");
+    category->SetTextsByKey("FaceLMK.Settings");
+    category->SetState(kStateExpanded, true);
+    auto add = [this](std::unique_ptr<CBaseParameter> p) {
+        return InsertParameter(int(GetParameters().size()), std::move(p));
+    };
+    auto addLong = [&](CBaseParameter* parent, const std::string& key, const char* caption,
+                       const char* textKey, int value, int lo, int hi, int divider,
+                       const char* unit, int editFlags, int flags = 0) {
+        auto p = std::make_unique<CParameterComplexLong>(parent, value, key.c_str(), caption);
+        p->SetRange(lo, hi);
+        if (textKey)
+            p->SetTextsByKey(textKey);
+        if (divider)
+            p->SetDivider(divider);
+        if (unit)
+            p->SetUnit(unit);
+        p->SetEditFlags(editFlags);
+        if (flags)
+            p->SetFlags(flags);
+        return add(std::move(p));
+    };
+    auto addBool = [&](CBaseParameter* parent, const std::string& key, const char* caption,
+                       const char* textKey, bool value) {
+        auto p = std::make_unique<CParameterComplexBool>(parent, value, key.c_str(), caption);
+        p->SetTextsByKey(textKey);
+        return add(std::move(p));
+    };
+    auto addEnum = [&](CBaseParameter* parent, const std::string& key, const char* caption,
+                       int value) {
+        return static_cast<CParameterEnum*>(
+            add(std::make_unique<CParameterEnum>(parent, value, key.c_str(), caption)));
+    };
+    m_Download =
+        add(std::make_unique<CParameterButton>(category, 1, "Download", "Download data model"));
+    m_Download->SetTextsByKey("FaceLMK.Download");
+    m_Import = add(std::make_unique<CParameterButton>(category, 1, "Import", "Import data model"));
+    m_Import->SetTextsByKey("FaceLMK.Import");
+    m_TemplateFile = addEnum(category, "TemplateFile", "Template file", -1);
+    m_TemplateFile->SetTextsByKey("FaceLMK.TemplateFile");
+    m_Template = addEnum(category, "Template", "Template", -1);
+    m_Template->SetTextsByKey("FaceLMK.Templates");
+    m_WidthScale = addLong(category, "WidthScale", "Face width scale", "FaceLMK.WScale", 1000, 1,
+                           10000, 10, "%", 7);
+    m_HeightScale = addLong(category, "HeightScale", "Face height scale", "FaceLMK.HScale", 1000, 1,
+                            100000, 10, "%", 7);
+    m_ShowEllipse = add(
+        std::make_unique<CParameterButton>(category, 1, "ShowEllipse", "Show bounding ellipse"));
+    m_ShowEllipse->SetTextsByKey("FaceLMK.Ellipse");
+    for (int k = 0; k < kSlots; ++k) {
+        if (k == 5) {
+            auto more = std::make_unique<CParameterCat>(category, 0, "MorePoints", "More points");
+            more->SetTextsByKey("FaceLMK.MorePoints");
+            m_MorePoints = add(std::move(more));
+        }
+        TFaceImageSlot& slot = m_Slots[std::size_t(k)];
+        const SlotDefaults& d = kSlotDefaults[k];
+        slot.image = addEnum(k < 5 ? category : m_MorePoints, Key("Image", k), "Image", -1);
+        slot.image->SetTextsByKey(Key("FaceLMK.Image", k).c_str());
+        slot.image->AddItemById(26696, -1);
+        CBaseParameter* image = slot.image;
+        slot.rotate = addLong(image, Key("Rotate", k), "Rotation angle", "FaceLMK.Rotate",
+                              d.rotation * 100, -36000, 36000, 100, "\xC2\xB0", 7);
+        if (HasPositionRows(k)) {
+            slot.hPosAngle =
+                addLong(image, Key("HPosAngle", k), "Position angle", "FaceLMK.HPosAngle",
+                        d.position * 100, -36000, 36000, 100, "\xC2\xB0", 7);
+            slot.distanceScale =
+                addLong(image, Key("DistanceScale", k), "Distance scale", "FaceLMK.DScale",
+                        d.distance * 100, -100000, 100000, 100, "%", 7);
+        }
+        slot.width =
+            addLong(image, Key("Width", k), "Width", "FaceLMK.Width", 200, 10, 100000, 100, "%", 7);
+        slot.height = addLong(image, Key("Height", k), "Scale height", "FaceLMK.Height", 10000, 10,
+                              100000, 100, "%", 7);
+        slot.transparency =
+            addLong(image, Key("Transparency", k), "Transparency", nullptr, 100, 0, 100, 0, "%", 7);
+        slot.transparency->SetTextsById(26331);
+        slot.flip = addBool(image, Key("Flip", k), "Mirror image", "FaceLMK.Mirror", false);
+        slot.compensate =
+            addBool(image, Key("Compensate", k), "Compensate face motion", "FaceLMK.Comp", true);
+        CParameterEnum* smooth =
+            addEnum(image, Key("Smooth", k), "Jitter compensation", d.smoothing);
+        smooth->SetTextsByKey("FaceLMK.Smooth");
+        smooth->AddItemByKey("FaceLMK.SmoothType0", 0);
+        smooth->AddItemByKey("FaceLMK.SmoothType1", 1);
+        smooth->AddItemByKey("FaceLMK.SmoothType2", 2);
+        slot.smooth = smooth;
+        slot.smoothValue = addLong(smooth, Key("SmoothValue", k), "Treshold size (% width)",
+                                   "FaceLMK.Treshold", 100, 1, 100000, 100, "%", 7);
+        slot.qSize = addLong(smooth, Key("QSize", k), "Interpolation points", "FaceLMK.QueueSize",
+                             20, 1, 50, 0, nullptr, 5, kConstant);
+    }
+    m_SkipEvery = addLong(category, "SkipEvery", "Skip frames", "FaceLMK.Skip", 0, 0, 100, 0,
+                          nullptr, 5, kConstant);
+}
+
+CFaceLandmarksEffect::~CFaceLandmarksEffect() {
+    std::lock_guard lock(m_Lock);
+    m_pTemplateProject = nullptr;
+    m_pDetector = {};
+    for (TFaceImageSlot& slot : m_Slots)
+        slot.picture = {};
+    m_Tracker.ClearQueues();
+}
+
+// ---- resources ----------------------------------------------------------------------------------
+
+ResourceRef CFaceLandmarksEffect::GetResource(int index) const {
+    if (index > 10 || index < 0)
+        return CFilterEffect::GetResource(index > 10 ? index - kSlots : index);
+    std::lock_guard lock(m_Lock);
+    return m_Slots[std::size_t(index)].picture;
+}
+
+bool CFaceLandmarksEffect::SetResource(int index, const ResourceRef& resource) {
+    if (index > 10 || index < 0)
+        return CFilterEffect::SetResource(index > 10 ? index - kSlots : index, resource);
+    std::lock_guard lock(m_Lock);
+    GetBufferedImage().Release();
+    m_nSkipCount = 0;
+    TFaceImageSlot& slot = m_Slots[std::size_t(index)];
+    if (resource && resource->GetKind() != IResource::kImage) {
+        slot.picture = {};
+        return false;
+    }
+    slot.picture = resource;
+    return true;
+}
+
+// ---- copy, load, save ---------------------------------------------------------------------------
+
+void CFaceLandmarksEffect::Copy(const CDiagramEntity* source, int flags) {
+    CFilterEffect::Copy(source, flags);
+    const auto* other = dynamic_cast<const CFaceLandmarksEffect*>(source);
+    if (!other || other == this || !other->IsKindOf(kClassName) || !(flags == 0 || (flags & 8)))
+        return;
+    if (m_TemplateFile) {
+        std::lock_guard lock(m_Lock);
+        m_pTemplateProject = nullptr;
+        (void)LoadTemplateProject(FirstKey(m_TemplateFile, -1));
+    }
+    for (int k = 0; k < kSlots; ++k)
+        SetResource(k, other->GetResource(k));
+}
+
+bool CFaceLandmarksEffect::Save(CStorageWriter& storage, CSaveContext* context) {
+    CPropertiesWriter section = storage.CreateProperties(FMTID_AiEffectValues);
+    if (!section.IsPropertiesFailed()) {
+        for (int k = 0; k < kSlots; ++k) {
+            const ResourceRef picture = GetResource(k);
+            char key[16];
+            std::snprintf(key, sizeof key, "ObjectID%i", k);
+            section.UpdatePropertiesResult(
+                section.WriteInt(key, picture ? picture->GetObjectID() : -1));
+        }
+    }
+    const bool result = section.UpdatePropertiesResult(CFilterEffect::Save(storage, context));
+    section.CloseProperties();
+    return result;
+}
+
+bool CFaceLandmarksEffect::Load(CStorageReader& storage, CLoadContext* context) {
+    (void)CFilterEffect::Load(storage, context);
+    CPropertiesReader section = storage.OpenProperties(FMTID_AiEffectValues);
+    if (!section.IsPropertiesFailed()) {
+        for (int k = 0; k < kSlots; ++k) {
+            char key[16];
+            std::snprintf(key, sizeof key, "ObjectID%i", k);
+            std::int32_t id = 0;
+            (void)section.ReadIntDef(key, &id, 0);
+            ResourceRef found;
+            if (id > 0) {
+                if (context && context->Resources)
+                    found = context->Resources->FindResourceByStoredID(IResource::kImage, id);
+                else if (CResourceLibrary* store = LibraryStore(*this))
+                    found =
+                        ResourceRef(store->FindResourceByStoredID(id, 0, IResource::kImage).Get());
+            }
+            SetResource(k, found);
+        }
+        section.CloseProperties();
+        if (m_TemplateFile) {
+            m_pTemplateProject = nullptr;
+            const std::int32_t index = FirstKey(m_TemplateFile, -1);
+            if (index >= 0)
+                (void)LoadTemplateProject(index);
+            if (m_pTemplateProject) {
+                FillTemplateSceneEnum();
+            } else {
+                m_TemplateFile->SetKeyValue(0, std::int32_t(-1));
+                SetParamItemEnumValue(m_TemplateFile, -1);
+            }
+        }
+    }
+    return true;
+}
+
+bool CFaceLandmarksEffect::IsAnimatedAt(int time) const {
+    return IsVisible() ? true : CFilterEffect::IsAnimatedAt(time);
+}
+
+// ---- the grid -----------------------------------------------------------------------------------
+
+void CFaceLandmarksEffect::ApplyQueueLengths() {
+    for (TFaceImageSlot& slot : m_Slots) {
+        const int k = int(&slot - m_Slots.data());
+        const int smooth = FirstKey(slot.smooth, 0);
+        m_Tracker.Anchor(k).SetQueueLength(
+            smooth >= 1 ? std::max<std::int64_t>(1, std::llround(ValueAt(slot.qSize))) : 1);
+    }
+}
+
+void CFaceLandmarksEffect::UpdateSmoothingItems() {
+    for (TFaceImageSlot& slot : m_Slots) {
+        if (!slot.smooth)
+            continue;
+        const int smooth = FirstKey(slot.smooth, 0);
+        SetParameterItemReadOnly(slot.qSize, smooth != 1);
+        SetParameterItemReadOnly(slot.smoothValue, smooth == 0);
+    }
+}
+
+std::map<std::string, bool> CFaceLandmarksEffect::RowsHidden(bool modelPresent) const {
+    std::map<std::string, bool> rows;
+    for (const TFaceImageSlot& slot : m_Slots)
+        rows[slot.image->GetKeyName()] = !modelPresent;
+    const CBaseParameter* const rest[] = {m_ShowEllipse,  m_WidthScale, m_HeightScale, m_Template,
+                                          m_TemplateFile, m_MorePoints, m_SkipEvery};
+    for (const CBaseParameter* p : rest)
+        rows[p->GetKeyName()] = !modelPresent;
+    rows[m_Import->GetKeyName()] = modelPresent;
+    // "Download data model" stays hidden: there is no page of ours to open.
+    rows[m_Download->GetKeyName()] = true;
+    return rows;
+}
+
+void CFaceLandmarksEffect::UpdateSettingsVisibility(bool hide) {
+    for (const auto& [key, hidden] : RowsHidden(!hide))
+        SetParameterItemHidden(FindParameter(key.c_str()), hidden);
+}
+
+void CFaceLandmarksEffect::FillPropertyGrid(const GridRefreshContext& context) {
+    CFilterEffect::FillPropertyGrid(context);
+    if (!GetContainer())
+        return;
+    const bool present = FaceModelExists();
+    SetParameterItemHidden(m_Import, present);
+    SetParameterItemHidden(m_Download, true);
+    if (CResourceLibrary* store = LibraryStore(*this)) {
+        std::lock_guard lock(m_Lock);
+        ApplyQueueLengths();
+        std::vector<CResourceLibrary::Constraint> entries;
+        store->AddResourceConstraints(&entries, IResource::kImage);
+        for (int k = 0; k < kSlots; ++k) {
+            TFaceImageSlot& slot = m_Slots[std::size_t(k)];
+            if (slot.image->GetGridItem())
+                AddParamInplaceButton(slot.image, kBrowseFirst + k, 20110, 114);
+            slot.image->ClearItems();
+            slot.image->AddItemById(26696, -1);
+            for (const auto& entry : entries)
+                slot.image->AddItem(entry.text, std::int32_t(entry.data));
+            slot.image->FillGridItem();
+            const std::int32_t id = slot.picture ? slot.picture->GetObjectID() : -1;
+            slot.image->SetKeyValue(0, id);
+            SetParamItemEnumValue(slot.image, id);
+        }
+    }
+    UpdateSmoothingItems();
+    UpdateTemplateItems();
+    UpdateSettingsVisibility(!present);
+}
+
+bool CFaceLandmarksEffect::OnInplaceButton(CBaseParameter* item, int buttonId) {
+    m_PressedButton = buttonId;
+    const bool result = OnPropertyChanged(item);
+    m_PressedButton = 0;
+    return result;
+}
+
+bool CFaceLandmarksEffect::HandleSlotChange(int k, int pressed) {
+    TFaceImageSlot& slot = m_Slots[std::size_t(k)];
+    const bool browse = pressed == kBrowseFirst + k;
+    const std::int32_t stored = FirstKey(slot.image, -1);
+    const std::int32_t old = slot.picture ? slot.picture->GetObjectID() : -1;
+    const std::optional<std::int32_t> grid = GetParamItemEnumValue(slot.image);
+    const std::int32_t value = grid.value_or(stored);
+    CResourceLibrary* store = LibraryStore(*this);
+    if (browse) {
+        const qc::library::ImageFileChoice choice = qc::library::ChooseImageFile(store);
+        if (choice.image) {
+            SetResource(k, ResourceRef(choice.image.Get()));
+            slot.image->SetKeyValue(0, choice.image->GetObjectID());
+            SetParamItemEnumValue(slot.image, choice.image->GetObjectID());
+            return true;
+        }
+        // Cancelled, or a file the library cannot read (its message was shown).
+        slot.image->SetKeyValue(0, stored);
+        SetParamItemEnumValue(slot.image, stored);
+        return false;
+    }
+    if (value == old)
+        return false;
+    if (value < 1) {
+        SetResource(k, {});
+        slot.image->SetKeyValue(0, std::int32_t(-1));
+        SetParamItemEnumValue(slot.image, -1);
+        return false;
+    }
+    ResourceObjectRef found = store ? store->FindResourceByID(value, IResource::kImage) : nullptr;
+    SetResource(k, ResourceRef(found.Get()));
+    slot.image->SetKeyValue(0, found ? value : std::int32_t(-1));
+    return true;
+}
+
+bool CFaceLandmarksEffect::OnPropertyChanged(CBaseParameter* item) {
+    bool result = CFilterEffect::OnPropertyChanged(item);
+    if (!GetContainer() || !item)
+        return result;
+    if (item == m_ShowEllipse) {
+        m_ShowEllipse->SetChecked(m_ShowEllipse->GetChecked() ? 0 : 1);
+        result = true;
+    }
+    if (item == m_Import && !FaceModelExists())
+        result = ImportFaceModel();
+    if (item == m_TemplateFile && m_PressedButton == 0) {
+        const std::int32_t c =
+            GetParamItemEnumValue(m_TemplateFile).value_or(FirstKey(m_TemplateFile, -1));
+        m_TemplateFile->SetKeyValue(0, c);
+        if (!qc::effects::ai::GetFaceTemplateList().Records().empty() && c >= 0) {
+            LoadTemplateProject(c);
+            FillTemplateSceneEnum();
+        }
+        result = true;
+    } else if (item == m_Template) {
+        const std::int32_t c = GetParamItemEnumValue(m_Template).value_or(FirstKey(m_Template, -1));
+        m_Template->SetKeyValue(0, c);
+        if (c >= 0)
+            ApplyTemplateScene(c, 2);
+        result = true;
+    }
+    bool smoothingChanged = false;
+    {
+        std::lock_guard lock(m_Lock);
+        m_Tracker.ClearQueues();
+        for (int k = 0; k < kSlots; ++k) {
+            TFaceImageSlot& slot = m_Slots[std::size_t(k)];
+            if (item == slot.smooth || item == slot.qSize) {
+                ApplyQueueLengths();
+                smoothingChanged = true;
+                break;
+            }
+            const int pressed = m_PressedButton;
+            if (pressed >= kBrowseFirst && pressed <= kBrowseFirst + 11 &&
+                pressed != kBrowseFirst + k)
+                continue;
+            if (item != slot.image)
+                continue;
+            result = HandleSlotChange(k, pressed) || result;
+            break;
+        }
+    }
+    if (item == m_TemplateFile && m_PressedButton == kTemplateBrowse) {
+        auto& records = qc::effects::ai::GetFaceTemplateList().Records();
+        const std::int32_t value = FirstKey(m_TemplateFile, -1);
+        const std::string before =
+            value >= 0 && value < int(records.size()) ? records[std::size_t(value)].md5 : "";
+        std::string md5;
+        if (ImportFaceTemplates(&md5)) {
+            int e = -1;
+            if (!md5.empty() && !records.empty()) {
+                for (std::size_t i = 0; i < records.size(); ++i)
+                    if (strcasecmp(records[i].md5.c_str(), md5.c_str()) == 0) {
+                        e = int(i);
+                        break;
+                    }
+                m_TemplateFile->SetKeyValue(0, std::int32_t(e));
+                SetParamItemEnumValue(m_TemplateFile, e);
+            } else {
+                e = FirstKey(m_TemplateFile, -1);
+            }
+            FillTemplateFileEnum();
+            LoadTemplateProject(e);
+            if (e >= 0 && (before.empty() || strcasecmp(before.c_str(), md5.c_str()) != 0))
+                FillTemplateSceneEnum();
+            result = true;
+        }
+    }
+    if (smoothingChanged)
+        UpdateSmoothingItems();
+    InvalidateFromHere();
+    return result;
+}
+
+// ---- rendering ----------------------------------------------------------------------------------
+
+void CFaceLandmarksEffect::BlendPicture(CBufferedImage& target, const CBufferedImage& picture,
+                                        int x, int y, int opacity) {
+    const int w = picture.Width(), h = picture.Height();
+    std::uint8_t* to = target.Pixels();
+    const std::uint8_t* from = picture.Pixels();
+    if (!to || !from || opacity <= 0)
+        return;
+    const int x0 = std::max(0, x), y0 = std::max(0, y);
+    const int x1 = std::min(target.Width(), x + w), y1 = std::min(target.Height(), y + h);
+    for (int ty = y0; ty < y1; ++ty) {
+        std::uint8_t* d = to + std::int64_t(ty) * target.Stride();
+        const std::uint8_t* s = from + std::int64_t(ty - y) * picture.Stride();
+        for (int tx = x0; tx < x1; ++tx) {
+            const std::uint8_t* p = s + (tx - x) * 4;
+            std::uint8_t* q = d + tx * 4;
+            const int a = opacity == 255 ? p[3] : (p[3] * opacity + 127) / 255;
+            if (a == 0)
+                continue;
+            for (int c = 0; c < 3; ++c)
+                q[c] = std::uint8_t((p[c] * a + q[c] * (255 - a) + 127) / 255);
+            q[3] = std::uint8_t(a + (q[3] * (255 - a) + 127) / 255);
+        }
+    }
+}
+
+void CFaceLandmarksEffect::DrawSlot(int k, const std::uint8_t* pixels, int stride,
+                                    CBufferedImage& output, const float thresholds[kSlots]) {
+    TFaceImageSlot& slot = m_Slots[std::size_t(k)];
+    const int w = slot.pictureWidth, h = slot.pictureHeight;
+    int W = 0, H = 0;
+    m_Tracker.GetTargetSize(k, w, h, &W, &H);
+    if (W < 1 || H < 1)
+        return;
+    const float a0 = SwitchAt(slot.compensate) != 0 ? -m_Tracker.Roll() : 0.0f;
+    qc::effects::ai::TPointF corners[4];
+    const qc::effects::ai::TPointF centre =
+        m_Tracker.ComputeSlotQuad(k, a0, W, H, thresholds[k], corners);
+    double minX = corners[0].x, maxX = minX, minY = corners[0].y, maxY = minY;
+    for (const auto& c : corners) {
+        minX = std::min(minX, double(c.x));
+        maxX = std::max(maxX, double(c.x));
+        minY = std::min(minY, double(c.y));
+        maxY = std::max(maxY, double(c.y));
+    }
+    if (!std::isfinite(minX) || !std::isfinite(maxX) || !std::isfinite(minY) ||
+        !std::isfinite(maxY))
+        return;
+    minX = std::floor(minX);
+    minY = std::floor(minY);
+    maxX = std::ceil(maxX);
+    maxY = std::ceil(maxY);
+    const double boxW = maxX - minX, boxH = maxY - minY;
+    if (!(boxW >= 1 && boxH >= 1 && boxW <= kMaxSlotBox && boxH <= kMaxSlotBox))
+        return;
+    const int bw = int(boxW), bh = int(boxH);
+    CBufferedImage D;
+    if (!D.Create(bw, bh, 32, true) || !D.Pixels())
+        return;
+    // The images here are stored top-down: the picture's first row is its top edge, mapped to
+    // the upper-left, upper-right and lower-right corners in turn.
+    const double quad[4][2] = {{corners[3].x - minX, corners[3].y - minY},
+                               {corners[2].x - minX, corners[2].y - minY},
+                               {corners[1].x - minX, corners[1].y - minY},
+                               {corners[0].x - minX, corners[0].y - minY}};
+    double coeffs[2][3];
+    const qc::ipp::Size from{w, h}, box{bw, bh};
+    int specBytes = 0, initBytes = 0, bufferBytes = 0;
+    if (qc::ipp::GetAffineTransform({0, 0, w, h}, quad, coeffs) != 0 ||
+        qc::ipp::WarpGetSize(from, box, &specBytes, &initBytes) != 0)
+        return;
+    auto rounded = [](int bytes) {
+        return std::size_t((std::max(bytes, 1) + 127) / 128 * 128 + 192);
+    };
+    qc::ipp::AlignedBuffer spec(rounded(specBytes));
+    auto* warp = reinterpret_cast<qc::ipp::WarpSpec*>(spec.get());
+    const std::uint8_t zero[4] = {0, 0, 0, 0};
+    if (!warp ||
+        qc::ipp::WarpAffineInit(from, box, coeffs, qc::ipp::WarpDirection::kForward,
+                                qc::ipp::kInterLinear | qc::ipp::kSmoothEdge,
+                                qc::ipp::WarpBorder::kTransparent, zero, warp) != 0 ||
+        qc::ipp::WarpGetBufferSize(warp, box, &bufferBytes) != 0)
+        return;
+    qc::ipp::AlignedBuffer work(rounded(bufferBytes));
+    // A mirrored copy: the stored picture stays as it is.
+    std::vector<std::uint8_t> mirrored;
+    const std::uint8_t* src = pixels;
+    int srcStride = stride;
+    if (SwitchAt(slot.flip) != 0) {
+        mirrored.resize(std::size_t(w) * h * 4);
+        if (qc::ipp::MirrorC4(pixels, stride, mirrored.data(), w * 4, {w, h},
+                              qc::ipp::Axis::kVertical) != 0)
+            return;
+        src = mirrored.data();
+        srcStride = w * 4;
+    }
+    if (!work.get() || qc::ipp::Warp_C4(src, srcStride, D.Pixels(), D.Stride(), {0, 0}, box, warp,
+                                        work.get()) != 0)
+        return;
+    const int a = int(std::lround(ValueAt(slot.transparency)));
+    const int o = SlotOpacity(a, KernelContext().opacity8);
+    D.SetOpaque(false);
+    const int x = int(centre.x - bw / 2.0 + 0.5), y = int(centre.y - bh / 2.0 + 0.5);
+    BlendPicture(output, D, x, y, std::clamp(o, 0, 255));
+}
+
+void CFaceLandmarksEffect::DrawOutline(CBufferedImage& output) {
+    const double rx = std::fabs(m_Tracker.Rx()), ry = std::fabs(m_Tracker.Ry());
+    const double r = (rx + ry) / 2;
+    if (!(r > 0) || !std::isfinite(r))
+        return;
+    const double step = 2 * std::acos(r / (r + 0.125));
+    const double n = step > 0 ? std::round(2 * M_PI / step) : 0;
+    if (!(n >= 3) || n > 1e5)
+        return;
+    const int N = int(n);
+    agg::rendering_buffer buffer(output.Pixels(), unsigned(output.Width()),
+                                 unsigned(output.Height()), output.Stride());
+    agg::pixfmt_bgra32_plain pixels(buffer);
+    agg::renderer_base<agg::pixfmt_bgra32_plain> base(pixels);
+    agg::renderer_primitives<agg::renderer_base<agg::pixfmt_bgra32_plain>> lines(base);
+    lines.line_color(agg::rgba8(255, 0, 0, 255));
+    // Top-down coordinates: the face's roll turns the ellipse with the eye line.
+    const double phi = m_Tracker.Roll(), c = std::cos(phi), s = std::sin(phi);
+    const qc::effects::ai::TPointF p27 = m_Tracker.P27();
+    auto vertex = [&](int j, int* x, int* y) {
+        const double t = 2 * M_PI * j / N;
+        const double ex = rx * std::cos(t), ey = ry * std::sin(t);
+        *x = int(std::lround((p27.x + ex * c - ey * s) * 256));
+        *y = int(std::lround((p27.y + ex * s + ey * c) * 256));
+    };
+    int x = 0, y = 0;
+    vertex(0, &x, &y);
+    lines.move_to(x, y);
+    for (int j = 1; j < N; ++j) {
+        vertex(j, &x, &y);
+        lines.line_to(x, y, false);
+    }
+    vertex(0, &x, &y);
+    lines.line_to(x, y, false);
+}
+
+void CFaceLandmarksEffect::DrawAdjustments(CBufferedImage& source) {
+    std::lock_guard lock(m_Lock);
+    CBufferedImage& own = GetBufferedImage();
+    // 1. The detector, once the model file is there.
+    if (!m_pDetector) {
+        if (!FaceModelExists()) {
+            own.Release();
+            return;
+        }
+        media::Ref<media::Object> object;
+        if (SUCCEEDED(media::create(media::CLSID_FaceLandmarker, object)))
+            m_pDetector = media::Query<media::IFaceLandmarker>(object);
+        if (!m_pDetector) {
+            own.Release();
+            return;
+        }
+        std::string folder, file;
+        GetFaceModelPath(&folder, &file);
+        if (m_pDetector->LoadModel(file) != 0) {
+            QC_LOG_ERROR("CFaceLandmark effect CoCreateInstance for dlib fail");
+            m_pDetector = {};
+            own.Release();
+            return;
+        }
+    }
+    // 2. The slot pictures that decode.
+    const std::uint8_t* slotPixels[kSlots] = {};
+    int slotStrides[kSlots] = {};
+    for (int k = 0; k < kSlots; ++k) {
+        TFaceImageSlot& slot = m_Slots[std::size_t(k)];
+        auto* image = dynamic_cast<CResourceImage*>(slot.picture.Get());
+        if (!image || !image->EnsureImage())
+            continue;
+        CBufferedImage& picture = image->GetImage();
+        if (picture.BitsPerPixel() != 32 || !picture.GetBits())
+            continue;
+        slot.pictureWidth = std::max(1, picture.Width());
+        slot.pictureHeight = std::max(1, picture.Height());
+        slotPixels[k] = picture.GetBits();
+        slotStrides[k] = picture.Stride();
+    }
+    // 3. The output image.
+    const int width = source.Width(), height = source.Height();
+    const std::uint8_t* in = width > 0 && height > 0 ? source.GetBits() : nullptr;
+    if (!in) {
+        own.Release();
+        return;
+    }
+    if (!PrepareCpuTarget(source, "CFaceLandmarks", false))
+        return;
+    own.SetOpaque(source.IsOpaque());
+    std::uint8_t* out = own.GetBits();
+    // 4, 5. Runs of frames and skipping.
+    const int t = CurrentFrame();
+    if (t == m_nLastFrame + 1) {
+        ++m_nSkipCount;
+    } else {
+        m_nSkipCount = 0;
+        m_Tracker.ClearQueues();
+    }
+    m_nLastFrame = t;
+    const int s = int(std::lround(ValueAt(m_SkipEvery)));
+    bool detect = false;
+    if (s < m_nSkipCount) {
+        m_nSkipCount = 0;
+        detect = true;
+    } else {
+        detect = m_nSkipCount == 0;
+    }
+    auto copyFrame = [&] {
+        for (int y = 0; y < height; ++y)
+            std::memcpy(out + std::int64_t(y) * own.Stride(),
+                        in + std::int64_t(y) * source.Stride(), std::size_t(width) * 4);
+    };
+    // 6. Detection on a grey picture written into the output's own buffer.
+    if (detect) {
+        const float weights[3] = {0.299f, 0.587f, 0.114f};
+        std::vector<std::int32_t> found;
+        if (qc::ipp::ColorToGray_AC4C1(in, source.Stride(), out, own.Stride(), {width, height},
+                                       weights) != 0 ||
+            m_pDetector->Detect(out, width, height, own.Stride(), 68, &found) != 0) {
+            copyFrame();
+            return;
+        }
+        m_Landmarks = std::move(found);
+        m_HasLandmarks = true;
+    }
+    // 7. The frame under the pictures.
+    copyFrame();
+    // 8. Faces; an array too short for one face, or -1 at element 68, is no face.
+    if (!m_HasLandmarks)
+        return;
+    const std::size_t faces = m_Landmarks.size() / 136;
+    if (faces == 0 || m_Landmarks.size() <= 68 || m_Landmarks[68] == -1)
+        return;
+    // 9. Settings at t.
+    m_Tracker.SetScales(float(ValueAt(m_WidthScale) / 1000.0),
+                        float(ValueAt(m_HeightScale) / 1000.0));
+    const IProject* project = GetProject();
+    const int projectWidth = project && project->GetWidth() > 0 ? project->GetWidth() : width;
+    bool flags[kSlots] = {};
+    float thresholds[kSlots] = {};
+    for (int k = 0; k < kSlots; ++k) {
+        TFaceImageSlot& slot = m_Slots[std::size_t(k)];
+        if (slot.picture) {
+            qc::effects::ai::AnchorSettings a;
+            a.width = ValueAt(slot.width);
+            a.height = ValueAt(slot.height);
+            a.rotate = ValueAt(slot.rotate);
+            a.positionAngle = slot.hPosAngle ? ValueAt(slot.hPosAngle) : 0;
+            a.distanceScale = slot.distanceScale ? ValueAt(slot.distanceScale) : 10000;
+            a.zoom = GetZoom();
+            a.projectWidth = projectWidth;
+            m_Tracker.SetAnchorSettings(k, a);
+        }
+        flags[k] = FirstKey(slot.smooth, 0) == 2;
+        thresholds[k] = float(ValueAt(slot.smoothValue) * projectWidth / 100.0 / 100.0);
+    }
+    ApplyQueueLengths();
+    // 10.
+    if (t == 0)
+        m_Tracker.ClearQueues();
+    // 11. Every slot on every face, then the outline.
+    const IObjectsContainer* container = GetContainer();
+    const bool outline =
+        container && container->GetContainerMode() != 2 && m_ShowEllipse->GetChecked() != 0;
+    for (std::size_t f = 0; f < faces; ++f) {
+        m_Tracker.SetSource(&m_Landmarks, f * 136);
+        if (!m_Tracker.Update(true, flags, thresholds))
+            break;
+        for (int k = 0; k < kSlots; ++k)
+            if (slotPixels[k])
+                DrawSlot(k, slotPixels[k], slotStrides[k], own, thresholds);
+        if (outline)
+            DrawOutline(own);
+    }
+}

@@ -1,0 +1,270 @@
+#include "effects/ai/NNEffect.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "effects/ai/StyleModels.h"
+#include "effects/base/AdjustmentDraw.h"
+#include "model/objectbase/ObjectFactory.h"
+#include "model/params/GridItemHelpers.h"
+#include "model/params/ParameterGrid.h"
+#include "model/params/ParameterLong.h"
+#include "model/params/ParameterSimple.h"
+#include "pixel/image/BufferedImage.h"
+#include "platform/ipp/IppImage.h"
+#include "platform/media/classes/Create.h"
+#include "platform/win/Log.h"
+#include "storage/keyed/StorageReader.h"
+#include "storage/keyed/StorageWriter.h"
+
+using qc::effects::EffectParam;
+using qc::effects::EffectParamKind;
+namespace ai = qc::effects::ai;
+
+const FMTID FMTID_AiEffectValues = {
+    0xA14E2763, 0xEF8D, 0x40CA, {0xB7, 0x4C, 0xC5, 0xEB, 0x88, 0x09, 0x00, 0x89}};
+
+namespace {
+
+struct ResolutionItem {
+    const char* text;
+    std::int32_t value;
+};
+constexpr ResolutionItem kResolutions[] = {
+    {"180P", 180 * 65536 + 320}, {"288P", 288 * 65536 + 512},  {"360P", 360 * 65536 + 640},
+    {"480P", 480 * 65536 + 800}, {"720P", 720 * 65536 + 1280}, {"1080P", 1080 * 65536 + 1920}};
+constexpr std::int32_t kDefaultResolution = 360 * 65536 + 640;
+
+std::int32_t FirstKey(const CBaseParameter* p, std::int32_t fallback) {
+    std::int32_t v = fallback;
+    if (p)
+        p->GetKeyValue(0, &v);
+    return v;
+}
+
+} // namespace
+
+CNNEffect::CNNEffect()
+    : CEffectMember(
+          1611,
+          EffectParam{"DNN_StyleGan", EffectParamKind::Category, 0, "Deep neural network settings"},
+          0, false) {
+    CBaseParameter* category = FindParameter("DNN_StyleGan");
+    category->SetTextsByKey("DNN_SG.Settings");
+    category->SetState(kStateExpanded, true);
+    auto add = [this](std::unique_ptr<CBaseParameter> p) {
+        return InsertParameter(int(GetParameters().size()), std::move(p));
+    };
+    auto model = std::make_unique<CParameterEnum>(category, 0, "DNN_StyleGan_Type", "Model");
+    model->SetTextsByKey("DNN_SG.Effect");
+    model->SetState(kStateExpanded, true);
+    m_Model = static_cast<CParameterEnum*>(add(std::move(model)));
+    auto colours = std::make_unique<CParameterBool>(category, 0, "DNN_StyleGan_Colors",
+                                                    "Keep original colors");
+    colours->SetTextsByKey("DNN_SG.KeepColors");
+    m_KeepColors = add(std::move(colours));
+    auto resolution = std::make_unique<CParameterEnum>(
+        category, kDefaultResolution, "DNN_StyleGan_Resolution", "Rendering resolution");
+    resolution->SetTextsById(28621);
+    resolution->SetState(kStateExpanded, true);
+    for (const ResolutionItem& item : kResolutions)
+        resolution->AddItem(item.text, item.value);
+    resolution->AddItemById(20060, 0);
+    m_Resolution = static_cast<CParameterEnum*>(add(std::move(resolution)));
+    auto resize = std::make_unique<CParameterEnum>(category, 2, "ResizeMode", "Resize mode");
+    resize->SetTextsById(26071);
+    resize->AddItemById(26072, 1);
+    resize->AddItemById(26073, 2);
+    resize->AddItemById(26074, 4);
+    resize->AddItemById(26075, 8);
+    resize->AddItemById(26076, 16);
+    m_ResizeMode = static_cast<CParameterEnum*>(add(std::move(resize)));
+    FillModelEnum();
+}
+
+CNNEffect::~CNNEffect() {
+    m_pStyler = {};
+}
+
+// ---- persistence --------------------------------------------------------------------------------
+
+bool CNNEffect::Load(CStorageReader& storage, CLoadContext* context) {
+    (void)CFilterEffect::Load(storage, context);
+    CPropertiesReader section = storage.OpenProperties(FMTID_AiEffectValues);
+    if (!section.IsPropertiesFailed()) {
+        std::string md5;
+        if (section.ReadStringDef("ModelMD5", &md5))
+            m_strModelMD5 = md5;
+        section.CloseProperties();
+        m_bModelLoaded = false;
+        SelectModelByMD5(m_strModelMD5);
+    }
+    return true;
+}
+
+bool CNNEffect::Save(CStorageWriter& storage, CSaveContext* context) {
+    CPropertiesWriter section = storage.CreateProperties(FMTID_AiEffectValues);
+    if (!section.IsPropertiesFailed())
+        section.UpdatePropertiesResult(section.WriteString("ModelMD5", m_strModelMD5));
+    const bool result = section.UpdatePropertiesResult(CFilterEffect::Save(storage, context));
+    section.CloseProperties();
+    return result;
+}
+
+void CNNEffect::Copy(const CDiagramEntity* source, int flags) {
+    CFilterEffect::Copy(source, flags);
+    const auto* other = dynamic_cast<const CNNEffect*>(source);
+    if (!other || other == this || !other->IsKindOf(kClassName))
+        return;
+    m_strModelMD5 = other->m_strModelMD5;
+    m_bModelLoaded = false;
+}
+
+// ---- the model list -----------------------------------------------------------------------------
+
+void CNNEffect::FillModelEnum() {
+    if (!m_Model)
+        return;
+    m_Model->ClearItems();
+    const auto& records = ai::GetStyleModels().Records();
+    for (std::size_t i = 0; i < records.size(); ++i)
+        m_Model->AddItem(ai::ModelItemText(records[i].fileName), std::int32_t(i));
+    m_Model->FillGridItem();
+}
+
+void CNNEffect::SelectModelByMD5(const std::string& md5) {
+    const auto& records = ai::GetStyleModels().Records();
+    if (!m_Model || records.empty())
+        return;
+    const std::int32_t e = ai::FindModelByMD5(records, md5);
+    m_Model->SetKeyValue(0, e);
+    SetParamItemEnumValue(m_Model, e);
+}
+
+void CNNEffect::FillPropertyGrid(const GridRefreshContext& context) {
+    CFilterEffect::FillPropertyGrid(context);
+    if (!m_Model->GetGridItem())
+        return;
+    AddParamInplaceButton(m_Model, kBrowse, 20110, 114);
+    // "Download Now" (1122) is not offered: there is no page of ours to open.
+    if (int(ai::GetStyleModels().Records().size()) != m_Model->GetItemCount()) {
+        FillModelEnum();
+        SelectModelByMD5(m_strModelMD5);
+    }
+}
+
+bool CNNEffect::OnPropertyChanged(CBaseParameter* item) {
+    const bool result = CFilterEffect::OnPropertyChanged(item);
+    if (item && item == m_Model) {
+        const auto& records = ai::GetStyleModels().Records();
+        const std::int32_t c = GetParamItemEnumValue(m_Model).value_or(FirstKey(m_Model, -1));
+        m_Model->SetKeyValue(0, c);
+        m_strModelMD5 = c >= 0 && c < int(records.size()) ? records[std::size_t(c)].md5 : "";
+        m_bModelLoaded = false;
+        InvalidateFromHere();
+    }
+    return result;
+}
+
+bool CNNEffect::OnInplaceButton(CBaseParameter* item, int buttonId) {
+    if (item != m_Model || buttonId != kBrowse)
+        return false;
+    std::string md5;
+    if (ai::ImportStyleModels(false, &md5)) {
+        if (!md5.empty()) {
+            m_strModelMD5 = md5;
+            m_bModelLoaded = false;
+        }
+        FillModelEnum();
+        SelectModelByMD5(m_strModelMD5);
+        InvalidateFromHere();
+    }
+    return true;
+}
+
+// ---- rendering ----------------------------------------------------------------------------------
+
+void CNNEffect::Unload() {
+    m_pStyler = {};
+    m_nLoadedModel = -1;
+    m_bModelLoaded = false;
+    GetBufferedImage().Release();
+}
+
+void CNNEffect::DrawAdjustments(CBufferedImage& source) {
+    CBufferedImage& own = GetBufferedImage();
+    const auto& records = ai::GetStyleModels().Records();
+    int i = FirstKey(m_Model, -1);
+    if (m_strModelMD5.empty() || i < 0)
+        return Unload();
+    if (i >= int(records.size()) || records[std::size_t(i)].md5 != m_strModelMD5) {
+        i = ai::FindModelByMD5(records, m_strModelMD5);
+        if (i < 0)
+            return Unload();
+    }
+    if (!m_pStyler) {
+        media::Ref<media::Object> object;
+        if (SUCCEEDED(media::create(media::CLSID_StyleTransfer, object)))
+            m_pStyler = media::Query<media::IStyleTransfer>(object);
+        if (!m_pStyler) {
+            own.Release();
+            return;
+        }
+        // The network runs on the CPU; the component chooses its device itself.
+        (void)m_pStyler->SelectDevice({});
+        m_nLoadedModel = -1;
+    }
+    if (!m_bModelLoaded) {
+        const std::string folder = ai::ModelsFolder();
+        const std::string path = folder + records[std::size_t(i)].fileName;
+        if (folder.empty() || m_pStyler->LoadModel(path, m_nLoadedModel == -1 ? 2 : 1) != 0) {
+            own.Release();
+            return;
+        }
+        m_nLoadedModel = i;
+        m_bModelLoaded = true;
+    }
+    if (source.Width() <= 0 || source.Height() <= 0 || !source.GetBits()) {
+        own.Release();
+        return;
+    }
+    if (!PrepareCpuTarget(source, kClassName, false))
+        return;
+    own.SetOpaque(source.IsOpaque());
+    const std::uint8_t keep = FirstKey(m_KeepColors, 0) != 0 ? 1 : 0;
+    const std::int32_t mode = FirstKey(m_ResizeMode, 2);
+    const std::int32_t r = FirstKey(m_Resolution, kDefaultResolution);
+    int w = r % 65536, h = r / 65536;
+    bool done = false;
+    if (w != 0 && h != 0) {
+        if (source.Width() < source.Height())
+            std::swap(w, h);
+        CBufferedImage a, b;
+        if (a.Create(w, h, 32, false) && b.Create(w, h, 32, false)) {
+            source.StretchToWithOptions(a, mode, nullptr);
+            (void)m_pStyler->Stylize(w, h, a.Stride(), a.GetBits(), b.Stride(), b.GetBits(), keep);
+            b.StretchToWithOptions(own, mode, nullptr);
+            done = true;
+        } else {
+            QC_LOG_ERROR("DNN effect temp image allocation fail");
+        }
+    }
+    if (!done) {
+        const auto& view = KernelContext().source;
+        const auto& target = KernelContext().target;
+        // Each view from its lowest row in memory with a positive step.
+        (void)m_pStyler->Stylize(view.width, view.height, view.pitch, view.lowestRow, target.pitch,
+                                 target.lowestRow, keep);
+    }
+    const int a = KernelContext().opacity8;
+    if (a != 255) {
+        const int width = std::min(own.Width(), source.Width());
+        const std::uint8_t level = std::uint8_t(std::clamp(a, 0, 255));
+        for (int y = 0; y < std::min(own.Height(), source.Height()); ++y) {
+            std::uint8_t* row = own.GetBits() + std::int64_t(y) * own.Stride();
+            const std::uint8_t* src = source.GetBits() + std::int64_t(y) * source.Stride();
+            (void)qc::ipp::AlphaCompPlusAC4(row, width * 4, level, src, width * 4,
+                                            std::uint8_t(255 - level), row, width * 4, {width, 1});
+        }
+    }
+}
