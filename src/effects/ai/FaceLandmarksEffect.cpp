@@ -536,6 +536,8 @@ void CFaceLandmarksEffect::DrawSlot(int k, const std::uint8_t* pixels, int strid
     CBufferedImage D;
     if (!D.Create(bw, bh, 32, true) || !D.Pixels())
         return;
+    if (D.Stride() < 0)
+        D.ReverseRowOrder();
     // The images here are stored top-down: the picture's first row is its top edge, mapped to
     // the upper-left, upper-right and lower-right corners in turn.
     const double quad[4][2] = {{corners[3].x - minX, corners[3].y - minY},
@@ -561,18 +563,22 @@ void CFaceLandmarksEffect::DrawSlot(int k, const std::uint8_t* pixels, int strid
         qc::ipp::WarpGetBufferSize(warp, box, &bufferBytes) != 0)
         return;
     qc::ipp::AlignedBuffer work(rounded(bufferBytes));
-    // A mirrored copy: the stored picture stays as it is.
-    std::vector<std::uint8_t> mirrored;
-    const std::uint8_t* src = pixels;
-    int srcStride = stride;
-    if (SwitchAt(slot.flip) != 0) {
-        mirrored.resize(std::size_t(w) * h * 4);
-        if (qc::ipp::MirrorC4(pixels, stride, mirrored.data(), w * 4, {w, h},
-                              qc::ipp::Axis::kVertical) != 0)
-            return;
-        src = mirrored.data();
-        srcStride = w * 4;
+    // A top-down copy of the picture, mirrored left-right when asked: the stored picture stays
+    // as it is.
+    std::vector<std::uint8_t> copy(std::size_t(w) * h * 4);
+    const bool flip = SwitchAt(slot.flip) != 0;
+    for (int y = 0; y < h; ++y) {
+        const std::uint8_t* row = pixels + std::int64_t(y) * stride;
+        std::uint8_t* to = copy.data() + std::size_t(y) * w * 4;
+        if (!flip) {
+            std::memcpy(to, row, std::size_t(w) * 4);
+            continue;
+        }
+        for (int x = 0; x < w; ++x)
+            std::memcpy(to + std::size_t(x) * 4, row + std::size_t(w - 1 - x) * 4, 4);
     }
+    const std::uint8_t* src = copy.data();
+    const int srcStride = w * 4;
     if (!work.get() || qc::ipp::Warp_C4(src, srcStride, D.Pixels(), D.Stride(), {0, 0}, box, warp,
                                         work.get()) != 0)
         return;
@@ -593,8 +599,13 @@ void CFaceLandmarksEffect::DrawOutline(CBufferedImage& output) {
     if (!(n >= 3) || n > 1e5)
         return;
     const int N = int(n);
-    agg::rendering_buffer buffer(output.Pixels(), unsigned(output.Width()),
-                                 unsigned(output.Height()), output.Stride());
+    // The rendering buffer starts at the lowest address; a negative stride makes its row 0 the
+    // highest one, which is the image's row 0 too.
+    std::uint8_t* lowest = output.Pixels();
+    if (output.Stride() < 0)
+        lowest += std::int64_t(output.Height() - 1) * output.Stride();
+    agg::rendering_buffer buffer(lowest, unsigned(output.Width()), unsigned(output.Height()),
+                                 output.Stride());
     agg::pixfmt_bgra32_plain pixels(buffer);
     agg::renderer_base<agg::pixfmt_bgra32_plain> base(pixels);
     agg::renderer_primitives<agg::renderer_base<agg::pixfmt_bgra32_plain>> lines(base);
@@ -697,9 +708,13 @@ void CFaceLandmarksEffect::DrawAdjustments(CBufferedImage& source) {
     if (detect) {
         const float weights[3] = {0.299f, 0.587f, 0.114f};
         std::vector<std::int32_t> found;
-        if (qc::ipp::ColorToGray_AC4C1(in, source.Stride(), out, own.Stride(), {width, height},
-                                       weights) != 0 ||
-            m_pDetector->Detect(out, width, height, own.Stride(), 68, &found) != 0) {
+        // Row by row: either image may be stored bottom-up (a negative stride).
+        bool grey = true;
+        for (int y = 0; y < height && grey; ++y)
+            grey = qc::ipp::ColorToGray_AC4C1(in + std::int64_t(y) * source.Stride(), width * 4,
+                                              out + std::int64_t(y) * own.Stride(), width,
+                                              {width, 1}, weights) == 0;
+        if (!grey || m_pDetector->Detect(out, width, height, own.Stride(), 68, &found) != 0) {
             copyFrame();
             return;
         }
