@@ -196,7 +196,7 @@ bool CFaceLandmarksEffect::ApplyTemplateScene(int sceneIndex, int mode) {
     const auto& scenes = m_pTemplateProject->GetScenes();
     if (sceneIndex < 0 || sceneIndex >= int(scenes.size()))
         return false;
-    auto* scene = dynamic_cast<qc::project::CScene*>(scenes[std::size_t(sceneIndex)].Get());
+    auto* scene = dynamic_cast<qc::project::CSceneSettings*>(scenes[std::size_t(sceneIndex)].Get());
     CObjectsContainer* container = scene ? scene->GetContainer() : nullptr;
     CBaseObject* first = container ? container->GetObjectAt(0) : nullptr;
     if (!first)
@@ -252,7 +252,7 @@ bool CFaceLandmarksEffect::ApplyTemplateScene(int sceneIndex, int mode) {
             copy(mine.height, theirs.height);
             if (mine.width) {
                 for (int i = 0; i < mine.width->GetKeyPointCount(); ++i) {
-                    double v = 0;
+                    std::int32_t v = 0;
                     mine.width->GetKeyValue(i, &v);
                     mine.width->SetKeyValue(i, std::int32_t(std::lround(v * b)));
                 }
