@@ -8,11 +8,14 @@
 //       effect (class id or class name) over frames START..START+DUR of its parent (default: the
 //       parent's span); --set gives a parameter (by storage key) one value, --keys gives it key
 //       frames at the effect's frames; --property NAME=V hands the effect a named value (in the
-//       order given among the --set options). --mix-out F puts a second object on the clip's
-//       layer that overlaps the end of the first by F frames (no transition). --mix F does the
-//       same and gives the incoming object a mix-in transition: a transition project whose one
-//       scene holds a root object carrying the effect CLASS (its parameters set by KEY=V) over
-//       the F frames; the project keeps it embedded in its file. Prints each effect's id.
+//       order given among the --set options); --choose KEY=V sets a parameter as a grid edit does
+//       (the effect reacts to the change, e.g. a model chosen by index); --resource N=FILE adds the
+//       image file to the project's library and makes it the effect's resource N. --mix-out F puts
+//       a second object on the clip's layer that overlaps the end of the first by F frames (no
+//       transition). --mix F does the same and gives the incoming object a mix-in transition: a
+//       transition project whose one scene holds a root object carrying the effect CLASS (its
+//       parameters set by KEY=V) over the F frames; the project keeps it embedded in its file.
+//       Prints each effect's id.
 //        [--trajectory "X,Y@F[:MODE[:DELAY[:KEY]]];..."]
 //       --trajectory moves the object along points: a trajectory effect over its span with one
 //       point effect per entry at (X, Y) from its frame F, in MODE (0 linear, 1 hold, 2 jump,
@@ -51,6 +54,7 @@
 //   qcfx shattered-render P.vproj --frame F --out OUT.png
 //       draws frame F of the project's first scene on a GL device without a display (exit status
 //       3 when none starts) and writes it as PNG.
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -65,6 +69,7 @@
 #include "effects/movement/MoveEffectEx.h"
 #include "effects/movement/MoveMapEffect.h"
 #include "base/processingmode/ProcessingMode.h"
+#include "effects/base/VisualEffect.h"
 #include "effects/movement/MovePointEffect.h"
 #include "effects/transitions/ShatteredEffect.h"
 #include "media/projectplayback/ExportFixtures.h"
@@ -127,6 +132,8 @@ struct EffectRequest {
     std::string cls;
     std::optional<int> start, duration;
     std::vector<ParamSetting> settings;
+    std::vector<std::pair<std::string, std::string>> choices; // --choose KEY=V
+    std::vector<std::pair<int, std::string>> resources;       // --resource N=FILE
 };
 
 std::pair<std::string, std::string> SplitAt(const std::string& text, char c, const char* what) {
@@ -581,6 +588,15 @@ int Make(const Args& args) {
             }
             e.cls = spec;
             effects.push_back(std::move(e));
+        } else if (a == "--choose" || a == "--resource") {
+            if (effects.empty())
+                throw Usage{a + " comes after an --effect"};
+            auto [key, value] = SplitAt(qctools::ValueAfter(args, i), '=', a.c_str());
+            if (a == "--choose")
+                effects.back().choices.emplace_back(key, value);
+            else
+                effects.back().resources.emplace_back(
+                    int(qctools::WholeArgument(key, 0, 63, "--resource N")), value);
         } else if (a == "--set" || a == "--keys" || a == "--property") {
             if (effects.empty())
                 throw Usage{a + " comes after an --effect"};
@@ -679,6 +695,25 @@ int Make(const Args& args) {
         effect->Release();
         for (const ParamSetting& s : effects[n].settings)
             Apply(*effect, s);
+        for (const auto& [key, value] : effects[n].choices) {
+            CBaseParameter* p = effect->FindParameter(key.c_str());
+            auto* adjustments = dynamic_cast<CAdjustmentsEffect*>(effect);
+            if (!p || !adjustments)
+                throw Usage{"the effect has no parameter \"" + key + "\" to choose"};
+            p->SetKeyValue(
+                0, std::int32_t(qctools::WholeArgument(value, INT32_MIN, INT32_MAX, "--choose V")));
+            (void)adjustments->OnPropertyChanged(p);
+        }
+        for (const auto& [slot, file] : effects[n].resources) {
+            const auto library = project->GetResourceLibrary();
+            CResourceLibrary* store = library ? library->GetResourceStore() : nullptr;
+            ResourceObjectRef image = store ? store->GetOrAddImage(file) : nullptr;
+            if (!image || !effect->SetResource(slot, ResourceRef(image.Get()))) {
+                std::fprintf(stderr, "qcfx: make: \"%s\" is no picture for resource %d\n",
+                             file.c_str(), slot);
+                return 1;
+            }
+        }
         effect->InvalidateCache();
         std::printf("effect %d %d %s\n", effect->GetObjectId(), classes[n],
                     effect->GetRuntimeClassName());
