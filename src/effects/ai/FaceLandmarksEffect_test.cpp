@@ -4,6 +4,8 @@
 
 #include <filesystem>
 
+#include "base/langstrings/LanguageManager.h"
+#include "base/langstrings/ProgramStringSource.h"
 #include "effects/ai/AiTestSupport.h"
 #include "effects/filters/FilterTestSupport.h"
 #include "model/library/ResourceImage.h"
@@ -273,6 +275,24 @@ TEST(FaceLandmarksEffect, ResourceSlots) {
     e.SetResource(2, picture);
     copy.Copy(&e, 0);
     EXPECT_EQ(copy.GetResource(2), picture);
+}
+
+} // namespace
+
+namespace {
+
+// The smoothing items and the slot captions come from the language texts.
+TEST(FaceLandmarksEffect, ItemTextsFromTheLanguageFile) {
+    qc::base::CProgramStringSource strings;
+    qc::base::CLanguageManager::Instance().SetStringSource(&strings);
+    CFaceLandmarksEffect e;
+    qc::base::CLanguageManager::Instance().SetStringSource(nullptr);
+    auto* smooth = dynamic_cast<CParameterEnum*>(e.FindParameter("Smooth3"));
+    ASSERT_EQ(smooth->GetItemCount(), 3);
+    EXPECT_EQ(smooth->GetItemCaption(0), "Off");
+    EXPECT_EQ(smooth->GetItemCaption(2), "Threshold");
+    EXPECT_EQ(e.FindParameter("Image8")->GetDisplayName(), "Chin");
+    EXPECT_EQ(e.FindParameter("Transparency3")->GetDisplayName(), "Transparency");
 }
 
 } // namespace
