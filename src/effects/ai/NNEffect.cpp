@@ -91,6 +91,7 @@ CNNEffect::~CNNEffect() {
 bool CNNEffect::Load(CStorageReader& storage, CLoadContext* context) {
     (void)CFilterEffect::Load(storage, context);
     CPropertiesReader section = storage.OpenProperties(FMTID_AiEffectValues);
+    std::lock_guard lock(m_Lock);
     if (!section.IsPropertiesFailed()) {
         std::string md5;
         if (section.ReadStringDef("ModelMD5", &md5))
@@ -116,6 +117,7 @@ void CNNEffect::Copy(const CDiagramEntity* source, int flags) {
     const auto* other = dynamic_cast<const CNNEffect*>(source);
     if (!other || other == this || !other->IsKindOf(kClassName))
         return;
+    std::scoped_lock lock(m_Lock, other->m_Lock);
     m_strModelMD5 = other->m_strModelMD5;
     m_bModelLoaded = false;
 }
@@ -125,6 +127,7 @@ void CNNEffect::Copy(const CDiagramEntity* source, int flags) {
 void CNNEffect::FillModelEnum() {
     if (!m_Model)
         return;
+    std::lock_guard lock(ai::StyleModelsLock());
     m_Model->ClearItems();
     const auto& records = ai::GetStyleModels().Records();
     for (std::size_t i = 0; i < records.size(); ++i)
@@ -133,6 +136,7 @@ void CNNEffect::FillModelEnum() {
 }
 
 void CNNEffect::SelectModelByMD5(const std::string& md5) {
+    std::lock_guard lock(ai::StyleModelsLock());
     const auto& records = ai::GetStyleModels().Records();
     if (!m_Model || records.empty())
         return;
@@ -156,13 +160,16 @@ void CNNEffect::FillPropertyGrid(const GridRefreshContext& context) {
 bool CNNEffect::OnPropertyChanged(CBaseParameter* item) {
     const bool result = CFilterEffect::OnPropertyChanged(item);
     if (item && item == m_Model) {
+        std::lock_guard lock(m_Lock);
+        std::lock_guard records_lock(ai::StyleModelsLock());
         const auto& records = ai::GetStyleModels().Records();
         const std::int32_t c = GetParamItemEnumValue(m_Model).value_or(FirstKey(m_Model, -1));
         m_Model->SetKeyValue(0, c);
         m_strModelMD5 = c >= 0 && c < int(records.size()) ? records[std::size_t(c)].md5 : "";
         m_bModelLoaded = false;
-        InvalidateFromHere();
     }
+    if (item && item == m_Model)
+        InvalidateFromHere();
     return result;
 }
 
@@ -170,15 +177,18 @@ bool CNNEffect::OnInplaceButton(CBaseParameter* item, int buttonId) {
     if (item != m_Model || buttonId != kBrowse)
         return false;
     std::string md5;
-    if (ai::ImportStyleModels(false, &md5)) {
+    if (!ai::ImportStyleModels(false, &md5))
+        return true;
+    {
+        std::lock_guard lock(m_Lock);
         if (!md5.empty()) {
             m_strModelMD5 = md5;
             m_bModelLoaded = false;
         }
         FillModelEnum();
         SelectModelByMD5(m_strModelMD5);
-        InvalidateFromHere();
     }
+    InvalidateFromHere();
     return true;
 }
 
@@ -192,16 +202,22 @@ void CNNEffect::Unload() {
 }
 
 void CNNEffect::DrawAdjustments(CBufferedImage& source) {
+    std::lock_guard lock(m_Lock);
     CBufferedImage& own = GetBufferedImage();
-    const auto& records = ai::GetStyleModels().Records();
     int i = FirstKey(m_Model, -1);
     if (m_strModelMD5.empty() || i < 0)
         return Unload();
-    if (i >= int(records.size()) || records[std::size_t(i)].md5 != m_strModelMD5) {
-        i = ai::FindModelByMD5(records, m_strModelMD5);
-        if (i < 0)
-            return Unload();
+    std::string fileName;
+    {
+        std::lock_guard records_lock(ai::StyleModelsLock());
+        const auto& records = ai::GetStyleModels().Records();
+        if (i >= int(records.size()) || records[std::size_t(i)].md5 != m_strModelMD5)
+            i = ai::FindModelByMD5(records, m_strModelMD5);
+        if (i >= 0)
+            fileName = records[std::size_t(i)].fileName;
     }
+    if (i < 0)
+        return Unload();
     if (!m_pStyler) {
         media::Ref<media::Object> object;
         if (SUCCEEDED(media::create(media::CLSID_StyleTransfer, object)))
@@ -216,7 +232,7 @@ void CNNEffect::DrawAdjustments(CBufferedImage& source) {
     }
     if (!m_bModelLoaded) {
         const std::string folder = ai::ModelsFolder();
-        const std::string path = folder + records[std::size_t(i)].fileName;
+        const std::string path = folder + fileName;
         if (folder.empty() || m_pStyler->LoadModel(path, m_nLoadedModel == -1 ? 2 : 1) != 0) {
             own.Release();
             return;

@@ -5,10 +5,14 @@
 // (created on the first frame that has a model, kept with its loaded model between frames), at
 // the frame's size or at a chosen rendering resolution whose result is scaled back.
 //
+// A render and the grid's edits are kept apart by the effect's lock; the catalogue is read under
+// its own lock (taken after the effect's).
+//
 // A component that cannot be made, or a model that fails to load, lets the frame pass through;
 // the next frame tries again.
 
 #include <cstdint>
+#include <mutex>
 #include <string>
 
 #include "effects/filters/FilterEffect.h"
@@ -43,8 +47,11 @@ public:
     const std::string& ModelMD5() const { return m_strModelMD5; }
     // Chooses a model by MD5 (the next frame loads it into the same component).
     void SetModelMD5(const std::string& md5) {
-        m_strModelMD5 = md5;
-        m_bModelLoaded = false;
+        {
+            std::lock_guard lock(m_Lock);
+            m_strModelMD5 = md5;
+            m_bModelLoaded = false;
+        }
         InvalidateFromHere();
     }
     int LoadedModel() const { return m_nLoadedModel; }
@@ -63,6 +70,8 @@ private:
     CBaseParameter* m_KeepColors = nullptr;
     CParameterEnum* m_Resolution = nullptr;
     CParameterEnum* m_ResizeMode = nullptr;
+    // Keeps a render (preparing thread) and the edits (UI thread) of the model state apart.
+    mutable std::recursive_mutex m_Lock;
 };
 
 // The properties section of the effects' extra values.

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
+#include <thread>
 
 #include "base/digest/Hashes.h"
 #include "effects/ai/AiTestSupport.h"
@@ -334,6 +336,37 @@ TEST(NNEffect, CatalogueReadsOnlyPlainNamesAndAddsUnlistedFiles) {
     EXPECT_EQ(records[1].fileName, "extra.t7");
     EXPECT_EQ(records[1].md5, qc::hashes::GetFileMD5(folder + "extra.t7", true));
     EXPECT_NE(qc::test::ReadFileBytes(folder + "models.xml").find("extra.t7"), std::string::npos);
+}
+
+} // namespace
+
+namespace {
+
+// Imports and model choices on one thread while frames render on another.
+TEST(NNEffect, EditsWhileFramesRender) {
+    ModelsScope models;
+    qc::aitest::StyleSpyScope spy;
+    const std::string md5 = models.Add("candy.t7", "x");
+    models.Add("mosaic.t7", "y");
+    CNNEffect* effect = Styled(md5);
+    EffectRun run(effect);
+    CBufferedImage frame;
+    Flat(frame, 32, 18);
+    std::atomic<bool> stop{false};
+    std::thread editor([&] {
+        for (int i = 0; !stop; ++i) {
+            models.chooser->answers = {
+                {models.Outside("m" + std::to_string(i % 7) + ".t7", std::to_string(i))}};
+            effect->OnInplaceButton(effect->ModelParameter(), CNNEffect::kBrowse);
+            effect->ModelParameter()->SetKeyValue(0, std::int32_t(i % 3));
+            effect->OnPropertyChanged(effect->ModelParameter());
+        }
+    });
+    for (int f = 0; f < 200; ++f)
+        (void)run.On(frame, f);
+    stop = true;
+    editor.join();
+    SUCCEED();
 }
 
 } // namespace

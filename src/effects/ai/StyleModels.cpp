@@ -158,6 +158,11 @@ IStyleModelCatalogue& GetStyleModels() {
     return *g_Catalogue;
 }
 
+std::recursive_mutex& StyleModelsLock() {
+    static std::recursive_mutex lock;
+    return lock;
+}
+
 void SetStyleModels(std::shared_ptr<IStyleModelCatalogue> catalogue) {
     std::lock_guard lock(g_Lock);
     g_Catalogue = std::move(catalogue);
@@ -309,6 +314,7 @@ bool ImportStyleModels(bool notify, std::string* md5Out) {
         return false;
     std::error_code ec;
     fs::create_directories(folder, ec);
+    std::lock_guard records_lock(StyleModelsLock());
     std::vector<StyleModelRecord>& records = GetStyleModels().Records();
     int imported = 0;
     std::string lastMd5;

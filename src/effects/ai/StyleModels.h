@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -30,6 +31,9 @@ public:
     virtual std::vector<StyleModelRecord>& Records() = 0;
 };
 IStyleModelCatalogue& GetStyleModels();
+// Held while the records are read or changed where another thread may do the same: the imports
+// change them on the UI thread while frames render on preparing threads.
+std::recursive_mutex& StyleModelsLock();
 void SetStyleModels(std::shared_ptr<IStyleModelCatalogue> catalogue);
 
 // Reads folder + "models.xml" (folder ends in "/"): every element with non-empty "MD5" and
