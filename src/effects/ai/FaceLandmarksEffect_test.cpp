@@ -7,6 +7,7 @@
 #include "base/langstrings/LanguageManager.h"
 #include "base/langstrings/ProgramStringSource.h"
 #include "effects/ai/AiTestSupport.h"
+#include "effects/ai/NNEffect.h"
 #include "effects/filters/FilterTestSupport.h"
 #include "model/library/ResourceImage.h"
 #include "model/params/ParameterLong.h"
@@ -293,6 +294,45 @@ TEST(FaceLandmarksEffect, ItemTextsFromTheLanguageFile) {
     EXPECT_EQ(smooth->GetItemCaption(2), "Threshold");
     EXPECT_EQ(e.FindParameter("Image8")->GetDisplayName(), "Chin");
     EXPECT_EQ(e.FindParameter("Transparency3")->GetDisplayName(), "Transparency");
+}
+
+} // namespace
+
+#include "model/params/GridItemHelpers.h"
+#include "objects/text/TextGridTestRows.h"
+
+namespace {
+
+// The grid rows' in-place buttons: Browse on the Model row (no "Download Now"), 1203 on "Template
+// file"; the slot rows' Browse needs the project's resource library.
+TEST(AiEffectsGrid, InplaceButtonsOfTheRows) {
+    textobj::test::ScopedFactory rows;
+    ModelFile model;
+    {
+        textobj::test::Grid grid;
+        auto* effect = new CFaceLandmarksEffect();
+        EffectRun run(effect);
+        effect->FillPropertyGrid(GridRefreshContext{&grid});
+        for (int k = 0; k < CFaceLandmarksEffect::kSlots; ++k) {
+            CBaseParameter* image = effect->FindParameter(("Image" + std::to_string(k)).c_str());
+            ASSERT_NE(image->GetGridItem(), nullptr) << k;
+            // The test project has no resource library: no pictures to offer, no Browse.
+            EXPECT_EQ(FindParamInplaceButton(image, 1002 + k), nullptr) << k;
+        }
+        CBaseParameter* file = effect->FindParameter("TemplateFile");
+        ASSERT_NE(file->GetGridItem(), nullptr);
+        EXPECT_NE(FindParamInplaceButton(file, 1203), nullptr);
+        EXPECT_EQ(FindParamInplaceButton(file, 1222), nullptr);
+        EXPECT_TRUE(effect->FindParameter("QSize2")->GetGridItem()->GetReadOnly()) << "smooth off";
+        EXPECT_FALSE(effect->FindParameter("QSize3")->GetGridItem()->GetReadOnly());
+    }
+    textobj::test::Grid grid;
+    auto* style = new CNNEffect();
+    EffectRun run(style);
+    style->FillPropertyGrid(GridRefreshContext{&grid});
+    ASSERT_NE(style->ModelParameter()->GetGridItem(), nullptr);
+    EXPECT_NE(FindParamInplaceButton(style->ModelParameter(), 1002), nullptr);
+    EXPECT_EQ(FindParamInplaceButton(style->ModelParameter(), 1122), nullptr);
 }
 
 } // namespace
