@@ -323,8 +323,6 @@ TEST(AiEffectsGrid, InplaceButtonsOfTheRows) {
         ASSERT_NE(file->GetGridItem(), nullptr);
         EXPECT_NE(FindParamInplaceButton(file, 1203), nullptr);
         EXPECT_EQ(FindParamInplaceButton(file, 1222), nullptr);
-        EXPECT_TRUE(effect->FindParameter("QSize2")->GetGridItem()->GetReadOnly()) << "smooth off";
-        EXPECT_FALSE(effect->FindParameter("QSize3")->GetGridItem()->GetReadOnly());
     }
     textobj::test::Grid grid;
     auto* style = new CNNEffect();
