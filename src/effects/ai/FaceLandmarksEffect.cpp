@@ -10,6 +10,7 @@
 #include <agg_renderer_primitives.h>
 #include <agg_rendering_buffer.h>
 
+#include "effects/ai/FirstKey.h"
 #include "effects/ai/StyleModels.h"
 #include "model/library/ImageFileChoice.h"
 #include "model/library/ResourceImage.h"
@@ -50,18 +51,7 @@ bool HasPositionRows(int k) {
     return k != 2 && k != 3 && k != 4;
 }
 
-std::int32_t FirstKey(const CBaseParameter* p, std::int32_t fallback) {
-    if (!p)
-        return fallback;
-    if (dynamic_cast<const CParameterComplexBool*>(p)) {
-        bool on = fallback != 0;
-        p->GetKeyValue(0, &on);
-        return on ? 1 : 0;
-    }
-    std::int32_t v = fallback;
-    p->GetKeyValue(0, &v);
-    return v;
-}
+using qc::effects::ai::FirstKey;
 
 std::string Key(const char* name, int k) {
     return std::string(name) + std::to_string(k);

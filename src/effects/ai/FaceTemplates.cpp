@@ -13,6 +13,7 @@
 #include "base/digest/Hashes.h"
 #include "base/fsutil/ShellFolders.h"
 #include "effects/ai/FaceLandmarksEffect.h"
+#include "effects/ai/FirstKey.h"
 #include "effects/ai/NNEffect.h"
 #include "effects/ai/StyleModels.h"
 #include "model/container/ObjectsContainer.h"
@@ -79,12 +80,7 @@ using qc::effects::ai::GetFaceTemplateList;
 
 namespace {
 
-std::int32_t FirstKey(const CBaseParameter* p, std::int32_t fallback) {
-    std::int32_t v = fallback;
-    if (p)
-        p->GetKeyValue(0, &v);
-    return v;
-}
+using qc::effects::ai::FirstKey;
 
 } // namespace
 
@@ -135,14 +131,7 @@ bool CFaceLandmarksEffect::ImportFaceTemplates(std::string* md5Out) {
 void CFaceLandmarksEffect::FillTemplateFileEnum() {
     if (!m_TemplateFile)
         return;
-    m_TemplateFile->ClearItems();
-    const auto& records = GetFaceTemplateList().Records();
-    for (std::size_t i = 0; i < records.size(); ++i) {
-        char caption[16];
-        std::snprintf(caption, sizeof caption, "%i. ", int(i + 1));
-        m_TemplateFile->AddItem(caption + records[i].title, std::int32_t(i));
-    }
-    m_TemplateFile->FillGridItem();
+    nature::FillTemplateFileItems(*m_TemplateFile, GetFaceTemplateList().Records());
 }
 
 void CFaceLandmarksEffect::UpdateTemplateItems() {
@@ -164,30 +153,13 @@ bool CFaceLandmarksEffect::LoadTemplateProject(int index) {
     const auto& records = GetFaceTemplateList().Records();
     if (index < 0 || index >= int(records.size()))
         return false;
-    m_pTemplateProject = nullptr;
-    const std::string& path = records[std::size_t(index)].path;
-    std::error_code error;
-    if (!fs::is_regular_file(path, error))
-        return false;
-    auto project = qc::project::CProject::CreateNew(nullptr, false);
-    qc::project::ProjectLoadContext context;
-    int complete = 0;
-    if (!project->OpenProject(path, &complete, context))
-        return false;
-    m_pTemplateProject = project;
-    return true;
+    m_pTemplateProject = nature::OpenTemplateProject(records, index);
+    return m_pTemplateProject != nullptr;
 }
 
 void CFaceLandmarksEffect::FillTemplateSceneEnum() {
-    if (!m_Template || !m_pTemplateProject)
-        return;
-    m_Template->ClearItems();
-    const auto& scenes = m_pTemplateProject->GetScenes();
-    for (std::size_t i = 0; i < scenes.size(); ++i)
-        m_Template->AddItem(scenes[i] ? scenes[i]->GetTitle() : std::string(), std::int32_t(i));
-    m_Template->FillGridItem();
-    m_Template->SetKeyValue(0, std::int32_t(-1));
-    SetParamItemEnumValue(m_Template, -1);
+    if (m_Template && m_pTemplateProject)
+        nature::FillTemplateSceneItems(*m_Template, *m_pTemplateProject);
 }
 
 bool CFaceLandmarksEffect::ApplyTemplateScene(int sceneIndex, int mode) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "effects/ai/FirstKey.h"
 #include "effects/ai/StyleModels.h"
 #include "effects/base/AdjustmentDraw.h"
 #include "model/objectbase/ObjectFactory.h"
@@ -35,12 +36,7 @@ constexpr ResolutionItem kResolutions[] = {
     {"480P", 480 * 65536 + 800}, {"720P", 720 * 65536 + 1280}, {"1080P", 1080 * 65536 + 1920}};
 constexpr std::int32_t kDefaultResolution = 360 * 65536 + 640;
 
-std::int32_t FirstKey(const CBaseParameter* p, std::int32_t fallback) {
-    std::int32_t v = fallback;
-    if (p)
-        p->GetKeyValue(0, &v);
-    return v;
-}
+using qc::effects::ai::FirstKey;
 
 } // namespace
 

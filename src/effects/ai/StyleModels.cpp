@@ -84,24 +84,6 @@ std::string XmlEscape(const std::string& text) {
     return out;
 }
 
-bool WriteDurably(const std::string& path, const std::string& bytes) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0)
-        return false;
-    bool ok = true;
-    for (std::size_t done = 0; ok && done < bytes.size();) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        ok = n > 0;
-        if (ok)
-            done += std::size_t(n);
-    }
-    ok = ::fsync(fd) == 0 && ok;
-    ok = ::close(fd) == 0 && ok;
-    return ok;
-}
-
 bool CopyDurably(const std::string& from, const std::string& to) {
     const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
     if (in < 0)
@@ -275,7 +257,7 @@ bool SaveModelCatalogue(std::vector<StyleModelRecord>& records, const std::strin
     }
     text += "</List>";
     const std::string fresh = path + ".new", old = path + ".old";
-    if (!WriteDurably(fresh, text)) {
+    if (!qc::effects::nature::WriteFileDurably(fresh, text)) {
         ::unlink(fresh.c_str());
         return false;
     }

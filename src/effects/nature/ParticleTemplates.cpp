@@ -17,6 +17,8 @@
 #include "base/digest/Hashes.h"
 #include "base/fsutil/CatalogueFiles.h"
 #include "base/fsutil/ShellFolders.h"
+#include "model/params/ParameterGrid.h"
+#include "model/params/ParameterLong.h"
 #include "model/project/Project.h"
 #include "platform/win/Log.h"
 
@@ -73,6 +75,28 @@ bool IsRegularFile(const std::string& path) {
 
 } // namespace
 
+bool WriteFileDurably(const std::string& path, const std::string& bytes) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return false;
+    bool ok = true;
+    for (std::size_t done = 0; ok && done < bytes.size();) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        ok = n > 0;
+        if (ok)
+            done += std::size_t(n);
+    }
+    ok = ::fsync(fd) == 0 && ok;
+    ok = ::close(fd) == 0 && ok;
+    return ok;
+}
+
+namespace {
+
+} // namespace
+
 ITemplateList& GetParticleTemplateList() {
     std::lock_guard lock(g_Lock);
     if (!g_List)
@@ -107,13 +131,51 @@ bool IsPlainFileName(const std::string& name) {
     return qc::fsutil::IsPlainFileName(name);
 }
 
-std::string ReadTemplateTitle(const std::string& path) {
+namespace {
+
+MyMem::TRefPtr<qc::project::CProject> OpenProjectFile(const std::string& path) {
+    if (!IsRegularFile(path))
+        return nullptr;
     auto project = qc::project::CProject::CreateNew(nullptr, false);
     qc::project::ProjectLoadContext context;
     int complete = 0;
-    if (!IsRegularFile(path) || !project->OpenProject(path, &complete, context))
-        return {};
-    return project->GetTitle();
+    if (!project->OpenProject(path, &complete, context))
+        return nullptr;
+    return project;
+}
+
+} // namespace
+
+std::string ReadTemplateTitle(const std::string& path) {
+    const auto project = OpenProjectFile(path);
+    return project ? project->GetTitle() : std::string();
+}
+
+MyMem::TRefPtr<qc::project::CProject> OpenTemplateProject(const std::vector<TemplateRecord>& list,
+                                                          int index) {
+    if (index < 0 || index >= int(list.size()))
+        return nullptr;
+    return OpenProjectFile(list[std::size_t(index)].path);
+}
+
+void FillTemplateFileItems(CParameterEnum& items, const std::vector<TemplateRecord>& list) {
+    items.ClearItems();
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        char caption[16];
+        std::snprintf(caption, sizeof caption, "%i. ", int(i + 1));
+        items.AddItem(caption + list[i].title, std::int32_t(i));
+    }
+    items.FillGridItem();
+}
+
+void FillTemplateSceneItems(CParameterEnum& items, const qc::project::CProject& project) {
+    items.ClearItems();
+    const auto& scenes = project.GetScenes();
+    for (std::size_t i = 0; i < scenes.size(); ++i)
+        items.AddItem(scenes[i] ? scenes[i]->GetTitle() : std::string(), std::int32_t(i));
+    items.FillGridItem();
+    items.SetKeyValue(0, std::int32_t(-1));
+    SetParamItemEnumValue(&items, -1);
 }
 
 void ReadTemplateFolder(const std::string& folder, std::vector<TemplateRecord>& records) {

@@ -10,6 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "model/project/Project.h"
+
+class CParameterEnum;
+
 namespace qc::effects::nature {
 
 struct TemplateRecord {
@@ -58,6 +62,16 @@ bool SaveTemplateCatalogue(std::vector<TemplateRecord>& records, const std::stri
 bool IsPlainFileName(const std::string& name);
 // The title of a template project file (its "Title"), or empty when it does not open.
 std::string ReadTemplateTitle(const std::string& path);
+// The template file of a list index opened as a project; null for an index outside the list or
+// a file that does not open.
+MyMem::TRefPtr<qc::project::CProject> OpenTemplateProject(const std::vector<TemplateRecord>& list,
+                                                          int index);
+// The "TemplateFile" items: "%i. %s" (position from 1, title) with the list index as value.
+void FillTemplateFileItems(CParameterEnum& items, const std::vector<TemplateRecord>& list);
+// The "Template" items: one per scene of the file (its title, the scene index), then -1.
+void FillTemplateSceneItems(CParameterEnum& items, const qc::project::CProject& project);
+// Writes a file and flushes it to the disk; false when any step failed.
+bool WriteFileDurably(const std::string& path, const std::string& bytes);
 
 // Builds the list at start-up: the shipped folder's records, then the user folder's (each folder
 // ending in "/"); imports go to the user folder.

@@ -493,45 +493,21 @@ void CParticlesEffect::FillTemplateFileItems() {
     auto* file = dynamic_cast<CParameterEnum*>(FindParameter("TemplateFile"));
     if (!file)
         return;
-    file->ClearItems();
-    const auto& records = nature::GetParticleTemplateList().Records();
-    for (std::size_t i = 0; i < records.size(); ++i) {
-        char caption[16];
-        std::snprintf(caption, sizeof caption, "%i. ", int(i + 1));
-        file->AddItem(caption + records[i].title, std::int32_t(i));
-    }
-    file->FillGridItem();
+    nature::FillTemplateFileItems(*file, nature::GetParticleTemplateList().Records());
 }
 
 bool CParticlesEffect::LoadTemplateFile(int index) {
     const auto& records = nature::GetParticleTemplateList().Records();
     if (index < 0 || index >= int(records.size()))
         return false;
-    m_TemplateProject = nullptr;
-    const std::string& path = records[std::size_t(index)].path;
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(path, error))
-        return false;
-    auto project = qc::project::CProject::CreateNew(nullptr, false);
-    qc::project::ProjectLoadContext context;
-    int complete = 0;
-    if (!project->OpenProject(path, &complete, context))
-        return false;
-    m_TemplateProject = project;
-    return true;
+    m_TemplateProject = nature::OpenTemplateProject(records, index);
+    return m_TemplateProject != nullptr;
 }
 
 void CParticlesEffect::FillTemplateItems() {
     auto* scene = dynamic_cast<CParameterEnum*>(FindParameter("Template"));
-    if (!scene || !m_TemplateProject)
-        return;
-    scene->ClearItems();
-    const auto& scenes = m_TemplateProject->GetScenes();
-    for (std::size_t i = 0; i < scenes.size(); ++i)
-        scene->AddItem(scenes[i] ? scenes[i]->GetTitle() : std::string(), std::int32_t(i));
-    scene->FillGridItem();
-    scene->SetKeyValue(0, std::int32_t(-1));
-    SetParamItemEnumValue(scene, -1);
+    if (scene && m_TemplateProject)
+        nature::FillTemplateSceneItems(*scene, *m_TemplateProject);
 }
 
 bool CParticlesEffect::ApplyTemplate(int sceneIndex) {
