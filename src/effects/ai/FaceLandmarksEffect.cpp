@@ -209,7 +209,9 @@ void CFaceLandmarksEffect::Copy(const CDiagramEntity* source, int flags) {
     const auto* other = dynamic_cast<const CFaceLandmarksEffect*>(source);
     if (!other || other == this || !other->IsKindOf(kClassName) || !(flags == 0 || (flags & 8)))
         return;
-    if (m_TemplateFile) {
+    // An undo snapshot does not reopen the template file.
+    const IObjectsContainer* container = other->GetContainer();
+    if (m_TemplateFile && !(container && container->IsCopyingForUndo())) {
         std::lock_guard lock(m_Lock);
         m_pTemplateProject = nullptr;
         (void)LoadTemplateProject(FirstKey(m_TemplateFile, -1));

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <filesystem>
 #include <thread>
@@ -317,6 +320,28 @@ TEST(NNEffect, CheckedMoveKeepsTheSourceOnFailure) {
     EXPECT_TRUE(ai::MoveFileChecked(root + "/src/m.t7", root + "/dst/m.t7", md5));
     EXPECT_FALSE(fs::exists(root + "/src/m.t7"));
     EXPECT_EQ(qc::test::ReadFileBytes(root + "/dst/m.t7"), "bytes");
+}
+
+// Across file systems (tmpfs to the test folder) the move is a checked copy; the source goes only
+// once the copy is complete.
+TEST(NNEffect, CheckedMoveAcrossFileSystems) {
+    const fs::path shm = "/dev/shm";
+    struct stat a {
+    }, b{};
+    if (::stat(shm.c_str(), &a) != 0 || ::stat(qc::test::TestRoot().c_str(), &b) != 0 ||
+        a.st_dev == b.st_dev)
+        GTEST_SKIP() << "no second file system";
+    const std::string from = (shm / ("qc-nn-" + std::to_string(::getpid()) + ".t7")).string();
+    qc::test::WriteFileBytes(from, std::string(300000, 'm'));
+    const std::string md5 = qc::hashes::GetFileMD5(from, true);
+    const std::string to = (qc::test::TestRoot() / "moved.t7").string();
+    EXPECT_FALSE(ai::MoveFileChecked(from, to, "0123")) << "a copy that does not check";
+    EXPECT_TRUE(fs::exists(from));
+    EXPECT_FALSE(fs::exists(to));
+    EXPECT_FALSE(fs::exists(to + ".part"));
+    ASSERT_TRUE(ai::MoveFileChecked(from, to, md5));
+    EXPECT_FALSE(fs::exists(from));
+    EXPECT_EQ(qc::test::ReadFileBytes(to), std::string(300000, 'm'));
 }
 
 // Catalogue entries name plain files inside the folder only; unlisted ".t7" files are added.
