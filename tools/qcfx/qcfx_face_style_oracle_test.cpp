@@ -86,6 +86,17 @@ TEST(QcfxAi, FaceLandmarksOnThePhotographAndAfterResave) {
     ASSERT_EQ(params.exitCode, 0) << params.err;
     EXPECT_NE(params.out.find("Smooth3=2"), std::string::npos) << params.out;
     EXPECT_NE(params.out.find("Width3=1000"), std::string::npos);
+    // The slots' ObjectIDs in the shared section of the effects' extra values, read by olefile:
+    // ten empty slots and the picture's id.
+    if (RunCommand({qcfxtest::kPython, "-c", "import olefile"}).exitCode == 0) {
+        const std::string ids =
+            qcfxtest::StoredPropertyInts(again, "A14E2763-ECA4-4708-B74C-C5EB88090089");
+        // (olefile reads the 32-bit -1 as 4294967295.)
+        std::string empties;
+        for (int i = 0; i < 10; ++i)
+            empties += ", 4294967295";
+        EXPECT_EQ(ids, "[2" + empties + "]\n") << "the picture is the library's resource 2";
+    }
 }
 
 TEST(QcfxAi, StyleNetworkThroughTheToolsAndAfterResave) {

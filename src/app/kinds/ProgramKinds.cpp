@@ -152,6 +152,7 @@ void RegisterProgramKinds() {
     RegisterSignalEffectClasses(CObjectFactory::Instance());
     RegisterStylizedEffectClasses(CObjectFactory::Instance());
     RegisterAiEffectClasses(CObjectFactory::Instance());
+    RegisterStyleAndFaceEffectClasses(CObjectFactory::Instance());
     RegisterAudioEffectClasses(CObjectFactory::Instance());
     library::RegisterMediaResourceKinds();
     library::RegisterAnimationResourceKind();

@@ -244,7 +244,7 @@ bool CFaceLandmarksEffect::ApplyTemplateScene(int sceneIndex, int mode) {
 
 // ---- registration -------------------------------------------------------------------------------
 
-void RegisterAiEffectClasses(CObjectFactory& factory) {
+void RegisterStyleAndFaceEffectClasses(CObjectFactory& factory) {
     factory.Register(1611, [] { return static_cast<CBaseObject*>(new CNNEffect()); });
     factory.Register(1612, [] { return static_cast<CBaseObject*>(new CFaceLandmarksEffect()); });
 }

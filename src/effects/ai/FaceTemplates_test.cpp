@@ -141,7 +141,7 @@ TEST(FaceTemplates, ApplyingScalesWidthsByTheFaceSize) {
     // The template file's objects are made again by class id when it opens.
     qc::objtest::RegisterTestObjectClasses();
     qc::project::InstallSceneFactory();
-    RegisterAiEffectClasses(CObjectFactory::Instance());
+    RegisterStyleAndFaceEffectClasses(CObjectFactory::Instance());
     CFaceLandmarksEffect* e = new CFaceLandmarksEffect();
     EffectRun run(e);
     const std::string path = Save(TemplateProject("Ears", 1000, 2),

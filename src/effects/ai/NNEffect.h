@@ -77,4 +77,4 @@ private:
 // The properties section of the effects' extra values.
 extern const FMTID FMTID_AiEffectValues; // {A14E2763-ECA4-4708-B74C-C5EB88090089}
 
-void RegisterAiEffectClasses(CObjectFactory& factory);
+void RegisterStyleAndFaceEffectClasses(CObjectFactory& factory);
