@@ -334,3 +334,36 @@ TEST(AiEffectsGrid, InplaceButtonsOfTheRows) {
 }
 
 } // namespace
+
+#include <atomic>
+#include <thread>
+
+namespace {
+
+// Slot pictures and smoothing changed on one thread while frames render on another: the
+// effect's lock keeps the slots and queues of a render whole.
+TEST(FaceLandmarksEffect, EditsWhileFramesRender) {
+    FaceRun r;
+    std::vector<std::int32_t> two = Face(80, 100, 10);
+    const auto second = Face(240, 100, 10);
+    two.insert(two.end(), second.begin(), second.end());
+    r.fake.log->answers = {two};
+    const ResourceRef a = Picture(7, 10, 10, 0xFF0000FFu), b = Picture(8, 30, 5, 0xFF00FF00u);
+    std::atomic<bool> stop{false};
+    std::thread editor([&] {
+        for (int i = 0; !stop; ++i) {
+            r.effect->SetResource(i % 11, i % 2 ? a : b);
+            r.effect->SetResource((i + 5) % 11, {});
+            CBaseParameter* smooth =
+                r.effect->FindParameter(("Smooth" + std::to_string(i % 11)).c_str());
+            smooth->SetKeyValue(0, std::int32_t(i % 3));
+            r.effect->OnPropertyChanged(smooth);
+        }
+    });
+    for (int f = 0; f < 150; ++f)
+        ASSERT_NE(r.At(f), nullptr);
+    stop = true;
+    editor.join();
+}
+
+} // namespace
