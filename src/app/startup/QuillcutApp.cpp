@@ -67,6 +67,32 @@
 namespace qc::app {
 namespace {
 
+// The editor context's progress box: the main window's progress window, in percent.
+class CEditorProgress final : public editor::IProgressPort {
+public:
+    CEditorProgress() : m_Box(ui::MakeTaskProgress(ui::GetMainWindow())) {
+        if (m_Box)
+            m_Box->SetRange(100);
+    }
+    ~CEditorProgress() override {
+        if (m_Box)
+            m_Box->Destroy();
+    }
+    void SetText(const std::string& text) override {
+        if (m_Box)
+            m_Box->SetText(text);
+    }
+    void SetPos(int position) override {
+        if (m_Box) {
+            m_Box->SetPos(position);
+            m_Box->PumpMessages();
+        }
+    }
+
+private:
+    std::unique_ptr<ui::IProgressPort> m_Box;
+};
+
 constexpr const char* kTraceConfiguration =
     "/P7.Dir=%s P7.On=0 /P7.Sink=FileBin /P7.Pool=32768 /P7.Files=5 /P7.Roll=50mb";
 constexpr const char* kRegistryKey = "Software\\Tolvane\\Quillcut";
@@ -580,6 +606,9 @@ ui::MainWindowServices CQuillcutApp::MakeMainWindowServices() {
         context.Ports.pauseCaching = services.pauseCaching;
         context.Ports.revealFiles = [](const std::vector<std::string>& paths) {
             ui::OpenFolderAndSelectFiles(paths);
+        };
+        context.Ports.progress = [](int) -> std::unique_ptr<editor::IProgressPort> {
+            return std::make_unique<CEditorProgress>();
         };
     }
     services.project.releaseDeferred = [this] {
