@@ -4,13 +4,16 @@
 // available, and keeps the scene window, the timeline and the player inside the canvas informed.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "model/container/ObjectsContainer.h"
 #include "model/editorcontext/EditorContext.h"
 #include "ui/canvas/DiagramEditor.h"
+#include "ui/canvas/EditorConversions.h"
 
 namespace wk {
 class CmdUI;
@@ -206,6 +209,32 @@ public:
     void OpenSelectedLevel();
     void OnToggleAlignMode();
     void OnEffectCommand(UINT id);
+    // ---- conversions (each on the canvas's own selection, in selection order)
+    void SetConversionServices(IEditorConversionServices* services) { m_pConversions = services; }
+    IEditorConversionServices* GetConversionServices() const { return m_pConversions; }
+    // Asks before the first subtitle until one is accepted; one undo step covers every object.
+    void ConvertSubtitlesToText();
+    void ConvertTextToMovement(UINT id);
+    // Converts the text objects with the record (previewTarget null: the real conversion, with
+    // one undo step); every conversion works on a copy of the text. The objects converted.
+    int ApplyTextToMovement(CBaseObject* previewTarget, const ObjectList& objects,
+                            const CText2MovementSettings& settings, IText2MovementDialog* dialog);
+    // The record a text object was last converted with in the mode (null: none).
+    Text2MovementSettingsRef GetTextMovementRecord(int objectId, int mode) const {
+        auto it = m_TextMovementRecords.find(objectId);
+        return it == m_TextMovementRecords.end() ? nullptr : it->second[std::size_t(mode & 3)];
+    }
+    Text2MovementSettingsRef GetTextMovementDefault(int mode) const {
+        return m_TextMovementDefaults[std::size_t(mode & 3)];
+    }
+    void ConvertToMovementPath();
+    void ConvertToSprite(UINT id);
+    void CreateMovementMap();
+    // The telemetry of the selected videos into their libraries; the imports that gave a
+    // resource.
+    int ImportGoProTelemetry();
+    double ProjectFrameRate() const;
+
     // Runs a command of the canvas's command map; false when the id is not one.
     bool RunCommand(UINT id);
 
@@ -292,6 +321,9 @@ protected:
     wk::ScrollBar* m_pHostBars[2] = {nullptr, nullptr};
     // The id of the shape that the last drawn point's carried shape was copied into (0: none).
     int m_DrawnShapeCreated = 0;
+    IEditorConversionServices* m_pConversions = nullptr;
+    std::array<Text2MovementSettingsRef, 4> m_TextMovementDefaults{};
+    std::map<int, std::array<Text2MovementSettingsRef, 4>> m_TextMovementRecords;
 };
 
 } // namespace qc::ui

@@ -704,6 +704,16 @@ bool CEditor::IsCanvasCommand(UINT id) {
     case 35534:
     case 35592:
     case 35593:
+    case 35697:
+    case 35704:
+    case 35705:
+    case 35706:
+    case 35707:
+    case 24606:
+    case 24607:
+    case 24612:
+    case 35660:
+    case 35759:
         return true;
     default:
         return IsEffectCommand(id);
@@ -846,6 +856,28 @@ bool CEditor::RunCommand(UINT id) {
         return true;
     case 35593:
         AutoCropSelected(true);
+        return true;
+    case 35697:
+        ConvertSubtitlesToText();
+        return true;
+    case 35704:
+    case 35705:
+    case 35706:
+    case 35707:
+        ConvertTextToMovement(id);
+        return true;
+    case 24607:
+        ConvertToMovementPath();
+        return true;
+    case 24606:
+    case 24612:
+        ConvertToSprite(id);
+        return true;
+    case 35660:
+        CreateMovementMap();
+        return true;
+    case 35759:
+        ImportGoProTelemetry();
         return true;
     default:
         if (IsEffectCommand(id)) {

@@ -56,9 +56,6 @@ std::string CEditor::GetResourceFilePath(CBaseObject*) const {
     return {};
 }
 
-bool CEditor::HasTelemetryFile(CBaseObject*) const {
-    return false;
-}
 
 bool CEditor::TextClipboardAvailable(CBaseObject* text) const {
     auto* engine = AsText(text);
@@ -275,7 +272,8 @@ void CEditor::OnUpdateObjectCommands(CmdUI* ui, bool canvasOnly) {
         return;
     case 24606:
     case 24612:
-        ui->Enable(!tracking && Any(s, [](auto* o) {
+        ui->Enable(m_pConversions && m_pConversions->CanConvertToSprite() && !tracking &&
+                   Any(s, [](auto* o) {
             return !o->HasKindFlag(kObjEffect) && !o->HasKindFlag(kObjServicePoint);
         }));
         return;
@@ -298,7 +296,8 @@ void CEditor::OnUpdateObjectCommands(CmdUI* ui, bool canvasOnly) {
         ui->Enable(!tracking && Any(s, [&](auto* o) { return videoOrImage(o) && HasResource(o); }));
         return;
     case 35660:
-        ui->Enable(s.size() == 1 && s[0]->IsClassId(kClassVideo));
+        ui->Enable(m_pConversions && m_pConversions->CanCreateMovementMap() && s.size() == 1 &&
+                   s[0]->IsClassId(kClassVideo));
         return;
     case 35697:
         ui->Enable(TRUE);

@@ -1,0 +1,419 @@
+// The canvas's conversion commands: subtitles to text, text to movement, shapes to a movement
+// path, objects to a sprite, a video's movement map and its camera telemetry.
+#include "ui/canvas/EditorConversions.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "formats/telemetry/GoProImport.h"
+#include "model/filedesc/MediaInfo.h"
+#include "model/library/MediaResource.h"
+#include "model/library/ResourceLibrary.h"
+#include "model/objectbase/ObjectFactory.h"
+#include "model/objectbase/TrackingPoint.h"
+#include "objects/shapes/FreeShapeObject.h"
+#include "objects/text/SubtitleObject.h"
+#include "platform/win/WinTypes.h"
+#include "ui/canvas/Editor.h"
+
+namespace qc::ui {
+
+int MillisecondsToFrames(std::int64_t ms, double fps, bool keepSign) {
+    if (!(fps > 0) || !std::isfinite(fps))
+        return 0;
+    const bool negative = ms < 0;
+    // The magnitude of INT64_MIN does not fit: clamp before taking it.
+    const double magnitude = negative ? -static_cast<double>(ms) : static_cast<double>(ms);
+    const double product = magnitude * fps + 1e-8;
+    constexpr double kMax = static_cast<double>(std::numeric_limits<std::int64_t>::max() / 2);
+    const std::int64_t n = product >= kMax ? static_cast<std::int64_t>(kMax)
+                                           : static_cast<std::int64_t>(product);
+    std::int64_t frames = n / 1000 + (n % 1000 != 0 ? 1 : 0);
+    if (negative && keepSign)
+        frames = -frames;
+    frames = std::clamp<std::int64_t>(frames, std::numeric_limits<int>::min(),
+                                      std::numeric_limits<int>::max());
+    return static_cast<int>(frames);
+}
+
+TextMovementFrames ResolveTextMovementFrames(const CText2MovementSettings& s,
+                                             std::int64_t defaultFirstMs,
+                                             std::int64_t defaultSecondMs, double fps) {
+    TextMovementFrames f;
+    f.StartOffset1 = MillisecondsToFrames(s.StartOffset1, fps, true);
+    f.StartOffset2 = MillisecondsToFrames(s.StartOffset2, fps, true);
+    f.FirstTime = MillisecondsToFrames(s.OwnFirstTime ? s.FirstTime : defaultFirstMs, fps);
+    f.SecondTime = MillisecondsToFrames(s.OwnSecondTime ? s.SecondTime : defaultSecondMs, fps);
+    if (s.Mode == 2) {
+        if (s.OwnFirstTime)
+            f.SecondTime = 0;
+        else if (s.OwnSecondTime)
+            f.FirstTime = 0;
+    }
+    f.FadeIn = MillisecondsToFrames(s.FadeInDuration, fps);
+    f.FadeOut = MillisecondsToFrames(s.FadeOutDuration, fps);
+    return f;
+}
+
+namespace {
+
+double Distance(CPointD a, CPointD b) {
+    return std::hypot(a.x - b.x, a.y - b.y);
+}
+
+double CurveLength(const CServicePoint* point, double zoom) {
+    double length = 0;
+    for (std::size_t i = 1; i < point->m_PathPoints.size(); ++i)
+        length += Distance(point->m_PathPoints[i - 1], point->m_PathPoints[i]) / zoom;
+    return length;
+}
+
+bool StartsPath(const CServicePoint* p) {
+    return p->IsVisible() && p->m_TrackStartPoint != 0 && p->m_NewShapeStartPoint != 0;
+}
+
+} // namespace
+
+std::vector<MovementPathRecord> CollectMovementPaths(CBaseObject* shape, double zoom) {
+    std::vector<MovementPathRecord> paths;
+    auto* free = dynamic_cast<CFreeShapeObject*>(shape);
+    if (!free || !(zoom > 0))
+        return paths;
+    std::vector<CServicePoint*> points;
+    for (CBaseObject* child : shape->GetChildren().GetObjects())
+        if (auto* p = dynamic_cast<CServicePoint*>(child))
+            points.push_back(p);
+    const bool polyline = shape->IsClassId(kClassPolyline);
+    bool rebuilt = false;
+    std::size_t i = 0;
+    while (i < points.size()) {
+        CServicePoint* start = points[i];
+        if (!StartsPath(start)) {
+            ++i;
+            continue;
+        }
+        if (!rebuilt) {
+            rebuilt = true;
+            if (start->m_PathPoints.empty())
+                free->UpdateCurves(points, zoom);
+        }
+        MovementPathRecord path;
+        path.Shape = shape;
+        path.Mode = start->m_Mode;
+        path.Closed = start->IsClosedPolygon() ? 1 : 0;
+        path.OpenPolyline = polyline && !path.Closed ? 1 : 0;
+        std::size_t j = i;
+        bool reachedNext = false;
+        for (; j < points.size(); ++j) {
+            CServicePoint* p = points[j];
+            if (j > i && StartsPath(p)) {
+                reachedNext = true;
+                break;
+            }
+            if (path.Mode != 0) {
+                path.Points.push_back(p);
+                if (p->m_PathPoints.size() > 1) {
+                    const double length = CurveLength(p, zoom);
+                    path.Lengths.push_back(length);
+                    path.TotalLength += length;
+                }
+            } else {
+                if (j > i) {
+                    const double length =
+                        Distance(p->GetTopLeft(), path.Points.back()->GetTopLeft()) / zoom;
+                    path.Lengths.push_back(length);
+                    path.TotalLength += length;
+                }
+                path.Points.push_back(p);
+            }
+        }
+        if (path.Mode == 0 && reachedNext && path.Points.size() > 1) {
+            const double closing =
+                Distance(path.Points.back()->GetTopLeft(), path.Points.front()->GetTopLeft()) /
+                zoom;
+            path.Lengths.push_back(closing);
+            path.TotalLength += closing;
+        }
+        if (path.Points.size() >= 2) {
+            if (path.OpenPolyline)
+                path.Lengths.push_back(0);
+            paths.push_back(std::move(path));
+        }
+        i = j;
+    }
+    return paths;
+}
+
+// ---- the commands ------------------------------------------------------------------------------
+
+namespace {
+constexpr int kIdYes = 6;
+constexpr unsigned kConvertSubtitleFlags = 1286;
+constexpr std::uint32_t kMsgCannotBeParent = 24052;
+constexpr unsigned kOkErrorFlags = 513;
+constexpr int kNotifyObjectsChanged = 17;
+
+std::vector<CBaseObject*> Narrow(const std::vector<CBaseObject*>& list, int classId) {
+    std::vector<CBaseObject*> out;
+    for (CBaseObject* o : list)
+        if (o && o->IsClassId(classId))
+            out.push_back(o);
+    return out;
+}
+} // namespace
+
+void CEditor::ConvertSubtitlesToText() {
+    ObjectList selection;
+    CollectSelection(selection, true);
+    const ObjectList subtitles = Narrow(selection, kClassSubtitle);
+    if (!GetObjectsContainer() || subtitles.empty())
+        return;
+    editor::IContextMainWindow* main = m_pEditorContext ? m_pEditorContext->GetMainWindow() : nullptr;
+    bool accepted = false;
+    bool converted = false;
+    for (CBaseObject* o : subtitles) {
+        if (!accepted) {
+            const int answer =
+                main ? main->MessageBoxKey("Messages.ConvertSubtitle2Text", kConvertSubtitleFlags, "")
+                     : kIdYes;
+            if (answer != kIdYes && answer != 0)
+                continue;
+            accepted = true;
+        }
+        const ObjectRef hold = ObjectRef::Assign(o);
+        if (auto* subtitle = dynamic_cast<CSubtitleObject*>(o))
+            if (subtitle->ConvertSubtitlesToText(!converted))
+                converted = true;
+    }
+    if (converted) {
+        Repaint();
+        if (main)
+            main->UpdateCommandBars();
+    }
+}
+
+void CEditor::ConvertTextToMovement(UINT id) {
+    CObjectsContainer* container = GetObjectsContainer();
+    ObjectList selection;
+    CollectSelection(selection, true);
+    const ObjectList texts = Narrow(selection, kClassRichText);
+    if (!container || texts.empty() || !m_pConversions)
+        return;
+    std::unique_ptr<IText2MovementDialog> dialog = m_pConversions->MakeText2MovementDialog();
+    if (!dialog)
+        return;
+    const int mode = int(id) - 35704;
+    if (mode < 0 || mode > 3)
+        return;
+    const double fps = ProjectFrameRate();
+    const CText2MovementSettings* preset = nullptr;
+    int frames = 0;
+    std::int64_t ms = 0;
+    if (texts.size() == 1) {
+        frames = texts[0]->GetDuration();
+        ms = fps > 0 ? std::int64_t(double(frames) * 1000.0 / fps) : 0;
+        auto own = m_TextMovementRecords.find(texts[0]->GetObjectId());
+        if (own != m_TextMovementRecords.end() && own->second[std::size_t(mode)])
+            preset = own->second[std::size_t(mode)].get();
+        else if (m_TextMovementDefaults[std::size_t(mode)])
+            preset = m_TextMovementDefaults[std::size_t(mode)].get();
+    } else {
+        int first = std::numeric_limits<int>::max(), last = std::numeric_limits<int>::min();
+        int longest = 0;
+        for (CBaseObject* t : texts) {
+            first = std::min(first, t->GetStartTime());
+            last = std::max<int>(last, int(std::min<std::int64_t>(
+                                           std::int64_t(t->GetStartTime()) + t->GetDuration(),
+                                           std::numeric_limits<int>::max())));
+            longest = std::max(longest, t->GetDuration());
+        }
+        frames = last - first;
+        ms = fps > 0 ? std::int64_t(double(longest) * 1000.0 / fps) : 0;
+    }
+    dialog->Prepare(texts, mode, frames, ms, preset);
+    m_pConversions->StopTemplateWorker();
+    if (dialog->Run()) {
+        CText2MovementSettings settings = dialog->GetSettings();
+        settings.Mode = std::uint8_t(mode);
+        ApplyTextToMovement(nullptr, texts, settings, dialog.get());
+        m_TextMovementDefaults[std::size_t(mode)] =
+            std::make_shared<CText2MovementSettings>(settings);
+    }
+    if (dialog->TemplatesDownloaded())
+        m_pConversions->OnTemplatesDownloaded();
+}
+
+int CEditor::ApplyTextToMovement(CBaseObject* previewTarget, const ObjectList& objects,
+                                 const CText2MovementSettings& settings,
+                                 IText2MovementDialog* dialog) {
+    CObjectsContainer* container = GetObjectsContainer();
+    if (!container || (settings.Mode == 3 && !settings.TextBlocks))
+        return 0;
+    const bool preview = previewTarget != nullptr;
+    const TextMovementFrames frames =
+        ResolveTextMovementFrames(settings, dialog ? dialog->GetDefaultFirstTime() : 0,
+                                  dialog ? dialog->GetDefaultSecondTime() : 0, ProjectFrameRate());
+    int done = 0;
+    for (CBaseObject* text : objects) {
+        if (!text || !text->IsClassId(kClassRichText) || TextIsEmpty(text))
+            continue;
+        auto record = std::make_shared<CText2MovementSettings>(settings);
+        if (!preview && done == 0)
+            container->Snapshot();
+        ObjectRef spriteRef;
+        CBaseObject* sprite = nullptr;
+        if (settings.AddSprite) {
+            spriteRef = ObjectRef::Attach(CreateObjectByClassID(kClassSprite));
+            sprite = spriteRef.Get();
+            if (sprite) {
+                sprite->SetStartAndDuration(text->GetStartTime(), text->GetDuration());
+                const CRectD r = text->GetRectF();
+                sprite->SetRect(r.left, r.top, r.right, r.bottom);
+                sprite->SetZoom(text->GetZoom());
+                if (!container->Add(sprite, -1))
+                    sprite = nullptr;
+            }
+        }
+        // A preview works on a copy too, so that a cancelled dialog leaves the text as it was.
+        ObjectRef work;
+        if (!preview)
+            m_TextMovementRecords[text->GetObjectId()][settings.Mode & 3] = record;
+        text->CloneInto(&work, 0);
+        CBaseObject* target = work ? work.Get() : text;
+        if (m_pConversions)
+            m_pConversions->ConvertText(target, frames, settings.Mode, sprite, record, preview);
+        ++done;
+    }
+    if (done)
+        Repaint();
+    return done;
+}
+
+double CEditor::ProjectFrameRate() const {
+    const double fps = m_pEditorContext ? m_pEditorContext->GetFrameRate() : 0;
+    return fps > 0 ? fps : 25.0;
+}
+
+void CEditor::ConvertToMovementPath() {
+    CObjectsContainer* container = GetObjectsContainer();
+    ObjectList selection;
+    CollectSelection(selection, true);
+    ObjectList shapes;
+    for (CBaseObject* o : selection)
+        if (o && (o->IsClassId(kClassFreeShape) || o->IsClassId(kClassPolyline)) &&
+            o->IsShownAtCursor())
+            shapes.push_back(o);
+    if (!container || shapes.empty())
+        return;
+    std::unique_ptr<IConvertToMovementDialog> dialog =
+        m_pConversions ? m_pConversions->MakeConvertToMovementDialog() : nullptr;
+    const int trackingCounter = container->GetNameCounter("CTrackingPoint");
+    std::vector<MovementPathRecord> paths;
+    for (CBaseObject* shape : shapes) {
+        auto found = CollectMovementPaths(shape, GetZoom());
+        paths.insert(paths.end(), std::make_move_iterator(found.begin()),
+                     std::make_move_iterator(found.end()));
+    }
+    container->Snapshot();
+    ObjectRef pointRef = ObjectRef::Attach(CreateObjectByClassID(kClassTrackingPoint));
+    CBaseObject* point = pointRef.Get();
+    if (!point) {
+        container->Undo(true);
+        return;
+    }
+    point->SetRect(0, 0, 0, 0);
+    point->SetZoom(GetZoom());
+    point->SetStartAndDuration(shapes[0]->GetStartTime(), shapes[0]->GetDuration());
+    CBaseObject* parent = container->GetParentObject(shapes[0]);
+    container->SetActiveObjectByIDEx(parent ? parent->GetObjectId() : -1, false, false);
+    if (!AddObject(point)) {
+        Undo();
+        if (m_pEditorContext)
+            if (editor::IContextMainWindow* main = m_pEditorContext->GetMainWindow())
+                main->MessageBoxId(kMsgCannotBeParent, kOkErrorFlags, "");
+        return;
+    }
+    UnselectAll();
+    SelectObject(point, true);
+    container->SetActiveObjectByIDEx(point->GetObjectId(), false, false);
+    if (m_pEditorContext)
+        if (editor::IEditorTimeline* timeline = m_pEditorContext->GetTimeline())
+            timeline->UpdateLevelTabs();
+    const int moveCounter = container->GetNameCounter("CMoveEffectEx");
+    const int movePointCounter = container->GetNameCounter("CMovePointEffect");
+    bool ok = false;
+    if (dialog) {
+        dialog->Prepare(point, paths, moveCounter, movePointCounter);
+        ok = dialog->Run();
+    }
+    if (ok) {
+        point->SetSystemLock(1);
+        Repaint();
+        return;
+    }
+    Undo();
+    container->SetNameCounter("CTrackingPoint", trackingCounter);
+    container->SetNameCounter("CMoveEffectEx", moveCounter);
+    container->SetNameCounter("CMovePointEffect", movePointCounter);
+}
+
+void CEditor::ConvertToSprite(UINT id) {
+    CObjectsContainer* container = GetObjectsContainer();
+    ObjectList selection;
+    CollectSelection(selection, true);
+    ObjectList objects;
+    for (CBaseObject* o : selection)
+        if (o && !o->HasKindFlag(kObjServicePoint))
+            objects.push_back(o);
+    if (!container || objects.empty() || !m_pConversions || !m_pConversions->CanConvertToSprite())
+        return;
+    SetRedraw(FALSE);
+    container->Snapshot();
+    m_pConversions->ConvertToSprite(objects, id == 24606);
+    SetRedraw(TRUE);
+    Repaint();
+    NotifyThroughFlag(kNotifyObjectsChanged);
+}
+
+void CEditor::CreateMovementMap() {
+    ObjectList selection;
+    CollectSelection(selection, true);
+    if (!GetObjectsContainer() || selection.empty() || !selection[0]->IsClassId(kClassVideo) ||
+        !m_pConversions)
+        return;
+    m_pConversions->CreateMovementMap(selection[0]);
+}
+
+namespace {
+CResourceObject* VideoResource(const CBaseObject* object) {
+    if (!object || !object->IsClassId(kClassVideo))
+        return nullptr;
+    ResourceRef resource = object->GetResource(0);
+    return dynamic_cast<CResourceObject*>(resource.Get());
+}
+} // namespace
+
+bool CEditor::HasTelemetryFile(CBaseObject* object) const {
+    auto* media = dynamic_cast<CMediaResource*>(VideoResource(object));
+    return media && (media->GetMediaInfoBlock().ContentFlags & 1u) != 0;
+}
+
+int CEditor::ImportGoProTelemetry() {
+    ObjectList selection;
+    CollectSelection(selection, true);
+    int added = 0;
+    for (CBaseObject* o : selection) {
+        if (!o || !o->IsClassId(kClassVideo) || !o->GetProject() || !HasTelemetryFile(o))
+            continue;
+        CResourceObject* resource = VideoResource(o);
+        std::shared_ptr<CResourceLibrary> library = resource ? resource->GetLibrary() : nullptr;
+        if (!library)
+            continue;
+        if (formats::AddGoProFromFile(*library, ResourceObjectRef(resource), {}))
+            ++added;
+    }
+    return added;
+}
+
+} // namespace qc::ui

@@ -1,0 +1,130 @@
+// What the canvas's conversion commands share: the settings record of the text-to-movement
+// dialog with its millisecond-to-frame rules, the movement paths found in free shapes and
+// polylines, and the dialogs and services the commands reach through narrow interfaces.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class CBaseObject;
+class CServicePoint;
+class CObjectsContainer;
+
+namespace qc::ui {
+
+class CEditor;
+
+// The settings of the text-to-movement dialog; the fields the canvas does not read go unchanged
+// to the dialog and to the text's conversion.
+struct CText2MovementSettings {
+    std::int32_t FirstValue = 0;
+    std::uint8_t Mode = 0; // 0 free shape, 1 curve line, 2 tracking points, 3 text blocks
+    std::int32_t TextBlocks = 0;
+    std::int32_t OwnFirstTime = 0;
+    std::int32_t OwnSecondTime = 0;
+    std::uint8_t Switch1 = 0;
+    std::uint8_t Switch2 = 0;
+    std::int32_t StartOffset1 = 0; // milliseconds, signed
+    std::int32_t StartOffset2 = 0;
+    std::int32_t FirstTime = 0; // milliseconds
+    std::int32_t Value1 = 0;
+    std::int32_t SecondTime = 0; // milliseconds
+    std::int32_t Value2 = 0;
+    std::int32_t FadeInDuration = 0; // milliseconds; 0: none
+    std::int32_t FadeOutDuration = 0;
+    std::int32_t Value3 = 0;
+    std::string FadeInTemplate;
+    std::string FadeOutTemplate;
+    std::int32_t AddSprite = 0;
+};
+using Text2MovementSettingsRef = std::shared_ptr<CText2MovementSettings>;
+
+// Milliseconds as frames at the rate: |ms|·fps (plus 1e-8) truncated to n, then n / 1000 rounded
+// up; signed values keep their sign. Computed in 64 bits and clamped to the int range.
+int MillisecondsToFrames(std::int64_t ms, double fps, bool keepSign = false);
+
+// The frame values a conversion works with.
+struct TextMovementFrames {
+    int StartOffset1 = 0;
+    int StartOffset2 = 0;
+    int FirstTime = 0;
+    int SecondTime = 0;
+    int FadeIn = 0;
+    int FadeOut = 0;
+};
+// The record's times (its own where its switches say, else the dialog's defaults, all in
+// milliseconds) as frames; in mode 2 only one of the two times stays.
+TextMovementFrames ResolveTextMovementFrames(const CText2MovementSettings& settings,
+                                             std::int64_t defaultFirstMs,
+                                             std::int64_t defaultSecondMs, double fps);
+
+// One path of a shape as the convert-to-movement dialog gets it.
+struct MovementPathRecord {
+    std::vector<CServicePoint*> Points; // not owned, in child order
+    std::vector<double> Lengths;        // canvas units at zoom 1
+    double TotalLength = 0;
+    CBaseObject* Shape = nullptr;
+    std::int32_t Mode = 0; // the first point's "Mode": 0 straight segments
+    std::uint8_t Closed = 0;
+    std::uint8_t OpenPolyline = 0;
+};
+// The paths of one free shape or polyline (its curves recomputed first when the first path has
+// none yet); paths of fewer than two points are left out.
+std::vector<MovementPathRecord> CollectMovementPaths(CBaseObject* shape, double zoom);
+
+// The text-to-movement dialog.
+class IText2MovementDialog {
+public:
+    virtual ~IText2MovementDialog() = default;
+    // The objects, the mode and the preset timing: a duration in frames and in milliseconds;
+    // settings null keeps the dialog's own.
+    virtual void Prepare(const std::vector<CBaseObject*>& objects, int mode, int durationFrames,
+                         std::int64_t durationMs, const CText2MovementSettings* settings) = 0;
+    // True on OK.
+    virtual bool Run() = 0;
+    virtual CText2MovementSettings GetSettings() const = 0;
+    // The dialog's default times (milliseconds) for a record that has no own time.
+    virtual std::int64_t GetDefaultFirstTime() const { return 0; }
+    virtual std::int64_t GetDefaultSecondTime() const { return 0; }
+    virtual bool TemplatesDownloaded() const { return false; }
+};
+
+// The convert-to-movement dialog.
+class IConvertToMovementDialog {
+public:
+    virtual ~IConvertToMovementDialog() = default;
+    virtual void Prepare(CBaseObject* trackingPoint, const std::vector<MovementPathRecord>& paths,
+                         int moveEffectCounter, int movePointEffectCounter) = 0;
+    virtual bool Run() = 0;
+};
+
+// What the conversions reach outside the canvas; each does nothing by default.
+class IEditorConversionServices {
+public:
+    virtual ~IEditorConversionServices() = default;
+    virtual std::unique_ptr<IText2MovementDialog> MakeText2MovementDialog() { return nullptr; }
+    virtual std::unique_ptr<IConvertToMovementDialog> MakeConvertToMovementDialog() {
+        return nullptr;
+    }
+    // The editor context's sprite conversion; false when it has none.
+    virtual bool ConvertToSprite(const std::vector<CBaseObject*>& /*objects*/,
+                                 bool /*withinScene*/) {
+        return false;
+    }
+    virtual bool CanConvertToSprite() const { return false; }
+    // The resources pane makes or opens the movement map of the video.
+    virtual bool CreateMovementMap(CBaseObject* /*video*/) { return false; }
+    virtual bool CanCreateMovementMap() const { return false; }
+    // The text's own conversion into moving objects with the frame values and the record.
+    virtual void ConvertText(CBaseObject* /*text*/, const TextMovementFrames& /*frames*/,
+                             int /*mode*/, CBaseObject* /*sprite*/,
+                             const Text2MovementSettingsRef& /*settings*/, bool /*preview*/) {}
+    // The template pane's worker stops before the dialog; after downloads its list is rebuilt
+    // and its catalogue written.
+    virtual void StopTemplateWorker() {}
+    virtual void OnTemplatesDownloaded() {}
+};
+
+} // namespace qc::ui

@@ -1,0 +1,424 @@
+// The canvas's conversion commands on a real objects container: subtitles into text with one
+// undo step, the text-to-movement frame rules, movement paths of free shapes and polylines with
+// the convert-to-movement dialog, and the sprite command on control points only.
+#include "ui/canvas/EditorConversions.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "base/appbase/AppStarted.h"
+#include "model/container/ContainerTestSupport.h"
+#include "model/objectbase/ObjectFactory.h"
+#include "model/objectbase/TrackingPoint.h"
+#include "objects/shapes/FreeShapeObject.h"
+#include "objects/text/AdvTextObject.h"
+#include "objects/text/SubtitleObject.h"
+#include "platform/window/headless/Harness.h"
+#include "settings/params/AppParams.h"
+#include "ui/canvas/Editor.h"
+
+namespace qc::ui {
+namespace {
+
+using namespace wk;
+using namespace qc::objtest;
+using namespace qc::containertest;
+
+// The main window answering the message boxes from a list (then Yes) and recording them.
+struct AnsweringMain : editor::IEditorWindow, editor::IContextMainWindow {
+    std::vector<int> answers;
+    std::vector<std::string> shown;
+    int commandBars = 0;
+    int MessageBoxKey(const std::string& key, unsigned flags, const std::string&) override {
+        shown.push_back(key + "/" + std::to_string(flags));
+        if (answers.empty())
+            return 6;
+        const int a = answers.front();
+        answers.erase(answers.begin());
+        return a;
+    }
+    void UpdateCommandBars() override { ++commandBars; }
+};
+
+struct LevelTimeline : editor::IEditorWindow, editor::IEditorTimeline {
+    int levelTabs = 0;
+    void CollectSelection(std::vector<CBaseObject*>&, bool) override {}
+    int GetSelectedLayers(std::vector<CLayerObject*>*) override { return 0; }
+    void UpdateLevelTabs() override { ++levelTabs; }
+};
+
+// The convert-to-movement dialog: records what it was given and answers as told; on OK it
+// names an effect the way the real dialog does.
+struct RecordingMovementDialog : IConvertToMovementDialog {
+    bool ok = false;
+    CObjectsContainer* container = nullptr;
+    CBaseObject* point = nullptr;
+    std::vector<MovementPathRecord> paths;
+    int counters[2] = {0, 0};
+    void Prepare(CBaseObject* p, const std::vector<MovementPathRecord>& found, int move,
+                 int movePoint) override {
+        point = p, paths = found, counters[0] = move, counters[1] = movePoint;
+    }
+    bool Run() override {
+        container->SetNameCounter("CMoveEffectEx", counters[0] + 1);
+        container->SetNameCounter("CMovePointEffect", counters[1] + 3);
+        return ok;
+    }
+};
+
+struct Services : IEditorConversionServices {
+    RecordingMovementDialog* dialog = nullptr;
+    int sprites = 0;
+    std::vector<std::string> converted;
+    std::vector<CBaseObject*> targets;
+    std::unique_ptr<IConvertToMovementDialog> MakeConvertToMovementDialog() override {
+        struct Forward : IConvertToMovementDialog {
+            RecordingMovementDialog* d;
+            void Prepare(CBaseObject* p, const std::vector<MovementPathRecord>& f, int a,
+                         int b) override {
+                d->Prepare(p, f, a, b);
+            }
+            bool Run() override { return d->Run(); }
+        };
+        auto f = std::make_unique<Forward>();
+        f->d = dialog;
+        return f;
+    }
+    bool CanConvertToSprite() const override { return true; }
+    bool ConvertToSprite(const std::vector<CBaseObject*>&, bool) override { return ++sprites; }
+    void ConvertText(CBaseObject* text, const TextMovementFrames& f, int mode, CBaseObject*,
+                     const Text2MovementSettingsRef&, bool preview) override {
+        targets.push_back(text);
+        converted.push_back(std::to_string(text->GetObjectId()) + " mode " + std::to_string(mode) +
+                            " first " + std::to_string(f.FirstTime) + (preview ? " preview" : ""));
+    }
+};
+
+// A free shape drawn as a polyline (the class id is what the conversion reads).
+class PolylineShape : public CFreeShapeObject {
+public:
+    PolylineShape() { SetClassId(kClassPolyline); }
+};
+CFreeShapeObject* MakeShape(int classId) {
+    return classId == kClassPolyline ? new PolylineShape() : new CFreeShapeObject();
+}
+
+// A container that refuses tracking points on demand.
+class RefusingContainer : public CObjectsContainer {
+public:
+    using CObjectsContainer::CObjectsContainer;
+    bool refuse = false;
+    bool Add(CDiagramEntity* e, int position = -1) override {
+        auto* o = dynamic_cast<CBaseObject*>(e);
+        if (refuse && o && o->IsClassId(kClassTrackingPoint))
+            return false;
+        return CObjectsContainer::Add(e, position);
+    }
+};
+
+struct ConversionFixture : ::testing::Test {
+    Settings settings;
+    CTestScene scene;
+    RefusingContainer c{&scene};
+    Recorder rec;
+    wk::test::Harness h;
+    Wnd parent;
+    CEditor editor;
+    editor::CEditorContext ctx;
+    AnsweringMain main;
+    LevelTimeline timeline;
+    Services services;
+    RecordingMovementDialog dialog;
+
+    void SetUp() override {
+        RegisterTestObjectClasses();
+        scene.Project.FrameRate = 25;
+        c.SetEventor(&rec);
+        c.SetVirtualSize({1920, 1080});
+        c.SetUndoLimit(-1);
+        ASSERT_TRUE(parent.CreateEx(0, "Panel", "", WS_POPUP | WS_VISIBLE, RECT{0, 0, 1200, 900},
+                                    nullptr, 0));
+        CreateCursorSet();
+        ASSERT_TRUE(editor.Create(WS_CHILD | WS_VISIBLE, RECT{0, 0, 800, 600}, &parent, &c));
+        editor.SetEditorContext(&ctx);
+        ctx.MainWindow = &main;
+        ctx.TimeLineManager = &timeline;
+        dialog.container = &c;
+        services.dialog = &dialog;
+        editor.SetConversionServices(&services);
+        appbase::SetAppStarted(true);
+    }
+    void TearDown() override {
+        appbase::SetAppStarted(false);
+        editor.DestroyWindow();
+        DestroyCursorSet();
+    }
+    template <class T> T* Add(T* o) {
+        const ObjectRef hold = ObjectRef::Attach(o);
+        EXPECT_TRUE(c.Add(o));
+        return o;
+    }
+    void Select(std::initializer_list<CBaseObject*> list) {
+        c.UnselectAll();
+        for (CBaseObject* o : list)
+            c.Select(o, 1);
+    }
+    int CountClass(int classId) const {
+        int n = 0;
+        for (int i = 0; i < c.GetSize(); ++i)
+            if (auto* o = dynamic_cast<CBaseObject*>(c.GetAt(i)); o && o->IsClassId(classId))
+                ++n;
+        return n;
+    }
+    // A shape of the class whose control points sit at the corners, each list one path.
+    CFreeShapeObject* Shape(int classId, const std::vector<std::vector<CPointD>>& paths,
+                            bool closed = true, int mode = 0) {
+        CFreeShapeObject* shape = MakeShape(classId);
+        shape->SetStartAndDuration(0, 100);
+        shape->SetRect(0, 0, 200, 200);
+        for (const auto& path : paths)
+            for (std::size_t i = 0; i < path.size(); ++i) {
+                auto* p = static_cast<CServicePoint*>(CreateObjectByClassID(kClassControlPoint));
+                p->SetStartAndDuration(0, 100);
+                p->SetRect(path[i].x, path[i].y, path[i].x, path[i].y);
+                p->m_TrackStartPoint = i == 0;
+                p->m_NewShapeStartPoint = i == 0;
+                p->m_Mode = mode;
+                p->SetClosedPolygon(closed && i == 0);
+                shape->AddChild(p);
+                p->Release();
+            }
+        return shape;
+    }
+};
+
+TEST(TextMovementFrames, MillisecondsBecomeFramesRoundedUp) {
+    struct Case {
+        std::int64_t ms;
+        bool keepSign;
+        int frames;
+    } cases[] = {
+        {-30, true, -1},  {1000, false, 25},     {1001, false, 26},
+        {0, false, 0},    {-30, false, 1},       {40, false, 1},
+        {39, false, 1},   {-1000, true, -25},    {std::numeric_limits<std::int64_t>::max(), false,
+                                                  std::numeric_limits<int>::max()},
+        {std::numeric_limits<std::int64_t>::min(), true, std::numeric_limits<int>::min()},
+    };
+    for (const Case& k : cases)
+        EXPECT_EQ(MillisecondsToFrames(k.ms, 25, k.keepSign), k.frames) << k.ms;
+    EXPECT_EQ(MillisecondsToFrames(1000, 0), 0) << "no rate";
+}
+
+TEST(TextMovementFrames, OwnTimesAndTheTrackingPointRule) {
+    struct Case {
+        int mode, ownFirst, ownSecond;
+        int first, second;
+    } cases[] = {
+        {0, 0, 0, 50, 75},  // the dialog's defaults (2000 and 3000 ms)
+        {0, 1, 1, 25, 13},  // the record's own (1000 and 500 ms)
+        {2, 1, 1, 25, 0},   // tracking points: the first time wins
+        {2, 0, 1, 0, 13},   // ... else the second one alone
+        {2, 0, 0, 50, 75},  // neither own: both defaults stay
+    };
+    for (const Case& k : cases) {
+        CText2MovementSettings s;
+        s.Mode = std::uint8_t(k.mode);
+        s.OwnFirstTime = k.ownFirst;
+        s.OwnSecondTime = k.ownSecond;
+        s.FirstTime = 1000;
+        s.SecondTime = 500;
+        s.StartOffset1 = -30;
+        const TextMovementFrames f = ResolveTextMovementFrames(s, 2000, 3000, 25);
+        EXPECT_EQ(f.FirstTime, k.first) << k.mode << k.ownFirst << k.ownSecond;
+        EXPECT_EQ(f.SecondTime, k.second) << k.mode << k.ownFirst << k.ownSecond;
+        EXPECT_EQ(f.StartOffset1, -1);
+    }
+}
+
+TEST_F(ConversionFixture, SubtitlesAnsweredNoThenYesConvertTheLastTwoInOneUndoStep) {
+    const char* items = "1\r\n00:00:00,000 --> 00:00:01,000\r\n1 < 2 & \"3\"\r\n\r\n";
+    CSubtitleObject* s[3];
+    for (auto*& o : s) {
+        o = Add(new CSubtitleObject());
+        o->SetStartAndDurationQuiet(0, 100);
+        o->SetRect(0, 0, 300, 80);
+        o->m_text = items;
+        o->ParseSubtitleItems();
+    }
+    Select({s[0], s[1], s[2]});
+    const int undo = c.GetUndoCount();
+    main.answers = {7, 6};
+    editor.RunCommand(35697);
+    EXPECT_EQ(main.shown, (std::vector<std::string>{"Messages.ConvertSubtitle2Text/1286",
+                                                    "Messages.ConvertSubtitle2Text/1286"}));
+    EXPECT_EQ(CountClass(kClassRichText), 2) << "one text for the item of each accepted object";
+    ASSERT_EQ(c.GetUndoCount(), undo + 1);
+    EXPECT_EQ(c.GetUndoStack().back()->m_Text, "Convert subtitles to text");
+    EXPECT_EQ(main.commandBars, 1);
+    // The markup characters are the text's own.
+    for (int i = 0; i < c.GetSize(); ++i)
+        if (auto* t = dynamic_cast<CAdvTextObject*>(c.GetAt(i)))
+            EXPECT_EQ(t->GetSourceText().substr(0, 11), u"1 < 2 & \"3\"");
+    c.Undo();
+    EXPECT_EQ(CountClass(kClassRichText), 0);
+    EXPECT_EQ(CountClass(kClassSubtitle), 3);
+
+    // Declining every object records nothing (undo brought back copies of the subtitles).
+    main.shown.clear();
+    main.answers = {7, 7, 7};
+    c.UnselectAll();
+    for (int i = 0; i < c.GetSize(); ++i)
+        if (auto* o = dynamic_cast<CBaseObject*>(c.GetAt(i)); o && o->IsClassId(kClassSubtitle))
+            c.Select(o, 1);
+    const int before = c.GetUndoCount();
+    editor.RunCommand(35697);
+    EXPECT_EQ(main.shown.size(), 3u);
+    EXPECT_EQ(c.GetUndoCount(), before);
+    EXPECT_EQ(CountClass(kClassRichText), 0);
+}
+
+TEST_F(ConversionFixture, TextBlocksWithTheSwitchOffConvertNothing) {
+    auto* text = Add(new CAdvTextObject());
+    text->SetStartAndDuration(0, 50);
+    text->SetRect(0, 0, 200, 50);
+    text->InsertPlainText(u"Moving", false);
+    CText2MovementSettings s;
+    s.Mode = 3;
+    const int undo = c.GetUndoCount();
+    EXPECT_EQ(editor.ApplyTextToMovement(nullptr, {text}, s, nullptr), 0);
+    EXPECT_EQ(c.GetUndoCount(), undo);
+    EXPECT_TRUE(services.converted.empty());
+    // With the switch on the copy of the text is converted and the record kept for the mode.
+    s.TextBlocks = 1;
+    s.OwnFirstTime = 1;
+    s.FirstTime = 1001;
+    EXPECT_EQ(editor.ApplyTextToMovement(nullptr, {text}, s, nullptr), 1);
+    EXPECT_EQ(c.GetUndoCount(), undo + 1);
+    ASSERT_EQ(services.converted.size(), 1u);
+    EXPECT_NE(services.targets[0], text) << "a clone is converted, not the object";
+    EXPECT_NE(services.converted[0].find("mode 3 first 26"), std::string::npos);
+    ASSERT_TRUE(editor.GetTextMovementRecord(text->GetObjectId(), 3));
+    EXPECT_EQ(editor.GetTextMovementRecord(text->GetObjectId(), 3)->FirstTime, 1001);
+    // A preview records no undo step and keeps no record.
+    EXPECT_EQ(editor.ApplyTextToMovement(text, {text}, s, nullptr), 1);
+    EXPECT_EQ(c.GetUndoCount(), undo + 1);
+    EXPECT_NE(services.converted.back().find("preview"), std::string::npos);
+    EXPECT_NE(services.targets.back(), text) << "the preview works on a copy too";
+}
+
+TEST(MovementPaths, LengthsOfStraightCurvedAndOpenPaths) {
+    RegisterTestObjectClasses();
+    const std::vector<CPointD> triangle{{0, 0}, {30, 0}, {30, 40}};
+    const std::vector<CPointD> square{{100, 100}, {110, 100}, {110, 110}};
+    struct Case {
+        const char* what;
+        int classId;
+        std::vector<std::vector<CPointD>> paths;
+        bool closed;
+        std::vector<std::vector<double>> lengths;
+        std::vector<int> openPolyline;
+    } cases[] = {
+        {"closed path then another", kClassFreeShape, {triangle, square}, true,
+         {{30, 40, 50}, {10, 10}}, {0, 0}},
+        {"closed path last", kClassFreeShape, {triangle}, true, {{30, 40}}, {0}},
+        {"open polyline", kClassPolyline, {triangle}, false, {{30, 40, 0}}, {1}},
+        {"too short", kClassFreeShape, {{{0, 0}}}, true, {}, {}},
+    };
+    for (const Case& k : cases) {
+        CFreeShapeObject* shape = MakeShape(k.classId);
+        const ObjectRef hold = ObjectRef::Attach(shape);
+        for (const auto& path : k.paths)
+            for (std::size_t i = 0; i < path.size(); ++i) {
+                auto* p = static_cast<CServicePoint*>(CreateObjectByClassID(kClassControlPoint));
+                p->SetRect(path[i].x, path[i].y, path[i].x, path[i].y);
+                p->m_TrackStartPoint = i == 0;
+                p->m_NewShapeStartPoint = i == 0;
+                p->SetClosedPolygon(k.closed && i == 0);
+                shape->AddChild(p);
+                p->Release();
+            }
+        const auto found = CollectMovementPaths(shape, 2.0);
+        ASSERT_EQ(found.size(), k.lengths.size()) << k.what;
+        for (std::size_t i = 0; i < found.size(); ++i) {
+            // Lengths are in canvas units at zoom 1: the points' top-left corners over the zoom.
+            std::vector<double> expected;
+            for (double v : k.lengths[i])
+                expected.push_back(v / 2);
+            EXPECT_EQ(found[i].Lengths, expected) << k.what << " path " << i;
+            EXPECT_EQ(found[i].OpenPolyline, k.openPolyline[i]) << k.what;
+            EXPECT_EQ(found[i].Shape, shape);
+        }
+    }
+}
+
+TEST_F(ConversionFixture, MovementPathDialogCancelledOrRefused) {
+    CFreeShapeObject* shape = Add(Shape(kClassFreeShape, {{{0, 0}, {30, 0}, {30, 40}}}));
+    c.SetNameCounter("CTrackingPoint", 4);
+    c.SetNameCounter("CMoveEffectEx", 2);
+    Select({shape});
+    const int undo = c.GetUndoCount();
+    editor.RunCommand(24607);
+    ASSERT_TRUE(dialog.point);
+    EXPECT_EQ(dialog.paths.size(), 1u);
+    EXPECT_EQ(dialog.counters[0], 2);
+    EXPECT_EQ(dialog.counters[1], 1) << "an absent counter reads 1";
+    EXPECT_EQ(timeline.levelTabs, 1);
+    // Cancelled: the point is gone through undo and no names were used.
+    EXPECT_EQ(CountClass(kClassTrackingPoint), 0);
+    EXPECT_EQ(c.GetNameCounter("CTrackingPoint"), 4);
+    EXPECT_EQ(c.GetNameCounter("CMoveEffectEx"), 2);
+    EXPECT_EQ(c.GetNameCounter("CMovePointEffect"), 1);
+    EXPECT_EQ(c.GetUndoCount(), undo);
+
+    // OK keeps the point, locked.
+    dialog.ok = true;
+    Select({shape});
+    editor.RunCommand(24607);
+    EXPECT_EQ(CountClass(kClassTrackingPoint), 1);
+    EXPECT_EQ(c.GetUndoCount(), undo + 1);
+
+    // A container that refuses the point: undone and reported.
+    c.refuse = true;
+    dialog.point = nullptr;
+    main.shown.clear();
+    Select({shape});
+    editor.RunCommand(24607);
+    EXPECT_EQ(dialog.point, nullptr) << "no dialog";
+    EXPECT_EQ(main.shown, (std::vector<std::string>{"24052/513"}));
+    EXPECT_EQ(c.GetUndoCount(), undo + 1);
+}
+
+TEST_F(ConversionFixture, CommandsOnSelectionsTheyDoNotTakeDoNothing) {
+    CFreeShapeObject* shape = Add(Shape(kClassFreeShape, {{{0, 0}, {30, 0}, {30, 40}}}));
+    auto* point = dynamic_cast<CBaseObject*>(shape->GetChildren().GetObjects().front());
+    auto* tracking = Add(CreateObjectByClassID(kClassTrackingPoint));
+    tracking->SetStartAndDuration(0, 100);
+    const int undo = c.GetUndoCount();
+    for (UINT id : {24606u, 24612u}) {
+        c.UnselectAll();
+        c.Select(point, 1);
+        c.Select(tracking, 1);
+        editor.RunCommand(id);
+        EXPECT_EQ(services.sprites, 0) << id;
+        EXPECT_EQ(c.GetUndoCount(), undo) << id;
+    }
+    // Nothing selected: no command changes anything.
+    c.UnselectAll();
+    for (UINT id : {35697u, 35704u, 24607u, 24606u, 35660u, 35759u})
+        editor.RunCommand(id);
+    EXPECT_EQ(c.GetUndoCount(), undo);
+    EXPECT_TRUE(main.shown.empty());
+    EXPECT_EQ(dialog.point, nullptr);
+    // The sprite conversion takes the shape.
+    Select({shape});
+    editor.RunCommand(24606);
+    EXPECT_EQ(services.sprites, 1);
+    EXPECT_EQ(c.GetUndoCount(), undo + 1);
+}
+
+} // namespace
+} // namespace qc::ui
