@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 #include "formats/telemetry/GoProImport.h"
 #include "model/filedesc/MediaInfo.h"
@@ -145,6 +146,85 @@ std::vector<MovementPathRecord> CollectMovementPaths(CBaseObject* shape, double 
     return paths;
 }
 
+namespace {
+
+int RoundHalfEven(double v) {
+    const double r = std::nearbyint(std::clamp(v, double(std::numeric_limits<int>::min()),
+                                               double(std::numeric_limits<int>::max())));
+    return static_cast<int>(r);
+}
+
+std::int64_t EndOf(const CBaseObject* o) {
+    return std::int64_t(o->GetStartTime()) + o->GetDuration();
+}
+
+// Start (less the offset) and duration times the scale, then the same for the children with
+// offset 0; "m_bDirectly" set when asked.
+void Retime(CBaseObject* o, double offset, double scale, const std::optional<bool>& direct) {
+    o->SetStartAndDuration(RoundHalfEven((o->GetStartTime() - offset) * scale),
+                           RoundHalfEven(o->GetDuration() * scale));
+    if (direct) {
+        PropertyValue v = std::int32_t(*direct ? 1 : 0);
+        o->SetProperty("m_bDirectly", v);
+    }
+    for (CBaseObject* child : o->GetChildren().GetObjects())
+        Retime(child, 0, scale, direct);
+}
+
+} // namespace
+
+std::vector<CBaseObject*> RetimeFadeTemplate(const FadeTemplateScene& scene, int frames,
+                                             bool fadeIn) {
+    std::vector<CBaseObject*> retimed;
+    if (scene.TopLevel.empty() || frames <= 0)
+        return retimed;
+    CBaseObject* first = scene.TopLevel.front().Get();
+    CBaseObject* last = scene.TopLevel.back().Get();
+    if (!first || !last)
+        return retimed;
+    CBaseObject* taken = fadeIn ? (first->GetStartTime() > last->GetStartTime() ? first : last)
+                                : (last->GetStartTime() < first->GetStartTime() ? last : first);
+    const auto& children = taken->GetChildren().GetObjects();
+    if (children.empty())
+        return retimed;
+    std::int64_t latestEnd = 0;
+    std::int64_t offset = taken->GetDuration();
+    for (const CBaseObject* c : children) {
+        latestEnd = std::max(latestEnd, EndOf(c));
+        offset = std::min<std::int64_t>(offset, c->GetStartTime());
+    }
+    double scale = 0;
+    std::optional<bool> direct;
+    if (fadeIn) {
+        if (scene.Mode == 2 || first != last) {
+            offset = 0;
+            scale = double(frames) / double(std::max<std::int64_t>(latestEnd, 1));
+            if (scene.Mode != 2)
+                direct = true;
+        } else {
+            scale = double(frames) / double(std::max<std::int64_t>(latestEnd - offset, 1));
+            direct = true;
+        }
+    } else {
+        std::int64_t length = 0;
+        if (scene.Mode == 2) {
+            length = taken->GetDuration() - offset;
+        } else {
+            length = std::max<std::int64_t>(latestEnd - offset, 0);
+            direct = false;
+        }
+        // Children that span no time cannot be stretched to the fade: the fade-out is left out.
+        if (length <= 0)
+            return retimed;
+        scale = double(frames) / double(length);
+    }
+    for (CBaseObject* c : children) {
+        Retime(c, double(offset), scale, direct);
+        retimed.push_back(c);
+    }
+    return retimed;
+}
+
 // ---- the commands ------------------------------------------------------------------------------
 
 namespace {
@@ -281,8 +361,26 @@ int CEditor::ApplyTextToMovement(CBaseObject* previewTarget, const ObjectList& o
             m_TextMovementRecords[text->GetObjectId()][settings.Mode & 3] = record;
         text->CloneInto(&work, 0);
         CBaseObject* target = work ? work.Get() : text;
+        IEditorConversionServices::FadeParts fades;
+        FadeTemplateScene fadeIn, fadeOut;
+        const CRectD r = text->GetRectF();
+        const int width = int(r.right - r.left), height = int(r.bottom - r.top);
+        if (m_pConversions && frames.FadeIn > 0 && !settings.FadeInTemplate.empty() &&
+            m_pConversions->LoadFadeTemplate(settings.FadeInTemplate, width, height, &fadeIn))
+            fades.FadeIn = RetimeFadeTemplate(fadeIn, frames.FadeIn, true);
+        if (fades.FadeIn.empty())
+            record->FadeInDuration = 0;
+        if (m_pConversions && frames.FadeOut > 0 && !settings.FadeOutTemplate.empty() &&
+            m_pConversions->LoadFadeTemplate(settings.FadeOutTemplate, width, height, &fadeOut))
+            fades.FadeOut = RetimeFadeTemplate(fadeOut, frames.FadeOut, false);
+        if (fades.FadeOut.empty())
+            record->FadeOutDuration = 0;
+        TextMovementFrames used = frames;
+        used.FadeIn = fades.FadeIn.empty() ? 0 : frames.FadeIn;
+        used.FadeOut = fades.FadeOut.empty() ? 0 : frames.FadeOut;
         if (m_pConversions)
-            m_pConversions->ConvertText(target, frames, settings.Mode, sprite, record, preview);
+            m_pConversions->ConvertText(target, used, settings.Mode, sprite, record, fades,
+                                        preview);
         ++done;
     }
     if (done)

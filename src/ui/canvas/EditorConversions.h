@@ -8,7 +8,8 @@
 #include <string>
 #include <vector>
 
-class CBaseObject;
+#include "model/objectbase/BaseObject.h"
+
 class CServicePoint;
 class CObjectsContainer;
 
@@ -59,6 +60,18 @@ struct TextMovementFrames {
 TextMovementFrames ResolveTextMovementFrames(const CText2MovementSettings& settings,
                                              std::int64_t defaultFirstMs,
                                              std::int64_t defaultSecondMs, double fps);
+
+// A fade template scene loaded for a conversion: its top-level objects in list order (held) and
+// the template's mode.
+struct FadeTemplateScene {
+    std::vector<ObjectRef> TopLevel;
+    int Mode = 0;
+};
+// Retimes the children of the template's top-level object that the fade takes (fade-in: the
+// later of the first and last by start, fade-out: the earlier) to last `frames`; returns them
+// (empty: nothing to take, and a fade-out whose children span no time is left out).
+std::vector<CBaseObject*> RetimeFadeTemplate(const FadeTemplateScene& scene, int frames,
+                                             bool fadeIn);
 
 // One path of a shape as the convert-to-movement dialog gets it.
 struct MovementPathRecord {
@@ -117,10 +130,22 @@ public:
     // The resources pane makes or opens the movement map of the video.
     virtual bool CreateMovementMap(CBaseObject* /*video*/) { return false; }
     virtual bool CanCreateMovementMap() const { return false; }
+    // Loads the named fade template (through the bounded project loader) brought to the size;
+    // false when there is none or it does not load.
+    virtual bool LoadFadeTemplate(const std::string& /*name*/, int /*width*/, int /*height*/,
+                                  FadeTemplateScene* /*out*/) {
+        return false;
+    }
+    // The retimed children of the fade templates as the conversion takes them.
+    struct FadeParts {
+        std::vector<CBaseObject*> FadeIn;
+        std::vector<CBaseObject*> FadeOut;
+    };
     // The text's own conversion into moving objects with the frame values and the record.
     virtual void ConvertText(CBaseObject* /*text*/, const TextMovementFrames& /*frames*/,
                              int /*mode*/, CBaseObject* /*sprite*/,
-                             const Text2MovementSettingsRef& /*settings*/, bool /*preview*/) {}
+                             const Text2MovementSettingsRef& /*settings*/,
+                             const FadeParts& /*fades*/, bool /*preview*/) {}
     // The template pane's worker stops before the dialog; after downloads its list is rebuilt
     // and its catalogue written.
     virtual void StopTemplateWorker() {}

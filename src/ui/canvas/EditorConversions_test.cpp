@@ -88,10 +88,16 @@ struct Services : IEditorConversionServices {
         f->d = dialog;
         return f;
     }
+    std::vector<std::string> templatesAsked;
+    bool LoadFadeTemplate(const std::string& name, int, int, FadeTemplateScene*) override {
+        templatesAsked.push_back(name);
+        return false;
+    }
     bool CanConvertToSprite() const override { return true; }
     bool ConvertToSprite(const std::vector<CBaseObject*>&, bool) override { return ++sprites; }
     void ConvertText(CBaseObject* text, const TextMovementFrames& f, int mode, CBaseObject*,
-                     const Text2MovementSettingsRef&, bool preview) override {
+                     const Text2MovementSettingsRef&, const FadeParts&,
+                     bool preview) override {
         targets.push_back(text);
         converted.push_back(std::to_string(text->GetObjectId()) + " mode " + std::to_string(mode) +
                             " first " + std::to_string(f.FirstTime) + (preview ? " preview" : ""));
@@ -294,6 +300,8 @@ TEST_F(ConversionFixture, TextBlocksWithTheSwitchOffConvertNothing) {
     EXPECT_TRUE(services.converted.empty());
     // With the switch on the copy of the text is converted and the record kept for the mode.
     s.TextBlocks = 1;
+    s.FadeInDuration = 1000;
+    s.FadeInTemplate = "<fade & \"in\">"; // no such template: the fade-in is left out
     s.OwnFirstTime = 1;
     s.FirstTime = 1001;
     EXPECT_EQ(editor.ApplyTextToMovement(nullptr, {text}, s, nullptr), 1);
@@ -303,11 +311,67 @@ TEST_F(ConversionFixture, TextBlocksWithTheSwitchOffConvertNothing) {
     EXPECT_NE(services.converted[0].find("mode 3 first 26"), std::string::npos);
     ASSERT_TRUE(editor.GetTextMovementRecord(text->GetObjectId(), 3));
     EXPECT_EQ(editor.GetTextMovementRecord(text->GetObjectId(), 3)->FirstTime, 1001);
+    EXPECT_EQ(editor.GetTextMovementRecord(text->GetObjectId(), 3)->FadeInDuration, 0);
+    EXPECT_EQ(services.templatesAsked, (std::vector<std::string>{s.FadeInTemplate}));
     // A preview records no undo step and keeps no record.
     EXPECT_EQ(editor.ApplyTextToMovement(text, {text}, s, nullptr), 1);
     EXPECT_EQ(c.GetUndoCount(), undo + 1);
     EXPECT_NE(services.converted.back().find("preview"), std::string::npos);
     EXPECT_NE(services.targets.back(), text) << "the preview works on a copy too";
+}
+
+// A template object spanning [start, start + duration).
+ObjectRef Timed(int start, int duration, std::initializer_list<ObjectRef> children = {}) {
+    ObjectRef o = ObjectRef::Attach(MakeDrawable(-1, start, duration));
+    for (const ObjectRef& c : children)
+        o->AddChild(c.Get());
+    return o;
+}
+
+TEST(FadeTemplates, ChildrenAreStretchedToTheFade) {
+    RegisterTestObjectClasses();
+    // Fade-in, one top-level object of 100 frames whose children span 10..60, to 25 frames.
+    {
+        ObjectRef grandchild = Timed(4, 10);
+        ObjectRef a = Timed(10, 50, {grandchild}), b = Timed(20, 20);
+        FadeTemplateScene scene{{Timed(0, 100, {a, b})}, 0};
+        const auto taken = RetimeFadeTemplate(scene, 25, true);
+        ASSERT_EQ(taken.size(), 2u);
+        EXPECT_EQ(a->GetStartTime(), 0);
+        EXPECT_EQ(a->GetDuration(), 25);
+        EXPECT_EQ(b->GetStartTime(), 5);
+        EXPECT_EQ(b->GetDuration(), 10);
+        EXPECT_EQ(grandchild->GetStartTime(), 2) << "children of children keep offset 0";
+        EXPECT_EQ(grandchild->GetDuration(), 5);
+    }
+    // Fade-in over two top-level objects: the later one's children, scaled by their latest end.
+    {
+        ObjectRef early = Timed(0, 10), late = Timed(10, 30);
+        FadeTemplateScene scene{{Timed(0, 50, {early}), Timed(5, 50, {late})}, 2};
+        const auto taken = RetimeFadeTemplate(scene, 20, true);
+        ASSERT_EQ(taken.size(), 1u);
+        EXPECT_EQ(taken[0], late.Get());
+        EXPECT_EQ(late->GetStartTime(), 5);
+        EXPECT_EQ(late->GetDuration(), 15);
+        EXPECT_EQ(early->GetDuration(), 10) << "the other object is left alone";
+    }
+    // Fade-out whose children span no time: left out, nothing divided by zero.
+    {
+        ObjectRef a = Timed(10, 0);
+        FadeTemplateScene scene{{Timed(0, 100, {a})}, 0};
+        EXPECT_TRUE(RetimeFadeTemplate(scene, 25, false).empty());
+        EXPECT_EQ(a->GetStartTime(), 10);
+    }
+    // Fade-out, mode 2: the length is the object's duration less the children's first start.
+    {
+        ObjectRef a = Timed(20, 40);
+        FadeTemplateScene scene{{Timed(0, 100, {a})}, 2};
+        ASSERT_EQ(RetimeFadeTemplate(scene, 40, false).size(), 1u);
+        EXPECT_EQ(a->GetStartTime(), 0);
+        EXPECT_EQ(a->GetDuration(), 20);
+    }
+    FadeTemplateScene empty;
+    EXPECT_TRUE(RetimeFadeTemplate(empty, 25, true).empty());
 }
 
 TEST(MovementPaths, LengthsOfStraightCurvedAndOpenPaths) {
