@@ -229,6 +229,8 @@ public:
     }
     void ConvertToMovementPath();
     void ConvertToSprite(UINT id);
+    // Through the conversion services, else the editor context.
+    bool CanConvertToSprite() const;
     void CreateMovementMap();
     // The telemetry of the selected videos into their libraries; the imports that gave a
     // resource.

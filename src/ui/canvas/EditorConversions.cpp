@@ -464,14 +464,21 @@ void CEditor::ConvertToSprite(UINT id) {
     for (CBaseObject* o : selection)
         if (o && !o->HasKindFlag(kObjServicePoint))
             objects.push_back(o);
-    if (!container || objects.empty() || !m_pConversions || !m_pConversions->CanConvertToSprite())
+    if (!container || objects.empty() || !CanConvertToSprite())
         return;
     SetRedraw(FALSE);
     container->Snapshot();
-    m_pConversions->ConvertToSprite(objects, id == 24606);
+    if (m_pConversions && m_pConversions->CanConvertToSprite())
+        m_pConversions->ConvertToSprite(objects, id == 24606);
+    else
+        m_pEditorContext->ConvertToSprite(false, objects, id == 24606);
     SetRedraw(TRUE);
     Repaint();
     NotifyThroughFlag(kNotifyObjectsChanged);
+}
+
+bool CEditor::CanConvertToSprite() const {
+    return (m_pConversions && m_pConversions->CanConvertToSprite()) || m_pEditorContext;
 }
 
 void CEditor::CreateMovementMap() {
@@ -502,6 +509,7 @@ int CEditor::ImportGoProTelemetry() {
     CollectSelection(selection, true);
     int added = 0;
     for (CBaseObject* o : selection) {
+        if (auto* m = dynamic_cast<CMediaResource*>(VideoResource(o))) fprintf(stderr, "DBG flags %u ver %d\n", m->GetMediaInfoBlock().ContentFlags, m->GetMediaInfoVersion());
         if (!o || !o->IsClassId(kClassVideo) || !o->GetProject() || !HasTelemetryFile(o))
             continue;
         CResourceObject* resource = VideoResource(o);

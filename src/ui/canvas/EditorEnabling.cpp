@@ -272,7 +272,7 @@ void CEditor::OnUpdateObjectCommands(CmdUI* ui, bool canvasOnly) {
         return;
     case 24606:
     case 24612:
-        ui->Enable(m_pConversions && m_pConversions->CanConvertToSprite() && !tracking &&
+        ui->Enable(CanConvertToSprite() && !tracking &&
                    Any(s, [](auto* o) {
             return !o->HasKindFlag(kObjEffect) && !o->HasKindFlag(kObjServicePoint);
         }));

@@ -371,6 +371,19 @@ void CQuillcutMainDlg::OnForwardedCommand(UINT id) {
             return;
         }
         break;
+    case CommandTarget::ConvertToText:
+    case CommandTarget::ConvertObjects:
+    case CommandTarget::ConvertToMovementPath:
+    case CommandTarget::CreateMovementMap:
+    case CommandTarget::TelemetryImport:
+        // The canvas's conversion commands work on its own selection.
+        if (!m_Services.forward) {
+            if (CSceneDlg* scene = GetSceneDlg(); scene && scene->GetCanvasView().IsWindow())
+                scene->GetCanvasView().RunCommand(id);
+            UpdateCommandBars();
+            return;
+        }
+        break;
     case CommandTarget::SceneArrange:
     case CommandTarget::CanvasCut:
     case CommandTarget::CanvasCopy:
