@@ -556,7 +556,9 @@ void CVideoObject::ReadImage(IObjectsContainer* container, int previousFrame) {
         w = corrected.Width;
         h = corrected.Height;
     }
-    if (w <= 0 || h <= 0 || w > frame->GetWidth() || h > frame->GetHeight()) {
+    // A decoder that gave its full size in place of the proxy's: the whole frame, not its corner.
+    if (w <= 0 || h <= 0 || w > frame->GetWidth() || h > frame->GetHeight() ||
+        (proxyFrames && (w != frame->GetWidth() || h != frame->GetHeight()))) {
         w = frame->GetWidth();
         h = frame->GetHeight();
     }
