@@ -8,6 +8,7 @@
 #include "effects/geometry/GeometryTestSupport.h"
 #include "model/params/ParameterComplexBool.h"
 #include "model/params/ParameterComplexLong.h"
+#include "objects/video/VideoObject.h"
 
 using qc::geomtest::Px;
 
@@ -161,4 +162,33 @@ TEST(Video3DEffect, PartsOfAStereoFrame) {
             }
         EXPECT_EQ(worst, 0) << c.what;
     }
+}
+
+// On a video object: the frames it reads become the view while the effect is shown; leaving its
+// span drops the work buffers, and the next shown frame makes them again.
+TEST(Video360Effect, VideoObjectFreesTheBuffersOfAHiddenView) {
+    qc::objtest::CTestContainer container;
+    auto* video = new CVideoObject();
+    auto* effect = new CVideo360Effect();
+    effect->SetStartAndDuration(0, 100);
+    video->SetStartAndDuration(0, 100);
+    video->AddChild(effect);
+    effect->Release();
+    container.AddTop(video);
+    container.CurrentTime = 10;
+    auto read = [&](std::uint8_t state) {
+        effect->SetVisibilityState(state);
+        CBufferedImage frame;
+        FillEquirect(frame, 90, 45);
+        video->RunSourceEffects(frame);
+        return frame.Width();
+    };
+    EXPECT_EQ(read(1), 30);
+    EXPECT_GT(effect->WorkFloats(), 0u);
+    EXPECT_EQ(video->SourceProjection().cx, 30);
+    EXPECT_EQ(read(2 | 4), 90); // leaving its span
+    EXPECT_EQ(effect->WorkFloats(), 0u);
+    EXPECT_EQ(video->SourceProjection().cx, 90);
+    EXPECT_EQ(read(1), 30);
+    EXPECT_GT(effect->WorkFloats(), 0u);
 }
