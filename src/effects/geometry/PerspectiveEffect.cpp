@@ -12,8 +12,10 @@
 #include <agg_span_interpolator_trans.h>
 #include <agg_trans_bilinear.h>
 #include <agg_trans_perspective.h>
+#include <epoxy/gl.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -23,6 +25,7 @@
 #include "effects/base/ShaderPass.h"
 #include "effects/color/ColorEffectHelpers.h"
 #include "effects/filters/CanvasMarkers.h"
+#include "gl/device/GLTypes.h"
 #include "model/container/ObjectsContainer.h"
 #include "model/objectbase/ObjectFactory.h"
 #include "model/objectbase/ObjectRendering.h"
@@ -549,6 +552,161 @@ bool CPerspectiveEffect::RemapRows(int kind, int interpolation, Quad& destinatio
     return true;
 }
 
+// ---- the points mode on the device -------------------------------------------------------------
+
+void CPerspectiveEffect::GetQuadBounds(const Quad& quad, CPointD* minimum, CPointD* maximum) {
+    *minimum = *maximum = quad[0];
+    for (const CPointD& p : quad) {
+        minimum->x = std::min(minimum->x, p.x), minimum->y = std::min(minimum->y, p.y);
+        maximum->x = std::max(maximum->x, p.x), maximum->y = std::max(maximum->y, p.y);
+    }
+}
+
+namespace {
+
+// Where the lines through a-b and c-d meet, when they do inside the bounds.
+bool MeetInside(const CPointD& a, const CPointD& b, const CPointD& c, const CPointD& d,
+                const CPointD& low, const CPointD& high, CPointD* at) {
+    const double ux = b.x - a.x, uy = b.y - a.y, vx = d.x - c.x, vy = d.y - c.y;
+    const double cross = ux * vy - uy * vx;
+    if (std::fabs(cross) < 1e-30)
+        return false;
+    const double t = ((c.x - a.x) * vy - (c.y - a.y) * vx) / cross;
+    *at = {a.x + t * ux, a.y + t * uy};
+    return at->x >= low.x && at->x <= high.x && at->y >= low.y && at->y <= high.y;
+}
+
+// The six vertices (clip position, texture coordinates) of the two triangles that cover the
+// normalised quad, also when two of its edges cross.
+std::array<float, 30> QuadTriangles(const CPerspectiveEffect::Quad& a) {
+    CPointD low, high, j;
+    CPerspectiveEffect::GetQuadBounds(a, &low, &high);
+    std::array<CPointD, 6> v;
+    if (MeetInside(a[0], a[1], a[2], a[3], low, high, &j))
+        v = {j, a[3], a[0], j, a[2], a[1]};
+    else if (MeetInside(a[0], a[3], a[1], a[2], low, high, &j))
+        v = {a[1], a[0], j, j, a[2], a[3]};
+    else
+        v = {a[0], a[1], a[2], a[0], a[2], a[3]};
+    static constexpr float kTex[3][2] = {{0, 0}, {1, 0}, {1, 1}};
+    std::array<float, 30> out{};
+    for (std::size_t i = 0; i < 6; ++i) {
+        float* f = out.data() + i * 5;
+        f[0] = float(2 * v[i].x - 1);
+        f[1] = float(2 * v[i].y - 1);
+        f[2] = 0;
+        f[3] = kTex[i % 3][0];
+        f[4] = kTex[i % 3][1];
+    }
+    return out;
+}
+
+// The device's quad of two triangles over the whole target, as it draws passes.
+constexpr float kDeviceQuad[20] = {-1, 1, 0, 0, 1, -1, -1, 0, 0, 0, 1, 1, 0, 1, 1, 1, -1, 0, 1, 0};
+
+void SetVertexLayout() {
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 20, reinterpret_cast<void*>(0));
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 20, reinterpret_cast<void*>(12));
+    glEnableVertexAttribArray(0);
+    glEnableVertexAttribArray(1);
+}
+
+} // namespace
+
+std::int32_t CPerspectiveEffect::DrawQuadOnGLThread(qc::opengl::QueueItem* job, int replicate,
+                                                    const float* vertices) {
+    if (replicate == 1) {
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_MIRRORED_REPEAT);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_MIRRORED_REPEAT);
+    }
+    if (job && job->shaderEntry)
+        glUseProgram(job->shaderEntry->program);
+    glPushAttrib(GL_ALL_ATTRIB_BITS);
+    glClearColor(0, 0, 0, 0);
+    glClear(GL_COLOR_BUFFER_BIT);
+    const GLuint buffer = job && job->vertexBuffer >= 0 ? GLuint(job->vertexBuffer) : 0;
+    glBindBuffer(GL_ARRAY_BUFFER, buffer);
+    glBufferData(GL_ARRAY_BUFFER, 30 * sizeof(float), vertices, GL_STREAM_DRAW);
+    SetVertexLayout();
+    glDrawArrays(GL_TRIANGLES, 0, 6);
+    glBufferData(GL_ARRAY_BUFFER, sizeof kDeviceQuad, kDeviceQuad, GL_STATIC_DRAW);
+    SetVertexLayout();
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glPopAttrib();
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    return 0;
+}
+
+std::int32_t CPerspectiveEffect::DrawPointsOnDevice(int kind, int interpolation, int replicate,
+                                                    const Quad& destination, CBufferedImage& source,
+                                                    CBufferedImage& own, std::int32_t Wt,
+                                                    std::int32_t Ht, float opacity) {
+    const double W = source.Width(), H = source.Height();
+    const double kx = W > 0 ? 1 / W : 1, ky = H > 0 ? 1 / H : 1;
+    Quad to;
+    for (int i = 0; i < kCorners; ++i)
+        to[std::size_t(i)] = {destination[std::size_t(i)].x * kx,
+                              (H - destination[std::size_t(i)].y) * ky};
+    const Quad from{{{0, 1}, {1, 1}, {1, 0}, {0, 0}}};
+    const bool perspective = kind == 1 || kind == 3;
+    Mapping mapping;
+    if (!mapping.Make(perspective, to, from)) {
+        if (!own.Create(Wt, Ht, 32, true))
+            own.Release();
+        own.SetOpaque(false);
+        return 0;
+    }
+    std::vector<float> table(10, 0.0f);
+    if (perspective) {
+        const agg::trans_perspective& m = mapping.perspective;
+        const double p[9] = {m.w0, m.w1, m.w2, m.sx, m.shx, m.tx, m.shy, m.sy, m.ty};
+        for (int i = 0; i < 9; ++i)
+            table[std::size_t(i)] = float(p[i]);
+    } else {
+        // x' = ax x + bx y + cx + dx x y, and the same for y'.
+        auto at = [&](double x, double y) {
+            mapping.Apply(&x, &y);
+            return CPointD{x, y};
+        };
+        const CPointD c = at(0, 0), a = at(1, 0), b = at(0, 1), d = at(1, 1);
+        const double p[9] = {a.x - c.x,
+                             b.x - c.x,
+                             c.x,
+                             a.y - c.y,
+                             b.y - c.y,
+                             c.y,
+                             d.x - a.x - b.x + c.x,
+                             d.y - a.y - b.y + c.y,
+                             0};
+        for (int i = 0; i < 9; ++i)
+            table[std::size_t(i)] = float(p[i]);
+    }
+    std::array<float, 30> vertices{};
+    const bool drawQuad = kind == 0 || kind == 1;
+    if (drawQuad) {
+        vertices = QuadTriangles(to);
+        table[9] = replicate != 0 ? 1.0f : 0.0f;
+    }
+    qc::effects::ShaderPass pass =
+        qc::effects::color::Pass(1101, "GL_SHADER_PERPSPECTIVE_BIND", &m_BindText, KernelContext());
+    // Pixel centres normalised by the target's size, as the processor samples them.
+    pass.vectors = {{"v3SizeS", float(Wt), float(Ht), opacity},
+                    {"v3SizeSp1", 0, 0, perspective ? 0.f : 1.f}};
+    pass.table = &table;
+    pass.tableRows = 1;
+    pass.linearFilter = interpolation != 1;
+    if (drawQuad)
+        pass.callback = [replicate, &vertices](qc::opengl::QueueItem* job,
+                                               qc::opengl::openglFrameBuffer*) {
+            return DrawQuadOnGLThread(job, replicate, vertices.data());
+        };
+    const std::int32_t r = qc::effects::RunShaderPass(pass, source, own, Wt, Ht);
+    if (r == 0)
+        own.SetOpaque(false);
+    return r;
+}
+
 // ---- rendering ---------------------------------------------------------------------------------
 
 void CPerspectiveEffect::DrawAdjustments(CBufferedImage& source) {
@@ -651,6 +809,18 @@ void CPerspectiveEffect::DrawAdjustments(CBufferedImage& source) {
         picture[std::size_t(i)] = {picture[std::size_t(i)].x - x0, picture[std::size_t(i)].y - y0};
     }
     StoreRenderedCorners(destination, picture, incoming.X, incoming.Y, W, H);
+    if (qc::GetEffectiveProcessingMode(RequestedProcessingMode(), this) == kProcessingOpenGL) {
+        const std::int32_t r = DrawPointsOnDevice(kind, interpolation, replicate, destination,
+                                                  source, own, Wt, Ht, float(kernel.opacity));
+        if (r == 0)
+            return;
+        if (r != qc::effects::kNoRunningDevice)
+            QC_LOG_ERROR("perspective effect opengl version fail: %i", r);
+        if (!own.CreateIfNeeded(Wt, Ht, 32, true)) {
+            QC_LOG_ERROR("CPerspectiveEffect Image allocation fail");
+            return;
+        }
+    }
     if (!source.GetBits() || !own.GetBits())
         return;
     // Both buffers are addressed from their lowest row: the destination corners' rows flip, and

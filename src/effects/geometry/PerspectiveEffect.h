@@ -16,6 +16,10 @@
 #include "model/entities/DiagramEntity.h"
 #include "model/objectbase/EffectMember.h"
 
+namespace qc::opengl {
+struct QueueItem;
+}
+
 class CPerspectiveEffect : public CEffectMember<CPerspectiveEffect, CAdjustmentsEffect> {
 public:
     static constexpr const char* kClassName = "CPerspectiveEffect";
@@ -67,7 +71,20 @@ public:
     static bool RemapRows(int kind, int interpolation, Quad& destination, const Quad& source,
                           const Surface& target, const Surface& picture);
 
+    // The smallest and largest x and y of a quad.
+    static void GetQuadBounds(const Quad& quad, CPointD* minimum, CPointD* maximum);
+    // The device's drawing of a points-mode pass (GL thread): the two triangles of the quad with
+    // the source's wrap for the replicate value, put back to clamp-to-edge after; always 0.
+    static std::int32_t DrawQuadOnGLThread(qc::opengl::QueueItem* job, int replicate,
+                                           const float* vertices);
+
 private:
+    // The points mode as one pass on the device (destination quad relative to the picture, y
+    // down): 0 when the output is made, else the job's result.
+    std::int32_t DrawPointsOnDevice(int kind, int interpolation, int replicate,
+                                    const Quad& destination, CBufferedImage& source,
+                                    CBufferedImage& own, std::int32_t Wt, std::int32_t Ht,
+                                    float opacity);
     void StoreRenderedCorners(const Quad& bound, const Quad& picture, std::int32_t x,
                               std::int32_t y, double width, double height);
     bool InAngleMode() const;
@@ -78,5 +95,5 @@ private:
     Quad m_RenderedPicture = m_RenderedBound;
     std::int32_t m_RenderedX = 0, m_RenderedY = 0;
     double m_RenderedWidth = 0, m_RenderedHeight = 0;
-    std::string m_ShaderText, m_CopyText;
+    std::string m_ShaderText, m_CopyText, m_BindText;
 };

@@ -356,3 +356,61 @@ TEST(PerspectiveEffect, ShaderAgreesWithTheCpuInsideTheTurnedPicture) {
         EXPECT_EQ(out->IsOpaque(), angle == 0.0) << angle;
     }
 }
+
+// The points mode on the device: the bilinear and perspective mappings of a bound quad agree with
+// the processor within 2 levels inside the quad away from its edges, also for a quad that leaves
+// the output with replicate 1 (the source's wrap set to mirror for the pass).
+TEST(PerspectiveEffect, PointsModeShaderAgreesWithTheCpu) {
+    QC_START_GL_DEVICE(device);
+    qc::effecttest::GpuEffectsScope gpuAccess;
+    qc::opengl::test::RunningDeviceScope scope(device.device.get());
+    struct Corner {
+        double x, y;
+    };
+    struct Case {
+        const char* what;
+        int kind, replicate;
+        std::array<Corner, 4> corners;
+        int least; // compared pixels
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"bilinear",     0, 0, {{{6, 4}, {58, 10}, {50, 44}, {10, 38}}}, 900},
+        {"perspective",  1, 0, {{{6, 4}, {58, 10}, {50, 44}, {10, 38}}}, 900},
+        {"off the left", 1, 1, {{{-20, 4}, {58, 10}, {50, 44}, {10, 38}}}, 900},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        CBufferedImage a, b;
+        qc::geomtest::FillGradient(a, 64, 48);
+        qc::geomtest::FillGradient(b, 64, 48);
+        Perspective cpu(0, 101), gpu(0, 101);
+        for (Perspective* run : {&cpu, &gpu}) {
+            run->SetFirst("PerspBindMode", c.kind);
+            run->SetFirst("PerspWrapdMode", c.replicate);
+            for (int i = 0; i < 4; ++i)
+                run->Bind(i, 70 + i, c.corners[std::size_t(i)].x, c.corners[std::size_t(i)].y);
+        }
+        gpu.SetMode(2);
+        CBufferedImage* x = cpu.At(a).Image;
+        CBufferedImage* y = gpu.At(b).Image;
+        ASSERT_NE(y->GetBits(), nullptr) << c.what;
+        ASSERT_EQ(y->Width(), 64);
+        int worst = 0, compared = 0;
+        for (int row = 2; row < 46; ++row)
+            for (int col = 2; col < 62; ++col) {
+                bool solid = true;
+                for (int dy = -2; dy <= 2 && solid; ++dy)
+                    for (int dx = -2; dx <= 2 && solid; ++dx)
+                        solid = Alpha(*x, col + dx, row + dy) == 255;
+                if (!solid)
+                    continue;
+                ++compared;
+                for (int ch = 0; ch < 4; ++ch)
+                    worst = std::max(
+                        worst, std::abs(int(Px(*x, col, row)[ch]) - int(Px(*y, col, row)[ch])));
+            }
+        EXPECT_GT(compared, c.least) << c.what;
+        EXPECT_LE(worst, 2) << c.what;
+    }
+}
