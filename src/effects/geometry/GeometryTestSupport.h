@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "effects/base/EffectTestSupport.h"
+#include "model/objectbase/EffectMember.h"
 #include "model/objectbase/ObjectTestDoubles.h"
 #include "model/params/ParameterComplexBool.h"
 #include "model/params/ParameterComplexLong.h"
