@@ -775,10 +775,14 @@ void CPerspectiveEffect::DrawAdjustments(CBufferedImage& source) {
                 QC_LOG_ERROR("perspective effect opengl version fail: %i", r);
         }
     }
-    if (!own.CreateIfNeeded(Wt, Ht, 32, true)) {
+    auto allocate = [&] {
+        if (own.CreateIfNeeded(Wt, Ht, 32, true))
+            return true;
         QC_LOG_ERROR("CPerspectiveEffect Image allocation fail");
+        return false;
+    };
+    if (!allocate())
         return;
-    }
     if (angles) {
         if (!source.GetBits() || source.Width() != Wt || source.Height() != Ht) {
             own.Release();
@@ -816,10 +820,8 @@ void CPerspectiveEffect::DrawAdjustments(CBufferedImage& source) {
             return;
         if (r != qc::effects::kNoRunningDevice)
             QC_LOG_ERROR("perspective effect opengl version fail: %i", r);
-        if (!own.CreateIfNeeded(Wt, Ht, 32, true)) {
-            QC_LOG_ERROR("CPerspectiveEffect Image allocation fail");
+        if (!allocate())
             return;
-        }
     }
     if (!source.GetBits() || !own.GetBits())
         return;

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <string>
+#include <utility>
 
 #include "effects/geometry/GeometryTestSupport.h"
 #include "gl/canvas/GLCanvasTestSupport.h"
@@ -43,6 +46,26 @@ struct Perspective : qc::geomtest::Run<CPerspectiveEffect> {
 
 int Alpha(CBufferedImage& image, int x, int y) {
     return Px(image, x, y)[3];
+}
+
+// The largest channel difference of two 64 x 48 pictures where the first is opaque over 5 x 5
+// pixels, and how many pixels that is.
+std::pair<int, int> InsideDifference(CBufferedImage& a, CBufferedImage& b) {
+    int worst = 0, compared = 0;
+    for (int row = 2; row < 46; ++row)
+        for (int col = 2; col < 62; ++col) {
+            bool solid = true;
+            for (int dy = -2; dy <= 2 && solid; ++dy)
+                for (int dx = -2; dx <= 2 && solid; ++dx)
+                    solid = Alpha(a, col + dx, row + dy) == 255;
+            if (!solid)
+                continue;
+            ++compared;
+            for (int c = 0; c < 4; ++c)
+                worst =
+                    std::max(worst, std::abs(int(Px(a, col, row)[c]) - int(Px(b, col, row)[c])));
+        }
+    return {worst, compared};
 }
 
 } // namespace
@@ -327,20 +350,7 @@ TEST(PerspectiveEffect, ShaderAgreesWithTheCpuInsideTheTurnedPicture) {
             CBufferedImage* x = cpu.At(a).Image;
             CBufferedImage* y = gpu.At(b).Image;
             ASSERT_NE(y->GetBits(), nullptr);
-            int worst = 0, compared = 0;
-            for (int row = 2; row < 46; ++row)
-                for (int col = 2; col < 62; ++col) {
-                    bool solid = true;
-                    for (int dy = -2; dy <= 2 && solid; ++dy)
-                        for (int dx = -2; dx <= 2 && solid; ++dx)
-                            solid = Alpha(*x, col + dx, row + dy) == 255;
-                    if (!solid)
-                        continue;
-                    ++compared;
-                    for (int c = 0; c < 4; ++c)
-                        worst = std::max(
-                            worst, std::abs(int(Px(*x, col, row)[c]) - int(Px(*y, col, row)[c])));
-                }
+            const auto [worst, compared] = InsideDifference(*x, *y);
             EXPECT_GT(compared, 800) << angle << " mode " << mode;
             EXPECT_LE(worst, 2) << angle << " mode " << mode;
         }
@@ -359,7 +369,8 @@ TEST(PerspectiveEffect, ShaderAgreesWithTheCpuInsideTheTurnedPicture) {
 
 // The points mode on the device: the bilinear and perspective mappings of a bound quad agree with
 // the processor within 2 levels inside the quad away from its edges, also for a quad that leaves
-// the output with replicate 1 (the source's wrap set to mirror for the pass).
+// the output with replicate 1 (the source's wrap set to mirror for the pass) and for a crossed
+// quad, which draws the two triangles that meet at its crossing.
 TEST(PerspectiveEffect, PointsModeShaderAgreesWithTheCpu) {
     QC_START_GL_DEVICE(device);
     qc::effecttest::GpuEffectsScope gpuAccess;
@@ -378,6 +389,7 @@ TEST(PerspectiveEffect, PointsModeShaderAgreesWithTheCpu) {
         {"bilinear",     0, 0, {{{6, 4}, {58, 10}, {50, 44}, {10, 38}}}, 900},
         {"perspective",  1, 0, {{{6, 4}, {58, 10}, {50, 44}, {10, 38}}}, 900},
         {"off the left", 1, 1, {{{-20, 4}, {58, 10}, {50, 44}, {10, 38}}}, 900},
+        {"crossed",      0, 0, {{{58, 4}, {6, 4}, {58, 44}, {6, 44}}}, 100},
     };
     // clang-format on
     for (const Case& c : cases) {
@@ -396,21 +408,15 @@ TEST(PerspectiveEffect, PointsModeShaderAgreesWithTheCpu) {
         CBufferedImage* y = gpu.At(b).Image;
         ASSERT_NE(y->GetBits(), nullptr) << c.what;
         ASSERT_EQ(y->Width(), 64);
-        int worst = 0, compared = 0;
-        for (int row = 2; row < 46; ++row)
-            for (int col = 2; col < 62; ++col) {
-                bool solid = true;
-                for (int dy = -2; dy <= 2 && solid; ++dy)
-                    for (int dx = -2; dx <= 2 && solid; ++dx)
-                        solid = Alpha(*x, col + dx, row + dy) == 255;
-                if (!solid)
-                    continue;
-                ++compared;
-                for (int ch = 0; ch < 4; ++ch)
-                    worst = std::max(
-                        worst, std::abs(int(Px(*x, col, row)[ch]) - int(Px(*y, col, row)[ch])));
-            }
+        const auto [worst, compared] = InsideDifference(*x, *y);
         EXPECT_GT(compared, c.least) << c.what;
         EXPECT_LE(worst, 2) << c.what;
+        if (std::string(c.what) == "crossed") {
+            // Two triangles meet at the crossing: above and below it drawn, beside it not.
+            EXPECT_EQ(Alpha(*y, 32, 8), 255);
+            EXPECT_EQ(Alpha(*y, 32, 40), 255);
+            EXPECT_EQ(Alpha(*y, 10, 24), 0);
+            EXPECT_EQ(Alpha(*y, 54, 24), 0);
+        }
     }
 }
