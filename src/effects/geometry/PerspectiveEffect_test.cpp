@@ -369,8 +369,8 @@ TEST(PerspectiveEffect, ShaderAgreesWithTheCpuInsideTheTurnedPicture) {
 
 // The points mode on the device: the bilinear and perspective mappings of a bound quad agree with
 // the processor within 2 levels inside the quad away from its edges, also for a quad that leaves
-// the output with replicate 1 (the source's wrap set to mirror for the pass) and for a crossed
-// quad, which draws the two triangles that meet at its crossing.
+// the output with replicate 1 (the source's wrap set to mirror for the pass), for a crossed quad,
+// which draws the two triangles that meet at its crossing, and for the whole-output remaps.
 TEST(PerspectiveEffect, PointsModeShaderAgreesWithTheCpu) {
     QC_START_GL_DEVICE(device);
     qc::effecttest::GpuEffectsScope gpuAccess;
@@ -386,10 +386,12 @@ TEST(PerspectiveEffect, PointsModeShaderAgreesWithTheCpu) {
     };
     // clang-format off
     const Case cases[] = {
-        {"bilinear",     0, 0, {{{6, 4}, {58, 10}, {50, 44}, {10, 38}}}, 900},
-        {"perspective",  1, 0, {{{6, 4}, {58, 10}, {50, 44}, {10, 38}}}, 900},
-        {"off the left", 1, 1, {{{-20, 4}, {58, 10}, {50, 44}, {10, 38}}}, 900},
-        {"crossed",      0, 0, {{{58, 4}, {6, 4}, {58, 44}, {6, 44}}}, 100},
+        {"bilinear",          0, 0, {{{6, 4}, {58, 10}, {50, 44}, {10, 38}}}, 900},
+        {"perspective",       1, 0, {{{6, 4}, {58, 10}, {50, 44}, {10, 38}}}, 900},
+        {"off the left",      1, 1, {{{-20, 4}, {58, 10}, {50, 44}, {10, 38}}}, 900},
+        {"crossed",           0, 0, {{{58, 4}, {6, 4}, {58, 44}, {6, 44}}}, 100},
+        {"remap bilinear",    2, 0, {{{6, 4}, {58, 10}, {50, 44}, {10, 38}}}, 900},
+        {"remap perspective", 3, 0, {{{6, 4}, {58, 10}, {50, 44}, {10, 38}}}, 900},
     };
     // clang-format on
     for (const Case& c : cases) {
@@ -411,6 +413,17 @@ TEST(PerspectiveEffect, PointsModeShaderAgreesWithTheCpu) {
         const auto [worst, compared] = InsideDifference(*x, *y);
         EXPECT_GT(compared, c.least) << c.what;
         EXPECT_LE(worst, 2) << c.what;
+        // Away from the quad's edges, what maps outside the picture is transparent on both.
+        int leaked = 0;
+        for (int row = 2; row < 46; ++row)
+            for (int col = 2; col < 62; ++col) {
+                bool clear = true;
+                for (int dy = -2; dy <= 2 && clear; ++dy)
+                    for (int dx = -2; dx <= 2 && clear; ++dx)
+                        clear = Alpha(*x, col + dx, row + dy) == 0;
+                leaked += clear && Alpha(*y, col, row) != 0;
+            }
+        EXPECT_EQ(leaked, 0) << c.what;
         if (std::string(c.what) == "crossed") {
             // Two triangles meet at the crossing: above and below it drawn, beside it not.
             EXPECT_EQ(Alpha(*y, 32, 8), 255);
