@@ -43,13 +43,7 @@ Picture WithEffect(const std::string& clip, const std::string& size, const std::
     for (const std::string& s : set)
         args.insert(args.end(), {"--set", s});
     const std::string project = At("view.vproj");
-    std::vector<std::string> argv{Tool("qcfx"), "make", "--clip",   clip,
-                                  "--size",     size,   "--frames", "12"};
-    argv.insert(argv.end(), args.begin(), args.end());
-    argv.insert(argv.end(), {"--out", project});
-    const auto r = RunCommand(argv);
-    EXPECT_EQ(r.exitCode, 0) << r.err;
-    return Draw(project, ObjectId(r.out));
+    return Draw(project, MakeProject(clip, project, args, size));
 }
 
 // Mean absolute difference over the colour channels (infinite for pictures of different sizes).
