@@ -404,16 +404,17 @@ bool CShadowEffect::DrawLongShadowGpu(CBufferedImage& source,
     const float r = float(colour & 0xFF) / 255, g = float((colour >> 8) & 0xFF) / 255,
                 b = float((colour >> 16) & 0xFF) / 255;
     const int blur = p.blurRadius;
-    const float variance = (blur * 0.5f) * (blur * 0.5f);
     qc::effects::ShaderPass pass = MakePass(1050, "GL_SHADER_LONGSHADOW", &m_LongText, level);
     pass.ints = {{"iX", blur}, {"iMode", 0}};
     pass.vectors = {
         {"v3Color", r, g, b},
-        {"v3Sub", 1, 0, variance},
+        {"v3Sub", 1, 0, 0},
         {"v3Noise", float(p.transparency) / 100, float(std::uint32_t(p.seed) % 111) + 7.73f, 0},
         {"v3Res", float(Ws), float(Hs), 0}};
+    // The long shadow reaches the output's edges: the blur runs as the kernel's two recursive
+    // halves per direction, so that both paths extend the lines alike there.
     m_LongWeights.resize(128);
-    qc::pixel::ShadowBlurResponse(blur, m_LongWeights.data(), 128);
+    qc::pixel::ShadowBlurForwardResponse(blur, m_LongWeights.data(), 128);
     pass.table = &m_LongWeights;
     const float dx = p.directionX, dy = p.directionY, distance = p.length;
     pass.callback = [=](qc::opengl::QueueItem* job, qc::opengl::openglFrameBuffer* fb) {
@@ -471,11 +472,17 @@ bool CShadowEffect::DrawLongShadowGpu(CBufferedImage& source,
         if (blur < 1) {
             glUniform1i(loc("iMode"), 3);
         } else {
+            // Forwards then backwards along the rows, then along the columns from the mask's first
+            // row, which lies at the framebuffer's top.
             glUniform1i(loc("iMode"), 2);
-            glUniform3f(loc("v3Sub"), 1.0f / float(W), 0, variance);
-            device->DrawQuad(job->shaderEntry);
-            CopyIntoDataTexture(copy, W, H);
-            glUniform3f(loc("v3Sub"), 0, 1.0f / float(H), variance);
+            const float steps[3][2] = {
+                {1.0f / float(W), 0}, {-1.0f / float(W), 0}, {0, -1.0f / float(H)}};
+            for (const auto& step : steps) {
+                glUniform3f(loc("v3Sub"), step[0], step[1], 0);
+                device->DrawQuad(job->shaderEntry);
+                CopyIntoDataTexture(copy, W, H);
+            }
+            glUniform3f(loc("v3Sub"), 0, 1.0f / float(H), 1);
         }
         glUniform3f(loc("v3Color"), float(x0), float(y0), 0);
         device->DrawQuad(job->shaderEntry);

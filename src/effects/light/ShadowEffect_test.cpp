@@ -269,15 +269,17 @@ TEST(Shadow, TheDeviceDrawsTheDropShadowAsTheCpu) {
 TEST(Shadow, TheDeviceDrawsTheLongShadowAsTheCpu) {
     QC_START_GL_DEVICE(device);
     qc::lighttest::GpuScope gpu(device.device.get());
-    // The long shadow reaches the output's edges, where the CPU's recursive blur and the
-    // device's sampled one meet the border differently: blur 20 straight down agrees on half the
-    // pixels only (the device darkens towards the border), so small radii are compared.
+    // The long shadow reaches the output's edges, where the recursive blur extends each line by
+    // its end values: a symmetric sampled blur there darkened the border (blur 20 agreed on half
+    // the pixels only).
     struct Case {
         int angle, distance, blur;
         double share;
     };
     for (const Case c : {Case{4500, 2000, 0, 0.99}, Case{20000, 3000, 0, 0.99},
-                         Case{4500, 0, 0, 0.99}, Case{30000, 2500, 6, 0.98}}) {
+                         Case{4500, 0, 0, 0.99}, Case{30000, 2500, 6, 0.99},
+                         Case{4500, 2500, 20, 0.99}, Case{9000, 2500, 20, 0.99},
+                         Case{30000, 2500, 20, 0.99}, Case{13500, 1500, 40, 0.99}}) {
         Shadow cpu, gl;
         gl.Set("EffectHWModes", 2);
         for (Shadow* s : {&cpu, &gl}) {
@@ -302,3 +304,4 @@ TEST(Shadow, TheDeviceDrawsTheLongShadowAsTheCpu) {
         EXPECT_GE(ShareWithin3(x, y), c.share) << c.angle << " " << c.distance << " " << c.blur;
     }
 }
+

@@ -1,10 +1,12 @@
 #version 120
 // Long shadow passes over the output (pixels counted from the bottom). iMode 0: the source's
 // alpha in the shadow colour (drawn into the source's rectangle). iMode 1: the copy of the output
-// (DataTexture), drawn shifted for each extrusion step. iMode 2: a blur of the copy along
-// v3Sub.xy with the weights of the CPU's recursive Gaussian (sigma half the radius) for the
-// offsets 0..127 in vecParams, over twice the radius; the horizontal pass (v3Sub.x > 0) ends
-// there. iMode 3: the copy. The final pass (iMode 3, or 2 vertically) adds the noise, the
+// (DataTexture), drawn shifted for each extrusion step. iMode 2: one half of the recursive
+// Gaussian (sigma half the radius) as a one-sided sum of the copy at the offsets 0, -1, -2, ...
+// steps of v3Sub.xy with the half's own weights in vecParams, over four times the radius; the
+// copy's clamped edges extend each line as the recursive filter does. Four such passes (left to
+// right, right to left, then the two vertical ones) make the blur; only the last (v3Sub.z 1)
+// goes on. iMode 3: the copy. The final pass (iMode 3, or the last 2) adds the noise, the
 // strength and the source at v3Color.xy, mixed over by its alpha.
 uniform sampler2D Src;
 uniform sampler2D DataTexture;
@@ -31,17 +33,15 @@ void main()
     }
     vec4 c = texture2D(DataTexture, p);
     if (iMode == 2) {
-        int reach = 2 * iX < 127 ? 2 * iX : 127;
+        int reach = 4 * iX < 127 ? 4 * iX : 127;
         vec4 sum = vec4(0.0);
-        for (int i = -127; i <= 127; ++i) {
-            if (i < -reach)
-                continue;
+        for (int i = 0; i <= 127; ++i) {
             if (i > reach)
                 break;
-            sum += texture2D(DataTexture, p + float(i) * v3Sub.xy) * vecParams[i < 0 ? -i : i];
+            sum += texture2D(DataTexture, p - float(i) * v3Sub.xy) * vecParams[i];
         }
         c = sum;
-        if (v3Sub.x > 0.0) {
+        if (v3Sub.z < 0.5) {
             gl_FragColor = c;
             return;
         }

@@ -162,6 +162,25 @@ void ShadowBlurResponse(int32_t radius, float* weights, int32_t count) {
         weights[k] = z[size_t(half + k)];
 }
 
+void ShadowBlurForwardResponse(int32_t radius, float* weights, int32_t count) {
+    if (!weights || count <= 0)
+        return;
+    std::fill(weights, weights + count, 0.0f);
+    if (radius < 1) {
+        weights[0] = 1;
+        return;
+    }
+    const MaskFilter f(radius);
+    float y1 = 0, y2 = 0, y3 = 0;
+    for (int32_t k = 0; k < count; ++k) {
+        const float y = f.b * (k == 0 ? 1.0f : 0.0f) + f.c1 * y1 + f.c2 * y2 + f.c3 * y3;
+        weights[k] = y;
+        y3 = y2;
+        y2 = y1;
+        y1 = y;
+    }
+}
+
 void DitherShadowMask(uint8_t* mask, size_t bytes, int32_t percent, int32_t seed) {
     if (!mask || percent == 0)
         return;

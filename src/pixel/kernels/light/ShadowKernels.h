@@ -43,6 +43,13 @@ bool BlurShadowMask(uint8_t* mask, int32_t width, int32_t height, int32_t stride
 // either side. A radius below 1 gives the impulse itself.
 void ShadowBlurResponse(int32_t radius, float* weights, int32_t count);
 
+// The response of the forwards half of that line filter alone to a unit impulse with a quiet
+// history: weights[k] for the k-th sample after the impulse. The backwards half has the same
+// response mirrored. Each half extends its line with the value at its starting end (the first
+// sample forwards, the forwards result at the last sample backwards), which is what a one-sided
+// sum with these weights over a line clamped at its ends gives.
+void ShadowBlurForwardResponse(int32_t radius, float* weights, int32_t count);
+
 // Clears mask bytes at random: w = trunc(percent * 2.55); w >= 255 clears all, else byte i is
 // cleared when the i-th value of s = NOT(1664525 s + 1013904223) (from the seed) is below w << 24.
 void DitherShadowMask(uint8_t* mask, size_t bytes, int32_t percent, int32_t seed);

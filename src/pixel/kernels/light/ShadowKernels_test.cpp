@@ -50,6 +50,49 @@ TEST(ShadowMask, BlurKeepsAConstantAndSpreadsADot) {
         EXPECT_NEAR(big[20 * 41 + k], big[20 * 41 + 40 - k], 1) << k;
 }
 
+TEST(ShadowMask, OneSidedHalvesWithClampedEndsGiveTheBlurUpToTheLinesEnds) {
+    // A line whose step reaches its right end: the forwards half summed over the earlier samples
+    // (the first one repeated before the line) and the backwards half over the later ones (the
+    // last forwards value repeated after it) give the mask's blur, also at the ends.
+    for (int radius : {2, 6, 20, 40}) {
+        constexpr int n = 90, taps = 128;
+        std::vector<float> h(taps);
+        ShadowBlurForwardResponse(radius, h.data(), taps);
+        std::vector<uint8_t> line(n * 3, 0);
+        for (int k = 55; k < n; ++k)
+            line[k] = 255;
+        for (int k = 0; k < n; ++k)
+            line[n + k] = uint8_t(k * 7 % 256), line[2 * n + k] = line[n - 1 - k];
+        for (int row = 0; row < 3; ++row) {
+            const uint8_t* x = line.data() + row * n;
+            std::vector<float> y(n), z(n);
+            for (int k = 0; k < n; ++k)
+                for (int i = 0; i < taps; ++i)
+                    y[size_t(k)] += h[size_t(i)] * float(x[std::max(0, k - i)]);
+            for (int k = 0; k < n; ++k)
+                for (int i = 0; i < taps; ++i)
+                    z[size_t(k)] += h[size_t(i)] * y[size_t(std::min(n - 1, k + i))];
+            std::vector<uint8_t> blurred(x, x + n);
+            ASSERT_TRUE(BlurShadowMask(blurred.data(), n, 1, n, radius));
+            for (int k = 0; k < n; ++k)
+                ASSERT_NEAR(z[size_t(k)], blurred[size_t(k)], radius > 20 ? 1.5 : 0.75)
+                    << "radius " << radius << " row " << row << " at " << k;
+        }
+        // The two halves together are the symmetric response.
+        std::vector<float> w(taps);
+        ShadowBlurResponse(radius, w.data(), taps);
+        for (int d = 0; d < 8; ++d) {
+            double sum = 0;
+            for (int i = d; i < taps; ++i)
+                sum += double(h[size_t(i)]) * h[size_t(i - d)];
+            EXPECT_NEAR(sum, w[size_t(d)], radius > 20 ? 2e-3 : 1e-5) << radius << " " << d;
+        }
+    }
+    std::vector<float> impulse(4, 9);
+    ShadowBlurForwardResponse(0, impulse.data(), 4);
+    EXPECT_EQ(impulse, (std::vector<float>{1, 0, 0, 0}));
+}
+
 TEST(ShadowMask, Dithering) {
     std::vector<uint8_t> mask(10000, 7);
     DitherShadowMask(mask.data(), mask.size(), 0, 5);
