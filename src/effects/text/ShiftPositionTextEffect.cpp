@@ -148,6 +148,45 @@ void CShiftPositionTextEffect::PostDrawServiceInRect(void* context, const CRectD
     }
 }
 
+int CShiftPositionTextEffect::GetHitCodeInRect(POINT point, const RECT& rect,
+                                               const IDiagramEditor* editor) const {
+    return GetPointHit(point, rect, editor) > 0 ? qc::pointhandle::kHitHandle : 0;
+}
+
+int CShiftPositionTextEffect::GetPointHit(POINT point, const RECT& rect,
+                                          const IDiagramEditor*) const {
+    if (GetShiftMode() != kModeStaticPoint || !m_ShowPoint->GetChecked())
+        return -1;
+    const CRectD r{double(rect.left), double(rect.top), double(rect.right), double(rect.bottom)};
+    return qc::pointhandle::HitTest(point, GetShiftTargetPoint(r, false),
+                                    GetSelectionMarkerSize());
+}
+
+CRectD CShiftPositionTextEffect::GetFrameRect() const {
+    if (m_ActiveHandle != qc::pointhandle::kHandle)
+        return GetRectF();
+    const CPointD c = GetShiftTargetPoint(GetRectF(), false);
+    return {c.x, c.y, c.x, c.y};
+}
+
+void CShiftPositionTextEffect::BeginPointDrag(int point) {
+    m_Drag = {};
+    m_Drag.reference[0] = m_Drag.reference[1] = 1.0;
+    m_ActiveHandle = point;
+    if (point == qc::pointhandle::kHandle)
+        qc::pointhandle::BeginDrag(*this, m_StaticX, m_StaticY, false, &m_Drag);
+}
+
+void CShiftPositionTextEffect::DragPoint(int point, const CRectD& rect) {
+    if (point == qc::pointhandle::kHandle)
+        qc::pointhandle::MoveHandle(*this, m_StaticX, m_StaticY, false, m_Drag, rect.left,
+                                    rect.top);
+}
+
+void CShiftPositionTextEffect::EndPointDrag(int) {
+    m_ActiveHandle = -1;
+}
+
 std::vector<std::int32_t> CShiftPositionTextEffect::GetSubSelection(bool kind) const {
     if (!kind)
         return {};

@@ -5,6 +5,7 @@
 
 #include "effects/text/BaseTextEffect.h"
 #include "model/objectbase/EffectMember.h"
+#include "model/objectbase/EffectPointHandle.h"
 
 class CShiftPositionTextEffect : public CEffectMember<CShiftPositionTextEffect, CBaseTextEffect> {
 public:
@@ -24,6 +25,19 @@ public:
     void PostDrawServiceInRect(void* context, const CRectD& rect) override;
     std::vector<std::int32_t> GetSubSelection(bool kind) const override;
     void SetSubSelection(const std::vector<std::int32_t>& ids, bool kind) override;
+
+    // The static point's handle on the canvas (mode 2 with "Show point" checked): a hit is a
+    // control point (hit code 10) with handle 1; the drag writes X and Y at the cursor time.
+    int GetHitCodeInRect(POINT point, const RECT& rect,
+                         const IDiagramEditor* editor) const override;
+    int GetPointHit(POINT point, const RECT& rect, const IDiagramEditor* editor) const override;
+    void SetActivePoint(int point) override { m_ActiveHandle = point; }
+    int GetActivePoint() const override { return m_ActiveHandle; }
+    // For handle 1 the static point in the unscaled rectangle, as a rectangle of no size.
+    CRectD GetFrameRect() const override;
+    void BeginPointDrag(int point) override;
+    void DragPoint(int point, const CRectD& rect) override;
+    void EndPointDrag(int point) override;
 
     // With bound: the bound tracking point's position ((0, 0) without one); otherwise the static
     // point in the rectangle at the editor's cursor time.
@@ -46,4 +60,6 @@ private:
     CBaseParameter* m_StaticY = nullptr;
     CBaseParameter* m_ShowPoint = nullptr;
     CPointD m_BoundPos{0, 0};
+    int m_ActiveHandle = -1;
+    qc::pointhandle::DragState m_Drag;
 };

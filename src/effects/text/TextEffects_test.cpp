@@ -586,6 +586,56 @@ TEST(ShiftPositionTextEffect, OffsetsByMode) {
     }
 }
 
+TEST(ShiftPositionTextEffect, StaticPointHandleIsHitAndDraggedOnlyInModeTwo) {
+    // The object's rectangle (100, 50)-(300, 150); the default point (50 %, 50 %) is (200, 100).
+    auto effect = MakeEffect<CShiftPositionTextEffect>(0, 1);
+    effect->SetRect(100, 50, 300, 150);
+    const RECT window{100, 50, 300, 150};
+    const POINT centre{200, 100};
+    struct Case {
+        int mode;
+        bool shown;
+        int hit;
+    };
+    for (const Case c : {Case{2, true, 1}, Case{2, false, -1}, Case{0, true, -1},
+                         Case{1, true, -1}, Case{10, true, -1}}) {
+        SetConst(*effect, "TextEffectMove_Offset", c.mode);
+        effect->FindParameter("TextEffectMove_ShowPoint")->SetChecked(c.shown ? 1 : 0);
+        EXPECT_EQ(effect->GetPointHit(centre, window, nullptr), c.hit) << c.mode << c.shown;
+        EXPECT_EQ(effect->GetHitCodeInRect(centre, window, nullptr), c.hit > 0 ? 10 : 0);
+    }
+    SetConst(*effect, "TextEffectMove_Offset", 2);
+    effect->FindParameter("TextEffectMove_ShowPoint")->SetChecked(1);
+    EXPECT_EQ(effect->GetPointHit({240, 100}, window, nullptr), -1) << "off the point";
+    // At zoom 2 the window rectangle is twice as large: the point is found there.
+    EXPECT_EQ(effect->GetPointHit({400, 200}, {200, 100, 600, 300}, nullptr), 1);
+
+    // The canvas drags the handle's frame: a point rectangle at (200, 100) moved to (150, 75)
+    // and then to (400, 50) writes X and Y in hundredths of a percent of the rectangle.
+    effect->SetActivePoint(1);
+    EXPECT_EQ(effect->GetFrameRect(), (CRectD{200, 100, 200, 100}));
+    effect->BeginPointDrag(1);
+    effect->DragPoint(1, {150, 75, 150, 75});
+    std::int32_t x = 0, y = 0;
+    effect->FindParameter("TextEffectMove_StaticPointX")->GetKeyValue(0, &x);
+    effect->FindParameter("TextEffectMove_StaticPointY")->GetKeyValue(0, &y);
+    EXPECT_EQ(x, 2500);
+    EXPECT_EQ(y, 2500);
+    effect->DragPoint(1, {400, 50, 400, 50});
+    effect->FindParameter("TextEffectMove_StaticPointX")->GetKeyValue(0, &x);
+    effect->FindParameter("TextEffectMove_StaticPointY")->GetKeyValue(0, &y);
+    EXPECT_EQ(x, 15000);
+    EXPECT_EQ(y, 0);
+    EXPECT_EQ(effect->GetFrameRect(), (CRectD{400, 50, 400, 50}));
+    effect->EndPointDrag(1);
+    EXPECT_EQ(effect->GetFrameRect(), effect->GetRectF()) << "no active handle";
+    // Another handle number moves nothing.
+    effect->BeginPointDrag(2);
+    effect->DragPoint(2, {100, 50, 100, 50});
+    effect->FindParameter("TextEffectMove_StaticPointX")->GetKeyValue(0, &x);
+    EXPECT_EQ(x, 15000);
+}
+
 // ---- glyph FX
 // ------------------------------------------------------------------------------------
 
