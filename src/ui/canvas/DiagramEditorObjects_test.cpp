@@ -2,6 +2,8 @@
 // moving object takes from the others.
 #include <gtest/gtest.h>
 
+#include "effects/light/GodRaysEffect.h"
+#include "effects/text/ShiftPositionTextEffect.h"
 #include "model/objectbase/ObjectGrid.h"
 #include "model/objectbase/ObjectTestDoubles.h"
 #include "model/objectbase/TrackingPoint.h"
@@ -134,6 +136,97 @@ TEST_F(ObjectsFixture, TrackingPointOfTheSelectedEffectIsHitWithinHalfAMarker) {
     EXPECT_EQ(point->GetRectF().left, 70);
     EXPECT_EQ(point->GetRectF().top, 60);
     EXPECT_EQ(effect->GetRectF(), (CRectD{0, 0, 100, 100}));
+}
+
+std::int32_t FirstValue(CBaseObject& o, const char* key) {
+    std::int32_t v = 0;
+    o.FindParameter(key)->GetKeyValue(0, &v);
+    return v;
+}
+
+void SetFirstValue(CBaseObject& o, const char* key, std::int32_t v) {
+    o.FindParameter(key)->SetKeyValue(0, v);
+    o.InvalidateCache();
+}
+
+TEST_F(ObjectsFixture, EffectCentresAreDraggedByTheirHandleInOneUndoStep) {
+    // A light's centre (at 80 %, 20 % of its rectangle) and a shifting text's static point (at
+    // 50 %, 50 %) over (0, 0)-(200, 100): a press on the point and a drag write the point's two
+    // parameters, one undo step for the whole drag; the effect's rectangle stays.
+    container.SetUndoLimit(-1);
+    struct Case {
+        CBaseObject* effect;
+        const char *x, *y;
+        POINT from;
+    };
+    auto* rays = new CGLGodraysEffect;
+    auto* shift = new CShiftPositionTextEffect;
+    SetFirstValue(*shift, "TextEffectMove_Offset", CShiftPositionTextEffect::kModeStaticPoint);
+    const Case cases[] = {{rays, "GLGodray_X", "GLGodray_Y", C(160, 20)},
+                          {shift, "TextEffectMove_StaticPointX", "TextEffectMove_StaticPointY",
+                           C(100, 50)}};
+    int id = 40;
+    for (const Case& c : cases) {
+        c.effect->SetObjectId(++id);
+        c.effect->SetStartAndDuration(0, 100);
+        Show(c.effect, {0, 0, 200, 100});
+        container.UnselectAll();
+        container.Select(c.effect, 1);
+        const RECT rect = editor.CanvasRectToClientInt(c.effect->GetRectF());
+        EXPECT_EQ(editor.HitTestEntity(c.effect, c.from, rect), HitControlPoint) << c.x;
+        const int undo = container.GetUndoCount();
+        h.Move(editor, c.from);
+        h.Press(editor, c.from);
+        EXPECT_EQ(editor.GetInteractSubMode(), HitControlPoint) << c.x;
+        h.Move(editor, C(90, 60));
+        h.Move(editor, C(50, 75));
+        h.Release(editor, C(50, 75));
+        EXPECT_EQ(container.GetUndoCount(), undo + 1) << c.x;
+        EXPECT_EQ(FirstValue(*c.effect, c.x), 2500) << c.x;
+        EXPECT_EQ(FirstValue(*c.effect, c.y), 7500) << c.y;
+        EXPECT_EQ(c.effect->GetRectF(), (CRectD{0, 0, 200, 100})) << c.x;
+    }
+    // A hidden centre is not grabbed, nor a shifting text's point outside mode 2.
+    rays->FindParameter("GLGodrayShowCenter")->SetChecked(0);
+    container.UnselectAll();
+    container.Select(rays, 1);
+    EXPECT_NE(editor.HitTestEntity(rays, C(50, 75),
+                                   editor.CanvasRectToClientInt(rays->GetRectF())),
+              HitControlPoint);
+    SetFirstValue(*shift, "TextEffectMove_Offset", CShiftPositionTextEffect::kModeEdge);
+    container.UnselectAll();
+    container.Select(shift, 1);
+    EXPECT_NE(editor.HitTestEntity(shift, C(50, 75),
+                                   editor.CanvasRectToClientInt(shift->GetRectF())),
+              HitControlPoint);
+}
+
+TEST_F(ObjectsFixture, APressOnTheBoundPointOfALightDragsTheTrackingPoint) {
+    CBaseObject* point = CreateObjectByClassID(kClassTrackingPoint);
+    point->SetObjectId(31);
+    point->SetStartAndDuration(0, 100);
+    container.AddTop(point);
+    point->SetRect(60, 40, 60, 40);
+    auto* rays = new CGLGodraysEffect;
+    rays->SetObjectId(32);
+    rays->SetStartAndDuration(0, 100);
+    SetFirstValue(*rays, "GLGodray_Polar", 10);
+    rays->SetSubSelection({31}, true);
+    Show(rays, {0, 0, 200, 100});
+    container.Select(rays, 1);
+    const RECT rect = editor.CanvasRectToClientInt(rays->GetRectF());
+    CDiagramEntity* child = nullptr;
+    EXPECT_EQ(editor.HitTestEntity(rays, C(61, 41), rect, &child), HitTrackingPoint);
+    EXPECT_EQ(child, point);
+    h.Move(editor, C(60, 40));
+    h.Press(editor, C(60, 40));
+    EXPECT_EQ(editor.GetInteractSubMode(), HitTrackingPoint);
+    h.Move(editor, C(90, 70));
+    h.Release(editor, C(90, 70));
+    EXPECT_EQ(point->GetRectF().left, 90);
+    EXPECT_EQ(point->GetRectF().top, 70);
+    EXPECT_EQ(rays->GetSubSelection(true), (std::vector<std::int32_t>{31})) << "still bound";
+    EXPECT_EQ(FirstValue(*rays, "GLGodray_X"), 8000) << "the own centre is untouched";
 }
 
 TEST_F(ObjectsFixture, AHandleOfTheSelectedShapePointIsDraggedWithOneUndoStep) {
