@@ -1,7 +1,6 @@
 #include "effects/text/BaseTextEffect.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <new>
 
@@ -17,6 +16,7 @@
 #include "model/params/ParameterComplexLong.h"
 #include "model/params/ParameterLong.h"
 #include "model/params/ParameterSimple.h"
+#include "pixel/kernels/TickClock.h"
 #include "storage/keyed/StorageReader.h"
 #include "storage/keyed/StorageWriter.h"
 
@@ -43,9 +43,7 @@ CBaseTextEffect::CBaseTextEffect() {
 CBaseTextEffect::~CBaseTextEffect() = default;
 
 std::uint32_t CBaseTextEffect::TickCount() {
-    using namespace std::chrono;
-    return std::uint32_t(
-        duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+    return qc::pixel::TickCountMs();
 }
 
 bool CBaseTextEffect::IsKindOf(std::string_view className) const {

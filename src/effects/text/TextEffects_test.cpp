@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -17,7 +18,10 @@
 #include "model/objectbase/ObjectFactory.h"
 #include "model/params/ParameterComplexBool.h"
 #include "model/params/ParameterComplexColor.h"
+#include "model/objectbase/ObjectGrid.h"
 #include "model/params/ParameterComplexLong.h"
+#include "objects/text/TextGridTestRows.h"
+#include "pixel/kernels/TickClock.h"
 #include "storage/keyed/StorageReader.h"
 #include "storage/keyed/StorageWriter.h"
 
@@ -295,6 +299,94 @@ TEST(TextEffectBase, AnimatedUntilTheHookRanAtTheFrame) {
     EXPECT_EQ(effect->GetLastFrame(), 7);
     EXPECT_FALSE(effect->IsAnimatedAt(7));
     EXPECT_TRUE(effect->IsAnimatedAt(8));
+}
+
+std::uint32_t g_tick = 0;
+std::uint32_t TestTick() {
+    return g_tick;
+}
+
+// An effect whose rows are in a test grid; Change sets a value and reports the row's edit.
+template <class T> struct InGrid {
+    textobj::test::ScopedFactory rows;
+    textobj::test::Grid grid;
+    Owned<T> effect = MakeEffect<T>();
+    InGrid() { effect->FillPropertyGrid(GridRefreshContext{&grid}); }
+    IGridItem* Row(const char* key) const {
+        CBaseParameter* p = effect->FindParameter(key);
+        EXPECT_NE(p, nullptr) << key;
+        return p ? p->GetGridItem() : nullptr;
+    }
+    bool Hidden(const char* key) const { return Row(key) && Row(key)->IsHidden(); }
+    bool ReadOnly(const char* key) const { return Row(key) && Row(key)->GetReadOnly(); }
+    void Change(const char* key, std::optional<std::int32_t> value = {}) {
+        if (value)
+            SetConst(*effect, key, *value);
+        PropertyChange change;
+        change.parameterStep = 0;
+        change.notice.item = Row(key);
+        (void)effect->OnPropertyChanged(change);
+    }
+};
+
+template <class T> void CheckBaseRows() {
+    InGrid<T> g;
+    // In text order: no shared seed to choose and no map to renew.
+    EXPECT_TRUE(g.ReadOnly("TextEffectCommon_UseSeed"));
+    EXPECT_TRUE(g.Hidden("TextEffectAlpha_GenerateMap"));
+    g.Change("TextEffectCommon_Directly", 1);
+    EXPECT_TRUE(g.ReadOnly("TextEffectCommon_UseSeed")) << "backwards";
+    EXPECT_TRUE(g.Hidden("TextEffectAlpha_GenerateMap"));
+    g.Change("TextEffectCommon_Directly", 2);
+    EXPECT_FALSE(g.ReadOnly("TextEffectCommon_UseSeed")) << "random";
+    EXPECT_FALSE(g.Hidden("TextEffectAlpha_GenerateMap"));
+    g.Change("TextEffectCommon_UseSeed", 1);
+    EXPECT_TRUE(g.Hidden("TextEffectAlpha_GenerateMap")) << "the shared seed rules";
+    g.Change("TextEffectCommon_UseSeed", 0);
+    EXPECT_FALSE(g.Hidden("TextEffectAlpha_GenerateMap"));
+    // "Apply to all symbols" hides where to start and how many.
+    EXPECT_TRUE(g.Hidden("TextEffectMove_From"));
+    EXPECT_TRUE(g.Hidden("TextEffectMove_Amount"));
+    g.Change("TextEffectCommon_UseSymbols", 0);
+    EXPECT_FALSE(g.Hidden("TextEffectMove_From"));
+    EXPECT_FALSE(g.Hidden("TextEffectMove_Amount"));
+    g.Change("TextEffectCommon_UseSymbols", 1);
+    EXPECT_TRUE(g.Hidden("TextEffectMove_From"));
+}
+
+TEST(TextEffectBase, GridRowsFollowTheOrderSeedAndSymbolChoices) {
+    // The base rows behave alike in the text effects.
+    CheckBaseRows<CRecoloringTextEffect>();
+    CheckBaseRows<CGlyphFXTextEffect>();
+}
+
+TEST(TextEffectBase, GenerateAnotherMapTakesTheClockAndRedoesTheLayout) {
+    qc::pixel::ScopedTickClock clock(&TestTick);
+    g_tick = 1234;
+    InGrid<CShiftPositionTextEffect> g;
+    EXPECT_EQ(g.effect->GetRandValue(), 1234u) << "drawn once when made";
+    g.Change("TextEffectCommon_Directly", 2);
+    Layout layout;
+    ASSERT_TRUE(g.effect->ApplyToText(layout.context));
+    const auto before = Visits(*g.effect, layout);
+    EXPECT_EQ(g.effect->GetLastFrame(), 50);
+
+    g_tick = 987654;
+    g.Change("TextEffectAlpha_GenerateMap");
+    EXPECT_EQ(g.effect->GetRandValue(), 987654u);
+    EXPECT_EQ(g.effect->GetLastFrame(), -1) << "any edit lays the text out again";
+    Layout again;
+    const auto after = Visits(*g.effect, again);
+    ASSERT_EQ(before.size(), after.size());
+    bool moved = false;
+    for (std::size_t i = 0; i < before.size(); ++i)
+        moved = moved || before[i].unit != after[i].unit;
+    EXPECT_TRUE(moved) << "a new random order";
+
+    // Another row's edit keeps the seed.
+    g_tick = 5;
+    g.Change("TextEffectCommon_CRLF", 1);
+    EXPECT_EQ(g.effect->GetRandValue(), 987654u);
 }
 
 TEST(TextEffectBase, SeedsSurviveSaveAndLoadForEveryClass) {
