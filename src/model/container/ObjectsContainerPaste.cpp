@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <set>
 #include <utility>
@@ -94,8 +95,28 @@ void CObjectsContainer::FixPastedReferences(
     const std::vector<std::pair<CDiagramEntity*, CDiagramEntity*>>& pasted,
     const std::vector<CDiagramEntity*>& refused, bool keepOutside) {
     std::map<int, int> moved;
-    for (const auto& [copy, made] : pasted)
+    // A pasted object's children (its effects, its tracking points) were copied with it, in
+    // order: their ids move with it too.
+    const std::function<void(const CBaseObject*, const CBaseObject*)> pair =
+        [&](const CBaseObject* from, const CBaseObject* to) {
+            const auto& a = from->GetChildren().GetObjects();
+            const auto& b = to->GetChildren().GetObjects();
+            if (a.size() != b.size())
+                return;
+            for (std::size_t i = 0; i < a.size(); ++i)
+                if (a[i] && b[i]) {
+                    if (a[i]->GetObjectId() > 0)
+                        moved[a[i]->GetObjectId()] = b[i]->GetObjectId();
+                    pair(a[i], b[i]);
+                }
+        };
+    for (const auto& [copy, made] : pasted) {
         moved[copy->GetObjectId()] = made->GetObjectId();
+        const auto* from = dynamic_cast<const CBaseObject*>(copy);
+        const auto* to = dynamic_cast<const CBaseObject*>(made);
+        if (from && to)
+            pair(from, to);
+    }
     std::set<int> lost;
     for (const CDiagramEntity* copy : refused)
         lost.insert(copy->GetObjectId());
@@ -109,10 +130,18 @@ void CObjectsContainer::FixPastedReferences(
             return -1;
         return keepOutside ? id : -1;
     };
-    for (const auto& [copy, made] : pasted) {
-        auto* object = dynamic_cast<CBaseObject*>(made);
-        if (!object)
-            continue;
+    // The pasted objects and everything they carry (a light on a video, a text's effects).
+    std::vector<CBaseObject*> objects;
+    const std::function<void(CBaseObject*)> collect = [&](CBaseObject* o) {
+        objects.push_back(o);
+        for (CBaseObject* child : o->GetChildren().GetObjects())
+            if (child)
+                collect(child);
+    };
+    for (const auto& [copy, made] : pasted)
+        if (auto* object = dynamic_cast<CBaseObject*>(made))
+            collect(object);
+    for (CBaseObject* object : objects) {
         for (const bool kind : {true, false}) {
             if (!object->HasKindFlag(kind ? kObjTracking : kObjPathBound))
                 continue;
