@@ -1,6 +1,7 @@
 #include "effects/filters/CanvasMarkers.h"
 
 #include <agg_conv_stroke.h>
+#include <agg_conv_transform.h>
 #include <agg_ellipse.h>
 #include <agg_path_storage.h>
 #include <agg_pixfmt_rgba.h>
@@ -9,11 +10,14 @@
 #include <agg_renderer_scanline.h>
 #include <agg_rendering_buffer.h>
 #include <agg_scanline_u.h>
+#include <agg_trans_affine.h>
 
 namespace {
 
 // Fills the paths the callback adds to the rasteriser in the colour, over the image (row 0 at the
-// buffer's lowest address; a negative stride makes it bottom-up).
+// buffer's lowest address; a negative stride makes it bottom-up). The callback's paths are in
+// canvas pixels and pass through the shift that puts them at their place in the image, which
+// starts at its origin.
 template <class AddPaths>
 void Render(qc::pixel::CBufferedImage& image, std::uint32_t colour, AddPaths addPaths) {
     std::uint8_t* lowest = image.GetBits();
@@ -25,7 +29,9 @@ void Render(qc::pixel::CBufferedImage& image, std::uint32_t colour, AddPaths add
     agg::renderer_base<agg::pixfmt_bgra32> base(pixels);
     agg::rasterizer_scanline_aa<> raster;
     agg::scanline_u8 scanline;
-    addPaths(raster);
+    const POINT origin = image.Origin();
+    agg::trans_affine shift = agg::trans_affine_translation(-double(origin.x), -double(origin.y));
+    addPaths(raster, shift);
     const agg::rgba8 c((colour >> 16) & 255, (colour >> 8) & 255, colour & 255, 255);
     agg::render_scanlines_aa_solid(raster, scanline, base, c);
 }
@@ -37,7 +43,7 @@ void DrawMarkerPolylines(qc::pixel::CBufferedImage& image,
                          std::uint32_t colour) {
     if (!image.GetBits() || polylines.empty())
         return;
-    Render(image, colour, [&](agg::rasterizer_scanline_aa<>& raster) {
+    Render(image, colour, [&](agg::rasterizer_scanline_aa<>& raster, agg::trans_affine& shift) {
         for (const auto& line : polylines) {
             if (line.size() < 2)
                 continue;
@@ -47,7 +53,8 @@ void DrawMarkerPolylines(qc::pixel::CBufferedImage& image,
                 path.line_to(line[i].x, line[i].y);
             agg::conv_stroke<agg::path_storage> stroke(path);
             stroke.width(width);
-            raster.add_path(stroke);
+            agg::conv_transform<agg::conv_stroke<agg::path_storage>> moved(stroke, shift);
+            raster.add_path(moved);
         }
     });
 }
@@ -56,7 +63,7 @@ void DrawMarkerOutlines(qc::pixel::CBufferedImage& image, const std::vector<CRec
                         const std::vector<CRectD>& ellipses, std::uint32_t colour) {
     if (!image.GetBits() || (rectangles.empty() && ellipses.empty()))
         return;
-    Render(image, colour, [&](agg::rasterizer_scanline_aa<>& raster) {
+    Render(image, colour, [&](agg::rasterizer_scanline_aa<>& raster, agg::trans_affine& shift) {
         for (const CRectD& r : rectangles) {
             agg::path_storage frame;
             frame.move_to(r.left, r.top);
@@ -65,13 +72,15 @@ void DrawMarkerOutlines(qc::pixel::CBufferedImage& image, const std::vector<CRec
             frame.line_to(r.left, r.bottom);
             frame.close_polygon();
             agg::conv_stroke<agg::path_storage> outline(frame);
-            raster.add_path(outline);
+            agg::conv_transform<agg::conv_stroke<agg::path_storage>> moved(outline, shift);
+            raster.add_path(moved);
         }
         for (const CRectD& r : ellipses) {
             agg::ellipse ring((r.left + r.right) / 2, (r.top + r.bottom) / 2,
                               (r.right - r.left) / 2, (r.bottom - r.top) / 2);
             agg::conv_stroke<agg::ellipse> outline(ring);
-            raster.add_path(outline);
+            agg::conv_transform<agg::conv_stroke<agg::ellipse>> moved(outline, shift);
+            raster.add_path(moved);
         }
     });
 }
