@@ -139,14 +139,24 @@ bool BlurShadowMask(uint8_t* mask, int32_t width, int32_t height, int32_t stride
     return true;
 }
 
-void ShadowBlurResponse(int32_t radius, float* weights, int32_t count) {
+namespace {
+// Clears the weights; true when a filter response is to be written (else none is asked for, or
+// a radius below 1 leaves the impulse itself).
+bool StartResponse(int32_t radius, float* weights, int32_t count) {
     if (!weights || count <= 0)
-        return;
+        return false;
     std::fill(weights, weights + count, 0.0f);
     if (radius < 1) {
         weights[0] = 1;
-        return;
+        return false;
     }
+    return true;
+}
+} // namespace
+
+void ShadowBlurResponse(int32_t radius, float* weights, int32_t count) {
+    if (!StartResponse(radius, weights, count))
+        return;
     const MaskFilter f(radius);
     // An impulse in the middle of a line long enough that its ends do not reach the middle.
     const int32_t half = std::max(count, 4 * radius) + 8, n = 2 * half + 1;
@@ -163,13 +173,8 @@ void ShadowBlurResponse(int32_t radius, float* weights, int32_t count) {
 }
 
 void ShadowBlurForwardResponse(int32_t radius, float* weights, int32_t count) {
-    if (!weights || count <= 0)
+    if (!StartResponse(radius, weights, count))
         return;
-    std::fill(weights, weights + count, 0.0f);
-    if (radius < 1) {
-        weights[0] = 1;
-        return;
-    }
     const MaskFilter f(radius);
     float y1 = 0, y2 = 0, y3 = 0;
     for (int32_t k = 0; k < count; ++k) {
