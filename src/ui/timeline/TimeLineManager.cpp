@@ -134,6 +134,7 @@ CBaseObject* ISceneWindowPort::GetLastSelectedObject(CObjectsContainer* containe
 // ---- life ---------------------------------------------------------------------------------------
 
 CTimeLineManager::CTimeLineManager(bool timelineMode) : m_bTimelineMode(timelineMode) {
+    m_LevelTabs.SetOwnerManager(this);
     m_ModelSource = [] {
         TimelineModel m;
         if (auto* pm = project::GetProjectsManager()) {
@@ -148,6 +149,9 @@ CTimeLineManager::CTimeLineManager(bool timelineMode) : m_bTimelineMode(timeline
 }
 
 CTimeLineManager::~CTimeLineManager() {
+    m_KeyEditorPages.clear();
+    m_pSelectedPage = nullptr;
+    m_KeyEditorWindows.clear();
     if (m_ZoneRefresher && GetEditedZonesListener() == m_ZoneRefresher.get())
         SetEditedZonesListener(nullptr);
     if (GetTimelineBlocksHost() == this) {
@@ -415,7 +419,7 @@ LRESULT CTimeLineManager::WindowProc(UINT msg, WPARAM w, LPARAM l) {
         ShowPendingMessages();
         return 0;
     case WM_COMMAND:
-        if (HIWORD(w) == 0 && OnTimelineCommand(LOWORD(w)))
+        if (HIWORD(w) == 0 && (OnTimelineCommand(LOWORD(w)) || OnKeyEditorCommand(LOWORD(w))))
             return 0;
         break;
     case WM_DESTROY:
@@ -448,6 +452,7 @@ LRESULT CTimeLineManager::WindowProc(UINT msg, WPARAM w, LPARAM l) {
 
 void CTimeLineManager::OnSizeMessage(UINT, int, int) {
     RepositionControls();
+    LayoutKeyEditorWindows();
     if (m_bInRepositionControls || !m_bInitDone)
         return;
     if (m_bTimelineMode && m_TrackControl.GetSafeHwnd())
@@ -469,6 +474,8 @@ void CTimeLineManager::RepositionControls() {
 void CTimeLineManager::Done() {
     if (m_pKeyEditorManager && m_pKeyEditorManager != this)
         m_pKeyEditorManager->Done();
+    if (!m_bTimelineMode)
+        DestroyKeyEditorWindows();
     LogAt(2, "CTimeLineManager::Done", "CTimeLineManager::Done: start");
     if (m_TrackControl.GetSafeHwnd()) {
         m_TrackControl.GetMarkers()->RemoveAll();
@@ -964,6 +971,8 @@ void CTimeLineManager::UpdateLevelTabs() {
 void CTimeLineManager::ResetLevelTabs(const std::string& caption) {
     if (m_pKeyEditorManager && m_pKeyEditorManager != this)
         m_pKeyEditorManager->ResetLevelTabs(caption);
+    if (!m_bTimelineMode)
+        DestroyKeyEditorWindows();
     if (m_LevelTabItems.empty())
         return;
     m_LevelTabItems[0]->SetCaption(caption);
@@ -1067,6 +1076,8 @@ void CTimeLineManager::FocusRecordRow(CMyReportRecord* record) {
 }
 
 void CTimeLineManager::OnLevelTabChanged() {
+    if (!m_bTimelineMode)
+        ShowSelectedKeyEditorWindow();
     if (m_bInTabSync)
         return;
     const TimelineModel m = Model();

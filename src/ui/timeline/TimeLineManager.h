@@ -27,6 +27,7 @@
 #include "platform/window/core/TabControl.h"
 #include "settings/appsettings/AppWindows.h"
 #include "ui/timeline/MyTrackControl.h"
+#include "ui/timeline/TabControlEx.h"
 #include "ui/timeline/ports.h"
 #include "ui/timelinecore/MyTrackBlock.h"
 
@@ -119,6 +120,7 @@ public:
     void SetKeyEditorManager(CTimeLineManager* manager) { m_pKeyEditorManager = manager; }
     void SetTimeLineManager(CTimeLineManager* manager) { m_pTimeLineManager = manager; }
     CTimeLineManager* GetKeyEditorManager() const { return m_pKeyEditorManager; }
+    CTimeLineManager* GetTimeLineManager() const { return m_pTimeLineManager; }
     bool IsTimelineMode() const { return m_bTimelineMode; }
     // The model source (the editor context's current project and scene by default).
     void SetModelSource(std::function<TimelineModel()> source) {
@@ -130,6 +132,40 @@ public:
     std::vector<IKeyEditorPage*>& GetKeyEditorPages();
     IKeyEditorPage* GetKeyEditorPage();
     void SetSelectedKeyEditorPage(IKeyEditorPage* page) { m_pSelectedPage = page; }
+
+    // ---- key-editor windows and tabs (TimeLineKeyEditors.cpp)
+    using KeyEditorWindowFactory =
+        std::function<std::unique_ptr<IKeyEditorWindow>(CTimeLineManager&, const KeyEditorWindowInit&)>;
+    // Makes the windows the key-editor manager keeps (the program installs the page's frame).
+    static void SetKeyEditorWindowFactory(KeyEditorWindowFactory factory);
+    // Opens the parameter in the key editor: the tab of a window showing it is selected, a window
+    // of the object showing a parameter of the same kind is re-targeted, else a new tab opens.
+    // The window, or null when none could be made.
+    IKeyEditorWindow* OpenKeyEditor(CBaseObject* object, CBaseParameter* parameter);
+    // After the scene changed: windows follow the objects of the same ids, the others close.
+    void UpdateKeyEditorWindows(bool refresh);
+    // The object's parameters changed: the open pages of those parameters draw again.
+    void OnParametersChanged(CBaseObject* object, const std::vector<CBaseParameter*>& parameters);
+    // The parameter leaves every window; windows left with none close.
+    void RemoveObjectFromKeyEditors(CBaseParameter* parameter);
+    void SetKeyEditorTabCaption(bool force, CBaseObject* object, CBaseParameter* parameter,
+                                wk::TabItem* tab);
+    void DestroyKeyEditorWindows();
+    std::vector<IKeyEditorWindow*> GetKeyEditorWindows();
+    wk::TabItem* GetKeyEditorTab(const IKeyEditorWindow* window);
+    IKeyEditorWindow* GetShownKeyEditorWindow();
+    // The tab row's close button and dragged items.
+    void OnTabNavigate(UINT button, wk::TabItem* item);
+    void OnTabsSwapped(wk::TabItem* first, wk::TabItem* second);
+    // The key-editor commands handed to the shown page (true when the id is one of them).
+    bool OnKeyEditorCommand(UINT id);
+    bool OnUpdateKeyEditorCommand(wk::CmdUI* ui);
+    // The menu of the key-editor tabs without a page (one command chosen, 0 none).
+    std::function<UINT(UINT menuId)> OnTrackKeyEditorMenu;
+    // The caption of the docking pane that holds the key editor shows or hides; the editor page
+    // shows its key-editor pane.
+    std::function<void()> OnTogglePaneCaption;
+    std::function<void()> OnShowKeyEditorPane;
 
     // ---- rows and blocks
     void RebuildTimeline();
@@ -369,9 +405,19 @@ private:
     IMainWindowPort* m_pMain = &m_NullMain;
     std::vector<IKeyEditorPage*> m_KeyEditorPages;
     IKeyEditorPage* m_pSelectedPage = nullptr;
+    struct KeyEditorEntry {
+        std::unique_ptr<IKeyEditorWindow> window;
+        wk::TabItem* tab = nullptr;
+    };
+    std::vector<KeyEditorEntry> m_KeyEditorWindows;
+    // The key-editor manager at the end of the chain (this one without a twin).
+    CTimeLineManager& KeyEditorOwner();
+    void ShowSelectedKeyEditorWindow();
+    void LayoutKeyEditorWindows();
+    void CloseKeyEditorWindows(const std::vector<IKeyEditorWindow*>& windows);
 
     CMyTrackControl m_TrackControl;
-    wk::TabControl m_LevelTabs;
+    CXTPTabControlEx m_LevelTabs;
     wk::ScrollBar m_ScrollBar;
     wk::Button m_btnVolumeExpand;
     std::unique_ptr<ui::CVolumeBars> m_pVolumeBars;

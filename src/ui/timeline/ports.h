@@ -12,7 +12,12 @@
 #include "model/entities/UndoItem.h"
 
 class CBaseObject;
+class CBaseParameter;
 class CObjectsContainer;
+namespace wk {
+class Wnd;
+class CmdUI;
+} // namespace wk
 
 namespace qc::timeline {
 
@@ -97,6 +102,49 @@ public:
     // The absolute frame the page's time 0 stands for.
     virtual int GetTimeOrigin() const = 0;
     virtual void RedrawCursor() {}
+};
+
+class CParameterSettingsEvents;
+
+// A key-editor window of the key-editor manager: the page of one parameter of an object in its
+// frame, one tab each. Made by the factory the program installs (the page lives above the
+// timeline).
+class IKeyEditorWindow {
+public:
+    virtual ~IKeyEditorWindow() = default;
+    virtual IKeyEditorPage* GetPage() = 0;
+    virtual wk::Wnd* GetWindow() = 0;
+    virtual CBaseObject* GetObject() const = 0;
+    virtual CBaseParameter* GetParameter() const = 0;
+    // The parameters the window edits together (its curve's list).
+    virtual std::vector<CBaseParameter*> GetParameters() const = 0;
+    // The curve shows the parameter among its others.
+    virtual bool IsParameterShown(CBaseParameter* parameter) const = 0;
+    // The parameter becomes the edited one (the old one stays shown as edited).
+    virtual void SwitchToParameter(CBaseParameter* parameter) = 0;
+    // The window follows the object of the same id after the scene was loaded again: the time
+    // origin is its absolute start, the cursor the given page time.
+    virtual void FollowObject(CBaseObject* object, int origin, int cursor) = 0;
+    // The parameter leaves the window's lists; false when the window did not list it.
+    virtual bool RemoveParameter(CBaseParameter* parameter) = 0;
+    // Draws the page again (its curve and status).
+    virtual void Repaint() = 0;
+    // The page's commands: run (false when not one of them) and their states (false when the
+    // page does not decide).
+    virtual bool RunCommand(unsigned id) = 0;
+    virtual bool UpdateCommand(wk::CmdUI* ui) = 0;
+};
+
+// What a new key-editor window starts from: its object and parameter, the time origin (the
+// object's absolute start), the page cursor and the remembered work area (page times).
+struct KeyEditorWindowInit {
+    CBaseObject* object = nullptr;
+    CBaseParameter* parameter = nullptr;
+    wk::Wnd* parent = nullptr;
+    int origin = 0;
+    int cursor = 0;
+    int workStart = 0, workEnd = 0;
+    CParameterSettingsEvents* events = nullptr;
 };
 
 // What a key-editor page reports of its cursor to its owner (times in the shown level).

@@ -1,0 +1,24 @@
+#pragma once
+// The manager's tab row: the close button of a closable tab and items dragged to other places are
+// the owning manager's to handle (the level tabs of the timeline, the key-editor tabs of its twin).
+
+#include "platform/window/core/TabControl.h"
+
+namespace qc::timeline {
+
+class CTimeLineManager;
+
+class CXTPTabControlEx : public wk::TabControl {
+public:
+    void SetOwnerManager(CTimeLineManager* owner) { m_pOwner = owner; }
+    CTimeLineManager* GetOwnerManager() const { return m_pOwner; }
+
+protected:
+    void OnNavigateButtonClick(UINT button, wk::TabItem* item) override;
+    void OnItemsSwapped(wk::TabItem* first, wk::TabItem* second) override;
+
+private:
+    CTimeLineManager* m_pOwner = nullptr;
+};
+
+} // namespace qc::timeline
