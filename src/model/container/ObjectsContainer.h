@@ -206,6 +206,8 @@ public:
     // The timeline's block of the object, when a timeline shows this container's scene.
     bool IsMixDetachedDrag(const CBaseObject* object) const override;
     std::optional<bool> GetTimelineBlockSelection(const CBaseObject* object) const override;
+    void OnParametersChanged(CBaseObject* object,
+                             const std::vector<CBaseParameter*>& parameters) override;
 
     // ---- entity container overrides ------------------------------------------------------------
     // 1 when the object was added (the container takes a reference of its own), 0 when refused.

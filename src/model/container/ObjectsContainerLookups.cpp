@@ -229,6 +229,12 @@ std::optional<bool> CObjectsContainer::GetTimelineBlockSelection(const CBaseObje
     return host ? host->GetTimelineBlockSelection(object) : std::nullopt;
 }
 
+void CObjectsContainer::OnParametersChanged(CBaseObject* object,
+                                            const std::vector<CBaseParameter*>& parameters) {
+    if (ITimelineBlocksHost* host = GetTimelineBlocksHost())
+        host->OnParametersChanged(object, parameters);
+}
+
 void CObjectsContainer::UpdateAllPositions() {
     for (CDiagramEntity* e : m_Entities)
         if (!static_cast<CBaseObject*>(e)->GetParentObject())

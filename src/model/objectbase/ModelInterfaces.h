@@ -234,6 +234,9 @@ public:
     virtual ~ITimelineBlocksHost() = default;
     virtual bool IsMixDetachedDrag(const CBaseObject* object) const = 0;
     virtual std::optional<bool> GetTimelineBlockSelection(const CBaseObject* object) const = 0;
+    // Parameters of an object changed: the open key editors of them draw again.
+    virtual void OnParametersChanged(CBaseObject* /*object*/,
+                                     const std::vector<CBaseParameter*>& /*parameters*/) {}
 };
 // The host the containers ask (null: none).
 void SetTimelineBlocksHost(ITimelineBlocksHost* host);

@@ -43,6 +43,8 @@
 #include "ui/scene/SceneDlg.h"
 #include "ui/taskmessage/MessageBoxes.h"
 #include "ui/taskmessage/TaskMessage.h"
+#include "ui/keyeditor/KeyEditorFrame.h"
+#include "ui/propertygrid/PropertyGridEx.h"
 #include "ui/timeline/SceneTimelineLink.h"
 #include "ui/uihelpers/UiDetails.h"
 
@@ -882,6 +884,22 @@ void CQuillcutMainDlg::ConnectEditorPage() {
     CQuillcutDlg::SetSceneWindowFactory(
         [this](CQuillcutDlg& page) -> wk::Wnd* { return AttachSceneWindowToPage(&page, this); });
     CQuillcutDlg::SetPaneWindowFactory([this](CQuillcutDlg& page, UINT id) -> wk::Wnd* {
+        if (id == PaneKeyEditor) {
+            InstallKeyEditorFrames();
+            timeline::CTimeLineManager* keys = timeline::AttachKeyEditorToPage(&page);
+            if (auto* tl = dynamic_cast<timeline::CTimeLineManager*>(settings::GetTimeLineManager());
+                tl && keys) {
+                tl->OnShowKeyEditorPane = [&page] {
+                    if (wk::DockingPane* pane = page.GetPane(PaneKeyEditor))
+                        page.GetDockingPaneManager().ShowPane(pane, true);
+                };
+                keys->OnTogglePaneCaption = [&page] { page.OnPaneCommand(22141); };
+                SetKeyEditorOpener([tl](CBaseObject* object, CBaseParameter* parameter) {
+                    return tl->OpenKeyEditor(object, parameter) != nullptr;
+                });
+            }
+            return keys;
+        }
         if (id != PaneTimeline)
             return nullptr;
         timeline::CTimeLineManager* manager = timeline::AttachTimelineToPage(&page);

@@ -1,7 +1,7 @@
 // The object grid's services on the program's windows: message boxes of the language strings and
 // keys, the screen eyedropper over the main window, the object's canvas (its editor) and the
 // timeline of the editor window it belongs to. Installed with the grid's row factory; the
-// key-editor services stay quiet until that window installs its own.
+// key-editor buttons reach the key editor once the program sets its opener.
 
 #include "base/langstrings/LanguageManager.h"
 #include "base/messages/Message.h"
@@ -14,6 +14,11 @@
 
 namespace qc::ui {
 namespace {
+
+std::function<bool(CBaseObject*, CBaseParameter*)>& KeyEditorOpener() {
+    static std::function<bool(CBaseObject*, CBaseParameter*)> opener;
+    return opener;
+}
 
 class CWindowObjectGridServices : public IObjectGridServices {
 public:
@@ -41,6 +46,13 @@ public:
         return editor && message == kCanvasObjectActionMessage &&
                editor->PostObjectAction(object->GetObjectId(), code);
     }
+    bool HasKeyEditorManager(CBaseObject* object) override {
+        return object && KeyEditorOpener() != nullptr;
+    }
+    void ShowKeyEditor(CBaseObject* object, CBaseParameter* parameter) override {
+        if (KeyEditorOpener() && object && parameter)
+            KeyEditorOpener()(object, parameter);
+    }
     bool HasTimeline(CBaseObject* object) override {
         IEditorFrame* frame = object ? object->GetEditorFrame() : nullptr;
         return frame && frame->HasTimelineManager();
@@ -64,6 +76,10 @@ public:
 };
 
 } // namespace
+
+void SetKeyEditorOpener(std::function<bool(CBaseObject*, CBaseParameter*)> opener) {
+    KeyEditorOpener() = std::move(opener);
+}
 
 void InstallObjectGridServices() {
     static CWindowObjectGridServices services;

@@ -4,8 +4,12 @@
 // every class the model asks for. A grid's owner turns each notification into a
 // PropertyChangeNotice with MakePropertyChangeNotice.
 
+#include <functional>
+
 #include "model/params/GridItem.h"
 #include "platform/window/core/PropertyGrid.h"
+
+class CBaseObject;
 
 namespace qc::ui {
 
@@ -22,6 +26,9 @@ void InstallPropertyGridItems();
 // Installs the message boxes and the eyedropper the object grid uses (done with the row factory
 // the first time; tests install their own services afterwards).
 void InstallObjectGridServices();
+// The grid's key-editor buttons open the parameter through this (the timeline's key editor);
+// without one they do nothing.
+void SetKeyEditorOpener(std::function<bool(CBaseObject*, CBaseParameter*)> opener);
 
 // The notice of a grid notification: the item, or for codes 5 and 16 the button and its item,
 // with the button's id as the kind (ids 100 to 1000 give -1).

@@ -61,6 +61,10 @@ void CSceneTimelineLink::OnSceneChanged(int kind) {
     m_Manager.OnSceneChanged(kind);
 }
 
+void CSceneTimelineLink::RefreshKeyEditorPages(bool rebuild) {
+    m_Manager.UpdateKeyEditorWindows(rebuild);
+}
+
 void CSceneTimelineLink::RepaintRows() {
     m_Manager.GetTrackControl().RedrawControl();
 }
@@ -204,6 +208,21 @@ CTimeLineManager* AttachTimelineToPage(wk::Wnd* parent) {
         g_SceneLink = std::move(link);
     }
     manager->RebuildTimeline();
+    return manager;
+}
+
+CTimeLineManager* AttachKeyEditorToPage(wk::Wnd* parent) {
+    auto* timeline = dynamic_cast<CTimeLineManager*>(settings::GetTimeLineManager());
+    CTimeLineManager* manager = timeline ? timeline->GetKeyEditorManager() : nullptr;
+    if (!manager || manager == timeline || !parent)
+        return nullptr;
+    if (!manager->GetSafeHwnd()) {
+        static CProgramScenePort port;
+        port.m_pMenuOwner = manager;
+        manager->SetScenePort(&port);
+        if (!manager->CreateManager(parent))
+            return nullptr;
+    }
     return manager;
 }
 

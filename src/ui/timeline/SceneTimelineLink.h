@@ -32,6 +32,7 @@ public:
     void ReattachScene() override;
     void OnSceneChanged(int kind) override;
     void RepaintRows() override;
+    void RefreshKeyEditorPages(bool rebuild) override;
     void Done() override;
     // ---- the scene preview
     project::ITimelineSelection* GetSelection() override { return &m_Manager; }
@@ -72,6 +73,9 @@ public:
 // Hosts the program's timeline manager in parent (made once; null when the program has none) and
 // links it to the scene window.
 CTimeLineManager* AttachTimelineToPage(wk::Wnd* parent);
+// Hosts the program's key-editor manager (the timeline's twin) in parent (made once; null when
+// the program has none).
+CTimeLineManager* AttachKeyEditorToPage(wk::Wnd* parent);
 // A manager going away takes its link from the scene window, which then talks to no timeline.
 void DetachTimelineFromScene(const CTimeLineManager* manager);
 

@@ -145,7 +145,8 @@ public:
     // After the scene changed: windows follow the objects of the same ids, the others close.
     void UpdateKeyEditorWindows(bool refresh);
     // The object's parameters changed: the open pages of those parameters draw again.
-    void OnParametersChanged(CBaseObject* object, const std::vector<CBaseParameter*>& parameters);
+    void OnParametersChanged(CBaseObject* object,
+                             const std::vector<CBaseParameter*>& parameters) override;
     // The parameter leaves every window; windows left with none close.
     void RemoveObjectFromKeyEditors(CBaseParameter* parameter);
     void SetKeyEditorTabCaption(bool force, CBaseObject* object, CBaseParameter* parameter,
