@@ -890,8 +890,11 @@ void CQuillcutMainDlg::ConnectEditorPage() {
             if (auto* tl = dynamic_cast<timeline::CTimeLineManager*>(settings::GetTimeLineManager());
                 tl && keys) {
                 tl->OnShowKeyEditorPane = [&page] {
-                    if (wk::DockingPane* pane = page.GetPane(PaneKeyEditor))
+                    // Brought to the front of its group and laid out at once.
+                    if (wk::DockingPane* pane = page.GetPane(PaneKeyEditor)) {
                         page.GetDockingPaneManager().ShowPane(pane, true);
+                        page.RecalcLayout();
+                    }
                 };
                 keys->OnTogglePaneCaption = [&page] { page.OnPaneCommand(22141); };
                 SetKeyEditorOpener([tl](CBaseObject* object, CBaseParameter* parameter) {

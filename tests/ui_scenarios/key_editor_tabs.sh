@@ -1,0 +1,47 @@
+#!/bin/bash
+# The key editor pane (120) under Xvfb: the "..." button of a crop effect's "Left" row opens the
+# pane with a tab of that parameter showing its page; the same button again adds no second tab.
+#
+# usage: key_editor_tabs.sh QUILLCUT QCDRIVE QCFX FFMPEG
+QUILLCUT=$1 QCDRIVE=$2 QCFX=$3 FFMPEG=$4
+. "$(dirname "$0")/lib.sh"
+
+mkdir -p "$WORK/data"
+"$FFMPEG" -v error -y -f lavfi -i "color=c=red:s=320x180:r=25:d=4" -pix_fmt bgr0 -c:v ffv1 \
+    "$WORK/data/red.mkv" || fail "clip"
+MADE=$("$QCFX" make --clip "$WORK/data/red.mkv" --size 320x180 --frames 100 \
+    --effect CCropEffect --set CropMode=1 --set LeftX=25000 --set RightX=75000 \
+    --out "$WORK/data/crop.vproj") || fail "project"
+EFFECT=$(echo "$MADE" | awk '$1 == "effect" { print $2 }')
+start "$WORK/data/crop.vproj"
+drive settle >/dev/null
+drive select "$EFFECT" >/dev/null || fail "select"
+drive settle >/dev/null
+LEFT='".../Left"'
+pane() { drive dump ui | json '.docking[] | select(.id == 120)'; }
+check_eq "key editor pane hidden at first" false "$(pane | json '.state == "docked"')"
+REPLY=$(drive grid button "$LEFT" 2)
+check_eq "the \"...\" button pressed ($REPLY)" true "$(echo "$REPLY" | json .ok)"
+drive settle >/dev/null
+PANE=$(pane)
+check_eq "key editor pane docked" docked "$(echo "$PANE" | json .state)"
+read -r X1 Y1 X2 Y2 < <(echo "$PANE" | json '.rect | map(tostring) | join(" ")')
+screen
+cp "$WORK/screen.png" "$WORK/key_editor.png"
+crop "$WORK/pane.png" "$X1" "$Y1" $((X2 - X1)) $((Y2 - Y1))
+# The tab row: the top 48 px of the pane.
+crop "$WORK/tabs.png" "$X1" "$Y1" $((X2 - X1)) 48
+convert "$WORK/tabs.png" -resize 300% "$WORK/tabs3.png"
+TABS=$(tesseract "$WORK/tabs3.png" - 2>/dev/null)
+check "the tab row reads Left ($TABS)" grep -q "Left" <<<"$TABS"
+check "the page draws something" test "$(deviation "$WORK/pane.png")" != 0
+# The same parameter again selects its tab instead of opening another.
+drive grid button "$LEFT" 2 >/dev/null
+drive settle >/dev/null
+screen
+crop "$WORK/tabs_again.png" "$X1" "$Y1" $((X2 - X1)) 48
+convert "$WORK/tabs_again.png" -resize 300% "$WORK/tabs_again3.png"
+COUNT=$(tesseract "$WORK/tabs_again3.png" - 2>/dev/null | grep -o "Left" | wc -l)
+check_eq "one Left tab" 1 "$COUNT"
+quit
+scenario_end key_editor_tabs
