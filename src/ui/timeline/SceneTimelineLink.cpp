@@ -191,17 +191,24 @@ void DetachTimelineFromScene(const CTimeLineManager* manager) {
     g_SceneLink.reset();
 }
 
+namespace {
+// Makes the manager's window in parent once, with a scene port of its own.
+bool CreateHostedManager(CTimeLineManager* manager, wk::Wnd* parent,
+                         std::unique_ptr<CProgramScenePort>& port) {
+    if (manager->GetSafeHwnd())
+        return true;
+    port = std::make_unique<CProgramScenePort>();
+    port->m_pMenuOwner = manager;
+    manager->SetScenePort(port.get());
+    return manager->CreateManager(parent) != FALSE;
+}
+} // namespace
+
 CTimeLineManager* AttachTimelineToPage(wk::Wnd* parent) {
     auto* manager = dynamic_cast<CTimeLineManager*>(settings::GetTimeLineManager());
-    if (!manager || !parent)
+    static std::unique_ptr<CProgramScenePort> port;
+    if (!manager || !parent || !CreateHostedManager(manager, parent, port))
         return nullptr;
-    if (!manager->GetSafeHwnd()) {
-        static CProgramScenePort port;
-        port.m_pMenuOwner = manager;
-        manager->SetScenePort(&port);
-        if (!manager->CreateManager(parent))
-            return nullptr;
-    }
     if (ui::CSceneDlg* scene = ui::GetSceneDlg()) {
         auto link = std::make_unique<CSceneTimelineLink>(*manager);
         scene->SetTimeline(link.get());
@@ -214,15 +221,9 @@ CTimeLineManager* AttachTimelineToPage(wk::Wnd* parent) {
 CTimeLineManager* AttachKeyEditorToPage(wk::Wnd* parent) {
     auto* timeline = dynamic_cast<CTimeLineManager*>(settings::GetTimeLineManager());
     CTimeLineManager* manager = timeline ? timeline->GetKeyEditorManager() : nullptr;
-    if (!manager || manager == timeline || !parent)
+    static std::unique_ptr<CProgramScenePort> port;
+    if (!manager || manager == timeline || !parent || !CreateHostedManager(manager, parent, port))
         return nullptr;
-    if (!manager->GetSafeHwnd()) {
-        static CProgramScenePort port;
-        port.m_pMenuOwner = manager;
-        manager->SetScenePort(&port);
-        if (!manager->CreateManager(parent))
-            return nullptr;
-    }
     return manager;
 }
 

@@ -183,28 +183,35 @@ IKeyEditorWindow* CTimeLineManager::OpenKeyEditor(CBaseObject* object, CBasePara
     return made;
 }
 
-void CTimeLineManager::CloseKeyEditorWindows(const std::vector<IKeyEditorWindow*>& windows) {
-    for (IKeyEditorWindow* w : windows) {
-        auto it = std::find_if(m_KeyEditorWindows.begin(), m_KeyEditorWindows.end(),
-                               [w](const KeyEditorEntry& e) { return e.window.get() == w; });
-        if (it == m_KeyEditorWindows.end())
-            continue;
-        wk::TabItem* tab = it->tab;
-        std::erase(m_KeyEditorPages, w->GetPage());
-        if (m_pSelectedPage == w->GetPage())
+void CTimeLineManager::RemoveKeyEditorTab(wk::TabItem* tab, bool selectNext) {
+    auto it = std::find_if(m_KeyEditorWindows.begin(), m_KeyEditorWindows.end(),
+                           [tab](const KeyEditorEntry& e) { return e.tab == tab; });
+    if (it != m_KeyEditorWindows.end()) {
+        std::erase(m_KeyEditorPages, it->window->GetPage());
+        if (m_pSelectedPage == it->window->GetPage())
             m_pSelectedPage = nullptr;
         std::unique_ptr<IKeyEditorWindow> gone = std::move(it->window);
         m_KeyEditorWindows.erase(it);
-        const auto at = std::find(m_LevelTabItems.begin(), m_LevelTabItems.end(), tab);
-        if (at == m_LevelTabItems.end())
-            continue;
-        // The nearest key-editor tab before it, or the first tab.
-        const std::size_t i = std::size_t(at - m_LevelTabItems.begin());
-        if (tab->IsSelected())
-            m_LevelTabs.SetSelectedItem(m_LevelTabItems[i > 0 ? i - 1 : 0]);
-        m_LevelTabs.DeleteItem(m_LevelTabs.IndexOf(tab));
-        m_LevelTabItems.erase(at);
     }
+    const auto at = std::find(m_LevelTabItems.begin(), m_LevelTabItems.end(), tab);
+    if (!tab || at == m_LevelTabItems.end())
+        return;
+    // The close button selects the tab after (the one before for the last); a removal the
+    // nearest tab before it.
+    const std::size_t i = std::size_t(at - m_LevelTabItems.begin());
+    if (tab->IsSelected()) {
+        if (selectNext && i + 1 < m_LevelTabItems.size())
+            m_LevelTabs.SetSelectedItem(m_LevelTabItems[i + 1]);
+        else if (i > 0)
+            m_LevelTabs.SetSelectedItem(m_LevelTabItems[i - 1]);
+    }
+    m_LevelTabs.DeleteItem(m_LevelTabs.IndexOf(tab));
+    m_LevelTabItems.erase(at);
+}
+
+void CTimeLineManager::CloseKeyEditorWindows(const std::vector<IKeyEditorWindow*>& windows) {
+    for (IKeyEditorWindow* w : windows)
+        RemoveKeyEditorTab(GetKeyEditorTab(w), false);
     ShowSelectedKeyEditorWindow();
 }
 
@@ -293,27 +300,7 @@ void CTimeLineManager::OnTabNavigate(UINT button, wk::TabItem* item) {
         StepLevelTab(0);
         return;
     }
-    for (auto it = m_KeyEditorWindows.begin(); it != m_KeyEditorWindows.end(); ++it)
-        if (it->tab == item) {
-            std::erase(m_KeyEditorPages, it->window->GetPage());
-            if (m_pSelectedPage == it->window->GetPage())
-                m_pSelectedPage = nullptr;
-            std::unique_ptr<IKeyEditorWindow> gone = std::move(it->window);
-            m_KeyEditorWindows.erase(it);
-            break;
-        }
-    const auto at = std::find(m_LevelTabItems.begin(), m_LevelTabItems.end(), item);
-    if (at == m_LevelTabItems.end())
-        return;
-    const std::size_t i = std::size_t(at - m_LevelTabItems.begin());
-    if (item->IsSelected()) {
-        if (i + 1 < m_LevelTabItems.size())
-            m_LevelTabs.SetSelectedItem(m_LevelTabItems[i + 1]);
-        else if (i > 0)
-            m_LevelTabs.SetSelectedItem(m_LevelTabItems[i - 1]);
-    }
-    m_LevelTabs.DeleteItem(m_LevelTabs.IndexOf(item));
-    m_LevelTabItems.erase(at);
+    RemoveKeyEditorTab(item, true);
     ShowSelectedKeyEditorWindow();
 }
 

@@ -239,9 +239,9 @@ TEST_F(KeyEditorWindowsTest, ClosingTabsSelectsTheNeighbour) {
         int selectedAfter;
     };
     const Case cases[] = {
-        {3, 3, {"Scene", "Tint", "Level"}, 2}, // the last: the one before
-        {2, 2, {"Scene", "Tint", "Glow"}, 2},  // a middle one: the one after
-        {1, 3, {"Scene", "Tint", "Level"}, 1}, // another than the selected: selection stays
+        {3, 3, {"Scene", "Tint", "Level"}, 2},         // the last: the one before
+        {2, 2, {"Scene", "Tint", "Glow"}, 2},          // a middle one: the one after
+        {1, 3, {"Scene", "Tint", "Level"}, 1},         // another than the selected: selection stays
         {2, 0, {"Scene", "Tint", "Level", "Glow"}, 2}, // "Scene" cannot be closed
     };
     for (const Case& c : cases) {

@@ -134,8 +134,8 @@ public:
     void SetSelectedKeyEditorPage(IKeyEditorPage* page) { m_pSelectedPage = page; }
 
     // ---- key-editor windows and tabs (TimeLineKeyEditors.cpp)
-    using KeyEditorWindowFactory =
-        std::function<std::unique_ptr<IKeyEditorWindow>(CTimeLineManager&, const KeyEditorWindowInit&)>;
+    using KeyEditorWindowFactory = std::function<std::unique_ptr<IKeyEditorWindow>(
+        CTimeLineManager&, const KeyEditorWindowInit&)>;
     // Makes the windows the key-editor manager keeps (the program installs the page's frame).
     static void SetKeyEditorWindowFactory(KeyEditorWindowFactory factory);
     // Opens the parameter in the key editor: the tab of a window showing it is selected, a window
@@ -416,6 +416,8 @@ private:
     void ShowSelectedKeyEditorWindow();
     void LayoutKeyEditorWindows();
     void CloseKeyEditorWindows(const std::vector<IKeyEditorWindow*>& windows);
+    // Takes the tab's window (if any) and the tab away.
+    void RemoveKeyEditorTab(wk::TabItem* tab, bool selectNext);
 
     CMyTrackControl m_TrackControl;
     CXTPTabControlEx m_LevelTabs;
