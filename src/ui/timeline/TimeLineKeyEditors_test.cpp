@@ -314,6 +314,9 @@ TEST_F(KeyEditorWindowsTest, ParameterChangesRepaintOnlyTheirPages) {
     // Another object's parameter of the same name is not the page's.
     tl->OnParametersChanged(B(), {&tint});
     EXPECT_EQ(made[0]->repaints, 0);
+    // The scene's container tells the timeline, which tells the key editor.
+    Container()->OnParametersChanged(A(), {&level});
+    EXPECT_EQ(made[1]->repaints, 2);
 }
 
 TEST_F(KeyEditorWindowsTest, RemovedParametersLeaveTheWindowsAndEmptyOnesClose) {
