@@ -14,6 +14,8 @@ public:
     CTimeLineManager* GetOwnerManager() const { return m_pOwner; }
 
 protected:
+    // A right click in the key-editor manager's row opens its parameters menu.
+    LRESULT WindowProc(UINT msg, WPARAM w, LPARAM l) override;
     void OnNavigateButtonClick(UINT button, wk::TabItem* item) override;
     void OnItemsSwapped(wk::TabItem* first, wk::TabItem* second) override;
 

@@ -45,6 +45,14 @@ void CXTPTabControlEx::OnNavigateButtonClick(UINT button, wk::TabItem* item) {
     wk::TabControl::OnNavigateButtonClick(button, item);
 }
 
+LRESULT CXTPTabControlEx::WindowProc(UINT msg, WPARAM w, LPARAM l) {
+    if (msg == wk::WM_RBUTTONUP && m_pOwner && !m_pOwner->IsTimelineMode()) {
+        m_pOwner->OnKeyEditorCommand(kParametersMenuCmd);
+        return 0;
+    }
+    return wk::TabControl::WindowProc(msg, w, l);
+}
+
 void CXTPTabControlEx::OnItemsSwapped(wk::TabItem* first, wk::TabItem* second) {
     if (m_pOwner)
         m_pOwner->OnTabsSwapped(first, second);

@@ -347,6 +347,9 @@ TEST_F(KeyEditorWindowsTest, CommandsReachTheShownPageOrAreDisabledWithout) {
     ke->SendMessage(WM_COMMAND, MAKEWPARAM(35560, 0), 0);
     EXPECT_EQ(toggles, 1);
     EXPECT_EQ(menus, std::vector<UINT>{267});
+    // A right click on the tab row opens the same menu.
+    Tabs().SendMessage(WM_RBUTTONUP, 0, MAKELPARAM(5, 5));
+    EXPECT_EQ(menus, (std::vector<UINT>{267, 267}));
     // With a page every id reaches it, from either manager's window.
     tl->OpenKeyEditor(A(), &level);
     for (UINT id : forwarded)
