@@ -143,6 +143,10 @@ public:
     bool IsCommandEnabled(UINT id);
     // The check mark of mode, alignment and path-property commands.
     bool IsCommandChecked(UINT id);
+    // The same for the host that routes the keys bar's commands.
+    bool RunPageCommand(unsigned id) override { return RunCommand(id); }
+    bool IsPageCommandEnabled(unsigned id) override { return IsCommandEnabled(id); }
+    bool IsPageCommandChecked(unsigned id) override { return IsCommandChecked(id); }
     void SetCursorFrame(int frame, bool final);
     int GetCursorFrame() const { return m_Ruler.GetTimeLinePosition(); }
     void MoveCursorBy(int n);

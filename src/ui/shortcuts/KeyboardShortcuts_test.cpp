@@ -43,12 +43,29 @@ struct ShortcutsFixture : ::testing::Test {
     }
 };
 
-const ShortcutsFixture::Entries_t kTimelineBuiltIn = {
-    {7022, "M, M"}, {7006, "Num /, Num /"}, {7006, "0xbf, 0xbf"}, {7006, "0xdc, 0xdc"}};
+// The timeline's built-in table (accelerators 223 and the two-stroke additions).
+ShortcutsFixture::Entries_t TimelineBuiltIn() {
+    wk::ShortcutManager m;
+    LoadBuiltInShortcuts(m, 223);
+    return ShortcutsFixture::Entries(m);
+}
+const ShortcutsFixture::Entries_t kTimelineBuiltIn = TimelineBuiltIn();
 
 TEST_F(ShortcutsFixture, WithoutFilesEveryGroupHasItsBuiltInTable) {
-    EXPECT_EQ(Load(223, "Timeline"), kTimelineBuiltIn);
-    EXPECT_EQ(Load(274, "Curve"), (Entries_t{{7022, "M, M"}}));
+    const Entries_t timeline = Load(223, "Timeline");
+    EXPECT_EQ(timeline, kTimelineBuiltIn);
+    // Every line of the table, then the two-stroke shortcuts.
+    ASSERT_EQ(timeline.size(), 41u);
+    EXPECT_EQ(timeline.front(), (std::pair<UINT, std::string>{35008, "M"}));
+    EXPECT_EQ(timeline[4], (std::pair<UINT, std::string>{7019, "Ctrl+Right Arrow"}));
+    EXPECT_EQ(timeline[36], (std::pair<UINT, std::string>{35000, "Del"}));
+    EXPECT_EQ(Entries_t(timeline.end() - 4, timeline.end()),
+              (Entries_t{{7022, "M, M"}, {7006, "Num /, Num /"}, {7006, "0xbf, 0xbf"},
+                         {7006, "0xdc, 0xdc"}}));
+    const Entries_t curve = Load(274, "Curve");
+    ASSERT_EQ(curve.size(), 17u);
+    EXPECT_EQ(curve[8], (std::pair<UINT, std::string>{7220, "Ins"}));
+    EXPECT_EQ(curve.back(), (std::pair<UINT, std::string>{7022, "M, M"}));
     EXPECT_TRUE(Load(221, "Main").empty());
     LoadKeyboardShortcuts(nullptr, 223, "Timeline"); // nothing happens
     // The timeline answers M, M with the marker command.

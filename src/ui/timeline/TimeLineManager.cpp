@@ -269,6 +269,10 @@ BOOL CTimeLineManager::OnInitDialog() {
             track->SetInitialDelay(900);
             QC_LOG_INFO("Init timeline ToolTip context: done");
         }
+        if (m_bTimelineMode)
+            CreateTimelineBars();
+        else
+            CreateKeyEditorBars();
         m_nBarsLayoutId = CurrentLanguage();
         ui::LoadCommandBarsState(m_pCommandBars, BarsKey(m_bTimelineMode, m_nBarsLayoutId).c_str());
     }

@@ -39,7 +39,9 @@ class CZoneMarksRefresher;
 
 namespace wk {
 class CommandBars;
-}
+class CustomizeCommandsPage;
+struct CreateControlRequest;
+} // namespace wk
 namespace qc::ui {
 class CVolumeBars;
 }
@@ -354,6 +356,33 @@ public:
     wk::CommandBars* GetCommandBars() const { return m_pCommandBars; }
     ui::CVolumeBars* GetVolumeBars() const { return m_pVolumeBars.get(); }
 
+    // ---- tool bars, the keys bar and their commands (TimelineBars.cpp)
+    // The four timeline bars (zoom, playback, cursor, blocks) or the keys bar of the key editor
+    // from their layouts, with icons and shortcuts. Nothing without command bars.
+    void CreateTimelineBars();
+    void CreateKeyEditorBars();
+    // -1 none loaded, 0 the timeline bars, 1 the keys bar.
+    int GetTimelineBarsKind() const { return m_nTimelineBarsKind; }
+    // Whether the curve presets are there (the keys bar's templates pop-up offers them).
+    void SetCurvePresetsQuery(std::function<bool()> query) { m_CurvePresets = std::move(query); }
+    // The customisation sheet: its caption key and the commands page, one category per bar.
+    struct CustomizeSheet {
+        std::string captionKey;
+        std::unique_ptr<wk::CustomizeCommandsPage> commands;
+    };
+    std::optional<CustomizeSheet> BuildCustomizeSheet();
+    // Shows a built sheet modally (unset: the sheet is built and nothing is shown).
+    void SetCustomizePresenter(std::function<void(CustomizeSheet&)> show) {
+        m_CustomizePresenter = std::move(show);
+    }
+    void OnCustomize();
+    // The bars ask for a control of the program's own (sliders, label).
+    void OnCreateControl(wk::CreateControlRequest& request);
+    // The key-editor commands go to the page of the selected key-editor tab; true when the id is
+    // one of them (run, or dropped without a page).
+    bool RouteKeyEditorCommand(UINT id);
+    bool UpdateKeyEditorCommand(wk::CmdUI* ui);
+
 protected:
     LRESULT WindowProc(UINT msg, WPARAM w, LPARAM l) override;
     BOOL OnCmdMsg(UINT id, int code, wk::MsgCall* call) override;
@@ -430,6 +459,9 @@ private:
     std::unique_ptr<CZoneMarksRefresher> m_ZoneRefresher;
     std::unique_ptr<IMarkerPalette> m_pPalette;
     int m_nBarsLayoutId = -1;
+    int m_nTimelineBarsKind = -1;
+    std::function<bool()> m_CurvePresets;
+    std::function<void(CustomizeSheet&)> m_CustomizePresenter;
     bool m_bInitDone = false;
     bool m_bInRepositionControls = false;
     RECT m_rcBorders{};

@@ -102,6 +102,10 @@ public:
     // The absolute frame the page's time 0 stands for.
     virtual int GetTimeOrigin() const = 0;
     virtual void RedrawCursor() {}
+    // The keys bar's commands: run one (false: not the page's), whether it is enabled and checked.
+    virtual bool RunPageCommand(unsigned /*id*/) { return false; }
+    virtual bool IsPageCommandEnabled(unsigned /*id*/) { return false; }
+    virtual bool IsPageCommandChecked(unsigned /*id*/) { return false; }
 };
 
 class CParameterSettingsEvents;

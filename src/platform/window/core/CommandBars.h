@@ -228,6 +228,7 @@ public:
     virtual RibbonBar* AsRibbon() { return nullptr; }
     UINT GetBarID() const { return m_BarId; }
     const std::string& GetTitle() const { return m_Title; }
+    void SetTitle(std::string title) { m_Title = std::move(title); }
     CommandBars* GetCommandBars() const { return m_Owner; }
 
     // Adds a control at the end (or before index). The owner's create-control hook may change

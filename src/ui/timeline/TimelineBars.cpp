@@ -1,0 +1,248 @@
+// The timeline manager's tool bars: the four timeline bars or the keys bar of the key editor,
+// their icons, shortcuts, sliders and templates pop-up, the customisation sheet, and the routing
+// of the keys bar's commands to the key-editor page.
+
+#include <algorithm>
+#include <initializer_list>
+#include <utility>
+
+#include "base/langstrings/LanguageManager.h"
+#include "base/tables/IconTables.h"
+#include "platform/win/Log.h"
+#include "platform/window/core/CommandBars.h"
+#include "platform/window/core/Menu.h"
+#include "settings/params/AppParams.h"
+#include "ui/commandbars/BarLayout.h"
+#include "ui/commandbars/CommandBarUtils.h"
+#include "ui/icons/IconLoader.h"
+#include "ui/shortcuts/KeyboardShortcuts.h"
+#include "ui/timeline/TimeLineManager.h"
+#include "ui/uihelpers/MenuResource.h"
+#include "ui/uihelpers/UiDetails.h"
+
+namespace qc::timeline {
+namespace {
+
+constexpr int kSliderStyle = 7;
+
+// The pictures of the timeline bars; variant 1 is the other state of a two-state button.
+constexpr ui::CommandIconRow kTimelineIcons[] = {
+    {"ZOOMBLOCK", 7003, 0, 1},
+    {"SHOWPROXY", 7044, 0, 1},
+    {"HIDEPROXY", 7044, 1, 1},
+    {"PLAYSCENE", 7023, 0, 1},
+    {"PAUSESCENE", 7023, 1, 1},
+    {"PLAYSCENE", 7211, 0, 1},
+    {"PAUSESCENE", 7211, 1, 1},
+    {"LOCKAREA", 7025, 0, 1},
+    {"LOOPSTARTPLAY", 7026, 0, 1},
+    {"LOOPPLAY", 7029, 0, 1},
+    {"MUTEVOLUME", 7027, 0, 1},
+    {"UNMUTEVOLUME", 7027, 1, 1},
+    {"MOVETOBEGIN", 7015, 0, 1},
+    {"MOVETOPREVIOUSSECOND", 7016, 0, 1},
+    {"MOVETOPREVIOUSFRAME", 7017, 0, 1},
+    {"MOVETONEXTFRAME", 7018, 0, 1},
+    {"MOVETONEXTSECOND", 7019, 0, 1},
+    {"MOVETOEND", 7020, 0, 1},
+    {"MOVETOPOSITION", 7022, 0, 1},
+    {"SCALEINCREASE", 7001, 0, 1},
+    {"SCALEDECREASE", 7002, 0, 1},
+    {"SCALE100PERCENT", 7004, 0, 1},
+    {"SETWORKAREA", 7043, 0, 1},
+    {"MOVEWORKAREA", 7011, 0, 1},
+    {"MOVEWORKAREA2", 7012, 0, 1},
+    {"STARTTRIM", 7013, 0, 1},
+    {"ENDTRIM", 7014, 0, 1},
+    {"MOVEBLOCKS", 7031, 0, 1},
+    {"MOVEBLOCKS2", 7032, 0, 1},
+    {"SETORDER", 7033, 0, 1},
+    {"SETORDER1", 7034, 0, 1},
+    {"SHOWTIMEFRAME", 7021, 0, 1},
+    {"PREVIEW", 7035, 0, 1},
+    {"IDR_SVG_CUTTING", 24604, 0, 1},
+    {"IDR_SVG_SPLITTING", 24605, 0, 1},
+    {"TRACKING_PAUSE", 22313, 1, 1},
+    {"TRACKING_PAUSE", 22347, 1, 1},
+    {"TRACKING_PAUSE", 22348, 1, 1},
+    {nullptr, 0, 0, 0},
+};
+
+// The timeline bars in the order the customisation sheet lists them.
+constexpr std::pair<UINT, const char*> kTimelineBars[] = {
+    {7000, "TimelineToolbar.ScaleBar"},
+    {7050, "TimelineToolbar.PlayBar"},
+    {7010, "TimelineToolbar.CursorBar"},
+    {7030, "TimelineToolbar.BlocksBar"},
+};
+constexpr UINT kKeysBar = 7100;
+
+void MakeSlider(wk::CommandBars* bars, UINT barId, UINT id, int high) {
+    wk::CommandBar* bar = bars->FindBar(barId);
+    wk::BarControl* c = bar ? bar->FindControl(id) : nullptr;
+    if (!c)
+        return;
+    c->SetStyle(kSliderStyle);
+    c->SetPos(0);
+    c->SetRange(0, high);
+    bar->DelayLayout();
+}
+
+bool InRange(UINT id, std::initializer_list<std::pair<UINT, UINT>> ranges) {
+    return std::any_of(ranges.begin(), ranges.end(),
+                       [id](const auto& r) { return id >= r.first && id <= r.second; });
+}
+
+// The commands of the keys bar and the curve that the key-editor page runs.
+bool IsPageCommand(UINT id) {
+    return id == 7209 || id == 7210 || id == 7212 || id == 7213 || id == 7234 || id == 20334 ||
+           InRange(id, {{7220, 7232}, {7240, 7249}});
+}
+
+void UseMenuResources(wk::CommandBars* bars) {
+    bars->SetMenuLoader([](UINT id) -> std::unique_ptr<wk::Menu> {
+        auto menu = ui::LoadMenuResource(id);
+        return menu ? std::make_unique<wk::Menu>(std::move(*menu)) : nullptr;
+    });
+}
+
+} // namespace
+
+void CTimeLineManager::CreateTimelineBars() {
+    if (!m_pCommandBars)
+        return;
+    UseMenuResources(m_pCommandBars);
+    m_pCommandBars->SetCreateControlHook(
+        [this](wk::CreateControlRequest& request) { OnCreateControl(request); });
+    const bool loaded = ui::LoadBarLayout(m_pCommandBars, "IDR_XCB_TIMELINE_EN");
+    ui::LocalizeBars(m_pCommandBars);
+    MakeSlider(m_pCommandBars, 7000, 7005, 1000);
+    MakeSlider(m_pCommandBars, 7050, 7028, 100);
+    if (loaded)
+        m_nTimelineBarsKind = 0;
+
+    ui::LoadSvgCommandIcons(nullptr, kTimelineIcons, 0, 0);
+    ui::LoadSvgIconsSized(nullptr, kTimelineIcons, 7023, m_pScene->IsPlaying() ? 1 : 0);
+    const auto& p = settings::GetAppParams();
+    ui::LoadSvgIconsSized(nullptr, kTimelineIcons, 7027, p.SceneMutePlay ? 1 : 0);
+
+    ui::LoadKeyboardShortcuts(&m_pCommandBars->GetShortcutManager(), 223, "Timeline");
+    m_pCommandBars->GetCommandBarsOptions().animation = p.EnableCommandbarAnimation != 0;
+    m_pCommandBars->RecalcFrameLayout();
+}
+
+void CTimeLineManager::CreateKeyEditorBars() {
+    if (!m_pCommandBars)
+        return;
+    UseMenuResources(m_pCommandBars);
+    m_pCommandBars->SetCreateControlHook(
+        [this](wk::CreateControlRequest& request) { OnCreateControl(request); });
+    if (ui::LoadBarLayout(m_pCommandBars, "IDR_XCB_TOOLBAR4_EN"))
+        m_nTimelineBarsKind = 1;
+    ui::LocalizeBars(m_pCommandBars);
+
+    std::vector<wk::CommandBar*> touched;
+    if (wk::BarControl* templates = m_pCommandBars->FindControl(7232)) {
+        wk::Menu menu;
+        menu.AppendMenu(wk::MF_STRING, 22400, "Templates");
+        if (m_CurvePresets && m_CurvePresets())
+            menu.AppendMenu(wk::MF_STRING, 22399, "Templates");
+        wk::CommandBar* popup = templates->CreatePopupBar();
+        popup->RemoveAll();
+        popup->LoadMenu(menu);
+        touched.push_back(templates->GetParent());
+    }
+    if (wk::BarControl* value = m_pCommandBars->FindControl(7230))
+        if (std::find(touched.begin(), touched.end(), value->GetParent()) == touched.end())
+            touched.push_back(value->GetParent());
+    for (wk::CommandBar* bar : touched)
+        bar->DelayLayout();
+
+    ui::LoadSvgIcons(nullptr, tables::KeyFrameEditorIcons, 0);
+    ui::LoadKeyboardShortcuts(&m_pCommandBars->GetShortcutManager(), 274, "Curve");
+    m_pCommandBars->GetCommandBarsOptions().animation =
+        settings::GetAppParams().EnableCommandbarAnimation != 0;
+    m_pCommandBars->RecalcFrameLayout();
+}
+
+std::optional<CTimeLineManager::CustomizeSheet> CTimeLineManager::BuildCustomizeSheet() {
+    if (!m_pCommandBars)
+        return std::nullopt;
+    CustomizeSheet sheet;
+    sheet.commands = std::make_unique<wk::CustomizeCommandsPage>();
+    auto& lang = base::CLanguageManager::Instance();
+    if (m_nTimelineBarsKind == 1) {
+        sheet.captionKey = "KeyEditorCustomize";
+        ui::AddToolbarToCustomizeCategory(m_pCommandBars, sheet.commands.get(),
+                                          lang.GetStringByKey("KeysToolbar.KeysBar"), kKeysBar);
+    } else {
+        sheet.captionKey = "TimelineCustomize";
+        for (const auto& [bar, key] : kTimelineBars)
+            ui::AddToolbarToCustomizeCategory(m_pCommandBars, sheet.commands.get(),
+                                              lang.GetStringByKey(key), bar);
+    }
+    return sheet;
+}
+
+void CTimeLineManager::OnCustomize() {
+    auto sheet = BuildCustomizeSheet();
+    if (!sheet)
+        return;
+    if (m_CustomizePresenter)
+        m_CustomizePresenter(*sheet);
+    else
+        QC_LOG_INFO("Timeline customisation: %d categories", sheet->commands->GetCategoryCount());
+}
+
+void CTimeLineManager::OnCreateControl(wk::CreateControlRequest& request) {
+    if (!m_bTimelineMode)
+        return; // the key editor's template galleries come with its pages
+    switch (request.id) {
+    case 20328:
+        request.type = wk::ControlLabel;
+        break;
+    case 26084:
+    case 35695: {
+        auto slider = std::make_unique<wk::BarControl>(request.bar, wk::ControlSlider, request.id,
+                                                       request.caption);
+        slider->SetStyle(kSliderStyle);
+        slider->SetRange(0, 100);
+        request.control = std::move(slider);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+bool CTimeLineManager::RouteKeyEditorCommand(UINT id) {
+    if (id == 35001) {
+        OnCustomize();
+        return true;
+    }
+    const bool zoom = !m_bTimelineMode && (id == 7001 || id == 7002 || id == 7004);
+    if (!IsPageCommand(id) && !zoom)
+        return false;
+    if (IKeyEditorPage* page = GetKeyEditorPage())
+        page->RunPageCommand(id);
+    return true;
+}
+
+bool CTimeLineManager::UpdateKeyEditorCommand(wk::CmdUI* ui) {
+    const UINT id = ui->m_nID;
+    if (!IsPageCommand(id))
+        return false;
+    IKeyEditorPage* page = GetKeyEditorPage();
+    if (id == 20334) {
+        if (page)
+            ui->Enable(page->IsPageCommandEnabled(id));
+        return true;
+    }
+    const bool enabled = page && CanEditFromTimeline() && page->IsPageCommandEnabled(id);
+    ui->Enable(enabled);
+    if (page)
+        ui->SetCheck(page->IsPageCommandChecked(id) ? 1 : 0);
+    return true;
+}
+
+} // namespace qc::timeline

@@ -1,0 +1,392 @@
+// The timeline manager's bars on the headless backend: the four timeline bars and the keys bar
+// from their layouts, icons, shortcuts, the customisation sheet, and the key-editor commands
+// reaching the page of the selected tab.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "TestEnvironment.h"
+#include "base/langstrings/ProgramStringSource.h"
+#include "base/resources/ResourceStore.h"
+#include "platform/window/core/CommandBars.h"
+#include "platform/window/core/ImageManager.h"
+#include "platform/window/headless/Harness.h"
+#include "settings/params/AppParams.h"
+#include "ui/commandbars/BarLayout.h"
+#include "ui/shortcuts/KeyboardShortcuts.h"
+#include "ui/timeline/TimeLineManager.h"
+
+namespace {
+
+using namespace qc::timeline;
+using namespace wk;
+namespace fs = std::filesystem;
+
+class ScenePort : public ISceneWindowPort {
+public:
+    bool playing = false, building = false;
+    bool IsPlaying() const override { return playing; }
+    bool IsBuilding() const override { return building; }
+};
+
+class RecordingPage : public IKeyEditorPage {
+public:
+    std::vector<unsigned> ran;
+    bool enabled = true, checked = false;
+    int GetCursor() const override { return 0; }
+    void SetCursor(int) override {}
+    int GetTimeOrigin() const override { return 0; }
+    bool RunPageCommand(unsigned id) override {
+        ran.push_back(id);
+        return true;
+    }
+    bool IsPageCommandEnabled(unsigned) override { return enabled; }
+    bool IsPageCommandChecked(unsigned) override { return checked; }
+};
+
+struct Item {
+    UINT id;
+    int type;
+    const char* caption;
+};
+
+std::vector<UINT> Ids(const CommandBar* bar) {
+    std::vector<UINT> out;
+    for (int i = 0; bar && i < bar->GetControlCount(); ++i)
+        out.push_back(bar->GetControl(i)->GetID());
+    return out;
+}
+
+class TimelineBarsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        h.SetDpi(96);
+        qc::base::CLanguageManager::Instance().SetStringSource(&strings);
+        // No scheme file anywhere: the built-in tables.
+        fs::create_directories(user / "Shortcuts");
+        fs::create_directories(program / "Shortcuts");
+        fs::remove(user / "Shortcuts" / "Default.xml");
+        qc::settings::GetAppParams().AppDataPath = user.string() + "/";
+        qc::settings::GetAppParams().UsedShortcuts.clear();
+        qc::ui::SetShortcutsProgramFolder(program.string());
+        ASSERT_TRUE(parent.CreateEx(0, "Panel", "", WS_POPUP | WS_VISIBLE, RECT{0, 0, 1200, 500},
+                                    nullptr, 0));
+    }
+    void TearDown() override {
+        for (auto* m : {tl.get(), ke.get()})
+            if (m && m->GetSafeHwnd())
+                m->DestroyWindow();
+        tl.reset();
+        ke.reset();
+        qc::ui::SetShortcutsProgramFolder({});
+        qc::settings::GetAppParams().SceneMutePlay = 0;
+        qc::base::CLanguageManager::Instance().SetStringSource(nullptr);
+    }
+    void Make() {
+        tl = std::make_unique<CTimeLineManager>(true);
+        ke = std::make_unique<CTimeLineManager>(false);
+        tl->SetKeyEditorManager(ke.get());
+        ke->SetTimeLineManager(tl.get());
+        tl->SetModelSource([] { return TimelineModel{}; });
+        ke->SetModelSource([] { return TimelineModel{}; });
+        tl->SetScenePort(&scene);
+        ke->SetScenePort(&scene);
+        ke->SetCurvePresetsQuery([this] { return presets; });
+        ASSERT_TRUE(tl->CreateManager(&parent));
+        ASSERT_TRUE(ke->CreateManager(&parent));
+        h.Pump();
+    }
+    // Runs the command-state update of id through the manager's routing.
+    CmdUIState Update(CTimeLineManager& m, UINT id) {
+        CmdUIState ui;
+        ui.m_nID = id;
+        ui.DoUpdate(&m, FALSE);
+        return ui;
+    }
+
+    test::Harness h;
+    qc::base::CProgramStringSource strings;
+    Wnd parent;
+    ScenePort scene;
+    bool presets = false;
+    fs::path user = qc::test::TestRoot() / "bars-data";
+    fs::path program = qc::test::TestRoot() / "bars-install";
+    std::unique_ptr<CTimeLineManager> tl, ke;
+};
+
+TEST_F(TimelineBarsTest, TimelineBarsLoadInOrderWithLocalisedCaptionsAndSliders) {
+    Make();
+    EXPECT_EQ(tl->GetTimelineBarsKind(), 0);
+    CommandBars* bars = tl->GetCommandBars();
+    ASSERT_EQ(bars->GetCount(), 4);
+    const UINT order[] = {7000, 7050, 7010, 7030};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(bars->GetAt(i)->GetBarID(), order[i]) << i;
+    EXPECT_EQ(Ids(bars->FindBar(7000)), (std::vector<UINT>{7001, 7002, 7004, 7003, 7005}));
+    EXPECT_EQ(Ids(bars->FindBar(7050)),
+              (std::vector<UINT>{7044, 7035, 7023, 7025, 7026, 7029, 7027, 7028}));
+    EXPECT_EQ(Ids(bars->FindBar(7010)), (std::vector<UINT>{7021, 7015, 7016, 7017, 7022, 7018,
+                                                           7019, 7020, 7043, 7011, 7012, 7013,
+                                                           7014}));
+    EXPECT_EQ(Ids(bars->FindBar(7030)), (std::vector<UINT>{24604, 24605, 7031, 7032, 7033, 7034}));
+    // Captions and descriptions come from the language keys.
+    const struct {
+        UINT id;
+        int type;
+        const char *caption, *description;
+    } controls[] = {
+        {7001, ControlButton, "Increase scale", "Increase timeline scale"},
+        {7003, ControlButton, "Scale by work area", "Set timeline scale by work area"},
+        {7035, ControlSplitButtonPopup, "Preview", "Preview video with the choosen quality"},
+        {7027, ControlButton, "Mute", "Mute"},
+        {7043, ControlButton, "Set work area", "Set the work area size to fit the selected object"},
+        {24604, ControlSplitButtonPopup, "Cut out fragment",
+         "Cut out highlighted section of chosen objects"},
+        {7034, ControlButton, "Set order with offset", "Set order with offset"},
+    };
+    for (const auto& c : controls) {
+        BarControl* control = bars->FindControl(c.id);
+        ASSERT_NE(control, nullptr) << c.id;
+        EXPECT_EQ(control->GetType(), c.type) << c.id;
+        EXPECT_EQ(control->GetCaption(), c.caption) << c.id;
+        EXPECT_EQ(control->GetDescription(), c.description) << c.id;
+    }
+    EXPECT_EQ(bars->FindBar(7050)->GetTitle().rfind('$', 0), std::string::npos);
+    // The two sliders.
+    for (auto [id, high] : {std::pair{7005u, 1000}, std::pair{7028u, 100}}) {
+        BarControl* s = bars->FindControl(id);
+        ASSERT_NE(s, nullptr);
+        EXPECT_EQ(s->GetStyle(), 7);
+        EXPECT_EQ(s->GetPos(), 0);
+        EXPECT_EQ(s->GetRangeMin(), 0);
+        EXPECT_EQ(s->GetRangeMax(), high);
+    }
+    // The drop-downs: preview qualities from the layout, the cutting menu from its resource.
+    EXPECT_EQ(Ids(bars->FindControl(7035)->GetCommandBar()),
+              (std::vector<UINT>{7042, 7041, 7040, 7039, 7038, 7037, 7036}));
+    CommandBar* cut = bars->FindControl(24604)->GetCommandBar();
+    ASSERT_NE(cut, nullptr);
+    EXPECT_EQ(Ids(cut), (std::vector<UINT>{24604, 24611, 24609, 24610}));
+    EXPECT_TRUE(cut->GetControl(2)->GetBeginGroup());
+}
+
+TEST_F(TimelineBarsTest, KeysBarLoadsWithTemplatesPopupAndCurveShortcuts) {
+    Make();
+    EXPECT_EQ(ke->GetTimelineBarsKind(), 1);
+    CommandBars* bars = ke->GetCommandBars();
+    ASSERT_EQ(bars->GetCount(), 1);
+    EXPECT_EQ(bars->GetAt(0)->GetBarID(), 7100u);
+    EXPECT_EQ(Ids(bars->GetAt(0)),
+              (std::vector<UINT>{35550, 7209, 7201, 7211, 7200, 7240, 7241, 7242, 7246, 7243, 7244,
+                                 7245, 7212, 7213, 7220, 7221, 7234, 7230, 7231, 7232}));
+    EXPECT_EQ(bars->FindControl(7211)->GetCaption(), "Play");
+    EXPECT_EQ(bars->FindControl(7234)->GetType(), ControlEdit);
+    EXPECT_EQ(bars->FindControl(7234)->GetCaption(), "Position:");
+    EXPECT_EQ(Ids(bars->FindControl(7213)->GetCommandBar()),
+              (std::vector<UINT>{7227, 7228, 7229}));
+    EXPECT_EQ(bars->FindControl(7247)->GetDescription(), "Parameter change along a Bezier curve");
+    // Without curve presets the templates pop-up holds the single item 22400.
+    EXPECT_EQ(Ids(bars->FindControl(7232)->GetCommandBar()), (std::vector<UINT>{22400}));
+    // The curve's shortcuts.
+    ShortcutManager& keys = bars->GetShortcutManager();
+    const struct {
+        UINT vk;
+        BYTE mods;
+        UINT command;
+    } table274[] = {{45, 0, 7220},        {46, 0, 7221},        {37, 0, 7242},
+                    {37, FCONTROL, 7241}, {39, 0, 7243},        {39, FCONTROL, 7244},
+                    {36, FCONTROL, 7240}, {35, FCONTROL, 7245}, {107, 0, 7001},
+                    {0xbd, 0, 7002},      {0xdc, 0, 7004}};
+    for (const auto& k : table274)
+        EXPECT_EQ(keys.TranslateKey(k.vk, k.mods), k.command) << k.vk << "/" << int(k.mods);
+}
+
+TEST_F(TimelineBarsTest, CurvePresetsAddTheSecondTemplatesItem) {
+    presets = true;
+    Make();
+    EXPECT_EQ(Ids(ke->GetCommandBars()->FindControl(7232)->GetCommandBar()),
+              (std::vector<UINT>{22400, 22399}));
+}
+
+TEST_F(TimelineBarsTest, TimelineShortcutsAreTheBuiltInTableUntilASchemeOverridesThem) {
+    Make();
+    ShortcutManager& keys = tl->GetCommandBars()->GetShortcutManager();
+    const struct {
+        UINT vk;
+        BYTE mods;
+        UINT command;
+    } table223[] = {
+        {'M', FCONTROL, 7027},       {39, 0, 7018},          {37, 0, 7017},
+        {39, FCONTROL, 7019},        {37, FCONTROL, 7016},   {36, FCONTROL, 7015},
+        {35, FCONTROL, 7020},        {107, 0, 7001},         {0xbb, 0, 7001},
+        {109, 0, 7002},              {0xbd, 0, 7002},        {0xdc, FSHIFT, 7009},
+        {107, FSHIFT, 7007},         {0xbd, FSHIFT, 7008},   {0xbf, FSHIFT, 7009},
+        {39, FSHIFT, 34990},         {37, FSHIFT, 34992},    {39, FCONTROL | FSHIFT, 34991},
+        {37, FCONTROL | FSHIFT, 34993}, {36, FSHIFT, 34994}, {35, FSHIFT, 34995},
+        {36, FCONTROL | FSHIFT, 35005}, {35, FCONTROL | FSHIFT, 35006}, {'G', FCONTROL, 35007},
+        {36, 0, 34996},              {35, 0, 34997},         {0xdb, FALT, 34984},
+        {0xdd, FALT, 34985},         {'A', FCONTROL, 22066}, {46, 0, 35000},
+    };
+    for (const auto& k : table223)
+        EXPECT_EQ(keys.TranslateKey(k.vk, k.mods), k.command) << k.vk << "/" << int(k.mods);
+    // The divide keys also start the two-stroke 100 percent: a second press completes it, any
+    // other key gives the one-stroke command of that key.
+    EXPECT_EQ(keys.TranslateKey(0x6f, 0), 0u);
+    EXPECT_EQ(keys.TranslateKey(0x6f, 0), 7006u);
+
+    // A user scheme names the timeline's keys: it replaces the table.
+    qc::test::WriteFileBytes(
+        user / "Shortcuts" / "Default.xml",
+        R"(<Shortcuts CompactMode="1"><Timeline><Shortcut Id="7023" Key="Space"/></Timeline></Shortcuts>)");
+    tl->DestroyWindow();
+    ke->DestroyWindow();
+    Make();
+    ShortcutManager& user = tl->GetCommandBars()->GetShortcutManager();
+    EXPECT_EQ(user.TranslateKey(32, 0), 7023u);
+    EXPECT_EQ(user.TranslateKey(36, 0), 0u);
+    // The keys bar keeps its table: the scheme has no "Curve" group.
+    EXPECT_EQ(ke->GetCommandBars()->GetShortcutManager().TranslateKey(45, 0), 7220u);
+    fs::remove(this->user / "Shortcuts" / "Default.xml");
+}
+
+TEST_F(TimelineBarsTest, MuteAndPlayButtonsStartInTheStateOfSettingAndScene) {
+    const auto svgOf = [](UINT id) {
+        const Icon* icon = ImageManager::Global().GetImage(id, 32);
+        const Icon::Picture* p = icon ? icon->Get(ImageNormal) : nullptr;
+        return p ? p->svg : std::string();
+    };
+    const auto resource = [](const char* name) {
+        return qc::resources::ResourceStore::Current().Load("SVG", name).value_or("");
+    };
+    ASSERT_FALSE(resource("UNMUTEVOLUME").empty());
+    qc::settings::GetAppParams().SceneMutePlay = 1;
+    scene.playing = true;
+    Make();
+    EXPECT_EQ(svgOf(7027), resource("UNMUTEVOLUME"));
+    EXPECT_EQ(svgOf(7023), resource("PAUSESCENE"));
+    EXPECT_EQ(svgOf(7001), resource("SCALEINCREASE"));
+    tl->DestroyWindow();
+    ke->DestroyWindow();
+    qc::settings::GetAppParams().SceneMutePlay = 0;
+    scene.playing = false;
+    Make();
+    EXPECT_EQ(svgOf(7027), resource("MUTEVOLUME"));
+    EXPECT_EQ(svgOf(7023), resource("PLAYSCENE"));
+}
+
+TEST_F(TimelineBarsTest, CustomisationSheetListsOneCategoryPerBarInOrder) {
+    // Without command bars nothing is built.
+    CTimeLineManager never(true);
+    EXPECT_FALSE(never.BuildCustomizeSheet());
+    never.OnCustomize();
+
+    Make();
+    int shown = 0;
+    tl->SetCustomizePresenter([&](CTimeLineManager::CustomizeSheet& sheet) {
+        ++shown;
+        EXPECT_EQ(sheet.captionKey, "TimelineCustomize");
+        ASSERT_EQ(sheet.commands->GetCategoryCount(), 4);
+        const char* names[] = {"Zoom", "Playback", "Cursor", "Blocks"};
+        const UINT bars[] = {7000, 7050, 7010, 7030};
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_EQ(sheet.commands->GetCategoryName(i), names[i]);
+            EXPECT_EQ(Ids(sheet.commands->GetControls(names[i], false)),
+                      Ids(tl->GetCommandBars()->FindBar(bars[i])))
+                << i;
+        }
+    });
+    tl->SendMessage(WM_COMMAND, 35001, 0);
+    EXPECT_EQ(shown, 1);
+    auto sheet = ke->BuildCustomizeSheet();
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(sheet->captionKey, "KeyEditorCustomize");
+    ASSERT_EQ(sheet->commands->GetCategoryCount(), 1);
+    EXPECT_EQ(sheet->commands->GetCategoryName(0), "Keys");
+    EXPECT_EQ(sheet->commands->GetControls("Keys", false)->GetControlCount(), 20);
+}
+
+TEST_F(TimelineBarsTest, KeyEditorCommandsReachTheSelectedPageAndFollowTheEditGuard) {
+    Make();
+    RecordingPage page;
+    std::vector<UINT> routed = {7209, 7210, 7212, 7213, 7234, 20334};
+    for (UINT id = 7220; id <= 7232; ++id)
+        routed.push_back(id);
+    for (UINT id = 7240; id <= 7249; ++id)
+        routed.push_back(id);
+
+    // No page: the commands are disabled and dropped.
+    for (UINT id : routed) {
+        tl->SendMessage(WM_COMMAND, id, 0);
+        if (id != 20334)
+            EXPECT_FALSE(Update(*tl, id).enabled) << id;
+    }
+    ke->SetSelectedKeyEditorPage(&page);
+    for (UINT id : routed) {
+        page.ran.clear();
+        tl->SendMessage(WM_COMMAND, id, 0);
+        EXPECT_EQ(page.ran, std::vector<unsigned>{id}) << id;
+        page.enabled = true;
+        EXPECT_TRUE(Update(*tl, id).enabled) << id;
+        page.enabled = false;
+        EXPECT_FALSE(Update(*tl, id).enabled) << id;
+        page.enabled = true;
+        // Playing or building refuses the edits (the cursor-to-point command keeps the page's rule).
+        scene.playing = true;
+        EXPECT_EQ(Update(*tl, id).enabled, id == 20334) << id;
+        scene.playing = false;
+        scene.building = true;
+        EXPECT_EQ(Update(*tl, id).enabled, id == 20334) << id;
+        scene.building = false;
+    }
+    page.checked = true;
+    EXPECT_EQ(Update(*tl, 7224).checked, 1);
+    // Ids outside the ranges stay the window's; zoom reaches the page only in key-editor mode.
+    page.ran.clear();
+    for (UINT id : {7208u, 7233u, 7250u, 7001u})
+        tl->SendMessage(WM_COMMAND, id, 0);
+    EXPECT_TRUE(page.ran.empty());
+    for (UINT id : {7001u, 7002u, 7004u})
+        ke->SendMessage(WM_COMMAND, id, 0);
+    EXPECT_EQ(page.ran, (std::vector<unsigned>{7001, 7002, 7004}));
+    ke->SetSelectedKeyEditorPage(nullptr);
+}
+
+TEST(BarLayout, MissingOrMalformedLayoutsAddNothingAndUnknownTypesAreSkipped) {
+    CommandBars bars;
+    EXPECT_FALSE(qc::ui::LoadBarLayout(&bars, "IDR_XCB_NO_SUCH_LAYOUT"));
+    EXPECT_FALSE(qc::ui::LoadBarLayout(nullptr, "IDR_XCB_TIMELINE_EN"));
+    qc::ui::BarLayout layout;
+    EXPECT_FALSE(qc::ui::LoadBarLayoutText(&bars, "<CommandBars><ToolBar", &layout));
+    EXPECT_FALSE(qc::ui::LoadBarLayoutText(&bars, "<Menu/>", &layout));
+    EXPECT_EQ(bars.GetCount(), 0);
+    ASSERT_TRUE(qc::ui::LoadBarLayoutText(&bars,
+                                          R"(<CommandBars><ToolBar Id="5" Caption="T">
+            <Control Type="Button" Id="1" Caption="a"/><Control Type="Dial" Id="2"/>
+            <Separator/><Control Type="Button" Id="3" Category="C"/></ToolBar>
+            <Controls><Control Id="1" Caption="A" Description="B"/></Controls></CommandBars>)",
+                                          &layout));
+    ASSERT_EQ(bars.GetCount(), 1);
+    EXPECT_EQ(Ids(bars.GetAt(0)), (std::vector<UINT>{1, 3}));
+    EXPECT_TRUE(bars.GetAt(0)->GetControl(1)->GetBeginGroup());
+    ASSERT_EQ(layout.texts.size(), 1u);
+    EXPECT_EQ(layout.texts[0].description, "B");
+    ASSERT_EQ(layout.categories.size(), 1u);
+    EXPECT_EQ(layout.categories[0].second, "C");
+    // The keys layout's path-properties pop-up and its English texts.
+    CommandBars keys;
+    qc::ui::BarLayout keysLayout;
+    ASSERT_TRUE(qc::ui::LoadBarLayout(&keys, "IDR_XCB_TOOLBAR4_EN", &keysLayout));
+    const auto play = std::find_if(keysLayout.texts.begin(), keysLayout.texts.end(),
+                                   [](const auto& t) { return t.id == 7211; });
+    ASSERT_NE(play, keysLayout.texts.end());
+    EXPECT_EQ(play->description, "Play / pause scene");
+    ASSERT_EQ(keysLayout.popups.size(), 1u);
+    EXPECT_EQ(keysLayout.popups[0]->GetBarID(), 7115u);
+    EXPECT_EQ(Ids(keysLayout.popups[0].get()),
+              (std::vector<UINT>{7117, 7116, 7118, 7119, 7124, 7120}));
+    EXPECT_EQ(Ids(keysLayout.popups[0]->FindControl(7120)->GetCommandBar()),
+              (std::vector<UINT>{7121, 7122, 7123}));
+}
+
+} // namespace
