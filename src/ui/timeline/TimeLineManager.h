@@ -382,6 +382,9 @@ public:
     // one of them (run, or dropped without a page).
     bool RouteKeyEditorCommand(UINT id);
     bool UpdateKeyEditorCommand(wk::CmdUI* ui);
+    // Zoom in and out about the cursor, the whole range (7001, 7002, 7004); the work area's end
+    // at the cursor, the work area moved to end at the cursor (7012, 7014). True when handled.
+    bool OnZoomOrWorkAreaCommand(UINT id);
 
 protected:
     LRESULT WindowProc(UINT msg, WPARAM w, LPARAM l) override;

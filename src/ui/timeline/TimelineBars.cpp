@@ -10,6 +10,7 @@
 #include "base/tables/IconTables.h"
 #include "platform/win/Log.h"
 #include "platform/window/core/CommandBars.h"
+#include "platform/window/core/DpiScale.h"
 #include "platform/window/core/Menu.h"
 #include "settings/params/AppParams.h"
 #include "ui/commandbars/BarLayout.h"
@@ -17,6 +18,8 @@
 #include "ui/icons/IconLoader.h"
 #include "ui/shortcuts/KeyboardShortcuts.h"
 #include "ui/timeline/TimeLineManager.h"
+#include "ui/timelinecore/KeyEditorRules.h"
+#include "ui/timelinecore/TimelineFinders.h"
 #include "ui/uihelpers/MenuResource.h"
 #include "ui/uihelpers/UiDetails.h"
 
@@ -228,8 +231,51 @@ bool CTimeLineManager::RouteKeyEditorCommand(UINT id) {
     return true;
 }
 
+bool CTimeLineManager::OnZoomOrWorkAreaCommand(UINT id) {
+    if (!m_bTimelineMode || !m_TrackControl.GetSafeHwnd())
+        return false;
+    CMyTrackControl& t = m_TrackControl;
+    const int cursor = t.GetTimeLinePosition();
+    switch (id) {
+    case 7001:
+    case 7002: {
+        const RECT col = t.GetTrackArea();
+        const bool inView =
+            IsTimeCursorInView(t.PositionToTrack(cursor), col.left, col.right, wk::Dpi().x);
+        const ui::TViewRange r =
+            ui::ComputeZoomRange(t.GetTimeLineMin(), t.GetTimeLineMax(), t.GetViewPortMin(),
+                             t.GetViewPortMax(), cursor, id == 7001, inView);
+        SetViewPort(r.start, r.end, true, true);
+        return true;
+    }
+    case 7004:
+        SetViewPort(t.GetTimeLineMin(), t.GetTimeLineMax(), true, true);
+        return true;
+    case 7012:
+    case 7014: {
+        const int a = t.GetWorkAreaMin(), b = t.GetWorkAreaMax();
+        if (id == 7012)
+            t.SetWorkArea(std::min(a, cursor), cursor);
+        else
+            t.SetWorkArea(std::max(0, cursor - (b - a)), cursor);
+        t.Invalidate(FALSE);
+        OnWorkAreaChanged();
+        if (id == 7014)
+            RedrawLayerList();
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
 bool CTimeLineManager::UpdateKeyEditorCommand(wk::CmdUI* ui) {
     const UINT id = ui->m_nID;
+    // The zoom commands wait while a project is built.
+    if (id <= 7009 && id >= 7000 && id != 7005) {
+        ui->Enable(!m_pScene->IsBuilding());
+        return true;
+    }
     if (!IsPageCommand(id))
         return false;
     IKeyEditorPage* page = GetKeyEditorPage();

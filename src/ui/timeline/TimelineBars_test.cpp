@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "SceneFixture.h"
 #include "TestEnvironment.h"
 #include "base/langstrings/ProgramStringSource.h"
 #include "base/resources/ResourceStore.h"
@@ -88,14 +89,34 @@ protected:
         ke = std::make_unique<CTimeLineManager>(false);
         tl->SetKeyEditorManager(ke.get());
         ke->SetTimeLineManager(tl.get());
-        tl->SetModelSource([] { return TimelineModel{}; });
-        ke->SetModelSource([] { return TimelineModel{}; });
+        auto source = [this] {
+            TimelineModel m;
+            if (fixture.scene) {
+                m.project = fixture.project.Get();
+                m.scene = fixture.scene;
+            }
+            return m;
+        };
+        tl->SetModelSource(source);
+        ke->SetModelSource(source);
         tl->SetScenePort(&scene);
         ke->SetScenePort(&scene);
         ke->SetCurvePresetsQuery([this] { return presets; });
         ASSERT_TRUE(tl->CreateManager(&parent));
         ASSERT_TRUE(ke->CreateManager(&parent));
+        tl->MoveWindow(RECT{0, 0, 1100, 400}, TRUE);
         h.Pump();
+    }
+    void LoadScene() {
+        qc::timeline::RegisterFixtureKinds();
+        std::string error;
+        auto built = BuildSceneFixture(R"({"frameRate": 25, "width": 320, "height": 240,
+            "frames": 100, "layers": [{"title": "Layer 1", "objects": [
+            {"id": "a", "title": "a", "start": 0, "duration": 40},
+            {"id": "b", "title": "b", "start": 60, "duration": 40}]}]})",
+                                       {}, &error);
+        ASSERT_TRUE(built) << error;
+        fixture = std::move(*built);
     }
     // Runs the command-state update of id through the manager's routing.
     CmdUIState Update(CTimeLineManager& m, UINT id) {
@@ -110,6 +131,7 @@ protected:
     Wnd parent;
     ScenePort scene;
     bool presets = false;
+    SceneFixture fixture;
     fs::path user = qc::test::TestRoot() / "bars-data";
     fs::path program = qc::test::TestRoot() / "bars-install";
     std::unique_ptr<CTimeLineManager> tl, ke;
@@ -350,6 +372,59 @@ TEST_F(TimelineBarsTest, KeyEditorCommandsReachTheSelectedPageAndFollowTheEditGu
         ke->SendMessage(WM_COMMAND, id, 0);
     EXPECT_EQ(page.ran, (std::vector<unsigned>{7001, 7002, 7004}));
     ke->SetSelectedKeyEditorPage(nullptr);
+}
+
+TEST_F(TimelineBarsTest, ZoomKeepsTheCursorInPlaceAndWorkAreaCommandsEndAtTheCursor) {
+    LoadScene();
+    Make();
+    CMyTrackControl& t = tl->GetTrackControl();
+    tl->SetCursorTime(50, true);
+    tl->SendMessage(WM_COMMAND, 7004, 0);
+    const double lo = t.GetViewPortMin(), hi = t.GetViewPortMax();
+    EXPECT_EQ(lo, t.GetTimeLineMin());
+    EXPECT_EQ(hi, t.GetTimeLineMax());
+    const int x = t.PositionToTrack(50);
+    tl->SendMessage(WM_COMMAND, 7001, 0);
+    const double in = t.GetViewPortMax() - t.GetViewPortMin();
+    EXPECT_EQ(int(in), int((int(hi) - int(lo)) / 1.5));
+    EXPECT_NEAR(t.PositionToTrack(50), x, 1);
+    tl->SendMessage(WM_COMMAND, 7002, 0);
+    EXPECT_GT(t.GetViewPortMax() - t.GetViewPortMin(), in);
+    EXPECT_LE(t.GetViewPortMax() - t.GetViewPortMin(), hi - lo);
+    // Zooming out rounds the start to whole frames: the cursor stays in view near its place.
+    EXPECT_NEAR(t.PositionToTrack(50), x, 8);
+    // Repeated zooming stays within 1 frame and the whole range.
+    for (int i = 0; i < 30; ++i)
+        tl->SendMessage(WM_COMMAND, 7001, 0);
+    EXPECT_GE(t.GetViewPortMax() - t.GetViewPortMin(), 1);
+    for (int i = 0; i < 30; ++i)
+        tl->SendMessage(WM_COMMAND, 7002, 0);
+    EXPECT_LE(t.GetViewPortMax() - t.GetViewPortMin(), hi - lo);
+    EXPECT_GE(t.GetViewPortMin(), lo);
+
+    // Work area 20..60, cursor 30: "End work area" gives 20..30; the cursor before the start
+    // pulls the start along.
+    const struct {
+        int a, b, cursor;
+        UINT id;
+        int wantA, wantB;
+    } cases[] = {{20, 60, 30, 7012, 20, 30}, {20, 60, 10, 7012, 10, 10},
+                 {20, 60, 90, 7014, 50, 90}, {20, 60, 30, 7014, 0, 30}};
+    for (const auto& c : cases) {
+        tl->SetWorkArea(c.a, c.b, false);
+        t.SetWorkArea(c.a, c.b);
+        tl->SetCursorTime(c.cursor, true);
+        tl->SendMessage(WM_COMMAND, c.id, 0);
+        EXPECT_EQ(t.GetWorkAreaMin(), c.wantA) << c.id << " " << c.cursor;
+        EXPECT_EQ(t.GetWorkAreaMax(), c.wantB) << c.id << " " << c.cursor;
+        EXPECT_EQ(tl->GetSavedWorkArea(), (std::pair{c.wantA, c.wantB})) << c.id;
+    }
+    // A running build disables the zoom commands.
+    EXPECT_TRUE(Update(*tl, 7001).enabled);
+    scene.building = true;
+    EXPECT_FALSE(Update(*tl, 7001).enabled);
+    EXPECT_FALSE(Update(*tl, 7009).enabled);
+    scene.building = false;
 }
 
 TEST(BarLayout, MissingOrMalformedLayoutsAddNothingAndUnknownTypesAreSkipped) {
