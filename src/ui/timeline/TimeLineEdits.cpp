@@ -888,8 +888,8 @@ bool InRanges(UINT id, std::initializer_list<std::pair<UINT, UINT>> ranges) {
 } // namespace
 
 bool CTimeLineManager::OnTimelineCommand(UINT id) {
-    if (RouteKeyEditorCommand(id) || OnZoomOrWorkAreaCommand(id) || OnWaveformCommand(id) ||
-        OnCompositionMode(id))
+    if (RouteKeyEditorCommand(id) || OnZoomOrWorkAreaCommand(id) || OnCursorKeyCommand(id) ||
+        OnWaveformCommand(id) || OnCompositionMode(id))
         return true;
     if (id == 35008) {
         if (CObjectsContainer* c = GetContainer(); c && CanEditFromTimeline())

@@ -24,6 +24,7 @@
 #include "settings/params/AppParams.h"
 #include "ui/commandbars/WindowState.h"
 #include "ui/controls/VolumeBars.h"
+#include "ui/scene/SceneToolbars.h"
 #include "ui/icons/IconLoader.h"
 #include "ui/icons/ProgramImages.h"
 #include "ui/taskmessage/MessageBoxes.h"
@@ -214,6 +215,9 @@ BOOL CTimeLineManager::OnInitDialog() {
         const int strip = ScaleX(60) + ScaleX(8);
         c.right = c.left > c.right - strip ? c.left : c.right - strip;
     }
+    // The timeline bars take a row above the tabs.
+    if (m_bTimelineMode)
+        c.top = std::min<int>(c.bottom, c.top + ui::CSceneToolBarWnd::Thickness());
     const int hscroll = GetSystemMetrics(SM_CYHSCROLL);
     c.bottom -= hscroll;
     // The tab row is a strip above the level's window (the rows), which fills the rest.
@@ -269,10 +273,22 @@ BOOL CTimeLineManager::OnInitDialog() {
             track->SetInitialDelay(900);
             QC_LOG_INFO("Init timeline ToolTip context: done");
         }
-        if (m_bTimelineMode)
+        if (m_bTimelineMode) {
             CreateTimelineBars();
-        else
+            int x = C.left;
+            for (int i = 0; i < m_pCommandBars->GetCount(); ++i) {
+                auto strip = std::make_unique<ui::CSceneToolBarWnd>(m_pCommandBars->GetAt(i));
+                if (!strip->Create(this))
+                    continue;
+                const int length = strip->GetLength();
+                strip->MoveWindow(
+                    RECT{x, C.top, x + length, C.top + ui::CSceneToolBarWnd::Thickness()}, FALSE);
+                x += length;
+                m_BarStrips.push_back(std::move(strip));
+            }
+        } else {
             CreateKeyEditorBars();
+        }
         m_nBarsLayoutId = CurrentLanguage();
         ui::LoadCommandBarsState(m_pCommandBars, BarsKey(m_bTimelineMode, m_nBarsLayoutId).c_str());
     }
@@ -1801,8 +1817,18 @@ std::string CTimeLineManager::DumpTimeline() {
          std::to_string(m_TrackControl.GetWorkAreaMax()) + "],\"pixelsPerFrame\":" + Num(ppf) +
          ",\"trackRect\":" + RectJson(track) +
          ",\"rulerRect\":" + RectJson(m_TrackControl.GetRulerRect()) +
-         ",\"timers\":" + (HasPendingTimer() ? "true" : "false") + "}";
-    return j;
+         ",\"timers\":" + (HasPendingTimer() ? "true" : "false");
+    // The tool bars in order with their controls' ids.
+    j += ",\"bars\":[";
+    for (int i = 0; m_pCommandBars && i < m_pCommandBars->GetCount(); ++i) {
+        const wk::CommandBar* bar = m_pCommandBars->GetAt(i);
+        j += std::string(i ? "," : "") + "{\"id\":" + std::to_string(bar->GetBarID()) +
+             ",\"title\":" + Quote(bar->GetTitle()) + ",\"controls\":[";
+        for (int k = 0; k < bar->GetControlCount(); ++k)
+            j += std::string(k ? "," : "") + std::to_string(bar->GetControl(k)->GetID());
+        j += "]}";
+    }
+    return j + "]}";
 }
 
 } // namespace qc::timeline

@@ -44,7 +44,8 @@ struct CreateControlRequest;
 } // namespace wk
 namespace qc::ui {
 class CVolumeBars;
-}
+class CSceneToolBarWnd;
+} // namespace qc::ui
 namespace qc::project {
 class CProject;
 class CScene;
@@ -385,6 +386,13 @@ public:
     // Zoom in and out about the cursor, the whole range (7001, 7002, 7004); the work area's end
     // at the cursor, the work area moved to end at the cursor (7012, 7014). True when handled.
     bool OnZoomOrWorkAreaCommand(UINT id);
+    // The cursor and work-area keys (34986 to 34999; 7016 to 7019 step by frame and second):
+    // true when the id is one of them.
+    bool OnCursorKeyCommand(UINT id);
+    // One second in frames: the frame rate rounded up (29.97 gives 30).
+    int SecondFrames() const;
+    // Keys go to a focused edit; otherwise the timeline's shortcuts run their command.
+    BOOL PreTranslateMessage(wk::MSG* msg) override;
 
 protected:
     LRESULT WindowProc(UINT msg, WPARAM w, LPARAM l) override;
@@ -457,6 +465,8 @@ private:
     wk::Button m_btnVolumeExpand;
     std::unique_ptr<ui::CVolumeBars> m_pVolumeBars;
     std::unique_ptr<wk::CommandBars> m_CommandBarsStore;
+    // The timeline bars drawn in a row above the level tabs.
+    std::vector<std::unique_ptr<ui::CSceneToolBarWnd>> m_BarStrips;
     wk::CommandBars* m_pCommandBars = nullptr;
     std::vector<wk::TabItem*> m_LevelTabItems;
     std::unique_ptr<CZoneMarksRefresher> m_ZoneRefresher;

@@ -8,6 +8,8 @@
 
 #include "SceneFixture.h"
 #include "TestEnvironment.h"
+#include "model/container/ObjectsContainer.h"
+#include "platform/window/core/Controls.h"
 #include "base/langstrings/ProgramStringSource.h"
 #include "base/resources/ResourceStore.h"
 #include "platform/window/core/CommandBars.h"
@@ -107,10 +109,11 @@ protected:
         tl->MoveWindow(RECT{0, 0, 1100, 400}, TRUE);
         h.Pump();
     }
-    void LoadScene() {
+    void LoadScene(const char* rate = "25") {
         qc::timeline::RegisterFixtureKinds();
         std::string error;
-        auto built = BuildSceneFixture(R"({"frameRate": 25, "width": 320, "height": 240,
+        auto built = BuildSceneFixture(std::string(R"({"frameRate": )") + rate +
+                                           R"(, "width": 320, "height": 240,
             "frames": 100, "layers": [{"title": "Layer 1", "objects": [
             {"id": "a", "title": "a", "start": 0, "duration": 40},
             {"id": "b", "title": "b", "start": 60, "duration": 40}]}]})",
@@ -425,6 +428,66 @@ TEST_F(TimelineBarsTest, ZoomKeepsTheCursorInPlaceAndWorkAreaCommandsEndAtTheCur
     EXPECT_FALSE(Update(*tl, 7001).enabled);
     EXPECT_FALSE(Update(*tl, 7009).enabled);
     scene.building = false;
+}
+
+TEST_F(TimelineBarsTest, CursorAndWorkAreaKeysStepWithinTheSceneAndSeekAtOnce) {
+    LoadScene();
+    Make();
+    CMyTrackControl& t = tl->GetTrackControl();
+    CObjectsContainer* c = fixture.scene->GetContainer();
+    t.SetFocus();
+    // End and Home: the cursor and the scene move at once.
+    h.Key(VK_END);
+    EXPECT_EQ(t.GetTimeLinePosition(), 100);
+    EXPECT_EQ(c->GetCurrentTime(), 100);
+    h.Key(VK_HOME);
+    EXPECT_EQ(t.GetTimeLinePosition(), 0);
+    EXPECT_EQ(c->GetCurrentTime(), 0);
+    // Shift+End: the work area reaches the end; Shift+Left at start 0 stays 0.
+    tl->SetWorkArea(0, 40, false);
+    t.SetWorkArea(0, 40);
+    h.Key(VK_END, {VK_SHIFT});
+    EXPECT_EQ(t.GetWorkAreaMax(), 100);
+    h.Key(VK_LEFT, {VK_SHIFT});
+    EXPECT_EQ(t.GetWorkAreaMin(), 0);
+    // Ctrl+Shift+Right never passes the duration.
+    t.SetWorkArea(0, 90);
+    h.Key(VK_RIGHT, {VK_CONTROL, VK_SHIFT});
+    EXPECT_EQ(t.GetWorkAreaMax(), 100);
+    // Steps by frame and by second (25 frames), clamped to 0..duration.
+    const struct {
+        int from;
+        int vk;
+        std::initializer_list<int> mods;
+        int want;
+    } steps[] = {{50, VK_RIGHT, {}, 51},          {50, VK_LEFT, {}, 49},
+                 {50, VK_RIGHT, {VK_CONTROL}, 75}, {80, VK_RIGHT, {VK_CONTROL}, 100},
+                 {20, VK_LEFT, {VK_CONTROL}, 0},   {0, VK_LEFT, {}, 0}};
+    for (const auto& st : steps) {
+        tl->SetCursorTime(st.from, true);
+        h.Key(st.vk, st.mods);
+        EXPECT_EQ(t.GetTimeLinePosition(), st.want) << st.from << " " << st.vk;
+        EXPECT_EQ(c->GetCurrentTime(), st.want) << st.from << " " << st.vk;
+    }
+    // The cursor buttons step the same way.
+    tl->SetCursorTime(50, true);
+    tl->SendMessage(WM_COMMAND, 7019, 0);
+    EXPECT_EQ(t.GetTimeLinePosition(), 75);
+    // A key typed into an edit box is the box's, not a shortcut.
+    Edit edit;
+    ASSERT_TRUE(edit.Create(WS_CHILD | WS_VISIBLE, RECT{0, 0, 50, 20}, tl.get(), 4321));
+    edit.SetFocus();
+    h.Key(VK_HOME);
+    EXPECT_EQ(t.GetTimeLinePosition(), 75);
+}
+
+TEST_F(TimelineBarsTest, OneSecondIsTheFrameRateRoundedUp) {
+    LoadScene("29.97");
+    Make();
+    EXPECT_EQ(tl->SecondFrames(), 30);
+    tl->SetCursorTime(10, true);
+    tl->SendMessage(WM_COMMAND, 34987, 0);
+    EXPECT_EQ(tl->GetTrackControl().GetTimeLinePosition(), 40);
 }
 
 TEST(BarLayout, MissingOrMalformedLayoutsAddNothingAndUnknownTypesAreSkipped) {
