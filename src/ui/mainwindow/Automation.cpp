@@ -92,7 +92,7 @@ constexpr std::size_t kAny = std::size_t(-1);
 constexpr Arity kVerbs[] = {
     {"ready", 0, 0},      {"settle", 0, 0},        {"quit", 0, 0},        {"dump ui", 0, 0},
     {"dump model", 0, 0}, {"time-offset", 1, 1},   {"command", 1, 1},     {"update", 1, 1},
-    {"tab", 1, 2},        {"control", 2, kAny},    {"key", 1, 4},         {"click", 3, 7},
+    {"tab", 1, 2},        {"control", 2, kAny},    {"key", 1, 6},         {"click", 3, 7},
     {"answer", 1, kAny},  {"render", 2, 2},        {"show", 1, kAny},     {"drag", 5, 10},
     {"wheel", 4, 7},      {"pane", 2, 2},          {"dump canvas", 0, 0}, {"hit", 3, 3},
     {"select", 1, kAny},  {"dump timeline", 0, 0}, {"idle-timers", 1, 1}, {"drop", 4, kAny},
@@ -854,9 +854,17 @@ bool ParseAutomationRequest(const std::string& line, AutomationRequest& out, std
     if (verb == "key") {
         if (!ParseNumber(args[0], 1, 254, n))
             return fail("bad virtual key \"" + args[0] + "\"");
-        for (std::size_t i = 1; i < args.size(); ++i)
+        for (std::size_t i = 1; i < args.size(); ++i) {
+            // "to <window>": that window takes the focus first.
+            if (args[i] == "to") {
+                if (i + 1 >= args.size() || !ParseNumber(args[i + 1], 1, UINT32_MAX, n))
+                    return fail("bad window id after \"to\"");
+                ++i;
+                continue;
+            }
             if (args[i] != "ctrl" && args[i] != "shift" && args[i] != "alt")
                 return fail("unknown modifier \"" + args[i] + "\"");
+        }
     }
     if (verb == "click") {
         if (!ParseNumber(args[0], 1, UINT32_MAX, n))
@@ -1115,11 +1123,25 @@ void RunAutomationRequest(const AutomationRequest& request, IAutomationHost& hos
         ParseNumber(args[0], 1, 254, n);
         const int vk = int(n);
         std::vector<int> modifiers;
-        for (std::size_t i = 1; i < args.size(); ++i)
+        HWND to = 0;
+        for (std::size_t i = 1; i < args.size(); ++i) {
+            if (args[i] == "to") {
+                long long w = 0;
+                ParseNumber(args[++i], 1, UINT32_MAX, w);
+                to = HWND(w);
+                continue;
+            }
             modifiers.push_back(args[i] == "ctrl"    ? wk::VK_CONTROL
                                 : args[i] == "shift" ? wk::VK_SHIFT
                                                      : wk::VK_MENU);
-        HWND target = app ? app->GetFocus() : 0;
+        }
+        if (to) {
+            if (!wk::IsWindow(to))
+                return replyWhenIdle(AutomationError("no window " + std::to_string(to)));
+            if (wk::Wnd* w = wk::Wnd::FromHandle(to))
+                w->SetFocus();
+        }
+        HWND target = to ? to : app ? app->GetFocus() : 0;
         if (!target || !wk::IsWindow(target))
             target = main;
         for (int m : modifiers)

@@ -9,7 +9,7 @@
 //   ready | settle | quit | dump ui | dump model | time-offset <seconds>
 //   command <id> | update <id> | tab <id>
 //   control <id> get | set-text <text> | select <index> | set-pos <pos> | execute
-//   key <vk> [ctrl] [shift] [alt]
+//   key <vk> [ctrl] [shift] [alt] [to <window>]   (that window takes the focus first)
 //   click <window-id> <x> <y> [left|right|double]
 //   drop <window-id> <x> <y> <path or file: URI>...
 //   answer task <button> [check] | file <path>... | modal <class> <result> [json] | menu <id> |

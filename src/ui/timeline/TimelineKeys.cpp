@@ -121,7 +121,8 @@ BOOL CTimeLineManager::PreTranslateMessage(wk::MSG* msg) {
         if (key != VK_TAB && key != VK_RETURN && key != VK_ESCAPE && focus &&
             dynamic_cast<Edit*>(Wnd::FromHandle(focus)))
             return FALSE;
-        if (m_pCommandBars && m_bTimelineMode && msg->message == WM_KEYDOWN) {
+        if (m_pCommandBars && m_bTimelineMode &&
+            (msg->message == WM_KEYDOWN || msg->message == WM_SYSKEYDOWN)) {
             BYTE modifiers = 0;
             if (GetKeyState(VK_CONTROL) < 0)
                 modifiers |= FCONTROL;

@@ -1,0 +1,82 @@
+#!/bin/bash
+# The timeline's tool bars and keys under Xvfb: the four bars above the tabs in their order with
+# their buttons, End/Home/Shift+End moving the cursor, the scene and the work area at once, and the
+# zoom keys narrowing and widening the view about the cursor.
+#
+# usage: timeline_keys.sh QUILLCUT QCDRIVE QCTIMELINE
+QUILLCUT=$1 QCDRIVE=$2 QCTIMELINE=$3
+. "$(dirname "$0")/lib.sh"
+
+for CLIP in a b; do
+    ffmpeg -v error -y -f lavfi -i testsrc=size=320x240:rate=25 -frames:v 40 -c:v mpeg4 \
+        "$WORK/data/$CLIP.mkv" || fail "$CLIP.mkv"
+done
+cat >"$WORK/data/scene.json" <<'JSON'
+{"frameRate": 25, "width": 320, "height": 240, "frames": 100,
+ "layers": [
+  {"title": "Layer 1", "objects": [
+    {"id": "a", "title": "A", "clip": "a.mkv", "start": 0, "duration": 40},
+    {"id": "b", "title": "B", "clip": "b.mkv", "start": 60, "duration": 40}]}],
+ "markers": [{"time": 50, "name": "M1"}]}
+JSON
+"$QCTIMELINE" make-project "$WORK/data/scene.json" "$WORK/data/tl.vproj" || fail "make-project"
+start "$WORK/data/tl.vproj"
+drive settle >/dev/null
+TL=$(drive dump timeline)
+tl() { echo "$TL" | json "$1"; }
+WINDOW=$(tl .timeline.window)
+TRACK=$(tl .timeline.track)
+
+# The bars: four strips in the timeline window, in order, each with the buttons of its layout.
+UI=$(drive dump ui)
+check_eq "bar strips in order" "7000 7050 7010 7030" "$(echo "$UI" | json "[.. | objects |
+    select(.id? == $WINDOW) | .children[] | select(.class == \"SceneToolBar\") | .ctrl] | join(\" \")")"
+check_eq "zoom bar" "7001 7002 7004 7003 7005" \
+    "$(tl '.timeline.bars[] | select(.id == 7000) | .controls | join(" ")')"
+check_eq "playback bar" "7044 7035 7023 7025 7026 7029 7027 7028" \
+    "$(tl '.timeline.bars[] | select(.id == 7050) | .controls | join(" ")')"
+check_eq "cursor bar" "7021 7015 7016 7017 7022 7018 7019 7020 7043 7011 7012 7013 7014" \
+    "$(tl '.timeline.bars[] | select(.id == 7010) | .controls | join(" ")')"
+check_eq "blocks bar" "24604 24605 7031 7032 7033 7034" \
+    "$(tl '.timeline.bars[] | select(.id == 7030) | .controls | join(" ")')"
+read -r BX BY BR BB < <(echo "$UI" | json ".. | objects | select(.class? == \"SceneToolBar\" and
+    .ctrl == 7000) | \"\(.rect[0]) \(.rect[1]) \(.rect[2]) \(.rect[3])\"" | head -1)
+screen
+crop "$WORK/scale_bar.png" "$BX" "$BY" $((BR - BX)) $((BB - BY))
+check "the zoom bar is drawn, not blank" above "$(deviation "$WORK/scale_bar.png")" 0.02
+
+# End, Home and Shift+End: the cursor, the scene and the work area at once.
+drive key 0x23 to "$TRACK" >/dev/null
+TL=$(drive dump timeline)
+check_eq "End: cursor" 100 "$(tl .timeline.cursor)"
+check_eq "End: scene time without waiting" 100 "$(drive dump model | json .container.currentTime)"
+drive key 0x24 to "$TRACK" >/dev/null
+TL=$(drive dump timeline)
+check_eq "Home: cursor" 0 "$(tl .timeline.cursor)"
+check_eq "Home: scene time" 0 "$(drive dump model | json .container.currentTime)"
+drive key 0x23 shift to "$TRACK" >/dev/null
+TL=$(drive dump timeline)
+check_eq "Shift+End: work-area end" 100 "$(tl '.timeline.workArea[1]')"
+
+# Keypad plus with the cursor at 50: a narrower view, the cursor at the same place; keypad minus
+# widens it again.
+drive key 0x24 to "$TRACK" >/dev/null
+drive key 0x27 ctrl to "$TRACK" >/dev/null
+drive key 0x27 ctrl to "$TRACK" >/dev/null
+TL=$(drive dump timeline)
+check_eq "cursor at 50" 50 "$(tl .timeline.cursor)"
+cursor_x() { echo "$TL" | json '.timeline | (.trackRect[0] + (.cursor - .view[0]) * .pixelsPerFrame)'; }
+W0=$(tl '.timeline.view[1] - .timeline.view[0]')
+X0=$(cursor_x)
+drive key 0x6B to "$TRACK" >/dev/null
+TL=$(drive dump timeline)
+W1=$(tl '.timeline.view[1] - .timeline.view[0]')
+check "keypad plus narrows the view ($W0 -> $W1)" above "$W0" "$W1"
+within() { awk -v a="$1" -v b="$2" -v d="$3" 'BEGIN { exit !(a - b <= d && b - a <= d) }'; }
+check "the cursor keeps its place ($X0 -> $(cursor_x))" within "$(cursor_x)" "$X0" 1
+drive key 0x6D to "$TRACK" >/dev/null
+TL=$(drive dump timeline)
+W2=$(tl '.timeline.view[1] - .timeline.view[0]')
+check "keypad minus widens it again ($W1 -> $W2)" above "$W2" "$W1"
+
+scenario_end timeline_keys
