@@ -383,6 +383,8 @@ public:
     // one of them (run, or dropped without a page).
     bool RouteKeyEditorCommand(UINT id);
     bool UpdateKeyEditorCommand(wk::CmdUI* ui);
+    // The states of the timeline bars' own commands (play settings, blocks, proxy, markers).
+    bool UpdateTimelineBarCommand(wk::CmdUI* ui);
     // Zoom in and out about the cursor, the whole range (7001, 7002, 7004); the work area's end
     // at the cursor, the work area moved to end at the cursor (7012, 7014). True when handled.
     bool OnZoomOrWorkAreaCommand(UINT id);

@@ -269,6 +269,82 @@ bool CTimeLineManager::OnZoomOrWorkAreaCommand(UINT id) {
     }
 }
 
+namespace {
+
+// The ids of the timeline bars whose state the window decides.
+bool IsTimelineBarCommand(UINT id) {
+    return id == 7005 || id == 7043 || id == 7044 || id == 7050 || id == 7200 || id == 7211 ||
+           id == 34767 || id == 35008 || id == 24604 || id == 24605 ||
+           InRange(id, {{7010, 7034}, {24609, 24611}});
+}
+
+// Disabled while a movement map is edited.
+bool IsBlockCommand(UINT id) {
+    return InRange(id, {{7031, 7034}, {24604, 24605}, {24609, 24611}}) || id == 7044;
+}
+
+} // namespace
+
+bool CTimeLineManager::UpdateTimelineBarCommand(wk::CmdUI* ui) {
+    const UINT id = ui->m_nID;
+    if (!m_bTimelineMode || !IsTimelineBarCommand(id))
+        return false;
+    const auto& p = settings::GetAppParams();
+    const bool playing = m_pScene->IsPlaying();
+    const TimelineModel m = Model();
+    bool enabled = !playing;
+    switch (id) {
+    case 7005:
+    case 7021:
+    case 7200:
+        enabled = true;
+        break;
+    case 7022:
+    case 7023:
+    case 7211:
+    case 35008:
+        enabled = m.project && m.scene;
+        break;
+    case 7025:
+        ui->SetCheck(p.SceneAreaPlay ? 1 : 0);
+        break;
+    case 7026:
+        ui->SetCheck(p.SceneEndToStart ? 1 : 0);
+        break;
+    case 7029:
+        ui->SetCheck(p.SceneLoopPlay ? 1 : 0);
+        break;
+    case 7027:
+        enabled = true;
+        break;
+    case 7028:
+        enabled = !p.SceneMutePlay;
+        if (ui->m_pControl)
+            ui->m_pControl->SetPos(p.SceneVolume);
+        break;
+    case 7044:
+        enabled = m.project && m.scene && !playing;
+        ui->SetCheck(p.ShowProxy ? 1 : 0);
+        break;
+    case 24604:
+    case 24605:
+    case 24609:
+    case 24610:
+    case 24611:
+        enabled = !playing && GetSelectionCount() > 0;
+        break;
+    case 34767:
+        enabled = !playing && GetKeyEditorPage() != nullptr;
+        break;
+    default:
+        break;
+    }
+    if (m_pScene->IsBuilding() || m_pScene->IsBusy() || (m.moveMapMode && IsBlockCommand(id)))
+        enabled = false;
+    ui->Enable(enabled);
+    return true;
+}
+
 bool CTimeLineManager::UpdateKeyEditorCommand(wk::CmdUI* ui) {
     const UINT id = ui->m_nID;
     // The zoom commands wait while a project is built.
@@ -276,6 +352,8 @@ bool CTimeLineManager::UpdateKeyEditorCommand(wk::CmdUI* ui) {
         ui->Enable(!m_pScene->IsBuilding());
         return true;
     }
+    if (UpdateTimelineBarCommand(ui))
+        return true;
     if (!IsPageCommand(id))
         return false;
     IKeyEditorPage* page = GetKeyEditorPage();

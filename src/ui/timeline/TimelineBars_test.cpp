@@ -97,6 +97,7 @@ protected:
                 m.project = fixture.project.Get();
                 m.scene = fixture.scene;
             }
+            m.moveMapMode = moveMap;
             return m;
         };
         tl->SetModelSource(source);
@@ -134,6 +135,7 @@ protected:
     Wnd parent;
     ScenePort scene;
     bool presets = false;
+    bool moveMap = false;
     SceneFixture fixture;
     fs::path user = qc::test::TestRoot() / "bars-data";
     fs::path program = qc::test::TestRoot() / "bars-install";
@@ -488,6 +490,43 @@ TEST_F(TimelineBarsTest, OneSecondIsTheFrameRateRoundedUp) {
     tl->SetCursorTime(10, true);
     tl->SendMessage(WM_COMMAND, 34987, 0);
     EXPECT_EQ(tl->GetTrackControl().GetTimeLinePosition(), 40);
+}
+
+TEST_F(TimelineBarsTest, BarCommandStatesFollowSettingsSelectionPlayingAndMovementMaps) {
+    LoadScene();
+    Make();
+    auto& p = qc::settings::GetAppParams();
+    p.SceneAreaPlay = 1, p.SceneEndToStart = 0, p.SceneLoopPlay = 1;
+    EXPECT_EQ(Update(*tl, 7025).checked, 1);
+    EXPECT_EQ(Update(*tl, 7026).checked, 0);
+    EXPECT_EQ(Update(*tl, 7029).checked, 1);
+    p.SceneAreaPlay = p.SceneLoopPlay = 0;
+    // Cutting and splitting need selected blocks.
+    const UINT cutting[] = {24604, 24605, 24609, 24610, 24611};
+    for (UINT id : cutting)
+        EXPECT_FALSE(Update(*tl, id).enabled) << id;
+    tl->SelectTrackBlock(fixture.objects.at("a"), true);
+    for (UINT id : cutting)
+        EXPECT_TRUE(Update(*tl, id).enabled) << id;
+    // Playing keeps the time display but not the edits.
+    scene.playing = true;
+    EXPECT_TRUE(Update(*tl, 7021).enabled);
+    EXPECT_FALSE(Update(*tl, 7031).enabled);
+    EXPECT_FALSE(Update(*tl, 24605).enabled);
+    scene.playing = false;
+    // A movement map: the block, cutting and proxy commands are disabled, the cursor ones not.
+    moveMap = true;
+    for (UINT id : {7031u, 7032u, 7033u, 7034u, 24604u, 24605u, 24609u, 24610u, 24611u, 7044u})
+        EXPECT_FALSE(Update(*tl, id).enabled) << id;
+    EXPECT_TRUE(Update(*tl, 7018).enabled);
+    moveMap = false;
+    EXPECT_TRUE(Update(*tl, 7031).enabled);
+    EXPECT_TRUE(Update(*tl, 7044).enabled);
+    // Muted: the volume slider is disabled.
+    p.SceneMutePlay = 1;
+    EXPECT_FALSE(Update(*tl, 7028).enabled);
+    p.SceneMutePlay = 0;
+    EXPECT_TRUE(Update(*tl, 7028).enabled);
 }
 
 TEST(BarLayout, MissingOrMalformedLayoutsAddNothingAndUnknownTypesAreSkipped) {
