@@ -1539,6 +1539,9 @@ LRESULT CTimeLineManager::OnNotify(NMHDR* hdr) {
     case TRVN_TIMELINECHANGED:
         OnCursorDragged();
         return 0;
+    case TRVN_MOUSEWHEEL:
+        OnTrackMouseWheel(track->nFlags, track->zDelta);
+        return 0;
     case TRVN_WORKAREACHANGED:
         OnWorkAreaChanged();
         return 0;

@@ -391,6 +391,10 @@ public:
     // The cursor and work-area keys (34986 to 34999; 7016 to 7019 step by frame and second):
     // true when the id is one of them.
     bool OnCursorKeyCommand(UINT id);
+    // The wheel over the tracks (flags MK_*): Ctrl+Shift or "Z" held zoom, Shift alone changes
+    // the selected rows' heights by -delta/60 pixels within 20..256, otherwise the view scrolls
+    // a tenth of its width per notch.
+    void OnTrackMouseWheel(UINT flags, short delta);
     // One second in frames: the frame rate rounded up (29.97 gives 30).
     int SecondFrames() const;
     // Keys go to a focused edit; otherwise the timeline's shortcuts run their command.

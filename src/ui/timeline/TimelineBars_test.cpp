@@ -9,6 +9,7 @@
 #include "SceneFixture.h"
 #include "TestEnvironment.h"
 #include "model/container/ObjectsContainer.h"
+#include "ui/timelinecore/MyReportRecord.h"
 #include "platform/window/core/Controls.h"
 #include "base/langstrings/ProgramStringSource.h"
 #include "base/resources/ResourceStore.h"
@@ -527,6 +528,43 @@ TEST_F(TimelineBarsTest, BarCommandStatesFollowSettingsSelectionPlayingAndMoveme
     EXPECT_FALSE(Update(*tl, 7028).enabled);
     p.SceneMutePlay = 0;
     EXPECT_TRUE(Update(*tl, 7028).enabled);
+}
+
+TEST_F(TimelineBarsTest, WheelScrollsATenthAndShiftChangesSelectedRowHeights) {
+    LoadScene();
+    Make();
+    CMyTrackControl& t = tl->GetTrackControl();
+    tl->SetViewPort(20, 70, true, true);
+    // A notch towards the user scrolls a tenth of the width to the right; the range holds it.
+    tl->OnTrackMouseWheel(0, -120);
+    EXPECT_EQ(t.GetViewPortMin(), 25);
+    EXPECT_EQ(t.GetViewPortMax(), 75);
+    tl->OnTrackMouseWheel(0, 50); // part of a notch: 50 x 50 / 1200 truncates to 2 frames
+    EXPECT_EQ(t.GetViewPortMin(), 23);
+    for (int i = 0; i < 40; ++i)
+        tl->OnTrackMouseWheel(0, 120);
+    EXPECT_EQ(t.GetViewPortMin(), t.GetTimeLineMin());
+    EXPECT_EQ(t.GetViewPortMax() - t.GetViewPortMin(), 50);
+    // Shift: the selected rows grow by 2 pixels per notch towards the user, within 20..256.
+    auto* row = dynamic_cast<CMyReportRecord*>(t.GetRecords()->GetAt(0));
+    ASSERT_NE(row, nullptr);
+    CLayerObject* layer = row->GetLayer();
+    layer->SetLayerHeight(0);
+    tl->OnTrackMouseWheel(MK_SHIFT, 120); // nothing selected
+    EXPECT_EQ(layer->GetLayerHeight(), 0);
+    tl->SelectLayerRow(row, true);
+    tl->OnTrackMouseWheel(MK_SHIFT, -120);
+    EXPECT_EQ(layer->GetLayerHeight(), 22);
+    EXPECT_EQ(row->GetRowHeight(), 22);
+    tl->OnTrackMouseWheel(MK_SHIFT, 360);
+    EXPECT_EQ(layer->GetLayerHeight(), 20);
+    layer->SetLayerHeight(255);
+    tl->OnTrackMouseWheel(MK_SHIFT, -240);
+    EXPECT_EQ(layer->GetLayerHeight(), 256);
+    // Ctrl+Shift zooms.
+    tl->SetViewPort(0, 100, true, true);
+    tl->OnTrackMouseWheel(MK_SHIFT | MK_CONTROL, 120);
+    EXPECT_LT(t.GetViewPortMax() - t.GetViewPortMin(), 100);
 }
 
 TEST(BarLayout, MissingOrMalformedLayoutsAddNothingAndUnknownTypesAreSkipped) {

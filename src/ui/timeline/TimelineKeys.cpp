@@ -10,6 +10,8 @@
 #include "platform/window/core/Controls.h"
 #include "platform/window/core/DpiScale.h"
 #include "ui/timeline/TimeLineManager.h"
+#include "ui/timelinecore/KeyEditorRules.h"
+#include "ui/timelinecore/MyReportRecord.h"
 #include "ui/timelinecore/TimelineFinders.h"
 
 namespace qc::timeline {
@@ -110,6 +112,45 @@ bool CTimeLineManager::OnCursorKeyCommand(UINT id) {
             SetViewPort(r.start, r.end, true, false);
     }
     return true;
+}
+
+void CTimeLineManager::OnTrackMouseWheel(UINT flags, short delta) {
+    if (!m_bTimelineMode)
+        return;
+    const bool ctrl = (flags & wk::MK_CONTROL) != 0, shift = (flags & wk::MK_SHIFT) != 0;
+    if (ctrl && shift) {
+        OnZoomOrWorkAreaCommand(delta >= 120 ? 7001 : 7002);
+        return;
+    }
+    CMyTrackControl& t = m_TrackControl;
+    if (shift) {
+        bool changed = false;
+        auto* rows = t.GetSelectedRows();
+        const int dpi = std::max(1, wk::Dpi().y);
+        for (int i = 0; rows && i < rows->GetCount(); ++i) {
+            auto* record = dynamic_cast<CMyReportRecord*>(rows->GetAt(i)->GetRecord());
+            CLayerObject* layer = record ? record->GetLayer() : nullptr;
+            if (!layer)
+                continue;
+            const int old = layer->GetLayerHeight() == 0 ? 20 : layer->GetLayerHeight();
+            const int height = std::clamp(old - delta / 60, 20, 256);
+            layer->SetLayerHeight(height);
+            record->SetRowHeight(height * dpi / 96);
+            changed = true;
+        }
+        if (changed)
+            t.AdjustLayout();
+        t.RedrawControl();
+        return;
+    }
+    if (wk::GetKeyState('Z') < 0) {
+        OnZoomOrWorkAreaCommand(delta >= 120 ? 7001 : 7002);
+        return;
+    }
+    const ui::TViewRange r =
+        ui::WheelScrollRange({int(t.GetViewPortMin()), int(t.GetViewPortMax())}, t.GetTimeLineMin(),
+                             t.GetTimeLineMax(), delta);
+    t.SetViewPort(r.start, r.end);
 }
 
 BOOL CTimeLineManager::PreTranslateMessage(wk::MSG* msg) {
