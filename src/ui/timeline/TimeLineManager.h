@@ -385,8 +385,9 @@ public:
     bool UpdateKeyEditorCommand(wk::CmdUI* ui);
     // The states of the timeline bars' own commands (play settings, blocks, proxy, markers).
     bool UpdateTimelineBarCommand(wk::CmdUI* ui);
-    // Zoom in and out about the cursor, the whole range (7001, 7002, 7004); the work area's end
-    // at the cursor, the work area moved to end at the cursor (7012, 7014). True when handled.
+    // Zoom in and out about the cursor, the whole range, the work area (7001, 7002, 7004, 7003);
+    // every row 20 pixels higher, lower, back to 20 (7007 to 7009); the work area's end at the
+    // cursor, the work area moved to end at the cursor (7012, 7014). True when handled.
     bool OnZoomOrWorkAreaCommand(UINT id);
     // The cursor and work-area keys (34986 to 34999; 7016 to 7019 step by frame and second):
     // true when the id is one of them.

@@ -19,6 +19,7 @@
 #include "ui/shortcuts/KeyboardShortcuts.h"
 #include "ui/timeline/TimeLineManager.h"
 #include "ui/timelinecore/KeyEditorRules.h"
+#include "ui/timelinecore/MyReportRecord.h"
 #include "ui/timelinecore/TimelineFinders.h"
 #include "ui/uihelpers/MenuResource.h"
 #include "ui/uihelpers/UiDetails.h"
@@ -251,6 +252,35 @@ bool CTimeLineManager::OnZoomOrWorkAreaCommand(UINT id) {
     case 7004:
         SetViewPort(t.GetTimeLineMin(), t.GetTimeLineMax(), true, true);
         return true;
+    case 7003:
+        // An empty work area cannot be shown.
+        if (t.GetWorkAreaMin() == t.GetWorkAreaMax())
+            m_pMain->MessageBoxId(24049, 0x201);
+        else
+            SetViewPort(t.GetWorkAreaMin(), t.GetWorkAreaMax(), true, true);
+        return true;
+    case 7007:
+    case 7008:
+    case 7009: {
+        const int step = id == 7007 ? 20 : id == 7008 ? -20 : -256;
+        const int dpi = std::max(1, wk::Dpi().y);
+        bool changed = false;
+        for (int i = 0; i < t.GetRecords()->GetCount(); ++i) {
+            auto* record = dynamic_cast<CMyReportRecord*>(t.GetRecords()->GetAt(i));
+            CLayerObject* layer = record ? record->GetLayer() : nullptr;
+            if (!layer)
+                continue;
+            const int old = layer->GetLayerHeight() == 0 ? 20 : layer->GetLayerHeight();
+            const int height = std::clamp(old + step, 20, 256);
+            changed |= height != layer->GetLayerHeight();
+            layer->SetLayerHeight(height);
+            record->SetRowHeight(height * dpi / 96);
+        }
+        if (changed)
+            t.AdjustLayout();
+        t.RedrawControl();
+        return true;
+    }
     case 7012:
     case 7014: {
         const int a = t.GetWorkAreaMin(), b = t.GetWorkAreaMax();

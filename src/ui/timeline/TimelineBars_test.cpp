@@ -27,6 +27,15 @@ using namespace qc::timeline;
 using namespace wk;
 namespace fs = std::filesystem;
 
+class MainPort : public IMainWindowPort {
+public:
+    std::vector<unsigned> messages;
+    INT_PTR MessageBoxId(unsigned id, unsigned) override {
+        messages.push_back(id);
+        return 1;
+    }
+};
+
 class ScenePort : public ISceneWindowPort {
 public:
     bool playing = false, building = false;
@@ -105,6 +114,7 @@ protected:
         ke->SetModelSource(source);
         tl->SetScenePort(&scene);
         ke->SetScenePort(&scene);
+        tl->SetMainPort(&main);
         ke->SetCurvePresetsQuery([this] { return presets; });
         ASSERT_TRUE(tl->CreateManager(&parent));
         ASSERT_TRUE(ke->CreateManager(&parent));
@@ -135,6 +145,7 @@ protected:
     qc::base::CProgramStringSource strings;
     Wnd parent;
     ScenePort scene;
+    MainPort main;
     bool presets = false;
     bool moveMap = false;
     SceneFixture fixture;
@@ -565,6 +576,38 @@ TEST_F(TimelineBarsTest, WheelScrollsATenthAndShiftChangesSelectedRowHeights) {
     tl->SetViewPort(0, 100, true, true);
     tl->OnTrackMouseWheel(MK_SHIFT | MK_CONTROL, 120);
     EXPECT_LT(t.GetViewPortMax() - t.GetViewPortMin(), 100);
+}
+
+TEST_F(TimelineBarsTest, LayerHeightStepsStopAtTheLimitsAndScaleByWorkAreaNeedsOne) {
+    LoadScene();
+    Make();
+    CMyTrackControl& t = tl->GetTrackControl();
+    auto* row = dynamic_cast<CMyReportRecord*>(t.GetRecords()->GetAt(0));
+    ASSERT_NE(row, nullptr);
+    CLayerObject* layer = row->GetLayer();
+    layer->SetLayerHeight(0);
+    tl->SendMessage(WM_COMMAND, 7007, 0);
+    EXPECT_EQ(layer->GetLayerHeight(), 40);
+    EXPECT_EQ(row->GetRowHeight(), 40);
+    for (int i = 0; i < 20; ++i)
+        tl->SendMessage(WM_COMMAND, 7007, 0);
+    EXPECT_EQ(layer->GetLayerHeight(), 256);
+    tl->SendMessage(WM_COMMAND, 7008, 0);
+    EXPECT_EQ(layer->GetLayerHeight(), 236);
+    tl->SendMessage(WM_COMMAND, 7009, 0);
+    EXPECT_EQ(layer->GetLayerHeight(), 20);
+    tl->SendMessage(WM_COMMAND, 7008, 0);
+    EXPECT_EQ(layer->GetLayerHeight(), 20);
+    // An empty work area refuses "Scale by work area"; a real one becomes the view.
+    tl->SetViewPort(0, 100, true, true);
+    t.SetWorkArea(30, 30);
+    tl->SendMessage(WM_COMMAND, 7003, 0);
+    EXPECT_EQ(main.messages, std::vector<unsigned>{24049});
+    EXPECT_EQ(t.GetViewPortMax() - t.GetViewPortMin(), 100);
+    t.SetWorkArea(30, 60);
+    tl->SendMessage(WM_COMMAND, 7003, 0);
+    EXPECT_EQ(t.GetViewPortMin(), 30);
+    EXPECT_EQ(t.GetViewPortMax(), 60);
 }
 
 TEST(BarLayout, MissingOrMalformedLayoutsAddNothingAndUnknownTypesAreSkipped) {
