@@ -17,6 +17,7 @@
 #include "model/filedesc/DstFileDesc.h"
 #include "model/filedesc/FileDesc.h"
 #include "model/objectbase/BaseObject.h"
+#include "model/objectbase/ObjectGrid.h"
 #include "platform/win/RefCounted.h"
 
 class CResourceObject;
@@ -51,11 +52,28 @@ public:
     using CBaseObject::Load;
     using CBaseObject::Save;
     void AssignDefaultName() override;
-    // The "Audio" choice from the library: the resource with that id becomes this object's source
-    // (re-opened, re-timed, waveforms invalidated). True when the caller must refresh.
-    bool ChangeSourceResource(int objectId);
+    // The "Audio" row's choice (kind: the change kind; kAudioBrowseCommand always opens the file
+    // dialog, as does a choice of no resource): the library resource chosen, or the file picked,
+    // becomes the source of the object and its group (re-opened, re-timed). True when the caller
+    // must refresh.
+    bool ChangeSourceResource(int kind);
     // Sets the duration to what the source lasts at the object's speed.
     void RetimeFromSource();
+
+    // ---- property grid (AudioObjectGrid.cpp)
+    // The base rows, then "Audio object settings" (none when the edit group holds another class).
+    void FillPropertyGrid(const GridRefreshContext& context) override;
+    // Applies one change to the object and its edit group; non-zero when the grid must be filled
+    // again.
+    int OnPropertyChanged(PropertyChange& change) override;
+    void ReleaseGridItems() override;
+    // The rows of the category (null where a condition left one out).
+    struct GridRows {
+        GridItemRef category, audio, syncAudio, duration, startTrim, startFrames, endTrim,
+            endFrames, sourceDuration, cutting, loopMode, backwards, speed, stretchMode,
+            stretchingMode, antialiasing, volume, audioTrack;
+    };
+    const GridRows& GetGridRows() const { return m_Rows; }
 
     // ---- canvas
     // Keeps the fixed size except while a copy runs.
@@ -177,6 +195,10 @@ private:
     double ResourceTailOffset() const;
     CResourceObject* AudioResource() const;
 
+    void FillCategory(const GridRefreshContext& context);
+    void ShowTrimRows();
+
+    GridRows m_Rows;
     ResourceRef m_AudioResource;
     ResourceRef m_MulticamResource;
     FileDescRef m_FileDesc;
@@ -184,6 +206,16 @@ private:
     media::Ref<media::Object> m_JoinDocument;
     qc::audio::CAudioReader m_AudioReader;
     qc::audio::WaveformCache m_WaveformCache;
+};
+
+// In-place buttons of the audio object's rows (their ids are the change kinds the grid reports).
+enum : int {
+    kAudioBrowseCommand = 1002,
+    kAudioSourceDurationCommand = 1007,
+    kAudioResetStartTrimCommand = 1008,
+    kAudioResetEndTrimCommand = 1009,
+    kAudioUnTrimLeftCommand = 1010,
+    kAudioUnTrimRightCommand = 1011,
 };
 
 // Registers the class with the object factory.

@@ -134,22 +134,6 @@ void CAudioObject::AssignDefaultName() {
     AssignMediaObjectName(*this, AudioResource(), "CAudioObject");
 }
 
-bool CAudioObject::ChangeSourceResource(int objectId) {
-    const int current = m_AudioResource ? m_AudioResource->GetObjectID() : -1;
-    if (objectId == current || objectId <= 0)
-        return false;
-    auto library = std::dynamic_pointer_cast<CResourceLibrary>(GetResourceLibrary());
-    ResourceObjectRef found =
-        library ? library->FindResourceByID(objectId, kAnyResourceType) : ResourceObjectRef();
-    if (found) {
-        SetResource(0, ResourceRef(found.Get()));
-        ReOpenSourceFile(1);
-        RetimeFromSource();
-        InvalidateWaveforms(0);
-    }
-    return true;
-}
-
 void CAudioObject::RetimeFromSource() {
     const IProject* project = GetProject();
     const double fps = project ? project->GetFrameRate() : 0.0;

@@ -1,0 +1,537 @@
+// The audio object's rows in the property grid ("Audio object settings") and the handling of their
+// changes: each is applied to the object and to the audio objects of its edit group.
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+#include "base/messages/Message.h"
+#include "base/timecode/TimeCode.h"
+#include "formats/multicam/ResourceMulticam.h"
+#include "model/library/LibraryStorage.h"
+#include "model/library/MediaResource.h"
+#include "model/library/ResourceLibrary.h"
+#include "model/params/GridButtons.h"
+#include "model/params/GridItemHelpers.h"
+#include "objects/audio/AudioObject.h"
+#include "objects/audio/AudioObjectGroup.h"
+#include "objects/mediaedits/MediaGroupEdits.h"
+#include "objects/trimedit/TrimEdits.h"
+
+using namespace qc::objects;
+
+namespace {
+
+// Program strings of the rows.
+constexpr int kCategoryText = 26250, kAudioText = 26251, kBrowseText = 20110;
+constexpr int kDurationText = 26255, kSourceDurationText = 26256, kCuttingText = 24603;
+constexpr int kLoopText = 26328, kBackwardsText = 26327, kSpeedText = 26078;
+constexpr int kStretchModeText = 27411, kStretchingText = 27402, kAntialiasText = 26089;
+constexpr int kVolumeText = 26253, kTrackText = 26254, kTrimFramesText = 20353;
+constexpr int kResetText = 20319;
+// "Audio format is not recognized. File '%s' can not be opened."
+constexpr int kUnknownAudioFormatText = 24005;
+// Icons of the in-place buttons.
+constexpr int kBrowseIcon = 114, kSizeIcon = 115, kUnTrimLeftIcon = 136, kUnTrimRightIcon = 137;
+constexpr std::int32_t kMinSpeed = 1, kMaxSpeed = 20000;
+
+void AddIdChoices(IGridItem* row, std::initializer_list<std::tuple<int, const char*, int>> list) {
+    if (!row)
+        return;
+    for (const auto& [id, english, value] : list)
+        row->AddConstraint(GridCaptionText(id, english), value);
+}
+
+void ShowEnum(IGridItem* row, int value) {
+    if (auto* list = dynamic_cast<IGridEnumItem*>(row))
+        list->SetEnum(value);
+}
+
+// ceil(ms * rate / 1000), as the frame rows show a trim.
+long TrimFrames(double ms, double rate) {
+    return FramesOfSourceTime(ms, 1.0, rate);
+}
+
+double RateOf(const CBaseObject& object) {
+    const IProject* project = object.GetProject();
+    return project ? project->GetFrameRate() : 0.0;
+}
+
+qc::TimeCodeFormat FormatOf(const CBaseObject& object) {
+    const double rate = RateOf(object);
+    return qc::MakeTimeCodeFormatForRate(rate > 0 ? rate : 30.0);
+}
+
+int ResourceIdOf(const CBaseObject& object) {
+    const ResourceRef resource = object.GetResource(0);
+    return resource ? resource->GetObjectID() : -1;
+}
+
+CResourceLibrary* LibraryOf(const CBaseObject& object) {
+    const std::shared_ptr<IResourceLibrary> shared = object.GetResourceLibrary();
+    return shared ? shared->GetResourceStore() : nullptr;
+}
+
+// The descriptor's audio streams as list choices.
+class ChoiceRows final : public IChoiceList {
+public:
+    explicit ChoiceRows(IGridItem* row) : m_Row(row) {}
+    void ClearChoices() override { m_Row->ClearConstraints(); }
+    void AddChoice(const std::string& text, std::int32_t value) override {
+        m_Row->AddConstraint(text, value);
+    }
+
+private:
+    IGridItem* m_Row;
+};
+
+void PutTimeRows(const GridItemRef& text, const GridItemRef& number, const std::string& value,
+                 long frames) {
+    if (text)
+        text->SetValue(value);
+    if (auto* n = dynamic_cast<IGridNumberItem*>(number.Get()))
+        n->SetNumber(frames);
+}
+
+// The rows the trim edits refresh.
+class TrimRows final : public ITrimGridItems {
+public:
+    TrimRows(CAudioObject& object, const qc::TimeCodeFormat& format)
+        : m_Object(object), m_Format(format) {}
+    void SetStartItems(const std::string& text, int frames) override {
+        PutTimeRows(m_Object.GetGridRows().startTrim, m_Object.GetGridRows().startFrames, text,
+                    frames);
+    }
+    void SetEndItems(const std::string& text, int frames) override {
+        PutTimeRows(m_Object.GetGridRows().endTrim, m_Object.GetGridRows().endFrames, text, frames);
+    }
+    void SetStartTimeItems(int start) override {
+        ObjectGridItems& items = m_Object.GetGridItems();
+        PutTimeRows(items.startText, items.startFrames, qc::FormatTimeCode(m_Format, start, true),
+                    start);
+    }
+    void SetDurationItems(int frames) override {
+        ObjectGridItems& items = m_Object.GetGridItems();
+        PutTimeRows(items.durationText, items.durationFrames,
+                    qc::FormatTimeCode(m_Format, frames, true), frames);
+    }
+
+private:
+    CAudioObject& m_Object;
+    qc::TimeCodeFormat m_Format;
+};
+
+} // namespace
+
+void CAudioObject::ReleaseGridItems() {
+    m_Rows = GridRows{};
+    CBaseObject::ReleaseGridItems();
+}
+
+void CAudioObject::ShowTrimRows() {
+    const qc::TimeCodeFormat format = FormatOf(*this);
+    const double rate = RateOf(*this);
+    PutTimeRows(m_Rows.startTrim, m_Rows.startFrames,
+                qc::FormatTimeCodeMs(format, m_CuttedOffset, false),
+                TrimFrames(m_CuttedOffset, rate));
+    PutTimeRows(m_Rows.endTrim, m_Rows.endFrames,
+                qc::FormatTimeCodeMs(format, GetEndOffset(), false),
+                TrimFrames(GetEndOffset(), rate));
+}
+
+void CAudioObject::FillPropertyGrid(const GridRefreshContext& context) {
+    // A refresh only shows the cursor time in the parameter rows: the category stays.
+    if (!context.refresh)
+        m_Rows = GridRows{};
+    CBaseObject::FillPropertyGrid(context);
+    if (context.refresh || !context.grid || !GetGridItemFactory() || !GetContainer())
+        return;
+    for (CBaseObject* member : GetEditGroup())
+        if (member && member->GetClassId() != GetClassId())
+            return;
+    FillCategory(context);
+}
+
+void CAudioObject::FillCategory(const GridRefreshContext& context) {
+    IGridItemFactory* factory = GetGridItemFactory();
+    const bool group = !GetEditGroup().empty();
+    const bool single = !group;
+    GridRows& r = m_Rows;
+    const auto mark = [&](AudioMark which, IGridItem* item) {
+        MarkAudioItemIfGroupDiffers(group, this, which, item);
+    };
+
+    // The object keeps its fixed size.
+    ObjectGridItems& base = GetGridItems();
+    for (GridItemRef* row : {&base.width, &base.height})
+        if (*row)
+            (*row)->SetReadOnly(true);
+
+    IGridItem* category =
+        context.grid->AddGridCategory(GridCaptionText(kCategoryText, "Audio object settings"));
+    if (!category)
+        return;
+    r.category = GridItemRef(category);
+    SetGridItemTextsById(category, kCategoryText);
+
+    // The source.
+    if (CResourceLibrary* library = LibraryOf(*this)) {
+        const int id = ResourceIdOf(*this);
+        IGridItem* audio =
+            AddKeptGridRow(category, factory->CreateEnumItem("Audio", id), kAudioText, r.audio);
+        if (audio) {
+            std::vector<CResourceLibrary::Constraint> entries;
+            const auto* clip =
+                dynamic_cast<const qc::formats::CResourceMulticam*>(m_MulticamResource.Get());
+            if (clip) {
+                const auto isCamera = [clip](const ResourceObjectRef& resource) {
+                    for (const auto& camera : clip->GetCameras())
+                        if (camera.resource.Get() == resource.Get())
+                            return true;
+                    return false;
+                };
+                library->AddResourceConstraintsIf(&entries, kResourceAudio, isCamera);
+                library->AddResourceConstraintsIf(
+                    &entries, kResourceVideo, [&](const ResourceObjectRef& resource) {
+                        const auto* video = dynamic_cast<const CResourceVideo*>(resource.Get());
+                        return video && video->GetSrcAudioChannels() > 0 && isCamera(resource);
+                    });
+            } else {
+                AddItemInplaceButtonOn(audio, kAudioBrowseCommand, kBrowseText, kBrowseIcon);
+                library->AddResourceConstraints(&entries, kResourceAudio);
+            }
+            for (const auto& entry : entries)
+                audio->AddConstraint(entry.text, entry.data);
+            ShowEnum(audio, id);
+            mark(AudioMark::Resource, audio);
+            IGridItem* sync = AddKeptGridRow(
+                audio, factory->CreateBoolCtrlItem("Sync audio", m_ReSynchAudio != 0, nullptr), 0,
+                r.syncAudio);
+            if (sync) {
+                SetGridItemTextsByKey(sync, "Common.SyncAudio");
+                mark(AudioMark::SyncAudio, sync);
+            }
+            audio->Expand();
+        }
+    }
+
+    // What the object plays of its source.
+    if (!m_AudioResource) {
+        category->Expand();
+        return;
+    }
+    const qc::TimeCodeFormat format = FormatOf(*this);
+    const double rate = RateOf(*this);
+    IGridItem* duration = AddKeptGridRow(
+        category,
+        factory->CreateItem("Audio duration", qc::FormatTimeCodeMs(format, m_SourceDuration, false)),
+        kDurationText, r.duration);
+    if (duration) {
+        duration->SetReadOnly(true);
+        duration->SetButtonsUsableWhenReadOnly(true);
+        AddItemInplaceTextButtonOn(duration, kAudioUnTrimLeftCommand, "Common.UnTrimLeft",
+                                   kUnTrimLeftIcon);
+        AddItemInplaceButtonOn(duration, kAudioSourceDurationCommand, kSourceDurationText,
+                               kSizeIcon);
+        AddItemInplaceTextButtonOn(duration, kAudioUnTrimRightCommand, "Common.UnTrimRight",
+                                   kUnTrimRightIcon);
+        mark(AudioMark::SourceDuration, duration);
+        if (single) {
+            const auto trim = [&](const char* key, double ms, int button, AudioMark which,
+                                  GridItemRef& text, GridItemRef& frames) {
+                IGridItem* t = AddKeptGridRow(
+                    duration,
+                    factory->CreateItem("Trimmed area (ms)", qc::FormatTimeCodeMs(format, ms, false)),
+                    0, text);
+                if (!t)
+                    return;
+                SetGridItemTextsByKey(t, key);
+                AddItemInplaceButtonOn(t, button, kResetText, kSizeIcon);
+                AddGridItemSpinButton(t, format, 0, 2147483647);
+                mark(which, t);
+                IGridItem* f = AddKeptGridRow(
+                    t, factory->CreateNumberItem("Trimmed area (frames)", TrimFrames(ms, rate)),
+                    kTrimFramesText, frames);
+                SetGridItemSpinRange(f, 0, 2147483647);
+            };
+            trim("Common.StartTrim", m_CuttedOffset, kAudioResetStartTrimCommand,
+                 AudioMark::StartTrim, r.startTrim, r.startFrames);
+            trim("Common.EndTrim", GetEndOffset(), kAudioResetEndTrimCommand, AudioMark::EndTrim,
+                 r.endTrim, r.endFrames);
+        }
+        AddKeptGridRow(duration,
+                       factory->CreateButtonItem(
+                           GridCaptionText(kSourceDurationText, "Set the source duration"), 1, 1),
+                       kSourceDurationText, r.sourceDuration);
+    }
+
+    if (single)
+        AddKeptGridRow(category,
+                       factory->CreateButtonItem(
+                           GridCaptionText(kCuttingText, "Cutting and splitting"), 1, 1),
+                       kCuttingText, r.cutting);
+
+    IGridItem* loop = AddKeptGridRow(category, factory->CreateEnumItem("Loop mode", m_LoopMode),
+                                     kLoopText, r.loopMode);
+    AddIdChoices(loop, {{27233, "Mute audio", 1}, {27234, "Loop audio", 3},
+                        {27236, "Play entire audio", 4}});
+    ShowEnum(loop, m_LoopMode);
+    mark(AudioMark::LoopMode, loop);
+
+    IGridItem* backwards = AddKeptGridRow(
+        category, factory->CreateBoolCtrlItem("Playing backwards", m_PlayingBackwards != 0, nullptr),
+        kBackwardsText, r.backwards);
+    mark(AudioMark::PlayingBackwards, backwards);
+
+    if (IGridItem* speed =
+            AddNumberGridItem(category, "Speed", m_Reframing, true, false, kMinSpeed, kMaxSpeed)) {
+        r.speed = GridItemRef(speed);
+        SetGridItemTextsById(speed, kSpeedText);
+        speed->SetReadOnly(m_LoopMode == 4);
+        mark(AudioMark::Speed, speed);
+    }
+
+    IGridItem* stretching = AddKeptGridRow(
+        category, factory->CreateEnumItem("Audio stretching mode", m_UseAudioStretchMode),
+        kStretchModeText, r.stretchMode);
+    if (stretching) {
+        AddIdChoices(stretching, {{27413, "Tempo change", 1}, {27414, "Rate change", 2}});
+        ShowEnum(stretching, m_UseAudioStretchMode);
+        mark(AudioMark::StretchMode, stretching);
+        IGridItem* sm = AddKeptGridRow(stretching,
+                                       factory->CreateEnumItem("Mode", m_AudioStretchingMode),
+                                       kStretchingText, r.stretchingMode);
+        AddIdChoices(sm, {{27403, "Music", 0}, {27404, "Voice", 1}});
+        ShowEnum(sm, m_AudioStretchingMode);
+        mark(AudioMark::StretchingMode, sm);
+        IGridItem* aa = AddKeptGridRow(
+            stretching, factory->CreateEnumItem("Antialiasing", m_AudioStretchingAntialiasing),
+            kAntialiasText, r.antialiasing);
+        AddIdChoices(aa, {{26283, "Without antialiasing", 0}, {26284, "Use antialiasing", 1}});
+        ShowEnum(aa, m_AudioStretchingAntialiasing);
+        mark(AudioMark::Antialiasing, aa);
+        for (GridItemRef* row : {&r.stretchingMode, &r.antialiasing})
+            if (*row)
+                (*row)->SetReadOnly(m_UseAudioStretchMode == 0);
+    }
+
+    IGridItem* volume = AddKeptGridRow(
+        category, factory->CreateDoubleItem("Audio volume (dB)", m_AudioVolume), kVolumeText,
+        r.volume);
+    if (volume) {
+        SetGridItemSpinRange(volume, -100, 100);
+        volume->SetReadOnly(m_AudioTrack == -1);
+        mark(AudioMark::Volume, volume);
+    }
+
+    if (m_FileDesc) {
+        IGridItem* track = AddKeptGridRow(
+            category, factory->CreateEnumItem("Audio track", m_AudioTrack), kTrackText,
+            r.audioTrack);
+        if (track) {
+            ChoiceRows choices(track);
+            m_FileDesc->FillAudioTrackList(&choices, true);
+            ShowEnum(track, m_AudioTrack);
+            mark(AudioMark::AudioTrack, track);
+        }
+    }
+    category->Expand();
+}
+
+int CAudioObject::OnPropertyChanged(PropertyChange& change) {
+    int result = CBaseObject::OnPropertyChanged(change);
+    IGridItem* item = change.Item();
+    PropertyChangeNotice* notice = &change.notice;
+    const int kind = change.ButtonId();
+    const bool forced = change.ApplyToGroup() || kind == kSynchWithKind;
+    GridRows& r = m_Rows;
+    if (!GetContainer())
+        return result;
+    if (!m_AudioResource || !m_FileDesc) {
+        const bool changed = ChangeSourceResource(kind);
+        return result || changed ? 1 : 0;
+    }
+
+    // The readers report a change for their row (or any value when the change is forced).
+    const auto readEnum = [&](const GridItemRef& row, std::int32_t current, std::int32_t& out) {
+        if (!row || item != row.Get())
+            return false;
+        int value = current;
+        if (ReadChangedEnumItem(row.Get(), value, notice) || forced) {
+            out = value;
+            return true;
+        }
+        return false;
+    };
+    const auto readBool = [&](const GridItemRef& row, std::int32_t current, std::int32_t& out) {
+        if (!row || item != row.Get())
+            return false;
+        int value = current != 0;
+        if (ReadChangedBoolItem(row.Get(), value, notice) || forced) {
+            out = value;
+            return true;
+        }
+        return false;
+    };
+    const auto refreshTimeline = [&] { RefreshSceneTimeline(this); };
+    std::int32_t v = 0;
+
+    // Sync audio.
+    if (readBool(r.syncAudio, m_ReSynchAudio, v)) {
+        m_ReSynchAudio = v;
+        ApplyAudioGroupEdit(this, AudioEdit::SyncAudio, v, r.syncAudio.Get(), notice);
+    }
+
+    // The source's duration.
+    if ((r.sourceDuration && ReadChangedButtonItem(r.sourceDuration.Get(), notice)) ||
+        kind == kAudioSourceDurationCommand) {
+        RetimeAudioGroupFromSource(this);
+        refreshTimeline();
+        result = 1;
+    }
+
+    // Trims.
+    {
+        TrimRows rows(*this, FormatOf(*this));
+        const auto trimEvent = [&](const GridItemRef& text, const GridItemRef& frames, int button,
+                                   int untrim) -> std::optional<TrimGridEvent> {
+            TrimGridEvent event;
+            if (kind == button || kind == untrim) {
+                event.id = kind;
+                return event;
+            }
+            if (!item || kind != -1)
+                return std::nullopt;
+            if (text && item == text.Get()) {
+                event.text = text->GetValue();
+                return event;
+            }
+            if (auto* n = dynamic_cast<IGridNumberItem*>(frames.Get()); n && item == n) {
+                event.spinEdited = true;
+                event.frames = int(std::clamp<long>(n->GetNumber(), 0, 2147483647));
+                return event;
+            }
+            return std::nullopt;
+        };
+        if (auto e = trimEvent(r.startTrim, r.startFrames, kAudioResetStartTrimCommand,
+                               kAudioUnTrimLeftCommand)) {
+            RouteTrimGridEvent(this, *e, false, &rows);
+            refreshTimeline();
+        }
+        if (auto e = trimEvent(r.endTrim, r.endFrames, kAudioResetEndTrimCommand,
+                               kAudioUnTrimRightCommand)) {
+            RouteTrimGridEvent(this, *e, true, &rows);
+            refreshTimeline();
+        }
+    }
+
+    // The split markers are the wizard's alone.
+    m_Markers.clear();
+    if (r.cutting && ReadChangedButtonItem(r.cutting.Get(), notice))
+        result |= ShowCutAndSplitWizard() ? 1 : 0;
+
+    int changed = result;
+    if (!changed)
+        changed = ChangeSourceResource(kind) ? 1 : 0;
+
+    if (readBool(r.backwards, m_PlayingBackwards, v)) {
+        m_PlayingBackwards = v;
+        ApplyAudioGroupEdit(this, AudioEdit::PlayingBackwards, v, r.backwards.Get(), notice);
+    }
+
+    if (r.speed && item == r.speed.Get()) {
+        const std::int32_t old = m_Reframing;
+        int value = old;
+        if (ReadChangedEnumItem(r.speed.Get(), value, notice) || forced) {
+            m_Reframing = old;
+            std::vector<CBaseObject*> moved;
+            const auto speed = std::int32_t(std::clamp<std::int64_t>(value, kMinSpeed, kMaxSpeed));
+            if (ApplyAudioGroupSpeed(this, r.speed.Get(), speed, &moved))
+                refreshTimeline();
+            TrimRows(*this, FormatOf(*this)).SetDurationItems(GetDuration());
+        }
+    }
+
+    if (readEnum(r.stretchMode, m_UseAudioStretchMode, v)) {
+        ApplyAudioGroupEdit(this, AudioEdit::StretchMode, v, r.stretchMode.Get(), notice);
+        for (GridItemRef* row : {&r.stretchingMode, &r.antialiasing})
+            if (*row)
+                (*row)->SetReadOnly(m_UseAudioStretchMode == 0);
+    }
+    if (readEnum(r.stretchingMode, m_AudioStretchingMode, v))
+        ApplyAudioGroupEdit(this, AudioEdit::StretchingMode, v, r.stretchingMode.Get(), notice);
+    if (readEnum(r.antialiasing, m_AudioStretchingAntialiasing, v))
+        ApplyAudioGroupEdit(this, AudioEdit::Antialiasing, v, r.antialiasing.Get(), notice);
+
+    if (readEnum(r.loopMode, m_LoopMode, v)) {
+        ApplyAudioGroupEdit(this, AudioEdit::LoopMode, v, r.loopMode.Get(), notice);
+        if (r.speed)
+            r.speed->SetReadOnly(m_LoopMode == 4);
+    }
+
+    if (readEnum(r.audioTrack, m_AudioTrack, v)) {
+        ApplyAudioGroupEdit(this, AudioEdit::AudioTrack, v, r.audioTrack.Get(), notice);
+        MarkAudioItemIfGroupDiffers(!GetEditGroup().empty(), this, AudioMark::AudioTrack,
+                                    r.audioTrack.Get());
+        if (r.volume)
+            r.volume->SetReadOnly(m_AudioTrack == -1);
+    }
+
+    if (r.volume && item == r.volume.Get()) {
+        double d = m_AudioVolume;
+        if (ReadChangedDoubleItem(r.volume.Get(), d, notice) || forced) {
+            if (std::isfinite(d))
+                m_AudioVolume = std::clamp(d, -100.0, 100.0);
+            auto* source = dynamic_cast<CAudioObject*>(GetSynchSourceObject(this, notice));
+            ApplyAudioGroupEdit(this, AudioEdit::Volume, (source ? source : this)->m_AudioVolume,
+                                r.volume.Get(), notice);
+        }
+    }
+
+    RefreshGroupWaveforms(this);
+    if (changed)
+        change.refillGrid = 1;
+    return changed;
+}
+
+bool CAudioObject::ChangeSourceResource(int kind) {
+    auto* row = dynamic_cast<IGridEnumItem*>(m_Rows.audio.Get());
+    if (!row)
+        return false;
+    const int chosen = row->GetEnum();
+    const int current = ResourceIdOf(*this);
+    const bool browse = kind == kAudioBrowseCommand;
+    if (chosen == current && !browse)
+        return false;
+    CResourceLibrary* store = LibraryOf(*this);
+    if (!store)
+        return false;
+    const std::shared_ptr<CResourceLibrary> library = store->shared_from_this();
+    bool result = true;
+    if (chosen > 0 && !browse) {
+        if (ResourceObjectRef found = library->FindResourceByID(chosen, -1))
+            ApplyAudioGroupSourceResource(this, m_Rows.audio.Get(), ResourceRef(found.Get()));
+    } else {
+        const auto chooser = qc::library::GetResourceFileChooser();
+        const std::optional<std::string> path =
+            chooser ? chooser->ChooseFile(std::string(),
+                                          qc::library::GetResourceFilter(kResourceAudio),
+                                          qc::library::kFindFileFlags)
+                    : std::nullopt;
+        if (!path) {
+            row->SetEnum(current);
+            return false;
+        }
+        ResourceObjectRef added = library->GetOrAddAudio(*path);
+        if (!added) {
+            INT_PTR answer = 0;
+            msg::ShowMessageFormat(answer, msg::CMessage(kUnknownAudioFormatText, 0x201, 0),
+                                   nullptr, path->c_str());
+            row->SetEnum(current);
+            return false;
+        }
+        ApplyAudioGroupSourceResource(this, m_Rows.audio.Get(), ResourceRef(added.Get()));
+    }
+    RefreshSceneTimeline(this);
+    return result;
+}
