@@ -6,6 +6,7 @@
 
 #include "base/objectkinds/ObjectKinds.h"
 #include "model/objectbase/ObjectGrid.h"
+#include "model/params/GridItemHelpers.h"
 #include "model/params/ParameterComplexBool.h"
 #include "model/params/ParameterComplexDouble.h"
 #include "model/params/ParameterComplexLong.h"
@@ -128,7 +129,42 @@ int CBaseAudioEffect::OnPropertyChanged(PropertyChange& change) {
         anyMarked = anyMarked || p->IsChanged();
     if (!anyMarked && (wasVisible || visible))
         InvalidateRootWaveforms(10);
+    const CBaseParameter* smooth = FindParameter("SmoothEnabled");
+    const CBaseParameter* perChannel = FindParameter("StrengthPerCh");
+    if ((smooth && smooth->IsChanged()) || (perChannel && perChannel->IsChanged()))
+        UpdateSharedSettingStates();
     return result;
+}
+
+void CBaseAudioEffect::UpdateSharedSettingStates() {
+    const bool smoothOff = FirstKey("SmoothEnabled") == 0;
+    for (const char* key : {"LSmoothTime", "RSmoothTime"})
+        SetParameterItemReadOnly(FindParameter(key), smoothOff);
+    const bool strengthOff = FirstKey("StrengthPerCh") == 0;
+    for (const char* key : {"LeftStrength", "CenterStrength", "RightStrength"})
+        SetParameterItemReadOnly(FindParameter(key), strengthOff);
+}
+
+void CBaseAudioEffect::FillPropertyGrid(const GridRefreshContext& context) {
+    CBaseEffect::FillPropertyGrid(context);
+    const bool noSmoothing = SmoothingNotUsed();
+    const bool noStrength = ChannelStrengthNotUsed();
+    if (noSmoothing && noStrength) {
+        SetParameterItemHidden(FindParameter("AudioSettings"), true);
+        return;
+    }
+    // The times sit under the switch: hiding it hides them.
+    if (noSmoothing)
+        SetParameterItemHidden(FindParameter("SmoothEnabled"), true);
+    if (noStrength) {
+        SetParameterItemHidden(FindParameter("StrengthPerCh"), true);
+    } else {
+        const int channels = ProjectChannels();
+        SetParameterItemHidden(FindParameter("LeftStrength"), channels < 2);
+        SetParameterItemHidden(FindParameter("RightStrength"), channels < 2);
+        SetParameterItemHidden(FindParameter("CenterStrength"), channels != 1);
+    }
+    UpdateSharedSettingStates();
 }
 
 void CBaseAudioEffect::RefreshParentWaveforms() {

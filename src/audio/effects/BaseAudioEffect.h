@@ -44,7 +44,16 @@ public:
     IWaveformCache* GetWaveformCache() override { return &m_WaveformCache; }
     // The object base's handling; a change of the object base's own items (no parameter marked)
     // of a shown effect invalidates the waveforms of the whole object tree.
+    // Also re-applies the read-only rules of the smoothing times and the channel strengths when
+    // their switches changed.
     int OnPropertyChanged(PropertyChange& change) override;
+    // The object base's rows, then the shared settings shown as the effect uses them: the whole
+    // category hidden when it uses neither smoothing nor channel strengths, the unused half
+    // hidden, the times and strengths read-only while their switch is off, and only the strengths
+    // of the project's channels shown.
+    void FillPropertyGrid(const GridRefreshContext& context) override;
+    // The read-only state of the smoothing times and the strengths by their switches.
+    void UpdateSharedSettingStates();
 
     // The processor behind the upstream stream (a new reference), the upstream stream itself with
     // one more reference when the effect does not apply, or null (the base: no processing).

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "base/objectkinds/ObjectKinds.h"
+#include "model/objectbase/ObjectGrid.h"
 #include "model/params/ParameterComplexDouble.h"
 #include "model/params/ParameterLong.h"
 #include "model/params/ParameterSimple.h"
@@ -96,11 +97,11 @@ bool CVolumeEffect::Save(CStorageWriter& writer, CSaveContext* context) {
     return ok;
 }
 
-void CVolumeEffect::ConvertVolumeScale(int oldScale, int newScale) {
+bool CVolumeEffect::ConvertVolumeScale(int oldScale, int newScale) {
     CParameterComplexDouble* level = Level(*this);
     if (!level || oldScale >= kLegacyScale || oldScale == newScale ||
         (newScale != 0 && newScale != 1))
-        return;
+        return false;
     const double minimum = level->GetMinValue();
     for (auto& key : level->GetPoints()) {
         double v = std::isfinite(key->m_Value) ? key->m_Value : 0.0;
@@ -111,6 +112,7 @@ void CVolumeEffect::ConvertVolumeScale(int oldScale, int newScale) {
         key->m_Value = level->ClampValue(v, false);
     }
     level->SetChangingMode(level->GetChangingMode(), true);
+    return true;
 }
 
 int CVolumeEffect::OnPropertyChanged(PropertyChange& change) {
@@ -119,7 +121,13 @@ int CVolumeEffect::OnPropertyChanged(PropertyChange& change) {
     const CBaseParameter* scale = FindParameter("VolumeScale");
     if (scale && scale->IsChanged()) {
         UpdateVolumeUnit();
-        ConvertVolumeScale(oldScale, FirstKey("VolumeScale"));
+        CParameterComplexDouble* level = Level(*this);
+        const bool converted = ConvertVolumeScale(oldScale, FirstKey("VolumeScale"));
+        if (level)
+            level->UpdateGridItem();
+        IObjectGridServices& services = GetObjectGridServices();
+        if (converted && level && services.HasTimeline(this))
+            services.OnParametersChanged(this, {level});
     }
     RefreshParentWaveforms();
     return result;

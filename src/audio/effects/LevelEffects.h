@@ -15,14 +15,16 @@ public:
     // Old projects: a level of the settings section, and the legacy decibel scale (255).
     bool Load(CStorageReader& storage, CLoadContext* context) override;
     bool Save(CStorageWriter& writer, CSaveContext* context) override;
+    // A scale switch shows the level in the new unit, converts its keys and tells the timeline.
     int OnPropertyChanged(PropertyChange& change) override;
     // Zones with their own start and end levels, one per pair of neighbouring level keys.
     media::Ref<media::Object> ApplyToAudio(media::Object* upstream, bool force) override;
 
     bool IsLegacyMode() const { return m_LegacyMode; }
     // Converts every key of "AudioVolume" from the old scale's unit to the new one's (percent 0,
-    // decibels 1), clamped to the level's range; nothing from or to the legacy scale.
-    void ConvertVolumeScale(int oldScale, int newScale);
+    // decibels 1), clamped to the level's range; nothing from or to the legacy scale. True when
+    // the keys were converted.
+    bool ConvertVolumeScale(int oldScale, int newScale);
     // The level's unit text for a scale.
     void UpdateVolumeUnit();
 

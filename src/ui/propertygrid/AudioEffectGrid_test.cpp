@@ -1,0 +1,161 @@
+// The audio effects' shared settings in the headless property grid: which of smoothing and the
+// per-channel strengths each effect shows, the read-only rules of their switches, and the volume
+// effect's scale switch.
+
+#include <cmath>
+
+#include "audio/effects/AudioEffectTestSupport.h"
+#include "audio/effects/ChannelTimeEffects.h"
+#include "audio/effects/LevelEffects.h"
+#include "model/objectbase/ObjectGrid.h"
+#include "model/params/GridItemHelpers.h"
+#include "model/params/ParameterComplexDouble.h"
+#include "ui/propertygrid/PropertyGridTestSupport.h"
+
+namespace {
+
+using qc::ui::test::GridOwner;
+
+// Counts the timeline notices of changed parameters.
+struct TimelineNotices : IObjectGridServices {
+    std::vector<std::pair<CBaseObject*, std::vector<CBaseParameter*>>> notices;
+    bool HasTimeline(CBaseObject*) override { return true; }
+    void OnParametersChanged(CBaseObject* object,
+                             const std::vector<CBaseParameter*>& parameters) override {
+        notices.emplace_back(object, parameters);
+    }
+};
+
+class AudioEffectGrid : public qc::audio::testing::AudioEffectTest {
+protected:
+    void SetUp() override {
+        AudioEffectTest::SetUp();
+        h.SetDpi(96);
+        ASSERT_TRUE(owner.CreateEx(0, "Owner", "", wk::WS_POPUP | wk::WS_VISIBLE,
+                                   RECT{0, 0, 500, 600}, nullptr, 0));
+        ASSERT_TRUE(grid.Create(RECT{0, 0, 500, 600}, &owner, 5));
+        owner.grid = &grid;
+        SetObjectGridServices(&services);
+    }
+    void TearDown() override {
+        SetObjectGridServices(nullptr);
+        AudioEffectTest::TearDown();
+    }
+    void SetChannels(int channels) {
+        p->GetMetaTagsBlock().channels = channels;
+        p->UpdateAudioFormat();
+    }
+    void Fill(CBaseObject& effect) {
+        grid.ResetContent();
+        GridRefreshContext c;
+        c.grid = &grid;
+        c.duration = effect.GetDuration();
+        effect.FillPropertyGrid(c);
+    }
+    static IGridItem* Row(CBaseObject& e, const char* key) {
+        return GetParamGridItem(e.FindParameter(key));
+    }
+    // Whether the row of a key shows (it and its parents are not hidden).
+    static bool Shown(CBaseObject& e, const char* key) {
+        IGridItem* row = Row(e, key);
+        return row && !IsGridItemOrParentHidden(row);
+    }
+    static void Switch(CBaseObject& e, const char* key, bool on) {
+        CBaseParameter* p = e.FindParameter(key);
+        p->SetKeyValue(0, on);
+        p->SetChangedFlag(true);
+        PropertyChange change;
+        change.parameterStep = 0;
+        e.OnPropertyChanged(change);
+        p->SetChangedFlag(false);
+    }
+
+    wk::test::Harness h;
+    GridOwner owner;
+    qc::ui::CPropertyGridEx grid;
+    TimelineNotices services;
+};
+
+TEST_F(AudioEffectGrid, SharedSettingsShowAsEachEffectUsesThem) {
+    struct Case {
+        const char* what;
+        int channels;
+        std::function<CBaseObject*()> make;
+        bool category, smoothing, left, center, right, perChannel;
+    };
+    const Case cases[] = {
+        {"invert: no settings at all", 2, [&] { return Add<CInvertWaveEffect>(0, 50); }, false,
+         false, false, false, false, false},
+        {"volume, stereo: strengths, no smoothing", 2, [&] { return Add<CVolumeEffect>(0, 50); },
+         true, false, true, false, true, true},
+        {"volume, mono: only the centre", 1, [&] { return Add<CVolumeEffect>(0, 50); }, true,
+         false, false, true, false, true},
+        {"silence, 6 channels: both halves", 6, [&] { return Add<CSilenceEffect>(0, 50); }, true,
+         true, true, false, true, true},
+        {"reverse, no channels: smoothing only", 0, [&] { return Add<CReverseEffect>(0, 50); },
+         true, true, false, false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetChannels(c.channels);
+        CBaseObject* e = c.make();
+        Fill(*e);
+        EXPECT_EQ(Shown(*e, "AudioSettings"), c.category);
+        EXPECT_EQ(Shown(*e, "SmoothEnabled"), c.smoothing);
+        EXPECT_EQ(Shown(*e, "LSmoothTime"), c.smoothing);
+        EXPECT_EQ(Shown(*e, "RSmoothTime"), c.smoothing);
+        EXPECT_EQ(Shown(*e, "StrengthPerCh"), c.perChannel);
+        EXPECT_EQ(Shown(*e, "LeftStrength"), c.left);
+        EXPECT_EQ(Shown(*e, "CenterStrength"), c.center);
+        EXPECT_EQ(Shown(*e, "RightStrength"), c.right);
+    }
+}
+
+TEST_F(AudioEffectGrid, SwitchesMakeTheirValuesReadOnly) {
+    auto* e = Add<CSilenceEffect>(0, 50);
+    e->FindParameter("SmoothEnabled")->SetKeyValue(0, false);
+    Fill(*e);
+    EXPECT_TRUE(Row(*e, "LSmoothTime")->GetReadOnly()) << "smoothing off at the fill";
+    EXPECT_TRUE(Row(*e, "RSmoothTime")->GetReadOnly());
+    EXPECT_TRUE(Row(*e, "LeftStrength")->GetReadOnly()) << "per-channel strength is off";
+    Switch(*e, "SmoothEnabled", true);
+    EXPECT_FALSE(Row(*e, "LSmoothTime")->GetReadOnly());
+    EXPECT_FALSE(Row(*e, "RSmoothTime")->GetReadOnly());
+    Switch(*e, "StrengthPerCh", true);
+    EXPECT_FALSE(Row(*e, "LeftStrength")->GetReadOnly());
+    EXPECT_FALSE(Row(*e, "RightStrength")->GetReadOnly());
+    Switch(*e, "SmoothEnabled", false);
+    EXPECT_TRUE(Row(*e, "LSmoothTime")->GetReadOnly());
+    EXPECT_FALSE(Row(*e, "LeftStrength")->GetReadOnly());
+}
+
+TEST_F(AudioEffectGrid, ScaleSwitchConvertsTheLevelAndTellsTheTimelineOnce) {
+    auto* e = Add<CVolumeEffect>(0, 50);
+    auto* level = dynamic_cast<CParameterComplexDouble*>(e->FindParameter("AudioVolume"));
+    ASSERT_NE(level, nullptr);
+    Fill(*e);
+    // Decibels to percent: 0 dB and -6.02 dB become 0 % and -50 %.
+    level->SetStartEndValues(0.0, -6.0206);
+    // The grid's row chooses percent.
+    auto* row = dynamic_cast<IGridEnumItem*>(Row(*e, "VolumeScale"));
+    ASSERT_NE(row, nullptr);
+    row->SetEnum(0);
+    PropertyChange change;
+    change.notice.item = row;
+    e->OnPropertyChanged(change);
+    EXPECT_EQ(e->FirstKey("VolumeScale"), 0);
+    EXPECT_EQ(level->GetUnit(), "%");
+    ASSERT_EQ(services.notices.size(), 1u);
+    EXPECT_EQ(services.notices[0].first, e);
+    EXPECT_EQ(services.notices[0].second, std::vector<CBaseParameter*>{level});
+    EXPECT_NEAR(level->GetPoints().front()->m_Value, 0.0, 1e-9);
+    EXPECT_NEAR(level->GetPoints().back()->m_Value, -50.0, 1e-3);
+
+    // A change of another value converts nothing and tells nothing.
+    PropertyChange other;
+    other.parameterStep = 0;
+    e->OnPropertyChanged(other);
+    EXPECT_EQ(services.notices.size(), 1u);
+}
+
+} // namespace
