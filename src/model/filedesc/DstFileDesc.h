@@ -134,6 +134,13 @@ public:
     const std::vector<TDeleteZone>& GetCutAreas() const { return m_CutAreas; }
     const std::vector<double>& GetOutputMarkers() const { return m_OutputMarkers; }
     const std::vector<double>& GetSourceMarkers() const { return m_SourceMarkers; }
+    // The split markers an editor leaves (output times, then source times).
+    void SetMarkers(std::vector<double> output, std::vector<double> source) {
+        m_OutputMarkers = std::move(output);
+        m_SourceMarkers = std::move(source);
+    }
+    double GetTrimStart() const { return m_TrimStart; }
+    double GetTrimEnd() const { return m_TrimEnd; }
     void ClearMarkers() {
         m_OutputMarkers.clear();
         m_SourceMarkers.clear();

@@ -74,6 +74,11 @@ public:
             stretchingMode, antialiasing, volume, audioTrack;
     };
     const GridRows& GetGridRows() const { return m_Rows; }
+    // The converter's editor panel on a clone, then the trims, zones and markers taken over
+    // (asking whether the object follows a changed source length) or a split asked for; a
+    // cancelled panel or split leaves the descriptor as the object had it. False without a
+    // source (the message says so) or without a panel.
+    bool ShowCutAndSplitWizard() override;
 
     // ---- canvas
     // Keeps the fixed size except while a copy runs.
@@ -196,6 +201,13 @@ private:
     CResourceObject* AudioResource() const;
 
     void FillCategory(const GridRefreshContext& context);
+    // The destination descriptor as the object's zones, trims and offsets say.
+    void RestoreDestinationFromObject();
+    // Where the panel starts: the cursor's place in the source (s), none without a container or
+    // track.
+    std::optional<double> CutSplitStartSeconds() const;
+    // The source length at the object's speed in frames, at least 1.
+    int SourceDurationFrames() const;
     void ShowTrimRows();
 
     GridRows m_Rows;

@@ -8,6 +8,7 @@
 #include "model/objectbase/ObjectGrid.h"
 #include "objects/audio/AudioObject.h"
 #include "objects/audio/AudioTestSupport.h"
+#include "objects/mediaedits/CutSplitPanel.h"
 #include "objects/image/ImageTestSupport.h"
 #include "ui/propertygrid/PropertyGridTestSupport.h"
 
@@ -26,8 +27,8 @@ protected:
     void TearDown() override { qc::library::SetResourceFileChooser(nullptr); }
 
     // A library resource of a WAV of the given length.
-    ResourceRef Sound(const std::string& name, double seconds) {
-        ResourceObjectRef added = host.Library->GetOrAddAudio(WriteWav(name, 8000, 2, seconds));
+    ResourceRef Sound(const std::string& name, double seconds, int rate = 8000) {
+        ResourceObjectRef added = host.Library->GetOrAddAudio(WriteWav(name, rate, 2, seconds));
         EXPECT_TRUE(added) << name;
         return ResourceRef(added.Get());
     }
@@ -228,6 +229,145 @@ TEST_F(AudioGrid, SourceRowLibraryAndDialogPaths) {
     EXPECT_EQ(other->GetDuration(), 50);
     EXPECT_NE(audio->GetResource(0).Get(), second.Get());
     audio->SetEditGroup(nullptr);
+}
+
+// The editor panel as a user works it: writes zones, markers and trims into the descriptor.
+struct PanelDouble : qc::objects::ICutSplitPanel {
+    bool ok = true;
+    std::vector<TDeleteZone> zones;
+    std::vector<double> markers;
+    std::optional<double> startTrim, endTrim;
+    std::optional<unsigned> settings = 13u;
+    int runs = 0, asked = 0;
+    qc::objects::CutSplitPanelRequest seen;
+    bool cloneHadSource = false;
+    qc::objects::CutSplitPanelResult Run(const qc::objects::CutSplitPanelRequest& r) override {
+        ++runs;
+        seen = r;
+        cloneHadSource = r.clone && r.clone->GetResource(0);
+        r.descriptor->SetZones(zones, zones);
+        r.descriptor->SetMarkers(markers, markers);
+        r.descriptor->SetTrims(startTrim.value_or(0), endTrim.value_or(kNoTrimEnd));
+        return {ok, startTrim, endTrim};
+    }
+    std::optional<unsigned> AskSplitSettings() override {
+        ++asked;
+        return settings;
+    }
+};
+
+// Answers the wizard's questions and records them and the editor's messages.
+struct WizardServices : IObjectGridServices {
+    int answer = 6;
+    std::vector<int> asked;
+    std::vector<std::pair<int, int>> posted;
+    int MessageBoxId(int id, unsigned) override {
+        asked.push_back(id);
+        return answer;
+    }
+    bool PostToCanvas(CBaseObject*, int message, int code) override {
+        posted.emplace_back(message, code);
+        return true;
+    }
+};
+
+TEST_F(AudioGrid, CutAndSplitWizardTakesOverOrPutsBack) {
+    const TDeleteZone cut{500, 1000, 0};
+    struct Case {
+        const char* what;
+        bool ok;
+        std::vector<double> markers;
+        std::optional<unsigned> settings;
+        int answer;
+        bool backwards;
+        // 4 s less 1 s cut out and 250 ms trimmed: 2.75 s, 69 frames at 25 fps.
+    // Expected: the zones taken, the question asked, the duration and start, the message.
+        bool taken;
+        bool askedDuration;
+        int duration, start;
+        int posted;
+    };
+    const Case cases[] = {
+        {"trims only, Yes: re-timed", true, {}, 13u, 6, false, true, true, 69, 10, -1},
+        {"trims only, No: kept", true, {}, 13u, 7, false, true, true, 100, 10, -1},
+        {"trims only, Yes, backwards: the end kept", true, {}, 13u, 6, true, true, true, 69, 41, -1},
+        {"markers, defaults: split posted, no re-time", true, {1000}, 13u, 6, false, true, false,
+         100, 10, 13},
+        {"markers, settings cancelled: put back", true, {1000}, std::nullopt, 6, false, false,
+         false, 100, 10, -1},
+        {"panel cancelled: put back", false, {1000}, 13u, 6, false, false, false, 100, 10, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WizardServices services;
+        services.answer = c.answer;
+        SetObjectGridServices(&services);
+        auto panel = std::make_shared<PanelDouble>();
+        panel->ok = c.ok;
+        panel->zones = {cut};
+        panel->markers = c.markers;
+        panel->settings = c.settings;
+        panel->startTrim = 250.0;
+        qc::objects::SetCutSplitPanel(panel);
+
+        // Sources of 4 s, each its own file.
+        const int index = int(&c - cases);
+        CAudioObject* audio =
+            AddAudio(Sound("w" + std::to_string(index) + ".wav", 4.0, 8000 + 10 * index));
+        audio->SetStartAndDuration(10, 100, false);
+        audio->m_PlayingBackwards = c.backwards ? 1 : 0;
+        host.CurrentTime = 35;
+        audio->FillPropertyGrid(Context());
+        const double sourceBefore = audio->m_SourceDuration;
+        // The button pressed.
+        auto* cutting = dynamic_cast<IGridButtonItem*>(audio->GetGridRows().cutting.Get());
+        ASSERT_NE(cutting, nullptr);
+        cutting->SetCheck(0);
+        EXPECT_EQ(Change(audio, cutting, ""), 1);
+        ASSERT_EQ(panel->runs, 1);
+        EXPECT_TRUE(panel->cloneHadSource);
+        EXPECT_EQ(panel->seen.frameRate, 25.0);
+        ASSERT_TRUE(panel->seen.startSeconds);
+        EXPECT_NEAR(*panel->seen.startSeconds, c.backwards ? 3.0 : 1.0, 1e-9);
+
+        CDstFileDesc* dst = audio->GetFileDesc()->m_pDstFileDesc.get();
+        if (c.taken) {
+            EXPECT_EQ(audio->m_DeleteZones.size(), 1u);
+            EXPECT_EQ(audio->GetCuttedOffset(), 250.0);
+            EXPECT_LT(audio->m_SourceDuration, sourceBefore);
+        } else {
+            // The descriptor as the object has it.
+            EXPECT_TRUE(audio->m_DeleteZones.empty());
+            EXPECT_TRUE(dst->GetAppliedZones().empty());
+            EXPECT_TRUE(dst->GetCutAreas().empty());
+            EXPECT_TRUE(dst->GetOutputMarkers().empty());
+            EXPECT_EQ(dst->GetTrimStart(), 0.0);
+            EXPECT_EQ(dst->GetTrimEnd(), kNoTrimEnd);
+            EXPECT_EQ(audio->GetCuttedOffset(), 0.0);
+        }
+        EXPECT_EQ(services.asked == std::vector<int>{24047}, c.askedDuration);
+        EXPECT_EQ(audio->GetDuration(), c.duration);
+        EXPECT_EQ(audio->GetStartTime(), c.start);
+        if (c.posted < 0)
+            EXPECT_TRUE(services.posted.empty());
+        else
+            EXPECT_EQ(services.posted, (std::vector<std::pair<int, int>>{{1208, c.posted}}));
+        qc::objects::SetCutSplitPanel(nullptr);
+        SetObjectGridServices(nullptr);
+    }
+}
+
+TEST_F(AudioGrid, CutAndSplitWizardWithoutASourceSaysSo) {
+    WizardServices services;
+    SetObjectGridServices(&services);
+    auto panel = std::make_shared<PanelDouble>();
+    qc::objects::SetCutSplitPanel(panel);
+    auto* audio = static_cast<CAudioObject*>(host.AddTop(new CAudioObject()));
+    EXPECT_FALSE(audio->ShowCutAndSplitWizard());
+    EXPECT_EQ(services.asked, std::vector<int>{24092});
+    EXPECT_EQ(panel->runs, 0);
+    qc::objects::SetCutSplitPanel(nullptr);
+    SetObjectGridServices(nullptr);
 }
 
 } // namespace
