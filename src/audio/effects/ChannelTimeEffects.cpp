@@ -8,6 +8,7 @@
 #include "audio/reader/AudioReader.h"
 #include "base/appparams/AppParameters.h"
 #include "base/objectkinds/ObjectKinds.h"
+#include "model/params/GridItemHelpers.h"
 #include "model/objectbase/ObjectFactory.h"
 #include "model/params/ParameterComplexLong.h"
 #include "model/params/ParameterLong.h"
@@ -92,6 +93,14 @@ void CRemapChannelsEffect::UpdateChannelLists() {
         first->AddItemByKey(key, i);
         second->AddItemByKey(key, i);
     }
+}
+
+void CRemapChannelsEffect::FillPropertyGrid(const GridRefreshContext& context) {
+    UpdateChannelLists();
+    CAudioRefreshingMember<CRemapChannelsEffect>::FillPropertyGrid(context);
+    const int n = ProjectChannels();
+    SetParameterItemHidden(FindParameter("Channel1"), n < 1);
+    SetParameterItemHidden(FindParameter("Channel2"), n < 2);
 }
 
 int CRemapChannelsEffect::ChannelChoice(const char* key) const {

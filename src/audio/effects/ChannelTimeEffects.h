@@ -22,6 +22,9 @@ public:
     CRemapChannelsEffect();
     // Gives both channel lists one item per project channel when their count differs.
     void UpdateChannelLists();
+    // The lists made for the project's channels, the base rows, and a list hidden where the
+    // project has no such channel.
+    void FillPropertyGrid(const GridRefreshContext& context) override;
     // The stored choice of a channel list clamped to the project's channels.
     int ChannelChoice(const char* key) const;
     media::Ref<media::Object> ApplyToAudio(media::Object* upstream, bool force) override;

@@ -10,6 +10,7 @@
 #include "model/objectbase/ObjectGrid.h"
 #include "model/params/GridItemHelpers.h"
 #include "model/params/ParameterComplexDouble.h"
+#include "model/params/ParameterLong.h"
 #include "ui/propertygrid/PropertyGridTestSupport.h"
 
 namespace {
@@ -127,6 +128,32 @@ TEST_F(AudioEffectGrid, SwitchesMakeTheirValuesReadOnly) {
     Switch(*e, "SmoothEnabled", false);
     EXPECT_TRUE(Row(*e, "LSmoothTime")->GetReadOnly());
     EXPECT_FALSE(Row(*e, "LeftStrength")->GetReadOnly());
+}
+
+TEST_F(AudioEffectGrid, RemapListsFollowTheProjectsChannels) {
+    auto* e = Add<CRemapChannelsEffect>(0, 50);
+    struct Case {
+        int channels;
+        bool first, second;
+    } cases[] = {{6, true, true}, {6, true, true}, {1, true, false}, {0, false, false}, {2, true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.channels);
+        SetChannels(c.channels);
+        Fill(*e);
+        EXPECT_FALSE(Shown(*e, "AudioSettings"));
+        for (const char* key : {"Channel1", "Channel2"}) {
+            IGridItem* row = Row(*e, key);
+            ASSERT_NE(row, nullptr);
+            EXPECT_EQ(row->GetConstraintCount(), c.channels) << key;
+        }
+        EXPECT_EQ(Shown(*e, "Channel1"), c.first);
+        EXPECT_EQ(Shown(*e, "Channel2"), c.second);
+    }
+    // A second fill at the same count keeps the lists.
+    auto* list = dynamic_cast<CParameterEnum*>(e->FindParameter("Channel1"));
+    const auto* before = list->GetItems().data();
+    Fill(*e);
+    EXPECT_EQ(list->GetItems().data(), before);
 }
 
 TEST_F(AudioEffectGrid, ScaleSwitchConvertsTheLevelAndTellsTheTimelineOnce) {
