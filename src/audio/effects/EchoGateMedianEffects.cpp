@@ -7,6 +7,8 @@
 #include "audio/effects/PresetAudioEffect.h"
 #include "base/langstrings/LanguageManager.h"
 #include "base/objectkinds/ObjectKinds.h"
+#include "base/timecode/TimeCode.h"
+#include "model/objectbase/ObjectGrid.h"
 #include "model/params/GridItemHelpers.h"
 #include "model/params/ParameterComplexLong.h"
 #include "model/params/ParameterGrid.h"
@@ -90,11 +92,96 @@ bool CEchoEffect::Save(CStorageWriter& writer, CSaveContext* context) {
     return ok;
 }
 
+namespace {
+// Program strings of the echo's rows.
+constexpr int kEchoCategoryText = 27030, kEchoGroupText = 27031, kEchoNumberText = 27032,
+              kEchoOffsetText = 27033, kEchoVolumeText = 27034;
+
+qc::TimeCodeFormat EchoTimeFormat(const CBaseObject& o) {
+    const IProject* project = o.GetProject();
+    const double rate = project ? project->GetFrameRate() : 0.0;
+    return qc::MakeTimeCodeFormatForRate(rate > 0 ? rate : 30.0);
+}
+} // namespace
+
+void CEchoEffect::FillPropertyGrid(const GridRefreshContext& context) {
+    if (!context.refresh)
+        m_Rows = GridRows{};
+    CBaseAudioEffect::FillPropertyGrid(context);
+    IGridItemFactory* factory = GetGridItemFactory();
+    if (context.refresh || !context.grid || !factory || !GetParent())
+        return;
+    IGridItem* category =
+        context.grid->AddGridCategory(GridCaptionText(kEchoCategoryText, "Echo effect settings"));
+    if (!category)
+        return;
+    m_Rows.category = GridItemRef(category);
+    SetGridItemTextsById(category, kEchoCategoryText);
+    IGridItem* number = AddKeptGridRow(
+        category, factory->CreateNumberItem("Reflections number", m_Reflections), kEchoNumberText,
+        m_Rows.number);
+    SetGridItemSpinRange(number, 1, kMaxReflections);
+    const qc::TimeCodeFormat format = EchoTimeFormat(*this);
+    for (int i = 0; i < kMaxReflections; ++i) {
+        const auto k = std::size_t(i);
+        IGridItem* group = AddKeptGridRow(category, factory->CreateItem("Echo settings", ""),
+                                          kEchoGroupText, m_Rows.groups[k]);
+        if (!group)
+            continue;
+        IGridItem* offset = AddKeptGridRow(
+            group,
+            factory->CreateItem("Time offset (ms)", qc::FormatTimeCodeMs(format, m_Offsets[k], false)),
+            kEchoOffsetText, m_Rows.offsets[k]);
+        AddGridItemSpinButton(offset, format, 0, 2147483647);
+        IGridItem* volume = AddKeptGridRow(
+            group, factory->CreateDoubleItem("Echo volume (dB)", m_Volumes[k]), kEchoVolumeText,
+            m_Rows.volumes[k]);
+        SetGridItemSpinRange(volume, -100, 100);
+        SetGridItemHidden(group, i >= m_Reflections);
+        group->Expand();
+    }
+    category->Expand();
+}
+
 int CEchoEffect::OnPropertyChanged(PropertyChange& change) {
     const int result = CBaseAudioEffect::OnPropertyChanged(change);
     if (!GetParent())
         return result;
+    PropertyChangeNotice* notice = &change.notice;
+    IGridItem* item = change.Item();
+    const qc::TimeCodeFormat format = EchoTimeFormat(*this);
+    if (m_Rows.number && item == m_Rows.number.Get()) {
+        int value = m_Reflections;
+        if (ReadChangedEnumItem(m_Rows.number.Get(), value, notice)) {
+            const int old = m_Reflections;
+            SetReflectionsNumber(value);
+            if (m_Reflections > old)
+                if (IGridItem* last = m_Rows.offsets[std::size_t(m_Reflections - 1)].Get())
+                    last->SetValue(
+                        qc::FormatTimeCodeMs(format, m_Offsets[std::size_t(m_Reflections - 1)], false));
+        }
+    }
     m_Reflections = BoundReflections(m_Reflections);
+    for (int i = 0; i < kMaxReflections; ++i) {
+        const auto k = std::size_t(i);
+        SetGridItemHidden(m_Rows.groups[k].Get(), i >= m_Reflections);
+        if (i >= m_Reflections)
+            continue;
+        if (IGridItem* offset = m_Rows.offsets[k].Get()) {
+            // The stored offset is what its time-code text says (bounded to the spin's range).
+            double ms = qc::ParseTimeString(format, offset->GetValue(), true);
+            ms = std::isfinite(ms) ? std::clamp(ms, 0.0, 2147483647.0) : 0.0;
+            if (ms != m_Offsets[k]) {
+                m_Offsets[k] = ms;
+                offset->SetValue(qc::FormatTimeCodeMs(format, ms, false));
+            }
+        }
+        if (m_Rows.volumes[k] && item == m_Rows.volumes[k].Get()) {
+            double dB = m_Volumes[k];
+            if (ReadChangedDoubleItem(m_Rows.volumes[k].Get(), dB, notice) && std::isfinite(dB))
+                m_Volumes[k] = std::clamp(dB, -100.0, 100.0);
+        }
+    }
     RefreshParentWaveforms();
     return result;
 }

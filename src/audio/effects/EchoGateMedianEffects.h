@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "audio/effects/BaseAudioEffect.h"
+#include "model/params/GridItem.h"
 
 class CEchoEffect : public CAudioEffectMember<CEchoEffect> {
 public:
@@ -18,8 +19,20 @@ public:
     using CBaseEffect::Save;
     bool Load(CStorageReader& storage, CLoadContext* context) override;
     bool Save(CStorageWriter& writer, CSaveContext* context) override;
+    // Takes the edited reflections number (a grown number places the new last reflection 200 ms
+    // after the old one), shows the groups in use, replaces each offset in use with what its
+    // time-code text says and takes an edited volume.
     int OnPropertyChanged(PropertyChange& change) override;
+    // The base rows, then "Echo effect settings": the number and ten reflection groups (time
+    // offset as a time code, volume), those beyond the number hidden.
+    void FillPropertyGrid(const GridRefreshContext& context) override;
     media::Ref<media::Object> ApplyToAudio(media::Object* upstream, bool force) override;
+
+    struct GridRows {
+        GridItemRef category, number;
+        std::array<GridItemRef, kMaxReflections> groups, offsets, volumes;
+    };
+    const GridRows& GetGridRows() const { return m_Rows; }
 
     // Reflections in use, always 1 to 10.
     int GetReflectionsNumber() const { return m_Reflections; }
@@ -32,6 +45,7 @@ public:
     void SetVolume(int i, double dB) { m_Volumes.at(std::size_t(i)) = dB; }
 
 private:
+    GridRows m_Rows;
     int m_Reflections = 1;
     std::array<double, kMaxReflections> m_Offsets{};
     std::array<double, kMaxReflections> m_Volumes{};

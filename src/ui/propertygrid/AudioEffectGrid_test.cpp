@@ -2,10 +2,14 @@
 // per-channel strengths each effect shows, the read-only rules of their switches, and the volume
 // effect's scale switch.
 
+#include <algorithm>
 #include <cmath>
+
+#include "base/timecode/TimeCode.h"
 
 #include "audio/effects/AudioEffectTestSupport.h"
 #include "audio/effects/ChannelTimeEffects.h"
+#include "audio/effects/EchoGateMedianEffects.h"
 #include "audio/effects/LevelEffects.h"
 #include "model/objectbase/ObjectGrid.h"
 #include "model/params/GridItemHelpers.h"
@@ -154,6 +158,58 @@ TEST_F(AudioEffectGrid, RemapListsFollowTheProjectsChannels) {
     const auto* before = list->GetItems().data();
     Fill(*e);
     EXPECT_EQ(list->GetItems().data(), before);
+}
+
+TEST_F(AudioEffectGrid, EchoShowsItsReflectionsAndReadsTimeCodes) {
+    auto* e = Add<CEchoEffect>(0, 50);
+    e->SetOffset(0, 130.0); // not a whole number of frames at 25 fps
+    Fill(*e);
+    const CEchoEffect::GridRows& r = e->GetGridRows();
+    ASSERT_TRUE(r.category);
+    EXPECT_EQ(r.category->GetCaption(), "Echo effect settings");
+    int shown = 0;
+    for (const GridItemRef& group : r.groups) {
+        ASSERT_TRUE(group);
+        shown += !group->IsHidden();
+    }
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(r.number->GetFirstSpin()->GetMax(), 10);
+
+    // Three reflections: the new last one lies 200 ms after the old last one, three groups show.
+    r.number->SetValue("3");
+    PropertyChange grow;
+    grow.notice.item = r.number.Get();
+    e->OnPropertyChanged(grow);
+    EXPECT_EQ(e->GetReflectionsNumber(), 3);
+    EXPECT_FALSE(r.groups[2]->IsHidden());
+    EXPECT_TRUE(r.groups[3]->IsHidden());
+    // Every offset in use now is what its time-code text says.
+    const qc::TimeCodeFormat format = qc::MakeTimeCodeFormatForRate(25.0);
+    const auto shownAs = [&](double ms) {
+        return qc::ParseTimeString(format, qc::FormatTimeCodeMs(format, ms, false), true);
+    };
+    EXPECT_NE(e->GetOffset(0), 130.0);
+    EXPECT_EQ(e->GetOffset(0), shownAs(130.0));
+    EXPECT_EQ(e->GetOffset(2), shownAs(330.0));
+
+    // A typed time code replaces the offset; text that is no time code gives the parser's value,
+    // kept inside the spin's range.
+    for (const char* text : {"00:00:01:00", "garbage", "-00:00:05:00", "99:99:99:99"}) {
+        SCOPED_TRACE(text);
+        r.offsets[1]->SetValue(text);
+        PropertyChange typed;
+        typed.notice.item = r.offsets[1].Get();
+        e->OnPropertyChanged(typed);
+        const double parsed = qc::ParseTimeString(format, text, true);
+        EXPECT_EQ(e->GetOffset(1), std::clamp(parsed, 0.0, 2147483647.0));
+        EXPECT_GE(e->GetOffset(1), 0.0);
+    }
+    // A volume typed out of range is kept inside -100 .. 100.
+    r.volumes[2]->SetValue("1e9");
+    PropertyChange loud;
+    loud.notice.item = r.volumes[2].Get();
+    e->OnPropertyChanged(loud);
+    EXPECT_EQ(e->GetVolume(2), 100.0);
 }
 
 TEST_F(AudioEffectGrid, ScaleSwitchConvertsTheLevelAndTellsTheTimelineOnce) {
