@@ -315,6 +315,12 @@ int CAMedianEffect::FrequencyToBin(double hz, int n, int sampleRate) {
     return std::isfinite(bin) ? int(std::clamp(bin, -2147483648.0, 2147483647.0)) : 0;
 }
 
+void CAMedianEffect::FillPropertyGrid(const GridRefreshContext& context) {
+    CBaseAudioEffect::FillPropertyGrid(context);
+    NarrowFrequencyRange();
+    SetParameterItemReadOnly(FindParameter("OverlapCoef"), IsOverlapCoefReadOnly());
+}
+
 int CAMedianEffect::OnPropertyChanged(PropertyChange& change) {
     const int result = CBaseAudioEffect::OnPropertyChanged(change);
     if (const CBaseParameter* mode = FindParameter("OverlapMode"); mode && mode->IsChanged())

@@ -64,6 +64,9 @@ public:
     static constexpr const char* kClassName = "CAMedianEffect";
     CAMedianEffect();
     int OnPropertyChanged(PropertyChange& change) override;
+    // The base rows with the frequencies narrowed to the project's band and the overlap
+    // coefficient read-only unless the overlap mode is custom.
+    void FillPropertyGrid(const GridRefreshContext& context) override;
     media::Ref<media::Object> ApplyToAudio(media::Object* upstream, bool force) override;
 
     // What the grid does before it shows the effect: the start and end frequencies get the range

@@ -14,6 +14,7 @@
 #include "model/objectbase/ObjectGrid.h"
 #include "model/params/GridItemHelpers.h"
 #include "model/params/ParameterComplexDouble.h"
+#include "model/params/ParameterComplexLong.h"
 #include "model/params/ParameterLong.h"
 #include "ui/propertygrid/PropertyGridTestSupport.h"
 
@@ -210,6 +211,30 @@ TEST_F(AudioEffectGrid, EchoShowsItsReflectionsAndReadsTimeCodes) {
     loud.notice.item = r.volumes[2].Get();
     e->OnPropertyChanged(loud);
     EXPECT_EQ(e->GetVolume(2), 100.0);
+}
+
+TEST_F(AudioEffectGrid, MedianNarrowsItsBandAndLocksTheOverlap) {
+    auto* e = Add<CAMedianEffect>(0, 50);
+    Fill(*e); // 44.1 kHz
+    auto* end = dynamic_cast<CParameterComplexLong*>(e->FindParameter("EndBin"));
+    ASSERT_NE(end, nullptr);
+    EXPECT_EQ(end->GetMaxValue(), 22050);
+    EXPECT_EQ(e->LongAt("EndBin"), 22050) << "96000 Hz brought down to the band";
+    EXPECT_NE(Row(*e, "EndBin")->GetValue().find("22050"), std::string::npos);
+    EXPECT_TRUE(Row(*e, "OverlapCoef")->GetReadOnly()) << "default overlap";
+    CBaseParameter* mode = e->FindParameter("OverlapMode");
+    for (auto [value, readOnly] : {std::pair{0, true}, {2, false}, {1, true}, {2, false}}) {
+        SCOPED_TRACE(value);
+        mode->SetKeyValue(0, std::int32_t(value));
+        mode->SetChangedFlag(true);
+        PropertyChange change;
+        change.parameterStep = 0;
+        e->OnPropertyChanged(change);
+        mode->SetChangedFlag(false);
+        EXPECT_EQ(Row(*e, "OverlapCoef")->GetReadOnly(), readOnly);
+    }
+    Fill(*e);
+    EXPECT_FALSE(Row(*e, "OverlapCoef")->GetReadOnly());
 }
 
 TEST_F(AudioEffectGrid, ScaleSwitchConvertsTheLevelAndTellsTheTimelineOnce) {
