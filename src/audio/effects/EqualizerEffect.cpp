@@ -8,6 +8,8 @@
 #include <string>
 
 #include "base/objectkinds/ObjectKinds.h"
+#include "model/objectbase/ObjectGrid.h"
+#include "model/params/GridItemHelpers.h"
 
 namespace {
 
@@ -69,8 +71,116 @@ bool CEqualizeWaveEffect::Save(CStorageWriter& writer, CSaveContext* context) {
     return ok;
 }
 
+namespace {
+constexpr int kEqCategoryText = 27050, kEqNormalizationText = 27051, kEqTypeText = 27052,
+              kEqButtonText = 27068;
+constexpr std::array<int, CEqualizeWaveEffect::kBands> kGainTexts{
+    20403, 20405, 20407, 20409, 20410, 20412, 20414, 20417, 20418, 20419};
+constexpr double kMaxNormalization = 20.0;
+
+std::shared_ptr<IEqualizerSettingsDialog>& InstalledDialog() {
+    static std::shared_ptr<IEqualizerSettingsDialog> dialog;
+    return dialog;
+}
+
+double Bounded(double v, double limit) {
+    return std::isfinite(v) ? std::clamp(v, -limit, limit) : 0.0;
+}
+
+void ShowDouble(const GridItemRef& row, double value) {
+    if (auto* d = dynamic_cast<IGridDoubleItem*>(row.Get()))
+        d->SetDouble(value);
+}
+} // namespace
+
+void SetEqualizerSettingsDialog(std::shared_ptr<IEqualizerSettingsDialog> dialog) {
+    InstalledDialog() = std::move(dialog);
+}
+
+void CEqualizeWaveEffect::ShowValues() {
+    ShowDouble(m_Rows.normalization, m_Normalization);
+    if (auto* list = dynamic_cast<IGridEnumItem*>(m_Rows.type.Get()))
+        list->SetEnum(m_Type);
+    for (int i = 0; i < kBands; ++i)
+        ShowDouble(m_Rows.gains[std::size_t(i)], m_Gains[std::size_t(i)]);
+}
+
+void CEqualizeWaveEffect::FillPropertyGrid(const GridRefreshContext& context) {
+    if (!context.refresh)
+        m_Rows = GridRows{};
+    CBaseAudioEffect::FillPropertyGrid(context);
+    IGridItemFactory* factory = GetGridItemFactory();
+    if (context.refresh || !context.grid || !factory || !GetParent())
+        return;
+    IGridItem* category = context.grid->AddGridCategory(
+        GridCaptionText(kEqCategoryText, "Equalize effect settings"));
+    if (!category)
+        return;
+    m_Rows.category = GridItemRef(category);
+    SetGridItemTextsById(category, kEqCategoryText);
+    IGridItem* normalization = AddKeptGridRow(
+        category, factory->CreateDoubleItem("Normalization coefficient (dB)", m_Normalization),
+        kEqNormalizationText, m_Rows.normalization);
+    SetGridItemSpinRange(normalization, -20, 20);
+    IGridItem* type = AddKeptGridRow(category, factory->CreateEnumItem("Equalzier type", m_Type),
+                                     kEqTypeText, m_Rows.type);
+    if (type) {
+        type->AddConstraint(GridCaptionText(27053, "Butterworth"), 0);
+        type->AddConstraint(GridCaptionText(27054, "Chebyshev1"), 1);
+        type->AddConstraint(GridCaptionText(27055, "Chebyshev2"), 2);
+    }
+    for (int i = 0; i < kBands; ++i) {
+        const auto k = std::size_t(i);
+        IGridItem* gain = AddKeptGridRow(
+            category,
+            factory->CreateDoubleItem("Gain " + std::to_string(kFrequencies[k]) + " Hz (dB)",
+                                      m_Gains[k]),
+            kGainTexts[k], m_Rows.gains[k]);
+        SetGridItemSpinRange(gain, -12, 12);
+    }
+    AddKeptGridRow(category,
+                   factory->CreateButtonItem(
+                       GridCaptionText(kEqButtonText, "Equalizer settings..."), 1, 1),
+                   kEqButtonText, m_Rows.button);
+    ShowValues();
+    category->Expand();
+}
+
 int CEqualizeWaveEffect::OnPropertyChanged(PropertyChange& change) {
     const int result = CBaseAudioEffect::OnPropertyChanged(change);
+    if (GetParent()) {
+        PropertyChangeNotice* notice = &change.notice;
+        IGridItem* item = change.Item();
+        const auto readDouble = [&](const GridItemRef& row, double& field) {
+            if (!row || item != row.Get())
+                return;
+            double v = field;
+            if (ReadChangedDoubleItem(row.Get(), v, notice) && std::isfinite(v) &&
+                std::fabs(v - field) > 1e-6)
+                field = v;
+        };
+        readDouble(m_Rows.normalization, m_Normalization);
+        if (m_Rows.type && item == m_Rows.type.Get()) {
+            int v = m_Type;
+            if (ReadChangedEnumItem(m_Rows.type.Get(), v, notice))
+                m_Type = v;
+        }
+        for (int i = 0; i < kBands; ++i)
+            readDouble(m_Rows.gains[std::size_t(i)], m_Gains[std::size_t(i)]);
+        const std::shared_ptr<IEqualizerSettingsDialog> dialog = InstalledDialog();
+        if (m_Rows.button && ReadChangedButtonItem(m_Rows.button.Get(), notice) && dialog) {
+            EqualizerSettings values{m_Type, m_Normalization, m_Gains};
+            if (const std::optional<EqualizerSettings> chosen = dialog->Run(values)) {
+                // The dialog's answer is bounded as the processor's curve bounds gains.
+                if (chosen->type >= 0 && chosen->type <= 2)
+                    m_Type = chosen->type;
+                m_Normalization = Bounded(chosen->normalization, kMaxNormalization);
+                for (int i = 0; i < kBands; ++i)
+                    m_Gains[std::size_t(i)] = Bounded(chosen->gains[std::size_t(i)], kMaxCurveGain);
+                ShowValues();
+            }
+        }
+    }
     RefreshParentWaveforms();
     return result;
 }

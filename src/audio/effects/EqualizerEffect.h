@@ -8,7 +8,26 @@
 #include <cstdint>
 #include <vector>
 
+#include <memory>
+#include <optional>
+
 #include "audio/effects/BaseAudioEffect.h"
+#include "model/params/GridItem.h"
+
+// What the equalizer settings dialog edits.
+struct EqualizerSettings {
+    std::int32_t type = 0;
+    double normalization = 0.0;
+    std::array<double, 10> gains{};
+};
+// The equalizer settings dialog (installed by the window layer): the edited values on OK,
+// nothing when cancelled.
+class IEqualizerSettingsDialog {
+public:
+    virtual ~IEqualizerSettingsDialog() = default;
+    virtual std::optional<EqualizerSettings> Run(const EqualizerSettings& values) = 0;
+};
+void SetEqualizerSettingsDialog(std::shared_ptr<IEqualizerSettingsDialog> dialog);
 
 class CEqualizeWaveEffect : public CAudioEffectMember<CEqualizeWaveEffect> {
 public:
@@ -27,7 +46,16 @@ public:
     using CBaseEffect::Save;
     bool Load(CStorageReader& storage, CLoadContext* context) override;
     bool Save(CStorageWriter& writer, CSaveContext* context) override;
+    // Takes an edited row into its field, or runs the settings dialog for the button.
     int OnPropertyChanged(PropertyChange& change) override;
+    // The base rows, then "Equalize filter settings": normalization, type, the ten gains and
+    // the settings button.
+    void FillPropertyGrid(const GridRefreshContext& context) override;
+    struct GridRows {
+        GridItemRef category, normalization, type, button;
+        std::array<GridItemRef, kBands> gains;
+    };
+    const GridRows& GetGridRows() const { return m_Rows; }
     media::Ref<media::Object> ApplyToAudio(media::Object* upstream, bool force) override;
 
     double GetNormalization() const { return m_Normalization; }
@@ -49,6 +77,8 @@ public:
     static Curve BuildCurve(const std::array<double, kBands>& gains);
 
 private:
+    void ShowValues();
+    GridRows m_Rows;
     double m_Normalization = 0.0;
     std::int32_t m_Type = 0;
     std::array<double, kBands> m_Gains{};

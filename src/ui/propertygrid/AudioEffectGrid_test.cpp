@@ -10,8 +10,10 @@
 #include "audio/effects/AudioEffectTestSupport.h"
 #include "audio/effects/ChannelTimeEffects.h"
 #include "audio/effects/EchoGateMedianEffects.h"
+#include "audio/effects/EqualizerEffect.h"
 #include "audio/effects/LevelEffects.h"
 #include "model/objectbase/ObjectGrid.h"
+#include "objects/image/ImageTestSupport.h"
 #include "model/params/GridItemHelpers.h"
 #include "model/params/ParameterComplexDouble.h"
 #include "model/params/ParameterComplexLong.h"
@@ -76,6 +78,7 @@ protected:
         p->SetChangedFlag(false);
     }
 
+    qc::imagetest::MessageRecorder strings; // the shipped English texts
     wk::test::Harness h;
     GridOwner owner;
     qc::ui::CPropertyGridEx grid;
@@ -235,6 +238,70 @@ TEST_F(AudioEffectGrid, MedianNarrowsItsBandAndLocksTheOverlap) {
     }
     Fill(*e);
     EXPECT_FALSE(Row(*e, "OverlapCoef")->GetReadOnly());
+}
+
+// Answers the equalizer dialog as a user would.
+struct EqualizerAnswer : IEqualizerSettingsDialog {
+    std::optional<EqualizerSettings> answer;
+    std::vector<EqualizerSettings> shown;
+    std::optional<EqualizerSettings> Run(const EqualizerSettings& values) override {
+        shown.push_back(values);
+        return answer;
+    }
+};
+
+TEST_F(AudioEffectGrid, EqualizerRowsAndItsDialog) {
+    auto dialog = std::make_shared<EqualizerAnswer>();
+    SetEqualizerSettingsDialog(dialog);
+    auto* e = Add<CEqualizeWaveEffect>(0, 50);
+    e->SetGain(4, 3.0);
+    Fill(*e);
+    const CEqualizeWaveEffect::GridRows& r = e->GetGridRows();
+    ASSERT_TRUE(r.category);
+    EXPECT_EQ(r.category->GetCaption(), "Equalize filter settings");
+    EXPECT_EQ(r.type->GetConstraintCount(), 3);
+    EXPECT_EQ(r.gains[4]->GetCaption(), "1000 Hz (dB)");
+    EXPECT_EQ(r.gains[9]->GetFirstSpin()->GetMax(), 12);
+    EXPECT_EQ(dynamic_cast<IGridDoubleItem*>(r.gains[4].Get())->GetDouble(), 3.0);
+
+    // A gain typed in its row.
+    r.gains[0]->SetValue("-4.5");
+    PropertyChange typed;
+    typed.notice.item = r.gains[0].Get();
+    e->OnPropertyChanged(typed);
+    EXPECT_EQ(e->GetGain(0), -4.5);
+
+    const auto press = [&] {
+        auto* button = dynamic_cast<IGridButtonItem*>(r.button.Get());
+        button->SetCheck(0);
+        PropertyChange pressed;
+        pressed.notice.item = button;
+        e->OnPropertyChanged(pressed);
+    };
+    // Cancel: nothing changes.
+    press();
+    ASSERT_EQ(dialog->shown.size(), 1u);
+    EXPECT_EQ(dialog->shown[0].gains[0], -4.5);
+    EXPECT_EQ(e->GetGain(4), 3.0);
+    // OK: its values, out-of-range ones bounded, shown in the rows.
+    EqualizerSettings chosen;
+    chosen.type = 2;
+    chosen.normalization = 1e9;
+    for (int i = 0; i < 10; ++i)
+        chosen.gains[std::size_t(i)] = i - 5.0;
+    chosen.gains[1] = -1e9;
+    chosen.gains[2] = std::nan("");
+    dialog->answer = chosen;
+    press();
+    EXPECT_EQ(dialog->shown.size(), 2u);
+    EXPECT_EQ(e->GetEqualizerType(), 2);
+    EXPECT_EQ(e->GetNormalization(), 20.0);
+    EXPECT_EQ(e->GetGain(1), -CEqualizeWaveEffect::kMaxCurveGain);
+    EXPECT_EQ(e->GetGain(2), 0.0);
+    EXPECT_EQ(e->GetGain(9), 4.0);
+    EXPECT_EQ(dynamic_cast<IGridDoubleItem*>(r.gains[9].Get())->GetDouble(), 4.0);
+    EXPECT_EQ(dynamic_cast<IGridEnumItem*>(r.type.Get())->GetEnum(), 2);
+    SetEqualizerSettingsDialog(nullptr);
 }
 
 TEST_F(AudioEffectGrid, ScaleSwitchConvertsTheLevelAndTellsTheTimelineOnce) {
