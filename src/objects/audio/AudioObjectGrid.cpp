@@ -35,55 +35,15 @@ constexpr int kUnknownAudioFormatText = 24005;
 constexpr int kBrowseIcon = 114, kSizeIcon = 115, kUnTrimLeftIcon = 136, kUnTrimRightIcon = 137;
 constexpr std::int32_t kMinSpeed = 1, kMaxSpeed = 20000;
 
-void AddIdChoices(IGridItem* row, std::initializer_list<std::tuple<int, const char*, int>> list) {
-    if (!row)
-        return;
-    for (const auto& [id, english, value] : list)
-        row->AddConstraint(GridCaptionText(id, english), value);
-}
-
-void ShowEnum(IGridItem* row, int value) {
-    if (auto* list = dynamic_cast<IGridEnumItem*>(row))
-        list->SetEnum(value);
-}
-
 // ceil(ms * rate / 1000), as the frame rows show a trim.
 long TrimFrames(double ms, double rate) {
     return FramesOfSourceTime(ms, 1.0, rate);
-}
-
-double RateOf(const CBaseObject& object) {
-    const IProject* project = object.GetProject();
-    return project ? project->GetFrameRate() : 0.0;
-}
-
-qc::TimeCodeFormat FormatOf(const CBaseObject& object) {
-    const double rate = RateOf(object);
-    return qc::MakeTimeCodeFormatForRate(rate > 0 ? rate : 30.0);
-}
-
-int ResourceIdOf(const CBaseObject& object) {
-    const ResourceRef resource = object.GetResource(0);
-    return resource ? resource->GetObjectID() : -1;
 }
 
 CResourceLibrary* LibraryOf(const CBaseObject& object) {
     const std::shared_ptr<IResourceLibrary> shared = object.GetResourceLibrary();
     return shared ? shared->GetResourceStore() : nullptr;
 }
-
-// The descriptor's audio streams as list choices.
-class ChoiceRows final : public IChoiceList {
-public:
-    explicit ChoiceRows(IGridItem* row) : m_Row(row) {}
-    void ClearChoices() override { m_Row->ClearConstraints(); }
-    void AddChoice(const std::string& text, std::int32_t value) override {
-        m_Row->AddConstraint(text, value);
-    }
-
-private:
-    IGridItem* m_Row;
-};
 
 void PutTimeRows(const GridItemRef& text, const GridItemRef& number, const std::string& value,
                  long frames) {
@@ -129,8 +89,8 @@ void CAudioObject::ReleaseGridItems() {
 }
 
 void CAudioObject::ShowTrimRows() {
-    const qc::TimeCodeFormat format = FormatOf(*this);
-    const double rate = RateOf(*this);
+    const qc::TimeCodeFormat format = ObjectTimeCodeFormat(*this);
+    const double rate = ObjectFrameRate(*this);
     PutTimeRows(m_Rows.startTrim, m_Rows.startFrames,
                 qc::FormatTimeCodeMs(format, m_CuttedOffset, false),
                 TrimFrames(m_CuttedOffset, rate));
@@ -176,7 +136,7 @@ void CAudioObject::FillCategory(const GridRefreshContext& context) {
 
     // The source.
     if (CResourceLibrary* library = LibraryOf(*this)) {
-        const int id = ResourceIdOf(*this);
+        const int id = ObjectResourceId(*this);
         IGridItem* audio =
             AddKeptGridRow(category, factory->CreateEnumItem("Audio", id), kAudioText, r.audio);
         if (audio) {
@@ -202,7 +162,7 @@ void CAudioObject::FillCategory(const GridRefreshContext& context) {
             }
             for (const auto& entry : entries)
                 audio->AddConstraint(entry.text, entry.data);
-            ShowEnum(audio, id);
+            ShowGridEnum(audio, id);
             mark(AudioMark::Resource, audio);
             IGridItem* sync = AddKeptGridRow(
                 audio, factory->CreateBoolCtrlItem("Sync audio", m_ReSynchAudio != 0, nullptr), 0,
@@ -220,8 +180,8 @@ void CAudioObject::FillCategory(const GridRefreshContext& context) {
         category->Expand();
         return;
     }
-    const qc::TimeCodeFormat format = FormatOf(*this);
-    const double rate = RateOf(*this);
+    const qc::TimeCodeFormat format = ObjectTimeCodeFormat(*this);
+    const double rate = ObjectFrameRate(*this);
     IGridItem* duration = AddKeptGridRow(
         category,
         factory->CreateItem("Audio duration", qc::FormatTimeCodeMs(format, m_SourceDuration, false)),
@@ -273,9 +233,9 @@ void CAudioObject::FillCategory(const GridRefreshContext& context) {
 
     IGridItem* loop = AddKeptGridRow(category, factory->CreateEnumItem("Loop mode", m_LoopMode),
                                      kLoopText, r.loopMode);
-    AddIdChoices(loop, {{27233, "Mute audio", 1}, {27234, "Loop audio", 3},
+    AddGridIdChoices(loop, {{27233, "Mute audio", 1}, {27234, "Loop audio", 3},
                         {27236, "Play entire audio", 4}});
-    ShowEnum(loop, m_LoopMode);
+    ShowGridEnum(loop, m_LoopMode);
     mark(AudioMark::LoopMode, loop);
 
     IGridItem* backwards = AddKeptGridRow(
@@ -295,20 +255,20 @@ void CAudioObject::FillCategory(const GridRefreshContext& context) {
         category, factory->CreateEnumItem("Audio stretching mode", m_UseAudioStretchMode),
         kStretchModeText, r.stretchMode);
     if (stretching) {
-        AddIdChoices(stretching, {{27413, "Tempo change", 1}, {27414, "Rate change", 2}});
-        ShowEnum(stretching, m_UseAudioStretchMode);
+        AddGridIdChoices(stretching, {{27413, "Tempo change", 1}, {27414, "Rate change", 2}});
+        ShowGridEnum(stretching, m_UseAudioStretchMode);
         mark(AudioMark::StretchMode, stretching);
         IGridItem* sm = AddKeptGridRow(stretching,
                                        factory->CreateEnumItem("Mode", m_AudioStretchingMode),
                                        kStretchingText, r.stretchingMode);
-        AddIdChoices(sm, {{27403, "Music", 0}, {27404, "Voice", 1}});
-        ShowEnum(sm, m_AudioStretchingMode);
+        AddGridIdChoices(sm, {{27403, "Music", 0}, {27404, "Voice", 1}});
+        ShowGridEnum(sm, m_AudioStretchingMode);
         mark(AudioMark::StretchingMode, sm);
         IGridItem* aa = AddKeptGridRow(
             stretching, factory->CreateEnumItem("Antialiasing", m_AudioStretchingAntialiasing),
             kAntialiasText, r.antialiasing);
-        AddIdChoices(aa, {{26283, "Without antialiasing", 0}, {26284, "Use antialiasing", 1}});
-        ShowEnum(aa, m_AudioStretchingAntialiasing);
+        AddGridIdChoices(aa, {{26283, "Without antialiasing", 0}, {26284, "Use antialiasing", 1}});
+        ShowGridEnum(aa, m_AudioStretchingAntialiasing);
         mark(AudioMark::Antialiasing, aa);
         for (GridItemRef* row : {&r.stretchingMode, &r.antialiasing})
             if (*row)
@@ -329,9 +289,9 @@ void CAudioObject::FillCategory(const GridRefreshContext& context) {
             category, factory->CreateEnumItem("Audio track", m_AudioTrack), kTrackText,
             r.audioTrack);
         if (track) {
-            ChoiceRows choices(track);
+            GridRowChoices choices(track);
             m_FileDesc->FillAudioTrackList(&choices, true);
-            ShowEnum(track, m_AudioTrack);
+            ShowGridEnum(track, m_AudioTrack);
             mark(AudioMark::AudioTrack, track);
         }
     }
@@ -392,7 +352,7 @@ int CAudioObject::OnPropertyChanged(PropertyChange& change) {
 
     // Trims.
     {
-        TrimRows rows(*this, FormatOf(*this));
+        TrimRows rows(*this, ObjectTimeCodeFormat(*this));
         const auto trimEvent = [&](const GridItemRef& text, const GridItemRef& frames, int button,
                                    int untrim) -> std::optional<TrimGridEvent> {
             TrimGridEvent event;
@@ -448,7 +408,7 @@ int CAudioObject::OnPropertyChanged(PropertyChange& change) {
             const auto speed = std::int32_t(std::clamp<std::int64_t>(value, kMinSpeed, kMaxSpeed));
             if (ApplyAudioGroupSpeed(this, r.speed.Get(), speed, &moved))
                 refreshTimeline();
-            TrimRows(*this, FormatOf(*this)).SetDurationItems(GetDuration());
+            TrimRows(*this, ObjectTimeCodeFormat(*this)).SetDurationItems(GetDuration());
         }
     }
 
@@ -499,7 +459,7 @@ bool CAudioObject::ChangeSourceResource(int kind) {
     if (!row)
         return false;
     const int chosen = row->GetEnum();
-    const int current = ResourceIdOf(*this);
+    const int current = ObjectResourceId(*this);
     const bool browse = kind == kAudioBrowseCommand;
     if (chosen == current && !browse)
         return false;

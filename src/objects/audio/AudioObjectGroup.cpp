@@ -12,11 +12,6 @@ void Retime(CAudioObject& o) {
     RetimeFromSource(o, o.m_SourceDuration);
 }
 
-int ResourceIdOf(const CBaseObject& o) {
-    const ResourceRef r = o.GetResource(0);
-    return r ? r->GetObjectID() : -1;
-}
-
 } // namespace
 
 void ApplyAudioGroupEdit(CAudioObject* object, AudioEdit edit, double value, IGridItem* item,
@@ -136,7 +131,7 @@ void MarkAudioItemIfGroupDiffers(bool group, const CAudioObject* object, AudioMa
     switch (mark) {
     case AudioMark::Resource:
         MarkItemIfGroupDiffers<IGridEnumItem>(group, object, item,
-                                              [](const A& o) { return ResourceIdOf(o); });
+                                              [](const A& o) { return ObjectResourceId(o); });
         break;
     case AudioMark::SyncAudio:
         i32(std::type_identity<IGridBoolItem>{}, &A::m_ReSynchAudio);

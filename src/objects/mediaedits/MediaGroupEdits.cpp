@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "model/filedesc/DstFileDesc.h"
+#include "model/objectbase/ObjectGrid.h"
 #include "model/objectbase/LayersCollection.h"
 #include "platform/media/core/MediaFile.h"
 #include "platform/media/core/MediaSource.h"
@@ -167,6 +168,34 @@ double DefaultToneMappingLevel(int colorProfile, int toneMapping) {
     if (toneMapping < 0 || toneMapping > 9)
         return 0.0;
     return colorProfile == 0 ? kFirst[toneMapping] : kSecond[toneMapping];
+}
+
+void AddGridIdChoices(IGridItem* row,
+                      std::initializer_list<std::tuple<int, const char*, int>> list) {
+    if (!row)
+        return;
+    for (const auto& [id, english, value] : list)
+        row->AddConstraint(GridCaptionText(id, english), value);
+}
+
+void ShowGridEnum(IGridItem* row, int value) {
+    if (auto* list = dynamic_cast<IGridEnumItem*>(row))
+        list->SetEnum(value);
+}
+
+double ObjectFrameRate(const CBaseObject& object) {
+    const IProject* project = object.GetProject();
+    return project ? project->GetFrameRate() : 0.0;
+}
+
+qc::TimeCodeFormat ObjectTimeCodeFormat(const CBaseObject& object) {
+    const double rate = ObjectFrameRate(object);
+    return qc::MakeTimeCodeFormatForRate(rate > 0 ? rate : 30.0);
+}
+
+int ObjectResourceId(const CBaseObject& object) {
+    const ResourceRef resource = object.GetResource(0);
+    return resource ? resource->GetObjectID() : -1;
 }
 
 } // namespace qc::objects

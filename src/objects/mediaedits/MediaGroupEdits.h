@@ -6,8 +6,12 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
+#include <string>
+#include <tuple>
 #include <vector>
 
+#include "base/timecode/TimeCode.h"
 #include "model/filedesc/FileDesc.h"
 #include "model/filedesc/MediaInfo.h"
 #include "model/objectbase/BaseObject.h"
@@ -73,6 +77,31 @@ void RetimeFromSource(CBaseObject& object, double sourceMilliseconds);
 // The default tone-mapping level (before the factor 10) of an operator 0..9 for the colour
 // profile (0: the first table, else the second); 0 for operators outside the tables.
 double DefaultToneMappingLevel(int colorProfile, int toneMapping);
+
+// ---- rows shared by the media objects' grids ----------------------------------------------------
+
+// The list row's constraints from program strings (id, English caption, value).
+void AddGridIdChoices(IGridItem* row,
+                      std::initializer_list<std::tuple<int, const char*, int>> list);
+// Shows a value in a list row (nothing for another kind of row).
+void ShowGridEnum(IGridItem* row, int value);
+// The project's frame rate (0 without a project) and its time-code format (30 fps without a rate).
+double ObjectFrameRate(const CBaseObject& object);
+qc::TimeCodeFormat ObjectTimeCodeFormat(const CBaseObject& object);
+// The "ObjectID" of the object's first resource, -1 without one.
+int ObjectResourceId(const CBaseObject& object);
+// A list row as the descriptor's audio-track list.
+class GridRowChoices final : public IChoiceList {
+public:
+    explicit GridRowChoices(IGridItem* row) : m_Row(row) {}
+    void ClearChoices() override { m_Row->ClearConstraints(); }
+    void AddChoice(const std::string& text, std::int32_t value) override {
+        m_Row->AddConstraint(text, value);
+    }
+
+private:
+    IGridItem* m_Row;
+};
 
 // ---- mixed-value marks ------------------------------------------------------------------------
 

@@ -44,13 +44,6 @@ constexpr unsigned kErrorStyle = 513;
 // "Failed to export LUT."
 constexpr int kLutExportFailedText = 24119;
 
-void AddIdChoices(IGridItem* row, std::initializer_list<std::tuple<int, const char*, int>> list) {
-    if (!row)
-        return;
-    for (const auto& [id, english, value] : list)
-        row->AddConstraint(GridCaptionText(id, english), value);
-}
-
 std::string KeyText(const char* key) {
     std::string text = LoadStringByKey(key);
     return text.empty() ? std::string(key) : text;
@@ -63,11 +56,6 @@ void AddKeyChoices(IGridItem* row, std::initializer_list<std::pair<const char*, 
         row->AddConstraint(KeyText(key), value);
 }
 
-void ShowEnum(IGridItem* row, int value) {
-    if (auto* list = dynamic_cast<IGridEnumItem*>(row))
-        list->SetEnum(value);
-}
-
 std::string BordersText(const RECT& r) {
     return qc::text::Format("%ld; %ld; %ld; %ld", long(r.left), long(r.top), long(r.right),
                             long(r.bottom));
@@ -77,19 +65,6 @@ std::string BordersText(const RECT& r) {
 long TrimFrames(double ms, double rate) {
     return qc::objects::FramesOfSourceTime(ms, 1.0, rate);
 }
-
-// The descriptor's audio streams as list choices.
-class ChoiceRows final : public IChoiceList {
-public:
-    explicit ChoiceRows(IGridItem* row) : m_Row(row) {}
-    void ClearChoices() override { m_Row->ClearConstraints(); }
-    void AddChoice(const std::string& text, std::int32_t value) override {
-        m_Row->AddConstraint(text, value);
-    }
-
-private:
-    IGridItem* m_Row;
-};
 
 // The rows the trim edits refresh.
 class TrimRows final : public ITrimGridItems {
@@ -123,21 +98,6 @@ private:
     CVideoObject& m_Object;
     qc::TimeCodeFormat m_Format;
 };
-
-double RateOf(const CBaseObject& object) {
-    const IProject* project = object.GetProject();
-    return project ? project->GetFrameRate() : 0.0;
-}
-
-qc::TimeCodeFormat FormatOf(const CBaseObject& object) {
-    const double rate = RateOf(object);
-    return qc::MakeTimeCodeFormatForRate(rate > 0 ? rate : 30.0);
-}
-
-int ResourceIdOf(const CBaseObject& object) {
-    const ResourceRef resource = object.GetResource(0);
-    return resource ? resource->GetObjectID() : -1;
-}
 
 SIZE FrameSizeOf(const CVideoObject& object) {
     const CResourceVideo* v = object.GetVideoResource();
@@ -175,8 +135,8 @@ void CVideoObject::UpdateHDRStates() {
 }
 
 void CVideoObject::ShowTrimRows() {
-    const qc::TimeCodeFormat format = FormatOf(*this);
-    const double rate = RateOf(*this);
+    const qc::TimeCodeFormat format = ObjectTimeCodeFormat(*this);
+    const double rate = ObjectFrameRate(*this);
     if (m_Rows.startTrim)
         m_Rows.startTrim->SetValue(qc::FormatTimeCodeMs(format, m_CuttedOffset, false));
     if (auto* n = dynamic_cast<IGridNumberItem*>(m_Rows.startFrames.Get()))
@@ -255,7 +215,7 @@ void CVideoObject::FillCategory(const GridRefreshContext& context) {
     if (std::shared_ptr<IResourceLibrary> shared = GetResourceLibrary())
         library = shared->GetResourceStore();
     if (library) {
-        const int id = ResourceIdOf(*this);
+        const int id = ObjectResourceId(*this);
         IGridItem* video = AddKeptGridRow(category, factory->CreateEnumItem("Video", id),
                                           kVideoText, r.video);
         if (video) {
@@ -277,14 +237,14 @@ void CVideoObject::FillCategory(const GridRefreshContext& context) {
             }
             for (const auto& entry : entries)
                 video->AddConstraint(entry.text, entry.data);
-            ShowEnum(video, id);
+            ShowGridEnum(video, id);
             if (!clip && (single || !animation)) {
                 if (animation)
                     AddItemInplaceButtonOn(video, kVideoBrowseCommand, kNewText, kNewIcon);
                 else
                     AddItemInplaceButtonOn(video, kVideoBrowseCommand, kBrowseText, kBrowseIcon);
             }
-            mark(std::type_identity<Enum>{}, video, [](const Self& o) { return ResourceIdOf(o); });
+            mark(std::type_identity<Enum>{}, video, [](const Self& o) { return ObjectResourceId(o); });
         }
         if (video && !animation) {
             IGridItem* decoder = enumRow(video, "Decoder type", s.HWDecoderType, 0,
@@ -296,7 +256,7 @@ void CVideoObject::FillCategory(const GridRefreshContext& context) {
                                     {"HWSettings.DXVA", 4},
                                     {"HWSettings.D3D11VA", 5},
                                     {"HWSettings.CudaVA", 6}});
-            ShowEnum(decoder, s.HWDecoderType);
+            ShowGridEnum(decoder, s.HWDecoderType);
             mark(std::type_identity<Enum>{}, decoder, intField(&S::HWDecoderType));
 
             IGridItem* processing = enumRow(video, "Processing mode", s.OpenGLMode, 0,
@@ -304,19 +264,19 @@ void CVideoObject::FillCategory(const GridRefreshContext& context) {
             AddKeyChoices(processing, {{"EffectHWModes.AutoMode", 0},
                                        {"EffectHWModes.SWMode", 1},
                                        {"EffectHWModes.HWMode", 2}});
-            ShowEnum(processing, s.OpenGLMode);
+            ShowGridEnum(processing, s.OpenGLMode);
             mark(std::type_identity<Enum>{}, processing, intField(&S::OpenGLMode));
 
             IGridItem* hdr =
                 enumRow(video, "HDR mode", s.HDRUsingMode, 0, "HDR.Mode", r.hdrMode);
             AddKeyChoices(hdr, {{"HDR.Mode0", 0}, {"HDR.Mode1", 1}, {"HDR.Mode2", 2}});
-            ShowEnum(hdr, s.HDRUsingMode);
+            ShowGridEnum(hdr, s.HDRUsingMode);
             mark(std::type_identity<Enum>{}, hdr, intField(&S::HDRUsingMode));
             if (hdr) {
                 IGridItem* profile = enumRow(hdr, "Color profile", s.HDRToneMappingAlgo, 0,
                                              "HDR.ToneMappingAlgo", r.colorProfile);
                 AddKeyChoices(profile, {{"HDR.ToneMappingAlgo0", 0}, {"HDR.ToneMappingAlgo1", 1}});
-                ShowEnum(profile, s.HDRToneMappingAlgo);
+                ShowGridEnum(profile, s.HDRToneMappingAlgo);
                 mark(std::type_identity<Enum>{}, profile, intField(&S::HDRToneMappingAlgo));
                 hdrDouble(hdr, "Nominal peak luminance", "HDR.NPL", s.HDRNPL, 10000, s.HDRUseNPL,
                           "HDR.NPLEnable", &S::HDRNPL, r.npl);
@@ -326,7 +286,7 @@ void CVideoObject::FillCategory(const GridRefreshContext& context) {
                     for (int i = 0; i < 10; ++i)
                         tone->AddConstraint(KeyText(("HDR.ToneMapping" + std::to_string(i)).c_str()),
                                             i);
-                    ShowEnum(tone, s.HDRToneMapping);
+                    ShowGridEnum(tone, s.HDRToneMapping);
                     mark(std::type_identity<Enum>{}, tone, intField(&S::HDRToneMapping));
                     hdrDouble(tone, "Level", "HDR.ToneMappingLevel", s.HDRToneMappingLevel, 1000,
                               s.HDRUseTMLevel, "HDR.TMLevelEnable", &S::HDRToneMappingLevel,
@@ -347,7 +307,7 @@ void CVideoObject::FillCategory(const GridRefreshContext& context) {
             if (deinterlacing) {
                 AddKeyChoices(deinterlacing,
                               {{"Common.DeinterlacingMode0", 0}, {"Common.DeinterlacingMode1", 1}});
-                AddIdChoices(deinterlacing, {{26163, "Top method", 3},
+                AddGridIdChoices(deinterlacing, {{26163, "Top method", 3},
                                              {26165, "Top linear method", 4},
                                              {26164, "Bottom method", 5},
                                              {26166, "Bottom linear method", 6},
@@ -355,7 +315,7 @@ void CVideoObject::FillCategory(const GridRefreshContext& context) {
                                              {26162, "Blending method", 1},
                                              {26167, "Blending top priority method", 7},
                                              {26168, "Blending bottom priority method", 8}});
-                ShowEnum(deinterlacing, s.DeinterlacingMode);
+                ShowGridEnum(deinterlacing, s.DeinterlacingMode);
                 mark(std::type_identity<Enum>{}, deinterlacing, intField(&S::DeinterlacingMode));
             }
 
@@ -368,7 +328,7 @@ void CVideoObject::FillCategory(const GridRefreshContext& context) {
                     AddKeyChoices(reaspect, {{"Quality.AppSettings", 2},
                                              {"Quality.Quality", 1},
                                              {"Quality.FastProcessing", 0}});
-                    ShowEnum(reaspect, s.ReAspectMode);
+                    ShowGridEnum(reaspect, s.ReAspectMode);
                     mark(std::type_identity<Enum>{}, reaspect, intField(&S::ReAspectMode));
                 }
                 if (info->MetaInfo.get().LutSize > 0) {
@@ -405,8 +365,8 @@ void CVideoObject::FillCategory(const GridRefreshContext& context) {
         return;
     }
     const CResourceVideo& resource = *m_VideoResource;
-    const qc::TimeCodeFormat format = FormatOf(*this);
-    const double rate = RateOf(*this);
+    const qc::TimeCodeFormat format = ObjectTimeCodeFormat(*this);
+    const double rate = ObjectFrameRate(*this);
 
     IGridItem* resolution = AddKeptGridRow(
         category,
@@ -502,21 +462,21 @@ void CVideoObject::FillCategory(const GridRefreshContext& context) {
 
     IGridItem* mode = enumRow(category, "Resize mode", s.Mode, kResizeModeText, nullptr,
                               r.resizeMode);
-    AddIdChoices(mode, {{26072, "Nearest neighbor interpolation", 1},
+    AddGridIdChoices(mode, {{26072, "Nearest neighbor interpolation", 1},
                         {26073, "Linear interpolation", 2},
                         {26074, "Cubic interpolation", 4},
                         {26075, "Supersampling interpolation", 8},
                         {26076, "Lanczos interpolation", 16}});
-    ShowEnum(mode, s.Mode);
+    ShowGridEnum(mode, s.Mode);
     mark(std::type_identity<Enum>{}, mode, intField(&S::Mode));
 
     IGridItem* fill =
         enumRow(category, "Fill background", s.FillBackground, kFillText, nullptr, r.fill);
     if (fill) {
-        AddIdChoices(fill, {{28153, "Transparent", 0},
+        AddGridIdChoices(fill, {{28153, "Transparent", 0},
                             {28154, "Solid", 1},
                             {28157, "Blur background", kBackgroundBlurredFill}});
-        ShowEnum(fill, s.FillBackground);
+        ShowGridEnum(fill, s.FillBackground);
         mark(std::type_identity<Enum>{}, fill, intField(&S::FillBackground));
         AddBlurredBackgroundItems(this, fill, r.blur, s.Blur, group);
         IGridItem* color = AddKeptGridRow(
@@ -539,11 +499,11 @@ void CVideoObject::FillCategory(const GridRefreshContext& context) {
 
     IGridItem* loop = AddKeptGridRow(category, factory->CreateEnumItem("Loop mode", s.LoopMode),
                                      kLoopText, r.loopMode);
-    AddIdChoices(loop, {{27230, "Hide the image at the end of the video", 1},
+    AddGridIdChoices(loop, {{27230, "Hide the image at the end of the video", 1},
                         {27231, "Show last frame at the end of the video", 2},
                         {27232, "Loop video", 3},
                         {27235, "Play entire video", 4}});
-    ShowEnum(loop, s.LoopMode);
+    ShowGridEnum(loop, s.LoopMode);
     mark(std::type_identity<Enum>{}, loop, intField(&S::LoopMode));
 
     IGridItem* backwards = AddKeptGridRow(
@@ -564,12 +524,12 @@ void CVideoObject::FillCategory(const GridRefreshContext& context) {
         AddKeyChoices(rm, {{"Reframing.SimpleMode", 0},
                            {"Reframing.BlendingMode", 1},
                            {"Reframing.OpticalFlowMode", 2}});
-        ShowEnum(rm, s.ReframingMode);
+        ShowGridEnum(rm, s.ReframingMode);
         mark(std::type_identity<Enum>{}, rm, intField(&S::ReframingMode));
         IGridItem* ft = enumRow(speed, "Optical flow type", s.OpticalFlowType, 0,
                                 "Reframing.OpticalFlowType", r.flowType);
         AddKeyChoices(ft, {{"Reframing.DISType", 1}, {"Reframing.FarnebackType", 0}});
-        ShowEnum(ft, s.OpticalFlowType);
+        ShowGridEnum(ft, s.OpticalFlowType);
         mark(std::type_identity<Enum>{}, ft, intField(&S::OpticalFlowType));
         IGridItem* q = enumRow(speed, "Quality", s.OpticalFlowQuality, 0, "Quality.Quality",
                                r.quality);
@@ -577,7 +537,7 @@ void CVideoObject::FillCategory(const GridRefreshContext& context) {
                           {"Quality.NormalQuality", 1},
                           {"Quality.HighQuality", 2},
                           {"Quality.BestQuality", 3}});
-        ShowEnum(q, s.OpticalFlowQuality);
+        ShowGridEnum(q, s.OpticalFlowQuality);
         mark(std::type_identity<Enum>{}, q, intField(&S::OpticalFlowQuality));
         IGridItem* bl = enumRow(speed, "Blur level", s.OpticalFlowBlur, 0, "Reframing.Blur",
                                 r.blurLevel);
@@ -585,7 +545,7 @@ void CVideoObject::FillCategory(const GridRefreshContext& context) {
                            {"Reframing.Blur3", 3},
                            {"Reframing.Blur5", 5},
                            {"Reframing.Blur7", 7}});
-        ShowEnum(bl, s.OpticalFlowBlur);
+        ShowGridEnum(bl, s.OpticalFlowBlur);
         mark(std::type_identity<Enum>{}, bl, intField(&S::OpticalFlowBlur));
         for (GridItemRef* row : {&r.flowType, &r.quality, &r.blurLevel})
             if (*row)
@@ -596,22 +556,22 @@ void CVideoObject::FillCategory(const GridRefreshContext& context) {
         category, factory->CreateEnumItem("Sound stretching mode", s.UseAudioStretchMode),
         kStretchModeText, r.stretchMode);
     if (stretching) {
-        AddIdChoices(stretching, {{27412, "Do not use stretching", 0},
+        AddGridIdChoices(stretching, {{27412, "Do not use stretching", 0},
                                   {27413, "Tempo change", 1},
                                   {27414, "Rate change", 2}});
-        ShowEnum(stretching, s.UseAudioStretchMode);
+        ShowGridEnum(stretching, s.UseAudioStretchMode);
         mark(std::type_identity<Enum>{}, stretching, intField(&S::UseAudioStretchMode));
         IGridItem* sm = AddKeptGridRow(
             stretching, factory->CreateEnumItem("Mode", s.AudioStretchingMode), kStretchingText,
             r.stretchingMode);
-        AddIdChoices(sm, {{27403, "Music", 0}, {27404, "Voice", 1}});
-        ShowEnum(sm, s.AudioStretchingMode);
+        AddGridIdChoices(sm, {{27403, "Music", 0}, {27404, "Voice", 1}});
+        ShowGridEnum(sm, s.AudioStretchingMode);
         mark(std::type_identity<Enum>{}, sm, intField(&S::AudioStretchingMode));
         IGridItem* aa = AddKeptGridRow(
             stretching, factory->CreateEnumItem("Antialiasing", s.AudioStretchingAntialiasing),
             kAntialiasText, r.antialiasing);
-        AddIdChoices(aa, {{26283, "Without antialiasing", 0}, {26284, "Use antialiasing", 1}});
-        ShowEnum(aa, s.AudioStretchingAntialiasing);
+        AddGridIdChoices(aa, {{26283, "Without antialiasing", 0}, {26284, "Use antialiasing", 1}});
+        ShowGridEnum(aa, s.AudioStretchingAntialiasing);
         mark(std::type_identity<Enum>{}, aa, intField(&S::AudioStretchingAntialiasing));
         for (GridItemRef* row : {&r.stretchingMode, &r.antialiasing})
             if (*row)
@@ -632,9 +592,9 @@ void CVideoObject::FillCategory(const GridRefreshContext& context) {
                 category, factory->CreateEnumItem("Audio track", m_AudioTrack), kTrackText,
                 r.audioTrack);
             if (track) {
-                ChoiceRows choices(track);
+                GridRowChoices choices(track);
                 m_FileDesc->FillAudioTrackList(&choices, true);
-                ShowEnum(track, m_AudioTrack);
+                ShowGridEnum(track, m_AudioTrack);
                 mark(std::type_identity<Enum>{}, track,
                      [](const Self& o) { return std::int32_t(o.m_AudioTrack); });
                 IGridItem* split = AddKeptGridRow(
@@ -695,7 +655,7 @@ int CVideoObject::OnPropertyChanged(PropertyChange& change) {
     const auto chooseSource = [&]() -> int {
         if (!r.video || (item != r.video.Get() && kind != kVideoBrowseCommand))
             return 0;
-        int chosen = ResourceIdOf(*this);
+        int chosen = ObjectResourceId(*this);
         if (kind != kVideoBrowseCommand)
             if (auto* list = dynamic_cast<IGridEnumItem*>(r.video.Get()))
                 chosen = list->GetEnum();
@@ -823,7 +783,7 @@ int CVideoObject::OnPropertyChanged(PropertyChange& change) {
     if (readEnum(r.decoder, m_Settings.HWDecoderType, v)) {
         const bool unsupported = ApplyGroupDecoderType(r.decoder.Get(), v);
         if (m_Settings.HWDecoderType == 0)
-            ShowEnum(r.decoder.Get(), 0);
+            ShowGridEnum(r.decoder.Get(), 0);
         if (unsupported)
             GetObjectGridServices().MessageBoxKey("Errors.HWAccelNotSupported", kErrorStyle, "");
         MarkItemIfGroupDiffers<IGridEnumItem>(
@@ -845,7 +805,7 @@ int CVideoObject::OnPropertyChanged(PropertyChange& change) {
 
     // 19-20. Trims.
     {
-        const qc::TimeCodeFormat format = FormatOf(*this);
+        const qc::TimeCodeFormat format = ObjectTimeCodeFormat(*this);
         TrimRows rows(*this, format);
         const auto trimEvent = [&](const GridItemRef& text, const GridItemRef& frames,
                                    int button) -> std::optional<TrimGridEvent> {
@@ -917,9 +877,9 @@ int CVideoObject::OnPropertyChanged(PropertyChange& change) {
             std::vector<CBaseObject*> moved;
             const std::int32_t speed =
                 std::clamp<std::int64_t>(std::int32_t(value), kMinReframing, kMaxReframing);
-            const bool changed = ApplyGroupSpeed(r.speed.Get(), speed, FormatOf(*this), &moved);
+            const bool changed = ApplyGroupSpeed(r.speed.Get(), speed, ObjectTimeCodeFormat(*this), &moved);
             refreshTimeline(changed);
-            TrimRows(*this, FormatOf(*this)).SetDurationItems(GetDuration());
+            TrimRows(*this, ObjectTimeCodeFormat(*this)).SetDurationItems(GetDuration());
         }
     }
     synchEnum(r.reframingMode, &S::ReframingMode, [&](CVideoObject& o) {
@@ -1058,7 +1018,7 @@ int CVideoObject::OnPropertyChanged(PropertyChange& change) {
         if (r.split)
             r.split->SetHidden(m_AudioTrack == -1);
     } else if (r.split && ReadChangedButtonItem(r.split.Get(), notice) && m_VideoResource) {
-        ShowEnum(r.audioTrack.Get(), -1);
+        ShowGridEnum(r.audioTrack.Get(), -1);
         GetObjectGridServices().PostToCanvas(this, kCanvasObjectActionMessage,
                                              kVideoSplitSoundCode);
     }
