@@ -208,7 +208,6 @@ private:
     std::optional<double> CutSplitStartSeconds() const;
     // The source length at the object's speed in frames, at least 1.
     int SourceDurationFrames() const;
-    void ShowTrimRows();
 
     GridRows m_Rows;
     ResourceRef m_AudioResource;

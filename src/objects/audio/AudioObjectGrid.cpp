@@ -16,6 +16,7 @@
 #include "objects/audio/AudioObject.h"
 #include "objects/audio/AudioObjectGroup.h"
 #include "objects/mediaedits/MediaGroupEdits.h"
+#include "objects/mediaedits/MediaTrimRows.h"
 #include "objects/trimedit/TrimEdits.h"
 
 using namespace qc::objects;
@@ -45,58 +46,11 @@ CResourceLibrary* LibraryOf(const CBaseObject& object) {
     return shared ? shared->GetResourceStore() : nullptr;
 }
 
-void PutTimeRows(const GridItemRef& text, const GridItemRef& number, const std::string& value,
-                 long frames) {
-    if (text)
-        text->SetValue(value);
-    if (auto* n = dynamic_cast<IGridNumberItem*>(number.Get()))
-        n->SetNumber(frames);
-}
-
-// The rows the trim edits refresh.
-class TrimRows final : public ITrimGridItems {
-public:
-    TrimRows(CAudioObject& object, const qc::TimeCodeFormat& format)
-        : m_Object(object), m_Format(format) {}
-    void SetStartItems(const std::string& text, int frames) override {
-        PutTimeRows(m_Object.GetGridRows().startTrim, m_Object.GetGridRows().startFrames, text,
-                    frames);
-    }
-    void SetEndItems(const std::string& text, int frames) override {
-        PutTimeRows(m_Object.GetGridRows().endTrim, m_Object.GetGridRows().endFrames, text, frames);
-    }
-    void SetStartTimeItems(int start) override {
-        ObjectGridItems& items = m_Object.GetGridItems();
-        PutTimeRows(items.startText, items.startFrames, qc::FormatTimeCode(m_Format, start, true),
-                    start);
-    }
-    void SetDurationItems(int frames) override {
-        ObjectGridItems& items = m_Object.GetGridItems();
-        PutTimeRows(items.durationText, items.durationFrames,
-                    qc::FormatTimeCode(m_Format, frames, true), frames);
-    }
-
-private:
-    CAudioObject& m_Object;
-    qc::TimeCodeFormat m_Format;
-};
-
 } // namespace
 
 void CAudioObject::ReleaseGridItems() {
     m_Rows = GridRows{};
     CBaseObject::ReleaseGridItems();
-}
-
-void CAudioObject::ShowTrimRows() {
-    const qc::TimeCodeFormat format = ObjectTimeCodeFormat(*this);
-    const double rate = ObjectFrameRate(*this);
-    PutTimeRows(m_Rows.startTrim, m_Rows.startFrames,
-                qc::FormatTimeCodeMs(format, m_CuttedOffset, false),
-                TrimFrames(m_CuttedOffset, rate));
-    PutTimeRows(m_Rows.endTrim, m_Rows.endFrames,
-                qc::FormatTimeCodeMs(format, GetEndOffset(), false),
-                TrimFrames(GetEndOffset(), rate));
 }
 
 void CAudioObject::FillPropertyGrid(const GridRefreshContext& context) {
@@ -352,34 +306,14 @@ int CAudioObject::OnPropertyChanged(PropertyChange& change) {
 
     // Trims.
     {
-        TrimRows rows(*this, ObjectTimeCodeFormat(*this));
-        const auto trimEvent = [&](const GridItemRef& text, const GridItemRef& frames, int button,
-                                   int untrim) -> std::optional<TrimGridEvent> {
-            TrimGridEvent event;
-            if (kind == button || kind == untrim) {
-                event.id = kind;
-                return event;
-            }
-            if (!item || kind != -1)
-                return std::nullopt;
-            if (text && item == text.Get()) {
-                event.text = text->GetValue();
-                return event;
-            }
-            if (auto* n = dynamic_cast<IGridNumberItem*>(frames.Get()); n && item == n) {
-                event.spinEdited = true;
-                event.frames = int(std::clamp<long>(n->GetNumber(), 0, 2147483647));
-                return event;
-            }
-            return std::nullopt;
-        };
-        if (auto e = trimEvent(r.startTrim, r.startFrames, kAudioResetStartTrimCommand,
-                               kAudioUnTrimLeftCommand)) {
+        MediaTrimRows rows(*this, r.startTrim, r.startFrames, r.endTrim, r.endFrames);
+        if (auto e = ReadTrimGridEvent(kind, item, r.startTrim, r.startFrames,
+                                       kAudioResetStartTrimCommand, kAudioUnTrimLeftCommand)) {
             RouteTrimGridEvent(this, *e, false, &rows);
             refreshTimeline();
         }
-        if (auto e = trimEvent(r.endTrim, r.endFrames, kAudioResetEndTrimCommand,
-                               kAudioUnTrimRightCommand)) {
+        if (auto e = ReadTrimGridEvent(kind, item, r.endTrim, r.endFrames,
+                                       kAudioResetEndTrimCommand, kAudioUnTrimRightCommand)) {
             RouteTrimGridEvent(this, *e, true, &rows);
             refreshTimeline();
         }
@@ -408,7 +342,8 @@ int CAudioObject::OnPropertyChanged(PropertyChange& change) {
             const auto speed = std::int32_t(std::clamp<std::int64_t>(value, kMinSpeed, kMaxSpeed));
             if (ApplyAudioGroupSpeed(this, r.speed.Get(), speed, &moved))
                 refreshTimeline();
-            TrimRows(*this, ObjectTimeCodeFormat(*this)).SetDurationItems(GetDuration());
+            MediaTrimRows(*this, r.startTrim, r.startFrames, r.endTrim, r.endFrames)
+                .SetDurationItems(GetDuration());
         }
     }
 

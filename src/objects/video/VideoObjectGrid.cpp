@@ -13,6 +13,7 @@
 #include "model/params/GridButtons.h"
 #include "model/params/GridItemHelpers.h"
 #include "objects/mediaedits/MediaGroupEdits.h"
+#include "objects/mediaedits/MediaTrimRows.h"
 #include "objects/trimedit/TrimEdits.h"
 #include "objects/video/AnimationObject.h"
 #include "objects/video/VideoObject.h"
@@ -65,39 +66,6 @@ std::string BordersText(const RECT& r) {
 long TrimFrames(double ms, double rate) {
     return qc::objects::FramesOfSourceTime(ms, 1.0, rate);
 }
-
-// The rows the trim edits refresh.
-class TrimRows final : public ITrimGridItems {
-public:
-    TrimRows(CVideoObject& object, const qc::TimeCodeFormat& format)
-        : m_Object(object), m_Format(format) {}
-    void SetStartItems(const std::string& text, int frames) override {
-        Put(m_Object.GetGridRows().startTrim, m_Object.GetGridRows().startFrames, text, frames);
-    }
-    void SetEndItems(const std::string& text, int frames) override {
-        Put(m_Object.GetGridRows().endTrim, m_Object.GetGridRows().endFrames, text, frames);
-    }
-    void SetStartTimeItems(int start) override {
-        ObjectGridItems& items = m_Object.GetGridItems();
-        Put(items.startText, items.startFrames, qc::FormatTimeCode(m_Format, start, true), start);
-    }
-    void SetDurationItems(int frames) override {
-        ObjectGridItems& items = m_Object.GetGridItems();
-        Put(items.durationText, items.durationFrames, qc::FormatTimeCode(m_Format, frames, true),
-            frames);
-    }
-
-private:
-    static void Put(const GridItemRef& text, const GridItemRef& number, const std::string& value,
-                    int frames) {
-        if (text)
-            text->SetValue(value);
-        if (auto* n = dynamic_cast<IGridNumberItem*>(number.Get()))
-            n->SetNumber(frames);
-    }
-    CVideoObject& m_Object;
-    qc::TimeCodeFormat m_Format;
-};
 
 SIZE FrameSizeOf(const CVideoObject& object) {
     const CResourceVideo* v = object.GetVideoResource();
@@ -805,44 +773,15 @@ int CVideoObject::OnPropertyChanged(PropertyChange& change) {
 
     // 19-20. Trims.
     {
-        const qc::TimeCodeFormat format = ObjectTimeCodeFormat(*this);
-        TrimRows rows(*this, format);
-        const auto trimEvent = [&](const GridItemRef& text, const GridItemRef& frames,
-                                   int button) -> std::optional<TrimGridEvent> {
-            TrimGridEvent event;
-            if (kind == button) {
-                event.id = button;
-                return event;
-            }
-            if (!item || kind != -1)
-                return std::nullopt;
-            if (text && item == text.Get()) {
-                event.text = text->GetValue();
-                return event;
-            }
-            if (auto* n = dynamic_cast<IGridNumberItem*>(frames.Get()); n && item == n) {
-                event.spinEdited = true;
-                event.frames = int(std::clamp<long>(n->GetNumber(), 0, 2147483647));
-                return event;
-            }
-            return std::nullopt;
-        };
-        if (auto e = trimEvent(r.startTrim, r.startFrames, kVideoResetStartTrimCommand)) {
+        MediaTrimRows rows(*this, r.startTrim, r.startFrames, r.endTrim, r.endFrames);
+        if (auto e = ReadTrimGridEvent(kind, item, r.startTrim, r.startFrames,
+                                       kVideoResetStartTrimCommand, kVideoUnTrimLeftCommand)) {
             RouteTrimGridEvent(this, *e, false, &rows);
             refreshTimeline(true);
-        } else if (kind == kVideoUnTrimLeftCommand) {
-            TrimGridEvent event;
-            event.id = kind;
-            RouteTrimGridEvent(this, event, false, &rows);
-            refreshTimeline(true);
         }
-        if (auto e = trimEvent(r.endTrim, r.endFrames, kVideoResetEndTrimCommand)) {
+        if (auto e = ReadTrimGridEvent(kind, item, r.endTrim, r.endFrames,
+                                       kVideoResetEndTrimCommand, kVideoUnTrimRightCommand)) {
             RouteTrimGridEvent(this, *e, true, &rows);
-            refreshTimeline(true);
-        } else if (kind == kVideoUnTrimRightCommand) {
-            TrimGridEvent event;
-            event.id = kind;
-            RouteTrimGridEvent(this, event, true, &rows);
             refreshTimeline(true);
         }
     }
@@ -879,7 +818,8 @@ int CVideoObject::OnPropertyChanged(PropertyChange& change) {
                 std::clamp<std::int64_t>(std::int32_t(value), kMinReframing, kMaxReframing);
             const bool changed = ApplyGroupSpeed(r.speed.Get(), speed, ObjectTimeCodeFormat(*this), &moved);
             refreshTimeline(changed);
-            TrimRows(*this, ObjectTimeCodeFormat(*this)).SetDurationItems(GetDuration());
+            MediaTrimRows(*this, r.startTrim, r.startFrames, r.endTrim, r.endFrames)
+                .SetDurationItems(GetDuration());
         }
     }
     synchEnum(r.reframingMode, &S::ReframingMode, [&](CVideoObject& o) {
