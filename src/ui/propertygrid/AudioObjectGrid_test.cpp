@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+#include "base/timecode/TimeCode.h"
+
 #include "model/library/MediaResource.h"
 #include "model/objectbase/ObjectGrid.h"
 #include "objects/audio/AudioObject.h"
@@ -157,6 +159,21 @@ TEST_F(AudioGrid, ReadOnlyRulesFollowTheEdits) {
     // Volume: kept inside -100 .. 100.
     Change(audio, audio->GetGridRows().volume.Get(), "1e9");
     EXPECT_EQ(audio->m_AudioVolume, 100.0);
+}
+
+TEST_F(AudioGrid, TrimRowsTrimTheSource) {
+    CAudioObject* audio = AddAudio(Sound("t.wav", 4.0));
+    audio->SetStartAndDuration(50, 50, false); // room before it on the layer
+    audio->FillPropertyGrid(Context());
+    const CAudioObject::GridRows& r = audio->GetGridRows();
+    auto* frames = dynamic_cast<IGridNumberItem*>(r.startFrames.Get());
+    ASSERT_NE(frames, nullptr);
+    frames->SetNumber(5);
+    Change(audio, frames, "");
+    EXPECT_EQ(audio->GetCuttedOffset(), 200.0) << "5 frames at 25 fps";
+    EXPECT_EQ(r.startTrim->GetValue(),
+              qc::FormatTimeCodeMs(qc::MakeTimeCodeFormatForRate(25.0), 200.0, false));
+    EXPECT_EQ(audio->GetStartTime() + audio->GetDuration(), 100) << "the end stays";
 }
 
 TEST_F(AudioGrid, SpeedRetimesTheObjectAndItsGroup) {
