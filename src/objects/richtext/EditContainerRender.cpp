@@ -337,15 +337,13 @@ ColorBytes CEditContainer::FillColor() const {
 
 void FillConversionOrders(TextConversionJob& job, int count) {
     count = std::max(0, count);
-    auto fill = [count](std::vector<std::int32_t>& list, std::int32_t& kind) {
+    std::mt19937 twister(job.seed ? *job.seed : std::random_device{}());
+    auto fill = [count, &twister](std::vector<std::int32_t>& list, std::int32_t& kind) {
         list.resize(size_t(count));
         for (int i = 0; i < count; ++i)
             list[size_t(i)] = i;
-        if (kind == 2) {
-            std::random_device device;
-            std::mt19937 twister(device());
+        if (kind == 2)
             std::shuffle(list.begin(), list.end(), twister);
-        }
         if (list.size() != size_t(count) && kind == 2)
             kind = 1;
     };

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -96,13 +97,15 @@ struct TextConversionJob {
     RECT unitRect{};
     std::u16string consumedText;
     ITextConversionSink* sink = nullptr;
+    // The seed of the shuffled orders; without one the system's random device gives it.
+    std::optional<std::uint32_t> seed;
 
     int Granularity() const { return settings ? settings->granularity : 1; }
 };
 
 // Fills the job's start and end order lists with 0 .. count - 1; a list whose order kind is 2 is
-// shuffled with a Mersenne twister seeded from the system's random device. A list that does not
-// end up with count entries turns its order kind to 1.
+// shuffled with a Mersenne twister seeded from the job's seed or the system's random device. A list
+// that does not end up with count entries turns its order kind to 1.
 void FillConversionOrders(TextConversionJob& job, int count);
 
 } // namespace richtext
