@@ -15,6 +15,7 @@
 #include "model/objectbase/ScrollDrag.h"
 #include "model/params/TemplateSettings.h"
 #include "objects/richtext/EditContainer.h"
+#include "objects/richtext/TextOutlineConversion.h"
 
 namespace qc::fonts {
 class CFontFace;
@@ -134,6 +135,12 @@ public:
     void PreparePreOwnBufferedImage() override;
     void PrepareFrame(const FixedRect& frameRect);
     void RecalcLayout(const richtext::LayoutRequest& request) override;
+    // Converts the text into objects of its container as the filled job asks (free shapes,
+    // polylines, tracking points or text pieces), hiding the text afterwards when asked. A text
+    // of more units than maxUnits is refused before anything is made, with a log line.
+    // False when nothing was converted.
+    bool ConvertToObjects(richtext::TextConversionJob& job, bool hideText,
+                          int maxUnits = richtext::kMaxConversionUnits);
     void PostDrawServiceInRect(void* context, const CRectD& rect) override;
     // Draws onto a target image: the overflow bars while editing, else the faint straight copy
     // of a path-bound text.

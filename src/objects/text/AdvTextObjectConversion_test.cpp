@@ -1,0 +1,76 @@
+// The text object's conversion entry: objects made in its container with the text hidden, and
+// texts of too many units refused before anything is made.
+
+#include <gtest/gtest.h>
+
+#include "LogCapture.h"
+#include "model/objectbase/ObjectTestDoubles.h"
+#include "model/objectbase/TrackingPoint.h"
+#include "objects/richtext/RichTextTestSupport.h"
+#include "objects/richtext/TextOutlineConversion.h"
+#include "objects/text/AdvTextObject.h"
+
+namespace {
+
+using qc::objtest::CTestContainer;
+
+struct TextScene {
+    CTestContainer container;
+    CAdvTextObject* text = new CAdvTextObject();
+    richtext::TextConversionJob job;
+
+    explicit TextScene(std::u16string_view content, int width = 400, int height = 80) {
+        qc::objtest::RegisterTestObjectClasses();
+        RegisterPointObjectClasses(CObjectFactory::Instance());
+        text->SetObjectId(3);
+        text->SetRect(0, 0, width, height);
+        text->SetStartAndDurationQuiet(10, 100);
+        container.Add(text);
+        richtext::test::SetUpText(*text, content, richtext::test::Mono40(),
+                                  richtext::typeParagraph{}, width, height);
+        job.settings = std::make_shared<richtext::TextConversionSettings>();
+    }
+    int Count(int classId) const {
+        int n = 0;
+        for (int i = 0; i < container.GetSize(); ++i)
+            if (auto* o = dynamic_cast<CBaseObject*>(container.GetAt(i));
+                o && o->GetClassId() == classId)
+                ++n;
+        return n;
+    }
+};
+
+TEST(TextObjectConversion, MakesObjectsAndHidesTheText) {
+    QC_REQUIRE_LIBERATION();
+    struct Case {
+        int mode, granularity, classId, count;
+    };
+    const Case cases[] = {
+        {richtext::kConvertFreeShapes, 1, kClassFreeShape, 3},
+        {richtext::kConvertFreeShapes, 2, kClassFreeShape, 2},
+        {richtext::kConvertPolylines, 1, kClassPolyline, 4}, // "o" has two contours
+        {richtext::kConvertTrackingPoints, 1, kClassTrackingPoint, 4},
+    };
+    for (const Case& c : cases) {
+        TextScene s(u"lo l");
+        s.job.mode = c.mode;
+        s.job.settings->granularity = c.granularity;
+        EXPECT_TRUE(s.text->ConvertToObjects(s.job, true)) << c.mode;
+        EXPECT_EQ(s.Count(c.classId), c.count) << c.mode << " " << c.granularity;
+        EXPECT_FALSE(s.text->IsVisible());
+        EXPECT_EQ(s.job.sink, nullptr);
+    }
+}
+
+TEST(TextObjectConversion, TooManyUnitsAreRefusedBeforeAnythingIsMade) {
+    QC_REQUIRE_LIBERATION();
+    TextScene s(u"lo l");
+    s.job.mode = richtext::kConvertFreeShapes;
+    qc::test::LogCapture log;
+    EXPECT_FALSE(s.text->ConvertToObjects(s.job, true, 2));
+    EXPECT_EQ(s.container.GetSize(), 1);
+    EXPECT_TRUE(s.text->IsVisible());
+    EXPECT_TRUE(log.Contains("Text conversion refused: 3 units, at most 2")) << s.job.unitCount;
+}
+
+} // namespace
