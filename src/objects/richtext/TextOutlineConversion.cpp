@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include "model/entities/DiagramEntityContainer.h"
+#include "model/objectbase/ConvertedShapeStyle.h"
 #include "model/objectbase/ObjectFactory.h"
 #include "model/objectbase/TrackingPoint.h"
 #include "model/params/BaseParameter.h"
@@ -307,6 +308,23 @@ void CGlyphOutlineConverter::FinishConversionUnit(CEditContainer& engine, int mo
         parent->UnselectAll();
         if (!target)
             return;
+        if (mode == kConvertFreeShapes || mode == kConvertPolylines) {
+            if (auto* shape = dynamic_cast<IConvertedShape*>(target);
+                shape && InSourceText(engine, index)) {
+                const typeCharProperties& r = engine.CharAt(index);
+                ConvertedShapeStyle style;
+                style.color = std::uint32_t(r.textColor.r) | std::uint32_t(r.textColor.g) << 8 |
+                              std::uint32_t(r.textColor.b) << 16;
+                style.outline = r.outlineColor.a != 0;
+                style.outlineColor = std::uint32_t(r.outlineColor.r) |
+                                     std::uint32_t(r.outlineColor.g) << 8 |
+                                     std::uint32_t(r.outlineColor.b) << 16;
+                style.opacity = r.textColor.a;
+                style.penWidth = std::max(0, int(r.outlineWidth));
+                shape->ApplyConvertedStyle(style, mode == kConvertFreeShapes);
+            }
+            target->SetZoom(1.0);
+        }
         target->SetParentContainer(engine.GetParent());
         target->SetStartAndDuration(start, length);
         target->SetRectFromCRect(own);

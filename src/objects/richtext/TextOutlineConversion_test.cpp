@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "model/objectbase/ConvertedShapeStyle.h"
 #include "model/objectbase/ObjectFactory.h"
 #include "model/objectbase/ObjectTestDoubles.h"
 #include "model/objectbase/TrackingPoint.h"
@@ -281,6 +282,57 @@ TEST(TextOutlineConversion, ObjectsGetNumberedNames) {
     ASSERT_EQ(wordShapes.size(), 2u);
     EXPECT_EQ(wordShapes[0]->GetTitle(), "ab 1");
     EXPECT_EQ(wordShapes[1]->GetTitle(), "cd 1");
+}
+
+// A free shape that keeps the style it is given.
+class CStyledShape : public qc::objtest::CTestClass<CBaseObject>, public IConvertedShape {
+public:
+    CStyledShape() : CTestClass(kClassFreeShape, "CFreeShapeObject", 0x8000027, 0) {}
+    void ApplyConvertedStyle(const ConvertedShapeStyle& s, bool freeShape) override {
+        style = s;
+        free = freeShape;
+    }
+    ConvertedShapeStyle style;
+    bool free = false;
+};
+
+TEST(TextOutlineConversion, FreeShapesTakeTheCharacterColours) {
+    QC_REQUIRE_LIBERATION();
+    struct Case {
+        ColorBytes text, outline;
+        int width;
+        ConvertedShapeStyle want;
+    };
+    const Case cases[] = {
+        {{10, 20, 30, 128}, {1, 2, 3, 255}, 3, {0x1E140A, true, 0x030201, 128, 3}},
+        {{255, 0, 0, 255}, {0, 0, 0, 0}, 0, {0x0000FF, false, 0, 255, 0}},
+    };
+    for (const Case& c : cases) {
+        Scene s;
+        CObjectFactory::Instance().Register(kClassFreeShape, [] { return new CStyledShape(); });
+        test::SetUpText(s.engine, u"l", test::TestFontOf(u"Liberation Sans", -48), typeParagraph{},
+                        600, 200);
+        s.engine.CharAt(0).textColor = c.text;
+        s.engine.CharAt(0).outlineColor = c.outline;
+        s.engine.CharAt(0).outlineWidth = c.width;
+        s.job.mode = kConvertFreeShapes;
+        BeginConversionJob(s.job, s.converter);
+        LayoutRequest request;
+        request.convert = 1;
+        request.conversion = &s.job;
+        s.engine.RecalcLayout(request);
+        const auto shapes = s.Objects(kClassFreeShape);
+        ASSERT_EQ(shapes.size(), 1u);
+        auto* shape = dynamic_cast<CStyledShape*>(shapes[0]);
+        ASSERT_NE(shape, nullptr);
+        EXPECT_TRUE(shape->free);
+        EXPECT_EQ(shape->style.color, c.want.color);
+        EXPECT_EQ(shape->style.outline, c.want.outline);
+        EXPECT_EQ(shape->style.outlineColor, c.want.outlineColor);
+        EXPECT_EQ(shape->style.opacity, c.want.opacity);
+        EXPECT_EQ(shape->style.penWidth, c.want.penWidth);
+        qc::objtest::RegisterTestObjectClasses();
+    }
 }
 
 TEST(TextOutlineConversion, FindEntityByTitleGivesTheFirstMatch) {

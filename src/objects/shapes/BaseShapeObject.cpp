@@ -1,5 +1,6 @@
 #include "objects/shapes/BaseShapeObject.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -230,6 +231,20 @@ void CBaseShapeObject::SetProperty(const std::string& name, PropertyValue& value
         }
     }
     value = std::monostate{};
+}
+
+void CBaseShapeObject::ApplyConvertedStyle(const ConvertedShapeStyle& style, bool freeShape) {
+    if (!freeShape) {
+        m_Shape.ShapeColor = (m_Shape.ShapeColor & 0xFF000000u) | (style.color & 0xFFFFFF);
+        return;
+    }
+    m_Shape.FillBackground = kBrushSolid;
+    m_Shape.BackgroundColor = style.color & 0xFFFFFF;
+    m_Shape.BackgroundAlfa = std::clamp(style.opacity, 0, 255);
+    m_Shape.ShowRect = style.outline ? 1 : 0;
+    m_Shape.ShapeColor = (m_Shape.ShapeColor & 0xFF000000u) | (style.outlineColor & 0xFFFFFF);
+    m_Shape.LineWidth = std::max(0, style.penWidth);
+    ClearPointGradientCache();
 }
 
 void CBaseShapeObject::ScaleParameterValues(double factor, CPointD offset, SIZE newSize,

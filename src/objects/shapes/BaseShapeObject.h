@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "model/objectbase/ConvertedShapeStyle.h"
 #include "model/objectbase/DrawableObject.h"
 #include "model/params/GridItem.h"
 #include "pixel/agg_ext/GradientStops.h"
@@ -156,7 +157,7 @@ struct ShapeGridRows {
     GridItemRef antialiasing;
 };
 
-class CBaseShapeObject : public CDrawableObject {
+class CBaseShapeObject : public CDrawableObject, public IConvertedShape {
 public:
     CBaseShapeObject();
     ~CBaseShapeObject() override;
@@ -169,6 +170,7 @@ public:
     ResourceRef GetResource(int index) const override;
     bool SetResource(int index, const ResourceRef& resource) override;
     void SetProperty(const std::string& name, PropertyValue& value) override;
+    void ApplyConvertedStyle(const ConvertedShapeStyle& style, bool freeShape) override;
     void ScaleParameterValues(double factor, CPointD offset, SIZE newSize, SIZE oldSize) override;
 
     // Reads every setting from the concrete shape's section (missing keys keep their defaults);

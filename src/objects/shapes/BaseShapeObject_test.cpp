@@ -264,3 +264,24 @@ TEST(BaseShapeObject, GrayToPixel32Clamps) {
 }
 
 } // namespace
+
+// The style a text conversion gives: a free shape takes fill, opacity, outline and width (the
+// pen colour keeps its alpha byte); a polyline only its line colour.
+TEST(BaseShapeObject, ConvertedStyleForFreeShapesAndLines) {
+    CTestRectangleShape shape;
+    shape.GetShapeSettings().ShapeColor = 0x7F000000;
+    const ConvertedShapeStyle style{0x1E140A, true, 0x030201, 300, -4};
+    shape.ApplyConvertedStyle(style, true);
+    const ShapeSettings& s = shape.GetShapeSettings();
+    EXPECT_EQ(s.BackgroundColor, 0x1E140Au);
+    EXPECT_EQ(s.BackgroundAlfa, 255);
+    EXPECT_EQ(s.ShowRect, 1);
+    EXPECT_EQ(s.ShapeColor, 0x7F030201u);
+    EXPECT_EQ(s.LineWidth, 0);
+
+    CTestRectangleShape line;
+    line.GetShapeSettings().BackgroundColor = 0x123456;
+    line.ApplyConvertedStyle(style, false);
+    EXPECT_EQ(line.GetShapeSettings().ShapeColor & 0xFFFFFF, 0x1E140Au);
+    EXPECT_EQ(line.GetShapeSettings().BackgroundColor, 0x123456u);
+}
