@@ -308,6 +308,17 @@ void CGlyphOutlineConverter::FinishConversionUnit(CEditContainer& engine, int mo
         parent->UnselectAll();
         if (!target)
             return;
+        if (mode == kConvertTextObjects) {
+            if (auto* piece = dynamic_cast<CEditContainer*>(target)) {
+                piece->CopyFrom(&engine, 2, 0);
+                piece->m_autoSize = engine.m_autoSize;
+            }
+            target->SetParentContainer(engine.GetParent());
+            target->SetStartAndDuration(start, length);
+            target->SetRectFromRect(engine.GetRectF(), false);
+            parent->Add(target, -1);
+            return;
+        }
         if (mode == kConvertFreeShapes || mode == kConvertPolylines) {
             if (auto* shape = dynamic_cast<IConvertedShape*>(target);
                 shape && InSourceText(engine, index)) {
@@ -378,11 +389,24 @@ void CGlyphOutlineConverter::FinishConversion(CEditContainer& engine, TextConver
     AssignNumberedName(last, engine.GetParent(), job);
 }
 
-void CGlyphOutlineConverter::EndUnit(CEditContainer& engine, int /*unitFirst*/, int /*end*/,
+void CGlyphOutlineConverter::EndUnit(CEditContainer& engine, int unitFirst, int end,
                                      TextConversionJob& job) {
-    // A word or sentence is over: its object is named and the next glyph starts a new one.
-    if (job.mode == kConvertTextObjects || job.mode == kConvertTrackingPoints)
+    // A word or sentence is over: its object gets its text (text pieces) and its name, and the
+    // next glyph starts a new one. Tracking points make one object per contour anyway.
+    if (job.mode == kConvertTrackingPoints)
         return;
+    if (job.mode == kConvertTextObjects) {
+        auto* piece = dynamic_cast<CEditContainer*>(job.target);
+        job.unitFirstChar = std::max(job.unitFirstChar, unitFirst);
+        if (piece && piece != &engine && end > job.unitFirstChar) {
+            piece->LoadFromString(
+                engine.SaveToString(job.unitFirstChar, end - job.unitFirstChar, false), false,
+                true);
+            engine.PlaceConversionPiece(end - 1, true, job, false);
+        }
+        job.hasUnitRect = 0;
+        job.unitFirstChar = end;
+    }
     AssignNumberedName(job.target, engine.GetParent(), job);
     job.target = nullptr;
     m_polylineToggle = false;
@@ -439,10 +463,32 @@ void CGlyphOutlineConverter::ConvertGlyphOutline(CEditContainer& engine,
         ConvertToTrackingPoints(engine, vertices, index, times, parent, job);
     else if (job.mode == kConvertFreeShapes || job.mode == kConvertPolylines)
         ConvertToPoints(engine, vertices, decoration, index, times, parent, job);
-    else if (job.mode == kConvertTextObjects && (!job.target || granularity == 1))
-        FinishConversionUnit(engine, job.mode, index, 0, 0, times.start, times.length, parent, job);
+    else if (job.mode == kConvertTextObjects)
+        ConvertToPiece(engine, index, times, parent, job);
     if (InSourceText(engine, index))
         job.consumedText.push_back(engine.GetSourceText()[size_t(index)]);
+}
+
+void CGlyphOutlineConverter::ConvertToPiece(CEditContainer& engine, int index,
+                                            const ConversionUnitTimes& times,
+                                            CDiagramEntityContainer* parent,
+                                            TextConversionJob& job) {
+    const int granularity = job.Granularity();
+    if (!job.target || granularity == 1) {
+        if (!job.target)
+            job.unitFirstChar = index;
+        FinishConversionUnit(engine, job.mode, index, 0, 0, times.start, times.length, parent, job);
+    }
+    auto* piece = dynamic_cast<CEditContainer*>(job.target);
+    if (!piece || piece == &engine)
+        return;
+    if (granularity == 1) {
+        piece->LoadFromString(engine.SaveToString(index, 1, false), false, true);
+        engine.PlaceConversionPiece(index, false, job, false);
+        return;
+    }
+    if (engine.GetSourceText()[size_t(index)] != u' ' || job.hasUnitRect)
+        CEditContainer::AddToPieceBounds(job, engine.GetCharCellRect(index));
 }
 
 void CGlyphOutlineConverter::ConvertToPoints(CEditContainer& engine,

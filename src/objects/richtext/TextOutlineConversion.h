@@ -76,6 +76,8 @@ private:
                          const std::vector<double>& decoration, int index,
                          const ConversionUnitTimes& times, CDiagramEntityContainer* parent,
                          TextConversionJob& job);
+    void ConvertToPiece(CEditContainer& engine, int index, const ConversionUnitTimes& times,
+                        CDiagramEntityContainer* parent, TextConversionJob& job);
     void ConvertToTrackingPoints(CEditContainer& engine, const std::vector<Vertex>& vertices,
                                  int index, const ConversionUnitTimes& times,
                                  CDiagramEntityContainer* parent, TextConversionJob& job);

@@ -74,3 +74,39 @@ TEST(TextObjectConversion, TooManyUnitsAreRefusedBeforeAnythingIsMade) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(TextObjectConversion, TextPiecesPerCharacterAndWord) {
+    QC_REQUIRE_LIBERATION();
+    struct Case {
+        int granularity;
+        std::vector<std::u16string> texts;
+    };
+    const Case cases[] = {{1, {u"a", u"b", u"c", u"d"}}, {2, {u"ab", u"cd"}}};
+    for (const Case& c : cases) {
+        TextScene s(u"ab cd");
+        RegisterTextObjectClasses(CObjectFactory::Instance());
+        s.text->m_autoSize = 0;
+        s.job.mode = richtext::kConvertTextObjects;
+        s.job.settings->granularity = c.granularity;
+        EXPECT_TRUE(s.text->ConvertToObjects(s.job, false));
+        std::vector<std::u16string> texts;
+        for (int i = 1; i < s.container.GetSize(); ++i) {
+            auto* piece = dynamic_cast<CAdvTextObject*>(s.container.GetAt(i));
+            ASSERT_NE(piece, nullptr);
+            std::u16string t = piece->GetSourceText();
+            while (!t.empty() && (t.back() == u' ' || t.back() == 13))
+                t.pop_back();
+            texts.push_back(t);
+            EXPECT_EQ(piece->GetStartTime(), 10);
+            EXPECT_EQ(piece->GetDuration(), 100);
+            EXPECT_EQ(piece->m_autoSize, 0);
+            EXPECT_LT(piece->GetLeft(), piece->GetRight());
+        }
+        EXPECT_EQ(texts, c.texts) << c.granularity;
+        EXPECT_TRUE(s.text->IsVisible());
+    }
+}
+
+} // namespace
