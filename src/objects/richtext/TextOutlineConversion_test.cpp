@@ -536,3 +536,34 @@ TEST(TextOutlineConversion, CubicSegmentsBecomeOnePointWithHandles) {
 
 } // namespace
 } // namespace richtext
+
+namespace richtext {
+namespace {
+
+// A thickened glyph converts to the outline it is widened from.
+TEST(TextOutlineConversion, ThickenedGlyphsGiveTheirPlainOutline) {
+    QC_REQUIRE_LIBERATION();
+    auto pointsOf = [](std::int32_t thicken) {
+        Scene s;
+        test::SetUpText(s.engine, u"o", test::TestFontOf(u"Liberation Sans", -48),
+                        typeParagraph{}, 600, 200);
+        s.engine.CharAt(0).thicken = thicken;
+        s.job.mode = kConvertFreeShapes;
+        BeginConversionJob(s.job, s.converter);
+        LayoutRequest request;
+        request.convert = 1;
+        request.conversion = &s.job;
+        s.engine.RecalcLayout(request);
+        std::vector<std::pair<double, double>> out;
+        for (CBaseObject* shape : s.Objects(kClassFreeShape))
+            for (CServicePoint* p : PointsOf(*shape))
+                out.emplace_back(p->GetLeft(), p->GetTop());
+        return out;
+    };
+    const auto plain = pointsOf(0);
+    EXPECT_FALSE(plain.empty());
+    EXPECT_EQ(pointsOf(800), plain);
+}
+
+} // namespace
+} // namespace richtext
