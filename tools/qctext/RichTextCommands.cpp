@@ -975,4 +975,28 @@ int EditScriptCommand(const std::vector<std::string>& args, std::ostream& out, s
     return status;
 }
 
+bool LoadFormInto(const std::string& path, CEditContainer& engine, std::string& error) {
+    std::string bytes;
+    if (!ReadFile(path, bytes)) {
+        error = "cannot read " + path;
+        return false;
+    }
+    const size_t start = bytes.find_first_not_of(" \t\r\n");
+    if (start != std::string::npos && bytes[start] == '{') {
+        Json fixture;
+        error = path + ": the fixture is not valid JSON";
+        if (!JsonReader(bytes).Parse(fixture) || !BuildFromJson(fixture, engine, error)) {
+            if (error.rfind(path, 0) != 0)
+                error = path + ": " + error;
+            return false;
+        }
+        return true;
+    }
+    std::u16string text;
+    for (size_t i = 0; i + 1 < bytes.size(); i += 2)
+        text.push_back(char16_t(std::uint8_t(bytes[i]) | std::uint8_t(bytes[i + 1]) << 8));
+    engine.LoadFromString(text, false, true);
+    return true;
+}
+
 } // namespace qctext

@@ -7,6 +7,10 @@
 #include <string>
 #include <vector>
 
+namespace richtext {
+class CEditContainer;
+}
+
 namespace qctext {
 
 // font-resolve --face NAME [--height H] [--width W] [--weight W] [--italic 0|1] [--escapement E]
@@ -38,5 +42,12 @@ int RenderCommand(const std::vector<std::string>& args, std::ostream& out, std::
 // edit-script SCRIPT [--form START] [--layout us|cz]: keys, characters, mouse steps, clipboard
 // contents and clock steps against a bare engine; the state after each step
 int EditScriptCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+
+// A stored form or a --store fixture loaded into an engine; false with the reason in error.
+bool LoadFormInto(const std::string& path, richtext::CEditContainer& engine, std::string& error);
+
+// convert --form FORM --mode 0|1|2|3 [--granularity 1|2|3] [--orders S,E] [--fade-in N]
+//         [--fade-out N] [--bind-class N] [--seed N] [--size WxH] [--duration N] --dump
+int ConvertCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
 } // namespace qctext

@@ -55,6 +55,12 @@ const char kUsage[] =
     "      a line: key VK [ctrl] [shift] [alt] [altgr] | char TEXT | map VK [altgr] TEXT |\n"
     "      dead VK ACCENT | down X Y [shift] | move X Y | up | double X Y | clip-text TEXT |\n"
     "      clip-refuse | clock SECONDS | select FROM TO | caret N | editing 0|1\n"
+    "  convert --form FORM --mode 0|1|2|3 [--granularity 1|2|3] [--orders S,E] [--fade-in N]\n"
+    "          [--fade-out N] [--bind-class N] [--seed N] [--size WxH] [--duration N] --dump\n"
+    "      converts the text (in a WxH box, default 600x200, lasting N frames, default 250)\n"
+    "      into free shapes, polylines, tracking points or text pieces inside an in-memory\n"
+    "      scene and prints every object made: class, name, rectangle, start, duration, its\n"
+    "      control points (parity, start flags, closed flag, handles) and key points\n"
     "Exit status: 0 done, 1 nothing resolved or written, 2 bad arguments.\n";
 
 // The text layer's log lines (substitutes, fonts that cannot be opened) on stderr.
@@ -100,6 +106,8 @@ int main(int argc, char** argv) {
         status = qctext::RenderCommand(args, std::cout, std::cerr);
     else if (command == "edit-script")
         status = qctext::EditScriptCommand(args, std::cout, std::cerr);
+    else if (command == "convert")
+        status = qctext::ConvertCommand(args, std::cout, std::cerr);
     else if (command == "coverage")
         status = qctext::CoverageCommand(args, std::cout, std::cerr);
     else
