@@ -53,9 +53,13 @@ struct Scene {
     }
     ~Scene() { engine.SetParentContainer(nullptr); }
 
-    void Convert(std::u16string_view text, int mode, int height = -48) {
-        test::SetUpText(engine, text, test::TestFontOf(u"Liberation Sans", height), typeParagraph{},
+    // The text in Liberation Sans 48 px in a 600x200 box.
+    void SetText(std::u16string_view text) {
+        test::SetUpText(engine, text, test::TestFontOf(u"Liberation Sans", -48), typeParagraph{},
                         600, 200);
+    }
+    // Runs the layout with the converter.
+    void Run(int mode) {
         job.mode = mode;
         BeginConversionJob(job, converter);
         LayoutRequest request;
@@ -63,6 +67,10 @@ struct Scene {
         request.conversion = &job;
         engine.RecalcLayout(request);
         converter.FinishConversion(engine, job);
+    }
+    void Convert(std::u16string_view text, int mode) {
+        SetText(text);
+        Run(mode);
     }
     std::vector<CBaseObject*> Objects(int classId) const {
         std::vector<CBaseObject*> out;
@@ -310,17 +318,11 @@ TEST(TextOutlineConversion, FreeShapesTakeTheCharacterColours) {
     for (const Case& c : cases) {
         Scene s;
         CObjectFactory::Instance().Register(kClassFreeShape, [] { return new CStyledShape(); });
-        test::SetUpText(s.engine, u"l", test::TestFontOf(u"Liberation Sans", -48), typeParagraph{},
-                        600, 200);
+        s.SetText(u"l");
         s.engine.CharAt(0).textColor = c.text;
         s.engine.CharAt(0).outlineColor = c.outline;
         s.engine.CharAt(0).outlineWidth = c.width;
-        s.job.mode = kConvertFreeShapes;
-        BeginConversionJob(s.job, s.converter);
-        LayoutRequest request;
-        request.convert = 1;
-        request.conversion = &s.job;
-        s.engine.RecalcLayout(request);
+        s.Run(kConvertFreeShapes);
         const auto shapes = s.Objects(kClassFreeShape);
         ASSERT_EQ(shapes.size(), 1u);
         auto* shape = dynamic_cast<CStyledShape*>(shapes[0]);
@@ -545,15 +547,9 @@ TEST(TextOutlineConversion, ThickenedGlyphsGiveTheirPlainOutline) {
     QC_REQUIRE_LIBERATION();
     auto pointsOf = [](std::int32_t thicken) {
         Scene s;
-        test::SetUpText(s.engine, u"o", test::TestFontOf(u"Liberation Sans", -48),
-                        typeParagraph{}, 600, 200);
+        s.SetText(u"o");
         s.engine.CharAt(0).thicken = thicken;
-        s.job.mode = kConvertFreeShapes;
-        BeginConversionJob(s.job, s.converter);
-        LayoutRequest request;
-        request.convert = 1;
-        request.conversion = &s.job;
-        s.engine.RecalcLayout(request);
+        s.Run(kConvertFreeShapes);
         std::vector<std::pair<double, double>> out;
         for (CBaseObject* shape : s.Objects(kClassFreeShape))
             for (CServicePoint* p : PointsOf(*shape))
