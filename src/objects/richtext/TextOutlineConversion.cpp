@@ -340,10 +340,11 @@ void CGlyphOutlineConverter::FinishConversionUnit(CEditContainer& engine, int mo
         target->SetStartAndDuration(start, length);
         target->SetRectFromCRect(own);
         if (mode == kConvertPolylines) {
+            // The fades go to the object's key-framed opacity (0..1000) when it has one.
             const std::vector<FadeKey> keys = ComputeFadeKeys(s, length);
-            if (auto* opacity =
-                    dynamic_cast<CParameterComplexLong*>(target->FindParameter("Opacity"));
-                opacity && !keys.empty()) {
+            auto* opacity = dynamic_cast<CParameterComplexLong*>(target->FindParameter("Opacity"));
+            int low = 0, high = 0;
+            if (opacity && !keys.empty() && opacity->GetIntRange(&low, &high) && high >= 1000) {
                 opacity->DeleteAllPoints();
                 for (const FadeKey& k : keys)
                     opacity->AppendKeyPoint(k.position, k.value, 1, 3, 0, 0);
