@@ -1,14 +1,20 @@
-// The text object's conversion entry: objects made in its container with the text hidden, and
-// texts of too many units refused before anything is made.
+// The text object's conversion entry: objects made in its container with the text hidden, text
+// pieces per character and word, converted shapes stored and read back, and texts of too many
+// units refused before anything is made.
 
 #include <gtest/gtest.h>
 
 #include "LogCapture.h"
+#include "TestEnvironment.h"
 #include "model/objectbase/ObjectTestDoubles.h"
 #include "model/objectbase/TrackingPoint.h"
 #include "objects/richtext/RichTextTestSupport.h"
 #include "objects/richtext/TextOutlineConversion.h"
+#include "objects/shapes/FreeShapeObject.h"
+#include "objects/shapes/RectangleObject.h"
 #include "objects/text/AdvTextObject.h"
+#include "storage/keyed/StorageReader.h"
+#include "storage/keyed/StorageWriter.h"
 
 namespace {
 
@@ -107,6 +113,60 @@ TEST(TextObjectConversion, TextPiecesPerCharacterAndWord) {
         EXPECT_EQ(texts, c.texts) << c.granularity;
         EXPECT_TRUE(s.text->IsVisible());
     }
+}
+
+} // namespace
+
+namespace {
+
+std::string SaveShape(CBaseObject& shape, const std::string& name) {
+    const std::string file = (qc::test::TestRoot() / name).string();
+    CStorageWriter root = CStorageWriter::CreateFileStorage(file, false, false);
+    CStorageWriter sub = root.CreateStorage("O");
+    EXPECT_TRUE(shape.Save(sub, nullptr));
+    EXPECT_TRUE(root.Commit());
+    return file;
+}
+
+struct PointRow {
+    double x, y;
+    int parity, track, shape;
+    bool closed;
+    friend bool operator==(const PointRow&, const PointRow&) = default;
+};
+
+std::vector<PointRow> Rows(const CBaseObject& shape) {
+    std::vector<PointRow> rows;
+    for (const CBaseObject* c : shape.GetChildren().GetObjects())
+        if (const auto* p = dynamic_cast<const CServicePoint*>(c))
+            rows.push_back({p->GetLeft(), p->GetTop(), p->m_CWStartPoint, p->m_TrackStartPoint,
+                            p->m_NewShapeStartPoint, p->IsClosedPolygon()});
+    return rows;
+}
+
+// A converted free shape is stored with its points and reads back the same.
+TEST(TextObjectConversion, ConvertedShapesSaveAndReload) {
+    QC_REQUIRE_LIBERATION();
+    TextScene s(u"o");
+    RegisterShapeObjectClasses(CObjectFactory::Instance());
+    s.job.mode = richtext::kConvertFreeShapes;
+    ASSERT_TRUE(s.text->ConvertToObjects(s.job, true));
+    ASSERT_EQ(s.container.GetSize(), 2);
+    auto* shape = dynamic_cast<CFreeShapeObject*>(s.container.GetAt(1));
+    ASSERT_NE(shape, nullptr);
+    const std::vector<PointRow> before = Rows(*shape);
+    ASSERT_GT(before.size(), 8u);
+    const std::string first = SaveShape(*shape, "converted1.obj");
+
+    ObjectRef loaded = ObjectRef::Attach(new CFreeShapeObject);
+    CStorageReader root = CStorageReader::OpenFileStorage(first, false);
+    CStorageReader sub = root.OpenStorage("O");
+    ASSERT_TRUE(loaded->Load(sub, nullptr));
+    EXPECT_EQ(Rows(*loaded), before);
+    EXPECT_EQ(loaded->GetTitle(), "o 1");
+    EXPECT_EQ(loaded->GetStartTime(), 10);
+    EXPECT_EQ(loaded->GetDuration(), 100);
+    qc::objtest::RegisterTestObjectClasses();
 }
 
 } // namespace
