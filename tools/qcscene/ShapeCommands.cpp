@@ -185,7 +185,7 @@ int MakeFixture(const Args& args) {
         (args[0] != "shapes" && args[0] != "polyline" && args[0] != "polyline-variable" &&
          args[0] != "image" && args[0] != "sprite" && !text && !plain)) {
         std::fprintf(stderr, "qcscene: make-fixture shapes|polyline|polyline-variable|image|sprite|"
-                             "text-hello|text-bg|text-abc|"
+                             "text-hello|text-bg|text-abc|text-o|text-o-shape|"
                              "text-path|counter-*|plain-*|callout-* DIR\n");
         return 2;
     }

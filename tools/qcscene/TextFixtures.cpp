@@ -6,6 +6,9 @@
 // text-abc: 480 x 120, 25 fps, one scene of 101 frames on white, "ABCDEFGHIJ" in Liberation Sans
 //   -48, black on a transparent background, the object fitted to the text at (20, 30), lasting
 //   the whole scene (text effects go on it).
+// text-o: 320 x 240, 25 fps, one scene of 50 frames on white, "o" in Liberation Sans -48, black,
+//   fitted at (20, 40). text-o-shape: the same text converted into a free shape along its outline
+//   (its hole kept) with the text hidden.
 // The counter fixtures: 640 x 240, 25 fps, one scene of 250 frames on white, a counter of 250
 // frames at (10, 40)-(630, 140) in Liberation Sans -48, black.
 //   counter-250: the default pattern.
@@ -24,6 +27,7 @@
 #include "model/objectbase/ObjectFactory.h"
 #include "model/project/Project.h"
 #include "objects/polyline/PolylineObject.h"
+#include "objects/richtext/TextOutlineConversion.h"
 #include "objects/text/AdvTextObject.h"
 #include "objects/text/CounterObject.h"
 #include "objects/text/SubtitleObject.h"
@@ -149,7 +153,8 @@ qc::project::ProjectRef MakeSubtitleProject(const std::string& name) {
 
 bool IsTextFixture(const std::string& name) {
     return name == "text-hello" || name == "text-bg" || name == "text-path" || name == "text-abc" ||
-           name == "counter-250" || name == "counter-pattern" || name == "subs-3";
+           name == "text-o" || name == "text-o-shape" || name == "counter-250" ||
+           name == "counter-pattern" || name == "subs-3";
 }
 
 qc::project::ProjectRef MakeTextProject(const std::string& name) {
@@ -182,6 +187,19 @@ qc::project::ProjectRef MakeTextProject(const std::string& name) {
         if (!text)
             return {};
         text->FindParameter("Text_BindTo")->SetKeyValue(0, std::int32_t(polyline->GetObjectId()));
+        return project;
+    }
+    if (name == "text-o" || name == "text-o-shape") {
+        CAdvTextObject* text = AddText(scene, u"o");
+        if (!text)
+            return {};
+        if (name == "text-o-shape") {
+            richtext::TextConversionJob job;
+            job.settings = std::make_shared<richtext::TextConversionSettings>();
+            job.mode = richtext::kConvertFreeShapes;
+            if (!text->ConvertToObjects(job, true))
+                return {};
+        }
         return project;
     }
     CAdvTextObject* text = AddText(scene, u"Hello");

@@ -1,5 +1,10 @@
-// The text fixtures against ImageMagick and pango-view (text_oracle.py).
+// The text fixtures against ImageMagick and pango-view (text_oracle.py); the text "o" and its
+// conversion into a free shape against each other through ImageMagick's compare.
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "TestEnvironment.h"
 
@@ -14,10 +19,38 @@ TEST(TextFixtures, FramesAgreeWithIndependentTools) {
         GTEST_SKIP() << "ImageMagick not installed";
     const std::string qcscene = (qc::test::BinaryDir() / "tools/qcscene/qcscene").string();
     const std::string script = (qc::test::SourceDir() / "tools/qcscene/text_oracle.py").string();
-    const auto r = RunCommand(
-        {"/usr/bin/python3", script, qcscene, (qc::test::TestRoot() / "text").string()});
+    const auto r =
+        RunCommand({"/usr/bin/python3", script, qcscene, (qc::test::TestRoot() / "text").string()});
     EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
     EXPECT_NE(r.out.find("ok"), std::string::npos) << r.out;
+}
+
+// The frame of "o" and of the free shape it converts into (text hidden) agree on at least 98 % of
+// the pixels within 8 levels (3.2 %); the anti-aliased edges may differ.
+TEST(TextFixtures, ConvertedOutlineDrawsTheText) {
+    if (RunCommand({"/bin/sh", "-c", "command -v compare"}).exitCode != 0)
+        GTEST_SKIP() << "ImageMagick not installed";
+    const std::string qcscene = (qc::test::BinaryDir() / "tools/qcscene/qcscene").string();
+    const auto dir = qc::test::TestRoot() / "text-o";
+    std::vector<std::string> frames;
+    for (const std::string name : {"text-o", "text-o-shape"}) {
+        const std::string sub = (dir / name).string();
+        auto r = RunCommand({qcscene, "make-fixture", name, sub});
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        frames.push_back((dir / (name + ".png")).string());
+        r = RunCommand({qcscene, "render", "--project", sub + "/" + name + ".vproj", "--frame",
+                        "10", "--out", frames.back()});
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+    }
+    // The share of dark pixels: the ring of the "o" covers about 0.5 % of the frame.
+    const auto ink = RunCommand({"convert", frames[1], "-alpha", "off", "-colorspace", "gray",
+                                 "-threshold", "50%", "-negate", "-format", "%[fx:mean]", "info:"});
+    EXPECT_GT(std::strtod(ink.out.c_str(), nullptr), 0.003) << "the shape drew too little";
+    const auto r = RunCommand({"compare", "-metric", "AE", "-fuzz", "3.2%", frames[0], frames[1],
+                               (dir / "diff.png").string()});
+    const long differing = std::strtol(r.err.c_str(), nullptr, 10);
+    EXPECT_LT(differing, 320 * 240 / 50) << r.err;
+    EXPECT_GT(differing + 1, 0) << r.err;
 }
 
 } // namespace
