@@ -11,6 +11,7 @@
 
 #include "model/entities/DiagramEntityContainer.h"
 #include "model/objectbase/ConvertedShapeStyle.h"
+#include "model/objectbase/ModelInterfaces.h"
 #include "model/objectbase/ObjectFactory.h"
 #include "model/objectbase/TrackingPoint.h"
 #include "model/params/BaseParameter.h"
@@ -83,6 +84,15 @@ int ClassOfMode(int mode) {
     }
 }
 
+// Adds a point under its owner; the scene's container gives it its id and name as to any object
+// attached under another. Takes over the caller's reference.
+void AttachToOwner(CBaseObject& owner, CBaseObject& point) {
+    owner.AddChild(&point);
+    point.Release();
+    if (IObjectsContainer* container = owner.GetContainer())
+        container->AttachObject(&point, &owner, false);
+}
+
 // A control point of `owner` at (x, y), added to the owner's points; null when the factory makes
 // none.
 CServicePoint* AddControlPoint(CBaseObject& owner, double x, double y, std::int32_t length,
@@ -101,8 +111,7 @@ CServicePoint* AddControlPoint(CBaseObject& owner, double x, double y, std::int3
     p->m_TrackStartPoint = 0;
     p->m_NewShapeStartPoint = 0;
     p->SetPointFlag(CServicePointData::FlagHandlesChanged, true);
-    owner.AddChild(p);
-    p->Release();
+    AttachToOwner(owner, *p);
     return p;
 }
 
@@ -756,8 +765,7 @@ void CGlyphOutlineConverter::ConvertToTrackingPoints(CEditContainer& engine,
                 previousKey->SetDurationSimple(std::max(1, keyStart - previousStart), false);
             (void)first;
             first = false;
-            point->AddChild(key);
-            key->Release();
+            AttachToOwner(*point, *key);
             previousKey = key;
             previousStart = keyStart;
         }
