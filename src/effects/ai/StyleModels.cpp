@@ -15,6 +15,7 @@
 #include <pugixml.hpp>
 
 #include "base/digest/Hashes.h"
+#include "base/fsutil/CatalogueFiles.h"
 #include "base/fsutil/ShellFolders.h"
 #include "effects/nature/ParticleTemplates.h"
 #include "platform/win/Log.h"
@@ -256,14 +257,7 @@ bool SaveModelCatalogue(std::vector<StyleModelRecord>& records, const std::strin
                 "\"/>\r\n";
     }
     text += "</List>";
-    const std::string fresh = path + ".new", old = path + ".old";
-    if (!qc::effects::nature::WriteFileDurably(fresh, text)) {
-        ::unlink(fresh.c_str());
-        return false;
-    }
-    ::unlink(old.c_str());
-    (void)::rename(path.c_str(), old.c_str());
-    return ::rename(fresh.c_str(), path.c_str()) == 0;
+    return qc::fsutil::ReplaceFileThroughNew(path, text);
 }
 
 void InitStyleModels() {

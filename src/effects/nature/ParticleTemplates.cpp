@@ -75,28 +75,6 @@ bool IsRegularFile(const std::string& path) {
 
 } // namespace
 
-bool WriteFileDurably(const std::string& path, const std::string& bytes) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0)
-        return false;
-    bool ok = true;
-    for (std::size_t done = 0; ok && done < bytes.size();) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        ok = n > 0;
-        if (ok)
-            done += std::size_t(n);
-    }
-    ok = ::fsync(fd) == 0 && ok;
-    ok = ::close(fd) == 0 && ok;
-    return ok;
-}
-
-namespace {
-
-} // namespace
-
 ITemplateList& GetParticleTemplateList() {
     std::lock_guard lock(g_Lock);
     if (!g_List)

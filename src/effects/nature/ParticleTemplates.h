@@ -70,8 +70,6 @@ MyMem::TRefPtr<qc::project::CProject> OpenTemplateProject(const std::vector<Temp
 void FillTemplateFileItems(CParameterEnum& items, const std::vector<TemplateRecord>& list);
 // The "Template" items: one per scene of the file (its title, the scene index), then -1.
 void FillTemplateSceneItems(CParameterEnum& items, const qc::project::CProject& project);
-// Writes a file and flushes it to the disk; false when any step failed.
-bool WriteFileDurably(const std::string& path, const std::string& bytes);
 
 // Builds the list at start-up: the shipped folder's records, then the user folder's (each folder
 // ending in "/"); imports go to the user folder.
