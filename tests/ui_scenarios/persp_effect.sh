@@ -5,7 +5,7 @@
 # properties window turns it about its horizontal middle instead (its sides alike, one of its top
 # and bottom edges shorter).
 #
-# usage: perspective_effect.sh QUILLCUT QCDRIVE QCFX FFMPEG
+# usage: persp_effect.sh QUILLCUT QCDRIVE QCFX FFMPEG
 QUILLCUT=$1 QCDRIVE=$2 QCFX=$3 FFMPEG=$4
 . "$(dirname "$0")/lib.sh"
 
@@ -56,4 +56,4 @@ check "and the sides are alike ($LEFT, $RIGHT of $H px)" \
     awk -v a="$LEFT" -v b="$RIGHT" 'BEGIN { d = a - b; if (d < 0) d = -d; exit !(d <= 2) }'
 screen
 quit
-scenario_end perspective_effect
+scenario_end persp_effect

@@ -4,6 +4,7 @@
 
 #include "app/kinds/DeLogoPresets.h"
 #include "audio/effects/BaseAudioEffect.h"
+#include "effects/ai/NNEffect.h"
 #include "effects/ai/OnnxSegm.h"
 #include "effects/base/ObjectKernels.h"
 #include "effects/color/ColorAdjustments.h"
@@ -12,7 +13,6 @@
 #include "effects/geometry/FlipEffect.h"
 #include "effects/light/LightRegistration.h"
 #include "effects/movement/MovePointEffect.h"
-#include "effects/ai/NNEffect.h"
 #include "effects/nature/NatureEffects.h"
 #include "effects/signal/TvEffects.h"
 #include "effects/stylized/StylizedRegistration.h"

@@ -26,9 +26,9 @@ TEST(ProgramKinds, ProjectsGetRealPartsAndEveryKindIsMade) {
     RegisterProgramKinds();
     for (int type : {0, 1, 2, 3, 4, 7})
         EXPECT_TRUE(IsResourceKindRegistered(type)) << type;
-    for (int classId : {int(kClassLayer), int(kClassAudio), int(kClassAudioFadeIn),
-                        int(kClassAudioFadeOut), 2003, 2028, int(kClassTrackingPoint),
-                        int(kClassMoveMapEffect)})
+    for (int classId :
+         {int(kClassLayer), int(kClassAudio), int(kClassAudioFadeIn), int(kClassAudioFadeOut), 2003,
+          2028, int(kClassTrackingPoint), int(kClassMoveMapEffect)})
         EXPECT_TRUE(CObjectFactory::Instance().IsRegistered(classId)) << classId;
 
     project::ProjectRef project = project::CProject::CreateNew(nullptr, false);

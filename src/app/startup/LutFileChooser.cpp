@@ -4,8 +4,8 @@
 
 #include "base/fsutil/ShellFolders.h"
 #include "base/langstrings/LanguageManager.h"
-#include "effects/ai/SegmentationModels.h"
 #include "effects/ai/FaceLandmarksEffect.h"
+#include "effects/ai/SegmentationModels.h"
 #include "effects/ai/StyleModels.h"
 #include "effects/color/LutEffects.h"
 #include "effects/nature/ParticleTemplates.h"

@@ -117,9 +117,9 @@ void CEchoEffect::FillPropertyGrid(const GridRefreshContext& context) {
         return;
     m_Rows.category = GridItemRef(category);
     SetGridItemTextsById(category, kEchoCategoryText);
-    IGridItem* number = AddKeptGridRow(
-        category, factory->CreateNumberItem("Reflections number", m_Reflections), kEchoNumberText,
-        m_Rows.number);
+    IGridItem* number =
+        AddKeptGridRow(category, factory->CreateNumberItem("Reflections number", m_Reflections),
+                       kEchoNumberText, m_Rows.number);
     SetGridItemSpinRange(number, 1, kMaxReflections);
     const qc::TimeCodeFormat format = EchoTimeFormat(*this);
     for (int i = 0; i < kMaxReflections; ++i) {
@@ -128,14 +128,15 @@ void CEchoEffect::FillPropertyGrid(const GridRefreshContext& context) {
                                           kEchoGroupText, m_Rows.groups[k]);
         if (!group)
             continue;
-        IGridItem* offset = AddKeptGridRow(
-            group,
-            factory->CreateItem("Time offset (ms)", qc::FormatTimeCodeMs(format, m_Offsets[k], false)),
-            kEchoOffsetText, m_Rows.offsets[k]);
+        IGridItem* offset =
+            AddKeptGridRow(group,
+                           factory->CreateItem("Time offset (ms)",
+                                               qc::FormatTimeCodeMs(format, m_Offsets[k], false)),
+                           kEchoOffsetText, m_Rows.offsets[k]);
         AddGridItemSpinButton(offset, format, 0, 2147483647);
-        IGridItem* volume = AddKeptGridRow(
-            group, factory->CreateDoubleItem("Echo volume (dB)", m_Volumes[k]), kEchoVolumeText,
-            m_Rows.volumes[k]);
+        IGridItem* volume =
+            AddKeptGridRow(group, factory->CreateDoubleItem("Echo volume (dB)", m_Volumes[k]),
+                           kEchoVolumeText, m_Rows.volumes[k]);
         SetGridItemSpinRange(volume, -100, 100);
         SetGridItemHidden(group, i >= m_Reflections);
         group->Expand();
@@ -157,8 +158,8 @@ int CEchoEffect::OnPropertyChanged(PropertyChange& change) {
             SetReflectionsNumber(value);
             if (m_Reflections > old)
                 if (IGridItem* last = m_Rows.offsets[std::size_t(m_Reflections - 1)].Get())
-                    last->SetValue(
-                        qc::FormatTimeCodeMs(format, m_Offsets[std::size_t(m_Reflections - 1)], false));
+                    last->SetValue(qc::FormatTimeCodeMs(
+                        format, m_Offsets[std::size_t(m_Reflections - 1)], false));
         }
     }
     m_Reflections = BoundReflections(m_Reflections);

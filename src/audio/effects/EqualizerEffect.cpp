@@ -112,8 +112,8 @@ void CEqualizeWaveEffect::FillPropertyGrid(const GridRefreshContext& context) {
     IGridItemFactory* factory = GetGridItemFactory();
     if (context.refresh || !context.grid || !factory || !GetParent())
         return;
-    IGridItem* category = context.grid->AddGridCategory(
-        GridCaptionText(kEqCategoryText, "Equalize effect settings"));
+    IGridItem* category =
+        context.grid->AddGridCategory(GridCaptionText(kEqCategoryText, "Equalize effect settings"));
     if (!category)
         return;
     m_Rows.category = GridItemRef(category);
@@ -131,17 +131,17 @@ void CEqualizeWaveEffect::FillPropertyGrid(const GridRefreshContext& context) {
     }
     for (int i = 0; i < kBands; ++i) {
         const auto k = std::size_t(i);
-        IGridItem* gain = AddKeptGridRow(
-            category,
-            factory->CreateDoubleItem("Gain " + std::to_string(kFrequencies[k]) + " Hz (dB)",
-                                      m_Gains[k]),
-            kGainTexts[k], m_Rows.gains[k]);
+        IGridItem* gain =
+            AddKeptGridRow(category,
+                           factory->CreateDoubleItem(
+                               "Gain " + std::to_string(kFrequencies[k]) + " Hz (dB)", m_Gains[k]),
+                           kGainTexts[k], m_Rows.gains[k]);
         SetGridItemSpinRange(gain, -12, 12);
     }
-    AddKeptGridRow(category,
-                   factory->CreateButtonItem(
-                       GridCaptionText(kEqButtonText, "Equalizer settings..."), 1, 1),
-                   kEqButtonText, m_Rows.button);
+    AddKeptGridRow(
+        category,
+        factory->CreateButtonItem(GridCaptionText(kEqButtonText, "Equalizer settings..."), 1, 1),
+        kEqButtonText, m_Rows.button);
     ShowValues();
     category->Expand();
 }

@@ -1,4 +1,4 @@
-#include "effects/geometry/PerspectiveEffect.h"
+#include "effects/geometry/PerspEffect.h"
 
 #include <agg_image_accessors.h>
 #include <agg_pixfmt_rgba.h>
@@ -689,7 +689,7 @@ std::int32_t CPerspectiveEffect::DrawPointsOnDevice(int kind, int interpolation,
         table[9] = replicate != 0 ? 1.0f : 0.0f;
     }
     qc::effects::ShaderPass pass =
-        qc::effects::color::Pass(1101, "GL_SHADER_PERPSPECTIVE_BIND", &m_BindText, KernelContext());
+        qc::effects::color::Pass(1101, "GL_SHADER_PERSP_BIND", &m_BindText, KernelContext());
     // Pixel centres normalised by the target's size, as the processor samples them.
     pass.vectors = {{"v3SizeS", float(Wt), float(Ht), opacity},
                     {"v3SizeSp1", 0, 0, perspective ? 0.f : 1.f}};
@@ -757,8 +757,7 @@ void CPerspectiveEffect::DrawAdjustments(CBufferedImage& source) {
             qc::effects::ShaderPass pass =
                 answer == 1
                     ? qc::effects::color::Pass(1055, "GL_SHADER_PASSTHROUGH", &m_CopyText, kernel)
-                    : qc::effects::color::Pass(1054, "GL_SHADER_PERPSPECTIVE", &m_ShaderText,
-                                               kernel);
+                    : qc::effects::color::Pass(1054, "GL_SHADER_PERSP_TURN", &m_ShaderText, kernel);
             pass.vectors = {{"v3SizeS", float(Wt), float(Ht), float(kernel.opacity)},
                             {"v3SizeSp1", float(Wt + 1), float(Ht + 1), horizontal ? 1.f : 0.f}};
             if (answer == 0) {

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "effects/geometry/GeometryTestSupport.h"
-#include "effects/geometry/PerspectiveEffect.h"
+#include "effects/geometry/PerspEffect.h"
 #include "model/params/ParameterComplexDouble.h"
 #include "pixel/kernels/KernelInstaller.h"
 

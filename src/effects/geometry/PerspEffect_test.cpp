@@ -1,4 +1,4 @@
-#include "effects/geometry/PerspectiveEffect.h"
+#include "effects/geometry/PerspEffect.h"
 
 #include <gtest/gtest.h>
 

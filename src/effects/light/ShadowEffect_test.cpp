@@ -276,10 +276,10 @@ TEST(Shadow, TheDeviceDrawsTheLongShadowAsTheCpu) {
         int angle, distance, blur;
         double share;
     };
-    for (const Case c : {Case{4500, 2000, 0, 0.99}, Case{20000, 3000, 0, 0.99},
-                         Case{4500, 0, 0, 0.99}, Case{30000, 2500, 6, 0.99},
-                         Case{4500, 2500, 20, 0.99}, Case{9000, 2500, 20, 0.99},
-                         Case{30000, 2500, 20, 0.99}, Case{13500, 1500, 40, 0.99}}) {
+    for (const Case c :
+         {Case{4500, 2000, 0, 0.99}, Case{20000, 3000, 0, 0.99}, Case{4500, 0, 0, 0.99},
+          Case{30000, 2500, 6, 0.99}, Case{4500, 2500, 20, 0.99}, Case{9000, 2500, 20, 0.99},
+          Case{30000, 2500, 20, 0.99}, Case{13500, 1500, 40, 0.99}}) {
         Shadow cpu, gl;
         gl.Set("EffectHWModes", 2);
         for (Shadow* s : {&cpu, &gl}) {
@@ -304,4 +304,3 @@ TEST(Shadow, TheDeviceDrawsTheLongShadowAsTheCpu) {
         EXPECT_GE(ShareWithin3(x, y), c.share) << c.angle << " " << c.distance << " " << c.blur;
     }
 }
-

@@ -158,8 +158,7 @@ int CShiftPositionTextEffect::GetPointHit(POINT point, const RECT& rect,
     if (GetShiftMode() != kModeStaticPoint || !m_ShowPoint->GetChecked())
         return -1;
     const CRectD r{double(rect.left), double(rect.top), double(rect.right), double(rect.bottom)};
-    return qc::pointhandle::HitTest(point, GetShiftTargetPoint(r, false),
-                                    GetSelectionMarkerSize());
+    return qc::pointhandle::HitTest(point, GetShiftTargetPoint(r, false), GetSelectionMarkerSize());
 }
 
 CRectD CShiftPositionTextEffect::GetFrameRect() const {
