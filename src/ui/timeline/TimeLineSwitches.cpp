@@ -213,6 +213,10 @@ bool CTimeLineManager::OnUpdateWaveformCommand(wk::CmdUI* ui) {
         if (ui->m_pControl) {
             ui->m_pControl->SetPos(std::max(0, s.sliderPos));
             ui::SetPercentCaption(ui->m_pControl, s.sliderPos);
+        } else {
+            // A plain menu item stands for the slider: its caption carries the value.
+            ui->SetText(s.sliderPos < 0 ? std::string("Fixed height: -")
+                                        : "Fixed height: " + std::to_string(s.sliderPos) + "%");
         }
     } else if (id < kWaveZoom1 || id > kWaveZoom4) {
         ui->SetCheck(s.checked ? 1 : 0);
