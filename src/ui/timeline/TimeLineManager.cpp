@@ -1572,6 +1572,22 @@ LRESULT CTimeLineManager::OnNotify(NMHDR* hdr) {
     case TRVN_ENDDRAGMARKER:
         OnMarkerDragEnd();
         return 0;
+    case TRVN_MARKERDBLCLICK:
+    case TRVN_MARKERRCLICK: {
+        // The ruler's markers of the level (the scene-end marker has neither).
+        auto* marker = dynamic_cast<CMyTrackMarker*>(track->pMarker);
+        CObjectsContainer* c = GetContainer();
+        if (!marker || marker == m_pSceneEndMarker || !c || !CanEditFromTimeline())
+            return 0;
+        const MarkerReference ref = FindMarkerReference(marker->LockMarkerRecord());
+        if (!ref.found)
+            return 0;
+        if (hdr->code == TRVN_MARKERDBLCLICK)
+            EditMarker(ref, false, c->GetActiveObject());
+        else
+            ShowMarkerMenu(ref, false, c->GetActiveObject());
+        return 0;
+    }
     case TRVN_ACTIONBEGIN:
         OnTrackActionBegin();
         return 0;

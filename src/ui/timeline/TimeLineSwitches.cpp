@@ -269,7 +269,8 @@ bool CTimeLineManager::OnUpdateComposition(wk::CmdUI* ui) {
 
 BOOL CTimeLineManager::OnCmdMsg(UINT id, int code, wk::MsgCall* call) {
     if (code == wk::CN_UPDATE_COMMAND_UI && call && call->cmdUI &&
-        (UpdateKeyEditorCommand(call->cmdUI) || OnUpdateWaveformCommand(call->cmdUI) ||
+        (UpdateKeyEditorCommand(call->cmdUI) || OnUpdateTransitionCommand(call->cmdUI) ||
+         OnUpdateWaveformCommand(call->cmdUI) ||
          OnUpdateComposition(call->cmdUI) || OnUpdateKeyEditorCommand(call->cmdUI)))
         return TRUE;
     return wk::Dialog::OnCmdMsg(id, code, call);
