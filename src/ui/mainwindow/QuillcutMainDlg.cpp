@@ -15,6 +15,7 @@
 #include "base/fsutil/ShellFolders.h"
 #include "base/messages/Message.h"
 #include "base/resources/ResourceStore.h"
+#include "model/objectbase/MarkerObject.h"
 #include "model/container/ObjectsContainer.h"
 #include "model/library/ResourceLibrary.h"
 #include "model/objectbase/LayerObject.h"
@@ -1868,12 +1869,39 @@ std::string CQuillcutMainDlg::DumpModel() {
                 for (CLayerObject* layer : c->GetLayersCollection()->GetLayers()) {
                     container += std::string(firstLayer ? "" : ",") +
                                  "{\"id\":" + std::to_string(layer->GetObjectId()) +
-                                 ",\"title\":" + JsonQuote(layer->GetTitle()) + ",\"objects\":[";
+                                 ",\"title\":" + JsonQuote(layer->GetTitle()) +
+                                 ",\"visible\":" + (layer->IsVisible() ? "true" : "false") +
+                                 ",\"locked\":" + (layer->GetUserLock() ? "true" : "false") +
+                                 ",\"waveform\":" +
+                                 (layer->GetWaveform().Show ? "true" : "false") + ",\"objects\":[";
                     for (std::size_t i = 0; i < layer->GetObjectIds().size(); ++i)
                         container += (i ? "," : "") + std::to_string(layer->GetObjectIds()[i]);
                     container += "]}";
                     firstLayer = false;
                 }
+                // The markers of the scene and of each object (times relative to the holder).
+                auto markers = [](const std::vector<MarkerRef>& list) {
+                    std::string out = "[";
+                    for (const MarkerRef& m : list)
+                        if (m)
+                            out += std::string(out.size() > 1 ? "," : "") +
+                                   "{\"name\":" + JsonQuote(m->m_Name) +
+                                   ",\"time\":" + std::to_string(m->m_StartTime) +
+                                   ",\"visibleArea\":" + std::to_string(m->m_VisibleArea) + "}";
+                    return out + "]";
+                };
+                container += "],\"markers\":" + markers(c->GetLayersCollection()->GetMarkers()) +
+                             ",\"objectMarkers\":[";
+                bool firstHolder = true;
+                for (int i = 0; i < c->GetSize(); ++i)
+                    if (CBaseObject* o = c->GetObjectAt(i);
+                        o && !o->GetChildren().GetMarkers().empty()) {
+                        container += std::string(firstHolder ? "" : ",") +
+                                     "{\"object\":" + std::to_string(o->GetObjectId()) +
+                                     ",\"markers\":" + markers(o->GetChildren().GetMarkers()) +
+                                     "}";
+                        firstHolder = false;
+                    }
                 container += "]}";
             }
     // The current project's resources, category by category.
