@@ -105,6 +105,7 @@ drive answer modal CMarkerSettingsDlg 2 >/dev/null
 drive command 7022 >/dev/null
 drive settle >/dev/null
 check_eq "no marker after Cancel" 0 "$(drive dump model | json '.container.markers | length')"
+grep -q "CMarkerSettingsDlg answered with 2" "$LOGS"/* || fail "the marker dialog was not shown"
 drive command 35008 >/dev/null
 drive command 35008 >/dev/null
 drive settle >/dev/null
@@ -114,6 +115,25 @@ model_markers='[.container.markers[] | "\(.name)@\(.time)"] | sort | join("|")'
 check_eq "two scene markers" "Marker #1@30|Marker #2@30" "$(drive dump model | json "$model_markers")"
 screen
 cp "$WORK/screen.png" "$WORK/markers_screen.png"
+
+# The marker menu of the ruler's marker: "Edit marker" opens the marker dialog (answered with a
+# new name); "Hide markers out of duration limits" clears the option in the hive.
+read -r MX MY < <(drive dump timeline | json '[.timeline.markers[] | select(.position == 30)][0].rect |
+    "\(((.[0] + .[2]) / 2) | floor) \(((.[1] + .[3]) / 2) | floor)"')
+U2=$(undos)
+drive answer menu 1 >/dev/null
+drive answer modal CMarkerSettingsDlg 1 '{"name": "Intro"}' >/dev/null
+drive click "$TRACK" "$MX" "$MY" right >/dev/null || fail "right click on the marker"
+drive settle >/dev/null
+NAMES=$(drive dump timeline | json "$markers")
+check "a marker renamed ($NAMES)" test "$(echo "$NAMES" | grep -c 'Intro@30')" = 1
+check_eq "the dialog's step" $((U2 + 1)) "$(undos)"
+check_eq "the model's names" "$NAMES" "$(drive dump model | json "$model_markers")"
+drive answer menu 4 >/dev/null
+drive click "$TRACK" "$MX" "$MY" right >/dev/null
+drive settle >/dev/null
+check_eq "HideMarkersOutOfDuration cleared in the hive" 0 \
+    "$(jq -r '.keys["Software\\Tolvane\\Quillcut"].HideMarkersOutOfDuration.data' "$HIVE")"
 
 # The joint of P and Q: a right click opens the transition menu; "Use Fade Out and Fade In" sets
 # P's fade-out and Q's fade-in with one step, a second time clears both.
@@ -142,9 +162,7 @@ drive settle >/dev/null
 quit
 start "$WORK/data/layers.vproj"
 drive settle >/dev/null
-check_eq "markers after reopening (timeline)" "Marker #1@30|Marker #2@30" \
-    "$(drive dump timeline | json "$markers")"
-check_eq "markers after reopening (model)" "Marker #1@30|Marker #2@30" \
-    "$(drive dump model | json "$model_markers")"
+check_eq "markers after reopening (timeline)" "$NAMES" "$(drive dump timeline | json "$markers")"
+check_eq "markers after reopening (model)" "$NAMES" "$(drive dump model | json "$model_markers")"
 quit
 scenario_end timeline_layers

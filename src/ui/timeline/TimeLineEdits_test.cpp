@@ -1594,3 +1594,34 @@ TEST_F(TemplateDropTest, TransitionsMissingFilesAndErrors) {
 }
 
 } // namespace
+
+namespace {
+
+// The ruler's marker: a double click opens the marker dialog, a right click the marker menu.
+TEST_F(TimeLineEditsTest, TheRulersMarkerOpensTheDialogAndTheMenu) {
+    Make();
+    Track().GetSelectedBlocks()->RemoveAll();
+    Container()->SetCurrentTime(30, false);
+    tl->SendMessage(WM_COMMAND, 35008, 0);
+    h.Pump();
+    wk::TrackMarker* shown = nullptr;
+    for (int i = 0; i < Track().GetMarkers()->GetCount(); ++i)
+        if (Track().GetMarkers()->GetAt(i) != tl->GetSceneEndMarker())
+            shown = Track().GetMarkers()->GetAt(i);
+    ASSERT_NE(shown, nullptr);
+    const RECT r = shown->GetRect();
+    const POINT at{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    MarkerDialogFake dialog;
+    dialog.edit = [](CMarkerObject& m) { m.m_Name = "Intro"; };
+    tl->SetMarkerDialogRunner(dialog.Runner());
+    h.DoubleClick(Track().m_hWnd, at);
+    EXPECT_EQ(dialog.shown, 1);
+    EXPECT_EQ(Container()->GetLayersCollection()->GetMarkers()[0]->m_Name, "Intro");
+    EXPECT_EQ(shown->GetCaption(), "Intro");
+    wk::ModalAnswers::Get().QueueMenu(kMarkerMenuRemove);
+    Track().SendMessage(WM_RBUTTONDOWN, 0, MAKELPARAM(at.x, at.y));
+    Track().SendMessage(WM_RBUTTONUP, 0, MAKELPARAM(at.x, at.y));
+    EXPECT_TRUE(Container()->GetLayersCollection()->GetMarkers().empty());
+}
+
+} // namespace

@@ -1816,7 +1816,8 @@ std::string CTimeLineManager::DumpTimeline() {
         if (m == m_pSceneEndMarker)
             continue;
         j += std::string(first ? "" : ",") + "{\"caption\":" + Quote(m->GetCaption()) +
-             ",\"position\":" + std::to_string(m->GetPosition()) + "}";
+             ",\"position\":" + std::to_string(m->GetPosition()) +
+             ",\"rect\":" + RectJson(m->GetRect()) + "}";
         first = false;
     }
     j += "],\"endMarker\":";

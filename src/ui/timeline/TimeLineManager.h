@@ -579,6 +579,7 @@ private:
     };
     std::optional<TransitionMenuTarget> m_TransitionMenu;
     MarkerDialogRunner m_MarkerDialog;
+    bool m_bMarkerMenuOpen = false;
 
     bool m_bDragUndoRecorded = false;
     // The undo count right after the drag-begin step (-1: none), and whether a block changed

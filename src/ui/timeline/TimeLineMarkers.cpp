@@ -237,9 +237,12 @@ void CTimeLineManager::ShowMarkerMenu(const MarkerReference& ref, bool shownAsMa
                          params.HideMarkersOutOfDuration ? wk::MF_CHECKED : wk::MF_UNCHECKED);
     POINT at{};
     wk::GetCursorPos(&at);
+    // Its small ids are answered here while it is open, not by the windows up the route.
+    m_bMarkerMenuOpen = true;
     const UINT id = UINT(popup->TrackPopupMenu(
         wk::TPM_LEFTALIGN | wk::TPM_RIGHTBUTTON | wk::TPM_RETURNCMD | wk::TPM_NONOTIFY, at.x,
         at.y, this));
+    m_bMarkerMenuOpen = false;
     switch (id) {
     case kMarkerMenuEdit:
         EditMarker(ref, shownAsMark, level);

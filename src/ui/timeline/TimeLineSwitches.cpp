@@ -268,6 +268,13 @@ bool CTimeLineManager::OnUpdateComposition(wk::CmdUI* ui) {
 }
 
 BOOL CTimeLineManager::OnCmdMsg(UINT id, int code, wk::MsgCall* call) {
+    if (m_bMarkerMenuOpen && code == wk::CN_UPDATE_COMMAND_UI && call && call->cmdUI &&
+        id >= kMarkerMenuEdit && id <= kMarkerMenuHideOutOfDuration) {
+        call->cmdUI->Enable(TRUE);
+        if (id == kMarkerMenuHideOutOfDuration)
+            call->cmdUI->SetCheck(settings::GetAppParams().HideMarkersOutOfDuration ? 1 : 0);
+        return TRUE;
+    }
     if (code == wk::CN_UPDATE_COMMAND_UI && call && call->cmdUI &&
         (UpdateKeyEditorCommand(call->cmdUI) || OnUpdateTransitionCommand(call->cmdUI) ||
          OnUpdateWaveformCommand(call->cmdUI) ||
