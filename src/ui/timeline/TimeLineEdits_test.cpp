@@ -1360,6 +1360,8 @@ public:
     }
     CBaseObject* GetCurrentObject() const override { return current; }
     void ShowObject(CBaseObject* o) override { shown.push_back(o); }
+    std::vector<std::string> selected;
+    void SelectTemplate(const std::string& key) override { selected.push_back(key); }
 };
 
 class TransitionMenuTest : public TimeLineEditsTest {
@@ -1474,6 +1476,13 @@ TEST_F(TransitionMenuTest, RemovingTheShownObjectsFadeOutReShowsThePane) {
     wk::ModalAnswers::Get().QueueMenu(kRemoveBoth);
     tl->ShowTransitionMenu(POINT{}, {Block("P"), Block("Q")}, false);
     EXPECT_EQ(Container()->GetUndoCount(), before + 1);
+    // "Find in templates window" of the fade-in: the pane selects the second's mix-in template.
+    auto* q = dynamic_cast<CDrawableObject*>(Obj("Q"));
+    q->SetMixTransitions(TransitionRef::Attach(new qc::objtest::CTestTransition()), std::nullopt,
+                         "{K}", "");
+    wk::ModalAnswers::Get().QueueMenu(kFindFadeInTemplate);
+    tl->ShowTransitionMenu(POINT{}, {Block("P"), Block("Q")}, false);
+    EXPECT_EQ(pane.selected, (std::vector<std::string>{"{K}"}));
     // A pair that is not two blocks shows nothing.
     tl->ShowTransitionMenu(POINT{}, {Block("P")}, false);
     EXPECT_FALSE(tl->IsTransitionMenuOpen());
@@ -1514,8 +1523,10 @@ public:
             return r;
         }
         r.ok = true;
+        r.objects = made;
         return r;
     }
+    std::vector<CBaseObject*> made;
 };
 
 class TemplateDropTest : public TimeLineEditsTest {
@@ -1591,6 +1602,25 @@ TEST_F(TemplateDropTest, TransitionsMissingFilesAndErrors) {
 
     templates.dragged.clear();
     EXPECT_FALSE(tl->ApplyDraggedTemplates(POINT{}, -1, 0));
+}
+
+// Templates that make objects of kind 2 without kind 1024: the keep-aspect message once for the
+// whole drop, never with Shift held.
+TEST_F(TemplateDropTest, TheKeepAspectMessageShowsAtMostOnce) {
+    qc::objtest::CTestClass<CBaseObject> picture(33, "CVideoObject", 0x2, 0);
+    qc::objtest::CTestClass<CBaseObject> keeps(33, "CVideoObject", 0x2 | 1024, 0);
+    templates.made = {&picture};
+    main.keys.clear();
+    EXPECT_TRUE(tl->ApplyDraggedTemplates(POINT{}, -1, 0));
+    EXPECT_EQ(main.keys, (std::vector<std::string>{"Messages.TemplateKeepAspectKey"}));
+    main.keys.clear();
+    h.SetKeyState(wk::VK_SHIFT, true);
+    EXPECT_TRUE(tl->ApplyDraggedTemplates(POINT{}, -1, 0));
+    h.SetKeyState(wk::VK_SHIFT, false);
+    EXPECT_TRUE(main.keys.empty());
+    templates.made = {&keeps};
+    EXPECT_TRUE(tl->ApplyDraggedTemplates(POINT{}, -1, 0));
+    EXPECT_TRUE(main.keys.empty());
 }
 
 } // namespace

@@ -132,13 +132,10 @@ bool CTimeLineManager::OnTransitionCommand(UINT id) {
     else
         PushUndo(CUndoInfo("Apply audio fade in", UNDO_CHANGE_OBJECT, t.second));
     ApplyAudioFadeCommand(id, a1, a2, f1, f2);
-    // Undo put fresh copies in place: the pair's objects are read again from the blocks.
-    CBaseObject* first = t.first;
-    CBaseObject* second = t.second;
-    if (MixSettings* m = MixOf(first))
-        m->FlagsMix = f1;
-    if (MixSettings* m = MixOf(second))
-        m->FlagsMix = f2;
+    if (m1)
+        m1->FlagsMix = f1;
+    if (m2)
+        m2->FlagsMix = f2;
     if (m_TrackControl.GetSafeHwnd())
         m_TrackControl.RedrawControl();
     if (CObjectsContainer* c = GetContainer())
