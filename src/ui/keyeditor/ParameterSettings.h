@@ -218,6 +218,9 @@ public:
     int GetCursor() const override { return GetCursorFrame(); }
     void SetCursor(int frame) override { SetCursorFrame(frame, true); }
     int GetTimeOrigin() const override { return m_nAbsoluteStart; }
+    wk::TrackControl* GetMarkerRuler() override { return &m_Ruler; }
+    CBaseObject* GetPageObject() const override { return m_Object.Get(); }
+    void RefreshMarkerFrames() override { CollectMarkerFrames(true); }
 
     // ---- the cursor-position dialog ----
     void OnCursorPositionChanged(int frames) override { SetCursorFrame(frames, true); }

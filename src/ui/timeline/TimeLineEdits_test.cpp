@@ -1655,3 +1655,59 @@ TEST_F(TimeLineEditsTest, TheRulersMarkerOpensTheDialogAndTheMenu) {
 }
 
 } // namespace
+
+namespace {
+
+// A key-editor page of an object with a ruler of its own.
+class RulerPage : public IKeyEditorPage {
+public:
+    CBaseObject* object = nullptr;
+    CMyTrackControl ruler;
+    int origin = 0;
+    int refreshed = 0;
+    int GetCursor() const override { return 0; }
+    void SetCursor(int) override {}
+    int GetTimeOrigin() const override { return origin; }
+    wk::TrackControl* GetMarkerRuler() override { return &ruler; }
+    CBaseObject* GetPageObject() const override { return object; }
+    void RefreshMarkerFrames() override { ++refreshed; }
+    std::vector<std::string> Shown() {
+        std::vector<std::string> out;
+        for (int i = 0; i < ruler.GetMarkers()->GetCount(); ++i) {
+            auto* m = dynamic_cast<CMyTrackMarker*>(ruler.GetMarkers()->GetAt(i));
+            MarkerRef r = m ? m->LockMarkerRecord() : MarkerRef();
+            if (r)
+                out.push_back(r->m_Name + "@" + std::to_string(m->GetPosition()) +
+                              (m->GetIsInherited() ? " inherited" : ""));
+        }
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+};
+
+// A key-editor page shows the markers of its object and of the scene above it at page times
+// (the scene's inherited); it follows creating, editing and removing them.
+TEST_F(TimeLineEditsTest, KeyEditorPagesShowTheirObjectsAndTheScenesMarkers) {
+    Make();
+    RulerPage page;
+    page.object = Obj("B");
+    page.origin = 60;
+    tl->GetKeyEditorPages().push_back(&page);
+    Track().GetSelectedBlocks()->RemoveAll();
+    Container()->SetCurrentTime(10, false);
+    tl->SendMessage(WM_COMMAND, 35008, 0); // the scene's, at 10
+    Select({"B"});
+    Container()->SetCurrentTime(75, false);
+    tl->SendMessage(WM_COMMAND, 35008, 0); // B's, at 15 in B
+    Select({"A"});
+    tl->SendMessage(WM_COMMAND, 35008, 0); // A's: not on B's page
+    EXPECT_EQ(page.Shown(),
+              (std::vector<std::string>{"Marker #1@-50 inherited", "Marker #2@15"}));
+    EXPECT_EQ(page.refreshed, 3);
+    const MarkerRef own = Obj("B")->GetChildren().GetMarkers()[0];
+    tl->RemoveMarker(tl->FindMarkerReference(own));
+    EXPECT_EQ(page.Shown(), (std::vector<std::string>{"Marker #1@-50 inherited"}));
+    std::erase(tl->GetKeyEditorPages(), &page);
+}
+
+} // namespace

@@ -352,6 +352,9 @@ public:
     void RemoveAllMarkers(const MarkerReference& ref, bool shownAsMarks);
     // The marker menu (324): edit, remove, remove all, hide the markers out of duration limits.
     void ShowMarkerMenu(const MarkerReference& ref, bool shownAsMark, CBaseObject* level);
+    // Every key-editor page's ruler shows the markers of its object and of the levels above it
+    // again, at page times; the pages take their marker frames from it.
+    void RebuildPageMarkers();
 
     // ---- queries
     CMyTrackControl& GetTrackControl() { return m_TrackControl; }

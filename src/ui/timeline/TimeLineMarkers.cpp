@@ -79,6 +79,7 @@ bool CTimeLineManager::CreateMarker(bool quick, CBaseObject* level, bool fromTim
             c->GetLayersCollection()->GetMarkers().push_back(record);
     }
     RefreshMarkerColors();
+    RebuildPageMarkers();
     c->SetModified(1);
     RedrawLayerList();
     return true;
@@ -186,6 +187,7 @@ void CTimeLineManager::EditMarker(const MarkerReference& ref, bool shownAsMark,
         HolderList(c, holder)->push_back(record);
     }
     RefreshMarkerColors();
+    RebuildPageMarkers();
     c->SetModified(1);
     RedrawLayerList();
 }
@@ -197,6 +199,7 @@ void CTimeLineManager::RemoveMarker(const MarkerReference& ref) {
     c->Snapshot(std::nullopt);
     std::erase(*HolderList(c, ref.holder), ref.marker);
     RemoveMarkerViews(ref.marker);
+    RebuildPageMarkers();
     c->SetModified(1);
     RedrawLayerList();
 }
@@ -221,6 +224,7 @@ void CTimeLineManager::RemoveAllMarkers(const MarkerReference& ref, bool shownAs
             RemoveMarkerViews(record);
     }
     list->clear();
+    RebuildPageMarkers();
     m_TrackControl.EndUpdate();
     c->SetModified(1);
     RedrawLayerList();
@@ -266,6 +270,49 @@ void CTimeLineManager::ShowMarkerMenu(const MarkerReference& ref, bool shownAsMa
     }
     default:
         break;
+    }
+}
+
+void CTimeLineManager::RebuildPageMarkers() {
+    CObjectsContainer* c = GetContainer();
+    const TimelineModel m = Model();
+    for (IKeyEditorPage* page : GetKeyEditorPages()) {
+        wk::TrackControl* ruler = page ? page->GetMarkerRuler() : nullptr;
+        if (!ruler)
+            continue;
+        auto* markers = ruler->GetMarkers();
+        for (int i = markers->GetCount() - 1; i >= 0; --i)
+            if (dynamic_cast<CMyTrackMarker*>(markers->GetAt(i)))
+                markers->RemoveAt(i);
+        CBaseObject* object = page->GetPageObject();
+        if (c && object) {
+            const int origin = page->GetTimeOrigin();
+            CBaseObject* holder = object;
+            for (bool first = true;; first = false) {
+                const std::vector<MarkerRef>& list = *HolderList(c, holder);
+                const int start = StartOf(holder);
+                for (const MarkerRef& record : list) {
+                    if (!record || (!first && record->m_VisibleArea == 2))
+                        continue;
+                    auto* marker = CMyTrackMarker::NewTrackMarker();
+                    marker->SetMarkerRecord(record);
+                    if (holder != object)
+                        marker->SetIsInherited(1);
+                    const int T = start + record->m_StartTime;
+                    marker->UpdateFromRecord(m.project);
+                    marker->SetGlobalTime(T);
+                    marker->SetPosition(T - origin);
+                    markers->Add(marker);
+                }
+                if (!holder)
+                    break;
+                holder = holder->GetParentObject();
+            }
+            RecolorTrackMarkers(*ruler, nullptr);
+        }
+        if (ruler->GetSafeHwnd())
+            ruler->RedrawControl();
+        page->RefreshMarkerFrames();
     }
 }
 

@@ -17,6 +17,7 @@ class CObjectsContainer;
 namespace wk {
 class Wnd;
 class CmdUI;
+class TrackControl;
 } // namespace wk
 
 namespace qc::timeline {
@@ -106,6 +107,12 @@ public:
     virtual bool RunPageCommand(unsigned /*id*/) { return false; }
     virtual bool IsPageCommandEnabled(unsigned /*id*/) { return false; }
     virtual bool IsPageCommandChecked(unsigned /*id*/) { return false; }
+    // The ruler that shows the markers of the page's object and of the levels above it (the
+    // timeline puts them there), the object, and the page's marker frames taken again from the
+    // ruler. None by default.
+    virtual wk::TrackControl* GetMarkerRuler() { return nullptr; }
+    virtual CBaseObject* GetPageObject() const { return nullptr; }
+    virtual void RefreshMarkerFrames() {}
 };
 
 class CParameterSettingsEvents;
