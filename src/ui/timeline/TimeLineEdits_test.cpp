@@ -1434,6 +1434,12 @@ TEST_F(TransitionMenuTest, LastUsedTemplateIsOfferedOnceOneWasApplied) {
     wk::ModalAnswers::Get().QueueMenu(kAudioFadeBoth);
     tl->ShowTransitionMenu(POINT{}, {Block("P"), Block("Q")}, false);
     EXPECT_EQ(Flags("P"), 0u);
+    // Shown: the whole "Audio transition" pop-up is greyed.
+    tl->ShowTransitionMenu(POINT{}, {Block("P"), Block("Q")}, false);
+    ASSERT_FALSE(h.ShownMenus().empty());
+    const std::vector<std::string>& shown = h.ShownMenus().back();
+    EXPECT_NE(std::find(shown.begin(), shown.end(), "Audio transition (off)"), shown.end());
+    EXPECT_NE(std::find(shown.begin(), shown.end(), "Fade Out"), shown.end());
     wk::ModalAnswers::Get().QueueMenu(kLastUsedBoth);
     tl->ShowTransitionMenu(POINT{}, {Block("P"), Block("Q")}, false);
     EXPECT_TRUE(pane.applied.empty());

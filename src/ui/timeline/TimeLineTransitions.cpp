@@ -22,10 +22,6 @@ MixSettings* MixOf(CBaseObject* o) {
     return d ? &d->GetMixBlock() : nullptr;
 }
 
-std::string FormatLastUsed(const std::string& name) {
-    return "Set last used: " + name;
-}
-
 } // namespace
 
 void CTimeLineManager::SetLastUsedTransition(const std::string& name, const std::string& key,
@@ -65,6 +61,14 @@ void CTimeLineManager::ShowTransitionMenu(POINT screen, const std::vector<CMyTra
         for (int i = 0; i < popup->GetMenuItemCount(); ++i)
             if (popup->GetMenuString(UINT(i), wk::MF_BYPOSITION) == "Audio transition")
                 popup->EnableMenuItem(UINT(i), wk::MF_BYPOSITION | wk::MF_GRAYED);
+    // "Set last used: %s" with the last used transition's name ("-" without one).
+    for (unsigned id : {kLastUsedFadeOut, kLastUsedFadeIn, kLastUsedBoth}) {
+        std::string text = popup->GetMenuString(id, wk::MF_BYCOMMAND);
+        if (const std::size_t at = text.find("%s"); at != std::string::npos) {
+            text.replace(at, 2, t.state.lastUsedCaption);
+            popup->ModifyMenu(id, wk::MF_BYCOMMAND | wk::MF_STRING, id, text);
+        }
+    }
     m_TransitionMenu = std::move(t);
     const UINT id = UINT(popup->TrackPopupMenu(
         wk::TPM_LEFTALIGN | wk::TPM_RIGHTBUTTON | wk::TPM_RETURNCMD, screen.x, screen.y, this));
@@ -79,9 +83,6 @@ bool CTimeLineManager::OnUpdateTransitionCommand(wk::CmdUI* ui) {
     const TransitionMenuState& s = m_TransitionMenu->state;
     ui->Enable(s.Enabled(ui->m_nID));
     ui->SetCheck(s.Checked(ui->m_nID) ? 1 : 0);
-    if (ui->m_nID == kLastUsedFadeOut || ui->m_nID == kLastUsedFadeIn ||
-        ui->m_nID == kLastUsedBoth)
-        ui->SetText(FormatLastUsed(s.lastUsedCaption));
     return true;
 }
 
