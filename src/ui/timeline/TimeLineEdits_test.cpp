@@ -1284,6 +1284,35 @@ TEST_F(TimeLineEditsTest, EditingAMarkersScopeMovesItToTheScene) {
     EXPECT_FALSE(tl->FindMarkerReference(MarkerRef()).found);
 }
 
+// From a key-editor page of B (B the level object): a scene marker given a scope moves to B at
+// the same scene time, with a mark in B's row instead of the ruler's track marker.
+TEST_F(TimeLineEditsTest, GivingAMarkerAScopeFromAPageMovesItToThePagesObject) {
+    Make();
+    Track().GetSelectedBlocks()->RemoveAll();
+    Container()->SetCurrentTime(80, false);
+    tl->SendMessage(WM_COMMAND, 35008, 0);
+    const MarkerRef record = Container()->GetLayersCollection()->GetMarkers().at(0);
+    MarkerDialogFake dialog;
+    dialog.edit = [](CMarkerObject& m) { m.m_VisibleArea = 1; };
+    tl->SetMarkerDialogRunner(dialog.Runner());
+    tl->EditMarker(tl->FindMarkerReference(record), false, Obj("B"));
+    EXPECT_TRUE(Container()->GetLayersCollection()->GetMarkers().empty());
+    ASSERT_EQ(Obj("B")->GetChildren().GetMarkers().size(), 1u);
+    EXPECT_EQ(record->m_StartTime, 20); // B starts at 60
+    int marks = 0, shown = 0;
+    for (wk::TrackItem* cell : Track().GetTrackCells())
+        for (int i = 0; i < cell->GetBlockCount(); ++i)
+            if (auto* b = dynamic_cast<CMyTrackBlock*>(cell->GetBlock(i));
+                b && b->MarkerType == kBlockKindMarker && b->LinkedMarker.lock() == record)
+                ++marks;
+    for (int i = 0; i < Track().GetMarkers()->GetCount(); ++i)
+        if (auto* m = dynamic_cast<CMyTrackMarker*>(Track().GetMarkers()->GetAt(i));
+            m && m->LockMarkerRecord() == record)
+            ++shown;
+    EXPECT_EQ(marks, 1);
+    EXPECT_EQ(shown, 0);
+}
+
 // The marker menu: "Remove all markers" on an object's mark removes that object's markers only;
 // "Hide markers out of duration limits" shows the option's check and toggles it.
 TEST_F(TimeLineEditsTest, TheMarkerMenuRemovesAHoldersMarkersAndTogglesTheOption) {
