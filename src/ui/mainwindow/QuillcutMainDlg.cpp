@@ -56,7 +56,24 @@ namespace {
 // The main window's status panes as the timeline writes them.
 class CTimelineMainPort : public timeline::IMainWindowPort {
 public:
-    explicit CTimelineMainPort(wk::StatusBar& bar) : m_Bar(bar) {}
+    CTimelineMainPort(wk::StatusBar& bar, CQuillcutMainDlg& main) : m_Bar(bar), m_Main(main) {}
+    wk::RibbonTab* MulticamTab() const {
+        wk::RibbonBar* ribbon = m_Main.GetRibbonBar();
+        return ribbon ? ribbon->FindTab(kTabMulticam) : nullptr;
+    }
+    bool HasMulticamTab() const override { return MulticamTab() != nullptr; }
+    bool IsMulticamTabVisible() const override {
+        wk::RibbonTab* tab = MulticamTab();
+        return tab && tab->IsVisible();
+    }
+    void ShowMulticamTab(bool show) override {
+        if (wk::RibbonTab* tab = MulticamTab(); tab && tab->IsVisible() != show) {
+            tab->SetVisible(show);
+            m_Main.RefreshCommandBars();
+        }
+    }
+    void SelectEditorTab() override { m_Main.SelectTab(kTabEditor); }
+    void UpdateCommandBars() override { m_Main.RefreshCommandBars(); }
     void SetStatusPaneText(int pane, const std::string& text) override {
         if (m_Bar.GetSafeHwnd())
             m_Bar.SetPaneText(pane, text);
@@ -68,6 +85,7 @@ public:
 
 private:
     wk::StatusBar& m_Bar;
+    CQuillcutMainDlg& m_Main;
 };
 
 // The message flags: the kind (icon and title) and the buttons.
@@ -908,7 +926,7 @@ void CQuillcutMainDlg::ConnectEditorPage() {
         timeline::CTimeLineManager* manager = timeline::AttachTimelineToPage(&page);
         if (manager) {
             static std::unique_ptr<CTimelineMainPort> port;
-            port = std::make_unique<CTimelineMainPort>(m_wndStatusBar);
+            port = std::make_unique<CTimelineMainPort>(m_wndStatusBar, *this);
             manager->SetMainPort(port.get());
         }
         return manager;

@@ -215,9 +215,6 @@ BOOL CTimeLineManager::OnInitDialog() {
         const int strip = ScaleX(60) + ScaleX(8);
         c.right = c.left > c.right - strip ? c.left : c.right - strip;
     }
-    // The timeline bars take a row above the tabs.
-    if (m_bTimelineMode)
-        c.top = std::min<int>(c.bottom, c.top + ui::CSceneToolBarWnd::Thickness());
     const int hscroll = GetSystemMetrics(SM_CYHSCROLL);
     c.bottom -= hscroll;
     // The tab row is a strip above the level's window (the rows), which fills the rest.
@@ -275,16 +272,12 @@ BOOL CTimeLineManager::OnInitDialog() {
         }
         if (m_bTimelineMode) {
             CreateTimelineBars();
-            int x = C.left;
+            // The bars are strips along the top; RepositionControls lays them out and moves the
+            // other children below them.
             for (int i = 0; i < m_pCommandBars->GetCount(); ++i) {
                 auto strip = std::make_unique<ui::CSceneToolBarWnd>(m_pCommandBars->GetAt(i));
-                if (!strip->Create(this))
-                    continue;
-                const int length = strip->GetLength();
-                strip->MoveWindow(
-                    RECT{x, C.top, x + length, C.top + ui::CSceneToolBarWnd::Thickness()}, FALSE);
-                x += length;
-                m_BarStrips.push_back(std::move(strip));
+                if (strip->Create(this))
+                    m_BarStrips.push_back(std::move(strip));
             }
         } else {
             CreateKeyEditorBars();
@@ -313,6 +306,7 @@ BOOL CTimeLineManager::OnInitDialog() {
         // The canvas reaches the timeline's selection and deferred actions through the context.
         editor::GetEditorContext().TimeLineManager = this;
     }
+    RepositionControls();
     return TRUE;
 }
 
@@ -479,6 +473,31 @@ void CTimeLineManager::OnSizeMessage(UINT, int, int) {
         m_TrackControl.Invalidate();
 }
 
+int CTimeLineManager::LayoutBarStrips(const RECT& client, bool move) {
+    // Visible bars in a row along the top, wrapping to a further row where the width ends.
+    const int thickness = ui::CSceneToolBarWnd::Thickness();
+    int x = client.left, y = client.top;
+    bool any = false;
+    for (auto& strip : m_BarStrips) {
+        wk::CommandBar* bar = strip->GetBar();
+        const bool shown = bar && bar->IsVisible();
+        if (move)
+            strip->ShowWindow(shown ? SW_SHOWNA : SW_HIDE);
+        if (!shown)
+            continue;
+        const int length = strip->GetLength();
+        if (any && x + length > client.right) {
+            x = client.left;
+            y += thickness;
+        }
+        if (move)
+            strip->MoveWindow(RECT{x, y, x + length, y + thickness}, TRUE);
+        x += length;
+        any = true;
+    }
+    return any ? y + thickness - client.top : 0;
+}
+
 void CTimeLineManager::RepositionControls() {
     if (m_bInRepositionControls || !m_bInitDone)
         return;
@@ -487,7 +506,19 @@ void CTimeLineManager::RepositionControls() {
     if (IsIconic() || c.right <= c.left || c.bottom <= c.top)
         return;
     m_bInRepositionControls = true;
-    m_rcBorders = RECT{};
+    // The bars take the top; what they leave is the children's room.
+    const RECT borders{0, std::min<LONG>(LayoutBarStrips(c, false), c.bottom - c.top), 0, 0};
+    const RECT& old = m_rcBorders;
+    if (!EqualRect(&borders, &old)) {
+        const POINT offset{borders.left - old.left, borders.top - old.top};
+        const SIZE growth{borders.left + borders.right - old.left - old.right,
+                          borders.top + borders.bottom - old.top - old.bottom};
+        ShiftResizeItems(offset, growth);
+        Dialog::OnSize(SIZE_RESTORED, c.right - c.left, c.bottom - c.top);
+        Invalidate(TRUE);
+    }
+    m_rcBorders = borders;
+    LayoutBarStrips(c, true);
     m_bInRepositionControls = false;
 }
 
@@ -555,7 +586,14 @@ TimeCodeFormat CTimeLineManager::GetTimeCodeFormat() const {
 
 CBaseObject* CTimeLineManager::GetEditedObject() const {
     CObjectsContainer* c = GetContainer();
-    return c ? c->GetActiveObject() : nullptr;
+    if (!c)
+        return nullptr;
+    // While playing, the open object was put away: the container remembers its id. Playback
+    // that keeps the open object (none remembered) goes on with it.
+    if (m_pScene->IsPlaying())
+        if (const int id = c->GetRememberedObjectId(); id != -1)
+            return c->FindObjectByID(id);
+    return c->GetActiveObject();
 }
 
 void CTimeLineManager::RedrawLayerList() {
@@ -1317,6 +1355,8 @@ void CTimeLineManager::UpdatePlaybackPosition(bool showTime, int position, bool 
             }
         }
     }
+    if (m_bTimelineMode)
+        FollowMulticamCamera(position);
     if (showTime) {
         m_pMain->SetStatusPaneText(1, m_pMain->GetCursorCaption());
         m_pMain->SetStatusPaneText(2, T);
@@ -1461,6 +1501,7 @@ void CTimeLineManager::OnViewPortChanged() {
         si.nPos = v0;
         m_ScrollBar.SetScrollInfo(&si, TRUE);
     }
+    UpdateZoomSliders();
     if (m_bViewPortGuard || !Model().scene)
         return;
     const bool zoomed = !(v0 == lo && v1 == hi);
@@ -1528,6 +1569,10 @@ LRESULT CTimeLineManager::OnNotify(NMHDR* hdr) {
         return LRESULT(-12345);
     if (hdr->idFrom == kLevelTabsId && hdr->code == TCN_SELCHANGE) {
         OnLevelTabChanged();
+        return 0;
+    }
+    if (hdr->idFrom == kZoomSliderId && hdr->code == ui::kSliderScrollNotify) {
+        OnZoomSlider();
         return 0;
     }
     if (hdr->idFrom != kTrackControlId)

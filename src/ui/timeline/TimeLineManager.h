@@ -61,6 +61,7 @@ constexpr UINT kLevelTabsId = 2015;
 constexpr UINT kScrollBarId = 2294;
 constexpr UINT kVolumeExpandId = 2587;
 constexpr UINT kVolumeBarsId = 583;
+constexpr UINT kZoomSliderId = 7005;
 
 // Timer ids: the deferred seek, the full and the quick block refresh, the scene-end marker.
 enum TimelineTimer : UINT_PTR {
@@ -77,6 +78,18 @@ constexpr UINT kMsgShowPending = wk::WM_APP + 0x95;
 // The menus of a layer row's waveform and composition cells.
 constexpr UINT kWaveformMenu = 279;
 constexpr UINT kCompositionMenu = 26100;
+
+// The zoom slider's position for a view of [viewStart, viewEnd] in the range [lo, hi]:
+// 1000 - width x 1000 / range, 0 for an empty range.
+int ZoomSliderPosition(int lo, int hi, int viewStart, int viewEnd);
+
+// The program-wide multicam state: the opened level uses a multicam clip, and the camera it
+// shows at the cursor (-1 none).
+struct MulticamState {
+    bool on = false;
+    int camera = -1;
+};
+MulticamState& ProgramMulticamState();
 
 // What the manager reads of the editor: the current project and scene (null: none).
 struct TimelineModel {
@@ -113,6 +126,8 @@ public:
     BOOL CreateManager(wk::Wnd* parent);
     BOOL OnInitDialog() override;
     void RepositionControls();
+    // The room the command bars take at the edges at the last layout.
+    const RECT& GetBarBorders() const { return m_rcBorders; }
     void InitTrackControl();
     // The image strips of the layer list, and the object kinds' timeline images from them.
     void LoadTrackImages();
@@ -131,6 +146,9 @@ public:
     }
     void SetScenePort(ISceneWindowPort* port) { m_pScene = port ? port : &m_NullScene; }
     void SetMainPort(IMainWindowPort* port) { m_pMain = port ? port : &m_NullMain; }
+    void SetTemplateDropPort(ITemplateDropPort* port) {
+        m_pTemplates = port ? port : &m_NullTemplates;
+    }
     // The key-editor pages this manager keeps and the one of the selected tab.
     std::vector<IKeyEditorPage*>& GetKeyEditorPages();
     IKeyEditorPage* GetKeyEditorPage();
@@ -191,7 +209,16 @@ public:
     int StepLevelTab(int direction);
     static int GetObjectDepth(const CBaseObject* object);
     void FocusRecordRow(CMyReportRecord* record);
-    void UpdateMulticamTab() {}
+    // The main window's "Multicam" tab shows while the opened level uses a multicam clip; the
+    // program-wide state follows, with the camera the clip shows at the cursor.
+    void UpdateMulticamTab();
+    // What the editor context answers (tests put their own): whether the opened level uses a
+    // multicam clip, and the camera shown at a level time (none: at the cursor).
+    void SetMulticamQueries(std::function<bool()> levelHasMulticam,
+                            std::function<int(std::optional<int>)> cameraAt) {
+        m_LevelHasMulticam = std::move(levelHasMulticam);
+        m_CameraAt = std::move(cameraAt);
+    }
 
     // ---- cursor and deferred actions
     void SetCursorPosition(void* sender, int mode, std::optional<int> position = std::nullopt);
@@ -290,6 +317,15 @@ public:
     LRESULT OnBeginRowDrag(const std::vector<CMyReportRecord*>& rows);
     LRESULT OnRowDragOver(CMyReportRecord* row);
     void OnDrop(const RowDrop& drop);
+    // Templates dragged over the tracks: over the meeting point of two blocks the joint lights
+    // and the drop copies; elsewhere the first applicable template decides (a transition
+    // template alone cannot be dropped off a joint). The drop effect, changed or as it came.
+    DWORD OnDragOverFeedback(POINT pt, DWORD effect);
+    // Whether a drop of data from outside the rows is taken (1) or not (0).
+    LRESULT OnBeforeDrop(POINT pt, bool hasFiles);
+    // Dropped templates go to the joint under the point or onto the level; false when there were
+    // none to drop.
+    bool DropTemplates(const RowDrop& drop);
     void OnLayerNameEdited(CMyReportRecord* row, const std::string& text);
     void OnRowHeightChanged(CMyReportRecord* row, int height);
     // Hovering: over the tracks the meeting point of two clips under the pointer becomes the
@@ -396,6 +432,11 @@ public:
     // the selected rows' heights by -delta/60 pixels within 20..256, otherwise the view scrolls
     // a tenth of its width per notch.
     void OnTrackMouseWheel(UINT flags, short delta);
+    // The zoom slider (7005) shows how much of the range the view leaves out (0 the whole range,
+    // towards 1000 the closest zoom); moved, it zooms about the cursor.
+    void UpdateZoomSliders();
+    void OnZoomSlider();
+    int GetZoomSliderPos() const;
     // One second in frames: the frame rate rounded up (29.97 gives 30).
     int SecondFrames() const;
     // Keys go to a focused edit; otherwise the timeline's shortcuts run their command.
@@ -423,6 +464,9 @@ private:
     void AddLevelMarkers(CBaseObject* level);
     void AddTrackMarker(CMyTrackMarker* marker, int absolute, int relative);
     void PlaceSceneEndMarker(int frames);
+    // Lays the bar strips out in rows from the client's top left (move: the strips move);
+    // the height they take.
+    int LayoutBarStrips(const RECT& client, bool move);
     int LevelId() const;
     int LevelDuration() const;
     CMyTrackBlock* BlockOfKind(const CBaseObject* object, bool key);
@@ -451,6 +495,13 @@ private:
     IMainWindowPort m_NullMain;
     ISceneWindowPort* m_pScene = &m_NullScene;
     IMainWindowPort* m_pMain = &m_NullMain;
+    ITemplateDropPort m_NullTemplates;
+    ITemplateDropPort* m_pTemplates = &m_NullTemplates;
+    // The templates the gallery drags, when the tracks may take them (empty otherwise).
+    std::vector<DraggedTemplate> DraggedTemplates();
+    // The first applicable template (at scene level one that makes no effect), or null.
+    static const DraggedTemplate* FirstApplicable(const std::vector<DraggedTemplate>& templates,
+                                                  bool sceneLevel);
     std::vector<IKeyEditorPage*> m_KeyEditorPages;
     IKeyEditorPage* m_pSelectedPage = nullptr;
     struct KeyEditorEntry {
@@ -481,6 +532,10 @@ private:
     int m_nBarsLayoutId = -1;
     int m_nTimelineBarsKind = -1;
     std::function<bool()> m_CurvePresets;
+    std::function<bool()> m_LevelHasMulticam;
+    std::function<int(std::optional<int>)> m_CameraAt;
+    // Step 2 of a playback position: the camera at the position follows while multicam is on.
+    void FollowMulticamCamera(int position);
     std::function<void(CustomizeSheet&)> m_CustomizePresenter;
     bool m_bInitDone = false;
     bool m_bInRepositionControls = false;

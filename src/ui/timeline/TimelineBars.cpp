@@ -16,6 +16,7 @@
 #include "ui/commandbars/BarLayout.h"
 #include "ui/commandbars/CommandBarUtils.h"
 #include "ui/icons/IconLoader.h"
+#include "ui/scene/SceneToolbars.h"
 #include "ui/shortcuts/KeyboardShortcuts.h"
 #include "ui/timeline/TimeLineManager.h"
 #include "ui/timelinecore/KeyEditorRules.h"
@@ -297,6 +298,50 @@ bool CTimeLineManager::OnZoomOrWorkAreaCommand(UINT id) {
     default:
         return false;
     }
+}
+
+int ZoomSliderPosition(int lo, int hi, int viewStart, int viewEnd) {
+    if (hi == lo)
+        return 0;
+    return int(1000 - (long long)(viewEnd - viewStart) * 1000 / ((long long)hi - lo));
+}
+
+void CTimeLineManager::UpdateZoomSliders() {
+    if (!m_bTimelineMode || !m_pCommandBars || !m_TrackControl.GetSafeHwnd())
+        return;
+    CMyTrackControl& t = m_TrackControl;
+    const int pos = ZoomSliderPosition(t.GetTimeLineMin(), t.GetTimeLineMax(),
+                                       int(t.GetViewPortMin()), int(t.GetViewPortMax()));
+    for (int i = 0; i < m_pCommandBars->GetCount(); ++i)
+        if (wk::BarControl* slider = m_pCommandBars->GetAt(i)->FindControl(kZoomSliderId);
+            slider && slider->GetPos() != pos) {
+            slider->SetPos(pos);
+            for (auto& strip : m_BarStrips)
+                if (strip->GetBar() == m_pCommandBars->GetAt(i) && strip->GetSafeHwnd())
+                    strip->Invalidate(FALSE);
+        }
+}
+
+int CTimeLineManager::GetZoomSliderPos() const {
+    wk::BarControl* slider = m_pCommandBars ? m_pCommandBars->FindControl(kZoomSliderId) : nullptr;
+    return slider ? slider->GetPos() : -1;
+}
+
+void CTimeLineManager::OnZoomSlider() {
+    if (!m_bTimelineMode || m_pScene->IsBuilding() || !m_TrackControl.GetSafeHwnd())
+        return;
+    wk::BarControl* slider = m_pCommandBars ? m_pCommandBars->FindControl(kZoomSliderId) : nullptr;
+    if (!slider)
+        return;
+    CMyTrackControl& t = m_TrackControl;
+    const RECT col = t.GetTrackArea();
+    const int cursor = t.GetTimeLinePosition();
+    const bool inView =
+        IsTimeCursorInView(t.PositionToTrack(cursor), col.left, col.right, wk::Dpi().x);
+    const ui::TViewRange r = ui::ComputeZoomRange(
+        t.GetTimeLineMin(), t.GetTimeLineMax(), t.GetViewPortMin(), t.GetViewPortMax(), cursor,
+        true, inView, std::clamp(slider->GetPos(), 0, 1000));
+    SetViewPort(r.start, r.end, true, true);
 }
 
 namespace {

@@ -88,6 +88,14 @@ public:
     virtual void RefreshPropertyValues() {}
     virtual void UpdatePropertiesWindow(int /*mode*/) {}
     virtual void UpdateCommandBars() {}
+    // The ribbon's "Multicam" tab: whether the window has it and shows it, showing or hiding it,
+    // and selecting the "Editor" tab in its place.
+    virtual bool HasMulticamTab() const { return false; }
+    virtual bool IsMulticamTabVisible() const { return false; }
+    virtual void ShowMulticamTab(bool /*show*/) {}
+    virtual void SelectEditorTab() {}
+    // The multicam pane looks again at which clip it shows.
+    virtual void RecheckMulticamPane() {}
     // A message box of the language strings by id, and one by message key (the pressed id).
     virtual INT_PTR MessageBoxId(unsigned id, unsigned flags);
     virtual INT_PTR MessageKey(const char* key, unsigned flags);
@@ -106,6 +114,36 @@ public:
     virtual bool RunPageCommand(unsigned /*id*/) { return false; }
     virtual bool IsPageCommandEnabled(unsigned /*id*/) { return false; }
     virtual bool IsPageCommandChecked(unsigned /*id*/) { return false; }
+};
+
+// A template dragged from the template gallery, as the tracks examine it.
+struct DraggedTemplate {
+    // 2: a transition template.
+    int type = 0;
+    // Usable at the meeting point of two blocks.
+    bool fitsMixPoints = false;
+    bool applicable = false;
+    // It makes an effect (kind flag 1024): not for the scene level.
+    bool makesEffect = false;
+    bool FitsTracks() const { return type == 2 || fitsMixPoints; }
+};
+
+// The editor page's template drag and where dropped templates go: the transitions pane for the
+// meeting point of two blocks, the timeline's placing of templates otherwise.
+class ITemplateDropPort {
+public:
+    virtual ~ITemplateDropPort() = default;
+    // The editor page is there (its lists of dragged things can be read).
+    virtual bool HasEditorPage() const { return false; }
+    // The templates being dragged from the gallery, in order (none: no template drag).
+    virtual std::vector<DraggedTemplate> GetDraggedTemplates() const { return {}; }
+    // The templates go onto the meeting point of the two objects, the earlier first (mode 1 for
+    // a transition template, else 2).
+    virtual void ApplyTemplateToPair(CBaseObject* /*first*/, CBaseObject* /*second*/,
+                                     int /*mode*/) {}
+    // The templates go onto the opened level at the point (track control coordinates), on the
+    // target layer (0x40000000 | id, or -1), placed before (0) or after (1) its objects.
+    virtual void ApplyDraggedTemplates(int /*x*/, int /*y*/, int /*layer*/, int /*placement*/) {}
 };
 
 class CParameterSettingsEvents;
