@@ -1865,7 +1865,9 @@ std::string CTimeLineManager::DumpTimeline() {
          std::to_string(m_TrackControl.GetWorkAreaMax()) + "],\"pixelsPerFrame\":" + Num(ppf) +
          ",\"trackRect\":" + RectJson(track) +
          ",\"rulerRect\":" + RectJson(m_TrackControl.GetRulerRect()) +
-         ",\"timers\":" + (HasPendingTimer() ? "true" : "false");
+         ",\"timers\":" + (HasPendingTimer() ? "true" : "false") +
+         ",\"zoomSlider\":" + std::to_string(GetZoomSliderPos()) +
+         ",\"barBorders\":" + RectJson(m_rcBorders);
     // The tool bars in order with their controls' ids.
     j += ",\"bars\":[";
     for (int i = 0; m_pCommandBars && i < m_pCommandBars->GetCount(); ++i) {
