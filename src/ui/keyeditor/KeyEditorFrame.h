@@ -34,6 +34,9 @@ public:
     void FollowObject(CBaseObject* object, int origin, int cursor) override;
     bool RemoveParameter(CBaseParameter* parameter) override;
     void Repaint() override;
+    std::optional<std::string> GetRememberedObjectTitle() const override {
+        return m_pPage->GetRememberedObjectTitle();
+    }
     bool RunCommand(unsigned id) override;
     bool UpdateCommand(wk::CmdUI* ui) override;
 

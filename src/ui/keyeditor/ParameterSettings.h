@@ -135,6 +135,8 @@ public:
     wk::ScrollBar& GetVerticalBar() { return m_VScroll; }
     CBaseObject* GetObject() const { return m_Object.Get(); }
     CBaseParameter* GetParameter() const { return m_Curve.m_pActiveParameter; }
+    // The object's title when the edited parameter was chosen.
+    const std::string& GetRememberedObjectTitle() const { return m_ObjectTitle; }
     int GetDuration() const { return m_nDuration; }
 
     // ---- operations of the hosts ----

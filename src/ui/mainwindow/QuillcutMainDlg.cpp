@@ -74,6 +74,9 @@ public:
     }
     void SelectEditorTab() override { m_Main.SelectTab(kTabEditor); }
     void UpdateCommandBars() override { m_Main.RefreshCommandBars(); }
+    bool IsStatusBarShown() const override {
+        return m_Bar.GetSafeHwnd() && m_Bar.IsWindowVisible();
+    }
     void SetStatusPaneText(int pane, const std::string& text) override {
         if (m_Bar.GetSafeHwnd())
             m_Bar.SetPaneText(pane, text);

@@ -53,6 +53,47 @@ LRESULT CXTPTabControlEx::WindowProc(UINT msg, WPARAM w, LPARAM l) {
     return wk::TabControl::WindowProc(msg, w, l);
 }
 
+bool CXTPTabControlEx::OnBeforeItemClick(wk::TabItem* item) {
+    return !m_pOwner || m_pOwner->CanClickTab(item);
+}
+
+std::string CXTPTabControlEx::GetItemTooltip(const wk::TabItem* item) const {
+    if (m_pOwner)
+        if (std::optional<std::string> own = m_pOwner->GetTabTooltip(item))
+            return *own;
+    return wk::TabControl::GetItemTooltip(item);
+}
+
+bool CTimeLineManager::CanClickTab(const wk::TabItem* item) const {
+    (void)item; // every item of the row is enabled
+    return !m_pScene->IsBusy() && !m_pScene->IsPlaying() && !m_pScene->IsBuilding();
+}
+
+std::optional<std::string> CTimeLineManager::GetTabTooltip(const wk::TabItem* item) const {
+    if (!m_bTimelineMode && item)
+        for (const auto& e : m_KeyEditorWindows) {
+            if (e.tab != item)
+                continue;
+            CBaseObject* object = e.window->GetObject();
+            const std::optional<std::string> remembered = e.window->GetRememberedObjectTitle();
+            if (object && remembered && *remembered != object->GetTitle())
+                return FormatKeyEditorTabTooltip(object, e.window->GetParameter());
+            break;
+        }
+    return std::nullopt;
+}
+
+IKeyEditorPage* CTimeLineManager::GetKeyEditorPageFor(const CBaseParameter* parameter) {
+    CTimeLineManager& owner = KeyEditorOwner();
+    IKeyEditorPage* page = owner.GetKeyEditorPage();
+    if (!page || !parameter)
+        return nullptr;
+    for (const auto& e : owner.m_KeyEditorWindows)
+        if (e.window->GetPage() == page)
+            return e.window->GetParameter() == parameter ? page : nullptr;
+    return nullptr;
+}
+
 void CXTPTabControlEx::OnItemsSwapped(wk::TabItem* first, wk::TabItem* second) {
     if (m_pOwner)
         m_pOwner->OnTabsSwapped(first, second);

@@ -471,6 +471,11 @@ void CTimeLineManager::OnSizeMessage(UINT, int, int) {
         return;
     if (m_bTimelineMode && m_TrackControl.GetSafeHwnd())
         m_TrackControl.Invalidate();
+    else if (IKeyEditorWindow* shown = m_bTimelineMode ? nullptr : GetShownKeyEditorWindow())
+        if (wk::Wnd* w = shown->GetWindow(); w && w->GetSafeHwnd()) {
+            w->Invalidate(TRUE);
+            w->UpdateWindow();
+        }
 }
 
 int CTimeLineManager::LayoutBarStrips(const RECT& client, bool move) {
@@ -1357,6 +1362,9 @@ void CTimeLineManager::UpdatePlaybackPosition(bool showTime, int position, bool 
     }
     if (m_bTimelineMode)
         FollowMulticamCamera(position);
+    // A shown key-editor page keeps the panes while the status bar is hidden.
+    if (GetKeyEditorPage() && !m_pMain->IsStatusBarShown())
+        return;
     if (showTime) {
         m_pMain->SetStatusPaneText(1, m_pMain->GetCursorCaption());
         m_pMain->SetStatusPaneText(2, T);
@@ -1366,7 +1374,7 @@ void CTimeLineManager::UpdatePlaybackPosition(bool showTime, int position, bool 
 }
 
 void CTimeLineManager::UpdateWorkAreaPanes() {
-    if (!Model().project)
+    if (!Model().project || (GetKeyEditorPage() && !m_pMain->IsStatusBarShown()))
         return;
     const TimeCodeFormat f = GetTimeCodeFormat();
     m_pMain->SetStatusPaneText(3, m_pMain->GetWorkAreaStartCaption());

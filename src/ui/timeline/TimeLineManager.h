@@ -152,6 +152,12 @@ public:
     // The key-editor pages this manager keeps and the one of the selected tab.
     std::vector<IKeyEditorPage*>& GetKeyEditorPages();
     IKeyEditorPage* GetKeyEditorPage();
+    // The page of the selected key-editor tab when it edits the parameter, else null.
+    IKeyEditorPage* GetKeyEditorPageFor(const CBaseParameter* parameter);
+    // Whether a tab of the row may be clicked now, and the tooltip of a tab when the manager
+    // decides it (none: the tab's own).
+    bool CanClickTab(const wk::TabItem* item) const;
+    std::optional<std::string> GetTabTooltip(const wk::TabItem* item) const;
     void SetSelectedKeyEditorPage(IKeyEditorPage* page) { m_pSelectedPage = page; }
 
     // ---- key-editor windows and tabs (TimeLineKeyEditors.cpp)

@@ -88,6 +88,8 @@ public:
     virtual void RefreshPropertyValues() {}
     virtual void UpdatePropertiesWindow(int /*mode*/) {}
     virtual void UpdateCommandBars() {}
+    // The status bar the cursor and work-area panes are written to is shown.
+    virtual bool IsStatusBarShown() const { return true; }
     // The ribbon's "Multicam" tab: whether the window has it and shows it, showing or hiding it,
     // and selecting the "Editor" tab in its place.
     virtual bool HasMulticamTab() const { return false; }
@@ -171,6 +173,8 @@ public:
     virtual bool RemoveParameter(CBaseParameter* parameter) = 0;
     // Draws the page again (its curve and status).
     virtual void Repaint() = 0;
+    // The object's title as it was when the edited parameter was chosen (none: not kept).
+    virtual std::optional<std::string> GetRememberedObjectTitle() const { return std::nullopt; }
     // The page's commands: run (false when not one of them) and their states (false when the
     // page does not decide).
     virtual bool RunCommand(unsigned id) = 0;
