@@ -2,7 +2,7 @@
 # The timeline window's layout under Xvfb: the four bar strips along its top, the level tabs, the
 # tracks and the scroll bar below them without overlap, the level meter beside the tracks; the
 # zoom slider at 0 for the whole range, a click near its right end narrowing the view, and the
-# slider following the view when the zoom keys change it.
+# slider following the view when the zoom keys change it; the key editor's welcome page.
 #
 # usage: timeline_layout.sh QUILLCUT QCDRIVE QCTIMELINE
 QUILLCUT=$1 QCDRIVE=$2 QCTIMELINE=$3
@@ -74,6 +74,18 @@ TL=$(drive dump timeline)
 WIDTH=$(tl '(.timeline.view[1] | floor) - (.timeline.view[0] | floor)')
 check_eq "the slider follows the zoom keys" $((1000 - WIDTH * 1000 / RANGE)) "$(tl .timeline.zoomSlider)"
 check "and moved back ($BEFORE -> $(tl .timeline.zoomSlider))" above "$BEFORE" "$(tl .timeline.zoomSlider)"
+
+# The key editor's pane with no parameter open shows its welcome page.
+drive pane 120 show >/dev/null || fail "pane 120 show"
+drive settle >/dev/null
+PANE=$(drive dump ui | json '.docking[] | select(.id == 120)')
+check_eq "key editor pane shown" docked "$(echo "$PANE" | json .state)"
+read -r X1 Y1 X2 Y2 < <(echo "$PANE" | json '.rect | map(tostring) | join(" ")')
+screen
+crop "$WORK/welcome.png" "$X1" "$Y1" $((X2 - X1)) $((Y2 - Y1))
+convert "$WORK/welcome.png" -resize 200% "$WORK/welcome2.png"
+TEXT=$(OMP_THREAD_LIMIT=1 tesseract "$WORK/welcome2.png" - 2>/dev/null | tr '\n' ' ')
+check "the welcome page tells how to open a parameter ($TEXT)" grep -q "access the editor" <<<"$TEXT"
 quit
 
 scenario_end timeline_layout

@@ -6,6 +6,7 @@
 
 #include "model/container/ObjectsContainer.h"
 #include "model/params/BaseParameter.h"
+#include "ui/panes/KeyEditorWelcomePane.h"
 #include "ui/timeline/TimeLineManager.h"
 #include "ui/timelinecore/TimelineFinders.h"
 
@@ -141,6 +142,13 @@ void CTimeLineManager::ShowSelectedKeyEditorWindow() {
     for (const auto& e : m_KeyEditorWindows)
         if (wk::Wnd* w = e.window->GetWindow(); w && w->GetSafeHwnd())
             w->ShowWindow(e.window.get() == shown ? wk::SW_SHOW : wk::SW_HIDE);
+    // The welcome page stands for the first tab.
+    if (wk::Wnd* welcome = WelcomeWindow())
+        welcome->ShowWindow(m_LevelTabs.GetCurSel() == 0 ? wk::SW_SHOW : wk::SW_HIDE);
+}
+
+wk::Wnd* CTimeLineManager::WelcomeWindow() const {
+    return m_pWelcomePane && m_pWelcomePane->GetSafeHwnd() ? m_pWelcomePane.get() : nullptr;
 }
 
 void CTimeLineManager::LayoutKeyEditorWindows() {
@@ -155,6 +163,8 @@ void CTimeLineManager::LayoutKeyEditorWindows() {
     for (const auto& e : m_KeyEditorWindows)
         if (wk::Wnd* w = e.window->GetWindow(); w && w->GetSafeHwnd())
             w->MoveWindow(RECT{c.left, top, c.right, bottom});
+    if (wk::Wnd* welcome = WelcomeWindow())
+        welcome->MoveWindow(RECT{c.left, top, c.right, bottom});
 }
 
 void CTimeLineManager::SetKeyEditorTabCaption(bool force, CBaseObject* object,

@@ -15,6 +15,7 @@
 #include "model/params/ParameterComplexDouble.h"
 #include "platform/window/headless/Harness.h"
 #include "settings/params/AppParams.h"
+#include "ui/panes/KeyEditorWelcomePane.h"
 #include "ui/timeline/TimeLineManager.h"
 
 namespace {
@@ -457,6 +458,28 @@ TEST_F(KeyEditorWindowsTest, HiddenStatusBarKeepsThePanesOfAShownPage) {
     EXPECT_EQ(main.panes.count(2), 1u);
     EXPECT_EQ(main.panes.count(4), 1u);
     tl->SetMainPort(nullptr);
+}
+
+// The first tab shows the welcome page; a parameter's tab hides it. The key editor counts in the
+// timeline's time codes.
+TEST_F(KeyEditorWindowsTest, WelcomePageStandsForTheFirstTab) {
+    qc::ui::CKeyEditorWelcomePane* welcome = ke->GetWelcomePane();
+    ASSERT_NE(welcome, nullptr);
+    EXPECT_EQ(welcome->GetOwner(), ke.get());
+    EXPECT_TRUE(welcome->GetStyle() & WS_VISIBLE);
+    EXPECT_EQ(tl->GetWelcomePane(), nullptr);
+    tl->OpenKeyEditor(A(), &tint);
+    EXPECT_FALSE(welcome->GetStyle() & WS_VISIBLE);
+    Tabs().SetCurSel(0);
+    EXPECT_TRUE(welcome->GetStyle() & WS_VISIBLE);
+    RECT r{}, c{};
+    ke->GetClientRect(&c);
+    r = welcome->GetRectInParent();
+    EXPECT_EQ(r.left, c.left);
+    EXPECT_EQ(r.right, c.right);
+    EXPECT_GT(r.top, c.top);
+    EXPECT_EQ(ke->GetFormat().mode, tl->GetFormat().mode);
+    EXPECT_EQ(ke->GetFormat().frameRate, tl->GetFormat().frameRate);
 }
 
 } // namespace

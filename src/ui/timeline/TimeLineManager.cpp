@@ -24,9 +24,10 @@
 #include "settings/params/AppParams.h"
 #include "ui/commandbars/WindowState.h"
 #include "ui/controls/VolumeBars.h"
-#include "ui/scene/SceneToolbars.h"
 #include "ui/icons/IconLoader.h"
 #include "ui/icons/ProgramImages.h"
+#include "ui/panes/KeyEditorWelcomePane.h"
+#include "ui/scene/SceneToolbars.h"
 #include "ui/taskmessage/MessageBoxes.h"
 #include "ui/timeline/MyTrackHeader.h"
 #include "ui/timeline/SceneTimelineLink.h"
@@ -241,6 +242,15 @@ BOOL CTimeLineManager::OnInitDialog() {
                                  RECT{c.right, centre - half, c.right + ScaleX(8), centre + half},
                                  this, kVolumeExpandId);
         InitTrackControl();
+    } else {
+        // The key editor counts in the timeline's time codes and shows its welcome page while
+        // no parameter is open (a second initialisation replaces the page).
+        if (m_pTimeLineManager && m_pTimeLineManager != this)
+            m_TimeCodeFormat = m_pTimeLineManager->GetFormat();
+        m_pWelcomePane = std::make_unique<ui::CKeyEditorWelcomePane>();
+        m_pWelcomePane->SetOwner(this);
+        if (!m_pWelcomePane->CreatePane(this))
+            m_pWelcomePane.reset();
     }
 
     m_LevelTabItems.reserve(8);
@@ -305,6 +315,10 @@ BOOL CTimeLineManager::OnInitDialog() {
         ::timeline::SetDragBeginHook([this] { RecordDragUndo(); });
         // The canvas reaches the timeline's selection and deferred actions through the context.
         editor::GetEditorContext().TimeLineManager = this;
+    }
+    if (!m_bTimelineMode) {
+        LayoutKeyEditorWindows();
+        ShowSelectedKeyEditorWindow();
     }
     RepositionControls();
     return TRUE;

@@ -43,6 +43,7 @@ class CustomizeCommandsPage;
 struct CreateControlRequest;
 } // namespace wk
 namespace qc::ui {
+class CKeyEditorWelcomePane;
 class CVolumeBars;
 class CSceneToolBarWnd;
 } // namespace qc::ui
@@ -398,6 +399,7 @@ public:
     PreviousView& LevelPreviousView(int id) { return m_LevelPrevious[id]; }
     wk::CommandBars* GetCommandBars() const { return m_pCommandBars; }
     ui::CVolumeBars* GetVolumeBars() const { return m_pVolumeBars.get(); }
+    ui::CKeyEditorWelcomePane* GetWelcomePane() const { return m_pWelcomePane.get(); }
 
     // ---- tool bars, the keys bar and their commands (TimelineBars.cpp)
     // The four timeline bars (zoom, playback, cursor, blocks) or the keys bar of the key editor
@@ -519,6 +521,7 @@ private:
     CTimeLineManager& KeyEditorOwner();
     void ShowSelectedKeyEditorWindow();
     void LayoutKeyEditorWindows();
+    wk::Wnd* WelcomeWindow() const;
     void CloseKeyEditorWindows(const std::vector<IKeyEditorWindow*>& windows);
     // Takes the tab's window (if any) and the tab away.
     void RemoveKeyEditorTab(wk::TabItem* tab, bool selectNext);
@@ -528,6 +531,8 @@ private:
     wk::ScrollBar m_ScrollBar;
     wk::Button m_btnVolumeExpand;
     std::unique_ptr<ui::CVolumeBars> m_pVolumeBars;
+    // Key-editor mode: the page of the first tab.
+    std::unique_ptr<ui::CKeyEditorWelcomePane> m_pWelcomePane;
     std::unique_ptr<wk::CommandBars> m_CommandBarsStore;
     // The timeline bars drawn in a row above the level tabs.
     std::vector<std::unique_ptr<ui::CSceneToolBarWnd>> m_BarStrips;
