@@ -130,10 +130,15 @@ TEST_F(TimeLineLayoutTest, BarRowsPushTheChildrenDownAndGiveTheRoomBack) {
         EXPECT_EQ(track.top, tabs.bottom);
         EXPECT_EQ(track.bottom, bar.top);
         EXPECT_EQ(bar.bottom, client.bottom);
-        // The right strip keeps its width: the level meter sits beside the tracks.
+        // The right strip keeps its width: the level meter sits beside the tracks, the expand
+        // button between them.
         EXPECT_EQ(tabs.right, track.right);
         EXPECT_GE(Child(kVolumeBarsId).top, top);
+        EXPECT_EQ(Child(kVolumeExpandId).left, track.right);
     }
+    auto* expand = dynamic_cast<qc::ui::CXTPButtonEx*>(tl->GetDlgItem(kVolumeExpandId));
+    ASSERT_NE(expand, nullptr);
+    EXPECT_TRUE(expand->GetIcon());
     // The narrow width really wraps: more than one row.
     Resize(260, 400);
     EXPECT_GT(tl->GetBarBorders().top, row);

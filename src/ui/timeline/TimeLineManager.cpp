@@ -21,6 +21,7 @@
 #include "platform/window/core/DpiScale.h"
 #include "platform/window/core/ReportColumn.h"
 #include "platform/window/core/ReportHeader.h"
+#include "settings/appregistry/RegistrySettings.h"
 #include "settings/params/AppParams.h"
 #include "ui/commandbars/WindowState.h"
 #include "ui/controls/VolumeBars.h"
@@ -241,6 +242,11 @@ BOOL CTimeLineManager::OnInitDialog() {
         m_btnVolumeExpand.Create("", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON,
                                  RECT{c.right, centre - half, c.right + ScaleX(8), centre + half},
                                  this, kVolumeExpandId);
+        // The picture of the theme's icon set, else the plain one.
+        const std::string icon = "VOLUME_EXPAND";
+        if (!m_btnVolumeExpand.SetSvgIcon(
+                SIZE{0, 0}, icon + settings::GetThemeSuffix(settings::GetAppParams().IconSet)))
+            m_btnVolumeExpand.SetSvgIcon(SIZE{0, 0}, icon);
         InitTrackControl();
     } else {
         // The key editor counts in the timeline's time codes and shows its welcome page while

@@ -26,6 +26,7 @@
 #include "platform/window/core/Dialog.h"
 #include "platform/window/core/TabControl.h"
 #include "settings/appsettings/AppWindows.h"
+#include "ui/controls/XTPButtonEx.h"
 #include "ui/timeline/MyTrackControl.h"
 #include "ui/timeline/TabControlEx.h"
 #include "ui/timeline/ports.h"
@@ -529,7 +530,7 @@ private:
     CMyTrackControl m_TrackControl;
     CXTPTabControlEx m_LevelTabs;
     wk::ScrollBar m_ScrollBar;
-    wk::Button m_btnVolumeExpand;
+    ui::CXTPButtonEx m_btnVolumeExpand;
     std::unique_ptr<ui::CVolumeBars> m_pVolumeBars;
     // Key-editor mode: the page of the first tab.
     std::unique_ptr<ui::CKeyEditorWelcomePane> m_pWelcomePane;
