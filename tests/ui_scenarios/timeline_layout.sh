@@ -86,6 +86,18 @@ crop "$WORK/welcome.png" "$X1" "$Y1" $((X2 - X1)) $((Y2 - Y1))
 convert "$WORK/welcome.png" -resize 200% "$WORK/welcome2.png"
 TEXT=$(OMP_THREAD_LIMIT=1 tesseract "$WORK/welcome2.png" - 2>/dev/null | tr '\n' ' ')
 check "the welcome page tells how to open a parameter ($TEXT)" grep -q "access the editor" <<<"$TEXT"
+# A right click on the page offers the caption switch: chosen, the pane's caption goes, chosen
+# again it comes back.
+UI=$(drive dump ui)
+WELCOME=$(echo "$UI" | json '[.. | objects | select(.children? and any(.children[]?; .ctrl? == 2358)) | .id][0]')
+CAPTION=$(echo "$UI" | json '.docking[] | select(.id == 120) | .caption')
+for EXPECTED in $([ "$CAPTION" = true ] && echo "false true" || echo "true false"); do
+    drive answer menu 22141 >/dev/null
+    drive click "$WELCOME" 10 10 right >/dev/null
+    drive settle >/dev/null
+    check_eq "the caption switched" "$EXPECTED" \
+        "$(drive dump ui | json '.docking[] | select(.id == 120) | .caption')"
+done
 quit
 
 scenario_end timeline_layout

@@ -48,6 +48,18 @@ std::string BuildKeyEditorWelcomeMarkup(const std::string& text, const std::stri
            body + "</TextBlock></Page>";
 }
 
+LRESULT CWelcomeMarkup::WindowProc(UINT msg, WPARAM w, LPARAM l) {
+    if (msg == wk::WM_RBUTTONUP)
+        if (wk::Wnd* page = GetParent()) {
+            POINT pt{wk::GET_X_LPARAM(l), wk::GET_Y_LPARAM(l)};
+            ClientToScreen(&pt);
+            page->ScreenToClient(&pt);
+            page->SendMessage(msg, w, wk::MAKELPARAM(pt.x, pt.y));
+            return 0;
+        }
+    return CThemedMarkupStatic::WindowProc(msg, w, l);
+}
+
 CKeyEditorWelcomePane::CKeyEditorWelcomePane() : wk::Dialog(kKeyEditorWelcomeTemplate) {
     RegisterWelcomeTemplate();
 }

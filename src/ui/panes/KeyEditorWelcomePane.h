@@ -21,6 +21,12 @@ constexpr UINT kToggleKeyEditorCaption = 22141;
 // rest is escaped, in one centred, wrapped text block.
 std::string BuildKeyEditorWelcomeMarkup(const std::string& text, const std::string& picture);
 
+// The page's markup: a right click on it is the page's.
+class CWelcomeMarkup : public CThemedMarkupStatic {
+protected:
+    LRESULT WindowProc(UINT msg, WPARAM w, LPARAM l) override;
+};
+
 class CKeyEditorWelcomePane : public wk::Dialog {
 public:
     CKeyEditorWelcomePane();
@@ -30,6 +36,7 @@ public:
     void SetOwner(wk::Wnd* owner) { m_pOwner = owner; }
     wk::Wnd* GetOwner() const { return m_pOwner; }
     const std::string& GetMarkupText() const { return m_strMarkup; }
+    wk::Wnd& GetMarkup() { return m_Markup; }
     // The menu's command: the owner shows or hides the pane's caption. Nothing without owner.
     void ToggleCaption();
     // The menu at the cursor; the chosen command (0: none).
@@ -41,7 +48,7 @@ protected:
 private:
     void Layout();
     wk::Wnd* m_pOwner = nullptr;
-    CThemedMarkupStatic m_Markup;
+    CWelcomeMarkup m_Markup;
     std::string m_strMarkup;
 };
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/window/core/Markup.h"
+#include "platform/window/core/ModalAnswers.h"
 #include "platform/window/headless/Harness.h"
 
 namespace {
@@ -64,6 +65,17 @@ TEST(KeyEditorWelcomePane, ShowsTheInstructionAndSendsTheCaptionCommandToItsOwne
     pane.SetOwner(&owner);
     pane.SendMessage(wk::WM_COMMAND, wk::MAKEWPARAM(int(kToggleKeyEditorCaption), 0), 0);
     EXPECT_EQ(owner.commands, std::vector<UINT>{kToggleKeyEditorCaption});
+    // A right click beside the text or on it opens the menu; its one item toggles the caption,
+    // a dismissed menu does nothing.
+    owner.commands.clear();
+    wk::ModalAnswers::Get().QueueMenu(kToggleKeyEditorCaption);
+    pane.SendMessage(wk::WM_RBUTTONUP, 0, wk::MAKELPARAM(5, 5));
+    wk::ModalAnswers::Get().QueueMenu(kToggleKeyEditorCaption);
+    pane.GetMarkup().SendMessage(wk::WM_RBUTTONUP, 0, wk::MAKELPARAM(20, 10));
+    wk::ModalAnswers::Get().QueueMenu(0);
+    pane.SendMessage(wk::WM_RBUTTONUP, 0, wk::MAKELPARAM(5, 5));
+    EXPECT_EQ(owner.commands,
+              (std::vector<UINT>{kToggleKeyEditorCaption, kToggleKeyEditorCaption}));
     pane.DestroyWindow();
     owner.DestroyWindow();
 }
