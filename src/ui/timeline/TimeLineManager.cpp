@@ -558,6 +558,7 @@ void CTimeLineManager::Done() {
         m_pSceneEndMarker = nullptr;
         m_TrackControl.ResetContent();
     }
+    ReleaseDragLists();
     {
         std::lock_guard lock(m_TimelineMutex);
         for (UINT_PTR id : {kTimerSeek, kTimerBlocks, kTimerQuickBlocks, kTimerDuration})
@@ -571,12 +572,19 @@ void CTimeLineManager::Done() {
 void CTimeLineManager::OnProjectChanged() {
     if (m_pKeyEditorManager && m_pKeyEditorManager != this)
         m_pKeyEditorManager->OnProjectChanged();
+    ReleaseDragLists();
     m_WorkAreaStart = m_WorkAreaEnd = 0;
     if (m_bTimelineMode) {
         m_pScene->ResetTimelineState();
         RebuildTimeline();
         UpdateMulticamTab();
+        // Without a scene the timeline bars come back when others were loaded.
+        if (!Model().scene && m_nTimelineBarsKind != 0)
+            CreateTimelineBars();
     }
+    if (m_pCommandBars)
+        m_pCommandBars->RecalcFrameLayout();
+    RepositionControls();
 }
 
 // ---- rows and blocks ----------------------------------------------------------------------------
