@@ -34,17 +34,18 @@
 #include "ui/controls/ControlEditEx.h"
 #include "ui/controls/PopupHandler.h"
 #include "ui/icons/IconLoader.h"
+#include "ui/keyeditor/KeyEditorFrame.h"
+#include "ui/keyeditor/ParamSettingsMain.h"
 #include "ui/mainwindow/EditorPageShell.h"
 #include "ui/mainwindow/InterfacePictures.h"
 #include "ui/mainwindow/PropertiesLink.h"
 #include "ui/mainwindow/SceneWindowLink.h"
+#include "ui/propertygrid/PropertyGridEx.h"
 #include "ui/ribbon/RibbonControls.h"
 #include "ui/ribbon/RibbonFrame.h"
 #include "ui/scene/SceneDlg.h"
 #include "ui/taskmessage/MessageBoxes.h"
 #include "ui/taskmessage/TaskMessage.h"
-#include "ui/keyeditor/KeyEditorFrame.h"
-#include "ui/propertygrid/PropertyGridEx.h"
 #include "ui/timeline/SceneTimelineLink.h"
 #include "ui/uihelpers/UiDetails.h"
 
@@ -904,11 +905,16 @@ LRESULT CQuillcutMainDlg::OnKickIdle(WPARAM, LPARAM) {
 void CQuillcutMainDlg::ConnectEditorPage() {
     CQuillcutDlg::SetSceneWindowFactory(
         [this](CQuillcutDlg& page) -> wk::Wnd* { return AttachSceneWindowToPage(&page, this); });
+    // Without the key-editor pane, a parameter's keys are edited in the stand-alone window.
+    SetKeyEditorOpener([this](CBaseObject* object, CBaseParameter* parameter) {
+        return RunStandaloneKeyEditor(object, parameter, this);
+    });
     CQuillcutDlg::SetPaneWindowFactory([this](CQuillcutDlg& page, UINT id) -> wk::Wnd* {
         if (id == PaneKeyEditor) {
             InstallKeyEditorFrames();
             timeline::CTimeLineManager* keys = timeline::AttachKeyEditorToPage(&page);
-            if (auto* tl = dynamic_cast<timeline::CTimeLineManager*>(settings::GetTimeLineManager());
+            if (auto* tl =
+                    dynamic_cast<timeline::CTimeLineManager*>(settings::GetTimeLineManager());
                 tl && keys) {
                 tl->OnShowKeyEditorPane = [&page] {
                     // Brought to the front of its group and laid out at once.
@@ -918,8 +924,9 @@ void CQuillcutMainDlg::ConnectEditorPage() {
                     }
                 };
                 keys->OnTogglePaneCaption = [&page] { page.OnPaneCommand(22141); };
-                SetKeyEditorOpener([tl](CBaseObject* object, CBaseParameter* parameter) {
-                    return tl->OpenKeyEditor(object, parameter) != nullptr;
+                SetKeyEditorOpener([tl, this](CBaseObject* object, CBaseParameter* parameter) {
+                    return tl->OpenKeyEditor(object, parameter) != nullptr ||
+                           RunStandaloneKeyEditor(object, parameter, this);
                 });
             }
             return keys;

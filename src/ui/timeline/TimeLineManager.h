@@ -608,4 +608,9 @@ private:
     void CheckIdleWaiters();
 };
 
+// The keys bar on the bars: the layout with localised captions, the templates pop-up 7232 (its
+// curve-template item only with curve presets), the keys icons and the "Curve" shortcuts. False
+// when the layout is missing.
+bool LoadKeyEditorBars(wk::CommandBars* bars, bool curvePresets);
+
 } // namespace qc::timeline

@@ -136,38 +136,45 @@ void CTimeLineManager::CreateTimelineBars() {
     m_pCommandBars->RecalcFrameLayout();
 }
 
-void CTimeLineManager::CreateKeyEditorBars() {
-    if (!m_pCommandBars)
-        return;
-    UseMenuResources(m_pCommandBars);
-    m_pCommandBars->SetCreateControlHook(
-        [this](wk::CreateControlRequest& request) { OnCreateControl(request); });
-    if (ui::LoadBarLayout(m_pCommandBars, "IDR_XCB_TOOLBAR4_EN"))
-        m_nTimelineBarsKind = 1;
-    ui::LocalizeBars(m_pCommandBars);
+bool LoadKeyEditorBars(wk::CommandBars* bars, bool curvePresets) {
+    if (!bars)
+        return false;
+    UseMenuResources(bars);
+    const bool loaded = ui::LoadBarLayout(bars, "IDR_XCB_TOOLBAR4_EN");
+    ui::LocalizeBars(bars);
 
     std::vector<wk::CommandBar*> touched;
-    if (wk::BarControl* templates = m_pCommandBars->FindControl(7232)) {
+    if (wk::BarControl* templates = bars->FindControl(7232)) {
         wk::Menu menu;
         menu.AppendMenu(wk::MF_STRING, 22400, "Templates");
-        if (m_CurvePresets && m_CurvePresets())
+        if (curvePresets)
             menu.AppendMenu(wk::MF_STRING, 22399, "Templates");
         wk::CommandBar* popup = templates->CreatePopupBar();
         popup->RemoveAll();
         popup->LoadMenu(menu);
         touched.push_back(templates->GetParent());
     }
-    if (wk::BarControl* value = m_pCommandBars->FindControl(7230))
+    if (wk::BarControl* value = bars->FindControl(7230))
         if (std::find(touched.begin(), touched.end(), value->GetParent()) == touched.end())
             touched.push_back(value->GetParent());
     for (wk::CommandBar* bar : touched)
         bar->DelayLayout();
 
     ui::LoadSvgIcons(nullptr, tables::KeyFrameEditorIcons, 0);
-    ui::LoadKeyboardShortcuts(&m_pCommandBars->GetShortcutManager(), 274, "Curve");
-    m_pCommandBars->GetCommandBarsOptions().animation =
+    ui::LoadKeyboardShortcuts(&bars->GetShortcutManager(), 274, "Curve");
+    bars->GetCommandBarsOptions().animation =
         settings::GetAppParams().EnableCommandbarAnimation != 0;
-    m_pCommandBars->RecalcFrameLayout();
+    bars->RecalcFrameLayout();
+    return loaded;
+}
+
+void CTimeLineManager::CreateKeyEditorBars() {
+    if (!m_pCommandBars)
+        return;
+    m_pCommandBars->SetCreateControlHook(
+        [this](wk::CreateControlRequest& request) { OnCreateControl(request); });
+    if (LoadKeyEditorBars(m_pCommandBars, m_CurvePresets && m_CurvePresets()))
+        m_nTimelineBarsKind = 1;
 }
 
 std::optional<CTimeLineManager::CustomizeSheet> CTimeLineManager::BuildCustomizeSheet() {
@@ -246,7 +253,7 @@ bool CTimeLineManager::OnZoomOrWorkAreaCommand(UINT id) {
             IsTimeCursorInView(t.PositionToTrack(cursor), col.left, col.right, wk::Dpi().x);
         const ui::TViewRange r =
             ui::ComputeZoomRange(t.GetTimeLineMin(), t.GetTimeLineMax(), t.GetViewPortMin(),
-                             t.GetViewPortMax(), cursor, id == 7001, inView);
+                                 t.GetViewPortMax(), cursor, id == 7001, inView);
         SetViewPort(r.start, r.end, true, true);
         return true;
     }
