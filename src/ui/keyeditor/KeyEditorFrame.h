@@ -41,6 +41,10 @@ public:
     bool UpdateCommand(wk::CmdUI* ui) override;
 
     // ---- IKeyEditorHost ----
+    wk::CommandBars* GetCommandBars() override;
+    bool HasTab() override;
+    std::string GetTabCaption() override;
+    void SetTabCaption(const std::string& caption) override;
     void RefreshCommandBars() override;
     bool IsScenePlaying() override;
     bool IsEditingAllowed() override;

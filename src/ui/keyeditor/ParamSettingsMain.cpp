@@ -267,7 +267,9 @@ BOOL CParamSettingsMain::OnCmdMsg(UINT id, int code, wk::MsgCall* call) {
         }
         if (IsPageCommand(ui->m_nID)) {
             ui->Enable(m_Page.GetSafeHwnd() && m_Page.IsCommandEnabled(ui->m_nID));
-            if (ui->m_nID >= 7115 && ui->m_nID <= 7127)
+            bool edit = false;
+            if ((ui->m_nID >= 7115 && ui->m_nID <= 7127) ||
+                CParameterSettings::ParameterNumberOfCommand(ui->m_nID, &edit) >= 0)
                 ui->SetCheck(m_Page.IsCommandChecked(ui->m_nID) ? 1 : 0);
             return TRUE;
         }

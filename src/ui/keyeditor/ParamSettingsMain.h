@@ -44,7 +44,6 @@ public:
     CParameterSettings& GetPage() { return m_Page; }
     wk::StatusBar& GetStatusBar() { return m_Status; }
     wk::ScrollBar& GetScrollBar() { return m_Scroll; }
-    wk::CommandBars* GetCommandBars() { return m_Bars.get(); }
     // The page's rectangle as the layout places it (client coordinates).
     RECT PageRect() const;
 
@@ -54,6 +53,7 @@ public:
     BOOL OnCmdMsg(UINT id, int code, wk::MsgCall* call) override;
 
     // ---- IKeyEditorHost ----
+    wk::CommandBars* GetCommandBars() override { return m_Bars.get(); }
     std::string GetBoxText(int id) override;
     void SetBoxText(int id, const std::string& text) override;
     void RefreshCommandBars() override;
