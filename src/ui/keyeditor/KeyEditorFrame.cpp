@@ -198,6 +198,10 @@ void CKeyEditorFrame::OnParameterSwitched(CBaseParameter* parameter) {
 }
 
 void InstallKeyEditorFrames() {
+    timeline::CTimeLineManager::SetKeyEditorControlFactory(
+        [](wk::CreateControlRequest& request, wk::CommandBars& bars) {
+            return CreateKeyTemplateGallery(request, bars);
+        });
     timeline::CTimeLineManager::SetKeyEditorWindowFactory(
         [](timeline::CTimeLineManager& manager, const timeline::KeyEditorWindowInit& init)
             -> std::unique_ptr<timeline::IKeyEditorWindow> {

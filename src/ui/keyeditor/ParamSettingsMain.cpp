@@ -38,8 +38,8 @@ wk::DialogTemplate MakeTemplate() {
 bool IsPageCommand(UINT id) {
     const auto in = [id](UINT a, UINT b) { return id >= a && id <= b; };
     return id == 7001 || id == 7002 || id == 7004 || in(7209, 7210) || in(7212, 7213) ||
-           in(7220, 7232) || id == 7234 || in(7240, 7249) || id == 22400 || in(7115, 7127) ||
-           in(35550, 35591);
+           in(7220, 7232) || id == 7234 || in(7240, 7249) || id == 22399 || id == 22400 ||
+           in(7115, 7127) || in(35550, 35591);
 }
 
 // Parameters without a value-type name are of no common type (as the page's siblings).
@@ -110,7 +110,9 @@ BOOL CParamSettingsMain::OnInitDialog() {
     tips.margin = RECT{2, 2, 2, 2};
     tips.maxWidth = 180 * wk::Dpi().x / 96;
     tips.initialDelay = 900;
-    timeline::LoadKeyEditorBars(m_Bars.get(), false);
+    m_Bars->SetCreateControlHook(
+        [this](wk::CreateControlRequest& request) { CreateKeyTemplateGallery(request, *m_Bars); });
+    timeline::LoadKeyEditorBars(m_Bars.get(), HasCurveTemplates());
     if (wk::CommandBar* keys = m_Bars->FindBar(kKeysBar)) {
         auto strip = std::make_unique<CSceneToolBarWnd>(keys);
         if (strip->Create(this))

@@ -9,9 +9,11 @@
 #include "platform/window/core/App.h"
 #include "platform/window/core/CommandBars.h"
 #include "platform/window/core/CommonDialogs.h"
+#include "platform/window/core/Gallery.h"
 #include "platform/window/core/Menu.h"
 #include "ui/dialogs/DialogKit.h"
 #include "ui/keyeditor/ParameterSettings.h"
+#include "ui/ribbon/RibbonGalleries.h"
 #include "ui/uihelpers/MenuResource.h"
 
 namespace qc::ui {
@@ -63,6 +65,57 @@ UINT ParameterMenuCommand(bool edit, int n) {
 
 void SetKeyTemplateDialogs(IKeyTemplateDialogs* dialogs) {
     TemplateDialogs() = dialogs;
+}
+
+bool HasCurveTemplates() {
+    IKeyTemplateDialogs* dialogs = TemplateDialogs();
+    return dialogs && !dialogs->GetCurveTemplates().empty();
+}
+
+bool CreateKeyTemplateGallery(wk::CreateControlRequest& request, wk::CommandBars& bars) {
+    if (request.id != kCmdKeyTemplates && request.id != kCmdCurveTemplates)
+        return false;
+    wk::GalleryItemsRegistry& registry = bars.GetGalleryItems();
+    wk::GalleryItems* set = registry.Find(request.id);
+    if (!set)
+        set = registry.Create(request.id);
+    SIZE size{344, 160};
+    if (request.id == kCmdKeyTemplates) {
+        FillKeyTemplateItems(*set, [](unsigned id) { return dlg::Str(UINT(id), ""); });
+    } else {
+        IKeyTemplateDialogs* dialogs = TemplateDialogs();
+        const auto curves = dialogs ? dialogs->GetCurveTemplates()
+                                    : std::vector<IKeyTemplateDialogs::CurveTemplate>{};
+        if (curves.empty())
+            return false;
+        size = SIZE{524, 228};
+        set->RemoveAll();
+        set->SetItemSize({72, 68});
+        set->AddLabel(Text("Common.InvertCurve", "Invert curve"));
+        for (std::size_t i = 0; i < curves.size(); ++i) {
+            std::string caption =
+                curves[i].nameKey.empty() ? std::string() : Text(curves[i].nameKey.c_str(), "");
+            if (caption.empty())
+                caption = curves[i].name;
+            set->Images()[int(i)] = curves[i].picture;
+            set->AddItem(int(kFirstCurveTemplate + i), int(i), caption);
+        }
+    }
+    auto gallery = std::make_unique<wk::Gallery>(request.bar, request.id, request.caption);
+    gallery->SetItems(set);
+    gallery->SetControlSize(size);
+    request.type = wk::ControlGallery;
+    request.control = std::move(gallery);
+    return true;
+}
+
+void CParameterSettings::ApplySelectedTemplate(UINT galleryId) {
+    wk::CommandBars* bars = m_pHost ? m_pHost->GetCommandBars() : nullptr;
+    wk::Gallery* gallery = bars ? wk::AsGallery(bars->FindControl(galleryId)) : nullptr;
+    wk::GalleryItems* items = gallery ? gallery->GetItems() : nullptr;
+    const wk::GalleryItem* item = items ? items->GetItem(gallery->GetSelectedItem()) : nullptr;
+    if (item && !item->IsLabel() && item->id > 0)
+        ApplyKeyTemplate(UINT(item->id), true);
 }
 
 void CParameterSettings::AppendParameterMenuItems(wk::Menu& menu, UINT position) {

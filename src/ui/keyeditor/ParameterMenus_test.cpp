@@ -5,8 +5,10 @@
 
 #include <map>
 
+#include "base/langstrings/LanguageManager.h"
 #include "model/params/KeyView.h"
 #include "platform/window/core/CommandBars.h"
+#include "platform/window/core/Gallery.h"
 #include "platform/window/core/Menu.h"
 #include "platform/window/core/ModalAnswers.h"
 #include "settings/params/AppParams.h"
@@ -52,6 +54,9 @@ public:
         auto b = std::make_unique<Beat>();
         b->shown = &beatsShown;
         return b;
+    }
+    std::vector<CurveTemplate> GetCurveTemplates() override {
+        return {{"", "Ramp up", "CURVE_RAMP"}, {"CurveTemplates.Down", "Down", "CURVE_DOWN"}};
     }
     std::optional<int> ApplyCurveTemplate(int index, CBaseParameter* p) override {
         if (index >= 2)
@@ -194,6 +199,47 @@ TEST_F(KeyEditorMenus, TemplatesCancelledLeaveNothingAndAppliedOnesOneStep) {
         EXPECT_FALSE(page.ApplyKeyTemplate(id, true)) << id;
     EXPECT_EQ(int(dialogs.runs.size()), runs);
     EXPECT_EQ(container.GetUndoCount(), steps);
+}
+
+TEST_F(KeyEditorMenus, TemplateGalleriesAndTheirItemsReachTheParameter) {
+    base::CLanguageManager::Instance().SetStringByKey("CurveTemplates.Down", "Falling");
+    host.bars.SetCreateControlHook(
+        [&](wk::CreateControlRequest& request) { CreateKeyTemplateGallery(request, host.bars); });
+    wk::CommandBar* bar = host.bars.Add(7100, "Keys");
+    auto* keys = wk::AsGallery(bar->Add(wk::ControlButton, kCmdKeyTemplates, "Templates"));
+    auto* curves = wk::AsGallery(bar->Add(wk::ControlButton, kCmdCurveTemplates, "Templates"));
+    ASSERT_TRUE(keys && curves);
+    EXPECT_EQ(keys->GetControlSize().cx, 344);
+    EXPECT_EQ(keys->GetControlSize().cy, 160);
+    wk::GalleryItems* items = keys->GetItems();
+    ASSERT_EQ(items->GetItemCount(), 11) << "the label row and ten templates";
+    EXPECT_TRUE(items->GetItem(0)->IsLabel());
+    EXPECT_EQ(items->GetItem(2)->id, 22402);
+    EXPECT_EQ(items->GetItem(2)->image, 1);
+    EXPECT_EQ(curves->GetControlSize().cx, 524);
+    wk::GalleryItems* c = curves->GetItems();
+    ASSERT_EQ(c->GetItemCount(), 3);
+    EXPECT_EQ(c->GetItem(0)->caption, "Invert curve");
+    EXPECT_EQ(c->GetItem(1)->id, 22500);
+    EXPECT_EQ(c->GetItem(1)->caption, "Ramp up") << "no name key: the plain name";
+    EXPECT_EQ(c->GetItem(2)->caption, "Falling") << "the name key's text";
+    // Choosing "ZigZag 1" in the gallery runs its dialog; the curve gallery's second item applies.
+    keys->SetSelectedItem(2);
+    page.RunCommand(kCmdKeyTemplates);
+    EXPECT_EQ(dialogs.runs, (std::vector<std::pair<int, int>>{{0, 1}}));
+    curves->SetSelectedItem(2);
+    page.RunCommand(kCmdCurveTemplates);
+    EXPECT_EQ(levels[0]->GetChangingMode(), 3);
+    // No chosen item applies nothing; without curve templates there is no curve gallery.
+    keys->SetSelectedItem(-1);
+    page.RunCommand(kCmdKeyTemplates);
+    EXPECT_EQ(dialogs.runs.size(), 1u);
+    SetKeyTemplateDialogs(nullptr);
+    wk::CreateControlRequest request;
+    request.bar = bar;
+    request.id = kCmdCurveTemplates;
+    EXPECT_FALSE(CreateKeyTemplateGallery(request, host.bars));
+    EXPECT_FALSE(HasCurveTemplates());
 }
 
 TEST_F(KeyEditorMenus, RenamedTabsKeepTheirStarAndEmptyTextsGiveTheOwnCaption) {

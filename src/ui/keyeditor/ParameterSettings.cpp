@@ -928,6 +928,11 @@ bool CParameterSettings::RunCommand(UINT id) {
     case kCmdParametersMenu:
         ShowParameterMenu();
         return true;
+    case kCmdKeyTemplates:
+    case kCmdCurveTemplates:
+        if (IsCommandEnabled(id))
+            ApplySelectedTemplate(id);
+        return true;
     case kCmdRenameTab:
         RenameTab();
         return true;

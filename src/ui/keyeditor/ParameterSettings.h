@@ -32,6 +32,7 @@
 namespace wk {
 class CommandBars;
 class Menu;
+struct CreateControlRequest;
 } // namespace wk
 
 namespace qc::ui {
@@ -78,6 +79,8 @@ enum : UINT {
     kCmdRenameTab = 35607,
     kCmdFindInTimeline = 34983,
     kCmdFindInObjectsExplorer = 22027,
+    kCmdCurveTemplates = 22399,
+    kCmdKeyTemplates = 22400,
     kCmdEditParameterMore = 0xD800,
     kCmdShowParameterMore = 0xDC00,
 };
@@ -126,9 +129,20 @@ public:
     virtual std::optional<int> ApplyCurveTemplate(int /*index*/, CBaseParameter* /*parameter*/) {
         return std::nullopt;
     }
+    // The application's curve templates in order: the language key of each name, the plain name
+    // and the picture's resource name.
+    struct CurveTemplate {
+        std::string nameKey, name, picture;
+    };
+    virtual std::vector<CurveTemplate> GetCurveTemplates() { return {}; }
 };
 // The dialogs the pages use (none: the templates that need one do nothing).
 void SetKeyTemplateDialogs(IKeyTemplateDialogs* dialogs);
+// The template galleries the bars ask for: 22400 (344 x 160, the key templates) and, with curve
+// templates, 22399 (524 x 228, items of 72 x 68). False for other ids.
+bool CreateKeyTemplateGallery(wk::CreateControlRequest& request, wk::CommandBars& bars);
+// The application has curve templates (the templates pop-up then offers their gallery).
+bool HasCurveTemplates();
 
 // What the page's host lends it.
 class IKeyEditorHost {
@@ -321,6 +335,8 @@ public:
     void RenameTab();
     // A template gallery's item applied to the edited parameter: false when nothing changed.
     bool ApplyKeyTemplate(UINT id, bool recordUndo);
+    // The item chosen in the host's template gallery (22400 or 22399) applied.
+    void ApplySelectedTemplate(UINT galleryId);
 
     void OnSplineChanged();
     // The selected point's frame, or -1.

@@ -411,6 +411,10 @@ public:
     int GetTimelineBarsKind() const { return m_nTimelineBarsKind; }
     // Whether the curve presets are there (the keys bar's templates pop-up offers them).
     void SetCurvePresetsQuery(std::function<bool()> query) { m_CurvePresets = std::move(query); }
+    // Makes the controls the key-editor bars ask for (the template galleries); false: not made.
+    using KeyEditorControlFactory =
+        std::function<bool(wk::CreateControlRequest&, wk::CommandBars&)>;
+    static void SetKeyEditorControlFactory(KeyEditorControlFactory factory);
     // The customisation sheet: its caption key and the commands page, one category per bar.
     struct CustomizeSheet {
         std::string captionKey;

@@ -101,7 +101,7 @@ bool InRange(UINT id, std::initializer_list<std::pair<UINT, UINT>> ranges) {
 // The commands of the keys bar and the curve that the key-editor page runs.
 bool IsPageCommand(UINT id) {
     return id == 7209 || id == 7210 || id == 7212 || id == 7213 || id == 7234 || id == 20334 ||
-           InRange(id, {{7220, 7232}, {7240, 7249}});
+           id == 22399 || id == 22400 || InRange(id, {{7220, 7232}, {7240, 7249}});
 }
 
 void UseMenuResources(wk::CommandBars* bars) {
@@ -206,9 +206,24 @@ void CTimeLineManager::OnCustomize() {
         QC_LOG_INFO("Timeline customisation: %d categories", sheet->commands->GetCategoryCount());
 }
 
+namespace {
+CTimeLineManager::KeyEditorControlFactory& ControlFactory() {
+    static CTimeLineManager::KeyEditorControlFactory factory;
+    return factory;
+}
+} // namespace
+
+void CTimeLineManager::SetKeyEditorControlFactory(KeyEditorControlFactory factory) {
+    ControlFactory() = std::move(factory);
+}
+
 void CTimeLineManager::OnCreateControl(wk::CreateControlRequest& request) {
-    if (!m_bTimelineMode)
-        return; // the key editor's template galleries come with its pages
+    if (!m_bTimelineMode) {
+        // The key editor's template galleries.
+        if (ControlFactory() && m_pCommandBars)
+            ControlFactory()(request, *m_pCommandBars);
+        return;
+    }
     switch (request.id) {
     case 20328:
         request.type = wk::ControlLabel;
