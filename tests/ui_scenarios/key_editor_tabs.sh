@@ -1,6 +1,7 @@
 #!/bin/bash
 # The key editor pane (120) under Xvfb: the "..." button of a crop effect's "Left" row opens the
-# pane with a tab of that parameter showing its page; the same button again adds no second tab.
+# pane with a tab of that parameter showing its page; the same button again adds no second tab; a
+# right click on the tab row opens the parameters menu, whose "Rename tab" renames the tab.
 #
 # usage: key_editor_tabs.sh QUILLCUT QCDRIVE QCFX FFMPEG
 QUILLCUT=$1 QCDRIVE=$2 QCFX=$3 FFMPEG=$4
@@ -43,5 +44,20 @@ crop "$WORK/tabs_again.png" "$X1" "$Y1" $((X2 - X1)) 48
 convert "$WORK/tabs_again.png" -resize 300% "$WORK/tabs_again3.png"
 COUNT=$(tesseract "$WORK/tabs_again3.png" - 2>/dev/null | grep -o "Left" | wc -l)
 check_eq "one Left tab" 1 "$COUNT"
+
+# A right click on the tab row opens the parameters menu; "Rename tab" answered "Gain" renames it.
+TABS_WND=$(drive dump ui | jq -r --argjson x1 "$X1" --argjson y1 "$Y1" --argjson x2 "$X2" \
+    --argjson y2 "$Y2" '[.. | objects | select(.class? == "QcTabControl" and .visible and
+    .rect[0] >= $x1 and .rect[1] >= $y1 and .rect[2] <= $x2 and .rect[3] <= $y2)][0].id')
+check "the key editor's tab row found ($TABS_WND)" test "$TABS_WND" != null
+drive answer menu 35607 >/dev/null
+drive answer task 1 Gain >/dev/null
+drive click "$TABS_WND" 20 10 right >/dev/null || fail "right click"
+drive settle >/dev/null
+screen
+crop "$WORK/tabs_renamed.png" "$X1" "$Y1" $((X2 - X1)) 48
+convert "$WORK/tabs_renamed.png" -resize 300% "$WORK/tabs_renamed3.png"
+RENAMED=$(tesseract "$WORK/tabs_renamed3.png" - 2>/dev/null)
+check "the tab reads Gain ($RENAMED)" grep -q "Gain" <<<"$RENAMED"
 quit
 scenario_end key_editor_tabs

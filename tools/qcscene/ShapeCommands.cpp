@@ -137,6 +137,7 @@ ProjectRef MakeShapesProject() {
         point->SetCreationLinks(0, 1);
         point->SetStartAndDurationQuiet(0, kFrames);
         point->m_TrackStartPoint = i == 0 ? 1 : 0;
+        point->m_NewShapeStartPoint = i == 0 ? 1 : 0; // as drawing the shape marks its first point
         triangle->AddChild(point);
         point->Release();
     }

@@ -435,6 +435,10 @@ public:
     void SetGroupCounter(int counter) { m_nGroupCounter = counter; }
     int GetContainerMode() const { return m_nContainerMode; }
     void SetContainerMode(int mode) { m_nContainerMode = mode; }
+    // The object that was open when play mode began (-1: none): the scene sets it as it puts
+    // the open object away for playing and clears it when editing resumes.
+    int GetRememberedObjectId() const { return m_nRememberedObjectId; }
+    void SetRememberedObjectId(int id) { m_nRememberedObjectId = id; }
     // The scene's use-proxies switch: the media objects preview their proxy files while it is on.
     bool GetProxyPreview() const { return m_bProxyPreview; }
     void SetProxyPreview(bool on) { m_bProxyPreview = on; }
@@ -559,6 +563,7 @@ private:
     int m_nModifications = 1;
     IContainerCanvas* m_pEditor = nullptr;
     ObjectRef m_pActiveObject;
+    int m_nRememberedObjectId = -1;
     CLayersCollection m_Layers;
     std::vector<CBaseObject*> m_Selection;
     bool m_bEditedSinceSave = false;

@@ -91,6 +91,7 @@ int CScene::BeginPlayMode(int type, const PlaybackViewContext* view, std::uint64
         m_SavedActive = ObjectRef(container.GetActiveObject());
         m_SavedLocalTime = container.GetLocalTime();
         m_SavedActiveStart = container.GetActiveObjectStart();
+        container.SetRememberedObjectId(m_SavedActiveId);
         container.SetNotify(false);
         container.SetEventor(nullptr);
         container.SetContainerMode(type == kPlayExport ? 2 : 1);
@@ -153,6 +154,7 @@ int CScene::ReloadChangedResources(int type) {
         container.SetContainerMode(0);
         m_SavedActive = {};
         m_SavedActiveId = -1;
+        container.SetRememberedObjectId(-1);
         m_SavedEventor = nullptr;
     }
     for (ISceneAudioReader* reader : m_Readers)

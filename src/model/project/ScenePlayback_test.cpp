@@ -124,6 +124,8 @@ TEST_F(ScenePlaybackTest, PlayModeSavesTheEditingStateAndGivesItBack) {
     EXPECT_EQ(container.GetCurrentTime(), 0);
     EXPECT_FALSE(container.IsNotifying());
     EXPECT_EQ(container.GetEventor(), nullptr);
+    // The object that was open stays known by its id while it is put away.
+    EXPECT_EQ(container.GetRememberedObjectId(), silent->GetObjectId());
     // Only the visible sounding object's reader plays, aligned to the scene.
     EXPECT_EQ(first->inits, 1);
     EXPECT_TRUE(first->alignedToScene);
@@ -139,6 +141,7 @@ TEST_F(ScenePlaybackTest, PlayModeSavesTheEditingStateAndGivesItBack) {
     EXPECT_EQ(container.GetEventor(), &eventor);
     EXPECT_TRUE(container.IsNotifying());
     EXPECT_EQ(container.GetContainerMode(), 0);
+    EXPECT_EQ(container.GetRememberedObjectId(), -1);
     EXPECT_FALSE(scene->IsInPlayMode());
 }
 

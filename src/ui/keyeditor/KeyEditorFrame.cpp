@@ -137,9 +137,34 @@ bool CKeyEditorFrame::UpdateCommand(wk::CmdUI* ui) {
         return true;
     }
     ui->Enable(m_pPage->IsCommandEnabled(id));
-    if (id >= 7115 && id <= 7127)
+    bool edit = false;
+    if (const int n = CParameterSettings::ParameterNumberOfCommand(id, &edit); n >= 0) {
         ui->SetCheck(m_pPage->IsCommandChecked(id) ? 1 : 0);
+        ui->SetText(m_pPage->ParameterCommandCaption(n));
+    } else if (id >= 7115 && id <= 7127) {
+        ui->SetCheck(m_pPage->IsCommandChecked(id) ? 1 : 0);
+    }
     return true;
+}
+
+wk::CommandBars* CKeyEditorFrame::GetCommandBars() {
+    return m_Manager.GetCommandBars();
+}
+
+bool CKeyEditorFrame::HasTab() {
+    return m_Manager.GetKeyEditorTab(this) != nullptr;
+}
+
+std::string CKeyEditorFrame::GetTabCaption() {
+    wk::TabItem* tab = m_Manager.GetKeyEditorTab(this);
+    return tab ? tab->GetCaption() : std::string();
+}
+
+void CKeyEditorFrame::SetTabCaption(const std::string& caption) {
+    if (wk::TabItem* tab = m_Manager.GetKeyEditorTab(this)) {
+        tab->SetCaption(caption);
+        m_Manager.SetKeyEditorTabCaption(false, GetObject(), GetParameter(), tab);
+    }
 }
 
 void CKeyEditorFrame::RefreshCommandBars() {
@@ -185,6 +210,10 @@ void CKeyEditorFrame::OnParameterSwitched(CBaseParameter* parameter) {
 }
 
 void InstallKeyEditorFrames() {
+    timeline::CTimeLineManager::SetKeyEditorControlFactory(
+        [](wk::CreateControlRequest& request, wk::CommandBars& bars) {
+            return CreateKeyTemplateGallery(request, bars);
+        });
     timeline::CTimeLineManager::SetKeyEditorWindowFactory(
         [](timeline::CTimeLineManager& manager, const timeline::KeyEditorWindowInit& init)
             -> std::unique_ptr<timeline::IKeyEditorWindow> {

@@ -34,10 +34,17 @@ public:
     void FollowObject(CBaseObject* object, int origin, int cursor) override;
     bool RemoveParameter(CBaseParameter* parameter) override;
     void Repaint() override;
+    std::optional<std::string> GetRememberedObjectTitle() const override {
+        return m_pPage->GetRememberedObjectTitle();
+    }
     bool RunCommand(unsigned id) override;
     bool UpdateCommand(wk::CmdUI* ui) override;
 
     // ---- IKeyEditorHost ----
+    wk::CommandBars* GetCommandBars() override;
+    bool HasTab() override;
+    std::string GetTabCaption() override;
+    void SetTabCaption(const std::string& caption) override;
     void RefreshCommandBars() override;
     bool IsScenePlaying() override;
     bool IsEditingAllowed() override;

@@ -845,7 +845,16 @@ bool CParameterSettings::IsCommandEnabled(UINT id) {
     const bool constantOnly = p && (p->GetFlags() & kParamFlagConstantOnly);
     const int mode = p ? p->GetChangingMode() : 0;
     const int kind = CKeyView(p).Kind();
+    bool edit = false;
+    if (const int n = ParameterNumberOfCommand(id, &edit); n >= 0)
+        return IsParameterCommandEnabled(n, edit);
     switch (id) {
+    case kCmdParametersMenu:
+        return m_pHost && m_pHost->HasTab() && !m_Curve.m_Parameters.empty();
+    case 22399:
+    case 22400:
+        return p && p->GetValueTypeName().empty() && p->GetKind() != 15 && p->GetKind() != 16 &&
+               !constantOnly;
     case kCmdInsertPoint:
     case kCmdRemovePoint:
     case kCmdRemoveAllPoints:
@@ -890,6 +899,9 @@ bool CParameterSettings::IsCommandChecked(UINT id) {
     CBaseParameter* p = GetParameter();
     if (!p)
         return false;
+    bool edit = false;
+    if (const int n = ParameterNumberOfCommand(id, &edit); n >= 0)
+        return IsParameterCommandChecked(n, edit);
     if (const int mode = ChangingModeOfCommand(int(id)); mode >= 0)
         return p->GetChangingMode() == mode;
     if (const int alignment = AlignmentOfCommand(int(id)); alignment >= 0)
@@ -904,6 +916,41 @@ bool CParameterSettings::IsCommandChecked(UINT id) {
 
 bool CParameterSettings::RunCommand(UINT id) {
     CBaseParameter* p = GetParameter();
+    bool edit = false;
+    if (const int n = ParameterNumberOfCommand(id, &edit); n >= 0) {
+        if (edit)
+            EditParameterAt(n);
+        else
+            ToggleShownParameterAt(n);
+        return true;
+    }
+    switch (id) {
+    case kCmdParametersMenu:
+        ShowParameterMenu();
+        return true;
+    case kCmdKeyTemplates:
+    case kCmdCurveTemplates:
+        if (IsCommandEnabled(id))
+            ApplySelectedTemplate(id);
+        return true;
+    case kCmdRenameTab:
+        RenameTab();
+        return true;
+    case kCmdFindInTimeline:
+    case kCmdFindInObjectsExplorer:
+        if (m_pHost && m_Object) {
+            const ObjectRef held(m_Object.Get());
+            m_pHost->FindObject(id, held.Get());
+        }
+        return true;
+    default:
+        if ((id >= kFirstKeyTemplate && id <= kLastKeyTemplate) ||
+            (id >= kFirstCurveTemplate && id <= kLastCurveTemplate)) {
+            ApplyKeyTemplate(id, true);
+            return true;
+        }
+        break;
+    }
     if (const int mode = ChangingModeOfCommand(int(id)); mode >= 0) {
         if (IsCommandEnabled(id))
             SetChangingMode(mode);

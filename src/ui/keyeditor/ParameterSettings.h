@@ -29,6 +29,12 @@
 #include "ui/timeline/ports.h"
 #include "ui/timelinecore/KeyEditorRules.h"
 
+namespace wk {
+class CommandBars;
+class Menu;
+struct CreateControlRequest;
+} // namespace wk
+
 namespace qc::ui {
 
 // Control ids of the page.
@@ -64,10 +70,92 @@ enum : UINT {
     kCmdCursorToPoint = 20334,
 };
 
+// The parameter choice: "Edit parameter" and "Show parameter" items of the first twenty
+// parameters, and the items under "Common.More" for the others (ids of their own).
+enum : UINT {
+    kCmdParametersMenu = 35550,
+    kCmdEditParameterFirst = 35551,
+    kCmdShowParameterFirst = 35571,
+    kCmdRenameTab = 35607,
+    kCmdFindInTimeline = 34983,
+    kCmdFindInObjectsExplorer = 22027,
+    kCmdCurveTemplates = 22399,
+    kCmdKeyTemplates = 22400,
+    kCmdEditParameterMore = 0xD800,
+    kCmdShowParameterMore = 0xDC00,
+};
+// The command of parameter n in the "Edit parameter" (edit) or "Show parameter" popup.
+UINT ParameterMenuCommand(bool edit, int n);
+
+// Key templates: the template gallery's items and the curve templates' (22500 + index).
+enum : UINT {
+    kFirstKeyTemplate = 22401,
+    kKeyTemplateRemoveAll = 22401,
+    kKeyTemplateBeat = 22408,
+    kKeyTemplateFadingSine = 22409,
+    kKeyTemplateTelemetry = 22410,
+    kLastKeyTemplate = 22410,
+    kFirstCurveTemplate = 22500,
+    kLastCurveTemplate = 22600,
+};
+// The longest tab caption a rename keeps.
+constexpr std::size_t kMaxTabCaption = 260;
+
+class CParameterSettings;
+
+// The modeless "Edit the beat" dialog of a page.
+class IBeatDialog {
+public:
+    virtual ~IBeatDialog() = default;
+    // Shown, focused and brought to the front.
+    virtual void Show() = 0;
+};
+
+// The key templates' dialogs and the application's curve templates.
+class IKeyTemplateDialogs {
+public:
+    virtual ~IKeyTemplateDialogs() = default;
+    // Runs a template dialog modally over the page (kind 0: the shape templates, numbers 1..6;
+    // 1: the fading sine, number 8; 2: telemetry); it writes the edited parameter's keys. True on
+    // OK.
+    virtual bool RunTemplateDialog(int kind, int number, CParameterSettings& page,
+                                   CBaseObject* object) = 0;
+    virtual std::unique_ptr<IBeatDialog> MakeBeatDialog(CParameterSettings& /*page*/,
+                                                        CBaseObject* /*object*/) {
+        return nullptr;
+    }
+    // Copies the key points of curve template `index` into the parameter and gives its changing
+    // mode; nothing for an index beyond the collection.
+    virtual std::optional<int> ApplyCurveTemplate(int /*index*/, CBaseParameter* /*parameter*/) {
+        return std::nullopt;
+    }
+    // The application's curve templates in order: the language key of each name, the plain name
+    // and the picture's resource name.
+    struct CurveTemplate {
+        std::string nameKey, name, picture;
+    };
+    virtual std::vector<CurveTemplate> GetCurveTemplates() { return {}; }
+};
+// The dialogs the pages use (none: the templates that need one do nothing).
+void SetKeyTemplateDialogs(IKeyTemplateDialogs* dialogs);
+// The template galleries the bars ask for: 22400 (344 x 160, the key templates) and, with curve
+// templates, 22399 (524 x 228, items of 72 x 68). False for other ids.
+bool CreateKeyTemplateGallery(wk::CreateControlRequest& request, wk::CommandBars& bars);
+// The application has curve templates (the templates pop-up then offers their gallery).
+bool HasCurveTemplates();
+
 // What the page's host lends it.
 class IKeyEditorHost {
 public:
     virtual ~IKeyEditorHost() = default;
+    // The host's command bars (menus are tracked through them; none: no menus).
+    virtual wk::CommandBars* GetCommandBars() { return nullptr; }
+    // The page's tab in the host, its caption and a new one.
+    virtual bool HasTab() { return false; }
+    virtual std::string GetTabCaption() { return {}; }
+    virtual void SetTabCaption(const std::string& /*caption*/) {}
+    // Finds the object in the timeline window (34983) or the objects explorer (22027).
+    virtual void FindObject(UINT /*command*/, CBaseObject* /*object*/) {}
     // The keys bar's "Point value" (7230) and "Point position" (7234) boxes.
     virtual std::string GetBoxText(int /*id*/) { return {}; }
     virtual void SetBoxText(int /*id*/, const std::string& /*text*/) {}
@@ -135,6 +223,8 @@ public:
     wk::ScrollBar& GetVerticalBar() { return m_VScroll; }
     CBaseObject* GetObject() const { return m_Object.Get(); }
     CBaseParameter* GetParameter() const { return m_Curve.m_pActiveParameter; }
+    // The object's title when the edited parameter was chosen.
+    const std::string& GetRememberedObjectTitle() const { return m_ObjectTitle; }
     int GetDuration() const { return m_nDuration; }
 
     // ---- operations of the hosts ----
@@ -231,6 +321,26 @@ public:
     // Spin of the "Point value" box (delta steps up or down).
     void OnPointValueSpin(int delta);
 
+    // ---- parameter choice, tab and templates ----
+    void ShowParameterMenu();
+    // The curve's context menu.
+    void OnContextMenu() override;
+    // Inserts the "Edit parameter" and "Show parameter" popups at the position.
+    void AppendParameterMenuItems(wk::Menu& menu, UINT position);
+    // Parameter n edited (and shown, with its value-type siblings), or its shown state flipped.
+    void EditParameterAt(int n);
+    void ToggleShownParameterAt(int n);
+    // The parameter number of an "Edit parameter" or "Show parameter" command, or -1.
+    static int ParameterNumberOfCommand(UINT id, bool* edit);
+    bool IsParameterCommandChecked(int n, bool edit) const;
+    bool IsParameterCommandEnabled(int n, bool edit) const;
+    std::string ParameterCommandCaption(int n) const;
+    void RenameTab();
+    // A template gallery's item applied to the edited parameter: false when nothing changed.
+    bool ApplyKeyTemplate(UINT id, bool recordUndo);
+    // The item chosen in the host's template gallery (22400 or 22399) applied.
+    void ApplySelectedTemplate(UINT galleryId);
+
     void OnSplineChanged();
     // The selected point's frame, or -1.
     int SelectedPointFrame() const;
@@ -297,6 +407,8 @@ private:
     std::string m_TipText;
     std::string m_Captions[5];
     wk::ToolTips m_Tips;
+    std::unique_ptr<IBeatDialog> m_pBeatDialog;
+    UINT TrackHostMenu(wk::Menu& menu);
 };
 
 } // namespace qc::ui

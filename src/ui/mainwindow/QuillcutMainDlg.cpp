@@ -35,17 +35,18 @@
 #include "ui/controls/ControlEditEx.h"
 #include "ui/controls/PopupHandler.h"
 #include "ui/icons/IconLoader.h"
+#include "ui/keyeditor/KeyEditorFrame.h"
+#include "ui/keyeditor/ParamSettingsMain.h"
 #include "ui/mainwindow/EditorPageShell.h"
 #include "ui/mainwindow/InterfacePictures.h"
 #include "ui/mainwindow/PropertiesLink.h"
 #include "ui/mainwindow/SceneWindowLink.h"
+#include "ui/propertygrid/PropertyGridEx.h"
 #include "ui/ribbon/RibbonControls.h"
 #include "ui/ribbon/RibbonFrame.h"
 #include "ui/scene/SceneDlg.h"
 #include "ui/taskmessage/MessageBoxes.h"
 #include "ui/taskmessage/TaskMessage.h"
-#include "ui/keyeditor/KeyEditorFrame.h"
-#include "ui/propertygrid/PropertyGridEx.h"
 #include "ui/timeline/SceneTimelineLink.h"
 #include "ui/uihelpers/UiDetails.h"
 
@@ -57,7 +58,27 @@ namespace {
 // The main window's status panes as the timeline writes them.
 class CTimelineMainPort : public timeline::IMainWindowPort {
 public:
-    explicit CTimelineMainPort(wk::StatusBar& bar) : m_Bar(bar) {}
+    CTimelineMainPort(wk::StatusBar& bar, CQuillcutMainDlg& main) : m_Bar(bar), m_Main(main) {}
+    wk::RibbonTab* MulticamTab() const {
+        wk::RibbonBar* ribbon = m_Main.GetRibbonBar();
+        return ribbon ? ribbon->FindTab(kTabMulticam) : nullptr;
+    }
+    bool HasMulticamTab() const override { return MulticamTab() != nullptr; }
+    bool IsMulticamTabVisible() const override {
+        wk::RibbonTab* tab = MulticamTab();
+        return tab && tab->IsVisible();
+    }
+    void ShowMulticamTab(bool show) override {
+        if (wk::RibbonTab* tab = MulticamTab(); tab && tab->IsVisible() != show) {
+            tab->SetVisible(show);
+            m_Main.RefreshCommandBars();
+        }
+    }
+    void SelectEditorTab() override { m_Main.SelectTab(kTabEditor); }
+    void UpdateCommandBars() override { m_Main.RefreshCommandBars(); }
+    bool IsStatusBarShown() const override {
+        return m_Bar.GetSafeHwnd() && m_Bar.IsWindowVisible();
+    }
     void SetStatusPaneText(int pane, const std::string& text) override {
         if (m_Bar.GetSafeHwnd())
             m_Bar.SetPaneText(pane, text);
@@ -69,6 +90,7 @@ public:
 
 private:
     wk::StatusBar& m_Bar;
+    CQuillcutMainDlg& m_Main;
 };
 
 // The message flags: the kind (icon and title) and the buttons.
@@ -885,11 +907,16 @@ LRESULT CQuillcutMainDlg::OnKickIdle(WPARAM, LPARAM) {
 void CQuillcutMainDlg::ConnectEditorPage() {
     CQuillcutDlg::SetSceneWindowFactory(
         [this](CQuillcutDlg& page) -> wk::Wnd* { return AttachSceneWindowToPage(&page, this); });
+    // Without the key-editor pane, a parameter's keys are edited in the stand-alone window.
+    SetKeyEditorOpener([this](CBaseObject* object, CBaseParameter* parameter) {
+        return RunStandaloneKeyEditor(object, parameter, this);
+    });
     CQuillcutDlg::SetPaneWindowFactory([this](CQuillcutDlg& page, UINT id) -> wk::Wnd* {
         if (id == PaneKeyEditor) {
             InstallKeyEditorFrames();
             timeline::CTimeLineManager* keys = timeline::AttachKeyEditorToPage(&page);
-            if (auto* tl = dynamic_cast<timeline::CTimeLineManager*>(settings::GetTimeLineManager());
+            if (auto* tl =
+                    dynamic_cast<timeline::CTimeLineManager*>(settings::GetTimeLineManager());
                 tl && keys) {
                 tl->OnShowKeyEditorPane = [&page] {
                     // Brought to the front of its group and laid out at once.
@@ -899,8 +926,9 @@ void CQuillcutMainDlg::ConnectEditorPage() {
                     }
                 };
                 keys->OnTogglePaneCaption = [&page] { page.OnPaneCommand(22141); };
-                SetKeyEditorOpener([tl](CBaseObject* object, CBaseParameter* parameter) {
-                    return tl->OpenKeyEditor(object, parameter) != nullptr;
+                SetKeyEditorOpener([tl, this](CBaseObject* object, CBaseParameter* parameter) {
+                    return tl->OpenKeyEditor(object, parameter) != nullptr ||
+                           RunStandaloneKeyEditor(object, parameter, this);
                 });
             }
             return keys;
@@ -910,7 +938,7 @@ void CQuillcutMainDlg::ConnectEditorPage() {
         timeline::CTimeLineManager* manager = timeline::AttachTimelineToPage(&page);
         if (manager) {
             static std::unique_ptr<CTimelineMainPort> port;
-            port = std::make_unique<CTimelineMainPort>(m_wndStatusBar);
+            port = std::make_unique<CTimelineMainPort>(m_wndStatusBar, *this);
             manager->SetMainPort(port.get());
         }
         return manager;

@@ -1,5 +1,7 @@
 #include "ui/ribbon/RibbonGalleries.h"
 
+#include <functional>
+
 #include <algorithm>
 #include <cstdio>
 #include <strings.h>
@@ -354,7 +356,7 @@ void RibbonGalleries::CreateDeviceSet() {
     }
 }
 
-void RibbonGalleries::CreatePresetSet() {
+void FillKeyTemplateItems(wk::GalleryItems& set, const std::function<std::string(unsigned)>& text) {
     static const char* const pictures[10] = {
         "PARAM_PRESETS_REMOVEALL", "PARAM_PRESETS_ZIGZAG1",      "PARAM_PRESETS_ZIGZAG2",
         "PARAM_PRESETS_ZIGZAG3",   "PARAM_PRESETS_ZIGZAG4",      "PARAM_PRESETS_RECTANGLE",
@@ -364,24 +366,30 @@ void RibbonGalleries::CreatePresetSet() {
         int id, image;
     } rows[] = {{22401, 0}, {22402, 1}, {22403, 2}, {22404, 3}, {22405, 4}, {22406, 5},
                 {22407, 6}, {22409, 7}, {22408, 8}, {22410, 9}, {-1, -1}};
-    wk::GalleryItems* set = m_Bars->GetGalleryItems().Create(kSetIds[kPresetIndex]);
-    m_Sets[kPresetIndex] = set;
+    const auto Text = [&](unsigned id) { return text ? text(id) : std::string(); };
+    set.RemoveAll();
     for (int i = 0; i < 10; ++i)
-        set->Images()[i] = pictures[i];
-    set->SetItemSize({81, 68});
+        set.Images()[i] = pictures[i];
+    set.SetItemSize({81, 68});
     std::string label = Text(22400);
-    set->AddLabel(label.empty() ? "Templates" : label);
+    set.AddLabel(label.empty() ? "Templates" : label);
     for (int r = 0; rows[r].id != -1; ++r) {
-        const std::string text = Text(unsigned(rows[r].id));
+        const std::string caption = Text(unsigned(rows[r].id));
         wk::GalleryItem item;
         item.id = rows[r].id;
         item.image = rows[r].image;
-        if (!text.empty()) {
-            const ItemText t = SplitPresetText(text);
+        if (!caption.empty()) {
+            const ItemText t = SplitPresetText(caption);
             item.caption = t.caption, item.description = t.description, item.tooltip = t.tooltip;
         }
-        set->AddItem(std::move(item));
+        set.AddItem(std::move(item));
     }
+}
+
+void RibbonGalleries::CreatePresetSet() {
+    wk::GalleryItems* set = m_Bars->GetGalleryItems().Create(kSetIds[kPresetIndex]);
+    m_Sets[kPresetIndex] = set;
+    FillKeyTemplateItems(*set, [this](unsigned id) { return Text(id); });
 }
 
 void RibbonGalleries::FillFontSizes(wk::GalleryItems& items) {

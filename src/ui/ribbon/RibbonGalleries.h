@@ -66,6 +66,9 @@ struct ItemText {
 // Key-point preset text: caption, description, tooltip; an empty description takes the
 // caption, an empty tooltip the description.
 ItemText SplitPresetText(const std::string& text);
+// The key templates' items (22401..22410 under a "Templates" row) with their pictures, captions
+// from the string table by id.
+void FillKeyTemplateItems(wk::GalleryItems& set, const std::function<std::string(unsigned)>& text);
 // Device text: description ("<n>" made a line break), tooltip title, caption; a text without a
 // line break is description and title.
 ItemText SplitDeviceText(const std::string& text);

@@ -9,12 +9,21 @@
 #include "platform/win/Text.h"
 #include "platform/window/core/Controls.h"
 #include "settings/appsettings/AppSettings.h"
+#include "ui/dialogs/ConvertToMovement.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 
 namespace qc::ui {
+
+std::unique_ptr<IConvertToMovementDialog> CSceneConversionServices::MakeConvertToMovementDialog() {
+    CEditor* canvas = &m_Canvas;
+    return std::make_unique<CConvertToMovement>(canvas, [canvas] {
+        if (canvas->IsWindow())
+            canvas->Repaint();
+    });
+}
 
 using namespace wk;
 

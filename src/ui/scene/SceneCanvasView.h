@@ -9,15 +9,26 @@
 #include "model/container/ObjectsContainer.h"
 #include "model/editorcontext/EditorContext.h"
 #include "ui/canvas/Editor.h"
+#include "ui/canvas/EditorConversions.h"
 #include "ui/scene/SceneServices.h"
 
 namespace qc::ui {
 
 constexpr const char* kCanvasViewClass = "CObjectsEditor";
 
+// The dialogs the canvas's conversion commands open, over this canvas.
+class CSceneConversionServices : public IEditorConversionServices {
+public:
+    explicit CSceneConversionServices(CEditor& canvas) : m_Canvas(canvas) {}
+    std::unique_ptr<IConvertToMovementDialog> MakeConvertToMovementDialog() override;
+
+private:
+    CEditor& m_Canvas;
+};
+
 class CSceneCanvasView : public CEditor, public ISceneCanvas {
 public:
-    CSceneCanvasView() = default;
+    CSceneCanvasView() { SetConversionServices(&m_Conversions); }
 
     // ---- ISceneCanvas
     wk::Wnd* GetWindow() override { return this; }
@@ -110,6 +121,7 @@ public:
 private:
     CObjectsContainer* m_Scene = nullptr;
     std::uint32_t m_PaperColor = 0xFFFFFFFF;
+    CSceneConversionServices m_Conversions{*this};
 };
 
 } // namespace qc::ui

@@ -18,6 +18,11 @@ protected:
     LRESULT WindowProc(UINT msg, WPARAM w, LPARAM l) override;
     void OnNavigateButtonClick(UINT button, wk::TabItem* item) override;
     void OnItemsSwapped(wk::TabItem* first, wk::TabItem* second) override;
+    // No tab is clicked while the editor is busy, the scene plays or a project is built.
+    bool OnBeforeItemClick(wk::TabItem* item) override;
+    // A key-editor tab whose object was renamed since its parameter was chosen shows the
+    // object's current name.
+    std::string GetItemTooltip(const wk::TabItem* item) const override;
 
 private:
     CTimeLineManager* m_pOwner = nullptr;

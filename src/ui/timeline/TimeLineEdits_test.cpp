@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <map>
+#include <mutex>
 
 #include "SceneFixture.h"
 #include "base/appparams/AppParameters.h"
@@ -15,6 +16,7 @@
 #include "model/objectbase/ObjectTestDoubles.h"
 #include "model/objectbase/ObjectTimeSignals.h"
 #include "objects/shapes/FreeShapeObject.h"
+#include "platform/win/Log.h"
 #include "platform/window/core/ModalAnswers.h"
 #include "platform/window/headless/Harness.h"
 #include "settings/params/AppParams.h"
@@ -716,6 +718,95 @@ TEST_F(TimeLineEditsTest, HoveringAMixJointMarksItUntilThePointerLeavesTheTracks
     EXPECT_FALSE(Track().IsShowingMixZones());
 }
 
+class TemplatesFake : public ITemplateDropPort {
+public:
+    bool page = true;
+    std::vector<DraggedTemplate> dragged;
+    std::vector<std::string> applied;
+    bool HasEditorPage() const override { return page; }
+    std::vector<DraggedTemplate> GetDraggedTemplates() const override { return dragged; }
+    void ApplyTemplateToPair(CBaseObject* a, CBaseObject* b, int mode) override {
+        applied.push_back("pair " + a->GetTitle() + b->GetTitle() + " " + std::to_string(mode));
+    }
+    void ApplyDraggedTemplates(int, int, int layer, int placement) override {
+        applied.push_back("level " + std::to_string(layer != -1) + " " + std::to_string(placement));
+    }
+};
+
+// Templates from the gallery over the tracks: a template for mix points lights the joint under
+// the pointer and goes to that pair; elsewhere the first applicable template decides, and a
+// dropped one goes onto the level before or after its objects by the half of the level.
+TEST_F(TimeLineEditsTest, DraggedTemplatesGoToTheJointOrOntoTheLevel) {
+    Make(R"({"frameRate": 25, "frames": 200, "layers": [{"title": "L1", "objects": [
+        {"id": "A", "title": "A", "start": 0, "duration": 100, "mixOut": 12},
+        {"id": "B", "title": "B", "start": 88, "duration": 100, "mixIn": 12}]}]})");
+    TemplatesFake templates;
+    tl->SetTemplateDropPort(&templates);
+    const POINT joint{Track().PositionToTrack(94), RowY(0)};
+    const POINT left{Track().PositionToTrack(40), RowY(0)};
+    const POINT right{Track().PositionToTrack(150), RowY(0)};
+    const DraggedTemplate transition{2, false, true, false};
+    const DraggedTemplate plain{0, false, true, false};
+    const DraggedTemplate atJoints{0, true, true, false};
+    const DraggedTemplate effect{0, false, true, true};
+    const DraggedTemplate closed{0, false, false, false};
+    struct Case {
+        const char* name;
+        bool page;
+        std::vector<DraggedTemplate> dragged;
+        POINT at;
+        DWORD feedback;
+        LRESULT taken;
+        std::vector<std::string> applied;
+    } cases[] = {
+        {"no page", false, {transition}, joint, DROPEFFECT_MOVE, 0, {}},
+        {"transition on the joint", true, {transition}, joint, DROPEFFECT_COPY, 1, {"pair AB 1"}},
+        {"transition off the joint", true, {transition}, left, DROPEFFECT_NONE, 1, {"level 1 0"}},
+        {"mix-point template on the joint",
+         true,
+         {atJoints},
+         joint,
+         DROPEFFECT_COPY,
+         1,
+         {"pair AB 2"}},
+        {"plain template, left half", true, {plain}, left, DROPEFFECT_COPY, 1, {"level 1 0"}},
+        {"plain template, right half", true, {plain}, right, DROPEFFECT_COPY, 1, {"level 1 1"}},
+        {"plain template on the joint", true, {plain}, joint, DROPEFFECT_COPY, 1, {"level 1 0"}},
+        {"effect at scene level, then plain",
+         true,
+         {effect, plain},
+         right,
+         DROPEFFECT_COPY,
+         1,
+         {"level 1 1"}},
+        {"effect at scene level", true, {effect}, right, DROPEFFECT_MOVE, 0, {"level 1 1"}},
+        {"nothing applicable", true, {closed}, left, DROPEFFECT_MOVE, 0, {"level 1 0"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        templates.page = c.page;
+        templates.dragged = c.dragged;
+        templates.applied.clear();
+        Track().ClearHoveredJoint(false);
+        EXPECT_EQ(tl->OnDragOverFeedback(c.at, DROPEFFECT_MOVE), c.feedback);
+        const bool lit = c.page && c.dragged.front().FitsTracks() && c.at.x == joint.x;
+        EXPECT_EQ(Track().HasHoveredJoint(), lit);
+        EXPECT_EQ(tl->OnBeforeDrop(c.at, false), c.taken);
+        CTimeLineManager::RowDrop drop;
+        drop.point = c.at;
+        drop.target = RowRecord(Track(), 0);
+        tl->OnDrop(drop);
+        EXPECT_EQ(templates.applied, c.applied);
+        EXPECT_FALSE(Track().IsShowingMixZones());
+    }
+    // Without templates: files or the panes' own items are taken, nothing else.
+    templates.dragged.clear();
+    EXPECT_EQ(tl->OnBeforeDrop(left, true), 1);
+    EXPECT_EQ(tl->OnBeforeDrop(left, false), 0);
+    scene.draggedItems = true;
+    EXPECT_EQ(tl->OnBeforeDrop(left, false), 1);
+}
+
 // A right click on an unselected clip makes it the only selected block and opens the objects'
 // menu with the commands a single video offers; the menu column's menu leaves out the commands
 // of a single clip.
@@ -830,6 +921,71 @@ TEST_F(TimeLineEditsTest, ARowClickClearsTheSelectedPointOfAFreeShape) {
     row->GetTrackItem()->Add(block);
     tl->OnLayerListClick(row, kColumnTrack);
     EXPECT_EQ(shape->GetSelectedPoint(), -1);
+}
+
+// Polylines are free shapes with points: a row click lets the selected polyline's point go and
+// leaves an unselected one's.
+TEST_F(TimeLineEditsTest, ARowClickClearsTheSelectedPointOfAPolyline) {
+    Make();
+    CMyReportRecord* row = RowRecord(Track(), RowOf("C"));
+    struct Case {
+        bool selected;
+        int after;
+    } cases[] = {{false, 3}, {true, -1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.selected);
+        CBaseObject* made = CObjectFactory::Instance().Create(41);
+        auto* line = dynamic_cast<CFreeShapeObject*>(made);
+        ASSERT_NE(line, nullptr);
+        EXPECT_EQ(line->GetClassId(), 41);
+        line->SetSelected(c.selected ? 1 : 0);
+        line->SetSelectedPoint(3);
+        auto* block = new CMyTrackBlock();
+        block->LinkedObject = ObjectRef::Adopt(line);
+        block->SetPosition(120);
+        block->SetLength(10);
+        row->GetTrackItem()->Add(block);
+        tl->OnLayerListClick(row, kColumnTrack);
+        EXPECT_EQ(line->GetSelectedPoint(), c.after);
+        row->GetTrackItem()->RemoveAt(row->GetTrackItem()->IndexOf(block));
+    }
+}
+
+// A block dropped on another row whose object no layer lists: the line is written at level 5 and
+// the object still joins the row's layer.
+TEST_F(TimeLineEditsTest, AnObjectWithoutLayerIsLoggedAndStillAppended) {
+    class Sink : public qc::log::ISink {
+    public:
+        void Write(qc::log::Level level, const char*, int, std::string_view,
+                   std::string_view message) override {
+            std::lock_guard lock(m);
+            if (message.rfind("OnTrackBlockChanged: can't find layer: ", 0) == 0)
+                lines.emplace_back(int(level), std::string(message));
+        }
+        std::mutex m;
+        std::vector<std::pair<int, std::string>> lines;
+    };
+    auto sink = std::make_shared<Sink>();
+    qc::log::SetSink(sink);
+    Make();
+    CLayerObject* layer1 = LayerOf("A");
+    CLayerObject* layer2 = LayerOf("C");
+    const int id = Obj("B")->GetObjectId();
+    auto& ids = layer1->GetObjectIds();
+    ids.erase(std::remove(ids.begin(), ids.end(), id), ids.end());
+    ASSERT_EQ(LayerOf("B"), nullptr);
+    Select({"B"});
+    const POINT from = At("B");
+    h.Drag(Track().m_hWnd, from, POINT{from.x, RowY(RowOf("C"))}, 6);
+    Settle();
+    qc::log::SetSink(nullptr);
+    ASSERT_EQ(sink->lines.size(), 1u);
+    EXPECT_EQ(sink->lines[0].first, 5);
+    EXPECT_EQ(sink->lines[0].second,
+              "OnTrackBlockChanged: can't find layer: " + std::to_string(id));
+    EXPECT_EQ(LayerOf("B"), layer2);
+    EXPECT_TRUE(layer2->HasObjectId(id));
+    EXPECT_EQ(Obj("B")->GetStartTime(), 60);
 }
 
 // Items the panes drag (library resources) dropped on a row go to the scene window with the row's
@@ -1525,8 +1681,9 @@ TEST_F(TransitionMenuTest, RemovingTheShownObjectsFadeOutReShowsThePane) {
 
 // ---- templates dropped on the tracks -----------------------------------------------------------
 
-class TemplatesFake : public ITemplatesPort {
+class InstantiationFake : public ITemplateDropPort {
 public:
+    bool HasEditorPage() const override { return true; }
     std::vector<DraggedTemplate> dragged;
     bool filesArrive = true;
     int pumps = 0;
@@ -1569,13 +1726,13 @@ protected:
     void SetUp() override {
         TimeLineEditsTest::SetUp();
         Make();
-        tl->SetTemplatesPort(&templates);
+        tl->SetTemplateDropPort(&templates);
         Container()->SetCurrentTime(30, false);
         Track().SetTimeLinePosition(30);
         for (const char* k : {"{A}", "{B}", "{C}"})
-            templates.dragged.push_back({k, k, 1, false});
+            templates.dragged.push_back({.type = 1, .key = k, .name = k});
     }
-    TemplatesFake templates;
+    InstantiationFake templates;
 };
 
 // Three templates with nothing selected: each once for the opened level (the scene) at the

@@ -6,6 +6,7 @@
 
 #include "model/container/ObjectsContainer.h"
 #include "model/params/BaseParameter.h"
+#include "ui/panes/KeyEditorWelcomePane.h"
 #include "ui/timeline/TimeLineManager.h"
 #include "ui/timelinecore/TimelineFinders.h"
 
@@ -51,6 +52,47 @@ LRESULT CXTPTabControlEx::WindowProc(UINT msg, WPARAM w, LPARAM l) {
         return 0;
     }
     return wk::TabControl::WindowProc(msg, w, l);
+}
+
+bool CXTPTabControlEx::OnBeforeItemClick(wk::TabItem* item) {
+    return !m_pOwner || m_pOwner->CanClickTab(item);
+}
+
+std::string CXTPTabControlEx::GetItemTooltip(const wk::TabItem* item) const {
+    if (m_pOwner)
+        if (std::optional<std::string> own = m_pOwner->GetTabTooltip(item))
+            return *own;
+    return wk::TabControl::GetItemTooltip(item);
+}
+
+bool CTimeLineManager::CanClickTab(const wk::TabItem* item) const {
+    (void)item; // every item of the row is enabled
+    return !m_pScene->IsBusy() && !m_pScene->IsPlaying() && !m_pScene->IsBuilding();
+}
+
+std::optional<std::string> CTimeLineManager::GetTabTooltip(const wk::TabItem* item) const {
+    if (!m_bTimelineMode && item)
+        for (const auto& e : m_KeyEditorWindows) {
+            if (e.tab != item)
+                continue;
+            CBaseObject* object = e.window->GetObject();
+            const std::optional<std::string> remembered = e.window->GetRememberedObjectTitle();
+            if (object && remembered && *remembered != object->GetTitle())
+                return FormatKeyEditorTabTooltip(object, e.window->GetParameter());
+            break;
+        }
+    return std::nullopt;
+}
+
+IKeyEditorPage* CTimeLineManager::GetKeyEditorPageFor(const CBaseParameter* parameter) {
+    CTimeLineManager& owner = KeyEditorOwner();
+    IKeyEditorPage* page = owner.GetKeyEditorPage();
+    if (!page || !parameter)
+        return nullptr;
+    for (const auto& e : owner.m_KeyEditorWindows)
+        if (e.window->GetPage() == page)
+            return e.window->GetParameter() == parameter ? page : nullptr;
+    return nullptr;
 }
 
 void CXTPTabControlEx::OnItemsSwapped(wk::TabItem* first, wk::TabItem* second) {
@@ -100,6 +142,13 @@ void CTimeLineManager::ShowSelectedKeyEditorWindow() {
     for (const auto& e : m_KeyEditorWindows)
         if (wk::Wnd* w = e.window->GetWindow(); w && w->GetSafeHwnd())
             w->ShowWindow(e.window.get() == shown ? wk::SW_SHOW : wk::SW_HIDE);
+    // The welcome page stands for the first tab.
+    if (wk::Wnd* welcome = WelcomeWindow())
+        welcome->ShowWindow(m_LevelTabs.GetCurSel() == 0 ? wk::SW_SHOW : wk::SW_HIDE);
+}
+
+wk::Wnd* CTimeLineManager::WelcomeWindow() const {
+    return m_pWelcomePane && m_pWelcomePane->GetSafeHwnd() ? m_pWelcomePane.get() : nullptr;
 }
 
 void CTimeLineManager::LayoutKeyEditorWindows() {
@@ -114,6 +163,8 @@ void CTimeLineManager::LayoutKeyEditorWindows() {
     for (const auto& e : m_KeyEditorWindows)
         if (wk::Wnd* w = e.window->GetWindow(); w && w->GetSafeHwnd())
             w->MoveWindow(RECT{c.left, top, c.right, bottom});
+    if (wk::Wnd* welcome = WelcomeWindow())
+        welcome->MoveWindow(RECT{c.left, top, c.right, bottom});
 }
 
 void CTimeLineManager::SetKeyEditorTabCaption(bool force, CBaseObject* object,

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
+#include <optional>
 #include <set>
 
 #include "SceneFixture.h"
@@ -13,6 +15,7 @@
 #include "model/params/ParameterComplexDouble.h"
 #include "platform/window/headless/Harness.h"
 #include "settings/params/AppParams.h"
+#include "ui/panes/KeyEditorWelcomePane.h"
 #include "ui/timeline/TimeLineManager.h"
 
 namespace {
@@ -60,6 +63,7 @@ public:
         return had;
     }
     void Repaint() override { ++repaints; }
+    std::optional<std::string> GetRememberedObjectTitle() const override { return remembered; }
     bool RunCommand(unsigned id) override {
         ran.push_back(id);
         return true;
@@ -78,6 +82,7 @@ public:
     PageFake page;
     int repaints = 0, switches = 0;
     std::vector<unsigned> ran, asked;
+    std::optional<std::string> remembered;
     static inline int destroyed = 0;
 };
 
@@ -171,8 +176,10 @@ protected:
 
     class ScenePlaying : public ISceneWindowPort {
     public:
-        bool playing = false;
+        bool playing = false, busy = false, building = false;
         bool IsPlaying() const override { return playing; }
+        bool IsBusy() const override { return busy; }
+        bool IsBuilding() const override { return building; }
     };
 
     test::Harness h;
@@ -368,6 +375,111 @@ TEST_F(KeyEditorWindowsTest, CommandsReachTheShownPageOrAreDisabledWithout) {
     scene.playing = true;
     EXPECT_FALSE(Enabled(*ke, 35550));
     EXPECT_FALSE(Enabled(*ke, 7121));
+}
+
+// No tab of either row is clicked while the editor is busy, the scene plays or a project is
+// built; otherwise a click selects it.
+TEST_F(KeyEditorWindowsTest, TabClicksWaitForPlayingBuildingAndBusy) {
+    tl->OpenKeyEditor(A(), &tint);
+    ASSERT_EQ(Tabs().GetItemCount(), 2);
+    for (int blocked : {0, 1, 2}) {
+        SCOPED_TRACE(blocked);
+        scene.playing = blocked == 0;
+        scene.building = blocked == 1;
+        scene.busy = blocked == 2;
+        const int before = Tabs().GetCurSel();
+        Tabs().ClickItem(1 - before);
+        EXPECT_EQ(Tabs().GetCurSel(), before);
+    }
+    scene.playing = scene.building = scene.busy = false;
+    const int before = Tabs().GetCurSel();
+    Tabs().ClickItem(1 - before);
+    EXPECT_EQ(Tabs().GetCurSel(), 1 - before);
+}
+
+// A key-editor tab keeps its own tooltip until its object is renamed; then the tooltip names the
+// object as it is called now.
+TEST_F(KeyEditorWindowsTest, RenamedObjectsTabTooltipShowsTheNewName) {
+    tl->OpenKeyEditor(A(), &tint);
+    ASSERT_EQ(made.size(), 1u);
+    TabItem* tab = ke->GetKeyEditorTab(made[0]);
+    ASSERT_NE(tab, nullptr);
+    tab->SetTooltip("own tooltip");
+    made[0]->remembered = A()->GetTitle();
+    EXPECT_EQ(Tabs().TooltipOf(tab), "own tooltip");
+    // A window that keeps no title: the tab's own.
+    made[0]->remembered.reset();
+    A()->SetTitle("renamed");
+    EXPECT_EQ(Tabs().TooltipOf(tab), "own tooltip");
+    made[0]->remembered = "a";
+    const std::string tip = Tabs().TooltipOf(tab);
+    EXPECT_NE(tip.find("\"renamed\""), std::string::npos) << tip;
+    EXPECT_NE(tip.find("Tint"), std::string::npos) << tip;
+    // The Scene tab of the row is the row's own.
+    EXPECT_EQ(Tabs().TooltipOf(Tabs().GetItem(0)), Tabs().GetItem(0)->GetTooltip().empty()
+                                                       ? Tabs().GetItem(0)->GetCaption()
+                                                       : Tabs().GetItem(0)->GetTooltip());
+}
+
+// The page of the selected tab answers for its own parameter only.
+TEST_F(KeyEditorWindowsTest, PageForAParameterIsTheSelectedTabsWhenItEditsIt) {
+    EXPECT_EQ(tl->GetKeyEditorPageFor(&tint), nullptr);
+    tl->OpenKeyEditor(A(), &level);
+    ASSERT_EQ(made.size(), 1u);
+    EXPECT_EQ(tl->GetKeyEditorPageFor(&level), made[0]->GetPage());
+    EXPECT_EQ(ke->GetKeyEditorPageFor(&level), made[0]->GetPage());
+    EXPECT_EQ(tl->GetKeyEditorPageFor(&tint), nullptr);
+    EXPECT_EQ(tl->GetKeyEditorPageFor(nullptr), nullptr);
+    Tabs().SetCurSel(0);
+    EXPECT_EQ(tl->GetKeyEditorPageFor(&level), nullptr);
+}
+
+// With a key-editor page shown and the status bar hidden the panes keep what the page wrote;
+// with the bar shown the timeline writes them.
+TEST_F(KeyEditorWindowsTest, HiddenStatusBarKeepsThePanesOfAShownPage) {
+    class Main : public IMainWindowPort {
+    public:
+        bool shown = false;
+        std::map<int, std::string> panes;
+        void SetStatusPaneText(int pane, const std::string& text) override { panes[pane] = text; }
+        bool IsStatusBarShown() const override { return shown; }
+    } main;
+    tl->SetMainPort(&main);
+    tl->UpdatePlaybackPosition(true, 25, true);
+    EXPECT_EQ(main.panes.count(2), 1u) << "no page shown: written";
+    main.panes.clear();
+    tl->OpenKeyEditor(A(), &tint);
+    ASSERT_NE(tl->GetKeyEditorPage(), nullptr);
+    tl->UpdatePlaybackPosition(true, 25, true);
+    tl->UpdateWorkAreaPanes();
+    EXPECT_TRUE(main.panes.empty());
+    main.shown = true;
+    tl->UpdatePlaybackPosition(true, 25, true);
+    EXPECT_EQ(main.panes.count(2), 1u);
+    EXPECT_EQ(main.panes.count(4), 1u);
+    tl->SetMainPort(nullptr);
+}
+
+// The first tab shows the welcome page; a parameter's tab hides it. The key editor counts in the
+// timeline's time codes.
+TEST_F(KeyEditorWindowsTest, WelcomePageStandsForTheFirstTab) {
+    qc::ui::CKeyEditorWelcomePane* welcome = ke->GetWelcomePane();
+    ASSERT_NE(welcome, nullptr);
+    EXPECT_EQ(welcome->GetOwner(), ke.get());
+    EXPECT_TRUE(welcome->GetStyle() & WS_VISIBLE);
+    EXPECT_EQ(tl->GetWelcomePane(), nullptr);
+    tl->OpenKeyEditor(A(), &tint);
+    EXPECT_FALSE(welcome->GetStyle() & WS_VISIBLE);
+    Tabs().SetCurSel(0);
+    EXPECT_TRUE(welcome->GetStyle() & WS_VISIBLE);
+    RECT r{}, c{};
+    ke->GetClientRect(&c);
+    r = welcome->GetRectInParent();
+    EXPECT_EQ(r.left, c.left);
+    EXPECT_EQ(r.right, c.right);
+    EXPECT_GT(r.top, c.top);
+    EXPECT_EQ(ke->GetFormat().mode, tl->GetFormat().mode);
+    EXPECT_EQ(ke->GetFormat().frameRate, tl->GetFormat().frameRate);
 }
 
 } // namespace

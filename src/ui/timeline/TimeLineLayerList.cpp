@@ -218,6 +218,9 @@ void CTimeLineManager::OnDrop(const RowDrop& drop) {
         m_pMain->UpdateCommandBars();
         return;
     }
+    // Templates from the gallery go to the joint under the point or onto the level.
+    if (drop.files.empty() && DropTemplates(drop))
+        return;
     if (drop.files.empty() && m_pScene->HasDraggedItems()) {
         // The panes' own items (library resources) go where the pointer let them go.
         POINT screen = drop.point;
@@ -422,12 +425,15 @@ LRESULT CTimeLineManager::OnLayerListNotify(NMHDR* hdr) {
         auto* nm = reinterpret_cast<NMReportDragDrop*>(hdr);
         return OnRowDragOver(dynamic_cast<CMyReportRecord*>(nm->pTargetRecord));
     }
+    case RVN_DRAGFEEDBACK: {
+        auto* nm = reinterpret_cast<NMReportDragDrop*>(hdr);
+        nm->dropEffect = OnDragOverFeedback(nm->pt, nm->dropEffect);
+        return 0;
+    }
     case RVN_BEFOREDROP: {
         auto* nm = reinterpret_cast<NMReportDragDrop*>(hdr);
-        if (m_pScene->HasDraggedItems())
-            return 1;
         std::string bytes;
-        return nm->pDataObject && nm->pDataObject->GetBytes(CF_HDROP, bytes) ? 1 : 0;
+        return OnBeforeDrop(nm->pt, nm->pDataObject && nm->pDataObject->GetBytes(CF_HDROP, bytes));
     }
     case RVN_DROP: {
         auto* nm = reinterpret_cast<NMReportDragDrop*>(hdr);

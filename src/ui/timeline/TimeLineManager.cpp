@@ -21,12 +21,14 @@
 #include "platform/window/core/DpiScale.h"
 #include "platform/window/core/ReportColumn.h"
 #include "platform/window/core/ReportHeader.h"
+#include "settings/appregistry/RegistrySettings.h"
 #include "settings/params/AppParams.h"
 #include "ui/commandbars/WindowState.h"
 #include "ui/controls/VolumeBars.h"
-#include "ui/scene/SceneToolbars.h"
 #include "ui/icons/IconLoader.h"
 #include "ui/icons/ProgramImages.h"
+#include "ui/panes/KeyEditorWelcomePane.h"
+#include "ui/scene/SceneToolbars.h"
 #include "ui/taskmessage/MessageBoxes.h"
 #include "ui/timeline/MyTrackHeader.h"
 #include "ui/timeline/SceneTimelineLink.h"
@@ -215,9 +217,6 @@ BOOL CTimeLineManager::OnInitDialog() {
         const int strip = ScaleX(60) + ScaleX(8);
         c.right = c.left > c.right - strip ? c.left : c.right - strip;
     }
-    // The timeline bars take a row above the tabs.
-    if (m_bTimelineMode)
-        c.top = std::min<int>(c.bottom, c.top + ui::CSceneToolBarWnd::Thickness());
     const int hscroll = GetSystemMetrics(SM_CYHSCROLL);
     c.bottom -= hscroll;
     // The tab row is a strip above the level's window (the rows), which fills the rest.
@@ -243,7 +242,21 @@ BOOL CTimeLineManager::OnInitDialog() {
         m_btnVolumeExpand.Create("", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON,
                                  RECT{c.right, centre - half, c.right + ScaleX(8), centre + half},
                                  this, kVolumeExpandId);
+        // The picture of the theme's icon set, else the plain one.
+        const std::string icon = "VOLUME_EXPAND";
+        if (!m_btnVolumeExpand.SetSvgIcon(
+                SIZE{0, 0}, icon + settings::GetThemeSuffix(settings::GetAppParams().IconSet)))
+            m_btnVolumeExpand.SetSvgIcon(SIZE{0, 0}, icon);
         InitTrackControl();
+    } else {
+        // The key editor counts in the timeline's time codes and shows its welcome page while
+        // no parameter is open (a second initialisation replaces the page).
+        if (m_pTimeLineManager && m_pTimeLineManager != this)
+            m_TimeCodeFormat = m_pTimeLineManager->GetFormat();
+        m_pWelcomePane = std::make_unique<ui::CKeyEditorWelcomePane>();
+        m_pWelcomePane->SetOwner(this);
+        if (!m_pWelcomePane->CreatePane(this))
+            m_pWelcomePane.reset();
     }
 
     m_LevelTabItems.reserve(8);
@@ -275,16 +288,12 @@ BOOL CTimeLineManager::OnInitDialog() {
         }
         if (m_bTimelineMode) {
             CreateTimelineBars();
-            int x = C.left;
+            // The bars are strips along the top; RepositionControls lays them out and moves the
+            // other children below them.
             for (int i = 0; i < m_pCommandBars->GetCount(); ++i) {
                 auto strip = std::make_unique<ui::CSceneToolBarWnd>(m_pCommandBars->GetAt(i));
-                if (!strip->Create(this))
-                    continue;
-                const int length = strip->GetLength();
-                strip->MoveWindow(
-                    RECT{x, C.top, x + length, C.top + ui::CSceneToolBarWnd::Thickness()}, FALSE);
-                x += length;
-                m_BarStrips.push_back(std::move(strip));
+                if (strip->Create(this))
+                    m_BarStrips.push_back(std::move(strip));
             }
         } else {
             CreateKeyEditorBars();
@@ -313,6 +322,11 @@ BOOL CTimeLineManager::OnInitDialog() {
         // The canvas reaches the timeline's selection and deferred actions through the context.
         editor::GetEditorContext().TimeLineManager = this;
     }
+    if (!m_bTimelineMode) {
+        LayoutKeyEditorWindows();
+        ShowSelectedKeyEditorWindow();
+    }
+    RepositionControls();
     return TRUE;
 }
 
@@ -477,6 +491,36 @@ void CTimeLineManager::OnSizeMessage(UINT, int, int) {
         return;
     if (m_bTimelineMode && m_TrackControl.GetSafeHwnd())
         m_TrackControl.Invalidate();
+    else if (IKeyEditorWindow* shown = m_bTimelineMode ? nullptr : GetShownKeyEditorWindow())
+        if (wk::Wnd* w = shown->GetWindow(); w && w->GetSafeHwnd()) {
+            w->Invalidate(TRUE);
+            w->UpdateWindow();
+        }
+}
+
+int CTimeLineManager::LayoutBarStrips(const RECT& client, bool move) {
+    // Visible bars in a row along the top, wrapping to a further row where the width ends.
+    const int thickness = ui::CSceneToolBarWnd::Thickness();
+    int x = client.left, y = client.top;
+    bool any = false;
+    for (auto& strip : m_BarStrips) {
+        wk::CommandBar* bar = strip->GetBar();
+        const bool shown = bar && bar->IsVisible();
+        if (move)
+            strip->ShowWindow(shown ? SW_SHOWNA : SW_HIDE);
+        if (!shown)
+            continue;
+        const int length = strip->GetLength();
+        if (any && x + length > client.right) {
+            x = client.left;
+            y += thickness;
+        }
+        if (move)
+            strip->MoveWindow(RECT{x, y, x + length, y + thickness}, TRUE);
+        x += length;
+        any = true;
+    }
+    return any ? y + thickness - client.top : 0;
 }
 
 void CTimeLineManager::RepositionControls() {
@@ -487,7 +531,19 @@ void CTimeLineManager::RepositionControls() {
     if (IsIconic() || c.right <= c.left || c.bottom <= c.top)
         return;
     m_bInRepositionControls = true;
-    m_rcBorders = RECT{};
+    // The bars take the top; what they leave is the children's room.
+    const RECT borders{0, std::min<LONG>(LayoutBarStrips(c, false), c.bottom - c.top), 0, 0};
+    const RECT& old = m_rcBorders;
+    if (!EqualRect(&borders, &old)) {
+        const POINT offset{borders.left - old.left, borders.top - old.top};
+        const SIZE growth{borders.left + borders.right - old.left - old.right,
+                          borders.top + borders.bottom - old.top - old.bottom};
+        ShiftResizeItems(offset, growth);
+        Dialog::OnSize(SIZE_RESTORED, c.right - c.left, c.bottom - c.top);
+        Invalidate(TRUE);
+    }
+    m_rcBorders = borders;
+    LayoutBarStrips(c, true);
     m_bInRepositionControls = false;
 }
 
@@ -502,6 +558,7 @@ void CTimeLineManager::Done() {
         m_pSceneEndMarker = nullptr;
         m_TrackControl.ResetContent();
     }
+    ReleaseDragLists();
     {
         std::lock_guard lock(m_TimelineMutex);
         for (UINT_PTR id : {kTimerSeek, kTimerBlocks, kTimerQuickBlocks, kTimerDuration})
@@ -515,12 +572,19 @@ void CTimeLineManager::Done() {
 void CTimeLineManager::OnProjectChanged() {
     if (m_pKeyEditorManager && m_pKeyEditorManager != this)
         m_pKeyEditorManager->OnProjectChanged();
+    ReleaseDragLists();
     m_WorkAreaStart = m_WorkAreaEnd = 0;
     if (m_bTimelineMode) {
         m_pScene->ResetTimelineState();
         RebuildTimeline();
         UpdateMulticamTab();
+        // Without a scene the timeline bars come back when others were loaded.
+        if (!Model().scene && m_nTimelineBarsKind != 0)
+            CreateTimelineBars();
     }
+    if (m_pCommandBars)
+        m_pCommandBars->RecalcFrameLayout();
+    RepositionControls();
 }
 
 // ---- rows and blocks ----------------------------------------------------------------------------
@@ -555,7 +619,14 @@ TimeCodeFormat CTimeLineManager::GetTimeCodeFormat() const {
 
 CBaseObject* CTimeLineManager::GetEditedObject() const {
     CObjectsContainer* c = GetContainer();
-    return c ? c->GetActiveObject() : nullptr;
+    if (!c)
+        return nullptr;
+    // While playing, the open object was put away: the container remembers its id. Playback
+    // that keeps the open object (none remembered) goes on with it.
+    if (m_pScene->IsPlaying())
+        if (const int id = c->GetRememberedObjectId(); id != -1)
+            return c->FindObjectByID(id);
+    return c->GetActiveObject();
 }
 
 void CTimeLineManager::RedrawLayerList() {
@@ -1317,6 +1388,11 @@ void CTimeLineManager::UpdatePlaybackPosition(bool showTime, int position, bool 
             }
         }
     }
+    if (m_bTimelineMode)
+        FollowMulticamCamera(position);
+    // A shown key-editor page keeps the panes while the status bar is hidden.
+    if (GetKeyEditorPage() && !m_pMain->IsStatusBarShown())
+        return;
     if (showTime) {
         m_pMain->SetStatusPaneText(1, m_pMain->GetCursorCaption());
         m_pMain->SetStatusPaneText(2, T);
@@ -1326,7 +1402,7 @@ void CTimeLineManager::UpdatePlaybackPosition(bool showTime, int position, bool 
 }
 
 void CTimeLineManager::UpdateWorkAreaPanes() {
-    if (!Model().project)
+    if (!Model().project || (GetKeyEditorPage() && !m_pMain->IsStatusBarShown()))
         return;
     const TimeCodeFormat f = GetTimeCodeFormat();
     m_pMain->SetStatusPaneText(3, m_pMain->GetWorkAreaStartCaption());
@@ -1461,6 +1537,7 @@ void CTimeLineManager::OnViewPortChanged() {
         si.nPos = v0;
         m_ScrollBar.SetScrollInfo(&si, TRUE);
     }
+    UpdateZoomSliders();
     if (m_bViewPortGuard || !Model().scene)
         return;
     const bool zoomed = !(v0 == lo && v1 == hi);
@@ -1528,6 +1605,10 @@ LRESULT CTimeLineManager::OnNotify(NMHDR* hdr) {
         return LRESULT(-12345);
     if (hdr->idFrom == kLevelTabsId && hdr->code == TCN_SELCHANGE) {
         OnLevelTabChanged();
+        return 0;
+    }
+    if (hdr->idFrom == kZoomSliderId && hdr->code == ui::kSliderScrollNotify) {
+        OnZoomSlider();
         return 0;
     }
     if (hdr->idFrom != kTrackControlId)
@@ -1837,7 +1918,9 @@ std::string CTimeLineManager::DumpTimeline() {
          std::to_string(m_TrackControl.GetWorkAreaMax()) + "],\"pixelsPerFrame\":" + Num(ppf) +
          ",\"trackRect\":" + RectJson(track) +
          ",\"rulerRect\":" + RectJson(m_TrackControl.GetRulerRect()) +
-         ",\"timers\":" + (HasPendingTimer() ? "true" : "false");
+         ",\"timers\":" + (HasPendingTimer() ? "true" : "false") +
+         ",\"zoomSlider\":" + std::to_string(GetZoomSliderPos()) +
+         ",\"barBorders\":" + RectJson(m_rcBorders);
     // The tool bars in order with their controls' ids.
     j += ",\"bars\":[";
     for (int i = 0; m_pCommandBars && i < m_pCommandBars->GetCount(); ++i) {

@@ -26,6 +26,7 @@
 #include "platform/window/core/Dialog.h"
 #include "platform/window/core/TabControl.h"
 #include "settings/appsettings/AppWindows.h"
+#include "ui/controls/XTPButtonEx.h"
 #include "ui/timeline/MyTrackControl.h"
 #include "ui/timeline/TabControlEx.h"
 #include "ui/timeline/TransitionPorts.h"
@@ -44,6 +45,7 @@ class CustomizeCommandsPage;
 struct CreateControlRequest;
 } // namespace wk
 namespace qc::ui {
+class CKeyEditorWelcomePane;
 class CVolumeBars;
 class CSceneToolBarWnd;
 } // namespace qc::ui
@@ -62,6 +64,7 @@ constexpr UINT kLevelTabsId = 2015;
 constexpr UINT kScrollBarId = 2294;
 constexpr UINT kVolumeExpandId = 2587;
 constexpr UINT kVolumeBarsId = 583;
+constexpr UINT kZoomSliderId = 7005;
 
 // Timer ids: the deferred seek, the full and the quick block refresh, the scene-end marker.
 enum TimelineTimer : UINT_PTR {
@@ -84,6 +87,18 @@ constexpr UINT kMarkerMenuEdit = 1;
 constexpr UINT kMarkerMenuRemove = 2;
 constexpr UINT kMarkerMenuRemoveAll = 3;
 constexpr UINT kMarkerMenuHideOutOfDuration = 4;
+
+// The zoom slider's position for a view of [viewStart, viewEnd] in the range [lo, hi]:
+// 1000 - width x 1000 / range, 0 for an empty range.
+int ZoomSliderPosition(int lo, int hi, int viewStart, int viewEnd);
+
+// The program-wide multicam state: the opened level uses a multicam clip, and the camera it
+// shows at the cursor (-1 none).
+struct MulticamState {
+    bool on = false;
+    int camera = -1;
+};
+MulticamState& ProgramMulticamState();
 
 // What the manager reads of the editor: the current project and scene (null: none).
 struct TimelineModel {
@@ -120,6 +135,8 @@ public:
     BOOL CreateManager(wk::Wnd* parent);
     BOOL OnInitDialog() override;
     void RepositionControls();
+    // The room the command bars take at the edges at the last layout.
+    const RECT& GetBarBorders() const { return m_rcBorders; }
     void InitTrackControl();
     // The image strips of the layer list, and the object kinds' timeline images from them.
     void LoadTrackImages();
@@ -138,9 +155,18 @@ public:
     }
     void SetScenePort(ISceneWindowPort* port) { m_pScene = port ? port : &m_NullScene; }
     void SetMainPort(IMainWindowPort* port) { m_pMain = port ? port : &m_NullMain; }
+    void SetTemplateDropPort(ITemplateDropPort* port) {
+        m_pTemplates = port ? port : &m_NullTemplates;
+    }
     // The key-editor pages this manager keeps and the one of the selected tab.
     std::vector<IKeyEditorPage*>& GetKeyEditorPages();
     IKeyEditorPage* GetKeyEditorPage();
+    // The page of the selected key-editor tab when it edits the parameter, else null.
+    IKeyEditorPage* GetKeyEditorPageFor(const CBaseParameter* parameter);
+    // Whether a tab of the row may be clicked now, and the tooltip of a tab when the manager
+    // decides it (none: the tab's own).
+    bool CanClickTab(const wk::TabItem* item) const;
+    std::optional<std::string> GetTabTooltip(const wk::TabItem* item) const;
     void SetSelectedKeyEditorPage(IKeyEditorPage* page) { m_pSelectedPage = page; }
 
     // ---- key-editor windows and tabs (TimeLineKeyEditors.cpp)
@@ -198,7 +224,16 @@ public:
     int StepLevelTab(int direction);
     static int GetObjectDepth(const CBaseObject* object);
     void FocusRecordRow(CMyReportRecord* record);
-    void UpdateMulticamTab() {}
+    // The main window's "Multicam" tab shows while the opened level uses a multicam clip; the
+    // program-wide state follows, with the camera the clip shows at the cursor.
+    void UpdateMulticamTab();
+    // What the editor context answers (tests put their own): whether the opened level uses a
+    // multicam clip, and the camera shown at a level time (none: at the cursor).
+    void SetMulticamQueries(std::function<bool()> levelHasMulticam,
+                            std::function<int(std::optional<int>)> cameraAt) {
+        m_LevelHasMulticam = std::move(levelHasMulticam);
+        m_CameraAt = std::move(cameraAt);
+    }
 
     // ---- cursor and deferred actions
     void SetCursorPosition(void* sender, int mode, std::optional<int> position = std::nullopt);
@@ -297,6 +332,15 @@ public:
     LRESULT OnBeginRowDrag(const std::vector<CMyReportRecord*>& rows);
     LRESULT OnRowDragOver(CMyReportRecord* row);
     void OnDrop(const RowDrop& drop);
+    // Templates dragged over the tracks: over the meeting point of two blocks the joint lights
+    // and the drop copies; elsewhere the first applicable template decides (a transition
+    // template alone cannot be dropped off a joint). The drop effect, changed or as it came.
+    DWORD OnDragOverFeedback(POINT pt, DWORD effect);
+    // Whether a drop of data from outside the rows is taken (1) or not (0).
+    LRESULT OnBeforeDrop(POINT pt, bool hasFiles);
+    // Dropped templates go to the joint under the point or onto the level; false when there were
+    // none to drop.
+    bool DropTemplates(const RowDrop& drop);
     void OnLayerNameEdited(CMyReportRecord* row, const std::string& text);
     void OnRowHeightChanged(CMyReportRecord* row, int height);
     // Hovering: over the tracks the meeting point of two clips under the pointer becomes the
@@ -316,7 +360,6 @@ public:
     void SetTransitionsPanePort(ITransitionsPanePort* port) {
         m_pTransitions = port ? port : &m_NullTransitions;
     }
-    void SetTemplatesPort(ITemplatesPort* port) { m_pTemplates = port ? port : &m_NullTemplates; }
     // The transition template the pane applied last: its name, key and whether it may go on
     // both sides.
     void SetLastUsedTransition(const std::string& name, const std::string& key, bool bothSides);
@@ -407,6 +450,7 @@ public:
     PreviousView& LevelPreviousView(int id) { return m_LevelPrevious[id]; }
     wk::CommandBars* GetCommandBars() const { return m_pCommandBars; }
     ui::CVolumeBars* GetVolumeBars() const { return m_pVolumeBars.get(); }
+    ui::CKeyEditorWelcomePane* GetWelcomePane() const { return m_pWelcomePane.get(); }
 
     // ---- tool bars, the keys bar and their commands (TimelineBars.cpp)
     // The four timeline bars (zoom, playback, cursor, blocks) or the keys bar of the key editor
@@ -417,6 +461,10 @@ public:
     int GetTimelineBarsKind() const { return m_nTimelineBarsKind; }
     // Whether the curve presets are there (the keys bar's templates pop-up offers them).
     void SetCurvePresetsQuery(std::function<bool()> query) { m_CurvePresets = std::move(query); }
+    // Makes the controls the key-editor bars ask for (the template galleries); false: not made.
+    using KeyEditorControlFactory =
+        std::function<bool(wk::CreateControlRequest&, wk::CommandBars&)>;
+    static void SetKeyEditorControlFactory(KeyEditorControlFactory factory);
     // The customisation sheet: its caption key and the commands page, one category per bar.
     struct CustomizeSheet {
         std::string captionKey;
@@ -447,6 +495,11 @@ public:
     // the selected rows' heights by -delta/60 pixels within 20..256, otherwise the view scrolls
     // a tenth of its width per notch.
     void OnTrackMouseWheel(UINT flags, short delta);
+    // The zoom slider (7005) shows how much of the range the view leaves out (0 the whole range,
+    // towards 1000 the closest zoom); moved, it zooms about the cursor.
+    void UpdateZoomSliders();
+    void OnZoomSlider();
+    int GetZoomSliderPos() const;
     // One second in frames: the frame rate rounded up (29.97 gives 30).
     int SecondFrames() const;
     // Keys go to a focused edit; otherwise the timeline's shortcuts run their command.
@@ -474,6 +527,9 @@ private:
     void AddLevelMarkers(CBaseObject* level);
     void AddTrackMarker(CMyTrackMarker* marker, int absolute, int relative);
     void PlaceSceneEndMarker(int frames);
+    // Lays the bar strips out in rows from the client's top left (move: the strips move);
+    // the height they take.
+    int LayoutBarStrips(const RECT& client, bool move);
     int LevelId() const;
     int LevelDuration() const;
     CMyTrackBlock* BlockOfKind(const CBaseObject* object, bool key);
@@ -509,6 +565,13 @@ private:
     IMainWindowPort m_NullMain;
     ISceneWindowPort* m_pScene = &m_NullScene;
     IMainWindowPort* m_pMain = &m_NullMain;
+    ITemplateDropPort m_NullTemplates;
+    ITemplateDropPort* m_pTemplates = &m_NullTemplates;
+    // The templates the gallery drags, when the tracks may take them (empty otherwise).
+    std::vector<DraggedTemplate> DraggedTemplates();
+    // The first applicable template (at scene level one that makes no effect), or null.
+    static const DraggedTemplate* FirstApplicable(const std::vector<DraggedTemplate>& templates,
+                                                  bool sceneLevel);
     std::vector<IKeyEditorPage*> m_KeyEditorPages;
     IKeyEditorPage* m_pSelectedPage = nullptr;
     struct KeyEditorEntry {
@@ -520,6 +583,7 @@ private:
     CTimeLineManager& KeyEditorOwner();
     void ShowSelectedKeyEditorWindow();
     void LayoutKeyEditorWindows();
+    wk::Wnd* WelcomeWindow() const;
     void CloseKeyEditorWindows(const std::vector<IKeyEditorWindow*>& windows);
     // Takes the tab's window (if any) and the tab away.
     void RemoveKeyEditorTab(wk::TabItem* tab, bool selectNext);
@@ -527,8 +591,10 @@ private:
     CMyTrackControl m_TrackControl;
     CXTPTabControlEx m_LevelTabs;
     wk::ScrollBar m_ScrollBar;
-    wk::Button m_btnVolumeExpand;
+    ui::CXTPButtonEx m_btnVolumeExpand;
     std::unique_ptr<ui::CVolumeBars> m_pVolumeBars;
+    // Key-editor mode: the page of the first tab.
+    std::unique_ptr<ui::CKeyEditorWelcomePane> m_pWelcomePane;
     std::unique_ptr<wk::CommandBars> m_CommandBarsStore;
     // The timeline bars drawn in a row above the level tabs.
     std::vector<std::unique_ptr<ui::CSceneToolBarWnd>> m_BarStrips;
@@ -539,6 +605,10 @@ private:
     int m_nBarsLayoutId = -1;
     int m_nTimelineBarsKind = -1;
     std::function<bool()> m_CurvePresets;
+    std::function<bool()> m_LevelHasMulticam;
+    std::function<int(std::optional<int>)> m_CameraAt;
+    // Step 2 of a playback position: the camera at the position follows while multicam is on.
+    void FollowMulticamCamera(int position);
     std::function<void(CustomizeSheet&)> m_CustomizePresenter;
     bool m_bInitDone = false;
     bool m_bInRepositionControls = false;
@@ -567,9 +637,7 @@ private:
     // Set while the work-area or cursor menu is tracked: markers then go to the level.
     bool m_bCursorMenuOpen = false;
     ITransitionsPanePort m_NullTransitions;
-    ITemplatesPort m_NullTemplates;
     ITransitionsPanePort* m_pTransitions = &m_NullTransitions;
-    ITemplatesPort* m_pTemplates = &m_NullTemplates;
     std::string m_LastTransitionName, m_LastTransitionKey;
     bool m_bLastTransitionBothSides = true;
     // The joint the open transition menu acts on: the blocks in hit-test order, outgoing first
@@ -614,5 +682,10 @@ private:
     std::vector<IdleWaiter> m_IdleWaiters;
     void CheckIdleWaiters();
 };
+
+// The keys bar on the bars: the layout with localised captions, the templates pop-up 7232 (its
+// curve-template item only with curve presets), the keys icons and the "Curve" shortcuts. False
+// when the layout is missing.
+bool LoadKeyEditorBars(wk::CommandBars* bars, bool curvePresets);
 
 } // namespace qc::timeline

@@ -223,7 +223,9 @@ void CTimeLineManager::FindTransitionTemplate(UINT id) {
 // ---- templates dropped on the tracks ------------------------------------------------------------
 
 bool CTimeLineManager::ApplyDraggedTemplates(POINT /*point*/, int targetLayer, int placement) {
-    const std::vector<DraggedTemplate> templates = m_pTemplates->GetDraggedTemplates();
+    const std::vector<DraggedTemplate> templates = m_pTemplates->HasEditorPage()
+                                                       ? m_pTemplates->GetDraggedTemplates()
+                                                       : std::vector<DraggedTemplate>{};
     const TimelineModel m = Model();
     CObjectsContainer* c = GetContainer();
     if (!c || !m.scene || templates.empty())

@@ -16,6 +16,7 @@
 #include "ui/commandbars/BarLayout.h"
 #include "ui/commandbars/CommandBarUtils.h"
 #include "ui/icons/IconLoader.h"
+#include "ui/scene/SceneToolbars.h"
 #include "ui/shortcuts/KeyboardShortcuts.h"
 #include "ui/timeline/TimeLineManager.h"
 #include "ui/timelinecore/KeyEditorRules.h"
@@ -100,7 +101,7 @@ bool InRange(UINT id, std::initializer_list<std::pair<UINT, UINT>> ranges) {
 // The commands of the keys bar and the curve that the key-editor page runs.
 bool IsPageCommand(UINT id) {
     return id == 7209 || id == 7210 || id == 7212 || id == 7213 || id == 7234 || id == 20334 ||
-           InRange(id, {{7220, 7232}, {7240, 7249}});
+           id == 22399 || id == 22400 || InRange(id, {{7220, 7232}, {7240, 7249}});
 }
 
 void UseMenuResources(wk::CommandBars* bars) {
@@ -135,38 +136,45 @@ void CTimeLineManager::CreateTimelineBars() {
     m_pCommandBars->RecalcFrameLayout();
 }
 
-void CTimeLineManager::CreateKeyEditorBars() {
-    if (!m_pCommandBars)
-        return;
-    UseMenuResources(m_pCommandBars);
-    m_pCommandBars->SetCreateControlHook(
-        [this](wk::CreateControlRequest& request) { OnCreateControl(request); });
-    if (ui::LoadBarLayout(m_pCommandBars, "IDR_XCB_TOOLBAR4_EN"))
-        m_nTimelineBarsKind = 1;
-    ui::LocalizeBars(m_pCommandBars);
+bool LoadKeyEditorBars(wk::CommandBars* bars, bool curvePresets) {
+    if (!bars)
+        return false;
+    UseMenuResources(bars);
+    const bool loaded = ui::LoadBarLayout(bars, "IDR_XCB_TOOLBAR4_EN");
+    ui::LocalizeBars(bars);
 
     std::vector<wk::CommandBar*> touched;
-    if (wk::BarControl* templates = m_pCommandBars->FindControl(7232)) {
+    if (wk::BarControl* templates = bars->FindControl(7232)) {
         wk::Menu menu;
         menu.AppendMenu(wk::MF_STRING, 22400, "Templates");
-        if (m_CurvePresets && m_CurvePresets())
+        if (curvePresets)
             menu.AppendMenu(wk::MF_STRING, 22399, "Templates");
         wk::CommandBar* popup = templates->CreatePopupBar();
         popup->RemoveAll();
         popup->LoadMenu(menu);
         touched.push_back(templates->GetParent());
     }
-    if (wk::BarControl* value = m_pCommandBars->FindControl(7230))
+    if (wk::BarControl* value = bars->FindControl(7230))
         if (std::find(touched.begin(), touched.end(), value->GetParent()) == touched.end())
             touched.push_back(value->GetParent());
     for (wk::CommandBar* bar : touched)
         bar->DelayLayout();
 
     ui::LoadSvgIcons(nullptr, tables::KeyFrameEditorIcons, 0);
-    ui::LoadKeyboardShortcuts(&m_pCommandBars->GetShortcutManager(), 274, "Curve");
-    m_pCommandBars->GetCommandBarsOptions().animation =
+    ui::LoadKeyboardShortcuts(&bars->GetShortcutManager(), 274, "Curve");
+    bars->GetCommandBarsOptions().animation =
         settings::GetAppParams().EnableCommandbarAnimation != 0;
-    m_pCommandBars->RecalcFrameLayout();
+    bars->RecalcFrameLayout();
+    return loaded;
+}
+
+void CTimeLineManager::CreateKeyEditorBars() {
+    if (!m_pCommandBars)
+        return;
+    m_pCommandBars->SetCreateControlHook(
+        [this](wk::CreateControlRequest& request) { OnCreateControl(request); });
+    if (LoadKeyEditorBars(m_pCommandBars, m_CurvePresets && m_CurvePresets()))
+        m_nTimelineBarsKind = 1;
 }
 
 std::optional<CTimeLineManager::CustomizeSheet> CTimeLineManager::BuildCustomizeSheet() {
@@ -198,9 +206,24 @@ void CTimeLineManager::OnCustomize() {
         QC_LOG_INFO("Timeline customisation: %d categories", sheet->commands->GetCategoryCount());
 }
 
+namespace {
+CTimeLineManager::KeyEditorControlFactory& ControlFactory() {
+    static CTimeLineManager::KeyEditorControlFactory factory;
+    return factory;
+}
+} // namespace
+
+void CTimeLineManager::SetKeyEditorControlFactory(KeyEditorControlFactory factory) {
+    ControlFactory() = std::move(factory);
+}
+
 void CTimeLineManager::OnCreateControl(wk::CreateControlRequest& request) {
-    if (!m_bTimelineMode)
-        return; // the key editor's template galleries come with its pages
+    if (!m_bTimelineMode) {
+        // The key editor's template galleries.
+        if (ControlFactory() && m_pCommandBars)
+            ControlFactory()(request, *m_pCommandBars);
+        return;
+    }
     switch (request.id) {
     case 20328:
         request.type = wk::ControlLabel;
@@ -245,7 +268,7 @@ bool CTimeLineManager::OnZoomOrWorkAreaCommand(UINT id) {
             IsTimeCursorInView(t.PositionToTrack(cursor), col.left, col.right, wk::Dpi().x);
         const ui::TViewRange r =
             ui::ComputeZoomRange(t.GetTimeLineMin(), t.GetTimeLineMax(), t.GetViewPortMin(),
-                             t.GetViewPortMax(), cursor, id == 7001, inView);
+                                 t.GetViewPortMax(), cursor, id == 7001, inView);
         SetViewPort(r.start, r.end, true, true);
         return true;
     }
@@ -297,6 +320,50 @@ bool CTimeLineManager::OnZoomOrWorkAreaCommand(UINT id) {
     default:
         return false;
     }
+}
+
+int ZoomSliderPosition(int lo, int hi, int viewStart, int viewEnd) {
+    if (hi == lo)
+        return 0;
+    return int(1000 - (long long)(viewEnd - viewStart) * 1000 / ((long long)hi - lo));
+}
+
+void CTimeLineManager::UpdateZoomSliders() {
+    if (!m_bTimelineMode || !m_pCommandBars || !m_TrackControl.GetSafeHwnd())
+        return;
+    CMyTrackControl& t = m_TrackControl;
+    const int pos = ZoomSliderPosition(t.GetTimeLineMin(), t.GetTimeLineMax(),
+                                       int(t.GetViewPortMin()), int(t.GetViewPortMax()));
+    for (int i = 0; i < m_pCommandBars->GetCount(); ++i)
+        if (wk::BarControl* slider = m_pCommandBars->GetAt(i)->FindControl(kZoomSliderId);
+            slider && slider->GetPos() != pos) {
+            slider->SetPos(pos);
+            for (auto& strip : m_BarStrips)
+                if (strip->GetBar() == m_pCommandBars->GetAt(i) && strip->GetSafeHwnd())
+                    strip->Invalidate(FALSE);
+        }
+}
+
+int CTimeLineManager::GetZoomSliderPos() const {
+    wk::BarControl* slider = m_pCommandBars ? m_pCommandBars->FindControl(kZoomSliderId) : nullptr;
+    return slider ? slider->GetPos() : -1;
+}
+
+void CTimeLineManager::OnZoomSlider() {
+    if (!m_bTimelineMode || m_pScene->IsBuilding() || !m_TrackControl.GetSafeHwnd())
+        return;
+    wk::BarControl* slider = m_pCommandBars ? m_pCommandBars->FindControl(kZoomSliderId) : nullptr;
+    if (!slider)
+        return;
+    CMyTrackControl& t = m_TrackControl;
+    const RECT col = t.GetTrackArea();
+    const int cursor = t.GetTimeLinePosition();
+    const bool inView =
+        IsTimeCursorInView(t.PositionToTrack(cursor), col.left, col.right, wk::Dpi().x);
+    const ui::TViewRange r = ui::ComputeZoomRange(
+        t.GetTimeLineMin(), t.GetTimeLineMax(), t.GetViewPortMin(), t.GetViewPortMax(), cursor,
+        true, inView, std::clamp(slider->GetPos(), 0, 1000));
+    SetViewPort(r.start, r.end, true, true);
 }
 
 namespace {

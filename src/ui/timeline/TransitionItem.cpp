@@ -117,7 +117,7 @@ CTransitionItem::~CTransitionItem() {
         wk::RevokeDragDrop(GetSafeHwnd());
 }
 
-void CTransitionItem::Activate(ITransitionItemPane* pane, ITemplatesPort* dragSource, UINT format,
+void CTransitionItem::Activate(ITransitionItemPane* pane, ITemplateDropPort* dragSource, UINT format,
                                bool needsMixIn) {
     m_bNeedsMixIn = needsMixIn;
     m_pPane = pane;
@@ -165,7 +165,7 @@ bool CTransitionItem::CanAcceptDraggedTemplates(CBaseObject* object) const {
     const DraggedTemplate& first = templates.front();
     if (first.type == 2)
         return !m_bNeedsMixIn || object->GetLeftMix() != 0;
-    return first.mixPointUse;
+    return first.fitsMixPoints;
 }
 
 bool CTransitionItem::IsOwnDrag(wk::DataObject* data) const {

@@ -49,7 +49,7 @@ public:
     // The pane shows an object: the item takes drops of the drag format through the templates
     // port (the drag source); needsMixIn: a transition template is taken only when the object
     // has a mix-in.
-    void Activate(ITransitionItemPane* pane, ITemplatesPort* dragSource, UINT format,
+    void Activate(ITransitionItemPane* pane, ITemplateDropPort* dragSource, UINT format,
                   bool needsMixIn);
     void Deactivate();
     // The template's thumbnail below the data folder, else the default transition picture.
@@ -81,7 +81,7 @@ private:
 
     UINT m_nFormat = 0;
     ITransitionItemPane* m_pPane = nullptr;
-    ITemplatesPort* m_pDragSource = nullptr;
+    ITemplateDropPort* m_pDragSource = nullptr;
     gfx::Image m_Picture;
     bool m_bNeedsMixIn = false;
     std::unique_ptr<CDropTarget> m_pDropTarget;

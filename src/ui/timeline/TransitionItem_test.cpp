@@ -34,7 +34,7 @@ public:
     }
 };
 
-class DragFake : public ITemplatesPort {
+class DragFake : public ITemplateDropPort {
 public:
     std::vector<DraggedTemplate> dragged;
     bool own = false;
@@ -129,7 +129,7 @@ TEST_F(TransitionItemTest, FallsBackToTheDefaultPictures) {
 TEST_F(TransitionItemTest, AcceptsOnlyOwnFittingDrags) {
     PaneFake pane;
     DragFake drag;
-    drag.dragged = {{"{A}", "A", 2, false}};
+    drag.dragged = {{.type = 2, .key = "{A}", .name = "A"}};
     Clip clip;
     clip.SetMix(0, 10);
     pane.object = &clip;
@@ -159,9 +159,9 @@ TEST_F(TransitionItemTest, AcceptsOnlyOwnFittingDrags) {
     EXPECT_EQ(pane.drops, 2);
 
     // Not a transition: only templates made for mix points.
-    drag.dragged = {{"{E}", "E", 1, false}};
+    drag.dragged = {{.type = 1, .key = "{E}", .name = "E"}};
     EXPECT_EQ(item.DragOverEffect(&own), DROPEFFECT_NONE);
-    drag.dragged[0].mixPointUse = true;
+    drag.dragged[0].fitsMixPoints = true;
     EXPECT_EQ(item.DragOverEffect(&own), DROPEFFECT_COPY);
 
     std::unique_ptr<CBaseObject> audio(qc::objtest::MakeAudioObject());

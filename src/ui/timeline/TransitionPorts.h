@@ -1,21 +1,14 @@
 #pragma once
-// The panes of the editor page that the timeline's transition menu and template drops use: the
-// transitions properties pane, the templates pane with its catalogue and the template
-// instantiation. They come later; until then their ports do nothing (no pane, nothing found) and
-// the checks answer them with fakes.
+// The transitions properties pane of the editor page as the timeline's transition menu uses it.
+// It comes later; until then its port does nothing (no pane, nothing found) and the checks answer
+// it with fakes.
 
-#include <functional>
 #include <string>
-#include <vector>
 
+#include "ui/timeline/ports.h"
 #include "ui/timelinecore/TransitionMenu.h"
 
 class CBaseObject;
-class CObjectsContainer;
-namespace qc::project {
-class CProject;
-class CScene;
-} // namespace qc::project
 
 namespace qc::timeline {
 
@@ -45,56 +38,6 @@ public:
     virtual void ShowBasicEffects() {}
     // The templates pane opens on the transitions group of the catalogue.
     virtual void ShowTransitionsGroup() {}
-};
-
-// A template being dragged from the gallery: its catalogue key, display name and type (2: a
-// transition template).
-struct DraggedTemplate {
-    std::string key;
-    std::string name;
-    int type = 0;
-    // A template that is not a transition may still be used at mix points.
-    bool mixPointUse = false;
-};
-
-// An error of the template instantiation: its code and the template's name.
-struct TemplateError {
-    int code = 0;
-    std::string name;
-};
-
-// What one instantiation produced: the objects, held by their own container (owned by the
-// port until Release).
-struct TemplateInstance {
-    bool ok = false;
-    CObjectsContainer* container = nullptr;
-    std::vector<CBaseObject*> objects;
-};
-
-// The templates pane (the editor page's dragged templates and their files) and the template
-// instantiation.
-class ITemplatesPort {
-public:
-    virtual ~ITemplatesPort() = default;
-    virtual std::vector<DraggedTemplate> GetDraggedTemplates() const { return {}; }
-    // Whether a drag of the page's own templates is in progress (the own-drag flag).
-    virtual bool IsOwnTemplateDrag() const { return false; }
-    // Waits until every template has its files on disk; pump is called while waiting so that the
-    // window paints. False when they did not arrive.
-    virtual bool WaitForTemplateFiles(const std::vector<DraggedTemplate>& /*templates*/,
-                                      const std::function<void()>& /*pump*/) {
-        return false;
-    }
-    virtual TemplateInstance InstantiateTemplate(const DraggedTemplate& /*t*/,
-                                                 project::CProject* /*project*/,
-                                                 project::CScene* /*scene*/,
-                                                 CBaseObject* /*target*/, int /*start*/,
-                                                 int /*placement*/,
-                                                 std::vector<TemplateError>& /*errors*/,
-                                                 bool /*keepAspect*/) {
-        return {};
-    }
-    virtual void Release(TemplateInstance& /*instance*/) {}
 };
 
 } // namespace qc::timeline

@@ -5,6 +5,7 @@
 // windows implement the ports as they land; the checks use recording fakes.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,6 +15,10 @@
 class CBaseObject;
 class CBaseParameter;
 class CObjectsContainer;
+namespace qc::project {
+class CProject;
+class CScene;
+} // namespace qc::project
 namespace wk {
 class Wnd;
 class CmdUI;
@@ -89,6 +94,16 @@ public:
     virtual void RefreshPropertyValues() {}
     virtual void UpdatePropertiesWindow(int /*mode*/) {}
     virtual void UpdateCommandBars() {}
+    // The status bar the cursor and work-area panes are written to is shown.
+    virtual bool IsStatusBarShown() const { return true; }
+    // The ribbon's "Multicam" tab: whether the window has it and shows it, showing or hiding it,
+    // and selecting the "Editor" tab in its place.
+    virtual bool HasMulticamTab() const { return false; }
+    virtual bool IsMulticamTabVisible() const { return false; }
+    virtual void ShowMulticamTab(bool /*show*/) {}
+    virtual void SelectEditorTab() {}
+    // The multicam pane looks again at which clip it shows.
+    virtual void RecheckMulticamPane() {}
     // A message box of the language strings by id, and one by message key (the pressed id).
     virtual INT_PTR MessageBoxId(unsigned id, unsigned flags);
     virtual INT_PTR MessageKey(const char* key, unsigned flags);
@@ -113,6 +128,75 @@ public:
     virtual wk::TrackControl* GetMarkerRuler() { return nullptr; }
     virtual CBaseObject* GetPageObject() const { return nullptr; }
     virtual void RefreshMarkerFrames() {}
+};
+
+// An error of the template instantiation: its code and the template's name.
+struct TemplateError {
+    int code = 0;
+    std::string name;
+};
+
+// What one instantiation produced: the objects, held by their own container (owned by the
+// port until Release).
+struct TemplateInstance {
+    bool ok = false;
+    CObjectsContainer* container = nullptr;
+    std::vector<CBaseObject*> objects;
+};
+
+// A template dragged from the template gallery, as the tracks examine it.
+struct DraggedTemplate {
+    // 2: a transition template.
+    int type = 0;
+    // Usable at the meeting point of two blocks.
+    bool fitsMixPoints = false;
+    bool applicable = false;
+    // It makes an effect (kind flag 1024): not for the scene level.
+    bool makesEffect = false;
+    // The catalogue key and the display name.
+    std::string key;
+    std::string name;
+    bool FitsTracks() const { return type == 2 || fitsMixPoints; }
+};
+
+// The editor page's template drag and where dropped templates go: the transitions pane for the
+// meeting point of two blocks, the timeline's placing of templates otherwise.
+class ITemplateDropPort {
+public:
+    virtual ~ITemplateDropPort() = default;
+    // The editor page is there (its lists of dragged things can be read).
+    virtual bool HasEditorPage() const { return false; }
+    // The templates being dragged from the gallery, in order (none: no template drag).
+    virtual std::vector<DraggedTemplate> GetDraggedTemplates() const { return {}; }
+    // The templates go onto the meeting point of the two objects, the earlier first (mode 1 for
+    // a transition template, else 2).
+    virtual void ApplyTemplateToPair(CBaseObject* /*first*/, CBaseObject* /*second*/,
+                                     int /*mode*/) {}
+    // The templates go onto the opened level at the point (track control coordinates), on the
+    // target layer (0x40000000 | id, or -1), placed before (0) or after (1) its objects.
+    virtual void ApplyDraggedTemplates(int /*x*/, int /*y*/, int /*layer*/, int /*placement*/) {}
+
+    // ---- what the timeline's own placing of templates uses
+    // A drag of the page's own templates is in progress (its own-drag flag).
+    virtual bool IsOwnTemplateDrag() const { return false; }
+    // Waits until every template has its files on disk; pump is called while waiting so that the
+    // window paints. False when they did not arrive.
+    virtual bool WaitForTemplateFiles(const std::vector<DraggedTemplate>& /*templates*/,
+                                      const std::function<void()>& /*pump*/) {
+        return false;
+    }
+    // One template made for the target (null: the scene) from the start frame; errors collects
+    // what failed.
+    virtual TemplateInstance InstantiateTemplate(const DraggedTemplate& /*t*/,
+                                                 project::CProject* /*project*/,
+                                                 project::CScene* /*scene*/,
+                                                 CBaseObject* /*target*/, int /*start*/,
+                                                 int /*placement*/,
+                                                 std::vector<TemplateError>& /*errors*/,
+                                                 bool /*keepAspect*/) {
+        return {};
+    }
+    virtual void Release(TemplateInstance& /*instance*/) {}
 };
 
 class CParameterSettingsEvents;
@@ -140,6 +224,8 @@ public:
     virtual bool RemoveParameter(CBaseParameter* parameter) = 0;
     // Draws the page again (its curve and status).
     virtual void Repaint() = 0;
+    // The object's title as it was when the edited parameter was chosen (none: not kept).
+    virtual std::optional<std::string> GetRememberedObjectTitle() const { return std::nullopt; }
     // The page's commands: run (false when not one of them) and their states (false when the
     // page does not decide).
     virtual bool RunCommand(unsigned id) = 0;

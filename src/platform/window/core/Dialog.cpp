@@ -330,6 +330,13 @@ void Dialog::SetResize(UINT id, double ltx, double lty, double rbx, double rby) 
     m_Anchors.push_back(Anchor{id, ltx, lty, rbx, rby, r});
 }
 
+void Dialog::ShiftResizeItems(POINT offset, SIZE growth) {
+    for (Anchor& a : m_Anchors)
+        OffsetRect(&a.original, offset.x, offset.y);
+    m_OriginalSize.cx += growth.cx;
+    m_OriginalSize.cy += growth.cy;
+}
+
 void Dialog::OnSize(UINT, int cx, int cy) {
     const int dx = cx - m_OriginalSize.cx, dy = cy - m_OriginalSize.cy;
     for (const Anchor& a : m_Anchors) {

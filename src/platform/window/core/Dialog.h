@@ -106,6 +106,9 @@ public:
     // moves fully).
     void SetResize(UINT id, double leftTopX, double leftTopY, double rightBottomX,
                    double rightBottomY);
+    // Room taken or given back at the edges (command bars): every resize item moves by the
+    // offset and the size the anchors follow grows by growth. The next sizing places them.
+    void ShiftResizeItems(POINT offset, SIZE growth);
 
     bool IsModalDone() const { return m_bModalDone; }
     int GetModalResult() const { return m_nModalResult; }
