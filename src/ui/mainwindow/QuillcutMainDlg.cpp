@@ -15,10 +15,10 @@
 #include "base/fsutil/ShellFolders.h"
 #include "base/messages/Message.h"
 #include "base/resources/ResourceStore.h"
-#include "model/objectbase/MarkerObject.h"
 #include "model/container/ObjectsContainer.h"
 #include "model/library/ResourceLibrary.h"
 #include "model/objectbase/LayerObject.h"
+#include "model/objectbase/MarkerObject.h"
 #include "model/project/ProjectsManager.h"
 #include "model/project/SceneSettings.h"
 #include "platform/ipc/RuntimeFolder.h"
@@ -1901,8 +1901,8 @@ std::string CQuillcutMainDlg::DumpModel() {
                                  ",\"title\":" + JsonQuote(layer->GetTitle()) +
                                  ",\"visible\":" + (layer->IsVisible() ? "true" : "false") +
                                  ",\"locked\":" + (layer->GetUserLock() ? "true" : "false") +
-                                 ",\"waveform\":" +
-                                 (layer->GetWaveform().Show ? "true" : "false") + ",\"objects\":[";
+                                 ",\"waveform\":" + (layer->GetWaveform().Show ? "true" : "false") +
+                                 ",\"objects\":[";
                     for (std::size_t i = 0; i < layer->GetObjectIds().size(); ++i)
                         container += (i ? "," : "") + std::to_string(layer->GetObjectIds()[i]);
                     container += "]}";
@@ -1927,8 +1927,7 @@ std::string CQuillcutMainDlg::DumpModel() {
                         o && !o->GetChildren().GetMarkers().empty()) {
                         container += std::string(firstHolder ? "" : ",") +
                                      "{\"object\":" + std::to_string(o->GetObjectId()) +
-                                     ",\"markers\":" + markers(o->GetChildren().GetMarkers()) +
-                                     "}";
+                                     ",\"markers\":" + markers(o->GetChildren().GetMarkers()) + "}";
                         firstHolder = false;
                     }
                 container += "]}";

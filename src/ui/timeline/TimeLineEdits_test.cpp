@@ -1651,8 +1651,8 @@ TEST_F(TransitionMenuTest, RemovingTheShownObjectsFadeOutReShowsThePane) {
     MakeJoint(false);
     auto* p = dynamic_cast<CDrawableObject*>(Obj("P"));
     ASSERT_NE(p, nullptr);
-    p->SetMixTransitions(std::nullopt, TransitionRef::Attach(new qc::objtest::CTestTransition()), "",
-                         "{K}");
+    p->SetMixTransitions(std::nullopt, TransitionRef::Attach(new qc::objtest::CTestTransition()),
+                         "", "{K}");
     ASSERT_TRUE(p->GetMixSettings()->RightTransition);
     pane.current = p;
     const int before = Container()->GetUndoCount();
@@ -1893,8 +1893,7 @@ TEST_F(TimeLineEditsTest, KeyEditorPagesShowTheirObjectsAndTheScenesMarkers) {
     tl->SendMessage(WM_COMMAND, 35008, 0); // B's, at 15 in B
     Select({"A"});
     tl->SendMessage(WM_COMMAND, 35008, 0); // A's: not on B's page
-    EXPECT_EQ(page.Shown(),
-              (std::vector<std::string>{"Marker #1@-50 inherited", "Marker #2@15"}));
+    EXPECT_EQ(page.Shown(), (std::vector<std::string>{"Marker #1@-50 inherited", "Marker #2@15"}));
     EXPECT_EQ(page.refreshed, 3);
     const MarkerRef own = Obj("B")->GetChildren().GetMarkers()[0];
     tl->RemoveMarker(tl->FindMarkerReference(own));

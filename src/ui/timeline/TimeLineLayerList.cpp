@@ -385,7 +385,8 @@ void CTimeLineManager::OnLayerListRightClick(CMyReportRecord* row, int column, P
         if (block && block->MarkerType == kBlockKindMarker && wk::GetKeyState(wk::VK_CONTROL) < 0) {
             const MarkerReference ref = FindMarkerReference(block->LinkedMarker.lock());
             if (ref.found)
-                ShowMarkerMenu(ref, true, GetContainer() ? GetContainer()->GetActiveObject() : nullptr);
+                ShowMarkerMenu(ref, true,
+                               GetContainer() ? GetContainer()->GetActiveObject() : nullptr);
             return;
         }
         if (block && block->MarkerType == kBlockKindObject && block->LinkedObject &&

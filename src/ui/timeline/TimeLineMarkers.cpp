@@ -243,9 +243,9 @@ void CTimeLineManager::ShowMarkerMenu(const MarkerReference& ref, bool shownAsMa
     wk::GetCursorPos(&at);
     // Its small ids are answered here while it is open, not by the windows up the route.
     m_bMarkerMenuOpen = true;
-    const UINT id = UINT(popup->TrackPopupMenu(
-        wk::TPM_LEFTALIGN | wk::TPM_RIGHTBUTTON | wk::TPM_RETURNCMD | wk::TPM_NONOTIFY, at.x,
-        at.y, this));
+    const UINT id = UINT(popup->TrackPopupMenu(wk::TPM_LEFTALIGN | wk::TPM_RIGHTBUTTON |
+                                                   wk::TPM_RETURNCMD | wk::TPM_NONOTIFY,
+                                               at.x, at.y, this));
     m_bMarkerMenuOpen = false;
     switch (id) {
     case kMarkerMenuEdit:
@@ -260,8 +260,8 @@ void CTimeLineManager::ShowMarkerMenu(const MarkerReference& ref, bool shownAsMa
     case kMarkerMenuHideOutOfDuration: {
         params.HideMarkersOutOfDuration = params.HideMarkersOutOfDuration ? 0 : 1;
         HKEY key = nullptr;
-        if (RegCreateKeyEx(HKEY_CURRENT_USER, base::kAppRegistryKey, 0, KEY_WRITE, &key,
-                           nullptr) == ERROR_SUCCESS) {
+        if (RegCreateKeyEx(HKEY_CURRENT_USER, base::kAppRegistryKey, 0, KEY_WRITE, &key, nullptr) ==
+            ERROR_SUCCESS) {
             base::SaveAppParameter(key, &params.HideMarkersOutOfDuration, -1);
             RegCloseKey(key);
         }

@@ -277,8 +277,7 @@ bool CTimeLineManager::ApplyDraggedTemplates(POINT /*point*/, int targetLayer, i
                     clip.SetUseSystemClipboard(false);
                     clip.SetSelectPasted(false);
                     clip.SetTargetLayer(targetLayer != -1, targetLayer);
-                    std::vector<CDiagramEntity*> made(result.objects.begin(),
-                                                      result.objects.end());
+                    std::vector<CDiagramEntity*> made(result.objects.begin(), result.objects.end());
                     clip.Copy(result.container, made);
                     clip.Paste(c, CPointD{0, 0});
                 }

@@ -33,7 +33,8 @@ gfx::Image DecodeFile(const std::string& path) {
         return {};
     for (int y = 0; y < picture.height; ++y)
         std::copy_n(picture.bgra.data() + std::size_t(y) * std::size_t(picture.width) * 4,
-                    std::size_t(picture.width) * 4, image.Bits() + std::ptrdiff_t(y) * image.Stride());
+                    std::size_t(picture.width) * 4,
+                    image.Bits() + std::ptrdiff_t(y) * image.Stride());
     return image;
 }
 
@@ -110,15 +111,16 @@ WK_ON_WM_RBUTTONUP()
 WK_END_MESSAGE_MAP()
 
 CTransitionItem::CTransitionItem()
-    : m_pDropTarget(std::make_unique<CDropTarget>(*this)), m_DataFolder(library::GetAppDataFolder()) {}
+    : m_pDropTarget(std::make_unique<CDropTarget>(*this)),
+      m_DataFolder(library::GetAppDataFolder()) {}
 
 CTransitionItem::~CTransitionItem() {
     if (m_bRegistered && GetSafeHwnd())
         wk::RevokeDragDrop(GetSafeHwnd());
 }
 
-void CTransitionItem::Activate(ITransitionItemPane* pane, ITemplateDropPort* dragSource, UINT format,
-                               bool needsMixIn) {
+void CTransitionItem::Activate(ITransitionItemPane* pane, ITemplateDropPort* dragSource,
+                               UINT format, bool needsMixIn) {
     m_bNeedsMixIn = needsMixIn;
     m_pPane = pane;
     if (m_pDropTarget) {

@@ -49,8 +49,8 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(parent.CreateEx(0, "Panel", "", WS_POPUP | WS_VISIBLE, RECT{0, 0, 200, 100},
                                     nullptr, 0));
-        ASSERT_TRUE(item.Create("QcTransitionItem", "", WS_CHILD | WS_VISIBLE,
-                                RECT{10, 10, 74, 46}, &parent, 100));
+        ASSERT_TRUE(item.Create("QcTransitionItem", "", WS_CHILD | WS_VISIBLE, RECT{10, 10, 74, 46},
+                                &parent, 100));
         folder = std::filesystem::temp_directory_path() /
                  ("qc_transition_item_" + std::to_string(::getpid()));
         std::filesystem::create_directories(folder / "FileCache/Templates/Thumbnails");
@@ -112,7 +112,8 @@ TEST_F(TransitionItemTest, FallsBackToTheDefaultPictures) {
         EXPECT_EQ(item.GetPicture().GetPixel(30, 18), fallback.GetPixel(30, 18));
     }
     EXPECT_EQ(GetTemplateThumbnailPath("/d/", "../x"), "");
-    EXPECT_EQ(GetTemplateThumbnailPath("/d", "{AB-12}"), "/d/FileCache/Templates/Thumbnails/{AB-12}.jpg");
+    EXPECT_EQ(GetTemplateThumbnailPath("/d", "{AB-12}"),
+              "/d/FileCache/Templates/Thumbnails/{AB-12}.jpg");
 
     const gfx::Image fade = qc::ui::LoadPictureResource("IDR_PNG_DEF_FADEOUT");
     ASSERT_FALSE(fade.IsNull());

@@ -187,13 +187,11 @@ public:
     }
     // One template made for the target (null: the scene) from the start frame; errors collects
     // what failed.
-    virtual TemplateInstance InstantiateTemplate(const DraggedTemplate& /*t*/,
-                                                 project::CProject* /*project*/,
-                                                 project::CScene* /*scene*/,
-                                                 CBaseObject* /*target*/, int /*start*/,
-                                                 int /*placement*/,
-                                                 std::vector<TemplateError>& /*errors*/,
-                                                 bool /*keepAspect*/) {
+    virtual TemplateInstance
+    InstantiateTemplate(const DraggedTemplate& /*t*/, project::CProject* /*project*/,
+                        project::CScene* /*scene*/, CBaseObject* /*target*/, int /*start*/,
+                        int /*placement*/, std::vector<TemplateError>& /*errors*/,
+                        bool /*keepAspect*/) {
         return {};
     }
     virtual void Release(TemplateInstance& /*instance*/) {}

@@ -33,8 +33,7 @@ TEST(TransitionMenu, AudioFadesFollowTheCommandsAndChecks) {
         {"both, out only", true, true, 2, 1, kAudioFadeOutOnly, 2, 0, kAudioFadeOutOnly},
         {"out only, out only", true, true, 2, 0, kAudioFadeOutOnly, 0, 0, 0},
         {"in only, out only", true, true, 0, 1, kAudioFadeOutOnly, 2, 0, kAudioFadeOutOnly},
-        {"image then audio, in only", false, true, 0, 0, kAudioFadeInOnly, 0, 1,
-         kAudioFadeInOnly},
+        {"image then audio, in only", false, true, 0, 0, kAudioFadeInOnly, 0, 1, kAudioFadeInOnly},
         // Other bits of the words survive.
         {"other bits", true, true, 0x10, 0x20, kAudioFadeBoth, 0x12, 0x21, kAudioFadeBoth},
     };
