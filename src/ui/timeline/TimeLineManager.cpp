@@ -701,18 +701,27 @@ void CTimeLineManager::RebuildTimeline() {
 }
 
 void CTimeLineManager::AddTrackMarker(CMyTrackMarker* marker, int absolute, int relative) {
+    AddTrackMarkerTo(m_TrackControl, marker, absolute, relative);
+}
+
+void CTimeLineManager::AddTrackMarkerTo(wk::TrackControl& track, CMyTrackMarker* marker,
+                                        int absolute, int relative) {
     const TimelineModel m = Model();
     marker->UpdateFromRecord(m.project);
     marker->SetGlobalTime(absolute);
     marker->SetPosition(relative);
-    m_TrackControl.GetMarkers()->Add(marker);
+    track.GetMarkers()->Add(marker);
 }
 
 void CTimeLineManager::AddLevelMarkers(CBaseObject* level) {
+    AddMarkersOfLevels(m_TrackControl, level, AbsoluteStart(level));
+}
+
+void CTimeLineManager::AddMarkersOfLevels(wk::TrackControl& track, CBaseObject* level,
+                                          int origin) {
     CObjectsContainer* c = GetContainer();
     if (!c)
         return;
-    const int A = AbsoluteStart(level);
     CBaseObject* holder = level;
     bool first = true;
     for (;;) {
@@ -727,7 +736,7 @@ void CTimeLineManager::AddLevelMarkers(CBaseObject* level) {
             const int T = holderStart + record->m_StartTime;
             if (holder != level)
                 marker->SetIsInherited(1);
-            AddTrackMarker(marker, T, T - A);
+            AddTrackMarkerTo(track, marker, T, T - origin);
         }
         first = false;
         if (!holder)

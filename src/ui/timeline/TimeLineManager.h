@@ -526,6 +526,11 @@ private:
     TimelineModel Model() const;
     void AddLevelMarkers(CBaseObject* level);
     void AddTrackMarker(CMyTrackMarker* marker, int absolute, int relative);
+    void AddTrackMarkerTo(wk::TrackControl& track, CMyTrackMarker* marker, int absolute,
+                          int relative);
+    // The markers of the level and of the holders above it (the outer ones inherited), at
+    // positions relative to origin.
+    void AddMarkersOfLevels(wk::TrackControl& track, CBaseObject* level, int origin);
     void PlaceSceneEndMarker(int frames);
     // Lays the bar strips out in rows from the client's top left (move: the strips move);
     // the height they take.

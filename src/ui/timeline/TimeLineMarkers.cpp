@@ -275,7 +275,6 @@ void CTimeLineManager::ShowMarkerMenu(const MarkerReference& ref, bool shownAsMa
 
 void CTimeLineManager::RebuildPageMarkers() {
     CObjectsContainer* c = GetContainer();
-    const TimelineModel m = Model();
     for (IKeyEditorPage* page : GetKeyEditorPages()) {
         wk::TrackControl* ruler = page ? page->GetMarkerRuler() : nullptr;
         if (!ruler)
@@ -284,30 +283,8 @@ void CTimeLineManager::RebuildPageMarkers() {
         for (int i = markers->GetCount() - 1; i >= 0; --i)
             if (dynamic_cast<CMyTrackMarker*>(markers->GetAt(i)))
                 markers->RemoveAt(i);
-        CBaseObject* object = page->GetPageObject();
-        if (c && object) {
-            const int origin = page->GetTimeOrigin();
-            CBaseObject* holder = object;
-            for (bool first = true;; first = false) {
-                const std::vector<MarkerRef>& list = *HolderList(c, holder);
-                const int start = StartOf(holder);
-                for (const MarkerRef& record : list) {
-                    if (!record || (!first && record->m_VisibleArea == 2))
-                        continue;
-                    auto* marker = CMyTrackMarker::NewTrackMarker();
-                    marker->SetMarkerRecord(record);
-                    if (holder != object)
-                        marker->SetIsInherited(1);
-                    const int T = start + record->m_StartTime;
-                    marker->UpdateFromRecord(m.project);
-                    marker->SetGlobalTime(T);
-                    marker->SetPosition(T - origin);
-                    markers->Add(marker);
-                }
-                if (!holder)
-                    break;
-                holder = holder->GetParentObject();
-            }
+        if (CBaseObject* object = page->GetPageObject(); c && object) {
+            AddMarkersOfLevels(*ruler, object, page->GetTimeOrigin());
             RecolorTrackMarkers(*ruler, nullptr);
         }
         if (ruler->GetSafeHwnd())

@@ -133,7 +133,7 @@ public:
 // An error of the template instantiation: its code and the template's name.
 struct TemplateError {
     int code = 0;
-    std::string name;
+    std::string name = {};
 };
 
 // What one instantiation produced: the objects, held by their own container (owned by the
@@ -154,8 +154,8 @@ struct DraggedTemplate {
     // It makes an effect (kind flag 1024): not for the scene level.
     bool makesEffect = false;
     // The catalogue key and the display name.
-    std::string key;
-    std::string name;
+    std::string key = {};
+    std::string name = {};
     bool FitsTracks() const { return type == 2 || fitsMixPoints; }
 };
 
