@@ -308,6 +308,7 @@ public:
     int GetCursor() const override { return GetCursorFrame(); }
     void SetCursor(int frame) override { SetCursorFrame(frame, true); }
     int GetTimeOrigin() const override { return m_nAbsoluteStart; }
+    bool MoveCursorToKey(bool next) override;
 
     // ---- the cursor-position dialog ----
     void OnCursorPositionChanged(int frames) override { SetCursorFrame(frames, true); }
