@@ -131,8 +131,9 @@ void FadeAround(const CBufferedImage& frame, std::int32_t x, std::int32_t y, std
     fade(right, top, fw - right, bottom - top);
 }
 
-// The layer composed onto the frame, in stripes of the layer's rows when striping is on and the
-// position is integral (stripes of a fractional layer would share target rows).
+// The layer composed onto the frame when striping is on: in stripes of the layer's rows at an
+// integral position, in bands of target rows at a fractional one (stripes of the layer would
+// share target rows; a band's rows are those the single call draws).
 void ComposeLayer(CBufferedImage& frame, CBufferedImage& picture, double dx, double dy, int mode,
                   const BlendingSettings& b, int o255) {
     std::uint8_t* target = frame.GetBits();
@@ -154,8 +155,31 @@ void ComposeLayer(CBufferedImage& frame, CBufferedImage& picture, double dx, dou
     const qc::pixel::ConstImageView pictureView{source, picture.Width(), picture.Height(),
                                                 picture.Stride()};
     const StripeOptions* options = ObjectStripeOptions();
-    if (!options || qc::pixel::IsFractionalOffset(dx, dy)) {
+    if (!options) {
         compose(frameView, pictureView, settings);
+        return;
+    }
+    if (qc::pixel::IsFractionalOffset(dx, dy)) {
+        if (Composer()) { // a composer put in place draws each layer in one call
+            compose(frameView, pictureView, settings);
+            return;
+        }
+        // Bands of the target rows the layer may reach (one more each side), each row drawn as
+        // the single call draws it.
+        const std::int32_t top =
+            std::clamp<std::int64_t>(std::int64_t(std::floor(dy)) - 1, 0, frame.Height());
+        const std::int32_t bottom = std::clamp<std::int64_t>(
+            std::int64_t(std::ceil(dy + picture.Height())) + 1, top, frame.Height());
+        const qc::pixel::ImageView band{qc::pixel::GetRowAddress(target, top, frame.Stride()),
+                                        frame.Width(), bottom - top, frame.Stride()};
+        qc::pixel::CStripeExecutor::GetInstance()->Run(
+            band, band,
+            [&](const qc::pixel::ImageView&, const qc::pixel::ImageView&, std::uint64_t,
+                std::int32_t row, std::int32_t rows) -> std::int32_t {
+                qc::pixel::CompositeLayerRows(frameView, pictureView, settings, top + row, rows);
+                return 0;
+            },
+            *options);
         return;
     }
     qc::pixel::CStripeExecutor::GetInstance()->Run(
