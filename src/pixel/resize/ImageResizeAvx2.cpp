@@ -122,8 +122,11 @@ WeighColumns16(const IntTaps& t, int32_t a, const int16_t* pa, int32_t b, const 
     for (int32_t j = 0; j < pairs; ++j) {
         const __m256i s = _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(pb + ob[j] * 4),
                                               reinterpret_cast<const __m128i*>(pa + oa[j] * 4));
-        const __m256i w = _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(wb + j * 4),
-                                              reinterpret_cast<const __m128i*>(wa + j * 4));
+        // One pair per pixel: the weights of neighbouring pixels lie side by side.
+        const __m256i w = kPairs == 1 && b == a + 1
+                              ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(wa))
+                              : _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(wb + j * 4),
+                                                    reinterpret_cast<const __m128i*>(wa + j * 4));
         v = _mm256_add_epi32(v, _mm256_madd_epi16(_mm256_shuffle_epi8(s, interleave), w));
     }
     return v;
@@ -177,8 +180,20 @@ void PairAverageRows(const uint8_t* src, int32_t srcStep, uint8_t* dst, int32_t 
     }
 }
 
-// The rows of ExactRows4Avx2 through 16-bit sums.
-template <int32_t kPairs>
+// RoundShift in 16-bit lanes, for sums v with |v| + 2^shift below 2^15.
+__attribute__((always_inline)) inline __m256i RoundShiftWords(__m256i v, int32_t shift) {
+    const __m128i count = _mm_cvtsi32_si128(shift);
+    const __m256i odd = _mm256_and_si256(_mm256_sra_epi16(v, count), _mm256_set1_epi16(1));
+    // (v + 2^(shift-1) - 1 + (q & 1)) >> shift: halfway values go to the even neighbour.
+    const __m256i bias = _mm256_set1_epi16(int16_t((1 << (shift - 1)) - 1));
+    v = _mm256_sra_epi16(_mm256_add_epi16(_mm256_add_epi16(v, bias), odd), count);
+    v = _mm256_max_epi16(v, _mm256_setzero_si256());
+    return _mm256_min_epi16(v, _mm256_set1_epi16(255));
+}
+
+// The rows of ExactRows4Avx2 through 16-bit sums; kWords: the target sums are rounded in
+// 16-bit lanes too.
+template <int32_t kPairs, bool kWords>
 void ExactRows16(const IntTaps& tx, const IntTaps& ty, int32_t shift, const uint8_t* src,
                  int32_t srcStep, uint8_t* dst, int32_t dstStep, int32_t x0, int32_t cols,
                  int32_t y0, int32_t rows, int32_t sx0, size_t n, int32_t* sums) {
@@ -189,15 +204,20 @@ void ExactRows16(const IntTaps& tx, const IntTaps& ty, int32_t shift, const uint
         WeighRows16(src + int64_t(ty.first[y]) * srcStep + size_t(sx0) * 4, srcStep,
                     ty.weights + ty.offset[y], ty.count[y], n, sums16);
         uint8_t* out = dst + int64_t(y) * dstStep + size_t(x0) * 4;
-        auto two = [&](int32_t x, int32_t x1) __attribute__((always_inline)) {
+        auto sum2 = [&](int32_t x, int32_t x1) __attribute__((always_inline)) {
             const int32_t a = x0 + x, b = x0 + x1;
-            return RoundShift(WeighColumns16<kPairs>(tx, a, sums16 + size_t(tx.first[a] - sx0) * 4,
-                                                     b, sums16 + size_t(tx.first[b] - sx0) * 4),
-                              shift);
+            return WeighColumns16<kPairs>(tx, a, sums16 + size_t(tx.first[a] - sx0) * 4, b,
+                                          sums16 + size_t(tx.first[b] - sx0) * 4);
+        };
+        auto two = [&](int32_t x, int32_t x1) __attribute__((always_inline)) {
+            return RoundShift(sum2(x, x1), shift);
         };
         int32_t x = 0;
         for (; x + 4 <= cols; x += 4) {
-            const __m256i words = _mm256_packus_epi32(two(x, x + 1), two(x + 2, x + 3));
+            const __m256i words =
+                kWords
+                    ? RoundShiftWords(_mm256_packs_epi32(sum2(x, x + 1), sum2(x + 2, x + 3)), shift)
+                    : _mm256_packus_epi32(two(x, x + 1), two(x + 2, x + 3));
             const __m128i bytes =
                 _mm_packus_epi16(_mm256_castsi256_si128(words), _mm256_extracti128_si256(words, 1));
             _mm_storeu_si128(reinterpret_cast<__m128i*>(out + size_t(x) * 4),
@@ -228,9 +248,12 @@ void ExactRows4Avx2(const IntTaps& tx, const IntTaps& ty, int32_t shift, const u
                                                      cols, y0, rows, sx0, sx1, sums);
     const size_t n = size_t(sx1 - sx0) * 4;
     if (255 * ty.maxAbsSum <= 32767 && tx.pairs > 0) {
-        const auto rows16 = tx.pairs == 1   ? &ExactRows16<1>
-                            : tx.pairs == 2 ? &ExactRows16<2>
-                                            : &ExactRows16<0>;
+        const bool words =
+            shift > 0 && 255 * tx.maxAbsSum * ty.maxAbsSum + (int64_t(1) << shift) < 32768;
+        const auto rows16 = tx.pairs == 1 ? (words ? &ExactRows16<1, true> : &ExactRows16<1, false>)
+                            : tx.pairs == 2
+                                ? (words ? &ExactRows16<2, true> : &ExactRows16<2, false>)
+                                : (words ? &ExactRows16<0, true> : &ExactRows16<0, false>);
         return rows16(tx, ty, shift, src, srcStep, dst, dstStep, x0, cols, y0, rows, sx0, n, sums);
     }
     for (int32_t y = y0; y < y0 + rows; ++y) {
