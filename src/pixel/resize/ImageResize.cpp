@@ -262,16 +262,16 @@ inline void StoreBytes4(uint8_t* p, Floats4 v) {
         p[i] = static_cast<uint8_t>(n[i]);
 }
 
-// Floats kept by each thread between calls, so a resize of every frame reuses them instead of
+// Values kept by each thread between calls, so a resize of every frame reuses them instead of
 // allocating and zero-filling a band; grown only when a call needs more. The contents are left as
 // the last call wrote them.
-float* ScratchFloats(size_t count) {
-    thread_local std::unique_ptr<float[]> buffer;
+template <class T> T* Scratch(size_t count) {
+    thread_local std::unique_ptr<T[]> buffer;
     thread_local size_t capacity = 0;
     if (count > capacity) {
         buffer.reset();
         capacity = 0;
-        buffer.reset(new (std::nothrow) float[count]);
+        buffer.reset(new (std::nothrow) T[count]);
         if (!buffer)
             return nullptr;
         capacity = count;
@@ -352,21 +352,6 @@ void FilterColumn(const float* w, int32_t count, const float* rows, size_t rowFl
     }
 }
 
-// Integers kept by each thread between calls, as ScratchFloats.
-int32_t* ScratchInts(size_t count) {
-    thread_local std::unique_ptr<int32_t[]> buffer;
-    thread_local size_t capacity = 0;
-    if (count > capacity) {
-        buffer.reset();
-        capacity = 0;
-        buffer.reset(new (std::nothrow) int32_t[count]);
-        if (!buffer)
-            return nullptr;
-        capacity = count;
-    }
-    return buffer.get();
-}
-
 std::atomic<bool> g_baseRowsOnly{false};
 
 resize_exact::ExactRowsFn ExactRowsForThisProcessor() {
@@ -401,7 +386,7 @@ bool RunPlan(const ResizePlan& plan, int channels, const uint8_t* src, int32_t s
     if (plan.exact && channels == 4) {
         int32_t sx0 = 0, sx1 = 0;
         TapColumns(plan.x, x0, cols, &sx0, &sx1);
-        int32_t* sums = ScratchInts(size_t(sx1 - sx0) * 4 + 16);
+        int32_t* sums = Scratch<int32_t>(size_t(sx1 - sx0) * 4 + 16);
         if (!sums)
             return false;
         ExactRowsForThisProcessor()(IntTapsOf(plan.x), IntTapsOf(plan.y),
@@ -420,7 +405,7 @@ bool RunPlan(const ResizePlan& plan, int channels, const uint8_t* src, int32_t s
     TapColumns(plan.x, x0, cols, &sx0, &sx1);
     // The band's rows, then one source row as floats: every float is written before it is read.
     const size_t midFloats = size_t(sy1 - sy0 + 1) * rowFloats;
-    float* mid = ScratchFloats(midFloats + size_t(sx1 - sx0) * channels);
+    float* mid = Scratch<float>(midFloats + size_t(sx1 - sx0) * channels);
     if (!mid)
         return false;
     FilterRows(plan, channels, src, srcStep, x0, cols, sy0, sy1, mid, sx0, sx1, mid + midFloats);

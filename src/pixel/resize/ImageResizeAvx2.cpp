@@ -33,9 +33,11 @@ __attribute__((always_inline)) inline __m256i RoundShift(__m256i v, int32_t shif
 }
 
 // Source rows of one target row weighted into sums: two rows at a time through 16-bit
-// multiply-adds of interleaved samples (weights below 2^15 in magnitude).
+// multiply-adds of interleaved samples (weights below 2^15 in magnitude). Sum is int32_t, or
+// int16_t where each sum (at most 255 times the weights' magnitudes) stays below 2^15.
+template <class Sum>
 void WeighRows(const uint8_t* base, int32_t srcStep, const int32_t* wy, int32_t count, size_t n,
-               int32_t* sums) {
+               Sum* sums) {
     size_t i = 0;
     for (; i + 16 <= n; i += 16) {
         __m256i lo = _mm256_setzero_si256(), hi = _mm256_setzero_si256();
@@ -52,14 +54,19 @@ void WeighRows(const uint8_t* base, int32_t srcStep, const int32_t* wy, int32_t 
             lo = _mm256_add_epi32(lo, _mm256_madd_epi16(pl, w));
             hi = _mm256_add_epi32(hi, _mm256_madd_epi16(ph, w));
         }
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(sums + i), lo);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(sums + i + 8), hi);
+        if constexpr (sizeof(Sum) == 2) {
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(sums + i),
+                                _mm256_permute4x64_epi64(_mm256_packs_epi32(lo, hi), 0xD8));
+        } else {
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(sums + i), lo);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(sums + i + 8), hi);
+        }
     }
     for (; i < n; ++i) {
         int32_t acc = 0;
         for (int32_t k = 0; k < count; ++k)
             acc += wy[k] * int32_t(base[int64_t(k) * srcStep + i]);
-        sums[i] = acc;
+        sums[i] = Sum(acc);
     }
 }
 
@@ -70,37 +77,6 @@ inline __m128i WeighColumns(const int32_t* p, const int32_t* wx, int32_t taps) {
             v, _mm_mullo_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k * 4)),
                                _mm_set1_epi32(wx[k])));
     return v;
-}
-
-// As WeighRows, the sums narrowed to 16 bits (each of at most 255 times the weights' magnitudes,
-// below 2^15).
-void WeighRows16(const uint8_t* base, int32_t srcStep, const int32_t* wy, int32_t count, size_t n,
-                 int16_t* sums) {
-    size_t i = 0;
-    for (; i + 16 <= n; i += 16) {
-        __m256i lo = _mm256_setzero_si256(), hi = _mm256_setzero_si256();
-        for (int32_t k = 0; k < count; k += 2) {
-            const uint8_t* a = base + int64_t(k) * srcStep + i;
-            const bool pair = k + 1 < count;
-            const uint8_t* b = pair ? a + srcStep : a;
-            const int32_t w0 = wy[k], w1 = pair ? wy[k + 1] : 0;
-            const __m256i w = _mm256_set1_epi32(int32_t(uint32_t(w1) << 16 | uint16_t(w0)));
-            const __m128i va = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a));
-            const __m128i vb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b));
-            lo = _mm256_add_epi32(
-                lo, _mm256_madd_epi16(_mm256_cvtepu8_epi16(_mm_unpacklo_epi8(va, vb)), w));
-            hi = _mm256_add_epi32(
-                hi, _mm256_madd_epi16(_mm256_cvtepu8_epi16(_mm_unpackhi_epi8(va, vb)), w));
-        }
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(sums + i),
-                            _mm256_permute4x64_epi64(_mm256_packs_epi32(lo, hi), 0xD8));
-    }
-    for (; i < n; ++i) {
-        int32_t acc = 0;
-        for (int32_t k = 0; k < count; ++k)
-            acc += wy[k] * int32_t(base[int64_t(k) * srcStep + i]);
-        sums[i] = int16_t(acc);
-    }
 }
 
 // Two target pixels a and b from 16-bit sums (p: the sums at each one's first tap): each pair of
@@ -201,8 +177,8 @@ void ExactRows16(const IntTaps& tx, const IntTaps& ty, int32_t shift, const uint
     // A pixel's last pair may read one tap past the columns, with weight 0.
     std::fill(sums16 + n, sums16 + n + 8, int16_t(0));
     for (int32_t y = y0; y < y0 + rows; ++y) {
-        WeighRows16(src + int64_t(ty.first[y]) * srcStep + size_t(sx0) * 4, srcStep,
-                    ty.weights + ty.offset[y], ty.count[y], n, sums16);
+        WeighRows(src + int64_t(ty.first[y]) * srcStep + size_t(sx0) * 4, srcStep,
+                  ty.weights + ty.offset[y], ty.count[y], n, sums16);
         uint8_t* out = dst + int64_t(y) * dstStep + size_t(x0) * 4;
         auto sum2 = [&](int32_t x, int32_t x1) __attribute__((always_inline)) {
             const int32_t a = x0 + x, b = x0 + x1;
