@@ -28,6 +28,8 @@ public:
     EntityCursor GetCursor(int hitCode, int subIndex, const IDiagramEditor* editor) const override;
     void DrawObjectInRect(CBufferedImage* frame, const FixedRect& rect, CBufferedImage* clip,
                           POINT clipPosition) override;
+    // Draws otherwise than the base's copy: the frame is always filled first.
+    bool CopiesOpaquelyOver(const CBufferedImage&) override { return false; }
 
     // The hit code of a point for the vector start -> end (pixels).
     int HitCodeOnLine(POINT point, POINT start, POINT end) const;

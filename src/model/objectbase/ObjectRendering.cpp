@@ -213,6 +213,49 @@ void CBaseObject::DrawToCanvas(CBufferedImage* target, CBufferedImage* clip, POI
             child->DrawToCanvas(target, clip, clipPosition);
 }
 
+CBaseObject::Placement CBaseObject::PlacementIn(const CBufferedImage& F) const {
+    // Position against the frame's origin; a fraction below 1/256 pixel counts as none.
+    const std::int32_t px = m_SubpixelFilter.X(), py = m_SubpixelFilter.Y();
+    Placement p;
+    p.ox = F.OriginXDouble();
+    p.oy = F.OriginYDouble();
+    p.dx = px / 4096.0 - p.ox;
+    p.dy = py / 4096.0 - p.oy;
+    std::int64_t fx = px - Nearest(p.ox * 4096), fy = py - Nearest(p.oy * 4096);
+    const IObjectsContainer* container = GetContainer();
+    if (container && container->GetContainerMode() == 1 &&
+        qc::base::GetAppParameterInt("DisableSubpixelsInPlayer", 0) != 0) {
+        p.dx = double(Nearest(p.dx));
+        p.dy = double(Nearest(p.dy));
+        fx = Nearest(fx / 4096.0) * 4096;
+        fy = Nearest(fy / 4096.0) * 4096;
+    }
+    p.fracX = (fx & 0xFF0) != 0;
+    p.fracY = (fy & 0xFF0) != 0;
+    return p;
+}
+
+bool CBaseObject::CopiesOpaquelyOver(const CBufferedImage& frame) {
+    // The copy branch of DrawObjectInRect, at whole pixels (no fraction at all) from a frame
+    // origin at whole pixels, over every pixel of the frame.
+    if (!HasKindFlag(kObjCanvas) || !(m_VisibilityState & 1) || frame.TextureId() >= 0 ||
+        !ImageHoldsPicture(m_BufferedImage))
+        return false;
+    const CBufferedImage* picture = m_SubpixelFilter.Image;
+    if (!picture || !ImageHoldsPicture(*picture) || !picture->IsOpaque())
+        return false;
+    const Placement place = PlacementIn(frame);
+    if (place.fracX || place.fracY || place.dx != std::floor(place.dx) ||
+        place.dy != std::floor(place.dy) || place.ox != std::floor(place.ox) ||
+        place.oy != std::floor(place.oy))
+        return false;
+    const BlendingSettings b = GetDrawBlendingSettings(this);
+    if (b.Mode != 100 || std::clamp(b.Opacity, 0, 1000) * 256 / 1000 < 256)
+        return false;
+    return place.dx <= 0 && place.dy <= 0 && place.dx + picture->Width() >= frame.Width() &&
+           place.dy + picture->Height() >= frame.Height();
+}
+
 void CBaseObject::DrawObjectInRect(CBufferedImage* frame, const FixedRect& /*rect*/,
                                    CBufferedImage* clip, POINT clipPosition) {
     if (!frame || !ImageHoldsPicture(m_BufferedImage))
@@ -230,20 +273,12 @@ void CBaseObject::DrawObjectInRect(CBufferedImage* frame, const FixedRect& /*rec
     CBufferedImage& F = *frame;
     CBufferedImage& P = *picture;
 
-    // Position against the frame's origin; a fraction below 1/256 pixel counts as none.
+    const Placement place = PlacementIn(F);
     const std::int32_t px = m_SubpixelFilter.X(), py = m_SubpixelFilter.Y();
-    const double ox = F.OriginXDouble(), oy = F.OriginYDouble();
-    double dx = px / 4096.0 - ox, dy = py / 4096.0 - oy;
-    std::int64_t fx = px - Nearest(ox * 4096), fy = py - Nearest(oy * 4096);
+    const double ox = place.ox, oy = place.oy;
+    const double dx = place.dx, dy = place.dy;
+    const bool fracX = place.fracX, fracY = place.fracY;
     IObjectsContainer* container = GetContainer();
-    if (container && container->GetContainerMode() == 1 &&
-        qc::base::GetAppParameterInt("DisableSubpixelsInPlayer", 0) != 0) {
-        dx = double(Nearest(dx));
-        dy = double(Nearest(dy));
-        fx = Nearest(fx / 4096.0) * 4096;
-        fy = Nearest(fy / 4096.0) * 4096;
-    }
-    const bool fracX = (fx & 0xFF0) != 0, fracY = (fy & 0xFF0) != 0;
 
     const BlendingSettings b = GetDrawBlendingSettings(this);
     const int M = b.Mode;
