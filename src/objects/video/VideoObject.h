@@ -28,9 +28,9 @@
 #include "model/library/ResourceVideo.h"
 #include "model/objectbase/BlurBackground.h"
 #include "model/objectbase/BlurBackgroundGrid.h"
+#include "model/objectbase/ObjectGrid.h"
 #include "model/objectbase/DrawableObject.h"
 #include "model/objectbase/ObjectFactory.h"
-#include "model/objectbase/ObjectGrid.h"
 #include "model/params/Evaluation.h"
 #include "platform/media/analysis/FrameInterpolator.h"
 #include "platform/media/core/MediaSource.h"
@@ -260,9 +260,8 @@ public:
     // own source (replaced on every joiner rebuild).
     media::IMediaSource* GetAudioSource() const { return m_AudioReader.GetSource(); }
 
-    // ---- property grid (VideoObjectGrid.cpp)
-    // ------------------------------------------------------ The base rows, then "Video object
-    // settings" (none when the edit group holds another class).
+    // ---- property grid (VideoObjectGrid.cpp) ------------------------------------------------------
+    // The base rows, then "Video object settings" (none when the edit group holds another class).
     void FillPropertyGrid(const GridRefreshContext& context) override;
     // Applies one change to the object and its edit group; non-zero when the grid must be filled
     // again.
@@ -289,9 +288,8 @@ public:
     // Shows the cut borders in their row.
     void ShowBordersRow();
 
-    // ---- commands (VideoObjectCommands.cpp)
-    // -------------------------------------------------------- Crops the source to the rectangle's
-    // aspect; false when nothing changes (no undo step then).
+    // ---- commands (VideoObjectCommands.cpp) --------------------------------------------------------
+    // Crops the source to the rectangle's aspect; false when nothing changes (no undo step then).
     bool AutoCrop() override;
     bool ResetCropping() override;
     bool FitWidthToSourceAspect() override;
