@@ -8,12 +8,14 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <mutex>
-#include <vector>
 #include <string>
+#include <vector>
 
 #include "gl/device/OpenGL.h"
 #include "platform/egl/EglContext.h"
@@ -121,7 +123,8 @@ public:
 
     media::Result RenderFrame(const std::int16_t* samples, std::int32_t frames, double,
                               std::uint8_t* pixels, std::int32_t stride) override {
-        if (!m_ready || !pixels || stride < m_width * 4 || frames < 0 || (frames && !samples))
+        if (!m_ready || !pixels || std::abs(stride) < m_width * 4 || frames < 0 ||
+            (frames && !samples))
             return E_FAIL;
         return OnDevice([&] {
             // projectM takes at most a short's count of stereo samples at a time.
@@ -139,15 +142,17 @@ public:
             m_engine->pm->renderFrame();
             // projectM binds framebuffers of its own on the way.
             glBindFramebuffer(GL_FRAMEBUFFER, m_engine->framebuffer);
+            const std::size_t row = std::size_t(m_width) * 4;
+            m_readback.resize(row * std::size_t(m_height));
             glPixelStorei(GL_PACK_ALIGNMENT, 4);
-            glPixelStorei(GL_PACK_ROW_LENGTH, stride / 4);
-            glReadPixels(0, 0, m_width, m_height, GL_BGRA, GL_UNSIGNED_BYTE, pixels);
-            glPixelStorei(GL_PACK_ROW_LENGTH, 0);
-            // An opaque picture whatever the preset leaves in alpha.
+            glReadPixels(0, 0, m_width, m_height, GL_BGRA, GL_UNSIGNED_BYTE, m_readback.data());
+            // Row n of the picture (n from the bottom) at pixels + n * stride, opaque whatever
+            // the preset leaves in alpha.
             for (std::int32_t y = 0; y < m_height; ++y) {
-                std::uint8_t* row = pixels + std::ptrdiff_t(y) * stride;
+                std::uint8_t* target = pixels + std::ptrdiff_t(y) * stride;
+                std::memcpy(target, m_readback.data() + row * std::size_t(y), row);
                 for (std::int32_t x = 0; x < m_width; ++x)
-                    row[x * 4 + 3] = 0xFF;
+                    target[x * 4 + 3] = 0xFF;
             }
             return glGetError() == GL_NO_ERROR ? S_OK : E_FAIL;
         });
@@ -253,8 +258,7 @@ private:
         glBindFramebuffer(GL_FRAMEBUFFER, m_engine->framebuffer);
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
                                m_engine->texture, 0);
-        const bool complete =
-            glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+        const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
         if (complete && m_engine->pm)
             m_engine->pm->projectM_resetGL(m_width, m_height);
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -271,6 +275,7 @@ private:
     std::uint32_t m_background = 0;
     std::string m_folder;
     std::atomic<bool> m_ready{false};
+    std::vector<std::uint8_t> m_readback;
 };
 
 } // namespace

@@ -53,7 +53,8 @@ TEST(AbstractionRenderer, PresetDrawsOverTheBackgroundAndFollowsTheSound) {
     EXPECT_GT(LitRows(sine.data(), kW, kH, kW * 4), kH / 8);
     int differing = 0;
     for (std::size_t i = 0; i < sine.size(); i += 4)
-        differing += std::abs(int(sine[i]) - silent[i]) + std::abs(int(sine[i + 1]) - silent[i + 1]) +
+        differing += std::abs(int(sine[i]) - silent[i]) +
+                         std::abs(int(sine[i + 1]) - silent[i + 1]) +
                          std::abs(int(sine[i + 2]) - silent[i + 2]) >
                      48;
     EXPECT_GT(differing, kW * kH / 100);

@@ -50,8 +50,7 @@ inline std::vector<std::int16_t> StereoSine(int frames, double hz, double amplit
 }
 
 // Rows of a BGRA picture holding a pixel brighter than `level` in any colour.
-inline int LitRows(const std::uint8_t* pixels, int width, int height, int stride,
-                   int level = 40) {
+inline int LitRows(const std::uint8_t* pixels, int width, int height, int stride, int level = 40) {
     int rows = 0;
     for (int y = 0; y < height; ++y) {
         const std::uint8_t* row = pixels + std::ptrdiff_t(y) * stride;

@@ -237,8 +237,8 @@ TEST(ConvertOracle, TwoPassOutputIsTheSameBytesEveryRun) {
         RunTool({"env", "MALLOC_PERTURB_=" + std::string(perturb), Tool().string(), "--profile",
                  profile.string(), src.string(), out.string()});
         bytes.push_back(test::ReadFileBytes(out));
-        auto md5 = test::RunCommand({"ffmpeg", "-v", "error", "-i", out.string(), "-map", "0:v",
-                                     "-f", "framemd5", "-"});
+        auto md5 = test::RunCommand(
+            {"ffmpeg", "-v", "error", "-i", out.string(), "-map", "0:v", "-f", "framemd5", "-"});
         ASSERT_EQ(md5.exitCode, 0) << md5.err;
         frames.push_back(md5.out);
     }

@@ -5,12 +5,17 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
+#include <thread>
+#include <vector>
 
+#include "base/appparams/AppParameters.h"
 #include "base/objectkinds/ObjectKinds.h"
 #include "model/params/ParameterComplexLong.h"
 #include "model/params/ParameterLong.h"
 #include "model/params/ParameterSimple.h"
+#include "platform/media/analysis/AudioAbstraction.h"
 #include "platform/media/classes/Create.h"
 #include "platform/win/Log.h"
 #include "storage/keyed/StorageReader.h"
@@ -219,21 +224,47 @@ void CAudioAbstractionObject::ReleaseRenderer() {
 void CAudioAbstractionObject::InitRender() {
     if (!GetAbstractionPresets().Available() || m_Renderer)
         return;
-    if (!m_Visualizer) {
+    auto renderer = media::Query<media::IAudioAbstraction5>(m_Visualizer);
+    if (!renderer) {
         media::Ref<media::Object> made;
         const media::Result hr = media::create(CLSID_AudioAbstractionRenderer, made);
-        if (FAILED(hr) || !made) {
+        renderer = media::Query<media::IAudioAbstraction5>(made);
+        if (FAILED(hr) || !renderer) {
             ++m_RendererFailures;
             QC_LOG_ERROR("Create interface fail: 0x%.8X",
                          unsigned(FAILED(hr) ? hr : E_NOINTERFACE));
             return;
         }
         m_Visualizer = made;
+        const std::string device = qc::base::GetAppParameterString("OpenGLDeviceName", "");
+        media::Result r = renderer->AttachFrameFormat(m_RenderWidth, m_RenderHeight);
+        if (SUCCEEDED(r))
+            r = renderer->Initialize(GetAbstractionPresets().Folder, device);
+        if (FAILED(r)) {
+            // No GL device or no context for the renderer: the background, and a retry.
+            ++m_RendererFailures;
+            QC_LOG_ERROR("Create interface fail: 0x%.8X", unsigned(r));
+            ReleaseRenderer();
+            return;
+        }
+    } else if (FAILED(renderer->AttachFrameFormat(m_RenderWidth, m_RenderHeight))) {
+        ReleaseRenderer();
+        return;
     }
+    renderer->SetBackgroundColor(m_BackgroundColor);
     const std::string file = GetPresetFile();
     std::error_code ec;
     if (file.empty() || !std::filesystem::is_regular_file(file, ec))
         return;
+    if (FAILED(renderer->LoadPreset(file)))
+        return;
+    // A bounded wait for the renderer (the frame is drawn without it and the next one retries).
+    for (int i = 0; i < 1000 && !renderer->IsReady(); ++i)
+        std::this_thread::yield();
+    if (!renderer->IsReady()) {
+        ReleaseRenderer();
+        return;
+    }
     m_AudioReader.ClearBuffers();
     m_LastFrame = -1;
     if (!GetProject())
@@ -243,10 +274,24 @@ void CAudioAbstractionObject::InitRender() {
     m_Renderer = m_Visualizer.Get();
 }
 
-bool CAudioAbstractionObject::Render(double, CBufferedImage& frame, bool& hasAlpha) {
-    // The renderer of the media layer draws the picture. Without one the object shows its
-    // background when it fills one, and nothing otherwise.
-    if (m_Renderer || !m_FillBackground || !frame.Pixels())
+bool CAudioAbstractionObject::Render(double t, CBufferedImage& frame, bool& hasAlpha) {
+    auto renderer = media::Query<media::IAudioAbstraction5>(m_Visualizer);
+    if (m_Renderer && renderer && frame.Pixels()) {
+        // 576 stereo samples of the reader's buffer (silence where it holds fewer).
+        std::vector<std::int16_t> block(kAbstractionBlockBytes / 2, 0);
+        const std::size_t have =
+            std::min<std::size_t>(m_AudioReader.GetUsed(), kAbstractionBlockBytes);
+        if (const auto* data = m_AudioReader.GetCurrentData())
+            std::memcpy(block.data(), data, have);
+        if (SUCCEEDED(renderer->RenderFrame(block.data(), kAbstractionBlockBytes / 4, t,
+                                            frame.Pixels(), frame.Stride()))) {
+            hasAlpha = false;
+            return true;
+        }
+    }
+    // Without a renderer the object shows its background when it fills one, and nothing
+    // otherwise.
+    if (!m_FillBackground || !frame.Pixels())
         return false;
     const std::uint32_t c = m_BackgroundColor;
     frame.FillRectSimple(0, 0, frame.Width(), frame.Height(),

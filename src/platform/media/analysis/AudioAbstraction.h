@@ -34,8 +34,9 @@ public:
     virtual Result LoadPreset(std::string_view file) = 0;
     virtual bool IsReady() = 0;
     // Feeds `frames` stereo samples (interleaved, 16 bits) heard at timeMs and draws one picture
-    // of the frame format into `pixels` (B, G, R, A; the bottom row first, rows `stride` bytes
-    // apart). E_FAIL when not ready or the device stopped.
+    // of the frame format into `pixels` (B, G, R, A; the bottom row first, row n at pixels + n *
+    // stride, so a negative stride goes down in memory). E_FAIL when not ready or the device
+    // stopped.
     virtual Result RenderFrame(const std::int16_t* samples, std::int32_t frames, double timeMs,
                                std::uint8_t* pixels, std::int32_t stride) = 0;
 };
