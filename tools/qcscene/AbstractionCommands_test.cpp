@@ -71,6 +71,18 @@ TEST(QcsceneAbstraction, SineBendsTheRingSilenceLeavesACircle) {
     EXPECT_GT(silent.lit, 100);
     EXPECT_GT(sine.spread, 0.02);
     EXPECT_LT(silent.spread, 0.015);
+    // Six channels at 48 kHz: the first two reach the renderer, as stereo.
+    ASSERT_EQ(RunCommand({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i",
+                          "sine=f=441:r=48000:d=2", "-filter_complex",
+                          "[0]asplit=6[a][b][c][d][e][f];[a][b][c][d][e][f]join=inputs=6:"
+                          "channel_layout=5.1[o]",
+                          "-map", "[o]", Work("six.wav")})
+                  .exitCode,
+              0);
+    run = Frame("six.wav", "six.bgra");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.out.find("failures=0"), std::string::npos) << run.out;
+    EXPECT_GT(RingOf(Work("six.bgra")).spread, 0.02);
     // The same input again: another phase of the wave, the same kind of picture.
     const Ring again = RingOf(Work("again.bgra"));
     EXPECT_GT(again.spread, 0.02);

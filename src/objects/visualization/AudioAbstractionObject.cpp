@@ -271,19 +271,29 @@ void CAudioAbstractionObject::InitRender() {
         return;
     m_BlockBytes = kAbstractionBlockBytes;
     m_AudioReader.InitReader(0, -1, false, false, 0, false);
+    // The reader gives the source's channels at its rate; the renderer takes the first two of
+    // 576 of their samples (a mono source twice), so the reader buffers 576 of any width.
+    const int channels = std::clamp(m_AudioReader.GetChannels(), 1, 64);
+    m_BlockBytes = kAbstractionBlockFrames * 2 * channels;
     m_Renderer = m_Visualizer.Get();
 }
 
 bool CAudioAbstractionObject::Render(double t, CBufferedImage& frame, bool& hasAlpha) {
     auto renderer = media::Query<media::IAudioAbstraction5>(m_Visualizer);
     if (m_Renderer && renderer && frame.Pixels()) {
-        // 576 stereo samples of the reader's buffer (silence where it holds fewer).
-        std::vector<std::int16_t> block(kAbstractionBlockBytes / 2, 0);
-        const std::size_t have =
-            std::min<std::size_t>(m_AudioReader.GetUsed(), kAbstractionBlockBytes);
+        // 576 stereo samples from the reader's buffer (silence where it holds fewer).
+        std::vector<std::int16_t> block(std::size_t(kAbstractionBlockFrames) * 2, 0);
+        const int channels = std::clamp(m_AudioReader.GetChannels(), 1, 64);
+        const std::size_t frames = std::min<std::size_t>(
+            m_AudioReader.GetUsed() / (std::size_t(channels) * 2), kAbstractionBlockFrames);
         if (const auto* data = m_AudioReader.GetCurrentData())
-            std::memcpy(block.data(), data, have);
-        if (SUCCEEDED(renderer->RenderFrame(block.data(), kAbstractionBlockBytes / 4, t,
+            for (std::size_t i = 0; i < frames; ++i)
+                for (int c = 0; c < 2; ++c) {
+                    std::int16_t v = 0;
+                    std::memcpy(&v, data + (i * channels + std::min(c, channels - 1)) * 2, 2);
+                    block[i * 2 + c] = v;
+                }
+        if (SUCCEEDED(renderer->RenderFrame(block.data(), kAbstractionBlockFrames, t,
                                             frame.Pixels(), frame.Stride()))) {
             hasAlpha = false;
             return true;
