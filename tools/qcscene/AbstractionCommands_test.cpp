@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <string>
+#include <tuple>
 
 #include "TestEnvironment.h"
 #include "gl/abstraction/AbstractionTestSupport.h"
@@ -71,18 +72,25 @@ TEST(QcsceneAbstraction, SineBendsTheRingSilenceLeavesACircle) {
     EXPECT_GT(silent.lit, 100);
     EXPECT_GT(sine.spread, 0.02);
     EXPECT_LT(silent.spread, 0.015);
-    // Six channels at 48 kHz: the first two reach the renderer, as stereo.
-    ASSERT_EQ(RunCommand({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i",
-                          "sine=f=441:r=48000:d=2", "-filter_complex",
-                          "[0]asplit=6[a][b][c][d][e][f];[a][b][c][d][e][f]join=inputs=6:"
-                          "channel_layout=5.1[o]",
-                          "-map", "[o]", Work("six.wav")})
-                  .exitCode,
-              0);
-    run = Frame("six.wav", "six.bgra");
-    ASSERT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_NE(run.out.find("failures=0"), std::string::npos) << run.out;
-    EXPECT_GT(RingOf(Work("six.bgra")).spread, 0.02);
+    // Six channels at 48 kHz: the first two reach the renderer, as stereo. The sine only in
+    // the front pair bends the ring; only in the other four, it leaves a circle.
+    for (const auto& [name, pan, bent] :
+         {std::tuple{"front.wav", "pan=5.1|FL=c0|FR=c0|FC=0*c0|LFE=0*c0|BL=0*c0|BR=0*c0", true},
+          std::tuple{"back.wav", "pan=5.1|FL=0*c0|FR=0*c0|FC=c0|LFE=c0|BL=c0|BR=c0", false}}) {
+        SCOPED_TRACE(name);
+        ASSERT_EQ(RunCommand({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i",
+                              "sine=f=441:r=48000:d=2", "-af", pan, Work(name)})
+                      .exitCode,
+                  0);
+        run = Frame(name, "six.bgra");
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_NE(run.out.find("failures=0"), std::string::npos) << run.out;
+        const double spread = RingOf(Work("six.bgra")).spread;
+        if (bent)
+            EXPECT_GT(spread, 0.02);
+        else
+            EXPECT_LT(spread, 0.015);
+    }
     // The same input again: another phase of the wave, the same kind of picture.
     const Ring again = RingOf(Work("again.bgra"));
     EXPECT_GT(again.spread, 0.02);

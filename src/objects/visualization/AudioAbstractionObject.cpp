@@ -298,6 +298,9 @@ bool CAudioAbstractionObject::Render(double t, CBufferedImage& frame, bool& hasA
             hasAlpha = false;
             return true;
         }
+        // A renderer that stopped drawing (its GL device stopped or started anew) is dropped;
+        // the next frame makes another.
+        ReleaseRenderer();
     }
     // Without a renderer the object shows its background when it fills one, and nothing
     // otherwise.
