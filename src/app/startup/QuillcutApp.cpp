@@ -277,6 +277,7 @@ int CQuillcutApp::InitInstance() {
     StartGlobalServices(&m_stringSource);
     SetProcessingModeResolver(&ResolveProcessingMode);
     SetInputState(&m_windowInputState);
+    SetDpiService(std::make_shared<ui::CWindowDpiService>());
 
     QC_LOG_INFO("InstanceAlreadyExists = %i", InstanceExists());
     if (InstanceExists()) {
@@ -305,6 +306,7 @@ int CQuillcutApp::InitInstance() {
     }
 
     SetInputState(nullptr);
+    SetDpiService(nullptr);
     SetProcessingModeResolver(nullptr);
     StopGlobalServices();
     if (m_toolkitStop)

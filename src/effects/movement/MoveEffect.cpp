@@ -101,6 +101,8 @@ void CMoveEffect::DrawObjectInRect(CBufferedImage* frame, const FixedRect& rect,
     IObjectsContainer* container = GetContainer();
     if (!container || !frame)
         return;
+    if (GetDisplayOption() != 0 && !(GetParentObject() && GetParentObject()->IsSelected()))
+        return;
     gfx::Canvas* dc = frame->GetDC();
     if (!dc)
         return;

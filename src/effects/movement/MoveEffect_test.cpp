@@ -44,6 +44,7 @@ TEST(MoveEffect, ArrowheadOnlyPastSeventyPixels) {
         parent->AddChild(e);
         e->Release();
         container.AddTop(parent);
+        parent->Select(1);
         CBufferedImage frame;
         ASSERT_TRUE(frame.CreateDIB(200, 100, 32)); // the canvas is drawn into directly
         e->DrawObjectInRect(&frame, FixedRect{10 << 12, 50 << 12, (10 + length) << 12, 50 << 12},
@@ -53,5 +54,30 @@ TEST(MoveEffect, ArrowheadOnlyPastSeventyPixels) {
         // The arrowhead's base edge at x = 55 is drawn only on the longer vector.
         const std::uint8_t* p = frame.Pixels() + std::intptr_t(46) * frame.Stride() + 55 * 4;
         EXPECT_EQ((p[0] | p[1] | p[2]) != 0, length == 71) << length;
+    }
+}
+
+TEST(MoveEffect, OverlayOnlyWithTheParentSelectedUnlessShownAlways) {
+    qc::objtest::CTestContainer container;
+    auto* parent = qc::objtest::MakeDrawable(1, 0, 100);
+    auto* e = new CMoveEffect();
+    e->SetStartAndDuration(0, 100);
+    e->SetRect(10, 50, 150, 50);
+    parent->AddChild(e);
+    e->Release();
+    container.AddTop(parent);
+    // clang-format off
+    struct Case { bool selected; int option; bool drawn; };
+    const Case cases[] = {{false, 1, false}, {true, 1, true}, {false, 0, true}};
+    // clang-format on
+    for (const Case& c : cases) {
+        parent->Select(c.selected ? 1 : 0);
+        e->SetDisplayOption(c.option);
+        CBufferedImage frame;
+        ASSERT_TRUE(frame.CreateDIB(200, 100, 32));
+        e->DrawObjectInRect(&frame, FixedRect{10 << 12, 50 << 12, 150 << 12, 50 << 12}, nullptr,
+                            POINT{0, 0});
+        const std::uint8_t* p = frame.Pixels() + std::intptr_t(50) * frame.Stride() + 100 * 4;
+        EXPECT_EQ((p[0] | p[1] | p[2]) != 0, c.drawn) << c.selected << " " << c.option;
     }
 }

@@ -682,8 +682,8 @@ void CMoveMapEffect::PostDrawServiceInRect(void* context, const CRectD& rect) {
     if (!image || !container || !trajectory)
         return;
     CBaseObject* moved = MovedObject();
-    // (The trajectory's display option, which also lets the overlay show, is not kept yet.)
-    if (!(moved && moved->IsSelected()) && !trajectory->IsSelected())
+    if (!(moved && moved->IsSelected()) && !trajectory->IsSelected() &&
+        trajectory->GetDisplayOption() != 0)
         return;
     gfx::Canvas* dc = image->GetDC();
     if (!dc)

@@ -641,7 +641,7 @@ public:
     // ---- canvas geometry -----------------------------------------------------------------------
 
     // The outline and handles over the image (whose origin is subtracted).
-    void DrawSelectionFrame(CBufferedImage& image, const RECT& rect) const;
+    virtual void DrawSelectionFrame(CBufferedImage& image, const RECT& rect) const;
     // What the selection frame shows: its outline, and the hit codes of its handles (all eight;
     // grouped and frozen objects get none whatever is asked).
     struct SelectionFrameParts {

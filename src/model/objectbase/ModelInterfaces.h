@@ -237,6 +237,10 @@ public:
     // Parameters of an object changed: the open key editors of them draw again.
     virtual void OnParametersChanged(CBaseObject* /*object*/,
                                      const std::vector<CBaseParameter*>& /*parameters*/) {}
+    // The object's block takes a colour (0x00BBGGRR) and a style value (8: a movement point that
+    // starts no span); nothing without a block.
+    virtual void SetObjectBlockLook(const CBaseObject* /*object*/, std::uint32_t /*colour*/,
+                                    int /*style*/) {}
 };
 // The host the containers ask (null: none).
 void SetTimelineBlocksHost(ITimelineBlocksHost* host);

@@ -1736,6 +1736,16 @@ std::optional<bool> CTimeLineManager::GetTimelineBlockSelection(const CBaseObjec
     return bool(self->m_TrackControl.GetSelectedBlocks()->Contains(block));
 }
 
+void CTimeLineManager::SetObjectBlockLook(const CBaseObject* object, std::uint32_t colour,
+                                          int style) {
+    wk::TrackBlock* block = FindTrackBlock(object);
+    if (!block)
+        return;
+    block->SetColor(colour);
+    block->SetVerticalAlignment(style);
+    m_TrackControl.RedrawControl();
+}
+
 void CTimeLineManager::WhenTimersIdle(int timeoutMs, std::function<void(bool)> done) {
     App* app = App::Get();
     if (!HasPendingTimer() || !app || !app->GetBackend() || !GetSafeHwnd())
