@@ -64,9 +64,16 @@ public:
     }
 };
 
+// A scene container that may be shown by a canvas editor.
+class EditorScene : public IObjectEditor {};
+struct Container : qc::objtest::CTestContainer {
+    IObjectEditor* Editor = nullptr;
+    IObjectEditor* GetEditor() const override { return Editor; }
+};
+
 // A drawable (frames 0..100, 40 x 20) moved by a trajectory, its overlay drawn into 300 x 200.
 struct Scene {
-    qc::objtest::CTestContainer container;
+    Container container;
     CBaseObject* object = qc::objtest::MakeDrawable(1, 0, 100);
     CMoveEffectEx* trajectory = new CMoveEffectEx();
     CBufferedImage image;
@@ -227,6 +234,25 @@ TEST(MovePointCanvas, OverlayDotAndMovedOutlineWhileSelected) {
     s.trajectory->SetDisplayOption(0);
     p->PostDrawServiceInRect(&s.image, at);
     EXPECT_TRUE(s.Drawn(100, 50));
+}
+
+TEST(MovePointCanvas, UnselectedPointsShowTheOutlineOnlyNearTheCursorAndAtTheEnds) {
+    Scene s;
+    std::vector<CMovePointEffect*> points;
+    for (const int start : {0, 20, 40, 60, 80, 99})
+        points.push_back(s.Point(20 + 2 * start, 50, start, 0));
+    for (CMovePointEffect* p : points)
+        EXPECT_TRUE(p->ShowsMovedOutline()) << "no editor: every point";
+    EditorScene editor;
+    s.container.Editor = &editor;
+    s.container.CurrentTime = 45;
+    // clang-format off
+    const bool shown[] = {true, false, true, true, false, true};
+    // clang-format on
+    for (std::size_t i = 0; i < points.size(); ++i)
+        EXPECT_EQ(points[i]->ShowsMovedOutline(), shown[i]) << points[i]->GetStartTime();
+    points[1]->Select(1);
+    EXPECT_TRUE(points[1]->ShowsMovedOutline()) << "a selected point";
 }
 
 TEST(MovePointCanvas, OverlaySizesFollowTheScreenDpi) {
