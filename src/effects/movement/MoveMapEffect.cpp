@@ -1,4 +1,5 @@
 #include "effects/movement/MoveMapEffect.h"
+#include "effects/movement/MovePointEffect.h"
 
 #include <algorithm>
 #include <atomic>
@@ -187,18 +188,11 @@ CBaseObject* CMoveMapEffect::MovedObject() const {
 }
 
 bool CMoveMapEffect::IsShownAtCursor() const {
-    if (!CDiagramEntity::IsVisible())
-        return false;
-    const CBaseObject* parent = GetParentObject();
-    return !parent || parent->IsShownAtCursor();
+    return IsShownWithTrajectory(*this);
 }
 
 bool CMoveMapEffect::UpdateShownAtCursor() {
-    const CBaseObject* parent = GetParentObject();
-    if (CDiagramEntity::IsVisible() && parent && parent->IsShownAtCursor())
-        return true;
-    ReleaseCaches();
-    return false;
+    return UpdateShownWithTrajectory(*this);
 }
 
 void CMoveMapEffect::SetRect(double left, double top, double right, double bottom) {

@@ -94,19 +94,27 @@ void CMovePointEffect::DragPoint(int hitCode, const CRectD& rect) {
         InvalidateCache();
 }
 
-bool CMovePointEffect::IsShownAtCursor() const {
-    if (!CDiagramEntity::IsVisible())
+bool IsShownWithTrajectory(const CBaseObject& child) {
+    if (!child.CDiagramEntity::IsVisible())
         return false;
-    const CBaseObject* parent = GetParentObject();
+    const CBaseObject* parent = child.GetParentObject();
     return !parent || parent->IsShownAtCursor();
 }
 
-bool CMovePointEffect::UpdateShownAtCursor() {
-    const CBaseObject* parent = GetParentObject();
-    if (CDiagramEntity::IsVisible() && parent && parent->IsShownAtCursor())
+bool UpdateShownWithTrajectory(CBaseObject& child) {
+    const CBaseObject* parent = child.GetParentObject();
+    if (child.CDiagramEntity::IsVisible() && parent && parent->IsShownAtCursor())
         return true;
-    ReleaseCaches();
+    child.ReleaseCaches();
     return false;
+}
+
+bool CMovePointEffect::IsShownAtCursor() const {
+    return IsShownWithTrajectory(*this);
+}
+
+bool CMovePointEffect::UpdateShownAtCursor() {
+    return UpdateShownWithTrajectory(*this);
 }
 
 // ---- drawing ----

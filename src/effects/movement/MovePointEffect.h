@@ -182,4 +182,9 @@ private:
 // Registers the movement effects (move 1001, trajectory 1002, point 1003).
 void RegisterMovementEffectClasses(CObjectFactory& factory);
 
+// A trajectory's children (points, movement maps) are shown at the cursor while visible and their
+// trajectory is; the update releases the child's caches once it is not.
+bool IsShownWithTrajectory(const CBaseObject& child);
+bool UpdateShownWithTrajectory(CBaseObject& child);
+
 } // namespace qc::effects
