@@ -81,3 +81,20 @@ TEST(MoveEffect, OverlayOnlyWithTheParentSelectedUnlessShownAlways) {
         EXPECT_EQ((p[0] | p[1] | p[2]) != 0, c.drawn) << c.selected << " " << c.option;
     }
 }
+
+TEST(MoveEffect, SelectionFrameMarksTheStartAndTheEnd) {
+    CMoveEffect e;
+    e.SetRect(20, 50, 120, 50);
+    CBufferedImage frame;
+    ASSERT_TRUE(frame.CreateDIB(200, 100, 32));
+    e.DrawSelectionFrame(frame, RECT{20, 50, 120, 50});
+    const auto drawn = [&](int x, int y) {
+        const std::uint8_t* p = frame.Pixels() + std::intptr_t(y) * frame.Stride() + x * 4;
+        return (p[0] | p[1] | p[2]) != 0;
+    };
+    // The markers' white frames about both ends, and no outline or other handle between them.
+    EXPECT_TRUE(drawn(20 + 3, 50) || drawn(20 + 4, 50));
+    EXPECT_TRUE(drawn(120 + 3, 50) || drawn(120 + 4, 50));
+    EXPECT_FALSE(drawn(70, 50)) << "no middle handle";
+    EXPECT_FALSE(drawn(70, 48));
+}
