@@ -996,7 +996,7 @@ void CMoveEffectEx::PostDrawServiceInRect(void* context, const CRectD&) {
         const LONG rx = ScaleToScreenX(3), ry = ScaleToScreenY(3);
         dc->Ellipse(RECT{c.x - rx, c.y - ry, c.x + rx + 1, c.y + ry + 1});
     };
-    const COLORREF background = RGB(255, 255, 255);
+    const COLORREF background = CanvasBackgroundOf(*this);
     if (container->IsTrackingMode()) {
         const COLORREF green = RGB(0, 255, 0), red = RGB(255, 0, 0);
         std::vector<POINT> line;

@@ -687,7 +687,7 @@ void CMoveMapEffect::PostDrawServiceInRect(void* context, const CRectD& rect) {
     const double z = GetZoom() > 0 ? GetZoom() : 1.0;
     // The image's drawing context already places the image's origin.
     const POINT origin{0, 0};
-    const COLORREF back = RGB(255, 255, 255);
+    const COLORREF back = CanvasBackgroundOf(*this);
     const int r = GetRValue(back), g = GetGValue(back), b = GetBValue(back);
     // The anchor's handle.
     const LONG rx = ScaleToScreenX(3), ry = ScaleToScreenY(3);

@@ -41,11 +41,6 @@ qc::TimeCodeFormat PointTimeFormat(const CBaseObject& o) {
     return qc::MakeTimeCodeFormatForRate(project ? project->GetFrameRate() : 30.0);
 }
 
-COLORREF BackgroundColour() {
-    // The canvas editor paints white behind the scene.
-    return RGB(255, 255, 255);
-}
-
 } // namespace
 
 // ---- hits, cursors, drags ----
@@ -92,6 +87,12 @@ void CMovePointEffect::DragPoint(int hitCode, const CRectD& rect) {
         UpdateParentMotion(container);
     else
         InvalidateCache();
+}
+
+std::uint32_t CanvasBackgroundOf(const CBaseObject& object) {
+    const IObjectsContainer* container = object.GetContainer();
+    const IObjectEditor* editor = container ? container->GetEditor() : nullptr;
+    return editor ? editor->GetCanvasBackgroundColor() : 0x00FFFFFF;
 }
 
 bool IsShownWithTrajectory(const CBaseObject& child) {
@@ -197,7 +198,7 @@ void CMovePointEffect::PostDrawServiceInRect(void* context, const CRectD& rect) 
         return;
     const int saved = dc->SaveDC();
     dc->SetSmoothing(true);
-    const COLORREF back = BackgroundColour();
+    const COLORREF back = CanvasBackgroundOf(*this);
     const int r = GetRValue(back), g = GetGValue(back), b = GetBValue(back);
     const POINT origin{0, 0};
     const double cx = rect.right - origin.x, cy = rect.bottom - origin.y;

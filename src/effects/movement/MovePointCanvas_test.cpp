@@ -65,7 +65,11 @@ public:
 };
 
 // A scene container that may be shown by a canvas editor.
-class EditorScene : public IObjectEditor {};
+class EditorScene : public IObjectEditor {
+public:
+    std::uint32_t Background = 0x00FFFFFF;
+    std::uint32_t GetCanvasBackgroundColor() const override { return Background; }
+};
 struct Container : qc::objtest::CTestContainer {
     IObjectEditor* Editor = nullptr;
     IObjectEditor* GetEditor() const override { return Editor; }
@@ -253,6 +257,21 @@ TEST(MovePointCanvas, UnselectedPointsShowTheOutlineOnlyNearTheCursorAndAtTheEnd
         EXPECT_EQ(points[i]->ShowsMovedOutline(), shown[i]) << points[i]->GetStartTime();
     points[1]->Select(1);
     EXPECT_TRUE(points[1]->ShowsMovedOutline()) << "a selected point";
+}
+
+TEST(MovePointCanvas, OverlayColoursComeFromTheCanvasBackground) {
+    Scene s;
+    auto* p = s.Point(100, 50, 0, 0);
+    s.Point(250, 50, 50, 0);
+    s.object->Select(1);
+    EditorScene editor;
+    editor.Background = 0; // black: the path becomes 0x9F9F5F itself
+    s.container.Editor = &editor;
+    s.trajectory->PostDrawServiceInRect(&s.image, CRectD{});
+    EXPECT_EQ(s.Colour(200, 50), RGB(0x5F, 0x9F, 0x9F));
+    s.Clear();
+    p->PostDrawServiceInRect(&s.image, p->GetScaledRect(1));
+    EXPECT_EQ(s.Colour(100, 50), RGB(0x5F, 0x9F, 0x9F));
 }
 
 TEST(MovePointCanvas, OverlaySizesFollowTheScreenDpi) {

@@ -185,6 +185,9 @@ void RegisterMovementEffectClasses(CObjectFactory& factory);
 // A trajectory's children (points, movement maps) are shown at the cursor while visible and their
 // trajectory is; the update releases the child's caches once it is not.
 bool IsShownWithTrajectory(const CBaseObject& child);
+// The background of the canvas that shows the object's container (white without one): the
+// overlays' colours are taken from it.
+std::uint32_t CanvasBackgroundOf(const CBaseObject& object);
 bool UpdateShownWithTrajectory(CBaseObject& child);
 
 } // namespace qc::effects

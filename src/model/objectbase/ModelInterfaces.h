@@ -150,6 +150,8 @@ public:
     virtual bool PostObjectAction(int /*objectId*/, int /*action*/) { return false; }
     // The editor window record the canvas belongs to (null: none).
     virtual IEditorFrame* GetEditorFrame() const { return nullptr; }
+    // The canvas's background colour (0x00BBGGRR), which the overlays draw against.
+    virtual std::uint32_t GetCanvasBackgroundColor() const { return 0x00FFFFFF; }
 };
 
 // The scene's objects container as the objects see it.

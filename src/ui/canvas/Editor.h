@@ -54,6 +54,7 @@ class CEditor : public CDiagramEditor,
 public:
     CEditor();
     ~CEditor() override;
+    std::uint32_t GetCanvasBackgroundColor() const override { return GetBackgroundColor(); }
 
     BOOL Create(DWORD style, const RECT& rect, wk::Wnd* parent,
                 CDiagramEntityContainer* container = nullptr) override;
