@@ -20,11 +20,11 @@ CANVAS=$(drive dump canvas)
 WND=$(echo "$CANVAS" | json .canvas.window)
 CLIP=$(echo "$CANVAS" | json '[.canvas.objects[] | select(.class == 33) | .id][0]')
 check "the clip is on the canvas ($CLIP)" test -n "$CLIP" -a "$CLIP" != null
-# The path colour over the white editor background: white xor 0x9F9F5F.
+# The path colour over the canvas's black background: 0x9F9F5F itself.
 path() {
     drive render "$WND" "$WORK/canvas.png" >/dev/null
     cp "$WORK/canvas.png" "$1"
-    near "$1" '#a06060' 6%
+    near "$1" '#5f9f9f' 6%
 }
 BEFORE=$(path "$WORK/unselected.png")
 check "no path while nothing is selected ($BEFORE px)" test "$BEFORE" -lt 20
@@ -48,7 +48,7 @@ handles() {
 }
 bent() {
     convert "$1" -crop "150x60+$((PX + 60))+$((PY + 8))" +repage "$WORK/strip.png"
-    near "$WORK/strip.png" '#a06060' 6%
+    near "$WORK/strip.png" '#5f9f9f' 6%
 }
 handle_box() { # the handles of a point with none sit on it: colours only near the point
     convert "$1" -crop "16x16+$((PX - 8))+$((PY - 8))" +repage "$WORK/box.png"
@@ -58,7 +58,7 @@ read -r RED GREEN < <(handles "$WORK/point.png")
 read -r RED0 GREEN0 < <(handle_box "$WORK/point.png")
 check "both handles sit on the new point ($RED, $GREEN px; $RED0, $GREEN0 at it)" \
     test "$RED" = "$RED0" -a "$GREEN" = "$GREEN0"
-SHOWN=$(near "$WORK/point.png" '#a06060' 6%)
+SHOWN=$(near "$WORK/point.png" '#5f9f9f' 6%)
 check "the path stays shown while its point is selected ($SHOWN px)" above "$SHOWN" 150
 BENT0=$(bent "$WORK/point.png")
 drive drag "$WND" "$PX" "$PY" "$((PX + 40))" "$((PY + 40))" steps 8 ctrl >/dev/null ||
