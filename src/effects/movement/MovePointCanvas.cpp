@@ -199,14 +199,9 @@ void CMovePointEffect::PostDrawServiceInRect(void* context, const CRectD& rect) 
     const int saved = dc->SaveDC();
     dc->SetSmoothing(true);
     const COLORREF back = CanvasBackgroundOf(*this);
-    const int r = GetRValue(back), g = GetGValue(back), b = GetBValue(back);
-    const POINT origin{0, 0};
-    const double cx = rect.right - origin.x, cy = rect.bottom - origin.y;
-    const LONG rx = ScaleToScreenX(3), ry = ScaleToScreenY(3);
-    dc->SelectPen(gfx::Pen::Null());
-    dc->SelectBrush(gfx::Brush::Solid(RGB(r ^ 0x5F, g ^ 0x9F, b ^ 0x9F)));
-    const LONG x = LONG(std::lround(cx)), y = LONG(std::lround(cy));
-    dc->Ellipse(RECT{x - rx, y - ry, x + rx + 1, y + ry + 1});
+    // The image's drawing context already places the image's origin.
+    const double cx = rect.right, cy = rect.bottom;
+    DrawAnchorDot(*dc, cx, cy, back);
     const CBaseObject* moved = trajectory ? trajectory->GetParentObject() : nullptr;
     if (moved && ShowsMovedOutline()) {
         // As large as the moved object was last drawn (its scaled rectangle before that).
@@ -217,18 +212,31 @@ void CMovePointEffect::PostDrawServiceInRect(void* context, const CRectD& rect) 
             w = s.right - s.left;
             h = s.bottom - s.top;
         }
-        if (w > 0 && h > 0) {
-            gfx::Pen pen = gfx::Pen::Solid(RGB(r ^ 0x9F, g ^ 0x5F, b ^ 0x5F), 1);
-            pen.style = gfx::PS_DASH;
-            dc->SelectPen(pen);
-            dc->SelectBrush(gfx::Brush::Null());
-            const LONG l = LONG(std::lround(cx - w / 2)), t = LONG(std::lround(cy - h / 2));
-            const LONG rr = LONG(std::lround(cx + w / 2)), bb = LONG(std::lround(cy + h / 2));
-            const POINT corners[5] = {{l, t}, {rr, t}, {rr, bb}, {l, bb}, {l, t}};
-            dc->Polyline(corners, 5);
-        }
+        if (w > 0 && h > 0)
+            DrawDashedBox(*dc, {cx - w / 2, cy - h / 2, cx + w / 2, cy + h / 2}, back);
     }
     dc->RestoreDC(saved);
+}
+
+void DrawAnchorDot(gfx::Canvas& dc, double x, double y, std::uint32_t background) {
+    const int r = GetRValue(background), g = GetGValue(background), b = GetBValue(background);
+    const LONG rx = ScaleToScreenX(3), ry = ScaleToScreenY(3);
+    const LONG cx = LONG(std::lround(x)), cy = LONG(std::lround(y));
+    dc.SelectPen(gfx::Pen::Null());
+    dc.SelectBrush(gfx::Brush::Solid(RGB(r ^ 0x5F, g ^ 0x9F, b ^ 0x9F)));
+    dc.Ellipse(RECT{cx - rx, cy - ry, cx + rx + 1, cy + ry + 1});
+}
+
+void DrawDashedBox(gfx::Canvas& dc, const CRectD& box, std::uint32_t background) {
+    const int r = GetRValue(background), g = GetGValue(background), b = GetBValue(background);
+    gfx::Pen pen = gfx::Pen::Solid(RGB(r ^ 0x9F, g ^ 0x5F, b ^ 0x5F), 1);
+    pen.style = gfx::PS_DASH;
+    dc.SelectPen(pen);
+    dc.SelectBrush(gfx::Brush::Null());
+    const LONG l = LONG(std::lround(box.left)), t = LONG(std::lround(box.top));
+    const LONG rr = LONG(std::lround(box.right)), bb = LONG(std::lround(box.bottom));
+    const POINT corners[5] = {{l, t}, {rr, t}, {rr, bb}, {l, bb}, {l, t}};
+    dc.Polyline(corners, 5);
 }
 
 // ---- the property grid ----

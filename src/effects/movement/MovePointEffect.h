@@ -15,6 +15,9 @@
 #include "model/params/GridItem.h"
 
 class CObjectFactory;
+namespace gfx {
+class Canvas;
+}
 
 namespace qc::effects {
 
@@ -188,6 +191,12 @@ bool IsShownWithTrajectory(const CBaseObject& child);
 // The background of the canvas that shows the object's container (white without one): the
 // overlays' colours are taken from it.
 std::uint32_t CanvasBackgroundOf(const CBaseObject& object);
+// The anchor dot of a point or movement map at canvas pixel (x, y): radii 3 px at 96 dpi, in the
+// background xor (0x5F, 0x9F, 0x9F).
+void DrawAnchorDot(gfx::Canvas& dc, double x, double y, std::uint32_t background);
+// A dashed rectangle 1 unit wide in the background xor (0x9F, 0x5F, 0x5F): the moved object's
+// bounds or outline.
+void DrawDashedBox(gfx::Canvas& dc, const CRectD& box, std::uint32_t background);
 bool UpdateShownWithTrajectory(CBaseObject& child);
 
 } // namespace qc::effects
