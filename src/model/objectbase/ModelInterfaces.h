@@ -152,6 +152,9 @@ public:
     virtual IEditorFrame* GetEditorFrame() const { return nullptr; }
     // The canvas's background colour (0x00BBGGRR), which the overlays draw against.
     virtual std::uint32_t GetCanvasBackgroundColor() const { return 0x00FFFFFF; }
+    // Sets the canvas's paint mode (1 while a modal editor of an object runs) and answers the one
+    // it had; -1 when the editor has no paint mode.
+    virtual int SwapPaintMode(int /*mode*/) { return -1; }
 };
 
 // The scene's objects container as the objects see it.

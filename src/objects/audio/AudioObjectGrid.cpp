@@ -15,6 +15,7 @@
 #include "model/params/GridItemHelpers.h"
 #include "objects/audio/AudioObject.h"
 #include "objects/audio/AudioObjectGroup.h"
+#include "objects/mediaedits/MediaGridRows.h"
 #include "objects/mediaedits/MediaGroupEdits.h"
 #include "objects/mediaedits/MediaTrimRows.h"
 #include "objects/trimedit/TrimEdits.h"
@@ -25,21 +26,13 @@ namespace {
 
 // Program strings of the rows.
 constexpr int kCategoryText = 26250, kAudioText = 26251, kBrowseText = 20110;
-constexpr int kDurationText = 26255, kSourceDurationText = 26256, kCuttingText = 24603;
 constexpr int kLoopText = 26328, kBackwardsText = 26327, kSpeedText = 26078;
 constexpr int kStretchModeText = 27411, kStretchingText = 27402, kAntialiasText = 26089;
-constexpr int kVolumeText = 26253, kTrackText = 26254, kTrimFramesText = 20353;
-constexpr int kResetText = 20319;
 // "Audio format is not recognized. File '%s' can not be opened."
 constexpr int kUnknownAudioFormatText = 24005;
 // Icons of the in-place buttons.
-constexpr int kBrowseIcon = 114, kSizeIcon = 115, kUnTrimLeftIcon = 136, kUnTrimRightIcon = 137;
+constexpr int kBrowseIcon = 114;
 constexpr std::int32_t kMinSpeed = 1, kMaxSpeed = 20000;
-
-// ceil(ms * rate / 1000), as the frame rows show a trim.
-long TrimFrames(double ms, double rate) {
-    return FramesOfSourceTime(ms, 1.0, rate);
-}
 
 CResourceLibrary* LibraryOf(const CBaseObject& object) {
     const std::shared_ptr<IResourceLibrary> shared = object.GetResourceLibrary();
@@ -134,66 +127,38 @@ void CAudioObject::FillCategory(const GridRefreshContext& context) {
         category->Expand();
         return;
     }
-    const qc::TimeCodeFormat format = ObjectTimeCodeFormat(*this);
-    const double rate = ObjectFrameRate(*this);
-    IGridItem* duration = AddKeptGridRow(
-        category,
-        factory->CreateItem("Audio duration", qc::FormatTimeCodeMs(format, m_SourceDuration, false)),
-        kDurationText, r.duration);
-    if (duration) {
-        duration->SetReadOnly(true);
-        duration->SetButtonsUsableWhenReadOnly(true);
-        AddItemInplaceTextButtonOn(duration, kAudioUnTrimLeftCommand, "Common.UnTrimLeft",
-                                   kUnTrimLeftIcon);
-        AddItemInplaceButtonOn(duration, kAudioSourceDurationCommand, kSourceDurationText,
-                               kSizeIcon);
-        AddItemInplaceTextButtonOn(duration, kAudioUnTrimRightCommand, "Common.UnTrimRight",
-                                   kUnTrimRightIcon);
+    MediaDurationSpec spec;
+    spec.caption = "Audio duration";
+    spec.sourceMs = m_SourceDuration;
+    spec.trims = single;
+    spec.startMs = m_CuttedOffset;
+    spec.endMs = GetEndOffset();
+    MediaDurationRows time;
+    if (IGridItem* duration = AddMediaDurationRows(category, *this, spec, time)) {
         mark(AudioMark::SourceDuration, duration);
-        if (single) {
-            const auto trim = [&](const char* key, double ms, int button, AudioMark which,
-                                  GridItemRef& text, GridItemRef& frames) {
-                IGridItem* t = AddKeptGridRow(
-                    duration,
-                    factory->CreateItem("Trimmed area (ms)", qc::FormatTimeCodeMs(format, ms, false)),
-                    0, text);
-                if (!t)
-                    return;
-                SetGridItemTextsByKey(t, key);
-                AddItemInplaceButtonOn(t, button, kResetText, kSizeIcon);
-                AddGridItemSpinButton(t, format, 0, 2147483647);
-                mark(which, t);
-                IGridItem* f = AddKeptGridRow(
-                    t, factory->CreateNumberItem("Trimmed area (frames)", TrimFrames(ms, rate)),
-                    kTrimFramesText, frames);
-                SetGridItemSpinRange(f, 0, 2147483647);
-            };
-            trim("Common.StartTrim", m_CuttedOffset, kAudioResetStartTrimCommand,
-                 AudioMark::StartTrim, r.startTrim, r.startFrames);
-            trim("Common.EndTrim", GetEndOffset(), kAudioResetEndTrimCommand, AudioMark::EndTrim,
-                 r.endTrim, r.endFrames);
-        }
-        AddKeptGridRow(duration,
-                       factory->CreateButtonItem(
-                           GridCaptionText(kSourceDurationText, "Set the source duration"), 1, 1),
-                       kSourceDurationText, r.sourceDuration);
+        mark(AudioMark::StartTrim, time.startTrim.Get());
+        mark(AudioMark::EndTrim, time.endTrim.Get());
     }
-
+    r.duration = time.duration;
+    r.startTrim = time.startTrim;
+    r.startFrames = time.startFrames;
+    r.endTrim = time.endTrim;
+    r.endFrames = time.endFrames;
+    r.sourceDuration = time.sourceDuration;
     if (single)
-        AddKeptGridRow(category,
-                       factory->CreateButtonItem(
-                           GridCaptionText(kCuttingText, "Cutting and splitting"), 1, 1),
-                       kCuttingText, r.cutting);
+        AddCuttingButtonRow(category, r.cutting);
 
     IGridItem* loop = AddKeptGridRow(category, factory->CreateEnumItem("Loop mode", m_LoopMode),
                                      kLoopText, r.loopMode);
-    AddGridIdChoices(loop, {{27233, "Mute audio", 1}, {27234, "Loop audio", 3},
-                        {27236, "Play entire audio", 4}});
+    AddGridIdChoices(
+        loop,
+        {{27233, "Mute audio", 1}, {27234, "Loop audio", 3}, {27236, "Play entire audio", 4}});
     ShowGridEnum(loop, m_LoopMode);
     mark(AudioMark::LoopMode, loop);
 
     IGridItem* backwards = AddKeptGridRow(
-        category, factory->CreateBoolCtrlItem("Playing backwards", m_PlayingBackwards != 0, nullptr),
+        category,
+        factory->CreateBoolCtrlItem("Playing backwards", m_PlayingBackwards != 0, nullptr),
         kBackwardsText, r.backwards);
     mark(AudioMark::PlayingBackwards, backwards);
 
@@ -212,9 +177,9 @@ void CAudioObject::FillCategory(const GridRefreshContext& context) {
         AddGridIdChoices(stretching, {{27413, "Tempo change", 1}, {27414, "Rate change", 2}});
         ShowGridEnum(stretching, m_UseAudioStretchMode);
         mark(AudioMark::StretchMode, stretching);
-        IGridItem* sm = AddKeptGridRow(stretching,
-                                       factory->CreateEnumItem("Mode", m_AudioStretchingMode),
-                                       kStretchingText, r.stretchingMode);
+        IGridItem* sm =
+            AddKeptGridRow(stretching, factory->CreateEnumItem("Mode", m_AudioStretchingMode),
+                           kStretchingText, r.stretchingMode);
         AddGridIdChoices(sm, {{27403, "Music", 0}, {27404, "Voice", 1}});
         ShowGridEnum(sm, m_AudioStretchingMode);
         mark(AudioMark::StretchingMode, sm);
@@ -229,26 +194,9 @@ void CAudioObject::FillCategory(const GridRefreshContext& context) {
                 (*row)->SetReadOnly(m_UseAudioStretchMode == 0);
     }
 
-    IGridItem* volume = AddKeptGridRow(
-        category, factory->CreateDoubleItem("Audio volume (dB)", m_AudioVolume), kVolumeText,
-        r.volume);
-    if (volume) {
-        SetGridItemSpinRange(volume, -100, 100);
-        volume->SetReadOnly(m_AudioTrack == -1);
-        mark(AudioMark::Volume, volume);
-    }
-
-    if (m_FileDesc) {
-        IGridItem* track = AddKeptGridRow(
-            category, factory->CreateEnumItem("Audio track", m_AudioTrack), kTrackText,
-            r.audioTrack);
-        if (track) {
-            GridRowChoices choices(track);
-            m_FileDesc->FillAudioTrackList(&choices, true);
-            ShowGridEnum(track, m_AudioTrack);
-            mark(AudioMark::AudioTrack, track);
-        }
-    }
+    mark(AudioMark::Volume, AddAudioVolumeRow(category, m_AudioVolume, m_AudioTrack, r.volume));
+    mark(AudioMark::AudioTrack,
+         AddAudioTrackRow(category, m_FileDesc.Get(), m_AudioTrack, r.audioTrack));
     category->Expand();
 }
 
@@ -409,10 +357,10 @@ bool CAudioObject::ChangeSourceResource(int kind) {
     } else {
         const auto chooser = qc::library::GetResourceFileChooser();
         const std::optional<std::string> path =
-            chooser ? chooser->ChooseFile(std::string(),
-                                          qc::library::GetResourceFilter(kResourceAudio),
-                                          qc::library::kFindFileFlags)
-                    : std::nullopt;
+            chooser
+                ? chooser->ChooseFile(std::string(), qc::library::GetResourceFilter(kResourceAudio),
+                                      qc::library::kFindFileFlags)
+                : std::nullopt;
         if (!path) {
             row->SetEnum(current);
             return false;

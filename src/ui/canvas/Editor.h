@@ -83,6 +83,11 @@ public:
     // Posts message 1208 with the object's id; false without a window.
     bool PostObjectAction(int objectId, int action) override;
     IEditorFrame* GetEditorFrame() const override;
+    int SwapPaintMode(int mode) override {
+        const int old = GetPaintMode();
+        SetPaintMode(mode);
+        return old;
+    }
     bool GetTimelineSelectedLayers(std::vector<CLayerObject*>* layers) override;
     // The layers of the dragged rows that a timeline step names.
     bool GetTrackLayers(const CTrackBlockList* tracks, std::vector<CLayerObject*>* layers) override;

@@ -1,0 +1,121 @@
+#include "objects/mediaedits/MediaGridRows.h"
+
+#include "model/objectbase/ObjectGrid.h"
+#include "model/params/GridButtons.h"
+#include "model/params/GridItemHelpers.h"
+#include "objects/mediaedits/MediaGroupEdits.h"
+
+namespace qc::objects {
+
+namespace {
+constexpr int kSourceDurationText = 26256, kCuttingText = 24603;
+constexpr int kResetText = 20319, kTrimFramesText = 20353, kVolumeText = 26253, kTrackText = 26254;
+constexpr int kSizeIcon = 115, kUnTrimLeftIcon = 136, kUnTrimRightIcon = 137;
+
+IGridItem* AddTrimRows(IGridItemFactory* factory, IGridItem* parent,
+                       const qc::TimeCodeFormat& format, double rate, const char* key, double ms,
+                       int button, GridItemRef& text, GridItemRef& frames) {
+    IGridItem* t = AddKeptGridRow(
+        parent, factory->CreateItem("Trimmed area (ms)", qc::FormatTimeCodeMs(format, ms, false)),
+        0, text);
+    if (!t)
+        return nullptr;
+    SetGridItemTextsByKey(t, key);
+    AddItemInplaceButtonOn(t, button, kResetText, kSizeIcon);
+    AddGridItemSpinButton(t, format, 0, 2147483647);
+    IGridItem* f = AddKeptGridRow(
+        t, factory->CreateNumberItem("Trimmed area (frames)", FramesOfSourceTime(ms, 1.0, rate)),
+        kTrimFramesText, frames);
+    SetGridItemSpinRange(f, 0, 2147483647);
+    return t;
+}
+} // namespace
+
+IGridItem* AddMediaDurationRows(IGridItem* parent, const CBaseObject& object,
+                                const MediaDurationSpec& spec, MediaDurationRows& rows) {
+    IGridItemFactory* factory = GetGridItemFactory();
+    if (!factory)
+        return nullptr;
+    const qc::TimeCodeFormat format = ObjectTimeCodeFormat(object);
+    IGridItem* duration = AddKeptGridRow(
+        parent,
+        factory->CreateItem(spec.caption, qc::FormatTimeCodeMs(format, spec.sourceMs, false)),
+        spec.textId, rows.duration);
+    if (!duration)
+        return nullptr;
+    duration->SetReadOnly(true);
+    duration->SetButtonsUsableWhenReadOnly(true);
+    AddItemInplaceTextButtonOn(duration, kMediaUnTrimLeftCommand, "Common.UnTrimLeft",
+                               kUnTrimLeftIcon);
+    AddItemInplaceButtonOn(duration, kMediaSourceDurationCommand, kSourceDurationText, kSizeIcon);
+    AddItemInplaceTextButtonOn(duration, kMediaUnTrimRightCommand, "Common.UnTrimRight",
+                               kUnTrimRightIcon);
+    if (spec.trims) {
+        const double rate = ObjectFrameRate(object);
+        AddTrimRows(factory, duration, format, rate, "Common.StartTrim", spec.startMs,
+                    kMediaResetStartTrimCommand, rows.startTrim, rows.startFrames);
+        AddTrimRows(factory, duration, format, rate, "Common.EndTrim", spec.endMs,
+                    kMediaResetEndTrimCommand, rows.endTrim, rows.endFrames);
+    }
+    if (spec.sourceButton)
+        AddKeptGridRow(duration,
+                       factory->CreateButtonItem(
+                           GridCaptionText(kSourceDurationText, "Set the source duration"), 1, 1),
+                       kSourceDurationText, rows.sourceDuration);
+    return duration;
+}
+
+IGridItem* AddCuttingButtonRow(IGridItem* parent, GridItemRef& keep) {
+    IGridItemFactory* factory = GetGridItemFactory();
+    if (!factory)
+        return nullptr;
+    return AddKeptGridRow(
+        parent,
+        factory->CreateButtonItem(GridCaptionText(kCuttingText, "Cutting and splitting"), 1, 1),
+        kCuttingText, keep);
+}
+
+IGridItem* AddAudioVolumeRow(IGridItem* parent, double volume, int track, GridItemRef& keep) {
+    IGridItemFactory* factory = GetGridItemFactory();
+    if (!factory)
+        return nullptr;
+    IGridItem* row = AddKeptGridRow(parent, factory->CreateDoubleItem("Audio volume (dB)", volume),
+                                    kVolumeText, keep);
+    if (row) {
+        SetGridItemSpinRange(row, -100, 100);
+        row->SetReadOnly(track == -1);
+    }
+    return row;
+}
+
+IGridItem* AddAudioTrackRow(IGridItem* parent, CFileDesc* descriptor, int track,
+                            GridItemRef& keep) {
+    IGridItemFactory* factory = GetGridItemFactory();
+    if (!factory || !descriptor)
+        return nullptr;
+    IGridItem* row =
+        AddKeptGridRow(parent, factory->CreateEnumItem("Audio track", track), kTrackText, keep);
+    if (row) {
+        GridRowChoices choices(row);
+        descriptor->FillAudioTrackList(&choices, true);
+        ShowGridEnum(row, track);
+    }
+    return row;
+}
+
+void AddResizeModeChoices(IGridItem* row) {
+    AddGridIdChoices(row, {{26072, "Nearest neighbor interpolation", 1},
+                           {26073, "Linear interpolation", 2},
+                           {26074, "Cubic interpolation", 4},
+                           {26075, "Supersampling interpolation", 8},
+                           {26076, "Lanczos interpolation", 16}});
+}
+
+void AddPictureLoopChoices(IGridItem* row) {
+    AddGridIdChoices(row, {{27230, "Hide the image at the end of the video", 1},
+                           {27231, "Show last frame at the end of the video", 2},
+                           {27232, "Loop video", 3},
+                           {27235, "Play entire video", 4}});
+}
+
+} // namespace qc::objects
