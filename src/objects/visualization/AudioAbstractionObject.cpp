@@ -12,6 +12,7 @@
 
 #include "base/appparams/AppParameters.h"
 #include "base/objectkinds/ObjectKinds.h"
+#include "model/params/GridItemHelpers.h"
 #include "model/params/ParameterComplexLong.h"
 #include "model/params/ParameterLong.h"
 #include "model/params/ParameterSimple.h"
@@ -325,18 +326,44 @@ void CAudioAbstractionObject::ResetWaveformState() {
 }
 
 int CAudioAbstractionObject::OnPropertyChanged(PropertyChange& change) {
-    const int result = CAudioVisualizationBaseObject::OnPropertyChanged(change);
-    const CBaseParameter* groups = FindParameter("PresetGroups");
-    if (groups && groups->IsChanged()) {
+    int result = CAudioVisualizationBaseObject::OnPropertyChanged(change);
+    if (!GetContainer() || !GetResource(0) || !HasAudioTracks())
+        return result;
+    const auto changed = [this](const char* key) {
+        const CBaseParameter* p = FindParameter(key);
+        return p && p->IsChanged();
+    };
+    if (changed("PresetGroups")) {
+        // Another group: its first preset, shown in a list of that group's presets.
         std::int32_t g = 0;
-        groups->GetKeyValue(0, &g);
+        FindParameter("PresetGroups")->GetKeyValue(0, &g);
         SetPresetValue(PresetValue(g, 0));
+        if (auto* presets = dynamic_cast<CParameterEnum*>(FindParameter("Presets"))) {
+            if (IGridItem* row = GetParamGridItem(presets))
+                row->ClearConstraints();
+            presets->FillGridItem();
+            presets->ShowKeyValue();
+        }
+        InvalidateCache();
+        ReleaseRenderer();
+        result = 1;
     }
-    const CBaseParameter* button = FindParameter("SetResolution");
-    if (button && button->IsChanged())
+    if (changed("Presets")) {
+        InvalidateCache();
+        ReleaseRenderer();
+    }
+    if (changed("RenderWidth") || changed("RenderHeight")) {
+        InvalidateCache();
+        CAudioVisualizationBaseObject::ReleaseRenderer();
+    }
+    if (changed("SetResolution")) {
         SetSameSizeAsObject();
-    InvalidateCache();
-    ReleaseRenderer();
+        for (const char* key : {"RenderWidth", "RenderHeight"})
+            if (CBaseParameter* p = FindParameter(key))
+                p->ShowKeyValue();
+    }
+    RefreshWaveform();
+    CAudioVisualizationBaseObject::ReleaseRenderer();
     return result;
 }
 
