@@ -601,7 +601,9 @@ public:
     virtual CRectD GetDrawRect() const;
     // Sets "CompositionMode"; the value is consumed in every case.
     virtual void SetProperty(const std::string& name, PropertyValue& value);
-    virtual bool ShowCutAndSplitWizard() { return false; }
+    // The cutting-and-splitting editor; fromMenu: run from the canvas menu (the media objects then
+    // record the accepted edit as an undo step or mark the scene modified).
+    virtual bool ShowCutAndSplitWizard(bool /*fromMenu*/) { return false; }
     virtual bool ShowCroppingEditor() { return false; }
     virtual bool ResetCropping() { return false; }
     virtual bool AutoCrop() { return false; }

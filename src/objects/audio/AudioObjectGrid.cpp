@@ -28,8 +28,6 @@ namespace {
 constexpr int kCategoryText = 26250, kAudioText = 26251, kBrowseText = 20110;
 constexpr int kLoopText = 26328, kBackwardsText = 26327, kSpeedText = 26078;
 constexpr int kStretchModeText = 27411, kStretchingText = 27402, kAntialiasText = 26089;
-// "Audio format is not recognized. File '%s' can not be opened."
-constexpr int kUnknownAudioFormatText = 24005;
 // Icons of the in-place buttons.
 constexpr int kBrowseIcon = 114;
 constexpr std::int32_t kMinSpeed = 1, kMaxSpeed = 20000;
@@ -53,10 +51,8 @@ void CAudioObject::FillPropertyGrid(const GridRefreshContext& context) {
     CBaseObject::FillPropertyGrid(context);
     if (context.refresh || !context.grid || !GetGridItemFactory() || !GetContainer())
         return;
-    for (CBaseObject* member : GetEditGroup())
-        if (member && member->GetClassId() != GetClassId())
-            return;
-    FillCategory(context);
+    if (!EditGroupHasOtherClass(*this))
+        FillCategory(context);
 }
 
 void CAudioObject::FillCategory(const GridRefreshContext& context) {
@@ -205,7 +201,6 @@ int CAudioObject::OnPropertyChanged(PropertyChange& change) {
     IGridItem* item = change.Item();
     PropertyChangeNotice* notice = &change.notice;
     const int kind = change.ButtonId();
-    const bool forced = change.ApplyToGroup() || kind == kSynchWithKind;
     GridRows& r = m_Rows;
     if (!GetContainer())
         return result;
@@ -214,32 +209,12 @@ int CAudioObject::OnPropertyChanged(PropertyChange& change) {
         return result || changed ? 1 : 0;
     }
 
-    // The readers report a change for their row (or any value when the change is forced).
-    const auto readEnum = [&](const GridItemRef& row, std::int32_t current, std::int32_t& out) {
-        if (!row || item != row.Get())
-            return false;
-        int value = current;
-        if (ReadChangedEnumItem(row.Get(), value, notice) || forced) {
-            out = value;
-            return true;
-        }
-        return false;
-    };
-    const auto readBool = [&](const GridItemRef& row, std::int32_t current, std::int32_t& out) {
-        if (!row || item != row.Get())
-            return false;
-        int value = current != 0;
-        if (ReadChangedBoolItem(row.Get(), value, notice) || forced) {
-            out = value;
-            return true;
-        }
-        return false;
-    };
+    const MediaChangeReader read(change);
     const auto refreshTimeline = [&] { RefreshSceneTimeline(this); };
     std::int32_t v = 0;
 
     // Sync audio.
-    if (readBool(r.syncAudio, m_ReSynchAudio, v)) {
+    if (read.Bool(r.syncAudio, m_ReSynchAudio, v)) {
         m_ReSynchAudio = v;
         ApplyAudioGroupEdit(this, AudioEdit::SyncAudio, v, r.syncAudio.Get(), notice);
     }
@@ -270,13 +245,13 @@ int CAudioObject::OnPropertyChanged(PropertyChange& change) {
     // The split markers are the wizard's alone.
     m_Markers.clear();
     if (r.cutting && ReadChangedButtonItem(r.cutting.Get(), notice))
-        result |= ShowCutAndSplitWizard() ? 1 : 0;
+        result |= ShowCutAndSplitWizard(false) ? 1 : 0;
 
     int changed = result;
     if (!changed)
         changed = ChangeSourceResource(kind) ? 1 : 0;
 
-    if (readBool(r.backwards, m_PlayingBackwards, v)) {
+    if (read.Bool(r.backwards, m_PlayingBackwards, v)) {
         m_PlayingBackwards = v;
         ApplyAudioGroupEdit(this, AudioEdit::PlayingBackwards, v, r.backwards.Get(), notice);
     }
@@ -284,7 +259,7 @@ int CAudioObject::OnPropertyChanged(PropertyChange& change) {
     if (r.speed && item == r.speed.Get()) {
         const std::int32_t old = m_Reframing;
         int value = old;
-        if (ReadChangedEnumItem(r.speed.Get(), value, notice) || forced) {
+        if (read.Enum(r.speed, old, value)) {
             m_Reframing = old;
             std::vector<CBaseObject*> moved;
             const auto speed = std::int32_t(std::clamp<std::int64_t>(value, kMinSpeed, kMaxSpeed));
@@ -295,24 +270,24 @@ int CAudioObject::OnPropertyChanged(PropertyChange& change) {
         }
     }
 
-    if (readEnum(r.stretchMode, m_UseAudioStretchMode, v)) {
+    if (read.Enum(r.stretchMode, m_UseAudioStretchMode, v)) {
         ApplyAudioGroupEdit(this, AudioEdit::StretchMode, v, r.stretchMode.Get(), notice);
         for (GridItemRef* row : {&r.stretchingMode, &r.antialiasing})
             if (*row)
                 (*row)->SetReadOnly(m_UseAudioStretchMode == 0);
     }
-    if (readEnum(r.stretchingMode, m_AudioStretchingMode, v))
+    if (read.Enum(r.stretchingMode, m_AudioStretchingMode, v))
         ApplyAudioGroupEdit(this, AudioEdit::StretchingMode, v, r.stretchingMode.Get(), notice);
-    if (readEnum(r.antialiasing, m_AudioStretchingAntialiasing, v))
+    if (read.Enum(r.antialiasing, m_AudioStretchingAntialiasing, v))
         ApplyAudioGroupEdit(this, AudioEdit::Antialiasing, v, r.antialiasing.Get(), notice);
 
-    if (readEnum(r.loopMode, m_LoopMode, v)) {
+    if (read.Enum(r.loopMode, m_LoopMode, v)) {
         ApplyAudioGroupEdit(this, AudioEdit::LoopMode, v, r.loopMode.Get(), notice);
         if (r.speed)
             r.speed->SetReadOnly(m_LoopMode == 4);
     }
 
-    if (readEnum(r.audioTrack, m_AudioTrack, v)) {
+    if (read.Enum(r.audioTrack, m_AudioTrack, v)) {
         ApplyAudioGroupEdit(this, AudioEdit::AudioTrack, v, r.audioTrack.Get(), notice);
         MarkAudioItemIfGroupDiffers(!GetEditGroup().empty(), this, AudioMark::AudioTrack,
                                     r.audioTrack.Get());
@@ -322,7 +297,7 @@ int CAudioObject::OnPropertyChanged(PropertyChange& change) {
 
     if (r.volume && item == r.volume.Get()) {
         double d = m_AudioVolume;
-        if (ReadChangedDoubleItem(r.volume.Get(), d, notice) || forced) {
+        if (read.Double(r.volume, d, d)) {
             if (std::isfinite(d))
                 m_AudioVolume = std::clamp(d, -100.0, 100.0);
             auto* source = dynamic_cast<CAudioObject*>(GetSynchSourceObject(this, notice));
@@ -355,21 +330,9 @@ bool CAudioObject::ChangeSourceResource(int kind) {
         if (ResourceObjectRef found = library->FindResourceByID(chosen, -1))
             ApplyAudioGroupSourceResource(this, m_Rows.audio.Get(), ResourceRef(found.Get()));
     } else {
-        const auto chooser = qc::library::GetResourceFileChooser();
-        const std::optional<std::string> path =
-            chooser
-                ? chooser->ChooseFile(std::string(), qc::library::GetResourceFilter(kResourceAudio),
-                                      qc::library::kFindFileFlags)
-                : std::nullopt;
-        if (!path) {
-            row->SetEnum(current);
-            return false;
-        }
-        ResourceObjectRef added = library->GetOrAddAudio(*path);
+        ResourceObjectRef added =
+            ChooseAudioFile(*library, qc::library::GetResourceFilter(kResourceAudio));
         if (!added) {
-            INT_PTR answer = 0;
-            msg::ShowMessageFormat(answer, msg::CMessage(kUnknownAudioFormatText, 0x201, 0),
-                                   nullptr, path->c_str());
             row->SetEnum(current);
             return false;
         }

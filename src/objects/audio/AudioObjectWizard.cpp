@@ -50,7 +50,7 @@ int CAudioObject::SourceDurationFrames() const {
     return std::max(frames, 1);
 }
 
-bool CAudioObject::ShowCutAndSplitWizard() {
+bool CAudioObject::ShowCutAndSplitWizard(bool recordUndo) {
     CDstFileDesc* dst = m_FileDesc ? m_FileDesc->m_pDstFileDesc.get() : nullptr;
     if (!dst) {
         GetObjectGridServices().MessageBoxId(kNoResourceText, kErrorOk);
@@ -61,6 +61,7 @@ bool CAudioObject::ShowCutAndSplitWizard() {
     host.descriptor = dst;
     host.startSeconds = CutSplitStartSeconds();
     host.durationQuestion = kDurationChangedText;
+    host.snapshot = recordUndo;
     host.sourceDuration = [this] { return m_SourceDuration; };
     host.sourceFrames = [this] { return SourceDurationFrames(); };
     host.setTrims = [this](double start, double end) { SetCuttedOffsets(start, end); };

@@ -1,5 +1,8 @@
 #include "objects/mediaedits/MediaGridRows.h"
 
+#include "base/messages/Message.h"
+#include "model/library/LibraryStorage.h"
+#include "model/objectbase/EditGroupSync.h"
 #include "model/objectbase/ObjectGrid.h"
 #include "model/params/GridButtons.h"
 #include "model/params/GridItemHelpers.h"
@@ -116,6 +119,70 @@ void AddPictureLoopChoices(IGridItem* row) {
                            {27231, "Show last frame at the end of the video", 2},
                            {27232, "Loop video", 3},
                            {27235, "Play entire video", 4}});
+}
+
+bool EditGroupHasOtherClass(const CBaseObject& object) {
+    for (CBaseObject* member : object.GetEditGroup())
+        if (member && member->GetClassId() != object.GetClassId())
+            return true;
+    return false;
+}
+
+MediaChangeReader::MediaChangeReader(PropertyChange& change)
+    : m_Item(change.Item()), m_Notice(&change.notice),
+      m_Forced(change.ApplyToGroup() || change.ButtonId() == kSynchWithKind) {}
+
+bool MediaChangeReader::Enum(const GridItemRef& row, std::int32_t current,
+                             std::int32_t& out) const {
+    if (!row || m_Item != row.Get())
+        return false;
+    int value = current;
+    if (ReadChangedEnumItem(row.Get(), value, m_Notice) || m_Forced) {
+        out = value;
+        return true;
+    }
+    return false;
+}
+
+bool MediaChangeReader::Bool(const GridItemRef& row, std::int32_t current,
+                             std::int32_t& out) const {
+    if (!row || m_Item != row.Get())
+        return false;
+    int value = current != 0;
+    if (ReadChangedBoolItem(row.Get(), value, m_Notice) || m_Forced) {
+        out = value;
+        return true;
+    }
+    return false;
+}
+
+bool MediaChangeReader::Double(const GridItemRef& row, double current, double& out) const {
+    if (!row || m_Item != row.Get())
+        return false;
+    double value = current;
+    if (ReadChangedDoubleItem(row.Get(), value, m_Notice) || m_Forced) {
+        out = value;
+        return true;
+    }
+    return false;
+}
+
+ResourceObjectRef ChooseAudioFile(CResourceLibrary& library, const std::string& filter) {
+    // "Audio format is not recognized. File '%s' can not be opened."
+    constexpr int kUnknownAudioFormatText = 24005;
+    const auto chooser = qc::library::GetResourceFileChooser();
+    const std::optional<std::string> path =
+        chooser ? chooser->ChooseFile(std::string(), filter, qc::library::kFindFileFlags)
+                : std::nullopt;
+    if (!path)
+        return ResourceObjectRef();
+    ResourceObjectRef added = library.GetOrAddAudio(*path);
+    if (!added) {
+        INT_PTR answer = 0;
+        msg::ShowMessageFormat(answer, msg::CMessage(kUnknownAudioFormatText, 0x201, 0), nullptr,
+                               path->c_str());
+    }
+    return added;
 }
 
 } // namespace qc::objects

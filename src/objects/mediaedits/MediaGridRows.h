@@ -8,7 +8,9 @@
 #include <string>
 
 #include "model/filedesc/FileDesc.h"
+#include "model/library/ResourceLibrary.h"
 #include "model/objectbase/BaseObject.h"
+#include "model/objectbase/ObjectGrid.h"
 #include "model/params/GridItem.h"
 
 namespace qc::objects {
@@ -52,5 +54,30 @@ IGridItem* AddAudioTrackRow(IGridItem* parent, CFileDesc* descriptor, int track,
 // The "Resize mode" choices (1, 2, 4, 8, 16) and the video-like "Loop mode" choices (1 … 4).
 void AddResizeModeChoices(IGridItem* row);
 void AddPictureLoopChoices(IGridItem* row);
+
+// Whether a member of the object's edit group has another class (the media category is then left
+// out).
+bool EditGroupHasOtherClass(const CBaseObject& object);
+
+// Reads one property change for the media rows: true when the change is the row's and its value
+// changed, or whatever it holds when the change is forced (applied to the group or synchronised
+// from a member); the value goes to out.
+class MediaChangeReader {
+public:
+    explicit MediaChangeReader(PropertyChange& change);
+    bool Enum(const GridItemRef& row, std::int32_t current, std::int32_t& out) const;
+    bool Bool(const GridItemRef& row, std::int32_t current, std::int32_t& out) const;
+    bool Double(const GridItemRef& row, double current, double& out) const;
+    bool Forced() const { return m_Forced; }
+
+private:
+    IGridItem* m_Item;
+    PropertyChangeNotice* m_Notice;
+    bool m_Forced;
+};
+
+// The open-file dialog for a sound (flags 0x1004, the given filter): the chosen file added to the
+// library; null when cancelled, and, after message 24005 with the path, when the file is no sound.
+ResourceObjectRef ChooseAudioFile(CResourceLibrary& library, const std::string& filter);
 
 } // namespace qc::objects

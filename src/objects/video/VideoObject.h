@@ -309,8 +309,7 @@ public:
     bool ShowCroppingEditor() override;
     // The cutting-and-splitting wizard (fromMenu: the container is marked modified on OK); false
     // without a descriptor (24092), with a transition mix, or when the panel is cancelled.
-    bool ShowCutAndSplitWizard() override { return ShowCutAndSplitWizard(false); }
-    bool ShowCutAndSplitWizard(bool fromMenu);
+    bool ShowCutAndSplitWizard(bool fromMenu) override;
     const CResourceVideo* GetVideoResource() const { return m_VideoResource.Get(); }
 
     // ---- group edits (VideoObjectGroup.cpp): the edited object first, then each member ----------

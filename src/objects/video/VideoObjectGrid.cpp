@@ -123,10 +123,8 @@ void CVideoObject::FillPropertyGrid(const GridRefreshContext& context) {
     IGridItemFactory* factory = GetGridItemFactory();
     if (context.refresh || !context.grid || !factory || !GetContainer())
         return;
-    for (CBaseObject* member : GetEditGroup())
-        if (member && member->GetClassId() != GetClassId())
-            return;
-    FillCategory(context);
+    if (!EditGroupHasOtherClass(*this))
+        FillCategory(context);
 }
 
 void CVideoObject::FillCategory(const GridRefreshContext& context) {
@@ -588,40 +586,11 @@ int CVideoObject::OnPropertyChanged(PropertyChange& change) {
         return result;
 
     // The readers report a change for their row (or any value when the change is forced).
-    const auto readEnum = [&](const GridItemRef& row, std::int32_t current, std::int32_t& out) {
-        if (!row || item != row.Get())
-            return false;
-        int value = current;
-        if (ReadChangedEnumItem(row.Get(), value, notice) || forced) {
-            out = value;
-            return true;
-        }
-        return false;
-    };
-    const auto readBool = [&](const GridItemRef& row, std::int32_t current, std::int32_t& out) {
-        if (!row || item != row.Get())
-            return false;
-        int value = current != 0;
-        if (ReadChangedBoolItem(row.Get(), value, notice) || forced) {
-            out = value;
-            return true;
-        }
-        return false;
-    };
-    const auto readDouble = [&](const GridItemRef& row, double current, double& out) {
-        if (!row || item != row.Get())
-            return false;
-        double value = current;
-        if (ReadChangedDoubleItem(row.Get(), value, notice) || forced) {
-            out = value;
-            return true;
-        }
-        return false;
-    };
+    const MediaChangeReader read(change);
     const auto synchEnum = [&](const GridItemRef& row, std::int32_t S::*place,
                                const std::function<void(CVideoObject&)>& effect = {}) {
         std::int32_t v = 0;
-        if (!readEnum(row, m_Settings.*place, v) && !readBool(row, m_Settings.*place, v))
+        if (!read.Enum(row, m_Settings.*place, v) && !read.Bool(row, m_Settings.*place, v))
             return false;
         m_Settings.*place = v;
         SyncSetting(row.Get(), place, notice, effect);
@@ -640,7 +609,7 @@ int CVideoObject::OnPropertyChanged(PropertyChange& change) {
 
     // 1-3. Re-aspect, embedded LUT, audio sync.
     synchEnum(r.reaspect, &S::ReAspectMode);
-    if (readBool(r.embeddedLut, m_Settings.ApplyEmbeddedLUT, v))
+    if (read.Bool(r.embeddedLut, m_Settings.ApplyEmbeddedLUT, v))
         ApplySetting(r.embeddedLut.Get(), &S::ApplyEmbeddedLUT, v, [](CVideoObject& o) {
             PushMediaFileProperty(o.m_FileDesc.Get(), "ApplyEmbeddedLUT",
                                   media::Value(std::int32_t(o.m_Settings.ApplyEmbeddedLUT != 0)),
@@ -653,11 +622,11 @@ int CVideoObject::OnPropertyChanged(PropertyChange& change) {
     });
 
     // 4-14. HDR.
-    if (readEnum(r.hdrMode, m_Settings.HDRUsingMode, v)) {
+    if (read.Enum(r.hdrMode, m_Settings.HDRUsingMode, v)) {
         ApplyGroupHDRInt(r.hdrMode.Get(), &S::HDRUsingMode, "HDRUsingMode", v);
         UpdateHDRStates();
     }
-    if (readEnum(r.colorProfile, m_Settings.HDRToneMappingAlgo, v)) {
+    if (read.Enum(r.colorProfile, m_Settings.HDRToneMappingAlgo, v)) {
         ApplyGroupToneMapping(r.colorProfile.Get(), false, v);
         if (auto* level = dynamic_cast<IGridDoubleItem*>(r.level.Get()))
             level->SetDouble(m_Settings.HDRToneMappingLevel);
@@ -674,25 +643,25 @@ int CVideoObject::OnPropertyChanged(PropertyChange& change) {
         }
     };
     toggle(r.npl, &S::HDRUseNPL, "HDRUseNPL");
-    if (kind != kToggleKind && readDouble(r.npl, m_Settings.HDRNPL, d))
+    if (kind != kToggleKind && read.Double(r.npl, m_Settings.HDRNPL, d))
         ApplyGroupHDRDouble(r.npl.Get(), &S::HDRNPL, "HDRNPL", d);
-    if (readEnum(r.toneMapping, m_Settings.HDRToneMapping, v)) {
+    if (read.Enum(r.toneMapping, m_Settings.HDRToneMapping, v)) {
         ApplyGroupToneMapping(r.toneMapping.Get(), true, v);
         if (auto* level = dynamic_cast<IGridDoubleItem*>(r.level.Get()))
             level->SetDouble(m_Settings.HDRToneMappingLevel);
     }
     toggle(r.level, &S::HDRUseTMLevel, "HDRUseTMLevel");
-    if (kind != kToggleKind && readDouble(r.level, m_Settings.HDRToneMappingLevel, d))
+    if (kind != kToggleKind && read.Double(r.level, m_Settings.HDRToneMappingLevel, d))
         ApplyGroupHDRDouble(r.level.Get(), &S::HDRToneMappingLevel, "HDRToneMappingLevel", d);
     toggle(r.desat, &S::HDRUseTMDesat, "HDRUseTMDesat");
-    if (kind != kToggleKind && readDouble(r.desat, m_Settings.HDRToneMappingDesat, d))
+    if (kind != kToggleKind && read.Double(r.desat, m_Settings.HDRToneMappingDesat, d))
         ApplyGroupHDRDouble(r.desat.Get(), &S::HDRToneMappingDesat, "HDRToneMappingDesat", d);
     toggle(r.peak, &S::HDRUseTMPeak, "HDRUseTMPeak");
-    if (kind != kToggleKind && readDouble(r.peak, m_Settings.HDRToneMappingPeak, d))
+    if (kind != kToggleKind && read.Double(r.peak, m_Settings.HDRToneMappingPeak, d))
         ApplyGroupHDRDouble(r.peak.Get(), &S::HDRToneMappingPeak, "HDRToneMappingPeak", d);
 
     // 15. Deinterlacing.
-    if (readEnum(r.deinterlacing, m_Settings.DeinterlacingMode, v))
+    if (read.Enum(r.deinterlacing, m_Settings.DeinterlacingMode, v))
         ApplySetting(r.deinterlacing.Get(), &S::DeinterlacingMode, v, [](CVideoObject& o) {
             PushMediaFileProperty(o.m_FileDesc.Get(), "DeinterlacingMode",
                                   media::Value(std::int32_t(o.m_Settings.DeinterlacingMode)),
@@ -700,7 +669,7 @@ int CVideoObject::OnPropertyChanged(PropertyChange& change) {
         });
 
     // 16. The decoder: a failed hardware choice ends the change here.
-    if (readEnum(r.decoder, m_Settings.HWDecoderType, v)) {
+    if (read.Enum(r.decoder, m_Settings.HWDecoderType, v)) {
         const bool unsupported = ApplyGroupDecoderType(r.decoder.Get(), v);
         if (m_Settings.HWDecoderType == 0)
             ShowGridEnum(r.decoder.Get(), 0);
@@ -743,7 +712,7 @@ int CVideoObject::OnPropertyChanged(PropertyChange& change) {
 
     // 22-24. Cutting, the embedded LUT, the original size.
     if (r.cutting && ReadChangedButtonItem(r.cutting.Get(), notice))
-        result |= ShowCutAndSplitWizard() ? 1 : 0;
+        result |= ShowCutAndSplitWizard(false) ? 1 : 0;
     if (kind == kVideoExportLutCommand &&
         ExportEmbeddedLUT(GetVideoObjectServices().ChooseLutExportPath) < 0)
         GetObjectGridServices().MessageBoxId(kLutExportFailedText, kErrorStyle);
@@ -797,7 +766,7 @@ int CVideoObject::OnPropertyChanged(PropertyChange& change) {
     // 28. Sound stretching.
     const auto waveformEnum = [&](const GridItemRef& row, std::int32_t S::*place) {
         std::int32_t value = 0;
-        if (!readEnum(row, m_Settings.*place, value))
+        if (!read.Enum(row, m_Settings.*place, value))
             return false;
         m_Settings.*place = value;
         SynchWaveformEnumItemValue<CVideoObject, std::int32_t>(
@@ -813,13 +782,13 @@ int CVideoObject::OnPropertyChanged(PropertyChange& change) {
     waveformEnum(r.antialiasing, &S::AudioStretchingAntialiasing);
 
     // 29-33. The look.
-    if (readBool(r.stretch, m_Settings.StretchImage, v)) {
+    if (read.Bool(r.stretch, m_Settings.StretchImage, v)) {
         m_Settings.StretchImage = v;
         SyncSetting(r.stretch.Get(), &S::StretchImage, notice,
                     [](CVideoObject& o) { o.InvalidateCache(); });
     }
     synchEnum(r.resizeMode, &S::Mode, [](CVideoObject& o) { o.InvalidateCache(); });
-    if (readEnum(r.loopMode, m_Settings.LoopMode, v)) {
+    if (read.Enum(r.loopMode, m_Settings.LoopMode, v)) {
         m_Settings.LoopMode = v;
         SyncSetting(r.loopMode.Get(), &S::LoopMode, notice, [](CVideoObject& o) {
             o.InvalidateWaveforms(0);
@@ -833,7 +802,7 @@ int CVideoObject::OnPropertyChanged(PropertyChange& change) {
         if (r.speed)
             r.speed->SetReadOnly(m_Settings.LoopMode == 4);
     }
-    if (readEnum(r.fill, m_Settings.FillBackground, v)) {
+    if (read.Enum(r.fill, m_Settings.FillBackground, v)) {
         m_Settings.FillBackground = v;
         SyncSetting(r.fill.Get(), &S::FillBackground, notice,
                     [](CVideoObject& o) { o.InvalidateCache(); });
@@ -898,7 +867,7 @@ int CVideoObject::OnPropertyChanged(PropertyChange& change) {
     }
 
     // 35. The audio track, or the sound split off.
-    if (readEnum(r.audioTrack, m_AudioTrack, v)) {
+    if (read.Enum(r.audioTrack, m_AudioTrack, v)) {
         const std::int32_t track = v;
         ForObjectAndGroup<CVideoObject>(
             this, [&](CVideoObject& o) { o.SetAudioTrack(track, true, true, false); });
@@ -917,7 +886,7 @@ int CVideoObject::OnPropertyChanged(PropertyChange& change) {
     }
 
     // 36. Volume.
-    if (readDouble(r.volume, m_Settings.AudioVolume, d)) {
+    if (read.Double(r.volume, m_Settings.AudioVolume, d)) {
         if (std::isfinite(d))
             m_Settings.AudioVolume = std::clamp(d, -100.0, 100.0);
         auto* source = dynamic_cast<CVideoObject*>(GetSynchSourceObject(this, notice));

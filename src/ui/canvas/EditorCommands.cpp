@@ -252,7 +252,7 @@ void CEditor::ShowCutAndSplit(bool canvasOnly) {
         return;
     editor::IEditorTimeline* timeline =
         m_pEditorContext ? m_pEditorContext->GetTimeline() : nullptr;
-    if (selection.front()->ShowCutAndSplitWizard() && timeline)
+    if (selection.front()->ShowCutAndSplitWizard(true) && timeline)
         timeline->OnSceneChanged(2);
     NotifyThroughFlag(12, -1);
     RepaintNow();

@@ -10,8 +10,8 @@
 #include "model/objectbase/ObjectGrid.h"
 #include "objects/audio/AudioObject.h"
 #include "objects/audio/AudioTestSupport.h"
-#include "objects/mediaedits/CutSplitPanel.h"
 #include "objects/image/ImageTestSupport.h"
+#include "objects/mediaedits/CutSplitPanel.h"
 #include "ui/propertygrid/PropertyGridTestSupport.h"
 
 namespace {
@@ -76,14 +76,17 @@ TEST_F(AudioGrid, OneObjectShowsEveryRow) {
                                              "Audio stretching mode", "Audio volume (dB)",
                                              "Audio track"}));
     const std::vector<std::string> captions = Captions(r.category.Get());
-    for (const char* caption : {"Sync audio", "Set the source duration", "Trimmed area (frames)",
-                                "Mode", "Antialiasing"})
+    for (const char* caption :
+         {"Sync audio", "Set the source duration", "Trimmed area (frames)", "Mode", "Antialiasing"})
         EXPECT_TRUE(Has(captions, caption)) << caption;
     EXPECT_EQ(r.audio->GetConstraintCount(), 1);
     EXPECT_EQ(EnumOf(r.audio), audio->GetResource(0)->GetObjectID());
-    for (auto [row, id] : {std::pair{r.audio.Get(), 1002}, {r.duration.Get(), 1007},
-                           {r.duration.Get(), 1010}, {r.duration.Get(), 1011},
-                           {r.startTrim.Get(), 1008}, {r.endTrim.Get(), 1009}})
+    for (auto [row, id] : {std::pair{r.audio.Get(), 1002},
+                           {r.duration.Get(), 1007},
+                           {r.duration.Get(), 1010},
+                           {r.duration.Get(), 1011},
+                           {r.startTrim.Get(), 1008},
+                           {r.endTrim.Get(), 1009}})
         EXPECT_NE(row->FindInplaceButton(id), nullptr) << id;
     EXPECT_TRUE(r.duration->GetReadOnly());
     EXPECT_EQ(r.loopMode->GetConstraintCount(), 3);
@@ -298,7 +301,7 @@ TEST_F(AudioGrid, CutAndSplitWizardTakesOverOrPutsBack) {
         int answer;
         bool backwards;
         // 4 s less 1 s cut out and 250 ms trimmed: 2.75 s, 69 frames at 25 fps.
-    // Expected: the zones taken, the question asked, the duration and start, the message.
+        // Expected: the zones taken, the question asked, the duration and start, the message.
         bool taken;
         bool askedDuration;
         int duration, start;
@@ -307,11 +310,39 @@ TEST_F(AudioGrid, CutAndSplitWizardTakesOverOrPutsBack) {
     const Case cases[] = {
         {"trims only, Yes: re-timed", true, {}, 13u, 6, false, true, true, 69, 10, -1},
         {"trims only, No: kept", true, {}, 13u, 7, false, true, true, 100, 10, -1},
-        {"trims only, Yes, backwards: the end kept", true, {}, 13u, 6, true, true, true, 69, 41, -1},
-        {"markers, defaults: split posted, no re-time", true, {1000}, 13u, 6, false, true, false,
-         100, 10, 13},
-        {"markers, settings cancelled: put back", true, {1000}, std::nullopt, 6, false, false,
-         false, 100, 10, -1},
+        {"trims only, Yes, backwards: the end kept",
+         true,
+         {},
+         13u,
+         6,
+         true,
+         true,
+         true,
+         69,
+         41,
+         -1},
+        {"markers, defaults: split posted, no re-time",
+         true,
+         {1000},
+         13u,
+         6,
+         false,
+         true,
+         false,
+         100,
+         10,
+         13},
+        {"markers, settings cancelled: put back",
+         true,
+         {1000},
+         std::nullopt,
+         6,
+         false,
+         false,
+         false,
+         100,
+         10,
+         -1},
         {"panel cancelled: put back", false, {1000}, 13u, 6, false, false, false, 100, 10, -1},
     };
     for (const Case& c : cases) {
@@ -380,7 +411,7 @@ TEST_F(AudioGrid, CutAndSplitWizardWithoutASourceSaysSo) {
     auto panel = std::make_shared<PanelDouble>();
     qc::objects::SetCutSplitPanel(panel);
     auto* audio = static_cast<CAudioObject*>(host.AddTop(new CAudioObject()));
-    EXPECT_FALSE(audio->ShowCutAndSplitWizard());
+    EXPECT_FALSE(audio->ShowCutAndSplitWizard(false));
     EXPECT_EQ(services.asked, std::vector<int>{24092});
     EXPECT_EQ(panel->runs, 0);
     qc::objects::SetCutSplitPanel(nullptr);
