@@ -18,6 +18,7 @@
 
 #include "audio/reader/AudioReader.h"
 #include "audio/reader/WaveformCache.h"
+#include "model/editorcontext/MediaEditAccess.h"
 #include "model/filedesc/DstFileDesc.h"
 #include "model/filedesc/FileDesc.h"
 #include "model/objectbase/DrawableObject.h"
@@ -63,7 +64,9 @@ const CBufferedImage* GetMissingResourcePicture();
 
 } // namespace qc::visualization
 
-class CAudioVisualizationBaseObject : public CDrawableObject, public IMediaFileOwner {
+class CAudioVisualizationBaseObject : public CDrawableObject,
+                                      public IMediaFileOwner,
+                                      public qc::editor::IMediaEditAccess {
 public:
     using FileDescRef = qc::TRef<CFileDesc>;
     // The audio settings copied from a followed object.
@@ -112,8 +115,7 @@ public:
     bool ApplyAudioResourceChoice(int kind);
     // The cutting-and-splitting wizard (recordUndo: an undo step for an accepted edit); false
     // without an open source.
-    bool ShowCutAndSplitWizard() override { return ShowCutAndSplitWizard(false); }
-    bool ShowCutAndSplitWizard(bool recordUndo);
+    bool ShowCutAndSplitWizard(bool recordUndo) override;
     struct GridRows {
         GridItemRef category, audioSource, audio, syncAudio, sourceObject, cutting;
         qc::objects::MediaDurationRows time;
@@ -169,6 +171,25 @@ public:
     void ReadSourceAudioSettings();
     // Times the source was opened into a new descriptor (tests count re-opens).
     std::int64_t GetReopenCount() const { return m_ReopenCount; }
+
+    // ---- what the editor's cutting and trimming operations use
+    double GetEditSpeed() const override { return GetPlaybackSpeed(); }
+    bool IsReversed() const override { return IsPlayingBackwards(); }
+    double GetInPoint() const override { return m_CuttedOffset; }
+    double GetOutPoint() const override { return m_CuttedROffset; }
+    void SetCutPoints(std::optional<double> in, std::optional<double> out) override {
+        SetCuttedOffsets(in, out);
+    }
+    bool HasMediaSource() const override { return m_Resource && m_FileDesc; }
+    double GetSourceLength(bool lessZones) const override { return GetSourceDuration(lessZones); }
+    std::vector<TDeleteZone>& DeleteZones() override { return m_DeleteZones; }
+    std::vector<TDeleteZone>& AllDeleteZones() override { return m_AllDeleteZones; }
+    CFileDesc* GetEditFileDesc() const override { return m_FileDesc.Get(); }
+    void RebuildFileJoiner() override { ReCreateFileJoiner(); }
+    void ReOpenSource(std::uint8_t flags) override { ReOpenSourceFile(flags); }
+    void InvalidateImage() override { InvalidateCache(); }
+    void SetAudioTrackQuiet(int track) override;
+    std::vector<double>& SplitMarkers() override { return m_Markers; }
 
     // ---- the per-frame pipeline
     void PreparePreOwnBufferedImage() override;

@@ -28,8 +28,6 @@ constexpr int kCategoryText = 26250, kAudioSourceText = 28625, kAudioText = 2625
 constexpr int kBrowseText = 20110, kStretchText = 26079, kResizeModeText = 26071;
 constexpr int kLoopText = 26328, kFillText = 26082, kColorText = 26083;
 constexpr int kBrowseIcon = 114;
-// "Audio format is not recognized. File '%s' can not be opened."
-constexpr int kUnknownAudioFormatText = 24005;
 // "The object is not associated with any video, audio or image resource."
 constexpr int kNoResourceText = 24092;
 // "Duration of source audio file has been changed. Do you want to change duration ...?"
@@ -94,6 +92,12 @@ void CAudioVisualizationBaseObject::SetParamReadOnly(const char* key, bool readO
     SetParameterItemReadOnly(FindParameter(key), readOnly);
 }
 
+void CAudioVisualizationBaseObject::SetAudioTrackQuiet(int track) {
+    m_AudioTrack = track;
+    if (m_FileDesc)
+        m_FileDesc->m_nCurrentAudioStream = track;
+}
+
 // ---- the grid
 // -------------------------------------------------------------------------------------
 
@@ -109,10 +113,8 @@ void CAudioVisualizationBaseObject::FillPropertyGrid(const GridRefreshContext& c
     CDrawableObject::FillPropertyGrid(context);
     if (context.refresh || !context.grid || !GetGridItemFactory() || !GetContainer())
         return;
-    for (CBaseObject* member : GetEditGroup())
-        if (member && member->GetClassId() != GetClassId())
-            return;
-    FillCategory(context);
+    if (!EditGroupHasOtherClass(*this))
+        FillCategory(context);
 }
 
 void CAudioVisualizationBaseObject::FillCategory(const GridRefreshContext& context) {
@@ -249,29 +251,15 @@ int CAudioVisualizationBaseObject::OnPropertyChanged(PropertyChange& change) {
     IGridItem* item = change.Item();
     PropertyChangeNotice* notice = &change.notice;
     const int kind = change.ButtonId();
-    const bool forced = change.ApplyToGroup() || kind == kSynchWithKind;
     GridRows& r = m_Rows;
 
-    // The readers report a change for their row (or any value when the change is forced).
+    const MediaChangeReader read(change);
+    // The change's value goes straight into the object's member.
     const auto readEnum = [&](const GridItemRef& row, std::int32_t& place) {
-        if (!row || item != row.Get())
-            return false;
-        int value = place;
-        if (ReadChangedEnumItem(row.Get(), value, notice) || forced) {
-            place = value;
-            return true;
-        }
-        return false;
+        return read.Enum(row, place, place);
     };
     const auto readBool = [&](const GridItemRef& row, std::int32_t& place) {
-        if (!row || item != row.Get())
-            return false;
-        int value = place != 0;
-        if (ReadChangedBoolItem(row.Get(), value, notice) || forced) {
-            place = value;
-            return true;
-        }
-        return false;
+        return read.Bool(row, place, place);
     };
     const auto refreshTimeline = [&] { RefreshSceneTimeline(this); };
 
@@ -356,7 +344,7 @@ int CAudioVisualizationBaseObject::OnPropertyChanged(PropertyChange& change) {
     }
     if (r.color && item == r.color.Get()) {
         std::uint32_t color = m_BackgroundColor;
-        if (ReadChangedIntItem(r.color.Get(), color, notice) || forced) {
+        if (ReadChangedIntItem(r.color.Get(), color, notice) || read.Forced()) {
             m_BackgroundColor = color;
             SynchColorItemValue(this, r.color.Get(), &V::m_BackgroundColor, notice);
             ForObjectAndGroup<V>(this, [](V& o) { o.InvalidateCache(); });
@@ -370,7 +358,7 @@ int CAudioVisualizationBaseObject::OnPropertyChanged(PropertyChange& change) {
     }
     if (r.volume && item == r.volume.Get()) {
         double d = m_AudioVolume;
-        if (ReadChangedDoubleItem(r.volume.Get(), d, notice) || forced) {
+        if (read.Double(r.volume, d, d)) {
             if (std::isfinite(d))
                 m_AudioVolume = std::clamp(d, -100.0, 100.0);
             SynchDoubleItemValue(this, r.volume.Get(), &V::m_AudioVolume, notice);
@@ -402,20 +390,8 @@ bool CAudioVisualizationBaseObject::ApplyAudioResourceChoice(int kind) {
         if (ResourceObjectRef found = library->FindResourceByID(chosen, -1))
             ApplyVisualizationGroupSourceResource(this, row, ResourceRef(found.Get()));
     } else {
-        const auto chooser = qc::library::GetResourceFileChooser();
-        const std::optional<std::string> path =
-            chooser ? chooser->ChooseFile(std::string(), VisualizationSourceFilter(),
-                                          qc::library::kFindFileFlags)
-                    : std::nullopt;
-        if (!path) {
-            row->SetEnum(current);
-            return false;
-        }
-        ResourceObjectRef added = library->GetOrAddAudio(*path);
+        ResourceObjectRef added = ChooseAudioFile(*library, VisualizationSourceFilter());
         if (!added) {
-            INT_PTR answer = 0;
-            msg::ShowMessageFormat(answer, msg::CMessage(kUnknownAudioFormatText, kErrorOk, 0),
-                                   nullptr, path->c_str());
             row->SetEnum(current);
             return false;
         }

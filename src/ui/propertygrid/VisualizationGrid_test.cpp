@@ -215,6 +215,18 @@ TEST_F(VisualizationGrid, RowsBySourceKindAndEditGroup) {
     o->SetEditGroup(nullptr);
 }
 
+TEST_F(VisualizationGrid, StartTrimInFramesKeepsTheEnd) {
+    auto* o = Add(Sound("trim.wav", 4.0));
+    Fill(o);
+    auto* frames = dynamic_cast<IGridNumberItem*>(o->GetGridRows().time.startFrames.Get());
+    ASSERT_NE(frames, nullptr);
+    frames->SetNumber(25);
+    Change(o, frames, "");
+    EXPECT_EQ(o->m_CuttedOffset, 1000.0) << "25 frames at 25 fps";
+    EXPECT_EQ(o->GetStartTime(), 25);
+    EXPECT_EQ(o->GetStartTime() + o->GetDuration(), 100) << "the end stays";
+}
+
 TEST_F(VisualizationGrid, HandlerStopsWithoutSoundAndReadOnlyVolume) {
     auto* o = Add(Sound("h.wav", 1.0));
     Fill(o);
@@ -361,7 +373,7 @@ TEST_F(VisualizationGrid, WizardRefusalsAndItsUndoStep) {
     auto panel = std::make_shared<PanelDouble>();
     SetCutSplitPanel(panel);
     auto* empty = Add(ResourceRef());
-    EXPECT_FALSE(empty->ShowCutAndSplitWizard());
+    EXPECT_FALSE(empty->ShowCutAndSplitWizard(false));
     EXPECT_EQ(services.asked, std::vector<int>{24092});
     EXPECT_EQ(panel->runs, 0);
 
@@ -622,13 +634,13 @@ TEST_F(VideoEditors, CutAndSplitWizardRefusesAndReverts) {
     auto panel = std::make_shared<PanelDouble>();
     SetCutSplitPanel(panel);
     CVideoObject* none = AddVideo(320, 240, 0, 0, false);
-    EXPECT_FALSE(none->ShowCutAndSplitWizard());
+    EXPECT_FALSE(none->ShowCutAndSplitWizard(false));
     EXPECT_EQ(services.asked, std::vector<int>{24092});
 
     CVideoObject* v = AddVideo(320, 240, 0, 0, true);
     v->SetMix(5, std::nullopt);
     ASSERT_TRUE(v->HasMix());
-    EXPECT_FALSE(v->ShowCutAndSplitWizard());
+    EXPECT_FALSE(v->ShowCutAndSplitWizard(false));
     EXPECT_EQ(services.keys, std::vector<std::string>{"Errors.EditContentWithTransition"});
     EXPECT_EQ(panel->runs, 0);
     v->SetMix(0, std::nullopt);
@@ -638,7 +650,7 @@ TEST_F(VideoEditors, CutAndSplitWizardRefusesAndReverts) {
     panel->ok = false;
     panel->zones = {{100, 200, 0}};
     panel->markers = {500};
-    EXPECT_FALSE(v->ShowCutAndSplitWizard());
+    EXPECT_FALSE(v->ShowCutAndSplitWizard(false));
     CDstFileDesc* dst = v->GetFileDesc()->m_pDstFileDesc.get();
     ASSERT_NE(dst, nullptr);
     EXPECT_TRUE(dst->GetAppliedZones().empty());
@@ -653,7 +665,7 @@ TEST_F(VideoEditors, CutAndSplitWizardRefusesAndReverts) {
     EXPECT_EQ(v->GetDuration(), 100);
     // The split settings cancelled: still true, the descriptor restored.
     panel->settings = std::nullopt;
-    EXPECT_TRUE(v->ShowCutAndSplitWizard());
+    EXPECT_TRUE(v->ShowCutAndSplitWizard(false));
     EXPECT_EQ(services.posted.size(), 1u);
 }
 
