@@ -4,6 +4,7 @@
 // abstraction's preset groups. Also the video object's cropping editor and its wizard's refusals.
 
 #include <cmath>
+#include <utility>
 
 #include "base/timecode/TimeCode.h"
 #include "model/library/MediaResource.h"
@@ -385,6 +386,44 @@ TEST_F(VisualizationGrid, WizardRefusalsAndItsUndoStep) {
     EXPECT_TRUE(o->ShowCutAndSplitWizard(true));
     EXPECT_EQ(host.Snapshots, before + 1);
     EXPECT_EQ(o->m_CuttedOffset, 100.0);
+}
+
+TEST_F(VisualizationGrid, WizardPaintModeAndZonesBeyondTheSource) {
+    // The canvas paints in mode 1 while the panel runs and in its own mode again after.
+    struct PaintEditor : IObjectEditor {
+        int mode = 2;
+        int SwapPaintMode(int m) override { return std::exchange(mode, m); }
+    } editor;
+    struct EditorHost : CImageHost {
+        IObjectEditor* editor = nullptr;
+        IObjectEditor* GetEditor() const override { return editor; }
+    } scene;
+    scene.editor = &editor;
+    struct ModePanel : PanelDouble {
+        PaintEditor* editor = nullptr;
+        int seenMode = -1;
+        CutSplitPanelResult Run(const CutSplitPanelRequest& r) override {
+            seenMode = editor->mode;
+            return PanelDouble::Run(r);
+        }
+    };
+    auto panel = std::make_shared<ModePanel>();
+    panel->editor = &editor;
+    // A zone that lies beyond the 2 s source, as a faulty panel might leave it.
+    panel->zones = {{10000, 5000, 0}};
+    SetCutSplitPanel(panel);
+    ResourceObjectRef sound = scene.Library->GetOrAddAudio(WriteWav("pm.wav", 8000, 2, 2.0));
+    ASSERT_TRUE(sound);
+    auto* o = static_cast<CAudioSpectrumObject*>(scene.AddTop(new CAudioSpectrumObject()));
+    o->SetStartAndDuration(0, 50, false);
+    ASSERT_TRUE(o->SetResource(0, ResourceRef(sound.Get())));
+    o->ReOpenSourceFile(1);
+    services.answer = 6;
+    EXPECT_TRUE(o->ShowCutAndSplitWizard(false));
+    EXPECT_EQ(panel->seenMode, 1);
+    EXPECT_EQ(editor.mode, 2);
+    EXPECT_GE(o->m_SourceDuration, 0.0);
+    EXPECT_GE(o->GetDuration(), 1);
 }
 
 TEST_F(VisualizationGrid, SpectrumRowsByRenderType) {
