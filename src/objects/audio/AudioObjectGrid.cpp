@@ -32,11 +32,6 @@ constexpr int kStretchModeText = 27411, kStretchingText = 27402, kAntialiasText 
 constexpr int kBrowseIcon = 114;
 constexpr std::int32_t kMinSpeed = 1, kMaxSpeed = 20000;
 
-CResourceLibrary* LibraryOf(const CBaseObject& object) {
-    const std::shared_ptr<IResourceLibrary> shared = object.GetResourceLibrary();
-    return shared ? shared->GetResourceStore() : nullptr;
-}
-
 } // namespace
 
 void CAudioObject::ReleaseGridItems() {
@@ -49,9 +44,7 @@ void CAudioObject::FillPropertyGrid(const GridRefreshContext& context) {
     if (!context.refresh)
         m_Rows = GridRows{};
     CBaseObject::FillPropertyGrid(context);
-    if (context.refresh || !context.grid || !GetGridItemFactory() || !GetContainer())
-        return;
-    if (!EditGroupHasOtherClass(*this))
+    if (FillsMediaCategory(*this, context))
         FillCategory(context);
 }
 
@@ -78,7 +71,7 @@ void CAudioObject::FillCategory(const GridRefreshContext& context) {
     SetGridItemTextsById(category, kCategoryText);
 
     // The source.
-    if (CResourceLibrary* library = LibraryOf(*this)) {
+    if (CResourceLibrary* library = ObjectLibrary(*this)) {
         const int id = ObjectResourceId(*this);
         IGridItem* audio =
             AddKeptGridRow(category, factory->CreateEnumItem("Audio", id), kAudioText, r.audio);
@@ -228,19 +221,8 @@ int CAudioObject::OnPropertyChanged(PropertyChange& change) {
     }
 
     // Trims.
-    {
-        MediaTrimRows rows(*this, r.startTrim, r.startFrames, r.endTrim, r.endFrames);
-        if (auto e = ReadTrimGridEvent(kind, item, r.startTrim, r.startFrames,
-                                       kAudioResetStartTrimCommand, kAudioUnTrimLeftCommand)) {
-            RouteTrimGridEvent(this, *e, false, &rows);
-            refreshTimeline();
-        }
-        if (auto e = ReadTrimGridEvent(kind, item, r.endTrim, r.endFrames,
-                                       kAudioResetEndTrimCommand, kAudioUnTrimRightCommand)) {
-            RouteTrimGridEvent(this, *e, true, &rows);
-            refreshTimeline();
-        }
-    }
+    if (RouteMediaTrimChange(*this, change, r.startTrim, r.startFrames, r.endTrim, r.endFrames))
+        refreshTimeline();
 
     // The split markers are the wizard's alone.
     m_Markers.clear();
@@ -313,31 +295,9 @@ int CAudioObject::OnPropertyChanged(PropertyChange& change) {
 }
 
 bool CAudioObject::ChangeSourceResource(int kind) {
-    auto* row = dynamic_cast<IGridEnumItem*>(m_Rows.audio.Get());
-    if (!row)
-        return false;
-    const int chosen = row->GetEnum();
-    const int current = ObjectResourceId(*this);
-    const bool browse = kind == kAudioBrowseCommand;
-    if (chosen == current && !browse)
-        return false;
-    CResourceLibrary* store = LibraryOf(*this);
-    if (!store)
-        return false;
-    const std::shared_ptr<CResourceLibrary> library = store->shared_from_this();
-    bool result = true;
-    if (chosen > 0 && !browse) {
-        if (ResourceObjectRef found = library->FindResourceByID(chosen, -1))
-            ApplyAudioGroupSourceResource(this, m_Rows.audio.Get(), ResourceRef(found.Get()));
-    } else {
-        ResourceObjectRef added =
-            ChooseAudioFile(*library, qc::library::GetResourceFilter(kResourceAudio));
-        if (!added) {
-            row->SetEnum(current);
-            return false;
-        }
-        ApplyAudioGroupSourceResource(this, m_Rows.audio.Get(), ResourceRef(added.Get()));
-    }
-    RefreshSceneTimeline(this);
-    return result;
+    return ApplyAudioSourceChoice(
+        *this, m_Rows.audio.Get(), kind, qc::library::GetResourceFilter(kResourceAudio),
+        [this](const ResourceRef& resource) {
+            ApplyAudioGroupSourceResource(this, m_Rows.audio.Get(), resource);
+        });
 }

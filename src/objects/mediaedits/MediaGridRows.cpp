@@ -185,4 +185,44 @@ ResourceObjectRef ChooseAudioFile(CResourceLibrary& library, const std::string& 
     return added;
 }
 
+bool FillsMediaCategory(const CBaseObject& object, const GridRefreshContext& context) {
+    return !context.refresh && context.grid && GetGridItemFactory() && object.GetContainer() &&
+           !EditGroupHasOtherClass(object);
+}
+
+CResourceLibrary* ObjectLibrary(const CBaseObject& object) {
+    const std::shared_ptr<IResourceLibrary> shared = object.GetResourceLibrary();
+    return shared ? shared->GetResourceStore() : nullptr;
+}
+
+bool ApplyAudioSourceChoice(CBaseObject& object, IGridItem* row, int kind,
+                            const std::string& filter,
+                            const std::function<void(const ResourceRef&)>& apply) {
+    auto* list = dynamic_cast<IGridEnumItem*>(row);
+    if (!list)
+        return false;
+    const int chosen = list->GetEnum();
+    const int current = ObjectResourceId(object);
+    const bool browse = kind == kMediaBrowseCommand;
+    if (chosen == current && !browse)
+        return false;
+    CResourceLibrary* store = ObjectLibrary(object);
+    if (!store)
+        return false;
+    const std::shared_ptr<CResourceLibrary> library = store->shared_from_this();
+    if (chosen > 0 && !browse) {
+        if (ResourceObjectRef found = library->FindResourceByID(chosen, -1))
+            apply(ResourceRef(found.Get()));
+    } else {
+        ResourceObjectRef added = ChooseAudioFile(*library, filter);
+        if (!added) {
+            list->SetEnum(current);
+            return false;
+        }
+        apply(ResourceRef(added.Get()));
+    }
+    RefreshSceneTimeline(&object);
+    return true;
+}
+
 } // namespace qc::objects

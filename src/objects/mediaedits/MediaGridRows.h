@@ -5,6 +5,7 @@
 // parent, keeps them in the caller's references and returns the main row (null when the factory
 // made none); the caller marks the rows for its own edit group.
 
+#include <functional>
 #include <string>
 
 #include "model/filedesc/FileDesc.h"
@@ -75,6 +76,20 @@ private:
     PropertyChangeNotice* m_Notice;
     bool m_Forced;
 };
+
+// Whether a fill adds the media category: a full fill (not a refresh) of a grid, in a container,
+// with an edit group of the object's class alone.
+bool FillsMediaCategory(const CBaseObject& object, const GridRefreshContext& context);
+
+// The project's resource library of the object (null without one).
+CResourceLibrary* ObjectLibrary(const CBaseObject& object);
+
+// The source list's choice (kind: the change kind; 1002 always opens the file dialog with the
+// filter): a library resource or a chosen file goes to apply, and the scene's timeline is told.
+// False when nothing changed; a cancelled or refused file puts the row back to the resource.
+bool ApplyAudioSourceChoice(CBaseObject& object, IGridItem* row, int kind,
+                            const std::string& filter,
+                            const std::function<void(const ResourceRef&)>& apply);
 
 // The open-file dialog for a sound (flags 0x1004, the given filter): the chosen file added to the
 // library; null when cancelled, and, after message 24005 with the path, when the file is no sound.

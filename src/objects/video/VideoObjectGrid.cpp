@@ -120,10 +120,7 @@ void CVideoObject::FillPropertyGrid(const GridRefreshContext& context) {
     if (!context.refresh)
         m_Rows = GridRows{};
     CDrawableObject::FillPropertyGrid(context);
-    IGridItemFactory* factory = GetGridItemFactory();
-    if (context.refresh || !context.grid || !factory || !GetContainer())
-        return;
-    if (!EditGroupHasOtherClass(*this))
+    if (FillsMediaCategory(*this, context))
         FillCategory(context);
 }
 
@@ -693,19 +690,8 @@ int CVideoObject::OnPropertyChanged(PropertyChange& change) {
     }
 
     // 19-20. Trims.
-    {
-        MediaTrimRows rows(*this, r.startTrim, r.startFrames, r.endTrim, r.endFrames);
-        if (auto e = ReadTrimGridEvent(kind, item, r.startTrim, r.startFrames,
-                                       kVideoResetStartTrimCommand, kVideoUnTrimLeftCommand)) {
-            RouteTrimGridEvent(this, *e, false, &rows);
-            refreshTimeline(true);
-        }
-        if (auto e = ReadTrimGridEvent(kind, item, r.endTrim, r.endFrames,
-                                       kVideoResetEndTrimCommand, kVideoUnTrimRightCommand)) {
-            RouteTrimGridEvent(this, *e, true, &rows);
-            refreshTimeline(true);
-        }
-    }
+    if (RouteMediaTrimChange(*this, change, r.startTrim, r.startFrames, r.endTrim, r.endFrames))
+        refreshTimeline(true);
 
     // 21. The split markers.
     m_Markers.clear();

@@ -69,11 +69,6 @@ const std::string& VisualizationSourceFilter() {
     return filter;
 }
 
-CResourceLibrary* LibraryOf(const CBaseObject& object) {
-    const std::shared_ptr<IResourceLibrary> shared = object.GetResourceLibrary();
-    return shared ? shared->GetResourceStore() : nullptr;
-}
-
 using V = CAudioVisualizationBaseObject;
 
 } // namespace
@@ -111,9 +106,7 @@ void CAudioVisualizationBaseObject::FillPropertyGrid(const GridRefreshContext& c
     if (!context.refresh)
         m_Rows = GridRows{};
     CDrawableObject::FillPropertyGrid(context);
-    if (context.refresh || !context.grid || !GetGridItemFactory() || !GetContainer())
-        return;
-    if (!EditGroupHasOtherClass(*this))
+    if (FillsMediaCategory(*this, context))
         FillCategory(context);
 }
 
@@ -133,7 +126,7 @@ void CAudioVisualizationBaseObject::FillCategory(const GridRefreshContext& conte
     SetGridItemTextsById(category, kCategoryText);
 
     // Where the sound comes from.
-    if (CResourceLibrary* library = LibraryOf(*this)) {
+    if (CResourceLibrary* library = ObjectLibrary(*this)) {
         IGridItem* from =
             AddKeptGridRow(category, factory->CreateEnumItem("Audio source", m_AudioSource),
                            kAudioSourceText, r.audioSource);
@@ -303,20 +296,9 @@ int CAudioVisualizationBaseObject::OnPropertyChanged(PropertyChange& change) {
     }
 
     // 7-8. Trims.
-    {
-        MediaTrimRows rows(*this, r.time.startTrim, r.time.startFrames, r.time.endTrim,
-                           r.time.endFrames);
-        if (auto e = ReadTrimGridEvent(kind, item, r.time.startTrim, r.time.startFrames,
-                                       kMediaResetStartTrimCommand, kMediaUnTrimLeftCommand)) {
-            RouteTrimGridEvent(this, *e, false, &rows);
-            refreshTimeline();
-        }
-        if (auto e = ReadTrimGridEvent(kind, item, r.time.endTrim, r.time.endFrames,
-                                       kMediaResetEndTrimCommand, kMediaUnTrimRightCommand)) {
-            RouteTrimGridEvent(this, *e, true, &rows);
-            refreshTimeline();
-        }
-    }
+    if (RouteMediaTrimChange(*this, change, r.time.startTrim, r.time.startFrames, r.time.endTrim,
+                             r.time.endFrames))
+        refreshTimeline();
 
     // 9. The split markers are the wizard's alone.
     m_Markers.clear();
@@ -374,31 +356,11 @@ int CAudioVisualizationBaseObject::OnPropertyChanged(PropertyChange& change) {
 }
 
 bool CAudioVisualizationBaseObject::ApplyAudioResourceChoice(int kind) {
-    auto* row = dynamic_cast<IGridEnumItem*>(m_Rows.audio.Get());
-    if (!row)
-        return false;
-    const int chosen = row->GetEnum();
-    const int current = ObjectResourceId(*this);
-    const bool browse = kind == kMediaBrowseCommand;
-    if (chosen == current && !browse)
-        return false;
-    CResourceLibrary* store = LibraryOf(*this);
-    if (!store)
-        return false;
-    const std::shared_ptr<CResourceLibrary> library = store->shared_from_this();
-    if (chosen > 0 && !browse) {
-        if (ResourceObjectRef found = library->FindResourceByID(chosen, -1))
-            ApplyVisualizationGroupSourceResource(this, row, ResourceRef(found.Get()));
-    } else {
-        ResourceObjectRef added = ChooseAudioFile(*library, VisualizationSourceFilter());
-        if (!added) {
-            row->SetEnum(current);
-            return false;
-        }
-        ApplyVisualizationGroupSourceResource(this, row, ResourceRef(added.Get()));
-    }
-    RefreshSceneTimeline(this);
-    return true;
+    return ApplyAudioSourceChoice(*this, m_Rows.audio.Get(), kind, VisualizationSourceFilter(),
+                                  [this](const ResourceRef& resource) {
+                                      ApplyVisualizationGroupSourceResource(
+                                          this, m_Rows.audio.Get(), resource);
+                                  });
 }
 
 // ---- the wizard ---------------------------------------------------------------------------------
