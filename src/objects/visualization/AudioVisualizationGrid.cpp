@@ -38,33 +38,20 @@ constexpr unsigned kErrorOk = 0x201;
 const std::string& VisualizationSourceFilter() {
     static const std::string filter = [] {
         const std::string video =
-            "*.avi;*.divx;*.xvid;*.div;*.ifo;*.mpg;*.mpeg;*.mp2;*.mpe;*.mvv;*.m2v;*.dat;*.wmv;*."
-            "asf;"
-            "*.dvr-ms;*.ms-dvr;*.rv;*.rm;*.rmvb;*.ram;*.mov;*.qt;*.m4v;*.mp4;*.3gp2;*.3gpp;*.3gp;"
-            "*.3g2;*.gvi;*.mkv;*.flv;*.f4v;*.f4p;*.ogg;*.ogm;*.ogv;*.amv;*.mtv;*.swf;*.dv;*.gif;"
-            "*.mts;*.m2ts;*.m2t;*.mod;*.tod;*.ts;*.tp;*.webm;*.braw;*.mxf";
+            "*.avi;*.divx;*.xvid;*.div;*.ifo;*.mpg;*.mpeg;*.mp2;*.mpe;*.mvv;*.m2v;*.dat;*.wmv;"
+            "*.asf;*.dvr-ms;*.ms-dvr;*.rv;*.rm;*.rmvb;*.ram;*.mov;*.qt;*.m4v;*.mp4;*.3gp2;*.3gpp;"
+            "*.3gp;*.3g2;*.gvi;*.mkv;*.flv;*.f4v;*.f4p;*.ogg;*.ogm;*.ogv;*.amv;*.mtv;*.swf;*.dv;"
+            "*.gif;*.mts;*.m2ts;*.m2t;*.mod;*.tod;*.ts;*.tp;*.webm;*.braw;*.mxf";
         const std::string audio = "*.mp3;*.mp2;*.m2a;*.wma;*.asf;*.m4a;*.mp4;*.aac;*.wav;*.flac;"
                                   "*.ogg;*.aif;*.aiff;*.afc;*.aifc;*.amr;*.mpc;*.rm;*.ra;*.voc;"
                                   "*.wv;*.oma;*.weba";
+        // The single formats and "All Files" as the library's sound filter lists them.
+        const std::string& sounds = qc::library::GetResourceFilter(kResourceAudio);
+        const std::size_t formats = sounds.find("MPEG Audio (");
         return "All Video and Audio Files|" + video + ";" + audio + "|All Video Files|" + video +
-               "|All Audio Files|" + audio +
-               ";*.mxf|"
-               "MPEG Audio (*.mp3;*.mp2;*.m2a)|*.mp3;*.mp2;*.m2a|"
-               "QuickTime Audio (*.m4a;*.aac;*.mp4)|*.m4a;*.aac;*.mp4|"
-               "Window Media Audio (*.wma;*.asf)|*.wma;*.asf|"
-               "Free Lossless Audio Codec (*.flac)|*.flac|"
-               "WAV Audio (*.wav)|*.wav|"
-               "Ogg Vorbis (*.ogg)|*.ogg|"
-               "WebA Audio (*.weba)|*.weba|"
-               "Audio IFF (*.aif;*.aiff;*.afc;*.aifc)|*.aif;*.aiff;*.afc;*.aifc|"
-               "3gpp Audio (*.amr)|*.amr|"
-               "Musepack (*.mpc)|*.mpc|"
-               "Real Media (*.rm;*.ra)|*.rm;*.ra|"
-               "Creative Voice (*.voc)|*.voc|"
-               "WavPack (*.wv)|*.wv|"
-               "Sony OpenMG (*.oma)|*.oma|"
-               "MXF Files (*.mxf)|*.mxf|"
-               "All Files (*.*)|*.*||";
+               "|All Audio Files|" + audio + ";*.mxf|" +
+               (formats == std::string::npos ? std::string("All Files (*.*)|*.*||")
+                                             : sounds.substr(formats));
     }();
     return filter;
 }

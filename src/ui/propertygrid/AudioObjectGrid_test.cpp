@@ -12,11 +12,14 @@
 #include "objects/audio/AudioTestSupport.h"
 #include "objects/image/ImageTestSupport.h"
 #include "objects/mediaedits/CutSplitPanel.h"
+#include "objects/mediaedits/CutSplitTestSupport.h"
 #include "ui/propertygrid/PropertyGridTestSupport.h"
 
 namespace {
 
 using namespace qc::imagetest;
+using qc::objects::test::PanelDouble;
+using qc::objects::test::WizardServices;
 using qc::test::WriteWav;
 using qc::ui::test::GridFixture;
 
@@ -250,46 +253,6 @@ TEST_F(AudioGrid, SourceRowLibraryAndDialogPaths) {
     EXPECT_NE(audio->GetResource(0).Get(), second.Get());
     audio->SetEditGroup(nullptr);
 }
-
-// The editor panel as a user works it: writes zones, markers and trims into the descriptor.
-struct PanelDouble : qc::objects::ICutSplitPanel {
-    bool ok = true;
-    std::vector<TDeleteZone> zones;
-    std::vector<double> markers;
-    std::optional<double> startTrim, endTrim;
-    std::optional<unsigned> settings = 13u;
-    int runs = 0, asked = 0;
-    qc::objects::CutSplitPanelRequest seen;
-    bool cloneHadSource = false;
-    qc::objects::CutSplitPanelResult Run(const qc::objects::CutSplitPanelRequest& r) override {
-        ++runs;
-        seen = r;
-        cloneHadSource = r.clone && r.clone->GetResource(0);
-        r.descriptor->SetZones(zones, zones);
-        r.descriptor->SetMarkers(markers, markers);
-        r.descriptor->SetTrims(startTrim.value_or(0), endTrim.value_or(kNoTrimEnd));
-        return {ok, startTrim, endTrim};
-    }
-    std::optional<unsigned> AskSplitSettings() override {
-        ++asked;
-        return settings;
-    }
-};
-
-// Answers the wizard's questions and records them and the editor's messages.
-struct WizardServices : IObjectGridServices {
-    int answer = 6;
-    std::vector<int> asked;
-    std::vector<std::pair<int, int>> posted;
-    int MessageBoxId(int id, unsigned) override {
-        asked.push_back(id);
-        return answer;
-    }
-    bool PostToCanvas(CBaseObject*, int message, int code) override {
-        posted.emplace_back(message, code);
-        return true;
-    }
-};
 
 TEST_F(AudioGrid, CutAndSplitWizardTakesOverOrPutsBack) {
     const TDeleteZone cut{500, 1000, 0};

@@ -14,6 +14,7 @@
 #include "objects/image/ImageTestSupport.h"
 #include "objects/mediaedits/CroppingEditor.h"
 #include "objects/mediaedits/CutSplitPanel.h"
+#include "objects/mediaedits/CutSplitTestSupport.h"
 #include "objects/video/VideoObject.h"
 #include "objects/visualization/AudioAbstractionObject.h"
 #include "objects/visualization/AudioSpectrumObject.h"
@@ -23,49 +24,11 @@ namespace {
 
 using namespace qc::imagetest;
 using namespace qc::objects;
+using qc::objects::test::PanelDouble;
 using qc::test::WriteWav;
+using Services = qc::objects::test::WizardServices;
 using qc::ui::test::GridFixture;
 using Stop = qc::pixel::agg_ext::GradientStop;
-
-// The editor panel as a user works it: writes zones, markers and trims into the descriptor.
-struct PanelDouble : ICutSplitPanel {
-    bool ok = true;
-    std::vector<TDeleteZone> zones;
-    std::vector<double> markers;
-    std::optional<double> startTrim;
-    std::optional<unsigned> settings = 13u;
-    int runs = 0;
-    CutSplitPanelRequest seen;
-    CutSplitPanelResult Run(const CutSplitPanelRequest& r) override {
-        ++runs;
-        seen = r;
-        r.descriptor->SetZones(zones, zones);
-        r.descriptor->SetMarkers(markers, markers);
-        r.descriptor->SetTrims(startTrim.value_or(0), kNoTrimEnd);
-        return {ok, startTrim, std::nullopt};
-    }
-    std::optional<unsigned> AskSplitSettings() override { return settings; }
-};
-
-// Answers the questions and records them, the keyed messages and the editor's messages.
-struct Services : IObjectGridServices {
-    int answer = 6;
-    std::vector<int> asked;
-    std::vector<std::string> keys;
-    std::vector<std::pair<int, int>> posted;
-    int MessageBoxId(int id, unsigned) override {
-        asked.push_back(id);
-        return answer;
-    }
-    int MessageBoxKey(const std::string& key, unsigned, const std::string&) override {
-        keys.push_back(key);
-        return 1;
-    }
-    bool PostToCanvas(CBaseObject*, int message, int code) override {
-        posted.emplace_back(message, code);
-        return true;
-    }
-};
 
 class VisualizationGrid : public GridFixture {
 protected:
