@@ -377,6 +377,15 @@ TEST_F(AudioGrid, CutAndSplitWizardWithoutASourceSaysSo) {
     EXPECT_FALSE(audio->ShowCutAndSplitWizard(false));
     EXPECT_EQ(services.asked, std::vector<int>{24092});
     EXPECT_EQ(panel->runs, 0);
+
+    // From the menu an accepted edit is one undo step.
+    CAudioObject* sound = AddAudio(Sound("menu.wav", 2.0));
+    panel->startTrim = 100.0;
+    services.answer = 7;
+    const int snapshots = host.Snapshots;
+    EXPECT_TRUE(sound->ShowCutAndSplitWizard(true));
+    EXPECT_EQ(host.Snapshots, snapshots + 1);
+    EXPECT_EQ(sound->GetCuttedOffset(), 100.0);
     qc::objects::SetCutSplitPanel(nullptr);
     SetObjectGridServices(nullptr);
 }

@@ -659,9 +659,14 @@ TEST_F(VideoEditors, CutAndSplitWizardRefusesAndReverts) {
     EXPECT_TRUE(dst->GetOutputMarkers().empty());
     EXPECT_TRUE(v->GetDeleteZones().empty());
 
-    // Markers and the default choices: the split goes to the editor with 13, the duration kept.
+    // Markers and the default choices: the split goes to the editor with 13, the duration kept;
+    // from the menu the scene is marked modified, without an undo step.
     panel->ok = true;
+    host.SetModified(0);
+    const int snapshots = host.Snapshots;
     EXPECT_TRUE(v->ShowCutAndSplitWizard(true));
+    EXPECT_TRUE(host.IsModified());
+    EXPECT_EQ(host.Snapshots, snapshots);
     EXPECT_EQ(services.posted, (std::vector<std::pair<int, int>>{{1208, 13}}));
     EXPECT_EQ(v->GetDeleteZones().size(), 1u);
     EXPECT_EQ(v->GetDuration(), 100);
