@@ -9,6 +9,7 @@
 #include "base/timecode/TimeCode.h"
 #include "model/library/MediaResource.h"
 #include "model/objectbase/ObjectGrid.h"
+#include "model/params/ParameterComplexLong.h"
 #include "model/params/ParameterLong.h"
 #include "objects/audio/AudioTestSupport.h"
 #include "objects/image/ImageTestSupport.h"
@@ -533,6 +534,12 @@ TEST_F(VisualizationGrid, AbstractionGroupChoosesItsFirstPreset) {
     ASSERT_NE(row, nullptr);
     EXPECT_EQ(row->GetConstraintCount(), 3);
     EXPECT_EQ(dynamic_cast<IGridEnumItem*>(row)->GetEnum(), PresetValue(1, 0));
+
+    // "Set the same size as the object has": whole pixels, then multiples of 32.
+    o->SetRect(0, 0, 1919.6, 1080);
+    Switch(o, "SetResolution", std::nullopt);
+    EXPECT_EQ(GetLongParamIntAt(o->FindParameter("RenderWidth"), 0, 100), 1920);
+    EXPECT_EQ(GetLongParamIntAt(o->FindParameter("RenderHeight"), 0, 100), 1056);
     SetAbstractionPresets({});
 }
 
