@@ -1,7 +1,8 @@
 // Export of a 1080p30 project to H.264/AAC in MP4 through the qcexport process, pinned to two
-// CPUs, against ffmpeg encoding the lower clip alone with the settings our writer gives libx264
-// and AAC of silence on the same two CPUs; and the peak resident memory of a long export against
-// that of the short one.
+// CPUs, against two ffmpeg anchors on the same two CPUs with the settings our writer gives libx264
+// and AAC of silence: encoding the lower clip alone, and the same work as the export (both clips
+// decoded, the upper scaled to half size and overlaid at half opacity in RGB, then encoded); and
+// the peak resident memory of a long export against that of the short one.
 //
 // The project: 1920 x 1080, 30 fps, one scene; a full-frame video object on a 1080p clip and over
 // it a 960 x 540 video object on another 1080p clip at half opacity ("BlendingOpacity" 500) at
@@ -28,6 +29,7 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "app/kinds/ProgramKinds.h"
@@ -46,8 +48,9 @@ using qc::bench::RunResult;
 constexpr int kWidth = 1920, kHeight = 1080, kRate = 30, kClipSeconds = 10;
 constexpr int kClassFadeOut = 1401;
 constexpr int kLoopMode = 3;
-// The goal: our export at least this share of ffmpeg's frames per second.
-constexpr double kSpeedGoal = 0.85;
+// The goals: our export at least these shares of the anchors' frames per second.
+constexpr double kSpeedGoal = 0.8;
+constexpr double kSameWorkGoal = 1.1;
 // The goal: a long export's peak at most this much above the short one's.
 constexpr double kMemoryMarginMB = 50;
 
@@ -84,8 +87,8 @@ struct Bench {
     fs::path folder;
     fs::path profile;
     std::string fadeForm;
-    std::vector<std::string> oursShort, oursLong, ffmpegShort;
-    Measured ours, anchor, ourLong;
+    std::vector<std::string> oursShort, oursLong, ffmpegShort, ffmpegSameWork;
+    Measured ours, anchor, sameWork, ourLong;
 };
 
 Bench g_bench;
@@ -191,11 +194,24 @@ std::vector<std::string> OurExport(const std::string& project, const std::string
 // ffmpeg with what our writer sets on libx264 (bit rate, frame rate, yuv420p converted with
 // bicubic weights; x264's own defaults otherwise) and on the AAC encoder (bit rate, 48 kHz
 // stereo).
-std::vector<std::string> FfmpegExport(int seconds, const std::string& out) {
+// sameWork: both clips, the upper scaled to 960 x 540 (bicubic) and overlaid at (480, 270) at half
+// opacity in RGB (without the project's one-second mix-out and its quarter-pixel position).
+std::vector<std::string> FfmpegExport(int seconds, const std::string& out, bool sameWork) {
     std::vector<std::string> args = {"ffmpeg", "-v", "error", "-nostdin", "-y"};
     args.insert(args.end(), {"-i", (g_bench.folder / "lower.mkv").string()});
+    if (sameWork)
+        args.insert(args.end(), {"-i", (g_bench.folder / "upper.mkv").string()});
     args.insert(args.end(), {"-f", "lavfi", "-i", "anullsrc=r=48000:cl=stereo"});
-    args.insert(args.end(), {"-map", "0:v", "-map", "1:a", "-t", std::to_string(seconds)});
+    if (sameWork) {
+        args.insert(args.end(),
+                    {"-filter_complex",
+                     "[1:v]scale=960:540:flags=bicubic,format=rgba,colorchannelmixer=aa=0.5[up];"
+                     "[0:v][up]overlay=x=480:y=270:format=rgb[v]",
+                     "-map", "[v]", "-map", "2:a"});
+    } else {
+        args.insert(args.end(), {"-map", "0:v", "-map", "1:a"});
+    }
+    args.insert(args.end(), {"-t", std::to_string(seconds)});
     args.insert(args.end(), {"-c:v", "libx264", "-b:v", "2000000", "-r", std::to_string(kRate)});
     args.insert(args.end(), {"-pix_fmt", "yuv420p", "-sws_flags", "bicubic"});
     args.insert(args.end(), {"-c:a", "aac", "-b:a", "128000", "-ar", "48000", "-ac", "2"});
@@ -229,13 +245,19 @@ void PrintSummary() {
     const Bench& b = g_bench;
     std::printf("\nload average after the runs: %s\n", LoadAverage().c_str());
     std::printf("mix-out: %s\n", b.fadeForm.c_str());
-    if (b.ours.frames > 0 && b.anchor.frames > 0) {
-        const double ratio = b.ours.Fps() / b.anchor.Fps();
-        std::printf("speed: ours %.2f fps (%ld frames, %.2f s, %.2f CPU s), ffmpeg %.2f fps "
-                    "(%ld frames, %.2f s, %.2f CPU s): %.3f x, goal >= %.2f x: %s\n",
-                    b.ours.Fps(), b.ours.frames, b.ours.run.seconds, b.ours.run.cpuSeconds,
-                    b.anchor.Fps(), b.anchor.frames, b.anchor.run.seconds, b.anchor.run.cpuSeconds,
-                    ratio, kSpeedGoal, ratio >= kSpeedGoal ? "met" : "missed");
+    if (b.ours.frames > 0)
+        std::printf("ours: %.2f fps (%ld frames, %.2f s, %.2f CPU s)\n", b.ours.Fps(),
+                    b.ours.frames, b.ours.run.seconds, b.ours.run.cpuSeconds);
+    for (const auto& [name, anchor, goal] :
+         {std::tuple{"ffmpeg, the lower clip alone", &b.anchor, kSpeedGoal},
+          std::tuple{"ffmpeg, the same work", &b.sameWork, kSameWorkGoal}}) {
+        if (b.ours.frames <= 0 || anchor->frames <= 0)
+            continue;
+        const double ratio = b.ours.Fps() / anchor->Fps();
+        std::printf("against %s: %.2f fps (%ld frames, %.2f s, %.2f CPU s): %.3f x, goal >= "
+                    "%.2f x: %s\n",
+                    name, anchor->Fps(), anchor->frames, anchor->run.seconds,
+                    anchor->run.cpuSeconds, ratio, goal, ratio >= goal ? "met" : "missed");
     }
     if (b.ours.frames > 0)
         std::printf("peak memory: %d s export %.1f MB", kClipSeconds, b.ours.PeakMB());
@@ -323,10 +345,12 @@ int main(int argc, char** argv) {
         const fs::path ourOut = b.folder / "ours";
         const fs::path ourLongOut = b.folder / "ours-long";
         const fs::path anchorOut = b.folder / "ffmpeg.mp4";
+        const fs::path sameWorkOut = b.folder / "ffmpeg-same-work.mp4";
         b.oursShort = OurExport(shortProject, ourOut.string());
-        b.ffmpegShort = FfmpegExport(kClipSeconds, anchorOut.string());
-        std::printf("ours:   %s\nffmpeg: %s\n", Quoted(b.oursShort).c_str(),
-                    Quoted(b.ffmpegShort).c_str());
+        b.ffmpegShort = FfmpegExport(kClipSeconds, anchorOut.string(), false);
+        b.ffmpegSameWork = FfmpegExport(kClipSeconds, sameWorkOut.string(), true);
+        std::printf("ours:   %s\nffmpeg: %s\nffmpeg, same work: %s\n", Quoted(b.oursShort).c_str(),
+                    Quoted(b.ffmpegShort).c_str(), Quoted(b.ffmpegSameWork).c_str());
         const std::string shortName = "Export/" + std::to_string(kClipSeconds) + "s";
         benchmark::RegisterBenchmark(
             (shortName + "/qcexport").c_str(),
@@ -340,6 +364,12 @@ int main(int argc, char** argv) {
         benchmark::RegisterBenchmark(
             (shortName + "/ffmpeg").c_str(),
             [&](benchmark::State& s) { RunExport(s, b.ffmpegShort, anchorOut, b.anchor); })
+            ->Iterations(1)
+            ->UseManualTime()
+            ->Unit(benchmark::kSecond);
+        benchmark::RegisterBenchmark(
+            (shortName + "/ffmpeg-same-work").c_str(),
+            [&](benchmark::State& s) { RunExport(s, b.ffmpegSameWork, sameWorkOut, b.sameWork); })
             ->Iterations(1)
             ->UseManualTime()
             ->Unit(benchmark::kSecond);

@@ -24,6 +24,7 @@
 #include "base/sysinfo/SystemInfo.h"
 #include "base/thumbnail/ThumbnailCacheTrim.h"
 #include "effects/vdub/VDPlugin.h"
+#include "gl/abstraction/AbstractionRenderer.h"
 #include "model/editorcontext/EditorOperations.h"
 #include "model/filedesc/DstFileDesc.h"
 #include "model/library/TimelineThumbnailCache.h"
@@ -176,6 +177,8 @@ CQuillcutApp::CQuillcutApp(std::vector<std::string> arguments)
         [](std::int32_t value) { return settings::GetAppSettings().GetPresetKey(value); });
     media::RegisterMediaCoreObjects();
     RegisterProgramKinds();
+    // The abstraction objects' renderer, made by its class id.
+    qc::opengl::RegisterAbstractionRenderer();
     // The VirtualDub filter scan loads modules through the program's filter host.
     vdPluginsLib::InstallVDPluginHost();
     InstallVirtualDubServices();
@@ -274,6 +277,7 @@ int CQuillcutApp::InitInstance() {
     StartGlobalServices(&m_stringSource);
     SetProcessingModeResolver(&ResolveProcessingMode);
     SetInputState(&m_windowInputState);
+    SetDpiService(std::make_shared<ui::CWindowDpiService>());
 
     QC_LOG_INFO("InstanceAlreadyExists = %i", InstanceExists());
     if (InstanceExists()) {
@@ -302,6 +306,7 @@ int CQuillcutApp::InitInstance() {
     }
 
     SetInputState(nullptr);
+    SetDpiService(nullptr);
     SetProcessingModeResolver(nullptr);
     StopGlobalServices();
     if (m_toolkitStop)

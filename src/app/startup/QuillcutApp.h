@@ -20,6 +20,7 @@
 #include "settings/appregistry/RegistrySettings.h"
 #include "settings/appsettings/AppSettings.h"
 #include "ui/appwindows/AppWindows.h"
+#include "ui/inputstate/WindowDpiService.h"
 #include "ui/inputstate/WindowInputState.h"
 #include "ui/mainwindow/QuillcutMainDlg.h"
 

@@ -133,7 +133,11 @@ bool CRotateEffect::Load(CStorageReader& storage, CLoadContext* context) {
     section.ReadIntDef("Mode", &mode, 1);
     if (mode == 0)
         mode = 1;
-    double b = begin, e = end;
+    // Older files keep whole turns in the angles; more than the named maximum of turns either
+    // way is brought in before the turns are walked (a key pair each).
+    constexpr double kMaxAngle = 360.0 * kMaxStoredTurns;
+    double b = std::clamp(double(begin), -kMaxAngle, kMaxAngle);
+    double e = std::clamp(double(end), b - kMaxAngle, b + kMaxAngle);
     if (b < 0) {
         const double turns = 360 * (std::floor((-1 - b) / 360) + 1);
         b += turns;

@@ -144,6 +144,36 @@ TEST(RotateEffect, OlderAnglesBeyondATurnJumpAtEveryTurn) {
     EXPECT_EQ(mode, 1);
 }
 
+// Stored angles at the ends of the integer range read within a bounded number of turns: the
+// jump keys stay few (one pair per turn), and what is read stays finite.
+TEST(RotateEffect, ExtremeOlderAnglesReadWithinBoundedTurns) {
+    static const FMTID kSection = {
+        0x3143B01B, 0xED6B, 0x4FFC, {0x8E, 0x02, 0xA6, 0x83, 0xAE, 0x82, 0x70, 0x39}};
+    struct Case {
+        std::int32_t begin, end;
+        int maxKeys;
+    } cases[] = {
+        {0, INT32_MAX, 2 * CRotateEffect::kMaxStoredTurns + 4},
+        {INT32_MIN, INT32_MAX, 2 * CRotateEffect::kMaxStoredTurns + 4},
+        {INT32_MAX, INT32_MIN, 2 * CRotateEffect::kMaxStoredTurns + 4},
+        {INT32_MIN, 0, 2 * CRotateEffect::kMaxStoredTurns + 4},
+        {-30, 400, 6}, // within the bound: read as it is
+    };
+    for (const Case& c : cases) {
+        CRotateEffect e;
+        e.SetStartAndDuration(0, 100);
+        EXPECT_TRUE(qc::effecttest::LoadWithSection(e, kSection, [&](CPropertiesWriter& w) {
+            w.WriteInt("BegAngle", c.begin);
+            w.WriteInt("EndAngle", c.end);
+        }));
+        auto* angles = dynamic_cast<CParameterComplexDouble*>(e.FindParameter("Angles"));
+        ASSERT_TRUE(angles);
+        EXPECT_LE(angles->GetKeyPointCount(), c.maxKeys) << c.begin << " " << c.end;
+        for (const auto& key : angles->GetPoints())
+            EXPECT_TRUE(std::isfinite(key->m_Value) && std::fabs(key->m_Value) <= 360.0);
+    }
+}
+
 TEST(RotateEffect, CoordinateTypeSwitchKeepsTheCentre) {
     Rotate run(200, 100, 30);
     CRotateEffect& e = *run.effect;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "effects/movement/MovePointEffect.h"
 #include "model/objectbase/ModelInterfaces.h"
 #include "pixel/image/BufferedImage.h"
 #include "platform/gfx/Canvas.h"
@@ -101,10 +102,12 @@ void CMoveEffect::DrawObjectInRect(CBufferedImage* frame, const FixedRect& rect,
     IObjectsContainer* container = GetContainer();
     if (!container || !frame)
         return;
+    if (GetDisplayOption() != 0 && !(GetParentObject() && GetParentObject()->IsSelected()))
+        return;
     gfx::Canvas* dc = frame->GetDC();
     if (!dc)
         return;
-    const COLORREF background = RGB(255, 255, 255);
+    const COLORREF background = CanvasBackgroundOf(*this);
     const COLORREF vector = background ^ 0x9F9F5F, bounds = background ^ 0x5F5F9F;
     const int savedDc = dc->SaveDC();
     dc->SetBkMode(gfx::TRANSPARENT);

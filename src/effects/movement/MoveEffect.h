@@ -26,8 +26,15 @@ public:
     int GetHitCodeInRect(POINT point, const RECT& rect,
                          const IDiagramEditor* editor) const override;
     EntityCursor GetCursor(int hitCode, int subIndex, const IDiagramEditor* editor) const override;
+    // Shown only while the parent is selected unless the overlay shows always.
     void DrawObjectInRect(CBufferedImage* frame, const FixedRect& rect, CBufferedImage* clip,
                           POINT clipPosition) override;
+    // Draws otherwise than the base's copy: the frame is always filled first.
+    bool CopiesOpaquelyOver(const CBufferedImage&) override { return false; }
+    // The markers of the start and the end (hit codes 2 and 7).
+    SelectionFrameParts GetSelectionFrameParts() const override {
+        return {false, {kHitVectorStart, kHitVectorEnd}};
+    }
 
     // The hit code of a point for the vector start -> end (pixels).
     int HitCodeOnLine(POINT point, POINT start, POINT end) const;

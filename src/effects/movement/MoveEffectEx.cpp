@@ -9,6 +9,8 @@
 
 #include "model/objectbase/ModelInterfaces.h"
 #include "model/objectbase/ObjectFactory.h"
+#include "model/objectbase/ObjectGrid.h"
+#include "model/params/GridItemHelpers.h"
 #include "model/params/ParameterComplexDouble.h"
 #include "model/params/ParameterComplexLong.h"
 #include "model/params/ParameterLong.h"
@@ -991,10 +993,10 @@ void CMoveEffectEx::PostDrawServiceInRect(void* context, const CRectD&) {
     const auto dot = [&](POINT c, COLORREF colour) {
         dc->SelectPen(gfx::Pen::Null());
         dc->SelectBrush(gfx::Brush::Solid(colour));
-        const LONG rx = LONG(std::lround(3 * m_ScaleX)), ry = LONG(std::lround(3 * m_ScaleY));
+        const LONG rx = ScaleToScreenX(3), ry = ScaleToScreenY(3);
         dc->Ellipse(RECT{c.x - rx, c.y - ry, c.x + rx + 1, c.y + ry + 1});
     };
-    const COLORREF background = RGB(255, 255, 255);
+    const COLORREF background = CanvasBackgroundOf(*this);
     if (container->IsTrackingMode()) {
         const COLORREF green = RGB(0, 255, 0), red = RGB(255, 0, 0);
         std::vector<POINT> line;
@@ -1047,13 +1049,19 @@ void CMoveEffectEx::PostDrawServiceInRect(void* context, const CRectD&) {
         dc->RestoreDC(saved);
         return;
     }
+    if (!IsOverlayShown()) {
+        dc->RestoreDC(saved);
+        return;
+    }
     const auto points = CollectPathPoints(true);
     const COLORREF colours[2] = {PathColour(background), LightPathColour(background)};
+    // Per-axis scale of the 96-dpi arrowhead sizes.
+    const double sx = ScaleToScreenX(960) / 960.0, sy = ScaleToScreenY(960) / 960.0;
     int which = 0;
     int mode = points.empty() ? 0 : points[0]->GetMode();
     const auto segment = [&](POINT a, POINT b, bool arrow) {
-        CMoveEffect::Figure f = arrow ? CMoveEffect::VectorFigure(a, b, m_ScaleX, m_ScaleY)
-                                      : CMoveEffect::Figure{{a, b}, {}};
+        CMoveEffect::Figure f =
+            arrow ? CMoveEffect::VectorFigure(a, b, sx, sy) : CMoveEffect::Figure{{a, b}, {}};
         stroke(f.line, colours[which]);
         if (!f.arrow.empty()) {
             dc->SelectBrush(gfx::Brush::Solid(colours[which]));
@@ -1089,6 +1097,92 @@ void CMoveEffectEx::PostDrawServiceInRect(void* context, const CRectD&) {
                                       &x, &y))
         dot(px(x, y), colours[0]);
     dc->RestoreDC(saved);
+}
+
+bool CMoveEffectEx::IsOverlayShown() const {
+    if (GetDisplayOption() == 0 || IsSelected())
+        return true;
+    if (const CBaseObject* parent = GetParentObject(); parent && parent->IsSelected())
+        return true;
+    for (const CBaseObject* c : GetChildren().GetObjects())
+        if (c->IsSelected())
+            return true;
+    return false;
+}
+
+void CMoveEffectEx::DrawSelectionFrame(CBufferedImage& image, const RECT&) const {
+    const double z = GetZoom() > 0 ? GetZoom() : 1.0;
+    for (const CMovePointEffect* p : CollectPathPoints(true)) {
+        if (!Finite(p->Position()))
+            continue;
+        const CRectD r = p->GetScaledRect(z);
+        const RECT at{LONG(std::lround(r.left)), LONG(std::lround(r.top)),
+                      LONG(std::lround(r.right)), LONG(std::lround(r.bottom))};
+        // The point's own frame: only its hit-code-7 marker.
+        p->CBaseEffect::DrawSelectionFrame(image, at);
+    }
+}
+
+// ---- the outline turned with the object ----
+
+std::optional<double> CMoveEffectEx::OutlineAngleAt(int frame) const {
+    if (!IsRotating())
+        return std::nullopt;
+    const std::optional<double> direction = GetDirectionAngle(frame);
+    if (!direction)
+        return std::nullopt;
+    const int duration = GetDuration();
+    const double remapped =
+        std::round(GetLongParamScaledAt(FindParameter("TimeRemapping"), frame, duration) *
+                   (duration - 1) / 100.0);
+    return GetDoubleParamAtFraction(FindParameter("Angles"), remapped, duration) + *direction;
+}
+
+void CMoveEffectEx::GetOutline(double, const CRectD& rect, std::vector<CPointD>* points,
+                               int) const {
+    auto* self = const_cast<CMoveEffectEx*>(this);
+    if (!points || points->empty() || !self->UpdateShownAtCursor())
+        return;
+    int cursor = 0;
+    (void)GetLocalCursorTime(&cursor);
+    if (const std::optional<double> angle = OutlineAngleAt(cursor))
+        RotatePoints(*angle, (rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2, points);
+}
+
+bool CMoveEffectEx::GetTransformedOutline(double, CRectD* rect, std::vector<CPointD>* points, int) {
+    if (!UpdateShownAtCursor() || !points || points->empty())
+        return false;
+    int frame = 0;
+    (void)GetLocalCursorTime(&frame);
+    if (const std::optional<double> angle = OutlineAngleAt(frame); angle && rect)
+        RotatePoints(-*angle, (rect->left + rect->right) / 2, (rect->top + rect->bottom) / 2,
+                     points);
+    return true;
+}
+
+// ---- the property grid ----
+
+void CMoveEffectEx::FillPropertyGrid(const GridRefreshContext& context) {
+    CBaseEffect::FillPropertyGrid(context);
+    SetParameterItemReadOnly(FindParameter("Angles"), !IsRotating());
+    SetParameterItemReadOnly(FindParameter("Mode"), !IsRotating());
+}
+
+int CMoveEffectEx::OnPropertyChanged(PropertyChange& change) {
+    const int result = CBaseEffect::OnPropertyChanged(change);
+    const auto owns = [&](const char* key) {
+        const CBaseParameter* p = FindParameter(key);
+        return p && change.Item() && p->OwnsGridItem(change.Item());
+    };
+    if (owns("NumberOfPoints")) {
+        RebuildPath(0);
+        if (IObjectsContainer* container = GetContainer(); container && GetParentObject())
+            container->UpdateObjectPosition(GetParentObject());
+    } else if (owns("RotateObject")) {
+        SetParameterItemReadOnly(FindParameter("Angles"), !IsRotating());
+        SetParameterItemReadOnly(FindParameter("Mode"), !IsRotating());
+    }
+    return result;
 }
 
 } // namespace qc::effects

@@ -74,14 +74,33 @@ public:
     // The path overlay (spans alternating the path and the light colour, arrowheads on straight
     // pieces past 70 px, the current position), or the tracking records in a tracking scene.
     void PostDrawServiceInRect(void* context, const CRectD& rect) override;
+    // Whether the path and its points show their overlays: always with the display option 0, else
+    // while the moved object, the trajectory or one of its points or maps is selected.
+    bool IsOverlayShown() const;
+    // A handle marker at every visible point.
+    void DrawSelectionFrame(CBufferedImage& image, const RECT& rect) const override;
     // The colours from the editor background (packed 0x00BBGGRR).
     static COLORREF PathColour(COLORREF background);
     static COLORREF LightPathColour(COLORREF background);
-    // Per-axis scale of 96-dpi pixel sizes on the canvas (1 here; the canvas sets it).
-    void SetDisplayScale(double sx, double sy) {
-        m_ScaleX = sx;
-        m_ScaleY = sy;
-    }
+
+    // ---- the outline turned with the object ----
+    // While shown at the cursor with "Rotate object" on and a direction there: the points turned
+    // about the rectangle's centre by the direction plus "Rotate angles" (back by it when
+    // transformed into the object).
+    void GetOutline(double zoom, const CRectD& rect, std::vector<CPointD>* points,
+                    int midpoints) const override;
+    bool GetTransformedOutline(double zoom, CRectD* rect, std::vector<CPointD>* points,
+                               int flag) override;
+    // The outline's turn at the cursor: "Rotate angles" at the rounded remapped frame plus the
+    // direction; none without rotation or direction.
+    std::optional<double> OutlineAngleAt(int frame) const;
+
+    // ---- the property grid ----
+    // "Rotate angles" and "Mode" are read-only while "Rotate object" is off.
+    void FillPropertyGrid(const GridRefreshContext& context) override;
+    // "Number of points" rebuilds the path and places the object again; "Rotate object" switches
+    // the two rotation rows.
+    int OnPropertyChanged(PropertyChange& change) override;
 
     int NumberOfPoints() const;
     bool IsPrecisionMode() const;
@@ -120,7 +139,6 @@ private:
     std::unique_ptr<qc::pixel::EffectKernelParams> m_Kernel;
     PreparedPicture m_Output;
     std::int32_t m_ShiftX = 0, m_ShiftY = 0;
-    double m_ScaleX = 1, m_ScaleY = 1;
     // Walks every line of the path (zoom z, rounded when `rounded`) until `visit` says stop;
     // curved pieces also report their end vertices to `vertex`.
     bool WalkPath(double z, bool rounded, const std::function<bool(POINT, POINT)>& line,

@@ -153,7 +153,11 @@ namespace {
 // A trajectory shown on the canvas: the overlay drawn into a 300 x 200 canvas image.
 struct Canvas : Scene {
     CBufferedImage overlay;
-    Canvas() { overlay.CreateDIB(300, 200, 32); }
+    // The overlay shows while the moved object is selected.
+    Canvas() {
+        overlay.CreateDIB(300, 200, 32);
+        object->Select(1);
+    }
     const std::uint8_t* Px(int x, int y) {
         return overlay.Pixels() + std::intptr_t(y) * overlay.Stride() + x * 4;
     }

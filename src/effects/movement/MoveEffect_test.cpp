@@ -44,6 +44,7 @@ TEST(MoveEffect, ArrowheadOnlyPastSeventyPixels) {
         parent->AddChild(e);
         e->Release();
         container.AddTop(parent);
+        parent->Select(1);
         CBufferedImage frame;
         ASSERT_TRUE(frame.CreateDIB(200, 100, 32)); // the canvas is drawn into directly
         e->DrawObjectInRect(&frame, FixedRect{10 << 12, 50 << 12, (10 + length) << 12, 50 << 12},
@@ -54,4 +55,46 @@ TEST(MoveEffect, ArrowheadOnlyPastSeventyPixels) {
         const std::uint8_t* p = frame.Pixels() + std::intptr_t(46) * frame.Stride() + 55 * 4;
         EXPECT_EQ((p[0] | p[1] | p[2]) != 0, length == 71) << length;
     }
+}
+
+TEST(MoveEffect, OverlayOnlyWithTheParentSelectedUnlessShownAlways) {
+    qc::objtest::CTestContainer container;
+    auto* parent = qc::objtest::MakeDrawable(1, 0, 100);
+    auto* e = new CMoveEffect();
+    e->SetStartAndDuration(0, 100);
+    e->SetRect(10, 50, 150, 50);
+    parent->AddChild(e);
+    e->Release();
+    container.AddTop(parent);
+    // clang-format off
+    struct Case { bool selected; int option; bool drawn; };
+    const Case cases[] = {{false, 1, false}, {true, 1, true}, {false, 0, true}};
+    // clang-format on
+    for (const Case& c : cases) {
+        parent->Select(c.selected ? 1 : 0);
+        e->SetDisplayOption(c.option);
+        CBufferedImage frame;
+        ASSERT_TRUE(frame.CreateDIB(200, 100, 32));
+        e->DrawObjectInRect(&frame, FixedRect{10 << 12, 50 << 12, 150 << 12, 50 << 12}, nullptr,
+                            POINT{0, 0});
+        const std::uint8_t* p = frame.Pixels() + std::intptr_t(50) * frame.Stride() + 100 * 4;
+        EXPECT_EQ((p[0] | p[1] | p[2]) != 0, c.drawn) << c.selected << " " << c.option;
+    }
+}
+
+TEST(MoveEffect, SelectionFrameMarksTheStartAndTheEnd) {
+    CMoveEffect e;
+    e.SetRect(20, 50, 120, 50);
+    CBufferedImage frame;
+    ASSERT_TRUE(frame.CreateDIB(200, 100, 32));
+    e.DrawSelectionFrame(frame, RECT{20, 50, 120, 50});
+    const auto drawn = [&](int x, int y) {
+        const std::uint8_t* p = frame.Pixels() + std::intptr_t(y) * frame.Stride() + x * 4;
+        return (p[0] | p[1] | p[2]) != 0;
+    };
+    // The markers' white frames about both ends, and no outline or other handle between them.
+    EXPECT_TRUE(drawn(20 + 3, 50) || drawn(20 + 4, 50));
+    EXPECT_TRUE(drawn(120 + 3, 50) || drawn(120 + 4, 50));
+    EXPECT_FALSE(drawn(70, 50)) << "no middle handle";
+    EXPECT_FALSE(drawn(70, 48));
 }

@@ -1,4 +1,5 @@
 #include "effects/movement/MoveMapEffect.h"
+#include "effects/movement/MovePointEffect.h"
 
 #include <algorithm>
 #include <atomic>
@@ -187,18 +188,11 @@ CBaseObject* CMoveMapEffect::MovedObject() const {
 }
 
 bool CMoveMapEffect::IsShownAtCursor() const {
-    if (!CDiagramEntity::IsVisible())
-        return false;
-    const CBaseObject* parent = GetParentObject();
-    return !parent || parent->IsShownAtCursor();
+    return IsShownWithTrajectory(*this);
 }
 
 bool CMoveMapEffect::UpdateShownAtCursor() {
-    const CBaseObject* parent = GetParentObject();
-    if (CDiagramEntity::IsVisible() && parent && parent->IsShownAtCursor())
-        return true;
-    ReleaseCaches();
-    return false;
+    return UpdateShownWithTrajectory(*this);
 }
 
 void CMoveMapEffect::SetRect(double left, double top, double right, double bottom) {
@@ -682,8 +676,8 @@ void CMoveMapEffect::PostDrawServiceInRect(void* context, const CRectD& rect) {
     if (!image || !container || !trajectory)
         return;
     CBaseObject* moved = MovedObject();
-    // (The trajectory's display option, which also lets the overlay show, is not kept yet.)
-    if (!(moved && moved->IsSelected()) && !trajectory->IsSelected())
+    if (!(moved && moved->IsSelected()) && !trajectory->IsSelected() &&
+        trajectory->GetDisplayOption() != 0)
         return;
     gfx::Canvas* dc = image->GetDC();
     if (!dc)
@@ -693,34 +687,15 @@ void CMoveMapEffect::PostDrawServiceInRect(void* context, const CRectD& rect) {
     const double z = GetZoom() > 0 ? GetZoom() : 1.0;
     // The image's drawing context already places the image's origin.
     const POINT origin{0, 0};
-    const COLORREF back = RGB(255, 255, 255);
-    const int r = GetRValue(back), g = GetGValue(back), b = GetBValue(back);
-    // The anchor's handle.
-    const LONG rx = ScaleToScreenX(3), ry = ScaleToScreenY(3);
-    const LONG cx = LONG(std::lround(rect.right - origin.x)),
-               cy = LONG(std::lround(rect.bottom - origin.y));
-    dc->SelectPen(gfx::Pen::Null());
-    dc->SelectBrush(gfx::Brush::Solid(RGB(r ^ 0x5F, g ^ 0x9F, b ^ 0x9F)));
-    dc->Ellipse(RECT{cx - rx, cy - ry, cx + rx + 1, cy + ry + 1});
-    // The moved object's bounds with its motion, dashed.
+    const COLORREF back = CanvasBackgroundOf(*this);
+    // The anchor's handle, and the moved object's bounds with its motion.
+    DrawAnchorDot(*dc, rect.right - origin.x, rect.bottom - origin.y, back);
     CRectD bounds;
-    if (moved && moved->GetBoundsWithMotion(container->GetCurrentTime(), &bounds)) {
-        gfx::Pen pen = gfx::Pen::Solid(RGB(r ^ 0x9F, g ^ 0x5F, b ^ 0x5F), 1);
-        pen.style = gfx::PS_DASH;
-        dc->SelectPen(pen);
-        dc->SelectBrush(gfx::Brush::Null());
-        const POINT corners[5] = {{LONG(std::lround(bounds.left * z - origin.x)),
-                                   LONG(std::lround(bounds.top * z - origin.y))},
-                                  {LONG(std::lround(bounds.right * z - origin.x)),
-                                   LONG(std::lround(bounds.top * z - origin.y))},
-                                  {LONG(std::lround(bounds.right * z - origin.x)),
-                                   LONG(std::lround(bounds.bottom * z - origin.y))},
-                                  {LONG(std::lround(bounds.left * z - origin.x)),
-                                   LONG(std::lround(bounds.bottom * z - origin.y))},
-                                  {LONG(std::lround(bounds.left * z - origin.x)),
-                                   LONG(std::lround(bounds.top * z - origin.y))}};
-        dc->Polyline(corners, 5);
-    }
+    if (moved && moved->GetBoundsWithMotion(container->GetCurrentTime(), &bounds))
+        DrawDashedBox(*dc,
+                      {bounds.left * z - origin.x, bounds.top * z - origin.y,
+                       bounds.right * z - origin.x, bounds.bottom * z - origin.y},
+                      back);
     dc->RestoreDC(saved);
     DrawTrajectory(*image, z, origin);
 }

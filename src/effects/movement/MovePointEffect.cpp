@@ -156,15 +156,6 @@ int CMovePointEffect::GetHitCode(POINT point, const IDiagramEditor*) const {
                : 0;
 }
 
-int CMovePointEffect::GetHitCodeInRect(POINT point, const RECT&, const IDiagramEditor*) const {
-    const SIZE m = GetSelectionMarkerSize();
-    const double z = GetZoom() > 0 ? GetZoom() : 1.0;
-    return std::fabs(point.x - GetRight() * z) <= m.cx / 2.0 &&
-                   std::fabs(point.y - GetBottom() * z) <= m.cy / 2.0
-               ? kHitPointBody
-               : 0;
-}
-
 void CMovePointEffect::ClearPath() {
     m_Path.clear();
     m_PathLength = 0;

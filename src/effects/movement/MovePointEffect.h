@@ -12,8 +12,12 @@
 
 #include "model/objectbase/EffectMember.h"
 #include "model/objectbase/MovementPath.h"
+#include "model/params/GridItem.h"
 
 class CObjectFactory;
+namespace gfx {
+class Canvas;
+}
 
 namespace qc::effects {
 
@@ -49,9 +53,39 @@ public:
     // The point's handle square (half a selection marker about its position) is its body.
     bool BodyInRect(RECT rect) const override;
     int GetHitCode(POINT point, const IDiagramEditor* editor) const override;
+    // The handle squares (20, 21) in effective Bezier mode; inside the point's own square the
+    // point (1) unless the editor draws a new object or Ctrl is held.
     int GetHitCodeInRect(POINT point, const RECT& rect,
                          const IDiagramEditor* editor) const override;
+    EntityCursor GetCursor(int hitCode, int subIndex, const IDiagramEditor* editor) const override;
     const MovementPointData& GetPointData() const override { return m_Data; }
+    // The canvas editor's handle drags (hit codes 20, 21; Ctrl from the input state).
+    void BeginPointDrag(int hitCode) override;
+    void DragPoint(int hitCode, const CRectD& rect) override;
+    // Shown while visible and the trajectory is shown at the cursor.
+    bool IsShownAtCursor() const override;
+    bool UpdateShownAtCursor() override;
+
+    // ---- on the canvas ----
+    // Only the point's handle square; in effective Bezier mode its handles too.
+    SelectionFrameParts GetSelectionFrameParts() const override;
+    void DrawSelectionFrame(CBufferedImage& image, const RECT& rect) const override;
+    // The handle ends (z (p + h), through the trajectory's point mapping) in canvas pixels.
+    CPointD HandleEnd(int hitCode, double zoom) const;
+    void DrawControlHandles(CBufferedImage& image) const;
+    // The point's dot and the moved object's outline about it, while the moved object or the
+    // trajectory is selected (or the trajectory shows its overlay always).
+    void PostDrawServiceInRect(void* context, const CRectD& rect) override;
+    // Whether the outline of the moved object is drawn at this point: always while selected or
+    // without a cursor; else only at the first and last point and the points nearest before
+    // and after the cursor.
+    bool ShowsMovedOutline() const;
+
+    // ---- the property grid ----
+    void FillPropertyGrid(const GridRefreshContext& context) override;
+    int OnPropertyChanged(PropertyChange& change) override;
+    // The read-only rules applied to the rows made by the last fill.
+    void ApplyReadOnlyRules();
 
     // The point's position (right, bottom of its rectangle).
     CPointD Position() const { return {GetRight(), GetBottom()}; }
@@ -99,8 +133,8 @@ public:
     bool DragHandleTo(int hitCode, double right, double bottom, bool ctrl);
     // Sets one handle (20 the first, any other the second) and the other by the symmetry rules.
     bool SetControlPoint(int hitCode, double x, double y, bool ctrl);
-    void MirrorOtherHandle(int hitCode);
-    void ResetHandles();
+    void MirrorOtherHandle(int hitCode) override;
+    void ResetHandles() override;
     void ClearPullOutFlag() { m_PullOut = false; }
     // 21 inside the second handle's square, 20 inside the first's, else 0 (empty handles only
     // with Ctrl). The squares have half-sizes `halfX`, `halfY` canvas pixels at `zoom`.
@@ -137,9 +171,32 @@ private:
     CPointD m_DragStart{}, m_DragHandle{};
     bool m_PullOut = false;
     MovementPointData m_Data;
+    // The rows of the last grid fill.
+    struct GridRows {
+        GridItemRef category, keyPoint, acceleration, mode, prevPath, nextPath, delay, delayMs,
+            delayFrames;
+    } m_Rows;
+    // The members of the edit group that take a change (this point first).
+    std::vector<CMovePointEffect*> GroupPoints(CMovePointEffect* source);
+    void AfterGroupChange(const std::vector<CMovePointEffect*>& points);
+    void ShowDelayRows();
 };
 
 // Registers the movement effects (move 1001, trajectory 1002, point 1003).
 void RegisterMovementEffectClasses(CObjectFactory& factory);
+
+// A trajectory's children (points, movement maps) are shown at the cursor while visible and their
+// trajectory is; the update releases the child's caches once it is not.
+bool IsShownWithTrajectory(const CBaseObject& child);
+// The background of the canvas that shows the object's container (white without one): the
+// overlays' colours are taken from it.
+std::uint32_t CanvasBackgroundOf(const CBaseObject& object);
+// The anchor dot of a point or movement map at canvas pixel (x, y): radii 3 px at 96 dpi, in the
+// background xor (0x5F, 0x9F, 0x9F).
+void DrawAnchorDot(gfx::Canvas& dc, double x, double y, std::uint32_t background);
+// A dashed rectangle 1 unit wide in the background xor (0x9F, 0x5F, 0x5F): the moved object's
+// bounds or outline.
+void DrawDashedBox(gfx::Canvas& dc, const CRectD& box, std::uint32_t background);
+bool UpdateShownWithTrajectory(CBaseObject& child);
 
 } // namespace qc::effects

@@ -2,7 +2,9 @@
 
 #include <epoxy/gl.h>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "effects/transparency/MaskResource.h"
 #include "gl/device/GLTypes.h"
@@ -43,8 +45,11 @@ bool CMapTransitionEffect::Load(CStorageReader& storage, CLoadContext* context) 
     CPropertiesReader section = storage.OpenProperties(kExtraSection);
     if (!section.IsPropertiesFailed()) {
         double rand = m_fRandValue;
-        if (section.ReadDouble("RandValue", &rand))
-            m_fRandValue = float(rand);
+        // Within what a float holds before it is narrowed (a wider value would be undefined); a
+        // value that is not a number keeps the seed the effect has.
+        if (section.ReadDouble("RandValue", &rand) && std::isfinite(rand))
+            m_fRandValue = float(std::clamp(rand, -double(std::numeric_limits<float>::max()),
+                                            double(std::numeric_limits<float>::max())));
         if (GetContainer())
             qc::effects::LoadMaskId(section, context, *this);
         section.CloseProperties();

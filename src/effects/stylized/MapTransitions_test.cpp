@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 #include "LogCapture.h"
 #include "effects/stylized/FlowBurnEffects.h"
@@ -118,6 +119,32 @@ TEST(FlowTransform, AStoredObjectIdThatNamesNothingKeepsTheNoise) {
     effect->RebuildMapImage();
     EXPECT_TRUE(ImageIsEmpty(effect->MapImage()));
     EXPECT_EQ(effect->MapResourceId(), -1);
+}
+
+// Stored seeds beyond a float's range read as its largest; one that is not a number keeps the
+// effect's own seed.
+TEST(FlowTransform, ExtremeStoredSeedsReadWithinAFloat) {
+    const float kMax = std::numeric_limits<float>::max();
+    const struct {
+        double stored;
+        bool keeps; // the effect's own seed stays
+        float want;
+    } cases[] = {{0.25, false, 0.25f},
+                 {1e300, false, kMax},
+                 {-1e300, false, -kMax},
+                 {std::nan(""), true, 0},
+                 {HUGE_VAL, true, 0}};
+    for (const auto& c : cases) {
+        qc::objtest::CTestContainer container;
+        auto* effect = new CGLFlowTransformEffect();
+        qc::effecttest::AttachShown(container, effect);
+        const float own = effect->RandValue();
+        EXPECT_TRUE(qc::effecttest::LoadWithSection(
+            *effect,
+            FMTID{0x43DEA78B, 0xEF8D, 0x40CA, {0x81, 0x35, 0x7D, 0xF2, 0xE6, 0x22, 0xCE, 0x9B}},
+            [&](CPropertiesWriter& w) { w.WriteDouble("RandValue", c.stored); }));
+        EXPECT_FLOAT_EQ(effect->RandValue(), c.keeps ? own : c.want) << c.stored;
+    }
 }
 
 TEST(PaperBurn, BurnParametersFollowTheSwitches) {

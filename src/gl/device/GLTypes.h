@@ -73,6 +73,10 @@ enum GLOperation : int32_t {
     kOpFreeMsaaFramebuffer = 18,
     kOpEffectLuminanceTable = 19,
     kOpEffectDataAndExtra2 = 20,
+    // The job's callback runs on the GL thread with a current context (its framebuffer argument is
+    // null): the job's own (QueueItem::context, a glctx::CEglContext) or else the device's. For
+    // libraries that draw with GL themselves into framebuffers of their own.
+    kOpRunWithContext = 21,
 };
 
 struct JobResult {

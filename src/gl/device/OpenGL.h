@@ -78,6 +78,11 @@ public:
     int32_t RunJob(QueueItem job);
 
     bool IsRunning() const { return m_running.load(); }
+    // A number of the device's current context, new for every context any device of the process
+    // made (GL objects of an earlier one are gone with it). GL thread.
+    uint64_t ContextId() const { return m_contextId; }
+    // The EGL device index the context was made on (for contexts of one's own on this adapter).
+    int32_t EglDeviceIndex() const { return m_eglDeviceIndex; }
     bool IsGLThread() const;
     static bool ParseGLVersion(const char* text, int32_t& major, int32_t& minor);
     int32_t MajorVersion() const { return m_majorVersion; }
@@ -194,6 +199,8 @@ private:
     std::string m_dataName;
     std::atomic<bool> m_running{false};
     std::unique_ptr<glctx::CEglContext> m_context;
+    uint64_t m_contextId = 0;
+    int32_t m_eglDeviceIndex = 0;
     int32_t m_activeAdapterIndex = -1;
     int32_t m_maximumFramebuffers = 12;
     int32_t m_majorVersion = 0, m_minorVersion = 0;

@@ -256,6 +256,9 @@ int32_t COpenGL::InitGLDevice(int32_t& adapterIndex) {
         return kGLNotRunning;
     }
     m_context = std::move(context);
+    m_eglDeviceIndex = deviceIndex;
+    static std::atomic<uint64_t> contexts{0};
+    m_contextId = ++contexts;
     // The entry points are resolved by libepoxy on first use; the framebuffer-object extension is
     // what the device cannot work without.
     if (epoxy_gl_version() < 20 || !epoxy_has_gl_extension("GL_EXT_framebuffer_object")) {
@@ -387,7 +390,8 @@ void COpenGL::GLThreadForDevice(int32_t adapterIndex, std::promise<int32_t>* sta
             job.vertexBuffer = int32_t(glVertexBuffer);
             const int32_t op = job.operation;
             if (op != kOpDeleteTexture && op != kOpCreateSharedTexture &&
-                op != kOpReleaseSharedTexture && op != kOpFreeMsaaFramebuffer) {
+                op != kOpReleaseSharedTexture && op != kOpFreeMsaaFramebuffer &&
+                op != kOpRunWithContext) {
                 int32_t width = job.sizeAWidth, height = job.sizeAHeight;
                 if (op == kOpEffectInplace) {
                     if (job.sourceImage) {
@@ -527,6 +531,21 @@ int32_t COpenGL::RunOperation(QueueItem& job, openglFrameBuffer* W) {
         if (r == 0)
             RegisterImageInVideoMemory(fit->image, W->texture, W->textureWidth, W->textureHeight,
                                        true);
+        return r;
+    }
+    case kOpRunWithContext: {
+        if (!job.callback)
+            return kGLNoUserData;
+        // A library that keeps GL state of its own across calls draws in a context of its own on
+        // this thread (job.context, made on the device's adapter), so neither state touches the
+        // other; the device's context is current again afterwards. Without one the callback runs
+        // in the device's context and must leave its state as it found it.
+        auto* own = static_cast<glctx::CEglContext*>(job.context);
+        if (own && !own->MakeCurrent())
+            return kGLNoContext;
+        r = job.callback(&job, nullptr);
+        if (own && !m_context->MakeCurrent())
+            return kGLNotRunning;
         return r;
     }
     case kOpDownloadImage:

@@ -223,8 +223,9 @@ TEST(OpenGLDevice, FramebufferlessAndUnknownOperations) {
         {kOpFreeMsaaFramebuffer, 0, 0, 0}, // needs no framebuffer
         {kOpDeleteTexture, 0, 0, 0},
         {0, 8, 8, 0}, // unknown codes: answered after the working framebuffer was made
-        {21, 8, 8, 0},
-        {21, 0, 0, kGLFramebufferTooSmall}, // ... which is asked for even then
+        {99, 8, 8, 0},
+        {99, 0, 0, kGLFramebufferTooSmall},       // ... which is asked for even then
+        {kOpRunWithContext, 0, 0, kGLNoUserData}, // no framebuffer; nothing to run
         {kOpCreateSharedTexture, 8, 8, kGLNoInteropDevice},
     };
     for (const auto& c : cases) {

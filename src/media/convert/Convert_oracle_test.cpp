@@ -49,10 +49,11 @@ fs::path Clip(int seconds, bool audio = false) {
 // A profile document: video of the codec (and audio when given) in the container.
 fs::path Profile(const std::string& name, const std::string& videoCodec, std::int32_t container,
                  const char* audioCodec = nullptr, std::int32_t encoderMode = 1,
-                 std::int64_t targetKiB = 0) {
+                 std::int64_t targetKiB = 0, std::int32_t width = 64, std::int32_t height = 64) {
     media::VideoFormatInfo v;
     v.codecId = media::FindCodecByName(videoCodec)->id;
-    v.width = v.height = 64;
+    v.width = width;
+    v.height = height;
     v.frameRate = 25;
     v.bitrate = 200000;
     v.encoderMode = encoderMode;
@@ -219,6 +220,32 @@ TEST(ConvertOracle, SplitPartsAreTheSameBytesEveryRun) {
         ASSERT_EQ(runs[run].size(), runs[0].size());
         for (std::size_t part = 0; part < runs[0].size(); ++part)
             EXPECT_TRUE(runs[run][part] == runs[0][part]) << "run " << run << " part " << part;
+    }
+}
+
+// Two passes to a target size give the same bytes every run, whatever the heap held before (each
+// run fills freed memory with another pattern); ffmpeg decodes every run to the same frames.
+TEST(ConvertOracle, TwoPassOutputIsTheSameBytesEveryRun) {
+    QC_REQUIRE_TOOL("ffmpeg");
+    fs::path src = test::TestRoot() / "src160.mkv";
+    RunTool({"ffmpeg", "-v", "error", "-f", "lavfi", "-i", "testsrc2=160x120:rate=25", "-t", "4",
+             "-c:v", "ffv1", src.string()});
+    fs::path profile = Profile("x264-2pass.xml", "h264", kMp4, nullptr, 3, 100, 160, 120);
+    std::vector<std::string> bytes, frames;
+    for (const char* perturb : {"0", "85", "170"}) {
+        fs::path out = test::TestRoot() / ("two-pass-" + std::string(perturb) + ".mp4");
+        RunTool({"env", "MALLOC_PERTURB_=" + std::string(perturb), Tool().string(), "--profile",
+                 profile.string(), src.string(), out.string()});
+        bytes.push_back(test::ReadFileBytes(out));
+        auto md5 = test::RunCommand(
+            {"ffmpeg", "-v", "error", "-i", out.string(), "-map", "0:v", "-f", "framemd5", "-"});
+        ASSERT_EQ(md5.exitCode, 0) << md5.err;
+        frames.push_back(md5.out);
+    }
+    ASSERT_FALSE(bytes[0].empty());
+    for (std::size_t run = 1; run < bytes.size(); ++run) {
+        EXPECT_EQ(frames[run], frames[0]) << "run " << run;
+        EXPECT_TRUE(bytes[run] == bytes[0]) << "run " << run;
     }
 }
 

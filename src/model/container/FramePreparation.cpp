@@ -491,9 +491,25 @@ void CObjectsContainer::PrepareFrame(CBufferedImage* target, double scale, int t
     const bool withThreads = used > 0 && m_bPreparation;
     if (withThreads)
         WakePreparingThreads(used);
-    if (fillBackground)
-        FillSceneBackground(target, nullptr, blendBackground);
-    if (markNotOpaque && target)
+    // The fill of a frame in memory waits for the first object: when its copy overwrites every
+    // pixel, only the frame's opaque mark is set as the fill sets it.
+    bool fillPending = false;
+    if (fillBackground) {
+        if (target && target->TextureId() < 0 && !m_DrawList.empty())
+            fillPending = true;
+        else
+            FillSceneBackground(target, nullptr, blendBackground);
+    }
+    const auto settleFill = [&](CBaseObject* first) {
+        if (!fillPending)
+            return;
+        fillPending = false;
+        FillSceneBackground(target, nullptr, blendBackground,
+                            first && first->CopiesOpaquelyOver(*target));
+        if (markNotOpaque)
+            target->SetOpaque(false);
+    };
+    if (markNotOpaque && target && !fillPending)
         target->SetOpaque(false);
 
     if (!withThreads) {
@@ -521,9 +537,12 @@ void CObjectsContainer::PrepareFrame(CBufferedImage* target, double scale, int t
             if (!WaitForObject(o))
                 break;
         }
-        if (target && o->GetBusyFlags()[kPrepared].load())
+        const bool prepared = o->GetBusyFlags()[kPrepared].load();
+        settleFill(prepared ? o : nullptr);
+        if (target && prepared)
             o->DrawToCanvas(target, nullptr, POINT{0, 0});
     }
+    settleFill(nullptr);
     // Every stage handed out has finished with its object before the grafts are undone, the
     // next frame starts or the caller edits the tree.
     while (HelpOnce(nullptr, nullptr)) {

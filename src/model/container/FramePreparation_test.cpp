@@ -78,6 +78,46 @@ protected:
     }
 };
 
+// The fill of the frame is left out only when the first object's opaque copy covers every pixel:
+// in every case the frame comes out the same whatever it held before (two earlier contents give
+// the same bytes and opaque mark), the mark is the fill's, and the background shows where the
+// first object leaves the frame.
+TEST_F(FramePreparation, TheFillIsLeftOutOnlyUnderAnOpaqueCopyOfTheWholeFrame) {
+    const struct {
+        double left, top;
+        std::uint32_t colour;
+        int opacity;
+        bool markNotOpaque;
+    } cases[] = {
+        {0, 0, 0xFF305070, 1000, false},   // covers: the fill is left out
+        {0, 0, 0xFF305070, 1000, true},    // covers, the frame marked not opaque after
+        {-3, -2, 0xFF305070, 1000, false}, // larger than the frame
+        {1, 0, 0xFF305070, 1000, false},   // leaves the first column
+        {0, 0.5, 0xFF305070, 1000, false}, // between rows
+        {0, 0, 0xA0305070, 1000, false},   // not opaque
+        {0, 0, 0xFF305070, 500, false},    // half opacity
+    };
+    host.Background = SceneBackground{false, 0x0000FF, 100, 0, 100};
+    for (const auto& k : cases) {
+        c.RemoveAll();
+        CTestSolidDrawable* o = Solid(k.left, k.top, k.left + 64 + 3 * (k.left < 0),
+                                      k.top + 48 + 2 * (k.top < 0), k.colour);
+        o->SetOwnBlending({100, 0, 0, 1, 0, k.opacity});
+        c.SetCurrentTime(10, false);
+        CBufferedImage frames[2];
+        for (int i = 0; i < 2; ++i) {
+            ASSERT_TRUE(frames[i].Create(64, 48, 32, true));
+            frames[i].Fill(i ? 0x12345678 : 0xFFFFFFFF);
+            frames[i].SetOpaque(i == 0);
+            c.PrepareObjects(&frames[i], 1.0, 0, true, false, k.markNotOpaque, true, true);
+            EXPECT_EQ(frames[i].IsOpaque() != 0, !k.markNotOpaque) << k.left << "," << k.top;
+        }
+        EXPECT_TRUE(SameBytes(frames[0], frames[1])) << k.left << "," << k.top;
+        if (k.left > 0)
+            EXPECT_EQ(At(frames[0], 0, 10), 0xFFFF0000u);
+    }
+}
+
 TEST_F(FramePreparation, SceneBackgroundFromSceneOrProjectSettings) {
     struct Case {
         std::optional<SceneBackground> settings;

@@ -19,7 +19,7 @@ enum Busy : int { kPrepared = 0, kFirstDone = 1, kSecondClaimed = 2 };
 } // namespace
 
 void CObjectsContainer::FillSceneBackground(CBufferedImage* image, const RECT* rect,
-                                            bool showTransparency) {
+                                            bool showTransparency, bool pixelsCovered) {
     if (!image)
         return;
     std::uint32_t colour = 0;
@@ -32,6 +32,10 @@ void CObjectsContainer::FillSceneBackground(CBufferedImage* image, const RECT* r
     const std::uint32_t pixel =
         (alpha << 24) | ((colour & 0xFF) << 16) | (colour & 0xFF00) | ((colour >> 16) & 0xFF);
     const qc::pixel::StripeOptions* options = qc::objectbase::ObjectStripeOptions();
+    if (pixelsCovered) {
+        image->SetOpaque(alpha == 255 || showTransparency);
+        return;
+    }
     if (showTransparency && alpha < 255) {
         if (rect)
             image->DrawCheckerboard(rect->left, rect->top, rect->right - rect->left,

@@ -453,7 +453,9 @@ public:
     }
     void SetPreparationAllowed(bool allowed) { m_bPreparation = allowed; }
     bool IsPreparationAllowed() const { return m_bPreparation; }
-    void FillSceneBackground(CBufferedImage* image, const RECT* rect, bool showTransparency);
+    // pixelsCovered: the caller overwrites every pixel; only the opaque mark is set.
+    void FillSceneBackground(CBufferedImage* image, const RECT* rect, bool showTransparency,
+                             bool pixelsCovered = false);
     void SetPreparationFlags(const std::vector<CBaseObject*>* list, bool value);
     void UpdateTimeStates();
     bool NeedsCompositing(const std::vector<CBaseObject*>* list, bool recursive);

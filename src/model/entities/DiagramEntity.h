@@ -115,6 +115,10 @@ public:
     virtual void SetPositionFrozen(int frozen) { m_FrozenPosition = frozen; }
     virtual bool IsGridSnapping() const { return m_GridSnapping != 0; }
     virtual void SetGridSnapping(int snapping) { m_GridSnapping = snapping; }
+    // Whether the entity's canvas overlay shows only while its owner is selected (non-zero, the
+    // default) or always (0).
+    int GetDisplayOption() const { return m_DisplayOption; }
+    void SetDisplayOption(int option) { m_DisplayOption = option; }
 
     // ---- rotation and outline (shapes and objects fill these)
     // ----------------------------------------
@@ -235,6 +239,7 @@ private:
     int m_SystemLock = 0;
     int m_FrozenPosition = 0;
     int m_GridSnapping = 1;
+    int m_DisplayOption = 1;
     std::string m_Type;
     std::string m_Title;
     std::string m_Name;

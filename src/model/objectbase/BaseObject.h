@@ -522,6 +522,10 @@ public:
     // ignores the rectangle (the scaled rectangle in 1/4096 pixel).
     virtual void DrawObjectInRect(CBufferedImage* frame, const FixedRect& rect,
                                   CBufferedImage* clip, POINT clipPosition);
+    // Whether DrawToCanvas on the prepared object overwrites every pixel of the frame with an
+    // opaque copy of its picture, whatever the frame held (the frame's fill may then be left
+    // out). Classes that draw otherwise answer false.
+    virtual bool CopiesOpaquelyOver(const CBufferedImage& frame);
     // Stage 1 of preparation after the object drew its own picture: the filter children, then
     // the record of where the picture lies.
     virtual void PrepareBufferedImage();
@@ -597,7 +601,9 @@ public:
     virtual CRectD GetDrawRect() const;
     // Sets "CompositionMode"; the value is consumed in every case.
     virtual void SetProperty(const std::string& name, PropertyValue& value);
-    virtual bool ShowCutAndSplitWizard() { return false; }
+    // The cutting-and-splitting editor; fromMenu: run from the canvas menu (the media objects then
+    // record the accepted edit as an undo step or mark the scene modified).
+    virtual bool ShowCutAndSplitWizard(bool /*fromMenu*/) { return false; }
     virtual bool ShowCroppingEditor() { return false; }
     virtual bool ResetCropping() { return false; }
     virtual bool AutoCrop() { return false; }
@@ -637,7 +643,7 @@ public:
     // ---- canvas geometry -----------------------------------------------------------------------
 
     // The outline and handles over the image (whose origin is subtracted).
-    void DrawSelectionFrame(CBufferedImage& image, const RECT& rect) const;
+    virtual void DrawSelectionFrame(CBufferedImage& image, const RECT& rect) const;
     // What the selection frame shows: its outline, and the hit codes of its handles (all eight;
     // grouped and frozen objects get none whatever is asked).
     struct SelectionFrameParts {
@@ -788,6 +794,13 @@ protected:
     void AssignUniqueName(const std::string& classKey);
 
 private:
+    // Where the prepared picture lies against a frame: its offset from the frame's origin and
+    // whether it falls between pixels.
+    struct Placement {
+        double ox = 0, oy = 0, dx = 0, dy = 0;
+        bool fracX = false, fracY = false;
+    };
+    Placement PlacementIn(const CBufferedImage& frame) const;
     void CopyParameters(const CBaseObject& source, int flags);
     void LoadBaseSection(CStorageReader& storage, CPropertiesReader& section,
                          CLoadContext* context);

@@ -150,6 +150,11 @@ public:
     virtual bool PostObjectAction(int /*objectId*/, int /*action*/) { return false; }
     // The editor window record the canvas belongs to (null: none).
     virtual IEditorFrame* GetEditorFrame() const { return nullptr; }
+    // The canvas's background colour (0x00BBGGRR), which the overlays draw against.
+    virtual std::uint32_t GetCanvasBackgroundColor() const { return 0x00FFFFFF; }
+    // Sets the canvas's paint mode (1 while a modal editor of an object runs) and answers the one
+    // it had; -1 when the editor has no paint mode.
+    virtual int SwapPaintMode(int /*mode*/) { return -1; }
 };
 
 // The scene's objects container as the objects see it.
@@ -237,6 +242,10 @@ public:
     // Parameters of an object changed: the open key editors of them draw again.
     virtual void OnParametersChanged(CBaseObject* /*object*/,
                                      const std::vector<CBaseParameter*>& /*parameters*/) {}
+    // The object's block takes a colour (0x00BBGGRR) and a style value (8: a movement point that
+    // starts no span); nothing without a block.
+    virtual void SetObjectBlockLook(const CBaseObject* /*object*/, std::uint32_t /*colour*/,
+                                    int /*style*/) {}
 };
 // The host the containers ask (null: none).
 void SetTimelineBlocksHost(ITimelineBlocksHost* host);

@@ -35,6 +35,10 @@ class IMovementPoint {
 public:
     virtual ~IMovementPoint() = default;
     virtual const MovementPointData& GetPointData() const = 0;
+    // The canvas commands on a point's handles: both cleared; the other handle than that of the
+    // hit code (20 the first, 21 the second) made its negation.
+    virtual void ResetHandles() {}
+    virtual void MirrorOtherHandle(int /*hitCode*/) {}
 };
 
 struct MovementMapPoint {

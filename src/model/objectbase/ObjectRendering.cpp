@@ -131,8 +131,9 @@ void FadeAround(const CBufferedImage& frame, std::int32_t x, std::int32_t y, std
     fade(right, top, fw - right, bottom - top);
 }
 
-// The layer composed onto the frame, in stripes of the layer's rows when striping is on and the
-// position is integral (stripes of a fractional layer would share target rows).
+// The layer composed onto the frame when striping is on: in stripes of the layer's rows at an
+// integral position, in bands of target rows at a fractional one (stripes of the layer would
+// share target rows; a band's rows are those the single call draws).
 void ComposeLayer(CBufferedImage& frame, CBufferedImage& picture, double dx, double dy, int mode,
                   const BlendingSettings& b, int o255) {
     std::uint8_t* target = frame.GetBits();
@@ -154,8 +155,31 @@ void ComposeLayer(CBufferedImage& frame, CBufferedImage& picture, double dx, dou
     const qc::pixel::ConstImageView pictureView{source, picture.Width(), picture.Height(),
                                                 picture.Stride()};
     const StripeOptions* options = ObjectStripeOptions();
-    if (!options || qc::pixel::IsFractionalOffset(dx, dy)) {
+    if (!options) {
         compose(frameView, pictureView, settings);
+        return;
+    }
+    if (qc::pixel::IsFractionalOffset(dx, dy)) {
+        if (Composer()) { // a composer put in place draws each layer in one call
+            compose(frameView, pictureView, settings);
+            return;
+        }
+        // Bands of the target rows the layer may reach (one more each side), each row drawn as
+        // the single call draws it.
+        const std::int32_t top =
+            std::clamp<std::int64_t>(std::int64_t(std::floor(dy)) - 1, 0, frame.Height());
+        const std::int32_t bottom = std::clamp<std::int64_t>(
+            std::int64_t(std::ceil(dy + picture.Height())) + 1, top, frame.Height());
+        const qc::pixel::ImageView band{qc::pixel::GetRowAddress(target, top, frame.Stride()),
+                                        frame.Width(), bottom - top, frame.Stride()};
+        qc::pixel::CStripeExecutor::GetInstance()->Run(
+            band, band,
+            [&](const qc::pixel::ImageView&, const qc::pixel::ImageView&, std::uint64_t,
+                std::int32_t row, std::int32_t rows) -> std::int32_t {
+                qc::pixel::CompositeLayerRows(frameView, pictureView, settings, top + row, rows);
+                return 0;
+            },
+            *options);
         return;
     }
     qc::pixel::CStripeExecutor::GetInstance()->Run(
@@ -189,6 +213,49 @@ void CBaseObject::DrawToCanvas(CBufferedImage* target, CBufferedImage* clip, POI
             child->DrawToCanvas(target, clip, clipPosition);
 }
 
+CBaseObject::Placement CBaseObject::PlacementIn(const CBufferedImage& F) const {
+    // Position against the frame's origin; a fraction below 1/256 pixel counts as none.
+    const std::int32_t px = m_SubpixelFilter.X(), py = m_SubpixelFilter.Y();
+    Placement p;
+    p.ox = F.OriginXDouble();
+    p.oy = F.OriginYDouble();
+    p.dx = px / 4096.0 - p.ox;
+    p.dy = py / 4096.0 - p.oy;
+    std::int64_t fx = px - Nearest(p.ox * 4096), fy = py - Nearest(p.oy * 4096);
+    const IObjectsContainer* container = GetContainer();
+    if (container && container->GetContainerMode() == 1 &&
+        qc::base::GetAppParameterInt("DisableSubpixelsInPlayer", 0) != 0) {
+        p.dx = double(Nearest(p.dx));
+        p.dy = double(Nearest(p.dy));
+        fx = Nearest(fx / 4096.0) * 4096;
+        fy = Nearest(fy / 4096.0) * 4096;
+    }
+    p.fracX = (fx & 0xFF0) != 0;
+    p.fracY = (fy & 0xFF0) != 0;
+    return p;
+}
+
+bool CBaseObject::CopiesOpaquelyOver(const CBufferedImage& frame) {
+    // The copy branch of DrawObjectInRect, at whole pixels (no fraction at all) from a frame
+    // origin at whole pixels, over every pixel of the frame.
+    if (!HasKindFlag(kObjCanvas) || !(m_VisibilityState & 1) || frame.TextureId() >= 0 ||
+        !ImageHoldsPicture(m_BufferedImage))
+        return false;
+    const CBufferedImage* picture = m_SubpixelFilter.Image;
+    if (!picture || !ImageHoldsPicture(*picture) || !picture->IsOpaque())
+        return false;
+    const Placement place = PlacementIn(frame);
+    if (place.fracX || place.fracY || place.dx != std::floor(place.dx) ||
+        place.dy != std::floor(place.dy) || place.ox != std::floor(place.ox) ||
+        place.oy != std::floor(place.oy))
+        return false;
+    const BlendingSettings b = GetDrawBlendingSettings(this);
+    if (b.Mode != 100 || std::clamp(b.Opacity, 0, 1000) * 256 / 1000 < 256)
+        return false;
+    return place.dx <= 0 && place.dy <= 0 && place.dx + picture->Width() >= frame.Width() &&
+           place.dy + picture->Height() >= frame.Height();
+}
+
 void CBaseObject::DrawObjectInRect(CBufferedImage* frame, const FixedRect& /*rect*/,
                                    CBufferedImage* clip, POINT clipPosition) {
     if (!frame || !ImageHoldsPicture(m_BufferedImage))
@@ -206,20 +273,12 @@ void CBaseObject::DrawObjectInRect(CBufferedImage* frame, const FixedRect& /*rec
     CBufferedImage& F = *frame;
     CBufferedImage& P = *picture;
 
-    // Position against the frame's origin; a fraction below 1/256 pixel counts as none.
+    const Placement place = PlacementIn(F);
     const std::int32_t px = m_SubpixelFilter.X(), py = m_SubpixelFilter.Y();
-    const double ox = F.OriginXDouble(), oy = F.OriginYDouble();
-    double dx = px / 4096.0 - ox, dy = py / 4096.0 - oy;
-    std::int64_t fx = px - Nearest(ox * 4096), fy = py - Nearest(oy * 4096);
+    const double ox = place.ox, oy = place.oy;
+    const double dx = place.dx, dy = place.dy;
+    const bool fracX = place.fracX, fracY = place.fracY;
     IObjectsContainer* container = GetContainer();
-    if (container && container->GetContainerMode() == 1 &&
-        qc::base::GetAppParameterInt("DisableSubpixelsInPlayer", 0) != 0) {
-        dx = double(Nearest(dx));
-        dy = double(Nearest(dy));
-        fx = Nearest(fx / 4096.0) * 4096;
-        fy = Nearest(fy / 4096.0) * 4096;
-    }
-    const bool fracX = (fx & 0xFF0) != 0, fracY = (fy & 0xFF0) != 0;
 
     const BlendingSettings b = GetDrawBlendingSettings(this);
     const int M = b.Mode;

@@ -217,30 +217,39 @@ TEST_F(ObjectRendering, InvertedMaskClearsOutsideAtFullOpacityAndKeepsTheFrameAt
     }
 }
 
-TEST_F(ObjectRendering, IntegralLayersAreStripedAndFractionalOnesComposedOnce) {
+// Integral layers are striped by their own rows; fractional ones by target rows with the
+// compositor's own entry (a composer put in place sees one call), the bytes those of one call.
+TEST_F(ObjectRendering, IntegralLayersAreStripedAndFractionalOnesDrawnInBandsOfRows) {
     qc::pixel::CStripeExecutor::GetInstance()->StartWorkers(3);
     int calls = 0;
-    qc::objectbase::SetLayerComposer([&](const qc::pixel::ImageView& target,
-                                         const qc::pixel::ConstImageView& source,
-                                         const qc::pixel::CompositeSettings& s) {
-        ++calls;
-        qc::pixel::CompositeLayer(target, source, s);
-    });
-    for (std::int32_t x : {4 * kPx, 4 * kPx + 2048}) {
-        CBufferedImage striped, single;
-        for (int threads : {1, 0}) {
-            settings.Threads = threads;
-            calls = 0;
-            Drawn d(600, 64, -1, x, 3 * kPx, {14, 0, 0, 1, 0, 800});
-            CBufferedImage& frame = threads ? striped : single;
-            Fill(frame, 700, 80, 5, 255);
-            d.Draw(frame);
-            if (threads)
-                EXPECT_EQ(calls > 1, x % kPx == 0) << calls;
-            else
-                EXPECT_EQ(calls, 1);
+    for (bool hooked : {true, false}) {
+        if (hooked)
+            qc::objectbase::SetLayerComposer([&](const qc::pixel::ImageView& target,
+                                                 const qc::pixel::ConstImageView& source,
+                                                 const qc::pixel::CompositeSettings& s) {
+                ++calls;
+                qc::pixel::CompositeLayer(target, source, s);
+            });
+        else
+            qc::objectbase::SetLayerComposer({});
+        for (std::int32_t x : {4 * kPx, 4 * kPx + 2048}) {
+            CBufferedImage striped, single;
+            for (int threads : {1, 0}) {
+                settings.Threads = threads;
+                calls = 0;
+                Drawn d(600, 64, -1, x, x % kPx ? 3 * kPx + 1024 : 3 * kPx, {14, 0, 0, 1, 0, 800});
+                CBufferedImage& frame = threads ? striped : single;
+                Fill(frame, 700, 80, 5, 255);
+                d.Draw(frame);
+                if (!hooked)
+                    continue;
+                if (threads)
+                    EXPECT_EQ(calls > 1, x % kPx == 0) << calls;
+                else
+                    EXPECT_EQ(calls, 1);
+            }
+            EXPECT_TRUE(SameBytes(striped, single)) << x << (hooked ? " hooked" : "");
         }
-        EXPECT_TRUE(SameBytes(striped, single));
     }
     qc::objectbase::SetLayerComposer({});
 }

@@ -78,7 +78,7 @@ public:
     // (asking whether the object follows a changed source length) or a split asked for; a
     // cancelled panel or split leaves the descriptor as the object had it. False without a
     // source (the message says so) or without a panel.
-    bool ShowCutAndSplitWizard() override;
+    bool ShowCutAndSplitWizard(bool recordUndo) override;
 
     // ---- canvas
     // Keeps the fixed size except while a copy runs.

@@ -15,6 +15,7 @@
 #include "model/params/GridItemHelpers.h"
 #include "objects/audio/AudioObject.h"
 #include "objects/audio/AudioObjectGroup.h"
+#include "objects/mediaedits/MediaGridRows.h"
 #include "objects/mediaedits/MediaGroupEdits.h"
 #include "objects/mediaedits/MediaTrimRows.h"
 #include "objects/trimedit/TrimEdits.h"
@@ -25,26 +26,11 @@ namespace {
 
 // Program strings of the rows.
 constexpr int kCategoryText = 26250, kAudioText = 26251, kBrowseText = 20110;
-constexpr int kDurationText = 26255, kSourceDurationText = 26256, kCuttingText = 24603;
 constexpr int kLoopText = 26328, kBackwardsText = 26327, kSpeedText = 26078;
 constexpr int kStretchModeText = 27411, kStretchingText = 27402, kAntialiasText = 26089;
-constexpr int kVolumeText = 26253, kTrackText = 26254, kTrimFramesText = 20353;
-constexpr int kResetText = 20319;
-// "Audio format is not recognized. File '%s' can not be opened."
-constexpr int kUnknownAudioFormatText = 24005;
 // Icons of the in-place buttons.
-constexpr int kBrowseIcon = 114, kSizeIcon = 115, kUnTrimLeftIcon = 136, kUnTrimRightIcon = 137;
+constexpr int kBrowseIcon = 114;
 constexpr std::int32_t kMinSpeed = 1, kMaxSpeed = 20000;
-
-// ceil(ms * rate / 1000), as the frame rows show a trim.
-long TrimFrames(double ms, double rate) {
-    return FramesOfSourceTime(ms, 1.0, rate);
-}
-
-CResourceLibrary* LibraryOf(const CBaseObject& object) {
-    const std::shared_ptr<IResourceLibrary> shared = object.GetResourceLibrary();
-    return shared ? shared->GetResourceStore() : nullptr;
-}
 
 } // namespace
 
@@ -58,12 +44,8 @@ void CAudioObject::FillPropertyGrid(const GridRefreshContext& context) {
     if (!context.refresh)
         m_Rows = GridRows{};
     CBaseObject::FillPropertyGrid(context);
-    if (context.refresh || !context.grid || !GetGridItemFactory() || !GetContainer())
-        return;
-    for (CBaseObject* member : GetEditGroup())
-        if (member && member->GetClassId() != GetClassId())
-            return;
-    FillCategory(context);
+    if (FillsMediaCategory(*this, context))
+        FillCategory(context);
 }
 
 void CAudioObject::FillCategory(const GridRefreshContext& context) {
@@ -89,7 +71,7 @@ void CAudioObject::FillCategory(const GridRefreshContext& context) {
     SetGridItemTextsById(category, kCategoryText);
 
     // The source.
-    if (CResourceLibrary* library = LibraryOf(*this)) {
+    if (CResourceLibrary* library = ObjectLibrary(*this)) {
         const int id = ObjectResourceId(*this);
         IGridItem* audio =
             AddKeptGridRow(category, factory->CreateEnumItem("Audio", id), kAudioText, r.audio);
@@ -134,66 +116,38 @@ void CAudioObject::FillCategory(const GridRefreshContext& context) {
         category->Expand();
         return;
     }
-    const qc::TimeCodeFormat format = ObjectTimeCodeFormat(*this);
-    const double rate = ObjectFrameRate(*this);
-    IGridItem* duration = AddKeptGridRow(
-        category,
-        factory->CreateItem("Audio duration", qc::FormatTimeCodeMs(format, m_SourceDuration, false)),
-        kDurationText, r.duration);
-    if (duration) {
-        duration->SetReadOnly(true);
-        duration->SetButtonsUsableWhenReadOnly(true);
-        AddItemInplaceTextButtonOn(duration, kAudioUnTrimLeftCommand, "Common.UnTrimLeft",
-                                   kUnTrimLeftIcon);
-        AddItemInplaceButtonOn(duration, kAudioSourceDurationCommand, kSourceDurationText,
-                               kSizeIcon);
-        AddItemInplaceTextButtonOn(duration, kAudioUnTrimRightCommand, "Common.UnTrimRight",
-                                   kUnTrimRightIcon);
+    MediaDurationSpec spec;
+    spec.caption = "Audio duration";
+    spec.sourceMs = m_SourceDuration;
+    spec.trims = single;
+    spec.startMs = m_CuttedOffset;
+    spec.endMs = GetEndOffset();
+    MediaDurationRows time;
+    if (IGridItem* duration = AddMediaDurationRows(category, *this, spec, time)) {
         mark(AudioMark::SourceDuration, duration);
-        if (single) {
-            const auto trim = [&](const char* key, double ms, int button, AudioMark which,
-                                  GridItemRef& text, GridItemRef& frames) {
-                IGridItem* t = AddKeptGridRow(
-                    duration,
-                    factory->CreateItem("Trimmed area (ms)", qc::FormatTimeCodeMs(format, ms, false)),
-                    0, text);
-                if (!t)
-                    return;
-                SetGridItemTextsByKey(t, key);
-                AddItemInplaceButtonOn(t, button, kResetText, kSizeIcon);
-                AddGridItemSpinButton(t, format, 0, 2147483647);
-                mark(which, t);
-                IGridItem* f = AddKeptGridRow(
-                    t, factory->CreateNumberItem("Trimmed area (frames)", TrimFrames(ms, rate)),
-                    kTrimFramesText, frames);
-                SetGridItemSpinRange(f, 0, 2147483647);
-            };
-            trim("Common.StartTrim", m_CuttedOffset, kAudioResetStartTrimCommand,
-                 AudioMark::StartTrim, r.startTrim, r.startFrames);
-            trim("Common.EndTrim", GetEndOffset(), kAudioResetEndTrimCommand, AudioMark::EndTrim,
-                 r.endTrim, r.endFrames);
-        }
-        AddKeptGridRow(duration,
-                       factory->CreateButtonItem(
-                           GridCaptionText(kSourceDurationText, "Set the source duration"), 1, 1),
-                       kSourceDurationText, r.sourceDuration);
+        mark(AudioMark::StartTrim, time.startTrim.Get());
+        mark(AudioMark::EndTrim, time.endTrim.Get());
     }
-
+    r.duration = time.duration;
+    r.startTrim = time.startTrim;
+    r.startFrames = time.startFrames;
+    r.endTrim = time.endTrim;
+    r.endFrames = time.endFrames;
+    r.sourceDuration = time.sourceDuration;
     if (single)
-        AddKeptGridRow(category,
-                       factory->CreateButtonItem(
-                           GridCaptionText(kCuttingText, "Cutting and splitting"), 1, 1),
-                       kCuttingText, r.cutting);
+        AddCuttingButtonRow(category, r.cutting);
 
     IGridItem* loop = AddKeptGridRow(category, factory->CreateEnumItem("Loop mode", m_LoopMode),
                                      kLoopText, r.loopMode);
-    AddGridIdChoices(loop, {{27233, "Mute audio", 1}, {27234, "Loop audio", 3},
-                        {27236, "Play entire audio", 4}});
+    AddGridIdChoices(
+        loop,
+        {{27233, "Mute audio", 1}, {27234, "Loop audio", 3}, {27236, "Play entire audio", 4}});
     ShowGridEnum(loop, m_LoopMode);
     mark(AudioMark::LoopMode, loop);
 
     IGridItem* backwards = AddKeptGridRow(
-        category, factory->CreateBoolCtrlItem("Playing backwards", m_PlayingBackwards != 0, nullptr),
+        category,
+        factory->CreateBoolCtrlItem("Playing backwards", m_PlayingBackwards != 0, nullptr),
         kBackwardsText, r.backwards);
     mark(AudioMark::PlayingBackwards, backwards);
 
@@ -212,9 +166,9 @@ void CAudioObject::FillCategory(const GridRefreshContext& context) {
         AddGridIdChoices(stretching, {{27413, "Tempo change", 1}, {27414, "Rate change", 2}});
         ShowGridEnum(stretching, m_UseAudioStretchMode);
         mark(AudioMark::StretchMode, stretching);
-        IGridItem* sm = AddKeptGridRow(stretching,
-                                       factory->CreateEnumItem("Mode", m_AudioStretchingMode),
-                                       kStretchingText, r.stretchingMode);
+        IGridItem* sm =
+            AddKeptGridRow(stretching, factory->CreateEnumItem("Mode", m_AudioStretchingMode),
+                           kStretchingText, r.stretchingMode);
         AddGridIdChoices(sm, {{27403, "Music", 0}, {27404, "Voice", 1}});
         ShowGridEnum(sm, m_AudioStretchingMode);
         mark(AudioMark::StretchingMode, sm);
@@ -229,26 +183,9 @@ void CAudioObject::FillCategory(const GridRefreshContext& context) {
                 (*row)->SetReadOnly(m_UseAudioStretchMode == 0);
     }
 
-    IGridItem* volume = AddKeptGridRow(
-        category, factory->CreateDoubleItem("Audio volume (dB)", m_AudioVolume), kVolumeText,
-        r.volume);
-    if (volume) {
-        SetGridItemSpinRange(volume, -100, 100);
-        volume->SetReadOnly(m_AudioTrack == -1);
-        mark(AudioMark::Volume, volume);
-    }
-
-    if (m_FileDesc) {
-        IGridItem* track = AddKeptGridRow(
-            category, factory->CreateEnumItem("Audio track", m_AudioTrack), kTrackText,
-            r.audioTrack);
-        if (track) {
-            GridRowChoices choices(track);
-            m_FileDesc->FillAudioTrackList(&choices, true);
-            ShowGridEnum(track, m_AudioTrack);
-            mark(AudioMark::AudioTrack, track);
-        }
-    }
+    mark(AudioMark::Volume, AddAudioVolumeRow(category, m_AudioVolume, m_AudioTrack, r.volume));
+    mark(AudioMark::AudioTrack,
+         AddAudioTrackRow(category, m_FileDesc.Get(), m_AudioTrack, r.audioTrack));
     category->Expand();
 }
 
@@ -257,7 +194,6 @@ int CAudioObject::OnPropertyChanged(PropertyChange& change) {
     IGridItem* item = change.Item();
     PropertyChangeNotice* notice = &change.notice;
     const int kind = change.ButtonId();
-    const bool forced = change.ApplyToGroup() || kind == kSynchWithKind;
     GridRows& r = m_Rows;
     if (!GetContainer())
         return result;
@@ -266,32 +202,12 @@ int CAudioObject::OnPropertyChanged(PropertyChange& change) {
         return result || changed ? 1 : 0;
     }
 
-    // The readers report a change for their row (or any value when the change is forced).
-    const auto readEnum = [&](const GridItemRef& row, std::int32_t current, std::int32_t& out) {
-        if (!row || item != row.Get())
-            return false;
-        int value = current;
-        if (ReadChangedEnumItem(row.Get(), value, notice) || forced) {
-            out = value;
-            return true;
-        }
-        return false;
-    };
-    const auto readBool = [&](const GridItemRef& row, std::int32_t current, std::int32_t& out) {
-        if (!row || item != row.Get())
-            return false;
-        int value = current != 0;
-        if (ReadChangedBoolItem(row.Get(), value, notice) || forced) {
-            out = value;
-            return true;
-        }
-        return false;
-    };
+    const MediaChangeReader read(change);
     const auto refreshTimeline = [&] { RefreshSceneTimeline(this); };
     std::int32_t v = 0;
 
     // Sync audio.
-    if (readBool(r.syncAudio, m_ReSynchAudio, v)) {
+    if (read.Bool(r.syncAudio, m_ReSynchAudio, v)) {
         m_ReSynchAudio = v;
         ApplyAudioGroupEdit(this, AudioEdit::SyncAudio, v, r.syncAudio.Get(), notice);
     }
@@ -305,30 +221,19 @@ int CAudioObject::OnPropertyChanged(PropertyChange& change) {
     }
 
     // Trims.
-    {
-        MediaTrimRows rows(*this, r.startTrim, r.startFrames, r.endTrim, r.endFrames);
-        if (auto e = ReadTrimGridEvent(kind, item, r.startTrim, r.startFrames,
-                                       kAudioResetStartTrimCommand, kAudioUnTrimLeftCommand)) {
-            RouteTrimGridEvent(this, *e, false, &rows);
-            refreshTimeline();
-        }
-        if (auto e = ReadTrimGridEvent(kind, item, r.endTrim, r.endFrames,
-                                       kAudioResetEndTrimCommand, kAudioUnTrimRightCommand)) {
-            RouteTrimGridEvent(this, *e, true, &rows);
-            refreshTimeline();
-        }
-    }
+    if (RouteMediaTrimChange(*this, change, r.startTrim, r.startFrames, r.endTrim, r.endFrames))
+        refreshTimeline();
 
     // The split markers are the wizard's alone.
     m_Markers.clear();
     if (r.cutting && ReadChangedButtonItem(r.cutting.Get(), notice))
-        result |= ShowCutAndSplitWizard() ? 1 : 0;
+        result |= ShowCutAndSplitWizard(false) ? 1 : 0;
 
     int changed = result;
     if (!changed)
         changed = ChangeSourceResource(kind) ? 1 : 0;
 
-    if (readBool(r.backwards, m_PlayingBackwards, v)) {
+    if (read.Bool(r.backwards, m_PlayingBackwards, v)) {
         m_PlayingBackwards = v;
         ApplyAudioGroupEdit(this, AudioEdit::PlayingBackwards, v, r.backwards.Get(), notice);
     }
@@ -336,7 +241,7 @@ int CAudioObject::OnPropertyChanged(PropertyChange& change) {
     if (r.speed && item == r.speed.Get()) {
         const std::int32_t old = m_Reframing;
         int value = old;
-        if (ReadChangedEnumItem(r.speed.Get(), value, notice) || forced) {
+        if (read.Enum(r.speed, old, value)) {
             m_Reframing = old;
             std::vector<CBaseObject*> moved;
             const auto speed = std::int32_t(std::clamp<std::int64_t>(value, kMinSpeed, kMaxSpeed));
@@ -347,24 +252,24 @@ int CAudioObject::OnPropertyChanged(PropertyChange& change) {
         }
     }
 
-    if (readEnum(r.stretchMode, m_UseAudioStretchMode, v)) {
+    if (read.Enum(r.stretchMode, m_UseAudioStretchMode, v)) {
         ApplyAudioGroupEdit(this, AudioEdit::StretchMode, v, r.stretchMode.Get(), notice);
         for (GridItemRef* row : {&r.stretchingMode, &r.antialiasing})
             if (*row)
                 (*row)->SetReadOnly(m_UseAudioStretchMode == 0);
     }
-    if (readEnum(r.stretchingMode, m_AudioStretchingMode, v))
+    if (read.Enum(r.stretchingMode, m_AudioStretchingMode, v))
         ApplyAudioGroupEdit(this, AudioEdit::StretchingMode, v, r.stretchingMode.Get(), notice);
-    if (readEnum(r.antialiasing, m_AudioStretchingAntialiasing, v))
+    if (read.Enum(r.antialiasing, m_AudioStretchingAntialiasing, v))
         ApplyAudioGroupEdit(this, AudioEdit::Antialiasing, v, r.antialiasing.Get(), notice);
 
-    if (readEnum(r.loopMode, m_LoopMode, v)) {
+    if (read.Enum(r.loopMode, m_LoopMode, v)) {
         ApplyAudioGroupEdit(this, AudioEdit::LoopMode, v, r.loopMode.Get(), notice);
         if (r.speed)
             r.speed->SetReadOnly(m_LoopMode == 4);
     }
 
-    if (readEnum(r.audioTrack, m_AudioTrack, v)) {
+    if (read.Enum(r.audioTrack, m_AudioTrack, v)) {
         ApplyAudioGroupEdit(this, AudioEdit::AudioTrack, v, r.audioTrack.Get(), notice);
         MarkAudioItemIfGroupDiffers(!GetEditGroup().empty(), this, AudioMark::AudioTrack,
                                     r.audioTrack.Get());
@@ -374,7 +279,7 @@ int CAudioObject::OnPropertyChanged(PropertyChange& change) {
 
     if (r.volume && item == r.volume.Get()) {
         double d = m_AudioVolume;
-        if (ReadChangedDoubleItem(r.volume.Get(), d, notice) || forced) {
+        if (read.Double(r.volume, d, d)) {
             if (std::isfinite(d))
                 m_AudioVolume = std::clamp(d, -100.0, 100.0);
             auto* source = dynamic_cast<CAudioObject*>(GetSynchSourceObject(this, notice));
@@ -390,43 +295,9 @@ int CAudioObject::OnPropertyChanged(PropertyChange& change) {
 }
 
 bool CAudioObject::ChangeSourceResource(int kind) {
-    auto* row = dynamic_cast<IGridEnumItem*>(m_Rows.audio.Get());
-    if (!row)
-        return false;
-    const int chosen = row->GetEnum();
-    const int current = ObjectResourceId(*this);
-    const bool browse = kind == kAudioBrowseCommand;
-    if (chosen == current && !browse)
-        return false;
-    CResourceLibrary* store = LibraryOf(*this);
-    if (!store)
-        return false;
-    const std::shared_ptr<CResourceLibrary> library = store->shared_from_this();
-    bool result = true;
-    if (chosen > 0 && !browse) {
-        if (ResourceObjectRef found = library->FindResourceByID(chosen, -1))
-            ApplyAudioGroupSourceResource(this, m_Rows.audio.Get(), ResourceRef(found.Get()));
-    } else {
-        const auto chooser = qc::library::GetResourceFileChooser();
-        const std::optional<std::string> path =
-            chooser ? chooser->ChooseFile(std::string(),
-                                          qc::library::GetResourceFilter(kResourceAudio),
-                                          qc::library::kFindFileFlags)
-                    : std::nullopt;
-        if (!path) {
-            row->SetEnum(current);
-            return false;
-        }
-        ResourceObjectRef added = library->GetOrAddAudio(*path);
-        if (!added) {
-            INT_PTR answer = 0;
-            msg::ShowMessageFormat(answer, msg::CMessage(kUnknownAudioFormatText, 0x201, 0),
-                                   nullptr, path->c_str());
-            row->SetEnum(current);
-            return false;
-        }
-        ApplyAudioGroupSourceResource(this, m_Rows.audio.Get(), ResourceRef(added.Get()));
-    }
-    RefreshSceneTimeline(this);
-    return result;
+    return ApplyAudioSourceChoice(
+        *this, m_Rows.audio.Get(), kind, qc::library::GetResourceFilter(kResourceAudio),
+        [this](const ResourceRef& resource) {
+            ApplyAudioGroupSourceResource(this, m_Rows.audio.Get(), resource);
+        });
 }

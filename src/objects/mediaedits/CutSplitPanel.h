@@ -4,6 +4,7 @@
 // and the dialog that asks how a source with markers is split. The window layer installs both;
 // without a panel the wizard does nothing.
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -40,5 +41,40 @@ std::shared_ptr<ICutSplitPanel> GetCutSplitPanel();
 constexpr unsigned kSplitByMarkers = 1, kSplitIntoSprite = 2, kSplitRemoveSource = 4,
                    kSplitFitDuration = 8;
 constexpr int kCutAndSplitMessage = 1208;
+
+} // namespace qc::objects
+
+namespace qc::objects {
+
+// What a media object lends the cutting-and-splitting wizard that runs the panel over its
+// destination descriptor and takes the result over.
+struct CutSplitWizardHost {
+    const char* origin = ""; // the class whose wizard runs, for the diagnostic lines
+    CDstFileDesc* descriptor = nullptr;
+    std::optional<double> startSeconds;
+    int durationQuestion = 0;               // asked when a plain trim changed the source's length
+    bool snapshot = false;                  // an undo step before an accepted edit
+    bool markModified = false;              // the container marked modified on an accepted edit
+    std::function<double()> sourceDuration; // ms
+    std::function<int()> sourceFrames;      // frames the new length takes, at least 1
+    std::function<void(double, double)> setTrims; // start, end (ms) before the zones are taken
+    std::function<void()> takeOverZones;
+    std::function<void()> restore; // the descriptor back from the object
+};
+
+// How the wizard ended.
+enum class CutSplitOutcome {
+    NoPanel,        // no panel installed: nothing ran
+    Cancelled,      // the panel cancelled (the descriptor restored)
+    SplitCancelled, // the split settings cancelled (the descriptor restored)
+    Trimmed,        // trims and zones taken over
+    Split,          // taken over and the split asked of the editor
+};
+CutSplitOutcome RunCutSplitWizard(CBaseObject& object, const CutSplitWizardHost& host);
+
+// The panel's start position: speed × (f × 1000 / fps) / 1000 for f frames into the object
+// (from its end when it plays backwards), within 0 … limit seconds; none without a rate.
+std::optional<double> CutSplitStartSeconds(const CBaseObject& object, bool backwards, double speed,
+                                           double limitSeconds);
 
 } // namespace qc::objects

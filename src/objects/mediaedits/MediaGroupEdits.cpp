@@ -3,8 +3,8 @@
 #include <limits>
 
 #include "model/filedesc/DstFileDesc.h"
-#include "model/objectbase/ObjectGrid.h"
 #include "model/objectbase/LayersCollection.h"
+#include "model/objectbase/ObjectGrid.h"
 #include "platform/media/core/MediaFile.h"
 #include "platform/media/core/MediaSource.h"
 

@@ -107,14 +107,24 @@ private:
 
 // Comparisons of the marks: integers as 32 bits, doubles exactly (a NaN always differs),
 // rectangles edge by edge.
-inline bool SameGroupValue(std::int32_t a, std::int32_t b) { return a == b; }
-inline bool SameGroupValue(std::uint32_t a, std::uint32_t b) { return a == b; }
-inline bool SameGroupValue(bool a, bool b) { return a == b; }
-inline bool SameGroupValue(double a, double b) { return a == b; }
+inline bool SameGroupValue(std::int32_t a, std::int32_t b) {
+    return a == b;
+}
+inline bool SameGroupValue(std::uint32_t a, std::uint32_t b) {
+    return a == b;
+}
+inline bool SameGroupValue(bool a, bool b) {
+    return a == b;
+}
+inline bool SameGroupValue(double a, double b) {
+    return a == b;
+}
 inline bool SameGroupValue(const RECT& a, const RECT& b) {
     return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
 }
-inline bool SameGroupValue(const SIZE& a, const SIZE& b) { return a.cx == b.cx && a.cy == b.cy; }
+inline bool SameGroupValue(const SIZE& a, const SIZE& b) {
+    return a.cx == b.cx && a.cy == b.cy;
+}
 
 // Sets the row's mark when the group flag is set and a member of the same class holds another
 // value (the walk stops at the first). Row names the row class the item must have (IGridItem:

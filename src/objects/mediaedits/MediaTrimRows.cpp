@@ -63,4 +63,24 @@ std::optional<TrimGridEvent> ReadTrimGridEvent(int kind, IGridItem* item, const 
     return std::nullopt;
 }
 
+bool RouteMediaTrimChange(CBaseObject& object, const PropertyChange& change,
+                          const GridItemRef& startTrim, const GridItemRef& startFrames,
+                          const GridItemRef& endTrim, const GridItemRef& endFrames) {
+    // The buttons' change kinds (reset start, reset end, untrim left, untrim right).
+    constexpr int kResetStart = 1008, kResetEnd = 1009, kUnTrimLeft = 1010, kUnTrimRight = 1011;
+    MediaTrimRows rows(object, startTrim, startFrames, endTrim, endFrames);
+    const int kind = change.ButtonId();
+    if (auto e = ReadTrimGridEvent(kind, change.Item(), startTrim, startFrames, kResetStart,
+                                   kUnTrimLeft)) {
+        RouteTrimGridEvent(&object, *e, false, &rows);
+        return true;
+    }
+    if (auto e =
+            ReadTrimGridEvent(kind, change.Item(), endTrim, endFrames, kResetEnd, kUnTrimRight)) {
+        RouteTrimGridEvent(&object, *e, true, &rows);
+        return true;
+    }
+    return false;
+}
+
 } // namespace qc::objects

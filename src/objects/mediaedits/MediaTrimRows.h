@@ -6,6 +6,7 @@
 
 #include "base/timecode/TimeCode.h"
 #include "model/objectbase/BaseObject.h"
+#include "model/objectbase/ObjectGrid.h"
 #include "model/params/GridItem.h"
 #include "objects/trimedit/TrimEdits.h"
 
@@ -33,5 +34,11 @@ private:
 std::optional<TrimGridEvent> ReadTrimGridEvent(int kind, IGridItem* item, const GridItemRef& text,
                                                const GridItemRef& frames, int resetButton,
                                                int untrimButton);
+
+// Routes a change of the trim rows, or a press of a trim button (1008 to 1011), to the trim
+// edits; true when the change was one of them.
+bool RouteMediaTrimChange(CBaseObject& object, const PropertyChange& change,
+                          const GridItemRef& startTrim, const GridItemRef& startFrames,
+                          const GridItemRef& endTrim, const GridItemRef& endFrames);
 
 } // namespace qc::objects

@@ -103,6 +103,8 @@ public:
     void PreparePostOwnBufferedImage(const FixedRect& target);
     void DrawObjectInRect(CBufferedImage* frame, const FixedRect& rect, CBufferedImage* clip,
                           POINT clipPosition) override;
+    // Draws otherwise than the base's copy: the frame is always filled first.
+    bool CopiesOpaquelyOver(const CBufferedImage&) override { return false; }
     void InvalidateCache(bool withChildren = false) override;
     // The target fitted to a source of w × h pixels (1/4096 pixel).
     static FixedRect FitToAspect(const FixedRect& target, std::int32_t w, std::int32_t h);

@@ -71,6 +71,8 @@ public:
     void PrepareBufferedImage() override;
     void DrawObjectInRect(CBufferedImage* frame, const FixedRect& rect, CBufferedImage* clip,
                           POINT clipPosition) override;
+    // Draws otherwise than the base's copy: the frame is always filled first.
+    bool CopiesOpaquelyOver(const CBufferedImage&) override { return false; }
     void DrawContentInRect(CBufferedImage* frame, const FixedRect& rect, CBufferedImage* clip,
                            POINT clipPosition);
     void ReleaseEchoBuffer();

@@ -28,9 +28,9 @@
 #include "model/library/ResourceVideo.h"
 #include "model/objectbase/BlurBackground.h"
 #include "model/objectbase/BlurBackgroundGrid.h"
-#include "model/objectbase/ObjectGrid.h"
 #include "model/objectbase/DrawableObject.h"
 #include "model/objectbase/ObjectFactory.h"
+#include "model/objectbase/ObjectGrid.h"
 #include "model/params/Evaluation.h"
 #include "platform/media/analysis/FrameInterpolator.h"
 #include "platform/media/core/MediaSource.h"
@@ -260,8 +260,9 @@ public:
     // own source (replaced on every joiner rebuild).
     media::IMediaSource* GetAudioSource() const { return m_AudioReader.GetSource(); }
 
-    // ---- property grid (VideoObjectGrid.cpp) ------------------------------------------------------
-    // The base rows, then "Video object settings" (none when the edit group holds another class).
+    // ---- property grid (VideoObjectGrid.cpp)
+    // ------------------------------------------------------ The base rows, then "Video object
+    // settings" (none when the edit group holds another class).
     void FillPropertyGrid(const GridRefreshContext& context) override;
     // Applies one change to the object and its edit group; non-zero when the grid must be filled
     // again.
@@ -288,8 +289,9 @@ public:
     // Shows the cut borders in their row.
     void ShowBordersRow();
 
-    // ---- commands (VideoObjectCommands.cpp) --------------------------------------------------------
-    // Crops the source to the rectangle's aspect; false when nothing changes (no undo step then).
+    // ---- commands (VideoObjectCommands.cpp)
+    // -------------------------------------------------------- Crops the source to the rectangle's
+    // aspect; false when nothing changes (no undo step then).
     bool AutoCrop() override;
     bool ResetCropping() override;
     bool FitWidthToSourceAspect() override;
@@ -299,6 +301,15 @@ public:
     // The height the cropping editor works on: W * Q / P cut down to a multiple of 4 for a display
     // size (P, Q) other than the frame size, else the frame height.
     std::int32_t GetCropDisplayHeight() const;
+
+    // ---- modal editors (VideoObjectEditors.cpp)
+    // ----------------------------------------------------- The cropping editor over the source
+    // (height H'); OK sets the borders in one undo step. False without a resource (24092) or when
+    // cancelled.
+    bool ShowCroppingEditor() override;
+    // The cutting-and-splitting wizard (fromMenu: the container is marked modified on OK); false
+    // without a descriptor (24092), with a transition mix, or when the panel is cancelled.
+    bool ShowCutAndSplitWizard(bool fromMenu) override;
     const CResourceVideo* GetVideoResource() const { return m_VideoResource.Get(); }
 
     // ---- group edits (VideoObjectGroup.cpp): the edited object first, then each member ----------
@@ -340,6 +351,8 @@ public:
     // The direct draw of the frame into the scene frame, then the base drawing.
     void DrawObjectInRect(CBufferedImage* frame, const FixedRect& rect, CBufferedImage* clip,
                           POINT clipPosition) override;
+    // Draws otherwise than the base's copy: the frame is always filled first.
+    bool CopiesOpaquelyOver(const CBufferedImage&) override { return false; }
     void ApplyBlurBackgroundSettings(qc::pixel::BlurBackgroundParams& params);
     void InvalidateCache(bool withChildren = false) override;
     void ReloadChangedResources(int flags) override;

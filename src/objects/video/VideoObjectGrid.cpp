@@ -12,6 +12,7 @@
 #include "model/objectbase/EditGroupSync.h"
 #include "model/params/GridButtons.h"
 #include "model/params/GridItemHelpers.h"
+#include "objects/mediaedits/MediaGridRows.h"
 #include "objects/mediaedits/MediaGroupEdits.h"
 #include "objects/mediaedits/MediaTrimRows.h"
 #include "objects/trimedit/TrimEdits.h"
@@ -29,16 +30,15 @@ using S = CVideoObject::Settings;
 // Program strings of the rows.
 constexpr int kCategoryText = 26320, kVideoText = 26321, kNewText = 26322, kBrowseText = 20110;
 constexpr int kResolutionText = 26323, kDurationText = 26324, kBordersText = 26225;
-constexpr int kOriginalSizeText = 26224, kSourceDurationText = 26256, kCuttingText = 24603;
+constexpr int kOriginalSizeText = 26224;
 constexpr int kCropToolsText = 26226, kStretchText = 26079, kResizeModeText = 26071;
 constexpr int kFillText = 26082, kColorText = 26083, kOpacityText = 20328;
 constexpr int kLoopText = 26328, kBackwardsText = 26327, kSpeedText = 26078;
 constexpr int kStretchModeText = 27411, kStretchingText = 27402, kAntialiasText = 26089;
-constexpr int kVolumeText = 26253, kTrackText = 26254, kSplitText = 26258;
-constexpr int kReaspectText = 21106, kTrimFramesText = 20353, kResetText = 20319;
+constexpr int kSplitText = 26258;
+constexpr int kReaspectText = 21106;
 // Icons of the in-place buttons.
 constexpr int kBrowseIcon = 114, kNewIcon = 120, kSizeIcon = 115, kLutIcon = 116, kCropIcon = 117;
-constexpr int kUnTrimLeftIcon = 136, kUnTrimRightIcon = 137;
 // The toggles inside the HDR value rows (kind 9).
 constexpr int kToggleKind = 9;
 constexpr unsigned kErrorStyle = 513;
@@ -120,13 +120,8 @@ void CVideoObject::FillPropertyGrid(const GridRefreshContext& context) {
     if (!context.refresh)
         m_Rows = GridRows{};
     CDrawableObject::FillPropertyGrid(context);
-    IGridItemFactory* factory = GetGridItemFactory();
-    if (context.refresh || !context.grid || !factory || !GetContainer())
-        return;
-    for (CBaseObject* member : GetEditGroup())
-        if (member && member->GetClassId() != GetClassId())
-            return;
-    FillCategory(context);
+    if (FillsMediaCategory(*this, context))
+        FillCategory(context);
 }
 
 void CVideoObject::FillCategory(const GridRefreshContext& context) {
@@ -168,8 +163,7 @@ void CVideoObject::FillCategory(const GridRefreshContext& context) {
     const auto hdrDouble = [&](IGridItem* parent, const char* caption, const char* key,
                                double value, int high, bool use, const char* toggleKey,
                                double S::*place, GridItemRef& keep) {
-        IGridItem* row =
-            AddKeptGridRow(parent, factory->CreateDoubleItem(caption, value), 0, keep);
+        IGridItem* row = AddKeptGridRow(parent, factory->CreateDoubleItem(caption, value), 0, keep);
         if (!row)
             return;
         SetGridItemTextsByKey(row, key);
@@ -184,12 +178,12 @@ void CVideoObject::FillCategory(const GridRefreshContext& context) {
         library = shared->GetResourceStore();
     if (library) {
         const int id = ObjectResourceId(*this);
-        IGridItem* video = AddKeptGridRow(category, factory->CreateEnumItem("Video", id),
-                                          kVideoText, r.video);
+        IGridItem* video =
+            AddKeptGridRow(category, factory->CreateEnumItem("Video", id), kVideoText, r.video);
         if (video) {
             std::vector<CResourceLibrary::Constraint> entries;
-            const auto* clip = dynamic_cast<const qc::formats::CResourceMulticam*>(
-                m_MulticamResource.Get());
+            const auto* clip =
+                dynamic_cast<const qc::formats::CResourceMulticam*>(m_MulticamResource.Get());
             if (animation) {
                 library->AddResourceConstraints(&entries, kResourceAnimation);
             } else if (clip) {
@@ -212,11 +206,12 @@ void CVideoObject::FillCategory(const GridRefreshContext& context) {
                 else
                     AddItemInplaceButtonOn(video, kVideoBrowseCommand, kBrowseText, kBrowseIcon);
             }
-            mark(std::type_identity<Enum>{}, video, [](const Self& o) { return ObjectResourceId(o); });
+            mark(std::type_identity<Enum>{}, video,
+                 [](const Self& o) { return ObjectResourceId(o); });
         }
         if (video && !animation) {
-            IGridItem* decoder = enumRow(video, "Decoder type", s.HWDecoderType, 0,
-                                         "HWSettings.HWAccel", r.decoder);
+            IGridItem* decoder =
+                enumRow(video, "Decoder type", s.HWDecoderType, 0, "HWSettings.HWAccel", r.decoder);
             AddKeyChoices(decoder, {{"HWSettings.AppSettings", 256},
                                     {"HWSettings.Software", 0},
                                     {"HWSettings.NVidia", 1},
@@ -235,8 +230,7 @@ void CVideoObject::FillCategory(const GridRefreshContext& context) {
             ShowGridEnum(processing, s.OpenGLMode);
             mark(std::type_identity<Enum>{}, processing, intField(&S::OpenGLMode));
 
-            IGridItem* hdr =
-                enumRow(video, "HDR mode", s.HDRUsingMode, 0, "HDR.Mode", r.hdrMode);
+            IGridItem* hdr = enumRow(video, "HDR mode", s.HDRUsingMode, 0, "HDR.Mode", r.hdrMode);
             AddKeyChoices(hdr, {{"HDR.Mode0", 0}, {"HDR.Mode1", 1}, {"HDR.Mode2", 2}});
             ShowGridEnum(hdr, s.HDRUsingMode);
             mark(std::type_identity<Enum>{}, hdr, intField(&S::HDRUsingMode));
@@ -252,8 +246,8 @@ void CVideoObject::FillCategory(const GridRefreshContext& context) {
                                           "HDR.ToneMapping", r.toneMapping);
                 if (tone) {
                     for (int i = 0; i < 10; ++i)
-                        tone->AddConstraint(KeyText(("HDR.ToneMapping" + std::to_string(i)).c_str()),
-                                            i);
+                        tone->AddConstraint(
+                            KeyText(("HDR.ToneMapping" + std::to_string(i)).c_str()), i);
                     ShowGridEnum(tone, s.HDRToneMapping);
                     mark(std::type_identity<Enum>{}, tone, intField(&S::HDRToneMapping));
                     hdrDouble(tone, "Level", "HDR.ToneMappingLevel", s.HDRToneMappingLevel, 1000,
@@ -276,13 +270,13 @@ void CVideoObject::FillCategory(const GridRefreshContext& context) {
                 AddKeyChoices(deinterlacing,
                               {{"Common.DeinterlacingMode0", 0}, {"Common.DeinterlacingMode1", 1}});
                 AddGridIdChoices(deinterlacing, {{26163, "Top method", 3},
-                                             {26165, "Top linear method", 4},
-                                             {26164, "Bottom method", 5},
-                                             {26166, "Bottom linear method", 6},
-                                             {26161, "Middle method", 2},
-                                             {26162, "Blending method", 1},
-                                             {26167, "Blending top priority method", 7},
-                                             {26168, "Blending bottom priority method", 8}});
+                                                 {26165, "Top linear method", 4},
+                                                 {26164, "Bottom method", 5},
+                                                 {26166, "Bottom linear method", 6},
+                                                 {26161, "Middle method", 2},
+                                                 {26162, "Blending method", 1},
+                                                 {26167, "Blending top priority method", 7},
+                                                 {26168, "Blending bottom priority method", 8}});
                 ShowGridEnum(deinterlacing, s.DeinterlacingMode);
                 mark(std::type_identity<Enum>{}, deinterlacing, intField(&S::DeinterlacingMode));
             }
@@ -333,14 +327,12 @@ void CVideoObject::FillCategory(const GridRefreshContext& context) {
         return;
     }
     const CResourceVideo& resource = *m_VideoResource;
-    const qc::TimeCodeFormat format = ObjectTimeCodeFormat(*this);
-    const double rate = ObjectFrameRate(*this);
 
-    IGridItem* resolution = AddKeptGridRow(
-        category,
-        factory->CreateSizeItem("Resolution",
-                                SIZE{resource.m_nImageSizeCX, resource.m_nImageSizeCY}),
-        kResolutionText, r.resolution);
+    IGridItem* resolution =
+        AddKeptGridRow(category,
+                       factory->CreateSizeItem(
+                           "Resolution", SIZE{resource.m_nImageSizeCX, resource.m_nImageSizeCY}),
+                       kResolutionText, r.resolution);
     if (resolution) {
         resolution->SetReadOnly(true);
         resolution->SetButtonsUsableWhenReadOnly(true);
@@ -354,60 +346,32 @@ void CVideoObject::FillCategory(const GridRefreshContext& context) {
                            kOriginalSizeText, r.originalSize);
     }
 
-    IGridItem* duration = AddKeptGridRow(
-        category,
-        factory->CreateItem("Video duration", qc::FormatTimeCodeMs(format, m_SourceDuration, false)),
-        kDurationText, r.duration);
-    if (duration) {
-        duration->SetReadOnly(true);
-        duration->SetButtonsUsableWhenReadOnly(true);
-        AddItemInplaceTextButtonOn(duration, kVideoUnTrimLeftCommand, "Common.UnTrimLeft",
-                                   kUnTrimLeftIcon);
-        AddItemInplaceButtonOn(duration, kVideoSourceDurationCommand, kSourceDurationText,
-                               kSizeIcon);
-        AddItemInplaceTextButtonOn(duration, kVideoUnTrimRightCommand, "Common.UnTrimRight",
-                                   kUnTrimRightIcon);
+    MediaDurationSpec spec;
+    spec.caption = "Video duration";
+    spec.textId = kDurationText;
+    spec.sourceMs = m_SourceDuration;
+    spec.trims = single;
+    spec.startMs = m_CuttedOffset;
+    spec.endMs = GetEndOffset();
+    MediaDurationRows time;
+    if (IGridItem* duration = AddMediaDurationRows(category, *this, spec, time))
         mark(std::type_identity<IGridItem>{}, duration,
              [](const Self& o) { return o.m_SourceDuration; });
-        if (single) {
-            const auto trim = [&](const char* key, double ms, int button, GridItemRef& text,
-                                  GridItemRef& frames) {
-                IGridItem* t = AddKeptGridRow(
-                    duration,
-                    factory->CreateItem("Trimmed area (ms)", qc::FormatTimeCodeMs(format, ms, false)),
-                    0, text);
-                if (!t)
-                    return;
-                SetGridItemTextsByKey(t, key);
-                AddItemInplaceButtonOn(t, button, kResetText, kSizeIcon);
-                AddGridItemSpinButton(t, format, 0, 2147483647);
-                IGridItem* f = AddKeptGridRow(
-                    t, factory->CreateNumberItem("Trimmed area (frames)", TrimFrames(ms, rate)),
-                    kTrimFramesText, frames);
-                SetGridItemSpinRange(f, 0, 2147483647);
-            };
-            trim("Common.StartTrim", m_CuttedOffset, kVideoResetStartTrimCommand, r.startTrim,
-                 r.startFrames);
-            trim("Common.EndTrim", GetEndOffset(), kVideoResetEndTrimCommand, r.endTrim,
-                 r.endFrames);
-        }
-        AddKeptGridRow(duration,
-                       factory->CreateButtonItem(
-                           GridCaptionText(kSourceDurationText, "Set the source duration"), 1, 1),
-                       kSourceDurationText, r.sourceDuration);
-    }
-
+    r.duration = time.duration;
+    r.startTrim = time.startTrim;
+    r.startFrames = time.startFrames;
+    r.endTrim = time.endTrim;
+    r.endFrames = time.endFrames;
+    r.sourceDuration = time.sourceDuration;
     if (single)
-        AddKeptGridRow(category,
-                       factory->CreateButtonItem(
-                           GridCaptionText(kCuttingText, "Cutting and splitting"), 1, 1),
-                       kCuttingText, r.cutting);
+        AddCuttingButtonRow(category, r.cutting);
 
-    IGridItem* borders = AddKeptGridRow(
-        category, factory->CreateRectItem("Cutted borders", s.CuttedBorders), kBordersText,
-        r.borders);
+    IGridItem* borders =
+        AddKeptGridRow(category, factory->CreateRectItem("Cutted borders", s.CuttedBorders),
+                       kBordersText, r.borders);
     if (borders) {
-        const int w = std::max(0, resource.m_nImageSizeCX), h = std::max(0, resource.m_nImageSizeCY);
+        const int w = std::max(0, resource.m_nImageSizeCX),
+                  h = std::max(0, resource.m_nImageSizeCY);
         const int ranges[5][2] = {{0, std::max(w, h)}, {0, w}, {0, h}, {0, w}, {0, h}};
         for (int i = 0; i < borders->GetChildCount() && i < 5; ++i)
             SetGridItemSpinRange(borders->GetChild(i), ranges[i][0], ranges[i][1]);
@@ -415,10 +379,10 @@ void CVideoObject::FillCategory(const GridRefreshContext& context) {
              [](const Self& o) { return o.m_Settings.CuttedBorders; });
         if (single) {
             AddItemInplaceButtonOn(borders, kVideoCropToolsCommand, kCropToolsText, kCropIcon);
-            AddKeptGridRow(borders,
-                           factory->CreateButtonItem(
-                               GridCaptionText(kCropToolsText, "Crop tools..."), 1, 1),
-                           kCropToolsText, r.cropTools);
+            AddKeptGridRow(
+                borders,
+                factory->CreateButtonItem(GridCaptionText(kCropToolsText, "Crop tools..."), 1, 1),
+                kCropToolsText, r.cropTools);
         }
     }
 
@@ -428,13 +392,9 @@ void CVideoObject::FillCategory(const GridRefreshContext& context) {
     mark(std::type_identity<Bool>{}, stretch,
          [](const Self& o) { return o.m_Settings.StretchImage != 0; });
 
-    IGridItem* mode = enumRow(category, "Resize mode", s.Mode, kResizeModeText, nullptr,
-                              r.resizeMode);
-    AddGridIdChoices(mode, {{26072, "Nearest neighbor interpolation", 1},
-                        {26073, "Linear interpolation", 2},
-                        {26074, "Cubic interpolation", 4},
-                        {26075, "Supersampling interpolation", 8},
-                        {26076, "Lanczos interpolation", 16}});
+    IGridItem* mode =
+        enumRow(category, "Resize mode", s.Mode, kResizeModeText, nullptr, r.resizeMode);
+    AddResizeModeChoices(mode);
     ShowGridEnum(mode, s.Mode);
     mark(std::type_identity<Enum>{}, mode, intField(&S::Mode));
 
@@ -442,8 +402,8 @@ void CVideoObject::FillCategory(const GridRefreshContext& context) {
         enumRow(category, "Fill background", s.FillBackground, kFillText, nullptr, r.fill);
     if (fill) {
         AddGridIdChoices(fill, {{28153, "Transparent", 0},
-                            {28154, "Solid", 1},
-                            {28157, "Blur background", kBackgroundBlurredFill}});
+                                {28154, "Solid", 1},
+                                {28157, "Blur background", kBackgroundBlurredFill}});
         ShowGridEnum(fill, s.FillBackground);
         mark(std::type_identity<Enum>{}, fill, intField(&S::FillBackground));
         AddBlurredBackgroundItems(this, fill, r.blur, s.Blur, group);
@@ -467,15 +427,13 @@ void CVideoObject::FillCategory(const GridRefreshContext& context) {
 
     IGridItem* loop = AddKeptGridRow(category, factory->CreateEnumItem("Loop mode", s.LoopMode),
                                      kLoopText, r.loopMode);
-    AddGridIdChoices(loop, {{27230, "Hide the image at the end of the video", 1},
-                        {27231, "Show last frame at the end of the video", 2},
-                        {27232, "Loop video", 3},
-                        {27235, "Play entire video", 4}});
+    AddPictureLoopChoices(loop);
     ShowGridEnum(loop, s.LoopMode);
     mark(std::type_identity<Enum>{}, loop, intField(&S::LoopMode));
 
     IGridItem* backwards = AddKeptGridRow(
-        category, factory->CreateBoolCtrlItem("Playing backwards", s.PlayingBackwards != 0, nullptr),
+        category,
+        factory->CreateBoolCtrlItem("Playing backwards", s.PlayingBackwards != 0, nullptr),
         kBackwardsText, r.backwards);
     mark(std::type_identity<Bool>{}, backwards,
          [](const Self& o) { return o.m_Settings.PlayingBackwards != 0; });
@@ -487,8 +445,8 @@ void CVideoObject::FillCategory(const GridRefreshContext& context) {
         SetGridItemTextsById(speed, kSpeedText);
         speed->SetReadOnly(s.LoopMode == 4);
         mark(std::type_identity<Num>{}, speed, intField(&S::Reframing));
-        IGridItem* rm = enumRow(speed, "Reframing mode", s.ReframingMode, 0, "Reframing.Mode",
-                                r.reframingMode);
+        IGridItem* rm =
+            enumRow(speed, "Reframing mode", s.ReframingMode, 0, "Reframing.Mode", r.reframingMode);
         AddKeyChoices(rm, {{"Reframing.SimpleMode", 0},
                            {"Reframing.BlendingMode", 1},
                            {"Reframing.OpticalFlowMode", 2}});
@@ -499,16 +457,16 @@ void CVideoObject::FillCategory(const GridRefreshContext& context) {
         AddKeyChoices(ft, {{"Reframing.DISType", 1}, {"Reframing.FarnebackType", 0}});
         ShowGridEnum(ft, s.OpticalFlowType);
         mark(std::type_identity<Enum>{}, ft, intField(&S::OpticalFlowType));
-        IGridItem* q = enumRow(speed, "Quality", s.OpticalFlowQuality, 0, "Quality.Quality",
-                               r.quality);
+        IGridItem* q =
+            enumRow(speed, "Quality", s.OpticalFlowQuality, 0, "Quality.Quality", r.quality);
         AddKeyChoices(q, {{"Quality.FastProcessing", 0},
                           {"Quality.NormalQuality", 1},
                           {"Quality.HighQuality", 2},
                           {"Quality.BestQuality", 3}});
         ShowGridEnum(q, s.OpticalFlowQuality);
         mark(std::type_identity<Enum>{}, q, intField(&S::OpticalFlowQuality));
-        IGridItem* bl = enumRow(speed, "Blur level", s.OpticalFlowBlur, 0, "Reframing.Blur",
-                                r.blurLevel);
+        IGridItem* bl =
+            enumRow(speed, "Blur level", s.OpticalFlowBlur, 0, "Reframing.Blur", r.blurLevel);
         AddKeyChoices(bl, {{"Reframing.Blur1", 1},
                            {"Reframing.Blur3", 3},
                            {"Reframing.Blur5", 5},
@@ -525,13 +483,13 @@ void CVideoObject::FillCategory(const GridRefreshContext& context) {
         kStretchModeText, r.stretchMode);
     if (stretching) {
         AddGridIdChoices(stretching, {{27412, "Do not use stretching", 0},
-                                  {27413, "Tempo change", 1},
-                                  {27414, "Rate change", 2}});
+                                      {27413, "Tempo change", 1},
+                                      {27414, "Rate change", 2}});
         ShowGridEnum(stretching, s.UseAudioStretchMode);
         mark(std::type_identity<Enum>{}, stretching, intField(&S::UseAudioStretchMode));
-        IGridItem* sm = AddKeptGridRow(
-            stretching, factory->CreateEnumItem("Mode", s.AudioStretchingMode), kStretchingText,
-            r.stretchingMode);
+        IGridItem* sm =
+            AddKeptGridRow(stretching, factory->CreateEnumItem("Mode", s.AudioStretchingMode),
+                           kStretchingText, r.stretchingMode);
         AddGridIdChoices(sm, {{27403, "Music", 0}, {27404, "Voice", 1}});
         ShowGridEnum(sm, s.AudioStretchingMode);
         mark(std::type_identity<Enum>{}, sm, intField(&S::AudioStretchingMode));
@@ -547,32 +505,20 @@ void CVideoObject::FillCategory(const GridRefreshContext& context) {
     }
 
     if (!animation) {
-        IGridItem* volume = AddKeptGridRow(
-            category, factory->CreateDoubleItem("Audio volume (dB)", s.AudioVolume), kVolumeText,
-            r.volume);
-        if (volume) {
-            SetGridItemSpinRange(volume, -100, 100);
-            volume->SetReadOnly(m_AudioTrack == -1);
-            mark(std::type_identity<Dbl>{}, volume, dblField(&S::AudioVolume));
-        }
-        if (m_FileDesc) {
-            IGridItem* track = AddKeptGridRow(
-                category, factory->CreateEnumItem("Audio track", m_AudioTrack), kTrackText,
-                r.audioTrack);
-            if (track) {
-                GridRowChoices choices(track);
-                m_FileDesc->FillAudioTrackList(&choices, true);
-                ShowGridEnum(track, m_AudioTrack);
-                mark(std::type_identity<Enum>{}, track,
-                     [](const Self& o) { return std::int32_t(o.m_AudioTrack); });
-                IGridItem* split = AddKeptGridRow(
-                    category,
-                    factory->CreateButtonItem(
-                        GridCaptionText(kSplitText, "Split to video and audio"), 1, 1),
-                    kSplitText, r.split);
-                if (split)
-                    split->SetHidden(m_AudioTrack == -1);
-            }
+        mark(std::type_identity<Dbl>{},
+             AddAudioVolumeRow(category, s.AudioVolume, m_AudioTrack, r.volume),
+             dblField(&S::AudioVolume));
+        if (IGridItem* track =
+                AddAudioTrackRow(category, m_FileDesc.Get(), m_AudioTrack, r.audioTrack)) {
+            mark(std::type_identity<Enum>{}, track,
+                 [](const Self& o) { return std::int32_t(o.m_AudioTrack); });
+            IGridItem* split =
+                AddKeptGridRow(category,
+                               factory->CreateButtonItem(
+                                   GridCaptionText(kSplitText, "Split to video and audio"), 1, 1),
+                               kSplitText, r.split);
+            if (split)
+                split->SetHidden(m_AudioTrack == -1);
         }
     }
     category->Expand();
@@ -637,47 +583,19 @@ int CVideoObject::OnPropertyChanged(PropertyChange& change) {
         return result;
 
     // The readers report a change for their row (or any value when the change is forced).
-    const auto readEnum = [&](const GridItemRef& row, std::int32_t current, std::int32_t& out) {
-        if (!row || item != row.Get())
-            return false;
-        int value = current;
-        if (ReadChangedEnumItem(row.Get(), value, notice) || forced) {
-            out = value;
-            return true;
-        }
-        return false;
-    };
-    const auto readBool = [&](const GridItemRef& row, std::int32_t current, std::int32_t& out) {
-        if (!row || item != row.Get())
-            return false;
-        int value = current != 0;
-        if (ReadChangedBoolItem(row.Get(), value, notice) || forced) {
-            out = value;
-            return true;
-        }
-        return false;
-    };
-    const auto readDouble = [&](const GridItemRef& row, double current, double& out) {
-        if (!row || item != row.Get())
-            return false;
-        double value = current;
-        if (ReadChangedDoubleItem(row.Get(), value, notice) || forced) {
-            out = value;
-            return true;
-        }
-        return false;
-    };
+    const MediaChangeReader read(change);
     const auto synchEnum = [&](const GridItemRef& row, std::int32_t S::*place,
                                const std::function<void(CVideoObject&)>& effect = {}) {
         std::int32_t v = 0;
-        if (!readEnum(row, m_Settings.*place, v) && !readBool(row, m_Settings.*place, v))
+        if (!read.Enum(row, m_Settings.*place, v) && !read.Bool(row, m_Settings.*place, v))
             return false;
         m_Settings.*place = v;
         SyncSetting(row.Get(), place, notice, effect);
         return true;
     };
-    const auto releaseRequest = [](CVideoObject& o) { SendGroupReleaseRequest(o.m_FileDesc.Get()); };
-    const auto waveforms = [](CVideoObject& o) { o.InvalidateWaveforms(0); };
+    const auto releaseRequest = [](CVideoObject& o) {
+        SendGroupReleaseRequest(o.m_FileDesc.Get());
+    };
     const auto refreshTimeline = [&](bool changed) {
         if (!changed)
             return;
@@ -688,7 +606,7 @@ int CVideoObject::OnPropertyChanged(PropertyChange& change) {
 
     // 1-3. Re-aspect, embedded LUT, audio sync.
     synchEnum(r.reaspect, &S::ReAspectMode);
-    if (readBool(r.embeddedLut, m_Settings.ApplyEmbeddedLUT, v))
+    if (read.Bool(r.embeddedLut, m_Settings.ApplyEmbeddedLUT, v))
         ApplySetting(r.embeddedLut.Get(), &S::ApplyEmbeddedLUT, v, [](CVideoObject& o) {
             PushMediaFileProperty(o.m_FileDesc.Get(), "ApplyEmbeddedLUT",
                                   media::Value(std::int32_t(o.m_Settings.ApplyEmbeddedLUT != 0)),
@@ -701,11 +619,11 @@ int CVideoObject::OnPropertyChanged(PropertyChange& change) {
     });
 
     // 4-14. HDR.
-    if (readEnum(r.hdrMode, m_Settings.HDRUsingMode, v)) {
+    if (read.Enum(r.hdrMode, m_Settings.HDRUsingMode, v)) {
         ApplyGroupHDRInt(r.hdrMode.Get(), &S::HDRUsingMode, "HDRUsingMode", v);
         UpdateHDRStates();
     }
-    if (readEnum(r.colorProfile, m_Settings.HDRToneMappingAlgo, v)) {
+    if (read.Enum(r.colorProfile, m_Settings.HDRToneMappingAlgo, v)) {
         ApplyGroupToneMapping(r.colorProfile.Get(), false, v);
         if (auto* level = dynamic_cast<IGridDoubleItem*>(r.level.Get()))
             level->SetDouble(m_Settings.HDRToneMappingLevel);
@@ -722,25 +640,25 @@ int CVideoObject::OnPropertyChanged(PropertyChange& change) {
         }
     };
     toggle(r.npl, &S::HDRUseNPL, "HDRUseNPL");
-    if (kind != kToggleKind && readDouble(r.npl, m_Settings.HDRNPL, d))
+    if (kind != kToggleKind && read.Double(r.npl, m_Settings.HDRNPL, d))
         ApplyGroupHDRDouble(r.npl.Get(), &S::HDRNPL, "HDRNPL", d);
-    if (readEnum(r.toneMapping, m_Settings.HDRToneMapping, v)) {
+    if (read.Enum(r.toneMapping, m_Settings.HDRToneMapping, v)) {
         ApplyGroupToneMapping(r.toneMapping.Get(), true, v);
         if (auto* level = dynamic_cast<IGridDoubleItem*>(r.level.Get()))
             level->SetDouble(m_Settings.HDRToneMappingLevel);
     }
     toggle(r.level, &S::HDRUseTMLevel, "HDRUseTMLevel");
-    if (kind != kToggleKind && readDouble(r.level, m_Settings.HDRToneMappingLevel, d))
+    if (kind != kToggleKind && read.Double(r.level, m_Settings.HDRToneMappingLevel, d))
         ApplyGroupHDRDouble(r.level.Get(), &S::HDRToneMappingLevel, "HDRToneMappingLevel", d);
     toggle(r.desat, &S::HDRUseTMDesat, "HDRUseTMDesat");
-    if (kind != kToggleKind && readDouble(r.desat, m_Settings.HDRToneMappingDesat, d))
+    if (kind != kToggleKind && read.Double(r.desat, m_Settings.HDRToneMappingDesat, d))
         ApplyGroupHDRDouble(r.desat.Get(), &S::HDRToneMappingDesat, "HDRToneMappingDesat", d);
     toggle(r.peak, &S::HDRUseTMPeak, "HDRUseTMPeak");
-    if (kind != kToggleKind && readDouble(r.peak, m_Settings.HDRToneMappingPeak, d))
+    if (kind != kToggleKind && read.Double(r.peak, m_Settings.HDRToneMappingPeak, d))
         ApplyGroupHDRDouble(r.peak.Get(), &S::HDRToneMappingPeak, "HDRToneMappingPeak", d);
 
     // 15. Deinterlacing.
-    if (readEnum(r.deinterlacing, m_Settings.DeinterlacingMode, v))
+    if (read.Enum(r.deinterlacing, m_Settings.DeinterlacingMode, v))
         ApplySetting(r.deinterlacing.Get(), &S::DeinterlacingMode, v, [](CVideoObject& o) {
             PushMediaFileProperty(o.m_FileDesc.Get(), "DeinterlacingMode",
                                   media::Value(std::int32_t(o.m_Settings.DeinterlacingMode)),
@@ -748,7 +666,7 @@ int CVideoObject::OnPropertyChanged(PropertyChange& change) {
         });
 
     // 16. The decoder: a failed hardware choice ends the change here.
-    if (readEnum(r.decoder, m_Settings.HWDecoderType, v)) {
+    if (read.Enum(r.decoder, m_Settings.HWDecoderType, v)) {
         const bool unsupported = ApplyGroupDecoderType(r.decoder.Get(), v);
         if (m_Settings.HWDecoderType == 0)
             ShowGridEnum(r.decoder.Get(), 0);
@@ -772,26 +690,15 @@ int CVideoObject::OnPropertyChanged(PropertyChange& change) {
     }
 
     // 19-20. Trims.
-    {
-        MediaTrimRows rows(*this, r.startTrim, r.startFrames, r.endTrim, r.endFrames);
-        if (auto e = ReadTrimGridEvent(kind, item, r.startTrim, r.startFrames,
-                                       kVideoResetStartTrimCommand, kVideoUnTrimLeftCommand)) {
-            RouteTrimGridEvent(this, *e, false, &rows);
-            refreshTimeline(true);
-        }
-        if (auto e = ReadTrimGridEvent(kind, item, r.endTrim, r.endFrames,
-                                       kVideoResetEndTrimCommand, kVideoUnTrimRightCommand)) {
-            RouteTrimGridEvent(this, *e, true, &rows);
-            refreshTimeline(true);
-        }
-    }
+    if (RouteMediaTrimChange(*this, change, r.startTrim, r.startFrames, r.endTrim, r.endFrames))
+        refreshTimeline(true);
 
     // 21. The split markers.
     m_Markers.clear();
 
     // 22-24. Cutting, the embedded LUT, the original size.
     if (r.cutting && ReadChangedButtonItem(r.cutting.Get(), notice))
-        result |= ShowCutAndSplitWizard() ? 1 : 0;
+        result |= ShowCutAndSplitWizard(false) ? 1 : 0;
     if (kind == kVideoExportLutCommand &&
         ExportEmbeddedLUT(GetVideoObjectServices().ChooseLutExportPath) < 0)
         GetObjectGridServices().MessageBoxId(kLutExportFailedText, kErrorStyle);
@@ -816,7 +723,8 @@ int CVideoObject::OnPropertyChanged(PropertyChange& change) {
             std::vector<CBaseObject*> moved;
             const std::int32_t speed =
                 std::clamp<std::int64_t>(std::int32_t(value), kMinReframing, kMaxReframing);
-            const bool changed = ApplyGroupSpeed(r.speed.Get(), speed, ObjectTimeCodeFormat(*this), &moved);
+            const bool changed =
+                ApplyGroupSpeed(r.speed.Get(), speed, ObjectTimeCodeFormat(*this), &moved);
             refreshTimeline(changed);
             MediaTrimRows(*this, r.startTrim, r.startFrames, r.endTrim, r.endFrames)
                 .SetDurationItems(GetDuration());
@@ -844,12 +752,12 @@ int CVideoObject::OnPropertyChanged(PropertyChange& change) {
     // 28. Sound stretching.
     const auto waveformEnum = [&](const GridItemRef& row, std::int32_t S::*place) {
         std::int32_t value = 0;
-        if (!readEnum(row, m_Settings.*place, value))
+        if (!read.Enum(row, m_Settings.*place, value))
             return false;
         m_Settings.*place = value;
         SynchWaveformEnumItemValue<CVideoObject, std::int32_t>(
-            this, row.Get(), [place](CVideoObject& o) -> std::int32_t& { return o.m_Settings.*place; },
-            notice);
+            this, row.Get(),
+            [place](CVideoObject& o) -> std::int32_t& { return o.m_Settings.*place; }, notice);
         return true;
     };
     if (waveformEnum(r.stretchMode, &S::UseAudioStretchMode))
@@ -860,13 +768,13 @@ int CVideoObject::OnPropertyChanged(PropertyChange& change) {
     waveformEnum(r.antialiasing, &S::AudioStretchingAntialiasing);
 
     // 29-33. The look.
-    if (readBool(r.stretch, m_Settings.StretchImage, v)) {
+    if (read.Bool(r.stretch, m_Settings.StretchImage, v)) {
         m_Settings.StretchImage = v;
         SyncSetting(r.stretch.Get(), &S::StretchImage, notice,
                     [](CVideoObject& o) { o.InvalidateCache(); });
     }
     synchEnum(r.resizeMode, &S::Mode, [](CVideoObject& o) { o.InvalidateCache(); });
-    if (readEnum(r.loopMode, m_Settings.LoopMode, v)) {
+    if (read.Enum(r.loopMode, m_Settings.LoopMode, v)) {
         m_Settings.LoopMode = v;
         SyncSetting(r.loopMode.Get(), &S::LoopMode, notice, [](CVideoObject& o) {
             o.InvalidateWaveforms(0);
@@ -880,7 +788,7 @@ int CVideoObject::OnPropertyChanged(PropertyChange& change) {
         if (r.speed)
             r.speed->SetReadOnly(m_Settings.LoopMode == 4);
     }
-    if (readEnum(r.fill, m_Settings.FillBackground, v)) {
+    if (read.Enum(r.fill, m_Settings.FillBackground, v)) {
         m_Settings.FillBackground = v;
         SyncSetting(r.fill.Get(), &S::FillBackground, notice,
                     [](CVideoObject& o) { o.InvalidateCache(); });
@@ -945,7 +853,7 @@ int CVideoObject::OnPropertyChanged(PropertyChange& change) {
     }
 
     // 35. The audio track, or the sound split off.
-    if (readEnum(r.audioTrack, m_AudioTrack, v)) {
+    if (read.Enum(r.audioTrack, m_AudioTrack, v)) {
         const std::int32_t track = v;
         ForObjectAndGroup<CVideoObject>(
             this, [&](CVideoObject& o) { o.SetAudioTrack(track, true, true, false); });
@@ -964,7 +872,7 @@ int CVideoObject::OnPropertyChanged(PropertyChange& change) {
     }
 
     // 36. Volume.
-    if (readDouble(r.volume, m_Settings.AudioVolume, d)) {
+    if (read.Double(r.volume, m_Settings.AudioVolume, d)) {
         if (std::isfinite(d))
             m_Settings.AudioVolume = std::clamp(d, -100.0, 100.0);
         auto* source = dynamic_cast<CVideoObject*>(GetSynchSourceObject(this, notice));

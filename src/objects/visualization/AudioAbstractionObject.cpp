@@ -5,12 +5,18 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
+#include <thread>
+#include <vector>
 
+#include "base/appparams/AppParameters.h"
 #include "base/objectkinds/ObjectKinds.h"
+#include "model/params/GridItemHelpers.h"
 #include "model/params/ParameterComplexLong.h"
 #include "model/params/ParameterLong.h"
 #include "model/params/ParameterSimple.h"
+#include "platform/media/analysis/AudioAbstraction.h"
 #include "platform/media/classes/Create.h"
 #include "platform/win/Log.h"
 #include "storage/keyed/StorageReader.h"
@@ -219,34 +225,87 @@ void CAudioAbstractionObject::ReleaseRenderer() {
 void CAudioAbstractionObject::InitRender() {
     if (!GetAbstractionPresets().Available() || m_Renderer)
         return;
-    if (!m_Visualizer) {
+    auto renderer = media::Query<media::IAudioAbstraction5>(m_Visualizer);
+    if (!renderer) {
         media::Ref<media::Object> made;
         const media::Result hr = media::create(CLSID_AudioAbstractionRenderer, made);
-        if (FAILED(hr) || !made) {
+        renderer = media::Query<media::IAudioAbstraction5>(made);
+        if (FAILED(hr) || !renderer) {
             ++m_RendererFailures;
             QC_LOG_ERROR("Create interface fail: 0x%.8X",
                          unsigned(FAILED(hr) ? hr : E_NOINTERFACE));
             return;
         }
         m_Visualizer = made;
+        const std::string device = qc::base::GetAppParameterString("OpenGLDeviceName", "");
+        media::Result r = renderer->AttachFrameFormat(m_RenderWidth, m_RenderHeight);
+        if (SUCCEEDED(r))
+            r = renderer->Initialize(GetAbstractionPresets().Folder, device);
+        if (FAILED(r)) {
+            // No GL device or no context for the renderer: the background, and a retry.
+            ++m_RendererFailures;
+            QC_LOG_ERROR("Create interface fail: 0x%.8X", unsigned(r));
+            ReleaseRenderer();
+            return;
+        }
+    } else if (FAILED(renderer->AttachFrameFormat(m_RenderWidth, m_RenderHeight))) {
+        ReleaseRenderer();
+        return;
     }
+    renderer->SetBackgroundColor(m_BackgroundColor);
     const std::string file = GetPresetFile();
     std::error_code ec;
     if (file.empty() || !std::filesystem::is_regular_file(file, ec))
         return;
+    if (FAILED(renderer->LoadPreset(file)))
+        return;
+    // A bounded wait for the renderer (the frame is drawn without it and the next one retries).
+    for (int i = 0; i < 1000 && !renderer->IsReady(); ++i)
+        std::this_thread::yield();
+    if (!renderer->IsReady()) {
+        ReleaseRenderer();
+        return;
+    }
     m_AudioReader.ClearBuffers();
     m_LastFrame = -1;
     if (!GetProject())
         return;
     m_BlockBytes = kAbstractionBlockBytes;
     m_AudioReader.InitReader(0, -1, false, false, 0, false);
+    // The reader gives the source's channels at its rate; the renderer takes the first two of
+    // 576 of their samples (a mono source twice), so the reader buffers 576 of any width.
+    const int channels = std::clamp(m_AudioReader.GetChannels(), 1, 64);
+    m_BlockBytes = kAbstractionBlockFrames * 2 * channels;
     m_Renderer = m_Visualizer.Get();
 }
 
-bool CAudioAbstractionObject::Render(double, CBufferedImage& frame, bool& hasAlpha) {
-    // The renderer of the media layer draws the picture. Without one the object shows its
-    // background when it fills one, and nothing otherwise.
-    if (m_Renderer || !m_FillBackground || !frame.Pixels())
+bool CAudioAbstractionObject::Render(double t, CBufferedImage& frame, bool& hasAlpha) {
+    auto renderer = media::Query<media::IAudioAbstraction5>(m_Visualizer);
+    if (m_Renderer && renderer && frame.Pixels()) {
+        // 576 stereo samples from the reader's buffer (silence where it holds fewer).
+        std::vector<std::int16_t> block(std::size_t(kAbstractionBlockFrames) * 2, 0);
+        const int channels = std::clamp(m_AudioReader.GetChannels(), 1, 64);
+        const std::size_t frames = std::min<std::size_t>(
+            m_AudioReader.GetUsed() / (std::size_t(channels) * 2), kAbstractionBlockFrames);
+        if (const auto* data = m_AudioReader.GetCurrentData())
+            for (std::size_t i = 0; i < frames; ++i)
+                for (int c = 0; c < 2; ++c) {
+                    std::int16_t v = 0;
+                    std::memcpy(&v, data + (i * channels + std::min(c, channels - 1)) * 2, 2);
+                    block[i * 2 + c] = v;
+                }
+        if (SUCCEEDED(renderer->RenderFrame(block.data(), kAbstractionBlockFrames, t,
+                                            frame.Pixels(), frame.Stride()))) {
+            hasAlpha = false;
+            return true;
+        }
+        // A renderer that stopped drawing (its GL device stopped or started anew) is dropped;
+        // the next frame makes another.
+        ReleaseRenderer();
+    }
+    // Without a renderer the object shows its background when it fills one, and nothing
+    // otherwise.
+    if (!m_FillBackground || !frame.Pixels())
         return false;
     const std::uint32_t c = m_BackgroundColor;
     frame.FillRectSimple(0, 0, frame.Width(), frame.Height(),
@@ -267,18 +326,44 @@ void CAudioAbstractionObject::ResetWaveformState() {
 }
 
 int CAudioAbstractionObject::OnPropertyChanged(PropertyChange& change) {
-    const int result = CAudioVisualizationBaseObject::OnPropertyChanged(change);
-    const CBaseParameter* groups = FindParameter("PresetGroups");
-    if (groups && groups->IsChanged()) {
+    int result = CAudioVisualizationBaseObject::OnPropertyChanged(change);
+    if (!GetContainer() || !GetResource(0) || !HasAudioTracks())
+        return result;
+    const auto changed = [this](const char* key) {
+        const CBaseParameter* p = FindParameter(key);
+        return p && p->IsChanged();
+    };
+    if (changed("PresetGroups")) {
+        // Another group: its first preset, shown in a list of that group's presets.
         std::int32_t g = 0;
-        groups->GetKeyValue(0, &g);
+        FindParameter("PresetGroups")->GetKeyValue(0, &g);
         SetPresetValue(PresetValue(g, 0));
+        if (auto* presets = dynamic_cast<CParameterEnum*>(FindParameter("Presets"))) {
+            if (IGridItem* row = GetParamGridItem(presets))
+                row->ClearConstraints();
+            presets->FillGridItem();
+            presets->ShowKeyValue();
+        }
+        InvalidateCache();
+        ReleaseRenderer();
+        result = 1;
     }
-    const CBaseParameter* button = FindParameter("SetResolution");
-    if (button && button->IsChanged())
+    if (changed("Presets")) {
+        InvalidateCache();
+        ReleaseRenderer();
+    }
+    if (changed("RenderWidth") || changed("RenderHeight")) {
+        InvalidateCache();
+        CAudioVisualizationBaseObject::ReleaseRenderer();
+    }
+    if (changed("SetResolution")) {
         SetSameSizeAsObject();
-    InvalidateCache();
-    ReleaseRenderer();
+        for (const char* key : {"RenderWidth", "RenderHeight"})
+            if (CBaseParameter* p = FindParameter(key))
+                p->ShowKeyValue();
+    }
+    RefreshWaveform();
+    CAudioVisualizationBaseObject::ReleaseRenderer();
     return result;
 }
 

@@ -43,7 +43,8 @@ constexpr std::int32_t PresetValue(int group, int index) {
     return std::int32_t(group) * 65536 + index;
 }
 // Bytes of stereo 16-bit audio handed to the renderer each frame (576 samples).
-constexpr std::int32_t kAbstractionBlockBytes = 2304;
+constexpr std::int32_t kAbstractionBlockFrames = 576;
+constexpr std::int32_t kAbstractionBlockBytes = kAbstractionBlockFrames * 4;
 
 // The visualisation renderer the media layer makes by this class id.
 inline constexpr CLSID CLSID_AudioAbstractionRenderer{

@@ -675,14 +675,6 @@ void CAudioSpectrumObject::ScaleTimings(int newValue, int oldValue) {
     ReleaseRenderer();
 }
 
-int CAudioSpectrumObject::OnPropertyChanged(PropertyChange& change) {
-    const int result = CAudioVisualizationBaseObject::OnPropertyChanged(change);
-    SetWaveformMode(Value("RenderType") == kWaveformRenderType);
-    InvalidateCache();
-    ReleaseRenderer();
-    return result;
-}
-
 namespace {
 
 void ReadStops(CPropertiesReader& section, const char* countKey, const char* prefix,

@@ -52,6 +52,25 @@ struct ExternalSpectrumSettings {
     double AccelThreshold = 10.0;
 };
 
+// The gradient settings dialog as the spectrum's "Gradient settings..." button runs it: it edits
+// the two stop lists in place; the three colours and opacities are those the stops may take their
+// value from. True for OK.
+struct SpectrumGradientRequest {
+    unsigned mode = 0x131;
+    std::vector<qc::pixel::agg_ext::GradientStop>* colours = nullptr;
+    std::vector<qc::pixel::agg_ext::GradientStop>* alphas = nullptr;
+    std::uint32_t colour[3] = {}; // start, middle, end
+    std::int32_t opacity[3] = {}; // 0 .. 255
+};
+class ISpectrumGradientDialog {
+public:
+    virtual ~ISpectrumGradientDialog() = default;
+    virtual bool Run(const SpectrumGradientRequest& request) = 0;
+};
+// The dialog the program installs (null: the button does nothing).
+void SetSpectrumGradientDialog(std::shared_ptr<ISpectrumGradientDialog> dialog);
+std::shared_ptr<ISpectrumGradientDialog> GetSpectrumGradientDialog();
+
 } // namespace qc::visualization
 
 class CAudioSpectrumObject : public CAudioVisualizationBaseObject {
@@ -70,7 +89,22 @@ public:
     using CAudioVisualizationBaseObject::Load;
     using CAudioVisualizationBaseObject::Save;
     void ScaleTimings(int newValue, int oldValue) override;
+    // ---- property grid (AudioSpectrumGrid.cpp)
+    // The visualisation's rows, then the parameters shown, hidden and locked by render type, with
+    // the mixing list rebuilt for the track's channel count.
+    void FillPropertyGrid(const GridRefreshContext& context) override;
     int OnPropertyChanged(PropertyChange& change) override;
+    // The rows shown by render type (every listed row hidden in waveform mode).
+    void UpdateRenderTypeItems();
+    // The spectrum rows hidden in waveform mode.
+    void UpdateWaveformItems();
+    // The peak-cap rows read-only without caps; the cap colour also unless the caps use it.
+    void UpdatePeakCapItems();
+    // Rebuilds the "MixingMode" choices for the selected track's channels (a value beyond them
+    // becomes 256, all mixed).
+    void UpdateMixingItems();
+    // "Gradient settings...": the dialog over the stop lists, one undo step when accepted.
+    void RunGradientSettings();
 
     void ReleaseRenderer() override;
     void InitRender() override;

@@ -18,9 +18,11 @@
 
 #include "audio/reader/AudioReader.h"
 #include "audio/reader/WaveformCache.h"
+#include "model/editorcontext/MediaEditAccess.h"
 #include "model/filedesc/DstFileDesc.h"
 #include "model/filedesc/FileDesc.h"
 #include "model/objectbase/DrawableObject.h"
+#include "objects/mediaedits/MediaGridRows.h"
 #include "platform/win/RefCounted.h"
 
 class CResourceObject;
@@ -62,7 +64,9 @@ const CBufferedImage* GetMissingResourcePicture();
 
 } // namespace qc::visualization
 
-class CAudioVisualizationBaseObject : public CDrawableObject, public IMediaFileOwner {
+class CAudioVisualizationBaseObject : public CDrawableObject,
+                                      public IMediaFileOwner,
+                                      public qc::editor::IMediaEditAccess {
 public:
     using FileDescRef = qc::TRef<CFileDesc>;
     // The audio settings copied from a followed object.
@@ -95,12 +99,29 @@ public:
     using CDrawableObject::Load;
     using CDrawableObject::Save;
     void AssignDefaultName() override;
-    // The "Audio" choice from the library: the resource with that id becomes the source
-    // (re-opened). True when a resource was found.
-    bool ApplyAudioResourceChoice(int objectId);
     void TakeOverEditedZones();
     // Holds another object's opened descriptor without building a joiner (copies for undo).
     void ShareFileDesc(CFileDesc* fileDesc);
+
+    // ---- property grid and wizard (AudioVisualizationGrid.cpp)
+    // The base rows, then "Audio object settings" (none when the edit group holds another class).
+    void FillPropertyGrid(const GridRefreshContext& context) override;
+    // Applies one change to the object and its edit group; non-zero when the grid must be filled
+    // again.
+    int OnPropertyChanged(PropertyChange& change) override;
+    void ReleaseGridItems() override;
+    // The "Audio" row's choice (kind: the change kind; 1002 always opens the file dialog). True
+    // when the source changed.
+    bool ApplyAudioResourceChoice(int kind);
+    // The cutting-and-splitting wizard (recordUndo: an undo step for an accepted edit); false
+    // without an open source.
+    bool ShowCutAndSplitWizard(bool recordUndo) override;
+    struct GridRows {
+        GridItemRef category, audioSource, audio, syncAudio, sourceObject, cutting;
+        qc::objects::MediaDurationRows time;
+        GridItemRef stretch, resizeMode, loopMode, fill, color, volume, audioTrack;
+    };
+    const GridRows& GetGridRows() const { return m_Rows; }
 
     // ---- resources
     int GetResourceCount() const override { return 2; }
@@ -150,6 +171,25 @@ public:
     void ReadSourceAudioSettings();
     // Times the source was opened into a new descriptor (tests count re-opens).
     std::int64_t GetReopenCount() const { return m_ReopenCount; }
+
+    // ---- what the editor's cutting and trimming operations use
+    double GetEditSpeed() const override { return GetPlaybackSpeed(); }
+    bool IsReversed() const override { return IsPlayingBackwards(); }
+    double GetInPoint() const override { return m_CuttedOffset; }
+    double GetOutPoint() const override { return m_CuttedROffset; }
+    void SetCutPoints(std::optional<double> in, std::optional<double> out) override {
+        SetCuttedOffsets(in, out);
+    }
+    bool HasMediaSource() const override { return m_Resource && m_FileDesc; }
+    double GetSourceLength(bool lessZones) const override { return GetSourceDuration(lessZones); }
+    std::vector<TDeleteZone>& DeleteZones() override { return m_DeleteZones; }
+    std::vector<TDeleteZone>& AllDeleteZones() override { return m_AllDeleteZones; }
+    CFileDesc* GetEditFileDesc() const override { return m_FileDesc.Get(); }
+    void RebuildFileJoiner() override { ReCreateFileJoiner(); }
+    void ReOpenSource(std::uint8_t flags) override { ReOpenSourceFile(flags); }
+    void InvalidateImage() override { InvalidateCache(); }
+    void SetAudioTrackQuiet(int track) override;
+    std::vector<double>& SplitMarkers() override { return m_Markers; }
 
     // ---- the per-frame pipeline
     void PreparePreOwnBufferedImage() override;
@@ -214,6 +254,13 @@ protected:
     static FollowedSettings SettingsOf(const CBaseObject* followed);
     FollowedSettings OwnFollowedCopy() const;
 
+    // The object has its source open with at least one audio track.
+    bool HasAudioTracks() const;
+    // Hides or shows a parameter's row (nothing for a parameter the object lacks).
+    void SetParamHidden(const char* key, bool hidden);
+    void SetParamReadOnly(const char* key, bool readOnly);
+
+    GridRows m_Rows;
     void* m_Renderer = nullptr;
     std::int32_t m_RenderWidth = 1280;
     std::int32_t m_RenderHeight = 720;
@@ -235,6 +282,8 @@ protected:
 private:
     void ReplaceReaderSource();
     void CopyTrimsToDestination();
+    void FillCategory(const GridRefreshContext& context);
+    void RestoreDestinationFromObject();
     void DrawToBuffer(CBufferedImage& target, const FixedRect& fill, const FixedRect& picture);
     bool FollowedSettingsDiffer(const CBaseObject* followed) const;
 

@@ -149,22 +149,6 @@ void CAudioVisualizationBaseObject::AssignDefaultName() {
     AssignMediaObjectName(*this, MediaResource(), GetRuntimeClassName());
 }
 
-bool CAudioVisualizationBaseObject::ApplyAudioResourceChoice(int objectId) {
-    const int current = m_Resource ? m_Resource->GetObjectID() : -1;
-    if (objectId == current || objectId < 1)
-        return false;
-    auto library = std::dynamic_pointer_cast<CResourceLibrary>(GetResourceLibrary());
-    ResourceObjectRef found =
-        library ? library->FindResourceByID(objectId, -1) : ResourceObjectRef();
-    if (!found)
-        return false;
-    SetResource(0, ResourceRef(found.Get()));
-    ReOpenSourceFile(1);
-    InvalidateWaveforms(0);
-    InvalidateCache();
-    return true;
-}
-
 void CAudioVisualizationBaseObject::TakeOverEditedZones() {
     m_Markers.clear();
     m_DeleteZones.clear();

@@ -9,6 +9,8 @@
 #include "objects/audio/AudioTestSupport.h"
 #include "objects/visualization/AudioAbstractionObject.h"
 #include "objects/visualization/AudioSpectrumObject.h"
+#include "platform/media/analysis/AudioAbstraction.h"
+#include "platform/media/core/ClassRegistry.h"
 #include "storage/keyed/StorageReader.h"
 #include "storage/keyed/StorageWriter.h"
 
@@ -258,6 +260,67 @@ TEST_F(VisualizationObjectTest, AbstractionPresetFollowsItsHash) {
     abstraction->UpdateRenderSize(0, 0);
     EXPECT_EQ(abstraction->GetRenderWidth(), 1920);
     EXPECT_EQ(abstraction->GetRenderHeight(), 1056);
+    SetAbstractionPresets({});
+}
+
+// A renderer double: counts what it is handed, fails its frames on request.
+struct AbstractionDouble : media::IAudioAbstraction5 {
+    static inline int made = 0, frames = 0, lastFrames = 0;
+    static inline bool fail = false;
+    void* Query(const GUID& iid) override {
+        MEDIA_ANSWER(media::IAudioAbstraction5);
+        return media::Object::Query(iid);
+    }
+    media::Result AttachFrameFormat(std::int32_t, std::int32_t) override { return S_OK; }
+    media::Result Initialize(std::string_view, std::string_view) override { return S_OK; }
+    media::Result SetBackgroundColor(std::uint32_t) override { return S_OK; }
+    media::Result LoadPreset(std::string_view) override { return S_OK; }
+    bool IsReady() override { return true; }
+    media::Result RenderFrame(const std::int16_t* samples, std::int32_t n, double,
+                              std::uint8_t* pixels, std::int32_t) override {
+        ++frames;
+        lastFrames = samples ? n : -1;
+        if (fail)
+            return E_FAIL;
+        pixels[0] = 0x80;
+        return S_OK;
+    }
+};
+
+// A 6-channel source reaches the renderer as 576 stereo samples a frame (which samples:
+// qcscene's abstraction oracle); a renderer that fails a frame is dropped and the next frame
+// makes another.
+TEST_F(VisualizationObjectTest, AbstractionFeedsStereoBlocksAndRenewsAFailedRenderer) {
+    AbstractionDouble::made = AbstractionDouble::frames = 0;
+    AbstractionDouble::fail = false;
+    media::RegisterClass(CLSID_AudioAbstractionRenderer, [] {
+        ++AbstractionDouble::made;
+        return media::Ref<media::Object>(media::MakeRef<AbstractionDouble>());
+    });
+    qc::test::WriteFileBytes(qc::test::TestRoot() / "p.milk", "[preset00]\n");
+    AbstractionPresetLibrary presets;
+    presets.Folder = qc::test::TestRoot().string();
+    presets.Groups.push_back({"g", {{"p", "p.milk", "h"}}});
+    SetAbstractionPresets(presets);
+    auto* abstraction = new CAudioAbstractionObject();
+    abstraction->SetObjectId(9);
+    container.AddTop(abstraction);
+    abstraction->SetStartAndDuration(0, 100);
+    auto audio = LoadAudio(qc::test::WriteWav("six.wav", 48000, 6, 1.0));
+    abstraction->SetResource(0, ResourceRef(audio.Get()));
+    abstraction->ReOpenSourceFile(1);
+    for (int n = 0; n < 3; ++n)
+        abstraction->ReadImage(n);
+    EXPECT_EQ(AbstractionDouble::made, 1);
+    EXPECT_EQ(AbstractionDouble::frames, 3);
+    EXPECT_EQ(AbstractionDouble::lastFrames, 576);
+    AbstractionDouble::fail = true;
+    abstraction->ReadImage(3);
+    AbstractionDouble::fail = false;
+    abstraction->ReadImage(4);
+    EXPECT_EQ(AbstractionDouble::made, 2);
+    EXPECT_EQ(AbstractionDouble::frames, 5);
+    media::RegisterClass(CLSID_AudioAbstractionRenderer, nullptr);
     SetAbstractionPresets({});
 }
 

@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
+#include "gl/abstraction/AbstractionRenderer.h"
+#include "gl/device/OpenGL.h"
 #include "model/library/MediaObjectCommon.h"
 #include "objects/visualization/AudioAbstractionObject.h"
 #include "objects/visualization/AudioSpectrumObject.h"
+#include "platform/media/core/ClassRegistry.h"
+
+#include "LogCapture.h"
 
 using namespace qc::visualization;
 
@@ -115,4 +120,35 @@ TEST(AbstractionSettings, WithoutARendererOnlyTheBackground) {
     // No preset library: nothing to build, nothing to retry.
     object.InitRender();
     EXPECT_EQ(object.GetRendererFailures(), 0);
+}
+
+// The renderer is there but no GL device runs: the object logs the creation failure as for a
+// missing library, counts it, retries on the next frame and shows its background meanwhile.
+TEST(AbstractionSettings, RendererWithoutAContextLeavesTheBackground) {
+    ASSERT_EQ(qc::opengl::GetRunningDevice(), nullptr);
+    qc::opengl::RegisterAbstractionRenderer();
+    AbstractionPresetLibrary library;
+    library.Folder = "/nonexistent";
+    library.Groups.push_back({"g", {{"p", "p.milk", "h"}}});
+    SetAbstractionPresets(library);
+    CAudioAbstractionObject object;
+    qc::test::LogCapture log;
+    object.InitRender();
+    object.InitRender();
+    EXPECT_EQ(object.GetRendererFailures(), 2);
+    int lines = 0;
+    for (const std::string& line : log.Lines())
+        lines +=
+            line.find("CAudioAbstractionObject::InitRender Create interface fail: 0x80004005") !=
+            std::string::npos;
+    EXPECT_EQ(lines, 2);
+    CBufferedImage frame;
+    ASSERT_TRUE(frame.Create(8, 4, 32, true));
+    object.m_FillBackground = 1;
+    object.m_BackgroundColor = 0x00FF00;
+    bool alpha = true;
+    EXPECT_TRUE(object.Render(0.0, frame, alpha));
+    EXPECT_EQ(frame.Pixels()[1], 255);
+    media::RegisterClass(CLSID_AudioAbstractionRenderer, nullptr);
+    SetAbstractionPresets({});
 }

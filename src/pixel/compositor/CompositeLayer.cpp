@@ -163,8 +163,11 @@ LayerRoute SelectLayerRoute(const CompositeSettings& s) {
             fractional && (features & CPU_AVX2) != 0};
 }
 
-void CompositeLayer(const ImageView& targetView, const ConstImageView& sourceView,
-                    const CompositeSettings& settings) {
+namespace {
+
+// Draws the layer, writing target rows [rowLo, rowHi) only.
+void Composite(const ImageView& targetView, const ConstImageView& sourceView,
+               const CompositeSettings& settings, int32_t rowLo, int32_t rowHi) {
     if (sourceView.width <= 0 || sourceView.height <= 0 || targetView.width <= 0 ||
         targetView.height <= 0 || !targetView.data || !sourceView.data)
         return;
@@ -174,8 +177,12 @@ void CompositeLayer(const ImageView& targetView, const ConstImageView& sourceVie
     const LayerRoute route = SelectLayerRoute(s);
     const double x = s.x, y = s.y;
     const int32_t code = s.code;
-    const TargetView target{targetView.data, uint32_t(targetView.width),
-                            uint32_t(targetView.height), targetView.stride};
+    const TargetView target{targetView.data,
+                            uint32_t(targetView.width),
+                            uint32_t(targetView.height),
+                            targetView.stride,
+                            rowLo,
+                            rowHi};
     const LayerSource source{sourceView.data, sourceView.width, sourceView.height,
                              sourceView.stride};
     const uint8_t op = uint8_t(s.opacity);
@@ -205,6 +212,21 @@ void CompositeLayer(const ImageView& targetView, const ConstImageView& sourceVie
         CompositeLayerFastBlend(route.slot, x, y, target, source, op);
         return;
     }
+}
+
+} // namespace
+
+void CompositeLayer(const ImageView& target, const ConstImageView& source,
+                    const CompositeSettings& settings) {
+    Composite(target, source, settings, 0, INT32_MAX);
+}
+
+void CompositeLayerRows(const ImageView& target, const ConstImageView& source,
+                        const CompositeSettings& settings, int32_t firstRow, int32_t rowCount) {
+    const int32_t r0 = std::max(firstRow, 0);
+    const int32_t r1 = int32_t(std::min<int64_t>(int64_t(firstRow) + rowCount, target.height));
+    if (r0 < r1)
+        Composite(target, source, settings, r0, r1);
 }
 
 } // namespace qc::pixel

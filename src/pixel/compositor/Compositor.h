@@ -34,6 +34,12 @@ struct CompositeSettings {
 void CompositeLayer(const ImageView& target, const ConstImageView& source,
                     const CompositeSettings& settings);
 
+// Target rows [firstRow, firstRow + rowCount) of what CompositeLayer draws, each row's bytes those
+// the whole call gives it (the rows of a fractional position too), so that disjoint row ranges may
+// be drawn on different threads. Rows outside the target are left out.
+void CompositeLayerRows(const ImageView& target, const ConstImageView& source,
+                        const CompositeSettings& settings, int32_t firstRow, int32_t rowCount);
+
 // The source as the dispatchers pass it on.
 struct LayerSource {
     const uint8_t* pixels = nullptr;

@@ -720,6 +720,47 @@ namespace qc::pixel {
 namespace {
 
 // Sizes past the loops' maximum side draw nothing: no row buffer is sized from them.
+// A layer drawn in 1, 2, 3 or 8 bands of target rows gives the bytes of the single call, at
+// fractional and whole positions, partly outside the target, for the default blend, a separable
+// code, source over and the mask mode, on every path.
+TEST(Composite, RowBandsGiveTheBytesOfTheWholeCall) {
+    std::mt19937 rng(41);
+    Image source(37, 29, 0), opaqueSource(37, 29, 0);
+    source.px = RandomBytes(source.px.size(), rng);
+    opaqueSource.px = source.px;
+    for (size_t i = 3; i < opaqueSource.px.size(); i += 4)
+        opaqueSource.px[i] = 255;
+    Image background(41, 33, 0);
+    background.px = RandomBytes(background.px.size(), rng);
+    const struct {
+        double x, y;
+        int32_t code, opacity, subMode;
+        bool targetOpaque, sourceOpaque;
+    } cases[] = {
+        {0.5, 0.25, 100, 255, 0, true, false},   {3.75, 2.5, 100, 128, 0, false, false},
+        {-4.3, -5.6, 14, 255, 0, true, false},   {6.1, 9.9, 3, 200, 0, false, true},
+        {2.5, 1.125, 101, 255, 2, false, false}, {-0.5, 20.75, 100, 255, 0, true, true},
+        {4, 3, 14, 255, 0, true, false},         {10.25, -2.0, 7, 90, 0, false, false},
+    };
+    for (uint32_t features : Available({kScalar, kSse2, kSsse3, kAvx2}))
+        for (const auto& c : cases) {
+            const Image& src = c.sourceOpaque ? opaqueSource : source;
+            const CompositeSettings settings{c.x,       c.y,       c.targetOpaque, c.sourceOpaque,
+                                             c.code,    c.subMode, false,          false,
+                                             c.opacity, features};
+            Image whole = background;
+            CompositeLayer(whole.View(), src.View(), settings);
+            for (int32_t bands : {1, 2, 3, 8}) {
+                Image banded = background;
+                const int32_t step = (banded.h + bands - 1) / bands;
+                for (int32_t row = 0; row < banded.h; row += step)
+                    CompositeLayerRows(banded.View(), src.View(), settings, row, step);
+                EXPECT_EQ(banded.px, whole.px) << "x " << c.x << " y " << c.y << " code " << c.code
+                                               << " features " << features << " bands " << bands;
+            }
+        }
+}
+
 TEST(Composite, OversizedImagesDrawNothing) {
     std::vector<uint8_t> target(64 * 4, 7), source(64 * 4, 200);
     const auto before = target;

@@ -137,6 +137,8 @@ void ZeroFill(const TargetView& t, int32_t x, int32_t y, uint32_t n) {
 
 inline void Call(RowOp op, const TargetView& t, int32_t x, int32_t y, uint32_t n,
                  const uint8_t* src, const RowWeights& w) {
+    if (!t.Writes(y))
+        return;
     if (op)
         op(t, x, y, n, src, w);
     else
@@ -197,7 +199,7 @@ void FracFrame(FrameStyle style, layer::GroupBuilder groups, const TargetView& t
     int32_t row = p.Y0;
     RowWeights w{p.firstCol, p.lastCol, op, op};
     if (p.drawFirst) {
-        if (buildEdge)
+        if (buildEdge && target.Writes(row))
             build(p.sy > 0 ? RowRole::FirstSkipped : RowRole::First, cur, cur - stride);
         w.inner = p.firstRow;
         Call(edgeRows, target, p.X0, row++, p.n, hand, w);
@@ -254,6 +256,10 @@ void FracFrame(FrameStyle style, layer::GroupBuilder groups, const TargetView& t
     for (uint32_t k = 1; k < p.H; ++k) {
         const uint8_t* up = cur;
         cur += stride;
+        if (!target.Writes(row)) {
+            ++row;
+            continue;
+        }
         if (inPlaceGroups > 0) {
             middleInPlace(cur, up);
             ++row;
@@ -264,7 +270,7 @@ void FracFrame(FrameStyle style, layer::GroupBuilder groups, const TargetView& t
         Call(middleRows, target, p.X0, row++, p.n, hand, mw);
     }
     if (p.drawLast) {
-        if (buildEdge)
+        if (buildEdge && target.Writes(row))
             build(RowRole::Last, cur, nullptr);
         w.inner = p.lastRow;
         Call(edgeRows, target, p.X0, row, p.n, hand, w);

@@ -3,6 +3,7 @@
 // the compositor's variant index, loop kinds, the three coverage bytes handed with every row and
 // the operator sets a loop frame calls.
 
+#include <climits>
 #include <cstddef>
 #include <cstdint>
 
@@ -14,10 +15,15 @@ struct TargetView {
     uint32_t width = 0;
     uint32_t height = 0;
     int32_t stride = 0;
+    // The rows the loops write, [rowLo, rowHi): the others are walked but left as they are, so a
+    // band of rows gets the bytes the whole drawing gives it.
+    int32_t rowLo = 0;
+    int32_t rowHi = INT32_MAX;
 
     uint8_t* Pixel(int32_t x, int32_t y) const {
         return row0 + int64_t(y) * int64_t(stride) + int64_t(x) * 4;
     }
+    bool Writes(int32_t y) const { return y >= rowLo && y < rowHi; }
 };
 
 // Variant index of the compositor: 4*F + 2*S + T (F opacity 255, S source opaque, T target opaque).

@@ -1,6 +1,7 @@
 #include "pixel/resize/ImageResize.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -9,7 +10,11 @@
 #include <new>
 #include <vector>
 
+#include "pixel/resize/ResizeExactParts.h"
 #include "platform/ipp/IppWeights.h"
+
+#define QC_RESIZE_EXACT_NS resize_exact_base
+#include "pixel/resize/ResizeExactRows.h"
 
 namespace qc::pixel {
 
@@ -23,6 +28,14 @@ struct Taps {
     std::vector<int32_t> count;
     std::vector<int32_t> offset; // into weights
     std::vector<float> weights;
+    // The weights times 2^shift when each is an integer then (empty otherwise), and the largest
+    // sum of their magnitudes over one output index.
+    std::vector<int32_t> intWeights;
+    int32_t shift = 0;
+    int64_t maxAbsSum = 0;
+    // The integer weights in pairs (see resize_exact::IntTaps).
+    int32_t pairs = 0;
+    std::vector<int32_t> pairOffsets, pairWeights4;
 };
 
 } // namespace
@@ -31,6 +44,8 @@ struct ResizePlan {
     ResizeMethod method;
     ResizeSize src, dst;
     Taps x, y;
+    // Every product and partial sum of the float path is exact (see ResizeExactRows.h).
+    bool exact = false;
 };
 
 void ResizePlanDeleter::operator()(ResizePlan* plan) const noexcept {
@@ -122,6 +137,68 @@ Taps BuildTaps(const ResizeMethod& m, int32_t inSize, int32_t outSize) {
     return taps;
 }
 
+// Fills the integer weights when every weight is k / 2^s with s <= 16 and |k| < 2^24.
+void FindIntWeights(Taps& taps) {
+    constexpr int32_t kMaxShift = 16;
+    int32_t shift = 0;
+    for (float w : taps.weights) {
+        int32_t s = 0;
+        while (s <= kMaxShift && std::ldexp(double(w), s) != std::floor(std::ldexp(double(w), s)))
+            ++s;
+        if (s > kMaxShift)
+            return;
+        shift = std::max(shift, s);
+    }
+    std::vector<int32_t> ints;
+    ints.reserve(taps.weights.size());
+    for (float w : taps.weights) {
+        const double k = std::ldexp(double(w), shift);
+        if (std::fabs(k) >= 16777216.0)
+            return;
+        ints.push_back(static_cast<int32_t>(k));
+    }
+    int64_t maxAbs = 0;
+    for (size_t o = 0; o < taps.first.size(); ++o) {
+        int64_t sum = 0;
+        for (int32_t k = 0; k < taps.count[o]; ++k)
+            sum += std::abs(int64_t(ints[size_t(taps.offset[o] + k)]));
+        maxAbs = std::max(maxAbs, sum);
+    }
+    taps.intWeights = std::move(ints);
+    taps.shift = shift;
+    taps.maxAbsSum = maxAbs;
+    if (maxAbs > 32767)
+        return;
+    int32_t pairs = 0;
+    for (int32_t c : taps.count)
+        pairs = std::max(pairs, (c + 1) / 2);
+    const size_t outputs = taps.first.size();
+    taps.pairs = pairs;
+    taps.pairOffsets.assign(outputs * pairs, 0);
+    taps.pairWeights4.assign(outputs * pairs * 4, 0);
+    for (size_t o = 0; o < outputs; ++o) {
+        const int32_t* w = &taps.intWeights[size_t(taps.offset[o])];
+        const int32_t count = taps.count[o];
+        for (int32_t j = 0; 2 * j < count; ++j) {
+            const int32_t w1 = 2 * j + 1 < count ? w[2 * j + 1] : 0;
+            const int32_t packed = int32_t(uint32_t(w1) << 16 | uint16_t(w[2 * j]));
+            taps.pairOffsets[o * pairs + j] = 2 * j;
+            std::fill_n(&taps.pairWeights4[(o * pairs + j) * 4], 4, packed);
+        }
+    }
+}
+
+// Whether the float path computes the plan exactly: samples of at most 255 times the horizontal
+// weights (k / 2^sx) stay below 2^24 units of 2^-sx, and those sums times the vertical weights
+// below 2^24 units of 2^-(sx + sy); every product and partial sum is then a float.
+bool PlanIsExact(const ResizePlan& plan) {
+    constexpr int64_t kFloatInts = int64_t(1) << 24;
+    if (plan.x.intWeights.empty() || plan.y.intWeights.empty() || plan.x.shift + plan.y.shift > 30)
+        return false;
+    const int64_t rowBound = 255 * plan.x.maxAbsSum;
+    return rowBound < kFloatInts && rowBound * plan.y.maxAbsSum < kFloatInts;
+}
+
 bool SizesValid(ResizeSize a) {
     return a.width > 0 && a.height > 0 && a.width <= kMaxResizeDimension &&
            a.height <= kMaxResizeDimension;
@@ -137,6 +214,11 @@ ResizePlanHolder BuildPlan(ResizeSize srcSize, ResizeSize dstSize, int32_t modeW
         plan->dst = dstSize;
         plan->x = BuildTaps(plan->method, srcSize.width, dstSize.width);
         plan->y = BuildTaps(plan->method, srcSize.height, dstSize.height);
+        if (plan->method.interpolation != kInterNearest) {
+            FindIntWeights(plan->x);
+            FindIntWeights(plan->y);
+            plan->exact = PlanIsExact(*plan);
+        }
         return plan;
     } catch (const std::bad_alloc&) {
         return nullptr;
@@ -180,16 +262,16 @@ inline void StoreBytes4(uint8_t* p, Floats4 v) {
         p[i] = static_cast<uint8_t>(n[i]);
 }
 
-// Floats kept by each thread between calls, so a resize of every frame reuses them instead of
+// Values kept by each thread between calls, so a resize of every frame reuses them instead of
 // allocating and zero-filling a band; grown only when a call needs more. The contents are left as
 // the last call wrote them.
-float* ScratchFloats(size_t count) {
-    thread_local std::unique_ptr<float[]> buffer;
+template <class T> T* Scratch(size_t count) {
+    thread_local std::unique_ptr<T[]> buffer;
     thread_local size_t capacity = 0;
     if (count > capacity) {
         buffer.reset();
         capacity = 0;
-        buffer.reset(new (std::nothrow) float[count]);
+        buffer.reset(new (std::nothrow) T[count]);
         if (!buffer)
             return nullptr;
         capacity = count;
@@ -270,6 +352,19 @@ void FilterColumn(const float* w, int32_t count, const float* rows, size_t rowFl
     }
 }
 
+std::atomic<bool> g_baseRowsOnly{false};
+
+resize_exact::ExactRowsFn ExactRowsForThisProcessor() {
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    return avx2 && !g_baseRowsOnly.load(std::memory_order_relaxed) ? &resize_exact::ExactRows4Avx2
+                                                                   : &resize_exact::ExactRows4Base;
+}
+
+resize_exact::IntTaps IntTapsOf(const Taps& t) {
+    return {t.first.data(), t.count.data(), t.offset.data(),      t.intWeights.data(),
+            t.maxAbsSum,    t.pairs,        t.pairOffsets.data(), t.pairWeights4.data()};
+}
+
 // Target rows [y0, y0 + rows) and columns [x0, x0 + cols) of the plan.
 bool RunPlan(const ResizePlan& plan, int channels, const uint8_t* src, int32_t srcStep,
              uint8_t* dst, int32_t dstStep, int32_t x0, int32_t cols, int32_t y0, int32_t rows) {
@@ -288,6 +383,17 @@ bool RunPlan(const ResizePlan& plan, int channels, const uint8_t* src, int32_t s
         }
         return true;
     }
+    if (plan.exact && channels == 4) {
+        int32_t sx0 = 0, sx1 = 0;
+        TapColumns(plan.x, x0, cols, &sx0, &sx1);
+        int32_t* sums = Scratch<int32_t>(size_t(sx1 - sx0) * 4 + 16);
+        if (!sums)
+            return false;
+        ExactRowsForThisProcessor()(IntTapsOf(plan.x), IntTapsOf(plan.y),
+                                    plan.x.shift + plan.y.shift, src, srcStep, dst, dstStep, x0,
+                                    cols, y0, rows, sx0, sx1, sums);
+        return true;
+    }
     // Source rows the band needs, filtered horizontally once each.
     int32_t sy0 = plan.src.height, sy1 = -1;
     for (int32_t y = y0; y < y0 + rows; ++y) {
@@ -299,7 +405,7 @@ bool RunPlan(const ResizePlan& plan, int channels, const uint8_t* src, int32_t s
     TapColumns(plan.x, x0, cols, &sx0, &sx1);
     // The band's rows, then one source row as floats: every float is written before it is read.
     const size_t midFloats = size_t(sy1 - sy0 + 1) * rowFloats;
-    float* mid = ScratchFloats(midFloats + size_t(sx1 - sx0) * channels);
+    float* mid = Scratch<float>(midFloats + size_t(sx1 - sx0) * channels);
     if (!mid)
         return false;
     FilterRows(plan, channels, src, srcStep, x0, cols, sy0, sy1, mid, sx0, sx1, mid + midFloats);
@@ -381,6 +487,21 @@ ResizeMethod SelectResizeMethod(ResizeSize srcSize, ResizeSize dstSize, int32_t 
                             m.interpolation == kInterLanczos);
     return m;
 }
+
+namespace resize_exact {
+
+void ExactRows4Base(const IntTaps& tx, const IntTaps& ty, int32_t shift, const uint8_t* src,
+                    int32_t srcStep, uint8_t* dst, int32_t dstStep, int32_t x0, int32_t cols,
+                    int32_t y0, int32_t rows, int32_t sx0, int32_t sx1, int32_t* sums) {
+    resize_exact_base::ExactRows4(tx, ty, shift, src, srcStep, dst, dstStep, x0, cols, y0, rows,
+                                  sx0, sx1, sums);
+}
+
+void UseBaseRows(bool on) {
+    g_baseRowsOnly.store(on, std::memory_order_relaxed);
+}
+
+} // namespace resize_exact
 
 bool ResizeImage(ResizeSpecRecord* record, const uint8_t* src, int32_t srcStep, ResizeSize srcSize,
                  uint8_t* dst, int32_t dstStep, ResizeSize dstSize, int32_t modeWord) {

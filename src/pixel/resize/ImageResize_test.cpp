@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "pixel/core/StripeExecutor.h"
+#include "pixel/resize/ResizeExactParts.h"
 
 namespace qc::pixel {
 namespace {
@@ -101,6 +102,60 @@ TEST(ImageResize, HalfwaySamplesRoundToEven) {
             ResizeImageEx(nullptr, src.data(), s.width * 3, s, out.data(), d.width * 3, d, 8);
         EXPECT_EQ(out, want) << channels << " channels";
     }
+}
+
+uint64_t Digest(const std::vector<uint8_t>& bytes) {
+    uint64_t h = 1469598103934665603ull; // FNV-1a
+    for (uint8_t b : bytes)
+        h = (h ^ b) * 1099511628211ull;
+    return h;
+}
+
+// Reductions and enlargements whose weights are small dyadic fractions go through integer rows
+// (the 2 x 2 average, 16-bit pairs of taps, 32-bit sums) with the same bytes as the float
+// resampler: the digests were taken from it. The others stay on the float path. Each case also
+// striped in tiles with odd offsets, and on the baseline rows as well as the AVX2 ones.
+TEST(ImageResize, IntegerRowsGiveTheFloatBytes) {
+    const struct {
+        ResizeSize s, d;
+        int32_t mode;
+        uint64_t digest;
+    } cases[] = {
+        {{64, 40}, {32, 20}, 0x2, 0xcbd3a26cc647a6cfull},
+        {{64, 40}, {32, 20}, 0x8, 0x59400e34c66d2e12ull},
+        {{64, 40}, {32, 20}, 0x20000002, 0xd7c33a4494eb38d9ull},
+        {{64, 40}, {32, 20}, 0x6, 0xdafaa9b6455df649ull},
+        {{60, 39}, {40, 26}, 0x2, 0x80d52ebfe9c83e18ull},
+        {{60, 39}, {40, 26}, 0x6, 0x225d2aa034eb840eull},
+        {{30, 20}, {60, 40}, 0x2, 0x663352c5e4499179ull},
+        {{30, 20}, {60, 40}, 0x6, 0x3c9d5e513621feb6ull},
+        {{30, 20}, {60, 40}, 0x8, 0xd969c3c3a347d158ull},
+        {{80, 20}, {20, 5}, 0x20000002, 0xff1f1569086e401bull},
+        {{63, 41}, {42, 27}, 0x2, 0x9500e498302aec08ull},
+        {{61, 9}, {30, 4}, 0x8, 0x57fb51b27387a358ull},
+    };
+    for (bool base : {false, true}) {
+        resize_exact::UseBaseRows(base);
+        for (const auto& c : cases) {
+            const auto src =
+                Pattern(c.s.width, c.s.height, uint32_t(c.s.width * c.d.width + c.mode));
+            const auto whole = Resize(src, c.s, c.d, c.mode);
+            EXPECT_EQ(Digest(whole), c.digest)
+                << c.s.width << "x" << c.s.height << " mode " << c.mode << (base ? " base" : "");
+            ResizeSpecRecord record;
+            ASSERT_TRUE(InitResizeSpec(&record, c.s, c.d, c.mode));
+            std::vector<uint8_t> striped(whole.size(), 0);
+            for (int32_t y = 0; y < c.d.height; y += 3)
+                for (int32_t x = 0; x < c.d.width; x += 11)
+                    ASSERT_TRUE(
+                        ResizeStripe(&record, src.data(), c.s.width * 4, c.s, striped.data(),
+                                     c.d.width * 4, c.d, c.mode, 0, {x, y},
+                                     {std::min(11, c.d.width - x), std::min(3, c.d.height - y)}));
+            FreeResizeSpec(&record);
+            EXPECT_EQ(striped, whole) << c.s.width << "x" << c.s.height << " mode " << c.mode;
+        }
+    }
+    resize_exact::UseBaseRows(false);
 }
 
 TEST(ImageResize, BadInputs) {

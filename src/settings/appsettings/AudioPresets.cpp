@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "base/digest/Hashes.h"
+#include "platform/media/analysis/AudioAbstraction.h"
 #include "platform/media/classes/Create.h"
 #include "platform/media/core/Ids.h"
 #include "platform/media/core/PropertyBag.h"
@@ -29,6 +30,17 @@ bool IsInsideFolder(const std::filesystem::path& relative) {
 bool CAppSettings::LoadAudioPresets(const std::string& folder) {
     m_HasAudioPresets = false;
     m_AudioPresets.Reset();
+    {
+        // The renderer only proves that the visualisation library is there.
+        media::Ref<media::Object> renderer;
+        const media::Result made = media::create(media::CLSID_AudioAbstraction5, renderer);
+        if (FAILED(made) || !renderer) {
+            QC_LOG_ERROR("Create interface fail: 0x%.8X",
+                         unsigned(FAILED(made) ? made : E_NOINTERFACE));
+            QC_LOG_WARNING("IAudioAbstraction5 did not created");
+            return false;
+        }
+    }
     media::Ref<media::IPropertyBag> document;
     const media::Result hr = media::create(media::CLSID_PropertyDocument, document);
     if (FAILED(hr) || !document) {

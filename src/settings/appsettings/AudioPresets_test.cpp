@@ -5,11 +5,15 @@
 
 #include "TestEnvironment.h"
 #include "base/digest/Hashes.h"
+#include "platform/media/analysis/AudioAbstraction.h"
 #include "platform/media/classes/Create.h"
+#include "platform/media/core/ClassRegistry.h"
 #include "platform/media/core/Ids.h"
 #include "settings/appsettings/AppSettings.h"
 #include "settings/appsettings/AppSettingsTestDoubles.h"
 #include "settings/params/AppParams.h"
+
+#include "LogCapture.h"
 
 namespace qc::settings {
 namespace {
@@ -28,7 +32,12 @@ struct PresetsFixture : ::testing::Test {
     void SetUp() override {
         fs::remove_all(folder);
         fs::create_directories(folder / "g");
+        // A stand-in renderer class: the library only has to be there.
+        media::RegisterClass(media::CLSID_AudioAbstraction5,
+                             [] { return media::MakeRef<StandIn>(); });
     }
+    void TearDown() override { media::RegisterClass(media::CLSID_AudioAbstraction5, nullptr); }
+    struct StandIn : media::Object {};
     void WriteFile(const fs::path& relative, const std::string& text) {
         std::ofstream(folder / relative, std::ios::binary) << text;
     }
@@ -86,6 +95,21 @@ TEST_F(PresetsFixture, NothingLeftOrNoLibrary) {
     WriteFile("presets.xml", "<not closed");
     EXPECT_FALSE(settings->LoadAudioPresets(Folder()));
     EXPECT_FALSE(settings->m_HasAudioPresets);
+}
+
+// Without the visualisation library nothing is read, and the log says why.
+TEST_F(PresetsFixture, NoRendererNoPresets) {
+    WriteFile("g/a.milk", "preset a");
+    WriteLibrary({{"kept", {"g/a.milk"}}});
+    media::RegisterClass(media::CLSID_AudioAbstraction5, nullptr);
+    qc::test::LogCapture capture;
+    EXPECT_FALSE(settings->LoadAudioPresets(Folder()));
+    EXPECT_FALSE(settings->m_HasAudioPresets);
+    EXPECT_FALSE(settings->m_AudioPresets);
+    const auto lines = capture.Lines();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_NE(lines[0].find("Create interface fail: 0x80040154"), std::string::npos) << lines[0];
+    EXPECT_NE(lines[1].find("IAudioAbstraction5 did not created"), std::string::npos) << lines[1];
 }
 
 } // namespace

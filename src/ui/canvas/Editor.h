@@ -54,6 +54,7 @@ class CEditor : public CDiagramEditor,
 public:
     CEditor();
     ~CEditor() override;
+    std::uint32_t GetCanvasBackgroundColor() const override { return GetBackgroundColor(); }
 
     BOOL Create(DWORD style, const RECT& rect, wk::Wnd* parent,
                 CDiagramEntityContainer* container = nullptr) override;
@@ -82,6 +83,11 @@ public:
     // Posts message 1208 with the object's id; false without a window.
     bool PostObjectAction(int objectId, int action) override;
     IEditorFrame* GetEditorFrame() const override;
+    int SwapPaintMode(int mode) override {
+        const int old = GetPaintMode();
+        SetPaintMode(mode);
+        return old;
+    }
     bool GetTimelineSelectedLayers(std::vector<CLayerObject*>* layers) override;
     // The layers of the dragged rows that a timeline step names.
     bool GetTrackLayers(const CTrackBlockList* tracks, std::vector<CLayerObject*>* layers) override;

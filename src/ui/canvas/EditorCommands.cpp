@@ -6,6 +6,7 @@
 #include "base/appparams/AppParameters.h"
 #include "model/entities/DiagramClipboardHandler.h"
 #include "model/objectbase/LayerObject.h"
+#include "model/objectbase/MovementPath.h"
 #include "objects/shapes/FreeShapeObject.h"
 #include "settings/params/AppParams.h"
 #include "ui/canvas/Editor.h"
@@ -251,7 +252,7 @@ void CEditor::ShowCutAndSplit(bool canvasOnly) {
         return;
     editor::IEditorTimeline* timeline =
         m_pEditorContext ? m_pEditorContext->GetTimeline() : nullptr;
-    if (selection.front()->ShowCutAndSplitWizard() && timeline)
+    if (selection.front()->ShowCutAndSplitWizard(true) && timeline)
         timeline->OnSceneChanged(2);
     NotifyThroughFlag(12, -1);
     RepaintNow();
@@ -961,8 +962,15 @@ bool CEditor::ShapeClipsBorders(const CBaseObject* shape) const {
     auto* s = dynamic_cast<const CFreeShapeObject*>(shape);
     return s && s->GetClipBorders();
 }
-void CEditor::ResetMovePointHandles(CBaseObject*) {}
-void CEditor::MirrorMovePointHandle(CBaseObject*, int) {}
+void CEditor::ResetMovePointHandles(CBaseObject* point) {
+    if (auto* p = dynamic_cast<IMovementPoint*>(point))
+        p->ResetHandles();
+}
+void CEditor::MirrorMovePointHandle(CBaseObject* point, int handle) {
+    // Handle 1 (the second) becomes the negation of the first: the first's hit code mirrors.
+    if (auto* p = dynamic_cast<IMovementPoint*>(point))
+        p->MirrorOtherHandle(handle == 1 ? 20 : 21);
+}
 bool CEditor::RunTwistDialog(CBaseObject*) {
     return false;
 }

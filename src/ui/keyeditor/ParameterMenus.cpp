@@ -284,6 +284,17 @@ std::string CParameterSettings::ParameterCommandCaption(int n) const {
     return m_Curve.m_Parameters[std::size_t(n)]->GetQualifiedCaption();
 }
 
+bool CParameterSettings::MoveCursorToKey(bool next) {
+    CBaseParameter* p = GetParameter();
+    if (!p)
+        return false;
+    if (next)
+        MoveCursorToNextKey(p, false);
+    else
+        MoveCursorToPreviousKey(p, false);
+    return true;
+}
+
 void CParameterSettings::RenameTab() {
     CBaseParameter* p = GetParameter();
     if (!m_pHost || !p)

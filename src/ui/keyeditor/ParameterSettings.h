@@ -311,6 +311,7 @@ public:
     wk::TrackControl* GetMarkerRuler() override { return &m_Ruler; }
     CBaseObject* GetPageObject() const override { return m_Object.Get(); }
     void RefreshMarkerFrames() override { CollectMarkerFrames(true); }
+    bool MoveCursorToKey(bool next) override;
 
     // ---- the cursor-position dialog ----
     void OnCursorPositionChanged(int frames) override { SetCursorFrame(frames, true); }

@@ -74,6 +74,14 @@ void ConnectPropertiesWindow(CQuillcutDlg& page, CQuillcutMainDlg& main) {
         return point && point->GetParentObject() == shape ? ObjectRef(point) : ObjectRef();
     };
     s.localCursorTime = [](CBaseObject* object) { return LocalCursorTime(object); };
+    // The previous and next key buttons move the cursor of a key-editor page editing the
+    // parameter.
+    s.keyEditorGoToKey = [](CBaseParameter* parameter, bool next) {
+        auto* timeline = dynamic_cast<timeline::CTimeLineManager*>(settings::GetTimeLineManager());
+        timeline::IKeyEditorPage* page =
+            timeline ? timeline->GetKeyEditorPageFor(parameter) : nullptr;
+        return page && page->MoveCursorToKey(next);
+    };
     s.fillObjectGrid = [](CBaseObject* object, CCustomPropertyGrid& grid) {
         object->FillPropertyGrid(ObjectGridContext(object, grid, LocalCursorTime(object)));
     };

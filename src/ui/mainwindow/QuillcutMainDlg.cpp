@@ -930,6 +930,11 @@ void CQuillcutMainDlg::ConnectEditorPage() {
                     return tl->OpenKeyEditor(object, parameter) != nullptr ||
                            RunStandaloneKeyEditor(object, parameter, this);
                 });
+                SetKeyEditorCommandRunner(
+                    [tl](CBaseObject* object, CBaseParameter* parameter, int command) {
+                        timeline::IKeyEditorWindow* w = tl->OpenKeyEditor(object, parameter);
+                        return w && w->RunCommand(unsigned(command));
+                    });
             }
             return keys;
         }

@@ -10,13 +10,16 @@
 #include "model/objectbase/ObjectGrid.h"
 #include "objects/audio/AudioObject.h"
 #include "objects/audio/AudioTestSupport.h"
-#include "objects/mediaedits/CutSplitPanel.h"
 #include "objects/image/ImageTestSupport.h"
+#include "objects/mediaedits/CutSplitPanel.h"
+#include "objects/mediaedits/CutSplitTestSupport.h"
 #include "ui/propertygrid/PropertyGridTestSupport.h"
 
 namespace {
 
 using namespace qc::imagetest;
+using qc::objects::test::PanelDouble;
+using qc::objects::test::WizardServices;
 using qc::test::WriteWav;
 using qc::ui::test::GridFixture;
 
@@ -76,14 +79,17 @@ TEST_F(AudioGrid, OneObjectShowsEveryRow) {
                                              "Audio stretching mode", "Audio volume (dB)",
                                              "Audio track"}));
     const std::vector<std::string> captions = Captions(r.category.Get());
-    for (const char* caption : {"Sync audio", "Set the source duration", "Trimmed area (frames)",
-                                "Mode", "Antialiasing"})
+    for (const char* caption :
+         {"Sync audio", "Set the source duration", "Trimmed area (frames)", "Mode", "Antialiasing"})
         EXPECT_TRUE(Has(captions, caption)) << caption;
     EXPECT_EQ(r.audio->GetConstraintCount(), 1);
     EXPECT_EQ(EnumOf(r.audio), audio->GetResource(0)->GetObjectID());
-    for (auto [row, id] : {std::pair{r.audio.Get(), 1002}, {r.duration.Get(), 1007},
-                           {r.duration.Get(), 1010}, {r.duration.Get(), 1011},
-                           {r.startTrim.Get(), 1008}, {r.endTrim.Get(), 1009}})
+    for (auto [row, id] : {std::pair{r.audio.Get(), 1002},
+                           {r.duration.Get(), 1007},
+                           {r.duration.Get(), 1010},
+                           {r.duration.Get(), 1011},
+                           {r.startTrim.Get(), 1008},
+                           {r.endTrim.Get(), 1009}})
         EXPECT_NE(row->FindInplaceButton(id), nullptr) << id;
     EXPECT_TRUE(r.duration->GetReadOnly());
     EXPECT_EQ(r.loopMode->GetConstraintCount(), 3);
@@ -248,46 +254,6 @@ TEST_F(AudioGrid, SourceRowLibraryAndDialogPaths) {
     audio->SetEditGroup(nullptr);
 }
 
-// The editor panel as a user works it: writes zones, markers and trims into the descriptor.
-struct PanelDouble : qc::objects::ICutSplitPanel {
-    bool ok = true;
-    std::vector<TDeleteZone> zones;
-    std::vector<double> markers;
-    std::optional<double> startTrim, endTrim;
-    std::optional<unsigned> settings = 13u;
-    int runs = 0, asked = 0;
-    qc::objects::CutSplitPanelRequest seen;
-    bool cloneHadSource = false;
-    qc::objects::CutSplitPanelResult Run(const qc::objects::CutSplitPanelRequest& r) override {
-        ++runs;
-        seen = r;
-        cloneHadSource = r.clone && r.clone->GetResource(0);
-        r.descriptor->SetZones(zones, zones);
-        r.descriptor->SetMarkers(markers, markers);
-        r.descriptor->SetTrims(startTrim.value_or(0), endTrim.value_or(kNoTrimEnd));
-        return {ok, startTrim, endTrim};
-    }
-    std::optional<unsigned> AskSplitSettings() override {
-        ++asked;
-        return settings;
-    }
-};
-
-// Answers the wizard's questions and records them and the editor's messages.
-struct WizardServices : IObjectGridServices {
-    int answer = 6;
-    std::vector<int> asked;
-    std::vector<std::pair<int, int>> posted;
-    int MessageBoxId(int id, unsigned) override {
-        asked.push_back(id);
-        return answer;
-    }
-    bool PostToCanvas(CBaseObject*, int message, int code) override {
-        posted.emplace_back(message, code);
-        return true;
-    }
-};
-
 TEST_F(AudioGrid, CutAndSplitWizardTakesOverOrPutsBack) {
     const TDeleteZone cut{500, 1000, 0};
     struct Case {
@@ -298,7 +264,7 @@ TEST_F(AudioGrid, CutAndSplitWizardTakesOverOrPutsBack) {
         int answer;
         bool backwards;
         // 4 s less 1 s cut out and 250 ms trimmed: 2.75 s, 69 frames at 25 fps.
-    // Expected: the zones taken, the question asked, the duration and start, the message.
+        // Expected: the zones taken, the question asked, the duration and start, the message.
         bool taken;
         bool askedDuration;
         int duration, start;
@@ -307,11 +273,39 @@ TEST_F(AudioGrid, CutAndSplitWizardTakesOverOrPutsBack) {
     const Case cases[] = {
         {"trims only, Yes: re-timed", true, {}, 13u, 6, false, true, true, 69, 10, -1},
         {"trims only, No: kept", true, {}, 13u, 7, false, true, true, 100, 10, -1},
-        {"trims only, Yes, backwards: the end kept", true, {}, 13u, 6, true, true, true, 69, 41, -1},
-        {"markers, defaults: split posted, no re-time", true, {1000}, 13u, 6, false, true, false,
-         100, 10, 13},
-        {"markers, settings cancelled: put back", true, {1000}, std::nullopt, 6, false, false,
-         false, 100, 10, -1},
+        {"trims only, Yes, backwards: the end kept",
+         true,
+         {},
+         13u,
+         6,
+         true,
+         true,
+         true,
+         69,
+         41,
+         -1},
+        {"markers, defaults: split posted, no re-time",
+         true,
+         {1000},
+         13u,
+         6,
+         false,
+         true,
+         false,
+         100,
+         10,
+         13},
+        {"markers, settings cancelled: put back",
+         true,
+         {1000},
+         std::nullopt,
+         6,
+         false,
+         false,
+         false,
+         100,
+         10,
+         -1},
         {"panel cancelled: put back", false, {1000}, 13u, 6, false, false, false, 100, 10, -1},
     };
     for (const Case& c : cases) {
@@ -380,9 +374,18 @@ TEST_F(AudioGrid, CutAndSplitWizardWithoutASourceSaysSo) {
     auto panel = std::make_shared<PanelDouble>();
     qc::objects::SetCutSplitPanel(panel);
     auto* audio = static_cast<CAudioObject*>(host.AddTop(new CAudioObject()));
-    EXPECT_FALSE(audio->ShowCutAndSplitWizard());
+    EXPECT_FALSE(audio->ShowCutAndSplitWizard(false));
     EXPECT_EQ(services.asked, std::vector<int>{24092});
     EXPECT_EQ(panel->runs, 0);
+
+    // From the menu an accepted edit is one undo step.
+    CAudioObject* sound = AddAudio(Sound("menu.wav", 2.0));
+    panel->startTrim = 100.0;
+    services.answer = 7;
+    const int snapshots = host.Snapshots;
+    EXPECT_TRUE(sound->ShowCutAndSplitWizard(true));
+    EXPECT_EQ(host.Snapshots, snapshots + 1);
+    EXPECT_EQ(sound->GetCuttedOffset(), 100.0);
     qc::objects::SetCutSplitPanel(nullptr);
     SetObjectGridServices(nullptr);
 }

@@ -20,6 +20,11 @@ std::function<bool(CBaseObject*, CBaseParameter*)>& KeyEditorOpener() {
     return opener;
 }
 
+std::function<bool(CBaseObject*, CBaseParameter*, int)>& KeyEditorCommandRunner() {
+    static std::function<bool(CBaseObject*, CBaseParameter*, int)> runner;
+    return runner;
+}
+
 class CWindowObjectGridServices : public IObjectGridServices {
 public:
     int MessageBoxId(int id, unsigned flags) override {
@@ -53,6 +58,11 @@ public:
         if (KeyEditorOpener() && object && parameter)
             KeyEditorOpener()(object, parameter);
     }
+    bool ExecuteKeyEditorCommand(CBaseObject* object, CBaseParameter* parameter,
+                                 int command) override {
+        return KeyEditorCommandRunner() && object && parameter &&
+               KeyEditorCommandRunner()(object, parameter, command);
+    }
     bool HasTimeline(CBaseObject* object) override {
         IEditorFrame* frame = object ? object->GetEditorFrame() : nullptr;
         return frame && frame->HasTimelineManager();
@@ -79,6 +89,10 @@ public:
 
 void SetKeyEditorOpener(std::function<bool(CBaseObject*, CBaseParameter*)> opener) {
     KeyEditorOpener() = std::move(opener);
+}
+
+void SetKeyEditorCommandRunner(std::function<bool(CBaseObject*, CBaseParameter*, int)> runner) {
+    KeyEditorCommandRunner() = std::move(runner);
 }
 
 void InstallObjectGridServices() {

@@ -29,6 +29,8 @@ void InstallObjectGridServices();
 // The grid's key-editor buttons open the parameter through this (the timeline's key editor);
 // without one they do nothing.
 void SetKeyEditorOpener(std::function<bool(CBaseObject*, CBaseParameter*)> opener);
+// Runs a key-editor command (a key template of the grid's menu) on the page of the parameter.
+void SetKeyEditorCommandRunner(std::function<bool(CBaseObject*, CBaseParameter*, int)> runner);
 
 // The notice of a grid notification: the item, or for codes 5 and 16 the button and its item,
 // with the button's id as the kind (ids 100 to 1000 give -1).

@@ -137,6 +137,12 @@ private:
     // point, then the selection or two boundary lines.
     void DrawMoveMapProgress(gfx::Canvas& dc, const RECT& lane, CMyTrackBlock* block,
                              BOOL selected);
+    // A vector shape's block while a movement map is edited: red over the frames its trajectory
+    // did not track, then the selection or two boundary lines.
+    static bool IsTrackedShape(const CBaseObject* object);
+    void DrawShapeMovementProgress(gfx::Canvas& dc, const RECT& lane, CMyTrackBlock* block,
+                                   BOOL selected);
+    void DrawProgressBounds(gfx::Canvas& dc, const RECT& lane, CMyTrackBlock* block, BOOL selected);
 
     ITrackMediaRequests& MediaRequests() const;
     // Hands each video drawn in this paint, with its request count, to the flush.

@@ -10,6 +10,7 @@
 
 #include "SceneFixture.h"
 #include "model/container/ObjectsContainer.h"
+#include "platform/window/core/CommandBars.h"
 #include "model/params/KeyView.h"
 #include "model/params/ParameterComplexColor.h"
 #include "model/params/ParameterComplexDouble.h"
@@ -375,6 +376,43 @@ TEST_F(KeyEditorWindowsTest, CommandsReachTheShownPageOrAreDisabledWithout) {
     scene.playing = true;
     EXPECT_FALSE(Enabled(*ke, 35550));
     EXPECT_FALSE(Enabled(*ke, 7121));
+}
+
+// Status prompts and the quick-styles gallery's choice go on to the main window.
+class RecordingMain : public Wnd {
+public:
+    std::vector<UINT> messages;
+    std::vector<UINT> notices;
+
+protected:
+    LRESULT WindowProc(UINT msg, WPARAM w, LPARAM l) override {
+        if (msg == WM_SETMESSAGESTRING || msg == 0x0375)
+            messages.push_back(msg);
+        if (msg == WM_NOTIFY)
+            notices.push_back(UINT(reinterpret_cast<NMHDR*>(l)->idFrom));
+        return Wnd::WindowProc(msg, w, l);
+    }
+};
+
+TEST_F(KeyEditorWindowsTest, PromptsAndQuickStylesReachTheMainWindow) {
+    RecordingMain main;
+    ASSERT_TRUE(main.CreateEx(0, "Panel", "", WS_POPUP, RECT{0, 0, 50, 50}, nullptr, 0));
+    Wnd* kept = App::Get()->m_pMainWnd;
+    App::Get()->m_pMainWnd = &main;
+    ke->SendMessage(WM_SETMESSAGESTRING, 22141, 0);
+    tl->SendMessage(0x0375, 0, 0);
+    NMHDR styles{};
+    styles.idFrom = 22260;
+    styles.code = wk::CBN_EXECUTE;
+    ke->SendMessage(WM_NOTIFY, 22260, reinterpret_cast<LPARAM>(&styles));
+    NMHDR other{};
+    other.idFrom = 22261;
+    other.code = wk::CBN_EXECUTE;
+    ke->SendMessage(WM_NOTIFY, 22261, reinterpret_cast<LPARAM>(&other));
+    App::Get()->m_pMainWnd = kept;
+    EXPECT_EQ(main.messages, (std::vector<UINT>{WM_SETMESSAGESTRING, 0x0375}));
+    EXPECT_EQ(main.notices, std::vector<UINT>{22260});
+    main.DestroyWindow();
 }
 
 // No tab of either row is clicked while the editor is busy, the scene plays or a project is

@@ -49,6 +49,8 @@ constexpr std::uint64_t kMovementFlag = 0x4000;
 constexpr std::uint64_t kOpenableFlag = 4;
 constexpr int kMenuBarHeight = 20;
 constexpr int kTabStripHeight = 24;
+constexpr UINT kMsgPopMessageString = 0x0375;
+constexpr UINT kQuickStylesId = 22260;
 
 // The function names the manager's log lines carry.
 void LogAt(int level, const char* function, const std::string& text) {
@@ -472,6 +474,12 @@ LRESULT CTimeLineManager::WindowProc(UINT msg, WPARAM w, LPARAM l) {
     case WM_NOTIFY:
         if (LRESULT r = OnNotify(reinterpret_cast<NMHDR*>(l)); r != LRESULT(-12345))
             return r;
+        break;
+    case WM_SETMESSAGESTRING:
+    case kMsgPopMessageString:
+        // Menu and bar prompts show in the main window's status bar.
+        if (Wnd* main = AfxGetMainWnd(); main && main != this && main->GetSafeHwnd())
+            return main->SendMessage(msg, w, l);
         break;
     case WM_SIZE: {
         const LRESULT r = Dialog::WindowProc(msg, w, l);
@@ -1612,6 +1620,12 @@ void CTimeLineManager::OnSceneChanged(int kind) {
 LRESULT CTimeLineManager::OnNotify(NMHDR* hdr) {
     if (!hdr)
         return LRESULT(-12345);
+    // The quick-styles gallery's choice is the main window's to handle.
+    if (hdr->idFrom == kQuickStylesId && hdr->code == CBN_EXECUTE) {
+        if (Wnd* main = AfxGetMainWnd(); main && main != this && main->GetSafeHwnd())
+            return main->SendMessage(WM_NOTIFY, WPARAM(hdr->idFrom), reinterpret_cast<LPARAM>(hdr));
+        return 0;
+    }
     if (hdr->idFrom == kLevelTabsId && hdr->code == TCN_SELCHANGE) {
         OnLevelTabChanged();
         return 0;
@@ -1745,6 +1759,16 @@ std::optional<bool> CTimeLineManager::GetTimelineBlockSelection(const CBaseObjec
         return std::nullopt;
     auto* self = const_cast<CTimeLineManager*>(this);
     return bool(self->m_TrackControl.GetSelectedBlocks()->Contains(block));
+}
+
+void CTimeLineManager::SetObjectBlockLook(const CBaseObject* object, std::uint32_t colour,
+                                          int style) {
+    wk::TrackBlock* block = FindTrackBlock(object);
+    if (!block)
+        return;
+    block->SetColor(colour);
+    block->SetVerticalAlignment(style);
+    m_TrackControl.RedrawControl();
 }
 
 void CTimeLineManager::WhenTimersIdle(int timeoutMs, std::function<void(bool)> done) {

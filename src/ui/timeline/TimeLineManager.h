@@ -436,6 +436,8 @@ public:
     // The block of an object: in an Alt drag that detaches it from its mixes; selected.
     bool IsMixDetachedDrag(const CBaseObject* object) const override;
     std::optional<bool> GetTimelineBlockSelection(const CBaseObject* object) const override;
+    // The object's block takes the colour and style value and is drawn again.
+    void SetObjectBlockLook(const CBaseObject* object, std::uint32_t colour, int style) override;
     // Calls done(true) once no one-shot timer is armed, or done(false) after timeoutMs.
     void WhenTimersIdle(int timeoutMs, std::function<void(bool)> done);
     // The window's state as JSON: level tabs, rows, blocks, markers, cursor, view, work area.

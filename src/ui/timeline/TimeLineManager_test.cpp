@@ -684,6 +684,11 @@ TEST_F(TimeLineManagerTest, AnswersTheModelAboutBlocksAreaAndTimers) {
     EXPECT_EQ(Container()->GetTimelineBlockSelection(b), std::optional<bool>(true));
     EXPECT_EQ(Container()->GetTimelineBlockSelection(inner), std::nullopt);
     EXPECT_FALSE(Container()->IsMixDetachedDrag(b));
+    // A movement point's grid change gives its block a colour and style; no block, no change.
+    GetTimelineBlocksHost()->SetObjectBlockLook(b, RGB(1, 2, 3), 8);
+    EXPECT_EQ(Block("b")->GetColor(), RGB(1, 2, 3));
+    EXPECT_EQ(Block("b")->GetVerticalAlignment(), 8);
+    GetTimelineBlocksHost()->SetObjectBlockLook(inner, RGB(4, 5, 6), 0);
     // The work area relative to the opened object.
     tl->SetWorkArea(30, 70, false);
     EXPECT_EQ(tl->GetSelectedArea(), std::make_pair(30, 70));

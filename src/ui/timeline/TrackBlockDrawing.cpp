@@ -30,6 +30,8 @@ namespace {
 constexpr int kAudioClassId = 32;
 constexpr int kVideoClassId = 33;
 constexpr int kMoveMapClassId = 1004;
+constexpr int kMoveEffectExClassId = 1002;
+constexpr std::uint64_t kKindVectorShape = 0x200000;
 constexpr std::uint64_t kKindAudioEffect = 0x2000;
 constexpr std::uint64_t kKindAudioVisualisation = 0x40000;
 constexpr std::uint32_t kMixFill = 0x7F38BDBC;
@@ -189,7 +191,11 @@ void CMyTrackControl::DrawTimelineBlock(gfx::Canvas& dc, const RECT& lane, CMyTr
             MediaRequests().QueueWaveform(object);
     }
     const bool hasMix = object->HasMix();
-    if (!withWave && object->GetClassId() == kMoveMapClassId) {
+    if (!withWave && IsTrackedShape(object)) {
+        DrawShapeMovementProgress(dc, lane, block, context.Selected);
+        if (mask)
+            mask->Restore(dc, *region);
+    } else if (!withWave && object->GetClassId() == kMoveMapClassId) {
         DrawMoveMapProgress(dc, lane, block, context.Selected);
         if (mask)
             mask->Restore(dc, *region);
@@ -444,15 +450,57 @@ void CMyTrackControl::DrawMoveMapProgress(gfx::Canvas& dc, const RECT& lane, CMy
         if (red.right > red.left)
             dc.FillSolidRect(red, RGB(255, 0, 0));
     }
+    DrawProgressBounds(dc, lane, block, selected);
+}
+
+void CMyTrackControl::DrawProgressBounds(gfx::Canvas& dc, const RECT& lane, CMyTrackBlock* block,
+                                         BOOL selected) {
     if (selected) {
         KitDraw(dc, lane, block, selected, true, true);
         return;
     }
+    const RECT r = block->GetRect();
     dc.SelectPen(gfx::Pen::Solid(RGB(128, 128, 128)));
-    for (const int x : {PositionToTrack(start), PositionToTrack(double(block->GetEnd()))}) {
+    for (const int x :
+         {PositionToTrack(block->GetPosition()), PositionToTrack(double(block->GetEnd()))}) {
         dc.MoveTo(x, r.top);
         dc.LineTo(x, r.bottom);
     }
+}
+
+bool CMyTrackControl::IsTrackedShape(const CBaseObject* object) {
+    const auto* container =
+        object ? dynamic_cast<const IObjectsContainer*>(object->GetParent()) : nullptr;
+    return container && container->IsTrackingMode() && object->HasKindFlags(kKindVectorShape);
+}
+
+void CMyTrackControl::DrawShapeMovementProgress(gfx::Canvas& dc, const RECT& lane,
+                                                CMyTrackBlock* block, BOOL selected) {
+    KitDraw(dc, lane, block, selected, false);
+    CBaseObject* shape = block->LinkedObject.Get();
+    const RECT r = block->GetRect();
+    const CBaseObject* trajectory = nullptr;
+    for (const CBaseObject* c :
+         shape ? shape->GetChildren().GetObjects() : std::vector<CBaseObject*>{})
+        if (c->GetClassId() == kMoveEffectExClassId) {
+            trajectory = c;
+            break;
+        }
+    const auto* path = dynamic_cast<const IMoveEffectPath*>(trajectory);
+    const std::vector<std::uint8_t>* states = path ? path->GetTrackingStates() : nullptr;
+    if (states && r.right > r.left) {
+        // The shape's start on its row.
+        const double start = block->GetPosition();
+        for (const auto& [from, to] :
+             timeline::PlanTrackingMisses(trajectory->GetDuration(), *states)) {
+            RECT red = r;
+            red.left = std::max<LONG>(r.left, PositionToTrack(start + from));
+            red.right = std::min<LONG>(r.right, PositionToTrack(start + to));
+            if (red.right > red.left)
+                dc.FillSolidRect(red, RGB(255, 0, 0));
+        }
+    }
+    DrawProgressBounds(dc, lane, block, selected);
 }
 
 int CMyTrackControl::GetWaveformDepth(CMyTrackBlock* clip, const RECT& lane) {

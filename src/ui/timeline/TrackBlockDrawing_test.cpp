@@ -636,3 +636,35 @@ TEST_F(TrackBlockDrawingTest, MoveMapBlocksShowWhereTheirPointsWereLost) {
     EXPECT_EQ(at(190), RGB(255, 0, 0)); // past the 80 points
     EXPECT_EQ(PixelAt(img, track.PositionToTrack(150), (r.top + r.bottom) / 2), kClipColor);
 }
+
+TEST_F(TrackBlockDrawingTest, TrackedShapesShowTheFramesTheirTrajectoryLost) {
+    Load(R"({"layers": [{"objects": [{"id": "A", "start": 0, "duration": 300}]}]})", 1000, 44);
+    CBaseObject* shape = fixture.objects.at("A");
+    auto* trajectory = new qc::objtest::CTestMoveEffectEx();
+    trajectory->SetStartAndDuration(0, 100, false);
+    // Frames 10 to 19 lost; the records end at 50, the trajectory at 100.
+    for (int f = 0; f < 50; ++f)
+        trajectory->States.push_back(f >= 10 && f < 20 ? 0 : 1);
+    shape->AddChild(trajectory);
+    trajectory->Release();
+    const RECT r = Find("A")->GetRect();
+    const int y = (r.top + r.bottom) / 2;
+    auto at = [&](const gfx::Image& img, int frame) {
+        return PixelAt(img, track.PositionToTrack(frame), y);
+    };
+    const COLORREF red = RGB(255, 0, 0);
+    // Not a vector shape, or no movement map edited: the plain body.
+    shape->AddKindFlags(0x200000);
+    EXPECT_NE(at(Paint(), 15), red);
+    fixture.scene->GetContainer()->SetTrackingMode(1);
+    shape->ClearKindFlags(0x200000);
+    EXPECT_NE(at(Paint(), 15), red);
+    shape->AddKindFlags(0x200000);
+    const gfx::Image img = Paint();
+    EXPECT_NE(at(img, 5), red);
+    EXPECT_EQ(at(img, 15), red);
+    EXPECT_NE(at(img, 30), red);
+    EXPECT_EQ(at(img, 70), red) << "past the records to the trajectory's end";
+    EXPECT_NE(at(img, 150), red);
+    fixture.scene->GetContainer()->SetTrackingMode(0);
+}

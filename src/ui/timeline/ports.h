@@ -120,6 +120,9 @@ public:
     virtual void RedrawCursor() {}
     // The keys bar's commands: run one (false: not the page's), whether it is enabled and checked.
     virtual bool RunPageCommand(unsigned /*id*/) { return false; }
+    // The cursor to the edited parameter's previous or next key point (no stops); false when the
+    // page cannot move it.
+    virtual bool MoveCursorToKey(bool /*next*/) { return false; }
     virtual bool IsPageCommandEnabled(unsigned /*id*/) { return false; }
     virtual bool IsPageCommandChecked(unsigned /*id*/) { return false; }
     // The ruler that shows the markers of the page's object and of the levels above it (the

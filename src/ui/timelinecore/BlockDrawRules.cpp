@@ -137,4 +137,27 @@ std::vector<std::pair<int, int>> PlanMoveMapMisses(int duration, double frameRat
     return runs;
 }
 
+std::vector<std::pair<int, int>> PlanTrackingMisses(int duration,
+                                                    const std::vector<std::uint8_t>& states) {
+    std::vector<std::pair<int, int>> runs;
+    if (duration <= 0)
+        return runs;
+    const int held = int(std::min<std::size_t>(states.size(), std::size_t(duration)));
+    for (int f = 0; f < held; ++f) {
+        if (states[std::size_t(f)] == 1)
+            continue;
+        if (!runs.empty() && runs.back().second == f)
+            ++runs.back().second;
+        else
+            runs.emplace_back(f, f + 1);
+    }
+    if (held < duration) {
+        if (!runs.empty() && runs.back().second == held)
+            runs.back().second = duration;
+        else
+            runs.emplace_back(held, duration);
+    }
+    return runs;
+}
+
 } // namespace timeline

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -150,6 +151,12 @@ template <class Random> int RandomPlaceholder(Random& random) {
 // to the end. Runs [from, to) in frame order; nothing without a rate.
 std::vector<std::pair<int, int>> PlanMoveMapMisses(int duration, double frameRate, double rate,
                                                    const std::vector<bool>& found);
+
+// The frames of a tracked shape's trajectory (relative to its start) whose tracking records are
+// not tracked (state other than 1) within the first min(records, duration) frames, and every
+// frame past the records to the trajectory's end. Runs [from, to) in frame order.
+std::vector<std::pair<int, int>> PlanTrackingMisses(int duration,
+                                                    const std::vector<std::uint8_t>& states);
 
 // ---- templates ----
 

@@ -301,3 +301,19 @@ TEST(BlockDrawRules, MoveMapMissesCoverLostPointsAndTheFramesPastTheMap) {
     EXPECT_TRUE(PlanMoveMapMisses(0, 25, 25, found).empty());
     EXPECT_EQ(PlanMoveMapMisses(4, 25, 25, {}), (Runs{{0, 4}}));
 }
+
+TEST(BlockDrawRules, TrackingMissesCoverLostRecordsAndTheFramesPastThem) {
+    using Runs = std::vector<std::pair<int, int>>;
+    // clang-format off
+    struct Case { int duration; std::vector<std::uint8_t> states; Runs runs; };
+    const Case cases[] = {
+        {6, {1, 0, 0, 1, 2, 1},    {{1, 3}, {4, 5}}},
+        {8, {1, 1, 0},             {{2, 8}}},          // the lost run joins the frames past the records
+        {3, {1, 1, 1, 0, 0},       {}},                // records past the end do not count
+        {4, {},                    {{0, 4}}},
+        {0, {0},                   {}},
+    };
+    // clang-format on
+    for (const Case& c : cases)
+        EXPECT_EQ(PlanTrackingMisses(c.duration, c.states), c.runs) << c.duration;
+}

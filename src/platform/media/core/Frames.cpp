@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 #include <new>
 #include <vector>
 
@@ -25,6 +26,47 @@ std::size_t PackedBytesPerPixel(std::uint32_t pixelFormat) {
 }
 
 namespace {
+
+// Pixel buffers of frames that have gone, kept for the next frames of the same sizes so that a
+// stream of frames reuses a few buffers instead of faulting in fresh zeroed pages for every
+// frame. Bounded in bytes; a buffer that does not fit is freed.
+class FrameBufferPool {
+public:
+    static FrameBufferPool& Instance() {
+        static FrameBufferPool* pool = new FrameBufferPool(); // outlives every frame
+        return *pool;
+    }
+    // A kept buffer that holds at least bytes (and not more than twice), else an empty one.
+    std::vector<std::uint8_t> Take(std::size_t bytes) {
+        std::lock_guard lock(m_mutex);
+        for (auto it = m_free.begin(); it != m_free.end(); ++it)
+            if (it->capacity() >= bytes && it->capacity() / 2 <= bytes) {
+                std::vector<std::uint8_t> buffer = std::move(*it);
+                m_free.erase(it);
+                m_bytes -= buffer.capacity();
+                return buffer;
+            }
+        return {};
+    }
+    void Give(std::vector<std::uint8_t>&& buffer) {
+        std::vector<std::uint8_t> dropped;
+        std::lock_guard lock(m_mutex);
+        const std::size_t bytes = buffer.capacity();
+        if (bytes < kMinBytes || m_bytes + bytes > kMaxBytes) {
+            dropped = std::move(buffer); // freed after the lock is released
+            return;
+        }
+        m_bytes += bytes;
+        m_free.push_back(std::move(buffer));
+    }
+
+private:
+    static constexpr std::size_t kMinBytes = 64 * 1024;
+    static constexpr std::size_t kMaxBytes = 48 * 1024 * 1024;
+    std::mutex m_mutex;
+    std::vector<std::vector<std::uint8_t>> m_free;
+    std::size_t m_bytes = 0;
+};
 
 class CSampleTimes : public virtual IMediaSample {
 public:
@@ -54,6 +96,8 @@ public:
 
     static constexpr std::size_t kScalerTail = 128;
 
+    ~CVideoFrame() override { FrameBufferPool::Instance().Give(std::move(m_buffer)); }
+
     Result Allocate(std::int32_t width, std::int32_t height, std::uint32_t pixelFormat) override {
         if (width <= 0 || height <= 0 || width > kMaxFrameDimension || height > kMaxFrameDimension)
             return E_INVALIDARG;
@@ -77,7 +121,12 @@ public:
         try {
             // The scaler's vector stores run up to 64 bytes past a row that is not a multiple of
             // 16 pixels, the last row's past the planes: a tail keeps them in the buffer.
-            m_buffer.assign(planes[0] + planes[1] + planes[2] + kScalerTail, 0);
+            const std::size_t bytes = planes[0] + planes[1] + planes[2] + kScalerTail;
+            if (m_buffer.capacity() < bytes) {
+                FrameBufferPool::Instance().Give(std::move(m_buffer));
+                m_buffer = FrameBufferPool::Instance().Take(bytes);
+            }
+            m_buffer.assign(bytes, 0);
         } catch (const std::bad_alloc&) {
             return E_OUTOFMEMORY;
         }

@@ -229,20 +229,34 @@ TEST(MediaFileOracleTest, SeeksInTurnDecodeOnAndGiveTheFramesOfFreshSeeks) {
         {"vfr.mkv", with(h264, {"-preset", "ultrafast", "-g", "40", "-vf",
                                 "select='not(eq(mod(n\\,4)\\,1))'", "-fps_mode", "vfr"})},
     };
+    // One ffmpeg run writes every clip and one decodes them all to BGRA in order (each run of
+    // the program costs more than these small clips).
+    const std::size_t frameBytes = 160u * 120u * 4u;
+    std::vector<std::string> make = TestSource(160, 120, 25, 4);
+    make.insert(make.begin(), {qc::test::FindTool("ffmpeg"), "-v", "error", "-y"});
+    std::vector<std::string> decode = {qc::test::FindTool("ffmpeg"), "-v", "error", "-y"};
+    for (const Case& c : cases) {
+        make.insert(make.end(), c.args.begin(), c.args.end());
+        make.push_back((qc::test::TestRoot() / c.name).string());
+        decode.insert(decode.end(), {"-i", (qc::test::TestRoot() / c.name).string()});
+    }
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+        decode.insert(decode.end(),
+                      {"-map", std::to_string(i) + ":v", "-fps_mode", "passthrough", "-pix_fmt",
+                       "bgra", "-f", "rawvideo",
+                       (qc::test::TestRoot() / (std::string(cases[i].name) + ".bgra")).string()});
+    auto made = qc::test::RunCommand(make);
+    ASSERT_EQ(made.exitCode, 0) << made.err;
+    auto decoded = qc::test::RunCommand(decode);
+    ASSERT_EQ(decoded.exitCode, 0) << decoded.err;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        auto clip = Make(c.name, {TestSource(160, 120, 25, 4)}, c.args);
-        ASSERT_FALSE(clip.empty());
-
+        const auto clip = qc::test::TestRoot() / c.name;
         // The frames in order as ffmpeg converts them to BGRA.
-        auto raw = qc::test::TestRoot() / (std::string(c.name) + ".bgra");
-        auto r = qc::test::RunCommand({qc::test::FindTool("ffmpeg"), "-v", "error", "-y", "-i",
-                                       clip.string(), "-fps_mode", "passthrough", "-pix_fmt",
-                                       "bgra", "-f", "rawvideo", raw.string()});
-        ASSERT_EQ(r.exitCode, 0) << r.err;
-        const std::string all = qc::test::ReadFileBytes(raw);
-        const std::size_t frameBytes = 160u * 120u * 4u;
+        const std::string all =
+            qc::test::ReadFileBytes(qc::test::TestRoot() / (std::string(c.name) + ".bgra"));
         ASSERT_EQ(all.size() % frameBytes, 0u);
+        ASSERT_GT(all.size(), 0u);
 
         // Read in order, the frames are ffmpeg's.
         auto linear = OpenFile(clip.string());

@@ -5,6 +5,7 @@ extern "C" {
 #include <libavformat/avformat.h>
 #include <libavutil/audio_fifo.h>
 #include <libavutil/channel_layout.h>
+#include <libavutil/cpu.h>
 #include <libavutil/hwcontext.h>
 #include <libavutil/imgutils.h>
 #include <libavutil/opt.h>
@@ -743,6 +744,21 @@ private:
         return codec;
     }
 
+    // Whether x264 runs its macroblock tree with these options: on unless "mbtree" is 0.
+    static bool MacroblockTreeOn(const AVDictionary* options) {
+        const AVDictionaryEntry* e = av_dict_get(options, "mbtree", nullptr, 0);
+        return !e || std::string_view(e->value) != "0";
+    }
+
+    // On a processor with AVX-512, x264's kernels of that level (as this system's x264 builds
+    // them) read lookahead buffers they never wrote once the macroblock tree is on: the tree and
+    // with it the whole stream then depends on what the heap held. The kernel set to ask for in
+    // their place (x264 names that imply every lower level), or null where AVX-512 is absent and
+    // x264 chooses its own.
+    static const char* X264KernelsWithoutAvx512() {
+        return (av_get_cpu_flags() & AV_CPU_FLAG_AVX512) ? "AVX2,LZCNT,Cache64" : nullptr;
+    }
+
     // The first pass writes the statistics (and temporary files beside them) in their folder; the
     // second reads them: a regular file of at most 1 GiB.
     Result CheckStatsFile() const {
@@ -832,11 +848,21 @@ private:
         // same pictures encode differently once the heap holds earlier data (every part after the
         // first of a split, or any later file of a run): single-pass encodes leave it off for
         // repeatable output. Two passes keep it, their statistics carry the tree and the target
-        // size relies on it.
-        if (m_passCount == 1 && std::string_view(codec->name) == "libx264")
+        // size relies on it; there the unwritten reads are the AVX-512 kernels', which
+        // X264KernelsWithoutAvx512 leaves out.
+        const bool x264 = std::string_view(codec->name) == "libx264";
+        if (m_passCount == 1 && x264)
             av_dict_set(&options, "mbtree", "0", 0);
         for (const auto& [key, value] : m_tuning.options)
             av_dict_set(&options, key.c_str(), value.c_str(), 0);
+        if (x264 && MacroblockTreeOn(options))
+            if (const char* kernels = X264KernelsWithoutAvx512()) {
+                const AVDictionaryEntry* params = av_dict_get(options, "x264-params", nullptr, 0);
+                std::string joined = params && *params->value
+                                         ? std::string(params->value) + ":asm=" + kernels
+                                         : std::string("asm=") + kernels;
+                av_dict_set(&options, "x264-params", joined.c_str(), 0);
+            }
         TagColours(m_v.codec, m_color, info.height);
         Result r = OpenEncoder(m_v, codec, &options);
         av_dict_free(&options);
