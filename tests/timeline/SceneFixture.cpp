@@ -85,6 +85,9 @@ CBaseObject* AddObject(project::CProject& project, project::CScene& scene, const
     if (const std::string title = Text(o, "title"); !title.empty())
         object->SetTitle(title);
     object->SetRect(0, 0, project.GetWidth(), project.GetHeight());
+    // "rect": [left, top, right, bottom] on the paper instead of the whole frame.
+    if (std::vector<value> r = Items(o, "rect"); r.size() == 4)
+        object->SetRect(Number(r[0], 0), Number(r[1], 0), Number(r[2], 0), Number(r[3], 0));
     if (resource)
         object->SetResource(0, ResourceRef(resource.Get()));
     scene.GetContainer()->Add(object, layer ? layer->GetObjectId() : -1);

@@ -1,5 +1,8 @@
 #include "ui/dialogs/MarkerSettingsDlg.h"
 
+#include <optional>
+#include <string>
+
 #include "model/project/SceneSettings.h"
 #include "platform/win/Text.h"
 #include "platform/window/core/Gallery.h"
@@ -159,6 +162,38 @@ void CMarkerSettingsDlg::OnOK() {
                                                                   : 0;
     }
     EndDialog(wk::IDOK);
+}
+
+void CMarkerSettingsDlg::OnAutomationAnswer(const std::string& json) {
+    // A string value of a key (no escapes but \" and \\), or nothing.
+    auto text = [&json](const char* key) -> std::optional<std::string> {
+        std::size_t at = json.find(std::string("\"") + key + "\"");
+        at = at == std::string::npos ? at : json.find(':', at);
+        at = at == std::string::npos ? at : json.find('"', at + 1);
+        if (at == std::string::npos)
+            return std::nullopt;
+        std::string out;
+        for (std::size_t i = at + 1; i < json.size(); ++i) {
+            if (json[i] == '\\' && i + 1 < json.size())
+                out += json[++i];
+            else if (json[i] == '"')
+                return out;
+            else
+                out += json[i];
+        }
+        return std::nullopt;
+    };
+    if (auto name = text("name"))
+        SetDlgItemText(kName, *name);
+    const std::size_t at = json.find("\"visibleArea\"");
+    const std::size_t colon = at == std::string::npos ? at : json.find(':', at);
+    const std::size_t digit = colon == std::string::npos ? colon : json.find_first_of("012", colon);
+    if (digit != std::string::npos) {
+        const int area = json[digit] - '0';
+        dlg::SetChecked(*this, kAll, area == 0);
+        dlg::SetChecked(*this, kSelfAndChildren, area == 1);
+        dlg::SetChecked(*this, kSelf, area == 2);
+    }
 }
 
 } // namespace qc::ui

@@ -5,6 +5,7 @@
 #include "model/project/ProjectTestDoubles.h"
 #include "model/project/Scene.h"
 #include "platform/window/core/Controls.h"
+#include "platform/window/core/ModalAnswers.h"
 #include "platform/window/headless/Harness.h"
 
 namespace qc::ui {
@@ -113,6 +114,34 @@ TEST_F(MarkerDialogTest, UndoRestoresTheMarkerAndDeleteChangesNothing) {
     ASSERT_EQ(markers.size(), 1u);
     EXPECT_EQ(markers[0]->m_Name, "intro");
     EXPECT_EQ(markers[0]->m_ColorIndex, 2);
+}
+
+} // namespace
+} // namespace qc::ui
+
+namespace qc::ui {
+namespace {
+
+// A queued answer with values: the name and scope are taken before the OK ends the dialog; a
+// Cancel answer changes nothing.
+TEST_F(MarkerDialogTest, AQueuedAnswerSetsTheNameAndScope) {
+    marker->m_VisibleArea = 1;
+    wk::ModalAnswers::Get().QueueModal("CMarkerSettingsDlg", wk::IDOK,
+                                       R"({"name": "Cut \"here\"", "visibleArea": 0})");
+    CMarkerSettingsDlg d;
+    d.m_pScene = scene.Get();
+    d.m_pMarker = marker;
+    EXPECT_EQ(d.DoModal(), wk::IDOK);
+    EXPECT_EQ(marker->m_Name, "Cut \"here\"");
+    EXPECT_EQ(marker->m_VisibleArea, 0);
+    wk::ModalAnswers::Get().QueueModal("CMarkerSettingsDlg", wk::IDCANCEL,
+                                       R"({"name": "other", "visibleArea": 2})");
+    CMarkerSettingsDlg again;
+    again.m_pScene = scene.Get();
+    again.m_pMarker = marker;
+    EXPECT_EQ(again.DoModal(), wk::IDCANCEL);
+    EXPECT_EQ(marker->m_Name, "Cut \"here\"");
+    EXPECT_EQ(marker->m_VisibleArea, 0);
 }
 
 } // namespace

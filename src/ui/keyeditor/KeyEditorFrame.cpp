@@ -186,6 +186,18 @@ bool CKeyEditorFrame::CreateMarker(CBaseObject* object) {
     return timeline && timeline->CreateMarker(false, object, false);
 }
 
+void CKeyEditorFrame::EditMarker(const MarkerRef& record, CBaseObject* object) {
+    if (timeline::CTimeLineManager* timeline = m_Manager.GetTimeLineManager())
+        if (const auto ref = timeline->FindMarkerReference(record); ref.found)
+            timeline->EditMarker(ref, false, object);
+}
+
+void CKeyEditorFrame::ShowMarkerMenu(const MarkerRef& record, CBaseObject* object) {
+    if (timeline::CTimeLineManager* timeline = m_Manager.GetTimeLineManager())
+        if (const auto ref = timeline->FindMarkerReference(record); ref.found)
+            timeline->ShowMarkerMenu(ref, false, object);
+}
+
 std::optional<std::pair<int, int>> CKeyEditorFrame::GetTimelineWorkArea() {
     timeline::CTimeLineManager* timeline = m_Manager.GetTimeLineManager();
     if (!timeline)

@@ -49,6 +49,9 @@ public:
     bool IsScenePlaying() override;
     bool IsEditingAllowed() override;
     bool CreateMarker(CBaseObject* object) override;
+    // The timeline's marker dialog and menu for a marker of the page's ruler.
+    void EditMarker(const MarkerRef& record, CBaseObject* object) override;
+    void ShowMarkerMenu(const MarkerRef& record, CBaseObject* object) override;
     std::optional<std::pair<int, int>> GetTimelineWorkArea() override;
     void OnParameterSwitched(CBaseParameter* parameter) override;
 

@@ -308,6 +308,9 @@ public:
     int GetCursor() const override { return GetCursorFrame(); }
     void SetCursor(int frame) override { SetCursorFrame(frame, true); }
     int GetTimeOrigin() const override { return m_nAbsoluteStart; }
+    wk::TrackControl* GetMarkerRuler() override { return &m_Ruler; }
+    CBaseObject* GetPageObject() const override { return m_Object.Get(); }
+    void RefreshMarkerFrames() override { CollectMarkerFrames(true); }
     bool MoveCursorToKey(bool next) override;
 
     // ---- the cursor-position dialog ----

@@ -18,6 +18,7 @@
 #include "model/container/ObjectsContainer.h"
 #include "model/library/ResourceLibrary.h"
 #include "model/objectbase/LayerObject.h"
+#include "model/objectbase/MarkerObject.h"
 #include "model/project/ProjectsManager.h"
 #include "model/project/SceneSettings.h"
 #include "platform/ipc/RuntimeFolder.h"
@@ -325,6 +326,7 @@ WK_ON_COMMAND_RANGE(22045, 22045, OnProjectCommand)
 WK_ON_COMMAND_RANGE(22060, 22061, OnProjectCommand)
 WK_ON_COMMAND_RANGE(7031, 7034, OnTimelineBlockCommand)
 WK_ON_COMMAND_RANGE(35008, 35008, OnTimelineBlockCommand)
+WK_ON_COMMAND_RANGE(7022, 7022, OnTimelineBlockCommand)
 WK_ON_COMMAND_RANGE(22066, 22066, OnProjectCommand)
 WK_ON_COMMAND_RANGE(22083, 22084, OnProjectCommand)
 WK_ON_COMMAND_RANGE(22099, 22099, OnProjectCommand)
@@ -1901,12 +1903,38 @@ std::string CQuillcutMainDlg::DumpModel() {
                 for (CLayerObject* layer : c->GetLayersCollection()->GetLayers()) {
                     container += std::string(firstLayer ? "" : ",") +
                                  "{\"id\":" + std::to_string(layer->GetObjectId()) +
-                                 ",\"title\":" + JsonQuote(layer->GetTitle()) + ",\"objects\":[";
+                                 ",\"title\":" + JsonQuote(layer->GetTitle()) +
+                                 ",\"visible\":" + (layer->IsVisible() ? "true" : "false") +
+                                 ",\"locked\":" + (layer->GetUserLock() ? "true" : "false") +
+                                 ",\"waveform\":" + (layer->GetWaveform().Show ? "true" : "false") +
+                                 ",\"objects\":[";
                     for (std::size_t i = 0; i < layer->GetObjectIds().size(); ++i)
                         container += (i ? "," : "") + std::to_string(layer->GetObjectIds()[i]);
                     container += "]}";
                     firstLayer = false;
                 }
+                // The markers of the scene and of each object (times relative to the holder).
+                auto markers = [](const std::vector<MarkerRef>& list) {
+                    std::string out = "[";
+                    for (const MarkerRef& m : list)
+                        if (m)
+                            out += std::string(out.size() > 1 ? "," : "") +
+                                   "{\"name\":" + JsonQuote(m->m_Name) +
+                                   ",\"time\":" + std::to_string(m->m_StartTime) +
+                                   ",\"visibleArea\":" + std::to_string(m->m_VisibleArea) + "}";
+                    return out + "]";
+                };
+                container += "],\"markers\":" + markers(c->GetLayersCollection()->GetMarkers()) +
+                             ",\"objectMarkers\":[";
+                bool firstHolder = true;
+                for (int i = 0; i < c->GetSize(); ++i)
+                    if (CBaseObject* o = c->GetObjectAt(i);
+                        o && !o->GetChildren().GetMarkers().empty()) {
+                        container += std::string(firstHolder ? "" : ",") +
+                                     "{\"object\":" + std::to_string(o->GetObjectId()) +
+                                     ",\"markers\":" + markers(o->GetChildren().GetMarkers()) + "}";
+                        firstHolder = false;
+                    }
                 container += "]}";
             }
     // The current project's resources, category by category.

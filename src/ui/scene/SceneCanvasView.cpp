@@ -227,6 +227,10 @@ std::string MediaJson(const CDiagramEntity* e) {
     std::string json = ",\"class\":" + std::to_string(o->GetClassId()) +
                        ",\"start\":" + std::to_string(o->GetStartTime()) +
                        ",\"duration\":" + std::to_string(o->GetDuration());
+    // The mix block: mix-in and mix-out frames and the audio fade bits.
+    if (const MixSettings* mix = o->GetMixSettings())
+        json += ",\"mix\":[" + std::to_string(mix->LeftMix) + "," + std::to_string(mix->RightMix) +
+                "],\"flagsMix\":" + std::to_string(mix->FlagsMix);
     const ResourceRef resource = o->GetResourceCount() > 0 ? o->GetResource(0) : ResourceRef();
     if (const auto* r = dynamic_cast<const CResourceObject*>(resource.Get()))
         json += ",\"resource\":" + JsonString(r->m_strSourceFile) +

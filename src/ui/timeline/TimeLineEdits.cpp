@@ -889,11 +889,13 @@ bool InRanges(UINT id, std::initializer_list<std::pair<UINT, UINT>> ranges) {
 
 bool CTimeLineManager::OnTimelineCommand(UINT id) {
     if (RouteKeyEditorCommand(id) || OnZoomOrWorkAreaCommand(id) || OnCursorKeyCommand(id) ||
-        OnWaveformCommand(id) || OnCompositionMode(id))
+        OnWaveformCommand(id) || OnCompositionMode(id) || OnTransitionCommand(id))
         return true;
-    if (id == 35008) {
-        if (CObjectsContainer* c = GetContainer(); c && CanEditFromTimeline())
-            CreateMarker(true, c->GetActiveObject(), true);
+    if (id == 35008 || id == 7022) {
+        // 7022 asks in the marker dialog, unless the scene plays.
+        if (CObjectsContainer* c = GetContainer();
+            c && (CanEditFromTimeline() || (id == 7022 && m_pScene->IsPlaying())))
+            CreateMarker(id == 35008 || m_pScene->IsPlaying(), c->GetActiveObject(), true);
         return true;
     }
     editor::IEditorOperations& ops = editor::GetEditorContext().Ops();

@@ -10,6 +10,7 @@
 #include "SceneFixture.h"
 #include "base/appparams/AppParameters.h"
 #include "model/container/ObjectsContainer.h"
+#include "model/objectbase/DrawableObject.h"
 #include "model/objectbase/MarkerObject.h"
 #include "model/objectbase/ObjectFactory.h"
 #include "model/objectbase/ObjectTestDoubles.h"
@@ -19,6 +20,7 @@
 #include "platform/window/core/ModalAnswers.h"
 #include "platform/window/headless/Harness.h"
 #include "settings/params/AppParams.h"
+#include "ui/dialogs/MarkerSettingsDlg.h"
 #include "ui/dialogs/OrderSettings.h"
 #include "ui/timeline/MyTrackHeader.h"
 #include "ui/timeline/TimeLineManager.h"
@@ -1332,6 +1334,571 @@ TEST_F(TimeLineEditsTest, QuickMarkersGoToTheSceneOrToTheSelectedObjects) {
     EXPECT_EQ(b[0]->m_StartTime, 10); // B starts at 60
     EXPECT_EQ(a[0]->m_VisibleArea, 1);
     EXPECT_EQ(a[0]->m_Name, "Marker #3");
+}
+
+} // namespace
+
+namespace {
+
+// ---- the marker dialog, edits and removals ------------------------------------------------------
+
+// The marker dialog answered by the check: the result and what it changes on the record.
+struct MarkerDialogFake {
+    INT_PTR result = wk::IDOK;
+    std::function<void(CMarkerObject&)> edit;
+    int shown = 0;
+    CTimeLineManager::MarkerDialogRunner Runner() {
+        return [this](const MarkerRef& r, std::array<std::uint32_t, 8>& colors) {
+            ++shown;
+            colors.fill(0x123456);
+            if (edit && result == wk::IDOK)
+                edit(*r);
+            return result;
+        };
+    }
+};
+
+// 7022 asks in the dialog: Cancel changes nothing and records no step; OK makes the marker with
+// the palette the dialog ends with.
+TEST_F(TimeLineEditsTest, TheMarkerDialogDecidesWhetherAMarkerIsMade) {
+    Make();
+    MarkerDialogFake dialog;
+    tl->SetMarkerDialogRunner(dialog.Runner());
+    Container()->SetCurrentTime(40, false);
+    Track().GetSelectedBlocks()->RemoveAll();
+    const int before = Container()->GetUndoCount();
+    const bool modified = Container()->IsModified();
+    dialog.result = wk::IDCANCEL;
+    tl->SendMessage(WM_COMMAND, 7022, 0);
+    EXPECT_EQ(dialog.shown, 1);
+    EXPECT_TRUE(Container()->GetLayersCollection()->GetMarkers().empty());
+    EXPECT_EQ(Container()->GetUndoCount(), before);
+    EXPECT_EQ(Container()->IsModified(), modified);
+
+    dialog.result = wk::IDOK;
+    dialog.edit = [](CMarkerObject& m) { m.m_Name = "Intro"; };
+    tl->SendMessage(WM_COMMAND, 7022, 0);
+    const auto& scene = Container()->GetLayersCollection()->GetMarkers();
+    ASSERT_EQ(scene.size(), 1u);
+    EXPECT_EQ(scene[0]->m_Name, "Intro");
+    EXPECT_EQ(scene[0]->m_StartTime, 40);
+    EXPECT_EQ(fixture.scene->GetMarkerColor(3) & 0xFFFFFF, 0x123456u);
+    // The quick form does not ask.
+    tl->SendMessage(WM_COMMAND, 35008, 0);
+    EXPECT_EQ(dialog.shown, 2);
+    EXPECT_EQ(scene.size(), 2u);
+}
+
+// Clearing "VisibleArea" in the dialog moves the marker from its object to the scene at the same
+// scene time, with a track marker instead of the row's mark; the delete button removes it.
+TEST_F(TimeLineEditsTest, EditingAMarkersScopeMovesItToTheScene) {
+    Make();
+    Container()->SetCurrentTime(75, false);
+    Select({"B"}); // B starts at 60
+    tl->SendMessage(WM_COMMAND, 35008, 0);
+    ASSERT_EQ(Obj("B")->GetChildren().GetMarkers().size(), 1u);
+    MarkerRef record = Obj("B")->GetChildren().GetMarkers()[0];
+    EXPECT_EQ(record->m_StartTime, 15);
+    const auto ref = tl->FindMarkerReference(record);
+    ASSERT_TRUE(ref.found);
+    EXPECT_EQ(ref.holder, Obj("B"));
+
+    MarkerDialogFake dialog;
+    dialog.edit = [](CMarkerObject& m) { m.m_VisibleArea = 0; };
+    tl->SetMarkerDialogRunner(dialog.Runner());
+    tl->EditMarker(ref, true, nullptr);
+    EXPECT_TRUE(Obj("B")->GetChildren().GetMarkers().empty());
+    const auto& scene = Container()->GetLayersCollection()->GetMarkers();
+    ASSERT_EQ(scene.size(), 1u);
+    EXPECT_EQ(scene[0], record);
+    EXPECT_EQ(record->m_StartTime, 75);
+    int shown = 0, marks = 0;
+    for (int i = 0; i < Track().GetMarkers()->GetCount(); ++i)
+        if (auto* m = dynamic_cast<CMyTrackMarker*>(Track().GetMarkers()->GetAt(i));
+            m && m->LockMarkerRecord() == record) {
+            ++shown;
+            EXPECT_EQ(m->GetPosition(), 75);
+        }
+    for (wk::TrackItem* cell : Track().GetTrackCells())
+        for (int i = 0; i < cell->GetBlockCount(); ++i)
+            if (auto* b = dynamic_cast<CMyTrackBlock*>(cell->GetBlock(i));
+                b && b->MarkerType == kBlockKindMarker && b->LinkedMarker.lock() == record)
+                ++marks;
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(marks, 0);
+
+    // The delete button: one step, the record and its track marker gone.
+    const int before = Container()->GetUndoCount();
+    dialog.result = qc::ui::kDeleteMarker;
+    tl->EditMarker(tl->FindMarkerReference(record), false, nullptr);
+    EXPECT_TRUE(scene.empty());
+    EXPECT_EQ(Container()->GetUndoCount(), before + 1);
+    for (int i = 0; i < Track().GetMarkers()->GetCount(); ++i)
+        if (auto* m = dynamic_cast<CMyTrackMarker*>(Track().GetMarkers()->GetAt(i)))
+            EXPECT_NE(m->LockMarkerRecord(), record);
+    // An expired record is found nowhere and edits nothing.
+    EXPECT_FALSE(tl->FindMarkerReference(MarkerRef()).found);
+}
+
+// From a key-editor page of B (B the level object): a scene marker given a scope moves to B at
+// the same scene time, with a mark in B's row instead of the ruler's track marker.
+TEST_F(TimeLineEditsTest, GivingAMarkerAScopeFromAPageMovesItToThePagesObject) {
+    Make();
+    Track().GetSelectedBlocks()->RemoveAll();
+    Container()->SetCurrentTime(80, false);
+    tl->SendMessage(WM_COMMAND, 35008, 0);
+    const MarkerRef record = Container()->GetLayersCollection()->GetMarkers().at(0);
+    MarkerDialogFake dialog;
+    dialog.edit = [](CMarkerObject& m) { m.m_VisibleArea = 1; };
+    tl->SetMarkerDialogRunner(dialog.Runner());
+    tl->EditMarker(tl->FindMarkerReference(record), false, Obj("B"));
+    EXPECT_TRUE(Container()->GetLayersCollection()->GetMarkers().empty());
+    ASSERT_EQ(Obj("B")->GetChildren().GetMarkers().size(), 1u);
+    EXPECT_EQ(record->m_StartTime, 20); // B starts at 60
+    int marks = 0, shown = 0;
+    for (wk::TrackItem* cell : Track().GetTrackCells())
+        for (int i = 0; i < cell->GetBlockCount(); ++i)
+            if (auto* b = dynamic_cast<CMyTrackBlock*>(cell->GetBlock(i));
+                b && b->MarkerType == kBlockKindMarker && b->LinkedMarker.lock() == record)
+                ++marks;
+    for (int i = 0; i < Track().GetMarkers()->GetCount(); ++i)
+        if (auto* m = dynamic_cast<CMyTrackMarker*>(Track().GetMarkers()->GetAt(i));
+            m && m->LockMarkerRecord() == record)
+            ++shown;
+    EXPECT_EQ(marks, 1);
+    EXPECT_EQ(shown, 0);
+}
+
+// The marker menu: "Remove all markers" on an object's mark removes that object's markers only;
+// "Hide markers out of duration limits" shows the option's check and toggles it.
+TEST_F(TimeLineEditsTest, TheMarkerMenuRemovesAHoldersMarkersAndTogglesTheOption) {
+    Make();
+    Track().GetSelectedBlocks()->RemoveAll();
+    Container()->SetCurrentTime(10, false);
+    tl->SendMessage(WM_COMMAND, 35008, 0); // a scene marker
+    Select({"A", "C"});
+    tl->SendMessage(WM_COMMAND, 35008, 0);
+    Container()->SetCurrentTime(20, false);
+    tl->SendMessage(WM_COMMAND, 35008, 0);
+    ASSERT_EQ(Obj("A")->GetChildren().GetMarkers().size(), 2u);
+    ASSERT_EQ(Obj("C")->GetChildren().GetMarkers().size(), 2u);
+    const auto ref = tl->FindMarkerReference(Obj("A")->GetChildren().GetMarkers()[1]);
+    const int before = Container()->GetUndoCount();
+    wk::ModalAnswers::Get().QueueMenu(kMarkerMenuRemoveAll);
+    tl->ShowMarkerMenu(ref, true, nullptr);
+    EXPECT_TRUE(Obj("A")->GetChildren().GetMarkers().empty());
+    EXPECT_EQ(Obj("C")->GetChildren().GetMarkers().size(), 2u);
+    EXPECT_EQ(Container()->GetLayersCollection()->GetMarkers().size(), 1u);
+    EXPECT_EQ(Container()->GetUndoCount(), before + 1);
+    for (wk::TrackItem* cell : Track().GetTrackCells())
+        for (int i = 0; i < cell->GetBlockCount(); ++i)
+            if (auto* b = dynamic_cast<CMyTrackBlock*>(cell->GetBlock(i));
+                b && b->MarkerType == kBlockKindMarker)
+                EXPECT_NE(b->LinkedObject.Get(), Obj("A"));
+
+    // "Remove marker" takes one of C's.
+    wk::ModalAnswers::Get().QueueMenu(kMarkerMenuRemove);
+    tl->ShowMarkerMenu(tl->FindMarkerReference(Obj("C")->GetChildren().GetMarkers()[0]), true,
+                       nullptr);
+    EXPECT_EQ(Obj("C")->GetChildren().GetMarkers().size(), 1u);
+
+    auto& p = qc::settings::GetAppParams();
+    p.HideMarkersOutOfDuration = 1;
+    wk::ModalAnswers::Get().QueueMenu(kMarkerMenuHideOutOfDuration);
+    tl->ShowMarkerMenu(ref, true, nullptr);
+    EXPECT_EQ(p.HideMarkersOutOfDuration, 0);
+    wk::ModalAnswers::Get().QueueMenu(kMarkerMenuHideOutOfDuration);
+    tl->ShowMarkerMenu(ref, true, nullptr);
+    EXPECT_EQ(p.HideMarkersOutOfDuration, 1);
+}
+
+// ---- the transition menu at a joint -------------------------------------------------------------
+
+// A clip with a mix block and sound.
+class AudibleClip : public qc::objtest::CTestClass<CDrawableObject> {
+public:
+    AudibleClip() : CTestClass(kClassVideo, "CVideoObject", 0x8020025, 0) {}
+    bool HasPlayableAudio() const override { return true; }
+    AudibleClip* Clone(int flags) override {
+        auto* c = new AudibleClip();
+        c->Copy(this, flags);
+        return c;
+    }
+};
+
+class PaneFake : public ITransitionsPanePort {
+public:
+    CBaseObject* current = nullptr;
+    std::vector<CBaseObject*> shown;
+    std::vector<std::string> applied;
+    int queries = 0;
+    bool HasTemplatesPane() const override { return true; }
+    PairSideAnswer QueryPairTransitions(CBaseObject*, CBaseObject*, bool mixOut) override {
+        ++queries;
+        return PairSideAnswer{mixOut, false, !mixOut, false};
+    }
+    bool FindTemplate(const std::string& key) const override { return key == "{K}"; }
+    void ApplyTemplateToPair(const std::string& key, CBaseObject* a, CBaseObject* b,
+                             int mode) override {
+        applied.push_back(key + " " + a->GetTitle() + " " + b->GetTitle() + " " +
+                          std::to_string(mode));
+    }
+    CBaseObject* GetCurrentObject() const override { return current; }
+    void ShowObject(CBaseObject* o) override { shown.push_back(o); }
+    std::vector<std::string> selected;
+    void SelectTemplate(const std::string& key) override { selected.push_back(key); }
+};
+
+class TransitionMenuTest : public TimeLineEditsTest {
+protected:
+    // Layer 1: P [0,60) and Q [50,110), mixed over ten frames.
+    void MakeJoint(bool audible) {
+        Make(R"({"frameRate": 25, "frames": 200, "layers": [{"title": "Layer 1", "objects": [
+            {"id": "X", "title": "X", "start": 150, "duration": 10}]}]})");
+        CLayerObject* layer = LayerOf("X");
+        for (const char* t : {"P", "Q"}) {
+            CBaseObject* o = nullptr;
+            if (audible) {
+                o = new AudibleClip();
+            } else {
+                o = CObjectFactory::Instance().Create(kClassVideo);
+            }
+            o->SetTitle(t);
+            Container()->Add(o, layer->GetObjectId());
+            const bool p = t[0] == 'P';
+            o->SetStartAndDuration(p ? 0 : 50, 60, false);
+            o->SetMix(p ? 0 : 10, p ? 10 : 0);
+            o->Release();
+        }
+        tl->RebuildTimeline();
+        h.Pump();
+        tl->SetTransitionsPanePort(&pane);
+    }
+    std::uint32_t Flags(const char* t) { return Obj(t)->GetMixSettings()->FlagsMix; }
+    PaneFake pane;
+};
+
+// Two clips with sound and no fades: nothing checked; "Use Fade Out and Fade In" sets both bits
+// with one step and is checked next time; again clears both; with both on, "fade in only" leaves
+// the second's fade-in alone.
+TEST_F(TransitionMenuTest, AudioFadesChangeTheJointsFlagsWithOneStepEach) {
+    MakeJoint(true);
+    wk::ModalAnswers::Get().QueueMenu(0);
+    tl->ShowTransitionMenu(POINT{}, {Block("P"), Block("Q")}, false);
+    EXPECT_FALSE(tl->IsTransitionMenuOpen());
+    const int before = Container()->GetUndoCount();
+    wk::ModalAnswers::Get().QueueMenu(kAudioFadeBoth);
+    tl->ShowTransitionMenu(POINT{}, {Block("P"), Block("Q")}, false);
+    EXPECT_EQ(Flags("P"), 2u);
+    EXPECT_EQ(Flags("Q"), 1u);
+    EXPECT_EQ(Container()->GetUndoCount(), before + 1);
+    wk::ModalAnswers::Get().QueueMenu(kAudioFadeBoth);
+    tl->ShowTransitionMenu(POINT{}, {Block("P"), Block("Q")}, false);
+    EXPECT_EQ(Flags("P"), 0u);
+    EXPECT_EQ(Flags("Q"), 0u);
+    wk::ModalAnswers::Get().QueueMenu(kAudioFadeBoth);
+    tl->ShowTransitionMenu(POINT{}, {Block("P"), Block("Q")}, false);
+    wk::ModalAnswers::Get().QueueMenu(kAudioFadeInOnly);
+    tl->ShowTransitionMenu(POINT{}, {Block("P"), Block("Q")}, false);
+    EXPECT_EQ(Flags("P"), 0u);
+    EXPECT_EQ(Flags("Q"), 1u);
+    // The swapped order takes Q as the outgoing clip.
+    wk::ModalAnswers::Get().QueueMenu(kAudioFadeOutOnly);
+    tl->ShowTransitionMenu(POINT{}, {Block("Q"), Block("P")}, true);
+    EXPECT_EQ(Flags("P"), 2u);
+    EXPECT_EQ(Flags("Q"), 0u);
+    // Undo gives the flags back.
+    Container()->Undo();
+    EXPECT_EQ(Obj("Q")->GetMixSettings()->FlagsMix, 1u);
+}
+
+// Clips without sound: the fade items are refused; before any template was applied the "Set last
+// used" items are greyed; once the pane applied one they re-apply it, each side once.
+TEST_F(TransitionMenuTest, LastUsedTemplateIsOfferedOnceOneWasApplied) {
+    MakeJoint(false);
+    wk::ModalAnswers::Get().QueueMenu(kAudioFadeBoth);
+    tl->ShowTransitionMenu(POINT{}, {Block("P"), Block("Q")}, false);
+    EXPECT_EQ(Flags("P"), 0u);
+    // Shown: the whole "Audio transition" pop-up is greyed.
+    tl->ShowTransitionMenu(POINT{}, {Block("P"), Block("Q")}, false);
+    ASSERT_FALSE(h.ShownMenus().empty());
+    const std::vector<std::string>& shown = h.ShownMenus().back();
+    EXPECT_NE(std::find(shown.begin(), shown.end(), "Audio transition (off)"), shown.end());
+    EXPECT_NE(std::find(shown.begin(), shown.end(), "Fade Out"), shown.end());
+    wk::ModalAnswers::Get().QueueMenu(kLastUsedBoth);
+    tl->ShowTransitionMenu(POINT{}, {Block("P"), Block("Q")}, false);
+    EXPECT_TRUE(pane.applied.empty());
+    EXPECT_EQ(pane.queries, 0); // nothing on either side: the pane is not asked
+
+    tl->SetLastUsedTransition("Dissolve", "{K}", true);
+    wk::ModalAnswers::Get().QueueMenu(kLastUsedBoth);
+    tl->ShowTransitionMenu(POINT{}, {Block("P"), Block("Q")}, false);
+    EXPECT_EQ(pane.applied, (std::vector<std::string>{"{K} P Q 1", "{K} P Q 0"}));
+    pane.applied.clear();
+    wk::ModalAnswers::Get().QueueMenu(kLastUsedFadeIn);
+    tl->ShowTransitionMenu(POINT{}, {Block("P"), Block("Q")}, false);
+    EXPECT_EQ(pane.applied, (std::vector<std::string>{"{K} Q P 256"}));
+    // A key the catalogue does not know applies nothing.
+    pane.applied.clear();
+    tl->SetLastUsedTransition("Gone", "{X}", true);
+    wk::ModalAnswers::Get().QueueMenu(kLastUsedFadeOut);
+    tl->ShowTransitionMenu(POINT{}, {Block("P"), Block("Q")}, false);
+    EXPECT_TRUE(pane.applied.empty());
+}
+
+// Removing the fade-out of the object the pane shows re-shows it at once, with one step.
+TEST_F(TransitionMenuTest, RemovingTheShownObjectsFadeOutReShowsThePane) {
+    MakeJoint(false);
+    auto* p = dynamic_cast<CDrawableObject*>(Obj("P"));
+    ASSERT_NE(p, nullptr);
+    p->SetMixTransitions(std::nullopt, TransitionRef::Attach(new qc::objtest::CTestTransition()),
+                         "", "{K}");
+    ASSERT_TRUE(p->GetMixSettings()->RightTransition);
+    pane.current = p;
+    const int before = Container()->GetUndoCount();
+    wk::ModalAnswers::Get().QueueMenu(kRemoveFadeOut);
+    tl->ShowTransitionMenu(POINT{}, {Block("P"), Block("Q")}, false);
+    EXPECT_EQ(pane.queries, 2);
+    EXPECT_FALSE(Obj("P")->GetMixSettings()->RightTransition);
+    EXPECT_EQ(Obj("P")->GetMixSettings()->RightName, "");
+    EXPECT_EQ(pane.shown, (std::vector<CBaseObject*>{p}));
+    EXPECT_EQ(Container()->GetUndoCount(), before + 1);
+    // Nothing left: "Remove transition" is refused.
+    wk::ModalAnswers::Get().QueueMenu(kRemoveBoth);
+    tl->ShowTransitionMenu(POINT{}, {Block("P"), Block("Q")}, false);
+    EXPECT_EQ(Container()->GetUndoCount(), before + 1);
+    // "Find in templates window" of the fade-in: the pane selects the second's mix-in template.
+    auto* q = dynamic_cast<CDrawableObject*>(Obj("Q"));
+    q->SetMixTransitions(TransitionRef::Attach(new qc::objtest::CTestTransition()), std::nullopt,
+                         "{K}", "");
+    wk::ModalAnswers::Get().QueueMenu(kFindFadeInTemplate);
+    tl->ShowTransitionMenu(POINT{}, {Block("P"), Block("Q")}, false);
+    EXPECT_EQ(pane.selected, (std::vector<std::string>{"{K}"}));
+    // A pair that is not two blocks shows nothing.
+    tl->ShowTransitionMenu(POINT{}, {Block("P")}, false);
+    EXPECT_FALSE(tl->IsTransitionMenuOpen());
+}
+
+// ---- templates dropped on the tracks -----------------------------------------------------------
+
+class InstantiationFake : public ITemplateDropPort {
+public:
+    bool HasEditorPage() const override { return true; }
+    std::vector<DraggedTemplate> dragged;
+    bool filesArrive = true;
+    int pumps = 0;
+    struct Call {
+        std::string key;
+        CBaseObject* target;
+        int start;
+        int placement;
+        bool keepAspect;
+    };
+    std::vector<Call> calls;
+    std::vector<int> failing; // indexes of calls that fail with code 2
+    std::vector<DraggedTemplate> GetDraggedTemplates() const override { return dragged; }
+    bool WaitForTemplateFiles(const std::vector<DraggedTemplate>&,
+                              const std::function<void()>& pump) override {
+        pump();
+        ++pumps;
+        return filesArrive;
+    }
+    TemplateInstance InstantiateTemplate(const DraggedTemplate& t, qc::project::CProject*,
+                                         qc::project::CScene*, CBaseObject* target, int start,
+                                         int placement, std::vector<TemplateError>& errors,
+                                         bool keepAspect) override {
+        const int index = int(calls.size());
+        calls.push_back({t.key, target, start, placement, keepAspect});
+        TemplateInstance r;
+        if (std::find(failing.begin(), failing.end(), index) != failing.end()) {
+            errors.push_back({2, t.name});
+            return r;
+        }
+        r.ok = true;
+        r.objects = made;
+        return r;
+    }
+    std::vector<CBaseObject*> made;
+};
+
+class TemplateDropTest : public TimeLineEditsTest {
+protected:
+    void SetUp() override {
+        TimeLineEditsTest::SetUp();
+        Make();
+        tl->SetTemplateDropPort(&templates);
+        Container()->SetCurrentTime(30, false);
+        Track().SetTimeLinePosition(30);
+        for (const char* k : {"{A}", "{B}", "{C}"})
+            templates.dragged.push_back({.type = 1, .key = k, .name = k});
+    }
+    InstantiationFake templates;
+};
+
+// Three templates with nothing selected: each once for the opened level (the scene) at the
+// cursor, one step; with Shift held they are told not to keep the aspect.
+TEST_F(TemplateDropTest, EachTemplateIsInstantiatedOnceForTheLevelWithOneStep) {
+    for (bool shift : {false, true}) {
+        SCOPED_TRACE(shift);
+        templates.calls.clear();
+        if (shift)
+            h.SetKeyState(wk::VK_SHIFT, true);
+        const int before = Container()->GetUndoCount();
+        EXPECT_TRUE(tl->ApplyDraggedTemplates(POINT{}, -1, 0));
+        if (shift)
+            h.SetKeyState(wk::VK_SHIFT, false);
+        ASSERT_EQ(templates.calls.size(), 3u);
+        for (const auto& c : templates.calls) {
+            EXPECT_EQ(c.target, nullptr);
+            EXPECT_EQ(c.start, 30);
+            EXPECT_EQ(c.placement, 0);
+            EXPECT_EQ(c.keepAspect, !shift);
+        }
+        EXPECT_EQ(Container()->GetUndoCount(), before + 1);
+    }
+    EXPECT_EQ(templates.pumps, 2);
+    // Placement -1 with an empty canvas selection: the level again, at the cursor frame.
+    templates.calls.clear();
+    EXPECT_TRUE(tl->ApplyDraggedTemplates(POINT{}, -1, -1));
+    ASSERT_EQ(templates.calls.size(), 3u);
+    EXPECT_EQ(templates.calls[0].start, 30);
+    EXPECT_EQ(templates.calls[0].placement, -1);
+}
+
+// A first template of type 2 instantiates nothing and records no step but still returns true;
+// files that never arrive and an empty drag give false; errors are reported once at the end.
+TEST_F(TemplateDropTest, TransitionsMissingFilesAndErrors) {
+    const int before = Container()->GetUndoCount();
+    templates.dragged[0].type = 2;
+    EXPECT_TRUE(tl->ApplyDraggedTemplates(POINT{}, -1, 0));
+    EXPECT_TRUE(templates.calls.empty());
+    EXPECT_EQ(Container()->GetUndoCount(), before);
+
+    templates.dragged[0].type = 1;
+    templates.filesArrive = false;
+    EXPECT_FALSE(tl->ApplyDraggedTemplates(POINT{}, -1, 0));
+    EXPECT_TRUE(templates.calls.empty());
+    EXPECT_EQ(Container()->GetUndoCount(), before);
+
+    templates.filesArrive = true;
+    templates.failing = {1};
+    main.keys.clear();
+    EXPECT_TRUE(tl->ApplyDraggedTemplates(POINT{}, -1, 0));
+    EXPECT_EQ(main.keys, (std::vector<std::string>{"Errors.InvalidTemplateType"}));
+    templates.calls.clear();
+    templates.failing = {0, 1, 2};
+    main.keys.clear();
+    EXPECT_TRUE(tl->ApplyDraggedTemplates(POINT{}, -1, 0));
+    EXPECT_EQ(main.keys, (std::vector<std::string>{"Errors.TemplatesAdding"}));
+    EXPECT_EQ(Container()->GetUndoCount(), before + 1); // the one that worked above
+
+    templates.dragged.clear();
+    EXPECT_FALSE(tl->ApplyDraggedTemplates(POINT{}, -1, 0));
+}
+
+// Templates that make objects of kind 2 without kind 1024: the keep-aspect message once for the
+// whole drop, never with Shift held.
+TEST_F(TemplateDropTest, TheKeepAspectMessageShowsAtMostOnce) {
+    qc::objtest::CTestClass<CBaseObject> picture(33, "CVideoObject", 0x2, 0);
+    qc::objtest::CTestClass<CBaseObject> keeps(33, "CVideoObject", 0x2 | 1024, 0);
+    templates.made = {&picture};
+    main.keys.clear();
+    EXPECT_TRUE(tl->ApplyDraggedTemplates(POINT{}, -1, 0));
+    EXPECT_EQ(main.keys, (std::vector<std::string>{"Messages.TemplateKeepAspectKey"}));
+    main.keys.clear();
+    h.SetKeyState(wk::VK_SHIFT, true);
+    EXPECT_TRUE(tl->ApplyDraggedTemplates(POINT{}, -1, 0));
+    h.SetKeyState(wk::VK_SHIFT, false);
+    EXPECT_TRUE(main.keys.empty());
+    templates.made = {&keeps};
+    EXPECT_TRUE(tl->ApplyDraggedTemplates(POINT{}, -1, 0));
+    EXPECT_TRUE(main.keys.empty());
+}
+
+} // namespace
+
+namespace {
+
+// The ruler's marker: a double click opens the marker dialog, a right click the marker menu.
+TEST_F(TimeLineEditsTest, TheRulersMarkerOpensTheDialogAndTheMenu) {
+    Make();
+    Track().GetSelectedBlocks()->RemoveAll();
+    Container()->SetCurrentTime(30, false);
+    tl->SendMessage(WM_COMMAND, 35008, 0);
+    h.Pump();
+    wk::TrackMarker* shown = nullptr;
+    for (int i = 0; i < Track().GetMarkers()->GetCount(); ++i)
+        if (Track().GetMarkers()->GetAt(i) != tl->GetSceneEndMarker())
+            shown = Track().GetMarkers()->GetAt(i);
+    ASSERT_NE(shown, nullptr);
+    const RECT r = shown->GetRect();
+    const POINT at{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    MarkerDialogFake dialog;
+    dialog.edit = [](CMarkerObject& m) { m.m_Name = "Intro"; };
+    tl->SetMarkerDialogRunner(dialog.Runner());
+    h.DoubleClick(Track().m_hWnd, at);
+    EXPECT_EQ(dialog.shown, 1);
+    EXPECT_EQ(Container()->GetLayersCollection()->GetMarkers()[0]->m_Name, "Intro");
+    EXPECT_EQ(shown->GetCaption(), "Intro");
+    wk::ModalAnswers::Get().QueueMenu(kMarkerMenuRemove);
+    Track().SendMessage(WM_RBUTTONDOWN, 0, MAKELPARAM(at.x, at.y));
+    Track().SendMessage(WM_RBUTTONUP, 0, MAKELPARAM(at.x, at.y));
+    EXPECT_TRUE(Container()->GetLayersCollection()->GetMarkers().empty());
+}
+
+} // namespace
+
+namespace {
+
+// A key-editor page of an object with a ruler of its own.
+class RulerPage : public IKeyEditorPage {
+public:
+    CBaseObject* object = nullptr;
+    CMyTrackControl ruler;
+    int origin = 0;
+    int refreshed = 0;
+    int GetCursor() const override { return 0; }
+    void SetCursor(int) override {}
+    int GetTimeOrigin() const override { return origin; }
+    wk::TrackControl* GetMarkerRuler() override { return &ruler; }
+    CBaseObject* GetPageObject() const override { return object; }
+    void RefreshMarkerFrames() override { ++refreshed; }
+    std::vector<std::string> Shown() {
+        std::vector<std::string> out;
+        for (int i = 0; i < ruler.GetMarkers()->GetCount(); ++i) {
+            auto* m = dynamic_cast<CMyTrackMarker*>(ruler.GetMarkers()->GetAt(i));
+            MarkerRef r = m ? m->LockMarkerRecord() : MarkerRef();
+            if (r)
+                out.push_back(r->m_Name + "@" + std::to_string(m->GetPosition()) +
+                              (m->GetIsInherited() ? " inherited" : ""));
+        }
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+};
+
+// A key-editor page shows the markers of its object and of the scene above it at page times
+// (the scene's inherited); it follows creating, editing and removing them.
+TEST_F(TimeLineEditsTest, KeyEditorPagesShowTheirObjectsAndTheScenesMarkers) {
+    Make();
+    RulerPage page;
+    page.object = Obj("B");
+    page.origin = 60;
+    tl->GetKeyEditorPages().push_back(&page);
+    Track().GetSelectedBlocks()->RemoveAll();
+    Container()->SetCurrentTime(10, false);
+    tl->SendMessage(WM_COMMAND, 35008, 0); // the scene's, at 10
+    Select({"B"});
+    Container()->SetCurrentTime(75, false);
+    tl->SendMessage(WM_COMMAND, 35008, 0); // B's, at 15 in B
+    Select({"A"});
+    tl->SendMessage(WM_COMMAND, 35008, 0); // A's: not on B's page
+    EXPECT_EQ(page.Shown(), (std::vector<std::string>{"Marker #1@-50 inherited", "Marker #2@15"}));
+    EXPECT_EQ(page.refreshed, 3);
+    const MarkerRef own = Obj("B")->GetChildren().GetMarkers()[0];
+    tl->RemoveMarker(tl->FindMarkerReference(own));
+    EXPECT_EQ(page.Shown(), (std::vector<std::string>{"Marker #1@-50 inherited"}));
+    std::erase(tl->GetKeyEditorPages(), &page);
 }
 
 } // namespace

@@ -239,6 +239,8 @@ IKeyEditorWindow* CTimeLineManager::OpenKeyEditor(CBaseObject* object, CBasePara
     LayoutKeyEditorWindows();
     m_LevelTabs.SetSelectedItem(tab);
     ShowSelectedKeyEditorWindow();
+    // Its ruler shows the markers of the object and of the levels above it.
+    (m_pTimeLineManager ? m_pTimeLineManager : this)->RebuildPageMarkers();
     return made;
 }
 
@@ -310,6 +312,8 @@ void CTimeLineManager::UpdateKeyEditorWindows(bool refresh) {
         SetKeyEditorTabCaption(true, now, w->GetParameter(), e.tab);
     }
     CloseKeyEditorWindows(gone);
+    if (refresh)
+        RebuildPageMarkers();
 }
 
 void CTimeLineManager::RemoveObjectFromKeyEditors(CBaseParameter* parameter) {

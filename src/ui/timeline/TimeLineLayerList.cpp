@@ -364,7 +364,31 @@ void CTimeLineManager::OnLayerListRightClick(CMyReportRecord* row, int column, P
         auto* cell = row ? dynamic_cast<CMyTrackControlItem*>(row->GetTrackItem()) : nullptr;
         const wk::TrackBlockArray hits =
             cell ? cell->HitTestBlocks(pt, nullptr) : wk::TrackBlockArray{};
+        // The joint of two mixed clips has the transition menu.
+        wk::ReportRow* shown = nullptr;
+        for (int i = 0; cell && i < m_TrackControl.GetRows()->GetCount(); ++i)
+            if (m_TrackControl.GetRows()->GetAt(i)->GetRecord() == row)
+                shown = m_TrackControl.GetRows()->GetAt(i);
+        const ::timeline::MixZoneHit joint =
+            shown ? m_TrackControl.FindMixZonesAt(pt.x, pt.y, shown, ScaleX(4), ScaleY(3))
+                  : ::timeline::MixZoneHit{};
+        if (joint.Blocks.size() == 2 && joint.Blocks[0] && joint.Blocks[1] &&
+            joint.Blocks[0]->LinkedObject && joint.Blocks[1]->LinkedObject) {
+            POINT screen{};
+            wk::GetCursorPos(&screen);
+            ShowTransitionMenu(screen, joint.Blocks,
+                               joint.Blocks[0]->GetPosition() > joint.Blocks[1]->GetPosition());
+            return;
+        }
         auto* block = hits.empty() ? nullptr : dynamic_cast<CMyTrackBlock*>(hits.front());
+        // Ctrl and a right click on a marker mark: the marker menu of its object's markers.
+        if (block && block->MarkerType == kBlockKindMarker && wk::GetKeyState(wk::VK_CONTROL) < 0) {
+            const MarkerReference ref = FindMarkerReference(block->LinkedMarker.lock());
+            if (ref.found)
+                ShowMarkerMenu(ref, true,
+                               GetContainer() ? GetContainer()->GetActiveObject() : nullptr);
+            return;
+        }
         if (block && block->MarkerType == kBlockKindObject && block->LinkedObject &&
             !m_TrackControl.GetSelectedBlocks()->Contains(block)) {
             m_TrackControl.GetSelectedBlocks()->RemoveAll();
@@ -435,6 +459,22 @@ LRESULT CTimeLineManager::OnLayerListNotify(NMHDR* hdr) {
             return 0;
         OnLayerNameEdited(
             nm->pRow ? dynamic_cast<CMyReportRecord*>(nm->pRow->GetRecord()) : nullptr, nm->text);
+        return 0;
+    }
+    case NM_DBLCLK: {
+        // Ctrl and a double click on a marker mark: the marker dialog.
+        auto* nm = reinterpret_cast<NMReportRecordItem*>(hdr);
+        auto* row = nm->pRow ? dynamic_cast<CMyReportRecord*>(nm->pRow->GetRecord()) : nullptr;
+        auto* cell = row ? dynamic_cast<CMyTrackControlItem*>(row->GetTrackItem()) : nullptr;
+        if (!cell || wk::GetKeyState(wk::VK_CONTROL) >= 0 || !CanEditFromTimeline())
+            return LRESULT(-12345);
+        const wk::TrackBlockArray hits = cell->HitTestBlocks(nm->pt, nullptr);
+        auto* block = hits.empty() ? nullptr : dynamic_cast<CMyTrackBlock*>(hits.front());
+        if (!block || block->MarkerType != kBlockKindMarker)
+            return LRESULT(-12345);
+        const MarkerReference ref = FindMarkerReference(block->LinkedMarker.lock());
+        if (ref.found)
+            EditMarker(ref, true, GetContainer() ? GetContainer()->GetActiveObject() : nullptr);
         return 0;
     }
     case NM_RCLICK: {

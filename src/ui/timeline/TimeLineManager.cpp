@@ -709,18 +709,27 @@ void CTimeLineManager::RebuildTimeline() {
 }
 
 void CTimeLineManager::AddTrackMarker(CMyTrackMarker* marker, int absolute, int relative) {
+    AddTrackMarkerTo(m_TrackControl, marker, absolute, relative);
+}
+
+void CTimeLineManager::AddTrackMarkerTo(wk::TrackControl& track, CMyTrackMarker* marker,
+                                        int absolute, int relative) {
     const TimelineModel m = Model();
     marker->UpdateFromRecord(m.project);
     marker->SetGlobalTime(absolute);
     marker->SetPosition(relative);
-    m_TrackControl.GetMarkers()->Add(marker);
+    track.GetMarkers()->Add(marker);
 }
 
 void CTimeLineManager::AddLevelMarkers(CBaseObject* level) {
+    AddMarkersOfLevels(m_TrackControl, level, AbsoluteStart(level));
+}
+
+void CTimeLineManager::AddMarkersOfLevels(wk::TrackControl& track, CBaseObject* level,
+                                          int origin) {
     CObjectsContainer* c = GetContainer();
     if (!c)
         return;
-    const int A = AbsoluteStart(level);
     CBaseObject* holder = level;
     bool first = true;
     for (;;) {
@@ -735,7 +744,7 @@ void CTimeLineManager::AddLevelMarkers(CBaseObject* level) {
             const int T = holderStart + record->m_StartTime;
             if (holder != level)
                 marker->SetIsInherited(1);
-            AddTrackMarker(marker, T, T - A);
+            AddTrackMarkerTo(track, marker, T, T - origin);
         }
         first = false;
         if (!holder)
@@ -1667,6 +1676,22 @@ LRESULT CTimeLineManager::OnNotify(NMHDR* hdr) {
     case TRVN_ENDDRAGMARKER:
         OnMarkerDragEnd();
         return 0;
+    case TRVN_MARKERDBLCLICK:
+    case TRVN_MARKERRCLICK: {
+        // The ruler's markers of the level (the scene-end marker has neither).
+        auto* marker = dynamic_cast<CMyTrackMarker*>(track->pMarker);
+        CObjectsContainer* c = GetContainer();
+        if (!marker || marker == m_pSceneEndMarker || !c || !CanEditFromTimeline())
+            return 0;
+        const MarkerReference ref = FindMarkerReference(marker->LockMarkerRecord());
+        if (!ref.found)
+            return 0;
+        if (hdr->code == TRVN_MARKERDBLCLICK)
+            EditMarker(ref, false, c->GetActiveObject());
+        else
+            ShowMarkerMenu(ref, false, c->GetActiveObject());
+        return 0;
+    }
     case TRVN_ACTIONBEGIN:
         OnTrackActionBegin();
         return 0;
@@ -1905,7 +1930,8 @@ std::string CTimeLineManager::DumpTimeline() {
         if (m == m_pSceneEndMarker)
             continue;
         j += std::string(first ? "" : ",") + "{\"caption\":" + Quote(m->GetCaption()) +
-             ",\"position\":" + std::to_string(m->GetPosition()) + "}";
+             ",\"position\":" + std::to_string(m->GetPosition()) +
+             ",\"rect\":" + RectJson(m->GetRect()) + "}";
         first = false;
     }
     j += "],\"endMarker\":";

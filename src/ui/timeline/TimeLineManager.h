@@ -29,6 +29,7 @@
 #include "ui/controls/XTPButtonEx.h"
 #include "ui/timeline/MyTrackControl.h"
 #include "ui/timeline/TabControlEx.h"
+#include "ui/timeline/TransitionPorts.h"
 #include "ui/timeline/ports.h"
 #include "ui/timelinecore/MyTrackBlock.h"
 
@@ -80,6 +81,12 @@ constexpr UINT kMsgShowPending = wk::WM_APP + 0x95;
 // The menus of a layer row's waveform and composition cells.
 constexpr UINT kWaveformMenu = 279;
 constexpr UINT kCompositionMenu = 26100;
+// The marker menu of the ruler's markers and the rows' marker marks, and its items.
+constexpr UINT kMarkerMenu = 324;
+constexpr UINT kMarkerMenuEdit = 1;
+constexpr UINT kMarkerMenuRemove = 2;
+constexpr UINT kMarkerMenuRemoveAll = 3;
+constexpr UINT kMarkerMenuHideOutOfDuration = 4;
 
 // The zoom slider's position for a view of [viewStart, viewEnd] in the range [lo, hi]:
 // 1000 - width x 1000 / range, 0 for an empty range.
@@ -349,6 +356,49 @@ public:
     // The layer of a drop's target passed to the scene window (0x40000000 | id, or -1).
     int DropTargetLayer(CMyReportRecord* target, bool above);
 
+    // ---- transitions at mix joints and templates dropped (TimeLineTransitions.cpp)
+    void SetTransitionsPanePort(ITransitionsPanePort* port) {
+        m_pTransitions = port ? port : &m_NullTransitions;
+    }
+    // The transition template the pane applied last: its name, key and whether it may go on
+    // both sides.
+    void SetLastUsedTransition(const std::string& name, const std::string& key, bool bothSides);
+    // The transition menu (588) at a joint: the two blocks as the hit test gave them; swapped:
+    // the second of them is the outgoing one. Runs the chosen command before it returns.
+    void ShowTransitionMenu(POINT screen, const std::vector<CMyTrackBlock*>& pair, bool swapped);
+    bool IsTransitionMenuOpen() const { return m_TransitionMenu.has_value(); }
+    bool OnTransitionCommand(UINT id);
+    bool OnUpdateTransitionCommand(wk::CmdUI* ui);
+    // Instantiates the dragged templates for the canvas selection (placement -1) or the opened
+    // level and pastes what they make on the target layer (-1: none), as one undo step. False
+    // when there was nothing to do or the template files did not arrive.
+    bool ApplyDraggedTemplates(POINT point, int targetLayer, int placement);
+
+    // ---- markers (TimeLineMarkers.cpp)
+    // A marker as the callers hand it on: its holder (null: the scene's own list) and record.
+    struct MarkerReference {
+        bool found = false;
+        CBaseObject* holder = nullptr;
+        MarkerRef marker;
+    };
+    // The holder of a record shown by a track marker or a marker mark (found false when the
+    // record expired or is held by no one).
+    MarkerReference FindMarkerReference(const MarkerRef& record) const;
+    // The marker dialog on a record, edited in place; returns 1 OK, 3 delete, else cancelled.
+    // colors: the eight palette colours it ends with. The program shows the marker settings
+    // dialog; checks answer it.
+    using MarkerDialogRunner =
+        std::function<INT_PTR(const MarkerRef& record, std::array<std::uint32_t, 8>& colors)>;
+    void SetMarkerDialogRunner(MarkerDialogRunner run) { m_MarkerDialog = std::move(run); }
+    void EditMarker(const MarkerReference& ref, bool shownAsMark, CBaseObject* level);
+    void RemoveMarker(const MarkerReference& ref);
+    void RemoveAllMarkers(const MarkerReference& ref, bool shownAsMarks);
+    // The marker menu (324): edit, remove, remove all, hide the markers out of duration limits.
+    void ShowMarkerMenu(const MarkerReference& ref, bool shownAsMark, CBaseObject* level);
+    // Every key-editor page's ruler shows the markers of its object and of the levels above it
+    // again, at page times; the pages take their marker frames from it.
+    void RebuildPageMarkers();
+
     // ---- queries
     CMyTrackControl& GetTrackControl() { return m_TrackControl; }
     wk::TabControl& GetLevelTabs() { return m_LevelTabs; }
@@ -478,6 +528,11 @@ private:
     TimelineModel Model() const;
     void AddLevelMarkers(CBaseObject* level);
     void AddTrackMarker(CMyTrackMarker* marker, int absolute, int relative);
+    void AddTrackMarkerTo(wk::TrackControl& track, CMyTrackMarker* marker, int absolute,
+                          int relative);
+    // The markers of the level and of the holders above it (the outer ones inherited), at
+    // positions relative to origin.
+    void AddMarkersOfLevels(wk::TrackControl& track, CBaseObject* level, int origin);
     void PlaceSceneEndMarker(int frames);
     // Lays the bar strips out in rows from the client's top left (move: the strips move);
     // the height they take.
@@ -501,6 +556,13 @@ private:
     // before the call returns. 0 when nothing was chosen or the menu did not load.
     UINT TrackSwitchMenu(UINT menuId);
     std::vector<CBaseObject*> WaveformTargets();
+    INT_PTR RunMarkerDialog(const MarkerRef& record, std::array<std::uint32_t, 8>& colors);
+    void CopyPaletteToScene(const std::array<std::uint32_t, 8>& colors);
+    // Takes the record's views off the timeline (its track marker or marker marks).
+    void RemoveMarkerViews(const MarkerRef& record);
+    void RemoveTransitions(UINT id);
+    void ApplyLastUsedTransition(UINT id);
+    void FindTransitionTemplate(UINT id);
 
     bool m_bTimelineMode;
     CTimeLineManager* m_pKeyEditorManager = nullptr;
@@ -581,7 +643,21 @@ private:
     std::function<bool(CBaseObject*)> m_WaveConverter;
     // Set while the work-area or cursor menu is tracked: markers then go to the level.
     bool m_bCursorMenuOpen = false;
-    int m_nLastMarkerColor = 0;
+    ITransitionsPanePort m_NullTransitions;
+    ITransitionsPanePort* m_pTransitions = &m_NullTransitions;
+    std::string m_LastTransitionName, m_LastTransitionKey;
+    bool m_bLastTransitionBothSides = true;
+    // The joint the open transition menu acts on: the blocks in hit-test order, outgoing first
+    // and incoming second, and the items' states.
+    struct TransitionMenuTarget {
+        std::vector<CMyTrackBlock*> pair;
+        CBaseObject* first = nullptr;
+        CBaseObject* second = nullptr;
+        TransitionMenuState state;
+    };
+    std::optional<TransitionMenuTarget> m_TransitionMenu;
+    MarkerDialogRunner m_MarkerDialog;
+    bool m_bMarkerMenuOpen = false;
 
     bool m_bDragUndoRecorded = false;
     // The undo count right after the drag-begin step (-1: none), and whether a block changed

@@ -213,6 +213,10 @@ bool CTimeLineManager::OnUpdateWaveformCommand(wk::CmdUI* ui) {
         if (ui->m_pControl) {
             ui->m_pControl->SetPos(std::max(0, s.sliderPos));
             ui::SetPercentCaption(ui->m_pControl, s.sliderPos);
+        } else {
+            // A plain menu item stands for the slider: its caption carries the value.
+            ui->SetText(s.sliderPos < 0 ? std::string("Fixed height: -")
+                                        : "Fixed height: " + std::to_string(s.sliderPos) + "%");
         }
     } else if (id < kWaveZoom1 || id > kWaveZoom4) {
         ui->SetCheck(s.checked ? 1 : 0);
@@ -264,9 +268,17 @@ bool CTimeLineManager::OnUpdateComposition(wk::CmdUI* ui) {
 }
 
 BOOL CTimeLineManager::OnCmdMsg(UINT id, int code, wk::MsgCall* call) {
+    if (m_bMarkerMenuOpen && code == wk::CN_UPDATE_COMMAND_UI && call && call->cmdUI &&
+        id >= kMarkerMenuEdit && id <= kMarkerMenuHideOutOfDuration) {
+        call->cmdUI->Enable(TRUE);
+        if (id == kMarkerMenuHideOutOfDuration)
+            call->cmdUI->SetCheck(settings::GetAppParams().HideMarkersOutOfDuration ? 1 : 0);
+        return TRUE;
+    }
     if (code == wk::CN_UPDATE_COMMAND_UI && call && call->cmdUI &&
-        (UpdateKeyEditorCommand(call->cmdUI) || OnUpdateWaveformCommand(call->cmdUI) ||
-         OnUpdateComposition(call->cmdUI) || OnUpdateKeyEditorCommand(call->cmdUI)))
+        (UpdateKeyEditorCommand(call->cmdUI) || OnUpdateTransitionCommand(call->cmdUI) ||
+         OnUpdateWaveformCommand(call->cmdUI) || OnUpdateComposition(call->cmdUI) ||
+         OnUpdateKeyEditorCommand(call->cmdUI)))
         return TRUE;
     return wk::Dialog::OnCmdMsg(id, code, call);
 }

@@ -5,6 +5,7 @@
 // windows implement the ports as they land; the checks use recording fakes.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,9 +15,14 @@
 class CBaseObject;
 class CBaseParameter;
 class CObjectsContainer;
+namespace qc::project {
+class CProject;
+class CScene;
+} // namespace qc::project
 namespace wk {
 class Wnd;
 class CmdUI;
+class TrackControl;
 } // namespace wk
 
 namespace qc::timeline {
@@ -119,6 +125,26 @@ public:
     virtual bool MoveCursorToKey(bool /*next*/) { return false; }
     virtual bool IsPageCommandEnabled(unsigned /*id*/) { return false; }
     virtual bool IsPageCommandChecked(unsigned /*id*/) { return false; }
+    // The ruler that shows the markers of the page's object and of the levels above it (the
+    // timeline puts them there), the object, and the page's marker frames taken again from the
+    // ruler. None by default.
+    virtual wk::TrackControl* GetMarkerRuler() { return nullptr; }
+    virtual CBaseObject* GetPageObject() const { return nullptr; }
+    virtual void RefreshMarkerFrames() {}
+};
+
+// An error of the template instantiation: its code and the template's name.
+struct TemplateError {
+    int code = 0;
+    std::string name = {};
+};
+
+// What one instantiation produced: the objects, held by their own container (owned by the
+// port until Release).
+struct TemplateInstance {
+    bool ok = false;
+    CObjectsContainer* container = nullptr;
+    std::vector<CBaseObject*> objects;
 };
 
 // A template dragged from the template gallery, as the tracks examine it.
@@ -130,6 +156,9 @@ struct DraggedTemplate {
     bool applicable = false;
     // It makes an effect (kind flag 1024): not for the scene level.
     bool makesEffect = false;
+    // The catalogue key and the display name.
+    std::string key = {};
+    std::string name = {};
     bool FitsTracks() const { return type == 2 || fitsMixPoints; }
 };
 
@@ -149,6 +178,26 @@ public:
     // The templates go onto the opened level at the point (track control coordinates), on the
     // target layer (0x40000000 | id, or -1), placed before (0) or after (1) its objects.
     virtual void ApplyDraggedTemplates(int /*x*/, int /*y*/, int /*layer*/, int /*placement*/) {}
+
+    // ---- what the timeline's own placing of templates uses
+    // A drag of the page's own templates is in progress (its own-drag flag).
+    virtual bool IsOwnTemplateDrag() const { return false; }
+    // Waits until every template has its files on disk; pump is called while waiting so that the
+    // window paints. False when they did not arrive.
+    virtual bool WaitForTemplateFiles(const std::vector<DraggedTemplate>& /*templates*/,
+                                      const std::function<void()>& /*pump*/) {
+        return false;
+    }
+    // One template made for the target (null: the scene) from the start frame; errors collects
+    // what failed.
+    virtual TemplateInstance
+    InstantiateTemplate(const DraggedTemplate& /*t*/, project::CProject* /*project*/,
+                        project::CScene* /*scene*/, CBaseObject* /*target*/, int /*start*/,
+                        int /*placement*/, std::vector<TemplateError>& /*errors*/,
+                        bool /*keepAspect*/) {
+        return {};
+    }
+    virtual void Release(TemplateInstance& /*instance*/) {}
 };
 
 class CParameterSettingsEvents;
