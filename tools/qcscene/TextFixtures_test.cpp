@@ -53,4 +53,22 @@ TEST(TextFixtures, ConvertedOutlineDrawsTheText) {
     EXPECT_GT(differing + 1, 0) << r.err;
 }
 
+// The scene saved straight after the conversion and the same scene loaded and saved again dump
+// alike: the shape's points are objects of the scene from the start (its object count too).
+TEST(TextFixtures, ConvertedSceneSavesAsItReloads) {
+    const std::string qcscene = (qc::test::BinaryDir() / "tools/qcscene/qcscene").string();
+    const std::string qcstore = (qc::test::BinaryDir() / "tools/qcstore/qcstore").string();
+    const auto dir = qc::test::TestRoot() / "text-o-resave";
+    auto r = RunCommand({qcscene, "make-fixture", "text-o-shape", dir.string()});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const std::string first = (dir / "text-o-shape.vproj").string();
+    const std::string second = (dir / "again.vproj").string();
+    r = RunCommand({qcscene, "resave", first, second});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const auto a = RunCommand({qcstore, "dump", first});
+    const auto b = RunCommand({qcstore, "dump", second});
+    ASSERT_EQ(a.exitCode, 0) << a.err;
+    EXPECT_TRUE(a.out == b.out) << "the dumps differ";
+}
+
 } // namespace

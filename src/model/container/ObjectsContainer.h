@@ -189,6 +189,8 @@ public:
     CLayersCollection* GetLayersCollection() override { return &m_Layers; }
     int GetCurrentTime() const override { return m_nCurrentTime; }
     CBaseObject* GetActiveObject() const override { return m_pActiveObject.Get(); }
+    void MakeObjectActive(CBaseObject* object) override { SetActiveObject(object, false, false); }
+    bool AddMadeObject(CBaseObject* object) override;
     bool IsTrackingMode() const override { return m_nTrackingMode != 0; }
     bool IsInUndoSnapshot() const override { return m_bInSnapshot || m_bRestoringUndo; }
     bool IsCopyingForUndo() const override { return m_bInSnapshot; }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cassert>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "model/container/ContainerHelpers.h"
@@ -100,6 +101,14 @@ bool CObjectsContainer::Add(CDiagramEntity* entity, int position) {
     if (attached && drawnPoint && m_pEditor)
         m_pEditor->OnDrawnPointAttached(parent, object);
     return attached;
+}
+
+bool CObjectsContainer::AddMadeObject(CBaseObject* object) {
+    // The caller keeps its reference whatever a surrounding paste does with Add's.
+    const bool adopt = std::exchange(m_bAdoptAdded, false);
+    const bool added = object && Add(object, -1);
+    m_bAdoptAdded = adopt;
+    return added;
 }
 
 CBaseObject* CObjectsContainer::NewTrajectoryFor(CBaseObject* object) {

@@ -196,6 +196,12 @@ public:
     virtual void UpdateObjectPosition(CBaseObject* /*object*/) {}
     // Attaches a loaded layer or object under parent (null: the top level).
     virtual void AttachObject(CBaseObject* /*object*/, CBaseObject* /*parent*/, bool /*fit*/) {}
+    // Objects made by a library that cannot see the container (the text conversion) enter it as
+    // the container's own Add places them: under the active object. MakeObjectActive sets that
+    // object (null: the top level) without moving the current time or redrawing; AddMadeObject
+    // adds at the end and keeps the caller's reference (false: not added).
+    virtual void MakeObjectActive(CBaseObject* /*object*/) {}
+    virtual bool AddMadeObject(CBaseObject* /*object*/) { return false; }
 
     // Timeline and objects pane, when the scene window shows them.
     // The mix-detached drag state of the object's timeline block (Alt-drag of a mixed block).

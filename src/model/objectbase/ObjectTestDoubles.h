@@ -129,6 +129,21 @@ public:
         return it == BlockSelection.end() ? std::nullopt : std::optional<bool>(it->second);
     }
     void RepaintObjectsPaneRow(CBaseObject* o, bool) override { RepaintedRows.push_back(o); }
+    // As the scene's container: a made object goes under the active object, or into the flat
+    // list at the top level; the container holds a reference of its own.
+    void MakeObjectActive(CBaseObject* o) override { Active = o; }
+    bool AddMadeObject(CBaseObject* o) override {
+        if (!o)
+            return false;
+        if (Active) {
+            Active->AddChild(o);
+            o->SetParentObject(Active);
+            Bind(o);
+            return true;
+        }
+        o->AddRef();
+        return CDiagramEntityContainer::Add(o);
+    }
 };
 
 // A transition project: the top-level objects of its one scene; copies clone them.

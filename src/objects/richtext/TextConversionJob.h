@@ -13,6 +13,7 @@
 #include "objects/richtext/TextEffectHook.h"
 #include "platform/win/WinTypes.h"
 
+class CBaseObject;
 class CDiagramEntity;
 
 namespace richtext {
@@ -97,6 +98,11 @@ struct TextConversionJob {
     RECT unitRect{};
     std::u16string consumedText;
     ITextConversionSink* sink = nullptr;
+    // The objects the units are added under: each free shape, polyline or text piece goes under
+    // the second anchor when set, else the first; an object bound to a tracking point under the
+    // first. Null: the top level of the scene.
+    CBaseObject* firstAnchor = nullptr;
+    CBaseObject* secondAnchor = nullptr;
     // The seed of the shuffled orders; without one the system's random device gives it.
     std::optional<std::uint32_t> seed;
 

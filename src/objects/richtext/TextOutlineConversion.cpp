@@ -84,19 +84,39 @@ int ClassOfMode(int mode) {
     }
 }
 
-// Adds a point under its owner; the scene's container gives it its id and name as to any object
-// attached under another. Takes over the caller's reference.
-void AttachToOwner(CBaseObject& owner, CBaseObject& point) {
-    owner.AddChild(&point);
-    point.Release();
-    if (IObjectsContainer* container = owner.GetContainer())
-        container->AttachObject(&point, &owner, false);
+// The container's side of adding: made objects go under its active object.
+IObjectsContainer* PortOf(CDiagramEntityContainer* parent) {
+    return dynamic_cast<IObjectsContainer*>(parent);
 }
 
-// A control point of `owner` at (x, y), added to the owner's points; null when the factory makes
-// none.
-CServicePoint* AddControlPoint(CBaseObject& owner, double x, double y, std::int32_t length,
-                               bool cubicEnd) {
+CBaseObject* AnchorOf(const TextConversionJob& job) {
+    return job.secondAnchor ? job.secondAnchor : job.firstAnchor;
+}
+
+// Adds a made object under the container's active object and makes it the active one. The
+// caller's reference is given up either way: an object the container refused is gone.
+bool AddAndActivate(IObjectsContainer& container, CBaseObject* object) {
+    const bool added = container.AddMadeObject(object);
+    object->Release();
+    if (added)
+        container.MakeObjectActive(object);
+    return added;
+}
+
+// Adds an object under `owner` through the container (the owner becomes the active object
+// first); the caller's reference is given up. False when the container refused it.
+bool AddUnder(IObjectsContainer& container, CBaseObject& owner, CBaseObject* object) {
+    if (container.GetActiveObject() != &owner)
+        container.MakeObjectActive(&owner);
+    const bool added = container.AddMadeObject(object);
+    object->Release();
+    return added;
+}
+
+// A control point of `owner` at (x, y), added under it; null when the factory makes none or
+// the container refuses it.
+CServicePoint* AddControlPoint(IObjectsContainer& container, CBaseObject& owner, double x,
+                               double y, std::int32_t length, bool cubicEnd) {
     CBaseObject* made = CreateObjectByClassID(kClassControlPoint);
     auto* p = dynamic_cast<CServicePoint*>(made);
     if (!p) {
@@ -111,8 +131,7 @@ CServicePoint* AddControlPoint(CBaseObject& owner, double x, double y, std::int3
     p->m_TrackStartPoint = 0;
     p->m_NewShapeStartPoint = 0;
     p->SetPointFlag(CServicePointData::FlagHandlesChanged, true);
-    AttachToOwner(owner, *p);
-    return p;
+    return AddUnder(container, owner, p) ? p : nullptr;
 }
 
 void MarkContourStart(CServicePoint& p, int parity) {
@@ -307,14 +326,24 @@ void CGlyphOutlineConverter::FinishConversionUnit(CEditContainer& engine, int mo
     AssignNumberedName(previous, parent, job);
     if (filled)
         job.consumedText.clear();
-    job.target = classId >= 0 ? CreateObjectByClassID(classId) : nullptr;
-    CBaseObject* target = AsObject(job.target);
-    if (!parent)
+    job.target = nullptr;
+    IObjectsContainer* objects = PortOf(parent);
+    if (!objects)
         return;
+    CBaseObject* target = classId >= 0 ? CreateObjectByClassID(classId) : nullptr;
+    job.target = target;
     const RECT own = engine.GetRect();
+    // Adds the unit's object; one the container refuses is gone and leaves no target.
+    auto add = [&](CBaseObject* object) {
+        if (AddAndActivate(*objects, object))
+            ++m_madeUnits;
+        else if (job.target == object)
+            job.target = nullptr;
+    };
 
     if (mode != kConvertTrackingPoints) {
         parent->UnselectAll();
+        objects->MakeObjectActive(AnchorOf(job));
         if (!target)
             return;
         if (mode == kConvertTextObjects) {
@@ -325,7 +354,7 @@ void CGlyphOutlineConverter::FinishConversionUnit(CEditContainer& engine, int mo
             target->SetParentContainer(engine.GetParent());
             target->SetStartAndDuration(start, length);
             target->SetRectFromRect(engine.GetRectF(), false);
-            parent->Add(target, -1);
+            add(target);
             return;
         }
         if (mode == kConvertFreeShapes || mode == kConvertPolylines) {
@@ -343,24 +372,33 @@ void CGlyphOutlineConverter::FinishConversionUnit(CEditContainer& engine, int mo
                 style.penWidth = std::max(0, int(r.outlineWidth));
                 shape->ApplyConvertedStyle(style, mode == kConvertFreeShapes);
             }
+            // The outlines' curves are drawn with 20 samples a segment.
+            PropertyValue samples = std::int32_t(20);
+            target->SetProperty("AproximationPtCount", samples);
             target->SetZoom(1.0);
         }
         target->SetParentContainer(engine.GetParent());
         target->SetStartAndDuration(start, length);
         target->SetRectFromCRect(own);
         if (mode == kConvertPolylines) {
-            // The fades go to the object's key-framed opacity (0..1000) when it has one.
+            // The line is always approximated through its points, then the fades go to its
+            // key-framed opacity, the keys' 0..1000 brought into the parameter's range.
+            if (CBaseParameter* approximate = target->FindParameter("VPolylineApprox"))
+                approximate->SetKeyValue(0, std::int32_t(1));
             const std::vector<FadeKey> keys = ComputeFadeKeys(s, length);
-            auto* opacity = dynamic_cast<CParameterComplexLong*>(target->FindParameter("Opacity"));
+            auto* opacity = dynamic_cast<CParameterComplexLong*>(
+                target->FindParameter(target->FindParameter("Opacity") ? "Opacity"
+                                                                        : "PolylinePenOpacity"));
             int low = 0, high = 0;
-            if (opacity && !keys.empty() && opacity->GetIntRange(&low, &high) && high >= 1000) {
+            if (opacity && !keys.empty() && opacity->GetIntRange(&low, &high) && high > low) {
                 opacity->DeleteAllPoints();
                 for (const FadeKey& k : keys)
-                    opacity->AppendKeyPoint(k.position, k.value, 1, 3, 0, 0);
+                    opacity->AppendKeyPoint(k.position, std::clamp(k.value, low, high), 1, 3, 0,
+                                            0);
                 opacity->SetChangingMode(1, true);
             }
         }
-        parent->Add(target, -1);
+        add(target);
         return;
     }
     if (!target)
@@ -373,20 +411,25 @@ void CGlyphOutlineConverter::FinishConversionUnit(CEditContainer& engine, int mo
     };
     if (s.bindClassId == -1) {
         parent->UnselectAll();
+        objects->MakeObjectActive(AnchorOf(job));
         place(*target, start);
-        parent->Add(target, -1);
+        add(target);
         return;
     }
+    // The bound object goes under the first anchor and the tracking point under it.
     CBaseObject* bound = CreateObjectByClassID(s.bindClassId);
     parent->UnselectAll();
+    objects->MakeObjectActive(job.firstAnchor);
     if (bound) {
         place(*bound, start);
-        parent->Add(bound, -1);
-        m_lastBound = bound;
+        if (AddAndActivate(*objects, bound))
+            m_lastBound = bound;
+        else
+            bound = nullptr;
     }
     place(*target, 0);
-    parent->Add(target, -1);
-    if (bound) {
+    add(target);
+    if (bound && job.target) {
         PropertyValue value = std::int32_t(target->GetObjectId());
         bound->SetProperty("SetToBoundPoint", value);
     }
@@ -510,6 +553,9 @@ void CGlyphOutlineConverter::ConvertToPoints(CEditContainer& engine,
     const int granularity = job.Granularity();
     const bool polylines = job.mode == kConvertPolylines;
     const int selection = SettingsOf(job).contourSelection;
+    IObjectsContainer* objects = PortOf(parent);
+    if (!objects)
+        return;
     auto* target = AsObject(job.target);
     const std::size_t firstChild =
         target && granularity != 1 ? target->GetChildren().GetObjects().size() : 0;
@@ -560,7 +606,7 @@ void CGlyphOutlineConverter::ConvertToPoints(CEditContainer& engine,
             }
             if (polylines)
                 m_polylineToggle = !m_polylineToggle;
-            last = AddControlPoint(*target, v.x, v.y, times.length, false);
+            last = AddControlPoint(*objects, *target, v.x, v.y, times.length, false);
             if (!last) {
                 abandoned = true;
                 break;
@@ -568,7 +614,7 @@ void CGlyphOutlineConverter::ConvertToPoints(CEditContainer& engine,
             MarkContourStart(*last, 1);
             ++i;
         } else if (v.cmd == kCmdLineTo || v.cmd == kCmdCurve3) {
-            last = AddControlPoint(*target, v.x, v.y, times.length, false);
+            last = AddControlPoint(*objects, *target, v.x, v.y, times.length, false);
             abandoned = !last;
             ++i;
         } else if (v.cmd == kCmdCurve4) {
@@ -580,7 +626,7 @@ void CGlyphOutlineConverter::ConvertToPoints(CEditContainer& engine,
             const Vertex& c1 = vertices[i];
             const Vertex& c2 = vertices[i + 1];
             const Vertex& e = vertices[i + 2];
-            CServicePoint* end = AddControlPoint(*target, e.x, e.y, times.length, true);
+            CServicePoint* end = AddControlPoint(*objects, *target, e.x, e.y, times.length, true);
             if (!end) {
                 abandoned = true;
                 break;
@@ -598,7 +644,7 @@ void CGlyphOutlineConverter::ConvertToPoints(CEditContainer& engine,
             const unsigned cmd = unsigned(decoration[k]);
             if (cmd != kCmdMoveTo && cmd != kCmdLineTo)
                 continue;
-            CServicePoint* p = AddControlPoint(*target, decoration[k + 1] + left,
+            CServicePoint* p = AddControlPoint(*objects, *target, decoration[k + 1] + left,
                                                decoration[k + 2] + top, times.length, false);
             if (p && cmd == kCmdMoveTo)
                 MarkContourStart(*p, 1);
@@ -613,6 +659,9 @@ void CGlyphOutlineConverter::ConvertToTrackingPoints(CEditContainer& engine,
                                                      CDiagramEntityContainer* parent,
                                                      TextConversionJob& job) {
     const TextConversionSettings& s = SettingsOf(job);
+    IObjectsContainer* objects = PortOf(parent);
+    if (!objects)
+        return;
     struct Entry {
         int kind;
         double x, y, length;
@@ -765,7 +814,8 @@ void CGlyphOutlineConverter::ConvertToTrackingPoints(CEditContainer& engine,
                 previousKey->SetDurationSimple(std::max(1, keyStart - previousStart), false);
             (void)first;
             first = false;
-            AttachToOwner(*point, *key);
+            if (!AddUnder(*objects, *point, key))
+                break;
             previousKey = key;
             previousStart = keyStart;
         }

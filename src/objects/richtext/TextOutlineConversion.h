@@ -66,6 +66,8 @@ public:
 
     // The object made last for a tracking point's binding (bind class set), or null.
     CDiagramEntity* LastBoundObject() const { return m_lastBound; }
+    // The number of unit objects added to the container so far.
+    int MadeUnits() const { return m_madeUnits; }
 
 private:
     struct Vertex {
@@ -83,6 +85,7 @@ private:
                                  CDiagramEntityContainer* parent, TextConversionJob& job);
 
     CDiagramEntity* m_lastBound = nullptr;
+    int m_madeUnits = 0;
     // The contour toggle of the polyline selection, kept over the glyphs of one unit.
     bool m_polylineToggle = false;
 };

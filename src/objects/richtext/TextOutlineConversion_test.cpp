@@ -492,9 +492,20 @@ TEST(TextOutlineConversion, BoundObjectsHoldTheirTrackingPoint) {
     s.job.settings->bindClassId = qc::objtest::kTestDrawableClass;
     agg::path_storage path = TwoSquares(false);
     s.Feed(path);
-    EXPECT_EQ(s.Objects(kClassTrackingPoint).size(), 2u);
-    EXPECT_EQ(s.Objects(qc::objtest::kTestDrawableClass).size(), 2u);
-    EXPECT_NE(s.converter.LastBoundObject(), nullptr);
+    // Each bound object is added where the anchor is and carries its tracking point, which
+    // starts at 0 within it.
+    const auto bound = s.Objects(qc::objtest::kTestDrawableClass);
+    ASSERT_EQ(bound.size(), 2u);
+    EXPECT_TRUE(s.Objects(kClassTrackingPoint).empty());
+    for (CBaseObject* b : bound) {
+        ASSERT_EQ(b->GetChildren().GetObjects().size(), 1u);
+        const CBaseObject* point = b->GetChildren().GetObjects()[0];
+        EXPECT_EQ(point->GetClassId(), kClassTrackingPoint);
+        EXPECT_EQ(point->GetStartTime(), 0);
+        EXPECT_EQ(point->GetDuration(), b->GetDuration());
+    }
+    EXPECT_EQ(s.converter.LastBoundObject(), bound.back());
+    EXPECT_EQ(s.container.GetActiveObject(), bound.back()->GetChildren().GetObjects()[0]);
 }
 
 TEST(TextOutlineConversion, EmptyOutlinesAndMissingClasses) {

@@ -2,6 +2,7 @@
 // of too many units, then the layout runs with the outline converter as the job's sink.
 
 #include "model/entities/DiagramEntityContainer.h"
+#include "model/objectbase/ModelInterfaces.h"
 #include "objects/richtext/TextOutlineConversion.h"
 #include "objects/text/AdvTextObject.h"
 #include "platform/win/Log.h"
@@ -22,15 +23,22 @@ bool CAdvTextObject::ConvertToObjects(richtext::TextConversionJob& job, bool hid
         RecalcLayout(richtext::LayoutRequest{});
         return false;
     }
-    const int before = GetParent()->GetSize();
+    // The units go next to the text unless the job names other anchors; the object active
+    // before the conversion is active again after it.
+    IObjectsContainer* objects = GetContainer();
+    CBaseObject* active = objects ? objects->GetActiveObject() : nullptr;
+    if (!job.firstAnchor && !job.secondAnchor)
+        job.firstAnchor = GetParentObject();
     richtext::CGlyphOutlineConverter converter;
     richtext::BeginConversionJob(job, converter);
     RecalcLayout(request);
     converter.FinishConversion(*this, job);
     job.sink = nullptr;
     job.target = nullptr;
+    if (objects)
+        objects->MakeObjectActive(active);
     RecalcLayout(richtext::LayoutRequest{});
-    const bool made = GetParent()->GetSize() > before;
+    const bool made = converter.MadeUnits() > 0;
     if (made && hideText)
         SetVisible(0);
     return made;

@@ -6,7 +6,10 @@
 
 #include "LogCapture.h"
 #include "TestEnvironment.h"
+#include "model/container/ContainerTestSupport.h"
 #include "model/objectbase/ObjectTestDoubles.h"
+#include "model/params/ParameterComplexLong.h"
+#include "objects/polyline/PolylineObject.h"
 #include "model/objectbase/TrackingPoint.h"
 #include "objects/richtext/RichTextTestSupport.h"
 #include "objects/richtext/TextOutlineConversion.h"
@@ -167,6 +170,83 @@ TEST(TextObjectConversion, ConvertedShapesSaveAndReload) {
     EXPECT_EQ(loaded->GetStartTime(), 10);
     EXPECT_EQ(loaded->GetDuration(), 100);
     qc::objtest::RegisterTestObjectClasses();
+}
+
+} // namespace
+
+namespace {
+
+// The scene's own container: every unit and every control point enters it through its Add, under
+// the object that is active, so all of them are in its flat list at once; the object active
+// before the conversion is active after it.
+TEST(TextObjectConversion, UnitsAndPointsEnterTheScenesContainer) {
+    QC_REQUIRE_LIBERATION();
+    qc::containertest::Settings settings;
+    qc::objtest::RegisterTestObjectClasses();
+    RegisterPointObjectClasses(CObjectFactory::Instance());
+    RegisterShapeObjectClasses(CObjectFactory::Instance());
+    RegisterPolylineObjectClass(CObjectFactory::Instance());
+    struct Case {
+        int mode, classId;
+    };
+    for (const Case c : {Case{richtext::kConvertFreeShapes, kClassFreeShape},
+                         Case{richtext::kConvertPolylines, kClassPolyline}}) {
+        qc::objtest::CTestScene scene;
+        CObjectsContainer container{&scene};
+        auto* text = new CAdvTextObject();
+        text->SetRect(0, 0, 400, 80);
+        text->SetStartAndDurationQuiet(10, 100);
+        ASSERT_TRUE(container.Add(text));
+        text->Release();
+        richtext::test::SetUpText(*text, u"lo", richtext::test::Mono40(),
+                                  richtext::typeParagraph{}, 400, 80);
+        container.SetActiveObject(nullptr, false, false);
+        richtext::TextConversionJob job;
+        job.settings = std::make_shared<richtext::TextConversionSettings>();
+        job.settings->fadeIn = 1;
+        job.settings->fadeInLength = 20;
+        job.mode = c.mode;
+        ASSERT_TRUE(text->ConvertToObjects(job, true)) << c.mode;
+
+        std::vector<CBaseObject*> units;
+        int points = 0;
+        for (CBaseObject* o : container.GetLayersCollection()->GetObjects())
+            if (o->GetClassId() == c.classId)
+                units.push_back(o);
+        ASSERT_GE(units.size(), 2u) << c.mode;
+        for (CBaseObject* unit : units) {
+            int own = 0;
+            for (CBaseObject* child : unit->GetChildren().GetObjects())
+                if (child->IsClassId(kClassControlPoint)) {
+                    ++own;
+                    bool listed = false;
+                    for (int i = 0; i < container.GetSize() && !listed; ++i)
+                        listed = container.GetAt(i) == child;
+                    EXPECT_TRUE(listed);
+                }
+            EXPECT_GT(own, 2) << c.mode;
+            points += own;
+            EXPECT_EQ(unit->GetStartTime(), 10);
+        }
+        EXPECT_EQ(container.GetSize(), 1 + int(units.size()) + points) << c.mode;
+        EXPECT_EQ(container.GetActiveObject(), nullptr) << c.mode;
+        EXPECT_EQ(units[0]->GetTitle(), "l 1");
+        if (c.mode == richtext::kConvertPolylines) {
+            // Always approximated; the fade-in of 20 of 100 rises on the pen's opacity.
+            std::int32_t approximate = 0;
+            units[0]->FindParameter("VPolylineApprox")->GetKeyValue(0, &approximate);
+            EXPECT_EQ(approximate, 1);
+            auto* opacity =
+                dynamic_cast<CParameterComplexLong*>(units[0]->FindParameter("PolylinePenOpacity"));
+            ASSERT_NE(opacity, nullptr);
+            ASSERT_EQ(opacity->GetKeyPointCount(), 3);
+            std::int32_t first = -1, rise = -1;
+            opacity->GetKeyValue(0, &first);
+            opacity->GetKeyValue(1, &rise);
+            EXPECT_EQ(first, 0);
+            EXPECT_EQ(rise, 255);
+        }
+    }
 }
 
 } // namespace
