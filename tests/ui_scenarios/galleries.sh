@@ -17,7 +17,8 @@ G=$(drive control 22200 get)
 check "rectangle styles listed" test "$(echo "$G" | json '[.control.items[] | select(.label | not) | .caption] | length')" = 6
 check "two labels" test "$(echo "$G" | json '[.control.items[] | select(.label) | .caption] | join("|")')" \
     = "Rectangle shape styles|Round rectangle shape styles"
-check "nothing selected yet" test "$(echo "$G" | json '.control.selected')" = -1
+check "the stored style (none yet: 0) is marked" test "$(echo "$G" | json '.control.items[.control.selected].id')" = 22202
+STYLE=$(( $(echo "$G" | json '.control.items[3].id') - 22202 ))
 check "control 22200 select 3" drive control 22200 select 3 >/dev/null
 check "item 3 selected" test "$(drive dump ui | json '[.. | objects | select(.id == 22200 and .set == 22200)][0].selected')" = 3
 check "a label cannot be selected" test "$(drive control 22200 select 0 >/dev/null; echo $?)" = 1
@@ -58,6 +59,15 @@ if [ "$(echo "$D" | json '.dropDown.owner')" = 22200 ]; then
 else
     fail "rectangle styles drop down: $D"
 fi
+quit
+# The clicked rectangle style is stored for the rectangle tool and shown again at the next start.
+check_eq "stored rectangle style" "$STYLE" \
+    "$(jq -r '.keys["Software\\Tolvane\\Quillcut"].ToolsStyles2.data' "$HIVE")"
+start
+drive settle >/dev/null
+drive tab 22050 >/dev/null
+drive settle >/dev/null
+check_eq "stored style selected at start" 3 "$(drive control 22200 get | json '.control.selected')"
 stop
 check "no assertion in the log" test -z "$(grep -ai "assert" "$LOGS"/* "$WORK/out.log")"
 

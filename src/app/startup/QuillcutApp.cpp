@@ -559,6 +559,7 @@ ui::MainWindowServices CQuillcutApp::MakeMainWindowServices() {
         m_registry.SaveRegistrySettings();
         m_registry.SaveParamsToXML();
     };
+    services.toolStyles = m_registry.m_ToolsStyles;
     services.appFolder = GetInstallFolder();
     // The template sets the main window loads at start: for now the audio visualisation presets.
     services.initTemplates = [this] {

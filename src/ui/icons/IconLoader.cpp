@@ -1,6 +1,11 @@
 #include "ui/icons/IconLoader.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <mutex>
 #include <vector>
 
@@ -29,9 +34,84 @@ wk::ImageManager& Manager(wk::ImageManager* m) {
 }
 
 // The bytes of an SVG resource, or of the first entry of a "ZIP" resource of the same name.
+// Common pictures by their freedesktop names, shown from the installed theme in place of the
+// build's placeholders; the tree holds none of the theme's files.
+struct FreedesktopName {
+    const char* resource;
+    const char* icon;
+};
+constexpr FreedesktopName kFreedesktopNames[] = {
+    {"STANDARD_CUT", "edit-cut"},
+    {"STANDARD_COPY", "edit-copy"},
+    {"STANDARD_PASTE", "edit-paste"},
+    {"STANDARD_DELETE", "edit-delete"},
+    {"STANDARD_UNDO", "edit-undo"},
+    {"STANDARD_REDO", "edit-redo"},
+    {"PROJECT_OPENPROJECT", "document-open"},
+    {"PROJECT_SAVEPROJECT", "document-save"},
+    {"PROJECT_SAVEASPROJECT", "document-save-as"},
+    {"PLAYSCENE", "media-playback-start"},
+    {"PLAYSVG", "media-playback-start"},
+    {"PAUSE_STOP_SVG", "media-playback-pause"},
+    {"VIEW_VIEWZOOM", "zoom-in"},
+};
+
+std::string& FreedesktopRoot() {
+    static std::string root = "/usr/share/icons/Adwaita";
+    return root;
+}
+
+bool IsPlaceholder(const std::string& svg) {
+    const size_t end = svg.find('>');
+    return end != std::string::npos && svg.compare(0, 4, "<svg") == 0 &&
+           svg.substr(0, end).find("class=\"placeholder\"") != std::string::npos;
+}
+
+// The installed theme's picture for a resource name (its theme suffix dropped; the dark look gets
+// light ink), or nothing.
+std::optional<std::string> FreedesktopPicture(const std::string& name) {
+    if (FreedesktopRoot().empty())
+        return std::nullopt;
+    std::string base = name;
+    bool dark = false;
+    for (const char* suffix : {"_LIGHT", "_WHITE", "_BLACK"}) {
+        const size_t n = std::strlen(suffix);
+        if (base.size() > n && base.compare(base.size() - n, n, suffix) == 0) {
+            dark = std::string_view(suffix) == "_BLACK";
+            base.resize(base.size() - n);
+            break;
+        }
+    }
+    for (const FreedesktopName& entry : kFreedesktopNames) {
+        if (base != entry.resource)
+            continue;
+        for (const char* form : {"", "-symbolic"}) {
+            const std::string path =
+                FreedesktopRoot() + "/scalable/actions/" + entry.icon + form + ".svg";
+            std::error_code error;
+            const auto size = std::filesystem::file_size(path, error);
+            if (error || size == 0 || size > (256u << 10))
+                continue;
+            std::ifstream in(path, std::ios::binary);
+            std::string svg((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            if (svg.size() != size)
+                continue;
+            if (dark)
+                for (size_t at = 0; (at = svg.find("#2e3436", at)) != std::string::npos; at += 7)
+                    svg.replace(at, 7, "#eeeeec");
+            return svg;
+        }
+    }
+    return std::nullopt;
+}
+
 std::optional<std::string> LoadSvgBytes(const char* type, const std::string& name) {
-    if (auto bytes = Module().Load(type, name))
+    if (auto bytes = Module().Load(type, name)) {
+        if (std::string_view(type) == "SVG" && IsPlaceholder(*bytes))
+            if (auto themed = FreedesktopPicture(name))
+                return themed;
         return bytes;
+    }
     if (std::string_view(type) != "SVG")
         return std::nullopt;
     auto zipped = Module().Load("ZIP", name);
@@ -264,6 +344,51 @@ gfx::Image LoadPictureResource(const std::string& name) {
     return picture;
 }
 
+gfx::Image LoadStripPicture(const std::string& key, SIZE fit) {
+    const size_t colon = key.find(':');
+    if (colon == std::string::npos || colon == 0)
+        return {};
+    int index = 0, width = 0;
+    const char* rest = key.c_str() + colon + 1;
+    char* end = nullptr;
+    const long i = std::strtol(rest, &end, 10);
+    if (end == rest || i < 0 || i > 1024)
+        return {};
+    index = int(i);
+    if (*end == ':') {
+        const char* w = end + 1;
+        const long v = std::strtol(w, &end, 10);
+        if (end == w || v <= 0 || v > 4096)
+            return {};
+        width = int(v);
+    }
+    if (*end != 0)
+        return {};
+    const gfx::Image strip = LoadPictureResource(key.substr(0, colon));
+    if (strip.IsNull())
+        return {};
+    if (width == 0)
+        width = strip.Height();
+    const int left = index * width;
+    if (width <= 0 || left + width > strip.Width())
+        return {};
+    gfx::Image picture;
+    if (!picture.Create(width, strip.Height()))
+        return {};
+    for (int y = 0; y < strip.Height(); ++y)
+        std::memcpy(picture.Row(y), strip.Row(y) + size_t(left) * 4, size_t(width) * 4);
+    if (fit.cx <= 0 || fit.cy <= 0)
+        return picture;
+    const double scale =
+        std::min(double(fit.cx) / picture.Width(), double(fit.cy) / picture.Height());
+    const int w = std::max(1, int(picture.Width() * scale + 0.5));
+    const int h = std::max(1, int(picture.Height() * scale + 0.5));
+    if (w == picture.Width() && h == picture.Height())
+        return picture;
+    gfx::Image fitted = Resized(picture, w, h);
+    return fitted.IsNull() ? picture : fitted;
+}
+
 gfx::Image StretchToDpi(const gfx::Image& picture) {
     const wk::DpiValue dpi = wk::Dpi();
     if (picture.IsNull() || (dpi.x == 96 && dpi.y == 96))
@@ -274,8 +399,12 @@ gfx::Image StretchToDpi(const gfx::Image& picture) {
     return stretched.IsNull() ? picture : stretched;
 }
 
+void SetFreedesktopIconRoot(std::string root) {
+    FreedesktopRoot() = std::move(root);
+}
+
 std::unique_ptr<wk::Icon> LoadSvgIcon(const std::string& name, int size) {
-    auto bytes = Module().Load("SVG", name);
+    auto bytes = LoadSvgBytes("SVG", name);
     if (!bytes)
         return nullptr;
     auto icon = std::make_unique<wk::Icon>(size);

@@ -49,9 +49,17 @@ BOOL LoadIconStrip(wk::ImageManager* manager, const std::string& name, const UIN
 // BMP file), else an "SVG" resource of the name drawn at its own size (the placeholders the build
 // writes for raster pictures); empty when none loads.
 gfx::Image LoadPictureResource(const std::string& name);
+// Picture `index` of a strip named "NAME:INDEX" or "NAME:INDEX:WIDTH" (pictures WIDTH wide, else
+// as wide as the strip is high), from LoadPictureResource; empty when the key, the strip or the
+// index does not give one. A fit size other than 0 x 0 scales the picture to fit inside it.
+gfx::Image LoadStripPicture(const std::string& key, SIZE fit = {0, 0});
 // A picture stretched from 96 DPI to the display's; unchanged at 96 DPI or when it cannot be
 // stretched.
 gfx::Image StretchToDpi(const gfx::Image& picture);
+
+// The icon theme whose pictures (by their freedesktop names, for a few common commands) replace
+// the build's placeholders: its folder, "/usr/share/icons/Adwaita" unless set; empty: none.
+void SetFreedesktopIconRoot(std::string root);
 
 // An icon of the "SVG" resource at the size, owned by the caller; null when the resource is
 // missing or not an SVG picture.

@@ -149,6 +149,54 @@ TEST_F(IconFixture, StripsAreScaledToTheDisplay) {
     EXPECT_FALSE(LoadIconStrip(&m, "MISSING", ids, 3, 2, wk::ImageNormal));
 }
 
+// A placeholder of a common command shows the installed theme's picture of its freedesktop name
+// (light ink in the dark look); a picture of the program's own and a theme without the file keep
+// what the resources hold.
+TEST_F(IconFixture, ThemePicturesReplaceOnlyPlaceholders) {
+    const fs::path theme = test::TestRoot() / "theme";
+    fs::create_directories(theme / "scalable/actions");
+    const std::string themed =
+        R"(<svg xmlns="http://www.w3.org/2000/svg" width="16" height="16"><path fill="#2e3436" d="M1 1h8v8z"/></svg>)";
+    test::WriteFileBytes(theme / "scalable/actions/edit-copy-symbolic.svg", themed);
+    SetFreedesktopIconRoot(theme.string());
+    const std::string placeholder =
+        R"(<svg xmlns="http://www.w3.org/2000/svg" class="placeholder" width="32" height="32"><rect width="8" height="8"/></svg>)";
+    Put("SVG", "STANDARD_COPY", placeholder);
+    Put("SVG", "STANDARD_COPY_BLACK", placeholder);
+    Put("SVG", "STANDARD_CUT", placeholder); // the theme has no edit-cut
+    Put("SVG", "STANDARD_PASTE", Svg("own"));
+    ASSERT_TRUE(AddSvgIconToImageManager(&m, "SVG", "STANDARD_COPY", 600, 32, wk::ImageNormal));
+    EXPECT_EQ(SvgOf(600), themed);
+    ASSERT_TRUE(AddSvgIconToImageManager(&m, "SVG", "STANDARD_COPY_BLACK", 601, 32, wk::ImageNormal));
+    EXPECT_NE(SvgOf(601).find("#eeeeec"), std::string::npos);
+    ASSERT_TRUE(AddSvgIconToImageManager(&m, "SVG", "STANDARD_CUT", 602, 32, wk::ImageNormal));
+    EXPECT_EQ(SvgOf(602), placeholder);
+    ASSERT_TRUE(AddSvgIconToImageManager(&m, "SVG", "STANDARD_PASTE", 603, 32, wk::ImageNormal));
+    EXPECT_EQ(SvgOf(603), Svg("own"));
+    SetFreedesktopIconRoot("");
+    ASSERT_TRUE(AddSvgIconToImageManager(&m, "SVG", "STANDARD_COPY", 604, 32, wk::ImageNormal));
+    EXPECT_EQ(SvgOf(604), placeholder);
+    SetFreedesktopIconRoot("/usr/share/icons/Adwaita");
+}
+
+// Pictures of a strip by key: square pictures unless the key gives their width, fitted into a
+// size on request; keys that name no picture give none.
+TEST_F(IconFixture, StripPicturesByKey) {
+    PutStrip("STRIP", 12, 3);
+    const gfx::Image second = LoadStripPicture("STRIP:1");
+    ASSERT_EQ(second.Width(), 12);
+    EXPECT_EQ(second.GetPixel(6, 6), 0xFF000000u | 80u);
+    const gfx::Image wide = LoadStripPicture("STRIP:0:18"); // two 18 x 12 pictures
+    ASSERT_EQ(wide.Width(), 18);
+    EXPECT_EQ(wide.GetPixel(15, 6), 0xFF000000u | 80u);
+    const gfx::Image fitted = LoadStripPicture("STRIP:2", SIZE{6, 20});
+    EXPECT_EQ(fitted.Width(), 6);
+    EXPECT_EQ(fitted.Height(), 6);
+    for (const char* key : {"STRIP:3", "STRIP:2:18", "STRIP", "STRIP:", "STRIP:x", "STRIP:1:0",
+                            "STRIP:-1", "MISSING:0", ":0", "STRIP:1:12:4"})
+        EXPECT_TRUE(LoadStripPicture(key).IsNull()) << key;
+}
+
 TEST_F(IconFixture, CommandRowsByVariantAndTheChangingModeIcons) {
     Put("SVG", "PLAYSCENE", Svg("play"));
     Put("SVG", "PAUSESCENE", Svg("pause"));

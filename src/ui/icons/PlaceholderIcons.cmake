@@ -7,6 +7,8 @@
 #   A name followed by a size "<width>x<height>" stands for a raster picture or strip the program
 #   loads by that name: its placeholder is an SVG of that size holding width / height square tiles
 #   side by side (the program draws it where the raster picture is missing).
+#   The square pictures carry class="placeholder" on their root, so that the program can show an
+#   installed theme's picture in their place (IconLoader's freedesktop names).
 function(qc_placeholder_icons out)
     set(names "")
     foreach(list ${ARGN})
@@ -78,7 +80,7 @@ function(qc_placeholder_icons out)
                 endforeach()
                 string(APPEND svg "</svg>\n")
             else()
-                set(svg "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"32\" height=\"32\" viewBox=\"0 0 32 32\">\n")
+                set(svg "<svg xmlns=\"http://www.w3.org/2000/svg\" class=\"placeholder\" width=\"32\" height=\"32\" viewBox=\"0 0 32 32\">\n")
                 string(APPEND svg "  <rect x=\"1\" y=\"1\" width=\"30\" height=\"30\" rx=\"5\" fill=\"#${tile}\" stroke=\"${frame}\" stroke-width=\"2\"/>\n")
                 string(APPEND svg "  <text x=\"16\" y=\"21\" font-family=\"DejaVu Sans\" font-size=\"12\" font-weight=\"bold\" text-anchor=\"middle\" fill=\"${ink}\">${initials}</text>\n")
                 string(APPEND svg "</svg>\n")

@@ -507,6 +507,8 @@ std::string RunBarControl(IAutomationHost& host, HWND main, wk::BarControl* c,
         if (request.args.size() != 3 || !ParseNumber(request.args[2], -1, INT32_MAX, index) ||
             !gallery->SetSelectedItem(int(index)))
             return AutomationError("select needs an index of an item of the gallery");
+        if (const wk::GalleryItem* item = gallery->GetItems()->GetItem(int(index)))
+            gallery->SetLastClicked(item->id);
         wk::ExecuteControl(main, c);
     } else if (action == "select") {
         long long index = 0;

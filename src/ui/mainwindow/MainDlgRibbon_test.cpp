@@ -13,6 +13,7 @@
 #include "platform/registry/Profile.h"
 #include "platform/window/core/Controls.h"
 #include "platform/window/core/DpiScale.h"
+#include "platform/window/core/Gallery.h"
 #include "platform/window/core/PopupBar.h"
 #include "platform/window/core/WindowData.h"
 #include "platform/window/headless/Harness.h"
@@ -388,6 +389,62 @@ TEST_F(MainRibbonTest, AutomationDumpsAndDrivesTheRibbon) {
     wk::PopupBar::CloseAll();
     EXPECT_TRUE(has(run("dump ui"), "\"dropDown\":null"));
     d->DestroyWindow();
+}
+
+} // namespace
+} // namespace qc::ui
+
+namespace qc::ui {
+namespace {
+
+// The drawing-style galleries store the clicked style for their colour context (saved once per
+// change) and show the stored one as their selection.
+TEST_F(MainRibbonTest, StyleGalleriesStoreTheClickedStyle) {
+    auto d = Open();
+    std::int32_t styles[10] = {};
+    int saves = 0;
+    d->GetServicesForTest().toolStyles = styles;
+    d->GetServicesForTest().saveSettings = [&] { ++saves; };
+    auto run = [&](const std::string& line) {
+        AutomationRequest request;
+        std::string error;
+        EXPECT_TRUE(ParseAutomationRequest(line, request, error)) << line << ": " << error;
+        std::string reply;
+        bool done = false;
+        RunAutomationRequest(request, *d,
+                             [&](std::string r) { reply = std::move(r), done = true; });
+        for (int i = 0; i < 20 && !done; ++i) {
+            harness.Pump();
+            harness.GetApp().OnIdle(i);
+        }
+        return reply;
+    };
+    EXPECT_EQ(run("tab 22050"), "{\"ok\":true}");
+    struct Case {
+        UINT gallery;
+        int index, context, firstId;
+    };
+    for (const Case c : {Case{22200, 3, 2, 22202}, Case{22201, 2, 3, 22202},
+                         Case{22220, 3, 5, 22221}}) {
+        auto* gallery = wk::AsGallery(d->GetRibbonBar()->FindControl(c.gallery));
+        ASSERT_NE(gallery, nullptr) << c.gallery;
+        ASSERT_FALSE(gallery->GetItems()->GetItem(c.index)->IsLabel()) << c.gallery;
+        const int itemId = gallery->GetItems()->GetItem(c.index)->id;
+        const int before = saves;
+        EXPECT_EQ(run("control " + std::to_string(c.gallery) + " select " +
+                      std::to_string(c.index)),
+                  "{\"ok\":true}");
+        EXPECT_EQ(styles[c.context], itemId - c.firstId) << c.gallery;
+        EXPECT_EQ(saves, before + 1) << c.gallery;
+        // The same style again writes nothing.
+        run("control " + std::to_string(c.gallery) + " select " + std::to_string(c.index));
+        EXPECT_EQ(saves, before + 1) << c.gallery;
+    }
+    // A stored style shows as the gallery's selection on the next update.
+    styles[2] = 0;
+    harness.GetApp().UpdateCmdUI();
+    auto* rectangles = wk::AsGallery(d->GetRibbonBar()->FindControl(22200));
+    EXPECT_EQ(rectangles->GetItems()->GetItem(rectangles->GetSelectedItem())->id, 22202);
 }
 
 } // namespace

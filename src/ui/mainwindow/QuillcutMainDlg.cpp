@@ -26,6 +26,7 @@
 #include "platform/win/Text.h"
 #include "platform/window/core/CommonDialogs.h"
 #include "platform/window/core/DpiScale.h"
+#include "platform/window/core/Gallery.h"
 #include "platform/window/core/PopupBar.h"
 #include "platform/window/core/WindowData.h"
 #include "settings/appsettings/AppSettings.h"
@@ -276,6 +277,10 @@ WK_ON_COMMAND_RANGE(ID_SKIN_FIRST, ID_SKIN_LAST, OnSkin)
 WK_ON_COMMAND_RANGE(ID_AUTO_COLOR_PEN, ID_AUTO_COLOR_TEXT, OnAutomaticColor)
 WK_ON_COMMAND_RANGE(ID_MORE_COLORS_PEN, ID_MORE_COLORS_TEXT, OnMoreColors)
 WK_ON_COMMAND_RANGE(ID_DEFAULT_THEME_FIRST, ID_DEFAULT_THEME_LAST, OnUseAsDefault)
+WK_ON_NOTIFY_RANGE(wk::CBN_EXECUTE, 22200, 22201, OnStyleGallery)
+WK_ON_NOTIFY_RANGE(wk::CBN_EXECUTE, 22220, 22220, OnStyleGallery)
+WK_ON_UPDATE_COMMAND_UI_RANGE(22200, 22201, OnUpdateStyleGallery)
+WK_ON_UPDATE_COMMAND_UI_RANGE(22220, 22220, OnUpdateStyleGallery)
 WK_ON_COMMAND(ID_VOICE_RECORDER, OnVoiceRecorder)
 WK_ON_COMMAND(kMinimizeRibbon, OnRibbonMinimize)
 WK_ON_COMMAND(kExpandRibbon, OnRibbonMinimize)
@@ -500,6 +505,9 @@ BOOL CQuillcutMainDlg::OnInitDialog() {
     LoadSvgIcons(nullptr, tables::MainWindowIcons, 0);
     // Gallery items show the pictures their sets name.
     wk::SetGalleryPictureSource([](const std::string& name, SIZE size) {
+        // A picture of a strip ("NAME:INDEX[:WIDTH]"), fitted into the size.
+        if (name.find(':') != std::string::npos)
+            return LoadStripPicture(name, size);
         std::unique_ptr<wk::Icon> icon =
             LoadSvgIcon(name, std::max<int>(1, std::min(size.cx, size.cy)));
         return icon ? icon->Render(wk::ImageNormal) : gfx::Image();
@@ -1443,6 +1451,49 @@ void CQuillcutMainDlg::OnUseAsDefault(UINT id) {
     m_ToolColors.defaultTheme[category][tool] = index;
     SaveSettings();
     UpdateCommandBars();
+}
+
+std::optional<StyleGalleryInfo> StyleGalleryOf(UINT id) {
+    switch (id) {
+    case 22200:
+        return StyleGalleryInfo{22202, 2};
+    case 22201:
+        return StyleGalleryInfo{22202, 3};
+    case 22220:
+        return StyleGalleryInfo{22221, 5};
+    default:
+        return std::nullopt;
+    }
+}
+
+void CQuillcutMainDlg::OnStyleGallery(UINT id, wk::NMHDR* header, LRESULT* result) {
+    const auto info = StyleGalleryOf(id);
+    auto* nm = reinterpret_cast<wk::NMBARCONTROL*>(header);
+    wk::Gallery* gallery = nm ? wk::AsGallery(nm->control) : nullptr;
+    if (!info || !gallery || !gallery->GetItems())
+        return;
+    *result = 1;
+    const wk::GalleryItem* item = gallery->GetItems()->GetItem(gallery->GetSelectedItem());
+    if (!item || item->IsLabel())
+        return;
+    // A new style is stored at once; the one already marked is applied again all the same.
+    const std::int32_t style = item->id - info->firstItemId;
+    if (m_Services.toolStyles && m_Services.toolStyles[info->context] != style) {
+        m_Services.toolStyles[info->context] = style;
+        SaveSettings();
+    }
+    Shell().ApplyRibbonStyle(8);
+    UpdateCommandBars();
+}
+
+void CQuillcutMainDlg::OnUpdateStyleGallery(wk::CmdUI* ui) {
+    ui->Enable(true);
+    const auto info = StyleGalleryOf(ui->m_nID);
+    wk::Gallery* gallery = wk::AsGallery(ui->m_pControl);
+    if (!info || !gallery || !gallery->GetItems() || !m_Services.toolStyles)
+        return;
+    gallery->SetSelectedItem(
+        gallery->GetItems()->FindItem(info->firstItemId + m_Services.toolStyles[info->context]));
 }
 
 void CQuillcutMainDlg::OnCloudCommandUpdate(UINT id,

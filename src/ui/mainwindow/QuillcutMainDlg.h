@@ -188,7 +188,17 @@ struct MainWindowServices {
     std::string notice = "Copyright (c) Tolvane. All rights reserved.";
     // What the project commands use of the windows and services around the main window.
     ProjectShellServices project;
+    // The stored drawing-style index of each of the 10 colour contexts (null: none stored).
+    std::int32_t* toolStyles = nullptr;
 };
+
+// The drawing-style galleries: 22200 rectangle, 22201 ellipse and 22220 tooltip styles, with the
+// id of their first style item and the colour context whose stored style they show.
+struct StyleGalleryInfo {
+    int firstItemId = 0;
+    int context = 0;
+};
+std::optional<StyleGalleryInfo> StyleGalleryOf(UINT id);
 
 // A program string, or the English text when the table has none.
 std::string LoadText(UINT id, const char* english);
@@ -446,6 +456,8 @@ protected:
     void OnAutomaticColor(UINT id);
     void OnMoreColors(UINT id);
     void OnUseAsDefault(UINT id);
+    void OnStyleGallery(UINT id, wk::NMHDR* header, LRESULT* result);
+    void OnUpdateStyleGallery(wk::CmdUI* ui);
     void OnVoiceRecorder() { StartSiblingTool("Pirrot", true); }
     void OnForwardedCommand(UINT id);
     // The scene window's toolbars shown or hidden (22100-22104).

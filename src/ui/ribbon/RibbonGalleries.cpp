@@ -260,8 +260,8 @@ void RibbonGalleries::CreateTemplateSets() {
     wk::GalleryItems* quick = m_Bars->GetGalleryItems().Create(kSetIds[kQuickStyleIndex]);
     m_Sets[kQuickStyleIndex] = quick;
     quick->SetItemSize({72, 68});
-    quick->Images()[0] = "REMOVE_TEMPLATE:0";
-    quick->Images()[1] = "REMOVE_TEMPLATE:1";
+    quick->Images()[0] = "REMOVE_TEMPLATE:0:51";
+    quick->Images()[1] = "REMOVE_TEMPLATE:1:51";
     const SIZE styleIcon{51 * std::max(m_In.dpi, 1) / 96, icon36};
     const struct {
         unsigned label;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/window/core/PropExchange.h"
+
 namespace wk {
 
 GalleryItem& GalleryItems::AddItem(GalleryItem item) {
@@ -69,6 +71,24 @@ bool Gallery::SetSelectedItem(int index) {
         return false;
     m_Selected = index;
     return true;
+}
+
+void Gallery::DoPropExchange(PropExchange* px) {
+    PX_Int(px, "LastClicked", m_LastClicked, -1);
+    DWORD format = m_TextFormat;
+    PX_DWord(px, "DefaultTextFormat", format, 0);
+    m_TextFormat = format;
+    PropExchange* margins = px->GetSection("TextMargins");
+    int edges[4] = {m_TextMargins.left, m_TextMargins.top, m_TextMargins.right,
+                    m_TextMargins.bottom};
+    static const char* const kEdges[4] = {"Left", "Top", "Right", "Bottom"};
+    for (int i = 0; i < 4; ++i) {
+        PX_Int(margins, kEdges[i], edges[i], 0);
+        // Margins beyond a screen's width come from a damaged layout: none then.
+        if (edges[i] < 0 || edges[i] > 4096)
+            edges[i] = 0;
+    }
+    m_TextMargins = RECT{edges[0], edges[1], edges[2], edges[3]};
 }
 
 bool Gallery::IsItemChecked(const GalleryItem& item) const {

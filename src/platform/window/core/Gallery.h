@@ -13,6 +13,8 @@
 
 namespace wk {
 
+class PropExchange;
+
 enum class GalleryItemKind : std::uint8_t { Plain, Label, Color, FontFace, Device };
 
 struct GalleryItem {
@@ -97,6 +99,17 @@ public:
     // Animation of the drop-down.
     bool GetAnimation() const { return m_Animation; }
     void SetAnimation(bool on) { m_Animation = on; }
+    // The item text: the rectangle shrinks by the margins (pixels at 96 DPI) and, when the format
+    // is not 0, those text flags replace the item's own.
+    RECT GetTextMargins() const { return m_TextMargins; }
+    void SetTextMargins(const RECT& margins) { m_TextMargins = margins; }
+    UINT GetDefaultTextFormat() const { return m_TextFormat; }
+    void SetDefaultTextFormat(UINT format) { m_TextFormat = format; }
+    // The id of the item the user chose last, -1 none.
+    int GetLastClicked() const { return m_LastClicked; }
+    void SetLastClicked(int id) { m_LastClicked = id; }
+    // Stores or reads "LastClicked", "DefaultTextFormat" and "TextMargins".
+    void DoPropExchange(PropExchange* px);
 
 private:
     GalleryItems* m_Items = nullptr;
@@ -108,6 +121,9 @@ private:
     int m_Selected = -1;
     std::vector<int> m_Checked;
     bool m_Animation = true;
+    RECT m_TextMargins{};
+    UINT m_TextFormat = 0;
+    int m_LastClicked = -1;
 };
 
 inline Gallery* AsGallery(BarControl* control) {

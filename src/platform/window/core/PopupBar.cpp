@@ -110,7 +110,18 @@ int GalleryContentHeight(const std::vector<GalleryCell>& cells) {
 }
 
 void DrawGalleryItem(gfx::Canvas& dc, const GalleryItems& items, const GalleryItem& item,
-                     const RECT& rect, bool selected, bool checked, bool hot) {
+                     const RECT& rect, bool selected, bool checked, bool hot,
+                     const Gallery* gallery) {
+    // The item text of a gallery with text margins or a text format of its own.
+    auto drawText = [&](const std::string& text, RECT box, UINT flags) {
+        if (gallery) {
+            const RECT m = gallery->GetTextMargins();
+            box = Inset(box, ScaleX(m.left), ScaleY(m.top), ScaleX(m.right), ScaleY(m.bottom));
+            if (gallery->GetDefaultTextFormat() != 0)
+                flags = gallery->GetDefaultTextFormat();
+        }
+        dc.DrawText(text, box, flags);
+    };
     switch (item.kind) {
     case GalleryItemKind::Label: {
         dc.FillSolidRect(rect, kLabelBack);
@@ -160,9 +171,9 @@ void DrawGalleryItem(gfx::Canvas& dc, const GalleryItems& items, const GalleryIt
         face.height = -ScaleY(20); // 15 points
         dc.SelectFont(face);
         RECT text = Inset(rect, ScaleX(4), 0, 2, 0);
-        dc.DrawText(item.caption, text,
-                    gfx::DT_LEFT | gfx::DT_VCENTER | gfx::DT_SINGLELINE | gfx::DT_END_ELLIPSIS |
-                        gfx::DT_NOPREFIX);
+        drawText(item.caption, text,
+                 gfx::DT_LEFT | gfx::DT_VCENTER | gfx::DT_SINGLELINE | gfx::DT_END_ELLIPSIS |
+                     gfx::DT_NOPREFIX);
         return;
     }
     // A picture (when the set has one) above or beside the caption.
@@ -173,9 +184,9 @@ void DrawGalleryItem(gfx::Canvas& dc, const GalleryItems& items, const GalleryIt
     dc.SelectFont(UiFont());
     if (textOnly) {
         RECT text = Inset(rect, ScaleX(4), 0, 2, 0);
-        dc.DrawText(item.caption, text,
-                    gfx::DT_LEFT | gfx::DT_VCENTER | gfx::DT_SINGLELINE | gfx::DT_END_ELLIPSIS |
-                        gfx::DT_NOPREFIX);
+        drawText(item.caption, text,
+                 gfx::DT_LEFT | gfx::DT_VCENTER | gfx::DT_SINGLELINE | gfx::DT_END_ELLIPSIS |
+                     gfx::DT_NOPREFIX);
         return;
     }
     const int captionHeight = pictureOnly ? 0 : ScaleY(16);
@@ -205,9 +216,9 @@ void DrawGalleryItem(gfx::Canvas& dc, const GalleryItems& items, const GalleryIt
     }
     if (!pictureOnly) {
         RECT text{rect.left + 2, pic.bottom + 1, rect.right - 2, rect.bottom - 1};
-        dc.DrawText(item.caption, text,
-                    gfx::DT_CENTER | gfx::DT_VCENTER | gfx::DT_SINGLELINE | gfx::DT_END_ELLIPSIS |
-                        gfx::DT_NOPREFIX);
+        drawText(item.caption, text,
+                 gfx::DT_CENTER | gfx::DT_VCENTER | gfx::DT_SINGLELINE | gfx::DT_END_ELLIPSIS |
+                     gfx::DT_NOPREFIX);
     }
 }
 
@@ -476,6 +487,7 @@ void PopupBar::Click(POINT pt) {
         const int item = GalleryItemAt(row, pt);
         if (!g || item < 0 || !g->SetSelectedItem(item))
             return;
+        g->SetLastClicked(g->GetItems()->GetItem(item)->id);
         // A combo box's gallery makes its choice the combo's text and selection and runs the
         // combo.
         if (m_Owner && m_Owner->GetType() == ControlComboBox && !m_ParentBar && g->GetItems()) {
@@ -632,7 +644,7 @@ void PopupBar::DrawRow(gfx::Canvas& dc, int index) {
                 continue;
             const bool itemHot = hot && cell.index == m_HotItem && !item->IsLabel();
             DrawGalleryItem(dc, *items, *item, r, cell.index == g->GetSelectedItem(),
-                            g->IsItemChecked(*item), itemHot);
+                            g->IsItemChecked(*item), itemHot, g);
         }
         dc.RestoreDC(saved);
         return;

@@ -32,8 +32,10 @@ int GalleryContentHeight(const std::vector<GalleryCell>& cells);
 // Draws one item into its rectangle (captions as written, '&' included): colour cells with their
 // gaps, grid lines and selection frames; font faces in their own face; caption rows; pictures with
 // or without a caption.
+// A gallery's text margins and text format apply to the item text.
 void DrawGalleryItem(gfx::Canvas& dc, const GalleryItems& items, const GalleryItem& item,
-                     const RECT& rect, bool selected, bool checked, bool hot);
+                     const RECT& rect, bool selected, bool checked, bool hot,
+                     const Gallery* gallery = nullptr);
 
 // Where gallery pictures come from: the picture named in the set's image list, at the size.
 // Unset, or when it returns an empty image, an item shows a plain tile with its initial.

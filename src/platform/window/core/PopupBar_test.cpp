@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/gfx/Canvas.h"
 #include "platform/window/core/ImageManager.h"
 #include "platform/window/core/Menu.h"
+#include "platform/window/core/PropExchange.h"
 #include "platform/window/headless/Harness.h"
 
 namespace wk {
@@ -158,8 +160,65 @@ TEST_F(PopupBarTest, AGalleryItemBecomesTheSelectionAndRunsTheGallery) {
     h.Click(p->m_hWnd, cell);
     h.Pump();
     EXPECT_EQ(gallery->GetSelectedItem(), 13);
+    EXPECT_EQ(gallery->GetLastClicked(), gallery->GetItems()->GetItem(13)->id);
     EXPECT_EQ(PopupBar::GetOpen(), nullptr);
     EXPECT_EQ(site.commands, std::vector<UINT>{34900});
+}
+
+// A gallery's text margins move an item's caption in and its text format replaces the item's
+// own; the three values go through the property exchange and come back.
+TEST_F(PopupBarTest, GalleryTextMarginsFormatAndExchange) {
+    GalleryItems items(4000);
+    const GalleryItem& item = items.AddItem(1, -1, "Wide caption");
+    Gallery g(nullptr, 4000);
+    g.SetItems(&items);
+    // The first and last columns with ink in a 200 x 24 cell.
+    auto inkSpan = [&](const Gallery* with) {
+        gfx::Image image(200, 24);
+        {
+            gfx::Canvas dc(image);
+            dc.FillSolidRect(RECT{0, 0, 200, 24}, RGB(255, 255, 255));
+            DrawGalleryItem(dc, items, item, RECT{0, 0, 200, 24}, false, false, false, with);
+        }
+        int first = -1, last = -1;
+        for (int x = 0; x < 200; ++x)
+            for (int y = 0; y < 24; ++y)
+                if ((image.GetPixel(x, y) & 0xFFu) < 128) {
+                    first = first < 0 ? x : first;
+                    last = x;
+                }
+        return std::pair{first, last};
+    };
+    const auto plain = inkSpan(nullptr);
+    ASSERT_GE(plain.first, 0);
+    EXPECT_LT(plain.first, 12);
+    g.SetTextMargins(RECT{60, 0, 0, 0});
+    EXPECT_GE(inkSpan(&g).first, 60);
+    g.SetTextMargins(RECT{});
+    g.SetDefaultTextFormat(gfx::DT_RIGHT | gfx::DT_VCENTER | gfx::DT_SINGLELINE);
+    EXPECT_GT(inkSpan(&g).second, 190);
+
+    g.SetTextMargins(RECT{1, 2, 3, 4});
+    g.SetLastClicked(22203);
+    PropExchange out;
+    g.DoPropExchange(&out);
+    std::string error;
+    auto in = PropExchange::Parse(out.GetBytes(), &error);
+    ASSERT_NE(in, nullptr) << error;
+    Gallery back(nullptr, 4000);
+    back.DoPropExchange(in.get());
+    EXPECT_EQ(back.GetLastClicked(), 22203);
+    EXPECT_EQ(back.GetDefaultTextFormat(), g.GetDefaultTextFormat());
+    EXPECT_EQ(back.GetTextMargins().left, 1);
+    EXPECT_EQ(back.GetTextMargins().bottom, 4);
+    // An empty bag gives the defaults.
+    PropExchange none;
+    auto empty = PropExchange::Parse(none.GetBytes(), &error);
+    ASSERT_NE(empty, nullptr);
+    Gallery fresh(nullptr, 4000);
+    fresh.SetLastClicked(5);
+    fresh.DoPropExchange(empty.get());
+    EXPECT_EQ(fresh.GetLastClicked(), -1);
 }
 
 TEST_F(PopupBarTest, TheSliderFollowsThePointerAndKeepsTheDropDownOpen) {
