@@ -67,7 +67,9 @@ start
 drive settle >/dev/null
 drive tab 22050 >/dev/null
 drive settle >/dev/null
-check_eq "stored style selected at start" 3 "$(drive control 22200 get | json '.control.selected')"
+G=$(drive control 22200 get)
+check_eq "stored style selected at start" 3 "$(echo "$G" | json '.control.selected')"
+check_eq "last clicked item kept with the layout" "$((STYLE + 22202))" "$(echo "$G" | json '.control.lastClicked')"
 stop
 check "no assertion in the log" test -z "$(grep -ai "assert" "$LOGS"/* "$WORK/out.log")"
 

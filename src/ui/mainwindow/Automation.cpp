@@ -363,6 +363,7 @@ std::string BarControlJson(const wk::BarControl& c, bool withPopup = false) {
     if (const auto* gallery = dynamic_cast<const wk::Gallery*>(&c)) {
         const wk::GalleryItems* set = gallery->GetItems();
         json += ",\"selected\":" + std::to_string(gallery->GetSelectedItem()) +
+                ",\"lastClicked\":" + std::to_string(gallery->GetLastClicked()) +
                 ",\"set\":" + std::to_string(set ? set->GetID() : 0) + ",\"items\":[";
         for (int i = 0; set && i < set->GetItemCount(); ++i) {
             const wk::GalleryItem* item = set->GetItem(i);

@@ -365,7 +365,7 @@ TEST_F(MainRibbonTest, AutomationDumpsAndDrivesTheRibbon) {
     EXPECT_NE(dynamic_cast<RecentFileListControl*>(d->m_pRecentFileList), nullptr);
     // Galleries: their items in the dump, and a selection by index (labels refused).
     EXPECT_TRUE(has(run("control 22200 get"),
-                    "\"selected\":-1,\"set\":22200,\"items\":[{\"id\":0,\"caption\":"
+                    "\"selected\":-1,\"lastClicked\":-1,\"set\":22200,\"items\":[{\"id\":0,\"caption\":"
                     "\"Rectangle shape styles\",\"label\":true}"));
     EXPECT_EQ(run("control 22200 select 3"), "{\"ok\":true}");
     EXPECT_TRUE(has(run("control 22200 get"), "\"selected\":3"));

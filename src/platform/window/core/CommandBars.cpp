@@ -2,12 +2,16 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <mutex>
+#include <string_view>
 
 #include "platform/window/core/Controls.h"
 #include "platform/window/core/DpiScale.h"
+#include "platform/window/core/Gallery.h"
 #include "platform/window/core/Menu.h"
+#include "platform/window/core/PropExchange.h"
 #include "platform/window/core/RibbonBar.h"
 
 namespace wk {
@@ -23,6 +27,22 @@ constexpr std::uint32_t kMaxStoredQuickAccess = 256;
 constexpr char kRibbonMagic[4] = {'Q', 'C', 'R', 'B'};
 // Deepest pop-up nesting read from a menu.
 constexpr int kMaxMenuNesting = 16;
+// Marks the galleries' part after the ribbon's: a length and a property bag with a section per
+// gallery id.
+constexpr char kGalleriesMagic[4] = {'Q', 'C', 'G', 'L'};
+
+// Every gallery of a bar and of the pop-ups below it.
+void ForEachGallery(const CommandBar& bar, const std::function<void(Gallery&)>& f, int depth = 0) {
+    if (depth > kMaxMenuNesting)
+        return;
+    for (int i = 0; i < bar.GetControlCount(); ++i) {
+        BarControl* c = bar.GetControl(i);
+        if (Gallery* g = AsGallery(c))
+            f(*g);
+        if (CommandBar* popup = c->GetCommandBar())
+            ForEachGallery(*popup, f, depth + 1);
+    }
+}
 
 void Put32(std::vector<BYTE>& out, std::uint32_t v) {
     for (int i = 0; i < 4; ++i)
@@ -464,7 +484,38 @@ std::vector<BYTE> CommandBars::SaveBarState() const {
         for (UINT id : ids)
             Put32(out, id);
     }
+    // The galleries' own values, once per id (no part without galleries).
+    PropExchange galleries;
+    bool any = false;
+    ForEachAnyGallery([&](Gallery& g) {
+        const std::string name = std::to_string(g.GetID());
+        any = true;
+        if (!galleries.HasSection(name))
+            g.DoPropExchange(galleries.GetSection(name));
+    });
+    if (!any)
+        return out;
+    const std::string bag = galleries.GetBytes();
+    out.insert(out.end(), kGalleriesMagic, kGalleriesMagic + 4);
+    Put32(out, std::uint32_t(bag.size()));
+    out.insert(out.end(), bag.begin(), bag.end());
     return out;
+}
+
+void CommandBars::ForEachAnyGallery(const std::function<void(Gallery&)>& f) const {
+    for (const auto& b : m_Bars)
+        ForEachGallery(*b, f);
+    if (!m_Ribbon)
+        return;
+    for (int t = 0; t < m_Ribbon->GetTabCount(); ++t)
+        if (RibbonTab* tab = m_Ribbon->GetTab(t))
+            for (int g = 0; g < tab->GetGroupCount(); ++g)
+                if (RibbonGroup* group = tab->GetGroup(g))
+                    ForEachGallery(*group, f);
+    if (BarControl* system = m_Ribbon->GetSystemButton())
+        if (CommandBar* menu = system->GetCommandBar())
+            ForEachGallery(*menu, f);
+    ForEachGallery(m_Ribbon->GetQuickAccessControls(), f);
 }
 
 bool CommandBars::LoadBarState(const std::vector<BYTE>& bytes) {
@@ -473,6 +524,37 @@ bool CommandBars::LoadBarState(const std::vector<BYTE>& bytes) {
     if (!in.Header(kBarStateMagic) || !in.Get32(count) || count > kMaxStoredBars ||
         !in.Has(size_t(count) * 10))
         return false;
+    // The galleries' part after the bars and the ribbon's part: a damaged one refuses the whole
+    // record before anything changes.
+    std::unique_ptr<PropExchange> galleries;
+    {
+        size_t at = in.at + size_t(count) * 10;
+        auto left = [&] { return bytes.size() - at; };
+        auto get32 = [&](size_t from) {
+            std::uint32_t v = 0;
+            for (int i = 0; i < 4; ++i)
+                v |= std::uint32_t(bytes[from + size_t(i)]) << (8 * i);
+            return v;
+        };
+        if (left() >= 9 && std::memcmp(bytes.data() + at, kRibbonMagic, 4) == 0) {
+            const std::uint32_t n = get32(at + 5);
+            if (n <= kMaxStoredQuickAccess && left() - 9 >= size_t(n) * 4)
+                at += 9 + size_t(n) * 4;
+        }
+        if (left() >= 4 && std::memcmp(bytes.data() + at, kGalleriesMagic, 4) == 0) {
+            if (left() < 8)
+                return false;
+            const std::uint32_t length = get32(at + 4);
+            if (left() - 8 < length)
+                return false;
+            std::string error;
+            galleries = PropExchange::Parse(
+                std::string_view(reinterpret_cast<const char*>(bytes.data() + at + 8), length),
+                &error);
+            if (!galleries)
+                return false;
+        }
+    }
     for (std::uint32_t i = 0; i < count; ++i) {
         std::uint32_t id = 0, thickness = 0;
         BYTE visible = 0, dock = 0;
@@ -502,6 +584,12 @@ bool CommandBars::LoadBarState(const std::vector<BYTE>& bytes) {
             m_Ribbon->SetQuickAccessIds(ids);
         }
     }
+    if (galleries)
+        ForEachAnyGallery([&](Gallery& g) {
+            const std::string name = std::to_string(g.GetID());
+            if (galleries->HasSection(name))
+                g.DoPropExchange(galleries->GetSection(name));
+        });
     return true;
 }
 

@@ -68,6 +68,7 @@ class CommandBars;
 class Edit;
 class RibbonBar;
 class Menu;
+class Gallery;
 class GalleryItemsRegistry;
 
 class BarControl {
@@ -358,14 +359,18 @@ public:
     // Places the docked, visible bars inside client (site coordinates) and returns what is left.
     RECT RepositionBars(const RECT& client) const;
 
-    // The layout (per bar: id, visibility, dock side, thickness) and the options as bytes. Loading
-    // bytes that are not such a record changes nothing and returns false.
+    // The layout (per bar: id, visibility, dock side, thickness; the ribbon's minimised state and
+    // quick-access ids; every gallery's own values, Gallery::DoPropExchange, by gallery id) and the
+    // options as bytes. Loading bytes that are not such a record changes nothing and returns false.
     std::vector<BYTE> SaveBarState() const;
     bool LoadBarState(const std::vector<BYTE>& bytes);
     std::vector<BYTE> SaveOptions() const;
     bool LoadOptions(const std::vector<BYTE>& bytes);
 
 private:
+    // Every gallery on the bars, the ribbon's groups, its application menu and quick access.
+    void ForEachAnyGallery(const std::function<void(Gallery&)>& f) const;
+
     Wnd* m_Site;
     std::vector<std::unique_ptr<CommandBar>> m_Bars;
     RibbonBar* m_Ribbon = nullptr;

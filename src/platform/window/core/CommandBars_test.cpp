@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/window/core/Gallery.h"
+
 namespace wk {
 namespace {
 
@@ -35,6 +37,43 @@ TEST(CommandBars, LayoutAndOptionsRoundTripThroughBytes) {
 
     RECT left = a.RepositionBars(RECT{0, 0, 200, 100});
     EXPECT_EQ(left, (RECT{0, 24, 200, 100})); // the hidden bar takes no room
+}
+
+// A gallery's last clicked item, text format and margins are kept with the layout, by gallery id;
+// a damaged galleries' part refuses the whole layout.
+TEST(CommandBars, GalleryValuesTravelWithTheLayout) {
+    auto galleries = [](CreateControlRequest& r) {
+        if (r.id == 22260)
+            r.control = std::make_unique<Gallery>(r.bar, r.id);
+    };
+    CommandBars a;
+    a.SetCreateControlHook(galleries);
+    CommandBar* bar = a.Add(1, "Styles");
+    Gallery* g = AsGallery(bar->Add(ControlGallery, 22260));
+    ASSERT_NE(g, nullptr);
+    g->SetLastClicked(10003);
+    g->SetDefaultTextFormat(0x25);
+    g->SetTextMargins(RECT{0, 1, 0, 1});
+    const auto state = a.SaveBarState();
+
+    CommandBars b;
+    b.SetCreateControlHook(galleries);
+    CommandBar* other = b.Add(1, "Styles");
+    Gallery* back = AsGallery(other->Add(ControlGallery, 22260));
+    ASSERT_NE(back, nullptr);
+    ASSERT_TRUE(b.LoadBarState(state));
+    EXPECT_EQ(back->GetLastClicked(), 10003);
+    EXPECT_EQ(back->GetDefaultTextFormat(), 0x25u);
+    EXPECT_EQ(back->GetTextMargins().top, 1);
+    EXPECT_EQ(back->GetTextMargins().bottom, 1);
+
+    auto broken = state;
+    broken.pop_back(); // the bag is cut short
+    back->SetLastClicked(-1);
+    other->SetThickness(7);
+    EXPECT_FALSE(b.LoadBarState(broken));
+    EXPECT_EQ(back->GetLastClicked(), -1);
+    EXPECT_EQ(other->GetThickness(), 7);
 }
 
 } // namespace
