@@ -35,7 +35,8 @@ wk::ImageManager& Manager(wk::ImageManager* m) {
 
 // The bytes of an SVG resource, or of the first entry of a "ZIP" resource of the same name.
 // Common pictures by their freedesktop names, shown from the installed theme in place of the
-// build's placeholders; the tree holds none of the theme's files.
+// build's placeholders and of pictures the program has none of; the tree holds none of the
+// theme's files.
 struct FreedesktopName {
     const char* resource;
     const char* icon;
@@ -115,7 +116,9 @@ std::optional<std::string> LoadSvgBytes(const char* type, const std::string& nam
     if (std::string_view(type) != "SVG")
         return std::nullopt;
     auto zipped = Module().Load("ZIP", name);
-    if (!zipped || zipped->size() > 0xFFFFFFFFu)
+    if (!zipped)
+        return FreedesktopPicture(name); // a common picture the program has none of yet
+    if (zipped->size() > 0xFFFFFFFFu)
         return std::nullopt;
     auto entry = zip::ExtractZipEntry(zipped->data(), std::uint32_t(zipped->size()), 0);
     if (entry.status != zip::kZipOk || entry.data.empty()) {

@@ -173,6 +173,12 @@ TEST_F(IconFixture, ThemePicturesReplaceOnlyPlaceholders) {
     EXPECT_EQ(SvgOf(602), placeholder);
     ASSERT_TRUE(AddSvgIconToImageManager(&m, "SVG", "STANDARD_PASTE", 603, 32, wk::ImageNormal));
     EXPECT_EQ(SvgOf(603), Svg("own"));
+    // A common picture the resources lack entirely comes from the theme too.
+    test::WriteFileBytes(theme / "scalable/actions/document-open-symbolic.svg", themed);
+    ASSERT_TRUE(
+        AddSvgIconToImageManager(&m, "SVG", "PROJECT_OPENPROJECT", 605, 32, wk::ImageNormal));
+    EXPECT_EQ(SvgOf(605), themed);
+    EXPECT_FALSE(AddSvgIconToImageManager(&m, "SVG", "NO_SUCH_PICTURE", 606, 32, wk::ImageNormal));
     SetFreedesktopIconRoot("");
     ASSERT_TRUE(AddSvgIconToImageManager(&m, "SVG", "STANDARD_COPY", 604, 32, wk::ImageNormal));
     EXPECT_EQ(SvgOf(604), placeholder);

@@ -63,11 +63,16 @@ public:
     // otherwise posts WM_COMMAND with that id to the owner and returns nonzero when something was
     // chosen.
     BOOL TrackPopupMenu(UINT flags, int x, int y, Wnd* owner);
+    // Pixels of the pictures shown beside the items (the global image list's picture of each
+    // item's command id); 0: no pictures.
+    int GetIconSize() const { return m_IconSize; }
+    void SetIconSize(int size) { m_IconSize = size; }
 
 private:
     Item* Find(UINT item, UINT flags);
     const Item* Find(UINT item, UINT flags) const;
     std::vector<Item> m_Items;
+    int m_IconSize = 0;
 };
 
 } // namespace wk

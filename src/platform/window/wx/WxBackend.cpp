@@ -69,6 +69,7 @@
 #include "platform/window/core/Cursor.h"
 #include "platform/window/core/DataExchange.h"
 #include "platform/window/core/Dialog.h"
+#include "platform/window/core/ImageManager.h"
 #include "platform/window/core/Menu.h"
 #include "platform/window/core/PaintCanvas.h"
 #include "platform/window/core/RibbonBar.h"
@@ -184,6 +185,17 @@ wxImage ToWxImage(const gfx::Image& src) {
         }
     }
     return out;
+}
+
+// A menu item's picture: the icon drawn at the size.
+wxBitmap MenuPicture(const Icon& icon, int size) {
+    const gfx::Image image = icon.Render(ImageNormal);
+    if (image.Width() <= 0 || image.Height() <= 0)
+        return wxBitmap();
+    wxImage out = ToWxImage(image);
+    if (out.GetWidth() != size || out.GetHeight() != size)
+        out.Rescale(size, size, wxIMAGE_QUALITY_HIGH);
+    return wxBitmap(out);
 }
 
 // A read of the desktop's clipboard waits for the program that owns it. One that owns it but
@@ -2406,6 +2418,9 @@ public:
                                          : out->Append(id, W(item.text));
                     if (item.flags & MF_CHECKED)
                         mi->Check(true);
+                    else if (m.GetIconSize() > 0)
+                        if (const Icon* icon = ImageManager::Global().GetImage(item.id, 32))
+                            mi->SetBitmap(MenuPicture(*icon, m.GetIconSize()));
                     if (item.flags & (MF_GRAYED | MF_DISABLED))
                         mi->Enable(false);
                 }

@@ -261,9 +261,10 @@ private:
             return;
         Menu menu = popup->ToMenu();
         // The application menu's bottom buttons follow its list (the toolkit's menus have no
-        // button row).
+        // button row); its items show pictures of the drop-down's icon size.
         auto* s = GetControlState<RibbonWindowState>(m_h);
         if (s && s->ribbon && c == s->ribbon->GetSystemButton()) {
+            menu.SetIconSize(c->GetPopupIconSize());
             const CommandBar& buttons = s->ribbon->GetSystemMenuButtons();
             for (int i = 0; i < buttons.GetControlCount(); ++i) {
                 if (i == 0)
