@@ -499,10 +499,11 @@ BOOL CQuillcutMainDlg::OnInitDialog() {
     m_pCommandBars = m_CommandBarsStore.get();
     SplashText("Initialize statusbar");
     CreateStatusBar();
-    SplashText("Initialize toolbars");
-    BuildRibbon();
+    // The pictures first: the toolkit's ribbon takes each button's picture as it is built.
     SplashText("Load images, icons and cursors");
     LoadSvgIcons(nullptr, tables::MainWindowIcons, 0);
+    SplashText("Initialize toolbars");
+    BuildRibbon();
     // Gallery items show the pictures their sets name.
     wk::SetGalleryPictureSource([](const std::string& name, SIZE size) {
         // A picture of a strip ("NAME:INDEX[:WIDTH]"), fitted into the size.
