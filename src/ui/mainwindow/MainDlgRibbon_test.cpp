@@ -84,6 +84,22 @@ protected:
         d.SendMessage(wk::WM_COMMAND, wk::MAKEWPARAM(int(id), 0), 0);
         harness.Pump();
     }
+    // Runs one automation request and pumps until its reply (the first idle pass updates the
+    // command bars).
+    std::string Run(CQuillcutMainDlg& d, const std::string& line) {
+        AutomationRequest request;
+        std::string error;
+        EXPECT_TRUE(ParseAutomationRequest(line, request, error)) << line << ": " << error;
+        std::string reply;
+        bool done = false;
+        RunAutomationRequest(request, d, [&](std::string r) { reply = std::move(r), done = true; });
+        for (int i = 0; i < 20 && !done; ++i) {
+            harness.Pump();
+            harness.GetApp().OnIdle(i);
+        }
+        EXPECT_TRUE(done) << line;
+        return reply;
+    }
 
     wk::test::Harness harness;
     project::CProjectsManager manager;
@@ -319,21 +335,7 @@ TEST_F(MainRibbonTest, BarStateKeepsTheQuickAccessBarAcrossRuns) {
 
 TEST_F(MainRibbonTest, AutomationDumpsAndDrivesTheRibbon) {
     auto d = Open();
-    auto run = [&](const std::string& line) {
-        AutomationRequest request;
-        std::string error;
-        EXPECT_TRUE(ParseAutomationRequest(line, request, error)) << line << ": " << error;
-        std::string reply;
-        bool done = false;
-        RunAutomationRequest(request, *d,
-                             [&](std::string r) { reply = std::move(r), done = true; });
-        for (int i = 0; i < 20 && !done; ++i) {
-            harness.Pump();
-            harness.GetApp().OnIdle(i); // the first pass updates the command bars
-        }
-        EXPECT_TRUE(done) << line;
-        return reply;
-    };
+    auto run = [&](const std::string& line) { return Run(*d, line); };
     auto has = [](const std::string& text, const std::string& part) {
         return text.find(part) != std::string::npos;
     };
@@ -364,9 +366,10 @@ TEST_F(MainRibbonTest, AutomationDumpsAndDrivesTheRibbon) {
               d->m_pRecentFileList);
     EXPECT_NE(dynamic_cast<RecentFileListControl*>(d->m_pRecentFileList), nullptr);
     // Galleries: their items in the dump, and a selection by index (labels refused).
-    EXPECT_TRUE(has(run("control 22200 get"),
-                    "\"selected\":-1,\"lastClicked\":-1,\"set\":22200,\"items\":[{\"id\":0,\"caption\":"
-                    "\"Rectangle shape styles\",\"label\":true}"));
+    EXPECT_TRUE(
+        has(run("control 22200 get"),
+            "\"selected\":-1,\"lastClicked\":-1,\"set\":22200,\"items\":[{\"id\":0,\"caption\":"
+            "\"Rectangle shape styles\",\"label\":true}"));
     EXPECT_EQ(run("control 22200 select 3"), "{\"ok\":true}");
     EXPECT_TRUE(has(run("control 22200 get"), "\"selected\":3"));
     EXPECT_TRUE(has(run("control 22200 select 0"), "\"ok\":false"));
@@ -405,35 +408,22 @@ TEST_F(MainRibbonTest, StyleGalleriesStoreTheClickedStyle) {
     int saves = 0;
     d->GetServicesForTest().toolStyles = styles;
     d->GetServicesForTest().saveSettings = [&] { ++saves; };
-    auto run = [&](const std::string& line) {
-        AutomationRequest request;
-        std::string error;
-        EXPECT_TRUE(ParseAutomationRequest(line, request, error)) << line << ": " << error;
-        std::string reply;
-        bool done = false;
-        RunAutomationRequest(request, *d,
-                             [&](std::string r) { reply = std::move(r), done = true; });
-        for (int i = 0; i < 20 && !done; ++i) {
-            harness.Pump();
-            harness.GetApp().OnIdle(i);
-        }
-        return reply;
-    };
+    auto run = [&](const std::string& line) { return Run(*d, line); };
     EXPECT_EQ(run("tab 22050"), "{\"ok\":true}");
     struct Case {
         UINT gallery;
         int index, context, firstId;
     };
-    for (const Case c : {Case{22200, 3, 2, 22202}, Case{22201, 2, 3, 22202},
-                         Case{22220, 3, 5, 22221}}) {
+    for (const Case c :
+         {Case{22200, 3, 2, 22202}, Case{22201, 2, 3, 22202}, Case{22220, 3, 5, 22221}}) {
         auto* gallery = wk::AsGallery(d->GetRibbonBar()->FindControl(c.gallery));
         ASSERT_NE(gallery, nullptr) << c.gallery;
         ASSERT_FALSE(gallery->GetItems()->GetItem(c.index)->IsLabel()) << c.gallery;
         const int itemId = gallery->GetItems()->GetItem(c.index)->id;
         const int before = saves;
-        EXPECT_EQ(run("control " + std::to_string(c.gallery) + " select " +
-                      std::to_string(c.index)),
-                  "{\"ok\":true}");
+        EXPECT_EQ(
+            run("control " + std::to_string(c.gallery) + " select " + std::to_string(c.index)),
+            "{\"ok\":true}");
         EXPECT_EQ(styles[c.context], itemId - c.firstId) << c.gallery;
         EXPECT_EQ(saves, before + 1) << c.gallery;
         // The same style again writes nothing.
