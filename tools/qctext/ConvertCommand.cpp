@@ -7,7 +7,7 @@
 
 #include "TextCommands.h"
 #include "effects/movement/MovePointEffect.h"
-#include "model/entities/DiagramEntityContainer.h"
+#include "model/container/ObjectsContainer.h"
 #include "model/objectbase/ObjectFactory.h"
 #include "model/objectbase/TrackingPoint.h"
 #include "objects/polyline/PolylineObject.h"
@@ -20,9 +20,12 @@ namespace qctext {
 
 namespace {
 
-void PrintPoints(const CBaseObject& o, std::ostream& out) {
+// The points and keys under an object, each level two spaces further in.
+void PrintPoints(const CBaseObject& o, std::ostream& out, int depth = 1) {
     char line[256];
+    const std::string indent(size_t(2 * depth), ' ');
     for (const CBaseObject* c : o.GetChildren().GetObjects()) {
+        out << indent.substr(2);
         if (const auto* p = dynamic_cast<const CServicePoint*>(c)) {
             std::snprintf(line, sizeof line,
                           "  point %.4f %.4f parity %d start %d/%d closed %d handles %.4f %.4f "
@@ -36,6 +39,8 @@ void PrintPoints(const CBaseObject& o, std::ostream& out) {
                           c->GetDuration());
         }
         out << line;
+        if (depth < 8)
+            PrintPoints(*c, out, depth + 1);
     }
 }
 
@@ -104,7 +109,8 @@ int ConvertCommand(const std::vector<std::string>& args, std::ostream& out, std:
     RegisterPolylineObjectClass(factory);
     qc::effects::RegisterMovementEffectClasses(factory);
 
-    CDiagramEntityContainer scene;
+    // A scene's own container: the objects enter it as in the program, under the active one.
+    CObjectsContainer scene;
     auto* engine = new richtext::CEditContainer();
     std::string error;
     if (!LoadFormInto(form, *engine, error)) {
@@ -117,7 +123,12 @@ int ConvertCommand(const std::vector<std::string>& args, std::ostream& out, std:
     engine->m_designWidth = width;
     engine->m_designHeight = height;
     engine->SetStartAndDurationQuiet(0, duration);
-    scene.Add(engine);
+    const bool added = scene.Add(engine);
+    engine->Release(); // the container holds its own reference
+    if (!added) {
+        err << "qctext: convert: the text does not enter the scene\n";
+        return 1;
+    }
 
     richtext::TextConversionJob job;
     job.settings = std::make_shared<richtext::TextConversionSettings>();
@@ -147,10 +158,13 @@ int ConvertCommand(const std::vector<std::string>& args, std::ostream& out, std:
     char line[256];
     std::snprintf(line, sizeof line, "units %d\n", int(job.unitCount));
     out << line;
-    for (int i = 1; i < scene.GetSize(); ++i) {
-        const auto* o = dynamic_cast<const CBaseObject*>(scene.GetAt(i));
-        if (!o)
+    // The top-level objects made, each with what it holds.
+    const std::vector<CBaseObject*> top = scene.GetLayersCollection()->GetObjects();
+    int made = 0;
+    for (const CBaseObject* o : top) {
+        if (o == engine)
             continue;
+        ++made;
         const CRectD r = o->GetRectF();
         std::snprintf(line, sizeof line,
                       "object %d \"%s\" rect %.4f %.4f %.4f %.4f start %d duration %d\n",
@@ -159,7 +173,7 @@ int ConvertCommand(const std::vector<std::string>& args, std::ostream& out, std:
         out << line;
         PrintPoints(*o, out);
     }
-    return scene.GetSize() > 1 ? 0 : 1;
+    return made > 0 ? 0 : 1;
 }
 
 } // namespace qctext
