@@ -13,9 +13,14 @@ largest() {
     xwininfo -root -tree | sed -nE 's/.* ([0-9]+)x([0-9]+)\+-?[0-9]+\+-?[0-9]+ +\+(-?[0-9]+)\+(-?[0-9]+)$/\3 \4 \1 \2/p' |
         awk '$3 * $4 > best { best = $3 * $4; line = $0 } END { if (best > 40000) print line }'
 }
+# The rectangle "X Y W H" of the window with that title.
+window_rect() {
+    xwininfo -name "$1" 2>/dev/null | awk '/Absolute upper-left X/ { x = $NF } /Absolute upper-left Y/ { y = $NF }
+        /^ *Width/ { w = $NF } /^ *Height/ { h = $NF } END { if (w > 0) print x, y, w, h }'
+}
 # Repeats a screenshot and the OCR of a part until the text shows (the toolkit maps and paints on
-# its own time), at most 40 times: seen TEXT [bottom]  (bottom: the lowest 140 pixels of the
-# largest window, enlarged)
+# its own time), at most 40 times: seen TEXT [bottom|TITLE]  (bottom: the lowest 140 pixels of
+# the largest window, enlarged; TITLE: the window with that title)
 seen() {
     local text=$1 i X Y W H
     for i in $(seq 1 40); do
@@ -24,6 +29,8 @@ seen() {
         if [ "${2:-}" = bottom ] && read -r X Y W H < <(largest); then
             crop "$WORK/part.png" "$X" "$((Y + H - 140))" "$W" 140
             convert "$WORK/part.png" -resize 200% "$WORK/part.png"
+        elif [ -n "${2:-}" ] && [ "$2" != bottom ] && read -r X Y W H < <(window_rect "$2"); then
+            crop "$WORK/part.png" "$X" "$Y" "$W" "$H"
         fi
         OMP_THREAD_LIMIT=1 tesseract "$WORK/part.png" - 2>/dev/null >"$WORK/ocr.txt"
         grep -q "$text" "$WORK/ocr.txt" && return 0
@@ -53,7 +60,7 @@ UI=$(drive dump ui)
 CAPTION=$(echo "$UI" | jq -r '[.. | objects | select((.caption? // .title? // .text? // "") | tostring | startswith("About "))][0] | (.caption // .title // .text)')
 check_eq "About box listed with its caption" "About Zarnik Video Editor" "$CAPTION"
 check "About box on the X server" grep -q '"About Zarnik Video Editor"' <(xwininfo -root -tree)
-check "version line read" seen "Version [0-9]"
+check "version line read" seen "Version [0-9]" "About Zarnik Video Editor"
 cp "$WORK/screen.png" "$WORK/about.png"
 # Escape closes it; the program then closes normally.
 drive key 27 >/dev/null

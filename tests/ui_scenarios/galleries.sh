@@ -50,6 +50,8 @@ check "drop-down reads Opacity" grep -qi "opacity" <(OMP_THREAD_LIMIT=1 tesserac
 # A gallery's drop-down draws its items: the rectangle styles' picture tiles are not blank.
 D=$(drive control 22200 execute)
 if [ "$(echo "$D" | json '.dropDown.owner')" = 22200 ]; then
+    check_eq "the drop-down marks the stored style" 3 \
+        "$(echo "$D" | json '[.dropDown.rows[] | select(.kind == "gallery")][0].selected')"
     drive settle >/dev/null
     read -r X Y W H < <(echo "$D" | json '[.dropDown.rows[] | select(.kind == "gallery")][0].rect | "\(.[0]) \(.[1]) \(.[2] - .[0]) \(.[3] - .[1])"')
     screen

@@ -404,7 +404,10 @@ std::string DropDownJson(const wk::PopupBar* popup) {
                 ",\"kind\":" + JsonQuote(kKinds[int(rows[i].kind)]) +
                 ",\"caption\":" + JsonQuote(rows[i].control->GetCaption()) +
                 ",\"bold\":" + Bool(rows[i].control->IsDefaultItem()) +
-                ",\"rect\":" + RectJson(row) + "}";
+                ",\"rect\":" + RectJson(row);
+        if (const auto* gallery = dynamic_cast<const wk::Gallery*>(rows[i].control))
+            json += ",\"selected\":" + std::to_string(gallery->GetSelectedItem());
+        json += "}";
     }
     return json + "],\"child\":" + DropDownJson(popup->GetChild()) + "}";
 }

@@ -238,6 +238,22 @@ PopupBar::PopupBar(CommandBar& bar, BarControl* owner, HWND notify, PopupBar* pa
         m_nIconSize = owner->GetPopupIconSize();
     else if (parent)
         m_nIconSize = parent->m_nIconSize;
+    // The owner's update handlers give the rows their state (enabled, checked, a gallery's
+    // marked item) before they are laid out, as the bars' own controls get it.
+    if (Wnd* site = Wnd::FromHandle(notify))
+        for (int i = 0; i < bar.GetControlCount(); ++i) {
+            BarControl* c = bar.GetControl(i);
+            if (!c || c->GetID() == 0 || (c->GetControlFlags() & BarFlagManualUpdate))
+                continue;
+            CmdUIState ui;
+            ui.m_nID = c->GetID();
+            ui.m_pControl = c;
+            ui.DoUpdate(site, FALSE);
+            if (ui.m_bEnableChanged)
+                c->SetEnabled(ui.enabled);
+            if (ui.checkSet)
+                c->SetChecked(ui.checked != 0);
+        }
     Layout();
 }
 
