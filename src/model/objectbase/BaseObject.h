@@ -486,6 +486,11 @@ public:
     // Maps canvas points back into the object (undoing parents, transforms and rotation).
     bool GetTransformedOutline(double zoom, CRectD* rect, std::vector<CPointD>* points,
                                int flag) override;
+    // Points of the object (canvas units × zoom) onto the canvas: the base rotation about the
+    // rectangle's centre, the shown geometric effects, then what the parents add after it.
+    void TransformPoints(std::vector<CPointD>* points, double zoom) const;
+    // The inverse: canvas points back into the object's own coordinates (× zoom).
+    void UntransformPoints(std::vector<CPointD>* points, double zoom) const;
     void SetRect(double left, double top, double right, double bottom) override;
     void SetRotateAngle(double degrees) override { SetRotateAngle(degrees, true); }
     void SetRotateAngle(double degrees, bool notify);

@@ -83,3 +83,82 @@ TEST(ObjectOutline, MapPositions) {
     EXPECT_EQ(x, 70);
     EXPECT_EQ(o.GetMapPosition(11, &map, &x, &y), 1);
 }
+
+namespace {
+
+// A geometric effect that mirrors points left to right within the box it is given.
+class CMirrorEffect : public CTestClass<CBaseEffect> {
+public:
+    CMirrorEffect() : CTestClass(1300, "CTestMirror", kObjTransform, 0) {}
+    bool IsShownAtCursor() const override { return true; }
+    bool UpdateShownAtCursor() override { return true; }
+    void GetOutline(double, const CRectD& box, std::vector<CPointD>* points, int) const override {
+        for (CPointD& p : *points)
+            p.x = box.left + box.right - p.x;
+    }
+    bool GetTransformedOutline(double zoom, CRectD* box, std::vector<CPointD>* points,
+                               int) override {
+        GetOutline(zoom, *box, points, 0);
+        return true;
+    }
+};
+
+void ExpectNear(const std::vector<CPointD>& a, const std::vector<CPointD>& b, const char* what) {
+    ASSERT_EQ(a.size(), b.size()) << what;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        EXPECT_NEAR(a[i].x, b[i].x, 1e-9) << what << " " << i;
+        EXPECT_NEAR(a[i].y, b[i].y, 1e-9) << what << " " << i;
+    }
+}
+
+} // namespace
+
+TEST(ObjectOutline, PointsFollowTheOutlineOntoTheCanvasAndBack) {
+    // A free shape turned by 90 degrees and mirrored by an effect; a point object inside it.
+    CTestClass<CDrawableObject> shape(kClassFreeShape, "CFreeShapeObject", 0x8000027, 0);
+    shape.SetRect(0, 0, 40, 20);
+    shape.SetRotateAngle(90);
+    auto* mirror = new CMirrorEffect();
+    shape.AddChild(mirror);
+    mirror->Release();
+    auto* point = new CTestTrackingPoint();
+    point->CDiagramEntity::SetRect(30, 5, 30, 5);
+    shape.AddChild(point);
+    point->Release();
+    const double zoom = 2.0;
+    const CRectD scaled = shape.GetScaledRect(zoom);
+
+    // The rectangle's corners go where the outline goes.
+    std::vector<CPointD> outline;
+    shape.GetOutline(zoom, scaled, &outline, 0);
+    std::vector<CPointD> corners{{scaled.left, scaled.top},
+                                 {scaled.right, scaled.top},
+                                 {scaled.right, scaled.bottom},
+                                 {scaled.left, scaled.bottom}};
+    shape.TransformPoints(&corners, zoom);
+    ExpectNear(corners, outline, "corners");
+
+    // Any point: turned about the centre (40, 20) of the scaled rectangle, then mirrored within
+    // the turned box (20..60).
+    std::vector<CPointD> inside{{60, 10}, {40, 20}};
+    shape.TransformPoints(&inside, zoom);
+    ExpectNear(inside, {{30, 40}, {40, 20}}, "shape points");
+    shape.UntransformPoints(&inside, zoom);
+    ExpectNear(inside, {{60, 10}, {40, 20}}, "shape points back");
+
+    // A child's points pass through what the parent adds after it: the mirror comes before the
+    // point in the child list, so only the shape's turn applies.
+    std::vector<CPointD> child{{60, 10}};
+    point->TransformPoints(&child, zoom);
+    ExpectNear(child, {{50, 40}}, "child point");
+    point->UntransformPoints(&child, zoom);
+    ExpectNear(child, {{60, 10}}, "child point back");
+
+    // Nothing turned or transformed: the points stay.
+    CTestDrawable plain;
+    plain.SetRect(0, 0, 10, 10);
+    std::vector<CPointD> same{{3, 4}};
+    plain.TransformPoints(&same, 1.0);
+    plain.UntransformPoints(&same, 1.0);
+    EXPECT_EQ(same, (std::vector<CPointD>{{3, 4}}));
+}

@@ -280,6 +280,11 @@ int CFreeShapeObject::HitTestPoints(bool handlesOnly, POINT point, const RECT& r
         return IsGradientVectorShown() ? -1 : CBaseShapeObject::HitTestHandles(point, rect);
     std::vector<CServicePoint*> points =
         const_cast<CFreeShapeObject*>(this)->CollectServicePoints();
+    // The mouse in the shape's own coordinates: a turned or transformed shape's points are
+    // tested where they stand before the turn.
+    std::vector<CPointD> mouse{{double(point.x), double(point.y)}};
+    UntransformPoints(&mouse, GetZoom() > 0 ? GetZoom() : 1.0);
+    const POINT mouseAt{LONG(std::lround(mouse[0].x)), LONG(std::lround(mouse[0].y))};
     // The points on the screen the rectangle is given in.
     const CRectD own = GetRectF();
     const double ow = own.right - own.left, oh = own.bottom - own.top;
@@ -302,7 +307,7 @@ int CFreeShapeObject::HitTestPoints(bool handlesOnly, POINT point, const RECT& r
         const RECT box{
             LONG(std::lround(at.x - marker.cx / 2.0)), LONG(std::lround(at.y - marker.cy / 2.0)),
             LONG(std::lround(at.x + marker.cx / 2.0)), LONG(std::lround(at.y + marker.cy / 2.0))};
-        if (PtInRect(&box, point))
+        if (PtInRect(&box, mouseAt))
             return kPointHandle + id;
     }
     return IsGradientVectorShown() ? -1 : CBaseShapeObject::HitTestHandles(point, rect);
@@ -460,11 +465,13 @@ double CFreeShapeObject::GetBottom(int handle) const {
 }
 
 void CFreeShapeObject::KeepPointInPlace(CServicePoint& point) {
-    // The point's place on the canvas: its position through the shape's outline.
+    // The point's place on the canvas: its position through the shape's turn and transforms.
     const auto onCanvas = [&]() {
         const double zoom = GetZoom() > 0 ? GetZoom() : 1.0;
         const CRectD r = point.GetRectF();
-        return CPointD{r.right * zoom, r.bottom * zoom};
+        std::vector<CPointD> at{{r.right * zoom, r.bottom * zoom}};
+        TransformPoints(&at, zoom);
+        return at[0];
     };
     const CPointD before = onCanvas();
     FitRectToPoints(true);

@@ -255,6 +255,33 @@ TEST(FreeShapePointHandles, DraggingPointsWithAndWithoutClipBorders) {
     EXPECT_EQ(t.shape->GetRectF(), (CRectD{10, 10, 90, 70}));
 }
 
+TEST(FreeShapePointHandles, ATurnedShapeIsHitAndDraggedWhereItsPointsAreShown) {
+    Triangle t;
+    t.shape->SetRotateAngle(90);
+    const RECT screen = t.Screen();
+    const auto shown = [&](const CServicePoint& p) {
+        std::vector<CPointD> at{{p.GetRight(), p.GetBottom()}};
+        t.shape->TransformPoints(&at, 1.0);
+        return at[0];
+    };
+    // (50, 70) turns about the centre (50, 40) to (20, 40).
+    const CPointD apex = shown(*t.points[2]);
+    EXPECT_NEAR(apex.x, 20, 1e-9);
+    EXPECT_NEAR(apex.y, 40, 1e-9);
+    EXPECT_EQ(t.shape->HitTestPoints(false, POINT{20, 40}, screen, false), 32 + 13);
+    EXPECT_EQ(t.shape->HitTestPoints(false, POINT{50, 70}, screen, false), -1) << "unturned place";
+
+    // The dragged point stays where the drag put it on the canvas while the rectangle is
+    // fitted to the points (the centre of the turn moves with it).
+    t.shape->BeginHandleDrag(32 + 13, false);
+    t.shape->SetFrameRect(32 + 13, 0, 0, 50, 120);
+    const CPointD dropped = shown(*t.points[2]);
+    EXPECT_NEAR(dropped.x, 50 - 80, 1e-6) << "(50, 120) turned about the old centre (50, 40)";
+    EXPECT_NEAR(dropped.y, 40, 1e-6);
+    const CRectD r = t.shape->GetRectF();
+    EXPECT_NEAR(r.bottom - r.top, 110, 1e-9) << "fitted to the points";
+}
+
 TEST(FreeShapePointHandles, CtrlOnAHandleDragSetsOrClearsTheNoHandlesMark) {
     Triangle t(4);
     CServicePoint& bare = *t.points[1];
