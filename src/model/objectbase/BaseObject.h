@@ -491,6 +491,10 @@ public:
     void TransformPoints(std::vector<CPointD>* points, double zoom) const;
     // The inverse: canvas points back into the object's own coordinates (× zoom).
     void UntransformPoints(std::vector<CPointD>* points, double zoom) const;
+    // A child's point (canvas units × zoom at the child's zoom) through what this object adds
+    // to its children on the canvas (its turn and the geometric effects after the child, then
+    // its own parents'), relative to the origin.
+    CPointD TransformChildPoint(const CBaseObject& child, CPointD point, CPointD origin) const;
     void SetRect(double left, double top, double right, double bottom) override;
     void SetRotateAngle(double degrees) override { SetRotateAngle(degrees, true); }
     void SetRotateAngle(double degrees, bool notify);

@@ -110,3 +110,11 @@ void CBaseObject::UntransformPoints(std::vector<CPointD>* points, double zoom) c
         }
     }
 }
+
+CPointD CBaseObject::TransformChildPoint(const CBaseObject& child, CPointD point,
+                                         CPointD origin) const {
+    std::vector<CPointD> points{point};
+    if (child.GetParentObject() == this)
+        child.TransformPoints(&points, child.GetZoom() > 0 ? child.GetZoom() : 1.0);
+    return {points[0].x - origin.x, points[0].y - origin.y};
+}

@@ -173,8 +173,21 @@ POINT CServicePoint::GetHandleHitPosition(int handle, std::optional<POINT> origi
     if (origin)
         return {origin->x + LONG(std::lround(m_CP.X(handle) * z)),
                 origin->y + LONG(std::lround(m_CP.Y(handle) * z))};
-    return {LONG(std::lround((GetLeft() + m_CP.X(handle)) * z)),
-            LONG(std::lround((GetTop() + m_CP.Y(handle)) * z))};
+    return MapPointThroughMotionInt({LONG(std::lround((GetLeft() + m_CP.X(handle)) * z)),
+                                     LONG(std::lround((GetTop() + m_CP.Y(handle)) * z))},
+                                    {0, 0});
+}
+
+CPointD CServicePoint::MapPointThroughMotion(CPointD point, CPointD origin) const {
+    if (const CBaseObject* owner = GetParentObject())
+        return owner->TransformChildPoint(*this, point, origin);
+    return {point.x - origin.x, point.y - origin.y};
+}
+
+POINT CServicePoint::MapPointThroughMotionInt(POINT point, POINT origin) const {
+    const CPointD p = MapPointThroughMotion({double(point.x), double(point.y)},
+                                            {double(origin.x), double(origin.y)});
+    return {LONG(std::lround(p.x)), LONG(std::lround(p.y))};
 }
 
 int CServicePoint::HitTestControlHandles(POINT point, double dpiScale,
@@ -249,11 +262,14 @@ void CServicePoint::PostDrawServiceInRect(void* context, const CRectD& rect) {
     if (!image || !IsSelected() || !container || container->CountSelected() != 1 || !IsEditable())
         return;
     const double z = GetZoom(), half = ScaleToScreenX(3);
-    const CPointD point{rect.left, rect.top};
+    // The point and its handles where the owner shows them.
+    const CPointD point = MapPointThroughMotion({rect.left, rect.top}, {0, 0});
     for (const int handle : {RedHandle, GreenHandle})
-        DrawControlHandle(*image, point,
-                          {point.x + z * m_CP.X(handle), point.y + z * m_CP.Y(handle)}, half,
-                          handle == RedHandle ? Rgba(205, 71, 71, 255) : Rgba(71, 205, 71, 255));
+        DrawControlHandle(
+            *image, point,
+            MapPointThroughMotion({rect.left + z * m_CP.X(handle), rect.top + z * m_CP.Y(handle)},
+                                  {0, 0}),
+            half, handle == RedHandle ? Rgba(205, 71, 71, 255) : Rgba(71, 205, 71, 255));
 }
 
 namespace {

@@ -148,6 +148,11 @@ public:
     void DragPoint(int code, const CRectD& rect) override;
     void EndPointDrag(int code) override;
 
+    // A point of this control point's (canvas units × zoom) where its owner shows it: through
+    // the owner's turn and transforms, relative to the origin.
+    CPointD MapPointThroughMotion(CPointD point, CPointD origin) const override;
+    POINT MapPointThroughMotionInt(POINT point, POINT origin) const override;
+
     // Moves the active handle (see CServicePointData) and lets the parent recompute m_CPRel.
     void MoveActiveHandle(double x, double y, bool ctrlHeld);
     // m_CPRel from m_CP and the parent's drawing size; nothing without a parent.

@@ -112,6 +112,35 @@ TEST(ServicePoint, HitTestOfOneHandleOrNone) {
     EXPECT_EQ(p.GetActiveHandle(), CServicePointData::GreenHandle);
 }
 
+TEST(ServicePoint, HandlesOfATurnedOwnerAreHitWhereTheOwnerShowsThem) {
+    qc::objtest::CTestClass<CDrawableObject> shape(kClassFreeShape, "CFreeShapeObject", 0, 0);
+    shape.SetRect(0, 0, 200, 100);
+    auto* p = new CServicePoint;
+    p->SetRect(100, 20, 100, 20);
+    p->m_CP = CPHandles{{-20, 0, 20, 0}};
+    shape.AddChild(p);
+    p->Release();
+    // Unturned: the green handle at (120, 20).
+    EXPECT_EQ(p->HitTestControlHandles({120, 20}), 1);
+    EXPECT_EQ(p->GetActiveHandle(), CServicePointData::GreenHandle);
+    // Turned by 90 degrees about (100, 50): (120, 20) shows at (130, 70), (80, 20) at (130, 30).
+    shape.SetRotateAngle(90);
+    const CPointD shown = p->MapPointThroughMotion({120, 20}, {0, 0});
+    EXPECT_NEAR(shown.x, 130, 1e-9);
+    EXPECT_NEAR(shown.y, 70, 1e-9);
+    EXPECT_EQ(p->HitTestControlHandles({120, 20}), -1);
+    EXPECT_EQ(p->HitTestControlHandles({130, 70}), 1);
+    EXPECT_EQ(p->GetActiveHandle(), CServicePointData::GreenHandle);
+    EXPECT_EQ(p->HitTestControlHandles({131, 28}), 1);
+    EXPECT_EQ(p->GetActiveHandle(), CServicePointData::RedHandle);
+    // The origin is subtracted after the turn; a point without owner only loses the origin.
+    const CPointD relative = p->MapPointThroughMotion({120, 20}, {30, 70});
+    EXPECT_NEAR(relative.x, 100, 1e-9);
+    EXPECT_NEAR(relative.y, 0, 1e-9);
+    CServicePoint alone;
+    EXPECT_EQ(alone.MapPointThroughMotionInt({5, 6}, {1, 1}), (POINT{4, 5}));
+}
+
 TEST(ServicePoint, GridEntriesSetHandlesAndSymmetry) {
     ObjectRef shape = MakeShape();
     CServicePoint* p = AddPoint(*shape, 50, 50, 1, 1);
