@@ -108,13 +108,22 @@ public:
     virtual int GetSelectedEntityCount() const { return 0; }
     // Screen DPI / 96.
     virtual double GetScreenScale() const { return 1.0; }
+    // The hit code being dragged in the interaction under way (0 none).
+    virtual int GetInteractionSubMode() const { return 0; }
+    // The object being drawn (null: none).
+    virtual const CDiagramEntity* GetDrawnEntity() const { return nullptr; }
+    // Whether clicks insert points into the selected free shapes, and the mouse position the
+    // cursor is asked for (canvas pixels: client plus scroll offset).
+    virtual bool IsInsertMode() const { return false; }
+    virtual POINT GetCursorQueryPoint() const { return {0, 0}; }
 };
 
 // ---- cursors
 // ----------------------------------------------------------------------------------------- A
 // cursor of the program-wide cursor set: a system sizing cursor or one of the program's cursor
 // resources (rotation cursors 310 to 317).
-enum class CursorKind { None, SizeAll, SizeNWSE, SizeNS, SizeNESW, SizeWE, Resource };
+// Arrow is the default cursor, AddPoint the cursor set's insert cursor.
+enum class CursorKind { None, SizeAll, SizeNWSE, SizeNS, SizeNESW, SizeWE, Resource, Arrow, AddPoint };
 struct EntityCursor {
     CursorKind kind = CursorKind::None;
     int resourceId = 0;

@@ -19,6 +19,7 @@ class CLayersCollection;
 class IScene;
 class IProject;
 class CFileDesc;
+class IDiagramEditor;
 
 // A resource of the project's library that an object uses (a LUT, a picture, a medium).
 class IResource : public MyMem::IBaseUnknown {
@@ -155,6 +156,8 @@ public:
     // Sets the canvas's paint mode (1 while a modal editor of an object runs) and answers the one
     // it had; -1 when the editor has no paint mode.
     virtual int SwapPaintMode(int /*mode*/) { return -1; }
+    // The canvas as the entities see it: its interaction state (null: none).
+    virtual const IDiagramEditor* GetDiagramEditor() const { return nullptr; }
 };
 
 // The scene's objects container as the objects see it.

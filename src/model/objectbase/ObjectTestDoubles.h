@@ -102,6 +102,8 @@ public:
     int GetCurrentTime() const override { return CurrentTime; }
     CBaseObject* GetActiveObject() const override { return Active; }
     bool IsTrackingMode() const override { return Tracking; }
+    IObjectEditor* Editor = nullptr;
+    IObjectEditor* GetEditor() const override { return Editor; }
     bool IsInUndoSnapshot() const override { return UndoSnapshot || RestoringUndo; }
     bool IsCopyingForUndo() const override { return UndoSnapshot; }
     bool IsRestoringUndo() const override { return RestoringUndo; }

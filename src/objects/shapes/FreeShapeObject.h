@@ -149,6 +149,15 @@ public:
     // the keyboard), choosing it, and dragging it by the rectangle the editor moves (canvas
     // units: the point's rectangle, or the frame for the gradient's handles).
     int GetPointHit(POINT point, const RECT& rect, const IDiagramEditor* editor) const override;
+    // Over a point (hit code 10 with its handle type): the handle cursor for a point without
+    // handles while Ctrl is held and nothing but drawing goes on, and for a point whose handle
+    // is active; in the editor's insert mode the insert cursor over the drawn path, else the
+    // arrow; otherwise the object's cursor.
+    EntityCursor GetCursor(int hitCode, int handleType,
+                           const IDiagramEditor* editor) const override;
+    // Without the frame ("ShowRect" off) only the canvas editor frames the shape; nothing is
+    // framed while a control point is drawn continuously or a point or handle is dragged.
+    SelectionFrameParts GetSelectionFrameParts() const override;
     void SetActivePoint(int handleType) override { SelectHandle(handleType); }
     int GetActivePoint() const override { return m_SelectedPoint > 0 ? 32 + m_SelectedPoint : -1; }
     void BeginPointDrag(int handleType) override;

@@ -330,6 +330,52 @@ int CFreeShapeObject::GetHitCodeInRect(POINT point, const RECT& rect,
     return b;
 }
 
+EntityCursor CFreeShapeObject::GetCursor(int hitCode, int handleType,
+                                         const IDiagramEditor* editor) const {
+    constexpr int kInteractNone = 0, kInteractDrawing = 5;
+    const EntityCursor handleCursor{CursorKind::Resource, 330};
+    if (hitCode == kHitGradientHandle && std::abs(handleType) > kPointHandle)
+        if (const CServicePoint* p = FindPoint(std::abs(handleType) - kPointHandle)) {
+            const int mode = editor ? editor->GetInteractionMode() : kInteractNone;
+            if (!p->HasControlHandles()) {
+                if (mode != kInteractNone && mode != kInteractDrawing)
+                    return CBaseShapeObject::GetCursor(hitCode, handleType, editor);
+                if (IsCtrlKeyDown())
+                    return handleCursor;
+            } else if (p->HasPointFlag(CServicePointData::FlagRedActive) ||
+                       p->HasPointFlag(CServicePointData::FlagGreenActive)) {
+                return handleCursor;
+            }
+        }
+    if (!editor || !editor->IsInsertMode())
+        return CBaseShapeObject::GetCursor(hitCode, handleType, editor);
+    const POINT at = editor->GetCursorQueryPoint();
+    return {IsOverServicePath({double(at.x), double(at.y)}, editor->GetScreenScale())
+                ? CursorKind::AddPoint
+                : CursorKind::Arrow,
+            0};
+}
+
+CBaseObject::SelectionFrameParts CFreeShapeObject::GetSelectionFrameParts() const {
+    constexpr int kInteractMovePending = 2, kInteractMoving = 3;
+    const SelectionFrameParts none{false, {}};
+    IObjectsContainer* container = GetContainer();
+    IObjectEditor* canvas = container ? container->GetEditor() : nullptr;
+    const IDiagramEditor* editor = canvas ? canvas->GetDiagramEditor() : nullptr;
+    if (!editor)
+        return GetShapeSettings().ShowRect == 0 ? none : CBaseShapeObject::GetSelectionFrameParts();
+    if (editor->IsContinuousDrawing())
+        if (const CDiagramEntity* drawn = editor->GetDrawnEntity();
+            drawn && drawn->GetClassId() == kClassControlPoint)
+            return none;
+    const int mode = editor->GetInteractionMode(), sub = editor->GetInteractionSubMode();
+    if ((mode == kInteractMovePending || mode == kInteractMoving) &&
+        (sub == kHitGradientHandle || sub == CServicePoint::kHitControlHandleRed ||
+         sub == CServicePoint::kHitControlHandleGreen))
+        return none;
+    return CBaseShapeObject::GetSelectionFrameParts();
+}
+
 int CFreeShapeObject::HitTestHandleTypes(POINT point, const RECT& rect, bool ctrl) const {
     const int d = HitTestPoints(false, point, rect, ctrl);
     if (d < -kPointHandle)

@@ -4,6 +4,7 @@
 
 #include "model/objectbase/ObjectTestDoubles.h"
 #include "objects/shapes/FreeShapeObject.h"
+#include "model/params/InputState.h"
 #include "pixel/image/BufferedImage.h"
 
 namespace {
@@ -464,3 +465,101 @@ TEST(FreeShapeOverlay, TheSelectedPointIsFramedAtItsPlace) {
 }
 
 } // namespace
+
+namespace {
+
+// The canvas as the shape sees it through its container.
+struct FakeCanvas : IObjectEditor, IDiagramEditor {
+    int mode = 0, subMode = 0;
+    bool continuous = false, insert = false;
+    const CDiagramEntity* drawn = nullptr;
+    POINT mouse{0, 0};
+    const IDiagramEditor* GetDiagramEditor() const override { return this; }
+    bool ShowsRotationMarkers() const override { return true; }
+    bool HasSelection() const override { return true; }
+    CDiagramEntityContainer* GetDiagramEntityContainer() const override { return nullptr; }
+    bool IsContinuousDrawing() const override { return continuous; }
+    int GetInteractionMode() const override { return mode; }
+    int GetInteractionSubMode() const override { return subMode; }
+    const CDiagramEntity* GetDrawnEntity() const override { return drawn; }
+    bool IsInsertMode() const override { return insert; }
+    POINT GetCursorQueryPoint() const override { return mouse; }
+};
+
+struct HeldCtrl : IInputState {
+    bool down = false;
+    bool IsCtrlDown() const override { return down; }
+};
+
+} // namespace
+
+TEST(FreeShapeOverlay, TheFrameGivesWayToPointDragsAndDrawnPoints) {
+    Triangle t;
+    FakeCanvas canvas;
+    CServicePoint drawnPoint;
+    CFreeShapeObject drawnShape;
+    const struct {
+        const char* name;
+        bool withCanvas;
+        int showRect;
+        int mode, subMode;
+        const CDiagramEntity* drawn;
+        bool framed;
+    } cases[] = {
+        {"no canvas", false, 1, 0, 0, nullptr, true},
+        {"no canvas, frame off", false, 0, 0, 0, nullptr, false},
+        {"canvas, frame off", true, 0, 0, 0, nullptr, true},
+        {"moving the shape", true, 1, 3, 1, nullptr, true},
+        {"dragging a point", true, 1, 3, 10, nullptr, false},
+        {"pressed on a handle", true, 1, 2, 21, nullptr, false},
+        {"red handle moving", true, 1, 3, 20, nullptr, false},
+        {"resizing by a handle code", true, 1, 4, 10, nullptr, true},
+        {"drawing a point", true, 1, 5, 0, &drawnPoint, false},
+        {"drawing a shape", true, 1, 5, 0, &drawnShape, true},
+    };
+    for (const auto& c : cases) {
+        t.container.Editor = c.withCanvas ? &canvas : nullptr;
+        t.shape->GetShapeSettings().ShowRect = c.showRect;
+        canvas.mode = c.mode, canvas.subMode = c.subMode;
+        canvas.drawn = c.drawn, canvas.continuous = c.drawn != nullptr;
+        const CBaseObject::SelectionFrameParts parts = t.shape->GetSelectionFrameParts();
+        EXPECT_EQ(parts.outline, c.framed) << c.name;
+        EXPECT_EQ(parts.handles.empty(), !c.framed) << c.name;
+    }
+}
+
+TEST(FreeShapePointHandles, CursorsOverPointsAndInInsertMode) {
+    Triangle t(4);
+    FakeCanvas canvas;
+    HeldCtrl ctrl;
+    SetInputState(&ctrl);
+    CServicePoint& bare = *t.points[0];
+    CServicePoint& curved = *t.points[1];
+    curved.m_CP = CPHandles{{-10, 0, 10, 0}};
+    const EntityCursor handle{CursorKind::Resource, 330}, move{CursorKind::SizeAll, 0};
+    // A point without handles: the handle cursor with Ctrl while idle or drawing only.
+    EXPECT_EQ(t.shape->GetCursor(kHitGradientHandle, 32 + 11, &canvas), move);
+    ctrl.down = true;
+    EXPECT_EQ(t.shape->GetCursor(kHitGradientHandle, 32 + 11, &canvas), handle);
+    canvas.mode = 5;
+    EXPECT_EQ(t.shape->GetCursor(kHitGradientHandle, 32 + 11, &canvas), handle);
+    canvas.mode = 3;
+    EXPECT_EQ(t.shape->GetCursor(kHitGradientHandle, 32 + 11, &canvas), move);
+    canvas.mode = 0;
+    ctrl.down = false;
+    // A point with handles: the handle cursor once one of its handles is active.
+    EXPECT_EQ(t.shape->GetCursor(kHitGradientHandle, 32 + 12, &canvas), move);
+    curved.SetPointFlag(CServicePointData::FlagGreenActive, true);
+    EXPECT_EQ(t.shape->GetCursor(kHitGradientHandle, -(32 + 12), &canvas), handle);
+    (void)bare;
+    // Insert mode: the insert cursor within 4 pixels of the drawn path, the arrow elsewhere.
+    t.shape->SetServicePath({{10, 10}, {90, 10}, {50, 70}, {10, 10}});
+    canvas.insert = true;
+    canvas.mouse = {50, 13};
+    EXPECT_EQ(t.shape->GetCursor(0, -1, &canvas).kind, CursorKind::AddPoint);
+    canvas.mouse = {50, 15};
+    EXPECT_EQ(t.shape->GetCursor(0, -1, &canvas).kind, CursorKind::Arrow);
+    canvas.insert = false;
+    EXPECT_EQ(t.shape->GetCursor(1, -1, &canvas), move) << "the object's own cursor";
+    SetInputState(nullptr);
+}

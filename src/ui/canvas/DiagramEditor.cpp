@@ -510,6 +510,8 @@ EntityCursor CDiagramEditor::GetEntityCursorForPoint(POINT p) const {
         return cursor;
     if (!m_Container)
         return cursor;
+    const POINT off = GetScrollOffset();
+    m_CursorQueryPoint = {p.x + off.x, p.y + off.y};
     for (int i = 0; i < m_Container->GetSize(); ++i) {
         const CDiagramEntity* e = m_Container->GetAt(i);
         if (!e || !e->IsSelected())
@@ -548,6 +550,10 @@ HCURSOR CDiagramEditor::CursorFor(const EntityCursor& c) const {
         return cursors->m_hSizeNESW;
     case CursorKind::SizeWE:
         return cursors->m_hSizeWE;
+    case CursorKind::Arrow:
+        return cursors->m_hArrow;
+    case CursorKind::AddPoint:
+        return cursors->m_hAddPoint;
     case CursorKind::Resource:
         if (c.resourceId >= 310 && c.resourceId <= 317)
             return cursors->m_hDirection[c.resourceId - 310];
@@ -566,15 +572,21 @@ HCURSOR CDiagramEditor::GetCursorForPoint(POINT p) const {
         return cursors->m_hResize[int(d)];
     }
     if (m_EditorMode == EditorInsert) {
-        // Over the drawn path of a selected free shape a click inserts a point.
+        // Over the drawn path of a selected free shape a click inserts a point: the shapes
+        // answer with the insert cursor there.
         CursorSet* const cursors = Cursors();
         if (!cursors || !m_Container)
             return 0;
         const POINT off = GetScrollOffset();
-        const CPointD at{double(p.x + off.x), double(p.y + off.y)};
+        m_CursorQueryPoint = {p.x + off.x, p.y + off.y};
         for (int i = 0; i < m_Container->GetSize(); ++i) {
-            const auto* shape = dynamic_cast<const CFreeShapeObject*>(m_Container->GetAt(i));
-            if (shape && shape->IsSelected() && shape->IsOverServicePath(at, GetScreenScale()))
+            const CDiagramEntity* e = m_Container->GetAt(i);
+            if (!e || !e->IsSelected() || e->GetClassId() != kClassFreeShape)
+                continue;
+            const RECT rect = CanvasRectToClientInt(e->GetRectF());
+            const int code = HitTestEntity(e, p, rect);
+            const int handle = code == HitControlPoint ? GetEntityMarkerCode(e, p, rect) : -1;
+            if (e->GetCursor(code, handle, this).kind == CursorKind::AddPoint)
                 return cursors->m_hAddPoint;
         }
         return cursors->m_hArrow;

@@ -67,6 +67,10 @@ public:
     int GetInteractionMode() const override { return GetInteractMode(); }
     int GetSelectedEntityCount() const override { return GetSelectCount(); }
     double GetScreenScale() const override;
+    int GetInteractionSubMode() const override { return m_InteractSubMode; }
+    const CDiagramEntity* GetDrawnEntity() const override { return m_DrawingObject.Get(); }
+    bool IsInsertMode() const override { return m_EditorMode == EditorInsert; }
+    POINT GetCursorQueryPoint() const override { return m_CursorQueryPoint; }
     CDiagramEntityContainer* GetDiagramEntityContainer() const override { return m_Container; }
 
     // ---- IPlaybackCanvas
@@ -474,6 +478,8 @@ protected:
     int m_DrawingKind = -1;
     bool m_IsDrawing = false;
     bool m_ContinuousDrawing = false;
+    // Where the cursor was last asked for (canvas pixels).
+    mutable POINT m_CursorQueryPoint{0, 0};
     bool m_ViewerMode = false;
     CPointD m_RotateCenter{};
     double m_RotateStartAngle = 0;

@@ -88,6 +88,7 @@ public:
         SetPaintMode(mode);
         return old;
     }
+    const IDiagramEditor* GetDiagramEditor() const override { return this; }
     bool GetTimelineSelectedLayers(std::vector<CLayerObject*>* layers) override;
     // The layers of the dragged rows that a timeline step names.
     bool GetTrackLayers(const CTrackBlockList* tracks, std::vector<CLayerObject*>* layers) override;

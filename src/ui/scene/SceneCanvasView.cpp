@@ -197,6 +197,10 @@ const char* CursorKindName(CursorKind kind) {
         return "SizeWE";
     case CursorKind::Resource:
         return "Resource";
+    case CursorKind::Arrow:
+        return "Arrow";
+    case CursorKind::AddPoint:
+        return "AddPoint";
     }
     return "None";
 }
