@@ -222,6 +222,9 @@ public:
     // decides, also when it yields none.
     EntityCursor GetEntityCursorForPoint(POINT point) const;
     virtual HCURSOR GetCursorForPoint(POINT point) const;
+    // A canvas pixel where a child point of the entity (point code 32 + id) is dragged, in the
+    // entity's own space (through its turn and transforms back).
+    CPointD IntoPointOwner(const CDiagramEntity* entity, int point, CPointD canvasPixel) const;
     HCURSOR CursorFor(const EntityCursor& cursor) const;
     RECT CanvasRectToClientInt(const CRectD& rect) const;
     // Switching on (re)starts the 10 ms auto-scroll timer at the anchor; off kills it.

@@ -351,11 +351,27 @@ CRectD CDiagramEditor::PointRect(CDiagramEntity* entity, int point) const {
     return point < 0 ? entity->GetRectF() : entity->GetFrameRect();
 }
 
+CPointD CDiagramEditor::IntoPointOwner(const CDiagramEntity* entity, int point,
+                                       CPointD canvasPixel) const {
+    // The child points of a turned or transformed object move in the object's own space.
+    const auto* object = dynamic_cast<const CBaseObject*>(entity);
+    if (point < 32 || !object)
+        return canvasPixel;
+    std::vector<CPointD> at{canvasPixel};
+    object->UntransformPoints(&at, m_Zoom);
+    return at[0];
+}
+
 void CDiagramEditor::BeginMove(CDiagramEntity* entity, POINT clientPoint, int point) {
     m_InteractMode = InteractMovePending;
     const CRectD r = PointRect(entity, point);
     m_PressPoint = {r.left, r.top};
     const POINT off = GetScrollOffset();
+    if (point >= 32) {
+        const CPointD own = IntoPointOwner(
+            entity, point, {double(clientPoint.x + off.x), double(clientPoint.y + off.y)});
+        clientPoint = {LONG(std::lround(own.x)) - off.x, LONG(std::lround(own.y)) - off.y};
+    }
     const CPointD corner{r.left * m_Zoom - off.x, r.top * m_Zoom - off.y};
     if (GetSelectCount() > 1)
         m_ClickedObject = qc::TRef<CDiagramEntity>(entity);
@@ -879,6 +895,10 @@ void CDiagramEditor::MoveOneStep(CPointD cp) {
         return;
     const bool pointDrag =
         m_InteractSubMode == HitControlPoint || m_InteractSubMode == 20 || m_InteractSubMode == 21;
+    if (pointDrag && m_MarkerIndex >= 32) {
+        const CPointD own = IntoPointOwner(e, m_MarkerIndex, {cp.x * m_Zoom, cp.y * m_Zoom});
+        cp = {own.x / m_Zoom, own.y / m_Zoom};
+    }
     const CRectD start = pointDrag ? PointRect(e, m_MarkerIndex) : e->GetRectF();
     const CPointD grab{std::round(m_GrabOffset.x / m_Zoom), std::round(m_GrabOffset.y / m_Zoom)};
     double left = cp.x - grab.x, top = cp.y - grab.y;

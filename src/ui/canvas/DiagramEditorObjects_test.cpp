@@ -107,6 +107,53 @@ TEST_F(ObjectsFixture, InInsertModeTheCursorShowsWhereAPointGoesIn) {
     EXPECT_EQ(editor.GetCursorForPoint(C(100, 100)), cursors->m_hArrow) << "not selected";
 }
 
+TEST_F(ObjectsFixture, APointOfATurnedShapeIsPickedAndDraggedWhereItIsShown) {
+    container.SetUndoLimit(-1);
+    auto* shape = new CFreeShapeObject;
+    shape->SetStartAndDuration(0, 100);
+    shape->SetObjectId(5);
+    Show(shape, {0, 0, 200, 200});
+    int id = 11;
+    for (CPointD p : {CPointD{100, 20}, CPointD{180, 180}, CPointD{20, 180}}) {
+        auto* point = new CServicePoint;
+        point->CDiagramEntity::SetRect(p.x, p.y, p.x, p.y);
+        point->SetStartAndDuration(0, 100);
+        point->SetObjectId(id++);
+        point->m_TrackStartPoint = id == 12 ? 1 : 0;
+        shape->AddChild(point);
+        point->Release();
+    }
+    container.Bind(shape);
+    shape->SetClipBorders(false);
+    shape->GetShapeSettings().ShowRect = 0;
+    shape->SetRotateAngle(90);
+    container.Select(shape, 1);
+    const auto shown = [&](int pointId) {
+        const CServicePoint* p = shape->FindPoint(pointId);
+        std::vector<CPointD> at{{p->GetRight(), p->GetBottom()}};
+        shape->TransformPoints(&at, 1.0);
+        return at[0];
+    };
+    // The top point (100, 20) is shown turned about (100, 100) at (180, 100).
+    const RECT rect = editor.CanvasRectToClientInt(shape->GetRectF());
+    EXPECT_EQ(editor.HitTestEntity(shape, C(180, 100), rect), HitControlPoint);
+    EXPECT_EQ(editor.GetEntityMarkerCode(shape, C(180, 100), rect), 32 + 11);
+
+    const int undo = container.GetUndoCount();
+    h.Move(editor, C(180, 100));
+    h.Press(editor, C(180, 100));
+    h.Move(editor, C(180, 115));
+    h.Move(editor, C(180, 130));
+    h.Release(editor, C(180, 130));
+    EXPECT_EQ(container.GetUndoCount(), undo + 1) << "one undo step for the drag";
+    // The point went down on the screen with the mouse, not along its own unturned axes.
+    const CPointD at = shown(11);
+    EXPECT_NEAR(at.x, 180, 1.0);
+    EXPECT_NEAR(at.y, 130, 1.0);
+    EXPECT_NEAR(shown(12).x, 20, 1e-6) << "(180, 180) stays at (20, 180)";
+    EXPECT_NEAR(shown(12).y, 180, 1e-6);
+}
+
 TEST_F(ObjectsFixture, TrackingPointOfTheSelectedEffectIsHitWithinHalfAMarker) {
     CBaseObject* point = CreateObjectByClassID(kClassTrackingPoint);
     point->SetObjectId(21);
