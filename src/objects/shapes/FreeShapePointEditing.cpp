@@ -586,8 +586,25 @@ void CFreeShapeObject::PostDrawServiceInRect(void* context, const CRectD& rect) 
         const CPointD origin{double(image->Origin().x), double(image->Origin().y)};
         UpdateCurves(points, zoom);
         const std::vector<ShapePointRecord> records = BuildPointRecords(points, zoom, origin);
+        ShapePath unturned;
+        BuildPath(0, unturned, records, zoom, origin);
+        // The path where the shape is shown: through its turn and transforms.
         ShapePath path;
-        BuildPath(0, path, records, zoom, origin);
+        {
+            std::vector<unsigned> commands;
+            std::vector<CPointD> at;
+            unturned.rewind(0);
+            for (double x = 0, y = 0;;) {
+                const unsigned cmd = unturned.vertex(&x, &y);
+                if (agg::is_stop(cmd))
+                    break;
+                commands.push_back(cmd);
+                at.push_back({x + origin.x, y + origin.y});
+            }
+            TransformPoints(&at, zoom);
+            for (std::size_t i = 0; i < commands.size(); ++i)
+                path.vertices().add_vertex(at[i].x - origin.x, at[i].y - origin.y, commands[i]);
+        }
         // The path's vertices in canvas pixels, for the insert test; a new sub-shape starts a gap.
         std::vector<CPointD> service;
         path.rewind(0);
