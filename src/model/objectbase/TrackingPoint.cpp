@@ -178,6 +178,47 @@ POINT CServicePoint::GetHandleHitPosition(int handle, std::optional<POINT> origi
                                     {0, 0});
 }
 
+void CServicePoint::SetRect(double left, double top, double right, double bottom) {
+    CBaseObject* shape = GetParentObject();
+    if (!shape || !(shape->IsClassId(kClassFreeShape) || shape->IsClassId(kClassPolyline)) ||
+        !GetNotifications() || GetObjectId() == -1 || IsPositionFrozen() ||
+        shape->GetPointEditingState() != 0) {
+        // (While the canvas holds the shape in point editing it rebuilds it when the drag ends.)
+        CTrackingPoint::SetRect(left, top, right, bottom);
+        return;
+    }
+    // The other end: of the shape's first two control points, the one that is not this one.
+    CServicePoint* other = nullptr;
+    int seen = 0;
+    for (CBaseObject* child : shape->GetChildren().GetObjects())
+        if (auto* p = dynamic_cast<CServicePoint*>(child)) {
+            if (p != this && !other)
+                other = p;
+            if (++seen == 2)
+                break;
+        }
+    if (seen < 2)
+        other = nullptr;
+    CTrackingPoint::SetRect(left, top, right, bottom);
+    if (!other) {
+        shape->RebuildAroundPoint(this);
+        return;
+    }
+    const double z = GetZoom() > 0 ? GetZoom() : 1.0;
+    const auto shown = [&] {
+        const CRectD r = other->GetRectF();
+        return other->MapPointThroughMotion({r.right * z, r.bottom * z}, {0, 0});
+    };
+    const CPointD before = shown();
+    shape->RebuildAroundPoint(this);
+    const CPointD after = shown();
+    const double dx = (before.x - after.x) / z, dy = (before.y - after.y) / z;
+    if (std::fabs(dx) > 1e-9 || std::fabs(dy) > 1e-9) {
+        const CRectD r = shape->GetRectF();
+        shape->SetRect(r.left + dx, r.top + dy, r.right + dx, r.bottom + dy);
+    }
+}
+
 CPointD CServicePoint::MapPointThroughMotion(CPointD point, CPointD origin) const {
     if (const CBaseObject* owner = GetParentObject())
         return owner->TransformChildPoint(*this, point, origin);

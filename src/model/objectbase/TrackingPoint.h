@@ -148,6 +148,11 @@ public:
     void DragPoint(int code, const CRectD& rect) override;
     void EndPointDrag(int code) override;
 
+    // Moving the point rebuilds its owner shape from the points (a free shape or polyline with
+    // the object's notifications on and not held in point editing by the canvas), keeping the
+    // shape's other end point (the first of its first two points that is not this one) where
+    // it is shown on the canvas.
+    void SetRect(double left, double top, double right, double bottom) override;
     // A point of this control point's (canvas units × zoom) where its owner shows it: through
     // the owner's turn and transforms, relative to the origin.
     CPointD MapPointThroughMotion(CPointD point, CPointD origin) const override;

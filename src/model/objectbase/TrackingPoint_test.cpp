@@ -141,6 +141,75 @@ TEST(ServicePoint, HandlesOfATurnedOwnerAreHitWhereTheOwnerShowsThem) {
     EXPECT_EQ(alone.MapPointThroughMotionInt({5, 6}, {1, 1}), (POINT{4, 5}));
 }
 
+namespace {
+// A shape that fits its rectangle to its points when one of them moves.
+class FittingShape : public qc::objtest::CTestClass<CDrawableObject> {
+public:
+    int rebuilds = 0;
+    int editing = 0;
+    FittingShape() : CTestClass(kClassFreeShape, "CFreeShapeObject", 0, 0) {}
+    int GetPointEditingState() const override { return editing; }
+    void RebuildAroundPoint(CBaseObject*) override {
+        ++rebuilds;
+        std::vector<CPointD> points;
+        for (CBaseObject* c : GetChildren().GetObjects())
+            points.push_back({c->GetRight(), c->GetBottom()});
+        CRectD box;
+        if (GetPolygonBounds(points, &box))
+            CDiagramEntity::SetRect(box.left, box.top, box.right, box.bottom);
+        UpdateMotionLinks(nullptr); // the points keep their place in the new rectangle
+    }
+};
+} // namespace
+
+TEST(ServicePoint, MovingAPointRebuildsItsShapeAndKeepsTheOtherEndInPlace) {
+    FittingShape shape;
+    shape.SetObjectId(20);
+    shape.SetRect(0, 0, 100, 100);
+    std::vector<CServicePoint*> points;
+    int id = 21;
+    for (CPointD p : {CPointD{0, 0}, CPointD{100, 0}, CPointD{100, 100}}) {
+        auto* point = new CServicePoint;
+        point->SetObjectId(id++);
+        shape.AddChild(point);
+        point->Release();
+        point->SetRect(p.x, p.y, p.x, p.y);
+        points.push_back(point);
+    }
+    shape.RebuildAroundPoint(nullptr);
+    shape.rebuilds = 0;
+    shape.SetRotateAngle(90);
+    const auto shown = [&](const CServicePoint* p) {
+        return p->MapPointThroughMotion({p->GetRight(), p->GetBottom()}, {0, 0});
+    };
+    // The first point, turned about (50, 50), stands at (100, 0).
+    const CPointD first = shown(points[0]);
+    EXPECT_NEAR(first.x, 100, 1e-9);
+    EXPECT_NEAR(first.y, 0, 1e-9);
+    // The third point moves out: the shape grows to (0, 0, 100, 160) and its turn's centre moves,
+    // so the rectangle shifts until the first point is shown where it was.
+    points[2]->SetRect(100, 160, 100, 160);
+    EXPECT_EQ(shape.rebuilds, 1);
+    const CPointD kept = shown(points[0]);
+    EXPECT_NEAR(kept.x, 100, 1e-6);
+    EXPECT_NEAR(kept.y, 0, 1e-6);
+    const CRectD r = shape.GetRectF();
+    EXPECT_NEAR(r.right - r.left, 100, 1e-9);
+    EXPECT_NEAR(r.bottom - r.top, 160, 1e-9);
+    // Moving the first point keeps the second; a point without an id yet rebuilds nothing.
+    points[0]->SetRect(-10, 0, -10, 0);
+    EXPECT_EQ(shape.rebuilds, 2);
+    points[0]->SetObjectId(-1);
+    points[0]->SetRect(-20, 0, -20, 0);
+    EXPECT_EQ(shape.rebuilds, 2);
+    // While the canvas holds the shape in point editing, its drag's end rebuilds it.
+    points[1]->SetRect(90, 0, 90, 0);
+    EXPECT_EQ(shape.rebuilds, 3);
+    shape.editing = 1;
+    points[1]->SetRect(80, 0, 80, 0);
+    EXPECT_EQ(shape.rebuilds, 3);
+}
+
 TEST(ServicePoint, GridEntriesSetHandlesAndSymmetry) {
     ObjectRef shape = MakeShape();
     CServicePoint* p = AddPoint(*shape, 50, 50, 1, 1);

@@ -611,6 +611,7 @@ struct PointOwnerFixture : ObjectsFixture {
         container.CDiagramEntityContainer::Add(shape);
         shape->hitPoint = point->GetObjectId() + 32;
         container.Select(shape, 1);
+        shape->rebuilt.clear(); // placing the point rebuilt the shape once
     }
     void TearDown() override {
         h.SetKeyState(VK_CONTROL, false);
