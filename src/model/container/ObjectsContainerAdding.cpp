@@ -11,6 +11,7 @@
 #include "model/container/ContainerHelpers.h"
 #include "model/objectbase/ObjectFactory.h"
 #include "model/objectbase/SharedEffectHelpers.h"
+#include "model/objectbase/TrackingPoint.h"
 #include "platform/win/Log.h"
 
 using namespace qc::container;
@@ -88,6 +89,9 @@ bool CObjectsContainer::Add(CDiagramEntity* entity, int position) {
 
     CBaseObject* parent = active;
     bool drawnPoint = false;
+    if (auto* point = dynamic_cast<CServicePoint*>(object);
+        point && point->m_NewShapeStartPoint != 0 && point->m_Mode == 4)
+        point->SetPointFlag(CServicePointData::FlagNewShapeMode4, true);
     if (m_pEditor && object->IsClassId(kClassServicePoint)) {
         bool refused = false;
         if (CBaseObject* target = m_pEditor->TakeDrawnPoint(this, object, &position, &refused))

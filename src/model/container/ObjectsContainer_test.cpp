@@ -9,6 +9,7 @@
 #include "base/appparams/AppParameters.h"
 #include "model/container/ContainerTestSupport.h"
 #include "model/objectbase/ObjectTestDoubles.h"
+#include "model/objectbase/TrackingPoint.h"
 #include "pixel/core/PixelEngineContext.h"
 #include "platform/win/Log.h"
 
@@ -440,6 +441,22 @@ TEST_F(ContainerTest, AddPlacesObjectsInLayers) {
     ASSERT_EQ(Layers().size(), 3u);
     EXPECT_EQ(Layers()[0]->GetObjectIds(), std::vector<int>{before->GetObjectId()});
     EXPECT_EQ(Layers()[1], layer);
+}
+
+TEST_F(ContainerTest, AddedPointsStartingABezierShapeAreMarkedAsNew) {
+    const struct {
+        int newShape, mode;
+        bool marked;
+    } cases[] = {{1, 4, true}, {0, 4, false}, {1, 0, false}};
+    for (const auto& k : cases) {
+        ObjectRef point = ObjectRef::Adopt(new CServicePoint);
+        auto* p = static_cast<CServicePoint*>(point.Get());
+        p->m_NewShapeStartPoint = k.newShape;
+        p->m_Mode = k.mode;
+        c.Add(p);
+        EXPECT_EQ(p->HasPointFlag(CServicePointData::FlagNewShapeMode4), k.marked)
+            << k.newShape << " " << k.mode;
+    }
 }
 
 // ---- attaching and removing --------------------------------------------------------------------

@@ -524,6 +524,7 @@ void CServicePoint::Copy(const CDiagramEntity* source, int flags) {
     if (const auto* point = dynamic_cast<const CServicePoint*>(source)) {
         CopyServicePointData(*point);
         m_PathPoints = point->m_PathPoints;
+        m_ShapePrototype = point->m_ShapePrototype;
     }
 }
 

@@ -176,6 +176,10 @@ public:
     // The approximation of the segment from this point to the next, starting with the point
     // itself (object coordinates); filled by the owner shape, never stored.
     std::vector<CPointD> m_PathPoints;
+    // The shape a point drawn on the canvas starts (held, shared by the point's copies): when the
+    // point is added to a scene whose objects hold no owner of its, a copy of this shape goes in
+    // with it and the point becomes that shape's first point.
+    ObjectRef m_ShapePrototype;
 
 private:
     void AddParamButton();

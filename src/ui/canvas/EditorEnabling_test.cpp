@@ -357,7 +357,8 @@ TEST_F(CanvasFixture, APointCarryingANewShapeAddsItsCopyFirst) {
     carried->SetRect(0, 0, 640, 480);
     auto* prototype = static_cast<CServicePoint*>(CreateObjectByClassID(kClassControlPoint));
     prototype->SetStartAndDuration(0, 100);
-    prototype->AddChild(carried);
+    prototype->m_ShapePrototype = ObjectRef(carried);
+    prototype->m_NewShapeStartPoint = prototype->m_TrackStartPoint = 0;
     carried->Release();
     editor.Draw(prototype, true);
     const std::size_t top = c.GetLayersCollection()->GetObjects().size();
@@ -385,6 +386,12 @@ TEST_F(CanvasFixture, APointCarryingANewShapeAddsItsCopyFirst) {
     EXPECT_EQ(p1->m_OwnerId, shape->GetObjectId());
     EXPECT_EQ(prototype->m_OwnerId, shape->GetObjectId());
     EXPECT_TRUE(p1->GetChildren().GetObjects().empty());
+    EXPECT_FALSE(p1->m_ShapePrototype) << "the prototype is dropped from the added point";
+    EXPECT_TRUE(prototype->m_ShapePrototype) << "and kept by the drawing prototype";
+    EXPECT_EQ(std::vector<int>({p1->m_NewShapeStartPoint, p1->m_TrackStartPoint,
+                                p1->m_CWStartPoint}),
+              std::vector<int>({1, 1, 1}))
+        << "the point starts the shape";
     EXPECT_TRUE(editor.calls.empty()) << "a shape made from the point is not rebuilt";
 
     // The next point goes into the same shape, which rebuilds itself around it.

@@ -261,15 +261,14 @@ CBaseObject* CEditor::TakeDrawnPoint(CObjectsContainer* container, CBaseObject* 
     if (!container || !point || !GetDrawingMode())
         return nullptr;
     // The shape a new point carries: the shape being drawn before it is in the container.
-    CBaseObject* carried = nullptr;
-    for (CBaseObject* child : point->GetChildren().GetObjects())
-        if (IsShapeClass(child))
-            carried = child;
+    CBaseObject* carried = IsShapeClass(point->m_ShapePrototype.Get())
+                               ? point->m_ShapePrototype.Get()
+                               : nullptr;
     CBaseObject* target =
         point->m_OwnerId >= 0 ? container->FindObjectByID(point->m_OwnerId) : nullptr;
     if (carried && !target) {
         // A copy of the carried shape goes into the container; the point and the drawing
-        // prototype are bound to it, and the point goes to the end of the shape.
+        // prototype are bound to it, and the point starts the shape.
         CBaseObject* copy = carried->Clone(0);
         if (!copy || !container->Add(copy, -1)) {
             if (copy)
@@ -278,6 +277,7 @@ CBaseObject* CEditor::TakeDrawnPoint(CObjectsContainer* container, CBaseObject* 
             return nullptr;
         }
         point->m_OwnerId = copy->GetObjectId();
+        point->m_NewShapeStartPoint = point->m_TrackStartPoint = point->m_CWStartPoint = 1;
         if (CServicePoint* prototype = AsPoint(dynamic_cast<CBaseObject*>(GetDrawingObject())))
             prototype->m_OwnerId = copy->GetObjectId();
         m_DrawnShapeCreated = copy->GetObjectId();
@@ -289,10 +289,8 @@ CBaseObject* CEditor::TakeDrawnPoint(CObjectsContainer* container, CBaseObject* 
     }
     if (!target)
         return nullptr;
-    // The point goes into the shape alone: the carried shape stays with the drawing prototype.
-    for (CBaseObject* child : std::vector<CBaseObject*>(point->GetChildren().GetObjects()))
-        if (IsShapeClass(child))
-            point->RemoveChild(child);
+    // The point goes into the shape without the prototype: it stays with the drawing prototype.
+    point->m_ShapePrototype.Reset();
     int local = 0;
     if (!target->GetLocalCursorTime(&local))
         local = 0;

@@ -431,7 +431,7 @@ bool CSceneDlg::PlaceOverFrame(CBaseObject* object, int target) {
 namespace {
 
 // A free shape or curve line made without a template: its points are drawn through a service
-// point that holds the shape.
+// point that carries the shape as its prototype.
 ObjectRef MakeServicePoint(CBaseObject* shape, IProject* project) {
     ObjectRef point = ObjectRef::Adopt(CreateObjectByClassID(kClassControlPoint));
     if (!point)
@@ -439,12 +439,13 @@ ObjectRef MakeServicePoint(CBaseObject* shape, IProject* project) {
     ApplyDefaultObjectSettings(project, point.Get());
     point->SetCreationLinks(0, 1);
     point->SetRelativeRect(0, 0, 0, 0);
-    if (auto* data = dynamic_cast<CServicePoint*>(point.Get())) {
-        data->m_Mode = 4;
-        data->m_OwnerId = -1;
-    }
+    auto* data = dynamic_cast<CServicePoint*>(point.Get());
+    if (!data)
+        return {};
+    data->m_Mode = 4;
+    data->m_OwnerId = -1;
     point->SetStartAndDurationQuiet(shape->GetStartTime(), shape->GetDuration());
-    point->AddChild(shape);
+    data->m_ShapePrototype = ObjectRef(shape);
     return point;
 }
 

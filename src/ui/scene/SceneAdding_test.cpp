@@ -292,8 +292,13 @@ TEST_F(AddingFixture, FreeShapeFromTheToolDrawsThroughAServicePoint) {
     ASSERT_NE(service, nullptr);
     EXPECT_EQ(service->m_Mode, 4);
     EXPECT_EQ(canvas.drawing.Get(), point.Get());
-    ASSERT_EQ(point->GetChildren().GetObjects().size(), 1u);
-    EXPECT_TRUE(point->GetChildren().GetObjects()[0]->IsClassId(kClassFreeShape));
+    EXPECT_TRUE(point->GetChildren().GetObjects().empty());
+    ASSERT_TRUE(service->m_ShapePrototype);
+    EXPECT_TRUE(service->m_ShapePrototype->IsClassId(kClassFreeShape));
+    // Copies of the drawing prototype share the shape it starts.
+    ObjectRef copy = ObjectRef::Adopt(point->Clone(0));
+    EXPECT_EQ(dynamic_cast<CServicePoint*>(copy.Get())->m_ShapePrototype.Get(),
+              service->m_ShapePrototype.Get());
 
     // A gallery index without a gallery falls back to a plain shape, drawn point by point.
     canvas.drawing = {};
