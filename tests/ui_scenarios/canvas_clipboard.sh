@@ -4,10 +4,10 @@
 # pastes a third video object with a new id, the copied rectangle and, with the cursor at 0, start
 # 0, and Ctrl+Z takes it away; a file list another program put on the clipboard (xclip,
 # text/uri-list) pastes as a dropped file would, in one undo step; a link that is no local file
-# is never opened.
+# is never opened; a clip copied in one project and pasted into another brings its file along.
 #
-# usage: canvas_clipboard.sh QUILLCUT QCDRIVE QCEXPORT
-QUILLCUT=$1 QCDRIVE=$2 QCEXPORT=$3
+# usage: canvas_clipboard.sh QUILLCUT QCDRIVE QCEXPORT QCSCENE
+QUILLCUT=$1 QCDRIVE=$2 QCEXPORT=$3 QCSCENE=$4
 . "$(dirname "$0")/lib.sh"
 command -v xclip >/dev/null || fail "xclip is not installed"
 videos() { drive dump model | json '[.objects[] | select(.class == 33)] | length'; }
@@ -72,5 +72,33 @@ drive key 0x56 ctrl >/dev/null
 drive settle >/dev/null
 check_eq "a web link is never taken as a file" 0 \
     "$(drive dump model | jq '[.objects[] | select((.resource // "") | test("web.mkv"))] | length')"
+
+# Into another project: the small clip copied here and pasted there brings its video along into
+# that project's library, which held no video.
+"$QCSCENE" make-fixture shapes "$WORK/other" >/dev/null || fail "second fixture"
+SOURCE=$(drive dump model | jq -r --argjson id "$SMALL" '.objects[] | select(.id == $id) | .resource')
+check "the small clip plays a file of this project ($SOURCE)" test -f "$SOURCE"
+drive click "$WND" $((OX + 160)) $((OY + 120)) >/dev/null
+drive key 0x43 ctrl >/dev/null
+drive settle >/dev/null
+drive answer file "$WORK/other/shapes.vproj" >/dev/null
+drive command 22013 >/dev/null
+drive settle >/dev/null
+check_eq "the other project is current" "$WORK/other/shapes.vproj" \
+    "$(drive dump model | jq -r '.projects[] | select(.current) | .path')"
+check_eq "it holds no video" 0 \
+    "$(drive dump model | jq '[.objects[] | select(.class == 33)] | length')"
+WND=$(drive dump canvas | json .canvas.window)
+drive click "$WND" 20 20 >/dev/null
+drive settle >/dev/null
+UNDO=$(undos)
+drive key 0x56 ctrl >/dev/null
+drive settle >/dev/null
+MODEL=$(drive dump model)
+check_eq "pasted into the other project with the copied file" 1 \
+    "$(echo "$MODEL" | jq --arg f "$SOURCE" '[.objects[] | select(.class == 33 and .resource == $f)] | length')"
+check_eq "one undo step there" $((UNDO + 1)) "$(undos)"
+screen
+cp "$WORK/screen.png" "$WORK/other_project.png"
 quit
 scenario_end canvas_clipboard

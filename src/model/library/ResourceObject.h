@@ -102,6 +102,10 @@ public:
                             const qc::library::ResourceSaveOptions& options);
 
     virtual ResourceObjectRef Clone() const { return CreateCopy(); }
+    // A copy for another project's library: the resource's own copy.
+    MyMem::TRefPtr<IResource> CloneResource() const override {
+        return MyMem::TRefPtr<IResource>(Clone().Get());
+    }
     virtual ResourceObjectRef CreateCopy() const;
     virtual void CopyFrom(const CResourceObject& other);
     virtual const CResourceMediaInfo& GetMediaInfo() const;

@@ -71,6 +71,35 @@ TEST_F(ProjectResourceLibraryTest, ProjectFileKeepsResourcesAndTheirIds) {
     EXPECT_EQ(thumbnail->m_strMD5, usedMd5);
 }
 
+// A resource of one project is copied into another project's library (what a paste across projects
+// does with the resources of the pasted objects): the copy is the other library's own item, with
+// a new id there, and adding it again answers with that item.
+TEST_F(ProjectResourceLibraryTest, ResourcesAreCarriedIntoAnotherProjectsLibrary) {
+    ProjectRef from = CProject::CreateNew(nullptr, false);
+    ProjectRef into = CProject::CreateNew(nullptr, false);
+    ResourceObjectRef picture = Store(*from).GetOrAddImage(WritePng("carried.png", 90));
+    ASSERT_TRUE(picture);
+    std::shared_ptr<IResourceLibrary> target = into->GetLibrary();
+    EXPECT_FALSE(target->FindOwnResource(picture.Get()));
+    const ResourceRef copy = picture->CloneResource();
+    ASSERT_TRUE(copy);
+    EXPECT_NE(copy.Get(), static_cast<IResource*>(picture.Get()));
+    bool added = false;
+    const ResourceRef held = target->AddResource(copy, &added);
+    ASSERT_TRUE(held);
+    EXPECT_TRUE(added);
+    EXPECT_EQ(target->FindOwnResource(held.Get()), held);
+    EXPECT_EQ(Store(*into).GetResourceCount(-1), 1u);
+    auto* carried = dynamic_cast<CResourceObject*>(held.Get());
+    ASSERT_NE(carried, nullptr);
+    EXPECT_EQ(carried->m_strMD5, picture->m_strMD5);
+    EXPECT_EQ(carried->GetLibrary().get(), &Store(*into));
+    bool again = true;
+    EXPECT_EQ(target->AddResource(picture->CloneResource(), &again), held) << "an equal item";
+    EXPECT_FALSE(again);
+    EXPECT_EQ(Store(*into).GetResourceCount(-1), 1u);
+}
+
 // A scene file carries only what its scene uses, and opening it into another project merges that
 // resource into the other project's library.
 TEST_F(ProjectResourceLibraryTest, SceneFileCarriesOnlyItsOwnResources) {
