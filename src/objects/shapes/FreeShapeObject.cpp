@@ -317,9 +317,15 @@ bool CFreeShapeObject::RefreshCurves() {
     return true;
 }
 
-void CFreeShapeObject::RebuildAroundPoint(CBaseObject* /*point*/) {
+void CFreeShapeObject::RebuildAroundPoint(CBaseObject* point) {
     InvalidateCache();
-    FitRectToPoints(true);
+    // The moved point keeps its place on the canvas (through the turn) while the rectangle is
+    // fitted; without one the shape is just fitted.
+    auto* moved = dynamic_cast<CServicePoint*>(point);
+    if (moved && moved->GetParentObject() == this)
+        KeepPointInPlace(*moved);
+    else
+        FitRectToPoints(true);
 }
 
 void CFreeShapeObject::AddDefaultPoints() {

@@ -75,7 +75,8 @@ public:
     void SetSecondPendingPoint(int point) { m_SecondPendingPoint = point; }
     int GetNewPointPosition() const override { return m_NewPointAfter; }
     void SetNewPointPosition(int pointId) { m_NewPointAfter = pointId; }
-    // The shape follows its moved control point: curves and rectangle anew.
+    // The shape follows its moved control point: curves and rectangle anew, the point keeping
+    // its place on the canvas.
     void RebuildAroundPoint(CBaseObject* point) override;
 
     // ---- the shape's own operations

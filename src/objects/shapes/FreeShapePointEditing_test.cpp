@@ -283,6 +283,21 @@ TEST(FreeShapePointHandles, ATurnedShapeIsHitAndDraggedWhereItsPointsAreShown) {
     EXPECT_NEAR(r.bottom - r.top, 110, 1e-9) << "fitted to the points";
 }
 
+TEST(FreeShapePointHandles, RebuildingAroundAMovedPointKeepsItWhereItIsShown) {
+    Triangle t;
+    t.shape->SetRotateAngle(90);
+    CServicePoint& apex = *t.points[2];
+    apex.CDiagramEntity::SetRect(50, 120, 50, 120);
+    std::vector<CPointD> before{{50, 120}};
+    t.shape->TransformPoints(&before, 1.0);
+    t.shape->RebuildAroundPoint(&apex);
+    std::vector<CPointD> after{{apex.GetRight(), apex.GetBottom()}};
+    t.shape->TransformPoints(&after, 1.0);
+    EXPECT_NEAR(after[0].x, before[0].x, 1e-6);
+    EXPECT_NEAR(after[0].y, before[0].y, 1e-6);
+    EXPECT_NEAR(t.shape->GetRectF().bottom - t.shape->GetRectF().top, 110, 1e-9) << "fitted";
+}
+
 TEST(FreeShapePointHandles, CtrlOnAHandleDragSetsOrClearsTheNoHandlesMark) {
     Triangle t(4);
     CServicePoint& bare = *t.points[1];
