@@ -123,7 +123,17 @@ public:
 // cursor of the program-wide cursor set: a system sizing cursor or one of the program's cursor
 // resources (rotation cursors 310 to 317).
 // Arrow is the default cursor, AddPoint the cursor set's insert cursor.
-enum class CursorKind { None, SizeAll, SizeNWSE, SizeNS, SizeNESW, SizeWE, Resource, Arrow, AddPoint };
+enum class CursorKind {
+    None,
+    SizeAll,
+    SizeNWSE,
+    SizeNS,
+    SizeNESW,
+    SizeWE,
+    Resource,
+    Arrow,
+    AddPoint
+};
 struct EntityCursor {
     CursorKind kind = CursorKind::None;
     int resourceId = 0;

@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "model/objectbase/ObjectTestDoubles.h"
-#include "objects/shapes/FreeShapeObject.h"
 #include "model/params/InputState.h"
+#include "objects/shapes/FreeShapeObject.h"
 #include "pixel/image/BufferedImage.h"
 
 namespace {

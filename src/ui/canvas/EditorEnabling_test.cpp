@@ -388,9 +388,9 @@ TEST_F(CanvasFixture, APointCarryingANewShapeAddsItsCopyFirst) {
     EXPECT_TRUE(p1->GetChildren().GetObjects().empty());
     EXPECT_FALSE(p1->m_ShapePrototype) << "the prototype is dropped from the added point";
     EXPECT_TRUE(prototype->m_ShapePrototype) << "and kept by the drawing prototype";
-    EXPECT_EQ(std::vector<int>({p1->m_NewShapeStartPoint, p1->m_TrackStartPoint,
-                                p1->m_CWStartPoint}),
-              std::vector<int>({1, 1, 1}))
+    EXPECT_EQ(
+        std::vector<int>({p1->m_NewShapeStartPoint, p1->m_TrackStartPoint, p1->m_CWStartPoint}),
+        std::vector<int>({1, 1, 1}))
         << "the point starts the shape";
     EXPECT_TRUE(editor.calls.empty()) << "a shape made from the point is not rebuilt";
 

@@ -261,9 +261,8 @@ CBaseObject* CEditor::TakeDrawnPoint(CObjectsContainer* container, CBaseObject* 
     if (!container || !point || !GetDrawingMode())
         return nullptr;
     // The shape a new point carries: the shape being drawn before it is in the container.
-    CBaseObject* carried = IsShapeClass(point->m_ShapePrototype.Get())
-                               ? point->m_ShapePrototype.Get()
-                               : nullptr;
+    CBaseObject* carried =
+        IsShapeClass(point->m_ShapePrototype.Get()) ? point->m_ShapePrototype.Get() : nullptr;
     CBaseObject* target =
         point->m_OwnerId >= 0 ? container->FindObjectByID(point->m_OwnerId) : nullptr;
     if (carried && !target) {
