@@ -146,6 +146,8 @@ public:
 class IObjectEditor {
 public:
     virtual ~IObjectEditor() = default;
+    // The canvas as the entities see it: its interaction state (null: none).
+    virtual const IDiagramEditor* GetDiagramEditor() const { return nullptr; }
     // Posts the canvas's object action (message 1208) for the object with this id; false when
     // nothing was posted.
     virtual bool PostObjectAction(int /*objectId*/, int /*action*/) { return false; }
@@ -156,8 +158,6 @@ public:
     // Sets the canvas's paint mode (1 while a modal editor of an object runs) and answers the one
     // it had; -1 when the editor has no paint mode.
     virtual int SwapPaintMode(int /*mode*/) { return -1; }
-    // The canvas as the entities see it: its interaction state (null: none).
-    virtual const IDiagramEditor* GetDiagramEditor() const { return nullptr; }
 };
 
 // The scene's objects container as the objects see it.

@@ -79,6 +79,7 @@ public:
     wk::ScrollBar* GetScrollBarCtrl(int bar) const override;
 
     // ---- IContainerCanvas
+    const IDiagramEditor* GetDiagramEditor() const override { return this; }
     void Redraw() override { Repaint(); }
     // Posts message 1208 with the object's id; false without a window.
     bool PostObjectAction(int objectId, int action) override;
@@ -88,7 +89,6 @@ public:
         SetPaintMode(mode);
         return old;
     }
-    const IDiagramEditor* GetDiagramEditor() const override { return this; }
     bool GetTimelineSelectedLayers(std::vector<CLayerObject*>* layers) override;
     // The layers of the dragged rows that a timeline step names.
     bool GetTrackLayers(const CTrackBlockList* tracks, std::vector<CLayerObject*>* layers) override;
