@@ -1106,11 +1106,13 @@ void CQuillcutMainDlg::PlayerRequest(const std::vector<std::string>& args,
         return done(AutomationError("no player"));
     const auto state = [scene] {
         const CSceneDlg::PlayerStatus s = scene->GetPlayerStatus();
-        char text[160];
+        char text[256];
         std::snprintf(text, sizeof text,
                       "{\"ok\":true,\"state\":%d,\"positionMs\":%.3f,\"presentedMs\":%.3f,"
-                      "\"presented\":%s}",
-                      s.state, s.positionMs, s.presentedMs, s.presented ? "true" : "false");
+                      "\"presented\":%s,\"frames\":%lld,\"late\":%lld,\"dropped\":%lld}",
+                      s.state, s.positionMs, s.presentedMs, s.presented ? "true" : "false",
+                      static_cast<long long>(s.frames), static_cast<long long>(s.late),
+                      static_cast<long long>(s.dropped));
         return std::string(text);
     };
     if (args[0] == "state")

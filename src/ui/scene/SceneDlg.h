@@ -127,11 +127,13 @@ public:
     // ms → frames of the project (ceil, NaN and rate 0 give 0) and frames → ms.
     static std::int64_t MsToFrame(double ms, double rate);
     static double FrameToMs(std::int64_t frame, double rate);
-    // What the player reports for automation: state, position and the last shown frame's time.
+    // What the player reports for automation: state, position, the last shown frame's time and
+    // the frames of the last playing session (shown, shown late, never shown).
     struct PlayerStatus {
         int state = 0;
         double positionMs = 0, presentedMs = 0;
         bool presented = false;
+        std::int64_t frames = 0, late = 0, dropped = 0;
     };
     PlayerStatus GetPlayerStatus();
     // Halts a playing preview where it is (it stays a preview until stopped); false when none

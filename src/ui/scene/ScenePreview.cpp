@@ -493,6 +493,7 @@ CSceneDlg::PlayerStatus CSceneDlg::GetPlayerStatus() {
     status.positionMs = m_Player->GetPosition();
     if (!std::isfinite(status.positionMs))
         status.positionMs = 0;
+    (void)m_Player->GetFrameCounts(status.frames, status.late, status.dropped);
     // The time of the frame the canvas shows.
     if (m_View.IsWindow())
         status.presented = m_View.GetCanvasPresenter()->GetPresentedTime(&status.presentedMs);

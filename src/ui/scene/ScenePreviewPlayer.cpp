@@ -133,6 +133,17 @@ void CScenePreviewPlayer::DisplayNotice(int value) {
     (void)m_Player->OnWindowNotice(media::kNoticeDisplayChange, value, 0);
 }
 
+bool CScenePreviewPlayer::GetFrameCounts(std::int64_t& presented, std::int64_t& late,
+                                         std::int64_t& dropped) {
+    media::PresentationCounts counts;
+    if (FAILED(m_Player->GetPresentationCounts(&counts)))
+        return false;
+    presented = counts.presented;
+    late = counts.late;
+    dropped = counts.dropped;
+    return true;
+}
+
 void InstallScenePreviewPlayer(std::function<media::Ref<media::IPlayer>()> create) {
     if (!create) {
         SetScenePlayerFactory({});

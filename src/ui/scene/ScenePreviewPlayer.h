@@ -39,6 +39,8 @@ public:
     void Start(int mode) override;
     void DetachSource() override;
     void DisplayNotice(int value) override;
+    bool GetFrameCounts(std::int64_t& presented, std::int64_t& late,
+                        std::int64_t& dropped) override;
 
     media::IPlayer* GetMediaPlayer() const { return m_Player.Get(); }
 

@@ -338,6 +338,12 @@ public:
     virtual void Close() {}
     // The display changed (1) while playing.
     virtual void DisplayNotice(int /*value*/) {}
+    // Frames of the last playing session: shown, shown after their own time, never shown; false
+    // when the player does not count them.
+    virtual bool GetFrameCounts(std::int64_t& /*presented*/, std::int64_t& /*late*/,
+                                std::int64_t& /*dropped*/) {
+        return false;
+    }
 };
 
 // What a preview changes outside the windows: the process priority class, the display kept

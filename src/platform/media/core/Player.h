@@ -108,6 +108,17 @@ public:
     virtual Result GetAudioDeviceName(std::int32_t index, std::string* name) = 0;
 };
 
+// How the frames of the last session were presented while it played (a paused start's frame and
+// stepped frames are not counted); from the session's start (Start, a seek, ApplySettings 202)
+// until the next one.
+struct PresentationCounts {
+    std::int64_t presented = 0;
+    // Shown once the clock was already past the end of their own time (start + duration).
+    std::int64_t late = 0;
+    // Never shown: the frame times missing between two frames shown one after the other.
+    std::int64_t dropped = 0;
+};
+
 class IPlayer : public virtual Object, public IEventSource {
 public:
     static constexpr GUID IID = IID_IPlayer;
@@ -148,6 +159,7 @@ public:
     // The last presented frame as a new IVideoFrame in BGRA (28) or YUV420P (0), with
     // kPixelFormatBottomUp for bottom-up rows; S_FALSE and none before the first frame.
     virtual Result GrabFrame(std::uint32_t pixelFormat, Ref<Object>& frame) = 0;
+    virtual Result GetPresentationCounts(PresentationCounts* counts) = 0;
     // Stops, joins the threads, closes the device and drops the source and presenter; later calls
     // answer E_UNEXPECTED.
     virtual Result Close() = 0;

@@ -314,6 +314,11 @@ public:
         return S_OK;
     }
 
+    Result GetPresentationCounts(PresentationCounts* counts) override {
+        std::lock_guard l(m_lock);
+        return SetOut(counts, m_counts);
+    }
+
     // ---- Source and formats ----
     Result SetSource(Object* source) override { return SetSourceOf(source, false); }
     Result SetAudioSource(Object* source) override { return SetSourceOf(source, true); }
@@ -774,6 +779,8 @@ private:
             m_frameMs = frameMs;
             m_duration = m_sourceDuration;
             m_queue.clear();
+            m_counts = {};
+            m_lastCountedMs = std::numeric_limits<double>::quiet_NaN();
             m_sink = std::move(sink);
             m_ring = m_sink ? m_sink->Ring() : nullptr;
             m_rate = rate;
@@ -970,10 +977,26 @@ private:
         const double duration =
             times && times->GetDuration() > 0 ? times->GetDuration() : m_frameMs;
         m_videoEndMs = std::max(m_videoEndMs, ms + duration);
+        const bool playing = !m_paused;
         l.unlock();
         ShowFrame(frame, ms, true);
         l.lock();
+        if (playing)
+            CountPresented(ms, duration);
         return ms;
+    }
+
+    // Counts a frame shown while playing, once it is shown; called with m_lock held.
+    void CountPresented(double ms, double duration) {
+        ++m_counts.presented;
+        if (ClockLocked() > ms + duration)
+            ++m_counts.late;
+        if (!std::isnan(m_lastCountedMs) && duration > 0) {
+            const std::int64_t slots = std::llround((ms - m_lastCountedMs) / duration);
+            if (slots > 1)
+                m_counts.dropped += slots - 1;
+        }
+        m_lastCountedMs = ms;
     }
 
     void ShowFrame(const Ref<IVideoFrame>& frame, double ms, bool remember) {
@@ -1060,6 +1083,8 @@ private:
     bool m_sinkStarted = false;
     double m_nextVideoMs = 0, m_audioWrittenMs = 0, m_videoEndMs = 0, m_frameMs = 40;
     std::deque<Ref<IVideoFrame>> m_queue;
+    PresentationCounts m_counts;
+    double m_lastCountedMs = std::numeric_limits<double>::quiet_NaN();
     std::unique_ptr<IAudioSink> m_sink;
     CAudioRing* m_ring = nullptr;
     std::int32_t m_rate = 0, m_channels = 0;

@@ -2,6 +2,7 @@
 // Test doubles of the player's tests: a media source of numbered frames and counted samples, and an
 // audio sink the test pulls on virtual time.
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -17,6 +18,7 @@
 namespace media::playertest {
 
 // Frame n: 16x8 BGRA whose blue byte is n; sample k of channel c: (k * channels + c) as int16.
+// The frames numbered in `skip` never come out (the next frame follows with its own time).
 struct SourceSpec {
     int frames = 75;
     double frameRate = 25;
@@ -27,6 +29,7 @@ struct SourceSpec {
     std::int32_t channels = 2;
     double audioMs = 3000;
     int failVideoAt = -1;
+    std::vector<int> skip = {};
 };
 
 class CTestSource final : public IMediaSource {
@@ -78,6 +81,8 @@ public:
         ++reads;
         if (onRead)
             onRead();
+        while (std::find(m_spec.skip.begin(), m_spec.skip.end(), m_next) != m_spec.skip.end())
+            ++m_next;
         if (m_next == m_spec.failVideoAt)
             return E_FAIL;
         if (m_next >= m_spec.frames)

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <condition_variable>
@@ -170,6 +171,59 @@ TEST(PlayerTest, VirtualTimePresentsEachFrameOnTheAudioClock) {
     EXPECT_EQ(rig.events->Count(kPlayerEventEnd), 1);
     for (auto& e : rig.events->Events())
         EXPECT_TRUE(e.offThread) << e.id;
+    // Each frame was shown within its own time, the pause included.
+    PresentationCounts counts;
+    ASSERT_EQ(rig.player->GetPresentationCounts(&counts), S_OK);
+    EXPECT_EQ(counts.presented, 75);
+    EXPECT_EQ(counts.late, 0);
+    EXPECT_EQ(counts.dropped, 0);
+}
+
+// Frames shown after the end of their own time count as late, frame times the source never gave
+// as dropped; frames shown while paused (a cue, a step) are not counted, and a new session
+// counts afresh while the end keeps the counts of the last one.
+TEST(PlayerTest, CountsLateAndDroppedFrames) {
+    SourceSpec spec;
+    spec.audio = false;
+    spec.frames = 10; // 40 ms each
+    spec.skip = {4, 5};
+    Rig rig(spec);
+    auto counts = [&] {
+        PresentationCounts c;
+        EXPECT_EQ(rig.player->GetPresentationCounts(&c), S_OK);
+        return std::array<std::int64_t, 3>{c.presented, c.late, c.dropped};
+    };
+    using Counts = std::array<std::int64_t, 3>;
+    // A frame is counted once its presentation returned: the clock may move on after that.
+    auto shown = [&](std::int64_t presented) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (counts()[0] < presented && std::chrono::steady_clock::now() < end)
+            std::this_thread::yield();
+        return counts()[0] >= presented;
+    };
+    ASSERT_EQ(rig.player->Start(kStartCue), S_OK);
+    ASSERT_EQ(rig.player->StepFrame(1), S_OK);
+    ASSERT_EQ(rig.presenter->Count(), 2u);
+    EXPECT_EQ(counts(), (Counts{0, 0, 0}));
+    // Plays from the stepped frame 1 (40 ms); the media clock is 40 + the monotonic clock.
+    ASSERT_EQ(rig.player->Start(kStartPlay), S_OK);
+    ASSERT_TRUE(shown(1));
+    rig.clock->ms = 100; // 140: frame 2 (80..120) is late, frame 3 (120..160) on time
+    ASSERT_TRUE(shown(3));
+    EXPECT_EQ(counts(), (Counts{3, 1, 0}));
+    for (int n : {6, 7, 8, 9}) {
+        rig.clock->ms = n * 40.0 - 40.0;
+        ASSERT_TRUE(shown(n - 2)) << n;
+    }
+    rig.clock->ms = 400;
+    ASSERT_TRUE(rig.events->WaitFor(kPlayerEventEnd));
+    ASSERT_EQ(rig.presenter->Count(), 9u);
+    EXPECT_EQ(rig.FrameNumber(5), 6);
+    EXPECT_EQ(counts(), (Counts{7, 1, 2}));
+    ASSERT_EQ(rig.player->Seek(0), S_OK);
+    ASSERT_EQ(rig.player->Start(kStartPlay), S_OK);
+    ASSERT_TRUE(shown(1));
+    EXPECT_EQ(counts(), (Counts{1, 0, 0}));
 }
 
 // Without sound the monotonic clock drives the frames, and pausing holds it.
