@@ -48,6 +48,10 @@ drive settle >/dev/null
 STATE=$(drive player state)
 P=$(echo "$STATE" | json .presentedMs)
 check "a frame was presented" test "$(echo "$STATE" | json .presented)" = true
+# The player counts the frames it showed while playing, and those shown late or never shown.
+check "frames counted ($(echo "$STATE" | json .frames))" above "$(echo "$STATE" | json .frames)" 0
+check "late and dropped counted" test "$(echo "$STATE" | jq '(.late | type) + (.dropped | type)')" \
+    = '"numbernumber"'
 paper "$WORK/s2.png"
 C2=$(drive dump timeline | json .timeline.cursor)
 T2=$(drive dump model | json .container.currentTime)

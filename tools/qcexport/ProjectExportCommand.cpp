@@ -1,5 +1,6 @@
 #include "ProjectExportCommand.h"
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -246,13 +247,13 @@ int Export(const Options& o) {
 // A lossless clip (FFV1 in Matroska) of moving colour bands, written through the program's own
 // writer: what the objects fixtures show when no clips were put in their folder. The pattern
 // moves with the frame number, so a repeated or dropped frame shows.
-bool WriteFixtureClip(const std::string& path, int width, int height, int seconds, int seed) {
-    constexpr double kRate = 25;
+bool WriteFixtureClip(const std::string& path, int width, int height, int seconds, int seed,
+                      double rate = 25) {
     media::VideoFormatInfo video;
     video.codecId = media::FindCodecByName("ffv1")->id;
     video.width = width;
     video.height = height;
-    video.frameRate = kRate;
+    video.frameRate = rate;
     auto profile = media::CreatePropertyBag();
     media::Ref<media::IPropertyBag> entry;
     profile->AddChild("VideoStreamInfo", -1, media::kChildElement, entry);
@@ -264,7 +265,7 @@ bool WriteFixtureClip(const std::string& path, int width, int height, int second
     if (FAILED(writer->SetContainer(0)) || FAILED(writer->SetProfile(profile.Get())) ||
         FAILED(writer->Command(media::kFileCommandOpen, request.Get(), nullptr)))
         return false;
-    for (int n = 0; n < seconds * int(kRate); ++n) {
+    for (int n = 0; n < int(std::lround(seconds * rate)); ++n) {
         auto frame = media::CreateVideoFrame();
         if (FAILED(frame->Allocate(width, height, media::kPixelFormatBGRA)))
             return false;
@@ -393,12 +394,18 @@ int MakeFixture(const std::string& name, const std::string& folder) {
             std::fprintf(stderr, "qcexport: the sound %stone.wav cannot be opened\n", path.c_str());
             return 1;
         }
-    } else if (name == "objects" || name == "objects-30s") {
+    } else if (name == "objects" || name == "objects-30s" || name == "objects-1080p30") {
         // The clips a.mkv and b.mkv are those of the folder.
         qc::ObjectsFixtureSetup setup;
         if (name == "objects-30s") {
             setup.title = "clip";
             setup.seconds = 30;
+        } else if (name == "objects-1080p30") {
+            // The same layout at 1920 x 1080 and 30 fps, 10 s long.
+            setup.seconds = 10;
+            setup.width = 1920;
+            setup.height = 1080;
+            setup.frameRate = 30;
         }
         setup.lowerClip = path + "a.mkv";
         setup.upperClip = path + "b.mkv";
@@ -406,17 +413,19 @@ int MakeFixture(const std::string& name, const std::string& folder) {
         const struct {
             const std::string& clip;
             int width, height, seed;
-        } clips[] = {{setup.lowerClip, 320, 240, 1}, {setup.upperClip, 160, 120, 2}};
+        } clips[] = {{setup.lowerClip, setup.width, setup.height, 1},
+                     {setup.upperClip, setup.width / 2, setup.height / 2, 2}};
         for (const auto& c : clips) {
             std::error_code ec;
             if (std::filesystem::exists(c.clip, ec))
                 continue;
-            if (!WriteFixtureClip(c.clip, c.width, c.height, setup.seconds, c.seed)) {
+            if (!WriteFixtureClip(c.clip, c.width, c.height, setup.seconds, c.seed,
+                                  setup.frameRate)) {
                 std::fprintf(stderr, "qcexport: the clip %s cannot be written\n", c.clip.c_str());
                 return 1;
             }
-            std::printf("wrote the clip %s (%d x %d, 25 fps, %d s)\n", c.clip.c_str(), c.width,
-                        c.height, setup.seconds);
+            std::printf("wrote the clip %s (%d x %d, %g fps, %d s)\n", c.clip.c_str(), c.width,
+                        c.height, setup.frameRate, setup.seconds);
         }
         project = qc::MakeObjectsFixture(setup);
         if (!project) {
@@ -427,7 +436,7 @@ int MakeFixture(const std::string& name, const std::string& folder) {
     } else {
         std::fprintf(stderr,
                      "qcexport: unknown fixture \"%s\" (known: background, objects, "
-                     "objects-30s, audio, audio-eq)\n",
+                     "objects-30s, objects-1080p30, audio, audio-eq)\n",
                      name.c_str());
         return 2;
     }

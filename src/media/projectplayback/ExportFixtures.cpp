@@ -1,5 +1,7 @@
 #include "media/projectplayback/ExportFixtures.h"
 
+#include <cmath>
+
 #include "model/library/ResourceLibrary.h"
 #include "model/objectbase/MarkerObject.h"
 #include "model/objectbase/ObjectFactory.h"
@@ -111,9 +113,14 @@ project::ProjectRef MakeObjectsFixture(const ObjectsFixtureSetup& setup) {
     VideoLayersSetup layers;
     layers.title = setup.title;
     layers.description = "Two video objects";
-    layers.frames = setup.seconds * 25;
-    layers.layers = {{setup.lowerClip, 0, 0, 320, 240, 1000, 0},
-                     {setup.upperClip, setup.upperX, setup.upperY, 160, 120, 500, 0}};
+    layers.width = setup.width;
+    layers.height = setup.height;
+    layers.frameRate = setup.frameRate;
+    layers.frames = int(std::lround(setup.seconds * setup.frameRate));
+    const double sx = setup.width / 320.0, sy = setup.height / 240.0;
+    layers.layers = {
+        {setup.lowerClip, 0, 0, double(setup.width), double(setup.height), 1000, 0},
+        {setup.upperClip, setup.upperX * sx, setup.upperY * sy, 160 * sx, 120 * sy, 500, 0}};
     return MakeVideoLayersFixture(layers);
 }
 

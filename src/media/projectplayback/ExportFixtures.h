@@ -63,6 +63,10 @@ struct ObjectsFixtureSetup {
     std::string lowerClip, upperClip;
     // The upper object's top left corner (fractions of pixels allowed).
     double upperX = 80, upperY = 60;
+    // The frame size and rate; at another size than 320 x 240 the upper object and its corner
+    // scale with it.
+    int width = 320, height = 240;
+    double frameRate = 25;
 };
 
 // 320 x 240, 25 fps, 48 kHz stereo, one scene of the set length: a full-frame video object on
