@@ -1,13 +1,15 @@
 #!/bin/bash
 # Scene preview of the objects fixture at 1920 x 1080, 30 fps (10 s, 300 frames) in the real
-# program under Xvfb, on CPUS (default 0-3: the image workers and the scene's preparing threads
-# follow the processor cores the program may run on, so four cores give four rendering threads).
+# program under Xvfb, held to CPUS (default 0-3). No setting counts the rendering threads: the image
+# workers follow the processor cores the program may run on (on four: three workers and the calling
+# thread), and every other thread of the program shares those cores.
 # Plays the scene through with the play command and prints what the player counted (frames shown
 # while playing, shown after the end of their own time, never shown) beside the load average.
 #
 # usage: preview_1080p30.sh QUILLCUT QCDRIVE QCEXPORT [CPUS]
-# (the build's programs: build/dev/src/app/quillcut/quillcut, build/dev/tools/qcdrive/qcdrive,
-# build/dev/tools/qcexport/qcexport). Not a test: it fails only when the preview does not run.
+# (the build's programs: build/dev/src/app/quillcut, build/dev/tools/qcdrive/qcdrive,
+# build/dev/tools/qcexport/qcexport). Not a test. The quit at the end fails today (exit status
+# 139): closing the program after a preview that ended by itself crashes.
 QUILLCUT=$1 QCDRIVE=$2 QCEXPORT=$3 CPUS=${4:-0-3}
 . "$(dirname "$0")/../../tests/ui_scenarios/lib.sh"
 export SDL_AUDIODRIVER=dummy
