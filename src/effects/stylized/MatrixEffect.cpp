@@ -232,7 +232,11 @@ std::vector<std::uint8_t> CMatrixEffect::BuildGlyphAtlas(const std::u16string& g
                     if (y < 0 || y >= kCell)
                         continue;
                     auto span = sl.begin();
-                    for (unsigned s = sl.num_spans(); s > 0; --s, ++span) {
+                    // The span iterator reads the next span's header when it moves: it is moved
+                    // only while a span follows (past the last it would read beyond the glyph).
+                    for (unsigned s = sl.num_spans(); s > 0; --s) {
+                        if (s != sl.num_spans())
+                            ++span;
                         const int len = span->len < 0 ? -span->len : span->len;
                         for (int i = 0; i < len; ++i) {
                             const int x = span->x + i;
