@@ -128,6 +128,23 @@ struct Mapping {
 
 using PixelFormat = agg::pixfmt_bgra32_plain;
 
+// A mapping whose source points stay within a million pixels either way (a NaN at the origin):
+// near a quad's vanishing line the perspective sends points towards infinity, beyond an int in the
+// image filters' sub-pixel units.
+template <class Transform>
+struct BoundedTransform {
+    const Transform* mapping;
+    void transform(double* x, double* y) const {
+        mapping->transform(x, y);
+        *x = Bound(*x);
+        *y = Bound(*y);
+    }
+    static double Bound(double v) {
+        constexpr double kLimit = 1 << 20;
+        return std::isnan(v) ? 0.0 : std::clamp(v, -kLimit, kLimit);
+    }
+};
+
 template <class Interpolator, class Accessor>
 void FillQuad(const CPerspectiveEffect::Quad& destination, bool nearest, Interpolator& interpolator,
               Accessor& accessor, agg::renderer_base<PixelFormat>& renderer, int width,
@@ -511,11 +528,13 @@ bool CPerspectiveEffect::RenderMappedQuad(int kind, int interpolation, int repli
     agg::renderer_base<PixelFormat> renderer(targetPixels);
     const bool nearest = interpolation == 1;
     if (mapping.projective) {
-        agg::span_interpolator_trans<agg::trans_perspective> interpolator(mapping.perspective);
+        BoundedTransform<agg::trans_perspective> bounded{&mapping.perspective};
+        agg::span_interpolator_trans<BoundedTransform<agg::trans_perspective>> interpolator(bounded);
         FillWithReplicate(replicate, destination, nearest, interpolator, picturePixels, renderer,
                           target.width, target.height);
     } else {
-        agg::span_interpolator_linear<agg::trans_bilinear> interpolator(mapping.bilinear);
+        BoundedTransform<agg::trans_bilinear> bounded{&mapping.bilinear};
+        agg::span_interpolator_linear<BoundedTransform<agg::trans_bilinear>> interpolator(bounded);
         FillWithReplicate(replicate, destination, nearest, interpolator, picturePixels, renderer,
                           target.width, target.height);
     }
