@@ -941,8 +941,10 @@ void CBackgroundRemoverEffect2::ResetHslToDefaults() {
 bool CBackgroundRemoverEffect2::OnPropertyChanged(CBaseParameter* item) {
     // The value before the edit, read before the grid's value reached the parameter.
     const std::int32_t imageBefore = m_ImageBefore.value_or(qc::effects::MaskImageValue(*this));
+    // The item's name is kept: a remove button deletes the colour parameter it belongs to.
+    const std::string key = item ? item->GetKeyName() : std::string();
     bool refill = CAdjustmentsEffect::OnPropertyChanged(item);
-    if (item && (item->GetKeyName() == "Image" || m_PressedButton == kBrowseButton))
+    if (item && (key == "Image" || m_PressedButton == kBrowseButton))
         refill =
             qc::effects::ChooseMaskImage(*this, m_PressedButton == kBrowseButton, imageBefore) ||
             refill;
@@ -957,7 +959,6 @@ bool CBackgroundRemoverEffect2::OnPropertyChanged(CBaseParameter* item) {
     }
     if (!item)
         return refill;
-    const std::string& key = item->GetKeyName();
     if (key == "RemoveAllColors" && !m_KeyColors.empty() &&
         GetObjectGridServices().MessageBoxId(kDeleteAllQuestion, 0x506) == 6) {
         RemoveAllKeyColors();
