@@ -324,7 +324,10 @@ struct GridScene : Scene {
         qc::SetTimeFormatSettingReader(nullptr);
     }
     void Fill(CMovePointEffect* p) {
-        grid = textobj::test::Grid();
+        // The rows of an earlier fill go with their categories.
+        for (IGridItem* c : grid.categories)
+            c->ReleaseItem();
+        grid.categories.clear();
         GridRefreshContext context;
         context.grid = &grid;
         p->FillPropertyGrid(context);
