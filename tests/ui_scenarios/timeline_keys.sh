@@ -1,7 +1,8 @@
 #!/bin/bash
 # The timeline's tool bars and keys under Xvfb: the four bars above the tabs in their order with
 # their buttons, End/Home/Shift+End moving the cursor, the scene and the work area at once, and the
-# zoom keys narrowing and widening the view about the cursor.
+# zoom keys narrowing and widening the view about the cursor, the edge keys jumping over block
+# edges and markers.
 #
 # usage: timeline_keys.sh QUILLCUT QCDRIVE QCTIMELINE
 QUILLCUT=$1 QCDRIVE=$2 QCTIMELINE=$3
@@ -78,5 +79,43 @@ drive key 0x6D to "$TRACK" >/dev/null
 TL=$(drive dump timeline)
 W2=$(tl '.timeline.view[1] - .timeline.view[0]')
 check "keypad minus widens it again ($W1 -> $W2)" above "$W2" "$W1"
+
+# Ctrl+End and Ctrl+Home jump over block edges and the marker (nothing selected); with the
+# Shift key they move the work area's ends to the edges about the cursor.
+drive key 0x24 to "$TRACK" >/dev/null
+SEEN=""
+for _ in 1 2 3 4 5; do
+    drive key 0x23 ctrl to "$TRACK" >/dev/null
+    SEEN="$SEEN $(drive dump timeline | json .timeline.cursor)"
+done
+check_eq "Ctrl+End visits the edges and the marker" " 40 50 60 100 100" "$SEEN"
+check_eq "Ctrl+End: scene time" 100 "$(drive dump model | json .container.currentTime)"
+drive key 0x24 ctrl to "$TRACK" >/dev/null
+drive key 0x24 ctrl to "$TRACK" >/dev/null
+TL=$(drive dump timeline)
+check_eq "Ctrl+Home twice from the end" 50 "$(tl .timeline.cursor)"
+drive key 0x24 ctrl shift to "$TRACK" >/dev/null
+drive key 0x23 ctrl shift to "$TRACK" >/dev/null
+TL=$(drive dump timeline)
+check_eq "Ctrl+Shift+Home/End: work area" "40 60" "$(tl '.timeline.workArea | join(" ")')"
+check_eq "the cursor stays" 50 "$(tl .timeline.cursor)"
+
+# The strips show their commands' states: nothing selected, so the cutting commands are
+# disabled.
+drive settle >/dev/null
+TL=$(drive dump timeline)
+blocks_disabled() { echo "$TL" | json '.timeline.bars[] | select(.id == 7030) | .disabled | join(" ")'; }
+check_eq "cutting disabled without a selection" "24604 24605" "$(blocks_disabled)"
+# Ctrl+M mutes: the volume slider is disabled on its strip, and enabled again.
+play_disabled() { echo "$TL" | json '.timeline.bars[] | select(.id == 7050) | .disabled | join(" ")'; }
+check_eq "playback bar enabled" "" "$(play_disabled)"
+drive key 0x4D ctrl to "$TRACK" >/dev/null
+drive settle >/dev/null
+TL=$(drive dump timeline)
+check_eq "muted: the volume slider is disabled" "7028" "$(play_disabled)"
+drive key 0x4D ctrl to "$TRACK" >/dev/null
+drive settle >/dev/null
+TL=$(drive dump timeline)
+check_eq "unmuted" "" "$(play_disabled)"
 
 scenario_end timeline_keys

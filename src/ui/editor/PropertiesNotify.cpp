@@ -152,7 +152,7 @@ LRESULT CQuillcutDlg::OnGridNotify(WPARAM w, LPARAM l) {
                     if (!s.keyEditorGoToKey || !s.keyEditorGoToKey(parameter, next)) {
                         if (s.timelineCommand)
                             s.timelineCommand(next ? ID_GOTO_NEXT_KEY : ID_GOTO_PREVIOUS_KEY,
-                                              object.Get());
+                                              object.Get(), parameter);
                     }
                     notice.kind = -1;
                     notice.handled = 1;

@@ -99,8 +99,9 @@ struct PropertiesServices {
     // The key editor page of the parameter moves the cursor to its previous or next key point;
     // false when the timeline has no page for it.
     std::function<bool(CBaseParameter*, bool next)> keyEditorGoToKey;
-    // The timeline's navigation command (35710 previous, 35011 next key) for an object.
-    std::function<void(UINT command, CBaseObject*)> timelineCommand;
+    // The timeline's navigation command (35710 previous, 35011 next key) for an object's
+    // parameter.
+    std::function<void(UINT command, CBaseObject*, CBaseParameter*)> timelineCommand;
     std::function<bool()> timelineExists;
     std::function<void()> relayoutVolumeColumn;
     std::function<void()> refreshPlaybackPosition;

@@ -105,7 +105,9 @@ protected:
         };
         s.setHistogramObject = [this](int id) { histogram.push_back(id); };
         s.setTransitionsObject = [this](CBaseObject* o) { panes = o; };
-        s.timelineCommand = [this](UINT id, CBaseObject* o) { timeline.emplace_back(id, o); };
+        s.timelineCommand = [this](UINT id, CBaseObject* o, CBaseParameter*) {
+            timeline.emplace_back(id, o);
+        };
         s.objectPropertyChanged = [this](CBaseObject* o, PropertyChangeNotice& n) {
             changes.push_back({o, n});
             return rebuild;

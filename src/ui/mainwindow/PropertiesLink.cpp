@@ -82,6 +82,12 @@ void ConnectPropertiesWindow(CQuillcutDlg& page, CQuillcutMainDlg& main) {
             timeline ? timeline->GetKeyEditorPageFor(parameter) : nullptr;
         return page && page->MoveCursorToKey(next);
     };
+    // Without such a page the timeline's cursor goes to the key point.
+    s.timelineCommand = [](UINT command, CBaseObject* object, CBaseParameter* parameter) {
+        if (auto* timeline =
+                dynamic_cast<timeline::CTimeLineManager*>(settings::GetTimeLineManager()))
+            timeline->MoveCursorToKeyPoint(object, parameter, command);
+    };
     s.fillObjectGrid = [](CBaseObject* object, CCustomPropertyGrid& grid) {
         object->FillPropertyGrid(ObjectGridContext(object, grid, LocalCursorTime(object)));
     };

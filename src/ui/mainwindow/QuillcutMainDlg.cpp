@@ -77,6 +77,8 @@ public:
     }
     void SelectEditorTab() override { m_Main.SelectTab(kTabEditor); }
     void UpdateCommandBars() override { m_Main.RefreshCommandBars(); }
+    // The bars' "Preview" plays the scene's preview as the main window's play command does.
+    void RunPreview() override { m_Main.SendMessage(wk::WM_COMMAND, 22022, 0); }
     bool IsStatusBarShown() const override {
         return m_Bar.GetSafeHwnd() && m_Bar.IsWindowVisible();
     }

@@ -6,6 +6,7 @@
 
 #include "model/editorcontext/EditorContext.h"
 #include "settings/appsettings/AppSettings.h"
+#include "settings/appsettings/PlayerAudio.h"
 #include "ui/scene/SceneAdding.h"
 #include "ui/scene/SceneCanvasView.h"
 #include "ui/scene/SceneDlg.h"
@@ -116,6 +117,22 @@ bool CProgramScenePort::IsPlaying() const {
 
 bool CProgramScenePort::IsBusy() const {
     return editor::GetEditorContext().TrackingRunning.load();
+}
+
+bool CProgramScenePort::HasMediaPlayer() const {
+    ui::CSceneDlg* scene = ui::GetSceneDlg();
+    return scene && scene->GetScenePlayer();
+}
+
+void CProgramScenePort::TogglePlayback() {
+    if (ui::CSceneDlg* scene = ui::GetSceneDlg())
+        scene->TogglePlayback();
+}
+
+void CProgramScenePort::ApplyPlayerAudio(int volume, bool mute) {
+    ui::CSceneDlg* scene = ui::GetSceneDlg();
+    if (ui::IScenePlayer* player = scene ? scene->GetScenePlayer() : nullptr)
+        settings::ApplyPlayerAudioSettings(player->GetAudioOutput(), volume, mute);
 }
 
 void CProgramScenePort::RepaintCanvas() {

@@ -55,6 +55,9 @@ public:
     bool IsReady() const override;
     bool IsPlaying() const override;
     bool IsBusy() const override;
+    bool HasMediaPlayer() const override;
+    void TogglePlayback() override;
+    void ApplyPlayerAudio(int volume, bool mute) override;
     void RepaintCanvas() override;
     void Redo() override;
     void LayerOrAlignCommand(unsigned id) override;

@@ -300,6 +300,7 @@ BOOL CTimeLineManager::OnInitDialog() {
         } else {
             CreateKeyEditorBars();
         }
+        StartBarPolling(true);
         m_nBarsLayoutId = CurrentLanguage();
         ui::LoadCommandBarsState(m_pCommandBars, BarsKey(m_bTimelineMode, m_nBarsLayoutId).c_str());
     }
@@ -455,10 +456,15 @@ LRESULT CTimeLineManager::WindowProc(UINT msg, WPARAM w, LPARAM l) {
         ShowPendingMessages();
         return 0;
     case WM_COMMAND:
-        if (HIWORD(w) == 0 && (OnTimelineCommand(LOWORD(w)) || OnKeyEditorCommand(LOWORD(w))))
+        if (HIWORD(w) == 0 && (OnTimelineCommand(LOWORD(w)) || OnKeyEditorCommand(LOWORD(w)) ||
+                               OnBarCommand(LOWORD(w))))
             return 0;
         break;
+    case wk::WM_BAR_UPDATECONTROLS:
+        UpdateBarControls();
+        return 0;
     case WM_DESTROY:
+        StartBarPolling(false);
         // A window destroyed before its Done (its host went first) keeps its bar layout and
         // leaves no timer behind.
         if (m_nBarsLayoutId != -1 && m_pCommandBars)
@@ -944,6 +950,39 @@ int CTimeLineManager::ApplyTimeRange(bool reset) {
     return end;
 }
 
+void CTimeLineManager::OnRestoreView() {
+    const TimelineModel m = Model();
+    if (!m.scene || !m_TrackControl.GetSafeHwnd())
+        return;
+    CBaseObject* R = GetEditedObject();
+    TFitRange range;
+    ComputeFitRange(FitInput(m, R, R == nullptr), &range);
+    const int A = range.start, B = range.end, O = range.offset;
+    const int mode = settings::GetAppParams().TimelineScaleMode;
+    // The window's previous view is kept in absolute frames, a level's in its own.
+    PreviousView previous;
+    if (mode == 1) {
+        previous = m_PreviousView;
+    } else if (mode == 0 || mode == 2) {
+        previous = m_LevelPrevious[R ? R->GetObjectId() : -1];
+        previous.start += O;
+        previous.end += O;
+    }
+    if (!previous.valid) {
+        OnZoomOrWorkAreaCommand(7004);
+        return;
+    }
+    const int F = previous.start, G = previous.end;
+    int s = std::min(B, F), e = std::min(B, G);
+    if (mode != 1)
+        s = std::max(s, A), e = std::max(e, A);
+    if (s == e) {
+        s = std::max(A, F + B - G);
+        e = B;
+    }
+    SetViewPort(s - O, e - O, true, false);
+}
+
 void CTimeLineManager::SetViewPort(int s, int e, bool remember, bool redraw) {
     const bool changed =
         s != m_TrackControl.GetTimeLineMin() || e != m_TrackControl.GetTimeLineMax();
@@ -1296,6 +1335,12 @@ void CTimeLineManager::SetCursorPosition(void* sender, int mode, std::optional<i
         m_bSeekPending = true;
         StartTimer(kTimerSeek, UINT(m_nSeekDelay));
     } else if (mode == 2) {
+        // An immediate seek outdates a deferred one.
+        if (m_bSeekPending) {
+            m_bSeekPending = false;
+            m_nPendingPosition = -1;
+            KillOneTimer(kTimerSeek);
+        }
         if (!A)
             A = c ? GetOpenedLevelStart() + C : 0;
         if (c)
@@ -1962,6 +2007,21 @@ std::string CTimeLineManager::DumpTimeline() {
              ",\"title\":" + Quote(bar->GetTitle()) + ",\"controls\":[";
         for (int k = 0; k < bar->GetControlCount(); ++k)
             j += std::string(k ? "," : "") + std::to_string(bar->GetControl(k)->GetID());
+        // The controls' states as the bars show them.
+        j += "],\"disabled\":[";
+        bool any = false;
+        for (int k = 0; k < bar->GetControlCount(); ++k)
+            if (!bar->GetControl(k)->GetEnabled()) {
+                j += std::string(any ? "," : "") + std::to_string(bar->GetControl(k)->GetID());
+                any = true;
+            }
+        j += "],\"checked\":[";
+        any = false;
+        for (int k = 0; k < bar->GetControlCount(); ++k)
+            if (bar->GetControl(k)->GetChecked()) {
+                j += std::string(any ? "," : "") + std::to_string(bar->GetControl(k)->GetID());
+                any = true;
+            }
         j += "]}";
     }
     return j + "]}";

@@ -32,6 +32,7 @@
 #include "ui/timeline/TransitionPorts.h"
 #include "ui/timeline/ports.h"
 #include "ui/timelinecore/MyTrackBlock.h"
+#include "ui/timelinecore/TimelineFinders.h"
 
 class CObjectsContainer;
 class CMyReportRecord;
@@ -65,6 +66,9 @@ constexpr UINT kScrollBarId = 2294;
 constexpr UINT kVolumeExpandId = 2587;
 constexpr UINT kVolumeBarsId = 583;
 constexpr UINT kZoomSliderId = 7005;
+// The cursor to the previous and to the next edge or key point.
+constexpr UINT kCmdPreviousEdge = 35710;
+constexpr UINT kCmdNextEdge = 35011;
 
 // Timer ids: the deferred seek, the full and the quick block refresh, the scene-end marker.
 enum TimelineTimer : UINT_PTR {
@@ -504,6 +508,36 @@ public:
     int GetZoomSliderPos() const;
     // One second in frames: the frame rate rounded up (29.97 gives 30).
     int SecondFrames() const;
+    // An animated parameter's previous (35710) or next (35011) key button when no key-editor page
+    // shows it: the cursor goes to the key frame before or after it, else to the object's start
+    // or last frame, and is scrolled into view.
+    void MoveCursorToKeyPoint(CBaseObject* object, CBaseParameter* parameter, UINT command);
+    // The view is centred on (mode 0) or paged to (mode 1) the cursor when it is out of view.
+    void ScrollCursorIntoView(int mode);
+
+    // ---- play, work-area, time-mode and preview commands of the bars (TimelinePlayCommands.cpp)
+    // True when the id is one of them.
+    bool OnBarCommand(UINT id);
+    // Play and pause (7023, 7211; without a player only logged), the play settings 7025, 7026,
+    // 7029 and mute 7027; ignored while another runs or the editor is busy or building.
+    void OnPlayerControls(UINT id);
+    // The work area starts at the cursor (7011), moves to it (7013) or spans the selected
+    // blocks' objects (7043).
+    void OnWorkAreaBarCommand(UINT id);
+    // The view before the last view change (7006; the whole range when there is none).
+    void OnRestoreView();
+    // Frames or time code (toggle), or the time-code form of "TimeFormat" applied again.
+    void ApplyTimeMode(bool toggle);
+    // "Preview" runs the main window's preview; the quality items set the project's quality.
+    void OnPreviewQuality(UINT id);
+    bool OnUpdatePreviewQuality(wk::CmdUI* ui);
+    // The mute button shows the state of "SceneMutePlay".
+    void UpdateMuteButton();
+    // The bars' controls take the enabled and checked states the window's update handlers give
+    // (WM_BAR_UPDATECONTROLS and the program's idle pass while polling is on); true when one
+    // changed.
+    bool UpdateBarControls();
+    void StartBarPolling(bool on);
     // Keys go to a focused edit; otherwise the timeline's shortcuts run their command.
     BOOL PreTranslateMessage(wk::MSG* msg) override;
 
@@ -539,6 +573,9 @@ private:
     int LayoutBarStrips(const RECT& client, bool move);
     int LevelId() const;
     int LevelDuration() const;
+    // The edges before and after the cursor that 35710, 35011, 35005 and 35006 jump to.
+    TNeighbourEdges FindCursorEdges(UINT id, int cursor);
+    TNeighbourEdges NeighbourMarkerEdges(int cursor);
     CMyTrackBlock* BlockOfKind(const CBaseObject* object, bool key);
     void RecordDragUndo();
     void ReleaseDragLists();
@@ -618,6 +655,9 @@ private:
     void FollowMulticamCamera(int position);
     std::function<void(CustomizeSheet&)> m_CustomizePresenter;
     bool m_bInitDone = false;
+    // Set while a player command runs.
+    bool m_bPlayerCommand = false;
+    std::unique_ptr<wk::CmdUIProvider> m_BarPoller;
     bool m_bInRepositionControls = false;
     RECT m_rcBorders{};
 

@@ -9,6 +9,7 @@
 #include "base/langstrings/LanguageManager.h"
 #include "base/tables/IconTables.h"
 #include "platform/win/Log.h"
+#include "platform/window/core/App.h"
 #include "platform/window/core/CommandBars.h"
 #include "platform/window/core/DpiScale.h"
 #include "platform/window/core/Menu.h"
@@ -134,6 +135,74 @@ void CTimeLineManager::CreateTimelineBars() {
     ui::LoadKeyboardShortcuts(&m_pCommandBars->GetShortcutManager(), 223, "Timeline");
     m_pCommandBars->GetCommandBarsOptions().animation = p.EnableCommandbarAnimation != 0;
     m_pCommandBars->RecalcFrameLayout();
+}
+
+void CTimeLineManager::UpdateMuteButton() {
+    ui::LoadSvgIconsSized(nullptr, kTimelineIcons, 7027,
+                          settings::GetAppParams().SceneMutePlay ? 1 : 0);
+    if (m_pCommandBars)
+        m_pCommandBars->RecalcFrameLayout();
+    for (auto& strip : m_BarStrips)
+        if (strip->GetSafeHwnd())
+            strip->Invalidate(FALSE);
+}
+
+bool CTimeLineManager::UpdateBarControls() {
+    if (!m_pCommandBars || !GetSafeHwnd())
+        return false;
+    // Each control asks the window for its state; the strips draw again only when one changed.
+    bool changed = false;
+    for (int i = 0; i < m_pCommandBars->GetCount(); ++i) {
+        wk::CommandBar* bar = m_pCommandBars->GetAt(i);
+        for (int k = 0; bar && k < bar->GetControlCount(); ++k) {
+            wk::BarControl* control = bar->GetControl(k);
+            if (!control || control->GetID() == 0)
+                continue;
+            wk::CmdUIState state;
+            state.m_nID = control->GetID();
+            state.m_pControl = control;
+            state.DoUpdate(this, FALSE);
+            if (control->GetEnabled() != state.enabled) {
+                control->SetEnabled(state.enabled);
+                changed = true;
+            }
+            if (state.checkSet && control->GetChecked() != (state.checked != 0)) {
+                control->SetChecked(state.checked != 0);
+                changed = true;
+            }
+        }
+    }
+    if (changed)
+        for (auto& strip : m_BarStrips)
+            if (strip->GetSafeHwnd())
+                strip->Invalidate(FALSE);
+    return changed;
+}
+
+namespace {
+// The idle pass of the program polls the timeline bars' states.
+class BarStatePoller : public wk::CmdUIProvider {
+public:
+    explicit BarStatePoller(CTimeLineManager& m) : m_Manager(m) {
+        if (wk::App* app = wk::App::Get())
+            app->AddCmdUIProvider(this);
+    }
+    ~BarStatePoller() override {
+        if (wk::App* app = wk::App::Get())
+            app->RemoveCmdUIProvider(this);
+    }
+    void UpdateCommandUI() override { m_Manager.UpdateBarControls(); }
+
+private:
+    CTimeLineManager& m_Manager;
+};
+} // namespace
+
+void CTimeLineManager::StartBarPolling(bool on) {
+    if (!on)
+        m_BarPoller.reset();
+    else if (!m_BarPoller)
+        m_BarPoller = std::make_unique<BarStatePoller>(*this);
 }
 
 bool LoadKeyEditorBars(wk::CommandBars* bars, bool curvePresets) {
@@ -392,15 +461,18 @@ bool CTimeLineManager::UpdateTimelineBarCommand(wk::CmdUI* ui) {
     bool enabled = !playing;
     switch (id) {
     case 7005:
+        enabled = true;
+        break;
     case 7021:
     case 7200:
         enabled = true;
+        ui->SetCheck(m_TimeCodeFormat.mode > 0 ? 1 : 0);
         break;
     case 7022:
     case 7023:
     case 7211:
     case 35008:
-        enabled = m.project && m.scene;
+        enabled = m_pScene->HasMediaPlayer() && m.project && m.scene;
         break;
     case 7025:
         ui->SetCheck(p.SceneAreaPlay ? 1 : 0);
@@ -412,10 +484,10 @@ bool CTimeLineManager::UpdateTimelineBarCommand(wk::CmdUI* ui) {
         ui->SetCheck(p.SceneLoopPlay ? 1 : 0);
         break;
     case 7027:
-        enabled = true;
+        enabled = m_pScene->HasMediaPlayer();
         break;
     case 7028:
-        enabled = !p.SceneMutePlay;
+        enabled = m_pScene->HasMediaPlayer() && !p.SceneMutePlay;
         if (ui->m_pControl)
             ui->m_pControl->SetPos(p.SceneVolume);
         break;
@@ -444,6 +516,8 @@ bool CTimeLineManager::UpdateTimelineBarCommand(wk::CmdUI* ui) {
 
 bool CTimeLineManager::UpdateKeyEditorCommand(wk::CmdUI* ui) {
     const UINT id = ui->m_nID;
+    if (OnUpdatePreviewQuality(ui))
+        return true;
     // The zoom commands wait while a project is built.
     if (id <= 7009 && id >= 7000 && id != 7005) {
         ui->Enable(!m_pScene->IsBuilding());

@@ -13,12 +13,15 @@
 #include "platform/window/core/Controls.h"
 #include "base/langstrings/ProgramStringSource.h"
 #include "base/resources/ResourceStore.h"
+#include "platform/window/core/App.h"
 #include "platform/window/core/CommandBars.h"
 #include "platform/window/core/ImageManager.h"
 #include "platform/window/headless/Harness.h"
 #include "settings/params/AppParams.h"
 #include "ui/commandbars/BarLayout.h"
 #include "ui/shortcuts/KeyboardShortcuts.h"
+#include "LogCapture.h"
+#include "model/params/ParameterComplexLong.h"
 #include "ui/timeline/TimeLineManager.h"
 
 namespace {
@@ -30,6 +33,8 @@ namespace fs = std::filesystem;
 class MainPort : public IMainWindowPort {
 public:
     std::vector<unsigned> messages;
+    int previews = 0;
+    void RunPreview() override { ++previews; }
     INT_PTR MessageBoxId(unsigned id, unsigned) override {
         messages.push_back(id);
         return 1;
@@ -38,9 +43,15 @@ public:
 
 class ScenePort : public ISceneWindowPort {
 public:
-    bool playing = false, building = false;
+    bool playing = false, building = false, busy = false, player = true;
+    int toggles = 0;
+    std::vector<std::pair<int, bool>> audio;
     bool IsPlaying() const override { return playing; }
     bool IsBuilding() const override { return building; }
+    bool IsBusy() const override { return busy; }
+    bool HasMediaPlayer() const override { return player; }
+    void TogglePlayback() override { ++toggles; }
+    void ApplyPlayerAudio(int volume, bool mute) override { audio.emplace_back(volume, mute); }
 };
 
 class RecordingPage : public IKeyEditorPage {
@@ -493,6 +504,306 @@ TEST_F(TimelineBarsTest, CursorAndWorkAreaKeysStepWithinTheSceneAndSeekAtOnce) {
     edit.SetFocus();
     h.Key(VK_HOME);
     EXPECT_EQ(t.GetTimeLinePosition(), 75);
+}
+
+TEST_F(TimelineBarsTest, EdgeKeysVisitBlockEdgesAndMarkersOrOnlyTheSelection) {
+    qc::timeline::RegisterFixtureKinds();
+    std::string error;
+    // A [0,40) with a mark at 20, B [60,100), a scene marker at 50.
+    auto built = BuildSceneFixture(R"({"frameRate": 25, "width": 320, "height": 240,
+        "frames": 100, "layers": [{"title": "Layer 1", "objects": [
+        {"id": "a", "title": "a", "start": 0, "duration": 40,
+         "markers": [{"time": 20, "name": "m"}]},
+        {"id": "b", "title": "b", "start": 60, "duration": 40}]}],
+        "markers": [{"time": 50, "name": "M"}]})",
+                                   {}, &error);
+    ASSERT_TRUE(built) << error;
+    fixture = std::move(*built);
+    Make();
+    CMyTrackControl& t = tl->GetTrackControl();
+    CObjectsContainer* c = fixture.scene->GetContainer();
+    const auto walk = [&](int from, UINT id, int steps) {
+        tl->SetCursorTime(from, true);
+        std::vector<int> seen;
+        for (int i = 0; i < steps; ++i) {
+            tl->SendMessage(WM_COMMAND, id, 0);
+            seen.push_back(t.GetTimeLinePosition());
+            EXPECT_EQ(c->GetCurrentTime(), seen.back());
+        }
+        return seen;
+    };
+    // Nothing selected: every edge and the marker; past the last the end, before the first 0.
+    EXPECT_EQ(walk(0, 7020, 6), (std::vector<int>{20, 40, 50, 60, 100, 100}));
+    EXPECT_EQ(walk(100, 7015, 6), (std::vector<int>{60, 50, 40, 20, 0, 0}));
+    // B selected: only its edges; the marker and A do not count.
+    tl->SelectTrackBlock(fixture.objects.at("b"), true);
+    EXPECT_EQ(walk(45, 7015, 1), (std::vector<int>{0}));
+    EXPECT_EQ(walk(10, 7020, 3), (std::vector<int>{60, 100, 100}));
+    // A selected on the canvas too: its mark counts, its clip edges do not.
+    fixture.objects.at("a")->Select(1);
+    EXPECT_EQ(walk(45, kCmdPreviousEdge, 1), (std::vector<int>{20}));
+    fixture.objects.at("a")->Select(0);
+    tl->SelectTrackBlock(fixture.objects.at("b"), false);
+
+    // Ctrl+Shift+Home and Ctrl+Shift+End move the work area's ends to the edges about the cursor.
+    tl->SetCursorTime(45, true);
+    t.SetWorkArea(10, 90);
+    t.SetFocus();
+    h.Key(VK_HOME, {VK_CONTROL, VK_SHIFT});
+    EXPECT_EQ(t.GetWorkAreaMin(), 40);
+    h.Key(VK_END, {VK_CONTROL, VK_SHIFT});
+    EXPECT_EQ(t.GetWorkAreaMax(), 50);
+    EXPECT_EQ(t.GetTimeLinePosition(), 45);
+    // Ctrl+Home and Ctrl+End are the edge buttons.
+    h.Key(VK_END, {VK_CONTROL});
+    EXPECT_EQ(t.GetTimeLinePosition(), 50);
+    h.Key(VK_HOME, {VK_CONTROL});
+    EXPECT_EQ(t.GetTimeLinePosition(), 40);
+}
+
+TEST_F(TimelineBarsTest, KeyButtonsOfTheGridMoveTheCursorToKeyFramesOfTheObject) {
+    qc::timeline::RegisterFixtureKinds();
+    std::string error;
+    auto built = BuildSceneFixture(R"({"frameRate": 25, "width": 320, "height": 240,
+        "frames": 300, "layers": [{"title": "Layer 1", "objects": [
+        {"id": "k", "title": "k", "start": 100, "duration": 50}]}]})",
+                                   {}, &error);
+    ASSERT_TRUE(built) << error;
+    fixture = std::move(*built);
+    Make();
+    CBaseObject* k = fixture.objects.at("k");
+    CParameterComplexLong p(nullptr, 0, "Test");
+    p.DeleteAllPoints();
+    p.AddKeyPoint(0.0, 0);
+    p.AddKeyPoint(0.5, 5);
+    p.SetChangingModeQuiet(2);
+    CMyTrackControl& t = tl->GetTrackControl();
+    CObjectsContainer* c = fixture.scene->GetContainer();
+    // Keys at 100 and 125; none after 130: the object's last frame 149.
+    tl->SetCursorTime(110, true);
+    tl->MoveCursorToKeyPoint(k, &p, kCmdNextEdge);
+    EXPECT_EQ(t.GetTimeLinePosition(), 125);
+    EXPECT_EQ(c->GetCurrentTime(), 125);
+    tl->SetCursorTime(130, true);
+    tl->MoveCursorToKeyPoint(k, &p, kCmdNextEdge);
+    EXPECT_EQ(t.GetTimeLinePosition(), 149);
+    tl->MoveCursorToKeyPoint(k, &p, kCmdPreviousEdge);
+    EXPECT_EQ(t.GetTimeLinePosition(), 125);
+    // The key editor's manager hands it to the timeline; without a parameter nothing moves.
+    ke->MoveCursorToKeyPoint(k, &p, kCmdPreviousEdge);
+    EXPECT_EQ(t.GetTimeLinePosition(), 100);
+    tl->MoveCursorToKeyPoint(k, nullptr, kCmdNextEdge);
+    EXPECT_EQ(t.GetTimeLinePosition(), 100);
+    // A cursor far out of a zoomed view is brought back into it.
+    tl->SetViewPort(0, 50, true, true);
+    tl->MoveCursorToKeyPoint(k, &p, kCmdNextEdge);
+    EXPECT_LE(t.GetViewPortMin(), 125);
+    EXPECT_GE(t.GetViewPortMax(), 125);
+}
+
+TEST_F(TimelineBarsTest, PlayNeedsAPlayerAndPlaySettingsToggle) {
+    LoadScene();
+    Make();
+    auto& p = qc::settings::GetAppParams();
+    // Without a player Play only logs, and the play commands are disabled.
+    scene.player = false;
+    {
+        qc::test::LogCapture log;
+        tl->SendMessage(WM_COMMAND, 7023, 0);
+        EXPECT_EQ(scene.toggles, 0);
+        ASSERT_EQ(log.Entries().size(), 1u);
+        EXPECT_EQ(log.Entries()[0].message, "m_MediaPlayer == nullptr");
+        EXPECT_EQ(log.Entries()[0].function, "CTimeLineManager::OnPlayerControls");
+        EXPECT_EQ(int(log.Entries()[0].level), 4);
+    }
+    for (UINT id : {7022u, 7023u, 7211u, 35008u, 7027u, 7028u})
+        EXPECT_FALSE(Update(*tl, id).enabled) << id;
+    scene.player = true;
+    EXPECT_TRUE(Update(*tl, 7023).enabled);
+    // Play and the key editor's play reach the scene window; not while it is busy or building.
+    tl->SendMessage(WM_COMMAND, 7023, 0);
+    ke->SendMessage(WM_COMMAND, 7211, 0);
+    EXPECT_EQ(scene.toggles, 2);
+    scene.busy = true;
+    tl->SendMessage(WM_COMMAND, 7023, 0);
+    scene.busy = false;
+    scene.building = true;
+    tl->SendMessage(WM_COMMAND, 7023, 0);
+    scene.building = false;
+    EXPECT_EQ(scene.toggles, 2);
+    // The play settings toggle and show as checked.
+    const struct {
+        UINT id;
+        std::int32_t* setting;
+    } toggles[] = {{7025, &p.SceneAreaPlay}, {7026, &p.SceneEndToStart}, {7029, &p.SceneLoopPlay}};
+    for (const auto& t : toggles) {
+        *t.setting = 0;
+        tl->SendMessage(WM_COMMAND, t.id, 0);
+        EXPECT_EQ(*t.setting, 1) << t.id;
+        EXPECT_EQ(Update(*tl, t.id).checked, 1) << t.id;
+        tl->SendMessage(WM_COMMAND, t.id, 0);
+        EXPECT_EQ(*t.setting, 0) << t.id;
+    }
+    // Mute goes to the player with the volume and the button shows the muted picture.
+    p.SceneVolume = 70;
+    tl->SendMessage(WM_COMMAND, 7027, 0);
+    EXPECT_EQ(p.SceneMutePlay, 1);
+    ASSERT_EQ(scene.audio.size(), 1u);
+    EXPECT_EQ(scene.audio[0], std::make_pair(70, true));
+    EXPECT_FALSE(Update(*tl, 7028).enabled);
+    tl->SendMessage(WM_COMMAND, 7027, 0);
+    EXPECT_EQ(scene.audio.back(), std::make_pair(70, false));
+    p.SceneVolume = 100;
+}
+
+TEST_F(TimelineBarsTest, WorkAreaButtonsStartMoveAndFitTheSelection) {
+    LoadScene();
+    Make();
+    CMyTrackControl& t = tl->GetTrackControl();
+    const struct {
+        UINT id;
+        int start, end, cursor;
+        int wantStart, wantEnd;
+    } cases[] = {
+        // Start at the cursor, the end kept or pushed to the cursor.
+        {7011, 10, 30, 20, 20, 30},
+        {7011, 10, 30, 50, 50, 50},
+        // Moved to the cursor with its length, cut at the range's end.
+        {7013, 10, 30, 50, 50, 70},
+        {7013, 10, 40, 90, 90, -1},
+    };
+    // The time range's highest frame (the range reaches past the scene's end).
+    const int H = t.GetTimeLineMax();
+    ASSERT_LT(H, 120);
+    for (const auto& c : cases) {
+        t.SetWorkArea(c.start, c.end);
+        tl->SetCursorTime(c.cursor, true);
+        tl->SendMessage(WM_COMMAND, c.id, 0);
+        const int wantEnd = c.wantEnd < 0 ? H : c.wantEnd;
+        EXPECT_EQ(t.GetWorkAreaMin(), c.wantStart) << c.id << " " << c.cursor;
+        EXPECT_EQ(t.GetWorkAreaMax(), wantEnd) << c.id << " " << c.cursor;
+        EXPECT_EQ(tl->GetSavedWorkArea(), std::make_pair(c.wantStart, wantEnd));
+    }
+    // Fit to the selection: nothing without one, else the span of the selected objects.
+    t.SetWorkArea(5, 6);
+    tl->SendMessage(WM_COMMAND, 7043, 0);
+    EXPECT_EQ(t.GetWorkAreaMax(), 6);
+    tl->SelectTrackBlock(fixture.objects.at("a"), true);
+    tl->SelectTrackBlock(fixture.objects.at("b"), true);
+    tl->SendMessage(WM_COMMAND, 7043, 0);
+    EXPECT_EQ(t.GetWorkAreaMin(), 0);
+    EXPECT_EQ(t.GetWorkAreaMax(), 100);
+    EXPECT_EQ(tl->GetSavedWorkArea(), std::make_pair(0, 100));
+}
+
+TEST_F(TimelineBarsTest, TimeModeTogglesAndPreviewQualityFollowsTheProject) {
+    LoadScene();
+    Make();
+    auto& p = qc::settings::GetAppParams();
+    p.TimeFormat = 1;
+    EXPECT_EQ(Update(*tl, 7021).checked, 1);
+    tl->SendMessage(WM_COMMAND, 7021, 0);
+    EXPECT_EQ(tl->GetFormat().mode, 0);
+    EXPECT_EQ(ke->GetFormat().mode, 0);
+    EXPECT_EQ(Update(*tl, 7021).checked, 0);
+    // Re-applied without toggling, frames stay frames; the key editor's button toggles too.
+    tl->ApplyTimeMode(false);
+    EXPECT_EQ(tl->GetFormat().mode, 0);
+    ke->SendMessage(WM_COMMAND, 7200, 0);
+    EXPECT_EQ(tl->GetFormat().mode, 2);
+    p.TimeFormat = 0;
+    tl->ApplyTimeMode(false);
+    EXPECT_EQ(tl->GetFormat().mode, 1);
+    p.TimeFormat = 1;
+
+    // The quality items set the project's quality and carry the check; "Preview" shows the
+    // marked item's caption, "Original" for the sources' own.
+    qc::project::CProject& project = *fixture.project.Get();
+    tl->SendMessage(WM_COMMAND, 7039, 0);
+    EXPECT_EQ(project.Values().previewQuality, 4);
+    EXPECT_EQ(Update(*tl, 7039).checked, 1);
+    EXPECT_EQ(Update(*tl, 7036).checked, 0);
+    BarControl* preview = tl->GetCommandBars()->FindControl(7035);
+    ASSERT_NE(preview, nullptr);
+    {
+        CmdUIState ui;
+        ui.m_nID = 7035;
+        ui.m_pControl = preview;
+        ui.DoUpdate(tl.get(), FALSE);
+        EXPECT_TRUE(ui.enabled);
+    }
+    EXPECT_EQ(preview->GetCaption(), "480p");
+    tl->SendMessage(WM_COMMAND, 7042, 0);
+    EXPECT_EQ(project.Values().previewQuality, 0);
+    {
+        CmdUIState ui;
+        ui.m_nID = 7035;
+        ui.m_pControl = preview;
+        ui.DoUpdate(tl.get(), FALSE);
+    }
+    EXPECT_EQ(preview->GetCaption(), "Original");
+    EXPECT_EQ(Update(*tl, 7042).checked, 1);
+    // "Preview" itself runs the main window's preview; playing disables the items.
+    tl->SendMessage(WM_COMMAND, 7035, 0);
+    EXPECT_EQ(main.previews, 1);
+    scene.playing = true;
+    EXPECT_FALSE(Update(*tl, 7039).enabled);
+    scene.playing = false;
+    EXPECT_TRUE(Update(*tl, 7039).enabled);
+}
+
+TEST_F(TimelineBarsTest, BarControlsTakeTheirStatesWhenPolled) {
+    LoadScene();
+    Make();
+    auto& p = qc::settings::GetAppParams();
+    CommandBars* bars = tl->GetCommandBars();
+    BarControl* move = bars->FindControl(7031);
+    BarControl* area = bars->FindControl(7025);
+    BarControl* play = bars->FindControl(7023);
+    ASSERT_TRUE(move && area && play);
+    // The bars ask for their states: playing disables the block commands, settings check.
+    scene.playing = true;
+    p.SceneAreaPlay = 1;
+    tl->SendMessage(WM_BAR_UPDATECONTROLS, 0, 0);
+    EXPECT_FALSE(move->GetEnabled());
+    EXPECT_TRUE(area->GetChecked());
+    EXPECT_TRUE(play->GetEnabled());
+    // The program's idle pass polls them too.
+    scene.playing = false;
+    p.SceneAreaPlay = 0;
+    scene.player = false;
+    App::Get()->OnIdle(0);
+    EXPECT_TRUE(move->GetEnabled());
+    EXPECT_FALSE(area->GetChecked());
+    EXPECT_FALSE(play->GetEnabled());
+    // Nothing changed: nothing to draw again.
+    EXPECT_FALSE(tl->UpdateBarControls());
+    scene.player = true;
+    EXPECT_TRUE(tl->UpdateBarControls());
+    // A destroyed window is no longer polled.
+    tl->DestroyWindow();
+    App::Get()->OnIdle(0);
+}
+
+TEST_F(TimelineBarsTest, RestoreViewGoesBackToTheViewBeforeTheLastChange) {
+    LoadScene();
+    Make();
+    CMyTrackControl& t = tl->GetTrackControl();
+    auto& p = qc::settings::GetAppParams();
+    const int hi = t.GetTimeLineMax();
+    for (int mode : {0, 1}) {
+        p.TimelineScaleMode = mode;
+        tl->SetViewPort(20, 60, true, true);
+        tl->SendMessage(WM_COMMAND, 7004, 0);
+        ASSERT_EQ(int(t.GetViewPortMax()), hi);
+        tl->SendMessage(WM_COMMAND, 7006, 0);
+        EXPECT_EQ(int(t.GetViewPortMin()), 20) << mode;
+        EXPECT_EQ(int(t.GetViewPortMax()), 60) << mode;
+        // And back again: the previous view ends at the range's end.
+        tl->SendMessage(WM_COMMAND, 7006, 0);
+        EXPECT_EQ(int(t.GetViewPortMin()), 0) << mode;
+    }
+    p.TimelineScaleMode = 0;
 }
 
 TEST_F(TimelineBarsTest, OneSecondIsTheFrameRateRoundedUp) {

@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "model/container/ObjectsContainer.h"
+#include "model/params/KeyView.h"
+#include "model/project/MoveMapBuilder.h"
 #include "model/project/Project.h"
 #include "platform/window/core/App.h"
 #include "platform/window/core/CommandBars.h"
@@ -12,9 +14,14 @@
 #include "ui/timeline/TimeLineManager.h"
 #include "ui/timelinecore/KeyEditorRules.h"
 #include "ui/timelinecore/MyReportRecord.h"
+#include "ui/timelinecore/MyTrackMarker.h"
 #include "ui/timelinecore/TimelineFinders.h"
 
 namespace qc::timeline {
+namespace {
+// Objects that carry a movement path in a movement-map project.
+constexpr std::uint64_t kObjMovementPath = 0x200000;
+} // namespace
 
 int CTimeLineManager::SecondFrames() const {
     const TimelineModel m = Model();
@@ -38,10 +45,18 @@ bool CTimeLineManager::OnCursorKeyCommand(UINT id) {
     case 7019:
         id = 34987;
         break;
+    case 7015:
+        id = kCmdPreviousEdge;
+        break;
+    case 7020:
+        id = kCmdNextEdge;
+        break;
     default:
         break;
     }
-    if (id < 34986 || id > 34999 || !m_bTimelineMode)
+    const bool edgeCommand =
+        id == kCmdPreviousEdge || id == kCmdNextEdge || id == 35005 || id == 35006;
+    if (((id < 34986 || id > 34999) && !edgeCommand) || !m_bTimelineMode)
         return false;
     FlushDeferredActions();
     CObjectsContainer* container = GetContainer();
@@ -54,6 +69,12 @@ bool CTimeLineManager::OnCursorKeyCommand(UINT id) {
     const int s = SecondFrames();
     int cursor = c;
     int ws = m_TrackControl.GetWorkAreaMin(), we = m_TrackControl.GetWorkAreaMax();
+    TNeighbourEdges edges;
+    if (edgeCommand) {
+        edges = FindCursorEdges(id, c);
+        edges.previous = edges.previous.value_or(0);
+        edges.next = edges.next.value_or(e);
+    }
     const auto back = [](int v, int by) { return v - by < 1 ? 0 : v - by; };
     switch (id) {
     case 34986:
@@ -92,6 +113,18 @@ bool CTimeLineManager::OnCursorKeyCommand(UINT id) {
     case 34997:
         cursor = e;
         break;
+    case 35005:
+        ws = *edges.previous;
+        break;
+    case 35006:
+        we = *edges.next;
+        break;
+    case kCmdPreviousEdge:
+        cursor = *edges.previous;
+        break;
+    case kCmdNextEdge:
+        cursor = *edges.next;
+        break;
     default:
         break;
     }
@@ -99,7 +132,16 @@ bool CTimeLineManager::OnCursorKeyCommand(UINT id) {
     m_TrackControl.Invalidate(FALSE);
     OnWorkAreaChanged();
     SetCursorPosition(this, 2, cursor);
-    if (cursor != c) {
+    const bool centre = id == kCmdPreviousEdge || id == kCmdNextEdge;
+    if (centre)
+        ScrollCursorIntoView(0);
+    else if (cursor != c)
+        ScrollCursorIntoView(1);
+    return true;
+}
+
+void CTimeLineManager::ScrollCursorIntoView(int mode) {
+    {
         const RECT col = m_TrackControl.GetTrackArea();
         const bool inView =
             IsTimeCursorInView(m_TrackControl.PositionToTrack(m_TrackControl.GetTimeLinePosition()),
@@ -107,11 +149,92 @@ bool CTimeLineManager::OnCursorKeyCommand(UINT id) {
         const TScrollRange r = ComputeCursorScrollRange(
             inView, m_TrackControl.GetTimeLinePosition(), m_TrackControl.GetTimeLineMin(),
             m_TrackControl.GetTimeLineMax(), m_TrackControl.GetViewPortMin(),
-            m_TrackControl.GetViewPortMax(), 1);
+            m_TrackControl.GetViewPortMax(), mode);
         if (r.scroll)
             SetViewPort(r.start, r.end, true, false);
     }
-    return true;
+}
+
+TNeighbourEdges CTimeLineManager::FindCursorEdges(UINT id, int cursor) {
+    std::vector<int> edges;
+    const bool backwards = id == kCmdPreviousEdge || id == 35005;
+    if (!Model().moveMapMode) {
+        const bool anySelected = m_TrackControl.GetSelectedBlocks()->GetCount() > 0;
+        edges = CollectBlockEdges(*m_TrackControl.GetRecords(), anySelected);
+        if (!anySelected) {
+            const TNeighbourEdges marks = NeighbourMarkerEdges(cursor);
+            for (const auto& m : {marks.previous, marks.next})
+                if (m)
+                    edges.push_back(*m);
+        }
+        return FindNeighbourEdges(edges, cursor);
+    }
+    // A movement map: the paths' ends, and where the path that holds the cursor changes its
+    // points' kind.
+    bool inside = false;
+    CObjectsContainer* container = GetContainer();
+    for (int i = 0; container && i < container->GetSize(); ++i) {
+        CBaseObject* o = container->GetObjectAt(i);
+        if (!o || !o->HasKindFlag(kObjMovementPath))
+            continue;
+        const int s = o->GetStartTime(), end = s + o->GetDuration();
+        edges.push_back(s);
+        edges.push_back(end);
+        const bool holds = backwards ? s < cursor && cursor <= end : s <= cursor && cursor < end;
+        if (inside || !holds)
+            continue;
+        inside = true;
+        for (CBaseObject* child : o->GetChildren().GetObjects()) {
+            auto* points = dynamic_cast<project::ITrajectoryPoints*>(child);
+            if (!child || !child->IsClassId(kClassMoveEffectEx) || !points)
+                continue;
+            std::vector<std::uint8_t> flags(points->GetPointRecordCount());
+            for (std::size_t k = 0; k < flags.size(); ++k)
+                flags[k] = points->GetPointRecordType(k);
+            AddTrajectoryFlagEdges(flags, s, child->GetDuration(), &edges);
+            break;
+        }
+    }
+    const TNeighbourEdges marks = NeighbourMarkerEdges(cursor);
+    for (const auto& m : {marks.previous, marks.next})
+        if (m)
+            edges.push_back(*m);
+    return FindNeighbourEdges(edges, cursor);
+}
+
+TNeighbourEdges CTimeLineManager::NeighbourMarkerEdges(int cursor) {
+    // The timeline's markers; the scene-end mark is not one of them.
+    std::vector<int> marks;
+    wk::TrackMarkers& markers = *m_TrackControl.GetMarkers();
+    for (int i = 0; i < markers.GetCount(); ++i)
+        if (markers.GetAt(i) != m_pSceneEndMarker)
+            marks.push_back(markers.GetAt(i)->GetPosition());
+    return FindNeighbourEdges(marks, cursor);
+}
+
+void CTimeLineManager::MoveCursorToKeyPoint(CBaseObject* object, CBaseParameter* parameter,
+                                            UINT command) {
+    if (!m_bTimelineMode && m_pTimeLineManager) {
+        m_pTimeLineManager->MoveCursorToKeyPoint(object, parameter, command);
+        return;
+    }
+    CObjectsContainer* container = GetContainer();
+    if (!container || !Model().scene || !object || !parameter)
+        return;
+    FlushDeferredActions();
+    CKeyView keys(parameter);
+    std::vector<double> positions;
+    for (int i = 0; i < keys.Count(); ++i)
+        positions.push_back(keys.Position(i));
+    // The object's frames in the opened level.
+    const int start = int(object->GetAbsoluteStartTime()) - GetOpenedLevelStart();
+    const int cursor = KeyPointCursorTarget(positions, parameter->GetChangingMode(), start,
+                                            object->GetDuration(), object->GetKeyFrameSpan(),
+                                            container->GetLocalTime(), command == kCmdNextEdge);
+    m_TrackControl.Invalidate(FALSE);
+    OnWorkAreaChanged();
+    SetCursorPosition(this, 2, cursor);
+    ScrollCursorIntoView(0);
 }
 
 void CTimeLineManager::OnTrackMouseWheel(UINT flags, short delta) {

@@ -38,6 +38,11 @@ public:
     virtual bool IsBuilding() const { return false; }
     // The editor context is busy (a hand-over, an open).
     virtual bool IsBusy() const { return false; }
+    // The preview player: whether the scene window has one; play, or stop a playing scene (the
+    // scene window builds the preview and reports a failed build); its volume and mute.
+    virtual bool HasMediaPlayer() const { return false; }
+    virtual void TogglePlayback() {}
+    virtual void ApplyPlayerAudio(int /*volume*/, bool /*mute*/) {}
     // The canvas drops the entity it is drawing and ends drawing.
     virtual void StopDrawing() {}
     virtual void UnselectAll(CObjectsContainer* container);
@@ -94,6 +99,8 @@ public:
     virtual void RefreshPropertyValues() {}
     virtual void UpdatePropertiesWindow(int /*mode*/) {}
     virtual void UpdateCommandBars() {}
+    // The main window's preview command (the bars' "Preview" button).
+    virtual void RunPreview() {}
     // The status bar the cursor and work-area panes are written to is shown.
     virtual bool IsStatusBarShown() const { return true; }
     // The ribbon's "Multicam" tab: whether the window has it and shows it, showing or hiding it,

@@ -285,3 +285,68 @@ TScrollRange ComputeCursorScrollRange(bool inView, int cursor, int lo, int hi, d
     r.scroll = true;
     return r;
 }
+
+std::vector<int> CollectBlockEdges(const wk::ReportRecords& records, bool anySelected) {
+    std::vector<int> edges;
+    for (int i = 0; i < records.GetCount(); ++i) {
+        CMyReportRecord* row = RowAt(records, i);
+        wk::TrackItem* track = row ? row->GetTrackItem() : nullptr;
+        for (int k = 0; track && k < track->GetBlockCount(); ++k) {
+            auto* block = dynamic_cast<CMyTrackBlock*>(track->GetBlock(k));
+            if (!block || (!block->LinkedObject && !block->OwnerObject))
+                continue;
+            if (anySelected && !block->IsSelected()) {
+                const bool mark = block->MarkerType == kBlockKindCutFragment ||
+                                  block->MarkerType == kBlockKindMarker;
+                CBaseObject* owner = block->OwnerObject.Get();
+                if (!mark || block->KeyVisibility == 0 || !owner || !owner->IsSelected())
+                    continue;
+            }
+            edges.push_back(block->GetPosition());
+            if (block->MarkerType == kBlockKindObject)
+                edges.push_back(block->GetPosition() + block->GetLength());
+        }
+    }
+    return edges;
+}
+
+void AddTrajectoryFlagEdges(const std::vector<std::uint8_t>& flags, int start, int effectDuration,
+                            std::vector<int>* edges) {
+    const int count = int(flags.size());
+    const int n = std::min(count, effectDuration);
+    for (int i = 1; i < n; ++i)
+        if (flags[i] != flags[i - 1])
+            edges->push_back(start + i);
+    if (n > 0 && flags[n - 1] == 1 && count < effectDuration)
+        edges->push_back(start + count);
+}
+
+TNeighbourEdges FindNeighbourEdges(const std::vector<int>& edges, int cursor) {
+    TNeighbourEdges out;
+    for (int e : edges) {
+        if (e < cursor && (!out.previous || e > *out.previous))
+            out.previous = e;
+        if (e > cursor && (!out.next || e < *out.next))
+            out.next = e;
+    }
+    return out;
+}
+
+int KeyPointCursorTarget(const std::vector<double>& positions, int mode, int start, int duration,
+                         int span, int cursor, bool next) {
+    const int n = int(positions.size());
+    // Constant and linear parameters only show their ends; one key is visited once.
+    const int step = mode > 1 ? 1 : std::max(1, n - 1);
+    std::optional<int> before, after;
+    for (int i = 0; i < n; i += step) {
+        const long long f = start + std::llround(positions[i] * span);
+        const int frame = int(std::clamp<long long>(f, INT32_MIN, INT32_MAX));
+        if (frame < cursor && (!before || frame > *before))
+            before = frame;
+        if (frame > cursor && (!after || frame < *after))
+            after = frame;
+    }
+    if (next)
+        return after ? *after : start + duration - 1;
+    return before ? *before : start;
+}

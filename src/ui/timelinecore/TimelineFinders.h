@@ -5,6 +5,7 @@
 // free rules of the timeline manager (fit range, level tabs, mix overlaps, cursor scrolling).
 // The timeline manager wraps them as its members.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -83,3 +84,26 @@ struct TScrollRange {
 // Mode 0 centres the cursor, mode 1 moves it to the nearer edge of a page; nothing when in view.
 TScrollRange ComputeCursorScrollRange(bool inView, int cursor, int lo, int hi, double viewMin,
                                       double viewMax, int mode);
+
+// ---- edges the cursor jumps to
+// The block edges the cursor commands stop at: with anySelected false every block with an object
+// or owner (its start; a clip's end too); with it true only the selected blocks and the shown cut
+// fragments and object markers whose owner is selected on the canvas.
+std::vector<int> CollectBlockEdges(const wk::ReportRecords& records, bool anySelected);
+// A movement path's frames where the flag that begins each point record changes: start + i for
+// i in 1..n-1 (n the smaller of the record count and the effect's duration) whose flag differs
+// from the one before; start + count when the last flag looked at is 1 and the list is shorter
+// than the effect.
+void AddTrajectoryFlagEdges(const std::vector<std::uint8_t>& flags, int start, int effectDuration,
+                            std::vector<int>* edges);
+// The largest edge below the cursor and the smallest above it.
+struct TNeighbourEdges {
+    std::optional<int> previous, next;
+};
+TNeighbourEdges FindNeighbourEdges(const std::vector<int>& edges, int cursor);
+// The frame an animated parameter's previous or next key button moves the timeline's cursor to:
+// the key frames start + round(position x span), visited one by one in modes above 1 and only
+// the first and last otherwise (a single key is visited once); the nearest key frame after (or
+// before) the cursor, else the object's last frame start + duration - 1 (or its start).
+int KeyPointCursorTarget(const std::vector<double>& positions, int mode, int start, int duration,
+                         int span, int cursor, bool next);

@@ -204,3 +204,65 @@ TEST(TimelineFinders, KeyEditorTabTooltip) {
     const std::string text = FormatKeyEditorTabTooltip(&video, nullptr);
     EXPECT_EQ(text.substr(text.find(':')), ": \"Clip\"\n");
 }
+
+namespace {
+
+TEST(TimelineFinders, NeighbourEdgesAndTrajectoryFlagChanges) {
+    // Edges exactly at the cursor count for neither side.
+    const TNeighbourEdges e = FindNeighbourEdges({0, 40, 60, 100, 50}, 50);
+    EXPECT_EQ(e.previous, 40);
+    EXPECT_EQ(e.next, 60);
+    EXPECT_FALSE(FindNeighbourEdges({10}, 10).previous);
+    EXPECT_FALSE(FindNeighbourEdges({}, 5).next);
+
+    const struct {
+        std::vector<std::uint8_t> flags;
+        int duration;
+        std::vector<int> want;
+    } cases[] = {
+        // Changes at 2 and 4 from start 10.
+        {{0, 0, 1, 1, 0}, 5, {12, 14}},
+        // Only the first n = duration records are looked at.
+        {{0, 0, 1, 1, 0}, 3, {12}},
+        // The last flag looked at is 1 and the list is shorter than the effect: its end counts.
+        {{0, 1, 1}, 8, {11, 13}},
+        {{0, 0, 0}, 8, {}},
+        {{}, 8, {}},
+    };
+    for (const auto& c : cases) {
+        std::vector<int> edges;
+        AddTrajectoryFlagEdges(c.flags, 10, c.duration, &edges);
+        EXPECT_EQ(edges, c.want) << c.flags.size() << " " << c.duration;
+    }
+}
+
+TEST(TimelineFinders, KeyPointCursorTargets) {
+    // An object at 100 lasting 50 frames: key frames 100 + round(position x 49).
+    const std::vector<double> three{0.0, 0.5, 1.0}; // 100, 125, 149
+    const struct {
+        std::vector<double> keys;
+        int mode, cursor;
+        bool next;
+        int want;
+    } cases[] = {
+        {three, 2, 110, true, 125},
+        {three, 2, 110, false, 100},
+        {three, 3, 125, true, 149},
+        {three, 4, 130, false, 125},
+        // Constant and linear modes only visit the ends.
+        {three, 0, 110, true, 149},
+        {three, 1, 130, false, 100},
+        // No key after the cursor: the object's last frame; none before: its start.
+        {{0.0, 0.5}, 2, 130, true, 149},
+        {three, 2, 90, false, 100},
+        // A single key in a constant mode is visited once.
+        {{0.5}, 0, 110, true, 125},
+        {{0.5}, 1, 130, false, 125},
+        {{}, 2, 120, true, 149},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(KeyPointCursorTarget(c.keys, c.mode, 100, 50, 49, c.cursor, c.next), c.want)
+            << c.keys.size() << " mode " << c.mode << " cursor " << c.cursor << " " << c.next;
+}
+
+} // namespace
