@@ -281,19 +281,7 @@ BOOL CParamSettingsMain::OnCmdMsg(UINT id, int code, wk::MsgCall* call) {
 
 LRESULT CParamSettingsMain::OnUpdateBars(WPARAM, LPARAM) {
     // Each control of the keys bar asks the window (and so the page) for its state.
-    wk::CommandBar* keys = m_Bars ? m_Bars->FindBar(kKeysBar) : nullptr;
-    for (int i = 0; keys && i < keys->GetControlCount(); ++i) {
-        wk::BarControl* control = keys->GetControl(i);
-        if (!control || control->GetID() == 0)
-            continue;
-        wk::CmdUIState state;
-        state.m_nID = control->GetID();
-        state.m_pControl = control;
-        state.DoUpdate(this, FALSE);
-        control->SetEnabled(state.enabled);
-        if (state.checkSet)
-            control->SetChecked(state.checked != 0);
-    }
+    timeline::UpdateBarControlStates(m_Bars ? m_Bars->FindBar(kKeysBar) : nullptr, this);
     for (auto& strip : m_Strips)
         strip->Invalidate();
     return 0;

@@ -41,6 +41,7 @@ class CMyTrackMarker;
 class CZoneMarksRefresher;
 
 namespace wk {
+class CommandBar;
 class CommandBars;
 class CustomizeCommandsPage;
 struct CreateControlRequest;
@@ -524,6 +525,8 @@ public:
     // The work area starts at the cursor (7011), moves to it (7013) or spans the selected
     // blocks' objects (7043).
     void OnWorkAreaBarCommand(UINT id);
+    // "ShowProxy" toggled and applied to the scene's objects (7044).
+    void OnToggleProxy();
     // The view before the last view change (7006; the whole range when there is none).
     void OnRestoreView();
     // Frames or time code (toggle), or the time-code form of "TimeFormat" applied again.
@@ -729,6 +732,10 @@ private:
     std::vector<IdleWaiter> m_IdleWaiters;
     void CheckIdleWaiters();
 };
+
+// Each control of the bar asks the target for its enabled and checked state and shows it; true
+// when one changed.
+bool UpdateBarControlStates(wk::CommandBar* bar, wk::CmdTarget* target);
 
 // The keys bar on the bars: the layout with localised captions, the templates pop-up 7232 (its
 // curve-template item only with curve presets), the keys icons and the "Curve" shortcuts. False

@@ -147,31 +147,35 @@ void CTimeLineManager::UpdateMuteButton() {
             strip->Invalidate(FALSE);
 }
 
+bool UpdateBarControlStates(wk::CommandBar* bar, wk::CmdTarget* target) {
+    bool changed = false;
+    for (int k = 0; bar && k < bar->GetControlCount(); ++k) {
+        wk::BarControl* control = bar->GetControl(k);
+        if (!control || control->GetID() == 0)
+            continue;
+        wk::CmdUIState state;
+        state.m_nID = control->GetID();
+        state.m_pControl = control;
+        state.DoUpdate(target, FALSE);
+        if (control->GetEnabled() != state.enabled) {
+            control->SetEnabled(state.enabled);
+            changed = true;
+        }
+        if (state.checkSet && control->GetChecked() != (state.checked != 0)) {
+            control->SetChecked(state.checked != 0);
+            changed = true;
+        }
+    }
+    return changed;
+}
+
 bool CTimeLineManager::UpdateBarControls() {
     if (!m_pCommandBars || !GetSafeHwnd())
         return false;
     // Each control asks the window for its state; the strips draw again only when one changed.
     bool changed = false;
-    for (int i = 0; i < m_pCommandBars->GetCount(); ++i) {
-        wk::CommandBar* bar = m_pCommandBars->GetAt(i);
-        for (int k = 0; bar && k < bar->GetControlCount(); ++k) {
-            wk::BarControl* control = bar->GetControl(k);
-            if (!control || control->GetID() == 0)
-                continue;
-            wk::CmdUIState state;
-            state.m_nID = control->GetID();
-            state.m_pControl = control;
-            state.DoUpdate(this, FALSE);
-            if (control->GetEnabled() != state.enabled) {
-                control->SetEnabled(state.enabled);
-                changed = true;
-            }
-            if (state.checkSet && control->GetChecked() != (state.checked != 0)) {
-                control->SetChecked(state.checked != 0);
-                changed = true;
-            }
-        }
-    }
+    for (int i = 0; i < m_pCommandBars->GetCount(); ++i)
+        changed |= UpdateBarControlStates(m_pCommandBars->GetAt(i), this);
     if (changed)
         for (auto& strip : m_BarStrips)
             if (strip->GetSafeHwnd())
@@ -494,6 +498,12 @@ bool CTimeLineManager::UpdateTimelineBarCommand(wk::CmdUI* ui) {
     case 7044:
         enabled = m.project && m.scene && !playing;
         ui->SetCheck(p.ShowProxy ? 1 : 0);
+        if (ui->m_pControl) {
+            const std::string caption = base::CLanguageManager::Instance().GetStringByKey(
+                p.ShowProxy ? "TimelineToolbar.ShowProxyFile" : "TimelineToolbar.ShowMontageFile");
+            if (!caption.empty() && ui->m_pControl->GetCaption() != caption)
+                ui->m_pControl->SetCaption(caption);
+        }
         break;
     case 24604:
     case 24605:

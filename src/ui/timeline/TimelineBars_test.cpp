@@ -21,7 +21,9 @@
 #include "ui/commandbars/BarLayout.h"
 #include "ui/shortcuts/KeyboardShortcuts.h"
 #include "LogCapture.h"
+#include "model/objectbase/ObjectTestDoubles.h"
 #include "model/params/ParameterComplexLong.h"
+#include "model/project/MoveMapBuilder.h"
 #include "ui/timeline/TimeLineManager.h"
 
 namespace {
@@ -67,6 +69,20 @@ public:
     }
     bool IsPageCommandEnabled(unsigned) override { return enabled; }
     bool IsPageCommandChecked(unsigned) override { return checked; }
+};
+
+// A movement path of a movement-map project and its movement effect's point records.
+class PathDouble : public qc::objtest::CTestClass<CBaseObject> {
+public:
+    PathDouble() : CTestClass(5001, "CPathDouble", 0x200000, 0) {}
+};
+class PathPoints : public qc::objtest::CTestClass<CBaseEffect>, public qc::project::ITrajectoryPoints {
+public:
+    std::vector<std::uint8_t> flags;
+    PathPoints() : CTestClass(kClassMoveEffectEx, "CMoveEffectEx", 0x400, 0) {}
+    std::size_t GetPointRecordCount() const override { return flags.size(); }
+    std::uint8_t GetPointRecordType(std::size_t i) const override { return flags[i]; }
+    std::pair<double, double> GetPointPosition(std::size_t) const override { return {0, 0}; }
 };
 
 struct Item {
@@ -561,6 +577,35 @@ TEST_F(TimelineBarsTest, EdgeKeysVisitBlockEdgesAndMarkersOrOnlyTheSelection) {
     EXPECT_EQ(t.GetTimeLinePosition(), 40);
 }
 
+TEST_F(TimelineBarsTest, MovementMapEdgesArePathEndsAndPointKindChanges) {
+    LoadScene();
+    Make();
+    moveMap = true;
+    CObjectsContainer* c = fixture.scene->GetContainer();
+    // A path over [10, 50) whose points change kind at 12 and 15.
+    auto* path = new PathDouble;
+    path->SetStartTime(10);
+    path->SetDurationSimple(40);
+    auto* points = new PathPoints;
+    points->SetDurationSimple(40);
+    points->flags = {0, 0, 1, 1, 1, 0};
+    path->AddChild(points);
+    ASSERT_TRUE(c->Add(path));
+    CMyTrackControl& t = tl->GetTrackControl();
+    std::vector<int> seen;
+    tl->SetCursorTime(11, true);
+    for (int i = 0; i < 4; ++i) {
+        tl->SendMessage(WM_COMMAND, 7020, 0);
+        seen.push_back(t.GetTimeLinePosition());
+    }
+    // The clips' edges do not count; past the path the scene's end.
+    EXPECT_EQ(seen, (std::vector<int>{12, 15, 50, 100}));
+    tl->SetCursorTime(50, true);
+    tl->SendMessage(WM_COMMAND, 7015, 0);
+    EXPECT_EQ(t.GetTimeLinePosition(), 15);
+    moveMap = false;
+}
+
 TEST_F(TimelineBarsTest, KeyButtonsOfTheGridMoveTheCursorToKeyFramesOfTheObject) {
     qc::timeline::RegisterFixtureKinds();
     std::string error;
@@ -743,6 +788,20 @@ TEST_F(TimelineBarsTest, TimeModeTogglesAndPreviewQualityFollowsTheProject) {
     }
     EXPECT_EQ(preview->GetCaption(), "Original");
     EXPECT_EQ(Update(*tl, 7042).checked, 1);
+    // The proxy switch toggles its setting; the button's caption follows it.
+    p.ShowProxy = 1;
+    tl->SendMessage(WM_COMMAND, 7044, 0);
+    EXPECT_EQ(p.ShowProxy, 0);
+    BarControl* proxy = tl->GetCommandBars()->FindControl(7044);
+    ASSERT_NE(proxy, nullptr);
+    tl->UpdateBarControls();
+    EXPECT_FALSE(proxy->GetChecked());
+    const std::string montage = proxy->GetCaption();
+    tl->SendMessage(WM_COMMAND, 7044, 0);
+    EXPECT_EQ(p.ShowProxy, 1);
+    tl->UpdateBarControls();
+    EXPECT_TRUE(proxy->GetChecked());
+    EXPECT_NE(proxy->GetCaption(), montage);
     // "Preview" itself runs the main window's preview; playing disables the items.
     tl->SendMessage(WM_COMMAND, 7035, 0);
     EXPECT_EQ(main.previews, 1);

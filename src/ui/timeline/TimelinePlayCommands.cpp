@@ -5,6 +5,7 @@
 
 #include "base/langstrings/LanguageManager.h"
 #include "model/container/ObjectsContainer.h"
+#include "model/editorcontext/EditorContext.h"
 #include "model/project/Project.h"
 #include "platform/win/Log.h"
 #include "platform/window/core/CommandBars.h"
@@ -60,6 +61,9 @@ bool CTimeLineManager::OnBarCommand(UINT id) {
     case 7021:
     case 7200:
         ApplyTimeMode(true);
+        return true;
+    case 7044:
+        OnToggleProxy();
         return true;
     case 7011:
     case 7013:
@@ -141,6 +145,13 @@ void CTimeLineManager::OnWorkAreaBarCommand(UINT id) {
             RedrawLayerList();
     }
     t.Invalidate(FALSE);
+}
+
+void CTimeLineManager::OnToggleProxy() {
+    auto& p = settings::GetAppParams();
+    p.ShowProxy = !p.ShowProxy;
+    if (CObjectsContainer* container = GetContainer())
+        editor::GetEditorContext().ApplyProxySetting(container, p.ShowProxy != 0, false);
 }
 
 void CTimeLineManager::ApplyTimeMode(bool toggle) {
