@@ -16,6 +16,7 @@
 #include "platform/window/core/App.h"
 #include "platform/window/core/CommandBars.h"
 #include "platform/window/core/ImageManager.h"
+#include "ui/icons/IconLoader.h"
 #include "platform/window/headless/Harness.h"
 #include "settings/params/AppParams.h"
 #include "ui/commandbars/BarLayout.h"
@@ -317,6 +318,8 @@ TEST_F(TimelineBarsTest, TimelineShortcutsAreTheBuiltInTableUntilASchemeOverride
 }
 
 TEST_F(TimelineBarsTest, MuteAndPlayButtonsStartInTheStateOfSettingAndScene) {
+    // The build's own pictures, whatever icon theme the machine has installed.
+    qc::ui::SetFreedesktopIconRoot("");
     const auto svgOf = [](UINT id) {
         const Icon* icon = ImageManager::Global().GetImage(id, 32);
         const Icon::Picture* p = icon ? icon->Get(ImageNormal) : nullptr;
@@ -339,6 +342,7 @@ TEST_F(TimelineBarsTest, MuteAndPlayButtonsStartInTheStateOfSettingAndScene) {
     Make();
     EXPECT_EQ(svgOf(7027), resource("MUTEVOLUME"));
     EXPECT_EQ(svgOf(7023), resource("PLAYSCENE"));
+    qc::ui::SetFreedesktopIconRoot("/usr/share/icons/Adwaita");
 }
 
 TEST_F(TimelineBarsTest, CustomisationSheetListsOneCategoryPerBarInOrder) {
