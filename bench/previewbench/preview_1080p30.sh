@@ -8,8 +8,7 @@
 #
 # usage: preview_1080p30.sh QUILLCUT QCDRIVE QCEXPORT [CPUS]
 # (the build's programs: build/dev/src/app/quillcut, build/dev/tools/qcdrive/qcdrive,
-# build/dev/tools/qcexport/qcexport). Not a test. The quit at the end fails today (exit status
-# 139): closing the program after a preview that ended by itself crashes.
+# build/dev/tools/qcexport/qcexport). Not a test.
 QUILLCUT=$1 QCDRIVE=$2 QCEXPORT=$3 CPUS=${4:-0-3}
 . "$(dirname "$0")/../../tests/ui_scenarios/lib.sh"
 export SDL_AUDIODRIVER=dummy

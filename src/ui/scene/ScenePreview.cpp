@@ -235,6 +235,9 @@ void CSceneDlg::StopScene(bool exact) {
         m_Player->SetOutput(0);
     }
     m_SourceSlot.source.Reset();
+    // Every play builds its preview again; the last one's media file (and the copy of the scene
+    // it plays, whose objects point at their project) is not kept past it.
+    m_PreviewFile.Reset();
     EndPlayback(position, std::isfinite(position));
 }
 

@@ -2,6 +2,8 @@
 // with visible ranges and a cursor, the virtual clock for the deferred seek.
 #include <gtest/gtest.h>
 
+#include "model/filedesc/FileDesc.h"
+
 #include <cmath>
 #include <thread>
 
@@ -262,6 +264,15 @@ TEST_F(PreviewFixture, PlayGivesThePlayerItsSettingsSourcesAndWindowInOrder) {
         EXPECT_EQ(calls.front(), "22022 normal");
         system.priority = 0x20;
     }
+}
+
+TEST_F(PreviewFixture, TheStoppedPreviewsMediaFileIsNotKept) {
+    qc::TRef<CFileDesc> file = qc::TRef<CFileDesc>::Adopt(new CFileDesc(nullptr));
+    dlg->SetFileDesc(file);
+    EXPECT_EQ(file->GetRefCount(), 2u);
+    Play();
+    dlg->StopScene(false);
+    EXPECT_EQ(file->GetRefCount(), 1u) << "the window let the preview's file go";
 }
 
 TEST_F(PreviewFixture, PriorityIsLeftAloneWhenItAlreadyMatchesOrIsUnknown) {

@@ -674,6 +674,9 @@ private:
         m_sink.reset();
         m_ring = nullptr;
         m_queue.clear();
+        // The session's sources go with it: a detached source is not kept alive by the player.
+        m_playVideo.Reset();
+        m_playAudio.Reset();
         m_active = false;
         m_cv.notify_all();
     }

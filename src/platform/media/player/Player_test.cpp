@@ -255,6 +255,22 @@ TEST(PlayerTest, WithoutSoundTheMonotonicClockRunsAndPauses) {
         }
 }
 
+// A source played to its end and then detached is no longer held by the player (the caller's
+// copy of the scene it plays may then go before the player does).
+TEST(PlayerTest, ADetachedSourceIsReleasedAfterItsSession) {
+    SourceSpec spec;
+    spec.audio = false;
+    spec.frames = 4;
+    Rig rig(spec);
+    ASSERT_EQ(rig.player->Start(kStartPlay), S_OK);
+    rig.RunClockToEnd(50);
+    ASSERT_TRUE(rig.events->WaitFor(kPlayerEventEnd));
+    const std::uint32_t held = rig.source->GetRefCount();
+    ASSERT_GT(held, 1u);
+    EXPECT_EQ(rig.player->SetSource(nullptr), S_OK);
+    EXPECT_EQ(rig.source->GetRefCount(), 1u) << "only the test's own reference is left";
+}
+
 // Cue, seek, frame steps: the frame of a time shows without playing.
 TEST(PlayerTest, CueSeekAndStepShowFramesWithoutPlaying) {
     Rig rig;
