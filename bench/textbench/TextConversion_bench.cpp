@@ -65,9 +65,8 @@ void BM_ConvertText(benchmark::State& state) {
         container.reset();
         state.ResumeTiming();
     }
-    state.counters["chars/s"] =
-        benchmark::Counter(double(characters) * double(state.iterations()),
-                           benchmark::Counter::kIsRate);
+    state.counters["chars/s"] = benchmark::Counter(double(characters) * double(state.iterations()),
+                                                   benchmark::Counter::kIsRate);
     state.counters["objects"] = made;
 }
 

@@ -21,7 +21,7 @@
 #include "model/library/ResourceLibrary.h"
 #include "model/project/Project.h"
 #include "model/project/Scene.h"
-#include "objects/visualization/AudioSpectrumObject.h"
+#include "objects/visualization/AudioBandsObject.h"
 
 namespace {
 

@@ -16,9 +16,9 @@
 #include "effects/text/ShiftPositionTextEffect.h"
 #include "effects/text/TextEffectTestSupport.h"
 #include "model/objectbase/ObjectFactory.h"
+#include "model/objectbase/ObjectGrid.h"
 #include "model/params/ParameterComplexBool.h"
 #include "model/params/ParameterComplexColor.h"
-#include "model/objectbase/ObjectGrid.h"
 #include "model/params/ParameterComplexLong.h"
 #include "objects/text/TextGridTestRows.h"
 #include "pixel/kernels/TickClock.h"
@@ -689,8 +689,8 @@ TEST(ShiftPositionTextEffect, StaticPointHandleIsHitAndDraggedOnlyInModeTwo) {
         bool shown;
         int hit;
     };
-    for (const Case c : {Case{2, true, 1}, Case{2, false, -1}, Case{0, true, -1},
-                         Case{1, true, -1}, Case{10, true, -1}}) {
+    for (const Case c : {Case{2, true, 1}, Case{2, false, -1}, Case{0, true, -1}, Case{1, true, -1},
+                         Case{10, true, -1}}) {
         SetConst(*effect, "TextEffectMove_Offset", c.mode);
         effect->FindParameter("TextEffectMove_ShowPoint")->SetChecked(c.shown ? 1 : 0);
         EXPECT_EQ(effect->GetPointHit(centre, window, nullptr), c.hit) << c.mode << c.shown;

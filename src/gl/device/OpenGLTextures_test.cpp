@@ -19,7 +19,6 @@ using test::Upload;
 const char* const kCopyShader = "#version 120\nuniform sampler2D Src;\n"
                                 "void main() { gl_FragColor = texture2D(Src, gl_TexCoord[0].xy); }";
 
-
 bool Listed(COpenGL& device, CBufferedImage& image) {
     auto images = device.RegisteredImages();
     return std::find(images.begin(), images.end(), &image) != images.end();

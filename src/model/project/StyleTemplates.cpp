@@ -68,8 +68,8 @@ bool ApplyStyleTemplate(const std::vector<CBaseObject*>& selected, int presetNum
     bool havePreset = false;
     int project = 0, index = 0;
     if (ResolvePresetNumber(presetNumber, &project, &index))
-        havePreset = presets && presets->GetPresetScene(project, index, &preset) &&
-                     preset.FirstObject;
+        havePreset =
+            presets && presets->GetPresetScene(project, index, &preset) && preset.FirstObject;
     if (!havePreset && presetNumber != 0) {
         container->RebuildFlatList();
         return false;
@@ -101,8 +101,8 @@ bool ApplyStyleTemplate(const std::vector<CBaseObject*>& selected, int presetNum
             if (removedBefore) {
                 // The first effect that stays after a removal: the preset goes in before it.
                 const auto& list = object->GetChildren().GetObjects();
-                pastePosition = std::size_t(std::find(list.begin(), list.end(), effect) -
-                                            list.begin());
+                pastePosition =
+                    std::size_t(std::find(list.begin(), list.end(), effect) - list.begin());
                 removedBefore = false;
             }
         }

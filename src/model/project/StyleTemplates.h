@@ -46,8 +46,7 @@ bool ResolvePresetNumber(int number, int* project, int* index);
 // on an object is only taken off. One undo snapshot before the first object when asked. True when
 // the container's active object was among the changed objects.
 bool ApplyStyleTemplate(const std::vector<CBaseObject*>& selected, int presetNumber,
-                        CObjectsContainer* container, bool pushUndo,
-                        IStylePresetProjects* presets);
+                        CObjectsContainer* container, bool pushUndo, IStylePresetProjects* presets);
 
 // A node of the template catalogue.
 struct TemplateNode {

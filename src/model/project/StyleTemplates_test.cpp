@@ -39,7 +39,8 @@ struct Presets : IStylePresetProjects {
     bool GetPresetScene(int project, int index, StylePreset* out) override {
         if (project != 0 || index < 0 || index >= int(scenes.size()))
             return false;
-        *out = {uids[std::size_t(index)], groups[std::size_t(index)], scenes[std::size_t(index)].Get()};
+        *out = {uids[std::size_t(index)], groups[std::size_t(index)],
+                scenes[std::size_t(index)].Get()};
         return true;
     }
 };
@@ -83,7 +84,7 @@ TEST_F(StyleFixture, PresetsReplaceTheirGroupAndToggle) {
         {3, {"/user/0", "/mine/1", "A1/glow/2", "<B & \"c\">/frame/2"}}, // other group stays
         // Same group replaces, in the place of the first effect that stayed after it.
         {2, {"/user/0", "/mine/1", "A2/glow/2", "<B & \"c\">/frame/2"}},
-        {2, {"/user/0", "/mine/1", "<B & \"c\">/frame/2"}},              // applied again: off
+        {2, {"/user/0", "/mine/1", "<B & \"c\">/frame/2"}}, // applied again: off
     };
     for (const Step& s : steps) {
         ApplyStyleTemplate({target.Get()}, s.preset, &c, false, &presets);
@@ -115,9 +116,10 @@ TEST(StylePresets, NumbersNameScenesOfTheThreeProjects) {
     struct Case {
         int number, project, index;
         bool ok;
-    } cases[] = {{0, 0, 0, false},      {-5, 0, 0, false},        {1, 0, 0, true},
-                 {9999, 0, 9998, true}, {10000, 1, 0, true},      {19999, 1, 9999, true},
-                 {20000, 2, 0, true},   {2147483646, 2, 2147463646, true}};
+    } cases[] = {{0, 0, 0, false},    {-5, 0, 0, false},
+                 {1, 0, 0, true},     {9999, 0, 9998, true},
+                 {10000, 1, 0, true}, {19999, 1, 9999, true},
+                 {20000, 2, 0, true}, {2147483646, 2, 2147463646, true}};
     for (const Case& k : cases) {
         int p = -1, i = -1;
         EXPECT_EQ(ResolvePresetNumber(k.number, &p, &i), k.ok) << k.number;
@@ -128,7 +130,8 @@ TEST(StylePresets, NumbersNameScenesOfTheThreeProjects) {
 
 TEST(StyleTemplates, TagsReachEveryEffectOfTheTree) {
     ObjectRef root = ObjectRef::Attach(MakeDrawable(-1, 0, 10));
-    ObjectRef outer = Effect(), inner = Effect(), drawable = ObjectRef::Attach(MakeDrawable(-1, 0, 10));
+    ObjectRef outer = Effect(), inner = Effect(),
+              drawable = ObjectRef::Attach(MakeDrawable(-1, 0, 10));
     outer->AddChild(inner.Get());
     root->AddChild(outer.Get());
     root->AddChild(drawable.Get());

@@ -50,10 +50,9 @@ void ApplyAudioGroupEdit(CAudioObject* object, AudioEdit edit, double value, IGr
     case AudioEdit::StretchMode:
     case AudioEdit::StretchingMode:
     case AudioEdit::Antialiasing: {
-        std::int32_t CAudioObject::*place = edit == AudioEdit::StretchMode
-                                                ? &CAudioObject::m_UseAudioStretchMode
-                                            : edit == AudioEdit::StretchingMode
-                                                ? &CAudioObject::m_AudioStretchingMode
+        std::int32_t CAudioObject::*place =
+            edit == AudioEdit::StretchMode      ? &CAudioObject::m_UseAudioStretchMode
+            : edit == AudioEdit::StretchingMode ? &CAudioObject::m_AudioStretchingMode
                                                 : &CAudioObject::m_AudioStretchingAntialiasing;
         run([&](CAudioObject& o) {
             o.*place = whole(value);
@@ -119,12 +118,12 @@ void MarkAudioItemIfGroupDiffers(bool group, const CAudioObject* object, AudioMa
                                  IGridItem* item) {
     using A = CAudioObject;
     const auto i32 = [&](auto Row, std::int32_t A::*place) {
-        MarkItemIfGroupDiffers<typename decltype(Row)::type>(group, object, item,
-                                                             [place](const A& o) { return o.*place; });
+        MarkItemIfGroupDiffers<typename decltype(Row)::type>(
+            group, object, item, [place](const A& o) { return o.*place; });
     };
     const auto dbl = [&](auto Row, double A::*place) {
-        MarkItemIfGroupDiffers<typename decltype(Row)::type>(group, object, item,
-                                                             [place](const A& o) { return o.*place; });
+        MarkItemIfGroupDiffers<typename decltype(Row)::type>(
+            group, object, item, [place](const A& o) { return o.*place; });
     };
     using Enum = std::type_identity<IGridEnumItem>;
     using Any = std::type_identity<IGridItem>;

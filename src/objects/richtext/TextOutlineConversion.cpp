@@ -115,8 +115,8 @@ bool AddUnder(IObjectsContainer& container, CBaseObject& owner, CBaseObject* obj
 
 // A control point of `owner` at (x, y), added under it; null when the factory makes none or
 // the container refuses it.
-CServicePoint* AddControlPoint(IObjectsContainer& container, CBaseObject& owner, double x,
-                               double y, std::int32_t length, bool cubicEnd) {
+CServicePoint* AddControlPoint(IObjectsContainer& container, CBaseObject& owner, double x, double y,
+                               std::int32_t length, bool cubicEnd) {
     CBaseObject* made = CreateObjectByClassID(kClassControlPoint);
     auto* p = dynamic_cast<CServicePoint*>(made);
     if (!p) {
@@ -386,15 +386,13 @@ void CGlyphOutlineConverter::FinishConversionUnit(CEditContainer& engine, int mo
             if (CBaseParameter* approximate = target->FindParameter("VPolylineApprox"))
                 approximate->SetKeyValue(0, std::int32_t(1));
             const std::vector<FadeKey> keys = ComputeFadeKeys(s, length);
-            auto* opacity = dynamic_cast<CParameterComplexLong*>(
-                target->FindParameter(target->FindParameter("Opacity") ? "Opacity"
-                                                                        : "PolylinePenOpacity"));
+            auto* opacity = dynamic_cast<CParameterComplexLong*>(target->FindParameter(
+                target->FindParameter("Opacity") ? "Opacity" : "PolylinePenOpacity"));
             int low = 0, high = 0;
             if (opacity && !keys.empty() && opacity->GetIntRange(&low, &high) && high > low) {
                 opacity->DeleteAllPoints();
                 for (const FadeKey& k : keys)
-                    opacity->AppendKeyPoint(k.position, std::clamp(k.value, low, high), 1, 3, 0,
-                                            0);
+                    opacity->AppendKeyPoint(k.position, std::clamp(k.value, low, high), 1, 3, 0, 0);
                 opacity->SetChangingMode(1, true);
             }
         }

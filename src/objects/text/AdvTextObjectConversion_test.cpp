@@ -8,9 +8,9 @@
 #include "TestEnvironment.h"
 #include "model/container/ContainerTestSupport.h"
 #include "model/objectbase/ObjectTestDoubles.h"
+#include "model/objectbase/TrackingPoint.h"
 #include "model/params/ParameterComplexLong.h"
 #include "objects/polyline/PolylineObject.h"
-#include "model/objectbase/TrackingPoint.h"
 #include "objects/richtext/RichTextTestSupport.h"
 #include "objects/richtext/TextOutlineConversion.h"
 #include "objects/shapes/FreeShapeObject.h"
@@ -198,8 +198,8 @@ TEST(TextObjectConversion, UnitsAndPointsEnterTheScenesContainer) {
         text->SetStartAndDurationQuiet(10, 100);
         ASSERT_TRUE(container.Add(text));
         text->Release();
-        richtext::test::SetUpText(*text, u"lo", richtext::test::Mono40(),
-                                  richtext::typeParagraph{}, 400, 80);
+        richtext::test::SetUpText(*text, u"lo", richtext::test::Mono40(), richtext::typeParagraph{},
+                                  400, 80);
         container.SetActiveObject(nullptr, false, false);
         richtext::TextConversionJob job;
         job.settings = std::make_shared<richtext::TextConversionSettings>();

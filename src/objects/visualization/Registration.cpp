@@ -1,6 +1,6 @@
 #include "model/objectbase/ObjectFactory.h"
 #include "objects/visualization/AudioAbstractionObject.h"
-#include "objects/visualization/AudioSpectrumObject.h"
+#include "objects/visualization/AudioBandsObject.h"
 
 void RegisterAudioVisualizationClasses() {
     CObjectFactory::Instance().Register(39, [] { return new CAudioSpectrumObject(); });

@@ -12,7 +12,7 @@
 #include "objects/audio/AudioObject.h"
 #include "objects/audio/AudioObjectGroup.h"
 #include "objects/audio/AudioTestSupport.h"
-#include "objects/visualization/AudioSpectrumObject.h"
+#include "objects/visualization/AudioBandsObject.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "objects/audio/AudioObject.h"
 #include "objects/audio/AudioTestSupport.h"
 #include "objects/visualization/AudioAbstractionObject.h"
-#include "objects/visualization/AudioSpectrumObject.h"
+#include "objects/visualization/AudioBandsObject.h"
 #include "platform/media/analysis/AudioAbstraction.h"
 #include "platform/media/core/ClassRegistry.h"
 #include "storage/keyed/StorageReader.h"

@@ -11,7 +11,7 @@
 #include "model/project/Scene.h"
 #include "objects/audio/AudioObject.h"
 #include "objects/audio/AudioTestSupport.h"
-#include "objects/visualization/AudioSpectrumObject.h"
+#include "objects/visualization/AudioBandsObject.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include "TestEnvironment.h"
 #include "model/objectbase/ObjectTestDoubles.h"
-#include "objects/visualization/AudioSpectrumObject.h"
+#include "objects/visualization/AudioBandsObject.h"
 #include "storage/keyed/StorageReader.h"
 #include "storage/keyed/StorageWriter.h"
 

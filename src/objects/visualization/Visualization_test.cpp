@@ -4,7 +4,7 @@
 #include "gl/device/OpenGL.h"
 #include "model/library/MediaObjectCommon.h"
 #include "objects/visualization/AudioAbstractionObject.h"
-#include "objects/visualization/AudioSpectrumObject.h"
+#include "objects/visualization/AudioBandsObject.h"
 #include "platform/media/core/ClassRegistry.h"
 
 #include "LogCapture.h"

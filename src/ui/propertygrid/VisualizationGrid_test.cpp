@@ -18,7 +18,7 @@
 #include "objects/mediaedits/CutSplitTestSupport.h"
 #include "objects/video/VideoObject.h"
 #include "objects/visualization/AudioAbstractionObject.h"
-#include "objects/visualization/AudioSpectrumObject.h"
+#include "objects/visualization/AudioBandsObject.h"
 #include "ui/propertygrid/PropertyGridTestSupport.h"
 
 namespace {

@@ -240,8 +240,8 @@ struct ClipboardRequest {
         }
         if (!r->done) {
             r->abandoned = true;
-            QC_LOG_WARNING("clipboard: its owner did not answer a request for %s within %d s",
-                           what, int(kClipboardAnswerTime.count()));
+            QC_LOG_WARNING("clipboard: its owner did not answer a request for %s within %d s", what,
+                           int(kClipboardAnswerTime.count()));
             return false;
         }
         const bool ok = r->ok;

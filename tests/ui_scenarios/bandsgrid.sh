@@ -4,7 +4,7 @@
 # of 25 frames set through its row moves its start and keeps its end; the type "Peaks" hides the
 # gradient rows; the pane reads "Audio object" and "Peaks".
 #
-# usage: spectrumgrid.sh QUILLCUT QCDRIVE QCEXPORT
+# usage: bandsgrid.sh QUILLCUT QCDRIVE QCEXPORT
 QUILLCUT=$1 QCDRIVE=$2 QCEXPORT=$3
 . "$(dirname "$0")/lib.sh"
 
@@ -61,11 +61,11 @@ check_eq "the bar width shown" false "$(row "Bar width" .hidden)"
 UI=$(drive dump ui)
 read -r X1 Y1 X2 Y2 < <(echo "$UI" | json '.docking[] | select(.id == 112) | .rect | map(tostring) | join(" ")')
 screen
-cp "$WORK/screen.png" "$WORK/spectrumgrid.png"
+cp "$WORK/screen.png" "$WORK/bandsgrid.png"
 crop "$WORK/pane.png" "$X1" "$Y1" $((X2 - X1)) $((Y2 - Y1))
 convert "$WORK/pane.png" -resize 300% "$WORK/pane3.png"
 OCR=$(OMP_THREAD_LIMIT=1 tesseract "$WORK/pane3.png" - 2>/dev/null)
 check "the pane reads Audio object" grep -qi "audio object" <<<"$OCR"
 check "the pane reads Peaks" grep -qi "peaks" <<<"$OCR"
 quit
-scenario_end spectrumgrid
+scenario_end bandsgrid

@@ -11,7 +11,7 @@
 #include "model/entities/DiagramEntityContainer.h"
 #include "model/params/GridItemHelpers.h"
 #include "model/params/ParameterLong.h"
-#include "objects/visualization/AudioSpectrumObject.h"
+#include "objects/visualization/AudioBandsObject.h"
 
 using namespace qc::visualization;
 

@@ -1,7 +1,7 @@
 // The spectrum object: its parameters, the analyser and renderer set-up from them, one frame per
 // call, the waveform mode, and its stored stops with the conversion of files older than version 1.
 
-#include "objects/visualization/AudioSpectrumObject.h"
+#include "objects/visualization/AudioBandsObject.h"
 
 #include <algorithm>
 #include <cmath>

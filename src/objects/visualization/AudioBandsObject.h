@@ -89,7 +89,7 @@ public:
     using CAudioVisualizationBaseObject::Load;
     using CAudioVisualizationBaseObject::Save;
     void ScaleTimings(int newValue, int oldValue) override;
-    // ---- property grid (AudioSpectrumGrid.cpp)
+    // ---- property grid (AudioBandsGrid.cpp)
     // The visualisation's rows, then the parameters shown, hidden and locked by render type, with
     // the mixing list rebuilt for the track's channel count.
     void FillPropertyGrid(const GridRefreshContext& context) override;
