@@ -457,7 +457,7 @@ LRESULT CTimeLineManager::WindowProc(UINT msg, WPARAM w, LPARAM l) {
         return 0;
     case WM_COMMAND:
         if (HIWORD(w) == 0 && (OnTimelineCommand(LOWORD(w)) || OnKeyEditorCommand(LOWORD(w)) ||
-                               OnBarCommand(LOWORD(w))))
+                               OnBarCommand(LOWORD(w)) || OnRoutedCommand(LOWORD(w))))
             return 0;
         break;
     case wk::WM_BAR_UPDATECONTROLS:
