@@ -1,8 +1,9 @@
 #!/bin/bash
 # The timeline's own routing under Xvfb: "Cut out fragment" without a selected block shows the
 # message and changes nothing; Alt+] and Alt+[ put the cursor at the selected block's end and start
-# at once; "Trim start" and "Trim end" from the timeline shorten the clip as one undo step each;
-# the blocks bar and the cursor-to-block items show their states.
+# at once; "Trim start" sent to the timeline and "Trim end" chosen from the drop-down of its
+# cutting button shorten the clip as one undo step each; the blocks bar and the cursor-to-block
+# items show their states.
 #
 # usage: timeline_routing.sh QUILLCUT QCDRIVE QCTIMELINE
 QUILLCUT=$1 QCDRIVE=$2 QCTIMELINE=$3
@@ -75,14 +76,18 @@ drive key 0x5A ctrl to "$TRACK" >/dev/null
 drive settle >/dev/null
 check_eq "one undo step restores B" "0 40|60 40" "$(spans)"
 
-# Trim end at 80: B keeps [60, 80); again one step.
+# Trim end at 80, chosen from the drop-down part of the blocks bar's cutting button: B keeps
+# [60, 80); again one step.
 drive select "$(block_b)" >/dev/null
 drive settle >/dev/null
 TL=$(drive dump timeline)
 cursor_at 80
-drive command 24610 to "$WINDOW" >/dev/null || fail "trim end"
+STRIP=$(drive dump ui | json '.. | objects | select(.class? == "SceneToolBar" and .ctrl == 7030) | .id' | head -1)
+drive answer menu 24610 >/dev/null
+drive click "$STRIP" 31 14 >/dev/null || fail "cutting drop-down"
 drive settle >/dev/null
-check_eq "trim end" "0 40|60 20" "$(spans)"
+check_eq "trim end from the drop-down" "0 40|60 20" "$(spans)"
+screen
 drive key 0x5A ctrl to "$TRACK" >/dev/null
 drive settle >/dev/null
 check_eq "undone" "0 40|60 40" "$(spans)"

@@ -4,6 +4,7 @@
 
 #include "platform/window/core/Gallery.h"
 #include "platform/window/core/ImageManager.h"
+#include "platform/window/core/Menu.h"
 #include "platform/window/core/Messages.h"
 #include "platform/window/core/PaintCanvas.h"
 #include "settings/params/AppParams.h"
@@ -172,6 +173,13 @@ void BuildSceneToolbars(CommandBars& bars,
 namespace {
 constexpr int kButton = 24;
 constexpr int kSeparator = 7;
+// The drop-down part at the right end of a split button.
+int ArrowLength() {
+    return 10 * Dpi().x / 96;
+}
+bool IsSplit(const BarControl& c) {
+    return c.GetType() == ControlSplitButtonPopup;
+}
 } // namespace
 
 int CSceneToolBarWnd::Thickness() {
@@ -187,7 +195,7 @@ int CSceneToolBarWnd::ControlLength(const BarControl& c) const {
     const int unit = kButton * Dpi().x / 96;
     if (c.GetType() == ControlSlider || c.GetID() == kZoomLabel)
         return std::max(c.GetWidth(), unit);
-    return unit;
+    return IsSplit(c) ? unit + ArrowLength() : unit;
 }
 
 RECT CSceneToolBarWnd::GetControlRect(int index) const {
@@ -241,6 +249,19 @@ void CSceneToolBarWnd::OnClick(POINT p) {
         Wnd* site = GetParent();
         if (!site)
             return;
+        CommandBar* popup = IsSplit(*c) ? c->GetCommandBar() : nullptr;
+        if (popup && popup->GetControlCount() > 0 && p.x >= r.right - ArrowLength()) {
+            // The drop-down part: the button's pop-up as a menu below it; the chosen command goes
+            // to the window of the bar. (Without a pop-up the whole button is the command.)
+            POINT at{r.left, r.bottom};
+            ClientToScreen(&at);
+            Menu menu = popup->ToMenu();
+            if (const UINT id = UINT(menu.TrackPopupMenu(TPM_LEFTALIGN | TPM_RETURNCMD, at.x,
+                                                         at.y, site)))
+                site->SendMessage(WM_COMMAND, MAKEWPARAM(int(id), 0), 0);
+            Invalidate();
+            return;
+        }
         if (c->GetType() == ControlSlider) {
             // The thumb moves to the point: a thumb-track scroll of the slider.
             const int width = std::max<int>(1, r.right - r.left);
@@ -295,6 +316,15 @@ void CSceneToolBarWnd::Paint() {
             dc.SetTextColor(GetSysColor(COLOR_BTNTEXT));
             dc.DrawText(c->GetCaption(), r, gfx::DT_CENTER | gfx::DT_VCENTER | gfx::DT_SINGLELINE);
             continue;
+        }
+        if (IsSplit(*c)) {
+            // A small down arrow in the drop-down part; the picture takes the rest.
+            const int a = ArrowLength();
+            const int cx = r.right - a / 2, cy = (r.top + r.bottom) / 2;
+            const COLORREF ink = GetSysColor(c->GetEnabled() ? COLOR_BTNTEXT : COLOR_GRAYTEXT);
+            for (int row = 0; row < 3; ++row)
+                dc.FillSolidRect(RECT{cx - 3 + row, cy - 1 + row, cx + 3 - row, cy + row}, ink);
+            r.right -= a;
         }
         const gfx::Image picture = ButtonPicture(c->GetID());
         if (!picture.IsNull()) {

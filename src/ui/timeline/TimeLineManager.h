@@ -319,6 +319,8 @@ public:
     void OnCursorToBlockEnd();
     // The scene window's undo (22060).
     void OnUndo();
+    // The work area becomes the shown key-editor page's (34767).
+    void OnKeyEditorWorkArea();
     // 24604, 24609 to 24611 cut out or trim, 24605 splits at the cursor; without a selected
     // block message 24050.
     void OnCutCommand(UINT id);

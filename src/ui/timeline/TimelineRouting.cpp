@@ -135,6 +135,9 @@ bool CTimeLineManager::OnRoutedCommand(UINT id) {
     case 24501:
         m_pScene->SceneCommand(id);
         return true;
+    case 34767:
+        OnKeyEditorWorkArea();
+        return true;
     case 34984:
         OnCursorToBlockStart();
         return true;
@@ -184,6 +187,20 @@ void CTimeLineManager::MoveCursorToSelectedBlock(bool end) {
     SetCursorPosition(this, 2, end ? start + object->GetDuration() : start);
     ScrollCursorIntoView(0);
     m_TrackControl.RedrawControl();
+}
+
+void CTimeLineManager::OnKeyEditorWorkArea() {
+    IKeyEditorPage* page = GetKeyEditorPage();
+    const std::optional<std::pair<int, int>> area = page ? page->GetPageWorkArea() : std::nullopt;
+    if (!m_bTimelineMode || !Model().scene || !area || !m_TrackControl.GetSafeHwnd())
+        return;
+    // Page frames to absolute frames, then to the opened level's.
+    const int origin = page->GetTimeOrigin(), level = GetOpenedLevelStart();
+    const int start = area->first + origin - level, end = area->second + origin - level;
+    m_TrackControl.SetWorkArea(start, end);
+    SetWorkArea(start, end, false);
+    UpdateWorkAreaPanes();
+    m_TrackControl.Invalidate(FALSE);
 }
 
 // ---- states -------------------------------------------------------------------------------------

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -91,9 +93,12 @@ public:
     explicit PageFake(Calls& calls) : calls(calls) {}
     Calls& calls;
     bool enabled = true;
+    int origin = 0;
+    std::optional<std::pair<int, int>> workArea;
     int GetCursor() const override { return 0; }
     void SetCursor(int) override {}
-    int GetTimeOrigin() const override { return 0; }
+    int GetTimeOrigin() const override { return origin; }
+    std::optional<std::pair<int, int>> GetPageWorkArea() const override { return workArea; }
     bool RunPageCommand(unsigned id) override {
         calls.push_back(Call("page", id));
         return true;
@@ -382,6 +387,31 @@ TEST_F(TimelineRoutingTest, CursorToBlockStartAndEndNeedExactlyOneBlock) {
         tl->SendMessage(WM_COMMAND, 34984, 0);
         EXPECT_EQ(t.GetTimeLinePosition(), 60) << selection.size();
     }
+}
+
+} // namespace
+
+namespace {
+
+// "Synch with key editor": the work area becomes the shown page's, from page to level frames;
+// without a page nothing changes.
+TEST_F(TimelineRoutingTest, TheKeyEditorsWorkAreaBecomesTheTimelines) {
+    CMyTrackControl& t = tl->GetTrackControl();
+    t.SetWorkArea(0, 10);
+    tl->SetWorkArea(0, 10, false);
+    tl->SendMessage(WM_COMMAND, 34767, 0);
+    EXPECT_EQ(t.GetWorkAreaMax(), 10);
+    EXPECT_FALSE(Update(34767).enabled);
+    page.origin = 20;
+    page.workArea = std::pair{10, 30};
+    ke->SetSelectedKeyEditorPage(&page);
+    EXPECT_TRUE(Update(34767).enabled);
+    tl->SendMessage(WM_COMMAND, 34767, 0);
+    EXPECT_EQ(t.GetWorkAreaMin(), 30);
+    EXPECT_EQ(t.GetWorkAreaMax(), 50);
+    EXPECT_EQ(tl->GetSavedWorkArea(), (std::pair{30, 50}));
+    scene.playing = true;
+    EXPECT_FALSE(Update(34767).enabled);
 }
 
 } // namespace

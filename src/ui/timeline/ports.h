@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "model/entities/UndoItem.h"
@@ -153,6 +154,8 @@ public:
     // timeline puts them there), the object, and the page's marker frames taken again from the
     // ruler. None by default.
     virtual wk::TrackControl* GetMarkerRuler() { return nullptr; }
+    // The page's work area in page frames (none: the page has no ruler).
+    virtual std::optional<std::pair<int, int>> GetPageWorkArea() const { return std::nullopt; }
     virtual CBaseObject* GetPageObject() const { return nullptr; }
     virtual void RefreshMarkerFrames() {}
 };
