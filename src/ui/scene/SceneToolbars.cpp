@@ -256,8 +256,8 @@ void CSceneToolBarWnd::OnClick(POINT p) {
             POINT at{r.left, r.bottom};
             ClientToScreen(&at);
             Menu menu = popup->ToMenu();
-            if (const UINT id = UINT(menu.TrackPopupMenu(TPM_LEFTALIGN | TPM_RETURNCMD, at.x,
-                                                         at.y, site)))
+            if (const UINT id =
+                    UINT(menu.TrackPopupMenu(TPM_LEFTALIGN | TPM_RETURNCMD, at.x, at.y, site)))
                 site->SendMessage(WM_COMMAND, MAKEWPARAM(int(id), 0), 0);
             Invalidate();
             return;

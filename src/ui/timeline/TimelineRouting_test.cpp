@@ -6,8 +6,8 @@
 
 #include <filesystem>
 #include <optional>
-#include <utility>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "SceneFixture.h"
@@ -125,32 +125,32 @@ struct Routed {
 
 // Every range the window routes, with its partner and its state rule.
 const Routed kRouted[] = {
-    {22001, 22002, "scene", Rule::Canvas},     {22073, 22082, "scene", Rule::Canvas},
-    {22097, 22098, "scene", Rule::Canvas},     {22105, 22106, "scene", Rule::Canvas},
-    {22108, 22109, "scene", Rule::Canvas},     {22003, 22003, nullptr, Rule::Canvas},
-    {22024, 22026, "context", Rule::Canvas},   {22027, 22027, "canvas", Rule::Canvas},
-    {22028, 22028, "context", Rule::Canvas},   {22060, 22061, "scene", Rule::Canvas},
-    {22062, 22066, "canvas", Rule::Canvas},    {22067, 22068, nullptr, Rule::Canvas},
-    {22069, 22069, "context", Rule::Kit},      {22083, 22084, "scene", Rule::Canvas},
-    {24500, 24501, "scene", Rule::Canvas},     {24602, 24603, "canvas", Rule::Canvas},
-    {24606, 24607, "canvas", Rule::Canvas},    {24612, 24612, "canvas", Rule::Canvas},
-    {26050, 26050, "canvas", Rule::Canvas},    {26224, 26224, "canvas", Rule::Canvas},
-    {26226, 26228, "canvas", Rule::Canvas},    {35592, 35593, "canvas", Rule::Canvas},
-    {35660, 35660, "canvas", Rule::Canvas},    {35704, 35707, "canvas", Rule::Canvas},
-    {35759, 35759, "canvas", Rule::Canvas},    {24604, 24605, "context", Rule::Selection},
+    {22001, 22002, "scene", Rule::Canvas},      {22073, 22082, "scene", Rule::Canvas},
+    {22097, 22098, "scene", Rule::Canvas},      {22105, 22106, "scene", Rule::Canvas},
+    {22108, 22109, "scene", Rule::Canvas},      {22003, 22003, nullptr, Rule::Canvas},
+    {22024, 22026, "context", Rule::Canvas},    {22027, 22027, "canvas", Rule::Canvas},
+    {22028, 22028, "context", Rule::Canvas},    {22060, 22061, "scene", Rule::Canvas},
+    {22062, 22066, "canvas", Rule::Canvas},     {22067, 22068, nullptr, Rule::Canvas},
+    {22069, 22069, "context", Rule::Kit},       {22083, 22084, "scene", Rule::Canvas},
+    {24500, 24501, "scene", Rule::Canvas},      {24602, 24603, "canvas", Rule::Canvas},
+    {24606, 24607, "canvas", Rule::Canvas},     {24612, 24612, "canvas", Rule::Canvas},
+    {26050, 26050, "canvas", Rule::Canvas},     {26224, 26224, "canvas", Rule::Canvas},
+    {26226, 26228, "canvas", Rule::Canvas},     {35592, 35593, "canvas", Rule::Canvas},
+    {35660, 35660, "canvas", Rule::Canvas},     {35704, 35707, "canvas", Rule::Canvas},
+    {35759, 35759, "canvas", Rule::Canvas},     {24604, 24605, "context", Rule::Selection},
     {24609, 24611, "context", Rule::Selection}, {34983, 34983, "canvas", Rule::Canvas},
-    {34984, 34985, nullptr, Rule::Canvas},     {34986, 34999, nullptr, Rule::Guard},
-    {35000, 35000, "canvas", Rule::Guard},     {35001, 35007, nullptr, Rule::Guard},
-    {35025, 35039, "context", Rule::Canvas},   {35040, 35059, "context", Rule::Canvas},
-    {35060, 35069, "context", Rule::Canvas},   {35070, 35084, "context", Rule::Canvas},
-    {35090, 35102, "context", Rule::Canvas},   {35200, 35219, "context", Rule::Canvas},
-    {35250, 35253, "context", Rule::Canvas},   {35300, 35301, "context", Rule::Canvas},
-    {35350, 35358, "context", Rule::Canvas},   {35400, 35403, "context", Rule::Canvas},
-    {35476, 35505, "context", Rule::Canvas},   {35534, 35534, "canvas", Rule::OpenLevel},
-    {35697, 35697, "canvas", Rule::Kit},       {22260, 22260, nullptr, Rule::Canvas},
-    {7209, 7210, "page", Rule::Page},          {7212, 7213, "page", Rule::Page},
-    {7220, 7232, "page", Rule::Page},          {7234, 7234, "page", Rule::Page},
-    {7240, 7249, "page", Rule::Page},          {22399, 22400, "page", Rule::Page},
+    {34984, 34985, nullptr, Rule::Canvas},      {34986, 34999, nullptr, Rule::Guard},
+    {35000, 35000, "canvas", Rule::Guard},      {35001, 35007, nullptr, Rule::Guard},
+    {35025, 35039, "context", Rule::Canvas},    {35040, 35059, "context", Rule::Canvas},
+    {35060, 35069, "context", Rule::Canvas},    {35070, 35084, "context", Rule::Canvas},
+    {35090, 35102, "context", Rule::Canvas},    {35200, 35219, "context", Rule::Canvas},
+    {35250, 35253, "context", Rule::Canvas},    {35300, 35301, "context", Rule::Canvas},
+    {35350, 35358, "context", Rule::Canvas},    {35400, 35403, "context", Rule::Canvas},
+    {35476, 35505, "context", Rule::Canvas},    {35534, 35534, "canvas", Rule::OpenLevel},
+    {35697, 35697, "canvas", Rule::Kit},        {22260, 22260, nullptr, Rule::Canvas},
+    {7209, 7210, "page", Rule::Page},           {7212, 7213, "page", Rule::Page},
+    {7220, 7232, "page", Rule::Page},           {7234, 7234, "page", Rule::Page},
+    {7240, 7249, "page", Rule::Page},           {22399, 22400, "page", Rule::Page},
 };
 
 class TimelineRoutingTest : public ::testing::Test {
@@ -291,10 +291,10 @@ TEST_F(TimelineRoutingTest, EveryRoutedCommandReachesItsPartnerAndFollowsTheEdit
                 *flag = true;
                 // Opening a level waits only for playing and building.
                 const bool want = r.rule == Rule::OpenLevel && flag == &scene.busy;
-                EXPECT_EQ(Update(id).enabled, want)
-                    << id << (flag == &scene.playing    ? " playing"
-                              : flag == &scene.building ? " building"
-                                                        : " busy");
+                EXPECT_EQ(Update(id).enabled, want) << id
+                                                    << (flag == &scene.playing    ? " playing"
+                                                        : flag == &scene.building ? " building"
+                                                                                  : " busy");
                 *flag = false;
             }
         }
