@@ -3,7 +3,7 @@
 # message and changes nothing; Alt+] and Alt+[ put the cursor at the selected block's end and start
 # at once; "Trim start" sent to the timeline and "Trim end" chosen from the drop-down of its
 # cutting button shorten the clip as one undo step each; the blocks bar and the cursor-to-block
-# items show their states.
+# items show their states; the Delete key deletes through the canvas editor.
 #
 # usage: timeline_routing.sh QUILLCUT QCDRIVE QCTIMELINE
 QUILLCUT=$1 QCDRIVE=$2 QCTIMELINE=$3
@@ -44,6 +44,7 @@ check_eq "two clips" "0 40|60 40" "$(spans)"
 drive settle >/dev/null
 check_eq "cutting disabled without a selection" "24604 24605" "$(blocks_disabled)"
 check_eq "cursor to block end disabled" false "$(enabled 34985)"
+check_eq "delete disabled (the canvas editor's rule)" false "$(enabled 22065)"
 drive answer task 1 >/dev/null
 drive command 24604 to "$WINDOW" >/dev/null || fail "cut out fragment"
 drive settle >/dev/null
@@ -56,6 +57,7 @@ drive select "$(block_b)" >/dev/null
 drive settle >/dev/null
 check_eq "cutting enabled with B selected" "" "$(blocks_disabled)"
 check_eq "cursor to block end enabled" true "$(enabled 34985)"
+check_eq "delete enabled" true "$(enabled 22065)"
 drive key 0xDD alt to "$TRACK" >/dev/null
 check_eq "Alt+]: cursor at B's end" 100 "$(drive dump timeline | json .timeline.cursor)"
 check_eq "Alt+]: scene time without waiting" 100 "$(drive dump model | json .container.currentTime)"
@@ -91,5 +93,15 @@ screen
 drive key 0x5A ctrl to "$TRACK" >/dev/null
 drive settle >/dev/null
 check_eq "undone" "0 40|60 40" "$(spans)"
+
+# The Delete key in the timeline is the canvas editor's delete: B goes, Ctrl+Z brings it back.
+drive select "$(block_b)" >/dev/null
+drive settle >/dev/null
+drive key 0x2E to "$TRACK" >/dev/null
+drive settle >/dev/null
+check_eq "Delete removes B" "0 40" "$(spans)"
+drive key 0x5A ctrl to "$TRACK" >/dev/null
+drive settle >/dev/null
+check_eq "and Ctrl+Z restores it" "0 40|60 40" "$(spans)"
 
 scenario_end timeline_routing
