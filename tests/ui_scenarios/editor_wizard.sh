@@ -1,0 +1,84 @@
+#!/bin/bash
+# "Create slideshow" under Xvfb: a cancelled wizard changes nothing; an applied one places two
+# pictures end to end on one new top row at the time cursor, filling the frame (the canvas turns
+# red over the clips), and one Ctrl+Z takes the whole sequence away.
+#
+# usage: editor_wizard.sh QUILLCUT QCDRIVE QCEXPORT
+QUILLCUT=$1 QCDRIVE=$2 QCEXPORT=$3
+. "$(dirname "$0")/lib.sh"
+
+for clip in "testsrc2=size=320x240 a.mkv" "testsrc=size=160x120 b.mkv"; do
+    set -- $clip
+    ffmpeg -v error -y -f lavfi -i "$1:rate=25:duration=4" -c:v ffv1 -pix_fmt bgra \
+        "$WORK/data/$2" || fail "$2"
+done
+"$QCEXPORT" --make-fixture objects "$WORK/data" >/dev/null || fail "fixture"
+convert -size 320x240 xc:'#ff0000' "$WORK/data/red.png" || fail "red.png"
+convert -size 320x240 xc:'#0000ff' "$WORK/data/blue.png" || fail "blue.png"
+start "$WORK/data/objects.vproj"
+drive control 22112 set-pos 500 >/dev/null || fail "zoom 100 %"
+drive settle >/dev/null
+
+CANVAS=$(drive dump canvas)
+WND=$(echo "$CANVAS" | json .canvas.window)
+read -r L T R BO < <(echo "$CANVAS" | jq -r \
+    '[.canvas.objects[] | select(.class == 33)] | max_by((.rect[2] - .rect[0]) * (.rect[3] - .rect[1])) | .client | "\(.[0]) \(.[1]) \(.[2]) \(.[3])"')
+# Pixels near a colour where the large clip lies on the canvas: frame_near '#rrggbb' PNG
+frame_near() {
+    drive render "$WND" "$WORK/canvas.png" >/dev/null || fail "render"
+    convert "$WORK/canvas.png" -crop "$((R - L))x$((BO - T))+$L+$T" +repage "$2"
+    near "$2" "$1" 10%
+}
+# The row of an object in the timeline (0 at the top).
+row_of() { drive dump timeline | jq -r --argjson id "$1" \
+    '.timeline.rows | map([.blocks[]? | .object] | index($id) != null) | index(true)'; }
+differ() { compare -metric AE "$1" "$2" null: 2>&1 | awk '{print int($1)}'; }
+state() { drive dump model | json '"\(.objects | length) \(.container.layers | length)"'; }
+rows() { drive dump timeline | json '.timeline.rows | length'; }
+BEFORE=$(state)
+ROWS=$(rows)
+RED0=$(frame_near '#ff0000' "$WORK/frame_before.png")
+RATE=$(drive dump model | json '[.scenes[] | select(.current)][0].rate')
+FRAMES=$(awk -v r="$RATE" 'BEGIN { f = 2 * r; print (f == int(f)) ? f : int(f) + 1 }')
+
+# Cancelled: nothing changes.
+drive answer modal CFileWizardNew 2 >/dev/null || fail "answer cancel"
+drive command 22150 >/dev/null || fail "slideshow (cancelled)"
+drive settle >/dev/null
+check_eq "cancel changes nothing" "$BEFORE" "$(state)"
+
+# Applied with two pictures of 2 s each.
+drive answer modal CFileWizardNew 1 "{\"files\": [\"$WORK/data/red.png\", \"$WORK/data/blue.png\"], \"duration\": 2000}" \
+    >/dev/null || fail "answer apply"
+drive command 22150 >/dev/null || fail "slideshow"
+drive settle >/dev/null
+MODEL=$(drive dump model)
+read -r N0 L0 < <(echo "$BEFORE")
+check_eq "two objects on one more layer" "$((N0 + 2)) $((L0 + 1))" \
+    "$(echo "$MODEL" | json '"\(.objects | length) \(.container.layers | length)"')"
+check_eq "two pictures end to end, 2 s each" "0 $FRAMES|$FRAMES $FRAMES" \
+    "$(echo "$MODEL" | json '[.objects[] | select(.class == 31) | "\(.start) \(.duration)"] | sort | join("|")')"
+check_eq "one more row" $((ROWS + 1)) "$(rows)"
+PICS=$(echo "$MODEL" | json '[.objects[] | select(.class == 31) | .id] | join(" ")')
+check_eq "both pictures in the top row" "0 0" "$(for id in $PICS; do row_of "$id"; done | xargs)"
+check_eq "the pictures' resources in the library" 2 \
+    "$(echo "$MODEL" | json '[.resources[] | select(.name == "red.png" or .name == "blue.png")] | length')"
+RED=$(frame_near '#ff0000' "$WORK/frame_red.png")
+check "the first picture covers the clip on the canvas ($RED0 -> $RED red pixels)" \
+    above "$RED" "$((RED0 + 10000))"
+screen
+cp "$WORK/screen.png" "$WORK/slideshow.png"
+
+# One undo step takes the whole sequence away.
+drive click "$WND" 2 2 >/dev/null
+drive key 0x5A ctrl >/dev/null
+drive settle >/dev/null
+check_eq "Ctrl+Z: the scene as before" "$BEFORE" "$(state)"
+check_eq "Ctrl+Z: the rows as before" "$ROWS" "$(rows)"
+frame_near '#ff0000' "$WORK/frame_undone.png" >/dev/null
+check "Ctrl+Z: the canvas as before ($(differ "$WORK/frame_before.png" "$WORK/frame_undone.png") pixels differ)" \
+    test "$(differ "$WORK/frame_before.png" "$WORK/frame_undone.png")" -lt 500
+screen
+cp "$WORK/screen.png" "$WORK/undone.png"
+quit
+scenario_end editor_wizard
