@@ -121,6 +121,18 @@ struct SelectingCanvas : FakeCanvas {
     void CanvasUpdateScrollBars() override { ++scrollBars; }
 };
 
+// A sprite that keeps the container mode it is given.
+class CModeSprite : public objtest::CTestSprite {
+public:
+    int mode = -1;
+    void SetProperty(const std::string& name, PropertyValue& value) override {
+        if (name == "UseAsContainer")
+            if (const auto* v = std::get_if<std::int32_t>(&value))
+                mode = *v;
+        CTestSprite::SetProperty(name, value);
+    }
+};
+
 class OpsTest : public ContextTest {
 protected:
     OpsSettings ops;

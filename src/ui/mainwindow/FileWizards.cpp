@@ -196,7 +196,8 @@ void CFileWizard::BuildResult() {
             e.counterpart = copy;
     }
     for (const std::string& file : m_Data.files) {
-        ImportedMedia media = ImportMediaFile(*m_pProject, file);
+        ImportedMedia media =
+            m_Import ? m_Import(*m_pProject, file) : ImportMediaFile(*m_pProject, file);
         if (!media.object) {
             QC_LOG_WARNING("File wizard: \"%s\" is not a picture or a clip", file.c_str());
             continue;
@@ -212,12 +213,14 @@ void CFileWizard::BuildResult() {
     m_Result->SetDuration(start, false, nullptr);
 }
 
-std::unique_ptr<editor::IFileWizard> MakeFileWizard(bool older, wk::Wnd* parent) {
+std::unique_ptr<editor::IFileWizard> MakeFileWizard(bool older, wk::Wnd* parent,
+                                                    MediaImporter import) {
     std::unique_ptr<CFileWizard> dialog;
     if (older)
         dialog = std::make_unique<CFileWizardOld>(parent);
     else
         dialog = std::make_unique<CFileWizardNew>(parent);
+    dialog->m_Import = std::move(import);
     return std::make_unique<CFileWizardPort>(std::move(dialog));
 }
 

@@ -13,6 +13,7 @@
 //                                  next (the older wizard then makes a sprite of them).
 // Result 1 applies, any other cancels.
 
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -22,6 +23,11 @@
 #include "platform/window/core/Dialog.h"
 
 namespace qc::ui {
+
+struct ImportedMedia;
+// The object for a media file (null: the project's library and the object factory make it).
+using MediaImporter =
+    std::function<ImportedMedia(project::CProject& project, const std::string& file)>;
 
 class CFileWizard : public wk::Dialog {
 public:
@@ -37,6 +43,7 @@ public:
     int m_nImageMs = 0; // 0: the application's default object duration
     bool m_bTransitions = false;
     bool m_bTemplatesChanged = false;
+    MediaImporter m_Import;
     // After Apply: the result objects, and those with a transition to the next one.
     project::SceneHandle m_Result;
     std::set<const ::CBaseObject*> m_WithTransition;
@@ -62,6 +69,7 @@ public:
 };
 
 // The wizard of the given kind as the editor context runs it (1 from a modal run for Apply).
-std::unique_ptr<editor::IFileWizard> MakeFileWizard(bool older, wk::Wnd* parent = nullptr);
+std::unique_ptr<editor::IFileWizard> MakeFileWizard(bool older, wk::Wnd* parent = nullptr,
+                                                    MediaImporter import = {});
 
 } // namespace qc::ui
