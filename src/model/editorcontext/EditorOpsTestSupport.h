@@ -100,7 +100,12 @@ struct RecordingPage : IEditorWindow, IContextEditorPage {
     void SelectResourceRows(const std::vector<ResourceRef>& r) override {
         resourceRows.push_back(r);
     }
-    void SyncObjectsSelection(bool) override { ++synced; }
+    // Each call's "make the row visible" flag.
+    std::vector<bool> syncedVisible;
+    void SyncObjectsSelection(bool visible) override {
+        ++synced;
+        syncedVisible.push_back(visible);
+    }
     void UpdateFlipBoxes(CBaseObject* o) override { flipBoxes.push_back(o); }
 };
 
