@@ -1,7 +1,8 @@
 #!/bin/bash
 # "Create slideshow" under Xvfb: a cancelled wizard changes nothing; an applied one places two
 # pictures end to end on one new top row at the time cursor, filling the frame (the canvas turns
-# red over the clips), and one Ctrl+Z takes the whole sequence away.
+# red over the clips), and one Ctrl+Z takes the whole sequence away; shown without an answer, the
+# wizard takes a picture through "Add files..." and places it with the length typed in.
 #
 # usage: editor_wizard.sh QUILLCUT QCDRIVE QCEXPORT
 QUILLCUT=$1 QCDRIVE=$2 QCEXPORT=$3
@@ -80,5 +81,31 @@ check "Ctrl+Z: the canvas as before ($(differ "$WORK/frame_before.png" "$WORK/fr
     test "$(differ "$WORK/frame_before.png" "$WORK/frame_undone.png")" -lt 500
 screen
 cp "$WORK/screen.png" "$WORK/undone.png"
+
+# As a user would: the wizard shows, "Add files..." takes a picture, its length is set to 3 s and
+# Apply places it.
+drive command 22150 >/dev/null || fail "slideshow (shown)"
+drive settle >/dev/null
+UI=$(drive dump ui)
+wizard_control() { echo "$UI" | jq -r --arg t "$1" \
+    '.. | objects | select(.class? == "#32770" and .text? == "Create slideshow") | .. | objects | select(.text? == $t) | .id' | head -1; }
+ADD=$(wizard_control "Add files...")
+APPLY=$(wizard_control "Apply")
+check "the wizard shows its buttons ($ADD, $APPLY)" test -n "$ADD" -a -n "$APPLY"
+drive answer file "$WORK/data/blue.png" >/dev/null
+drive click "$ADD" 10 10 >/dev/null
+drive settle >/dev/null
+drive control 5204 set-text 3 >/dev/null || fail "image duration"
+drive settle >/dev/null
+screen
+read -r DL DT DR DB < <(echo "$UI" | jq -r \
+    '.. | objects | select(.class? == "#32770" and .text? == "Create slideshow") | .rect | "\(.[0]) \(.[1]) \(.[2]) \(.[3])"')
+crop "$WORK/wizard.png" "$DL" "$DT" $((DR - DL)) $((DB - DT))
+OMP_THREAD_LIMIT=1 tesseract "$WORK/wizard.png" - 2>/dev/null >"$WORK/ocr.txt"
+check "the wizard lists the added picture ($(tr '\n' ' ' <"$WORK/ocr.txt"))" grep -q "blue.png" "$WORK/ocr.txt"
+drive click "$APPLY" 10 10 >/dev/null
+drive settle >/dev/null
+check_eq "the picture placed at 3 s" "0 $((FRAMES * 3 / 2))" \
+    "$(drive dump model | json '[.objects[] | select(.class == 31) | "\(.start) \(.duration)"] | join("|")')"
 quit
 scenario_end editor_wizard

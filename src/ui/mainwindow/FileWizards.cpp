@@ -22,7 +22,7 @@ namespace qc::ui {
 
 namespace {
 
-constexpr UINT kList = 1001, kAdd = 1002, kRemove = 1003, kDuration = 1004;
+constexpr UINT kList = 5201, kAdd = 5202, kRemove = 5203, kDuration = 5204;
 
 wk::DialogTemplate WizardTemplate(const std::string& caption) {
     wk::DialogTemplate t;
@@ -117,7 +117,6 @@ void CFileWizard::FillList() {
         const std::string line = std::filesystem::path(file).filename().string();
         wk::SendMessage(list, wk::LB_ADDSTRING, 0, LPARAM(line.c_str()));
     }
-    dlg::Enable(*this, wk::IDOK, !m_Data.edits.empty() || !m_Data.files.empty());
 }
 
 void CFileWizard::OnAddFiles() {
