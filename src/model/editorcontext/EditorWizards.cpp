@@ -392,6 +392,8 @@ void CEditorContext::RunOldFileWizard(IFileWizard& wizard, bool editSelected, CB
                 PlaceClone(results[k], data.edits, editedRects, target, project.Get());
             if (!clone)
                 continue;
+            if (sprite)
+                clone->Select(false);
             const int at = wizard.HasTransitionRecord(results[k]) ? -1 : position;
             clone->SetStartTime(int(clone->GetStartTime() + startPosition));
             if (c->Add(clone.Get(), at)) {

@@ -269,7 +269,7 @@ TEST_F(WizardTest, TheOlderWizardLoadsTransitionsAndMakesASequenceSprite) {
     FakeWizard w(project.Get());
     w.log = &log;
     w.withTransition.insert(w.AddResult(0, 10));
-    w.AddResult(10, 15);
+    w.AddResult(10, 15)->Select(1);
     w.scene->SetDuration(25, false, nullptr);
     ctx.RunOldFileWizard(w, false, nullptr, nullptr);
     EXPECT_EQ(log, (std::vector<std::string>{"load", "refresh", "modal"}));
@@ -286,8 +286,10 @@ TEST_F(WizardTest, TheOlderWizardLoadsTransitionsAndMakesASequenceSprite) {
     EXPECT_EQ(sprite->GetDuration(), 25);
     EXPECT_EQ(sprite->GetRectF().right, 640);
     std::vector<int> starts;
-    for (CBaseObject* child : sprite->GetChildren().GetObjects())
+    for (CBaseObject* child : sprite->GetChildren().GetObjects()) {
         starts.push_back(child->GetStartTime());
+        EXPECT_FALSE(child->IsSelected()); // clones going into a sprite come unselected
+    }
     EXPECT_EQ(starts, (std::vector<int>{0, 10}));
     EXPECT_EQ(c->GetActiveObject(), nullptr);
     EXPECT_EQ(Undos(), 1);

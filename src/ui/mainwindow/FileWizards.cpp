@@ -15,6 +15,7 @@
 #include "platform/window/core/Controls.h"
 #include "settings/params/AppParams.h"
 #include "ui/dialogs/DialogKit.h"
+#include "ui/mainwindow/Pages.h"
 #include "ui/mainwindow/ProjectShell.h"
 #include "ui/scene/SceneAdding.h"
 
@@ -215,10 +216,11 @@ void CFileWizard::BuildResult() {
 std::unique_ptr<editor::IFileWizard> MakeFileWizard(bool older, wk::Wnd* parent,
                                                     MediaImporter import) {
     std::unique_ptr<CFileWizard> dialog;
+    // Shown in the program's theme, as its other dialogs.
     if (older)
-        dialog = std::make_unique<CFileWizardOld>(parent);
+        dialog = std::make_unique<CThemedDialog<CFileWizardOld>>(parent);
     else
-        dialog = std::make_unique<CFileWizardNew>(parent);
+        dialog = std::make_unique<CThemedDialog<CFileWizardNew>>(parent);
     dialog->m_Import = std::move(import);
     return std::make_unique<CFileWizardPort>(std::move(dialog));
 }
