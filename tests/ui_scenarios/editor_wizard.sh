@@ -2,7 +2,8 @@
 # "Create slideshow" under Xvfb: a cancelled wizard changes nothing; an applied one places two
 # pictures end to end on one new top row at the time cursor, filling the frame (the canvas turns
 # red over the clips), and one Ctrl+Z takes the whole sequence away; shown without an answer, the
-# wizard takes a picture through "Add files..." and places it with the length typed in.
+# wizard takes a picture through "Add files..." and places it with the length typed in. A sequence
+# sprite's wizard button re-edits the sequence in the older wizard.
 #
 # usage: editor_wizard.sh QUILLCUT QCDRIVE QCEXPORT
 QUILLCUT=$1 QCDRIVE=$2 QCEXPORT=$3
@@ -102,5 +103,36 @@ drive click "$APPLY" 10 10 >/dev/null
 drive settle >/dev/null
 check_eq "the picture placed at 3 s" "0 $((FRAMES * 3 / 2))" \
     "$(drive dump model | json '[.objects[] | select(.class == 31) | "\(.start) \(.duration)"] | join("|")')"
+quit
+
+# A sequence the older wizard made: its sprite's "Edit by using the wizard" button asks the canvas
+# to open that wizard on it; the answer appends a picture of 1 s to the copies of its two parts.
+rm -f "$WORK/data/objects.vproj"
+"$QCEXPORT" --make-fixture objects-slideshow "$WORK/data" >/dev/null || fail "slideshow fixture"
+start "$WORK/data/objects-slideshow.vproj"
+drive settle >/dev/null
+WND=$(drive dump canvas | json .canvas.window)
+SPRITE=$(drive dump model | json '[.objects[] | select(.class == 1)][0].id')
+parts() { drive dump model | jq -r --argjson s "$SPRITE" \
+    '[.objects[] | select(.parent == $s) | "\(.start) \(.duration) \(.class)"] | sort | join("|")'; }
+sprite_length() { drive dump model | jq -r --argjson s "$SPRITE" '.objects[] | select(.id == $s) | .duration'; }
+PARTS=$(parts)
+check_eq "the sequence's two parts" "0 25 33|25 25 33" "$PARTS"
+drive select "$SPRITE" >/dev/null
+drive settle >/dev/null
+drive answer modal CFileWizardOld 1 "{\"files\": [\"$WORK/data/red.png\"], \"duration\": 1000}" \
+    >/dev/null || fail "answer the older wizard"
+check "the wizard button pressed" \
+    test "$(drive grid button '".../Edit by using the wizard"' 0 | json .ok)" = true
+drive settle >/dev/null
+check_eq "the parts again, then the picture" "0 25 33|25 25 33|50 25 31" "$(parts)"
+check_eq "the sprite holds the longer sequence" 75 "$(sprite_length)"
+screen
+cp "$WORK/screen.png" "$WORK/sequence.png"
+drive click "$WND" 2 2 >/dev/null
+drive key 0x5A ctrl >/dev/null
+drive settle >/dev/null
+check_eq "Ctrl+Z: the two parts" "$PARTS" "$(parts)"
+check_eq "Ctrl+Z: the sprite's length" 50 "$(sprite_length)"
 quit
 scenario_end editor_wizard

@@ -93,7 +93,9 @@ CFileWizard::CFileWizard(const std::string& caption, wk::Wnd* parent)
 
 CFileWizardNew::CFileWizardNew(wk::Wnd* parent) : CFileWizard("Create slideshow", parent) {}
 
-CFileWizardOld::CFileWizardOld(wk::Wnd* parent) : CFileWizard("Edit slideshow", parent) {}
+CFileWizardOld::CFileWizardOld(wk::Wnd* parent) : CFileWizard("Edit slideshow", parent) {
+    m_bOlder = true;
+}
 
 BOOL CFileWizard::OnInitDialog() {
     wk::Dialog::OnInitDialog();
@@ -181,6 +183,8 @@ void CFileWizard::BuildResult() {
     auto place = [&](::CBaseObject* object, int frames) {
         object->SetStartAndDuration(start, std::max(1, frames), false);
         object->SetRect(0, 0, width, height);
+        if (m_bOlder)
+            object->SetCreationSource(1);
         if (!c->Add(object, layer))
             return false;
         start += object->GetDuration();

@@ -3,7 +3,8 @@
 // being edited), the length of still images, and Apply. On Apply the wizard's own scene holds, in
 // order and end to end from 0, a copy of each edited object and then an object for each file; the
 // editor context moves that result into the edited scene. "Create slideshow" opens the new wizard
-// (`CFileWizardNew`), editing a wizard sprite the older one (`CFileWizardOld`).
+// (`CFileWizardNew`), editing a wizard sprite the older one (`CFileWizardOld`), whose objects carry
+// creation source 1.
 //
 // An answer of the automation channel (`answer modal CFileWizardNew|CFileWizardOld <result>
 // [json]`) takes, before the wizard ends:
@@ -42,6 +43,8 @@ public:
     double m_Left = 0, m_Top = 0;
     int m_nImageMs = 0; // 0: the application's default object duration
     bool m_bTransitions = false;
+    // The older wizard: what it makes carries creation source 1 (re-edited by it again).
+    bool m_bOlder = false;
     bool m_bTemplatesChanged = false;
     MediaImporter m_Import;
     // After Apply: the result objects, and those with a transition to the next one.

@@ -103,6 +103,7 @@ TEST_F(FileWizardsTest, TheAnswerDecidesWhatTheResultSceneHolds) {
             EXPECT_EQ(scene->GetContainer()->GetLayerOfObject(o),
                       scene->GetContainer()->GetLayerOfObject(objects.front()));
             transitions += w->HasTransitionRecord(o) ? 1 : 0;
+            EXPECT_EQ(o->GetCreationSource(), k.older ? 1 : 0);
         }
         EXPECT_EQ(transitions, k.withTransition);
         if (k.withTransition)
