@@ -371,9 +371,10 @@ ProjectRef MakeAudioEffectsFixture(const std::string& sound) {
 // source 1, container mode 2) over the whole frame and the fixture's length, holding two copies of
 // the upper clip object one after the other, each marked as the wizard's (creation source 1).
 bool AddWizardSequence(CProject& project) {
-    auto* scene = project.GetScenes().empty()
-                      ? nullptr
-                      : dynamic_cast<qc::project::CSceneSettings*>(project.GetScenes().front().Get());
+    auto* scene =
+        project.GetScenes().empty()
+            ? nullptr
+            : dynamic_cast<qc::project::CSceneSettings*>(project.GetScenes().front().Get());
     CObjectsContainer* c = scene ? scene->GetContainer() : nullptr;
     if (!c)
         return false;

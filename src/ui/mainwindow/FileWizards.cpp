@@ -32,8 +32,8 @@ wk::DialogTemplate WizardTemplate(const std::string& caption) {
     t.style = wk::WS_POPUP | wk::WS_CAPTION | wk::WS_SYSMENU;
     const DWORD child = wk::WS_CHILD | wk::WS_VISIBLE;
     t.items = {
-        {0xFFFF, wk::kStaticClass, "Files and objects of the sequence, in order:",
-         RECT{7, 7, 293, 17}, child},
+        {0xFFFF, wk::kStaticClass,
+         "Files and objects of the sequence, in order:", RECT{7, 7, 293, 17}, child},
         {kList, wk::kListBoxClass, "", RECT{7, 19, 230, 130},
          child | wk::WS_BORDER | wk::WS_VSCROLL | wk::WS_TABSTOP},
         {kAdd, wk::kButtonClass, "Add files...", RECT{237, 19, 293, 33}, child | wk::WS_TABSTOP},
@@ -124,9 +124,9 @@ void CFileWizard::FillList() {
 
 void CFileWizard::OnAddFiles() {
     ISceneAddDialogs dialogs;
-    for (std::string& path : dialogs.AskOpenFiles(
-             AddVideoDialogFilter(),
-             wk::OFN_FILEMUSTEXIST | wk::OFN_PATHMUSTEXIST | wk::OFN_ALLOWMULTISELECT))
+    for (std::string& path : dialogs.AskOpenFiles(AddVideoDialogFilter(),
+                                                  wk::OFN_FILEMUSTEXIST | wk::OFN_PATHMUSTEXIST |
+                                                      wk::OFN_ALLOWMULTISELECT))
         m_Data.files.push_back(std::move(path));
     FillList();
 }

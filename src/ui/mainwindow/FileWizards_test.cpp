@@ -66,13 +66,21 @@ TEST_F(FileWizardsTest, TheAnswerDecidesWhatTheResultSceneHolds) {
         std::size_t withTransition;
     } cases[] = {
         {"cancelled", false, wk::IDCANCEL, R"({"files": ["/m/a.mp4"]})", 0, {}, 0},
-        {"the answer's files, pictures 2 s, a text file skipped", false, wk::IDOK,
-         R"({"files": ["/m/a.mp4", "/m/x.txt", "/m/b].png"], "duration": 2000})", 1,
-         {"0 251", "251 50"}, 0},
+        {"the answer's files, pictures 2 s, a text file skipped",
+         false,
+         wk::IDOK,
+         R"({"files": ["/m/a.mp4", "/m/x.txt", "/m/b].png"], "duration": 2000})",
+         1,
+         {"0 251", "251 50"},
+         0},
         {"the given files at the default length", false, wk::IDOK, "", 1, {"0 125"}, 0},
-        {"transitions to every next object", true, wk::IDOK,
-         R"({"files": ["/m/a.png", "/m/b.png", "/m/c.png"], "transitions": 1})", 1,
-         {"0 125", "125 125", "250 125"}, 2},
+        {"transitions to every next object",
+         true,
+         wk::IDOK,
+         R"({"files": ["/m/a.png", "/m/b.png", "/m/c.png"], "transitions": 1})",
+         1,
+         {"0 125", "125 125", "250 125"},
+         2},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
@@ -82,8 +90,8 @@ TEST_F(FileWizardsTest, TheAnswerDecidesWhatTheResultSceneHolds) {
         w->SetProject(project.Get());
         w->SetTargetSize(editor::PackTargetSize(320, 200));
         w->SetTargetPosition(10, 20);
-        wk::ModalAnswers::Get().QueueModal(k.older ? "CFileWizardOld" : "CFileWizardNew",
-                                           k.result, k.json);
+        wk::ModalAnswers::Get().QueueModal(k.older ? "CFileWizardOld" : "CFileWizardNew", k.result,
+                                           k.json);
         EXPECT_EQ(w->DoModal(), k.modal);
         EXPECT_EQ(Times(*w), k.times);
         if (!k.modal) {
@@ -154,8 +162,7 @@ TEST_F(FileWizardsTest, TheEditorContextPlacesTheAnsweredSequence) {
     EXPECT_EQ(kinds, (std::vector<bool>{false, false}));
     std::vector<std::string> times;
     for (::CBaseObject* o : c->GetLayersCollection()->GetObjects())
-        times.push_back(std::to_string(o->GetStartTime()) + " " +
-                        std::to_string(o->GetDuration()));
+        times.push_back(std::to_string(o->GetStartTime()) + " " + std::to_string(o->GetDuration()));
     EXPECT_EQ(times, (std::vector<std::string>{"0 125", "125 251"}));
     EXPECT_EQ(c->GetUndoCount(), 1);
     context.Detach();
