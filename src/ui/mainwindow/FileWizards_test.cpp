@@ -10,6 +10,7 @@
 #include "model/objectbase/LayersCollection.h"
 #include "model/project/Project.h"
 #include "model/project/Scene.h"
+#include "platform/window/core/Controls.h"
 #include "platform/window/core/ModalAnswers.h"
 #include "platform/window/headless/Harness.h"
 #include "ui/mainwindow/FileWizards.h"
@@ -136,6 +137,31 @@ TEST_F(FileWizardsTest, EditedObjectsComeFirstAsTheirCounterparts) {
     auto* scene = dynamic_cast<project::CSceneSettings*>(w->GetResultScene());
     EXPECT_EQ(scene->GetContainer()->GetLayersCollection()->GetObjects().back()->GetRectF().right,
               640);
+}
+
+// The wizard by hand: "Add files..." appends the chosen files, "Remove" takes the selected row,
+// the typed length applies to the pictures.
+TEST_F(FileWizardsTest, AddingRemovingAndTheTypedLength) {
+    std::unique_ptr<editor::IFileWizard> w = MakeFileWizard(false, nullptr, import);
+    w->SetProject(project.Get());
+    w->GetData().files = {"/m/first.png"};
+    std::vector<std::string> rows;
+    h.OnAnyModal([&](wk::Dialog& d) {
+        wk::ModalAnswers::Get().QueueFile({"/m/a.png", "/m/b.mp4"});
+        d.SendMessage(wk::WM_COMMAND, 5202, 0);
+        auto* list = static_cast<wk::ListBox*>(d.GetDlgItem(5201));
+        ASSERT_TRUE(list);
+        list->SetCurSel(0);
+        d.SendMessage(wk::WM_COMMAND, 5203, 0);
+        for (int i = 0; i < list->GetCount(); ++i)
+            rows.push_back(list->GetText(i));
+        d.SetDlgItemText(5204, "1.5");
+        d.SendMessage(wk::WM_COMMAND, wk::IDOK, 0);
+    });
+    EXPECT_EQ(w->DoModal(), 1);
+    EXPECT_EQ(rows, (std::vector<std::string>{"a.png", "b.mp4"}));
+    EXPECT_EQ(w->GetData().files, (std::vector<std::string>{"/m/a.png", "/m/b.mp4"}));
+    EXPECT_EQ(Times(*w), (std::vector<std::string>{"0 38", "38 251"})); // 1.5 s, up to a frame
 }
 
 // The whole path: the editor context opens the program's wizard and moves its result into the
