@@ -1,7 +1,8 @@
 #!/bin/bash
 # "Create slideshow" under Xvfb: a cancelled wizard changes nothing; an applied one places two
 # pictures end to end on one new top row at the time cursor, filling the frame (the canvas turns
-# red over the clips), and one Ctrl+Z takes the whole sequence away; shown without an answer, the
+# red over the clips), and one Ctrl+Z takes the whole sequence away; "Edit objects sequence" puts
+# the selected clip's copy and a picture back into its row; shown without an answer, the
 # wizard takes a picture through "Add files..." and places it with the length typed in. A sequence
 # sprite's wizard button re-edits the sequence in the older wizard.
 #
@@ -77,6 +78,26 @@ check "Ctrl+Z: the canvas as before ($(differ "$WORK/frame_before.png" "$WORK/fr
     test "$(differ "$WORK/frame_before.png" "$WORK/frame_undone.png")" -lt 500
 screen
 cp "$WORK/screen.png" "$WORK/undone.png"
+
+# "Edit objects sequence" on b's selected block: b's copy and then a picture go back into b's row.
+B=$(drive dump canvas | json '[.canvas.objects[] | select(.class == 33)] | min_by((.rect[2] - .rect[0]) * (.rect[3] - .rect[1])) | .id')
+drive select "$B" >/dev/null
+drive settle >/dev/null
+drive answer modal CFileWizardNew 1 "{\"files\": [\"$WORK/data/red.png\"], \"duration\": 2000}" \
+    >/dev/null || fail "answer the sequence edit"
+drive command 35090 >/dev/null || fail "edit objects sequence"
+drive settle >/dev/null
+MODEL=$(drive dump model)
+check_eq "b replaced by its copy, then the picture" "0 50 33|0 50 33|50 $FRAMES 31" \
+    "$(echo "$MODEL" | json '[.objects[] | "\(.start) \(.duration) \(.class)"] | sort | join("|")')"
+check "b itself is gone" test -z "$(echo "$MODEL" | jq -r --argjson id "$B" '.objects[] | select(.id == $id) | .id')"
+check_eq "no new row" "$ROWS" "$(rows)"
+PIC=$(echo "$MODEL" | json '[.objects[] | select(.class == 31)][0].id')
+check_eq "the picture in the top row, where b was" 0 "$(row_of "$PIC")"
+drive click "$WND" 2 2 >/dev/null
+drive key 0x5A ctrl >/dev/null
+drive settle >/dev/null
+check_eq "Ctrl+Z: b back" "$B" "$(drive dump model | jq -r --argjson id "$B" '.objects[] | select(.id == $id) | .id')"
 
 # As a user would: the wizard shows, "Add files..." takes a picture, its length is set to 3 s and
 # Apply places it.
