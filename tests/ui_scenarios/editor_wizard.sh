@@ -57,6 +57,8 @@ check_eq "two objects on one more layer" "$((N0 + 2)) $((L0 + 1))" \
 check_eq "two pictures end to end, 2 s each" "0 $FRAMES|$FRAMES $FRAMES" \
     "$(echo "$MODEL" | json '[.objects[] | select(.class == 31) | "\(.start) \(.duration)"] | sort | join("|")')"
 check_eq "one more row" $((ROWS + 1)) "$(rows)"
+check_eq "no wizard or progress window left" 1 \
+    "$(drive dump ui | json '[.windows[] | select(.visible)] | length')"
 PICS=$(echo "$MODEL" | json '[.objects[] | select(.class == 31) | .id] | join(" ")')
 check_eq "both pictures in the top row" "0 0" "$(for id in $PICS; do row_of "$id"; done | xargs)"
 check_eq "the pictures' resources in the library" 2 \
