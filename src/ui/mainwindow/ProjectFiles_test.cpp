@@ -819,6 +819,12 @@ TEST_F(ProjectFilesTest, IdlePassReleasesRedrawsAndHandsOn) {
     shell->calls.clear();
     dialog->SendMessage(wk::WM_COMMAND, 22150, 0);
     EXPECT_EQ(shell->calls, std::vector<std::string>{"Wizard"});
+    // The editor's operations pause the source viewer through the same shell.
+    shell->calls.clear();
+    ASSERT_TRUE(context.Ports.pauseSourcePlayer);
+    context.Ports.pauseSourcePlayer(true);
+    context.Ports.pauseSourcePlayer(false);
+    EXPECT_EQ(shell->calls, (std::vector<std::string>{"Pause", "Resume"}));
 }
 
 TEST_F(ProjectFilesTest, CloudSaveOpenAndLogout) {

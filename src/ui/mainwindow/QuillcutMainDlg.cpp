@@ -405,8 +405,10 @@ CQuillcutMainDlg::~CQuillcutMainDlg() {
     if (auto* manager = project::GetProjectsManager(); manager && manager->GetWindow() == this)
         manager->SetWindow(nullptr);
     auto& context = editor::GetEditorContext();
-    if (context.MainWindow == this)
+    if (context.MainWindow == this) {
         context.MainWindow = nullptr;
+        context.Ports.pauseSourcePlayer = nullptr;
+    }
     if (context.EditorPage == &m_EditorPage)
         context.EditorPage = nullptr;
     if (context.Converter == &m_Converter)
@@ -442,6 +444,8 @@ BOOL CQuillcutMainDlg::OnInitDialog() {
     SetWindowText(kProgramTitle);
     auto& context = editor::GetEditorContext();
     context.MainWindow = this;
+    // The editor's operations pause the source viewer's player where the project commands do.
+    context.Ports.pauseSourcePlayer = [this](bool pause) { Shell().PauseSourcePlayer(pause); };
     // The program's main window: popup messages and message boxes are parented to it.
     if (wk::App* app = wk::AfxGetApp(); app && !app->m_pMainWnd)
         app->m_pMainWnd = this;
