@@ -68,7 +68,6 @@ protected:
     std::function<void(FakeWizard&)> prepare;
     std::vector<std::string> texts;
     std::vector<int> positions;
-    std::vector<int> delLayerDuringAdds;
     int rebuilt = 0;
     void SetUp() override {
         OpsTest::SetUp();
@@ -173,6 +172,30 @@ TEST_F(WizardTest, ReEditingGoesBackIntoTheOldLayerWhenNothingOverlaps) {
             c->Remove(o);
     }
     EXPECT_EQ(rebuilt, 0);
+}
+
+// Edited objects that were alone on their layer: the emptied layer stays for the result (layers
+// are kept while the edited objects leave), and the setting is back afterwards.
+TEST_F(WizardTest, TheEmptiedLayerOfTheEditedObjectsTakesTheResult) {
+    CFakeMedia* a = Editable(100, 10);
+    CLayerObject* layer = LayerOf(a);
+    const int layerId = layer->GetObjectId();
+    CFakeMedia* b = Editable(110, 10, layerId);
+    AddMedia(0, 300); // another layer
+    layersTimeline.blocks = {a, b};
+    prepare = [&](FakeWizard& w) {
+        w.AddResult(0, 10);
+        w.AddResult(10, 10);
+    };
+    const std::size_t layersBefore = Layers().size();
+    ctx.ShowFileWizard(nullptr, nullptr, true);
+    ASSERT_TRUE(c->FindLayerByID(layerId));
+    EXPECT_EQ(Layers().size(), layersBefore);
+    std::size_t onLayer = 0;
+    for (CBaseObject* o : Top())
+        onLayer += LayerOf(o) && LayerOf(o)->GetObjectId() == layerId ? 1 : 0;
+    EXPECT_EQ(onLayer, 2u);
+    EXPECT_EQ(ops.DelLayer, 1);
 }
 
 TEST_F(WizardTest, CancelAndEmptyResultsChangeNothingButReloadChangedTemplates) {
