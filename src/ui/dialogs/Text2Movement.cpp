@@ -30,7 +30,7 @@ wk::DialogTemplate MakeTemplate() {
         return dlg::Label(id, text, RECT{7, row(i) + 2, 120, row(i) + 12});
     };
     const auto list = [&](UINT id, int i) {
-        return dlg::Item(id, wk::kComboBoxClass, RECT{124, row(i), 243, row(i) + 70},
+        return dlg::Item(id, wk::kComboBoxClass, RECT{124, row(i), 243, row(i) + 13},
                          wk::CBS_DROPDOWNLIST);
     };
     const auto edit = [&](UINT id, int i) {
