@@ -39,8 +39,15 @@ void CollectMixTransitionIds(const CBaseObject* object, std::vector<std::string>
     const MixSettings* mix = object ? object->GetMixSettings() : nullptr;
     if (!mix)
         return;
-    const auto add = [&](const TransitionRef& transition, const std::string& id) {
-        if (transition && !id.empty() && std::find(ids.begin(), ids.end(), id) == ids.end())
+    // A transition's identifier is its scene's; one kept without it goes by the name the object
+    // linked it under.
+    const auto add = [&](const TransitionRef& transition, const std::string& name) {
+        if (!transition)
+            return;
+        std::string id = transition->GetFirstSceneUID();
+        if (id.empty())
+            id = name;
+        if (!id.empty() && std::find(ids.begin(), ids.end(), id) == ids.end())
             ids.push_back(id);
     };
     add(mix->LeftTransition, mix->LeftName);

@@ -6,8 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "model/container/ContainerTestSupport.h"
 #include "model/container/ObjectsContainer.h"
 #include "model/objectbase/ObjectTestDoubles.h"
+#include "model/project/Project.h"
+#include "model/project/TransitionProject.h"
 
 namespace qc::project {
 namespace {
@@ -201,6 +204,31 @@ TEST(StyleTemplates, MixTransitionIdsOnce) {
         CollectMixTransitionIds(o.Get(), ids);
     }
     EXPECT_EQ(ids, (std::vector<std::string>{"keep", "Fade", "Wipe", "fade"}));
+    // A transition that carries its scene's identifier is listed by it, not by the name.
+    auto* named = new CTestTransition();
+    named->SceneUID = "{7A1C}";
+    const TransitionRef withId = TransitionRef::Attach(named);
+    for (int i = 0; i < 2; ++i) {
+        ObjectRef o = ObjectRef::Attach(MakeDrawable(-1, 0, 10));
+        MixSettings& mix = static_cast<CDrawableObject*>(o.Get())->GetMixBlock();
+        mix.LeftName = "Fade";
+        mix.LeftTransition = withId;
+        mix.RightName = i ? "Zoom" : "";
+        mix.RightTransition = withId;
+        CollectMixTransitionIds(o.Get(), ids);
+    }
+    EXPECT_EQ(ids, (std::vector<std::string>{"keep", "Fade", "Wipe", "fade", "{7A1C}"}));
+}
+
+TEST(StyleTemplates, TransitionProjectsIdentifyThemselvesByTheirScene) {
+    containertest::Settings settings;
+    ProjectRef project = CProject::CreateNew(nullptr, false);
+    auto* scene = dynamic_cast<CScene*>(project->AddNewScene().Get());
+    ASSERT_TRUE(scene);
+    scene->SetSceneUID("{B00C}");
+    const TransitionRef t = CTransitionProject::Wrap(project);
+    ASSERT_TRUE(t);
+    EXPECT_EQ(t->GetFirstSceneUID(), "{B00C}");
 }
 
 } // namespace

@@ -612,6 +612,10 @@ void CEditor::ConvertToMovementPath() {
         container->Undo(true);
         return;
     }
+    // Its marker stays drawn while the dialog runs (locked and not selected); the dialog's OK
+    // clears it.
+    if (auto* tracking = dynamic_cast<CTrackingPoint*>(point))
+        tracking->m_bHighlighted = true;
     point->SetRect(0, 0, 0, 0);
     point->SetZoom(GetZoom());
     point->SetStartAndDuration(shapes[0]->GetStartTime(), shapes[0]->GetDuration());

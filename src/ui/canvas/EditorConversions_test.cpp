@@ -73,7 +73,10 @@ struct RecordingMovementDialog : IConvertToMovementDialog {
                  int movePoint) override {
         point = p, paths = found, counters[0] = move, counters[1] = movePoint;
     }
+    bool marked = false;
     bool Run() override {
+        auto* tracking = dynamic_cast<CTrackingPoint*>(point);
+        marked = tracking && tracking->m_bHighlighted;
         container->SetNameCounter("CMoveEffectEx", counters[0] + 1);
         container->SetNameCounter("CMovePointEffect", counters[1] + 3);
         return ok;
@@ -165,6 +168,7 @@ struct ConversionFixture : ::testing::Test {
 
     void SetUp() override {
         RegisterTestObjectClasses();
+        RegisterPointObjectClasses(CObjectFactory::Instance());
         scene.Project.FrameRate = 25;
         c.SetEventor(&rec);
         c.SetVirtualSize({1920, 1080});
@@ -463,6 +467,7 @@ TEST_F(ConversionFixture, MovementPathDialogCancelledOrRefused) {
     EXPECT_EQ(dialog.counters[0], 2);
     EXPECT_EQ(dialog.counters[1], 1) << "an absent counter reads 1";
     EXPECT_EQ(timeline.levelTabs, 1);
+    EXPECT_TRUE(dialog.marked) << "the point's marker is drawn while the dialog runs";
     // Cancelled: the point is gone through undo and no names were used.
     EXPECT_EQ(CountClass(kClassTrackingPoint), 0);
     EXPECT_EQ(c.GetNameCounter("CTrackingPoint"), 4);
