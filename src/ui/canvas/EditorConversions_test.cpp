@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <fstream>
 #include <limits>
 #include <map>
 #include <optional>
@@ -101,9 +102,12 @@ struct Services : IEditorConversionServices {
         return f;
     }
     std::vector<std::string> templatesAsked;
-    bool LoadFadeTemplate(const std::string& name, int, int, FadeTemplateScene*) override {
+    std::map<std::string, std::string> templateFiles; // read through the project loader
+    std::vector<std::pair<int, int>> fadeIn;         // the fade-in parts' start and duration
+    bool LoadFadeTemplate(const std::string& name, int w, int h, FadeTemplateScene* out) override {
         templatesAsked.push_back(name);
-        return false;
+        const auto file = templateFiles.find(name);
+        return file != templateFiles.end() && LoadFadeTemplateScene(file->second, w, h, out);
     }
     // While a conversion runs: the canvas's redrawing and the texts' own undo steps.
     wk::HWND canvas = 0;
@@ -117,9 +121,11 @@ struct Services : IEditorConversionServices {
         return true;
     }
     bool ConvertText(CBaseObject* text, CBaseObject* work, const TextMovementFrames& f, int mode,
-                     CBaseObject* sprite, const Text2MovementSettingsRef& record, const FadeParts&,
-                     bool preview) override {
+                     CBaseObject* sprite, const Text2MovementSettingsRef& record,
+                     const FadeParts& fades, bool preview) override {
         targets.push_back(work);
+        for (CBaseObject* o : fades.FadeIn)
+            fadeIn.push_back({o->GetStartTime(), o->GetDuration()});
         converted.push_back(std::to_string(text->GetObjectId()) + " mode " + std::to_string(mode) +
                             " first " + std::to_string(f.FirstTime) + (preview ? " preview" : ""));
         if (const wk::WindowData* d = wk::FindWindowData(canvas))
@@ -776,6 +782,62 @@ TEST_F(SceneConversionFixture, CommandAsksTheDialogWithTheTextsOwnRecord) {
     EXPECT_EQ(textDialog.preset->SecondTime, 480);
     editor.RunCommand(35706);
     EXPECT_FALSE(textDialog.preset);
+}
+
+// A template project: one scene of the template type holding one object that lasts 100 frames
+// with two children at 10..60 and 20..30, saved to the file.
+std::string SaveFadeTemplate(const std::string& file, int templateType) {
+    project::ProjectRef t = project::CProject::CreateNew(nullptr, false);
+    t->SetFrameRate(25);
+    auto* scene = dynamic_cast<project::CScene*>(t->AddNewScene().Get());
+    EXPECT_TRUE(scene);
+    scene->SetTemplateType(templateType);
+    ObjectRef holder = ObjectRef::Attach(MakeDrawable(-1, 0, 100));
+    holder->SetRect(0, 0, 640, 360);
+    for (auto [start, duration] : {std::pair{10, 50}, std::pair{20, 10}}) {
+        ObjectRef child = ObjectRef::Attach(MakeDrawable(-1, start, duration));
+        holder->AddChild(child.Get());
+    }
+    EXPECT_TRUE(scene->GetContainer()->Add(holder.Get()));
+    const std::string path = ::testing::TempDir() + file;
+    project::ProjectSaveContext save;
+    save.noBackup = true;
+    EXPECT_TRUE(t->SaveProject(path, save));
+    return path;
+}
+
+TEST_F(SceneConversionFixture, FadeTemplatesAreReadThroughTheProjectLoader) {
+    project::InstallSceneFactory();
+    const std::string path = SaveFadeTemplate("cv_fade_in.vproj", 1);
+    FadeTemplateScene loaded;
+    ASSERT_TRUE(LoadFadeTemplateScene(path, 320, 180, &loaded));
+    ASSERT_EQ(loaded.TopLevel.size(), 1u);
+    EXPECT_EQ(loaded.Mode, 1);
+    EXPECT_EQ(loaded.TopLevel[0]->GetChildren().GetObjects().size(), 2u);
+    EXPECT_EQ(loaded.TopLevel[0]->GetRectF().right, 320) << "brought to the text's size";
+    // Files that are not template projects load nothing.
+    const std::string junk = ::testing::TempDir() + "cv_fade_junk.vproj";
+    std::ofstream(junk) << "<scene name=\"x\">";
+    for (const std::string& bad : {std::string(), junk, ::testing::TempDir(), path + ".none"}) {
+        FadeTemplateScene none;
+        EXPECT_FALSE(LoadFadeTemplateScene(bad, 320, 180, &none)) << bad;
+        EXPECT_TRUE(none.TopLevel.empty());
+    }
+    // Through a conversion: the child at 10..60 of the single object is stretched to the
+    // 25-frame fade and starts it; the record keeps its fade length.
+    QC_REQUIRE_LIBERATION();
+    textServices.templateFiles["Wipe"] = path;
+    CAdvTextObject* text = Text(u"lo");
+    CText2MovementSettings s;
+    s.TextBlocks = 1;
+    s.FadeInDuration = 1000;
+    s.FadeInTemplate = "Wipe";
+    ASSERT_EQ(editor.ApplyTextToMovement(nullptr, {text}, s, nullptr), 1);
+    ASSERT_EQ(textServices.fadeIn.size(), 2u);
+    EXPECT_EQ(textServices.fadeIn[0], (std::pair{0, 25}));
+    EXPECT_EQ(textServices.fadeIn[1], (std::pair{5, 5}));
+    ASSERT_TRUE(text->ConvertSettings(0));
+    EXPECT_EQ(text->ConvertSettings(0)->FadeinEffectDur, 1000);
 }
 
 TEST_F(SceneConversionFixture, SpriteFromTheEditorContext) {
