@@ -4,12 +4,27 @@
 
 #include "base/langstrings/LanguageManager.h"
 #include "model/container/ObjectsContainer.h"
+#include "model/objectbase/LayerObject.h"
 
 namespace qc::project {
 
 namespace {
 constexpr std::uint64_t kStyleTarget = 256;
 constexpr int kCreatedByPreset = 2;
+
+// Takes the effect off the object; in layers mode its id leaves the layer that lists it and a
+// layer left empty goes.
+void RemoveEffect(CObjectsContainer& container, CBaseObject* object, CBaseObject* effect) {
+    const ObjectRef hold = ObjectRef::Assign(effect);
+    if (IsLayersMode())
+        if (CLayerObject* layer =
+                object->GetChildren().GetLayerByObjectID(effect->GetObjectId())) {
+            std::erase(layer->GetObjectIds(), effect->GetObjectId());
+            if (layer->GetObjectIds().empty())
+                container.RemoveLayer(layer);
+        }
+    object->RemoveChild(effect);
+}
 
 std::vector<CBaseObject*> Effects(CBaseObject* object) {
     std::vector<CBaseObject*> out;
@@ -86,6 +101,7 @@ bool ApplyStyleTemplate(const std::vector<CBaseObject*>& selected, int presetNum
     else if (preset.Group.empty())
         preset.Group = kEmptyStyleGroup;
     bool snapshotTaken = false, activeChanged = false;
+    const bool layers = IsLayersMode();
     for (CBaseObject* object : selected) {
         if (!object || !object->HasKindFlag(kStyleTarget))
             continue;
@@ -94,24 +110,27 @@ bool ApplyStyleTemplate(const std::vector<CBaseObject*>& selected, int presetNum
             snapshotTaken = true;
         }
         bool applied = false, changed = false, removedBefore = false;
-        std::size_t pastePosition = object->GetChildren().GetObjects().size();
+        // Where the preset goes: before the first effect that stays after a removal (in layers
+        // mode: a layer of its own before that effect's layer); at the end otherwise.
+        int pastePosition = -1;
         for (CBaseObject* effect : Effects(object)) {
             if (havePreset && effect->GetFilterUID() == preset.SceneUID)
                 applied = true;
             const bool remove = havePreset ? effect->GetStyleUID() == preset.Group
                                            : effect->GetCreationSource() == kCreatedByPreset;
             if (remove) {
-                object->RemoveChild(effect);
+                RemoveEffect(*container, object, effect);
                 removedBefore = changed = true;
                 continue;
             }
-            if (removedBefore) {
-                // The first effect that stays after a removal: the preset goes in before it.
-                const auto& list = object->GetChildren().GetObjects();
-                pastePosition =
-                    std::size_t(std::find(list.begin(), list.end(), effect) - list.begin());
-                removedBefore = false;
+            if (removedBefore && pastePosition == -1) {
+                if (!layers)
+                    pastePosition = effect->GetObjectId();
+                else if (CLayerObject* layer =
+                             object->GetChildren().GetLayerByObjectID(effect->GetObjectId()))
+                    pastePosition = layer->GetObjectId() | kPositionNewLayer;
             }
+            removedBefore = false;
         }
         if (havePreset && !applied) {
             ObjectRef clone;
@@ -121,17 +140,17 @@ bool ApplyStyleTemplate(const std::vector<CBaseObject*>& selected, int presetNum
                 const CRectD r = object->GetRectF();
                 clone->SetRect(r.left, r.top, r.right, r.bottom);
                 TagTemplateEffects(clone.Get(), preset.SceneUID, preset.Group);
-                auto& list = object->GetChildren().GetObjects();
-                pastePosition = std::min(pastePosition, list.size());
-                for (CBaseObject* effect : Effects(clone.Get())) {
+                // New layers that go after their reference take the effects last first, so
+                // that they keep their order.
+                std::vector<CBaseObject*> incoming = Effects(clone.Get());
+                if (pastePosition != -1 && (pastePosition & kPositionNewLayer) &&
+                    container->PastesInReverse())
+                    std::reverse(incoming.begin(), incoming.end());
+                for (CBaseObject* effect : incoming) {
                     const ObjectRef hold = ObjectRef::Assign(effect);
                     clone->RemoveChild(effect);
-                    object->AddChild(effect);
-                    // AddChild appends: move it to the paste position.
-                    auto it = std::find(list.begin(), list.end(), effect);
-                    std::rotate(list.begin() + std::ptrdiff_t(pastePosition), it, it + 1);
-                    ++pastePosition;
-                    changed = true;
+                    if (container->AttachEffect(object, effect, pastePosition))
+                        changed = true;
                 }
             }
         }
