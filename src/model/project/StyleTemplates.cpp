@@ -17,8 +17,7 @@ constexpr int kCreatedByPreset = 2;
 void RemoveEffect(CObjectsContainer& container, CBaseObject* object, CBaseObject* effect) {
     const ObjectRef hold = ObjectRef::Assign(effect);
     if (IsLayersMode())
-        if (CLayerObject* layer =
-                object->GetChildren().GetLayerByObjectID(effect->GetObjectId())) {
+        if (CLayerObject* layer = object->GetChildren().GetLayerByObjectID(effect->GetObjectId())) {
             std::erase(layer->GetObjectIds(), effect->GetObjectId());
             if (layer->GetObjectIds().empty())
                 container.RemoveLayer(layer);

@@ -16,8 +16,8 @@
 #include "model/objectbase/TrackingPoint.h"
 #include "model/params/TemplateSettings.h"
 #include "model/project/Project.h"
-#include "objects/shapes/FreeShapeObject.h"
 #include "objects/richtext/TextConversionJob.h"
+#include "objects/shapes/FreeShapeObject.h"
 #include "objects/text/AdvTextObject.h"
 #include "objects/text/SubtitleObject.h"
 #include "platform/win/WinTypes.h"
@@ -33,8 +33,8 @@ int MillisecondsToFrames(std::int64_t ms, double fps, bool keepSign) {
     const double magnitude = negative ? -static_cast<double>(ms) : static_cast<double>(ms);
     const double product = magnitude * fps + 1e-8;
     constexpr double kMax = static_cast<double>(std::numeric_limits<std::int64_t>::max() / 2);
-    const std::int64_t n = product >= kMax ? static_cast<std::int64_t>(kMax)
-                                           : static_cast<std::int64_t>(product);
+    const std::int64_t n =
+        product >= kMax ? static_cast<std::int64_t>(kMax) : static_cast<std::int64_t>(product);
     std::int64_t frames = n / 1000 + (n % 1000 != 0 ? 1 : 0);
     if (negative && keepSign)
         frames = -frames;
@@ -279,14 +279,15 @@ void CEditor::ConvertSubtitlesToText() {
     const ObjectList subtitles = Narrow(selection, kClassSubtitle);
     if (!GetObjectsContainer() || subtitles.empty())
         return;
-    editor::IContextMainWindow* main = m_pEditorContext ? m_pEditorContext->GetMainWindow() : nullptr;
+    editor::IContextMainWindow* main =
+        m_pEditorContext ? m_pEditorContext->GetMainWindow() : nullptr;
     bool accepted = false;
     bool converted = false;
     for (CBaseObject* o : subtitles) {
         if (!accepted) {
-            const int answer =
-                main ? main->MessageBoxKey("Messages.ConvertSubtitle2Text", kConvertSubtitleFlags, "")
-                     : kIdYes;
+            const int answer = main ? main->MessageBoxKey("Messages.ConvertSubtitle2Text",
+                                                          kConvertSubtitleFlags, "")
+                                    : kIdYes;
             if (answer != kIdYes && answer != 0)
                 continue;
             accepted = true;
@@ -337,9 +338,9 @@ void CEditor::ConvertTextToMovement(UINT id) {
         int longest = 0;
         for (CBaseObject* t : texts) {
             first = std::min(first, t->GetStartTime());
-            last = std::max<int>(last, int(std::min<std::int64_t>(
-                                           std::int64_t(t->GetStartTime()) + t->GetDuration(),
-                                           std::numeric_limits<int>::max())));
+            last = std::max<int>(
+                last, int(std::min<std::int64_t>(std::int64_t(t->GetStartTime()) + t->GetDuration(),
+                                                 std::numeric_limits<int>::max())));
             longest = std::max(longest, t->GetDuration());
         }
         frames = last - first;
@@ -458,8 +459,8 @@ bool ConvertTextToMovementObjects(CBaseObject* text, CBaseObject* work,
     richtext::TextConversionJob job;
     job.settings = std::make_shared<richtext::TextConversionSettings>();
     richtext::TextConversionSettings& c = *job.settings;
-    const bool perCharacter = mode == richtext::kConvertPolylines ||
-                              mode == richtext::kConvertTrackingPoints;
+    const bool perCharacter =
+        mode == richtext::kConvertPolylines || mode == richtext::kConvertTrackingPoints;
     c.contourSelection = perCharacter ? std::clamp(s.FirstValue, 0, 2) : 0;
     c.granularity = perCharacter ? 1 : std::clamp(s.TextBlocks, 0, 3);
     c.startOrderKind = std::clamp(s.OwnFirstTime, 0, 2);
@@ -541,8 +542,7 @@ int CEditor::ApplyTextToMovement(CBaseObject* previewTarget, const ObjectList& o
             if (fades.FadeIn.empty() && !ownFades)
                 record->FadeInDuration = 0;
             if (m_pConversions && frames.FadeOut > 0 && !settings.FadeOutTemplate.empty() &&
-                m_pConversions->LoadFadeTemplate(settings.FadeOutTemplate, width, height,
-                                                 &fadeOut))
+                m_pConversions->LoadFadeTemplate(settings.FadeOutTemplate, width, height, &fadeOut))
                 fades.FadeOut = RetimeFadeTemplate(fadeOut, frames.FadeOut, false);
             if (fades.FadeOut.empty() && !ownFades)
                 record->FadeOutDuration = 0;

@@ -14,19 +14,19 @@
 #include <vector>
 
 #include "base/appbase/AppStarted.h"
+#include "effects/movement/MovePointEffect.h"
 #include "model/container/ContainerTestSupport.h"
 #include "model/objectbase/ObjectFactory.h"
 #include "model/objectbase/TrackingPoint.h"
-#include "effects/movement/MovePointEffect.h"
+#include "model/params/TemplateSettings.h"
 #include "model/project/Project.h"
 #include "objects/polyline/PolylineObject.h"
+#include "objects/richtext/RichTextTestSupport.h"
 #include "objects/shapes/FreeShapeObject.h"
 #include "objects/shapes/RectangleObject.h"
 #include "objects/sprite/SpriteObject.h"
 #include "objects/text/AdvTextObject.h"
 #include "objects/text/SubtitleObject.h"
-#include "model/params/TemplateSettings.h"
-#include "objects/richtext/RichTextTestSupport.h"
 #include "platform/window/core/WindowData.h"
 #include "platform/window/headless/Harness.h"
 #include "settings/params/AppParams.h"
@@ -103,7 +103,7 @@ struct Services : IEditorConversionServices {
     }
     std::vector<std::string> templatesAsked;
     std::map<std::string, std::string> templateFiles; // read through the project loader
-    std::vector<std::pair<int, int>> fadeIn;         // the fade-in parts' start and duration
+    std::vector<std::pair<int, int>> fadeIn;          // the fade-in parts' start and duration
     bool LoadFadeTemplate(const std::string& name, int w, int h, FadeTemplateScene* out) override {
         templatesAsked.push_back(name);
         const auto file = templateFiles.find(name);
@@ -250,10 +250,15 @@ TEST(TextMovementFrames, MillisecondsBecomeFramesRoundedUp) {
         bool keepSign;
         int frames;
     } cases[] = {
-        {-30, true, -1},  {1000, false, 25},     {1001, false, 26},
-        {0, false, 0},    {-30, false, 1},       {40, false, 1},
-        {39, false, 1},   {-1000, true, -25},    {std::numeric_limits<std::int64_t>::max(), false,
-                                                  std::numeric_limits<int>::max()},
+        {-30, true, -1},
+        {1000, false, 25},
+        {1001, false, 26},
+        {0, false, 0},
+        {-30, false, 1},
+        {40, false, 1},
+        {39, false, 1},
+        {-1000, true, -25},
+        {std::numeric_limits<std::int64_t>::max(), false, std::numeric_limits<int>::max()},
         {std::numeric_limits<std::int64_t>::min(), true, std::numeric_limits<int>::min()},
     };
     for (const Case& k : cases)
@@ -266,11 +271,11 @@ TEST(TextMovementFrames, OwnTimesAndTheTrackingPointRule) {
         int mode, ownFirst, ownSecond;
         int first, second;
     } cases[] = {
-        {0, 0, 0, 50, 75},  // the dialog's defaults (2000 and 3000 ms)
-        {0, 1, 1, 25, 13},  // the record's own (1000 and 500 ms)
-        {2, 1, 1, 25, 0},   // tracking points: the first time wins
-        {2, 0, 1, 0, 13},   // ... else the second one alone
-        {2, 0, 0, 50, 75},  // neither own: both defaults stay
+        {0, 0, 0, 50, 75}, // the dialog's defaults (2000 and 3000 ms)
+        {0, 1, 1, 25, 13}, // the record's own (1000 and 500 ms)
+        {2, 1, 1, 25, 0},  // tracking points: the first time wins
+        {2, 0, 1, 0, 13},  // ... else the second one alone
+        {2, 0, 0, 50, 75}, // neither own: both defaults stay
     };
     for (const Case& k : cases) {
         CText2MovementSettings s;
@@ -428,8 +433,12 @@ TEST(MovementPaths, LengthsOfStraightCurvedAndOpenPaths) {
         std::vector<std::vector<double>> lengths;
         std::vector<int> openPolyline;
     } cases[] = {
-        {"closed path then another", kClassFreeShape, {triangle, square}, true,
-         {{30, 40, 50}, {10, 10}}, {0, 0}},
+        {"closed path then another",
+         kClassFreeShape,
+         {triangle, square},
+         true,
+         {{30, 40, 50}, {10, 10}},
+         {0, 0}},
         {"closed path last", kClassFreeShape, {triangle}, true, {{30, 40}}, {0}},
         {"open polyline", kClassPolyline, {triangle}, false, {{30, 40, 0}}, {1}},
         {"too short", kClassFreeShape, {{{0, 0}}}, true, {}, {}},
@@ -550,10 +559,10 @@ struct RecordingTextDialog : IText2MovementDialog {
     CText2MovementSettings answer;
     std::vector<std::string> prepared;
     std::optional<CText2MovementSettings> preset;
-    void Prepare(const std::vector<CBaseObject*>& objects, int mode, int frames,
-                 std::int64_t ms, const CText2MovementSettings* settings) override {
-        prepared.push_back(std::to_string(objects.size()) + " mode " + std::to_string(mode) +
-                           " " + std::to_string(frames) + "f " + std::to_string(ms) + "ms");
+    void Prepare(const std::vector<CBaseObject*>& objects, int mode, int frames, std::int64_t ms,
+                 const CText2MovementSettings* settings) override {
+        prepared.push_back(std::to_string(objects.size()) + " mode " + std::to_string(mode) + " " +
+                           std::to_string(frames) + "f " + std::to_string(ms) + "ms");
         preset = settings ? std::optional(*settings) : std::nullopt;
     }
     bool Run() override { return ok; }
@@ -659,11 +668,10 @@ TEST_F(SceneConversionFixture, TextBecomesMovingObjectsOfEachKindInOneUndoStep) 
         int mode, split, classId, made;
     };
     const Case cases[] = {
-        {0, 1, kClassFreeShape, 3}, // "l", "o", "l"
-        {0, 0, kClassFreeShape, 1}, // not split: one shape
-        {1, 1, kClassPolyline, 4},  // "o" has two contours
-        {2, 1, kClassTrackingPoint, 4},
-        {3, 2, kClassRichText, 2}, // two words
+        {0, 1, kClassFreeShape, 3},                                // "l", "o", "l"
+        {0, 0, kClassFreeShape, 1},                                // not split: one shape
+        {1, 1, kClassPolyline, 4},                                 // "o" has two contours
+        {2, 1, kClassTrackingPoint, 4}, {3, 2, kClassRichText, 2}, // two words
     };
     CAdvTextObject* text = Text(u"lo l");
     const int id = text->GetObjectId();

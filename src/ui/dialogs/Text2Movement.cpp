@@ -146,9 +146,8 @@ CText2Movement::CText2Movement(wk::Wnd* parent) : wk::Dialog(IDD_TEXT_TO_MOVEMEN
     dlg::EnsureTemplate(IDD_TEXT_TO_MOVEMENT, MakeTemplate);
 }
 
-void CText2Movement::Prepare(const std::vector<CBaseObject*>& objects, int mode,
-                             int durationFrames, std::int64_t durationMs,
-                             const CText2MovementSettings* settings) {
+void CText2Movement::Prepare(const std::vector<CBaseObject*>& objects, int mode, int durationFrames,
+                             std::int64_t durationMs, const CText2MovementSettings* settings) {
     m_Objects = objects;
     m_nMode = std::clamp(mode, 0, 3);
     m_nDurationFrames = durationFrames;

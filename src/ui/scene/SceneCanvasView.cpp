@@ -35,8 +35,7 @@ bool CSceneConversionServices::ConvertText(CBaseObject* text, CBaseObject* work,
                                            CBaseObject* sprite,
                                            const Text2MovementSettingsRef& settings,
                                            const FadeParts&, bool) {
-    return settings &&
-           ConvertTextToMovementObjects(text, work, frames, mode, sprite, *settings);
+    return settings && ConvertTextToMovementObjects(text, work, frames, mode, sprite, *settings);
 }
 
 bool CSceneConversionServices::LoadFadeTemplate(const std::string& name, int width, int height,
