@@ -158,6 +158,14 @@ public:
     }
 };
 
+// Whether the canvas enables the command for its own selection.
+bool CommandEnabled(CEditor& editor, UINT id) {
+    CmdUIState ui;
+    ui.m_nID = id;
+    EXPECT_TRUE(editor.UpdateCommand(&ui, true)) << id;
+    return ui.enabled;
+}
+
 struct ConversionFixture : ::testing::Test {
     Settings settings;
     CTestScene scene;
@@ -209,12 +217,7 @@ struct ConversionFixture : ::testing::Test {
         for (CBaseObject* o : list)
             c.Select(o, 1);
     }
-    bool Enabled(UINT id) {
-        CmdUIState ui;
-        ui.m_nID = id;
-        EXPECT_TRUE(editor.UpdateCommand(&ui, true)) << id;
-        return ui.enabled;
-    }
+    bool Enabled(UINT id) { return CommandEnabled(editor, id); }
     int CountClass(int classId) const {
         int n = 0;
         for (int i = 0; i < c.GetSize(); ++i)
@@ -581,7 +584,6 @@ struct SceneConversionFixture : ::testing::Test {
     editor::CEditorContext ctx;
     AnsweringMain main;
     LevelTimeline timeline;
-    Services services;
     RecordingTextDialog textDialog;
 
     struct TextServices : Services {
@@ -654,12 +656,7 @@ struct SceneConversionFixture : ::testing::Test {
                 out.push_back(o);
         return out;
     }
-    bool Enabled(UINT id) {
-        CmdUIState ui;
-        ui.m_nID = id;
-        EXPECT_TRUE(editor.UpdateCommand(&ui, true)) << id;
-        return ui.enabled;
-    }
+    bool Enabled(UINT id) { return CommandEnabled(editor, id); }
 };
 
 TEST_F(SceneConversionFixture, TextBecomesMovingObjectsOfEachKindInOneUndoStep) {
