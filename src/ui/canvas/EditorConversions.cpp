@@ -450,9 +450,41 @@ CText2MovementSettings FromStoredTextRecord(const TextConvertSettings& r) {
     return s;
 }
 
+namespace {
+
+// Gives the copy and everything under it ids of the project.
+void RenumberTree(CBaseObject* object, IProject* project) {
+    if (project)
+        object->SetObjectId(project->GetNextObjectID());
+    for (CBaseObject* child : object->GetChildren().GetObjects())
+        RenumberTree(child, project);
+}
+
+// Copies of the parts under each unit, shifted by `shift` (from the unit's end when fromEnd).
+void PlaceFadeParts(CObjectsContainer& container, const std::vector<CBaseObject*>& units,
+                    const std::vector<CBaseObject*>& parts, int frames, bool fromEnd) {
+    for (CBaseObject* unit : units)
+        for (CBaseObject* part : parts) {
+            ObjectRef copy;
+            part->CloneInto(&copy, 0);
+            if (!copy)
+                continue;
+            const int base = fromEnd ? std::max(0, unit->GetDuration() - frames) : 0;
+            copy->SetStartAndDuration(base + part->GetStartTime(), part->GetDuration());
+            RenumberTree(copy.Get(), unit->GetProject());
+            if (copy->HasKindFlag(kObjEffect))
+                container.AttachEffect(unit, copy.Get(), -1);
+            else
+                container.AttachChild(unit, copy.Get(), -1);
+        }
+}
+
+} // namespace
+
 bool ConvertTextToMovementObjects(CBaseObject* text, CBaseObject* work,
                                   const TextMovementFrames& frames, int mode, CBaseObject* sprite,
-                                  const CText2MovementSettings& s) {
+                                  const CText2MovementSettings& s,
+                                  const IEditorConversionServices::FadeParts* fades) {
     auto* engine = dynamic_cast<CAdvTextObject*>(work);
     if (!engine || !engine->GetParent() || mode < 0 || mode > 3)
         return false;
@@ -480,7 +512,33 @@ bool ConvertTextToMovementObjects(CBaseObject* text, CBaseObject* work,
     job.extraLength = frames.StartOffset2;
     // The units go beside the text, or into the sprite made for them.
     job.firstAnchor = sprite ? sprite : (text ? text->GetParentObject() : nullptr);
-    return engine->ConvertToObjects(job, false);
+    auto* container = dynamic_cast<CObjectsContainer*>(engine->GetParent());
+    const bool withFades =
+        container && fades && (!fades->FadeIn.empty() || !fades->FadeOut.empty()) &&
+        (mode == richtext::kConvertFreeShapes || mode == richtext::kConvertTextObjects);
+    std::vector<CBaseObject*> before;
+    if (withFades)
+        for (int i = 0; i < container->GetSize(); ++i)
+            before.push_back(container->GetObjectAt(i));
+    if (!engine->ConvertToObjects(job, false))
+        return false;
+    if (withFades) {
+        // The units: the objects of the mode's class the conversion added under the anchor.
+        std::sort(before.begin(), before.end());
+        const int unitClass =
+            mode == richtext::kConvertFreeShapes ? kClassFreeShape : kClassRichText;
+        std::vector<CBaseObject*> units;
+        for (int i = 0; i < container->GetSize(); ++i) {
+            CBaseObject* o = container->GetObjectAt(i);
+            if (o && o != text && o->IsClassId(unitClass) &&
+                o->GetParentObject() == job.firstAnchor &&
+                !std::binary_search(before.begin(), before.end(), o))
+                units.push_back(o);
+        }
+        PlaceFadeParts(*container, units, fades->FadeIn, frames.FadeIn, false);
+        PlaceFadeParts(*container, units, fades->FadeOut, frames.FadeOut, true);
+    }
+    return true;
 }
 
 int CEditor::ApplyTextToMovement(CBaseObject* previewTarget, const ObjectList& objects,

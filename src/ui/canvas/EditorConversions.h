@@ -173,9 +173,12 @@ public:
 };
 
 // The text's conversion itself: the record and frame values as the text engine's conversion job
-// (units made beside the text, under the sprite when one is given); true when it made any.
+// (units made beside the text, under the sprite when one is given); true when it made any. Free
+// shapes and text blocks then each get copies of the fade parts: the fade-in's from the part's
+// start, the fade-out's ending with it.
 bool ConvertTextToMovementObjects(CBaseObject* text, CBaseObject* work,
                                   const TextMovementFrames& frames, int mode, CBaseObject* sprite,
-                                  const CText2MovementSettings& settings);
+                                  const CText2MovementSettings& settings,
+                                  const IEditorConversionServices::FadeParts* fades = nullptr);
 
 } // namespace qc::ui

@@ -10,6 +10,7 @@
 #include <limits>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -132,7 +133,7 @@ struct Services : IEditorConversionServices {
             redrawOff.push_back(d->redrawOff);
         undoOff.push_back(static_cast<CAdvTextObject*>(text)->m_suppressUndo * 10 +
                           static_cast<CAdvTextObject*>(work)->m_suppressUndo);
-        return real && ConvertTextToMovementObjects(text, work, f, mode, sprite, *record);
+        return real && ConvertTextToMovementObjects(text, work, f, mode, sprite, *record, &fades);
     }
 };
 
@@ -829,7 +830,8 @@ TEST_F(SceneConversionFixture, FadeTemplatesAreReadThroughTheProjectLoader) {
         EXPECT_TRUE(none.TopLevel.empty());
     }
     // Through a conversion: the child at 10..60 of the single object is stretched to the
-    // 25-frame fade and starts it; the record keeps its fade length.
+    // 25-frame fade-in and starts it, the fade-out's to 10 frames ending each part (a 100-frame
+    // part); every letter's shape holds copies of both; the record keeps the fade lengths.
     QC_REQUIRE_LIBERATION();
     textServices.templateFiles["Wipe"] = path;
     CAdvTextObject* text = Text(u"lo");
@@ -837,12 +839,30 @@ TEST_F(SceneConversionFixture, FadeTemplatesAreReadThroughTheProjectLoader) {
     s.TextBlocks = 1;
     s.FadeInDuration = 1000;
     s.FadeInTemplate = "Wipe";
+    s.FadeOutDuration = 400;
+    s.FadeOutTemplate = "Wipe";
+    const int undo = c->GetUndoCount();
     ASSERT_EQ(editor.ApplyTextToMovement(nullptr, {text}, s, nullptr), 1);
+    EXPECT_EQ(c->GetUndoCount(), undo + 1);
     ASSERT_EQ(textServices.fadeIn.size(), 2u);
     EXPECT_EQ(textServices.fadeIn[0], (std::pair{0, 25}));
     EXPECT_EQ(textServices.fadeIn[1], (std::pair{5, 5}));
+    const auto shapes = OfClass(kClassFreeShape);
+    ASSERT_EQ(shapes.size(), 2u);
+    std::set<int> ids;
+    for (CBaseObject* shape : shapes) {
+        std::vector<std::pair<int, int>> parts;
+        for (CBaseObject* child : shape->GetChildren().GetObjects())
+            if (child->IsClassId(kTestDrawableClass)) {
+                parts.push_back({child->GetStartTime(), child->GetDuration()});
+                ids.insert(child->GetObjectId());
+            }
+        EXPECT_EQ(parts, (std::vector<std::pair<int, int>>{{0, 25}, {5, 5}, {90, 10}, {92, 2}}));
+    }
+    EXPECT_EQ(ids.size(), 8u) << "every copy has an id of its own";
     ASSERT_TRUE(text->ConvertSettings(0));
     EXPECT_EQ(text->ConvertSettings(0)->FadeinEffectDur, 1000);
+    EXPECT_EQ(text->ConvertSettings(0)->FadeoutEffectDur, 400);
 }
 
 TEST_F(SceneConversionFixture, SpriteFromTheEditorContext) {

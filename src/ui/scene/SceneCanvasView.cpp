@@ -34,8 +34,9 @@ bool CSceneConversionServices::ConvertText(CBaseObject* text, CBaseObject* work,
                                            const TextMovementFrames& frames, int mode,
                                            CBaseObject* sprite,
                                            const Text2MovementSettingsRef& settings,
-                                           const FadeParts&, bool) {
-    return settings && ConvertTextToMovementObjects(text, work, frames, mode, sprite, *settings);
+                                           const FadeParts& fades, bool) {
+    return settings &&
+           ConvertTextToMovementObjects(text, work, frames, mode, sprite, *settings, &fades);
 }
 
 bool CSceneConversionServices::LoadFadeTemplate(const std::string& name, int width, int height,
