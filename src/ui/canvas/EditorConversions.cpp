@@ -568,7 +568,8 @@ int CEditor::ApplyTextToMovement(CBaseObject* previewTarget, const ObjectList& o
             }
             ObjectRef spriteRef;
             CBaseObject* sprite = nullptr;
-            if (settings.AddSprite) {
+            // A preview adds nothing to the scene: no sprite either.
+            if (settings.AddSprite && !preview) {
                 spriteRef = ObjectRef::Attach(CreateObjectByClassID(kClassSprite));
                 sprite = spriteRef.Get();
                 if (sprite) {

@@ -364,9 +364,12 @@ TEST_F(ConversionFixture, TextBlocksWithTheSwitchOffConvertNothing) {
     EXPECT_EQ(text->ConvertSettings(3)->FadeinSplit, 1001);
     EXPECT_EQ(text->ConvertSettings(3)->FadeinEffectDur, 0);
     EXPECT_EQ(services.templatesAsked, (std::vector<std::string>{s.FadeInTemplate}));
-    // A preview records no undo step and keeps no record.
+    // A preview records no undo step, keeps no record and adds no sprite to the scene.
+    const int size = c.GetSize();
+    s.AddSprite = 1;
     EXPECT_EQ(editor.ApplyTextToMovement(text, {text}, s, nullptr), 1);
     EXPECT_EQ(c.GetUndoCount(), undo + 1);
+    EXPECT_EQ(c.GetSize(), size);
     EXPECT_NE(services.converted.back().find("preview"), std::string::npos);
     EXPECT_NE(services.targets.back(), text) << "the preview works on a copy too";
 }

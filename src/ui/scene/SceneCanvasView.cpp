@@ -34,7 +34,11 @@ bool CSceneConversionServices::ConvertText(CBaseObject* text, CBaseObject* work,
                                            const TextMovementFrames& frames, int mode,
                                            CBaseObject* sprite,
                                            const Text2MovementSettingsRef& settings,
-                                           const FadeParts& fades, bool) {
+                                           const FadeParts& fades, bool preview) {
+    // A preview shows in the dialog's own preview scene, which this canvas has none of: nothing
+    // is converted into the user's scene.
+    if (preview)
+        return false;
     return settings &&
            ConvertTextToMovementObjects(text, work, frames, mode, sprite, *settings, &fades);
 }
