@@ -244,7 +244,9 @@ void CSceneToolBarWnd::OnClick(POINT p) {
         if (c->GetType() == ControlSlider) {
             // The thumb moves to the point: a thumb-track scroll of the slider.
             const int width = std::max<int>(1, r.right - r.left);
-            const int pos = std::clamp(int((p.x - r.left) * 1000LL / width), 0, 1000);
+            const int lo = c->GetRangeMin(), hi = c->GetRangeMax();
+            const int pos = std::clamp(lo + int((p.x - r.left) * (long long)(hi - lo) / width), lo,
+                                       std::max(lo, hi));
             c->SetPos(pos);
             NMBARSCROLL scroll{{m_hWnd, c->GetID(), kSliderScrollNotify}, 5};
             site->SendMessage(WM_NOTIFY, c->GetID(), reinterpret_cast<LPARAM>(&scroll));
@@ -286,7 +288,10 @@ void CSceneToolBarWnd::Paint() {
             const int mid = (r.top + r.bottom) / 2;
             dc.FillSolidRect(RECT{r.left + 2, mid - 1, r.right - 2, mid + 1},
                              GetSysColor(COLOR_BTNSHADOW));
-            const int x = r.left + 2 + (r.right - r.left - 4) * c->GetPos() / 1000;
+            const int span = std::max(1, c->GetRangeMax() - c->GetRangeMin());
+            const int x = r.left + 2 +
+                          int((r.right - r.left - 4) * (long long)(c->GetPos() - c->GetRangeMin()) /
+                              span);
             dc.FillSolidRect(RECT{x - 3, r.top + 3, x + 3, r.bottom - 3},
                              GetSysColor(COLOR_BTNTEXT));
             continue;

@@ -457,9 +457,13 @@ LRESULT CTimeLineManager::WindowProc(UINT msg, WPARAM w, LPARAM l) {
         return 0;
     case WM_COMMAND:
         if (HIWORD(w) == 0 && (OnTimelineCommand(LOWORD(w)) || OnKeyEditorCommand(LOWORD(w)) ||
-                               OnBarCommand(LOWORD(w))))
+                               OnBarCommand(LOWORD(w)) || OnSliderCommand(LOWORD(w))))
             return 0;
         break;
+    case WM_HSCROLL:
+        Dialog::WindowProc(msg, w, l);
+        OnHScroll(LOWORD(w), HIWORD(w), Wnd::FromHandle(HWND(l)));
+        return 0;
     case wk::WM_BAR_UPDATECONTROLS:
         UpdateBarControls();
         return 0;
@@ -1665,6 +1669,8 @@ void CTimeLineManager::OnSceneChanged(int kind) {
 LRESULT CTimeLineManager::OnNotify(NMHDR* hdr) {
     if (!hdr)
         return LRESULT(-12345);
+    if (LRESULT r = OnSliderNotify(hdr); r != LRESULT(-12345))
+        return r;
     // The quick-styles gallery's choice is the main window's to handle.
     if (hdr->idFrom == kQuickStylesId && hdr->code == CBN_EXECUTE) {
         if (Wnd* main = AfxGetMainWnd(); main && main != this && main->GetSafeHwnd())

@@ -60,6 +60,9 @@ UINT CTimeLineManager::TrackSwitchMenu(UINT menuId) {
     wk::Menu* popup = menu ? menu->GetSubMenu(0) : nullptr;
     if (!popup || !GetSafeHwnd())
         return 0;
+    // A menu with sliders is drawn; its commands run while it is shown.
+    if (UINT chosen = 0; TrackDrawnSwitchMenu(*popup, &chosen))
+        return chosen;
     POINT at{};
     wk::GetCursorPos(&at);
     // The command runs before the menu's target is let go.
@@ -253,6 +256,8 @@ bool CTimeLineManager::OnCompositionMode(UINT id) {
 }
 
 bool CTimeLineManager::OnUpdateComposition(wk::CmdUI* ui) {
+    if (OnUpdateOpacitySlider(ui))
+        return true;
     const CompositionItemState probe = GetCompositionItemState(ui->m_nID, BlendingSettings{});
     if (!probe.enabled && !(ui->m_nID >= 26151 && ui->m_nID <= 26156))
         return false;
