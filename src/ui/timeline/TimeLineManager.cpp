@@ -400,7 +400,7 @@ void CTimeLineManager::LoadTrackImages() {
     const std::vector<UINT> effects = range(0, 10), editor = range(11, 38),
                             moreEffects = range(50, 64), states = range(1100, 1115);
     const std::vector<UINT> library = {1006, 1000, 1002, 1003, 1004, 1007, 1008, 1005, 1009, 1001};
-    // The 16-pixel strips (scaled to the screen); the 32-pixel ones come with the large rows.
+    // The 16-pixel strips (scaled to the screen) and the 32-pixel ones as they are.
     const std::pair<const char*, const std::vector<UINT>*> strips[] = {
         {"TREE_EFFECTS", &effects},          {"TREE_EDITOR", &editor},
         {"TREE_MOREEFFECTS", &moreEffects},  {"TREE_LIBRARY16", &library},
@@ -408,6 +408,10 @@ void CTimeLineManager::LoadTrackImages() {
     };
     for (const auto& [name, ids] : strips)
         ui::LoadIconStrip(images, name, ids->data(), int(ids->size()), 0, wk::ImageNormal);
+    for (const auto& [name, ids] : {std::pair{"TREE_LIBRARY32", &library},
+                                    std::pair{"TREE_TEMPLATE_STATES32", &states}})
+        if (const gfx::Image strip = ui::LoadPictureResource(name); !strip.IsNull())
+            images->SetIcons(strip, ids->data(), int(ids->size()), wk::ImageNormal);
     // The layer switches: the cells' pictures and, under their own ids, the column headers'.
     const std::pair<UINT, const char*> switches[] = {
         {kIconVisible, "TIMELINE_LAYER_VISIBLE"},

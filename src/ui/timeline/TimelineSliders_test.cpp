@@ -4,17 +4,22 @@
 // of the keys bar's point value.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "SceneFixture.h"
+#include "base/objectkinds/ObjectKinds.h"
 #include "effects/movement/MoveMapEffect.h"
 #include "model/container/ObjectsContainer.h"
 #include "model/objectbase/LayerObject.h"
 #include "model/objectbase/ObjectTestDoubles.h"
 #include "platform/window/core/CommandBars.h"
 #include "platform/window/core/Controls.h"
+#include "platform/window/core/ImageManager.h"
 #include "platform/window/core/ModalAnswers.h"
 #include "platform/window/core/PopupBar.h"
 #include "platform/window/headless/Harness.h"
 #include "settings/params/AppParams.h"
+#include "ui/icons/IconLoader.h"
 #include "ui/scene/SceneToolbars.h"
 #include "ui/timeline/TimeLineManager.h"
 #include "ui/timelinecore/MyReportRecord.h"
@@ -450,6 +455,51 @@ TEST_F(TimelineSlidersTest, PointValueSpinButtonsReachThePage) {
     tl->SendMessage(WM_NOTIFY, 7230, reinterpret_cast<LPARAM>(&up));
     EXPECT_EQ(page.spins, (std::vector<int>{1, -1, 1}));
     ke->SetSelectedKeyEditorPage(nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// The tracks' image manager holds the strips' pictures under their ids (16 pixels; the library and
+// template-state strips also at 32, in their strip order) and the telemetry pictures at 32; the
+// object kinds take the program-wide copies of the first three strips as their timeline images.
+TEST_F(TimelineSlidersTest, TrackImagesHoldTheStripsUnderTheirIds) {
+    wk::ImageManager* images = Track().GetImageManager();
+    ASSERT_NE(images, nullptr);
+    auto has = [&](UINT id, int side) { return images->GetImage(id, side) != nullptr; };
+    // Id 0 of the effects strip stands for no command: the image manager skips it.
+    for (auto [first, last] : {std::pair{1u, 10u}, {11u, 38u}, {50u, 64u}, {1100u, 1115u}})
+        for (UINT id = first; id <= last; ++id)
+            EXPECT_TRUE(has(id, 16)) << id;
+    for (UINT id : {0u, 39u, 49u, 65u, 1116u})
+        EXPECT_FALSE(has(id, 16)) << id;
+    for (UINT id = 1000; id <= 1009; ++id) {
+        EXPECT_TRUE(has(id, 16)) << id;
+        EXPECT_TRUE(has(id, 32)) << id;
+    }
+    for (UINT id = 1100; id <= 1115; ++id)
+        EXPECT_TRUE(has(id, 32)) << id;
+    for (UINT id = 1200; id <= 1206; ++id)
+        EXPECT_TRUE(has(id, 32)) << id;
+    // The library strip's first picture is 1006's, its last 1001's.
+    const gfx::Image strip = qc::ui::LoadPictureResource("TREE_LIBRARY32");
+    ASSERT_EQ(strip.Height(), 32);
+    ASSERT_EQ(strip.Width(), 320);
+    auto same = [&](UINT id, int tile) {
+        const gfx::Image p = images->GetImage(id, 32)->Render(wk::ImageNormal);
+        for (int y = 0; y < 32; ++y)
+            if (std::memcmp(p.Row(y), strip.Row(y) + tile * 32 * 4, 32 * 4) != 0)
+                return false;
+        return true;
+    };
+    EXPECT_TRUE(same(1006, 0));
+    EXPECT_TRUE(same(1000, 1));
+    EXPECT_TRUE(same(1001, 9));
+    EXPECT_FALSE(same(1001, 0));
+    // Video and audio objects show their strip pictures.
+    for (int classId : {33, 32})
+        EXPECT_NE(qc::base::GetObjectKindTimelineImage(classId), -1) << classId;
 }
 
 } // namespace
