@@ -1963,6 +1963,9 @@ std::string CQuillcutMainDlg::DumpModel() {
                                  ",\"visible\":" + (layer->IsVisible() ? "true" : "false") +
                                  ",\"locked\":" + (layer->GetUserLock() ? "true" : "false") +
                                  ",\"waveform\":" + (layer->GetWaveform().Show ? "true" : "false") +
+                                 ",\"opacity\":" + std::to_string(layer->GetOwnBlending().Opacity) +
+                                 ",\"waveformHeight\":" +
+                                 std::to_string(layer->GetWaveform().Height) +
                                  ",\"objects\":[";
                     for (std::size_t i = 0; i < layer->GetObjectIds().size(); ++i)
                         container += (i ? "," : "") + std::to_string(layer->GetObjectIds()[i]);

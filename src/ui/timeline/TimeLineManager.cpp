@@ -19,6 +19,7 @@
 #include "platform/win/Log.h"
 #include "platform/window/core/CommandBars.h"
 #include "platform/window/core/DpiScale.h"
+#include "platform/window/core/PopupBar.h"
 #include "platform/window/core/ReportColumn.h"
 #include "platform/window/core/ReportHeader.h"
 #include "settings/appregistry/RegistrySettings.h"
@@ -575,6 +576,9 @@ void CTimeLineManager::Done() {
     if (!m_bTimelineMode)
         DestroyKeyEditorWindows();
     LogAt(2, "CTimeLineManager::Done", "CTimeLineManager::Done: start");
+    // A switch menu still shown ends with the window.
+    if (m_bSwitchMenuOpen)
+        PopupBar::CloseAll();
     if (m_TrackControl.GetSafeHwnd()) {
         m_TrackControl.GetMarkers()->RemoveAll();
         m_pSceneEndMarker = nullptr;

@@ -130,8 +130,14 @@ void CTimeLineManager::OnLayerColumnClick(CMyReportRecord* row, int kind, bool d
         return;
     }
     m_pCompositionTarget = layer;
+    const LayerRef held(layer);
     TrackSwitchMenu(kCompositionMenu);
     m_pCompositionTarget = nullptr;
+    if (!GetSafeHwnd())
+        return;
+    // A drawn menu lets the rows be rebuilt while it is shown: the layer's row is found again.
+    row = ::FindLayerRow(*m_TrackControl.GetRecords(), layer);
+    text = row ? dynamic_cast<wk::ReportItemText*>(row->GetCell(kColumnComposition)) : nullptr;
     // Also when the menu did not load: the caption follows the layer.
     if (text) {
         const std::string caption = GetCompositionCaption(layer);

@@ -85,7 +85,9 @@ bool CTimeLineManager::TrackDrawnSwitchMenu(const wk::Menu& popup, UINT* chosen)
     }
     // As a tracked menu: the call returns once the drop-down closed; its items' commands and the
     // sliders' moves reach this window while it is open (OnSliderNotify).
-    app->GetBackend()->RunLoopUntil([shown] { return wk::PopupBar::GetOpen() != shown; });
+    const wk::HWND self = m_hWnd;
+    app->GetBackend()->RunLoopUntil(
+        [shown, self] { return wk::PopupBar::GetOpen() != shown || !wk::IsWindow(self); });
     if (wk::PopupBar::GetOpen() == shown)
         wk::PopupBar::CloseAll();
     m_bSwitchMenuOpen = false;
@@ -197,10 +199,13 @@ void CTimeLineManager::OnHScroll(UINT code, UINT position, wk::Wnd* bar) {
     wk::SCROLLINFO si{};
     si.fMask = wk::SIF_ALL;
     int limit = m_TrackControl.GetTimeLineMax() - W;
-    int track = S;
+    // The thumb's place: the bar's track position where the toolkit keeps one apart from the
+    // position, else the message's (our scroll bars leave the position to this window).
+    int track = int(position);
     if (m_ScrollBar.GetScrollInfo(&si, wk::SIF_ALL)) {
         limit = si.nMax - std::max(int(si.nPage) - 1, 0);
-        track = si.nTrackPos;
+        if (si.nTrackPos != si.nPos)
+            track = si.nTrackPos;
     }
     int start = S;
     switch (code) {

@@ -391,16 +391,15 @@ TEST_F(TimelineSlidersTest, HorizontalScrollBarMovesTheView) {
         EXPECT_EQ(int(Track().GetViewPortMin()), c.start);
         EXPECT_EQ(int(Track().GetViewPortMax()), c.start + 100);
     }
-    // The thumb: the bar's track position.
-    tl->SetViewPort(20, 120, false, true);
-    SCROLLINFO si{};
-    si.fMask = SIF_POS;
-    si.nPos = 70;
-    bar->SetScrollInfo(&si, FALSE);
-    SCROLLINFO got{};
-    bar->GetScrollInfo(&got, SIF_ALL);
-    tl->SendMessage(WM_HSCROLL, MAKEWPARAM(SB_THUMBTRACK, 70), LPARAM(bar->m_hWnd));
-    EXPECT_EQ(int(Track().GetViewPortMin()), got.nTrackPos);
+    // The thumb: the bar leaves its position to the window, the message carries the new one.
+    for (UINT code : {SB_THUMBTRACK, SB_THUMBPOSITION}) {
+        tl->SetViewPort(20, 120, false, true);
+        EXPECT_EQ(bar->GetScrollPos(), 20);
+        user::Scroll(bar->m_hWnd, code, 70);
+        EXPECT_EQ(int(Track().GetViewPortMin()), 70) << code;
+        EXPECT_EQ(int(Track().GetViewPortMax()), 170) << code;
+        EXPECT_EQ(bar->GetScrollPos(), 70) << code;
+    }
     // Another window's bar changes nothing.
     tl->SetViewPort(20, 120, false, true);
     tl->SendMessage(WM_HSCROLL, MAKEWPARAM(SB_LINERIGHT, 0), LPARAM(parent.m_hWnd));
