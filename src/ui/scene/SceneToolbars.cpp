@@ -172,6 +172,16 @@ void BuildSceneToolbars(CommandBars& bars,
 namespace {
 constexpr int kButton = 24;
 constexpr int kSeparator = 7;
+constexpr int kSpin = 12;
+
+bool HasSpin(const BarControl& c) {
+    return c.GetType() == ControlEdit && c.HasSpinButtons();
+}
+
+// The spin buttons' column at the right of an edit control's rectangle.
+RECT SpinColumn(const RECT& r) {
+    return RECT{std::max<int>(r.left, r.right - kSpin * Dpi().x / 96), r.top, r.right, r.bottom};
+}
 } // namespace
 
 int CSceneToolBarWnd::Thickness() {
@@ -187,6 +197,8 @@ int CSceneToolBarWnd::ControlLength(const BarControl& c) const {
     const int unit = kButton * Dpi().x / 96;
     if (c.GetType() == ControlSlider || c.GetID() == kZoomLabel)
         return std::max(c.GetWidth(), unit);
+    if (HasSpin(c))
+        return unit + kSpin * Dpi().x / 96;
     return unit;
 }
 
@@ -241,6 +253,15 @@ void CSceneToolBarWnd::OnClick(POINT p) {
         Wnd* site = GetParent();
         if (!site)
             return;
+        if (const RECT spin = SpinColumn(r); HasSpin(*c) && p.x >= spin.left) {
+            // The upper button steps up, the lower one down.
+            NMBARCONTROL nm{{m_hWnd, c->GetID(),
+                             p.y < (spin.top + spin.bottom) / 2 ? CBN_SPINUP : CBN_SPINDOWN},
+                            c};
+            site->SendMessage(WM_NOTIFY, c->GetID(), reinterpret_cast<LPARAM>(&nm));
+            Invalidate();
+            return;
+        }
         if (c->GetType() == ControlSlider) {
             // The thumb moves to the point: a thumb-track scroll of the slider.
             const int width = std::max<int>(1, r.right - r.left);
@@ -295,6 +316,20 @@ void CSceneToolBarWnd::Paint() {
             dc.FillSolidRect(RECT{x - 3, r.top + 3, x + 3, r.bottom - 3},
                              GetSysColor(COLOR_BTNTEXT));
             continue;
+        }
+        if (HasSpin(*c)) {
+            // Two small arrows, up and down, beside the control.
+            const RECT spin = SpinColumn(r);
+            const COLORREF ink = GetSysColor(c->GetEnabled() ? COLOR_BTNTEXT : COLOR_GRAYTEXT);
+            const int cx = (spin.left + spin.right) / 2, mid = (spin.top + spin.bottom) / 2;
+            const int size = std::max(2, (spin.right - spin.left) / 3);
+            for (int k = 0; k < size; ++k) {
+                dc.FillSolidRect(RECT{cx - k, mid - 3 - size + k, cx + k + 1, mid - 2 - size + k},
+                                 ink);
+                dc.FillSolidRect(RECT{cx - k, mid + 2 + size - k, cx + k + 1, mid + 3 + size - k},
+                                 ink);
+            }
+            r.right = spin.left;
         }
         if (c->GetID() == kZoomLabel) {
             dc.SetTextColor(GetSysColor(COLOR_BTNTEXT));

@@ -453,6 +453,7 @@ TEST_F(TimelineSlidersTest, PointValueSpinButtonsReachThePage) {
     ke->SendMessage(WM_NOTIFY, 7230, reinterpret_cast<LPARAM>(&down));
     tl->SendMessage(WM_NOTIFY, 7230, reinterpret_cast<LPARAM>(&up));
     EXPECT_EQ(page.spins, (std::vector<int>{1, -1, 1}));
+
     ke->SetSelectedKeyEditorPage(nullptr);
 }
 
