@@ -310,9 +310,9 @@ void CSceneToolBarWnd::Paint() {
             dc.FillSolidRect(RECT{r.left + 2, mid - 1, r.right - 2, mid + 1},
                              GetSysColor(COLOR_BTNSHADOW));
             const int span = std::max(1, c->GetRangeMax() - c->GetRangeMin());
-            const int x = r.left + 2 +
-                          int((r.right - r.left - 4) * (long long)(c->GetPos() - c->GetRangeMin()) /
-                              span);
+            const int x =
+                r.left + 2 +
+                int((r.right - r.left - 4) * (long long)(c->GetPos() - c->GetRangeMin()) / span);
             dc.FillSolidRect(RECT{x - 3, r.top + 3, x + 3, r.bottom - 3},
                              GetSysColor(COLOR_BTNTEXT));
             continue;

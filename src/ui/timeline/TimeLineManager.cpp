@@ -409,8 +409,8 @@ void CTimeLineManager::LoadTrackImages() {
     };
     for (const auto& [name, ids] : strips)
         ui::LoadIconStrip(images, name, ids->data(), int(ids->size()), 0, wk::ImageNormal);
-    for (const auto& [name, ids] : {std::pair{"TREE_LIBRARY32", &library},
-                                    std::pair{"TREE_TEMPLATE_STATES32", &states}})
+    for (const auto& [name, ids] :
+         {std::pair{"TREE_LIBRARY32", &library}, std::pair{"TREE_TEMPLATE_STATES32", &states}})
         if (const gfx::Image strip = ui::LoadPictureResource(name); !strip.IsNull())
             images->SetIcons(strip, ids->data(), int(ids->size()), wk::ImageNormal);
     // The layer switches: the cells' pictures and, under their own ids, the column headers'.

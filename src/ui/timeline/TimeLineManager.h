@@ -628,6 +628,10 @@ private:
     // The same as a drawn drop-down when the pop-up holds sliders or labels (shown until it
     // closes); false when it cannot be drawn (no bars, nothing to draw, no window).
     bool TrackDrawnSwitchMenu(const wk::Menu& popup, UINT* chosen);
+    // The composition target takes the values (the first change of a menu's opening records the
+    // undo step, captioned for a layer), then it or its layer's objects recompute and the views
+    // follow.
+    void SetTargetBlending(const BlendingSettings& blending, const char* layerCaption);
     std::vector<CBaseObject*> WaveformTargets();
     INT_PTR RunMarkerDialog(const MarkerRef& record, std::array<std::uint32_t, 8>& colors);
     void CopyPaletteToScene(const std::array<std::uint32_t, 8>& colors);

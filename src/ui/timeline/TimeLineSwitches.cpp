@@ -240,24 +240,9 @@ bool CTimeLineManager::OnCompositionMode(UINT id) {
     CBaseObject* target = m_pCompositionTarget;
     if (!target)
         return true;
-    auto* layer = dynamic_cast<CLayerObject*>(target);
-    if (!m_bCompositionUndo) {
-        m_bCompositionUndo = true;
-        PushUndo(layer ? CUndoInfo("Composition changed", UNDO_CHANGE_OBJECT, layer)
-                       : CUndoInfo("", UNDO_CHANGE_OBJECT));
-    }
     BlendingSettings b = target->GetOwnBlending();
     ApplyCompositionCommand(id, b);
-    target->SetOwnBlending(b);
-    if (layer) {
-        for (CBaseObject* o : layer->ResolveObjects())
-            o->InvalidateFromHere();
-    } else {
-        target->InvalidateFromHere();
-        m_pMain->RefreshPropertyValues();
-    }
-    m_pScene->RepaintCanvas();
-    m_pMain->UpdateCommandBars();
+    SetTargetBlending(b, "Composition changed");
     return true;
 }
 

@@ -130,26 +130,34 @@ void CTimeLineManager::OnOpacitySlider(int pos) {
     if (layer ? layer->HasMovementEffects() : !HasOwnOpacity(target))
         return;
     pos = std::clamp(pos, 0, 100);
-    if (!m_bCompositionUndo) {
-        m_bCompositionUndo = true;
-        PushUndo(layer ? CUndoInfo("Undo change opacity", UNDO_CHANGE_OBJECT, layer)
-                       : CUndoInfo("", UNDO_CHANGE_OBJECT));
-    }
     BlendingSettings b = target->GetOwnBlending();
     b.Opacity = pos * 10;
-    target->SetOwnBlending(b);
+    if (wk::BarControl* slider = FindSwitchMenuControl(kOpacitySlider)) {
+        slider->SetPos(pos);
+        ui::SetPercentCaption(slider, pos);
+        if (wk::PopupBar* open = wk::PopupBar::GetOpen())
+            open->Invalidate(FALSE);
+    }
+    SetTargetBlending(b, "Undo change opacity");
+}
+
+void CTimeLineManager::SetTargetBlending(const BlendingSettings& blending,
+                                         const char* layerCaption) {
+    CBaseObject* target = m_pCompositionTarget;
+    auto* layer = dynamic_cast<CLayerObject*>(target);
+    // One step per opening of the menu: named for a layer, unnamed for an object.
+    if (!m_bCompositionUndo) {
+        m_bCompositionUndo = true;
+        PushUndo(layer ? CUndoInfo(layerCaption, UNDO_CHANGE_OBJECT, layer)
+                       : CUndoInfo("", UNDO_CHANGE_OBJECT));
+    }
+    target->SetOwnBlending(blending);
     if (layer) {
         for (CBaseObject* o : layer->ResolveObjects())
             o->InvalidateFromHere();
     } else {
         target->InvalidateFromHere();
         m_pMain->RefreshPropertyValues();
-    }
-    if (wk::BarControl* slider = FindSwitchMenuControl(kOpacitySlider)) {
-        slider->SetPos(pos);
-        ui::SetPercentCaption(slider, pos);
-        if (wk::PopupBar* open = wk::PopupBar::GetOpen())
-            open->Invalidate(FALSE);
     }
     m_pScene->RepaintCanvas();
     m_pMain->UpdateCommandBars();
@@ -277,7 +285,8 @@ LRESULT CTimeLineManager::OnSliderNotify(wk::NMHDR* hdr) {
     }
     if (id == kVolumeSlider &&
         (hdr->code == ui::kSliderScrollNotify || hdr->code == wk::CBN_EXECUTE)) {
-        wk::BarControl* slider = m_pCommandBars ? m_pCommandBars->FindControl(kVolumeSlider) : nullptr;
+        wk::BarControl* slider =
+            m_pCommandBars ? m_pCommandBars->FindControl(kVolumeSlider) : nullptr;
         if (slider)
             OnVolumeSlider(slider->GetPos());
         return 1;

@@ -248,7 +248,7 @@ TEST_F(TimelineSlidersTest, OpacitySliderStateAndObjectTargets) {
         bool enabled;
         int pos;
     } cases[] = {
-        {"layer", layer, false, true, 100},  {"drawable object", video, false, true, 55},
+        {"layer", layer, false, true, 100},          {"drawable object", video, false, true, 55},
         {"plain object", &plain, false, false, 100}, {"no target", nullptr, false, false, 100},
         {"playing", layer, true, false, 100},
     };
@@ -267,8 +267,9 @@ TEST_F(TimelineSlidersTest, OpacitySliderStateAndObjectTargets) {
         // A refused target keeps its opacity.
         const int before = c.target ? c.target->GetOwnBlending().Opacity : 0;
         tl->OnOpacitySlider(30);
-        if (c.target)
+        if (c.target) {
             EXPECT_EQ(c.target->GetOwnBlending().Opacity, c.enabled ? 300 : before);
+        }
     }
     scene.playing = false;
     // The object's step has no caption; a second move in the same opening takes none.
@@ -374,10 +375,17 @@ TEST_F(TimelineSlidersTest, HorizontalScrollBarMovesTheView) {
         UINT code;
         int from, start;
     } cases[] = {
-        {SB_LINELEFT, 50, 49},    {SB_LINELEFT, 0, 0},         {SB_LINERIGHT, 50, 51},
-        {SB_LINERIGHT, limit, limit}, {SB_PAGELEFT, 50, 0},    {SB_PAGELEFT, limit, limit - 100},
-        {SB_PAGERIGHT, 10, 110 < limit ? 110 : limit},         {SB_PAGERIGHT, limit - 10, limit},
-        {SB_TOP, 50, 0},          {SB_BOTTOM, 10, limit},      {SB_ENDSCROLL, 30, 30},
+        {SB_LINELEFT, 50, 49},
+        {SB_LINELEFT, 0, 0},
+        {SB_LINERIGHT, 50, 51},
+        {SB_LINERIGHT, limit, limit},
+        {SB_PAGELEFT, 50, 0},
+        {SB_PAGELEFT, limit, limit - 100},
+        {SB_PAGERIGHT, 10, 110 < limit ? 110 : limit},
+        {SB_PAGERIGHT, limit - 10, limit},
+        {SB_TOP, 50, 0},
+        {SB_BOTTOM, 10, limit},
+        {SB_ENDSCROLL, 30, 30},
     };
     wk::ScrollBar* bar = nullptr;
     for (HWND c : FindWindowData(tl->m_hWnd)->children)
