@@ -1,8 +1,9 @@
 #!/bin/bash
 # The timeline's sliders under Xvfb: a layer row's composition cell opens the composition menu as a
 # drawn drop-down with its "Opacity" label and slider; moving the slider while it is open sets the
-# layer's opacity (one undo step) and the canvas shows the clip fainter; Escape closes it.
-# The scroll bar under the tracks moves the view.
+# layer's opacity (one undo step) and the canvas shows the clip fainter; Escape closes it. The
+# waveform menu's height slider sets the layer's waveform height. The scroll bar under the tracks
+# moves the view.
 #
 # usage: timeline_sliders.sh QUILLCUT QCDRIVE QCTIMELINE
 QUILLCUT=$1 QCDRIVE=$2 QCTIMELINE=$3
@@ -90,6 +91,23 @@ thirty() {
 }
 check "30 % of the opaque pixel ($OPAQUE -> $FAINT)" thirty "$OPAQUE" "$FAINT"
 check_eq "still one undo step" $((U0 + 1)) "$(undos)"
+
+# A right click on the waveform cell drops down the waveform menu; its "Fixed height" slider at 60
+# gives the row's clip and its layer the waveform height 600.
+read -r WX WY < <(echo "$TL" | json '.timeline as $t | .timeline.rows[] | select(.name == "A") |
+    "\((($t.columns.waveform[0] + $t.columns.waveform[1]) / 2) | floor) \(((.rect[1] + .rect[3]) / 2) | floor)"')
+drive click "$TRACK" "$WX" "$WY" right >/dev/null || fail "right click on the waveform cell"
+drive settle >/dev/null
+D=$(drive dump ui | json '.ribbon.dropDown')
+check_eq "the waveform menu's slider and its label" "label slider" \
+    "$(echo "$D" | json '[.rows[] | select(.kind == "label" or .kind == "slider") | .kind] | join(" ")')"
+check_eq "the label shows the height" "Fixed height: 25%" \
+    "$(echo "$D" | json '.rows[] | select(.kind == "label") | .caption')"
+drive control 35695 set-pos 60 >/dev/null || fail "height slider"
+drive key 0x1B >/dev/null
+drive settle >/dev/null
+check_eq "the waveform menu closed" null "$(drive dump ui | json '.ribbon.dropDown')"
+check_eq "the layer's waveform height" 600 "$(layer .waveformHeight)"
 
 # The scroll bar under the tracks: after zooming in, its thumb moved to frame 20 puts the view
 # there with its width kept.
