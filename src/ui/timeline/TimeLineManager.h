@@ -772,6 +772,8 @@ private:
     // until the next one.
     std::unique_ptr<wk::CommandBar> m_SwitchMenuHolder;
     bool m_bSwitchMenuOpen = false;
+    // The item the drawn switch menu ran (0: none).
+    UINT m_nSwitchMenuChosen = 0;
 };
 
 // Each control of the bar asks the target for its enabled and checked state and shows it; true

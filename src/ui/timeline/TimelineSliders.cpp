@@ -78,6 +78,7 @@ bool CTimeLineManager::TrackDrawnSwitchMenu(const wk::Menu& popup, UINT* chosen)
     wk::GetCursorPos(&at);
     m_SwitchMenuHolder = std::move(holder);
     m_bSwitchMenuOpen = true;
+    m_nSwitchMenuChosen = 0;
     wk::PopupBar* shown = wk::PopupBar::Open(*owner, at, m_hWnd);
     if (!shown) {
         m_bSwitchMenuOpen = false;
@@ -91,6 +92,8 @@ bool CTimeLineManager::TrackDrawnSwitchMenu(const wk::Menu& popup, UINT* chosen)
     if (wk::PopupBar::GetOpen() == shown)
         wk::PopupBar::CloseAll();
     m_bSwitchMenuOpen = false;
+    if (chosen)
+        *chosen = m_nSwitchMenuChosen;
     return true;
 }
 
@@ -279,8 +282,10 @@ LRESULT CTimeLineManager::OnSliderNotify(wk::NMHDR* hdr) {
             OnOpacitySlider(nm->control->GetPos());
         else if (id == kWaveFixedHeight)
             OnWaveformHeightSlider(nm->control->GetPos());
-        else if (nm->control->GetType() != wk::ControlLabel)
+        else if (nm->control->GetType() != wk::ControlLabel) {
+            m_nSwitchMenuChosen = id;
             SendMessage(wk::WM_COMMAND, wk::MAKEWPARAM(int(id), 0), 0);
+        }
         return 1;
     }
     if (id == kVolumeSlider &&
