@@ -311,6 +311,9 @@ public:
     void SetCursor(int frame) override { SetCursorFrame(frame, true); }
     int GetTimeOrigin() const override { return m_nAbsoluteStart; }
     wk::TrackControl* GetMarkerRuler() override { return &m_Ruler; }
+    std::optional<std::pair<int, int>> GetPageWorkArea() const override {
+        return std::pair{m_WorkArea.start, m_WorkArea.end};
+    }
     CBaseObject* GetPageObject() const override { return m_Object.Get(); }
     void RefreshMarkerFrames() override { CollectMarkerFrames(true); }
     bool MoveCursorToKey(bool next) override;

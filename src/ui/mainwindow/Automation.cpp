@@ -91,7 +91,7 @@ constexpr std::size_t kAny = std::size_t(-1);
 
 constexpr Arity kVerbs[] = {
     {"ready", 0, 0},      {"settle", 0, 0},        {"quit", 0, 0},        {"dump ui", 0, 0},
-    {"dump model", 0, 0}, {"time-offset", 1, 1},   {"command", 1, 1},     {"update", 1, 1},
+    {"dump model", 0, 0}, {"time-offset", 1, 1},   {"command", 1, 3},     {"update", 1, 3},
     {"tab", 1, 2},        {"control", 2, kAny},    {"key", 1, 6},         {"click", 3, 7},
     {"answer", 1, kAny},  {"render", 2, 2},        {"show", 1, kAny},     {"drag", 5, 10},
     {"wheel", 4, 7},      {"pane", 2, 2},          {"dump canvas", 0, 0}, {"hit", 3, 3},
@@ -863,6 +863,10 @@ bool ParseAutomationRequest(const std::string& line, AutomationRequest& out, std
     if ((verb == "command" || verb == "update" || verb == "tab") &&
         !ParseNumber(args[0], 1, 0xFFFF, n))
         return fail("bad command id \"" + args[0] + "\"");
+    // "command <id> to <window>", "update <id> to <window>": that window instead of the main one.
+    if ((verb == "command" || verb == "update") && args.size() > 1 &&
+        (args.size() != 3 || args[1] != "to" || !ParseNumber(args[2], 1, UINT32_MAX, n)))
+        return fail("expected \"to <window>\" after the command id");
     if (verb == "control") {
         if (!ParseNumber(args[0], 1, 0xFFFF, n))
             return fail("bad control id \"" + args[0] + "\"");
@@ -1120,16 +1124,30 @@ void RunAutomationRequest(const AutomationRequest& request, IAutomationHost& hos
         });
         return;
     }
+    // The window a command or update goes to: the main window unless "to <window>" names one.
+    auto commandTarget = [&]() -> HWND {
+        long long w = 0;
+        if (args.size() == 3 && ParseNumber(args[2], 1, UINT32_MAX, w))
+            return HWND(w);
+        return main;
+    };
     if (verb == "command") {
         ParseNumber(args[0], 1, 0xFFFF, n);
-        wk::PostMessage(main, wk::WM_COMMAND, wk::MAKEWPARAM(int(n), 0), 0);
+        const HWND to = commandTarget();
+        if (!wk::IsWindow(to))
+            return replyWhenIdle(AutomationError("no window " + args[2]));
+        wk::PostMessage(to, wk::WM_COMMAND, wk::MAKEWPARAM(int(n), 0), 0);
         return replyWhenIdle(Ok());
     }
     if (verb == "update") {
         ParseNumber(args[0], 1, 0xFFFF, n);
+        const HWND to = commandTarget();
+        wk::Wnd* target = to == main ? mainWnd : wk::Wnd::FromHandle(to);
+        if (!target || !wk::IsWindow(to))
+            return replyWhenIdle(AutomationError("no window " + args[2]));
         wk::CmdUIState ui;
         ui.m_nID = UINT(n);
-        const BOOL handled = ui.DoUpdate(mainWnd, FALSE);
+        const BOOL handled = ui.DoUpdate(target, FALSE);
         return replyWhenIdle(
             "{\"ok\":true,\"handled\":" + Bool(handled) + ",\"enabled\":" + Bool(ui.enabled) +
             ",\"checked\":" + std::to_string(ui.checked) + ",\"visible\":" + Bool(ui.visible) +

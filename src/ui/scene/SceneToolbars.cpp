@@ -4,6 +4,7 @@
 
 #include "platform/window/core/Gallery.h"
 #include "platform/window/core/ImageManager.h"
+#include "platform/window/core/Menu.h"
 #include "platform/window/core/Messages.h"
 #include "platform/window/core/PaintCanvas.h"
 #include "settings/params/AppParams.h"
@@ -182,6 +183,14 @@ bool HasSpin(const BarControl& c) {
 RECT SpinColumn(const RECT& r) {
     return RECT{std::max<int>(r.left, r.right - kSpin * Dpi().x / 96), r.top, r.right, r.bottom};
 }
+
+// The drop-down part at the right end of a split button.
+int ArrowLength() {
+    return 10 * Dpi().x / 96;
+}
+bool IsSplit(const BarControl& c) {
+    return c.GetType() == ControlSplitButtonPopup;
+}
 } // namespace
 
 int CSceneToolBarWnd::Thickness() {
@@ -199,7 +208,7 @@ int CSceneToolBarWnd::ControlLength(const BarControl& c) const {
         return std::max(c.GetWidth(), unit);
     if (HasSpin(c))
         return unit + kSpin * Dpi().x / 96;
-    return unit;
+    return IsSplit(c) ? unit + ArrowLength() : unit;
 }
 
 RECT CSceneToolBarWnd::GetControlRect(int index) const {
@@ -259,6 +268,19 @@ void CSceneToolBarWnd::OnClick(POINT p) {
                              p.y < (spin.top + spin.bottom) / 2 ? CBN_SPINUP : CBN_SPINDOWN},
                             c};
             site->SendMessage(WM_NOTIFY, c->GetID(), reinterpret_cast<LPARAM>(&nm));
+            Invalidate();
+            return;
+        }
+        CommandBar* popup = IsSplit(*c) ? c->GetCommandBar() : nullptr;
+        if (popup && popup->GetControlCount() > 0 && p.x >= r.right - ArrowLength()) {
+            // The drop-down part: the button's pop-up as a menu below it; the chosen command goes
+            // to the window of the bar. (Without a pop-up the whole button is the command.)
+            POINT at{r.left, r.bottom};
+            ClientToScreen(&at);
+            Menu menu = popup->ToMenu();
+            if (const UINT id =
+                    UINT(menu.TrackPopupMenu(TPM_LEFTALIGN | TPM_RETURNCMD, at.x, at.y, site)))
+                site->SendMessage(WM_COMMAND, MAKEWPARAM(int(id), 0), 0);
             Invalidate();
             return;
         }
@@ -335,6 +357,15 @@ void CSceneToolBarWnd::Paint() {
             dc.SetTextColor(GetSysColor(COLOR_BTNTEXT));
             dc.DrawText(c->GetCaption(), r, gfx::DT_CENTER | gfx::DT_VCENTER | gfx::DT_SINGLELINE);
             continue;
+        }
+        if (IsSplit(*c)) {
+            // A small down arrow in the drop-down part; the picture takes the rest.
+            const int a = ArrowLength();
+            const int cx = r.right - a / 2, cy = (r.top + r.bottom) / 2;
+            const COLORREF ink = GetSysColor(c->GetEnabled() ? COLOR_BTNTEXT : COLOR_GRAYTEXT);
+            for (int row = 0; row < 3; ++row)
+                dc.FillSolidRect(RECT{cx - 3 + row, cy - 1 + row, cx + 3 - row, cy + row}, ink);
+            r.right -= a;
         }
         const gfx::Image picture = ButtonPicture(c->GetID());
         if (!picture.IsNull()) {

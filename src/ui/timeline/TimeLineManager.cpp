@@ -462,7 +462,8 @@ LRESULT CTimeLineManager::WindowProc(UINT msg, WPARAM w, LPARAM l) {
         return 0;
     case WM_COMMAND:
         if (HIWORD(w) == 0 && (OnTimelineCommand(LOWORD(w)) || OnKeyEditorCommand(LOWORD(w)) ||
-                               OnBarCommand(LOWORD(w)) || OnSliderCommand(LOWORD(w))))
+                               OnBarCommand(LOWORD(w)) || OnRoutedCommand(LOWORD(w)) ||
+                               OnSliderCommand(LOWORD(w))))
             return 0;
         break;
     case WM_HSCROLL:

@@ -304,6 +304,30 @@ public:
     // Commands of the window (7031 to 7034); true when handled.
     bool OnTimelineCommand(UINT id);
 
+    // ---- commands handed on and their states (TimelineRouting.cpp)
+    // Where the editor context's cutting, splitting and snapshot requests go (null: the
+    // program's editor context).
+    void SetCuttingPort(IEditorCuttingPort* port) { m_pCutting = port ? port : &m_NullCutting; }
+    // The commands the window passes to the canvas editor, the scene window or the editor
+    // context, the cutting commands and the cursor-to-block commands; true when the id is one.
+    bool OnRoutedCommand(UINT id);
+    // Their states: the canvas editor's rules under the edit guard, the cursor and work-area
+    // keys under the guard, quick styles; the cutting split button gets its menu. True when
+    // decided.
+    bool OnUpdateRoutedCommand(wk::CmdUI* ui);
+    // The cursor to the start (34984) or the end (34985) of the one selected block's object,
+    // seeking at once and scrolled into view.
+    void OnCursorToBlockStart();
+    void OnCursorToBlockEnd();
+    // The scene window's undo (22060).
+    void OnUndo();
+    // The work area becomes the shown key-editor page's (34767).
+    void OnKeyEditorWorkArea();
+    // 24604, 24609 to 24611 cut out or trim, 24605 splits at the cursor; without a selected
+    // block message 24050.
+    void OnCutCommand(UINT id);
+    void OnUpdateQuickStyles(wk::CmdUI* ui);
+
     // ---- layer list (TimeLineLayerList.cpp)
     struct RowDrop {
         std::vector<CMyReportRecord*> rows;
@@ -651,6 +675,9 @@ private:
     IMainWindowPort* m_pMain = &m_NullMain;
     ITemplateDropPort m_NullTemplates;
     ITemplateDropPort* m_pTemplates = &m_NullTemplates;
+    IEditorCuttingPort m_NullCutting;
+    IEditorCuttingPort* m_pCutting = &m_NullCutting;
+    void MoveCursorToSelectedBlock(bool end);
     // The templates the gallery drags, when the tracks may take them (empty otherwise).
     std::vector<DraggedTemplate> DraggedTemplates();
     // The first applicable template (at scene level one that makes no effect), or null.

@@ -272,9 +272,9 @@ BOOL CTimeLineManager::OnCmdMsg(UINT id, int code, wk::MsgCall* call) {
         return TRUE;
     }
     if (code == wk::CN_UPDATE_COMMAND_UI && call && call->cmdUI &&
-        (UpdateKeyEditorCommand(call->cmdUI) || OnUpdateTransitionCommand(call->cmdUI) ||
-         OnUpdateWaveformCommand(call->cmdUI) || OnUpdateComposition(call->cmdUI) ||
-         OnUpdateKeyEditorCommand(call->cmdUI)))
+        (OnUpdateRoutedCommand(call->cmdUI) || UpdateKeyEditorCommand(call->cmdUI) ||
+         OnUpdateTransitionCommand(call->cmdUI) || OnUpdateWaveformCommand(call->cmdUI) ||
+         OnUpdateComposition(call->cmdUI) || OnUpdateKeyEditorCommand(call->cmdUI)))
         return TRUE;
     return wk::Dialog::OnCmdMsg(id, code, call);
 }
