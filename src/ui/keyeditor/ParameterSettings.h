@@ -237,6 +237,8 @@ public:
     bool RunPageCommand(unsigned id) override { return RunCommand(id); }
     bool IsPageCommandEnabled(unsigned id) override { return IsCommandEnabled(id); }
     bool IsPageCommandChecked(unsigned id) override { return IsCommandChecked(id); }
+    void OnHostScroll(int code, int position) override { HandleHScroll(code, position); }
+    void SpinPointValue(int delta) override { OnPointValueSpin(delta); }
     void SetCursorFrame(int frame, bool final);
     int GetCursorFrame() const { return m_Ruler.GetTimeLinePosition(); }
     void MoveCursorBy(int n);

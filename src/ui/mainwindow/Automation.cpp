@@ -538,6 +538,22 @@ std::string RunControl(IAutomationHost& host, HWND main, const AutomationRequest
     long long id = 0;
     ParseNumber(request.args[0], 0, 0xFFFF, id);
     const std::string& action = request.args[1];
+    // A control of the open drop-down (or of one it opened) comes first; it runs for the window
+    // the drop-down belongs to, and an item other than a slider closes the drop-down as a click
+    // does.
+    for (wk::PopupBar* open = wk::PopupBar::GetOpen(); open && id != 0; open = open->GetChild())
+        if (wk::BarControl* c = open->GetBar().FindControl(UINT(id))) {
+            const HWND notify = open->GetNotifyWindow();
+            if (action == "execute" && c->GetType() != wk::ControlSlider) {
+                if (!c->GetEnabled() || !c->IsVisible())
+                    return AutomationError("the control is disabled or hidden");
+                wk::PopupBar::CloseAll();
+                wk::ExecuteControl(notify, c);
+                host.RefreshCommandBars();
+                return Ok();
+            }
+            return RunBarControl(host, notify, c, request);
+        }
     const HWND h = FindControl(main, UINT(id));
     wk::CommandBars* bars = host.GetAutomationCommandBars();
     if (!h && bars && id != 0)

@@ -1961,13 +1961,16 @@ std::string CQuillcutMainDlg::DumpModel() {
                     ",\"undoCount\":" + std::to_string(c->GetUndoCount()) + ",\"layers\":[";
                 bool firstLayer = true;
                 for (CLayerObject* layer : c->GetLayersCollection()->GetLayers()) {
-                    container += std::string(firstLayer ? "" : ",") +
-                                 "{\"id\":" + std::to_string(layer->GetObjectId()) +
-                                 ",\"title\":" + JsonQuote(layer->GetTitle()) +
-                                 ",\"visible\":" + (layer->IsVisible() ? "true" : "false") +
-                                 ",\"locked\":" + (layer->GetUserLock() ? "true" : "false") +
-                                 ",\"waveform\":" + (layer->GetWaveform().Show ? "true" : "false") +
-                                 ",\"objects\":[";
+                    container +=
+                        std::string(firstLayer ? "" : ",") +
+                        "{\"id\":" + std::to_string(layer->GetObjectId()) +
+                        ",\"title\":" + JsonQuote(layer->GetTitle()) +
+                        ",\"visible\":" + (layer->IsVisible() ? "true" : "false") +
+                        ",\"locked\":" + (layer->GetUserLock() ? "true" : "false") +
+                        ",\"waveform\":" + (layer->GetWaveform().Show ? "true" : "false") +
+                        ",\"opacity\":" + std::to_string(layer->GetOwnBlending().Opacity) +
+                        ",\"waveformHeight\":" + std::to_string(layer->GetWaveform().Height) +
+                        ",\"objects\":[";
                     for (std::size_t i = 0; i < layer->GetObjectIds().size(); ++i)
                         container += (i ? "," : "") + std::to_string(layer->GetObjectIds()[i]);
                     container += "]}";

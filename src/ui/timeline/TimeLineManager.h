@@ -41,6 +41,8 @@ class CMyTrackMarker;
 class CZoneMarksRefresher;
 
 namespace wk {
+class BarControl;
+class Menu;
 class CommandBar;
 class CommandBars;
 class CustomizeCommandsPage;
@@ -354,6 +356,34 @@ public:
     // per opening of the menu.
     bool OnCompositionMode(UINT id);
     bool OnUpdateComposition(wk::CmdUI* ui);
+
+    // ---- sliders, the horizontal bar and the map conversion (TimelineSliders.cpp)
+    // The composition menu's opacity slider (26084, percent): the target's opacity becomes
+    // pos x 10, with one undo step per opening of the menu ("Undo change opacity" for a layer).
+    void OnOpacitySlider(int pos);
+    bool OnUpdateOpacitySlider(wk::CmdUI* ui);
+    // The playback bar's volume slider (7028): "SceneVolume", the player's volume, and mute off.
+    void OnVolumeSlider(int value);
+    // The waveform menu's "Fixed height" slider (35695): the waveform objects of the selected
+    // blocks and their layers take the height pos x 10.
+    void OnWaveformHeightSlider(int pos);
+    // The horizontal scroll bar: the timeline's view (timeline mode) or the selected page's.
+    void OnHScroll(UINT code, UINT position, wk::Wnd* bar);
+    // 35694: the movement map of the one selected block is converted to a curve.
+    void OnEditMovementMap();
+    // The commands and notifications above; false / -12345 when not one of them.
+    bool OnSliderCommand(UINT id);
+    LRESULT OnSliderNotify(wk::NMHDR* hdr);
+    // The open switch menu's control of the id (a slider of the drawn menu), or null.
+    wk::BarControl* FindSwitchMenuControl(UINT id) const;
+    // True while a drawn switch menu is shown (its sliders report while it stays open).
+    bool IsSwitchMenuOpen() const { return m_bSwitchMenuOpen; }
+    // The object (or layer) a block's composition menu acts on while it is shown; its undo step
+    // is taken again by the first change.
+    void SetCompositionTarget(CBaseObject* target) {
+        m_pCompositionTarget = target;
+        m_bCompositionUndo = false;
+    }
     // Makes an object's WAV and peak files now (waveforms computed in the foreground).
     void SetWaveConverter(std::function<bool(CBaseObject*)> convert) {
         m_WaveConverter = std::move(convert);
@@ -619,6 +649,13 @@ private:
     // Shows the first pop-up of the menu at the mouse; the chosen command reaches this window
     // before the call returns. 0 when nothing was chosen or the menu did not load.
     UINT TrackSwitchMenu(UINT menuId);
+    // The same as a drawn drop-down when the pop-up holds sliders or labels (shown until it
+    // closes); false when it cannot be drawn (no bars, nothing to draw, no window).
+    bool TrackDrawnSwitchMenu(const wk::Menu& popup, UINT* chosen);
+    // The composition target takes the values (the first change of a menu's opening records the
+    // undo step, captioned for a layer), then it or its layer's objects recompute and the views
+    // follow.
+    void SetTargetBlending(const BlendingSettings& blending, const char* layerCaption);
     std::vector<CBaseObject*> WaveformTargets();
     INT_PTR RunMarkerDialog(const MarkerRef& record, std::array<std::uint32_t, 8>& colors);
     void CopyPaletteToScene(const std::array<std::uint32_t, 8>& colors);
@@ -758,6 +795,12 @@ private:
     };
     std::vector<IdleWaiter> m_IdleWaiters;
     void CheckIdleWaiters();
+    // The drawn switch menu: its holder bar (the pop-up's owner control) while it is shown and
+    // until the next one.
+    std::unique_ptr<wk::CommandBar> m_SwitchMenuHolder;
+    bool m_bSwitchMenuOpen = false;
+    // The item the drawn switch menu ran (0: none).
+    UINT m_nSwitchMenuChosen = 0;
 };
 
 // Each control of the bar asks the target for its enabled and checked state and shows it; true

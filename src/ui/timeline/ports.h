@@ -150,6 +150,10 @@ public:
     virtual bool MoveCursorToKey(bool /*next*/) { return false; }
     virtual bool IsPageCommandEnabled(unsigned /*id*/) { return false; }
     virtual bool IsPageCommandChecked(unsigned /*id*/) { return false; }
+    // The host's horizontal scroll bar moved (WM_HSCROLL code and position).
+    virtual void OnHostScroll(int /*code*/, int /*position*/) {}
+    // The spin buttons of the keys bar's point value (7230): up +1, down -1.
+    virtual void SpinPointValue(int /*delta*/) {}
     // The ruler that shows the markers of the page's object and of the levels above it (the
     // timeline puts them there), the object, and the page's marker frames taken again from the
     // ruler. None by default.
