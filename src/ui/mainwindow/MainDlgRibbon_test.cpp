@@ -287,6 +287,9 @@ TEST_F(MainRibbonTest, ShippedSchemeGivesTheMainShortcuts) {
     auto& shortcuts = d->GetCommandBars()->GetShortcutManager();
     EXPECT_EQ(shortcuts.FindShortcutText(22013), "Ctrl+O");
     EXPECT_EQ(shortcuts.TranslateKey('O', wk::FVIRTKEY | wk::FCONTROL), 22013u);
+    // Ctrl+W starts the slideshow wizard, not closing the project.
+    EXPECT_EQ(shortcuts.TranslateKey('W', wk::FVIRTKEY | wk::FCONTROL), 22150u);
+    EXPECT_EQ(shortcuts.FindShortcutText(22014), "");
     // A user scheme takes precedence; an entry with a key text that is no key is dropped.
     const fs::path user = fs::path(settings::GetAppParams().AppDataPath) / "Shortcuts";
     fs::create_directories(user);
