@@ -46,6 +46,13 @@ std::vector<KeyNameEntry> MakeTable() {
     return t;
 }
 
+// Keys the fixed table leaves out, by what they type on the keyboard (the punctuation keys of
+// the common layout).
+constexpr KeyNameEntry kLayoutNames[] = {
+    {186, ";"}, {187, "="}, {188, ","}, {189, "-"},  {190, "."}, {191, "/"},
+    {192, "`"}, {219, "["}, {220, "\\"}, {221, "]"}, {222, "'"},
+};
+
 bool EqualNoCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size())
         return false;
@@ -103,6 +110,10 @@ std::string GetKeyName(UINT vk) {
         if (e.vk == vk)
             return e.name;
     }
+    for (const auto& e : kLayoutNames) {
+        if (e.vk == vk)
+            return e.name;
+    }
     char buf[16];
     std::snprintf(buf, sizeof buf, "0x%02x", vk & 0xFFFF);
     return buf;
@@ -111,6 +122,10 @@ std::string GetKeyName(UINT vk) {
 UINT FindKeyByName(std::string_view name) {
     for (const auto& e : KeyNameTable()) {
         if (EqualNoCase(name, e.name))
+            return e.vk;
+    }
+    for (const auto& e : kLayoutNames) {
+        if (name == e.name)
             return e.vk;
     }
     if (name.size() > 2 && name.size() <= 6 && StartsWithNoCase(name, "0x")) {

@@ -34,10 +34,11 @@ struct Shortcut {
     friend bool operator==(const Shortcut&, const Shortcut&) = default;
 };
 
-// The name of a key: the fixed table's, else "0x" and two or more hexadecimal digits.
+// The name of a key: the fixed table's, else for the punctuation keys the character they type
+// ("=", "-", "/", "\\", "[", "]", ...), else "0x" and two or more hexadecimal digits.
 std::string GetKeyName(UINT vk);
-// The virtual key of a name: the table's (without regard to case), else a "0x" hexadecimal code;
-// 0 when neither.
+// The virtual key of a name: the table's (without regard to case), a punctuation key's
+// character, else a "0x" hexadecimal code; 0 when none.
 UINT FindKeyByName(std::string_view name);
 // Every key the table names, in table order (108 entries; "Win" names 91 and 92).
 struct KeyNameEntry {
