@@ -68,10 +68,10 @@ TEST_F(ShortcutsFixture, WithoutFilesEveryGroupHasItsBuiltInTable) {
     EXPECT_EQ(curve.back(), (std::pair<UINT, std::string>{7022, "M, M"}));
     EXPECT_TRUE(Load(221, "Main").empty());
     LoadKeyboardShortcuts(nullptr, 223, "Timeline"); // nothing happens
-    // The timeline answers M, M with the marker command.
+    // The timeline answers M with the quick marker at once, and M, M with the marker command.
     wk::ShortcutManager m;
     LoadKeyboardShortcuts(&m, 223, "Timeline");
-    EXPECT_EQ(m.TranslateKey('M', 0), 0u);
+    EXPECT_EQ(m.TranslateKey('M', 0), 35008u);
     EXPECT_EQ(m.TranslateKey('M', 0), 7022u);
 }
 

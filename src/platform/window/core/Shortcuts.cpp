@@ -194,24 +194,33 @@ UINT ShortcutManager::TranslateKey(UINT vk, BYTE modifiers) {
     };
     if (!m_Pending.IsEmpty()) {
         const KeyStroke first = m_Pending;
+        const bool firstActed = m_bPendingActed;
         m_Pending = {};
+        m_bPendingActed = false;
         for (const auto& s : m_Table) {
             if (!s.second.IsEmpty() && same(s.first, first) && same(s.second, press))
                 return s.command;
         }
-        return 0;
-    }
-    for (const auto& s : m_Table) {
-        if (!s.second.IsEmpty() && same(s.first, press)) {
-            m_Pending = press;
+        // A first stroke that ran a command of its own leaves the next press its own meaning.
+        if (!firstActed)
             return 0;
+    }
+    UINT single = 0;
+    for (const auto& s : m_Table) {
+        if (s.second.IsEmpty() && same(s.first, press)) {
+            single = s.command;
+            break;
         }
     }
     for (const auto& s : m_Table) {
-        if (s.second.IsEmpty() && same(s.first, press))
-            return s.command;
+        if (!s.second.IsEmpty() && same(s.first, press)) {
+            // A key that is a shortcut by itself runs it at once and may still begin a chord.
+            m_Pending = press;
+            m_bPendingActed = single != 0;
+            return single;
+        }
     }
-    return 0;
+    return single;
 }
 
 } // namespace wk

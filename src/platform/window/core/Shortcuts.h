@@ -61,6 +61,7 @@ public:
     void RemoveAll() {
         m_Table.clear();
         m_Pending = {};
+        m_bPendingActed = false;
     }
     void Add(const Shortcut& shortcut) { m_Table.push_back(shortcut); }
     // Parses the key text and appends the shortcut; FALSE when the text does not parse.
@@ -70,13 +71,17 @@ public:
 
     // Matches a key press (modifiers as FCONTROL/FSHIFT/FALT/FWIN): the command of a complete
     // one-stroke or two-stroke shortcut, or 0. A press that starts a two-stroke shortcut is kept
-    // for the next press; a press that completes nothing drops it.
+    // for the next press; a press that completes nothing drops it. A key that is a one-stroke
+    // shortcut as well runs that at once ("M" and "M, M"); the press after it then completes the
+    // chord or counts on its own.
     UINT TranslateKey(UINT vk, BYTE modifiers);
     bool IsWaitingForSecondStroke() const { return !m_Pending.IsEmpty(); }
 
 private:
     std::vector<Shortcut> m_Table;
     KeyStroke m_Pending;
+    // The pending first stroke ran its own one-stroke command.
+    bool m_bPendingActed = false;
 };
 
 } // namespace wk

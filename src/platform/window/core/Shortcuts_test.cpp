@@ -101,6 +101,16 @@ TEST(ShortcutManager, OneAndTwoStrokeChords) {
     EXPECT_FALSE(m.IsWaitingForSecondStroke());
     EXPECT_EQ(m.TranslateKey(46, 0), 101u);
     EXPECT_EQ(m.FindShortcutText(7022), "M, M");
+
+    // A key that is a shortcut by itself too runs it at once; the next press completes the chord
+    // or, completing nothing, counts on its own.
+    ASSERT_TRUE(m.AddShortcut(35008, "M"));
+    EXPECT_EQ(m.TranslateKey('M', 0), 35008u);
+    EXPECT_TRUE(m.IsWaitingForSecondStroke());
+    EXPECT_EQ(m.TranslateKey('M', 0), 7022u);
+    EXPECT_EQ(m.TranslateKey('M', 0), 35008u);
+    EXPECT_EQ(m.TranslateKey(46, 0), 101u);
+    EXPECT_FALSE(m.IsWaitingForSecondStroke());
 }
 
 } // namespace
