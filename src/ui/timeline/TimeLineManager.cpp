@@ -249,6 +249,7 @@ BOOL CTimeLineManager::OnInitDialog() {
         if (!m_btnVolumeExpand.SetSvgIcon(
                 SIZE{0, 0}, icon + settings::GetThemeSuffix(settings::GetAppParams().IconSet)))
             m_btnVolumeExpand.SetSvgIcon(SIZE{0, 0}, icon);
+        m_VolumeIcon = icon;
         InitTrackControl();
     } else {
         // The key editor counts in the timeline's time codes and shows its welcome page while
@@ -312,8 +313,9 @@ BOOL CTimeLineManager::OnInitDialog() {
     if (m_bTimelineMode) {
         SetResize(kVolumeExpandId, 1, 0.5, 1, 0.5);
         SetResize(kVolumeBarsId, 1, 0, 1, 1);
-        if (!settings::GetAppParams().ShowVolume && m_pVolumeBars)
-            m_pVolumeBars->ShowWindow(SW_HIDE);
+        // Without "ShowVolume" the meter starts collapsed.
+        if (!settings::GetAppParams().ShowVolume)
+            LayoutVolumeMeter(false);
         if (!m_ZoneRefresher) {
             m_ZoneRefresher = std::make_unique<CZoneMarksRefresher>(
                 [this](CBaseObject* o) { return FindLayerRecord(o); });
@@ -344,8 +346,11 @@ void CTimeLineManager::InitTrackControl() {
         header->SetAutoColumnSizing(TRUE);
         header->SetMaxColumnWidth(ScaleX(300));
     }
-    if (auto* h = m_TrackControl.GetMyHeader())
+    if (auto* h = m_TrackControl.GetMyHeader()) {
         h->SetTimeCodeText("00:00:00.000", false);
+        // A double click on the time text types the cursor's time.
+        h->SetTimeCodeEditable(true);
+    }
     m_TrackControl.EditOnClick(p.LayerNameEditOnClick != 0);
     m_TrackControl.EnableDragDrop("ZarnikTrackControl", 3, TRUE);
 
@@ -592,6 +597,7 @@ void CTimeLineManager::OnProjectChanged() {
         m_pScene->ResetTimelineState();
         RebuildTimeline();
         UpdateMulticamTab();
+        LayoutVolumeMeter(true);
         // Without a scene the timeline bars come back when others were loaded.
         if (!Model().scene && m_nTimelineBarsKind != 0)
             CreateTimelineBars();
