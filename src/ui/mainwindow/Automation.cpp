@@ -91,7 +91,7 @@ constexpr std::size_t kAny = std::size_t(-1);
 
 constexpr Arity kVerbs[] = {
     {"ready", 0, 0},      {"settle", 0, 0},        {"quit", 0, 0},        {"dump ui", 0, 0},
-    {"dump model", 0, 0}, {"time-offset", 1, 1},   {"command", 1, 1},     {"update", 1, 1},
+    {"dump model", 0, 0}, {"time-offset", 1, 1},   {"command", 1, 3},     {"update", 1, 1},
     {"tab", 1, 2},        {"control", 2, kAny},    {"key", 1, 6},         {"click", 3, 7},
     {"answer", 1, kAny},  {"render", 2, 2},        {"show", 1, kAny},     {"drag", 5, 10},
     {"wheel", 4, 7},      {"pane", 2, 2},          {"dump canvas", 0, 0}, {"hit", 3, 3},
@@ -847,6 +847,10 @@ bool ParseAutomationRequest(const std::string& line, AutomationRequest& out, std
     if ((verb == "command" || verb == "update" || verb == "tab") &&
         !ParseNumber(args[0], 1, 0xFFFF, n))
         return fail("bad command id \"" + args[0] + "\"");
+    // "command <id> to <window>": posted to that window instead of the main window.
+    if (verb == "command" && args.size() > 1 &&
+        (args.size() != 3 || args[1] != "to" || !ParseNumber(args[2], 1, UINT32_MAX, n)))
+        return fail("expected \"command <id> [to <window>]\"");
     if (verb == "control") {
         if (!ParseNumber(args[0], 1, 0xFFFF, n))
             return fail("bad control id \"" + args[0] + "\"");
@@ -1106,7 +1110,15 @@ void RunAutomationRequest(const AutomationRequest& request, IAutomationHost& hos
     }
     if (verb == "command") {
         ParseNumber(args[0], 1, 0xFFFF, n);
-        wk::PostMessage(main, wk::WM_COMMAND, wk::MAKEWPARAM(int(n), 0), 0);
+        HWND to = main;
+        if (args.size() == 3) {
+            long long w = 0;
+            ParseNumber(args[2], 1, UINT32_MAX, w);
+            to = HWND(w);
+            if (!wk::IsWindow(to))
+                return replyWhenIdle(AutomationError("no window " + std::to_string(to)));
+        }
+        wk::PostMessage(to, wk::WM_COMMAND, wk::MAKEWPARAM(int(n), 0), 0);
         return replyWhenIdle(Ok());
     }
     if (verb == "update") {

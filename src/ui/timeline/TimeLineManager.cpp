@@ -241,9 +241,12 @@ BOOL CTimeLineManager::OnInitDialog() {
             kVolumeBarsId);
         const int half = ScaleY(40) / 2;
         const int centre = (top + C.bottom) / 2;
-        m_btnVolumeExpand.Create("", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON,
+        m_btnVolumeExpand.Create("", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW,
                                  RECT{c.right, centre - half, c.right + ScaleX(8), centre + half},
                                  this, kVolumeExpandId);
+        // A flat button; its narrow face is all picture.
+        m_btnVolumeExpand.SetFlatStyle(TRUE);
+        m_btnVolumeExpand.m_bDeflateByGap = false;
         // The picture of the theme's icon set, else the plain one.
         const std::string icon = "VOLUME_EXPAND";
         if (!m_btnVolumeExpand.SetSvgIcon(
