@@ -136,6 +136,23 @@ drive key 0x47 ctrl to "$TRACK" >/dev/null
 TL=$(drive dump timeline)
 check_eq "Ctrl+G beyond the end: the scene's end" 100 "$(tl .timeline.cursor)"
 
+# A key typed into the ruler's time edit stays there: End edits the text, not the cursor.
+read -r XL XT XR XB < <(tl '.timeline.timeCode.rect | "\(.[0]) \(.[1]) \(.[2]) \(.[3])"')
+drive click "$TRACK" $(((XL + XR) / 2)) $(((XT + XB) / 2)) double >/dev/null
+drive settle >/dev/null
+TL=$(drive dump timeline)
+EDIT=$(tl .timeline.timeCode.edit)
+check "a double click on the time text opens its edit" [ "${EDIT:-0}" != 0 ]
+if [ "${EDIT:-0}" != 0 ]; then
+    drive key 0x24 to "$EDIT" >/dev/null
+    TL=$(drive dump timeline)
+    check_eq "Home in the time edit: the cursor stays" 100 "$(tl .timeline.cursor)"
+    drive key 0x1B to "$EDIT" >/dev/null
+    drive settle >/dev/null
+    check_eq "Escape closes the edit" 0 "$(drive dump timeline | json .timeline.timeCode.edit)"
+fi
+TL=$(drive dump timeline)
+
 # Two quick-marker commands in quick succession are one marker (the gap between their replies
 # bounds the gap between them in the program; a slower pair may make two).
 drive key 0x24 to "$TRACK" >/dev/null
@@ -196,5 +213,17 @@ drive settle >/dev/null
 layout
 read -r ML3 MRR3 <<<"$MR"
 check_eq "shown again" "60 true" "$((MRR3 - ML3)) $MV"
+
+# M alone is the quick marker at once (it also begins the chord "M, M"); well after the last
+# marker command, so it counts.
+N2=$(drive dump timeline | json '.timeline.markers | length')
+drive key 0x24 to "$TRACK" >/dev/null
+drive key 0x27 to "$TRACK" >/dev/null
+if [ $((($(date +%s%N) - T1) / 1000000)) -ge 250 ]; then
+    drive key 0x4D to "$TRACK" >/dev/null
+    TL=$(drive dump timeline)
+    check_eq "M makes a marker at once" $((N2 + 1)) "$(tl '.timeline.markers | length')"
+    check_eq "at the cursor" 1 "$(tl '[.timeline.markers[] | select(.position == 1)] | length')"
+fi
 
 scenario_end timeline_keys

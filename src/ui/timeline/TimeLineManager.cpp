@@ -31,6 +31,7 @@
 #include "ui/scene/SceneToolbars.h"
 #include "ui/taskmessage/MessageBoxes.h"
 #include "ui/timeline/MyTrackHeader.h"
+#include "ui/timeline/TimeCodeMaskEdit.h"
 #include "ui/timeline/SceneTimelineLink.h"
 #include "ui/timelinecore/MixZones.h"
 #include "ui/timelinecore/MyReportRecord.h"
@@ -1885,9 +1886,21 @@ std::string Num(double v) {
     return buf;
 }
 
+// The ruler's time text: its box (track control coordinates), the text and the edit when open.
+std::string TimeCodeJson(CMyTrackHeader* header) {
+    if (!header)
+        return {};
+    CTimeCodeMaskEdit* edit = header->GetEdit();
+    const bool open = edit && edit->GetSafeHwnd() && (edit->GetStyle() & WS_VISIBLE);
+    return ",\"timeCode\":{\"rect\":" + RectJson(header->GetTextBox()) +
+           ",\"text\":" + Quote(header->GetTimeCodeText()) +
+           ",\"edit\":" + std::to_string(open ? std::uintptr_t(edit->GetSafeHwnd()) : 0) + "}";
+}
+
 } // namespace
 
 std::string CTimeLineManager::DumpTimeline() {
+    const std::string timeCode = TimeCodeJson(m_TrackControl.GetMyHeader());
     std::string j = "{\"window\":" + std::to_string(std::uintptr_t(GetSafeHwnd())) +
                     ",\"track\":" + std::to_string(std::uintptr_t(m_TrackControl.GetSafeHwnd()));
     j += ",\"tabs\":[";
@@ -2004,7 +2017,7 @@ std::string CTimeLineManager::DumpTimeline() {
          Num(v1) + "],\"workArea\":[" + std::to_string(m_TrackControl.GetWorkAreaMin()) + "," +
          std::to_string(m_TrackControl.GetWorkAreaMax()) + "],\"pixelsPerFrame\":" + Num(ppf) +
          ",\"trackRect\":" + RectJson(track) +
-         ",\"rulerRect\":" + RectJson(m_TrackControl.GetRulerRect()) +
+         ",\"rulerRect\":" + RectJson(m_TrackControl.GetRulerRect()) + timeCode +
          ",\"timers\":" + (HasPendingTimer() ? "true" : "false") +
          ",\"zoomSlider\":" + std::to_string(GetZoomSliderPos()) +
          ",\"barBorders\":" + RectJson(m_rcBorders);
