@@ -170,6 +170,10 @@ else
     check "one or two markers" [ "$N1" -ge $((N0 + 1)) -a "$N1" -le $((N0 + 2)) ]
 fi
 check_eq "the new marker at the cursor" 1 "$(tl '[.timeline.markers[] | select(.position == 0)] | length')"
+# Once the repeat window has closed the next one counts.
+drive idle-timers "$WINDOW" >/dev/null || fail "the repeat window did not close"
+drive command 35008 to "$WINDOW" >/dev/null
+check_eq "a later marker command counts" $((N1 + 1)) "$(drive dump timeline | json '.timeline.markers | length')"
 
 # The level meter at the right edge, its button beside it, the tracks ending at the button; the
 # button's command hides the meter and the tracks take its room, and shows it again.
@@ -219,11 +223,10 @@ check_eq "shown again" "60 true" "$((MRR3 - ML3)) $MV"
 N2=$(drive dump timeline | json '.timeline.markers | length')
 drive key 0x24 to "$TRACK" >/dev/null
 drive key 0x27 to "$TRACK" >/dev/null
-if [ $((($(date +%s%N) - T1) / 1000000)) -ge 250 ]; then
-    drive key 0x4D to "$TRACK" >/dev/null
-    TL=$(drive dump timeline)
-    check_eq "M makes a marker at once" $((N2 + 1)) "$(tl '.timeline.markers | length')"
-    check_eq "at the cursor" 1 "$(tl '[.timeline.markers[] | select(.position == 1)] | length')"
-fi
+drive idle-timers "$WINDOW" >/dev/null || fail "the repeat window did not close"
+drive key 0x4D to "$TRACK" >/dev/null
+TL=$(drive dump timeline)
+check_eq "M makes a marker at once" $((N2 + 1)) "$(tl '.timeline.markers | length')"
+check_eq "at the cursor" 1 "$(tl '[.timeline.markers[] | select(.position == 1)] | length')"
 
 scenario_end timeline_keys

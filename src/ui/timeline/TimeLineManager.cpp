@@ -1828,8 +1828,9 @@ void CTimeLineManager::SetObjectBlockLook(const CBaseObject* object, std::uint32
 
 void CTimeLineManager::WhenTimersIdle(int timeoutMs, std::function<void(bool)> done) {
     App* app = App::Get();
-    if (!HasPendingTimer() || !app || !app->GetBackend() || !GetSafeHwnd())
-        return done(!HasPendingTimer());
+    const auto busy = [this] { return HasPendingTimer() || InMarkerRepeatWindow(); };
+    if (!busy() || !app || !app->GetBackend() || !GetSafeHwnd())
+        return done(!busy());
     m_IdleWaiters.push_back({(app->GetBackend() ? app->GetBackend()->NowMs() : 0) +
                                  std::uint64_t(std::max(0, timeoutMs)),
                              std::move(done)});
@@ -1841,7 +1842,7 @@ void CTimeLineManager::CheckIdleWaiters() {
         return;
     App* app = App::Get();
     const std::uint64_t now = app ? (app->GetBackend() ? app->GetBackend()->NowMs() : 0) : 0;
-    const bool idle = !HasPendingTimer();
+    const bool idle = !HasPendingTimer() && !InMarkerRepeatWindow();
     std::vector<IdleWaiter> ready;
     for (auto it = m_IdleWaiters.begin(); it != m_IdleWaiters.end();)
         if (idle || now >= it->deadline) {

@@ -444,7 +444,8 @@ public:
     std::optional<bool> GetTimelineBlockSelection(const CBaseObject* object) const override;
     // The object's block takes the colour and style value and is drawn again.
     void SetObjectBlockLook(const CBaseObject* object, std::uint32_t colour, int style) override;
-    // Calls done(true) once no one-shot timer is armed, or done(false) after timeoutMs.
+    // Calls done(true) once no one-shot timer is armed and a marker command would not be taken
+    // for a repeat of the last one, or done(false) after timeoutMs.
     void WhenTimersIdle(int timeoutMs, std::function<void(bool)> done);
     // The window's state as JSON: level tabs, rows, blocks, markers, cursor, view, work area.
     std::string DumpTimeline();
@@ -758,9 +759,12 @@ private:
     void CheckIdleWaiters();
 
 private:
-    // The time of the last marker command (none yet) and the clock it is read from.
+    // The time of the last marker command (none yet) and the clock it is read from; whether a
+    // marker command now would be dropped.
     std::optional<std::uint64_t> m_LastMarkerCommand;
     std::function<std::uint64_t()> m_MarkerClock;
+    std::uint64_t MarkerClockNow() const;
+    bool InMarkerRepeatWindow() const;
     // The picture the level meter's button shows.
     std::string m_VolumeIcon;
 };

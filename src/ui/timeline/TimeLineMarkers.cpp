@@ -33,12 +33,21 @@ int StartOf(const CBaseObject* object) {
 constexpr std::uint64_t kMarkerRepeatMs = 250;
 } // namespace
 
-void CTimeLineManager::OnMarkerCommand(UINT id) {
-    std::uint64_t now = 0;
+std::uint64_t CTimeLineManager::MarkerClockNow() const {
     if (m_MarkerClock)
-        now = m_MarkerClock();
-    else if (wk::App* app = wk::App::Get(); app && app->GetBackend())
-        now = app->GetBackend()->NowMs();
+        return m_MarkerClock();
+    wk::App* app = wk::App::Get();
+    return app && app->GetBackend() ? app->GetBackend()->NowMs() : 0;
+}
+
+bool CTimeLineManager::InMarkerRepeatWindow() const {
+    const std::uint64_t now = MarkerClockNow();
+    return m_LastMarkerCommand && now >= *m_LastMarkerCommand &&
+           now - *m_LastMarkerCommand < kMarkerRepeatMs;
+}
+
+void CTimeLineManager::OnMarkerCommand(UINT id) {
+    const std::uint64_t now = MarkerClockNow();
     // Every call counts as the last one, the dropped ones too.
     const std::optional<std::uint64_t> last = std::exchange(m_LastMarkerCommand, now);
     if (last && now >= *last && now - *last < kMarkerRepeatMs)

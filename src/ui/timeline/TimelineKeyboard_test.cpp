@@ -308,6 +308,14 @@ TEST_F(TimelineKeyboardTest, MarkerCommandsWithin250msOfTheLastOneAreDropped) {
         EXPECT_EQ(dialogs, p.dialogs);
     }
     scene.playing = false;
+    // Waiting for the timers waits the repeat window out too.
+    std::optional<bool> idle;
+    tl->WhenTimersIdle(5000, [&idle](bool done) { idle = done; });
+    h.Advance(100);
+    EXPECT_FALSE(idle.has_value());
+    now += 250;
+    h.Advance(100);
+    EXPECT_EQ(idle, std::optional<bool>(true));
     // The key editor's M makes the marker for the shown page (a quick one is shown to all levels)
     // and the page takes its marker frames again; pressed twice quickly it is one.
     MarkerPage page;
