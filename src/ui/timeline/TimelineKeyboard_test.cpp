@@ -265,6 +265,28 @@ TEST_F(TimelineKeyboardTest, CtrlGMovesTheCursorToTheTypedFrameWithinTheScene) {
     EXPECT_EQ(Cursor(), 90);
     EXPECT_LT(Track().GetViewPortMin(), 90);
     EXPECT_GT(Track().GetViewPortMax(), 90);
+    // Inside an opened object (b: 60 + 40 frames) the range is the object's frames, and the
+    // scene goes to the frame from the object's start on.
+    Container()->SetActiveObject(fixture.objects.at("b"), false, false);
+    tl->UpdateLevelTabs();
+    tl->RebuildTimeline();
+    h.OnModal<qc::ui::CTimelineCursorPositionDlg>([&](qc::ui::CTimelineCursorPositionDlg& dlg) {
+        EXPECT_EQ(dlg.m_nMaximum, 40);
+        dlg.GetFrameSpin().SetPos(500);
+        h.Pump();
+        EXPECT_EQ(Container()->GetCurrentTime(), 100) << "previewed within the object";
+        dlg.SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    });
+    tl->SendMessage(WM_COMMAND, 35007, 0);
+    EXPECT_EQ(Cursor(), 40);
+    EXPECT_EQ(Container()->GetCurrentTime(), 100);
+    ModalAnswers::Get().QueueModal("CTimelineCursorPositionDlg", IDOK, R"({"frame": 15})");
+    tl->SendMessage(WM_COMMAND, 35007, 0);
+    EXPECT_EQ(Cursor(), 15);
+    EXPECT_EQ(Container()->GetCurrentTime(), 75);
+    Container()->SetActiveObject(nullptr, false, false);
+    tl->UpdateLevelTabs();
+    tl->RebuildTimeline();
     // The program's factory makes the dialog (its themed frame).
     int made = 0;
     CTimeLineManager::SetCursorDialogFactory([&made](Wnd* parent) {
