@@ -2,10 +2,13 @@
 # The canvas's conversion commands in the running program under Xvfb: a clip with a camera GPS
 # data track dropped on the canvas becomes a video object; "Import telemetry" with it selected
 # adds one telemetry resource of that clip to the library, a second time none; "Convert to
-# movement path" with only the video selected changes nothing and records no undo step.
+# movement path" with only the video selected changes nothing and records no undo step. A text
+# turned into moving free shapes through "Text conversion settings": answered with Cancel the
+# scene stays as it was; answered with OK, split by characters and the text hidden, one free shape
+# per letter in one undo step, drawn where the text was; undo brings the scene back.
 #
-# usage: canvas_convert.sh QUILLCUT QCDRIVE QCEXPORT
-QUILLCUT=$1 QCDRIVE=$2 QCEXPORT=$3
+# usage: canvas_convert.sh QUILLCUT QCDRIVE QCEXPORT QCSCENE
+QUILLCUT=$1 QCDRIVE=$2 QCEXPORT=$3 QCSCENE=$4
 . "$(dirname "$0")/lib.sh"
 
 "$QCEXPORT" --make-fixture background "$WORK/data" >/dev/null || fail "fixture"
@@ -67,4 +70,69 @@ check_eq "no shape selected: no undo step" "$UNDO" "$(drive dump model | json .c
 check_eq "no shape selected: no object" "$OBJECTS" "$(drive dump model | json '.objects | length')"
 screen
 stop
+
+# Text to movement: "Hello" on the canvas of its own scene.
+"$QCSCENE" make-fixture text-hello "$WORK/data" >/dev/null || fail "text fixture"
+start "$WORK/data/text-hello.vproj"
+drive settle >/dev/null
+CANVAS=$(drive dump canvas | json .canvas.window)
+count() { drive dump model | json "[.objects[] | select(.class == $1)] | length"; }
+TEXT=$(drive dump model | json '[.objects[] | select(.class == 36)][0].id')
+check "the text is on the canvas ($TEXT)" test -n "$TEXT" -a "$TEXT" != null
+drive select "$TEXT" >/dev/null || fail "select the text"
+drive settle >/dev/null
+drive dump model | jq -S '{objects: [.objects[] | del(.selected)], resources}' >"$WORK/model_before.json"
+UNDO=$(drive dump model | json .container.undoCount)
+drive answer modal CText2Movement 2 '{"TextConvertSplitMode": 1}' >/dev/null || fail "answer cancel"
+drive command 35704 >/dev/null || fail "text to movement (cancelled)"
+drive settle >/dev/null
+drive dump model | jq -S '{objects: [.objects[] | del(.selected)], resources}' >"$WORK/model_cancelled.json"
+check "cancelled: the scene is unchanged" cmp -s "$WORK/model_before.json" "$WORK/model_cancelled.json"
+check_eq "cancelled: no undo step" "$UNDO" "$(drive dump model | json .container.undoCount)"
+drive render "$CANVAS" "$WORK/text_before.png" >/dev/null || fail "render before"
+
+drive answer modal CText2Movement 1 \
+    '{"TextConvertSplitMode": 1, "TextConvertHideText": 1}' \
+    >/dev/null || fail "answer ok"
+drive command 35704 >/dev/null || fail "text to movement"
+drive settle >/dev/null
+check_eq "one free shape per letter" 5 "$(count 13)"
+check_eq "one undo step" "$((UNDO + 1))" "$(drive dump model | json .container.undoCount)"
+check_eq "the text is hidden" false \
+    "$(drive dump canvas | jq -r --argjson id "$TEXT" '.canvas.objects[] | select(.id == $id) | .visible')"
+TSTART=$(drive dump model | jq -r --argjson id "$TEXT" '.objects[] | select(.id == $id) | .start')
+check_eq "the letters appear together with the text" "$TSTART" \
+    "$(drive dump model | json '[.objects[] | select(.class == 13) | .start] | unique | join(",")')"
+# The letters are drawn where the text was: the same ink in the text's place.
+read -r L T R B < <(drive dump canvas | jq -r --argjson id "$TEXT" \
+    '.canvas.objects[] | select(.id == $id) | .client | "\(.[0]) \(.[1]) \(.[2]) \(.[3])"')
+drive render "$CANVAS" "$WORK/text_shapes.png" >/dev/null || fail "render after"
+ink() { convert "$1" -crop "$((R - L))x$((B - T))+$L+$T" +repage -colorspace gray -format "%[fx:mean]" info:; }
+check "the shapes are drawn where the text was ($(ink "$WORK/text_before.png") / $(ink "$WORK/text_shapes.png"))" \
+    test "$(echo "$(ink "$WORK/text_shapes.png") < 0.97" | bc)" = 1
+drive command 22060 >/dev/null
+drive settle >/dev/null
+drive dump model | jq -S '{objects: [.objects[] | del(.selected)], resources}' >"$WORK/model_undone.json"
+check_eq "undo removes the shapes" 0 "$(count 13)"
+check "undo brings the text back as it was" cmp -s "$WORK/model_before.json" "$WORK/model_undone.json"
+
+# Unanswered, the dialog shows its caption and controls; Escape cancels it.
+drive select "$TEXT" >/dev/null
+drive settle >/dev/null
+drive command 35706 >/dev/null || fail "text to tracking points (shown)"
+drive settle >/dev/null
+check "the dialog is on the X server" grep -q '"Text conversion settings: TrackingPoint mode"' <(xwininfo -root -tree)
+read -r X Y W H < <(xwininfo -root -tree | sed -nE \
+    's/.*"Text conversion settings: TrackingPoint mode".* ([0-9]+)x([0-9]+)\+-?[0-9]+\+-?[0-9]+ +\+(-?[0-9]+)\+(-?[0-9]+)$/\3 \4 \1 \2/p' | head -1)
+screen
+cp "$WORK/screen.png" "$WORK/text_dialog.png"
+crop "$WORK/text_dialog.png" "$X" "$Y" "$W" "$H"
+convert "$WORK/text_dialog.png" -resize 200% "$WORK/text_dialog_big.png"
+OMP_THREAD_LIMIT=1 tesseract "$WORK/text_dialog_big.png" - 2>/dev/null >"$WORK/text_ocr.txt"
+check "the fade lists are read ($(tr '\n' ' ' <"$WORK/text_ocr.txt"))" grep -q "Fade-out" "$WORK/text_ocr.txt"
+drive key 27 >/dev/null
+drive settle >/dev/null
+check "the dialog closed" test -z "$(xwininfo -root -tree | grep '"Text conversion settings')"
+check_eq "Escape cancels: no tracking point" 0 "$(count 102)"
+quit
 scenario_end canvas_convert

@@ -8,12 +8,7 @@
 QUILLCUT=$1 QCDRIVE=$2 QCEXPORT=$3
 . "$(dirname "$0")/lib.sh"
 
-for clip in "testsrc2=size=320x240 a.mkv" "testsrc=size=160x120 b.mkv"; do
-    set -- $clip
-    ffmpeg -v error -y -f lavfi -i "$1:rate=25:duration=4" -c:v ffv1 -pix_fmt bgra \
-        "$WORK/data/$2" || fail "$2"
-done
-"$QCEXPORT" --make-fixture objects "$WORK/data" >/dev/null || fail "fixture"
+objects_fixture
 start "$WORK/data/objects.vproj"
 drive control 22112 set-pos 500 >/dev/null || fail "zoom 100 %"
 drive settle >/dev/null

@@ -101,6 +101,17 @@ clip_near() {
     convert "$WORK/canvas.png" -crop "$((R - L))x$((B - T))+$L+$T" +repage "$3"
     near "$3" "$1" "$2"
 }
+# The objects fixture over two clips of their own (a.mkv 320 x 240, b.mkv 160 x 120, 4 s at 25 fps)
+# in $WORK/data.
+objects_fixture() {
+    local clip
+    for clip in "testsrc2=size=320x240 a.mkv" "testsrc=size=160x120 b.mkv"; do
+        set -- $clip
+        ffmpeg -v error -y -f lavfi -i "$1:rate=25:duration=4" -c:v ffv1 -pix_fmt bgra \
+            "$WORK/data/$2" || fail "$2"
+    done
+    "$QCEXPORT" --make-fixture objects "$WORK/data" >/dev/null || fail "fixture"
+}
 scenario_end() {
     [ -n "${SCENARIO_KEEP:-}" ] && cp "$WORK"/*.png "$SCENARIO_KEEP/"
     if [ "$failures" != 0 ]; then

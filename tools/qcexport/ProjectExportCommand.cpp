@@ -16,11 +16,14 @@
 #include "media/export/SingleProfileManager.h"
 #include "media/projectplayback/ExportFixtures.h"
 #include "media/projectplayback/ProjectPlayback.h"
+#include "model/container/ObjectsContainer.h"
 #include "model/library/ResourceLibrary.h"
+#include "model/objectbase/LayersCollection.h"
 #include "model/objectbase/ObjectFactory.h"
 #include "model/params/ParameterComplexDouble.h"
 #include "model/project/Project.h"
 #include "model/project/Scene.h"
+#include "model/project/SceneSettings.h"
 #include "platform/media/core/Frames.h"
 #include "platform/media/core/PropertyBag.h"
 #include "platform/media/core/Tables.h"
@@ -364,6 +367,56 @@ ProjectRef MakeAudioEffectsFixture(const std::string& sound) {
     return project;
 }
 
+// The objects fixture with a sequence made by the older file wizard over it: a sprite (creation
+// source 1, container mode 2) over the whole frame and the fixture's length, holding two copies of
+// the upper clip object one after the other, each marked as the wizard's (creation source 1).
+bool AddWizardSequence(CProject& project) {
+    auto* scene =
+        project.GetScenes().empty()
+            ? nullptr
+            : dynamic_cast<qc::project::CSceneSettings*>(project.GetScenes().front().Get());
+    CObjectsContainer* c = scene ? scene->GetContainer() : nullptr;
+    if (!c)
+        return false;
+    CBaseObject* upper = nullptr;
+    for (CBaseObject* o : c->GetLayersCollection()->GetObjects())
+        if (!upper || o->GetRectF().right - o->GetRectF().left <
+                          upper->GetRectF().right - upper->GetRectF().left)
+            upper = o;
+    constexpr int kSpriteClass = 1;
+    CBaseObject* sprite = CObjectFactory::Instance().Create(kSpriteClass);
+    if (!upper || !sprite) {
+        if (sprite)
+            sprite->Release();
+        return false;
+    }
+    const int length = scene->GetDuration();
+    PropertyValue mode = std::int32_t(2);
+    sprite->SetProperty("UseAsContainer", mode);
+    sprite->SetCreationSource(1);
+    sprite->SetTitle("Slideshow");
+    sprite->SetStartAndDuration(0, length, false);
+    sprite->SetRect(0, 0, project.GetWidth(), project.GetHeight());
+    const bool added = c->Add(sprite);
+    CBaseObject* first = nullptr;
+    if (added) {
+        c->SetActiveObject(sprite, false, false);
+        for (int i = 0; i < 2; ++i) {
+            CBaseObject* part = upper->Clone(0);
+            if (!part)
+                continue;
+            part->SetStartAndDuration(i * (length / 2), length / 2, false);
+            part->SetCreationSource(1);
+            if (c->Add(part) && !first)
+                first = part;
+            part->Release();
+        }
+        c->SetActiveObject(nullptr, false, false);
+    }
+    sprite->Release();
+    return added && first;
+}
+
 int MakeFixture(const std::string& name, const std::string& folder) {
     qc::app::RegisterProgramKinds();
     // The folder is made when it does not exist yet.
@@ -394,7 +447,8 @@ int MakeFixture(const std::string& name, const std::string& folder) {
             std::fprintf(stderr, "qcexport: the sound %stone.wav cannot be opened\n", path.c_str());
             return 1;
         }
-    } else if (name == "objects" || name == "objects-30s" || name == "objects-1080p30") {
+    } else if (name == "objects" || name == "objects-30s" || name == "objects-1080p30" ||
+               name == "objects-slideshow") {
         // The clips a.mkv and b.mkv are those of the folder.
         qc::ObjectsFixtureSetup setup;
         if (name == "objects-30s") {
@@ -433,10 +487,14 @@ int MakeFixture(const std::string& name, const std::string& folder) {
                          setup.lowerClip.c_str(), setup.upperClip.c_str());
             return 1;
         }
+        if (name == "objects-slideshow" && !AddWizardSequence(*project)) {
+            std::fprintf(stderr, "qcexport: the sequence sprite cannot be made\n");
+            return 1;
+        }
     } else {
         std::fprintf(stderr,
                      "qcexport: unknown fixture \"%s\" (known: background, objects, "
-                     "objects-30s, objects-1080p30, audio, audio-eq)\n",
+                     "objects-30s, objects-1080p30, objects-slideshow, audio, audio-eq)\n",
                      name.c_str());
         return 2;
     }

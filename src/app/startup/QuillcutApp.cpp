@@ -52,6 +52,7 @@
 #include "ui/cursors/CursorSet.h"
 #include "ui/dialogs/HelpDialog.h"
 #include "ui/dialogs/TextEditor.h"
+#include "ui/mainwindow/FileWizards.h"
 #include "ui/mainwindow/QuillcutMainDlg.h"
 #include "ui/scene/SceneAdding.h"
 #include "ui/taskmessage/TaskMessage.h"
@@ -616,6 +617,7 @@ ui::MainWindowServices CQuillcutApp::MakeMainWindowServices() {
         context.Ports.progress = [](int) -> std::unique_ptr<editor::IProgressPort> {
             return std::make_unique<CEditorProgress>();
         };
+        context.Ports.wizards = [](bool older) { return ui::MakeFileWizard(older); };
     }
     services.project.releaseDeferred = [this] {
         ReleaseDeferred(m_settings.GetDeferredReleaseList());

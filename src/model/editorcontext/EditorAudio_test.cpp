@@ -15,6 +15,7 @@ TEST_F(OpsTest, RotatingInQuarterTurns) {
     EXPECT_EQ(v->GetBaseEffectsParams()->GetRotateAngle100(), -9000);
     EXPECT_EQ(selecting.redraws, 5);
     EXPECT_EQ(answeringMain.commandBars, 5);
+    EXPECT_TRUE(page.flipBoxes.empty());
 }
 
 TEST_F(OpsTest, FlipsToggleAndOnlyRotatableObjectsTakePart) {
@@ -34,7 +35,8 @@ TEST_F(OpsTest, FlipsToggleAndOnlyRotatableObjectsTakePart) {
     ctx.FlipSelected(true);
     EXPECT_FALSE(v->GetBaseEffectsParams()->GetFlipHorizontal());
     EXPECT_EQ(Undos(), 3);
-    EXPECT_EQ(page.flipBoxes.size(), 3u);
+    // The basic-effects pane's flip boxes follow every flip of the object, not the rotation.
+    EXPECT_EQ(page.flipBoxes, (std::vector<CBaseObject*>{v, v, v}));
     // Redraw before the command bars, once per command.
     EXPECT_EQ(selecting.redraws, 3);
     EXPECT_EQ(answeringMain.commandBars, 3);

@@ -99,10 +99,12 @@ TEST_F(OpsTest, TwoOfThreeObjectsMovedUpGetOneNewLayerRightAbove) {
     CLayerObject* layer = LayerOf(a1);
     CFakeMedia* a2 = AddMedia(20, 10, 33, layer->GetObjectId());
     CFakeMedia* a3 = AddMedia(40, 10, 33, layer->GetObjectId());
-    // A movement object in the selection stays where it is.
+    // Movement objects in the selection (of either kind) stay where they are.
     CFakeMedia* motion = AddMedia(60, 10, 33, layer->GetObjectId());
     motion->AddKindFlags(kObjMotion);
-    selecting.canvasOnly = {a1, a2, motion};
+    CFakeMedia* pointMotion = AddMedia(80, 10, 33, layer->GetObjectId());
+    pointMotion->AddKindFlags(kObjPointMotion);
+    selecting.canvasOnly = {a1, a2, motion, pointMotion};
     ctx.MoveObjectsBetweenLayers(true, 1);
     const std::vector<CLayerObject*> after = Layers();
     ASSERT_EQ(after.size(), 3u);
@@ -112,10 +114,29 @@ TEST_F(OpsTest, TwoOfThreeObjectsMovedUpGetOneNewLayerRightAbove) {
     EXPECT_EQ(LayerOf(a2), after[2]);
     EXPECT_EQ(LayerOf(a3), layer);
     EXPECT_EQ(LayerOf(motion), layer);
+    EXPECT_EQ(LayerOf(pointMotion), layer);
     EXPECT_EQ(after[2]->GetObjectIds().size(), 2u);
     EXPECT_EQ(rec.CountWith(5, 1), 1);
     // The step is the "Move objects" kind.
     EXPECT_EQ(Undos(), 1);
+}
+
+// A layer that still lists an object removed meanwhile moves whole when all its living objects
+// move; no layer is split off for them.
+TEST_F(OpsTest, IdsOfRemovedObjectsDoNotSplitALayer) {
+    CFakeMedia* a1 = AddMedia(0, 10);
+    CLayerObject* layer = LayerOf(a1);
+    CFakeMedia* a2 = AddMedia(20, 10, 33, layer->GetObjectId());
+    CFakeMedia* over = AddMedia(0, 50);
+    layer->GetObjectIds().push_back(987654);
+    ASSERT_EQ(Layers().front(), layer);
+    selecting.canvasOnly = {a1, a2};
+    ctx.MoveObjectsBetweenLayers(true, 1);
+    const std::vector<CLayerObject*> after = Layers();
+    ASSERT_EQ(after.size(), 2u);
+    EXPECT_EQ(after[0], LayerOf(over));
+    EXPECT_EQ(after[1], layer);
+    EXPECT_EQ(LayerOf(a2), layer);
 }
 
 TEST_F(OpsTest, MovedObjectsTakeTheirNewLayersVisibilityAndLock) {

@@ -100,7 +100,12 @@ struct RecordingPage : IEditorWindow, IContextEditorPage {
     void SelectResourceRows(const std::vector<ResourceRef>& r) override {
         resourceRows.push_back(r);
     }
-    void SyncObjectsSelection(bool) override { ++synced; }
+    // Each call's "make the row visible" flag.
+    std::vector<bool> syncedVisible;
+    void SyncObjectsSelection(bool visible) override {
+        ++synced;
+        syncedVisible.push_back(visible);
+    }
     void UpdateFlipBoxes(CBaseObject* o) override { flipBoxes.push_back(o); }
 };
 
@@ -119,6 +124,18 @@ struct SelectingCanvas : FakeCanvas {
     }
     void CanvasSelect(CBaseObject* o) override { selectedNow.push_back(o); }
     void CanvasUpdateScrollBars() override { ++scrollBars; }
+};
+
+// A sprite that keeps the container mode it is given.
+class CModeSprite : public objtest::CTestSprite {
+public:
+    int mode = -1;
+    void SetProperty(const std::string& name, PropertyValue& value) override {
+        if (name == "UseAsContainer")
+            if (const auto* v = std::get_if<std::int32_t>(&value))
+                mode = *v;
+        CTestSprite::SetProperty(name, value);
+    }
 };
 
 class OpsTest : public ContextTest {

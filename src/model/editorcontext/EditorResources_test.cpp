@@ -66,6 +66,8 @@ TEST_F(OpsTest, SelectingOpensTheClosedSpriteAndTakesLinkedObjects) {
     EXPECT_EQ(
         std::count(page.shown.begin(), page.shown.end(), IContextEditorPage::kObjectsExplorerPane),
         1);
+    // The objects pane follows each selection, making the row visible for its own explorer.
+    EXPECT_EQ(page.syncedVisible, (std::vector<bool>{false, true}));
 }
 
 TEST_F(OpsTest, RevealingResourcesShowsThePaneAndTheFirstResources) {

@@ -6,18 +6,6 @@
 namespace qc::editortest {
 namespace {
 
-// A sprite that keeps the container mode it is given.
-class CModeSprite : public objtest::CTestSprite {
-public:
-    int mode = -1;
-    void SetProperty(const std::string& name, PropertyValue& value) override {
-        if (name == "UseAsContainer")
-            if (const auto* v = std::get_if<std::int32_t>(&value))
-                mode = *v;
-        CTestSprite::SetProperty(name, value);
-    }
-};
-
 class SpriteTest : public OpsTest {
 protected:
     void SetUp() override {

@@ -188,14 +188,17 @@ void CEditorContext::RunNewFileWizard(IFileWizard& wizard, bool editSelected, CB
     wizard.SetTargetPosition(target.left, target.top);
     wizard.SetTemplatesChanged(false);
     const bool ok = wizard.DoModal() == 1;
-    AtExit templates([&] {
+    // Templates the wizard changed reload in the templates pane, applied or not.
+    auto reloadTemplates = [&] {
         if (wizard.GetTemplatesChanged() && Ports.rebuildTemplates)
             Ports.rebuildTemplates();
-    });
+    };
     const std::vector<CBaseObject*> results = ResultObjects(wizard);
     // An empty result would only take the edited objects away.
-    if (!ok || results.empty())
+    if (!ok || results.empty()) {
+        reloadTemplates();
         return;
+    }
     std::unique_ptr<IProgressPort> progress = OpenProgress(Ports, 0, SpriteProgressText());
     c->Snapshot(CUndoInfo(UNDO_GENERAL));
     c->SetModified(1);
@@ -269,6 +272,7 @@ void CEditorContext::RunNewFileWizard(IFileWizard& wizard, bool editSelected, CB
     }
     NotifyInserted(c, made);
     progress.reset();
+    reloadTemplates();
     if (IContextCanvas* canvas = GetCanvas())
         canvas->CanvasUpdateScrollBars();
     RedrawCanvas(this);
@@ -388,6 +392,8 @@ void CEditorContext::RunOldFileWizard(IFileWizard& wizard, bool editSelected, CB
                 PlaceClone(results[k], data.edits, editedRects, target, project.Get());
             if (!clone)
                 continue;
+            if (sprite)
+                clone->Select(false);
             const int at = wizard.HasTransitionRecord(results[k]) ? -1 : position;
             clone->SetStartTime(int(clone->GetStartTime() + startPosition));
             if (c->Add(clone.Get(), at)) {

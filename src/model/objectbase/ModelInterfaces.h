@@ -91,6 +91,8 @@ public:
     virtual int GetFirstSceneTemplateType() const { return 0; }
     // The title of the first scene: the transition's name (empty without a scene).
     virtual std::string GetFirstSceneName() const { return {}; }
+    // The "SceneUID" of the first scene: the transition's identifier (empty without a scene).
+    virtual std::string GetFirstSceneUID() const { return {}; }
     CBaseObject* GetRootObject() {
         auto objects = GetTopLevelObjects();
         return objects.empty() ? nullptr : objects.front();

@@ -154,7 +154,9 @@ public:
     std::vector<ObjectRef> Objects;
     bool FailCopies = false;
     int TemplateType = 0;
+    std::string SceneUID;
     int GetFirstSceneTemplateType() const override { return TemplateType; }
+    std::string GetFirstSceneUID() const override { return SceneUID; }
     std::vector<CBaseObject*> GetTopLevelObjects() override {
         std::vector<CBaseObject*> list;
         for (auto& o : Objects)

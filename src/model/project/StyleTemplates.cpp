@@ -4,12 +4,26 @@
 
 #include "base/langstrings/LanguageManager.h"
 #include "model/container/ObjectsContainer.h"
+#include "model/objectbase/LayerObject.h"
 
 namespace qc::project {
 
 namespace {
 constexpr std::uint64_t kStyleTarget = 256;
 constexpr int kCreatedByPreset = 2;
+
+// Takes the effect off the object; in layers mode its id leaves the layer that lists it and a
+// layer left empty goes.
+void RemoveEffect(CObjectsContainer& container, CBaseObject* object, CBaseObject* effect) {
+    const ObjectRef hold = ObjectRef::Assign(effect);
+    if (IsLayersMode())
+        if (CLayerObject* layer = object->GetChildren().GetLayerByObjectID(effect->GetObjectId())) {
+            std::erase(layer->GetObjectIds(), effect->GetObjectId());
+            if (layer->GetObjectIds().empty())
+                container.RemoveLayer(layer);
+        }
+    object->RemoveChild(effect);
+}
 
 std::vector<CBaseObject*> Effects(CBaseObject* object) {
     std::vector<CBaseObject*> out;
@@ -39,8 +53,15 @@ void CollectMixTransitionIds(const CBaseObject* object, std::vector<std::string>
     const MixSettings* mix = object ? object->GetMixSettings() : nullptr;
     if (!mix)
         return;
-    const auto add = [&](const TransitionRef& transition, const std::string& id) {
-        if (transition && !id.empty() && std::find(ids.begin(), ids.end(), id) == ids.end())
+    // A transition's identifier is its scene's; one kept without it goes by the name the object
+    // linked it under.
+    const auto add = [&](const TransitionRef& transition, const std::string& name) {
+        if (!transition)
+            return;
+        std::string id = transition->GetFirstSceneUID();
+        if (id.empty())
+            id = name;
+        if (!id.empty() && std::find(ids.begin(), ids.end(), id) == ids.end())
             ids.push_back(id);
     };
     add(mix->LeftTransition, mix->LeftName);
@@ -79,6 +100,7 @@ bool ApplyStyleTemplate(const std::vector<CBaseObject*>& selected, int presetNum
     else if (preset.Group.empty())
         preset.Group = kEmptyStyleGroup;
     bool snapshotTaken = false, activeChanged = false;
+    const bool layers = IsLayersMode();
     for (CBaseObject* object : selected) {
         if (!object || !object->HasKindFlag(kStyleTarget))
             continue;
@@ -87,24 +109,27 @@ bool ApplyStyleTemplate(const std::vector<CBaseObject*>& selected, int presetNum
             snapshotTaken = true;
         }
         bool applied = false, changed = false, removedBefore = false;
-        std::size_t pastePosition = object->GetChildren().GetObjects().size();
+        // Where the preset goes: before the first effect that stays after a removal (in layers
+        // mode: a layer of its own before that effect's layer); at the end otherwise.
+        int pastePosition = -1;
         for (CBaseObject* effect : Effects(object)) {
             if (havePreset && effect->GetFilterUID() == preset.SceneUID)
                 applied = true;
             const bool remove = havePreset ? effect->GetStyleUID() == preset.Group
                                            : effect->GetCreationSource() == kCreatedByPreset;
             if (remove) {
-                object->RemoveChild(effect);
+                RemoveEffect(*container, object, effect);
                 removedBefore = changed = true;
                 continue;
             }
-            if (removedBefore) {
-                // The first effect that stays after a removal: the preset goes in before it.
-                const auto& list = object->GetChildren().GetObjects();
-                pastePosition =
-                    std::size_t(std::find(list.begin(), list.end(), effect) - list.begin());
-                removedBefore = false;
+            if (removedBefore && pastePosition == -1) {
+                if (!layers)
+                    pastePosition = effect->GetObjectId();
+                else if (CLayerObject* layer =
+                             object->GetChildren().GetLayerByObjectID(effect->GetObjectId()))
+                    pastePosition = layer->GetObjectId() | kPositionNewLayer;
             }
+            removedBefore = false;
         }
         if (havePreset && !applied) {
             ObjectRef clone;
@@ -114,17 +139,17 @@ bool ApplyStyleTemplate(const std::vector<CBaseObject*>& selected, int presetNum
                 const CRectD r = object->GetRectF();
                 clone->SetRect(r.left, r.top, r.right, r.bottom);
                 TagTemplateEffects(clone.Get(), preset.SceneUID, preset.Group);
-                auto& list = object->GetChildren().GetObjects();
-                pastePosition = std::min(pastePosition, list.size());
-                for (CBaseObject* effect : Effects(clone.Get())) {
+                // New layers that go after their reference take the effects last first, so
+                // that they keep their order.
+                std::vector<CBaseObject*> incoming = Effects(clone.Get());
+                if (pastePosition != -1 && (pastePosition & kPositionNewLayer) &&
+                    container->PastesInReverse())
+                    std::reverse(incoming.begin(), incoming.end());
+                for (CBaseObject* effect : incoming) {
                     const ObjectRef hold = ObjectRef::Assign(effect);
                     clone->RemoveChild(effect);
-                    object->AddChild(effect);
-                    // AddChild appends: move it to the paste position.
-                    auto it = std::find(list.begin(), list.end(), effect);
-                    std::rotate(list.begin() + std::ptrdiff_t(pastePosition), it, it + 1);
-                    ++pastePosition;
-                    changed = true;
+                    if (container->AttachEffect(object, effect, pastePosition))
+                        changed = true;
                 }
             }
         }

@@ -20,7 +20,8 @@ constexpr const char* kEmptyStyleGroup = "_empty_style_";
 // of the tree, children included.
 void TagTemplateEffects(CBaseObject* tree, const std::string& presetId, const std::string& group);
 
-// Appends the ids of the object's mix-in and mix-out transitions that the list lacks.
+// Appends the ids of the object's mix-in and mix-out transitions that the list lacks: each
+// transition's scene identifier, or the name it was linked under when its scene has none.
 void CollectMixTransitionIds(const CBaseObject* object, std::vector<std::string>& ids);
 
 // A style preset: its scene's "SceneUID", its group ("TemplateGroup", or kEmptyStyleGroup) and the

@@ -6,8 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "model/container/ContainerTestSupport.h"
 #include "model/container/ObjectsContainer.h"
+#include "model/objectbase/LayerObject.h"
 #include "model/objectbase/ObjectTestDoubles.h"
+#include "model/project/Project.h"
+#include "model/project/TransitionProject.h"
 
 namespace qc::project {
 namespace {
@@ -67,32 +71,53 @@ struct StyleFixture : ::testing::Test {
 };
 
 TEST_F(StyleFixture, PresetsReplaceTheirGroupAndToggle) {
-    target->AddChild(Effect("user", 0).Get());
-    target->AddChild(Effect("old", 2).Get());
-    target->AddChild(Effect("mine", 1).Get());
-    // Preset 0 takes off only what a preset put there.
-    const int undo = c.GetUndoCount();
-    EXPECT_FALSE(ApplyStyleTemplate({target.Get()}, 0, &c, true, &presets));
-    EXPECT_EQ(Styles(), (std::vector<std::string>{"/user/0", "/mine/1"}));
-    EXPECT_EQ(c.GetUndoCount(), undo + 1);
+    // Without layers a preset goes before the first effect that stayed after the removed one;
+    // with layers each preset effect has a layer of its own, the new one next to (after) that
+    // effect's layer, and a layer left empty goes.
+    const std::string b = "<B & \"c\">/frame/2";
+    struct Mode {
+        bool layers;
+        std::vector<std::string> replaced;
+    } const modes[] = {{false, {"/user/0", "/mine/1", "A2/glow/2", b}},
+                       {true, {"/user/0", "/mine/1", b, "A2/glow/2"}}};
+    struct Restore {
+        ~Restore() { SetLayersMode(true); }
+    } restore;
+    for (const Mode& m : modes) {
+        SetLayersMode(m.layers);
+        target = ObjectRef::Attach(MakeDrawable(-1, 5, 40));
+        target->AddKindFlags(256);
+        ASSERT_TRUE(c.Add(target.Get()));
+        target->AddChild(Effect("user", 0).Get());
+        target->AddChild(Effect("old", 2).Get());
+        target->AddChild(Effect("mine", 1).Get());
+        // Preset 0 takes off only what a preset put there.
+        const int undo = c.GetUndoCount();
+        EXPECT_FALSE(ApplyStyleTemplate({target.Get()}, 0, &c, true, &presets));
+        EXPECT_EQ(Styles(), (std::vector<std::string>{"/user/0", "/mine/1"}));
+        EXPECT_EQ(c.GetUndoCount(), undo + 1);
 
-    struct Step {
-        int preset;
-        std::vector<std::string> styles;
-    } steps[] = {
-        {1, {"/user/0", "/mine/1", "A1/glow/2"}},
-        {3, {"/user/0", "/mine/1", "A1/glow/2", "<B & \"c\">/frame/2"}}, // other group stays
-        // Same group replaces, in the place of the first effect that stayed after it.
-        {2, {"/user/0", "/mine/1", "A2/glow/2", "<B & \"c\">/frame/2"}},
-        {2, {"/user/0", "/mine/1", "<B & \"c\">/frame/2"}}, // applied again: off
-    };
-    for (const Step& s : steps) {
-        ApplyStyleTemplate({target.Get()}, s.preset, &c, false, &presets);
-        EXPECT_EQ(Styles(), s.styles) << s.preset;
+        struct Step {
+            int preset;
+            std::vector<std::string> styles;
+        } steps[] = {
+            {1, {"/user/0", "/mine/1", "A1/glow/2"}},
+            {3, {"/user/0", "/mine/1", "A1/glow/2", b}}, // another group stays
+            {2, m.replaced},                             // the same group replaces
+            {2, {"/user/0", "/mine/1", b}},              // applied again: off
+        };
+        for (const Step& s : steps) {
+            ApplyStyleTemplate({target.Get()}, s.preset, &c, false, &presets);
+            EXPECT_EQ(Styles(), s.styles) << s.preset << " layers " << m.layers;
+            const auto& layers = target->GetChildren().GetLayers();
+            EXPECT_EQ(layers.size(), m.layers ? s.styles.size() - 2 : 0u) << s.preset;
+            for (const CLayerObject* layer : layers)
+                EXPECT_FALSE(layer->GetObjectIds().empty()) << "no empty layer stays";
+        }
+        // The preset's effects took the object's time and stayed off the preset itself.
+        ApplyStyleTemplate({target.Get()}, 1, &c, false, &presets);
+        EXPECT_EQ(presets.scenes[0]->GetChildren().GetObjects().front()->GetCreationSource(), 0);
     }
-    // The preset's effects took the object's time and stayed off the preset itself.
-    ApplyStyleTemplate({target.Get()}, 1, &c, false, &presets);
-    EXPECT_EQ(presets.scenes[0]->GetChildren().GetObjects().front()->GetCreationSource(), 0);
 }
 
 TEST_F(StyleFixture, ObjectsWithoutTheFlagAndTheActiveObjectResult) {
@@ -201,6 +226,31 @@ TEST(StyleTemplates, MixTransitionIdsOnce) {
         CollectMixTransitionIds(o.Get(), ids);
     }
     EXPECT_EQ(ids, (std::vector<std::string>{"keep", "Fade", "Wipe", "fade"}));
+    // A transition that carries its scene's identifier is listed by it, not by the name.
+    auto* named = new CTestTransition();
+    named->SceneUID = "{7A1C}";
+    const TransitionRef withId = TransitionRef::Attach(named);
+    for (int i = 0; i < 2; ++i) {
+        ObjectRef o = ObjectRef::Attach(MakeDrawable(-1, 0, 10));
+        MixSettings& mix = static_cast<CDrawableObject*>(o.Get())->GetMixBlock();
+        mix.LeftName = "Fade";
+        mix.LeftTransition = withId;
+        mix.RightName = i ? "Zoom" : "";
+        mix.RightTransition = withId;
+        CollectMixTransitionIds(o.Get(), ids);
+    }
+    EXPECT_EQ(ids, (std::vector<std::string>{"keep", "Fade", "Wipe", "fade", "{7A1C}"}));
+}
+
+TEST(StyleTemplates, TransitionProjectsIdentifyThemselvesByTheirScene) {
+    containertest::Settings settings;
+    ProjectRef project = CProject::CreateNew(nullptr, false);
+    auto* scene = dynamic_cast<CScene*>(project->AddNewScene().Get());
+    ASSERT_TRUE(scene);
+    scene->SetSceneUID("{B00C}");
+    const TransitionRef t = CTransitionProject::Wrap(project);
+    ASSERT_TRUE(t);
+    EXPECT_EQ(t->GetFirstSceneUID(), "{B00C}");
 }
 
 } // namespace

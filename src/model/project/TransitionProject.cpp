@@ -41,6 +41,11 @@ std::string CTransitionProject::GetFirstSceneName() const {
     return scene ? scene->GetTitle() : std::string();
 }
 
+std::string CTransitionProject::GetFirstSceneUID() const {
+    CScene* scene = FirstScene(*m_Project);
+    return scene ? scene->GetSceneUID() : std::string();
+}
+
 CProject* ProjectOfTransition(ITransitionProject* transition) {
     auto* wrapped = dynamic_cast<CTransitionProject*>(transition);
     return wrapped ? wrapped->GetProject() : nullptr;

@@ -20,6 +20,7 @@ public:
     TransitionRef DeepCopy() const override;
     int GetFirstSceneTemplateType() const override;
     std::string GetFirstSceneName() const override;
+    std::string GetFirstSceneUID() const override;
 
 private:
     explicit CTransitionProject(ProjectRef project) : m_Project(std::move(project)) {}

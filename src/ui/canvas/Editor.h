@@ -226,17 +226,12 @@ public:
     // one undo step); every conversion works on a copy of the text. The objects converted.
     int ApplyTextToMovement(CBaseObject* previewTarget, const ObjectList& objects,
                             const CText2MovementSettings& settings, IText2MovementDialog* dialog);
-    // The record a text object was last converted with in the mode (null: none).
-    Text2MovementSettingsRef GetTextMovementRecord(int objectId, int mode) const {
-        auto it = m_TextMovementRecords.find(objectId);
-        return it == m_TextMovementRecords.end() ? nullptr : it->second[std::size_t(mode & 3)];
-    }
     Text2MovementSettingsRef GetTextMovementDefault(int mode) const {
         return m_TextMovementDefaults[std::size_t(mode & 3)];
     }
     void ConvertToMovementPath();
     void ConvertToSprite(UINT id);
-    // Through the conversion services, else the editor context.
+    // The editor context's, once it holds a scene.
     bool CanConvertToSprite() const;
     void CreateMovementMap();
     // The telemetry of the selected videos into their libraries; the imports that gave a
@@ -332,7 +327,6 @@ protected:
     int m_DrawnShapeCreated = 0;
     IEditorConversionServices* m_pConversions = nullptr;
     std::array<Text2MovementSettingsRef, 4> m_TextMovementDefaults{};
-    std::map<int, std::array<Text2MovementSettingsRef, 4>> m_TextMovementRecords;
 };
 
 } // namespace qc::ui

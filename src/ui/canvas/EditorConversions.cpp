@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <limits>
 #include <optional>
 
@@ -13,7 +14,11 @@
 #include "model/library/ResourceLibrary.h"
 #include "model/objectbase/ObjectFactory.h"
 #include "model/objectbase/TrackingPoint.h"
+#include "model/params/TemplateSettings.h"
+#include "model/project/Project.h"
+#include "objects/richtext/TextConversionJob.h"
 #include "objects/shapes/FreeShapeObject.h"
+#include "objects/text/AdvTextObject.h"
 #include "objects/text/SubtitleObject.h"
 #include "platform/win/WinTypes.h"
 #include "ui/canvas/Editor.h"
@@ -28,8 +33,8 @@ int MillisecondsToFrames(std::int64_t ms, double fps, bool keepSign) {
     const double magnitude = negative ? -static_cast<double>(ms) : static_cast<double>(ms);
     const double product = magnitude * fps + 1e-8;
     constexpr double kMax = static_cast<double>(std::numeric_limits<std::int64_t>::max() / 2);
-    const std::int64_t n = product >= kMax ? static_cast<std::int64_t>(kMax)
-                                           : static_cast<std::int64_t>(product);
+    const std::int64_t n =
+        product >= kMax ? static_cast<std::int64_t>(kMax) : static_cast<std::int64_t>(product);
     std::int64_t frames = n / 1000 + (n % 1000 != 0 ? 1 : 0);
     if (negative && keepSign)
         frames = -frames;
@@ -225,6 +230,31 @@ std::vector<CBaseObject*> RetimeFadeTemplate(const FadeTemplateScene& scene, int
     return retimed;
 }
 
+bool LoadFadeTemplateScene(const std::string& path, int width, int height, FadeTemplateScene* out) {
+    std::error_code ec;
+    if (!out || path.empty() || !std::filesystem::is_regular_file(path, ec))
+        return false;
+    project::ProjectRef project = project::CProject::CreateNew(nullptr, false);
+    project::ProjectLoadContext context;
+    int complete = 0;
+    if (!project || !project->OpenProject(path, &complete, context))
+        return false;
+    const project::SceneRef scene = project->GetScene(0);
+    auto* first = dynamic_cast<project::CScene*>(scene.Get());
+    CObjectsContainer* container = first ? first->GetContainer() : nullptr;
+    if (!container)
+        return false;
+    if (width > 0 && height > 0)
+        project->ChangeResolution(nullptr, SIZE{width, height}, 0, 0, true);
+    FadeTemplateScene loaded;
+    for (CBaseObject* o : container->GetLayersCollection()->GetObjects())
+        loaded.TopLevel.push_back(ObjectRef::Assign(o));
+    loaded.Mode = first->GetTemplateType();
+    loaded.Owner = std::make_shared<project::ProjectRef>(project);
+    *out = std::move(loaded);
+    return true;
+}
+
 // ---- the commands ------------------------------------------------------------------------------
 
 namespace {
@@ -249,14 +279,15 @@ void CEditor::ConvertSubtitlesToText() {
     const ObjectList subtitles = Narrow(selection, kClassSubtitle);
     if (!GetObjectsContainer() || subtitles.empty())
         return;
-    editor::IContextMainWindow* main = m_pEditorContext ? m_pEditorContext->GetMainWindow() : nullptr;
+    editor::IContextMainWindow* main =
+        m_pEditorContext ? m_pEditorContext->GetMainWindow() : nullptr;
     bool accepted = false;
     bool converted = false;
     for (CBaseObject* o : subtitles) {
         if (!accepted) {
-            const int answer =
-                main ? main->MessageBoxKey("Messages.ConvertSubtitle2Text", kConvertSubtitleFlags, "")
-                     : kIdYes;
+            const int answer = main ? main->MessageBoxKey("Messages.ConvertSubtitle2Text",
+                                                          kConvertSubtitleFlags, "")
+                                    : kIdYes;
             if (answer != kIdYes && answer != 0)
                 continue;
             accepted = true;
@@ -288,24 +319,28 @@ void CEditor::ConvertTextToMovement(UINT id) {
         return;
     const double fps = ProjectFrameRate();
     const CText2MovementSettings* preset = nullptr;
+    CText2MovementSettings ownRecord;
     int frames = 0;
     std::int64_t ms = 0;
     if (texts.size() == 1) {
         frames = texts[0]->GetDuration();
         ms = fps > 0 ? std::int64_t(double(frames) * 1000.0 / fps) : 0;
-        auto own = m_TextMovementRecords.find(texts[0]->GetObjectId());
-        if (own != m_TextMovementRecords.end() && own->second[std::size_t(mode)])
-            preset = own->second[std::size_t(mode)].get();
-        else if (m_TextMovementDefaults[std::size_t(mode)])
+        if (auto* text = dynamic_cast<CAdvTextObject*>(texts[0]);
+            text && text->ConvertSettings(mode)) {
+            ownRecord = FromStoredTextRecord(*text->ConvertSettings(mode));
+            ownRecord.Mode = std::uint8_t(mode);
+            preset = &ownRecord;
+        } else if (m_TextMovementDefaults[std::size_t(mode)]) {
             preset = m_TextMovementDefaults[std::size_t(mode)].get();
+        }
     } else {
         int first = std::numeric_limits<int>::max(), last = std::numeric_limits<int>::min();
         int longest = 0;
         for (CBaseObject* t : texts) {
             first = std::min(first, t->GetStartTime());
-            last = std::max<int>(last, int(std::min<std::int64_t>(
-                                           std::int64_t(t->GetStartTime()) + t->GetDuration(),
-                                           std::numeric_limits<int>::max())));
+            last = std::max<int>(
+                last, int(std::min<std::int64_t>(std::int64_t(t->GetStartTime()) + t->GetDuration(),
+                                                 std::numeric_limits<int>::max())));
             longest = std::max(longest, t->GetDuration());
         }
         frames = last - first;
@@ -324,6 +359,188 @@ void CEditor::ConvertTextToMovement(UINT id) {
         m_pConversions->OnTemplatesDownloaded();
 }
 
+namespace {
+
+// Switches the canvas's redrawing off for its lifetime.
+class RedrawOff {
+public:
+    explicit RedrawOff(wk::Wnd& window) : m_Window(window), m_On(window.IsWindow()) {
+        if (m_On)
+            m_Window.SetRedraw(FALSE);
+    }
+    ~RedrawOff() {
+        if (m_On && m_Window.IsWindow())
+            m_Window.SetRedraw(TRUE);
+    }
+    RedrawOff(const RedrawOff&) = delete;
+    RedrawOff& operator=(const RedrawOff&) = delete;
+
+private:
+    wk::Wnd& m_Window;
+    bool m_On;
+};
+
+// Switches the text objects' own undo steps off for its lifetime, each back to what it was.
+class TextUndoOff {
+public:
+    void Add(CBaseObject* object) {
+        auto* text = dynamic_cast<CAdvTextObject*>(object);
+        if (!text)
+            return;
+        for (const auto& [held, saved] : m_Saved)
+            if (held == text)
+                return;
+        m_Saved.emplace_back(text, text->m_suppressUndo);
+        text->m_suppressUndo = 1;
+    }
+    ~TextUndoOff() {
+        for (auto it = m_Saved.rbegin(); it != m_Saved.rend(); ++it)
+            it->first->m_suppressUndo = it->second;
+    }
+
+private:
+    std::vector<std::pair<CAdvTextObject*, std::uint8_t>> m_Saved;
+};
+
+} // namespace
+
+TextConvertSettings ToStoredTextRecord(const CText2MovementSettings& s) {
+    TextConvertSettings r;
+    r.LineType = s.FirstValue;
+    r.ShapeType = s.Mode;
+    r.SplitMode = s.TextBlocks;
+    r.FadeinType = s.OwnFirstTime;
+    r.FadeoutType = s.OwnSecondTime;
+    r.HideText = s.Switch1;
+    r.Autopreview = s.Switch2;
+    r.OverlapFadein = s.StartOffset1;
+    r.OverlapFadeout = s.StartOffset2;
+    r.FadeinSplit = s.FirstTime;
+    r.FadeinSplitFw = s.Value1 ? 1 : 0;
+    r.FadeoutSplit = s.SecondTime;
+    r.FadeoutSplitFw = s.Value2 ? 1 : 0;
+    r.FadeinEffectDur = s.FadeInDuration;
+    r.FadeoutEffectDur = s.FadeOutDuration;
+    r.EffectID = s.Value3;
+    r.FadeinUID = s.FadeInTemplate;
+    r.FadeoutUID = s.FadeOutTemplate;
+    return r;
+}
+
+CText2MovementSettings FromStoredTextRecord(const TextConvertSettings& r) {
+    CText2MovementSettings s;
+    s.FirstValue = r.LineType;
+    s.Mode = r.ShapeType;
+    s.TextBlocks = r.SplitMode;
+    s.OwnFirstTime = r.FadeinType;
+    s.OwnSecondTime = r.FadeoutType;
+    s.Switch1 = r.HideText;
+    s.Switch2 = r.Autopreview;
+    s.StartOffset1 = r.OverlapFadein;
+    s.StartOffset2 = r.OverlapFadeout;
+    s.FirstTime = r.FadeinSplit;
+    s.Value1 = r.FadeinSplitFw;
+    s.SecondTime = r.FadeoutSplit;
+    s.Value2 = r.FadeoutSplitFw;
+    s.FadeInDuration = r.FadeinEffectDur;
+    s.FadeOutDuration = r.FadeoutEffectDur;
+    s.Value3 = r.EffectID;
+    s.FadeInTemplate = r.FadeinUID;
+    s.FadeOutTemplate = r.FadeoutUID;
+    return s;
+}
+
+namespace {
+
+// Gives the copy and everything under it ids of the project.
+void RenumberTree(CBaseObject* object, IProject* project) {
+    if (project)
+        object->SetObjectId(project->GetNextObjectID());
+    for (CBaseObject* child : object->GetChildren().GetObjects())
+        RenumberTree(child, project);
+}
+
+// Copies of the parts under each unit, shifted by `shift` (from the unit's end when fromEnd).
+void PlaceFadeParts(CObjectsContainer& container, const std::vector<CBaseObject*>& units,
+                    const std::vector<CBaseObject*>& parts, int frames, bool fromEnd) {
+    for (CBaseObject* unit : units)
+        for (CBaseObject* part : parts) {
+            ObjectRef copy;
+            part->CloneInto(&copy, 0);
+            if (!copy)
+                continue;
+            const int base = fromEnd ? std::max(0, unit->GetDuration() - frames) : 0;
+            copy->SetStartAndDuration(base + part->GetStartTime(), part->GetDuration());
+            RenumberTree(copy.Get(), unit->GetProject());
+            if (copy->HasKindFlag(kObjEffect))
+                container.AttachEffect(unit, copy.Get(), -1);
+            else
+                container.AttachChild(unit, copy.Get(), -1);
+        }
+}
+
+} // namespace
+
+bool ConvertTextToMovementObjects(CBaseObject* text, CBaseObject* work,
+                                  const TextMovementFrames& frames, int mode, CBaseObject* sprite,
+                                  const CText2MovementSettings& s,
+                                  const IEditorConversionServices::FadeParts* fades) {
+    auto* engine = dynamic_cast<CAdvTextObject*>(work);
+    if (!engine || !engine->GetParent() || mode < 0 || mode > 3)
+        return false;
+    richtext::TextConversionJob job;
+    job.settings = std::make_shared<richtext::TextConversionSettings>();
+    richtext::TextConversionSettings& c = *job.settings;
+    const bool perCharacter =
+        mode == richtext::kConvertPolylines || mode == richtext::kConvertTrackingPoints;
+    c.contourSelection = perCharacter ? std::clamp(s.FirstValue, 0, 2) : 0;
+    c.granularity = perCharacter ? 1 : std::clamp(s.TextBlocks, 0, 3);
+    c.startOrderKind = std::clamp(s.OwnFirstTime, 0, 2);
+    c.startForward = s.Value1 ? 1 : 0;
+    c.endOrderKind = std::clamp(s.OwnSecondTime, 0, 2);
+    c.endForward = s.Value2 ? 1 : 0;
+    c.bindClassId = mode == richtext::kConvertTrackingPoints && s.Value3 > 0 ? s.Value3 : -1;
+    // The curve lines' own fades: their pen opacity over the lengths.
+    c.fadeIn = mode == richtext::kConvertPolylines && frames.FadeIn > 0 ? 1 : 0;
+    c.fadeInLength = c.fadeIn ? frames.FadeIn : 0;
+    c.fadeOut = mode == richtext::kConvertPolylines && frames.FadeOut > 0 ? 1 : 0;
+    c.fadeOutLength = c.fadeOut ? frames.FadeOut : 0;
+    job.mode = mode;
+    job.startSpread = frames.FirstTime;
+    job.endSpread = frames.SecondTime;
+    job.startShift = frames.StartOffset1;
+    job.extraLength = frames.StartOffset2;
+    // The units go beside the text, or into the sprite made for them.
+    job.firstAnchor = sprite ? sprite : (text ? text->GetParentObject() : nullptr);
+    auto* container = dynamic_cast<CObjectsContainer*>(engine->GetParent());
+    const bool withFades =
+        container && fades && (!fades->FadeIn.empty() || !fades->FadeOut.empty()) &&
+        (mode == richtext::kConvertFreeShapes || mode == richtext::kConvertTextObjects);
+    std::vector<CBaseObject*> before;
+    if (withFades)
+        for (int i = 0; i < container->GetSize(); ++i)
+            before.push_back(container->GetObjectAt(i));
+    if (!engine->ConvertToObjects(job, false))
+        return false;
+    if (withFades) {
+        // The units: the objects of the mode's class the conversion added under the anchor.
+        std::sort(before.begin(), before.end());
+        const int unitClass =
+            mode == richtext::kConvertFreeShapes ? kClassFreeShape : kClassRichText;
+        std::vector<CBaseObject*> units;
+        for (int i = 0; i < container->GetSize(); ++i) {
+            CBaseObject* o = container->GetObjectAt(i);
+            if (o && o != text && o->IsClassId(unitClass) &&
+                o->GetParentObject() == job.firstAnchor &&
+                !std::binary_search(before.begin(), before.end(), o))
+                units.push_back(o);
+        }
+        PlaceFadeParts(*container, units, fades->FadeIn, frames.FadeIn, false);
+        PlaceFadeParts(*container, units, fades->FadeOut, frames.FadeOut, true);
+    }
+    return true;
+}
+
 int CEditor::ApplyTextToMovement(CBaseObject* previewTarget, const ObjectList& objects,
                                  const CText2MovementSettings& settings,
                                  IText2MovementDialog* dialog) {
@@ -331,58 +548,92 @@ int CEditor::ApplyTextToMovement(CBaseObject* previewTarget, const ObjectList& o
     if (!container || (settings.Mode == 3 && !settings.TextBlocks))
         return 0;
     const bool preview = previewTarget != nullptr;
+    const int mode = settings.Mode & 3;
     const TextMovementFrames frames =
         ResolveTextMovementFrames(settings, dialog ? dialog->GetDefaultFirstTime() : 0,
                                   dialog ? dialog->GetDefaultSecondTime() : 0, ProjectFrameRate());
     int done = 0;
-    for (CBaseObject* text : objects) {
-        if (!text || !text->IsClassId(kClassRichText) || TextIsEmpty(text))
-            continue;
-        auto record = std::make_shared<CText2MovementSettings>(settings);
-        if (!preview && done == 0)
-            container->Snapshot();
-        ObjectRef spriteRef;
-        CBaseObject* sprite = nullptr;
-        if (settings.AddSprite) {
-            spriteRef = ObjectRef::Attach(CreateObjectByClassID(kClassSprite));
-            sprite = spriteRef.Get();
-            if (sprite) {
-                sprite->SetStartAndDuration(text->GetStartTime(), text->GetDuration());
-                const CRectD r = text->GetRectF();
-                sprite->SetRect(r.left, r.top, r.right, r.bottom);
-                sprite->SetZoom(text->GetZoom());
-                if (!container->Add(sprite, -1))
-                    sprite = nullptr;
+    const CUndoItem* step = nullptr;
+    {
+        const RedrawOff redraw(*this);
+        for (CBaseObject* text : objects) {
+            if (!text || !text->IsClassId(kClassRichText) || TextIsEmpty(text))
+                continue;
+            const ObjectRef holdText = ObjectRef::Assign(text);
+            auto record = std::make_shared<CText2MovementSettings>(settings);
+            if (!preview && done == 0) {
+                container->Snapshot();
+                step = container->GetUndoStack().empty() ? nullptr
+                                                         : container->GetUndoStack().back().get();
             }
+            ObjectRef spriteRef;
+            CBaseObject* sprite = nullptr;
+            // A preview adds nothing to the scene: no sprite either.
+            if (settings.AddSprite && !preview) {
+                spriteRef = ObjectRef::Attach(CreateObjectByClassID(kClassSprite));
+                sprite = spriteRef.Get();
+                if (sprite) {
+                    sprite->SetStartAndDuration(text->GetStartTime(), text->GetDuration());
+                    const CRectD r = text->GetRectF();
+                    sprite->SetRect(r.left, r.top, r.right, r.bottom);
+                    sprite->SetZoom(text->GetZoom());
+                    if (!container->Add(sprite, -1))
+                        sprite = nullptr;
+                }
+            }
+            // Every conversion works on a copy, so that a cancelled preview leaves the text as
+            // it was.
+            ObjectRef work;
+            text->CloneInto(&work, 0);
+            CBaseObject* target = work ? work.Get() : text;
+            TextUndoOff undoOff;
+            undoOff.Add(text);
+            undoOff.Add(target);
+            IEditorConversionServices::FadeParts fades;
+            FadeTemplateScene fadeIn, fadeOut;
+            const CRectD r = text->GetRectF();
+            const int width = int(r.right - r.left), height = int(r.bottom - r.top);
+            // Curve lines take no templates: their fade lengths are their own.
+            const bool ownFades = mode == 1;
+            if (m_pConversions && frames.FadeIn > 0 && !settings.FadeInTemplate.empty() &&
+                m_pConversions->LoadFadeTemplate(settings.FadeInTemplate, width, height, &fadeIn))
+                fades.FadeIn = RetimeFadeTemplate(fadeIn, frames.FadeIn, true);
+            if (fades.FadeIn.empty() && !ownFades)
+                record->FadeInDuration = 0;
+            if (m_pConversions && frames.FadeOut > 0 && !settings.FadeOutTemplate.empty() &&
+                m_pConversions->LoadFadeTemplate(settings.FadeOutTemplate, width, height, &fadeOut))
+                fades.FadeOut = RetimeFadeTemplate(fadeOut, frames.FadeOut, false);
+            if (fades.FadeOut.empty() && !ownFades)
+                record->FadeOutDuration = 0;
+            if (!preview)
+                if (auto* own = dynamic_cast<CAdvTextObject*>(text))
+                    own->ConvertSettings(mode) = ToStoredTextRecord(*record);
+            TextMovementFrames used = frames;
+            if (!ownFades) {
+                used.FadeIn = fades.FadeIn.empty() ? 0 : frames.FadeIn;
+                used.FadeOut = fades.FadeOut.empty() ? 0 : frames.FadeOut;
+            }
+            // The layout and the render context are rebuilt and laid out once as they are
+            // before the conversion's own passes.
+            if (auto* engine = dynamic_cast<CAdvTextObject*>(target)) {
+                engine->RecreateRenderContext();
+                engine->RecalcLayout(richtext::LayoutRequest{});
+            }
+            const bool made =
+                m_pConversions && m_pConversions->ConvertText(text, target, used, mode, sprite,
+                                                              record, fades, preview);
+            if (made && !preview && settings.Switch1)
+                text->SetVisible(0);
+            ++done;
         }
-        // A preview works on a copy too, so that a cancelled dialog leaves the text as it was.
-        ObjectRef work;
-        if (!preview)
-            m_TextMovementRecords[text->GetObjectId()][settings.Mode & 3] = record;
-        text->CloneInto(&work, 0);
-        CBaseObject* target = work ? work.Get() : text;
-        IEditorConversionServices::FadeParts fades;
-        FadeTemplateScene fadeIn, fadeOut;
-        const CRectD r = text->GetRectF();
-        const int width = int(r.right - r.left), height = int(r.bottom - r.top);
-        if (m_pConversions && frames.FadeIn > 0 && !settings.FadeInTemplate.empty() &&
-            m_pConversions->LoadFadeTemplate(settings.FadeInTemplate, width, height, &fadeIn))
-            fades.FadeIn = RetimeFadeTemplate(fadeIn, frames.FadeIn, true);
-        if (fades.FadeIn.empty())
-            record->FadeInDuration = 0;
-        if (m_pConversions && frames.FadeOut > 0 && !settings.FadeOutTemplate.empty() &&
-            m_pConversions->LoadFadeTemplate(settings.FadeOutTemplate, width, height, &fadeOut))
-            fades.FadeOut = RetimeFadeTemplate(fadeOut, frames.FadeOut, false);
-        if (fades.FadeOut.empty())
-            record->FadeOutDuration = 0;
-        TextMovementFrames used = frames;
-        used.FadeIn = fades.FadeIn.empty() ? 0 : frames.FadeIn;
-        used.FadeOut = fades.FadeOut.empty() ? 0 : frames.FadeOut;
-        if (m_pConversions)
-            m_pConversions->ConvertText(target, used, settings.Mode, sprite, record, fades,
-                                        preview);
-        ++done;
     }
+    // Objects the conversion made (text pieces) may record steps of their own: the command's
+    // one step stays.
+    const auto& stack = container->GetUndoStack();
+    if (step && std::any_of(stack.begin(), stack.end(),
+                            [&](const auto& item) { return item.get() == step; }))
+        while (!stack.empty() && stack.back().get() != step)
+            container->DiscardLastSnapshot();
     if (done)
         Repaint();
     return done;
@@ -420,6 +671,10 @@ void CEditor::ConvertToMovementPath() {
         container->Undo(true);
         return;
     }
+    // Its marker stays drawn while the dialog runs (locked and not selected); the dialog's OK
+    // clears it.
+    if (auto* tracking = dynamic_cast<CTrackingPoint*>(point))
+        tracking->m_bHighlighted = true;
     point->SetRect(0, 0, 0, 0);
     point->SetZoom(GetZoom());
     point->SetStartAndDuration(shapes[0]->GetStartTime(), shapes[0]->GetDuration());
@@ -468,24 +723,21 @@ void CEditor::ConvertToSprite(UINT id) {
         return;
     SetRedraw(FALSE);
     container->Snapshot();
-    if (m_pConversions && m_pConversions->CanConvertToSprite())
-        m_pConversions->ConvertToSprite(objects, id == 24606);
-    else
-        m_pEditorContext->ConvertToSprite(false, objects, id == 24606);
+    m_pEditorContext->ConvertToSprite(false, objects, id == 24606);
     SetRedraw(TRUE);
     Repaint();
     NotifyThroughFlag(kNotifyObjectsChanged);
 }
 
 bool CEditor::CanConvertToSprite() const {
-    return (m_pConversions && m_pConversions->CanConvertToSprite()) || m_pEditorContext;
+    return m_pEditorContext && m_pEditorContext->GetContainer();
 }
 
 void CEditor::CreateMovementMap() {
     ObjectList selection;
     CollectSelection(selection, true);
     if (!GetObjectsContainer() || selection.empty() || !selection[0]->IsClassId(kClassVideo) ||
-        !m_pConversions)
+        !m_pConversions || !m_pConversions->CanCreateMovementMap())
         return;
     m_pConversions->CreateMovementMap(selection[0]);
 }
@@ -509,7 +761,6 @@ int CEditor::ImportGoProTelemetry() {
     CollectSelection(selection, true);
     int added = 0;
     for (CBaseObject* o : selection) {
-        if (auto* m = dynamic_cast<CMediaResource*>(VideoResource(o))) fprintf(stderr, "DBG flags %u ver %d\n", m->GetMediaInfoBlock().ContentFlags, m->GetMediaInfoVersion());
         if (!o || !o->IsClassId(kClassVideo) || !o->GetProject() || !HasTelemetryFile(o))
             continue;
         CResourceObject* resource = VideoResource(o);

@@ -502,6 +502,10 @@ bool CEditor::UpdateCommand(CmdUI* ui, bool canvasOnly) {
     case 34983:
         OnUpdateTimelineWindow(ui, canvasOnly);
         return true;
+    case 34984:
+    case 34985:
+        OnUpdateTimelineCursorCommands(ui);
+        return true;
     case 22083:
     case 22084:
     case 24500:

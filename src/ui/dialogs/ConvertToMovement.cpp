@@ -107,24 +107,6 @@ int RoundHalfEven(double v) {
     return int(std::nearbyint(v)); // the default rounding mode: ties to even
 }
 
-// The number after "key": in a flat JSON object; false when absent.
-bool JsonNumber(const std::string& json, const char* key, double& out) {
-    const std::string quoted = std::string("\"") + key + "\"";
-    std::size_t at = json.find(quoted);
-    if (at == std::string::npos)
-        return false;
-    at = json.find(':', at + quoted.size());
-    if (at == std::string::npos)
-        return false;
-    const char* begin = json.c_str() + at + 1;
-    char* end = nullptr;
-    const double v = std::strtod(begin, &end);
-    if (end == begin || !std::isfinite(v))
-        return false;
-    out = v;
-    return true;
-}
-
 } // namespace
 
 MovementPathInput MovementPathFromRecord(const MovementPathRecord& record) {
@@ -435,16 +417,16 @@ void CConvertToMovement::OnCancel() {
 
 void CConvertToMovement::OnAutomationAnswer(const std::string& json) {
     double v = 0;
-    if (JsonNumber(json, "path", v)) {
+    if (dlg::JsonNumber(json, "path", v)) {
         wk::SendMessage(GetDlgItemHwnd(kPaths), wk::LB_SETCURSEL, WPARAM(int(v)));
         OnSelChange();
     }
     bool changed = false;
-    if (JsonNumber(json, "start", v))
+    if (dlg::JsonNumber(json, "start", v))
         m_Start.SetPos(int(std::lround(std::clamp(v, 0.0, 100.0) * 1000))), changed = true;
-    if (JsonNumber(json, "end", v))
+    if (dlg::JsonNumber(json, "end", v))
         m_End.SetPos(int(std::lround(std::clamp(v, 0.0, 100.0) * 1000))), changed = true;
-    if (JsonNumber(json, "opposite", v))
+    if (dlg::JsonNumber(json, "opposite", v))
         dlg::SetChecked(*this, kOpposite, v != 0), changed = true;
     if (changed)
         Apply(true);

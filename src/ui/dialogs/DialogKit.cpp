@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <mutex>
 #include <set>
@@ -90,6 +91,51 @@ void Enable(wk::Dialog& d, UINT id, bool on) {
 void Show(wk::Dialog& d, UINT id, bool on) {
     if (wk::Wnd* w = d.GetDlgItem(id))
         w->ShowWindow(on ? wk::SW_SHOW : wk::SW_HIDE);
+}
+
+bool JsonNumber(const std::string& json, const char* key, double& out) {
+    const std::string quoted = std::string("\"") + key + "\"";
+    std::size_t at = json.find(quoted);
+    if (at == std::string::npos)
+        return false;
+    at = json.find(':', at + quoted.size());
+    if (at == std::string::npos)
+        return false;
+    const char* begin = json.c_str() + at + 1;
+    char* end = nullptr;
+    const double v = std::strtod(begin, &end);
+    if (end == begin || !std::isfinite(v))
+        return false;
+    out = v;
+    return true;
+}
+
+std::vector<std::string> JsonStrings(const std::string& json, const std::string& key) {
+    std::vector<std::string> out;
+    std::size_t at = json.find("\"" + key + "\"");
+    if (at == std::string::npos || (at = json.find('[', at)) == std::string::npos)
+        return out;
+    std::string current;
+    bool inString = false;
+    for (std::size_t i = at + 1; i < json.size(); ++i) {
+        const char c = json[i];
+        if (!inString) {
+            if (c == ']')
+                break;
+            if (c == '"')
+                inString = true, current.clear();
+            continue;
+        }
+        if (c == '\\' && i + 1 < json.size()) {
+            current += json[++i];
+        } else if (c == '"') {
+            out.push_back(current);
+            inString = false;
+        } else {
+            current += c;
+        }
+    }
+    return out;
 }
 
 } // namespace qc::ui::dlg

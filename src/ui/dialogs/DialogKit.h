@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "base/timecode/TimeCode.h"
 #include "platform/window/core/Dialog.h"
@@ -36,6 +37,11 @@ void EnsureTemplate(UINT id, const std::function<wk::DialogTemplate()>& make);
 std::string Key(const std::string& key, const char* fallback = nullptr);
 // A string-table text of the interface language.
 std::string Str(UINT id, const char* fallback = nullptr);
+
+// Values of an automation answer, a flat JSON object: the number after "key": (false when absent
+// or not finite), and the strings of an array member ("files": ["a", "b"]; escapes \" and \\).
+bool JsonNumber(const std::string& json, const char* key, double& out);
+std::vector<std::string> JsonStrings(const std::string& json, const std::string& key);
 
 // A time code with its sign place filled ("+" or "-"), for the edits that take a sign.
 std::string SignedTimeCode(const TimeCodeFormat& format, int frames);

@@ -71,7 +71,21 @@ WK_BEGIN_MESSAGE_MAP(CParamSettingsMain, wk::Dialog)
 WK_ON_WM_SIZE()
 WK_ON_WM_HSCROLL()
 WK_ON_MESSAGE(wk::WM_BAR_UPDATECONTROLS, OnUpdateBars)
+WK_ON_NOTIFY(wk::CBN_SPINUP, kKeyValueEdit, OnPointValueSpinUp)
+WK_ON_NOTIFY(wk::CBN_SPINDOWN, kKeyValueEdit, OnPointValueSpinDown)
 WK_END_MESSAGE_MAP()
+
+void CParamSettingsMain::OnPointValueSpinUp(wk::NMHDR*, LRESULT* result) {
+    m_Page.OnPointValueSpin(1);
+    if (result)
+        *result = 1;
+}
+
+void CParamSettingsMain::OnPointValueSpinDown(wk::NMHDR*, LRESULT* result) {
+    m_Page.OnPointValueSpin(-1);
+    if (result)
+        *result = 1;
+}
 
 CParamSettingsMain::CParamSettingsMain(wk::Wnd* parent)
     : wk::Dialog(IDD_PARAM_SETTINGS_MAIN, parent) {

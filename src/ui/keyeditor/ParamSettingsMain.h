@@ -64,6 +64,9 @@ protected:
     void OnSize(UINT type, int cx, int cy);
     void OnHScroll(UINT code, UINT position, wk::Wnd* bar);
     LRESULT OnUpdateBars(WPARAM, LPARAM);
+    // The point value's spin buttons on the keys bar.
+    void OnPointValueSpinUp(wk::NMHDR* hdr, LRESULT* result);
+    void OnPointValueSpinDown(wk::NMHDR* hdr, LRESULT* result);
 
 private:
     void ToggleTimeMode();

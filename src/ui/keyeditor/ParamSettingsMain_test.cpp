@@ -9,6 +9,7 @@
 #include "platform/window/core/App.h"
 #include "platform/window/core/WindowPlacement.h"
 #include "settings/params/AppParams.h"
+#include "ui/keyeditor/KeyEditorOps.h"
 #include "ui/scene/SceneToolbars.h"
 #include "ui/splineeditor/SplineEditorTestSupport.h"
 
@@ -162,6 +163,34 @@ TEST_F(StandaloneKeyEditor, StatusBarAndCommandsGoToThePage) {
         toggle.m_nID = 7200;
         toggle.DoUpdate(&w, FALSE);
         EXPECT_FALSE(toggle.enabled);
+        w.OnCancel();
+    });
+}
+
+// The point value's spin buttons on the keys bar step the selected point's value: a click in the
+// upper half of the column beside the box steps up, the lower half down.
+TEST_F(StandaloneKeyEditor, PointValueSpinButtonsStepTheSelectedPoint) {
+    Run([&](CParamSettingsMain& w) {
+        CSceneToolBarWnd* strip = nullptr;
+        for (wk::HWND c : wk::FindWindowData(w.m_hWnd)->children)
+            if (auto* s = dynamic_cast<CSceneToolBarWnd*>(wk::Wnd::FromHandle(c)))
+                strip = s;
+        ASSERT_NE(strip, nullptr);
+        wk::BarControl* box = strip->GetBar()->FindControl(kKeyValueEdit);
+        ASSERT_TRUE(box && box->HasSpinButtons());
+        const RECT r = strip->GetControlRect(strip->GetBar()->IndexOf(box));
+        w.GetPage().GetCurve().SelectPoint(1);
+        w.SetBoxText(kKeyValueEdit, "50");
+        const double before = CKeyView(level).StoredValue(1);
+        auto click = [&](int x, int y) {
+            strip->SendMessage(wk::WM_LBUTTONDOWN, wk::MK_LBUTTON, wk::MAKELPARAM(x, y));
+        };
+        click(r.right - 2, r.top + 3);
+        const double up = CKeyView(level).StoredValue(1);
+        EXPECT_GT(up, before);
+        w.SetBoxText(kKeyValueEdit, FormatKeyValue(level, up));
+        click(r.right - 2, r.bottom - 3);
+        EXPECT_DOUBLE_EQ(CKeyView(level).StoredValue(1), before);
         w.OnCancel();
     });
 }

@@ -237,6 +237,8 @@ public:
     bool RunPageCommand(unsigned id) override { return RunCommand(id); }
     bool IsPageCommandEnabled(unsigned id) override { return IsCommandEnabled(id); }
     bool IsPageCommandChecked(unsigned id) override { return IsCommandChecked(id); }
+    void OnHostScroll(int code, int position) override { HandleHScroll(code, position); }
+    void SpinPointValue(int delta) override { OnPointValueSpin(delta); }
     void SetCursorFrame(int frame, bool final);
     int GetCursorFrame() const { return m_Ruler.GetTimeLinePosition(); }
     void MoveCursorBy(int n);
@@ -309,6 +311,9 @@ public:
     void SetCursor(int frame) override { SetCursorFrame(frame, true); }
     int GetTimeOrigin() const override { return m_nAbsoluteStart; }
     wk::TrackControl* GetMarkerRuler() override { return &m_Ruler; }
+    std::optional<std::pair<int, int>> GetPageWorkArea() const override {
+        return std::pair{m_WorkArea.start, m_WorkArea.end};
+    }
     CBaseObject* GetPageObject() const override { return m_Object.Get(); }
     void RefreshMarkerFrames() override { CollectMarkerFrames(true); }
     bool MoveCursorToKey(bool next) override;

@@ -91,7 +91,7 @@ constexpr std::size_t kAny = std::size_t(-1);
 
 constexpr Arity kVerbs[] = {
     {"ready", 0, 0},      {"settle", 0, 0},        {"quit", 0, 0},        {"dump ui", 0, 0},
-    {"dump model", 0, 0}, {"time-offset", 1, 1},   {"command", 1, 3},     {"update", 1, 1},
+    {"dump model", 0, 0}, {"time-offset", 1, 1},   {"command", 1, 3},     {"update", 1, 3},
     {"tab", 1, 2},        {"control", 2, kAny},    {"key", 1, 6},         {"click", 3, 7},
     {"answer", 1, kAny},  {"render", 2, 2},        {"show", 1, kAny},     {"drag", 5, 10},
     {"wheel", 4, 7},      {"pane", 2, 2},          {"dump canvas", 0, 0}, {"hit", 3, 3},
@@ -538,6 +538,22 @@ std::string RunControl(IAutomationHost& host, HWND main, const AutomationRequest
     long long id = 0;
     ParseNumber(request.args[0], 0, 0xFFFF, id);
     const std::string& action = request.args[1];
+    // A control of the open drop-down (or of one it opened) comes first; it runs for the window
+    // the drop-down belongs to, and an item other than a slider closes the drop-down as a click
+    // does.
+    for (wk::PopupBar* open = wk::PopupBar::GetOpen(); open && id != 0; open = open->GetChild())
+        if (wk::BarControl* c = open->GetBar().FindControl(UINT(id))) {
+            const HWND notify = open->GetNotifyWindow();
+            if (action == "execute" && c->GetType() != wk::ControlSlider) {
+                if (!c->GetEnabled() || !c->IsVisible())
+                    return AutomationError("the control is disabled or hidden");
+                wk::PopupBar::CloseAll();
+                wk::ExecuteControl(notify, c);
+                host.RefreshCommandBars();
+                return Ok();
+            }
+            return RunBarControl(host, notify, c, request);
+        }
     const HWND h = FindControl(main, UINT(id));
     wk::CommandBars* bars = host.GetAutomationCommandBars();
     if (!h && bars && id != 0)
@@ -847,10 +863,10 @@ bool ParseAutomationRequest(const std::string& line, AutomationRequest& out, std
     if ((verb == "command" || verb == "update" || verb == "tab") &&
         !ParseNumber(args[0], 1, 0xFFFF, n))
         return fail("bad command id \"" + args[0] + "\"");
-    // "command <id> to <window>": posted to that window instead of the main window.
-    if (verb == "command" && args.size() > 1 &&
+    // "command <id> to <window>", "update <id> to <window>": that window instead of the main one.
+    if ((verb == "command" || verb == "update") && args.size() > 1 &&
         (args.size() != 3 || args[1] != "to" || !ParseNumber(args[2], 1, UINT32_MAX, n)))
-        return fail("expected \"command <id> [to <window>]\"");
+        return fail("expected \"to <window>\" after the command id");
     if (verb == "control") {
         if (!ParseNumber(args[0], 1, 0xFFFF, n))
             return fail("bad control id \"" + args[0] + "\"");
@@ -1108,24 +1124,30 @@ void RunAutomationRequest(const AutomationRequest& request, IAutomationHost& hos
         });
         return;
     }
+    // The window a command or update goes to: the main window unless "to <window>" names one.
+    auto commandTarget = [&]() -> HWND {
+        long long w = 0;
+        if (args.size() == 3 && ParseNumber(args[2], 1, UINT32_MAX, w))
+            return HWND(w);
+        return main;
+    };
     if (verb == "command") {
         ParseNumber(args[0], 1, 0xFFFF, n);
-        HWND to = main;
-        if (args.size() == 3) {
-            long long w = 0;
-            ParseNumber(args[2], 1, UINT32_MAX, w);
-            to = HWND(w);
-            if (!wk::IsWindow(to))
-                return replyWhenIdle(AutomationError("no window " + std::to_string(to)));
-        }
+        const HWND to = commandTarget();
+        if (!wk::IsWindow(to))
+            return replyWhenIdle(AutomationError("no window " + args[2]));
         wk::PostMessage(to, wk::WM_COMMAND, wk::MAKEWPARAM(int(n), 0), 0);
         return replyWhenIdle(Ok());
     }
     if (verb == "update") {
         ParseNumber(args[0], 1, 0xFFFF, n);
+        const HWND to = commandTarget();
+        wk::Wnd* target = to == main ? mainWnd : wk::Wnd::FromHandle(to);
+        if (!target || !wk::IsWindow(to))
+            return replyWhenIdle(AutomationError("no window " + args[2]));
         wk::CmdUIState ui;
         ui.m_nID = UINT(n);
-        const BOOL handled = ui.DoUpdate(mainWnd, FALSE);
+        const BOOL handled = ui.DoUpdate(target, FALSE);
         return replyWhenIdle(
             "{\"ok\":true,\"handled\":" + Bool(handled) + ",\"enabled\":" + Bool(ui.enabled) +
             ",\"checked\":" + std::to_string(ui.checked) + ",\"visible\":" + Bool(ui.visible) +

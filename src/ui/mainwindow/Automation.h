@@ -7,8 +7,8 @@
 //
 // Requests:
 //   ready | settle | quit | dump ui | dump model | time-offset <seconds>
-//   command <id> [to <window>] | update <id> | tab <id>   (command: posted to the main window
-//   or the given one)
+//   command <id> [to <window>] | update <id> [to <window>] | tab <id>
+//     (to: the command or its state update goes to that window, not the main window)
 //   control <id> get | set-text <text> | select <index> | set-pos <pos> | execute
 //   key <vk> [ctrl] [shift] [alt] [to <window>]   (that window takes the focus first)
 //   click <window-id> <x> <y> [left|right|double]

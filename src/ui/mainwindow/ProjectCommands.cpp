@@ -154,6 +154,9 @@ void CQuillcutMainDlg::OnProjectCommand(UINT id) {
     case 22008:
         ExportProject(false);
         return;
+    case 22150:
+        Shell().ShowFileWizard();
+        return;
     case 22024:
         editor::GetEditorContext().BuildSelectionProject(0);
         return;

@@ -51,6 +51,7 @@ public:
     void HandOver(UINT id) override { calls.push_back("HandOver " + std::to_string(id)); }
     void RedrawMulticamList() override { calls.push_back("Multicam"); }
     void RedrawTimelineList() override { calls.push_back("Timeline"); }
+    void ShowFileWizard() override { calls.push_back("Wizard"); }
 };
 
 constexpr int kTestClass = 9071;
@@ -814,6 +815,16 @@ TEST_F(ProjectFilesTest, IdlePassReleasesRedrawsAndHandsOn) {
          {"HandOver 22060", "HandOver 24602", "HandOver 35025", "HandOver 22154", "HandOver 22286"})
         EXPECT_NE(std::find(shell->calls.begin(), shell->calls.end(), call), shell->calls.end())
             << call;
+    // "Create slideshow" is the main window's own: the file wizard without files.
+    shell->calls.clear();
+    dialog->SendMessage(wk::WM_COMMAND, 22150, 0);
+    EXPECT_EQ(shell->calls, std::vector<std::string>{"Wizard"});
+    // The editor's operations pause the source viewer through the same shell.
+    shell->calls.clear();
+    ASSERT_TRUE(context.Ports.pauseSourcePlayer);
+    context.Ports.pauseSourcePlayer(true);
+    context.Ports.pauseSourcePlayer(false);
+    EXPECT_EQ(shell->calls, (std::vector<std::string>{"Pause", "Resume"}));
 }
 
 TEST_F(ProjectFilesTest, CloudSaveOpenAndLogout) {

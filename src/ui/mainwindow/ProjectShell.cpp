@@ -11,6 +11,7 @@
 #include "platform/win/Log.h"
 #include "platform/window/core/CommonDialogs.h"
 #include "platform/window/core/Controls.h"
+#include "ui/dialogs/DialogKit.h"
 #include "ui/mainwindow/Automation.h"
 
 namespace qc::ui {
@@ -195,33 +196,6 @@ wk::DialogTemplate WizardTemplate() {
     return t;
 }
 
-// The strings of a JSON array member ("files":["a","b"]); escapes \" and \\ only.
-std::vector<std::string> JsonStrings(const std::string& json, const std::string& key) {
-    std::vector<std::string> out;
-    std::size_t at = json.find("\"" + key + "\"");
-    if (at == std::string::npos || (at = json.find('[', at)) == std::string::npos)
-        return out;
-    const std::size_t end = json.find(']', at);
-    std::string current;
-    bool inString = false;
-    for (std::size_t i = at + 1; i < json.size() && i < end + 1; ++i) {
-        const char c = json[i];
-        if (!inString) {
-            if (c == '"')
-                inString = true, current.clear();
-            continue;
-        }
-        if (c == '\\' && i + 1 < json.size()) {
-            current += json[++i];
-        } else if (c == '"') {
-            out.push_back(current);
-            inString = false;
-        } else {
-            current += c;
-        }
-    }
-    return out;
-}
 } // namespace
 
 CWizardProjectSettingsDlg::CWizardProjectSettingsDlg(project::CProject* project, int mode,
@@ -234,7 +208,7 @@ void CWizardProjectSettingsDlg::OnAutomationAnswer(const std::string& json) {
         if (colon != std::string::npos)
             m_nMode = std::atoi(json.c_str() + colon + 1);
     }
-    for (std::string& file : JsonStrings(json, "files"))
+    for (std::string& file : dlg::JsonStrings(json, "files"))
         m_MediaFiles.push_back(std::move(file));
 }
 

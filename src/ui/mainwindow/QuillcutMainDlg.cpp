@@ -416,8 +416,10 @@ CQuillcutMainDlg::~CQuillcutMainDlg() {
     if (auto* manager = project::GetProjectsManager(); manager && manager->GetWindow() == this)
         manager->SetWindow(nullptr);
     auto& context = editor::GetEditorContext();
-    if (context.MainWindow == this)
+    if (context.MainWindow == this) {
         context.MainWindow = nullptr;
+        context.Ports.pauseSourcePlayer = nullptr;
+    }
     if (context.EditorPage == &m_EditorPage)
         context.EditorPage = nullptr;
     if (context.Converter == &m_Converter)
@@ -453,6 +455,8 @@ BOOL CQuillcutMainDlg::OnInitDialog() {
     SetWindowText(kProgramTitle);
     auto& context = editor::GetEditorContext();
     context.MainWindow = this;
+    // The editor's operations pause the source viewer's player where the project commands do.
+    context.Ports.pauseSourcePlayer = [this](bool pause) { Shell().PauseSourcePlayer(pause); };
     // The program's main window: popup messages and message boxes are parented to it.
     if (wk::App* app = wk::AfxGetApp(); app && !app->m_pMainWnd)
         app->m_pMainWnd = this;
@@ -1973,13 +1977,16 @@ std::string CQuillcutMainDlg::DumpModel() {
                     ",\"undoCount\":" + std::to_string(c->GetUndoCount()) + ",\"layers\":[";
                 bool firstLayer = true;
                 for (CLayerObject* layer : c->GetLayersCollection()->GetLayers()) {
-                    container += std::string(firstLayer ? "" : ",") +
-                                 "{\"id\":" + std::to_string(layer->GetObjectId()) +
-                                 ",\"title\":" + JsonQuote(layer->GetTitle()) +
-                                 ",\"visible\":" + (layer->IsVisible() ? "true" : "false") +
-                                 ",\"locked\":" + (layer->GetUserLock() ? "true" : "false") +
-                                 ",\"waveform\":" + (layer->GetWaveform().Show ? "true" : "false") +
-                                 ",\"objects\":[";
+                    container +=
+                        std::string(firstLayer ? "" : ",") +
+                        "{\"id\":" + std::to_string(layer->GetObjectId()) +
+                        ",\"title\":" + JsonQuote(layer->GetTitle()) +
+                        ",\"visible\":" + (layer->IsVisible() ? "true" : "false") +
+                        ",\"locked\":" + (layer->GetUserLock() ? "true" : "false") +
+                        ",\"waveform\":" + (layer->GetWaveform().Show ? "true" : "false") +
+                        ",\"opacity\":" + std::to_string(layer->GetOwnBlending().Opacity) +
+                        ",\"waveformHeight\":" + std::to_string(layer->GetWaveform().Height) +
+                        ",\"objects\":[";
                     for (std::size_t i = 0; i < layer->GetObjectIds().size(); ++i)
                         container += (i ? "," : "") + std::to_string(layer->GetObjectIds()[i]);
                     container += "]}";

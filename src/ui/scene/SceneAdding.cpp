@@ -12,6 +12,7 @@
 #include "base/langstrings/LanguageManager.h"
 #include "base/streams/StreamHelper.h"
 #include "formats/multicam/ResourceMulticam.h"
+#include "model/editorcontext/EditorContext.h"
 #include "model/library/MediaResource.h"
 #include "model/library/ResourceLibrary.h"
 #include "model/objectbase/LayersCollection.h"
@@ -285,6 +286,11 @@ INT_PTR ISceneAddDialogs::MessageId(UINT id, DWORD flags, const std::string& arg
 
 bool ISceneAddDialogs::IsMessageEnabled(const char* key) {
     return base::CLanguageManager::Instance().IsMessageEnabled(key);
+}
+
+void ISceneAddDialogs::ShowFileWizard(const std::vector<std::string>& paths, CBaseObject* object,
+                                      int mode) {
+    editor::GetEditorContext().ShowFileWizard(paths.empty() ? nullptr : &paths, object, mode == 1);
 }
 
 ResourceObjectRef ISceneMediaSource::GetOrAddVideo(CResourceLibrary* library,

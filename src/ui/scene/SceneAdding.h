@@ -125,9 +125,10 @@ public:
     virtual INT_PTR MessageKey(const char* key, DWORD flags);
     virtual INT_PTR MessageId(UINT id, DWORD flags, const std::string& argument);
     virtual bool IsMessageEnabled(const char* key);
-    // The file wizard (mode 0 slideshow, 1 objects sequence) for paths or an object.
-    virtual void ShowFileWizard(const std::vector<std::string>& /*paths*/, CBaseObject* /*object*/,
-                                int /*mode*/) {}
+    // The file wizard (mode 0 slideshow, 1 objects sequence) for paths or an object: the main
+    // editor's context runs it.
+    virtual void ShowFileWizard(const std::vector<std::string>& paths, CBaseObject* object,
+                                int mode);
     virtual bool RunNormalizeSettings(NormalizeChoice& choice);
     virtual std::optional<TemplateChoice> RunTemplateWizard() { return std::nullopt; }
     // The telemetry template chooser; the chosen template ids (empty: cancelled).

@@ -10,6 +10,7 @@
 #include "platform/window/core/Controls.h"
 #include "settings/appsettings/AppSettings.h"
 #include "ui/dialogs/ConvertToMovement.h"
+#include "ui/dialogs/Text2Movement.h"
 
 #include <algorithm>
 #include <cmath>
@@ -23,6 +24,30 @@ std::unique_ptr<IConvertToMovementDialog> CSceneConversionServices::MakeConvertT
         if (canvas->IsWindow())
             canvas->Repaint();
     });
+}
+
+std::unique_ptr<IText2MovementDialog> CSceneConversionServices::MakeText2MovementDialog() {
+    return std::make_unique<CText2Movement>(&m_Canvas);
+}
+
+bool CSceneConversionServices::ConvertText(CBaseObject* text, CBaseObject* work,
+                                           const TextMovementFrames& frames, int mode,
+                                           CBaseObject* sprite,
+                                           const Text2MovementSettingsRef& settings,
+                                           const FadeParts& fades, bool preview) {
+    // A preview shows in the dialog's own preview scene, which this canvas has none of: nothing
+    // is converted into the user's scene.
+    if (preview)
+        return false;
+    return settings &&
+           ConvertTextToMovementObjects(text, work, frames, mode, sprite, *settings, &fades);
+}
+
+bool CSceneConversionServices::LoadFadeTemplate(const std::string& name, int width, int height,
+                                                FadeTemplateScene* out) {
+    if (!m_pTemplateFiles || name.empty())
+        return false;
+    return LoadFadeTemplateScene(m_pTemplateFiles->FindTemplateFile(name), width, height, out);
 }
 
 using namespace wk;

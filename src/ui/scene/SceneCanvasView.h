@@ -16,14 +16,23 @@ namespace qc::ui {
 
 constexpr const char* kCanvasViewClass = "CObjectsEditor";
 
-// The dialogs the canvas's conversion commands open, over this canvas.
+// The dialogs the canvas's conversion commands open, over this canvas, and the text's own
+// conversion. Fade templates are found through the templates pane's files when one is set.
 class CSceneConversionServices : public IEditorConversionServices {
 public:
     explicit CSceneConversionServices(CEditor& canvas) : m_Canvas(canvas) {}
     std::unique_ptr<IConvertToMovementDialog> MakeConvertToMovementDialog() override;
+    std::unique_ptr<IText2MovementDialog> MakeText2MovementDialog() override;
+    bool ConvertText(CBaseObject* text, CBaseObject* work, const TextMovementFrames& frames,
+                     int mode, CBaseObject* sprite, const Text2MovementSettingsRef& settings,
+                     const FadeParts& fades, bool preview) override;
+    bool LoadFadeTemplate(const std::string& name, int width, int height,
+                          FadeTemplateScene* out) override;
+    void SetFadeTemplateFiles(IFadeTemplateFiles* files) { m_pTemplateFiles = files; }
 
 private:
     CEditor& m_Canvas;
+    IFadeTemplateFiles* m_pTemplateFiles = nullptr;
 };
 
 class CSceneCanvasView : public CEditor, public ISceneCanvas {

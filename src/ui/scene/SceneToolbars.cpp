@@ -4,6 +4,7 @@
 
 #include "platform/window/core/Gallery.h"
 #include "platform/window/core/ImageManager.h"
+#include "platform/window/core/Menu.h"
 #include "platform/window/core/Messages.h"
 #include "platform/window/core/PaintCanvas.h"
 #include "settings/params/AppParams.h"
@@ -172,6 +173,24 @@ void BuildSceneToolbars(CommandBars& bars,
 namespace {
 constexpr int kButton = 24;
 constexpr int kSeparator = 7;
+constexpr int kSpin = 12;
+
+bool HasSpin(const BarControl& c) {
+    return c.GetType() == ControlEdit && c.HasSpinButtons();
+}
+
+// The spin buttons' column at the right of an edit control's rectangle.
+RECT SpinColumn(const RECT& r) {
+    return RECT{std::max<int>(r.left, r.right - kSpin * Dpi().x / 96), r.top, r.right, r.bottom};
+}
+
+// The drop-down part at the right end of a split button.
+int ArrowLength() {
+    return 10 * Dpi().x / 96;
+}
+bool IsSplit(const BarControl& c) {
+    return c.GetType() == ControlSplitButtonPopup;
+}
 } // namespace
 
 int CSceneToolBarWnd::Thickness() {
@@ -187,7 +206,9 @@ int CSceneToolBarWnd::ControlLength(const BarControl& c) const {
     const int unit = kButton * Dpi().x / 96;
     if (c.GetType() == ControlSlider || c.GetID() == kZoomLabel)
         return std::max(c.GetWidth(), unit);
-    return unit;
+    if (HasSpin(c))
+        return unit + kSpin * Dpi().x / 96;
+    return IsSplit(c) ? unit + ArrowLength() : unit;
 }
 
 RECT CSceneToolBarWnd::GetControlRect(int index) const {
@@ -241,10 +262,34 @@ void CSceneToolBarWnd::OnClick(POINT p) {
         Wnd* site = GetParent();
         if (!site)
             return;
+        if (const RECT spin = SpinColumn(r); HasSpin(*c) && p.x >= spin.left) {
+            // The upper button steps up, the lower one down.
+            NMBARCONTROL nm{{m_hWnd, c->GetID(),
+                             p.y < (spin.top + spin.bottom) / 2 ? CBN_SPINUP : CBN_SPINDOWN},
+                            c};
+            site->SendMessage(WM_NOTIFY, c->GetID(), reinterpret_cast<LPARAM>(&nm));
+            Invalidate();
+            return;
+        }
+        CommandBar* popup = IsSplit(*c) ? c->GetCommandBar() : nullptr;
+        if (popup && popup->GetControlCount() > 0 && p.x >= r.right - ArrowLength()) {
+            // The drop-down part: the button's pop-up as a menu below it; the chosen command goes
+            // to the window of the bar. (Without a pop-up the whole button is the command.)
+            POINT at{r.left, r.bottom};
+            ClientToScreen(&at);
+            Menu menu = popup->ToMenu();
+            if (const UINT id =
+                    UINT(menu.TrackPopupMenu(TPM_LEFTALIGN | TPM_RETURNCMD, at.x, at.y, site)))
+                site->SendMessage(WM_COMMAND, MAKEWPARAM(int(id), 0), 0);
+            Invalidate();
+            return;
+        }
         if (c->GetType() == ControlSlider) {
             // The thumb moves to the point: a thumb-track scroll of the slider.
             const int width = std::max<int>(1, r.right - r.left);
-            const int pos = std::clamp(int((p.x - r.left) * 1000LL / width), 0, 1000);
+            const int lo = c->GetRangeMin(), hi = c->GetRangeMax();
+            const int pos = std::clamp(lo + int((p.x - r.left) * (long long)(hi - lo) / width), lo,
+                                       std::max(lo, hi));
             c->SetPos(pos);
             NMBARSCROLL scroll{{m_hWnd, c->GetID(), kSliderScrollNotify}, 5};
             site->SendMessage(WM_NOTIFY, c->GetID(), reinterpret_cast<LPARAM>(&scroll));
@@ -286,15 +331,41 @@ void CSceneToolBarWnd::Paint() {
             const int mid = (r.top + r.bottom) / 2;
             dc.FillSolidRect(RECT{r.left + 2, mid - 1, r.right - 2, mid + 1},
                              GetSysColor(COLOR_BTNSHADOW));
-            const int x = r.left + 2 + (r.right - r.left - 4) * c->GetPos() / 1000;
+            const int span = std::max(1, c->GetRangeMax() - c->GetRangeMin());
+            const int x =
+                r.left + 2 +
+                int((r.right - r.left - 4) * (long long)(c->GetPos() - c->GetRangeMin()) / span);
             dc.FillSolidRect(RECT{x - 3, r.top + 3, x + 3, r.bottom - 3},
                              GetSysColor(COLOR_BTNTEXT));
             continue;
+        }
+        if (HasSpin(*c)) {
+            // Two small arrows, up and down, beside the control.
+            const RECT spin = SpinColumn(r);
+            const COLORREF ink = GetSysColor(c->GetEnabled() ? COLOR_BTNTEXT : COLOR_GRAYTEXT);
+            const int cx = (spin.left + spin.right) / 2, mid = (spin.top + spin.bottom) / 2;
+            const int size = std::max(2, (spin.right - spin.left) / 3);
+            for (int k = 0; k < size; ++k) {
+                dc.FillSolidRect(RECT{cx - k, mid - 3 - size + k, cx + k + 1, mid - 2 - size + k},
+                                 ink);
+                dc.FillSolidRect(RECT{cx - k, mid + 2 + size - k, cx + k + 1, mid + 3 + size - k},
+                                 ink);
+            }
+            r.right = spin.left;
         }
         if (c->GetID() == kZoomLabel) {
             dc.SetTextColor(GetSysColor(COLOR_BTNTEXT));
             dc.DrawText(c->GetCaption(), r, gfx::DT_CENTER | gfx::DT_VCENTER | gfx::DT_SINGLELINE);
             continue;
+        }
+        if (IsSplit(*c)) {
+            // A small down arrow in the drop-down part; the picture takes the rest.
+            const int a = ArrowLength();
+            const int cx = r.right - a / 2, cy = (r.top + r.bottom) / 2;
+            const COLORREF ink = GetSysColor(c->GetEnabled() ? COLOR_BTNTEXT : COLOR_GRAYTEXT);
+            for (int row = 0; row < 3; ++row)
+                dc.FillSolidRect(RECT{cx - 3 + row, cy - 1 + row, cx + 3 - row, cy + row}, ink);
+            r.right -= a;
         }
         const gfx::Image picture = ButtonPicture(c->GetID());
         if (!picture.IsNull()) {

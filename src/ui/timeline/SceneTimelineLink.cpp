@@ -156,12 +156,30 @@ void CProgramScenePort::CanvasCommand(unsigned id) {
     ui::CSceneDlg* scene = ui::GetSceneDlg();
     if (!scene || !scene->IsWindow())
         return;
-    // The size commands are the canvas editor's own; the edit commands go through the scene
-    // window.
-    if (auto* view = dynamic_cast<ui::CSceneCanvasView*>(scene->GetCanvas()); view && id >= 26000)
+    // The edit commands go through the scene window; the others are the canvas editor's own.
+    const bool edit = id >= 22060 && id <= 22069;
+    if (auto* view = dynamic_cast<ui::CSceneCanvasView*>(scene->GetCanvas()); view && !edit)
         view->RunCommand(UINT(id));
     else
         scene->SendMessage(wk::WM_COMMAND, wk::MAKEWPARAM(int(id), 0), 0);
+}
+
+void CProgramScenePort::Undo() {
+    if (ui::CSceneDlg* scene = ui::GetSceneDlg())
+        if (ui::ISceneCanvas* canvas = scene->GetCanvas())
+            canvas->Undo();
+}
+
+void CProgramScenePort::SceneCommand(unsigned id) {
+    if (ui::CSceneDlg* scene = ui::GetSceneDlg(); scene && scene->IsWindow())
+        scene->SendMessage(wk::WM_COMMAND, wk::MAKEWPARAM(int(id), 0), 0);
+}
+
+bool CProgramScenePort::UpdateCanvasCommand(wk::CmdUI* ui) {
+    ui::CSceneDlg* scene = ui::GetSceneDlg();
+    auto* view = scene ? dynamic_cast<ui::CSceneCanvasView*>(scene->GetCanvas()) : nullptr;
+    // On the timeline's selection as well as the canvas's.
+    return view && view->IsWindow() && view->UpdateCommand(ui, false);
 }
 
 void CProgramScenePort::AddFilesToScene(const std::vector<std::string>& files, int layer,

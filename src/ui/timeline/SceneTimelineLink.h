@@ -62,6 +62,9 @@ public:
     void Redo() override;
     void LayerOrAlignCommand(unsigned id) override;
     void CanvasCommand(unsigned id) override;
+    void Undo() override;
+    void SceneCommand(unsigned id) override;
+    bool UpdateCanvasCommand(wk::CmdUI* ui) override;
     void AddFilesToScene(const std::vector<std::string>& files, int layer, bool atPoint, int x,
                          int y) override;
     void ShowFileWizard(const std::vector<std::string>& files) override;

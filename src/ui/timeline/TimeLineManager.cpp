@@ -19,6 +19,7 @@
 #include "platform/win/Log.h"
 #include "platform/window/core/CommandBars.h"
 #include "platform/window/core/DpiScale.h"
+#include "platform/window/core/PopupBar.h"
 #include "platform/window/core/ReportColumn.h"
 #include "platform/window/core/ReportHeader.h"
 #include "settings/appregistry/RegistrySettings.h"
@@ -409,7 +410,7 @@ void CTimeLineManager::LoadTrackImages() {
     const std::vector<UINT> effects = range(0, 10), editor = range(11, 38),
                             moreEffects = range(50, 64), states = range(1100, 1115);
     const std::vector<UINT> library = {1006, 1000, 1002, 1003, 1004, 1007, 1008, 1005, 1009, 1001};
-    // The 16-pixel strips (scaled to the screen); the 32-pixel ones come with the large rows.
+    // The 16-pixel strips (scaled to the screen) and the 32-pixel ones as they are.
     const std::pair<const char*, const std::vector<UINT>*> strips[] = {
         {"TREE_EFFECTS", &effects},          {"TREE_EDITOR", &editor},
         {"TREE_MOREEFFECTS", &moreEffects},  {"TREE_LIBRARY16", &library},
@@ -417,6 +418,10 @@ void CTimeLineManager::LoadTrackImages() {
     };
     for (const auto& [name, ids] : strips)
         ui::LoadIconStrip(images, name, ids->data(), int(ids->size()), 0, wk::ImageNormal);
+    for (const auto& [name, ids] :
+         {std::pair{"TREE_LIBRARY32", &library}, std::pair{"TREE_TEMPLATE_STATES32", &states}})
+        if (const gfx::Image strip = ui::LoadPictureResource(name); !strip.IsNull())
+            images->SetIcons(strip, ids->data(), int(ids->size()), wk::ImageNormal);
     // The layer switches: the cells' pictures and, under their own ids, the column headers'.
     const std::pair<UINT, const char*> switches[] = {
         {kIconVisible, "TIMELINE_LAYER_VISIBLE"},
@@ -466,9 +471,14 @@ LRESULT CTimeLineManager::WindowProc(UINT msg, WPARAM w, LPARAM l) {
         return 0;
     case WM_COMMAND:
         if (HIWORD(w) == 0 && (OnTimelineCommand(LOWORD(w)) || OnKeyEditorCommand(LOWORD(w)) ||
-                               OnBarCommand(LOWORD(w))))
+                               OnBarCommand(LOWORD(w)) || OnRoutedCommand(LOWORD(w)) ||
+                               OnSliderCommand(LOWORD(w))))
             return 0;
         break;
+    case WM_HSCROLL:
+        Dialog::WindowProc(msg, w, l);
+        OnHScroll(LOWORD(w), HIWORD(w), Wnd::FromHandle(HWND(l)));
+        return 0;
     case wk::WM_BAR_UPDATECONTROLS:
         UpdateBarControls();
         return 0;
@@ -576,6 +586,9 @@ void CTimeLineManager::Done() {
     if (!m_bTimelineMode)
         DestroyKeyEditorWindows();
     LogAt(2, "CTimeLineManager::Done", "CTimeLineManager::Done: start");
+    // A switch menu still shown ends with the window.
+    if (m_bSwitchMenuOpen)
+        PopupBar::CloseAll();
     if (m_TrackControl.GetSafeHwnd()) {
         m_TrackControl.GetMarkers()->RemoveAll();
         m_pSceneEndMarker = nullptr;
@@ -1675,6 +1688,8 @@ void CTimeLineManager::OnSceneChanged(int kind) {
 LRESULT CTimeLineManager::OnNotify(NMHDR* hdr) {
     if (!hdr)
         return LRESULT(-12345);
+    if (LRESULT r = OnSliderNotify(hdr); r != LRESULT(-12345))
+        return r;
     // The quick-styles gallery's choice is the main window's to handle.
     if (hdr->idFrom == kQuickStylesId && hdr->code == CBN_EXECUTE) {
         if (Wnd* main = AfxGetMainWnd(); main && main != this && main->GetSafeHwnd())

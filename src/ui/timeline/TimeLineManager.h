@@ -41,6 +41,8 @@ class CMyTrackMarker;
 class CZoneMarksRefresher;
 
 namespace wk {
+class BarControl;
+class Menu;
 class CommandBar;
 class CommandBars;
 class CustomizeCommandsPage;
@@ -303,6 +305,30 @@ public:
     // Commands of the window (7031 to 7034); true when handled.
     bool OnTimelineCommand(UINT id);
 
+    // ---- commands handed on and their states (TimelineRouting.cpp)
+    // Where the editor context's cutting, splitting and snapshot requests go (null: the
+    // program's editor context).
+    void SetCuttingPort(IEditorCuttingPort* port) { m_pCutting = port ? port : &m_NullCutting; }
+    // The commands the window passes to the canvas editor, the scene window or the editor
+    // context, the cutting commands and the cursor-to-block commands; true when the id is one.
+    bool OnRoutedCommand(UINT id);
+    // Their states: the canvas editor's rules under the edit guard, the cursor and work-area
+    // keys under the guard, quick styles; the cutting split button gets its menu. True when
+    // decided.
+    bool OnUpdateRoutedCommand(wk::CmdUI* ui);
+    // The cursor to the start (34984) or the end (34985) of the one selected block's object,
+    // seeking at once and scrolled into view.
+    void OnCursorToBlockStart();
+    void OnCursorToBlockEnd();
+    // The scene window's undo (22060).
+    void OnUndo();
+    // The work area becomes the shown key-editor page's (34767).
+    void OnKeyEditorWorkArea();
+    // 24604, 24609 to 24611 cut out or trim, 24605 splits at the cursor; without a selected
+    // block message 24050.
+    void OnCutCommand(UINT id);
+    void OnUpdateQuickStyles(wk::CmdUI* ui);
+
     // ---- layer list (TimeLineLayerList.cpp)
     struct RowDrop {
         std::vector<CMyReportRecord*> rows;
@@ -331,6 +357,34 @@ public:
     // per opening of the menu.
     bool OnCompositionMode(UINT id);
     bool OnUpdateComposition(wk::CmdUI* ui);
+
+    // ---- sliders, the horizontal bar and the map conversion (TimelineSliders.cpp)
+    // The composition menu's opacity slider (26084, percent): the target's opacity becomes
+    // pos x 10, with one undo step per opening of the menu ("Undo change opacity" for a layer).
+    void OnOpacitySlider(int pos);
+    bool OnUpdateOpacitySlider(wk::CmdUI* ui);
+    // The playback bar's volume slider (7028): "SceneVolume", the player's volume, and mute off.
+    void OnVolumeSlider(int value);
+    // The waveform menu's "Fixed height" slider (35695): the waveform objects of the selected
+    // blocks and their layers take the height pos x 10.
+    void OnWaveformHeightSlider(int pos);
+    // The horizontal scroll bar: the timeline's view (timeline mode) or the selected page's.
+    void OnHScroll(UINT code, UINT position, wk::Wnd* bar);
+    // 35694: the movement map of the one selected block is converted to a curve.
+    void OnEditMovementMap();
+    // The commands and notifications above; false / -12345 when not one of them.
+    bool OnSliderCommand(UINT id);
+    LRESULT OnSliderNotify(wk::NMHDR* hdr);
+    // The open switch menu's control of the id (a slider of the drawn menu), or null.
+    wk::BarControl* FindSwitchMenuControl(UINT id) const;
+    // True while a drawn switch menu is shown (its sliders report while it stays open).
+    bool IsSwitchMenuOpen() const { return m_bSwitchMenuOpen; }
+    // The object (or layer) a block's composition menu acts on while it is shown; its undo step
+    // is taken again by the first change.
+    void SetCompositionTarget(CBaseObject* target) {
+        m_pCompositionTarget = target;
+        m_bCompositionUndo = false;
+    }
     // Makes an object's WAV and peak files now (waveforms computed in the foreground).
     void SetWaveConverter(std::function<bool(CBaseObject*)> convert) {
         m_WaveConverter = std::move(convert);
@@ -621,6 +675,13 @@ private:
     // Shows the first pop-up of the menu at the mouse; the chosen command reaches this window
     // before the call returns. 0 when nothing was chosen or the menu did not load.
     UINT TrackSwitchMenu(UINT menuId);
+    // The same as a drawn drop-down when the pop-up holds sliders or labels (shown until it
+    // closes); false when it cannot be drawn (no bars, nothing to draw, no window).
+    bool TrackDrawnSwitchMenu(const wk::Menu& popup, UINT* chosen);
+    // The composition target takes the values (the first change of a menu's opening records the
+    // undo step, captioned for a layer), then it or its layer's objects recompute and the views
+    // follow.
+    void SetTargetBlending(const BlendingSettings& blending, const char* layerCaption);
     std::vector<CBaseObject*> WaveformTargets();
     INT_PTR RunMarkerDialog(const MarkerRef& record, std::array<std::uint32_t, 8>& colors);
     void CopyPaletteToScene(const std::array<std::uint32_t, 8>& colors);
@@ -640,6 +701,9 @@ private:
     IMainWindowPort* m_pMain = &m_NullMain;
     ITemplateDropPort m_NullTemplates;
     ITemplateDropPort* m_pTemplates = &m_NullTemplates;
+    IEditorCuttingPort m_NullCutting;
+    IEditorCuttingPort* m_pCutting = &m_NullCutting;
+    void MoveCursorToSelectedBlock(bool end);
     // The templates the gallery drags, when the tracks may take them (empty otherwise).
     std::vector<DraggedTemplate> DraggedTemplates();
     // The first applicable template (at scene level one that makes no effect), or null.
@@ -757,6 +821,12 @@ private:
     };
     std::vector<IdleWaiter> m_IdleWaiters;
     void CheckIdleWaiters();
+    // The drawn switch menu: its holder bar (the pop-up's owner control) while it is shown and
+    // until the next one.
+    std::unique_ptr<wk::CommandBar> m_SwitchMenuHolder;
+    bool m_bSwitchMenuOpen = false;
+    // The item the drawn switch menu ran (0: none).
+    UINT m_nSwitchMenuChosen = 0;
 
 private:
     // The time of the last marker command (none yet) and the clock it is read from; whether a

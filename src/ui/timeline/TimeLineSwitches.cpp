@@ -60,6 +60,9 @@ UINT CTimeLineManager::TrackSwitchMenu(UINT menuId) {
     wk::Menu* popup = menu ? menu->GetSubMenu(0) : nullptr;
     if (!popup || !GetSafeHwnd())
         return 0;
+    // A menu with sliders is drawn; its commands run while it is shown.
+    if (UINT chosen = 0; TrackDrawnSwitchMenu(*popup, &chosen))
+        return chosen;
     POINT at{};
     wk::GetCursorPos(&at);
     // The command runs before the menu's target is let go.
@@ -127,8 +130,14 @@ void CTimeLineManager::OnLayerColumnClick(CMyReportRecord* row, int kind, bool d
         return;
     }
     m_pCompositionTarget = layer;
+    const LayerRef held(layer);
     TrackSwitchMenu(kCompositionMenu);
     m_pCompositionTarget = nullptr;
+    if (!GetSafeHwnd())
+        return;
+    // A drawn menu lets the rows be rebuilt while it is shown: the layer's row is found again.
+    row = ::FindLayerRow(*m_TrackControl.GetRecords(), layer);
+    text = row ? dynamic_cast<wk::ReportItemText*>(row->GetCell(kColumnComposition)) : nullptr;
     // Also when the menu did not load: the caption follows the layer.
     if (text) {
         const std::string caption = GetCompositionCaption(layer);
@@ -231,28 +240,15 @@ bool CTimeLineManager::OnCompositionMode(UINT id) {
     CBaseObject* target = m_pCompositionTarget;
     if (!target)
         return true;
-    auto* layer = dynamic_cast<CLayerObject*>(target);
-    if (!m_bCompositionUndo) {
-        m_bCompositionUndo = true;
-        PushUndo(layer ? CUndoInfo("Composition changed", UNDO_CHANGE_OBJECT, layer)
-                       : CUndoInfo("", UNDO_CHANGE_OBJECT));
-    }
     BlendingSettings b = target->GetOwnBlending();
     ApplyCompositionCommand(id, b);
-    target->SetOwnBlending(b);
-    if (layer) {
-        for (CBaseObject* o : layer->ResolveObjects())
-            o->InvalidateFromHere();
-    } else {
-        target->InvalidateFromHere();
-        m_pMain->RefreshPropertyValues();
-    }
-    m_pScene->RepaintCanvas();
-    m_pMain->UpdateCommandBars();
+    SetTargetBlending(b, "Composition changed");
     return true;
 }
 
 bool CTimeLineManager::OnUpdateComposition(wk::CmdUI* ui) {
+    if (OnUpdateOpacitySlider(ui))
+        return true;
     const CompositionItemState probe = GetCompositionItemState(ui->m_nID, BlendingSettings{});
     if (!probe.enabled && !(ui->m_nID >= 26151 && ui->m_nID <= 26156))
         return false;
@@ -276,9 +272,9 @@ BOOL CTimeLineManager::OnCmdMsg(UINT id, int code, wk::MsgCall* call) {
         return TRUE;
     }
     if (code == wk::CN_UPDATE_COMMAND_UI && call && call->cmdUI &&
-        (UpdateKeyEditorCommand(call->cmdUI) || OnUpdateTransitionCommand(call->cmdUI) ||
-         OnUpdateWaveformCommand(call->cmdUI) || OnUpdateComposition(call->cmdUI) ||
-         OnUpdateKeyEditorCommand(call->cmdUI)))
+        (OnUpdateRoutedCommand(call->cmdUI) || UpdateKeyEditorCommand(call->cmdUI) ||
+         OnUpdateTransitionCommand(call->cmdUI) || OnUpdateWaveformCommand(call->cmdUI) ||
+         OnUpdateComposition(call->cmdUI) || OnUpdateKeyEditorCommand(call->cmdUI)))
         return TRUE;
     return wk::Dialog::OnCmdMsg(id, code, call);
 }

@@ -227,9 +227,12 @@ bool LoadKeyEditorBars(wk::CommandBars* bars, bool curvePresets) {
         popup->LoadMenu(menu);
         touched.push_back(templates->GetParent());
     }
-    if (wk::BarControl* value = bars->FindControl(7230))
+    if (wk::BarControl* value = bars->FindControl(7230)) {
+        // Its spin buttons step the point's value on the key-editor page.
+        value->ShowSpinButtons(true);
         if (std::find(touched.begin(), touched.end(), value->GetParent()) == touched.end())
             touched.push_back(value->GetParent());
+    }
     for (wk::CommandBar* bar : touched)
         bar->DelayLayout();
 

@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "model/entities/UndoItem.h"
@@ -82,6 +83,12 @@ public:
     virtual void LayerOrAlignCommand(unsigned /*id*/) {}
     virtual void Redo() {}
     virtual void CanvasCommand(unsigned /*id*/) {}
+    // The scene window's undo, and its group and link commands with the id.
+    virtual void Undo() {}
+    virtual void SceneCommand(unsigned /*id*/) {}
+    // The canvas editor's state of a command it decides (on the canvas and timeline selection);
+    // false when there is no canvas editor or the id is not one of its commands.
+    virtual bool UpdateCanvasCommand(wk::CmdUI* /*ui*/) { return false; }
     // The objects' context menu (menu resource menuId) at a screen point, without the commands
     // listed; the chosen command comes back to the timeline window.
     virtual void ShowObjectMenu(unsigned /*menuId*/, int /*screenX*/, int /*screenY*/,
@@ -91,6 +98,17 @@ public:
     // the canvas's, not the timeline's).
     virtual bool HasCanvas() const { return true; }
     virtual bool IsCanvasWindow(wk::HWND /*hwnd*/) const { return false; }
+};
+
+// The editor context's operations on the timeline's selection that the window hands on: cutting
+// out and trimming (24604, 24609 to 24611), splitting at the cursor (24605) and the snapshot.
+// The defaults run the program's editor context.
+class IEditorCuttingPort {
+public:
+    virtual ~IEditorCuttingPort() = default;
+    virtual void RunCuttingCommand(unsigned id);
+    virtual void SplitAtCursor();
+    virtual void CreateScreenshot();
 };
 
 // The main window: status-bar panes, properties window and command bars.
@@ -141,10 +159,16 @@ public:
     virtual bool MoveCursorToKey(bool /*next*/) { return false; }
     virtual bool IsPageCommandEnabled(unsigned /*id*/) { return false; }
     virtual bool IsPageCommandChecked(unsigned /*id*/) { return false; }
+    // The host's horizontal scroll bar moved (WM_HSCROLL code and position).
+    virtual void OnHostScroll(int /*code*/, int /*position*/) {}
+    // The spin buttons of the keys bar's point value (7230): up +1, down -1.
+    virtual void SpinPointValue(int /*delta*/) {}
     // The ruler that shows the markers of the page's object and of the levels above it (the
     // timeline puts them there), the object, and the page's marker frames taken again from the
     // ruler. None by default.
     virtual wk::TrackControl* GetMarkerRuler() { return nullptr; }
+    // The page's work area in page frames (none: the page has no ruler).
+    virtual std::optional<std::pair<int, int>> GetPageWorkArea() const { return std::nullopt; }
     virtual CBaseObject* GetPageObject() const { return nullptr; }
     virtual void RefreshMarkerFrames() {}
 };

@@ -82,6 +82,10 @@ public:
     const std::string& GetEditText() const { return m_EditText; }
     void SetEditText(std::string text) { m_EditText = std::move(text); }
     virtual Edit* CreateEditControl();
+    // An edit control with spin buttons: their presses notify the site (CBN_SPINUP and
+    // CBN_SPINDOWN, the control's id).
+    bool HasSpinButtons() const { return m_SpinButtons; }
+    void ShowSpinButtons(bool on) { m_SpinButtons = on; }
     UINT GetID() const { return m_Id; }
     int GetType() const { return m_Type; }
     DWORD GetFlags() const { return m_Flags; }
@@ -167,6 +171,7 @@ private:
     std::string m_EditText;
     std::vector<std::string> m_List;
     int m_CurSel = -1;
+    bool m_SpinButtons = false;
     int m_Pos = 0, m_Low = 0, m_High = 100;
     std::unique_ptr<CommandBar> m_Popup;
 };
@@ -175,6 +180,9 @@ private:
 // id and the control. A handler that answers non-zero takes the run; otherwise the site then gets
 // WM_COMMAND with the id (posted).
 constexpr UINT CBN_EXECUTE = 100;
+// The spin buttons of an edit control (NMBARCONTROL as well).
+constexpr UINT CBN_SPINUP = 4104;
+constexpr UINT CBN_SPINDOWN = 4105;
 struct NMBARCONTROL {
     NMHDR hdr;
     BarControl* control = nullptr;

@@ -92,6 +92,11 @@ bool ModalAnswers::TakeMenu(UINT& out) {
     return TakeFront(m_Menus, out);
 }
 
+bool ModalAnswers::HasMenu() const {
+    std::lock_guard lock(m_Mutex);
+    return !m_Menus.empty();
+}
+
 bool ModalAnswers::TakeColor(COLORREF& out) {
     std::lock_guard lock(m_Mutex);
     return TakeFront(m_Colors, out);

@@ -55,6 +55,8 @@ public:
     // The first queued answer for a dialog of this class (its demangled type name).
     bool TakeModal(const std::string& typeName, Modal& out);
     bool TakeMenu(UINT& out);
+    // A menu answer is queued (the next menu takes it).
+    bool HasMenu() const;
     bool TakeColor(COLORREF& out);
 
     // Answers still queued, one line each ("task 6", "file a b", ...).

@@ -69,6 +69,8 @@ public:
 
     CommandBar& GetBar() const { return m_Bar; }
     BarControl* GetOwner() const { return m_Owner; }
+    // The window its controls run for.
+    HWND GetNotifyWindow() const { return m_hNotify; }
     PopupBar* GetChild() const { return m_Child.get(); }
     PopupBar* GetParentBar() const { return m_ParentBar; }
     const std::vector<Row>& GetRows() const { return m_Rows; }
