@@ -129,13 +129,15 @@ drive settle >/dev/null
 TL=$(drive dump timeline)
 check_eq "Layer 2 unlocked" "102 false" "$(row2 .switches.lock) $(obj C .locked)"
 
-# Nothing selected, two quick markers at the cursor: "Marker #1" and "Marker #2" on the scene.
+# Nothing selected, two markers at the cursor: "Marker #1" and "Marker #2" on the scene.
 drive click "$TRACK" "$EMPTY_X" "$ROW2" >/dev/null
 drive settle >/dev/null
 TL=$(drive dump timeline)
 CUR=$(tl .timeline.cursor)
 check_eq "nothing selected" 0 "$(tl '[.timeline.rows[].blocks[] | select(.selected)] | length')"
 drive command 35008 >/dev/null
+# (A marker command right after another is taken for a repeat and dropped: wait that out.)
+drive idle-timers "$WINDOW" >/dev/null
 drive command 35008 >/dev/null
 drive settle >/dev/null
 markers='[.timeline.markers[] | "\(.caption)@\(.position)"] | sort | join("|")'

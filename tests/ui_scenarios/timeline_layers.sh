@@ -99,14 +99,17 @@ drive settle >/dev/null
 check_eq "B's layer shown after Ctrl+Z" true "$(layer B .visible)"
 check_eq "the pixel as before" "$SHOWN" "$(paper_pixel undone)"
 
-# The marker dialog cancelled makes nothing; two quick markers at the cursor.
+# The marker dialog cancelled makes nothing; two markers at the cursor.
 TL=$(drive dump timeline)
 drive answer modal CMarkerSettingsDlg 2 >/dev/null
 drive command 7022 >/dev/null
 drive settle >/dev/null
 check_eq "no marker after Cancel" 0 "$(drive dump model | json '.container.markers | length')"
 grep -q "CMarkerSettingsDlg answered with 2" "$LOGS"/* || fail "the marker dialog was not shown"
+# (A marker command right after another is taken for a repeat and dropped: wait that out.)
+drive idle-timers "$WINDOW" >/dev/null
 drive command 35008 >/dev/null
+drive idle-timers "$WINDOW" >/dev/null
 drive command 35008 >/dev/null
 drive settle >/dev/null
 markers='[.timeline.markers[] | "\(.caption)@\(.position)"] | sort | join("|")'

@@ -1,7 +1,11 @@
 #include "ui/dialogs/TimelineCursorPositionDlg.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdlib>
+#include <optional>
+#include <string>
 
 #include "model/container/ObjectsContainer.h"
 #include "platform/win/Text.h"
@@ -100,6 +104,41 @@ void CTimelineCursorPositionDlg::OnSpinChanged() {
     m_nPosition = m_Frames.GetPos();
     m_Time.SetTextSilently(dlg::SignedTimeCode(m_Format, m_nPosition));
     PostMessage(WM_CURSOR_POSITION_CHANGED, WPARAM(m_nPosition), 0);
+}
+
+void CTimelineCursorPositionDlg::OnAutomationAnswer(const std::string& json) {
+    // The text after "key": up to the next comma or brace (quotes taken off).
+    auto value = [&json](const char* key) -> std::optional<std::string> {
+        std::size_t at = json.find(std::string("\"") + key + "\"");
+        at = at == std::string::npos ? at : json.find(':', at);
+        if (at == std::string::npos)
+            return std::nullopt;
+        std::size_t from = json.find_first_not_of(" \t", at + 1);
+        if (from == std::string::npos)
+            return std::nullopt;
+        if (json[from] == '"') {
+            const std::size_t to = json.find('"', from + 1);
+            return to == std::string::npos ? std::nullopt
+                                           : std::optional(json.substr(from + 1, to - from - 1));
+        }
+        const std::size_t to = json.find_first_of(",} \t", from);
+        return json.substr(from, to == std::string::npos ? std::string::npos : to - from);
+    };
+    std::optional<int> frames;
+    if (auto time = value("time"))
+        frames = CursorTextToFrames(m_Format, *time);
+    if (auto frame = value("frame")) {
+        char* end = nullptr;
+        const long v = std::strtol(frame->c_str(), &end, 10);
+        if (end && end != frame->c_str() && *end == 0)
+            frames = int(std::clamp<long>(v, INT_MIN, INT_MAX));
+    }
+    if (!frames)
+        return;
+    dlg::Busy busy(m_bBusy);
+    m_nPosition = *frames;
+    m_Frames.SetPos(m_nPosition);
+    m_Time.SetTextSilently(dlg::SignedTimeCode(m_Format, m_nPosition));
 }
 
 LRESULT CTimelineCursorPositionDlg::OnPositionChanged(WPARAM w, LPARAM) {

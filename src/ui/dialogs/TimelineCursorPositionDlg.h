@@ -45,6 +45,9 @@ public:
     CObjectsContainer* m_pContainer = nullptr;
     ITimeMarkerTarget* m_pTrackControl = nullptr;
 
+    // An automation answer: {"frame": n} or {"time": "time code"} is typed before it ends.
+    void OnAutomationAnswer(const std::string& json) override;
+
     CTimeEdit& GetTimeEdit() { return m_Time; }
     CSpinEditEx& GetFrameSpin() { return m_Frames; }
 

@@ -88,6 +88,20 @@ void ConnectPropertiesWindow(CQuillcutDlg& page, CQuillcutMainDlg& main) {
                 dynamic_cast<timeline::CTimeLineManager*>(settings::GetTimeLineManager()))
             timeline->MoveCursorToKeyPoint(object, parameter, command);
     };
+    // The project's audio channels came or went: the level meter's column follows; the time
+    // display shows the cursor again.
+    s.timelineExists = [] { return settings::GetTimeLineManager() != nullptr; };
+    s.relayoutVolumeColumn = [] {
+        if (auto* timeline =
+                dynamic_cast<timeline::CTimeLineManager*>(settings::GetTimeLineManager()))
+            timeline->LayoutVolumeMeter(true);
+    };
+    s.refreshPlaybackPosition = [] {
+        if (auto* timeline =
+                dynamic_cast<timeline::CTimeLineManager*>(settings::GetTimeLineManager()))
+            timeline->UpdatePlaybackPosition(true, timeline->GetTrackControl().GetTimeLinePosition(),
+                                             true);
+    };
     s.fillObjectGrid = [](CBaseObject* object, CCustomPropertyGrid& grid) {
         object->FillPropertyGrid(ObjectGridContext(object, grid, LocalCursorTime(object)));
     };

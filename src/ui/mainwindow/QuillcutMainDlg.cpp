@@ -48,6 +48,7 @@
 #include "ui/scene/SceneDlg.h"
 #include "ui/taskmessage/MessageBoxes.h"
 #include "ui/taskmessage/TaskMessage.h"
+#include "ui/dialogs/TimelineCursorPositionDlg.h"
 #include "ui/timeline/SceneTimelineLink.h"
 #include "ui/uihelpers/UiDetails.h"
 
@@ -90,6 +91,16 @@ public:
     std::string GetCursorCaption() const override { return m_Bar.GetPaneText(1); }
     std::string GetWorkAreaStartCaption() const override { return m_Bar.GetPaneText(3); }
     std::string GetWorkAreaEndCaption() const override { return m_Bar.GetPaneText(5); }
+    // A timeline outside the main window (a floating pane) passes the main window's shortcuts
+    // on; inside it, the main window sees the key itself next.
+    bool TranslateShortcut(wk::MSG& msg) override {
+        if (!m_Main.GetSafeHwnd())
+            return false;
+        for (wk::WindowData* d = wk::FindWindowData(msg.hwnd); d; d = wk::FindWindowData(d->parent))
+            if (d->parent == m_Main.m_hWnd)
+                return false;
+        return m_Main.PreTranslateMessage(&msg) != FALSE;
+    }
 
 private:
     wk::StatusBar& m_Bar;
@@ -960,6 +971,11 @@ void CQuillcutMainDlg::ConnectEditorPage() {
             static std::unique_ptr<CTimelineMainPort> port;
             port = std::make_unique<CTimelineMainPort>(m_wndStatusBar, *this);
             manager->SetMainPort(port.get());
+            // Ctrl+G's dialog in the program's theme.
+            timeline::CTimeLineManager::SetCursorDialogFactory([](wk::Wnd* parent) {
+                return std::unique_ptr<CTimelineCursorPositionDlg>(
+                    std::make_unique<CThemedDialog<CTimelineCursorPositionDlg>>(parent));
+            });
         }
         return manager;
     });

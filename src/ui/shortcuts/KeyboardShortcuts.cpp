@@ -21,8 +21,8 @@ struct TwoStroke {
     const char* keys;
 };
 constexpr TwoStroke kTwoStroke[] = {
-    {223, 7022, "M, M"},       {223, 7006, "Num /, Num /"}, {223, 7006, "0xbf, 0xbf"},
-    {223, 7006, "0xdc, 0xdc"}, {274, 7022, "M, M"},
+    {223, 7022, "M, M"},       {223, 7006, "Num /, Num /"}, {223, 7006, "/, /"},
+    {223, 7006, "\\, \\"}, {274, 7022, "M, M"},
 };
 
 std::string WithSlash(std::string folder) {

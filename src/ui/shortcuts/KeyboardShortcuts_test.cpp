@@ -60,18 +60,18 @@ TEST_F(ShortcutsFixture, WithoutFilesEveryGroupHasItsBuiltInTable) {
     EXPECT_EQ(timeline[4], (std::pair<UINT, std::string>{7019, "Ctrl+Right Arrow"}));
     EXPECT_EQ(timeline[36], (std::pair<UINT, std::string>{35000, "Del"}));
     EXPECT_EQ(Entries_t(timeline.end() - 4, timeline.end()),
-              (Entries_t{{7022, "M, M"}, {7006, "Num /, Num /"}, {7006, "0xbf, 0xbf"},
-                         {7006, "0xdc, 0xdc"}}));
+              (Entries_t{{7022, "M, M"}, {7006, "Num /, Num /"}, {7006, "/, /"},
+                         {7006, "\\, \\"}}));
     const Entries_t curve = Load(274, "Curve");
     ASSERT_EQ(curve.size(), 17u);
     EXPECT_EQ(curve[8], (std::pair<UINT, std::string>{7220, "Ins"}));
     EXPECT_EQ(curve.back(), (std::pair<UINT, std::string>{7022, "M, M"}));
     EXPECT_TRUE(Load(221, "Main").empty());
     LoadKeyboardShortcuts(nullptr, 223, "Timeline"); // nothing happens
-    // The timeline answers M, M with the marker command.
+    // The timeline answers M with the quick marker at once, and M, M with the marker command.
     wk::ShortcutManager m;
     LoadKeyboardShortcuts(&m, 223, "Timeline");
-    EXPECT_EQ(m.TranslateKey('M', 0), 0u);
+    EXPECT_EQ(m.TranslateKey('M', 0), 35008u);
     EXPECT_EQ(m.TranslateKey('M', 0), 7022u);
 }
 
@@ -108,7 +108,7 @@ TEST_F(ShortcutsFixture, ReadingGroupsFromTheFile) {
               <Shortcut Id="5" Key="0xbf"/><Shortcut Id="6" Key="Ctrl+Foo"/>
               <Shortcut Id="7x" Key="Shift+Del"/><Shortcut Id="x" Key="Home"/>
             </Timeline></Shortcuts>)",
-         {{5, "0xbf"}, {7, "Shift+Del"}, {0, "Home"}}},
+         {{5, "/"}, {7, "Shift+Del"}, {0, "Home"}}},
         {"child elements without CompactMode",
          R"(<Shortcuts><Timeline><Shortcut><Id>9</Id><Key>Ctrl+Shift+N</Key></Shortcut></Timeline></Shortcuts>)",
          {{9, "Ctrl+Shift+N"}}},

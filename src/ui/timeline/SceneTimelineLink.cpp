@@ -212,6 +212,18 @@ void CProgramScenePort::ShowObjectMenu(unsigned menuId, int screenX, int screenY
     ui::ShowObjectContextMenu(2, UINT(menuId), packed, m_pMenuOwner, ids);
 }
 
+bool CProgramScenePort::HasCanvas() const {
+    ui::CSceneDlg* scene = ui::GetSceneDlg();
+    return scene && scene->GetCanvas() && scene->GetCanvasView().GetSafeHwnd();
+}
+
+bool CProgramScenePort::IsCanvasWindow(wk::HWND hwnd) const {
+    ui::CSceneDlg* scene = ui::GetSceneDlg();
+    return scene && hwnd &&
+           (hwnd == scene->GetCanvasView().GetSafeHwnd() ||
+            hwnd == scene->GetEditorView().GetSafeHwnd());
+}
+
 namespace {
 // The link the program's scene window holds to the timeline manager.
 std::unique_ptr<CSceneTimelineLink> g_SceneLink;

@@ -72,6 +72,8 @@ public:
     void DropDraggedItems(int screenX, int screenY, int layer) override;
     void ShowObjectMenu(unsigned menuId, int screenX, int screenY,
                         const std::vector<unsigned>& removed) override;
+    bool HasCanvas() const override;
+    bool IsCanvasWindow(wk::HWND hwnd) const override;
     // The window the context menu's command goes to.
     wk::Wnd* m_pMenuOwner = nullptr;
 };

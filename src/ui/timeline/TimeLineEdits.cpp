@@ -892,10 +892,7 @@ bool CTimeLineManager::OnTimelineCommand(UINT id) {
         OnWaveformCommand(id) || OnCompositionMode(id) || OnTransitionCommand(id))
         return true;
     if (id == 35008 || id == 7022) {
-        // 7022 asks in the marker dialog, unless the scene plays.
-        if (CObjectsContainer* c = GetContainer();
-            c && (CanEditFromTimeline() || (id == 7022 && m_pScene->IsPlaying())))
-            CreateMarker(id == 35008 || m_pScene->IsPlaying(), c->GetActiveObject(), true);
+        OnMarkerCommand(id);
         return true;
     }
     editor::IEditorOperations& ops = editor::GetEditorContext().Ops();

@@ -128,6 +128,8 @@ protected:
         });
         tl->SetScenePort(&scene);
         tl->SetMainPort(&main);
+        // Each marker command is a press of its own, a second after the one before.
+        tl->SetMarkerClock([t = std::uint64_t(0)]() mutable { return t += 1000; });
         ASSERT_TRUE(tl->CreateManager(&parent));
         tl->MoveWindow(RECT{0, 0, 1200, 400}, TRUE);
         h.Pump();

@@ -32,6 +32,7 @@
 #include "ui/scene/SceneToolbars.h"
 #include "ui/taskmessage/MessageBoxes.h"
 #include "ui/timeline/MyTrackHeader.h"
+#include "ui/timeline/TimeCodeMaskEdit.h"
 #include "ui/timeline/SceneTimelineLink.h"
 #include "ui/timelinecore/MixZones.h"
 #include "ui/timelinecore/MyReportRecord.h"
@@ -242,14 +243,18 @@ BOOL CTimeLineManager::OnInitDialog() {
             kVolumeBarsId);
         const int half = ScaleY(40) / 2;
         const int centre = (top + C.bottom) / 2;
-        m_btnVolumeExpand.Create("", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON,
+        m_btnVolumeExpand.Create("", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW,
                                  RECT{c.right, centre - half, c.right + ScaleX(8), centre + half},
                                  this, kVolumeExpandId);
+        // A flat button; its narrow face is all picture.
+        m_btnVolumeExpand.SetFlatStyle(TRUE);
+        m_btnVolumeExpand.m_bDeflateByGap = false;
         // The picture of the theme's icon set, else the plain one.
         const std::string icon = "VOLUME_EXPAND";
         if (!m_btnVolumeExpand.SetSvgIcon(
                 SIZE{0, 0}, icon + settings::GetThemeSuffix(settings::GetAppParams().IconSet)))
             m_btnVolumeExpand.SetSvgIcon(SIZE{0, 0}, icon);
+        m_VolumeIcon = icon;
         InitTrackControl();
     } else {
         // The key editor counts in the timeline's time codes and shows its welcome page while
@@ -313,8 +318,9 @@ BOOL CTimeLineManager::OnInitDialog() {
     if (m_bTimelineMode) {
         SetResize(kVolumeExpandId, 1, 0.5, 1, 0.5);
         SetResize(kVolumeBarsId, 1, 0, 1, 1);
-        if (!settings::GetAppParams().ShowVolume && m_pVolumeBars)
-            m_pVolumeBars->ShowWindow(SW_HIDE);
+        // Without "ShowVolume" the meter starts collapsed.
+        if (!settings::GetAppParams().ShowVolume)
+            LayoutVolumeMeter(false);
         if (!m_ZoneRefresher) {
             m_ZoneRefresher = std::make_unique<CZoneMarksRefresher>(
                 [this](CBaseObject* o) { return FindLayerRecord(o); });
@@ -345,8 +351,11 @@ void CTimeLineManager::InitTrackControl() {
         header->SetAutoColumnSizing(TRUE);
         header->SetMaxColumnWidth(ScaleX(300));
     }
-    if (auto* h = m_TrackControl.GetMyHeader())
+    if (auto* h = m_TrackControl.GetMyHeader()) {
         h->SetTimeCodeText("00:00:00.000", false);
+        // A double click on the time text types the cursor's time.
+        h->SetTimeCodeEditable(true);
+    }
     m_TrackControl.EditOnClick(p.LayerNameEditOnClick != 0);
     m_TrackControl.EnableDragDrop("ZarnikTrackControl", 3, TRUE);
 
@@ -605,6 +614,7 @@ void CTimeLineManager::OnProjectChanged() {
         m_pScene->ResetTimelineState();
         RebuildTimeline();
         UpdateMulticamTab();
+        LayoutVolumeMeter(true);
         // Without a scene the timeline bars come back when others were loaded.
         if (!Model().scene && m_nTimelineBarsKind != 0)
             CreateTimelineBars();
@@ -1833,8 +1843,9 @@ void CTimeLineManager::SetObjectBlockLook(const CBaseObject* object, std::uint32
 
 void CTimeLineManager::WhenTimersIdle(int timeoutMs, std::function<void(bool)> done) {
     App* app = App::Get();
-    if (!HasPendingTimer() || !app || !app->GetBackend() || !GetSafeHwnd())
-        return done(!HasPendingTimer());
+    const auto busy = [this] { return HasPendingTimer() || InMarkerRepeatWindow(); };
+    if (!busy() || !app || !app->GetBackend() || !GetSafeHwnd())
+        return done(!busy());
     m_IdleWaiters.push_back({(app->GetBackend() ? app->GetBackend()->NowMs() : 0) +
                                  std::uint64_t(std::max(0, timeoutMs)),
                              std::move(done)});
@@ -1846,7 +1857,7 @@ void CTimeLineManager::CheckIdleWaiters() {
         return;
     App* app = App::Get();
     const std::uint64_t now = app ? (app->GetBackend() ? app->GetBackend()->NowMs() : 0) : 0;
-    const bool idle = !HasPendingTimer();
+    const bool idle = !HasPendingTimer() && !InMarkerRepeatWindow();
     std::vector<IdleWaiter> ready;
     for (auto it = m_IdleWaiters.begin(); it != m_IdleWaiters.end();)
         if (idle || now >= it->deadline) {
@@ -1891,9 +1902,21 @@ std::string Num(double v) {
     return buf;
 }
 
+// The ruler's time text: its box (track control coordinates), the text and the edit when open.
+std::string TimeCodeJson(CMyTrackHeader* header) {
+    if (!header)
+        return {};
+    CTimeCodeMaskEdit* edit = header->GetEdit();
+    const bool open = edit && edit->GetSafeHwnd() && (edit->GetStyle() & WS_VISIBLE);
+    return ",\"timeCode\":{\"rect\":" + RectJson(header->GetTextBox()) +
+           ",\"text\":" + Quote(header->GetTimeCodeText()) +
+           ",\"edit\":" + std::to_string(open ? std::uintptr_t(edit->GetSafeHwnd()) : 0) + "}";
+}
+
 } // namespace
 
 std::string CTimeLineManager::DumpTimeline() {
+    const std::string timeCode = TimeCodeJson(m_TrackControl.GetMyHeader());
     std::string j = "{\"window\":" + std::to_string(std::uintptr_t(GetSafeHwnd())) +
                     ",\"track\":" + std::to_string(std::uintptr_t(m_TrackControl.GetSafeHwnd()));
     j += ",\"tabs\":[";
@@ -2010,7 +2033,7 @@ std::string CTimeLineManager::DumpTimeline() {
          Num(v1) + "],\"workArea\":[" + std::to_string(m_TrackControl.GetWorkAreaMin()) + "," +
          std::to_string(m_TrackControl.GetWorkAreaMax()) + "],\"pixelsPerFrame\":" + Num(ppf) +
          ",\"trackRect\":" + RectJson(track) +
-         ",\"rulerRect\":" + RectJson(m_TrackControl.GetRulerRect()) +
+         ",\"rulerRect\":" + RectJson(m_TrackControl.GetRulerRect()) + timeCode +
          ",\"timers\":" + (HasPendingTimer() ? "true" : "false") +
          ",\"zoomSlider\":" + std::to_string(GetZoomSliderPos()) +
          ",\"barBorders\":" + RectJson(m_rcBorders);

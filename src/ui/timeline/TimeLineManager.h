@@ -50,6 +50,7 @@ struct CreateControlRequest;
 } // namespace wk
 namespace qc::ui {
 class CKeyEditorWelcomePane;
+class CTimelineCursorPositionDlg;
 class CVolumeBars;
 class CSceneToolBarWnd;
 } // namespace qc::ui
@@ -497,7 +498,8 @@ public:
     std::optional<bool> GetTimelineBlockSelection(const CBaseObject* object) const override;
     // The object's block takes the colour and style value and is drawn again.
     void SetObjectBlockLook(const CBaseObject* object, std::uint32_t colour, int style) override;
-    // Calls done(true) once no one-shot timer is armed, or done(false) after timeoutMs.
+    // Calls done(true) once no one-shot timer is armed and a marker command would not be taken
+    // for a repeat of the last one, or done(false) after timeoutMs.
     void WhenTimersIdle(int timeoutMs, std::function<void(bool)> done);
     // The window's state as JSON: level tabs, rows, blocks, markers, cursor, view, work area.
     std::string DumpTimeline();
@@ -595,8 +597,32 @@ public:
     // changed.
     bool UpdateBarControls();
     void StartBarPolling(bool on);
-    // Keys go to a focused edit; otherwise the timeline's shortcuts run their command.
+    // Keys go to a focused edit; otherwise the timeline's shortcuts run their command (not while
+    // the focus is on a canvas), then the main window's.
     BOOL PreTranslateMessage(wk::MSG* msg) override;
+
+    // ---- the cursor dialog, quick markers and the level meter (TimelineCursorDialog.cpp,
+    // TimeLineMarkers.cpp, TimelineVolumeMeter.cpp)
+    // Makes the "Set cursor position..." dialog (the program makes it in its themed frame; by
+    // default the plain dialog).
+    using CursorDialogFactory =
+        std::function<std::unique_ptr<ui::CTimelineCursorPositionDlg>(wk::Wnd* parent)>;
+    static void SetCursorDialogFactory(CursorDialogFactory factory);
+    // Ctrl+G (35007 of the cursor keys): the dialog over 0 to end starting at the cursor,
+    // previewing the typed frame on the tracks and the scene; the frame typed, clamped, on OK,
+    // none on Cancel.
+    std::optional<int> RunCursorPositionDialog(int cursor, int end);
+    // 7022 (the marker dialog unless playing) and 35008 (quick): a marker at the cursor, on the
+    // shown key-editor page's object in the key editor; one within 250 ms of the last is dropped.
+    void OnMarkerCommand(UINT id);
+    // The clock marker commands are timed by, in ms (the window layer's clock by default).
+    void SetMarkerClock(std::function<std::uint64_t()> clock) { m_MarkerClock = std::move(clock); }
+    // The level meter and its toggle button at the right, the tabs, tracks and scroll bar ending
+    // at the button: the meter 60 px wide (scaled) with "ShowVolume", none without; neither takes
+    // room in a project without audio channels. False when everything was already in place.
+    bool LayoutVolumeMeter(bool redraw);
+    // 2587: "ShowVolume" flipped, laid out and saved.
+    void OnToggleVolumeBar();
 
 protected:
     LRESULT WindowProc(UINT msg, WPARAM w, LPARAM l) override;
@@ -801,6 +827,16 @@ private:
     bool m_bSwitchMenuOpen = false;
     // The item the drawn switch menu ran (0: none).
     UINT m_nSwitchMenuChosen = 0;
+
+private:
+    // The time of the last marker command (none yet) and the clock it is read from; whether a
+    // marker command now would be dropped.
+    std::optional<std::uint64_t> m_LastMarkerCommand;
+    std::function<std::uint64_t()> m_MarkerClock;
+    std::uint64_t MarkerClockNow() const;
+    bool InMarkerRepeatWindow() const;
+    // The picture the level meter's button shows.
+    std::string m_VolumeIcon;
 };
 
 // Each control of the bar asks the target for its enabled and checked state and shows it; true

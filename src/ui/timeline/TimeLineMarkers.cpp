@@ -4,11 +4,13 @@
 // menu of the ruler and the rows.
 #include <algorithm>
 #include <climits>
+#include <utility>
 
 #include "base/appparams/AppParameters.h"
 #include "model/project/Project.h"
 #include "model/project/Scene.h"
 #include "platform/registry/Registry.h"
+#include "platform/window/core/App.h"
 #include "platform/window/core/Menu.h"
 #include "settings/params/AppParams.h"
 #include "ui/dialogs/MarkerSettingsDlg.h"
@@ -27,7 +29,47 @@ int StartOf(const CBaseObject* object) {
     return object ? int(std::clamp<std::int64_t>(object->GetAbsoluteStartTime(), INT_MIN, INT_MAX))
                   : 0;
 }
+// Marker commands closer together than this are one press (a held key, a double press).
+constexpr std::uint64_t kMarkerRepeatMs = 250;
 } // namespace
+
+std::uint64_t CTimeLineManager::MarkerClockNow() const {
+    if (m_MarkerClock)
+        return m_MarkerClock();
+    wk::App* app = wk::App::Get();
+    return app && app->GetBackend() ? app->GetBackend()->NowMs() : 0;
+}
+
+bool CTimeLineManager::InMarkerRepeatWindow() const {
+    const std::uint64_t now = MarkerClockNow();
+    return m_LastMarkerCommand && now >= *m_LastMarkerCommand &&
+           now - *m_LastMarkerCommand < kMarkerRepeatMs;
+}
+
+void CTimeLineManager::OnMarkerCommand(UINT id) {
+    const std::uint64_t now = MarkerClockNow();
+    // Every call counts as the last one, the dropped ones too.
+    const std::optional<std::uint64_t> last = std::exchange(m_LastMarkerCommand, now);
+    if (last && now >= *last && now - *last < kMarkerRepeatMs)
+        return;
+    // Markers are made while the scene plays too, not while a project is built or the editor is
+    // busy (the commands are disabled then).
+    CObjectsContainer* c = GetContainer();
+    if (!c || m_pScene->IsBuilding() || m_pScene->IsBusy())
+        return;
+    // 7022 asks in the marker dialog, unless the scene plays.
+    const bool quick = id == 35008 || m_pScene->IsPlaying();
+    if (!m_bTimelineMode) {
+        // The key editor: on the shown page's object, which takes its marker frames again.
+        IKeyEditorPage* page = GetKeyEditorPage();
+        if (page && page->GetPageObject()) {
+            CreateMarker(quick, page->GetPageObject(), false);
+            page->RefreshMarkerFrames();
+        }
+        return;
+    }
+    CreateMarker(quick, c->GetActiveObject(), true);
+}
 
 bool CTimeLineManager::CreateMarker(bool quick, CBaseObject* level, bool fromTimeline) {
     CObjectsContainer* c = GetContainer();

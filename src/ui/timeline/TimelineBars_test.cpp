@@ -297,9 +297,9 @@ TEST_F(TimelineBarsTest, TimelineShortcutsAreTheBuiltInTableUntilASchemeOverride
     };
     for (const auto& k : table223)
         EXPECT_EQ(keys.TranslateKey(k.vk, k.mods), k.command) << k.vk << "/" << int(k.mods);
-    // The divide keys also start the two-stroke 100 percent: a second press completes it, any
-    // other key gives the one-stroke command of that key.
-    EXPECT_EQ(keys.TranslateKey(0x6f, 0), 0u);
+    // The divide keys zoom to 100 percent at once and also start the two-stroke restore: a
+    // second press completes it.
+    EXPECT_EQ(keys.TranslateKey(0x6f, 0), 7004u);
     EXPECT_EQ(keys.TranslateKey(0x6f, 0), 7006u);
 
     // A user scheme names the timeline's keys: it replaces the table.

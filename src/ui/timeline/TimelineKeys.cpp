@@ -56,7 +56,7 @@ bool CTimeLineManager::OnCursorKeyCommand(UINT id) {
     }
     const bool edgeCommand =
         id == kCmdPreviousEdge || id == kCmdNextEdge || id == 35005 || id == 35006;
-    if (((id < 34986 || id > 34999) && !edgeCommand) || !m_bTimelineMode)
+    if (((id < 34986 || id > 34999) && !edgeCommand && id != 35007) || !m_bTimelineMode)
         return false;
     FlushDeferredActions();
     CObjectsContainer* container = GetContainer();
@@ -125,6 +125,10 @@ bool CTimeLineManager::OnCursorKeyCommand(UINT id) {
     case kCmdNextEdge:
         cursor = *edges.next;
         break;
+    case 35007:
+        // Cancelled: the cursor stays (and comes back from where the dialog previewed).
+        cursor = RunCursorPositionDialog(c, e).value_or(c);
+        break;
     default:
         break;
     }
@@ -132,7 +136,7 @@ bool CTimeLineManager::OnCursorKeyCommand(UINT id) {
     m_TrackControl.Invalidate(FALSE);
     OnWorkAreaChanged();
     SetCursorPosition(this, 2, cursor);
-    const bool centre = id == kCmdPreviousEdge || id == kCmdNextEdge;
+    const bool centre = id == kCmdPreviousEdge || id == kCmdNextEdge || id == 35007;
     if (centre)
         ScrollCursorIntoView(0);
     else if (cursor != c)
@@ -276,16 +280,40 @@ void CTimeLineManager::OnTrackMouseWheel(UINT flags, short delta) {
     t.SetViewPort(r.start, r.end);
 }
 
+namespace {
+
+// An edit box keeps the keys typed into it: a plain edit (the ruler's time edit among them) or
+// the edit of a bar's control.
+bool IsEditWindow(wk::HWND h) {
+    if (!h)
+        return false;
+    if (dynamic_cast<wk::Edit*>(wk::Wnd::FromHandle(h)))
+        return true;
+    const wk::WindowData* d = wk::FindWindowData(h);
+    return d && d->className == wk::kEditClass;
+}
+
+} // namespace
+
 BOOL CTimeLineManager::PreTranslateMessage(wk::MSG* msg) {
     using namespace wk;
-    if (msg->message >= WM_KEYDOWN && msg->message <= 0x109) {
-        const int key = int(msg->wParam);
-        App* app = App::Get();
-        const HWND focus = app ? app->GetFocus() : 0;
-        if (key != VK_TAB && key != VK_RETURN && key != VK_ESCAPE && focus &&
-            dynamic_cast<Edit*>(Wnd::FromHandle(focus)))
+    // Ctrl ends the Shift-click range of the ruler.
+    if (m_bAnchorActive && GetKeyState(VK_CONTROL) < 0)
+        m_bAnchorActive = false;
+    App* app = App::Get();
+    const HWND focus = app ? app->GetFocus() : 0;
+    const bool key = msg->message >= WM_KEYDOWN && msg->message <= 0x109;
+    if (key) {
+        const int vk = int(msg->wParam);
+        if (vk != VK_TAB && vk != VK_RETURN && vk != VK_ESCAPE && IsEditWindow(focus))
             return FALSE;
-        if (m_pCommandBars && m_bTimelineMode &&
+    }
+    if (m_pCommandBars && m_pScene->HasCanvas()) {
+        // The range also ends when the focus leaves the tracks.
+        if (m_bAnchorActive && focus != m_TrackControl.GetSafeHwnd())
+            m_bAnchorActive = false;
+        // Keys typed on the canvas are the canvas's.
+        if (key && !m_pScene->IsCanvasWindow(focus) &&
             (msg->message == WM_KEYDOWN || msg->message == WM_SYSKEYDOWN)) {
             BYTE modifiers = 0;
             if (GetKeyState(VK_CONTROL) < 0)
@@ -295,12 +323,14 @@ BOOL CTimeLineManager::PreTranslateMessage(wk::MSG* msg) {
             if (GetKeyState(VK_MENU) < 0)
                 modifiers |= FALT;
             if (const UINT command =
-                    m_pCommandBars->GetShortcutManager().TranslateKey(UINT(key), modifiers)) {
+                    m_pCommandBars->GetShortcutManager().TranslateKey(UINT(msg->wParam), modifiers)) {
                 SendMessage(WM_COMMAND, MAKEWPARAM(command, 0), 0);
                 return TRUE;
             }
         }
     }
+    if (key && m_pMain->TranslateShortcut(*msg))
+        return TRUE;
     return Dialog::PreTranslateMessage(msg);
 }
 

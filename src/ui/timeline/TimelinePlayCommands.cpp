@@ -65,6 +65,9 @@ bool CTimeLineManager::OnBarCommand(UINT id) {
     case 7044:
         OnToggleProxy();
         return true;
+    case kVolumeExpandId:
+        OnToggleVolumeBar();
+        return m_bTimelineMode;
     case 7011:
     case 7013:
     case 7043:

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "model/entities/UndoItem.h"
+#include "platform/window/core/Messages.h"
 
 class CBaseObject;
 class CBaseParameter;
@@ -92,6 +93,11 @@ public:
     // listed; the chosen command comes back to the timeline window.
     virtual void ShowObjectMenu(unsigned /*menuId*/, int /*screenX*/, int /*screenY*/,
                                 const std::vector<unsigned>& /*removed*/) {}
+    // Whether the scene window has its canvas and its canvas editor (the timeline's shortcuts
+    // need them), and whether a window is the canvas or the canvas editor's (keys typed there are
+    // the canvas's, not the timeline's).
+    virtual bool HasCanvas() const { return true; }
+    virtual bool IsCanvasWindow(wk::HWND /*hwnd*/) const { return false; }
 };
 
 // The editor context's operations on the timeline's selection that the window hands on: cutting
@@ -130,6 +136,9 @@ public:
     // The multicam pane looks again at which clip it shows.
     virtual void RecheckMulticamPane() {}
     // A message box of the language strings by id, and one by message key (the pressed id).
+    // The main window's keyboard shortcuts for a key the timeline did not take; true when one
+    // ran.
+    virtual bool TranslateShortcut(wk::MSG& /*msg*/) { return false; }
     virtual INT_PTR MessageBoxId(unsigned id, unsigned flags);
     virtual INT_PTR MessageKey(const char* key, unsigned flags);
 };

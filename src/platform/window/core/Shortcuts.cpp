@@ -46,6 +46,13 @@ std::vector<KeyNameEntry> MakeTable() {
     return t;
 }
 
+// Keys the fixed table leaves out, by what they type on the keyboard (the punctuation keys of
+// the common layout).
+constexpr KeyNameEntry kLayoutNames[] = {
+    {186, ";"}, {187, "="}, {188, ","}, {189, "-"},  {190, "."}, {191, "/"},
+    {192, "`"}, {219, "["}, {220, "\\"}, {221, "]"}, {222, "'"},
+};
+
 bool EqualNoCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size())
         return false;
@@ -103,6 +110,10 @@ std::string GetKeyName(UINT vk) {
         if (e.vk == vk)
             return e.name;
     }
+    for (const auto& e : kLayoutNames) {
+        if (e.vk == vk)
+            return e.name;
+    }
     char buf[16];
     std::snprintf(buf, sizeof buf, "0x%02x", vk & 0xFFFF);
     return buf;
@@ -111,6 +122,10 @@ std::string GetKeyName(UINT vk) {
 UINT FindKeyByName(std::string_view name) {
     for (const auto& e : KeyNameTable()) {
         if (EqualNoCase(name, e.name))
+            return e.vk;
+    }
+    for (const auto& e : kLayoutNames) {
+        if (name == e.name)
             return e.vk;
     }
     if (name.size() > 2 && name.size() <= 6 && StartsWithNoCase(name, "0x")) {
@@ -179,24 +194,33 @@ UINT ShortcutManager::TranslateKey(UINT vk, BYTE modifiers) {
     };
     if (!m_Pending.IsEmpty()) {
         const KeyStroke first = m_Pending;
+        const bool firstActed = m_bPendingActed;
         m_Pending = {};
+        m_bPendingActed = false;
         for (const auto& s : m_Table) {
             if (!s.second.IsEmpty() && same(s.first, first) && same(s.second, press))
                 return s.command;
         }
-        return 0;
-    }
-    for (const auto& s : m_Table) {
-        if (!s.second.IsEmpty() && same(s.first, press)) {
-            m_Pending = press;
+        // A first stroke that ran a command of its own leaves the next press its own meaning.
+        if (!firstActed)
             return 0;
+    }
+    UINT single = 0;
+    for (const auto& s : m_Table) {
+        if (s.second.IsEmpty() && same(s.first, press)) {
+            single = s.command;
+            break;
         }
     }
     for (const auto& s : m_Table) {
-        if (s.second.IsEmpty() && same(s.first, press))
-            return s.command;
+        if (!s.second.IsEmpty() && same(s.first, press)) {
+            // A key that is a shortcut by itself runs it at once and may still begin a chord.
+            m_Pending = press;
+            m_bPendingActed = single != 0;
+            return single;
+        }
     }
-    return 0;
+    return single;
 }
 
 } // namespace wk

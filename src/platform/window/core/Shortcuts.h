@@ -34,10 +34,11 @@ struct Shortcut {
     friend bool operator==(const Shortcut&, const Shortcut&) = default;
 };
 
-// The name of a key: the fixed table's, else "0x" and two or more hexadecimal digits.
+// The name of a key: the fixed table's, else for the punctuation keys the character they type
+// ("=", "-", "/", "\\", "[", "]", ...), else "0x" and two or more hexadecimal digits.
 std::string GetKeyName(UINT vk);
-// The virtual key of a name: the table's (without regard to case), else a "0x" hexadecimal code;
-// 0 when neither.
+// The virtual key of a name: the table's (without regard to case), a punctuation key's
+// character, else a "0x" hexadecimal code; 0 when none.
 UINT FindKeyByName(std::string_view name);
 // Every key the table names, in table order (108 entries; "Win" names 91 and 92).
 struct KeyNameEntry {
@@ -60,6 +61,7 @@ public:
     void RemoveAll() {
         m_Table.clear();
         m_Pending = {};
+        m_bPendingActed = false;
     }
     void Add(const Shortcut& shortcut) { m_Table.push_back(shortcut); }
     // Parses the key text and appends the shortcut; FALSE when the text does not parse.
@@ -69,13 +71,17 @@ public:
 
     // Matches a key press (modifiers as FCONTROL/FSHIFT/FALT/FWIN): the command of a complete
     // one-stroke or two-stroke shortcut, or 0. A press that starts a two-stroke shortcut is kept
-    // for the next press; a press that completes nothing drops it.
+    // for the next press; a press that completes nothing drops it. A key that is a one-stroke
+    // shortcut as well runs that at once ("M" and "M, M"); the press after it then completes the
+    // chord or counts on its own.
     UINT TranslateKey(UINT vk, BYTE modifiers);
     bool IsWaitingForSecondStroke() const { return !m_Pending.IsEmpty(); }
 
 private:
     std::vector<Shortcut> m_Table;
     KeyStroke m_Pending;
+    // The pending first stroke ran its own one-stroke command.
+    bool m_bPendingActed = false;
 };
 
 } // namespace wk

@@ -41,8 +41,20 @@ TEST(ShortcutKeys, TextsAndTheirStrokes) {
         {"Shift+Num +", true, {FVIRTKEY | FSHIFT, 107}, {}, nullptr},
         {"M, M", true, {FVIRTKEY, 'M'}, {FVIRTKEY, 'M'}, nullptr},
         {"Num /, Num /", true, {FVIRTKEY, 111}, {FVIRTKEY, 111}, nullptr},
-        {"0xbf, 0xbf", true, {FVIRTKEY, 191}, {FVIRTKEY, 191}, nullptr},
-        {"0XBF", true, {FVIRTKEY, 191}, {}, "0xbf"},
+        {"0xbf, 0xbf", true, {FVIRTKEY, 191}, {FVIRTKEY, 191}, "/, /"},
+        {"0XBF", true, {FVIRTKEY, 191}, {}, "/"},
+        // The punctuation keys by the character they type, with and without modifiers; a
+        // comma key before the stroke separator.
+        {"Shift+=", true, {FVIRTKEY | FSHIFT, 187}, {}, nullptr},
+        {"Ctrl+-", true, {FVIRTKEY | FCONTROL, 189}, {}, nullptr},
+        {"Shift+\\", true, {FVIRTKEY | FSHIFT, 220}, {}, nullptr},
+        {"Alt+[", true, {FVIRTKEY | FALT, 219}, {}, nullptr},
+        {"Alt+]", true, {FVIRTKEY | FALT, 221}, {}, nullptr},
+        {"/, /", true, {FVIRTKEY, 191}, {FVIRTKEY, 191}, nullptr},
+        {",, M", true, {FVIRTKEY, 188}, {FVIRTKEY, 'M'}, nullptr},
+        {"Shift+Num -", true, {FVIRTKEY | FSHIFT, 109}, {}, nullptr},
+        {"Shift+Num /", true, {FVIRTKEY | FSHIFT, 111}, {}, nullptr},
+        {"0xe2", true, {FVIRTKEY, 0xe2}, {}, nullptr},
         {"alt+shift+ctrl+n",
          true,
          {FVIRTKEY | FCONTROL | FSHIFT | FALT, 'N'},
@@ -89,6 +101,16 @@ TEST(ShortcutManager, OneAndTwoStrokeChords) {
     EXPECT_FALSE(m.IsWaitingForSecondStroke());
     EXPECT_EQ(m.TranslateKey(46, 0), 101u);
     EXPECT_EQ(m.FindShortcutText(7022), "M, M");
+
+    // A key that is a shortcut by itself too runs it at once; the next press completes the chord
+    // or, completing nothing, counts on its own.
+    ASSERT_TRUE(m.AddShortcut(35008, "M"));
+    EXPECT_EQ(m.TranslateKey('M', 0), 35008u);
+    EXPECT_TRUE(m.IsWaitingForSecondStroke());
+    EXPECT_EQ(m.TranslateKey('M', 0), 7022u);
+    EXPECT_EQ(m.TranslateKey('M', 0), 35008u);
+    EXPECT_EQ(m.TranslateKey(46, 0), 101u);
+    EXPECT_FALSE(m.IsWaitingForSecondStroke());
 }
 
 } // namespace
