@@ -161,6 +161,87 @@ TEST_F(MyTrackControlTest, SetTimeCodeTextDuringItsOwnNotificationIsIgnored) {
     EXPECT_EQ(owner.Count(kTrackNotifyTimeCodeText), 1);
 }
 
+// The text and edit boxes at the header's left end: 8 px in, as wide as the columns left of the
+// track area less 16 px (220 px without a track area), 20 px high (the edit 1 px wider on each
+// side and 1 px taller), centred in the header, at 96, 144 and 192 DPI. The list's columns end at
+// 180 px.
+TEST_F(MyTrackControlTest, TimeCodeBoxesFollowTheTrackAreaAndTheDpi) {
+    Load(kTwoClips);
+    struct Case {
+        int dpi;
+        bool trackArea;
+        int textLeft, textRight, editLeft, editRight, height;
+    };
+    const Case cases[] = {
+        {96, true, 8, 172, 7, 173, 20},      {144, true, 12, 168, 11, 170, 30},
+        {192, true, 16, 164, 14, 166, 40},   {96, false, 8, 228, 7, 229, 20},
+        {144, false, 12, 342, 11, 344, 30},  {192, false, 16, 456, 14, 458, 40},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.dpi << " dpi, track area " << c.trackArea);
+        h.SetDpi(c.dpi);
+        // An item index no column has: no track column, so no track area.
+        track.SetTrackColumnIndex(c.trackArea ? kColumnTrack : 99);
+        track.AdjustLayout();
+        ASSERT_EQ(track.GetTrackArea().left, c.trackArea ? 180 : 0);
+        const RECT head = track.GetHeaderRect();
+        const RECT text = Header()->GetTextBox(), edit = Header()->GetEditBox();
+        EXPECT_EQ(text.left, head.left + c.textLeft);
+        EXPECT_EQ(text.right, head.left + c.textRight);
+        EXPECT_EQ(edit.left, head.left + c.editLeft);
+        EXPECT_EQ(edit.right, head.left + c.editRight);
+        const int top = head.top + (head.Height() - c.height) / 2;
+        EXPECT_EQ(text.top, top);
+        EXPECT_EQ(text.bottom, top + c.height);
+        EXPECT_EQ(edit.top, top);
+        EXPECT_EQ(edit.bottom, top + wk::ScaleRound(21, c.dpi));
+    }
+    h.SetDpi(96);
+    track.SetTrackColumnIndex(kColumnTrack);
+}
+
+// While the time code shows, the list's columns draw no captions under it (they stay the columns'
+// tooltips) and one edge marks where the ruler begins; without a time code the captions show.
+TEST_F(MyTrackControlTest, TimeCodeTakesTheHeaderOverTheListColumns) {
+    Load(kTwoClips);
+    ReportColumn* layers = track.GetColumns()->GetAt(5);
+    const RECT head = track.GetHeaderRect();
+    const RECT a = track.GetTrackArea();
+    auto header = [&](const std::string& caption) {
+        layers->SetCaption(caption);
+        track.RedrawControl();
+        const gfx::Image shot = h.Render(owner.m_hWnd);
+        std::vector<std::uint32_t> px;
+        for (int y = head.top; y < head.bottom; ++y)
+            for (int x = head.left; x < a.left; ++x)
+                px.push_back(shot.GetPixel(x, y));
+        return px;
+    };
+    Header()->SetTimeCodeText("00:00:01.000", false);
+    const auto shownCaption = header("Layers\nThe rows' layers");
+    const auto shownNone = header("");
+    EXPECT_TRUE(shownCaption == shownNone) << "a caption drawn under the time code";
+    layers->SetCaption("Layers\nThe rows' layers");
+    ToolInfo ti;
+    const POINT over{(track.GetColumnRect(layers).left + track.GetColumnRect(layers).right) / 2,
+                     (head.top + head.bottom) / 2};
+    EXPECT_EQ(Header()->OnToolHitTest(over, &ti), layers->GetIndex());
+    EXPECT_EQ(ti.text, "Layers\nThe rows' layers");
+    {
+        track.RedrawControl();
+        const gfx::Image shot = h.Render(owner.m_hWnd);
+        const std::uint32_t edge = shot.GetPixel(a.left - 1, (head.top + head.bottom) / 2);
+        const COLORREF border = track.GetPaintManager()->m_clrHeaderBorder;
+        EXPECT_EQ(RGB(BYTE(edge >> 16), BYTE(edge >> 8), BYTE(edge)), border);
+    }
+    Header()->SetTimeCodeText("", false);
+    EXPECT_FALSE(header("Layers") == header("")) << "no caption without a time code";
+    EXPECT_FALSE(header("") == shownNone) << "the time code's text not drawn";
+    Header()->ShowTimeCodeText(false);
+    Header()->SetTimeCodeText("00:00:01.000", false);
+    EXPECT_FALSE(header("Layers") == header("")) << "no caption while the time code is hidden";
+}
+
 TEST_F(MyTrackControlTest, TimeCursorDragSetsTheWorkAreaOnlyWithShift) {
     Load(kTwoClips);
     const int y = track.GetRulerRect().bottom - 3;

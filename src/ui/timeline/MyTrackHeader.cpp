@@ -6,6 +6,7 @@
 #include "base/sharedhelpers/ValueRestorer.h"
 #include "platform/gfx/Canvas.h"
 #include "platform/window/core/DpiScale.h"
+#include "platform/window/core/ReportPaint.h"
 #include "settings/params/AppParams.h"
 #include "ui/timeline/TimeCodeMaskEdit.h"
 
@@ -66,8 +67,23 @@ bool CMyTrackHeader::EditOpen() const {
     return m_pEdit && m_pEdit->m_hWnd && m_pEdit->IsWindowVisible();
 }
 
+bool CMyTrackHeader::IsTimeCodeDisplayed() const {
+    return (m_bShown && !m_strTimeCode.empty()) || EditOpen();
+}
+
+bool CMyTrackHeader::IsCaptionShown(const wk::ReportColumn* column) const {
+    return column == m_pTrack->GetTrackColumn() || !IsTimeCodeDisplayed();
+}
+
 void CMyTrackHeader::Draw(gfx::Canvas& dc, const RECT& header) {
     wk::TrackHeader::Draw(dc, header);
+    if (!IsTimeCodeDisplayed())
+        return;
+    // The one edge left between the time code and the ruler: where the list's columns end.
+    const RECT a = m_pTrack->GetTrackArea();
+    if (a.Width() > 0 && a.left > header.left)
+        dc.FillSolidRect(RECT{a.left - 1, header.top + 2, a.left, header.bottom - 3},
+                         m_pTrack->GetPaintManager()->m_clrHeaderBorder);
     if (!m_bShown || m_strTimeCode.empty() || EditOpen())
         return;
     gfx::Font font;

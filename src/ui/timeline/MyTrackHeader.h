@@ -31,6 +31,10 @@ public:
     bool WasCursorDragged() const { return m_bCursorDragged; }
     CTimeCodeMaskEdit* GetEdit() const { return m_pEdit.get(); }
 
+    // Whether the time code (its text or its open edit) takes the header's left end: the columns
+    // left of the track area then show no captions or icons there (they remain the columns'
+    // tooltips).
+    bool IsTimeCodeDisplayed() const;
     // The box the text is drawn in and the one the edit covers (client coordinates).
     RECT GetTextBox() const;
     RECT GetEditBox() const;
@@ -38,6 +42,9 @@ public:
     void Draw(gfx::Canvas& dc, const RECT& header) override;
     void OnLButtonDblClk(UINT flags, POINT pt) override;
     void TrackTimeCursor(POINT pt, BOOL range) override;
+
+protected:
+    bool IsCaptionShown(const wk::ReportColumn* column) const override;
 
 private:
     RECT Box(int leftInset, int extraWidth, int extraHeight) const;

@@ -27,7 +27,7 @@ void ReportHeader::Draw(gfx::Canvas& dc, const RECT& header) {
         RECT r = m_pControl->GetColumnRect(c);
         r.top = header.top;
         r.bottom = header.bottom;
-        if (r.right > header.left && r.left < header.right && r.Width() > 0)
+        if (r.right > header.left && r.left < header.right && r.Width() > 0 && IsCaptionShown(c))
             paint->DrawColumnHeader(dc, m_pControl, c, r);
     }
     if (m_Mode == Mode::MoveColumn && m_nDropPosition >= 0) {

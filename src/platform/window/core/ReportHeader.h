@@ -58,6 +58,10 @@ public:
     bool IsTracking() const { return m_Mode != Mode::None; }
 
 protected:
+    // Whether the column's caption and icon are drawn in the header (a derived header that shows
+    // something of its own over some columns leaves them out there).
+    virtual bool IsCaptionShown(const ReportColumn* /*column*/) const { return true; }
+
     enum class Mode { None, Pressed, Resize, MoveColumn };
     ReportControl* m_pControl;
     Mode m_Mode = Mode::None;

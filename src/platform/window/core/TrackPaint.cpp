@@ -264,6 +264,9 @@ void TrackPaint::DrawTimeRuler(gfx::Canvas& dc, TrackControl* control) {
     dc.FillSolidRect(RECT{ruler.left, ruler.top, ruler.right, control->GetHeaderRect().bottom},
                      m_clrRulerBack);
     const RECT band{ruler.left, ruler.top + m_nWorkAreaBand, ruler.right, ruler.bottom};
+    // A label near either end is cut at the ruler's edge, not drawn over the list's header.
+    const int saved = dc.SaveDC();
+    dc.IntersectClipRect(ruler);
     const int step = GetTickStep(control);
     const std::int64_t first = std::int64_t(std::ceil(model.GetViewPortMin() / step)) * step;
     const gfx::Font old = dc.SelectFont(m_fontText);
@@ -286,6 +289,7 @@ void TrackPaint::DrawTimeRuler(gfx::Canvas& dc, TrackControl* control) {
         }
     }
     dc.SelectFont(old);
+    dc.RestoreDC(saved);
 }
 
 void TrackPaint::DrawTimeHeader(gfx::Canvas& dc, TrackControl* control) {
