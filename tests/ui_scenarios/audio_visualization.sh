@@ -1,7 +1,8 @@
 #!/bin/bash
 # Audio visualisations in the running program under Xvfb: a sound chosen through "Add audio
 # spectrum" becomes a spectrum object (class 39) whose bars show on the paper while the cursor is
-# inside the sound; "Add audio abstraction" adds an abstraction object (class 40).
+# inside the sound; "Add audio abstraction" adds an abstraction object (class 40); both last the
+# scene, as a new object does with no work area.
 #
 # usage: audio_visualization.sh QUILLCUT QCDRIVE QCEXPORT
 QUILLCUT=$1 QCDRIVE=$2 QCEXPORT=$3
@@ -31,6 +32,11 @@ drive settle >/dev/null
 check_eq "one spectrum object" 1 "$(count 39)"
 SPECTRUM=$(drive dump model | json '[.objects[] | select(.class == 39)][0]')
 check_eq "its resource is the sound" "$WORK/tone.wav" "$(echo "$SPECTRUM" | json .resource)"
+# With the cursor at the start and no work area it lasts the whole scene, up to its end marker.
+END=$(drive dump timeline | json .timeline.endMarker.position)
+check "the scene has an end ($END)" test "$END" -gt 1
+check_eq "the spectrum starts at the cursor" 0 "$(echo "$SPECTRUM" | json .start)"
+check_eq "the spectrum lasts the scene" "$END" "$(echo "$SPECTRUM" | json .duration)"
 screen
 crop_rect "$WORK/paper_spectrum.png" "$PAPER"
 DIFF=$(compare -metric AE -fuzz 10% "$WORK/paper_empty.png" "$WORK/paper_spectrum.png" null: 2>&1 |
@@ -43,6 +49,8 @@ drive settle >/dev/null
 drive drag "$WND" $((OX + 40)) $((OY + 40)) $((OX + 200)) $((OY + 150)) >/dev/null
 drive settle >/dev/null
 check_eq "one abstraction object" 1 "$(count 40)"
+check_eq "the abstraction lasts the scene" "$END" \
+    "$(drive dump model | json '[.objects[] | select(.class == 40)][0].duration')"
 screen
 quit
 scenario_end audio_visualization

@@ -10,6 +10,7 @@
 #include "ui/scene/SceneAdding.h"
 #include "ui/scene/SceneCanvasView.h"
 #include "ui/scene/SceneDlg.h"
+#include "ui/timelinecore/MyTrackMarker.h"
 #include "ui/timelinecore/MyTrackBlock.h"
 #include "ui/uihelpers/UiHelpers.h"
 
@@ -71,7 +72,7 @@ void CSceneTimelineLink::RepaintRows() {
 }
 
 ui::ISceneTimeline::ViewRange CSceneTimelineLink::GetViewRange(void*) const {
-    const CMyTrackControl& track = m_Manager.GetTrackControl();
+    CMyTrackControl& track = m_Manager.GetTrackControl();
     return {std::int64_t(track.GetViewPortMin()), std::int64_t(track.GetViewPortMax()),
             track.GetTimeLineMin(), track.GetTimeLineMax()};
 }
@@ -86,6 +87,20 @@ std::int64_t CSceneTimelineLink::GetFirstVisibleFrame(void*) {
 
 int CSceneTimelineLink::GetCursorFrame() const {
     return m_Manager.GetTrackControl().GetTimeLinePosition();
+}
+
+bool CSceneTimelineLink::HasSceneEnd() const {
+    return m_Manager.GetSceneEndMarker() != nullptr;
+}
+
+int CSceneTimelineLink::GetSceneEnd() const {
+    const CMyTrackMarker* end = m_Manager.GetSceneEndMarker();
+    return end ? end->GetPosition() : 0;
+}
+
+std::pair<int, int> CSceneTimelineLink::GetMarkedRange() const {
+    CMyTrackControl& track = m_Manager.GetTrackControl();
+    return {track.GetWorkAreaMin(), track.GetWorkAreaMax()};
 }
 
 std::int64_t CSceneTimelineLink::GetViewCursor(void*) const {

@@ -40,6 +40,10 @@ public:
     void SetVisibleRange(void* nestedView, std::int64_t start, std::int64_t end) override;
     std::int64_t GetFirstVisibleFrame(void* nestedView) override;
     int GetCursorFrame() const override;
+    // New objects' time span: the scene-end marker (the shown level's end) and the work area.
+    bool HasSceneEnd() const override;
+    int GetSceneEnd() const override;
+    std::pair<int, int> GetMarkedRange() const override;
     std::int64_t GetViewCursor(void* nestedView) const override;
     void UpdatePlaybackPosition(void* nestedView, std::int64_t frame) override;
     void SetCursorTime(std::int64_t frame, bool seek) override;
