@@ -173,9 +173,9 @@ TEST_F(MyTrackControlTest, TimeCodeBoxesFollowTheTrackAreaAndTheDpi) {
         int textLeft, textRight, editLeft, editRight, height;
     };
     const Case cases[] = {
-        {96, true, 8, 172, 7, 173, 20},      {144, true, 12, 168, 11, 170, 30},
-        {192, true, 16, 164, 14, 166, 40},   {96, false, 8, 228, 7, 229, 20},
-        {144, false, 12, 342, 11, 344, 30},  {192, false, 16, 456, 14, 458, 40},
+        {96, true, 8, 172, 7, 173, 20},     {144, true, 12, 168, 11, 170, 30},
+        {192, true, 16, 164, 14, 166, 40},  {96, false, 8, 228, 7, 229, 20},
+        {144, false, 12, 342, 11, 344, 30}, {192, false, 16, 456, 14, 458, 40},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.dpi << " dpi, track area " << c.trackArea);

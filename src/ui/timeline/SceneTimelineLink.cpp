@@ -10,8 +10,8 @@
 #include "ui/scene/SceneAdding.h"
 #include "ui/scene/SceneCanvasView.h"
 #include "ui/scene/SceneDlg.h"
-#include "ui/timelinecore/MyTrackMarker.h"
 #include "ui/timelinecore/MyTrackBlock.h"
+#include "ui/timelinecore/MyTrackMarker.h"
 #include "ui/uihelpers/UiHelpers.h"
 
 namespace qc::timeline {
