@@ -70,10 +70,10 @@ drive settle >/dev/null
 box "$WORK/solid.png"
 SOLID=$(white "$WORK/solid.png")
 check "the brush fills the box ($SOLID px still white)" test "$SOLID" -lt 50
-# The grid holds the keyboard after the change: a click on the object gives it back to the canvas.
+# The grid holds the keyboard after the change: the undo key goes to the canvas itself.
 drive click "$WND" "$(((L + R) / 2))" "$(((T + B) / 2))" >/dev/null
 drive settle >/dev/null
-drive key 0x5A ctrl >/dev/null
+drive key 0x5A ctrl to "$WND" >/dev/null
 drive settle >/dev/null
 box "$WORK/undone.png"
 UNDONE=$(white "$WORK/undone.png")
