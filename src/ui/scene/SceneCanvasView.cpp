@@ -324,8 +324,9 @@ std::string CSceneCanvasView::DumpAutomation() const {
                    ",\"locked\":" + (e->GetUserLock() ? "true" : "false") + MediaJson(e);
         if (const auto* object = dynamic_cast<const CBaseObject*>(e)) {
             const CBaseObject* parent = object->GetParentObject();
+            // The class is written with the timing above.
             objects += ",\"BlendingOpacity\":" + std::to_string(object->GetOwnBlending().Opacity) +
-                       ",\"class\":" + std::to_string(object->GetClassId()) + ",\"parent\":" +
+                       ",\"parent\":" +
                        (parent ? std::to_string(parent->GetObjectId()) : std::string("null"));
             if (const CBaseEffectsParams* params = object->GetBaseEffectsParams())
                 objects += ",\"RotateAngle\":" + std::to_string(params->GetRotateAngle100()) +
