@@ -131,8 +131,7 @@ using PixelFormat = agg::pixfmt_bgra32_plain;
 // A mapping whose source points stay within a million pixels either way (a NaN at the origin):
 // near a quad's vanishing line the perspective sends points towards infinity, beyond an int in the
 // image filters' sub-pixel units.
-template <class Transform>
-struct BoundedTransform {
+template <class Transform> struct BoundedTransform {
     const Transform* mapping;
     void transform(double* x, double* y) const {
         mapping->transform(x, y);
@@ -529,7 +528,8 @@ bool CPerspectiveEffect::RenderMappedQuad(int kind, int interpolation, int repli
     const bool nearest = interpolation == 1;
     if (mapping.projective) {
         BoundedTransform<agg::trans_perspective> bounded{&mapping.perspective};
-        agg::span_interpolator_trans<BoundedTransform<agg::trans_perspective>> interpolator(bounded);
+        agg::span_interpolator_trans<BoundedTransform<agg::trans_perspective>> interpolator(
+            bounded);
         FillWithReplicate(replicate, destination, nearest, interpolator, picturePixels, renderer,
                           target.width, target.height);
     } else {

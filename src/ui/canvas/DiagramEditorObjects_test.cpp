@@ -209,9 +209,9 @@ TEST_F(ObjectsFixture, EffectCentresAreDraggedByTheirHandleInOneUndoStep) {
     auto* rays = new CGLGodraysEffect;
     auto* shift = new CShiftPositionTextEffect;
     SetFirstValue(*shift, "TextEffectMove_Offset", CShiftPositionTextEffect::kModeStaticPoint);
-    const Case cases[] = {{rays, "GLGodray_X", "GLGodray_Y", C(160, 20)},
-                          {shift, "TextEffectMove_StaticPointX", "TextEffectMove_StaticPointY",
-                           C(100, 50)}};
+    const Case cases[] = {
+        {rays, "GLGodray_X", "GLGodray_Y", C(160, 20)},
+        {shift, "TextEffectMove_StaticPointX", "TextEffectMove_StaticPointY", C(100, 50)}};
     int id = 40;
     for (const Case& c : cases) {
         c.effect->SetObjectId(++id);
@@ -237,15 +237,14 @@ TEST_F(ObjectsFixture, EffectCentresAreDraggedByTheirHandleInOneUndoStep) {
     rays->FindParameter("GLGodrayShowCenter")->SetChecked(0);
     container.UnselectAll();
     container.Select(rays, 1);
-    EXPECT_NE(editor.HitTestEntity(rays, C(50, 75),
-                                   editor.CanvasRectToClientInt(rays->GetRectF())),
+    EXPECT_NE(editor.HitTestEntity(rays, C(50, 75), editor.CanvasRectToClientInt(rays->GetRectF())),
               HitControlPoint);
     SetFirstValue(*shift, "TextEffectMove_Offset", CShiftPositionTextEffect::kModeEdge);
     container.UnselectAll();
     container.Select(shift, 1);
-    EXPECT_NE(editor.HitTestEntity(shift, C(50, 75),
-                                   editor.CanvasRectToClientInt(shift->GetRectF())),
-              HitControlPoint);
+    EXPECT_NE(
+        editor.HitTestEntity(shift, C(50, 75), editor.CanvasRectToClientInt(shift->GetRectF())),
+        HitControlPoint);
 }
 
 TEST_F(ObjectsFixture, APressOnTheBoundPointOfALightDragsTheTrackingPoint) {

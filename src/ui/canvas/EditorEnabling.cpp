@@ -56,7 +56,6 @@ std::string CEditor::GetResourceFilePath(CBaseObject*) const {
     return {};
 }
 
-
 bool CEditor::TextClipboardAvailable(CBaseObject* text) const {
     auto* engine = AsText(text);
     const UINT own = engine ? engine->GetClipboardFormat() : 0;
@@ -272,10 +271,9 @@ void CEditor::OnUpdateObjectCommands(CmdUI* ui, bool canvasOnly) {
         return;
     case 24606:
     case 24612:
-        ui->Enable(CanConvertToSprite() && !tracking &&
-                   Any(s, [](auto* o) {
-            return !o->HasKindFlag(kObjEffect) && !o->HasKindFlag(kObjServicePoint);
-        }));
+        ui->Enable(CanConvertToSprite() && !tracking && Any(s, [](auto* o) {
+                       return !o->HasKindFlag(kObjEffect) && !o->HasKindFlag(kObjServicePoint);
+                   }));
         return;
     case 24607:
         ui->Enable(!tracking && Any(s, HasOpenSubPath));

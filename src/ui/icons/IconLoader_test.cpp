@@ -167,7 +167,8 @@ TEST_F(IconFixture, ThemePicturesReplaceOnlyPlaceholders) {
     Put("SVG", "STANDARD_PASTE", Svg("own"));
     ASSERT_TRUE(AddSvgIconToImageManager(&m, "SVG", "STANDARD_COPY", 600, 32, wk::ImageNormal));
     EXPECT_EQ(SvgOf(600), themed);
-    ASSERT_TRUE(AddSvgIconToImageManager(&m, "SVG", "STANDARD_COPY_BLACK", 601, 32, wk::ImageNormal));
+    ASSERT_TRUE(
+        AddSvgIconToImageManager(&m, "SVG", "STANDARD_COPY_BLACK", 601, 32, wk::ImageNormal));
     EXPECT_NE(SvgOf(601).find("#eeeeec"), std::string::npos);
     ASSERT_TRUE(AddSvgIconToImageManager(&m, "SVG", "STANDARD_CUT", 602, 32, wk::ImageNormal));
     EXPECT_EQ(SvgOf(602), placeholder);

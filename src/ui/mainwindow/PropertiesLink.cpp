@@ -99,8 +99,8 @@ void ConnectPropertiesWindow(CQuillcutDlg& page, CQuillcutMainDlg& main) {
     s.refreshPlaybackPosition = [] {
         if (auto* timeline =
                 dynamic_cast<timeline::CTimeLineManager*>(settings::GetTimeLineManager()))
-            timeline->UpdatePlaybackPosition(true, timeline->GetTrackControl().GetTimeLinePosition(),
-                                             true);
+            timeline->UpdatePlaybackPosition(
+                true, timeline->GetTrackControl().GetTimeLinePosition(), true);
     };
     s.fillObjectGrid = [](CBaseObject* object, CCustomPropertyGrid& grid) {
         object->FillPropertyGrid(ObjectGridContext(object, grid, LocalCursorTime(object)));

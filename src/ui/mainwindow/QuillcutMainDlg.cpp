@@ -35,6 +35,7 @@
 #include "ui/commandbars/WindowState.h"
 #include "ui/controls/ControlEditEx.h"
 #include "ui/controls/PopupHandler.h"
+#include "ui/dialogs/TimelineCursorPositionDlg.h"
 #include "ui/icons/IconLoader.h"
 #include "ui/keyeditor/KeyEditorFrame.h"
 #include "ui/keyeditor/ParamSettingsMain.h"
@@ -48,7 +49,6 @@
 #include "ui/scene/SceneDlg.h"
 #include "ui/taskmessage/MessageBoxes.h"
 #include "ui/taskmessage/TaskMessage.h"
-#include "ui/dialogs/TimelineCursorPositionDlg.h"
 #include "ui/timeline/SceneTimelineLink.h"
 #include "ui/uihelpers/UiDetails.h"
 

@@ -21,7 +21,7 @@ struct TwoStroke {
     const char* keys;
 };
 constexpr TwoStroke kTwoStroke[] = {
-    {223, 7022, "M, M"},       {223, 7006, "Num /, Num /"}, {223, 7006, "/, /"},
+    {223, 7022, "M, M"},   {223, 7006, "Num /, Num /"}, {223, 7006, "/, /"},
     {223, 7006, "\\, \\"}, {274, 7022, "M, M"},
 };
 

@@ -59,9 +59,9 @@ TEST_F(ShortcutsFixture, WithoutFilesEveryGroupHasItsBuiltInTable) {
     EXPECT_EQ(timeline.front(), (std::pair<UINT, std::string>{35008, "M"}));
     EXPECT_EQ(timeline[4], (std::pair<UINT, std::string>{7019, "Ctrl+Right Arrow"}));
     EXPECT_EQ(timeline[36], (std::pair<UINT, std::string>{35000, "Del"}));
-    EXPECT_EQ(Entries_t(timeline.end() - 4, timeline.end()),
-              (Entries_t{{7022, "M, M"}, {7006, "Num /, Num /"}, {7006, "/, /"},
-                         {7006, "\\, \\"}}));
+    EXPECT_EQ(
+        Entries_t(timeline.end() - 4, timeline.end()),
+        (Entries_t{{7022, "M, M"}, {7006, "Num /, Num /"}, {7006, "/, /"}, {7006, "\\, \\"}}));
     const Entries_t curve = Load(274, "Curve");
     ASSERT_EQ(curve.size(), 17u);
     EXPECT_EQ(curve[8], (std::pair<UINT, std::string>{7220, "Ins"}));

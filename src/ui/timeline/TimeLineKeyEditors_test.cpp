@@ -10,10 +10,10 @@
 
 #include "SceneFixture.h"
 #include "model/container/ObjectsContainer.h"
-#include "platform/window/core/CommandBars.h"
 #include "model/params/KeyView.h"
 #include "model/params/ParameterComplexColor.h"
 #include "model/params/ParameterComplexDouble.h"
+#include "platform/window/core/CommandBars.h"
 #include "platform/window/headless/Harness.h"
 #include "settings/params/AppParams.h"
 #include "ui/panes/KeyEditorWelcomePane.h"

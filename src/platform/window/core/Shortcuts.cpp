@@ -49,7 +49,7 @@ std::vector<KeyNameEntry> MakeTable() {
 // Keys the fixed table leaves out, by what they type on the keyboard (the punctuation keys of
 // the common layout).
 constexpr KeyNameEntry kLayoutNames[] = {
-    {186, ";"}, {187, "="}, {188, ","}, {189, "-"},  {190, "."}, {191, "/"},
+    {186, ";"}, {187, "="}, {188, ","},  {189, "-"}, {190, "."}, {191, "/"},
     {192, "`"}, {219, "["}, {220, "\\"}, {221, "]"}, {222, "'"},
 };
 
