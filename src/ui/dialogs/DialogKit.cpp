@@ -1,6 +1,7 @@
 #include "ui/dialogs/DialogKit.h"
 
 #include <algorithm>
+#include <cctype>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
@@ -108,6 +109,35 @@ bool JsonNumber(const std::string& json, const char* key, double& out) {
         return false;
     out = v;
     return true;
+}
+
+bool JsonString(const std::string& json, const char* key, std::string& out) {
+    const std::string quoted = std::string("\"") + key + "\"";
+    std::size_t at = json.find(quoted);
+    if (at == std::string::npos)
+        return false;
+    at = json.find(':', at + quoted.size());
+    if (at == std::string::npos)
+        return false;
+    ++at;
+    while (at < json.size() && std::isspace(static_cast<unsigned char>(json[at])))
+        ++at;
+    if (at >= json.size() || json[at] != '"')
+        return false;
+    std::string text;
+    for (std::size_t i = at + 1; i < json.size(); ++i) {
+        char c = json[i];
+        if (c == '"') {
+            out = text;
+            return true;
+        }
+        if (c == '\\' && i + 1 < json.size()) {
+            c = json[++i];
+            c = c == 'n' ? '\n' : c == 't' ? '\t' : c;
+        }
+        text.push_back(c);
+    }
+    return false;
 }
 
 std::vector<std::string> JsonStrings(const std::string& json, const std::string& key) {

@@ -39,8 +39,11 @@ std::string Key(const std::string& key, const char* fallback = nullptr);
 std::string Str(UINT id, const char* fallback = nullptr);
 
 // Values of an automation answer, a flat JSON object: the number after "key": (false when absent
-// or not finite), and the strings of an array member ("files": ["a", "b"]; escapes \" and \\).
+// or not finite), the string after "key": (escapes \n and \t, any other escaped character as
+// itself; false when absent or not a string), and the strings of an array member ("files": ["a",
+// "b"]; escapes \" and \\).
 bool JsonNumber(const std::string& json, const char* key, double& out);
+bool JsonString(const std::string& json, const char* key, std::string& out);
 std::vector<std::string> JsonStrings(const std::string& json, const std::string& key);
 
 // A time code with its sign place filled ("+" or "-"), for the edits that take a sign.

@@ -87,47 +87,6 @@ void Choose(wk::Dialog& d, UINT id, int index) {
     Send(d, id, wk::CB_SETCURSEL, WPARAM(std::clamp(index, 0, std::max(count - 1, 0))));
 }
 
-// The value after "key": in a flat JSON object: a number, or a string with its escapes.
-bool JsonValue(const std::string& json, const std::string& key, std::string* text, double* number) {
-    const std::string quoted = "\"" + key + "\"";
-    std::size_t at = json.find(quoted);
-    if (at == std::string::npos)
-        return false;
-    at = json.find(':', at + quoted.size());
-    if (at == std::string::npos)
-        return false;
-    ++at;
-    while (at < json.size() && std::isspace(static_cast<unsigned char>(json[at])))
-        ++at;
-    if (at < json.size() && json[at] == '"') {
-        if (!text)
-            return false;
-        std::string out;
-        for (std::size_t i = at + 1; i < json.size(); ++i) {
-            char c = json[i];
-            if (c == '"') {
-                *text = out;
-                return true;
-            }
-            if (c == '\\' && i + 1 < json.size()) {
-                c = json[++i];
-                c = c == 'n' ? '\n' : c == 't' ? '\t' : c;
-            }
-            out.push_back(c);
-        }
-        return false;
-    }
-    if (!number)
-        return false;
-    const char* begin = json.c_str() + at;
-    char* end = nullptr;
-    const double v = std::strtod(begin, &end);
-    if (end == begin || !std::isfinite(v))
-        return false;
-    *number = v;
-    return true;
-}
-
 std::int32_t ToInt(double v) {
     return std::int32_t(std::clamp(std::trunc(v), double(INT32_MIN), double(INT32_MAX)));
 }
@@ -344,17 +303,17 @@ void CText2Movement::OnAutomationAnswer(const std::string& json) {
     };
     double v = 0;
     for (const auto& n : numbers)
-        if (JsonValue(json, n.key, nullptr, &v))
+        if (dlg::JsonNumber(json, n.key, v))
             *n.value = ToInt(v);
-    if (JsonValue(json, "TextConvertHideText", nullptr, &v))
+    if (dlg::JsonNumber(json, "TextConvertHideText", v))
         s.Switch1 = v != 0;
-    if (JsonValue(json, "TextConvertAutopreview", nullptr, &v))
+    if (dlg::JsonNumber(json, "TextConvertAutopreview", v))
         s.Switch2 = v != 0;
-    if (JsonValue(json, "MoveToSprite", nullptr, &v))
+    if (dlg::JsonNumber(json, "MoveToSprite", v))
         m_bSprite = v != 0;
     // The templates are kept with the record; the controls show no list of them.
-    JsonValue(json, "TextConvertFadeinUID", &m_Settings.FadeInTemplate, nullptr);
-    JsonValue(json, "TextConvertFadeoutUID", &m_Settings.FadeOutTemplate, nullptr);
+    dlg::JsonString(json, "TextConvertFadeinUID", m_Settings.FadeInTemplate);
+    dlg::JsonString(json, "TextConvertFadeoutUID", m_Settings.FadeOutTemplate);
     s.FadeInTemplate = m_Settings.FadeInTemplate;
     s.FadeOutTemplate = m_Settings.FadeOutTemplate;
     WriteControls(s);

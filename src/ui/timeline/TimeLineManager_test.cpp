@@ -2,6 +2,7 @@
 // recording fakes for the scene window, the main window and a key-editor page, on the harness's
 // virtual clock.
 #include "ui/timeline/TimeLineManager.h"
+#include "ui/timeline/TimelineManagerPair.h"
 
 #include <gtest/gtest.h>
 
@@ -122,10 +123,6 @@ protected:
         fixture = std::move(*built);
     }
     void Make(bool withScene = true) {
-        tl = std::make_unique<CTimeLineManager>(true);
-        ke = std::make_unique<CTimeLineManager>(false);
-        tl->SetKeyEditorManager(ke.get());
-        ke->SetTimeLineManager(tl.get());
         auto source = [this, withScene] {
             TimelineModel m;
             if (withScene) {
@@ -134,8 +131,7 @@ protected:
             }
             return m;
         };
-        tl->SetModelSource(source);
-        ke->SetModelSource(source);
+        timeline_test::MakeManagerPair(tl, ke, source);
         tl->SetScenePort(&scene);
         tl->SetMainPort(&main);
         ASSERT_TRUE(tl->CreateManager(&parent));

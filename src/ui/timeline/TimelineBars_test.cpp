@@ -6,26 +6,27 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "LogCapture.h"
 #include "SceneFixture.h"
 #include "TestEnvironment.h"
-#include "model/container/ObjectsContainer.h"
-#include "ui/timelinecore/MyReportRecord.h"
-#include "platform/window/core/Controls.h"
 #include "base/langstrings/ProgramStringSource.h"
 #include "base/resources/ResourceStore.h"
-#include "platform/window/core/App.h"
-#include "platform/window/core/CommandBars.h"
-#include "platform/window/core/ImageManager.h"
-#include "ui/icons/IconLoader.h"
-#include "platform/window/headless/Harness.h"
-#include "settings/params/AppParams.h"
-#include "ui/commandbars/BarLayout.h"
-#include "ui/shortcuts/KeyboardShortcuts.h"
-#include "LogCapture.h"
+#include "model/container/ObjectsContainer.h"
 #include "model/objectbase/ObjectTestDoubles.h"
 #include "model/params/ParameterComplexLong.h"
 #include "model/project/MoveMapBuilder.h"
+#include "platform/window/core/App.h"
+#include "platform/window/core/CommandBars.h"
+#include "platform/window/core/Controls.h"
+#include "platform/window/core/ImageManager.h"
+#include "platform/window/headless/Harness.h"
+#include "settings/params/AppParams.h"
+#include "ui/commandbars/BarLayout.h"
+#include "ui/icons/IconLoader.h"
+#include "ui/shortcuts/KeyboardShortcuts.h"
 #include "ui/timeline/TimeLineManager.h"
+#include "ui/timeline/TimelineManagerPair.h"
+#include "ui/timelinecore/MyReportRecord.h"
 
 namespace {
 
@@ -77,7 +78,8 @@ class PathDouble : public qc::objtest::CTestClass<CBaseObject> {
 public:
     PathDouble() : CTestClass(5001, "CPathDouble", 0x200000, 0) {}
 };
-class PathPoints : public qc::objtest::CTestClass<CBaseEffect>, public qc::project::ITrajectoryPoints {
+class PathPoints : public qc::objtest::CTestClass<CBaseEffect>,
+                   public qc::project::ITrajectoryPoints {
 public:
     std::vector<std::uint8_t> flags;
     PathPoints() : CTestClass(kClassMoveEffectEx, "CMoveEffectEx", 0x400, 0) {}
@@ -125,10 +127,6 @@ protected:
         qc::base::CLanguageManager::Instance().SetStringSource(nullptr);
     }
     void Make() {
-        tl = std::make_unique<CTimeLineManager>(true);
-        ke = std::make_unique<CTimeLineManager>(false);
-        tl->SetKeyEditorManager(ke.get());
-        ke->SetTimeLineManager(tl.get());
         auto source = [this] {
             TimelineModel m;
             if (fixture.scene) {
@@ -138,8 +136,7 @@ protected:
             m.moveMapMode = moveMap;
             return m;
         };
-        tl->SetModelSource(source);
-        ke->SetModelSource(source);
+        timeline_test::MakeManagerPair(tl, ke, source);
         tl->SetScenePort(&scene);
         ke->SetScenePort(&scene);
         tl->SetMainPort(&main);
@@ -193,9 +190,8 @@ TEST_F(TimelineBarsTest, TimelineBarsLoadInOrderWithLocalisedCaptionsAndSliders)
     EXPECT_EQ(Ids(bars->FindBar(7000)), (std::vector<UINT>{7001, 7002, 7004, 7003, 7005}));
     EXPECT_EQ(Ids(bars->FindBar(7050)),
               (std::vector<UINT>{7044, 7035, 7023, 7025, 7026, 7029, 7027, 7028}));
-    EXPECT_EQ(Ids(bars->FindBar(7010)), (std::vector<UINT>{7021, 7015, 7016, 7017, 7022, 7018,
-                                                           7019, 7020, 7043, 7011, 7012, 7013,
-                                                           7014}));
+    EXPECT_EQ(Ids(bars->FindBar(7010)), (std::vector<UINT>{7021, 7015, 7016, 7017, 7022, 7018, 7019,
+                                                           7020, 7043, 7011, 7012, 7013, 7014}));
     EXPECT_EQ(Ids(bars->FindBar(7030)), (std::vector<UINT>{24604, 24605, 7031, 7032, 7033, 7034}));
     // Captions and descriptions come from the language keys.
     const struct {
@@ -245,13 +241,12 @@ TEST_F(TimelineBarsTest, KeysBarLoadsWithTemplatesPopupAndCurveShortcuts) {
     ASSERT_EQ(bars->GetCount(), 1);
     EXPECT_EQ(bars->GetAt(0)->GetBarID(), 7100u);
     EXPECT_EQ(Ids(bars->GetAt(0)),
-              (std::vector<UINT>{35550, 7209, 7201, 7211, 7200, 7240, 7241, 7242, 7246, 7243, 7244,
-                                 7245, 7212, 7213, 7220, 7221, 7234, 7230, 7231, 7232}));
+              (std::vector<UINT>{35550, 7209, 7201, 7211, 7200, 7240, 7241, 7242, 7246, 7243,
+                                 7244,  7245, 7212, 7213, 7220, 7221, 7234, 7230, 7231, 7232}));
     EXPECT_EQ(bars->FindControl(7211)->GetCaption(), "Play");
     EXPECT_EQ(bars->FindControl(7234)->GetType(), ControlEdit);
     EXPECT_EQ(bars->FindControl(7234)->GetCaption(), "Position:");
-    EXPECT_EQ(Ids(bars->FindControl(7213)->GetCommandBar()),
-              (std::vector<UINT>{7227, 7228, 7229}));
+    EXPECT_EQ(Ids(bars->FindControl(7213)->GetCommandBar()), (std::vector<UINT>{7227, 7228, 7229}));
     EXPECT_EQ(bars->FindControl(7247)->GetDescription(), "Parameter change along a Bezier curve");
     // Without curve presets the templates pop-up holds the single item 22400.
     EXPECT_EQ(Ids(bars->FindControl(7232)->GetCommandBar()), (std::vector<UINT>{22400}));
@@ -284,16 +279,36 @@ TEST_F(TimelineBarsTest, TimelineShortcutsAreTheBuiltInTableUntilASchemeOverride
         BYTE mods;
         UINT command;
     } table223[] = {
-        {'M', FCONTROL, 7027},       {39, 0, 7018},          {37, 0, 7017},
-        {39, FCONTROL, 7019},        {37, FCONTROL, 7016},   {36, FCONTROL, 7015},
-        {35, FCONTROL, 7020},        {107, 0, 7001},         {0xbb, 0, 7001},
-        {109, 0, 7002},              {0xbd, 0, 7002},        {0xdc, FSHIFT, 7009},
-        {107, FSHIFT, 7007},         {0xbd, FSHIFT, 7008},   {0xbf, FSHIFT, 7009},
-        {39, FSHIFT, 34990},         {37, FSHIFT, 34992},    {39, FCONTROL | FSHIFT, 34991},
-        {37, FCONTROL | FSHIFT, 34993}, {36, FSHIFT, 34994}, {35, FSHIFT, 34995},
-        {36, FCONTROL | FSHIFT, 35005}, {35, FCONTROL | FSHIFT, 35006}, {'G', FCONTROL, 35007},
-        {36, 0, 34996},              {35, 0, 34997},         {0xdb, FALT, 34984},
-        {0xdd, FALT, 34985},         {'A', FCONTROL, 22066}, {46, 0, 35000},
+        {'M', FCONTROL, 7027},
+        {39, 0, 7018},
+        {37, 0, 7017},
+        {39, FCONTROL, 7019},
+        {37, FCONTROL, 7016},
+        {36, FCONTROL, 7015},
+        {35, FCONTROL, 7020},
+        {107, 0, 7001},
+        {0xbb, 0, 7001},
+        {109, 0, 7002},
+        {0xbd, 0, 7002},
+        {0xdc, FSHIFT, 7009},
+        {107, FSHIFT, 7007},
+        {0xbd, FSHIFT, 7008},
+        {0xbf, FSHIFT, 7009},
+        {39, FSHIFT, 34990},
+        {37, FSHIFT, 34992},
+        {39, FCONTROL | FSHIFT, 34991},
+        {37, FCONTROL | FSHIFT, 34993},
+        {36, FSHIFT, 34994},
+        {35, FSHIFT, 34995},
+        {36, FCONTROL | FSHIFT, 35005},
+        {35, FCONTROL | FSHIFT, 35006},
+        {'G', FCONTROL, 35007},
+        {36, 0, 34996},
+        {35, 0, 34997},
+        {0xdb, FALT, 34984},
+        {0xdd, FALT, 34985},
+        {'A', FCONTROL, 22066},
+        {46, 0, 35000},
     };
     for (const auto& k : table223)
         EXPECT_EQ(keys.TranslateKey(k.vk, k.mods), k.command) << k.vk << "/" << int(k.mods);
@@ -401,7 +416,8 @@ TEST_F(TimelineBarsTest, KeyEditorCommandsReachTheSelectedPageAndFollowTheEditGu
         page.enabled = false;
         EXPECT_FALSE(Update(*tl, id).enabled) << id;
         page.enabled = true;
-        // Playing or building refuses the edits (the cursor-to-point command keeps the page's rule).
+        // Playing or building refuses the edits (the cursor-to-point command keeps the page's
+        // rule).
         scene.playing = true;
         EXPECT_EQ(Update(*tl, id).enabled, id == 20334) << id;
         scene.playing = false;
@@ -456,8 +472,10 @@ TEST_F(TimelineBarsTest, ZoomKeepsTheCursorInPlaceAndWorkAreaCommandsEndAtTheCur
         int a, b, cursor;
         UINT id;
         int wantA, wantB;
-    } cases[] = {{20, 60, 30, 7012, 20, 30}, {20, 60, 10, 7012, 10, 10},
-                 {20, 60, 90, 7014, 50, 90}, {20, 60, 30, 7014, 0, 30}};
+    } cases[] = {{20, 60, 30, 7012, 20, 30},
+                 {20, 60, 10, 7012, 10, 10},
+                 {20, 60, 90, 7014, 50, 90},
+                 {20, 60, 30, 7014, 0, 30}};
     for (const auto& c : cases) {
         tl->SetWorkArea(c.a, c.b, false);
         t.SetWorkArea(c.a, c.b);
@@ -505,7 +523,7 @@ TEST_F(TimelineBarsTest, CursorAndWorkAreaKeysStepWithinTheSceneAndSeekAtOnce) {
         int vk;
         std::initializer_list<int> mods;
         int want;
-    } steps[] = {{50, VK_RIGHT, {}, 51},          {50, VK_LEFT, {}, 49},
+    } steps[] = {{50, VK_RIGHT, {}, 51},           {50, VK_LEFT, {}, 49},
                  {50, VK_RIGHT, {VK_CONTROL}, 75}, {80, VK_RIGHT, {VK_CONTROL}, 100},
                  {20, VK_LEFT, {VK_CONTROL}, 0},   {0, VK_LEFT, {}, 0}};
     for (const auto& st : steps) {

@@ -22,6 +22,7 @@
 #include "ui/timeline/MyTrackHeader.h"
 #include "ui/timeline/TimeCodeMaskEdit.h"
 #include "ui/timeline/TimeLineManager.h"
+#include "ui/timeline/TimelineManagerPair.h"
 
 namespace {
 
@@ -98,18 +99,14 @@ protected:
         for (auto* m : {tl.get(), ke.get()})
             if (m && m->GetSafeHwnd())
                 m->DestroyWindow();
-        tl = std::make_unique<CTimeLineManager>(true);
-        ke = std::make_unique<CTimeLineManager>(false);
-        tl->SetKeyEditorManager(ke.get());
-        ke->SetTimeLineManager(tl.get());
         auto source = [this] {
             TimelineModel m;
             m.project = fixture.project.Get();
             m.scene = fixture.scene;
             return m;
         };
+        timeline_test::MakeManagerPair(tl, ke, source);
         for (auto* m : {tl.get(), ke.get()}) {
-            m->SetModelSource(source);
             m->SetScenePort(&scene);
             m->SetMainPort(&main);
             m->SetMarkerClock([this] { return now; });
@@ -155,8 +152,8 @@ TEST_F(TimelineKeyboardTest, KeysReachTheShortcutsOnlyWhereNoEditOrCanvasHasThem
     ASSERT_TRUE(barEdit.CreateEx(0, kEditClass, "", WS_CHILD | WS_VISIBLE, RECT{0, 0, 40, 20},
                                  tl.get(), 4000));
     Wnd canvas; // the canvas editor, as the manager's own child
-    ASSERT_TRUE(canvas.CreateEx(0, "Panel", "", WS_CHILD | WS_VISIBLE, RECT{0, 0, 40, 20},
-                                tl.get(), 4001));
+    ASSERT_TRUE(
+        canvas.CreateEx(0, "Panel", "", WS_CHILD | WS_VISIBLE, RECT{0, 0, 40, 20}, tl.get(), 4001));
     scene.canvasWindow = canvas.m_hWnd;
     const struct {
         const char* what;
@@ -225,8 +222,8 @@ TEST_F(TimelineKeyboardTest, CtrlGMovesTheCursorToTheTypedFrameWithinTheScene) {
         const char* json;
         int want;
     } cases[] = {
-        {IDOK, R"({"frame": 70})", 70},   {IDOK, R"({"frame": 500})", 100},
-        {IDOK, R"({"frame": -5})", 0},    {IDOK, R"({"time": "00:00:02.000"})", 50},
+        {IDOK, R"({"frame": 70})", 70},     {IDOK, R"({"frame": 500})", 100},
+        {IDOK, R"({"frame": -5})", 0},      {IDOK, R"({"time": "00:00:02.000"})", 50},
         {IDCANCEL, R"({"frame": 70})", 30},
     };
     for (const auto& c : cases) {
@@ -318,7 +315,7 @@ TEST_F(TimelineKeyboardTest, MarkerCommandsWithin250msOfTheLastOneAreDropped) {
         {1000, 35008, false, 1, 0}, {1100, 35008, false, 1, 0}, // 100 ms: dropped
         {1349, 7022, false, 1, 0},                              // 249 ms after the dropped one
         {1600, 7022, false, 2, 1},                              // 251 ms: the dialog
-        {1700, 35008, false, 2, 1},  {5000, 7022, true, 3, 1},   // playing: quick
+        {1700, 35008, false, 2, 1}, {5000, 7022, true, 3, 1},   // playing: quick
         {6000, 35008, true, 4, 1},
     };
     for (const auto& p : presses) {
@@ -426,8 +423,8 @@ TEST_F(TimelineKeyboardTest, LevelMeterTakesItsWidthFromTheSettingAndTheProjects
         int meter, button;
         const char* icon;
     } cases[] = {
-        {1, 2, 96, 60, 8, "VOLUME_EXPAND"}, {0, 2, 96, 0, 8, "VOLUME_WRAP"},
-        {1, 0, 96, 0, 0, "VOLUME_EXPAND"},  {0, 0, 96, 0, 0, "VOLUME_WRAP"},
+        {1, 2, 96, 60, 8, "VOLUME_EXPAND"},   {0, 2, 96, 0, 8, "VOLUME_WRAP"},
+        {1, 0, 96, 0, 0, "VOLUME_EXPAND"},    {0, 0, 96, 0, 0, "VOLUME_WRAP"},
         {1, 2, 144, 90, 12, "VOLUME_EXPAND"},
     };
     for (const auto& c : cases) {

@@ -20,6 +20,7 @@
 #include "settings/params/AppParams.h"
 #include "ui/shortcuts/KeyboardShortcuts.h"
 #include "ui/timeline/TimeLineManager.h"
+#include "ui/timeline/TimelineManagerPair.h"
 
 namespace {
 
@@ -174,10 +175,6 @@ protected:
         fixture = std::move(*built);
         ASSERT_TRUE(parent.CreateEx(0, "Panel", "", WS_POPUP | WS_VISIBLE, RECT{0, 0, 1200, 500},
                                     nullptr, 0));
-        tl = std::make_unique<CTimeLineManager>(true);
-        ke = std::make_unique<CTimeLineManager>(false);
-        tl->SetKeyEditorManager(ke.get());
-        ke->SetTimeLineManager(tl.get());
         auto source = [this] {
             TimelineModel m;
             m.project = fixture.project.Get();
@@ -185,8 +182,8 @@ protected:
             m.moveMapMode = moveMap;
             return m;
         };
+        timeline_test::MakeManagerPair(tl, ke, source);
         for (CTimeLineManager* m : {tl.get(), ke.get()}) {
-            m->SetModelSource(source);
             m->SetScenePort(&scene);
             m->SetMainPort(&main);
         }

@@ -22,6 +22,7 @@
 #include "ui/icons/IconLoader.h"
 #include "ui/scene/SceneToolbars.h"
 #include "ui/timeline/TimeLineManager.h"
+#include "ui/timeline/TimelineManagerPair.h"
 #include "ui/timelinecore/MyReportRecord.h"
 #include "ui/timelinecore/MyTrackBlock.h"
 #include "ui/timelinecore/WaveformMenu.h"
@@ -90,18 +91,13 @@ protected:
         auto built = BuildSceneFixture(kScene, {}, &error);
         ASSERT_TRUE(built) << error;
         fixture = std::move(*built);
-        tl = std::make_unique<CTimeLineManager>(true);
-        ke = std::make_unique<CTimeLineManager>(false);
-        tl->SetKeyEditorManager(ke.get());
-        ke->SetTimeLineManager(tl.get());
         auto source = [this] {
             TimelineModel m;
             m.project = fixture.project.Get();
             m.scene = fixture.scene;
             return m;
         };
-        tl->SetModelSource(source);
-        ke->SetModelSource(source);
+        timeline_test::MakeManagerPair(tl, ke, source);
         for (auto* m : {tl.get(), ke.get()}) {
             m->SetScenePort(&scene);
             m->SetMainPort(&main);
