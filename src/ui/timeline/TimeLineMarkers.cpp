@@ -9,7 +9,6 @@
 #include "base/appparams/AppParameters.h"
 #include "model/project/Project.h"
 #include "model/project/Scene.h"
-#include "platform/registry/Registry.h"
 #include "platform/window/core/App.h"
 #include "platform/window/core/Menu.h"
 #include "settings/params/AppParams.h"
@@ -301,12 +300,7 @@ void CTimeLineManager::ShowMarkerMenu(const MarkerReference& ref, bool shownAsMa
         break;
     case kMarkerMenuHideOutOfDuration: {
         params.HideMarkersOutOfDuration = params.HideMarkersOutOfDuration ? 0 : 1;
-        HKEY key = nullptr;
-        if (RegCreateKeyEx(HKEY_CURRENT_USER, base::kAppRegistryKey, 0, KEY_WRITE, &key, nullptr) ==
-            ERROR_SUCCESS) {
-            base::SaveAppParameter(key, &params.HideMarkersOutOfDuration, -1);
-            RegCloseKey(key);
-        }
+        base::SaveAppSetting(nullptr, &params.HideMarkersOutOfDuration, -1);
         RedrawLayerList();
         break;
     }

@@ -5,7 +5,6 @@
 
 #include "base/appparams/AppParameters.h"
 #include "model/project/Project.h"
-#include "platform/registry/Registry.h"
 #include "platform/window/core/DpiScale.h"
 #include "settings/appregistry/RegistrySettings.h"
 #include "settings/params/AppParams.h"
@@ -92,12 +91,7 @@ void CTimeLineManager::OnToggleVolumeBar() {
     auto& p = settings::GetAppParams();
     p.ShowVolume = p.ShowVolume ? 0 : 1;
     LayoutVolumeMeter(true);
-    HKEY key = nullptr;
-    if (RegCreateKeyEx(HKEY_CURRENT_USER, base::kAppRegistryKey, 0, KEY_WRITE, &key, nullptr) ==
-        ERROR_SUCCESS) {
-        base::SaveAppParameter(key, &p.ShowVolume, -1);
-        RegCloseKey(key);
-    }
+    base::SaveAppSetting(nullptr, &p.ShowVolume, -1);
     // The button drops its pressed look.
     if (m_btnVolumeExpand.GetSafeHwnd())
         m_btnVolumeExpand.Invalidate(FALSE);
