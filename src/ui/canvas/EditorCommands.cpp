@@ -10,6 +10,7 @@
 #include "objects/shapes/FreeShapeObject.h"
 #include "settings/params/AppParams.h"
 #include "ui/canvas/Editor.h"
+#include "ui/uihelpers/MenuResource.h"
 
 namespace qc::ui {
 
@@ -646,15 +647,6 @@ void CEditor::OnEffectCommand(UINT id) {
 
 // ---- the command map ---------------------------------------------------------------------------
 
-namespace {
-bool IsEffectCommand(UINT id) {
-    return (id >= 35025 && id <= 35084) || (id >= 35090 && id <= 35102) ||
-           (id >= 35200 && id <= 35219) || (id >= 35250 && id <= 35253) || id == 35300 ||
-           id == 35301 || (id >= 35350 && id <= 35358) || (id >= 35400 && id <= 35403) ||
-           (id >= 35476 && id <= 35505);
-}
-} // namespace
-
 bool CEditor::IsCanvasCommand(UINT id) {
     switch (id) {
     case 22001:
@@ -717,7 +709,7 @@ bool CEditor::IsCanvasCommand(UINT id) {
     case 35759:
         return true;
     default:
-        return IsEffectCommand(id);
+        return IsEffectMenuCommand(id);
     }
 }
 
@@ -881,7 +873,7 @@ bool CEditor::RunCommand(UINT id) {
         ImportGoProTelemetry();
         return true;
     default:
-        if (IsEffectCommand(id)) {
+        if (IsEffectMenuCommand(id)) {
             OnEffectCommand(id);
             return true;
         }

@@ -377,6 +377,8 @@ public:
     LRESULT OnSliderNotify(wk::NMHDR* hdr);
     // The open switch menu's control of the id (a slider of the drawn menu), or null.
     wk::BarControl* FindSwitchMenuControl(UINT id) const;
+    // Shows a slider's position and percentage on the open switch menu.
+    void ShowSwitchMenuSlider(UINT id, int pos);
     // True while a drawn switch menu is shown (its sliders report while it stays open).
     bool IsSwitchMenuOpen() const { return m_bSwitchMenuOpen; }
     // The object (or layer) a block's composition menu acts on while it is shown; its undo step

@@ -25,11 +25,6 @@ bool InAny(UINT id, Ranges ranges) {
                        [id](const auto& r) { return id >= r.first && id <= r.second; });
 }
 
-// The effect, chart and audio-effect menus.
-constexpr Ranges kEffectRanges = {{35025, 35039}, {35040, 35059}, {35060, 35069}, {35070, 35084},
-                                  {35090, 35102}, {35200, 35219}, {35250, 35253}, {35300, 35301},
-                                  {35350, 35358}, {35400, 35403}, {35476, 35505}};
-
 // Commands whose state the canvas editor decides while the timeline may edit: layers and
 // alignment, preview and the resource commands, the edit commands, grouping and linking, the
 // object commands, the timeline-window and cursor-to-block items, quick styles, the effects.
@@ -40,7 +35,7 @@ bool IsCanvasRuled(UINT id) {
                   {24606, 24607}, {24612, 24612}, {26050, 26050}, {26224, 26224}, {26226, 26228},
                   {35592, 35593}, {35660, 35660}, {35704, 35707}, {35759, 35759}, {34983, 34985},
                   {22260, 22260}}) ||
-           InAny(id, kEffectRanges);
+           ui::IsEffectMenuCommand(id);
 }
 
 // The canvas editor's commands with the same id.

@@ -103,6 +103,15 @@ wk::BarControl* CTimeLineManager::FindSwitchMenuControl(UINT id) const {
     return m_SwitchMenuHolder->FindControl(id);
 }
 
+void CTimeLineManager::ShowSwitchMenuSlider(UINT id, int pos) {
+    if (wk::BarControl* slider = FindSwitchMenuControl(id)) {
+        slider->SetPos(pos);
+        ui::SetPercentCaption(slider, pos);
+        if (wk::PopupBar* open = wk::PopupBar::GetOpen())
+            open->Invalidate(FALSE);
+    }
+}
+
 bool CTimeLineManager::OnUpdateOpacitySlider(wk::CmdUI* ui) {
     if (ui->m_nID != kOpacitySlider)
         return false;
@@ -135,12 +144,7 @@ void CTimeLineManager::OnOpacitySlider(int pos) {
     pos = std::clamp(pos, 0, 100);
     BlendingSettings b = target->GetOwnBlending();
     b.Opacity = pos * 10;
-    if (wk::BarControl* slider = FindSwitchMenuControl(kOpacitySlider)) {
-        slider->SetPos(pos);
-        ui::SetPercentCaption(slider, pos);
-        if (wk::PopupBar* open = wk::PopupBar::GetOpen())
-            open->Invalidate(FALSE);
-    }
+    ShowSwitchMenuSlider(kOpacitySlider, pos);
     SetTargetBlending(b, "Undo change opacity");
 }
 
@@ -184,12 +188,7 @@ void CTimeLineManager::OnWaveformHeightSlider(int pos) {
     pos = std::clamp(pos, 0, 100);
     for (CBaseObject* t : WaveformTargets())
         t->GetWaveform().Height = pos * 10;
-    if (wk::BarControl* slider = FindSwitchMenuControl(kWaveFixedHeight)) {
-        slider->SetPos(pos);
-        ui::SetPercentCaption(slider, pos);
-        if (wk::PopupBar* open = wk::PopupBar::GetOpen())
-            open->Invalidate(FALSE);
-    }
+    ShowSwitchMenuSlider(kWaveFixedHeight, pos);
     if (m_TrackControl.GetSafeHwnd()) {
         m_TrackControl.RedrawControl();
         m_TrackControl.UpdateWindow();

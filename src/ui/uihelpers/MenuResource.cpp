@@ -86,4 +86,11 @@ std::string GetMenuItemCaption(const wk::Menu* menu, UINT item, UINT flags,
     return caption.empty() ? fallback : caption;
 }
 
+bool IsEffectMenuCommand(UINT id) {
+    return (id >= 35025 && id <= 35084) || (id >= 35090 && id <= 35102) ||
+           (id >= 35200 && id <= 35219) || (id >= 35250 && id <= 35253) || id == 35300 ||
+           id == 35301 || (id >= 35350 && id <= 35358) || (id >= 35400 && id <= 35403) ||
+           (id >= 35476 && id <= 35505);
+}
+
 } // namespace qc::ui

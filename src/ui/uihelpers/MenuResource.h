@@ -26,4 +26,7 @@ std::string GetMenuItemCaption(UINT menuId, UINT item, UINT flags,
 std::string GetMenuItemCaption(const wk::Menu* menu, UINT item, UINT flags,
                                const std::string& fallback = {});
 
+// The commands of the effect, chart and audio-effect menus (one per effect kind).
+bool IsEffectMenuCommand(UINT id);
+
 } // namespace qc::ui
