@@ -30,8 +30,10 @@
 //        [--tick-clock MS]
 //       --tick-clock fixes the millisecond clock the effects take their seeds from (the same
 //       flares, drops and noise on every run).
-//   qcfx params P.vproj --object ID --at F
-//       prints "KEY=VALUE" for every parameter of the object (or effect) at its frame F.
+//   qcfx params P.vproj --object ID --at F [--describe]
+//       prints "KEY=VALUE" for every parameter of the object (or effect) at its frame F; with
+//       --describe, one line per parameter of everything it was built with instead (kind, key,
+//       parent, texts, unit, divider and step, flags, range, key points, choices).
 //   qcfx make-delogo-presets DIR
 //       writes the built-in de-logo presets as DIR/DeLogoPresets.vproj (one scene per preset,
 //       its first object carrying the chain): the file the program reads when it is installed
@@ -63,13 +65,14 @@
 #include <vector>
 
 #include "../qcscene/GLDevice.h"
+#include "ParameterDescription.h"
 #include "ToolArgs.h"
 #include "app/kinds/DeLogoPresets.h"
 #include "app/kinds/ProgramKinds.h"
-#include "effects/movement/MoveEffectEx.h"
-#include "effects/movement/MoveMapEffect.h"
 #include "base/processingmode/ProcessingMode.h"
 #include "effects/base/VisualEffect.h"
+#include "effects/movement/MoveEffectEx.h"
+#include "effects/movement/MoveMapEffect.h"
 #include "effects/movement/MovePointEffect.h"
 #include "effects/transitions/ShatteredEffect.h"
 #include "media/projectplayback/ExportFixtures.h"
@@ -107,7 +110,7 @@ const char kUsage[] =
     "                 [--mix F --transition CLASS[:KEY=V,...]] [--tick-clock MS]\n"
     "                 [--trajectory \"X,Y@F[:MODE[:DELAY[:KEY]]];...\"]\n"
     "                 [--move-map \"X,Y[:FLAG];...@FPS\"]\n"
-    "       qcfx params P.vproj --object ID --at F\n"
+    "       qcfx params P.vproj --object ID --at F [--describe]\n"
     "       qcfx make-delogo-presets DIR\n"
     "       qcfx where P.vproj --object ID --at F\n"
     "       qcfx convert-map P.vproj --object ID [--tolerance T] [--curve C] [--area-delta A]\n"
@@ -769,12 +772,15 @@ int Params(const Args& args) {
     if (args.empty() || args[0].empty() || args[0][0] == '-')
         throw Usage{"params wants a project first"};
     int objectId = -1, at = 0;
+    bool describe = false;
     for (std::size_t i = 1; i < args.size(); ++i) {
         if (args[i] == "--object")
             objectId = int(
                 qctools::WholeArgument(qctools::ValueAfter(args, i), 0, 0x1FFFFFFF, "--object"));
         else if (args[i] == "--at")
             at = int(qctools::WholeArgument(qctools::ValueAfter(args, i), 0, 100000000, "--at"));
+        else if (args[i] == "--describe")
+            describe = true;
         else
             throw Usage{"unknown argument \"" + args[i] + "\""};
     }
@@ -786,6 +792,11 @@ int Params(const Args& args) {
     CBaseObject* object = FirstContainer(*project)->FindObjectByID(objectId);
     if (!object)
         throw Usage{"no object " + std::to_string(objectId)};
+    if (describe) {
+        for (const auto& p : object->GetParameters())
+            std::printf("%s\n", qctools::DescribeParameter(*p).c_str());
+        return 0;
+    }
     for (const auto& p : object->GetParameters()) {
         if (auto* keyed = dynamic_cast<const CParameterComplexLong*>(p.get())) {
             const double v = GetLongParamValueAt(keyed, at, object->GetDuration());

@@ -5,10 +5,7 @@
 #include "model/objectbase/EffectMember.h"
 #include "model/objectbase/ModelInterfaces.h"
 #include "model/params/EffectHelpers.h"
-#include "model/params/ParameterComplexBool.h"
-#include "model/params/ParameterComplexLong.h"
 #include "model/params/ParameterLong.h"
-#include "model/params/ParameterSimple.h"
 
 const FMTID FMTID_AdjustmentsEffect = {
     0x30A5C415, 0x1225, 0x4B76, {0xAD, 0xF8, 0x28, 0x1C, 0xBC, 0x12, 0x0E, 0xE3}};
@@ -98,35 +95,52 @@ void CBaseVisualEffect::PrepareFilteredImage(CBufferedImage* source, POINT offse
 // ---- CAdjustmentsEffect
 // ---------------------------------------------------------------------------
 
+namespace {
+
+using namespace qc::params;
+
+// The settings every adjustment effect shares: its category, then (with presets) the preset
+// choice, then the strength and the extended boundaries. The strength's first and last key of
+// older files are "TBegLevel"/"TEndLevel" of the strength's legacy section.
+constexpr ParamDeclaration kSettingsCategory[] = {
+    Category("AdjustmentsSettings").Texts(26330, "Adjustment settings")};
+// clang-format off
+constexpr ParamDeclaration kShared[] = {
+    Keyed("TransparencyLevels", 100).Range(0, 100).Texts(26331, "Transparent levels").Unit("%")
+        .Edit(7).Legacy("TBegLevel", "TEndLevel").Into<&CAdjustmentsEffect::Shared::strength>(),
+    KeyedSwitch("ExpendBounderies", false).Texts(26336, "Extend the bounderies")
+        .Into<&CAdjustmentsEffect::Shared::extend>(),
+    // Both border sizes have shown the caption "cy".
+    Keyed("ExtendBounderiesCX", 0).Range(0, 8196).Caption("cy").Unit("px").Edit(5).Flags(4)
+        .Under("ExpendBounderies").Into<&CAdjustmentsEffect::Shared::extendX>(),
+    Keyed("ExtendBounderiesCY", 0).Range(0, 8196).Caption("cy").Unit("px").Edit(5).Flags(4)
+        .Under("ExpendBounderies").Into<&CAdjustmentsEffect::Shared::extendY>(),
+};
+// clang-format on
+constexpr const ParamDeclaration& kStrength = kShared[0];
+constexpr const ParamDeclaration& kExtend = kShared[1];
+constexpr const ParamDeclaration& kExtendWidth = kShared[2];
+constexpr const ParamDeclaration& kExtendHeight = kShared[3];
+
+} // namespace
+
 CAdjustmentsEffect::CAdjustmentsEffect(bool presets)
     : m_Kernel(std::make_unique<qc::pixel::EffectKernelParams>()) {
     SetMinimumSize({1, 1});
-    auto& list = GetParameters();
-    m_Category = InsertParameter(
-        int(list.size()),
-        std::make_unique<CParameterCat>(nullptr, 1, "AdjustmentsSettings", "Adjustment settings"));
-    m_Category->SetTextsById(26330);
+    CBaseParameter* category = DeclareParameters(kSettingsCategory);
     if (presets) {
         // The preset choice; its items come from the preset catalogue.
-        AddPresetParameter(m_Category, true);
+        AddPresetParameter(category, true);
     }
-    auto strength = std::make_unique<CParameterComplexLong>(m_Category, 100, "TransparencyLevels",
-                                                            "Transparent levels");
-    strength->SetRange(0, 100);
-    strength->SetTextsById(26331)->SetUnit("%")->SetEditFlags(7);
-    m_Strength = InsertParameter(int(list.size()), std::move(strength));
-    auto extend = std::make_unique<CParameterComplexBool>(m_Category, false, "ExpendBounderies",
-                                                          "Extend the bounderies");
-    extend->SetTextsById(26336);
-    m_Extend = InsertParameter(int(list.size()), std::move(extend));
-    for (auto [key, slot] : {std::pair{"ExtendBounderiesCX", &m_ExtendWidth},
-                             std::pair{"ExtendBounderiesCY", &m_ExtendHeight}}) {
-        auto size =
-            std::make_unique<CParameterComplexLong>(m_Extend, 0, key, key[18] == 'X' ? "cx" : "cy");
-        size->SetRange(0, 8196);
-        size->SetUnit("px")->SetEditFlags(5)->SetFlags(4);
-        *slot = InsertParameter(int(list.size()), std::move(size));
-    }
+    DeclareParameters(kShared, &FMTID_AdjustmentsEffect);
+}
+
+CBaseParameter* CAdjustmentsEffect::DeclareEffect(Declaration table, const FMTID* legacySection) {
+    CBaseParameter* first = DeclareParameters(table, legacySection);
+    for (const ParamDeclaration& row : table)
+        if (row.role == ParamRole::ProcessingMode)
+            m_ProcessingMode = dynamic_cast<CParameterEnum*>(Declared(row));
+    return first;
 }
 
 CAdjustmentsEffect::~CAdjustmentsEffect() {
@@ -140,18 +154,7 @@ bool CAdjustmentsEffect::IsKindOf(std::string_view className) const {
 
 bool CAdjustmentsEffect::Load(CStorageReader& storage, CLoadContext* context) {
     (void)CBaseVisualEffect::Load(storage, context);
-    CPropertiesReader section = storage.OpenProperties(FMTID_AdjustmentsEffect);
-    if (section.IsPropertiesFailed())
-        return true;
-    std::int32_t first = 0;
-    if (section.ReadInt("TBegLevel", &first)) {
-        std::int32_t last = 0;
-        section.ReadIntDef("TEndLevel", &last, 0);
-        qc::effects::SetStartEndValues(m_Strength, first, last);
-    } else {
-        (void)LoadLegacyParameters(section);
-    }
-    return true;
+    return LoadDeclaredLegacy(storage);
 }
 
 void CAdjustmentsEffect::SetProperty(const std::string& name, PropertyValue& value) {
@@ -161,7 +164,7 @@ void CAdjustmentsEffect::SetProperty(const std::string& name, PropertyValue& val
             level = *i;
         else if (const auto* d = std::get_if<double>(&value))
             level = static_cast<std::int32_t>(*d);
-        qc::effects::SetStartEndValues(m_Strength, level, level);
+        qc::effects::SetStartEndValues(Declared(kStrength), level, level);
     }
     value = std::monostate{};
 }
@@ -183,19 +186,16 @@ void CAdjustmentsEffect::FillPropertyGrid(const GridRefreshContext& context) {
         if (p && hidden && p->GetGridItem())
             p->GetGridItem()->SetHidden(true);
     };
-    hide(m_Extend, rows.extend);
-    hide(m_ExtendWidth, rows.extendSizes);
-    hide(m_ExtendHeight, rows.extendSizes);
-    hide(m_Category, rows.category);
+    hide(Declared(kExtend), rows.extend);
+    hide(Declared(kExtendWidth), rows.extendSizes);
+    hide(Declared(kExtendHeight), rows.extendSizes);
+    hide(Declared(kSettingsCategory[0]), rows.category);
     hide(m_ApplyToSource, rows.applyToSource);
 }
 
 int CAdjustmentsEffect::OnPropertyChanged(PropertyChange& change) {
     const int result = CBaseVisualEffect::OnPropertyChanged(change);
-    CBaseParameter* owner = nullptr;
-    for (const auto& p : GetParameters())
-        if (p->OwnsGridItem(change.Item()))
-            owner = p.get();
+    CBaseParameter* owner = FindRowParameter(change.Item());
     if (owner && change.Button() && change.ButtonId() > 0 &&
         OnInplaceButton(owner, change.ButtonId()))
         return 1;
@@ -213,21 +213,33 @@ bool CAdjustmentsEffect::OnPropertyChanged(CBaseParameter*) {
 }
 
 bool CAdjustmentsEffect::CheckParameterType(const CBaseParameter* parameter) const {
-    if (parameter == m_ExtendWidth || parameter == m_ExtendHeight)
+    if (parameter && (parameter == Declared(kExtendWidth) || parameter == Declared(kExtendHeight)))
         return false;
     return CBaseVisualEffect::CheckParameterType(parameter);
 }
 
+CAdjustmentsEffect::Shared CAdjustmentsEffect::SharedAt(int frame) const {
+    return EvaluateDeclared<Shared>(kShared, frame);
+}
+
 bool CAdjustmentsEffect::ExtendBoundsOn() const {
-    return GetIntParamValueAt(m_Extend, GetLastPreparedFrame(), GetDuration()) != 0;
+    return SharedAt(GetLastPreparedFrame()).extend;
 }
 
 double CAdjustmentsEffect::ExtendSizeX() const {
-    return GetLongParamValueAt(m_ExtendWidth, GetLastPreparedFrame(), GetDuration());
+    return SharedAt(GetLastPreparedFrame()).extendX;
 }
 
 double CAdjustmentsEffect::ExtendSizeY() const {
-    return GetLongParamValueAt(m_ExtendHeight, GetLastPreparedFrame(), GetDuration());
+    return SharedAt(GetLastPreparedFrame()).extendY;
+}
+
+CBaseParameter* CAdjustmentsEffect::StrengthParameter() const {
+    return Declared(kStrength);
+}
+
+CBaseParameter* CAdjustmentsEffect::SettingsCategory() const {
+    return Declared(kSettingsCategory[0]);
 }
 
 void CAdjustmentsEffect::GrowResult(int left, int top, int right, int bottom) {
@@ -272,7 +284,7 @@ void CAdjustmentsEffect::ApplyFilter(CBufferedImage* clip, POINT clipPosition,
     if (flags & 4) {
         m_Result = input;
         const int duration = GetDuration();
-        const double level = GetLongParamValueAt(m_Strength, offset, duration);
+        const double level = SharedAt(offset).strength;
         auto& kernel = *m_Kernel;
         qc::pixel::SetKernelRelativeTime(kernel, duration > 0 ? double(offset) / duration : 0.0);
         qc::pixel::SetKernelOpacity(kernel, level / 100.0);

@@ -90,9 +90,10 @@ public:
     const char* GetRuntimeClassName() const override { return "CAdjustmentsEffect"; }
     bool IsKindOf(std::string_view className) const override;
     using CBaseEffect::Load;
-    // The base effect's load, then the strength's legacy pair "TBegLevel"/"TEndLevel" of the
-    // section {30A5C415-1225-4B76-ADF8-281CBC120EE3} (older flat parameters otherwise). Always
-    // true.
+    // The base effect's load, then the older flat values of the declared parameters: the
+    // strength's pair "TBegLevel"/"TEndLevel" of the section {30A5C415-1225-4B76-ADF8-
+    // 281CBC120EE3} (older flat parameters otherwise), then those of the member's tables
+    // (CBaseEffect::LoadDeclaredLegacy). Always true.
     bool Load(CStorageReader& storage, CLoadContext* context) override;
     void ApplyFilter(CBufferedImage* clip, POINT clipPosition,
                      const PreparedPicture& input) override;
@@ -125,7 +126,16 @@ public:
     int CurrentFrame() const { return GetLastPreparedFrame(); }
     // The processing-mode parameter's value (0 when the member has none).
     int RequestedProcessingMode() const;
-    CBaseParameter* StrengthParameter() const { return m_Strength; }
+    CBaseParameter* StrengthParameter() const;
+
+    // The shared settings at an effect-local frame: the strength in percent and the extended
+    // boundaries with their two border sizes (pixels, before the zoom).
+    struct Shared {
+        double strength = 100;
+        bool extend = false;
+        double extendX = 0, extendY = 0;
+    };
+    Shared SharedAt(int frame) const;
 
     // The extend-bounds switch and its two border sizes (pixels, before the zoom) at the current
     // frame.
@@ -144,10 +154,13 @@ public:
     HiddenRows GetHiddenRows() const;
 
 protected:
+    // Declares the member's parameters (CBaseObject::DeclareParameters); a processing-mode row
+    // becomes the effect's processing mode.
+    CBaseParameter* DeclareEffect(Declaration table, const FMTID* legacySection = nullptr);
     void SetPassThrough(bool on) { m_PassThrough = on; }
     // A pass-through frame keeps the position DrawAdjustments set (a picture moved, not drawn).
     void SetPassThroughMoves(bool on) { m_PassThroughMoves = on; }
-    CBaseParameter* SettingsCategory() const { return m_Category; }
+    CBaseParameter* SettingsCategory() const;
     CParameterEnum* m_ProcessingMode = nullptr;
     CBaseParameter* m_ApplyToSource = nullptr;
 
@@ -159,11 +172,6 @@ private:
     PreparedPicture m_Saved;
     PreparedPicture m_Source;
     std::int32_t m_ShiftX = 0, m_ShiftY = 0;
-    CBaseParameter* m_Category = nullptr;
-    CBaseParameter* m_Strength = nullptr;
-    CBaseParameter* m_Extend = nullptr;
-    CBaseParameter* m_ExtendWidth = nullptr;
-    CBaseParameter* m_ExtendHeight = nullptr;
 };
 
 // The strength's legacy section.

@@ -10,26 +10,28 @@
 namespace {
 
 using L = qc::objectbase::BaseAdjustmentLevels;
+using qc::params::Switch;
+using qc::params::Whole;
 // clang-format off
 constexpr CBaseEffectsParams::LevelField kLevelFields[] = {
-    {{"RotateAngle",      kParamLong, 0,   -35999, 35999}, &L::RotateAngle},
-    {{"VFlip",            kParamBool, 0,   0,      1},     &L::VFlip},
-    {{"HFlip",            kParamBool, 0,   0,      1},     &L::HFlip},
-    {{"BrightnessLevel",  kParamLong, 0,   -255,   255},   &L::BrightnessLevel},
-    {{"ContrastLevel",    kParamLong, 0,   -100,   100},   &L::ContrastLevel},
-    {{"GammaLevel",       kParamLong, 0,   -100,   100},   &L::GammaLevel},
-    {{"RedLevel",         kParamLong, 0,   -255,   255},   &L::RedLevel},
-    {{"GreenLevel",       kParamLong, 0,   -255,   255},   &L::GreenLevel},
-    {{"BlueLevel",        kParamLong, 0,   -255,   255},   &L::BlueLevel},
-    {{"YLevel",           kParamLong, 0,   -255,   255},   &L::YLevel},
-    {{"ULevel",           kParamLong, 0,   -255,   255},   &L::ULevel},
-    {{"VLevel",           kParamLong, 0,   -255,   255},   &L::VLevel},
-    {{"HueLevel",         kParamLong, 0,   -360,   360},   &L::HueLevel},
-    {{"SaturationLevel",  kParamLong, 100, 0,      1000},  &L::SaturationLevel},
-    {{"TemperatureLevel", kParamLong, 0,   -255,   255},   &L::TemperatureLevel},
-    {{"TintLevel",        kParamLong, 0,   -10000, 10000}, &L::TintLevel},
-    {{"SharpenLevel",     kParamLong, 0,   0,      100},   &L::SharpenLevel},
-    {{"BlurLevel",        kParamLong, 0,   0,      254},   &L::BlurLevel},
+    {Whole("RotateAngle", 0).Range(-35999, 35999), &L::RotateAngle},
+    {Switch("VFlip", false).Range(0, 1), &L::VFlip},
+    {Switch("HFlip", false).Range(0, 1), &L::HFlip},
+    {Whole("BrightnessLevel", 0).Range(-255, 255), &L::BrightnessLevel},
+    {Whole("ContrastLevel", 0).Range(-100, 100), &L::ContrastLevel},
+    {Whole("GammaLevel", 0).Range(-100, 100), &L::GammaLevel},
+    {Whole("RedLevel", 0).Range(-255, 255), &L::RedLevel},
+    {Whole("GreenLevel", 0).Range(-255, 255), &L::GreenLevel},
+    {Whole("BlueLevel", 0).Range(-255, 255), &L::BlueLevel},
+    {Whole("YLevel", 0).Range(-255, 255), &L::YLevel},
+    {Whole("ULevel", 0).Range(-255, 255), &L::ULevel},
+    {Whole("VLevel", 0).Range(-255, 255), &L::VLevel},
+    {Whole("HueLevel", 0).Range(-360, 360), &L::HueLevel},
+    {Whole("SaturationLevel", 100).Range(0, 1000), &L::SaturationLevel},
+    {Whole("TemperatureLevel", 0).Range(-255, 255), &L::TemperatureLevel},
+    {Whole("TintLevel", 0).Range(-10000, 10000), &L::TintLevel},
+    {Whole("SharpenLevel", 0).Range(0, 100), &L::SharpenLevel},
+    {Whole("BlurLevel", 0).Range(0, 254), &L::BlurLevel},
 };
 // clang-format on
 

@@ -173,6 +173,7 @@ void CBaseObject::CopyParameters(const CBaseObject& source, int flags) {
         m_Parameters.clear();
         m_AnimatedParameters.clear();
         m_PresetParameter = nullptr;
+        RebindDeclared();
         return;
     }
     ParameterList old = std::move(m_Parameters);
@@ -232,6 +233,7 @@ void CBaseObject::CopyParameters(const CBaseObject& source, int flags) {
         p->SetOwner(category);
     }
     m_Parameters = std::move(result);
+    RebindDeclared();
 }
 
 // ---- identity ----------------------------------------------------------------------------------

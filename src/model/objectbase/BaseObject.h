@@ -26,6 +26,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -38,6 +39,7 @@
 #include "model/objectbase/StoreContext.h"
 #include "model/objectbase/SubPixelEffect.h"
 #include "model/params/BaseParameter.h"
+#include "model/params/ParamDeclaration.h"
 #include "pixel/image/BufferedImage.h"
 
 using qc::pixel::CBufferedImage;
@@ -198,6 +200,9 @@ struct PlaceOnLayerResult {
 
 // A value handed to SetProperty.
 using PropertyValue = std::variant<std::monostate, std::int32_t, double, std::string>;
+// The whole number a value set from outside gives: an integer as it is, a double truncated and
+// kept inside ±2e9 (NaN and infinities 0), anything else 0.
+std::int32_t PropertyInteger(const PropertyValue& value);
 
 // Computes an object's waveform into its cache at once; the audio layer installs it. False when
 // the waveform could not be computed.
@@ -441,6 +446,35 @@ public:
     const std::vector<CBaseParameter*>& GetAnimatedParameters() const {
         return m_AnimatedParameters;
     }
+
+    // ---- declared parameters (DeclaredParameters.cpp) ----------------------------------------
+    // An object declares its parameters in constant tables (qc::params::ParamDeclaration, one row
+    // each). The object base builds them, keeps the parameter of each row (found again by key
+    // when a load or copy replaced one), evaluates a table at a time into the values struct its
+    // rows bind, and reads the rows' older flat values from the table's legacy section
+    // (CBaseEffect::LoadDeclaredLegacy). They are stored like every other parameter.
+    using Declaration = std::span<const qc::params::ParamDeclaration>;
+    // Builds the table's parameters at the end of the list in order. A row without a parent goes
+    // under the table's first category, else under the object's last top-level category made
+    // before. Returns the first parameter built.
+    CBaseParameter* DeclareParameters(Declaration table, const FMTID* legacySection = nullptr);
+    // The parameter a row of a declared table built (null for a row of no declared table, or
+    // when a load dropped its parameter).
+    CBaseParameter* Declared(const qc::params::ParamDeclaration& row) const;
+    // The table's values at an object-local time (of the object's duration) in a struct of the
+    // type its rows bind: every bound member set, the others as the struct makes them.
+    template <class Values> Values EvaluateDeclared(Declaration table, int time) const {
+        Values values{};
+        EvaluateDeclaredInto(table, time, &values, qc::params::ValuesTag<Values>());
+        return values;
+    }
+    void EvaluateDeclaredInto(Declaration table, int time, void* values, const void* tag) const;
+    // A value set from outside by name: key 0 of the declared row that names it takes its
+    // integer (PropertyInteger). True when a row names it.
+    bool SetDeclaredProperty(const std::string& name, const PropertyValue& value);
+    // The parameter that owns a row of the grid (its own row or a sub-row of its kind), from the
+    // rows the last fill made; null for every other row.
+    CBaseParameter* FindRowParameter(const IGridItem* item);
 
     // ---- property grid (BaseObjectGrid.cpp, BaseObjectGridChanges.cpp, ParameterEdits.cpp,
     // ObjectPresets.cpp) ------------------------------------------------------------------------
@@ -802,7 +836,18 @@ protected:
     // The container's unique name from the title, the class key and the type string.
     void AssignUniqueName(const std::string& classKey);
 
+    struct DeclaredTable {
+        Declaration rows;
+        const FMTID* legacySection = nullptr;
+        std::vector<CBaseParameter*> built; // by row
+    };
+    const std::vector<DeclaredTable>& DeclaredTables() const { return m_Declared; }
+
 private:
+    const DeclaredTable* FindDeclaredTable(const qc::params::ParamDeclaration* row) const;
+    // Finds every declared row's parameter again by key (after a load or copy).
+    void RebindDeclared();
+    void RememberParameterRows();
     // Where the prepared picture lies against a frame: its offset from the frame's origin and
     // whether it falls between pixels.
     struct Placement {
@@ -866,6 +911,9 @@ private:
     CRectD m_RelativeRect{0, 0, 1, 1};
     CBaseParameter* m_PresetParameter = nullptr;
     ParameterList m_Parameters;
+    std::vector<DeclaredTable> m_Declared;
+    // The rows the last grid fill made, each with its parameter's place in the list.
+    std::unordered_map<const IGridItem*, std::size_t> m_RowParameters;
     std::vector<CBaseParameter*> m_AnimatedParameters;
     bool m_AnimatedListActive = false;
     std::unique_ptr<CBaseEffectsParams> m_BaseEffectsParams;

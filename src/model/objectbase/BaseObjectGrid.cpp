@@ -395,6 +395,15 @@ void CBaseObject::FillParameterItems(const GridRefreshContext& context) {
             p->CreateGridItem(c);
         }
     };
+    // The rows made are remembered for the edits that come back from them (FindRowParameter).
+    struct Remember {
+        CBaseObject* object;
+        bool on;
+        ~Remember() {
+            if (on)
+                object->RememberParameterRows();
+        }
+    } remember{this, !c.refresh};
     const auto& group = GetEditGroup();
     if (group.empty()) {
         for (const auto& p : m_Parameters)

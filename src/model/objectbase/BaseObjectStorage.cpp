@@ -329,6 +329,7 @@ void CBaseObject::LoadParameters(CStorageReader& storage, CPropertiesReader& sec
             it = m_Parameters.erase(it);
         }
     }
+    RebindDeclared();
 }
 
 // ---- save --------------------------------------------------------------------------------------

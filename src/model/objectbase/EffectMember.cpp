@@ -8,18 +8,6 @@
 
 namespace qc::effects {
 
-namespace {
-
-std::int32_t IntegerOf(const PropertyValue& value) {
-    if (const auto* i = std::get_if<std::int32_t>(&value))
-        return *i;
-    if (const auto* d = std::get_if<double>(&value))
-        return static_cast<std::int32_t>(*d);
-    return 0;
-}
-
-} // namespace
-
 void SetStartEndValues(CBaseParameter* parameter, std::int32_t first, std::int32_t last) {
     if (auto* p = dynamic_cast<CParameterComplexLong*>(parameter))
         p->SetStartEndValues(first, last);
@@ -100,7 +88,7 @@ bool ApplyNamedProperty(CBaseObject& effect, std::span<const NamedProperty> tabl
     for (const NamedProperty& row : table)
         if (name == row.name) {
             if (CBaseParameter* p = effect.FindParameter(row.key))
-                p->SetKeyValue(0, IntegerOf(value));
+                p->SetKeyValue(0, PropertyInteger(value));
             return true;
         }
     return false;

@@ -3,6 +3,7 @@
 // act; the value goes to the same parameter of every member of the edit group; and the object's
 // preset falls back to "Custom" unless the parameter leaves presets alone.
 
+#include <algorithm>
 #include <cstring>
 
 #include "model/objectbase/BaseObject.h"
@@ -157,8 +158,22 @@ int CBaseObject::ApplyParameterChange(PropertyChange& change) {
     (void)GetLocalCursorTime(&time);
     IGridInplaceButton* button = change.Button();
 
-    for (std::size_t index = 0; index < m_Parameters.size(); ++index) {
-        CBaseParameter* x = m_Parameters[index].get();
+    // The parameters the edit concerns: the one whose row changed and the one whose row holds
+    // the clicked button, in list order.
+    CBaseParameter* concerned[2] = {FindRowParameter(change.Item()),
+                                    button ? FindRowParameter(button->GetItem()) : nullptr};
+    const auto place = [&](const CBaseParameter* p) {
+        return std::find_if(m_Parameters.begin(), m_Parameters.end(),
+                            [p](const auto& q) { return q.get() == p; });
+    };
+    if (concerned[0] == concerned[1])
+        concerned[1] = nullptr;
+    else if (concerned[0] && concerned[1] && place(concerned[1]) < place(concerned[0]))
+        std::swap(concerned[0], concerned[1]);
+
+    for (CBaseParameter* x : concerned) {
+        if (!x)
+            continue;
         bool handled = false, groupByte = false, stop = false;
         const int id = change.ButtonId();
         if (x->OwnsGridItem(change.Item()) &&

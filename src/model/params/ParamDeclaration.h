@@ -1,23 +1,304 @@
 #pragma once
 // A parameter declared once: its stored key, its kind, its default and the range in which it is
-// offered and applied. A record binds each declaration to the member of the plain values struct
-// that holds it; walking that one table resets, copies, compares, loads and saves the values and
-// lists the rows an editor shows, and an effect evaluates its settings at a time into the struct.
+// offered and applied, the grid row it shows (texts, unit, divider, flags, parent row, choices),
+// its older stored form and the member of a plain values struct it is evaluated into.
+//
+// An object walks one constant table of these: the object base builds the parameters from it,
+// evaluates them at a time into the struct, reads their older stored forms and finds the
+// parameter of an edited row (CBaseObject::DeclareParameters). A record of plain values binds the
+// same declaration to its own members (DeclaredField) and walks that one table to reset, compare,
+// load and save them.
+//
+// Rows are written as one constant expression each, for example
+//   Keyed("Levels", 0).Range(-10000, 10000).Texts(26413, "Tint levels").Edit(7)
+//       .Into<&Values::level>()
+// A row that binds a member the kind cannot fill does not compile.
 
 #include <cstdint>
 #include <span>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 
 #include "model/params/BaseParameter.h"
 
 namespace qc::params {
 
+// One choice of an enumeration: its value and its text (a string id, a language key or a caption).
+struct ParamChoice {
+    std::int32_t value = 0;
+    int textId = 0;
+    const char* textKey = nullptr;
+    const char* caption = nullptr;
+};
+constexpr ParamChoice ChoiceId(int textId, std::int32_t value) {
+    return {value, textId, nullptr, nullptr};
+}
+constexpr ParamChoice ChoiceKey(const char* textKey, std::int32_t value) {
+    return {value, 0, textKey, nullptr};
+}
+constexpr ParamChoice ChoiceText(const char* caption, std::int32_t value) {
+    return {value, 0, nullptr, caption};
+}
+
+// What a row gives at a time: a number (integers, switches and key-framed values as they are
+// stored, dividers not applied) and a colour.
+struct ParamValue {
+    double number = 0;
+    std::uint32_t color = 0;
+};
+using ParamStore = void (*)(void* values, const ParamValue& value);
+
+// Rows that the object base builds in a way of their own.
+enum class ParamRole : std::uint8_t {
+    Plain,
+    ProcessingMode, // "EffectHWModes": the processing mode of an effect that can draw on GL
+};
+
+namespace detail {
+template <class M> struct MemberOf;
+template <class C, class T> struct MemberOf<T C::*> {
+    using Class = C;
+    using Type = T;
+};
+// The address of one variable per values struct tells the structs apart.
+template <class Values> inline constexpr char kValuesTag = 0;
+
+template <class T> void Put(T& field, const ParamValue& v) {
+    if constexpr (std::is_same_v<T, bool>)
+        field = v.number != 0;
+    else if constexpr (std::is_same_v<T, std::uint32_t>)
+        field = v.color;
+    else
+        field = static_cast<T>(v.number);
+}
+template <auto Member> void Store(void* values, const ParamValue& v) {
+    using Traits = MemberOf<decltype(Member)>;
+    Put(static_cast<typename Traits::Class*>(values)->*Member, v);
+}
+template <auto Member, std::size_t Index> void StoreElement(void* values, const ParamValue& v) {
+    using Traits = MemberOf<decltype(Member)>;
+    Put((static_cast<typename Traits::Class*>(values)->*Member)[Index], v);
+}
+template <class T> struct ElementOf {
+    using Type = std::remove_cvref_t<decltype(std::declval<T&>()[0])>;
+};
+} // namespace detail
+
 struct ParamDeclaration {
-    std::string_view key;
+    std::string_view key; // a literal: its text ends in a zero
     ParameterKind kind = kParamLong;
     double defaultValue = 0;
     double minimum = 0, maximum = 0;
+
+    // ---- the grid row ----
+    bool hasRange = false;         // minimum and maximum are the parameter's range
+    int textId = 0;                // caption, description and tooltip by string id (0: none)
+    const char* textKey = nullptr; // ... by language key (applied before the string id)
+    const char* caption = nullptr; // the built-in caption
+    const char* description = nullptr;
+    const char* tooltip = nullptr;
+    const char* unit = nullptr;
+    int divider = 0, step = 0; // 0: as the kind makes it; a step sets both
+    int editFlags = 0, flags = 0;
+    int level = -1;               // -1: as made
+    int checked = -1;             // buttons and check-box categories: the check state (-1: as made)
+    bool expanded = false;        // the row opens expanded
+    const char* parent = nullptr; // the parent row's key; null: the table's category
+    std::span<const ParamChoice> choices{};
+    ParamRole role = ParamRole::Plain;
+
+    // ---- the older stored form ----
+    // The flat values of the member's own section that older files keep: the first and last key
+    // (a single value sets both).
+    const char* legacyBegin = nullptr;
+    const char* legacyEnd = nullptr;
+
+    // ---- evaluation ----
+    ParamStore store = nullptr;   // writes the value into the bound member
+    const void* values = nullptr; // the tag of the struct it writes into
+    bool clamped = false; // key-framed integers: NaN gives the minimum, values stay in range
+    const char* property = nullptr; // the name of a value set from outside
+
+    // Fluent setters, each returning the changed row.
+    constexpr ParamDeclaration Range(double lo, double hi) const {
+        ParamDeclaration d = *this;
+        d.minimum = lo;
+        d.maximum = hi;
+        d.hasRange = true;
+        return d;
+    }
+    constexpr ParamDeclaration Texts(int id, const char* builtIn = nullptr) const {
+        ParamDeclaration d = *this;
+        d.textId = id;
+        d.caption = builtIn;
+        return d;
+    }
+    constexpr ParamDeclaration TextKey(const char* languageKey,
+                                       const char* builtIn = nullptr) const {
+        ParamDeclaration d = *this;
+        d.textKey = languageKey;
+        if (builtIn)
+            d.caption = builtIn;
+        return d;
+    }
+    constexpr ParamDeclaration Caption(const char* builtIn) const {
+        ParamDeclaration d = *this;
+        d.caption = builtIn;
+        return d;
+    }
+    constexpr ParamDeclaration Describe(const char* text, const char* tip = nullptr) const {
+        ParamDeclaration d = *this;
+        d.description = text;
+        d.tooltip = tip;
+        return d;
+    }
+    constexpr ParamDeclaration Unit(const char* text) const {
+        ParamDeclaration d = *this;
+        d.unit = text;
+        return d;
+    }
+    constexpr ParamDeclaration Divider(int value, int stepValue = 0) const {
+        ParamDeclaration d = *this;
+        d.divider = value;
+        d.step = stepValue;
+        return d;
+    }
+    constexpr ParamDeclaration Edit(int value) const {
+        ParamDeclaration d = *this;
+        d.editFlags = value;
+        return d;
+    }
+    constexpr ParamDeclaration Flags(int value) const {
+        ParamDeclaration d = *this;
+        d.flags = value;
+        return d;
+    }
+    constexpr ParamDeclaration Level(int value) const {
+        ParamDeclaration d = *this;
+        d.level = value;
+        return d;
+    }
+    constexpr ParamDeclaration Checked(int value) const {
+        ParamDeclaration d = *this;
+        d.checked = value;
+        return d;
+    }
+    constexpr ParamDeclaration Expanded() const {
+        ParamDeclaration d = *this;
+        d.expanded = true;
+        return d;
+    }
+    constexpr ParamDeclaration Under(const char* parentKey) const {
+        ParamDeclaration d = *this;
+        d.parent = parentKey;
+        return d;
+    }
+    constexpr ParamDeclaration Choices(std::span<const ParamChoice> list) const {
+        ParamDeclaration d = *this;
+        d.choices = list;
+        return d;
+    }
+    constexpr ParamDeclaration Legacy(const char* begin, const char* end = nullptr) const {
+        ParamDeclaration d = *this;
+        d.legacyBegin = begin;
+        d.legacyEnd = end;
+        return d;
+    }
+    constexpr ParamDeclaration Clamped() const {
+        ParamDeclaration d = *this;
+        d.clamped = true;
+        return d;
+    }
+    // Binds the member the value is evaluated into. Key-framed numbers go into floating-point
+    // members (they fall between whole values), colours into 32-bit unsigned ones.
+    template <auto Member> constexpr ParamDeclaration Into() const {
+        using Traits = detail::MemberOf<decltype(Member)>;
+        return BindStore<typename Traits::Type>(&detail::Store<Member>,
+                                                &detail::kValuesTag<typename Traits::Class>);
+    }
+    // The same for one element of an array member.
+    template <auto Member, std::size_t Index> constexpr ParamDeclaration Into() const {
+        using Traits = detail::MemberOf<decltype(Member)>;
+        return BindStore<typename detail::ElementOf<typename Traits::Type>::Type>(
+            &detail::StoreElement<Member, Index>, &detail::kValuesTag<typename Traits::Class>);
+    }
+    // A name by which a value set from outside reaches the first key (ApplyNamedProperty).
+    constexpr ParamDeclaration Property(const char* name) const {
+        ParamDeclaration d = *this;
+        d.property = name;
+        return d;
+    }
+    // What Into binds: a member of type T through the store and the struct's tag.
+    template <class T> constexpr ParamDeclaration BindStore(ParamStore s, const void* tag) const {
+        const bool fractional =
+            kind == kParamComplexLong || kind == kParamComplexDouble || kind == kParamDuration;
+        const bool colour = kind == kParamColor || kind == kParamComplexColor;
+        if (fractional && !std::is_floating_point_v<T>)
+            throw "a key-framed number needs a floating-point member";
+        if (colour != std::is_same_v<T, std::uint32_t>)
+            throw "colours go into std::uint32_t members, and only colours";
+        if (kind == kParamCat || kind == kParamText || kind == kParamFont || kind == kParamVar)
+            throw "this kind has no value to evaluate";
+        ParamDeclaration d = *this;
+        d.store = s;
+        d.values = tag;
+        return d;
+    }
 };
+
+// The rows by kind.
+constexpr ParamDeclaration DeclareRow(const char* key, ParameterKind kind, double value) {
+    ParamDeclaration d;
+    d.key = key;
+    d.kind = kind;
+    d.defaultValue = value;
+    return d;
+}
+// A category heading; its default is whether it opens expanded.
+constexpr ParamDeclaration Category(const char* key, bool expanded = true) {
+    return DeclareRow(key, kParamCat, expanded ? 1 : 0);
+}
+constexpr ParamDeclaration Switch(const char* key, bool on) {
+    return DeclareRow(key, kParamBool, on ? 1 : 0);
+}
+constexpr ParamDeclaration Whole(const char* key, std::int32_t value) {
+    return DeclareRow(key, kParamLong, value);
+}
+constexpr ParamDeclaration Choice(const char* key, std::int32_t value) {
+    return DeclareRow(key, kParamEnum, value);
+}
+constexpr ParamDeclaration Keyed(const char* key, std::int32_t value) {
+    return DeclareRow(key, kParamComplexLong, value);
+}
+constexpr ParamDeclaration KeyedReal(const char* key, double value) {
+    return DeclareRow(key, kParamComplexDouble, value);
+}
+constexpr ParamDeclaration KeyedSwitch(const char* key, bool on) {
+    return DeclareRow(key, kParamComplexBool, on ? 1 : 0);
+}
+constexpr ParamDeclaration Colour(const char* key, std::uint32_t argb) {
+    return DeclareRow(key, kParamColor, argb);
+}
+constexpr ParamDeclaration KeyedColour(const char* key, std::uint32_t argb) {
+    return DeclareRow(key, kParamComplexColor, argb);
+}
+constexpr ParamDeclaration Button(const char* key, std::int32_t command = 0) {
+    return DeclareRow(key, kParamButton, command);
+}
+// "EffectHWModes" under the table's category, with the mode it starts in.
+constexpr ParamDeclaration ProcessingMode(std::int32_t mode) {
+    ParamDeclaration d = DeclareRow("EffectHWModes", kParamEnum, mode);
+    d.role = ParamRole::ProcessingMode;
+    return d;
+}
+
+// The tag of a values struct, compared with a row's `values` before a row writes into it.
+template <class Values> constexpr const void* ValuesTag() {
+    return &detail::kValuesTag<Values>;
+}
+
+// ---- records of plain values --------------------------------------------------------------------
 
 // A declaration bound to the member of the values struct that holds its value.
 template <class Values, class T = std::int32_t> struct DeclaredField {

@@ -491,6 +491,25 @@ TEST_F(ParameterEdits, EditOfAnotherParameterTurnsThePresetToCustom) {
     EXPECT_EQ(o->GetPresetUID(), "");
 }
 
+// The edited row reaches its parameter when parameters were added or removed after the grid was
+// filled, and a row that no parameter owns reaches none.
+TEST_F(ParameterEdits, RowsFindTheirParameterAfterTheListChanged) {
+    CBaseObject* o = Add(MakeObject(9001, kObjCanvas | kObjRectangle));
+    auto* amount = o->InsertParameter(0, std::make_unique<CParameterLong>(nullptr, 5, "Amount"));
+    o->InsertParameter(1, std::make_unique<CParameterLong>(nullptr, 6, "Other"));
+    o->FillPropertyGrid(Context());
+    o->InsertParameter(0, std::make_unique<CParameterLong>(nullptr, 1, "Before"));
+    o->GetParameters().erase(o->GetParameters().begin() + 2); // "Other"
+    amount->GetGridItem()->SetValue("9");
+    PropertyChange c;
+    c.notice.item = amount->GetGridItem();
+    o->ApplyParameterChange(c);
+    std::int32_t v = -1;
+    amount->GetKeyValue(0, &v);
+    EXPECT_EQ(v, 9);
+    EXPECT_EQ(o->FindRowParameter(o->GetGridItems().name.Get()), nullptr);
+}
+
 // A catalogue with a few presets; templates instantiate as copies of a stored object.
 class FakeCatalogue : public IPresetCatalogue {
 public:
