@@ -8,7 +8,7 @@
 #include "effects/ai/OnnxSegm.h"
 #include "effects/base/ObjectKernels.h"
 #include "effects/color/ColorAdjustments.h"
-#include "effects/color/TintEffect.h"
+#include "effects/color/ColorRegistration.h"
 #include "effects/filters/FilterEffect.h"
 #include "effects/geometry/FlipEffect.h"
 #include "effects/light/LightRegistration.h"

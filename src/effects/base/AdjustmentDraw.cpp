@@ -7,6 +7,21 @@
 
 namespace qc::effects {
 
+bool DrawsOnGL(CAdjustmentsEffect& effect) {
+    return qc::GetEffectiveProcessingMode(effect.RequestedProcessingMode(), &effect) ==
+           qc::kProcessingOpenGL;
+}
+
+ShaderPass EffectPass(CAdjustmentsEffect& effect, std::int16_t programId, const char* resourceName,
+                      std::string* cachedText) {
+    ShaderPass pass;
+    pass.programId = programId;
+    pass.resourceName = resourceName;
+    pass.cachedText = cachedText;
+    pass.alpha = float(effect.KernelContext().opacity);
+    return pass;
+}
+
 bool BindSourceView(CAdjustmentsEffect& effect, CBufferedImage& source) {
     std::uint8_t* from = source.GetBits();
     if (!from)
@@ -25,8 +40,7 @@ void DrawAdjustment(CAdjustmentsEffect& effect, CBufferedImage& source,
         own.Release();
         return;
     }
-    if (draw.pass && qc::GetEffectiveProcessingMode(effect.RequestedProcessingMode(), &effect) ==
-                         qc::kProcessingOpenGL) {
+    if (draw.pass && DrawsOnGL(effect)) {
         const std::int32_t r = RunShaderPass(*draw.pass, source, own, width, height);
         if (r == 0) {
             own.SetOpaque(source.IsOpaque());

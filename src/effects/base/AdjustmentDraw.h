@@ -20,6 +20,14 @@ struct AdjustmentDraw {
     std::function<void(const int* threads, qc::pixel::EffectKernelParams&)> cpu;
 };
 
+// Whether the effect's processing mode resolves to OpenGL (an effect that prepares something for
+// its pass asks before it draws).
+bool DrawsOnGL(CAdjustmentsEffect& effect);
+
+// A pass of one of the effect's programs with the strength as "fAlpha".
+ShaderPass EffectPass(CAdjustmentsEffect& effect, std::int16_t programId, const char* resourceName,
+                      std::string* cachedText);
+
 // Binds the kernel context's source view to the source's pixels in memory (a newer texture is
 // read back first); false when the source has none.
 bool BindSourceView(CAdjustmentsEffect& effect, CBufferedImage& source);

@@ -6,10 +6,10 @@
 
 #include "base/processingmode/ProcessingMode.h"
 #include "effects/base/AdjustmentDraw.h"
-#include "effects/color/ColorEffectHelpers.h"
 #include "model/objectbase/BaseEffectsParams.h"
 #include "model/objectbase/ObjectFactory.h"
 #include "model/objectbase/ObjectRendering.h"
+#include "model/params/EffectHelpers.h"
 #include "model/params/Evaluation.h"
 #include "model/params/GridItemHelpers.h"
 #include "model/params/ParameterComplexBool.h"
@@ -24,7 +24,7 @@
 #include "storage/keyed/StorageReader.h"
 #include "storage/keyed/StorageWriter.h"
 
-using namespace qc::effects::color;
+using namespace qc::params;
 using qc::pixel::CEffectsDrawHelper;
 using qc::pixel::agg_ext::GradientStop;
 
@@ -33,21 +33,20 @@ namespace {
 CColorGradingEffect::EditorPost g_EditorPost;
 CDuotoneEffect::GradientDialog g_GradientDialog;
 
-CBaseParameter* Append(CBaseObject& effect, std::unique_ptr<CBaseParameter> p) {
-    return effect.InsertParameter(int(effect.GetParameters().size()), std::move(p));
-}
+constexpr ParamDeclaration kGrading[] = {
+    Category("ColorGrading")
+        .Caption("Color grading effect settings")
+        .TextKey("ColorGrading.SettingsName"),
+    ProcessingMode(kProcessingAuto),
+    Button("ShowParameters", 1).Caption("Edit settings...").TextKey("Common.EditSettings"),
+};
+constexpr const ParamDeclaration& kShowParameters = kGrading[2];
 
 } // namespace
 
 // ---- colour grading -----------------------------------------------------------------------------
 
-CColorGradingEffect::CColorGradingEffect()
-    : CEffectMember(1128, Category("ColorGrading", 0, "Color grading effect settings")) {
-    CBaseParameter* category = FindParameter("ColorGrading");
-    category->SetTextsByKey("ColorGrading.SettingsName");
-    Append(*this,
-           std::make_unique<CParameterButton>(category, 1, "ShowParameters", "Edit settings..."))
-        ->SetTextsByKey("Common.EditSettings");
+CColorGradingEffect::CColorGradingEffect() : CEffectMember(1128, kGrading) {
     auto record = std::make_unique<CBaseEffectsParams>();
     record->Reset();
     SetBaseEffectsParams(std::move(record));
@@ -59,7 +58,7 @@ void CColorGradingEffect::SetEditorPost(EditorPost post) {
 
 bool CColorGradingEffect::OnPropertyChanged(CBaseParameter* item) {
     const bool result = CAdjustmentsEffect::OnPropertyChanged(item);
-    CBaseParameter* button = FindParameter("ShowParameters");
+    CBaseParameter* button = Declared(kShowParameters);
     if (button && button->IsChanged() && GetContainer() && g_EditorPost)
         g_EditorPost(1208, this, 128);
     return result;
@@ -76,8 +75,7 @@ void CColorGradingEffect::DrawAdjustments(CBufferedImage& source) {
         return;
     auto& kernel = KernelContext();
     CBufferedImage& own = GetBufferedImage();
-    bool gpu =
-        qc::GetEffectiveProcessingMode(RequestedProcessingMode(), this) == qc::kProcessingOpenGL;
+    bool gpu = qc::effects::DrawsOnGL(*this);
     // The record sizes its output by the object's picture rectangle; an effect whose rectangle
     // is not the frame's is run as a bare record over the frame.
     const PreparedPicture& frame = Result();
@@ -119,6 +117,54 @@ int RoundEven(double v) {
     return int(std::nearbyint(v));
 }
 
+// The colours without alpha, the opacities as stored, the middle point's switch and position.
+struct DuotoneValues {
+    std::uint32_t from = 0, to = 0xFFFFFF, between = 0x808080;
+    double opacityFrom = 255, opacityTo = 255, opacityBetween = 255;
+    bool useMiddle = false, gradient = false;
+    double middle = 50;
+};
+constexpr ParamDeclaration Opacity(const char* key, const char* parent) {
+    return Keyed(key, 255).Range(0, 255).Texts(26084, "Opacity").Edit(7).Under(parent);
+}
+// clang-format off
+constexpr ParamDeclaration kDuotone[] = {
+    Category("DualToneSettings").Caption("Duotone effect settings").TextKey("Duotone.Settings"),
+    ProcessingMode(kProcessingAuto),
+    KeyedColour("DualtoneColorFrom", 0x000000).TextKey("Duotone.BlackPoint", "Black point color")
+        .Into<&DuotoneValues::from>(),
+    Opacity("DualtoneOpacityFrom", "DualtoneColorFrom").Into<&DuotoneValues::opacityFrom>(),
+    KeyedColour("DualtoneColorTo", 0xFFFFFF).TextKey("Duotone.WhitePoint", "White point color")
+        .Into<&DuotoneValues::to>(),
+    Opacity("DualtoneOpacityTo", "DualtoneColorTo").Into<&DuotoneValues::opacityTo>(),
+    KeyedSwitch("DualtoneUseMidpoint", false).TextKey("Duotone.UseMidPoint", "Use middle point")
+        .Level(0).Into<&DuotoneValues::useMiddle>(),
+    KeyedColour("DualtoneColorBetween", 0x808080)
+        .TextKey("Duotone.MiddlePoint", "Middle point color").Under("DualtoneUseMidpoint")
+        .Into<&DuotoneValues::between>(),
+    Opacity("DualtoneOpacityBetween", "DualtoneColorBetween")
+        .Into<&DuotoneValues::opacityBetween>(),
+    KeyedReal("DualtoneMPos", 50.0).Range(0.01, 99.99).TextKey("Duotone.MPos", "Midpoint position")
+        .Unit("%").Edit(7).Under("DualtoneUseMidpoint").Into<&DuotoneValues::middle>(),
+    KeyedSwitch("UseGradient", false).TextKey("Duotone.UseGradient", "Use gradient").Level(0)
+        .Into<&DuotoneValues::gradient>(),
+    Button("P2Gradient", 1).Texts(28193, "Gradient settings..."),
+};
+// clang-format on
+constexpr const ParamDeclaration& kUseMiddle = kDuotone[6];
+constexpr const ParamDeclaration& kMiddleColour = kDuotone[7];
+constexpr const ParamDeclaration& kMiddleOpacity = kDuotone[8];
+constexpr const ParamDeclaration& kMiddlePosition = kDuotone[9];
+constexpr const ParamDeclaration& kUseGradient = kDuotone[10];
+constexpr const ParamDeclaration& kGradientButton = kDuotone[11];
+
+int MiddlePosition(const DuotoneValues& v) {
+    if (!v.useMiddle)
+        return -1;
+    const double m = std::isfinite(v.middle) ? v.middle : 50.0;
+    return std::clamp(RoundEven(std::clamp(m, -1e6, 1e6)) * 100, 1, 9999);
+}
+
 } // namespace
 
 bool CDuotoneEffect::Inputs::operator==(const Inputs& o) const {
@@ -127,94 +173,29 @@ bool CDuotoneEffect::Inputs::operator==(const Inputs& o) const {
            SameStops(alphaStops, o.alphaStops);
 }
 
-CDuotoneEffect::CDuotoneEffect()
-    : CEffectMember(1129, Category("DualToneSettings", 0, "Duotone effect settings")) {
-    CBaseParameter* category = FindParameter("DualToneSettings");
-    category->SetTextsByKey("Duotone.Settings");
-    auto colour = [&](CBaseParameter* parent, std::uint32_t value, const char* key,
-                      const char* caption, const char* textKey) {
-        CBaseParameter* p =
-            Append(*this, std::make_unique<CParameterComplexColor>(parent, value, key, caption));
-        p->SetTextsByKey(textKey);
-        return p;
-    };
-    auto opacity = [&](CBaseParameter* parent, const char* key) {
-        auto made = std::make_unique<CParameterComplexLong>(parent, 255, key, "Opacity");
-        made->SetRange(0, 255);
-        CBaseParameter* p = Append(*this, std::move(made));
-        p->SetTextsById(26084);
-        p->SetEditFlags(7);
-        return p;
-    };
-    CBaseParameter* from =
-        colour(category, 0x000000, "DualtoneColorFrom", "Black point color", "Duotone.BlackPoint");
-    opacity(from, "DualtoneOpacityFrom");
-    CBaseParameter* to =
-        colour(category, 0xFFFFFF, "DualtoneColorTo", "White point color", "Duotone.WhitePoint");
-    opacity(to, "DualtoneOpacityTo");
-    CBaseParameter* use =
-        Append(*this, std::make_unique<CParameterComplexBool>(
-                          category, false, "DualtoneUseMidpoint", "Use middle point"));
-    use->SetTextsByKey("Duotone.UseMidPoint");
-    use->SetLevel(0);
-    CBaseParameter* middle =
-        colour(use, 0x808080, "DualtoneColorBetween", "Middle point color", "Duotone.MiddlePoint");
-    opacity(middle, "DualtoneOpacityBetween");
-    auto mpos =
-        std::make_unique<CParameterComplexDouble>(use, 50.0, "DualtoneMPos", "Midpoint position");
-    mpos->SetRange(0.01, 99.99);
-    CBaseParameter* position = Append(*this, std::move(mpos));
-    position->SetTextsByKey("Duotone.MPos");
-    position->SetUnit("%");
-    position->SetEditFlags(7);
-    CBaseParameter* gradient = Append(*this, std::make_unique<CParameterComplexBool>(
-                                                 category, false, "UseGradient", "Use gradient"));
-    gradient->SetTextsByKey("Duotone.UseGradient");
-    gradient->SetLevel(0);
-    Append(*this,
-           std::make_unique<CParameterButton>(category, 1, "P2Gradient", "Gradient settings..."))
-        ->SetTextsById(28193);
-}
+CDuotoneEffect::CDuotoneEffect() : CEffectMember(1129, kDuotone) {}
 
 void CDuotoneEffect::SetGradientDialog(GradientDialog dialog) {
     g_GradientDialog = std::move(dialog);
 }
 
 int CDuotoneEffect::GetMiddlePosition(int frame) const {
-    auto* self = const_cast<CDuotoneEffect*>(this);
-    const ParameterEvaluationContext at{frame, GetDuration()};
-    const auto* use =
-        dynamic_cast<const CParameterComplexBool*>(self->FindParameter("DualtoneUseMidpoint"));
-    if (!use || !EvaluateBoolAt(*use, at))
-        return -1;
-    const auto* p =
-        dynamic_cast<const CParameterComplexDouble*>(self->FindParameter("DualtoneMPos"));
-    double v = p ? EvaluateDoubleAt(*p, at) : 50.0;
-    if (!std::isfinite(v))
-        v = 50.0;
-    return std::clamp(RoundEven(std::clamp(v, -1e6, 1e6)) * 100, 1, 9999);
+    return MiddlePosition(EvaluateDeclared<DuotoneValues>(kDuotone, frame));
 }
 
 CDuotoneEffect::Inputs CDuotoneEffect::InputsAt(int frame) const {
-    auto* self = const_cast<CDuotoneEffect*>(this);
-    const ParameterEvaluationContext at{frame, GetDuration()};
-    auto colour = [&](const char* key) -> std::uint32_t {
-        const auto* p = dynamic_cast<const CParameterComplexColor*>(self->FindParameter(key));
-        return p ? EvaluateColorAt(*p, at) & 0xFFFFFF : 0;
-    };
-    auto opacity = [&](const char* key) -> std::uint32_t {
-        const auto* p = dynamic_cast<const CParameterComplexLong*>(self->FindParameter(key));
-        const double v = p ? EvaluateLongAt(*p, at) : 255.0;
-        return std::uint32_t(std::clamp(std::isfinite(v) ? RoundEven(v) : 255, 0, 255));
+    const DuotoneValues v = EvaluateDeclared<DuotoneValues>(kDuotone, frame);
+    auto opacity = [](double x) -> std::uint32_t {
+        return std::uint32_t(std::clamp(std::isfinite(x) ? RoundEven(x) : 255, 0, 255));
     };
     Inputs in;
-    const std::uint32_t start = colour("DualtoneColorFrom"), end = colour("DualtoneColorTo");
-    const std::uint32_t a0 = opacity("DualtoneOpacityFrom"), a1 = opacity("DualtoneOpacityTo");
-    in.middle = GetMiddlePosition(frame);
+    const std::uint32_t start = v.from & 0xFFFFFF, end = v.to & 0xFFFFFF;
+    const std::uint32_t a0 = opacity(v.opacityFrom), a1 = opacity(v.opacityTo);
+    in.middle = MiddlePosition(v);
     std::uint32_t middle = 0, am = 0;
     if (in.middle >= 0) {
-        middle = colour("DualtoneColorBetween");
-        am = opacity("DualtoneOpacityBetween");
+        middle = v.between & 0xFFFFFF;
+        am = opacity(v.opacityBetween);
     } else {
         for (int k = 0; k < 3; ++k) {
             const int c = RoundEven((((start >> (8 * k)) & 255) + ((end >> (8 * k)) & 255)) / 2.0);
@@ -224,9 +205,7 @@ CDuotoneEffect::Inputs CDuotoneEffect::InputsAt(int frame) const {
     }
     in.colours = {start, end, middle};
     in.alphas = {a0 << 24, a1 << 24, am << 24};
-    const auto* gradient =
-        dynamic_cast<const CParameterComplexBool*>(self->FindParameter("UseGradient"));
-    in.gradient = gradient && EvaluateBoolAt(*gradient, at);
+    in.gradient = v.gradient;
     if (in.gradient) {
         in.colourStops = m_GradientColors;
         in.alphaStops = m_GradientAlphas;
@@ -268,9 +247,9 @@ void CDuotoneEffect::Copy(const CDiagramEntity* source, int flags) {
 }
 
 void CDuotoneEffect::UpdateItemStates() {
-    CBaseParameter* use = FindParameter("DualtoneUseMidpoint");
-    CBaseParameter* middle = FindParameter("DualtoneColorBetween");
-    CBaseParameter* gradient = FindParameter("UseGradient");
+    CBaseParameter* use = Declared(kUseMiddle);
+    CBaseParameter* middle = Declared(kMiddleColour);
+    CBaseParameter* gradient = Declared(kUseGradient);
     if (!use || !middle || !gradient)
         return;
     std::int32_t g = 0, u = 0;
@@ -281,8 +260,8 @@ void CDuotoneEffect::UpdateItemStates() {
     SetParameterItemReadOnly(use, g != 0);
     const bool fixed = g != 0 || u == 0;
     SetParameterItemReadOnly(middle, fixed);
-    SetParameterItemReadOnly(FindParameter("DualtoneOpacityBetween"), fixed);
-    SetParameterItemReadOnly(FindParameter("DualtoneMPos"), fixed);
+    SetParameterItemReadOnly(Declared(kMiddleOpacity), fixed);
+    SetParameterItemReadOnly(Declared(kMiddlePosition), fixed);
 }
 
 void CDuotoneEffect::FillPropertyGrid(const GridRefreshContext& context) {
@@ -309,13 +288,13 @@ bool CDuotoneEffect::OnPropertyChanged(CBaseParameter* item) {
     const bool result = CAdjustmentsEffect::OnPropertyChanged(item);
     if (!GetContainer())
         return result;
-    auto changed = [&](const char* key) {
-        CBaseParameter* p = FindParameter(key);
+    auto changed = [&](const ParamDeclaration& row) {
+        CBaseParameter* p = Declared(row);
         return p && p->IsChanged();
     };
-    if (changed("P2Gradient")) {
+    if (changed(kGradientButton)) {
         std::unique_ptr<CBaseObject> keep(Clone(0));
-        if (CBaseParameter* gradient = FindParameter("UseGradient")) {
+        if (CBaseParameter* gradient = Declared(kUseGradient)) {
             gradient->SetKeyValue(0, true);
             gradient->UpdateGridItem();
         }
@@ -334,16 +313,15 @@ bool CDuotoneEffect::OnPropertyChanged(CBaseParameter* item) {
         InvalidateCache();
         UpdateItemStates();
     }
-    if (changed("UseGradient")) {
+    if (changed(kUseGradient)) {
         InvalidateCache();
         UpdateItemStates();
     }
-    for (const char* key :
-         {"DualtoneColorFrom", "DualtoneColorTo", "DualtoneColorBetween", "DualtoneOpacityFrom",
-          "DualtoneOpacityTo", "DualtoneOpacityBetween", "DualtoneUseMidpoint", "DualtoneMPos"})
-        if (changed(key))
+    // The colours, opacities and the middle point's switch and position.
+    for (int row = 2; row <= 9; ++row)
+        if (changed(kDuotone[row]))
             InvalidateCache();
-    if (changed("DualtoneUseMidpoint"))
+    if (changed(kUseMiddle))
         UpdateItemStates();
     return result;
 }
@@ -395,7 +373,7 @@ void CDuotoneEffect::DrawAdjustments(CBufferedImage& source) {
     for (int i = 0; i < 256; ++i)
         for (int c = 0; c < 4; ++c)
             rows[std::size_t(c * 256 + i)] = palette[i * 4 + (c < 3 ? 2 - c : 3)] / 255.0f;
-    auto pass = Pass(1103, "GL_SHADER_DUALTONE", &m_ShaderText, KernelContext());
+    auto pass = qc::effects::EffectPass(*this, 1103, "GL_SHADER_DUALTONE", &m_ShaderText);
     pass.table = &rows;
     pass.tableRows = 4;
     pass.dataWidth = 256;

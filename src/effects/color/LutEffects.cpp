@@ -11,12 +11,12 @@
 #include "base/lut/LutFiles.h"
 #include "base/processingmode/ProcessingMode.h"
 #include "effects/base/AdjustmentDraw.h"
-#include "effects/color/ColorEffectHelpers.h"
 #include "formats/lut/ResourceLUT.h"
 #include "gl/device/OpenGL.h"
 #include "model/library/ResourceLibrary.h"
 #include "model/objectbase/ObjectFactory.h"
 #include "model/objectbase/ObjectRendering.h"
+#include "model/params/EffectHelpers.h"
 #include "model/params/GridItemHelpers.h"
 #include "model/params/ParameterGrid.h"
 #include "model/params/ParameterLong.h"
@@ -190,20 +190,18 @@ bool DrawLutTables(CAdjustmentsEffect& effect, CBufferedImage& source, const Lut
                    std::string* shaderText, const char* className) {
     const PreparedPicture& result = effect.Result();
     const std::int32_t width = result.Width >> 12, height = result.Height >> 12;
-    CBufferedImage& own = effect.GetBufferedImage();
     const bool oneD = tables.dimension == 1;
     if (width <= 0 || height <= 0 || (oneD ? !tables.lut1d : !tables.lut3d) ||
         (oneD ? tables.lut1d->size < 2 : tables.lut3d->size < 2 || !tables.lut3d->table))
         return false;
-    auto& kernel = effect.KernelContext();
-    if (!oneD && qc::GetEffectiveProcessingMode(effect.RequestedProcessingMode(), &effect) ==
-                     qc::kProcessingOpenGL) {
+    // Three-dimensional tables go to the GL device when it is asked for and the cube fits.
+    ShaderPass pass;
+    bool gl = false;
+    if (!oneD) {
         const std::int64_t n = tables.lut3d->size;
-        if (n > maxGpuEdge) {
-            QC_LOG_ERROR("LUTEffect effect opengl 3D size fail: %i",
-                         int(cubeLayout ? n * 512 : (n * n * n + 511) / 512 * 512));
-        } else {
-            ShaderPass pass = Pass(1012, "GL_SHADER_LUT", shaderText, kernel);
+        if (n <= maxGpuEdge) {
+            gl = true;
+            pass = EffectPass(effect, 1012, "GL_SHADER_LUT", shaderText);
             pass.ints = {{"iMode", interpolation3D}, {"iLUT", 3}};
             const float w = cubeLayout ? float(n * n) : 512.0f;
             const float h = cubeLayout ? float(n) : float((n * n * n + 511) / 512);
@@ -215,36 +213,27 @@ bool DrawLutTables(CAdjustmentsEffect& effect, CBufferedImage& source, const Lut
             pass.dataName = cubeLayout ? &tables.md5 : nullptr;
             pass.operation =
                 cubeLayout ? qc::opengl::kOpEffectRgbTable : qc::opengl::kOpEffectLut3D;
-            const std::int32_t r = RunShaderPass(pass, source, own, width, height);
-            if (r == 0) {
-                own.SetOpaque(source.IsOpaque());
-                return true;
-            }
-            if (r != kNoRunningDevice)
-                QC_LOG_ERROR("LUTEffect effect opengl version fail: %i", r);
+        } else if (DrawsOnGL(effect)) {
+            QC_LOG_ERROR("LUTEffect effect opengl 3D size fail: %i",
+                         int(cubeLayout ? n * 512 : (n * n * n + 511) / 512 * 512));
         }
     }
-    if (!own.CreateIfNeeded(width, height, 32, false)) {
-        QC_LOG_ERROR("%s Image allocation fail", className);
-        own.Release();
-        return true;
-    }
-    std::uint8_t* to = own.GetBits();
-    if (!to || !BindSourceView(effect, source))
-        return false;
-    qc::pixel::InitTargetImageView(kernel, to, own.Stride(), own.Width(), own.Height(), 1);
-    const int threads = qc::objectbase::ObjectStripeOptions() ? 1 : 0;
-    const qc::pixel::StripeOptions options = CEffectsDrawHelper::DefaultStripeOptions(&threads);
-    const auto& s = kernel.source;
-    const auto& t = kernel.target;
-    if (oneD)
-        qc::pixel::ApplyLUT1D(t.lowestRow, t.pitch, s.lowestRow, s.pitch, t.workWidth, t.workHeight,
-                              tables.lut1d.get(), interpolation1D, &options);
-    else
-        qc::pixel::ApplyLUT3D(t.lowestRow, t.pitch, s.lowestRow, s.pitch, t.workWidth, t.workHeight,
-                              tables.lut3d.get(), interpolation3D, &options);
-    CEffectsDrawHelper::OpacityMix(kernel);
-    own.SetOpaque(source.IsOpaque());
+    DrawAdjustment(
+        effect, source,
+        {className, "LUTEffect effect", gl ? &pass : nullptr,
+         [&](const int* threads, qc::pixel::EffectKernelParams& kernel) {
+             const qc::pixel::StripeOptions options =
+                 CEffectsDrawHelper::DefaultStripeOptions(threads);
+             const auto& s = kernel.source;
+             const auto& t = kernel.target;
+             if (oneD)
+                 qc::pixel::ApplyLUT1D(t.lowestRow, t.pitch, s.lowestRow, s.pitch, t.workWidth,
+                                       t.workHeight, tables.lut1d.get(), interpolation1D, &options);
+             else
+                 qc::pixel::ApplyLUT3D(t.lowestRow, t.pitch, s.lowestRow, s.pitch, t.workWidth,
+                                       t.workHeight, tables.lut3d.get(), interpolation3D, &options);
+             CEffectsDrawHelper::OpacityMix(kernel);
+         }});
     return true;
 }
 
@@ -286,19 +275,55 @@ LutTables TablesOf(const ResourceRef& resource) {
     return t;
 }
 
+using namespace qc::params;
+
+struct LutValues {
+    int interop1D = 0, interop3D = 0;
+};
+constexpr ParamChoice kNoLut[] = {ChoiceId(26696, -1)};
+constexpr ParamChoice kInterpolations1D[] = {ChoiceId(28732, 0), ChoiceId(28733, 1),
+                                             ChoiceId(28734, 2), ChoiceId(28735, 3),
+                                             ChoiceId(28736, 4)};
+constexpr ParamChoice kInterpolations3D[] = {ChoiceId(28732, 0), ChoiceId(28737, 1),
+                                             ChoiceId(28738, 2)};
+// The two LUT effects' rows: the LUT chosen (its items come from the library or the user's list),
+// the interpolations of one- and three-dimensional tables.
+constexpr ParamDeclaration Settings() {
+    return Category("LUTSettings").Texts(28730, "LUT effect settings");
+}
+constexpr ParamDeclaration Picker(std::int32_t value) {
+    return Choice("LUT", value).Texts(28731, "LUT");
+}
+constexpr ParamDeclaration Interop1D(std::int32_t value) {
+    return Choice("LUTInterop1D", value)
+        .Texts(20327, "Interpolation")
+        .Choices(kInterpolations1D)
+        .Into<&LutValues::interop1D>();
+}
+constexpr ParamDeclaration Interop3D(std::int32_t value) {
+    return Choice("LUTInterop3D", value)
+        .Texts(20327, "Interpolation")
+        .Choices(kInterpolations3D)
+        .Into<&LutValues::interop3D>();
+}
+constexpr ParamDeclaration kLibraryLut[] = {
+    Settings(),
+    ProcessingMode(kProcessingAuto),
+    Picker(-1).Choices(kNoLut),
+    Interop1D(1),
+    Interop3D(1),
+    Button("LUTEditLUT", 1).Caption("Edit LUT...").TextKey("Common.EditLUT"),
+};
+constexpr const ParamDeclaration& kLibraryPicker = kLibraryLut[2];
+constexpr const ParamDeclaration& kEditLut = kLibraryLut[5];
+constexpr ParamDeclaration kUserLut[] = {
+    Settings(), ProcessingMode(kProcessingAuto), Picker(0), Interop1D(0), Interop3D(0),
+};
+constexpr const ParamDeclaration& kUserPicker = kUserLut[2];
+
 } // namespace
 
-CLUTEffect2::CLUTEffect2()
-    : CEffectMember(1126, Category("LUTSettings", 28730, "LUT effect settings"), 0, true) {
-    AddEnum(*this, "LUT", 28731, "LUT", -1, {{26696, -1}});
-    AddEnum(*this, "LUTInterop1D", 20327, "Interpolation", 1,
-            {{28732, 0}, {28733, 1}, {28734, 2}, {28735, 3}, {28736, 4}});
-    AddEnum(*this, "LUTInterop3D", 20327, "Interpolation", 1, {{28732, 0}, {28737, 1}, {28738, 2}});
-    CBaseParameter* category = FindParameter("LUTSettings");
-    InsertParameter(int(GetParameters().size()),
-                    std::make_unique<CParameterButton>(category, 1, "LUTEditLUT", "Edit LUT..."))
-        ->SetTextsByKey("Common.EditLUT");
-}
+CLUTEffect2::CLUTEffect2() : CEffectMember(1126, kLibraryLut, nullptr, true) {}
 
 void CLUTEffect2::SetEditLutHook(EditLutHook hook) {
     g_EditLut = std::move(hook);
@@ -389,12 +414,12 @@ int CLUTEffect2::Dimension() {
 
 void CLUTEffect2::UpdateInterpolationItems() {
     const int d = Dimension();
-    SetParameterItemHidden(FindParameter("LUTInterop1D"), d != 1);
-    SetParameterItemHidden(FindParameter("LUTInterop3D"), d == 0 || d == 1);
+    SetParameterItemHidden(Declared(kLibraryLut[3]), d != 1);
+    SetParameterItemHidden(Declared(kLibraryLut[4]), d == 0 || d == 1);
 }
 
 void CLUTEffect2::SetLutValue(std::int32_t value) {
-    if (CBaseParameter* p = FindParameter("LUT")) {
+    if (CBaseParameter* p = Declared(kLibraryPicker)) {
         p->SetKeyValue(0, value);
         SetParamItemEnumValue(p, value);
     }
@@ -404,7 +429,7 @@ void CLUTEffect2::FillPropertyGrid(const GridRefreshContext& context) {
     CAdjustmentsEffect::FillPropertyGrid(context);
     const auto library = GetResourceLibrary();
     CResourceLibrary* store = library ? library->GetResourceStore() : nullptr;
-    auto* picker = dynamic_cast<CParameterEnum*>(FindParameter("LUT"));
+    auto* picker = dynamic_cast<CParameterEnum*>(Declared(kLibraryPicker));
     if (store && picker) {
         AddParamInplaceButton(picker, kBrowseButton, 20110, 114);
         picker->ClearItems();
@@ -427,12 +452,12 @@ bool CLUTEffect2::OnInplaceButton(CBaseParameter* item, int buttonId) {
 }
 
 bool CLUTEffect2::OnPropertyChanged(CBaseParameter* item) {
-    CBaseParameter* picker = FindParameter("LUT");
+    CBaseParameter* picker = Declared(kLibraryPicker);
     std::int32_t before = -1;
     if (picker)
         picker->GetKeyValue(0, &before);
     bool result = CAdjustmentsEffect::OnPropertyChanged(item);
-    CBaseParameter* edit = FindParameter("LUTEditLUT");
+    CBaseParameter* edit = Declared(kEditLut);
     if (edit && edit->IsChanged() && m_Resource && Dimension() != 1) {
         // The editor works in the current project; without one nothing happens.
         if (!GetProject() || !g_EditLut)
@@ -444,7 +469,7 @@ bool CLUTEffect2::OnPropertyChanged(CBaseParameter* item) {
         }
         result = true;
     }
-    CBaseParameter* preset = FindParameter("ObjectPreset");
+    CBaseParameter* preset = GetPresetParameter();
     if (preset && preset->IsChanged())
         SetLutValue(m_Resource ? m_Resource->GetObjectID() : -1);
     const std::int32_t current = m_Resource ? m_Resource->GetObjectID() : -1;
@@ -485,8 +510,8 @@ bool CLUTEffect2::OnPropertyChanged(CBaseParameter* item) {
             UpdateInterpolationItems();
         DropTables();
     }
-    for (const char* key : {"ObjectPreset", "LUTInterop1D", "LUTInterop3D"})
-        if (CBaseParameter* p = FindParameter(key); p && p->IsChanged())
+    for (CBaseParameter* p : {preset, Declared(kLibraryLut[3]), Declared(kLibraryLut[4])})
+        if (p && p->IsChanged())
             DropTables();
     return result;
 }
@@ -504,21 +529,15 @@ void CLUTEffect2::DrawAdjustments(CBufferedImage& source) {
         tables = m_Tables;
     }
     // A LUT that cannot give its tables passes the picture through, as one not assigned.
-    if (!DrawLutTables(*this, source, tables, std::clamp(EnumAt(*this, "LUTInterop1D"), 0, 4),
-                       std::clamp(EnumAt(*this, "LUTInterop3D"), 0, 2), 128, true, &m_ShaderText,
-                       kClassName))
+    const LutValues v = EvaluateDeclared<LutValues>(kLibraryLut, CurrentFrame());
+    if (!DrawLutTables(*this, source, tables, std::clamp(v.interop1D, 0, 4),
+                       std::clamp(v.interop3D, 0, 2), 128, true, &m_ShaderText, kClassName))
         GetBufferedImage().Release();
 }
 
 // ---- the LUT effect over the user's LUTs --------------------------------------------------------
 
-CLUTEffect::CLUTEffect()
-    : CEffectMember(1125, Category("LUTSettings", 28730, "LUT effect settings")) {
-    AddEnum(*this, "LUT", 28731, "LUT", 0, {});
-    AddEnum(*this, "LUTInterop1D", 20327, "Interpolation", 0,
-            {{28732, 0}, {28733, 1}, {28734, 2}, {28735, 3}, {28736, 4}});
-    AddEnum(*this, "LUTInterop3D", 20327, "Interpolation", 0, {{28732, 0}, {28737, 1}, {28738, 2}});
-}
+CLUTEffect::CLUTEffect() : CEffectMember(1125, kUserLut) {}
 
 void CLUTEffect::DropTables() {
     std::lock_guard lock(m_TablesLock);
@@ -540,14 +559,14 @@ void CLUTEffect::Copy(const CDiagramEntity* source, int flags) {
 void CLUTEffect::UpdateInterpolationItems() {
     const int i = FindUserLut(m_CurrentMD5);
     const int kind = i < 0 ? 0 : GetUserLutList().Entries()[std::size_t(i)].kind;
-    SetParameterItemHidden(FindParameter("LUTInterop1D"), kind != 1);
-    SetParameterItemHidden(FindParameter("LUTInterop3D"), kind == 0 || kind == 1);
+    SetParameterItemHidden(Declared(kUserLut[3]), kind != 1);
+    SetParameterItemHidden(Declared(kUserLut[4]), kind == 0 || kind == 1);
 }
 
 // The "LUT" value follows the identifier: its index in the list, or -1.
 void CLUTEffect::SelectCurrent() {
     const std::int32_t i = FindUserLut(m_CurrentMD5);
-    if (CBaseParameter* p = FindParameter("LUT")) {
+    if (CBaseParameter* p = Declared(kUserPicker)) {
         p->SetKeyValue(0, i);
         SetParamItemEnumValue(p, i);
     }
@@ -578,7 +597,7 @@ bool CLUTEffect::Save(CStorageWriter& storage, CSaveContext* context) {
 }
 
 void CLUTEffect::FillPropertyGrid(const GridRefreshContext& context) {
-    auto* picker = dynamic_cast<CParameterEnum*>(FindParameter("LUT"));
+    auto* picker = dynamic_cast<CParameterEnum*>(Declared(kUserPicker));
     const auto& entries = GetUserLutList().Entries();
     if (picker && picker->GetItemCount() != int(entries.size())) {
         picker->ClearItems();
@@ -605,7 +624,7 @@ bool CLUTEffect::OnInplaceButton(CBaseParameter* item, int buttonId) {
 
 bool CLUTEffect::OnPropertyChanged(CBaseParameter* item) {
     const bool result = CAdjustmentsEffect::OnPropertyChanged(item);
-    auto* picker = dynamic_cast<CParameterEnum*>(FindParameter("LUT"));
+    auto* picker = dynamic_cast<CParameterEnum*>(Declared(kUserPicker));
     if (picker && picker->IsChanged() && m_PressedButton != kBrowseButton) {
         std::int32_t i = -1;
         picker->GetKeyValue(0, &i);
@@ -615,8 +634,8 @@ bool CLUTEffect::OnPropertyChanged(CBaseParameter* item) {
         UpdateInterpolationItems();
         DropTables();
     }
-    for (const char* key : {"LUTInterop1D", "LUTInterop3D"})
-        if (CBaseParameter* p = FindParameter(key); p && p->IsChanged())
+    for (CBaseParameter* p : {Declared(kUserLut[3]), Declared(kUserLut[4])})
+        if (p && p->IsChanged())
             DropTables();
     if (m_PressedButton == kBrowseButton) {
         std::string id;
@@ -634,7 +653,7 @@ bool CLUTEffect::OnPropertyChanged(CBaseParameter* item) {
 
 void CLUTEffect::DrawAdjustments(CBufferedImage& source) {
     std::int32_t i = -1;
-    if (CBaseParameter* p = FindParameter("LUT"))
+    if (CBaseParameter* p = Declared(kUserPicker))
         p->GetKeyValue(0, &i);
     const auto& entries = GetUserLutList().Entries();
     if (i < 0 || std::size_t(i) >= entries.size()) {
@@ -666,9 +685,9 @@ void CLUTEffect::DrawAdjustments(CBufferedImage& source) {
     }
     lock.unlock();
     // Operation 5 uploads the cube on every job: cubes up to 64 points (262,144 texels).
-    if (!DrawLutTables(*this, source, tables, std::clamp(EnumAt(*this, "LUTInterop1D"), 0, 4),
-                       std::clamp(EnumAt(*this, "LUTInterop3D"), 0, 2), 64, false, &m_ShaderText,
-                       kClassName))
+    const LutValues v = EvaluateDeclared<LutValues>(kUserLut, CurrentFrame());
+    if (!DrawLutTables(*this, source, tables, std::clamp(v.interop1D, 0, 4),
+                       std::clamp(v.interop3D, 0, 2), 64, false, &m_ShaderText, kClassName))
         GetBufferedImage().Release();
 }
 

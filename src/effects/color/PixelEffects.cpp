@@ -9,7 +9,6 @@
 #include "base/processingmode/ProcessingMode.h"
 #include "effects/base/AdjustmentDraw.h"
 #include "effects/color/ColorAdjustments.h"
-#include "effects/color/ColorEffectHelpers.h"
 #include "gl/device/OpenGL.h"
 #include "model/objectbase/ObjectFactory.h"
 #include "model/params/EffectHelpers.h"
@@ -22,7 +21,8 @@
 #include "storage/keyed/StorageWriter.h"
 
 using namespace qc::effects::color;
-using qc::effects::EffectParam;
+using namespace qc::params;
+using qc::effects::EffectPass;
 using qc::pixel::CEffectsDrawHelper;
 using qc::pixel::EffectKernelParams;
 
@@ -50,6 +50,30 @@ double CurveCallback(void* context, std::int32_t slot, std::int32_t i) {
     const CBaseParameter* curve = static_cast<const CBaseCurve*>(context)->GetCurve(slot);
     return curve ? GetLongParamCurveAt(curve, i, 255) - i : 0.0;
 }
+
+// A member's settings heading and its key-framed levels (shown with the spin and key buttons,
+// evaluated inside their range).
+constexpr ParamDeclaration Settings(const char* key, int textId, const char* caption) {
+    return Category(key).Texts(textId, caption);
+}
+constexpr ParamDeclaration Level(const char* key, int textId, const char* caption,
+                                 std::int32_t value, std::int32_t lo, std::int32_t hi,
+                                 int divider = 0, const char* unit = nullptr) {
+    return Keyed(key, value)
+        .Range(lo, hi)
+        .Texts(textId, caption)
+        .Divider(divider)
+        .Unit(unit)
+        .Edit(7)
+        .Clamped();
+}
+constexpr ParamDeclaration Mode(const char* key, int textId, const char* caption,
+                                std::int32_t value, std::span<const ParamChoice> choices) {
+    return Choice(key, value).Texts(textId, caption).Choices(choices);
+}
+constexpr ParamDeclaration Auto = ProcessingMode(kProcessingAuto);
+constexpr ParamChoice kGrayscaleModes[] = {ChoiceId(26373, 0), ChoiceId(26374, 1),
+                                           ChoiceId(26375, 2)};
 
 bool SmallUniformSpace() {
     qc::opengl::COpenGL* device = qc::opengl::GetRunningDevice();
@@ -138,30 +162,42 @@ const FMTID kHSLSection = {
     0xE7886BE1, 0x0416, 0x4C23, {0x9B, 0x95, 0x45, 0x9A, 0x64, 0x04, 0xE0, 0xC6}};
 const FMTID kHSVSection = {
     0x2221EFB8, 0xF663, 0x47E7, {0xA7, 0x2E, 0x5B, 0x69, 0x22, 0x3B, 0x9D, 0x84}};
-constexpr std::array kHSLParams{Long("HLevels", 26381, "Hue levels", 0, 0, 360),
-                                Long("SLevels", 26382, "Saturation levels", 100, 0, 1000),
-                                Long("LLevels", 26383, "Lightness levels", 100, 0, 1000)};
-constexpr std::array kHSVParams{Long("HLevels", 26381, "Hue levels", 0, 0, 360),
-                                Long("SLevels", 26382, "Saturation levels", 100, 0, 1000),
-                                Long("VLevels", 26391, "Value levels", 100, 0, 1000)};
-constexpr std::array kHSLPairs{qc::effects::LegacyPair{"HBegLevel", "HEndLevel", "HLevels"},
-                               qc::effects::LegacyPair{"SBegLevel", "SEndLevel", "SLevels"},
-                               qc::effects::LegacyPair{"LBegLevel", "LEndLevel", "LLevels"}};
-constexpr std::array kHSVPairs{qc::effects::LegacyPair{"HBegLevel", "HEndLevel", "HLevels"},
-                               qc::effects::LegacyPair{"SBegLevel", "SEndLevel", "SLevels"},
-                               qc::effects::LegacyPair{"VBegLevel", "VEndLevel", "VLevels"}};
+// Hue, saturation and lightness (or value).
+struct HueValues {
+    double h = 0, s = 100, third = 100;
+};
+// clang-format off
+constexpr ParamDeclaration kHSL[] = {
+    Settings("HSLSettings", 26380, "HSL effect settings"),
+    Auto,
+    Level("HLevels", 26381, "Hue levels", 0, 0, 360).Legacy("HBegLevel", "HEndLevel")
+        .Into<&HueValues::h>(),
+    Level("SLevels", 26382, "Saturation levels", 100, 0, 1000).Legacy("SBegLevel", "SEndLevel")
+        .Into<&HueValues::s>(),
+    Level("LLevels", 26383, "Lightness levels", 100, 0, 1000).Legacy("LBegLevel", "LEndLevel")
+        .Into<&HueValues::third>(),
+};
+constexpr ParamDeclaration kHSV[] = {
+    Settings("HSVSettings", 26390, "HSV effect settings"),
+    Auto,
+    Level("HLevels", 26381, "Hue levels", 0, 0, 360).Legacy("HBegLevel", "HEndLevel")
+        .Into<&HueValues::h>(),
+    Level("SLevels", 26382, "Saturation levels", 100, 0, 1000).Legacy("SBegLevel", "SEndLevel")
+        .Into<&HueValues::s>(),
+    Level("VLevels", 26391, "Value levels", 100, 0, 1000).Legacy("VBegLevel", "VEndLevel")
+        .Into<&HueValues::third>(),
+};
+// clang-format on
 
 } // namespace
 
 CHueSaturationLigthnessEffect::CHueSaturationLigthnessEffect()
-    : CEffectMember(1105, Category("HSLSettings", 26380, "HSL effect settings")) {
-    qc::effects::CreateEffectParameters(*this, kHSLParams);
+    : CEffectMember(1105, kHSL, &kHSLSection) {
     m_DataTexture = SmallUniformSpace();
 }
 
 bool CHueSaturationLigthnessEffect::Load(CStorageReader& storage, CLoadContext* context) {
     (void)CAdjustmentsEffect::Load(storage, context);
-    (void)qc::effects::LoadLegacyPairs(*this, storage, kHSLSection, kHSLPairs);
     return LoadCurve(storage, kHSLSection, "HSLCurve");
 }
 
@@ -175,11 +211,10 @@ void CHueSaturationLigthnessEffect::Copy(const CDiagramEntity* source, int flags
 }
 
 void CHueSaturationLigthnessEffect::DrawAdjustments(CBufferedImage& source) {
-    const double hue = ValueAt(FindParameter("HLevels")), s = ValueAt(FindParameter("SLevels")),
-                 l = ValueAt(FindParameter("LLevels"));
+    const auto [hue, s, l] = EvaluateDeclared<HueValues>(kHSL, CurrentFrame());
     const bool curve = PrepareCurve();
-    auto pass = Pass(1006, m_DataTexture ? "GL_SHADER_HSL_DATA" : "GL_SHADER_HSL", &m_ShaderText,
-                     KernelContext());
+    auto pass = EffectPass(*this, 1006, m_DataTexture ? "GL_SHADER_HSL_DATA" : "GL_SHADER_HSL",
+                           &m_ShaderText);
     pass.ints = {{"iMode", curve ? 1 : 0}};
     pass.vectors = {{"v3HSL", float(HuePrime(hue) / 360), float(s / 100), float(l / 100)}};
     std::vector<float> table;
@@ -199,14 +234,10 @@ void CHueSaturationLigthnessEffect::DrawAdjustments(CBufferedImage& source) {
                                  }});
 }
 
-CHueSaturationValueEffect::CHueSaturationValueEffect()
-    : CEffectMember(1104, Category("HSVSettings", 26390, "HSV effect settings")) {
-    qc::effects::CreateEffectParameters(*this, kHSVParams);
-}
+CHueSaturationValueEffect::CHueSaturationValueEffect() : CEffectMember(1104, kHSV, &kHSVSection) {}
 
 bool CHueSaturationValueEffect::Load(CStorageReader& storage, CLoadContext* context) {
     (void)CAdjustmentsEffect::Load(storage, context);
-    (void)qc::effects::LoadLegacyPairs(*this, storage, kHSVSection, kHSVPairs);
     return LoadCurve(storage, kHSVSection, "HSVCurve");
 }
 
@@ -220,14 +251,13 @@ void CHueSaturationValueEffect::Copy(const CDiagramEntity* source, int flags) {
 }
 
 void CHueSaturationValueEffect::DrawAdjustments(CBufferedImage& source) {
-    const double hue = ValueAt(FindParameter("HLevels")), s = ValueAt(FindParameter("SLevels")),
-                 v = ValueAt(FindParameter("VLevels"));
+    const auto [hue, s, v] = EvaluateDeclared<HueValues>(kHSV, CurrentFrame());
     const bool curve = PrepareCurve();
     // The shader's values at the precision of the CPU path.
     const float h8 = std::floor(float(HuePrime(hue) / 360 * 255)) / 255;
     const float s8 = std::floor(float(s / 100 * 256)) / 256;
     const float v8 = std::floor(float(v / 100 * 256)) / 256;
-    auto pass = Pass(1024, "GL_SHADER_HSV", &m_ShaderText, KernelContext());
+    auto pass = EffectPass(*this, 1024, "GL_SHADER_HSV", &m_ShaderText);
     pass.ints = {{"iMode", curve ? 1 : 0}};
     pass.vectors = {{"v3HSV", h8, s8, v8}};
     std::vector<float> table;
@@ -248,22 +278,42 @@ void CHueSaturationValueEffect::DrawAdjustments(CBufferedImage& source) {
 
 namespace {
 
-constexpr std::array kInverseParams{Long("Levels", 26421, "Threshold levels", 128, 0, 255)};
-constexpr std::array kPosterizeParams{Long("Levels", 26401, "Posterize levels", 2, 2, 255)};
+struct LevelValues {
+    double levels = 0;
+};
+struct ModeValues {
+    int mode = 0;
+};
+constexpr ParamDeclaration kInverse[] = {
+    Settings("InverseSettings", 26960, "Inverse effect settings"),
+    Auto,
+    Level("Levels", 26421, "Threshold levels", 128, 0, 255).Into<&LevelValues::levels>(),
+};
+constexpr ParamDeclaration kNegative[] = {
+    Settings("NegativeSettings", 26969, "Negative effect settings"), Auto};
+constexpr ParamChoice kParabolizeModes[] = {ChoiceId(28371, 0), ChoiceId(28372, 1)};
+constexpr ParamDeclaration kParabolize[] = {
+    Settings("ParabolizeSettings", 28370, "Parabolize effect settings"),
+    Auto,
+    Mode("ParabolizeMode", 20300, "Mode", 0, kParabolizeModes).Into<&ModeValues::mode>(),
+};
 const FMTID kPosterizeSection = {
     0x5D433214, 0xD83E, 0x4B54, {0x88, 0x3B, 0x25, 0x99, 0x08, 0xFE, 0xDD, 0xD0}};
-constexpr std::array kLevelsPair{qc::effects::LegacyPair{"BegLevel", "EndLevel", "Levels"}};
+constexpr ParamDeclaration kPosterize[] = {
+    Settings("PosterizeSettings", 26400, "Posterize effect settings"),
+    Auto,
+    Level("Levels", 26401, "Posterize levels", 2, 2, 255)
+        .Legacy("BegLevel", "EndLevel")
+        .Into<&LevelValues::levels>(),
+};
 
 } // namespace
 
-CInverseEffect::CInverseEffect()
-    : CEffectMember(1122, Category("InverseSettings", 26960, "Inverse effect settings")) {
-    qc::effects::CreateEffectParameters(*this, kInverseParams);
-}
+CInverseEffect::CInverseEffect() : CEffectMember(1122, kInverse) {}
 
 void CInverseEffect::DrawAdjustments(CBufferedImage& source) {
-    const int t = int(std::lround(ValueAt(FindParameter("Levels"))));
-    auto pass = Pass(1016, "GL_SHADER_INVERSE", &m_ShaderText, KernelContext());
+    const int t = int(std::lround(EvaluateDeclared<LevelValues>(kInverse, CurrentFrame()).levels));
+    auto pass = EffectPass(*this, 1016, "GL_SHADER_INVERSE", &m_ShaderText);
     const float v = float(2 * t) / 255;
     pass.vectors = {{"v3T", v, v, v}};
     qc::effects::DrawAdjustment(*this, source,
@@ -273,15 +323,13 @@ void CInverseEffect::DrawAdjustments(CBufferedImage& source) {
                                  }});
 }
 
-CNegativeEffect::CNegativeEffect()
-    : CEffectMember(1113, Category("NegativeSettings", 26969, "Negative effect settings")),
-      m_Table(256) {
+CNegativeEffect::CNegativeEffect() : CEffectMember(1113, kNegative), m_Table(256) {
     for (int i = 0; i < 256; ++i)
         m_Table[std::size_t(i)] = float(255 - i) / 255;
 }
 
 void CNegativeEffect::DrawAdjustments(CBufferedImage& source) {
-    auto pass = Pass(1015, "GL_SHADER_NEGATIVE", &m_ShaderText, KernelContext());
+    auto pass = EffectPass(*this, 1015, "GL_SHADER_NEGATIVE", &m_ShaderText);
     pass.table = &m_Table;
     pass.tableRows = 1;
     qc::effects::DrawAdjustment(
@@ -290,14 +338,11 @@ void CNegativeEffect::DrawAdjustments(CBufferedImage& source) {
          [](const int* t, EffectKernelParams& k) { CEffectsDrawHelper::AdjustNegative(t, k); }});
 }
 
-CParabolizeEffect::CParabolizeEffect()
-    : CEffectMember(1123, Category("ParabolizeSettings", 28370, "Parabolize effect settings")) {
-    AddEnum(*this, "ParabolizeMode", 20300, "Mode", 0, {{28371, 0}, {28372, 1}});
-}
+CParabolizeEffect::CParabolizeEffect() : CEffectMember(1123, kParabolize) {}
 
 void CParabolizeEffect::DrawAdjustments(CBufferedImage& source) {
-    const int mode = EnumAt(*this, "ParabolizeMode") == 0 ? 0 : 1;
-    auto pass = Pass(1017, "GL_SHADER_PARAB", &m_ShaderText, KernelContext());
+    const int mode = EvaluateDeclared<ModeValues>(kParabolize, CurrentFrame()).mode == 0 ? 0 : 1;
+    auto pass = EffectPass(*this, 1017, "GL_SHADER_PARAB", &m_ShaderText);
     pass.floats = {{"fMode", float(mode)}};
     qc::effects::DrawAdjustment(
         *this, source,
@@ -306,19 +351,12 @@ void CParabolizeEffect::DrawAdjustments(CBufferedImage& source) {
          }});
 }
 
-CPosterizeEffect::CPosterizeEffect()
-    : CEffectMember(1110, Category("PosterizeSettings", 26400, "Posterize effect settings")) {
-    qc::effects::CreateEffectParameters(*this, kPosterizeParams);
-}
-
-bool CPosterizeEffect::Load(CStorageReader& storage, CLoadContext* context) {
-    (void)CAdjustmentsEffect::Load(storage, context);
-    return qc::effects::LoadLegacyPairs(*this, storage, kPosterizeSection, kLevelsPair);
-}
+CPosterizeEffect::CPosterizeEffect() : CEffectMember(1110, kPosterize, &kPosterizeSection) {}
 
 void CPosterizeEffect::DrawAdjustments(CBufferedImage& source) {
-    const double levels = std::clamp(ValueAt(FindParameter("Levels")), 2.0, 255.0);
-    auto pass = Pass(1019, "GL_SHADER_POSTERIZE", &m_ShaderText, KernelContext());
+    const double levels =
+        std::clamp(EvaluateDeclared<LevelValues>(kPosterize, CurrentFrame()).levels, 2.0, 255.0);
+    auto pass = EffectPass(*this, 1019, "GL_SHADER_POSTERIZE", &m_ShaderText);
     pass.floats = {{"fL", float(levels)}, {"fK", float(levels - 1)}};
     qc::effects::DrawAdjustment(
         *this, source,
@@ -331,35 +369,62 @@ void CPosterizeEffect::DrawAdjustments(CBufferedImage& source) {
 
 namespace {
 
+struct ReduceBitsValues {
+    int dither = 0;
+    double noise = 0, levels = 8;
+};
 const FMTID kReduceBitsSection = {
     0x2F351B4A, 0xF133, 0x4186, {0xAC, 0x19, 0x31, 0xEA, 0x0F, 0x4A, 0x2B, 0x70}};
-constexpr std::array kReduceBitsParams{Long("Noise", 27301, "Noise", 0, 0, 100, 0, "%"),
-                                       Long("Levels", 27302, "Levels", 8, 2, 256)};
-constexpr std::array kSepiaParams{Long("Levels", 20313, "Sepia levels", 34, 0, 128)};
-constexpr std::array kSolarizeParams{Long("Levels", 20313, "Solarize levels", 128, 0, 255)};
+constexpr ParamChoice kDitherTypes[] = {ChoiceId(27304, 0), ChoiceId(27305, 1), ChoiceId(27306, 2),
+                                        ChoiceId(27307, 3), ChoiceId(27308, 4)};
+// The older files keep the flat parameters in the section (no pairs).
+constexpr ParamDeclaration kReduceBits[] = {
+    Settings("ReducingBitSettings", 27300, "Reducing bit effect settings"),
+    Mode("DitherType", 27303, "Dither type", 0, kDitherTypes).Into<&ReduceBitsValues::dither>(),
+    // Evaluated as stored (rounded, not kept in range).
+    Keyed("Noise", 0)
+        .Range(0, 100)
+        .Texts(27301, "Noise")
+        .Unit("%")
+        .Edit(7)
+        .Into<&ReduceBitsValues::noise>(),
+    Keyed("Levels", 8)
+        .Range(2, 256)
+        .Texts(27302, "Levels")
+        .Edit(7)
+        .Into<&ReduceBitsValues::levels>(),
+};
+struct SepiaValues {
+    int mode = 2;
+    double level = 34;
+};
+constexpr ParamDeclaration kSepia[] = {
+    Settings("SepiaSettings", 28330, "Sepia effect settings"),
+    Auto,
+    Mode("GrayscaleMode", 26371, "Grayscale mode", 2, kGrayscaleModes).Into<&SepiaValues::mode>(),
+    Level("Levels", 20313, "Sepia levels", 34, 0, 128).Into<&SepiaValues::level>(),
+};
+struct SolarizeValues {
+    int mode = 0;
+    double level = 128;
+};
+constexpr ParamChoice kSolarizeModes[] = {ChoiceId(28341, 0), ChoiceId(28342, 1)};
+constexpr ParamDeclaration kSolarize[] = {
+    Settings("SolarizeSettings", 28340, "Solarize effect settings"),
+    Auto,
+    Mode("SolarizeMode", 20300, "Mode", 0, kSolarizeModes).Into<&SolarizeValues::mode>(),
+    Level("Levels", 20313, "Solarize levels", 128, 0, 255).Into<&SolarizeValues::level>(),
+};
 
 } // namespace
 
-CReduceBitsEffect::CReduceBitsEffect()
-    : CEffectMember(1116, Category("ReducingBitSettings", 27300, "Reducing bit effect settings"),
-                    -1) {
-    AddEnum(*this, "DitherType", 27303, "Dither type", 0,
-            {{27304, 0}, {27305, 1}, {27306, 2}, {27307, 3}, {27308, 4}});
-    qc::effects::CreateEffectParameters(*this, kReduceBitsParams);
-}
-
-bool CReduceBitsEffect::Load(CStorageReader& storage, CLoadContext* context) {
-    (void)CAdjustmentsEffect::Load(storage, context);
-    CPropertiesReader section = storage.OpenProperties(kReduceBitsSection);
-    if (!section.IsPropertiesFailed())
-        (void)LoadLegacyParameters(section);
-    return true;
-}
+CReduceBitsEffect::CReduceBitsEffect() : CEffectMember(1116, kReduceBits, &kReduceBitsSection) {}
 
 void CReduceBitsEffect::DrawAdjustments(CBufferedImage& source) {
-    const int dither = std::clamp(EnumAt(*this, "DitherType"), 0, 4);
-    const int noise = GetLongParamIntAt(FindParameter("Noise"), CurrentFrame(), GetDuration());
-    const int levels = GetLongParamIntAt(FindParameter("Levels"), CurrentFrame(), GetDuration());
+    const ReduceBitsValues v = EvaluateDeclared<ReduceBitsValues>(kReduceBits, CurrentFrame());
+    const int dither = std::clamp(v.dither, 0, 4);
+    const int noise = RoundHalfAway(v.noise);
+    const int levels = RoundHalfAway(v.levels);
     bool written = false;
     qc::effects::DrawAdjustment(
         *this, source,
@@ -371,17 +436,11 @@ void CReduceBitsEffect::DrawAdjustments(CBufferedImage& source) {
         GetBufferedImage().Release();
 }
 
-CSepiaEffect::CSepiaEffect()
-    : CEffectMember(1119, Category("SepiaSettings", 28330, "Sepia effect settings")) {
-    AddEnum(*this, "GrayscaleMode", 26371, "Grayscale mode", 2,
-            {{26373, 0}, {26374, 1}, {26375, 2}});
-    qc::effects::CreateEffectParameters(*this, kSepiaParams);
-}
+CSepiaEffect::CSepiaEffect() : CEffectMember(1119, kSepia) {}
 
 void CSepiaEffect::DrawAdjustments(CBufferedImage& source) {
-    const int mode = EnumAt(*this, "GrayscaleMode");
-    const double level = ValueAt(FindParameter("Levels"));
-    auto pass = Pass(1018, "GL_SHADER_SEPIA", &m_ShaderText, KernelContext());
+    const auto [mode, level] = EvaluateDeclared<SepiaValues>(kSepia, CurrentFrame());
+    auto pass = EffectPass(*this, 1018, "GL_SHADER_SEPIA", &m_ShaderText);
     pass.ints = {{"iMode", mode}};
     pass.vectors = {{"v3Add", float(2 * level / 255), float(level / 255), 0.0f}};
     qc::effects::DrawAdjustment(
@@ -391,16 +450,13 @@ void CSepiaEffect::DrawAdjustments(CBufferedImage& source) {
          }});
 }
 
-CSolarizeEffect::CSolarizeEffect()
-    : CEffectMember(1120, Category("SolarizeSettings", 28340, "Solarize effect settings")) {
-    AddEnum(*this, "SolarizeMode", 20300, "Mode", 0, {{28341, 0}, {28342, 1}});
-    qc::effects::CreateEffectParameters(*this, kSolarizeParams);
-}
+CSolarizeEffect::CSolarizeEffect() : CEffectMember(1120, kSolarize) {}
 
 void CSolarizeEffect::DrawAdjustments(CBufferedImage& source) {
-    const int mode = EnumAt(*this, "SolarizeMode") == 0 ? 0 : 1;
-    const double level = std::clamp(ValueAt(FindParameter("Levels")), 0.0, 255.0);
-    auto pass = Pass(1020, "GL_SHADER_SOLARIZE", &m_ShaderText, KernelContext());
+    const SolarizeValues v = EvaluateDeclared<SolarizeValues>(kSolarize, CurrentFrame());
+    const int mode = v.mode == 0 ? 0 : 1;
+    const double level = std::clamp(v.level, 0.0, 255.0);
+    auto pass = EffectPass(*this, 1020, "GL_SHADER_SOLARIZE", &m_ShaderText);
     pass.ints = {{"iMode", mode}};
     pass.floats = {{"fLevel", float(level / 255)}};
     qc::effects::DrawAdjustment(
@@ -418,52 +474,85 @@ const FMTID kTemperatureSection = {
     0x94B096EE, 0x09B1, 0x456E, {0xAE, 0x4E, 0x71, 0xBF, 0x21, 0xF0, 0x2C, 0xAE}};
 const FMTID kThresholdSection = {
     0xFDF49F13, 0x4254, 0x4296, {0xBE, 0x86, 0x5D, 0x43, 0x79, 0x23, 0x7B, 0xF6}};
-constexpr std::array kTemperatureParams{
-    Long("Levels", 26411, "Temperature levels", 100, -255, 255)};
-constexpr std::array kThresholdParams{
-    Long("RedLevelGT", 27340, "Red level GT", 128, 0, 255),
-    Long("RedValueGT", 27344, "Red value GT", 255, 0, 255),
-    Long("GreenLevelGT", 27341, "Green level GT", 128, 0, 255),
-    Long("GreenValueGT", 27345, "Green value GT", 255, 0, 255),
-    Long("BlueLevelGT", 27342, "Blue level GT", 128, 0, 255),
-    Long("BlueValueGT", 27346, "Blue value GT", 255, 0, 255),
-    Long("AlfaLevelGT", 27343, "Alfa level GT", 255, 0, 255),
-    Long("AlfaValueGT", 27347, "Alfa value GT", 255, 0, 255),
-    Long("RedLevelLT", 27348, "Red level LT", 128, 0, 255),
-    Long("RedValueLT", 27352, "Red value LT", 0, 0, 255),
-    Long("GreenLevelLT", 27349, "Green level LT", 128, 0, 255),
-    Long("GreenValueLT", 27353, "Green value LT", 0, 0, 255),
-    Long("BlueLevelLT", 27350, "Blue level LT", 128, 0, 255),
-    Long("BlueValueLT", 27354, "Blue value LT", 0, 0, 255),
-    Long("AlfaLevelLT", 27351, "Alfa level LT", 0, 0, 255),
-    Long("AlfaValueLT", 27355, "Alfa value LT", 0, 0, 255),
+constexpr ParamDeclaration kTemperature[] = {
+    Settings("TemperatureSettings", 26410, "Temperature effect settings"),
+    Auto,
+    Level("Levels", 26411, "Temperature levels", 100, -255, 255)
+        .Legacy("BegLevel", "EndLevel")
+        .Into<&LevelValues::levels>(),
 };
-constexpr const char* kChannels[4] = {"Red", "Green", "Blue", "Alfa"};
-constexpr std::array kBlackAndWhiteParams{Long("Levels", 20315, "Threshold levels", 128, 0, 255)};
+// The compare levels and values of a channel at the frame, whole numbers in 0..255.
+struct ThresholdValues {
+    int gray = -1, mode = 1;
+    double levelGT[4] = {}, valueGT[4] = {}, levelLT[4] = {}, valueLT[4] = {};
+};
+constexpr ParamChoice kThresholdGrayscale[] = {ChoiceId(26372, -1), ChoiceId(26373, 0),
+                                               ChoiceId(26374, 1), ChoiceId(26375, 2)};
+constexpr ParamChoice kThresholdModes[] = {ChoiceId(27331, 0), ChoiceId(27332, 1),
+                                           ChoiceId(27333, 2), ChoiceId(27334, 3),
+                                           ChoiceId(27335, 4), ChoiceId(27336, 5)};
+// Evaluated as stored (rounded and kept in 0..255 by the effect).
+constexpr ParamDeclaration Compare(const char* key, int textId, const char* caption,
+                                   std::int32_t value) {
+    return Keyed(key, value).Range(0, 255).Texts(textId, caption).Edit(7);
+}
+// clang-format off
+constexpr ParamDeclaration kThreshold[] = {
+    Settings("ThresholdSettings", 26420, "Threshold effect settings"),
+    Auto,
+    Mode("GrayscaleMode", 26371, "Grayscale mode", -1, kThresholdGrayscale)
+        .Into<&ThresholdValues::gray>(),
+    Mode("Mode", 27330, "Compare operation", 1, kThresholdModes).Into<&ThresholdValues::mode>(),
+    Compare("RedLevelGT", 27340, "Red level GT", 128).Into<&ThresholdValues::levelGT, 0>(),
+    Compare("RedValueGT", 27344, "Red value GT", 255).Into<&ThresholdValues::valueGT, 0>(),
+    Compare("GreenLevelGT", 27341, "Green level GT", 128).Into<&ThresholdValues::levelGT, 1>(),
+    Compare("GreenValueGT", 27345, "Green value GT", 255).Into<&ThresholdValues::valueGT, 1>(),
+    Compare("BlueLevelGT", 27342, "Blue level GT", 128).Into<&ThresholdValues::levelGT, 2>(),
+    Compare("BlueValueGT", 27346, "Blue value GT", 255).Into<&ThresholdValues::valueGT, 2>(),
+    Compare("AlfaLevelGT", 27343, "Alfa level GT", 255).Into<&ThresholdValues::levelGT, 3>(),
+    Compare("AlfaValueGT", 27347, "Alfa value GT", 255).Into<&ThresholdValues::valueGT, 3>(),
+    Compare("RedLevelLT", 27348, "Red level LT", 128).Into<&ThresholdValues::levelLT, 0>(),
+    Compare("RedValueLT", 27352, "Red value LT", 0).Into<&ThresholdValues::valueLT, 0>(),
+    Compare("GreenLevelLT", 27349, "Green level LT", 128).Into<&ThresholdValues::levelLT, 1>(),
+    Compare("GreenValueLT", 27353, "Green value LT", 0).Into<&ThresholdValues::valueLT, 1>(),
+    Compare("BlueLevelLT", 27350, "Blue level LT", 128).Into<&ThresholdValues::levelLT, 2>(),
+    Compare("BlueValueLT", 27354, "Blue value LT", 0).Into<&ThresholdValues::valueLT, 2>(),
+    Compare("AlfaLevelLT", 27351, "Alfa level LT", 0).Into<&ThresholdValues::levelLT, 3>(),
+    Compare("AlfaValueLT", 27355, "Alfa value LT", 0).Into<&ThresholdValues::valueLT, 3>(),
+};
+// clang-format on
+constexpr const ParamDeclaration& kThresholdMode = kThreshold[3];
+// The rows of channel c: level GT, value GT at 4 + 2c, 5 + 2c; level LT, value LT at 12 + 2c,
+// 13 + 2c.
+constexpr int kThresholdRows = 4;
+struct BlackAndWhiteValues {
+    int gray = 2;
+    double level = 128;
+};
+constexpr ParamDeclaration kBlackAndWhite[] = {
+    Settings("BlackAndWhiteSettings", 28360, "Black and white effect settings"),
+    Auto,
+    Mode("GrayscaleMode", 26371, "Grayscale mode", 2, kGrayscaleModes)
+        .Into<&BlackAndWhiteValues::gray>(),
+    Level("Levels", 20315, "Threshold levels", 128, 0, 255).Into<&BlackAndWhiteValues::level>(),
+};
 
 } // namespace
 
 CTemperatureEffect::CTemperatureEffect()
-    : CEffectMember(1112, Category("TemperatureSettings", 26410, "Temperature effect settings")) {
-    qc::effects::CreateEffectParameters(*this, kTemperatureParams);
-}
-
-bool CTemperatureEffect::Load(CStorageReader& storage, CLoadContext* context) {
-    (void)CAdjustmentsEffect::Load(storage, context);
-    return qc::effects::LoadLegacyPairs(*this, storage, kTemperatureSection, kLevelsPair);
-}
+    : CEffectMember(1112, kTemperature, &kTemperatureSection) {}
 
 void CTemperatureEffect::SetProperty(const std::string& name, PropertyValue& value) {
     if (name == "Levels" && std::holds_alternative<std::int32_t>(value)) {
         const std::int32_t v = std::get<std::int32_t>(value);
-        qc::effects::SetStartEndValues(FindParameter("Levels"), v, v);
+        qc::effects::SetStartEndValues(Declared(kTemperature[2]), v, v);
     }
     value = std::monostate{};
 }
 
 void CTemperatureEffect::DrawAdjustments(CBufferedImage& source) {
-    const double level = ValueAt(FindParameter("Levels"));
-    auto pass = Pass(1007, "GL_SHADER_TEMPERATURE", &m_ShaderText, KernelContext());
+    const double level = EvaluateDeclared<LevelValues>(kTemperature, CurrentFrame()).levels;
+    auto pass = EffectPass(*this, 1007, "GL_SHADER_TEMPERATURE", &m_ShaderText);
     pass.floats = {{"fLevels", float(level / 255)}};
     qc::effects::DrawAdjustment(
         *this, source,
@@ -472,33 +561,19 @@ void CTemperatureEffect::DrawAdjustments(CBufferedImage& source) {
          }});
 }
 
-CThresholdEffect::CThresholdEffect()
-    : CEffectMember(1118, Category("ThresholdSettings", 26420, "Threshold effect settings")) {
-    AddEnum(*this, "GrayscaleMode", 26371, "Grayscale mode", -1,
-            {{26372, -1}, {26373, 0}, {26374, 1}, {26375, 2}});
-    AddEnum(*this, "Mode", 27330, "Compare operation", 1,
-            {{27331, 0}, {27332, 1}, {27333, 2}, {27334, 3}, {27335, 4}, {27336, 5}});
-    qc::effects::CreateEffectParameters(*this, kThresholdParams);
-}
-
-bool CThresholdEffect::Load(CStorageReader& storage, CLoadContext* context) {
-    (void)CAdjustmentsEffect::Load(storage, context);
-    CPropertiesReader section = storage.OpenProperties(kThresholdSection);
-    if (!section.IsPropertiesFailed())
-        (void)LoadLegacyParameters(section);
-    return true;
-}
+CThresholdEffect::CThresholdEffect() : CEffectMember(1118, kThreshold, &kThresholdSection) {}
 
 void CThresholdEffect::UpdateItemStates() {
-    const int m = EnumAt(*this, "Mode");
+    const int m = EvaluateDeclared<ThresholdValues>(kThreshold, CurrentFrame()).mode;
     const bool levelGT = m >= 0 && m <= 3, levelLT = m == 0 || m == 1 || m == 4 || m == 5,
                valueGT = m == 1 || m == 3, valueLT = m == 1 || m == 5;
-    for (const char* channel : kChannels) {
-        const std::string c = channel;
-        SetParameterItemHidden(FindParameter(c + "LevelGT"), !levelGT);
-        SetParameterItemHidden(FindParameter(c + "ValueGT"), !valueGT);
-        SetParameterItemHidden(FindParameter(c + "LevelLT"), !levelLT);
-        SetParameterItemHidden(FindParameter(c + "ValueLT"), !valueLT);
+    for (int c = 0; c < 4; ++c) {
+        const ParamDeclaration* gt = &kThreshold[kThresholdRows + 2 * c];
+        const ParamDeclaration* lt = &kThreshold[kThresholdRows + 8 + 2 * c];
+        SetParameterItemHidden(Declared(gt[0]), !levelGT);
+        SetParameterItemHidden(Declared(gt[1]), !valueGT);
+        SetParameterItemHidden(Declared(lt[0]), !levelLT);
+        SetParameterItemHidden(Declared(lt[1]), !valueLT);
     }
 }
 
@@ -509,7 +584,7 @@ void CThresholdEffect::FillPropertyGrid(const GridRefreshContext& context) {
 
 bool CThresholdEffect::OnPropertyChanged(CBaseParameter* item) {
     const bool result = CAdjustmentsEffect::OnPropertyChanged(item);
-    if (CBaseParameter* mode = FindParameter("Mode"); mode && mode->IsChanged())
+    if (CBaseParameter* mode = Declared(kThresholdMode); mode && mode->IsChanged())
         UpdateItemStates();
     return result;
 }
@@ -537,21 +612,18 @@ bool CThresholdEffect::ResultOpaque(int m, bool source, int levelGT, int valueGT
 }
 
 void CThresholdEffect::DrawAdjustments(CBufferedImage& source) {
-    const int gray = std::clamp(EnumAt(*this, "GrayscaleMode"), -1, 2);
-    const int mode = EnumAt(*this, "Mode");
+    const ThresholdValues v = EvaluateDeclared<ThresholdValues>(kThreshold, CurrentFrame());
+    const int gray = std::clamp(v.gray, -1, 2);
+    const int mode = v.mode;
     qc::pixel::ThresholdLevels levels;
-    auto at = [&](const std::string& key) {
-        return std::clamp(GetLongParamIntAt(FindParameter(key), CurrentFrame(), GetDuration()), 0,
-                          255);
-    };
+    const auto level = [](double x) { return std::clamp(RoundHalfAway(x), 0, 255); };
     for (int c = 0; c < 4; ++c) {
-        const std::string ch = kChannels[c];
-        levels.levelGT[c] = at(ch + "LevelGT");
-        levels.valueGT[c] = at(ch + "ValueGT");
-        levels.levelLT[c] = at(ch + "LevelLT");
-        levels.valueLT[c] = at(ch + "ValueLT");
+        levels.levelGT[c] = level(v.levelGT[c]);
+        levels.valueGT[c] = level(v.valueGT[c]);
+        levels.levelLT[c] = level(v.levelLT[c]);
+        levels.valueLT[c] = level(v.valueLT[c]);
     }
-    auto pass = Pass(1021, "GL_SHADER_TRESHOLD", &m_ShaderText, KernelContext());
+    auto pass = EffectPass(*this, 1021, "GL_SHADER_TRESHOLD", &m_ShaderText);
     pass.ints = {{"iMode", mode}, {"iGray", gray}};
     // The four columns (GT levels, LT levels, GT values, LT values) of red, green, blue, alpha.
     std::vector<float> columns(16);
@@ -574,18 +646,14 @@ void CThresholdEffect::DrawAdjustments(CBufferedImage& source) {
                                    levels.levelLT[3], levels.valueLT[3]));
 }
 
-CBlackAndWhiteEffect::CBlackAndWhiteEffect()
-    : CEffectMember(1111,
-                    Category("BlackAndWhiteSettings", 28360, "Black and white effect settings")) {
-    AddEnum(*this, "GrayscaleMode", 26371, "Grayscale mode", 2,
-            {{26373, 0}, {26374, 1}, {26375, 2}});
-    qc::effects::CreateEffectParameters(*this, kBlackAndWhiteParams);
-}
+CBlackAndWhiteEffect::CBlackAndWhiteEffect() : CEffectMember(1111, kBlackAndWhite) {}
 
 void CBlackAndWhiteEffect::DrawAdjustments(CBufferedImage& source) {
-    const int gray = std::clamp(EnumAt(*this, "GrayscaleMode"), 0, 2);
-    const int level = int(std::lround(ValueAt(FindParameter("Levels"))));
-    auto pass = Pass(1001, "GL_SHADER_BLACKWHITE", &m_ShaderText, KernelContext());
+    const BlackAndWhiteValues v =
+        EvaluateDeclared<BlackAndWhiteValues>(kBlackAndWhite, CurrentFrame());
+    const int gray = std::clamp(v.gray, 0, 2);
+    const int level = int(std::lround(v.level));
+    auto pass = EffectPass(*this, 1001, "GL_SHADER_BLACKWHITE", &m_ShaderText);
     pass.ints = {{"iMode", gray}};
     pass.floats = {{"fLevel", float(level + 1)}};
     qc::effects::DrawAdjustment(
@@ -601,29 +669,33 @@ namespace {
 
 const FMTID kYUVSection = {
     0x4F1CDE3D, 0x2282, 0x43F1, {0x99, 0x59, 0xBE, 0x0B, 0x27, 0xE9, 0x9B, 0x5D}};
-constexpr std::array kYUVParams{
-    Long("YMultiplier", 26434, "Y multiplier", 1000, 0, 255000, 1000),
-    Long("YLevels", 26431, "Y levels", 0, -255, 255),
-    Long("UMultiplier", 26435, "U multiplier", 1000, 0, 255000, 1000),
-    Long("ULevels", 26432, "U levels", 0, -255, 255),
-    Long("VMultiplier", 26436, "V multiplier", 1000, 0, 255000, 1000),
-    Long("VLevels", 26433, "V levels", 0, -255, 255),
+struct YUVValues {
+    double mY = 1000, oY = 0, mU = 1000, oU = 0, mV = 1000, oV = 0;
 };
-constexpr std::array kYUVPairs{qc::effects::LegacyPair{"YBegLevel", "YEndLevel", "YLevels"},
-                               qc::effects::LegacyPair{"UBegLevel", "UEndLevel", "ULevels"},
-                               qc::effects::LegacyPair{"VBegLevel", "VEndLevel", "VLevels"}};
+// clang-format off
+constexpr ParamDeclaration kYUV[] = {
+    Settings("YUVSettings", 26430, "YUV effect settings"),
+    Auto,
+    Level("YMultiplier", 26434, "Y multiplier", 1000, 0, 255000, 1000).Into<&YUVValues::mY>(),
+    Level("YLevels", 26431, "Y levels", 0, -255, 255).Legacy("YBegLevel", "YEndLevel")
+        .Into<&YUVValues::oY>(),
+    Level("UMultiplier", 26435, "U multiplier", 1000, 0, 255000, 1000).Into<&YUVValues::mU>(),
+    Level("ULevels", 26432, "U levels", 0, -255, 255).Legacy("UBegLevel", "UEndLevel")
+        .Into<&YUVValues::oU>(),
+    Level("VMultiplier", 26436, "V multiplier", 1000, 0, 255000, 1000).Into<&YUVValues::mV>(),
+    Level("VLevels", 26433, "V levels", 0, -255, 255).Legacy("VBegLevel", "VEndLevel")
+        .Into<&YUVValues::oV>(),
+};
+// clang-format on
 
 } // namespace
 
-CYUVEffect::CYUVEffect()
-    : CEffectMember(1106, Category("YUVSettings", 26430, "YUV effect settings")) {
-    qc::effects::CreateEffectParameters(*this, kYUVParams);
+CYUVEffect::CYUVEffect() : CEffectMember(1106, kYUV, &kYUVSection) {
     m_DataTexture = SmallUniformSpace();
 }
 
 bool CYUVEffect::Load(CStorageReader& storage, CLoadContext* context) {
     (void)CAdjustmentsEffect::Load(storage, context);
-    (void)qc::effects::LoadLegacyPairs(*this, storage, kYUVSection, kYUVPairs);
     CPropertiesReader section = storage.OpenProperties(kYUVSection);
     if (!section.IsPropertiesFailed())
         (void)m_Curves.LoadCurve(storage, section, "YUVCurve", 0);
@@ -649,7 +721,7 @@ void CYUVEffect::Copy(const CDiagramEntity* source, int flags) {
 void CYUVEffect::FillPropertyGrid(const GridRefreshContext& context) {
     CAdjustmentsEffect::FillPropertyGrid(context);
     // The curve control belongs to the editor page; until it hosts one, each curve is a plain row.
-    CBaseParameter* settings = FindParameter("YUVSettings");
+    CBaseParameter* settings = Declared(kYUV[0]);
     for (int slot = 0; slot < CBaseCurve::kSlotCount; ++slot)
         if (CBaseParameter* curve = m_Curves.GetCurve(slot)) {
             curve->SetOwner(settings);
@@ -660,8 +732,9 @@ void CYUVEffect::FillPropertyGrid(const GridRefreshContext& context) {
 int CYUVEffect::ShaderMode() const {
     if (m_Curves.GetCurve(0))
         return 2;
-    for (const char* key : {"YMultiplier", "UMultiplier", "VMultiplier"})
-        if (std::lround(ValueAt(const_cast<CYUVEffect*>(this)->FindParameter(key))) != 1000)
+    const YUVValues v = EvaluateDeclared<YUVValues>(kYUV, CurrentFrame());
+    for (double m : {v.mY, v.mU, v.mV})
+        if (std::lround(m) != 1000)
             return 1;
     return 0;
 }
@@ -672,12 +745,10 @@ void CYUVEffect::DrawAdjustments(CBufferedImage& source) {
         GetBufferedImage().Release();
         return;
     }
-    const double mY = ValueAt(FindParameter("YMultiplier")), oY = ValueAt(FindParameter("YLevels")),
-                 mU = ValueAt(FindParameter("UMultiplier")), oU = ValueAt(FindParameter("ULevels")),
-                 mV = ValueAt(FindParameter("VMultiplier")), oV = ValueAt(FindParameter("VLevels"));
+    const auto [mY, oY, mU, oU, mV, oV] = EvaluateDeclared<YUVValues>(kYUV, CurrentFrame());
     const int mode = ShaderMode();
-    auto pass = Pass(1008, m_DataTexture ? "GL_SHADER_YUV_DATA" : "GL_SHADER_YUV", &m_ShaderText,
-                     KernelContext());
+    auto pass = EffectPass(*this, 1008, m_DataTexture ? "GL_SHADER_YUV_DATA" : "GL_SHADER_YUV",
+                           &m_ShaderText);
     pass.ints = {{"iMode", mode}};
     pass.vectors = {{"v3YUVMul", float(mY / 1000), float(mU / 1000), float(mV / 1000)},
                     {"v3YUVOffset", float(oY / 255), float(oU / 255), float(oV / 255)}};

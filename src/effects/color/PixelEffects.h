@@ -90,8 +90,6 @@ class CPosterizeEffect : public CEffectMember<CPosterizeEffect, CToneEffect> {
 public:
     static constexpr const char* kClassName = "CPosterizeEffect";
     CPosterizeEffect();
-    using CBaseEffect::Load;
-    bool Load(CStorageReader& storage, CLoadContext* context) override;
     void DrawAdjustments(CBufferedImage& source) override;
 };
 
@@ -99,8 +97,6 @@ class CReduceBitsEffect : public CEffectMember<CReduceBitsEffect, CToneEffect> {
 public:
     static constexpr const char* kClassName = "CReduceBitsEffect";
     CReduceBitsEffect();
-    using CBaseEffect::Load;
-    bool Load(CStorageReader& storage, CLoadContext* context) override;
     // A frame whose work buffer cannot be had passes the source through.
     void DrawAdjustments(CBufferedImage& source) override;
 };
@@ -123,8 +119,6 @@ class CTemperatureEffect : public CEffectMember<CTemperatureEffect, CToneEffect>
 public:
     static constexpr const char* kClassName = "CTemperatureEffect";
     CTemperatureEffect();
-    using CBaseEffect::Load;
-    bool Load(CStorageReader& storage, CLoadContext* context) override;
     // "Levels" (an integer) sets both ends; every other name is ignored. The value is cleared.
     void SetProperty(const std::string& name, PropertyValue& value) override;
     void DrawAdjustments(CBufferedImage& source) override;
@@ -134,8 +128,6 @@ class CThresholdEffect : public CEffectMember<CThresholdEffect, CToneEffect> {
 public:
     static constexpr const char* kClassName = "CThresholdEffect";
     CThresholdEffect();
-    using CBaseEffect::Load;
-    bool Load(CStorageReader& storage, CLoadContext* context) override;
     void FillPropertyGrid(const GridRefreshContext& context) override;
     bool OnPropertyChanged(CBaseParameter* item) override;
     void DrawAdjustments(CBufferedImage& source) override;

@@ -2,24 +2,19 @@
 // The tint effect (1127): the colour balance moved between green (negative levels) and magenta
 // (positive) by scaling red, green and blue with one key-framed level in hundredths of a percent
 // (-10000..10000): gains 1 + 18/128·L, 1 − 7/128·L and 1 + 14/128·L for L = level / 10000. Alpha is
-// never changed; the result is mixed with the source by the adjustment strength.
+// never changed; the result is mixed with the source by the adjustment strength. Older files keep
+// the level as "BegLevel"/"EndLevel" of the section {94B096EE-09B1-456E-AF4F-71BF21F02CAE}.
 
 #include <string>
 
 #include "effects/base/VisualEffect.h"
 #include "model/objectbase/EffectMember.h"
 
-class CObjectFactory;
-
 class CTintEffect : public CEffectMember<CTintEffect, CAdjustmentsEffect> {
 public:
     static constexpr const char* kClassName = "CTintEffect";
     CTintEffect();
 
-    using CBaseEffect::Load;
-    // The adjustment base's load, then "BegLevel"/"EndLevel" of the older section
-    // {94B096EE-09B1-456E-AE4E-71BF21F02CAE}.
-    bool Load(CStorageReader& storage, CLoadContext* context) override;
     // "Levels": a constant level. The value is cleared in every case.
     void SetProperty(const std::string& name, PropertyValue& value) override;
     void DrawAdjustments(CBufferedImage& source) override;
@@ -28,9 +23,5 @@ public:
     double LevelAt(int frame) const;
 
 private:
-    CBaseParameter* m_Levels = nullptr;
     std::string m_ShaderText;
 };
-
-// Registers 1127 and the tone and colour effects (ToneEffects.h).
-void RegisterColorEffectClasses(CObjectFactory& factory);

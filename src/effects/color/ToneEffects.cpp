@@ -6,62 +6,81 @@
 #include <vector>
 
 #include "base/objectkinds/ObjectKinds.h"
-#include "base/processingmode/ProcessingMode.h"
 #include "effects/base/AdjustmentDraw.h"
-#include "effects/color/ColorEffectHelpers.h"
 #include "gl/device/OpenGL.h"
 #include "model/objectbase/ObjectFactory.h"
 #include "model/params/EffectHelpers.h"
 #include "model/params/ParameterComplexLong.h"
 #include "model/params/ParameterGrid.h"
 #include "model/params/ParameterLong.h"
-#include "model/params/ParameterSimple.h"
 #include "pixel/image/BufferedImage.h"
 #include "pixel/kernels/EffectsDrawHelper.h"
 #include "storage/keyed/StorageReader.h"
 #include "storage/keyed/StorageWriter.h"
 
-using qc::effects::EffectParam;
-using qc::effects::EffectParamKind;
+using namespace qc::params;
+using qc::effects::EffectPass;
 using qc::pixel::CEffectsDrawHelper;
 using qc::pixel::EffectKernelParams;
 
-using namespace qc::effects::color;
+namespace {
+
+// A member's settings heading and its key-framed levels (shown with the spin and key buttons,
+// evaluated inside their range).
+constexpr ParamDeclaration Settings(const char* key, int textId, const char* caption) {
+    return Category(key).Texts(textId, caption);
+}
+constexpr ParamDeclaration Level(const char* key, int textId, const char* caption,
+                                 std::int32_t value, std::int32_t lo, std::int32_t hi,
+                                 int divider = 0, const char* unit = nullptr) {
+    return Keyed(key, value)
+        .Range(lo, hi)
+        .Texts(textId, caption)
+        .Divider(divider)
+        .Unit(unit)
+        .Edit(7)
+        .Clamped();
+}
+constexpr ParamDeclaration Mode(const char* key, int textId, const char* caption,
+                                std::int32_t value, std::span<const ParamChoice> choices) {
+    return Choice(key, value).Texts(textId, caption).Choices(choices);
+}
+constexpr ParamDeclaration Auto = ProcessingMode(kProcessingAuto);
+
+} // namespace
 
 // ---- base ---------------------------------------------------------------------------------------
 
-CToneEffect::CToneEffect(int classId, const EffectParam& category, int processingDefault,
-                         bool presets)
+CToneEffect::CToneEffect(int classId, Declaration table, const FMTID* legacySection, bool presets)
     : CAdjustmentsEffect(presets) {
     SetClassId(classId);
     SetType(qc::base::GetClassDisplayName(classId, true));
-    CBaseParameter* cat = qc::effects::CreateEffectParameters(*this, std::span(&category, 1));
-    if (processingDefault < 0)
-        return; // CPU only, the views bound by the base
-    AddKindFlags(0x800000);
-    (void)AddProcessingModeParameter(cat, &m_ProcessingMode, processingDefault);
-    InsertParameter(int(GetParameters().size()), std::unique_ptr<CBaseParameter>(m_ProcessingMode));
-}
-
-double CToneEffect::ValueAt(const CBaseParameter* parameter) const {
-    const double v = GetLongParamValueAt(parameter, CurrentFrame(), GetDuration());
-    int lo = 0, hi = 0;
-    if (!parameter || !parameter->GetIntRange(&lo, &hi))
-        return std::isnan(v) ? 0.0 : v;
-    return std::isnan(v) ? double(lo) : std::clamp(v, double(lo), double(hi));
+    DeclareEffect(table, legacySection);
+    // A member that can draw on GL binds its own kernel views; the base binds them for the
+    // CPU-only members.
+    if (m_ProcessingMode)
+        AddKindFlags(0x800000);
 }
 
 // ---- automatic tone -----------------------------------------------------------------------------
 
-CAutoLevelsEffect::CAutoLevelsEffect()
-    : CEffectMember(1100, Category("AutoLevelsSettings", 26939, "Auto level settings")) {}
-CAutoContrastEffect::CAutoContrastEffect()
-    : CEffectMember(1101, Category("AutoContrastSettings", 26940, "Auto contrast settings")) {}
-CAutoGammaEffect::CAutoGammaEffect()
-    : CEffectMember(1114, Category("AutoGammaSettings", 26933, "Auto gamma settings")) {}
-CAutoGammaInvEffect::CAutoGammaInvEffect()
-    : CEffectMember(1115, Category("AutoGammaInvSettings", 26932, "Auto gamma recovery settings")) {
-}
+namespace {
+
+constexpr ParamDeclaration kAutoLevels[] = {
+    Settings("AutoLevelsSettings", 26939, "Auto level settings"), Auto};
+constexpr ParamDeclaration kAutoContrast[] = {
+    Settings("AutoContrastSettings", 26940, "Auto contrast settings"), Auto};
+constexpr ParamDeclaration kAutoGamma[] = {
+    Settings("AutoGammaSettings", 26933, "Auto gamma settings"), Auto};
+constexpr ParamDeclaration kAutoGammaInv[] = {
+    Settings("AutoGammaInvSettings", 26932, "Auto gamma recovery settings"), Auto};
+
+} // namespace
+
+CAutoLevelsEffect::CAutoLevelsEffect() : CEffectMember(1100, kAutoLevels) {}
+CAutoContrastEffect::CAutoContrastEffect() : CEffectMember(1101, kAutoContrast) {}
+CAutoGammaEffect::CAutoGammaEffect() : CEffectMember(1114, kAutoGamma) {}
+CAutoGammaInvEffect::CAutoGammaInvEffect() : CEffectMember(1115, kAutoGammaInv) {}
 
 // Both histogram effects measure the frame on the CPU: without pixels in memory the source
 // passes through.
@@ -72,11 +91,10 @@ void CAutoLevelsEffect::DrawAdjustments(CBufferedImage& source) {
     }
     auto& kernel = KernelContext();
     std::vector<float> table(256 * 3);
-    auto pass = Pass(1025, "GL_SHADER_AUTOLEVEL", &m_ShaderText, kernel);
+    auto pass = EffectPass(*this, 1025, "GL_SHADER_AUTOLEVEL", &m_ShaderText);
     pass.table = &table;
     pass.tableRows = 3;
-    const bool gl =
-        qc::GetEffectiveProcessingMode(RequestedProcessingMode(), this) == qc::kProcessingOpenGL;
+    const bool gl = qc::effects::DrawsOnGL(*this);
     if (gl) {
         const int threads = 0;
         std::vector<float> triples(256 * 3);
@@ -98,10 +116,9 @@ void CAutoContrastEffect::DrawAdjustments(CBufferedImage& source) {
     }
     auto& kernel = KernelContext();
     std::vector<float> table(256);
-    auto pass = Pass(1026, "GL_SHADER_AUTOCONTRAST", &m_ShaderText, kernel);
+    auto pass = EffectPass(*this, 1026, "GL_SHADER_AUTOCONTRAST", &m_ShaderText);
     pass.table = &table;
-    const bool gl =
-        qc::GetEffectiveProcessingMode(RequestedProcessingMode(), this) == qc::kProcessingOpenGL;
+    const bool gl = qc::effects::DrawsOnGL(*this);
     if (gl) {
         const int threads = 0;
         CEffectsDrawHelper::AdjustAutoContrast(&threads, kernel, table.data());
@@ -114,7 +131,7 @@ void CAutoContrastEffect::DrawAdjustments(CBufferedImage& source) {
 }
 
 void CAutoGammaEffect::DrawAdjustments(CBufferedImage& source) {
-    const auto pass = Pass(1027, "GL_SHADER_AUTOGAMMA", &m_ShaderText, KernelContext());
+    const auto pass = EffectPass(*this, 1027, "GL_SHADER_AUTOGAMMA", &m_ShaderText);
     qc::effects::DrawAdjustment(
         *this, source,
         {"CAutoGammaEffect", "AutoGamma effect", &pass,
@@ -122,7 +139,7 @@ void CAutoGammaEffect::DrawAdjustments(CBufferedImage& source) {
 }
 
 void CAutoGammaInvEffect::DrawAdjustments(CBufferedImage& source) {
-    const auto pass = Pass(1028, "GL_SHADER_AUTOGAMMAINV", &m_ShaderText, KernelContext());
+    const auto pass = EffectPass(*this, 1028, "GL_SHADER_AUTOGAMMAINV", &m_ShaderText);
     qc::effects::DrawAdjustment(*this, source,
                                 {"CAutoGammaInvEffect", "AutoGamma recover effect", &pass,
                                  [](const int* t, EffectKernelParams& k) {
@@ -134,45 +151,41 @@ void CAutoGammaInvEffect::DrawAdjustments(CBufferedImage& source) {
 
 namespace {
 
+struct BCGValues {
+    double b = 0, c = 0, g = 0;
+};
 const FMTID kBCGSection = {
     0x8C12EC2A, 0xC2D9, 0x449E, {0xB8, 0xB5, 0x46, 0xB0, 0xF8, 0x33, 0xA1, 0x39}};
-constexpr std::array kBCGParams{
-    Long("BLevels", 26341, "Brightness levels", 0, -255, 255),
-    Long("CLevels", 26342, "Contrast levels", 0, -100, 100),
-    Long("GLevels", 26343, "Gamma levels", 0, -100, 100),
+// clang-format off
+constexpr ParamDeclaration kBCG[] = {
+    Settings("BCGSettings", 26340, "BCG effect settings"),
+    Auto,
+    Level("BLevels", 26341, "Brightness levels", 0, -255, 255).Legacy("BBegLevel", "BEndLevel")
+        .Property("EffectBrightness").Into<&BCGValues::b>(),
+    Level("CLevels", 26342, "Contrast levels", 0, -100, 100).Legacy("CBegLevel", "CEndLevel")
+        .Property("EffectContrast").Into<&BCGValues::c>(),
+    Level("GLevels", 26343, "Gamma levels", 0, -100, 100).Legacy("GBegLevel", "GEndLevel")
+        .Property("EffectGamma").Into<&BCGValues::g>(),
 };
-constexpr std::array kBCGPairs{qc::effects::LegacyPair{"BBegLevel", "BEndLevel", "BLevels"},
-                               qc::effects::LegacyPair{"CBegLevel", "CEndLevel", "CLevels"},
-                               qc::effects::LegacyPair{"GBegLevel", "GEndLevel", "GLevels"}};
-constexpr std::array kBCGNames{qc::effects::NamedProperty{"EffectBrightness", "BLevels"},
-                               qc::effects::NamedProperty{"EffectContrast", "CLevels"},
-                               qc::effects::NamedProperty{"EffectGamma", "GLevels"}};
+// clang-format on
 
 } // namespace
 
 CBrightnessContrastGammaEffect::CBrightnessContrastGammaEffect()
-    : CEffectMember(1102, Category("BCGSettings", 26340, "BCG effect settings")) {
-    qc::effects::CreateEffectParameters(*this, kBCGParams);
-}
-
-bool CBrightnessContrastGammaEffect::Load(CStorageReader& storage, CLoadContext* context) {
-    (void)CAdjustmentsEffect::Load(storage, context);
-    return qc::effects::LoadLegacyPairs(*this, storage, kBCGSection, kBCGPairs);
-}
+    : CEffectMember(1102, kBCG, &kBCGSection) {}
 
 void CBrightnessContrastGammaEffect::SetProperty(const std::string& name, PropertyValue& value) {
     if (name == "EffectTransparent") {
         CAdjustmentsEffect::SetProperty(name, value);
         return;
     }
-    (void)qc::effects::ApplyNamedProperty(*this, kBCGNames, name, value);
+    (void)SetDeclaredProperty(name, value);
     value = std::monostate{};
 }
 
 void CBrightnessContrastGammaEffect::DrawAdjustments(CBufferedImage& source) {
-    const double b = ValueAt(FindParameter("BLevels")), c = ValueAt(FindParameter("CLevels")),
-                 g = ValueAt(FindParameter("GLevels"));
-    auto pass = Pass(1002, "GL_SHADER_BCG", &m_ShaderText, KernelContext());
+    const auto [b, c, g] = EvaluateDeclared<BCGValues>(kBCG, CurrentFrame());
+    auto pass = EffectPass(*this, 1002, "GL_SHADER_BCG", &m_ShaderText);
     pass.vectors = {{"v3BrCnGm", float(std::clamp(b / 255, -1.0, 1.0)),
                      float(std::clamp(c / 100, -1.0, 1.0)), float(std::clamp(g / 100, -1.0, 1.0))}};
     qc::effects::DrawAdjustment(*this, source,
@@ -187,19 +200,26 @@ void CBrightnessContrastGammaEffect::DrawAdjustments(CBufferedImage& source) {
 
 namespace {
 
+struct RGBValues {
+    double mR = 1000, oR = 0, mG = 1000, oG = 0, mB = 1000, oB = 0;
+};
 const FMTID kRGBSection = {
     0xAB55A97F, 0xE42F, 0x4E58, {0xAB, 0xEE, 0x77, 0x1F, 0x98, 0xA1, 0xF2, 0x38}};
-constexpr std::array kRGBParams{
-    Long("RMultiplier", 26354, "Red multiplier", 1000, 0, 255000, 1000),
-    Long("RLevels", 26351, "Red offset", 0, -255, 255),
-    Long("GMultiplier", 26355, "Green multiplier", 1000, 0, 255000, 1000),
-    Long("GLevels", 26352, "Green offset", 0, -255, 255),
-    Long("BMultiplier", 26356, "Blue multiplier", 1000, 0, 255000, 1000),
-    Long("BLevels", 26353, "Blue offset", 0, -255, 255),
+// clang-format off
+constexpr ParamDeclaration kRGB[] = {
+    Settings("RGBSettings", 26350, "RGB correction effect settings"),
+    Auto,
+    Level("RMultiplier", 26354, "Red multiplier", 1000, 0, 255000, 1000).Into<&RGBValues::mR>(),
+    Level("RLevels", 26351, "Red offset", 0, -255, 255).Legacy("RBegLevel", "REndLevel")
+        .Into<&RGBValues::oR>(),
+    Level("GMultiplier", 26355, "Green multiplier", 1000, 0, 255000, 1000).Into<&RGBValues::mG>(),
+    Level("GLevels", 26352, "Green offset", 0, -255, 255).Legacy("GBegLevel", "GEndLevel")
+        .Into<&RGBValues::oG>(),
+    Level("BMultiplier", 26356, "Blue multiplier", 1000, 0, 255000, 1000).Into<&RGBValues::mB>(),
+    Level("BLevels", 26353, "Blue offset", 0, -255, 255).Legacy("BBegLevel", "BEndLevel")
+        .Into<&RGBValues::oB>(),
 };
-constexpr std::array kRGBPairs{qc::effects::LegacyPair{"RBegLevel", "REndLevel", "RLevels"},
-                               qc::effects::LegacyPair{"GBegLevel", "GEndLevel", "GLevels"},
-                               qc::effects::LegacyPair{"BBegLevel", "BEndLevel", "BLevels"}};
+// clang-format on
 
 // The curve's output for input i minus i (0 without the curve).
 double CurveOffset(const CBaseCurve& curves, int slot, int i) {
@@ -218,9 +238,7 @@ bool RoundsToOne(double m) {
 
 } // namespace
 
-CRGBCorrectionEffect::CRGBCorrectionEffect()
-    : CEffectMember(1103, Category("RGBSettings", 26350, "RGB correction effect settings")) {
-    qc::effects::CreateEffectParameters(*this, kRGBParams);
+CRGBCorrectionEffect::CRGBCorrectionEffect() : CEffectMember(1103, kRGB, &kRGBSection) {
     // The uniform table needs 768 components; smaller devices take the data-texture form.
     if (qc::opengl::COpenGL* device = qc::opengl::GetRunningDevice())
         m_DataTexture = device->MaxFragmentUniformComponents() < 1024;
@@ -228,7 +246,6 @@ CRGBCorrectionEffect::CRGBCorrectionEffect()
 
 bool CRGBCorrectionEffect::Load(CStorageReader& storage, CLoadContext* context) {
     (void)CAdjustmentsEffect::Load(storage, context);
-    (void)qc::effects::LoadLegacyPairs(*this, storage, kRGBSection, kRGBPairs);
     CPropertiesReader section = storage.OpenProperties(kRGBSection);
     if (!section.IsPropertiesFailed())
         (void)m_Curves.LoadCurve(storage, section, "RGBCurve", 0);
@@ -253,7 +270,7 @@ void CRGBCorrectionEffect::Copy(const CDiagramEntity* source, int flags) {
 
 void CRGBCorrectionEffect::FillPropertyGrid(const GridRefreshContext& context) {
     CAdjustmentsEffect::FillPropertyGrid(context);
-    CBaseParameter* settings = FindParameter("RGBSettings");
+    CBaseParameter* settings = Declared(kRGB[0]);
     for (int slot = 0; slot < CBaseCurve::kSlotCount; ++slot)
         if (CBaseParameter* curve = m_Curves.GetCurve(slot)) {
             curve->SetOwner(settings);
@@ -264,20 +281,19 @@ void CRGBCorrectionEffect::FillPropertyGrid(const GridRefreshContext& context) {
 int CRGBCorrectionEffect::ShaderMode() const {
     if (m_Curves.GetCurve(0))
         return 2;
-    for (const char* key : {"RMultiplier", "GMultiplier", "BMultiplier"})
-        if (!RoundsToOne(ValueAt(const_cast<CRGBCorrectionEffect*>(this)->FindParameter(key))))
+    const RGBValues v = EvaluateDeclared<RGBValues>(kRGB, CurrentFrame());
+    for (double m : {v.mR, v.mG, v.mB})
+        if (!RoundsToOne(m))
             return 1;
     return 0;
 }
 
 void CRGBCorrectionEffect::DrawAdjustments(CBufferedImage& source) {
-    const double mR = ValueAt(FindParameter("RMultiplier")), oR = ValueAt(FindParameter("RLevels")),
-                 mG = ValueAt(FindParameter("GMultiplier")), oG = ValueAt(FindParameter("GLevels")),
-                 mB = ValueAt(FindParameter("BMultiplier")), oB = ValueAt(FindParameter("BLevels"));
+    const auto [mR, oR, mG, oG, mB, oB] = EvaluateDeclared<RGBValues>(kRGB, CurrentFrame());
     const bool curves = m_Curves.GetCurve(0) != nullptr;
     const int mode = ShaderMode();
-    auto pass = Pass(1011, m_DataTexture ? "GL_SHADER_RGB_DATA" : "GL_SHADER_RGB", &m_ShaderText,
-                     KernelContext());
+    auto pass = EffectPass(*this, 1011, m_DataTexture ? "GL_SHADER_RGB_DATA" : "GL_SHADER_RGB",
+                           &m_ShaderText);
     pass.ints = {{"iMode", mode}};
     pass.vectors = {{"v3RGBMul", float(mR / 1000), float(mG / 1000), float(mB / 1000)},
                     {"v3RGBOffset", float(oR / 255), float(oG / 255), float(oB / 255)}};
@@ -311,23 +327,77 @@ void CRGBCorrectionEffect::DrawAdjustments(CBufferedImage& source) {
 
 namespace {
 
+struct ColorizeValues {
+    int mode = 0;
+    double r = 128, g = 128, b = 128;
+};
 const FMTID kColorizeSection = {
     0xE4683F0C, 0xF91D, 0x45C5, {0x98, 0xE2, 0xF0, 0x8C, 0x36, 0xB8, 0x1E, 0x76}};
-constexpr std::array kColorizeParams{
-    Long("RLevels", 20316, "Red levels", 128, 0, 512),
-    Long("GLevels", 20317, "Green levels", 128, 0, 512),
-    Long("BLevels", 20318, "Blue levels", 128, 0, 512),
+constexpr ParamChoice kColorizeModes[] = {ChoiceId(26361, 0), ChoiceId(26362, 1)};
+// clang-format off
+constexpr ParamDeclaration kColorize[] = {
+    Settings("ColorizeSettings", 26360, "Colorize effect settings"),
+    Auto,
+    Mode("ColorizeMode", 20300, "Mode", 0, kColorizeModes).Into<&ColorizeValues::mode>(),
+    Level("RLevels", 20316, "Red levels", 128, 0, 512).Legacy("RBegLevel", "REndLevel")
+        .Into<&ColorizeValues::r>(),
+    Level("GLevels", 20317, "Green levels", 128, 0, 512).Legacy("GBegLevel", "GEndLevel")
+        .Into<&ColorizeValues::g>(),
+    Level("BLevels", 20318, "Blue levels", 128, 0, 512).Legacy("BBegLevel", "BEndLevel")
+        .Into<&ColorizeValues::b>(),
 };
-constexpr std::array kColorizePairs{qc::effects::LegacyPair{"RBegLevel", "REndLevel", "RLevels"},
-                                    qc::effects::LegacyPair{"GBegLevel", "GEndLevel", "GLevels"},
-                                    qc::effects::LegacyPair{"BBegLevel", "BEndLevel", "BLevels"}};
+// clang-format on
+
+struct QuantizationValues {
+    int dither = 0;
+    double noise = 0, levels = 8;
+};
 const FMTID kQuantizationSection = {
     0x2F351B4A, 0xF133, 0x4186, {0xAC, 0x19, 0x31, 0xEA, 0x0F, 0x4A, 0x2B, 0x70}};
-constexpr std::array kQuantizationParams{Long("Noise", 27301, "Noise", 0, 0, 100),
-                                         Long("Levels", 27302, "Levels", 8, 2, 256)};
+constexpr ParamChoice kDitherTypes[] = {ChoiceId(27304, 0), ChoiceId(27305, 1), ChoiceId(27306, 2),
+                                        ChoiceId(27307, 3), ChoiceId(27308, 4)};
+// The older files keep the flat parameters in the section (no pairs).
+// clang-format off
+constexpr ParamDeclaration kQuantization[] = {
+    Settings("ColorQuantization", 27320, "Color quantization effect settings"),
+    Mode("DitherType", 27303, "Dither type", 0, kDitherTypes).Into<&QuantizationValues::dither>(),
+    Level("Noise", 27301, "Noise", 0, 0, 100).Into<&QuantizationValues::noise>(),
+    Level("Levels", 27302, "Levels", 8, 2, 256).Into<&QuantizationValues::levels>(),
+};
+// clang-format on
 
 constexpr std::array<std::int32_t, 12> kBuiltInTwist{1400, -200, -200, -400, -200, 1400,
                                                      -200, -550, -200, -200, 1400, -400};
+
+struct TwistValues {
+    double t[12] = {};
+};
+constexpr ParamChoice kTwistCustom[] = {ChoiceId(28400, 0)};
+// The twelve coefficients "t<row><column>" in thousandths.
+constexpr ParamDeclaration Twist(const char* key, int i) {
+    return Keyed(key, kBuiltInTwist[std::size_t(i)])
+        .Range(-255000, 255000)
+        .Texts(28381 + i)
+        .Divider(1000)
+        .Edit(7);
+}
+// clang-format off
+constexpr ParamDeclaration kTwist[] = {
+    Settings("ColorTwistSettings", 28380, "Color twist effect settings"),
+    Auto,
+    Mode("ColorTwistTemplate", 20310, "Template", 0, kTwistCustom),
+    Twist("t00", 0).Into<&TwistValues::t, 0>(),   Twist("t01", 1).Into<&TwistValues::t, 1>(),
+    Twist("t02", 2).Into<&TwistValues::t, 2>(),   Twist("t03", 3).Into<&TwistValues::t, 3>(),
+    Twist("t10", 4).Into<&TwistValues::t, 4>(),   Twist("t11", 5).Into<&TwistValues::t, 5>(),
+    Twist("t12", 6).Into<&TwistValues::t, 6>(),   Twist("t13", 7).Into<&TwistValues::t, 7>(),
+    Twist("t20", 8).Into<&TwistValues::t, 8>(),   Twist("t21", 9).Into<&TwistValues::t, 9>(),
+    Twist("t22", 10).Into<&TwistValues::t, 10>(), Twist("t23", 11).Into<&TwistValues::t, 11>(),
+    Button("SetParameters", 1208).Texts(20306, "Set parameters"),
+};
+// clang-format on
+constexpr const ParamDeclaration& kTwistPicker = kTwist[2];
+constexpr const ParamDeclaration* kTwistCoefficients = &kTwist[3];
+constexpr const ParamDeclaration& kTwistSettingsButton = kTwist[15];
 
 } // namespace
 
@@ -335,22 +405,13 @@ const std::array<std::int32_t, 12>* GetBuiltInTwistMatrix(int n) {
     return n == 1 ? &kBuiltInTwist : nullptr;
 }
 
-CColorizeEffect::CColorizeEffect()
-    : CEffectMember(1109, Category("ColorizeSettings", 26360, "Colorize effect settings")) {
-    AddEnum(*this, "ColorizeMode", 20300, "Mode", 0, {{26361, 0}, {26362, 1}});
-    qc::effects::CreateEffectParameters(*this, kColorizeParams);
-}
-
-bool CColorizeEffect::Load(CStorageReader& storage, CLoadContext* context) {
-    (void)CAdjustmentsEffect::Load(storage, context);
-    return qc::effects::LoadLegacyPairs(*this, storage, kColorizeSection, kColorizePairs);
-}
+CColorizeEffect::CColorizeEffect() : CEffectMember(1109, kColorize, &kColorizeSection) {}
 
 void CColorizeEffect::DrawAdjustments(CBufferedImage& source) {
-    const double r = ValueAt(FindParameter("RLevels")), g = ValueAt(FindParameter("GLevels")),
-                 b = ValueAt(FindParameter("BLevels"));
-    const int mode = EnumAt(*this, "ColorizeMode") == 1 ? 1 : 0;
-    auto pass = Pass(1003, "GL_SHADER_COLORIZE", &m_ShaderText, KernelContext());
+    const ColorizeValues v = EvaluateDeclared<ColorizeValues>(kColorize, CurrentFrame());
+    const double r = v.r, g = v.g, b = v.b;
+    const int mode = v.mode == 1 ? 1 : 0;
+    auto pass = EffectPass(*this, 1003, "GL_SHADER_COLORIZE", &m_ShaderText);
     const float strength =
         mode == 0 ? 1.0f
                   : CEffectsDrawHelper::ColorizeIntensity(float(r), float(g), float(b)) / 255.0f;
@@ -368,24 +429,13 @@ void CColorizeEffect::DrawAdjustments(CBufferedImage& source) {
 }
 
 CColorQuantizationEffect::CColorQuantizationEffect()
-    : CEffectMember(
-          1117, Category("ColorQuantization", 27320, "Color quantization effect settings"), -1) {
-    AddEnum(*this, "DitherType", 27303, "Dither type", 0,
-            {{27304, 0}, {27305, 1}, {27306, 2}, {27307, 3}, {27308, 4}});
-    qc::effects::CreateEffectParameters(*this, kQuantizationParams);
-}
-
-bool CColorQuantizationEffect::Load(CStorageReader& storage, CLoadContext* context) {
-    (void)CAdjustmentsEffect::Load(storage, context);
-    CPropertiesReader section = storage.OpenProperties(kQuantizationSection);
-    if (!section.IsPropertiesFailed())
-        (void)LoadLegacyParameters(section);
-    return true;
-}
+    : CEffectMember(1117, kQuantization, &kQuantizationSection) {}
 
 void CColorQuantizationEffect::DrawAdjustments(CBufferedImage& source) {
-    const int noise = int(std::lround(ValueAt(FindParameter("Noise"))));
-    const int levels = int(std::lround(ValueAt(FindParameter("Levels"))));
+    const QuantizationValues v =
+        EvaluateDeclared<QuantizationValues>(kQuantization, CurrentFrame());
+    const int noise = int(std::lround(v.noise));
+    const int levels = int(std::lround(v.levels));
     qc::effects::DrawAdjustment(*this, source,
                                 {"CColorQuantizationEffect", "ColorQuantization effect", nullptr,
                                  [&](const int* t, EffectKernelParams& k) {
@@ -399,30 +449,12 @@ std::vector<ColorTwistTemplate>& ColorTwistTemplates() {
     return templates;
 }
 
-CColorTwistEffect::CColorTwistEffect()
-    : CEffectMember(1124, Category("ColorTwistSettings", 28380, "Color twist effect settings")) {
-    AddEnum(*this, "ColorTwistTemplate", 20310, "Template", 0, {{28400, 0}});
+CColorTwistEffect::CColorTwistEffect() : CEffectMember(1124, kTwist) {
     RebuildTemplateItems();
-    static const std::array<std::string, 12> keys = [] {
-        std::array<std::string, 12> k;
-        for (int i = 0; i < 12; ++i)
-            k[i] = "t" + std::to_string(i / 4) + std::to_string(i % 4);
-        return k;
-    }();
-    for (int i = 0; i < 12; ++i) {
-        const EffectParam row =
-            Long(keys[i].c_str(), 28381 + i, nullptr, kBuiltInTwist[i], -255000, 255000, 1000);
-        qc::effects::CreateEffectParameters(*this, std::span(&row, 1));
-    }
-    CBaseParameter* category = FindParameter("ColorTwistSettings");
-    InsertParameter(
-        int(GetParameters().size()),
-        std::make_unique<CParameterButton>(category, 1208, "SetParameters", "Set parameters"))
-        ->SetTextsById(20306);
 }
 
 void CColorTwistEffect::RebuildTemplateItems() {
-    auto* picker = dynamic_cast<CParameterEnum*>(FindParameter("ColorTwistTemplate"));
+    auto* picker = dynamic_cast<CParameterEnum*>(Declared(kTwistPicker));
     if (!picker)
         return;
     picker->ClearItems();
@@ -436,7 +468,7 @@ void CColorTwistEffect::RebuildTemplateItems() {
 
 bool CColorTwistEffect::OnPropertyChanged(CBaseParameter* item) {
     const bool result = CAdjustmentsEffect::OnPropertyChanged(item);
-    CBaseParameter* picker = FindParameter("ColorTwistTemplate");
+    CBaseParameter* picker = Declared(kTwistPicker);
     if (picker && picker->IsChanged()) {
         std::int32_t v = 0;
         picker->GetKeyValue(0, &v);
@@ -444,37 +476,33 @@ bool CColorTwistEffect::OnPropertyChanged(CBaseParameter* item) {
         SetParamItemEnumValue(picker, 0);
         const auto& templates = ColorTwistTemplates();
         if (v >= 1 && std::size_t(v) <= templates.size())
-            for (int i = 0; i < 12; ++i) {
-                const std::string key = "t" + std::to_string(i / 4) + std::to_string(i % 4);
-                if (CBaseParameter* p = FindParameter(key)) {
+            for (int i = 0; i < 12; ++i)
+                if (CBaseParameter* p = Declared(kTwistCoefficients[i])) {
                     SetConstantValue(p, templates[std::size_t(v - 1)].values[std::size_t(i)]);
                     p->UpdateGridItem();
                 }
-            }
     }
-    CBaseParameter* button = FindParameter("SetParameters");
+    CBaseParameter* button = Declared(kTwistSettingsButton);
     if (button && button->IsChanged() && m_EditorPost)
         m_EditorPost(1208, this, 64);
     return result;
 }
 
 std::array<std::array<float, 4>, 3> CColorTwistEffect::MatrixAt(int frame) const {
+    const TwistValues v = EvaluateDeclared<TwistValues>(kTwist, frame);
     std::array<std::array<float, 4>, 3> m{};
-    auto* self = const_cast<CColorTwistEffect*>(this);
     for (int r = 0; r < 3; ++r)
         for (int c = 0; c < 4; ++c) {
-            const std::string key = "t" + std::to_string(r) + std::to_string(c);
-            const CBaseParameter* p = self->FindParameter(key.c_str());
-            double v = GetLongParamValueAt(p, frame, GetDuration());
-            v = std::isnan(v) ? 0.0 : std::clamp(v, -255000.0, 255000.0);
-            m[r][c] = float(v / 1000);
+            double x = v.t[r * 4 + c];
+            x = std::isnan(x) ? 0.0 : std::clamp(x, -255000.0, 255000.0);
+            m[r][c] = float(x / 1000);
         }
     return m;
 }
 
 void CColorTwistEffect::DrawAdjustments(CBufferedImage& source) {
     const auto m = MatrixAt(CurrentFrame());
-    auto pass = Pass(1004, "GL_SHADER_COLORTWIST", &m_ShaderText, KernelContext());
+    auto pass = EffectPass(*this, 1004, "GL_SHADER_COLORTWIST", &m_ShaderText);
     pass.vectors = {{"v3Blue", m[0][0], m[1][0], m[2][0]},
                     {"v3Green", m[0][1], m[1][1], m[2][1]},
                     {"v3Red", m[0][2], m[1][2], m[2][2]},
@@ -494,41 +522,56 @@ void CColorTwistEffect::DrawAdjustments(CBufferedImage& source) {
 
 namespace {
 
+constexpr ParamDeclaration kEqualize[] = {
+    Settings("EqualizeSettings", 0, "Equalize effect settings"), Auto};
+
+struct EqHistValues {
+    double levels = 255;
+};
+constexpr ParamDeclaration kEqHist[] = {
+    Settings("EqualizeHistogramSettings", 28350, "Equalize histogram effect settings"),
+    ProcessingMode(kProcessingCPU),
+    Level("Levels", 20313, "Levels", 255, 0, 255).Into<&EqHistValues::levels>(),
+};
+
+struct GrayscaleValues {
+    int mode = 2;
+};
 const FMTID kGrayscaleSection = {
     0x78584FB2, 0x4E9A, 0x42E1, {0xB1, 0xA0, 0x46, 0xB5, 0x62, 0xE1, 0xC2, 0xA4}};
-constexpr std::array kEqHistParams{Long("Levels", 20313, "Levels", 255, 0, 255)};
+constexpr ParamChoice kGrayscaleModes[] = {ChoiceId(26373, 0), ChoiceId(26374, 1),
+                                           ChoiceId(26375, 2)};
+constexpr ParamDeclaration kGrayscale[] = {
+    Settings("GrayscaleSettings", 26370, "Grayscale effect settings"),
+    Auto,
+    Mode("GrayscaleMode", 26371, "Grayscale mode", 2, kGrayscaleModes)
+        .Into<&GrayscaleValues::mode>(),
+};
 
 } // namespace
 
-CEqualizeEffect::CEqualizeEffect()
-    : CEffectMember(1108, Category("EqualizeSettings", 0, "Equalize effect settings")) {}
+CEqualizeEffect::CEqualizeEffect() : CEffectMember(1108, kEqualize) {}
 
 void CEqualizeEffect::DrawAdjustments(CBufferedImage& source) {
-    const auto pass = Pass(1005, "GL_SHADER_EQUALIZE", &m_ShaderText, KernelContext());
+    const auto pass = EffectPass(*this, 1005, "GL_SHADER_EQUALIZE", &m_ShaderText);
     qc::effects::DrawAdjustment(
         *this, source,
         {"CEqualizeEffect", "Equalize effect", &pass,
          [](const int* t, EffectKernelParams& k) { CEffectsDrawHelper::AdjustEqualize(t, k); }});
 }
 
-CEqualizeHistogramEffect::CEqualizeHistogramEffect()
-    : CEffectMember(
-          1121, Category("EqualizeHistogramSettings", 28350, "Equalize histogram effect settings"),
-          1) {
-    qc::effects::CreateEffectParameters(*this, kEqHistParams);
-}
+CEqualizeHistogramEffect::CEqualizeHistogramEffect() : CEffectMember(1121, kEqHist) {}
 
 void CEqualizeHistogramEffect::DrawAdjustments(CBufferedImage& source) {
-    const double levels = ValueAt(FindParameter("Levels"));
-    const bool gl =
-        qc::GetEffectiveProcessingMode(RequestedProcessingMode(), this) == qc::kProcessingOpenGL;
+    const double levels = EvaluateDeclared<EqHistValues>(kEqHist, CurrentFrame()).levels;
+    const bool gl = qc::effects::DrawsOnGL(*this);
     // Both paths measure the frame on the CPU.
     if (!qc::effects::BindSourceView(*this, source)) {
         GetBufferedImage().Release();
         return;
     }
     std::vector<float> table(256);
-    auto pass = Pass(1030, "GL_SHADER_EQHIST", &m_ShaderText, KernelContext());
+    auto pass = EffectPass(*this, 1030, "GL_SHADER_EQHIST", &m_ShaderText);
     pass.table = &table;
     if (gl) {
         const int threads = 0;
@@ -543,11 +586,7 @@ void CEqualizeHistogramEffect::DrawAdjustments(CBufferedImage& source) {
                                  }});
 }
 
-CGrayscaleEffect::CGrayscaleEffect()
-    : CEffectMember(1107, Category("GrayscaleSettings", 26370, "Grayscale effect settings")) {
-    AddEnum(*this, "GrayscaleMode", 26371, "Grayscale mode", 2,
-            {{26373, 0}, {26374, 1}, {26375, 2}});
-}
+CGrayscaleEffect::CGrayscaleEffect() : CEffectMember(1107, kGrayscale) {}
 
 bool CGrayscaleEffect::Load(CStorageReader& storage, CLoadContext* context) {
     (void)CAdjustmentsEffect::Load(storage, context);
@@ -556,7 +595,7 @@ bool CGrayscaleEffect::Load(CStorageReader& storage, CLoadContext* context) {
         return true;
     std::int32_t desaturate = 0;
     if (section.ReadInt("Desaturate", &desaturate)) {
-        if (CBaseParameter* p = FindParameter("GrayscaleMode"))
+        if (CBaseParameter* p = Declared(kGrayscale[2]))
             p->SetKeyValue(0, std::int32_t(desaturate != 0 ? 1 : 2));
     } else {
         (void)LoadLegacyParameters(section);
@@ -570,14 +609,14 @@ void CGrayscaleEffect::SetProperty(const std::string& name, PropertyValue& value
         return;
     }
     if (name == "Desaturate")
-        if (CBaseParameter* p = FindParameter("GrayscaleMode"))
-            p->SetKeyValue(0, std::int32_t((IntegerOf(value) & 0xFFFF) != 0 ? 1 : 2));
+        if (CBaseParameter* p = Declared(kGrayscale[2]))
+            p->SetKeyValue(0, std::int32_t((PropertyInteger(value) & 0xFFFF) != 0 ? 1 : 2));
     value = std::monostate{};
 }
 
 void CGrayscaleEffect::DrawAdjustments(CBufferedImage& source) {
-    const std::int32_t mode = EnumAt(*this, "GrayscaleMode");
-    auto pass = Pass(1000, "GL_SHADER_GRAYSCALE", &m_ShaderText, KernelContext());
+    const std::int32_t mode = EvaluateDeclared<GrayscaleValues>(kGrayscale, CurrentFrame()).mode;
+    auto pass = EffectPass(*this, 1000, "GL_SHADER_GRAYSCALE", &m_ShaderText);
     pass.ints = {{"iMode", mode}};
     qc::effects::DrawAdjustment(
         *this, source,

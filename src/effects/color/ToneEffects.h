@@ -2,9 +2,9 @@
 // Tone and colour effects: the automatic tone effects (auto levels 1100, auto contrast 1101, auto
 // gamma 1114, gamma recovery 1115), brightness/contrast/gamma (1102), RGB correction (1103),
 // colorize (1109), colour quantization (1117, CPU only), colour twist (1124), equalize (1108),
-// histogram equalization (1121) and grayscale (1107). Each declares its parameters in a table,
-// evaluates them at the frame and draws through the GL-else-CPU function of the effect base; the
-// kernels keep alpha and the result takes the source's opaque flag.
+// histogram equalization (1121) and grayscale (1107). Each declares its parameters in one table,
+// evaluates it at the frame into a struct of values and draws through the GL-else-CPU function of
+// the effect base; the kernels keep alpha and the result takes the source's opaque flag.
 
 #include <array>
 #include <functional>
@@ -17,17 +17,16 @@
 
 class CObjectFactory;
 
-// A picture effect of this family: the member's category, the processing mode under it (none for a
-// CPU-only member, processingDefault -1) and the cached shader text.
+// A picture effect of this family: its parameters declared in one table (the member's category,
+// the processing mode under it unless the member draws only on the CPU, its values), their older
+// flat values in the legacy section when it has one, and the cached shader text.
 class CToneEffect : public CAdjustmentsEffect {
 public:
-    CToneEffect(int classId, const qc::effects::EffectParam& category, int processingDefault = 0,
+    CToneEffect(int classId, Declaration table, const FMTID* legacySection = nullptr,
                 bool presets = false);
     const char* GetRuntimeClassName() const override { return "CToneEffect"; }
 
 protected:
-    // A key-framed value at the current frame, clamped to the parameter's range (NaN: minimum).
-    double ValueAt(const CBaseParameter* parameter) const;
     std::string m_ShaderText;
 };
 
@@ -64,8 +63,6 @@ class CBrightnessContrastGammaEffect
 public:
     static constexpr const char* kClassName = "CBrightnessContrastGammaEffect";
     CBrightnessContrastGammaEffect();
-    using CBaseEffect::Load;
-    bool Load(CStorageReader& storage, CLoadContext* context) override;
     // "EffectBrightness", "EffectContrast", "EffectGamma" (and the base's names).
     void SetProperty(const std::string& name, PropertyValue& value) override;
     void DrawAdjustments(CBufferedImage& source) override;
@@ -99,8 +96,6 @@ class CColorizeEffect : public CEffectMember<CColorizeEffect, CToneEffect> {
 public:
     static constexpr const char* kClassName = "CColorizeEffect";
     CColorizeEffect();
-    using CBaseEffect::Load;
-    bool Load(CStorageReader& storage, CLoadContext* context) override;
     void DrawAdjustments(CBufferedImage& source) override;
 };
 
@@ -108,8 +103,6 @@ class CColorQuantizationEffect : public CEffectMember<CColorQuantizationEffect, 
 public:
     static constexpr const char* kClassName = "CColorQuantizationEffect";
     CColorQuantizationEffect();
-    using CBaseEffect::Load;
-    bool Load(CStorageReader& storage, CLoadContext* context) override;
     void DrawAdjustments(CBufferedImage& source) override;
 };
 

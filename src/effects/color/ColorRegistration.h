@@ -1,0 +1,7 @@
+#pragma once
+// Registers the colour effects: tint (1127), the tone and pixel effects, the two LUT effects and
+// the grading effects.
+
+class CObjectFactory;
+
+void RegisterColorEffectClasses(CObjectFactory& factory);
