@@ -31,39 +31,54 @@ bool BindSourceView(CAdjustmentsEffect& effect, CBufferedImage& source) {
     return true;
 }
 
-void DrawAdjustment(CAdjustmentsEffect& effect, CBufferedImage& source,
-                    const AdjustmentDraw& draw) {
+Drawn DrawAdjustment(CAdjustmentsEffect& effect, CBufferedImage& source,
+                     const AdjustmentDraw& draw) {
     const PreparedPicture& result = effect.Result();
     const std::int32_t width = result.Width >> 12, height = result.Height >> 12;
     CBufferedImage& own = effect.GetBufferedImage();
     if (width <= 0 || height <= 0) {
         own.Release();
-        return;
+        return Drawn::Nothing;
     }
-    if (draw.pass && DrawsOnGL(effect)) {
-        const std::int32_t r = RunShaderPass(*draw.pass, source, own, width, height);
-        if (r == 0) {
+    const auto finish = [&](Drawn drawn) {
+        if (draw.opaque == kOpaqueOfSource)
             own.SetOpaque(source.IsOpaque());
-            return;
-        }
+        else if (draw.opaque != kOpaqueKept)
+            own.SetOpaque(draw.opaque != 0);
+        return drawn;
+    };
+    if ((draw.pass || draw.gl) && DrawsOnGL(effect)) {
+        const std::int32_t r = draw.pass ? RunShaderPass(*draw.pass, source, own, width, height)
+                                         : draw.gl(own, width, height);
+        if (r == 0)
+            return finish(Drawn::OnGL);
         if (r != kNoRunningDevice)
             QC_LOG_ERROR("%s opengl version fail: %i", draw.glName, r);
     }
-    if (!own.CreateIfNeeded(width, height, 32, false)) {
+    if (!own.CreateIfNeeded(width, height, 32, draw.clearTarget)) {
         QC_LOG_ERROR("%s Image allocation fail", draw.className);
         own.Release();
-        return;
+        return Drawn::NoMemory;
     }
     std::uint8_t* to = own.GetBits();
-    if (!to || !BindSourceView(effect, source)) {
+    const bool sourceReady = draw.bindSource ? BindSourceView(effect, source) : true;
+    if (!to || !sourceReady ||
+        (draw.sameSize && (source.Width() != width || source.Height() != height))) {
         own.Release();
-        return;
+        return Drawn::Nothing;
     }
     auto& kernel = effect.KernelContext();
     qc::pixel::InitTargetImageView(kernel, to, own.Stride(), own.Width(), own.Height(), 1);
     const int threads = qc::objectbase::ObjectStripeOptions() ? 1 : 0;
-    draw.cpu(&threads, kernel);
-    own.SetOpaque(source.IsOpaque());
+    if (draw.cpuOrNothing) {
+        if (!draw.cpuOrNothing(&threads, kernel)) {
+            own.Release();
+            return Drawn::Nothing;
+        }
+    } else {
+        draw.cpu(&threads, kernel);
+    }
+    return finish(Drawn::OnCPU);
 }
 
 } // namespace qc::effects

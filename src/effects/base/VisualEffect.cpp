@@ -238,6 +238,10 @@ CBaseParameter* CAdjustmentsEffect::StrengthParameter() const {
     return Declared(kStrength);
 }
 
+CBaseParameter* CAdjustmentsEffect::ExtendBoundsParameter() const {
+    return Declared(kExtend);
+}
+
 CBaseParameter* CAdjustmentsEffect::SettingsCategory() const {
     return Declared(kSettingsCategory[0]);
 }

@@ -127,6 +127,7 @@ public:
     // The processing-mode parameter's value (0 when the member has none).
     int RequestedProcessingMode() const;
     CBaseParameter* StrengthParameter() const;
+    CBaseParameter* ExtendBoundsParameter() const;
 
     // The shared settings at an effect-local frame: the strength in percent and the extended
     // boundaries with their two border sizes (pixels, before the zoom).

@@ -2,7 +2,10 @@
 // The blurs: box (1212, separable box filter), stack (1200, stack blur on the CPU, a two-pass
 // Gaussian on the GPU) and Gaussian (1201). Radii follow the strength and the object's zoom; with
 // the extend-bounds switch the result grows by a transparent border (each radius by default, twice
-// each radius for the Gaussian). The GPU draws two one-dimensional passes.
+// each radius for the Gaussian). The GPU draws two one-dimensional passes. Older files keep the
+// axes' levels as "XBegLevel" ... "YEndLevel" of {F573CEDC-225B-4AE3-873D-15B908A6B652} (box and
+// stack) and the Gaussian's strength as "BegLevel"/"EndLevel" of
+// {579D5C71-6E42-43FC-A9EB-94C7E46B00D4}.
 
 #include <string>
 
@@ -21,9 +24,6 @@ class CBoxBlurEffect : public CEffectMember<CBoxBlurEffect, CFilterEffect> {
 public:
     static constexpr const char* kClassName = "CBoxBlurEffect";
     CBoxBlurEffect();
-    using CBaseEffect::Load;
-    // "XBegLevel" ... "YEndLevel" of {F573CEDC-225B-4AE3-873D-15B908A6B652}.
-    bool Load(CStorageReader& storage, CLoadContext* context) override;
     // "XYLevels": both radii constant at the value; other names are ignored. Always cleared.
     void SetProperty(const std::string& name, PropertyValue& value) override;
     void DrawAdjustments(CBufferedImage& source) override;
@@ -34,8 +34,6 @@ class CStackBlurEffect : public CEffectMember<CStackBlurEffect, CFilterEffect> {
 public:
     static constexpr const char* kClassName = "CStackBlurEffect";
     CStackBlurEffect();
-    using CBaseEffect::Load;
-    bool Load(CStorageReader& storage, CLoadContext* context) override;
     void DrawAdjustments(CBufferedImage& source) override;
     BlurPlan Plan();
 };
@@ -44,9 +42,6 @@ class CGaussianBlurEffect : public CEffectMember<CGaussianBlurEffect, CFilterEff
 public:
     static constexpr const char* kClassName = "CGaussianBlurEffect";
     CGaussianBlurEffect();
-    using CBaseEffect::Load;
-    // "BegLevel"/"EndLevel" of {579D5C71-6E42-43FC-A9EB-94C7E46B00D4}.
-    bool Load(CStorageReader& storage, CLoadContext* context) override;
     void DrawAdjustments(CBufferedImage& source) override;
     BlurPlan Plan();
     // The number of GPU passes the plan takes (1 when one axis has no radius).

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "effects/base/AdjustmentDraw.h"
 #include "effects/filters/BlurEffects.h"
 #include "effects/filters/CanvasMarkers.h"
 #include "effects/filters/NeighbourFilters.h"
@@ -22,14 +23,53 @@
 #include "platform/win/Log.h"
 #include "storage/keyed/StorageReader.h"
 
-using qc::effects::EffectParam;
-using qc::effects::EffectParamKind;
+using namespace qc::params;
 using qc::effects::RoundAway;
 
 namespace {
 
 const FMTID kLegacySection = {
     0x3143B01B, 0xED6B, 0x4FFC, {0x8E, 0x02, 0xA6, 0x83, 0xAE, 0x82, 0x70, 0x39}};
+
+// The level and the region's borders (thousandths of a percent of the object's rectangle) as
+// stored.
+struct DeLogoValues {
+    double level = 100;
+    double borders[4] = {}; // left, top, right, bottom
+};
+constexpr ParamDeclaration Border(const char* key, std::int32_t value, int textId,
+                                  const char* caption) {
+    return Keyed(key, value)
+        .Range(-1000000, 1000000)
+        .Texts(textId, caption)
+        .Unit("%")
+        .Divider(1000)
+        .Edit(7)
+        .Under("Region");
+}
+// The older files keep the flat parameters in the section (no pairs).
+// clang-format off
+constexpr ParamDeclaration kDeLogo[] = {
+    Category("DeLogoSettings").Texts(28560, "DeLogo effect settings"),
+    Choice("Presets", 0).Texts(20311, "Presets"),
+    Keyed("Level", 100).Range(0, 1000).Texts(20321, "Level").Unit("%").Divider(100).Edit(7)
+        .Into<&DeLogoValues::level>(),
+    Button("ShowRegion", 1).Texts(20307, "Show / hide region").Checked(1),
+    Category("Region").Texts(20320, "Region").Under("DeLogoSettings"),
+    Border("LeftX", 30000, 26046, "Left").Into<&DeLogoValues::borders, 0>(),
+    Border("TopY", 30000, 26047, "Top").Into<&DeLogoValues::borders, 1>(),
+    Border("RightX", 70000, 26065, "Right").Into<&DeLogoValues::borders, 2>(),
+    Border("BottomY", 70000, 26066, "Bottom").Into<&DeLogoValues::borders, 3>(),
+};
+// clang-format on
+constexpr const ParamDeclaration& kPresets = kDeLogo[1];
+constexpr const ParamDeclaration& kShowRegion = kDeLogo[3];
+constexpr const ParamDeclaration& kRegion = kDeLogo[4];
+constexpr const ParamDeclaration* kBorders = &kDeLogo[5];
+
+double Finite(double v) {
+    return std::isfinite(v) ? v : 0;
+}
 
 std::mutex g_sourceLock;
 DeLogoPresetSource g_source;
@@ -78,43 +118,15 @@ std::vector<DeLogoPreset> BuiltInDeLogoPresets() {
     return presets;
 }
 
-CDeLogoEffect::CDeLogoEffect()
-    : CEffectMember(
-          1214,
-          EffectParam{"DeLogoSettings", EffectParamKind::Category, 28560, "DeLogo effect settings"},
-          0, false) {
+CDeLogoEffect::CDeLogoEffect() : CEffectMember(1214, kDeLogo, 0, &kLegacySection) {
     SetCanvasHandles(true);
-    CBaseParameter* category = FindParameter("DeLogoSettings");
-    auto presets = std::make_unique<CParameterEnum>(category, 0, "Presets", "Presets");
-    presets->SetTextsById(20311);
-    int index = 0;
-    for (const DeLogoPreset& p : Presets())
-        presets->AddItem(p.caption, index++);
-    m_Presets = InsertParameter(int(GetParameters().size()), std::move(presets));
-    static constexpr std::array kLevel{
-        EffectParam{"Level", EffectParamKind::Long, 20321, "Level", 100, 0, 1000, "%", 100, 7}};
-    m_Level = qc::effects::CreateEffectParameters(*this, kLevel);
-    auto show = std::make_unique<CParameterButton>(category, 1, "ShowRegion", "Show / hide region");
-    show->SetTextsById(20307);
-    show->SetChecked(1);
-    m_ShowRegion = InsertParameter(int(GetParameters().size()), std::move(show));
-    static constexpr std::array kRegion{
-        EffectParam{"Region", EffectParamKind::Category, 20320, "Region", 0, 0, 0, nullptr, 0, 0, 0,
-                    "DeLogoSettings"},
-        EffectParam{"LeftX", EffectParamKind::Long, 26046, "Left", 30000, -1000000, 1000000, "%",
-                    1000, 7, 0, "Region"},
-        EffectParam{"TopY", EffectParamKind::Long, 26047, "Top", 30000, -1000000, 1000000, "%",
-                    1000, 7, 0, "Region"},
-        EffectParam{"RightX", EffectParamKind::Long, 26065, "Right", 70000, -1000000, 1000000, "%",
-                    1000, 7, 0, "Region"},
-        EffectParam{"BottomY", EffectParamKind::Long, 26066, "Bottom", 70000, -1000000, 1000000,
-                    "%", 1000, 7, 0, "Region"}};
-    qc::effects::CreateEffectParameters(*this, kRegion);
-    const char* keys[4] = {"LeftX", "TopY", "RightX", "BottomY"};
-    for (int i = 0; i < 4; ++i)
-        m_Borders[i] = FindParameter(keys[i]);
+    if (auto* presets = dynamic_cast<CParameterEnum*>(Declared(kPresets))) {
+        int index = 0;
+        for (const DeLogoPreset& p : Presets())
+            presets->AddItem(p.caption, index++);
+    }
     // The region never grows the picture; the switch is kept on (the grid hides it).
-    if (auto* extend = dynamic_cast<CParameterComplexBool*>(FindParameter("ExpendBounderies")))
+    if (auto* extend = dynamic_cast<CParameterComplexBool*>(ExtendBoundsParameter()))
         extend->SetStartEndValues(true, true);
 }
 
@@ -129,7 +141,7 @@ void CDeLogoEffect::ReleasePresetEffects() {
 void CDeLogoEffect::LoadPreset() {
     ReleasePresetEffects();
     std::int32_t index = 0;
-    m_Presets->GetKeyValue(0, &index);
+    Declared(kPresets)->GetKeyValue(0, &index);
     std::vector<DeLogoPreset> presets = Presets();
     if (index < 0 || std::size_t(index) >= presets.size()) {
         if (!g_loggedNoPresets)
@@ -152,9 +164,6 @@ void CDeLogoEffect::LoadPreset() {
 
 bool CDeLogoEffect::Load(CStorageReader& storage, CLoadContext* context) {
     (void)CFilterEffect::Load(storage, context);
-    CPropertiesReader section = storage.OpenProperties(kLegacySection);
-    if (!section.IsPropertiesFailed())
-        (void)LoadLegacyParameters(section);
     LoadPreset();
     return true;
 }
@@ -168,9 +177,9 @@ CRectD CDeLogoEffect::ObjectRect() const {
     return own;
 }
 
-double CDeLogoEffect::Border(const CBaseParameter* p, int time) const {
-    const double v = GetLongParamValueAt(p, time, GetDuration());
-    return std::isfinite(v) ? v : 0;
+CRectD CDeLogoEffect::BordersAt(int time) const {
+    const DeLogoValues v = EvaluateDeclared<DeLogoValues>(kDeLogo, time);
+    return {Finite(v.borders[0]), Finite(v.borders[1]), Finite(v.borders[2]), Finite(v.borders[3])};
 }
 
 bool CDeLogoEffect::IsAnimatedAt(int time) const {
@@ -189,64 +198,18 @@ void CDeLogoEffect::ReloadChangedResources(int flags) {
     m_Redraw = true;
 }
 
-void CDeLogoEffect::DrawAdjustments(CBufferedImage& source) {
-    m_LastZoom = 0;
+void CDeLogoEffect::DrawRegion(CBufferedImage& source, int x0, int y0, int width, int height,
+                               double scale) {
     CBufferedImage& own = GetBufferedImage();
-    if (m_Effects.empty())
-        LoadPreset();
-    if (m_Effects.empty()) {
-        own.Release();
-        return;
-    }
-    // The region relative to the result placement, in whole pixels.
-    const double scale = GetZoom();
-    const CRectD r = ObjectRect();
-    const double a = r.left * scale, b = r.top * scale;
-    const double c = (r.right - r.left) * scale, d = (r.bottom - r.top) * scale;
-    const int frame = CurrentFrame();
     const PreparedPicture& result = Result();
-    auto edge = [&](int i, double origin, double size, std::int32_t position, std::int32_t extent) {
-        const double v = (Border(m_Borders[i], frame) * size / 100000 + origin) * 4096;
-        const double e = std::round(std::clamp(v, -4e15, 4e15)) - position;
-        return std::clamp(e, 0.0, double(extent));
-    };
-    double left = edge(0, a, c, result.X, result.Width),
-           right = edge(2, a, c, result.X, result.Width);
-    double top = edge(1, b, d, result.Y, result.Height),
-           bottom = edge(3, b, d, result.Y, result.Height);
-    if (left > right)
-        std::swap(left, right);
-    if (top > bottom)
-        std::swap(top, bottom);
-    const int x0 = int(std::int64_t(left) >> 12), y0 = int(std::int64_t(top) >> 12);
-    int width = int((std::int64_t(right) - std::int64_t(left)) >> 12);
-    int height = int((std::int64_t(bottom) - std::int64_t(top)) >> 12);
-    if ((std::int64_t(right) & 4095) != (std::int64_t(left) & 4095))
-        ++width;
-    if ((std::int64_t(bottom) & 4095) != (std::int64_t(top) & 4095))
-        ++height;
     const int W = ResultWidth(), H = ResultHeight();
-    width = std::min(width, W - x0);
-    height = std::min(height, H - y0);
-    if (width <= 0 || height <= 0) {
-        own.Release();
-        return;
-    }
-    if (!own.CreateIfNeeded(W, H, 32, false)) {
-        QC_LOG_ERROR("CDeLogoEffect Image allocation fail");
-        return;
-    }
     std::uint8_t* to = own.GetBits();
-    std::uint8_t* from = source.GetBits();
-    if (!to || !from || source.Width() < W || source.Height() < H) {
-        own.Release();
-        return;
-    }
+    const std::uint8_t* from = source.GetBits();
     for (int y = 0; y < H; ++y)
         std::memcpy(to + std::int64_t(y) * own.Stride(), from + std::int64_t(y) * source.Stride(),
                     std::size_t(W) * 4);
     own.SetOpaque(source.IsOpaque());
-    double level = GetLongParamValueAt(m_Level, frame, GetDuration());
+    double level = EvaluateDeclared<DeLogoValues>(kDeLogo, CurrentFrame()).level;
     if (!std::isfinite(level))
         level = 100;
     const double zoom = width * (std::clamp(level, 0.0, 1000.0) / 100) / m_ReferenceWidth;
@@ -286,7 +249,63 @@ void CDeLogoEffect::DrawAdjustments(CBufferedImage& source) {
                             std::size_t(n) * 4);
         }
     }
-    m_Redraw = false;
+}
+
+void CDeLogoEffect::DrawAdjustments(CBufferedImage& source) {
+    m_LastZoom = 0;
+    CBufferedImage& own = GetBufferedImage();
+    if (m_Effects.empty())
+        LoadPreset();
+    if (m_Effects.empty()) {
+        own.Release();
+        return;
+    }
+    // The region relative to the result placement, in whole pixels.
+    const double scale = GetZoom();
+    const CRectD r = ObjectRect();
+    const double a = r.left * scale, b = r.top * scale;
+    const double c = (r.right - r.left) * scale, d = (r.bottom - r.top) * scale;
+    const int frame = CurrentFrame();
+    const PreparedPicture& result = Result();
+    const CRectD borders = BordersAt(frame);
+    auto edge = [&](double border, double origin, double size, std::int32_t position,
+                    std::int32_t extent) {
+        const double v = (border * size / 100000 + origin) * 4096;
+        const double e = std::round(std::clamp(v, -4e15, 4e15)) - position;
+        return std::clamp(e, 0.0, double(extent));
+    };
+    double left = edge(borders.left, a, c, result.X, result.Width),
+           right = edge(borders.right, a, c, result.X, result.Width);
+    double top = edge(borders.top, b, d, result.Y, result.Height),
+           bottom = edge(borders.bottom, b, d, result.Y, result.Height);
+    if (left > right)
+        std::swap(left, right);
+    if (top > bottom)
+        std::swap(top, bottom);
+    const int x0 = int(std::int64_t(left) >> 12), y0 = int(std::int64_t(top) >> 12);
+    int width = int((std::int64_t(right) - std::int64_t(left)) >> 12);
+    int height = int((std::int64_t(bottom) - std::int64_t(top)) >> 12);
+    if ((std::int64_t(right) & 4095) != (std::int64_t(left) & 4095))
+        ++width;
+    if ((std::int64_t(bottom) & 4095) != (std::int64_t(top) & 4095))
+        ++height;
+    const int W = ResultWidth(), H = ResultHeight();
+    width = std::min(width, W - x0);
+    height = std::min(height, H - y0);
+    if (width <= 0 || height <= 0) {
+        own.Release();
+        return;
+    }
+    qc::effects::AdjustmentDraw draw{"CDeLogoEffect"};
+    draw.cpuOrNothing = [&](const int*, qc::pixel::EffectKernelParams&) {
+        if (source.Width() < W || source.Height() < H)
+            return false;
+        DrawRegion(source, x0, y0, width, height, scale);
+        m_Redraw = false;
+        return true;
+    };
+    draw.opaque = qc::effects::kOpaqueKept;
+    qc::effects::DrawAdjustment(*this, source, draw);
 }
 
 // ---- region on the canvas -----------------------------------------------------------------------
@@ -294,14 +313,15 @@ void CDeLogoEffect::DrawAdjustments(CBufferedImage& source) {
 CRectD CDeLogoEffect::RegionOnCanvas(const CRectD& o) const {
     int t = 0;
     GetLocalCursorTime(&t);
-    return {o.left + Border(m_Borders[0], t) * (o.right - o.left) / 100000,
-            o.top + Border(m_Borders[1], t) * (o.bottom - o.top) / 100000,
-            o.left + Border(m_Borders[2], t) * (o.right - o.left) / 100000,
-            o.top + Border(m_Borders[3], t) * (o.bottom - o.top) / 100000};
+    const CRectD b = BordersAt(t);
+    return {o.left + b.left * (o.right - o.left) / 100000,
+            o.top + b.top * (o.bottom - o.top) / 100000,
+            o.left + b.right * (o.right - o.left) / 100000,
+            o.top + b.bottom * (o.bottom - o.top) / 100000};
 }
 
 int CDeLogoEffect::GetHandleHitCode(CPointD point, const CRectD& objectRect) {
-    if (!m_ShowRegion->GetChecked())
+    if (!Declared(kShowRegion)->GetChecked())
         return -1;
     const CRectD r = RegionOnCanvas(objectRect);
     const SIZE marker = GetSelectionMarkerSize();
@@ -328,9 +348,11 @@ void CDeLogoEffect::BeginHandleDrag(int hitCode) {
         return;
     int t = 0;
     GetLocalCursorTime(&t);
+    const CRectD b = BordersAt(t);
+    const double start[4] = {b.left, b.top, b.right, b.bottom};
     for (int i = 0; i < 4; ++i) {
-        m_DragStart[i] = Border(m_Borders[i], t);
-        for (auto& key : static_cast<CParameterComplexLong*>(m_Borders[i])->GetPoints())
+        m_DragStart[i] = start[i];
+        for (auto& key : static_cast<CParameterComplexLong*>(Declared(kBorders[i]))->GetPoints())
             key->m_DragOrigin = key->m_Value;
     }
 }
@@ -404,15 +426,15 @@ void CDeLogoEffect::SetZeroSize() {
 
 void CDeLogoEffect::FillPropertyGrid(const GridRefreshContext& context) {
     CFilterEffect::FillPropertyGrid(context);
-    if (CBaseParameter* extend = FindParameter("ExpendBounderies"); extend && extend->GetGridItem())
+    if (CBaseParameter* extend = ExtendBoundsParameter(); extend && extend->GetGridItem())
         extend->GetGridItem()->SetHidden(true);
-    AddParamInplaceButton(FindParameter("Region"), kMenuButton, 21150, 116);
+    AddParamInplaceButton(Declared(kRegion), kMenuButton, 21150, 116);
 }
 
 qc::effects::RegionBorders CDeLogoEffect::RegionEdits() const {
     qc::effects::RegionBorders region;
     for (int i = 0; i < 4; ++i)
-        region.border[i] = m_Borders[i];
+        region.border[i] = Declared(kBorders[i]);
     return region;
 }
 
@@ -424,7 +446,7 @@ std::vector<MenuItem> CDeLogoEffect::MenuItems() const {
 }
 
 bool CDeLogoEffect::OnInplaceButton(CBaseParameter* item, int buttonId) {
-    if (item != FindParameter("Region") || buttonId != kMenuButton)
+    if (item != Declared(kRegion) || buttonId != kMenuButton)
         return false;
     if (const int command = qc::effects::ChooseEnabledFromMenu(MenuItems()))
         RunMenuCommand(command);
@@ -487,19 +509,19 @@ double CDeLogoEffect::GetHandleYOrBottom(int hitCode) const {
 
 bool CDeLogoEffect::OnPropertyChanged(CBaseParameter* item) {
     const bool more = CFilterEffect::OnPropertyChanged(item);
-    if (item == m_Presets) {
+    if (item && item == Declared(kPresets)) {
         LoadPreset();
         m_Redraw = true;
         InvalidateCache();
     }
-    if (item == m_ShowRegion)
-        m_ShowRegion->SetChecked(m_ShowRegion->GetChecked() ? 0 : 1);
+    if (CBaseParameter* show = Declared(kShowRegion); item && item == show)
+        show->SetChecked(show->GetChecked() ? 0 : 1);
     return more;
 }
 
 void CDeLogoEffect::PostDrawServiceInRect(void* context, const CRectD& rect) {
     auto* image = static_cast<CBufferedImage*>(context);
-    if (!image || !IsSelected() || !m_ShowRegion->GetChecked())
+    if (!image || !IsSelected() || !Declared(kShowRegion)->GetChecked())
         return;
     const CRectD r = RegionOnCanvas(rect);
     const SIZE marker = GetSelectionMarkerSize();

@@ -89,7 +89,10 @@ public:
 
 private:
     CRectD ObjectRect() const;
-    double Border(const CBaseParameter* p, int time) const;
+    // The region's borders at a frame (NaN read as 0), in thousandths of a percent.
+    CRectD BordersAt(int time) const;
+    // The source copied, the chain drawn over the region's part and copied back.
+    void DrawRegion(CBufferedImage& source, int x0, int y0, int width, int height, double scale);
     void SetBorders(const double values[4]);
     void ReleasePresetEffects();
 
@@ -101,8 +104,4 @@ private:
     mutable bool m_Redraw = true;
     int m_LastDragCode = 0;
     double m_LastZoom = 0;
-    CBaseParameter* m_Borders[4] = {nullptr, nullptr, nullptr, nullptr}; // left, top, right, bottom
-    CBaseParameter* m_Presets = nullptr;
-    CBaseParameter* m_Level = nullptr;
-    CBaseParameter* m_ShowRegion = nullptr;
 };

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "effects/base/AdjustmentDraw.h"
 #include "effects/filters/FilterTestSupport.h"
 
 using namespace qc::filtertest;
@@ -13,23 +14,23 @@ struct Record {
     int width = 0, height = 0, x = 0, y = 0;
     double zoom = 0;
 };
+constexpr qc::params::ParamDeclaration kPaint[] = {qc::params::Category("PaintSettings")};
 class CPaintEffect : public CEffectMember<CPaintEffect, CFilterEffect> {
 public:
     static constexpr const char* kClassName = "CPaintEffect";
     static inline Record last;
     static inline std::uint8_t colour = 7;
-    CPaintEffect()
-        : CEffectMember(
-              9999,
-              qc::effects::EffectParam{"PaintSettings", qc::effects::EffectParamKind::Category},
-              0x800000, false) {}
+    CPaintEffect() : CEffectMember(9999, kPaint, 0x800000) {}
     void DrawAdjustments(CBufferedImage& source) override {
         last = {ResultWidth(), ResultHeight(), Result().X >> 12, Result().Y >> 12, GetZoom()};
-        if (!PrepareCpuTarget(source, "CPaintEffect", false))
-            return;
-        CBufferedImage& own = GetBufferedImage();
-        for (int y = 0; y < own.Height(); ++y)
-            std::fill_n(At(own, 0, y), own.Width() * 4, colour);
+        qc::effects::AdjustmentDraw draw{
+            "CPaintEffect", nullptr, nullptr, [&](const int*, qc::pixel::EffectKernelParams&) {
+                CBufferedImage& own = GetBufferedImage();
+                for (int y = 0; y < own.Height(); ++y)
+                    std::fill_n(At(own, 0, y), own.Width() * 4, colour);
+            }};
+        draw.opaque = qc::effects::kOpaqueKept;
+        qc::effects::DrawAdjustment(*this, source, draw);
     }
 };
 

@@ -15,6 +15,21 @@
 #include "pixel/image/BufferedImage.h"
 #include "platform/win/Log.h"
 
+CFilterEffect::CFilterEffect(int classId, Declaration table, std::uint32_t kindFlags,
+                             const FMTID* legacySection) {
+    if (kindFlags)
+        AddKindFlags(kindFlags);
+    SetClassId(classId);
+    SetType(qc::base::GetClassDisplayName(classId, true));
+    DeclareEffect(table, legacySection);
+}
+
+qc::effects::ShaderPass CFilterEffect::MakePass(std::int16_t id, const char* resource) {
+    return qc::effects::EffectPass(*this, id, resource, &m_ShaderText);
+}
+
+// ---- the older member shape ----
+
 CFilterEffect::CFilterEffect(int classId, const qc::effects::EffectParam& category,
                              std::uint32_t kindFlags, bool processingMode) {
     if (kindFlags)
@@ -50,15 +65,6 @@ int CFilterEffect::SwitchAt(const CBaseParameter* parameter) const {
 bool CFilterEffect::GpuRequested() {
     return m_ProcessingMode &&
            qc::GetEffectiveProcessingMode(RequestedProcessingMode(), this) == qc::kProcessingOpenGL;
-}
-
-qc::effects::ShaderPass CFilterEffect::MakePass(std::int16_t id, const char* resource) {
-    qc::effects::ShaderPass pass;
-    pass.programId = id;
-    pass.resourceName = resource;
-    pass.cachedText = &m_ShaderText;
-    pass.alpha = float(KernelContext().opacity);
-    return pass;
 }
 
 bool CFilterEffect::RunGpu(qc::effects::ShaderPass& pass, CBufferedImage& source, int width,

@@ -1,7 +1,7 @@
 #pragma once
-// The shared frame of the filter effects: the member's category, the processing mode under it
-// (none for the CPU-only members), the cached shader text, values at the current frame, the GL
-// pass with its logged fall-back, and the CPU target bound for the kernels.
+// The shared frame of the filter effects: the member's parameters declared in one table (its
+// category, the processing mode under it unless the member draws only on the CPU, its values),
+// the cached shader text and the frame's result size. Each member draws through DrawAdjustment.
 
 #include <cstdint>
 #include <string>
@@ -14,30 +14,34 @@ class CObjectFactory;
 
 class CFilterEffect : public CAdjustmentsEffect {
 public:
-    // kindFlags are added to the object's (0x800000: the member binds its own kernel views).
-    CFilterEffect(int classId, const qc::effects::EffectParam& category, std::uint32_t kindFlags,
-                  bool processingMode);
+    // kindFlags are added to the object's (0x800000: the member binds its own kernel views). The
+    // table's older flat values come from legacySection.
+    CFilterEffect(int classId, Declaration table, std::uint32_t kindFlags,
+                  const FMTID* legacySection = nullptr);
     const char* GetRuntimeClassName() const override { return "CFilterEffect"; }
 
+    // ---- the older member shape, kept for the nature and AI members until they declare their
+    // parameters (a category row, and the processing mode under it on request).
+    CFilterEffect(int classId, const qc::effects::EffectParam& category, std::uint32_t kindFlags,
+                  bool processingMode);
     // A key-framed integer at the current frame, clamped to its range (NaN: the minimum, or 0).
     double ValueAt(const CBaseParameter* parameter) const;
     // A switch or enumeration at the current frame.
     int SwitchAt(const CBaseParameter* parameter) const;
 
 protected:
-    // Whether the processing mode resolves to OpenGL.
+    // The pass the member draws on GL: none for a member without a processing mode.
+    const qc::effects::ShaderPass* OnGL(const qc::effects::ShaderPass& pass) const {
+        return m_ProcessingMode ? &pass : nullptr;
+    }
+    qc::effects::ShaderPass MakePass(std::int16_t id, const char* resource);
+    // The older members' GL test, pass and CPU target (see DrawAdjustment).
     bool GpuRequested();
-    // The pass from the source into the own image at the result size (width x height). True when
-    // it ran; a failed job is logged as "<glName> opengl version fail: %i".
     bool RunGpu(qc::effects::ShaderPass& pass, CBufferedImage& source, int width, int height,
                 const char* glName);
-    // (Re)creates the own image at the result size and binds the kernel views to it and, with
-    // bindSource, to the source. False after logging "<className> Image allocation fail" (the own
-    // image released).
     bool PrepareCpuTarget(CBufferedImage& source, const char* className, bool zeroFill,
                           bool bindSource = true);
-    qc::effects::ShaderPass MakePass(std::int16_t id, const char* resource);
-    // Maximal and minimal: the extreme over a (2L - 1)-pixel square, L = "Levels" at the zoom
+    // Maximal and minimal: the extreme over a (2L - 1)-pixel square, L = the level at the zoom
     // (1..255); nothing below 2 or at strength 0.
     struct WindowFilter {
         std::int16_t programId;
@@ -46,7 +50,7 @@ protected:
         const char* className;
         void (*kernel)(const int*, qc::pixel::EffectKernelParams&, std::int32_t);
     };
-    void DrawWindowExtreme(CBufferedImage& source, const WindowFilter& filter);
+    void DrawWindowExtreme(CBufferedImage& source, double level, const WindowFilter& filter);
     int ResultWidth() { return Result().Width >> 12; }
     int ResultHeight() { return Result().Height >> 12; }
     std::string m_ShaderText;

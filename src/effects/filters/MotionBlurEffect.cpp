@@ -6,10 +6,13 @@
 #include <memory>
 #include <numbers>
 
+#include "effects/base/AdjustmentDraw.h"
+#include "effects/base/EffectRows.h"
 #include "effects/filters/CanvasMarkers.h"
 #include "model/objectbase/KeyPointOps.h"
 #include "model/objectbase/ModelInterfaces.h"
 #include "model/objectbase/SharedEffectHelpers.h"
+#include "model/params/EffectHelpers.h"
 #include "model/params/GridItem.h"
 #include "model/params/ParameterComplexDouble.h"
 #include "model/params/ParameterComplexLong.h"
@@ -18,9 +21,7 @@
 #include "pixel/image/BufferedImage.h"
 #include "platform/win/Log.h"
 
-using qc::effects::EffectParam;
-using qc::effects::EffectParamKind;
-using qc::effects::LegacyPair;
+using namespace qc::params;
 using qc::effects::RoundAway;
 using qc::effects::ShaderVector;
 
@@ -28,14 +29,50 @@ namespace {
 
 const FMTID kLegacySection = {
     0x6EC5115A, 0x939F, 0x4491, {0x89, 0x76, 0x78, 0xFF, 0x76, 0x56, 0xE0, 0xF3}};
-constexpr std::array kLegacyPairs{LegacyPair{"BegLevel", "EndLevel", "Levels"},
-                                  LegacyPair{"BegAngle", "EndAngle", "Angle"}};
 
-constexpr EffectParam Long(const char* key, int textId, const char* caption, std::int32_t value,
-                           std::int32_t minimum, std::int32_t maximum, const char* unit) {
-    return EffectParam{
-        key, EffectParamKind::Long, textId, caption, value, minimum, maximum, unit, 0, 7};
+struct MotionValues {
+    int type = 0, coordType = 0, bindTo = -1;
+    double levels = 10, zoomDistance = 10, angle = 0, radialAngle = 0;
+    double centerX = 50, centerY = 50;
+};
+constexpr ParamDeclaration Level(const char* key, int textId, const char* caption,
+                                 std::int32_t value, std::int32_t lo, std::int32_t hi,
+                                 const char* unit) {
+    return Keyed(key, value).Range(lo, hi).Texts(textId, caption).Unit(unit).Edit(7).Clamped();
 }
+constexpr ParamChoice kMotionTypes[] = {
+    ChoiceText("Linear motion", 0), ChoiceText("Radial motion", 1), ChoiceText("Zoom motion", 2)};
+// clang-format off
+constexpr ParamDeclaration kMotion[] = {
+    Category("MBlurSettings").Texts(26510, "Motion blur effect settings"),
+    ProcessingMode(kProcessingAuto),
+    Choice("MotionType", 0).Texts(26513, "Motion type").Choices(kMotionTypes)
+        .Into<&MotionValues::type>(),
+    Level("Levels", 26511, "Blur distances", 10, 0, 1024, "px").Legacy("BegLevel", "EndLevel")
+        .Into<&MotionValues::levels>(),
+    Level("ZoomDistance", 26511, "Blur distances", 10, -1024, 1024, "px")
+        .Into<&MotionValues::zoomDistance>(),
+    Level("Angle", 26512, "Blur angles", 0, 0, 360, "\xC2\xB0").Legacy("BegAngle", "EndAngle")
+        .Into<&MotionValues::angle>(),
+    Level("RadialAngle", 26512, "Blur angles", 0, -90, 90, "\xC2\xB0")
+        .Into<&MotionValues::radialAngle>(),
+    Choice("MBlur_CoordType", 0).TextKey("Common.CenterCoordTypes", "Center coordinate type")
+        .Choices(qc::effects::kCoordinateTypes).Expanded().Into<&MotionValues::coordType>(),
+    Choice("MBlur_BindTo", -1).TextKey("Common.BindCoordTo", "Binding with point").Flags(256)
+        .Under("MBlur_CoordType").Into<&MotionValues::bindTo>(),
+    qc::effects::RelativeCentre("CenterX", 26517, "Center X").Under("MBlur_CoordType")
+        .Into<&MotionValues::centerX>(),
+    qc::effects::RelativeCentre("CenterY", 26518, "Center Y").Under("MBlur_CoordType")
+        .Into<&MotionValues::centerY>(),
+    Button("ShowCenter", 1).Texts(20304, "Show center").Checked(1),
+};
+// clang-format on
+constexpr const ParamDeclaration& kMotionType = kMotion[2];
+constexpr const ParamDeclaration& kCoordType = kMotion[7];
+constexpr const ParamDeclaration& kBindTo = kMotion[8];
+constexpr const ParamDeclaration& kCenterX = kMotion[9];
+constexpr const ParamDeclaration& kCenterY = kMotion[10];
+constexpr const ParamDeclaration& kShowCenter = kMotion[11];
 
 int Round(double v) {
     return std::isfinite(v) ? RoundAway(std::clamp(v, -1e9, 1e9)) : 0;
@@ -51,56 +88,11 @@ bool g_loggedNoKeyOps = false;
 } // namespace
 
 CMotionBlurEffect::CMotionBlurEffect()
-    : CEffectMember(1202,
-                    EffectParam{"MBlurSettings", EffectParamKind::Category, 26510,
-                                "Motion blur effect settings"},
-                    0x10800000, true) {
-    CBaseParameter* category = FindParameter("MBlurSettings");
-    auto add = [this](std::unique_ptr<CBaseParameter> p) {
-        return InsertParameter(int(GetParameters().size()), std::move(p));
-    };
-    auto type = std::make_unique<CParameterEnum>(category, 0, "MotionType", "Motion type");
-    type->SetTextsById(26513);
-    type->AddItem("Linear motion", 0)->AddItem("Radial motion", 1)->AddItem("Zoom motion", 2);
-    m_MotionType = static_cast<CParameterEnum*>(add(std::move(type)));
-    static constexpr std::array kValues{
-        Long("Levels", 26511, "Blur distances", 10, 0, 1024, "px"),
-        Long("ZoomDistance", 26511, "Blur distances", 10, -1024, 1024, "px"),
-        Long("Angle", 26512, "Blur angles", 0, 0, 360, "\xC2\xB0"),
-        Long("RadialAngle", 26512, "Blur angles", 0, -90, 90, "\xC2\xB0")};
-    qc::effects::CreateEffectParameters(*this, kValues);
-    auto coord =
-        std::make_unique<CParameterEnum>(category, 0, "MBlur_CoordType", "Center coordinate type");
-    coord->SetTextsByKey("Common.CenterCoordTypes");
-    coord->AddItemByKey("Common.CoordType1", 0)->AddItemByKey("Common.CoordType3", 10);
-    coord->SetState(kStateExpanded, true);
-    m_CoordType = static_cast<CParameterEnum*>(add(std::move(coord)));
-    auto bind =
-        std::make_unique<CParameterEnum>(m_CoordType, -1, "MBlur_BindTo", "Binding with point");
-    bind->SetTextsByKey("Common.BindCoordTo");
-    bind->SetFlags(256);
-    m_BindTo = static_cast<CParameterEnum*>(add(std::move(bind)));
-    for (auto [key, id, caption, slot] : {std::tuple{"CenterX", 26517, "Center X", &m_CenterX},
-                                          std::tuple{"CenterY", 26518, "Center Y", &m_CenterY}}) {
-        auto c = std::make_unique<CParameterComplexDouble>(m_CoordType, 50.0, key, caption);
-        c->SetRange(-10000.0, 10000.0);
-        c->SetDisplayDivider(100);
-        c->SetDividerAndStepRatio(1000, 0.1);
-        c->SetTextsById(id);
-        c->SetUnit("%");
-        c->SetValueTypeName("Common.CoordType1");
-        c->SetEditFlags(7);
-        *slot = add(std::move(c));
-    }
-    auto show = std::make_unique<CParameterButton>(category, 1, "ShowCenter", "Show center");
-    show->SetTextsById(20304);
-    show->SetChecked(1);
-    m_ShowCenter = add(std::move(show));
-}
+    : CEffectMember(1202, kMotion, 0x10800000, &kLegacySection) {}
 
-bool CMotionBlurEffect::Load(CStorageReader& storage, CLoadContext* context) {
-    (void)CFilterEffect::Load(storage, context);
-    return qc::effects::LoadLegacyPairs(*this, storage, kLegacySection, kLegacyPairs);
+CMotionBlurEffect::Values CMotionBlurEffect::ValuesAt(int frame) const {
+    const MotionValues v = EvaluateDeclared<MotionValues>(kMotion, frame);
+    return {v.type, v.coordType, v.bindTo, v.centerX, v.centerY};
 }
 
 CRectD CMotionBlurEffect::ObjectRect() const {
@@ -112,7 +104,7 @@ CRectD CMotionBlurEffect::ObjectRect() const {
 std::optional<CPointD> CMotionBlurEffect::BoundCenter(double width, double height) const {
     (void)width;
     (void)height;
-    const int target = SwitchAt(m_BindTo);
+    const int target = ValuesAt(CurrentFrame()).bindTo;
     auto point = GetBoundTrackingPoint(const_cast<CMotionBlurEffect*>(this), target);
     if (!point)
         return std::nullopt;
@@ -123,7 +115,7 @@ std::optional<CPointD> CMotionBlurEffect::BoundCenter(double width, double heigh
 }
 
 bool CMotionBlurEffect::IsAnimatedAt(int time) const {
-    if (IsVisible() && SwitchAt(m_CoordType) == 10) {
+    if (IsVisible() && ValuesAt(CurrentFrame()).coordType == 10) {
         const auto bound = BoundCenter(0, 0);
         const CPointD c = bound ? *bound : CPointD{-1e299, -1e299};
         if (!(c == m_LastBound))
@@ -136,31 +128,31 @@ void CMotionBlurEffect::DrawAdjustments(CBufferedImage& source) {
     m_Margins = {};
     m_LinearSamples = 0;
     const double W = source.Width(), H = source.Height();
+    const MotionValues v = EvaluateDeclared<MotionValues>(kMotion, CurrentFrame());
     double cx = 0, cy = 0;
-    if (SwitchAt(m_CoordType) == 10) {
+    if (v.coordType == 10) {
         const auto bound = BoundCenter(W, H);
         m_LastBound = bound ? *bound : CPointD{-1e299, -1e299};
         cx = bound ? bound->x : W / 2;
         cy = bound ? bound->y : H / 2;
     } else {
-        cx = GetDoubleParamValueAt(m_CenterX, CurrentFrame(), GetDuration()) * W / 100;
-        cy = GetDoubleParamValueAt(m_CenterY, CurrentFrame(), GetDuration()) * H / 100;
+        cx = v.centerX * W / 100;
+        cy = v.centerY * H / 100;
     }
     if (!std::isfinite(cx) || !std::isfinite(cy)) {
         cx = W / 2;
         cy = H / 2;
     }
     const double zoom = GetZoom();
-    switch (SwitchAt(m_MotionType)) {
+    switch (v.type) {
     case 1:
-        DrawRadial(source, cx, cy, ValueAt(FindParameter("RadialAngle")));
+        DrawRadial(source, cx, cy, v.radialAngle);
         break;
     case 2:
-        DrawZoom(source, cx, cy, ValueAt(FindParameter("ZoomDistance")) * zoom);
+        DrawZoom(source, cx, cy, v.zoomDistance * zoom);
         break;
     default:
-        DrawLinear(source, ValueAt(FindParameter("Levels")) * zoom,
-                   ValueAt(FindParameter("Angle")));
+        DrawLinear(source, v.levels * zoom, v.angle);
         break;
     }
 }
@@ -197,16 +189,9 @@ CMotionBlurEffect::Margins CMotionBlurEffect::CornerMargins(double W, double H, 
     return m;
 }
 
-void CMotionBlurEffect::Finish(const CBufferedImage& source) {
-    CBufferedImage& own = GetBufferedImage();
-    if (ImageHoldsPicture(own))
-        own.SetOpaque(source.IsOpaque() && !m_Margins.Any());
-}
-
-bool CMotionBlurEffect::RunGpu(CBufferedImage& source, int mode, int count, float x, float y,
-                               float z, double cx, double cy, const char* name) {
-    if (!GpuRequested())
-        return false;
+qc::effects::Drawn CMotionBlurEffect::Draw(CBufferedImage& source, int mode, int count, float x,
+                                           float y, float z, double cx, double cy,
+                                           const char* glName, const CpuBlur& blur) {
     const int W = ResultWidth(), H = ResultHeight();
     const bool margins = m_Margins.Any();
     auto pass = MakePass(1036, "GL_SHADER_MOTION_BLUR");
@@ -214,7 +199,8 @@ bool CMotionBlurEffect::RunGpu(CBufferedImage& source, int mode, int count, floa
     pass.ints = {{"iCount", count}, {"iMode", mode}};
     pass.vectors.push_back({"v3Params", x, y, z});
     if (mode == 1) {
-        const double a = (180 - ValueAt(FindParameter("Angle"))) * std::numbers::pi / 180;
+        const double a = (180 - EvaluateDeclared<MotionValues>(kMotion, CurrentFrame()).angle) *
+                         std::numbers::pi / 180;
         pass.vectors.push_back(
             ShaderVector{"v2Sub", float(std::cos(a)), float(-std::sin(a)), 0, 2});
     } else {
@@ -229,11 +215,16 @@ bool CMotionBlurEffect::RunGpu(CBufferedImage& source, int mode, int count, floa
         margins ? ShaderVector{"v3Borders", float(m_Margins.left), float(m_Margins.bottom), 1}
                 : ShaderVector{"v3Borders", 0, 0, 0});
     pass.rebindUniforms = true;
-    if (CFilterEffect::RunGpu(pass, source, W, H, name)) {
-        Finish(source);
-        return true;
-    }
-    return false;
+    qc::effects::AdjustmentDraw draw{"CMotionBlurEffect", glName, OnGL(pass)};
+    draw.cpuOrNothing = [&](const int*, qc::pixel::EffectKernelParams& kernel) {
+        return blur(GetBufferedImage(), kernel.opacity16);
+    };
+    draw.bindSource = false;
+    draw.opaque = source.IsOpaque() && !margins ? 1 : 0;
+    const auto drawn = qc::effects::DrawAdjustment(*this, source, draw);
+    if (!qc::effects::DrewFrame(drawn))
+        ResetResultPlacement();
+    return drawn;
 }
 
 void CMotionBlurEffect::DrawLinear(CBufferedImage& source, double distance, double angle) {
@@ -257,17 +248,11 @@ void CMotionBlurEffect::DrawLinear(CBufferedImage& source, double distance, doub
     }
     GrowResult(m_Margins.left, m_Margins.top, m_Margins.right, m_Margins.bottom);
     m_LinearSamples = std::clamp(n, 1, 255);
-    if (RunGpu(source, 1, m_LinearSamples, m_Margins.Any() ? 1.f : 0.f,
-               float(KernelContext().opacity), float(m_LinearSamples), 0, 0,
-               "Motion blur effect (linear)"))
-        return;
-    if (!PrepareCpuTarget(source, "CMotionBlurEffect", false, false) ||
-        !source.LinearBlurTo(own, c, n, KernelContext().opacity16)) {
-        own.Release();
-        ResetResultPlacement();
-        return;
-    }
-    Finish(source);
+    Draw(source, 1, m_LinearSamples, m_Margins.Any() ? 1.f : 0.f, float(KernelContext().opacity),
+         float(m_LinearSamples), 0, 0, "Motion blur effect (linear)",
+         [&](CBufferedImage& target, std::int32_t opacity) {
+             return source.LinearBlurTo(target, c, n, opacity);
+         });
 }
 
 void CMotionBlurEffect::DrawRadial(CBufferedImage& source, double cx, double cy, double degrees) {
@@ -283,17 +268,11 @@ void CMotionBlurEffect::DrawRadial(CBufferedImage& source, double cx, double cy,
         return CPointD{cx + r * std::cos(t), cy + r * std::sin(t)};
     });
     GrowResult(m_Margins.left, m_Margins.top, m_Margins.right, m_Margins.bottom);
-    if (RunGpu(source, 2, 1, float(std::fabs(a)), float(KernelContext().opacity), float(a), cx, cy,
-               "Motion blur effect (radial)"))
-        return;
-    if (!PrepareCpuTarget(source, "CMotionBlurEffect", false, false) ||
-        !source.RadialBlurTo(own, degrees, cx + m_Margins.left, cy + m_Margins.top, m_Margins.left,
-                             m_Margins.top, KernelContext().opacity16)) {
-        own.Release();
-        ResetResultPlacement();
-        return;
-    }
-    Finish(source);
+    Draw(source, 2, 1, float(std::fabs(a)), float(KernelContext().opacity), float(a), cx, cy,
+         "Motion blur effect (radial)", [&](CBufferedImage& target, std::int32_t opacity) {
+             return source.RadialBlurTo(target, degrees, cx + m_Margins.left, cy + m_Margins.top,
+                                        m_Margins.left, m_Margins.top, opacity);
+         });
 }
 
 void CMotionBlurEffect::DrawZoom(CBufferedImage& source, double cx, double cy, double amount) {
@@ -316,34 +295,28 @@ void CMotionBlurEffect::DrawZoom(CBufferedImage& source, double cx, double cy, d
     }
     GrowResult(m_Margins.left, m_Margins.top, m_Margins.right, m_Margins.bottom);
     const float s = amount > 0 ? float(1 - amount / 256) : float(1 / (1 + amount / 256));
-    if (RunGpu(source, 3, 1, 1, float(KernelContext().opacity), s, cx, cy,
-               "Motion blur effect (zoom)"))
-        return;
-    if (!PrepareCpuTarget(source, "CMotionBlurEffect", false, false) ||
-        !source.ZoomBlurTo(own, n, cx + m_Margins.left, cy + m_Margins.top, m_Margins.left,
-                           m_Margins.top, KernelContext().opacity16)) {
-        own.Release();
-        ResetResultPlacement();
-        return;
-    }
-    Finish(source);
+    Draw(source, 3, 1, 1, float(KernelContext().opacity), s, cx, cy, "Motion blur effect (zoom)",
+         [&](CBufferedImage& target, std::int32_t opacity) {
+             return source.ZoomBlurTo(target, n, cx + m_Margins.left, cy + m_Margins.top,
+                                      m_Margins.left, m_Margins.top, opacity);
+         });
 }
 
 // ---- grid ---------------------------------------------------------------------------------------
 
 void CMotionBlurEffect::ShowRows() {
-    const int type = SwitchAt(m_MotionType);
-    const bool bound = SwitchAt(m_CoordType) == 10;
-    Hide(FindParameter("Levels"), type != 0);
-    Hide(FindParameter("Angle"), type != 0);
-    Hide(FindParameter("RadialAngle"), type != 1);
-    Hide(FindParameter("ZoomDistance"), type != 2);
-    Hide(m_BindTo, !bound);
-    Hide(m_CenterX, bound);
-    Hide(m_CenterY, bound);
-    Hide(m_ShowCenter, bound);
+    const Values v = ValuesAt(CurrentFrame());
+    const bool bound = v.coordType == 10;
+    Hide(Declared(kMotion[3]), v.type != 0);
+    Hide(Declared(kMotion[5]), v.type != 0);
+    Hide(Declared(kMotion[6]), v.type != 1);
+    Hide(Declared(kMotion[4]), v.type != 2);
+    Hide(Declared(kBindTo), !bound);
+    Hide(Declared(kCenterX), bound);
+    Hide(Declared(kCenterY), bound);
+    Hide(Declared(kShowCenter), bound);
     if (bound)
-        FillBindTargetEnum(GetContainer(), m_BindTo, false);
+        FillBindTargetEnum(GetContainer(), dynamic_cast<CParameterEnum*>(Declared(kBindTo)), false);
 }
 
 void CMotionBlurEffect::FillPropertyGrid(const GridRefreshContext& context) {
@@ -353,9 +326,9 @@ void CMotionBlurEffect::FillPropertyGrid(const GridRefreshContext& context) {
 
 bool CMotionBlurEffect::OnPropertyChanged(CBaseParameter* item) {
     const bool more = CFilterEffect::OnPropertyChanged(item);
-    if (item == m_ShowCenter)
-        m_ShowCenter->SetChecked(m_ShowCenter->GetChecked() ? 0 : 1);
-    if (item == m_MotionType || item == m_CoordType)
+    if (CBaseParameter* show = Declared(kShowCenter); item && item == show)
+        show->SetChecked(show->GetChecked() ? 0 : 1);
+    if (item && (item == Declared(kMotionType) || item == Declared(kCoordType)))
         ShowRows();
     return more;
 }
@@ -363,12 +336,12 @@ bool CMotionBlurEffect::OnPropertyChanged(CBaseParameter* item) {
 std::vector<std::int32_t> CMotionBlurEffect::GetSubSelection(bool want) const {
     if (!want)
         return {};
-    return {SwitchAt(m_BindTo)};
+    return {ValuesAt(CurrentFrame()).bindTo};
 }
 
 void CMotionBlurEffect::SetSubSelection(const std::vector<std::int32_t>& ids, bool apply) {
     if (apply)
-        m_BindTo->SetKeyValue(0, ids.empty() ? std::int32_t(-1) : ids.front());
+        Declared(kBindTo)->SetKeyValue(0, ids.empty() ? std::int32_t(-1) : ids.front());
 }
 
 // ---- centre handle ------------------------------------------------------------------------------
@@ -379,8 +352,9 @@ CPointD CMotionBlurEffect::CenterOnCanvas(const CRectD& r) const {
     const int duration = GetDuration();
     if (t < 0 || t >= std::max(duration, 1))
         t = 0;
-    return {r.left + GetDoubleParamValueAt(m_CenterX, t, duration) * (r.right - r.left) / 100,
-            r.top + GetDoubleParamValueAt(m_CenterY, t, duration) * (r.bottom - r.top) / 100};
+    const Values v = ValuesAt(t);
+    return {r.left + v.centerX * (r.right - r.left) / 100,
+            r.top + v.centerY * (r.bottom - r.top) / 100};
 }
 
 CRectD CMotionBlurEffect::GetHandleFrame(int hitCode) const {
@@ -399,7 +373,7 @@ double CMotionBlurEffect::GetTop(int hitCode) const {
 }
 
 int CMotionBlurEffect::GetHandleHitCode(CPointD point, const CRectD& objectRect) {
-    if (!m_ShowCenter->GetChecked() || SwitchAt(m_CoordType) == 10)
+    if (!Declared(kShowCenter)->GetChecked() || ValuesAt(CurrentFrame()).coordType == 10)
         return -1;
     const CPointD c = CenterOnCanvas(objectRect);
     const SIZE marker = GetSelectionMarkerSize();
@@ -414,10 +388,11 @@ void CMotionBlurEffect::BeginHandleDrag(int hitCode) {
         return;
     int t = 0;
     GetLocalCursorTime(&t);
-    m_DragStartX = GetDoubleParamValueAt(m_CenterX, t, GetDuration());
-    m_DragStartY = GetDoubleParamValueAt(m_CenterY, t, GetDuration());
-    static_cast<CParameterComplexDouble*>(m_CenterX)->RememberKeyValues();
-    static_cast<CParameterComplexDouble*>(m_CenterY)->RememberKeyValues();
+    const Values v = ValuesAt(t);
+    m_DragStartX = v.centerX;
+    m_DragStartY = v.centerY;
+    static_cast<CParameterComplexDouble*>(Declared(kCenterX))->RememberKeyValues();
+    static_cast<CParameterComplexDouble*>(Declared(kCenterY))->RememberKeyValues();
 }
 
 void CMotionBlurEffect::DragHandleTo(int hitCode, double x, double y) {
@@ -427,13 +402,15 @@ void CMotionBlurEffect::DragHandleTo(int hitCode, double x, double y) {
     GetLocalCursorTime(&t);
     const int duration = GetDuration();
     const int last = duration < 2 ? 1 : duration - 1;
+    CBaseParameter* centerX = Declared(kCenterX);
+    CBaseParameter* centerY = Declared(kCenterY);
     bool needed = false;
     IKeyPointOps* ops = GetKeyPointOps();
     if (ops) {
-        ops->NeedsKeyPointAtTime(t, last, m_CenterX, &needed);
-        ops->NeedsKeyPointAtTime(t, last, m_CenterY, &needed);
+        ops->NeedsKeyPointAtTime(t, last, centerX, &needed);
+        ops->NeedsKeyPointAtTime(t, last, centerY, &needed);
     } else {
-        needed = m_CenterX->GetChangingMode() != 0 || m_CenterY->GetChangingMode() != 0;
+        needed = centerX->GetChangingMode() != 0 || centerY->GetChangingMode() != 0;
     }
     if (needed) {
         if (!ops) {
@@ -442,24 +419,24 @@ void CMotionBlurEffect::DragHandleTo(int hitCode, double x, double y) {
             g_loggedNoKeyOps = true;
             return;
         }
-        ops->AddKeyPointIfMissing(t, last, m_CenterX, m_DragStartX);
-        ops->AddKeyPointIfMissing(t, last, m_CenterY, m_DragStartY);
-        static_cast<CParameterComplexDouble*>(m_CenterX)->RememberKeyValues();
-        static_cast<CParameterComplexDouble*>(m_CenterY)->RememberKeyValues();
+        ops->AddKeyPointIfMissing(t, last, centerX, m_DragStartX);
+        ops->AddKeyPointIfMissing(t, last, centerY, m_DragStartY);
+        static_cast<CParameterComplexDouble*>(centerX)->RememberKeyValues();
+        static_cast<CParameterComplexDouble*>(centerY)->RememberKeyValues();
     }
     const CRectD r = ObjectRect();
     const double w = r.right - r.left, h = r.bottom - r.top;
     if (!(std::fabs(w) > 0) || !(std::fabs(h) > 0))
         return;
     const double nx = (x - r.left) * 100 / w, ny = (y - r.top) * 100 / h;
-    SetKeyValueAtTimeDouble(t, last, m_CenterX, nx, nx - m_DragStartX, m_DragStartX);
-    SetKeyValueAtTimeDouble(t, last, m_CenterY, ny, ny - m_DragStartY, m_DragStartY);
-    m_CenterX->RecalcCurves();
-    m_CenterY->RecalcCurves();
-    m_CenterX->UpdateGridItem();
-    m_CenterY->UpdateGridItem();
+    SetKeyValueAtTimeDouble(t, last, centerX, nx, nx - m_DragStartX, m_DragStartX);
+    SetKeyValueAtTimeDouble(t, last, centerY, ny, ny - m_DragStartY, m_DragStartY);
+    centerX->RecalcCurves();
+    centerY->RecalcCurves();
+    centerX->UpdateGridItem();
+    centerY->UpdateGridItem();
     if (IObjectsContainer* container = GetContainer())
-        container->OnParametersChanged(this, {m_CenterX, m_CenterY});
+        container->OnParametersChanged(this, {centerX, centerY});
     InvalidateCache();
 }
 
@@ -469,13 +446,13 @@ void CMotionBlurEffect::PostDrawServiceInRect(void* context, const CRectD& rect)
         return;
     const SIZE marker = GetSelectionMarkerSize();
     const double hx = marker.cx / 2.0, hy = marker.cy / 2.0;
-    if (SwitchAt(m_CoordType) == 10) {
+    if (ValuesAt(CurrentFrame()).coordType == 10) {
         const auto bound = BoundCenter(0, 0);
         const CPointD c = bound
                               ? CPointD{rect.left + bound->x, rect.top + bound->y}
                               : CPointD{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
         DrawMarkerOutlines(*image, {{c.x - hx, c.y - hy, c.x + hx, c.y + hy}}, {});
-    } else if (m_ShowCenter->GetChecked()) {
+    } else if (Declared(kShowCenter)->GetChecked()) {
         const CPointD c = CenterOnCanvas(rect);
         DrawMarkerOutlines(*image, {}, {{c.x - hx, c.y - hy, c.x + hx, c.y + hy}});
     }

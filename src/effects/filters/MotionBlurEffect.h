@@ -4,8 +4,10 @@
 // moved by a round handle on the canvas, or a bound tracking point. With the extend switch the
 // result grows by margins that take in the smear.
 
+#include <functional>
 #include <optional>
 
+#include "effects/base/AdjustmentDraw.h"
 #include "effects/filters/FilterEffect.h"
 #include "model/entities/DiagramEntity.h"
 
@@ -14,10 +16,9 @@ class CParameterEnum;
 class CMotionBlurEffect : public CEffectMember<CMotionBlurEffect, CFilterEffect> {
 public:
     static constexpr const char* kClassName = "CMotionBlurEffect";
+    // Older files keep the distance and angle as "BegLevel"/"EndLevel" and "BegAngle"/"EndAngle"
+    // of {6EC5115A-939F-4491-8976-78FF7656E0F3}.
     CMotionBlurEffect();
-    using CBaseEffect::Load;
-    // "BegLevel"/"EndLevel" and "BegAngle"/"EndAngle" of {6EC5115A-939F-4491-8976-78FF7656E0F3}.
-    bool Load(CStorageReader& storage, CLoadContext* context) override;
     void DrawAdjustments(CBufferedImage& source) override;
     // With a bound centre: true when the bound point moved since the last frame.
     bool IsAnimatedAt(int time) const override;
@@ -66,16 +67,19 @@ private:
     // The bounding-box margins of the four corners moved by the mapping, split by the user's
     // border sizes.
     template <class Map> Margins CornerMargins(double width, double height, Map map) const;
-    bool RunGpu(CBufferedImage& source, int mode, int count, float x, float y, float z, double cx,
-                double cy, const char* name);
-    void Finish(const CBufferedImage& source);
+    // The motion type, the centre's coordinate type, its bound point and its coordinates.
+    struct Values {
+        int type = 0, coordType = 0, bindTo = -1;
+        double centerX = 50, centerY = 50;
+    };
+    Values ValuesAt(int frame) const;
+    // The blur into the own image at the result's size with the strength; false: nothing drawn.
+    using CpuBlur = std::function<bool(CBufferedImage& target, std::int32_t opacity)>;
+    // One frame: the GL program in mode (1 linear, 2 radial, 3 zoom) with its uniforms, else the
+    // CPU blur; the result placement is given back when nothing was drawn.
+    qc::effects::Drawn Draw(CBufferedImage& source, int mode, int count, float x, float y, float z,
+                            double cx, double cy, const char* glName, const CpuBlur& blur);
 
-    CParameterEnum* m_MotionType = nullptr;
-    CParameterEnum* m_CoordType = nullptr;
-    CParameterEnum* m_BindTo = nullptr;
-    CBaseParameter* m_CenterX = nullptr;
-    CBaseParameter* m_CenterY = nullptr;
-    CBaseParameter* m_ShowCenter = nullptr;
     mutable CPointD m_LastBound{-1e300, -1e300};
     double m_DragStartX = 0, m_DragStartY = 0;
     Margins m_Margins;

@@ -5,7 +5,9 @@
 #include <cmath>
 #include <numbers>
 
+#include "effects/base/AdjustmentDraw.h"
 #include "model/objectbase/ObjectRendering.h"
+#include "model/params/EffectHelpers.h"
 #include "model/params/ParameterComplexBool.h"
 #include "model/params/ParameterComplexLong.h"
 #include "pixel/image/BufferedImage.h"
@@ -14,12 +16,12 @@
 #include "storage/keyed/StorageReader.h"
 #include "storage/keyed/StorageWriter.h"
 
-using qc::effects::EffectParam;
-using qc::effects::EffectParamKind;
-using qc::effects::LegacyPair;
+using namespace qc::params;
+using qc::effects::AdjustmentDraw;
 using qc::effects::RoundAway;
 using qc::effects::ShaderVector;
 using qc::pixel::CEffectsDrawHelper;
+using qc::pixel::EffectKernelParams;
 
 namespace {
 
@@ -38,24 +40,78 @@ const FMTID kMinimalSection = {
 const FMTID kSharpenSection = {
     0x646224E7, 0xD0F8, 0x4790, {0x9C, 0x2A, 0xB2, 0xEA, 0x06, 0x79, 0x5A, 0xBC}};
 
-constexpr std::array kLevelPair{LegacyPair{"BegLevel", "EndLevel", "Levels"}};
-constexpr std::array kEmbossPairs{LegacyPair{"BegLevel", "EndLevel", "Levels"},
-                                  LegacyPair{"BegAngle", "EndAngle", "Angle"},
-                                  LegacyPair{"BegAmount", "EndAmount", "Amount"}};
+// A member's settings heading with the processing mode under it, and its key-framed levels
+// (evaluated inside their ranges).
+constexpr ParamDeclaration Settings(const char* key, int textId, const char* caption) {
+    return Category(key).Texts(textId, caption);
+}
+constexpr ParamDeclaration Auto = ProcessingMode(kProcessingAuto);
+constexpr ParamDeclaration Level(const char* key, int textId, const char* caption,
+                                 std::int32_t value, std::int32_t lo, std::int32_t hi,
+                                 const char* unit = nullptr, int divider = 0) {
+    ParamDeclaration d =
+        Keyed(key, value).Texts(textId, caption).Unit(unit).Divider(divider).Edit(7).Clamped();
+    return lo != hi ? d.Range(lo, hi) : d;
+}
+// The one level most members have.
+struct LevelValue {
+    double level = 0;
+};
+struct EmbossValues {
+    double distance = 1, angle = 0, amount = 100;
+};
+struct OilValues {
+    double radius = 4, intensity = 200;
+};
+struct DiffuseValues {
+    bool dynamic = false;
+    double level = 10;
+};
 
-constexpr EffectParam Category(const char* key, int textId, const char* caption) {
-    return EffectParam{key, EffectParamKind::Category, textId, caption};
-}
-constexpr EffectParam Long(const char* key, int textId, const char* caption, std::int32_t value,
-                           std::int32_t minimum, std::int32_t maximum, const char* unit = nullptr,
-                           int divider = 0) {
-    return EffectParam{
-        key, EffectParamKind::Long, textId, caption, value, minimum, maximum, unit, divider, 7};
-}
-
-int Threads() {
-    return qc::objectbase::ObjectStripeOptions() ? 1 : 0;
-}
+// clang-format off
+constexpr ParamDeclaration kOilPaint[] = {
+    Settings("OilPaint", 28320, "Oil paint effect settings"), Auto,
+    Level("Radius", 28321, "Radius", 4, 0, 10, "px").Into<&OilValues::radius>(),
+    Level("Intensity", 28322, "Intensity", 200, 0, 2560, nullptr, 10)
+        .Into<&OilValues::intensity>(),
+};
+constexpr ParamDeclaration kDiffuse[] = {
+    Settings("DiffuseSettings", 26460, "Diffuse effect settings"), Auto,
+    KeyedSwitch("Dynamic", false).Texts(26462, "Dynamic").Legacy("Dynamic")
+        .Into<&DiffuseValues::dynamic>(),
+    Level("Levels", 26461, "Diffuse levels", 10, 1, 255).Legacy("BegLevel", "EndLevel")
+        .Into<&DiffuseValues::level>(),
+};
+constexpr ParamDeclaration kEmboss[] = {
+    Settings("EmbossSettings", 26470, "Emboss effect settings"), Auto,
+    Level("Levels", 26471, "Emboss distances", 1, 1, 1000, "px").Legacy("BegLevel", "EndLevel")
+        .Into<&EmbossValues::distance>(),
+    Level("Angle", 26472, "Emboss angles", 0, 0, 360, "\xC2\xB0").Legacy("BegAngle", "EndAngle")
+        .Into<&EmbossValues::angle>(),
+    Level("Amount", 26473, "Emboss amount", 100, 0, 0, "%").Legacy("BegAmount", "EndAmount")
+        .Into<&EmbossValues::amount>(),
+};
+constexpr ParamDeclaration kMaximal[] = {
+    Settings("MaximalSettings", 26490, "Maximal effect settings"), Auto,
+    Level("Levels", 26491, "Maximal levels", 4, 1, 255).Legacy("BegLevel", "EndLevel")
+        .Into<&LevelValue::level>(),
+};
+constexpr ParamDeclaration kMedian[] = {
+    Settings("MedianSettings", 27280, "Median effect settings"), Auto,
+    Level("Levels", 27281, "Median levels", 4, 1, 255).Legacy("BegLevel", "EndLevel")
+        .Into<&LevelValue::level>(),
+};
+constexpr ParamDeclaration kMinimal[] = {
+    Settings("MinimalSettings", 26500, "Minimal effect settings"), Auto,
+    Level("Levels", 26501, "Minimal levels", 4, 1, 255).Legacy("BegLevel", "EndLevel")
+        .Into<&LevelValue::level>(),
+};
+constexpr ParamDeclaration kSharpen[] = {
+    Settings("SharpenSettings", 26540, "Sharpen effect settings"), Auto,
+    Level("Levels", 26541, "Sharpen levels", 100, 0, 100, "%").Legacy("BegLevel", "EndLevel")
+        .Into<&LevelValue::level>(),
+};
+// clang-format on
 
 // A pixel level at the zoom: rounded half away from zero and clamped.
 int ZoomedLevel(double level, double zoom, int lo, int hi) {
@@ -65,50 +121,34 @@ int ZoomedLevel(double level, double zoom, int lo, int hi) {
 
 } // namespace
 
-void CFilterEffect::DrawWindowExtreme(CBufferedImage& source, const WindowFilter& filter) {
-    const int L = ZoomedLevel(ValueAt(FindParameter("Levels")), GetZoom(), 1, 255);
+void CFilterEffect::DrawWindowExtreme(CBufferedImage& source, double level,
+                                      const WindowFilter& filter) {
+    const int L = ZoomedLevel(level, GetZoom(), 1, 255);
     CBufferedImage& own = GetBufferedImage();
     if (KernelContext().opacity16 == 0 || L < 2) {
         own.Release();
         return;
     }
     const int W = ResultWidth(), H = ResultHeight();
-    if (GpuRequested()) {
-        auto pass = MakePass(filter.programId, filter.resource);
-        pass.withAlpha = false;
-        pass.ints = {{"iLevel", 2 * L - 1}};
-        pass.vectors = {
-            {"v3Res", float(KernelContext().opacity), float(L - 1) / (float(W) + kTiny),
-             float(L - 1) / (float(H) + kTiny)},
-            ShaderVector{"v2Sub", 1.f / (float(W) + kTiny), 1.f / (float(H) + kTiny), 0, 2}};
-        if (RunGpu(pass, source, W, H, filter.glName)) {
-            own.SetOpaque(source.IsOpaque());
-            return;
-        }
-    }
-    if (!PrepareCpuTarget(source, filter.className, false))
-        return;
-    const int threads = Threads();
-    filter.kernel(&threads, KernelContext(), L);
-    own.SetOpaque(source.IsOpaque());
+    auto pass = MakePass(filter.programId, filter.resource);
+    pass.withAlpha = false;
+    pass.ints = {{"iLevel", 2 * L - 1}};
+    pass.vectors = {
+        {"v3Res", float(KernelContext().opacity), float(L - 1) / (float(W) + kTiny),
+         float(L - 1) / (float(H) + kTiny)},
+        ShaderVector{"v2Sub", 1.f / (float(W) + kTiny), 1.f / (float(H) + kTiny), 0, 2}};
+    qc::effects::DrawAdjustment(*this, source,
+                                {filter.className, filter.glName, OnGL(pass),
+                                 [&](const int* threads, EffectKernelParams& kernel) {
+                                     filter.kernel(threads, kernel, L);
+                                 }});
 }
-
-namespace {
-
-// The own image takes the source's opaque flag after either path.
-void KeepOpaqueFlag(CAdjustmentsEffect& effect, const CBufferedImage& source) {
-    CBufferedImage& own = effect.GetBufferedImage();
-    if (ImageHoldsPicture(own))
-        own.SetOpaque(source.IsOpaque());
-}
-
-} // namespace
 
 // ---- seeded filters -----------------------------------------------------------------------------
 
-CSeededFilter::CSeededFilter(int classId, const EffectParam& category, std::uint32_t kindFlags,
-                             const FMTID& section)
-    : CFilterEffect(classId, category, kindFlags, true), m_Section(section),
+CSeededFilter::CSeededFilter(int classId, Declaration table, const ParamDeclaration& dynamic,
+                             std::uint32_t kindFlags, const FMTID& section)
+    : CFilterEffect(classId, table, kindFlags, &section), m_Section(section), m_DynamicRow(dynamic),
       m_Seed(qc::pixel::TickCountMs()) {}
 
 bool CSeededFilter::Save(CStorageWriter& storage, CSaveContext* context) {
@@ -129,7 +169,8 @@ void CSeededFilter::Copy(const CDiagramEntity* source, int flags) {
 }
 
 bool CSeededFilter::IsAnimatedAt(int time) const {
-    if (m_Dynamic && IsVisible() && GetIntParamValueAt(m_Dynamic, time, GetDuration()) != 0)
+    const CBaseParameter* dynamic = Declared(m_DynamicRow);
+    if (dynamic && IsVisible() && GetIntParamValueAt(dynamic, time, GetDuration()) != 0)
         return true;
     return CFilterEffect::IsAnimatedAt(time);
 }
@@ -141,7 +182,8 @@ void CSeededFilter::LoadSeed(CPropertiesReader& section) {
 }
 
 bool CSeededFilter::RenewSeed() {
-    const bool on = SwitchAt(m_Dynamic) != 0;
+    const CBaseParameter* dynamic = Declared(m_DynamicRow);
+    const bool on = dynamic && GetIntParamValueAt(dynamic, CurrentFrame(), GetDuration()) != 0;
     if (on)
         m_Seed = qc::pixel::TickCountMs();
     return on;
@@ -156,237 +198,149 @@ double CSeededFilter::ShaderSeed(bool dynamic) const {
 
 // ---- oil paint ----------------------------------------------------------------------------------
 
-COilPaintEffect::COilPaintEffect()
-    : CEffectMember(1213, Category("OilPaint", 28320, "Oil paint effect settings"), 0x800000,
-                    true) {
-    static constexpr std::array kParams{
-        Long("Radius", 28321, "Radius", 4, 0, 10, "px"),
-        Long("Intensity", 28322, "Intensity", 200, 0, 2560, nullptr, 10)};
-    qc::effects::CreateEffectParameters(*this, kParams);
-}
+COilPaintEffect::COilPaintEffect() : CEffectMember(1213, kOilPaint, 0x800000) {}
 
 void COilPaintEffect::DrawAdjustments(CBufferedImage& source) {
-    const double r = std::min(10.0, ValueAt(FindParameter("Radius")) * GetZoom());
-    const double levels = std::min(200.0, ValueAt(FindParameter("Intensity")) / 10);
+    const OilValues v = EvaluateDeclared<OilValues>(kOilPaint, CurrentFrame());
+    const double r = std::min(10.0, v.radius * GetZoom());
+    const double levels = std::min(200.0, v.intensity / 10);
     const int W = ResultWidth(), H = ResultHeight();
-    if (GpuRequested()) {
-        auto pass = MakePass(1040, "GL_SHADER_OILPAINTEFFECT");
-        pass.ints = {{"iIntensity", std::int32_t(levels)},
-                     {"iRadius2", std::max(1, std::int32_t(2 * r))}};
-        pass.floats = {{"fIntensityMax", float(std::floor(levels - 0.5))}};
-        pass.vectors = {ShaderVector{"v2Res", float(W), float(H), 0, 2},
-                        ShaderVector{"v2Sub", float(r - 0.5), float(r - 0.5), 0, 2}};
-        if (RunGpu(pass, source, W, H, "Oil paint effect"))
-            return KeepOpaqueFlag(*this, source);
-    }
-    if (!PrepareCpuTarget(source, "COilPaintEffect", false))
-        return;
-    CEffectsDrawHelper::EffectOilPaint(KernelContext(), std::int32_t(r), levels, Threads());
-    KeepOpaqueFlag(*this, source);
+    auto pass = MakePass(1040, "GL_SHADER_OILPAINTEFFECT");
+    pass.ints = {{"iIntensity", std::int32_t(levels)},
+                 {"iRadius2", std::max(1, std::int32_t(2 * r))}};
+    pass.floats = {{"fIntensityMax", float(std::floor(levels - 0.5))}};
+    pass.vectors = {ShaderVector{"v2Res", float(W), float(H), 0, 2},
+                    ShaderVector{"v2Sub", float(r - 0.5), float(r - 0.5), 0, 2}};
+    qc::effects::DrawAdjustment(*this, source,
+                                {"COilPaintEffect", "Oil paint effect", OnGL(pass),
+                                 [&](const int* threads, EffectKernelParams& kernel) {
+                                     CEffectsDrawHelper::EffectOilPaint(kernel, std::int32_t(r),
+                                                                        levels, *threads);
+                                 }});
 }
 
 // ---- diffuse ------------------------------------------------------------------------------------
 
 CDiffuseEffect::CDiffuseEffect()
-    : CEffectMember(1206, Category("DiffuseSettings", 26460, "Diffuse effect settings"), 0x800000,
-                    kDiffuseSection) {
-    static constexpr std::array kParams{
-        EffectParam{"Dynamic", EffectParamKind::Bool, 26462, "Dynamic", 0},
-        Long("Levels", 26461, "Diffuse levels", 10, 1, 255)};
-    m_Dynamic = qc::effects::CreateEffectParameters(*this, kParams);
-}
+    : CEffectMember(1206, kDiffuse, kDiffuse[2], 0x800000, kDiffuseSection) {}
 
 bool CDiffuseEffect::Load(CStorageReader& storage, CLoadContext* context) {
     (void)CFilterEffect::Load(storage, context);
     CPropertiesReader section = storage.OpenProperties(kDiffuseSection);
-    if (section.IsPropertiesFailed())
-        return true;
-    std::int32_t begin = 0;
-    if (section.ReadInt("BegLevel", &begin)) {
-        std::int32_t end = 0, dynamic = 0;
-        section.ReadIntDef("EndLevel", &end, 0);
-        section.ReadIntDef("Dynamic", &dynamic, 0);
-        qc::effects::SetStartEndValues(FindParameter("Levels"), begin, end);
-        if (auto* d = dynamic_cast<CParameterComplexBool*>(m_Dynamic))
-            d->SetStartEndValues(dynamic != 0, dynamic != 0);
-    } else {
-        (void)LoadLegacyParameters(section);
-    }
-    LoadSeed(section);
+    if (!section.IsPropertiesFailed())
+        LoadSeed(section);
     return true;
 }
 
 void CDiffuseEffect::DrawAdjustments(CBufferedImage& source) {
     const bool dynamic = RenewSeed();
-    const int c = ZoomedLevel(ValueAt(FindParameter("Levels")), GetZoom(), 0, 255);
+    const int c = ZoomedLevel(EvaluateDeclared<DiffuseValues>(kDiffuse, CurrentFrame()).level,
+                              GetZoom(), 0, 255);
     const int W = ResultWidth(), H = ResultHeight();
-    if (GpuRequested()) {
-        const float o = float(ShaderSeed(dynamic));
-        auto pass = MakePass(1041, "GL_SHADER_DIFFUSEEFFECT");
-        pass.vectors = {ShaderVector{"v2Params", float(c) / float(W), float(c) / float(H), 0, 2},
-                        ShaderVector{"v2Rnd", o, 0.943f * o, 0, 2}};
-        if (RunGpu(pass, source, W, H, "Diffuse effect"))
-            return KeepOpaqueFlag(*this, source);
-    }
-    if (!PrepareCpuTarget(source, "CDiffuseEffect", false))
-        return;
-    const int threads = Threads();
-    CEffectsDrawHelper::EffectDiffuse(&threads, KernelContext(), c, std::int32_t(Seed()));
-    KeepOpaqueFlag(*this, source);
+    const float o = float(ShaderSeed(dynamic));
+    auto pass = MakePass(1041, "GL_SHADER_DIFFUSEEFFECT");
+    pass.vectors = {ShaderVector{"v2Params", float(c) / float(W), float(c) / float(H), 0, 2},
+                    ShaderVector{"v2Rnd", o, 0.943f * o, 0, 2}};
+    qc::effects::DrawAdjustment(*this, source,
+                                {"CDiffuseEffect", "Diffuse effect", OnGL(pass),
+                                 [&](const int* threads, EffectKernelParams& kernel) {
+                                     CEffectsDrawHelper::EffectDiffuse(threads, kernel, c,
+                                                                       std::int32_t(Seed()));
+                                 }});
 }
 
 // ---- emboss -------------------------------------------------------------------------------------
 
-CEmbossEffect::CEmbossEffect()
-    : CEffectMember(1207, Category("EmbossSettings", 26470, "Emboss effect settings"), 0x800000,
-                    true) {
-    static constexpr std::array kParams{
-        Long("Levels", 26471, "Emboss distances", 1, 1, 1000, "px"),
-        Long("Angle", 26472, "Emboss angles", 0, 0, 360, "\xC2\xB0"),
-        Long("Amount", 26473, "Emboss amount", 100, 0, 0, "%")};
-    qc::effects::CreateEffectParameters(*this, kParams);
-}
-
-bool CEmbossEffect::Load(CStorageReader& storage, CLoadContext* context) {
-    (void)CFilterEffect::Load(storage, context);
-    return qc::effects::LoadLegacyPairs(*this, storage, kEmbossSection, kEmbossPairs);
-}
+CEmbossEffect::CEmbossEffect() : CEffectMember(1207, kEmboss, 0x800000, &kEmbossSection) {}
 
 void CEmbossEffect::DrawAdjustments(CBufferedImage& source) {
-    const double d = ValueAt(FindParameter("Levels")) * GetZoom();
-    const double angle = ValueAt(FindParameter("Angle"));
-    const int s = ZoomedLevel(ValueAt(FindParameter("Amount")), 1, 1, 100) / 10;
+    const EmbossValues v = EvaluateDeclared<EmbossValues>(kEmboss, CurrentFrame());
+    const double d = v.distance * GetZoom();
+    const double angle = v.angle;
+    const int s = ZoomedLevel(v.amount, 1, 1, 100) / 10;
     const int W = ResultWidth(), H = ResultHeight();
-    if (GpuRequested()) {
-        const double a = angle * std::numbers::pi / 180;
-        auto pass = MakePass(1039, "GL_SHADER_EMBOSSEFFECT");
-        // The CPU's rows run from the top; the texture's in memory order.
-        const float up = source.Stride() < 0 ? -1.f : 1.f;
-        pass.vectors = {ShaderVector{"v3Step", float(std::cos(a) * d / 2),
-                                     up * float(std::sin(a) * d / 2), float(s)},
-                        ShaderVector{"v2Res", float(W), float(H), 0, 2}};
-        if (RunGpu(pass, source, W, H, "Emboss effect"))
-            return KeepOpaqueFlag(*this, source);
-    }
-    if (!PrepareCpuTarget(source, "CEmbossEffect", false))
-        return;
-    const int threads = Threads();
-    CEffectsDrawHelper::EffectEmboss(&threads, KernelContext(), angle, d, s);
-    KeepOpaqueFlag(*this, source);
+    const double a = angle * std::numbers::pi / 180;
+    auto pass = MakePass(1039, "GL_SHADER_EMBOSSEFFECT");
+    // The CPU's rows run from the top; the texture's in memory order.
+    const float up = source.Stride() < 0 ? -1.f : 1.f;
+    pass.vectors = {ShaderVector{"v3Step", float(std::cos(a) * d / 2),
+                                 up * float(std::sin(a) * d / 2), float(s)},
+                    ShaderVector{"v2Res", float(W), float(H), 0, 2}};
+    qc::effects::DrawAdjustment(*this, source,
+                                {"CEmbossEffect", "Emboss effect", OnGL(pass),
+                                 [&](const int* threads, EffectKernelParams& kernel) {
+                                     CEffectsDrawHelper::EffectEmboss(threads, kernel, angle, d, s);
+                                 }});
 }
 
 // ---- maximal ------------------------------------------------------------------------------------
 
-CMaximalEffect::CMaximalEffect()
-    : CEffectMember(1209, Category("MaximalSettings", 26490, "Maximal effect settings"), 0x800000,
-                    true) {
-    static constexpr std::array kParams{Long("Levels", 26491, "Maximal levels", 4, 1, 255)};
-    qc::effects::CreateEffectParameters(*this, kParams);
-}
-
-bool CMaximalEffect::Load(CStorageReader& storage, CLoadContext* context) {
-    (void)CFilterEffect::Load(storage, context);
-    return qc::effects::LoadLegacyPairs(*this, storage, kMaximalSection, kLevelPair);
-}
+CMaximalEffect::CMaximalEffect() : CEffectMember(1209, kMaximal, 0x800000, &kMaximalSection) {}
 
 void CMaximalEffect::DrawAdjustments(CBufferedImage& source) {
-    DrawWindowExtreme(source, {1038, "GL_SHADER_MAXIMALEFFECT", "MaximalEffect effect",
-                               "CMaximalEffect", CEffectsDrawHelper::EffectMaximal});
+    DrawWindowExtreme(source, EvaluateDeclared<LevelValue>(kMaximal, CurrentFrame()).level,
+                      {1038, "GL_SHADER_MAXIMALEFFECT", "MaximalEffect effect", "CMaximalEffect",
+                       CEffectsDrawHelper::EffectMaximal});
 }
 
 // ---- median -------------------------------------------------------------------------------------
 
-CMedianEffect::CMedianEffect()
-    : CEffectMember(1210, Category("MedianSettings", 27280, "Median effect settings"), 0x800000,
-                    true) {
-    static constexpr std::array kParams{Long("Levels", 27281, "Median levels", 4, 1, 255)};
-    qc::effects::CreateEffectParameters(*this, kParams);
-}
-
-bool CMedianEffect::Load(CStorageReader& storage, CLoadContext* context) {
-    (void)CFilterEffect::Load(storage, context);
-    return qc::effects::LoadLegacyPairs(*this, storage, kMedianSection, kLevelPair);
-}
+CMedianEffect::CMedianEffect() : CEffectMember(1210, kMedian, 0x800000, &kMedianSection) {}
 
 void CMedianEffect::DrawAdjustments(CBufferedImage& source) {
     m_LastOnGpu = false;
-    const int L = ZoomedLevel(ValueAt(FindParameter("Levels")), GetZoom(), 1, 255);
+    const int L =
+        ZoomedLevel(EvaluateDeclared<LevelValue>(kMedian, CurrentFrame()).level, GetZoom(), 1, 255);
     CBufferedImage& own = GetBufferedImage();
     if (KernelContext().opacity16 == 0 || L < 2) {
         own.Release();
         return;
     }
     const int W = ResultWidth(), H = ResultHeight();
+    auto pass = MakePass(1042, "GL_SHADER_MEDIANEFFECT");
+    pass.withAlpha = false;
+    pass.ints = {{"iMedian", (2 * L - 1) * (2 * L - 1) / 2}, {"iLevel", L - 1}};
+    pass.vectors = {{"v3Params", float(L - 1) / float(W), float(L - 1) / float(H),
+                     float(KernelContext().opacity)},
+                    ShaderVector{"v2Step", 1.f / float(W), 1.f / float(H), 0, 2}};
     // The program keeps the window in 121 entries: wider windows draw on the CPU.
-    if (L <= 6 && GpuRequested()) {
-        auto pass = MakePass(1042, "GL_SHADER_MEDIANEFFECT");
-        pass.withAlpha = false;
-        pass.ints = {{"iMedian", (2 * L - 1) * (2 * L - 1) / 2}, {"iLevel", L - 1}};
-        pass.vectors = {{"v3Params", float(L - 1) / float(W), float(L - 1) / float(H),
-                         float(KernelContext().opacity)},
-                        ShaderVector{"v2Step", 1.f / float(W), 1.f / float(H), 0, 2}};
-        if (RunGpu(pass, source, W, H, "Median effect")) {
-            m_LastOnGpu = true;
-            return KeepOpaqueFlag(*this, source);
-        }
-    }
-    if (!PrepareCpuTarget(source, "CMedianEffect", false))
-        return;
-    const int threads = Threads();
-    CEffectsDrawHelper::EffectMedian(&threads, KernelContext(), L, source.IsOpaque() ? 1 : 0);
-    KeepOpaqueFlag(*this, source);
+    const auto drawn = qc::effects::DrawAdjustment(
+        *this, source,
+        {"CMedianEffect", "Median effect", L <= 6 ? OnGL(pass) : nullptr,
+         [&](const int* threads, EffectKernelParams& kernel) {
+             CEffectsDrawHelper::EffectMedian(threads, kernel, L, source.IsOpaque() ? 1 : 0);
+         }});
+    m_LastOnGpu = drawn == qc::effects::Drawn::OnGL;
 }
 
 // ---- minimal ------------------------------------------------------------------------------------
 
-CMinimalEffect::CMinimalEffect()
-    : CEffectMember(1208, Category("MinimalSettings", 26500, "Minimal effect settings"), 0x800000,
-                    true) {
-    static constexpr std::array kParams{Long("Levels", 26501, "Minimal levels", 4, 1, 255)};
-    qc::effects::CreateEffectParameters(*this, kParams);
-}
-
-bool CMinimalEffect::Load(CStorageReader& storage, CLoadContext* context) {
-    (void)CFilterEffect::Load(storage, context);
-    return qc::effects::LoadLegacyPairs(*this, storage, kMinimalSection, kLevelPair);
-}
+CMinimalEffect::CMinimalEffect() : CEffectMember(1208, kMinimal, 0x800000, &kMinimalSection) {}
 
 void CMinimalEffect::DrawAdjustments(CBufferedImage& source) {
-    DrawWindowExtreme(source, {1037, "GL_SHADER_MINIMALEFFECT", "MinimalEffect effect",
-                               "CMinimalEffect", CEffectsDrawHelper::EffectMinimal});
+    DrawWindowExtreme(source, EvaluateDeclared<LevelValue>(kMinimal, CurrentFrame()).level,
+                      {1037, "GL_SHADER_MINIMALEFFECT", "MinimalEffect effect", "CMinimalEffect",
+                       CEffectsDrawHelper::EffectMinimal});
 }
 
 // ---- sharpen ------------------------------------------------------------------------------------
 
-CSharpenEffect::CSharpenEffect()
-    : CEffectMember(1203, Category("SharpenSettings", 26540, "Sharpen effect settings"), 0x800000,
-                    true) {
-    static constexpr std::array kParams{Long("Levels", 26541, "Sharpen levels", 100, 0, 100, "%")};
-    qc::effects::CreateEffectParameters(*this, kParams);
-}
-
-bool CSharpenEffect::Load(CStorageReader& storage, CLoadContext* context) {
-    (void)CFilterEffect::Load(storage, context);
-    return qc::effects::LoadLegacyPairs(*this, storage, kSharpenSection, kLevelPair);
-}
+CSharpenEffect::CSharpenEffect() : CEffectMember(1203, kSharpen, 0x800000, &kSharpenSection) {}
 
 void CSharpenEffect::DrawAdjustments(CBufferedImage& source) {
-    const int s = ZoomedLevel(ValueAt(FindParameter("Levels")), GetZoom(), 0, 100);
+    const int s = ZoomedLevel(EvaluateDeclared<LevelValue>(kSharpen, CurrentFrame()).level,
+                              GetZoom(), 0, 100);
     const int W = ResultWidth(), H = ResultHeight();
-    if (GpuRequested()) {
-        const float sum = float(2400 - 23 * s);
-        const float k = -100.f / sum;
-        auto pass = MakePass(1009, "GL_SHADER_SHARPEN");
-        pass.vectors = {{"v3Row", k, k, k},
-                        {"v3DataRow", k, float(3200 - 23 * s) / sum, k},
-                        ShaderVector{"v2Res", 1.f / (float(W) + 0.000001f),
-                                     1.f / (float(H) + 0.000001f), 0, 2}};
-        if (RunGpu(pass, source, W, H, "Sharpen effect"))
-            return KeepOpaqueFlag(*this, source);
-    }
-    if (!PrepareCpuTarget(source, "CSharpenEffect", false))
-        return;
-    const int threads = Threads();
-    CEffectsDrawHelper::EffectSharpen(&threads, KernelContext(), s);
-    KeepOpaqueFlag(*this, source);
+    const float sum = float(2400 - 23 * s);
+    const float k = -100.f / sum;
+    auto pass = MakePass(1009, "GL_SHADER_SHARPEN");
+    pass.vectors = {
+        {"v3Row", k, k, k},
+        {"v3DataRow", k, float(3200 - 23 * s) / sum, k},
+        ShaderVector{"v2Res", 1.f / (float(W) + 0.000001f), 1.f / (float(H) + 0.000001f), 0, 2}};
+    qc::effects::DrawAdjustment(*this, source,
+                                {"CSharpenEffect", "Sharpen effect", OnGL(pass),
+                                 [&](const int* threads, EffectKernelParams& kernel) {
+                                     CEffectsDrawHelper::EffectSharpen(threads, kernel, s);
+                                 }});
 }

@@ -13,8 +13,10 @@
 // in which the "Dynamic" switch is on (the effect is then animated at every frame).
 class CSeededFilter : public CFilterEffect {
 public:
-    CSeededFilter(int classId, const qc::effects::EffectParam& category, std::uint32_t kindFlags,
-                  const FMTID& section);
+    // dynamic: the member's row of the "Dynamic" switch; section: the member's legacy section,
+    // which also keeps the seed.
+    CSeededFilter(int classId, Declaration table, const qc::params::ParamDeclaration& dynamic,
+                  std::uint32_t kindFlags, const FMTID& section);
     using CBaseEffect::Save;
     bool Save(CStorageWriter& storage, CSaveContext* context) override;
     void Copy(const CDiagramEntity* source, int flags) override;
@@ -31,7 +33,7 @@ protected:
     // 1013904223), as a fraction of 2^32.
     double ShaderSeed(bool dynamic) const;
     const FMTID& m_Section;
-    CBaseParameter* m_Dynamic = nullptr;
+    const qc::params::ParamDeclaration& m_DynamicRow;
 
 private:
     std::uint32_t m_Seed;
@@ -57,8 +59,6 @@ class CEmbossEffect : public CEffectMember<CEmbossEffect, CFilterEffect> {
 public:
     static constexpr const char* kClassName = "CEmbossEffect";
     CEmbossEffect();
-    using CBaseEffect::Load;
-    bool Load(CStorageReader& storage, CLoadContext* context) override;
     void DrawAdjustments(CBufferedImage& source) override;
 };
 
@@ -66,8 +66,6 @@ class CMaximalEffect : public CEffectMember<CMaximalEffect, CFilterEffect> {
 public:
     static constexpr const char* kClassName = "CMaximalEffect";
     CMaximalEffect();
-    using CBaseEffect::Load;
-    bool Load(CStorageReader& storage, CLoadContext* context) override;
     void DrawAdjustments(CBufferedImage& source) override;
 };
 
@@ -75,8 +73,6 @@ class CMedianEffect : public CEffectMember<CMedianEffect, CFilterEffect> {
 public:
     static constexpr const char* kClassName = "CMedianEffect";
     CMedianEffect();
-    using CBaseEffect::Load;
-    bool Load(CStorageReader& storage, CLoadContext* context) override;
     void DrawAdjustments(CBufferedImage& source) override;
     // Whether the last frame was drawn by the GL program.
     bool LastFrameOnGpu() const { return m_LastOnGpu; }
@@ -89,8 +85,6 @@ class CMinimalEffect : public CEffectMember<CMinimalEffect, CFilterEffect> {
 public:
     static constexpr const char* kClassName = "CMinimalEffect";
     CMinimalEffect();
-    using CBaseEffect::Load;
-    bool Load(CStorageReader& storage, CLoadContext* context) override;
     void DrawAdjustments(CBufferedImage& source) override;
 };
 
@@ -98,7 +92,5 @@ class CSharpenEffect : public CEffectMember<CSharpenEffect, CFilterEffect> {
 public:
     static constexpr const char* kClassName = "CSharpenEffect";
     CSharpenEffect();
-    using CBaseEffect::Load;
-    bool Load(CStorageReader& storage, CLoadContext* context) override;
     void DrawAdjustments(CBufferedImage& source) override;
 };

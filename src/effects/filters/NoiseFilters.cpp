@@ -5,7 +5,9 @@
 #include <cmath>
 #include <memory>
 
+#include "effects/base/AdjustmentDraw.h"
 #include "model/objectbase/ObjectRendering.h"
+#include "model/params/EffectHelpers.h"
 #include "model/params/GridItem.h"
 #include "model/params/ParameterComplexBool.h"
 #include "model/params/ParameterComplexLong.h"
@@ -15,10 +17,10 @@
 #include "pixel/kernels/EffectsDrawHelper.h"
 #include "storage/keyed/StorageReader.h"
 
-using qc::effects::EffectParam;
-using qc::effects::EffectParamKind;
+using namespace qc::params;
 using qc::effects::RoundAway;
 using qc::pixel::CEffectsDrawHelper;
+using qc::pixel::EffectKernelParams;
 
 namespace {
 
@@ -29,51 +31,114 @@ const FMTID kPixelizeSection = {
 const FMTID kWienerSection = {
     0xE2B3B062, 0x3F51, 0x4EE1, {0x91, 0xC4, 0x7E, 0x5C, 0x64, 0x8A, 0x2E, 0xB0}};
 
-constexpr EffectParam Long(const char* key, int textId, const char* caption, std::int32_t value,
-                           std::int32_t minimum, std::int32_t maximum, const char* unit = nullptr,
-                           int divider = 0, const char* parent = nullptr, int editFlags = 7,
-                           int flags = 0) {
-    return EffectParam{key,     EffectParamKind::Long,
-                       textId,  caption,
-                       value,   minimum,
-                       maximum, unit,
-                       divider, editFlags,
-                       flags,   parent};
-}
-constexpr EffectParam Switch(const char* key, int textId, const char* caption, bool on,
-                             const char* parent = nullptr) {
-    return EffectParam{
-        key, EffectParamKind::Bool, textId, caption, on ? 1 : 0, 0, 0, nullptr, 0, 0, 0, parent};
-}
-constexpr EffectParam Category(const char* key, int textId, const char* caption,
-                               const char* parent = nullptr) {
-    return EffectParam{key,   EffectParamKind::Category, textId, caption, 0, 0, 0, nullptr, 0, 0, 0,
-                       parent};
+// A key-framed level evaluated inside its range, shown with the spin and key buttons.
+constexpr ParamDeclaration Level(const char* key, int textId, const char* caption,
+                                 std::int32_t value, std::int32_t lo, std::int32_t hi,
+                                 const char* unit = nullptr, int divider = 0,
+                                 const char* parent = nullptr, int editFlags = 7, int flags = 0) {
+    return Keyed(key, value)
+        .Range(lo, hi)
+        .Texts(textId, caption)
+        .Unit(unit)
+        .Divider(divider)
+        .Under(parent)
+        .Edit(editFlags)
+        .Flags(flags)
+        .Clamped();
 }
 
-// An enumeration appended under the parent, with its items.
-CParameterEnum* AddEnum(CBaseObject& effect, CBaseParameter* parent, const char* key, int textId,
-                        const char* caption, std::int32_t value,
-                        std::initializer_list<std::pair<const char*, int>> items) {
-    auto e = std::make_unique<CParameterEnum>(parent, value, key, caption);
-    e->SetTextsById(textId);
-    for (auto [text, v] : items)
-        e->AddItem(text, v);
-    return static_cast<CParameterEnum*>(
-        effect.InsertParameter(int(effect.GetParameters().size()), std::move(e)));
-}
+struct NoiseValues {
+    int alphaMode = 1;
+    double levels = 100, r = 1000, g = 1000, b = 1000, a = 0;
+    bool dynamic = true, mono = true;
+};
+constexpr ParamChoice kAlphaUsages[] = {ChoiceText("Opaque noise", 1),
+                                        ChoiceText("Semitransparent noise", 2)};
+// clang-format off
+constexpr ParamDeclaration kNoise[] = {
+    Category("NoiseSettings").Texts(26520, "Noise effect settings"),
+    ProcessingMode(kProcessingAuto),
+    Choice("AlfaChannelUsage", 1).Texts(26524, "Alfa channel usage").Choices(kAlphaUsages)
+        .Into<&NoiseValues::alphaMode>(),
+    Level("Levels", 26521, "Noise levels", 100, 0, 1000, "%", 10).Legacy("BegLevel", "EndLevel")
+        .Into<&NoiseValues::levels>(),
+    Level("RLevels", 20316, "Red levels", 1000, 0, 1000, "%", 10).Into<&NoiseValues::r>(),
+    Level("GLevels", 20317, "Green levels", 1000, 0, 1000, "%", 10).Into<&NoiseValues::g>(),
+    Level("BLevels", 20318, "Blue levels", 1000, 0, 1000, "%", 10).Into<&NoiseValues::b>(),
+    Level("ALevels", 20335, "Alfa levels", 0, 0, 1000, "%", 10).Into<&NoiseValues::a>(),
+    KeyedSwitch("Dynamic", true).Texts(26523, "Dynamic").Legacy("Dynamic")
+        .Into<&NoiseValues::dynamic>(),
+    KeyedSwitch("Mono", true).Texts(26522, "Mono").Legacy("Mono").Into<&NoiseValues::mono>(),
+};
+// clang-format on
 
-CBaseParameter* TopCategory(CBaseObject& effect) {
-    CBaseParameter* category = nullptr;
-    for (const auto& p : effect.GetParameters())
-        if (p->GetKind() == kParamCat && p->GetParentKey().empty())
-            category = p.get();
-    return category;
-}
+struct PixelizeValues {
+    int mode = 0;
+    double levels = 10, xFactor = 10000, yFactor = 10000, commonFactor = 10000;
+    double cellWidth = 1000, cellHeight = 1000, columns = 10, rows = 10;
+    bool simple = true;
+};
+constexpr ParamChoice kCellModes[] = {ChoiceText("By pixels", 0), ChoiceText("By percent", 1),
+                                      ChoiceText("By number of cells", 2)};
+// clang-format off
+constexpr ParamDeclaration kPixelize[] = {
+    Category("PixelizeSettings").Texts(26530, "Pixelize effect settings"),
+    Choice("CellMode", 0).Texts(20336, "Cell size mode").Choices(kCellModes).Expanded()
+        .Into<&PixelizeValues::mode>(),
+    Level("Levels", 20340, "Cell size", 10, 1, 16384, "px", 0, "CellMode")
+        .Legacy("BegLevel", "EndLevel").Into<&PixelizeValues::levels>(),
+    Level("XFactor", 20341, "X factor", 10000, 1, 163840000, "%", 100, "CellMode")
+        .Into<&PixelizeValues::xFactor>(),
+    Level("YFactor", 20342, "Y factor", 10000, 1, 163840000, "%", 100, "CellMode")
+        .Into<&PixelizeValues::yFactor>(),
+    Level("CommonFactor", 20343, "Common factor", 10000, 1, 163840000, "%", 100, "CellMode")
+        .Into<&PixelizeValues::commonFactor>(),
+    Level("CellWidth", 20344, "Cell width", 1000, 1, 10000, "%", 100, "CellMode")
+        .Into<&PixelizeValues::cellWidth>(),
+    Level("CellHeight", 20345, "Cell height", 1000, 1, 10000, "%", 100, "CellMode")
+        .Into<&PixelizeValues::cellHeight>(),
+    Level("ColumnsNumber", 20347, "Columns number", 10, 1, 16384, nullptr, 0, "CellMode")
+        .Into<&PixelizeValues::columns>(),
+    Level("RowsNumber", 20346, "Rows number", 10, 1, 16384, nullptr, 0, "CellMode")
+        .Into<&PixelizeValues::rows>(),
+    KeyedSwitch("Simple", true).Texts(26532, "Simple").Under("PixelizeSettings").Legacy("Simple")
+        .Into<&PixelizeValues::simple>(),
+};
+// clang-format on
+constexpr const ParamDeclaration& kCellMode = kPixelize[1];
 
-int Threads() {
-    return qc::objectbase::ObjectStripeOptions() ? 1 : 0;
-}
+struct WienerValues {
+    double maskWidth = 3, maskHeight = 3, anchorX = 1, anchorY = 1;
+    double r = 500, g = 500, b = 500;
+};
+// clang-format off
+constexpr ParamDeclaration kWiener[] = {
+    Category("WienerSettings").Texts(27290, "Wiener effect settings"),
+    Category("MaskSettings").Texts(27291, "Mask Size").Under("WienerSettings"),
+    Level("MaskWidth", 24501, "Width", 3, 2, 32, "px", 0, "MaskSettings", 5, 4)
+        .Into<&WienerValues::maskWidth>(),
+    Level("MaskHeight", 24502, "Height", 3, 2, 32, "px", 0, "MaskSettings", 5, 4)
+        .Into<&WienerValues::maskHeight>(),
+    Category("AnchorSettings").Texts(27292, "Anchor cell").Under("WienerSettings"),
+    Switch("Center", true).Texts(27293, "Center").Under("AnchorSettings"),
+    Level("AnchorX", 20062, "X", 1, 0, 2, "px", 0, "AnchorSettings", 5, 4)
+        .Into<&WienerValues::anchorX>(),
+    Level("AnchorY", 20063, "Y", 1, 0, 2, "px", 0, "AnchorSettings", 5, 4)
+        .Into<&WienerValues::anchorY>(),
+    Category("NoiseSettings").Texts(27294, "Noise levels"),
+    Level("RLevel", 27295, "Red level", 500, 0, 999, "%", 1000, "NoiseSettings", 5, 4)
+        .Into<&WienerValues::r>(),
+    Level("GLevel", 27296, "Green level", 500, 0, 999, "%", 1000, "NoiseSettings", 5, 4)
+        .Into<&WienerValues::g>(),
+    Level("BLevel", 27297, "Blue level", 500, 0, 999, "%", 1000, "NoiseSettings", 5, 4)
+        .Into<&WienerValues::b>(),
+};
+// clang-format on
+constexpr const ParamDeclaration& kMaskWidth = kWiener[2];
+constexpr const ParamDeclaration& kMaskHeight = kWiener[3];
+constexpr const ParamDeclaration& kCenter = kWiener[5];
+constexpr const ParamDeclaration& kAnchorX = kWiener[6];
+constexpr const ParamDeclaration& kAnchorY = kWiener[7];
 
 std::int32_t LRound(double v) {
     return std::isfinite(v) ? RoundAway(std::clamp(v, -2e9, 2e9)) : 0;
@@ -88,145 +153,66 @@ void SetHidden(CBaseParameter* p, bool hidden) {
 
 // ---- noise --------------------------------------------------------------------------------------
 
-CNoiseEffect::CNoiseEffect()
-    : CEffectMember(
-          1205,
-          EffectParam{"NoiseSettings", EffectParamKind::Category, 26520, "Noise effect settings"},
-          0x800000, kNoiseSection) {
-    AddEnum(*this, TopCategory(*this), "AlfaChannelUsage", 26524, "Alfa channel usage", 1,
-            {{"Opaque noise", 1}, {"Semitransparent noise", 2}});
-    static constexpr std::array kParams{
-        Long("Levels", 26521, "Noise levels", 100, 0, 1000, "%", 10),
-        Long("RLevels", 20316, "Red levels", 1000, 0, 1000, "%", 10),
-        Long("GLevels", 20317, "Green levels", 1000, 0, 1000, "%", 10),
-        Long("BLevels", 20318, "Blue levels", 1000, 0, 1000, "%", 10),
-        Long("ALevels", 20335, "Alfa levels", 0, 0, 1000, "%", 10),
-        Switch("Dynamic", 26523, "Dynamic", true),
-        Switch("Mono", 26522, "Mono", true)};
-    qc::effects::CreateEffectParameters(*this, kParams);
-    m_Dynamic = FindParameter("Dynamic");
-}
+CNoiseEffect::CNoiseEffect() : CEffectMember(1205, kNoise, kNoise[8], 0x800000, kNoiseSection) {}
 
 bool CNoiseEffect::Load(CStorageReader& storage, CLoadContext* context) {
     (void)CFilterEffect::Load(storage, context);
     CPropertiesReader section = storage.OpenProperties(kNoiseSection);
-    if (section.IsPropertiesFailed())
-        return true;
-    std::int32_t begin = 0;
-    if (section.ReadInt("BegLevel", &begin)) {
-        std::int32_t end = 0, dynamic = 0, mono = 0;
-        section.ReadIntDef("EndLevel", &end, 0);
-        section.ReadIntDef("Dynamic", &dynamic, 0);
-        section.ReadIntDef("Mono", &mono, 0);
-        qc::effects::SetStartEndValues(FindParameter("Levels"), begin, end);
-        if (auto* d = dynamic_cast<CParameterComplexBool*>(FindParameter("Dynamic")))
-            d->SetStartEndValues(dynamic != 0, dynamic != 0);
-        if (auto* m = dynamic_cast<CParameterComplexBool*>(FindParameter("Mono")))
-            m->SetStartEndValues(mono != 0, mono != 0);
-    } else {
-        (void)LoadLegacyParameters(section);
-    }
-    LoadSeed(section);
+    if (!section.IsPropertiesFailed())
+        LoadSeed(section);
     return true;
 }
 
 void CNoiseEffect::DrawAdjustments(CBufferedImage& source) {
-    const int n = LRound(ValueAt(FindParameter("Levels")));
+    const NoiseValues v = EvaluateDeclared<NoiseValues>(kNoise, CurrentFrame());
+    const int n = LRound(v.levels);
     CBufferedImage& own = GetBufferedImage();
     if (KernelContext().opacity16 == 0 || n <= 0) {
         own.Release();
         return;
     }
-    const double r = ValueAt(FindParameter("RLevels")) / 1000;
-    const double g = ValueAt(FindParameter("GLevels")) / 1000;
-    const double b = ValueAt(FindParameter("BLevels")) / 1000;
-    const double a = ValueAt(FindParameter("ALevels")) / 1000;
-    const int alphaMode = SwitchAt(FindParameter("AlfaChannelUsage"));
-    const bool mono = SwitchAt(FindParameter("Mono")) != 0;
+    const double r = v.r / 1000, g = v.g / 1000, b = v.b / 1000, a = v.a / 1000;
+    const int alphaMode = v.alphaMode;
+    const bool mono = v.mono;
     const bool dynamic = RenewSeed();
-    const int W = ResultWidth(), H = ResultHeight();
-    auto finish = [&] {
-        if (ImageHoldsPicture(own))
-            own.SetOpaque(alphaMode == 2 && a > 0.000000001 ? false : source.IsOpaque());
-    };
-    if (GpuRequested()) {
-        auto pass = MakePass(1094, "GL_SHADER_NOISEEFFECT");
-        pass.withAlpha = false;
-        pass.vectors = {{"v3RGBLevels", float(80 * r), float(80 * g), float(80 * b)},
-                        {"v3Params", alphaMode == 1 ? 1.f : 0.f, float(ShaderSeed(dynamic) * 0.943),
-                         mono ? 1.f : -1.f},
-                        {"v3LvATr", float(std::min(n, 1000) * 0.1),
-                         float(alphaMode == 2 ? 80 * a : 7 * a), float(KernelContext().opacity)}};
-        if (RunGpu(pass, source, W, H, "Noise effect"))
-            return finish();
-    }
-    if (!PrepareCpuTarget(source, "CNoiseEffect", false))
-        return;
-    const int threads = Threads();
-    CEffectsDrawHelper::EffectNoise(&threads, KernelContext(), n, r, g, b, a, alphaMode,
-                                    mono ? 1 : 0, std::int32_t(Seed()));
-    finish();
+    auto pass = MakePass(1094, "GL_SHADER_NOISEEFFECT");
+    pass.withAlpha = false;
+    pass.vectors = {{"v3RGBLevels", float(80 * r), float(80 * g), float(80 * b)},
+                    {"v3Params", alphaMode == 1 ? 1.f : 0.f, float(ShaderSeed(dynamic) * 0.943),
+                     mono ? 1.f : -1.f},
+                    {"v3LvATr", float(std::min(n, 1000) * 0.1),
+                     float(alphaMode == 2 ? 80 * a : 7 * a), float(KernelContext().opacity)}};
+    qc::effects::AdjustmentDraw draw{"CNoiseEffect", "Noise effect", OnGL(pass),
+                                     [&](const int* threads, EffectKernelParams& kernel) {
+                                         CEffectsDrawHelper::EffectNoise(
+                                             threads, kernel, n, r, g, b, a, alphaMode,
+                                             mono ? 1 : 0, std::int32_t(Seed()));
+                                     }};
+    draw.opaque = alphaMode == 2 && a > 0.000000001 ? 0 : qc::effects::kOpaqueOfSource;
+    qc::effects::DrawAdjustment(*this, source, draw);
 }
 
 // ---- pixelize -----------------------------------------------------------------------------------
 
-CPixelizeEffect::CPixelizeEffect()
-    : CEffectMember(1204,
-                    EffectParam{"PixelizeSettings", EffectParamKind::Category, 26530,
-                                "Pixelize effect settings"},
-                    0, false) {
-    CParameterEnum* mode =
-        AddEnum(*this, TopCategory(*this), "CellMode", 20336, "Cell size mode", 0,
-                {{"By pixels", 0}, {"By percent", 1}, {"By number of cells", 2}});
-    mode->SetState(kStateExpanded, true);
-    static constexpr std::array kParams{
-        Long("Levels", 20340, "Cell size", 10, 1, 16384, "px", 0, "CellMode"),
-        Long("XFactor", 20341, "X factor", 10000, 1, 163840000, "%", 100, "CellMode"),
-        Long("YFactor", 20342, "Y factor", 10000, 1, 163840000, "%", 100, "CellMode"),
-        Long("CommonFactor", 20343, "Common factor", 10000, 1, 163840000, "%", 100, "CellMode"),
-        Long("CellWidth", 20344, "Cell width", 1000, 1, 10000, "%", 100, "CellMode"),
-        Long("CellHeight", 20345, "Cell height", 1000, 1, 10000, "%", 100, "CellMode"),
-        Long("ColumnsNumber", 20347, "Columns number", 10, 1, 16384, nullptr, 0, "CellMode"),
-        Long("RowsNumber", 20346, "Rows number", 10, 1, 16384, nullptr, 0, "CellMode"),
-        Switch("Simple", 26532, "Simple", true, "PixelizeSettings")};
-    qc::effects::CreateEffectParameters(*this, kParams);
-}
-
-bool CPixelizeEffect::Load(CStorageReader& storage, CLoadContext* context) {
-    (void)CFilterEffect::Load(storage, context);
-    CPropertiesReader section = storage.OpenProperties(kPixelizeSection);
-    if (section.IsPropertiesFailed())
-        return true;
-    std::int32_t begin = 0;
-    if (section.ReadInt("BegLevel", &begin)) {
-        std::int32_t end = 0, simple = 0;
-        section.ReadIntDef("EndLevel", &end, 0);
-        section.ReadIntDef("Simple", &simple, 0);
-        qc::effects::SetStartEndValues(FindParameter("Levels"), begin, end);
-        if (auto* s = dynamic_cast<CParameterComplexBool*>(FindParameter("Simple")))
-            s->SetStartEndValues(simple != 0, simple != 0);
-    } else {
-        (void)LoadLegacyParameters(section);
-    }
-    return true;
-}
+CPixelizeEffect::CPixelizeEffect() : CEffectMember(1204, kPixelize, 0, &kPixelizeSection) {}
 
 void CPixelizeEffect::CellSize(int width, int height, int* cellWidth, int* cellHeight) {
-    const double f = ValueAt(FindParameter("CommonFactor")) / 10000;
-    switch (SwitchAt(FindParameter("CellMode"))) {
+    const PixelizeValues v = EvaluateDeclared<PixelizeValues>(kPixelize, CurrentFrame());
+    const double f = v.commonFactor / 10000;
+    switch (v.mode) {
     case 1:
-        *cellWidth = LRound(width * ValueAt(FindParameter("CellWidth")) / 10000 * f);
-        *cellHeight = LRound(height * ValueAt(FindParameter("CellHeight")) / 10000 * f);
+        *cellWidth = LRound(width * v.cellWidth / 10000 * f);
+        *cellHeight = LRound(height * v.cellHeight / 10000 * f);
         break;
     case 2:
-        *cellWidth = LRound(width * f / ValueAt(FindParameter("ColumnsNumber")));
-        *cellHeight = LRound(height * f / ValueAt(FindParameter("RowsNumber")));
+        *cellWidth = LRound(width * f / v.columns);
+        *cellHeight = LRound(height * f / v.rows);
         break;
     default: {
-        const double s = LRound(ValueAt(FindParameter("Levels")));
+        const double s = LRound(v.levels);
         const double zoom = GetZoom();
-        *cellWidth = LRound(ValueAt(FindParameter("XFactor")) / 10000 * zoom * s);
-        *cellHeight = LRound(ValueAt(FindParameter("YFactor")) / 10000 * zoom * s);
+        *cellWidth = LRound(v.xFactor / 10000 * zoom * s);
+        *cellHeight = LRound(v.yFactor / 10000 * zoom * s);
         break;
     }
     }
@@ -240,23 +226,27 @@ void CPixelizeEffect::DrawAdjustments(CBufferedImage& source) {
         own.Release();
         return;
     }
-    if (!PrepareCpuTarget(source, "CPixelizeEffect", false))
-        return;
-    const int threads = Threads();
-    CEffectsDrawHelper::EffectPixelize(&threads, KernelContext(), std::max(cw, 1), std::max(ch, 1),
-                                       SwitchAt(FindParameter("Simple")));
-    own.SetOpaque(source.IsOpaque());
+    const bool simple = EvaluateDeclared<PixelizeValues>(kPixelize, CurrentFrame()).simple;
+    qc::effects::DrawAdjustment(
+        *this, source,
+        {"CPixelizeEffect", nullptr, nullptr, [&](const int* threads, EffectKernelParams& kernel) {
+             CEffectsDrawHelper::EffectPixelize(threads, kernel, std::max(cw, 1), std::max(ch, 1),
+                                                simple ? 1 : 0);
+         }});
 }
 
 void CPixelizeEffect::ShowModeRows() {
-    const int mode = SwitchAt(FindParameter("CellMode"));
-    for (const char* key : {"Levels", "XFactor", "YFactor"})
-        SetHidden(FindParameter(key), mode != 0);
-    SetHidden(FindParameter("CommonFactor"), mode != 1 && mode != 2);
-    for (const char* key : {"CellWidth", "CellHeight"})
-        SetHidden(FindParameter(key), mode != 1);
-    for (const char* key : {"ColumnsNumber", "RowsNumber"})
-        SetHidden(FindParameter(key), mode != 2);
+    const int mode = EvaluateDeclared<PixelizeValues>(kPixelize, CurrentFrame()).mode;
+    // Levels, X and Y factors by pixels; the common factor by percent and by count; cell width
+    // and height by percent; columns and rows by count.
+    const auto hide = [&](int row, bool hidden) { SetHidden(Declared(kPixelize[row]), hidden); };
+    for (int row : {2, 3, 4})
+        hide(row, mode != 0);
+    hide(5, mode != 1 && mode != 2);
+    for (int row : {6, 7})
+        hide(row, mode != 1);
+    for (int row : {8, 9})
+        hide(row, mode != 2);
 }
 
 void CPixelizeEffect::FillPropertyGrid(const GridRefreshContext& context) {
@@ -266,37 +256,14 @@ void CPixelizeEffect::FillPropertyGrid(const GridRefreshContext& context) {
 
 bool CPixelizeEffect::OnPropertyChanged(CBaseParameter* item) {
     const bool more = CFilterEffect::OnPropertyChanged(item);
-    if (item && item->GetKeyName() == "CellMode")
+    if (item && item == Declared(kCellMode))
         ShowModeRows();
     return more;
 }
 
 // ---- Wiener -------------------------------------------------------------------------------------
 
-CWienerEffect::CWienerEffect()
-    : CEffectMember(
-          1211,
-          EffectParam{"WienerSettings", EffectParamKind::Category, 27290, "Wiener effect settings"},
-          0, false) {
-    static constexpr std::array kMask{
-        Category("MaskSettings", 27291, "Mask Size", "WienerSettings"),
-        Long("MaskWidth", 24501, "Width", 3, 2, 32, "px", 0, "MaskSettings", 5, 4),
-        Long("MaskHeight", 24502, "Height", 3, 2, 32, "px", 0, "MaskSettings", 5, 4),
-        Category("AnchorSettings", 27292, "Anchor cell", "WienerSettings")};
-    qc::effects::CreateEffectParameters(*this, kMask);
-    auto center =
-        std::make_unique<CParameterBool>(FindParameter("AnchorSettings"), 1, "Center", "Center");
-    center->SetTextsById(27293);
-    InsertParameter(int(GetParameters().size()), std::move(center));
-    static constexpr std::array kRest{
-        Long("AnchorX", 20062, "X", 1, 0, 2, "px", 0, "AnchorSettings", 5, 4),
-        Long("AnchorY", 20063, "Y", 1, 0, 2, "px", 0, "AnchorSettings", 5, 4),
-        Category("NoiseSettings", 27294, "Noise levels"),
-        Long("RLevel", 27295, "Red level", 500, 0, 999, "%", 1000, "NoiseSettings", 5, 4),
-        Long("GLevel", 27296, "Green level", 500, 0, 999, "%", 1000, "NoiseSettings", 5, 4),
-        Long("BLevel", 27297, "Blue level", 500, 0, 999, "%", 1000, "NoiseSettings", 5, 4)};
-    qc::effects::CreateEffectParameters(*this, kRest);
-}
+CWienerEffect::CWienerEffect() : CEffectMember(1211, kWiener, 0) {}
 
 bool CWienerEffect::Load(CStorageReader& storage, CLoadContext* context) {
     (void)CFilterEffect::Load(storage, context);
@@ -316,50 +283,53 @@ bool CWienerEffect::Load(CStorageReader& storage, CLoadContext* context) {
     section.ReadDoubleDef("RLevel", &levels[0], 0.5);
     section.ReadDoubleDef("GLevel", &levels[1], 0.5);
     section.ReadDoubleDef("BLevel", &levels[2], 0.5);
-    SetConstantValue(FindParameter("MaskWidth"), width);
-    SetConstantValue(FindParameter("MaskHeight"), height);
-    SetConstantValue(FindParameter("AnchorX"), ax);
-    SetConstantValue(FindParameter("AnchorY"), ay);
-    FindParameter("Center")->SetKeyValue(0, std::int32_t(center != 0));
-    const char* keys[3] = {"RLevel", "GLevel", "BLevel"};
+    SetConstantValue(Declared(kMaskWidth), width);
+    SetConstantValue(Declared(kMaskHeight), height);
+    SetConstantValue(Declared(kAnchorX), ax);
+    SetConstantValue(Declared(kAnchorY), ay);
+    Declared(kCenter)->SetKeyValue(0, std::int32_t(center != 0));
     for (int i = 0; i < 3; ++i)
-        SetConstantValue(FindParameter(keys[i]), LRound(levels[i] * 1000));
+        SetConstantValue(Declared(kWiener[9 + i]), LRound(levels[i] * 1000));
     return true;
 }
 
 void CWienerEffect::DrawAdjustments(CBufferedImage& source) {
-    if (!PrepareCpuTarget(source, "CWienerEffect", false))
-        return;
-    GetBufferedImage().SetOpaque(source.IsOpaque());
-    const int mw = LRound(ValueAt(FindParameter("MaskWidth")));
-    const int mh = LRound(ValueAt(FindParameter("MaskHeight")));
-    const int ax = std::clamp(LRound(ValueAt(FindParameter("AnchorX"))), 0, mw - 1);
-    const int ay = std::clamp(LRound(ValueAt(FindParameter("AnchorY"))), 0, mh - 1);
-    const int threads = Threads();
-    CEffectsDrawHelper::EffectWiener(
-        &threads, KernelContext(), mw, mh, ax, ay, ValueAt(FindParameter("RLevel")) / 1000,
-        ValueAt(FindParameter("GLevel")) / 1000, ValueAt(FindParameter("BLevel")) / 1000);
+    const WienerValues v = EvaluateDeclared<WienerValues>(kWiener, CurrentFrame());
+    const int mw = LRound(v.maskWidth);
+    const int mh = LRound(v.maskHeight);
+    const int ax = std::clamp(LRound(v.anchorX), 0, mw - 1);
+    const int ay = std::clamp(LRound(v.anchorY), 0, mh - 1);
+    // The own image takes the source's opaque flag before the filter runs.
+    qc::effects::AdjustmentDraw draw{
+        "CWienerEffect", nullptr, nullptr, [&](const int* threads, EffectKernelParams& kernel) {
+            GetBufferedImage().SetOpaque(source.IsOpaque());
+            CEffectsDrawHelper::EffectWiener(threads, kernel, mw, mh, ax, ay, v.r / 1000,
+                                             v.g / 1000, v.b / 1000);
+        }};
+    draw.opaque = qc::effects::kOpaqueKept;
+    qc::effects::DrawAdjustment(*this, source, draw);
 }
 
 void CWienerEffect::UpdateAnchor(const CBaseParameter* changed) {
-    CBaseParameter* ax = FindParameter("AnchorX");
-    CBaseParameter* ay = FindParameter("AnchorY");
-    const int mw = LRound(ValueAt(FindParameter("MaskWidth")));
-    const int mh = LRound(ValueAt(FindParameter("MaskHeight")));
+    CBaseParameter* ax = Declared(kAnchorX);
+    CBaseParameter* ay = Declared(kAnchorY);
+    const WienerValues v = EvaluateDeclared<WienerValues>(kWiener, CurrentFrame());
+    const int mw = LRound(v.maskWidth);
+    const int mh = LRound(v.maskHeight);
     if (auto* x = dynamic_cast<CParameterComplexLong*>(ax))
         x->SetRange(0, std::max(0, mw - 1));
     if (auto* y = dynamic_cast<CParameterComplexLong*>(ay))
         y->SetRange(0, std::max(0, mh - 1));
     std::int32_t center = 0;
-    FindParameter("Center")->GetKeyValue(0, &center);
+    Declared(kCenter)->GetKeyValue(0, &center);
     if (ax->GetGridItem())
         ax->GetGridItem()->SetReadOnly(center != 0);
     if (ay->GetGridItem())
         ay->GetGridItem()->SetReadOnly(center != 0);
     if (!changed)
         return;
-    const std::string& key = changed->GetKeyName();
-    if (key != "Center" && key != "MaskWidth" && key != "MaskHeight")
+    if (changed != Declared(kCenter) && changed != Declared(kMaskWidth) &&
+        changed != Declared(kMaskHeight))
         return;
     if (center) {
         SetConstantValue(ax, mw / 2);

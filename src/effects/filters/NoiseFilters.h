@@ -22,8 +22,6 @@ class CPixelizeEffect : public CEffectMember<CPixelizeEffect, CFilterEffect> {
 public:
     static constexpr const char* kClassName = "CPixelizeEffect";
     CPixelizeEffect();
-    using CBaseEffect::Load;
-    bool Load(CStorageReader& storage, CLoadContext* context) override;
     void DrawAdjustments(CBufferedImage& source) override;
     void FillPropertyGrid(const GridRefreshContext& context) override;
     bool OnPropertyChanged(CBaseParameter* item) override;

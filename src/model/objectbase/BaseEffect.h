@@ -27,10 +27,10 @@ public:
     // the section has no "ParametersCount" (newer files keep them in sub-storages).
     bool LoadLegacyParameters(CPropertiesReader& section);
     // The older flat values of the declared tables that name a legacy section: when the
-    // section's first row value ("<x>BegLevel") reads, each row takes its first and last key
-    // from its pair (a missing value is 0, a single value sets both); otherwise, or for a table
-    // without such rows, the section's flat older parameters. A missing section reads nothing.
-    // Always true.
+    // section's first pair's start value ("<x>BegLevel") reads, each row takes its first and last
+    // key from its pair (a missing value is 0, a single value sets both); otherwise, or for a
+    // table without such rows, the section's flat older parameters. A missing section reads
+    // nothing. Always true.
     bool LoadDeclaredLegacy(CStorageReader& storage);
     // Passes the input through (a hidden effect drops its picture and marks the change).
     void ApplyFilter(CBufferedImage* clip, POINT clipPosition,

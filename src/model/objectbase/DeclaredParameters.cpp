@@ -105,8 +105,15 @@ void Present(CBaseParameter& p, const ParamDeclaration& row) {
         p.SetUnit(row.unit);
     if (row.step)
         p.SetDividerAndStep(row.divider, row.step);
+    else if (row.stepRatio != 0)
+        p.SetDividerAndStepRatio(row.divider, row.stepRatio);
     else if (row.divider)
         p.SetDivider(row.divider);
+    if (row.shownDivider)
+        if (auto* real = dynamic_cast<CParameterComplexDouble*>(&p))
+            real->SetDisplayDivider(row.shownDivider);
+    if (row.valueType)
+        p.SetValueTypeName(row.valueType);
     if (row.editFlags)
         p.SetEditFlags(row.editFlags);
     if (row.flags)
@@ -315,9 +322,13 @@ bool CBaseEffect::LoadDeclaredLegacy(CStorageReader& storage) {
         CPropertiesReader section = storage.OpenProperties(*t.legacySection);
         if (section.IsPropertiesFailed())
             continue;
-        const auto firstPair = std::find_if(t.rows.begin(), t.rows.end(), [](const auto& row) {
-            return row.legacyBegin != nullptr;
+        // The first pair tells the older form (a table of single values: the first value).
+        auto firstPair = std::find_if(t.rows.begin(), t.rows.end(), [](const auto& row) {
+            return row.legacyBegin != nullptr && row.legacyEnd != nullptr;
         });
+        if (firstPair == t.rows.end())
+            firstPair = std::find_if(t.rows.begin(), t.rows.end(),
+                                     [](const auto& row) { return row.legacyBegin != nullptr; });
         std::int32_t probe = 0;
         if (firstPair == t.rows.end() || !section.ReadInt(firstPair->legacyBegin, &probe)) {
             (void)LoadLegacyParameters(section);

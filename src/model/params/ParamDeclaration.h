@@ -99,7 +99,10 @@ struct ParamDeclaration {
     const char* description = nullptr;
     const char* tooltip = nullptr;
     const char* unit = nullptr;
-    int divider = 0, step = 0; // 0: as the kind makes it; a step sets both
+    int divider = 0, step = 0;       // 0: as the kind makes it; a step sets both
+    double stepRatio = 0;            // the step as a fraction of the divider (with the divider)
+    int shownDivider = 0;            // key-framed doubles: the divider of the shown value
+    const char* valueType = nullptr; // the language key of the value's type name
     int editFlags = 0, flags = 0;
     int level = -1;               // -1: as made
     int checked = -1;             // buttons and check-box categories: the check state (-1: as made)
@@ -162,6 +165,22 @@ struct ParamDeclaration {
         ParamDeclaration d = *this;
         d.divider = value;
         d.step = stepValue;
+        return d;
+    }
+    constexpr ParamDeclaration DividerRatio(int value, double ratio) const {
+        ParamDeclaration d = *this;
+        d.divider = value;
+        d.stepRatio = ratio;
+        return d;
+    }
+    constexpr ParamDeclaration ShownDivider(int value) const {
+        ParamDeclaration d = *this;
+        d.shownDivider = value;
+        return d;
+    }
+    constexpr ParamDeclaration ValueType(const char* key) const {
+        ParamDeclaration d = *this;
+        d.valueType = key;
         return d;
     }
     constexpr ParamDeclaration Edit(int value) const {
