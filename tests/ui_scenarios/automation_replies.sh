@@ -29,8 +29,11 @@ reply() {
         fail "$name: no kept reply $(basename "$file")"
     elif [ "$(cat "$file")" != "$got" ]; then
         fail "$name: reply differs from $(basename "$file")"
-        diff <(jq -S . "$file" 2>/dev/null || cat "$file") <(echo "$got" | jq -S . 2>/dev/null ||
-            echo "$got") | head -20
+        # Where the bytes part, with some context on both sides.
+        local at
+        at=$(cmp <(printf '%s\n' "$got") "$file" | awk '{ print $5 + 0 }')
+        echo "  kept: ...$(tail -c +$((at > 120 ? at - 120 : 1)) "$file" | head -c 240)..."
+        echo "  got:  ...$(printf '%s\n' "$got" | tail -c +$((at > 120 ? at - 120 : 1)) | head -c 240)..."
     fi
     LAST=$got
 }
