@@ -4,6 +4,7 @@
 #include <ostream>
 
 #include "ToolArgs.h"
+#include "ToolFiles.h"
 #include "formats/svg/SvgData.h"
 #include "formats/svg/SvgDocument.h"
 #include "formats/svg/SvgLimits.h"
@@ -31,6 +32,10 @@ int RunSvgRenderCommand(const std::vector<std::string>& args, std::ostream& out,
             << " or -1, not \"" << size << "\"\n";
         return 2;
     }
+    if (std::string error; !qctools::CanWriteOutputFile(args[2], error)) {
+        err << "qcutil: " << error << "\n";
+        return 1;
+    }
     std::string text;
     const fsutil::FileResult loaded =
         fsutil::ReadRegularFile(args[0], {kMaxSvgTextBytes, "SVG file"}, text);
@@ -56,10 +61,8 @@ int RunSvgRenderCommand(const std::vector<std::string>& args, std::ostream& out,
         err << "qcutil: the picture could not be encoded\n";
         return 1;
     }
-    std::ofstream file(args[2], std::ios::binary | std::ios::trunc);
-    file.write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
-    if (!file.flush()) {
-        err << "qcutil: " << args[2] << ": could not be written\n";
+    if (std::string error; !qctools::WriteOutputFile(args[2], png, error)) {
+        err << "qcutil: " << error << "\n";
         return 1;
     }
     out << picture.width << "x" << picture.height << "\n";
