@@ -51,6 +51,16 @@ int RunSvgRenderCommand(const std::vector<std::string>& args, std::ostream& out,
     SvgPixels picture;
     const int result =
         RenderSvgPixels(bytes, text.size(), std::int32_t(*w), std::int32_t(*h), picture);
+    if (result == kSvgDrawBadSize) {
+        err << "qcutil: " << args[0] << ": the drawing is larger than the " << kMaxSvgRasterPixels
+            << " pixels one drawing may have\n";
+        return 1;
+    }
+    if (result == kSvgDrawOverBudget) {
+        err << "qcutil: " << args[0] << ": the drawing needs more than " << kMaxSvgDrawWork
+            << " pixel operations\n";
+        return 1;
+    }
     if (result != kSvgDrawDone) {
         err << "qcutil: " << args[0] << ": could not be drawn (" << result << ")\n";
         return 1;

@@ -32,8 +32,8 @@
 #include "ui/scene/SceneToolbars.h"
 #include "ui/taskmessage/MessageBoxes.h"
 #include "ui/timeline/MyTrackHeader.h"
-#include "ui/timeline/TimeCodeMaskEdit.h"
 #include "ui/timeline/SceneTimelineLink.h"
+#include "ui/timeline/TimeCodeMaskEdit.h"
 #include "ui/timelinecore/MixZones.h"
 #include "ui/timelinecore/MyReportRecord.h"
 #include "ui/timelinecore/MyTrackBlock.h"
@@ -342,8 +342,11 @@ BOOL CTimeLineManager::OnInitDialog() {
 
 void CTimeLineManager::InitTrackControl() {
     const auto& p = settings::GetAppParams();
+    // The look's format: frame numbers without "ShowTimeScale", else the time-code setting; the
+    // ruler counts in it at the project's frame rate, which a rebuild puts in.
+    m_TimeCodeFormat = {p.ShowTimeScale ? p.TimeFormat + 1 : 0, m_TimeCodeFormat.frameRate};
+    m_TrackControl.SetTimeCodeFormat(&m_TimeCodeFormat);
     m_TrackControl.ApplyTimelineStyle();
-    m_TimeCodeFormat = MakeTimeCodeFormatForRate(m_TimeCodeFormat.frameRate);
     // The snap distance truncates where the columns round.
     m_TrackControl.GetTrackModel().SetSnapToBlocks(p.TimelineSnapping != 0);
     m_TrackControl.GetTrackModel().SetSnapMargin(ScaleXTrunc(p.TimelineSnapSize));
@@ -470,9 +473,9 @@ LRESULT CTimeLineManager::WindowProc(UINT msg, WPARAM w, LPARAM l) {
         ShowPendingMessages();
         return 0;
     case WM_COMMAND:
-        if (HIWORD(w) == 0 && (OnTimelineCommand(LOWORD(w)) || OnKeyEditorCommand(LOWORD(w)) ||
-                               OnBarCommand(LOWORD(w)) || OnRoutedCommand(LOWORD(w)) ||
-                               OnSliderCommand(LOWORD(w))))
+        if (HIWORD(w) == 0 &&
+            (OnTimelineCommand(LOWORD(w)) || OnKeyEditorCommand(LOWORD(w)) ||
+             OnBarCommand(LOWORD(w)) || OnRoutedCommand(LOWORD(w)) || OnSliderCommand(LOWORD(w))))
             return 0;
         break;
     case WM_HSCROLL:
@@ -754,8 +757,7 @@ void CTimeLineManager::AddLevelMarkers(CBaseObject* level) {
     AddMarkersOfLevels(m_TrackControl, level, AbsoluteStart(level));
 }
 
-void CTimeLineManager::AddMarkersOfLevels(wk::TrackControl& track, CBaseObject* level,
-                                          int origin) {
+void CTimeLineManager::AddMarkersOfLevels(wk::TrackControl& track, CBaseObject* level, int origin) {
     CObjectsContainer* c = GetContainer();
     if (!c)
         return;

@@ -25,7 +25,7 @@
 #include "platform/window/core/Controls.h"
 #include "platform/window/core/Dialog.h"
 #include "platform/window/core/TabControl.h"
-#include "settings/appsettings/AppWindows.h"
+#include "settings/appsettings/AppWindowPorts.h"
 #include "ui/controls/XTPButtonEx.h"
 #include "ui/timeline/MyTrackControl.h"
 #include "ui/timeline/TabControlEx.h"
