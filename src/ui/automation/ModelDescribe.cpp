@@ -6,6 +6,7 @@
 #include "model/library/ResourceLibrary.h"
 #include "model/objectbase/LayerObject.h"
 #include "model/objectbase/MarkerObject.h"
+#include "model/project/ProjectFileChoice.h"
 #include "model/project/ProjectsManager.h"
 #include "model/project/SceneSettings.h"
 
@@ -77,7 +78,7 @@ void DescribeModel(CJsonWriter& w, const ModelDescribeParts& parts) {
                     .String("title", p->GetTitle())
                     .Bool("modified", p->IsModified())
                     .Int("kind", p->GetProjectKind())
-                    .String("autosave", parts.autoSaveFolder ? parts.autoSaveFolder(*p) : "")
+                    .String("autosave", project::AutoSaveFolderOf(*p))
                     .Bool("no_backup", p->IsCopyOpened())
                     .Bool("current", p == current)
                     .EndObject();

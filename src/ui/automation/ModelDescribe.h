@@ -8,16 +8,10 @@
 
 #include "ui/automation/JsonWriter.h"
 
-namespace qc::project {
-class CProject;
-}
-
 namespace qc::ui {
 
 // What the model does not know itself: the windows' parts of the description.
 struct ModelDescribeParts {
-    // The folder of a project's autosave copies.
-    std::function<std::string(const project::CProject&)> autoSaveFolder;
     // The current scene's objects as the canvas shows them, as an array (null: none).
     std::function<void(CJsonWriter&)> objects;
     // The projects explorer's items, as an array.

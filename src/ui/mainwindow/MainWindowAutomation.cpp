@@ -209,7 +209,6 @@ void CQuillcutMainDlg::DescribeUi(CJsonWriter& w) {
 
 void CQuillcutMainDlg::DescribeModel(CJsonWriter& w) {
     ModelDescribeParts parts;
-    parts.autoSaveFolder = [this](const project::CProject& p) { return ProjectAutoSaveFolder(p); };
     // The current scene's objects as the canvas shows them.
     if (CSceneDlg* scene = GetSceneDlg(); scene && scene->GetCanvasView().IsWindow())
         parts.objects = [scene](CJsonWriter& out) { scene->GetCanvasView().DescribeObjects(out); };

@@ -19,6 +19,7 @@
 #include "model/library/ResourceLibrary.h"
 #include "model/objectbase/LayerObject.h"
 #include "model/objectbase/MarkerObject.h"
+#include "model/project/ProjectFileChoice.h"
 #include "model/project/ProjectsManager.h"
 #include "model/project/SceneSettings.h"
 #include "platform/ipc/RuntimeFolder.h"
@@ -163,14 +164,6 @@ bool DecodeHandOverRecord(const wk::COPYDATASTRUCT& record, std::string& path) {
         return false;
     path = text::Utf16ToUtf8(text);
     return true;
-}
-
-bool HasProjectExtension(const std::string& path) {
-    const std::size_t slash = path.find_last_of("/\\");
-    const std::size_t dot = path.rfind('.');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
-        return false;
-    return text::EqualsNoCase(path.substr(dot), ".vproj");
 }
 
 std::string MainWindowTitle(const project::CProject* project) {
@@ -1079,7 +1072,7 @@ LRESULT CQuillcutMainDlg::OnPoststart(WPARAM, LPARAM) {
                 QC_LOG_WARNING("Argument %zu skipped: not UTF-8", i);
                 continue;
             }
-            if (HasProjectExtension(args[i]) && OpenProjectFile(args[i]))
+            if (project::HasProjectExtension(args[i]) && OpenProjectFile(args[i]))
                 break;
         }
     }
@@ -1479,7 +1472,7 @@ LRESULT CQuillcutMainDlg::OnCopyData(wk::Wnd* /*sender*/, wk::COPYDATASTRUCT* re
     if (context.CurrentScene && context.IsScenePlaybackBusy())
         return kHandOverBusy;
     std::string path;
-    if (!record || !DecodeHandOverRecord(*record, path) || !HasProjectExtension(path))
+    if (!record || !DecodeHandOverRecord(*record, path) || !project::HasProjectExtension(path))
         return kHandOverBusy;
     QC_LOG_INFO("Hand-over project: %s", path.c_str());
     return OpenProjectFile(path) ? kHandOverOpened : kHandOverNotOpened;
@@ -1548,17 +1541,11 @@ void CQuillcutMainDlg::CloseApplication(bool confirmed) {
                                   kErrorOk, project->GetTitle(), this);
                 continue;
             }
-            // Saving under a new name comes with the project commands: the question is asked
-            // again until it is answered otherwise.
-            wk::FileDialog dialog(FALSE, "vproj", project->GetTitle() + ".vproj",
-                                  wk::OFN_OVERWRITEPROMPT,
-                                  "Video project files (*.vproj)|*.vproj||", this);
-            if (dialog.DoModal() != wk::IDOK)
+            // Without a file: the save-as dialog, asked again until its answer is OK.
+            if (SaveProjectAs(this, project.Get(), false, nullptr).first != wk::IDOK)
                 continue;
-            project::ProjectSaveContext save;
-            save.withProjectData = true;
-            if (project->SaveProject(dialog.GetPathName(), save))
-                break;
+            AddRecentFile(project->GetFilePath());
+            break;
         }
     }
     if (manager && manager->IsMoveMapMode())

@@ -120,8 +120,6 @@ constexpr UINT_PTR kCachingIdleTimer = 3;
 // The project path of a hand-over record, or false: the record must carry the tag, an even byte
 // count and UTF-16 text ending in its (only) terminating zero.
 bool DecodeHandOverRecord(const wk::COPYDATASTRUCT& record, std::string& path);
-// The extension, lower-cased, is ".vproj".
-bool HasProjectExtension(const std::string& path);
 
 // "Zarnik Video Editor", or "Zarnik Video Editor - <file name>" (the title when there is no file).
 std::string MainWindowTitle(const project::CProject* project);
@@ -281,7 +279,6 @@ public:
     IProjectsTree& ProjectsTree();
     CProjectsTreeModel& GetProjectsTreeModel() { return m_ProjectsTree; }
     TreeItem GetProjectItem(const project::CProject* project) const;
-    std::string ProjectAutoSaveFolder(const project::CProject& project) const;
     int GetWaveformPauses() const { return m_WaveformPauses; }
     bool IsTabChangeReaction() const { return m_TabChangeReaction; }
     void UpdateCommandBars() override;
