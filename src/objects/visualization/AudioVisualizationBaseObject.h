@@ -295,6 +295,3 @@ private:
     // source changes, not on every frame.
     bool m_FollowedMissing = false;
 };
-
-// Registers classes 39 and 40 with the object factory.
-void RegisterAudioVisualizationClasses();
