@@ -258,6 +258,3 @@ private:
     int m_operationDepth = 0;
     bool m_measured = false;
 };
-
-// Registers class 36 with the factory.
-void RegisterTextObjectClasses(CObjectFactory& factory);

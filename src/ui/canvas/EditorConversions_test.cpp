@@ -1,6 +1,7 @@
 // The canvas's conversion commands on a real objects container: subtitles into text with one
 // undo step, the text-to-movement frame rules, movement paths of free shapes and polylines with
 // the convert-to-movement dialog, and the sprite command on control points only.
+#include "objects/text/TextRegistration.h"
 #include "ui/canvas/EditorConversions.h"
 
 #include <gtest/gtest.h>

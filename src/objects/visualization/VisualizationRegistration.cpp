@@ -1,3 +1,5 @@
+#include "objects/visualization/VisualizationRegistration.h"
+
 #include "model/objectbase/ObjectFactory.h"
 #include "objects/visualization/AudioAbstractionObject.h"
 #include "objects/visualization/AudioBandsObject.h"
