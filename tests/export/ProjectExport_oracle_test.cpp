@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -571,6 +573,69 @@ TEST_F(ObjectsExportOracle, SizeLimitSplitsALongExportIntoNumberedParts) {
                                         "stream=nb_read_packets", "-of", "csv=p=0"}));
     }
     EXPECT_EQ(total, 750);
+}
+
+// The sound of a lossless export is the sum of the two clips' sounds to the last sample (their
+// content ends with their sources, so no end fade applies: the last 0.5 ms decayed to silence).
+TEST_F(ObjectsExportOracle, LosslessSoundIsTheSumOfTheClipsToTheLastSample) {
+    struct Clip {
+        const char* picture;
+        const char* sound;
+        const char* name;
+    } clips[] = {{"testsrc2=size=320x240", "sine=frequency=440", "a.mkv"},
+                 {"testsrc=size=160x120", "sine=frequency=660", "b.mkv"}};
+    std::vector<std::vector<std::int16_t>> sounds;
+    auto pcm = [&](const fs::path& file) {
+        auto r = RunCommand({ffmpeg, "-v", "error", "-i", file.string(), "-map", "0:a", "-f",
+                             "s16le", "-ac", "2", "-ar", "48000", "-"});
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        std::vector<std::int16_t> samples(r.out.size() / 2);
+        std::memcpy(samples.data(), r.out.data(), samples.size() * 2);
+        return samples;
+    };
+    for (const Clip& c : clips) {
+        auto made = RunCommand({ffmpeg,
+                                "-v",
+                                "error",
+                                "-y",
+                                "-f",
+                                "lavfi",
+                                "-i",
+                                std::string(c.picture) + ":rate=25:duration=2",
+                                "-f",
+                                "lavfi",
+                                "-i",
+                                std::string(c.sound) + ":sample_rate=48000:duration=2",
+                                "-c:v",
+                                "ffv1",
+                                "-pix_fmt",
+                                "bgra",
+                                "-c:a",
+                                "pcm_s16le",
+                                "-ac",
+                                "2",
+                                (folder / c.name).string()});
+        ASSERT_EQ(made.exitCode, 0) << made.err;
+        sounds.push_back(pcm(folder / c.name));
+    }
+    // The project made again, over the clips with sound.
+    auto made = RunCommand({Qcexport(), "--make-fixture", "objects", folder.string()});
+    ASSERT_EQ(made.exitCode, 0) << made.err;
+    auto r = Export("sound", {"--join", "--profile", Ffv1Profile()});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const std::vector<std::int16_t> out = pcm(folder / "sound" / "out.mkv");
+    ASSERT_EQ(out.size(), 2u * 96000);
+    ASSERT_EQ(sounds[0].size(), out.size());
+    ASSERT_EQ(sounds[1].size(), out.size());
+    std::size_t differing = 0, last = 0;
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        const int sum = std::clamp(int(sounds[0][i]) + int(sounds[1][i]), -32768, 32767);
+        if (out[i] != sum) {
+            ++differing;
+            last = i;
+        }
+    }
+    EXPECT_EQ(differing, 0u) << "last differing sample frame " << last / 2;
 }
 
 // The upper object between pixels at half opacity: each edge row and column weighs the object by
