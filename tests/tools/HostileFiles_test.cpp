@@ -155,6 +155,23 @@ TEST(ToolsHostileFiles, OutputsAreSavedSafely) {
     }
 }
 
+// A stopped save of a project leaves its side file ".NAME.saving"; the next save of the same
+// project removes it.
+TEST(ToolsHostileFiles, ProjectSavesRemoveTheirStaleSideFile) {
+    const auto folder = qc::test::TestRoot() / "saves";
+    const auto made =
+        qc::test::RunCommand({Tool("qcscene"), "make-fixture", "shapes", folder.string()});
+    ASSERT_EQ(made.exitCode, 0) << made.err;
+    const std::string out = (folder / "out.vproj").string();
+    const std::string side = (folder / ".out.vproj.saving").string();
+    qc::test::WriteFileBytes(side, "left by a stopped save");
+    const auto run =
+        qc::test::RunCommand({Tool("qcscene"), "resave", (folder / "shapes.vproj").string(), out});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_TRUE(std::filesystem::exists(out));
+    EXPECT_FALSE(std::filesystem::exists(side));
+}
+
 // Edit scripts: a select to 2147483647 marked characters one by one up to INT_MAX (2^31 steps), and
 // 50,000 pastes (each laying the text out again) ran for hours.
 TEST(ToolsHostileFiles, EditScriptsAreBounded) {
