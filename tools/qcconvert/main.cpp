@@ -195,8 +195,6 @@ Ref<media::Object> MakeItem(const Options& o, const std::string& input, std::str
         options |= media::kDestinationDurationLimit;
         item->SetDurationLimit(o.splitMs);
     }
-    if (o.sizeKiB > 0)
-        options |= media::kDestinationSplitBySize;
     if (!o.markers.empty()) {
         auto markers = media::CreateRangeList();
         markers->Initialize(-1);

@@ -64,6 +64,8 @@ const char kUsage[] =
     "  zip-entry ARCHIVE.zip INDEX  writes the bytes of the entry at INDEX (from 0) to stdout\n"
     "  shortcuts-write OUT.xml [SCHEME.xml]\n"
     "                          writes every shortcut group (from the scheme, else built in)\n"
+    "  placeholder-icons       lists the command pictures that neither the program nor an\n"
+    "                          installed icon theme holds (table, picture name, command ids)\n"
     "  svg-render IN.svg WxH OUT.png\n"
     "                          draws an SVG file as a PNG; a side of -1 keeps the picture's\n"
     "                          aspect (-1x-1: its own size); prints the size drawn\n"
