@@ -89,9 +89,8 @@ CBaseObject* AddObject(project::CProject& project, project::CScene& scene, const
         object->SetRect(Number(r[0], 0), Number(r[1], 0), Number(r[2], 0), Number(r[3], 0));
     if (resource)
         object->SetResource(0, ResourceRef(resource.Get()));
+    // Adding the object to the container opens its source.
     scene.GetContainer()->Add(object, layer ? layer->GetObjectId() : -1);
-    if (resource)
-        object->ReOpenSourceFile(1);
     object->SetStartAndDuration(Int(o, "start", 0), std::max(1, Int(o, "duration", 100)), false);
     object->SetMix(Int(o, "mixIn", 0), Int(o, "mixOut", 0));
     object->SetLink(Int(o, "link", 0));

@@ -155,6 +155,48 @@ TEST(ToolsHostileFiles, OutputsAreSavedSafely) {
     }
 }
 
+// A stopped save of a project leaves its side file ".NAME.saving"; the next save of the same
+// project removes it.
+TEST(ToolsHostileFiles, ProjectSavesRemoveTheirStaleSideFile) {
+    const auto folder = qc::test::TestRoot() / "saves";
+    const auto made =
+        qc::test::RunCommand({Tool("qcscene"), "make-fixture", "shapes", folder.string()});
+    ASSERT_EQ(made.exitCode, 0) << made.err;
+    const std::string out = (folder / "out.vproj").string();
+    const std::string side = (folder / ".out.vproj.saving").string();
+    qc::test::WriteFileBytes(side, "left by a stopped save");
+    const auto run =
+        qc::test::RunCommand({Tool("qcscene"), "resave", (folder / "shapes.vproj").string(), out});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_TRUE(std::filesystem::exists(out));
+    EXPECT_FALSE(std::filesystem::exists(side));
+}
+
+// Edit scripts: a select to 2147483647 marked characters one by one up to INT_MAX (2^31 steps), and
+// 50,000 pastes (each laying the text out again) ran for hours.
+TEST(ToolsHostileFiles, EditScriptsAreBounded) {
+    QC_REQUIRE_TOOL("timeout");
+    const auto script = [](const char* name, const std::string& text) {
+        const std::string path = (qc::test::TestRoot() / name).string();
+        qc::test::WriteFileBytes(path, text);
+        return path;
+    };
+    const auto select =
+        qc::test::RunCommand({"timeout", "20", Tool("qctext"), "edit-script",
+                              script("select.script", "char abc\nselect -1 2147483647\n")});
+    EXPECT_EQ(select.exitCode, 0) << select.err;
+    EXPECT_NE(select.out.find("2 select: result=- text=\"abc\" caret=3"), std::string::npos)
+        << select.out;
+    EXPECT_NE(select.out.find("selection=0,3"), std::string::npos) << select.out;
+    std::string pastes = "clip-text hello world \n";
+    for (int i = 0; i < 50000; ++i)
+        pastes += "key V ctrl\n";
+    const auto pasted = qc::test::RunCommand(
+        {"timeout", "20", Tool("qctext"), "edit-script", script("pastes.script", pastes)});
+    EXPECT_EQ(pasted.exitCode, 2);
+    EXPECT_NE(pasted.err.find("more than 5000 steps"), std::string::npos) << pasted.err;
+}
+
 // A damaged file whose sub-storage cannot be opened (a stored name the name rules refuse) is
 // dumped with the failure reported, where qcscene used to list the failed storage and crash.
 TEST(ToolsHostileFiles, DumpsReportASubStorageThatCannotBeOpened) {

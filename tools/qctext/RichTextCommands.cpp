@@ -797,11 +797,22 @@ int VirtualKeyOf(const std::string& name) {
     return end && *end == 0 && v >= 0 && v < 256 ? int(v) : -1;
 }
 
+// Characters of the text a state line shows; a longer text is shown cut, with its length.
+constexpr std::size_t kMaxStateTextUnits = 1000;
+// Steps one script may take (each character of a "char" line counts as one): every step lays the
+// text out again, so scripts of 50,000 pastes or 10 MB of typing ran for hours.
+constexpr std::size_t kMaxScriptSteps = 5000;
+
 std::string StateLine(const CEditContainer& engine) {
     std::ostringstream line;
-    line << "text=" << Quoted(engine.GetSourceText()) << " caret=" << engine.m_caretIndex
-         << " anchor=" << engine.m_selAnchor << " affinity=" << engine.m_caretAtLineEnd
-         << " selection=";
+    const std::u16string& text = engine.GetSourceText();
+    if (text.size() <= kMaxStateTextUnits)
+        line << "text=" << Quoted(text);
+    else
+        line << "text=" << Quoted(text.substr(0, kMaxStateTextUnits)) << "... (" << text.size()
+             << " units)";
+    line << " caret=" << engine.m_caretIndex << " anchor=" << engine.m_selAnchor
+         << " affinity=" << engine.m_caretAtLineEnd << " selection=";
     int first = -1, count = 0;
     for (int i = 0; i < engine.GetLength(); ++i)
         if (engine.CharAt(i).selected) {
@@ -841,6 +852,17 @@ int EditScriptCommand(const std::vector<std::string>& args, std::ostream& out, s
     if (std::string error; !ReadFile(script, bytes, error)) {
         err << "qctext: " << error << "\n";
         return 1;
+    }
+    {
+        std::size_t steps = 0;
+        std::istringstream lines(bytes);
+        for (std::string line; std::getline(lines, line) && steps <= kMaxScriptSteps;)
+            steps += line.rfind("char ", 0) == 0 ? Utf16Of(line.substr(5)).size() : 1;
+        if (steps > kMaxScriptSteps) {
+            err << "qctext: " << script << ": more than " << kMaxScriptSteps
+                << " steps (characters of \"char\" lines count one each)\n";
+            return 2;
+        }
     }
     CScriptKeyboard keyboard;
     keyboard.language = layout == "cz" ? 0x0405 : 0x0409;

@@ -336,6 +336,13 @@ void CEditContainer::MoveForwards(bool word) {
     MoveCaret(1, -1, true);
 }
 
+int CEditContainer::EditRoom() const {
+    int selected = 0;
+    for (const typeCharProperties& r : m_chars)
+        selected += r.selected ? 1 : 0;
+    return std::max(0, kMaxEditedCharacters - (GetLength() - selected));
+}
+
 int CEditContainer::EnterCharacter(unsigned virtualKey, unsigned keyFlags) {
     if (virtualKey == 0)
         return 0;
@@ -370,6 +377,9 @@ int CEditContainer::EnterCharacter(unsigned virtualKey, unsigned keyFlags) {
             return 0;
     }
     if (ch < 0x20 && ch != 9)
+        return 0;
+    const bool overwrites = m_overwrite && m_caretIndex < GetLength();
+    if (!overwrites && EditRoom() < (pair ? 2 : 1))
         return 0;
     if (m_overwrite && GetLength() > 0 && m_caretIndex < GetLength() &&
         DisplayCharAt(m_caretIndex) != kParagraphBreak) {
@@ -489,6 +499,9 @@ void CEditContainer::PasteFromClipboard() {
         std::u16string form;
         clipboard->GetText(format, form);
         clipboard->Close();
+        // The form holds at least its text: one that could pass the edit limit is not pasted.
+        if (form.size() > std::size_t(EditRoom()))
+            return;
         DeleteSelection(true);
         m_pasteAnchor = m_caretIndex;
         const int before = GetLength();
