@@ -119,13 +119,17 @@ CAdjustmentsEffect::CAdjustmentsEffect(bool presets)
                                                           "Extend the bounderies");
     extend->SetTextsById(26336);
     m_Extend = InsertParameter(int(list.size()), std::move(extend));
-    for (auto [key, slot] : {std::pair{"ExtendBounderiesCX", &m_ExtendWidth},
-                             std::pair{"ExtendBounderiesCY", &m_ExtendHeight}}) {
-        auto size =
-            std::make_unique<CParameterComplexLong>(m_Extend, 0, key, key[18] == 'X' ? "cx" : "cy");
+    struct ExtendRow {
+        const char* key;
+        const char* caption;
+        CBaseParameter** slot;
+    };
+    for (const ExtendRow& row : {ExtendRow{"ExtendBounderiesCX", "cx", &m_ExtendWidth},
+                                 ExtendRow{"ExtendBounderiesCY", "cy", &m_ExtendHeight}}) {
+        auto size = std::make_unique<CParameterComplexLong>(m_Extend, 0, row.key, row.caption);
         size->SetRange(0, 8196);
         size->SetUnit("px")->SetEditFlags(5)->SetFlags(4);
-        *slot = InsertParameter(int(list.size()), std::move(size));
+        *row.slot = InsertParameter(int(list.size()), std::move(size));
     }
 }
 

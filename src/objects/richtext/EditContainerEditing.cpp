@@ -41,6 +41,18 @@ char16_t CombiningAccent(char16_t c) {
         return 0x301;
     case 0xB8:
         return 0x327;
+    case 0xAF:
+        return 0x304;
+    case 0x2D8:
+        return 0x306;
+    case 0x2D9:
+        return 0x307;
+    case 0x2DA:
+        return 0x30A;
+    case 0x2DD:
+        return 0x30B;
+    case 0x2DB:
+        return 0x328;
     default:
         return c;
     }

@@ -228,7 +228,30 @@ PositionWizardResult ISceneAddDialogs::RunPositionWizard(const PositionWizardArg
     r.ok = true;
     r.start = args.suggestedStart;
     r.duration = args.suggestedDuration;
+    // Effects and transitions get what the wizard's own rules give, so they keep within the
+    // object they are added to.
+    const ObjectPositionInputs in = PositionInputsOf(args);
+    if (args.object && (in.effect || in.transitionLike)) {
+        const PositionPlacement placed = DefaultPositionPlacement(in);
+        r.start = placed.start;
+        r.duration = placed.duration;
+    }
     return r;
+}
+
+ObjectPositionInputs PositionInputsOf(const PositionWizardArgs& args) {
+    ObjectPositionInputs in;
+    if (args.object)
+        in = ObjectPositionInputsFor(*args.object,
+                                     args.project ? args.project->GetFrameRate() : 30.0);
+    in.cursor = std::max(0, args.cursor);
+    in.workStart = std::max(0, args.markStart);
+    in.workEnd = std::max(0, args.markEnd);
+    in.parentDuration = args.defaultDuration;
+    in.suggestedDuration = args.defaultLength;
+    CObjectsContainer* container = args.scene ? args.scene->GetContainer() : nullptr;
+    in.sceneLevel = !container || !container->GetActiveObject();
+    return in;
 }
 
 MovementWizardResult ISceneAddDialogs::RunMovePointWizard(const PositionWizardArgs& args) {

@@ -1,6 +1,8 @@
 #include "platform/window/wx/WxBackend.h"
 
 #include <gtk/gtk.h>
+
+#include <cstring>
 #include <wx/app.h>
 #include <wx/artprov.h>
 #include <wx/bitmap.h>
@@ -94,6 +96,100 @@ std::map<UINT, int> g_ToToolkit;
 std::map<int, UINT> g_FromToolkit;
 
 // ---- key translation ----
+// The X key code of a virtual key: a letter is found by its label in the layout (the key that
+// types it unshifted), anything else, and a letter the layout does not hold, by its place on the
+// keyboard (the places of the US layout, as the virtual keys name them). 0 when unknown.
+int KeycodeOfVirtualKey(GdkKeymap* keymap, UINT vk) {
+    if (vk >= 'A' && vk <= 'Z') {
+        GdkKeymapKey* keys = nullptr;
+        gint n = 0;
+        int found = 0;
+        if (gdk_keymap_get_entries_for_keyval(keymap, gdk_unicode_to_keyval(vk - 'A' + 'a'), &keys,
+                                              &n)) {
+            for (gint i = 0; i < n && !found; ++i)
+                if (keys[i].group == 0 && keys[i].level == 0)
+                    found = int(keys[i].keycode);
+            g_free(keys);
+        }
+        if (found)
+            return found;
+        static const char* const kRows[] = {"QWERTYUIOP", "ASDFGHJKL", "ZXCVBNM"};
+        static const int kFirst[] = {24, 38, 52};
+        for (int r = 0; r < 3; ++r)
+            if (const char* at = std::strchr(kRows[r], int(vk)))
+                return kFirst[r] + int(at - kRows[r]);
+        return 0;
+    }
+    if (vk >= '1' && vk <= '9')
+        return 10 + int(vk - '1');
+    switch (vk) {
+    case '0':
+        return 19;
+    case VK_SPACE:
+        return 65;
+    case VK_OEM_MINUS:
+        return 20;
+    case VK_OEM_PLUS:
+        return 21;
+    case VK_OEM_4:
+        return 34;
+    case VK_OEM_6:
+        return 35;
+    case VK_OEM_1:
+        return 47;
+    case VK_OEM_7:
+        return 48;
+    case VK_OEM_3:
+        return 49;
+    case VK_OEM_5:
+        return 51;
+    case VK_OEM_COMMA:
+        return 59;
+    case VK_OEM_PERIOD:
+        return 60;
+    case VK_OEM_2:
+        return 61;
+    case VK_OEM_102:
+        return 94;
+    default:
+        return 0;
+    }
+}
+
+// The spacing accent of a dead key's key value, 0 for any other key.
+char32_t DeadKeyAccent(guint keyval) {
+    switch (keyval) {
+    case GDK_KEY_dead_grave:
+        return U'`';
+    case GDK_KEY_dead_acute:
+        return U'\u00B4';
+    case GDK_KEY_dead_circumflex:
+        return U'^';
+    case GDK_KEY_dead_tilde:
+        return U'~';
+    case GDK_KEY_dead_macron:
+        return U'\u00AF';
+    case GDK_KEY_dead_breve:
+        return U'\u02D8';
+    case GDK_KEY_dead_abovedot:
+        return U'\u02D9';
+    case GDK_KEY_dead_diaeresis:
+        return U'\u00A8';
+    case GDK_KEY_dead_abovering:
+        return U'\u02DA';
+    case GDK_KEY_dead_doubleacute:
+        return U'\u02DD';
+    case GDK_KEY_dead_caron:
+        return U'\u02C7';
+    case GDK_KEY_dead_cedilla:
+        return U'\u00B8';
+    case GDK_KEY_dead_ogonek:
+        return U'\u02DB';
+    default:
+        return 0;
+    }
+}
+
 // The set-1 scan code in bits 16-23 of a key message's lParam: X key codes run 8 above it
 // (F1 is 67, scan code 59). Handlers tell function keys from typed characters by it.
 LPARAM ScanCodeBits(const wxKeyEvent& e) {
@@ -149,6 +245,25 @@ int ToVirtualKey(int wxKey) {
     }
     if (wxKey >= WXK_F1 && wxKey <= WXK_F24)
         return VK_F1 + (wxKey - WXK_F1);
+    return 0;
+}
+
+// A key event's virtual key: the toolkit's key code, else for a key that types a character (a
+// punctuation key) the virtual key of its place on the keyboard. Dead keys keep none: the input
+// method composes them.
+int VirtualKeyOf(const wxKeyEvent& e) {
+    if (const int vk = ToVirtualKey(e.GetKeyCode()))
+        return vk;
+    const guint32 c = gdk_keyval_to_unicode(e.GetRawKeyCode());
+    if (c < 0x21 || c == 0x7F)
+        return 0;
+    static const std::pair<unsigned, int> kPlaces[] = {
+        {20, VK_OEM_MINUS}, {21, VK_OEM_PLUS},   {34, VK_OEM_4}, {35, VK_OEM_6},
+        {47, VK_OEM_1},     {48, VK_OEM_7},      {49, VK_OEM_3}, {51, VK_OEM_5},
+        {59, VK_OEM_COMMA}, {60, VK_OEM_PERIOD}, {61, VK_OEM_2}, {94, VK_OEM_102}};
+    for (const auto& [keycode, vk] : kPlaces)
+        if (unsigned(e.GetRawKeyFlags()) == keycode)
+            return vk;
     return 0;
 }
 
@@ -800,7 +915,7 @@ void WxPeer::Create(WindowData* d, wxWindow* parent) {
             }
         });
         frame->Bind(wxEVT_CHAR_HOOK, [h = h](wxKeyEvent& e) {
-            const int vk = ToVirtualKey(e.GetKeyCode());
+            const int vk = VirtualKeyOf(e);
             App* app = App::Get();
             const HWND target = app->GetFocus() ? app->GetFocus() : h;
             MSG m;
@@ -1140,7 +1255,7 @@ void WxPeer::BindInput(bool native) {
             App::Get()->CaptureLost();
     });
     auto key = [h = h, native](wxKeyEvent& e, UINT msg) {
-        const int vk = ToVirtualKey(e.GetKeyCode());
+        const int vk = VirtualKeyOf(e);
         if (!vk || !FindWindowData(h))
             return e.Skip();
         UpdateModifiers(e);
@@ -2210,6 +2325,31 @@ public:
     }
 
     void Beep() override { wxBell(); }
+
+    int LayoutCharacter(UINT vk, bool shift, bool altGr, bool capsLock, char32_t& c) override {
+        c = 0;
+        GdkKeymap* keymap = gdk_keymap_get_for_display(gdk_display_get_default());
+        const int keycode = keymap ? KeycodeOfVirtualKey(keymap, vk) : 0;
+        if (keycode <= 0)
+            return 0;
+        int mods = 0;
+        if (shift)
+            mods |= GDK_SHIFT_MASK;
+        if (capsLock)
+            mods |= GDK_LOCK_MASK;
+        if (altGr)
+            mods |= GDK_MOD5_MASK; // the third level's shift
+        guint keyval = 0;
+        if (!gdk_keymap_translate_keyboard_state(keymap, guint(keycode), GdkModifierType(mods), 0,
+                                                 &keyval, nullptr, nullptr, nullptr))
+            return 0;
+        if (const char32_t accent = DeadKeyAccent(keyval)) {
+            c = accent;
+            return -1;
+        }
+        c = char32_t(gdk_keyval_to_unicode(keyval));
+        return c >= 0x20 && c != 0x7F ? 1 : 0;
+    }
 
     INT_PTR RunColorDialog(ColorDialog& cd) override {
         if (Unattended())
