@@ -18,7 +18,7 @@ std::string Tool(const std::string& name) {
 
 const char* const kTools[] = {"qcfx",     "qcutil",     "qcscene", "qcstore",   "qcsettings",
                               "qcexport", "qccompose",  "qcmedia", "qcconvert", "qcdrive",
-                              "qctext",   "qctimeline", "qcui"};
+                              "qctext",   "qctimeline", "qcui",    "qcprofiles"};
 
 TEST(ToolsOracle, EveryToolAnswersHelp) {
     for (const char* tool : kTools) {
@@ -70,6 +70,10 @@ TEST(ToolsOracle, BadArgumentsAreRefused) {
         {"qcconvert", "--profile", "p.xml", "--split-ms", "0", "in.mkv", "out.mkv"},
         {"qcconvert", "--profile", "p.xml", "--marker", "5:cut", "in.mkv", "out.mkv"},
         {"qcconvert", "in.mkv", "out.mkv"},
+        {"qcprofiles", "tables", "--type", "29", "--group", "0"},
+        {"qcprofiles", "tables", "--type", "1"},
+        {"qcprofiles", "copy", "in.prop"},
+        {"qcprofiles", "nosuch"},
         {"qcexport", "--synthetic", "320x240@0:scenes=3", "--profile", "p.xml", "out.mkv"},
         {"qcexport", "--synthetic", "320x240@30:scenes=2*3", "--profile", "p.xml", "out.mkv"},
         {"qcexport", "--synthetic", "320x240@30:audio=48000/9:scenes=3", "--profile", "p.xml",

@@ -89,6 +89,25 @@ VideoTuning ReadTuning(IPropertyBag& entry) {
     return tuning;
 }
 
+// What the format's own encoder settings ask: the MPEG-4 profile and level of its XviD settings,
+// the H.264 level, and the encoder preset its properties name.
+struct VideoSettings {
+    std::int32_t mpeg4ProfileLevel = 0; // profile_and_level_indication; 0 = the encoder's
+    std::int32_t h264Level = 0;         // level_idc; 0 = the encoder's
+    std::string preset;
+};
+
+VideoSettings ReadVideoSettings(Object* format) {
+    VideoSettings settings;
+    if (auto xvid = media::Query<IXviDSettings>(format))
+        settings.mpeg4ProfileLevel = xvid->GetXviD().profileLevel;
+    if (auto h264 = media::Query<IH264Settings>(format))
+        settings.h264Level = h264->GetH264().level;
+    if (auto av = media::Query<IAVFormat>(format))
+        settings.preset = av->GetProperties()->GetString(kPresetProperty, 0, "");
+    return settings;
+}
+
 AVPixelFormat EncoderPixelFormat(const AVCodec* codec) {
     for (AVPixelFormat f : {AV_PIX_FMT_BGRA, AV_PIX_FMT_RGBA, AV_PIX_FMT_YUV420P})
         if (Supports(codec->pix_fmts, f))
@@ -336,6 +355,7 @@ public:
         m_audio.reset();
         m_color = {};
         m_tuning = {};
+        m_settings = {};
         for (int i = 0; i < doc->GetCount("VideoStreamInfo"); ++i) {
             Ref<IPropertyBag> entry;
             Value v;
@@ -346,6 +366,7 @@ public:
                     auto colour = media::Query<IColorInfo>(v.AsObject());
                     m_color = colour ? colour->GetColor() : ColorInfo{};
                     m_tuning = ReadTuning(*entry);
+                    m_settings = ReadVideoSettings(v.AsObject().Get());
                     break;
                 }
         }
@@ -858,6 +879,10 @@ private:
             codec = OpenHardwareEncoder(id, info);
         if (!codec) {
             codec = avcodec_find_encoder(id);
+            if (!codec && m_tuning.encoder.empty()) {
+                QC_LOG_ERROR("No encoder for video codec %d", int(info.codecId));
+                return kNoEncoder;
+            }
             if (!m_tuning.encoder.empty()) {
                 // A named encoder of the stream's codec (libx265 for hevc, prores_ks for prores).
                 const AVCodec* named = avcodec_find_encoder_by_name(m_tuning.encoder.c_str());
@@ -888,8 +913,17 @@ private:
         m_v.codec->framerate = rate;
         if (info.bitrate > 0)
             m_v.codec->bit_rate = info.bitrate;
-        if (info.aspectX > 0 && info.aspectY > 0)
-            m_v.codec->sample_aspect_ratio = AVRational{info.aspectX, info.aspectY};
+        // The format gives the display aspect; the stream takes the aspect of one sample.
+        if (info.aspectX > 0 && info.aspectY > 0) {
+            int num = 0, den = 0;
+            av_reduce(&num, &den, std::int64_t(info.aspectX) * info.height,
+                      std::int64_t(info.aspectY) * info.width, INT_MAX);
+            m_v.codec->sample_aspect_ratio = AVRational{num, den};
+        }
+        if (codec->id == AV_CODEC_ID_MPEG4 && m_settings.mpeg4ProfileLevel > 0) {
+            m_v.codec->profile = m_settings.mpeg4ProfileLevel >> 4;
+            m_v.codec->level = m_settings.mpeg4ProfileLevel & 0xF;
+        }
         AVDictionary* options = nullptr;
         if (m_passCount > 1) {
             // Checked here: an encoder that fails on its statistics file part-way through its
@@ -920,6 +954,10 @@ private:
         const bool x264 = std::string_view(codec->name) == "libx264";
         if (m_passCount == 1 && x264)
             av_dict_set(&options, "mbtree", "0", 0);
+        if (x264 && m_settings.h264Level > 0)
+            av_dict_set(&options, "level", std::to_string(m_settings.h264Level).c_str(), 0);
+        if ((x264 || std::string_view(codec->name) == "libx265") && !m_settings.preset.empty())
+            av_dict_set(&options, "preset", m_settings.preset.c_str(), 0);
         for (const auto& [key, value] : m_tuning.options)
             av_dict_set(&options, key.c_str(), value.c_str(), 0);
         if (x264 && MacroblockTreeOn(options))
@@ -961,8 +999,10 @@ private:
 
     Result OpenAudio(const AudioFormatInfo& info) {
         const AVCodec* codec = avcodec_find_encoder(CodecIdOf(info.codecId, MediaKind::Audio));
-        if (!codec)
-            return E_INVALIDARG;
+        if (!codec) {
+            QC_LOG_ERROR("No encoder for audio codec 0x%X", unsigned(info.codecId));
+            return kNoEncoder;
+        }
         m_a.codec = avcodec_alloc_context3(codec);
         if (!m_a.codec)
             return E_OUTOFMEMORY;
@@ -1103,6 +1143,7 @@ private:
     std::int32_t m_container = 0;
     std::optional<VideoFormatInfo> m_video;
     VideoTuning m_tuning;
+    VideoSettings m_settings;
     ColorInfo m_color; // what the profile asks; open fields are chosen by the frame height
     std::optional<AudioFormatInfo> m_audio;
     Ref<Object> m_extra;

@@ -6,9 +6,13 @@
 // open with command 0 and a document holding "FileName" and optionally "ChaptersDesc" (children
 // "Chapter" with "ChapterTime", "ChapterEndTime", "ChapterName", "ChapterDesc", in ms) and
 // "FStrict", "SphericalMapping", "Stereo3D" and "GlobalConfig" (the application's configuration
-// document). What the run asks of the encoder is given with SetEncodeChoices. The file is written
-// under a temporary name ("temp_<random>.tmp") in the output folder and renamed over "FileName"
-// only when command 3 closes it successfully.
+// document). What the run asks of the encoder is given with SetEncodeChoices. The video format's
+// display aspect becomes the stream's sample aspect (aspect x height / width); its XviD
+// profile-and-level code and its H.264 level reach the MPEG-4 and H.264 encoders, and the preset
+// its properties name (kPresetProperty) reaches libx264 and libx265. A codec without an encoder
+// here fails the open with kNoEncoder, before any file is made. The file is written under a
+// temporary name ("temp_<random>.tmp") in the output folder and renamed over "FileName" only when
+// command 3 closes it successfully.
 
 #include <cstdint>
 #include <string_view>
@@ -74,6 +78,10 @@ public:
     // The size of the open file in bytes (zeros when none is open).
     virtual Result GetWrittenSize(WrittenSize* size) = 0;
 };
+
+// The open's result when a stream's codec has no encoder in this build (RealVideo 8 to 10, cook,
+// AMR, VP6, ...); the log names the codec.
+constexpr Result kNoEncoder = E_NOTIMPL;
 
 // Rate-control modes of a video format's encoderMode.
 constexpr std::int32_t kEncoderModeAverageBitrate = 1;
