@@ -835,7 +835,10 @@ void CQuillcutMainDlg::UpdateZoomPanes() {
 
 void CQuillcutMainDlg::OnZoomToScreen() {
     // The scene window flips the setting once it exists; until then the pane keeps its state.
-    UpdateZoomPanes();
+    if (CSceneDlg* scene = GetSceneDlg())
+        scene->OnZoomToScreen();
+    else
+        UpdateZoomPanes();
 }
 
 void CQuillcutMainDlg::OnZoomSliderNotify(wk::NMHDR* hdr, LRESULT* result) {
