@@ -573,6 +573,52 @@ TEST_F(ObjectsExportOracle, SizeLimitSplitsALongExportIntoNumberedParts) {
     EXPECT_EQ(total, 750);
 }
 
+// The upper object between pixels at half opacity: each edge row and column weighs the object by
+// the opacity times the share of the pixel it covers, once (the share was counted twice, giving
+// 0.28 for a top row covered 0.75 and 0.13 for the half-covered columns), the interior by the
+// opacity, as a bilinear model of the shifted object over the lower clip says.
+TEST_F(ObjectsExportOracle, ObjectBetweenPixelsWeighsItsEdgesByTheirCoverageOnce) {
+    QC_REQUIRE_TOOL("/usr/bin/python3"); // Debian's, with numpy
+    // A flat upper clip (blue 200, green 100, red 50): the weight is then the whole difference the
+    // object makes to a pixel.
+    auto made = RunCommand({ffmpeg, "-v", "error", "-y", "-f", "lavfi", "-i",
+                            "color=c=0x3264C8:size=160x120:rate=25:duration=2", "-c:v", "ffv1",
+                            "-pix_fmt", "bgra", (folder / "b.mkv").string()});
+    ASSERT_EQ(made.exitCode, 0) << made.err;
+    qc::app::RegisterProgramKinds();
+    qc::ObjectsFixtureSetup setup;
+    setup.lowerClip = (folder / "a.mkv").string();
+    setup.upperClip = (folder / "b.mkv").string();
+    setup.upperX = 80.5;
+    setup.upperY = 60.25;
+    qc::project::ProjectRef fixture = qc::MakeObjectsFixture(setup);
+    ASSERT_TRUE(fixture);
+    project = (folder / "between.vproj").string();
+    qc::project::ProjectSaveContext context;
+    context.withProjectData = true;
+    context.noBackup = true;
+    ASSERT_TRUE(fixture->SaveProject(project, context));
+    auto r = Export("between", {"--join", "--profile", Ffv1Profile()});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    auto oracle = RunCommand(
+        {"/usr/bin/python3",
+         (qc::test::SourceDir() / "tests" / "export" / "fractional_edges_oracle.py").string(),
+         (folder / "a.mkv").string(), (folder / "between" / "out.mkv").string(), "200,100,50",
+         "80.5", "60.25", "160", "120", "0.5", "10"});
+    ASSERT_EQ(oracle.exitCode, 0) << oracle.err;
+    std::istringstream lines(oracle.out);
+    int classes = 0;
+    for (std::string name; lines >> name; ++classes) {
+        double measured = 0, model = 0, worst = 0;
+        long samples = 0;
+        lines >> measured >> model >> worst >> samples;
+        EXPECT_GT(samples, 0) << name;
+        EXPECT_NEAR(measured, model, 0.01) << name;
+        EXPECT_LT(worst, 0.03) << name;
+    }
+    EXPECT_EQ(classes, 6) << oracle.out;
+}
+
 // The lossless export holds exactly what the scene draws itself in export mode, also with the upper
 // object at a position between pixels that no overlay filter can place.
 TEST_F(ObjectsExportOracle, LosslessExportIsTheScenesOwnFrames) {

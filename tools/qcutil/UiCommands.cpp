@@ -5,6 +5,7 @@
 #include <iostream>
 #include <sstream>
 
+#include "ToolFiles.h"
 #include "base/tables/IconTables.h"
 #include "base/zip/ZipEntry.h"
 #include "ui/icons/IconLoader.h"
@@ -15,7 +16,7 @@ namespace qcutil {
 namespace {
 
 // Largest archive the command reads.
-constexpr std::streamoff kMaxArchiveBytes = 0xFFFFFFFF;
+constexpr std::uint64_t kMaxArchiveBytes = 0xFFFFFFFF;
 
 int ZipEntryCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     char* end = nullptr;
@@ -24,15 +25,11 @@ int ZipEntryCommand(const std::vector<std::string>& args, std::ostream& out, std
         err << "usage: qcutil zip-entry ARCHIVE.zip INDEX\n";
         return 2;
     }
-    std::ifstream in(args[0], std::ios::binary | std::ios::ate);
-    const std::streamoff size = in ? std::streamoff(in.tellg()) : -1;
-    if (size < 0 || size > kMaxArchiveBytes) {
-        err << "cannot read " << args[0] << "\n";
+    std::string bytes, error;
+    if (!qctools::ReadInputFile(args[0], bytes, error, kMaxArchiveBytes, "ZIP archive")) {
+        err << "qcutil: " << error << "\n";
         return 1;
     }
-    std::string bytes(size_t(size), '\0');
-    in.seekg(0);
-    in.read(bytes.data(), size);
     const auto r =
         qc::zip::ExtractZipEntry(bytes.data(), std::uint32_t(bytes.size()), std::uint32_t(index));
     if (r.status != qc::zip::kZipOk) {

@@ -217,7 +217,7 @@ using StreamCommand = int (*)(const std::vector<std::string>&, std::ostream&, st
 
 } // namespace
 
-int main(int argc, char** argv) {
+static int ToolMain(int argc, char** argv) {
     if (argc < 2)
         return Refuse("give a command");
     const std::string command = argv[1];
@@ -266,4 +266,8 @@ int main(int argc, char** argv) {
     if (int rc = 0; qcutil::RunUiCommand(command, args, std::cout, std::cerr, rc))
         return rc;
     return Refuse("unknown command \"" + command + "\"");
+}
+
+int main(int argc, char** argv) {
+    return qctools::RunGuarded("qcutil", ToolMain, argc, argv);
 }

@@ -13,7 +13,7 @@
 
 #include "model/objectbase/ObjectFactory.h"
 #include "model/objectbase/ScrollDrag.h"
-#include "model/params/TemplateSettings.h"
+#include "model/params/ParamTemplateSettings.h"
 #include "objects/richtext/EditContainer.h"
 #include "objects/richtext/TextOutlineConversion.h"
 

@@ -12,7 +12,7 @@
 #include "model/entities/UndoItem.h"
 #include "model/objectbase/ObjectTestDoubles.h"
 #include "model/params/ParameterLong.h"
-#include "model/params/TemplateSettings.h"
+#include "model/params/ParamTemplateSettings.h"
 #include "objects/polyline/PolylineObject.h"
 #include "objects/richtext/RichTextTestSupport.h"
 #include "objects/text/AdvTextObject.h"

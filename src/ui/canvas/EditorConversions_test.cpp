@@ -19,7 +19,7 @@
 #include "model/container/ContainerTestSupport.h"
 #include "model/objectbase/ObjectFactory.h"
 #include "model/objectbase/TrackingPoint.h"
-#include "model/params/TemplateSettings.h"
+#include "model/params/ParamTemplateSettings.h"
 #include "model/project/Project.h"
 #include "objects/polyline/PolylineObject.h"
 #include "objects/richtext/RichTextTestSupport.h"

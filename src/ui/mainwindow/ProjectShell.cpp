@@ -11,8 +11,8 @@
 #include "platform/win/Log.h"
 #include "platform/window/core/CommonDialogs.h"
 #include "platform/window/core/Controls.h"
+#include "ui/automation/JsonWriter.h"
 #include "ui/dialogs/DialogKit.h"
-#include "ui/mainwindow/Automation.h"
 
 namespace qc::ui {
 
@@ -89,26 +89,27 @@ std::vector<TreeItem> CProjectsTreeModel::GetChildren(TreeItem parent) const {
     return children;
 }
 
-std::string CProjectsTreeModel::DumpLevel(TreeItem parent) const {
-    std::string json = "[";
-    bool first = true;
-    for (TreeItem item : GetChildren(parent)) {
-        const Item& i = m_Items.at(item);
-        json += std::string(first ? "" : ",") + "{\"text\":" + JsonQuote(i.text) +
-                ",\"image\":" + std::to_string(i.image) +
-                ",\"selected_image\":" + std::to_string(i.selectedImage) +
-                ",\"bold\":" + (i.bold ? "true" : "false") +
-                ",\"grey\":" + (i.color != kDefaultColor ? "true" : "false") +
-                ",\"selected\":" + (m_Selected == item ? "true" : "false") +
-                ",\"expanded\":" + (i.expanded ? "true" : "false") +
-                ",\"children\":" + DumpLevel(item) + "}";
-        first = false;
-    }
-    return json + "]";
+void CProjectsTreeModel::DescribeLevel(CJsonWriter& w, TreeItem parent) const {
+    w.Array([&] {
+        for (TreeItem item : GetChildren(parent)) {
+            const Item& i = m_Items.at(item);
+            w.BeginObject()
+                .String("text", i.text)
+                .Int("image", i.image)
+                .Int("selected_image", i.selectedImage)
+                .Bool("bold", i.bold)
+                .Bool("grey", i.color != kDefaultColor)
+                .Bool("selected", m_Selected == item)
+                .Bool("expanded", i.expanded)
+                .Key("children");
+            DescribeLevel(w, item);
+            w.EndObject();
+        }
+    });
 }
 
-std::string CProjectsTreeModel::Dump() const {
-    return DumpLevel(0);
+void CProjectsTreeModel::Describe(CJsonWriter& w) const {
+    DescribeLevel(w, 0);
 }
 
 // ---- progress over a modeless task dialog

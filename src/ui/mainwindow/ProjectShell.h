@@ -29,6 +29,8 @@ class IResource;
 
 namespace qc::ui {
 
+class CJsonWriter;
+
 using TreeItem = std::intptr_t;
 
 // The projects explorer's tree as the project commands keep it: project items at the root, one
@@ -76,12 +78,13 @@ public:
 
     const Item* Find(TreeItem item) const;
     TreeItem GetSelected() const { return m_Selected; }
-    // The tree as JSON: [{"text":..,"image":..,"bold":..,"grey":..,"selected":..,"children":[..]}].
-    std::string Dump() const;
+    // The tree as a JSON array: [{"text","image","selected_image","bold","grey","selected",
+    // "expanded","children":[..]}].
+    void Describe(CJsonWriter& w) const;
 
 private:
     Item* FindMutable(TreeItem item);
-    std::string DumpLevel(TreeItem parent) const;
+    void DescribeLevel(CJsonWriter& w, TreeItem parent) const;
     std::map<TreeItem, Item> m_Items;
     std::vector<TreeItem> m_Order;
     TreeItem m_Next = 1;

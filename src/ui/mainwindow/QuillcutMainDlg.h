@@ -29,8 +29,9 @@
 #include "platform/window/core/TrayIcon.h"
 #include "platform/window/core/WindowPlacement.h"
 #include "ui/editor/PaneLayoutCommands.h"
-#include "ui/mainwindow/Automation.h"
-#include "ui/mainwindow/AutomationShowcase.h"
+#include "ui/automation/AutomationChannel.h"
+#include "ui/automation/AutomationHost.h"
+#include "ui/automation/AutomationShowcase.h"
 #include "ui/mainwindow/CloudCheck.h"
 #include "ui/mainwindow/Pages.h"
 #include "ui/mainwindow/ProjectShell.h"
@@ -395,8 +396,9 @@ public:
     wk::Wnd* GetAutomationWindow() override { return this; }
     wk::CommandBars* GetAutomationCommandBars() override { return m_pCommandBars; }
     void RefreshCommandBars() override { m_wndRibbon.Refresh(); }
-    std::string DumpUiMembers() override;
-    std::string DumpModel() override;
+    // MainWindowAutomation.cpp
+    void DescribeUi(CJsonWriter& w) override;
+    void DescribeModel(CJsonWriter& w) override;
     bool SelectTab(UINT id) override;
     void SetTimeOffset(double seconds) override { m_TimeOffsetSeconds = seconds; }
     void RequestQuit() override { wk::PostMessage(m_hWnd, wk::WM_CLOSE); }

@@ -1447,53 +1447,6 @@ void CSceneDlg::ApplyRibbonStyle(int flags) {
         m_pEditor->Repaint();
 }
 
-// ---- automation -------------------------------------------------------------------------------
-
-namespace {
-std::string RectJson(const RECT& r) {
-    return "[" + std::to_string(r.left) + "," + std::to_string(r.top) + "," +
-           std::to_string(r.right) + "," + std::to_string(r.bottom) + "]";
-}
-RECT ToScreen(const Wnd& w, RECT r) {
-    POINT a{r.left, r.top}, b{r.right, r.bottom};
-    w.ClientToScreen(&a);
-    w.ClientToScreen(&b);
-    return RECT{a.x, a.y, b.x, b.y};
-}
-} // namespace
-
-std::string CSceneDlg::DumpAutomation() const {
-    std::string json = "\"scene_window\":{\"id\":" + std::to_string(m_hWnd) +
-                       ",\"visible\":" + (IsWindow() && IsWindowVisible() ? "true" : "false") +
-                       ",\"playing\":" + (IsPlaying() ? "true" : "false");
-    RECT canvas{}, paper{};
-    if (m_View.IsWindow()) {
-        m_View.GetClientRect(&canvas);
-        paper = m_View.GetPaperRect();
-        canvas = ToScreen(m_View, canvas);
-        if (paper.right > paper.left)
-            paper = ToScreen(m_View, paper);
-    }
-    json += ",\"canvas\":" + RectJson(canvas) + ",\"paper\":" + RectJson(paper) +
-            ",\"zoom\":" + std::to_string(m_nZoom) + ",\"caption\":\"" + m_TabCaption +
-            "\",\"toolbars\":[";
-    for (int i = 0; m_pCommandBars && i < m_pCommandBars->GetCount(); ++i) {
-        const CommandBar* bar = m_pCommandBars->GetAt(i);
-        const CSceneToolBarWnd* strip = GetToolBarWnd(bar->GetBarID());
-        json += std::string(i ? "," : "") + "{\"id\":" + std::to_string(bar->GetBarID()) +
-                ",\"window\":" + std::to_string(strip ? strip->m_hWnd : 0) +
-                ",\"visible\":" + (bar->IsVisible() ? "true" : "false") + ",\"buttons\":[";
-        std::string rects;
-        for (int j = 0; j < bar->GetControlCount(); ++j) {
-            json += std::string(j ? "," : "") + std::to_string(bar->GetControl(j)->GetID());
-            rects +=
-                std::string(j ? "," : "") + RectJson(strip ? strip->GetControlRect(j) : RECT{});
-        }
-        json += "],\"rects\":[" + rects + "]}";
-    }
-    return json + "]}";
-}
-
 // ---- the program's scene window ---------------------------------------------------------------
 
 namespace {

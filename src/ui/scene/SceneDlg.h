@@ -31,6 +31,8 @@
 
 namespace qc::ui {
 
+class CJsonWriter;
+
 constexpr UINT IDD_SCENE_WINDOW = 105;
 constexpr UINT kCanvasViewId = 2010;
 constexpr UINT WM_SCENE_REPAINT = 1201;
@@ -91,8 +93,9 @@ public:
     bool IsInitialising() const { return m_bInitialising; }
     const std::string& GetTabCaption() const { return m_TabCaption; }
     CSceneToolBarWnd* GetToolBarWnd(UINT id) const;
-    // The toolbars and the canvas as automation shows them.
-    std::string DumpAutomation() const;
+    // The "scene_window" member of the automation's "dump ui": the canvas and paper on the
+    // screen, the zoom and the toolbars with their buttons (SceneDescribe.cpp).
+    void Describe(CJsonWriter& w) const;
 
     // ---- preview playback
     void PlayScene();

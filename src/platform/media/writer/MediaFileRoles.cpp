@@ -203,6 +203,7 @@ public:
     }
     Result GetVideoPosition(double* ms) override { return m_writer->GetVideoPosition(ms); }
     Result GetAudioPosition(double* ms) override { return m_writer->GetAudioPosition(ms); }
+    Result GetWrittenSize(WrittenSize* size) override { return m_writer->GetWrittenSize(size); }
     Result GetVideoDuration(double* ms) override { return m_writer->GetVideoDuration(ms); }
     Result GetAudioDuration(double* ms) override { return m_writer->GetAudioDuration(ms); }
     Result GetPassCount(Object* videoFormat, std::int32_t* count) override {

@@ -19,6 +19,7 @@ extern "C" {
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -267,7 +268,46 @@ struct Stream {
     AVCodecContext* codec = nullptr;
     AVFrame* frame = nullptr;
     std::int64_t count = 0; // frames or samples sent
+    // The packets the encoder gave: how many, their bytes, the largest, and the frames (video) or
+    // samples (audio) they hold.
+    std::int64_t packets = 0;
+    std::uint64_t bytes = 0;
+    std::uint64_t largest = 0;
+    std::int64_t encoded = 0;
+    // The sizes of the latest packets, oldest first (the pictures still inside an encoder are
+    // more like the latest than like the mean of the whole file).
+    std::array<std::uint32_t, 16> recent{};
+    std::uint64_t recentBytes = 0;
+    // The bytes a frame or sample takes at the encoder's bit rate (0 without one): a rate
+    // control that saved early in a file spends it on the later pictures.
+    double targetPerUnit = 0;
+    void Count(const AVPacket& p, bool video) {
+        const auto size = std::uint32_t(std::max(p.size, 0));
+        const std::size_t at = std::size_t(packets) % recent.size();
+        recentBytes += size;
+        recentBytes -= std::exchange(recent[at], size);
+        packets += 1;
+        bytes += size;
+        largest = std::max<std::uint64_t>(largest, size);
+        encoded += video ? 1 : std::max<std::int64_t>(p.duration, 0);
+    }
+    // The bytes that `units` more frames or samples take at the rate of those written.
+    std::uint64_t Estimate(std::int64_t units) const {
+        if (units <= 0 || encoded <= 0)
+            return 0;
+        double perUnit = std::max(double(bytes) / double(encoded), targetPerUnit);
+        const auto window = std::min<std::int64_t>(packets, std::int64_t(recent.size()));
+        if (packets > 0 && encoded == packets) // one unit a packet: the latest packets' mean too
+            perUnit = std::max(perUnit, double(recentBytes) / double(window));
+        return std::uint64_t(perUnit * double(units));
+    }
 };
+
+// What closing a file adds to its index and trailer, at most: per packet (sample sizes, times
+// and offsets of an MP4 index, a Matroska cue or an AVI index entry, with the framing of packets
+// the muxer still holds) and once.
+constexpr std::uint64_t kIndexBytesPerPacket = 24;
+constexpr std::uint64_t kTrailerBytes = 4096;
 
 class CMediaWriter final : public IMediaWriter, public IEncoderOptions {
 public:
@@ -508,6 +548,31 @@ public:
     Result GetVideoDuration(double* ms) override { return SetOut(ms, m_videoMs); }
     Result GetAudioDuration(double* ms) override { return SetOut(ms, AudioMs()); }
 
+    Result GetWrittenSize(WrittenSize* size) override {
+        if (!size)
+            return E_POINTER;
+        *size = {};
+        if (!m_ctx || !m_ctx->pb)
+            return S_OK;
+        // The muxer writes some containers a cluster at a time: what it wrote may lag behind
+        // what it was handed.
+        const std::int64_t muxed = avio_tell(m_ctx->pb);
+        const std::uint64_t handed = m_headerBytes + m_v.bytes + m_a.bytes;
+        size->written = std::max(handed, std::uint64_t(std::max<std::int64_t>(muxed, 0)));
+        std::uint64_t packets = std::uint64_t(m_v.packets + m_a.packets);
+        // Frames and samples still inside the encoders (and the sound not yet handed to one).
+        const std::int64_t frames = m_v.codec ? m_v.count - m_v.encoded : 0;
+        const std::int64_t samples =
+            m_a.codec ? m_a.count - m_a.encoded + av_audio_fifo_size(m_fifo) : 0;
+        size->pending = m_v.Estimate(frames) + m_a.Estimate(samples);
+        packets += std::uint64_t(std::max<std::int64_t>(frames, 0));
+        if (m_a.codec && samples > 0)
+            packets += std::uint64_t(samples / std::max(m_a.codec->frame_size, 1) + 1);
+        size->pending += kTrailerBytes + kIndexBytesPerPacket * packets;
+        size->largestVideoPacket = m_v.largest;
+        return S_OK;
+    }
+
 private:
     double AudioMs() const {
         return m_audioRate > 0 ? double(m_audioSamples) * 1000.0 / m_audioRate : 0.0;
@@ -518,6 +583,7 @@ private:
         m_videoMs = 0;
         m_audioSamples = 0;
         m_lastPts = 0;
+        m_headerBytes = 0;
         m_audioRate = m_audio ? m_audio->sampleRate : 0;
         if (name.empty())
             return E_INVALIDARG;
@@ -604,6 +670,7 @@ private:
         av_dict_free(&options);
         if (err < 0)
             return E_FAIL;
+        m_headerBytes = std::uint64_t(std::max<std::int64_t>(avio_tell(m_ctx->pb), 0));
         return S_OK;
     }
 
@@ -877,6 +944,8 @@ private:
         }
         if (FAILED(r))
             return r;
+        if (m_v.codec->bit_rate > 0)
+            m_v.targetPerUnit = double(m_v.codec->bit_rate) / 8.0 / info.frameRate;
         m_v.stream->avg_frame_rate = rate;
         if (m_tuning.codecTag.size() == 4)
             m_v.stream->codecpar->codec_tag = MKTAG(m_tuning.codecTag[0], m_tuning.codecTag[1],
@@ -909,6 +978,8 @@ private:
         Result r = OpenEncoder(m_a, codec);
         if (FAILED(r))
             return r;
+        if (m_a.codec->bit_rate > 0)
+            m_a.targetPerUnit = double(m_a.codec->bit_rate) / 8.0 / double(info.sampleRate);
         if (m_a.codec->frame_size <= 0 || (codec->capabilities & AV_CODEC_CAP_VARIABLE_FRAME_SIZE))
             m_a.codec->frame_size = 1024;
         AVChannelLayout in{};
@@ -958,6 +1029,7 @@ private:
             // Without a duration the muxer drops the length of the last frame.
             if (packet->duration == 0 && &s == &m_v)
                 packet->duration = 1;
+            s.Count(*packet, &s == &m_v);
             av_packet_rescale_ts(packet, s.codec->time_base, s.stream->time_base);
             packet->stream_index = s.stream->index;
             if (av_interleaved_write_frame(m_ctx, packet) < 0) {
@@ -1043,6 +1115,7 @@ private:
     std::int64_t m_lastPts = 0;
     std::int64_t m_audioSamples = 0;
     std::int32_t m_audioRate = 0;
+    std::uint64_t m_headerBytes = 0; // what the muxer wrote before the first packet
     EncodeChoices m_choices;
     // The choices of the open file (hardware encoding falls back to software when refused).
     std::int32_t m_deinterlacing = 0;

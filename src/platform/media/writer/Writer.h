@@ -25,6 +25,19 @@ struct EncodeChoices {
     std::int32_t deinterlacing = 0;
 };
 
+// What the open file holds and will hold, in bytes. `written` counts every byte handed to the
+// muxer: the container's header and the framing the muxer has added so far, and every packet the
+// encoders gave (those the muxer still holds for interleaving included). `pending` is what closing
+// the file adds on top: the frames and samples still inside the encoders at the mean size of the
+// packets they gave so far, and the container's index. `largestVideoPacket` bounds what the next
+// frame adds.
+struct WrittenSize {
+    std::uint64_t written = 0;
+    std::uint64_t pending = 0;
+    std::uint64_t largestVideoPacket = 0;
+    std::uint64_t Expected() const { return written + pending; }
+};
+
 class IMediaWriter : public virtual Object {
 public:
     static constexpr GUID IID = {
@@ -58,6 +71,8 @@ public:
     // How much video / audio the open (or last closed) file holds, in ms.
     virtual Result GetVideoDuration(double* ms) = 0;
     virtual Result GetAudioDuration(double* ms) = 0;
+    // The size of the open file in bytes (zeros when none is open).
+    virtual Result GetWrittenSize(WrittenSize* size) = 0;
 };
 
 // Rate-control modes of a video format's encoderMode.

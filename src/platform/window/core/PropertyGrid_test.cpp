@@ -307,23 +307,6 @@ TEST_F(PropertyGridTest, KitKindsParseTheirTextsAndOpenTheirDialogs) {
     EXPECT_FALSE(date->GetDate().valid);
 }
 
-TEST_F(PropertyGridTest, DumpListsRowsWithTheirButtons) {
-    PGItem* cat = Fill(1, 1);
-    PGButtonRef b = PGButtonRef::Adopt(new PGInplaceButton(7));
-    cat->GetChild(0)->AddInplaceButton(b.Get());
-    b->SetIconIndex(240);
-    b->SetAlignment(PG_ALIGN_LEFT);
-    cat->GetChild(0)->SetReadOnly(true);
-    EXPECT_EQ(
-        grid.DumpJson(),
-        "{\"topIndex\":0,\"selected\":\"\",\"rows\":[{\"caption\":\"C0\",\"value\":\"\","
-        "\"category\":true,\"readOnly\":false,\"hidden\":false,\"expanded\":true,"
-        "\"buttons\":[],\"children\":[{\"caption\":\"R0\",\"value\":\"0\",\"category\":false,"
-        "\"readOnly\":true,\"hidden\":false,\"expanded\":false,\"buttons\":[{\"id\":7,"
-        "\"icon\":240,\"caption\":\"\",\"enabled\":true,\"visible\":true,\"showAlways\":false,"
-        "\"align\":\"left\"}],\"children\":[]}]}]}");
-}
-
 TEST_F(PropertyGridTest, RowsOutliveTheGridWithoutReachingBack) {
     PGItemRef kept;
     {

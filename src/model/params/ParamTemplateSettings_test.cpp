@@ -1,4 +1,4 @@
-#include "model/params/TemplateSettings.h"
+#include "model/params/ParamTemplateSettings.h"
 
 #include "model/params/ParamStoreTestSupport.h"
 

@@ -1,4 +1,4 @@
-#include "ui/mainwindow/AutomationShowcase.h"
+#include "ui/automation/AutomationShowcase.h"
 
 #include <cerrno>
 #include <cmath>
@@ -8,23 +8,14 @@
 #include "base/messages/Message.h"
 #include "platform/window/core/Controls.h"
 #include "platform/window/core/PopupControl.h"
+#include "ui/automation/JsonWriter.h"
 #include "ui/controls/PopupCard.h"
 #include "ui/controls/PopupHandler.h"
 #include "ui/controls/VolumeBars.h"
 #include "ui/controls/XTPEditEx.h"
-#include "ui/mainwindow/Automation.h"
 
 namespace qc::ui {
 namespace {
-
-std::string RectJson(const RECT& r) {
-    return "[" + std::to_string(r.left) + "," + std::to_string(r.top) + "," +
-           std::to_string(r.right) + "," + std::to_string(r.bottom) + "]";
-}
-
-const char* Bool(bool v) {
-    return v ? "true" : "false";
-}
 
 bool ParseInt(const std::string& word, long lo, long hi, long& out) {
     errno = 0;
@@ -128,7 +119,7 @@ std::string CAutomationShowcase::ShowPopup(const std::vector<std::string>& args)
     info.placement = std::int32_t(placement);
     info.templateIndex = std::int32_t(templateIndex);
     ShowPopupInfo(info);
-    return "{\"ok\":true,\"popups\":" + std::to_string(handler->GetPopups().size()) + "}";
+    return AutomationOk([&](CJsonWriter& w) { w.Int("popups", handler->GetPopups().size()); });
 }
 
 std::string CAutomationShowcase::ShowMessage(const std::vector<std::string>& args) {
@@ -143,8 +134,9 @@ std::string CAutomationShowcase::ShowMessage(const std::vector<std::string>& arg
     INT_PTR answer = 0;
     message.Show(answer, m_pMain);
     const CPopupHandler* handler = GetPopupHandler();
-    return "{\"ok\":true,\"answer\":" + std::to_string(answer) +
-           ",\"popups\":" + std::to_string(handler ? handler->GetPopups().size() : 0) + "}";
+    return AutomationOk([&](CJsonWriter& w) {
+        w.Int("answer", answer).Int("popups", handler ? handler->GetPopups().size() : 0);
+    });
 }
 
 std::string CAutomationShowcase::ShowMeter(const std::vector<std::string>& args) {
@@ -174,7 +166,7 @@ std::string CAutomationShowcase::ShowMeter(const std::vector<std::string>& args)
     m_Meter->SetLevels(levels, false);
     m_Meter->SetPeaks(peaks, false);
     m_Meter->Repaint();
-    return "{\"ok\":true,\"id\":" + std::to_string(m_MeterFrame->m_hWnd) + "}";
+    return AutomationOk([&](CJsonWriter& w) { w.Int("id", m_MeterFrame->m_hWnd); });
 }
 
 std::string CAutomationShowcase::ShowSearch(const std::vector<std::string>& args) {
@@ -209,68 +201,73 @@ std::string CAutomationShowcase::ShowSearch(const std::vector<std::string>& args
     m_Search->SetCueText(cue);
     m_SearchFrame->ShowWindow(wk::SW_SHOW);
     m_OtherEdit->SetFocus();
-    return "{\"ok\":true,\"id\":" + std::to_string(m_SearchFrame->m_hWnd) +
-           ",\"edit\":" + std::to_string(m_Search->GetEdit().m_hWnd) +
-           ",\"button\":" + std::to_string(m_Search->GetClearButton().m_hWnd) +
-           ",\"other\":" + std::to_string(m_OtherEdit->m_hWnd) + "}";
+    return AutomationOk([&](CJsonWriter& w) {
+        w.Int("id", m_SearchFrame->m_hWnd)
+            .Int("edit", m_Search->GetEdit().m_hWnd)
+            .Int("button", m_Search->GetClearButton().m_hWnd)
+            .Int("other", m_OtherEdit->m_hWnd);
+    });
 }
 
-std::string CAutomationShowcase::DumpMembers() const {
-    const RECT work = wk::GetPrimaryWorkArea();
-    std::string json = "\"popups\":{\"work_area\":" + RectJson(work) + ",\"open\":[";
-    if (const CPopupHandler* handler = GetPopupHandler()) {
-        bool first = true;
-        for (const CPopupHandler::Entry& e : handler->GetPopups()) {
-            const wk::PopupControl* popup = e.popup.get();
-            if (!popup)
-                continue;
-            RECT r{};
-            if (popup->m_hWnd)
-                wk::GetWindowRect(popup->m_hWnd, &r);
-            json += std::string(first ? "" : ",") + "{\"id\":" + std::to_string(popup->m_hWnd) +
-                    ",\"tag\":" + std::to_string(e.tag) +
-                    ",\"state\":" + JsonQuote(StateName(popup->GetPopupState())) +
-                    ",\"rect\":" + RectJson(r);
-            first = false;
-            // The card's texts and where its check box and close link lie in the popup.
-            const CPopupMarkup* card = CPopupHandler::GetMarkup(popup);
-            const wk::PopupItem* item = popup->GetItemCount() ? popup->GetItem(0) : nullptr;
-            if (card && item) {
-                const RECT at = item->GetRect();
-                RECT link = card->GetLinkRect(), box = card->GetCheckBoxRect();
-                OffsetRect(&link, at.left, at.top);
-                OffsetRect(&box, at.left, at.top);
-                json += ",\"caption\":" + JsonQuote(card->GetShownCaption()) +
-                        ",\"text\":" + JsonQuote(card->GetShownText()) +
-                        ",\"check_box\":" + Bool(card->HasCheckBox()) +
-                        ",\"checked\":" + Bool(card->IsChecked()) +
-                        ",\"check_rect\":" + RectJson(box) + ",\"link_rect\":" + RectJson(link);
+void CAutomationShowcase::Describe(CJsonWriter& w) const {
+    w.Object("popups", [&] {
+        w.Rect("work_area", wk::GetPrimaryWorkArea());
+        w.Array("open", [&] {
+            const CPopupHandler* handler = GetPopupHandler();
+            if (!handler)
+                return;
+            for (const CPopupHandler::Entry& e : handler->GetPopups()) {
+                const wk::PopupControl* popup = e.popup.get();
+                if (!popup)
+                    continue;
+                RECT r{};
+                if (popup->m_hWnd)
+                    wk::GetWindowRect(popup->m_hWnd, &r);
+                w.BeginObject()
+                    .Int("id", popup->m_hWnd)
+                    .Int("tag", e.tag)
+                    .String("state", StateName(popup->GetPopupState()))
+                    .Rect("rect", r);
+                // The card's texts and where its check box and close link lie in the popup.
+                const CPopupMarkup* card = CPopupHandler::GetMarkup(popup);
+                const wk::PopupItem* item = popup->GetItemCount() ? popup->GetItem(0) : nullptr;
+                if (card && item) {
+                    const RECT at = item->GetRect();
+                    RECT link = card->GetLinkRect(), box = card->GetCheckBoxRect();
+                    OffsetRect(&link, at.left, at.top);
+                    OffsetRect(&box, at.left, at.top);
+                    w.String("caption", card->GetShownCaption())
+                        .String("text", card->GetShownText())
+                        .Bool("check_box", card->HasCheckBox())
+                        .Bool("checked", card->IsChecked())
+                        .Rect("check_rect", box)
+                        .Rect("link_rect", link);
+                }
+                w.EndObject();
             }
-            json += "}";
+        });
+    });
+    w.Object("showcase", [&] {
+        if (m_Meter && m_Meter->m_hWnd) {
+            RECT bars{};
+            wk::GetWindowRect(m_Meter->GetBars().m_hWnd, &bars);
+            w.Object("meter", [&] { w.Int("id", m_MeterFrame->m_hWnd).Rect("bars", bars); });
         }
-    }
-    json += "]},\"showcase\":{";
-    bool first = true;
-    if (m_Meter && m_Meter->m_hWnd) {
-        RECT bars{};
-        wk::GetWindowRect(m_Meter->GetBars().m_hWnd, &bars);
-        json += "\"meter\":{\"id\":" + std::to_string(m_MeterFrame->m_hWnd) +
-                ",\"bars\":" + RectJson(bars) + "}";
-        first = false;
-    }
-    if (m_Search && m_Search->m_hWnd) {
-        RECT frame{}, icon = m_Search->GetIconRect(), edit = m_Search->GetEditRect();
-        wk::GetWindowRect(m_Search->m_hWnd, &frame);
-        json += std::string(first ? "" : ",") +
-                "\"search\":{\"id\":" + std::to_string(m_SearchFrame->m_hWnd) +
-                ",\"rect\":" + RectJson(frame) + ",\"icon\":" + RectJson(icon) +
-                ",\"edit\":" + RectJson(edit) +
-                ",\"text\":" + JsonQuote(m_Search->GetWindowText()) +
-                ",\"cue_shown\":" + Bool(m_Search->IsCueShown()) +
-                ",\"focused_icon\":" + Bool(m_Search->IsFocusedOrHot()) +
-                ",\"changes\":" + std::to_string(m_SearchFrame->changes) + "}";
-    }
-    return json + "}";
+        if (m_Search && m_Search->m_hWnd) {
+            RECT frame{};
+            wk::GetWindowRect(m_Search->m_hWnd, &frame);
+            w.Object("search", [&] {
+                w.Int("id", m_SearchFrame->m_hWnd)
+                    .Rect("rect", frame)
+                    .Rect("icon", m_Search->GetIconRect())
+                    .Rect("edit", m_Search->GetEditRect())
+                    .String("text", m_Search->GetWindowText())
+                    .Bool("cue_shown", m_Search->IsCueShown())
+                    .Bool("focused_icon", m_Search->IsFocusedOrHot())
+                    .Int("changes", m_SearchFrame->changes);
+            });
+        }
+    });
 }
 
 } // namespace qc::ui

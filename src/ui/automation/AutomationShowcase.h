@@ -22,6 +22,7 @@ class Edit;
 
 namespace qc::ui {
 
+class CJsonWriter;
 class CVolumeIndicator;
 class CXTPEditEx;
 
@@ -41,7 +42,7 @@ public:
 
     // JSON members for "dump ui": "popups" (the popup handler's open popups and the work area)
     // and "showcase" (the meter and search windows when made).
-    std::string DumpMembers() const;
+    void Describe(CJsonWriter& w) const;
 
 private:
     struct Frame;

@@ -1,4 +1,5 @@
-#include "ui/mainwindow/Automation.h"
+#include "ui/automation/AutomationChannel.h"
+#include "ui/automation/AutomationHost.h"
 
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -145,7 +146,6 @@ TEST(Automation, RequestsAreCheckedBeforeAnythingRuns) {
         ASSERT_TRUE(ParseAutomationRequest(line, text, error)) << line;
         EXPECT_EQ(text.args, expected) << line;
     }
-    EXPECT_EQ(JsonQuote("a\"b\\c\n\x01"), "\"a\\\"b\\\\c\\n\\u0001\"");
 }
 
 // A main window with an edit box and a command it counts.
@@ -160,8 +160,10 @@ public:
         return t;
     }
     wk::Wnd* GetAutomationWindow() override { return this; }
-    std::string DumpUiMembers() override { return "\"working\":\"start\""; }
-    std::string DumpModel() override { return "{\"projects\":[]}"; }
+    void DescribeUi(CJsonWriter& w) override { w.String("working", "start"); }
+    void DescribeModel(CJsonWriter& w) override {
+        w.Array("projects", [] {});
+    }
     bool SelectTab(UINT) override { return false; }
     void SetTimeOffset(double s) override { offset = s; }
     void RequestQuit() override { ++quits; }

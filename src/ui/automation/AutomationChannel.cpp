@@ -1,0 +1,115 @@
+#include "ui/automation/AutomationChannel.h"
+
+#include "platform/ipc/RuntimeFolder.h"
+#include "platform/win/Log.h"
+#include "ui/automation/AutomationHost.h"
+
+namespace qc::ui {
+
+using wk::HWND;
+
+CAutomationChannel::~CAutomationChannel() {
+    Stop();
+}
+
+std::string CAutomationChannel::DefaultSocketPath() {
+    std::string why;
+    const auto folder = ipc::GetRuntimeFolder(&why);
+    if (!folder) {
+        QC_LOG_ERROR("no runtime folder for the automation channel: %s", why.c_str());
+        return {};
+    }
+    return *folder + "automation.sock";
+}
+
+bool CAutomationChannel::Start(const std::string& socketPath, HWND target, IAutomationHost* host) {
+    Stop();
+    m_Target = target;
+    m_Host = host;
+    if (socketPath.empty() || !m_Server.Start(socketPath, [this](int fd) { Serve(fd); }))
+        return false;
+    QC_LOG_INFO("Automation channel: %s", socketPath.c_str());
+    return true;
+}
+
+void CAutomationChannel::Stop() {
+    {
+        std::lock_guard lock(m_Shared->mutex);
+        m_Shared->stopping = true;
+        m_Shared->answered.notify_all();
+    }
+    m_Server.Stop();
+    std::lock_guard lock(m_Shared->mutex);
+    m_Shared->jobs.clear();
+    m_Shared->stopping = false;
+}
+
+void CAutomationChannel::Serve(int fd) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    auto reply = [fd](const std::string& text) {
+        std::string line = text + "\n";
+        wk::SocketTransfer(fd, line.data(), line.size(), false,
+                           std::chrono::steady_clock::now() + std::chrono::seconds(5));
+    };
+    std::string line;
+    bool tooLong = false;
+    if (!wk::SocketReadLine(fd, kMaxAutomationRequest, deadline, line, &tooLong)) {
+        QC_LOG_WARNING("Automation request refused: %s",
+                       tooLong ? "longer than 64 KiB" : "no complete line");
+        reply(
+            AutomationError(tooLong ? "request longer than 64 KiB" : "request without a newline"));
+        return;
+    }
+    auto job = std::make_shared<Job>();
+    std::string error;
+    if (!ParseAutomationRequest(line, job->request, error)) {
+        reply(AutomationError(error));
+        return;
+    }
+    WPARAM number = 0;
+    {
+        std::lock_guard lock(m_Shared->mutex);
+        number = m_Shared->nextNumber++;
+        m_Shared->jobs[number] = job;
+    }
+    if (!wk::PostMessage(m_Target, kAutomationMessage, number, 0)) {
+        std::lock_guard lock(m_Shared->mutex);
+        m_Shared->jobs.erase(number);
+        reply(AutomationError("the program is closing"));
+        return;
+    }
+    std::unique_lock lock(m_Shared->mutex);
+    const bool answered = m_Shared->answered.wait_for(
+        lock, m_ReplyTimeout, [&] { return job->answered || m_Shared->stopping; });
+    m_Shared->jobs.erase(number);
+    const std::string text =
+        answered && job->answered ? job->reply : AutomationError("no reply in time");
+    lock.unlock();
+    reply(text);
+}
+
+void CAutomationChannel::OnMessage(WPARAM number) {
+    std::shared_ptr<Job> job;
+    {
+        std::lock_guard lock(m_Shared->mutex);
+        auto it = m_Shared->jobs.find(number);
+        if (it == m_Shared->jobs.end() || it->second->taken)
+            return;
+        job = it->second;
+        job->taken = true;
+    }
+    // The reply may come after the channel is gone: it holds the shared state, not the channel.
+    auto done = [shared = m_Shared, job](std::string reply) {
+        std::lock_guard lock(shared->mutex);
+        job->reply = std::move(reply);
+        job->answered = true;
+        shared->answered.notify_all();
+    };
+    if (!m_Host) {
+        done(AutomationError("no host"));
+        return;
+    }
+    RunAutomationRequest(job->request, *m_Host, done);
+}
+
+} // namespace qc::ui
