@@ -73,6 +73,7 @@
 #include "platform/window/core/Dialog.h"
 #include "platform/window/core/ImageManager.h"
 #include "platform/window/core/Menu.h"
+#include "platform/window/core/OpenModals.h"
 #include "platform/window/core/PaintCanvas.h"
 #include "platform/window/core/RibbonBar.h"
 #include "platform/window/core/TrayIcon.h"
@@ -94,6 +95,16 @@ std::string U(const wxString& s) {
 // ---- toolkit ids ----
 std::map<UINT, int> g_ToToolkit;
 std::map<int, UINT> g_FromToolkit;
+
+// A chooser (file, folder, colour, font) as an open modal window: OK and Cancel.
+OpenModal ChooserEntry(const char* kind, wxDialog& dlg) {
+    OpenModal open;
+    open.kind = open.className = kind;
+    open.title = U(dlg.GetTitle());
+    open.buttons = {{IDOK, "OK"}, {IDCANCEL, "Cancel"}};
+    open.end = [&dlg](INT_PTR id) { dlg.EndModal(id == IDOK ? wxID_OK : wxID_CANCEL); };
+    return open;
+}
 
 // ---- key translation ----
 // The X key code of a virtual key: a letter is found by its label in the layout (the key that
@@ -1609,8 +1620,8 @@ void WxPeer::Sync(unsigned what) {
                 wxSize(std::max<LONG>(1, d->rect.Width()), std::max<LONG>(1, d->rect.Height())));
         } else {
             // Spin buttons and combo boxes get at least what the toolkit can lay them out in.
-            const bool keepsMinimum = kind == Kind::Spin || kind == Kind::Combo ||
-                                      kind == Kind::Choice;
+            const bool keepsMinimum =
+                kind == Kind::Spin || kind == Kind::Combo || kind == Kind::Choice;
             const wxSize least = keepsMinimum ? ToolkitMinimumSize(outer) : wxSize(1, 1);
             outer->SetSize(d->rect.left, d->rect.top,
                            std::max<LONG>(std::max(1, least.x), d->rect.Width()),
@@ -2314,6 +2325,21 @@ public:
         dlg.CentreOnParent();
         if (input)
             input->SetFocus();
+        OpenModal open;
+        open.kind = open.className = "task";
+        open.title = td.EffectiveTitle();
+        open.text = td.m_strMainInstruction;
+        if (!open.text.empty() && !td.m_strContent.empty())
+            open.text += ' ';
+        open.text += td.m_strContent;
+        for (const auto& b : buttons)
+            open.buttons.emplace_back(INT_PTR(b.id), b.text);
+        open.end = [&dlg](INT_PTR id) { dlg.EndModal(int(id)); };
+        open.setCheck = [verify](bool on) {
+            if (verify)
+                verify->SetValue(on);
+        };
+        const OpenModals::Entry listed(std::move(open));
         const int result = dlg.ShowModal();
         td.SetVerificationResult(verify && verify->GetValue());
         if (input) {
@@ -2352,6 +2378,7 @@ public:
         dlg.SetFilterIndex(std::clamp(fd.m_nFilterIndex - 1, 0, types - 1));
         if (!fd.GetCustomControls().empty())
             dlg.SetCustomizeHook(hook);
+        const OpenModals::Entry listed(ChooserEntry("file", dlg));
         if (dlg.ShowModal() != wxID_OK)
             return IDCANCEL;
         wxArrayString paths;
@@ -2371,6 +2398,7 @@ public:
             fd.m_pParent ? PeerFrame(fd.m_pParent->GetTopLevelParent()->m_hWnd) : nullptr;
         wxDirDialog dlg(owner, W(fd.m_strTitle), W(fd.m_strInitialFolder),
                         (fd.m_dwFlags & OFN_PATHMUSTEXIST) ? wxDD_DIR_MUST_EXIST : 0);
+        const OpenModals::Entry listed(ChooserEntry("folder", dlg));
         if (dlg.ShowModal() != wxID_OK)
             return IDCANCEL;
         fd.SetResult(U(dlg.GetPath()));
@@ -2418,6 +2446,7 @@ public:
         wxWindow* owner =
             cd.m_pParent ? PeerFrame(cd.m_pParent->GetTopLevelParent()->m_hWnd) : nullptr;
         wxColourDialog dlg(owner, &data);
+        const OpenModals::Entry listed(ChooserEntry("color", dlg));
         if (dlg.ShowModal() != wxID_OK)
             return IDCANCEL;
         const wxColour c = dlg.GetColourData().GetColour();
@@ -2448,6 +2477,7 @@ public:
         wxWindow* owner =
             fd.m_pParent ? PeerFrame(fd.m_pParent->GetTopLevelParent()->m_hWnd) : nullptr;
         wxFontDialog dlg(owner, data);
+        const OpenModals::Entry listed(ChooserEntry("font", dlg));
         if (dlg.ShowModal() != wxID_OK)
             return IDCANCEL;
         const wxFont f = dlg.GetFontData().GetChosenFont();
