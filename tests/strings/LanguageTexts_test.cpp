@@ -163,6 +163,11 @@ void ScanSource(const fs::path& file, const std::string& relative, SourceUses& u
         if (t[i].kind == TokenKind::Identifier && t[i].text.size() > 1 && t[i].text[0] == 'k' &&
             (isPunct(i + 1, '=') || isPunct(i + 1, '{')) && t[i + 2].kind == TokenKind::Number)
             constants[t[i].text] = std::strtol(t[i + 2].text.c_str(), nullptr, 10);
+    // A constant named as a text's id is one, wherever it goes (often through a variable).
+    for (const auto& [name, id] : constants)
+        if ((name.find("Text") != std::string::npos || name.find("String") != std::string::npos) &&
+            name.find("Cmd") == std::string::npos && id >= kFirstStringId && id <= kLastStringId)
+            uses.ids.push_back({std::to_string(id), relative + ": " + name});
     for (size_t i = 0; i < t.size(); ++i) {
         const std::string where = relative + ":" + std::to_string(t[i].line);
         if (t[i].kind == TokenKind::String && LooksLikeKey(t[i].text) && !IsNotAKey(t[i].text)) {

@@ -114,9 +114,16 @@ objects_fixture() {
 }
 scenario_end() {
     [ -n "${SCENARIO_KEEP:-}" ] && cp "$WORK"/*.png "$SCENARIO_KEEP/"
+    # The toolkit complains when a widget gets less room than it can lay itself out in.
+    local toolkit
+    toolkit=$(grep -a -c -E "Gtk-(CRITICAL|WARNING)" "$WORK/out.log" 2>/dev/null)
+    if [ "${toolkit:-0}" != 0 ]; then
+        fail "$toolkit toolkit warnings in the program's output, first: $(grep -a -m1 -E \
+            "Gtk-(CRITICAL|WARNING)" "$WORK/out.log")"
+    fi
     if [ "$failures" != 0 ]; then
         echo "--- program output"
-        grep -v "Gtk-WARNING" "$WORK/out.log" | tail -20
+        tail -20 "$WORK/out.log"
         exit 1
     fi
     echo "$1: all checks passed"

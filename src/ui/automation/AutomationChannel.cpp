@@ -1,5 +1,11 @@
 #include "ui/automation/AutomationChannel.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <thread>
+
+#include "platform/crash/CrashReport.h"
 #include "platform/ipc/RuntimeFolder.h"
 #include "platform/win/Log.h"
 #include "ui/automation/AutomationHost.h"
@@ -26,7 +32,19 @@ bool CAutomationChannel::Start(const std::string& socketPath, HWND target, IAuto
     Stop();
     m_Target = target;
     m_Host = host;
-    if (socketPath.empty() || !m_Server.Start(socketPath, [this](int fd) { Serve(fd); }))
+    // Each connection waits for its reply on a thread of its own, so that a request that opened a
+    // box (its reply waits for the box) does not hold back the ones that answer it.
+    auto serve = [shared = m_Shared, target, timeout = m_ReplyTimeout](int fd) {
+        const int own = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+        if (own < 0)
+            return;
+        std::thread([shared, target, timeout, own] {
+            crash::ProtectThread();
+            Serve(own, shared, target, timeout);
+            ::close(own);
+        }).detach();
+    };
+    if (socketPath.empty() || !m_Server.Start(socketPath, serve))
         return false;
     QC_LOG_INFO("Automation channel: %s", socketPath.c_str());
     return true;
@@ -44,7 +62,8 @@ void CAutomationChannel::Stop() {
     m_Shared->stopping = false;
 }
 
-void CAutomationChannel::Serve(int fd) {
+void CAutomationChannel::Serve(int fd, const std::shared_ptr<Shared>& shared, HWND target,
+                               std::chrono::milliseconds timeout) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     auto reply = [fd](const std::string& text) {
         std::string line = text + "\n";
@@ -68,20 +87,20 @@ void CAutomationChannel::Serve(int fd) {
     }
     WPARAM number = 0;
     {
-        std::lock_guard lock(m_Shared->mutex);
-        number = m_Shared->nextNumber++;
-        m_Shared->jobs[number] = job;
+        std::lock_guard lock(shared->mutex);
+        number = shared->nextNumber++;
+        shared->jobs[number] = job;
     }
-    if (!wk::PostMessage(m_Target, kAutomationMessage, number, 0)) {
-        std::lock_guard lock(m_Shared->mutex);
-        m_Shared->jobs.erase(number);
+    if (!wk::PostMessage(target, kAutomationMessage, number, 0)) {
+        std::lock_guard lock(shared->mutex);
+        shared->jobs.erase(number);
         reply(AutomationError("the program is closing"));
         return;
     }
-    std::unique_lock lock(m_Shared->mutex);
-    const bool answered = m_Shared->answered.wait_for(
-        lock, m_ReplyTimeout, [&] { return job->answered || m_Shared->stopping; });
-    m_Shared->jobs.erase(number);
+    std::unique_lock lock(shared->mutex);
+    const bool answered =
+        shared->answered.wait_for(lock, timeout, [&] { return job->answered || shared->stopping; });
+    shared->jobs.erase(number);
     const std::string text =
         answered && job->answered ? job->reply : AutomationError("no reply in time");
     lock.unlock();

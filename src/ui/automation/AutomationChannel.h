@@ -52,7 +52,6 @@ private:
         bool answered = false;
         std::string reply;
     };
-    void Serve(int fd);
 
     wk::LocalSocketServer m_Server;
     wk::HWND m_Target = 0;
@@ -65,6 +64,9 @@ private:
         bool stopping = false;
     };
     std::shared_ptr<Shared> m_Shared = std::make_shared<Shared>();
+    // One connection: its request line, posted to the target, and the reply once answered.
+    static void Serve(int fd, const std::shared_ptr<Shared>& shared, wk::HWND target,
+                      std::chrono::milliseconds timeout);
     std::chrono::milliseconds m_ReplyTimeout{60000};
 };
 

@@ -11,6 +11,7 @@
 #include "platform/window/core/Gallery.h"
 #include "platform/window/core/MarkupView.h"
 #include "platform/window/core/ModalAnswers.h"
+#include "platform/window/core/OpenModals.h"
 #include "platform/window/core/PopupBar.h"
 #include "platform/window/core/RibbonBar.h"
 #include "platform/window/core/TabControl.h"
@@ -257,6 +258,11 @@ std::string RunAnswer(const AutomationRequest& request) {
             task.text = request.args[next++];
         if (next != request.args.size())
             return AutomationError("answer task <button> [check|nocheck] [text]");
+        // A box already open is answered at once; otherwise the next one takes the answer.
+        if (!task.text &&
+            wk::OpenModals::Get().EndInnermost(
+                "task", "", task.button, next > 2 ? std::optional<bool>(task.check) : std::nullopt))
+            return AutomationOk([](CJsonWriter& w) { w.Bool("pressed", true); });
         answers.QueueTask(std::move(task));
         return AutomationOk();
     }
@@ -289,6 +295,9 @@ std::string RunAnswer(const AutomationRequest& request) {
         std::string json;
         for (std::size_t i = 3; i < request.args.size(); ++i)
             json += (i > 3 ? " " : "") + request.args[i];
+        if (wk::OpenModals::Get().EndInnermost("dialog", request.args[1], INT_PTR(n), std::nullopt,
+                                               json))
+            return AutomationOk([](CJsonWriter& w) { w.Bool("pressed", true); });
         answers.QueueModal(request.args[1], INT_PTR(n), json);
         return AutomationOk();
     }
@@ -414,6 +423,22 @@ void RunAutomationRequest(const AutomationRequest& request, IAutomationHost& hos
                 w.Array("windows", [&] {
                     for (HWND top : wk::WindowRegistry::Get().TopLevel())
                         DescribeWindowTree(w, top);
+                });
+                // The boxes and dialogs open now, innermost last.
+                w.Array("modals", [&] {
+                    for (const wk::OpenModal& m : wk::OpenModals::Get().List())
+                        w.Object([&] {
+                            w.String("kind", m.kind)
+                                .String("class", m.className)
+                                .String("title", m.title)
+                                .String("text", m.text);
+                            w.Array("buttons", [&] {
+                                for (const auto& [id, caption] : m.buttons)
+                                    w.Object([&] {
+                                        w.Int("id", std::int64_t(id)).String("text", caption);
+                                    });
+                            });
+                        });
                 });
             }));
         });

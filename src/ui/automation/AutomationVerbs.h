@@ -30,9 +30,10 @@ inline constexpr AutomationVerb kAutomationVerbs[] = {
      "nothing more: the orderly close has begun"},
     {"dump ui", 0, 0, "dump ui",
      "title, rect, working, working_id, pages, docking, explorer, play_command, in_tray, tray, "
-     "status, the shown pieces (popups, meter, search), scene_window, ribbon and windows (each "
+     "status, the shown pieces (popups, meter, search), scene_window, ribbon, windows (each "
      "top-level window's tree: id, class, ctrl, text, visible, enabled, rect, hscroll, vscroll, "
-     "children)"},
+     "children) and modals (the boxes and dialogs open now, innermost last: kind, class, title, "
+     "text, buttons with id and text)"},
     {"dump model", 0, 0, "dump model",
      "projects, scenes, objects, resources, container (current time, active object, undo count, "
      "layers, markers) and explorer"},
@@ -75,7 +76,8 @@ inline constexpr AutomationVerb kAutomationVerbs[] = {
      "answer task <button> [check|nocheck] [text] | answer file [--type <n>] [--check 0|1] "
      "[--choice <n>] <path>... | answer modal <class> <result> [json] | answer menu <id> | "
      "answer color <rrggbb>",
-     "nothing more: the answer waits for the next dialog of its kind"},
+     "pressed (true) when a task box or the named dialog was open and took the answer at once; "
+     "otherwise nothing more: the answer waits for the next dialog of its kind"},
     {"render", 2, 2, "render <window-id> <png>",
      "width and height of the picture written"},
     {"show", 1, kAnyArgs,

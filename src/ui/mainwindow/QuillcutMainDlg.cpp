@@ -28,6 +28,7 @@
 #include "platform/window/core/CommonDialogs.h"
 #include "platform/window/core/DpiScale.h"
 #include "platform/window/core/Gallery.h"
+#include "platform/window/core/OpenModals.h"
 #include "platform/window/core/PopupBar.h"
 #include "platform/window/core/WindowData.h"
 #include "settings/appsettings/AppSettings.h"
@@ -823,7 +824,10 @@ void CQuillcutMainDlg::UpdateZoomPanes() {
 
 void CQuillcutMainDlg::OnZoomToScreen() {
     // The scene window flips the setting once it exists; until then the pane keeps its state.
-    UpdateZoomPanes();
+    if (CSceneDlg* scene = GetSceneDlg())
+        scene->OnZoomToScreen();
+    else
+        UpdateZoomPanes();
 }
 
 void CQuillcutMainDlg::OnZoomSliderNotify(wk::NMHDR* hdr, LRESULT* result) {
@@ -1511,7 +1515,7 @@ void CQuillcutMainDlg::CloseApplication(bool confirmed) {
     m_Converter.NotifyClosing(confirmed);
     bool asked = confirmed;
     auto* manager = project::GetProjectsManager();
-    for (int i = 0; manager && i < manager->GetProjectCount(); ++i) {
+    for (int i = 0; manager && !m_bSignalClose && i < manager->GetProjectCount(); ++i) {
         project::ProjectRef project = manager->GetProjectAt(i);
         if (!project || !project->IsModified())
             continue;
@@ -1607,8 +1611,14 @@ void CQuillcutMainDlg::OnTimer(UINT_PTR id) {
             m_bInTimer = false;
         }
     } else if (id == kCloseRequestTimer) {
-        if (m_closeRequestProbe && m_closeRequestProbe())
-            BeginOrderlyClose();
+        if (m_closeRequestProbe && m_closeRequestProbe()) {
+            // Boxes and dialogs still open are cancelled first; the close follows at the next
+            // tick, once their loops have ended.
+            if (!wk::OpenModals::Get().Empty())
+                wk::OpenModals::Get().CancelAll();
+            else
+                BeginOrderlyClose();
+        }
     } else if (id == kCachingIdleTimer) {
         CheckCachingIdle();
     }
@@ -1644,7 +1654,9 @@ void CQuillcutMainDlg::BeginOrderlyClose() {
     if (m_Closing)
         return;
     KillTimer(kCloseRequestTimer);
-    // A signal asks for the close without questions that nobody could answer.
+    // A signal asks for the close without questions that nobody could answer, and without
+    // saving: the projects stay as their files have them.
+    m_bSignalClose = true;
     CloseApplication(true);
     if (!m_Closing) {
         // A save question was cancelled: the close request is kept for the next tick.

@@ -28,10 +28,10 @@
 #include "platform/window/core/RibbonBar.h"
 #include "platform/window/core/TrayIcon.h"
 #include "platform/window/core/WindowPlacement.h"
-#include "ui/editor/PaneLayoutCommands.h"
 #include "ui/automation/AutomationChannel.h"
 #include "ui/automation/AutomationHost.h"
 #include "ui/automation/AutomationShowcase.h"
+#include "ui/editor/PaneLayoutCommands.h"
 #include "ui/mainwindow/CloudCheck.h"
 #include "ui/mainwindow/Pages.h"
 #include "ui/mainwindow/ProjectShell.h"
@@ -485,6 +485,8 @@ private:
     MainWindowServices m_Services;
     std::function<void()> m_orderlyClose;
     std::function<bool()> m_closeRequestProbe;
+    // The close a signal asked for: no questions, nothing saved.
+    bool m_bSignalClose = false;
     bool m_handOver = true;
     bool m_Closing = false; // the close sequence reached its end
     bool m_InitDialogDone = false;

@@ -235,6 +235,11 @@ PositionWizardResult ISceneAddDialogs::RunPositionWizard(const PositionWizardArg
         const PositionPlacement placed = DefaultPositionPlacement(in);
         r.start = placed.start;
         r.duration = placed.duration;
+        // A transition plays forward at its parent's start and backward elsewhere.
+        if (args.object->HasKindFlag(0x8000)) {
+            PropertyValue directly = std::int32_t(placed.start == 0 ? 1 : 0);
+            args.object->SetProperty("m_bDirectly", directly);
+        }
     }
     return r;
 }
@@ -247,10 +252,12 @@ ObjectPositionInputs PositionInputsOf(const PositionWizardArgs& args) {
     in.cursor = std::max(0, args.cursor);
     in.workStart = std::max(0, args.markStart);
     in.workEnd = std::max(0, args.markEnd);
-    in.parentDuration = args.defaultDuration;
     in.suggestedDuration = args.defaultLength;
+    // The parent: the opened object, or the scene.
     CObjectsContainer* container = args.scene ? args.scene->GetContainer() : nullptr;
-    in.sceneLevel = !container || !container->GetActiveObject();
+    const CBaseObject* parent = container ? container->GetActiveObject() : nullptr;
+    in.sceneLevel = !parent;
+    in.parentDuration = parent ? parent->GetDuration() : args.scene ? args.scene->GetDuration() : 0;
     return in;
 }
 

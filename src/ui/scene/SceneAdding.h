@@ -93,7 +93,8 @@ struct PositionWizardArgs {
     int suggestedStart = 0, suggestedDuration = 0;
 };
 // The wizard's rule inputs from its arguments: the object's own, the timeline's cursor and marked
-// range, the parent's duration and the track control's default length.
+// range, the duration of the parent (the opened object, else the scene) and the track control's
+// default length.
 ObjectPositionInputs PositionInputsOf(const PositionWizardArgs& args);
 struct PositionWizardResult {
     bool ok = false;

@@ -565,6 +565,7 @@ void CSceneDlg::ApplyZoom(int zoom) {
 void CSceneDlg::ApplySceneZoom(bool recompute) {
     project::CProject* project = Project();
     if (project) {
+        m_ZoomFrame = SIZE{LONG(project->GetWidth()), LONG(project->GetHeight())};
         auto& zooms = ProjectZooms();
         auto it = zooms.find(project);
         if (recompute || it == zooms.end() || it->second < 0) {
@@ -975,6 +976,11 @@ void CSceneDlg::OnSceneSettingsChanged(int kind) {
     if (kind == 0 || kind == 1)
         UpdateCanvasColors();
     m_Timeline->OnSceneChanged(kind);
+    // A new frame size is fitted into the canvas at once.
+    if (const project::CProject* project = Project();
+        kind == 0 && project &&
+        (project->GetWidth() != m_ZoomFrame.cx || project->GetHeight() != m_ZoomFrame.cy))
+        ApplySceneZoom(true);
     if (m_View.IsWindow())
         m_View.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
 }

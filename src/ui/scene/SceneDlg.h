@@ -236,7 +236,6 @@ protected:
     void OnGroupCommand(UINT id) { GroupCommand(id); }
     void OnUpdateZoomLabel(wk::CmdUI* ui);
     void OnUpdateZoomCommand(wk::CmdUI* ui);
-    void OnZoomToScreen();
     void OnZoom100();
     void OnZoomMenu(UINT id);
     void OnZoomSliderNotify(wk::NMHDR* hdr, LRESULT* result);
@@ -250,6 +249,8 @@ public:
 
 protected:
 public:
+    // "Zoom to screen" (22113): flips the fit setting; turned on, the frame is fitted at once.
+    void OnZoomToScreen();
     // The zoom slider's scroll notification (code 0-7; the slider's position for the thumb).
     void OnZoomSlider(int code);
     // The same for a slider of another bar (the main window's status bar) at this position.
@@ -359,6 +360,8 @@ private:
     bool m_bInLayout = false;
     bool m_bBarsReady = false;
     int m_nZoom = 100;
+    // The project's frame size when its zoom was last fitted: a new size fits the canvas again.
+    SIZE m_ZoomFrame{0, 0};
     // The canvas lives inside the view that hosts it (declared in this order: the view first).
     CEditorView m_EditorView;
     CSceneCanvasView& m_View;

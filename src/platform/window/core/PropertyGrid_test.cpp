@@ -298,6 +298,9 @@ TEST_F(PropertyGridTest, KitKindsParseTheirTextsAndOpenTheirDialogs) {
     ASSERT_NE(combo, nullptr);
     user::Select(combo->GetSafeHwnd(), 1);
     EXPECT_EQ(choice->GetEnum(), 8);
+    // The owner puts the row back (a refused change): the open drop-down shows it too.
+    choice->SetEnum(7);
+    EXPECT_EQ(combo->GetCurSel(), 0);
 
     auto* date = static_cast<PGItemDate*>(Add(cat, new PGItemDate("Date")));
     date->SetValue("2000-01-02");

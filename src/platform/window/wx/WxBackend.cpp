@@ -73,6 +73,7 @@
 #include "platform/window/core/Dialog.h"
 #include "platform/window/core/ImageManager.h"
 #include "platform/window/core/Menu.h"
+#include "platform/window/core/OpenModals.h"
 #include "platform/window/core/PaintCanvas.h"
 #include "platform/window/core/RibbonBar.h"
 #include "platform/window/core/TrayIcon.h"
@@ -94,6 +95,16 @@ std::string U(const wxString& s) {
 // ---- toolkit ids ----
 std::map<UINT, int> g_ToToolkit;
 std::map<int, UINT> g_FromToolkit;
+
+// A chooser (file, folder, colour, font) as an open modal window: OK and Cancel.
+OpenModal ChooserEntry(const char* kind, wxDialog& dlg) {
+    OpenModal open;
+    open.kind = open.className = kind;
+    open.title = U(dlg.GetTitle());
+    open.buttons = {{IDOK, "OK"}, {IDCANCEL, "Cancel"}};
+    open.end = [&dlg](INT_PTR id) { dlg.EndModal(id == IDOK ? wxID_OK : wxID_CANCEL); };
+    return open;
+}
 
 // ---- key translation ----
 // The X key code of a virtual key: a letter is found by its label in the layout (the key that
@@ -849,6 +860,32 @@ void FitComboToSmallHeight(wxWindow* win, int height) {
     gtk_style_context_add_class(gtk_widget_get_style_context(win->GetHandle()), "qc-compact");
 }
 
+} // namespace
+
+wxSize ToolkitMinimumSize(wxWindow* widget) {
+    GtkWidget* g = widget ? widget->GetHandle() : nullptr;
+    if (!g)
+        return wxSize(0, 0);
+    gint width = 0, height = 0;
+    gtk_widget_get_preferred_width(g, &width, nullptr);
+    gtk_widget_get_preferred_height(g, &height, nullptr);
+    return wxSize(width, height);
+}
+
+void KeepToolkitMinimumSize(wxWindow* widget) {
+    if (!widget)
+        return;
+    const wxSize least = ToolkitMinimumSize(widget);
+    const wxSize now = widget->GetSize();
+    if (now.x >= least.x && now.y >= least.y)
+        return;
+    const wxSize size(std::max(now.x, least.x), std::max(now.y, least.y));
+    widget->SetMinSize(size);
+    widget->SetSize(size);
+}
+
+namespace {
+
 // GTK's theme pads a scale to 34 pixels high; in a status bar field (18 to 24 pixels) its trough
 // gets no height and nothing is drawn. A slider pane drops the vertical padding.
 void FitSliderToStatusField(wxWindow* win) {
@@ -862,6 +899,24 @@ void FitSliderToStatusField(wxWindow* win) {
     }();
     (void)css;
     gtk_style_context_add_class(gtk_widget_get_style_context(win->GetHandle()), "qc-status-slider");
+    win->InvalidateBestSize();
+}
+
+// A button pane of a status bar is as wide as its picture plus a few pixels (28 at 96 DPI); the
+// theme's padding would ask for more than the field and GTK would complain at every layout. The
+// pane's button drops its horizontal padding.
+void FitButtonToStatusField(wxWindow* win) {
+    static GtkCssProvider* css = [] {
+        GtkCssProvider* p = gtk_css_provider_new();
+        gtk_css_provider_load_from_data(
+            p, ".qc-status-button { padding-left: 0; padding-right: 0; min-width: 0; }", -1,
+            nullptr);
+        gtk_style_context_add_provider_for_screen(gdk_screen_get_default(), GTK_STYLE_PROVIDER(p),
+                                                  GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+        return p;
+    }();
+    (void)css;
+    gtk_style_context_add_class(gtk_widget_get_style_context(win->GetHandle()), "qc-status-button");
     win->InvalidateBestSize();
 }
 
@@ -1048,10 +1103,12 @@ void WxPeer::Create(WindowData* d, wxWindow* parent) {
     case Kind::Combo:
         win = new wxComboBox(parent, wxID_ANY, text, pos, size);
         FitComboToSmallHeight(win, size.y);
+        KeepToolkitMinimumSize(win);
         break;
     case Kind::Choice:
         win = new wxChoice(parent, wxID_ANY, pos, size);
         FitComboToSmallHeight(win, size.y);
+        KeepToolkitMinimumSize(win);
         break;
     case Kind::ListBox:
         win = new wxListBox(parent, wxID_ANY, pos, size);
@@ -1090,6 +1147,7 @@ void WxPeer::Create(WindowData* d, wxWindow* parent) {
         // work.
         spin->SetRange(-10, 10);
         spin->SetValue(0);
+        KeepToolkitMinimumSize(spin);
         win = spin;
         break;
     }
@@ -1332,6 +1390,7 @@ void WxPeer::SyncStatusPanes(StatusBarState& s) {
             const int pane = int(i);
             if (kinds[i] == StatusBarState::Kind::Button) {
                 auto* b = new wxToggleButton(bar, wxID_ANY, wxString());
+                FitButtonToStatusField(b);
                 b->Bind(wxEVT_TOGGLEBUTTON, [h = h, pane](wxCommandEvent&) {
                     user::StatusPaneClick(h, pane);
                     SyncPeer(h, SyncState); // the check is the owner's answer, not the toggle's
@@ -1560,8 +1619,13 @@ void WxPeer::Sync(unsigned what) {
             frame->SetClientSize(
                 wxSize(std::max<LONG>(1, d->rect.Width()), std::max<LONG>(1, d->rect.Height())));
         } else {
-            outer->SetSize(d->rect.left, d->rect.top, std::max<LONG>(1, d->rect.Width()),
-                           std::max<LONG>(1, d->rect.Height()));
+            // Spin buttons and combo boxes get at least what the toolkit can lay them out in.
+            const bool keepsMinimum =
+                kind == Kind::Spin || kind == Kind::Combo || kind == Kind::Choice;
+            const wxSize least = keepsMinimum ? ToolkitMinimumSize(outer) : wxSize(1, 1);
+            outer->SetSize(d->rect.left, d->rect.top,
+                           std::max<LONG>(std::max(1, least.x), d->rect.Width()),
+                           std::max<LONG>(std::max(1, least.y), d->rect.Height()));
         }
     }
     if (container && (what & (SyncGeometry | SyncStyle | SyncState)))
@@ -2261,6 +2325,21 @@ public:
         dlg.CentreOnParent();
         if (input)
             input->SetFocus();
+        OpenModal open;
+        open.kind = open.className = "task";
+        open.title = td.EffectiveTitle();
+        open.text = td.m_strMainInstruction;
+        if (!open.text.empty() && !td.m_strContent.empty())
+            open.text += ' ';
+        open.text += td.m_strContent;
+        for (const auto& b : buttons)
+            open.buttons.emplace_back(INT_PTR(b.id), b.text);
+        open.end = [&dlg](INT_PTR id) { dlg.EndModal(int(id)); };
+        open.setCheck = [verify](bool on) {
+            if (verify)
+                verify->SetValue(on);
+        };
+        const OpenModals::Entry listed(std::move(open));
         const int result = dlg.ShowModal();
         td.SetVerificationResult(verify && verify->GetValue());
         if (input) {
@@ -2299,6 +2378,7 @@ public:
         dlg.SetFilterIndex(std::clamp(fd.m_nFilterIndex - 1, 0, types - 1));
         if (!fd.GetCustomControls().empty())
             dlg.SetCustomizeHook(hook);
+        const OpenModals::Entry listed(ChooserEntry("file", dlg));
         if (dlg.ShowModal() != wxID_OK)
             return IDCANCEL;
         wxArrayString paths;
@@ -2318,6 +2398,7 @@ public:
             fd.m_pParent ? PeerFrame(fd.m_pParent->GetTopLevelParent()->m_hWnd) : nullptr;
         wxDirDialog dlg(owner, W(fd.m_strTitle), W(fd.m_strInitialFolder),
                         (fd.m_dwFlags & OFN_PATHMUSTEXIST) ? wxDD_DIR_MUST_EXIST : 0);
+        const OpenModals::Entry listed(ChooserEntry("folder", dlg));
         if (dlg.ShowModal() != wxID_OK)
             return IDCANCEL;
         fd.SetResult(U(dlg.GetPath()));
@@ -2365,6 +2446,7 @@ public:
         wxWindow* owner =
             cd.m_pParent ? PeerFrame(cd.m_pParent->GetTopLevelParent()->m_hWnd) : nullptr;
         wxColourDialog dlg(owner, &data);
+        const OpenModals::Entry listed(ChooserEntry("color", dlg));
         if (dlg.ShowModal() != wxID_OK)
             return IDCANCEL;
         const wxColour c = dlg.GetColourData().GetColour();
@@ -2395,6 +2477,7 @@ public:
         wxWindow* owner =
             fd.m_pParent ? PeerFrame(fd.m_pParent->GetTopLevelParent()->m_hWnd) : nullptr;
         wxFontDialog dlg(owner, data);
+        const OpenModals::Entry listed(ChooserEntry("font", dlg));
         if (dlg.ShowModal() != wxID_OK)
             return IDCANCEL;
         const wxFont f = dlg.GetFontData().GetChosenFont();
