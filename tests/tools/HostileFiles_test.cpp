@@ -89,6 +89,7 @@ TEST(ToolsHostileFiles, EveryToolEndsNormallyOnSpecialFiles) {
         {"qcscene", {"resave", "{}", Out("vproj")}, ".vproj", 0},
         {"qcutil", {"gpmf-read", "{}"}, ".gpmf", 0},
         {"qcconvert", {"--profile", "{}", "{}", Out("mp4")}, ".xml", 0},
+        {"qcprofiles", {"copy", "{}", Out("xml")}, ".xml", 0},
     };
     for (const Reader& r : readers) {
         for (const auto& f : qc::test::MakeOddFiles(1, r.extension)) {

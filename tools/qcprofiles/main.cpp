@@ -108,7 +108,7 @@ int Copy(const std::vector<std::string>& args) {
 
 } // namespace
 
-int main(int argc, char** argv) {
+static int ToolMain(int argc, char** argv) {
     if (argc > 1 && qctools::IsHelp(argv[1]))
         return qctools::PrintHelp(kUsage);
     const std::vector<std::string> args(argv + std::min(argc, 1), argv + argc);
@@ -123,4 +123,8 @@ int main(int argc, char** argv) {
     } catch (const Usage& u) {
         return qctools::Refuse("qcprofiles", u.text);
     }
+}
+
+int main(int argc, char** argv) {
+    return qctools::RunGuarded("qcprofiles", ToolMain, argc, argv);
 }
