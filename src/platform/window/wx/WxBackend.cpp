@@ -869,19 +869,20 @@ wxSize ToolkitMinimumSize(wxWindow* widget) {
     gint width = 0, height = 0;
     gtk_widget_get_preferred_width(g, &width, nullptr);
     gtk_widget_get_preferred_height(g, &height, nullptr);
-    return wxSize(width, height);
+    // A hidden widget measures 0 x 0: the size kept when it was measured shown still holds.
+    const wxSize kept = widget->GetMinSize();
+    return wxSize(std::max(width, kept.x), std::max(height, kept.y));
 }
 
 void KeepToolkitMinimumSize(wxWindow* widget) {
     if (!widget)
         return;
     const wxSize least = ToolkitMinimumSize(widget);
+    widget->SetMinSize(least);
     const wxSize now = widget->GetSize();
     if (now.x >= least.x && now.y >= least.y)
         return;
-    const wxSize size(std::max(now.x, least.x), std::max(now.y, least.y));
-    widget->SetMinSize(size);
-    widget->SetSize(size);
+    widget->SetSize(wxSize(std::max(now.x, least.x), std::max(now.y, least.y)));
 }
 
 namespace {
