@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -571,6 +573,115 @@ TEST_F(ObjectsExportOracle, SizeLimitSplitsALongExportIntoNumberedParts) {
                                         "stream=nb_read_packets", "-of", "csv=p=0"}));
     }
     EXPECT_EQ(total, 750);
+}
+
+// The sound of a lossless export is the sum of the two clips' sounds to the last sample (their
+// content ends with their sources, so no end fade applies: the last 0.5 ms decayed to silence).
+TEST_F(ObjectsExportOracle, LosslessSoundIsTheSumOfTheClipsToTheLastSample) {
+    struct Clip {
+        const char* picture;
+        const char* sound;
+        const char* name;
+    } clips[] = {{"testsrc2=size=320x240", "sine=frequency=440", "a.mkv"},
+                 {"testsrc=size=160x120", "sine=frequency=660", "b.mkv"}};
+    std::vector<std::vector<std::int16_t>> sounds;
+    auto pcm = [&](const fs::path& file) {
+        auto r = RunCommand({ffmpeg, "-v", "error", "-i", file.string(), "-map", "0:a", "-f",
+                             "s16le", "-ac", "2", "-ar", "48000", "-"});
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        std::vector<std::int16_t> samples(r.out.size() / 2);
+        std::memcpy(samples.data(), r.out.data(), samples.size() * 2);
+        return samples;
+    };
+    for (const Clip& c : clips) {
+        auto made = RunCommand({ffmpeg,
+                                "-v",
+                                "error",
+                                "-y",
+                                "-f",
+                                "lavfi",
+                                "-i",
+                                std::string(c.picture) + ":rate=25:duration=2",
+                                "-f",
+                                "lavfi",
+                                "-i",
+                                std::string(c.sound) + ":sample_rate=48000:duration=2",
+                                "-c:v",
+                                "ffv1",
+                                "-pix_fmt",
+                                "bgra",
+                                "-c:a",
+                                "pcm_s16le",
+                                "-ac",
+                                "2",
+                                (folder / c.name).string()});
+        ASSERT_EQ(made.exitCode, 0) << made.err;
+        sounds.push_back(pcm(folder / c.name));
+    }
+    // The project made again, over the clips with sound.
+    auto made = RunCommand({Qcexport(), "--make-fixture", "objects", folder.string()});
+    ASSERT_EQ(made.exitCode, 0) << made.err;
+    auto r = Export("sound", {"--join", "--profile", Ffv1Profile()});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const std::vector<std::int16_t> out = pcm(folder / "sound" / "out.mkv");
+    ASSERT_EQ(out.size(), 2u * 96000);
+    ASSERT_EQ(sounds[0].size(), out.size());
+    ASSERT_EQ(sounds[1].size(), out.size());
+    std::size_t differing = 0, last = 0;
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        const int sum = std::clamp(int(sounds[0][i]) + int(sounds[1][i]), -32768, 32767);
+        if (out[i] != sum) {
+            ++differing;
+            last = i;
+        }
+    }
+    EXPECT_EQ(differing, 0u) << "last differing sample frame " << last / 2;
+}
+
+// The upper object between pixels at half opacity: each edge row and column weighs the object by
+// the opacity times the share of the pixel it covers, once (the share was counted twice, giving
+// 0.28 for a top row covered 0.75 and 0.13 for the half-covered columns), the interior by the
+// opacity, as a bilinear model of the shifted object over the lower clip says.
+TEST_F(ObjectsExportOracle, ObjectBetweenPixelsWeighsItsEdgesByTheirCoverageOnce) {
+    QC_REQUIRE_TOOL("/usr/bin/python3"); // Debian's, with numpy
+    // A flat upper clip (blue 200, green 100, red 50): the weight is then the whole difference the
+    // object makes to a pixel.
+    auto made = RunCommand({ffmpeg, "-v", "error", "-y", "-f", "lavfi", "-i",
+                            "color=c=0x3264C8:size=160x120:rate=25:duration=2", "-c:v", "ffv1",
+                            "-pix_fmt", "bgra", (folder / "b.mkv").string()});
+    ASSERT_EQ(made.exitCode, 0) << made.err;
+    qc::app::RegisterProgramKinds();
+    qc::ObjectsFixtureSetup setup;
+    setup.lowerClip = (folder / "a.mkv").string();
+    setup.upperClip = (folder / "b.mkv").string();
+    setup.upperX = 80.5;
+    setup.upperY = 60.25;
+    qc::project::ProjectRef fixture = qc::MakeObjectsFixture(setup);
+    ASSERT_TRUE(fixture);
+    project = (folder / "between.vproj").string();
+    qc::project::ProjectSaveContext context;
+    context.withProjectData = true;
+    context.noBackup = true;
+    ASSERT_TRUE(fixture->SaveProject(project, context));
+    auto r = Export("between", {"--join", "--profile", Ffv1Profile()});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    auto oracle = RunCommand(
+        {"/usr/bin/python3",
+         (qc::test::SourceDir() / "tests" / "export" / "fractional_edges_oracle.py").string(),
+         (folder / "a.mkv").string(), (folder / "between" / "out.mkv").string(), "200,100,50",
+         "80.5", "60.25", "160", "120", "0.5", "10"});
+    ASSERT_EQ(oracle.exitCode, 0) << oracle.err;
+    std::istringstream lines(oracle.out);
+    int classes = 0;
+    for (std::string name; lines >> name; ++classes) {
+        double measured = 0, model = 0, worst = 0;
+        long samples = 0;
+        lines >> measured >> model >> worst >> samples;
+        EXPECT_GT(samples, 0) << name;
+        EXPECT_NEAR(measured, model, 0.01) << name;
+        EXPECT_LT(worst, 0.03) << name;
+    }
+    EXPECT_EQ(classes, 6) << oracle.out;
 }
 
 // The lossless export holds exactly what the scene draws itself in export mode, also with the upper

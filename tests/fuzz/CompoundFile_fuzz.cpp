@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "StoredTree.h"
+#include "StoredTreeRead.h"
 #include "platform/compound_file/CompoundFile.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "StoredTree.h"
+#include "StoredTreeRead.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string path = fuzz::ScratchFile(data, size, ".cfb");

@@ -107,13 +107,16 @@ protected:
 };
 
 // The row of a dump with its caption, as the JSON text of that row.
-std::string RowJson(const std::string& dump, const std::string& caption) {
-    const auto at = dump.find("\"caption\":\"" + caption + "\"");
-    if (at == std::string::npos)
-        return {};
-    const auto start = dump.rfind('{', at);
-    const auto end = dump.find('}', at);
-    return dump.substr(start, end - start + 1);
+// The value of the grid's first row with this caption, in the grid's order ("<no row>" without
+// one).
+std::string RowValue(const wk::PropertyGrid& grid, const std::string& caption) {
+    std::string value;
+    bool found = false;
+    grid.ForEachItem([&](wk::PGItem* item) {
+        if (!found && item->GetCaption() == caption)
+            value = item->GetValue(), found = true;
+    });
+    return found ? value : "<no row>";
 }
 
 TEST_F(ObjectGridX11, SmallClipShowsAndTakesEdits) {
@@ -132,12 +135,10 @@ TEST_F(ObjectGridX11, SmallClipShowsAndTakesEdits) {
     small->GetGridItems().composition->Expand();
     wk::wxb::ProcessPending();
 
-    std::string dump = grid.DumpJson();
-    EXPECT_NE(RowJson(dump, "Left").find("\"value\":\"80.000\""), std::string::npos) << dump;
-    EXPECT_NE(RowJson(dump, "Top").find("\"value\":\"60.000\""), std::string::npos) << dump;
-    EXPECT_NE(RowJson(dump, "Opacity").find("\"value\":\"50\""), std::string::npos) << dump;
-    EXPECT_NE(RowJson(dump, "Time (ms)").find("\"value\":\"00:00:00.00\""), std::string::npos)
-        << dump;
+    EXPECT_EQ(RowValue(grid, "Left"), "80.000");
+    EXPECT_EQ(RowValue(grid, "Top"), "60.000");
+    EXPECT_EQ(RowValue(grid, "Opacity"), "50");
+    EXPECT_EQ(RowValue(grid, "Time (ms)"), "00:00:00.00");
 
     if (!qc::test::FindTool("tesseract").empty() && !qc::test::FindTool("convert").empty()) {
         const std::string png = (qc::test::TestRoot() / "objectgrid.png").string();

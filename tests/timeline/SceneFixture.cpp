@@ -2,9 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <mutex>
-#include <sstream>
 
 #include <cpprest/json.h>
 
@@ -16,6 +14,7 @@
 #include "model/objectbase/ObjectFactory.h"
 #include "objects/audio/AudioObject.h"
 #include "objects/video/VideoObject.h"
+#include "platform/win/BoundedFile.h"
 #include "ui/timelinecore/MixZones.h"
 #include "ui/timelinecore/MyReportRecord.h"
 #include "ui/timelinecore/MyTrackBlock.h"
@@ -90,9 +89,8 @@ CBaseObject* AddObject(project::CProject& project, project::CScene& scene, const
         object->SetRect(Number(r[0], 0), Number(r[1], 0), Number(r[2], 0), Number(r[3], 0));
     if (resource)
         object->SetResource(0, ResourceRef(resource.Get()));
+    // Adding the object to the container opens its source.
     scene.GetContainer()->Add(object, layer ? layer->GetObjectId() : -1);
-    if (resource)
-        object->ReOpenSourceFile(1);
     object->SetStartAndDuration(Int(o, "start", 0), std::max(1, Int(o, "duration", 100)), false);
     object->SetMix(Int(o, "mixIn", 0), Int(o, "mixOut", 0));
     object->SetLink(Int(o, "link", 0));
@@ -200,15 +198,17 @@ std::optional<SceneFixture> BuildSceneFixture(const std::string& json,
 
 std::optional<SceneFixture> LoadSceneFixture(const std::filesystem::path& file,
                                              std::string* error) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
+    // Only a regular file is read, and only up to a size no description reaches (a FIFO, a device
+    // or a sparse file would otherwise be read for ever or into gigabytes).
+    static constexpr qc::fsutil::FileCap kCap{std::uint64_t(64) << 20, "scene description"};
+    std::string text;
+    if (const qc::fsutil::FileResult read = qc::fsutil::ReadRegularFile(file.string(), kCap, text);
+        !read) {
         if (error)
-            *error = "cannot read " + file.string();
+            *error = read.message;
         return std::nullopt;
     }
-    std::stringstream text;
-    text << in.rdbuf();
-    return BuildSceneFixture(text.str(), std::filesystem::absolute(file).parent_path(), error);
+    return BuildSceneFixture(text, std::filesystem::absolute(file).parent_path(), error);
 }
 
 std::uint32_t SceneMarkerPalette::GetMarkerColor(int index) const {

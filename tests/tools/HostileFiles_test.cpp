@@ -24,9 +24,15 @@ struct Reader {
     std::uint64_t pastCap;
 };
 
+// An output beside the special files.
+std::string Out(const std::string& extension) {
+    return (qc::test::TestRoot() / ("out." + extension)).string();
+}
+
 TEST(ToolsHostileFiles, EveryReaderRefusesSpecialAndOversizedFiles) {
     QC_REQUIRE_TOOL("timeout");
     const std::uint64_t kPast64GiB = (std::uint64_t(64) << 30) + 1;
+    const std::uint64_t kPastToolInput = (std::uint64_t(64) << 20) + 1;
     const std::vector<Reader> readers = {
         {"qcutil", {"lut", "{}"}, ".cube", (std::uint64_t(256) << 20) + 1},
         {"qcutil", {"md5", "{}"}, "", (std::uint64_t(4) << 30) + 1},
@@ -39,6 +45,20 @@ TEST(ToolsHostileFiles, EveryReaderRefusesSpecialAndOversizedFiles) {
          {"--target", "4x4", "--layer", "{}", "--dump"},
          ".png",
          (std::uint64_t(512) << 20) + 1},
+        // qctext aborted on a folder (an uncaught stream failure) and read a FIFO for ever.
+        {"qctext", {"richtext", "--dump", "{}"}, ".form", kPastToolInput},
+        {"qctext", {"richtext", "--store", "{}", "--out", Out("form")}, ".json", kPastToolInput},
+        {"qctext", {"edit-script", "{}"}, ".script", kPastToolInput},
+        {"qctext",
+         {"render", "--form", "{}", "--size", "8x8", "--out", Out("png")},
+         ".form",
+         kPastToolInput},
+        {"qctext", {"convert", "--form", "{}", "--mode", "0", "--dump"}, ".json", kPastToolInput},
+        // The scene descriptions were read from a FIFO, /dev/zero or a sparse file until 4 GB.
+        {"qctimeline", {"rows", "{}"}, ".json", kPastToolInput},
+        {"qcutil", {"gpx-read", "{}"}, ".gpx", (std::uint64_t(256) << 20) + 1},
+        {"qcutil", {"svg-render", "{}", "8x8", Out("png")}, ".svg", (std::uint64_t(64) << 20) + 1},
+        {"qcutil", {"zip-entry", "{}", "0"}, ".zip", std::uint64_t(0xFFFFFFFF) + 1},
     };
     for (const Reader& r : readers) {
         for (const auto& f : qc::test::MakeOddFiles(r.pastCap, r.extension)) {
@@ -55,6 +75,127 @@ TEST(ToolsHostileFiles, EveryReaderRefusesSpecialAndOversizedFiles) {
         }
         std::filesystem::remove_all(qc::test::TestRoot() / "special");
     }
+}
+
+// The tools whose readers report through the program's own open (a project, a medium): each ends
+// normally with a failure on a folder, a FIFO and /dev/zero, never by a signal or a hang.
+TEST(ToolsHostileFiles, EveryToolEndsNormallyOnSpecialFiles) {
+    QC_REQUIRE_TOOL("timeout");
+    const std::vector<Reader> readers = {
+        {"qcmedia", {"{}"}, ".mp4", 0},
+        {"qcmedia", {"info-text", "{}"}, ".mp4", 0},
+        {"qcexport", {"--project", "{}"}, ".vproj", 0},
+        {"qcfx", {"params", "{}", "--object", "1", "--at", "0"}, ".vproj", 0},
+        {"qcscene", {"resave", "{}", Out("vproj")}, ".vproj", 0},
+        {"qcutil", {"gpmf-read", "{}"}, ".gpmf", 0},
+        {"qcconvert", {"--profile", "{}", "{}", Out("mp4")}, ".xml", 0},
+        {"qcprofiles", {"copy", "{}", Out("xml")}, ".xml", 0},
+    };
+    for (const Reader& r : readers) {
+        for (const auto& f : qc::test::MakeOddFiles(1, r.extension)) {
+            if (f.label == "past-cap")
+                continue;
+            std::vector<std::string> argv = {"timeout", "20", Tool(r.tool)};
+            for (const std::string& a : r.args)
+                argv.push_back(a == "{}" ? f.path : a);
+            SCOPED_TRACE(r.tool + " " + r.args[0] + " " + f.label);
+            const auto run = qc::test::RunCommand(argv);
+            EXPECT_NE(run.exitCode, 124) << "still reading when stopped";
+            EXPECT_TRUE(run.exitCode == 1 || run.exitCode == 2) << run.exitCode << run.err;
+            EXPECT_FALSE(run.err.empty());
+        }
+        std::filesystem::remove_all(qc::test::TestRoot() / "special");
+    }
+}
+
+// Outputs go through the safe save: a FIFO (or another special file) named as the output is
+// refused at once instead of being opened and written through, and a temporary file that a
+// stopped save left beside the output goes with the next save.
+TEST(ToolsHostileFiles, OutputsAreSavedSafely) {
+    QC_REQUIRE_TOOL("timeout");
+    const std::string svg = (qc::test::TestRoot() / "in.svg").string();
+    qc::test::WriteFileBytes(svg, "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"8\" "
+                                  "height=\"8\"><rect width=\"8\" height=\"8\"/></svg>");
+    const std::string fixture =
+        (qc::test::SourceDir() / "src/objects/richtext/testdata/convert-o.json").string();
+    struct Writer {
+        std::string tool;
+        std::vector<std::string> args; // "{}" stands for the output
+    };
+    const Writer writers[] = {
+        {"qcutil", {"svg-render", svg, "8x8", "{}"}},
+        {"qctext", {"richtext", "--store", fixture, "--out", "{}"}},
+    };
+    for (const Writer& w : writers) {
+        const auto command = [&](const std::string& out) {
+            std::vector<std::string> argv = {"timeout", "20", Tool(w.tool)};
+            for (const std::string& a : w.args)
+                argv.push_back(a == "{}" ? out : a);
+            return qc::test::RunCommand(argv);
+        };
+        SCOPED_TRACE(w.tool + " " + w.args[0]);
+        for (const auto& f : qc::test::MakeOddFiles(1)) {
+            if (f.label == "past-cap")
+                continue;
+            const auto run = command(f.path);
+            EXPECT_NE(run.exitCode, 124) << f.label << ": written through";
+            EXPECT_EQ(run.exitCode, 1) << f.label << run.err;
+            EXPECT_NE(run.err.find(f.path + ": not a regular file"), std::string::npos) << run.err;
+        }
+        std::filesystem::remove_all(qc::test::TestRoot() / "special");
+        const std::string out = (qc::test::TestRoot() / "saved.out").string();
+        const std::string stale = out + ".tmp123456";
+        qc::test::WriteFileBytes(stale, "left by a stopped save");
+        qc::test::WriteFileBytes(out, "previous");
+        const auto run = command(out);
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_FALSE(std::filesystem::exists(stale));
+        EXPECT_NE(qc::test::ReadFileBytes(out), "previous");
+        for (const auto& e : std::filesystem::directory_iterator(qc::test::TestRoot()))
+            EXPECT_EQ(e.path().filename().string().find("saved.out.tmp"), std::string::npos);
+    }
+}
+
+// A stopped save of a project leaves its side file ".NAME.saving"; the next save of the same
+// project removes it.
+TEST(ToolsHostileFiles, ProjectSavesRemoveTheirStaleSideFile) {
+    const auto folder = qc::test::TestRoot() / "saves";
+    const auto made =
+        qc::test::RunCommand({Tool("qcscene"), "make-fixture", "shapes", folder.string()});
+    ASSERT_EQ(made.exitCode, 0) << made.err;
+    const std::string out = (folder / "out.vproj").string();
+    const std::string side = (folder / ".out.vproj.saving").string();
+    qc::test::WriteFileBytes(side, "left by a stopped save");
+    const auto run =
+        qc::test::RunCommand({Tool("qcscene"), "resave", (folder / "shapes.vproj").string(), out});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_TRUE(std::filesystem::exists(out));
+    EXPECT_FALSE(std::filesystem::exists(side));
+}
+
+// Edit scripts: a select to 2147483647 marked characters one by one up to INT_MAX (2^31 steps), and
+// 50,000 pastes (each laying the text out again) ran for hours.
+TEST(ToolsHostileFiles, EditScriptsAreBounded) {
+    QC_REQUIRE_TOOL("timeout");
+    const auto script = [](const char* name, const std::string& text) {
+        const std::string path = (qc::test::TestRoot() / name).string();
+        qc::test::WriteFileBytes(path, text);
+        return path;
+    };
+    const auto select =
+        qc::test::RunCommand({"timeout", "20", Tool("qctext"), "edit-script",
+                              script("select.script", "char abc\nselect -1 2147483647\n")});
+    EXPECT_EQ(select.exitCode, 0) << select.err;
+    EXPECT_NE(select.out.find("2 select: result=- text=\"abc\" caret=3"), std::string::npos)
+        << select.out;
+    EXPECT_NE(select.out.find("selection=0,3"), std::string::npos) << select.out;
+    std::string pastes = "clip-text hello world \n";
+    for (int i = 0; i < 50000; ++i)
+        pastes += "key V ctrl\n";
+    const auto pasted = qc::test::RunCommand(
+        {"timeout", "20", Tool("qctext"), "edit-script", script("pastes.script", pastes)});
+    EXPECT_EQ(pasted.exitCode, 2);
+    EXPECT_NE(pasted.err.find("more than 5000 steps"), std::string::npos) << pasted.err;
 }
 
 // A damaged file whose sub-storage cannot be opened (a stored name the name rules refuse) is

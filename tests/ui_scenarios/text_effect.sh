@@ -63,7 +63,11 @@ check "shift position added" test "$(drive command 35215 | json .ok)" = true
 drive settle >/dev/null
 check_eq "the text object holds two text effects" 2 "$(drive dump model | jq \
     '[.. | objects | select(.class? == 4000 or .class? == 4001)] | length')"
-# Added at the cursor for one frame (the editor's placement), it is stretched over the text.
+# An appearing text effect is placed as a transition, at its parent's end for the default
+# transition length; moved to the start and stretched over the text, it covers the first frame.
+check "start set" test "$(drive grid set \
+    '"Common settings/Object creation time/Time (frame)"' 0 | json .ok)" = true
+drive settle >/dev/null
 check "duration set" test "$(drive grid set \
     '"Common settings/Object drawing duration/Duration (frames)"' 101 | json .ok)" = true
 drive settle >/dev/null

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
+#include <new>
 
 namespace qctools {
 
@@ -20,6 +22,19 @@ int PrintHelp(const char* usage) {
 int Refuse(const char* tool, const std::string& message) {
     std::fprintf(stderr, "%s: %s\n(\"%s --help\" gives the usage)\n", tool, message.c_str(), tool);
     return kExitUsage;
+}
+
+int RunGuarded(const char* tool, int (*body)(int, char**), int argc, char** argv) {
+    try {
+        return body(argc, argv);
+    } catch (const std::bad_alloc&) {
+        std::fprintf(stderr, "%s: stopped: out of memory\n", tool);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s: stopped: %s\n", tool, e.what());
+    } catch (...) {
+        std::fprintf(stderr, "%s: stopped by an unknown exception\n", tool);
+    }
+    return 1;
 }
 
 std::optional<long long> ParseInteger(std::string_view text, long long min, long long max,

@@ -31,6 +31,10 @@ std::optional<double> ParseFinite(std::string_view text);
 // A finite decimal number within [min, max].
 std::optional<double> ParseFinite(std::string_view text, double min, double max);
 
+// Runs a tool's body: an exception that escapes it (a library's own, a failed allocation) ends the
+// tool with "<tool>: stopped: <what>" on stderr and exit status 1, never with an abort.
+int RunGuarded(const char* tool, int (*body)(int, char**), int argc, char** argv);
+
 // An argument refused while parsing: what is wrong with it, for Refuse.
 struct Usage {
     std::string text;

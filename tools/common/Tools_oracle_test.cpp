@@ -8,6 +8,7 @@
 
 #include "OddFiles.h"
 #include "TestEnvironment.h"
+#include "ui/automation/AutomationVerbs.h"
 
 namespace {
 
@@ -15,8 +16,9 @@ std::string Tool(const std::string& name) {
     return (qc::test::BinaryDir() / "tools" / name / name).string();
 }
 
-const char* const kTools[] = {"qcfx",     "qcutil",    "qcscene", "qcstore",  "qcsettings",
-                              "qcexport", "qccompose", "qcmedia", "qcconvert"};
+const char* const kTools[] = {"qcfx",     "qcutil",     "qcscene", "qcstore",   "qcsettings",
+                              "qcexport", "qccompose",  "qcmedia", "qcconvert", "qcdrive",
+                              "qctext",   "qctimeline", "qcui",    "qcprofiles"};
 
 TEST(ToolsOracle, EveryToolAnswersHelp) {
     for (const char* tool : kTools) {
@@ -33,6 +35,10 @@ TEST(ToolsOracle, EveryToolAnswersHelp) {
         std::string::npos);
     EXPECT_NE(qc::test::RunCommand({Tool("qcmedia"), "help"}).out.find("qcutil format-name"),
               std::string::npos);
+    // qcdrive lists every request of the automation channel.
+    const std::string drive = qc::test::RunCommand({Tool("qcdrive"), "--help"}).out;
+    for (const qc::ui::AutomationVerb& v : qc::ui::kAutomationVerbs)
+        EXPECT_NE(drive.find(std::string("\n  ") + v.form + "\n"), std::string::npos) << v.form;
 }
 
 TEST(ToolsOracle, BadArgumentsAreRefused) {
@@ -64,6 +70,10 @@ TEST(ToolsOracle, BadArgumentsAreRefused) {
         {"qcconvert", "--profile", "p.xml", "--split-ms", "0", "in.mkv", "out.mkv"},
         {"qcconvert", "--profile", "p.xml", "--marker", "5:cut", "in.mkv", "out.mkv"},
         {"qcconvert", "in.mkv", "out.mkv"},
+        {"qcprofiles", "tables", "--type", "29", "--group", "0"},
+        {"qcprofiles", "tables", "--type", "1"},
+        {"qcprofiles", "copy", "in.prop"},
+        {"qcprofiles", "nosuch"},
         {"qcexport", "--synthetic", "320x240@0:scenes=3", "--profile", "p.xml", "out.mkv"},
         {"qcexport", "--synthetic", "320x240@30:scenes=2*3", "--profile", "p.xml", "out.mkv"},
         {"qcexport", "--synthetic", "320x240@30:audio=48000/9:scenes=3", "--profile", "p.xml",

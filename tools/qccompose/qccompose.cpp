@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "ToolArgs.h"
+#include "ToolFiles.h"
 #include "pixel/blend/InPlaceBlend.h"
 #include "pixel/compositor/Compositor.h"
 #include "pixel/compositor/ref/LayerReference.h"
@@ -152,9 +153,7 @@ bool LoadRaw(const std::string& path, Picture& out) {
 }
 
 bool SaveRaw(const std::string& path, const Picture& pic) {
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(pic.bgra.data()), std::streamsize(pic.bgra.size()));
-    return bool(out);
+    return qctools::WriteToolOutput("qccompose", path, pic.bgra);
 }
 
 // A size makes a pattern; a file name loads it.
@@ -211,7 +210,7 @@ void Dump(const Picture& pic) {
 
 } // namespace
 
-int main(int argc, char** argv) {
+static int ToolMain(int argc, char** argv) {
     if (argc >= 2 && qctools::IsHelp(argv[1]))
         return qctools::PrintHelp(kUsage);
     std::string targetArg, layerArg, outPath, pathName = "host";
@@ -366,4 +365,8 @@ int main(int argc, char** argv) {
         }
     }
     return 0;
+}
+
+int main(int argc, char** argv) {
+    return qctools::RunGuarded("qccompose", ToolMain, argc, argv);
 }

@@ -195,8 +195,6 @@ Ref<media::Object> MakeItem(const Options& o, const std::string& input, std::str
         options |= media::kDestinationDurationLimit;
         item->SetDurationLimit(o.splitMs);
     }
-    if (o.sizeKiB > 0)
-        options |= media::kDestinationSplitBySize;
     if (!o.markers.empty()) {
         auto markers = media::CreateRangeList();
         markers->Initialize(-1);
@@ -218,7 +216,7 @@ Ref<media::Object> MakeItem(const Options& o, const std::string& input, std::str
 
 } // namespace
 
-int main(int argc, char** argv) {
+static int ToolMain(int argc, char** argv) {
     if (argc > 1 && qctools::IsHelp(argv[1]))
         return qctools::PrintHelp(kUsage);
     Options o;
@@ -249,4 +247,8 @@ int main(int argc, char** argv) {
     for (const auto& name : events.written)
         std::printf("%s\n", name.c_str());
     return events.failed ? 1 : 0;
+}
+
+int main(int argc, char** argv) {
+    return qctools::RunGuarded("qcconvert", ToolMain, argc, argv);
 }

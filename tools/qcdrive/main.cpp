@@ -6,6 +6,7 @@
 //
 // The words are joined with single spaces into the request line. --wait waits up to that long for
 // the channel to appear (a program that is still starting), watching its folder for changes.
+// --help prints the usage with every request and what its reply holds (AutomationVerbs.h).
 
 #include <poll.h>
 #include <sys/inotify.h>
@@ -22,13 +23,56 @@
 #include <string>
 
 #include "platform/ipc/RuntimeFolder.h"
+#include "ui/automation/AutomationVerbs.h"
 
 namespace {
 
+constexpr const char* kUsage =
+    "usage: qcdrive [--socket PATH] [--timeout SECONDS] [--wait SECONDS] REQUEST...\n";
+
 int Usage() {
-    std::fprintf(
-        stderr, "usage: qcdrive [--socket PATH] [--timeout SECONDS] [--wait SECONDS] REQUEST...\n");
+    std::fputs(kUsage, stderr);
     return 2;
+}
+
+// Text over lines of at most `width` columns, each indented, broken between words.
+void PrintWrapped(const std::string& text, std::size_t indent, std::size_t width) {
+    std::string line;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        std::size_t end = text.find(' ', at);
+        if (end == std::string::npos)
+            end = text.size();
+        const std::string word = text.substr(at, end - at);
+        if (!line.empty() && indent + line.size() + 1 + word.size() > width) {
+            std::printf("%*s%s\n", int(indent), "", line.c_str());
+            line.clear();
+        }
+        line += (line.empty() ? "" : " ") + word;
+        at = end + 1;
+    }
+    if (!line.empty())
+        std::printf("%*s%s\n", int(indent), "", line.c_str());
+}
+
+// The usage, then every request with what its reply holds besides "ok".
+int Help() {
+    std::fputs(kUsage, stdout);
+    std::fputs("\nSends one request line to the automation channel of a running quillcut "
+               "--automation\n(default socket: $XDG_RUNTIME_DIR/Tolvane-Quillcut/automation.sock) "
+               "and prints its\none-line JSON reply: {\"ok\":true,...} or "
+               "{\"ok\":false,\"error\":\"...\"}.\n"
+               "  --socket PATH      the channel's socket\n"
+               "  --timeout SECONDS  how long to wait for the reply (default 60)\n"
+               "  --wait SECONDS     how long to wait for the channel to appear (default 0)\n"
+               "Exit status: 0 for an \"ok\":true reply, 1 for an error reply, 2 for a usage "
+               "error or no reply.\n\nRequests (the reply's members below each):\n",
+               stdout);
+    for (const qc::ui::AutomationVerb& v : qc::ui::kAutomationVerbs) {
+        std::printf("  %s\n", v.form);
+        PrintWrapped(v.reply, 6, 100);
+    }
+    return 0;
 }
 
 std::string Parent(const std::string& path) {
@@ -84,7 +128,7 @@ int main(int argc, char** argv) {
         else if (a == "--wait" && i + 1 < argc)
             waitSeconds = std::max(0, std::atoi(argv[++i]));
         else if (a == "--help" || a == "-h")
-            return Usage();
+            return Help();
         else
             break;
     }

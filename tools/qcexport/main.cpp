@@ -217,7 +217,7 @@ Ref<media::Object> MakeItem(const Options& o, qc::CFileEmulator& emulator, std::
 
 } // namespace
 
-int main(int argc, char** argv) {
+static int ToolMain(int argc, char** argv) {
     if (argc > 1 && qctools::IsHelp(argv[1]))
         return qctools::PrintHelp(kUsage);
     // Stopped after everything below is gone.
@@ -287,4 +287,8 @@ int main(int argc, char** argv) {
         device->StopThread();
     }
     return status;
+}
+
+int main(int argc, char** argv) {
+    return qctools::RunGuarded("qcexport", ToolMain, argc, argv);
 }

@@ -67,6 +67,7 @@
 #include "../qcscene/GLDevice.h"
 #include "ParameterDescription.h"
 #include "ToolArgs.h"
+#include "ToolFiles.h"
 #include "app/kinds/DeLogoPresets.h"
 #include "app/kinds/ProgramKinds.h"
 #include "base/processingmode/ProcessingMode.h"
@@ -1064,21 +1065,15 @@ int ShatteredRender(const Args& args) {
         std::fprintf(stderr, "qcfx: shattered-render: the frame cannot be read back\n");
         return 1;
     }
-    std::FILE* file = std::fopen(out.c_str(), "wb");
-    const bool written = file && std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    if (file)
-        std::fclose(file);
-    if (!written) {
-        std::fprintf(stderr, "qcfx: shattered-render: cannot write \"%s\"\n", out.c_str());
+    if (!qctools::WriteToolOutput("qcfx: shattered-render", out, bytes))
         return 1;
-    }
     std::printf("%d %d\n", target.Width(), target.Height());
     return 0;
 }
 
 } // namespace
 
-int main(int argc, char** argv) {
+static int ToolMain(int argc, char** argv) {
     if (argc < 2)
         return qctools::Refuse("qcfx", "give a command");
     if (qctools::IsHelp(argv[1]))
@@ -1111,4 +1106,8 @@ int main(int argc, char** argv) {
     } catch (const Usage& u) {
         return qctools::Refuse("qcfx", u.text);
     }
+}
+
+int main(int argc, char** argv) {
+    return qctools::RunGuarded("qcfx", ToolMain, argc, argv);
 }

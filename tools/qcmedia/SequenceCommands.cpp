@@ -32,6 +32,7 @@
 #include <string>
 #include <vector>
 
+#include "ToolFiles.h"
 #include "platform/media/classes/Create.h"
 #include "platform/media/core/Frames.h"
 #include "platform/media/core/MediaFile.h"
@@ -107,9 +108,7 @@ Ref<ISequence> MakeSequence(IPropertyBag& doc) {
 
 // Reads the audio output to a file; returns the frames written.
 std::int64_t WriteAudio(IMediaSource& source, const std::string& path) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out)
-        throw std::runtime_error("cannot write " + path);
+    std::string out;
     std::int64_t bytes = 0;
     for (;;) {
         Ref<Object> s;
@@ -118,23 +117,24 @@ std::int64_t WriteAudio(IMediaSource& source, const std::string& path) {
         if (r == S_FALSE)
             break;
         auto audio = media::Query<IAudioSample>(s);
-        out.write(reinterpret_cast<const char*>(audio->GetData()),
-                  std::streamsize(audio->GetSize()));
+        out.append(reinterpret_cast<const char*>(audio->GetData()), audio->GetSize());
         bytes += std::int64_t(audio->GetSize());
     }
+    if (std::string error; !qctools::WriteOutputFile(path, out, error))
+        throw std::runtime_error(error);
     AudioFormatInfo f;
     source.GetAudioOutputFormat(&f);
     return f.channels ? bytes / 2 / f.channels : 0;
 }
 
 void WriteFrame(IVideoFrame& frame, const std::filesystem::path& file) {
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    if (!out)
-        throw std::runtime_error("cannot write " + file.string());
+    std::string out;
     std::int32_t pitch = 0;
     const std::uint8_t* row = frame.GetPlane(0, &pitch);
     for (std::int32_t y = 0; y < frame.GetHeight(); ++y, row += pitch)
-        out.write(reinterpret_cast<const char*>(row), std::streamsize(frame.GetWidth()) * 4);
+        out.append(reinterpret_cast<const char*>(row), std::size_t(frame.GetWidth()) * 4);
+    if (std::string error; !qctools::WriteOutputFile(file.string(), out, error))
+        throw std::runtime_error(error);
 }
 
 void PrintResult(IMediaSource& source, std::int64_t frames, std::int64_t audioFrames) {

@@ -119,7 +119,7 @@ int RunInfoText(const std::string& path) {
 
 } // namespace
 
-int main(int argc, char** argv) {
+static int ToolMain(int argc, char** argv) {
     if (int status = qcmedia::RunSequenceCommand(argc, argv); status >= 0)
         return status;
     if (argc > 1 && std::string(argv[1]) == "play")
@@ -196,4 +196,8 @@ int main(int argc, char** argv) {
     desc->Release();
     qc::xmp::TerminateXmpToolkit();
     return result == 0 ? 0 : 1;
+}
+
+int main(int argc, char** argv) {
+    return qctools::RunGuarded("qcmedia", ToolMain, argc, argv);
 }

@@ -14,6 +14,7 @@
 
 #include "Commands.h"
 #include "GLDevice.h"
+#include "ToolFiles.h"
 #include "gl/abstraction/AbstractionRenderer.h"
 #include "model/library/ResourceAudio.h"
 #include "model/library/ResourceLibrary.h"
@@ -115,12 +116,12 @@ int AbstractionFrame(const std::vector<std::string>& args) {
         std::fprintf(stderr, "qcscene: abstraction-frame: no picture\n");
         return 1;
     }
-    std::ofstream stream(out, std::ios::binary);
+    std::string rows;
     for (int y = 0; y < image.Height(); ++y)
-        stream.write(
+        rows.append(
             reinterpret_cast<const char*>(image.Pixels() + std::ptrdiff_t(y) * image.Stride()),
-            std::streamsize(image.Width()) * 4);
-    return stream ? 0 : 1;
+            std::size_t(image.Width()) * 4);
+    return qctools::WriteToolOutput("qcscene: abstraction-frame", out, rows) ? 0 : 1;
 }
 
 } // namespace

@@ -32,6 +32,7 @@
 
 #include "AudioEffectSettings.h"
 #include "Commands.h"
+#include "ToolFiles.h"
 #include "app/kinds/ProgramKinds.h"
 #include "base/objectkinds/ObjectKinds.h"
 #include "model/library/ResourceAudio.h"
@@ -43,6 +44,7 @@
 #include "objects/audio/ObjectWaveform.h"
 #include "objects/levelstrip/AudioLevelHistory.h"
 #include "platform/imagekit/ImageKit.h"
+#include "platform/win/BoundedFile.h"
 #include "platform/win/Log.h"
 
 namespace {
@@ -123,16 +125,14 @@ int Waveform(const Args& args) {
         std::fprintf(stderr, "qcscene: waveform: the pass did not complete\n");
         return 1;
     }
-    std::ofstream file(out, std::ios::binary);
+    std::string peaks;
     for (std::int32_t i = 0; i < cache.Count; ++i) {
         const auto v = std::uint16_t(cache.Peaks.Data()[i]);
-        const char bytes[2] = {char(v & 0xFF), char(v >> 8)};
-        file.write(bytes, 2);
+        peaks += char(v & 0xFF);
+        peaks += char(v >> 8);
     }
-    if (!file) {
-        std::fprintf(stderr, "qcscene: waveform: '%s' not written\n", out.c_str());
+    if (!qctools::WriteToolOutput("qcscene: waveform", out, peaks))
         return 1;
-    }
     std::printf("block_frames=%d\n", qc::audio::WaveformBlockFrames(rate));
     std::printf("count=%d\n", cache.Count);
     std::printf("duration_ms=%.3f\n", cache.Duration);
@@ -237,18 +237,18 @@ std::optional<ObjectSpec> ParseSpec(const std::string& text) {
 
 bool WriteWav(const std::string& path, const std::vector<std::uint8_t>& pcm, int rate,
               int channels) {
-    std::ofstream out(path, std::ios::binary);
+    std::string out;
     auto u32 = [&](std::uint32_t v) {
         const char b[4] = {char(v), char(v >> 8), char(v >> 16), char(v >> 24)};
-        out.write(b, 4);
+        out.append(b, 4);
     };
     auto u16 = [&](std::uint16_t v) {
         const char b[2] = {char(v), char(v >> 8)};
-        out.write(b, 2);
+        out.append(b, 2);
     };
-    out.write("RIFF", 4);
+    out.append("RIFF", 4);
     u32(std::uint32_t(36 + pcm.size()));
-    out.write("WAVEfmt ", 8);
+    out.append("WAVEfmt ", 8);
     u32(16);
     u16(1);
     u16(std::uint16_t(channels));
@@ -256,10 +256,10 @@ bool WriteWav(const std::string& path, const std::vector<std::uint8_t>& pcm, int
     u32(std::uint32_t(rate * channels * 2));
     u16(std::uint16_t(channels * 2));
     u16(16);
-    out.write("data", 4);
+    out.append("data", 4);
     u32(std::uint32_t(pcm.size()));
-    out.write(reinterpret_cast<const char*>(pcm.data()), std::streamsize(pcm.size()));
-    return bool(out);
+    out.append(reinterpret_cast<const char*>(pcm.data()), pcm.size());
+    return qctools::WriteToolOutput("qcscene", path, out);
 }
 
 // An audio effect child from "CLASS[:start=MS][:dur=MS][:SETTING...]".
@@ -417,6 +417,13 @@ int LevelStripUsage() {
 
 // Sample rate and channel count from a RIFF WAVE file's format chunk.
 bool ReadWaveFormat(const std::string& path, int& rate, int& channels) {
+    // Only the header is read, and only from a regular file (a FIFO would block the open).
+    if (const qc::fsutil::FileResult checked =
+            qc::fsutil::CheckRegularFile(path, {std::uint64_t(64) << 30, "WAVE file"});
+        !checked) {
+        std::fprintf(stderr, "qcscene: %s\n", checked.message.c_str());
+        return false;
+    }
     std::ifstream in(path, std::ios::binary);
     char riff[12];
     if (!in.read(riff, 12) || std::memcmp(riff, "RIFF", 4) != 0 ||
@@ -585,12 +592,8 @@ int LevelStrip(const Args& args) {
             std::fprintf(stderr, "qcscene: level-strip: the picture was not encoded\n");
             return 1;
         }
-        std::ofstream file(out, std::ios::binary);
-        file.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-        if (!file) {
-            std::fprintf(stderr, "qcscene: level-strip: '%s' not written\n", out.c_str());
+        if (!qctools::WriteToolOutput("qcscene: level-strip", out, bytes))
             return 1;
-        }
     }
     return 0;
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "ToolFiles.h"
 #include "media/projectplayback/ExportFixtures.h"
 #include "model/container/ObjectsContainer.h"
 #include "model/library/ResourceLibrary.h"
@@ -29,9 +30,8 @@ const char kPictureSvg[] =
     "</svg>\n";
 
 bool WriteFile(const std::filesystem::path& path, const void* data, std::size_t size) {
-    std::ofstream file(path, std::ios::binary);
-    file.write(static_cast<const char*>(data), std::streamsize(size));
-    return bool(file);
+    return qctools::WriteToolOutput("qcscene", path.string(),
+                                    {static_cast<const char*>(data), size});
 }
 
 bool WritePng(const std::filesystem::path& path, const std::vector<std::uint8_t>& bgra, int width,

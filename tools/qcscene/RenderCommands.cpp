@@ -23,6 +23,7 @@
 #include "Commands.h"
 #include "GLDevice.h"
 #include "StripeWorkers.h"
+#include "ToolFiles.h"
 #include "gl/canvas/GLCanvas.h"
 #include "model/container/ObjectsContainer.h"
 #include "model/objectbase/CubeLutTestResource.h"
@@ -244,14 +245,13 @@ int Render(const Args& args) {
         std::fprintf(stderr, "qcscene: render: the frame cannot be read back\n");
         return 1;
     }
-    std::ofstream file(out, std::ios::binary);
-    for (int y = 0; y < kHeight && file; ++y)
-        file.write(reinterpret_cast<const char*>(frame.Pixels() + std::int64_t(y) * frame.Stride()),
-                   kWidth * 4);
-    if (!file) {
-        std::fprintf(stderr, "qcscene: render: cannot write \"%s\"\n", out.c_str());
+    std::string rows;
+    for (int y = 0; y < kHeight; ++y)
+        rows.append(
+            reinterpret_cast<const char*>(frame.Pixels() + std::int64_t(y) * frame.Stride()),
+            std::size_t(kWidth) * 4);
+    if (!qctools::WriteToolOutput("qcscene: render", out, rows))
         return 1;
-    }
     std::printf("%dx%d BGRA, %d preparing threads available\n", kWidth, kHeight,
                 container.GetPreparingThreadCount());
     return 0;

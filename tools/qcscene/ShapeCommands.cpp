@@ -34,6 +34,7 @@
 #include "Commands.h"
 #include "GLDevice.h"
 #include "StripeWorkers.h"
+#include "ToolFiles.h"
 #include "app/kinds/ProgramKinds.h"
 #include "base/processingmode/ProcessingMode.h"
 #include "media/projectplayback/ExportFixtures.h"
@@ -254,9 +255,7 @@ bool WritePixels(const std::string& path, CBufferedImage& image) {
             bytes.insert(bytes.end(), row, row + std::size_t(w) * 4);
         }
     }
-    std::ofstream file(path, std::ios::binary);
-    file.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    return bool(file);
+    return qctools::WriteToolOutput("qcscene", path, bytes);
 }
 
 } // namespace

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "Commands.h"
+#include "ToolFiles.h"
 #include "objects/spectrum/GradientBands.h"
 #include "objects/spectrum/SpectrumAnalyzer.h"
 
@@ -99,8 +100,11 @@ int SpectrumBands(const Args& args) {
     if (pcmPath.empty() || rate <= 0 || channels <= 0 || channels > 64 || frames < 1 ||
         (!distribution.empty() && distribution != "human"))
         return Usage();
-    std::ifstream in(pcmPath, std::ios::binary);
-    const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), {});
+    std::string bytes, error;
+    if (!qctools::ReadInputFile(pcmPath, bytes, error, std::uint64_t(1) << 30, "PCM file")) {
+        std::fprintf(stderr, "qcscene: spectrum-bands: %s\n", error.c_str());
+        return 1;
+    }
     std::vector<std::int16_t> pcm(bytes.size() / 2);
     for (std::size_t i = 0; i < pcm.size(); ++i)
         pcm[i] = std::int16_t(std::uint8_t(bytes[2 * i]) | std::uint8_t(bytes[2 * i + 1]) << 8);
@@ -292,14 +296,11 @@ int SpectrumRender(const Args& args) {
         else
             renderer->Draw(v.data());
     }
-    std::ofstream file(out, std::ios::binary);
     // Row 0 of the drawing is the last row in memory: memory order is top to bottom.
-    file.write(reinterpret_cast<const char*>(image),
-               std::streamsize(std::size_t(width) * height * 4));
-    if (!file) {
-        std::fprintf(stderr, "qcscene: spectrum-render: '%s' not written\n", out.c_str());
+    if (!qctools::WriteToolOutput(
+            "qcscene: spectrum-render", out,
+            {reinterpret_cast<const char*>(image), std::size_t(width) * std::size_t(height) * 4}))
         return 1;
-    }
     if (gradient)
         std::printf("{\"bar_width\": %.9g, \"pitch\": %.9g, \"solid\": %d}\n",
                     gradient->GetBarWidth(), double(gradient->GetBandPitch()),

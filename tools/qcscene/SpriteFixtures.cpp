@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "ToolFiles.h"
 #include "media/projectplayback/ExportFixtures.h"
 #include "model/container/ObjectsContainer.h"
 #include "model/library/ResourceAnimation.h"
@@ -40,9 +41,7 @@ bool WriteSolidPng(const std::filesystem::path& path, std::uint8_t r, std::uint8
     std::vector<std::uint8_t> bytes;
     if (!imgkit::EncodePng(bgra.data(), 64, 48, 64 * 4, options, bytes))
         return false;
-    std::ofstream file(path, std::ios::binary);
-    file.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    return bool(file);
+    return qctools::WriteToolOutput("qcscene", path, bytes);
 }
 
 CRectangleObject* MakeRect(std::uint32_t colorref, double l, double t, double r, double b) {

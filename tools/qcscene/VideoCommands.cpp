@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "Commands.h"
+#include "ToolFiles.h"
 #include "objects/video/VideoObject.h"
 #include "objects/video/VideoObjectHost.h"
 
@@ -163,15 +164,13 @@ int VideoFrame(const Args& args) {
         std::printf("no frame\n");
         return 1;
     }
-    std::ofstream out(o.out, std::ios::binary);
+    std::string rows;
     for (int y = 0; y < frame.Height(); ++y)
-        out.write(
+        rows.append(
             reinterpret_cast<const char*>(frame.Pixels() + std::ptrdiff_t(y) * frame.Stride()),
-            std::streamsize(frame.Width()) * 4);
-    if (!out) {
-        std::fprintf(stderr, "qcscene: video-frame: cannot write \"%s\"\n", o.out.c_str());
+            std::size_t(frame.Width()) * 4);
+    if (!qctools::WriteToolOutput("qcscene: video-frame", o.out, rows))
         return 1;
-    }
     std::printf("frame: %dx%d\n", frame.Width(), frame.Height());
     return 0;
 }

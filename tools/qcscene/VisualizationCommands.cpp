@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "Commands.h"
+#include "ToolFiles.h"
 #include "model/library/ResourceAudio.h"
 #include "model/library/ResourceLibrary.h"
 #include "model/project/Project.h"
@@ -175,11 +176,13 @@ int VizFrame(const Args& args) {
         std::fprintf(stderr, "qcscene: viz-frame: no picture\n");
         return 1;
     }
-    std::ofstream file(o.out, std::ios::binary);
+    std::string rows;
     for (int y = 0; y < image.Height(); ++y)
-        file.write(
+        rows.append(
             reinterpret_cast<const char*>(image.Pixels() + std::ptrdiff_t(y) * image.Stride()),
-            std::streamsize(image.Width()) * 4);
+            std::size_t(image.Width()) * 4);
+    if (!qctools::WriteToolOutput("qcscene: viz-frame", o.out, rows))
+        return 1;
     std::printf("width=%d height=%d fft=%d colours=%zu gradient=%d\n", image.Width(),
                 image.Height(), f.object->GetFftSize(), f.object->GetColorList().size(),
                 f.object->GradientHandedOver() ? 1 : 0);
@@ -189,7 +192,7 @@ int VizFrame(const Args& args) {
             std::printf(i ? ",%.6g" : "%.6g", double(analyzer->GetValues()[i]));
         std::printf("\n");
     }
-    return file ? 0 : 1;
+    return 0;
 }
 
 } // namespace

@@ -26,7 +26,7 @@ CommandRegistrar::CommandRegistrar(const char* name, const char* usage, CommandF
 }
 } // namespace qcscene
 
-int main(int argc, char** argv) {
+static int ToolMain(int argc, char** argv) {
     auto& registry = qcscene::Registry();
     std::string usage = "usage: qcscene COMMAND [ARGUMENTS]\n";
     for (const auto& [name, entry] : registry)
@@ -43,4 +43,8 @@ int main(int argc, char** argv) {
     qc::effects::InstallObjectKernels();
     qc::effects::color::InstallColorAdjustments();
     return it->second.fn(std::vector<std::string>(argv + 2, argv + argc));
+}
+
+int main(int argc, char** argv) {
+    return qctools::RunGuarded("qcscene", ToolMain, argc, argv);
 }

@@ -85,7 +85,7 @@ private:
 
 } // namespace
 
-int main(int argc, char** argv) {
+static int ToolMain(int argc, char** argv) {
     if (argc < 2)
         return Refuse("give a command");
     const std::string cmd = argv[1];
@@ -249,4 +249,8 @@ int main(int argc, char** argv) {
         return 0;
     }
     return Refuse("unknown command \"" + cmd + "\"");
+}
+
+int main(int argc, char** argv) {
+    return qctools::RunGuarded("qcsettings", ToolMain, argc, argv);
 }

@@ -409,7 +409,7 @@ int Dump(const std::string& path) {
 
 } // namespace
 
-int main(int argc, char** argv) {
+static int ToolMain(int argc, char** argv) {
     if (argc >= 2 && qctools::IsHelp(argv[1]))
         return qctools::PrintHelp(kUsage);
     if (argc < 3)
@@ -436,4 +436,8 @@ int main(int argc, char** argv) {
             return Refuse("make-sample: unexpected \"" + arg + "\"");
     }
     return MakeSample(argv[2], large, records, packed);
+}
+
+int main(int argc, char** argv) {
+    return qctools::RunGuarded("qcstore", ToolMain, argc, argv);
 }

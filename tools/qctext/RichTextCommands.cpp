@@ -30,6 +30,7 @@
 
 #include "TextCommands.h"
 #include "ToolArgs.h"
+#include "ToolFiles.h"
 #include "model/entities/SystemClipboardTestDoubles.h"
 #include "objects/richtext/EditContainer.h"
 #include "objects/richtext/KeyboardLayout.h"
@@ -459,12 +460,9 @@ std::string DumpJson(const CEditContainer& engine) {
     return out;
 }
 
-bool ReadFile(const std::string& path, std::string& out) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
-    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return true;
+// Reads a fixture, form or script; false with the reason in error.
+bool ReadFile(const std::string& path, std::string& out, std::string& error) {
+    return qctools::ReadInputFile(path, out, error);
 }
 
 // Builds the engine from a fixture; false with a message when it is not one.
@@ -574,8 +572,8 @@ int RichTextCommand(const std::vector<std::string>& args, std::ostream& out, std
     }
     CEditContainer engine;
     std::string bytes;
-    if (!ReadFile(store.empty() ? dump : store, bytes)) {
-        err << "qctext: cannot read " << (store.empty() ? dump : store) << "\n";
+    if (std::string error; !ReadFile(store.empty() ? dump : store, bytes, error)) {
+        err << "qctext: " << error << "\n";
         return 1;
     }
     if (!store.empty()) {
@@ -588,10 +586,8 @@ int RichTextCommand(const std::vector<std::string>& args, std::ostream& out, std
         const std::u16string form = combined   ? engine.SaveToStringWithStyle()
                                     : settings ? engine.SaveToString(0, 0, true)
                                                : engine.SaveToString(first, count, false);
-        std::ofstream file(output, std::ios::binary);
-        file << Utf16LeBytes(form);
-        if (!file.flush()) {
-            err << "qctext: cannot write " << output << "\n";
+        if (std::string error; !qctools::WriteOutputFile(output, Utf16LeBytes(form), error)) {
+            err << "qctext: " << error << "\n";
             return 1;
         }
         return 0;
@@ -683,8 +679,8 @@ int RenderCommand(const std::vector<std::string>& args, std::ostream& out, std::
         return 2;
     }
     std::string bytes;
-    if (!ReadFile(form, bytes)) {
-        err << "qctext: cannot read " << form << "\n";
+    if (std::string error; !ReadFile(form, bytes, error)) {
+        err << "qctext: " << error << "\n";
         return 1;
     }
     CEditContainer engine;
@@ -749,10 +745,9 @@ int RenderCommand(const std::vector<std::string>& args, std::ostream& out, std::
         err << "qctext: cannot encode the picture\n";
         return 1;
     }
-    std::ofstream file(output, std::ios::binary);
-    file.write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
-    if (!file.flush()) {
-        err << "qctext: cannot write " << output << "\n";
+    if (std::string error; !qctools::WriteOutputFile(
+            output, {reinterpret_cast<const char*>(png.data()), png.size()}, error)) {
+        err << "qctext: " << error << "\n";
         return 1;
     }
     if (dump)
@@ -802,11 +797,22 @@ int VirtualKeyOf(const std::string& name) {
     return end && *end == 0 && v >= 0 && v < 256 ? int(v) : -1;
 }
 
+// Characters of the text a state line shows; a longer text is shown cut, with its length.
+constexpr std::size_t kMaxStateTextUnits = 1000;
+// Steps one script may take (each character of a "char" line counts as one): every step lays the
+// text out again, so scripts of 50,000 pastes or 10 MB of typing ran for hours.
+constexpr std::size_t kMaxScriptSteps = 5000;
+
 std::string StateLine(const CEditContainer& engine) {
     std::ostringstream line;
-    line << "text=" << Quoted(engine.GetSourceText()) << " caret=" << engine.m_caretIndex
-         << " anchor=" << engine.m_selAnchor << " affinity=" << engine.m_caretAtLineEnd
-         << " selection=";
+    const std::u16string& text = engine.GetSourceText();
+    if (text.size() <= kMaxStateTextUnits)
+        line << "text=" << Quoted(text);
+    else
+        line << "text=" << Quoted(text.substr(0, kMaxStateTextUnits)) << "... (" << text.size()
+             << " units)";
+    line << " caret=" << engine.m_caretIndex << " anchor=" << engine.m_selAnchor
+         << " affinity=" << engine.m_caretAtLineEnd << " selection=";
     int first = -1, count = 0;
     for (int i = 0; i < engine.GetLength(); ++i)
         if (engine.CharAt(i).selected) {
@@ -843,9 +849,20 @@ int EditScriptCommand(const std::vector<std::string>& args, std::ostream& out, s
         return 2;
     }
     std::string bytes;
-    if (!ReadFile(script, bytes)) {
-        err << "qctext: cannot read " << script << "\n";
+    if (std::string error; !ReadFile(script, bytes, error)) {
+        err << "qctext: " << error << "\n";
         return 1;
+    }
+    {
+        std::size_t steps = 0;
+        std::istringstream lines(bytes);
+        for (std::string line; std::getline(lines, line) && steps <= kMaxScriptSteps;)
+            steps += line.rfind("char ", 0) == 0 ? Utf16Of(line.substr(5)).size() : 1;
+        if (steps > kMaxScriptSteps) {
+            err << "qctext: " << script << ": more than " << kMaxScriptSteps
+                << " steps (characters of \"char\" lines count one each)\n";
+            return 2;
+        }
     }
     CScriptKeyboard keyboard;
     keyboard.language = layout == "cz" ? 0x0405 : 0x0409;
@@ -869,9 +886,9 @@ int EditScriptCommand(const std::vector<std::string>& args, std::ostream& out, s
     engine.RegisterTextClipboardFormat();
     if (!form.empty()) {
         std::string formBytes;
-        if (!ReadFile(form, formBytes)) {
+        if (std::string error; !ReadFile(form, formBytes, error)) {
             richtext::SetRichTextServices(saved);
-            err << "qctext: cannot read " << form << "\n";
+            err << "qctext: " << error << "\n";
             return 1;
         }
         std::u16string text;
@@ -950,10 +967,13 @@ int EditScriptCommand(const std::vector<std::string>& args, std::ostream& out, s
         } else if (verb == "clock" && !w.empty()) {
             clock += std::atoll(w[0].c_str());
         } else if (verb == "select" && w.size() >= 2) {
+            // Only the text's own characters are marked, whatever range the script names.
             engine.ClearSelection();
-            for (int i = std::atoi(w[0].c_str()); i < std::atoi(w[1].c_str()); ++i)
-                if (i >= 0 && i < engine.GetLength())
-                    engine.CharAt(i).selected = 1;
+            const long long length = engine.GetLength();
+            const long long from = std::clamp<long long>(std::atoll(w[0].c_str()), 0, length);
+            const long long to = std::clamp<long long>(std::atoll(w[1].c_str()), 0, length);
+            for (long long i = from; i < to; ++i)
+                engine.CharAt(int(i)).selected = 1;
         } else if (verb == "caret" && !w.empty()) {
             engine.MoveCaret(0, std::atoi(w[0].c_str()), false);
         } else if (verb == "editing" && !w.empty()) {
@@ -977,10 +997,8 @@ int EditScriptCommand(const std::vector<std::string>& args, std::ostream& out, s
 
 bool LoadFormInto(const std::string& path, CEditContainer& engine, std::string& error) {
     std::string bytes;
-    if (!ReadFile(path, bytes)) {
-        error = "cannot read " + path;
+    if (!ReadFile(path, bytes, error))
         return false;
-    }
     const size_t start = bytes.find_first_not_of(" \t\r\n");
     if (start != std::string::npos && bytes[start] == '{') {
         Json fixture;

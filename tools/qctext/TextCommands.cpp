@@ -13,6 +13,7 @@
 #include <ostream>
 
 #include "ToolArgs.h"
+#include "ToolFiles.h"
 #include "platform/imagekit/ImageKit.h"
 #include "platform/text/GlyphCache.h"
 #include "platform/text/GlyphEngine.h"
@@ -290,11 +291,10 @@ int GlyphCommand(const std::vector<std::string>& args, std::ostream& out, std::o
     }
 
     const std::string path = o->values["--pgm"];
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    file << "P5\n" << w << " " << h << "\n255\n";
-    file.write(pixels.data(), std::streamsize(pixels.size()));
-    if (!file.flush()) {
-        err << "qctext: cannot write " << path << "\n";
+    const std::string pgm =
+        "P5\n" + std::to_string(w) + " " + std::to_string(h) + "\n255\n" + pixels;
+    if (std::string error; !qctools::WriteOutputFile(path, pgm, error)) {
+        err << "qctext: " << error << "\n";
         return 1;
     }
     out << "glyph: " << glyph->glyph_index << "\n";
@@ -457,10 +457,9 @@ int StringCommand(const std::vector<std::string>& args, std::ostream& out, std::
         err << "qctext: cannot encode the picture\n";
         return 1;
     }
-    std::ofstream file(o->values["--out"], std::ios::binary);
-    file.write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
-    if (!file.flush()) {
-        err << "qctext: cannot write " << o->values["--out"] << "\n";
+    if (std::string error; !qctools::WriteOutputFile(
+            o->values["--out"], {reinterpret_cast<const char*>(png.data()), png.size()}, error)) {
+        err << "qctext: " << error << "\n";
         return 1;
     }
     if (!dump)

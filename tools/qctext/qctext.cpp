@@ -76,7 +76,7 @@ public:
 
 } // namespace
 
-int main(int argc, char** argv) {
+static int ToolMain(int argc, char** argv) {
     if (argc < 2)
         return qctools::Refuse("qctext", "no command given");
     const std::string command = argv[1];
@@ -114,4 +114,8 @@ int main(int argc, char** argv) {
         status = qctools::Refuse("qctext", "unknown command \"" + command + "\"");
     qc::log::SetSink(nullptr);
     return status;
+}
+
+int main(int argc, char** argv) {
+    return qctools::RunGuarded("qctext", ToolMain, argc, argv);
 }

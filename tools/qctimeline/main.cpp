@@ -77,7 +77,9 @@ const char* KindName(const CMyTrackBlock* b) {
 std::optional<qc::timeline::SceneFixture> Load(const std::string& path) {
     std::string error;
     auto fixture = qc::timeline::LoadSceneFixture(path, &error);
-    if (!fixture)
+    if (!fixture && error.rfind(path + ":", 0) == 0)
+        std::fprintf(stderr, "qctimeline: %s\n", error.c_str());
+    else if (!fixture)
         std::fprintf(stderr, "qctimeline: %s: %s\n", path.c_str(), error.c_str());
     return fixture;
 }
@@ -356,7 +358,7 @@ int RenderRow(const std::vector<std::string>& args) {
 
 } // namespace
 
-int main(int argc, char** argv) {
+static int ToolMain(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     if (args.empty() || qctools::IsHelp(args[0]))
         return args.empty() ? qctools::Refuse("qctimeline", "give a command")
@@ -394,4 +396,8 @@ int main(int argc, char** argv) {
         return MakeProject(args[1], args[2]);
     }
     return qctools::Refuse("qctimeline", "unknown command \"" + args[0] + "\"");
+}
+
+int main(int argc, char** argv) {
+    return qctools::RunGuarded("qctimeline", ToolMain, argc, argv);
 }

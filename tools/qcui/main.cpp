@@ -201,7 +201,7 @@ int Run(const Options& o) {
 
 } // namespace
 
-int main(int argc, char** argv) {
+static int ToolMain(int argc, char** argv) {
     if (argc < 2 || qctools::IsHelp(argv[1]))
         return argc < 2 ? qctools::Refuse("qcui", "a command is needed")
                         : qctools::PrintHelp(kUsage);
@@ -235,4 +235,8 @@ int main(int argc, char** argv) {
         return qctools::Refuse("qcui", u.text);
     }
     return Run(o);
+}
+
+int main(int argc, char** argv) {
+    return qctools::RunGuarded("qcui", ToolMain, argc, argv);
 }

@@ -4,6 +4,7 @@
 #include <ostream>
 
 #include "ToolArgs.h"
+#include "ToolFiles.h"
 #include "formats/svg/SvgData.h"
 #include "formats/svg/SvgDocument.h"
 #include "formats/svg/SvgLimits.h"
@@ -31,6 +32,10 @@ int RunSvgRenderCommand(const std::vector<std::string>& args, std::ostream& out,
             << " or -1, not \"" << size << "\"\n";
         return 2;
     }
+    if (std::string error; !qctools::CanWriteOutputFile(args[2], error)) {
+        err << "qcutil: " << error << "\n";
+        return 1;
+    }
     std::string text;
     const fsutil::FileResult loaded =
         fsutil::ReadRegularFile(args[0], {kMaxSvgTextBytes, "SVG file"}, text);
@@ -46,6 +51,16 @@ int RunSvgRenderCommand(const std::vector<std::string>& args, std::ostream& out,
     SvgPixels picture;
     const int result =
         RenderSvgPixels(bytes, text.size(), std::int32_t(*w), std::int32_t(*h), picture);
+    if (result == kSvgDrawBadSize) {
+        err << "qcutil: " << args[0] << ": the drawing is larger than the " << kMaxSvgRasterPixels
+            << " pixels one drawing may have\n";
+        return 1;
+    }
+    if (result == kSvgDrawOverBudget) {
+        err << "qcutil: " << args[0] << ": the drawing needs more than " << kMaxSvgDrawWork
+            << " pixel operations\n";
+        return 1;
+    }
     if (result != kSvgDrawDone) {
         err << "qcutil: " << args[0] << ": could not be drawn (" << result << ")\n";
         return 1;
@@ -56,10 +71,8 @@ int RunSvgRenderCommand(const std::vector<std::string>& args, std::ostream& out,
         err << "qcutil: the picture could not be encoded\n";
         return 1;
     }
-    std::ofstream file(args[2], std::ios::binary | std::ios::trunc);
-    file.write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
-    if (!file.flush()) {
-        err << "qcutil: " << args[2] << ": could not be written\n";
+    if (std::string error; !qctools::WriteOutputFile(args[2], png, error)) {
+        err << "qcutil: " << error << "\n";
         return 1;
     }
     out << picture.width << "x" << picture.height << "\n";

@@ -4,6 +4,8 @@
 
 #include <unistd.h>
 
+#include <charconv>
+#include <cmath>
 #include <cstring>
 #include <ostream>
 #include <stdexcept>
@@ -53,6 +55,22 @@ value Segment(const TelemetrySegment& s) {
 
 // The GPS status elements of every stream in order: times of "GPSU" (ms since 1970), fixes of
 // "GPSF" and precisions of "GPSP" (DOP × 100).
+// ',"name":[v,v,...]' with each number in the shortest text that reads back as it, null for a
+// value that is no finite number.
+void WriteNumbers(std::ostream& out, const char* name, const std::vector<double>& numbers) {
+    std::string text = ",\"" + std::string(name) + "\":[";
+    char number[32];
+    for (std::size_t i = 0; i < numbers.size(); ++i) {
+        if (i)
+            text += ',';
+        if (std::isfinite(numbers[i]))
+            text.append(number, std::to_chars(number, number + sizeof number, numbers[i]).ptr);
+        else
+            text += "null";
+    }
+    out << text << ']';
+}
+
 void AddGpsStatus(const std::uint8_t* data, std::size_t length, value& doc) {
     value times = value::array(), fixes = value::array(), precisions = value::array();
     CGpmfWalk walk;
@@ -220,15 +238,13 @@ int RunGpmfReadCommand(const std::vector<std::string>& args, std::ostream& out, 
             err << "qcutil: " << path << ": not a GPMF stream\n";
             return 1;
         }
-        doc["deviceName"] = value::string(result.deviceName);
-        doc["hasOrientation"] = value::boolean(result.hasOrientation);
-        value times = value::array(), values = value::array();
-        for (std::size_t i = 0; i < series.times.size(); ++i)
-            times[i] = value::number(series.times[i]);
-        for (std::size_t i = 0; i < series.values.size(); ++i)
-            values[i] = value::number(series.values[i]);
-        doc["times"] = times;
-        doc["values"] = values;
+        // Written as it goes: a stream's series can hold millions of values.
+        out << "{\"deviceName\":" << value::string(result.deviceName).serialize()
+            << ",\"hasOrientation\":" << (result.hasOrientation ? "true" : "false");
+        WriteNumbers(out, "times", series.times);
+        WriteNumbers(out, "values", series.values);
+        out << "}\n";
+        return 0;
     } else {
         GoProParams params;
         std::optional<double> coeffs;

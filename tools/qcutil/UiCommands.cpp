@@ -5,7 +5,10 @@
 #include <iostream>
 #include <sstream>
 
+#include "ToolFiles.h"
+#include "base/tables/IconTables.h"
 #include "base/zip/ZipEntry.h"
+#include "ui/icons/IconLoader.h"
 #include "ui/shortcuts/ExchangeXml.h"
 #include "ui/shortcuts/KeyboardShortcuts.h"
 
@@ -13,7 +16,7 @@ namespace qcutil {
 namespace {
 
 // Largest archive the command reads.
-constexpr std::streamoff kMaxArchiveBytes = 0xFFFFFFFF;
+constexpr std::uint64_t kMaxArchiveBytes = 0xFFFFFFFF;
 
 int ZipEntryCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     char* end = nullptr;
@@ -22,15 +25,11 @@ int ZipEntryCommand(const std::vector<std::string>& args, std::ostream& out, std
         err << "usage: qcutil zip-entry ARCHIVE.zip INDEX\n";
         return 2;
     }
-    std::ifstream in(args[0], std::ios::binary | std::ios::ate);
-    const std::streamoff size = in ? std::streamoff(in.tellg()) : -1;
-    if (size < 0 || size > kMaxArchiveBytes) {
-        err << "cannot read " << args[0] << "\n";
+    std::string bytes, error;
+    if (!qctools::ReadInputFile(args[0], bytes, error, kMaxArchiveBytes, "ZIP archive")) {
+        err << "qcutil: " << error << "\n";
         return 1;
     }
-    std::string bytes(size_t(size), '\0');
-    in.seekg(0);
-    in.read(bytes.data(), size);
     const auto r =
         qc::zip::ExtractZipEntry(bytes.data(), std::uint32_t(bytes.size()), std::uint32_t(index));
     if (r.status != qc::zip::kZipOk) {
@@ -68,6 +67,48 @@ int ShortcutsWriteCommand(const std::vector<std::string>& args, std::ostream& er
     return 0;
 }
 
+// Every picture row of the command icon tables whose picture the program does not hold and no
+// installed theme icon stands for: "TABLE NAME IDS" (ids ";"-separated), then a count.
+int PlaceholderIconsCommand(const std::vector<std::string>& args, std::ostream& out,
+                            std::ostream& err) {
+    if (!args.empty()) {
+        err << "usage: qcutil placeholder-icons\n";
+        return 2;
+    }
+    using qc::tables::IconTableRow;
+    const struct {
+        const char* name;
+        const IconTableRow* rows;
+    } tables[] = {{"KeyFrameEditor", qc::tables::KeyFrameEditorIcons},
+                  {"AnimationImage", qc::tables::AnimationImageIcons},
+                  {"Cropping", qc::tables::CroppingIcons},
+                  {"CropProperty", qc::tables::CropPropertyIcons},
+                  {"SlideshowWizard", qc::tables::SlideshowWizardIcons},
+                  {"MainWindow", qc::tables::MainWindowIcons},
+                  {"ExportDevice", qc::tables::ExportDeviceIcons},
+                  {"EllipseStyle", qc::tables::EllipseStyleIcons},
+                  {"RectangleStyle", qc::tables::RectangleStyleIcons},
+                  {"TooltipStyle", qc::tables::TooltipStyleIcons},
+                  {"ParameterPreset", qc::tables::ParameterPresetIcons},
+                  {"SourceViewer", qc::tables::SourceViewerIcons}};
+    int count = 0, rows = 0;
+    for (const auto& t : tables)
+        for (int i = 0; i < qc::tables::IconTableSize(t.rows); ++i) {
+            const IconTableRow& r = t.rows[i];
+            ++rows;
+            if (!r.IsSvg || !qc::ui::IsPlaceholderPicture(r.IconName) ||
+                qc::ui::ThemePicture(r.IconName))
+                continue;
+            out << t.name << " " << r.IconName << " ";
+            for (int j = 0; j < r.IdCount && j < 4; ++j)
+                out << (j ? ";" : "") << r.Ids[j];
+            out << "\n";
+            ++count;
+        }
+    out << count << " of " << rows << " pictures on placeholders\n";
+    return 0;
+}
+
 } // namespace
 
 bool RunUiCommand(const std::string& command, const std::vector<std::string>& args,
@@ -76,6 +117,8 @@ bool RunUiCommand(const std::string& command, const std::vector<std::string>& ar
         exitCode = ZipEntryCommand(args, out, err);
     else if (command == "shortcuts-write")
         exitCode = ShortcutsWriteCommand(args, err);
+    else if (command == "placeholder-icons")
+        exitCode = PlaceholderIconsCommand(args, out, err);
     else
         return false;
     return true;

@@ -2,6 +2,7 @@
 // qcutil commands over the user-interface helpers:
 //   qcutil zip-entry ARCHIVE.zip INDEX > ENTRY   (the entry's bytes; status on error)
 //   qcutil shortcuts-write OUT.xml [SCHEME.xml]  (every group: from the scheme, else built-in)
+//   qcutil placeholder-icons                     (command pictures still on placeholders)
 
 #include <iosfwd>
 #include <string>

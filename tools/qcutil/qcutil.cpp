@@ -64,6 +64,8 @@ const char kUsage[] =
     "  zip-entry ARCHIVE.zip INDEX  writes the bytes of the entry at INDEX (from 0) to stdout\n"
     "  shortcuts-write OUT.xml [SCHEME.xml]\n"
     "                          writes every shortcut group (from the scheme, else built in)\n"
+    "  placeholder-icons       lists the command pictures that neither the program nor an\n"
+    "                          installed icon theme holds (table, picture name, command ids)\n"
     "  svg-render IN.svg WxH OUT.png\n"
     "                          draws an SVG file as a PNG; a side of -1 keeps the picture's\n"
     "                          aspect (-1x-1: its own size); prints the size drawn\n"
@@ -215,7 +217,7 @@ using StreamCommand = int (*)(const std::vector<std::string>&, std::ostream&, st
 
 } // namespace
 
-int main(int argc, char** argv) {
+static int ToolMain(int argc, char** argv) {
     if (argc < 2)
         return Refuse("give a command");
     const std::string command = argv[1];
@@ -264,4 +266,8 @@ int main(int argc, char** argv) {
     if (int rc = 0; qcutil::RunUiCommand(command, args, std::cout, std::cerr, rc))
         return rc;
     return Refuse("unknown command \"" + command + "\"");
+}
+
+int main(int argc, char** argv) {
+    return qctools::RunGuarded("qcutil", ToolMain, argc, argv);
 }

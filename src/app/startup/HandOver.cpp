@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "model/project/ProjectFileChoice.h"
 #include "platform/ipc/SharedChannel.h"
 #include "platform/win/Log.h"
 #include "platform/win/Text.h"
@@ -14,14 +15,6 @@
 
 namespace qc::app {
 namespace {
-
-bool IsProjectArgument(const std::string& argument) {
-    const std::size_t dot = argument.rfind('.');
-    const std::size_t slash = argument.rfind('/');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
-        return false;
-    return text::EqualsNoCase(argument.substr(dot), ".vproj");
-}
 
 void ShowError(const std::string& text, const std::string& caption) {
     wk::MessageBox(nullptr, text, caption, wk::MB_OK | wk::MB_ICONERROR);
@@ -64,7 +57,7 @@ void HandOverCommandLine(const std::vector<std::string>& arguments) {
             QC_LOG_WARNING("Argument %zu refused: not UTF-8", i);
             continue;
         }
-        if (!IsProjectArgument(argument))
+        if (!project::HasProjectExtension(argument))
             continue;
         const std::string record = text::Utf8ToUtf16LeBytes(argument) + std::string(2, '\0');
         handedOver = true;

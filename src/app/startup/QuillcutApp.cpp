@@ -204,7 +204,7 @@ CQuillcutApp::CQuillcutApp(std::vector<std::string> arguments)
 CQuillcutApp::~CQuillcutApp() {
     SetEncoderSettingsDocument({});
     SetGlobalMediaConfig({});
-    m_pMediaConfiguration.Reset();
+    m_pProfileConfig.Reset();
     m_pCoreDocument.Reset();
     if (settings::GetAppSettingsPointer() == &m_settings) {
         SetPresetValueMap(nullptr, nullptr);
@@ -302,7 +302,7 @@ int CQuillcutApp::InitInstance() {
         InstallProgramMediaServices({});
         m_settings.Done();
         RemovePreviewServices();
-        m_pMediaConfiguration.Reset();
+        m_pProfileConfig.Reset();
         m_pCoreDocument.Reset();
     }
 
@@ -674,14 +674,14 @@ int CQuillcutApp::Initialize() {
         // The media objects the descriptors create get it as "GlobalConfig".
         SetGlobalMediaConfig(media::Ref<media::Object>(document.Get()));
     }
-    media::Ref<media::IMediaConfiguration> configuration;
+    media::Ref<media::IProfileConfig> configuration;
     const media::Result configurationResult =
-        media::create(media::CLSID_MediaConfiguration, configuration);
+        media::create(media::CLSID_ProfileConfig, configuration);
     if (FAILED(configurationResult))
         QC_LOG_ERROR("Create interface fail: 0x%.8X", unsigned(configurationResult));
     if (configuration) {
         configuration->SetDocument(m_pCoreDocument.Get());
-        m_pMediaConfiguration = configuration;
+        m_pProfileConfig = configuration;
     }
 
     LoadLanguageResources();

@@ -16,6 +16,7 @@
 #include "base/langstrings/ProgramStringSource.h"
 #include "gl/device/OpenGL.h"
 #include "platform/media/core/PropertyBag.h"
+#include "platform/media/profiles/ProfileConfig.h"
 #include "settings/appregistry/RecentFileList.h"
 #include "settings/appregistry/RegistrySettings.h"
 #include "settings/appsettings/AppSettings.h"
@@ -60,6 +61,8 @@ public:
     }
     const std::string& GetLogsFolder() const { return m_strLogsFolder; }
     const std::string& GetVersionText() const { return m_strVersion; }
+    // The profile configuration made by Initialize; null before or when it could not be made.
+    media::IProfileConfig* GetProfileConfig() const { return m_pProfileConfig.Get(); }
     // What the main window needs from the application (its services start in its initialisation).
     ui::MainWindowServices MakeMainWindowServices();
     // The program was started with --automation.
@@ -93,7 +96,7 @@ private:
     std::function<void()> m_toolkitStop;
     ui::CAppWindows::MainWindowFactory m_mainWindowFactory;
     media::Ref<media::IPropertyBag> m_pCoreDocument;
-    media::Ref<media::IMediaConfiguration> m_pMediaConfiguration;
+    media::Ref<media::IProfileConfig> m_pProfileConfig;
 };
 
 } // namespace qc::app

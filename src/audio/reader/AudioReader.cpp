@@ -205,7 +205,11 @@ bool CAudioReader::InitReader(int limitMode, int limitIndex, bool alignToScene, 
     if (SpanHasAudio(content, rate, channels)) {
         m_Source->SetOutputFormat(-1, format.Get());
         media::Ref<media::Object> stream(static_cast<media::Object*>(m_Source.Get()));
-        stream = FadeStreamEdge(std::move(stream), content, true);
+        // The 0.5 ms fade keeps a sound that the content cuts off before its own end from
+        // clicking; a content that plays its source to the end keeps every last sample.
+        const double sourceEnd = audioObject->GetAudioSourceDuration();
+        if (!(sourceEnd > 0) || content + 1000.0 / rate < sourceEnd)
+            stream = FadeStreamEdge(std::move(stream), content, true);
 
         const double sourceDuration = audioObject->GetAudioSourceDuration();
         const double speed = audioObject->GetPlaybackSpeed();

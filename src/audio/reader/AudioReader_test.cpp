@@ -233,6 +233,21 @@ TEST_F(ReaderRoadTest, AlignedObjectLinesUpWithTheScene) {
     EXPECT_TRUE(ReadAll().empty());
 }
 
+// The end fade is for a sound cut off before its own end: a content that plays its source to the
+// end keeps every last sample (an export of clips whose sound ends with the scene ended in a 0.5 ms
+// decay instead of the clips' sum).
+TEST_F(ReaderRoadTest, ContentPlayingItsSourceToTheEndKeepsEveryLastSample) {
+    scene->SetDuration(125, false, nullptr); // 5 s
+    owner->SetStartAndDuration(0, 125);
+    source->audioFrames = 8000 * 5;
+    owner->sourceMs = 5000;
+    ASSERT_TRUE(reader.InitReader(0, -1, true, true, 0, false));
+    const auto all = ReadAll();
+    ASSERT_EQ(all.size(), 40000u);
+    for (std::size_t i = 0; i < all.size(); ++i)
+        ASSERT_EQ(all[i], std::int16_t(i)) << i;
+}
+
 TEST_F(ReaderRoadTest, LoopModeThreeRepeatsTheSourceFromItsStart) {
     scene->SetDuration(500, false, nullptr);
     owner->SetStartAndDuration(0, 200); // 8 s

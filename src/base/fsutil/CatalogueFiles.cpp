@@ -45,8 +45,13 @@ bool ReplaceFileThroughNew(const std::string& path, const std::string& bytes) {
         ::unlink(fresh.c_str());
         return false;
     }
+    // The previous list becomes the ".old" file through a second name, so that the list itself
+    // never goes missing: the new one then replaces it in one step. (Moving it aside first left
+    // only ".old" and ".new" when the process was stopped between the two moves.) Where links are
+    // refused it is moved aside as before.
     ::unlink(old.c_str());
-    (void)::rename(path.c_str(), old.c_str());
+    if (::link(path.c_str(), old.c_str()) != 0)
+        (void)::rename(path.c_str(), old.c_str());
     const bool ok = ::rename(fresh.c_str(), path.c_str()) == 0;
     SyncFolderOf(path);
     return ok;

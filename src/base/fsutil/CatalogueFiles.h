@@ -8,8 +8,9 @@
 
 namespace qc::fsutil {
 
-// Writes the bytes to path + ".new" (synced), deletes path + ".old", renames path to it and the
-// new file to path. False (nothing replaced) when the new file could not be written.
+// Writes the bytes to path + ".new" (synced), deletes path + ".old", gives the previous file that
+// name as well (a hard link, else a rename) and renames the new file to path, so path never goes
+// missing. False (nothing replaced) when the new file could not be written.
 bool ReplaceFileThroughNew(const std::string& path, const std::string& bytes);
 
 // A name without a folder part, not empty, "." or "..".

@@ -338,14 +338,24 @@ bool CLanguageManager::GetEnglishReferenceById(std::uint32_t id,
     return m_pSource && m_pSource->GetEnglishReference(id, english);
 }
 
+void CLanguageManager::ReportMissing(const std::string& what) {
+    // Without a string source (a test of some window alone) nothing can be found.
+    if (m_pSource && m_reportedMissing.insert(what).second)
+        QC_LOG_ERROR("%s has no text in the language files or the string table; it is shown empty",
+                     what.c_str());
+}
+
 std::string CLanguageManager::GetStringByKey(const std::string& key, const char* defaultText) {
     std::string text;
     if (TryGetStringByKey(key, text))
         return text;
-    return defaultText ? std::string(defaultText) : m_empty;
+    if (defaultText)
+        return std::string(defaultText);
+    ReportMissing("The language key \"" + key + "\"");
+    return m_empty;
 }
 
-const std::string& CLanguageManager::GetStringRef(const std::string& key) {
+const std::string& CLanguageManager::FindStringRef(const std::string& key) {
     auto it = m_keyCache.find(key);
     if (it != m_keyCache.end())
         return it->second;
@@ -353,6 +363,13 @@ const std::string& CLanguageManager::GetStringRef(const std::string& key) {
     if (m_pSource && m_pSource->GetKeyString(key, text))
         return m_keyCache.emplace(key, std::move(text)).first->second;
     return m_empty;
+}
+
+const std::string& CLanguageManager::GetStringRef(const std::string& key) {
+    const std::string& text = FindStringRef(key);
+    if (&text == &m_empty)
+        ReportMissing("The language key \"" + key + "\"");
+    return text;
 }
 
 bool CLanguageManager::TryGetStringByKey(const std::string& key, std::string& text) {
@@ -378,7 +395,10 @@ std::string CLanguageManager::GetStringById(std::uint32_t id, const char* defaul
     std::string text;
     if (TryGetStringById(id, text))
         return text;
-    return defaultText ? std::string(defaultText) : m_empty;
+    if (defaultText)
+        return std::string(defaultText);
+    ReportMissing("The string id " + std::to_string(id));
+    return m_empty;
 }
 
 const std::string& CLanguageManager::GetStringRefById(std::uint32_t id) {
@@ -388,6 +408,7 @@ const std::string& CLanguageManager::GetStringRefById(std::uint32_t id) {
     std::string text;
     if (m_pSource && m_pSource->GetString(id, text) > 0)
         return m_idCache.emplace(id, std::move(text)).first->second;
+    ReportMissing("The string id " + std::to_string(id));
     return m_empty;
 }
 

@@ -93,9 +93,12 @@ public:
     void SetStringSource(IStringGetter* source) { m_pSource = source; }
     IStringGetter* GetStringSource() const { return m_pSource; }
 
-    // Key cache, then the source (cached), then the default (not cached), then "".
+    // Key cache, then the source (cached), then the default (not cached), then "". A key that
+    // has no text and no default is logged as an error, once per key.
     std::string GetStringByKey(const std::string& key, const char* defaultText = nullptr);
     const std::string& GetStringRef(const std::string& key);
+    // As GetStringRef for a text that may be missing (a headline): "" without a log line.
+    const std::string& FindStringRef(const std::string& key);
     bool TryGetStringByKey(const std::string& key, std::string& text);
     void SetStringByKey(const std::string& key, const std::string& text);
     bool HasKey(const std::string& key) const { return m_keyCache.count(key) != 0; }
@@ -105,7 +108,8 @@ public:
     bool GetEnglishReference(const std::string& key, std::optional<std::string>& english) const;
     bool GetEnglishReferenceById(std::uint32_t id, std::optional<std::string>& english) const;
 
-    // Id cache, then the source (cached), then the default (not cached), then "".
+    // Id cache, then the source (cached), then the default (not cached), then "". An id without
+    // text and default is logged as an error, once per id.
     std::string GetStringById(std::uint32_t id, const char* defaultText = nullptr);
     const std::string& GetStringRefById(std::uint32_t id);
     bool TryGetStringById(std::uint32_t id, std::string& text);
@@ -127,7 +131,11 @@ public:
     std::string m_strEffectDirectionMode1;
 
 private:
+    // The error line of a key or id that a caller shows and that has no text, once per run.
+    void ReportMissing(const std::string& what);
+
     IStringGetter* m_pSource = nullptr;
+    std::set<std::string> m_reportedMissing;
     std::map<std::uint32_t, std::string> m_idCache;
     std::map<std::string, std::string> m_keyCache;
     // Texts of the English language files, and the keys whose text came from another language.

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "LogCapture.h"
 #include "TestEnvironment.h"
 #include "base/appparams/AppParameters.h"
 #include "base/langstrings/CommandBarText.h"
@@ -156,6 +157,36 @@ TEST_F(LanguageManagerTest, IdsComeFromTheSourceAndOnlyFoundTextsAreCached) {
     EXPECT_TRUE(lm.HasKey("From.Source"));
     lm.SetStringById(10000005, "derived");
     EXPECT_EQ(lm.GetStringRefById(10000005), "derived");
+    lm.SetStringSource(nullptr);
+}
+
+// A text a window would show empty is an error line, once per key or id; asking with a default,
+// probing with Try, or looking for an optional headline logs nothing.
+TEST_F(LanguageManagerTest, MissingTextsAreLoggedOnceAsErrors) {
+    FakeSource src;
+    src.keys = {{"Messages.There", "t"}};
+    CLanguageManager lm;
+    lm.SetStringSource(&src);
+    qc::test::LogCapture log;
+    std::string text;
+    EXPECT_EQ(lm.GetStringByKey("Messages.Gone", "fallback"), "fallback");
+    EXPECT_FALSE(lm.TryGetStringByKey("Messages.Gone", text));
+    EXPECT_FALSE(lm.TryGetStringById(24999, text));
+    EXPECT_EQ(lm.FindStringRef("Messages.GoneTitle"), "");
+    EXPECT_EQ(lm.GetStringRef("Messages.There"), "t");
+    EXPECT_TRUE(log.Entries().empty());
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(lm.GetStringRef("Messages.Gone"), "");
+        EXPECT_EQ(lm.GetStringByKey("Messages.Gone"), "");
+        EXPECT_EQ(lm.GetStringRefById(24999), "");
+        EXPECT_EQ(lm.GetStringById(24999), "");
+    }
+    const auto entries = log.Entries();
+    ASSERT_EQ(entries.size(), 2u);
+    for (const auto& e : entries)
+        EXPECT_EQ(e.level, qc::log::Error);
+    EXPECT_NE(entries[0].message.find("\"Messages.Gone\""), std::string::npos);
+    EXPECT_NE(entries[1].message.find("24999"), std::string::npos);
     lm.SetStringSource(nullptr);
 }
 

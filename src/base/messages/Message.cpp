@@ -125,7 +125,7 @@ CMessage::Texts CMessage::LoadTexts() const {
         t.content = lm.GetStringRefById(m_nId);
     } else {
         t.content = lm.GetStringRef(m_strKey);
-        t.headline = lm.GetStringRef(m_strKey + MessageTitleSuffix);
+        t.headline = lm.FindStringRef(m_strKey + MessageTitleSuffix);
     }
     return SplitTexts(std::move(t));
 }
@@ -187,7 +187,7 @@ std::string CMessage::ContentFormat(const Texts& texts) const {
             std::optional<std::string> englishTitle;
             e.headline = lm.GetEnglishReference(titleKey, englishTitle)
                              ? englishTitle.value_or(std::string())
-                             : lm.GetStringRef(titleKey);
+                             : lm.FindStringRef(titleKey);
         }
         englishContent = SplitTexts(std::move(e)).content;
     }

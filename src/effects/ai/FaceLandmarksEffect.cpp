@@ -130,7 +130,7 @@ CFaceLandmarksEffect::CFaceLandmarksEffect()
         TFaceImageSlot& slot = m_Slots[std::size_t(k)];
         const SlotDefaults& d = kSlotDefaults[k];
         slot.image = addEnum(k < 5 ? category : m_MorePoints, Key("Image", k), "Image", -1);
-        slot.image->SetTextsByKey(Key("FaceLMK.Image", k).c_str());
+        slot.image->SetTextsByKey((std::string("FaceLMK.Image") + std::to_string(k)).c_str());
         slot.image->AddItemById(26696, -1);
         CBaseParameter* image = slot.image;
         slot.rotate = addLong(image, Key("Rotate", k), "Rotation angle", "FaceLMK.Rotate",

@@ -110,8 +110,7 @@ constexpr ParamDeclaration kShared[] = {
         .Edit(7).Legacy("TBegLevel", "TEndLevel").Into<&CAdjustmentsEffect::Shared::strength>(),
     KeyedSwitch("ExpendBounderies", false).Texts(26336, "Extend the bounderies")
         .Into<&CAdjustmentsEffect::Shared::extend>(),
-    // Both border sizes have shown the caption "cy".
-    Keyed("ExtendBounderiesCX", 0).Range(0, 8196).Caption("cy").Unit("px").Edit(5).Flags(4)
+    Keyed("ExtendBounderiesCX", 0).Range(0, 8196).Caption("cx").Unit("px").Edit(5).Flags(4)
         .Under("ExpendBounderies").Into<&CAdjustmentsEffect::Shared::extendX>(),
     Keyed("ExtendBounderiesCY", 0).Range(0, 8196).Caption("cy").Unit("px").Edit(5).Flags(4)
         .Under("ExpendBounderies").Into<&CAdjustmentsEffect::Shared::extendY>(),

@@ -255,6 +255,23 @@ TEST(AdjustmentsEffect, ClassNamesAndHiddenRows) {
     }
 }
 
+// The base's own rows under their captions: the two extend sizes are "cx" and "cy", not two "cy".
+TEST(AdjustmentsEffect, BaseRowsCarryTheirOwnCaptions) {
+    CTestInvert e;
+    // clang-format off
+    const std::pair<const char*, const char*> rows[] = {
+        {"ExpendBounderies",   "Extend the bounderies"},
+        {"ExtendBounderiesCX", "cx"},
+        {"ExtendBounderiesCY", "cy"},
+    };
+    // clang-format on
+    for (const auto& [key, caption] : rows) {
+        const CBaseParameter* p = e.FindParameter(key);
+        ASSERT_NE(p, nullptr) << key;
+        EXPECT_EQ(p->GetCaption(), caption) << key;
+    }
+}
+
 TEST(AdjustmentsEffect, PresetsFollowTheCategoryWhenAsked) {
     struct CWithPresets : CAdjustmentsEffect {
         CWithPresets() : CAdjustmentsEffect(true) {}

@@ -20,6 +20,7 @@
 #include "model/params/ParameterGrid.h"
 #include "model/params/ParameterLong.h"
 #include "model/project/Project.h"
+#include "model/project/ProjectFileChoice.h"
 #include "platform/win/Log.h"
 
 namespace fs = std::filesystem;
@@ -184,8 +185,7 @@ void ReadTemplateFolder(const std::string& folder, std::vector<TemplateRecord>& 
     bool added = false;
     for (const fs::directory_entry& entry : fs::directory_iterator(folder, ec)) {
         const std::string path = entry.path().string();
-        const std::string ext = entry.path().extension().string();
-        if (!SameText(ext, ".vproj") || !IsRegularFile(path))
+        if (!project::HasProjectExtension(path) || !IsRegularFile(path))
             continue;
         if (std::any_of(own.begin(), own.end(),
                         [&](const TemplateRecord& r) { return SameText(r.path, path); }))

@@ -65,7 +65,7 @@ int RasterizeSvgDocument(std::uint8_t* bits, SvgDocument& document) {
     document.image->height = float(document.height);
     RasterizeSvgImage(*document.rasterizer, *document.image, document.offsetX, document.offsetY,
                       bits, document.width, document.height, document.stride);
-    return kSvgDrawDone;
+    return document.rasterizer->counters.overBudget ? kSvgDrawOverBudget : kSvgDrawDone;
 }
 
 int RenderSvg(const std::uint8_t* data, std::size_t length, std::int32_t width, std::int32_t height,

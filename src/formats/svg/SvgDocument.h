@@ -67,6 +67,7 @@ enum : int {
     kSvgDrawNoRasterizer = 4,
     kSvgDrawNoImage = 5,
     kSvgDrawBadSize = 6,
+    kSvgDrawOverBudget = 7,
 };
 
 // Parses text (writable, changed by the parse, with two zero bytes behind its length bytes) into
@@ -77,7 +78,8 @@ enum : int {
 [[nodiscard]] int ParseSvgBytes(const std::uint8_t* data, std::size_t length,
                                 SvgDocument& document);
 // Draws the document's picture into bits (document width × height pixels, document stride):
-// 0 no bits, 4 no rasteriser, 5 no picture, 6 a size below 1 or beyond the raster limits, 3 drawn.
+// 0 no bits, 4 no rasteriser, 5 no picture, 6 a size below 1 or beyond the raster limits, 7 a
+// drawing that needed more than kMaxSvgDrawWork (what was drawn by then stays), 3 drawn.
 [[nodiscard]] int RasterizeSvgDocument(std::uint8_t* bits, SvgDocument& document);
 // Draws a picture into bits with every point moved by the offsets (a window of the picture when
 // they are negative). Draws nothing outside the raster limits.

@@ -25,9 +25,15 @@ constexpr std::size_t kMaxSvgDashPieces = std::size_t(1) << 20;
 constexpr int kMaxSvgRoundDivisions = 1024;
 // Points made by flattening curves and strokes in one drawing call.
 constexpr std::size_t kMaxSvgFlattenedPoints = std::size_t(32) << 20;
-// Largest output side and pixel count drawn into.
+// Largest output side, and the most pixels one drawing has (8192 x 8192, or an 8K frame): a larger
+// drawing is refused, since clearing, drawing and encoding 16,384 x 16,384 pixels took 34 s and
+// 2.1 GB. A picture shown larger is drawn window by window.
 constexpr std::int64_t kMaxSvgRasterSide = 16384;
-constexpr std::int64_t kMaxSvgRasterPixels = std::int64_t(1) << 28;
+constexpr std::int64_t kMaxSvgRasterPixels = std::int64_t(1) << 26;
+// Pixel operations one drawing may take: clearing the target, the rows each shape's fill sweeps,
+// clip masks and the last pass. A drawing that needs more stops there and is refused (the drawing
+// of 2^18 clipped shapes over a full target would otherwise run for days).
+constexpr std::uint64_t kMaxSvgDrawWork = std::uint64_t(1) << 31;
 // Pixels of all embedded pictures of one picture together.
 constexpr std::int64_t kMaxSvgEmbeddedPixels = std::int64_t(1) << 26;
 // Characters of one text shape.

@@ -563,9 +563,23 @@ void SvgRasterizer::PreparePaint(const SvgPaint& paint, float opacity, SvgCached
         out.colors[i] = cb;
 }
 
+bool SvgRasterizer::Spend(std::uint64_t pixels) {
+    if (counters.overBudget)
+        return false;
+    counters.work += pixels;
+    if (counters.work <= workBudget)
+        return true;
+    counters.overBudget = true;
+    QC_LOG_WARNING("SVG drawing of %d x %d needs more than %llu pixel operations; refused", width,
+                   height, static_cast<unsigned long long>(workBudget));
+    return false;
+}
+
 void SvgRasterizer::SweepRow(std::int32_t y, int fillRule, std::size_t& nextEdge, int& xmin,
                              int& xmax) {
-    std::memset(m_scanline.data(), 0, std::size_t(width));
+    // Only what the previous sweep wrote needs clearing.
+    if (m_dirtyMin <= m_dirtyMax)
+        std::memset(m_scanline.data() + m_dirtyMin, 0, std::size_t(m_dirtyMax - m_dirtyMin + 1));
     xmin = width;
     xmax = 0;
     auto byX = [](const SvgActiveEdge& a, const SvgActiveEdge& b) { return a.x < b.x; };
@@ -607,6 +621,8 @@ void SvgRasterizer::SweepRow(std::int32_t y, int fillRule, std::size_t& nextEdge
     }
     xmin = std::max(xmin, 0);
     xmax = std::min(xmax, width - 1);
+    m_dirtyMin = xmin;
+    m_dirtyMax = xmax;
 }
 
 void SvgRasterizer::FillRows(const SvgCachedPaint& paint, int fillRule, const std::uint8_t* mask,
@@ -623,6 +639,9 @@ void SvgRasterizer::FillRows(const SvgCachedPaint& paint, int fillRule, const st
         }
         int xmin, xmax;
         SweepRow(y, fillRule, nextEdge, xmin, xmax);
+        // A row's cost: its active edges and the span it covers.
+        if (!Spend(m_active.size() + std::uint64_t(std::max(0, xmax - xmin + 1))))
+            break;
         if (xmin > xmax)
             continue;
         std::uint8_t* dst = Row(y);
@@ -666,7 +685,7 @@ void SvgRasterizer::FillRows(const SvgCachedPaint& paint, int fillRule, const st
 template <typename F> void SvgRasterizer::ForEachCoverageRow(int fillRule, F&& f) {
     m_active.clear();
     std::size_t nextEdge = 0;
-    for (std::int32_t y = 0; y < height; ++y) {
+    for (std::int32_t y = 0; y < height && Spend(std::uint64_t(width)); ++y) {
         int xmin, xmax;
         SweepRow(y, fillRule, nextEdge, xmin, xmax);
         f(y, m_scanline.data());
@@ -676,6 +695,8 @@ template <typename F> void SvgRasterizer::ForEachCoverageRow(int fillRule, F&& f
 
 void SvgRasterizer::MakeClipMask(const SvgImage& image, const SvgShape& shape,
                                  std::vector<std::uint8_t>& mask, std::int32_t maskStride) {
+    if (!Spend(std::uint64_t(width) * std::uint64_t(height)))
+        return;
     std::fill(mask.begin(), mask.end(), std::uint8_t(0));
     std::uint8_t* const savedBits = bits;
     const std::int32_t savedStride = stride;
@@ -782,21 +803,35 @@ void SvgRasterizer::Draw(SvgImage& image, float ox, float oy, std::uint8_t* targ
     m_flattened = 0;
     m_pointLimitLogged = false;
     m_scanline.assign(std::size_t(w), 0);
+    m_dirtyMin = 0;
+    m_dirtyMax = -1;
+    // Clearing the target and the last pass over it.
+    const std::uint64_t pixels = std::uint64_t(w) * std::uint64_t(h);
+    Spend(3 * pixels);
     std::vector<std::uint8_t> mask;
     const std::int32_t maskStride = w * 4;
     for (std::int32_t y = 0; y < h; ++y)
         std::memset(Row(y), 0, std::size_t(w) * 4);
 
     for (const auto& holder : image.shapes) {
+        if (counters.overBudget)
+            break;
         const SvgShape& shape = *holder;
         if (shape.kind < 0) {
-            DrawSvgEmbeddedImage(*this, image, shape, offsetX, offsetY);
+            // The picture's loop visits every target pixel.
+            if (Spend(pixels))
+                DrawSvgEmbeddedImage(*this, image, shape, offsetX, offsetY);
             continue;
         }
         if (!shape.visible)
             continue;
         if (shape.DrawsText()) {
-            DrawSvgText(*this, shape, offsetX, offsetY);
+            // Each glyph covers at most a square of the font size.
+            const double em =
+                std::min(double(kMaxSvgRasterSide), std::max(1.0, double(shape.fontSize)));
+            if (Spend(std::uint64_t(shape.text.size()) *
+                      std::min<std::uint64_t>(pixels, std::uint64_t(em * em))))
+                DrawSvgText(*this, shape, offsetX, offsetY);
             continue;
         }
         const bool clipped =

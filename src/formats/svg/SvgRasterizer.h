@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "formats/svg/SvgImage.h"
+#include "formats/svg/SvgLimits.h"
 
 namespace qc::svg {
 
@@ -48,6 +49,8 @@ public:
 
     float tessTol = 0.25f;
     float distTol = 0.01f;
+    // Pixel operations one call may take.
+    std::uint64_t workBudget = kMaxSvgDrawWork;
 
     // Drawing target of the call (the clip mask while one is being made).
     std::uint8_t* bits = nullptr;
@@ -61,7 +64,13 @@ public:
         std::size_t dashPieces = 0; // most pieces one dashed path was cut into
         int roundDivisions = 0;     // most divisions of a half circle used
         bool pointLimitReached = false;
+        std::uint64_t work = 0; // pixel operations taken (see kMaxSvgDrawWork)
+        bool overBudget = false;
     } counters;
+
+    // Counts pixel operations of the call; false (and overBudget set, with one log line) once they
+    // pass workBudget, after which nothing more is drawn.
+    bool Spend(std::uint64_t pixels);
 
     std::uint8_t* Row(std::int32_t y) const { return bits + std::int64_t(y) * stride; }
 
@@ -97,7 +106,8 @@ private:
     std::vector<SvgStrokePoint> m_points, m_points2;
     std::vector<SvgActiveEdge> m_active;
     std::vector<std::uint8_t> m_scanline;
-    std::size_t m_flattened = 0; // points made in this call, bounded
+    int m_dirtyMin = 0, m_dirtyMax = -1; // the part of the scanline the last sweep wrote
+    std::size_t m_flattened = 0;         // points made in this call, bounded
     bool m_pointLimitLogged = false;
 };
 

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
+#include <tuple>
 
 #include "formats/svg/SvgLimits.h"
 #include "formats/svg/SvgTestSupport.h"
@@ -177,6 +179,40 @@ TEST(SvgRasterizer, Limits) {
         draw(Svg("<line x2='900000' stroke='red' stroke-dasharray='0.25'/>", 16, 16), 16, 16, &c),
         kSvgDrawDone);
     EXPECT_EQ(c.dashPieces, kMaxSvgDashPieces);
+
+    // A drawing at the side limit in both directions took 34 s and 2.1 GB: refused before a pixel
+    // is allocated.
+    SvgPixels huge;
+    const std::string rect = Svg("<rect width='1' height='1'/>", 1, 1);
+    EXPECT_EQ(RenderSvgPixels(reinterpret_cast<const std::uint8_t*>(rect.data()), rect.size(),
+                              int(kMaxSvgRasterSide), int(kMaxSvgRasterSide), huge),
+              kSvgDrawBadSize);
+    EXPECT_TRUE(huge.bgra.empty());
+
+    // Shapes past the work budget are not drawn and the drawing is refused. Clearing and the last
+    // pass take 3 x 256 operations; each clipped rectangle its mask (256) and two fills of 16 rows
+    // (2 edges and 16 pixels a row): a budget for exactly two of them.
+    const std::string clipped =
+        Svg("<defs><clipPath id='c'><rect width='16' height='16'/></clipPath></defs>"
+            "<rect width='16' height='16' fill='red' clip-path='url(#c)'/>"
+            "<rect width='16' height='16' fill='lime' clip-path='url(#c)'/>"
+            "<rect width='16' height='16' fill='blue' clip-path='url(#c)'/>"
+            "<rect width='16' height='16' fill='white' clip-path='url(#c)'/>",
+            16, 16);
+    for (const auto& [budget, result, colour] :
+         {std::tuple{std::uint64_t(1) << 20, kSvgDrawDone, 0xFFFFFFFFu},
+          {3 * 256 + 2 * (256 + 2 * 16 * 18), kSvgDrawOverBudget, 0xFF00FF00u}}) {
+        SvgDocument doc;
+        ASSERT_EQ(qc::svg::test::ParseText(clipped, doc), kSvgParseDone);
+        doc.width = doc.height = 16;
+        doc.stride = 64;
+        doc.rasterizer->workBudget = budget;
+        std::vector<std::uint8_t> bits(16 * 64);
+        EXPECT_EQ(RasterizeSvgDocument(bits.data(), doc), result) << budget;
+        std::uint32_t pixel;
+        std::memcpy(&pixel, bits.data() + 8 * 64 + 8 * 4, 4);
+        EXPECT_EQ(pixel, colour) << budget << ": the last shape drawn";
+    }
 
     // Round joins of a huge stroke stop at the division limit.
     const std::string join = "<path d='M2 2 L8 2 L8 8' stroke='red' stroke-linejoin='round' "

@@ -63,10 +63,17 @@ bool AppendPiece(IStream& stream, const media::Ref<media::Object>& piece, std::u
     auto chunk = media::Query<media::IDataChunk>(piece);
     if (!chunk)
         return false;
+    // Each piece goes after the ones before it (a write of a whole buffer would replace them).
     const media::Bytes& bytes = chunk->GetBytes();
-    if (stream.Seek(LONGLONG(total), STREAM_SEEK_SET, nullptr) < 0 ||
-        (!bytes.empty() && WriteBufferToStream(bytes.data(), DWORD(bytes.size()), &stream) < 0))
+    if (stream.Seek(LONGLONG(total), STREAM_SEEK_SET, nullptr) < 0)
         return false;
+    for (std::size_t done = 0; done < bytes.size();) {
+        ULONG written = 0;
+        const ULONG want = ULONG(std::min<std::size_t>(bytes.size() - done, 1u << 30));
+        if (stream.Write(bytes.data() + done, want, &written) < 0 || written == 0)
+            return false;
+        done += written;
+    }
     total += bytes.size();
     return true;
 }

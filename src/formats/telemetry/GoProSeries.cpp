@@ -68,7 +68,8 @@ bool ParseGoProSeries(const std::uint8_t* bytes, std::size_t length,
         const std::uint32_t key = walk.Key();
         const std::uint32_t n = walk.Samples();
         if (key == GpmfKey("GPSF")) {
-            fix = n && walk.ScaledValues(0, 1, values) && !values.empty() ? int(values[0]) : -1;
+            fix =
+                n && walk.ScaledValues(0, 1, values) && !values.empty() ? GpmfWhole(values[0]) : -1;
         } else if (key == GpmfKey("GPS5") || key == GpmfKey("GPS9")) {
             const bool gps9 = key == GpmfKey("GPS9");
             const std::uint32_t per = walk.ValuesPerSample();
@@ -77,7 +78,7 @@ bool ParseGoProSeries(const std::uint8_t* bytes, std::size_t length,
                 for (std::uint32_t s = 0; s < n; ++s) {
                     const double* v = values.data() + std::size_t(s) * per;
                     if (gps9)
-                        fix = int(v[8]);
+                        fix = GpmfWhole(v[8]);
                     if (settings.only3dFix && fix < 3 && !(fix == 2 && settings.addBad))
                         continue;
                     const double value = mode == kSensorAltitude ? v[2] : fix < 3 ? v[3] : v[4];

@@ -5,6 +5,7 @@
 #include <ctime>
 
 #include "formats/telemetry/GpmfWalk.h"
+#include "formats/telemetry/TelemetryTrackSet.h"
 
 namespace qc::formats {
 
@@ -57,10 +58,11 @@ struct Reader {
     std::uint32_t badSince = 0, badBefore = 0;
     std::uint32_t gpsCount = 0;
     double perLat = 0, perLon = 0;
+    std::size_t dropped = 0; // good samples past kMaxTelemetryPoints
 
     void Sample(std::uint32_t k, const double* v, bool gps9) {
         if (gps9) {
-            fix = int(v[8]);
+            fix = GpmfWhole(v[8]);
             precision = v[7];
         }
         if (precision >= 0)
@@ -106,9 +108,14 @@ struct Reader {
         }
         badBefore = badSince;
         badSince = 0;
-        if (gps9 && !timeBase)
+        // Days since 2000 and seconds of the day; a stamp outside any calendar gives no time.
+        if (gps9 && !timeBase && v[5] >= 0 && v[5] < 1e7 && v[6] >= 0 && v[6] < 1e6)
             timeBase = (std::uint64_t(v[5]) + 10957) * 86400000ull + std::uint64_t(v[6] * 1000);
         slow = v[3] < params.minSpeed;
+        if (points.size() == kMaxTelemetryPoints) {
+            ++dropped;
+            return;
+        }
         points.push_back({v[0], v[1], v[2], 0, v[3], v[4]});
         indexes.push_back(k);
         haveLast = true;
@@ -134,7 +141,7 @@ bool ParseGoProTrack(const std::uint8_t* bytes, std::size_t length, std::optiona
         const std::uint32_t key = walk.Key();
         if (key == GpmfKey("GPSF")) {
             r.fix = walk.Samples() && walk.ScaledValues(0, 1, values) && !values.empty()
-                        ? int(values[0])
+                        ? GpmfWhole(values[0])
                         : -1;
         } else if (key == GpmfKey("GPSP")) {
             r.precision = walk.Samples() && walk.ScaledValues(0, 1, values) && !values.empty()
@@ -201,9 +208,9 @@ bool ParseGoProTrack(const std::uint8_t* bytes, std::size_t length, std::optiona
                 r.indexes.push_back(std::uint32_t(last));
             }
         }
-        const std::uint64_t start = *r.timeBase - std::uint64_t(double(firstIndex) * step);
+        const std::uint64_t start = *r.timeBase - GpmfMilliseconds(double(firstIndex) * step);
         for (std::size_t i = 0; i < r.points.size(); ++i)
-            r.points[i].Time = start + std::uint64_t(double(r.indexes[i]) * step);
+            r.points[i].Time = start + GpmfMilliseconds(double(r.indexes[i]) * step);
     }
     params = found;
     track.Points = std::move(r.points);

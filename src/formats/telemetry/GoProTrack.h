@@ -58,8 +58,9 @@ struct GoProPointOverrides {
 std::optional<std::uint64_t> ParseGpsUtc(const std::string& text);
 
 // Reads the track from GPMF bytes. With a duration (milliseconds, not 0) and GPS samples, coeffs
-// becomes the duration per sample. False, with the track and parameters untouched, when the bytes
-// are not GPMF.
+// becomes the duration per sample. At most kMaxTelemetryPoints points are kept (good samples past
+// them are counted in sampleCount but dropped). False, with the track and parameters untouched,
+// when the bytes are not GPMF.
 bool ParseGoProTrack(const std::uint8_t* bytes, std::size_t length, std::optional<double> duration,
                      bool addBad, GoProParams& params, std::optional<double>& coeffs,
                      GoProTrack& track, const GoProPointOverrides& overrides = {});

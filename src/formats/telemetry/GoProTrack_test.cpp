@@ -25,6 +25,9 @@ TEST(GoProTrack, SamplesBecomeTimedPoints) {
         {"precision below it", GpsStream(3, 599, 3), std::nullopt, 3, 1546346096789ull,
          std::nullopt},
         {"2-D fix only", GpsStream(2, 100, 3), std::nullopt, 0, 0, std::nullopt},
+        // Out of int's range: converted unchecked before (undefined); no fix now.
+        {"fix of 0xFFFFFFFF", GpsStream(-1, 100, 3), std::nullopt, 0, 0, std::nullopt},
+        {"precision of 0xFFFF", GpsStream(3, 0xFFFF, 3), std::nullopt, 0, 0, std::nullopt},
         {"video duration", GpsStream(3, 500, 1080), 60000.0, 1080, 1546346096789ull,
          60000.0 / 1080},
     };

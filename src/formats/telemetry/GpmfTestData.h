@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace qc::gpmftest {
 
@@ -32,10 +33,10 @@ inline std::string Int16(std::uint16_t v) {
 }
 
 // One stream: time stamp, fix, precision × 100 and n GPS5 samples 1 m apart (unscaled metres
-// along the latitude are far below the distance tests' defaults).
-inline std::string GpsStream(int fix, int precision, int samples) {
+// along the latitude are far below the distance tests' defaults), numbered on from first.
+inline std::string GpsStream(int fix, int precision, int samples, int first = 0) {
     std::string gps5;
-    for (int s = 0; s < samples; ++s)
+    for (int s = first; s < first + samples; ++s)
         gps5 +=
             Int32(515000000 + 100 * s) + Int32(-1000000) + Int32(12000) + Int32(2000) + Int32(300);
     const std::string scal =
@@ -46,6 +47,51 @@ inline std::string GpsStream(int fix, int precision, int samples) {
                                  Element("GPSF", 'L', 4, 1, Int32(fix)) +
                                  Element("GPSP", 'S', 2, 1, Int16(std::uint16_t(precision))) +
                                  scal + Element("GPS5", 'l', 20, samples, gps5)));
+}
+
+// A QuickTime file that holds only a "gpmd" data track of the given samples, one a second, each
+// in a chunk of its own (as cameras record them).
+inline std::string QuickTimeWithGpmdTrack(const std::vector<std::string>& samples) {
+    const auto box = [](const char* type, const std::string& body) {
+        return Int32(std::int32_t(body.size() + 8)) + std::string(type, 4) + body;
+    };
+    const auto full = [&](const char* type, const std::string& body) {
+        return box(type, Int32(0) + body);
+    };
+    const std::string matrix = Int32(0x10000) + Int32(0) + Int32(0) + Int32(0) + Int32(0x10000) +
+                               Int32(0) + Int32(0) + Int32(0) + Int32(0x40000000);
+    const std::int32_t duration = std::int32_t(samples.size()) * 1000;
+    const std::string ftyp = box("ftyp", "qt  " + Int32(0) + "qt  ");
+    std::string media;
+    for (const std::string& sample : samples)
+        media += sample;
+    std::string stsz = Int32(0) + Int32(std::int32_t(samples.size()));
+    std::string stco = Int32(std::int32_t(samples.size()));
+    std::int32_t offset = std::int32_t(ftyp.size()) + 8;
+    for (const std::string& sample : samples) {
+        stsz += Int32(std::int32_t(sample.size()));
+        stco += Int32(offset);
+        offset += std::int32_t(sample.size());
+    }
+    const std::string stbl = box(
+        "stbl", full("stsd", Int32(1) + box("gpmd", std::string(6, '\0') + Int16(1) + Int32(0))) +
+                    full("stts", Int32(1) + Int32(std::int32_t(samples.size())) + Int32(1000)) +
+                    full("stsc", Int32(1) + Int32(1) + Int32(1) + Int32(1)) + full("stsz", stsz) +
+                    full("stco", stco));
+    const std::string dinf = box("dinf", full("dref", Int32(1) + box("url ", Int32(1))));
+    const std::string mdia =
+        box("mdia",
+            full("mdhd", Int32(0) + Int32(0) + Int32(1000) + Int32(duration) + Int32(0)) +
+                full("hdlr", "mhlr" + std::string("meta") + std::string(12, '\0') + "\tGoPro MET") +
+                box("minf", dinf + stbl));
+    const std::string tkhd =
+        box("tkhd", Int32(7) + Int32(0) + Int32(0) + Int32(1) + Int32(0) + Int32(duration) +
+                        std::string(16, '\0') + matrix + Int32(0) + Int32(0));
+    const std::string mvhd =
+        full("mvhd", Int32(0) + Int32(0) + Int32(1000) + Int32(duration) + Int32(0x10000) +
+                         Int16(0x100) + std::string(10, '\0') + matrix + std::string(24, '\0') +
+                         Int32(2));
+    return ftyp + box("mdat", media) + box("moov", mvhd + box("trak", tkhd + mdia));
 }
 
 } // namespace qc::gpmftest

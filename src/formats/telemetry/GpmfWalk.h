@@ -16,6 +16,16 @@ constexpr std::uint32_t GpmfKey(const char (&key)[5]) {
            std::uint32_t(std::uint8_t(key[2])) << 16 | std::uint32_t(std::uint8_t(key[3])) << 24;
 }
 
+// A stored value (a fix, a count) as a whole number; -1 when it is no number within int's range,
+// such as a fix of 0xFFFFFFFF.
+constexpr std::int32_t GpmfWhole(double v) {
+    return v > -2147483649.0 && v < 2147483648.0 ? std::int32_t(v) : -1;
+}
+// Milliseconds as an unsigned count; 0 below 0 or for no number, the largest count above it.
+constexpr std::uint64_t GpmfMilliseconds(double v) {
+    return !(v > 0) ? 0 : v >= 18446744073709549568.0 ? ~std::uint64_t(0) : std::uint64_t(v);
+}
+
 class CGpmfWalk {
 public:
     // True when the buffer begins with a chain of "DEVC" elements that stays inside the length;

@@ -2,6 +2,7 @@
 
 #include <pugixml.hpp>
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <clocale>
@@ -11,6 +12,7 @@
 #include <sstream>
 
 #include "platform/media/core/FileUtil.h"
+#include "platform/win/Log.h"
 
 namespace qc::formats {
 
@@ -90,6 +92,31 @@ void ReadElementMap(pugi::xml_node node, std::map<std::string, std::string>& map
     }
 }
 
+// The deepest element's level (the document element is 1), found without recursion; stops counting
+// past kMaxGpxDepth.
+int ElementDepth(pugi::xml_node document) {
+    int depth = 0, deepest = 0;
+    pugi::xml_node node = document.first_child();
+    while (node && deepest <= kMaxGpxDepth) {
+        if (node.type() == pugi::node_element)
+            deepest = std::max(deepest, depth + 1);
+        if (pugi::xml_node child = node.first_child()) {
+            node = child;
+            ++depth;
+            continue;
+        }
+        while (node && !node.next_sibling()) {
+            node = node.parent();
+            --depth;
+            if (node == document)
+                return deepest;
+        }
+        if (node)
+            node = node.next_sibling();
+    }
+    return deepest;
+}
+
 class GpxReader {
 public:
     GpxReader(pugi::xml_document& doc, TelemetryTrackSet& set) : m_doc(doc), m_set(set) {}
@@ -144,6 +171,8 @@ public:
             }
         m_set.multiSegment = segments > 1;
     }
+    // Points past kMaxTelemetryPoints that were not kept.
+    std::size_t Dropped() const { return m_dropped; }
 
 private:
     template <class F> static void Walk(pugi::xml_node node, const F& f) {
@@ -227,6 +256,11 @@ private:
         pugi::xml_attribute lat = element.attribute("lat"), lon = element.attribute("lon");
         if (!lat || !lon)
             return;
+        if (m_points == kMaxTelemetryPoints) {
+            ++m_dropped;
+            return;
+        }
+        ++m_points;
         TelemetryPoint p;
         p.lat = ToDouble(lat.value());
         p.lon = ToDouble(lon.value());
@@ -276,6 +310,7 @@ private:
     TelemetryTrackSet& m_set;
     std::string m_ns;
     bool m_namespaced = false;
+    std::size_t m_points = 0, m_dropped = 0;
 };
 
 } // namespace
@@ -291,7 +326,18 @@ bool ParseGPX(const std::string& bytes, TelemetryTrackSet& set) {
     pugi::xml_node root = doc.document_element();
     if (!root)
         return false;
-    GpxReader(doc, set).Read(root);
+    // The reader's walks recurse once per level: a document nested deeper than any GPX is refused
+    // before they run (the parser and this measure do not recurse).
+    if (const int depth = ElementDepth(doc); depth > kMaxGpxDepth) {
+        QC_LOG_ERROR("GPX document refused: elements nested %d levels deep, more than %d", depth,
+                     kMaxGpxDepth);
+        return false;
+    }
+    GpxReader reader(doc, set);
+    reader.Read(root);
+    if (reader.Dropped())
+        QC_LOG_WARNING("GPX document: %zu points past the first %zu dropped", reader.Dropped(),
+                       kMaxTelemetryPoints);
     return true;
 }
 

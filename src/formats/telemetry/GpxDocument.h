@@ -15,10 +15,14 @@ namespace qc::formats {
 constexpr const char* kGpx11Namespace = "http://www.topografix.com/GPX/1/1";
 // Largest GPX document read.
 constexpr fsutil::FileCap kGpxFileCap{std::uint64_t(256) << 20, "GPX document"};
+// Deepest nesting of elements read (a GPX document with extensions has about eight levels).
+constexpr int kMaxGpxDepth = 32;
 
 // Reads the document into the set (cleared by the caller). False when the bytes are not a
-// well-formed XML document with a document element, or exceed kGpxFileCap; true otherwise, even
-// when nothing was found. Throws std::invalid_argument for a time whose fraction is not a number.
+// well-formed XML document with a document element, exceed kGpxFileCap or nest elements deeper
+// than kMaxGpxDepth; true otherwise, even when nothing was found. At most kMaxTelemetryPoints
+// points are kept (waypoints, then routes, then tracks); the rest are dropped. Throws
+// std::invalid_argument for a time whose fraction is not a number.
 bool ParseGPX(const std::string& bytes, TelemetryTrackSet& set);
 // The document of the set's tracks (metadata time and name, track points with elevation, name,
 // comment and extras); false when it cannot be written.

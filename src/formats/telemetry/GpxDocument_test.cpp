@@ -85,6 +85,42 @@ TEST(GpxDocument, RoutesMetadataAndExtensions) {
     EXPECT_EQ(set.waypoints.points[0].extras.at("extensions"), "1.590");
 }
 
+// The reader's walks recursed once per level and overflowed the stack at 100,000 levels: a
+// document nested deeper than any GPX is refused, one at the limit still reads.
+TEST(GpxDocument, NestingPastTheLimitIsRefused) {
+    const auto nested = [](int levels) {
+        // gpx, wpt and extensions are levels 1 to 3, the elements inside the rest.
+        std::string open, close;
+        for (int i = 3; i < levels; ++i)
+            open += "<e>", close += "</e>";
+        return Doc(kNs, "<wpt lat=\"1\" lon=\"2\"><extensions>" + open + "x" + close +
+                            "</extensions></wpt>");
+    };
+    TelemetryTrackSet set;
+    EXPECT_FALSE(ParseGPX(nested(100000), set));
+    EXPECT_FALSE(ParseGPX(nested(kMaxGpxDepth + 1), set));
+    ASSERT_TRUE(ParseGPX(nested(kMaxGpxDepth), set));
+    EXPECT_EQ(set.waypoints.points.size(), 1u);
+}
+
+// Ten million points passed 4 GB: the set keeps the first kMaxTelemetryPoints, whichever lists
+// they stand in.
+TEST(GpxDocument, PointsPastTheCapAreDropped) {
+    std::string points;
+    points.reserve((kMaxTelemetryPoints + 10) * 26);
+    for (std::size_t i = 0; i < kMaxTelemetryPoints - 2; ++i)
+        points += "<trkpt lat=\"1\" lon=\"2\"/>";
+    TelemetryTrackSet set;
+    ASSERT_TRUE(ParseGPX(Doc(kNs, "<wpt lat=\"5\" lon=\"6\"/><trk><trkseg>" + points +
+                                      "</trkseg><trkseg>" + points + "</trkseg></trk>"),
+                         set));
+    EXPECT_EQ(set.waypoints.points.size(), 1u);
+    ASSERT_EQ(set.tracks.size(), 1u);
+    ASSERT_EQ(set.tracks[0].segments.size(), 2u);
+    EXPECT_EQ(set.tracks[0].segments[0].points.size(), kMaxTelemetryPoints - 2);
+    EXPECT_EQ(set.tracks[0].segments[1].points.size(), 1u);
+}
+
 TEST(GpxDocument, WrittenTracksReadBack) {
     TelemetryTrackSet set;
     ASSERT_TRUE(ParseGPX(Doc(kNs, kTrack), set));

@@ -5,6 +5,7 @@
 // from the segment's earliest point. Also the time text reader of the readers, the value series
 // of a telemetry gauge, and the Web Mercator projection of the GPS track object.
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -15,6 +16,10 @@
 #include <boost/container/small_vector.hpp>
 
 namespace qc::formats {
+
+// Most points one track set keeps (all lists together), whatever a GPX document or a camera's
+// stream holds: a day at ten points a second. Readers drop the points past it.
+constexpr std::size_t kMaxTelemetryPoints = std::size_t(1) << 20;
 
 struct TelemetryPoint {
     double lat = 0;

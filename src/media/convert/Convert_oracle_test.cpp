@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <omp.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <regex>
@@ -220,6 +221,91 @@ TEST(ConvertOracle, SplitPartsAreTheSameBytesEveryRun) {
         ASSERT_EQ(runs[run].size(), runs[0].size());
         for (std::size_t part = 0; part < runs[0].size(); ++part)
             EXPECT_TRUE(runs[run][part] == runs[0][part]) << "run " << run << " part " << part;
+    }
+}
+
+// The frames of a video file scaled to 80x60 grey, one string of 4800 bytes each.
+std::vector<std::string> GreyFrames(const fs::path& file) {
+    auto r = test::RunCommand({"ffmpeg", "-v", "error", "-i", file.string(), "-map", "0:v", "-vf",
+                               "scale=80:60", "-pix_fmt", "gray", "-f", "rawvideo", "-"});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    std::vector<std::string> frames;
+    for (std::size_t at = 0; at + 4800 <= r.out.size(); at += 4800)
+        frames.push_back(r.out.substr(at, 4800));
+    return frames;
+}
+
+double Psnr(const std::string& a, const std::string& b) {
+    double sum = 0;
+    for (std::size_t i = 0; i < a.size() && i < b.size(); ++i) {
+        const double d = double(std::uint8_t(a[i])) - double(std::uint8_t(b[i]));
+        sum += d * d;
+    }
+    const double mse = sum / double(std::max<std::size_t>(a.size(), 1));
+    return mse <= 0 ? 99 : 10 * std::log10(255.0 * 255.0 / mse);
+}
+
+// Splitting by size: every part but the last stays under the limit (the bytes the muxer was handed,
+// its index and the pictures still in the encoder counted) and holds more than half of it, for
+// limits far below and near the megabyte a fixed margin once took (one file per frame); the parts
+// together hold every frame once, in order.
+TEST(ConvertOracle, SizeLimitPartsStayUnderTheLimitAndAboveItsHalf) {
+    QC_REQUIRE_TOOL("ffmpeg");
+    QC_REQUIRE_TOOL("ffprobe");
+    fs::path src = test::TestRoot() / "moving.mkv";
+    RunTool({"ffmpeg", "-v", "error", "-f", "lavfi", "-i", "testsrc2=320x240:rate=25", "-f",
+             "lavfi", "-i", "sine=frequency=440:sample_rate=44100", "-t", "14", "-c:v", "ffv1",
+             "-c:a", "pcm_s16le", src.string()});
+    fs::path profile = Profile("h264-2m.xml", "h264", kMp4, "aac", 1, 0, 320, 240);
+    {
+        // 2 Mbit/s: about 3 MB for the 14 s.
+        auto doc = media::CreatePropertyBag();
+        ASSERT_EQ(doc->LoadFromFile(profile), S_OK);
+        Ref<media::IPropertyBag> entry;
+        ASSERT_EQ(doc->GetChild("VideoStreamInfo", 0, 0, entry), S_OK);
+        media::Value v;
+        ASSERT_EQ(entry->Get("AVFormat", 0, v), S_OK);
+        auto format = media::Query<media::IVideoFormat>(v.AsObject());
+        media::VideoFormatInfo info = format->GetInfo();
+        info.bitrate = 2000000;
+        format->SetInfo(info);
+        ASSERT_EQ(doc->SaveToFile(profile), S_OK);
+    }
+    const std::vector<std::string> source = GreyFrames(src);
+    ASSERT_EQ(source.size(), 350u);
+    for (const int kib : {256, 1024, 2048}) {
+        const fs::path folder = test::TestRoot() / ("limit" + std::to_string(kib));
+        fs::create_directories(folder);
+        RunTool({Tool().string(), "--size-kib", std::to_string(kib), "--profile", profile.string(),
+                 src.string(), (folder / "part.mp4").string()});
+        std::vector<fs::path> parts = {folder / "part.mp4"};
+        for (int n = 1; fs::exists(folder / ("part_" + std::to_string(n) + ".mp4")); ++n)
+            parts.push_back(folder / ("part_" + std::to_string(n) + ".mp4"));
+        ASSERT_GE(parts.size(), 2u) << kib;
+        const std::uint64_t limit = std::uint64_t(kib) * 1024;
+        std::vector<std::string> joined;
+        int packets = 0;
+        for (std::size_t i = 0; i < parts.size(); ++i) {
+            auto probe =
+                test::RunCommand({"ffprobe", "-v", "error", "-count_packets", "-select_streams",
+                                  "v:0", "-show_entries", "format=size:stream=nb_read_packets",
+                                  "-of", "default=nw=1:nk=1", parts[i].string()});
+            ASSERT_EQ(probe.exitCode, 0) << probe.err;
+            std::istringstream fields(probe.out);
+            std::uint64_t count = 0, size = 0;
+            fields >> count >> size;
+            packets += int(count);
+            EXPECT_LE(size, limit) << kib << " KiB, part " << i;
+            if (i + 1 < parts.size())
+                EXPECT_GT(size, limit / 2) << kib << " KiB, part " << i;
+            for (std::string& frame : GreyFrames(parts[i]))
+                joined.push_back(std::move(frame));
+        }
+        EXPECT_EQ(packets, 350) << kib;
+        ASSERT_EQ(joined.size(), source.size()) << kib;
+        // testsrc2 moves every frame: a frame dropped or written twice puts the rest out of step.
+        for (std::size_t n = 0; n < source.size(); ++n)
+            EXPECT_GT(Psnr(joined[n], source[n]), 28) << kib << " KiB, frame " << n;
     }
 }
 

@@ -1,8 +1,6 @@
 #include "media/convert/FormatsConverterEx.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -176,7 +174,6 @@ CFormatsConverterEx::CFormatsConverterEx()
 }
 
 CFormatsConverterEx::~CFormatsConverterEx() {
-    CloseWatch();
     m_Writer.Reset();
     m_CurrentItem.Reset();
     m_PendingSample.Reset();
@@ -238,10 +235,16 @@ double CFormatsConverterEx::WrittenDuration() const {
     return Finite(d);
 }
 
-void CFormatsConverterEx::CloseWatch() {
-    if (m_WatchFd >= 0)
-        ::close(m_WatchFd);
-    m_WatchFd = -1;
+bool CFormatsConverterEx::SizeLimitReached(const Pass& pass) const {
+    media::WrittenSize size;
+    if (FAILED(m_Writer->GetWrittenSize(&size)))
+        return false;
+    // What the file will hold when closed after one more step: a step adds a frame (at most the
+    // largest so far) and its share of the rest (the mean step so far, sound included).
+    const std::uint64_t expected = size.Expected();
+    const std::uint64_t step =
+        size.largestVideoPacket + expected / std::uint64_t(std::max(pass.steps - 1, 1));
+    return expected + step > std::uint64_t(m_SizeLimit);
 }
 
 HRESULT CFormatsConverterEx::Convert(media::Object* job) {
@@ -332,7 +335,8 @@ void CFormatsConverterEx::RunItem(Run& run, std::int32_t, std::int32_t) {
     run.destination->GetDurationLimit(&durationLimit);
     m_SizeLimit = m_RunSettings.sizeLimitKiB * 1024;
     m_DurationLimit = Finite(durationLimit);
-    m_bSizeLimit = (options & media::kDestinationSplitBySize) != 0;
+    // The size to split at comes from the run alone (an item's own split flag is not read back).
+    m_bSizeLimit = m_SizeLimit > 0;
     m_bMarkerSplit = (options & media::kDestinationSplitAtMarkers) != 0;
     m_bDurationLimit = (options & media::kDestinationDurationLimit) != 0;
     Ref<media::Object> markers;
@@ -388,7 +392,6 @@ void CFormatsConverterEx::RunItem(Run& run, std::int32_t, std::int32_t) {
 }
 
 HRESULT CFormatsConverterEx::CloseOutput() {
-    CloseWatch();
     if (m_pOwner)
         m_pOwner->OnBeforeCloseOutput(m_Stop);
     HRESULT r =
@@ -521,8 +524,6 @@ CFormatsConverterEx::Flow CFormatsConverterEx::OpenNextFile(Run& run, Pass& pass
     fsutil::SplitPath(m_CurrentOutput->name, &folder, &folder, nullptr, nullptr);
     if (folder.empty())
         folder = "./";
-    std::vector<std::string> before;
-    fsutil::FindFileNamesByMask(folder, "temp_*.tmp", before);
 
     Ref<media::IPropertyBag> open;
     if (FAILED(media::create(media::CLSID_PropertyDocument, open)) || !open) {
@@ -547,17 +548,6 @@ CFormatsConverterEx::Flow CFormatsConverterEx::OpenNextFile(Run& run, Pass& pass
         Error(kErrorOpen, r);
         return Flow::EndItem;
     }
-    std::vector<std::string> after;
-    fsutil::FindFileNamesByMask(folder, "temp_*.tmp", after);
-    std::vector<std::string> fresh;
-    for (const auto& n : after)
-        if (std::find(before.begin(), before.end(), n) == before.end())
-            fresh.push_back(n);
-    // The writer writes a temporary file and renames it when it closes: an older file of the
-    // final name would only show its own size.
-    CloseWatch();
-    std::string watched = fresh.size() == 1 ? folder + fresh[0] : m_CurrentOutput->name;
-    m_WatchFd = ::open(watched.c_str(), O_RDONLY | O_CLOEXEC);
     run.folder = folder;
 
     pass.outputs += 1;
@@ -617,23 +607,17 @@ CFormatsConverterEx::Flow CFormatsConverterEx::Step(Run& run, Pass& pass) {
     if (pass.k > 0) {
         due = fileIndex < run.stepCounts.size() && run.stepCounts[fileIndex] == pass.steps;
     } else if (m_bSizeLimit || m_bDurationLimit || m_bEstimatedDuration) {
-        std::uint64_t size = 0;
-        struct stat st {};
-        if (m_WatchFd >= 0 && ::fstat(m_WatchFd, &st) == 0)
-            size = std::uint64_t(st.st_size);
-        else if (m_WatchFd < 0)
-            size = fsutil::GetFileSizeByPath(m_CurrentOutput->name);
         double position = 0;
         if (run.hasVideo)
             m_Writer->GetVideoPosition(&position);
         else
             m_Writer->GetAudioPosition(&position);
-        due = (m_bSizeLimit && m_SizeMargin + std::int64_t(size) > m_SizeLimit) ||
+        due = (m_bSizeLimit && SizeLimitReached(pass)) ||
               (m_bEstimatedDuration && position + kLimitLead > m_EstimatedDurationLimit) ||
               (m_bDurationLimit && position + kLimitLead > m_DurationLimit);
     }
-    // A file that holds nothing yet is not split: with the size margin above the limit every
-    // step would open another empty file, without end.
+    // A file that holds nothing yet is not split: a limit below one step's bytes would open
+    // another empty file at every step, without end.
     if (due && WrittenDuration() <= kMarkerEpsilon)
         due = false;
     if (due && run.lastOfMany) {
@@ -824,7 +808,6 @@ CFormatsConverterEx::Flow CFormatsConverterEx::Step(Run& run, Pass& pass) {
 }
 
 void CFormatsConverterEx::EndRun(Run& run) {
-    CloseWatch();
     m_CurrentItemId = -1;
     m_CurrentItem.Reset();
     m_Writer.Reset();

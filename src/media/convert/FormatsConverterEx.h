@@ -26,8 +26,9 @@ constexpr HRESULT kConvertBadJob = HRESULT(0x80040308u);
 constexpr std::uint64_t kLowSpaceBytes = 0x6400000;     // 100 MiB
 constexpr std::uint64_t kCriticalSpaceBytes = 0x500000; // 5 MiB
 
-// The choices of one run, given by its creator before Convert: where an item that splits by size
-// (kDestinationSplitBySize) starts a new file, and what every writer of the run is asked for.
+// The choices of one run, given by its creator before Convert: the size in KiB past which no
+// output of the run grows (0: outputs are not split by size; a new file starts before one would
+// pass it) and what every writer of the run is asked for.
 struct ConvertRunSettings {
     std::int64_t sizeLimitKiB = 0;
     media::EncodeChoices encode;
@@ -63,7 +64,6 @@ public:
     CConverterEvents* m_pOwner = nullptr;
     int m_bStabilize = 0;
     int m_bAudioMonitor = 0;
-    std::int64_t m_SizeMargin = 0x100000;
     std::int32_t m_AudioOnlyStep = 500;
 
     // The application's encoder-options object (pass counts) and configuration document (may be
@@ -147,7 +147,8 @@ private:
     bool Stopped() const { return m_Stop != 0; }
     void Error(std::int32_t code, HRESULT result);
     double WrittenDuration() const;
-    void CloseWatch();
+    // Whether the open file would grow past the size limit in the next step.
+    bool SizeLimitReached(const Pass& pass) const;
 
     // Item and output state.
     std::vector<CMarkerRecord> m_Markers;
@@ -180,7 +181,6 @@ private:
     // Run state.
     StopFlag m_Stop = 0;
     std::int32_t m_ItemOutputs = 0; // statistics files the current item may have left
-    int m_WatchFd = -1;
 };
 
 } // namespace qc

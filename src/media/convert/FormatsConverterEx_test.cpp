@@ -200,10 +200,9 @@ TEST_F(ConverterTest, ALimitDueAfterTheLastFrameOpensNoEmptyFile) {
     EXPECT_EQ(item->framesRead, 5);
 }
 
-TEST_F(ConverterTest, SizeLimitBelowTheMarginWritesAFramePerFileAndNoEmptyLastFile) {
+TEST_F(ConverterTest, SizeLimitBelowOneFrameWritesAFramePerFileAndNoEmptyLastFile) {
     auto item = VideoItem(5);
-    item->options = media::kDestinationSplitBySize;
-    driver.SetRunSettings({1, {}}); // the 1 MiB margin alone passes it
+    driver.SetRunSettings({1, {}}); // 1 KiB: every frame passes it
     Convert(item.Get());
     // One frame per file; the split due after the last frame opens no file.
     EXPECT_EQ(owner.files.size(), 5u);
@@ -397,6 +396,11 @@ public:
         return media::SetOut(ms, 40.0 * m_frames);
     }
     media::Result GetAudioDuration(double* ms) override { return media::SetOut(ms, 0.0); }
+    media::Result GetWrittenSize(media::WrittenSize* size) override {
+        *size = {};
+        size->written = m_open ? 1024u * std::uint64_t(m_frames) : 0u;
+        return S_OK;
+    }
 
 private:
     bool m_open = false;
@@ -432,7 +436,6 @@ TEST_F(ConverterTest, EachRunGivesItsOwnEncoderChoicesToItsWriters) {
     CFakeWriter::choices.clear();
     driver.SetRunSettings({1, {true, 7}}); // a 1 KiB split: a file per frame
     auto first = VideoItem(2);
-    first->options = media::kDestinationSplitBySize;
     Convert(first.Get());
     const std::size_t firstWriters = CFakeWriter::choices.size();
 

@@ -69,8 +69,10 @@ CFileEmulator::CFileEmulator() {
 CFileEmulator::~CFileEmulator() {
     StopEmulator();
     m_ConfigBag.Reset();
-    m_Project.Reset();
+    // The scenes go before their project: their objects still ask it for its rate as they go.
+    m_Scenes.clear();
     m_SingleScene.Reset();
+    m_Project.Reset();
 }
 
 void* CFileEmulator::Query(const GUID& iid) {

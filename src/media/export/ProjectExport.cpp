@@ -306,8 +306,6 @@ HRESULT CProjectExport::Convert(media::IPropertyBag* profile, std::int32_t conta
     std::uint32_t options = 0;
     if (!m_Separate)
         options |= media::kDestinationJoin;
-    if (m_Settings.splitBySize)
-        options |= media::kDestinationSplitBySize;
     if (m_Settings.splitByMarkers)
         options |= media::kDestinationSplitAtMarkers;
     const double frameRate = m_pProject ? m_pProject->GetFrameRate() : 0;

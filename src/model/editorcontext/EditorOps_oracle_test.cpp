@@ -7,6 +7,7 @@
 #include "TestEnvironment.h"
 #include "model/editorcontext/EditorOpsTestSupport.h"
 #include "model/library/MediaResource.h"
+#include "model/library/MediaResourceRegistration.h"
 #include "model/library/ResourceImage.h"
 #include "model/objectbase/ObjectFactory.h"
 #include "pixel/image/BufferedImage.h"

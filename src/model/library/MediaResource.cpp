@@ -9,9 +9,7 @@
 #include "base/fsutil/Paths.h"
 #include "base/streams/StreamHelper.h"
 #include "model/library/FileCache.h"
-#include "model/library/ResourceAudio.h"
 #include "model/library/ResourceLibrary.h"
-#include "model/library/ResourceVideo.h"
 #include "platform/win/Log.h"
 #include "storage/keyed/FieldTable.h"
 #include "storage/keyed/Properties.h"
@@ -186,15 +184,6 @@ WorkArea ReadWorkArea(CPropertiesReader& section) {
     if (section.ReadIntArray("WorkArea", &values) && values.size() == 2)
         return std::make_pair(int(values[0]), int(values[1]));
     return std::nullopt;
-}
-
-void RegisterMediaResourceKinds() {
-    RegisterResourceKind(kResourceAudio, [](const std::shared_ptr<CResourceLibrary>& library) {
-        return ResourceObjectRef::Adopt(new CResourceAudio(library));
-    });
-    RegisterResourceKind(kResourceVideo, [](const std::shared_ptr<CResourceLibrary>& library) {
-        return ResourceObjectRef::Adopt(new CResourceVideo(library));
-    });
 }
 
 } // namespace qc::library

@@ -89,9 +89,6 @@ inline void MoveWorkArea(WorkArea& target, WorkArea& area) {
     area.reset();
 }
 
-// Registers the video and the audio kinds with the library.
-void RegisterMediaResourceKinds();
-
 } // namespace qc::library
 
 // What the video and the sound resource share: the held media file, the stored media information

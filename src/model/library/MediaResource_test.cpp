@@ -1,5 +1,6 @@
 // The video and audio kinds without media files: the registry, copies and the work area.
 #include "LibraryTestSupport.h"
+#include "model/library/MediaResourceRegistration.h"
 #include "model/library/ResourceAudio.h"
 #include "model/library/ResourceVideo.h"
 

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <type_traits>
 
 #include "model/objectbase/BaseObject.h"
 #include "model/params/GridItem.h"
@@ -36,9 +37,9 @@ template <class T> void ForObjectAndGroup(T* object, const std::function<void(T&
 
 // Copies the value at `place` from the synchronisation source into the object and every member,
 // runs `after` on each right after its write, then clears the row's highlight (when there is a
-// row).
+// row). The object names the class; `place` may be a member of one of its bases.
 template <class T, class V>
-void SyncPropertyInGroup(T* object, IGridItem* item, V T::*place,
+void SyncPropertyInGroup(T* object, IGridItem* item, V std::type_identity_t<T>::*place,
                          const PropertyChangeNotice* notice,
                          const std::function<void(T&)>& after = {}) {
     if (!object)
@@ -75,7 +76,7 @@ void SyncFieldInGroup(T* object, IGridItem* item, const Field& field,
 
 // The common part of the integer and colour forms: the row is already of the right class, or null.
 template <class T, class V>
-void SyncIntPropertyInGroup(T* object, IGridItem* item, V T::*place,
+void SyncIntPropertyInGroup(T* object, IGridItem* item, V std::type_identity_t<T>::*place,
                             const PropertyChangeNotice* notice) {
     SyncPropertyInGroup(object, item, place, notice);
 }
@@ -83,22 +84,22 @@ void SyncIntPropertyInGroup(T* object, IGridItem* item, V T::*place,
 // The integer, colour, enumeration and double forms differ only in the row kind they expect; a row
 // of another kind still lets the value be applied, but its highlight stays.
 template <class T, class V>
-void SyncIntPropertyFromItem(T* object, IGridItem* item, V T::*place,
+void SyncIntPropertyFromItem(T* object, IGridItem* item, V std::type_identity_t<T>::*place,
                              const PropertyChangeNotice* notice) {
     SyncIntPropertyInGroup(object, item, place, notice);
 }
 template <class T, class V>
-void SynchColorItemValue(T* object, IGridItem* item, V T::*place,
+void SynchColorItemValue(T* object, IGridItem* item, V std::type_identity_t<T>::*place,
                          const PropertyChangeNotice* notice) {
     SyncIntPropertyInGroup(object, dynamic_cast<IGridColorItem*>(item), place, notice);
 }
 template <class T, class V>
-void SynchEnumItemValue(T* object, IGridItem* item, V T::*place,
+void SynchEnumItemValue(T* object, IGridItem* item, V std::type_identity_t<T>::*place,
                         const PropertyChangeNotice* notice) {
     SyncPropertyInGroup(object, dynamic_cast<IGridEnumItem*>(item), place, notice);
 }
 template <class T, class V>
-void SynchDoubleItemValue(T* object, IGridItem* item, V T::*place,
+void SynchDoubleItemValue(T* object, IGridItem* item, V std::type_identity_t<T>::*place,
                           const PropertyChangeNotice* notice) {
     SyncPropertyInGroup(object, dynamic_cast<IGridDoubleItem*>(item), place, notice);
 }
@@ -110,7 +111,7 @@ void ShowSynchedBool(CBaseObject* object, IGridItem* item, bool value,
 
 // Check boxes also show the copied value and disable their synch button.
 template <class T, class V>
-void SynchBoolItemValue(T* object, IGridItem* item, V T::*place,
+void SynchBoolItemValue(T* object, IGridItem* item, V std::type_identity_t<T>::*place,
                         const PropertyChangeNotice* notice) {
     auto* row = dynamic_cast<IGridBoolItem*>(item);
     SyncPropertyInGroup(object, row, place, notice);

@@ -12,7 +12,7 @@
 #include <utility>
 
 #include "model/params/GridItem.h"
-#include "model/params/TemplateSettings.h"
+#include "model/params/ParamTemplateSettings.h"
 #include "storage/keyed/StorageReader.h"
 #include "storage/keyed/StorageWriter.h"
 

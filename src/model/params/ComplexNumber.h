@@ -9,7 +9,7 @@
 #include <utility>
 
 #include "model/params/BaseKeyPoints.h"
-#include "model/params/TemplateSettings.h"
+#include "model/params/ParamTemplateSettings.h"
 
 // The template records of a key-framed number (the integer and the double hold the same layouts, so
 // copies between the two kinds carry them over).

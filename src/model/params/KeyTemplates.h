@@ -7,7 +7,7 @@
 
 #include "model/params/ParameterComplexDouble.h"
 #include "model/params/ParameterComplexLong.h"
-#include "model/params/TemplateSettings.h"
+#include "model/params/ParamTemplateSettings.h"
 
 // Keys with the given run settings (no handles).
 std::unique_ptr<CParameterComplexDouble::KeyPoint>

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "model/params/TelemetryTrack.h"
-#include "model/params/TemplateSettings.h"
+#include "model/params/ParamTemplateSettings.h"
 
 class CBaseParameter;
 

@@ -416,8 +416,11 @@ void CProject::OnPropertyChanged(PropertyChangeNotice& notice) {
     // 9. The frame rate.
     if (Is(items.frameRate, notice)) {
         const int key = EnumValue(items.frameRate, -1);
-        if (key > 0 && key != int(std::lround(GetFrameRate() * 1001)))
-            ChangeFrameRate(key, false, true);
+        const int current = int(std::lround(GetFrameRate() * 1001));
+        // A refused change shows the project's own rate again.
+        if (key > 0 && key != current && !ChangeFrameRate(key, false, true))
+            if (auto* rate = As<IGridEnumItem>(items.frameRate))
+                rate->SetEnum(current);
     }
     // 10. Background and opacity.
     {

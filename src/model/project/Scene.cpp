@@ -171,6 +171,9 @@ bool CScene::SaveSceneStorage(CStorageWriter& storage, ProjectSaveContext* conte
     save.KeepModified = context && context->keepModified;
     save.Project = context;
     const bool objects = m_Container->Save(storage, &save);
+    // Saved: the edits so far are in the file.
+    if (settings && objects && !save.KeepModified)
+        m_Container->SetEditedSinceSave(false);
     return settings && objects;
 }
 

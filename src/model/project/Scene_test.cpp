@@ -263,6 +263,27 @@ TEST_F(SceneTest, ProjectsOpenAndSaveTheirScenesThroughTheFactory) {
     EXPECT_EQ(read->GetSceneUID(), scene->GetSceneUID());
 }
 
+// An edit of a scene (its undo snapshot) makes the project modified; saving clears it, so that
+// closing afterwards asks nothing; a save that keeps the flag (a cloud copy) leaves it.
+TEST_F(SceneTest, SavingClearsTheScenesEdits) {
+    InstallSceneFactory();
+    ProjectRef p = CProject::CreateNew(nullptr, false);
+    SceneHandle scene = CScene::Create(p.Get(), nullptr, 0);
+    p->AddScene(SceneRef::Assign(scene.Get()));
+    ProjectSaveContext save;
+    save.withProjectData = true;
+    ASSERT_TRUE(p->SaveProject(PathOf("first.vproj"), save));
+    ASSERT_FALSE(p->IsModified());
+    scene->GetContainer()->Snapshot(std::nullopt);
+    EXPECT_TRUE(p->IsModified());
+    ProjectSaveContext keep = save;
+    keep.keepModified = true;
+    ASSERT_TRUE(p->SaveProject(PathOf("copy.vproj"), keep));
+    EXPECT_TRUE(p->IsModified());
+    ASSERT_TRUE(p->SaveProject(PathOf("as.vproj"), save));
+    EXPECT_FALSE(p->IsModified());
+}
+
 // The scene's container draws the scene's background, or the project's for a scene that takes its
 // parent's colour, and learns the project's transitions from the scene.
 TEST_F(SceneTest, SceneHostsItsContainersFrames) {

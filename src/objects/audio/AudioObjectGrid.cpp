@@ -26,8 +26,7 @@ namespace {
 
 // Program strings of the rows.
 constexpr int kCategoryText = 26250, kAudioText = 26251, kBrowseText = 20110;
-constexpr int kLoopText = 26328, kBackwardsText = 26327, kSpeedText = 26078;
-constexpr int kStretchModeText = 27411, kStretchingText = 27402, kAntialiasText = 26089;
+constexpr int kLoopText = 26328, kBackwardsText = 26327;
 // Icons of the in-place buttons.
 constexpr int kBrowseIcon = 114;
 constexpr std::int32_t kMinSpeed = 1, kMaxSpeed = 20000;
@@ -40,12 +39,9 @@ void CAudioObject::ReleaseGridItems() {
 }
 
 void CAudioObject::FillPropertyGrid(const GridRefreshContext& context) {
-    // A refresh only shows the cursor time in the parameter rows: the category stays.
-    if (!context.refresh)
-        m_Rows = GridRows{};
-    CBaseObject::FillPropertyGrid(context);
-    if (FillsMediaCategory(*this, context))
-        FillCategory(context);
+    FillMediaGrid(
+        *this, context, m_Rows, [&] { CBaseObject::FillPropertyGrid(context); },
+        [&] { FillCategory(context); });
 }
 
 void CAudioObject::FillCategory(const GridRefreshContext& context) {
@@ -64,11 +60,9 @@ void CAudioObject::FillCategory(const GridRefreshContext& context) {
             (*row)->SetReadOnly(true);
 
     IGridItem* category =
-        context.grid->AddGridCategory(GridCaptionText(kCategoryText, "Audio object settings"));
+        AddMediaCategory(context, kCategoryText, "Audio object settings", r.category);
     if (!category)
         return;
-    r.category = GridItemRef(category);
-    SetGridItemTextsById(category, kCategoryText);
 
     // The source.
     if (CResourceLibrary* library = ObjectLibrary(*this)) {
@@ -100,13 +94,8 @@ void CAudioObject::FillCategory(const GridRefreshContext& context) {
                 audio->AddConstraint(entry.text, entry.data);
             ShowGridEnum(audio, id);
             mark(AudioMark::Resource, audio);
-            IGridItem* sync = AddKeptGridRow(
-                audio, factory->CreateBoolCtrlItem("Sync audio", m_ReSynchAudio != 0, nullptr), 0,
-                r.syncAudio);
-            if (sync) {
-                SetGridItemTextsByKey(sync, "Common.SyncAudio");
+            if (IGridItem* sync = AddSyncAudioRow(audio, m_ReSynchAudio != 0, r.syncAudio))
                 mark(AudioMark::SyncAudio, sync);
-            }
             audio->Expand();
         }
     }
@@ -151,37 +140,21 @@ void CAudioObject::FillCategory(const GridRefreshContext& context) {
         kBackwardsText, r.backwards);
     mark(AudioMark::PlayingBackwards, backwards);
 
-    if (IGridItem* speed =
-            AddNumberGridItem(category, "Speed", m_Reframing, true, false, kMinSpeed, kMaxSpeed)) {
-        r.speed = GridItemRef(speed);
-        SetGridItemTextsById(speed, kSpeedText);
-        speed->SetReadOnly(m_LoopMode == 4);
-        mark(AudioMark::Speed, speed);
-    }
+    mark(AudioMark::Speed, AddSpeedRow(category, m_Reframing, m_LoopMode, r.speed));
 
-    IGridItem* stretching = AddKeptGridRow(
-        category, factory->CreateEnumItem("Audio stretching mode", m_UseAudioStretchMode),
-        kStretchModeText, r.stretchMode);
-    if (stretching) {
-        AddGridIdChoices(stretching, {{27413, "Tempo change", 1}, {27414, "Rate change", 2}});
-        ShowGridEnum(stretching, m_UseAudioStretchMode);
-        mark(AudioMark::StretchMode, stretching);
-        IGridItem* sm =
-            AddKeptGridRow(stretching, factory->CreateEnumItem("Mode", m_AudioStretchingMode),
-                           kStretchingText, r.stretchingMode);
-        AddGridIdChoices(sm, {{27403, "Music", 0}, {27404, "Voice", 1}});
-        ShowGridEnum(sm, m_AudioStretchingMode);
-        mark(AudioMark::StretchingMode, sm);
-        IGridItem* aa = AddKeptGridRow(
-            stretching, factory->CreateEnumItem("Antialiasing", m_AudioStretchingAntialiasing),
-            kAntialiasText, r.antialiasing);
-        AddGridIdChoices(aa, {{26283, "Without antialiasing", 0}, {26284, "Use antialiasing", 1}});
-        ShowGridEnum(aa, m_AudioStretchingAntialiasing);
-        mark(AudioMark::Antialiasing, aa);
-        for (GridItemRef* row : {&r.stretchingMode, &r.antialiasing})
-            if (*row)
-                (*row)->SetReadOnly(m_UseAudioStretchMode == 0);
+    AudioStretchSpec stretch;
+    stretch.method = m_UseAudioStretchMode;
+    stretch.mode = m_AudioStretchingMode;
+    stretch.antialiasing = m_AudioStretchingAntialiasing;
+    AudioStretchRows stretchRows;
+    if (IGridItem* method = AddAudioStretchRows(category, stretch, stretchRows)) {
+        mark(AudioMark::StretchMode, method);
+        mark(AudioMark::StretchingMode, stretchRows.mode.Get());
+        mark(AudioMark::Antialiasing, stretchRows.antialiasing.Get());
     }
+    r.stretchMode = stretchRows.method;
+    r.stretchingMode = stretchRows.mode;
+    r.antialiasing = stretchRows.antialiasing;
 
     mark(AudioMark::Volume, AddAudioVolumeRow(category, m_AudioVolume, m_AudioTrack, r.volume));
     mark(AudioMark::AudioTrack,
@@ -254,9 +227,7 @@ int CAudioObject::OnPropertyChanged(PropertyChange& change) {
 
     if (read.Enum(r.stretchMode, m_UseAudioStretchMode, v)) {
         ApplyAudioGroupEdit(this, AudioEdit::StretchMode, v, r.stretchMode.Get(), notice);
-        for (GridItemRef* row : {&r.stretchingMode, &r.antialiasing})
-            if (*row)
-                (*row)->SetReadOnly(m_UseAudioStretchMode == 0);
+        ShowAudioStretchState(r.stretchingMode, r.antialiasing, m_UseAudioStretchMode);
     }
     if (read.Enum(r.stretchingMode, m_AudioStretchingMode, v))
         ApplyAudioGroupEdit(this, AudioEdit::StretchingMode, v, r.stretchingMode.Get(), notice);
@@ -277,15 +248,10 @@ int CAudioObject::OnPropertyChanged(PropertyChange& change) {
             r.volume->SetReadOnly(m_AudioTrack == -1);
     }
 
-    if (r.volume && item == r.volume.Get()) {
-        double d = m_AudioVolume;
-        if (read.Double(r.volume, d, d)) {
-            if (std::isfinite(d))
-                m_AudioVolume = std::clamp(d, -100.0, 100.0);
-            auto* source = dynamic_cast<CAudioObject*>(GetSynchSourceObject(this, notice));
-            ApplyAudioGroupEdit(this, AudioEdit::Volume, (source ? source : this)->m_AudioVolume,
-                                r.volume.Get(), notice);
-        }
+    if (read.Volume(r.volume, m_AudioVolume)) {
+        auto* source = dynamic_cast<CAudioObject*>(GetSynchSourceObject(this, notice));
+        ApplyAudioGroupEdit(this, AudioEdit::Volume, (source ? source : this)->m_AudioVolume,
+                            r.volume.Get(), notice);
     }
 
     RefreshGroupWaveforms(this);

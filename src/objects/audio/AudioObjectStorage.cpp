@@ -15,12 +15,7 @@
 
 namespace {
 
-constexpr std::int32_t kAnyResourceType = -1;
 constexpr std::int32_t kAudioResourceKind = 1;
-
-double FiniteOr(double value, double fallback) {
-    return std::isfinite(value) ? value : fallback;
-}
 
 // The stored section's plain keys, in the order they are written.
 std::vector<qc::keyed::Field> StoredFields(CAudioObject& o) {
@@ -61,23 +56,7 @@ void CAudioObject::Copy(const CDiagramEntity* sourceEntity, int flags) {
     const MediaCopyParts parts = GetMediaCopyParts(flags, source == this);
     if (!parts.Settings)
         return;
-    m_ReSynchAudio = source->m_ReSynchAudio;
-    if (parts.Track)
-        m_AudioTrack = source->m_AudioTrack;
-    m_AudioVolume = source->m_AudioVolume;
-    m_CuttedOffset = source->m_CuttedOffset;
-    m_CuttedROffset = source->m_CuttedROffset;
-    m_PlayingBackwards = source->m_PlayingBackwards;
-    m_LoopMode = source->m_LoopMode;
-    m_Reframing = source->m_Reframing;
-    m_UseAudioStretchMode = source->m_UseAudioStretchMode;
-    m_AudioStretchingMode = source->m_AudioStretchingMode;
-    m_AudioStretchingAntialiasing = source->m_AudioStretchingAntialiasing;
-    if (parts.Lists) {
-        m_DeleteZones = source->m_DeleteZones;
-        m_AllDeleteZones = source->m_AllDeleteZones;
-        m_Markers = source->m_Markers;
-    }
+    CopyAudioSettings(*source, parts);
     if (!parts.Source)
         return;
 
@@ -88,26 +67,13 @@ void CAudioObject::Copy(const CDiagramEntity* sourceEntity, int flags) {
         SetResource(1, source->m_MulticamResource);
 }
 
-void CAudioObject::ShareFileDesc(CFileDesc* fileDesc) {
-    // The undo copy shares the opened source and builds no joiner of its own.
-    m_FileDesc = FileDescRef(fileDesc);
-    m_AudioReader.Close();
-}
-
 bool CAudioObject::Load(CStorageReader& storage, CLoadContext* context) {
     CBaseObject::Load(storage, context);
     auto section = storage.OpenProperties(FMTID_AudioObject);
     if (section.IsPropertiesFailed())
         return true;
     qc::keyed::LoadFields(section, StoredFields(*this));
-    if (m_FileDesc)
-        m_FileDesc->SetAudioTrack(m_AudioTrack);
-    // Values a damaged file cannot make the reader or the joiner work with.
-    m_AudioVolume = FiniteOr(m_AudioVolume, 0.0);
-    m_CuttedOffset = FiniteOr(m_CuttedOffset, 0.0);
-    m_CuttedROffset = FiniteOr(m_CuttedROffset, kNoTrimEnd);
-    ReadDeleteZones(section, kDeleteZoneKeys, m_DeleteZones);
-    ReadDeleteZones(section, kAllDeleteZoneKeys, m_AllDeleteZones);
+    FinishStoredSettings(section);
 
     LoadStoredResources(section, *this, context, kAudioResourceKind);
     return true;
@@ -119,8 +85,7 @@ bool CAudioObject::Save(CStorageWriter& writer, CSaveContext* context) {
         auto section = writer.CreateProperties(FMTID_AudioObject);
         if (section.GetResult()) {
             qc::keyed::SaveFields(section, StoredFields(*this));
-            WriteDeleteZones(section, kDeleteZoneKeys, m_DeleteZones);
-            WriteDeleteZones(section, kAllDeleteZoneKeys, m_AllDeleteZones);
+            WriteStoredZones(section);
             SaveStoredResources(section, m_AudioResource.Get(), m_MulticamResource.Get(),
                                 kAudioResourceKind);
             sectionOk = section.GetResult();

@@ -21,16 +21,6 @@ constexpr int kDurationChangedText = 24047;
 constexpr unsigned kErrorOk = 0x201;
 } // namespace
 
-void CAudioObject::RestoreDestinationFromObject() {
-    CDstFileDesc* dst = m_FileDesc ? m_FileDesc->m_pDstFileDesc.get() : nullptr;
-    if (!dst)
-        return;
-    dst->ClearMarkers();
-    dst->SetZones(m_DeleteZones, m_AllDeleteZones);
-    CopyTrimsAndOffsetsToDestination();
-    ReCreateFileJoiner();
-}
-
 std::optional<double> CAudioObject::CutSplitStartSeconds() const {
     const int track = m_FileDesc ? m_FileDesc->m_nCurrentAudioStream : -1;
     const int tracks = m_FileDesc ? int(m_FileDesc->m_MediaInfo.AudioStreams.size()) : 0;

@@ -67,7 +67,8 @@ int RasterizeSvgWindow(std::uint8_t* pixels, qc::svg::SvgDocument& document, std
     document.offsetY = -float(offsetY);
     qc::svg::RasterizeSvgImage(*document.rasterizer, *document.image, document.offsetX,
                                document.offsetY, pixels, width, height, document.stride);
-    return qc::svg::kSvgDrawDone;
+    return document.rasterizer->counters.overBudget ? qc::svg::kSvgDrawOverBudget
+                                                    : qc::svg::kSvgDrawDone;
 }
 
 FixedRect CImageObject::FitToSource(const FixedRect& target, std::int32_t width,
@@ -183,8 +184,12 @@ bool CImageObject::ReadSvg(const FixedRect& rect) {
         u = std::llround(double(w) * double(u) / double(w - cx));
     if (cutY)
         v = std::llround(double(h) * double(v) / double(h - cy));
-    if (!qc::svg::SvgRasterSizeAllowed(u, v))
+    if (!qc::svg::SvgRasterSizeAllowed(u, v)) {
+        QC_LOG_WARNING("SVG picture of %lld x %lld pixels is larger than one drawing may be; not "
+                       "drawn",
+                       static_cast<long long>(u), static_cast<long long>(v));
         return false;
+    }
     if (!cut && !m_ReadImage.Create(std::int32_t(u), std::int32_t(v), 32, false)) {
         QC_LOG_ERROR("Image allocation fail");
         return false;

@@ -1,5 +1,8 @@
 #include "objects/mediaedits/MediaGridRows.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "base/messages/Message.h"
 #include "model/library/LibraryStorage.h"
 #include "model/objectbase/EditGroupSync.h"
@@ -14,6 +17,9 @@ namespace {
 constexpr int kSourceDurationText = 26256, kCuttingText = 24603;
 constexpr int kResetText = 20319, kTrimFramesText = 20353, kVolumeText = 26253, kTrackText = 26254;
 constexpr int kSizeIcon = 115, kUnTrimLeftIcon = 136, kUnTrimRightIcon = 137;
+constexpr int kSpeedText = 26078, kStretchMethodText = 27411, kStretchModeText = 27402;
+constexpr int kAntialiasText = 26089;
+constexpr int kMinSpeed = 1, kMaxSpeed = 20000;
 
 IGridItem* AddTrimRows(IGridItemFactory* factory, IGridItem* parent,
                        const qc::TimeCodeFormat& format, double rate, const char* key, double ms,
@@ -33,6 +39,27 @@ IGridItem* AddTrimRows(IGridItemFactory* factory, IGridItem* parent,
     return t;
 }
 } // namespace
+
+IGridItem* AddMediaCategory(const GridRefreshContext& context, int textId, const char* caption,
+                            GridItemRef& keep) {
+    IGridItem* category = context.grid->AddGridCategory(GridCaptionText(textId, caption));
+    if (!category)
+        return nullptr;
+    keep = GridItemRef(category);
+    SetGridItemTextsById(category, textId);
+    return category;
+}
+
+IGridItem* AddSyncAudioRow(IGridItem* parent, bool on, GridItemRef& keep) {
+    IGridItemFactory* factory = GetGridItemFactory();
+    if (!factory)
+        return nullptr;
+    IGridItem* row =
+        AddKeptGridRow(parent, factory->CreateBoolCtrlItem("Sync audio", on, nullptr), 0, keep);
+    if (row)
+        SetGridItemTextsByKey(row, "Common.SyncAudio");
+    return row;
+}
 
 IGridItem* AddMediaDurationRows(IGridItem* parent, const CBaseObject& object,
                                 const MediaDurationSpec& spec, MediaDurationRows& rows) {
@@ -76,6 +103,50 @@ IGridItem* AddCuttingButtonRow(IGridItem* parent, GridItemRef& keep) {
         parent,
         factory->CreateButtonItem(GridCaptionText(kCuttingText, "Cutting and splitting"), 1, 1),
         kCuttingText, keep);
+}
+
+IGridItem* AddSpeedRow(IGridItem* parent, int reframing, int loopMode, GridItemRef& keep) {
+    IGridItem* speed =
+        AddNumberGridItem(parent, "Speed", reframing, true, false, kMinSpeed, kMaxSpeed);
+    if (!speed)
+        return nullptr;
+    keep = GridItemRef(speed);
+    SetGridItemTextsById(speed, kSpeedText);
+    speed->SetReadOnly(loopMode == 4);
+    return speed;
+}
+
+IGridItem* AddAudioStretchRows(IGridItem* parent, const AudioStretchSpec& spec,
+                               AudioStretchRows& rows) {
+    IGridItemFactory* factory = GetGridItemFactory();
+    if (!factory)
+        return nullptr;
+    IGridItem* method = AddKeptGridRow(parent, factory->CreateEnumItem(spec.caption, spec.method),
+                                       kStretchMethodText, rows.method);
+    if (!method)
+        return nullptr;
+    if (spec.offChoice)
+        AddGridIdChoices(method, {{27412, "Do not use stretching", 0}});
+    AddGridIdChoices(method, {{27413, "Tempo change", 1}, {27414, "Rate change", 2}});
+    ShowGridEnum(method, spec.method);
+    IGridItem* mode = AddKeptGridRow(method, factory->CreateEnumItem("Mode", spec.mode),
+                                     kStretchModeText, rows.mode);
+    AddGridIdChoices(mode, {{27403, "Music", 0}, {27404, "Voice", 1}});
+    ShowGridEnum(mode, spec.mode);
+    IGridItem* antialiasing =
+        AddKeptGridRow(method, factory->CreateEnumItem("Antialiasing", spec.antialiasing),
+                       kAntialiasText, rows.antialiasing);
+    AddGridIdChoices(antialiasing,
+                     {{26283, "Without antialiasing", 0}, {26284, "Use antialiasing", 1}});
+    ShowGridEnum(antialiasing, spec.antialiasing);
+    ShowAudioStretchState(rows.mode, rows.antialiasing, spec.method);
+    return method;
+}
+
+void ShowAudioStretchState(const GridItemRef& mode, const GridItemRef& antialiasing, int method) {
+    for (const GridItemRef* row : {&mode, &antialiasing})
+        if (*row)
+            (*row)->SetReadOnly(method == 0);
 }
 
 IGridItem* AddAudioVolumeRow(IGridItem* parent, double volume, int track, GridItemRef& keep) {
@@ -165,6 +236,15 @@ bool MediaChangeReader::Double(const GridItemRef& row, double current, double& o
         return true;
     }
     return false;
+}
+
+bool MediaChangeReader::Volume(const GridItemRef& row, double& place) const {
+    double value = place;
+    if (!Double(row, value, value))
+        return false;
+    if (std::isfinite(value))
+        place = std::clamp(value, -100.0, 100.0);
+    return true;
 }
 
 ResourceObjectRef ChooseAudioFile(CResourceLibrary& library, const std::string& filter) {

@@ -1,7 +1,8 @@
 #pragma once
 // The rows the media objects' grids (video, audio, audio visualisation) have in common: the
-// source-duration row with its trim buttons and trims, the "Cutting and splitting" button, the
-// audio volume and track rows and the shared list choices. Each builder adds its rows under the
+// category, the "Sync audio" box, the source-duration row with its trim buttons and trims, the
+// "Cutting and splitting" button, the speed, the sound stretching rows, the audio volume and
+// track rows and the shared list choices. Each builder adds its rows under the
 // parent, keeps them in the caller's references and returns the main row (null when the factory
 // made none); the caller marks the rows for its own edit group.
 
@@ -40,6 +41,12 @@ struct MediaDurationSpec {
     bool sourceButton = true; // the "Set the source duration" button item under it
 };
 
+// The media category (caption by the program string), kept in keep; null when the grid made none.
+IGridItem* AddMediaCategory(const GridRefreshContext& context, int textId, const char* caption,
+                            GridItemRef& keep);
+// The "Sync audio" box (key "Common.SyncAudio").
+IGridItem* AddSyncAudioRow(IGridItem* parent, bool on, GridItemRef& keep);
+
 // The read-only duration row with the buttons 1010, 1007 and 1011; under it the
 // trims ("Trimmed area (ms)" by the keys "Common.StartTrim"/"Common.EndTrim", a time-code spin and
 // the reset button 1008/1009, each with its "Trimmed area (frames)" row) and the source-duration
@@ -48,6 +55,24 @@ IGridItem* AddMediaDurationRows(IGridItem* parent, const CBaseObject& object,
                                 const MediaDurationSpec& spec, MediaDurationRows& rows);
 // The "Cutting and splitting" button item.
 IGridItem* AddCuttingButtonRow(IGridItem* parent, GridItemRef& keep);
+// "Speed" in percent (1 … 20000), read-only with loop mode 4 (the whole source plays).
+IGridItem* AddSpeedRow(IGridItem* parent, int reframing, int loopMode, GridItemRef& keep);
+
+// The sound stretching row with its "Mode" and "Antialiasing" rows under it (read-only while
+// stretching is off).
+struct AudioStretchRows {
+    GridItemRef method, mode, antialiasing;
+};
+struct AudioStretchSpec {
+    const char* caption = "Audio stretching mode"; // or "Sound stretching mode"
+    bool offChoice = false;                        // "Do not use stretching" (0) first
+    int method = 1, mode = 0, antialiasing = 1;    // the values shown
+};
+IGridItem* AddAudioStretchRows(IGridItem* parent, const AudioStretchSpec& spec,
+                               AudioStretchRows& rows);
+// The two rows under the stretching row follow its value.
+void ShowAudioStretchState(const GridItemRef& mode, const GridItemRef& antialiasing, int method);
+
 // "Audio volume (dB)" with its spin (−100 … 100), read-only while the track is −1.
 IGridItem* AddAudioVolumeRow(IGridItem* parent, double volume, int track, GridItemRef& keep);
 // "Audio track": the descriptor's track list (null without a descriptor).
@@ -69,6 +94,8 @@ public:
     bool Enum(const GridItemRef& row, std::int32_t current, std::int32_t& out) const;
     bool Bool(const GridItemRef& row, std::int32_t current, std::int32_t& out) const;
     bool Double(const GridItemRef& row, double current, double& out) const;
+    // The volume row's value, finite ones limited to −100 … 100 dB, into place.
+    bool Volume(const GridItemRef& row, double& place) const;
     bool Forced() const { return m_Forced; }
 
 private:
@@ -80,6 +107,18 @@ private:
 // Whether a fill adds the media category: a full fill (not a refresh) of a grid, in a container,
 // with an edit group of the object's class alone.
 bool FillsMediaCategory(const CBaseObject& object, const GridRefreshContext& context);
+// A media object's grid fill: the base rows (base), then the media category (category) where
+// FillsMediaCategory says. A full fill first forgets the category's rows; a refresh only shows
+// the cursor time in the parameter rows, and the category stays.
+template <class Rows>
+void FillMediaGrid(const CBaseObject& object, const GridRefreshContext& context, Rows& rows,
+                   const std::function<void()>& base, const std::function<void()>& category) {
+    if (!context.refresh)
+        rows = Rows{};
+    base();
+    if (FillsMediaCategory(object, context))
+        category();
+}
 
 // The project's resource library of the object (null without one).
 CResourceLibrary* ObjectLibrary(const CBaseObject& object);

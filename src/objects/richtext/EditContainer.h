@@ -259,6 +259,12 @@ public:
     std::vector<double> m_fitSteps;
 
     static constexpr size_t kMaxPastedChars = 1000000;
+    // Most characters typing and pasting make the text hold: each keystroke lays the whole text
+    // out again, so 50,000 pastes or a script typing 10 MB ran for hours. A stored text that holds
+    // more is kept whole; edits can then only shorten it.
+    static constexpr int kMaxEditedCharacters = 8192;
+    // The characters an edit may still add, the selection it replaces counted as room.
+    int EditRoom() const;
     static constexpr std::int64_t kAccentLifetimeSeconds = 800;
     char16_t m_pendingAccent = 0;
     std::int64_t m_pendingAccentTime = 0;

@@ -48,14 +48,21 @@ bool FindUncoveredTextRuns(text::GlyphEngine& font, std::u16string_view source,
 
 void CEditContainer::PastePlainText(std::u16string_view raw) {
     std::u16string source;
+    const std::size_t room = std::min(kMaxPastedChars, std::size_t(EditRoom()));
     for (char16_t c : raw) {
-        if (source.size() >= kMaxPastedChars)
+        if (source.size() >= room)
             break;
         if (c == 9)
             source.append(4, u' ');
         else if (c != 10)
             source.push_back(c);
     }
+    // Within the room, and never the first half of a pair alone.
+    if (source.size() > room)
+        source.resize(room);
+    if (!source.empty() && source.back() >= 0xD800 && source.back() < 0xDC00 &&
+        source.size() < raw.size())
+        source.pop_back();
     if (!m_fontEngine || source.empty()) {
         InsertPlainText(source, true);
         return;

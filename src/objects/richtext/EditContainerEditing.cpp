@@ -41,6 +41,18 @@ char16_t CombiningAccent(char16_t c) {
         return 0x301;
     case 0xB8:
         return 0x327;
+    case 0xAF:
+        return 0x304;
+    case 0x2D8:
+        return 0x306;
+    case 0x2D9:
+        return 0x307;
+    case 0x2DA:
+        return 0x30A;
+    case 0x2DD:
+        return 0x30B;
+    case 0x2DB:
+        return 0x328;
     default:
         return c;
     }
@@ -324,6 +336,13 @@ void CEditContainer::MoveForwards(bool word) {
     MoveCaret(1, -1, true);
 }
 
+int CEditContainer::EditRoom() const {
+    int selected = 0;
+    for (const typeCharProperties& r : m_chars)
+        selected += r.selected ? 1 : 0;
+    return std::max(0, kMaxEditedCharacters - (GetLength() - selected));
+}
+
 int CEditContainer::EnterCharacter(unsigned virtualKey, unsigned keyFlags) {
     if (virtualKey == 0)
         return 0;
@@ -358,6 +377,9 @@ int CEditContainer::EnterCharacter(unsigned virtualKey, unsigned keyFlags) {
             return 0;
     }
     if (ch < 0x20 && ch != 9)
+        return 0;
+    const bool overwrites = m_overwrite && m_caretIndex < GetLength();
+    if (!overwrites && EditRoom() < (pair ? 2 : 1))
         return 0;
     if (m_overwrite && GetLength() > 0 && m_caretIndex < GetLength() &&
         DisplayCharAt(m_caretIndex) != kParagraphBreak) {
@@ -477,6 +499,9 @@ void CEditContainer::PasteFromClipboard() {
         std::u16string form;
         clipboard->GetText(format, form);
         clipboard->Close();
+        // The form holds at least its text: one that could pass the edit limit is not pasted.
+        if (form.size() > std::size_t(EditRoom()))
+            return;
         DeleteSelection(true);
         m_pasteAnchor = m_caretIndex;
         const int before = GetLength();

@@ -240,6 +240,33 @@ TEST(RichTextEditing, Paste) {
     EXPECT_EQ(big.engine.GetLength(), int(CEditContainer::kMaxPastedChars));
 }
 
+// Each keystroke lays the whole text out again: 50,000 pastes or 10 MB of typing ran for hours.
+// Typing and pasting stop at the edit limit; replacing a selection there still works, and a stored
+// text past the limit is kept whole.
+TEST(RichTextEditing, TypingAndPastingStopAtTheEditLimit) {
+    QC_REQUIRE_LIBERATION();
+    const int limit = CEditContainer::kMaxEditedCharacters;
+    Editing e(std::u16string(std::size_t(limit) - 1, u'x'));
+    EXPECT_EQ(e.Press('A'), 1);
+    EXPECT_EQ(e.Press('B'), 0);
+    EXPECT_EQ(e.engine.GetLength(), limit);
+    e.engine.PastePlainText(u"more");
+    EXPECT_EQ(e.engine.GetLength(), limit);
+    e.Select(0, 3);
+    e.engine.PastePlainText(u"pasted");
+    EXPECT_EQ(e.engine.GetLength(), limit) << "three selected characters replaced by three";
+    EXPECT_EQ(e.Text().substr(0, 4), u"pasx");
+    e.Select(0, 1);
+    EXPECT_EQ(e.Press('C'), 1);
+    EXPECT_EQ(e.Text().substr(0, 2), u"ca");
+
+    Editing stored(std::u16string(std::size_t(limit) + 10, u'y'));
+    EXPECT_EQ(stored.engine.GetLength(), limit + 10);
+    EXPECT_EQ(stored.Press('A'), 0);
+    EXPECT_EQ(stored.Press(kVkBack), 1);
+    EXPECT_EQ(stored.engine.GetLength(), limit + 9);
+}
+
 TEST(RichTextEditing, UndoAndRedoWalkTheList) {
     QC_REQUIRE_LIBERATION();
     Editing e(u"");

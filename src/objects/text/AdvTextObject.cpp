@@ -3,8 +3,6 @@
 // steps of the editing keys.
 
 #include "objects/text/AdvTextObject.h"
-#include "objects/text/CounterObject.h"
-#include "objects/text/SubtitleObject.h"
 #include "objects/text/TextObject.h"
 
 #include <algorithm>
@@ -533,13 +531,4 @@ void CAdvTextObject::IncreaseFontSize() {
 
 void CAdvTextObject::DecreaseFontSize() {
     ChangeFontSize(-1);
-}
-
-void RegisterTextObjectClasses(CObjectFactory& factory) {
-    RegisterPlainTextClasses(factory);
-    factory.Register(kClassRichText,
-                     [] { return static_cast<CBaseObject*>(new CAdvTextObject()); });
-    factory.Register(kClassCounterText,
-                     [] { return static_cast<CBaseObject*>(new CCounterObject()); });
-    RegisterSubtitleObjectClass(factory);
 }

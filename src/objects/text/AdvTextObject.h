@@ -13,7 +13,7 @@
 
 #include "model/objectbase/ObjectFactory.h"
 #include "model/objectbase/ScrollDrag.h"
-#include "model/params/TemplateSettings.h"
+#include "model/params/ParamTemplateSettings.h"
 #include "objects/richtext/EditContainer.h"
 #include "objects/richtext/TextOutlineConversion.h"
 
@@ -258,6 +258,3 @@ private:
     int m_operationDepth = 0;
     bool m_measured = false;
 };
-
-// Registers class 36 with the factory.
-void RegisterTextObjectClasses(CObjectFactory& factory);

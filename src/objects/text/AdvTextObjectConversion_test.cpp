@@ -16,6 +16,7 @@
 #include "objects/shapes/FreeShapeObject.h"
 #include "objects/shapes/RectangleObject.h"
 #include "objects/text/AdvTextObject.h"
+#include "objects/text/TextRegistration.h"
 #include "storage/keyed/StorageReader.h"
 #include "storage/keyed/StorageWriter.h"
 

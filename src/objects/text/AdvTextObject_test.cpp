@@ -11,11 +11,12 @@
 #include "model/container/ObjectsContainer.h"
 #include "model/entities/UndoItem.h"
 #include "model/objectbase/ObjectTestDoubles.h"
+#include "model/params/ParamTemplateSettings.h"
 #include "model/params/ParameterLong.h"
-#include "model/params/TemplateSettings.h"
 #include "objects/polyline/PolylineObject.h"
 #include "objects/richtext/RichTextTestSupport.h"
 #include "objects/text/AdvTextObject.h"
+#include "objects/text/TextRegistration.h"
 #include "storage/keyed/StorageReader.h"
 #include "storage/keyed/StorageWriter.h"
 

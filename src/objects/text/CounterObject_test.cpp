@@ -15,6 +15,7 @@
 #include "objects/richtext/RichTextTestSupport.h"
 #include "objects/text/CounterObject.h"
 #include "objects/text/TextGridTestRows.h"
+#include "objects/text/TextRegistration.h"
 #include "storage/keyed/StorageReader.h"
 #include "storage/keyed/StorageWriter.h"
 

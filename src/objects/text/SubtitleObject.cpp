@@ -543,7 +543,8 @@ int CSubtitleObject::OnPropertyChanged(PropertyChange& change) {
         // One undo step for the whole edit group.
         bool converted = ConvertSubtitlesToText(true);
         for (CBaseObject* member : GetEditGroup())
-            if (auto* subtitles = dynamic_cast<CSubtitleObject*>(member); subtitles && subtitles != this)
+            if (auto* subtitles = dynamic_cast<CSubtitleObject*>(member);
+                subtitles && subtitles != this)
                 converted = subtitles->ConvertSubtitlesToText(!converted) || converted;
         const auto& services = GetTextObjectServices();
         if (converted && services.RedrawEditor)
@@ -713,9 +714,4 @@ bool CSubtitleObject::Load(CStorageReader& storage, CLoadContext* context) {
     }
     ParseSubtitleItems();
     return true;
-}
-
-void RegisterSubtitleObjectClass(CObjectFactory& factory) {
-    factory.Register(kClassSubtitleObject,
-                     [] { return static_cast<CBaseObject*>(new CSubtitleObject()); });
 }

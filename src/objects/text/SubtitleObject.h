@@ -126,5 +126,3 @@ private:
     IGridInplaceButton* m_reloadButton = nullptr;
     IGridInplaceButton* m_fitButton = nullptr;
 };
-
-void RegisterSubtitleObjectClass(CObjectFactory& factory);

@@ -22,6 +22,7 @@
 #include "objects/text/SubtitleObject.h"
 #include "objects/text/TextGridTestRows.h"
 #include "objects/text/TextObject.h"
+#include "objects/text/TextRegistration.h"
 #include "platform/text/StringLayout.h"
 #include "storage/keyed/StorageReader.h"
 #include "storage/keyed/StorageWriter.h"

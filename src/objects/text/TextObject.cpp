@@ -9,7 +9,6 @@
 #include "model/objectbase/EditGroupSync.h"
 #include "model/objectbase/ObjectFactory.h"
 #include "objects/text/AdvTextObject.h"
-#include "objects/text/TooltipObject.h"
 #include "platform/text/StringLayout.h"
 #include "platform/win/Log.h"
 #include "platform/win/Text.h"
@@ -445,9 +444,4 @@ int CTextObject::EditTextInDialog(bool redraw) {
     if (redraw && services.RedrawEditor)
         services.RedrawEditor(this);
     return result;
-}
-
-void RegisterPlainTextClasses(CObjectFactory& factory) {
-    factory.Register(kClassPlainText, [] { return static_cast<CBaseObject*>(new CTextObject()); });
-    factory.Register(kClassCallout, [] { return static_cast<CBaseObject*>(new CTooltipObject()); });
 }

@@ -150,5 +150,3 @@ private:
     textobj::SubtitleList m_subtitles;
     const textobj::CSubtitle* m_shown = nullptr;
 };
-
-void RegisterPlainTextClasses(CObjectFactory& factory);

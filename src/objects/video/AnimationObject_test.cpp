@@ -18,6 +18,7 @@
 #include "model/project/Scene.h"
 #include "objects/text/TextGridTestRows.h"
 #include "objects/video/VideoObjectHost.h"
+#include "objects/video/VideoRegistration.h"
 
 namespace {
 

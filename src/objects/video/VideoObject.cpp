@@ -1,5 +1,4 @@
 #include "objects/video/VideoObject.h"
-#include "objects/video/AnimationObject.h"
 
 #include <algorithm>
 #include <atomic>
@@ -379,10 +378,4 @@ void CVideoObject::ResetWaveformState() {
     WaitPendingRead();
     CDrawableObject::ResetWaveformState();
     FreeSourceResources(m_FileDesc.Get());
-}
-
-void RegisterVideoObjectClasses(CObjectFactory& factory) {
-    factory.Register(kClassVideo, [] { return static_cast<CBaseObject*>(new CVideoObject()); });
-    factory.Register(kClassAnimation,
-                     [] { return static_cast<CBaseObject*>(new CAnimationObject()); });
 }

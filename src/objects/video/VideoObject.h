@@ -558,6 +558,3 @@ private:
     int m_FrameReadCount = 0;
     SIZE m_SourceProjection{0, 0};
 };
-
-// Registers the video object's class and the animation object's with the factory.
-void RegisterVideoObjectClasses(CObjectFactory& factory);

@@ -33,8 +33,7 @@ constexpr int kResolutionText = 26323, kDurationText = 26324, kBordersText = 262
 constexpr int kOriginalSizeText = 26224;
 constexpr int kCropToolsText = 26226, kStretchText = 26079, kResizeModeText = 26071;
 constexpr int kFillText = 26082, kColorText = 26083, kOpacityText = 20328;
-constexpr int kLoopText = 26328, kBackwardsText = 26327, kSpeedText = 26078;
-constexpr int kStretchModeText = 27411, kStretchingText = 27402, kAntialiasText = 26089;
+constexpr int kLoopText = 26328, kBackwardsText = 26327;
 constexpr int kSplitText = 26258;
 constexpr int kReaspectText = 21106;
 // Icons of the in-place buttons.
@@ -116,12 +115,9 @@ void CVideoObject::ShowTrimRows() {
 }
 
 void CVideoObject::FillPropertyGrid(const GridRefreshContext& context) {
-    // A refresh only shows the cursor time in the parameter rows: the category stays.
-    if (!context.refresh)
-        m_Rows = GridRows{};
-    CDrawableObject::FillPropertyGrid(context);
-    if (FillsMediaCategory(*this, context))
-        FillCategory(context);
+    FillMediaGrid(
+        *this, context, m_Rows, [&] { CDrawableObject::FillPropertyGrid(context); },
+        [&] { FillCategory(context); });
 }
 
 void CVideoObject::FillCategory(const GridRefreshContext& context) {
@@ -133,11 +129,9 @@ void CVideoObject::FillCategory(const GridRefreshContext& context) {
     GridRows& r = m_Rows;
 
     IGridItem* category =
-        context.grid->AddGridCategory(GridCaptionText(kCategoryText, "Video object settings"));
+        AddMediaCategory(context, kCategoryText, "Video object settings", r.category);
     if (!category)
         return;
-    r.category = GridItemRef(category);
-    SetGridItemTextsById(category, kCategoryText);
 
     using Enum = IGridEnumItem;
     using Dbl = IGridDoubleItem;
@@ -309,14 +303,9 @@ void CVideoObject::FillCategory(const GridRefreshContext& context) {
                 }
             }
 
-            IGridItem* sync = AddKeptGridRow(
-                video, factory->CreateBoolCtrlItem("Sync audio", s.ReSynchAudio != 0, nullptr), 0,
-                r.syncAudio);
-            if (sync) {
-                SetGridItemTextsByKey(sync, "Common.SyncAudio");
+            if (IGridItem* sync = AddSyncAudioRow(video, s.ReSynchAudio != 0, r.syncAudio))
                 mark(std::type_identity<Bool>{}, sync,
                      [](const Self& o) { return o.m_Settings.ReSynchAudio != 0; });
-            }
             video->Expand();
         }
     }
@@ -438,12 +427,7 @@ void CVideoObject::FillCategory(const GridRefreshContext& context) {
     mark(std::type_identity<Bool>{}, backwards,
          [](const Self& o) { return o.m_Settings.PlayingBackwards != 0; });
 
-    IGridItem* speed = AddNumberGridItem(category, "Speed", s.Reframing, true, false, kMinReframing,
-                                         kMaxReframing);
-    if (speed) {
-        r.speed = GridItemRef(speed);
-        SetGridItemTextsById(speed, kSpeedText);
-        speed->SetReadOnly(s.LoopMode == 4);
+    if (IGridItem* speed = AddSpeedRow(category, s.Reframing, s.LoopMode, r.speed)) {
         mark(std::type_identity<Num>{}, speed, intField(&S::Reframing));
         IGridItem* rm =
             enumRow(speed, "Reframing mode", s.ReframingMode, 0, "Reframing.Mode", r.reframingMode);
@@ -478,31 +462,22 @@ void CVideoObject::FillCategory(const GridRefreshContext& context) {
                 (*row)->SetHidden(s.ReframingMode != 2);
     }
 
-    IGridItem* stretching = AddKeptGridRow(
-        category, factory->CreateEnumItem("Sound stretching mode", s.UseAudioStretchMode),
-        kStretchModeText, r.stretchMode);
-    if (stretching) {
-        AddGridIdChoices(stretching, {{27412, "Do not use stretching", 0},
-                                      {27413, "Tempo change", 1},
-                                      {27414, "Rate change", 2}});
-        ShowGridEnum(stretching, s.UseAudioStretchMode);
-        mark(std::type_identity<Enum>{}, stretching, intField(&S::UseAudioStretchMode));
-        IGridItem* sm =
-            AddKeptGridRow(stretching, factory->CreateEnumItem("Mode", s.AudioStretchingMode),
-                           kStretchingText, r.stretchingMode);
-        AddGridIdChoices(sm, {{27403, "Music", 0}, {27404, "Voice", 1}});
-        ShowGridEnum(sm, s.AudioStretchingMode);
-        mark(std::type_identity<Enum>{}, sm, intField(&S::AudioStretchingMode));
-        IGridItem* aa = AddKeptGridRow(
-            stretching, factory->CreateEnumItem("Antialiasing", s.AudioStretchingAntialiasing),
-            kAntialiasText, r.antialiasing);
-        AddGridIdChoices(aa, {{26283, "Without antialiasing", 0}, {26284, "Use antialiasing", 1}});
-        ShowGridEnum(aa, s.AudioStretchingAntialiasing);
-        mark(std::type_identity<Enum>{}, aa, intField(&S::AudioStretchingAntialiasing));
-        for (GridItemRef* row : {&r.stretchingMode, &r.antialiasing})
-            if (*row)
-                (*row)->SetReadOnly(s.UseAudioStretchMode == 0);
+    AudioStretchSpec sound;
+    sound.caption = "Sound stretching mode";
+    sound.offChoice = true;
+    sound.method = s.UseAudioStretchMode;
+    sound.mode = s.AudioStretchingMode;
+    sound.antialiasing = s.AudioStretchingAntialiasing;
+    AudioStretchRows stretchRows;
+    if (IGridItem* method = AddAudioStretchRows(category, sound, stretchRows)) {
+        mark(std::type_identity<Enum>{}, method, intField(&S::UseAudioStretchMode));
+        mark(std::type_identity<Enum>{}, stretchRows.mode.Get(), intField(&S::AudioStretchingMode));
+        mark(std::type_identity<Enum>{}, stretchRows.antialiasing.Get(),
+             intField(&S::AudioStretchingAntialiasing));
     }
+    r.stretchMode = stretchRows.method;
+    r.stretchingMode = stretchRows.mode;
+    r.antialiasing = stretchRows.antialiasing;
 
     if (!animation) {
         mark(std::type_identity<Dbl>{},
@@ -761,9 +736,7 @@ int CVideoObject::OnPropertyChanged(PropertyChange& change) {
         return true;
     };
     if (waveformEnum(r.stretchMode, &S::UseAudioStretchMode))
-        for (GridItemRef* row : {&r.stretchingMode, &r.antialiasing})
-            if (*row)
-                (*row)->SetReadOnly(m_Settings.UseAudioStretchMode == 0);
+        ShowAudioStretchState(r.stretchingMode, r.antialiasing, m_Settings.UseAudioStretchMode);
     waveformEnum(r.stretchingMode, &S::AudioStretchingMode);
     waveformEnum(r.antialiasing, &S::AudioStretchingAntialiasing);
 
@@ -872,9 +845,7 @@ int CVideoObject::OnPropertyChanged(PropertyChange& change) {
     }
 
     // 36. Volume.
-    if (read.Double(r.volume, m_Settings.AudioVolume, d)) {
-        if (std::isfinite(d))
-            m_Settings.AudioVolume = std::clamp(d, -100.0, 100.0);
+    if (read.Volume(r.volume, m_Settings.AudioVolume)) {
         auto* source = dynamic_cast<CVideoObject*>(GetSynchSourceObject(this, notice));
         const double value = (source ? source : this)->m_Settings.AudioVolume;
         ForObjectAndGroup<CVideoObject>(this,

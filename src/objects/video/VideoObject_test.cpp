@@ -9,6 +9,7 @@
 #include "model/library/ResourceAudio.h"
 #include "model/objectbase/BaseEffect.h"
 #include "objects/video/VideoObjectHost.h"
+#include "objects/video/VideoRegistration.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-// The visualisation base: source choice, opening and joining, the followed object's audio
+// The visualisation base: source choice, the external source, the followed object's audio
 // settings, the frame-to-time mapping with the bytes each frame consumes, and the placement of the
 // rendered picture in the object's rectangle.
 
@@ -12,12 +12,8 @@
 #include "base/resources/ResourceStore.h"
 #include "base/streams/MemoryStream.h"
 #include "model/editorcontext/MediaEditAccess.h"
-#include "model/filedesc/MediaSourceHelpers.h"
 #include "model/library/MediaObjectCommon.h"
 #include "model/library/ResourceObject.h"
-#include "platform/media/classes/Create.h"
-#include "platform/media/core/MediaFile.h"
-#include "platform/media/core/PropertyBag.h"
 #include "platform/win/Log.h"
 
 const FMTID FMTID_AudioVisualization{
@@ -86,16 +82,9 @@ using namespace qc::visualization;
 
 constexpr std::int32_t kWhole = 4096;
 constexpr std::uint32_t kRedraw = 4;
-constexpr std::uint32_t kOpenFlags = 0x10000;
-constexpr std::uint32_t kReleaseMask = 0x10117;
-constexpr double kClipOffsetTolerance = 0.01;
 
 bool HoldsPicture(const CBufferedImage& image) {
     return image.Pixels() || image.TextureId() != -1;
-}
-
-double FiniteOr(double value, double fallback) {
-    return std::isfinite(value) ? value : fallback;
 }
 
 bool SameZones(const std::vector<TDeleteZone>& a, const std::vector<TDeleteZone>& b) {
@@ -118,19 +107,14 @@ int ChildCount(const CBaseObject& o) {
 
 } // namespace
 
-CAudioVisualizationBaseObject::CAudioVisualizationBaseObject() {
+CAudioVisualizationBaseObject::CAudioVisualizationBaseObject() : CMediaAudioSource(*this, 2) {
     SetMinimumSize(SIZE{2, 2});
     AddKindFlags(0x100A | 0x401C0);
-    m_AudioReader.SetOwner(this);
 }
 
 CAudioVisualizationBaseObject::~CAudioVisualizationBaseObject() {
-    m_Resource = nullptr;
+    m_AudioResource = nullptr;
     SetFileDesc(nullptr);
-}
-
-CResourceObject* CAudioVisualizationBaseObject::MediaResource() const {
-    return dynamic_cast<CResourceObject*>(m_Resource.Get());
 }
 
 void CAudioVisualizationBaseObject::ResetRendering() {
@@ -144,7 +128,7 @@ void CAudioVisualizationBaseObject::ResetRendering() {
 // ---- resources --------------------------------------------------------------------------------
 
 ResourceRef CAudioVisualizationBaseObject::GetResource(int index) const {
-    return index == 0 ? m_Resource : CDrawableObject::GetResource(index);
+    return index == 0 ? m_AudioResource : CDrawableObject::GetResource(index);
 }
 
 bool CAudioVisualizationBaseObject::SetResource(int index, const ResourceRef& resource) {
@@ -152,175 +136,51 @@ bool CAudioVisualizationBaseObject::SetResource(int index, const ResourceRef& re
         return CDrawableObject::SetResource(index, resource);
     ResetRendering();
     if (!resource) {
-        m_Resource = nullptr;
+        m_AudioResource = nullptr;
         return true;
     }
     const int kind = resource->GetKind();
     if (kind != IResource::kAudio && kind != IResource::kVideo) {
-        m_Resource = nullptr;
+        m_AudioResource = nullptr;
         return false;
     }
-    m_Resource = resource;
+    m_AudioResource = resource;
     if (!m_FileDesc)
         m_SourceDuration = GetSourceDuration(false);
     return true;
 }
 
-// ---- time rules -------------------------------------------------------------------------------
-
-double CAudioVisualizationBaseObject::GetPlaybackSpeed() const {
-    if (m_LoopMode == 4 && m_SourceDuration > 1e-5) {
-        const IProject* project = GetProject();
-        const double fps = project ? project->GetFrameRate() : 0.0;
-        const double objectMs = fps > 0 ? GetDuration() * 1000.0 / fps : 0.0;
-        if (objectMs > 0)
-            return m_SourceDuration / objectMs;
-    }
-    // Values from a file outside the grid's range cannot stop or flood the time mapping.
-    return std::clamp(m_Reframing, 1, 20000) / 100.0;
-}
-
-double CAudioVisualizationBaseObject::GetSourceDuration(bool lessZones) const {
-    const CResourceObject* resource = MediaResource();
-    double duration = resource ? resource->GetDuration() : 0.0;
-    if (lessZones)
-        for (const TDeleteZone& zone : m_DeleteZones)
-            duration -= zone.Length;
-    return duration;
-}
-
-double CAudioVisualizationBaseObject::GetEffectiveCuttedROffset() const {
-    return m_CuttedROffset < kNoEndTrim ? m_CuttedROffset : GetSourceDuration(true);
-}
-
-bool CAudioVisualizationBaseObject::IsSourceCut() const {
-    const CResourceObject* resource = MediaResource();
-    const double sync = resource ? resource->GetSyncOffset() : 0.0;
-    const double tail = resource ? resource->GetTailOffset() : 0.0;
-    return !m_DeleteZones.empty() || m_CuttedOffset > 1e-4 || m_CuttedROffset < kNoEndTrim ||
-           sync > kClipOffsetTolerance || tail > kClipOffsetTolerance;
-}
-
-void CAudioVisualizationBaseObject::CopyTrimsToDestination() {
-    CDstFileDesc* dst = m_FileDesc ? m_FileDesc->m_pDstFileDesc.get() : nullptr;
-    if (!dst)
-        return;
-    const CResourceObject* resource = MediaResource();
-    dst->SetTrims(m_CuttedOffset, m_CuttedROffset);
-    dst->SetLeads(resource ? resource->GetSyncOffset() : 0.0,
-                  resource ? resource->GetTailOffset() : 0.0);
-}
-
-void CAudioVisualizationBaseObject::SetCuttedOffsets(std::optional<double> start,
-                                                     std::optional<double> end) {
-    const bool sameStart = !start || *start == m_CuttedOffset;
-    const bool sameEnd = !end || *end == m_CuttedROffset;
-    if (sameStart && sameEnd)
-        return;
-    if (start)
-        m_CuttedOffset = FiniteOr(*start, 0.0);
-    if (end)
-        m_CuttedROffset = FiniteOr(*end, kStoredNoEndTrim);
-    if (!m_FileDesc)
-        return;
-    CDstFileDesc* dst = m_FileDesc->m_pDstFileDesc.get();
-    if (m_JoinDocument && dst) {
-        media::Ref<media::Object> join = m_JoinDocument;
-        CopyTrimsToDestination();
-        dst->ApplyOutputSettings(0, false, true, true, join.Get(), -1);
-        if (media::IMediaSource* joined = dst->GetJoinerSource())
-            joined->GetAudioDuration(-1, &m_SourceDuration);
-        m_AudioReader.ReplaceSource(nullptr);
-        ReplaceReaderSource();
-        InvalidateWaveforms(1);
-        return;
-    }
-    ReCreateFileJoiner();
-}
-
 // ---- source and joiner ------------------------------------------------------------------------
-
-void CAudioVisualizationBaseObject::ReplaceReaderSource() {
-    CDstFileDesc* dst = m_FileDesc ? m_FileDesc->m_pDstFileDesc.get() : nullptr;
-    if (IsSourceCut() && dst && dst->GetJoinerSource()) {
-        m_AudioReader.ReplaceSource(dst->GetJoinerSource());
-        return;
-    }
-    auto own = m_FileDesc ? media::Query<media::IMediaSource>(m_FileDesc->m_pMediaFile)
-                          : media::Ref<media::IMediaSource>();
-    m_AudioReader.ReplaceSource(own.Get());
-}
 
 void CAudioVisualizationBaseObject::ReCreateFileJoiner() {
     if (!m_FileDesc)
         return;
-    FileDescRef fileDesc = m_FileDesc;
-    CDstFileDesc* dst = fileDesc->m_pDstFileDesc.get();
-    if (m_ExternalSource) {
-        m_AudioReader.ReplaceSource(nullptr);
-        if (dst && dst->GetJoinerSource()) {
-            dst->GetJoinerSource()->GetAudioDuration(-1, &m_SourceDuration);
-            m_AudioReader.ReplaceSource(dst->GetJoinerSource());
-        }
-        m_AudioReader.ClearBuffers();
-        ReleaseRenderer();
+    if (!m_ExternalSource) {
+        CMediaAudioSource::ReCreateFileJoiner();
         return;
     }
-    ClearOutputProfile(*fileDesc);
-    if (dst)
-        dst->SetZones(m_DeleteZones, m_AllDeleteZones);
-    CopyTrimsToDestination();
+    // The followed object's joined stream, as it is.
+    FileDescRef fileDesc = m_FileDesc;
+    CDstFileDesc* dst = fileDesc->m_pDstFileDesc.get();
     m_AudioReader.ReplaceSource(nullptr);
-
-    media::Ref<media::IPropertyBag> document = CreateMediaDocument(__PRETTY_FUNCTION__);
-    fileDesc->SetAudioTrack(m_AudioTrack);
-    if (m_AudioTrack != -1 && fileDesc->m_pMediaFile) {
-        fileDesc->m_pMediaFile->SelectAudioStream(m_AudioTrack);
-        media::Ref<media::Object> info;
-        fileDesc->m_pMediaFile->GetAudioFormat(-1, info);
-        if (info && document)
-            AddAudioStreamInfo(*document, info.Get());
+    if (dst && dst->GetJoinerSource()) {
+        dst->GetJoinerSource()->GetAudioDuration(-1, &m_SourceDuration);
+        m_AudioReader.ReplaceSource(dst->GetJoinerSource());
     }
-    if (document)
-        m_JoinDocument = media::Ref<media::Object>(static_cast<media::Object*>(document.Get()));
-    if (dst) {
-        const IObjectsContainer* container = GetContainer();
-        const bool shownNow =
-            IsShownAtCursor() && (!container || container->GetContainerMode() != 0);
-        dst->ApplyOutputSettings(shownNow ? 1 : 0, false, true, true, m_JoinDocument.Get(), -1);
-        if (media::IMediaSource* joined = dst->GetJoinerSource())
-            joined->GetAudioDuration(-1, &m_SourceDuration);
-    }
-    ReplaceReaderSource();
-    m_WaveformCache.Dirty.store(1);
+    m_AudioReader.ClearBuffers();
+    ReleaseRenderer();
 }
 
 void CAudioVisualizationBaseObject::SetFileDesc(CFileDesc* fileDesc) {
-    FileDescRef hold(fileDesc);
     ResetRendering();
-    m_AudioReader.ReplaceSource(nullptr);
-    m_JoinDocument.Reset();
-    m_FileDesc = hold;
-    if (!fileDesc)
+    if (!AttachFileDesc(fileDesc, !m_ExternalSource))
         return;
-    const std::int32_t tracks = fileDesc->m_nAudioStreams;
-    if (tracks <= 0)
-        m_AudioTrack = -1;
-    else if (m_AudioTrack >= tracks || m_AudioTrack < -1)
-        m_AudioTrack = 0;
-    if (!m_ExternalSource) {
-        ClearOutputProfile(*fileDesc);
-        fileDesc->SetAudioTrack(m_AudioTrack);
-        if (m_AudioTrack != -1 && fileDesc->m_pMediaFile)
-            fileDesc->m_pMediaFile->SelectAudioStream(m_AudioTrack);
-    }
     ReCreateFileJoiner();
     OnSourceAttached();
 }
 
 void CAudioVisualizationBaseObject::ShareFileDesc(CFileDesc* fileDesc) {
-    m_FileDesc = FileDescRef(fileDesc);
-    m_AudioReader.Close();
+    CMediaAudioSource::ShareFileDesc(fileDesc);
     ReleaseRenderer();
 }
 
@@ -330,40 +190,12 @@ IAudioReader* CAudioVisualizationBaseObject::ReOpenSourceFile(std::uint8_t flags
             ReCreateFileJoiner();
         return GetAudioReader();
     }
-    CResourceObject* resource = MediaResource();
-    if (!resource || (!(flags & 1) && !m_FileDesc))
-        return GetAudioReader();
-    media::Ref<media::IPropertyBag> document = CreateMediaDocument(__PRETTY_FUNCTION__);
-    if (document) {
-        document->PutInt("Operation", 0, 1);
-        document->PutInt("OperationMode", 0, 1);
-        document->PutString("FileName", 0, resource->m_strCachedFile);
-        document->PutBool("OnlyAudioOpen", 0, true);
-        document->PutBool("UseAudioResync", 0, m_ReSynchAudio != 0);
-        document->PutBool("ForceUseDisplayMatrix", 0, false);
-    }
-    FileDescRef fileDesc;
-    if (flags & 1) {
-        CFileDesc* raw = nullptr;
-        CreateFileDesc(&raw, nullptr);
-        fileDesc = FileDescRef::Adopt(raw);
-        ++m_ReopenCount;
-    } else {
-        fileDesc = m_FileDesc;
-        ClearOutputProfile(*fileDesc);
-    }
-    if (!fileDesc)
-        return GetAudioReader();
-    fileDesc->OpenFile(document.Get(), resource->m_strCachedFile, resource->m_strMD5, kOpenFlags);
-    if (fileDesc->m_bOpened && (flags & 1))
-        SetFileDesc(fileDesc.Get());
-    fileDesc->SendReleaseRequest(-2, kReleaseMask);
+    ReOpenResourceFile(flags);
     return GetAudioReader();
 }
 
 void CAudioVisualizationBaseObject::ReloadChangedResources(int flags) {
-    if (m_FileDesc)
-        m_FileDesc->SendReleaseRequest(-2, kReleaseMask);
+    SendSourceReleaseRequest();
     ReleaseRenderer();
     CDrawableObject::ReloadChangedResources(flags);
 }
@@ -649,7 +481,7 @@ void CAudioVisualizationBaseObject::ReadImage(int n) {
     m_FrameImage.Release();
     m_FrameIndex = n;
     m_HasAudio =
-        m_Resource && m_FileDesc && m_FileDesc->m_bOpened && m_FileDesc->m_nAudioStreams > 0;
+        m_AudioResource && m_FileDesc && m_FileDesc->m_bOpened && m_FileDesc->m_nAudioStreams > 0;
     if (!m_HasAudio) {
         if (!m_ExternalSource)
             if (const CBufferedImage* missing = GetMissingResourcePicture()) {

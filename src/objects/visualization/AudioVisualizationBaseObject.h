@@ -2,11 +2,12 @@
 // CAudioVisualizationBaseObject: the base of the canvas objects that turn sound into pictures
 // (the spectrum object, class 39, and the abstraction object, class 40). It owns where the sound
 // comes from (a library resource, or the audio of another object on the scene whose audio
-// settings it then follows), the opened source and its joiner, the audio reader, the mapping from
-// the scene's frame to a time in the trimmed source with the exact bytes each frame consumes, and
-// the per-frame pipeline that asks the derived class for a picture and fits it into the object's
-// rectangle. Derived classes build their renderer (InitRender), draw one frame (Render) and say
-// how many bytes they need buffered (m_BlockBytes).
+// settings it then follows); the opened source, its joiner and the audio reader are the media
+// audio source it derives from. It adds the mapping from the scene's frame to a time in the
+// trimmed source with the exact bytes each frame consumes, and the per-frame pipeline that asks
+// the derived class for a picture and fits it into the object's rectangle. Derived classes build
+// their renderer (InitRender), draw one frame (Render) and say how many bytes they need buffered
+// (m_BlockBytes).
 //
 // Threads: the pipeline runs on the thread that prepares the object's image, one at a time; the
 // object takes no lock of its own.
@@ -16,25 +17,15 @@
 #include <string>
 #include <vector>
 
-#include "audio/reader/AudioReader.h"
-#include "audio/reader/WaveformCache.h"
-#include "model/editorcontext/MediaEditAccess.h"
-#include "model/filedesc/DstFileDesc.h"
-#include "model/filedesc/FileDesc.h"
 #include "model/objectbase/DrawableObject.h"
+#include "objects/mediaedits/MediaAudioSource.h"
 #include "objects/mediaedits/MediaGridRows.h"
-#include "platform/win/RefCounted.h"
-
-class CResourceObject;
 
 // The visualisation's section of an object storage (the one the video object writes too).
 extern const FMTID FMTID_AudioVisualization; // {1C10151E-6CC8-41C4-8A7E-8F3A71B735D6}
 
 namespace qc::visualization {
 
-// An end trim at or above this is no trim.
-constexpr double kNoEndTrim = 4294967294.0;
-constexpr double kStoredNoEndTrim = 4294967296.0;
 // Largest render side the objects accept; larger values are cut to it.
 constexpr std::int32_t kMaxRenderSide = 8192;
 
@@ -66,9 +57,8 @@ const CBufferedImage* GetMissingResourcePicture();
 
 class CAudioVisualizationBaseObject : public CDrawableObject,
                                       public IMediaFileOwner,
-                                      public qc::editor::IMediaEditAccess {
+                                      public CMediaAudioSource {
 public:
-    using FileDescRef = qc::TRef<CFileDesc>;
     // The audio settings copied from a followed object.
     struct FollowedSettings {
         double AudioVolume = 0.0;
@@ -84,7 +74,7 @@ public:
         std::vector<TDeleteZone> DeleteZones;
         std::vector<TDeleteZone> AllDeleteZones;
         double CuttedOffset = 0.0;
-        double CuttedROffset = qc::visualization::kStoredNoEndTrim;
+        double CuttedROffset = kNoTrimEnd;
     };
 
     CAudioVisualizationBaseObject();
@@ -101,7 +91,7 @@ public:
     void AssignDefaultName() override;
     void TakeOverEditedZones();
     // Holds another object's opened descriptor without building a joiner (copies for undo).
-    void ShareFileDesc(CFileDesc* fileDesc);
+    void ShareFileDesc(CFileDesc* fileDesc) override;
 
     // ---- property grid and wizard (AudioVisualizationGrid.cpp)
     // The base rows, then "Audio object settings" (none when the edit group holds another class).
@@ -132,7 +122,6 @@ public:
     int GetAudioTrack() const override { return m_AudioTrack; }
     IAudioReader* GetAudioReader() override { return &m_AudioReader; }
     IWaveformCache* GetWaveformCache() override { return &m_WaveformCache; }
-    qc::audio::CAudioReader& GetReader() { return m_AudioReader; }
     IAudioReader* ReOpenSourceFile(std::uint8_t flags) override;
     void ReloadChangedResources(int flags) override;
     void ResetWaveformState() override;
@@ -144,7 +133,7 @@ public:
 
     // ---- owner values of the reader: the object's own, with the followed object's audio settings
     // copied into it while it follows one.
-    double GetPlaybackSpeed() const override;
+    double GetPlaybackSpeed() const override { return SourcePlaybackSpeed(); }
     double GetAudioSourceDuration() const override { return m_SourceDuration; }
     double GetAudioVolume() const override { return m_AudioVolume; }
     bool IsPlayingBackwards() const override { return m_PlayingBackwards != 0; }
@@ -156,40 +145,17 @@ public:
         return GetSourceDuration(lessZones);
     }
 
-    // ---- time and trims
-    double GetSourceDuration(bool lessZones) const;
-    double GetCuttedROffset() const { return m_CuttedROffset; }
-    double GetEffectiveCuttedROffset() const;
-    void SetCuttedOffsets(std::optional<double> start, std::optional<double> end);
-    bool IsSourceCut() const;
-
     // ---- source and joiner
-    void SetFileDesc(CFileDesc* fileDesc);
-    CFileDesc* GetFileDesc() const { return m_FileDesc.Get(); }
+    void SetFileDesc(CFileDesc* fileDesc) override;
     CFileDesc* GetMediaFileDesc() const override { return m_FileDesc.Get(); }
-    void ReCreateFileJoiner();
+    void ReCreateFileJoiner() override;
     void ReadSourceAudioSettings();
     // Times the source was opened into a new descriptor (tests count re-opens).
     std::int64_t GetReopenCount() const { return m_ReopenCount; }
 
-    // ---- what the editor's cutting and trimming operations use
-    double GetEditSpeed() const override { return GetPlaybackSpeed(); }
-    bool IsReversed() const override { return IsPlayingBackwards(); }
-    double GetInPoint() const override { return m_CuttedOffset; }
-    double GetOutPoint() const override { return m_CuttedROffset; }
-    void SetCutPoints(std::optional<double> in, std::optional<double> out) override {
-        SetCuttedOffsets(in, out);
-    }
-    bool HasMediaSource() const override { return m_Resource && m_FileDesc; }
-    double GetSourceLength(bool lessZones) const override { return GetSourceDuration(lessZones); }
-    std::vector<TDeleteZone>& DeleteZones() override { return m_DeleteZones; }
-    std::vector<TDeleteZone>& AllDeleteZones() override { return m_AllDeleteZones; }
-    CFileDesc* GetEditFileDesc() const override { return m_FileDesc.Get(); }
-    void RebuildFileJoiner() override { ReCreateFileJoiner(); }
-    void ReOpenSource(std::uint8_t flags) override { ReOpenSourceFile(flags); }
+    // ---- what the editor's cutting and trimming operations use (the rest: the audio source)
     void InvalidateImage() override { InvalidateCache(); }
     void SetAudioTrackQuiet(int track) override;
-    std::vector<double>& SplitMarkers() override { return m_Markers; }
 
     // ---- the per-frame pipeline
     void PreparePreOwnBufferedImage() override;
@@ -217,25 +183,10 @@ public:
     // there is none. hasAlpha tells whether the picture has transparent pixels.
     virtual bool Render(double t, CBufferedImage& frame, bool& hasAlpha);
 
-    // ---- settings (stored keys)
+    // ---- settings (stored keys; the audio settings are the audio source's)
     std::int32_t m_AudioSource = 0;
     std::int32_t m_SourceObjectID = -1;
     std::int32_t m_SourceChildsCount = 0;
-    double m_AudioVolume = 0.0;
-    std::int32_t m_AudioTrack = 0;
-    std::int32_t m_ReSynchAudio = 0;
-    double m_SourceDuration = 0.0;
-    std::int32_t m_Reframing = 100;
-    std::int32_t m_UseAudioStretchMode = 1;
-    std::int32_t m_AudioStretchingMode = 0;
-    std::int32_t m_AudioStretchingAntialiasing = 1;
-    std::int32_t m_PlayingBackwards = 0;
-    std::int32_t m_LoopMode = 2;
-    double m_CuttedOffset = 0.0;
-    double m_CuttedROffset = qc::visualization::kStoredNoEndTrim;
-    std::vector<TDeleteZone> m_DeleteZones;
-    std::vector<TDeleteZone> m_AllDeleteZones;
-    std::vector<double> m_Markers;
     std::int32_t m_StretchImage = 0;
     std::int32_t m_FillBackground = 0;
     std::uint32_t m_BackgroundColor = 0;
@@ -247,7 +198,6 @@ public:
 protected:
     // Drops the pictures, the reader's audio and the renderer (a new source or size).
     void ResetRendering();
-    CResourceObject* MediaResource() const;
     // The followed object, or null.
     CBaseObject* FindFollowedObject() const;
     // The settings a followed object (or none) stands for.
@@ -276,25 +226,13 @@ protected:
     bool m_FrameHasAlpha = false;
     int m_FrameIndex = 0;
     CBufferedImage m_FrameImage;
-    qc::audio::CAudioReader m_AudioReader;
-    qc::audio::WaveformCache m_WaveformCache;
 
 private:
-    void ReplaceReaderSource();
-    void CopyTrimsToDestination();
     void FillCategory(const GridRefreshContext& context);
-    void RestoreDestinationFromObject();
     void DrawToBuffer(CBufferedImage& target, const FixedRect& fill, const FixedRect& picture);
     bool FollowedSettingsDiffer(const CBaseObject* followed) const;
 
-    ResourceRef m_Resource;
-    FileDescRef m_FileDesc;
-    media::Ref<media::Object> m_JoinDocument;
-    std::int64_t m_ReopenCount = 0;
     // The followed object was missing when the copy was last renewed: renew again only when the
     // source changes, not on every frame.
     bool m_FollowedMissing = false;
 };
-
-// Registers classes 39 and 40 with the object factory.
-void RegisterAudioVisualizationClasses();

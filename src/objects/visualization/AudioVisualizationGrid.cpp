@@ -89,12 +89,9 @@ void CAudioVisualizationBaseObject::ReleaseGridItems() {
 }
 
 void CAudioVisualizationBaseObject::FillPropertyGrid(const GridRefreshContext& context) {
-    // A refresh only shows the cursor time in the parameter rows: the category stays.
-    if (!context.refresh)
-        m_Rows = GridRows{};
-    CDrawableObject::FillPropertyGrid(context);
-    if (FillsMediaCategory(*this, context))
-        FillCategory(context);
+    FillMediaGrid(
+        *this, context, m_Rows, [&] { CDrawableObject::FillPropertyGrid(context); },
+        [&] { FillCategory(context); });
 }
 
 void CAudioVisualizationBaseObject::FillCategory(const GridRefreshContext& context) {
@@ -106,11 +103,9 @@ void CAudioVisualizationBaseObject::FillCategory(const GridRefreshContext& conte
     };
 
     IGridItem* category =
-        context.grid->AddGridCategory(GridCaptionText(kCategoryText, "Audio object settings"));
+        AddMediaCategory(context, kCategoryText, "Audio object settings", r.category);
     if (!category)
         return;
-    r.category = GridItemRef(category);
-    SetGridItemTextsById(category, kCategoryText);
 
     // Where the sound comes from.
     if (CResourceLibrary* library = ObjectLibrary(*this)) {
@@ -133,13 +128,8 @@ void CAudioVisualizationBaseObject::FillCategory(const GridRefreshContext& conte
                 audio->AddConstraint(entry.text, entry.data);
             ShowGridEnum(audio, id);
             mark(VisualizationMark::Resource, audio);
-            IGridItem* sync = AddKeptGridRow(
-                audio, factory->CreateBoolCtrlItem("Sync audio", m_ReSynchAudio != 0, nullptr), 0,
-                r.syncAudio);
-            if (sync) {
-                SetGridItemTextsByKey(sync, "Common.SyncAudio");
+            if (IGridItem* sync = AddSyncAudioRow(audio, m_ReSynchAudio != 0, r.syncAudio))
                 mark(VisualizationMark::SyncAudio, sync);
-            }
             audio->SetHidden(m_AudioSource != 0);
             audio->Expand();
         }
@@ -161,7 +151,7 @@ void CAudioVisualizationBaseObject::FillCategory(const GridRefreshContext& conte
     }
 
     // What the object shows of its source.
-    if (!m_Resource || (m_AudioSource == 1 && m_SourceObjectID == -1)) {
+    if (!m_AudioResource || (m_AudioSource == 1 && m_SourceObjectID == -1)) {
         category->Expand();
         return;
     }
@@ -173,7 +163,7 @@ void CAudioVisualizationBaseObject::FillCategory(const GridRefreshContext& conte
     spec.trims = single && ownSource;
     spec.startMs = m_CuttedOffset;
     const double rate = ObjectFrameRate(*this);
-    spec.endMs = m_CuttedROffset < kNoEndTrim || !(rate > 0)
+    spec.endMs = m_CuttedROffset < kNoEndTrimLimit || !(rate > 0)
                      ? m_CuttedROffset
                      : GetDuration() * 1000.0 / rate + m_CuttedOffset;
     spec.sourceButton = single;
@@ -264,7 +254,7 @@ int CAudioVisualizationBaseObject::OnPropertyChanged(PropertyChange& change) {
     }
 
     // 4-5. Nothing more without an open source with sound.
-    if (!m_Resource || !IsDescriptorOpen(m_FileDesc.Get())) {
+    if (!m_AudioResource || !IsDescriptorOpen(m_FileDesc.Get())) {
         if (!result)
             result = ApplyAudioResourceChoice(kind) ? 1 : 0;
         if (result)
@@ -325,14 +315,9 @@ int CAudioVisualizationBaseObject::OnPropertyChanged(PropertyChange& change) {
         if (r.volume)
             r.volume->SetReadOnly(m_AudioTrack == -1);
     }
-    if (r.volume && item == r.volume.Get()) {
-        double d = m_AudioVolume;
-        if (read.Double(r.volume, d, d)) {
-            if (std::isfinite(d))
-                m_AudioVolume = std::clamp(d, -100.0, 100.0);
-            SynchDoubleItemValue(this, r.volume.Get(), &V::m_AudioVolume, notice);
-            ForObjectAndGroup<V>(this, [](V& o) { o.InvalidateWaveforms(0); });
-        }
+    if (read.Volume(r.volume, m_AudioVolume)) {
+        SynchDoubleItemValue(this, r.volume.Get(), &V::m_AudioVolume, notice);
+        ForObjectAndGroup<V>(this, [](V& o) { o.InvalidateWaveforms(0); });
     }
 
     // 12.
@@ -352,16 +337,6 @@ bool CAudioVisualizationBaseObject::ApplyAudioResourceChoice(int kind) {
 
 // ---- the wizard ---------------------------------------------------------------------------------
 
-void CAudioVisualizationBaseObject::RestoreDestinationFromObject() {
-    CDstFileDesc* dst = m_FileDesc ? m_FileDesc->m_pDstFileDesc.get() : nullptr;
-    if (!dst)
-        return;
-    dst->ClearMarkers();
-    dst->SetZones(m_DeleteZones, m_AllDeleteZones);
-    CopyTrimsToDestination();
-    ReCreateFileJoiner();
-}
-
 bool CAudioVisualizationBaseObject::ShowCutAndSplitWizard(bool recordUndo) {
     CDstFileDesc* dst =
         IsDescriptorOpen(m_FileDesc.Get()) ? m_FileDesc->m_pDstFileDesc.get() : nullptr;
@@ -375,7 +350,7 @@ bool CAudioVisualizationBaseObject::ShowCutAndSplitWizard(bool recordUndo) {
     const int track = m_FileDesc->m_nCurrentAudioStream;
     const auto& streams = m_FileDesc->m_MediaInfo.AudioStreams;
     if (!streams.empty()) {
-        const CResourceObject* resource = MediaResource();
+        const CResourceObject* resource = AudioResource();
         const double length =
             (resource ? resource->GetSyncOffset() + resource->GetTailOffset() : 0.0) +
             streams[std::size_t(std::clamp<int>(track, 0, int(streams.size()) - 1))].Duration;

@@ -15,10 +15,6 @@ namespace {
 
 constexpr std::int32_t kAudioResourceKind = 1;
 
-double FiniteOr(double value, double fallback) {
-    return std::isfinite(value) ? value : fallback;
-}
-
 // The section's plain keys up to the trims, in the order they are written.
 std::vector<qc::keyed::Field> LeadingFields(CAudioVisualizationBaseObject& o) {
     using qc::keyed::Field;
@@ -69,27 +65,11 @@ void CAudioVisualizationBaseObject::Copy(const CDiagramEntity* sourceEntity, int
     m_WaveformMode = source->m_WaveformMode;
     const MediaCopyParts parts = GetMediaCopyParts(flags, source == this);
     if (parts.Settings) {
-        m_ReSynchAudio = source->m_ReSynchAudio;
-        if (parts.Track)
-            m_AudioTrack = source->m_AudioTrack;
-        m_AudioVolume = source->m_AudioVolume;
+        CopyAudioSettings(*source, parts);
         m_SourceChildsCount = source->m_SourceChildsCount;
-        m_CuttedOffset = source->m_CuttedOffset;
-        m_CuttedROffset = source->m_CuttedROffset;
-        m_PlayingBackwards = source->m_PlayingBackwards;
-        m_Reframing = source->m_Reframing;
-        m_UseAudioStretchMode = source->m_UseAudioStretchMode;
-        m_AudioStretchingMode = source->m_AudioStretchingMode;
-        m_AudioStretchingAntialiasing = source->m_AudioStretchingAntialiasing;
         m_StretchImage = source->m_StretchImage;
-        m_LoopMode = source->m_LoopMode;
         std::copy_n(source->m_CuttedBorders, 4, m_CuttedBorders);
         m_LastSourceTimeValid = false;
-        if (parts.Lists) {
-            m_DeleteZones = source->m_DeleteZones;
-            m_AllDeleteZones = source->m_AllDeleteZones;
-            m_Markers = source->m_Markers;
-        }
         m_AudioSource = source->m_AudioSource;
         m_SourceObjectID = source->m_SourceObjectID;
     }
@@ -98,7 +78,7 @@ void CAudioVisualizationBaseObject::Copy(const CDiagramEntity* sourceEntity, int
         HandOverSourceForUndo(*this, *source);
     }
     if (source != this)
-        SetResource(0, source->m_Resource);
+        SetResource(0, source->m_AudioResource);
 }
 
 bool CAudioVisualizationBaseObject::Load(CStorageReader& storage, CLoadContext* context) {
@@ -110,16 +90,9 @@ bool CAudioVisualizationBaseObject::Load(CStorageReader& storage, CLoadContext* 
     std::int32_t alwaysShowLast = 0;
     if (section.ReadIntDef("AlwaysShowLastFrame", &alwaysShowLast, -1), alwaysShowLast != -1)
         m_LoopMode = alwaysShowLast ? 2 : 1;
-    qc::keyed::LoadFields(section, TrimFields(&m_CuttedOffset, &m_CuttedROffset,
-                                              qc::visualization::kStoredNoEndTrim));
+    qc::keyed::LoadFields(section, TrimFields(&m_CuttedOffset, &m_CuttedROffset));
     qc::keyed::LoadFields(section, BorderFields(*this));
-    m_AudioVolume = FiniteOr(m_AudioVolume, 0.0);
-    m_CuttedOffset = FiniteOr(m_CuttedOffset, 0.0);
-    m_CuttedROffset = FiniteOr(m_CuttedROffset, qc::visualization::kStoredNoEndTrim);
-    ReadDeleteZones(section, kDeleteZoneKeys, m_DeleteZones);
-    ReadDeleteZones(section, kAllDeleteZoneKeys, m_AllDeleteZones);
-    if (m_FileDesc)
-        m_FileDesc->SetAudioTrack(m_AudioTrack);
+    FinishStoredSettings(section);
     LoadStoredResources(section, *this, context, kAudioResourceKind);
     section.ReadIntDef("SourceObjectID", &m_SourceObjectID, m_SourceObjectID);
     return true;
@@ -131,12 +104,10 @@ bool CAudioVisualizationBaseObject::Save(CStorageWriter& writer, CSaveContext* c
         auto section = writer.CreateProperties(FMTID_AudioVisualization);
         if (section.GetResult()) {
             qc::keyed::SaveFields(section, LeadingFields(*this));
-            qc::keyed::SaveFields(section, TrimFields(&m_CuttedOffset, &m_CuttedROffset,
-                                                      qc::visualization::kStoredNoEndTrim));
+            qc::keyed::SaveFields(section, TrimFields(&m_CuttedOffset, &m_CuttedROffset));
             qc::keyed::SaveFields(section, BorderFields(*this));
-            WriteDeleteZones(section, kDeleteZoneKeys, m_DeleteZones);
-            WriteDeleteZones(section, kAllDeleteZoneKeys, m_AllDeleteZones);
-            SaveStoredResources(section, m_Resource.Get(), nullptr, kAudioResourceKind);
+            WriteStoredZones(section);
+            SaveStoredResources(section, m_AudioResource.Get(), nullptr, kAudioResourceKind);
             section.WriteInt("SourceObjectID", m_SourceObjectID);
             sectionOk = section.GetResult();
         }
@@ -146,20 +117,11 @@ bool CAudioVisualizationBaseObject::Save(CStorageWriter& writer, CSaveContext* c
 }
 
 void CAudioVisualizationBaseObject::AssignDefaultName() {
-    AssignMediaObjectName(*this, MediaResource(), GetRuntimeClassName());
+    AssignMediaObjectName(*this, AudioResource(), GetRuntimeClassName());
 }
 
 void CAudioVisualizationBaseObject::TakeOverEditedZones() {
-    m_Markers.clear();
-    m_DeleteZones.clear();
-    m_AllDeleteZones.clear();
-    if (m_FileDesc && m_FileDesc->m_pDstFileDesc) {
-        CDstFileDesc& dst = *m_FileDesc->m_pDstFileDesc;
-        m_Markers = dst.GetOutputMarkers();
-        m_DeleteZones = dst.GetAppliedZones();
-        m_AllDeleteZones = dst.GetCutAreas();
-        dst.ClearMarkers();
-    }
+    TakeZonesFromDestination();
     if (IEditedZonesListener* listener = GetEditedZonesListener())
         listener->OnEditedZonesTaken(this);
     ReCreateFileJoiner();

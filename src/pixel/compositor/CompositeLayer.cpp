@@ -2,11 +2,16 @@
 #include <array>
 
 #include "pixel/compositor/Compositor.h"
-#include "pixel/compositor/LayerLayout.h"
+#include "pixel/compositor/LayerModeTable.h"
 #include "pixel/compositor/MaskOps.h"
 #include "pixel/core/CpuFeatures.h"
 
 namespace qc::pixel {
+
+namespace layer {
+// Defined here, beside the members generated from it, so the modes are instantiated once.
+constinit const std::array<ModeLayout, kLayerCodeCount> kModeLayout = kModeTable;
+} // namespace layer
 
 namespace {
 
@@ -40,7 +45,7 @@ constexpr auto BuildSimdMembers() {
                 const MemberKey m = SharedMember(CodeServed(code), v);
                 t[size_t(MemberIndex(v, k, code))] =
                     LayerMember{LoopFor(m.variant, LoopKind(k)),
-                                &kModeLayout[size_t(m.code)].variants[m.variant],
+                                &kModeTable[size_t(m.code)].variants[m.variant],
                                 m.code,
                                 m.variant,
                                 LoopKind(k),
@@ -56,7 +61,7 @@ constexpr auto BuildScalarMembers() {
     for (int code = 0; code < kLayerCodeCount; ++code) {
         const int served = CodeServed(code);
         t[size_t(code)] = LayerMember{&AlphaLoop<LoopKind::Scalar>,
-                                      kModeLayout[size_t(served)].scalar,
+                                      kModeTable[size_t(served)].scalar,
                                       served,
                                       0,
                                       LoopKind::Scalar,

@@ -162,6 +162,21 @@ void FracFrame(FrameStyle style, layer::GroupBuilder groups, const TargetView& t
         return;
     const RowTaps taps = ComputeTaps(p.B, p.F, p.v, p.u);
     RowShape shape{p.sliver ? 1u : p.W, p.clipLeft, p.xFrac, p.sliver};
+    // Below full opacity the coverage bytes carry the edge share (the operators of variants 0 to
+    // 3 weigh every pixel by them): the row then does not carry it a second time.
+    shape.shareInWeights = mode == EdgeMode::Covered && op < 255 && !ops.shareInAlpha;
+    // The first and the last pixel of the first and the last row then weigh the row's share
+    // with their column's (a first row clipped at the top is whole).
+    auto corners = [&](RowWeights w, bool firstRow) {
+        if (!shape.shareInWeights || !p.yFrac || (firstRow && p.clipTop))
+            return w;
+        const auto share = [&](uint32_t c) {
+            return firstRow ? c - ((c * p.F) >> 15) : (c * p.F) >> 15;
+        };
+        w.first = share(w.first);
+        w.last = share(w.last);
+        return w;
+    };
     const FirstColumnByte firstByte = mode == EdgeMode::Uncovered   ? FirstColumnByte::Keep
                                       : style == FrameStyle::Scalar ? FirstColumnByte::Narrow
                                                                     : FirstColumnByte::Wide;
@@ -202,7 +217,7 @@ void FracFrame(FrameStyle style, layer::GroupBuilder groups, const TargetView& t
         if (buildEdge && target.Writes(row))
             build(p.sy > 0 ? RowRole::FirstSkipped : RowRole::First, cur, cur - stride);
         w.inner = p.firstRow;
-        Call(edgeRows, target, p.X0, row++, p.n, hand, w);
+        Call(edgeRows, target, p.X0, row++, p.n, hand, corners(w, true));
     }
     RowWeights mw{p.firstCol, p.lastCol, op, op};
     if (style == FrameStyle::Opaque && op == 255)
@@ -273,7 +288,7 @@ void FracFrame(FrameStyle style, layer::GroupBuilder groups, const TargetView& t
         if (buildEdge && target.Writes(row))
             build(RowRole::Last, cur, nullptr);
         w.inner = p.lastRow;
-        Call(edgeRows, target, p.X0, row, p.n, hand, w);
+        Call(edgeRows, target, p.X0, row, p.n, hand, corners(w, false));
     }
 }
 

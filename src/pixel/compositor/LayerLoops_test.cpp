@@ -134,6 +134,8 @@ TEST_F(LayerLoopTest, FrameCallTable) {
     const LayerLoop scalar = &ScalarLoop;
     const LayerLoop scalarInt = &ScalarIntLoop;
     const EdgeMode m1 = EdgeMode::Covered, m2 = EdgeMode::Uncovered;
+    // Below full opacity the first and the last pixel of the first and the last row weigh their
+    // row's share with their column's: the row built then carries no share in its alpha.
     // clang-format off
     const std::vector<FrameCase> cases = {
         {"x 2.25 y 1.5, 5x4 on 20x10", sse2, 20, 10, 5, 4, 2.25, 1.5, 255, m1,
@@ -158,8 +160,8 @@ TEST_F(LayerLoopTest, FrameCallTable) {
         {"height 5 at y -4.5: only the last row", sse2, 20, 10, 3, 5, 1.5, -4.5, 255, m1,
          {{kMain, 1, 0, 4, 0, 128, 127, 127}}},
         {"height 1 at a fractional y: two rows", sse2, 20, 10, 4, 1, 1.5, 2.25, 200, m1,
-         {{kMain, 1, 2, 5, 0, 100, 100, 150},
-          {kMain, 1, 3, 5, 0, 100, 100, 50}}},
+         {{kMain, 1, 2, 5, 0, 75, 75, 150},
+          {kMain, 1, 3, 5, 0, 25, 25, 50}}},
         {"clipped at the left and top: whole coverage there", sse2, 20, 10, 6, 3, -2.25, -0.5, 255, m1,
          {{kMain, 0, 0, 4, 0, 255, 191, 255},
           {kNarrow, 0, 1, 4, 0, 255, 191, 255},
@@ -198,10 +200,10 @@ TEST_F(LayerLoopTest, FrameCallTable) {
           {kFull, 1, 4, 3, 0, 128, 127, 255},
           {kMain, 1, 5, 3, 0, 128, 127, 127}}},
         {"opaque source at 128: rows between to the main operator", opaque, 20, 10, 5, 3, 1.5, 1.5, 128, m1,
-         {{kMain, 1, 1, 6, 0, 64, 64, 64},
+         {{kMain, 1, 1, 6, 0, 32, 32, 64},
           {kMain, 1, 2, 6, 0, 64, 64, 128},
           {kMain, 1, 3, 6, 0, 64, 64, 128},
-          {kMain, 1, 4, 6, 0, 64, 64, 64}}},
+          {kMain, 1, 4, 6, 0, 32, 32, 64}}},
         {"opaque integer kind below 255 hands no pixel past the layer", opaqueInt, 20, 10, 3, 2, 2.0, 2.0, 100, m1,
          {{kMain, 2, 2, 3, 0, 100, 100, 100},
           {kMain, 2, 3, 3, 0, 100, 100, 100}}},
@@ -237,11 +239,11 @@ TEST_F(LayerLoopTest, FrameCallTable) {
           {kMain, 0, 2, 3, 0, 0, 127, 127}}},
         // Worked rows of the restatements of the frame.
         {"x -2.3 y 0.5, 5x2, opacity 200", sse2, 10, 10, 5, 2, -2.3, 0.5, 200, m1,
-         {{kMain, 0, 0, 3, 0, 200, 140, 100},
+         {{kMain, 0, 0, 3, 0, 100, 70, 100},
           {kNarrow, 0, 1, 3, 0, 200, 140, 200},
-          {kMain, 0, 2, 3, 0, 200, 140, 100}}},
+          {kMain, 0, 2, 3, 0, 100, 70, 100}}},
         {"right and bottom clip, x 7.5 y 7.25, 4x4 on 10x9, opacity 128", ssse3, 10, 9, 4, 4, 7.5, 7.25, 128, m1,
-         {{kMain, 7, 7, 3, 0, 64, 128, 96},
+         {{kMain, 7, 7, 3, 0, 48, 96, 96},
           {kMain, 7, 8, 3, 0, 64, 128, 128}}},
         {"x Wt - 0.5: one column with the opacity", sse2, 10, 4, 3, 1, 9.5, 1.5, 255, m1,
          {{kMain, 9, 1, 1, 0, 128, 255, 128},
@@ -253,33 +255,33 @@ TEST_F(LayerLoopTest, FrameCallTable) {
          {{kMain, 6, 1, 4, 0, 128, 127, 128},
           {kMain, 6, 2, 4, 0, 128, 127, 127}}},
         {"4 wide at x 5.5 on 10: fringe on column 9", sse2, 10, 4, 4, 1, 5.5, 1.5, 200, m1,
-         {{kMain, 5, 1, 5, 0, 100, 100, 100},
-          {kMain, 5, 2, 5, 0, 100, 100, 100}}},
+         {{kMain, 5, 1, 5, 0, 50, 50, 100},
+          {kMain, 5, 2, 5, 0, 50, 50, 100}}},
         {"6x3 at (2.25, 1.5), opacity 200", sse2, 20, 10, 6, 3, 2.25, 1.5, 200, m1,
-         {{kMain, 2, 1, 7, 0, 150, 50, 100},
+         {{kMain, 2, 1, 7, 0, 75, 25, 100},
           {kMain, 2, 2, 7, 0, 150, 50, 200},
           {kMain, 2, 3, 7, 0, 150, 50, 200},
-          {kMain, 2, 4, 7, 0, 150, 50, 100}}},
+          {kMain, 2, 4, 7, 0, 75, 25, 100}}},
         {"the same on a 9-wide target", sse2, 9, 10, 6, 1, 2.25, 1.5, 200, m1,
-         {{kMain, 2, 1, 7, 0, 150, 50, 100},
-          {kMain, 2, 2, 7, 0, 150, 50, 100}}},
+         {{kMain, 2, 1, 7, 0, 75, 25, 100},
+          {kMain, 2, 2, 7, 0, 75, 25, 100}}},
         {"the same on an 8-wide target", sse2, 8, 10, 6, 1, 2.25, 1.5, 200, m1,
-         {{kMain, 2, 1, 6, 0, 150, 200, 100},
-          {kMain, 2, 2, 6, 0, 150, 200, 100}}},
+         {{kMain, 2, 1, 6, 0, 75, 100, 100},
+          {kMain, 2, 2, 6, 0, 75, 100, 100}}},
         {"the same on a 7-wide target", sse2, 7, 10, 6, 1, 2.25, 1.5, 200, m1,
-         {{kMain, 2, 1, 5, 0, 150, 200, 100},
-          {kMain, 2, 2, 5, 0, 150, 200, 100}}},
+         {{kMain, 2, 1, 5, 0, 75, 100, 100},
+          {kMain, 2, 2, 5, 0, 75, 100, 100}}},
         {"the same on a 5-wide target", sse2, 5, 10, 6, 1, 2.25, 1.5, 200, m1,
-         {{kMain, 2, 1, 3, 0, 150, 200, 100},
-          {kMain, 2, 2, 3, 0, 150, 200, 100}}},
+         {{kMain, 2, 1, 3, 0, 75, 100, 100},
+          {kMain, 2, 2, 3, 0, 75, 100, 100}}},
         // The column right of a layer at an integral x is outside the layer: not handed.
         {"x 2.0 y 1.5: no column right of the layer", sse2, 9, 10, 6, 1, 2.0, 1.5, 200, m1,
-         {{kMain, 2, 1, 6, 0, 200, 200, 100},
-          {kMain, 2, 2, 6, 0, 200, 200, 100}}},
+         {{kMain, 2, 1, 6, 0, 100, 100, 100},
+          {kMain, 2, 2, 6, 0, 100, 100, 100}}},
         {"y -1.5, height 4", sse2, 20, 10, 6, 4, 2.25, -1.5, 200, m1,
          {{kMain, 2, 0, 7, 0, 150, 50, 200},
           {kMain, 2, 1, 7, 0, 150, 50, 200},
-          {kMain, 2, 2, 7, 0, 150, 50, 100}}},
+          {kMain, 2, 2, 7, 0, 75, 25, 100}}},
         {"x 2^-11 is fractional", sse2, 20, 10, 4, 1, 1.0 / 2048, 1.5, 255, m1,
          {{kMain, 0, 1, 5, 0, 255, 0, 128},
           {kMain, 0, 2, 5, 0, 255, 0, 127}}},
@@ -497,24 +499,29 @@ TEST_F(LayerLoopTest, GroupBuildersMatchTheScalarFormula) {
 namespace qc::pixel::layer {
 namespace {
 
-// A 2x2 opaque source at (0.25, 0.5): the alpha of each handed buffer pixel. Pixel 0 of the
-// narrow middle row takes Kn = 191 (255 * 191 >> 8 = 190); rows of four or more take Kf.
+// A 2x2 source of alpha 255 at (0.25, 0.5): the alpha of each handed buffer pixel. At full
+// opacity the operators read no weights and the alpha carries the edge share: pixel 0 of the
+// narrow middle row takes Kn = 191 (255 * 191 >> 8 = 190); rows of four or more take Kf. Below
+// it the weights carry the share, so the alpha stays 255 (the share counted twice gave edges of
+// opacity x coverage squared).
 TEST_F(LayerLoopTest, EdgeAlphasOfASmallOpaqueSource) {
     target.assign(16 * 8 * 4, 0);
     std::vector<uint8_t> src(2 * 2 * 4, 255);
     const TargetView view{target.data(), 16, 8, 64};
     g_sourceLo = g_sourceHi = nullptr;
-    for (LayerLoop loop :
-         {&AlphaLoop<LoopKind::Sse2>, &AlphaLoop<LoopKind::Ssse3>, LayerLoop(&ScalarLoop)}) {
-        g_calls.clear();
-        loop(view, src.data(), 8, 0.25, 0.5, 2, 2, 200, EdgeMode::Covered, kSpyOps);
-        ASSERT_EQ(g_calls.size(), 3u);
-        const uint8_t want[3][3] = {{94, 126, 30}, {190, 255, 63}, {126, 127, 62}};
-        for (int r = 0; r < 3; ++r)
-            for (int i = 0; i < 3; ++i)
-                EXPECT_EQ(g_calls[size_t(r)].pixels[size_t(4 * i + 3)], want[r][i])
-                    << "row " << r << " pixel " << i;
-    }
+    for (const uint8_t opacity : {uint8_t(255), uint8_t(200)})
+        for (LayerLoop loop :
+             {&AlphaLoop<LoopKind::Sse2>, &AlphaLoop<LoopKind::Ssse3>, LayerLoop(&ScalarLoop)}) {
+            g_calls.clear();
+            loop(view, src.data(), 8, 0.25, 0.5, 2, 2, opacity, EdgeMode::Covered, kSpyOps);
+            ASSERT_EQ(g_calls.size(), 3u);
+            const uint8_t shared[3][3] = {{94, 126, 30}, {190, 255, 63}, {126, 127, 62}};
+            for (int r = 0; r < 3; ++r)
+                for (int i = 0; i < 3; ++i)
+                    EXPECT_EQ(g_calls[size_t(r)].pixels[size_t(4 * i + 3)],
+                              opacity == 255 ? shared[r][i] : 255)
+                        << "opacity " << int(opacity) << " row " << r << " pixel " << i;
+        }
 }
 
 // Operators that read only the first and the last pixel of their rows get middle rows with only

@@ -79,6 +79,9 @@ struct LayerOps {
     RowOp narrow = nullptr; // alpha sources: rows between narrower than four pixels
     RowOp full = nullptr;   // opaque sources at opacity 255: the rows between
     RowOp edge = nullptr;   // inverted mask: first and last row
+    // The operators take a partly covered pixel's share from the row's alpha alone: they read
+    // no weights (grain extract) or weigh the mask by both (the mask mode).
+    bool shareInAlpha = false;
 };
 
 // A loop frame: draws the source through the given operators.

@@ -12,6 +12,14 @@
 
 #include "pixel/compositor/Compositor.h"
 #include "pixel/compositor/LayerLayout.h"
+#include "pixel/compositor/modes/ColorBurn.h"
+#include "pixel/compositor/modes/ColorDodge.h"
+#include "pixel/compositor/modes/Difference.h"
+#include "pixel/compositor/modes/Divide.h"
+#include "pixel/compositor/modes/Exclusion.h"
+#include "pixel/compositor/modes/HardLight.h"
+#include "pixel/compositor/modes/Overlay.h"
+#include "pixel/compositor/modes/SoftLight.h"
 #include "pixel/core/CpuFeatures.h"
 
 namespace qc::pixel {
@@ -298,7 +306,6 @@ TEST(LightDodgeDifferenceRows, ColourDodgeAndBurn) {
 } // namespace qc::pixel
 
 #include "pixel/compositor/FpContractProbe.h"
-#include "pixel/compositor/modes/SoftLight.h"
 
 namespace qc::pixel {
 namespace {
@@ -541,10 +548,6 @@ TEST(LightDodgeDifferenceCompose, HardLightGreyColumnsOverATransparentTarget) {
 } // namespace qc::pixel
 
 #include <algorithm>
-
-#include "pixel/compositor/modes/Difference.h"
-#include "pixel/compositor/modes/Exclusion.h"
-#include "pixel/compositor/modes/HardLight.h"
 
 namespace qc::pixel {
 namespace {

@@ -103,10 +103,10 @@ template <int Index, bool Vector> constexpr LayerOps MakeMaskOps() {
     constexpr bool alpha = (Index & 2) && sub != 4;
     if constexpr (Index & 1) {
         return LayerOps{&MaskRowInvert<sub, alpha, Vector>, &MaskRowInvert<sub, alpha, false>,
-                        nullptr, &MaskRowInvertEdge<sub, alpha>};
+                        nullptr, &MaskRowInvertEdge<sub, alpha>, true};
     } else {
-        return LayerOps{&MaskRow<sub, alpha, Vector>, &MaskRow<sub, alpha, false>, nullptr,
-                        nullptr};
+        return LayerOps{&MaskRow<sub, alpha, Vector>, &MaskRow<sub, alpha, false>, nullptr, nullptr,
+                        true};
     }
 }
 template <bool Vector, size_t... I>

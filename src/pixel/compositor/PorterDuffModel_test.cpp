@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "pixel/compositor/LayerLayout.h"
+#include "pixel/compositor/RowWalk.h"
 #include "pixel/compositor/ref/PorterDuffReference.h"
 #include "pixel/compositor/ref/RandomCases.h"
 

@@ -13,7 +13,18 @@
 
 #include "pixel/compositor/Compositor.h"
 #include "pixel/compositor/LayerLayout.h"
+#include "pixel/compositor/modes/Clear.h"
+#include "pixel/compositor/modes/Dst.h"
+#include "pixel/compositor/modes/DstAtop.h"
+#include "pixel/compositor/modes/DstIn.h"
+#include "pixel/compositor/modes/DstOut.h"
+#include "pixel/compositor/modes/DstOver.h"
 #include "pixel/compositor/modes/PorterDuffLanes.h"
+#include "pixel/compositor/modes/Src.h"
+#include "pixel/compositor/modes/SrcAtop.h"
+#include "pixel/compositor/modes/SrcIn.h"
+#include "pixel/compositor/modes/SrcOut.h"
+#include "pixel/compositor/modes/Xor.h"
 #include "pixel/core/CpuFeatures.h"
 
 namespace qc::pixel {

@@ -69,6 +69,13 @@ void BuildRow(const RowShape& s, const RowTaps& t, RowRole role, const uint8_t* 
     auto alpha = [&](uint8_t* px, uint32_t k) {
         px[3] = Opaque ? uint8_t(k) : ScaleAlpha(px[3], k);
     };
+    // A partly covered pixel whose share the weights carry keeps the source's alpha (255 for an
+    // opaque source; an interpolated alpha as built).
+    const bool inWeights = s.shareInWeights;
+    auto own = [&](uint8_t* px) {
+        if (Opaque)
+            px[3] = 255;
+    };
     auto copyColour = [&](const uint8_t* from, uint8_t* px) {
         std::memcpy(px, from, 4);
         if (Opaque)
@@ -106,7 +113,9 @@ void BuildRow(const RowShape& s, const RowTaps& t, RowRole role, const uint8_t* 
             if (!s.clipLeft) {
                 if (role == RowRole::Middle) {
                     copyColour(cur, p0);
-                    if (Opaque) {
+                    if (inWeights) {
+                        own(p0);
+                    } else if (Opaque) {
                         p0[3] = uint8_t(t.Kn);
                     } else if (firstByte != FirstColumnByte::Keep) {
                         const bool wide = firstByte == FirstColumnByte::Wide && W >= 4;
@@ -135,7 +144,12 @@ void BuildRow(const RowShape& s, const RowTaps& t, RowRole role, const uint8_t* 
             const uint32_t k = role == RowRole::First ? 255 - t.u : t.u;
             if (s.clipLeft) {
                 Hor(cur, cl, p0, t, round, bytes);
-                alpha(p0, k);
+                if (inWeights)
+                    own(p0);
+                else
+                    alpha(p0, k);
+            } else if (inWeights) {
+                copyColour(cur, p0);
             } else {
                 copyColour(cur, p0);
                 if (Opaque)
@@ -146,7 +160,10 @@ void BuildRow(const RowShape& s, const RowTaps& t, RowRole role, const uint8_t* 
             for (i = 1; i < W; ++i) {
                 uint8_t* px = buf + 4 * i;
                 Hor(cur + 4 * i, cur + 4 * i - 4, px, t, round, bytes);
-                alpha(px, k);
+                if (inWeights)
+                    own(px);
+                else
+                    alpha(px, k);
             }
         }
     }
@@ -158,17 +175,17 @@ void BuildRow(const RowShape& s, const RowTaps& t, RowRole role, const uint8_t* 
     const uint8_t* c = cur + 4 * last;
     if (withUpper) {
         Ver(c, up + 4 * last, pr, t, round, bytes);
-        if (Opaque)
+        if (inWeights)
+            own(pr);
+        else if (Opaque)
             pr[3] = uint8_t(t.v);
         else
             pr[3] = ScaleAlpha(pr[3], t.v);
     } else {
         copyColour(c, pr);
         const uint32_t k = role == RowRole::First ? t.Kr : t.Kd;
-        if (Opaque)
-            pr[3] = uint8_t(k);
-        else
-            pr[3] = ScaleAlpha(c[3], k);
+        if (!inWeights)
+            pr[3] = Opaque ? uint8_t(k) : ScaleAlpha(c[3], k);
     }
 }
 

@@ -50,6 +50,11 @@ struct RowShape {
     // pixel `lastHanded` and the right-edge pixel are built, the others left as they are.
     bool endsOnly = false;
     uint32_t lastHanded = 0;
+    // Below full opacity the operators weigh every pixel by its coverage byte, which then holds
+    // a partly covered pixel's whole share: the pixels of the straddling columns and rows keep
+    // the alpha of the source (255 for opaque sources) instead of carrying the share a second
+    // time.
+    bool shareInWeights = false;
 };
 
 // Builds `groups` groups of four four-tap pixels (with the 0x4000 term, all four bytes) from

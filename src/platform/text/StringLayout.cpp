@@ -92,6 +92,64 @@ std::string ApplyHotkeyPrefix(std::string_view text, int mode, int* underlined) 
     return out;
 }
 
+// Line breaking reshapes the rest of a paragraph for each line it makes, so a paragraph costs about
+// its length times its lines (one word of 100,000 characters wrapped in a box took 42 s), and each
+// paragraph starts with a count of the characters left in the text (100,000 short lines took
+// minutes). A layout hands Pango at most kMaxLayoutBytes, paragraphs within a work of
+// kMaxLayoutWork (characters times lines, counted as if each line held the fewest characters a line
+// can, and a 64th of the bytes left at each paragraph), and, in a box that clips its lines from the
+// top, no paragraph below the lines the box can show.
+constexpr std::size_t kMaxLayoutBytes = std::size_t(64) << 10;
+constexpr double kMaxLayoutWork = double(1 << 24);
+
+// The bytes of text to lay out: a prefix of the text, ending on a character boundary.
+std::size_t LaidOutBytes(std::string_view text, const StringBox& box, const StringFormat& format,
+                         double em, bool wraps) {
+    constexpr double kUnbounded = 1e300;
+    em = std::max(em, 1.0);
+    // A line is at least half an em high; a glyph is at most two ems wide and at least a tenth.
+    const bool topClipped = box.height > 0 && !(format.flags & kFormatNoClip) &&
+                            format.lineAlignment == kStringNear &&
+                            !(format.flags & kFormatVertical);
+    const double visibleLines = topClipped ? std::floor(box.height / (0.5 * em)) + 2 : kUnbounded;
+    const double fewest = wraps ? std::max(1.0, std::floor(box.width / (2 * em))) : kUnbounded;
+    const double most = wraps ? std::floor(box.width / (0.1 * em)) + 2 : kUnbounded;
+    const std::size_t end = std::min(text.size(), kMaxLayoutBytes);
+    // Lengths are in bytes: at least the characters, at most four times them.
+    double work = 0, linesAtLeast = 0;
+    std::size_t cut = end;
+    for (std::size_t start = 0; start < end;) {
+        std::size_t stop = text.find('\n', start);
+        if (stop == std::string_view::npos || stop > end)
+            stop = end;
+        const double length = double(stop - start);
+        const double paragraphLines = std::max(1.0, std::ceil(length / fewest));
+        const double paragraphLinesAtLeast = std::max(1.0, std::ceil(length / 4 / most));
+        work += double(end - start) / 64;
+        if (work + length * paragraphLines > kMaxLayoutWork) {
+            // The part of the paragraph whose work fits: x (x / fewest + 1) <= what is left.
+            const double left = std::max(0.0, kMaxLayoutWork - work);
+            const double fits =
+                fewest >= kUnbounded ? left : fewest * (std::sqrt(1 + 4 * left / fewest) - 1) / 2;
+            cut = start + std::size_t(std::max(0.0, std::min(length, std::floor(fits))));
+            break;
+        }
+        if (linesAtLeast + paragraphLinesAtLeast >= visibleLines) {
+            // The paragraph reaches past the box: only what its visible lines can hold.
+            const double room = (visibleLines - linesAtLeast) * most * 4;
+            cut = start + std::size_t(std::min(length, room));
+            break;
+        }
+        work += length * paragraphLines;
+        linesAtLeast += paragraphLinesAtLeast;
+        start = stop + 1;
+    }
+    cut = std::min(cut, end);
+    while (cut > 0 && cut < text.size() && (std::uint8_t(text[cut]) & 0xC0) == 0x80)
+        --cut;
+    return cut;
+}
+
 PangoWeight WeightOf(LONG weight) {
     if (weight <= 0)
         return PANGO_WEIGHT_NORMAL;
@@ -121,6 +179,10 @@ bool StringLayout::Layout(const LOGFONTW& font, std::string_view text, const Str
     const bool wrapWidth = box.width > 0;
     const bool wrapHeight = box.height > 0;
     const bool noWrap = format.flags & kFormatNoWrap;
+    const int trimming = format.trimming;
+    const bool ellipsis = trimming >= kTrimEllipsisCharacter && trimming <= kTrimEllipsisPath;
+    m_text.resize(LaidOutBytes(m_text, box, format, resolved->instance.emPixels,
+                               wrapWidth && (!noWrap || ellipsis)));
 
     pango_context_set_base_dir(state.context, rtl ? PANGO_DIRECTION_RTL : PANGO_DIRECTION_LTR);
     LayoutPtr layout(pango_layout_new(state.context));
@@ -135,8 +197,6 @@ bool StringLayout::Layout(const LOGFONTW& font, std::string_view text, const Str
     pango_layout_set_font_description(layout.get(), description.get());
     pango_layout_set_text(layout.get(), m_text.data(), int(m_text.size()));
 
-    const int trimming = format.trimming;
-    const bool ellipsis = trimming >= kTrimEllipsisCharacter && trimming <= kTrimEllipsisPath;
     if (wrapWidth && (!noWrap || ellipsis)) {
         pango_layout_set_width(layout.get(), int(std::lround(box.width * kScale)));
         pango_layout_set_wrap(layout.get(), PANGO_WRAP_WORD_CHAR);

@@ -7,6 +7,11 @@
 // and AGG into straight-alpha BGRA, so text keeps its colour at low coverage on transparent
 // images. Coordinates are pixels with y growing downwards; glyph positions are on the baseline.
 //
+// Only what can be shown is laid out: a text is cut (at a character boundary) to at most 64 KiB,
+// to the paragraphs whose line breaking stays within a bounded work, and, in a box that clips its
+// lines from the top, to the paragraphs the box can show; Text() is the part laid out. The caller's
+// text itself is never changed.
+//
 // Layout state is per thread (Pango's font map is not shared): a layout made on one thread is drawn
 // on the same thread or any other; each thread keeps its own font map and glyph engine.
 

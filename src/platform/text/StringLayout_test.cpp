@@ -236,6 +236,41 @@ TEST_F(StringLayoutTest, UnderlineAndStrikeOutBarsSpanEachLine) {
     EXPECT_GT(path.total_vertices(), 40u);
 }
 
+// Only what the box can show is laid out: one wrapped word of 100,000 characters took 42 s and
+// 100,000 lines of one subtitle item passed 2 GB. What is shown equals the whole text's layout.
+TEST_F(StringLayoutTest, LaysOutOnlyWhatTheBoxCanShow) {
+    const std::string word(100000, 'w');
+    StringLayout layout;
+    ASSERT_TRUE(layout.Layout(Font(-20), word, {0, 0, 10, 16384}, {}));
+    EXPECT_LT(layout.Text().size(), 8192u);
+    EXPECT_GT(layout.Lines().size(), 100u) << "a character a line";
+
+    std::string lines;
+    for (int i = 0; i < 100000; ++i)
+        lines += "line " + std::to_string(i) + "\n";
+    const StringBox box{0, 0, 300, 200};
+    ASSERT_TRUE(layout.Layout(Font(-20), lines, box, {}));
+    EXPECT_LT(layout.Text().size(), 4096u);
+    StringLayout first;
+    ASSERT_TRUE(first.Layout(Font(-20), lines.substr(0, 400), box, {}));
+    std::size_t shown = 0;
+    while (shown < first.Lines().size() && first.Lines()[shown].top < box.height)
+        ++shown;
+    ASSERT_GT(shown, 5u);
+    ASSERT_GE(layout.Lines().size(), shown);
+    for (std::size_t i = 0; i < shown; ++i) {
+        EXPECT_EQ(layout.Lines()[i].text, first.Lines()[i].text) << i;
+        EXPECT_EQ(layout.Lines()[i].baseline, first.Lines()[i].baseline) << i;
+    }
+    // Aligned to the bottom, the box would show the last lines: the text is cut only by the work
+    // its layout takes.
+    StringFormat bottom;
+    bottom.lineAlignment = kStringFar;
+    ASSERT_TRUE(layout.Layout(Font(-20), lines, box, bottom));
+    EXPECT_GT(layout.Text().size(), 16384u);
+    EXPECT_LT(layout.Text().size(), lines.size());
+}
+
 TEST_F(StringLayoutTest, EmptyTextAndMissingFace) {
     StringLayout layout;
     ASSERT_TRUE(layout.Layout(Font(-20), "", {0, 0, 100, 100}, {}));

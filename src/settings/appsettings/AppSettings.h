@@ -42,7 +42,7 @@
 #include "platform/gfx/Image.h"
 #include "platform/media/core/PropertyBag.h"
 #include "platform/win/WinTypes.h"
-#include "settings/appsettings/AppWindows.h"
+#include "settings/appsettings/AppWindowPorts.h"
 #include "settings/appsettings/CustomConfig.h"
 #include "settings/appsettings/TemplateRecords.h"
 #include "settings/opengl/AppOpenGL.h"

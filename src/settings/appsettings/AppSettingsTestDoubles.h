@@ -9,7 +9,7 @@
 
 #include "media/profiles/ProfileStore.h"
 #include "platform/gfx/Image.h"
-#include "settings/appsettings/AppWindows.h"
+#include "settings/appsettings/AppWindowPorts.h"
 
 namespace qc::settings::test {
 

@@ -13,7 +13,7 @@
 
 #include "base/appbase/ApplicationBase.h"
 #include "platform/gfx/Image.h"
-#include "settings/appsettings/AppWindows.h"
+#include "settings/appsettings/AppWindowPorts.h"
 #include "ui/controls/MouseHostWindow.h"
 #include "ui/controls/PopupHandler.h"
 #include "ui/scene/SceneDlg.h"

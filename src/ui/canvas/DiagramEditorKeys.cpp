@@ -275,7 +275,7 @@ void CDiagramEditor::OnKeyUp(UINT key, UINT repeat, UINT flags) {
 }
 
 void CDiagramEditor::OnImeChar(wchar_t ch) {
-    if (richtext::CEditContainer* text = EditedText()) {
+    if (richtext::CEditContainer* text = EditedText(); text && text->EditRoom() > 0) {
         text->InsertPlainText(std::u16string(1, char16_t(ch)), true);
         RepaintNow();
     }

@@ -1276,6 +1276,10 @@ void CDiagramEditor::EndDrag(UINT flags, POINT) {
                     ReleaseSnap(e, true);
         for (int i = 0; i < m_Container->GetSize(); ++i)
             UpdateEffectKeysAfterResize(m_Container->GetAt(i));
+        // The drawn object is the selection: said once more now that it is in place, so that
+        // the windows that follow the selection (the properties window) show it.
+        if (m_IsDrawing && GetSelectCount() == 1)
+            SelectObject(GetLastSelectedObject(), true);
         if (m_IsDrawing && GetSelectCount() == 1) {
             richtext::CEditContainer* text = AsText(GetLastSelectedObject());
             if (text && !text->m_editing) {

@@ -14,7 +14,7 @@
 #include "model/library/ResourceLibrary.h"
 #include "model/objectbase/ObjectFactory.h"
 #include "model/objectbase/TrackingPoint.h"
-#include "model/params/TemplateSettings.h"
+#include "model/params/ParamTemplateSettings.h"
 #include "model/project/Project.h"
 #include "objects/richtext/TextConversionJob.h"
 #include "objects/shapes/FreeShapeObject.h"

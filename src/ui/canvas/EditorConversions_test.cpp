@@ -1,6 +1,7 @@
 // The canvas's conversion commands on a real objects container: subtitles into text with one
 // undo step, the text-to-movement frame rules, movement paths of free shapes and polylines with
 // the convert-to-movement dialog, and the sprite command on control points only.
+#include "objects/text/TextRegistration.h"
 #include "ui/canvas/EditorConversions.h"
 
 #include <gtest/gtest.h>
@@ -19,7 +20,7 @@
 #include "model/container/ContainerTestSupport.h"
 #include "model/objectbase/ObjectFactory.h"
 #include "model/objectbase/TrackingPoint.h"
-#include "model/params/TemplateSettings.h"
+#include "model/params/ParamTemplateSettings.h"
 #include "model/project/Project.h"
 #include "objects/polyline/PolylineObject.h"
 #include "objects/richtext/RichTextTestSupport.h"

@@ -159,6 +159,31 @@ struct SceneEditorFixture : ::testing::Test {
     }
 };
 
+// After an object is drawn, the last selection notice comes with it selected in the container,
+// so the properties window that follows the notices shows the new object.
+TEST_F(SceneEditorFixture, TheLastSelectionNoticeOfADrawingHasTheNewObjectSelected) {
+    struct Selections : CObjectsContainerEventor {
+        CObjectsContainer* container = nullptr;
+        std::vector<int> counts;
+        void OnContainerEventEx(int code, CBaseObject*, const std::vector<CBaseObject*>*,
+                                std::intptr_t) override {
+            if (code == kEventSelection)
+                counts.push_back(container->GetSelectedCount());
+        }
+    } notices;
+    notices.container = &c;
+    c.SetEventor(&notices);
+    CBaseObject* prototype = MakeDrawable(-1, 0, 100);
+    prototype->AddKindFlags(kObjCanvas | kObjDrawable);
+    editor.StartDrawingObject(prototype, 1);
+    prototype->Release();
+    h.Drag(editor, POINT{100, 100}, POINT{300, 200});
+    ASSERT_EQ(c.GetSize(), 1);
+    ASSERT_FALSE(notices.counts.empty());
+    EXPECT_EQ(notices.counts.back(), 1);
+    c.SetEventor(&rec);
+}
+
 TEST_F(SceneEditorFixture, BeforeStartUpSelectAllThenLeftAlignChangeNothing) {
     appbase::SetAppStarted(false);
     CBaseObject* a = Add({100, 100, 200, 200});

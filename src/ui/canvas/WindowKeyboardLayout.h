@@ -1,7 +1,8 @@
 #pragma once
 // The window layer's keyboard as the text engine sees it: the key states of the user-interface
-// thread and the character a key types. The window layer composes dead keys through the input
-// method before a key arrives, so it reports no dead keys.
+// thread and the character a key types. Keys the toolkit reports come with their composed
+// character; a key without one is looked up in the keyboard layout, where a dead key gives its
+// accent (a negative count) for the engine to compose with the next character.
 
 #include "objects/richtext/KeyboardLayout.h"
 

@@ -409,12 +409,6 @@ wk::PGItem* CQuillcutDlg::FindGridItemByCaptionPath(const std::string& path) con
     return matches == 1 ? found : nullptr;
 }
 
-std::string CQuillcutDlg::DumpGrid() const {
-    if (!m_wndPropertyGrid.GetSafeHwnd())
-        return "null";
-    return m_wndPropertyGrid.DumpJson();
-}
-
 std::string CQuillcutDlg::GridSetText(const std::string& path, const std::string& text) {
     wk::PGItem* item = FindGridItemByCaptionPath(path);
     if (!item)

@@ -13,6 +13,7 @@
 #include "platform/win/Log.h"
 #include "platform/window/core/ModalAnswers.h"
 #include "platform/window/headless/Harness.h"
+#include "ui/automation/WindowDescribe.h"
 #include "ui/editor/QuillcutDlg.h"
 
 namespace qc::ui {
@@ -692,7 +693,8 @@ TEST_F(PropertiesTest, CaptionPathsNameOneRowAndEditThroughTheInplaceEdit) {
     EXPECT_EQ(dlg.GridPressButton("General/Row 1", 44), "");
     EXPECT_EQ(changes.back().notice.kind, 44);
     EXPECT_NE(dlg.GridPressButton("General/Row 1", 45), "");
-    EXPECT_NE(dlg.DumpGrid().find("\"caption\":\"Extra 7\""), std::string::npos);
+    const std::string grid = JsonOf([&](CJsonWriter& w) { dlg.DescribeGrid(w); });
+    EXPECT_NE(grid.find("\"caption\":\"Extra 7\""), std::string::npos) << grid;
 }
 
 TEST_F(PropertiesTest, ParameterRowsRefreshOnlyForAShownObjectWhileEditing) {

@@ -26,28 +26,6 @@ CQuillcutDlg::PaneWindowFactory& PaneFactory() {
 
 constexpr int VK_DELETE_KEY = 46;
 
-std::string Quote(const std::string& text) {
-    std::string out = "\"";
-    for (unsigned char c : text) {
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += char(c);
-        } else if (c < 0x20) {
-            char buf[8];
-            std::snprintf(buf, sizeof buf, "\\u%04x", c);
-            out += buf;
-        } else {
-            out += char(c);
-        }
-    }
-    return out + "\"";
-}
-
-std::string RectJson(const RECT& r) {
-    return "[" + std::to_string(r.left) + "," + std::to_string(r.top) + "," +
-           std::to_string(r.right) + "," + std::to_string(r.bottom) + "]";
-}
-
 // Pane windows in the order the page creates them, with the placeholders' ids.
 constexpr UINT kPlaceholderOrder[] = {
     PaneScopes,     PaneGrading,   PaneObjects,  PaneTemplates, PaneTemplatePreview,
@@ -374,69 +352,6 @@ bool CQuillcutDlg::PaneRequest(UINT id, const std::string& action) {
     }
     RecalcLayout();
     return ok;
-}
-
-std::string CQuillcutDlg::DumpDocking() const {
-    std::string out = "[";
-    bool first = true;
-    for (wk::DockingPane* pane : m_PaneManager.GetPanes()) {
-        const char* state = "closed";
-        if (!pane->IsClosed()) {
-            switch (pane->GetState()) {
-            case wk::DockingState::Docked:
-                state = pane->IsFront() ? "docked" : "tabbed";
-                break;
-            case wk::DockingState::Floating:
-                state = "floating";
-                break;
-            case wk::DockingState::AutoHide:
-                state = m_PaneManager.GetSlidOutPane() == pane ? "autohide" : "hidden";
-                break;
-            case wk::DockingState::Closed:
-                break;
-            }
-        }
-        // The rectangle on screen of the pane's frame while it shows there.
-        RECT rect{};
-        if (!pane->IsClosed() && pane->IsFront())
-            if (wk::Wnd* frame = m_Frames.GetGroupFrame(pane->GetGroupId());
-                frame && frame->GetSafeHwnd())
-                frame->GetWindowRect(&rect);
-        out += first ? "" : ",";
-        first = false;
-        out +=
-            "{\"id\":" + std::to_string(pane->GetID()) + ",\"title\":" + Quote(pane->GetTitle()) +
-            ",\"state\":\"" + state + "\",\"group\":" + std::to_string(pane->GetGroupId()) +
-            ",\"front\":" + (pane->IsFront() ? "true" : "false") +
-            ",\"caption\":" + ((pane->GetOptions() & wk::DockingPaneNoCaption) ? "false" : "true") +
-            ",\"autohideable\":" +
-            ((pane->GetOptions() & wk::DockingPaneNoAutoHide) ? "false" : "true") + ",\"min\":[" +
-            std::to_string(pane->GetMinTrackSize().cx) + "," +
-            std::to_string(pane->GetMinTrackSize().cy) + "],\"rect\":" + RectJson(rect) + "}";
-    }
-    return out + "]";
-}
-
-std::string CQuillcutDlg::DumpExplorer() const {
-    std::string out = "[";
-    bool first = true;
-    const CProjectsExplorer& tree = m_wndProjectsTree;
-    auto add = [&](HTREEITEM item, int level) {
-        out += first ? "" : ",";
-        first = false;
-        out += "{\"text\":" + Quote(tree.GetItemText(item)) +
-               ",\"level\":" + std::to_string(level) +
-               ",\"bold\":" + (tree.GetItemBold(item) ? "true" : "false") +
-               ",\"grey\":" + (tree.GetItemTextColor(item) != CLR_DEFAULT ? "true" : "false") +
-               ",\"data\":" + (tree.GetItemData(item) ? "true" : "false") + "}";
-    };
-    if (tree.GetSafeHwnd())
-        for (HTREEITEM root = tree.GetRootItem(); root; root = tree.GetNextSiblingItem(root)) {
-            add(root, 0);
-            for (HTREEITEM c = tree.GetChildItem(root); c; c = tree.GetNextSiblingItem(c))
-                add(c, 1);
-        }
-    return out + "]";
 }
 
 LRESULT CQuillcutDlg::OnDockingPaneNotify(WPARAM w, LPARAM l) {

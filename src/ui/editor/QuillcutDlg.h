@@ -28,6 +28,8 @@
 
 namespace qc::ui {
 
+class CJsonWriter;
+
 constexpr UINT IDD_EDITOR_PAGE = 104;
 constexpr UINT WM_TREE_ITEM_CHOSEN = 1207;
 constexpr UINT IDC_PROPERTY_GRID = 112;
@@ -149,9 +151,10 @@ public:
     LRESULT OnGridNotify(WPARAM code, LPARAM l);
     // The heights of the curve panes hosted in the grid's view (RGB/YUV 0 and 1, HSLV 0 and 1).
     int GetCurvePaneHeight(int index) const { return m_CurveHeights[index & 3]; }
-    // Automation: the grid's rows and buttons as JSON; a row named by its caption path edited
-    // or one of its buttons pressed (empty: done, else the reason).
-    std::string DumpGrid() const;
+    // Automation: the grid's rows and buttons as a JSON object (null without the grid); a row
+    // named by its caption path edited or one of its buttons pressed (empty: done, else the
+    // reason).
+    void DescribeGrid(CJsonWriter& w) const;
     std::string GridSetText(const std::string& path, const std::string& text);
     std::string GridPressButton(const std::string& path, int id);
     wk::PGItem* FindGridItemByCaptionPath(const std::string& path) const;
@@ -165,9 +168,9 @@ public:
     // A pane request as the user's drag or click would make it: "float", "dock", "hide", "show",
     // "autohide". False for unknown panes or actions.
     bool PaneRequest(UINT id, const std::string& action);
-    // JSON arrays of the panes and of the explorer's items.
-    std::string DumpDocking() const;
-    std::string DumpExplorer() const;
+    // JSON arrays of the panes and of the explorer's items (EditorDescribe.cpp).
+    void DescribeDocking(CJsonWriter& w) const;
+    void DescribeExplorer(CJsonWriter& w) const;
 
     // The projects explorer's handlers (the tree's notifications route here).
     void OnProjectsTreeSelChanged(HTREEITEM item);

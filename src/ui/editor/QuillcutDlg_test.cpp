@@ -10,6 +10,7 @@
 #include "model/project/SceneSettings.h"
 #include "platform/window/core/ModalAnswers.h"
 #include "platform/window/headless/Harness.h"
+#include "ui/automation/WindowDescribe.h"
 #include "ui/uihelpers/ReportHelpers.h"
 
 namespace qc::ui {
@@ -312,7 +313,7 @@ TEST_F(EditorPageTest, ExplorerListsProjectsAndScenes) {
     p->GetScenes()[1].Get();
     dynamic_cast<project::CSceneSettings*>(p->GetScenes()[2].Get())->SetEnabled(0);
     dlg.GetProjectsTree().RefreshSceneItems(p.Get());
-    const std::string json = dlg.DumpExplorer();
+    const std::string json = JsonOf([&](CJsonWriter& w) { dlg.DescribeExplorer(w); });
     EXPECT_NE(json.find("{\"text\":\"bg\",\"level\":0,\"bold\":true"), std::string::npos) << json;
     EXPECT_NE(json.find("{\"text\":\"A\",\"level\":1"), std::string::npos) << json;
     // Projects show pictures 0 and 1, scenes 2 and 3 of the explorer's four.

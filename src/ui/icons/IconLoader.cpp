@@ -17,6 +17,7 @@
 #include "platform/win/Log.h"
 #include "platform/window/core/DataExchange.h"
 #include "platform/window/core/Wnd.h"
+#include "ui/icons/ThemeIconNames.h"
 
 namespace qc::ui {
 namespace {
@@ -33,33 +34,9 @@ wk::ImageManager& Manager(wk::ImageManager* m) {
     return m ? *m : wk::ImageManager::Global();
 }
 
-// The bytes of an SVG resource, or of the first entry of a "ZIP" resource of the same name.
-// Common pictures by their freedesktop names, shown from the installed theme in place of the
-// build's placeholders and of pictures the program has none of; the tree holds none of the
-// theme's files.
-struct FreedesktopName {
-    const char* resource;
-    const char* icon;
-};
-constexpr FreedesktopName kFreedesktopNames[] = {
-    {"STANDARD_CUT", "edit-cut"},
-    {"STANDARD_COPY", "edit-copy"},
-    {"STANDARD_PASTE", "edit-paste"},
-    {"STANDARD_DELETE", "edit-delete"},
-    {"STANDARD_UNDO", "edit-undo"},
-    {"STANDARD_REDO", "edit-redo"},
-    {"PROJECT_OPENPROJECT", "document-open"},
-    {"PROJECT_SAVEPROJECT", "document-save"},
-    {"PROJECT_SAVEASPROJECT", "document-save-as"},
-    {"PLAYSCENE", "media-playback-start"},
-    {"PLAYSVG", "media-playback-start"},
-    {"PAUSE_STOP_SVG", "media-playback-pause"},
-    {"VIEW_VIEWZOOM", "zoom-in"},
-};
-
-std::string& FreedesktopRoot() {
-    static std::string root = "/usr/share/icons/Adwaita";
-    return root;
+std::vector<std::string>& ThemeRoots() {
+    static std::vector<std::string> roots = {"/usr/share/icons/breeze", "/usr/share/icons/Adwaita"};
+    return roots;
 }
 
 bool IsPlaceholder(const std::string& svg) {
@@ -68,11 +45,96 @@ bool IsPlaceholder(const std::string& svg) {
            svg.substr(0, end).find("class=\"placeholder\"") != std::string::npos;
 }
 
-// The installed theme's picture for a resource name (its theme suffix dropped; the dark look gets
-// light ink), or nothing.
-std::optional<std::string> FreedesktopPicture(const std::string& name) {
-    if (FreedesktopRoot().empty())
+// Largest theme picture read.
+constexpr std::uintmax_t kMaxThemeIconBytes = 256u << 10;
+
+std::optional<std::string> ReadThemeFile(const std::string& path) {
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error))
         return std::nullopt;
+    const auto size = std::filesystem::file_size(path, error);
+    if (error || size == 0 || size > kMaxThemeIconBytes)
+        return std::nullopt;
+    std::ifstream in(path, std::ios::binary);
+    std::string svg((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (svg.size() != size)
+        return std::nullopt;
+    return svg;
+}
+
+// A theme file of the icon: the sized folders of the usual contexts (largest drawing first), then
+// the scalable actions.
+std::optional<std::string> FindThemeFile(const std::string& root, const std::string& icon) {
+    static const char* const kContexts[] = {"actions", "places",     "devices", "mimetypes",
+                                            "status",  "categories", "apps",    "emblems"};
+    static const char* const kSizes[] = {"32", "22", "16", "48", "64"};
+    for (const char* context : kContexts)
+        for (const char* size : kSizes)
+            if (auto svg = ReadThemeFile(root + "/" + context + "/" + size + "/" + icon + ".svg"))
+                return svg;
+    for (const char* form : {"", "-symbolic"})
+        if (auto svg = ReadThemeFile(root + "/scalable/actions/" + icon + form + ".svg"))
+            return svg;
+    return std::nullopt;
+}
+
+} // namespace
+
+std::string ResolveThemeColours(std::string svg, bool dark) {
+    // The theme's colour scheme: ".ColorScheme-Text { color:#232629; }" and the like.
+    std::vector<std::pair<std::string, std::string>> scheme;
+    for (size_t at = svg.find(".ColorScheme-"); at != std::string::npos;
+         at = svg.find(".ColorScheme-", at + 1)) {
+        const size_t nameEnd = svg.find_first_of(" {\t\r\n", at);
+        const size_t open = svg.find('{', at);
+        const size_t close = svg.find('}', at);
+        const size_t colour = svg.find("color:", at);
+        if (nameEnd == std::string::npos || open == std::string::npos ||
+            close == std::string::npos || colour == std::string::npos || colour > close)
+            break;
+        size_t v = colour + 6;
+        while (v < close && svg[v] == ' ')
+            ++v;
+        std::string value = svg.substr(v, svg.find_first_of("; }\t\r\n", v) - v);
+        scheme.emplace_back(svg.substr(at + 1, nameEnd - at - 1), value);
+    }
+    std::string text = "#232629";
+    for (auto& [name, value] : scheme)
+        if (name == "ColorScheme-Text")
+            text = value;
+    auto colourOf = [&](const std::string& tag) {
+        for (auto& [name, value] : scheme)
+            if (tag.find("\"" + name + "\"") != std::string::npos)
+                return value;
+        return text;
+    };
+    // Each element's currentColor takes the colour of its own scheme class.
+    std::string out;
+    out.reserve(svg.size());
+    size_t from = 0;
+    for (size_t lt = svg.find('<'); lt != std::string::npos; lt = svg.find('<', from)) {
+        const size_t gt = svg.find('>', lt);
+        if (gt == std::string::npos)
+            break;
+        out.append(svg, from, lt - from);
+        std::string tag = svg.substr(lt, gt - lt + 1);
+        const std::string c = colourOf(tag);
+        for (size_t at = tag.find("currentColor"); at != std::string::npos;
+             at = tag.find("currentColor", at + c.size()))
+            tag.replace(at, 12, c);
+        out += tag;
+        from = gt + 1;
+    }
+    out.append(svg, from, std::string::npos);
+    // The dark look: light ink in place of the dark text colours (the theme's and Adwaita's).
+    if (dark)
+        for (const char* ink : {"#232629", "#2e3436", "#31363b"})
+            for (size_t at = 0; (at = out.find(ink, at)) != std::string::npos; at += 7)
+                out.replace(at, 7, "#eff0f1");
+    return out;
+}
+
+std::optional<std::string> ThemePicture(const std::string& name) {
     std::string base = name;
     bool dark = false;
     for (const char* suffix : {"_LIGHT", "_WHITE", "_BLACK"}) {
@@ -83,33 +145,22 @@ std::optional<std::string> FreedesktopPicture(const std::string& name) {
             break;
         }
     }
-    for (const FreedesktopName& entry : kFreedesktopNames) {
-        if (base != entry.resource)
-            continue;
-        for (const char* form : {"", "-symbolic"}) {
-            const std::string path =
-                FreedesktopRoot() + "/scalable/actions/" + entry.icon + form + ".svg";
-            std::error_code error;
-            const auto size = std::filesystem::file_size(path, error);
-            if (error || size == 0 || size > (256u << 10))
-                continue;
-            std::ifstream in(path, std::ios::binary);
-            std::string svg((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-            if (svg.size() != size)
-                continue;
-            if (dark)
-                for (size_t at = 0; (at = svg.find("#2e3436", at)) != std::string::npos; at += 7)
-                    svg.replace(at, 7, "#eeeeec");
-            return svg;
-        }
-    }
+    const char* icon = FindThemeIconName(base);
+    if (!icon)
+        return std::nullopt;
+    for (const std::string& root : ThemeRoots())
+        if (!root.empty())
+            if (auto svg = FindThemeFile(root, icon))
+                return ResolveThemeColours(std::move(*svg), dark);
     return std::nullopt;
 }
+
+namespace {
 
 std::optional<std::string> LoadSvgBytes(const char* type, const std::string& name) {
     if (auto bytes = Module().Load(type, name)) {
         if (std::string_view(type) == "SVG" && IsPlaceholder(*bytes))
-            if (auto themed = FreedesktopPicture(name))
+            if (auto themed = ThemePicture(name))
                 return themed;
         return bytes;
     }
@@ -117,7 +168,7 @@ std::optional<std::string> LoadSvgBytes(const char* type, const std::string& nam
         return std::nullopt;
     auto zipped = Module().Load("ZIP", name);
     if (!zipped)
-        return FreedesktopPicture(name); // a common picture the program has none of yet
+        return ThemePicture(name); // a picture the program has none of yet
     if (zipped->size() > 0xFFFFFFFFu)
         return std::nullopt;
     auto entry = zip::ExtractZipEntry(zipped->data(), std::uint32_t(zipped->size()), 0);
@@ -403,7 +454,18 @@ gfx::Image StretchToDpi(const gfx::Image& picture) {
 }
 
 void SetFreedesktopIconRoot(std::string root) {
-    FreedesktopRoot() = std::move(root);
+    ThemeRoots().assign(1, std::move(root));
+}
+
+void SetThemeIconRoots(std::vector<std::string> roots) {
+    ThemeRoots() = std::move(roots);
+}
+
+bool IsPlaceholderPicture(const std::string& name) {
+    auto bytes = Module().Load("SVG", name);
+    if (!bytes)
+        bytes = Module().Load("SVG", name + g_Suffix);
+    return !bytes || IsPlaceholder(*bytes);
 }
 
 std::unique_ptr<wk::Icon> LoadSvgIcon(const std::string& name, int size) {

@@ -6,7 +6,9 @@
 // manager means the global one.
 
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "base/tables/IconTables.h"
 #include "platform/window/core/ImageManager.h"
@@ -57,9 +59,20 @@ gfx::Image LoadStripPicture(const std::string& key, SIZE fit = {0, 0});
 // stretched.
 gfx::Image StretchToDpi(const gfx::Image& picture);
 
-// The icon theme whose pictures (by their freedesktop names, for a few common commands) replace
-// the build's placeholders: its folder, "/usr/share/icons/Adwaita" unless set; empty: none.
+// The icon themes whose pictures (by the freedesktop names of ThemeIconNames) replace the build's
+// placeholders and stand for pictures the tree does not hold, searched in order: Breeze, then
+// Adwaita, unless set. An empty root (or list) means none.
 void SetFreedesktopIconRoot(std::string root);
+void SetThemeIconRoots(std::vector<std::string> roots);
+// The installed theme's picture for a picture name (a theme suffix dropped; "_BLACK" gets light
+// ink), its colour scheme resolved; nothing when no icon fits the name or none is installed.
+std::optional<std::string> ThemePicture(const std::string& name);
+// A theme SVG with each element's "currentColor" replaced by the colour of its
+// ".ColorScheme-..." class (the text colour without a class); dark: light ink for dark text.
+std::string ResolveThemeColours(std::string svg, bool dark);
+// Whether the program holds no picture of its own under the name (none, or the build's
+// placeholder).
+bool IsPlaceholderPicture(const std::string& name);
 
 // An icon of the "SVG" resource at the size, owned by the caller; null when the resource is
 // missing or not an SVG picture.

@@ -7,6 +7,7 @@
 #include "TestEnvironment.h"
 #include "base/resources/ResourceStore.h"
 #include "platform/window/headless/Harness.h"
+#include "ui/icons/ThemeIconNames.h"
 
 namespace qc::ui {
 namespace {
@@ -169,7 +170,7 @@ TEST_F(IconFixture, ThemePicturesReplaceOnlyPlaceholders) {
     EXPECT_EQ(SvgOf(600), themed);
     ASSERT_TRUE(
         AddSvgIconToImageManager(&m, "SVG", "STANDARD_COPY_BLACK", 601, 32, wk::ImageNormal));
-    EXPECT_NE(SvgOf(601).find("#eeeeec"), std::string::npos);
+    EXPECT_NE(SvgOf(601).find("#eff0f1"), std::string::npos);
     ASSERT_TRUE(AddSvgIconToImageManager(&m, "SVG", "STANDARD_CUT", 602, 32, wk::ImageNormal));
     EXPECT_EQ(SvgOf(602), placeholder);
     ASSERT_TRUE(AddSvgIconToImageManager(&m, "SVG", "STANDARD_PASTE", 603, 32, wk::ImageNormal));
@@ -183,7 +184,39 @@ TEST_F(IconFixture, ThemePicturesReplaceOnlyPlaceholders) {
     SetFreedesktopIconRoot("");
     ASSERT_TRUE(AddSvgIconToImageManager(&m, "SVG", "STANDARD_COPY", 604, 32, wk::ImageNormal));
     EXPECT_EQ(SvgOf(604), placeholder);
-    SetFreedesktopIconRoot("/usr/share/icons/Adwaita");
+    SetThemeIconRoots({"/usr/share/icons/breeze", "/usr/share/icons/Adwaita"});
+}
+
+// A theme of sized folders (the largest drawing first) whose elements take the colours of their
+// scheme classes; the first theme that has the icon wins.
+TEST_F(IconFixture, ThemeFoldersAndColourSchemes) {
+    const fs::path first = test::TestRoot() / "first", second = test::TestRoot() / "second";
+    const std::string scheme =
+        R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 22 22"><style type="text/css">)"
+        R"(.ColorScheme-Text { color:#232629; } .ColorScheme-Highlight { color:#3daee9; })"
+        R"(</style><path d="m3 3v16l16-8z" class="ColorScheme-Text" fill="currentColor"/>)"
+        R"(<path d="m1 1h2v2z" class="ColorScheme-Highlight" style="fill:currentColor"/>)"
+        R"(<path d="m5 5h2v2z" fill="currentColor"/></svg>)";
+    for (const fs::path& folder :
+         {first / "actions/22", first / "actions/16", second / "actions/32"})
+        fs::create_directories(folder);
+    test::WriteFileBytes(first / "actions/22/media-playback-start.svg", scheme);
+    test::WriteFileBytes(first / "actions/16/media-playback-start.svg", "<svg/>");
+    test::WriteFileBytes(second / "actions/32/edit-undo.svg", Svg("undo"));
+    SetThemeIconRoots({first.string(), second.string()});
+    const auto play = ThemePicture("PLAYSCENE");
+    ASSERT_TRUE(play);
+    EXPECT_EQ(play->find("currentColor"), std::string::npos);
+    EXPECT_NE(play->find(R"(class="ColorScheme-Text" fill="#232629")"), std::string::npos);
+    EXPECT_NE(play->find("style=\"fill:#3daee9\""), std::string::npos);
+    EXPECT_NE(play->find(R"(<path d="m5 5h2v2z" fill="#232629"/>)"), std::string::npos);
+    const auto dark = ThemePicture("PLAYSCENE_BLACK");
+    ASSERT_TRUE(dark);
+    EXPECT_EQ(dark->find("#232629"), std::string::npos);
+    EXPECT_EQ(ThemePicture("STANDARD_UNDO"), Svg("undo"));
+    EXPECT_FALSE(ThemePicture("NO_SUCH_PICTURE"));
+    EXPECT_FALSE(ThemePicture("STANDARD_REDO")); // no file in either theme
+    SetThemeIconRoots({"/usr/share/icons/breeze", "/usr/share/icons/Adwaita"});
 }
 
 // Pictures of a strip by key: square pictures unless the key gives their width, fitted into a
@@ -233,6 +266,26 @@ TEST_F(IconFixture, CommandRowsByVariantAndTheChangingModeIcons) {
         EXPECT_NE(m.GetImage(236, 16)->Get(wk::ImageHot), nullptr);
         EXPECT_EQ(m.GetImage(137, 16), nullptr);
     }
+}
+
+} // namespace
+} // namespace qc::ui
+
+namespace qc::ui {
+namespace {
+
+// Every icon chosen for a picture exists in the installed Breeze theme (a misspelt name would leave
+// its command on the placeholder).
+TEST(ThemeIconNames, EveryChosenIconIsInTheInstalledTheme) {
+    if (!std::filesystem::exists("/usr/share/icons/breeze/index.theme"))
+        GTEST_SKIP() << "the Breeze icon theme is not installed";
+    SetThemeIconRoots({"/usr/share/icons/breeze"});
+    ASSERT_GT(ThemeIconNameCount(), 400);
+    for (int i = 0; i < ThemeIconNameCount(); ++i) {
+        const ThemeIconName& entry = ThemeIconNameAt(i);
+        EXPECT_TRUE(ThemePicture(entry.resource)) << entry.resource << " -> " << entry.icon;
+    }
+    SetThemeIconRoots({"/usr/share/icons/breeze", "/usr/share/icons/Adwaita"});
 }
 
 } // namespace

@@ -183,6 +183,12 @@ void CParameterSettings::Layout(int width, int height) {
 }
 
 void CParameterSettings::InitTrackControl() {
+    // The ruler counts at the frame rate of the parameter's project.
+    const auto& params = settings::GetAppParams();
+    IProject* project = m_Object ? m_Object->GetProject() : nullptr;
+    m_RulerFormat = {params.ShowTimeScale ? params.TimeFormat + 1 : 0,
+                     project ? project->GetFrameRate() : 30.0};
+    m_Ruler.SetTimeCodeFormat(&m_RulerFormat);
     m_Ruler.ApplyTimelineStyle();
     m_Ruler.GetReportHeader()->SetAutoColumnSizing(FALSE);
     RECT client{};

@@ -388,6 +388,8 @@ private:
     void SynchWithTimeline();
 
     CMyTrackControl m_Ruler;
+    // The format of the ruler's labels.
+    qc::TimeCodeFormat m_RulerFormat{1, 30.0};
     CSplineEditor m_Curve;
     wk::ScrollBar m_VScroll;
     wk::SliderCtrl m_ZoomSlider;

@@ -18,9 +18,9 @@
 #include "platform/window/core/WindowData.h"
 #include "platform/window/headless/Harness.h"
 #include "settings/params/AppParams.h"
+#include "ui/automation/AutomationHost.h"
 #include "ui/commandbars/CommandRouting.h"
 #include "ui/controls/RibbonRecentFiles.h"
-#include "ui/mainwindow/Automation.h"
 #include "ui/mainwindow/QuillcutMainDlg.h"
 #include "ui/shortcuts/KeyboardShortcuts.h"
 

@@ -21,6 +21,7 @@
 #include "model/objectbase/LayersCollection.h"
 #include "model/objectbase/ObjectFactory.h"
 #include "model/project/MoveMapBuilder.h"
+#include "model/project/ProjectFileChoice.h"
 #include "model/project/ProjectsManager.h"
 #include "model/project/Scene.h"
 #include "platform/win/Log.h"
@@ -93,7 +94,7 @@ void CQuillcutMainDlg::OnProjectCommand(UINT id) {
         return;
     case 22013: {
         FileChoice choice;
-        choice.filter = "Video project files (*.vproj)|*.vproj|Any files (*.*)|*.*||";
+        choice.filter = project::kOpenProjectFilter;
         choice.flags = wk::OFN_FILEMUSTEXIST | wk::OFN_PATHMUSTEXIST | wk::OFN_ALLOWMULTISELECT;
         for (const std::string& path : ChooseFiles(choice))
             OpenProjectFile(path);

@@ -10,6 +10,7 @@
 
 #include "base/appparams/AppParameters.h"
 #include "base/messages/Message.h"
+#include "model/project/ProjectFileChoice.h"
 #include "model/project/ProjectsManager.h"
 #include "model/project/SceneSettings.h"
 #include "platform/win/Log.h"
@@ -28,8 +29,6 @@ namespace {
 
 constexpr DWORD kWarning = 0x100, kError = 0x200, kInformation = 0x300, kConfirmation = 0x500;
 constexpr COLORREF kGreyText = 0x6D6D6D;
-
-const char* const kProjectFilter = "Video project files (*.vproj)|*.vproj|Any files (*.*)|*.*||";
 
 // A message by language key, or its English text where the language files have none.
 INT_PTR AskKeyMessage(const char* key, const char* english, DWORD flags, wk::Wnd* owner) {
@@ -99,11 +98,6 @@ void CQuillcutMainDlg::AddRecentFile(const std::string& path) {
     }
 }
 
-std::string CQuillcutMainDlg::ProjectAutoSaveFolder(const project::CProject& p) const {
-    return AutoSaveFolder(p.HasFilePath() ? p.GetFilePath() : std::string(), p.GetProjectUID(),
-                          project::GetProjectHost().GetDataFolder());
-}
-
 // ---- opening
 
 bool CQuillcutMainDlg::OpenProjectFile(const std::string& path) {
@@ -161,7 +155,7 @@ bool CQuillcutMainDlg::OpenProjectFile(const std::string& path) {
         EnableWindow(TRUE);
         if (!opened || cancelled || complete != 0)
             break;
-        const std::string backup = openPath + ".bak";
+        const std::string backup = project::BackupPath(openPath);
         if (cloud || ::access(backup.c_str(), F_OK) != 0)
             break;
         if (AskProjectMessage(24056,
@@ -197,51 +191,17 @@ bool CQuillcutMainDlg::OpenProjectFile(const std::string& path) {
 
 void CQuillcutMainDlg::RecoverAutoSave(project::CProject& project, const std::string& path,
                                        std::string& openPath) {
-    const std::time_t fileTime = ProjectFileTime(path);
-    if (fileTime == 0)
-        return;
-    std::string uid;
-    const bool ownUid = project::ReadProjectUID(path, uid);
-    if (!ownUid)
-        project::ReadProjectUID(path + ".bak", uid);
-    const fs::path file(path);
-    std::string folder = file.parent_path().string();
-    if (!folder.empty())
-        folder += '/';
-    if (uid.empty()) {
-        // The single copy folder there is, when there is exactly one.
-        std::vector<std::string> entries;
-        std::error_code ec;
-        for (fs::directory_iterator it(folder + "AutoSave/" + file.stem().string(), ec), end;
-             !ec && it != end; it.increment(ec))
-            entries.push_back(it->path().filename().string());
-        if (entries.size() == 1 && entries.front().size() >= 3)
-            uid = entries.front();
-    }
-    // The copies are only looked for in a folder named by a GUID: any other text could lead the
-    // path elsewhere.
-    if (uid.empty() || !project::IsGuidShaped(uid))
-        return;
-    const std::string copies = AutoSaveFolder(path, uid, std::string());
-    std::string newest;
-    std::time_t newestTime = 0;
-    for (const std::string& name : ListAutoSaveNames(copies)) {
-        const std::time_t t = ProjectFileTime(copies + name);
-        if (newest.empty() || t > newestTime)
-            newest = name, newestTime = t;
-    }
-    if (newest.empty() || fileTime >= newestTime)
-        return;
-    if (ProjectFileTime(path + ".bak") >= newestTime)
+    const std::optional<project::AutoSaveChoice> copy = project::FindNewerAutoSave(path);
+    if (!copy)
         return;
     if (AskKeyMessage("Messages.AutoSaveMoreLater",
                       "An autosaved copy of this project is newer than the project file. Open "
                       "the autosaved copy?",
                       kError | msg::kYes | msg::kNo, this) != wk::IDYES)
         return;
-    if (!ownUid)
+    if (!copy->ownUid)
         project.SetCopyOpened(true);
-    openPath = copies + newest;
+    openPath = copy->path;
     QC_LOG_INFO("Opening the autosaved copy %s", openPath.c_str());
 }
 
@@ -390,8 +350,7 @@ CQuillcutMainDlg::SaveProjectAs(wk::Wnd* owner, project::CProject* project, bool
     FileChoice choice;
     choice.open = false;
     choice.defExt = moveMap ? "*.mproj" : "*.vproj";
-    choice.filter = moveMap ? "Movement map project file (*.mproj)|*.mproj||"
-                            : "Video project file (*.vproj)|*.vproj||";
+    choice.filter = moveMap ? project::kSaveMoveMapFilter : project::kSaveProjectFilter;
     choice.flags = wk::OFN_OVERWRITEPROMPT | wk::OFN_PATHMUSTEXIST;
     std::string path;
     if (client) {
@@ -399,9 +358,10 @@ CQuillcutMainDlg::SaveProjectAs(wk::Wnd* owner, project::CProject* project, bool
         if (!cloud || !cloud->ChooseCloudPath(true, project->GetCloudPath(), path))
             return {wk::IDCANCEL, false};
     } else {
-        choice.fileName = project->HasFilePath()
-                              ? project->GetFilePath()
-                              : project->GetTitle() + (moveMap ? ".mproj" : ".vproj");
+        choice.fileName =
+            project->HasFilePath()
+                ? project->GetFilePath()
+                : project->GetTitle() + (moveMap ? ".mproj" : project::kProjectExtension);
         const std::vector<std::string> paths = ChooseFiles(choice);
         if (paths.empty())
             return {wk::IDCANCEL, false};
@@ -615,7 +575,7 @@ void CQuillcutMainDlg::AutoSaveIfDue() {
     if (clock == 0)
         return;
     const auto& params = settings::GetAppParams();
-    const int period = AutoSavePeriodSeconds(params.AutoSavePeriod);
+    const int period = project::AutoSavePeriodSeconds(params.AutoSavePeriod);
     if (period == 0) {
         project->SetLastSaveTime(now);
         return;
@@ -624,12 +584,13 @@ void CQuillcutMainDlg::AutoSaveIfDue() {
         return;
     std::unique_ptr<IProgressPort> progress =
         MakeProgress(LoadText(24093, "Project auto saving in progress."), false);
-    const std::string folder = ProjectAutoSaveFolder(*project);
+    const std::string folder = project::AutoSaveFolderOf(*project);
     std::error_code ec;
     fs::create_directories(folder, ec);
-    const std::vector<std::string> names = ListAutoSaveNames(folder);
-    const std::string path =
-        folder + "autosave" + std::to_string(NextAutoSaveNumber(names)) + ".vproj";
+    const std::vector<std::string> names = project::ListAutoSaveNames(folder);
+    const std::string path = folder + "autosave" +
+                             std::to_string(project::NextAutoSaveNumber(names)) +
+                             project::kProjectExtension;
     const bool noBackup = project->IsCopyOpened();
     project->SetCopyOpened(false);
     project::ProjectSaveContext save;
@@ -643,7 +604,8 @@ void CQuillcutMainDlg::AutoSaveIfDue() {
         progress->Destroy();
     progress.reset();
     if (saved) {
-        for (const std::string& name : AutoSaveCopiesToDelete(names, params.AutoSaveFilesCount))
+        for (const std::string& name :
+             project::AutoSaveCopiesToDelete(names, params.AutoSaveFilesCount))
             fs::remove(folder + name, ec);
         QC_LOG_INFO("Autosaved to %s", path.c_str());
     } else {

@@ -14,6 +14,7 @@
 #include "model/container/ObjectsContainer.h"
 #include "model/objectbase/DrawableObject.h"
 #include "model/objectbase/ObjectFactory.h"
+#include "model/project/ProjectFileChoice.h"
 #include "model/project/ProjectsManager.h"
 #include "model/project/Scene.h"
 #include "platform/window/core/ModalAnswers.h"
@@ -268,45 +269,6 @@ protected:
     std::unique_ptr<CQuillcutMainDlg> dialog;
 };
 
-TEST(AutoSaveCopies, NumbersNextCopyAndRotation) {
-    struct NumberCase {
-        const char* name;
-        int number;
-    };
-    for (const NumberCase& c : {NumberCase{"autosave12.vproj", 12},
-                                {"autosave.vproj", 0},
-                                {"autosave", -1},
-                                {"notes.txt", 0},
-                                {"abcdefgh7x.vproj", 7}})
-        EXPECT_EQ(AutoSaveNumber(c.name), c.number) << c.name;
-    EXPECT_EQ(NextAutoSaveNumber({}), 1);
-    EXPECT_EQ(NextAutoSaveNumber({"autosave2.vproj", "autosave9.vproj"}), 10);
-
-    const std::vector<std::string> five = {"autosave1.vproj", "autosave2.vproj", "autosave3.vproj",
-                                           "autosave4.vproj", "autosave5.vproj"};
-    EXPECT_EQ(AutoSaveCopiesToDelete(five, 5), (std::vector<std::string>{"autosave1.vproj"}));
-    EXPECT_EQ(AutoSaveCopiesToDelete(five, 6), std::vector<std::string>{});
-    EXPECT_EQ(AutoSaveCopiesToDelete({"autosave9.vproj", "autosave2.vproj"}, 0),
-              (std::vector<std::string>{"autosave2.vproj", "autosave9.vproj"}));
-    // Names without a number are never deleted, whatever they are.
-    EXPECT_EQ(AutoSaveCopiesToDelete({"a.vproj", "b.vproj"}, 1), std::vector<std::string>{});
-
-    EXPECT_EQ(AutoSavePeriodSeconds(1), 180);
-    EXPECT_EQ(AutoSavePeriodSeconds(8), 3600);
-    EXPECT_EQ(AutoSavePeriodSeconds(0), 0);
-    EXPECT_EQ(AutoSavePeriodSeconds(9), 0);
-
-    EXPECT_EQ(AutoSaveFolder("/p/a.vproj", kUid, "/data/"),
-              std::string("/p/AutoSave/a/") + kUid + "/");
-    // A UID that is not shaped like a GUID never names a folder.
-    for (const char* uid : {"../../x", "", "not-a-guid"}) {
-        const std::string f = AutoSaveFolder("/p/a.vproj", uid, "/data/");
-        EXPECT_EQ(f.rfind("/data/AutoSave/", 0), 0u) << uid;
-        EXPECT_EQ(f.find(".."), std::string::npos) << uid;
-    }
-    EXPECT_EQ(AutoSaveFolder("", kUid, "/data/").rfind("/data/AutoSave/", 0), 0u);
-}
-
 TEST_F(ProjectFilesTest, OpenAddsTheProjectWithItsScenesAndShowsTheEditor) {
     const std::string path = Write("a.vproj", 2);
     ASSERT_TRUE(dialog->OpenProjectFile(path));
@@ -454,7 +416,7 @@ TEST_F(ProjectFilesTest, AutosaveFollowsTheVirtualClock) {
     ASSERT_TRUE(dialog->OpenProjectFile(path));
     project::ProjectRef p = manager.GetProject();
     const std::string copies = folder + "AutoSave/a/" + kUid + "/";
-    EXPECT_EQ(dialog->ProjectAutoSaveFolder(*p), copies);
+    EXPECT_EQ(project::AutoSaveFolderOf(*p), copies);
 
     // Never modified: never saved, however long.
     dialog->SetTimeOffset(100000);
@@ -507,7 +469,7 @@ TEST_F(ProjectFilesTest, ProjectWithAForeignUidAutosavesInTheDataFolder) {
     const std::string path = Write("deep/er/u.vproj", 1, "../../x");
     ASSERT_TRUE(dialog->OpenProjectFile(path));
     project::ProjectRef p = manager.GetProject();
-    const std::string autosave = dialog->ProjectAutoSaveFolder(*p);
+    const std::string autosave = project::AutoSaveFolderOf(*p);
     const std::string data = project::GetProjectHost().GetDataFolder() + "AutoSave/";
     EXPECT_EQ(autosave.rfind(data, 0), 0u) << autosave;
     p->SetModified(true);
@@ -565,6 +527,25 @@ TEST_F(ProjectFilesTest, SavePackAndCloseQuestions) {
     EXPECT_EQ(harness.ShownTasks().size(), asked + 2);
     EXPECT_EQ(manager.GetProjectCount(), 1);
     EXPECT_EQ(choices.back().defExt, "*.vproj");
+}
+
+// The closing program saves a modified project without a file through the save-as dialog, asks
+// again after a cancelled dialog, and lists the saved file among the recent ones.
+TEST_F(ProjectFilesTest, CloseSavesAProjectWithoutAFileThroughSaveAs) {
+    project::ProjectRef fresh = manager.CreateProject(false);
+    fresh->AddNewScene();
+    fresh->SetModified(true);
+    dialog->AddProjectToEditor(*fresh, 2);
+    const std::string path = folder + "named.vproj";
+    fileAnswers = {{}, {path}};
+    harness.AnswerTask(wk::IDYES); // save: the dialog is cancelled
+    harness.AnswerTask(wk::IDYES); // asked again: saved under the chosen name
+    dialog->CloseApplication(false);
+    EXPECT_TRUE(fs::exists(path));
+    ASSERT_EQ(choices.size(), 2u);
+    EXPECT_EQ(choices.back().filter, project::kSaveProjectFilter);
+    EXPECT_EQ(recent, std::vector<std::string>{path});
+    EXPECT_EQ(manager.GetProjectCount(), 0);
 }
 
 TEST_F(ProjectFilesTest, CloseAllStopsAtCancel) {

@@ -1,22 +1,15 @@
 #include "ui/mainwindow/ProjectShell.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
-#include <cctype>
-#include <cstdio>
-#include <filesystem>
 
 #include "model/project/Project.h"
 #include "platform/win/Log.h"
 #include "platform/window/core/CommonDialogs.h"
 #include "platform/window/core/Controls.h"
+#include "ui/automation/JsonWriter.h"
 #include "ui/dialogs/DialogKit.h"
-#include "ui/mainwindow/Automation.h"
 
 namespace qc::ui {
-
-namespace fs = std::filesystem;
 
 // ---- tree
 
@@ -89,26 +82,27 @@ std::vector<TreeItem> CProjectsTreeModel::GetChildren(TreeItem parent) const {
     return children;
 }
 
-std::string CProjectsTreeModel::DumpLevel(TreeItem parent) const {
-    std::string json = "[";
-    bool first = true;
-    for (TreeItem item : GetChildren(parent)) {
-        const Item& i = m_Items.at(item);
-        json += std::string(first ? "" : ",") + "{\"text\":" + JsonQuote(i.text) +
-                ",\"image\":" + std::to_string(i.image) +
-                ",\"selected_image\":" + std::to_string(i.selectedImage) +
-                ",\"bold\":" + (i.bold ? "true" : "false") +
-                ",\"grey\":" + (i.color != kDefaultColor ? "true" : "false") +
-                ",\"selected\":" + (m_Selected == item ? "true" : "false") +
-                ",\"expanded\":" + (i.expanded ? "true" : "false") +
-                ",\"children\":" + DumpLevel(item) + "}";
-        first = false;
-    }
-    return json + "]";
+void CProjectsTreeModel::DescribeLevel(CJsonWriter& w, TreeItem parent) const {
+    w.Array([&] {
+        for (TreeItem item : GetChildren(parent)) {
+            const Item& i = m_Items.at(item);
+            w.BeginObject()
+                .String("text", i.text)
+                .Int("image", i.image)
+                .Int("selected_image", i.selectedImage)
+                .Bool("bold", i.bold)
+                .Bool("grey", i.color != kDefaultColor)
+                .Bool("selected", m_Selected == item)
+                .Bool("expanded", i.expanded)
+                .Key("children");
+            DescribeLevel(w, item);
+            w.EndObject();
+        }
+    });
 }
 
-std::string CProjectsTreeModel::Dump() const {
-    return DumpLevel(0);
+void CProjectsTreeModel::Describe(CJsonWriter& w) const {
+    DescribeLevel(w, 0);
 }
 
 // ---- progress over a modeless task dialog
@@ -210,110 +204,6 @@ void CWizardProjectSettingsDlg::OnAutomationAnswer(const std::string& json) {
     }
     for (std::string& file : dlg::JsonStrings(json, "files"))
         m_MediaFiles.push_back(std::move(file));
-}
-
-// ---- autosave copies
-
-int AutoSavePeriodSeconds(int setting) {
-    static const int periods[8] = {180, 300, 600, 900, 1200, 1800, 2700, 3600};
-    return setting >= 1 && setting <= 8 ? periods[setting - 1] : 0;
-}
-
-int AutoSaveNumber(const std::string& name) {
-    if (name.size() <= 8)
-        return -1;
-    int number = 0;
-    for (std::size_t i = 8; i < name.size() && std::isdigit(static_cast<unsigned char>(name[i]));
-         ++i) {
-        if (number > 100000000)
-            break;
-        number = number * 10 + (name[i] - '0');
-    }
-    return number;
-}
-
-namespace {
-bool IsAutoSaveCopyName(const std::string& name) {
-    if (name.size() <= 14 || name.compare(0, 8, "autosave") != 0 ||
-        name.compare(name.size() - 6, 6, ".vproj") != 0)
-        return false;
-    for (std::size_t i = 8; i < name.size() - 6; ++i)
-        if (!std::isdigit(static_cast<unsigned char>(name[i])))
-            return false;
-    return true;
-}
-
-std::string PathHash(const std::string& path) {
-    std::uint64_t hash = 14695981039346656037ull;
-    for (unsigned char c : path) {
-        hash ^= c;
-        hash *= 1099511628211ull;
-    }
-    char text[24];
-    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
-    return text;
-}
-} // namespace
-
-std::string AutoSaveFolder(const std::string& projectPath, const std::string& uid,
-                           const std::string& appData) {
-    const bool local = !projectPath.empty() && !project::IsCloudPath(projectPath);
-    if (!local || !project::IsGuidShaped(uid))
-        return appData + "AutoSave/" + PathHash(projectPath.empty() ? uid : projectPath) + "/";
-    const fs::path path(projectPath);
-    std::string folder = path.parent_path().string();
-    if (!folder.empty() && folder.back() != '/')
-        folder += '/';
-    return folder + "AutoSave/" + path.stem().string() + "/" + uid + "/";
-}
-
-std::vector<std::string> ListAutoSaveNames(const std::string& folder) {
-    std::vector<std::string> names;
-    std::error_code ec;
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        const std::string name = it->path().filename().string();
-        if (name.size() > 6 && name.compare(name.size() - 6, 6, ".vproj") == 0)
-            names.push_back(name);
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
-int NextAutoSaveNumber(const std::vector<std::string>& names) {
-    int largest = 0;
-    for (const std::string& name : names)
-        largest = std::max(largest, AutoSaveNumber(name));
-    return largest + 1;
-}
-
-std::vector<std::string> AutoSaveCopiesToDelete(std::vector<std::string> names, int keep) {
-    std::vector<std::string> out;
-    while (!names.empty() && int(names.size()) >= keep) {
-        std::size_t pick = names.size();
-        int smallest = 0;
-        for (std::size_t i = 0; i < names.size(); ++i) {
-            const int n = AutoSaveNumber(names[i]);
-            if (n >= 0 && (pick == names.size() || n < smallest))
-                pick = i, smallest = n;
-        }
-        if (pick == names.size()) {
-            // No name has a number: only a name of the copies' own form is ever deleted.
-            if (IsAutoSaveCopyName(names.front()))
-                out.push_back(names.front());
-            names.erase(names.begin());
-            continue;
-        }
-        out.push_back("autosave" + std::to_string(smallest) + ".vproj");
-        names.erase(names.begin() + std::ptrdiff_t(pick));
-    }
-    return out;
-}
-
-std::time_t ProjectFileTime(const std::string& path) {
-    struct stat st {};
-    if (path.empty() || ::stat(path.c_str(), &st) != 0)
-        return 0;
-    return std::max(st.st_mtime, st.st_atime);
 }
 
 } // namespace qc::ui

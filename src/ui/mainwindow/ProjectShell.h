@@ -2,8 +2,8 @@
 // What the main window's project commands use of the windows and services around them: the
 // projects explorer's tree, the progress dialog of an open or a save, the file dialogs, the cloud
 // sign-in and the new-project wizard, each behind a small interface so the commands run the same
-// with the real windows and with test doubles; and the rules of the autosave copies (their folder,
-// their numbers, which old copies go).
+// with the real windows and with test doubles. (The rules of the autosave copies are the project
+// layer's: model/project/ProjectFileChoice.h.)
 
 #include <cstdint>
 #include <ctime>
@@ -28,6 +28,8 @@ class CBaseObject;
 class IResource;
 
 namespace qc::ui {
+
+class CJsonWriter;
 
 using TreeItem = std::intptr_t;
 
@@ -76,12 +78,13 @@ public:
 
     const Item* Find(TreeItem item) const;
     TreeItem GetSelected() const { return m_Selected; }
-    // The tree as JSON: [{"text":..,"image":..,"bold":..,"grey":..,"selected":..,"children":[..]}].
-    std::string Dump() const;
+    // The tree as a JSON array: [{"text","image","selected_image","bold","grey","selected",
+    // "expanded","children":[..]}].
+    void Describe(CJsonWriter& w) const;
 
 private:
     Item* FindMutable(TreeItem item);
-    std::string DumpLevel(TreeItem parent) const;
+    void DescribeLevel(CJsonWriter& w, TreeItem parent) const;
     std::map<TreeItem, Item> m_Items;
     std::vector<TreeItem> m_Order;
     TreeItem m_Next = 1;
@@ -236,26 +239,5 @@ struct ProjectShellServices {
     std::function<struct ImportedMedia(project::CProject& project, const std::string& file)>
         importMedia;
 };
-
-// ---- Autosave copies
-
-// The period in seconds of an `AutoSavePeriod` value; 0 for off (0 or any value outside 1..8).
-int AutoSavePeriodSeconds(int setting);
-// The number in an autosave copy's name: the decimal digits after the first eight characters
-// ("autosave"); 0 when no digit follows, -1 for a name of eight characters or fewer.
-int AutoSaveNumber(const std::string& name);
-// "<folder of the file>AutoSave/<name without extension>/<uid>/". A UID that is not shaped like
-// a GUID, or a project without a local path, gets "<appData>AutoSave/<hash of the path>/".
-std::string AutoSaveFolder(const std::string& projectPath, const std::string& uid,
-                           const std::string& appData);
-// The names (no folder) of the "*.vproj" files in the folder.
-std::vector<std::string> ListAutoSaveNames(const std::string& folder);
-// One above the largest number among the names (1 without any).
-int NextAutoSaveNumber(const std::vector<std::string>& names);
-// The names to delete so that `keep` copies remain besides the new one, smallest numbers first;
-// only names of the form "autosave<digits>.vproj" are ever picked.
-std::vector<std::string> AutoSaveCopiesToDelete(std::vector<std::string> names, int keep);
-// The later of a file's last-write and last-access times; 0 for a missing file.
-std::time_t ProjectFileTime(const std::string& path);
 
 } // namespace qc::ui

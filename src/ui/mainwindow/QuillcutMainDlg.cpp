@@ -19,6 +19,7 @@
 #include "model/library/ResourceLibrary.h"
 #include "model/objectbase/LayerObject.h"
 #include "model/objectbase/MarkerObject.h"
+#include "model/project/ProjectFileChoice.h"
 #include "model/project/ProjectsManager.h"
 #include "model/project/SceneSettings.h"
 #include "platform/ipc/RuntimeFolder.h"
@@ -27,6 +28,7 @@
 #include "platform/window/core/CommonDialogs.h"
 #include "platform/window/core/DpiScale.h"
 #include "platform/window/core/Gallery.h"
+#include "platform/window/core/OpenModals.h"
 #include "platform/window/core/PopupBar.h"
 #include "platform/window/core/WindowData.h"
 #include "settings/appsettings/AppSettings.h"
@@ -122,11 +124,6 @@ std::string FileName(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-std::string RectText(const RECT& r) {
-    return "[" + std::to_string(r.left) + "," + std::to_string(r.top) + "," +
-           std::to_string(r.right) + "," + std::to_string(r.bottom) + "]";
-}
-
 } // namespace
 
 std::string LoadText(UINT id, const char* english) {
@@ -168,14 +165,6 @@ bool DecodeHandOverRecord(const wk::COPYDATASTRUCT& record, std::string& path) {
         return false;
     path = text::Utf16ToUtf8(text);
     return true;
-}
-
-bool HasProjectExtension(const std::string& path) {
-    const std::size_t slash = path.find_last_of("/\\");
-    const std::size_t dot = path.rfind('.');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
-        return false;
-    return text::EqualsNoCase(path.substr(dot), ".vproj");
 }
 
 std::string MainWindowTitle(const project::CProject* project) {
@@ -835,7 +824,10 @@ void CQuillcutMainDlg::UpdateZoomPanes() {
 
 void CQuillcutMainDlg::OnZoomToScreen() {
     // The scene window flips the setting once it exists; until then the pane keeps its state.
-    UpdateZoomPanes();
+    if (CSceneDlg* scene = GetSceneDlg())
+        scene->OnZoomToScreen();
+    else
+        UpdateZoomPanes();
 }
 
 void CQuillcutMainDlg::OnZoomSliderNotify(wk::NMHDR* hdr, LRESULT* result) {
@@ -1056,130 +1048,10 @@ void CQuillcutMainDlg::OnUpdateEditorPaneCommand(wk::CmdUI* ui) {
     ui->SetCheck(state.checked ? 1 : 0);
 }
 
-std::string CQuillcutMainDlg::PaneRequest(const std::vector<std::string>& args) {
-    if (args.size() != 2)
-        return AutomationError("pane <id> float|dock|hide|show|autohide");
-    char* end = nullptr;
-    const unsigned long id = std::strtoul(args[0].c_str(), &end, 10);
-    if (!end || *end || !m_EditorPage.GetPane(UINT(id)))
-        return AutomationError("no such pane");
-    if (!m_EditorPage.PaneRequest(UINT(id), args[1]))
-        return AutomationError("pane request refused");
-    return "{\"ok\":true}";
-}
-
 void CQuillcutMainDlg::OnTimelineBlockCommand(UINT id) {
     if (auto* manager = dynamic_cast<timeline::CTimeLineManager*>(settings::GetTimeLineManager());
         manager && manager->GetSafeHwnd())
         manager->OnTimelineCommand(id);
-}
-
-void CQuillcutMainDlg::TimelineRequest(const std::string& verb,
-                                       const std::vector<std::string>& args,
-                                       std::function<void(std::string)> done) {
-    auto* manager = dynamic_cast<timeline::CTimeLineManager*>(settings::GetTimeLineManager());
-    if (!manager || !manager->GetSafeHwnd())
-        return done(AutomationError("no timeline"));
-    if (verb == "dump timeline")
-        return done("{\"ok\":true,\"timeline\":" + manager->DumpTimeline() + "}");
-    // idle-timers: the timeline's window (or any other) answers once its one-shot timers ran.
-    const unsigned long long h = std::strtoull(args.empty() ? "" : args[0].c_str(), nullptr, 10);
-    if (HWND(h) != manager->GetSafeHwnd())
-        return done("{\"ok\":true,\"idle\":true}");
-    manager->WhenTimersIdle(5000, [done](bool idle) {
-        done(idle ? "{\"ok\":true,\"idle\":true}" : AutomationError("timers still pending"));
-    });
-}
-
-void CQuillcutMainDlg::CachingIdleRequest(std::function<void(std::string)> done) {
-    if (!settings::GetAppSettingsPointer())
-        return done(AutomationError("no caching threads"));
-    m_CachingWaiters.push_back(
-        {std::chrono::steady_clock::now() + std::chrono::seconds(10), std::move(done)});
-    CheckCachingIdle();
-    if (!m_CachingWaiters.empty() && IsWindow())
-        SetTimer(kCachingIdleTimer, 20);
-}
-
-void CQuillcutMainDlg::CheckCachingIdle() {
-    settings::CAppSettings* app = settings::GetAppSettingsPointer();
-    const bool idle = !app || app->GetRenderingThreads().IsIdle();
-    const auto now = std::chrono::steady_clock::now();
-    std::vector<std::pair<std::function<void(std::string)>, bool>> answers;
-    for (auto it = m_CachingWaiters.begin(); it != m_CachingWaiters.end();) {
-        if (idle || now >= it->deadline) {
-            answers.emplace_back(std::move(it->done), idle);
-            it = m_CachingWaiters.erase(it);
-        } else {
-            ++it;
-        }
-    }
-    if (m_CachingWaiters.empty() && IsWindow())
-        KillTimer(kCachingIdleTimer);
-    for (auto& [done, wasIdle] : answers)
-        done(wasIdle ? std::string("{\"ok\":true,\"idle\":true}")
-                     : AutomationError("caching threads still busy after 10 s"));
-}
-
-void CQuillcutMainDlg::PlayerRequest(const std::vector<std::string>& args,
-                                     std::function<void(std::string)> done) {
-    CSceneDlg* scene = GetSceneDlg();
-    if (!scene || !scene->IsWindow() || !scene->GetScenePlayer())
-        return done(AutomationError("no player"));
-    const auto state = [scene] {
-        const CSceneDlg::PlayerStatus s = scene->GetPlayerStatus();
-        char text[256];
-        std::snprintf(text, sizeof text,
-                      "{\"ok\":true,\"state\":%d,\"positionMs\":%.3f,\"presentedMs\":%.3f,"
-                      "\"presented\":%s,\"frames\":%lld,\"late\":%lld,\"dropped\":%lld}",
-                      s.state, s.positionMs, s.presentedMs, s.presented ? "true" : "false",
-                      static_cast<long long>(s.frames), static_cast<long long>(s.late),
-                      static_cast<long long>(s.dropped));
-        return std::string(text);
-    };
-    if (args[0] == "state")
-        return done(state());
-    if (args[0] == "pause")
-        return done(scene->PausePlayer() ? state() : AutomationError("not playing"));
-    const double until = std::strtod(args[1].c_str(), nullptr);
-    scene->WhenPositionPasses(until, 10000, [done, state](bool passed) {
-        done(passed ? state() : AutomationError("position not reached"));
-    });
-}
-
-std::string CQuillcutMainDlg::GridRequest(const std::string& verb,
-                                          const std::vector<std::string>& args) {
-    if (!m_EditorPage.GetPropertyGrid().GetSafeHwnd())
-        return AutomationError("no properties grid");
-    if (verb == "dump grid")
-        return "{\"ok\":true,\"grid\":" + m_EditorPage.DumpGrid() + "}";
-    const std::string why =
-        args[0] == "set"
-            ? m_EditorPage.GridSetText(args[1], args[2])
-            : m_EditorPage.GridPressButton(args[1], int(std::strtol(args[2].c_str(), nullptr, 10)));
-    return why.empty() ? std::string("{\"ok\":true}") : AutomationError(why);
-}
-
-std::string CQuillcutMainDlg::CanvasRequest(const std::string& verb,
-                                            const std::vector<std::string>& args) {
-    CSceneDlg* scene = GetSceneDlg();
-    if (!scene || !scene->GetCanvasView().IsWindow())
-        return AutomationError("no scene canvas");
-    CSceneCanvasView& view = scene->GetCanvasView();
-    if (verb == "dump canvas")
-        return "{\"ok\":true,\"canvas\":" + view.DumpAutomation() + "}";
-    if (verb == "hit") {
-        if (std::strtoul(args[0].c_str(), nullptr, 0) != view.m_hWnd)
-            return AutomationError("window " + args[0] + " is not the scene canvas");
-        const POINT p{int(std::strtol(args[1].c_str(), nullptr, 0)),
-                      int(std::strtol(args[2].c_str(), nullptr, 0))};
-        return "{\"ok\":true," + view.DumpHit(p).substr(1);
-    }
-    std::vector<int> ids;
-    for (const std::string& id : args)
-        ids.push_back(int(std::strtol(id.c_str(), nullptr, 0)));
-    return view.SelectByIds(ids) ? std::string("{\"ok\":true}")
-                                 : AutomationError("no object of such an id");
 }
 
 LRESULT CQuillcutMainDlg::OnPoststart(WPARAM, LPARAM) {
@@ -1204,7 +1076,7 @@ LRESULT CQuillcutMainDlg::OnPoststart(WPARAM, LPARAM) {
                 QC_LOG_WARNING("Argument %zu skipped: not UTF-8", i);
                 continue;
             }
-            if (HasProjectExtension(args[i]) && OpenProjectFile(args[i]))
+            if (project::HasProjectExtension(args[i]) && OpenProjectFile(args[i]))
                 break;
         }
     }
@@ -1604,7 +1476,7 @@ LRESULT CQuillcutMainDlg::OnCopyData(wk::Wnd* /*sender*/, wk::COPYDATASTRUCT* re
     if (context.CurrentScene && context.IsScenePlaybackBusy())
         return kHandOverBusy;
     std::string path;
-    if (!record || !DecodeHandOverRecord(*record, path) || !HasProjectExtension(path))
+    if (!record || !DecodeHandOverRecord(*record, path) || !project::HasProjectExtension(path))
         return kHandOverBusy;
     QC_LOG_INFO("Hand-over project: %s", path.c_str());
     return OpenProjectFile(path) ? kHandOverOpened : kHandOverNotOpened;
@@ -1643,7 +1515,7 @@ void CQuillcutMainDlg::CloseApplication(bool confirmed) {
     m_Converter.NotifyClosing(confirmed);
     bool asked = confirmed;
     auto* manager = project::GetProjectsManager();
-    for (int i = 0; manager && i < manager->GetProjectCount(); ++i) {
+    for (int i = 0; manager && !m_bSignalClose && i < manager->GetProjectCount(); ++i) {
         project::ProjectRef project = manager->GetProjectAt(i);
         if (!project || !project->IsModified())
             continue;
@@ -1673,17 +1545,11 @@ void CQuillcutMainDlg::CloseApplication(bool confirmed) {
                                   kErrorOk, project->GetTitle(), this);
                 continue;
             }
-            // Saving under a new name comes with the project commands: the question is asked
-            // again until it is answered otherwise.
-            wk::FileDialog dialog(FALSE, "vproj", project->GetTitle() + ".vproj",
-                                  wk::OFN_OVERWRITEPROMPT,
-                                  "Video project files (*.vproj)|*.vproj||", this);
-            if (dialog.DoModal() != wk::IDOK)
+            // Without a file: the save-as dialog, asked again until its answer is OK.
+            if (SaveProjectAs(this, project.Get(), false, nullptr).first != wk::IDOK)
                 continue;
-            project::ProjectSaveContext save;
-            save.withProjectData = true;
-            if (project->SaveProject(dialog.GetPathName(), save))
-                break;
+            AddRecentFile(project->GetFilePath());
+            break;
         }
     }
     if (manager && manager->IsMoveMapMode())
@@ -1745,8 +1611,14 @@ void CQuillcutMainDlg::OnTimer(UINT_PTR id) {
             m_bInTimer = false;
         }
     } else if (id == kCloseRequestTimer) {
-        if (m_closeRequestProbe && m_closeRequestProbe())
-            BeginOrderlyClose();
+        if (m_closeRequestProbe && m_closeRequestProbe()) {
+            // Boxes and dialogs still open are cancelled first; the close follows at the next
+            // tick, once their loops have ended.
+            if (!wk::OpenModals::Get().Empty())
+                wk::OpenModals::Get().CancelAll();
+            else
+                BeginOrderlyClose();
+        }
     } else if (id == kCachingIdleTimer) {
         CheckCachingIdle();
     }
@@ -1782,7 +1654,9 @@ void CQuillcutMainDlg::BeginOrderlyClose() {
     if (m_Closing)
         return;
     KillTimer(kCloseRequestTimer);
-    // A signal asks for the close without questions that nobody could answer.
+    // A signal asks for the close without questions that nobody could answer, and without
+    // saving: the projects stay as their files have them.
+    m_bSignalClose = true;
     CloseApplication(true);
     if (!m_Closing) {
         // A save question was cancelled: the close request is kept for the next tick.
@@ -1860,177 +1734,6 @@ void CQuillcutMainDlg::OnUpdatePlayScene(wk::CmdUI* ui) {
     ui->Enable(scene && scene->GetScenePlayer() && project && !project->GetScenes().empty() &&
                m_nTaskFlags.load() == 0);
     ui->SetCheck(scene && scene->IsPlayLook() ? 1 : 0);
-}
-
-std::string CQuillcutMainDlg::DumpUiMembers() {
-    const HWND working = GetWorkingChild();
-    auto pageName = [&](HWND h) -> std::string {
-        if (h && h == m_wndStartPage.m_hWnd)
-            return "start";
-        if (h && h == m_EditorPage.m_hWnd)
-            return "editor";
-        if (h && h == m_Converter.m_hWnd)
-            return "converter";
-        return "";
-    };
-    std::string json = "\"working\":" + JsonQuote(pageName(working)) +
-                       ",\"working_id\":" + std::to_string(working) + ",\"pages\":{";
-    bool first = true;
-    for (auto [name, w] : {std::pair<const char*, wk::Wnd*>{"start", &m_wndStartPage},
-                           {"editor", &m_EditorPage},
-                           {"converter", &m_Converter}}) {
-        json += std::string(first ? "" : ",") + JsonQuote(name) +
-                ":{\"id\":" + std::to_string(w->m_hWnd) +
-                ",\"visible\":" + (w->m_hWnd && IsWindowShown(w->m_hWnd) ? "true" : "false") + "}";
-        first = false;
-    }
-    json += "},\"docking\":" + m_EditorPage.DumpDocking() +
-            ",\"explorer\":" + m_EditorPage.DumpExplorer();
-    {
-        CSceneDlg* scene = GetSceneDlg();
-        json += ",\"play_command\":{\"id\":22022,\"look\":" +
-                std::string(scene && scene->IsPlayLook() ? "\"playing\"" : "\"normal\"") + "}";
-    }
-    json += ",\"in_tray\":" + std::string(m_bInTray ? "true" : "false");
-    json += ",\"tray\":{\"shown\":" + std::string(m_TrayIcon.IsShown() ? "true" : "false") +
-            ",\"embedded\":" + (m_TrayIcon.IsEmbedded() ? "true" : "false") + "}";
-    json += ",\"status\":{\"id\":" + std::to_string(m_wndStatusBar.m_hWnd) + ",\"panes\":[";
-    if (m_wndStatusBar.m_hWnd) {
-        auto* s = wk::GetControlState<wk::StatusBarState>(m_wndStatusBar.m_hWnd);
-        for (int i = 0; s && i < int(s->panes.size()); ++i) {
-            const auto& p = s->panes[std::size_t(i)];
-            RECT r = m_wndStatusBar.GetItemRect(i);
-            json += std::string(i ? "," : "") + "{\"id\":" + std::to_string(p.id) +
-                    ",\"text\":" + JsonQuote(p.text) +
-                    ",\"visible\":" + (p.visible ? "true" : "false") +
-                    ",\"checked\":" + std::to_string(p.checked) + ",\"rect\":" + RectText(r) + "}";
-        }
-    }
-    json += "]}";
-    if (m_Showcase)
-        json += "," + m_Showcase->DumpMembers();
-    if (const CSceneDlg* scene = GetSceneDlg())
-        json += "," + scene->DumpAutomation();
-    return json;
-}
-
-std::string CQuillcutMainDlg::Show(const std::vector<std::string>& args) {
-    if (!m_Showcase)
-        m_Showcase = std::make_unique<CAutomationShowcase>(this);
-    return m_Showcase->Show(args);
-}
-
-std::string CQuillcutMainDlg::DumpModel() {
-    std::string projects = "[", scenes = "[", objects = "[";
-    auto* manager = project::GetProjectsManager();
-    project::ProjectRef current = manager ? manager->GetProject() : project::ProjectRef();
-    for (int i = 0; manager && i < manager->GetProjectCount(); ++i) {
-        project::ProjectRef p = manager->GetProjectAt(i);
-        if (!p)
-            continue;
-        projects += std::string(projects.size() > 1 ? "," : "") +
-                    "{\"path\":" + JsonQuote(p->GetFilePath()) +
-                    ",\"title\":" + JsonQuote(p->GetTitle()) +
-                    ",\"modified\":" + (p->IsModified() ? "true" : "false") +
-                    ",\"kind\":" + std::to_string(p->GetProjectKind()) +
-                    ",\"autosave\":" + JsonQuote(ProjectAutoSaveFolder(*p)) +
-                    ",\"no_backup\":" + (p->IsCopyOpened() ? "true" : "false") +
-                    ",\"current\":" + (p == current ? "true" : "false") + "}";
-        if (p != current)
-            continue;
-        project::SceneRef currentScene = p->GetCurrentScene(false);
-        for (const project::SceneRef& ref : p->GetScenes()) {
-            auto* scene = dynamic_cast<project::CSceneSettings*>(ref.Get());
-            if (!scene)
-                continue;
-            char rate[32];
-            std::snprintf(rate, sizeof rate, "%g", scene->GetEffectiveFrameRate());
-            scenes += std::string(scenes.size() > 1 ? "," : "") +
-                      "{\"name\":" + JsonQuote(scene->GetDisplayName()) +
-                      ",\"enabled\":" + (scene->IsEnabled() ? "true" : "false") +
-                      ",\"current\":" + (ref == currentScene ? "true" : "false") + ",\"size\":[" +
-                      std::to_string(scene->GetResolutionX()) + "," +
-                      std::to_string(scene->GetResolutionY()) + "],\"rate\":" + rate +
-                      ",\"objects\":" + std::to_string(scene->GetObjectCount()) + "}";
-        }
-    }
-    // The current scene's objects as the canvas shows them.
-    if (CSceneDlg* scene = GetSceneDlg(); scene && scene->GetCanvasView().IsWindow()) {
-        const std::string canvas = scene->GetCanvasView().DumpAutomation();
-        const std::size_t at = canvas.find("\"objects\":[");
-        if (at != std::string::npos)
-            objects = canvas.substr(at + 10, canvas.size() - at - 10 - 2);
-    }
-    // The current scene's container: its current time and the opened (active) object.
-    std::string container = "null";
-    if (current)
-        if (auto* scene =
-                dynamic_cast<project::CSceneSettings*>(current->GetCurrentScene(false).Get()))
-            if (CObjectsContainer* c = scene->GetContainer()) {
-                CBaseObject* active = c->GetActiveObject();
-                container = "{\"currentTime\":" + std::to_string(c->GetCurrentTime()) +
-                            ",\"activeObject\":" +
-                            (active ? std::to_string(active->GetObjectId()) : std::string("null")) +
-                            ",\"activeTitle\":" + (active ? JsonQuote(active->GetTitle()) : "null");
-                // The undo steps and the top layers with the ids they list.
-                container +=
-                    ",\"undoCount\":" + std::to_string(c->GetUndoCount()) + ",\"layers\":[";
-                bool firstLayer = true;
-                for (CLayerObject* layer : c->GetLayersCollection()->GetLayers()) {
-                    container +=
-                        std::string(firstLayer ? "" : ",") +
-                        "{\"id\":" + std::to_string(layer->GetObjectId()) +
-                        ",\"title\":" + JsonQuote(layer->GetTitle()) +
-                        ",\"visible\":" + (layer->IsVisible() ? "true" : "false") +
-                        ",\"locked\":" + (layer->GetUserLock() ? "true" : "false") +
-                        ",\"waveform\":" + (layer->GetWaveform().Show ? "true" : "false") +
-                        ",\"opacity\":" + std::to_string(layer->GetOwnBlending().Opacity) +
-                        ",\"waveformHeight\":" + std::to_string(layer->GetWaveform().Height) +
-                        ",\"objects\":[";
-                    for (std::size_t i = 0; i < layer->GetObjectIds().size(); ++i)
-                        container += (i ? "," : "") + std::to_string(layer->GetObjectIds()[i]);
-                    container += "]}";
-                    firstLayer = false;
-                }
-                // The markers of the scene and of each object (times relative to the holder).
-                auto markers = [](const std::vector<MarkerRef>& list) {
-                    std::string out = "[";
-                    for (const MarkerRef& m : list)
-                        if (m)
-                            out += std::string(out.size() > 1 ? "," : "") +
-                                   "{\"name\":" + JsonQuote(m->m_Name) +
-                                   ",\"time\":" + std::to_string(m->m_StartTime) +
-                                   ",\"visibleArea\":" + std::to_string(m->m_VisibleArea) + "}";
-                    return out + "]";
-                };
-                container += "],\"markers\":" + markers(c->GetLayersCollection()->GetMarkers()) +
-                             ",\"objectMarkers\":[";
-                bool firstHolder = true;
-                for (int i = 0; i < c->GetSize(); ++i)
-                    if (CBaseObject* o = c->GetObjectAt(i);
-                        o && !o->GetChildren().GetMarkers().empty()) {
-                        container += std::string(firstHolder ? "" : ",") +
-                                     "{\"object\":" + std::to_string(o->GetObjectId()) +
-                                     ",\"markers\":" + markers(o->GetChildren().GetMarkers()) + "}";
-                        firstHolder = false;
-                    }
-                container += "]}";
-            }
-    // The current project's resources, category by category.
-    std::string resources = "[";
-    if (current)
-        if (auto library = current->GetResourceLibrary())
-            if (CResourceLibrary* store = library->GetResourceStore())
-                for (int kind = 0; kind < 8; ++kind)
-                    for (std::uint64_t i = 0; i < store->GetResourceCount(kind); ++i)
-                        if (ResourceObjectRef r = store->GetResourceAt(i, kind))
-                            resources += std::string(resources.size() > 1 ? "," : "") +
-                                         "{\"id\":" + std::to_string(r->m_nObjectID) +
-                                         ",\"kind\":" + std::to_string(kind) +
-                                         ",\"name\":" + JsonQuote(r->m_strFileName) + "}";
-    objects += "],\"resources\":" + resources;
-    return "{\"projects\":" + projects + "],\"scenes\":" + scenes + "],\"objects\":" + objects +
-           "],\"container\":" + container + ",\"explorer\":" + m_ProjectsTree.Dump() + "}";
 }
 
 } // namespace qc::ui

@@ -28,9 +28,10 @@
 #include "platform/window/core/RibbonBar.h"
 #include "platform/window/core/TrayIcon.h"
 #include "platform/window/core/WindowPlacement.h"
+#include "ui/automation/AutomationChannel.h"
+#include "ui/automation/AutomationHost.h"
+#include "ui/automation/AutomationShowcase.h"
 #include "ui/editor/PaneLayoutCommands.h"
-#include "ui/mainwindow/Automation.h"
-#include "ui/mainwindow/AutomationShowcase.h"
 #include "ui/mainwindow/CloudCheck.h"
 #include "ui/mainwindow/Pages.h"
 #include "ui/mainwindow/ProjectShell.h"
@@ -119,8 +120,6 @@ constexpr UINT_PTR kCachingIdleTimer = 3;
 // The project path of a hand-over record, or false: the record must carry the tag, an even byte
 // count and UTF-16 text ending in its (only) terminating zero.
 bool DecodeHandOverRecord(const wk::COPYDATASTRUCT& record, std::string& path);
-// The extension, lower-cased, is ".vproj".
-bool HasProjectExtension(const std::string& path);
 
 // "Zarnik Video Editor", or "Zarnik Video Editor - <file name>" (the title when there is no file).
 std::string MainWindowTitle(const project::CProject* project);
@@ -280,7 +279,6 @@ public:
     IProjectsTree& ProjectsTree();
     CProjectsTreeModel& GetProjectsTreeModel() { return m_ProjectsTree; }
     TreeItem GetProjectItem(const project::CProject* project) const;
-    std::string ProjectAutoSaveFolder(const project::CProject& project) const;
     int GetWaveformPauses() const { return m_WaveformPauses; }
     bool IsTabChangeReaction() const { return m_TabChangeReaction; }
     void UpdateCommandBars() override;
@@ -395,8 +393,9 @@ public:
     wk::Wnd* GetAutomationWindow() override { return this; }
     wk::CommandBars* GetAutomationCommandBars() override { return m_pCommandBars; }
     void RefreshCommandBars() override { m_wndRibbon.Refresh(); }
-    std::string DumpUiMembers() override;
-    std::string DumpModel() override;
+    // MainWindowAutomation.cpp
+    void DescribeUi(CJsonWriter& w) override;
+    void DescribeModel(CJsonWriter& w) override;
     bool SelectTab(UINT id) override;
     void SetTimeOffset(double seconds) override { m_TimeOffsetSeconds = seconds; }
     void RequestQuit() override { wk::PostMessage(m_hWnd, wk::WM_CLOSE); }
@@ -486,6 +485,8 @@ private:
     MainWindowServices m_Services;
     std::function<void()> m_orderlyClose;
     std::function<bool()> m_closeRequestProbe;
+    // The close a signal asked for: no questions, nothing saved.
+    bool m_bSignalClose = false;
     bool m_handOver = true;
     bool m_Closing = false; // the close sequence reached its end
     bool m_InitDialogDone = false;

@@ -20,6 +20,7 @@
 #include "platform/window/core/WindowData.h"
 #include "platform/window/headless/Harness.h"
 #include "settings/params/AppParams.h"
+#include "ui/automation/WindowDescribe.h"
 #include "ui/controls/PopupHandler.h"
 #include "ui/taskmessage/TaskMessage.h"
 

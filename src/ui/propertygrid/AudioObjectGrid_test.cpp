@@ -7,6 +7,7 @@
 #include "base/timecode/TimeCode.h"
 
 #include "model/library/MediaResource.h"
+#include "model/library/MediaResourceRegistration.h"
 #include "model/objectbase/ObjectGrid.h"
 #include "objects/audio/AudioObject.h"
 #include "objects/audio/AudioTestSupport.h"

@@ -184,7 +184,6 @@ TEST_F(PropertyGridX11, ParameterRowsShowWhereTheLayoutSaysAndTakeClicks) {
     wk::SendMessage(view.GetSafeHwnd(), wk::WM_LBUTTONDOWN, wk::MK_LBUTTON, at);
     wk::SendMessage(view.GetSafeHwnd(), wk::WM_LBUTTONUP, 0, at);
     wk::wxb::ProcessPending();
-    EXPECT_NE(grid.DumpJson().find("\"value\":\"0\""), std::string::npos) << grid.DumpJson();
     EXPECT_EQ(checkRow->GetValue(), "0");
     ASSERT_EQ(owner.Count(wk::XTP_PGN_ITEMVALUE_CHANGED), 1);
 

@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "model/library/MediaResource.h"
+#include "model/library/MediaResourceRegistration.h"
 #include "model/library/ResourceAnimation.h"
 #include "model/objectbase/ObjectGrid.h"
 #include "model/objectbase/ObjectTestDoubles.h"
@@ -135,10 +136,14 @@ TEST_F(VideoGrid, OneObjectShowsEveryRowInOrder) {
     EXPECT_EQ(r.loopMode->GetConstraintCount(), 4);
     EXPECT_EQ(r.resolution->GetValue(), "1920; 1080");
     EXPECT_TRUE(r.resolution->GetReadOnly());
-    for (auto [row, id] : {std::pair{r.video.Get(), 1002}, {r.resolution.Get(), 1006},
-                           {r.duration.Get(), 1007}, {r.duration.Get(), 1010},
-                           {r.duration.Get(), 1011}, {r.startTrim.Get(), 1008},
-                           {r.endTrim.Get(), 1009}, {r.borders.Get(), 1005}})
+    for (auto [row, id] : {std::pair{r.video.Get(), 1002},
+                           {r.resolution.Get(), 1006},
+                           {r.duration.Get(), 1007},
+                           {r.duration.Get(), 1010},
+                           {r.duration.Get(), 1011},
+                           {r.startTrim.Get(), 1008},
+                           {r.endTrim.Get(), 1009},
+                           {r.borders.Get(), 1005}})
         EXPECT_NE(row->FindInplaceButton(id), nullptr) << id;
     // The HDR value rows carry their toggles.
     EXPECT_NE(r.npl->FindInplaceButton(9), nullptr);
@@ -253,9 +258,9 @@ TEST_F(VideoGrid, AnimationObjectsAndObjectsWithoutALibrary) {
     ASSERT_TRUE(r.video);
     EXPECT_NE(r.video->FindInplaceButton(1002), nullptr);
     EXPECT_EQ(r.video->FindInplaceButton(1002)->GetTooltip(), "New...");
-    for (const GridItemRef* row : {&r.decoder, &r.processing, &r.hdrMode, &r.deinterlacing,
-                                   &r.reaspect, &r.embeddedLut, &r.syncAudio, &r.volume,
-                                   &r.audioTrack, &r.split})
+    for (const GridItemRef* row :
+         {&r.decoder, &r.processing, &r.hdrMode, &r.deinterlacing, &r.reaspect, &r.embeddedLut,
+          &r.syncAudio, &r.volume, &r.audioTrack, &r.split})
         EXPECT_FALSE(*row);
 
     // Without a library: part A is left out, part B built.
@@ -554,8 +559,8 @@ TEST_F(VideoGrid, SmallSumsOfTheGroupEdits) {
     struct Case {
         SIZE size, aspect, expected;
     } cases[] = {
-        {{720, 576}, {16, 9}, {1024, 576}},  {{720, 480}, {4, 3}, {640, 480}},
-        {{1920, 1080}, {16, 9}, {1920, 1080}}, {{1, 1000}, {853, 1000}, {854, 1000}},
+        {{720, 576}, {16, 9}, {1024, 576}},      {{720, 480}, {4, 3}, {640, 480}},
+        {{1920, 1080}, {16, 9}, {1920, 1080}},   {{1, 1000}, {853, 1000}, {854, 1000}},
         {{1, 1000}, {8529, 10000}, {852, 1000}}, {{720, 576}, {0, 9}, {720, 576}},
         {{720, 576}, {720, 576}, {720, 576}},
     };

@@ -8,6 +8,7 @@
 
 #include "base/timecode/TimeCode.h"
 #include "model/library/MediaResource.h"
+#include "model/library/MediaResourceRegistration.h"
 #include "model/objectbase/ObjectGrid.h"
 #include "model/params/ParameterComplexLong.h"
 #include "model/params/ParameterLong.h"

@@ -209,6 +209,28 @@ TEST_F(PropertyPagesTest, DeviceChangesAskAndFitTheLists) {
     EXPECT_EQ(Selected(I().sceneSize), "DVD NTSC p240 pixels (4:3)");
 }
 
+// A change of rate or size asks first, in words; a refusal puts the row back to the project's own
+// value, a yes takes the new one.
+TEST_F(PropertyPagesTest, RefusedRateOrSizeChangesShowTheProjectsValueAgain) {
+    Fill();
+    answers = {msg::kAnswerNo};
+    Choose(I().frameRate, 25025);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find("frame rate"), std::string::npos) << messages[0];
+    EXPECT_DOUBLE_EQ(p->GetFrameRate(), 30.0);
+    EXPECT_EQ(Selected(I().frameRate), "30 fps");
+    answers = {msg::kAnswerYes};
+    Choose(I().frameRate, 25025);
+    EXPECT_DOUBLE_EQ(p->GetFrameRate(), 25.0);
+    EXPECT_EQ(Selected(I().frameRate), "25 fps");
+    answers = {msg::kAnswerNo};
+    Choose(I().sceneSize, 8); // Full HD
+    ASSERT_EQ(messages.size(), 3u);
+    EXPECT_NE(messages[2].find("scene size"), std::string::npos) << messages[2];
+    EXPECT_EQ(p->GetWidth(), 1280);
+    EXPECT_EQ(Selected(I().sceneSize), "HD 1280x720 pixels (16:9)");
+}
+
 TEST_F(PropertyPagesTest, DeviceElevenWithoutMatchAndStoredDevicesOutOfRange) {
     p->Values().dstDevice = 11;
     p->SetResolution(1000, 1000);

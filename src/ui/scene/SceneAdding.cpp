@@ -228,7 +228,37 @@ PositionWizardResult ISceneAddDialogs::RunPositionWizard(const PositionWizardArg
     r.ok = true;
     r.start = args.suggestedStart;
     r.duration = args.suggestedDuration;
+    // Effects and transitions get what the wizard's own rules give, so they keep within the
+    // object they are added to.
+    const ObjectPositionInputs in = PositionInputsOf(args);
+    if (args.object && (in.effect || in.transitionLike)) {
+        const PositionPlacement placed = DefaultPositionPlacement(in);
+        r.start = placed.start;
+        r.duration = placed.duration;
+        // A transition plays forward at its parent's start and backward elsewhere.
+        if (args.object->HasKindFlag(0x8000)) {
+            PropertyValue directly = std::int32_t(placed.start == 0 ? 1 : 0);
+            args.object->SetProperty("m_bDirectly", directly);
+        }
+    }
     return r;
+}
+
+ObjectPositionInputs PositionInputsOf(const PositionWizardArgs& args) {
+    ObjectPositionInputs in;
+    if (args.object)
+        in = ObjectPositionInputsFor(*args.object,
+                                     args.project ? args.project->GetFrameRate() : 30.0);
+    in.cursor = std::max(0, args.cursor);
+    in.workStart = std::max(0, args.markStart);
+    in.workEnd = std::max(0, args.markEnd);
+    in.suggestedDuration = args.defaultLength;
+    // The parent: the opened object, or the scene.
+    CObjectsContainer* container = args.scene ? args.scene->GetContainer() : nullptr;
+    const CBaseObject* parent = container ? container->GetActiveObject() : nullptr;
+    in.sceneLevel = !parent;
+    in.parentDuration = parent ? parent->GetDuration() : args.scene ? args.scene->GetDuration() : 0;
+    return in;
 }
 
 MovementWizardResult ISceneAddDialogs::RunMovePointWizard(const PositionWizardArgs& args) {

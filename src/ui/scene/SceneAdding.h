@@ -14,6 +14,7 @@
 #include "model/objectbase/BaseObject.h"
 #include "platform/win/WinTypes.h"
 #include "platform/window/core/DataExchange.h"
+#include "ui/dialogs/ObjectPositionRules.h"
 #include "ui/dialogs/TextEditor.h"
 
 class CResourceLibrary;
@@ -91,6 +92,10 @@ struct PositionWizardArgs {
     // The time span the object would get without a wizard.
     int suggestedStart = 0, suggestedDuration = 0;
 };
+// The wizard's rule inputs from its arguments: the object's own, the timeline's cursor and marked
+// range, the duration of the parent (the opened object, else the scene) and the track control's
+// default length.
+ObjectPositionInputs PositionInputsOf(const PositionWizardArgs& args);
 struct PositionWizardResult {
     bool ok = false;
     int start = 0, duration = 0;

@@ -285,6 +285,32 @@ TEST_F(AddingFixture, AddObjectPaths) {
     EXPECT_EQ(dialogs.calls.back(), "24052");
 }
 
+// The wizard's parent is the opened object (its own duration, not its contents'), else the
+// scene: an effect added at frame 60 of an opened 100-frame clip lasts to the clip's end.
+TEST_F(AddingFixture, AnEffectInAnOpenedObjectLastsToItsEnd) {
+    ObjectRef clip = ObjectRef::Adopt(CreateObjectByClassID(33));
+    ASSERT_TRUE(clip);
+    Container().Add(clip.Get(), -1);
+    clip->SetStartAndDuration(0, 100, false);
+    Container().SetActiveObject(clip.Get(), false, false);
+    ObjectRef effect =
+        ObjectRef::Adopt(new objtest::CTestClass<CBaseObject>(1307, "CTestEffect", 0, 0));
+    effect->AddKindFlags(kObjEffect);
+    PositionWizardArgs args;
+    args.project = project.Get();
+    args.scene = scene;
+    args.object = effect.Get();
+    args.cursor = 60;
+    const ObjectPositionInputs in = PositionInputsOf(args);
+    EXPECT_EQ(in.parentDuration, 100);
+    EXPECT_FALSE(in.sceneLevel);
+    const PositionWizardResult placed = dialogs.ISceneAddDialogs::RunPositionWizard(args);
+    EXPECT_EQ(placed.start, 60);
+    EXPECT_EQ(placed.duration, 40);
+    Container().SetActiveObject(nullptr, false, false);
+    EXPECT_EQ(PositionInputsOf(args).parentDuration, scene->GetDuration());
+}
+
 TEST_F(AddingFixture, FreeShapeFromTheToolDrawsThroughAServicePoint) {
     ObjectRef point = dlg->AddObject(kClassFreeShape, false);
     ASSERT_TRUE(point);

@@ -14,6 +14,8 @@
 
 namespace qc::ui {
 
+class CJsonWriter;
+
 constexpr const char* kCanvasViewClass = "CObjectsEditor";
 
 // The dialogs the canvas's conversion commands open, over this canvas, and the text's own
@@ -115,14 +117,16 @@ public:
     using CEditor::Paste;
     using CEditor::SelectAll;
 
-    // ---- automation
-    // JSON object: zoom, paper, the paper's client origin, each bar's scroll state, the
-    // selection, the interaction mode and every object's rectangle.
-    std::string DumpAutomation() const;
-    // JSON object: the object under a client point (selected ones first, then the topmost), its
+    // ---- automation (SceneDescribe.cpp)
+    // A JSON object: zoom, paper, the paper's client origin, each bar's scroll state, the
+    // selection, the interaction mode and every object (DescribeObjects).
+    void Describe(CJsonWriter& w) const;
+    // A JSON array: every object's id, type, rectangles, state, class, timing, medium and text.
+    void DescribeObjects(CJsonWriter& w) const;
+    // JSON members: the object under a client point (selected ones first, then the topmost), its
     // hit code, the cursor the selection asks for there ("editor_cursor") and the cursor shown:
     // that one, else a selected object's own cursor for its hit code.
-    std::string DumpHit(POINT client) const;
+    void DescribeHit(CJsonWriter& w, POINT client) const;
     // Selects the objects of these ids alone, as a click would; false (nothing changed) when an
     // id names no object.
     bool SelectByIds(const std::vector<int>& ids);

@@ -565,6 +565,7 @@ void CSceneDlg::ApplyZoom(int zoom) {
 void CSceneDlg::ApplySceneZoom(bool recompute) {
     project::CProject* project = Project();
     if (project) {
+        m_ZoomFrame = SIZE{LONG(project->GetWidth()), LONG(project->GetHeight())};
         auto& zooms = ProjectZooms();
         auto it = zooms.find(project);
         if (recompute || it == zooms.end() || it->second < 0) {
@@ -975,6 +976,11 @@ void CSceneDlg::OnSceneSettingsChanged(int kind) {
     if (kind == 0 || kind == 1)
         UpdateCanvasColors();
     m_Timeline->OnSceneChanged(kind);
+    // A new frame size is fitted into the canvas at once.
+    if (const project::CProject* project = Project();
+        kind == 0 && project &&
+        (project->GetWidth() != m_ZoomFrame.cx || project->GetHeight() != m_ZoomFrame.cy))
+        ApplySceneZoom(true);
     if (m_View.IsWindow())
         m_View.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
 }
@@ -1439,53 +1445,6 @@ void CSceneDlg::ApplyRibbonStyle(int flags) {
         m_Main->UpdatePropertiesWindow(2);
     if (m_pEditor)
         m_pEditor->Repaint();
-}
-
-// ---- automation -------------------------------------------------------------------------------
-
-namespace {
-std::string RectJson(const RECT& r) {
-    return "[" + std::to_string(r.left) + "," + std::to_string(r.top) + "," +
-           std::to_string(r.right) + "," + std::to_string(r.bottom) + "]";
-}
-RECT ToScreen(const Wnd& w, RECT r) {
-    POINT a{r.left, r.top}, b{r.right, r.bottom};
-    w.ClientToScreen(&a);
-    w.ClientToScreen(&b);
-    return RECT{a.x, a.y, b.x, b.y};
-}
-} // namespace
-
-std::string CSceneDlg::DumpAutomation() const {
-    std::string json = "\"scene_window\":{\"id\":" + std::to_string(m_hWnd) +
-                       ",\"visible\":" + (IsWindow() && IsWindowVisible() ? "true" : "false") +
-                       ",\"playing\":" + (IsPlaying() ? "true" : "false");
-    RECT canvas{}, paper{};
-    if (m_View.IsWindow()) {
-        m_View.GetClientRect(&canvas);
-        paper = m_View.GetPaperRect();
-        canvas = ToScreen(m_View, canvas);
-        if (paper.right > paper.left)
-            paper = ToScreen(m_View, paper);
-    }
-    json += ",\"canvas\":" + RectJson(canvas) + ",\"paper\":" + RectJson(paper) +
-            ",\"zoom\":" + std::to_string(m_nZoom) + ",\"caption\":\"" + m_TabCaption +
-            "\",\"toolbars\":[";
-    for (int i = 0; m_pCommandBars && i < m_pCommandBars->GetCount(); ++i) {
-        const CommandBar* bar = m_pCommandBars->GetAt(i);
-        const CSceneToolBarWnd* strip = GetToolBarWnd(bar->GetBarID());
-        json += std::string(i ? "," : "") + "{\"id\":" + std::to_string(bar->GetBarID()) +
-                ",\"window\":" + std::to_string(strip ? strip->m_hWnd : 0) +
-                ",\"visible\":" + (bar->IsVisible() ? "true" : "false") + ",\"buttons\":[";
-        std::string rects;
-        for (int j = 0; j < bar->GetControlCount(); ++j) {
-            json += std::string(j ? "," : "") + std::to_string(bar->GetControl(j)->GetID());
-            rects +=
-                std::string(j ? "," : "") + RectJson(strip ? strip->GetControlRect(j) : RECT{});
-        }
-        json += "],\"rects\":[" + rects + "]}";
-    }
-    return json + "]}";
 }
 
 // ---- the program's scene window ---------------------------------------------------------------

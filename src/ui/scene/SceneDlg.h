@@ -31,6 +31,8 @@
 
 namespace qc::ui {
 
+class CJsonWriter;
+
 constexpr UINT IDD_SCENE_WINDOW = 105;
 constexpr UINT kCanvasViewId = 2010;
 constexpr UINT WM_SCENE_REPAINT = 1201;
@@ -91,8 +93,9 @@ public:
     bool IsInitialising() const { return m_bInitialising; }
     const std::string& GetTabCaption() const { return m_TabCaption; }
     CSceneToolBarWnd* GetToolBarWnd(UINT id) const;
-    // The toolbars and the canvas as automation shows them.
-    std::string DumpAutomation() const;
+    // The "scene_window" member of the automation's "dump ui": the canvas and paper on the
+    // screen, the zoom and the toolbars with their buttons (SceneDescribe.cpp).
+    void Describe(CJsonWriter& w) const;
 
     // ---- preview playback
     void PlayScene();
@@ -233,7 +236,6 @@ protected:
     void OnGroupCommand(UINT id) { GroupCommand(id); }
     void OnUpdateZoomLabel(wk::CmdUI* ui);
     void OnUpdateZoomCommand(wk::CmdUI* ui);
-    void OnZoomToScreen();
     void OnZoom100();
     void OnZoomMenu(UINT id);
     void OnZoomSliderNotify(wk::NMHDR* hdr, LRESULT* result);
@@ -247,6 +249,8 @@ public:
 
 protected:
 public:
+    // "Zoom to screen" (22113): flips the fit setting; turned on, the frame is fitted at once.
+    void OnZoomToScreen();
     // The zoom slider's scroll notification (code 0-7; the slider's position for the thumb).
     void OnZoomSlider(int code);
     // The same for a slider of another bar (the main window's status bar) at this position.
@@ -356,6 +360,8 @@ private:
     bool m_bInLayout = false;
     bool m_bBarsReady = false;
     int m_nZoom = 100;
+    // The project's frame size when its zoom was last fitted: a new size fits the canvas again.
+    SIZE m_ZoomFrame{0, 0};
     // The canvas lives inside the view that hosts it (declared in this order: the view first).
     CEditorView m_EditorView;
     CSceneCanvasView& m_View;

@@ -465,6 +465,24 @@ TEST_F(SceneWithCanvas, CanvasColours) {
     EXPECT_EQ(canvas.paper, 0x0000FFu | (127u << 24));
 }
 
+// A new frame size of the project is fitted into the canvas at once (the zoom computed anew);
+// other settings leave a zoom the user chose.
+TEST_F(SceneWithCanvas, ANewFrameSizeIsFittedAtOnce) {
+    settings::GetAppParams().ZoomFitToScreen = 0;
+    dlg->ShowWindow(SW_SHOW);
+    dlg->ApplySceneZoom(true);
+    const int small = dlg->GetZoom();
+    ASSERT_GT(small, 0);
+    project->SetResolution(1920, 1080);
+    dlg->OnSceneSettingsChanged(0);
+    const int large = dlg->GetZoom();
+    EXPECT_LT(large, small);
+    dlg->ApplyZoom(150);
+    project->SetBackgroundColor(0x102030);
+    dlg->OnSceneSettingsChanged(0);
+    EXPECT_EQ(dlg->GetZoom(), 150);
+}
+
 TEST_F(SceneWithCanvas, ProjectWithoutScenesShowsTheOwnContainer) {
     editor::GetEditorContext().CurrentScene = nullptr;
     dlg->AttachCurrentScene();

@@ -7,6 +7,7 @@
 #include <unordered_set>
 
 #include "base/fsutil/Paths.h"
+#include "model/project/ProjectFileChoice.h"
 #include "platform/win/Log.h"
 #include "platform/window/core/CommonDialogs.h"
 #include "platform/window/core/DataExchange.h"
@@ -288,7 +289,7 @@ void CWelcomePage::OnListDblClk(wk::NMHDR*, LRESULT* result) {
 
 void CWelcomePage::OnDropFiles(const std::vector<std::string>& files) {
     for (const std::string& file : files) {
-        if (Lower(fsutil::GetFileExtension(file)) != ".vproj")
+        if (!project::HasProjectExtension(file))
             continue;
         if (m_pOwner && m_pOwner->OpenProjectFile(file))
             break;

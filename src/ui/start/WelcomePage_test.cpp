@@ -12,6 +12,7 @@
 #include "platform/window/core/CommonDialogs.h"
 #include "platform/window/headless/Harness.h"
 #include "settings/params/AppParams.h"
+#include "ui/automation/WindowDescribe.h"
 
 namespace qc::ui {
 namespace {
@@ -150,7 +151,8 @@ TEST_F(StartPageTest, TagsRunTheirActions) {
     Open();
     ASSERT_EQ(page.GetRecentList().size(), 3u);
     ClickTag("MouseUp(OpenFile, 3)");
-    EXPECT_EQ(owner.opened, std::vector<std::string>{p3}) << page.GetMarkup().DumpElements();
+    EXPECT_EQ(owner.opened, std::vector<std::string>{p3})
+        << JsonOf([&](CJsonWriter& w) { DescribeMarkupElements(w, page.GetMarkup()); });
 
     std::vector<std::vector<std::string>> spawned;
     wk::SetShellOpenRunner([&](const std::vector<std::string>& argv) {

@@ -29,7 +29,7 @@ base::MessageSettings* SettingsOf(const std::string& key) {
 INT_PTR ShowKeyTexts(const std::string& key, std::string body, DWORD flags, wk::Wnd* owner,
                      bool split, bool replaceBodyBreaks) {
     auto& lm = base::CLanguageManager::Instance();
-    const std::string heading = lm.GetStringRef(key + msg::MessageTitleSuffix);
+    const std::string heading = lm.FindStringRef(key + msg::MessageTitleSuffix);
     base::MessageSettings* settings = SettingsOf(key);
     const std::vector<std::int32_t>* extra = settings ? &settings->arrButtons : nullptr;
     if (split && heading.empty() && body.find('\n') != std::string::npos) {

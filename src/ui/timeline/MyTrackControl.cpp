@@ -24,7 +24,17 @@ CMyTrackControl::CMyTrackControl() {
 }
 
 void CMyTrackControl::ApplyTimelineStyle() {
-    SetPaintManager(new CTrackControlPaintManager(qc::settings::GetAppParams().TimelineStyle));
+    auto* painter = new CTrackControlPaintManager(qc::settings::GetAppParams().TimelineStyle);
+    painter->SetTimeCodeFormat(m_pTimeCodeFormat);
+    SetPaintManager(painter);
+}
+
+void CMyTrackControl::SetTimeCodeFormat(const qc::TimeCodeFormat* format) {
+    m_pTimeCodeFormat = format;
+    if (auto* painter = dynamic_cast<CTrackControlPaintManager*>(GetTrackPaintManager()))
+        painter->SetTimeCodeFormat(format);
+    if (GetSafeHwnd())
+        Invalidate(FALSE);
 }
 
 CMyTrackControl::~CMyTrackControl() {

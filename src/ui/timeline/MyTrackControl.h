@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/timecode/TimeCode.h"
 #include "platform/gfx/Image.h"
 
 #include "platform/window/core/TrackControl.h"
@@ -50,8 +51,12 @@ public:
     ~CMyTrackControl() override;
 
     CMyTrackHeader* GetMyHeader() const;
-    // Installs the timeline's painter for the "TimelineStyle" in force.
+    // Installs the timeline's painter for the "TimelineStyle" in force, labelling the ruler in the
+    // owner's time-code format.
     void ApplyTimelineStyle();
+    // The owner's time-code format record (it outlives the control), which the ruler labels
+    // follow from the next paint on; null: the painter's own.
+    void SetTimeCodeFormat(const qc::TimeCodeFormat* format);
 
     // The kit's collection, then the chains and linked blocks; the drag-begin hook runs after.
     void CollectDraggedBlocks(int dragMode) override;
@@ -127,6 +132,7 @@ protected:
     BOOL OnMouseWheel(UINT flags, short delta, POINT pt) override;
 
 private:
+    const qc::TimeCodeFormat* m_pTimeCodeFormat = nullptr;
     // The kit's own block paint, with the overlays (NativeDraw, SelExtraWidth) off when asked.
     void KitDraw(gfx::Canvas& dc, const RECT& lane, CMyTrackBlock* block, BOOL selected,
                  bool overlaysOff, bool selExtraOff = false);

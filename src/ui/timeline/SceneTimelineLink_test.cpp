@@ -11,6 +11,7 @@
 #include "model/editorcontext/EditorContext.h"
 #include "model/objectbase/ObjectFactory.h"
 #include "objects/visualization/AudioVisualizationBaseObject.h"
+#include "objects/visualization/VisualizationRegistration.h"
 #include "platform/window/headless/Harness.h"
 #include "settings/params/AppParams.h"
 #include "ui/scene/SceneAdding.h"

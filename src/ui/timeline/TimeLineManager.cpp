@@ -32,8 +32,8 @@
 #include "ui/scene/SceneToolbars.h"
 #include "ui/taskmessage/MessageBoxes.h"
 #include "ui/timeline/MyTrackHeader.h"
-#include "ui/timeline/TimeCodeMaskEdit.h"
 #include "ui/timeline/SceneTimelineLink.h"
+#include "ui/timeline/TimeCodeMaskEdit.h"
 #include "ui/timelinecore/MixZones.h"
 #include "ui/timelinecore/MyReportRecord.h"
 #include "ui/timelinecore/MyTrackBlock.h"
@@ -342,8 +342,11 @@ BOOL CTimeLineManager::OnInitDialog() {
 
 void CTimeLineManager::InitTrackControl() {
     const auto& p = settings::GetAppParams();
+    // The look's format: frame numbers without "ShowTimeScale", else the time-code setting; the
+    // ruler counts in it at the project's frame rate, which a rebuild puts in.
+    m_TimeCodeFormat = {p.ShowTimeScale ? p.TimeFormat + 1 : 0, m_TimeCodeFormat.frameRate};
+    m_TrackControl.SetTimeCodeFormat(&m_TimeCodeFormat);
     m_TrackControl.ApplyTimelineStyle();
-    m_TimeCodeFormat = MakeTimeCodeFormatForRate(m_TimeCodeFormat.frameRate);
     // The snap distance truncates where the columns round.
     m_TrackControl.GetTrackModel().SetSnapToBlocks(p.TimelineSnapping != 0);
     m_TrackControl.GetTrackModel().SetSnapMargin(ScaleXTrunc(p.TimelineSnapSize));
@@ -470,9 +473,9 @@ LRESULT CTimeLineManager::WindowProc(UINT msg, WPARAM w, LPARAM l) {
         ShowPendingMessages();
         return 0;
     case WM_COMMAND:
-        if (HIWORD(w) == 0 && (OnTimelineCommand(LOWORD(w)) || OnKeyEditorCommand(LOWORD(w)) ||
-                               OnBarCommand(LOWORD(w)) || OnRoutedCommand(LOWORD(w)) ||
-                               OnSliderCommand(LOWORD(w))))
+        if (HIWORD(w) == 0 &&
+            (OnTimelineCommand(LOWORD(w)) || OnKeyEditorCommand(LOWORD(w)) ||
+             OnBarCommand(LOWORD(w)) || OnRoutedCommand(LOWORD(w)) || OnSliderCommand(LOWORD(w))))
             return 0;
         break;
     case WM_HSCROLL:
@@ -754,8 +757,7 @@ void CTimeLineManager::AddLevelMarkers(CBaseObject* level) {
     AddMarkersOfLevels(m_TrackControl, level, AbsoluteStart(level));
 }
 
-void CTimeLineManager::AddMarkersOfLevels(wk::TrackControl& track, CBaseObject* level,
-                                          int origin) {
+void CTimeLineManager::AddMarkersOfLevels(wk::TrackControl& track, CBaseObject* level, int origin) {
     CObjectsContainer* c = GetContainer();
     if (!c)
         return;
@@ -1872,197 +1874,6 @@ void CTimeLineManager::CheckIdleWaiters() {
         w.done(idle);
 }
 
-namespace {
-
-std::string Quote(const std::string& text) {
-    std::string out = "\"";
-    for (unsigned char c : text) {
-        if (c == '"' || c == '\\')
-            out += '\\', out += char(c);
-        else if (c == '\n')
-            out += "\\n";
-        else if (c < 0x20) {
-            char buf[8];
-            std::snprintf(buf, sizeof buf, "\\u%04x", c);
-            out += buf;
-        } else
-            out += char(c);
-    }
-    return out + "\"";
-}
-
-std::string RectJson(const RECT& r) {
-    return "[" + std::to_string(r.left) + "," + std::to_string(r.top) + "," +
-           std::to_string(r.right) + "," + std::to_string(r.bottom) + "]";
-}
-
-std::string Num(double v) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%g", v);
-    return buf;
-}
-
-// The ruler's time text: its box (track control coordinates), the text and the edit when open.
-std::string TimeCodeJson(CMyTrackHeader* header) {
-    if (!header)
-        return {};
-    CTimeCodeMaskEdit* edit = header->GetEdit();
-    const bool open = edit && edit->GetSafeHwnd() && (edit->GetStyle() & WS_VISIBLE);
-    return ",\"timeCode\":{\"rect\":" + RectJson(header->GetTextBox()) +
-           ",\"text\":" + Quote(header->GetTimeCodeText()) +
-           ",\"edit\":" + std::to_string(open ? std::uintptr_t(edit->GetSafeHwnd()) : 0) + "}";
-}
-
-} // namespace
-
-std::string CTimeLineManager::DumpTimeline() {
-    const std::string timeCode = TimeCodeJson(m_TrackControl.GetMyHeader());
-    std::string j = "{\"window\":" + std::to_string(std::uintptr_t(GetSafeHwnd())) +
-                    ",\"track\":" + std::to_string(std::uintptr_t(m_TrackControl.GetSafeHwnd()));
-    j += ",\"tabs\":[";
-    for (int i = 0; i < m_LevelTabs.GetItemCount(); ++i) {
-        TabItem* t = m_LevelTabs.GetItem(i);
-        j += std::string(i ? "," : "") + "{\"caption\":" + Quote(t->GetCaption()) +
-             ",\"data\":" + std::to_string(int(std::intptr_t(t->GetData()))) +
-             ",\"selected\":" + (t->IsSelected() ? "true" : "false") + "}";
-    }
-    j += "],\"rows\":[";
-    auto* rows = m_TrackControl.GetRows();
-    auto* selected = m_TrackControl.GetSelectedBlocks();
-    for (int r = 0; r < rows->GetCount(); ++r) {
-        auto* record = dynamic_cast<CMyReportRecord*>(rows->GetAt(r)->GetRecord());
-        if (!record)
-            continue;
-        CLayerObject* layer = record->GetLayer();
-        j += std::string(j.back() == '[' ? "" : ",") +
-             "{\"layer\":" + std::to_string(layer ? layer->GetObjectId() : -1) +
-             ",\"name\":" + Quote(layer ? layer->GetTitle() : std::string()) +
-             ",\"rect\":" + RectJson(rows->GetAt(r)->GetRect());
-        // The switch cells: icons of visibility, lock and waveform, the composition caption.
-        const auto icon = [&](int column) {
-            ReportItem* cell = record->GetCell(column);
-            return std::to_string(cell ? cell->GetIconIndex() : -1);
-        };
-        ReportItem* composition = record->GetCell(kColumnComposition);
-        j += ",\"switches\":{\"visibility\":" + icon(kColumnVisibility) +
-             ",\"lock\":" + icon(kColumnLock) + ",\"waveform\":" + icon(kColumnWaveform) +
-             ",\"composition\":" +
-             Quote(composition ? composition->GetCaption(nullptr) : std::string()) + "}";
-        j += ",\"blocks\":[";
-        TrackItem* item = record->GetTrackItem();
-        bool first = true;
-        for (int i = 0; item && i < item->GetBlockCount(); ++i) {
-            auto* b = dynamic_cast<CMyTrackBlock*>(item->GetBlock(i));
-            // Object blocks name their object; zone and marker marks the object they belong to.
-            CBaseObject* o = !b                ? nullptr
-                             : b->LinkedObject ? b->LinkedObject.Get()
-                                               : b->OwnerObject.Get();
-            if (!o)
-                continue;
-            // Where the block is drawn: its frames on the row, in the control's client pixels.
-            const RECT row = rows->GetAt(r)->GetRect();
-            const RECT drawn{
-                m_TrackControl.PositionToTrack(b->GetPosition()), row.top,
-                m_TrackControl.PositionToTrack(double(b->GetPosition()) + b->GetLength()),
-                row.bottom};
-            j += std::string(first ? "" : ",") + "{\"object\":" + std::to_string(o->GetObjectId()) +
-                 ",\"title\":" + Quote(o->GetTitle()) +
-                 ",\"kind\":" + std::to_string(o->GetClassId()) +
-                 ",\"markerType\":" + std::to_string(b->MarkerType) +
-                 ",\"position\":" + std::to_string(b->GetPosition()) +
-                 ",\"length\":" + std::to_string(b->GetLength()) + ",\"rect\":" + RectJson(drawn) +
-                 ",\"mixIn\":" + std::to_string(o->GetLeftMix()) +
-                 ",\"mixOut\":" + std::to_string(o->GetRightMix()) +
-                 ",\"selected\":" + (selected->Contains(b) ? "true" : "false") +
-                 ",\"card\":" + Quote(b->GetTooltipText());
-            // Video blocks: the thumbnail cells of the last paint, with pictures and placeholders.
-            if (const auto* cells = m_TrackControl.FindThumbnailCells(o->GetObjectId());
-                cells && b->LinkedObject)
-                j += ",\"thumbnailCells\":{\"pictures\":" + std::to_string(cells->Pictures) +
-                     ",\"placeholders\":" + std::to_string(cells->Placeholders) + "}";
-            // Blocks with a waveform: whether its peaks are there to draw.
-            if (auto* wave = dynamic_cast<qc::audio::WaveformCache*>(o->GetWaveformCache());
-                wave && o->GetWaveform().Show) {
-                std::lock_guard<std::recursive_mutex> lock(wave->DataLock);
-                j += std::string(",\"waveformPeaks\":") + (wave->Count > 0 ? "true" : "false");
-            }
-            j += "}";
-            first = false;
-        }
-        j += "]}";
-    }
-    j += "],\"columns\":{";
-    // Where the switch columns lie (left and right in the track control).
-    const std::pair<const char*, int> columns[] = {{"visibility", kColumnVisibility},
-                                                   {"lock", kColumnLock},
-                                                   {"composition", kColumnComposition},
-                                                   {"waveform", kColumnWaveform}};
-    bool firstColumn = true;
-    for (const auto& [name, index] : columns)
-        if (ReportColumn* column = m_TrackControl.GetColumns()->Find(index)) {
-            const RECT cr = column->GetRect();
-            j += std::string(firstColumn ? "" : ",") + "\"" + name + "\":[" +
-                 std::to_string(cr.left) + "," + std::to_string(cr.right) + "]";
-            firstColumn = false;
-        }
-    j += "},\"markers\":[";
-    auto* markers = m_TrackControl.GetMarkers();
-    bool first = true;
-    for (int i = 0; i < markers->GetCount(); ++i) {
-        TrackMarker* m = markers->GetAt(i);
-        if (m == m_pSceneEndMarker)
-            continue;
-        j += std::string(first ? "" : ",") + "{\"caption\":" + Quote(m->GetCaption()) +
-             ",\"position\":" + std::to_string(m->GetPosition()) +
-             ",\"rect\":" + RectJson(m->GetRect()) + "}";
-        first = false;
-    }
-    j += "],\"endMarker\":";
-    if (m_pSceneEndMarker)
-        j += "{\"position\":" + std::to_string(m_pSceneEndMarker->GetPosition()) +
-             ",\"caption\":" + Quote(m_pSceneEndMarker->GetCaption()) +
-             ",\"visible\":" + (m_pSceneEndMarker->IsVisibleMarker() ? "true" : "false") + "}";
-    else
-        j += "null";
-    const double v0 = m_TrackControl.GetViewPortMin(), v1 = m_TrackControl.GetViewPortMax();
-    const RECT track = m_TrackControl.GetTrackArea();
-    const double ppf = v1 > v0 ? double(track.right - track.left) / (v1 - v0) : 0.0;
-    j += ",\"cursor\":" + std::to_string(m_TrackControl.GetTimeLinePosition()) + ",\"range\":[" +
-         std::to_string(m_TrackControl.GetTimeLineMin()) + "," +
-         std::to_string(m_TrackControl.GetTimeLineMax()) + "],\"view\":[" + Num(v0) + "," +
-         Num(v1) + "],\"workArea\":[" + std::to_string(m_TrackControl.GetWorkAreaMin()) + "," +
-         std::to_string(m_TrackControl.GetWorkAreaMax()) + "],\"pixelsPerFrame\":" + Num(ppf) +
-         ",\"trackRect\":" + RectJson(track) +
-         ",\"rulerRect\":" + RectJson(m_TrackControl.GetRulerRect()) + timeCode +
-         ",\"timers\":" + (HasPendingTimer() ? "true" : "false") +
-         ",\"zoomSlider\":" + std::to_string(GetZoomSliderPos()) +
-         ",\"barBorders\":" + RectJson(m_rcBorders);
-    // The tool bars in order with their controls' ids.
-    j += ",\"bars\":[";
-    for (int i = 0; m_pCommandBars && i < m_pCommandBars->GetCount(); ++i) {
-        const wk::CommandBar* bar = m_pCommandBars->GetAt(i);
-        j += std::string(i ? "," : "") + "{\"id\":" + std::to_string(bar->GetBarID()) +
-             ",\"title\":" + Quote(bar->GetTitle()) + ",\"controls\":[";
-        for (int k = 0; k < bar->GetControlCount(); ++k)
-            j += std::string(k ? "," : "") + std::to_string(bar->GetControl(k)->GetID());
-        // The controls' states as the bars show them.
-        j += "],\"disabled\":[";
-        bool any = false;
-        for (int k = 0; k < bar->GetControlCount(); ++k)
-            if (!bar->GetControl(k)->GetEnabled()) {
-                j += std::string(any ? "," : "") + std::to_string(bar->GetControl(k)->GetID());
-                any = true;
-            }
-        j += "],\"checked\":[";
-        any = false;
-        for (int k = 0; k < bar->GetControlCount(); ++k)
-            if (bar->GetControl(k)->GetChecked()) {
-                j += std::string(any ? "," : "") + std::to_string(bar->GetControl(k)->GetID());
-                any = true;
-            }
-        j += "]}";
-    }
-    return j + "]}";
-}
+// ---- automation (the description is in TimeLineDescribe.cpp)
 
 } // namespace qc::timeline

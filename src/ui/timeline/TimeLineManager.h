@@ -25,7 +25,7 @@
 #include "platform/window/core/Controls.h"
 #include "platform/window/core/Dialog.h"
 #include "platform/window/core/TabControl.h"
-#include "settings/appsettings/AppWindows.h"
+#include "settings/appsettings/AppWindowPorts.h"
 #include "ui/controls/XTPButtonEx.h"
 #include "ui/timeline/MyTrackControl.h"
 #include "ui/timeline/TabControlEx.h"
@@ -49,6 +49,7 @@ class CustomizeCommandsPage;
 struct CreateControlRequest;
 } // namespace wk
 namespace qc::ui {
+class CJsonWriter;
 class CKeyEditorWelcomePane;
 class CTimelineCursorPositionDlg;
 class CVolumeBars;
@@ -503,8 +504,9 @@ public:
     // Calls done(true) once no one-shot timer is armed and a marker command would not be taken
     // for a repeat of the last one, or done(false) after timeoutMs.
     void WhenTimersIdle(int timeoutMs, std::function<void(bool)> done);
-    // The window's state as JSON: level tabs, rows, blocks, markers, cursor, view, work area.
-    std::string DumpTimeline();
+    // The window's state as a JSON object for the automation: level tabs, rows, blocks, markers,
+    // cursor, view, work area, tool bars (TimeLineDescribe.cpp).
+    void Describe(ui::CJsonWriter& w);
     // Draws the tracks again (waveform peaks or thumbnails arrived).
     void RedrawLayerList();
     const RememberedView& GetWindowView() const { return m_View; }

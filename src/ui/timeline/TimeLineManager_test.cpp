@@ -20,6 +20,7 @@
 #include "platform/window/headless/Harness.h"
 #include "settings/params/AppParams.h"
 #include "ui/timeline/MyTrackHeader.h"
+#include "ui/timeline/TrackControlPaintManager.h"
 #include "ui/timelinecore/MyReportRecord.h"
 #include "ui/timelinecore/MyTrackBlock.h"
 #include "ui/timelinecore/MyTrackMarker.h"
@@ -421,6 +422,35 @@ TEST_F(TimeLineManagerTest, FrameRateChangeRebuildsOnlyBeyondAThousandth) {
     auto* again = Track().GetMarkers()->Add(56, "again");
     tl->OnSceneChanged(0);
     EXPECT_GE(Track().GetMarkers()->IndexOf(again), 0);
+}
+
+// The ruler counts at the project's rate: two seconds of a 25 fps scene are "00:02.00", not the
+// "00:01.20" of 30 fps; a changed rate relabels it, and frame numbers stay without time scale.
+TEST_F(TimeLineManagerTest, RulerLabelsCountAtTheProjectsFrameRate) {
+    auto& p = qc::settings::GetAppParams();
+    p.ShowTimeScale = 1;
+    p.TimeFormat = 1;
+    Load(kTwoClips);
+    Make();
+    tl->RebuildTimeline();
+    auto* painter = dynamic_cast<CTrackControlPaintManager*>(Track().GetTrackPaintManager());
+    ASSERT_NE(painter, nullptr);
+    EXPECT_EQ(painter->FormatTime(50), "00:02.00");
+    EXPECT_EQ(painter->FormatTime(250), "00:10.00");
+    fixture.project->SetFrameRate(30);
+    tl->OnSceneChanged(0);
+    EXPECT_EQ(painter->FormatTime(50), "00:01.20");
+    // A new look (the style applied again) keeps the format.
+    Track().ApplyTimelineStyle();
+    painter = dynamic_cast<CTrackControlPaintManager*>(Track().GetTrackPaintManager());
+    EXPECT_EQ(painter->FormatTime(50), "00:01.20");
+    p.ShowTimeScale = 0;
+    tl->DestroyWindow();
+    Make();
+    tl->RebuildTimeline();
+    painter = dynamic_cast<CTrackControlPaintManager*>(Track().GetTrackPaintManager());
+    EXPECT_EQ(painter->FormatTime(50), "50");
+    p.ShowTimeScale = 1;
 }
 
 TEST_F(TimeLineManagerTest, TypedTimesMoveTheCursorAfterALongerPause) {

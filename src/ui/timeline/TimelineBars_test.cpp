@@ -357,7 +357,7 @@ TEST_F(TimelineBarsTest, MuteAndPlayButtonsStartInTheStateOfSettingAndScene) {
     Make();
     EXPECT_EQ(svgOf(7027), resource("MUTEVOLUME"));
     EXPECT_EQ(svgOf(7023), resource("PLAYSCENE"));
-    qc::ui::SetFreedesktopIconRoot("/usr/share/icons/Adwaita");
+    qc::ui::SetThemeIconRoots({"/usr/share/icons/breeze", "/usr/share/icons/Adwaita"});
 }
 
 TEST_F(TimelineBarsTest, CustomisationSheetListsOneCategoryPerBarInOrder) {

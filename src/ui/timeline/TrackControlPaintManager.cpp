@@ -162,7 +162,7 @@ wk::TrackPaint::MarkerLook CTrackControlPaintManager::GetMarkerLook(wk::TrackCon
 }
 
 std::string CTrackControlPaintManager::FormatTime(int time) {
-    return qc::FormatTimeCode(m_Format, time, false);
+    return qc::FormatTimeCode(GetTimeCodeFormat(), time, false);
 }
 
 int CTrackControlPaintManager::DrawBlock(gfx::Canvas& dc, wk::TrackControl* control,

@@ -35,7 +35,13 @@ public:
     void DrawBlockBadges(gfx::Canvas& dc, RECT& area, CMyTrackBlock* block,
                          CMyTrackControl* control);
 
-    // The time-code format of the labels: "TimeFormat" + 1 with "ShowTimeScale", else frames.
+    // The time-code format of the labels: the owner's record when one is set (its mode and its
+    // scene's frame rate, read at every paint), else the painter's own ("TimeFormat" + 1 with
+    // "ShowTimeScale", else frames; 30 fps).
+    void SetTimeCodeFormat(const qc::TimeCodeFormat* format) { m_pFormat = format; }
+    const qc::TimeCodeFormat& GetTimeCodeFormat() const {
+        return m_pFormat ? *m_pFormat : m_Format;
+    }
     qc::TimeCodeFormat m_Format;
     // The themed look's block accent colour.
     COLORREF m_clrAccent = RGB(0x38, 0xBD, 0xBC);
@@ -47,6 +53,7 @@ private:
                      const RECT& block, wk::TrackBlock* kitBlock);
 
     int m_nStyle = 0;
+    const qc::TimeCodeFormat* m_pFormat = nullptr;
 };
 
 // The extra height of a timeline row over the kit's (96 DPI): from the first block whose object

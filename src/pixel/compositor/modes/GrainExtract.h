@@ -124,19 +124,20 @@ template <bool Simd> struct Build {
     static constexpr RowOp scalarOpaque = &RowNarrow<B<Opaque157>>;
     static constexpr RowOp vector3 = &RowVector<B<Opaque3>>;
     static constexpr RowOp second7 = &RowVector<B<Second7>>;
+    // No operator reads a weight: the edge share stays in the row's alpha.
     static constexpr LayerOps ops[8] = {
-        {vectorAlpha, scalarAlpha, nullptr, nullptr},
-        {vectorOpaque, scalarOpaque, nullptr, nullptr},
-        {vectorAlpha, nullptr, nullptr, nullptr},
-        {vector3, nullptr, nullptr, nullptr},
-        {vectorAlpha, scalarAlpha, nullptr, nullptr},
-        {vectorOpaque, scalarOpaque, nullptr, nullptr},
-        {vectorAlpha, nullptr, nullptr, nullptr},
-        {vectorOpaque, nullptr, second7, nullptr},
+        {vectorAlpha, scalarAlpha, nullptr, nullptr, true},
+        {vectorOpaque, scalarOpaque, nullptr, nullptr, true},
+        {vectorAlpha, nullptr, nullptr, nullptr, true},
+        {vector3, nullptr, nullptr, nullptr, true},
+        {vectorAlpha, scalarAlpha, nullptr, nullptr, true},
+        {vectorOpaque, scalarOpaque, nullptr, nullptr, true},
+        {vectorAlpha, nullptr, nullptr, nullptr, true},
+        {vectorOpaque, nullptr, second7, nullptr, true},
     };
 };
 inline constexpr const LayerOps* kOps = Build<true>::ops;
 inline constexpr LayerOps kScalarOps = {Build<true>::scalarAlpha, Build<true>::scalarAlpha,
-                                        Build<true>::scalarAlpha, nullptr};
+                                        Build<true>::scalarAlpha, nullptr, true};
 
 } // namespace qc::pixel::layer::grainextract

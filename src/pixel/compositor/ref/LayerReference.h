@@ -289,10 +289,11 @@ inline uint32_t MixV(const Setup& s, const uint8_t* c, const uint8_t* u, int b, 
 // column of the current and upper source rows. `opaque`: the opaque-source rules; `grouped`:
 // the pixel is built in a group of four (opaque middle rows of four or more columns);
 // `scalarPath`: Kn for every middle row; `keepFirst`: pixel 0 of middle rows keeps its alpha
-// (the inverted mask).
+// (the inverted mask); `inWeights`: the weights carry the edge share (below full opacity), so
+// no pixel's alpha is scaled by it.
 inline Px Pixel(const Setup& s, RowKind kind, int64_t i, int64_t W, const uint8_t* cur,
                 const uint8_t* up, bool opaque, bool grouped, bool scalarPath,
-                bool keepFirst = false) {
+                bool keepFirst = false, bool inWeights = false) {
     const bool single4 = !opaque || grouped; // four bytes with the 0x4000 term
     const uint32_t round = single4 ? 0x4000 : 0;
     auto at = [](const uint8_t* row, int64_t k) { return row + 4 * k; };
@@ -319,22 +320,24 @@ inline Px Pixel(const Setup& s, RowKind kind, int64_t i, int64_t W, const uint8_
     case RowKind::Last: {
         const bool first = kind == RowKind::First;
         if (right)
-            set(copyOf, first ? s.Kr : s.Kd, true);
+            set(copyOf, first ? s.Kr : s.Kd, !inWeights);
         else if (i == 0 && !s.clipL)
-            set(copyOf, first ? s.Kc : s.Kb, true);
+            set(copyOf, first ? s.Kc : s.Kb, !inWeights);
         else
             set([&](int b) { return MixH(s, c, left(cur, k), b, round); }, first ? 255 - s.u : s.u,
-                true);
+                !inWeights);
         break;
     }
     case RowKind::FirstSkipped:
     case RowKind::Middle: {
         const uint8_t* u = at(up, k);
         if (right) {
-            set([&](int b) { return MixV(s, c, u, b, round); }, s.v, true);
+            set([&](int b) { return MixV(s, c, u, b, round); }, s.v, !inWeights);
         } else if (i == 0 && !s.clipL) {
             if (kind == RowKind::FirstSkipped) {
                 set([&](int b) { return MixV(s, c, u, b, round); }, 255, false);
+            } else if (inWeights) {
+                out = {c[0], c[1], c[2], opaque ? 255u : c[3]};
             } else if (opaque) {
                 out = {c[0], c[1], c[2], s.Kn};
             } else if (keepFirst) {
@@ -384,10 +387,12 @@ inline Ops OpsOf(int variant) {
 // A composition of `layer` onto `target` as CompositeLayer draws it on a path (opacity 0..255),
 // from the frame rules and a mode's rows: opsOf(variant) gives the main, narrow and full operator
 // (and whether there is a full one), row(op, group, d, s, n, wFirst, wLast, wIn) composes a row.
+// `weighted`: the mode's operators read the weights below full opacity, which then carry the edge
+// share alone.
 template <class OpsOf, class RowFn>
 inline void CompositeWith(const Image& target, bool targetOpaque, const Image& layer,
                           bool layerOpaque, double x, double y, uint32_t op, Path path, OpsOf opsOf,
-                          RowFn rowFn) {
+                          RowFn rowFn, bool weighted = true) {
     using namespace detail;
     const bool full = op == 255;
     const int variant = (full ? 4 : 0) + (layerOpaque ? 2 : 0) + (targetOpaque ? 1 : 0);
@@ -399,9 +404,22 @@ inline void CompositeWith(const Image& target, bool targetOpaque, const Image& l
     if (!Place(target, x, y, layer.w, layer.h, op, s))
         return;
     const bool integer = !scalar && !s.xFrac && !s.yFrac;
+    const bool inWeights = weighted && !full;
     std::vector<uint8_t> row(size_t(s.W + 2) * 4);
+    // The first and last pixel of a first or last row: the column's weight, and with the share in
+    // the weights the row's share too (none for a first row clipped at the top).
+    uint32_t wFirst = s.firstCol, wLast = s.lastCol;
     auto hand = [&](int64_t ty, auto o, uint32_t g, uint32_t wIn, const uint8_t* from) {
-        rowFn(o, g, target.At(s.X0, ty), from, uint32_t(s.n), s.firstCol, s.lastCol, wIn);
+        rowFn(o, g, target.At(s.X0, ty), from, uint32_t(s.n), wFirst, wLast, wIn);
+        wFirst = s.firstCol;
+        wLast = s.lastCol;
+    };
+    auto rowShare = [&](bool firstRow) {
+        if (!inWeights || !s.yFrac || (firstRow && s.clipT))
+            return;
+        auto share = [&](uint32_t c) { return firstRow ? c - (c * s.F >> 15) : c * s.F >> 15; };
+        wFirst = share(s.firstCol);
+        wLast = share(s.lastCol);
     };
     // Which operator takes a row after the first (and before a fractional last row).
     auto later = [&](int64_t ty, uint32_t wIn, const uint8_t* from) {
@@ -446,7 +464,8 @@ inline void CompositeWith(const Image& target, bool targetOpaque, const Image& l
             if (i == W && !s.xFrac)
                 break;
             const bool grouped = groupedRow && i < 4 * (W / 4);
-            Store(&row[size_t(4 * i)], Pixel(s, kind, i, W, cur, up, opaqueFrame, grouped, scalar));
+            Store(&row[size_t(4 * i)],
+                  Pixel(s, kind, i, W, cur, up, opaqueFrame, grouped, scalar, false, inWeights));
         }
     };
     const uint8_t* from = row.data() + 4 * start;
@@ -454,6 +473,7 @@ inline void CompositeWith(const Image& target, bool targetOpaque, const Image& l
     int64_t ty = s.Y0;
     if (s.sy < layer.h) {
         build(s.sy > 0 ? RowKind::FirstSkipped : RowKind::First, cur, cur - layer.stride);
+        rowShare(true);
         firstOrLast(ty++, s.firstRow, from);
     } else {
         cur = layer.At(s.sx, layer.h - 1);
@@ -467,6 +487,7 @@ inline void CompositeWith(const Image& target, bool targetOpaque, const Image& l
     }
     if (s.yFrac && s.E <= target.h - 1) {
         build(RowKind::Last, cur, nullptr);
+        rowShare(false);
         firstOrLast(ty, s.lastRow, from);
     }
 }

@@ -472,10 +472,11 @@ inline bool Models(int code) {
 // A whole composition of one of these modes as CompositeLayer draws it on a path.
 inline void Composite(int mode, const Image& target, bool targetOpaque, const Image& layer,
                       bool layerOpaque, double x, double y, uint32_t op, Path path) {
-    CompositeWith(target, targetOpaque, layer, layerOpaque, x, y, op, path, OpsOf,
-                  [mode](Op o, uint32_t, uint8_t* d, const uint8_t* s, uint32_t n, uint32_t wFirst,
-                         uint32_t wLast,
-                         uint32_t wIn) { Row(mode, o, d, s, n, wFirst, wLast, wIn); });
+    CompositeWith(
+        target, targetOpaque, layer, layerOpaque, x, y, op, path, OpsOf,
+        [mode](Op o, uint32_t, uint8_t* d, const uint8_t* s, uint32_t n, uint32_t wFirst,
+               uint32_t wLast, uint32_t wIn) { Row(mode, o, d, s, n, wFirst, wLast, wIn); },
+        mode != GrainExtract); // grain extract reads no weights
 }
 
 } // namespace qc::pixel::ref::sep1

@@ -12,8 +12,10 @@
 #include <opencv2/dnn.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include "platform/media/analysis/OnnxModelCheck.h"
 #include "platform/media/core/Frames.h"
 #include "platform/win/BoundedFile.h"
+#include "platform/win/Log.h"
 
 namespace media {
 
@@ -29,98 +31,32 @@ struct GraphInput {
     std::vector<std::int64_t> dims; // -1 where the dimension is not fixed
 };
 
-class CWire {
-public:
-    CWire(const char* p, std::size_t n) : m_p(p), m_end(p + n) {}
-    bool AtEnd() const { return m_p >= m_end; }
-    bool Varint(std::uint64_t& v) {
-        v = 0;
-        for (int shift = 0; shift < 64 && m_p < m_end; shift += 7) {
-            const std::uint8_t b = std::uint8_t(*m_p++);
-            v |= std::uint64_t(b & 0x7F) << shift;
-            if (!(b & 0x80))
-                return true;
-        }
-        return false;
-    }
-    // The next field: its number, wire type and, for length-delimited fields, the bytes.
-    bool Next(std::uint32_t& field, int& type, std::string_view& bytes, std::uint64_t& value) {
-        std::uint64_t key = 0;
-        if (!Varint(key))
-            return false;
-        field = std::uint32_t(key >> 3);
-        type = int(key & 7);
-        switch (type) {
-        case 0:
-            return Varint(value);
-        case 1:
-            return Skip(8);
-        case 5:
-            return Skip(4);
-        case 2: {
-            std::uint64_t n = 0;
-            if (!Varint(n) || n > std::uint64_t(m_end - m_p))
-                return false;
-            bytes = std::string_view(m_p, std::size_t(n));
-            m_p += n;
-            return true;
-        }
-        default:
-            return false;
-        }
-    }
-
-private:
-    bool Skip(std::size_t n) {
-        if (std::size_t(m_end - m_p) < n)
-            return false;
-        m_p += n;
-        return true;
-    }
-    const char* m_p;
-    const char* m_end;
-};
-
-// Calls visit(field, type, bytes, value) for each field; false on a malformed message.
-template <class F> bool ForEachField(std::string_view message, F&& visit) {
-    CWire wire(message.data(), message.size());
-    while (!wire.AtEnd()) {
-        std::uint32_t field = 0;
-        int type = 0;
-        std::string_view bytes;
-        std::uint64_t value = 0;
-        if (!wire.Next(field, type, bytes, value))
-            return false;
-        visit(field, type, bytes, value);
-    }
-    return true;
-}
-
 std::optional<std::vector<GraphInput>> ReadGraphInputs(std::string_view model) {
     std::string_view graph;
-    if (!ForEachField(model,
-                      [&](std::uint32_t f, int t, std::string_view b, std::uint64_t) {
-                          if (f == 7 && t == 2)
-                              graph = b;
-                      }) ||
+    if (!ForEachOnnxField(model,
+                          [&](std::uint32_t f, int t, std::string_view b, std::uint64_t) {
+                              if (f == 7 && t == 2)
+                                  graph = b;
+                          }) ||
         graph.empty())
         return std::nullopt;
     std::vector<GraphInput> inputs;
     std::vector<std::string> initialisers;
     bool ok = true;
-    ok = ForEachField(graph, [&](std::uint32_t f, int t, std::string_view b, std::uint64_t) {
+    ok = ForEachOnnxField(graph, [&](std::uint32_t f, int t, std::string_view b, std::uint64_t) {
         if (t != 2)
             return;
         if (f == 5) {
-            ok = ForEachField(b,
-                              [&](std::uint32_t tf, int tt, std::string_view tb, std::uint64_t) {
-                                  if (tf == 8 && tt == 2)
-                                      initialisers.emplace_back(tb);
-                              }) &&
-                 ok;
+            ok =
+                ForEachOnnxField(b,
+                                 [&](std::uint32_t tf, int tt, std::string_view tb, std::uint64_t) {
+                                     if (tf == 8 && tt == 2)
+                                         initialisers.emplace_back(tb);
+                                 }) &&
+                ok;
         } else if (f == 11) {
             GraphInput in;
-            ok = ForEachField(
+            ok = ForEachOnnxField(
                      b,
                      [&](std::uint32_t vf, int vt, std::string_view vb, std::uint64_t) {
                          if (vt != 2)
@@ -129,28 +65,28 @@ std::optional<std::vector<GraphInput>> ReadGraphInputs(std::string_view model) {
                              in.name = std::string(vb);
                          if (vf != 2)
                              return;
-                         ForEachField(
-                             vb, [&](std::uint32_t tf, int tt, std::string_view tb, std::uint64_t) {
-                                 if (tf != 1 || tt != 2)
-                                     return;
-                                 ForEachField(tb, [&](std::uint32_t sf, int st, std::string_view sb,
+                         ForEachOnnxField(vb, [&](std::uint32_t tf, int tt, std::string_view tb,
+                                                  std::uint64_t) {
+                             if (tf != 1 || tt != 2)
+                                 return;
+                             ForEachOnnxField(tb, [&](std::uint32_t sf, int st, std::string_view sb,
                                                       std::uint64_t) {
-                                     if (sf != 2 || st != 2)
-                                         return;
-                                     ForEachField(sb, [&](std::uint32_t df, int dt,
+                                 if (sf != 2 || st != 2)
+                                     return;
+                                 ForEachOnnxField(sb, [&](std::uint32_t df, int dt,
                                                           std::string_view db, std::uint64_t) {
-                                         if (df != 1 || dt != 2)
-                                             return;
-                                         std::int64_t dim = -1;
-                                         ForEachField(db, [&](std::uint32_t xf, int xt,
+                                     if (df != 1 || dt != 2)
+                                         return;
+                                     std::int64_t dim = -1;
+                                     ForEachOnnxField(db, [&](std::uint32_t xf, int xt,
                                                               std::string_view, std::uint64_t xv) {
-                                             if (xf == 1 && xt == 0 && xv <= std::uint64_t(1) << 40)
-                                                 dim = std::int64_t(xv);
-                                         });
-                                         in.dims.push_back(dim);
+                                         if (xf == 1 && xt == 0 && xv <= std::uint64_t(1) << 40)
+                                             dim = std::int64_t(xv);
                                      });
+                                     in.dims.push_back(dim);
                                  });
                              });
+                         });
                      }) &&
                  ok;
             inputs.push_back(std::move(in));
@@ -192,11 +128,31 @@ public:
         if (basePath.empty())
             return 1;
         try {
-            static constexpr qc::fsutil::FileCap kCap{kMaxModelFileBytes, "segmentation model"};
-            std::string encoderBytes, decoderBytes;
-            if (!qc::fsutil::ReadRegularFile(basePath + "1", kCap, encoderBytes) ||
-                !qc::fsutil::ReadRegularFile(basePath + "2", kCap, decoderBytes))
+            static constexpr qc::fsutil::FileCap kCap{kMaxModelPairBytes, "segmentation model"};
+            const std::string encoderPath = basePath + "1", decoderPath = basePath + "2";
+            std::uint64_t encoderSize = 0, decoderSize = 0;
+            if (!qc::fsutil::CheckRegularFile(encoderPath, kCap, &encoderSize) ||
+                !qc::fsutil::CheckRegularFile(decoderPath, kCap, &decoderSize) ||
+                encoderSize + decoderSize > kMaxModelPairBytes) {
+                QC_LOG_ERROR("%s: the model pair is missing, not regular files or larger than "
+                             "%ju bytes together",
+                             basePath.c_str(), std::uintmax_t(kMaxModelPairBytes));
                 return 3;
+            }
+            std::string encoderBytes, decoderBytes;
+            if (!qc::fsutil::ReadRegularFile(encoderPath, kCap, encoderBytes) ||
+                !qc::fsutil::ReadRegularFile(decoderPath, kCap, decoderBytes) ||
+                encoderBytes.size() + decoderBytes.size() > kMaxModelPairBytes)
+                return 3;
+            std::uint64_t declared = 0;
+            const std::pair<const std::string*, const std::string*> halves[] = {
+                {&encoderPath, &encoderBytes}, {&decoderPath, &decoderBytes}};
+            for (const auto& [path, bytes] : halves)
+                if (const OnnxModelCheck check = CheckOnnxModel(*bytes, declared); !check) {
+                    QC_LOG_ERROR("%s: not a model the program can read: %s", path->c_str(),
+                                 check.reason.c_str());
+                    return 4;
+                }
             const auto encoderInputs = ReadGraphInputs(encoderBytes);
             const auto decoderInputs = ReadGraphInputs(decoderBytes);
             if (!encoderInputs || !decoderInputs || encoderInputs->empty())

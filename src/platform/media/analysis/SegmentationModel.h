@@ -19,8 +19,9 @@
 //   of the network's size divided by a whole factor (the same for both sides) cover the network's
 //   picture and are resized back (bilinear: to the network's size, the padding of the aspect-kept
 //   resize cut off, then to the picture's size); any other size is refused (7).
-// Files larger than kMaxModelFileBytes are refused before a byte is read; OpenCV's importer reads
-// the rest within its own limits. Only CPU processing exists here: a GPU request (a negative
+// A pair whose two files together hold more than kMaxModelPairBytes is refused before a byte is
+// read, and each file's tensors are checked against the data they hold (OnnxModelCheck.h) before
+// OpenCV's importer reads it. Only CPU processing exists here: a GPU request (a negative
 // variant number) loads on the CPU and answers 100.
 //
 // Pictures are 32-bit BGRA rows; strides may be negative (bottom-up rows). Aspect correction 1
@@ -57,7 +58,10 @@ inline constexpr GUID CLSID_SegmentationModel{
 inline constexpr GUID IID_ISegmentationModel{
     0xF11EFF1C, 0x8BCC, 0x4563, {0x99, 0x84, 0xDF, 0x71, 0xBB, 0x0B, 0xC1, 0x9F}};
 
-constexpr std::uint64_t kMaxModelFileBytes = std::uint64_t(4) << 30;
+// The most bytes the encoder and decoder of one pair hold together: what the importer can parse and
+// turn into a network within a few GiB of memory (it keeps the file, its parsed tensors and the
+// network's blobs at once).
+constexpr std::uint64_t kMaxModelPairBytes = std::uint64_t(3) << 29;
 
 class ISegmentationModel : public virtual Object {
 public:

@@ -1,7 +1,5 @@
 #include "platform/media/analysis/StyleTransfer.h"
 
-#include <sys/stat.h>
-
 #include <cmath>
 #include <cstring>
 #include <mutex>
@@ -12,19 +10,16 @@
 #include <opencv2/dnn.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include "platform/media/analysis/TorchModelCheck.h"
 #include "platform/media/core/Frames.h"
+#include "platform/win/BoundedFile.h"
+#include "platform/win/Log.h"
 
 namespace media {
 
 namespace {
 
 constexpr double kMeanB = 103.939, kMeanG = 116.779, kMeanR = 123.68;
-
-bool IsLoadableFile(const std::string& path, std::uint64_t cap) {
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
-           std::uint64_t(st.st_size) <= cap;
-}
 
 std::uint8_t Saturate(double v) {
     if (!(v > 0))
@@ -44,11 +39,27 @@ public:
         m_Loaded = false;
         m_Net = cv::dnn::Net();
         const std::string file(path);
-        if (file.empty() || file.find('\0') != std::string::npos ||
-            !IsLoadableFile(file, kMaxStyleModelBytes))
+        if (file.empty() || file.find('\0') != std::string::npos)
             return E_INVALIDARG;
+        // The importer trusts what the stream declares: the model is walked with our own bounds
+        // first, and the importer then reads the same open file.
+        static constexpr qc::fsutil::FileCap kCap{kMaxStyleModelBytes, "style model"};
+        qc::fsutil::CFileHandle handle;
+        std::uint64_t size = 0;
+        if (const qc::fsutil::FileResult opened =
+                qc::fsutil::OpenRegularFile(file, kCap, handle, &size);
+            !opened) {
+            QC_LOG_ERROR("%s", opened.message.c_str());
+            return E_INVALIDARG;
+        }
+        if (const TorchModelCheck check = CheckTorchModelFile(handle.Get(), size); !check) {
+            QC_LOG_ERROR("%s: not a style model the program can read: %s", file.c_str(),
+                         check.reason.c_str());
+            return E_FAIL;
+        }
+        const std::string opened = "/proc/self/fd/" + std::to_string(handle.Get());
         try {
-            cv::dnn::Net net = cv::dnn::readNetFromTorch(file, true, true);
+            cv::dnn::Net net = cv::dnn::readNetFromTorch(opened, true, true);
             if (net.empty())
                 return E_FAIL;
             net.setPreferableBackend(cv::dnn::DNN_BACKEND_OPENCV);

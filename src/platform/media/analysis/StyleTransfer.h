@@ -13,7 +13,8 @@
 // result is the source's channel + (Y stylised - Y source), rounded and saturated.
 //
 // Load modes: 2 for the first model of a new object, 1 for a model replacing another; both load
-// the same way. A model file over kMaxStyleModelBytes is refused before it is read.
+// the same way. A model file over kMaxStyleModelBytes is refused before it is read, and the file is
+// walked with bounds of our own (TorchModelCheck.h) before OpenCV's importer reads it.
 
 #include <cstdint>
 #include <string_view>
@@ -33,7 +34,8 @@ class IStyleTransfer : public virtual Object {
 public:
     static constexpr GUID IID = IID_IStyleTransfer;
     // 0 on success; E_INVALIDARG for a path that is not a regular file or over the size cap,
-    // E_FAIL when the importer refuses the file. A failure leaves no model loaded.
+    // E_FAIL when the model check or the importer refuses the file. A failure leaves no model
+    // loaded.
     virtual std::int32_t LoadModel(std::string_view path, std::int32_t mode) = 0;
     // width x height pixels of 4 bytes (B, G, R, A) whose rows lie stride bytes apart (negative
     // for rows stored bottom-up). E_FAIL without a model, E_INVALIDARG for a bad size or buffer;

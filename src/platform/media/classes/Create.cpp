@@ -14,6 +14,8 @@
 #include "platform/media/player/PlayerObjects.h"
 #include "platform/media/processors/ColouringProcessors.h"
 #include "platform/media/processors/ProcessorBase.h"
+#include "platform/media/profiles/ProfileConfig.h"
+#include "platform/media/profiles/ProfileSystem.h"
 #include "platform/media/reader/Reader.h"
 #include "platform/media/sequence/SequenceObjects.h"
 #include "platform/media/writer/JobList.h"
@@ -22,6 +24,17 @@
 namespace media {
 
 namespace {
+
+// The encoders' own audio formats: their codec at 44100 Hz stereo, 128 kbps.
+Ref<Object> EncoderAudioFormat(std::int32_t codecId, std::int32_t kind) {
+    AudioFormatInfo info;
+    info.codecId = codecId;
+    info.sampleRate = 44100;
+    info.channels = 2;
+    info.channelMask = DefaultChannelMask(2);
+    info.bitrate = 128000;
+    return CreateAudioFormat(info, kind);
+}
 
 struct BuiltIn {
     CLSID clsid;
@@ -47,6 +60,10 @@ const BuiltIn kBuiltIns[] = {
     {CLSID_FilterProcessor, CreateFilterProcessor},
     {CLSID_WahWahProcessor, CreateWahWahProcessor},
     {CLSID_AudioFormat, [] { return CreateAudioFormat(); }},
+    {CLSID_Mp3EncoderFormat, [] { return EncoderAudioFormat(0x15001, kAudioFormatMp3Encoder); }},
+    {CLSID_AacEncoderFormat, [] { return EncoderAudioFormat(0x15002, kAudioFormatAacEncoder); }},
+    {CLSID_ProfileSystem, CreateProfileSystem},
+    {CLSID_ProfileConfig, CreateProfileConfig},
     {CLSID_VideoFrame, [] { return Ref<Object>(CreateVideoFrame().Get()); }},
     {CLSID_AudioSample, [] { return Ref<Object>(CreateAudioSample().Get()); }},
     {CLSID_RangeList, [] { return Ref<Object>(CreateRangeList().Get()); }},

@@ -107,7 +107,9 @@ public:
 // The profile role of the media-file object: it holds an output profile (IMediaFile::SetProfile)
 // and answers for the output it describes. While no file is open, IMediaFile's stream counts,
 // stream selection and stream formats are those of the profile's "VideoStreamInfo" /
-// "AudioStreamInfo" entries.
+// "AudioStreamInfo" entries. Once its output format number is set (SetContainerType), it also
+// lists the encoders that output format offers to the profile editors (Windows Media and Real
+// Media; none for other numbers; see platform/media/profiles/OutputCodecs.h).
 class IMediaProfile : public virtual Object {
 public:
     static constexpr GUID IID = {
@@ -120,6 +122,16 @@ public:
     // A new document: the profile with the container code and, when stereo only was asked, audio
     // of at most two channels; S_FALSE and null without a profile.
     virtual Result GetResultProfile(Ref<Object>& document) = 0;
+
+    // The encoders of the output format number set: counts, and new format objects (video codec
+    // c, its second argument 0; format k of audio codec c). E_INVALIDARG outside the lists.
+    virtual Result GetVideoCodecCount(std::int32_t* count) = 0;
+    virtual Result GetAudioCodecCount(std::int32_t* count) = 0;
+    virtual Result GetAudioFormatCount(std::int32_t codec, std::int32_t* count) = 0;
+    virtual Result GetVideoCodec(std::int32_t codec, std::int32_t reserved,
+                                 Ref<Object>& format) = 0;
+    virtual Result GetAudioCodecFormat(std::int32_t codec, std::int32_t index,
+                                       Ref<Object>& format) = 0;
 };
 
 class IDecoderControl : public virtual Object {

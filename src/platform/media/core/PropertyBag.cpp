@@ -26,6 +26,9 @@ constexpr char kExMagic[8] = {'Q', 'C', 'P', 'B', 'A', 'G', '1', '\n'};
 // The binary form's tag of a video or audio format entry (value types use their ValueType number):
 // its kind, its fields by name as text, then its own properties like a child bag.
 constexpr std::uint8_t kExFormatTag = 0x80;
+// The binary form's tag of a format of a kind this build does not know: its kind, its fields, then
+// its content as XML text.
+constexpr std::uint8_t kExOpaqueFormatTag = 0x81;
 
 struct Entry {
     std::string name;
@@ -83,6 +86,63 @@ bool IsXmlName(std::string_view s) {
         if (!(start(c) || std::isdigit(static_cast<unsigned char>(c)) || c == '-' || c == '.'))
             return false;
     return true;
+}
+
+// A format element of a kind this build does not know (a later build's): kept as it was read,
+// never changed, and written back the same way, so that a document read and saved here loses
+// nothing. Copies of a document share it.
+class COpaqueFormat final : public Object {
+public:
+    COpaqueFormat(StoredFormat stored, std::string content)
+        : m_stored(std::move(stored)), m_content(std::move(content)) {}
+    const StoredFormat& Stored() const { return m_stored; }
+    // The element's child nodes as XML text.
+    const std::string& Content() const { return m_content; }
+
+private:
+    const StoredFormat m_stored;
+    const std::string m_content;
+};
+
+const COpaqueFormat* AsOpaque(const Value& v) {
+    Ref<Object> o = v.Type() == ValueType::Object ? v.AsObject() : Ref<Object>();
+    return o ? dynamic_cast<const COpaqueFormat*>(o.Get()) : nullptr;
+}
+
+constexpr unsigned kXmlParseOptions =
+    (pugi::parse_default | pugi::parse_ws_pcdata) & ~pugi::parse_eol;
+
+// How deep elements nest below a node (0 for a node without child elements), walked without
+// recursion; stops counting past `limit`.
+int NestingBelow(pugi::xml_node node, int limit) {
+    int deepest = 0, depth = 0;
+    pugi::xml_node n = node.first_child();
+    while (n && n != node) {
+        if (n.type() == pugi::node_element) {
+            deepest = std::max(deepest, depth + 1);
+            if (deepest > limit)
+                return deepest;
+        }
+        if (n.first_child()) {
+            n = n.first_child();
+            ++depth;
+            continue;
+        }
+        while (n != node && !n.next_sibling()) {
+            n = n.parent();
+            --depth;
+        }
+        if (n != node)
+            n = n.next_sibling();
+    }
+    return deepest;
+}
+
+std::string ChildrenText(pugi::xml_node node) {
+    std::ostringstream out;
+    for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling())
+        c.print(out, "", pugi::format_raw, pugi::encoding_utf8);
+    return out.str();
 }
 
 class CPropertyBag;
@@ -281,8 +341,7 @@ public:
 
     Result LoadFromText(std::string_view rootName, std::string_view text) override {
         pugi::xml_document doc;
-        unsigned opts = (pugi::parse_default | pugi::parse_ws_pcdata) & ~pugi::parse_eol;
-        if (!doc.load_buffer(text.data(), text.size(), opts, pugi::encoding_utf8))
+        if (!doc.load_buffer(text.data(), text.size(), kXmlParseOptions, pugi::encoding_utf8))
             return E_INVALIDARG;
         pugi::xml_node root = doc.document_element();
         if (!root)
@@ -389,6 +448,13 @@ private:
                     return false;
                 bag->m_root = child->m_root;
                 out.push_back(Entry{e.name, Value(Ref<Object>(bag.Get())), e.flags});
+            } else if (Ref<Object> object = e.value.AsObject();
+                       media::Query<IVideoFormat>(object) || media::Query<IAudioFormat>(object)) {
+                // An edit of the copy's formats must leave the original's as they are.
+                Ref<Object> clone = CloneFormat(object.Get());
+                if (!clone)
+                    return false;
+                out.push_back(Entry{e.name, Value(clone), e.flags});
             } else {
                 out.push_back(e);
             }
@@ -411,6 +477,18 @@ private:
                 continue;
             }
             ValueType t = e.value.Type();
+            if (const COpaqueFormat* opaque = AsOpaque(e.value)) {
+                pugi::xml_node c = node.append_child("format");
+                c.append_attribute("n") = e.name.c_str();
+                c.append_attribute("kind") = opaque->Stored().kind.c_str();
+                for (const auto& [field, text] : opaque->Stored().fields)
+                    c.append_attribute(field.c_str()) = text.c_str();
+                if (!opaque->Content().empty() &&
+                    !c.append_buffer(opaque->Content().data(), opaque->Content().size(),
+                                     kXmlParseOptions, pugi::encoding_utf8))
+                    return false;
+                continue;
+            }
             if (t == ValueType::Object) {
                 // Video and audio formats are stored with their fields; other objects are not
                 // storable.
@@ -524,6 +602,15 @@ private:
                 for (pugi::xml_attribute a = c.first_attribute(); a; a = a.next_attribute())
                     if (std::strcmp(a.name(), "n") != 0 && std::strcmp(a.name(), "kind") != 0)
                         stored.fields.emplace_back(a.name(), a.value());
+                if (!stored.kind.empty() && !IsKnownFormatKind(stored.kind)) {
+                    if (depth + NestingBelow(c, kMaxDepth) > kMaxDepth)
+                        return false;
+                    out.push_back(Entry{name,
+                                        Value(Ref<Object>(MakeRef<COpaqueFormat>(std::move(stored),
+                                                                                 ChildrenText(c)))),
+                                        0});
+                    continue;
+                }
                 Ref<Object> format = LoadFormat(stored);
                 auto props = media::Query<IAVFormat>(format);
                 auto* bag =
@@ -571,7 +658,7 @@ private:
         std::uint32_t n = 0;
         for (const auto& e : m_entries) {
             formats.push_back(FormatOf(e));
-            if (AsBag(e.value) || formats.back() ||
+            if (AsBag(e.value) || formats.back() || AsOpaque(e.value) ||
                 (e.value.Type() != ValueType::None && e.value.Type() != ValueType::Object))
                 ++n;
         }
@@ -596,6 +683,19 @@ private:
                 } else {
                     out.U32(0);
                 }
+                continue;
+            }
+            if (const COpaqueFormat* opaque = AsOpaque(e.value)) {
+                out.Str(e.name);
+                out.U8(kExOpaqueFormatTag);
+                out.U32(e.flags);
+                out.Str(opaque->Stored().kind);
+                out.U32(std::uint32_t(opaque->Stored().fields.size()));
+                for (const auto& [field, text] : opaque->Stored().fields) {
+                    out.Str(field);
+                    out.Str(text);
+                }
+                out.Str(opaque->Content());
                 continue;
             }
             if (!child && (t == ValueType::None || t == ValueType::Object))
@@ -623,6 +723,35 @@ private:
         return true;
     }
 
+    // The properties of a format of an unknown kind in the binary form, as the XML text of the
+    // element's content.
+    static bool ContentFromEx(ExReader& in, std::string& content, int depth) {
+        auto bag = MakeRef<CPropertyBag>();
+        if (!FromEx(in, bag->m_entries, depth))
+            return false;
+        pugi::xml_document doc;
+        pugi::xml_node node = doc.append_child("format");
+        if (!bag->ToXml(node, depth))
+            return false;
+        content = ChildrenText(node);
+        return true;
+    }
+
+    // An unknown format read from the binary form, once its kind, names and content are shown to
+    // be XML that the XML form can write back (and nest no deeper than a document may).
+    static Ref<Object> MakeOpaque(StoredFormat stored, std::string content, int depth) {
+        if (!IsXmlName(stored.kind))
+            return {};
+        pugi::xml_document doc;
+        if (!content.empty() &&
+            !doc.load_buffer(content.data(), content.size(),
+                             kXmlParseOptions | pugi::parse_fragment, pugi::encoding_utf8))
+            return {};
+        if (depth + 1 + NestingBelow(doc, kMaxDepth) > kMaxDepth)
+            return {};
+        return Ref<Object>(MakeRef<COpaqueFormat>(std::move(stored), std::move(content)));
+    }
+
     static bool FromEx(ExReader& in, std::vector<Entry>& out, int depth) {
         if (depth > kMaxDepth)
             return false;
@@ -636,7 +765,7 @@ private:
             if (!in.Str(e.name) || e.name.empty() || !in.U8(t) || !in.U32(e.flags))
                 return false;
             auto type = static_cast<ValueType>(t);
-            if (t == kExFormatTag) {
+            if (t == kExFormatTag || t == kExOpaqueFormatTag) {
                 StoredFormat stored;
                 std::uint32_t fields = 0;
                 // Each field takes at least its two lengths.
@@ -644,9 +773,21 @@ private:
                     return false;
                 for (std::uint32_t k = 0; k < fields; ++k) {
                     std::string field, text;
-                    if (!in.Str(field) || !in.Str(text))
+                    if (!in.Str(field) || !in.Str(text) || !IsXmlName(field))
                         return false;
                     stored.fields.emplace_back(std::move(field), std::move(text));
+                }
+                if (t == kExOpaqueFormatTag || !IsKnownFormatKind(stored.kind)) {
+                    std::string content;
+                    if (t == kExOpaqueFormatTag ? !in.Str(content)
+                                                : !ContentFromEx(in, content, depth + 1))
+                        return false;
+                    Ref<Object> opaque = MakeOpaque(std::move(stored), std::move(content), depth);
+                    if (!opaque)
+                        return false;
+                    e.value = Value(opaque);
+                    out.push_back(std::move(e));
+                    continue;
                 }
                 Ref<Object> format = LoadFormat(stored);
                 auto props = media::Query<IAVFormat>(format);

@@ -69,7 +69,7 @@ TEST(PropertyBagFormats, DamagedFormatsFailTheLoad) {
     auto bag = CreatePropertyBag();
     bag->PutInt("Keep", 0, 1);
     const char* bad[] = {
-        "<R><format n=\"AVFormat\" kind=\"subtitle\"/></R>",                   // unknown kind
+        "<R><format n=\"AVFormat\"/></R>",                                     // no kind
         "<R><format n=\"AVFormat\" kind=\"video\" Width=\"wide\"/></R>",       // not a number
         "<R><format n=\"AVFormat\" kind=\"video\" Width=\"4294967296\"/></R>", // out of range
         "<R><format n=\"AVFormat\" kind=\"audio\" FrameRate=\"x\" Channels=\"-\"/></R>",

@@ -138,14 +138,17 @@ TEST(PropertyBagTest, BinaryFormKeepsFormatObjectsLikeTheTextForm) {
               "avc1");
     EXPECT_EQ(entry->GetInt("After", 0, 0), 7);
 
-    // A format entry whose kind is unknown or whose fields run past the end fails the load.
+    // A format entry whose kind is unknown is kept as it was; one whose fields run past the end
+    // fails the load.
     std::string bytes = qc::test::ReadFileBytes(exPath);
     const std::size_t kind = bytes.find("audio");
     ASSERT_NE(kind, std::string::npos);
     std::string unknown = bytes;
     unknown.replace(kind, 5, "sound");
     qc::test::WriteFileBytes(exPath, unknown);
-    EXPECT_LT(fromEx->LoadFromFileEx(exPath), 0);
+    ASSERT_EQ(fromEx->LoadFromFileEx(exPath), S_OK);
+    ASSERT_EQ(fromEx->SaveToText(viaEx), S_OK);
+    EXPECT_NE(viaEx.find("<format n=\"AVFormat\" kind=\"sound\""), std::string::npos) << viaEx;
     std::string cut = bytes.substr(0, kind + 9);
     qc::test::WriteFileBytes(exPath, cut);
     EXPECT_LT(fromEx->LoadFromFileEx(exPath), 0);

@@ -48,6 +48,7 @@ constexpr CodecEntry kCodecs[] = {
     {63, "mpeg4", V}, // MPEG-4 written as XviD
     {64, "png", V},
     {100, "gif", V},
+    {111, "amv", V},
     {103, "dnxhd", V},
     {145, "vp8", V},
     {153, "prores", V},
@@ -71,8 +72,11 @@ constexpr CodecEntry kCodecs[] = {
     {0x11000, "adpcm_ima_qt", A},
     {0x11001, "adpcm_ima_wav", A},
     {0x11006, "adpcm_ms", A},
+    {0x1100B, "adpcm_g726", A},
+    {0x11013, "adpcm_ima_amv", A},
     {0x12000, "amr_nb", A},
     {0x12001, "amr_wb", A},
+    {0x13000, "ra_144", A}, // RealAudio 1.0
     {0x15000, "mp2", A},
     {0x15001, "mp3", A},
     {0x15002, "aac", A},

@@ -5,6 +5,7 @@
 #include "platform/media/core/ClassRegistry.h"
 #include "platform/media/core/Formats.h"
 #include "platform/media/core/PropertyBag.h"
+#include "platform/media/profiles/OutputCodecs.h"
 #include "platform/media/reader/Reader.h"
 #include "platform/media/writer/Writer.h"
 
@@ -203,6 +204,7 @@ public:
     }
     Result GetVideoPosition(double* ms) override { return m_writer->GetVideoPosition(ms); }
     Result GetAudioPosition(double* ms) override { return m_writer->GetAudioPosition(ms); }
+    Result GetWrittenSize(WrittenSize* size) override { return m_writer->GetWrittenSize(size); }
     Result GetVideoDuration(double* ms) override { return m_writer->GetVideoDuration(ms); }
     Result GetAudioDuration(double* ms) override { return m_writer->GetAudioDuration(ms); }
     Result GetPassCount(Object* videoFormat, std::int32_t* count) override {
@@ -257,6 +259,27 @@ public:
             }
         document = Ref<Object>(result.Get());
         return S_OK;
+    }
+
+    Result GetVideoCodecCount(std::int32_t* count) override {
+        return SetOut(count, OutputVideoCodecCount(m_container));
+    }
+    Result GetAudioCodecCount(std::int32_t* count) override {
+        return SetOut(count, OutputAudioCodecCount(m_container));
+    }
+    Result GetAudioFormatCount(std::int32_t codec, std::int32_t* count) override {
+        if (codec < 0 || codec >= OutputAudioCodecCount(m_container))
+            return SetOut(count, 0, E_INVALIDARG);
+        return SetOut(count, OutputAudioFormatCount(m_container, codec));
+    }
+    Result GetVideoCodec(std::int32_t codec, std::int32_t, Ref<Object>& format) override {
+        format = MakeOutputVideoCodec(m_container, codec);
+        return format ? S_OK : E_INVALIDARG;
+    }
+    Result GetAudioCodecFormat(std::int32_t codec, std::int32_t index,
+                               Ref<Object>& format) override {
+        format = MakeOutputAudioFormat(m_container, codec, index);
+        return format ? S_OK : E_INVALIDARG;
     }
 
 private:

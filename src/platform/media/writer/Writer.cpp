@@ -19,6 +19,7 @@ extern "C" {
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -86,6 +87,25 @@ VideoTuning ReadTuning(IPropertyBag& entry) {
         at = end + 1;
     }
     return tuning;
+}
+
+// What the format's own encoder settings ask: the MPEG-4 profile and level of its XviD settings,
+// the H.264 level, and the encoder preset its properties name.
+struct VideoSettings {
+    std::int32_t mpeg4ProfileLevel = 0; // profile_and_level_indication; 0 = the encoder's
+    std::int32_t h264Level = 0;         // level_idc; 0 = the encoder's
+    std::string preset;
+};
+
+VideoSettings ReadVideoSettings(Object* format) {
+    VideoSettings settings;
+    if (auto xvid = media::Query<IXviDSettings>(format))
+        settings.mpeg4ProfileLevel = xvid->GetXviD().profileLevel;
+    if (auto h264 = media::Query<IH264Settings>(format))
+        settings.h264Level = h264->GetH264().level;
+    if (auto av = media::Query<IAVFormat>(format))
+        settings.preset = av->GetProperties()->GetString(kPresetProperty, 0, "");
+    return settings;
 }
 
 AVPixelFormat EncoderPixelFormat(const AVCodec* codec) {
@@ -267,7 +287,46 @@ struct Stream {
     AVCodecContext* codec = nullptr;
     AVFrame* frame = nullptr;
     std::int64_t count = 0; // frames or samples sent
+    // The packets the encoder gave: how many, their bytes, the largest, and the frames (video) or
+    // samples (audio) they hold.
+    std::int64_t packets = 0;
+    std::uint64_t bytes = 0;
+    std::uint64_t largest = 0;
+    std::int64_t encoded = 0;
+    // The sizes of the latest packets, oldest first (the pictures still inside an encoder are
+    // more like the latest than like the mean of the whole file).
+    std::array<std::uint32_t, 16> recent{};
+    std::uint64_t recentBytes = 0;
+    // The bytes a frame or sample takes at the encoder's bit rate (0 without one): a rate
+    // control that saved early in a file spends it on the later pictures.
+    double targetPerUnit = 0;
+    void Count(const AVPacket& p, bool video) {
+        const auto size = std::uint32_t(std::max(p.size, 0));
+        const std::size_t at = std::size_t(packets) % recent.size();
+        recentBytes += size;
+        recentBytes -= std::exchange(recent[at], size);
+        packets += 1;
+        bytes += size;
+        largest = std::max<std::uint64_t>(largest, size);
+        encoded += video ? 1 : std::max<std::int64_t>(p.duration, 0);
+    }
+    // The bytes that `units` more frames or samples take at the rate of those written.
+    std::uint64_t Estimate(std::int64_t units) const {
+        if (units <= 0 || encoded <= 0)
+            return 0;
+        double perUnit = std::max(double(bytes) / double(encoded), targetPerUnit);
+        const auto window = std::min<std::int64_t>(packets, std::int64_t(recent.size()));
+        if (packets > 0 && encoded == packets) // one unit a packet: the latest packets' mean too
+            perUnit = std::max(perUnit, double(recentBytes) / double(window));
+        return std::uint64_t(perUnit * double(units));
+    }
 };
+
+// What closing a file adds to its index and trailer, at most: per packet (sample sizes, times
+// and offsets of an MP4 index, a Matroska cue or an AVI index entry, with the framing of packets
+// the muxer still holds) and once.
+constexpr std::uint64_t kIndexBytesPerPacket = 24;
+constexpr std::uint64_t kTrailerBytes = 4096;
 
 class CMediaWriter final : public IMediaWriter, public IEncoderOptions {
 public:
@@ -296,6 +355,7 @@ public:
         m_audio.reset();
         m_color = {};
         m_tuning = {};
+        m_settings = {};
         for (int i = 0; i < doc->GetCount("VideoStreamInfo"); ++i) {
             Ref<IPropertyBag> entry;
             Value v;
@@ -306,6 +366,7 @@ public:
                     auto colour = media::Query<IColorInfo>(v.AsObject());
                     m_color = colour ? colour->GetColor() : ColorInfo{};
                     m_tuning = ReadTuning(*entry);
+                    m_settings = ReadVideoSettings(v.AsObject().Get());
                     break;
                 }
         }
@@ -508,6 +569,31 @@ public:
     Result GetVideoDuration(double* ms) override { return SetOut(ms, m_videoMs); }
     Result GetAudioDuration(double* ms) override { return SetOut(ms, AudioMs()); }
 
+    Result GetWrittenSize(WrittenSize* size) override {
+        if (!size)
+            return E_POINTER;
+        *size = {};
+        if (!m_ctx || !m_ctx->pb)
+            return S_OK;
+        // The muxer writes some containers a cluster at a time: what it wrote may lag behind
+        // what it was handed.
+        const std::int64_t muxed = avio_tell(m_ctx->pb);
+        const std::uint64_t handed = m_headerBytes + m_v.bytes + m_a.bytes;
+        size->written = std::max(handed, std::uint64_t(std::max<std::int64_t>(muxed, 0)));
+        std::uint64_t packets = std::uint64_t(m_v.packets + m_a.packets);
+        // Frames and samples still inside the encoders (and the sound not yet handed to one).
+        const std::int64_t frames = m_v.codec ? m_v.count - m_v.encoded : 0;
+        const std::int64_t samples =
+            m_a.codec ? m_a.count - m_a.encoded + av_audio_fifo_size(m_fifo) : 0;
+        size->pending = m_v.Estimate(frames) + m_a.Estimate(samples);
+        packets += std::uint64_t(std::max<std::int64_t>(frames, 0));
+        if (m_a.codec && samples > 0)
+            packets += std::uint64_t(samples / std::max(m_a.codec->frame_size, 1) + 1);
+        size->pending += kTrailerBytes + kIndexBytesPerPacket * packets;
+        size->largestVideoPacket = m_v.largest;
+        return S_OK;
+    }
+
 private:
     double AudioMs() const {
         return m_audioRate > 0 ? double(m_audioSamples) * 1000.0 / m_audioRate : 0.0;
@@ -518,6 +604,7 @@ private:
         m_videoMs = 0;
         m_audioSamples = 0;
         m_lastPts = 0;
+        m_headerBytes = 0;
         m_audioRate = m_audio ? m_audio->sampleRate : 0;
         if (name.empty())
             return E_INVALIDARG;
@@ -604,6 +691,7 @@ private:
         av_dict_free(&options);
         if (err < 0)
             return E_FAIL;
+        m_headerBytes = std::uint64_t(std::max<std::int64_t>(avio_tell(m_ctx->pb), 0));
         return S_OK;
     }
 
@@ -791,6 +879,10 @@ private:
             codec = OpenHardwareEncoder(id, info);
         if (!codec) {
             codec = avcodec_find_encoder(id);
+            if (!codec && m_tuning.encoder.empty()) {
+                QC_LOG_ERROR("No encoder for video codec %d", int(info.codecId));
+                return kNoEncoder;
+            }
             if (!m_tuning.encoder.empty()) {
                 // A named encoder of the stream's codec (libx265 for hevc, prores_ks for prores).
                 const AVCodec* named = avcodec_find_encoder_by_name(m_tuning.encoder.c_str());
@@ -821,8 +913,17 @@ private:
         m_v.codec->framerate = rate;
         if (info.bitrate > 0)
             m_v.codec->bit_rate = info.bitrate;
-        if (info.aspectX > 0 && info.aspectY > 0)
-            m_v.codec->sample_aspect_ratio = AVRational{info.aspectX, info.aspectY};
+        // The format gives the display aspect; the stream takes the aspect of one sample.
+        if (info.aspectX > 0 && info.aspectY > 0) {
+            int num = 0, den = 0;
+            av_reduce(&num, &den, std::int64_t(info.aspectX) * info.height,
+                      std::int64_t(info.aspectY) * info.width, INT_MAX);
+            m_v.codec->sample_aspect_ratio = AVRational{num, den};
+        }
+        if (codec->id == AV_CODEC_ID_MPEG4 && m_settings.mpeg4ProfileLevel > 0) {
+            m_v.codec->profile = m_settings.mpeg4ProfileLevel >> 4;
+            m_v.codec->level = m_settings.mpeg4ProfileLevel & 0xF;
+        }
         AVDictionary* options = nullptr;
         if (m_passCount > 1) {
             // Checked here: an encoder that fails on its statistics file part-way through its
@@ -853,6 +954,10 @@ private:
         const bool x264 = std::string_view(codec->name) == "libx264";
         if (m_passCount == 1 && x264)
             av_dict_set(&options, "mbtree", "0", 0);
+        if (x264 && m_settings.h264Level > 0)
+            av_dict_set(&options, "level", std::to_string(m_settings.h264Level).c_str(), 0);
+        if ((x264 || std::string_view(codec->name) == "libx265") && !m_settings.preset.empty())
+            av_dict_set(&options, "preset", m_settings.preset.c_str(), 0);
         for (const auto& [key, value] : m_tuning.options)
             av_dict_set(&options, key.c_str(), value.c_str(), 0);
         if (x264 && MacroblockTreeOn(options))
@@ -877,6 +982,8 @@ private:
         }
         if (FAILED(r))
             return r;
+        if (m_v.codec->bit_rate > 0)
+            m_v.targetPerUnit = double(m_v.codec->bit_rate) / 8.0 / info.frameRate;
         m_v.stream->avg_frame_rate = rate;
         if (m_tuning.codecTag.size() == 4)
             m_v.stream->codecpar->codec_tag = MKTAG(m_tuning.codecTag[0], m_tuning.codecTag[1],
@@ -892,8 +999,10 @@ private:
 
     Result OpenAudio(const AudioFormatInfo& info) {
         const AVCodec* codec = avcodec_find_encoder(CodecIdOf(info.codecId, MediaKind::Audio));
-        if (!codec)
-            return E_INVALIDARG;
+        if (!codec) {
+            QC_LOG_ERROR("No encoder for audio codec 0x%X", unsigned(info.codecId));
+            return kNoEncoder;
+        }
         m_a.codec = avcodec_alloc_context3(codec);
         if (!m_a.codec)
             return E_OUTOFMEMORY;
@@ -909,6 +1018,8 @@ private:
         Result r = OpenEncoder(m_a, codec);
         if (FAILED(r))
             return r;
+        if (m_a.codec->bit_rate > 0)
+            m_a.targetPerUnit = double(m_a.codec->bit_rate) / 8.0 / double(info.sampleRate);
         if (m_a.codec->frame_size <= 0 || (codec->capabilities & AV_CODEC_CAP_VARIABLE_FRAME_SIZE))
             m_a.codec->frame_size = 1024;
         AVChannelLayout in{};
@@ -958,6 +1069,7 @@ private:
             // Without a duration the muxer drops the length of the last frame.
             if (packet->duration == 0 && &s == &m_v)
                 packet->duration = 1;
+            s.Count(*packet, &s == &m_v);
             av_packet_rescale_ts(packet, s.codec->time_base, s.stream->time_base);
             packet->stream_index = s.stream->index;
             if (av_interleaved_write_frame(m_ctx, packet) < 0) {
@@ -1031,6 +1143,7 @@ private:
     std::int32_t m_container = 0;
     std::optional<VideoFormatInfo> m_video;
     VideoTuning m_tuning;
+    VideoSettings m_settings;
     ColorInfo m_color; // what the profile asks; open fields are chosen by the frame height
     std::optional<AudioFormatInfo> m_audio;
     Ref<Object> m_extra;
@@ -1043,6 +1156,7 @@ private:
     std::int64_t m_lastPts = 0;
     std::int64_t m_audioSamples = 0;
     std::int32_t m_audioRate = 0;
+    std::uint64_t m_headerBytes = 0; // what the muxer wrote before the first packet
     EncodeChoices m_choices;
     // The choices of the open file (hardware encoding falls back to software when refused).
     std::int32_t m_deinterlacing = 0;

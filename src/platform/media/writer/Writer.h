@@ -6,9 +6,13 @@
 // open with command 0 and a document holding "FileName" and optionally "ChaptersDesc" (children
 // "Chapter" with "ChapterTime", "ChapterEndTime", "ChapterName", "ChapterDesc", in ms) and
 // "FStrict", "SphericalMapping", "Stereo3D" and "GlobalConfig" (the application's configuration
-// document). What the run asks of the encoder is given with SetEncodeChoices. The file is written
-// under a temporary name ("temp_<random>.tmp") in the output folder and renamed over "FileName"
-// only when command 3 closes it successfully.
+// document). What the run asks of the encoder is given with SetEncodeChoices. The video format's
+// display aspect becomes the stream's sample aspect (aspect x height / width); its XviD
+// profile-and-level code and its H.264 level reach the MPEG-4 and H.264 encoders, and the preset
+// its properties name (kPresetProperty) reaches libx264 and libx265. A codec without an encoder
+// here fails the open with kNoEncoder, before any file is made. The file is written under a
+// temporary name ("temp_<random>.tmp") in the output folder and renamed over "FileName" only when
+// command 3 closes it successfully.
 
 #include <cstdint>
 #include <string_view>
@@ -23,6 +27,19 @@ namespace media {
 struct EncodeChoices {
     bool useHardware = false;
     std::int32_t deinterlacing = 0;
+};
+
+// What the open file holds and will hold, in bytes. `written` counts every byte handed to the
+// muxer: the container's header and the framing the muxer has added so far, and every packet the
+// encoders gave (those the muxer still holds for interleaving included). `pending` is what closing
+// the file adds on top: the frames and samples still inside the encoders at the mean size of the
+// packets they gave so far, and the container's index. `largestVideoPacket` bounds what the next
+// frame adds.
+struct WrittenSize {
+    std::uint64_t written = 0;
+    std::uint64_t pending = 0;
+    std::uint64_t largestVideoPacket = 0;
+    std::uint64_t Expected() const { return written + pending; }
 };
 
 class IMediaWriter : public virtual Object {
@@ -58,7 +75,13 @@ public:
     // How much video / audio the open (or last closed) file holds, in ms.
     virtual Result GetVideoDuration(double* ms) = 0;
     virtual Result GetAudioDuration(double* ms) = 0;
+    // The size of the open file in bytes (zeros when none is open).
+    virtual Result GetWrittenSize(WrittenSize* size) = 0;
 };
+
+// The open's result when a stream's codec has no encoder in this build (RealVideo 8 to 10, cook,
+// AMR, VP6, ...); the log names the codec.
+constexpr Result kNoEncoder = E_NOTIMPL;
 
 // Rate-control modes of a video format's encoderMode.
 constexpr std::int32_t kEncoderModeAverageBitrate = 1;

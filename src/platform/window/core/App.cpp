@@ -630,14 +630,28 @@ int ToUnicode(UINT vk, UINT, const BYTE* state, wchar_t* buf, int cch, UINT) {
         return 0;
     char32_t c = app ? app->KeyChar(int(vk)) : 0;
     if (!c) {
-        // Keys whose character does not depend on the layout's details.
         BYTE own[256];
         if (!state && GetKeyboardState(own))
             state = own;
         const bool shift = state && (state[VK_SHIFT] & 0x80);
         const bool caps = state && (state[VK_CAPITAL] & 0x01);
-        if (state && (state[VK_CONTROL] & 0x80) && !(state[VK_MENU] & 0x80))
+        const bool ctrl = state && (state[VK_CONTROL] & 0x80);
+        const bool alt = state && (state[VK_MENU] & 0x80);
+        if (ctrl && !alt)
             return 0; // control combinations type no character here
+        // A key the toolkit did not report (a synthesised one): the layout's character, Ctrl+Alt
+        // being AltGr.
+        if (Backend* backend = app ? app->GetBackend() : nullptr) {
+            const int n = backend->LayoutCharacter(vk, shift, ctrl && alt, caps, c);
+            if (n != 0 && c != 0 && c <= 0x10FFFF) {
+                buf[0] = wchar_t(c);
+                if (cch > 1)
+                    buf[1] = 0;
+                return n < 0 ? -1 : 1;
+            }
+            c = 0;
+        }
+        // Keys whose character does not depend on the layout's details.
         if (vk >= 'A' && vk <= 'Z')
             c = char32_t(shift != caps ? vk : vk - 'A' + 'a');
         else if (vk >= '0' && vk <= '9' && !shift)

@@ -114,6 +114,14 @@ public:
     virtual INT_PTR RunFolderDialog(FolderDialog& /*dialog*/) { return IDCANCEL; }
     // The system's simple beep.
     virtual void Beep() {}
+    // The character the keyboard layout types for a virtual key at the shift level given
+    // (AltGr is the third level): 1 with the character, -1 for a dead key with its spacing accent
+    // ("\u00B4" for the acute), 0 when the key types none or the layout is not known.
+    virtual int LayoutCharacter(UINT vk, bool shift, bool altGr, bool capsLock, char32_t& c) {
+        (void)vk, (void)shift, (void)altGr, (void)capsLock;
+        c = 0;
+        return 0;
+    }
     virtual INT_PTR RunFontDialog(FontDialog& /*dialog*/) { return IDCANCEL; }
     // Clipboard transport: format name -> bytes.
     virtual bool

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <typeinfo>
 
 #include "platform/win/Log.h"
@@ -13,6 +14,7 @@
 #include "platform/window/core/App.h"
 #include "platform/window/core/Controls.h"
 #include "platform/window/core/ModalAnswers.h"
+#include "platform/window/core/OpenModals.h"
 #include "platform/window/core/WindowData.h"
 
 namespace wk {
@@ -178,6 +180,37 @@ INT_PTR Dialog::DoModal() {
         }
     }
     if (m_hWnd && !m_bModalDone) {
+        // Listed while it runs (the main window's own loop is the program's, not a box): its
+        // title, its static texts and its push buttons.
+        OpenModal open;
+        open.kind = "dialog";
+        open.className = DemangledTypeName(typeid(*this).name());
+        open.title = GetWindowText();
+        if (WindowData* d = FindWindowData(m_hWnd))
+            for (HWND child : d->children)
+                if (WindowData* c = FindWindowData(child)) {
+                    if (c->className == "Button" && (c->style & 0x0F) <= 1)
+                        open.buttons.emplace_back(INT_PTR(c->id), c->text);
+                    else if (c->className == "Static" && !c->text.empty())
+                        open.text += (open.text.empty() ? "" : "\n") + c->text;
+                }
+        // OK goes through the dialog's own OnOK (its checks), as the queued answers do.
+        open.end = [self = m_hWnd](INT_PTR result) {
+            auto* dialog = dynamic_cast<Dialog*>(Wnd::FromHandlePermanent(self));
+            if (!dialog || dialog->IsModalDone())
+                return;
+            if (result == IDOK)
+                dialog->OnOK();
+            if (!dialog->IsModalDone())
+                dialog->EndDialog(int(result == IDOK ? IDCANCEL : result));
+        };
+        open.takeValues = [self = m_hWnd](const std::string& json) {
+            if (auto* dialog = dynamic_cast<Dialog*>(Wnd::FromHandlePermanent(self)))
+                dialog->OnAutomationAnswer(json);
+        };
+        std::optional<OpenModals::Entry> listed;
+        if (app->m_pMainWnd != this)
+            listed.emplace(std::move(open));
         app->EnterModal(this);
         app->GetBackend()->RunModalLoop(*this);
         app->LeaveModal(this);

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "platform/window/core/CommonDialogs.h"
 #include "platform/window/core/Controls.h"
+#include "platform/window/core/OpenModals.h"
 #include "platform/window/core/WindowData.h"
 #include "platform/window/headless/Harness.h"
 
@@ -94,6 +97,33 @@ TEST_F(DialogTest, ModalEndedByAResponderReturnsItsCodeAndGetsIdleTime) {
     EXPECT_TRUE(dlg.queueEmptyAtKick);
     EXPECT_EQ(dlg.m_hWnd, 0u); // destroyed on return
     EXPECT_EQ(h.Unanswered(), 0);
+}
+
+// While it runs, a dialog is listed among the open modal windows with its title and buttons, and
+// ending it from the list takes its OK path (data exchange) or ends it with the button's id.
+TEST_F(DialogTest, OpenDialogsAreListedAndEndedFromTheList) {
+    for (const INT_PTR pressed : {INT_PTR(IDOK), INT_PTR(IDCANCEL)}) {
+        SettingsDlg dlg;
+        std::vector<OpenModal> listed;
+        h.OnModal<SettingsDlg>([&](SettingsDlg& d) {
+            listed = OpenModals::Get().List();
+            user::TypeText(d.GetDlgItemHwnd(IDC_NAME), "typed");
+            EXPECT_FALSE(OpenModals::Get().EndInnermost("dialog", "OtherDlg", pressed));
+            EXPECT_TRUE(OpenModals::Get().EndInnermost("dialog", "SettingsDlg", pressed));
+        });
+        EXPECT_EQ(dlg.DoModal(), pressed);
+        ASSERT_EQ(listed.size(), 1u);
+        EXPECT_EQ(listed[0].kind, "dialog");
+        EXPECT_NE(listed[0].className.find("SettingsDlg"), std::string::npos);
+        EXPECT_EQ(listed[0].title, "Settings");
+        std::vector<INT_PTR> ids;
+        for (const auto& [id, text] : listed[0].buttons)
+            ids.push_back(id);
+        std::sort(ids.begin(), ids.end());
+        EXPECT_EQ(ids, (std::vector<INT_PTR>{IDOK, IDCANCEL}));
+        EXPECT_EQ(dlg.name, pressed == IDOK ? "typed" : "clip");
+        EXPECT_TRUE(OpenModals::Get().Empty());
+    }
 }
 
 TEST_F(DialogTest, OkRunsDataExchangeAndRefusesBadInput) {

@@ -1,30 +1,9 @@
 #include "platform/window/core/MarkupView.h"
 
-#include <cstdio>
-
 #include "platform/window/core/PaintCanvas.h"
 #include "platform/window/core/WindowData.h"
 
 namespace wk {
-
-namespace {
-
-std::string Json(const std::string& s) {
-    std::string out = "\"";
-    for (unsigned char c : s) {
-        if (c == '"' || c == '\\')
-            out += '\\', out += char(c);
-        else if (c < 0x20) {
-            char buf[8];
-            std::snprintf(buf, sizeof buf, "\\u%04x", c);
-            out += buf;
-        } else
-            out += char(c);
-    }
-    return out + "\"";
-}
-
-} // namespace
 
 WK_BEGIN_MESSAGE_MAP(MarkupView, Static)
 WK_ON_WM_PAINT()
@@ -76,36 +55,6 @@ void MarkupView::LayoutPage(bool force) {
     m_Document->Layout(client);
     m_pLaidOut = m_Document.get();
     m_rcLaidOut = client;
-}
-
-std::string MarkupView::DumpElements() {
-    LayoutPage(true);
-    std::string out = "[";
-    if (m_Document)
-        m_Document->ForEach([&](markup::Element& e, int) {
-            if (out.size() > 1)
-                out += ",";
-            const RECT& r = e.Rect();
-            std::string text = e.Text();
-            if (e.Type() == "TextBlock" && text.empty()) {
-                // A text block shows the text of its runs.
-                std::function<void(const markup::Element&)> gather = [&](const markup::Element& x) {
-                    for (const auto& c : x.Children()) {
-                        text += c->Text();
-                        gather(*c);
-                    }
-                };
-                gather(e);
-                if (text.empty())
-                    text = e.Get("Text");
-            }
-            out += "{\"type\":" + Json(e.Type()) + ",\"tag\":" + Json(e.Tag()) +
-                   ",\"text\":" + Json(text) + ",\"rect\":[" + std::to_string(r.left) + "," +
-                   std::to_string(r.top) + "," + std::to_string(r.right) + "," +
-                   std::to_string(r.bottom) +
-                   "],\"hover\":" + (e.IsMouseOver() ? "true" : "false") + "}";
-        });
-    return out + "]";
 }
 
 void MarkupView::OnPaint() {

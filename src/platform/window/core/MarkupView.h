@@ -27,11 +27,9 @@ public:
     markup::Context& GetContext() { return m_Context; }
     void ApplyContext();
 
-    // The page laid out for the client area (hit tests and dumps read the result); done again
-    // only when the page or the client size changed since, unless forced.
+    // The page laid out for the client area (hit tests and descriptions read the result); done
+    // again only when the page or the client size changed since, unless forced.
     void LayoutPage(bool force = false);
-    // The page's elements as a JSON array: {"type","tag","text","rect":[l,t,r,b],"hover"}.
-    std::string DumpElements();
 
 protected:
     WK_DECLARE_MESSAGE_MAP()

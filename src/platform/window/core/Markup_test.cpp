@@ -219,8 +219,13 @@ TEST(MarkupView, PaintsTheParentsBackgroundThenThePageAndRoutesClicks) {
     EXPECT_NE(shot.GetPixel(100, 100) & 0xFFFFFFu, 0x303030u);
     h.Click(parent, POINT{20, 20});
     EXPECT_EQ(clicked, "MouseUp(x)");
-    EXPECT_NE(view.DumpElements().find("\"tag\":\"MouseUp(x)\",\"text\":\"\",\"rect\":[0,0,50,50]"),
-              std::string::npos);
+    // The tagged element keeps its laid-out rectangle after the click.
+    RECT tagged{};
+    view.GetDocument()->Walk([&](Element& e) {
+        if (e.Tag() == "MouseUp(x)")
+            tagged = e.Rect();
+    });
+    EXPECT_EQ(tagged, (RECT{0, 0, 50, 50}));
     view.DestroyWindow();
 }
 

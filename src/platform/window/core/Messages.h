@@ -325,6 +325,19 @@ constexpr int VK_DELETE = 0x2E;
 constexpr int VK_ADD = 0x6B;      // the numeric keypad's plus
 constexpr int VK_SUBTRACT = 0x6D; // and minus
 constexpr int VK_F1 = 0x70;
+// The punctuation keys, named by their place on the US keyboard.
+constexpr int VK_OEM_1 = 0xBA;      // ;:
+constexpr int VK_OEM_PLUS = 0xBB;   // =+
+constexpr int VK_OEM_COMMA = 0xBC;  // ,<
+constexpr int VK_OEM_MINUS = 0xBD;  // -_
+constexpr int VK_OEM_PERIOD = 0xBE; // .>
+constexpr int VK_OEM_2 = 0xBF;      // /?
+constexpr int VK_OEM_3 = 0xC0;      // `~
+constexpr int VK_OEM_4 = 0xDB;      // [{
+constexpr int VK_OEM_5 = 0xDC;      // \|
+constexpr int VK_OEM_6 = 0xDD;      // ]}
+constexpr int VK_OEM_7 = 0xDE;      // '"
+constexpr int VK_OEM_102 = 0xE2;    // the key between left Shift and Z of 102-key keyboards
 // The left and right Ctrl keys; either held also holds VK_CONTROL.
 constexpr int VK_LCONTROL = 0xA2;
 constexpr int VK_RCONTROL = 0xA3;

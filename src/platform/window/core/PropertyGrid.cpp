@@ -1,7 +1,6 @@
 #include "platform/window/core/PropertyGrid.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "platform/window/core/PaintCanvas.h"
 
@@ -20,89 +19,6 @@ int Sy(int n) {
 constexpr UINT kRelayoutMessage = WM_USER + 0x7E0;
 constexpr UINT kEditId = 0xE0F0;
 constexpr UINT kComboId = 0xE0F1;
-
-void AppendJsonString(std::string& out, const std::string& s) {
-    out += '"';
-    for (unsigned char c : s) {
-        switch (c) {
-        case '"':
-            out += "\\\"";
-            break;
-        case '\\':
-            out += "\\\\";
-            break;
-        case '\n':
-            out += "\\n";
-            break;
-        case '\r':
-            out += "\\r";
-            break;
-        case '\t':
-            out += "\\t";
-            break;
-        default:
-            if (c < 0x20) {
-                char buf[8];
-                std::snprintf(buf, sizeof buf, "\\u%04x", c);
-                out += buf;
-            } else {
-                out += char(c);
-            }
-        }
-    }
-    out += '"';
-}
-
-const char* Bool(bool b) {
-    return b ? "true" : "false";
-}
-
-void DumpItem(std::string& out, const PGItem* item) {
-    out += "{\"caption\":";
-    AppendJsonString(out, item->GetCaption());
-    out += ",\"value\":";
-    AppendJsonString(out, item->GetValue());
-    out += std::string(",\"category\":") + Bool(item->IsCategory());
-    out += std::string(",\"readOnly\":") + Bool(item->GetReadOnly());
-    out += std::string(",\"hidden\":") + Bool(item->IsHidden());
-    out += std::string(",\"expanded\":") + Bool(item->IsExpanded());
-    if (item->IsValueMarked())
-        out += ",\"differs\":true";
-    if (item->GetConstraintCount() > 0) {
-        out += ",\"choices\":[";
-        for (int i = 0; i < item->GetConstraintCount(); ++i) {
-            if (i)
-                out += ',';
-            AppendJsonString(out, item->GetConstraint(i)->text);
-        }
-        out += ']';
-    }
-    out += ",\"buttons\":[";
-    for (int i = 0; i < item->GetInplaceButtonCount(); ++i) {
-        const PGInplaceButton* b = item->GetInplaceButton(i);
-        if (i)
-            out += ',';
-        out += "{\"id\":" + std::to_string(b->GetID());
-        out += ",\"icon\":" + std::to_string(b->GetIconIndex());
-        out += ",\"caption\":";
-        AppendJsonString(out, b->GetCaption());
-        out += std::string(",\"enabled\":") + Bool(b->GetEnabled());
-        out += std::string(",\"visible\":") + Bool(b->IsVisible());
-        out += std::string(",\"showAlways\":") + Bool(b->GetShowAlways());
-        out += std::string(",\"align\":") +
-               (b->GetAlignment() == PG_ALIGN_LEFT ? "\"left\"" : "\"right\"");
-        if (b->GetCheckState() >= 0)
-            out += ",\"checked\":" + std::to_string(b->GetCheckState());
-        out += '}';
-    }
-    out += "],\"children\":[";
-    for (int i = 0; i < item->GetChildCount(); ++i) {
-        if (i)
-            out += ',';
-        DumpItem(out, item->GetChild(i));
-    }
-    out += "]}";
-}
 
 void Walk(PGItem* item, const std::function<void(PGItem*)>& fn) {
     PGItemRef hold(item);
@@ -1174,20 +1090,6 @@ void PropertyGrid::ItemsChanged() {
 void PropertyGrid::SelectionChanged() {
     if (GetSafeHwnd() && m_bHelpVisible && m_nLockUpdate == 0)
         Invalidate(FALSE);
-}
-
-std::string PropertyGrid::DumpJson() const {
-    std::string out = "{\"topIndex\":" + std::to_string(GetTopIndex()) + ",\"selected\":";
-    const PGItem* selected = GetSelectedItem();
-    AppendJsonString(out, selected ? selected->GetPath() : std::string());
-    out += ",\"rows\":[";
-    for (int i = 0; i < GetCategoryCount(); ++i) {
-        if (i)
-            out += ',';
-        DumpItem(out, GetCategory(i));
-    }
-    out += "]}";
-    return out;
 }
 
 } // namespace wk

@@ -622,9 +622,6 @@ public:
     // Sends the notification message to the owner (the parent unless an owner was set).
     LRESULT SendNotifyMessage(int code, LPARAM l);
 
-    // The rows, their values, states and buttons as JSON text.
-    std::string DumpJson() const;
-
 protected:
     // Makes the list view (derived grids give their own).
     virtual PGView* CreateGridView();

@@ -317,10 +317,15 @@ void PGItem::SetCaption(const std::string& caption) {
 void PGItem::SetValue(const std::string& value) {
     const bool changed = value != m_strValue;
     m_strValue = value;
-    if (PGView* view = GetView())
-        if (view->m_pEditItem == this && view->m_pEdit && view->GetInplaceEdit() &&
+    if (PGView* view = GetView(); view && view->m_pEditItem == this) {
+        if (view->m_pEdit && view->GetInplaceEdit() &&
             view->GetInplaceEdit()->GetWindowText() != value)
             view->GetInplaceEdit()->SetWindowText(value);
+        // An open drop-down shows the value the owner put in.
+        if (ComboBox* combo = view->GetInplaceCombo())
+            if (combo->GetCurSel() != GetCurrentConstraint())
+                combo->SetCurSel(GetCurrentConstraint());
+    }
     if (!changed)
         return;
     for (size_t i = 0; i < m_Controls.size(); ++i) {

@@ -298,6 +298,9 @@ TEST_F(PropertyGridTest, KitKindsParseTheirTextsAndOpenTheirDialogs) {
     ASSERT_NE(combo, nullptr);
     user::Select(combo->GetSafeHwnd(), 1);
     EXPECT_EQ(choice->GetEnum(), 8);
+    // The owner puts the row back (a refused change): the open drop-down shows it too.
+    choice->SetEnum(7);
+    EXPECT_EQ(combo->GetCurSel(), 0);
 
     auto* date = static_cast<PGItemDate*>(Add(cat, new PGItemDate("Date")));
     date->SetValue("2000-01-02");
@@ -305,23 +308,6 @@ TEST_F(PropertyGridTest, KitKindsParseTheirTextsAndOpenTheirDialogs) {
     EXPECT_EQ(date->GetValue(), "2000-01-02 00:00:00");
     date->SetValue("garbage");
     EXPECT_FALSE(date->GetDate().valid);
-}
-
-TEST_F(PropertyGridTest, DumpListsRowsWithTheirButtons) {
-    PGItem* cat = Fill(1, 1);
-    PGButtonRef b = PGButtonRef::Adopt(new PGInplaceButton(7));
-    cat->GetChild(0)->AddInplaceButton(b.Get());
-    b->SetIconIndex(240);
-    b->SetAlignment(PG_ALIGN_LEFT);
-    cat->GetChild(0)->SetReadOnly(true);
-    EXPECT_EQ(
-        grid.DumpJson(),
-        "{\"topIndex\":0,\"selected\":\"\",\"rows\":[{\"caption\":\"C0\",\"value\":\"\","
-        "\"category\":true,\"readOnly\":false,\"hidden\":false,\"expanded\":true,"
-        "\"buttons\":[],\"children\":[{\"caption\":\"R0\",\"value\":\"0\",\"category\":false,"
-        "\"readOnly\":true,\"hidden\":false,\"expanded\":false,\"buttons\":[{\"id\":7,"
-        "\"icon\":240,\"caption\":\"\",\"enabled\":true,\"visible\":true,\"showAlways\":false,"
-        "\"align\":\"left\"}],\"children\":[]}]}]}");
 }
 
 TEST_F(PropertyGridTest, RowsOutliveTheGridWithoutReachingBack) {

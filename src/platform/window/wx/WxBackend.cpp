@@ -1,6 +1,8 @@
 #include "platform/window/wx/WxBackend.h"
 
 #include <gtk/gtk.h>
+
+#include <cstring>
 #include <wx/app.h>
 #include <wx/artprov.h>
 #include <wx/bitmap.h>
@@ -71,6 +73,7 @@
 #include "platform/window/core/Dialog.h"
 #include "platform/window/core/ImageManager.h"
 #include "platform/window/core/Menu.h"
+#include "platform/window/core/OpenModals.h"
 #include "platform/window/core/PaintCanvas.h"
 #include "platform/window/core/RibbonBar.h"
 #include "platform/window/core/TrayIcon.h"
@@ -93,7 +96,111 @@ std::string U(const wxString& s) {
 std::map<UINT, int> g_ToToolkit;
 std::map<int, UINT> g_FromToolkit;
 
+// A chooser (file, folder, colour, font) as an open modal window: OK and Cancel.
+OpenModal ChooserEntry(const char* kind, wxDialog& dlg) {
+    OpenModal open;
+    open.kind = open.className = kind;
+    open.title = U(dlg.GetTitle());
+    open.buttons = {{IDOK, "OK"}, {IDCANCEL, "Cancel"}};
+    open.end = [&dlg](INT_PTR id) { dlg.EndModal(id == IDOK ? wxID_OK : wxID_CANCEL); };
+    return open;
+}
+
 // ---- key translation ----
+// The X key code of a virtual key: a letter is found by its label in the layout (the key that
+// types it unshifted), anything else, and a letter the layout does not hold, by its place on the
+// keyboard (the places of the US layout, as the virtual keys name them). 0 when unknown.
+int KeycodeOfVirtualKey(GdkKeymap* keymap, UINT vk) {
+    if (vk >= 'A' && vk <= 'Z') {
+        GdkKeymapKey* keys = nullptr;
+        gint n = 0;
+        int found = 0;
+        if (gdk_keymap_get_entries_for_keyval(keymap, gdk_unicode_to_keyval(vk - 'A' + 'a'), &keys,
+                                              &n)) {
+            for (gint i = 0; i < n && !found; ++i)
+                if (keys[i].group == 0 && keys[i].level == 0)
+                    found = int(keys[i].keycode);
+            g_free(keys);
+        }
+        if (found)
+            return found;
+        static const char* const kRows[] = {"QWERTYUIOP", "ASDFGHJKL", "ZXCVBNM"};
+        static const int kFirst[] = {24, 38, 52};
+        for (int r = 0; r < 3; ++r)
+            if (const char* at = std::strchr(kRows[r], int(vk)))
+                return kFirst[r] + int(at - kRows[r]);
+        return 0;
+    }
+    if (vk >= '1' && vk <= '9')
+        return 10 + int(vk - '1');
+    switch (vk) {
+    case '0':
+        return 19;
+    case VK_SPACE:
+        return 65;
+    case VK_OEM_MINUS:
+        return 20;
+    case VK_OEM_PLUS:
+        return 21;
+    case VK_OEM_4:
+        return 34;
+    case VK_OEM_6:
+        return 35;
+    case VK_OEM_1:
+        return 47;
+    case VK_OEM_7:
+        return 48;
+    case VK_OEM_3:
+        return 49;
+    case VK_OEM_5:
+        return 51;
+    case VK_OEM_COMMA:
+        return 59;
+    case VK_OEM_PERIOD:
+        return 60;
+    case VK_OEM_2:
+        return 61;
+    case VK_OEM_102:
+        return 94;
+    default:
+        return 0;
+    }
+}
+
+// The spacing accent of a dead key's key value, 0 for any other key.
+char32_t DeadKeyAccent(guint keyval) {
+    switch (keyval) {
+    case GDK_KEY_dead_grave:
+        return U'`';
+    case GDK_KEY_dead_acute:
+        return U'\u00B4';
+    case GDK_KEY_dead_circumflex:
+        return U'^';
+    case GDK_KEY_dead_tilde:
+        return U'~';
+    case GDK_KEY_dead_macron:
+        return U'\u00AF';
+    case GDK_KEY_dead_breve:
+        return U'\u02D8';
+    case GDK_KEY_dead_abovedot:
+        return U'\u02D9';
+    case GDK_KEY_dead_diaeresis:
+        return U'\u00A8';
+    case GDK_KEY_dead_abovering:
+        return U'\u02DA';
+    case GDK_KEY_dead_doubleacute:
+        return U'\u02DD';
+    case GDK_KEY_dead_caron:
+        return U'\u02C7';
+    case GDK_KEY_dead_cedilla:
+        return U'\u00B8';
+    case GDK_KEY_dead_ogonek:
+        return U'\u02DB';
+    default:
+        return 0;
+    }
+}
+
 // The set-1 scan code in bits 16-23 of a key message's lParam: X key codes run 8 above it
 // (F1 is 67, scan code 59). Handlers tell function keys from typed characters by it.
 LPARAM ScanCodeBits(const wxKeyEvent& e) {
@@ -149,6 +256,25 @@ int ToVirtualKey(int wxKey) {
     }
     if (wxKey >= WXK_F1 && wxKey <= WXK_F24)
         return VK_F1 + (wxKey - WXK_F1);
+    return 0;
+}
+
+// A key event's virtual key: the toolkit's key code, else for a key that types a character (a
+// punctuation key) the virtual key of its place on the keyboard. Dead keys keep none: the input
+// method composes them.
+int VirtualKeyOf(const wxKeyEvent& e) {
+    if (const int vk = ToVirtualKey(e.GetKeyCode()))
+        return vk;
+    const guint32 c = gdk_keyval_to_unicode(e.GetRawKeyCode());
+    if (c < 0x21 || c == 0x7F)
+        return 0;
+    static const std::pair<unsigned, int> kPlaces[] = {
+        {20, VK_OEM_MINUS}, {21, VK_OEM_PLUS},   {34, VK_OEM_4}, {35, VK_OEM_6},
+        {47, VK_OEM_1},     {48, VK_OEM_7},      {49, VK_OEM_3}, {51, VK_OEM_5},
+        {59, VK_OEM_COMMA}, {60, VK_OEM_PERIOD}, {61, VK_OEM_2}, {94, VK_OEM_102}};
+    for (const auto& [keycode, vk] : kPlaces)
+        if (unsigned(e.GetRawKeyFlags()) == keycode)
+            return vk;
     return 0;
 }
 
@@ -734,6 +860,33 @@ void FitComboToSmallHeight(wxWindow* win, int height) {
     gtk_style_context_add_class(gtk_widget_get_style_context(win->GetHandle()), "qc-compact");
 }
 
+} // namespace
+
+wxSize ToolkitMinimumSize(wxWindow* widget) {
+    GtkWidget* g = widget ? widget->GetHandle() : nullptr;
+    if (!g)
+        return wxSize(0, 0);
+    gint width = 0, height = 0;
+    gtk_widget_get_preferred_width(g, &width, nullptr);
+    gtk_widget_get_preferred_height(g, &height, nullptr);
+    // A hidden widget measures 0 x 0: the size kept when it was measured shown still holds.
+    const wxSize kept = widget->GetMinSize();
+    return wxSize(std::max(width, kept.x), std::max(height, kept.y));
+}
+
+void KeepToolkitMinimumSize(wxWindow* widget) {
+    if (!widget)
+        return;
+    const wxSize least = ToolkitMinimumSize(widget);
+    widget->SetMinSize(least);
+    const wxSize now = widget->GetSize();
+    if (now.x >= least.x && now.y >= least.y)
+        return;
+    widget->SetSize(wxSize(std::max(now.x, least.x), std::max(now.y, least.y)));
+}
+
+namespace {
+
 // GTK's theme pads a scale to 34 pixels high; in a status bar field (18 to 24 pixels) its trough
 // gets no height and nothing is drawn. A slider pane drops the vertical padding.
 void FitSliderToStatusField(wxWindow* win) {
@@ -747,6 +900,24 @@ void FitSliderToStatusField(wxWindow* win) {
     }();
     (void)css;
     gtk_style_context_add_class(gtk_widget_get_style_context(win->GetHandle()), "qc-status-slider");
+    win->InvalidateBestSize();
+}
+
+// A button pane of a status bar is as wide as its picture plus a few pixels (28 at 96 DPI); the
+// theme's padding would ask for more than the field and GTK would complain at every layout. The
+// pane's button drops its horizontal padding.
+void FitButtonToStatusField(wxWindow* win) {
+    static GtkCssProvider* css = [] {
+        GtkCssProvider* p = gtk_css_provider_new();
+        gtk_css_provider_load_from_data(
+            p, ".qc-status-button { padding-left: 0; padding-right: 0; min-width: 0; }", -1,
+            nullptr);
+        gtk_style_context_add_provider_for_screen(gdk_screen_get_default(), GTK_STYLE_PROVIDER(p),
+                                                  GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+        return p;
+    }();
+    (void)css;
+    gtk_style_context_add_class(gtk_widget_get_style_context(win->GetHandle()), "qc-status-button");
     win->InvalidateBestSize();
 }
 
@@ -800,7 +971,7 @@ void WxPeer::Create(WindowData* d, wxWindow* parent) {
             }
         });
         frame->Bind(wxEVT_CHAR_HOOK, [h = h](wxKeyEvent& e) {
-            const int vk = ToVirtualKey(e.GetKeyCode());
+            const int vk = VirtualKeyOf(e);
             App* app = App::Get();
             const HWND target = app->GetFocus() ? app->GetFocus() : h;
             MSG m;
@@ -933,10 +1104,12 @@ void WxPeer::Create(WindowData* d, wxWindow* parent) {
     case Kind::Combo:
         win = new wxComboBox(parent, wxID_ANY, text, pos, size);
         FitComboToSmallHeight(win, size.y);
+        KeepToolkitMinimumSize(win);
         break;
     case Kind::Choice:
         win = new wxChoice(parent, wxID_ANY, pos, size);
         FitComboToSmallHeight(win, size.y);
+        KeepToolkitMinimumSize(win);
         break;
     case Kind::ListBox:
         win = new wxListBox(parent, wxID_ANY, pos, size);
@@ -975,6 +1148,7 @@ void WxPeer::Create(WindowData* d, wxWindow* parent) {
         // work.
         spin->SetRange(-10, 10);
         spin->SetValue(0);
+        KeepToolkitMinimumSize(spin);
         win = spin;
         break;
     }
@@ -1140,7 +1314,7 @@ void WxPeer::BindInput(bool native) {
             App::Get()->CaptureLost();
     });
     auto key = [h = h, native](wxKeyEvent& e, UINT msg) {
-        const int vk = ToVirtualKey(e.GetKeyCode());
+        const int vk = VirtualKeyOf(e);
         if (!vk || !FindWindowData(h))
             return e.Skip();
         UpdateModifiers(e);
@@ -1217,6 +1391,7 @@ void WxPeer::SyncStatusPanes(StatusBarState& s) {
             const int pane = int(i);
             if (kinds[i] == StatusBarState::Kind::Button) {
                 auto* b = new wxToggleButton(bar, wxID_ANY, wxString());
+                FitButtonToStatusField(b);
                 b->Bind(wxEVT_TOGGLEBUTTON, [h = h, pane](wxCommandEvent&) {
                     user::StatusPaneClick(h, pane);
                     SyncPeer(h, SyncState); // the check is the owner's answer, not the toggle's
@@ -1445,8 +1620,13 @@ void WxPeer::Sync(unsigned what) {
             frame->SetClientSize(
                 wxSize(std::max<LONG>(1, d->rect.Width()), std::max<LONG>(1, d->rect.Height())));
         } else {
-            outer->SetSize(d->rect.left, d->rect.top, std::max<LONG>(1, d->rect.Width()),
-                           std::max<LONG>(1, d->rect.Height()));
+            // Spin buttons and combo boxes get at least what the toolkit can lay them out in.
+            const bool keepsMinimum =
+                kind == Kind::Spin || kind == Kind::Combo || kind == Kind::Choice;
+            const wxSize least = keepsMinimum ? ToolkitMinimumSize(outer) : wxSize(1, 1);
+            outer->SetSize(d->rect.left, d->rect.top,
+                           std::max<LONG>(std::max(1, least.x), d->rect.Width()),
+                           std::max<LONG>(std::max(1, least.y), d->rect.Height()));
         }
     }
     if (container && (what & (SyncGeometry | SyncStyle | SyncState)))
@@ -2146,6 +2326,21 @@ public:
         dlg.CentreOnParent();
         if (input)
             input->SetFocus();
+        OpenModal open;
+        open.kind = open.className = "task";
+        open.title = td.EffectiveTitle();
+        open.text = td.m_strMainInstruction;
+        if (!open.text.empty() && !td.m_strContent.empty())
+            open.text += ' ';
+        open.text += td.m_strContent;
+        for (const auto& b : buttons)
+            open.buttons.emplace_back(INT_PTR(b.id), b.text);
+        open.end = [&dlg](INT_PTR id) { dlg.EndModal(int(id)); };
+        open.setCheck = [verify](bool on) {
+            if (verify)
+                verify->SetValue(on);
+        };
+        const OpenModals::Entry listed(std::move(open));
         const int result = dlg.ShowModal();
         td.SetVerificationResult(verify && verify->GetValue());
         if (input) {
@@ -2184,6 +2379,7 @@ public:
         dlg.SetFilterIndex(std::clamp(fd.m_nFilterIndex - 1, 0, types - 1));
         if (!fd.GetCustomControls().empty())
             dlg.SetCustomizeHook(hook);
+        const OpenModals::Entry listed(ChooserEntry("file", dlg));
         if (dlg.ShowModal() != wxID_OK)
             return IDCANCEL;
         wxArrayString paths;
@@ -2203,6 +2399,7 @@ public:
             fd.m_pParent ? PeerFrame(fd.m_pParent->GetTopLevelParent()->m_hWnd) : nullptr;
         wxDirDialog dlg(owner, W(fd.m_strTitle), W(fd.m_strInitialFolder),
                         (fd.m_dwFlags & OFN_PATHMUSTEXIST) ? wxDD_DIR_MUST_EXIST : 0);
+        const OpenModals::Entry listed(ChooserEntry("folder", dlg));
         if (dlg.ShowModal() != wxID_OK)
             return IDCANCEL;
         fd.SetResult(U(dlg.GetPath()));
@@ -2210,6 +2407,31 @@ public:
     }
 
     void Beep() override { wxBell(); }
+
+    int LayoutCharacter(UINT vk, bool shift, bool altGr, bool capsLock, char32_t& c) override {
+        c = 0;
+        GdkKeymap* keymap = gdk_keymap_get_for_display(gdk_display_get_default());
+        const int keycode = keymap ? KeycodeOfVirtualKey(keymap, vk) : 0;
+        if (keycode <= 0)
+            return 0;
+        int mods = 0;
+        if (shift)
+            mods |= GDK_SHIFT_MASK;
+        if (capsLock)
+            mods |= GDK_LOCK_MASK;
+        if (altGr)
+            mods |= GDK_MOD5_MASK; // the third level's shift
+        guint keyval = 0;
+        if (!gdk_keymap_translate_keyboard_state(keymap, guint(keycode), GdkModifierType(mods), 0,
+                                                 &keyval, nullptr, nullptr, nullptr))
+            return 0;
+        if (const char32_t accent = DeadKeyAccent(keyval)) {
+            c = accent;
+            return -1;
+        }
+        c = char32_t(gdk_keyval_to_unicode(keyval));
+        return c >= 0x20 && c != 0x7F ? 1 : 0;
+    }
 
     INT_PTR RunColorDialog(ColorDialog& cd) override {
         if (Unattended())
@@ -2225,6 +2447,7 @@ public:
         wxWindow* owner =
             cd.m_pParent ? PeerFrame(cd.m_pParent->GetTopLevelParent()->m_hWnd) : nullptr;
         wxColourDialog dlg(owner, &data);
+        const OpenModals::Entry listed(ChooserEntry("color", dlg));
         if (dlg.ShowModal() != wxID_OK)
             return IDCANCEL;
         const wxColour c = dlg.GetColourData().GetColour();
@@ -2255,6 +2478,7 @@ public:
         wxWindow* owner =
             fd.m_pParent ? PeerFrame(fd.m_pParent->GetTopLevelParent()->m_hWnd) : nullptr;
         wxFontDialog dlg(owner, data);
+        const OpenModals::Entry listed(ChooserEntry("font", dlg));
         if (dlg.ShowModal() != wxID_OK)
             return IDCANCEL;
         const wxFont f = dlg.GetFontData().GetChosenFont();

@@ -30,6 +30,12 @@ wxWindow* PeerWindow(HWND h);
 // The top-level wx window (frame or dialog) of a top-level wk window, or null.
 wxWindow* PeerFrame(HWND h);
 
+// The smallest size the toolkit can lay the widget out at (GTK's minimum preferred size); a
+// smaller one makes it complain and draw parts of it squeezed.
+wxSize ToolkitMinimumSize(wxWindow* widget);
+// Gives a widget at least that size (its minimum size too, so sizers keep it).
+void KeepToolkitMinimumSize(wxWindow* widget);
+
 // The ribbon window's widget, and a request to show its model again (done when the toolkit is
 // idle, never inside one of the ribbon's own events).
 wxWindow* CreateRibbonWidget(HWND h, wxWindow* parent, const wxPoint& pos, const wxSize& size);

@@ -1,6 +1,6 @@
 // The ribbon window in the toolkit: a strip with the application button, the quick-access bar and
 // the tab-row controls, above a wxRibbonBar whose pages and panels show the model's tabs and
-// groups. Buttons sit in wxRibbonButtonBars; combo boxes, edit boxes (a text with a spin button),
+// groups. Buttons sit in wxRibbonButtonBars; combo boxes, edit boxes,
 // labels, check boxes, progress bars, sliders and hyperlinks are native children of their panel.
 
 #include <wx/app.h>
@@ -18,7 +18,6 @@
 #include <wx/ribbon/panel.h>
 #include <wx/sizer.h>
 #include <wx/slider.h>
-#include <wx/spinbutt.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/tooltip.h>
@@ -368,6 +367,7 @@ private:
                 items.Add(W(c->GetListText(i)));
             auto* combo = new wxComboBox(panel, ToolkitId(c->GetID()), W(c->GetEditText()),
                                          wxDefaultPosition, wxSize(width, -1), items);
+            KeepToolkitMinimumSize(combo);
             if (c->GetCurSel() >= 0)
                 combo->SetSelection(c->GetCurSel());
             combo->Bind(wxEVT_COMBOBOX, [this, c, combo](wxCommandEvent&) {
@@ -382,26 +382,19 @@ private:
             return combo;
         }
         case ControlEdit: {
-            // A text with a spin button beside it: the toolkit's spin control squeezes its
-            // buttons at these widths.
-            auto* box = new wxPanel(panel, wxID_ANY);
-            auto* row = new wxBoxSizer(wxHORIZONTAL);
-            auto* text = new wxTextCtrl(
-                box, ToolkitId(c->GetID()), W(c->GetEditText()), wxDefaultPosition,
-                wxSize(width > 0 ? std::max(24, width - 18) : 60, -1), wxTE_PROCESS_ENTER);
-            auto* spin =
-                new wxSpinButton(box, wxID_ANY, wxDefaultPosition, wxSize(16, -1), wxSP_VERTICAL);
-            spin->SetRange(-10, 10);
-            row->Add(text, 1, wxALIGN_CENTER_VERTICAL);
-            row->Add(spin, 0, wxEXPAND);
-            box->SetSizer(row);
+            // A text box (no ribbon edit has spin buttons; a squeezed toolkit spin button drew
+            // only a stray "-" and made the toolkit complain).
+            auto* text =
+                new wxTextCtrl(panel, ToolkitId(c->GetID()), W(c->GetEditText()), wxDefaultPosition,
+                               wxSize(width > 0 ? width : 60, -1), wxTE_PROCESS_ENTER);
+            KeepToolkitMinimumSize(text);
             text->Bind(wxEVT_TEXT_ENTER, [this, c, text](wxCommandEvent&) {
                 c->SetEditText(U(text->GetValue()));
                 user::RibbonCommand(m_h, c);
             });
             text->SetToolTip(Tip(*c));
             m_Texts[c] = text;
-            return box;
+            return text;
         }
         case ControlLabel: {
             auto* label = new wxStaticText(panel, wxID_ANY, Plain(c->GetCaption()));

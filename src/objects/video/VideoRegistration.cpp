@@ -1,0 +1,11 @@
+#include "objects/video/VideoRegistration.h"
+
+#include "model/objectbase/ObjectFactory.h"
+#include "objects/video/AnimationObject.h"
+#include "objects/video/VideoObject.h"
+
+void RegisterVideoObjectClasses(CObjectFactory& factory) {
+    factory.Register(kClassVideo, [] { return static_cast<CBaseObject*>(new CVideoObject()); });
+    factory.Register(kClassAnimation,
+                     [] { return static_cast<CBaseObject*>(new CAnimationObject()); });
+}

@@ -1,0 +1,107 @@
+#pragma once
+// The requests of the automation channel, each once: its verb, how many words may follow, its
+// form and what its reply holds. The parser checks the counts against this table, `qcdrive --help`
+// prints it, and a test finds every form and reply in the README's automation section. Every
+// reply is one JSON object: {"ok":true,...} with the members named here, or
+// {"ok":false,"error":"..."}.
+//
+// Header only: the drive tool prints it without linking the window layer.
+
+#include <cstddef>
+
+namespace qc::ui {
+
+struct AutomationVerb {
+    const char* verb;             // "ready", "dump ui", "command", ...
+    std::size_t minArgs, maxArgs; // words after the verb; kAnyArgs: any number
+    const char* form;             // the whole request
+    const char* reply;            // what {"ok":true,...} holds
+};
+
+inline constexpr std::size_t kAnyArgs = std::size_t(-1);
+
+// clang-format off
+inline constexpr AutomationVerb kAutomationVerbs[] = {
+    {"ready", 0, 0, "ready",
+     "ready: whether the main window exists (sent once the program is idle)"},
+    {"settle", 0, 0, "settle",
+     "ready, as for ready: the reply says everything before it has been handled"},
+    {"quit", 0, 0, "quit",
+     "nothing more: the orderly close has begun"},
+    {"dump ui", 0, 0, "dump ui",
+     "title, rect, working, working_id, pages, docking, explorer, play_command, in_tray, tray, "
+     "status, the shown pieces (popups, meter, search), scene_window, ribbon, windows (each "
+     "top-level window's tree: id, class, ctrl, text, visible, enabled, rect, hscroll, vscroll, "
+     "children) and modals (the boxes and dialogs open now, innermost last: kind, class, title, "
+     "text, buttons with id and text)"},
+    {"dump model", 0, 0, "dump model",
+     "projects, scenes, objects, resources, container (current time, active object, undo count, "
+     "layers, markers) and explorer"},
+    {"dump canvas", 0, 0, "dump canvas",
+     "canvas: window, zoom, client, paper, paper_origin, horz, vert, can_undo, can_redo, "
+     "selection, mode and objects"},
+    {"dump timeline", 0, 0, "dump timeline",
+     "timeline: window, track, tabs, rows with their blocks, columns, markers, endMarker, cursor, "
+     "range, view, workArea, pixelsPerFrame, trackRect, rulerRect, timeCode, timers, zoomSlider, "
+     "barBorders and bars"},
+    {"dump grid", 0, 0, "dump grid",
+     "grid: topIndex, selected and rows (caption, value, category, readOnly, hidden, expanded, "
+     "differs, choices, buttons, children)"},
+    {"dump markup", 1, 1, "dump markup <window-id or control id>",
+     "window and elements (type, tag, text, rect in client pixels, hover)"},
+    {"time-offset", 1, 1, "time-offset <seconds>",
+     "nothing more: the program's clock runs that far ahead"},
+    {"command", 1, 3, "command <id> [to <window-id>]",
+     "nothing more: the command has run (in the main window, or in the window named)"},
+    {"update", 1, 3, "update <id> [to <window-id>]",
+     "handled, enabled, checked, visible and text of the command's state"},
+    {"tab", 1, 2, "tab <ribbon tab id> | tab <tab control id> <index>",
+     "nothing more: the tab is selected (an error when it was refused)"},
+    {"control", 2, kAnyArgs,
+     "control <id> get | set-text <text> | select <index> | set-pos <pos> | execute",
+     "get: the window's id, class, text, visible, enabled, rect (check, sel or pos by its kind), a "
+     "ribbon control's control, or a status pane's pane, text, checked, pos and visible; execute of "
+     "a control that drops down: dropDown"},
+    {"key", 1, 6, "key <vk> [ctrl] [shift] [alt] [to <window-id>]",
+     "nothing more: the key went down and up (to the focus, or to the window named)"},
+    {"click", 3, 7, "click <window-id> <x> <y> [left|right|double] [ctrl] [shift] [alt]",
+     "nothing more: the move, press and release have been handled"},
+    {"drag", 5, 10, "drag <window-id> <x0> <y0> <x1> <y1> [steps <n>] [ctrl] [shift] [alt]",
+     "nothing more: the press, the moves and the release have been handled"},
+    {"wheel", 4, 7, "wheel <window-id> <x> <y> <delta> [ctrl] [shift] [alt]",
+     "nothing more: the wheel turn has been handled"},
+    {"drop", 4, kAnyArgs, "drop <window-id> <x> <y> <path or file: URI>...",
+     "effect and files: the drop's effect and the count of local files dropped"},
+    {"answer", 1, kAnyArgs,
+     "answer task <button> [check|nocheck] [text] | answer file [--type <n>] [--check 0|1] "
+     "[--choice <n>] <path>... | answer modal <class> <result> [json] | answer menu <id> | "
+     "answer color <rrggbb>",
+     "pressed (true) when a task box or the named dialog was open and took the answer at once; "
+     "otherwise nothing more: the answer waits for the next dialog of its kind"},
+    {"render", 2, 2, "render <window-id> <png>",
+     "width and height of the picture written"},
+    {"show", 1, kAnyArgs,
+     "show popup <ms> <placement> <template> <caption>|<text> | show message <key> <flags> | "
+     "show meter <levels> [<peaks>] | show search [cue text]",
+     "popup: popups (the count shown); message: answer and popups; meter: id; search: id, edit, "
+     "button and other (the windows made)"},
+    {"pane", 2, 2, "pane <id> float|dock|hide|show|autohide",
+     "nothing more: the docking pane has done it"},
+    {"hit", 3, 3, "hit <window-id> <x> <y>",
+     "id, code, cursor, resource and editor_cursor of the canvas object at the point"},
+    {"select", 1, kAnyArgs, "select <object-id>...",
+     "nothing more: those canvas objects are the selection"},
+    {"idle-timers", 1, 1, "idle-timers <window-id>",
+     "idle: the window's one-shot timers have run"},
+    {"player", 1, 2, "player state | player pause | player wait <ms>",
+     "state, positionMs, presentedMs, presented, frames, late and dropped of the scene preview"},
+    {"caching", 1, 1, "caching idle",
+     "idle: no caching command is queued or running (at most 10 s)"},
+    {"grid", 3, 3, "grid set <caption path> <text> | grid button <caption path> <id>",
+     "nothing more: the row took the text or its button was pressed (a caption path joins the "
+     "captions from the top category down with /, quoted when it holds spaces; a leading .../ "
+     "stands for any ancestors)"},
+};
+// clang-format on
+
+} // namespace qc::ui

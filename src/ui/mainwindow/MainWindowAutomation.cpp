@@ -1,0 +1,219 @@
+// The main window as the automation channel's host: the requests it routes to the editor page,
+// the scene window, the timeline and the caching threads, and the members it adds to "dump ui"
+// and "dump model".
+
+#include <cstdlib>
+
+#include "platform/window/core/WindowData.h"
+#include "settings/appsettings/AppSettings.h"
+#include "ui/automation/ModelDescribe.h"
+#include "ui/automation/WindowDescribe.h"
+#include "ui/mainwindow/QuillcutMainDlg.h"
+#include "ui/scene/SceneDlg.h"
+#include "ui/timeline/TimeLineManager.h"
+
+namespace qc::ui {
+
+std::string CQuillcutMainDlg::PaneRequest(const std::vector<std::string>& args) {
+    if (args.size() != 2)
+        return AutomationError("pane <id> float|dock|hide|show|autohide");
+    char* end = nullptr;
+    const unsigned long id = std::strtoul(args[0].c_str(), &end, 10);
+    if (!end || *end || !m_EditorPage.GetPane(UINT(id)))
+        return AutomationError("no such pane");
+    if (!m_EditorPage.PaneRequest(UINT(id), args[1]))
+        return AutomationError("pane request refused");
+    return AutomationOk();
+}
+
+namespace {
+
+std::string IdleReply() {
+    return AutomationOk([](CJsonWriter& w) { w.Bool("idle", true); });
+}
+
+} // namespace
+
+void CQuillcutMainDlg::TimelineRequest(const std::string& verb,
+                                       const std::vector<std::string>& args,
+                                       std::function<void(std::string)> done) {
+    auto* manager = dynamic_cast<timeline::CTimeLineManager*>(settings::GetTimeLineManager());
+    if (!manager || !manager->GetSafeHwnd())
+        return done(AutomationError("no timeline"));
+    if (verb == "dump timeline")
+        return done(AutomationOk([&](CJsonWriter& w) {
+            w.Key("timeline");
+            manager->Describe(w);
+        }));
+    // idle-timers: the timeline's window (or any other) answers once its one-shot timers ran.
+    const unsigned long long h = std::strtoull(args.empty() ? "" : args[0].c_str(), nullptr, 10);
+    if (HWND(h) != manager->GetSafeHwnd())
+        return done(IdleReply());
+    manager->WhenTimersIdle(5000, [done](bool idle) {
+        done(idle ? IdleReply() : AutomationError("timers still pending"));
+    });
+}
+
+void CQuillcutMainDlg::CachingIdleRequest(std::function<void(std::string)> done) {
+    if (!settings::GetAppSettingsPointer())
+        return done(AutomationError("no caching threads"));
+    m_CachingWaiters.push_back(
+        {std::chrono::steady_clock::now() + std::chrono::seconds(10), std::move(done)});
+    CheckCachingIdle();
+    if (!m_CachingWaiters.empty() && IsWindow())
+        SetTimer(kCachingIdleTimer, 20);
+}
+
+void CQuillcutMainDlg::CheckCachingIdle() {
+    settings::CAppSettings* app = settings::GetAppSettingsPointer();
+    const bool idle = !app || app->GetRenderingThreads().IsIdle();
+    const auto now = std::chrono::steady_clock::now();
+    std::vector<std::pair<std::function<void(std::string)>, bool>> answers;
+    for (auto it = m_CachingWaiters.begin(); it != m_CachingWaiters.end();) {
+        if (idle || now >= it->deadline) {
+            answers.emplace_back(std::move(it->done), idle);
+            it = m_CachingWaiters.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    if (m_CachingWaiters.empty() && IsWindow())
+        KillTimer(kCachingIdleTimer);
+    for (auto& [done, wasIdle] : answers)
+        done(wasIdle ? IdleReply() : AutomationError("caching threads still busy after 10 s"));
+}
+
+void CQuillcutMainDlg::PlayerRequest(const std::vector<std::string>& args,
+                                     std::function<void(std::string)> done) {
+    CSceneDlg* scene = GetSceneDlg();
+    if (!scene || !scene->IsWindow() || !scene->GetScenePlayer())
+        return done(AutomationError("no player"));
+    const auto state = [scene] {
+        const CSceneDlg::PlayerStatus s = scene->GetPlayerStatus();
+        return AutomationOk([&](CJsonWriter& w) {
+            w.Int("state", s.state)
+                .Fixed("positionMs", s.positionMs, 3)
+                .Fixed("presentedMs", s.presentedMs, 3)
+                .Bool("presented", s.presented)
+                .Int("frames", static_cast<long long>(s.frames))
+                .Int("late", static_cast<long long>(s.late))
+                .Int("dropped", static_cast<long long>(s.dropped));
+        });
+    };
+    if (args[0] == "state")
+        return done(state());
+    if (args[0] == "pause")
+        return done(scene->PausePlayer() ? state() : AutomationError("not playing"));
+    const double until = std::strtod(args[1].c_str(), nullptr);
+    scene->WhenPositionPasses(until, 10000, [done, state](bool passed) {
+        done(passed ? state() : AutomationError("position not reached"));
+    });
+}
+
+std::string CQuillcutMainDlg::GridRequest(const std::string& verb,
+                                          const std::vector<std::string>& args) {
+    if (!m_EditorPage.GetPropertyGrid().GetSafeHwnd())
+        return AutomationError("no properties grid");
+    if (verb == "dump grid")
+        return AutomationOk([&](CJsonWriter& w) {
+            w.Key("grid");
+            m_EditorPage.DescribeGrid(w);
+        });
+    const std::string why =
+        args[0] == "set"
+            ? m_EditorPage.GridSetText(args[1], args[2])
+            : m_EditorPage.GridPressButton(args[1], int(std::strtol(args[2].c_str(), nullptr, 10)));
+    return why.empty() ? AutomationOk() : AutomationError(why);
+}
+
+std::string CQuillcutMainDlg::CanvasRequest(const std::string& verb,
+                                            const std::vector<std::string>& args) {
+    CSceneDlg* scene = GetSceneDlg();
+    if (!scene || !scene->GetCanvasView().IsWindow())
+        return AutomationError("no scene canvas");
+    CSceneCanvasView& view = scene->GetCanvasView();
+    if (verb == "dump canvas")
+        return AutomationOk([&](CJsonWriter& w) {
+            w.Key("canvas");
+            view.Describe(w);
+        });
+    if (verb == "hit") {
+        if (std::strtoul(args[0].c_str(), nullptr, 0) != view.m_hWnd)
+            return AutomationError("window " + args[0] + " is not the scene canvas");
+        const POINT p{int(std::strtol(args[1].c_str(), nullptr, 0)),
+                      int(std::strtol(args[2].c_str(), nullptr, 0))};
+        return AutomationOk([&](CJsonWriter& w) { view.DescribeHit(w, p); });
+    }
+    std::vector<int> ids;
+    for (const std::string& id : args)
+        ids.push_back(int(std::strtol(id.c_str(), nullptr, 0)));
+    return view.SelectByIds(ids) ? AutomationOk() : AutomationError("no object of such an id");
+}
+
+std::string CQuillcutMainDlg::Show(const std::vector<std::string>& args) {
+    if (!m_Showcase)
+        m_Showcase = std::make_unique<CAutomationShowcase>(this);
+    return m_Showcase->Show(args);
+}
+
+void CQuillcutMainDlg::DescribeUi(CJsonWriter& w) {
+    const HWND working = GetWorkingChild();
+    const std::pair<const char*, wk::Wnd*> pages[] = {
+        {"start", &m_wndStartPage}, {"editor", &m_EditorPage}, {"converter", &m_Converter}};
+    const char* workingName = "";
+    for (const auto& [name, page] : pages)
+        if (working && working == page->m_hWnd)
+            workingName = name;
+    w.String("working", workingName).Int("working_id", working).Object("pages", [&] {
+        for (const auto& [name, page] : pages)
+            w.Object(name, [&] {
+                w.Int("id", page->m_hWnd)
+                    .Bool("visible", page->m_hWnd && IsWindowShown(page->m_hWnd));
+            });
+    });
+    w.Key("docking");
+    m_EditorPage.DescribeDocking(w);
+    w.Key("explorer");
+    m_EditorPage.DescribeExplorer(w);
+    {
+        CSceneDlg* scene = GetSceneDlg();
+        w.Object("play_command", [&] {
+            w.Int("id", 22022).String("look", scene && scene->IsPlayLook() ? "playing" : "normal");
+        });
+    }
+    w.Bool("in_tray", m_bInTray).Object("tray", [&] {
+        w.Bool("shown", m_TrayIcon.IsShown()).Bool("embedded", m_TrayIcon.IsEmbedded());
+    });
+    w.Object("status", [&] {
+        w.Int("id", m_wndStatusBar.m_hWnd).Array("panes", [&] {
+            auto* s = m_wndStatusBar.m_hWnd
+                          ? wk::GetControlState<wk::StatusBarState>(m_wndStatusBar.m_hWnd)
+                          : nullptr;
+            for (int i = 0; s && i < int(s->panes.size()); ++i) {
+                const auto& p = s->panes[std::size_t(i)];
+                w.BeginObject()
+                    .Int("id", p.id)
+                    .String("text", p.text)
+                    .Bool("visible", p.visible)
+                    .Int("checked", p.checked)
+                    .Rect("rect", m_wndStatusBar.GetItemRect(i))
+                    .EndObject();
+            }
+        });
+    });
+    if (m_Showcase)
+        m_Showcase->Describe(w);
+    if (const CSceneDlg* scene = GetSceneDlg())
+        scene->Describe(w);
+}
+
+void CQuillcutMainDlg::DescribeModel(CJsonWriter& w) {
+    ModelDescribeParts parts;
+    // The current scene's objects as the canvas shows them.
+    if (CSceneDlg* scene = GetSceneDlg(); scene && scene->GetCanvasView().IsWindow())
+        parts.objects = [scene](CJsonWriter& out) { scene->GetCanvasView().DescribeObjects(out); };
+    parts.explorer = [this](CJsonWriter& out) { m_ProjectsTree.Describe(out); };
+    qc::ui::DescribeModel(w, parts);
+}
+
+} // namespace qc::ui

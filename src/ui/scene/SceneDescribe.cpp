@@ -1,0 +1,231 @@
+// What the scene window and its canvas tell the automation channel about themselves.
+
+#include "model/library/ResourceObject.h"
+#include "model/objectbase/BaseEffectsParams.h"
+#include "objects/richtext/EditContainer.h"
+#include "objects/text/SubtitleObject.h"
+#include "objects/text/TextObject.h"
+#include "platform/win/Text.h"
+#include "ui/automation/JsonWriter.h"
+#include "ui/scene/SceneCanvasView.h"
+#include "ui/scene/SceneDlg.h"
+
+namespace qc::ui {
+
+using namespace wk;
+
+namespace {
+
+const char* CursorKindName(CursorKind kind) {
+    switch (kind) {
+    case CursorKind::None:
+        return "None";
+    case CursorKind::SizeAll:
+        return "SizeAll";
+    case CursorKind::SizeNWSE:
+        return "SizeNWSE";
+    case CursorKind::SizeNS:
+        return "SizeNS";
+    case CursorKind::SizeNESW:
+        return "SizeNESW";
+    case CursorKind::SizeWE:
+        return "SizeWE";
+    case CursorKind::Resource:
+        return "Resource";
+    case CursorKind::Arrow:
+        return "Arrow";
+    case CursorKind::AddPoint:
+        return "AddPoint";
+    }
+    return "None";
+}
+
+// The class, timing and medium of an object: its resource's file and duration in milliseconds,
+// and the text of text objects.
+void DescribeMedia(CJsonWriter& w, const CDiagramEntity* e) {
+    const auto* o = dynamic_cast<const CBaseObject*>(e);
+    if (!o)
+        return;
+    w.Int("class", o->GetClassId())
+        .Int("start", o->GetStartTime())
+        .Int("duration", o->GetDuration());
+    // The mix block: mix-in and mix-out frames and the audio fade bits.
+    if (const MixSettings* mix = o->GetMixSettings())
+        w.Array("mix", [&] {
+             w.Int(mix->LeftMix).Int(mix->RightMix);
+         }).Int("flagsMix", mix->FlagsMix);
+    const ResourceRef resource = o->GetResourceCount() > 0 ? o->GetResource(0) : ResourceRef();
+    if (const auto* r = dynamic_cast<const CResourceObject*>(resource.Get()))
+        w.String("resource", r->m_strSourceFile).Double("media_ms", r->GetDuration());
+    // Text objects (plain texts, callouts, rich texts, counters, subtitles): their text.
+    if (const auto* rich = dynamic_cast<const richtext::CEditContainer*>(o))
+        w.String("text", qc::text::Utf16ToUtf8(rich->GetSourceText()))
+            .Bool("editing", rich->m_editing);
+    else if (const auto* plain = dynamic_cast<const CTextObject*>(o))
+        w.String("text", plain->m_text);
+    else if (const auto* subtitles = dynamic_cast<const CSubtitleObject*>(o))
+        w.String("text", subtitles->m_text);
+}
+
+RECT ToScreen(const Wnd& wnd, RECT r) {
+    POINT a{r.left, r.top}, b{r.right, r.bottom};
+    wnd.ClientToScreen(&a);
+    wnd.ClientToScreen(&b);
+    return RECT{a.x, a.y, b.x, b.y};
+}
+
+} // namespace
+
+void CSceneCanvasView::DescribeObjects(CJsonWriter& w) const {
+    w.BeginArray();
+    for (int i = 0; m_Container && i < m_Container->GetSize(); ++i) {
+        const CDiagramEntity* e = m_Container->GetAt(i);
+        if (!e)
+            continue;
+        const CRectD r = e->GetRectF();
+        w.BeginObject()
+            .Int("id", e->GetObjectId())
+            .String("type", e->GetType())
+            .Array("rect", [&] { w.Double(r.left).Double(r.top).Double(r.right).Double(r.bottom); })
+            .Rect("client", CanvasRectToClientInt(r))
+            .Bool("selected", e->IsSelected())
+            .Bool("visible", e->IsVisible())
+            .Bool("locked", e->GetUserLock());
+        DescribeMedia(w, e);
+        if (const auto* object = dynamic_cast<const CBaseObject*>(e)) {
+            const CBaseObject* parent = object->GetParentObject();
+            // The class is written with the timing above.
+            w.Int("BlendingOpacity", object->GetOwnBlending().Opacity);
+            if (parent)
+                w.Int("parent", parent->GetObjectId());
+            else
+                w.Null("parent");
+            if (const CBaseEffectsParams* params = object->GetBaseEffectsParams())
+                w.Int("RotateAngle", params->GetRotateAngle100())
+                    .Bool("HFlip", params->GetFlipHorizontal())
+                    .Bool("VFlip", params->GetFlipVertical());
+        }
+        w.EndObject();
+    }
+    w.EndArray();
+}
+
+void CSceneCanvasView::Describe(CJsonWriter& w) const {
+    RECT client{};
+    if (IsWindow())
+        GetClientRect(&client);
+    const SIZE paper = GetPaperSize();
+    const POINT origin = CanvasToClient(0, 0);
+    w.BeginObject()
+        .Int("window", m_hWnd)
+        .Double("zoom", GetZoom())
+        .Array("client", [&] { w.Int(client.right - client.left).Int(client.bottom - client.top); })
+        .Array("paper", [&] { w.Int(paper.cx).Int(paper.cy); })
+        .Array("paper_origin", [&] { w.Int(origin.x).Int(origin.y); });
+    const struct {
+        const char* name;
+        int bar;
+        LONG origin;
+    } bars[] = {{"horz", SB_HORZ, m_ScrollOrigin.x}, {"vert", SB_VERT, m_ScrollOrigin.y}};
+    for (const auto& b : bars) {
+        SCROLLINFO si{};
+        if (IsWindow())
+            GetScrollInfo(b.bar, &si, SIF_ALL);
+        const ScrollBar* control = GetScrollBarCtrl(b.bar);
+        w.Object(b.name, [&] {
+            w.Int("pos", si.nPos)
+                .Int("min", si.nMin)
+                .Int("max", si.nMax)
+                .Int("page", si.nPage)
+                .Int("origin", b.origin)
+                .Bool("enabled", IsScrollBarActive(b.bar))
+                .Int("control", control ? control->m_hWnd : 0);
+        });
+    }
+    w.Bool("can_undo", m_Container && m_Container->CanUndo())
+        .Bool("can_redo", m_Container && m_Container->CanRedo())
+        .Array("selection",
+               [&] {
+                   for (int i = 0; m_Container && i < m_Container->GetSize(); ++i)
+                       if (const CDiagramEntity* e = m_Container->GetAt(i); e && e->IsSelected())
+                           w.Int(e->GetObjectId());
+               })
+        .Int("mode", GetInteractMode())
+        .Key("objects");
+    DescribeObjects(w);
+    w.EndObject();
+}
+
+void CSceneCanvasView::DescribeHit(CJsonWriter& w, POINT client) const {
+    const CDiagramEntity* hit = nullptr;
+    int code = 0;
+    // Selected objects first (their markers reach beyond their rectangles), then the topmost.
+    for (int pass = 0; pass < 2 && !hit; ++pass) {
+        for (int i = m_Container ? m_Container->GetSize() - 1 : -1; i >= 0; --i) {
+            const CDiagramEntity* e = m_Container->GetAt(i);
+            if (!e || (pass == 0 && !e->IsSelected()))
+                continue;
+            if (const int c = HitTestEntity(e, client, CanvasRectToClientInt(e->GetRectF()))) {
+                hit = e, code = c;
+                break;
+            }
+        }
+    }
+    // The selection's cursor for the point; where it gives none, a selected object's own cursor
+    // for its hit code (what the window shows over its body). Unselected objects give none.
+    const EntityCursor editor = GetEntityCursorForPoint(client);
+    EntityCursor cursor = editor;
+    if (cursor.kind == CursorKind::None && hit && hit->IsSelected())
+        cursor = hit->GetCursor(code, -1, this);
+    if (hit)
+        w.Int("id", hit->GetObjectId());
+    else
+        w.Null("id");
+    w.Int("code", code)
+        .String("cursor", CursorKindName(cursor.kind))
+        .Int("resource", cursor.resourceId)
+        .String("editor_cursor", CursorKindName(editor.kind));
+}
+
+void CSceneDlg::Describe(CJsonWriter& w) const {
+    RECT canvas{}, paper{};
+    if (m_View.IsWindow()) {
+        m_View.GetClientRect(&canvas);
+        paper = m_View.GetPaperRect();
+        canvas = ToScreen(m_View, canvas);
+        if (paper.right > paper.left)
+            paper = ToScreen(m_View, paper);
+    }
+    w.Object("scene_window", [&] {
+        w.Int("id", m_hWnd)
+            .Bool("visible", IsWindow() && IsWindowVisible())
+            .Bool("playing", IsPlaying())
+            .Rect("canvas", canvas)
+            .Rect("paper", paper)
+            .Int("zoom", m_nZoom)
+            .String("caption", m_TabCaption)
+            .Array("toolbars", [&] {
+                for (int i = 0; m_pCommandBars && i < m_pCommandBars->GetCount(); ++i) {
+                    const CommandBar* bar = m_pCommandBars->GetAt(i);
+                    const CSceneToolBarWnd* strip = GetToolBarWnd(bar->GetBarID());
+                    w.BeginObject()
+                        .Int("id", bar->GetBarID())
+                        .Int("window", strip ? strip->m_hWnd : 0)
+                        .Bool("visible", bar->IsVisible())
+                        .Array("buttons",
+                               [&] {
+                                   for (int j = 0; j < bar->GetControlCount(); ++j)
+                                       w.Int(bar->GetControl(j)->GetID());
+                               })
+                        .Array("rects",
+                               [&] {
+                                   for (int j = 0; j < bar->GetControlCount(); ++j)
+                                       w.Rect(strip ? strip->GetControlRect(j) : RECT{});
+                               })
+                        .EndObject();
+                }
+            });
+    });
+}
+
+} // namespace qc::ui
