@@ -1,6 +1,7 @@
 #include "ProfileItem.h"
 
 #include "platform/media/classes/Create.h"
+#include "platform/media/core/MediaKeys.h"
 
 namespace qctools {
 
@@ -20,7 +21,7 @@ bool MakeProfileItem(const std::string& profilePath, ProfileItem& out, std::stri
 
 void ApplyProfile(ProfileItem& out) {
     out.item->SetProfile(out.profile.Get());
-    out.item->SetContainer(out.profile->GetInt("ContainerType", 0, 0));
+    out.item->SetContainer(out.profile->GetInt(media::keys::ContainerType, 0, 0));
 }
 
 } // namespace qctools

@@ -21,6 +21,7 @@
 #include "media/convert/FormatsConverterEx.h"
 #include "media/export/OutputNames.h"
 #include "platform/media/classes/Create.h"
+#include "platform/media/core/MediaKeys.h"
 #include "platform/media/core/RangeList.h"
 #include "platform/media/reader/Reader.h"
 #include "platform/media/writer/JobList.h"
@@ -184,10 +185,10 @@ Ref<media::Object> MakeItem(const Options& o, const std::string& input, std::str
     file->GetAudioStreamCount(&audios);
     double ms = 0;
     if (videos > 0 && SUCCEEDED(file->GetVideoDuration(-1, &ms)) && ms > 0 &&
-        profile->GetCount("VideoStreamInfo") > 0)
+        profile->GetCount(media::keys::VideoStreamInfo) > 0)
         item->AddVideoInput(0, file.Get(), ms, nullptr);
     if (audios > 0 && SUCCEEDED(file->GetAudioDuration(-1, &ms)) && ms > 0 &&
-        profile->GetCount("AudioStreamInfo") > 0)
+        profile->GetCount(media::keys::AudioStreamInfo) > 0)
         item->AddAudioInput(0, file.Get(), ms, nullptr);
     qctools::ApplyProfile(made);
     std::uint32_t options = 0;

@@ -25,6 +25,7 @@
 #include "model/project/Scene.h"
 #include "model/project/SceneSettings.h"
 #include "platform/media/core/Frames.h"
+#include "platform/media/core/MediaKeys.h"
 #include "platform/media/core/PropertyBag.h"
 #include "platform/media/core/Tables.h"
 #include "platform/media/sequence/SequenceObjects.h"
@@ -155,7 +156,7 @@ int Export(const Options& o) {
         std::fprintf(stderr, "qcexport: cannot read the profile %s\n", o.profile.c_str());
         return 1;
     }
-    const std::int32_t container = profile->GetInt("ContainerType", 0, 0);
+    const std::int32_t container = profile->GetInt(media::keys::ContainerType, 0, 0);
     const media::ContainerEntry* entry = media::FindContainerByCode(container);
     if (!entry || !*entry->extension) {
         std::fprintf(stderr, "qcexport: the profile names no known container\n");
@@ -259,12 +260,12 @@ bool WriteFixtureClip(const std::string& path, int width, int height, int second
     video.frameRate = rate;
     auto profile = media::CreatePropertyBag();
     media::Ref<media::IPropertyBag> entry;
-    profile->AddChild("VideoStreamInfo", -1, media::kChildElement, entry);
-    entry->Put("AVFormat", 0, media::Value(media::CreateVideoFormat(video)));
+    profile->AddChild(media::keys::VideoStreamInfo, -1, media::kChildElement, entry);
+    entry->Put(media::keys::AVFormat, 0, media::Value(media::CreateVideoFormat(video)));
     auto writer = media::CreateMediaWriter();
     auto request = media::CreatePropertyBag();
-    request->PutInt("Operation", 0, 2);
-    request->PutString("FileName", 0, path);
+    request->PutInt(media::keys::Operation, 0, 2);
+    request->PutString(media::keys::FileName, 0, path);
     if (FAILED(writer->SetContainer(0)) || FAILED(writer->SetProfile(profile.Get())) ||
         FAILED(writer->Command(media::kFileCommandOpen, request.Get(), nullptr)))
         return false;

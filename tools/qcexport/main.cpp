@@ -31,6 +31,7 @@
 #include "model/params/EffectHelpers.h"
 #include "pixel/image/ImageDevice.h"
 #include "platform/media/classes/Create.h"
+#include "platform/media/core/MediaKeys.h"
 #include "platform/media/writer/JobList.h"
 
 namespace {
@@ -206,9 +207,9 @@ Ref<media::Object> MakeItem(const Options& o, qc::CFileEmulator& emulator, std::
         error = "the project plays for no time (no enabled scene has frames)";
         return {};
     }
-    if (profile->GetCount("VideoStreamInfo") > 0)
+    if (profile->GetCount(media::keys::VideoStreamInfo) > 0)
         item->AddVideoInput(0, static_cast<media::IMediaSource*>(&emulator), total, nullptr);
-    if (emulator.HasAudio() && profile->GetCount("AudioStreamInfo") > 0)
+    if (emulator.HasAudio() && profile->GetCount(media::keys::AudioStreamInfo) > 0)
         item->AddAudioInput(0, static_cast<media::IMediaSource*>(&emulator), total, nullptr);
     qctools::ApplyProfile(made);
     item->SetDestinationOptions(0);

@@ -14,6 +14,7 @@
 #include "ToolArgs.h"
 #include "base/digest/Hashes.h"
 #include "platform/media/classes/Create.h"
+#include "platform/media/core/MediaKeys.h"
 #include "platform/media/core/MediaSource.h"
 #include "platform/media/core/Player.h"
 #include "platform/media/core/PropertyBag.h"
@@ -158,9 +159,9 @@ int RunPlayCommand(const std::vector<std::string>& args) {
     if (Result r = create(CLSID_MediaFile, file); FAILED(r))
         return Fail("creating the media file", r);
     auto request = CreatePropertyBag();
-    (void)request->PutInt("Operation", 0, 1);
-    (void)request->PutInt("OperationMode", 0, 1);
-    (void)request->PutString("FileName", 0, path);
+    (void)request->PutInt(media::keys::Operation, 0, 1);
+    (void)request->PutInt(media::keys::OperationMode, 0, 1);
+    (void)request->PutString(media::keys::FileName, 0, path);
     if (Result r = file->Command(kFileCommandOpen, request.Get(), nullptr); FAILED(r))
         return Fail(("opening " + path).c_str(), r);
     Ref<IPlayer> player;

@@ -36,6 +36,7 @@
 #include "platform/media/classes/Create.h"
 #include "platform/media/core/Frames.h"
 #include "platform/media/core/MediaFile.h"
+#include "platform/media/core/MediaKeys.h"
 #include "platform/media/core/RangeList.h"
 #include "platform/media/core/Sequence.h"
 #include "platform/media/reader/FfmpegUtil.h"
@@ -93,9 +94,9 @@ Ref<IMediaSource> OpenFile(const std::string& path) {
     Ref<IMediaFile> file;
     Check(create(CLSID_MediaFile, file), "creating the media file");
     auto request = CreatePropertyBag();
-    request->PutInt("Operation", 0, 1);
-    request->PutInt("OperationMode", 0, 1);
-    request->PutString("FileName", 0, path);
+    request->PutInt(media::keys::Operation, 0, 1);
+    request->PutInt(media::keys::OperationMode, 0, 1);
+    request->PutString(media::keys::FileName, 0, path);
     Check(file->Command(kFileCommandOpen, request.Get(), nullptr), ("opening " + path).c_str());
     return media::Query<IMediaSource>(file);
 }
@@ -327,8 +328,8 @@ int Sequence(const std::vector<std::string>& args) {
             Check(create(CLSID_SilenceSource, silence), "creating a silence source");
             Check(silence->SetProfile(doc.Get()), "describing the silence");
             auto request = CreatePropertyBag();
-            request->PutInt("Operation", 0, 1);
-            request->PutInt("OperationMode", 0, 3);
+            request->PutInt(media::keys::Operation, 0, 1);
+            request->PutInt(media::keys::OperationMode, 0, 3);
             Check(silence->Command(kFileCommandOpen, request.Get(), nullptr), "opening silence");
             Check(media::Query<IDurationControl>(silence)->SetDuration(-1, p.ms),
                   "setting the silence duration");

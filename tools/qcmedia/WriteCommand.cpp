@@ -32,6 +32,7 @@
 #include "ToolArgs.h"
 #include "platform/media/classes/Create.h"
 #include "platform/media/core/Frames.h"
+#include "platform/media/core/MediaKeys.h"
 #include "platform/media/core/MediaSource.h"
 #include "platform/media/core/PropertyBag.h"
 #include "platform/media/core/Tables.h"
@@ -307,8 +308,8 @@ int Run(Options o) {
     if (!o.from.empty()) {
         Check(create(CLSID_MediaFile, source), "creating the reader");
         auto request = CreatePropertyBag();
-        request->PutInt("Operation", 0, 1);
-        request->PutString("FileName", 0, o.from);
+        request->PutInt(media::keys::Operation, 0, 1);
+        request->PutString(media::keys::FileName, 0, o.from);
         Check(source->Command(kFileCommandOpen, request.Get(), nullptr), "opening " + o.from);
         TakeSourceFormats(o, *source);
         VideoFormatInfo out;
@@ -327,11 +328,11 @@ int Run(Options o) {
     auto writer = media::Query<IMediaWriter>(file);
     auto profile = CreatePropertyBag();
     Ref<IPropertyBag> entry;
-    profile->AddChild("VideoStreamInfo", -1, kChildElement, entry);
-    entry->Put("AVFormat", 0, Value(CreateVideoFormat(*o.video)));
+    profile->AddChild(media::keys::VideoStreamInfo, -1, kChildElement, entry);
+    entry->Put(media::keys::AVFormat, 0, Value(CreateVideoFormat(*o.video)));
     if (o.audio) {
-        profile->AddChild("AudioStreamInfo", -1, kChildElement, entry);
-        entry->Put("AVFormat", 0, Value(CreateAudioFormat(*o.audio)));
+        profile->AddChild(media::keys::AudioStreamInfo, -1, kChildElement, entry);
+        entry->Put(media::keys::AVFormat, 0, Value(CreateAudioFormat(*o.audio)));
     }
     Check(writer->SetContainer(o.container), "setting the container");
     Check(file->SetProfile(profile.Get()), "setting the streams");
@@ -349,10 +350,10 @@ int Run(Options o) {
     }
 
     auto request = CreatePropertyBag();
-    request->PutInt("Operation", 0, 2);
-    request->PutString("FileName", 0, o.out);
+    request->PutInt(media::keys::Operation, 0, 2);
+    request->PutString(media::keys::FileName, 0, o.out);
     if (o.strict)
-        request->PutInt("FStrict", 0, *o.strict);
+        request->PutInt(media::keys::FStrict, 0, *o.strict);
     if (!o.chapters.empty()) {
         Ref<IPropertyBag> desc, c;
         request->AddChild("ChaptersDesc", -1, kChildElement, desc);
@@ -365,14 +366,14 @@ int Run(Options o) {
     }
     if (o.spherical) {
         Ref<IPropertyBag> s;
-        request->AddChild("SphericalMapping", -1, kChildElement, s);
-        s->PutInt("SM_Projection", 0, o.spherical->first);
-        s->PutDouble("SM_Yaw", 0, o.spherical->second);
+        request->AddChild(media::keys::SphericalMapping, -1, kChildElement, s);
+        s->PutInt(media::keys::SM_Projection, 0, o.spherical->first);
+        s->PutDouble(media::keys::SM_Yaw, 0, o.spherical->second);
     }
     if (o.stereo) {
         Ref<IPropertyBag> s;
-        request->AddChild("Stereo3D", -1, kChildElement, s);
-        s->PutInt("S3D_Type", 0, *o.stereo);
+        request->AddChild(media::keys::Stereo3D, -1, kChildElement, s);
+        s->PutInt(media::keys::S3D_Type, 0, *o.stereo);
     }
     if (o.deinterlace)
         Check(writer->SetEncodeChoices({false, *o.deinterlace}), "setting the deinterlacing");

@@ -9,7 +9,7 @@
 #include "base/tables/FormatNames.h"
 #include "base/tables/IconTables.h"
 #include "base/tables/MarkClasses.h"
-#include "base/tables/MediaKeys.h"
+#include "platform/media/core/MediaKeys.h"
 
 namespace qc::tables {
 namespace {
@@ -28,7 +28,7 @@ int RunMediaKeysCommand(const std::vector<std::string>& args, std::ostream& out,
         err << "usage: qcutil media-keys\n";
         return 2;
     }
-    for (const auto& k : mediakeys::AllMediaKeys())
+    for (const auto& k : media::keys::AllMediaKeys())
         out << k << "\n";
     return 0;
 }

@@ -22,6 +22,7 @@ extern "C" {
 #include "app/fennix/FennixArguments.h"
 #include "platform/media/core/Formats.h"
 #include "platform/media/core/Frames.h"
+#include "platform/media/core/MediaKeys.h"
 #include "platform/media/core/PropertyBag.h"
 #include "platform/media/core/Tables.h"
 #include "platform/media/reader/FfmpegUtil.h"
@@ -112,7 +113,7 @@ int RunFennix(const FennixRequest& request) {
     open->PutInt(media::kKeyOperation, 0, 1);
     open->PutInt(media::kKeyOperationMode, 0, 1);
     open->PutString(media::kKeyFileName, 0, request.input);
-    open->PutInt("HWDecoderType", 0, DecoderTypeOf(request.hwaccel));
+    open->PutInt(media::keys::HWDecoderType, 0, DecoderTypeOf(request.hwaccel));
     if (!file || FAILED(file->Command(0, open.Get(), nullptr))) {
         std::fprintf(stderr, "Fennix: the input does not open\n");
         return 1;
@@ -140,8 +141,8 @@ int RunFennix(const FennixRequest& request) {
     out.pixelFormat = media::kPixelFormatBGRA;
     auto profile = media::CreatePropertyBag();
     media::Ref<media::IPropertyBag> entry;
-    profile->AddChild("VideoStreamInfo", -1, media::kChildElement, entry);
-    entry->Put("AVFormat", 0, media::Value(media::CreateVideoFormat(out)));
+    profile->AddChild(media::keys::VideoStreamInfo, -1, media::kChildElement, entry);
+    entry->Put(media::keys::AVFormat, 0, media::Value(media::CreateVideoFormat(out)));
     if (!request.hardwareEncoder) {
         entry->PutString("EncoderName", 0, request.encoderName);
         entry->PutString("PixelFormat", 0, request.pixelFormat);
@@ -153,7 +154,7 @@ int RunFennix(const FennixRequest& request) {
     if (request.gopSize > 0)
         entry->PutInt("GopSize", 0, request.gopSize);
     if (request.hvc1)
-        entry->PutString("CodecTag", 0, "hvc1");
+        entry->PutString(media::keys::CodecTag, 0, "hvc1");
 
     // The sound: AAC when asked, else kept as it decodes (16-bit PCM).
     const int audioStream = FirstAudioStream(request.input);
@@ -175,8 +176,8 @@ int RunFennix(const FennixRequest& request) {
         if (!audioCodec || FAILED(pcm->SetOutput(audio))) {
             pcm.reset();
         } else {
-            profile->AddChild("AudioStreamInfo", -1, media::kChildElement, entry);
-            entry->Put("AVFormat", 0, media::Value(media::CreateAudioFormat(audio)));
+            profile->AddChild(media::keys::AudioStreamInfo, -1, media::kChildElement, entry);
+            entry->Put(media::keys::AVFormat, 0, media::Value(media::CreateAudioFormat(audio)));
         }
     }
 
@@ -188,8 +189,8 @@ int RunFennix(const FennixRequest& request) {
     if (FAILED(writer->SetProfile(profile.Get())))
         return 1;
     auto target = media::CreatePropertyBag();
-    target->PutInt("Operation", 0, 2);
-    target->PutString("FileName", 0, request.output);
+    target->PutInt(media::keys::Operation, 0, 2);
+    target->PutString(media::keys::FileName, 0, request.output);
     if (FAILED(writer->Command(0, target.Get(), nullptr))) {
         std::fprintf(stderr, "Fennix: the encoder does not open\n");
         return 1;

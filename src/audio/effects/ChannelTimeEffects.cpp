@@ -13,6 +13,7 @@
 #include "model/params/ParameterComplexLong.h"
 #include "model/params/ParameterLong.h"
 #include "model/params/ParameterSimple.h"
+#include "platform/media/core/MediaKeys.h"
 
 namespace {
 
@@ -126,15 +127,16 @@ CReverseEffect::CReverseEffect() {
 }
 
 media::Ref<media::Object> CReverseEffect::ApplyToAudio(media::Object* upstream, bool force) {
-    return ApplyFrame(
-        upstream, force, media::CLSID_ReverseProcessor, true, [this](media::IPropertyBag& bag) {
-            bag.PutString("TempPath", 0, qc::base::GetAppParameterString("TempPath", ""));
-            if (GetProject()) {
-                bag.PutInt("nSamplesPerSec", 0, ProjectSampleRate());
-                bag.PutInt("nChannels", 0, ProjectChannels());
-                bag.PutUInt("ChannelsMask", 0, 0u);
-            }
-        });
+    return ApplyFrame(upstream, force, media::CLSID_ReverseProcessor, true,
+                      [this](media::IPropertyBag& bag) {
+                          bag.PutString(media::keys::TempPath, 0,
+                                        qc::base::GetAppParameterString(media::keys::TempPath, ""));
+                          if (GetProject()) {
+                              bag.PutInt("nSamplesPerSec", 0, ProjectSampleRate());
+                              bag.PutInt("nChannels", 0, ProjectChannels());
+                              bag.PutUInt("ChannelsMask", 0, 0u);
+                          }
+                      });
 }
 
 CPitchShiftEffect::CPitchShiftEffect() {

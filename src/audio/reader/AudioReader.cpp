@@ -1,5 +1,6 @@
 #include "audio/reader/AudioReader.h"
 
+#include "platform/media/core/MediaKeys.h"
 #include "platform/media/core/RangeList.h"
 
 #include <algorithm>
@@ -174,9 +175,11 @@ bool CAudioReader::InitReader(int limitMode, int limitIndex, bool alignToScene, 
     media::Ref<media::IPropertyBag> streamInfo = media::CreatePropertyBag();
     media::Ref<media::IPropertyBag> entry;
     if (!streamInfo ||
-        FAILED(streamInfo->AddChild("AudioStreamInfo", -1, media::kChildElement, entry)) || !entry)
+        FAILED(
+            streamInfo->AddChild(media::keys::AudioStreamInfo, -1, media::kChildElement, entry)) ||
+        !entry)
         return false;
-    entry->Put("AVFormat", 0, media::Value(format));
+    entry->Put(media::keys::AVFormat, 0, media::Value(format));
     entry.Reset();
     m_Sequence->Command(media::kSequencePrepare, nullptr, nullptr);
     m_Sequence->SetStreamInfo(streamInfo.Get());
@@ -324,10 +327,10 @@ bool CAudioReader::AddSilenceStream(media::IPropertyBag* streamInfo, double ms,
     }
     auto request = media::CreatePropertyBag();
     if (request) {
-        request->PutInt("Operation", 0, 1);
-        request->PutInt("OperationMode", 0, 3);
+        request->PutInt(media::keys::Operation, 0, 1);
+        request->PutInt(media::keys::OperationMode, 0, 3);
         if (auto config = GetGlobalMediaConfig())
-            request->Put("GlobalConfig", 0, media::Value(config));
+            request->Put(media::keys::GlobalConfig, 0, media::Value(config));
     }
     silence->SetProfile(streamInfo);
     silence->Command(media::kFileCommandOpen, request.Get(), nullptr);

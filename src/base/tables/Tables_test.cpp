@@ -7,22 +7,12 @@
 #include "base/tables/FormatNames.h"
 #include "base/tables/IconTables.h"
 #include "base/tables/MarkClasses.h"
-#include "base/tables/MediaKeys.h"
 #include "base/tables/ResourceCategories.h"
 #include "base/tables/ShellIconCache.h"
 
 using namespace qc::tables;
 
 namespace {
-
-TEST(MediaKeysTest, OneVocabularyOfDistinctNames) {
-    const auto& keys = qc::mediakeys::AllMediaKeys();
-    EXPECT_EQ(keys.size(), 148u);
-    EXPECT_EQ(std::set<std::string_view>(keys.begin(), keys.end()).size(), 148u);
-    EXPECT_EQ(keys.front(), "VDecoderSettings");
-    EXPECT_EQ(keys.back(), "Status");
-    EXPECT_STREQ(qc::mediakeys::HDRToneMappingPeak, "HDRToneMappingPeak");
-}
 
 TEST(MarkClassesTest, ClassesAndSequences) {
     EXPECT_EQ(DevanagariMarkClasses().size(), 30u);

@@ -16,6 +16,7 @@
 #include "platform/media/core/Formats.h"
 #include "platform/media/core/Frames.h"
 #include "platform/media/core/MediaFile.h"
+#include "platform/media/core/MediaKeys.h"
 #include "platform/media/core/PropertyBag.h"
 #include "platform/win/Log.h"
 
@@ -53,7 +54,7 @@ std::int32_t FindTelemetryStream(media::IMediaFile& file, const std::string& pat
                          path.c_str());
             continue;
         }
-        if (std::uint32_t(properties->GetInt("CodecTag", 0, 0)) == kGpmdTag)
+        if (std::uint32_t(properties->GetInt(media::keys::CodecTag, 0, 0)) == kGpmdTag)
             return i;
     }
     return -1;
@@ -212,10 +213,10 @@ IStreamPtr ReadGoProData(const std::string& file, const std::string& md5, GoProD
         QC_LOG_ERROR("pOpenFileCommand is NULL, file: %s", file.c_str());
         return {};
     }
-    request->PutInt("Operation", 0, 1);
-    request->PutInt("OperationMode", 0, 1);
-    request->PutString("FileName", 0, file);
-    request->PutBool("OnlyDataOpen", 0, true);
+    request->PutInt(media::keys::Operation, 0, 1);
+    request->PutInt(media::keys::OperationMode, 0, 1);
+    request->PutString(media::keys::FileName, 0, file);
+    request->PutBool(media::keys::OnlyDataOpen, 0, true);
     qc::library::FileDescRef desc = qc::library::CreateResourceFileDesc();
     if (!desc || desc->OpenFile(request.Get(), file, md5, 0) < 0 || !desc->m_bOpened ||
         !desc->m_pMediaFile) {

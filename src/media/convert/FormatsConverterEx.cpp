@@ -14,6 +14,7 @@
 #include "media/convert/StreamInfo.h"
 #include "platform/media/classes/Create.h"
 #include "platform/media/core/Frames.h"
+#include "platform/media/core/MediaKeys.h"
 #include "platform/media/writer/JobList.h"
 #include "platform/win/Log.h"
 
@@ -530,15 +531,16 @@ CFormatsConverterEx::Flow CFormatsConverterEx::OpenNextFile(Run& run, Pass& pass
         Error(kErrorSetup, E_OUTOFMEMORY);
         return Flow::EndItem;
     }
-    open->PutInt("Operation", 0, 2);
-    open->PutInt("OperationMode", 0, 1);
-    open->PutString("FileName", 0, m_CurrentOutput->name);
+    open->PutInt(media::keys::Operation, 0, 2);
+    open->PutInt(media::keys::OperationMode, 0, 1);
+    open->PutString(media::keys::FileName, 0, m_CurrentOutput->name);
     if (m_pOwner)
         m_pOwner->OnPrepareOutput(m_Writer.Get(), run.bag.Get(), run.extra.Get(),
                                   m_CurrentOutput->name, m_CurrentOutput->chapters);
     WriteChapters(open.Get(), *m_CurrentOutput);
     if (m_GlobalConfig)
-        open->Put("GlobalConfig", 0, media::Value(Ref<media::Object>(m_GlobalConfig.Get())));
+        open->Put(media::keys::GlobalConfig, 0,
+                  media::Value(Ref<media::Object>(m_GlobalConfig.Get())));
     if (m_pOwner)
         m_pOwner->OnBeforeOpenOutput(open.Get(), pass.k, pass.outputs, m_Stop);
     r = Guarded([&] { return m_Writer->Command(media::kFileCommandOpen, open.Get(), nullptr); });

@@ -1,5 +1,7 @@
 #include "media/convert/StreamInfo.h"
 
+#include "platform/media/core/MediaKeys.h"
+
 namespace qc {
 namespace {
 
@@ -12,7 +14,7 @@ media::Ref<media::Object> EntryFormat(media::IPropertyBag* bag, const char* list
         return {};
     (void)flag; // the document keeps no element flags on reading
     media::Value v;
-    if (FAILED(entry->Get("AVFormat", 0, v)))
+    if (FAILED(entry->Get(media::keys::AVFormat, 0, v)))
         return {};
     return v.AsObject();
 }

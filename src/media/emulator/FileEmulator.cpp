@@ -6,6 +6,7 @@
 
 #include "platform/media/classes/Create.h"
 #include "platform/media/core/ClassRegistry.h"
+#include "platform/media/core/MediaKeys.h"
 #include "platform/media/core/PropertyBag.h"
 #include "platform/win/Log.h"
 
@@ -189,7 +190,7 @@ HRESULT CFileEmulator::ExecuteCommand(std::int32_t operation, media::Object* bag
         *out = 0;
     if (operation == 0 && bag) {
         if (auto properties = media::Query<media::IPropertyBag>(bag))
-            operation = properties->GetInt("Operation", 0, operation);
+            operation = properties->GetInt(media::keys::Operation, 0, operation);
     }
     auto forPlayedScenes = [this](auto action) {
         if (m_SingleScene) {

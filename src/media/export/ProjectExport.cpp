@@ -16,6 +16,7 @@
 #include "model/library/ResourceObject.h"
 #include "model/project/Project.h"
 #include "platform/media/classes/Create.h"
+#include "platform/media/core/MediaKeys.h"
 #include "platform/media/core/Sequence.h"
 #include "platform/media/sequence/SequenceObjects.h"
 #include "platform/media/writer/JobList.h"
@@ -125,7 +126,7 @@ std::size_t CProjectExport::ApplyFileEmulatorFile(project::CProject& project,
         const std::string title = sceneOfSource ? "Title: " + project.GetTitle() + " - " + sceneName
                                                 : "Title: " + project.GetTitle();
         auto open = media::CreatePropertyBag();
-        open->PutInt("Operation", 0, 1);
+        open->PutInt(media::keys::Operation, 0, 1);
         if (added.desc->OpenSource(open.Get(), title, 0, source.Get()) < 0 ||
             !added.desc->m_pDstFileDesc) {
             QC_LOG_ERROR("The project source \"%s\" does not open", title.c_str());
@@ -144,7 +145,6 @@ std::size_t CProjectExport::ApplyFileEmulatorFile(project::CProject& project,
         added.desc->m_pTagsDocument = added.tags;
         if (CProfileFileDesc* profile = dst->GetProfileDesc()) {
             profile->m_pTagsDocument = added.tags;
-            profile->m_pObject1 = added.spherical;
             profile->m_pObject2 = added.stereo;
         }
         dst->SetEditLists(sceneOfSource ? sceneOfSource->GetEditLists() : project.GetEditLists());
@@ -450,11 +450,11 @@ HRESULT CProjectExport::OnBeforeOpenOutput(media::IPropertyBag* open, std::int32
     ExportSource* source = CurrentSource();
     if (!source)
         return 0;
-    open->PutInt("FStrict", 0, -1);
+    open->PutInt(media::keys::FStrict, 0, -1);
     if (m_Settings.embed360 && source->spherical)
-        open->Put("SphericalMapping", 0, media::Value(source->spherical));
+        open->Put(media::keys::SphericalMapping, 0, media::Value(source->spherical));
     if (m_Settings.embed3D && source->stereo)
-        open->Put("Stereo3D", 0, media::Value(source->stereo));
+        open->Put(media::keys::Stereo3D, 0, media::Value(source->stereo));
     return 0;
 }
 

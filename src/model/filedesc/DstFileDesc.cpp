@@ -6,6 +6,7 @@
 
 #include "model/filedesc/FileDesc.h"
 #include "platform/media/classes/Create.h"
+#include "platform/media/core/MediaKeys.h"
 #include "platform/media/core/RangeList.h"
 #include "platform/win/Log.h"
 
@@ -332,7 +333,7 @@ media::Ref<media::Object> EntryFormat(media::IPropertyBag& profile, const char* 
     media::Ref<media::IPropertyBag> entry;
     media::Value v;
     if (FAILED(profile.GetChild(key, index, media::kChildElement, entry)) ||
-        FAILED(entry->Get("AVFormat", 0, v)))
+        FAILED(entry->Get(media::keys::AVFormat, 0, v)))
         return {};
     return v.AsObject();
 }
@@ -341,7 +342,7 @@ void SetEntryFormat(media::IPropertyBag& profile, const char* key, int index,
                     media::Ref<media::Object> format) {
     media::Ref<media::IPropertyBag> entry;
     if (SUCCEEDED(profile.GetChild(key, index, media::kChildElement, entry)))
-        entry->Put("AVFormat", 0, media::Value(std::move(format)));
+        entry->Put(media::keys::AVFormat, 0, media::Value(std::move(format)));
 }
 
 } // namespace
@@ -361,7 +362,7 @@ media::Ref<media::IPropertyBag> CDstFileDesc::MakeOutputProfile(bool stereoOnly)
     const CFileDesc* first = m_Sources.empty() ? nullptr : m_Sources[0];
     const TVideoStreamInfo* sv = SelectedVideoStream(first);
 
-    for (int i = 0; i < profile->GetCount("VideoStreamInfo"); ++i) {
+    for (int i = 0; i < profile->GetCount(media::keys::VideoStreamInfo); ++i) {
         auto object = EntryFormat(*profile, "VideoStreamInfo", i);
         auto format = media::Query<media::IVideoFormat>(object);
         if (!format)
@@ -412,7 +413,7 @@ media::Ref<media::IPropertyBag> CDstFileDesc::MakeOutputProfile(bool stereoOnly)
 
     if (formatType != kFormatTypeWmv) {
         const TAudioStreamInfo* sa = SelectedAudioStreamOf(first);
-        for (int i = 0; i < profile->GetCount("AudioStreamInfo"); ++i) {
+        for (int i = 0; i < profile->GetCount(media::keys::AudioStreamInfo); ++i) {
             auto format =
                 media::Query<media::IAudioFormat>(EntryFormat(*profile, "AudioStreamInfo", i));
             if (!format)
@@ -557,10 +558,10 @@ media::Ref<media::IMediaFile> CDstFileDesc::CreateFillerSource(media::Object* pr
         return {};
     }
     auto request = media::CreatePropertyBag();
-    request->PutInt("Operation", 0, 1);
-    request->PutInt("OperationMode", 0, 3);
+    request->PutInt(media::keys::Operation, 0, 1);
+    request->PutInt(media::keys::OperationMode, 0, 3);
     if (auto config = GetGlobalMediaConfig())
-        request->Put("GlobalConfig", 0, media::Value(config));
+        request->Put(media::keys::GlobalConfig, 0, media::Value(config));
     LogFailure(filler->SetProfile(profile), "Setting the filler format");
     hr = filler->Command(media::kFileCommandOpen, request.Get(), nullptr);
     if (FAILED(hr)) {

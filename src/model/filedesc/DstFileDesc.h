@@ -60,7 +60,6 @@ public:
     TMediaInfo m_MediaInfo;
     media::Ref<media::IMediaFile> m_pMediaFile;
     media::Ref<media::IPropertyBag> m_pTagsDocument;
-    media::Ref<media::Object> m_pObject1;
     media::Ref<media::Object> m_pObject2;
 };
 

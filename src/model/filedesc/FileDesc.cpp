@@ -16,6 +16,7 @@
 #include "base/resources/ResourceStore.h"
 #include "base/xmp/XMPHelper.h"
 #include "platform/media/classes/Create.h"
+#include "platform/media/core/MediaKeys.h"
 #include "platform/media/core/Tables.h"
 #include "platform/win/Log.h"
 #include "platform/win/Text.h"
@@ -276,7 +277,7 @@ LONG CFileDesc::OpenFile(media::Object* document, const std::string& fileName,
         std::uint64_t colorSpace =
             m_pProfileManager ? m_pProfileManager->GetDefaultColorSpace()
                               : std::uint64_t(std::int64_t(std::int32_t(kDefaultDecodeColorSpace)));
-        m_pMediaFile->PutProperty("DecodeColorSpace", media::Value(colorSpace));
+        m_pMediaFile->PutProperty(media::keys::DecodeColorSpace, media::Value(colorSpace));
 
         AttachEvents(nullptr);
 
@@ -287,11 +288,11 @@ LONG CFileDesc::OpenFile(media::Object* document, const std::string& fileName,
             if (!request)
                 return E_NOINTERFACE;
             media::Ref<media::IPropertyBag> settings;
-            if (SUCCEEDED(
-                    request->GetChild("VDecoderSettings", 0, media::kChildElement, settings))) {
+            if (SUCCEEDED(request->GetChild(media::keys::VDecoderSettings, 0, media::kChildElement,
+                                            settings))) {
                 hasDecoderSettings = true;
-                if (!settings->Exists("HDRUsingMode") && options.UseHDRDecoder)
-                    settings->PutInt16("HDRUsingMode", 0, 1);
+                if (!settings->Exists(media::keys::HDRUsingMode) && options.UseHDRDecoder)
+                    settings->PutInt16(media::keys::HDRUsingMode, 0, 1);
             }
         } else {
             HRESULT hr = media::create(media::CLSID_PropertyDocument, request);
@@ -299,17 +300,18 @@ LONG CFileDesc::OpenFile(media::Object* document, const std::string& fileName,
                 QC_LOG_ERROR("Create interface fail: 0x%.8X", unsigned(hr));
                 return hr;
             }
-            request->PutInt("Operation", 0, 1);
-            request->PutInt("OperationMode", 0, 1);
-            request->PutString("FileName", 0, fileName);
+            request->PutInt(media::keys::Operation, 0, 1);
+            request->PutInt(media::keys::OperationMode, 0, 1);
+            request->PutString(media::keys::FileName, 0, fileName);
         }
         if (!hasDecoderSettings && options.UseHDRDecoder) {
             auto settings = media::CreatePropertyBag();
-            settings->PutInt16("HDRUsingMode", 0, 1);
-            request->SetChild("VDecoderSettings", 0, settings.Get(), media::kChildElement);
+            settings->PutInt16(media::keys::HDRUsingMode, 0, 1);
+            request->SetChild(media::keys::VDecoderSettings, 0, settings.Get(),
+                              media::kChildElement);
         }
         if (!hash.empty())
-            request->PutString("FileHash", 0, hash.substr(0, 32));
+            request->PutString(media::keys::FileHash, 0, hash.substr(0, 32));
 
         HRESULT hr = m_pMediaFile->Command(media::kFileCommandOpen, request.Get(), nullptr);
         if (FAILED(hr)) {
@@ -380,7 +382,8 @@ LONG CFileDesc::CompleteOpen(DWORD flags) {
         m_pDstFileDesc->AddSource(this);
 
     media::Value gopro;
-    if (SUCCEEDED(m_pMediaFile->GetProperty("GoProExist", gopro)) && gopro.AsBool().value_or(false))
+    if (SUCCEEDED(m_pMediaFile->GetProperty(media::keys::GoProExist, gopro)) &&
+        gopro.AsBool().value_or(false))
         m_MediaInfo.ContentFlags |= 1u;
 
     // Chapters of an earlier file never stay when this one has no tags.
@@ -853,7 +856,7 @@ std::int32_t CFileDesc::GetUsedHWDecoderState() {
     auto doc = media::Query<media::IPropertyBag>(out);
     if (!doc)
         return 0;
-    return doc->GetInt("UsedHWDecoderState", 0, 1);
+    return doc->GetInt(media::keys::UsedHWDecoderState, 0, 1);
 }
 
 // ---- Thumbnails ----

@@ -4,6 +4,7 @@
 
 #include "base/langstrings/LanguageManager.h"
 #include "platform/media/core/MediaFile.h"
+#include "platform/media/core/MediaKeys.h"
 #include "platform/win/Log.h"
 #include "platform/win/Text.h"
 
@@ -79,7 +80,8 @@ bool ReadCameraMetaInfo(TCameraMetaInfo& m, media::Object* decoder) {
     if (!control)
         return false;
     media::Value tc;
-    if (SUCCEEDED(control->GetProperty("TimeCode", tc)) && tc.Type() == media::ValueType::String)
+    if (SUCCEEDED(control->GetProperty(media::keys::TimeCode, tc)) &&
+        tc.Type() == media::ValueType::String)
         m.TimeCode = *tc.AsString();
     media::Ref<media::Object> out;
     if (FAILED(control->Command(media::kDecoderCameraMetadata, 0, &out)))
@@ -88,7 +90,7 @@ bool ReadCameraMetaInfo(TCameraMetaInfo& m, media::Object* decoder) {
     if (!doc)
         return false;
     if (m.TimeCode.empty())
-        doc->ReadString("TimeCode", 0, m.TimeCode);
+        doc->ReadString(media::keys::TimeCode, 0, m.TimeCode);
     doc->ReadString("CameraNumber", 0, m.CameraNumber);
     doc->ReadString("ReelName", 0, m.ReelName);
     doc->ReadString("Scene", 0, m.Scene);

@@ -3,6 +3,7 @@
 #include "model/filedesc/DstFileDesc.h"
 #include "platform/media/classes/Create.h"
 #include "platform/media/core/MediaFile.h"
+#include "platform/media/core/MediaKeys.h"
 #include "platform/win/Log.h"
 
 media::Ref<media::IPropertyBag> CreateMediaDocument(const char* caller) {
@@ -25,6 +26,8 @@ void ClearOutputProfile(CFileDesc& fileDesc) {
 
 void AddAudioStreamInfo(media::IPropertyBag& document, media::Object* format) {
     media::Ref<media::IPropertyBag> entry;
-    if (SUCCEEDED(document.AddChild("AudioStreamInfo", -1, media::kChildElement, entry)) && entry)
-        entry->Put("AVFormat", 0, media::Value(media::Ref<media::Object>(format)));
+    if (SUCCEEDED(
+            document.AddChild(media::keys::AudioStreamInfo, -1, media::kChildElement, entry)) &&
+        entry)
+        entry->Put(media::keys::AVFormat, 0, media::Value(media::Ref<media::Object>(format)));
 }

@@ -13,6 +13,7 @@
 #include "model/library/ResourceLibrary.h"
 #include "platform/imagekit/ImageKit.h"
 #include "platform/media/core/Formats.h"
+#include "platform/media/core/MediaKeys.h"
 #include "platform/win/Log.h"
 #include "platform/win/Text.h"
 #include "storage/keyed/FieldTable.h"
@@ -190,28 +191,28 @@ CResourceAnimation::~CResourceAnimation() {
 
 media::Ref<media::IPropertyBag> CResourceAnimation::GetFileDescription() const {
     auto root = media::CreatePropertyBag();
-    root->PutInt("Operation", 0, 1);
-    root->PutInt("OperationMode", 0, 12);
-    root->PutInt("ForcedMediaFile", 0, 1);
+    root->PutInt(media::keys::Operation, 0, 1);
+    root->PutInt(media::keys::OperationMode, 0, 12);
+    root->PutInt(media::keys::ForcedMediaFile, 0, 1);
 
     auto profile = media::CreatePropertyBag();
-    profile->PutInt("ContainerType", 0, 151);
+    profile->PutInt(media::keys::ContainerType, 0, 151);
     media::VideoFormatInfo info;
     info.width = m_nImageSizeCX;
     info.height = m_nImageSizeCY;
     info.frameRate = m_dFrameRate;
     auto stream = media::CreatePropertyBag();
-    stream->Put("AVFormat", 0, media::Value(media::CreateVideoFormat(info)));
-    profile->SetChild("VideoStreamInfo", -1, stream.Get(), media::kChildElement);
+    stream->Put(media::keys::AVFormat, 0, media::Value(media::CreateVideoFormat(info)));
+    profile->SetChild(media::keys::VideoStreamInfo, -1, stream.Get(), media::kChildElement);
 
     auto images = media::CreatePropertyBag();
-    images->SetChild("Profile", 0, profile.Get(), media::kChildElement);
+    images->SetChild(media::keys::Profile, 0, profile.Get(), media::kChildElement);
     images->PutInt("FramesCount", 0, std::int32_t(m_Frames.size()));
     for (std::size_t i = 0; i < m_Frames.size(); ++i) {
         const CAnimationFrameInfo& f = *m_Frames[i];
         auto doc = media::CreatePropertyBag();
         doc->PutBool("Visible", 0, f.m_bVisible != 0);
-        doc->PutString("FileName", 0, f.m_strFileName);
+        doc->PutString(media::keys::FileName, 0, f.m_strFileName);
         doc->PutBool("HasAlfaChannel", 0, f.m_bHasAlfaChannel != 0);
         doc->PutInt("FrameType", 0, f.m_nFrameType);
         doc->PutInt("Duration", 0, f.m_nDuration);
@@ -224,16 +225,16 @@ media::Ref<media::IPropertyBag> CResourceAnimation::GetFileDescription() const {
         doc->PutInt("ModeFrame", 0, f.m_nMode);
         doc->PutBool("Stretched", 0, f.m_bStretched != 0);
         doc->PutBool("FillBackground", 0, f.m_bFillBackground != 0);
-        doc->PutUInt("BackgroundColor", 0, f.m_nBackgroundColor);
+        doc->PutUInt(media::keys::BackgroundColor, 0, f.m_nBackgroundColor);
         doc->PutBool("SceneFillBackground", 0, f.m_bSceneFillBackground != 0);
         doc->PutUInt("SceneBackgroundColor", 0, f.m_nSceneBackgroundColor);
         doc->PutBool("ObjectInStream", 0, f.m_bObjectInStream != 0);
         // The media layer takes the picture's bytes (it has no stream objects).
         if (f.m_bObjectInStream)
-            doc->PutBytes("Stream", 0, StreamBytes(f.m_Stream.get()));
+            doc->PutBytes(media::keys::Stream, 0, StreamBytes(f.m_Stream.get()));
         images->SetChild("Frame" + std::to_string(i), 0, doc.Get(), media::kChildElement);
     }
-    root->SetChild("ImagesSettings", 0, images.Get(), media::kChildElement);
+    root->SetChild(media::keys::ImagesSettings, 0, images.Get(), media::kChildElement);
     return root;
 }
 

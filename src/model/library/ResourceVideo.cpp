@@ -10,6 +10,7 @@
 #include "model/filedesc/MediaInfoStorage.h"
 #include "model/library/FileCache.h"
 #include "model/library/ResourceLibrary.h"
+#include "platform/media/core/MediaKeys.h"
 #include "platform/media/core/PropertyBag.h"
 #include "platform/win/Log.h"
 #include "platform/win/WinTypes.h"
@@ -78,11 +79,11 @@ bool CResourceVideo::LoadFromStream(IStream* stream, const std::string& name) {
 
 bool CResourceVideo::AssignStream(bool close, bool readThumbnail) {
     auto request = media::CreatePropertyBag();
-    request->PutInt("Operation", 0, 1);
-    request->PutInt("OperationMode", 0, 1);
-    request->PutString("FileName", 0, m_strCachedFile);
+    request->PutInt(media::keys::Operation, 0, 1);
+    request->PutInt(media::keys::OperationMode, 0, 1);
+    request->PutString(media::keys::FileName, 0, m_strCachedFile);
     if (m_bUseDisplayMatrix == 0)
-        request->PutInt("ForceUseDisplayMatrix", 0, 0);
+        request->PutInt(media::keys::ForceUseDisplayMatrix, 0, 0);
     m_FileDesc = OpenResourceFile(*this, "video", close, request.Get(), 0x1000000);
     if (!m_FileDesc)
         return false;

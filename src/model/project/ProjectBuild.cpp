@@ -7,11 +7,11 @@
 #include "base/langstrings/LanguageManager.h"
 #include "base/messages/Message.h"
 #include "base/sysinfo/MemoryStatus.h"
-#include "base/tables/MediaKeys.h"
 #include "model/project/Project.h"
 #include "model/project/ProjectsManager.h"
 #include "platform/media/classes/Create.h"
 #include "platform/media/core/Ids.h"
+#include "platform/media/core/MediaKeys.h"
 #include "platform/media/core/Sequence.h"
 #include "platform/win/Log.h"
 
@@ -123,14 +123,14 @@ IPlaybackServices* GetPlaybackServices() {
 
 void InitSphericalDocument(media::IPropertyBag& document) {
     for (const char* key :
-         {mediakeys::SM_Projection, mediakeys::SM_Yaw, mediakeys::SM_Pitch, mediakeys::SM_Roll,
-          mediakeys::SM_BoundLeft, mediakeys::SM_BoundTop, mediakeys::SM_BoundRight,
-          mediakeys::SM_BoundBottom, mediakeys::SM_Padding})
+         {media::keys::SM_Projection, media::keys::SM_Yaw, media::keys::SM_Pitch,
+          media::keys::SM_Roll, media::keys::SM_BoundLeft, media::keys::SM_BoundTop,
+          media::keys::SM_BoundRight, media::keys::SM_BoundBottom, media::keys::SM_Padding})
         document.Put(key, 0, media::Value(std::int32_t(0)));
 }
 
 void InitStereoscopicDocument(media::IPropertyBag& document) {
-    document.Put(mediakeys::S3D_Type, 0, media::Value(std::int32_t(0)));
+    document.Put(media::keys::S3D_Type, 0, media::Value(std::int32_t(0)));
 }
 
 int CProject::BuildProject(int mode, const PlaybackViewContext* view, std::intptr_t parentWindow) {
@@ -343,7 +343,7 @@ CProject::PlaySource CProject::InitPlayMode(bool withSceneWindow, const Playback
                     if (emulated && SUCCEEDED(video ? emulated->GetVideoFormat(0, format)
                                                     : emulated->GetAudioFormat(0, format))) {
                         media::Ref<media::IPropertyBag> stream = media::CreatePropertyBag();
-                        stream->Put("AVFormat", 0, media::Value(format));
+                        stream->Put(media::keys::AVFormat, 0, media::Value(format));
                         info->Put(key, 0, media::Value(media::Ref<media::Object>(stream)));
                     }
                 };

@@ -11,6 +11,7 @@
 #include "platform/media/core/Formats.h"
 #include "platform/media/core/Frames.h"
 #include "platform/media/core/MediaFile.h"
+#include "platform/media/core/MediaKeys.h"
 #include "platform/media/core/PropertyBag.h"
 
 namespace qc {
@@ -56,27 +57,27 @@ std::int32_t CThumbnailSource::Open(CResourceVideo& video, std::int32_t stream, 
             return std::int32_t(E_FAIL);
         }
         m->file->PutProperty("ImageFile", media::Value(std::int16_t(0)));
-        m->file->PutProperty("DecodeColorSpace", media::Value(std::uint64_t(28)));
+        m->file->PutProperty(media::keys::DecodeColorSpace, media::Value(std::uint64_t(28)));
         // An animation plays its description document; the converter scales its frames.
         auto* animation = dynamic_cast<CResourceAnimation*>(&video);
         auto request = animation ? animation->GetFileDescription() : media::CreatePropertyBag();
         if (!animation) {
-            request->PutInt("Operation", 0, 1);
-            request->PutInt("OperationMode", 0, 1);
-            request->PutString("FileName", 0, video.m_strCachedFile);
-            request->PutBool("OnlyVideoOpen", 0, true);
-            request->PutInt("ProxyWidth", 0, kThumbnailWidth);
-            request->PutInt("ProxyHeight", 0, m_Height);
+            request->PutInt(media::keys::Operation, 0, 1);
+            request->PutInt(media::keys::OperationMode, 0, 1);
+            request->PutString(media::keys::FileName, 0, video.m_strCachedFile);
+            request->PutBool(media::keys::OnlyVideoOpen, 0, true);
+            request->PutInt(media::keys::ProxyWidth, 0, kThumbnailWidth);
+            request->PutInt(media::keys::ProxyHeight, 0, m_Height);
             if (kThumbnailWidth != video.m_nImageSizeCX || m_Height != video.m_nImageSizeCY)
-                request->PutBool("StaticProxy", 0, true);
+                request->PutBool(media::keys::StaticProxy, 0, true);
             if (base::GetAppParameterInt("UseHWForStoryboard", 0)) {
                 const std::int32_t type = base::GetAppParameterInt("HWDecoderType", 0);
-                request->PutInt("HWDecoderType", 0, type);
+                request->PutInt(media::keys::HWDecoderType, 0, type);
                 if (type >= 1 && type <= 3)
-                    request->PutInt("NumThreadsInHWDecoder", 0, 1);
+                    request->PutInt(media::keys::NumThreadsInHWDecoder, 0, 1);
             }
             if (!video.m_strMD5.empty())
-                request->PutString("FileHash", 0, video.m_strMD5);
+                request->PutString(media::keys::FileHash, 0, video.m_strMD5);
         }
         result = m->file->Command(media::kFileCommandOpen, request.Get(), nullptr);
     } catch (const std::exception&) {

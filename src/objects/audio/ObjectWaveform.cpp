@@ -4,6 +4,7 @@
 
 #include "model/library/MediaResource.h"
 #include "model/project/ProjectSettings.h"
+#include "platform/media/core/MediaKeys.h"
 #include "platform/media/core/PropertyBag.h"
 
 namespace qc::audio {
@@ -44,9 +45,9 @@ qc::library::FileDescRef OpenForThePass(const CMediaResource& resource) {
     if (!desc)
         return {};
     auto request = media::CreatePropertyBag();
-    request->PutInt("Operation", 0, 1);
-    request->PutInt("OperationMode", 0, 1);
-    request->PutString("FileName", 0, resource.m_strCachedFile);
+    request->PutInt(media::keys::Operation, 0, 1);
+    request->PutInt(media::keys::OperationMode, 0, 1);
+    request->PutString(media::keys::FileName, 0, resource.m_strCachedFile);
     const bool video = resource.m_nObjectType == kResourceVideo;
     if (desc->OpenFile(request.Get(), resource.m_strCachedFile, resource.m_strMD5,
                        video ? 0x1000000 : 0x01010000) < 0)

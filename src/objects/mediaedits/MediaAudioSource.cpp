@@ -6,6 +6,7 @@
 #include "model/filedesc/MediaSourceHelpers.h"
 #include "model/library/ResourceObject.h"
 #include "model/library/StoredSource.h"
+#include "platform/media/core/MediaKeys.h"
 #include "platform/media/core/PropertyBag.h"
 #include "storage/keyed/Properties.h"
 
@@ -194,12 +195,12 @@ void CMediaAudioSource::ReOpenResourceFile(std::uint8_t flags) {
         return;
     media::Ref<media::IPropertyBag> document = CreateMediaDocument(__PRETTY_FUNCTION__);
     if (document) {
-        document->PutInt("Operation", 0, 1);
-        document->PutInt("OperationMode", 0, 1);
-        document->PutString("FileName", 0, resource->m_strCachedFile);
-        document->PutBool("OnlyAudioOpen", 0, true);
-        document->PutBool("UseAudioResync", 0, m_ReSynchAudio != 0);
-        document->PutBool("ForceUseDisplayMatrix", 0, false);
+        document->PutInt(media::keys::Operation, 0, 1);
+        document->PutInt(media::keys::OperationMode, 0, 1);
+        document->PutString(media::keys::FileName, 0, resource->m_strCachedFile);
+        document->PutBool(media::keys::OnlyAudioOpen, 0, true);
+        document->PutBool(media::keys::UseAudioResync, 0, m_ReSynchAudio != 0);
+        document->PutBool(media::keys::ForceUseDisplayMatrix, 0, false);
     }
     FileDescRef fileDesc;
     if (flags & 1) {

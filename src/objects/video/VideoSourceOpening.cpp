@@ -9,8 +9,8 @@
 
 #include "base/appparams/AppParameters.h"
 #include "base/lut/CubeFile.h"
-#include "base/sysinfo/MemoryStatus.h"
 #include "base/messages/Message.h"
+#include "base/sysinfo/MemoryStatus.h"
 #include "model/library/LibraryStorage.h"
 #include "model/library/ResourceAnimation.h"
 #include "model/library/ResourceLibrary.h"
@@ -19,6 +19,7 @@
 #include "objects/video/VideoObject.h"
 #include "platform/media/classes/Create.h"
 #include "platform/media/core/MediaFile.h"
+#include "platform/media/core/MediaKeys.h"
 #include "platform/win/Log.h"
 
 namespace {
@@ -68,7 +69,7 @@ bool AddStreamInfoToProperties(media::IPropertyBag* properties, media::IProperty
     media::Ref<media::IPropertyBag> entry(inner);
     if (!entry)
         entry = media::CreatePropertyBag();
-    entry->Put("AVFormat", 0, media::Value(media::Ref<media::Object>(info)));
+    entry->Put(media::keys::AVFormat, 0, media::Value(media::Ref<media::Object>(info)));
     properties->SetChild(key, -1, entry.Get(), flag);
     return true;
 }
@@ -164,17 +165,17 @@ bool CVideoObject::WriteHDRSettings(bool createOnly) {
         return true;
     const Settings& s = m_Settings;
     auto* d = m_DecoderSettings.Get();
-    d->PutInt("HDRUsingMode", 0, s.HDRUsingMode);
-    d->PutBool("HDRUseNPL", 0, s.HDRUseNPL);
-    d->PutDouble("HDRNPL", 0, s.HDRNPL);
-    d->PutInt("HDRToneMappingAlgo", 0, s.HDRToneMappingAlgo);
-    d->PutInt("HDRToneMapping", 0, s.HDRToneMapping);
-    d->PutBool("HDRUseTMLevel", 0, s.HDRUseTMLevel);
-    d->PutDouble("HDRToneMappingLevel", 0, s.HDRToneMappingLevel / 10.0);
-    d->PutBool("HDRUseTMDesat", 0, s.HDRUseTMDesat);
-    d->PutDouble("HDRToneMappingDesat", 0, s.HDRToneMappingDesat);
-    d->PutBool("HDRUseTMPeak", 0, s.HDRUseTMPeak);
-    d->PutDouble("HDRToneMappingPeak", 0, s.HDRToneMappingPeak);
+    d->PutInt(media::keys::HDRUsingMode, 0, s.HDRUsingMode);
+    d->PutBool(media::keys::HDRUseNPL, 0, s.HDRUseNPL);
+    d->PutDouble(media::keys::HDRNPL, 0, s.HDRNPL);
+    d->PutInt(media::keys::HDRToneMappingAlgo, 0, s.HDRToneMappingAlgo);
+    d->PutInt(media::keys::HDRToneMapping, 0, s.HDRToneMapping);
+    d->PutBool(media::keys::HDRUseTMLevel, 0, s.HDRUseTMLevel);
+    d->PutDouble(media::keys::HDRToneMappingLevel, 0, s.HDRToneMappingLevel / 10.0);
+    d->PutBool(media::keys::HDRUseTMDesat, 0, s.HDRUseTMDesat);
+    d->PutDouble(media::keys::HDRToneMappingDesat, 0, s.HDRToneMappingDesat);
+    d->PutBool(media::keys::HDRUseTMPeak, 0, s.HDRUseTMPeak);
+    d->PutDouble(media::keys::HDRToneMappingPeak, 0, s.HDRToneMappingPeak);
     return true;
 }
 
@@ -230,26 +231,26 @@ IAudioReader* CVideoObject::ReOpenSourceFile(std::uint8_t flags) {
     media::Ref<media::IPropertyBag> bag;
     if (FAILED(media::create(media::CLSID_PropertyDocument, bag)) || !bag)
         return nullptr;
-    bag->PutInt("Operation", 0, 1);
-    bag->PutInt("OperationMode", 0, 1);
-    bag->PutString("FileName", 0, path);
-    bag->PutBool("UseAudioResync", 0, m_Settings.ReSynchAudio != 0);
-    bag->PutBool("ApplyEmbeddedLUT", 0, m_Settings.ApplyEmbeddedLUT != 0);
-    bag->PutInt("DeinterlacingMode", 0, m_Settings.DeinterlacingMode);
+    bag->PutInt(media::keys::Operation, 0, 1);
+    bag->PutInt(media::keys::OperationMode, 0, 1);
+    bag->PutString(media::keys::FileName, 0, path);
+    bag->PutBool(media::keys::UseAudioResync, 0, m_Settings.ReSynchAudio != 0);
+    bag->PutBool(media::keys::ApplyEmbeddedLUT, 0, m_Settings.ApplyEmbeddedLUT != 0);
+    bag->PutInt(media::keys::DeinterlacingMode, 0, m_Settings.DeinterlacingMode);
 
     m_ProxySize = GetProxySize(resource.m_nImageSizeCX, resource.m_nImageSizeCY,
                                resource.m_nImageAspectCX, resource.m_nImageAspectCY);
     if (m_ProxySize.Width && m_ProxySize.Height) {
-        bag->PutInt("ProxyWidth", 0, m_ProxySize.Width);
-        bag->PutInt("ProxyHeight", 0, m_ProxySize.Height);
-        bag->PutInt("ProxyResizeMode", 0, Setting("ProxyResizeMode", 1) + 1);
+        bag->PutInt(media::keys::ProxyWidth, 0, m_ProxySize.Width);
+        bag->PutInt(media::keys::ProxyHeight, 0, m_ProxySize.Height);
+        bag->PutInt(media::keys::ProxyResizeMode, 0, Setting("ProxyResizeMode", 1) + 1);
         if (m_PreferredProxyResolution)
-            bag->PutInt("StaticProxy", 0, -1);
+            bag->PutInt(media::keys::StaticProxy, 0, -1);
     }
     const std::int32_t decoderType = ResolveDecoderType(&resource, m_Settings.HWDecoderType);
-    bag->PutInt("HWDecoderType", 0, decoderType);
+    bag->PutInt(media::keys::HWDecoderType, 0, decoderType);
     if (IsHardwareThreadType(decoderType))
-        bag->PutInt("NumThreadsInHWDecoder", 0, 1);
+        bag->PutInt(media::keys::NumThreadsInHWDecoder, 0, 1);
     if (m_Settings.Version == 0) {
         // Projects from before the display matrix was applied keep their look.
         if (resource.GetUseDisplayMatrix()) {
@@ -257,10 +258,10 @@ IAudioReader* CVideoObject::ReOpenSourceFile(std::uint8_t flags) {
             if (auto library = GetResourceLibrary())
                 library->SetModifiedFlag(true);
         }
-        bag->PutBool("ForceUseDisplayMatrix", 0, false);
+        bag->PutBool(media::keys::ForceUseDisplayMatrix, 0, false);
     }
     if (WriteHDRSettings(false) && m_DecoderSettings)
-        bag->Put("VDecoderSettings", 0,
+        bag->Put(media::keys::VDecoderSettings, 0,
                  media::Value(media::Ref<media::Object>(
                      static_cast<media::Object*>(m_DecoderSettings.Get()))));
 
@@ -292,7 +293,7 @@ IAudioReader* CVideoObject::ReOpenSourceFile(std::uint8_t flags) {
                            media::Query<media::IDecoderControl>(descriptor->GetDecoder())) {
                 media::Value canUse;
                 if (SUCCEEDED(control->Command(media::kDecoderCanUseProxy, 0, nullptr)) &&
-                    SUCCEEDED(control->GetProperty("CanUseProxy", canUse)) &&
+                    SUCCEEDED(control->GetProperty(media::keys::CanUseProxy, canUse)) &&
                     canUse.AsBool().value_or(false))
                     m_ProxyInJoiner = true;
             }
@@ -325,11 +326,11 @@ void CVideoObject::OpenProxyFile(media::IPropertyBag* bag, CFileDesc* descriptor
     if (!qc::formats::PathExistsNonEmpty(proxy))
         return;
     qc::formats::TouchFileAccessTime(proxy);
-    bag->Remove("ProxyWidth", -1);
-    bag->Remove("ProxyHeight", -1);
-    bag->Remove("ProxyResizeMode", -1);
-    bag->Remove("StaticProxy", -1);
-    bag->PutString("FileName", 0, proxy);
+    bag->Remove(media::keys::ProxyWidth, -1);
+    bag->Remove(media::keys::ProxyHeight, -1);
+    bag->Remove(media::keys::ProxyResizeMode, -1);
+    bag->Remove(media::keys::StaticProxy, -1);
+    bag->PutString(media::keys::FileName, 0, proxy);
     CFileDesc* made = nullptr;
     CreateFileDesc(&made, nullptr);
     FileDescRef temporary = FileDescRef::Adopt(made);
@@ -377,7 +378,7 @@ int CVideoObject::ReCreateFileJoiner() {
             media::Value canUse;
             if (m_ProxySize.Width > 0 && m_ProxySize.Height > 0 && control &&
                 SUCCEEDED(control->Command(media::kDecoderCanUseProxy, 0, nullptr)) &&
-                SUCCEEDED(control->GetProperty("CanUseProxy", canUse)) &&
+                SUCCEEDED(control->GetProperty(media::keys::CanUseProxy, canUse)) &&
                 canUse.AsBool().value_or(false)) {
                 info.width = info.displayWidth = m_ProxySize.Width;
                 info.height = info.displayHeight = m_ProxySize.Height;
@@ -393,7 +394,7 @@ int CVideoObject::ReCreateFileJoiner() {
         auto selectDecoder = [&](media::IDecoderControl* c) {
             if (!c)
                 return;
-            c->PutProperty("NumThreadsInHWDecoder",
+            c->PutProperty(media::keys::NumThreadsInHWDecoder,
                            media::Value(std::int32_t(IsHardwareThreadType(type) ? 1 : 0)));
             c->Command(WithUpperWord(media::kDecoderSelectType, type), 0, nullptr);
         };
@@ -500,7 +501,8 @@ int CVideoObject::ChangeSourceResource(int itemId, int chosenId) {
         } else {
             const auto chooser = qc::library::GetResourceFileChooser();
             const std::optional<std::string> path =
-                chooser ? chooser->ChooseFile(std::string(), qc::library::GetResourceFilter(kResourceVideo),
+                chooser ? chooser->ChooseFile(std::string(),
+                                              qc::library::GetResourceFilter(kResourceVideo),
                                               qc::library::kFindFileFlags)
                         : std::nullopt;
             if (!path) {

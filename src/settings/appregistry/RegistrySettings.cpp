@@ -13,6 +13,7 @@
 #include "base/objectkinds/ObjectKinds.h"
 #include "base/sysinfo/MemoryStatus.h"
 #include "pixel/core/StripeExecutor.h"
+#include "platform/media/core/MediaKeys.h"
 #include "platform/media/core/PropertyBag.h"
 #include "platform/registry/Registry.h"
 #include "platform/win/Log.h"
@@ -418,23 +419,24 @@ void CRegistrySettings::PublishCoreSettings(media::IPropertyBag* doc,
     const AppParams& p = GetAppParams();
     // Booleans travel as the 16-bit values 0xFFFF and 0.
     auto boolean = [](std::int32_t v) { return std::int16_t(v ? -1 : 0); };
-    doc->PutString("AppCommandLine", 0, commandLine);
-    doc->PutString("ExePath", 0, installFolder);
-    doc->PutString("TempPath", 0, p.TempPath);
-    doc->PutInt("DeinterlacingMode", 0, p.CoreDeinterlacingMode);
-    doc->PutInt("ResizeMode", 0, p.CoreResizeMode);
-    doc->PutInt("DecoderResizeMode", 0, p.CoreResizeMode);
-    doc->PutInt("EncoderResizeMode", 0, p.CoreResizeMode);
-    doc->PutInt16("UseThreadsForRead", 0, boolean(p.ThreadsForReadWrite));
-    doc->PutInt16("UseThreadsForWrite", 0, boolean(p.ThreadsForReadWrite));
-    doc->PutInt16("UseThreadsInDecoder", 0, boolean(p.ThreadsInDecoder));
-    doc->PutInt16("UseThreadsInEncoder", 0, boolean(p.ThreadsInEncoder));
-    doc->PutInt16("UseHWInDecoder", 0, boolean(p.UseHWInDecoder));
-    doc->PutInt16("UseHWInEncoder", 0, boolean(p.UseHWInEncoder));
-    doc->PutString("VideoCardName", 0, p.OpenGLDeviceName);
-    doc->PutInt("RibbonStyle", 0, p.RibbonStyle);
-    doc->PutInt("ShowWindowsShadow", 0, p.ShowWindowsShadow ? -1 : 0);
-    doc->PutUInt64("AppCallbacks", 0, reinterpret_cast<std::uint64_t>(&QueryAppCallback));
+    doc->PutString(media::keys::AppCommandLine, 0, commandLine);
+    doc->PutString(media::keys::ExePath, 0, installFolder);
+    doc->PutString(media::keys::TempPath, 0, p.TempPath);
+    doc->PutInt(media::keys::DeinterlacingMode, 0, p.CoreDeinterlacingMode);
+    doc->PutInt(media::keys::ResizeMode, 0, p.CoreResizeMode);
+    doc->PutInt(media::keys::DecoderResizeMode, 0, p.CoreResizeMode);
+    doc->PutInt(media::keys::EncoderResizeMode, 0, p.CoreResizeMode);
+    doc->PutInt16(media::keys::UseThreadsForRead, 0, boolean(p.ThreadsForReadWrite));
+    doc->PutInt16(media::keys::UseThreadsForWrite, 0, boolean(p.ThreadsForReadWrite));
+    doc->PutInt16(media::keys::UseThreadsInDecoder, 0, boolean(p.ThreadsInDecoder));
+    doc->PutInt16(media::keys::UseThreadsInEncoder, 0, boolean(p.ThreadsInEncoder));
+    doc->PutInt16(media::keys::UseHWInDecoder, 0, boolean(p.UseHWInDecoder));
+    doc->PutInt16(media::keys::UseHWInEncoder, 0, boolean(p.UseHWInEncoder));
+    doc->PutString(media::keys::VideoCardName, 0, p.OpenGLDeviceName);
+    doc->PutInt(media::keys::RibbonStyle, 0, p.RibbonStyle);
+    doc->PutInt(media::keys::ShowWindowsShadow, 0, p.ShowWindowsShadow ? -1 : 0);
+    doc->PutUInt64(media::keys::AppCallbacks, 0,
+                   reinterpret_cast<std::uint64_t>(&QueryAppCallback));
 }
 
 HRESULT QueryAppCallback(std::int32_t id, std::intptr_t, void* record) {

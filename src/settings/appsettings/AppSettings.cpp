@@ -18,6 +18,7 @@
 #include "pixel/core/StripeExecutor.h"
 #include "pixel/resize/ImageResize.h"
 #include "platform/imagekit/ImageKit.h"
+#include "platform/media/core/MediaKeys.h"
 #include "platform/win/Log.h"
 #include "platform/win/MulDiv.h"
 #include "platform/win/Text.h"
@@ -382,7 +383,7 @@ std::int32_t CAppSettings::InitMainWindowServices(IAppWindow* splash) {
     m_TaskbarList = std::make_unique<CTaskbarList>();
     m_ApplySettings = media::CreatePropertyBag();
     if (m_ApplySettings)
-        m_ApplySettings->PutBool("WithoutSeekApplySettings", 0, false);
+        m_ApplySettings->PutBool(media::keys::WithoutSeekApplySettings, 0, false);
     if (!m_EditorProfiles) {
         m_EditorProfiles = MakeProfileStore({"Quillcut", "Profiles", kEditorProfileFlags, splash});
         if (m_windows && m_ConverterWindow)

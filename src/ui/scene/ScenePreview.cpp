@@ -11,6 +11,7 @@
 #include "model/project/Project.h"
 #include "model/project/SceneSettings.h"
 #include "platform/media/core/MediaFile.h"
+#include "platform/media/core/MediaKeys.h"
 #include "platform/media/core/PropertyBag.h"
 #include "platform/win/Log.h"
 #include "platform/window/core/App.h"
@@ -163,10 +164,11 @@ bool CSceneDlg::StartPlayer() {
         return hr != E_OUTOFMEMORY;
     };
     if (document) {
-        if (!put(m_Player->PutInt("BackgroundColor", params.NonClientColor & 0xFFFFFF),
+        if (!put(m_Player->PutInt(media::keys::BackgroundColor, params.NonClientColor & 0xFFFFFF),
                  "BackgroundColor") ||
-            !put(m_Player->PutInt("UseDblBuffering", params.UseDblBuffering ? 0xFFFF : 0),
-                 "UseDblBuffering"))
+            !put(
+                m_Player->PutInt(media::keys::UseDblBuffering, params.UseDblBuffering ? 0xFFFF : 0),
+                "UseDblBuffering"))
             return false;
         (void)m_Player->ApplyDocument(0);
     }
@@ -177,7 +179,7 @@ bool CSceneDlg::StartPlayer() {
     // A project served as a file starts serving when it is opened.
     if (auto file = media::Query<media::IMediaFile>(source)) {
         media::Ref<media::IPropertyBag> open = media::CreatePropertyBag();
-        (void)open->Put("Operation", 0, media::Value(std::int32_t(1)));
+        (void)open->Put(media::keys::Operation, 0, media::Value(std::int32_t(1)));
         if (const HRESULT hr = file->Command(media::kFileCommandOpen, open.Get(), nullptr);
             FAILED(hr))
             QC_LOG_ERROR("Preview source open fail: 0x%.8X", unsigned(hr));
@@ -202,11 +204,12 @@ bool CSceneDlg::StartPlayer() {
     const double rate = project ? project->GetFrameRate() : 0.0;
     const double startMs = FrameToMs(m_nStartFrame, rate);
     if (document) {
-        if (!put(m_Player->PutInt("SetMaxVideoBufferSize", params.PlaybackBufferSize),
+        if (!put(m_Player->PutInt(media::keys::SetMaxVideoBufferSize, params.PlaybackBufferSize),
                  "SetMaxVideoBufferSize") ||
-            !put(m_Player->PutInt("SetCritVideoBufferSize", params.PlaybackBufferMinSize),
-                 "SetCritVideoBufferSize") ||
-            !put(m_Player->PutDouble("SetSeekPosition", startMs), "SetSeekPosition"))
+            !put(
+                m_Player->PutInt(media::keys::SetCritVideoBufferSize, params.PlaybackBufferMinSize),
+                "SetCritVideoBufferSize") ||
+            !put(m_Player->PutDouble(media::keys::SetSeekPosition, startMs), "SetSeekPosition"))
             return false;
         if (const HRESULT hr = m_Player->ApplyDocument(202); FAILED(hr))
             QC_LOG_ERROR("Preview start fail: 0x%.8X", unsigned(hr));
@@ -347,9 +350,9 @@ void CSceneDlg::SeekAndPlay(double ms) {
     }
     if (m_Player->HasDocument()) {
         const settings::AppParams& params = settings::GetAppParams();
-        (void)m_Player->PutInt("SetMaxVideoBufferSize", params.PlaybackBufferSize);
-        (void)m_Player->PutInt("SetCritVideoBufferSize", params.PlaybackBufferMinSize);
-        (void)m_Player->PutDouble("SetSeekPosition", ms);
+        (void)m_Player->PutInt(media::keys::SetMaxVideoBufferSize, params.PlaybackBufferSize);
+        (void)m_Player->PutInt(media::keys::SetCritVideoBufferSize, params.PlaybackBufferMinSize);
+        (void)m_Player->PutDouble(media::keys::SetSeekPosition, ms);
         (void)m_Player->ApplyDocument(202);
     } else {
         m_Player->Start(-1);
@@ -374,7 +377,7 @@ void CSceneDlg::RestartPlayback() {
     if (!m_Player)
         return;
     if (m_Player->HasDocument()) {
-        (void)m_Player->PutDouble("SetSeekPosition", 0.0);
+        (void)m_Player->PutDouble(media::keys::SetSeekPosition, 0.0);
         (void)m_Player->ApplyDocument(202);
     } else {
         m_Player->Seek(0.0);

@@ -13,6 +13,7 @@
 #include "platform/media/core/Frames.h"
 #include "platform/media/core/GeneratedFile.h"
 #include "platform/media/core/MediaFile.h"
+#include "platform/media/core/MediaKeys.h"
 #include "platform/media/core/MediaSource.h"
 #include "platform/media/core/PropertyBag.h"
 #include "platform/media/reader/FfmpegUtil.h"
@@ -151,8 +152,8 @@ public:
         auto request = media::Query<IPropertyBag>(input);
         if (!request)
             return E_INVALIDARG;
-        if (request->GetInt("Operation", 0, 0) != kOperationRead ||
-            request->GetInt("OperationMode", 0, 0) != kOperationModeAnimation)
+        if (request->GetInt(media::keys::Operation, 0, 0) != kOperationRead ||
+            request->GetInt(media::keys::OperationMode, 0, 0) != kOperationModeAnimation)
             return E_INVALIDARG;
         Close();
         return Open(*request);
@@ -270,10 +271,10 @@ private:
     Result Open(IPropertyBag& request) {
         Ref<IPropertyBag> images, profile, stream;
         Value format;
-        if (FAILED(request.GetChild("ImagesSettings", 0, kChildElement, images)) ||
-            FAILED(images->GetChild("Profile", 0, kChildElement, profile)) ||
-            FAILED(profile->GetChild("VideoStreamInfo", 0, kChildElement, stream)) ||
-            FAILED(stream->Get("AVFormat", 0, format)))
+        if (FAILED(request.GetChild(media::keys::ImagesSettings, 0, kChildElement, images)) ||
+            FAILED(images->GetChild(media::keys::Profile, 0, kChildElement, profile)) ||
+            FAILED(profile->GetChild(media::keys::VideoStreamInfo, 0, kChildElement, stream)) ||
+            FAILED(stream->Get(media::keys::AVFormat, 0, format)))
             return E_INVALIDARG;
         auto video = media::Query<IVideoFormat>(format.AsObject());
         if (!video)
@@ -313,7 +314,7 @@ private:
 
     static FrameEntry ReadFrameEntry(IPropertyBag& doc) {
         FrameEntry entry;
-        entry.fileName = doc.GetString("FileName", 0, "");
+        entry.fileName = doc.GetString(media::keys::FileName, 0, "");
         entry.hasAlpha = doc.GetBool("HasAlfaChannel", 0, false);
         entry.type = doc.GetInt("FrameType", 0, 1);
         entry.duration = doc.GetInt("Duration", 0, 1);
@@ -324,12 +325,12 @@ private:
         entry.mode = doc.GetInt("ModeFrame", 0, 2);
         entry.stretched = doc.GetBool("Stretched", 0, false);
         entry.fill = doc.GetBool("FillBackground", 0, false);
-        entry.color = doc.GetUInt("BackgroundColor", 0, 0);
+        entry.color = doc.GetUInt(media::keys::BackgroundColor, 0, 0);
         entry.sceneFill = doc.GetBool("SceneFillBackground", 0, true);
         entry.sceneColor = doc.GetUInt("SceneBackgroundColor", 0, 0);
         entry.embedded = doc.GetBool("ObjectInStream", 0, false);
         if (entry.embedded || entry.fileName.empty())
-            doc.ReadBytes("Stream", 0, entry.stream);
+            doc.ReadBytes(media::keys::Stream, 0, entry.stream);
         return entry;
     }
 

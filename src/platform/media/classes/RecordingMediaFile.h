@@ -9,11 +9,14 @@
 
 #include "platform/media/classes/Create.h"
 #include "platform/media/core/MediaFile.h"
+#include "platform/media/core/MediaKeys.h"
 #include "platform/media/core/PropertyBag.h"
 
 namespace media::test {
 
-class CRecordingMediaFile final : public IMediaFile, public IDecoderControl, public ISourceProvider {
+class CRecordingMediaFile final : public IMediaFile,
+                                  public IDecoderControl,
+                                  public ISourceProvider {
 public:
     std::vector<std::pair<std::string, Value>> properties;
     std::vector<std::pair<std::int32_t, std::uint32_t>> releases;
@@ -78,7 +81,7 @@ public:
         Ref<IPropertyBag> bag;
         if (FAILED(create(CLSID_PropertyDocument, bag)) || !bag)
             return E_FAIL;
-        bag->PutInt("UsedHWDecoderState", 0, hardwareState);
+        bag->PutInt(media::keys::UsedHWDecoderState, 0, hardwareState);
         *output = Ref<Object>(bag.Get());
         return S_OK;
     }

@@ -14,6 +14,7 @@
 #include "platform/media/core/ClassRegistry.h"
 #include "platform/media/core/FileUtil.h"
 #include "platform/media/core/Formats.h"
+#include "platform/media/core/MediaKeys.h"
 #include "platform/media/core/Sequence.h"
 
 namespace media {
@@ -916,7 +917,7 @@ Result IPropertyBag::CreateObject(std::int32_t code, Ref<Object>& object) {
     object.Reset();
     if (code != kCreateJoinedStream)
         return E_INVALIDARG;
-    if (!Exists("VideoStreamInfo") && !Exists("AudioStreamInfo"))
+    if (!Exists(media::keys::VideoStreamInfo) && !Exists(media::keys::AudioStreamInfo))
         return E_INVALIDARG;
     Ref<Object> made;
     Result r = CreateClass(CLSID_Sequence, made);

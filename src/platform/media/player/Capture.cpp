@@ -10,6 +10,7 @@
 #include <condition_variable>
 #include <mutex>
 
+#include "platform/media/core/MediaKeys.h"
 #include "platform/media/core/MediaSource.h"
 #include "platform/media/core/Player.h"
 #include "platform/media/core/PropertyBag.h"
@@ -157,7 +158,8 @@ public:
         if (!bag)
             return E_INVALIDARG;
         Value op, mode;
-        if (FAILED(bag->Get("Operation", 0, op)) || FAILED(bag->Get("OperationMode", 0, mode)) ||
+        if (FAILED(bag->Get(media::keys::Operation, 0, op)) ||
+            FAILED(bag->Get(media::keys::OperationMode, 0, mode)) ||
             op.AsInt64().value_or(0) != kOpenOperationRead ||
             mode.AsInt64().value_or(0) != kOpenModeSource)
             return E_INVALIDARG;

@@ -16,6 +16,7 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/media/core/MediaKeys.h"
 #include "platform/media/core/MediaSource.h"
 #include "platform/media/core/PropertyBag.h"
 #include "platform/media/player/PlayerObjects.h"
@@ -454,18 +455,18 @@ public:
         if (m_closed)
             return E_UNEXPECTED;
         Value v;
-        if (SUCCEEDED(bag->Get("BackgroundColor", 0, v)))
+        if (SUCCEEDED(bag->Get(media::keys::BackgroundColor, 0, v)))
             if (auto c = v.AsInt64())
                 m_out->background = std::uint32_t(*c) & 0xFFFFFF;
-        if (SUCCEEDED(bag->Get("UseDblBuffering", 0, v)))
+        if (SUCCEEDED(bag->Get(media::keys::UseDblBuffering, 0, v)))
             if (auto b = v.AsInt64())
                 m_doubleBuffering = *b != 0;
-        if (SUCCEEDED(bag->Get("SetMaxVideoBufferSize", 0, v)))
+        if (SUCCEEDED(bag->Get(media::keys::SetMaxVideoBufferSize, 0, v)))
             if (auto n = v.AsInt64()) {
                 std::lock_guard l(m_lock);
                 m_maxQueue = std::int32_t(std::clamp<std::int64_t>(*n, 1, kMaxVideoBufferFrames));
             }
-        if (SUCCEEDED(bag->Get("SetCritVideoBufferSize", 0, v)))
+        if (SUCCEEDED(bag->Get(media::keys::SetCritVideoBufferSize, 0, v)))
             if (auto n = v.AsInt64()) {
                 std::lock_guard l(m_lock);
                 m_critQueue = std::int32_t(std::clamp<std::int64_t>(*n, 0, kMaxVideoBufferFrames));
@@ -473,7 +474,7 @@ public:
         if (command == kPlayerApplySettings)
             return S_OK;
         double seek = Position();
-        if (SUCCEEDED(bag->Get("SetSeekPosition", 0, v)))
+        if (SUCCEEDED(bag->Get(media::keys::SetSeekPosition, 0, v)))
             if (auto d = v.AsDouble())
                 seek = *d;
         if (std::isnan(seek))

@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "platform/media/core/Frames.h"
+#include "platform/media/core/MediaKeys.h"
 #include "platform/media/processors/ProcessorBase.h"
 #include "platform/win/Log.h"
 
@@ -146,7 +147,7 @@ private:
         bool done = false, failed = false;
     };
 
-    void Configure() override { m_Folder = Properties()->GetString("TempPath", 0, ""); }
+    void Configure() override { m_Folder = Properties()->GetString(media::keys::TempPath, 0, ""); }
 
     double Wet(double dry, int channel, double, const Zone&) override {
         const std::size_t i = CurrentFrame() * std::size_t(m_Channels) + std::size_t(channel);
@@ -428,10 +429,10 @@ private:
             // At the end the stretcher is fed silence for its delay, so that the input's last
             // frames come out.
             const std::size_t fed =
-                got + (m_Final ? m_Stretcher->getPreferredStartPad() +
-                                     std::size_t(double(m_Stretcher->getStartDelay()) * m_Speed) +
-                                     1024
-                               : 0);
+                got + (m_Final
+                           ? m_Stretcher->getPreferredStartPad() +
+                                 std::size_t(double(m_Stretcher->getStartDelay()) * m_Speed) + 1024
+                           : 0);
             planar.assign(std::max<std::size_t>(fed, 1) * c, 0.0f);
             for (std::size_t ch = 0; ch < c; ++ch) {
                 for (std::size_t i = 0; i < got; ++i)

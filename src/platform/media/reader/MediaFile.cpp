@@ -15,6 +15,7 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include "platform/media/core/MediaKeys.h"
 #include "platform/media/core/MediaSource.h"
 #include "platform/media/core/Tables.h"
 #include "platform/media/reader/FfmpegUtil.h"
@@ -597,7 +598,7 @@ public:
         AVStream* st = m_ctx->streams[m_data[index]];
         format = CreateDataFormat();
         auto props = media::Query<IAVFormat>(format)->GetProperties();
-        props->PutInt("CodecTag", 0, std::int32_t(st->codecpar->codec_tag));
+        props->PutInt(media::keys::CodecTag, 0, std::int32_t(st->codecpar->codec_tag));
         if (const char* h = DictGet(st->metadata, "handler_name"))
             props->PutString("HandlerName", 0, h);
         return S_OK;
@@ -802,9 +803,9 @@ private:
         m_path = path;
         m_request = request;
 
-        bool onlyVideo = request->GetBool("OnlyVideoOpen", 0, false);
-        bool onlyAudio = request->GetBool("OnlyAudioOpen", 0, false);
-        bool onlyData = request->GetBool("OnlyDataOpen", 0, false);
+        bool onlyVideo = request->GetBool(media::keys::OnlyVideoOpen, 0, false);
+        bool onlyAudio = request->GetBool(media::keys::OnlyAudioOpen, 0, false);
+        bool onlyData = request->GetBool(media::keys::OnlyDataOpen, 0, false);
         for (unsigned i = 0; i < ctx->nb_streams; ++i) {
             AVStream* st = ctx->streams[i];
             const AVCodecParameters* cp = st->codecpar;
@@ -821,19 +822,19 @@ private:
             }
         }
         m_type = ContainerCode(ctx, path);
-        m_proxyWidth = request->GetInt("ProxyWidth", 0, 0);
-        m_proxyHeight = request->GetInt("ProxyHeight", 0, 0);
+        m_proxyWidth = request->GetInt(media::keys::ProxyWidth, 0, 0);
+        m_proxyHeight = request->GetInt(media::keys::ProxyHeight, 0, 0);
         if (m_proxyWidth < 0 || m_proxyHeight < 0 || m_proxyWidth > kMaxFrameDimension ||
             m_proxyHeight > kMaxFrameDimension)
             m_proxyWidth = m_proxyHeight = 0;
         m_useProxy = HasProxySize();
-        m_applyDisplayMatrix = request->GetBool("ForceUseDisplayMatrix", 0, false);
+        m_applyDisplayMatrix = request->GetBool(media::keys::ForceUseDisplayMatrix, 0, false);
         // The decoder the opener chose (its hardware device is tried when the decoder opens), and
         // the decoder settings it hands over: kept for the tone mapping to come.
-        m_decoderType = request->GetInt("HWDecoderType", 0, 0);
+        m_decoderType = request->GetInt(media::keys::HWDecoderType, 0, 0);
         Value decoderSettings;
-        if (SUCCEEDED(request->Get("VDecoderSettings", 0, decoderSettings)))
-            m_props.Put("VDecoderSettings", decoderSettings);
+        if (SUCCEEDED(request->Get(media::keys::VDecoderSettings, 0, decoderSettings)))
+            m_props.Put(media::keys::VDecoderSettings, decoderSettings);
         BuildTags();
         return S_OK;
     }
@@ -966,7 +967,8 @@ private:
         m_dec->max_pixels = std::int64_t(kMaxFrameDimension) * kMaxFrameDimension / 4;
         m_dec->thread_count = 0;
         Value threads;
-        if (SUCCEEDED(GetProperty("NumThreadsInHWDecoder", threads)) && threads.AsInt64())
+        if (SUCCEEDED(GetProperty(media::keys::NumThreadsInHWDecoder, threads)) &&
+            threads.AsInt64())
             m_dec->thread_count = int(std::clamp<std::int64_t>(*threads.AsInt64(), 0, 64));
         AttachHardwareDevice(codec);
         int err = avcodec_open2(m_dec, codec, nullptr);
@@ -1258,7 +1260,7 @@ Result CDecoderControl::Command(std::uint64_t code, std::int64_t param, Ref<Obje
         if (!output)
             return E_POINTER;
         auto bag = CreatePropertyBag();
-        bag->PutInt("UsedHWDecoderState", 0, m_file->IsHardwareDecoding() ? 2 : 0);
+        bag->PutInt(media::keys::UsedHWDecoderState, 0, m_file->IsHardwareDecoding() ? 2 : 0);
         *output = Ref<Object>(bag.Get());
         return S_OK;
     }
@@ -1274,7 +1276,7 @@ Result CDecoderControl::Command(std::uint64_t code, std::int64_t param, Ref<Obje
         }
         std::string tc = m_file->TimeCodeOf(st);
         if (!tc.empty())
-            bag->PutString("TimeCode", 0, tc);
+            bag->PutString(media::keys::TimeCode, 0, tc);
         if (const char* reel = DictGet(st->metadata, "reel_name"))
             bag->PutString("ReelName", 0, reel);
         *output = Ref<Object>(bag.Get());
@@ -1283,7 +1285,7 @@ Result CDecoderControl::Command(std::uint64_t code, std::int64_t param, Ref<Obje
     case kDecoderStreamDescription:
         return SetOut(output, m_file->MakeVideoFormat(st));
     case kDecoderCanUseProxy:
-        PutProperty("CanUseProxy", Value(m_file->HasProxySize()));
+        PutProperty(media::keys::CanUseProxy, Value(m_file->HasProxySize()));
         return S_OK;
     case kDecoderProxySize:
         if (!m_file->HasProxySize())

@@ -23,6 +23,7 @@
 
 #include "platform/media/core/Frames.h"
 #include "platform/media/core/MediaFile.h"
+#include "platform/media/core/MediaKeys.h"
 #include "platform/media/reader/FfmpegUtil.h"
 #include "platform/media/sequence/AudioConverter.h"
 #include "platform/media/sequence/SequenceObjects.h"
@@ -227,8 +228,8 @@ public:
         auto doc = media::Query<IPropertyBag>(document);
         if (!doc)
             return document ? E_NOINTERFACE : E_POINTER;
-        int videos = doc->GetCount("VideoStreamInfo");
-        int audios = doc->GetCount("AudioStreamInfo");
+        int videos = doc->GetCount(media::keys::VideoStreamInfo);
+        int audios = doc->GetCount(media::keys::AudioStreamInfo);
         if (videos > 0) {
             if (auto f = media::Query<IVideoFormat>(StreamInfoFormat(*doc, "VideoStreamInfo", 0))) {
                 VideoFormatInfo info = f->GetInfo();
@@ -841,7 +842,7 @@ Ref<Object> StreamInfoFormat(IPropertyBag& doc, const char* list, int index) {
     if (FAILED(doc.GetChild(list, index, kChildElement, entry)))
         return {};
     Value v;
-    if (FAILED(entry->Get("AVFormat", 0, v)))
+    if (FAILED(entry->Get(media::keys::AVFormat, 0, v)))
         return {};
     return v.AsObject();
 }
@@ -849,10 +850,10 @@ Ref<Object> StreamInfoFormat(IPropertyBag& doc, const char* list, int index) {
 Ref<IPropertyBag> CreateStreamInfo(const VideoFormatInfo* video, const AudioFormatInfo* audio) {
     auto doc = CreatePropertyBag();
     Ref<IPropertyBag> entry;
-    if (video && SUCCEEDED(doc->AddChild("VideoStreamInfo", -1, kChildElement, entry)))
-        entry->Put("AVFormat", 0, Value(CreateVideoFormat(*video)));
-    if (audio && SUCCEEDED(doc->AddChild("AudioStreamInfo", -1, kChildElement, entry)))
-        entry->Put("AVFormat", 0, Value(CreateAudioFormat(*audio)));
+    if (video && SUCCEEDED(doc->AddChild(media::keys::VideoStreamInfo, -1, kChildElement, entry)))
+        entry->Put(media::keys::AVFormat, 0, Value(CreateVideoFormat(*video)));
+    if (audio && SUCCEEDED(doc->AddChild(media::keys::AudioStreamInfo, -1, kChildElement, entry)))
+        entry->Put(media::keys::AVFormat, 0, Value(CreateAudioFormat(*audio)));
     return doc;
 }
 

@@ -14,6 +14,7 @@
 #include "platform/media/core/Frames.h"
 #include "platform/media/core/GeneratedFile.h"
 #include "platform/media/core/MediaFile.h"
+#include "platform/media/core/MediaKeys.h"
 #include "platform/media/reader/FfmpegUtil.h"
 #include "platform/media/sequence/SequenceObjects.h"
 
@@ -44,8 +45,8 @@ public:
         auto request = media::Query<IPropertyBag>(input);
         if (!request)
             return E_INVALIDARG;
-        if (request->GetInt("Operation", 0, 0) != kOperationRead ||
-            request->GetInt("OperationMode", 0, 0) != kOperationModeSource)
+        if (request->GetInt(media::keys::Operation, 0, 0) != kOperationRead ||
+            request->GetInt(media::keys::OperationMode, 0, 0) != kOperationModeSource)
             return E_INVALIDARG;
         // "GlobalConfig" is accepted: nothing of it applies to generated streams.
         m_open = true;
@@ -57,8 +58,8 @@ public:
         auto doc = media::Query<IPropertyBag>(document);
         if (!doc)
             return document ? E_NOINTERFACE : E_POINTER;
-        bool video = doc->GetCount("VideoStreamInfo") > 0;
-        int audios = doc->GetCount("AudioStreamInfo");
+        bool video = doc->GetCount(media::keys::VideoStreamInfo) > 0;
+        int audios = doc->GetCount(media::keys::AudioStreamInfo);
         VideoFormatInfo v = m_video;
         if (video)
             if (auto f = media::Query<IVideoFormat>(StreamInfoFormat(*doc, "VideoStreamInfo", 0))) {

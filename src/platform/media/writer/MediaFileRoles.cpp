@@ -4,6 +4,7 @@
 
 #include "platform/media/core/ClassRegistry.h"
 #include "platform/media/core/Formats.h"
+#include "platform/media/core/MediaKeys.h"
 #include "platform/media/core/PropertyBag.h"
 #include "platform/media/profiles/OutputCodecs.h"
 #include "platform/media/reader/Reader.h"
@@ -56,7 +57,7 @@ public:
         auto request = media::Query<IPropertyBag>(input);
         if (!request)
             return E_INVALIDARG;
-        std::int32_t operation = request->GetInt("Operation", 0, kOperationRead);
+        std::int32_t operation = request->GetInt(media::keys::Operation, 0, kOperationRead);
         if (operation != kOperationRead && operation != kOperationWrite)
             return E_NOTIMPL;
         Command(kFileCommandClose, nullptr, nullptr);
@@ -221,7 +222,7 @@ public:
         m_stereoOnly = stereoOnly;
         std::int32_t stored = 0;
         if (auto doc = media::Query<IPropertyBag>(document))
-            stored = doc->GetInt("ContainerType", 0, 0);
+            stored = doc->GetInt(media::keys::ContainerType, 0, 0);
         *code = stored > 0 ? stored : m_container;
         return S_OK;
     }
@@ -235,14 +236,14 @@ public:
         if (FAILED(r))
             return r;
         if (m_container > 0)
-            result->PutInt("ContainerType", 0, m_container);
+            result->PutInt(media::keys::ContainerType, 0, m_container);
         // The copy holds the same format objects: the result gets its own.
         for (const char* key : {kVideoEntries, kAudioEntries})
             for (int i = 0; i < result->GetCount(key); ++i) {
                 Ref<IPropertyBag> entry;
                 Value v;
                 if (FAILED(result->GetChild(key, i, 0, entry)) ||
-                    FAILED(entry->Get("AVFormat", 0, v)))
+                    FAILED(entry->Get(media::keys::AVFormat, 0, v)))
                     continue;
                 Ref<Object> copy = CloneFormat(v.AsObject().Get());
                 if (!copy)
@@ -255,7 +256,7 @@ public:
                         audio->SetInfo(info);
                     }
                 }
-                entry->Put("AVFormat", 0, Value(copy));
+                entry->Put(media::keys::AVFormat, 0, Value(copy));
             }
         document = Ref<Object>(result.Get());
         return S_OK;
@@ -287,7 +288,8 @@ private:
 
     // The file reader, or the animation source for "OperationMode" 12.
     Result UseReaderFor(const IPropertyBag& request) {
-        const bool animation = request.GetInt("OperationMode", 0, 1) == kOperationModeAnimation;
+        const bool animation =
+            request.GetInt(media::keys::OperationMode, 0, 1) == kOperationModeAnimation;
         Ref<Object> reader = m_fileReaderObject;
         if (animation) {
             Result r = CreateClass(CLSID_AnimationSource, reader);
@@ -317,7 +319,7 @@ private:
         Value v;
         if (!m_profile || index < 0 || index >= ProfileCount(key) ||
             FAILED(m_profile->GetChild(key, index, 0, entry)) ||
-            FAILED(entry->Get("AVFormat", 0, v)) || !v.AsObject())
+            FAILED(entry->Get(media::keys::AVFormat, 0, v)) || !v.AsObject())
             return E_INVALIDARG;
         format = v.AsObject();
         return S_OK;

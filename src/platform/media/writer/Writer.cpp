@@ -30,6 +30,7 @@ extern "C" {
 
 #include "platform/media/core/FileUtil.h"
 #include "platform/media/core/Frames.h"
+#include "platform/media/core/MediaKeys.h"
 #include "platform/media/core/Tables.h"
 #include "platform/media/reader/FfmpegUtil.h"
 #include "platform/win/BoundedFile.h"
@@ -73,7 +74,7 @@ VideoTuning ReadTuning(IPropertyBag& entry) {
     tuning.encoder = entry.GetString("EncoderName", 0, "");
     tuning.pixelFormat = entry.GetString("PixelFormat", 0, "");
     tuning.gopSize = entry.GetInt("GopSize", 0, 0);
-    tuning.codecTag = entry.GetString("CodecTag", 0, "");
+    tuning.codecTag = entry.GetString(media::keys::CodecTag, 0, "");
     const std::string options = entry.GetString("EncoderOptions", 0, "");
     std::size_t at = 0;
     while (at < options.size()) {
@@ -356,11 +357,11 @@ public:
         m_color = {};
         m_tuning = {};
         m_settings = {};
-        for (int i = 0; i < doc->GetCount("VideoStreamInfo"); ++i) {
+        for (int i = 0; i < doc->GetCount(media::keys::VideoStreamInfo); ++i) {
             Ref<IPropertyBag> entry;
             Value v;
-            if (SUCCEEDED(doc->GetChild("VideoStreamInfo", i, 0, entry)) &&
-                SUCCEEDED(entry->Get("AVFormat", 0, v)))
+            if (SUCCEEDED(doc->GetChild(media::keys::VideoStreamInfo, i, 0, entry)) &&
+                SUCCEEDED(entry->Get(media::keys::AVFormat, 0, v)))
                 if (auto f = media::Query<IVideoFormat>(v.AsObject())) {
                     m_video = f->GetInfo();
                     auto colour = media::Query<IColorInfo>(v.AsObject());
@@ -370,11 +371,11 @@ public:
                     break;
                 }
         }
-        for (int i = 0; i < doc->GetCount("AudioStreamInfo"); ++i) {
+        for (int i = 0; i < doc->GetCount(media::keys::AudioStreamInfo); ++i) {
             Ref<IPropertyBag> entry;
             Value v;
-            if (SUCCEEDED(doc->GetChild("AudioStreamInfo", i, 0, entry)) &&
-                SUCCEEDED(entry->Get("AVFormat", 0, v)))
+            if (SUCCEEDED(doc->GetChild(media::keys::AudioStreamInfo, i, 0, entry)) &&
+                SUCCEEDED(entry->Get(media::keys::AVFormat, 0, v)))
                 if (auto f = media::Query<IAudioFormat>(v.AsObject())) {
                     m_audio = f->GetInfo();
                     break;
@@ -441,7 +442,7 @@ public:
                 return E_POINTER;
             if (m_ctx)
                 return E_FAIL;
-            std::string name = bag->GetString("FileName", 0, "");
+            std::string name = bag->GetString(media::keys::FileName, 0, "");
             Result r = Open(*bag, name);
             if (FAILED(r)) {
                 Abort();
@@ -638,7 +639,7 @@ private:
         if (avformat_alloc_output_context2(&m_ctx, nullptr, container->muxer, nullptr) < 0 ||
             !m_ctx)
             return E_FAIL;
-        m_ctx->strict_std_compliance = bag.GetInt("FStrict", 0, FF_COMPLIANCE_NORMAL);
+        m_ctx->strict_std_compliance = bag.GetInt(media::keys::FStrict, 0, FF_COMPLIANCE_NORMAL);
         if (m_video && FAILED(r = OpenVideo(*m_video)))
             return r;
         if (m_audio && FAILED(r = OpenAudio(*m_audio)))
@@ -714,7 +715,7 @@ private:
 
     Result AddViewSideData(IPropertyBag& bag) {
         if (auto doc = Document(bag, "SphericalMapping")) {
-            int projection = doc->GetInt("SM_Projection", 0, 0);
+            int projection = doc->GetInt(media::keys::SM_Projection, 0, 0);
             if (projection < AV_SPHERICAL_EQUIRECTANGULAR ||
                 projection > AV_SPHERICAL_EQUIRECTANGULAR_TILE)
                 return E_INVALIDARG;
@@ -730,11 +731,11 @@ private:
             map->yaw = angle("SM_Yaw");
             map->pitch = angle("SM_Pitch");
             map->roll = angle("SM_Roll");
-            map->bound_left = doc->GetUInt("SM_BoundLeft", 0, 0);
-            map->bound_top = doc->GetUInt("SM_BoundTop", 0, 0);
-            map->bound_right = doc->GetUInt("SM_BoundRight", 0, 0);
-            map->bound_bottom = doc->GetUInt("SM_BoundBottom", 0, 0);
-            map->padding = doc->GetUInt("SM_Padding", 0, 0);
+            map->bound_left = doc->GetUInt(media::keys::SM_BoundLeft, 0, 0);
+            map->bound_top = doc->GetUInt(media::keys::SM_BoundTop, 0, 0);
+            map->bound_right = doc->GetUInt(media::keys::SM_BoundRight, 0, 0);
+            map->bound_bottom = doc->GetUInt(media::keys::SM_BoundBottom, 0, 0);
+            map->padding = doc->GetUInt(media::keys::SM_Padding, 0, 0);
             if (av_stream_add_side_data(m_v.stream, AV_PKT_DATA_SPHERICAL,
                                         reinterpret_cast<std::uint8_t*>(map), size) < 0) {
                 av_free(map);
@@ -742,7 +743,7 @@ private:
             }
         }
         if (auto doc = Document(bag, "Stereo3D")) {
-            int type = doc->GetInt("S3D_Type", 0, 1);
+            int type = doc->GetInt(media::keys::S3D_Type, 0, 1);
             if (type < AV_STEREO3D_2D || type > AV_STEREO3D_TOPBOTTOM)
                 return E_INVALIDARG;
             AVStereo3D* stereo = av_stereo3d_alloc();

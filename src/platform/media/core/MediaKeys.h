@@ -1,12 +1,13 @@
 #pragma once
 // The names of the media layer's properties: one fixed vocabulary shared by every caller that
-// configures or queries a media file, player, converter or settings object. The names are passed
-// exactly as written.
+// configures or queries a media file, player, converter or settings object, and spelled here
+// alone: the callers put and get their property documents' entries by these constants. The names
+// are passed exactly as written.
 
 #include <string_view>
 #include <vector>
 
-namespace qc::mediakeys {
+namespace media::keys {
 
 inline constexpr const char VDecoderSettings[] = "VDecoderSettings";
 inline constexpr const char HDRUsingMode[] = "HDRUsingMode";
@@ -160,4 +161,4 @@ inline constexpr const char Status[] = "Status";
 // Every name, in the order above (148).
 const std::vector<std::string_view>& AllMediaKeys();
 
-} // namespace qc::mediakeys
+} // namespace media::keys

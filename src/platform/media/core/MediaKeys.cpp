@@ -1,6 +1,6 @@
-#include "base/tables/MediaKeys.h"
+#include "platform/media/core/MediaKeys.h"
 
-namespace qc::mediakeys {
+namespace media::keys {
 
 const std::vector<std::string_view>& AllMediaKeys() {
     static const std::vector<std::string_view> keys = {
@@ -156,4 +156,4 @@ const std::vector<std::string_view>& AllMediaKeys() {
     return keys;
 }
 
-} // namespace qc::mediakeys
+} // namespace media::keys
