@@ -709,6 +709,12 @@ private:
 
     Result Open(IPropertyBag& bag, const std::string& name) {
         ff::RouteFfmpegLogs();
+        // The output is new or replaces a regular file: a FIFO, device or folder of that name is
+        // refused, never replaced by the finished file.
+        if (struct stat st{}; ::stat(name.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+            QC_LOG_ERROR("The output %s is not a regular file", name.c_str());
+            return E_ACCESSDENIED;
+        }
         m_videoMs = 0;
         m_audioSamples = 0;
         m_lastPts = 0;

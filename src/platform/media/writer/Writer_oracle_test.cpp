@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -323,6 +324,28 @@ TEST(Writer, RefusedOpensLeaveNoFile) {
     auto writer = MakeWriter(121, nullptr, &noRate44);
     EXPECT_LT(writer->Command(kFileCommandOpen, OpenRequest(folder / "a.mp4").Get(), nullptr), 0);
     EXPECT_TRUE(FolderFiles(folder).empty());
+}
+
+// An output path that names a FIFO or a folder is refused at the open: the special file stays as
+// it was and nothing is left beside it.
+TEST(Writer, SpecialFilesAreNeverReplacedByTheOutput) {
+    fs::path folder = qc::test::TestRoot() / "special-out";
+    fs::create_directory(folder);
+    const fs::path fifo = folder / "pipe.mkv", sub = folder / "sub.mkv";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    fs::create_directory(sub);
+    for (const fs::path& out : {fifo, sub}) {
+        qc::test::LogCapture log;
+        auto video = Video(34);
+        auto writer = MakeWriter(0, &video, nullptr);
+        EXPECT_EQ(writer->Command(kFileCommandOpen, OpenRequest(out).Get(), nullptr),
+                  E_ACCESSDENIED)
+            << out;
+        EXPECT_TRUE(log.Has("The output " + out.string() + " is not a regular file")) << out;
+    }
+    EXPECT_TRUE(fs::is_fifo(fifo));
+    EXPECT_TRUE(fs::is_directory(sub) && fs::is_empty(sub));
+    EXPECT_EQ(FolderFiles(folder).size(), 2u);
 }
 
 TEST(Writer, UnfinishedFileNeverReplacesAnExistingOne) {
