@@ -41,6 +41,14 @@ check_eq() {
     [ "$2" = "$3" ] || fail "$1: expected '$2', got '$3'"
 }
 drive() { "$QCDRIVE" --socket "$SOCK" "$@"; }
+# seed_setting NAME TEXT: a text setting of the program in the user's settings (made when absent).
+seed_setting() {
+    mkdir -p "$(dirname "$HIVE")"
+    [ -f "$HIVE" ] || echo '{"format":"quillcut-registry-1","keys":{}}' >"$HIVE"
+    jq --arg name "$1" --arg text "$2" \
+        '.keys["Software\\Tolvane\\Quillcut"][$name] = {"type":"REG_SZ","data":$text}' \
+        "$HIVE" >"$HIVE.new" && mv "$HIVE.new" "$HIVE"
+}
 json() { jq -r "$1"; }
 start() {
     "$QUILLCUT" --automation "$@" >>"$WORK/out.log" 2>&1 &

@@ -1056,17 +1056,20 @@ void CQuillcutMainDlg::OnTimelineBlockCommand(UINT id) {
 
 LRESULT CQuillcutMainDlg::OnPoststart(WPARAM, LPARAM) {
     // The cloud check runs on a thread of its own; nobody waits for it but the close, and only
-    // for a while, so its state outlives the window.
-    try {
-        std::packaged_task<bool()> task([done = m_bCloudCheckDone, fetch = m_Services.cloudFetch,
-                                         url = CloudServiceUrl(m_Services.cloudHost)] {
-            return CheckCloudAvailability(done, fetch, url);
-        });
-        m_CloudCheck = task.get_future();
-        std::thread(std::move(task)).detach();
-    } catch (...) {
-        m_CloudCheck = std::future<bool>();
-    }
+    // for a while, so its state outlives the window. Without a host it is not made: the commands
+    // stay hidden.
+    if (!m_Services.cloudHost.empty())
+        try {
+            std::packaged_task<bool()> task([done = m_bCloudCheckDone,
+                                             fetch = m_Services.cloudFetch,
+                                             url = CloudServiceUrl(m_Services.cloudHost)] {
+                return CheckCloudAvailability(done, fetch, url);
+            });
+            m_CloudCheck = task.get_future();
+            std::thread(std::move(task)).detach();
+        } catch (...) {
+            m_CloudCheck = std::future<bool>();
+        }
     const auto& args = m_Services.arguments;
     if (args.size() > 1) {
         if (wk::App* app = wk::App::Get())
@@ -1080,8 +1083,9 @@ LRESULT CQuillcutMainDlg::OnPoststart(WPARAM, LPARAM) {
                 break;
         }
     }
-    // The updater beside the program checks for a newer version at every start.
-    if (!m_Services.appFolder.empty()) {
+    // The updater beside the program checks for a newer version at every start where online
+    // checks are allowed.
+    if (!m_Services.appFolder.empty() && m_Services.updaterCheck) {
         const std::string updater = m_Services.appFolder + "Brisko";
         std::string why;
         if (::access(updater.c_str(), F_OK) == 0) {

@@ -169,10 +169,13 @@ struct MainWindowServices {
     // Whether a text object is edited in place on the timeline (no shortcut fires then unless
     // the scene plays).
     std::function<bool()> textEditing;
-    // The cloud check's request (the default asks the service over HTTPS) and its host; the
-    // publisher configuration's "hideCloud" when it gives one.
+    // The cloud check's request (the default asks the service over HTTPS) and its host (empty:
+    // no check, the cloud commands stay hidden); the publisher configuration's "hideCloud" when
+    // it gives one.
     CloudFetch cloudFetch = FetchServiceText;
-    std::string cloudHost = "services.tolvane.com";
+    std::string cloudHost;
+    // Whether the start runs the updater's check for a newer version.
+    bool updaterCheck = true;
     std::optional<bool> hideCloud;
     // The splash window over the start (off in tests that look at the windows).
     bool splash = true;
