@@ -22,6 +22,7 @@
 #include "objects/text/SubtitleObject.h"
 #include "platform/win/WinTypes.h"
 #include "ui/canvas/Editor.h"
+#include "ui/commands/CommandIds.h"
 
 namespace qc::ui {
 
@@ -723,7 +724,7 @@ void CEditor::ConvertToSprite(UINT id) {
         return;
     SetRedraw(FALSE);
     container->Snapshot();
-    m_pEditorContext->ConvertToSprite(false, objects, id == 24606);
+    m_pEditorContext->ConvertToSprite(false, objects, id == ID_CONVERTTOSPRITE);
     SetRedraw(TRUE);
     Repaint();
     NotifyThroughFlag(kNotifyObjectsChanged);

@@ -13,6 +13,7 @@
 #include "platform/window/core/WindowData.h"
 #include "settings/params/AppParams.h"
 #include "ui/commandbars/CommandRouting.h"
+#include "ui/commands/CommandIds.h"
 #include "ui/controls/RibbonRecentFiles.h"
 #include "ui/mainwindow/QuillcutMainDlg.h"
 #include "ui/scene/SceneDlg.h"
@@ -350,7 +351,7 @@ void CQuillcutMainDlg::OnForwardedCommand(UINT id) {
             CObjectsContainer* c = ctx.GetContainer();
             if (selection.empty() || !c)
                 return;
-            ctx.ConvertToSprite(true, selection, id == 24606);
+            ctx.ConvertToSprite(true, selection, id == ID_CONVERTTOSPRITE);
             editor::CEditorContext::RedrawCanvas(&ctx);
             if (c->IsNotifying())
                 if (CObjectsContainerEventor* sink = c->GetEventor())

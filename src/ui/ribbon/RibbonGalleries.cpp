@@ -8,6 +8,7 @@
 
 #include "platform/win/Log.h"
 #include "platform/window/core/Menu.h"
+#include "ui/commands/CommandIds.h"
 #include "ui/ribbon/ColorGalleries.h"
 
 namespace qc::ui {
@@ -467,80 +468,80 @@ bool RibbonGalleries::OnCreateControl(wk::CreateControlRequest& request) {
         return true;
     };
     switch (id) {
-    case 22200:
+    case ID_RECTANGLE_STYLES:
         MakeGallery(request, kRectangleIndex, {236, 168})->SetAnimation(m_In.animation);
         return true;
-    case 22201:
+    case ID_ELLIPSE_STYLES:
         MakeGallery(request, kEllipseIndex, {236, 112})->SetAnimation(m_In.animation);
         return true;
-    case 22220:
+    case ID_TOOLTIP_STYLES:
         MakeGallery(request, kTooltipIndex, {236, 392})->SetAnimation(m_In.animation);
         return true;
-    case 22257:
-    case 22258: {
-        wk::Gallery* g =
-            MakeGallery(request, id == 22257 ? kCurveLinesIndex : kFreeShapesIndex, {420, 240});
+    case ID_CURVE_LINES:
+    case ID_FREE_SHAPES: {
+        wk::Gallery* g = MakeGallery(
+            request, id == ID_CURVE_LINES ? kCurveLinesIndex : kFreeShapesIndex, {420, 240});
         g->SetShowLabels(false);
         g->SetStyle(wk::ButtonAutomatic);
         g->SetAnimation(m_In.animation);
         return true;
     }
-    case 22260: {
+    case ID_QUICKSTYLES_TOOL: {
         wk::Gallery* g = MakeGallery(request, kQuickStyleIndex, {452, 544});
         g->SetStyle(wk::ButtonIconAndCaptionBelow);
         g->SetAnimation(m_In.animation);
         return true;
     }
-    case 25040: {
+    case ID_GALLERY_DEVICES: {
         wk::Gallery* g = MakeGallery(request, kDeviceIndex, {380, 168});
         g->SetStyle(wk::ButtonIconAndCaptionBelow);
         g->SetAnimation(m_In.animation);
         return true;
     }
-    case 34772:
+    case ID_RECENT_DOCUMENTS:
         if (!m_In.recentFileList)
             return false;
         request.control = m_In.recentFileList(request.bar, request.id, request.caption);
         return request.control != nullptr;
-    case 26084:
+    case ID_OPACITY_SLIDER:
         return slider(0, 100);
-    case 34961:
-    case 34962:
-    case 34963:
+    case ID_PEN_OPACITY:
+    case ID_BRUSH_OPACITY:
+    case ID_TEXT_OPACITY:
         return slider(0, 255);
-    case 35633:
+    case ID_WEIGHT:
         return slider(0, 800);
-    case 35643:
+    case ID_ANGLE:
         return slider(0, 200);
-    case 34890:
+    case ID_PEN_DEFAULT_STYLE:
         return colorGallery(kPenThemeIndex + ThemeAt(m_In.defaultPenThemes, m_In.colorContext),
                             {171, 110});
-    case 34891:
+    case ID_BRUSH_DEFAULT_STYLE:
         return colorGallery(kBrushThemeIndex + ThemeAt(m_In.defaultBrushThemes, m_In.colorContext),
                             {171, 110});
-    case 34892:
+    case ID_TEXT_DEFAULT_STYLE:
         return colorGallery(kTextThemeIndex + ThemeAt(m_In.defaultTextThemes, m_In.colorContext),
                             {171, 110});
-    case 34893:
+    case ID_PEN_STANDARD_COLORS:
         return colorGallery(kPenStandardIndex, {171, 40});
-    case 34894:
+    case ID_BRUSH_STANDARD_COLORS:
         return colorGallery(kBrushStandardIndex, {171, 40});
-    case 34895:
+    case ID_TEXT_STANDARD_COLORS:
         return colorGallery(kTextStandardIndex, {171, 40});
-    case 34896:
+    case ID_PEN_BACKGROUND_COLORS:
         return colorGallery(kPenBackgroundIndex, {171, 64});
-    case 34897:
+    case ID_BRUSH_BACKGROUND_COLORS:
         return colorGallery(kBrushBackgroundIndex, {171, 64});
-    case 34898:
+    case ID_TEXT_BACKGROUND_COLORS:
         return colorGallery(kTextBackgroundIndex, {171, 64});
     default:
         break;
     }
-    if (id >= 34900 && id <= 34907)
+    if (id >= ID_PEN_OFFICE_THEME && id <= ID_PEN_DELUXE_THEME)
         return colorGallery(kPenThemeIndex + int(id - 34900), {171, 110});
-    if (id >= 34910 && id <= 34917)
+    if (id >= ID_BRUSH_OFFICE_THEME && id <= ID_BRUSH_DELUXE_THEME)
         return colorGallery(kBrushThemeIndex + int(id - 34910), {171, 110});
-    if (id >= 34920 && id <= 34927)
+    if (id >= ID_TEXT_OFFICE_THEME && id <= ID_TEXT_DELUXE_THEME)
         return colorGallery(kTextThemeIndex + int(id - 34920), {171, 110});
     if (m_In.loadingAddObjectMenu && *m_In.loadingAddObjectMenu &&
         request.type == wk::ControlPopup) {
@@ -682,22 +683,22 @@ void RibbonGalleries::OnControlAdded(wk::CommandBar* bar, wk::BarControl* contro
     case 224:
         SetUpColorPopup(control);
         return;
-    case 28051:
+    case ID_TEXT_STROKE_CONTOUR_STYLE:
         ComboGallery(control, 23117, {28052, 28053, 28054, 28055, 28056, 28057}, 80, 120);
         return;
-    case 28070:
+    case ID_TEXT_STROKE_DASH_STYLE:
         ComboGallery(control, 23118, {28071, 28072, 28073}, 80, 80);
         return;
-    case 28044:
+    case ID_TEXT_TRIMMING_MODE:
         ComboGallery(control, 23107, {26290, 26291, 26292}, 80, 80);
         return;
-    case 28492:
+    case ID_FREESHAPE_PATH_TYPE:
         ComboGallery(control, 23119, {28493, 28494, 28844}, 120, 140);
         return;
-    case 28010:
-    case 28011:
-    case 28012:
-    case 28013: {
+    case ID_FONT:
+    case ID_TEXT_FONT_SIZE:
+    case ID_FONT_STYLE:
+    case ID_FONT_WEIGHT: {
         static const struct {
             UINT combo, items;
             SIZE size;
@@ -735,19 +736,19 @@ void RibbonGalleries::OnControlAdded(wk::CommandBar* bar, wk::BarControl* contro
     UINT menuId = 0;
     SIZE size{};
     switch (id) {
-    case 22200:
+    case ID_RECTANGLE_STYLES:
         menuId = 213, size = {236, 60};
         break;
-    case 22201:
+    case ID_ELLIPSE_STYLES:
         menuId = 214, size = {236, 60};
         break;
-    case 22220:
+    case ID_TOOLTIP_STYLES:
         menuId = 215, size = {236, 60};
         break;
-    case 22260:
+    case ID_QUICKSTYLES_TOOL:
         menuId = 217, size = {452, 60};
         break;
-    case 25040:
+    case ID_GALLERY_DEVICES:
         menuId = 549, size = {380, 60};
         break;
     default:

@@ -13,6 +13,7 @@
 #include "model/project/Scene.h"
 #include "platform/win/Log.h"
 #include "settings/params/AppParams.h"
+#include "ui/commands/CommandIds.h"
 #include "ui/scene/SceneAdding.h"
 #include "ui/scene/SceneDlg.h"
 
@@ -227,11 +228,11 @@ ObjectRef CSceneDlg::AddResourceObject(const ResourceObjectRef& resource,
         return object;
     }
     if (classId == kClassVideo)
-        m_nCurrentTool = kCmdAddVideo;
+        m_nCurrentTool = ID_TOOLS_VIDEO_CREATE;
     else if (classId == kClassAnimation)
-        m_nCurrentTool = kCmdAddAnimation;
+        m_nCurrentTool = ID_TOOLS_ANIMATION_CREATE;
     else if (classId == kClassImage)
-        m_nCurrentTool = kCmdAddImage;
+        m_nCurrentTool = ID_TOOLS_IMAGE_CREATE;
     const int target =
         classId == kClassLutEffect ? (state.visualTarget | kNewLayerBeside) : state.visualTarget;
     if (classId != kClassLutEffect && settings::GetAppParams().SetCustomRectForVideos &&

@@ -6,6 +6,7 @@
 
 #include "model/container/ObjectsContainer.h"
 #include "model/params/BaseParameter.h"
+#include "ui/commands/CommandIds.h"
 #include "ui/panes/KeyEditorWelcomePane.h"
 #include "ui/timeline/TimeLineManager.h"
 #include "ui/timelinecore/TimelineFinders.h"
@@ -25,7 +26,7 @@ constexpr UINT kToggleCaptionCmd = 22141;
 constexpr UINT kKeyEditorTabsMenu = 267;
 
 bool IsParametersCommand(UINT id) {
-    return (id >= 35550 && id <= 35591) || id == kToggleCaptionCmd;
+    return (id >= ui::ID_CURVES_PARAMETERS && id <= 35591) || id == kToggleCaptionCmd;
 }
 bool IsPathCommand(UINT id) {
     return id >= 7115 && id <= 7127;
