@@ -315,7 +315,7 @@ void CEditor::ConvertTextToMovement(UINT id) {
     std::unique_ptr<IText2MovementDialog> dialog = m_pConversions->MakeText2MovementDialog();
     if (!dialog)
         return;
-    const int mode = int(id) - 35704;
+    const int mode = int(id) - ID_TEXT_2SHAPE;
     if (mode < 0 || mode > 3)
         return;
     const double fps = ProjectFrameRate();

@@ -21,7 +21,8 @@ namespace qc::ui {
 
 namespace {
 constexpr UINT kParametersMenu = 267;
-constexpr UINT kEditParameterText = 20331, kShowParameterText = 20332, kCursorToPointText = 20334;
+constexpr UINT kEditParameterText = 20331, kShowParameterText = 20332,
+               kCursorToPointText = ID_SET_CURSOR_TO_POINT_POSITION;
 constexpr int kParametersPerPopup = 20;
 
 IKeyTemplateDialogs*& TemplateDialogs() {

@@ -310,7 +310,7 @@ void CQuillcutMainDlg::OnForwardedCommand(UINT id) {
         return;
     case CommandTarget::MulticamMode: {
         auto& params = settings::GetAppParams();
-        params.MulticamSplittingMode = int(id) - 22452;
+        params.MulticamSplittingMode = int(id) - ID_MULTICAM_SPLIT_VIDEOAUDIO;
         base::SaveAppSetting(nullptr, &params.MulticamSplittingMode,
                              sizeof params.MulticamSplittingMode);
         break; // the multicam pane refreshes
@@ -321,7 +321,8 @@ void CQuillcutMainDlg::OnForwardedCommand(UINT id) {
         if (!m_Services.forward) {
             auto switchCamera = [id] {
                 editor::GetEditorContext().SwitchMulticamCamera(
-                    int(id) - 22460, settings::GetAppParams().MulticamSplittingMode);
+                    int(id) - ID_MULTICAM_ANGLE_FIRST,
+                    settings::GetAppParams().MulticamSplittingMode);
             };
             // A playing preview pauses, is built again with the new camera and plays on from
             // where it was.

@@ -280,8 +280,8 @@ WK_ON_COMMAND_RANGE(ID_SKIN_FIRST, ID_SKIN_LAST, OnSkin)
 WK_ON_COMMAND_RANGE(ID_AUTO_COLOR_PEN, ID_AUTO_COLOR_TEXT, OnAutomaticColor)
 WK_ON_COMMAND_RANGE(ID_MORE_COLORS_PEN, ID_MORE_COLORS_TEXT, OnMoreColors)
 WK_ON_COMMAND_RANGE(ID_DEFAULT_THEME_FIRST, ID_DEFAULT_THEME_LAST, OnUseAsDefault)
-WK_ON_NOTIFY_RANGE(wk::CBN_EXECUTE, 22200, 22201, OnStyleGallery)
-WK_ON_NOTIFY_RANGE(wk::CBN_EXECUTE, 22220, 22220, OnStyleGallery)
+WK_ON_NOTIFY_RANGE(wk::CBN_EXECUTE, ID_RECTANGLE_STYLES, ID_ELLIPSE_STYLES, OnStyleGallery)
+WK_ON_NOTIFY_RANGE(wk::CBN_EXECUTE, ID_TOOLTIP_STYLES, ID_TOOLTIP_STYLES, OnStyleGallery)
 WK_ON_UPDATE_COMMAND_UI_RANGE(ID_RECTANGLE_STYLES, ID_ELLIPSE_STYLES, OnUpdateStyleGallery)
 WK_ON_UPDATE_COMMAND_UI_RANGE(ID_TOOLTIP_STYLES, ID_TOOLTIP_STYLES, OnUpdateStyleGallery)
 WK_ON_COMMAND(ID_VOICE_RECORDER, OnVoiceRecorder)
@@ -647,7 +647,7 @@ void CQuillcutMainDlg::CreateStatusBar() {
     m_wndStatusBar.SetPaneCheck(pane, params.ZoomFitToScreen ? 1 : 0);
     m_wndStatusBar.SetPaneMargins(pane, 8, 0, 8, 0);
     m_wndStatusBar.SetPaneCaption(pane, LoadText(ID_ZOOM_TO_SCREEN, "Zoom to screen"));
-    m_wndStatusBar.SetPaneIcon(pane, 34865);
+    m_wndStatusBar.SetPaneIcon(pane, ID_ZOOM_TO_SCREEN2);
     m_wndStatusBar.FitPaneWidth(pane);
 
     pane = m_wndStatusBar.AddButtonPane(ID_ZOOM_LEVELS, "100%",
@@ -1351,7 +1351,7 @@ void CQuillcutMainDlg::OnUseAsDefault(UINT id) {
     const int tool = id >= ID_TEXT_OFFICE_THEME_DEFAULT    ? 2
                      : id >= ID_BRUSH_OFFICE_THEME_DEFAULT ? 1
                                                            : 0;
-    const int index = int(id) - (34930 + 10 * tool);
+    const int index = int(id) - (ID_DEFAULT_THEME_FIRST + 10 * tool);
     const int category = std::clamp(m_nStyleCategory, 0, ToolColors::kCategories - 1);
     if (m_ToolColors.defaultTheme[category][tool] == index)
         return;

@@ -15,10 +15,44 @@ namespace qc::ui {
 namespace {
 
 // Gallery ids of the table, by index.
-constexpr UINT kSetIds[kRibbonGallerySetCount] = {
-    205, 206, 207, 208, 209,   210,   211,   212,   203,   204,   185,   186,  187,
-    188, 189, 190, 191, 192,   183,   184,   195,   196,   197,   198,   199,  200,
-    201, 202, 193, 194, 22258, 22257, 22200, 22201, 22220, 22260, 25040, 22400};
+constexpr UINT kSetIds[kRibbonGallerySetCount] = {205,
+                                                  206,
+                                                  207,
+                                                  208,
+                                                  209,
+                                                  210,
+                                                  211,
+                                                  212,
+                                                  203,
+                                                  204,
+                                                  185,
+                                                  186,
+                                                  187,
+                                                  188,
+                                                  189,
+                                                  190,
+                                                  191,
+                                                  192,
+                                                  183,
+                                                  184,
+                                                  195,
+                                                  196,
+                                                  197,
+                                                  198,
+                                                  199,
+                                                  200,
+                                                  201,
+                                                  202,
+                                                  193,
+                                                  194,
+                                                  ID_FREE_SHAPES,
+                                                  ID_CURVE_LINES,
+                                                  ID_RECTANGLE_STYLES,
+                                                  ID_ELLIPSE_STYLES,
+                                                  ID_TOOLTIP_STYLES,
+                                                  ID_QUICKSTYLES_TOOL,
+                                                  ID_GALLERY_DEVICES,
+                                                  ID_KEY_TEMPLATES};
 
 constexpr int kTextThemeIndex = 0, kTextStandardIndex = 8, kTextBackgroundIndex = 9;
 constexpr int kPenThemeIndex = 10, kPenStandardIndex = 18, kPenBackgroundIndex = 19;
@@ -269,7 +303,7 @@ void RibbonGalleries::CreateTemplateSets() {
         const char* fallback;
         TemplateKind kind;
         int firstId;
-    } sections[] = {{22260, "Quick styles", TemplateKind::QuickStyles, 1},
+    } sections[] = {{ID_QUICKSTYLES_TOOL, "Quick styles", TemplateKind::QuickStyles, 1},
                     {22282, "Instagram's styles", TemplateKind::InstagramStyles, 10000},
                     {22283, "User's styles", TemplateKind::UserStyles, 20000}};
     for (const auto& s : sections) {
@@ -342,13 +376,13 @@ void RibbonGalleries::CreateDeviceSet() {
     std::string label = Text(25064);
     set->AddLabel(label.empty() ? "Media players and devices" : label);
     for (int device : {0, 15, 3, 16, 1, 7, 10, 5}) {
-        const std::string text = Text(25150u + unsigned(device));
+        const std::string text = Text(ID_EXPORT_FOR_PC + unsigned(device));
         if (text.empty())
             continue;
         const ItemText t = SplitDeviceText(text);
         wk::GalleryItem item;
         item.kind = wk::GalleryItemKind::Device;
-        item.id = 25150 + device;
+        item.id = ID_EXPORT_FOR_PC + device;
         item.image = device;
         item.caption = t.caption;
         item.tooltip = t.tooltip;
@@ -372,7 +406,7 @@ void FillKeyTemplateItems(wk::GalleryItems& set, const std::function<std::string
     for (int i = 0; i < 10; ++i)
         set.Images()[i] = pictures[i];
     set.SetItemSize({81, 68});
-    std::string label = Text(22400);
+    std::string label = Text(ID_KEY_TEMPLATES);
     set.AddLabel(label.empty() ? "Templates" : label);
     for (int r = 0; rows[r].id != -1; ++r) {
         const std::string caption = Text(unsigned(rows[r].id));
@@ -538,19 +572,23 @@ bool RibbonGalleries::OnCreateControl(wk::CreateControlRequest& request) {
         break;
     }
     if (id >= ID_PEN_OFFICE_THEME && id <= ID_PEN_DELUXE_THEME)
-        return colorGallery(kPenThemeIndex + int(id - 34900), {171, 110});
+        return colorGallery(kPenThemeIndex + int(id - ID_PEN_OFFICE_THEME), {171, 110});
     if (id >= ID_BRUSH_OFFICE_THEME && id <= ID_BRUSH_DELUXE_THEME)
-        return colorGallery(kBrushThemeIndex + int(id - 34910), {171, 110});
+        return colorGallery(kBrushThemeIndex + int(id - ID_BRUSH_OFFICE_THEME), {171, 110});
     if (id >= ID_TEXT_OFFICE_THEME && id <= ID_TEXT_DELUXE_THEME)
-        return colorGallery(kTextThemeIndex + int(id - 34920), {171, 110});
+        return colorGallery(kTextThemeIndex + int(id - ID_TEXT_OFFICE_THEME), {171, 110});
     if (m_In.loadingAddObjectMenu && *m_In.loadingAddObjectMenu &&
         request.type == wk::ControlPopup) {
         static const struct {
             const char* caption;
             UINT id;
-        } subMenus[] = {{"Line", 22179},     {"Free shape", 22177},          {"Text", 22168},
-                        {"Chart", 22165},    {"Audio visualization", 22174}, {"Movement", 22175},
-                        {"Telemetry", 22481}};
+        } subMenus[] = {{"Line", ID_TOOLS_POPUP_LINE_CREATE},
+                        {"Free shape", ID_TOOLS_POPUP_FREESHAPE_CREATE},
+                        {"Text", ID_TOOLS_POPUP_TEXT_CREATE},
+                        {"Chart", ID_TOOLS_POPUP_CHART_CREATE},
+                        {"Audio visualization", ID_TOOLS_POPUP_AUDIOVISUALIZATION_CREATE},
+                        {"Movement", ID_TOOLS_POPUP_MOVE_CREATE},
+                        {"Telemetry", ID_GPX_POPUP}};
         for (const auto& s : subMenus)
             if (request.caption == s.caption) {
                 request.id = s.id;
@@ -576,14 +614,14 @@ wk::BarControl* RibbonGalleries::SetUpColorPopup(wk::BarControl* picker) {
     switch (id) {
     case 180:
     case 220:
-        menuId = 180, opacityId = 34961, removeOpacity = id == 180;
+        menuId = 180, opacityId = ID_PEN_OPACITY, removeOpacity = id == 180;
         break;
     case 181:
     case 224:
-        menuId = 181, opacityId = 34962, removeOpacity = id == 181;
+        menuId = 181, opacityId = ID_BRUSH_OPACITY, removeOpacity = id == 181;
         break;
     case 182:
-        menuId = 182, opacityId = 34963;
+        menuId = 182, opacityId = ID_TEXT_OPACITY;
         break;
     default:
         return picker;
@@ -702,10 +740,10 @@ void RibbonGalleries::OnControlAdded(wk::CommandBar* bar, wk::BarControl* contro
         static const struct {
             UINT combo, items;
             SIZE size;
-        } fonts[] = {{28010, 23100, {290, 508}},
-                     {28011, 23102, {90, 374}},
-                     {28012, 23101, {200, 272}},
-                     {28013, 23103, {200, 238}}};
+        } fonts[] = {{ID_FONT, 23100, {290, 508}},
+                     {ID_TEXT_FONT_SIZE, 23102, {90, 374}},
+                     {ID_FONT_STYLE, 23101, {200, 272}},
+                     {ID_FONT_WEIGHT, 23103, {200, 238}}};
         for (const auto& f : fonts) {
             if (f.combo != id)
                 continue;

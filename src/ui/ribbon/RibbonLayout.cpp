@@ -459,7 +459,7 @@ public:
                    {kAbout, B, Lg},
                    {ID_CHECK_UPDATES, B, Lg}});
         if (wk::BarControl* site =
-                Add(g, {ID_VISIT_S_SITE, HL, Auto, Manual, 0, "CSiteControlHyperlink"})) {
+                Add(g, {ID_VISIT_SITE, HL, Auto, Manual, 0, "CSiteControlHyperlink"})) {
             auto format = [](const std::string& f) {
                 const auto at = f.find("%s");
                 return at == std::string::npos ? f : f.substr(0, at) + "Tolvane" + f.substr(at + 2);

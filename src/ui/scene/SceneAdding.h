@@ -126,7 +126,7 @@ public:
     // The telemetry template chooser; the chosen template ids (empty: cancelled).
     virtual std::vector<std::string> RunTelemetrySelect(IResource* /*telemetry*/) { return {}; }
     // Popup menu 244 at a screen point: 35507 "Add as video", 35508 "Add as audio" (0: none).
-    virtual UINT PopupAddVideoMenu(POINT /*screen*/) { return 35507; }
+    virtual UINT PopupAddVideoMenu(POINT /*screen*/) { return ID_ADD_AS_VIDEO; }
     // The GoPro offer of the resources pane for the videos of a batch.
     virtual void OfferGoPro(const std::vector<ResourceObjectRef>& /*videos*/) {}
     // A transition put between two blocks by the transitions pane (mode 1 or 2); true when

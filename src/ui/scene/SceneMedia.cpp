@@ -302,7 +302,7 @@ bool CSceneDlg::AddDraggedResources(POINT screen, int target) {
         if (!resource)
             continue;
         if (resources.size() == 1 && resource->GetKind() == kKindVideo &&
-            m_Dialogs->PopupAddVideoMenu(screen) == 35508) {
+            m_Dialogs->PopupAddVideoMenu(screen) == ID_ADD_AS_AUDIO) {
             resource = m_Media->GetOrAddAudio(Library(), resource->m_strSourceFile);
             if (!resource)
                 continue;

@@ -400,13 +400,19 @@ void CSceneDlg::OnUpdateObjectTools(wk::CmdUI* ui) {
         ui->Enable(scene);
         bool checked = false;
         if (drawing) {
-            checked = id == ID_TOOLS_POPUP_CHART_CREATE  ? among({22166, 35300, 35301})
-                      : id == ID_TOOLS_POPUP_TEXT_CREATE ? among({22160})
+            checked = id == ID_TOOLS_POPUP_CHART_CREATE
+                          ? among({ID_CHART_CHART_CREATE, ID_CHART_PROPERTIES_DIAGRAM,
+                                   ID_CHART_PROPERTIES_SERIES})
+                      : id == ID_TOOLS_POPUP_TEXT_CREATE ? among({ID_TEXT_TEXT_CREATE})
                       : id == ID_TOOLS_POPUP_AUDIOVISUALIZATION_CREATE
                           ? among({ID_TOOLS_AUDIOSPECTRUM_CREATE, ID_TOOLS_AUDIOABSTRACTION_CREATE})
-                      : id == ID_TOOLS_POPUP_FREESHAPE_CREATE ? among({22171, 28482, 28485})
-                      : id == ID_TOOLS_POPUP_LINE_CREATE      ? among({22154, 22180, 22181})
-                                                              : among({22482});
+                      : id == ID_TOOLS_POPUP_FREESHAPE_CREATE
+                          ? among({ID_FREESHAPE_ADD_FREE_SHAPE, ID_FREESHAPE_INSERT_POINT,
+                                   ID_FREESHAPE_START_NEW_SHAPE})
+                      : id == ID_TOOLS_POPUP_LINE_CREATE
+                          ? among({ID_TOOLS_LINE_CREATE, ID_TOOLS_SPLINE_CREATE,
+                                   ID_FREESHAPE_INSERTSERVICEPOINT})
+                          : among({ID_GPX_PATH_CREATE});
         }
         ui->SetCheck(checked ? 1 : 0);
         return;

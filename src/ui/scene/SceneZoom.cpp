@@ -11,8 +11,8 @@ namespace qc::ui {
 bool ZoomOfMenuItem(unsigned id, int& zoom) {
     static constexpr std::array<int, 13> kPercent{25,  50,  60,  70,  80,  90, 100,
                                                   110, 120, 130, 140, 150, 200};
-    if (id >= ID_ZOOM_25 && id < 34852 + kPercent.size()) {
-        zoom = kPercent[id - 34852];
+    if (id >= ID_ZOOM_25 && id < ID_ZOOM_25 + kPercent.size()) {
+        zoom = kPercent[id - ID_ZOOM_25];
         return true;
     }
     if (id == ID_ZOOM_TO_SCREEN2 || id == ID_ZOOM_TO_FIT) {

@@ -21,8 +21,8 @@ CTimeLineManager::KeyEditorWindowFactory& Factory() {
 }
 
 constexpr wk::DWORD_PTR kKeyEditorTabData = wk::DWORD_PTR(-2);
-constexpr UINT kParametersMenuCmd = 35550;
-constexpr UINT kToggleCaptionCmd = 22141;
+constexpr UINT kParametersMenuCmd = ui::ID_CURVES_PARAMETERS;
+constexpr UINT kToggleCaptionCmd = ui::ID_KEY_EDITOR_CAPTION;
 constexpr UINT kKeyEditorTabsMenu = 267;
 
 bool IsParametersCommand(UINT id) {

@@ -67,11 +67,11 @@ constexpr ui::CommandIconRow kTimelineIcons[] = {
     {"SETORDER1", 7034, 0, 1},
     {"SHOWTIMEFRAME", 7021, 0, 1},
     {"PREVIEW", 7035, 0, 1},
-    {"IDR_SVG_CUTTING", 24604, 0, 1},
-    {"IDR_SVG_SPLITTING", 24605, 0, 1},
-    {"TRACKING_PAUSE", 22313, 1, 1},
-    {"TRACKING_PAUSE", 22347, 1, 1},
-    {"TRACKING_PAUSE", 22348, 1, 1},
+    {"IDR_SVG_CUTTING", ui::ID_CUTTING, 0, 1},
+    {"IDR_SVG_SPLITTING", ui::ID_SPLITTING, 0, 1},
+    {"TRACKING_PAUSE", ui::ID_TRACKING_STARTMOVEANALIZING, 1, 1},
+    {"TRACKING_PAUSE", ui::ID_TRACKING_FORWARDTRACK, 1, 1},
+    {"TRACKING_PAUSE", ui::ID_TRACKING_BACKWARDTRACK, 1, 1},
     {nullptr, 0, 0, 0},
 };
 
@@ -221,9 +221,9 @@ bool LoadKeyEditorBars(wk::CommandBars* bars, bool curvePresets) {
     std::vector<wk::CommandBar*> touched;
     if (wk::BarControl* templates = bars->FindControl(7232)) {
         wk::Menu menu;
-        menu.AppendMenu(wk::MF_STRING, 22400, "Templates");
+        menu.AppendMenu(wk::MF_STRING, ui::ID_KEY_TEMPLATES, "Templates");
         if (curvePresets)
-            menu.AppendMenu(wk::MF_STRING, 22399, "Templates");
+            menu.AppendMenu(wk::MF_STRING, ui::ID_CURVE_TEMPLATES, "Templates");
         wk::CommandBar* popup = templates->CreatePopupBar();
         popup->RemoveAll();
         popup->LoadMenu(menu);

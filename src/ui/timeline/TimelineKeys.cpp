@@ -35,16 +35,16 @@ bool CTimeLineManager::OnCursorKeyCommand(UINT id) {
     // The cursor buttons step like their keys.
     switch (id) {
     case 7016:
-        id = 34989;
+        id = ui::ID_CURSOR_PREVIOUS_SECOND;
         break;
     case 7017:
-        id = 34988;
+        id = ui::ID_CURSOR_PREVIOUS_FRAME;
         break;
     case 7018:
-        id = 34986;
+        id = ui::ID_CURSOR_NEXT_FRAME;
         break;
     case 7019:
-        id = 34987;
+        id = ui::ID_CURSOR_NEXT_SECOND;
         break;
     case 7015:
         id = ui::ID_GOTO_PREVIOUS_KEY;
@@ -58,7 +58,8 @@ bool CTimeLineManager::OnCursorKeyCommand(UINT id) {
     const bool edgeCommand = id == ui::ID_GOTO_PREVIOUS_KEY || id == ui::ID_GOTO_NEXT_KEY ||
                              id == ui::ID_WORK_AREA_START_TO_PREVIOUS_EDGE ||
                              id == ui::ID_WORK_AREA_END_TO_NEXT_EDGE;
-    if (((id < 34986 || id > 34999) && !edgeCommand && id != ui::ID_CURSOR_POSITION) ||
+    if (((id < ui::ID_CURSOR_NEXT_FRAME || id > ui::ID_TIMELINE_ZOOM_OUT) && !edgeCommand &&
+         id != ui::ID_CURSOR_POSITION) ||
         !m_bTimelineMode)
         return false;
     FlushDeferredActions();
