@@ -8,10 +8,14 @@
 #include <optional>
 #include <string>
 
+#include "ui/commands/CommandIds.h"
+
 namespace qc::ui {
 
 // The cloud commands, in the order they are listed.
-constexpr unsigned kCloudCommands[] = {22041, 22044, 22042, 22043, 22045, 22046};
+constexpr unsigned kCloudCommands[] = {
+    ID_PROJECT_CLOUD_OPENPROJECT,   22044,     ID_PROJECT_CLOUD_SAVEPROJECT,
+    ID_PROJECT_CLOUD_SAVEASPROJECT, ID_LOGOUT, 22046};
 bool IsCloudCommand(unsigned id);
 
 // The reply body of a GET as text, or nothing (no connection, an error status, a time-out).
