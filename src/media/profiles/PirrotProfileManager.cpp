@@ -6,6 +6,7 @@
 
 #include "base/fsutil/Paths.h"
 #include "base/fsutil/ShellFolders.h"
+#include "media/profiles/ProfileLists.h"
 #include "platform/media/classes/Create.h"
 #include "platform/media/core/MediaFile.h"
 #include "platform/media/core/MediaKeys.h"
@@ -78,40 +79,8 @@ CPirrotProfileManager::CPirrotProfileManager(const std::string& product,
 
 void CPirrotProfileManager::LoadWMV() {
     QC_LOG_INFO("Init Pirrot WMV: start");
-    media::Ref<media::IMediaProfile> lister;
-    const media::Result result = media::create(media::CLSID_MediaFile, lister);
-    if (FAILED(result) || !lister) {
-        QC_LOG_ERROR("Create interface fail: 0x%.8X",
-                     unsigned(FAILED(result) ? result : E_NOINTERFACE));
-        QC_LOG_ERROR("Create media file: fail");
-    } else {
-        QC_LOG_INFO("Create media file: done");
-        lister->SetContainerType(130);
-        QC_LOG_INFO("Create wm media file: done");
-        std::int32_t count = 0;
-        lister->GetAudioCodecCount(&count);
-        m_WMAudioCodecs.reserve(std::size_t(std::max(count, 0)));
-        for (std::int32_t c = 0; c < count; ++c) {
-            QC_LOG_INFO("Get WMV audio codec: %i", int(c));
-            WMAudioCodec& codec = m_WMAudioCodecs.emplace_back();
-            std::int32_t formats = 0;
-            lister->GetAudioFormatCount(c, &formats);
-            for (std::int32_t k = 0; k < formats; ++k) {
-                media::Ref<media::Object> object;
-                lister->GetAudioCodecFormat(c, k, object);
-                QC_LOG_INFO("Load WMV audio profile: %i, %i", int(c), int(k));
-                media::Ref<media::IAudioFormat> format = media::Query<media::IAudioFormat>(object);
-                if (!format)
-                    continue;
-                const media::AudioFormatInfo info = format->GetInfo();
-                if (codec.formats.empty()) {
-                    codec.name = info.codecName;
-                    codec.codecId = std::int32_t(info.codecTag);
-                }
-                codec.formats.push_back({info.codecDescription, format});
-            }
-        }
-    }
+    if (media::Ref<media::IMediaProfile> lister = CreateCodecLister(130, "wm"))
+        ReadAudioCodecs(lister.Get(), m_WMAudioCodecs, true, true);
     QC_LOG_INFO("Init Pirrot WMV: done");
 }
 
@@ -134,26 +103,11 @@ std::int32_t CPirrotProfileManager::GetProfileCount() const {
 }
 
 media::Ref<media::IPropertyBag> CPirrotProfileManager::GetProfile(std::int32_t index) const {
-    media::IProfileSystem* system = CurrentSystem();
-    if (!system)
-        return {};
-    if (index == -1)
-        index = GetProfileIndex();
-    if (index < 0 || index >= system->GetCount())
-        return {};
-    media::Ref<media::IPropertyBag> profile;
-    system->GetProfile(index, profile);
-    return profile;
+    return ProfileAt(CurrentSystem(), index, GetProfileIndex());
 }
 
 void CPirrotProfileManager::SetProfile(media::IPropertyBag* profile, std::int32_t index) {
-    media::IProfileSystem* system = CurrentSystem();
-    if (!system || !profile)
-        return;
-    if (index == -1)
-        index = GetProfileIndex();
-    if (index >= 0 && index < system->GetCount())
-        system->SetProfile(index, profile);
+    ReplaceProfileAt(CurrentSystem(), profile, index, GetProfileIndex());
 }
 
 media::Ref<media::IPropertyBag> CPirrotProfileManager::CreateDefaultProfile() const {

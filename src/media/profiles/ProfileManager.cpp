@@ -12,6 +12,7 @@
 #include "base/fsutil/Paths.h"
 #include "base/fsutil/ShellFolders.h"
 #include "media/profiles/PirrotProfileManager.h"
+#include "media/profiles/ProfileLists.h"
 #include "media/profiles/ValueTables.h"
 #include "platform/media/classes/Create.h"
 #include "platform/media/core/MediaFile.h"
@@ -483,8 +484,6 @@ void CProfileManager::Splash(const std::string& text) const {
 // ---- Codec lists
 // ------------------------------------------------------------------------------------
 
-namespace {
-
 media::Ref<media::IMediaProfile> CreateCodecLister(std::int32_t outputFormat, const char* what) {
     media::Ref<media::IMediaProfile> lister;
     const media::Result result = media::create(media::CLSID_MediaFile, lister);
@@ -500,10 +499,8 @@ media::Ref<media::IMediaProfile> CreateCodecLister(std::int32_t outputFormat, co
     return lister;
 }
 
-// Fills the audio codec list of a lister (64.101's step 4; without the per-codec lines for
-// Real Media).
 void ReadAudioCodecs(media::IMediaProfile* lister, std::vector<WMAudioCodec>& codecs,
-                     bool logCodecs) {
+                     bool logCodecs, bool byTag) {
     std::int32_t count = 0;
     lister->GetAudioCodecCount(&count);
     codecs.reserve(std::size_t(std::max(count, 0)));
@@ -527,14 +524,12 @@ void ReadAudioCodecs(media::IMediaProfile* lister, std::vector<WMAudioCodec>& co
             const media::AudioFormatInfo info = format->GetInfo();
             if (codec.formats.empty()) {
                 codec.name = info.codecName;
-                codec.codecId = info.codecId;
+                codec.codecId = byTag ? std::int32_t(info.codecTag) : info.codecId;
             }
             codec.formats.push_back({info.codecDescription, format});
         }
     }
 }
-
-} // namespace
 
 void CProfileManager::LoadWMV() {
     QC_LOG_INFO("Init WMV: start");
@@ -558,7 +553,7 @@ void CProfileManager::LoadWMV() {
         const media::VideoFormatInfo info = format->GetInfo();
         m_WMVideoCodecs.push_back({info.codecName, info.fccHandler, format});
     }
-    ReadAudioCodecs(lister.Get(), m_WMAudioCodecs, true);
+    ReadAudioCodecs(lister.Get(), m_WMAudioCodecs, true, false);
     QC_LOG_INFO("Init WMV: done");
 }
 
@@ -566,7 +561,7 @@ void CProfileManager::LoadRM() {
     QC_LOG_INFO("Init RM: start");
     media::Ref<media::IMediaProfile> lister = CreateCodecLister(103, "rm");
     if (lister)
-        ReadAudioCodecs(lister.Get(), m_RMAudioCodecs, false);
+        ReadAudioCodecs(lister.Get(), m_RMAudioCodecs, false, false);
     QC_LOG_INFO("Init RM: done");
 }
 
@@ -682,12 +677,12 @@ std::int32_t CProfileManager::GetProfileCount() const {
     return system ? system->GetCount() : 0;
 }
 
-media::Ref<media::IPropertyBag> CProfileManager::GetProfile(std::int32_t index) const {
-    media::IProfileSystem* system = CurrentSystem();
+media::Ref<media::IPropertyBag> ProfileAt(media::IProfileSystem* system, std::int32_t index,
+                                          std::int32_t current) {
     if (!system)
         return {};
     if (index == -1)
-        index = GetProfileIndex();
+        index = current;
     if (index < 0 || index >= system->GetCount())
         return {};
     media::Ref<media::IPropertyBag> profile;
@@ -695,14 +690,22 @@ media::Ref<media::IPropertyBag> CProfileManager::GetProfile(std::int32_t index) 
     return profile;
 }
 
-void CProfileManager::SetProfile(media::IPropertyBag* document, std::int32_t index) {
-    media::IProfileSystem* system = CurrentSystem();
+void ReplaceProfileAt(media::IProfileSystem* system, media::IPropertyBag* document,
+                      std::int32_t index, std::int32_t current) {
     if (!system || !document)
         return;
     if (index == -1)
-        index = GetProfileIndex();
+        index = current;
     if (index >= 0 && index < system->GetCount())
         system->SetProfile(index, document);
+}
+
+media::Ref<media::IPropertyBag> CProfileManager::GetProfile(std::int32_t index) const {
+    return ProfileAt(CurrentSystem(), index, GetProfileIndex());
+}
+
+void CProfileManager::SetProfile(media::IPropertyBag* document, std::int32_t index) {
+    ReplaceProfileAt(CurrentSystem(), document, index, GetProfileIndex());
 }
 
 void CProfileManager::AddProfile(media::IPropertyBag* document) {
