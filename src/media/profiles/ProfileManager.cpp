@@ -173,7 +173,7 @@ const char* const kNameH264 =
 
 // clang-format off
 const std::array<CreationRow, kOutputFormatTypeCount> kCreationTable = {{
-    {16, 2, "Video: MPEG4 - 600 kbps, 320x240, 24 fps; Audio: MP3 - 128 kbps, 44100 Hz, Stereo"},
+    {16, 2, kNameMpeg4Mp3},
     {5, 14, "Video: MPEG2 - 6200 kbps, 720x480, 29.970 fps; Audio: MP2 - 224 kbps, 48000 Hz, Stereo"},
     {4, 14, kNameMpeg1},
     {4, 14, kNameMpeg1},
@@ -864,8 +864,6 @@ std::string DataFolder() {
 } // namespace
 
 std::string CProfileManager::GetUserProfilePath(bool createFolders) const {
-    if (!CurrentSystem() && !ValidGroup(m_nGroup))
-        return {};
     if (!ValidGroup(m_nGroup))
         return {};
     const std::int32_t type = GetOutputFormatType();
