@@ -422,11 +422,15 @@ TEST_F(ProfileManagerTest, DamagedUserFileIsMovedAsideUnreadableOneIsLeft) {
     test::WriteFileBytes(mp4, "<ProfileList><bag n=\"Profile\">"); // truncated
     WriteList(mkv, {"Mine"});
     WriteList(install + "TessalonProfiles/PC_MP4Profile.prop", {"F1"});
+    fs::create_directories(install + "TessalonProfiles/PC_AVIProfile.prop"); // not a file
     {
         test::LogCapture log;
         CProfileManager m("Tessalon", "TessalonProfiles", 0, Options());
         m.m_nGroup = 0;
         EXPECT_EQ(Names(m), std::vector<std::string>{"F1"});
+        m.SelectFormat(0);
+        EXPECT_EQ(m.GetProfileCount(), 1) << "a factory path that is a folder: the default";
+        m.SelectFormat(27);
         EXPECT_FALSE(fs::exists(mp4));
         bool aside = false;
         for (const auto& entry : fs::directory_iterator(fs::path(mp4).parent_path()))
@@ -565,6 +569,10 @@ TEST_F(ProfileManagerTest, TableLookUps) {
     auto profile = media::CreatePropertyBag();
     EXPECT_EQ(m.GetAspectIndex(profile.Get()), 0) << "no video stream";
     m.SetAspect(profile.Get(), 3); // no effect, no crash
+    auto bare = media::CreatePropertyBag();
+    media::Ref<media::IPropertyBag> empty;
+    bare->AddChild("VideoStreamInfo", -1, media::kChildElement, empty);
+    EXPECT_EQ(m.GetAspectIndex(bare.Get()), 0) << "a stream entry without a format";
     media::VideoFormatInfo info;
     info.aspectX = 16;
     info.aspectY = 10;

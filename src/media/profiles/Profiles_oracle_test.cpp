@@ -236,9 +236,10 @@ TEST_F(ProfileEncoding, StoredProfilesReachTheEncoder) {
                         "48000 Hz, Stereo\n");
 }
 
-// An export through a stored profile keeps the project's frame rate (25 fps) unless a profile
-// was chosen by its index, whose own rate (24 fps) then holds.
-TEST_F(ProfileEncoding, ExportsTakeTheProjectsRateUnlessAProfileIsChosen) {
+// An export through a stored profile keeps the project's frame size and rate (320 x 240 at 25
+// fps) unless a profile was chosen by its index, whose own ones then hold (MP4: 24 fps; VCD:
+// 352 x 288).
+TEST_F(ProfileEncoding, ExportsTakeTheProjectsPictureUnlessAProfileIsChosen) {
     const auto fixture = qc::test::TestRoot() / "fixture";
     auto r =
         qc::test::RunCommand({Tool("qcexport"), "--make-fixture", "background", fixture.string()});
@@ -246,30 +247,37 @@ TEST_F(ProfileEncoding, ExportsTakeTheProjectsRateUnlessAProfileIsChosen) {
     const std::string install = (qc::test::TestRoot() / "install").string();
     std::filesystem::create_directories(install);
     struct Case {
+        const char* group;
+        const char* type;
         std::vector<std::string> extra;
-        const char* rate;
+        const char* probed;
     };
-    const Case cases[] = {{{}, "r_frame_rate=25/1"}, {{"--index", "0"}, "r_frame_rate=24/1"}};
+    const Case cases[] = {
+        {"0", "27", {}, "codec_name=mpeg4\nwidth=320\nheight=240\nr_frame_rate=25/1\n"},
+        {"0",
+         "27",
+         {"--index", "0"},
+         "codec_name=mpeg4\nwidth=320\nheight=240\nr_frame_rate=24/1\n"},
+        {"1", "2", {}, "codec_name=mpeg1video\nwidth=320\nheight=240\nr_frame_rate=25/1\n"},
+        {"1",
+         "2",
+         {"--index", "0"},
+         "codec_name=mpeg1video\nwidth=352\nheight=288\nr_frame_rate=25/1\n"},
+    };
     int n = 0;
     for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.type) + (c.extra.empty() ? "" : " with an index"));
         const auto out = qc::test::TestRoot() / ("out" + std::to_string(n++));
-        std::vector<std::string> args = {Tool("qcexport"),
-                                         "--project",
-                                         (fixture / "background.vproj").string(),
-                                         "--group",
-                                         "0",
-                                         "--type",
-                                         "27",
-                                         "--install",
-                                         install,
-                                         "--out-folder",
-                                         out.string()};
+        std::vector<std::string> args = {
+            Tool("qcexport"), "--project", (fixture / "background.vproj").string(),
+            "--group",        c.group,     "--type",
+            c.type,           "--install", install,
+            "--out-folder",   out.string()};
         args.insert(args.end(), c.extra.begin(), c.extra.end());
         r = qc::test::RunCommand(args);
         ASSERT_EQ(r.exitCode, 0) << r.err;
         const std::string first = r.out.substr(0, r.out.find('\n'));
-        EXPECT_EQ(ProbeVideo(first, "codec_name,r_frame_rate"),
-                  std::string("codec_name=mpeg4\n") + c.rate + "\n");
+        EXPECT_EQ(ProbeVideo(first, "codec_name,width,height,r_frame_rate"), c.probed);
     }
 }
 
