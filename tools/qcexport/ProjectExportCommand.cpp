@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "ManagerProfile.h"
 #include "ToolArgs.h"
 #include "app/kinds/ProgramKinds.h"
 #include "audio/effects/EqualizerEffect.h"
@@ -65,6 +66,7 @@ struct Options {
     std::string scene;
     bool hasScene = false;
     std::string profile;
+    qctools::ManagerChoice stored;
     qc::exporting::ExportSettings settings;
     bool force = false;
     bool allowMissing = false;
@@ -72,9 +74,13 @@ struct Options {
 
 Options Parse(int argc, char** argv) {
     Options o;
+    const std::vector<std::string> args(argv, argv + argc);
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
-        if (a == "--project") {
+        std::size_t at = std::size_t(i);
+        if (qctools::TakeManagerOption(args, at, o.stored)) {
+            i = int(at);
+        } else if (a == "--project") {
             o.project = qctools::ValueAfter(argc, argv, i);
         } else if (a == "--scene") {
             o.scene = qctools::ValueAfter(argc, argv, i);
@@ -126,6 +132,10 @@ Options Parse(int argc, char** argv) {
     }
     if (o.project.empty())
         throw Usage{"--project is required"};
+    if (o.stored.Given() && (o.stored.group < 0 || o.stored.type < 0))
+        throw Usage{"--group and --type go together"};
+    if (o.stored.Given() && !o.profile.empty())
+        throw Usage{"wants either --profile or --group and --type"};
     return o;
 }
 
@@ -147,14 +157,52 @@ const qc::project::CSceneSettings* FindScene(CProject& project, const std::strin
     return nullptr;
 }
 
-int Export(const Options& o) {
+// The stored profile of the choice as a copy of its own, with its format's container; without an
+// index the project's frame size and rate stand (the profile's are left open).
+media::Ref<media::IPropertyBag> StoredProfile(const qctools::ManagerChoice& choice) {
+    std::int32_t container = 0;
+    std::string error;
+    auto stored = qctools::ChooseManagerProfile(choice, container, error);
+    if (!stored) {
+        std::fprintf(stderr, "qcexport: %s\n", error.c_str());
+        return {};
+    }
     auto profile = media::CreatePropertyBag();
-    const bool loaded = o.profile.empty()
-                            ? SUCCEEDED(profile->LoadFromText("Properties", kDefaultProfile))
-                            : SUCCEEDED(profile->LoadFromFile(o.profile));
-    if (!loaded) {
-        std::fprintf(stderr, "qcexport: cannot read the profile %s\n", o.profile.c_str());
-        return 1;
+    profile->CopyFrom(*stored);
+    if (profile->GetInt(media::keys::ContainerType, 0, 0) <= 0)
+        profile->PutInt(media::keys::ContainerType, 0, container);
+    if (choice.index < 0)
+        for (int i = 0; i < profile->GetCount(media::keys::VideoStreamInfo); ++i) {
+            media::Ref<media::IPropertyBag> entry;
+            media::Value value;
+            if (FAILED(profile->GetChild(media::keys::VideoStreamInfo, i, 1, entry)) ||
+                FAILED(entry->Get(media::keys::AVFormat, 0, value)))
+                continue;
+            if (auto video = media::Query<media::IVideoFormat>(value.AsObject())) {
+                media::VideoFormatInfo info = video->GetInfo();
+                info.width = info.height = 0;
+                info.aspectX = info.aspectY = 0;
+                info.frameRate = 0;
+                video->SetInfo(info);
+            }
+        }
+    return profile;
+}
+
+int Export(const Options& o) {
+    media::Ref<media::IPropertyBag> profile;
+    if (o.stored.Given()) {
+        if (!(profile = StoredProfile(o.stored)))
+            return 1;
+    } else {
+        profile = media::CreatePropertyBag();
+        const bool loaded = o.profile.empty()
+                                ? SUCCEEDED(profile->LoadFromText("Properties", kDefaultProfile))
+                                : SUCCEEDED(profile->LoadFromFile(o.profile));
+        if (!loaded) {
+            std::fprintf(stderr, "qcexport: cannot read the profile %s\n", o.profile.c_str());
+            return 1;
+        }
     }
     const std::int32_t container = profile->GetInt(media::keys::ContainerType, 0, 0);
     const media::ContainerEntry* entry = media::FindContainerByCode(container);

@@ -13,6 +13,7 @@
 #include "app/startup/LutFileChooser.h"
 #include "app/startup/PreviewServices.h"
 #include "app/startup/SystemProbes.h"
+#include "media/profiles/ProfileManager.h"
 #include "app/startup/VirtualDubServices.h"
 #include "base/fonts/FontFamilyDesc.h"
 #include "base/fsutil/Paths.h"
@@ -173,6 +174,7 @@ CQuillcutApp::CQuillcutApp(std::vector<std::string> arguments)
         m_arguments.erase(flag);
     }
     settings::SetAppSettings(&m_settings);
+    m_settings.SetProfileSelectionStore(&m_profileSelection);
     // Object presets are numbered through the settings' template names.
     SetPresetValueMap(
         [](const std::string& key) { return settings::GetAppSettings().GetPresetValue(key); },
@@ -205,6 +207,7 @@ CQuillcutApp::CQuillcutApp(std::vector<std::string> arguments)
 CQuillcutApp::~CQuillcutApp() {
     SetEncoderSettingsDocument({});
     SetGlobalMediaConfig({});
+    profiles::SetProfileConfig(nullptr);
     m_pProfileConfig.Reset();
     m_pCoreDocument.Reset();
     if (settings::GetAppSettingsPointer() == &m_settings) {
@@ -303,6 +306,7 @@ int CQuillcutApp::InitInstance() {
         InstallProgramMediaServices({});
         m_settings.Done();
         RemovePreviewServices();
+        profiles::SetProfileConfig(nullptr);
         m_pProfileConfig.Reset();
         m_pCoreDocument.Reset();
     }
@@ -693,6 +697,7 @@ int CQuillcutApp::Initialize() {
     if (configuration) {
         configuration->SetDocument(m_pCoreDocument.Get());
         m_pProfileConfig = configuration;
+        profiles::SetProfileConfig(configuration.Get());
     }
 
     LoadLanguageResources();

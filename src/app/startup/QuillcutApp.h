@@ -17,6 +17,7 @@
 #include "gl/device/OpenGL.h"
 #include "platform/media/core/PropertyBag.h"
 #include "platform/media/profiles/ProfileConfig.h"
+#include "settings/appregistry/ProfileSelection.h"
 #include "settings/appregistry/RecentFileList.h"
 #include "settings/appregistry/RegistrySettings.h"
 #include "settings/appsettings/AppSettings.h"
@@ -87,6 +88,7 @@ private:
     std::atomic<bool> m_closeRequested{false};
     bool m_automation = false;
     settings::CRegistrySettings m_registry;
+    settings::CRegistryProfileSelection m_profileSelection{m_registry};
     settings::RecentFiles m_recentFiles;
     base::CProgramStringSource m_stringSource;
     ui::CWindowInputState m_windowInputState;
