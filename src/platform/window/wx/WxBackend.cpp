@@ -71,6 +71,7 @@
 #include "platform/window/core/Cursor.h"
 #include "platform/window/core/DataExchange.h"
 #include "platform/window/core/Dialog.h"
+#include "platform/window/core/DpiScale.h"
 #include "platform/window/core/ImageManager.h"
 #include "platform/window/core/Menu.h"
 #include "platform/window/core/OpenModals.h"
@@ -80,6 +81,7 @@
 #include "platform/window/core/WindowData.h"
 #include "platform/window/wx/WxImages.h"
 #include "platform/window/wx/WxPeers.h"
+#include "platform/window/wx/WxUpDown.h"
 
 namespace wk::wxb {
 
@@ -762,6 +764,7 @@ public:
     // Status bar: the widgets of button and slider panes, one entry per pane (null for text).
     std::vector<wxWindow*> paneWidgets;
     std::vector<StatusBarState::Kind> paneKinds;
+    std::vector<UINT> paneIcons; // the picture each button pane shows (0: none yet)
     void SyncStatusPanes(StatusBarState& s);
     void ApplyListLooks();
     void PlaceStatusPanes();
@@ -1142,14 +1145,8 @@ void WxPeer::Create(WindowData* d, wxWindow* parent) {
         break;
     }
     case Kind::Spin: {
-        auto* spin = new wxSpinButton(parent, wxID_ANY, pos, size,
-                                      (d->style & UDS_HORZ) ? wxSP_HORIZONTAL : wxSP_VERTICAL);
-        // The layer keeps the position; the toolkit's own stays in the middle so both arrows always
-        // work.
-        spin->SetRange(-10, 10);
-        spin->SetValue(0);
-        KeepToolkitMinimumSize(spin);
-        win = spin;
+        // Drawn arrows fit the narrow place beside an edit; the layer keeps the position.
+        win = new UpDownArrows(parent, pos, size, (d->style & UDS_HORZ) != 0);
         break;
     }
     case Kind::Slider:
@@ -1386,6 +1383,7 @@ void WxPeer::SyncStatusPanes(StatusBarState& s) {
             if (w)
                 w->Destroy();
         paneWidgets.assign(kinds.size(), nullptr);
+        paneIcons.assign(kinds.size(), 0);
         paneKinds = kinds;
         for (size_t i = 0; i < kinds.size(); ++i) {
             const int pane = int(i);
@@ -1415,7 +1413,17 @@ void WxPeer::SyncStatusPanes(StatusBarState& s) {
     for (size_t i = 0; i < s.panes.size(); ++i) {
         const auto& p = s.panes[i];
         if (auto* b = dynamic_cast<wxToggleButton*>(paneWidgets[i])) {
-            b->SetLabel(W(p.text));
+            // The toolkit drops a button's picture when its label is set: only a new text is.
+            if (b->GetLabel() != W(p.text))
+                b->SetLabel(W(p.text));
+            // A picture pane shows the image manager's picture of its id at the menus' size.
+            paneIcons.resize(paneWidgets.size(), 0);
+            if (p.icon != paneIcons[i]) {
+                if (const Icon* icon = ImageManager::Global().GetNearestImage(p.icon, 16)) {
+                    b->SetBitmap(MenuPicture(*icon, ScaleX(16)));
+                    paneIcons[i] = p.icon;
+                }
+            }
             b->SetValue(p.checked != 0);
             b->SetToolTip(W(p.tooltip));
             b->Enable(p.enabled);
@@ -1547,14 +1555,7 @@ void WxPeer::BindControl() {
         }
         break;
     case Kind::Spin: {
-        auto arrow = [self](wxSpinEvent& e, int delta) {
-            e.Veto();
-            user::Spin(self, delta);
-            if (WindowData* d = FindWindowData(self); d && d->peer)
-                if (auto* spin =
-                        dynamic_cast<wxSpinButton*>(static_cast<WxPeer*>(d->peer.get())->win))
-                    spin->SetValue(0);
-        };
+        auto arrow = [self](wxSpinEvent&, int delta) { user::Spin(self, delta); };
         win->Bind(wxEVT_SPIN_UP, [arrow](wxSpinEvent& e) { arrow(e, +1); });
         win->Bind(wxEVT_SPIN_DOWN, [arrow](wxSpinEvent& e) { arrow(e, -1); });
         break;
@@ -1620,9 +1621,8 @@ void WxPeer::Sync(unsigned what) {
             frame->SetClientSize(
                 wxSize(std::max<LONG>(1, d->rect.Width()), std::max<LONG>(1, d->rect.Height())));
         } else {
-            // Spin buttons and combo boxes get at least what the toolkit can lay them out in.
-            const bool keepsMinimum =
-                kind == Kind::Spin || kind == Kind::Combo || kind == Kind::Choice;
+            // Combo boxes get at least what the toolkit can lay them out in.
+            const bool keepsMinimum = kind == Kind::Combo || kind == Kind::Choice;
             const wxSize least = keepsMinimum ? ToolkitMinimumSize(outer) : wxSize(1, 1);
             outer->SetSize(d->rect.left, d->rect.top,
                            std::max<LONG>(std::max(1, least.x), d->rect.Width()),
@@ -2916,12 +2916,10 @@ bool CaptureWindowPng(HWND h, const std::string& path) {
 }
 
 bool PressSpinArrow(HWND upDown, bool up) {
-    auto* arrows = dynamic_cast<wxSpinButton*>(PeerWindow(upDown));
+    auto* arrows = dynamic_cast<UpDownArrows*>(PeerWindow(upDown));
     if (!arrows)
         return false;
-    wxSpinEvent e(up ? wxEVT_SPIN_UP : wxEVT_SPIN_DOWN, arrows->GetId());
-    e.SetEventObject(arrows);
-    arrows->GetEventHandler()->ProcessEvent(e);
+    arrows->Step(up);
     return true;
 }
 
