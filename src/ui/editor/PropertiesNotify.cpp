@@ -265,9 +265,13 @@ LRESULT CQuillcutDlg::OnGridNotify(WPARAM w, LPARAM l) {
                 container->Snapshot(CUndoInfo(object->GetName(), 14, object.Get()));
             // The key-editor button only opens the parameter's key editor: looking at the keys
             // leaves a saved scene saved, whatever the handlers below mark on their way.
-            auto* sceneSettings = dynamic_cast<project::CSceneSettings*>(PropertiesCurrentScene());
-            if (sceneSettings && sceneSettings->GetContainer() != container)
-                sceneSettings = nullptr;
+            project::CSceneSettings* sceneSettings = nullptr;
+            if (auto* owner = dynamic_cast<project::CProject*>(object->GetProject());
+                owner && container)
+                for (const project::SceneRef& ref : owner->GetScenes())
+                    if (auto* settings = dynamic_cast<project::CSceneSettings*>(ref.Get());
+                        settings && settings->GetContainer() == container)
+                        sceneSettings = settings;
             const bool keepSaved = keyEditorButton && container && !container->IsModified() &&
                                    !container->IsEditedSinceSave() &&
                                    !(sceneSettings && sceneSettings->IsModified());
