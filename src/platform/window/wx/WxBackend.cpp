@@ -760,6 +760,8 @@ public:
     wxScrollBar* bars[2] = {nullptr, nullptr}; // SB_HORZ, SB_VERT
     wxWindow* Outer() const { return frame ? frame : container ? container : win; }
     void LayoutScrollBars(WindowData* d);
+    void MakeScrollBars();
+    void AddScrollBars(WindowData* d);
     std::map<HTREEITEM, wxTreeItemId> treeItems;
     // Status bar: the widgets of button and slider panes, one entry per pane (null for text).
     std::vector<wxWindow*> paneWidgets;
@@ -1035,26 +1037,7 @@ void WxPeer::Create(WindowData* d, wxWindow* parent) {
             // the one the layer computes, whatever the theme's scroll bars would take.
             container = new wxWindow(parent, wxID_ANY, pos, size, wxBORDER_NONE);
             win = new DrawnWindow(container, h, RECT{0, 0, 1, 1});
-            for (int bar = SB_HORZ; bar <= SB_VERT; ++bar) {
-                bars[bar] = new wxScrollBar(container, wxID_ANY, wxDefaultPosition, wxDefaultSize,
-                                            bar == SB_HORZ ? wxSB_HORIZONTAL : wxSB_VERTICAL);
-                for (const ScrollCode& c : kScrollCodes) {
-                    const UINT code = c.code;
-                    bars[bar]->Bind(wxEventTypeTag<wxScrollEvent>(c.type),
-                                    [h = h, bar, code](wxScrollEvent& e) {
-                                        WindowData* wd = FindWindowData(h);
-                                        if (!wd)
-                                            return;
-                                        const int pos = wd->scroll[bar].nMin + e.GetPosition();
-                                        wd->scroll[bar].nTrackPos = pos;
-                                        SendMessage(h, bar == SB_HORZ ? WM_HSCROLL : WM_VSCROLL,
-                                                    MAKEWPARAM(int(code), pos), 0);
-                                        // The window sets the position it wants; the bar shows that
-                                        // one.
-                                        SyncPeer(h, SyncState);
-                                    });
-                }
-            }
+            MakeScrollBars();
             LayoutScrollBars(d);
         } else {
             win = new DrawnWindow(parent, h, r);
@@ -1629,6 +1612,8 @@ void WxPeer::Sync(unsigned what) {
                            std::max<LONG>(std::max(1, least.y), d->rect.Height()));
         }
     }
+    if (!container && (what & SyncStyle) && (d->style & (WS_HSCROLL | WS_VSCROLL)))
+        AddScrollBars(d);
     if (container && (what & (SyncGeometry | SyncStyle | SyncState)))
         LayoutScrollBars(d);
     if (what & SyncVisible) {
@@ -1689,6 +1674,45 @@ void WxPeer::Sync(unsigned what) {
         else
             win->SetDropTarget(AcceptsFiles(h) ? new FileDrop(h) : nullptr);
     }
+}
+
+void WxPeer::MakeScrollBars() {
+    for (int bar = SB_HORZ; bar <= SB_VERT; ++bar) {
+        bars[bar] = new wxScrollBar(container, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                                    bar == SB_HORZ ? wxSB_HORIZONTAL : wxSB_VERTICAL);
+        for (const ScrollCode& c : kScrollCodes) {
+            const UINT code = c.code;
+            bars[bar]->Bind(wxEventTypeTag<wxScrollEvent>(c.type),
+                            [h = h, bar, code](wxScrollEvent& e) {
+                                WindowData* wd = FindWindowData(h);
+                                if (!wd)
+                                    return;
+                                const int pos = wd->scroll[bar].nMin + e.GetPosition();
+                                wd->scroll[bar].nTrackPos = pos;
+                                SendMessage(h, bar == SB_HORZ ? WM_HSCROLL : WM_VSCROLL,
+                                            MAKEWPARAM(int(code), pos), 0);
+                                // The window sets the position it wants; the bar shows that
+                                // one.
+                                SyncPeer(h, SyncState);
+                            });
+        }
+    }
+}
+
+// A drawn window made without scroll bars that asks for one later (a list that outgrew its room)
+// moves into a container beside its bars, as if it had been made with them.
+void WxPeer::AddScrollBars(WindowData* d) {
+    if (container || kind != Kind::Drawn || !win || !win->GetParent())
+        return;
+    const bool shown = win->IsShown();
+    container =
+        new wxWindow(win->GetParent(), wxID_ANY, win->GetPosition(), win->GetSize(), wxBORDER_NONE);
+    win->Reparent(container);
+    win->Move(0, 0);
+    win->Show(true);
+    container->Show(shown);
+    MakeScrollBars();
+    LayoutScrollBars(d);
 }
 
 void WxPeer::LayoutScrollBars(WindowData* d) {
