@@ -58,6 +58,9 @@ struct SpyTimeline : ISceneTimeline {
     }
     void UpdateLevelTabs() override { calls.push_back("level tabs"); }
     void RebuildTimeline() override { calls.push_back("rebuild"); }
+    CLayerObject* selectedLayer = nullptr;
+    int GetSelectedRowCount() const override { return selectedLayer ? 1 : 0; }
+    CLayerObject* GetSelectedLayer() const override { return selectedLayer; }
 };
 
 // Dialogs answered by the test.
@@ -310,6 +313,46 @@ TEST_F(AddingFixture, AnEffectInAnOpenedObjectLastsToItsEnd) {
     EXPECT_EQ(placed.duration, 40);
     Container().SetActiveObject(nullptr, false, false);
     EXPECT_EQ(PositionInputsOf(args).parentDuration, scene->GetDuration());
+}
+
+// The selected row takes a new object unless another object of it covers part of the new one's
+// span: then it goes in a row beside (a wipe joined the row of an effect that covered it and its
+// block had no width).
+TEST_F(AddingFixture, AnObjectGoesBesideARowThatIsBusyOverItsSpan) {
+    constexpr int kEffect = 1307;
+    CObjectFactory::Instance().RegisterAny(kEffect, [] {
+        auto* e = new objtest::CTestClass<CBaseEffect>(kEffect, "CTestEffect", 0, 0);
+        e->AddKindFlags(kObjEffect);
+        return e;
+    });
+    ObjectRef clip = ObjectRef::Adopt(CreateObjectByClassID(33));
+    ASSERT_TRUE(clip);
+    Container().Add(clip.Get(), -1);
+    clip->SetStartAndDuration(0, 100, false);
+    Container().SetActiveObject(clip.Get(), false, false);
+    timeline.cursor = 60;
+    ObjectRef first = dlg->AddObject(kEffect, true);
+    ASSERT_TRUE(first);
+    CLayerObject* row = Container().GetLayerOfObject(first.Get());
+    ASSERT_NE(row, nullptr);
+    timeline.selectedLayer = row;
+    struct Case {
+        int firstEnd, cursor;
+        bool beside;
+    } cases[] = {{100, 70, true}, {100, 20, true}, {70, 80, false}, {70, 70, false}};
+    for (const Case& c : cases) {
+        first->SetStartAndDuration(60, c.firstEnd - 60, false);
+        timeline.cursor = c.cursor;
+        ObjectRef added = dlg->AddObject(kEffect, true);
+        ASSERT_TRUE(added) << c.cursor;
+        EXPECT_EQ(added->GetStartTime(), c.cursor);
+        EXPECT_EQ(Container().GetLayerOfObject(added.Get()) != row, c.beside)
+            << "first ends at " << c.firstEnd << ", added at " << c.cursor;
+        Container().Remove(added.Get());
+    }
+    timeline.selectedLayer = nullptr;
+    Container().SetActiveObject(nullptr, false, false);
+    CObjectFactory::Instance().Unregister(kEffect);
 }
 
 TEST_F(AddingFixture, FreeShapeFromTheToolDrawsThroughAServicePoint) {
