@@ -17,7 +17,7 @@
 #include "gl/device/OpenGL.h"
 #include "platform/media/core/PropertyBag.h"
 #include "platform/media/profiles/ProfileConfig.h"
-#include "settings/appregistry/ProfileSelection.h"
+#include "settings/appregistry/RegistryProfileSelection.h"
 #include "settings/appregistry/RecentFileList.h"
 #include "settings/appregistry/RegistrySettings.h"
 #include "settings/appsettings/AppSettings.h"

@@ -12,7 +12,7 @@
 #include "base/appparams/AppParameters.h"
 #include "platform/media/core/PropertyBag.h"
 #include "platform/registry/Registry.h"
-#include "settings/appregistry/ProfileSelection.h"
+#include "settings/appregistry/RegistryProfileSelection.h"
 #include "settings/params/AppParams.h"
 
 namespace fs = std::filesystem;

@@ -1,4 +1,4 @@
-#include "settings/appregistry/ProfileSelection.h"
+#include "settings/appregistry/RegistryProfileSelection.h"
 
 namespace qc::settings {
 namespace {
