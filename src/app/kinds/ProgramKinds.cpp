@@ -3,7 +3,7 @@
 #include <filesystem>
 
 #include "app/kinds/DeLogoPresets.h"
-#include "audio/effects/BaseAudioEffect.h"
+#include "audio/effects/AudioEffectRegistration.h"
 #include "effects/ai/NNEffect.h"
 #include "effects/ai/OnnxSegm.h"
 #include "effects/base/ObjectKernels.h"
@@ -16,7 +16,7 @@
 #include "effects/nature/NatureEffects.h"
 #include "effects/signal/TvEffects.h"
 #include "effects/stylized/StylizedRegistration.h"
-#include "effects/text/BaseTextEffect.h"
+#include "effects/text/TextEffectRegistration.h"
 #include "effects/transitions/TransitionEffect.h"
 #include "effects/transparency/TransparentEffect.h"
 #include "formats/lut/ResourceLUT.h"

@@ -53,6 +53,7 @@
 #include "ui/cursors/CursorSet.h"
 #include "ui/dialogs/HelpDialog.h"
 #include "ui/dialogs/TextEditor.h"
+#include "ui/mainwindow/CloudCheck.h"
 #include "ui/mainwindow/FileWizards.h"
 #include "ui/mainwindow/QuillcutMainDlg.h"
 #include "ui/scene/SceneAdding.h"
@@ -573,6 +574,16 @@ ui::MainWindowServices CQuillcutApp::MakeMainWindowServices() {
     };
     services.toolStyles = m_registry.m_ToolsStyles;
     services.appFolder = GetInstallFolder();
+    // The start's online checks (the cloud availability and the updater): never in an unattended
+    // run, and without a configured network only towards a service host on this machine.
+    const bool unattended = ui::IsUnattendedRun(), network = ui::HasConfiguredNetwork();
+    const std::string& cloudHost = settings::GetAppParams().CloudServiceHost;
+    if (ui::OnlineChecksAllowed(cloudHost, unattended, network))
+        services.cloudHost = cloudHost;
+    services.updaterCheck = !unattended && network;
+    QC_LOG_INFO("Online checks: cloud %s, updater %s",
+                services.cloudHost.empty() ? "off" : services.cloudHost.c_str(),
+                services.updaterCheck ? "on" : "off");
     // The template sets the main window loads at start: for now the audio visualisation presets.
     services.initTemplates = [this] {
         InstallAudioPresets(m_settings, GetInstallFolder() + "Templates/AudioVis/");

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "LogCapture.h"
+#include "audio/effects/AudioEffectRegistration.h"
 #include "audio/effects/AudioEffectTestSupport.h"
 #include "audio/effects/ChannelTimeEffects.h"
 #include "audio/effects/LevelEffects.h"

@@ -13,8 +13,6 @@
 #include "platform/media/core/PropertyBag.h"
 #include "platform/media/processors/AudioProcessor.h"
 
-class CObjectFactory;
-
 // The audio effect settings section and the smoothing section of older projects.
 extern const FMTID FMTID_AudioEffectSettings;  // {30AB2E9B-EC15-40FD-B32F-780E2CB00699}
 extern const FMTID FMTID_AudioEffectSmoothing; // {1174CFFC-D619-4A20-B8E6-3A057524E0BE}
@@ -130,6 +128,3 @@ media::Ref<media::Object> CBaseAudioEffect::ApplyFrame(media::Object* upstream, 
     own(*bag);
     return Connect(std::move(processor), bag.Get(), zones.Get(), upstream);
 }
-
-// Registers the audio effect classes with the factory and lets the audio reader apply them.
-void RegisterAudioEffectClasses(CObjectFactory& factory);

@@ -3,12 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "audio/effects/LevelEffects.h"
-#include "audio/effects/PresetAudioEffect.h"
-#include "audio/reader/AudioReader.h"
 #include "base/appparams/AppParameters.h"
 #include "base/objectkinds/ObjectKinds.h"
-#include "model/objectbase/ObjectFactory.h"
 #include "model/params/GridItemHelpers.h"
 #include "model/params/ParameterComplexLong.h"
 #include "model/params/ParameterLong.h"
@@ -191,22 +187,4 @@ media::Ref<media::Object> CTempoChangeEffect::ApplyToAudio(media::Object* upstre
                           bag.PutInt("Mode", 0, FirstKey("Mode"));
                           bag.PutInt("Antialiasing", 0, FirstKey("Antialiasing"));
                       });
-}
-
-void RegisterAudioEffectClasses(CObjectFactory& factory) {
-    qc::audio::SetAudioEffectApplier([](CBaseObject* effect, media::Object* stream, bool force) {
-        auto* audio = dynamic_cast<CBaseAudioEffect*>(effect);
-        return audio ? audio->ApplyToAudio(stream, force) : media::Ref<media::Object>();
-    });
-    factory.Register(2001, [] { return static_cast<CBaseObject*>(new CAudioFadeInEffect()); });
-    factory.Register(2002, [] { return static_cast<CBaseObject*>(new CAudioFadeOutEffect()); });
-    factory.Register(2003, [] { return static_cast<CBaseObject*>(new CVolumeEffect()); });
-    factory.Register(2005, [] { return static_cast<CBaseObject*>(new CInvertWaveEffect()); });
-    factory.Register(2015, [] { return static_cast<CBaseObject*>(new CReverseEffect()); });
-    factory.Register(2018, [] { return static_cast<CBaseObject*>(new CSilenceEffect()); });
-    factory.Register(2023, [] { return static_cast<CBaseObject*>(new CTempoChangeEffect()); });
-    factory.Register(2024, [] { return static_cast<CBaseObject*>(new CRateChangeEffect()); });
-    factory.Register(2025, [] { return static_cast<CBaseObject*>(new CPitchShiftEffect()); });
-    factory.Register(2028, [] { return static_cast<CBaseObject*>(new CRemapChannelsEffect()); });
-    RegisterColouringAudioEffects(factory);
 }

@@ -8,6 +8,7 @@
 
 #include "LogCapture.h"
 #include "TestEnvironment.h"
+#include "audio/effects/AudioEffectRegistration.h"
 #include "audio/effects/AudioEffectTestSupport.h"
 #include "audio/effects/EchoGateMedianEffects.h"
 #include "audio/effects/EqualizerEffect.h"

@@ -4,11 +4,8 @@
 #include <cmath>
 #include <limits>
 
-#include "audio/effects/EchoGateMedianEffects.h"
-#include "audio/effects/EqualizerEffect.h"
 #include "base/langstrings/LanguageManager.h"
 #include "base/objectkinds/ObjectKinds.h"
-#include "model/objectbase/ObjectFactory.h"
 #include "model/params/ParameterComplexLong.h"
 #include "model/params/ParameterGrid.h"
 #include "model/params/ParameterLong.h"
@@ -600,27 +597,3 @@ media::Ref<media::Object> CWahWahEffect::ApplyToAudio(media::Object* upstream, b
                       });
 }
 #undef QC_PUT_ROUNDED
-
-void RegisterColouringAudioEffects(CObjectFactory& factory) {
-    auto add = [&factory]<class E>(int id, E*) {
-        factory.Register(id, [] { return static_cast<CBaseObject*>(new E()); });
-    };
-    add(2004, static_cast<CEchoEffect*>(nullptr));
-    add(2006, static_cast<CEqualizeWaveEffect*>(nullptr));
-    add(2007, static_cast<CNotchEffect*>(nullptr));
-    add(2008, static_cast<CLowPassEffect*>(nullptr));
-    add(2009, static_cast<CHighPassEffect*>(nullptr));
-    add(2010, static_cast<CBandPassEffect*>(nullptr));
-    add(2011, static_cast<CLowShelfEffect*>(nullptr));
-    add(2012, static_cast<CHighShelfEffect*>(nullptr));
-    add(2013, static_cast<CPeakingEffect*>(nullptr));
-    add(2014, static_cast<CWahWahEffect*>(nullptr));
-    add(2016, static_cast<CFlangerEffect*>(nullptr));
-    add(2017, static_cast<CChorusEffect*>(nullptr));
-    add(2019, static_cast<CDelayEffect*>(nullptr));
-    add(2020, static_cast<CPhaserEffect*>(nullptr));
-    add(2021, static_cast<CVibratoEffect*>(nullptr));
-    add(2022, static_cast<CReverbEffect*>(nullptr));
-    add(2026, static_cast<CAMedianEffect*>(nullptr));
-    add(2027, static_cast<CAGateEffect*>(nullptr));
-}

@@ -184,6 +184,3 @@ public:
     CWahWahEffect();
     media::Ref<media::Object> ApplyToAudio(media::Object* upstream, bool force) override;
 };
-
-// Registers the classes of this file and of the echo, gate, median and equalizer.
-void RegisterColouringAudioEffects(CObjectFactory& factory);

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/gfx/ColorHLS.h"
+
 namespace qc {
 
 CScopeImage::CScopeImage(int width, int height)
@@ -28,24 +30,7 @@ void CScopeImage::AddToCell(int x, int y, float value) {
 
 void RgbToHsl(std::uint8_t r8, std::uint8_t g8, std::uint8_t b8, double& hue, double& saturation,
               double& lightness) {
-    const double r = r8 / 255.0, g = g8 / 255.0, b = b8 / 255.0;
-    const double maximum = std::max({r, g, b}), minimum = std::min({r, g, b});
-    lightness = (maximum + minimum) / 2;
-    const double delta = maximum - minimum;
-    if (delta <= 0) {
-        hue = 0;
-        saturation = 0;
-        return;
-    }
-    saturation = lightness < 0.5 ? delta / (maximum + minimum) : delta / (2 - maximum - minimum);
-    double h;
-    if (maximum == r)
-        h = (g - b) / delta + (g < b ? 6 : 0);
-    else if (maximum == g)
-        h = (b - r) / delta + 2;
-    else
-        h = (r - g) / delta + 4;
-    hue = h / 6;
+    gfx::RgbToHsl(r8 / 255.0, g8 / 255.0, b8 / 255.0, hue, saturation, lightness);
 }
 
 void AccumulateScopePoint(CScopeImage& image, double X, double Y, bool bt709Rows) {

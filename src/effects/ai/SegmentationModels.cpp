@@ -15,6 +15,7 @@
 #include "base/langstrings/LanguageManager.h"
 #include "base/messages/Message.h"
 #include "platform/win/Log.h"
+#include "platform/win/Text.h"
 
 namespace fs = std::filesystem;
 
@@ -59,41 +60,12 @@ std::string Upper(std::string s) {
     return s;
 }
 
+// The catalogue's attributes keep apostrophes and write tabs and line breaks as references.
+constexpr qc::text::XmlEscaping kAttribute{.apostrophe = false, .controls = true};
+
 bool IsRegularFile(const std::string& path) {
     std::error_code ec;
     return fs::is_regular_file(path, ec);
-}
-
-std::string EscapeAttribute(const std::string& value) {
-    std::string out;
-    for (const char c : value) {
-        switch (c) {
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        case '"':
-            out += "&quot;";
-            break;
-        case '\t':
-            out += "&#9;";
-            break;
-        case '\n':
-            out += "&#10;";
-            break;
-        case '\r':
-            out += "&#13;";
-            break;
-        default:
-            out += c;
-        }
-    }
-    return out;
 }
 
 bool Listed(const std::vector<SegmentationModel>& models, const SegmentationModel& m) {
@@ -232,8 +204,8 @@ bool SaveSegmentationCatalogue(std::vector<SegmentationModel>& models, const std
     // escaped so that no file name can break the list.
     std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<List>\r\n";
     for (const SegmentationModel& m : models)
-        text += "\t<description ext=\"" + EscapeAttribute(m.code) + "\" fname=\"" +
-                EscapeAttribute(m.name) + "\"/>\r\n";
+        text += "\t<description ext=\"" + qc::text::EscapeXml(m.code, kAttribute) + "\" fname=\"" +
+                qc::text::EscapeXml(m.name, kAttribute) + "\"/>\r\n";
     text += "</List>";
     return qc::fsutil::ReplaceFileThroughNew(folder + "models.xml", text);
 }

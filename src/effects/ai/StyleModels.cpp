@@ -19,6 +19,7 @@
 #include "base/fsutil/ShellFolders.h"
 #include "effects/nature/ParticleTemplates.h"
 #include "platform/win/Log.h"
+#include "platform/win/Text.h"
 
 namespace fs = std::filesystem;
 
@@ -57,32 +58,6 @@ bool IsRegularFile(const std::string& path) {
 std::string NameOf(const std::string& path) {
     const auto slash = path.find_last_of('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-std::string XmlEscape(const std::string& text) {
-    std::string out;
-    for (const char c : text) {
-        switch (c) {
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        case '"':
-            out += "&quot;";
-            break;
-        case '\'':
-            out += "&apos;";
-            break;
-        default:
-            out += c;
-        }
-    }
-    return out;
 }
 
 bool CopyDurably(const std::string& from, const std::string& to) {
@@ -253,7 +228,7 @@ bool SaveModelCatalogue(std::vector<StyleModelRecord>& records, const std::strin
     for (const StyleModelRecord& r : records) {
         if (!qc::effects::nature::IsPlainFileName(r.fileName))
             continue;
-        text += "\t<description MD5=\"" + XmlEscape(r.md5) + "\" fname=\"" + XmlEscape(r.fileName) +
+        text += "\t<description MD5=\"" + qc::text::EscapeXml(r.md5) + "\" fname=\"" + qc::text::EscapeXml(r.fileName) +
                 "\"/>\r\n";
     }
     text += "</List>";

@@ -1,32 +1,30 @@
 #include "effects/nature/NatureEffects.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstdlib>
-#include <memory>
 
 #include "effects/base/AdjustmentDraw.h"
 #include "effects/filters/CanvasMarkers.h"
 #include "effects/nature/ParticlesEffect.h"
 #include "model/objectbase/ObjectFactory.h"
-#include "model/objectbase/ObjectRendering.h"
 #include "model/objectbase/SharedEffectHelpers.h"
 #include "model/params/GridItemHelpers.h"
-#include "model/params/ParameterComplexBool.h"
-#include "model/params/ParameterComplexLong.h"
 #include "model/params/ParameterLong.h"
 #include "model/params/ParameterSimple.h"
 #include "pixel/image/BufferedImage.h"
 #include "pixel/kernels/TickClock.h"
 #include "pixel/kernels/nature/NatureRoutines.h"
-#include "platform/win/Log.h"
 #include "storage/keyed/StorageReader.h"
 #include "storage/keyed/StorageWriter.h"
 
-using qc::effects::EffectParam;
-using qc::effects::EffectParamKind;
+using namespace qc::params;
 using qc::effects::RoundAway;
+
+struct CFireEffect::Settings {
+    double chance = 10, height = 2000, alpha = 100;
+    bool ready = false;
+};
 
 namespace {
 
@@ -39,28 +37,86 @@ const FMTID kWaterSection = {
 
 constexpr int kConstant = 4;
 
-constexpr EffectParam Long(const char* key, int textId, const char* caption, std::int32_t value,
-                           std::int32_t minimum, std::int32_t maximum, const char* unit,
-                           int divider, int flags) {
-    return EffectParam{key,     EffectParamKind::Long,
-                       textId,  caption,
-                       value,   minimum,
-                       maximum, unit,
-                       divider, 5,
-                       flags,   nullptr};
+// A key-framed whole value with the spin buttons (constant-only when flags say so), evaluated inside
+// its range.
+constexpr ParamDeclaration Level(const char* key, int textId, const char* caption,
+                                 std::int32_t value, std::int32_t lo, std::int32_t hi,
+                                 const char* unit, int divider, int flags) {
+    return Keyed(key, value)
+        .Range(lo, hi)
+        .Texts(textId, caption)
+        .Unit(unit)
+        .Divider(divider)
+        .Edit(5)
+        .Flags(flags)
+        .Clamped();
 }
 
-int Threads() {
-    return qc::objectbase::ObjectStripeOptions() ? 1 : 0;
+// clang-format off
+constexpr ParamDeclaration kFire[] = {
+    Category("FireSettings").Texts(26550, "Fire effect settings"),
+    Level("FireChance", 26551, "Fire chance", 10, 1, 100, "%", 0, kConstant).Legacy("FireChance")
+        .Into<&CFireEffect::Settings::chance>(),
+    Level("FlameHeightP", 26552, "Flame height", 2000, 0, 40000, "%", 100, kConstant)
+        .Legacy("FlameHeight").Into<&CFireEffect::Settings::height>(),
+    Level("AlphaCoef", 26553, "Flame alpha coefficient", 100, 1, 1000, nullptr, 0, kConstant)
+        .Legacy("AlphaCoef").Into<&CFireEffect::Settings::alpha>(),
+    KeyedSwitch("ReadyFlame", false).Texts(26554, "Flame is ready").Legacy("ReadyFlame")
+        .Into<&CFireEffect::Settings::ready>(),
+};
+// clang-format on
+
+constexpr ParamDeclaration kPlasma[] = {
+    Category("PlasmaSettings").Caption("Plasma effect settings"),
+};
+
+// The speeds and the size are taken as they are (not clamped): a value beyond the range still
+// moves the smoke.
+struct SmokeValues {
+    double x = 100, y = 100, z = 100, size = 128;
+};
+constexpr ParamDeclaration SmokeRow(const char* key, int textId, const char* caption,
+                                    std::int32_t value, std::int32_t lo, std::int32_t hi,
+                                    const char* unit = nullptr) {
+    return Keyed(key, value).Range(lo, hi).Texts(textId, caption).Unit(unit).Edit(5);
 }
+// clang-format off
+constexpr ParamDeclaration kSmoke[] = {
+    Category("SmokeSettings").Texts(28420, "Smoke effect settings"),
+    SmokeRow("XSpeed", 28421, "Horizontral speed", 100, -1000, 1000).Into<&SmokeValues::x>(),
+    SmokeRow("YSpeed", 28422, "Vertical speed", 100, -1000, 1000).Into<&SmokeValues::y>(),
+    SmokeRow("ZSpeed", 28423, "Deep speed", 100, -1000, 1000).Into<&SmokeValues::z>(),
+    SmokeRow("SmokeSize", 28424, "Smoke size", 128, 16, 1920, "px").Into<&SmokeValues::size>(),
+    Button("GenerateSmoke", 1).Texts(28425, "Generate another smoke map"),
+};
+// clang-format on
+constexpr const ParamDeclaration& kGenerateSmoke = kSmoke[5];
+
+struct WaterValues {
+    int binding = -1;
+    double radius = 5, height = 50, intervals = 0;
+    bool constantDrop = true;
+};
+// clang-format off
+constexpr ParamDeclaration kWater[] = {
+    Category("WaterSettings").Texts(26560, "Water effect settings"),
+    Choice("Water_BindTo", -1).TextKey("Common.BindCoordTo", "Binding with point")
+        .Into<&WaterValues::binding>(),
+    Level("BlobRadius", 26561, "Blob radius", 5, 1, 32, "px", 0, kConstant).Legacy("BlobRadius")
+        .Into<&WaterValues::radius>(),
+    Level("BlobHeight", 26562, "Blob height", 50, 1, 1024, "px", 0, kConstant)
+        .Legacy("BlobHeight").Into<&WaterValues::height>(),
+    Level("IntervalsPerRaindrop", 26563, "Intervals per raindrop", 0, 0, 1024, nullptr, 0,
+          kConstant).Legacy("IntervalsPerRaindrop").Into<&WaterValues::intervals>(),
+    KeyedSwitch("Water_TP_Drop", true).TextKey("Water.ConstantDrop", "Constant drop").Expanded()
+        .Into<&WaterValues::constantDrop>(),
+};
+// clang-format on
+constexpr const ParamDeclaration& kBindTo = kWater[1];
+constexpr const ParamDeclaration& kConstantDrop = kWater[5];
 
 std::int32_t LRound(double v) {
     return std::isfinite(v) ? RoundAway(std::clamp(v, -2e9, 2e9)) : 0;
-}
-
-// The constant value of a parameter read from an older section.
-void SetConstant(CBaseParameter* p, std::int32_t value) {
-    qc::effects::SetStartEndValues(p, value, value);
 }
 
 } // namespace
@@ -68,8 +124,9 @@ void SetConstant(CBaseParameter* p, std::int32_t value) {
 // ---- the shared frame
 // -----------------------------------------------------------------------------
 
-CNatureEffect::CNatureEffect(int classId, const EffectParam& category, std::uint32_t kindFlags)
-    : CFilterEffect(classId, category, kindFlags, false) {}
+CNatureEffect::CNatureEffect(int classId, Declaration table, std::uint32_t kindFlags,
+                             const FMTID* legacySection)
+    : CFilterEffect(classId, table, kindFlags, legacySection) {}
 
 CNatureEffect::~CNatureEffect() {
     qc::pixel::DeletePrivateSettings(KernelContext());
@@ -89,53 +146,25 @@ void CNatureEffect::ReloadChangedResources(int flags) {
     CFilterEffect::ReloadChangedResources(flags);
 }
 
-bool CNatureEffect::PrepareTarget(CBufferedImage& source, const char* className) {
-    if (!PrepareCpuTarget(source, className, false))
-        return false;
-    GetBufferedImage().SetOpaque(source.IsOpaque());
-    return true;
+bool CNatureEffect::DrawSimulation(CBufferedImage& source, const char* className,
+                                   const std::function<void(const int* threads)>& step) {
+    return DrewFrame(qc::effects::DrawAdjustment(
+        *this, source,
+        {className, nullptr, nullptr,
+         [&](const int* threads, qc::pixel::EffectKernelParams&) { step(threads); }}));
 }
 
 // ---- fire
 // -----------------------------------------------------------------------------------------
 
-CFireEffect::CFireEffect()
-    : CEffectMember(
-          1601,
-          EffectParam{"FireSettings", EffectParamKind::Category, 26550, "Fire effect settings"},
-          0) {
-    static constexpr std::array kParams{
-        Long("FireChance", 26551, "Fire chance", 10, 1, 100, "%", 0, kConstant),
-        Long("FlameHeightP", 26552, "Flame height", 2000, 0, 40000, "%", 100, kConstant),
-        Long("AlphaCoef", 26553, "Flame alpha coefficient", 100, 1, 1000, nullptr, 0, kConstant),
-        EffectParam{"ReadyFlame", EffectParamKind::Bool, 26554, "Flame is ready", 0}};
-    qc::effects::CreateEffectParameters(*this, kParams);
-}
+CFireEffect::CFireEffect() : CEffectMember(1601, kFire, 0, &kFireSection) {}
 
-bool CFireEffect::Load(CStorageReader& storage, CLoadContext* context) {
-    (void)CNatureEffect::Load(storage, context);
-    CPropertiesReader section = storage.OpenProperties(kFireSection);
-    if (section.IsPropertiesFailed())
-        return true;
-    std::int32_t chance = 0;
-    if (section.ReadInt("FireChance", &chance)) {
-        std::int32_t height = 0, alpha = 0, ready = 0;
-        section.ReadIntDef("FlameHeight", &height, 0);
-        section.ReadIntDef("AlphaCoef", &alpha, 0);
-        section.ReadIntDef("ReadyFlame", &ready, 0);
-        SetConstant(FindParameter("FireChance"), chance);
-        SetConstant(FindParameter("FlameHeightP"), height);
-        SetConstant(FindParameter("AlphaCoef"), alpha);
-        if (auto* r = dynamic_cast<CParameterComplexBool*>(FindParameter("ReadyFlame")))
-            r->SetStartEndValues(ready != 0, ready != 0);
-    } else {
-        (void)LoadLegacyParameters(section);
-    }
-    return true;
+CFireEffect::Settings CFireEffect::Values() const {
+    return EvaluateDeclared<Settings>(kFire, CurrentFrame());
 }
 
 bool CFireEffect::IsAnimatedAt(int time) const {
-    if (time == 0 && SwitchAt(FindParameter("ReadyFlame")) == 0)
+    if (time == 0 && !Values().ready)
         const_cast<CFireEffect*>(this)->ResetSimulation();
     if (IsVisible())
         return true;
@@ -144,7 +173,7 @@ bool CFireEffect::IsAnimatedAt(int time) const {
 
 int CFireEffect::FlameHeightPixels() const {
     const CRectD r = GetRectF();
-    return LRound(ValueAt(FindParameter("FlameHeightP")) * GetZoom() * (r.bottom - r.top) / 10000);
+    return LRound(Values().height * GetZoom() * (r.bottom - r.top) / 10000);
 }
 
 void CFireEffect::DrawAdjustments(CBufferedImage& source) {
@@ -153,22 +182,17 @@ void CFireEffect::DrawAdjustments(CBufferedImage& source) {
         GetBufferedImage().Release();
         return;
     }
-    if (!PrepareTarget(source, "CFireEffect"))
-        return;
-    const int threads = Threads();
-    qc::pixel::DrawFire(&threads, KernelContext(), LRound(ValueAt(FindParameter("FireChance"))),
-                        flame, LRound(ValueAt(FindParameter("AlphaCoef"))),
-                        SwitchAt(FindParameter("ReadyFlame")) != 0, GetZoom());
+    const Settings v = Values();
+    DrawSimulation(source, "CFireEffect", [&](const int* threads) {
+        qc::pixel::DrawFire(threads, KernelContext(), LRound(v.chance), flame, LRound(v.alpha),
+                            v.ready, GetZoom());
+    });
 }
 
 // ---- plasma
 // ---------------------------------------------------------------------------------------
 
-CPlasmaEffect::CPlasmaEffect()
-    : CEffectMember(
-          1602,
-          EffectParam{"PlasmaSettings", EffectParamKind::Category, 0, "Plasma effect settings"},
-          0) {}
+CPlasmaEffect::CPlasmaEffect() : CEffectMember(1602, kPlasma, 0) {}
 
 bool CPlasmaEffect::IsAnimatedAt(int time) const {
     if (time == 0)
@@ -179,33 +203,15 @@ bool CPlasmaEffect::IsAnimatedAt(int time) const {
 }
 
 void CPlasmaEffect::DrawAdjustments(CBufferedImage& source) {
-    if (!PrepareTarget(source, "CPlasmaEffect"))
-        return;
-    const int threads = Threads();
-    qc::pixel::DrawPlasma(&threads, KernelContext());
+    DrawSimulation(source, "CPlasmaEffect",
+                   [&](const int* threads) { qc::pixel::DrawPlasma(threads, KernelContext()); });
 }
 
 // ---- smoke
 // ----------------------------------------------------------------------------------------
 
 CSmokeEffect::CSmokeEffect()
-    : CEffectMember(
-          1607,
-          EffectParam{"SmokeSettings", EffectParamKind::Category, 28420, "Smoke effect settings"},
-          0),
-      m_Seed(qc::pixel::TickCountMs()) {
-    static constexpr std::array kParams{
-        Long("XSpeed", 28421, "Horizontral speed", 100, -1000, 1000, nullptr, 0, 0),
-        Long("YSpeed", 28422, "Vertical speed", 100, -1000, 1000, nullptr, 0, 0),
-        Long("ZSpeed", 28423, "Deep speed", 100, -1000, 1000, nullptr, 0, 0),
-        Long("SmokeSize", 28424, "Smoke size", 128, 16, 1920, "px", 0, 0)};
-    CBaseParameter* category = FindParameter("SmokeSettings");
-    qc::effects::CreateEffectParameters(*this, kParams);
-    InsertParameter(int(GetParameters().size()),
-                    std::make_unique<CParameterButton>(category, 1, "GenerateSmoke",
-                                                       "Generate another smoke map"))
-        ->SetTextsById(28425);
-}
+    : CEffectMember(1607, kSmoke, 0), m_Seed(qc::pixel::TickCountMs()) {}
 
 bool CSmokeEffect::Load(CStorageReader& storage, CLoadContext* context) {
     (void)CNatureEffect::Load(storage, context);
@@ -236,7 +242,7 @@ bool CSmokeEffect::IsAnimatedAt(int time) const {
 
 bool CSmokeEffect::OnPropertyChanged(CBaseParameter* item) {
     const bool result = CNatureEffect::OnPropertyChanged(item);
-    CBaseParameter* button = FindParameter("GenerateSmoke");
+    CBaseParameter* button = Declared(kGenerateSmoke);
     if (GetContainer() && button && (item == button || button->IsChanged()))
         m_Seed = qc::pixel::TickCountMs();
     return result;
@@ -254,73 +260,36 @@ CSmokeEffect::Offsets CSmokeEffect::OffsetsAt(int frame) const {
     const int duration = GetDuration();
     const double elapsed = frame * 1000.0 / rate;
     const double remaining = (duration - frame) * 1000.0 / rate;
-    auto travel = [&](const char* key) {
-        const double s = GetLongParamValueAt(FindParameter(key), frame, duration);
+    const SmokeValues v = EvaluateDeclared<SmokeValues>(kSmoke, frame);
+    auto travel = [&](double s) {
         if (!std::isfinite(s))
             return 0.0;
         return s >= 0 ? s * elapsed : -s * remaining;
     };
     const double z = GetZoom();
     Offsets o;
-    o.x = LRound(travel("XSpeed") * z * W / 1920000);
-    o.y = LRound(travel("YSpeed") * z * H / 1080000);
-    o.z = LRound(travel("ZSpeed") * z / 1000);
-    o.size = LRound(z * GetLongParamValueAt(FindParameter("SmokeSize"), frame, duration));
+    o.x = LRound(travel(v.x) * z * W / 1920000);
+    o.y = LRound(travel(v.y) * z * H / 1080000);
+    o.z = LRound(travel(v.z) * z / 1000);
+    o.size = LRound(z * v.size);
     return o;
 }
 
 void CSmokeEffect::DrawAdjustments(CBufferedImage& source) {
-    if (!PrepareTarget(source, "CSmokeEffect"))
-        return;
-    const Offsets o = OffsetsAt(CurrentFrame());
-    const int threads = Threads();
-    qc::pixel::DrawSmoke(&threads, KernelContext(), o.x, o.y, o.z, std::max(o.size, 1),
-                         std::int32_t(m_Seed));
+    DrawSimulation(source, "CSmokeEffect", [&](const int* threads) {
+        const Offsets o = OffsetsAt(CurrentFrame());
+        qc::pixel::DrawSmoke(threads, KernelContext(), o.x, o.y, o.z, std::max(o.size, 1),
+                             std::int32_t(m_Seed));
+    });
 }
 
 // ---- water
 // ----------------------------------------------------------------------------------------
 
-CWaterEffect::CWaterEffect()
-    : CEffectMember(
-          1600,
-          EffectParam{"WaterSettings", EffectParamKind::Category, 26560, "Water effect settings"},
-          0x10000000) {
-    CBaseParameter* category = FindParameter("WaterSettings");
-    auto bind =
-        std::make_unique<CParameterEnum>(category, -1, "Water_BindTo", "Binding with point");
-    bind->SetTextsByKey("Common.BindCoordTo");
-    InsertParameter(int(GetParameters().size()), std::move(bind));
-    static constexpr std::array kParams{
-        Long("BlobRadius", 26561, "Blob radius", 5, 1, 32, "px", 0, kConstant),
-        Long("BlobHeight", 26562, "Blob height", 50, 1, 1024, "px", 0, kConstant),
-        Long("IntervalsPerRaindrop", 26563, "Intervals per raindrop", 0, 0, 1024, nullptr, 0,
-             kConstant),
-        EffectParam{"Water_TP_Drop", EffectParamKind::Bool, 0, "Constant drop", 1}};
-    qc::effects::CreateEffectParameters(*this, kParams);
-    if (CBaseParameter* drop = FindParameter("Water_TP_Drop")) {
-        drop->SetTextsByKey("Water.ConstantDrop");
-        drop->SetState(kStateExpanded, true);
-    }
-}
+CWaterEffect::CWaterEffect() : CEffectMember(1600, kWater, 0x10000000, &kWaterSection) {}
 
-bool CWaterEffect::Load(CStorageReader& storage, CLoadContext* context) {
-    (void)CNatureEffect::Load(storage, context);
-    CPropertiesReader section = storage.OpenProperties(kWaterSection);
-    if (section.IsPropertiesFailed())
-        return true;
-    std::int32_t radius = 0;
-    if (section.ReadInt("BlobRadius", &radius)) {
-        std::int32_t height = 0, intervals = 0;
-        section.ReadIntDef("BlobHeight", &height, 0);
-        section.ReadIntDef("IntervalsPerRaindrop", &intervals, 0);
-        SetConstant(FindParameter("BlobRadius"), radius);
-        SetConstant(FindParameter("BlobHeight"), height);
-        SetConstant(FindParameter("IntervalsPerRaindrop"), intervals);
-    } else {
-        (void)LoadLegacyParameters(section);
-    }
-    return true;
+int CWaterEffect::Binding() const {
+    return EvaluateDeclared<WaterValues>(kWater, CurrentFrame()).binding;
 }
 
 void CWaterEffect::ResetSimulation() {
@@ -333,10 +302,12 @@ CWaterEffect::FrameState CWaterEffect::ComputeFrameState() const {
     FrameState s;
     int cursor = 0;
     s.frame = GetLocalCursorTime(&cursor) ? cursor : 0;
-    s.radius = LRound(GetZoom() * ValueAt(FindParameter("BlobRadius")));
-    s.height = LRound(ValueAt(FindParameter("BlobHeight")));
-    s.intervals = LRound(ValueAt(FindParameter("IntervalsPerRaindrop")));
-    const int target = SwitchAt(FindParameter("Water_BindTo"));
+    const WaterValues v = EvaluateDeclared<WaterValues>(kWater, CurrentFrame());
+    s.radius = LRound(GetZoom() * v.radius);
+    s.height = LRound(v.height);
+    s.intervals = LRound(v.intervals);
+    s.constantDrop = v.constantDrop;
+    const int target = v.binding;
     if (target < 0)
         return s;
     auto positions = GetBoundTrackingPointPositions(const_cast<CWaterEffect*>(this), target, false);
@@ -374,13 +345,12 @@ bool CWaterEffect::IsAnimatedAt(int time) const {
 }
 
 void CWaterEffect::UpdateItemStates() {
-    SetParameterItemHidden(FindParameter("Water_TP_Drop"),
-                           SwitchAt(FindParameter("Water_BindTo")) == -1);
+    SetParameterItemHidden(Declared(kConstantDrop), Binding() == -1);
 }
 
 void CWaterEffect::FillPropertyGrid(const GridRefreshContext& context) {
     CNatureEffect::FillPropertyGrid(context);
-    if (auto* bind = dynamic_cast<CParameterEnum*>(FindParameter("Water_BindTo"))) {
+    if (auto* bind = dynamic_cast<CParameterEnum*>(Declared(kBindTo))) {
         FillBindTargetEnum(GetContainer(), bind, true);
         bind->FillGridItem();
     }
@@ -389,7 +359,7 @@ void CWaterEffect::FillPropertyGrid(const GridRefreshContext& context) {
 
 bool CWaterEffect::OnPropertyChanged(CBaseParameter* item) {
     const bool result = CNatureEffect::OnPropertyChanged(item);
-    CBaseParameter* bind = FindParameter("Water_BindTo");
+    CBaseParameter* bind = Declared(kBindTo);
     if (bind && (item == bind || bind->IsChanged())) {
         ResetSimulation();
         UpdateItemStates();
@@ -400,7 +370,7 @@ bool CWaterEffect::OnPropertyChanged(CBaseParameter* item) {
 std::vector<std::int32_t> CWaterEffect::GetSubSelection(bool kind) const {
     if (!kind)
         return {};
-    const std::int32_t binding = SwitchAt(FindParameter("Water_BindTo"));
+    const std::int32_t binding = Binding();
     if (binding == 0)
         if (auto own = GetOwnTrackingPointIds(this, 0, false); own && !own->empty())
             return *own;
@@ -410,7 +380,7 @@ std::vector<std::int32_t> CWaterEffect::GetSubSelection(bool kind) const {
 void CWaterEffect::SetSubSelection(const std::vector<std::int32_t>& ids, bool kind) {
     if (!kind)
         return;
-    if (CBaseParameter* bind = FindParameter("Water_BindTo")) {
+    if (CBaseParameter* bind = Declared(kBindTo)) {
         bind->SetKeyValue(0, ids.empty()      ? std::int32_t(-1)
                              : ids.size() > 1 ? std::int32_t(0)
                                               : ids.front());
@@ -420,7 +390,7 @@ void CWaterEffect::SetSubSelection(const std::vector<std::int32_t>& ids, bool ki
 
 void CWaterEffect::PostDrawServiceInRect(void* context, const CRectD& rect) {
     auto* image = static_cast<CBufferedImage*>(context);
-    const int binding = SwitchAt(FindParameter("Water_BindTo"));
+    const int binding = Binding();
     if (!image || !IsSelected() || binding < 0)
         return;
     const auto positions = GetBoundTrackingPointPositions(this, binding, false);
@@ -441,42 +411,40 @@ void CWaterEffect::PostDrawServiceInRect(void* context, const CRectD& rect) {
 }
 
 void CWaterEffect::DrawAdjustments(CBufferedImage& source) {
-    if (!PrepareTarget(source, "CWaterEffect"))
-        return;
-    FrameState state = ComputeFrameState();
-    state.frame = CurrentFrame();
-    const int threads = Threads();
-    auto& kernel = KernelContext();
-    const int width = GetBufferedImage().Width(), height = GetBufferedImage().Height();
-    m_LastDrops.clear();
-    if (!state.points) {
-        // The render comes before the drop, so the drop shows in the next drawn frame.
-        const int x = width > 0 ? std::rand() % width : 0;
-        const int y = height > 0 ? std::rand() % height : 0;
-        m_LastDrops.push_back(POINT{x, y});
-        qc::pixel::DrawWater(&threads, kernel, state.radius, state.height, state.intervals, x, y,
-                             true, true);
-    } else if (state.points->empty()) {
-        qc::pixel::DrawWater(&threads, kernel, state.radius, state.height, state.intervals, -1, -1,
-                             false, true);
-        return;
-    } else {
-        const bool constant = SwitchAt(FindParameter("Water_TP_Drop")) != 0;
-        const bool onlyMoved = !constant && m_Last.points && !m_Last.points->empty();
-        for (const POINT p : *state.points) {
-            if (p.x < 0 || p.y < 0 || p.x >= width || p.y >= height)
-                continue;
-            if (onlyMoved && std::any_of(m_Last.points->begin(), m_Last.points->end(),
-                                         [p](POINT q) { return q.x == p.x && q.y == p.y; }))
-                continue;
-            m_LastDrops.push_back(p);
-            qc::pixel::DrawWater(&threads, kernel, state.radius, state.height, state.intervals, p.x,
-                                 p.y, true, false);
+    DrawSimulation(source, "CWaterEffect", [&](const int* threads) {
+        FrameState state = ComputeFrameState();
+        state.frame = CurrentFrame();
+        auto& kernel = KernelContext();
+        const int width = GetBufferedImage().Width(), height = GetBufferedImage().Height();
+        m_LastDrops.clear();
+        if (!state.points) {
+            // The render comes before the drop, so the drop shows in the next drawn frame.
+            const int x = width > 0 ? std::rand() % width : 0;
+            const int y = height > 0 ? std::rand() % height : 0;
+            m_LastDrops.push_back(POINT{x, y});
+            qc::pixel::DrawWater(threads, kernel, state.radius, state.height, state.intervals, x,
+                                 y, true, true);
+        } else if (state.points->empty()) {
+            qc::pixel::DrawWater(threads, kernel, state.radius, state.height, state.intervals, -1,
+                                 -1, false, true);
+            return;
+        } else {
+            const bool onlyMoved = !state.constantDrop && m_Last.points && !m_Last.points->empty();
+            for (const POINT p : *state.points) {
+                if (p.x < 0 || p.y < 0 || p.x >= width || p.y >= height)
+                    continue;
+                if (onlyMoved && std::any_of(m_Last.points->begin(), m_Last.points->end(),
+                                             [p](POINT q) { return q.x == p.x && q.y == p.y; }))
+                    continue;
+                m_LastDrops.push_back(p);
+                qc::pixel::DrawWater(threads, kernel, state.radius, state.height, state.intervals,
+                                     p.x, p.y, true, false);
+            }
+            qc::pixel::DrawWater(threads, kernel, state.radius, state.height, state.intervals, -1,
+                                 -1, false, true);
         }
-        qc::pixel::DrawWater(&threads, kernel, state.radius, state.height, state.intervals, -1, -1,
-                             false, true);
-    }
-    m_Last = std::move(state);
+        m_Last = std::move(state);
+    });
 }
 
 void RegisterNatureEffectClasses(CObjectFactory& factory) {

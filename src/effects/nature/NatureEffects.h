@@ -5,6 +5,7 @@
 // random places or at bound tracking points (1600).
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -15,7 +16,8 @@ class CObjectFactory;
 // The shared frame: the routine is dropped (the simulation starts over) by ResetSimulation.
 class CNatureEffect : public CFilterEffect {
 public:
-    CNatureEffect(int classId, const qc::effects::EffectParam& category, std::uint32_t kindFlags);
+    CNatureEffect(int classId, Declaration table, std::uint32_t kindFlags,
+                  const FMTID* legacySection = nullptr);
     ~CNatureEffect() override;
     const char* GetRuntimeClassName() const override { return "CNatureEffect"; }
     virtual void ResetSimulation();
@@ -26,21 +28,23 @@ public:
     bool HasSimulation() { return KernelContext().privateSettings != nullptr; }
 
 protected:
-    // The own image at the frame size with the kernel views bound, opaque as the source; false
-    // after logging "<className> Image allocation fail".
-    bool PrepareTarget(CBufferedImage& source, const char* className);
+    // One step of the simulation into the own image at the result's size, the kernel views bound,
+    // opaque as the source (DrawAdjustment); false when nothing was drawn.
+    bool DrawSimulation(CBufferedImage& source, const char* className,
+                        const std::function<void(const int* threads)>& step);
 };
 
 class CFireEffect : public CEffectMember<CFireEffect, CNatureEffect> {
 public:
     static constexpr const char* kClassName = "CFireEffect";
     CFireEffect();
-    using CBaseEffect::Load;
-    bool Load(CStorageReader& storage, CLoadContext* context) override;
     bool IsAnimatedAt(int time) const override;
     void DrawAdjustments(CBufferedImage& source) override;
     // round("FlameHeightP" x zoom x rectangle height / 10000).
     int FlameHeightPixels() const;
+    // The declared values at the current frame.
+    struct Settings;
+    Settings Values() const;
 };
 
 class CPlasmaEffect : public CEffectMember<CPlasmaEffect, CNatureEffect> {
@@ -80,8 +84,6 @@ class CWaterEffect : public CEffectMember<CWaterEffect, CNatureEffect> {
 public:
     static constexpr const char* kClassName = "CWaterEffect";
     CWaterEffect();
-    using CBaseEffect::Load;
-    bool Load(CStorageReader& storage, CLoadContext* context) override;
     bool IsAnimatedAt(int time) const override;
     void FillPropertyGrid(const GridRefreshContext& context) override;
     bool OnPropertyChanged(CBaseParameter* item) override;
@@ -97,6 +99,7 @@ public:
     struct FrameState {
         int frame = -1;
         int radius = 0, height = 0, intervals = 0;
+        bool constantDrop = true;
         std::optional<std::vector<POINT>> points;
     };
     FrameState ComputeFrameState() const;
@@ -104,6 +107,7 @@ public:
     const std::vector<POINT>& LastDrops() const { return m_LastDrops; }
 
 private:
+    int Binding() const;
     FrameState m_Last;
     std::vector<POINT> m_LastDrops;
 };

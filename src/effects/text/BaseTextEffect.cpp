@@ -4,13 +4,8 @@
 #include <cmath>
 #include <new>
 
-#include "effects/text/GlyphFXTextEffect.h"
-#include "effects/text/RecoloringTextEffect.h"
-#include "effects/text/ScrollTextEffect.h"
-#include "effects/text/ShiftPositionTextEffect.h"
 #include "model/objectbase/EffectMember.h"
 #include "model/objectbase/ModelInterfaces.h"
-#include "model/objectbase/ObjectFactory.h"
 #include "model/objectbase/ObjectGrid.h"
 #include "model/params/ParameterComplexBool.h"
 #include "model/params/ParameterComplexLong.h"
@@ -482,12 +477,4 @@ void CBaseTextEffect::VisitUnits(const richtext::TextEffectLayoutContext& contex
         if (u.first <= u.last) // a range beyond the records changes nothing
             visit(u);
     }
-}
-
-void RegisterTextEffectClasses(CObjectFactory& factory) {
-    factory.Register(4000, [] { return static_cast<CBaseObject*>(new CRecoloringTextEffect()); });
-    factory.Register(4001,
-                     [] { return static_cast<CBaseObject*>(new CShiftPositionTextEffect()); });
-    factory.Register(4002, [] { return static_cast<CBaseObject*>(new CGlyphFXTextEffect()); });
-    factory.Register(4003, [] { return static_cast<CBaseObject*>(new CScrollTextEffect()); });
 }

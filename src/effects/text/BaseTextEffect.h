@@ -14,7 +14,6 @@
 #include "model/objectbase/BaseEffect.h"
 #include "objects/richtext/TextEffectHook.h"
 
-class CObjectFactory;
 class CParameterEnum;
 
 // The cached random order of n units: map[j] is the unit visited j-th.
@@ -171,6 +170,3 @@ protected:
     CBaseParameter* m_UseSeed = nullptr;
     CBaseParameter* m_GenerateMap = nullptr;
 };
-
-// Registers 4000 to 4003.
-void RegisterTextEffectClasses(CObjectFactory& factory);

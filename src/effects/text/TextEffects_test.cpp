@@ -14,6 +14,7 @@
 #include "effects/text/RecoloringTextEffect.h"
 #include "effects/text/ScrollTextEffect.h"
 #include "effects/text/ShiftPositionTextEffect.h"
+#include "effects/text/TextEffectRegistration.h"
 #include "effects/text/TextEffectTestSupport.h"
 #include "model/objectbase/ObjectFactory.h"
 #include "model/objectbase/ObjectGrid.h"

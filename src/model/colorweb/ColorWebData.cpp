@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "model/colorweb/ColorWeb.h"
+#include "platform/gfx/ColorHLS.h"
 
 namespace qc::colorweb {
 
@@ -61,52 +62,13 @@ std::vector<double> FiniteOnly(const std::vector<double>& values) {
 // --- HSL
 
 void RgbToHslDouble(double r, double g, double b, double& h, double& s, double& l) {
-    const double mx = std::max({r, g, b}), mn = std::min({r, g, b});
-    l = (mx + mn) / 2;
-    if (mx == mn) {
-        h = 0;
-        s = 0;
-        return;
-    }
-    const double d = mx - mn;
-    s = l < 0.5 ? d / (mx + mn) : d / (2 - mx - mn);
-    if (mx == r)
-        h = (g - b) / d + (g < b ? 6 : 0);
-    else if (mx == g)
-        h = (b - r) / d + 2;
-    else
-        h = (r - g) / d + 4;
-    h /= 6;
+    gfx::RgbToHsl(r, g, b, h, s, l);
     if (std::fabs(h) < kZeroCoordinate)
         h = 0;
 }
 
-namespace {
-double HueToChannel(double p, double q, double t) {
-    if (t < 0)
-        t += 1;
-    if (t > 1)
-        t -= 1;
-    if (t < 1.0 / 6)
-        return p + (q - p) * 6 * t;
-    if (t < 0.5)
-        return q;
-    if (t < 2.0 / 3)
-        return p + (q - p) * (2.0 / 3 - t) * 6;
-    return p;
-}
-} // namespace
-
 void HslToRgbDouble(double h, double s, double l, double& r, double& g, double& b) {
-    if (s < 1e-6) {
-        r = g = b = l;
-        return;
-    }
-    const double q = l < 0.5 ? l * (1 + s) : l + s - l * s;
-    const double p = 2 * l - q;
-    r = HueToChannel(p, q, h + 1.0 / 3);
-    g = HueToChannel(p, q, h);
-    b = HueToChannel(p, q, h - 1.0 / 3);
+    gfx::HslToRgb(h, s, l, r, g, b);
 }
 
 // --- data set

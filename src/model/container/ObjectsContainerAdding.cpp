@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cassert>
+#include <deque>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -274,35 +276,51 @@ void CObjectsContainer::InsertObject(CBaseObject* object, CBaseObject* parent, i
 }
 
 void CObjectsContainer::ArrangeObjectsByLayers(CLayersCollection* collection) {
+    // Each layer takes, in its id list's order, the first object not yet taken with that id; the
+    // objects no layer takes stay first in their order, then each layer's objects follow sorted by
+    // start time. An id that finds no object stays in its layer's list, before the taken ones.
     auto& objects = collection->GetObjects();
+    std::unordered_map<int, std::deque<std::size_t>> byId;
+    byId.reserve(objects.size());
+    for (std::size_t k = 0; k < objects.size(); ++k)
+        byId[objects[k]->GetObjectId()].push_back(k);
+    std::vector<bool> taken(objects.size(), false);
     std::vector<std::vector<CBaseObject*>> work;
     for (CLayerObject* layer : collection->GetLayers()) {
-        std::vector<CBaseObject*> taken;
+        std::vector<CBaseObject*> mine;
         auto& ids = layer->GetObjectIds();
-        for (auto idIt = ids.begin(); idIt != ids.end();) {
-            auto it = std::find_if(objects.begin(), objects.end(),
-                                   [&](CBaseObject* o) { return o->IsObjectId(*idIt); });
-            if (it == objects.end()) {
-                ++idIt;
+        std::vector<std::int32_t> kept;
+        for (std::int32_t id : ids) {
+            auto it = byId.find(id);
+            if (it == byId.end() || it->second.empty()) {
+                kept.push_back(id);
                 continue;
             }
-            taken.push_back(*it);
-            objects.erase(it);
-            idIt = ids.erase(idIt);
+            const std::size_t k = it->second.front();
+            it->second.pop_front();
+            taken[k] = true;
+            mine.push_back(objects[k]);
         }
-        std::stable_sort(taken.begin(), taken.end(), [](CBaseObject* a, CBaseObject* b) {
+        ids = std::move(kept);
+        std::stable_sort(mine.begin(), mine.end(), [](CBaseObject* a, CBaseObject* b) {
             return a->GetStartTime() < b->GetStartTime();
         });
-        work.push_back(std::move(taken));
+        work.push_back(std::move(mine));
     }
+    CLayersCollection::ObjectList arranged;
+    arranged.reserve(objects.size());
+    for (std::size_t k = 0; k < objects.size(); ++k)
+        if (!taken[k])
+            arranged.push_back(objects[k]);
     std::size_t i = 0;
     for (CLayerObject* layer : collection->GetLayers()) {
         for (CBaseObject* o : work[i]) {
             layer->GetObjectIds().push_back(o->GetObjectId());
-            objects.push_back(o);
+            arranged.push_back(o);
         }
         ++i;
     }
+    objects = std::move(arranged);
     RebuildFlatList();
 }
 

@@ -75,4 +75,53 @@ COLORREF HLSToRGB(WORD hue, WORD luminance, WORD saturation) {
                ToByte(HueToChannel(m1, m2, h - kHLSMax / 3)));
 }
 
+void RgbToHsl(double r, double g, double b, double& hue, double& saturation, double& lightness) {
+    const double mx = std::max({r, g, b}), mn = std::min({r, g, b});
+    lightness = (mx + mn) / 2;
+    if (mx == mn) {
+        hue = 0;
+        saturation = 0;
+        return;
+    }
+    const double d = mx - mn;
+    saturation = lightness < 0.5 ? d / (mx + mn) : d / (2 - mx - mn);
+    double h;
+    if (mx == r)
+        h = (g - b) / d + (g < b ? 6 : 0);
+    else if (mx == g)
+        h = (b - r) / d + 2;
+    else
+        h = (r - g) / d + 4;
+    hue = h / 6;
+}
+
+namespace {
+double TurnToChannel(double p, double q, double t) {
+    if (t < 0)
+        t += 1;
+    if (t > 1)
+        t -= 1;
+    if (t < 1.0 / 6)
+        return p + (q - p) * 6 * t;
+    if (t < 0.5)
+        return q;
+    if (t < 2.0 / 3)
+        return p + (q - p) * (2.0 / 3 - t) * 6;
+    return p;
+}
+} // namespace
+
+void HslToRgb(double hue, double saturation, double lightness, double& r, double& g, double& b) {
+    if (saturation < 1e-6) {
+        r = g = b = lightness;
+        return;
+    }
+    const double q = lightness < 0.5 ? lightness * (1 + saturation)
+                                     : lightness + saturation - lightness * saturation;
+    const double p = 2 * lightness - q;
+    r = TurnToChannel(p, q, hue + 1.0 / 3);
+    g = TurnToChannel(p, q, hue);
+    b = TurnToChannel(p, q, hue - 1.0 / 3);
+}
+
 } // namespace gfx

@@ -55,3 +55,25 @@ TEST(ColorHLS, PrimariesAndGreysConvertAndComeBack) {
 
 } // namespace
 } // namespace gfx
+
+TEST(ColorHLS, RealHslTurnsHuesAndComesBack) {
+    struct Case {
+        double r, g, b, hue, saturation, lightness;
+    };
+    const Case cases[] = {
+        {1, 0, 0, 0, 1, 0.5},       {0, 1, 0, 1.0 / 3, 1, 0.5}, {0, 0, 1, 2.0 / 3, 1, 0.5},
+        {1, 0, 1, 5.0 / 6, 1, 0.5}, {0.5, 0.5, 0.5, 0, 0, 0.5}, {0.2, 0.1, 0.1, 0, 1.0 / 3, 0.15},
+        {0.9, 0.8, 0.7, 1.0 / 12, 0.5, 0.8}};
+    for (const Case& c : cases) {
+        double h = -1, s = -1, l = -1;
+        gfx::RgbToHsl(c.r, c.g, c.b, h, s, l);
+        EXPECT_NEAR(h, c.hue, 1e-12) << c.r << " " << c.g << " " << c.b;
+        EXPECT_NEAR(s, c.saturation, 1e-12);
+        EXPECT_NEAR(l, c.lightness, 1e-12);
+        double r = -1, g = -1, b = -1;
+        gfx::HslToRgb(h, s, l, r, g, b);
+        EXPECT_NEAR(r, c.r, 1e-12);
+        EXPECT_NEAR(g, c.g, 1e-12);
+        EXPECT_NEAR(b, c.b, 1e-12);
+    }
+}

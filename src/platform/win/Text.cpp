@@ -324,4 +324,46 @@ std::string ShellValue(std::string_view v, bool singleQuotes) {
     return value;
 }
 
+std::string EscapeXml(std::string_view text, XmlEscaping how) {
+    std::string out;
+    out.reserve(text.size());
+    for (const char c : text) {
+        const char* named = nullptr;
+        switch (c) {
+        case '&':
+            named = "&amp;";
+            break;
+        case '<':
+            named = "&lt;";
+            break;
+        case '>':
+            named = "&gt;";
+            break;
+        case '"':
+            named = "&quot;";
+            break;
+        case '\'':
+            named = how.apostrophe ? "&apos;" : nullptr;
+            break;
+        case '\t':
+        case '\n':
+        case '\r':
+            if (how.controls) {
+                out += "&#" + std::to_string(int(c)) + ';';
+                continue;
+            }
+            break;
+        default:
+            break;
+        }
+        if (!named)
+            out += c;
+        else if (how.numeric)
+            out += "&#" + std::to_string(int(c)) + ';';
+        else
+            out += named;
+    }
+    return out;
+}
+
 } // namespace qc::text

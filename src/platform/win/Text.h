@@ -52,4 +52,15 @@ std::string_view Trim(std::string_view s);
 // as it stands.
 std::string ShellValue(std::string_view v, bool singleQuotes);
 
+// Text as XML character data or an attribute value: &, <, >, " and (unless `apostrophe` is off) '
+// as named entities (&amp; &lt; &gt; &quot; &apos;) or as numeric ones (&#38; &#60; &#62; &#34;
+// &#39;); with `controls`, tab, line feed and carriage return as &#9; &#10; &#13. Every other
+// byte as it stands.
+struct XmlEscaping {
+    bool numeric = false;
+    bool apostrophe = true;
+    bool controls = false;
+};
+std::string EscapeXml(std::string_view text, XmlEscaping how = {});
+
 } // namespace qc::text

@@ -424,22 +424,8 @@ void RunAutomationRequest(const AutomationRequest& request, IAutomationHost& hos
                     for (HWND top : wk::WindowRegistry::Get().TopLevel())
                         DescribeWindowTree(w, top);
                 });
-                // The boxes and dialogs open now, innermost last.
-                w.Array("modals", [&] {
-                    for (const wk::OpenModal& m : wk::OpenModals::Get().List())
-                        w.Object([&] {
-                            w.String("kind", m.kind)
-                                .String("class", m.className)
-                                .String("title", m.title)
-                                .String("text", m.text);
-                            w.Array("buttons", [&] {
-                                for (const auto& [id, caption] : m.buttons)
-                                    w.Object([&] {
-                                        w.Int("id", std::int64_t(id)).String("text", caption);
-                                    });
-                            });
-                        });
-                });
+                w.Key("modals");
+                DescribeOpenModals(w);
             }));
         });
         return;

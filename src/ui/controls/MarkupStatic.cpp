@@ -12,6 +12,7 @@
 #include "base/resources/ResourceStore.h"
 #include "base/xmp/ProjectMetaTags.h"
 #include "platform/win/Log.h"
+#include "platform/win/Text.h"
 #include "platform/window/core/Theme.h"
 #include "platform/window/core/WindowData.h"
 #include "settings/appregistry/RecentFileList.h"
@@ -109,31 +110,7 @@ std::size_t MarkupElementEnd(std::string_view text) {
 }
 
 std::string EscapeMarkupText(std::string_view text) {
-    const std::string valid = logging::ToValidUtf8(text);
-    std::string out;
-    out.reserve(valid.size());
-    for (char c : valid) {
-        switch (c) {
-        case '&':
-            out += "&#38;";
-            break;
-        case '<':
-            out += "&#60;";
-            break;
-        case '>':
-            out += "&#62;";
-            break;
-        case '"':
-            out += "&#34;";
-            break;
-        case '\'':
-            out += "&#39;";
-            break;
-        default:
-            out += c;
-        }
-    }
-    return out;
+    return qc::text::EscapeXml(logging::ToValidUtf8(text), {.numeric = true});
 }
 
 std::string ApplyStyleColors(std::string page, int style) {

@@ -13,6 +13,7 @@
 #include "platform/window/core/WindowData.h"
 #include "settings/params/AppParams.h"
 #include "ui/commandbars/CommandRouting.h"
+#include "ui/commands/CommandIds.h"
 #include "ui/controls/RibbonRecentFiles.h"
 #include "ui/mainwindow/QuillcutMainDlg.h"
 #include "ui/scene/SceneDlg.h"
@@ -309,7 +310,7 @@ void CQuillcutMainDlg::OnForwardedCommand(UINT id) {
         return;
     case CommandTarget::MulticamMode: {
         auto& params = settings::GetAppParams();
-        params.MulticamSplittingMode = int(id) - 22452;
+        params.MulticamSplittingMode = int(id) - ID_MULTICAM_SPLIT_VIDEOAUDIO;
         base::SaveAppSetting(nullptr, &params.MulticamSplittingMode,
                              sizeof params.MulticamSplittingMode);
         break; // the multicam pane refreshes
@@ -320,7 +321,8 @@ void CQuillcutMainDlg::OnForwardedCommand(UINT id) {
         if (!m_Services.forward) {
             auto switchCamera = [id] {
                 editor::GetEditorContext().SwitchMulticamCamera(
-                    int(id) - 22460, settings::GetAppParams().MulticamSplittingMode);
+                    int(id) - ID_MULTICAM_ANGLE_FIRST,
+                    settings::GetAppParams().MulticamSplittingMode);
             };
             // A playing preview pauses, is built again with the new camera and plays on from
             // where it was.
@@ -350,7 +352,7 @@ void CQuillcutMainDlg::OnForwardedCommand(UINT id) {
             CObjectsContainer* c = ctx.GetContainer();
             if (selection.empty() || !c)
                 return;
-            ctx.ConvertToSprite(true, selection, id == 24606);
+            ctx.ConvertToSprite(true, selection, id == ID_CONVERTTOSPRITE);
             editor::CEditorContext::RedrawCanvas(&ctx);
             if (c->IsNotifying())
                 if (CObjectsContainerEventor* sink = c->GetEventor())

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "platform/gfx/ColorHLS.h"
+
 namespace qc::ui {
 namespace {
 
@@ -135,45 +137,18 @@ const Highlight kBackground[15] = {{0xFFFF00, 9926, "Yellow"},    {0x00FF00, 992
 void ToHsl(std::uint32_t rgb, double& h, double& s, double& l) {
     const double r = ((rgb >> 16) & 0xFF) / 255.0, g = ((rgb >> 8) & 0xFF) / 255.0,
                  b = (rgb & 0xFF) / 255.0;
-    const double mx = std::max({r, g, b}), mn = std::min({r, g, b});
-    l = (mx + mn) / 2;
-    if (mx == mn) {
-        h = s = 0;
-        return;
+    gfx::RgbToHsl(r, g, b, h, s, l);
+    // At a lightness of exactly one half the shades take the saturation of the darker half's
+    // formula (the two differ in the last bit, and the shades' rounding follows it).
+    if (l == 0.5) {
+        const double mx = std::max({r, g, b}), mn = std::min({r, g, b});
+        s = (mx - mn) / (mx + mn);
     }
-    const double d = mx - mn;
-    s = l > 0.5 ? d / (2 - mx - mn) : d / (mx + mn);
-    if (mx == r)
-        h = (g - b) / d + (g < b ? 6 : 0);
-    else if (mx == g)
-        h = (b - r) / d + 2;
-    else
-        h = (r - g) / d + 4;
-    h /= 6;
-}
-
-double HueToRgb(double p, double q, double t) {
-    if (t < 0)
-        t += 1;
-    if (t > 1)
-        t -= 1;
-    if (t < 1.0 / 6)
-        return p + (q - p) * 6 * t;
-    if (t < 0.5)
-        return q;
-    if (t < 2.0 / 3)
-        return p + (q - p) * (2.0 / 3 - t) * 6;
-    return p;
 }
 
 std::uint32_t FromHsl(double h, double s, double l) {
-    double r = l, g = l, b = l;
-    if (s > 0) {
-        const double q = l < 0.5 ? l * (1 + s) : l + s - l * s, p = 2 * l - q;
-        r = HueToRgb(p, q, h + 1.0 / 3);
-        g = HueToRgb(p, q, h);
-        b = HueToRgb(p, q, h - 1.0 / 3);
-    }
+    double r, g, b;
+    gfx::HslToRgb(h, s, l, r, g, b);
     auto c = [](double v) { return std::uint32_t(std::lround(std::clamp(v, 0.0, 1.0) * 255)); };
     return (c(r) << 16) | (c(g) << 8) | c(b);
 }

@@ -36,6 +36,18 @@ namespace qc::ui {
 
 namespace {
 
+// Another object of the row covers part of the object's span: joined to the row, the object's
+// block would have no room (a row shows one object at a time).
+bool LayerBusyOver(CObjectsContainer& container, CLayerObject& layer, const CBaseObject& object) {
+    const std::int64_t start = object.GetStartTime(), end = start + object.GetDuration();
+    for (int id : layer.GetObjectIds())
+        if (const CBaseObject* other = container.GetObjectByID(id); other && other != &object)
+            if (other->GetStartTime() < end &&
+                std::int64_t(other->GetStartTime()) + other->GetDuration() > start)
+                return true;
+    return false;
+}
+
 constexpr int kClassImage = 31, kClassChart = 35, kClassAudioAbstraction = 40, kClassGpsPath = 42,
               kClassTelemetryWidget = 43, kClassDiagram = 3000, kClassSeries = 3001;
 constexpr std::uint64_t kKindVideo = 0x20000, kKindSequenceItem = 0x4000;
@@ -595,7 +607,8 @@ ObjectRef CSceneDlg::AddObject(int classId, bool addNow, const ResourceObjectRef
             target = args.layer->GetObjectId() | (placed.newLayer ? kNewLayerBeside : 0);
     } else if (!placed.layerOff && m_Timeline->GetSelectedRowCount() == 1) {
         if (CLayerObject* layer = m_Timeline->GetSelectedLayer())
-            target = layer->GetObjectId();
+            target = layer->GetObjectId() |
+                     (LayerBusyOver(*container, *layer, *object) ? kNewLayerBeside : 0);
     }
 
     if (addNow) {

@@ -2,33 +2,12 @@
 
 #include <cctype>
 
+#include "platform/win/Text.h"
+
 namespace timeline {
 
 std::string EscapeMarkup(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text) {
-        switch (c) {
-        case '&':
-            out += "&#38;";
-            break;
-        case '<':
-            out += "&#60;";
-            break;
-        case '>':
-            out += "&#62;";
-            break;
-        case '\'':
-            out += "&#39;";
-            break;
-        case '"':
-            out += "&#34;";
-            break;
-        default:
-            out += c;
-        }
-    }
-    return out;
+    return qc::text::EscapeXml(text, {.numeric = true});
 }
 
 const std::string& MarkupPageHeader() {

@@ -86,30 +86,7 @@ std::string LoadStringPart(UINT id, int part, const char* fallback) {
 }
 
 std::string EscapeMarkup(const std::string& text) {
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text) {
-        switch (c) {
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        case '\'':
-            out += "&apos;";
-            break;
-        case '"':
-            out += "&quot;";
-            break;
-        default:
-            out += c;
-        }
-    }
-    return out;
+    return qc::text::EscapeXml(text);
 }
 
 std::string MakeTooltipMarkupRaw(const char* text, const char* color) {
