@@ -15,6 +15,7 @@
 #include "media/export/ExportTables.h"
 #include "media/export/ProjectExport.h"
 #include "media/export/SingleProfileManager.h"
+#include "media/profiles/ProfileManager.h"
 #include "media/projectplayback/ExportFixtures.h"
 #include "media/projectplayback/ProjectPlayback.h"
 #include "model/container/ObjectsContainer.h"
@@ -74,6 +75,7 @@ struct Options {
 
 Options Parse(int argc, char** argv) {
     Options o;
+    o.stored.product = "Quillcut"; // the editor's export profiles unless --product says otherwise
     const std::vector<std::string> args(argv, argv + argc);
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
@@ -157,20 +159,23 @@ const qc::project::CSceneSettings* FindScene(CProject& project, const std::strin
     return nullptr;
 }
 
-// The stored profile of the choice as a copy of its own, with its format's container; without an
-// index the project's frame size and rate stand (the profile's are left open).
-media::Ref<media::IPropertyBag> StoredProfile(const qctools::ManagerChoice& choice) {
-    std::int32_t container = 0;
-    std::string error;
-    auto stored = qctools::ChooseManagerProfile(choice, container, error);
+// The stored profile of the choice, put back into the manager's list (in memory) as a copy of its
+// own that names its format's container and, without an index, leaves the frame size and rate
+// open so that the project's stand. The manager then answers the export as its profile manager.
+media::Ref<media::IPropertyBag> StoredProfile(qc::profiles::CProfileManager& manager,
+                                              const qctools::ManagerChoice& choice) {
+    const std::int32_t index = choice.index < 0 ? 0 : std::int32_t(choice.index);
+    auto stored = manager.GetProfile(index);
     if (!stored) {
-        std::fprintf(stderr, "qcexport: %s\n", error.c_str());
+        std::fprintf(stderr, "qcexport: no profile %d of %d\n", int(index),
+                     int(manager.GetProfileCount()));
         return {};
     }
     auto profile = media::CreatePropertyBag();
     profile->CopyFrom(*stored);
     if (profile->GetInt(media::keys::ContainerType, 0, 0) <= 0)
-        profile->PutInt(media::keys::ContainerType, 0, container);
+        profile->PutInt(media::keys::ContainerType, 0,
+                        manager.GetFormatContainer(manager.GetOutputFormatType()));
     if (choice.index < 0)
         for (int i = 0; i < profile->GetCount(media::keys::VideoStreamInfo); ++i) {
             media::Ref<media::IPropertyBag> entry;
@@ -186,13 +191,21 @@ media::Ref<media::IPropertyBag> StoredProfile(const qctools::ManagerChoice& choi
                 video->SetInfo(info);
             }
         }
+    manager.SetProfile(profile.Get(), index);
+    manager.SetProfileIndex(index);
     return profile;
 }
 
 int Export(const Options& o) {
     media::Ref<media::IPropertyBag> profile;
+    std::unique_ptr<qc::profiles::CProfileManager> stored;
     if (o.stored.Given()) {
-        if (!(profile = StoredProfile(o.stored)))
+        std::string error;
+        if (!(stored = qctools::OpenManager(o.stored, error))) {
+            std::fprintf(stderr, "qcexport: %s\n", error.c_str());
+            return 1;
+        }
+        if (!(profile = StoredProfile(*stored, o.stored)))
             return 1;
     } else {
         profile = media::CreatePropertyBag();
@@ -261,8 +274,10 @@ int Export(const Options& o) {
         std::fprintf(stderr, "qcexport: 360 video information is written only into MP4 files\n");
         settings.embed360 = false;
     }
-    qc::exporting::CSingleProfileManager manager(profile, container);
-    qc::exporting::CProjectExport run(&manager, settings);
+    qc::exporting::CSingleProfileManager single(profile, container);
+    IFileDescProfileManager* manager =
+        stored ? static_cast<IFileDescProfileManager*>(stored.get()) : &single;
+    qc::exporting::CProjectExport run(manager, settings);
     run.askOverwrite = [&](const std::string& path) {
         if (o.force)
             return qc::exporting::OverwriteAnswer::Yes;

@@ -13,7 +13,6 @@
 #include "app/startup/LutFileChooser.h"
 #include "app/startup/PreviewServices.h"
 #include "app/startup/SystemProbes.h"
-#include "media/profiles/ProfileManager.h"
 #include "app/startup/VirtualDubServices.h"
 #include "base/fonts/FontFamilyDesc.h"
 #include "base/fsutil/Paths.h"
@@ -26,6 +25,7 @@
 #include "base/thumbnail/ThumbnailCacheTrim.h"
 #include "effects/vdub/VDPlugin.h"
 #include "gl/abstraction/AbstractionRenderer.h"
+#include "media/profiles/ProfileManager.h"
 #include "model/editorcontext/EditorOperations.h"
 #include "model/filedesc/DstFileDesc.h"
 #include "model/library/TimelineThumbnailCache.h"
@@ -175,6 +175,10 @@ CQuillcutApp::CQuillcutApp(std::vector<std::string> arguments)
     }
     settings::SetAppSettings(&m_settings);
     m_settings.SetProfileSelectionStore(&m_profileSelection);
+    m_settings.SetSplashTextHandler([this](settings::IAppWindow*, const std::string& text) {
+        if (m_splashText)
+            m_splashText(text);
+    });
     // Object presets are numbered through the settings' template names.
     SetPresetValueMap(
         [](const std::string& key) { return settings::GetAppSettings().GetPresetValue(key); },
@@ -560,6 +564,9 @@ ui::MainWindowServices CQuillcutApp::MakeMainWindowServices() {
             SetEncoderSettingsDocument(
                 media::Ref<media::Object>(m_settings.GetApplySettings().Get()));
         return int(result);
+    };
+    services.setSplashText = [this](std::function<void(const std::string&)> show) {
+        m_splashText = std::move(show);
     };
     services.saveSettings = [this] {
         m_registry.SaveRegistrySettings();

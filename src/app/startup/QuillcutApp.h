@@ -99,6 +99,8 @@ private:
     ui::CAppWindows::MainWindowFactory m_mainWindowFactory;
     media::Ref<media::IPropertyBag> m_pCoreDocument;
     media::Ref<media::IProfileConfig> m_pProfileConfig;
+    // The start picture's text while the main window starts its services (empty otherwise).
+    std::function<void(const std::string&)> m_splashText;
 };
 
 } // namespace qc::app

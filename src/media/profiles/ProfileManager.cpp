@@ -273,21 +273,17 @@ media::Ref<media::IVideoFormat> CreateVideoInterface(std::int32_t type, std::int
     case 9:
     case 10:
     case 27:
-        format->SetInfo(info);
         if (row.codecId == media::kCodecXviD)
             xvid(true);
         else if (row.codecId == media::kCodecH264)
             h264(true, true);
-        info = format->GetInfo();
         break;
     case 11:
     case 12:
-        format->SetInfo(info);
         if (row.codecId == media::kCodecXviD)
             xvid(true);
         else if (row.codecId == media::kCodecH264)
             h264(true, false);
-        info = format->GetInfo();
         setPicture(176, 144, 176, 144, 200000, 15);
         break;
     case 14:
@@ -304,12 +300,10 @@ media::Ref<media::IVideoFormat> CreateVideoInterface(std::int32_t type, std::int
     case 23:
     case 24:
     case 25:
-        format->SetInfo(info);
         if (row.codecId == media::kCodecXviD)
             xvid(false);
         else if (row.codecId == media::kCodecH264)
             h264(false, true);
-        info = format->GetInfo();
         break;
     default:
         break;

@@ -377,7 +377,7 @@ CAppSettings::MakeProfileStore(const ProfileStoreSpec& given) {
     ProfileStoreSpec spec = given;
     if (spec.installFolder.empty())
         spec.installFolder = m_programFolder;
-    if (!spec.splashText && spec.splash && m_splashTextHandler)
+    if (!spec.splashText && m_splashTextHandler)
         spec.splashText = [handler = m_splashTextHandler, window = spec.splash](
                               const std::string& text) { handler(window, text); };
     if (m_profileStoreFactory)

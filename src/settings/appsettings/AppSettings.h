@@ -225,7 +225,8 @@ public:
     void SetProfileSelectionStore(profiles::IProfileSelectionStore* store) {
         m_profileSelection = store;
     }
-    // Shows a text on a splash window (the managers' progress while they load).
+    // Shows a text on a splash window (the managers' progress while they load; the window may be
+    // null: the application's start picture).
     void SetSplashTextHandler(std::function<void(IAppWindow*, const std::string&)> handler) {
         m_splashTextHandler = std::move(handler);
     }

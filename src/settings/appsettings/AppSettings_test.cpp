@@ -237,6 +237,22 @@ TEST(AppSettings, MainWindowServicesMakeTheEditorStoreOnceAndHandItToTheConverte
     stabiliser->m_nGroup = -1;
 }
 
+TEST(AppSettings, TheExportManagerShowsItsProgressOnTheStartPicture) {
+    Fixture f;
+    f.settings = std::make_unique<CAppSettings>(&f.adapters, f.params, &f.windows);
+    std::vector<std::string> texts;
+    f.settings->SetSplashTextHandler(
+        [&](IAppWindow*, const std::string& text) { texts.push_back(text); });
+    EXPECT_EQ(f.settings->InitMainWindowServices(), 1);
+    ASSERT_EQ(texts.size(), 12u);
+    EXPECT_EQ(texts[0], "Initialize DivX codec");
+    EXPECT_EQ(texts[1], "Initialize WMV codecs");
+    EXPECT_EQ(texts[2], "Initialize Real Media codecs");
+    EXPECT_EQ(texts[3], "Restore N-0 profile");
+    EXPECT_EQ(texts[10], "Restore N-7 profile");
+    EXPECT_EQ(texts[11], "Create destination profile");
+}
+
 TEST(AppSettings, InitWindowsMakesTheWindowsInOrderWithTheirLinksThenLocalesAndFonts) {
     UseLocale("en_US.UTF-8");
     StringsInstalled strings;

@@ -479,7 +479,12 @@ BOOL CQuillcutMainDlg::OnInitDialog() {
     }
 
     // The main window's services come first; without them the program cannot work.
-    if (m_Services.initServices && m_Services.initServices() == 0) {
+    if (m_Services.setSplashText)
+        m_Services.setSplashText([this](const std::string& text) { SplashText(text.c_str()); });
+    const int services = m_Services.initServices ? m_Services.initServices() : 1;
+    if (m_Services.setSplashText)
+        m_Services.setSplashText({});
+    if (services == 0) {
         QC_LOG_FATAL("Integration of application is corrupted");
         TaskMessageBoxSimple("Integration of application is corrupted",
                              "Try to reinstall the application and then restart the computer. "

@@ -117,6 +117,9 @@ struct MainWindowServices {
     // The main window's services (the taskbar object and the output-profile manager); 0: the
     // media libraries are missing.
     std::function<int()> initServices;
+    // Takes where the services show their progress while initServices runs (the start picture's
+    // text; empty afterwards).
+    std::function<void(std::function<void(const std::string&)>)> setSplashText;
     // Loads every template set (true until there are templates).
     std::function<bool()> initTemplates;
     // Saves the registry settings and the parameter file.
