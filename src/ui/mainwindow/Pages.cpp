@@ -25,19 +25,6 @@ void RegisterMainWindowTemplates() {
     });
 }
 
-void SendToDescendants(HWND h, UINT msg, WPARAM w, LPARAM l) {
-    wk::WindowData* d = wk::FindWindowData(h);
-    if (!d)
-        return;
-    const std::vector<HWND> children = d->children;
-    for (HWND c : children) {
-        if (!wk::IsWindow(c))
-            continue;
-        wk::SendMessage(c, msg, w, l);
-        SendToDescendants(c, msg, w, l);
-    }
-}
-
 WK_BEGIN_MESSAGE_MAP(CMainDlg, wk::Dialog)
 WK_ON_MESSAGE(1013, OnEngineNotice)
 WK_ON_COMMAND(1013, OnExportCommand)
@@ -52,27 +39,10 @@ wk::DialogTemplate ToolTemplate(const std::string& title) {
     return t;
 }
 
-wk::DialogTemplate SwitchOffTemplate() {
-    wk::DialogTemplate t;
-    t.caption = "Shut down PC when done";
-    t.size = SIZE{240, 70};
-    t.style = wk::WS_POPUP | wk::WS_CAPTION | wk::WS_SYSMENU;
-    t.items = {
-        {0xFFFF, wk::kStaticClass, "The computer will be shut down when the conversion is done.",
-         RECT{7, 7, 233, 30}, wk::WS_CHILD | wk::WS_VISIBLE},
-        {wk::IDOK, wk::kButtonClass, "OK", RECT{126, 48, 176, 62},
-         wk::WS_CHILD | wk::WS_VISIBLE | wk::BS_DEFPUSHBUTTON},
-        {wk::IDCANCEL, wk::kButtonClass, "Cancel", RECT{183, 48, 233, 62},
-         wk::WS_CHILD | wk::WS_VISIBLE},
-    };
-    return t;
-}
 } // namespace
 
 CMainDlg::CMainDlg(const ToolWindowOptions& options, wk::Wnd* parent)
     : wk::Dialog(ToolTemplate(options.title), parent), m_Options(options) {}
-
-CSwitchOff::CSwitchOff(wk::Wnd* parent) : wk::Dialog(SwitchOffTemplate(), parent) {}
 
 void CMainDlg::SetTaskRunning(int bit, bool running) {
     if (!m_pTaskFlags || bit < 0 || bit > 3)

@@ -11,6 +11,8 @@
 #include "platform/window/core/Controls.h"
 #include "platform/window/core/Dialog.h"
 #include "platform/window/core/Theme.h"
+#include "ui/converter/SwitchOff.h"
+#include "ui/uihelpers/ThemedWindows.h"
 #include "ui/editor/QuillcutDlg.h"
 #include "ui/start/WelcomePage.h"
 
@@ -22,45 +24,8 @@ constexpr const char* kProgramTitle = "Zarnik Video Editor";
 // Dialog templates of the main window, its pages and the start page.
 constexpr UINT IDD_MAIN_WINDOW = 102;
 constexpr UINT IDD_PAGE = 104;
-// The theme changed: every themed window passes it on to its children and redraws.
-constexpr UINT WM_THEME_CHANGED = 10059;
-
 // Registers the templates above (once).
 void RegisterMainWindowTemplates();
-
-// A window of the program's theme: the theme message passed to every descendant followed by a
-// full redraw.
-template <class T> class CThemedFrame : public T {
-public:
-    using T::T;
-    LRESULT WindowProc(UINT msg, WPARAM w, LPARAM l) override {
-        if (msg == WM_THEME_CHANGED) {
-            const LRESULT r = T::WindowProc(msg, w, l);
-            ForwardToChildren(this->m_hWnd, msg, w, l);
-            this->RedrawWindow(nullptr, nullptr,
-                               wk::RDW_INVALIDATE | wk::RDW_ERASE | wk::RDW_ALLCHILDREN |
-                                   wk::RDW_FRAME);
-            return r;
-        }
-        return T::WindowProc(msg, w, l);
-    }
-
-private:
-    static void ForwardToChildren(HWND h, UINT msg, WPARAM w, LPARAM l);
-};
-
-// The same for dialogs run modally: the frame decoration is not drawn on this desktop.
-template <class T> class CThemedDialog : public CThemedFrame<T> {
-public:
-    using CThemedFrame<T>::CThemedFrame;
-};
-
-// Sends the message to every descendant of h.
-void SendToDescendants(HWND h, UINT msg, WPARAM w, LPARAM l);
-
-template <class T> void CThemedFrame<T>::ForwardToChildren(HWND h, UINT msg, WPARAM w, LPARAM l) {
-    SendToDescendants(h, msg, w, l);
-}
 
 // The start options of a converter window run as a module (converter, downloader, stabilisation
 // or disc burner).
@@ -113,12 +78,6 @@ protected:
 private:
     std::atomic<std::uint32_t>* m_pTaskFlags = nullptr;
     ToolWindowOptions m_Options;
-};
-
-// The confirmation of "Shut down PC when done".
-class CSwitchOff : public wk::Dialog {
-public:
-    explicit CSwitchOff(wk::Wnd* parent = nullptr);
 };
 
 } // namespace qc::ui
