@@ -436,6 +436,7 @@ protected:
     void OnStartConversion();
     void OnStopConversion();
     void OnPauseConversion() { m_Converter.OnPauseConversion(); }
+    void OnUpdateExportTarget(wk::CmdUI* ui);
     void OnConversionOption(UINT id);
     void OnUpdateExportModeCommand(wk::CmdUI* ui);
     // The editor page's pane and caption commands, disabled while the editor is busy.
@@ -530,6 +531,7 @@ private:
     wk::TrayIcon m_TrayIcon;
     std::unique_ptr<CSplashScreenEx> m_pSplash;
     std::unique_ptr<CMainDlg> m_pToolDlg;
+    std::unique_ptr<CConverterProfiles> m_pConverterProfiles, m_pStabilisationProfiles;
     int m_CachingPauses = 0;
     int m_ThemeBroadcasts = 0;
     ToolColors m_ToolColors;
