@@ -25,7 +25,7 @@ constexpr UINT kAddFiles = 25028, kAddDvd = 25031, kCloseFile = 25032, kCloseAll
 constexpr int kDvdFormat = 1;
 constexpr DWORD kWarningOk = 0x101;
 // The information area (the settings tabs), in dialog units.
-constexpr int kInfoTop = 280, kInfoBottom = 360;
+constexpr int kInfoTop = 292, kInfoBottom = 360;
 
 wk::DialogTemplate PanelTemplate() {
     wk::DialogTemplate t;
@@ -39,13 +39,13 @@ wk::DialogTemplate PanelTemplate() {
         dlg::EditBox(IDC_OUTPUT_PATH, RECT{72, 234, 400, 247}),
         dlg::Button(IDC_CHANGE_NAME, "Change name...", RECT{405, 233, 493, 248}),
         dlg::Label(kProfileLabel, "Profile:", RECT{4, 256, 70, 266}),
-        dlg::Item(IDC_PROFILE_GROUP, wk::kComboBoxClass, RECT{72, 254, 170, 340},
+        dlg::Item(IDC_PROFILE_GROUP, wk::kComboBoxClass, RECT{72, 254, 170, 268},
                   wk::CBS_DROPDOWNLIST | wk::WS_TABSTOP | wk::WS_VSCROLL),
-        dlg::Item(IDC_PROFILE, wk::kComboBoxClass, RECT{174, 254, 314, 340},
+        dlg::Item(IDC_PROFILE, wk::kComboBoxClass, RECT{174, 254, 400, 268},
                   wk::CBS_DROPDOWNLIST | wk::WS_TABSTOP | wk::WS_VSCROLL),
-        dlg::Button(IDC_EDIT_PROFILE, "Edit profile...", RECT{318, 253, 400, 268}),
+        dlg::Button(IDC_EDIT_PROFILE, "Edit profile...", RECT{405, 253, 493, 268}),
         dlg::Button(IDC_TOGGLE_INFO, "Show information\nHide information",
-                    RECT{405, 253, 493, 268}),
+                    RECT{405, 272, 493, 287}),
         dlg::Item(IDC_SETTINGS_TABS, wk::kStaticClass, RECT{4, kInfoTop, 493, kInfoBottom}),
     };
     return t;
@@ -116,6 +116,19 @@ BOOL CTessalonPanel::OnInitDialog() {
         m_wndTabs.InsertItem(m_wndTabs.GetItemCount(), Text(id));
     if (!settings::GetAppParams().ShowInfo && m_pOwner && !m_pOwner->IsExportMode())
         m_wndTabs.ShowWindow(wk::SW_HIDE);
+
+    // The list and the preview share the width; everything below them keeps its height and
+    // moves with the bottom edge.
+    SetResize(IDC_FILE_LIST, 0, 0, 0.5, 1);
+    SetResize(kPreviewArea, 0.5, 0, 1, 1);
+    for (UINT id : {kOutputLabel, kProfileLabel})
+        SetResize(id, 0, 1, 0, 1);
+    SetResize(IDC_OUTPUT_PATH, 0, 1, 1, 1);
+    SetResize(IDC_PROFILE_GROUP, 0, 1, 0.1, 1);
+    SetResize(IDC_PROFILE, 0.1, 1, 1, 1);
+    for (UINT id : {IDC_CHANGE_NAME, IDC_EDIT_PROFILE, IDC_TOGGLE_INFO})
+        SetResize(id, 1, 1, 1, 1);
+    SetResize(IDC_SETTINGS_TABS, 0, 1, 1, 1);
 
     m_pOwner->SetPreview(true);
     m_pOwner->SetShutdownWhenDone(false);

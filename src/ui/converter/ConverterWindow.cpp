@@ -27,7 +27,7 @@ namespace qc::ui {
 
 namespace {
 
-constexpr UINT_PTR kCloseTimer = 0, kPollTimer = 1;
+constexpr UINT_PTR kCloseTimer = 2, kPollTimer = 1;
 constexpr UINT kDeviceGallery = 25040, kExportButton = 25036, kStartConversion = 25037,
                kStopConversion = 25038, kContinueConversion = 25039, kPreviewCheck = 21001,
                kShutdownCheck = 21002, kResetStab = 20319, kExit = 34829, kAboutCmd = 22305,
@@ -282,6 +282,8 @@ BOOL CMainDlg::OnInitDialog() {
             m_pRibbonBar->SelectTab(m_pRibbonBar->IndexOfTab(start));
     }
     EnableEditorTab(true);
+    // Idle: the controls are enabled.
+    m_pConverterPanel->EnableControls(true);
 
     if (m_Flags.exportMode) {
         dlg::Show(*m_pConverterPanel, IDC_TOGGLE_INFO, false);
@@ -408,7 +410,7 @@ void CMainDlg::BuildRibbon() {
         wk::RibbonTab* t = tab(TabStabilization, 25070);
         wk::RibbonGroup* g = t->AddGroup(25071, Text(25071));
         for (UINT id : {28431u, 28432u, 28433u, 28440u, 28445u, 28446u, 28434u, 28456u, 28461u})
-            add(g, wk::ControlEdit, id, wk::ButtonIcon, false, 70);
+            add(g, wk::ControlEdit, id, wk::ButtonCaption, false, 70);
         bool first = true;
         for (UINT id : {28457u, 28462u, 28465u, 28441u, 28447u, 28450u, 28453u, 28470u}) {
             const StabSetting* s = FindStabSetting(id);
@@ -416,6 +418,7 @@ void CMainDlg::BuildRibbon() {
             if (wk::BarControl* combo =
                     galleries->AddComboGallery(g, id, id + 1000, items, 140, 140)) {
                 combo->SetBeginGroup(first);
+                combo->SetStyle(wk::ButtonCaption);
                 combo->SetCaption(CaptionOf(id));
                 combo->SetTooltip(CaptionOf(id));
                 combo->SetDescription(DescriptionOf(id).empty() ? TooltipOf(id) : TooltipOf(id));
@@ -562,6 +565,12 @@ void CMainDlg::EnableEditorTab(bool enable) {
 }
 
 void CMainDlg::EnableTabs(bool enable) {
+    // In export mode the slots are the main window's Export, Conversion and Information tabs.
+    if (m_Flags.exportMode)
+        for (wk::RibbonTab* t :
+             {m_ExportHost.formatsTab, m_ExportHost.conversionTab, m_ExportHost.informationTab})
+            if (t)
+                t->SetEnabled(enable);
     for (int slot : {TabDevices, TabFormats, TabInformation, TabDownloader, TabBurner,
                      TabStabilization})
         if (m_Tabs[size_t(slot)])
@@ -647,7 +656,7 @@ void CMainDlg::LayoutPanels() {
         if (m_wndStatusBar.m_hWnd) {
             RECT sb{};
             m_wndStatusBar.GetWindowRect(&sb);
-            const int h = sb.bottom - sb.top;
+            const int h = std::max(int(sb.bottom - sb.top), 24 * wk::Dpi().y / 96);
             m_wndStatusBar.MoveWindow(0, client.bottom - h, client.right, h, TRUE);
             client.bottom -= h;
         }
@@ -657,6 +666,7 @@ void CMainDlg::LayoutPanels() {
 }
 
 void CMainDlg::OnSize(UINT, int, int) {
+    Default();
     if (m_bRepositioning || IsIconic())
         return;
     m_bRepositioning = true;

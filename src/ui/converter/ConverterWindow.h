@@ -23,6 +23,8 @@
 
 namespace qc::ui {
 
+class CJsonWriter;
+
 constexpr UINT IDD_CONVERTER_WINDOW = 401;
 // Private messages of the window.
 constexpr UINT WM_CONVERTER_SOURCE_CHECK = 1204, WM_CONVERTER_REFRESH = 1205,
@@ -131,6 +133,9 @@ public:
     // ---- state the tests and the automation read
     int GetActiveMode() const;
     wk::RibbonBar* GetRibbon() const { return m_pRibbonBar; }
+    wk::CommandBars* GetCommandBars() const { return m_pCommandBars.get(); }
+    // The window as the automation channel shows it ("converter" of "dump ui").
+    void Describe(CJsonWriter& w) const;
     CTessalonPanel* GetPanel() const { return m_pConverterPanel.get(); }
     IConverterProfiles* GetProfileManager() const { return m_pProfileManager; }
     CDriveWatcher* GetDriveWatcher() const { return m_pDrives.get(); }

@@ -63,8 +63,13 @@ bool HasVideoTs(const std::string& mount) {
     std::error_code ec;
     // Discs mounted without the case mapping of the disc's file system show the names in lower
     // case.
-    return fs::is_regular_file(fs::path(mount) / "VIDEO_TS" / "VIDEO_TS.IFO", ec) ||
-           fs::is_regular_file(fs::path(mount) / "video_ts" / "video_ts.ifo", ec);
+    const std::string folder = "VIDEO_TS", info = folder + ".IFO";
+    std::string lowerFolder = folder, lowerInfo = info;
+    for (std::string* s : {&lowerFolder, &lowerInfo})
+        for (char& c : *s)
+            c = char(std::tolower(static_cast<unsigned char>(c)));
+    return fs::is_regular_file(fs::path(mount) / folder / info, ec) ||
+           fs::is_regular_file(fs::path(mount) / lowerFolder / lowerInfo, ec);
 }
 
 // The length of the UTF-8 sequence at s[i], or 0 when it is not one.

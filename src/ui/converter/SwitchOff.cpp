@@ -9,7 +9,7 @@ namespace qc::ui {
 namespace {
 
 constexpr UINT kModeGroup = 1247;
-constexpr UINT_PTR kCountdownTimer = 0;
+constexpr UINT_PTR kCountdownTimer = 1;
 // The reason the shut-down is asked for: an application, planned.
 constexpr std::uint32_t kShutdownReason = 0x80020004;
 constexpr std::uint32_t kShutdownForced = 0x1 | 0x4;
@@ -99,7 +99,7 @@ BOOL CShutdownConfirmation::OnInitDialog() {
     // In front of every other window: it answers on its own when nobody looks.
     wk::SetWindowPos(m_hWnd, wk::HWND_TOPMOST, 0, 0, 0, 0, wk::SWP_NOMOVE | wk::SWP_NOSIZE);
     m_nElapsed = 0;
-    m_nTimer = SetTimer(kCountdownTimer, 1000) ? kCountdownTimer + 1 : 0;
+    m_nTimer = SetTimer(kCountdownTimer, 1000);
     return TRUE;
 }
 

@@ -392,6 +392,12 @@ public:
     // IAutomationHost
     wk::Wnd* GetAutomationWindow() override { return this; }
     wk::CommandBars* GetAutomationCommandBars() override { return m_pCommandBars; }
+    wk::Wnd* GetAutomationToolWindow() override {
+        return m_pToolDlg && m_pToolDlg->m_hWnd ? m_pToolDlg.get() : nullptr;
+    }
+    wk::CommandBars* GetAutomationToolCommandBars() override {
+        return GetAutomationToolWindow() ? m_pToolDlg->GetCommandBars() : nullptr;
+    }
     void RefreshCommandBars() override { m_wndRibbon.Refresh(); }
     // MainWindowAutomation.cpp
     void DescribeUi(CJsonWriter& w) override;
