@@ -289,6 +289,8 @@ void CTessalonPanel::ShowProfileInfo() {
 
 void CTessalonPanel::ShowInformation(bool shownNow) {
     const int height = GetInfoAreaHeight();
+    // The controls above the area take its room (or give it back) at the next sizing.
+    ShiftResizeItems(POINT{0, 0}, SIZE{0, shownNow ? -height : height});
     if (shownNow) {
         m_wndTabs.ShowWindow(wk::SW_HIDE);
         SetDlgItemText(IDC_TOGGLE_INFO, m_strShowInfo);

@@ -409,8 +409,18 @@ void CMainDlg::BuildRibbon() {
     if (stabFirst) {
         wk::RibbonTab* t = tab(TabStabilization, 25070);
         wk::RibbonGroup* g = t->AddGroup(25071, Text(25071));
-        for (UINT id : {28431u, 28432u, 28433u, 28440u, 28445u, 28446u, 28434u, 28456u, 28461u})
-            add(g, wk::ControlEdit, id, wk::ButtonCaption, false, 70);
+        // Each edit follows a label with its caption: the edits of the ribbon show no label of
+        // their own.
+        // Three rows a column: a column of three labels, then the column of their edits.
+        const UINT edits[9] = {28431, 28432, 28433, 28440, 28445, 28446, 28434, 28456, 28461};
+        for (int column = 0; column < 3; ++column) {
+            for (int row = 0; row < 3; ++row)
+                if (wk::BarControl* label =
+                        g->Add(wk::ControlLabel, 0, CaptionOf(edits[column * 3 + row])))
+                    label->SetStyle(wk::ButtonCaption);
+            for (int row = 0; row < 3; ++row)
+                add(g, wk::ControlEdit, edits[column * 3 + row], wk::ButtonCaption, false, 70);
+        }
         bool first = true;
         for (UINT id : {28457u, 28462u, 28465u, 28441u, 28447u, 28450u, 28453u, 28470u}) {
             const StabSetting* s = FindStabSetting(id);
