@@ -149,6 +149,7 @@ WK_BEGIN_MESSAGE_MAP(CMainDlg, wk::Dialog)
 WK_ON_WM_TIMER()
 WK_ON_WM_SIZE()
 WK_ON_MESSAGE(wk::WM_CLOSE, OnWmClose)
+WK_ON_MESSAGE(wk::WM_SHOWWINDOW, OnShowWindowMessage)
 WK_ON_MESSAGE(WM_CONVERTER_SOURCE_CHECK, OnSourceCheck)
 WK_ON_MESSAGE(WM_CONVERTER_REFRESH, OnDeferredRefresh)
 WK_ON_MESSAGE(WM_DRIVES_CHANGED, OnDrivesChanged)
@@ -255,11 +256,10 @@ BOOL CMainDlg::OnInitDialog() {
     ClampStabSettings();
     QC_LOG_INFO("init profile manager: done");
 
-    m_pConverterPanel = std::make_unique<CTessalonPanel>();
-    m_pConverterPanel->CreatePanel(this, this, m_pProfileManager);
-    m_pConverterPanel->ShowWindow(wk::SW_SHOW);
-    QC_LOG_INFO("init video converter: done");
-    LayoutPanels();
+    // The export window makes its panel when it first shows: windows that were never on the
+    // screen have nothing the toolkit could redraw.
+    if (!m_Flags.exportMode)
+        CreateConversionPanel();
 
     // The stored device, as if its command had been given.
     OnDeviceCommand(ID_FIRST_DEVICE + UINT(params.UsedDevice));
@@ -283,11 +283,12 @@ BOOL CMainDlg::OnInitDialog() {
     }
     EnableEditorTab(true);
     // Idle: the controls are enabled.
-    m_pConverterPanel->EnableControls(true);
+    if (m_pConverterPanel)
+        m_pConverterPanel->EnableControls(true);
+    else
+        EnableTabs(true);
 
-    if (m_Flags.exportMode) {
-        dlg::Show(*m_pConverterPanel, IDC_TOGGLE_INFO, false);
-    } else {
+    if (!m_Flags.exportMode) {
         RefreshCommandBars();
         RestorePlacement();
         if (!params.ShowInfo)
@@ -302,6 +303,18 @@ BOOL CMainDlg::OnInitDialog() {
         m_pDrives->Start(m_hWnd);
     }
     return TRUE;
+}
+
+void CMainDlg::CreateConversionPanel() {
+    m_pConverterPanel = std::make_unique<CTessalonPanel>();
+    m_pConverterPanel->CreatePanel(this, this, m_pProfileManager);
+    m_pConverterPanel->ShowWindow(wk::SW_SHOW);
+    QC_LOG_INFO("init video converter: done");
+    if (m_Flags.exportMode) {
+        dlg::Show(*m_pConverterPanel, IDC_TOGGLE_INFO, false);
+        m_pConverterPanel->EnableControls(true);
+    }
+    LayoutPanels();
 }
 
 void CMainDlg::CreateStatusBar() {
@@ -679,9 +692,27 @@ void CMainDlg::OnSize(UINT, int, int) {
     Default();
     if (m_bRepositioning || IsIconic())
         return;
+    // The hidden export window is laid out when it shows.
+    if (m_Flags.exportMode && !IsWindowVisible()) {
+        m_bLayoutPending = true;
+        return;
+    }
     m_bRepositioning = true;
     LayoutPanels();
     m_bRepositioning = false;
+}
+
+LRESULT CMainDlg::OnShowWindowMessage(WPARAM show, LPARAM) {
+    const LRESULT r = Default();
+    if (show && !m_pConverterPanel && m_pProfileManager && m_bInitialized)
+        CreateConversionPanel();
+    if (show && m_bLayoutPending) {
+        m_bLayoutPending = false;
+        LayoutPanels();
+    }
+    if (show && !m_Flags.exportMode && m_bRefreshPending.load())
+        PostMessage(WM_CONVERTER_REFRESH, 0, 0);
+    return r;
 }
 
 // ---- commands
@@ -738,6 +769,8 @@ void CMainDlg::OnConvertButton() {
     // The conversion panel's Convert button, as the main window's export commands press it.
     if (m_pConverterPanel)
         m_pConverterPanel->SendMessage(wk::WM_COMMAND, IDC_CONVERT, 0);
+    else
+        OnConvertRequest();
 }
 
 void CMainDlg::OnPauseConversion() {
@@ -790,6 +823,8 @@ void CMainDlg::SelectDevice(int device) {
             m_pConverterPanel->ApplyOutputFormatToRibbon();
             if (m_bInitialized)
                 m_pConverterPanel->EnableControls(true);
+        } else {
+            ShowFormatGroup(device);
         }
         if (m_Tabs[TabFormats] && !m_Flags.exportMode)
             m_Tabs[TabFormats]->SetVisible(ConverterDevices()[size_t(device)].formats.size() >=
@@ -806,12 +841,15 @@ void CMainDlg::AfterChoice() {
 }
 
 void CMainDlg::OnFormatCommand(UINT id) {
-    if (!m_pProfileManager || !m_pConverterPanel)
+    if (!m_pProfileManager)
         return;
     const int format = FormatOfCommand(m_pProfileManager->GetDevice(), id);
     if (format < 0 || format == m_pProfileManager->GetOutputFormat())
         return;
-    m_pConverterPanel->SelectOutputFormat(format);
+    if (m_pConverterPanel)
+        m_pConverterPanel->SelectOutputFormat(format);
+    else
+        m_pProfileManager->SelectOutputFormat(format);
     AfterChoice();
 }
 

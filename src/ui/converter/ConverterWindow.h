@@ -167,6 +167,7 @@ protected:
     void OnEnterKey() { OnCancel(); }
     void OnConvertButton();
     LRESULT OnWmClose(WPARAM, LPARAM) { OnClose(); return 0; }
+    LRESULT OnShowWindowMessage(WPARAM show, LPARAM);
     LRESULT OnSourceCheck(WPARAM, LPARAM);
     LRESULT OnDeferredRefresh(WPARAM, LPARAM);
     LRESULT OnDrivesChanged(WPARAM, LPARAM) { return 0; }
@@ -195,6 +196,7 @@ private:
     void Init();
     void BuildRibbon();
     void CreateStatusBar();
+    void CreateConversionPanel();
     void LayoutPanels();
     void RestorePlacement();
     void SelectDevice(int device);
@@ -230,6 +232,7 @@ private:
     bool m_bPreview = true, m_bShutdownWhenDone = false;
     bool m_bPollTimer = false, m_bCloseTimer = false;
     bool m_bPaused = false;
+    bool m_bLayoutPending = false;
 };
 
 } // namespace qc::ui
