@@ -288,3 +288,50 @@ TEST_F(ConverterWindowTest, ShutdownWhenDoneStaysOffWhenTheSettingsAreCancelled)
 
 } // namespace
 } // namespace qc::ui
+
+namespace qc::ui {
+namespace {
+
+TEST_F(ConverterWindowTest, TheExportWindowDrivesTheMainWindowsExportTab) {
+    wk::Wnd owner;
+    ASSERT_TRUE(owner.Create("QcTestOwner", "", wk::WS_POPUP, RECT{0, 0, 800, 600}, nullptr, 0));
+    wk::CommandBars bars(&owner);
+    wk::RibbonBar* ribbon = bars.AddRibbonBar("The Ribbon");
+    ExportRibbonHost host;
+    host.ribbon = ribbon;
+    host.formatsTab = ribbon->AddTab(22019, "Export project");
+    host.formatsTab->SetEnabled(false);
+    for (int d : kShownDevices)
+        host.formatGroups[size_t(d)] = host.formatsTab->AddGroup(25006, "Formats");
+    std::atomic<std::uint32_t> mainWord{0};
+    CMainDlg w;
+    w.SetTaskFlags(&mainWord);
+    w.SetExportRibbon(host);
+    ASSERT_TRUE(w.CreateExportWindow(&owner));
+    EXPECT_TRUE(w.IsExportMode());
+    EXPECT_TRUE(host.formatsTab->GetEnabled()); // the idle window enables it
+    EXPECT_TRUE(host.formatGroups[0]->IsVisible());
+    w.OnExportRibbonCommand(25165);
+    EXPECT_TRUE(host.formatGroups[15]->IsVisible());
+    EXPECT_FALSE(host.formatGroups[0]->IsVisible());
+    w.OnExportRibbonCommand(25119);
+    EXPECT_EQ(profiles.GetOutputFormat(), 19);
+    // Its panel comes with the first show; the Convert button is the run's.
+    EXPECT_EQ(w.GetPanel(), nullptr);
+    w.ShowWindow(wk::SW_SHOW);
+    ASSERT_NE(w.GetPanel(), nullptr);
+    w.SendMessage(wk::WM_COMMAND, IDC_CONVERT, 0);
+    EXPECT_EQ(w.m_ExportCommands, 1);
+    // The activity word is the main window's; closing marks it and ends nothing itself.
+    w.SetTaskRunning(0, true);
+    EXPECT_EQ(mainWord.load(), kActivityConverting);
+    w.SetTaskRunning(0, false);
+    w.OnClose();
+    EXPECT_TRUE(mainWord.load() & kActivityClosing);
+    EXPECT_TRUE(wk::IsWindow(w.m_hWnd));
+    w.DestroyWindow();
+    owner.DestroyWindow();
+}
+
+} // namespace
+} // namespace qc::ui
