@@ -17,6 +17,7 @@
 #include "ui/converter/ConverterTexts.h"
 #include "ui/converter/SwitchOff.h"
 #include "ui/dialogs/DialogKit.h"
+#include "ui/ribbon/RibbonControls.h"
 #include "ui/ribbon/RibbonFrame.h"
 #include "ui/ribbon/RibbonGalleries.h"
 #include "ui/taskmessage/MessageBoxes.h"
@@ -372,6 +373,7 @@ void CMainDlg::RestorePlacement() {
 void CMainDlg::BuildRibbon() {
     auto& params = settings::GetAppParams();
     wk::CommandBars& bars = *m_pCommandBars;
+    RegisterRibbonControls();
     bars.SetMenuLoader([](UINT id) -> std::unique_ptr<wk::Menu> {
         auto menu = LoadMenuResource(id);
         return menu ? std::make_unique<wk::Menu>(std::move(*menu)) : nullptr;
@@ -392,10 +394,11 @@ void CMainDlg::BuildRibbon() {
     ribbon.EnableAnimation(params.EnableRibbonAnimation != 0);
     const bool english = LanguageId() == 0;
     auto add = [&](wk::CommandBar* bar, int kind, UINT id, int style, bool beginGroup = false,
-                   int width = 0) -> wk::BarControl* {
+                   int width = 0, const char* className = nullptr) -> wk::BarControl* {
         if (!bar)
             return nullptr;
-        wk::BarControl* c = bar->Add(kind, id, CaptionOf(id));
+        wk::BarControl* c = className ? bar->AddOfClass(className, kind, id, CaptionOf(id))
+                                      : bar->Add(kind, id, CaptionOf(id));
         if (!c)
             return nullptr;
         c->SetTooltip(TooltipOf(id));
@@ -539,9 +542,12 @@ void CMainDlg::BuildRibbon() {
         wk::RibbonTab* t = tab(TabInformation, 22300);
         wk::RibbonGroup* g = t->AddGroup(22301, Text(22301));
         g->SetControlsCentering(true);
+        add(g, wk::ControlLogo, 129, wk::ButtonAutomatic, false, 0, "CLogoControlBitmap");
         add(g, B, kAboutCmd, Lg, false, english ? 56 : 0);
         add(g, B, kUpdates, Lg, false, english ? 56 : 0);
-        if (auto* site = add(g, wk::ControlHyperlink, 22304, wk::ButtonCaption, true)) {
+        // The links of the main window's information tab: the maker's site, support, privacy.
+        if (auto* site = add(g, wk::ControlHyperlink, 22304, wk::ButtonCaption, true, 0,
+                             "CSiteControlHyperlink")) {
             auto fill = [](std::string text, const char* name) {
                 for (size_t at; (at = text.find("%s")) != std::string::npos;)
                     text.replace(at, 2, name);
@@ -551,8 +557,9 @@ void CMainDlg::BuildRibbon() {
             site->SetTooltip(fill(CaptionOf(22304), "Tolvane"));
             site->SetDescription(fill(TooltipOf(22304), "Tolvane LLC"));
         }
-        add(g, wk::ControlHyperlink, 22302, wk::ButtonCaption);
-        add(g, wk::ControlHyperlink, 22299, wk::ButtonCaption);
+        add(g, wk::ControlHyperlink, 22302, wk::ButtonCaption, false, 0, "CEmailControlHyperlink");
+        add(g, wk::ControlHyperlink, 22299, wk::ButtonCaption, false, 0,
+            "CPrivacyControlHyperlink");
     }
     if (wk::BarControl* about = ribbon.Add(wk::ControlButton, kAboutCmd, CaptionOf(kAboutCmd)))
         about->SetStyle(wk::ButtonIcon);

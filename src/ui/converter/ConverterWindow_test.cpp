@@ -335,3 +335,33 @@ TEST_F(ConverterWindowTest, TheExportWindowDrivesTheMainWindowsExportTab) {
 
 } // namespace
 } // namespace qc::ui
+
+namespace qc::ui {
+namespace {
+
+TEST_F(ConverterWindowTest, EveryRibbonControlHasItsWords) {
+    Run(ConverterForm::Converter, [&](CMainDlg& w) {
+        wk::RibbonBar* ribbon = w.GetRibbon();
+        for (int t = 0; t < ribbon->GetTabCount(); ++t) {
+            const wk::RibbonTab* tab = ribbon->GetTab(t);
+            EXPECT_FALSE(tab->GetCaption().empty()) << tab->GetID();
+            for (int g = 0; g < tab->GetGroupCount(); ++g) {
+                const wk::RibbonGroup* group = tab->GetGroup(g);
+                EXPECT_FALSE(group->GetCaption().empty()) << group->GetID();
+                for (int i = 0; i < group->GetControlCount(); ++i) {
+                    const wk::BarControl* c = group->GetControl(i);
+                    if (c->GetType() == wk::ControlLogo || c->GetType() == wk::ControlGallery ||
+                        c->GetType() == wk::ControlProgress)
+                        continue;
+                    EXPECT_FALSE(c->GetCaption().empty()) << c->GetID();
+                }
+            }
+        }
+        // The links are the main window's link controls.
+        EXPECT_EQ(ribbon->FindControl(22304)->GetClassName(), "CSiteControlHyperlink");
+        EXPECT_EQ(ribbon->FindControl(22304)->GetCaption(), "Visit Tolvane Site");
+    });
+}
+
+} // namespace
+} // namespace qc::ui
