@@ -365,3 +365,21 @@ TEST_F(ConverterWindowTest, EveryRibbonControlHasItsWords) {
 
 } // namespace
 } // namespace qc::ui
+
+namespace qc::ui {
+namespace {
+
+TEST_F(ConverterWindowTest, AddDvdDropsDownTheDrives) {
+    Run(ConverterForm::Converter, [&](CMainDlg& w) {
+        h.AnswerMenu(0);
+        w.SendMessage(wk::WM_COMMAND, 25031, 0);
+        ASSERT_FALSE(h.ShownMenus().empty());
+        const std::vector<std::string>& items = h.ShownMenus().back();
+        ASSERT_EQ(items.size(), 3u);
+        EXPECT_EQ(items.front(), "Drives not found");
+        EXPECT_EQ(items.back(), "From HDD drive...");
+    });
+}
+
+} // namespace
+} // namespace qc::ui
