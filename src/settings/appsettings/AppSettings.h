@@ -171,6 +171,9 @@ public:
     // flags: 0 log off, 1 or 8 power off, 2 restart (4, forcing, is implied by the session
     // manager's own rules); 1 on success, else 0.
     static std::uint32_t ExitWindowsEx(std::uint32_t flags, std::uint32_t reason);
+    // Suspends (suspend true) or hibernates the machine; the session manager's inhibitors always
+    // stand, so force asks for nothing more. True on success.
+    static bool SetSystemPowerState(bool suspend, bool force);
 
     // ---- Template names and preset values: one number per name for the process's life
     // The id of a name (exact text); a new name gets the next id, the first 1.

@@ -156,6 +156,10 @@ std::string RunControl(IAutomationHost& host, HWND main, const AutomationRequest
             }
             return RunBarControl(host, notify, c, request);
         }
+    if (wk::CommandBars* toolBars = host.GetAutomationToolCommandBars(); toolBars && id != 0)
+        if (wk::BarControl* c = toolBars->FindControl(UINT(id)))
+            if (wk::Wnd* tool = host.GetAutomationToolWindow(); tool && tool->m_hWnd)
+                return RunBarControl(host, tool->m_hWnd, c, request);
     const HWND h = FindControl(main, UINT(id));
     wk::CommandBars* bars = host.GetAutomationCommandBars();
     if (!h && bars && id != 0)

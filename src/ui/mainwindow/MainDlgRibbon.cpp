@@ -290,6 +290,13 @@ int CQuillcutMainDlg::MessageBoxId(std::uint32_t id, unsigned flags, const std::
     return int(answer);
 }
 
+void CQuillcutMainDlg::OnUpdateExportTarget(wk::CmdUI* ui) {
+    if (m_Converter.m_hWnd && m_Converter.IsInitialized())
+        m_Converter.OnUpdateExportRibbonCommand(ui);
+    else
+        ui->Enable(FALSE);
+}
+
 void CQuillcutMainDlg::OnForwardedCommand(UINT id) {
     const CommandTarget target = RouteCommand(id);
     switch (target) {
@@ -307,6 +314,12 @@ void CQuillcutMainDlg::OnForwardedCommand(UINT id) {
             return;
         if (m_Converter.m_hWnd)
             m_Converter.PostMessage(wk::WM_COMMAND, wk::MAKEWPARAM(1013, 0), 0);
+        return;
+    case CommandTarget::ConverterFormat:
+    case CommandTarget::ConverterDevice:
+        // The export window selects; it shows only the device's format group.
+        if (m_Converter.m_hWnd)
+            m_Converter.OnExportRibbonCommand(id);
         return;
     case CommandTarget::MulticamMode: {
         auto& params = settings::GetAppParams();

@@ -26,6 +26,12 @@ void CQuillcutMainDlg::DescribeUi(CJsonWriter& w) {
                     .Bool("visible", page->m_hWnd && IsWindowShown(page->m_hWnd));
             });
     });
+    // The converter window: a tool open over this window, else the export window.
+    {
+        const CMainDlg* converter =
+            m_pToolDlg && m_pToolDlg->m_hWnd ? m_pToolDlg.get() : &m_Converter;
+        w.Object("converter", [&] { converter->Describe(w); });
+    }
     w.Key("docking");
     m_EditorPage.DescribeDocking(w);
     w.Key("explorer");

@@ -320,6 +320,9 @@ WK_ON_COMMAND_RANGE(ID_INFORMATION_CONVERT, ID_INFORMATION_CONVERT, OnForwardedC
 WK_ON_COMMAND_RANGE(ID_SETMARKERS, ID_SETMARKERS, OnForwardedCommand)
 WK_ON_COMMAND_RANGE(ID_EXPORT_TO_AVI, ID_EXPORT_TO_MTS, OnForwardedCommand)
 WK_ON_COMMAND_RANGE(ID_EXPORT_FOR_PC, ID_EXPORT_FOR_ANDROID, OnForwardedCommand)
+WK_ON_UPDATE_COMMAND_UI_RANGE(ID_EXPORT_TO_AVI, ID_EXPORT_TO_MTS, OnUpdateExportTarget)
+WK_ON_UPDATE_COMMAND_UI_RANGE(ID_EXPORT_FOR_PC, ID_EXPORT_FOR_ANDROID, OnUpdateExportTarget)
+WK_ON_UPDATE_COMMAND_UI_RANGE(ID_GALLERY_DEVICES, ID_GALLERY_DEVICES, OnUpdateExportTarget)
 WK_ON_COMMAND_RANGE(ID_APP_SETTINGS, ID_APP_SETTINGS, OnForwardedCommand)
 WK_ON_COMMAND_RANGE(ID_MULTICAM_SPLIT_VIDEOAUDIO, ID_MULTICAM_SPLIT_AUDIO, OnForwardedCommand)
 WK_ON_COMMAND_RANGE(ID_MULTICAM_ANGLE_FIRST, ID_MULTICAM_ANGLE_LAST, OnForwardedCommand)
@@ -563,7 +566,18 @@ BOOL CQuillcutMainDlg::OnInitDialog() {
     };
     SplashText("Initialize export's settings");
     m_Converter.SetTaskFlags(&m_nTaskFlags);
-    if (m_Converter.Create(IDD_PAGE, this)) {
+    m_Converter.SetExportRibbon(ExportRibbonHost{m_pRibbonBar, m_pTabExport, m_pTabConversion,
+                                                 m_pTabInformation, m_pExportFormatGroups});
+    if (!m_pConverterProfiles) {
+        // The output profiles of the export window and of the tools (the stabilisation tool has
+        // its own).
+        m_pConverterProfiles = std::make_unique<CConverterProfiles>();
+        m_pStabilisationProfiles = std::make_unique<CConverterProfiles>();
+        SetConverterProfileSource([this](bool stabilisation) -> IConverterProfiles* {
+            return stabilisation ? m_pStabilisationProfiles.get() : m_pConverterProfiles.get();
+        });
+    }
+    if (m_Converter.CreateExportWindow(this)) {
         place(m_Converter);
         m_Converter.ShowWindow(wk::SW_HIDE);
         context.Converter = &m_Converter;
@@ -1141,44 +1155,27 @@ LRESULT CQuillcutMainDlg::OnPopupEvent(WPARAM w, LPARAM l) {
 // ---- tools and module windows ----
 
 std::string ToolWindowTitle(const std::string& caption) {
-    std::string title = std::string("Zarnik ") + caption;
-    bool wordStart = true;
-    for (char& c : title) {
-        if (std::isspace(static_cast<unsigned char>(c))) {
-            wordStart = true;
-            continue;
-        }
-        if (wordStart)
-            c = char(std::toupper(static_cast<unsigned char>(c)));
-        wordStart = false;
-    }
-    return title;
+    return ToolCaption(caption);
 }
 
 ToolWindowOptions ToolWindowOptionsFor(UINT id, const std::string& caption) {
     ToolWindowOptions o;
     o.title = ToolWindowTitle(caption);
-    using Tab = ToolWindowOptions::FirstTab;
     switch (id) {
     case ID_CONVERTER_WINDOW:
-        o.layoutKey = "CMainDlgConverter";
-        o.standardBar = o.discDrives = o.conversionTabs = o.burnerPanel = true;
+        o.form = ConverterForm::Converter;
         break;
     case ID_DOWNLOADER_WINDOW:
-        o.layoutKey = "CMainDlgDownloader";
-        o.conversionTabs = o.burnerPanel = o.downloaderPanel = true;
-        o.firstTab = Tab::Downloader;
+        o.form = ConverterForm::Downloader;
         break;
     case ID_STABILIZATION_WINDOW:
-        o.layoutKey = "CMainDlgVideoStab";
-        o.standardBar = o.discDrives = o.conversionTabs = o.stabilisationWarning = true;
-        o.firstTab = Tab::Stabilisation;
+        o.form = ConverterForm::Stabilization;
         break;
-    default: // the disc burner
-        o.layoutKey = "CMainDlgBurner";
-        o.burnerPanel = true;
+    default:
+        o.form = ConverterForm::Burner;
         break;
     }
+    o.layoutKey = PlacementKeyOf(o.form);
     return o;
 }
 
@@ -1273,7 +1270,7 @@ void CQuillcutMainDlg::OnStartConversion() {
 
 void CQuillcutMainDlg::OnStopConversion() {
     if (m_nTaskFlags.load() & 1)
-        m_Converter.m_nStopTask0.exchange(1);
+        m_Converter.m_bAbortConversion.exchange(1);
 }
 
 void CQuillcutMainDlg::OnConversionOption(UINT id) {
@@ -1520,7 +1517,7 @@ void CQuillcutMainDlg::OnClose() {
         if (answer != wk::IDYES)
             return;
         m_nStopTask0.exchange(1);
-        m_Converter.m_nStopTask0.exchange(1);
+        m_Converter.m_bAbortConversion.exchange(1);
         SetTimer(kRetryCloseTimer, 100);
         m_RetryCloseTimerRunning = true;
         return;
@@ -1607,7 +1604,7 @@ void CQuillcutMainDlg::OnTimer(UINT_PTR id) {
     if (id == kRetryCloseTimer) {
         if (m_nTaskFlags.load() & 1) {
             m_nStopTask0.exchange(1);
-            m_Converter.m_nStopTask0.exchange(1);
+            m_Converter.m_bAbortConversion.exchange(1);
         } else {
             KillTimer(kRetryCloseTimer);
             m_RetryCloseTimerRunning = false;
@@ -1619,11 +1616,11 @@ void CQuillcutMainDlg::OnTimer(UINT_PTR id) {
             const std::uint32_t flags = m_nTaskFlags.load();
             if (flags & 1) {
                 m_nStopTask0.exchange(1);
-                m_Converter.m_nStopTask0.exchange(1);
+                m_Converter.m_bAbortConversion.exchange(1);
             }
             if (flags & 2) {
                 m_nStopTask1.exchange(1);
-                m_Converter.m_nStopTask1.exchange(1);
+                m_Converter.m_bAbortBurning.exchange(1);
             }
             if ((flags & 0xF) == 0 && (flags & 0x80))
                 FinishClosing();

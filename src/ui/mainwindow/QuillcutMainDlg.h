@@ -368,6 +368,12 @@ public:
     // IAutomationHost
     wk::Wnd* GetAutomationWindow() override { return this; }
     wk::CommandBars* GetAutomationCommandBars() override { return m_pCommandBars; }
+    wk::Wnd* GetAutomationToolWindow() override {
+        return m_pToolDlg && m_pToolDlg->m_hWnd ? m_pToolDlg.get() : nullptr;
+    }
+    wk::CommandBars* GetAutomationToolCommandBars() override {
+        return GetAutomationToolWindow() ? m_pToolDlg->GetCommandBars() : nullptr;
+    }
     void RefreshCommandBars() override { m_wndRibbon.Refresh(); }
     // MainWindowAutomation.cpp
     void DescribeUi(CJsonWriter& w) override;
@@ -412,6 +418,7 @@ protected:
     void OnStartConversion();
     void OnStopConversion();
     void OnPauseConversion() { m_Converter.OnPauseConversion(); }
+    void OnUpdateExportTarget(wk::CmdUI* ui);
     void OnConversionOption(UINT id);
     void OnUpdateExportModeCommand(wk::CmdUI* ui);
     // The editor page's pane and caption commands, disabled while the editor is busy.
@@ -506,6 +513,7 @@ private:
     wk::TrayIcon m_TrayIcon;
     std::unique_ptr<CSplashScreenEx> m_pSplash;
     std::unique_ptr<CMainDlg> m_pToolDlg;
+    std::unique_ptr<CConverterProfiles> m_pConverterProfiles, m_pStabilisationProfiles;
     int m_CachingPauses = 0;
     int m_ThemeBroadcasts = 0;
     ToolColors m_ToolColors;

@@ -402,17 +402,17 @@ TEST_F(MainWindowTest, CloseDuringAConversionWaitsForItToStop) {
     harness.AnswerTask(wk::IDYES);
     dialog.SendMessage(wk::WM_CLOSE);
     EXPECT_EQ(dialog.m_nStopTask0.load(), 1u);
-    EXPECT_EQ(converter.m_nStopTask0.load(), 1u);
+    EXPECT_EQ(converter.m_bAbortConversion.load(), 1u);
     // The stop request is repeated every 100 ms until the conversion ends.
-    dialog.m_nStopTask0 = 0, converter.m_nStopTask0 = 0;
+    dialog.m_nStopTask0 = 0, converter.m_bAbortConversion = 0;
     harness.Advance(100);
     EXPECT_EQ(dialog.m_nStopTask0.load(), 1u);
-    EXPECT_EQ(converter.m_nStopTask0.load(), 1u);
+    EXPECT_EQ(converter.m_bAbortConversion.load(), 1u);
     EXPECT_FALSE(dialog.IsClosing());
     converter.SetTaskRunning(0, false);
     harness.Advance(100);
     EXPECT_TRUE(dialog.IsClosing());
-    EXPECT_EQ(converter.m_ClosingNotices, 2 + 0); // one confirmed close notice
+    EXPECT_EQ(converter.m_nClosingNotices, 2 + 0); // one confirmed close notice
     // Timer 0 waits for every task bit.
     converter.SetTaskRunning(2, true);
     harness.Advance(500);
@@ -799,31 +799,22 @@ TEST(MainWindowTools, ModuleWindowTitlesAndConfigurations) {
     EXPECT_EQ(ToolWindowTitle("Video converter"), "Zarnik Video Converter");
     EXPECT_EQ(ToolWindowTitle("Video downloader"), "Zarnik Video Downloader");
     EXPECT_EQ(ToolWindowTitle("disc  burner x"), "Zarnik Disc  Burner X");
-    using Tab = ToolWindowOptions::FirstTab;
     struct Case {
         UINT id;
+        ConverterForm form;
         const char* key;
-        bool standard, drives, tabs, burner, downloader, warning;
-        Tab first;
     };
     const Case cases[] = {
-        {ID_CONVERTER_WINDOW, "CMainDlgConverter", true, true, true, true, false, false, Tab::None},
-        {ID_DOWNLOADER_WINDOW, "CMainDlgDownloader", false, false, true, true, true, false,
-         Tab::Downloader},
-        {ID_STABILIZATION_WINDOW, "CMainDlgVideoStab", true, true, true, false, false, true,
-         Tab::Stabilisation},
-        {ID_BURNER_WINDOW, "CMainDlgBurner", false, false, false, true, false, false, Tab::None},
+        {ID_CONVERTER_WINDOW, ConverterForm::Converter, "CMainDlgConverter"},
+        {ID_DOWNLOADER_WINDOW, ConverterForm::Downloader, "CMainDlgDownloader"},
+        {ID_STABILIZATION_WINDOW, ConverterForm::Stabilization, "CMainDlgVideoStab"},
+        {ID_BURNER_WINDOW, ConverterForm::Burner, "CMainDlgBurner"},
     };
     for (const Case& c : cases) {
         const ToolWindowOptions o = ToolWindowOptionsFor(c.id, "x");
         EXPECT_EQ(o.layoutKey, c.key);
-        EXPECT_EQ(o.standardBar, c.standard) << c.key;
-        EXPECT_EQ(o.discDrives, c.drives) << c.key;
-        EXPECT_EQ(o.conversionTabs, c.tabs) << c.key;
-        EXPECT_EQ(o.burnerPanel, c.burner) << c.key;
-        EXPECT_EQ(o.downloaderPanel, c.downloader) << c.key;
-        EXPECT_EQ(o.stabilisationWarning, c.warning) << c.key;
-        EXPECT_EQ(o.firstTab, c.first) << c.key;
+        EXPECT_EQ(o.form, c.form) << c.key;
+        EXPECT_EQ(o.title, "Zarnik X");
     }
 }
 
