@@ -14,7 +14,7 @@ namespace {
 template <class T> T Reloaded(T& variable) {
     const T kept = variable;
     variable = T(-12345);
-    base::LoadAppParameters(nullptr);
+    base::ReadAppParameters(nullptr);
     const T stored = variable;
     variable = kept;
     return stored;

@@ -13,6 +13,7 @@
 #include "platform/window/core/Gallery.h"
 #include "platform/window/core/WindowPlacement.h"
 #include "settings/params/AppParams.h"
+#include "ui/commands/CommandIds.h"
 #include "ui/converter/ConverterTables.h"
 #include "ui/converter/ConverterTexts.h"
 #include "ui/converter/SwitchOff.h"
@@ -161,10 +162,10 @@ WK_ON_COMMAND(kExit, OnCloseCommand)
 WK_ON_UPDATE_COMMAND_UI(kExit, OnUpdateAlways)
 WK_ON_COMMAND_RANGE(25027, 25035, OnFileCommand)
 WK_ON_UPDATE_COMMAND_UI_RANGE(25027, 25035, OnUpdateFileCommand)
-WK_ON_COMMAND_RANGE(25036, 25039, OnConversionCommand)
-WK_ON_COMMAND_RANGE(33113, 33114, OnConversionCommand)
-WK_ON_UPDATE_COMMAND_UI_RANGE(25036, 25039, OnUpdateConversionCommand)
-WK_ON_UPDATE_COMMAND_UI_RANGE(33113, 33114, OnUpdateConversionCommand)
+WK_ON_COMMAND_RANGE(ID_INFORMATION_CONVERT, ID_INFORMATION_PAUSECONVERT, OnConversionCommand)
+WK_ON_COMMAND_RANGE(ID_PAUSE_CONVERSION, ID_STOP_CONVERSION2, OnConversionCommand)
+WK_ON_UPDATE_COMMAND_UI_RANGE(ID_INFORMATION_CONVERT, ID_INFORMATION_PAUSECONVERT, OnUpdateConversionCommand)
+WK_ON_UPDATE_COMMAND_UI_RANGE(ID_PAUSE_CONVERSION, ID_STOP_CONVERSION2, OnUpdateConversionCommand)
 WK_ON_COMMAND_RANGE(ID_FIRST_DEVICE, ID_LAST_DEVICE, OnDeviceCommand)
 WK_ON_COMMAND(kDeviceGallery, OnDeviceGallery)
 WK_ON_UPDATE_COMMAND_UI_RANGE(ID_FIRST_DEVICE, ID_LAST_DEVICE, OnUpdateDevice)
@@ -1114,7 +1115,7 @@ void CMainDlg::FinishClose() {
     GetWindowRect(&placement.normal);
     placement.maximized = IsZoomed() != 0;
     wk::SaveWindowPlacement(PlacementKey(), placement);
-    base::SaveAppParameters(nullptr);
+    base::WriteAppParameters(nullptr);
     EndDialog(wk::IDOK);
 }
 

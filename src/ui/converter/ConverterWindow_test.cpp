@@ -213,7 +213,7 @@ TEST_F(ConverterWindowTest, DevicesFormatsAndTheProjectsPreset) {
     });
     // The stored device is written to the hive when it changes.
     p.UsedDevice = 7;
-    base::LoadAppParameters(nullptr);
+    base::ReadAppParameters(nullptr);
     EXPECT_EQ(p.UsedDevice, 0);
 }
 

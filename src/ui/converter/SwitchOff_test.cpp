@@ -22,7 +22,7 @@ protected:
     static std::array<int, 3> Stored() {
         auto& p = settings::GetAppParams();
         p.SwicthOff = p.Suspend = p.Hybernate = -7;
-        base::LoadAppParameters(nullptr);
+        base::ReadAppParameters(nullptr);
         return {p.SwicthOff, p.Suspend, p.Hybernate};
     }
     wk::test::Harness h;
