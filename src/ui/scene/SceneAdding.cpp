@@ -604,7 +604,10 @@ ObjectRef CSceneDlg::AddObject(int classId, bool addNow, const ResourceObjectRef
     int target = -1;
     if (m_Timeline->IsLayerMode()) {
         if (args.layer && !placed.layerOff)
-            target = args.layer->GetObjectId() | (placed.newLayer ? kNewLayerBeside : 0);
+            target = args.layer->GetObjectId() |
+                     (placed.newLayer || LayerBusyOver(*container, *args.layer, *object)
+                          ? kNewLayerBeside
+                          : 0);
     } else if (!placed.layerOff && m_Timeline->GetSelectedRowCount() == 1) {
         if (CLayerObject* layer = m_Timeline->GetSelectedLayer())
             target = layer->GetObjectId() |
