@@ -14,19 +14,22 @@ ffmpeg -v error -y -f lavfi -i "testsrc2=size=640x360:rate=25:duration=10" -c:v 
     -pix_fmt yuv420p "$D/clip.mp4" || fail "clip"
 model() { drive dump model; }
 objects() { model | json "[.objects[] | select($1)]"; }
+# A new project holding the clip: sets CLIP and TRACK.
+project_with_clip() {
+    drive answer modal CWizardProjectSettingsDlg 1 >/dev/null
+    drive command 22012 >/dev/null
+    drive settle >/dev/null
+    drive answer file "$D/clip.mp4" >/dev/null
+    drive command 22162 >/dev/null
+    drive settle >/dev/null
+    CLIP=$(objects '.class == 33' | json '.[0].id')
+    TRACK=$(drive dump timeline | json .timeline.track)
+}
 
 start
 drive settle >/dev/null
-drive answer modal CWizardProjectSettingsDlg 1 >/dev/null
-drive command 22012 >/dev/null
-drive settle >/dev/null
-drive answer file "$D/clip.mp4" >/dev/null
-drive command 22162 >/dev/null
-drive settle >/dev/null
-CLIP=$(objects '.class == 33' | json '.[0].id')
+project_with_clip
 check "a clip" test "$CLIP" != null
-TL=$(drive dump timeline)
-TRACK=$(echo "$TL" | json .timeline.track)
 CANVAS=$(drive dump canvas | json .canvas.window)
 # The track control's client rectangle on the screen: X Y W H.
 track_on_screen() {
@@ -85,14 +88,7 @@ drive answer file "$WORK/effects.vproj" >/dev/null
 drive command 22017 >/dev/null
 drive settle >/dev/null
 # A second project with the clip alone: a click on its block opens it.
-drive answer modal CWizardProjectSettingsDlg 1 >/dev/null
-drive command 22012 >/dev/null
-drive settle >/dev/null
-drive answer file "$D/clip.mp4" >/dev/null
-drive command 22162 >/dev/null
-drive settle >/dev/null
-CLIP=$(objects '.class == 33' | json '.[0].id')
-TRACK=$(drive dump timeline | json .timeline.track)
+project_with_clip
 click_block "$CLIP"
 drive command 35067 >/dev/null
 drive settle >/dev/null
