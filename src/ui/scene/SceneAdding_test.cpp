@@ -59,8 +59,14 @@ struct SpyTimeline : ISceneTimeline {
     void UpdateLevelTabs() override { calls.push_back("level tabs"); }
     void RebuildTimeline() override { calls.push_back("rebuild"); }
     CLayerObject* selectedLayer = nullptr;
+    bool layerMode = false;
     int GetSelectedRowCount() const override { return selectedLayer ? 1 : 0; }
     CLayerObject* GetSelectedLayer() const override { return selectedLayer; }
+    bool IsLayerMode() const override { return layerMode; }
+    void GetSelectedLayers(std::vector<CLayerObject*>& out) override {
+        if (selectedLayer)
+            out.push_back(selectedLayer);
+    }
 };
 
 // Dialogs answered by the test.
@@ -340,16 +346,20 @@ TEST_F(AddingFixture, AnObjectGoesBesideARowThatIsBusyOverItsSpan) {
         int firstEnd, cursor;
         bool beside;
     } cases[] = {{100, 70, true}, {100, 20, true}, {70, 80, false}, {70, 70, false}};
-    for (const Case& c : cases) {
-        first->SetStartAndDuration(60, c.firstEnd - 60, false);
-        timeline.cursor = c.cursor;
-        ObjectRef added = dlg->AddObject(kEffect, true);
-        ASSERT_TRUE(added) << c.cursor;
-        EXPECT_EQ(added->GetStartTime(), c.cursor);
-        EXPECT_EQ(Container().GetLayerOfObject(added.Get()) != row, c.beside)
-            << "first ends at " << c.firstEnd << ", added at " << c.cursor;
-        Container().Remove(added.Get());
-    }
+    for (bool layerMode : {false, true})
+        for (const Case& c : cases) {
+            timeline.layerMode = layerMode;
+            first->SetStartAndDuration(60, c.firstEnd - 60, false);
+            timeline.cursor = c.cursor;
+            ObjectRef added = dlg->AddObject(kEffect, true);
+            ASSERT_TRUE(added) << c.cursor;
+            EXPECT_EQ(added->GetStartTime(), c.cursor);
+            EXPECT_EQ(Container().GetLayerOfObject(added.Get()) != row, c.beside)
+                << (layerMode ? "layer mode, " : "") << "first ends at " << c.firstEnd
+                << ", added at " << c.cursor;
+            Container().Remove(added.Get());
+        }
+    timeline.layerMode = false;
     timeline.selectedLayer = nullptr;
     Container().SetActiveObject(nullptr, false, false);
     CObjectFactory::Instance().Unregister(kEffect);
