@@ -10,8 +10,8 @@ namespace qc::ui {
 
 // clang-format off
 
-// Status labels and the converter's progress.
-inline constexpr UINT ID_OPACITY = 20328;
+// Labels of the timeline's slider and the key editor's menu; the converter's options and status.
+inline constexpr UINT ID_OPACITY_LABEL = 20328;
 inline constexpr UINT ID_SET_CURSOR_TO_POINT_POSITION = 20334;
 inline constexpr UINT ID_PREVIEW_WHEN_DONE = 21001; // Preview
 inline constexpr UINT ID_SHUTDOWN_WHEN_DONE = 21002; // Shut down PC when done

@@ -303,7 +303,7 @@ void CTimeLineManager::OnCreateControl(wk::CreateControlRequest& request) {
         return;
     }
     switch (request.id) {
-    case ui::ID_OPACITY:
+    case ui::ID_OPACITY_LABEL:
         request.type = wk::ControlLabel;
         break;
     case ui::ID_OPACITY_SLIDER:
