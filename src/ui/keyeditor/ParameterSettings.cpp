@@ -578,7 +578,7 @@ LRESULT CParameterSettings::OnRulerNotify(UINT code, wk::TrackMarker* marker, bo
         return 0;
     case wk::TRVN_WORKAREARCLICK:
     case wk::TRVN_TRACKAREARCLICK:
-        ShowRulerMenu(kWorkAreaMenu, {7043, ID_SYNCH_WITH_KEY_EDITOR});
+        ShowRulerMenu(kWorkAreaMenu, {ID_TIMELINE_SET_WORK_AREA, ID_SYNCH_WITH_KEY_EDITOR});
         return 0;
     case wk::TRVN_HEADERRCLICK:
         ShowRulerMenu(kCursorMenu, {});
