@@ -61,6 +61,30 @@ inline constexpr UINT ID_KEYS_SHOW_TIME_FRAME = 7200;
 inline constexpr UINT ID_KEYS_PREVIEW_QUALITY = 7201;
 inline constexpr UINT ID_KEYS_PLAY = 7211;
 
+// The key attributes of the keys bar and the key editor: a key's trajectory and curve, the points
+// it takes from the next and previous paths, the parameter's changing mode and the keys' alignment.
+inline constexpr UINT ID_KEYS_POINT_PROPERTIES = 7115;
+inline constexpr UINT ID_KEYS_TRAJECTORY_LAST_POINT = 7116;
+inline constexpr UINT ID_KEYS_CONTINUE_TRAJECTORY = 7117;
+inline constexpr UINT ID_KEYS_CHANGE_BY_CURVE = 7118;
+inline constexpr UINT ID_KEYS_CHANGE_BY_LINEAR = 7119;
+inline constexpr UINT ID_KEYS_NEXT_PATH_POINTS = 7120;
+inline constexpr UINT ID_KEYS_USE_0_NEXT_POINTS = 7121;
+inline constexpr UINT ID_KEYS_USE_1_NEXT_POINT = 7122;
+inline constexpr UINT ID_KEYS_USE_2_NEXT_POINTS = 7123;
+inline constexpr UINT ID_KEYS_PREVIOUS_PATH_POINTS = 7124;
+inline constexpr UINT ID_KEYS_USE_0_PREV_POINTS = 7125;
+inline constexpr UINT ID_KEYS_USE_1_PREV_POINT = 7126;
+inline constexpr UINT ID_KEYS_USE_2_PREV_POINTS = 7127;
+inline constexpr UINT ID_KEYS_MODE_CONSTANT = 7223;
+inline constexpr UINT ID_KEYS_MODE_LINEAR = 7224;
+inline constexpr UINT ID_KEYS_MODE_MULTILINEAR = 7225;
+inline constexpr UINT ID_KEYS_MODE_SPLINE = 7226;
+inline constexpr UINT ID_KEYS_ALIGN_LEFT = 7227;
+inline constexpr UINT ID_KEYS_ALIGN_CENTER = 7228;
+inline constexpr UINT ID_KEYS_ALIGN_RIGHT = 7229;
+inline constexpr UINT ID_KEYS_MODE_BEZIER_SPLINE = 7247;
+
 // Labels of the timeline's slider and the key editor's menu; the converter's options and status.
 inline constexpr UINT ID_OPACITY_LABEL = 20328;
 inline constexpr UINT ID_SET_CURSOR_TO_POINT_POSITION = 20334;

@@ -41,7 +41,8 @@ bool IsPageCommand(UINT id) {
     return id == ID_TIMELINE_SCALE_INCREASE || id == ID_TIMELINE_SCALE_DECREASE ||
            id == ID_TIMELINE_SCALE_100 || in(7209, 7210) || in(7212, 7213) || in(7220, 7232) ||
            id == 7234 || in(7240, 7249) || id == ID_CURVE_TEMPLATES || id == ID_KEY_TEMPLATES ||
-           in(7115, 7127) || in(ID_CURVES_PARAMETERS, 35591);
+           in(ID_KEYS_POINT_PROPERTIES, ID_KEYS_USE_2_PREV_POINTS) ||
+           in(ID_CURVES_PARAMETERS, 35591);
 }
 
 // Parameters without a value-type name are of no common type (as the page's siblings).
@@ -286,7 +287,7 @@ BOOL CParamSettingsMain::OnCmdMsg(UINT id, int code, wk::MsgCall* call) {
         if (IsPageCommand(ui->m_nID)) {
             ui->Enable(m_Page.GetSafeHwnd() && m_Page.IsCommandEnabled(ui->m_nID));
             bool edit = false;
-            if ((ui->m_nID >= 7115 && ui->m_nID <= 7127) ||
+            if ((ui->m_nID >= ID_KEYS_POINT_PROPERTIES && ui->m_nID <= ID_KEYS_USE_2_PREV_POINTS) ||
                 CParameterSettings::ParameterNumberOfCommand(ui->m_nID, &edit) >= 0)
                 ui->SetCheck(m_Page.IsCommandChecked(ui->m_nID) ? 1 : 0);
             return TRUE;
