@@ -148,6 +148,27 @@ struct SourceUses {
     std::vector<Use> ids;
 };
 
+// The command ids by name (src/ui/commands/CommandIds.h): a command's id is also the id of its
+// caption and tooltip, so a text asked for by such a name is checked like a number.
+const std::map<std::string, long>& CommandIdNames() {
+    static const std::map<std::string, long> names = [] {
+        std::map<std::string, long> out;
+        std::ifstream in(qc::test::SourceDir() / "src/ui/commands/CommandIds.h");
+        std::string line;
+        const std::string prefix = "inline constexpr UINT ";
+        while (std::getline(in, line)) {
+            if (line.rfind(prefix, 0) != 0)
+                continue;
+            const size_t eq = line.find(" = ", prefix.size());
+            if (eq != std::string::npos)
+                out[line.substr(prefix.size(), eq - prefix.size())] =
+                    std::strtol(line.c_str() + eq + 3, nullptr, 10);
+        }
+        return out;
+    }();
+    return names;
+}
+
 void ScanSource(const fs::path& file, const std::string& relative, SourceUses& uses) {
     std::ifstream in(file, std::ios::binary);
     std::stringstream bytes;
@@ -158,12 +179,30 @@ void ScanSource(const fs::path& file, const std::string& relative, SourceUses& u
         const Token* k = at(i);
         return k && k->kind == TokenKind::Punct && k->text[0] == c;
     };
-    // Named constants of the file: kName = 24550; or kName{24550}.
-    std::map<std::string, long> constants;
-    for (size_t i = 0; i + 2 < t.size(); ++i)
-        if (t[i].kind == TokenKind::Identifier && t[i].text.size() > 1 && t[i].text[0] == 'k' &&
-            (isPunct(i + 1, '=') || isPunct(i + 1, '{')) && t[i + 2].kind == TokenKind::Number)
-            constants[t[i].text] = std::strtol(t[i + 2].text.c_str(), nullptr, 10);
+    // The last identifier of a qualified name (ui::ID_X, qc::ui::ID_X) from token i on; j is
+    // left on it.
+    auto unqualified = [&](size_t i, size_t& j) -> const Token* {
+        j = i;
+        while (at(j) && at(j)->kind == TokenKind::Identifier && isPunct(j + 1, ':') &&
+               isPunct(j + 2, ':'))
+            j += 3;
+        return at(j);
+    };
+    // Named constants of the file: kName = 24550; or kName{24550}, or kName = ID_X; and the
+    // command ids by name.
+    std::map<std::string, long> constants = CommandIdNames();
+    for (size_t i = 0; i + 2 < t.size(); ++i) {
+        if (t[i].kind != TokenKind::Identifier || t[i].text.size() < 2 || t[i].text[0] != 'k' ||
+            !(isPunct(i + 1, '=') || isPunct(i + 1, '{')))
+            continue;
+        size_t j = 0;
+        const Token* value = unqualified(i + 2, j);
+        if (value && value->kind == TokenKind::Number)
+            constants[t[i].text] = std::strtol(value->text.c_str(), nullptr, 10);
+        else if (value && value->kind == TokenKind::Identifier &&
+                 CommandIdNames().count(value->text))
+            constants[t[i].text] = CommandIdNames().at(value->text);
+    }
     // A constant named as a text's id is one, wherever it goes (often through a variable).
     for (const auto& [name, id] : constants)
         if ((name.find("Text") != std::string::npos || name.find("String") != std::string::npos) &&
@@ -195,7 +234,8 @@ void ScanSource(const fs::path& file, const std::string& relative, SourceUses& u
         }
         if (!isPunct(j, '('))
             continue;
-        const Token* arg = at(j + 1);
+        size_t k = 0;
+        const Token* arg = unqualified(j + 1, k);
         if (!arg)
             continue;
         long id = -1;

@@ -10,8 +10,83 @@ namespace qc::ui {
 
 // clang-format off
 
-// Status labels and the converter's progress.
-inline constexpr UINT ID_OPACITY = 20328;
+// The timeline's toolbars (the key editor takes their scale, work-area and marker ids too) and
+// the key editor's time, preview and play buttons.
+inline constexpr UINT ID_VIEW_TIMELINE_ZOOM_TOOLS = 7000;
+inline constexpr UINT ID_TIMELINE_SCALE_INCREASE = 7001;
+inline constexpr UINT ID_TIMELINE_SCALE_DECREASE = 7002;
+inline constexpr UINT ID_TIMELINE_SCALE_BY_WORK_AREA = 7003;
+inline constexpr UINT ID_TIMELINE_SCALE_100 = 7004;
+inline constexpr UINT ID_TIMELINE_ZOOM_SLIDER = 7005;
+inline constexpr UINT ID_TIMELINE_PREVIOUS_SCALE = 7006;
+inline constexpr UINT ID_TIMELINE_INCREASE_LAYER_HEIGHT = 7007;
+inline constexpr UINT ID_TIMELINE_DECREASE_LAYER_HEIGHT = 7008;
+inline constexpr UINT ID_TIMELINE_MIN_LAYER_HEIGHT = 7009;
+inline constexpr UINT ID_VIEW_TIMELINE_CURSOR_TOOLS = 7010;
+inline constexpr UINT ID_TIMELINE_START_WORK_AREA = 7011;
+inline constexpr UINT ID_TIMELINE_END_WORK_AREA = 7012;
+inline constexpr UINT ID_TIMELINE_MOVE_WORK_AREA = 7013;
+inline constexpr UINT ID_TIMELINE_ALIGN_WORK_AREA = 7014;
+inline constexpr UINT ID_TIMELINE_PREVIOUS_KEYFRAME = 7015;
+inline constexpr UINT ID_TIMELINE_PREVIOUS_SECOND = 7016;
+inline constexpr UINT ID_TIMELINE_PREVIOUS_FRAME = 7017;
+inline constexpr UINT ID_TIMELINE_NEXT_FRAME = 7018;
+inline constexpr UINT ID_TIMELINE_NEXT_SECOND = 7019;
+inline constexpr UINT ID_TIMELINE_NEXT_KEYFRAME = 7020;
+inline constexpr UINT ID_TIMELINE_SHOW_TIME_FRAME = 7021;
+inline constexpr UINT ID_TIMELINE_CREATE_MARKER = 7022;
+inline constexpr UINT ID_TIMELINE_PLAY = 7023;
+inline constexpr UINT ID_TIMELINE_LOCK_AREA = 7025;
+inline constexpr UINT ID_TIMELINE_RETURN_CURSOR = 7026;
+inline constexpr UINT ID_TIMELINE_MUTE = 7027;
+inline constexpr UINT ID_TIMELINE_VOLUME_SLIDER = 7028;
+inline constexpr UINT ID_TIMELINE_LOOP = 7029;
+inline constexpr UINT ID_VIEW_TIMELINE_BLOCKS_TOOLS = 7030;
+inline constexpr UINT ID_TIMELINE_MOVE_BLOCKS = 7031;
+inline constexpr UINT ID_TIMELINE_ALIGN_BLOCKS = 7032;
+inline constexpr UINT ID_TIMELINE_SET_BLOCKS_ORDER = 7033;
+inline constexpr UINT ID_TIMELINE_SET_ORDER_WITH_OFFSET = 7034;
+inline constexpr UINT ID_TIMELINE_PREVIEW_QUALITY = 7035;
+inline constexpr UINT ID_TIMELINE_QUALITY_144P = 7036;
+inline constexpr UINT ID_TIMELINE_QUALITY_240P = 7037;
+inline constexpr UINT ID_TIMELINE_QUALITY_360P = 7038;
+inline constexpr UINT ID_TIMELINE_QUALITY_480P = 7039;
+inline constexpr UINT ID_TIMELINE_QUALITY_720P = 7040;
+inline constexpr UINT ID_TIMELINE_QUALITY_1080P = 7041;
+inline constexpr UINT ID_TIMELINE_QUALITY_ORIGINAL = 7042;
+inline constexpr UINT ID_TIMELINE_SET_WORK_AREA = 7043;
+inline constexpr UINT ID_TIMELINE_SHOW_PROXY = 7044;
+inline constexpr UINT ID_VIEW_TIMELINE_PLAY_TOOLS = 7050;
+inline constexpr UINT ID_KEYS_SHOW_TIME_FRAME = 7200;
+inline constexpr UINT ID_KEYS_PREVIEW_QUALITY = 7201;
+inline constexpr UINT ID_KEYS_PLAY = 7211;
+
+// The key attributes of the keys bar and the key editor: a key's trajectory and curve, the points
+// it takes from the next and previous paths, the parameter's changing mode and the keys' alignment.
+inline constexpr UINT ID_KEYS_POINT_PROPERTIES = 7115;
+inline constexpr UINT ID_KEYS_TRAJECTORY_LAST_POINT = 7116;
+inline constexpr UINT ID_KEYS_CONTINUE_TRAJECTORY = 7117;
+inline constexpr UINT ID_KEYS_CHANGE_BY_CURVE = 7118;
+inline constexpr UINT ID_KEYS_CHANGE_BY_LINEAR = 7119;
+inline constexpr UINT ID_KEYS_NEXT_PATH_POINTS = 7120;
+inline constexpr UINT ID_KEYS_USE_0_NEXT_POINTS = 7121;
+inline constexpr UINT ID_KEYS_USE_1_NEXT_POINT = 7122;
+inline constexpr UINT ID_KEYS_USE_2_NEXT_POINTS = 7123;
+inline constexpr UINT ID_KEYS_PREVIOUS_PATH_POINTS = 7124;
+inline constexpr UINT ID_KEYS_USE_0_PREV_POINTS = 7125;
+inline constexpr UINT ID_KEYS_USE_1_PREV_POINT = 7126;
+inline constexpr UINT ID_KEYS_USE_2_PREV_POINTS = 7127;
+inline constexpr UINT ID_KEYS_MODE_CONSTANT = 7223;
+inline constexpr UINT ID_KEYS_MODE_LINEAR = 7224;
+inline constexpr UINT ID_KEYS_MODE_MULTILINEAR = 7225;
+inline constexpr UINT ID_KEYS_MODE_SPLINE = 7226;
+inline constexpr UINT ID_KEYS_ALIGN_LEFT = 7227;
+inline constexpr UINT ID_KEYS_ALIGN_CENTER = 7228;
+inline constexpr UINT ID_KEYS_ALIGN_RIGHT = 7229;
+inline constexpr UINT ID_KEYS_MODE_BEZIER_SPLINE = 7247;
+
+// Labels of the timeline's slider and the key editor's menu; the converter's options and status.
+inline constexpr UINT ID_OPACITY_LABEL = 20328;
 inline constexpr UINT ID_SET_CURSOR_TO_POINT_POSITION = 20334;
 inline constexpr UINT ID_PREVIEW_WHEN_DONE = 21001; // Preview
 inline constexpr UINT ID_SHUTDOWN_WHEN_DONE = 21002; // Shut down PC when done

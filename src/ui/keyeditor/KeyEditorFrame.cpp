@@ -142,7 +142,7 @@ bool CKeyEditorFrame::UpdateCommand(wk::CmdUI* ui) {
     if (const int n = CParameterSettings::ParameterNumberOfCommand(id, &edit); n >= 0) {
         ui->SetCheck(m_pPage->IsCommandChecked(id) ? 1 : 0);
         ui->SetText(m_pPage->ParameterCommandCaption(n));
-    } else if (id >= 7115 && id <= 7127) {
+    } else if (id >= ID_KEYS_POINT_PROPERTIES && id <= ID_KEYS_USE_2_PREV_POINTS) {
         ui->SetCheck(m_pPage->IsCommandChecked(id) ? 1 : 0);
     }
     return true;

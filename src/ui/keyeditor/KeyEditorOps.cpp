@@ -8,6 +8,7 @@
 #include "model/params/GridItemHelpers.h"
 #include "model/params/KeyView.h"
 #include "platform/window/core/CommonDialogs.h"
+#include "ui/commands/CommandIds.h"
 #include "ui/splineeditor/SplineEditor.h"
 
 namespace qc::ui {
@@ -241,35 +242,37 @@ void GetKeyAttributeState(CBaseParameter* parameter, int index, int command, boo
     if (!key) {
         on = false;
     } else {
-        if (command >= 7115 && command <= 7119 && mode < 3)
+        if (command >= ID_KEYS_POINT_PROPERTIES && command <= ID_KEYS_CHANGE_BY_LINEAR && mode < 3)
             on = false;
-        if (command >= 7120 && command <= 7127 && mode != 3)
+        if (command >= ID_KEYS_NEXT_PATH_POINTS && command <= ID_KEYS_USE_2_PREV_POINTS &&
+            mode != 3)
             on = false;
         const bool flag = key->GetSmooth();
-        if (command != 7115 && command != 7116 && command != 7117 && !flag)
+        if (command != ID_KEYS_POINT_PROPERTIES && command != ID_KEYS_TRAJECTORY_LAST_POINT &&
+            command != ID_KEYS_CONTINUE_TRAJECTORY && !flag)
             on = false;
         switch (command) {
-        case 7116:
+        case ID_KEYS_TRAJECTORY_LAST_POINT:
             check = flag;
             break;
-        case 7117:
+        case ID_KEYS_CONTINUE_TRAJECTORY:
             check = !flag;
             break;
-        case 7118:
+        case ID_KEYS_CHANGE_BY_CURVE:
             check = key->GetCurveType() == 3;
             break;
-        case 7119:
+        case ID_KEYS_CHANGE_BY_LINEAR:
             check = key->GetCurveType() == 0;
             break;
-        case 7121:
-        case 7122:
-        case 7123:
-            check = key->GetHighCount() == command - 7121;
+        case ID_KEYS_USE_0_NEXT_POINTS:
+        case ID_KEYS_USE_1_NEXT_POINT:
+        case ID_KEYS_USE_2_NEXT_POINTS:
+            check = key->GetHighCount() == command - ID_KEYS_USE_0_NEXT_POINTS;
             break;
-        case 7125:
-        case 7126:
-        case 7127:
-            check = key->GetLowCount() == command - 7125;
+        case ID_KEYS_USE_0_PREV_POINTS:
+        case ID_KEYS_USE_1_PREV_POINT:
+        case ID_KEYS_USE_2_PREV_POINTS:
+            check = key->GetLowCount() == command - ID_KEYS_USE_0_PREV_POINTS;
             break;
         default:
             break;

@@ -20,7 +20,7 @@ namespace qc::ui {
 namespace {
 constexpr UINT kPlaceholder = 2257, kScroll = 2294, kPage = 272, kKeysBar = 7100;
 constexpr UINT kStatusId = 59393;
-constexpr UINT kToggleTimeMode = 7200;
+constexpr UINT kToggleTimeMode = ID_KEYS_SHOW_TIME_FRAME;
 
 wk::DialogTemplate MakeTemplate() {
     wk::DialogTemplate t;
@@ -38,9 +38,11 @@ wk::DialogTemplate MakeTemplate() {
 // The commands the window hands to its page, with their update handlers.
 bool IsPageCommand(UINT id) {
     const auto in = [id](UINT a, UINT b) { return id >= a && id <= b; };
-    return id == 7001 || id == 7002 || id == 7004 || in(7209, 7210) || in(7212, 7213) ||
-           in(7220, 7232) || id == 7234 || in(7240, 7249) || id == ID_CURVE_TEMPLATES ||
-           id == ID_KEY_TEMPLATES || in(7115, 7127) || in(ID_CURVES_PARAMETERS, 35591);
+    return id == ID_TIMELINE_SCALE_INCREASE || id == ID_TIMELINE_SCALE_DECREASE ||
+           id == ID_TIMELINE_SCALE_100 || in(7209, 7210) || in(7212, 7213) || in(7220, 7232) ||
+           id == 7234 || in(7240, 7249) || id == ID_CURVE_TEMPLATES || id == ID_KEY_TEMPLATES ||
+           in(ID_KEYS_POINT_PROPERTIES, ID_KEYS_USE_2_PREV_POINTS) ||
+           in(ID_CURVES_PARAMETERS, 35591);
 }
 
 // Parameters without a value-type name are of no common type (as the page's siblings).
@@ -285,7 +287,7 @@ BOOL CParamSettingsMain::OnCmdMsg(UINT id, int code, wk::MsgCall* call) {
         if (IsPageCommand(ui->m_nID)) {
             ui->Enable(m_Page.GetSafeHwnd() && m_Page.IsCommandEnabled(ui->m_nID));
             bool edit = false;
-            if ((ui->m_nID >= 7115 && ui->m_nID <= 7127) ||
+            if ((ui->m_nID >= ID_KEYS_POINT_PROPERTIES && ui->m_nID <= ID_KEYS_USE_2_PREV_POINTS) ||
                 CParameterSettings::ParameterNumberOfCommand(ui->m_nID, &edit) >= 0)
                 ui->SetCheck(m_Page.IsCommandChecked(ui->m_nID) ? 1 : 0);
             return TRUE;

@@ -162,33 +162,40 @@ void CParameterSettings::OnContextMenu() {
     menu.AppendMenu(wk::MF_STRING, 7221, Text("KeysToolbar.RemovePoint", "Remove"));
     menu.AppendMenu(wk::MF_STRING, 7222, Text("KeysToolbar.RemoveAllPoints", "Remove all points"));
     menu.AppendMenu(wk::MF_SEPARATOR);
-    menu.AppendMenu(wk::MF_STRING, 7223,
+    menu.AppendMenu(wk::MF_STRING, ID_KEYS_MODE_CONSTANT,
                     Text("KeysToolbar.ConstantMode", "Constant parameter value"));
-    menu.AppendMenu(wk::MF_STRING, 7224, Text("KeysToolbar.LinearMode", "Linear parameter change"));
+    menu.AppendMenu(wk::MF_STRING, ID_KEYS_MODE_LINEAR,
+                    Text("KeysToolbar.LinearMode", "Linear parameter change"));
     menu.AppendMenu(
-        wk::MF_STRING, 7225,
+        wk::MF_STRING, ID_KEYS_MODE_MULTILINEAR,
         Text("KeysToolbar.MultiLineMode", "Linear parameter change along a trajectory"));
-    menu.AppendMenu(wk::MF_STRING, 7226,
+    menu.AppendMenu(wk::MF_STRING, ID_KEYS_MODE_SPLINE,
                     Text("KeysToolbar.SplineMode", "Parameter change along a curve"));
-    menu.AppendMenu(wk::MF_STRING, 7247,
+    menu.AppendMenu(wk::MF_STRING, ID_KEYS_MODE_BEZIER_SPLINE,
                     Text("KeysToolbar.BezierModeDesc", "Parameter change along a Bezier curve"));
     wk::Menu path, previous, next;
-    path.AppendMenu(wk::MF_STRING, 7116,
+    path.AppendMenu(wk::MF_STRING, ID_KEYS_TRAJECTORY_LAST_POINT,
                     Text("KeysToolbar.TrajectoryLastPoint", "Last point of trajectory"));
-    path.AppendMenu(wk::MF_STRING, 7117,
+    path.AppendMenu(wk::MF_STRING, ID_KEYS_CONTINUE_TRAJECTORY,
                     Text("KeysToolbar.ContinueTrajectory", "Continue trajectory"));
     path.AppendMenu(wk::MF_SEPARATOR);
-    path.AppendMenu(wk::MF_STRING, 7118,
+    path.AppendMenu(wk::MF_STRING, ID_KEYS_CHANGE_BY_CURVE,
                     Text("KeysToolbar.ChangeByCurve", "Curve parameter change"));
-    path.AppendMenu(wk::MF_STRING, 7119,
+    path.AppendMenu(wk::MF_STRING, ID_KEYS_CHANGE_BY_LINEAR,
                     Text("KeysToolbar.ChangeByLinear", "Linear parameter change"));
     path.AppendMenu(wk::MF_SEPARATOR);
-    previous.AppendMenu(wk::MF_STRING, 7125, Text("KeysToolbar.Use0PrevPoints", "0 points"));
-    previous.AppendMenu(wk::MF_STRING, 7126, Text("KeysToolbar.Use1PrevPoint", "1 point"));
-    previous.AppendMenu(wk::MF_STRING, 7127, Text("KeysToolbar.Use2PrevPoints", "2 points"));
-    next.AppendMenu(wk::MF_STRING, 7121, Text("KeysToolbar.Use0NextPoints", "0 points"));
-    next.AppendMenu(wk::MF_STRING, 7122, Text("KeysToolbar.Use1NextPoint", "1 point"));
-    next.AppendMenu(wk::MF_STRING, 7123, Text("KeysToolbar.Use2NextPoints", "2 points"));
+    previous.AppendMenu(wk::MF_STRING, ID_KEYS_USE_0_PREV_POINTS,
+                        Text("KeysToolbar.Use0PrevPoints", "0 points"));
+    previous.AppendMenu(wk::MF_STRING, ID_KEYS_USE_1_PREV_POINT,
+                        Text("KeysToolbar.Use1PrevPoint", "1 point"));
+    previous.AppendMenu(wk::MF_STRING, ID_KEYS_USE_2_PREV_POINTS,
+                        Text("KeysToolbar.Use2PrevPoints", "2 points"));
+    next.AppendMenu(wk::MF_STRING, ID_KEYS_USE_0_NEXT_POINTS,
+                    Text("KeysToolbar.Use0NextPoints", "0 points"));
+    next.AppendMenu(wk::MF_STRING, ID_KEYS_USE_1_NEXT_POINT,
+                    Text("KeysToolbar.Use1NextPoint", "1 point"));
+    next.AppendMenu(wk::MF_STRING, ID_KEYS_USE_2_NEXT_POINTS,
+                    Text("KeysToolbar.Use2NextPoints", "2 points"));
     path.AppendPopup(Text("KeysToolbar.PrevPointsNumber", "Points number from previous paths"),
                      previous);
     path.AppendPopup(Text("KeysToolbar.NextPointsNumber", "Points number from next paths"), next);
@@ -197,10 +204,11 @@ void CParameterSettings::OnContextMenu() {
     path.AppendMenu(wk::MF_STRING, 7249, Text("Common.BezierCPR", "Mirror the right handle"));
     menu.AppendPopup(Text("KeysToolbar.PathProperties", "Path properties"), path);
     menu.AppendMenu(wk::MF_SEPARATOR);
-    menu.AppendMenu(wk::MF_STRING, 7227,
+    menu.AppendMenu(wk::MF_STRING, ID_KEYS_ALIGN_LEFT,
                     Text("KeysToolbar.LeftAlign", "Lock point positions to left edge"));
-    menu.AppendMenu(wk::MF_STRING, 7228, Text("KeysToolbar.CenterAlign", "Scale point positions"));
-    menu.AppendMenu(wk::MF_STRING, 7229,
+    menu.AppendMenu(wk::MF_STRING, ID_KEYS_ALIGN_CENTER,
+                    Text("KeysToolbar.CenterAlign", "Scale point positions"));
+    menu.AppendMenu(wk::MF_STRING, ID_KEYS_ALIGN_RIGHT,
                     Text("KeysToolbar.RightAlign", "Lock point positions to right edge"));
     menu.AppendMenu(wk::MF_SEPARATOR);
     AppendParameterMenuItems(menu, UINT(menu.GetMenuItemCount()));

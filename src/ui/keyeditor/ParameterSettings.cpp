@@ -578,7 +578,7 @@ LRESULT CParameterSettings::OnRulerNotify(UINT code, wk::TrackMarker* marker, bo
         return 0;
     case wk::TRVN_WORKAREARCLICK:
     case wk::TRVN_TRACKAREARCLICK:
-        ShowRulerMenu(kWorkAreaMenu, {7043, ID_SYNCH_WITH_KEY_EDITOR});
+        ShowRulerMenu(kWorkAreaMenu, {ID_TIMELINE_SET_WORK_AREA, ID_SYNCH_WITH_KEY_EDITOR});
         return 0;
     case wk::TRVN_HEADERRCLICK:
         ShowRulerMenu(kCursorMenu, {});
@@ -867,16 +867,16 @@ bool CParameterSettings::IsCommandEnabled(UINT id) {
     case kCmdRemoveAllPoints:
     case kCmdNextChangingMode:
         return p && !constantOnly;
-    case 7223:
-    case 7224:
-    case 7225:
-    case 7226:
-    case 7247:
+    case ID_KEYS_MODE_CONSTANT:
+    case ID_KEYS_MODE_LINEAR:
+    case ID_KEYS_MODE_MULTILINEAR:
+    case ID_KEYS_MODE_SPLINE:
+    case ID_KEYS_MODE_BEZIER_SPLINE:
         return p && !constantOnly && KindAllowsMode(kind, ChangingModeOfCommand(int(id)));
     case kCmdNextAlignment:
-    case 7227:
-    case 7228:
-    case 7229:
+    case ID_KEYS_ALIGN_LEFT:
+    case ID_KEYS_ALIGN_CENTER:
+    case ID_KEYS_ALIGN_RIGHT:
         return p != nullptr;
     case kCmdPastePoints: {
         CBaseParameter* c = GetCopiedParameter();
@@ -893,7 +893,7 @@ bool CParameterSettings::IsCommandEnabled(UINT id) {
     case ID_SET_CURSOR_TO_POINT_POSITION:
         return SelectedPointFrame() >= 0;
     default:
-        if (id >= 7115 && id <= 7127) {
+        if (id >= ID_KEYS_POINT_PROPERTIES && id <= ID_KEYS_USE_2_PREV_POINTS) {
             bool enabled = false, checked = false;
             GetKeyAttributeState(p, m_Curve.GetSelectedPoint(), int(id), &enabled, &checked);
             return enabled;
@@ -913,7 +913,7 @@ bool CParameterSettings::IsCommandChecked(UINT id) {
         return p->GetChangingMode() == mode;
     if (const int alignment = AlignmentOfCommand(int(id)); alignment >= 0)
         return p->GetStretchMode() == alignment;
-    if (id >= 7115 && id <= 7127) {
+    if (id >= ID_KEYS_POINT_PROPERTIES && id <= ID_KEYS_USE_2_PREV_POINTS) {
         bool enabled = false, checked = false;
         GetKeyAttributeState(p, m_Curve.GetSelectedPoint(), int(id), &enabled, &checked);
         return checked;
@@ -967,7 +967,7 @@ bool CParameterSettings::RunCommand(UINT id) {
         SetAlignment(alignment);
         return true;
     }
-    if (id >= 7115 && id <= 7127) {
+    if (id >= ID_KEYS_POINT_PROPERTIES && id <= ID_KEYS_USE_2_PREV_POINTS) {
         PathProperty(id);
         return true;
     }

@@ -48,9 +48,9 @@ constexpr UINT kKeyZoomOutId = 2254;
 
 // Key-point commands of the keys bar and the curve's menu.
 enum : UINT {
-    kCmdIncreaseScale = 7001,
-    kCmdDecreaseScale = 7002,
-    kCmdScale100 = 7004,
+    kCmdIncreaseScale = ID_TIMELINE_SCALE_INCREASE,
+    kCmdDecreaseScale = ID_TIMELINE_SCALE_DECREASE,
+    kCmdScale100 = ID_TIMELINE_SCALE_100,
     kCmdCopyPoints = 7209,
     kCmdPastePoints = 7210,
     kCmdInsertPoint = 7220,
@@ -64,7 +64,7 @@ enum : UINT {
     kCmdCursorNextSecond = 7244,
     kCmdCursorNextKey = 7245,
     kCmdSetCursorPosition = 7246,
-    kCmdCreateMarker = 7022,
+    kCmdCreateMarker = ID_TIMELINE_CREATE_MARKER,
     kCmdBezierMirrorLeft = 7248,
     kCmdBezierMirrorRight = 7249,
 };

@@ -197,7 +197,10 @@ public:
                                                    {ID_VIEW_VIEWLAYOUT, B, Lg},
                                                    {ID_VIEW_VIEWZOOM, B, Lg}});
         AddAll(Group(tab, ID_VIEW_TIMELINETOOLBARS),
-               {{7000, B, Lg, BeginGroup}, {7050, B, Lg}, {7010, B, Lg}, {7030, B, Lg}});
+               {{ID_VIEW_TIMELINE_ZOOM_TOOLS, B, Lg, BeginGroup},
+                {ID_VIEW_TIMELINE_PLAY_TOOLS, B, Lg},
+                {ID_VIEW_TIMELINE_CURSOR_TOOLS, B, Lg},
+                {ID_VIEW_TIMELINE_BLOCKS_TOOLS, B, Lg}});
         AddAll(Group(tab, ID_QUICK_ACCESS_TOOLBAR), {{ID_VIEW_QUICKACCESS, B, Lg}});
     }
 

@@ -892,7 +892,7 @@ bool CTimeLineManager::OnTimelineCommand(UINT id) {
     if (RouteKeyEditorCommand(id) || OnZoomOrWorkAreaCommand(id) || OnCursorKeyCommand(id) ||
         OnWaveformCommand(id) || OnCompositionMode(id) || OnTransitionCommand(id))
         return true;
-    if (id == ui::ID_QUICK_MARKER || id == 7022) {
+    if (id == ui::ID_QUICK_MARKER || id == ui::ID_TIMELINE_CREATE_MARKER) {
         OnMarkerCommand(id);
         return true;
     }
@@ -953,16 +953,16 @@ bool CTimeLineManager::OnTimelineCommand(UINT id) {
         break;
     }
     switch (id) {
-    case 7031:
+    case ui::ID_TIMELINE_MOVE_BLOCKS:
         OnMoveBlocks();
         return true;
-    case 7032:
+    case ui::ID_TIMELINE_ALIGN_BLOCKS:
         OnAlignBlocks();
         return true;
-    case 7033:
+    case ui::ID_TIMELINE_SET_BLOCKS_ORDER:
         OnSetBlocksOrder();
         return true;
-    case 7034:
+    case ui::ID_TIMELINE_SET_ORDER_WITH_OFFSET:
         OnSetOrderWithOffset();
         return true;
     default:

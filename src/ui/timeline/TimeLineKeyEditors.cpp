@@ -29,7 +29,7 @@ bool IsParametersCommand(UINT id) {
     return (id >= ui::ID_CURVES_PARAMETERS && id <= 35591) || id == kToggleCaptionCmd;
 }
 bool IsPathCommand(UINT id) {
-    return id >= 7115 && id <= 7127;
+    return id >= ui::ID_KEYS_POINT_PROPERTIES && id <= ui::ID_KEYS_USE_2_PREV_POINTS;
 }
 // Parameters without a value-type name are of no common type (as the page's siblings).
 bool SameValueType(const CBaseParameter* a, const CBaseParameter* b) {

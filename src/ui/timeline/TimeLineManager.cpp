@@ -995,7 +995,7 @@ void CTimeLineManager::OnRestoreView() {
         previous.end += O;
     }
     if (!previous.valid) {
-        OnZoomOrWorkAreaCommand(7004);
+        OnZoomOrWorkAreaCommand(ui::ID_TIMELINE_SCALE_100);
         return;
     }
     const int F = previous.start, G = previous.end;

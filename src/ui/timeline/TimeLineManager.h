@@ -71,7 +71,7 @@ constexpr UINT kLevelTabsId = 2015;
 constexpr UINT kScrollBarId = 2294;
 constexpr UINT kVolumeExpandId = 2587;
 constexpr UINT kVolumeBarsId = 583;
-constexpr UINT kZoomSliderId = 7005;
+constexpr UINT kZoomSliderId = ui::ID_TIMELINE_ZOOM_SLIDER;
 // The cursor to the previous and to the next edge or key point.
 
 // Timer ids: the deferred seek, the full and the quick block refresh, the scene-end marker.

@@ -34,39 +34,39 @@ constexpr int kSliderStyle = 7;
 
 // The pictures of the timeline bars; variant 1 is the other state of a two-state button.
 constexpr ui::CommandIconRow kTimelineIcons[] = {
-    {"ZOOMBLOCK", 7003, 0, 1},
-    {"SHOWPROXY", 7044, 0, 1},
-    {"HIDEPROXY", 7044, 1, 1},
-    {"PLAYSCENE", 7023, 0, 1},
-    {"PAUSESCENE", 7023, 1, 1},
-    {"PLAYSCENE", 7211, 0, 1},
-    {"PAUSESCENE", 7211, 1, 1},
-    {"LOCKAREA", 7025, 0, 1},
-    {"LOOPSTARTPLAY", 7026, 0, 1},
-    {"LOOPPLAY", 7029, 0, 1},
-    {"MUTEVOLUME", 7027, 0, 1},
-    {"UNMUTEVOLUME", 7027, 1, 1},
-    {"MOVETOBEGIN", 7015, 0, 1},
-    {"MOVETOPREVIOUSSECOND", 7016, 0, 1},
-    {"MOVETOPREVIOUSFRAME", 7017, 0, 1},
-    {"MOVETONEXTFRAME", 7018, 0, 1},
-    {"MOVETONEXTSECOND", 7019, 0, 1},
-    {"MOVETOEND", 7020, 0, 1},
-    {"MOVETOPOSITION", 7022, 0, 1},
-    {"SCALEINCREASE", 7001, 0, 1},
-    {"SCALEDECREASE", 7002, 0, 1},
-    {"SCALE100PERCENT", 7004, 0, 1},
-    {"SETWORKAREA", 7043, 0, 1},
-    {"MOVEWORKAREA", 7011, 0, 1},
-    {"MOVEWORKAREA2", 7012, 0, 1},
-    {"STARTTRIM", 7013, 0, 1},
-    {"ENDTRIM", 7014, 0, 1},
-    {"MOVEBLOCKS", 7031, 0, 1},
-    {"MOVEBLOCKS2", 7032, 0, 1},
-    {"SETORDER", 7033, 0, 1},
-    {"SETORDER1", 7034, 0, 1},
-    {"SHOWTIMEFRAME", 7021, 0, 1},
-    {"PREVIEW", 7035, 0, 1},
+    {"ZOOMBLOCK", ui::ID_TIMELINE_SCALE_BY_WORK_AREA, 0, 1},
+    {"SHOWPROXY", ui::ID_TIMELINE_SHOW_PROXY, 0, 1},
+    {"HIDEPROXY", ui::ID_TIMELINE_SHOW_PROXY, 1, 1},
+    {"PLAYSCENE", ui::ID_TIMELINE_PLAY, 0, 1},
+    {"PAUSESCENE", ui::ID_TIMELINE_PLAY, 1, 1},
+    {"PLAYSCENE", ui::ID_KEYS_PLAY, 0, 1},
+    {"PAUSESCENE", ui::ID_KEYS_PLAY, 1, 1},
+    {"LOCKAREA", ui::ID_TIMELINE_LOCK_AREA, 0, 1},
+    {"LOOPSTARTPLAY", ui::ID_TIMELINE_RETURN_CURSOR, 0, 1},
+    {"LOOPPLAY", ui::ID_TIMELINE_LOOP, 0, 1},
+    {"MUTEVOLUME", ui::ID_TIMELINE_MUTE, 0, 1},
+    {"UNMUTEVOLUME", ui::ID_TIMELINE_MUTE, 1, 1},
+    {"MOVETOBEGIN", ui::ID_TIMELINE_PREVIOUS_KEYFRAME, 0, 1},
+    {"MOVETOPREVIOUSSECOND", ui::ID_TIMELINE_PREVIOUS_SECOND, 0, 1},
+    {"MOVETOPREVIOUSFRAME", ui::ID_TIMELINE_PREVIOUS_FRAME, 0, 1},
+    {"MOVETONEXTFRAME", ui::ID_TIMELINE_NEXT_FRAME, 0, 1},
+    {"MOVETONEXTSECOND", ui::ID_TIMELINE_NEXT_SECOND, 0, 1},
+    {"MOVETOEND", ui::ID_TIMELINE_NEXT_KEYFRAME, 0, 1},
+    {"MOVETOPOSITION", ui::ID_TIMELINE_CREATE_MARKER, 0, 1},
+    {"SCALEINCREASE", ui::ID_TIMELINE_SCALE_INCREASE, 0, 1},
+    {"SCALEDECREASE", ui::ID_TIMELINE_SCALE_DECREASE, 0, 1},
+    {"SCALE100PERCENT", ui::ID_TIMELINE_SCALE_100, 0, 1},
+    {"SETWORKAREA", ui::ID_TIMELINE_SET_WORK_AREA, 0, 1},
+    {"MOVEWORKAREA", ui::ID_TIMELINE_START_WORK_AREA, 0, 1},
+    {"MOVEWORKAREA2", ui::ID_TIMELINE_END_WORK_AREA, 0, 1},
+    {"STARTTRIM", ui::ID_TIMELINE_MOVE_WORK_AREA, 0, 1},
+    {"ENDTRIM", ui::ID_TIMELINE_ALIGN_WORK_AREA, 0, 1},
+    {"MOVEBLOCKS", ui::ID_TIMELINE_MOVE_BLOCKS, 0, 1},
+    {"MOVEBLOCKS2", ui::ID_TIMELINE_ALIGN_BLOCKS, 0, 1},
+    {"SETORDER", ui::ID_TIMELINE_SET_BLOCKS_ORDER, 0, 1},
+    {"SETORDER1", ui::ID_TIMELINE_SET_ORDER_WITH_OFFSET, 0, 1},
+    {"SHOWTIMEFRAME", ui::ID_TIMELINE_SHOW_TIME_FRAME, 0, 1},
+    {"PREVIEW", ui::ID_TIMELINE_PREVIEW_QUALITY, 0, 1},
     {"IDR_SVG_CUTTING", ui::ID_CUTTING, 0, 1},
     {"IDR_SVG_SPLITTING", ui::ID_SPLITTING, 0, 1},
     {"TRACKING_PAUSE", ui::ID_TRACKING_STARTMOVEANALIZING, 1, 1},
@@ -77,10 +77,10 @@ constexpr ui::CommandIconRow kTimelineIcons[] = {
 
 // The timeline bars in the order the customisation sheet lists them.
 constexpr std::pair<UINT, const char*> kTimelineBars[] = {
-    {7000, "TimelineToolbar.ScaleBar"},
-    {7050, "TimelineToolbar.PlayBar"},
-    {7010, "TimelineToolbar.CursorBar"},
-    {7030, "TimelineToolbar.BlocksBar"},
+    {ui::ID_VIEW_TIMELINE_ZOOM_TOOLS, "TimelineToolbar.ScaleBar"},
+    {ui::ID_VIEW_TIMELINE_PLAY_TOOLS, "TimelineToolbar.PlayBar"},
+    {ui::ID_VIEW_TIMELINE_CURSOR_TOOLS, "TimelineToolbar.CursorBar"},
+    {ui::ID_VIEW_TIMELINE_BLOCKS_TOOLS, "TimelineToolbar.BlocksBar"},
 };
 constexpr UINT kKeysBar = 7100;
 
@@ -124,15 +124,16 @@ void CTimeLineManager::CreateTimelineBars() {
         [this](wk::CreateControlRequest& request) { OnCreateControl(request); });
     const bool loaded = ui::LoadBarLayout(m_pCommandBars, "IDR_XCB_TIMELINE_EN");
     ui::LocalizeBars(m_pCommandBars);
-    MakeSlider(m_pCommandBars, 7000, 7005, 1000);
-    MakeSlider(m_pCommandBars, 7050, 7028, 100);
+    MakeSlider(m_pCommandBars, ui::ID_VIEW_TIMELINE_ZOOM_TOOLS, ui::ID_TIMELINE_ZOOM_SLIDER, 1000);
+    MakeSlider(m_pCommandBars, ui::ID_VIEW_TIMELINE_PLAY_TOOLS, ui::ID_TIMELINE_VOLUME_SLIDER, 100);
     if (loaded)
         m_nTimelineBarsKind = 0;
 
     ui::LoadSvgCommandIcons(nullptr, kTimelineIcons, 0, 0);
-    ui::LoadSvgIconsSized(nullptr, kTimelineIcons, 7023, m_pScene->IsPlaying() ? 1 : 0);
+    ui::LoadSvgIconsSized(nullptr, kTimelineIcons, ui::ID_TIMELINE_PLAY,
+                          m_pScene->IsPlaying() ? 1 : 0);
     const auto& p = settings::GetAppParams();
-    ui::LoadSvgIconsSized(nullptr, kTimelineIcons, 7027, p.SceneMutePlay ? 1 : 0);
+    ui::LoadSvgIconsSized(nullptr, kTimelineIcons, ui::ID_TIMELINE_MUTE, p.SceneMutePlay ? 1 : 0);
 
     ui::LoadKeyboardShortcuts(&m_pCommandBars->GetShortcutManager(), 223, "Timeline");
     m_pCommandBars->GetCommandBarsOptions().animation = p.EnableCommandbarAnimation != 0;
@@ -140,7 +141,7 @@ void CTimeLineManager::CreateTimelineBars() {
 }
 
 void CTimeLineManager::UpdateMuteButton() {
-    ui::LoadSvgIconsSized(nullptr, kTimelineIcons, 7027,
+    ui::LoadSvgIconsSized(nullptr, kTimelineIcons, ui::ID_TIMELINE_MUTE,
                           settings::GetAppParams().SceneMutePlay ? 1 : 0);
     if (m_pCommandBars)
         m_pCommandBars->RecalcFrameLayout();
@@ -303,7 +304,7 @@ void CTimeLineManager::OnCreateControl(wk::CreateControlRequest& request) {
         return;
     }
     switch (request.id) {
-    case ui::ID_OPACITY:
+    case ui::ID_OPACITY_LABEL:
         request.type = wk::ControlLabel;
         break;
     case ui::ID_OPACITY_SLIDER:
@@ -325,7 +326,9 @@ bool CTimeLineManager::RouteKeyEditorCommand(UINT id) {
         OnCustomize();
         return true;
     }
-    const bool zoom = !m_bTimelineMode && (id == 7001 || id == 7002 || id == 7004);
+    const bool zoom = !m_bTimelineMode &&
+                      (id == ui::ID_TIMELINE_SCALE_INCREASE ||
+                       id == ui::ID_TIMELINE_SCALE_DECREASE || id == ui::ID_TIMELINE_SCALE_100);
     if (!IsPageCommand(id) && !zoom)
         return false;
     if (IKeyEditorPage* page = GetKeyEditorPage())
@@ -339,31 +342,33 @@ bool CTimeLineManager::OnZoomOrWorkAreaCommand(UINT id) {
     CMyTrackControl& t = m_TrackControl;
     const int cursor = t.GetTimeLinePosition();
     switch (id) {
-    case 7001:
-    case 7002: {
+    case ui::ID_TIMELINE_SCALE_INCREASE:
+    case ui::ID_TIMELINE_SCALE_DECREASE: {
         const RECT col = t.GetTrackArea();
         const bool inView =
             IsTimeCursorInView(t.PositionToTrack(cursor), col.left, col.right, wk::Dpi().x);
-        const ui::TViewRange r =
-            ui::ComputeZoomRange(t.GetTimeLineMin(), t.GetTimeLineMax(), t.GetViewPortMin(),
-                                 t.GetViewPortMax(), cursor, id == 7001, inView);
+        const ui::TViewRange r = ui::ComputeZoomRange(
+            t.GetTimeLineMin(), t.GetTimeLineMax(), t.GetViewPortMin(), t.GetViewPortMax(), cursor,
+            id == ui::ID_TIMELINE_SCALE_INCREASE, inView);
         SetViewPort(r.start, r.end, true, true);
         return true;
     }
-    case 7004:
+    case ui::ID_TIMELINE_SCALE_100:
         SetViewPort(t.GetTimeLineMin(), t.GetTimeLineMax(), true, true);
         return true;
-    case 7003:
+    case ui::ID_TIMELINE_SCALE_BY_WORK_AREA:
         // An empty work area cannot be shown.
         if (t.GetWorkAreaMin() == t.GetWorkAreaMax())
             m_pMain->MessageBoxId(24049, 0x201);
         else
             SetViewPort(t.GetWorkAreaMin(), t.GetWorkAreaMax(), true, true);
         return true;
-    case 7007:
-    case 7008:
-    case 7009: {
-        const int step = id == 7007 ? 20 : id == 7008 ? -20 : -256;
+    case ui::ID_TIMELINE_INCREASE_LAYER_HEIGHT:
+    case ui::ID_TIMELINE_DECREASE_LAYER_HEIGHT:
+    case ui::ID_TIMELINE_MIN_LAYER_HEIGHT: {
+        const int step = id == ui::ID_TIMELINE_INCREASE_LAYER_HEIGHT   ? 20
+                         : id == ui::ID_TIMELINE_DECREASE_LAYER_HEIGHT ? -20
+                                                                       : -256;
         const int dpi = std::max(1, wk::Dpi().y);
         bool changed = false;
         for (int i = 0; i < t.GetRecords()->GetCount(); ++i) {
@@ -382,16 +387,16 @@ bool CTimeLineManager::OnZoomOrWorkAreaCommand(UINT id) {
         t.RedrawControl();
         return true;
     }
-    case 7012:
-    case 7014: {
+    case ui::ID_TIMELINE_END_WORK_AREA:
+    case ui::ID_TIMELINE_ALIGN_WORK_AREA: {
         const int a = t.GetWorkAreaMin(), b = t.GetWorkAreaMax();
-        if (id == 7012)
+        if (id == ui::ID_TIMELINE_END_WORK_AREA)
             t.SetWorkArea(std::min(a, cursor), cursor);
         else
             t.SetWorkArea(std::max(0, cursor - (b - a)), cursor);
         t.Invalidate(FALSE);
         OnWorkAreaChanged();
-        if (id == 7014)
+        if (id == ui::ID_TIMELINE_ALIGN_WORK_AREA)
             RedrawLayerList();
         return true;
     }
@@ -448,18 +453,21 @@ namespace {
 
 // The ids of the timeline bars whose state the window decides.
 bool IsTimelineBarCommand(UINT id) {
-    return id == 7005 || id == 7043 || id == 7044 || id == 7050 || id == 7200 || id == 7211 ||
+    return id == ui::ID_TIMELINE_ZOOM_SLIDER || id == ui::ID_TIMELINE_SET_WORK_AREA ||
+           id == ui::ID_TIMELINE_SHOW_PROXY || id == ui::ID_VIEW_TIMELINE_PLAY_TOOLS ||
+           id == ui::ID_KEYS_SHOW_TIME_FRAME || id == ui::ID_KEYS_PLAY ||
            id == ui::ID_SYNCH_WITH_KEY_EDITOR || id == ui::ID_QUICK_MARKER ||
            id == ui::ID_CUTTING || id == ui::ID_SPLITTING ||
-           InRange(id, {{7010, 7034}, {ui::ID_CUTTING_START, ui::ID_CUT_OUT_CONTENT}});
+           InRange(id, {{ui::ID_VIEW_TIMELINE_CURSOR_TOOLS, ui::ID_TIMELINE_SET_ORDER_WITH_OFFSET},
+                        {ui::ID_CUTTING_START, ui::ID_CUT_OUT_CONTENT}});
 }
 
 // Disabled while a movement map is edited.
 bool IsBlockCommand(UINT id) {
-    return InRange(id, {{7031, 7034},
+    return InRange(id, {{ui::ID_TIMELINE_MOVE_BLOCKS, ui::ID_TIMELINE_SET_ORDER_WITH_OFFSET},
                         {ui::ID_CUTTING, ui::ID_SPLITTING},
                         {ui::ID_CUTTING_START, ui::ID_CUT_OUT_CONTENT}}) ||
-           id == 7044;
+           id == ui::ID_TIMELINE_SHOW_PROXY;
 }
 
 } // namespace
@@ -473,38 +481,38 @@ bool CTimeLineManager::UpdateTimelineBarCommand(wk::CmdUI* ui) {
     const TimelineModel m = Model();
     bool enabled = !playing;
     switch (id) {
-    case 7005:
+    case ui::ID_TIMELINE_ZOOM_SLIDER:
         enabled = true;
         break;
-    case 7021:
-    case 7200:
+    case ui::ID_TIMELINE_SHOW_TIME_FRAME:
+    case ui::ID_KEYS_SHOW_TIME_FRAME:
         enabled = true;
         ui->SetCheck(m_TimeCodeFormat.mode > 0 ? 1 : 0);
         break;
-    case 7022:
-    case 7023:
-    case 7211:
+    case ui::ID_TIMELINE_CREATE_MARKER:
+    case ui::ID_TIMELINE_PLAY:
+    case ui::ID_KEYS_PLAY:
     case ui::ID_QUICK_MARKER:
         enabled = m_pScene->HasMediaPlayer() && m.project && m.scene;
         break;
-    case 7025:
+    case ui::ID_TIMELINE_LOCK_AREA:
         ui->SetCheck(p.SceneAreaPlay ? 1 : 0);
         break;
-    case 7026:
+    case ui::ID_TIMELINE_RETURN_CURSOR:
         ui->SetCheck(p.SceneEndToStart ? 1 : 0);
         break;
-    case 7029:
+    case ui::ID_TIMELINE_LOOP:
         ui->SetCheck(p.SceneLoopPlay ? 1 : 0);
         break;
-    case 7027:
+    case ui::ID_TIMELINE_MUTE:
         enabled = m_pScene->HasMediaPlayer();
         break;
-    case 7028:
+    case ui::ID_TIMELINE_VOLUME_SLIDER:
         enabled = m_pScene->HasMediaPlayer() && !p.SceneMutePlay;
         if (ui->m_pControl)
             ui->m_pControl->SetPos(p.SceneVolume);
         break;
-    case 7044:
+    case ui::ID_TIMELINE_SHOW_PROXY:
         enabled = m.project && m.scene && !playing;
         ui->SetCheck(p.ShowProxy ? 1 : 0);
         if (ui->m_pControl) {
@@ -538,7 +546,8 @@ bool CTimeLineManager::UpdateKeyEditorCommand(wk::CmdUI* ui) {
     if (OnUpdatePreviewQuality(ui))
         return true;
     // The zoom commands wait while a project is built.
-    if (id <= 7009 && id >= 7000 && id != 7005) {
+    if (id <= ui::ID_TIMELINE_MIN_LAYER_HEIGHT && id >= ui::ID_VIEW_TIMELINE_ZOOM_TOOLS &&
+        id != ui::ID_TIMELINE_ZOOM_SLIDER) {
         ui->Enable(!m_pScene->IsBuilding());
         return true;
     }

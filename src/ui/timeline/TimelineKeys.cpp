@@ -34,22 +34,22 @@ int CTimeLineManager::SecondFrames() const {
 bool CTimeLineManager::OnCursorKeyCommand(UINT id) {
     // The cursor buttons step like their keys.
     switch (id) {
-    case 7016:
+    case ui::ID_TIMELINE_PREVIOUS_SECOND:
         id = ui::ID_CURSOR_PREVIOUS_SECOND;
         break;
-    case 7017:
+    case ui::ID_TIMELINE_PREVIOUS_FRAME:
         id = ui::ID_CURSOR_PREVIOUS_FRAME;
         break;
-    case 7018:
+    case ui::ID_TIMELINE_NEXT_FRAME:
         id = ui::ID_CURSOR_NEXT_FRAME;
         break;
-    case 7019:
+    case ui::ID_TIMELINE_NEXT_SECOND:
         id = ui::ID_CURSOR_NEXT_SECOND;
         break;
-    case 7015:
+    case ui::ID_TIMELINE_PREVIOUS_KEYFRAME:
         id = ui::ID_GOTO_PREVIOUS_KEY;
         break;
-    case 7020:
+    case ui::ID_TIMELINE_NEXT_KEYFRAME:
         id = ui::ID_GOTO_NEXT_KEY;
         break;
     default:
@@ -67,7 +67,9 @@ bool CTimeLineManager::OnCursorKeyCommand(UINT id) {
     if (!container || !Model().scene)
         return true;
     if (id == ui::ID_TIMELINE_ZOOM_IN || id == ui::ID_TIMELINE_ZOOM_OUT)
-        return OnZoomOrWorkAreaCommand(id == ui::ID_TIMELINE_ZOOM_IN ? 7001 : 7002);
+        return OnZoomOrWorkAreaCommand(id == ui::ID_TIMELINE_ZOOM_IN
+                                           ? ui::ID_TIMELINE_SCALE_INCREASE
+                                           : ui::ID_TIMELINE_SCALE_DECREASE);
     const int c = container->GetLocalTime();
     const int e = LevelDuration();
     const int s = SecondFrames();
@@ -252,7 +254,8 @@ void CTimeLineManager::OnTrackMouseWheel(UINT flags, short delta) {
         return;
     const bool ctrl = (flags & wk::MK_CONTROL) != 0, shift = (flags & wk::MK_SHIFT) != 0;
     if (ctrl && shift) {
-        OnZoomOrWorkAreaCommand(delta >= 120 ? 7001 : 7002);
+        OnZoomOrWorkAreaCommand(delta >= 120 ? ui::ID_TIMELINE_SCALE_INCREASE
+                                             : ui::ID_TIMELINE_SCALE_DECREASE);
         return;
     }
     CMyTrackControl& t = m_TrackControl;
@@ -277,7 +280,8 @@ void CTimeLineManager::OnTrackMouseWheel(UINT flags, short delta) {
         return;
     }
     if (wk::GetKeyState('Z') < 0) {
-        OnZoomOrWorkAreaCommand(delta >= 120 ? 7001 : 7002);
+        OnZoomOrWorkAreaCommand(delta >= 120 ? ui::ID_TIMELINE_SCALE_INCREASE
+                                             : ui::ID_TIMELINE_SCALE_DECREASE);
         return;
     }
     const ui::TViewRange r =

@@ -10,6 +10,7 @@
 #include "platform/win/Log.h"
 #include "platform/window/core/CommandBars.h"
 #include "settings/params/AppParams.h"
+#include "ui/commands/CommandIds.h"
 #include "ui/timeline/TimeLineManager.h"
 #include "ui/timelinecore/KeyEditorRules.h"
 #include "ui/timelinecore/MyTrackBlock.h"
@@ -19,9 +20,13 @@ namespace {
 
 // The quality items of the timeline bar's and of the keys bar's "Preview" pop-up: qualities 1 to
 // 6, then 0 (the sources' own).
-constexpr UINT kTimelineQualities[] = {7036, 7037, 7038, 7039, 7040, 7041, 7042};
+constexpr UINT kTimelineQualities[] = {
+    ui::ID_TIMELINE_QUALITY_144P,    ui::ID_TIMELINE_QUALITY_240P, ui::ID_TIMELINE_QUALITY_360P,
+    ui::ID_TIMELINE_QUALITY_480P,    ui::ID_TIMELINE_QUALITY_720P, ui::ID_TIMELINE_QUALITY_1080P,
+    ui::ID_TIMELINE_QUALITY_ORIGINAL};
 constexpr UINT kKeysQualities[] = {7202, 7203, 7204, 7205, 7206, 7207, 7208};
-constexpr UINT kTimelinePreview = 7035, kKeysPreview = 7201;
+constexpr UINT kTimelinePreview = ui::ID_TIMELINE_PREVIEW_QUALITY,
+               kKeysPreview = ui::ID_KEYS_PREVIEW_QUALITY;
 constexpr UINT kOriginalString = 20060;
 
 // The quality an item stands for, or -1 when the id is not a quality item.
@@ -45,32 +50,33 @@ void LogPlayer(const char* text) {
 } // namespace
 
 bool CTimeLineManager::OnBarCommand(UINT id) {
-    if ((id >= 7023 && id <= 7029) || id == 7211) {
+    if ((id >= ui::ID_TIMELINE_PLAY && id <= ui::ID_TIMELINE_LOOP) || id == ui::ID_KEYS_PLAY) {
         OnPlayerControls(id);
         return true;
     }
-    if ((id >= kTimelinePreview && id <= 7042) || (id >= kKeysPreview && id <= 7208)) {
+    if ((id >= kTimelinePreview && id <= ui::ID_TIMELINE_QUALITY_ORIGINAL) ||
+        (id >= kKeysPreview && id <= 7208)) {
         OnPreviewQuality(id);
         return true;
     }
     switch (id) {
-    case 7006:
+    case ui::ID_TIMELINE_PREVIOUS_SCALE:
         if (m_bTimelineMode)
             OnRestoreView();
         return m_bTimelineMode;
-    case 7021:
-    case 7200:
+    case ui::ID_TIMELINE_SHOW_TIME_FRAME:
+    case ui::ID_KEYS_SHOW_TIME_FRAME:
         ApplyTimeMode(true);
         return true;
-    case 7044:
+    case ui::ID_TIMELINE_SHOW_PROXY:
         OnToggleProxy();
         return true;
     case kVolumeExpandId:
         OnToggleVolumeBar();
         return m_bTimelineMode;
-    case 7011:
-    case 7013:
-    case 7043:
+    case ui::ID_TIMELINE_START_WORK_AREA:
+    case ui::ID_TIMELINE_MOVE_WORK_AREA:
+    case ui::ID_TIMELINE_SET_WORK_AREA:
         OnWorkAreaBarCommand(id);
         return true;
     default:
@@ -84,8 +90,8 @@ void CTimeLineManager::OnPlayerControls(UINT id) {
     m_bPlayerCommand = true;
     auto& p = settings::GetAppParams();
     switch (id) {
-    case 7023:
-    case 7211:
+    case ui::ID_TIMELINE_PLAY:
+    case ui::ID_KEYS_PLAY:
         if (!m_pScene->HasMediaPlayer()) {
             LogPlayer("m_MediaPlayer == nullptr");
             break;
@@ -95,16 +101,16 @@ void CTimeLineManager::OnPlayerControls(UINT id) {
             FlushDeferredActions();
         m_pScene->TogglePlayback();
         break;
-    case 7025:
+    case ui::ID_TIMELINE_LOCK_AREA:
         p.SceneAreaPlay = !p.SceneAreaPlay;
         break;
-    case 7026:
+    case ui::ID_TIMELINE_RETURN_CURSOR:
         p.SceneEndToStart = !p.SceneEndToStart;
         break;
-    case 7029:
+    case ui::ID_TIMELINE_LOOP:
         p.SceneLoopPlay = !p.SceneLoopPlay;
         break;
-    case 7027:
+    case ui::ID_TIMELINE_MUTE:
         p.SceneMutePlay = !p.SceneMutePlay;
         m_pScene->ApplyPlayerAudio(p.SceneVolume, p.SceneMutePlay != 0);
         UpdateMuteButton();
@@ -119,7 +125,7 @@ void CTimeLineManager::OnWorkAreaBarCommand(UINT id) {
     if (!m_bTimelineMode || !m_TrackControl.GetSafeHwnd() || !Model().scene)
         return;
     CMyTrackControl& t = m_TrackControl;
-    if (id == 7043) {
+    if (id == ui::ID_TIMELINE_SET_WORK_AREA) {
         // The work area spans the selected blocks' objects.
         std::optional<int> lo, hi;
         auto* selected = t.GetSelectedBlocks();
@@ -144,7 +150,7 @@ void CTimeLineManager::OnWorkAreaBarCommand(UINT id) {
                                 t.GetTimeLinePosition(), t.GetTimeLineMax());
         t.SetWorkArea(area.start, area.end);
         OnWorkAreaChanged();
-        if (id == 7013)
+        if (id == ui::ID_TIMELINE_MOVE_WORK_AREA)
             RedrawLayerList();
     }
     t.Invalidate(FALSE);

@@ -25,8 +25,8 @@ namespace qc::timeline {
 namespace {
 
 constexpr UINT kOpacitySlider = ui::ID_OPACITY_SLIDER;
-constexpr UINT kOpacityLabel = ui::ID_OPACITY;
-constexpr UINT kVolumeSlider = 7028;
+constexpr UINT kOpacityLabel = ui::ID_OPACITY_LABEL;
+constexpr UINT kVolumeSlider = ui::ID_TIMELINE_VOLUME_SLIDER;
 constexpr UINT kConvertMapToCurve = ui::ID_CONVERT_TO_CURVE;
 constexpr UINT kPointValueEdit = 7230;
 

@@ -5,12 +5,15 @@
 #include <cstdlib>
 
 #include "model/objectbase/KeyPointOps.h"
+#include "ui/commands/CommandIds.h"
 
 namespace qc::ui {
 
 namespace {
 
-constexpr int kModeCommands[5] = {7223, 7224, 7225, 7226, 7247};
+constexpr int kModeCommands[5] = {ID_KEYS_MODE_CONSTANT, ID_KEYS_MODE_LINEAR,
+                                  ID_KEYS_MODE_MULTILINEAR, ID_KEYS_MODE_SPLINE,
+                                  ID_KEYS_MODE_BEZIER_SPLINE};
 
 int ClampFrame(long long f) {
     return int(std::clamp<long long>(f, -(1LL << 31) + 1, (1LL << 31) - 1));
@@ -56,7 +59,9 @@ int NextAlignment(int current) {
 }
 
 int AlignmentOfCommand(int command) {
-    return command >= 7227 && command <= 7229 ? command - 7227 : -1;
+    return command >= ID_KEYS_ALIGN_LEFT && command <= ID_KEYS_ALIGN_RIGHT
+               ? command - ID_KEYS_ALIGN_LEFT
+               : -1;
 }
 
 double ZoomFromSlider(double s) {

@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "ui/commands/CommandIds.h"
+
 namespace qc::ui {
 
 // ---- changing mode (7212, 7223..7226, 7247) and key alignment (7213, 7227..7229) ----
@@ -66,11 +68,11 @@ TViewRange RangeAfterDurationChange(TViewRange view, int oldSpan, int newSpan);
 int ScaleControlValue(TViewRange view, int lineMin, int lineMax, int duration);
 
 // ---- work area ----
-constexpr int kCmdScaleByWorkArea = 7003;
-constexpr int kCmdStartWorkArea = 7011;
-constexpr int kCmdEndWorkArea = 7012;
-constexpr int kCmdMoveWorkArea = 7013;
-constexpr int kCmdAlignWorkArea = 7014;
+constexpr int kCmdScaleByWorkArea = ID_TIMELINE_SCALE_BY_WORK_AREA;
+constexpr int kCmdStartWorkArea = ID_TIMELINE_START_WORK_AREA;
+constexpr int kCmdEndWorkArea = ID_TIMELINE_END_WORK_AREA;
+constexpr int kCmdMoveWorkArea = ID_TIMELINE_MOVE_WORK_AREA;
+constexpr int kCmdAlignWorkArea = ID_TIMELINE_ALIGN_WORK_AREA;
 // 7011..7014 at the cursor; other commands leave the area as it is.
 TViewRange WorkAreaCommand(int command, TViewRange area, int cursor, int lineMax);
 // The ruler's work area changed from the remembered one: the frame the cursor goes to (the moved
