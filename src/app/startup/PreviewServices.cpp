@@ -1,12 +1,16 @@
 #include "app/startup/PreviewServices.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "app/startup/ScreenSaver.h"
 #include "model/project/PlaybackHosts.h"
+#include "model/project/Project.h"
+#include "model/project/Scene.h"
 #include "platform/media/classes/Create.h"
 #include "platform/media/core/Player.h"
 #include "platform/win/Log.h"
+#include "ui/player/PlayerWindow.h"
 #include "ui/scene/ScenePreviewPlayer.h"
 
 namespace qc::app {
@@ -46,10 +50,16 @@ public:
     explicit CProgramPlaybackPlayer(media::Ref<media::IPlayer> player)
         : m_Player(std::move(player)) {}
     ~CProgramPlaybackPlayer() override { (void)m_Player->Close(); }
-    void SetSource(media::Object* source) override { (void)m_Player->SetSource(source); }
+    void SetSource(media::Object* source) override {
+        m_Source = media::Ref<media::Object>(source);
+        (void)m_Player->SetSource(source);
+    }
+    media::IPlayer* GetPlayer() const { return m_Player.Get(); }
+    media::Object* GetSource() const { return m_Source.Get(); }
 
 private:
     media::Ref<media::IPlayer> m_Player;
+    media::Ref<media::Object> m_Source;
 };
 
 class CProgramPlaybackServices final : public project::IPlaybackServices {
@@ -66,8 +76,29 @@ public:
             return nullptr;
         return std::make_unique<CProgramPlaybackPlayer>(std::move(player));
     }
+    // The project preview as its opener sets it up: windowed, playing from the start position;
+    // the process priority stays as it is.
     void RunPlayerWindow(const project::PlayerWindowSetup& setup) override {
-        QC_LOG_INFO("Player window not available: %s", setup.scene ? "scene" : "project");
+        auto* adapter = dynamic_cast<CProgramPlaybackPlayer*>(setup.player);
+        ui::CMediaPlayerDlg window(adapter ? adapter->GetPlayer() : nullptr, wk::AfxGetMainWnd());
+        window.m_bFullScreenAtStart = false;
+        window.m_bCloseOnLeavingFullScreen = false;
+        window.m_bPlayAtStart = true;
+        window.m_bVoiceOver = setup.recording;
+        window.m_StartPosition = std::max(0.0, setup.startMs);
+        const std::string caption =
+            setup.project
+                ? (setup.scene ? setup.project->GetTitle() + ": " + setup.scene->GetTitle()
+                               : setup.project->GetTitle())
+                : std::string();
+        if (media::Object* source = adapter ? adapter->GetSource() : nullptr) {
+            ui::FileRef file = ui::FileRef::Adopt(new ui::CFileDesc2());
+            file->SetMediaFile(media::Query<media::IMediaFile>(source));
+            if (file->OpenFile(caption) < 0)
+                QC_LOG_ERROR("Open play source fail: %s", caption.c_str());
+            window.m_StartFile = file;
+        }
+        window.DoModal();
     }
     IFileDescProfileManager* GetConverterEngine() override { return nullptr; }
 };
@@ -79,6 +110,7 @@ std::unique_ptr<CProgramPlaybackServices> g_Services;
 
 void InstallPreviewServices(std::function<void(bool)> pauseCaching) {
     ui::InstallScenePreviewPlayer(NewPlayer);
+    ui::SetPlayerKeepAwake(ResetScreenSaver);
     g_System = std::make_unique<CProgramPreviewSystem>(std::move(pauseCaching));
     ui::SetScenePreviewSystem(g_System.get());
     if (!project::GetPlaybackServices()) {
@@ -89,6 +121,7 @@ void InstallPreviewServices(std::function<void(bool)> pauseCaching) {
 
 void RemovePreviewServices() {
     ui::InstallScenePreviewPlayer({});
+    ui::SetPlayerKeepAwake({});
     ui::SetScenePreviewSystem(nullptr);
     g_System.reset();
     if (g_Services && project::GetPlaybackServices() == g_Services.get())

@@ -306,7 +306,7 @@ bool IsRecorderTakePath(const std::string& path, const std::string& folder) {
     for (std::size_t i = 7; i < stem.size(); ++i)
         if (!std::isdigit(static_cast<unsigned char>(stem[i])))
             return false;
-    static const char* const kExtensions[] = {".mp3", ".wav", ".wma", ".ogg", ".flac",
+    static const char* const kExtensions[] = {".mp3", ".wav", ".wma",  ".ogg", ".flac",
                                               ".m4a", ".aac", ".opus", ".mka"};
     const std::string ext = qc::text::ToLower(file.extension().string());
     return std::find(std::begin(kExtensions), std::end(kExtensions), ext) != std::end(kExtensions);
@@ -372,18 +372,18 @@ media::Ref<media::ICapture> InitRecorder() {
     (void)capture->RefreshDevices();
     std::int32_t devices = 0;
     (void)capture->GetDeviceCount(&devices);
-    const int device =
-        pick(devices, [&](std::int32_t i, std::string* n) { return capture->GetDeviceName(i, n); },
-             p.AudioRecorderDevice);
+    const int device = pick(
+        devices, [&](std::int32_t i, std::string* n) { return capture->GetDeviceName(i, n); },
+        p.AudioRecorderDevice);
     if (device < 0)
         return {};
     (void)capture->SelectDevice(device);
     (void)capture->RefreshLines();
     std::int32_t lines = 0;
     (void)capture->GetLineCount(&lines);
-    const int line =
-        pick(lines, [&](std::int32_t i, std::string* n) { return capture->GetLineName(i, n); },
-             p.AudioRecorderLine);
+    const int line = pick(
+        lines, [&](std::int32_t i, std::string* n) { return capture->GetLineName(i, n); },
+        p.AudioRecorderLine);
     if (line < 0)
         return {};
     (void)capture->SelectLine(line);

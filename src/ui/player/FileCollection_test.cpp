@@ -53,8 +53,8 @@ struct TempDir {
 
 media::Ref<FakeMediaFile> ClipFile(int rate = 48000, int channels = 2) {
     auto f = media::MakeRef<FakeMediaFile>();
-    f->video = {media::VideoFormatInfo{.codecName = "h264", .width = 640, .height = 360,
-                                       .frameRate = 25}};
+    f->video = {
+        media::VideoFormatInfo{.codecName = "h264", .width = 640, .height = 360, .frameRate = 25}};
     media::AudioFormatInfo a;
     a.codecName = "aac";
     a.sampleRate = rate;
@@ -305,7 +305,9 @@ public:
     std::vector<std::string> devices{"Mic", "USB", "Mic"};
     int device = -1, line = -1;
     media::Result RefreshDevices() override { return S_OK; }
-    media::Result GetDeviceCount(std::int32_t* n) override { return media::SetOut(n, devices.size()); }
+    media::Result GetDeviceCount(std::int32_t* n) override {
+        return media::SetOut(n, devices.size());
+    }
     media::Result GetDeviceName(std::int32_t i, std::string* n) override {
         *n = devices[std::size_t(i)];
         return S_OK;

@@ -137,8 +137,8 @@ int CFileDesc2::DoOpen(const std::string& path) {
     {
         std::ifstream in(path, std::ios::binary);
         char head[3] = {};
-        if (in && in.read(head, 3) && ((head[0] == 'F' || head[0] == 'C') && head[1] == 'W' &&
-                                       head[2] == 'S'))
+        if (in && in.read(head, 3) &&
+            ((head[0] == 'F' || head[0] == 'C') && head[1] == 'W' && head[2] == 'S'))
             m_Swf = true;
     }
     if (m_Swf) {

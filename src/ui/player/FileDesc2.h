@@ -37,7 +37,9 @@ public:
     // opening; it is used as it is, not opened again.
     void SetMediaFile(media::Ref<media::IMediaFile> file);
     media::IMediaFile* GetMediaFile() const { return m_MediaFile.Get(); }
-    bool IsDvd() const { return m_MediaType == kMediaTypeDvd || m_MediaType == kMediaTypeDvdTitleSets; }
+    bool IsDvd() const {
+        return m_MediaType == kMediaTypeDvd || m_MediaType == kMediaTypeDvdTitleSets;
+    }
     // A tag's text of the tag reader (false when absent or not opened).
     bool FindTag(const std::string& name, std::string* value) const;
 

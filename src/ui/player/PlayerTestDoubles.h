@@ -209,7 +209,8 @@ public:
         return S_OK;
     }
     media::Result GetAudioOutput(media::Ref<Object>& o) override {
-        o = withOutput ? media::Ref<Object>(static_cast<media::IPlayer*>(this)) : media::Ref<Object>();
+        o = withOutput ? media::Ref<Object>(static_cast<media::IPlayer*>(this))
+                       : media::Ref<Object>();
         return withOutput ? S_OK : E_NOTIMPL;
     }
     media::Result GetRenderSettings(media::Ref<Object>& o) override {
