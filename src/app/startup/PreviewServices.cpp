@@ -8,7 +8,9 @@
 #include "model/project/Project.h"
 #include "model/project/Scene.h"
 #include "platform/media/classes/Create.h"
+#include "platform/media/core/MediaKeys.h"
 #include "platform/media/core/Player.h"
+#include "platform/media/core/PropertyBag.h"
 #include "platform/win/Log.h"
 #include "ui/player/PlayerWindow.h"
 #include "ui/scene/ScenePreviewPlayer.h"
@@ -93,7 +95,16 @@ public:
                 : std::string();
         if (media::Object* source = adapter ? adapter->GetSource() : nullptr) {
             ui::FileRef file = ui::FileRef::Adopt(new ui::CFileDesc2());
-            file->SetMediaFile(media::Query<media::IMediaFile>(source));
+            media::Ref<media::IMediaFile> served = media::Query<media::IMediaFile>(source);
+            // A project served as a file starts serving when it is opened.
+            if (served) {
+                media::Ref<media::IPropertyBag> open = media::CreatePropertyBag();
+                (void)open->Put(media::keys::Operation, 0, media::Value(std::int32_t(1)));
+                if (const HRESULT hr = served->Command(media::kFileCommandOpen, open.Get(), nullptr);
+                    FAILED(hr))
+                    QC_LOG_ERROR("Play source open fail: 0x%.8X", unsigned(hr));
+            }
+            file->SetMediaFile(served);
             if (file->OpenFile(caption) < 0)
                 QC_LOG_ERROR("Open play source fail: %s", caption.c_str());
             window.m_StartFile = file;
