@@ -86,6 +86,9 @@ public:
         window.m_bFullScreenAtStart = false;
         window.m_bCloseOnLeavingFullScreen = false;
         window.m_bPlayAtStart = true;
+        // The build handed the player its source before it was opened for serving: the window
+        // hands it over again.
+        window.m_bLoadStartFile = true;
         window.m_bVoiceOver = setup.recording;
         window.m_StartPosition = std::max(0.0, setup.startMs);
         const std::string caption =
@@ -100,7 +103,8 @@ public:
             if (served) {
                 media::Ref<media::IPropertyBag> open = media::CreatePropertyBag();
                 (void)open->Put(media::keys::Operation, 0, media::Value(std::int32_t(1)));
-                if (const HRESULT hr = served->Command(media::kFileCommandOpen, open.Get(), nullptr);
+                if (const HRESULT hr =
+                        served->Command(media::kFileCommandOpen, open.Get(), nullptr);
                     FAILED(hr))
                     QC_LOG_ERROR("Play source open fail: 0x%.8X", unsigned(hr));
             }

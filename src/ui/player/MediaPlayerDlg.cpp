@@ -151,8 +151,10 @@ BOOL CMediaPlayerDlg::OnInitDialog() {
 void CMediaPlayerDlg::Start() {
     if (m_StartFile) {
         m_pCollection->AddFile(m_StartFile);
-        // The file goes into the player with the output format the window plays it in.
-        m_pCollection->SelectFile(int(m_pCollection->GetFiles().size()) - 1);
+        // An opener whose player does not have the file yet has it loaded here, with the output
+        // format the window plays it in.
+        if (m_bLoadStartFile)
+            m_pCollection->SelectFile(int(m_pCollection->GetFiles().size()) - 1);
         m_TransportBar.Notify(kNotifyPlayState);
     }
     if (Params().OnStartMoveWindowToCenter && !m_bFullScreen)

@@ -196,6 +196,9 @@ public:
     bool m_bPlayAtStart = false;
     double m_StartPosition = -1.0;
     FileRef m_StartFile;
+    // The player is given the start file's source (openers whose player plays it already leave
+    // this off).
+    bool m_bLoadStartFile = true;
 
     // ---- state
     bool m_bFullScreen = false;
