@@ -222,11 +222,7 @@ void CFileCollection::StopIfPlaying() {
         (void)m_Player->Stop();
 }
 
-void CFileCollection::SelectAudioTrack(int index) {
-    if (!m_Player || !m_Current || index < 0 || index >= m_Current->m_AudioCount ||
-        index == m_Current->m_SelectedAudio)
-        return;
-    m_Current->m_SelectedAudio = index;
+void CFileCollection::ReloadKeepingPosition() {
     const int state = GetState();
     double position = 0;
     if (state != media::kPlayerStopped) {
@@ -242,6 +238,14 @@ void CFileCollection::SelectAudioTrack(int index) {
     }
 }
 
+void CFileCollection::SelectAudioTrack(int index) {
+    if (!m_Player || !m_Current || index < 0 || index >= m_Current->m_AudioCount ||
+        index == m_Current->m_SelectedAudio)
+        return;
+    m_Current->m_SelectedAudio = index;
+    ReloadKeepingPosition();
+}
+
 void CFileCollection::SelectVideoTrack(int index) {
     if (!m_Player || !m_Current)
         return;
@@ -254,19 +258,7 @@ void CFileCollection::SelectVideoTrack(int index) {
         m_Current->SelectTitle(index);
     else
         m_Current->m_SelectedVideo = index;
-    const int state = GetState();
-    double position = 0;
-    if (state != media::kPlayerStopped) {
-        position = GetPosition();
-        (void)m_Player->Stop();
-    }
-    SelectFile(0);
-    if (state != media::kPlayerStopped) {
-        (void)m_Player->Start(media::kStartCue);
-        (void)m_Player->Seek(position);
-        if (state == media::kPlayerPlaying)
-            (void)m_Player->Start(media::kStartPlay);
-    }
+    ReloadKeepingPosition();
 }
 
 void CFileCollection::ClearFiles(bool withCurrent) {

@@ -81,6 +81,8 @@ private:
     void Send(int code);
     HRESULT OnEnd();
     void ApplyStreams(CFileDesc2& file);
+    // The first file loaded again (new streams chosen), at the same position and play state.
+    void ReloadKeepingPosition();
     void Disconnect();
 
     wk::HWND m_Owner = 0;

@@ -518,7 +518,7 @@ wk::Menu CPlayerControl::BuildContextMenu() const {
                      playing ? Text("PlayerPause", "Pause") : Text("PlayerPlay", "Play"));
     const std::string empty = Text("PlayerEmpty", "Empty");
     wk::Menu video;
-    std::string videoText = popup.GetMenuString(kVideoTrackItem, wk::MF_BYCOMMAND);
+    std::string videoText; // the item's own text unless a disc names its titles
     if (file && file->IsDvd()) {
         videoText = Text("PlayerTitleSets", "Title sets");
         for (int i = 0; i < file->m_TitleCount && i <= int(kVideoTrackLast - kVideoTrackFirst); ++i)
@@ -542,15 +542,14 @@ wk::Menu CPlayerControl::BuildContextMenu() const {
                              kAudioTrackFirst + UINT(i), file->m_AudioStreams[std::size_t(i)].Name);
     if (audio.GetMenuItemCount() == 0)
         audio.AppendMenu(wk::MF_STRING | wk::MF_GRAYED, kAudioTrackFirst, empty);
-    const std::string audioText = popup.GetMenuString(kAudioTrackItem, wk::MF_BYCOMMAND);
     wk::Menu out;
     for (int i = 0; i < popup.GetMenuItemCount(); ++i) {
         const UINT id = popup.GetMenuItemID(i);
         const std::string text = popup.GetMenuString(UINT(i), wk::MF_BYPOSITION);
         if (id == kVideoTrackItem)
-            out.AppendPopup(videoText, video);
+            out.AppendPopup(videoText.empty() ? text : videoText, video);
         else if (id == kAudioTrackItem)
-            out.AppendPopup(audioText, audio);
+            out.AppendPopup(text, audio);
         else if (text.empty())
             out.AppendMenu(wk::MF_SEPARATOR);
         else

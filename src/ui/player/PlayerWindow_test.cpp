@@ -159,6 +159,20 @@ TEST_F(PlayerWindowTest, ContextMenuReadsThePlayStateAndTheTracks) {
             EXPECT_TRUE(sub->GetMenuState(0, wk::MF_BYPOSITION) & wk::MF_CHECKED);
         }
     EXPECT_TRUE(sawVideo);
+    // A disc with three title sets lists them under "Title sets".
+    FileRef f = window->GetCollection().GetCurrentFile();
+    f->m_MediaType = kMediaTypeDvdTitleSets, f->m_TitleCount = 3, f->m_CurrentTitle = 1;
+    const wk::Menu disc = Bar().BuildContextMenu();
+    bool sawTitles = false;
+    for (int i = 0; i < disc.GetMenuItemCount(); ++i)
+        if (wk::Menu* sub = disc.GetSubMenu(i); sub && sub->GetMenuItemID(0) == 33030) {
+            sawTitles = true;
+            EXPECT_EQ(disc.GetMenuString(UINT(i), wk::MF_BYPOSITION), "Title sets");
+            ASSERT_EQ(sub->GetMenuItemCount(), 3);
+            EXPECT_EQ(sub->GetMenuString(2, wk::MF_BYPOSITION), "Title 2");
+            EXPECT_TRUE(sub->GetMenuState(1, wk::MF_BYPOSITION) & wk::MF_CHECKED);
+        }
+    EXPECT_TRUE(sawTitles);
 }
 
 TEST_F(PlayerWindowTest, EndOfMediaRepeatsOrStaysPausedAtTheStart) {
