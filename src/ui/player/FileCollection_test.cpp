@@ -2,11 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "platform/media/core/ClassRegistry.h"
 #include "platform/media/core/Ids.h"
+#include "platform/media/player/PlayerObjects.h"
+#include "platform/media/player/PlayerTestDoubles.h"
+#include "platform/media/player/Presenters.h"
 #include "platform/window/headless/Harness.h"
 #include "settings/params/AppParams.h"
 #include "ui/player/PlayerTestDoubles.h"
@@ -359,6 +364,76 @@ TEST(InitRecorder, ChoosesTheLastDeviceOfTheNameAndNeedsBothSettings) {
     EXPECT_EQ(made, 3);
     p.AudioRecorderDevice.clear();
     media::RegisterClass(media::CLSID_Capture, {});
+}
+
+} // namespace
+} // namespace qc::ui
+
+namespace qc::ui {
+namespace {
+
+// The media layer's player on a clock of the test: frames come out in order through the window's
+// presenter, its events reach the owner only through the queue, the end is told, and after
+// Detach the player's threads are gone.
+TEST(FileCollectionOnThePlayer, PlaysInOrderPostsItsEventsAndDetaches) {
+    wk::test::Harness h;
+    Owner owner;
+    ASSERT_TRUE(owner.CreateEx(0, "Owner", "", wk::WS_POPUP, RECT{0, 0, 10, 10}, nullptr, 0));
+    std::atomic<double> clock{0};
+    media::PlayerEnvironment env;
+    env.monotonicMs = [&clock] { return clock.load(); };
+    media::Ref<media::IPlayer> player = media::Query<media::IPlayer>(media::CreatePlayer(env));
+    ASSERT_TRUE(player);
+    media::playertest::SourceSpec spec;
+    spec.frames = 10;
+    spec.audio = false;
+    auto source = media::MakeRef<media::playertest::CTestSource>(spec);
+    auto presenter = media::MakeRef<media::CRecordingPresenter>(16, 8);
+    {
+        CFileCollection collection(player.Get());
+        collection.Init(owner.m_hWnd, presenter.Get(), 0);
+        ASSERT_EQ(player->SetSource(source.Get()), S_OK);
+        FileRef file = FileRef::Adopt(new CFileDesc2());
+        file->m_Length = 400;
+        collection.AddFile(file);
+        owner.codes.clear();
+        collection.PlayPause(false);
+        bool ended = false;
+        for (int step = 0; step < 100 && !ended; ++step) {
+            clock = clock.load() + 20;
+            const std::size_t due = std::min<std::size_t>(10, std::size_t(clock / 40) + 1);
+            ASSERT_TRUE(presenter->WaitForCount(due, 20000));
+            h.Pump();
+            ended = std::find(owner.codes.begin(), owner.codes.end(), kNotifyEndOfStream) !=
+                    owner.codes.end();
+        }
+        // The end arrives once the player has finished (its thread may still be on its way).
+        for (int i = 0; i < 2000 && !ended; ++i) {
+            clock = clock.load() + 20;
+            std::this_thread::yield();
+            h.Pump();
+            ended = std::find(owner.codes.begin(), owner.codes.end(), kNotifyEndOfStream) !=
+                    owner.codes.end();
+        }
+        EXPECT_TRUE(ended);
+        const std::vector<media::PresentedFrame> frames = presenter->Frames();
+        ASSERT_EQ(frames.size(), 10u);
+        for (std::size_t i = 1; i < frames.size(); ++i)
+            EXPECT_GT(frames[i].mediaMs, frames[i - 1].mediaMs);
+        EXPECT_NE(std::find(owner.codes.begin(), owner.codes.end(), kNotifyPosition),
+                  owner.codes.end());
+        collection.Detach();
+        EXPECT_FALSE(collection.GetCurrentFile());
+        EXPECT_EQ(file->GetRefCount(), 2u); // this test's and the play list's
+        // Closed and joined: nothing is presented or posted any more.
+        const std::size_t shown = presenter->Count();
+        owner.codes.clear();
+        clock = clock.load() + 1000;
+        h.Pump();
+        EXPECT_EQ(presenter->Count(), shown);
+        EXPECT_TRUE(owner.codes.empty());
+        EXPECT_EQ(player->Start(media::kStartPlay), E_UNEXPECTED);
+    }
 }
 
 } // namespace

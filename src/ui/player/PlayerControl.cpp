@@ -159,7 +159,7 @@ BOOL CPlayerControl::OnInitDialog() {
     for (CStaticText* t : {&m_LeftTime, &m_RightTime}) {
         t->SetFont("Tahoma", timeHeight, 400);
         t->SetBorder(0, 0);
-        t->SetColors(RGB(40, 48, 56), ArgbToColorref(kColour2), RGB(128, 128, 128));
+        t->SetColors(RGB(40, 48, 56), ArgbToColorref(kColour1), RGB(128, 128, 128));
     }
     m_LeftTime.SetTextFormat(gfx::DT_LEFT | gfx::DT_VCENTER | gfx::DT_SINGLELINE);
     m_RightTime.SetTextFormat(gfx::DT_RIGHT | gfx::DT_VCENTER | gfx::DT_SINGLELINE);
