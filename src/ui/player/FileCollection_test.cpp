@@ -425,7 +425,9 @@ TEST(FileCollectionOnThePlayer, PlaysInOrderPostsItsEventsAndDetaches) {
         collection.Detach();
         EXPECT_FALSE(collection.GetCurrentFile());
         EXPECT_EQ(file->GetRefCount(), 2u); // this test's and the play list's
-        // Closed and joined: nothing is presented or posted any more.
+        // Closed and joined: nothing is presented or posted any more (what was posted before
+        // is let through first).
+        h.Pump();
         const std::size_t shown = presenter->Count();
         owner.codes.clear();
         clock = clock.load() + 1000;

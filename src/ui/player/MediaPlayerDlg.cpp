@@ -660,4 +660,21 @@ void CMediaPlayerDlg::Describe(CJsonWriter& w) const {
     });
 }
 
+FullScreenPreviewResult RunFullScreenPreview(media::IPlayer* player, media::IMediaFile* file,
+                                             const std::string& path, bool wasPlaying,
+                                             wk::Wnd* parent) {
+    FileRef desc = FileRef::Adopt(new CFileDesc2());
+    desc->SetMediaFile(media::Ref<media::IMediaFile>(file));
+    if (desc->OpenFile(path) < 0)
+        QC_LOG_ERROR("Preview source open fail: %s", path.c_str());
+    CMediaPlayerDlg window(player, parent);
+    window.m_bFullScreenAtStart = true;
+    window.m_bCloseOnLeavingFullScreen = true;
+    window.m_bPlayAtStart = wasPlaying;
+    window.m_bLoadStartFile = false; // the player plays the source already
+    window.m_StartFile = desc;
+    window.DoModal();
+    return {desc->m_CurrentTitle, desc->m_SelectedAudio};
+}
+
 } // namespace qc::ui

@@ -313,6 +313,16 @@ std::string VolumeOverlayText();
 // Centres a top-level window on the work area of its monitor.
 void CenterOnWorkArea(wk::Wnd& window);
 
+// A source shown full screen over a player that already plays it (the converter's preview): the
+// window closes when full screen ends; what the user chose is read back.
+struct FullScreenPreviewResult {
+    int title = 0;      // the disc's current title
+    int audioTrack = 0; // the selected audio stream
+};
+FullScreenPreviewResult RunFullScreenPreview(media::IPlayer* player, media::IMediaFile* file,
+                                             const std::string& path, bool wasPlaying,
+                                             wk::Wnd* parent);
+
 // Sizing the window to the video: the rectangle kept inside the work area (exposed for tests).
 RECT FitWindowToVideo(const RECT& window, int videoWidth, int videoHeight, int barHeight,
                       const RECT& workArea);

@@ -425,6 +425,24 @@ TEST_F(PlayerWindowTest, ClicksOnTheVideoRunTheirActions) {
     EXPECT_TRUE(window->m_bFullScreen);
 }
 
+TEST_F(PlayerWindowTest, FullScreenPreviewOverAGivenPlayerReportsTheChoices) {
+    file = Clip();
+    file->audio.push_back(file->audio[0]);
+    player->state = media::kPlayerPaused;
+    h.OnModal<CMediaPlayerDlg>([&](CMediaPlayerDlg& d) {
+        EXPECT_TRUE(d.m_bFullScreen);
+        EXPECT_EQ(player->state, media::kPlayerPlaying); // it was playing: it plays on
+        EXPECT_TRUE(player->source == nullptr);          // the player keeps its own source
+        d.GetCollection().SelectAudioTrack(1);
+        d.SendMessage(wk::WM_COMMAND, wk::MAKEWPARAM(wk::IDCANCEL, 0), 0); // leaves: closes
+    });
+    const FullScreenPreviewResult r =
+        RunFullScreenPreview(player.Get(), file.Get(), Touch("source.mkv"), true, nullptr);
+    EXPECT_EQ(r.audioTrack, 1);
+    EXPECT_EQ(r.title, 0);
+    EXPECT_TRUE(player->closed);
+}
+
 TEST(PlayerControls, ColoursRangesAndGeometry) {
     EXPECT_EQ(ArgbToColorref(0xFFEAEFF3), RGB(234, 239, 243));
     wk::test::Harness h;
