@@ -153,6 +153,10 @@ OPENER=$!
 check "the player window is listed for the scene" wait_player
 check "its caption names the scene ($(drive dump ui | json .player_window.caption))" \
     grep -qF "$SCENE_TITLE" <<<"$(drive dump ui | json .player_window.caption)"
+# One scene plays: the timeline's cursor moves with it.
+drive player wait 1000 >/dev/null || fail "the scene's position 1000 not reached"
+CURSOR=$(drive dump timeline | json .timeline.cursor)
+check "the timeline's cursor follows the scene ($CURSOR)" above "$CURSOR" 20
 drive key 27 to "$P" >/dev/null
 wait "$OPENER"
 check_eq "Esc closed it" "" "$(drive dump ui | json '.player_window.id // empty')"

@@ -12,8 +12,10 @@
 #include "platform/media/core/Player.h"
 #include "platform/media/core/PropertyBag.h"
 #include "platform/win/Log.h"
+#include "settings/appsettings/AppSettings.h"
 #include "ui/player/PlayerWindow.h"
 #include "ui/scene/ScenePreviewPlayer.h"
+#include "ui/timeline/TimeLineManager.h"
 
 namespace qc::app {
 
@@ -62,6 +64,28 @@ public:
 private:
     media::Ref<media::IPlayer> m_Player;
     media::Ref<media::Object> m_Source;
+};
+
+// Moves the timeline's cursor with the player while one scene plays in the player window.
+class CTimelineFollower final : public ui::CPlayerEvents {
+public:
+    explicit CTimelineFollower(double frameRate) : m_FrameRate(frameRate) {}
+    void OnPlayerEvent(ui::CMediaPlayerDlg* window, int code, LPARAM) override {
+        if (code != ui::kNotifyPosition || !window)
+            return;
+        auto* manager = dynamic_cast<timeline::CTimeLineManager*>(settings::GetTimeLineManager());
+        if (!manager || !manager->GetSafeHwnd() || !window->GetCollection().GetPlayer())
+            return;
+        const int frame = ui::PlayerFrameOf(window->GetCollection().GetPosition(), m_FrameRate);
+        const int cursor = frame - manager->GetOpenedLevelStart();
+        if (cursor == manager->GetTrackControl().GetTimeLinePosition())
+            return;
+        manager->GetTrackControl().SetTimeLinePosition(cursor);
+        manager->UpdatePlaybackPosition(true, cursor, false);
+    }
+
+private:
+    double m_FrameRate;
 };
 
 class CProgramPlaybackServices final : public project::IPlaybackServices {
@@ -113,6 +137,9 @@ public:
                 QC_LOG_ERROR("Open play source fail: %s", caption.c_str());
             window.m_StartFile = file;
         }
+        CTimelineFollower follower(setup.project ? setup.project->GetFrameRate() : 25.0);
+        if (setup.followTimeline)
+            window.m_TransportBar.m_pListener = &follower;
         window.DoModal();
     }
     IFileDescProfileManager* GetConverterEngine() override { return nullptr; }

@@ -43,6 +43,13 @@ void KeepPlayerDisplayAwake() {
         g_KeepAwake();
 }
 
+int PlayerFrameOf(double ms, double frameRate) {
+    if (!std::isfinite(ms) || !std::isfinite(frameRate) || ms <= 0 || frameRate <= 0)
+        return 0;
+    const auto n = static_cast<long long>(ms * frameRate + 1e-8);
+    return int(n / 1000 + (n % 1000 ? 1 : 0));
+}
+
 void CenterOnWorkArea(wk::Wnd& window) {
     RECT r{};
     window.GetWindowRect(&r);

@@ -310,6 +310,10 @@ void KeepPlayerDisplayAwake();
 // "Mute" or "Volume: N%" by the Mute and Volume settings.
 std::string VolumeOverlayText();
 
+// The frame a playback position (ms) falls in at a frame rate: the whole part of ms × rate / 1000,
+// rounded up (1000 ms at 25 fps → 25).
+int PlayerFrameOf(double ms, double frameRate);
+
 // Centres a top-level window on the work area of its monitor.
 void CenterOnWorkArea(wk::Wnd& window);
 

@@ -531,6 +531,14 @@ TEST(PlayerControls, ButtonWithoutDisabledImageAndMeterFill) {
     EXPECT_EQ(At(h.Render(meter.m_hWnd), 2, 1), RGB(0, 0, 0));
 }
 
+TEST(PlayerWindowGeometry, PositionsFallInFrames) {
+    EXPECT_EQ(PlayerFrameOf(1000, 25), 25);
+    EXPECT_EQ(PlayerFrameOf(1001, 25), 26);
+    EXPECT_EQ(PlayerFrameOf(40, 25), 1);
+    EXPECT_EQ(PlayerFrameOf(0, 25), 0);
+    EXPECT_EQ(PlayerFrameOf(std::nan(""), 25), 0);
+}
+
 TEST(PlayerWindowGeometry, VideoSizeKeptInsideTheWorkArea) {
     const RECT work{0, 0, 1000, 700};
     struct Case {
