@@ -128,6 +128,16 @@ TEST(FileDesc2, TitlesAndNamesFromTagsAndPaths) {
     SetOpticalDiscProbe({});
 }
 
+TEST(FileDesc2, TagTextsAreEscapedAndCut) {
+    EXPECT_EQ(NormalizeTagText("my_SONG"), "My song");
+    EXPECT_EQ(NormalizeTagText("   "), "");
+    EXPECT_EQ(NormalizeTagText("caf\xC3\xA9 \xFFx"), "Café \\xffx");
+    const std::string huge(5000, 'a');
+    const std::string cut = NormalizeTagText(huge);
+    EXPECT_EQ(cut.size(), kMaxTagChars + 3);
+    EXPECT_EQ(cut.substr(cut.size() - 3), "...");
+}
+
 TEST(FileDesc2, SwfOnceOpenedAndLength) {
     TempDir dir;
     auto file = ClipFile();

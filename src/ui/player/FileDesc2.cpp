@@ -53,7 +53,41 @@ void SetOpticalDiscProbe(OpticalDiscProbe probe) {
     };
 }
 
-std::string NormalizeTagText(std::string_view text) {
+namespace {
+
+// Bytes that are not UTF-8 shown as "\xNN"; at most kMaxTagChars characters, "..." when cut.
+std::string ShownTagText(std::string_view text) {
+    std::string out;
+    std::size_t chars = 0;
+    for (std::size_t i = 0; i < text.size() && chars < kMaxTagChars;) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        const std::size_t len = c < 0x80         ? 1
+                                : (c >> 5) == 6  ? 2
+                                : (c >> 4) == 14 ? 3
+                                : (c >> 3) == 30 ? 4
+                                                 : 0;
+        if (len && i + len <= text.size() && qc::text::IsValidUtf8(text.substr(i, len))) {
+            out.append(text.substr(i, len));
+            i += len;
+        } else {
+            static const char* const kHex = "0123456789ABCDEF";
+            out += "\\x";
+            out += kHex[c >> 4];
+            out += kHex[c & 15];
+            ++i;
+        }
+        ++chars;
+        if (chars == kMaxTagChars && i < text.size())
+            out += "...";
+    }
+    return out;
+}
+
+} // namespace
+
+std::string NormalizeTagText(std::string_view raw) {
+    const std::string shown = ShownTagText(raw);
+    const std::string_view text = shown;
     const std::string_view trimmed = qc::text::Trim(text);
     if (trimmed.empty())
         return {};

@@ -81,8 +81,12 @@ private:
     std::uint32_t m_Cookie = 0;
 };
 
-// Trimmed; when anything is left, lower case with the first letter upper case and underscores
-// made spaces ("my_SONG" → "My song").
+// Longest tag text kept (characters); longer ones end in "...".
+constexpr std::size_t kMaxTagChars = 256;
+
+// Bytes that are not UTF-8 become "\xNN" and long texts are cut; then trimmed; when anything is
+// left, lower case with the first letter upper case and underscores made spaces ("my_SONG" → "My
+// song").
 std::string NormalizeTagText(std::string_view text);
 
 // Where the descriptor learns whether a path lies on an optical disc and the disc's label (tests
