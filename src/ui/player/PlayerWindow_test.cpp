@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/media/core/ClassRegistry.h"
+#include "platform/media/core/Ids.h"
 #include "platform/window/headless/Harness.h"
 #include "settings/params/AppParams.h"
 #include "ui/controls/ControlsTestSupport.h"
@@ -144,6 +146,31 @@ TEST_F(PlayerWindowTest, WithoutFileOrPlayerTheWindowStaysUsable) {
             EXPECT_EQ(sub->GetMenuString(0, wk::MF_BYPOSITION), "Empty");
             EXPECT_TRUE(sub->GetMenuState(0, wk::MF_BYPOSITION) & wk::MF_GRAYED);
         }
+}
+
+TEST_F(PlayerWindowTest, WithoutAPlayerObjectTheWindowOpensAndPlaysNothing) {
+    media::RegisterClass(media::CLSID_Player, [] { return media::Ref<media::Object>(); });
+    window = std::make_unique<CMediaPlayerDlg>(nullptr);
+    window->m_bFullScreenAtStart = false;
+    window->m_bPlayAtStart = true;
+    window->m_StartPosition = 0;
+    file = Clip();
+    FileRef d = FileRef::Adopt(new CFileDesc2());
+    d->SetMediaFile(media::Ref<media::IMediaFile>(file.Get()));
+    ASSERT_EQ(d->OpenFile(Touch("clip.mkv")), 0);
+    window->m_StartFile = d;
+    ASSERT_TRUE(window->CreateIndirect(CMediaPlayerDlg::Template(), nullptr));
+    h.Pump();
+    EXPECT_TRUE(window->m_bStarted);
+    EXPECT_EQ(window->GetCollection().GetPlayer(), nullptr);
+    EXPECT_EQ(window->GetCollection().GetState(), media::kPlayerStopped);
+    Key(wk::VK_SPACE);
+    Key(wk::VK_RIGHT);
+    EXPECT_FALSE(Bar().m_Volume.IsWindowEnabled());
+    window->SendMessage(wk::WM_COMMAND, wk::MAKEWPARAM(34829, 0), 0);
+    h.Pump();
+    EXPECT_TRUE(window->m_bClosing);
+    media::RegisterClass(media::CLSID_Player, {});
 }
 
 TEST_F(PlayerWindowTest, ContextMenuReadsThePlayStateAndTheTracks) {
