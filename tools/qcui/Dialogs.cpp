@@ -26,6 +26,7 @@
 #include "ui/dialogs/TextEditor.h"
 #include "ui/dialogs/TimelineCursorPositionDlg.h"
 #include "ui/dialogs/UserCredentialsDlg.h"
+#include "ui/player/PlayerWindow.h"
 #include "ui/resdialogs/ResourceSettingsDlg.h"
 #include "ui/uihelpers/RegistryProfile.h"
 
@@ -417,11 +418,50 @@ template <class Dialog, class Resource> RunResult ResourceDialog(const value& ar
     return r;
 }
 
+// The player window over a media file: {"file": path, "play": bool, "fullscreen": bool,
+// "start": ms, "until": ms, "capture": png}. With "until" the window closes once the position
+// passes it (after writing its picture to "capture"); else it runs until closed.
+RunResult MediaPlayer(const web::json::value& args) {
+    qc::ui::CMediaPlayerDlg d(nullptr);
+    d.m_bFullScreenAtStart = Bool(args, "fullscreen", false);
+    d.m_bCloseOnLeavingFullScreen = d.m_bFullScreenAtStart;
+    d.m_bPlayAtStart = Bool(args, "play", true);
+    d.m_StartPosition = double(Int(args, "start", 0));
+    const std::string path = Text(args, "file");
+    if (!path.empty()) {
+        qc::ui::FileRef file = qc::ui::FileRef::Adopt(new qc::ui::CFileDesc2());
+        if (file->OpenFile(path) == 0)
+            d.m_StartFile = file;
+    }
+    RunResult r;
+    const long long until = Int(args, "until", -1);
+    const std::string capture = Text(args, "capture");
+    bool reached = false;
+    if (until >= 0)
+        if (wk::App* app = wk::App::Get())
+            app->CallWhenIdle([&d, &reached, until, capture] {
+                d.WhenPositionPasses(double(until), 20000, [&d, &reached, capture](bool passed) {
+                    reached = passed;
+                    gfx::Image whole;
+                    wk::App* a = wk::App::Get();
+                    if (!capture.empty() && a && a->GetBackend() &&
+                        a->GetBackend()->CaptureWindow(d.m_hWnd, whole))
+                        (void)whole.SavePng(capture);
+                    d.PostMessage(qc::ui::WM_PLAYER_CLOSE, 0, 0);
+                });
+            });
+    r.result = d.DoModal();
+    r.members["opened"] = B(d.m_StartFile != nullptr);
+    r.members["reached"] = B(reached);
+    return r;
+}
+
 } // namespace
 
 const std::vector<DialogEntry>& RegisteredDialogs() {
     static std::vector<DialogEntry> entries = {
         {"COpenFileDialog", OpenFile},
+        {"CMediaPlayerDlg", MediaPlayer},
         {"CProgressDialog", Progress},
         {"CHelpDialog", Help},
         {"CUserCredentialsDlg", Credentials},

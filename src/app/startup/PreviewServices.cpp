@@ -1,13 +1,21 @@
 #include "app/startup/PreviewServices.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "app/startup/ScreenSaver.h"
 #include "model/project/PlaybackHosts.h"
+#include "model/project/Project.h"
+#include "model/project/Scene.h"
 #include "platform/media/classes/Create.h"
+#include "platform/media/core/MediaKeys.h"
 #include "platform/media/core/Player.h"
+#include "platform/media/core/PropertyBag.h"
 #include "platform/win/Log.h"
+#include "settings/appsettings/AppSettings.h"
+#include "ui/player/PlayerWindow.h"
 #include "ui/scene/ScenePreviewPlayer.h"
+#include "ui/timeline/TimeLineManager.h"
 
 namespace qc::app {
 
@@ -46,10 +54,38 @@ public:
     explicit CProgramPlaybackPlayer(media::Ref<media::IPlayer> player)
         : m_Player(std::move(player)) {}
     ~CProgramPlaybackPlayer() override { (void)m_Player->Close(); }
-    void SetSource(media::Object* source) override { (void)m_Player->SetSource(source); }
+    void SetSource(media::Object* source) override {
+        m_Source = media::Ref<media::Object>(source);
+        (void)m_Player->SetSource(source);
+    }
+    media::IPlayer* GetPlayer() const { return m_Player.Get(); }
+    media::Object* GetSource() const { return m_Source.Get(); }
 
 private:
     media::Ref<media::IPlayer> m_Player;
+    media::Ref<media::Object> m_Source;
+};
+
+// Moves the timeline's cursor with the player while one scene plays in the player window.
+class CTimelineFollower final : public ui::CPlayerEvents {
+public:
+    explicit CTimelineFollower(double frameRate) : m_FrameRate(frameRate) {}
+    void OnPlayerEvent(ui::CMediaPlayerDlg* window, int code, LPARAM) override {
+        if (code != ui::kNotifyPosition || !window)
+            return;
+        auto* manager = dynamic_cast<timeline::CTimeLineManager*>(settings::GetTimeLineManager());
+        if (!manager || !manager->GetSafeHwnd() || !window->GetCollection().GetPlayer())
+            return;
+        const int frame = ui::PlayerFrameOf(window->GetCollection().GetPosition(), m_FrameRate);
+        const int cursor = frame - manager->GetOpenedLevelStart();
+        if (cursor == manager->GetTrackControl().GetTimeLinePosition())
+            return;
+        manager->GetTrackControl().SetTimeLinePosition(cursor);
+        manager->UpdatePlaybackPosition(true, cursor, false);
+    }
+
+private:
+    double m_FrameRate;
 };
 
 class CProgramPlaybackServices final : public project::IPlaybackServices {
@@ -66,8 +102,45 @@ public:
             return nullptr;
         return std::make_unique<CProgramPlaybackPlayer>(std::move(player));
     }
+    // The project preview as its opener sets it up: windowed, playing from the start position;
+    // the process priority stays as it is.
     void RunPlayerWindow(const project::PlayerWindowSetup& setup) override {
-        QC_LOG_INFO("Player window not available: %s", setup.scene ? "scene" : "project");
+        auto* adapter = dynamic_cast<CProgramPlaybackPlayer*>(setup.player);
+        ui::CMediaPlayerDlg window(adapter ? adapter->GetPlayer() : nullptr, wk::AfxGetMainWnd());
+        window.m_bFullScreenAtStart = false;
+        window.m_bCloseOnLeavingFullScreen = false;
+        window.m_bPlayAtStart = true;
+        // The build handed the player its source before it was opened for serving: the window
+        // hands it over again.
+        window.m_bLoadStartFile = true;
+        window.m_bVoiceOver = setup.recording;
+        window.m_StartPosition = std::max(0.0, setup.startMs);
+        const std::string caption =
+            setup.project
+                ? (setup.scene ? setup.project->GetTitle() + ": " + setup.scene->GetTitle()
+                               : setup.project->GetTitle())
+                : std::string();
+        if (media::Object* source = adapter ? adapter->GetSource() : nullptr) {
+            ui::FileRef file = ui::FileRef::Adopt(new ui::CFileDesc2());
+            media::Ref<media::IMediaFile> served = media::Query<media::IMediaFile>(source);
+            // A project served as a file starts serving when it is opened.
+            if (served) {
+                media::Ref<media::IPropertyBag> open = media::CreatePropertyBag();
+                (void)open->Put(media::keys::Operation, 0, media::Value(std::int32_t(1)));
+                if (const HRESULT hr =
+                        served->Command(media::kFileCommandOpen, open.Get(), nullptr);
+                    FAILED(hr))
+                    QC_LOG_ERROR("Play source open fail: 0x%.8X", unsigned(hr));
+            }
+            file->SetMediaFile(served);
+            if (file->OpenFile(caption) < 0)
+                QC_LOG_ERROR("Open play source fail: %s", caption.c_str());
+            window.m_StartFile = file;
+        }
+        CTimelineFollower follower(setup.project ? setup.project->GetFrameRate() : 25.0);
+        if (setup.followTimeline)
+            window.m_TransportBar.m_pListener = &follower;
+        window.DoModal();
     }
     IFileDescProfileManager* GetConverterEngine() override { return nullptr; }
 };
@@ -79,6 +152,7 @@ std::unique_ptr<CProgramPlaybackServices> g_Services;
 
 void InstallPreviewServices(std::function<void(bool)> pauseCaching) {
     ui::InstallScenePreviewPlayer(NewPlayer);
+    ui::SetPlayerKeepAwake(ResetScreenSaver);
     g_System = std::make_unique<CProgramPreviewSystem>(std::move(pauseCaching));
     ui::SetScenePreviewSystem(g_System.get());
     if (!project::GetPlaybackServices()) {
@@ -89,6 +163,7 @@ void InstallPreviewServices(std::function<void(bool)> pauseCaching) {
 
 void RemovePreviewServices() {
     ui::InstallScenePreviewPlayer({});
+    ui::SetPlayerKeepAwake({});
     ui::SetScenePreviewSystem(nullptr);
     g_System.reset();
     if (g_Services && project::GetPlaybackServices() == g_Services.get())

@@ -82,8 +82,8 @@ std::string Unescape(const std::string& s) {
     return out;
 }
 
-// Whether the file lies on an optical disc (ISO 9660 or UDF mount), with the disc's label when
-// known.
+} // namespace
+
 bool IsOnOpticalDisc(const std::string& path, std::string* label) {
     std::error_code ec;
     std::string abs = std::filesystem::weakly_canonical(path, ec).string();
@@ -107,6 +107,8 @@ bool IsOnOpticalDisc(const std::string& path, std::string* label) {
     }
     return true;
 }
+
+namespace {
 
 // Lower case with the first letter upper case.
 std::string Capitalize(const std::string& s) {

@@ -212,5 +212,9 @@ private:
 bool FindOpticalDiscMount(const std::string& absolutePath, const std::string& mounts,
                           std::string* device);
 
+// Whether the file lies on an optical disc (ISO 9660 or UDF mount), with the disc's label (empty
+// when unknown) into *label.
+bool IsOnOpticalDisc(const std::string& path, std::string* label);
+
 // Allocates a wrapper with the profile manager (count 1).
 void CreateFileDesc(CFileDesc** out, IFileDescProfileManager* profileManager);

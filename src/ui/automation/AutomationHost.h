@@ -59,8 +59,8 @@ public:
     virtual void CachingIdleRequest(std::function<void(std::string)> done) {
         done(AutomationError("no caching threads"));
     }
-    // The scene preview's requests "player state", "player wait <ms>" and "player pause"; the
-    // reply goes to done, at once or later.
+    // "player state", "player wait <ms>" and "player pause": the player window while it is open,
+    // else the scene preview; the reply goes to done, at once or later.
     virtual void PlayerRequest(const std::vector<std::string>& args,
                                std::function<void(std::string)> done) {
         (void)args;

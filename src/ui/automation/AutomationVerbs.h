@@ -97,7 +97,8 @@ inline constexpr AutomationVerb kAutomationVerbs[] = {
     {"idle-timers", 1, 1, "idle-timers <window-id>",
      "idle: the window's one-shot timers have run"},
     {"player", 1, 2, "player state | player pause | player wait <ms>",
-     "state, positionMs, presentedMs, presented, frames, late and dropped of the scene preview"},
+     "state, positionMs, presentedMs, presented, frames, late and dropped of the player window "
+     "while it is open (with its window id), else of the scene preview"},
     {"caching", 1, 1, "caching idle",
      "idle: no caching command is queued or running (at most 10 s)"},
     {"grid", 3, 3, "grid set <caption path> <text> | grid button <caption path> <id>",

@@ -6,6 +6,7 @@
 
 #include "settings/appsettings/AppSettings.h"
 #include "ui/mainwindow/QuillcutMainDlg.h"
+#include "ui/player/PlayerWindow.h"
 #include "ui/scene/SceneDlg.h"
 #include "ui/timeline/TimeLineManager.h"
 
@@ -80,8 +81,54 @@ void CQuillcutMainDlg::CheckCachingIdle() {
         done(wasIdle ? IdleReply() : AutomationError("caching threads still busy after 10 s"));
 }
 
+namespace {
+
+// "player state | pause | wait <ms>" on the open player window.
+void PlayerWindowRequest(CMediaPlayerDlg& window, const std::vector<std::string>& args,
+                         std::function<void(std::string)> done) {
+    const wk::HWND h = window.m_hWnd;
+    const auto state = [h] {
+        CMediaPlayerDlg* w = CMediaPlayerDlg::GetOpen();
+        if (!w || w->m_hWnd != h)
+            return AutomationError("the player window closed");
+        CFileCollection& c = w->GetCollection();
+        media::PresentationCounts counts;
+        if (media::IPlayer* p = c.GetPlayer())
+            (void)p->GetPresentationCounts(&counts);
+        double presented = 0;
+        const CCanvasPresenter* presenter = w->m_VideoArea.m_View.GetCanvasPresenter();
+        const bool hasFrame = presenter && presenter->GetPresentedTime(&presented);
+        return AutomationOk([&](CJsonWriter& out) {
+            out.Int("window", h)
+                .Int("state", c.GetState())
+                .Fixed("positionMs", c.GetPosition(), 3)
+                .Fixed("presentedMs", presented, 3)
+                .Bool("presented", hasFrame)
+                .Int("frames", static_cast<long long>(counts.presented))
+                .Int("late", static_cast<long long>(counts.late))
+                .Int("dropped", static_cast<long long>(counts.dropped));
+        });
+    };
+    if (args[0] == "state")
+        return done(state());
+    if (args[0] == "pause") {
+        if (window.GetCollection().GetState() != media::kPlayerPlaying)
+            return done(AutomationError("not playing"));
+        window.m_TransportBar.PlayPause();
+        return done(state());
+    }
+    const double until = std::strtod(args[1].c_str(), nullptr);
+    window.WhenPositionPasses(until, 10000, [done, state](bool passed) {
+        done(passed ? state() : AutomationError("position not reached"));
+    });
+}
+
+} // namespace
+
 void CQuillcutMainDlg::PlayerRequest(const std::vector<std::string>& args,
                                      std::function<void(std::string)> done) {
+    if (CMediaPlayerDlg* window = CMediaPlayerDlg::GetOpen(); window && window->IsWindow())
+        return PlayerWindowRequest(*window, args, std::move(done));
     CSceneDlg* scene = GetSceneDlg();
     if (!scene || !scene->IsWindow() || !scene->GetScenePlayer())
         return done(AutomationError("no player"));

@@ -7,6 +7,7 @@
 #include "ui/automation/WindowDescribe.h"
 #include "ui/commands/CommandIds.h"
 #include "ui/mainwindow/QuillcutMainDlg.h"
+#include "ui/player/PlayerWindow.h"
 #include "ui/scene/SceneDlg.h"
 
 namespace qc::ui {
@@ -66,6 +67,8 @@ void CQuillcutMainDlg::DescribeUi(CJsonWriter& w) {
         m_Showcase->Describe(w);
     if (const CSceneDlg* scene = GetSceneDlg())
         scene->Describe(w);
+    if (const CMediaPlayerDlg* player = CMediaPlayerDlg::GetOpen(); player && player->IsWindow())
+        player->Describe(w);
 }
 
 void CQuillcutMainDlg::DescribeModel(CJsonWriter& w) {

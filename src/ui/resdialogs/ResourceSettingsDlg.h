@@ -23,7 +23,7 @@
 #include "platform/window/core/Dialog.h"
 #include "ui/controls/SliderEx3.h"
 #include "ui/controls/Volume.h"
-#include "ui/resdialogs/EventsHelper.h"
+#include "ui/uihelpers/EventsHelper.h"
 #include "ui/resdialogs/ImagePreview.h"
 
 namespace media {

@@ -87,6 +87,18 @@ public:
         (void)screen;
         return RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
     }
+    // The whole area of the monitor holding a point; false when no monitor holds it.
+    virtual bool GetMonitorArea(POINT screen, RECT* area) {
+        (void)screen;
+        *area = RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+        return true;
+    }
+    // Tells the desktop that a top-level window covers its monitor without frame (or no longer);
+    // the layer has already placed it.
+    virtual void SetFullScreen(HWND h, bool on) {
+        (void)h;
+        (void)on;
+    }
     // The desktop's notification area: whether there is one, showing or hiding an icon there
     // (false when it could not be shown), and whether the desktop took a shown icon in.
     virtual bool TrayIconAvailable() { return false; }

@@ -826,6 +826,20 @@ RECT GetPrimaryWorkArea() {
     return GetWorkArea(POINT{0, 0});
 }
 
+bool GetMonitorArea(POINT screen, RECT* area) {
+    App* app = App::Get();
+    if (app && app->GetBackend() && app->GetBackend()->GetMonitorArea(screen, area))
+        return true;
+    *area = RECT{0, 0, g_Screen.cx, g_Screen.cy};
+    return false;
+}
+
+void SetFullScreen(HWND h, bool on) {
+    App* app = App::Get();
+    if (app && app->GetBackend() && FindWindowData(h))
+        app->GetBackend()->SetFullScreen(h, on);
+}
+
 BOOL SetWindowAlpha(HWND h, BYTE alpha) {
     WindowData* d = FindWindowData(h);
     if (!d)

@@ -316,6 +316,11 @@ void SetScreenSize(SIZE size); // the backend reports the screen
 // that of the primary monitor.
 RECT GetWorkArea(POINT screen);
 RECT GetPrimaryWorkArea();
+// The whole area of the monitor holding a point; the screen at 0, 0 and false when none holds it.
+bool GetMonitorArea(POINT screen, RECT* area);
+// A top-level window shown over its monitor without caption and frame (the desktop is told), or
+// back to its frame.
+void SetFullScreen(HWND h, bool on);
 // Opacity of a top-level window (255 opaque). Windows keep the value; it shows only where the
 // desktop composites windows (CanSetTransparent).
 BOOL SetWindowAlpha(HWND h, BYTE alpha);

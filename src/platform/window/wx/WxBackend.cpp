@@ -2157,6 +2157,21 @@ public:
         const wxRect area = wxDisplay(unsigned(index)).GetClientArea();
         return RECT{area.x, area.y, area.x + area.width, area.y + area.height};
     }
+    bool GetMonitorArea(POINT screen, RECT* area) override {
+        const int index = wxDisplay::GetFromPoint(wxPoint(screen.x, screen.y));
+        if (index == wxNOT_FOUND)
+            return false;
+        const wxRect r = wxDisplay(unsigned(index)).GetGeometry();
+        *area = RECT{r.x, r.y, r.x + r.width, r.y + r.height};
+        return true;
+    }
+    void SetFullScreen(HWND h, bool on) override {
+        WindowData* d = FindWindowData(h);
+        if (!d || !d->peer)
+            return;
+        if (auto* top = dynamic_cast<wxTopLevelWindow*>(static_cast<WxPeer*>(d->peer.get())->frame))
+            top->ShowFullScreen(on, wxFULLSCREEN_ALL);
+    }
     COLORREF ReadScreenPixel(POINT screen) override {
         // The root window of the X display; the program starts on X11 (XWayland on Wayland
         // desktops) because screen reads need it.
