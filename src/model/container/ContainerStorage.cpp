@@ -81,6 +81,8 @@ bool CObjectsContainer::Load(CStorageReader& storage, CLoadContext* context) {
         const std::vector<int> objectIndices = FindIndexedStorages(storage, "Object", objectsCount);
         m_Layers.GetObjects().reserve(m_Layers.GetObjects().size() + objectIndices.size());
         IProgressDialog* progress = context ? context->Progress : nullptr;
+        // The flat list is whole here; each object loaded appends its own subtree to it.
+        RebuildFlatList();
         for (int i = 0; i < objectsCount; ++i) {
             // Entries past the last sub-storage present cost nothing more to skip.
             if (objectIndices.empty() || i > objectIndices.back())
@@ -100,7 +102,7 @@ bool CObjectsContainer::Load(CStorageReader& storage, CLoadContext* context) {
                         AttachObject(object.Get(), nullptr, false);
                         object->AddRef();
                         m_Layers.GetObjects().push_back(object.Get());
-                        RebuildFlatList();
+                        RebuildFlatList(object.Get());
                     }
                 }
             }
