@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "model/container/ObjectsContainer.h"
+#include "model/container/LoadTitleIndex.h"
 #include "model/objectbase/ObjectFactory.h"
 #include "model/objectbase/StoredLists.h"
 #include "model/objectbase/StoredObjectPlaceholder.h"
@@ -83,6 +84,7 @@ bool CObjectsContainer::Load(CStorageReader& storage, CLoadContext* context) {
         IProgressDialog* progress = context ? context->Progress : nullptr;
         // The flat list is whole here; each object loaded appends its own subtree to it.
         RebuildFlatList();
+        LoadTitleIndex titles(*this);
         for (int i = 0; i < objectsCount; ++i) {
             // Entries past the last sub-storage present cost nothing more to skip.
             if (objectIndices.empty() || i > objectIndices.back())

@@ -175,6 +175,35 @@ TEST_F(ContainerStorage, MissingEntriesAreSkippedAndUnknownClassesKept) {
     EXPECT_FALSE(c.IsModified());
 }
 
+// A loaded object whose title an object loaded before it holds is named anew, as an added one is;
+// a title taken after an earlier one was renamed counts from its new name.
+TEST_F(ContainerStorage, LoadedObjectsWithTakenTitlesAreNamedAnew) {
+    const std::string path = Path("titles.stg");
+    const char* stored[] = {"Same", "Same", "", "Same", "Other", "Other"};
+    std::vector<ObjectRef> objects;
+    CLayerObject layer;
+    for (int i = 0; i < 6; ++i) {
+        objects.push_back(Make(kTestDrawableClass, i + 1, stored[i]));
+        layer.GetObjectIds().push_back(i + 1);
+    }
+    Write(path, [&](CStorageWriter& root, CPropertiesWriter& s) {
+        s.WriteInt("Version", 3);
+        s.WriteInt("LayersCount", 1);
+        s.WriteInt("ObjectsCount", 6);
+        PutLayer(root, 0, layer);
+        for (int i = 0; i < 6; ++i)
+            Put(root, s, i, *objects[std::size_t(i)]);
+    });
+    CObjectsContainer c(&scene);
+    Load(c, path);
+    EXPECT_EQ(Titles(c), (std::vector<std::string>{"Same", "Base 1", "Base 2", "Base 3", "Other",
+                                                   "Base 4"}));
+    // After the load a title is looked up in the objects as they are now.
+    c.GetLayersCollection()->GetObjects()[0]->SetTitle("Renamed");
+    EXPECT_EQ(c.MakeUniqueObjectName("Same", "CDrawableObject", "Base", nullptr), "Same");
+    EXPECT_EQ(c.MakeUniqueObjectName("Renamed", "CDrawableObject", "Base", nullptr), "Base 5");
+}
+
 TEST_F(ContainerStorage, GroupCounterAndMarkersFromWhatIsStored) {
     const std::string path = Path("groups.stg");
     ObjectRef a = Make(kTestDrawableClass, 1, "a"), b = Make(kTestDrawableClass, 2, "b");
