@@ -204,6 +204,34 @@ TEST_F(ContainerStorage, LoadedObjectsWithTakenTitlesAreNamedAnew) {
     EXPECT_EQ(c.MakeUniqueObjectName("Renamed", "CDrawableObject", "Base", nullptr), "Base 5");
 }
 
+// Arranging by layers: each layer takes, in its list's order, the first object not yet taken with
+// each id (an id stored twice takes two objects), sorted by start time; objects no layer takes
+// stay first, ids that find no object stay first in their layer's list.
+TEST_F(ContainerStorage, ArrangingByLayersTakesEachObjectOnceInLayerOrder) {
+    ObjectRef late = Make(kTestDrawableClass, 5, "late"), loose = Make(kTestDrawableClass, 9, "loose"),
+              early = Make(kTestDrawableClass, 5, "early"), other = Make(kTestDrawableClass, 7, "o"),
+              third = Make(kTestDrawableClass, 5, "third");
+    late->SetStartAndDuration(20, 5, false);
+    early->SetStartAndDuration(10, 5, false);
+    other->SetStartAndDuration(0, 5, false);
+    CLayerObject top, bottom;
+    top.GetObjectIds() = {7};
+    bottom.GetObjectIds() = {5, 42, 5};
+    CLayersCollection collection;
+    collection.GetObjects() = {late.Get(), other.Get(), loose.Get(), early.Get(), third.Get()};
+    collection.GetLayers() = {&bottom, &top};
+    CObjectsContainer c(&scene);
+    c.ArrangeObjectsByLayers(&collection);
+    std::vector<std::string> titles;
+    for (CBaseObject* o : collection.GetObjects())
+        titles.push_back(o->GetTitle());
+    EXPECT_EQ(titles, (std::vector<std::string>{"loose", "third", "early", "late", "o"}));
+    EXPECT_EQ(bottom.GetObjectIds(), (std::vector<std::int32_t>{42, 5, 5}));
+    EXPECT_EQ(top.GetObjectIds(), (std::vector<std::int32_t>{7}));
+    collection.GetObjects().clear();
+    collection.GetLayers().clear();
+}
+
 TEST_F(ContainerStorage, GroupCounterAndMarkersFromWhatIsStored) {
     const std::string path = Path("groups.stg");
     ObjectRef a = Make(kTestDrawableClass, 1, "a"), b = Make(kTestDrawableClass, 2, "b");
