@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <mutex>
 
 #include <cpprest/json.h>
@@ -54,9 +55,11 @@ std::vector<value> Items(const value& v, const char* key) {
 }
 
 // Makes one object of the description and adds it to the scene, on the layer given (a new layer
-// when null). Null with the reason in error.
+// when null). Null with the reason in error. Each clip is added to the library once (clips holds
+// those added): a description of thousands of objects on one clip reads the clip once.
+using AddedClips = std::map<std::pair<bool, std::string>, ResourceObjectRef>;
 CBaseObject* AddObject(project::CProject& project, project::CScene& scene, const value& o,
-                       const std::filesystem::path& folder, CLayerObject* layer,
+                       const std::filesystem::path& folder, CLayerObject* layer, AddedClips& clips,
                        std::string* error) {
     const std::string kind = Text(o, "class").empty() ? "video" : Text(o, "class");
     if (kind != "video" && kind != "audio") {
@@ -69,8 +72,10 @@ CBaseObject* AddObject(project::CProject& project, project::CScene& scene, const
         CResourceLibrary* library =
             project.GetLibrary() ? project.GetLibrary()->GetResourceStore() : nullptr;
         const std::string path = (folder / clip).lexically_normal().string();
-        if (library)
-            resource = video ? library->GetOrAddVideo(path) : library->GetOrAddAudio(path);
+        ResourceObjectRef& added = clips[{video, path}];
+        if (!added && library)
+            added = video ? library->GetOrAddVideo(path) : library->GetOrAddAudio(path);
+        resource = added;
         if (!resource) {
             *error = "cannot add the clip " + path;
             return nullptr;
@@ -165,10 +170,11 @@ std::optional<SceneFixture> BuildSceneFixture(const std::string& json,
     }
     project::CScene& scene = *fixture.scene;
     scene.SetTitle("Scene");
+    AddedClips clips;
     for (const value& l : Items(description, "layers")) {
         CLayerObject* layer = nullptr;
         for (const value& o : Items(l, "objects")) {
-            CBaseObject* object = AddObject(project, scene, o, folder, layer, error);
+            CBaseObject* object = AddObject(project, scene, o, folder, layer, clips, error);
             if (!object)
                 return std::nullopt;
             if (!layer) {

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "model/container/ObjectsContainer.h"
+#include "model/container/LoadTitleIndex.h"
 #include "model/objectbase/ObjectFactory.h"
 #include "model/objectbase/StoredLists.h"
 #include "model/objectbase/StoredObjectPlaceholder.h"
@@ -81,6 +82,9 @@ bool CObjectsContainer::Load(CStorageReader& storage, CLoadContext* context) {
         const std::vector<int> objectIndices = FindIndexedStorages(storage, "Object", objectsCount);
         m_Layers.GetObjects().reserve(m_Layers.GetObjects().size() + objectIndices.size());
         IProgressDialog* progress = context ? context->Progress : nullptr;
+        // The flat list is whole here; each object loaded appends its own subtree to it.
+        RebuildFlatList();
+        LoadTitleIndex titles(*this);
         for (int i = 0; i < objectsCount; ++i) {
             // Entries past the last sub-storage present cost nothing more to skip.
             if (objectIndices.empty() || i > objectIndices.back())
@@ -100,7 +104,7 @@ bool CObjectsContainer::Load(CStorageReader& storage, CLoadContext* context) {
                         AttachObject(object.Get(), nullptr, false);
                         object->AddRef();
                         m_Layers.GetObjects().push_back(object.Get());
-                        RebuildFlatList();
+                        RebuildFlatList(object.Get());
                     }
                 }
             }

@@ -175,6 +175,63 @@ TEST_F(ContainerStorage, MissingEntriesAreSkippedAndUnknownClassesKept) {
     EXPECT_FALSE(c.IsModified());
 }
 
+// A loaded object whose title an object loaded before it holds is named anew, as an added one is;
+// a title taken after an earlier one was renamed counts from its new name.
+TEST_F(ContainerStorage, LoadedObjectsWithTakenTitlesAreNamedAnew) {
+    const std::string path = Path("titles.stg");
+    const char* stored[] = {"Same", "Same", "", "Same", "Other", "Other"};
+    std::vector<ObjectRef> objects;
+    CLayerObject layer;
+    for (int i = 0; i < 6; ++i) {
+        objects.push_back(Make(kTestDrawableClass, i + 1, stored[i]));
+        layer.GetObjectIds().push_back(i + 1);
+    }
+    Write(path, [&](CStorageWriter& root, CPropertiesWriter& s) {
+        s.WriteInt("Version", 3);
+        s.WriteInt("LayersCount", 1);
+        s.WriteInt("ObjectsCount", 6);
+        PutLayer(root, 0, layer);
+        for (int i = 0; i < 6; ++i)
+            Put(root, s, i, *objects[std::size_t(i)]);
+    });
+    CObjectsContainer c(&scene);
+    Load(c, path);
+    EXPECT_EQ(Titles(c), (std::vector<std::string>{"Same", "Base 1", "Base 2", "Base 3", "Other",
+                                                   "Base 4"}));
+    // After the load a title is looked up in the objects as they are now.
+    c.GetLayersCollection()->GetObjects()[0]->SetTitle("Renamed");
+    EXPECT_EQ(c.MakeUniqueObjectName("Same", "CDrawableObject", "Base", nullptr), "Same");
+    EXPECT_EQ(c.MakeUniqueObjectName("Renamed", "CDrawableObject", "Base", nullptr), "Base 5");
+}
+
+// Arranging by layers: each layer takes, in its list's order, the first object not yet taken with
+// each id (an id stored twice takes two objects), sorted by start time; objects no layer takes
+// stay first, ids that find no object stay first in their layer's list.
+TEST_F(ContainerStorage, ArrangingByLayersTakesEachObjectOnceInLayerOrder) {
+    ObjectRef late = Make(kTestDrawableClass, 5, "late"), loose = Make(kTestDrawableClass, 9, "loose"),
+              early = Make(kTestDrawableClass, 5, "early"), other = Make(kTestDrawableClass, 7, "o"),
+              third = Make(kTestDrawableClass, 5, "third");
+    late->SetStartAndDuration(20, 5, false);
+    early->SetStartAndDuration(10, 5, false);
+    other->SetStartAndDuration(0, 5, false);
+    CLayerObject top, bottom;
+    top.GetObjectIds() = {7};
+    bottom.GetObjectIds() = {5, 42, 5};
+    CLayersCollection collection;
+    collection.GetObjects() = {late.Get(), other.Get(), loose.Get(), early.Get(), third.Get()};
+    collection.GetLayers() = {&bottom, &top};
+    CObjectsContainer c(&scene);
+    c.ArrangeObjectsByLayers(&collection);
+    std::vector<std::string> titles;
+    for (CBaseObject* o : collection.GetObjects())
+        titles.push_back(o->GetTitle());
+    EXPECT_EQ(titles, (std::vector<std::string>{"loose", "third", "early", "late", "o"}));
+    EXPECT_EQ(bottom.GetObjectIds(), (std::vector<std::int32_t>{42, 5, 5}));
+    EXPECT_EQ(top.GetObjectIds(), (std::vector<std::int32_t>{7}));
+    collection.GetObjects().clear();
+    collection.GetLayers().clear();
+}
+
 TEST_F(ContainerStorage, GroupCounterAndMarkersFromWhatIsStored) {
     const std::string path = Path("groups.stg");
     ObjectRef a = Make(kTestDrawableClass, 1, "a"), b = Make(kTestDrawableClass, 2, "b");

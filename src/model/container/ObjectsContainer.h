@@ -577,6 +577,12 @@ private:
     bool m_bRawInsert = false;
     bool m_bOpeningScene = false;
     std::unordered_map<std::string, int> m_NameCounters;
+    // While a scene loads from storage: the entities of the flat list by title, so that naming
+    // each loaded object does not compare it with every entity loaded before it.
+    class LoadTitleIndex;
+    friend class LoadTitleIndex;
+    LoadTitleIndex* m_pLoadTitles = nullptr;
+    bool IsTitleTaken(const std::string& title, const CDiagramEntity* skip);
     int m_nTrackingMode = 0;
     std::vector<std::unique_ptr<CPreparingThread>> m_PreparingThreads;
     std::string m_strMarkerNameFormat;

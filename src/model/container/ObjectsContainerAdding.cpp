@@ -4,9 +4,7 @@
 
 #include <algorithm>
 #include <cassert>
-#include <deque>
 #include <string>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -280,10 +278,25 @@ void CObjectsContainer::ArrangeObjectsByLayers(CLayersCollection* collection) {
     // objects no layer takes stay first in their order, then each layer's objects follow sorted by
     // start time. An id that finds no object stays in its layer's list, before the taken ones.
     auto& objects = collection->GetObjects();
-    std::unordered_map<int, std::deque<std::size_t>> byId;
-    byId.reserve(objects.size());
+    // The objects' places sorted by id (then place); next[g] is the next place not yet taken of the
+    // run of one id that starts at g. One allocation for all, as this runs at every insertion.
+    std::vector<std::pair<int, std::size_t>> byId(objects.size());
     for (std::size_t k = 0; k < objects.size(); ++k)
-        byId[objects[k]->GetObjectId()].push_back(k);
+        byId[k] = {objects[k]->GetObjectId(), k};
+    std::sort(byId.begin(), byId.end());
+    std::vector<std::size_t> next(byId.size());
+    for (std::size_t g = 0; g < byId.size(); ++g)
+        next[g] = g;
+    auto takeFirst = [&](int id, std::size_t* place) {
+        auto it = std::lower_bound(byId.begin(), byId.end(), std::pair<int, std::size_t>{id, 0});
+        if (it == byId.end() || it->first != id)
+            return false;
+        std::size_t& cursor = next[std::size_t(it - byId.begin())];
+        if (cursor >= byId.size() || byId[cursor].first != id)
+            return false;
+        *place = byId[cursor++].second;
+        return true;
+    };
     std::vector<bool> taken(objects.size(), false);
     std::vector<std::vector<CBaseObject*>> work;
     for (CLayerObject* layer : collection->GetLayers()) {
@@ -291,13 +304,11 @@ void CObjectsContainer::ArrangeObjectsByLayers(CLayersCollection* collection) {
         auto& ids = layer->GetObjectIds();
         std::vector<std::int32_t> kept;
         for (std::int32_t id : ids) {
-            auto it = byId.find(id);
-            if (it == byId.end() || it->second.empty()) {
+            std::size_t k = 0;
+            if (!takeFirst(id, &k)) {
                 kept.push_back(id);
                 continue;
             }
-            const std::size_t k = it->second.front();
-            it->second.pop_front();
             taken[k] = true;
             mine.push_back(objects[k]);
         }

@@ -8,6 +8,7 @@
 
 #include "base/langstrings/LanguageManager.h"
 #include "model/container/ContainerHelpers.h"
+#include "model/container/LoadTitleIndex.h"
 #include "model/objectbase/ObjectFactory.h"
 #include "model/objectbase/SharedEffectHelpers.h"
 #include "platform/win/Log.h"
@@ -186,6 +187,58 @@ int CObjectsContainer::GetNameCounter(const std::string& key) const {
     return it == m_NameCounters.end() ? 1 : it->second;
 }
 
+CObjectsContainer::LoadTitleIndex::LoadTitleIndex(CObjectsContainer& container)
+    : m_Container(container), m_pOuter(container.m_pLoadTitles) {
+    m_PreviousObserver = CDiagramEntity::ObserveTitles({&Changed, this});
+    container.m_pLoadTitles = this;
+}
+
+CObjectsContainer::LoadTitleIndex::~LoadTitleIndex() {
+    CDiagramEntity::ObserveTitles(m_PreviousObserver);
+    m_Container.m_pLoadTitles = m_pOuter;
+}
+
+void CObjectsContainer::LoadTitleIndex::Changed(void* context, const CDiagramEntity* entity,
+                                               const std::string& before) {
+    auto* index = static_cast<LoadTitleIndex*>(context);
+    if (index->m_Indexed.count(entity)) {
+        auto& bearers = index->m_ByTitle[before];
+        bearers.erase(std::remove(bearers.begin(), bearers.end(), entity), bearers.end());
+        index->m_ByTitle[entity->GetTitle()].push_back(entity);
+    }
+    // An index of an outer container loading on this thread follows the same change.
+    if (index->m_PreviousObserver.changed)
+        index->m_PreviousObserver.changed(index->m_PreviousObserver.context, entity, before);
+}
+
+void CObjectsContainer::LoadTitleIndex::Sync() {
+    const auto& entities = m_Container.m_Entities;
+    if (entities.size() < m_Synced) {
+        m_ByTitle.clear();
+        m_Indexed.clear();
+        m_Synced = 0;
+    }
+    for (; m_Synced < entities.size(); ++m_Synced)
+        if (m_Indexed.insert(entities[m_Synced]).second)
+            m_ByTitle[entities[m_Synced]->GetTitle()].push_back(entities[m_Synced]);
+}
+
+bool CObjectsContainer::LoadTitleIndex::IsTaken(const std::string& title,
+                                                const CDiagramEntity* skip) {
+    Sync();
+    auto it = m_ByTitle.find(title);
+    return it != m_ByTitle.end() &&
+           std::any_of(it->second.begin(), it->second.end(),
+                       [&](const CDiagramEntity* e) { return e != skip; });
+}
+
+bool CObjectsContainer::IsTitleTaken(const std::string& title, const CDiagramEntity* skip) {
+    if (m_pLoadTitles)
+        return m_pLoadTitles->IsTaken(title, skip);
+    return std::any_of(m_Entities.begin(), m_Entities.end(),
+                       [&](CDiagramEntity* e) { return e != skip && e->GetTitle() == title; });
+}
+
 std::string CObjectsContainer::MakeUniqueObjectName(const std::string& title,
                                                     const std::string& classKey,
                                                     const std::string& typeText,
@@ -197,9 +250,7 @@ std::string CObjectsContainer::MakeUniqueObjectName(const std::string& title,
     if (result.empty())
         result = Numbered(typeText, n++);
     // The object being named does not collide with its own title.
-    const CDiagramEntity* self = skip;
-    while (std::any_of(m_Entities.begin(), m_Entities.end(),
-                       [&](CDiagramEntity* e) { return e != self && e->GetTitle() == result; }))
+    while (IsTitleTaken(result, skip))
         result = Numbered(typeText, n++);
     m_NameCounters[classKey] = n;
     return result;

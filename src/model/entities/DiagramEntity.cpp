@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <locale.h>
+#include <utility>
 
 #include "model/entities/DiagramEntityContainer.h"
 #include "platform/gfx/Canvas.h"
@@ -17,6 +18,8 @@ const FMTID FMTID_DiagramEntity{
     0x4EA78871, 0x4ED8, 0x4D0B, {0xBA, 0x75, 0x95, 0x17, 0xE8, 0xAB, 0xFB, 0x2E}};
 
 namespace {
+
+thread_local CDiagramEntity::TitleObserver t_TitleObserver;
 
 // Texts of the text form are read and written with the C conventions whatever the process locale.
 locale_t CLocale() {
@@ -807,4 +810,17 @@ void RecoverCoordinates(CDiagramEntity* entity, double* left, double* top, doubl
     *top = r.top;
     *right = r.right;
     *bottom = r.bottom;
+}
+
+void CDiagramEntity::SetTitle(const std::string& title) {
+    if (!t_TitleObserver.changed || title == m_Title) {
+        m_Title = title;
+        return;
+    }
+    std::string before = std::exchange(m_Title, title);
+    t_TitleObserver.changed(t_TitleObserver.context, this, before);
+}
+
+CDiagramEntity::TitleObserver CDiagramEntity::ObserveTitles(TitleObserver observer) {
+    return std::exchange(t_TitleObserver, observer);
 }

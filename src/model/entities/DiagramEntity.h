@@ -185,7 +185,15 @@ public:
     virtual EntityCursor GetCursor(int hitCode, int subIndex, const IDiagramEditor* editor) const;
     virtual void DrawObject(gfx::Canvas& dc, double zoom);
     virtual std::string GetTitle() const { return m_Title; }
-    virtual void SetTitle(const std::string& title) { m_Title = title; }
+    virtual void SetTitle(const std::string& title);
+    // Called on this thread after an entity's title changed (before: the title it had), while
+    // set; ObserveTitles returns the observer it replaces.
+    struct TitleObserver {
+        void (*changed)(void* context, const CDiagramEntity* entity, const std::string& before) =
+            nullptr;
+        void* context = nullptr;
+    };
+    static TitleObserver ObserveTitles(TitleObserver observer);
     virtual std::string GetName() const { return m_Name; }
     virtual void SetName(const std::string& name) { m_Name = name; }
     virtual void DrawSelectionMarkers(gfx::Canvas& dc, const RECT& rect);

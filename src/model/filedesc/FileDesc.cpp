@@ -1,6 +1,7 @@
 #include "model/filedesc/FileDesc.h"
 
 #include <sys/stat.h>
+#include <sys/vfs.h>
 
 #include <algorithm>
 #include <chrono>
@@ -88,6 +89,12 @@ bool IsOnOpticalDisc(const std::string& path, std::string* label) {
     std::error_code ec;
     std::string abs = std::filesystem::weakly_canonical(path, ec).string();
     if (ec || abs.empty())
+        return false;
+    // The file system tells first, in one call: the mount table is only read for a file on an
+    // ISO 9660 or UDF file system (opening a project reads one per clip).
+    constexpr decltype(statfs::f_type) kIso9660 = 0x9660, kUdf = 0x15013346;
+    struct statfs fs {};
+    if (::statfs(abs.c_str(), &fs) == 0 && fs.f_type != kIso9660 && fs.f_type != kUdf)
         return false;
     std::ifstream file("/proc/self/mounts");
     std::string mounts((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());

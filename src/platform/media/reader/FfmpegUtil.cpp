@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cmath>
@@ -213,6 +214,75 @@ Result OpenInput(const std::string& path, AVFormatContext** context) {
 void CloseInput(AVFormatContext** context) {
     if (*context)
         avformat_close_input(context);
+}
+
+namespace {
+
+struct ProbeSlot {
+    std::mutex lock; // held while the file is probed, so a file is probed once at a time
+    std::weak_ptr<AVFormatContext> probe;
+};
+
+struct ProbeTable {
+    std::mutex lock;
+    std::map<std::string, std::shared_ptr<ProbeSlot>> slots;
+    std::size_t sweepAt = 64;
+};
+
+ProbeTable& Probes() {
+    static ProbeTable table;
+    return table;
+}
+
+} // namespace
+
+Result ProbeShared(const std::string& path, std::shared_ptr<AVFormatContext>* probe) {
+    probe->reset();
+    struct stat st {};
+    if (path.empty() || ::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        AVFormatContext* ctx = nullptr;
+        Result r = OpenInput(path, &ctx); // its own error for the name
+        CloseInput(&ctx);
+        return FAILED(r) ? r : E_FAIL;
+    }
+    std::string key = std::to_string(st.st_dev) + ':' + std::to_string(st.st_ino) + ':' +
+                      std::to_string(st.st_size) + ':' + std::to_string(st.st_mtim.tv_sec) + '.' +
+                      std::to_string(st.st_mtim.tv_nsec) + ':' + path;
+    std::shared_ptr<ProbeSlot> slot;
+    {
+        ProbeTable& table = Probes();
+        std::lock_guard l(table.lock);
+        if (table.slots.size() >= table.sweepAt) {
+            std::erase_if(table.slots, [](const auto& s) { return s.second->probe.expired(); });
+            table.sweepAt = std::max<std::size_t>(64, 2 * table.slots.size());
+        }
+        auto& entry = table.slots[key];
+        if (!entry)
+            entry = std::make_shared<ProbeSlot>();
+        slot = entry;
+    }
+    std::lock_guard l(slot->lock);
+    if (auto held = slot->probe.lock()) {
+        *probe = std::move(held);
+        return S_OK;
+    }
+    AVFormatContext* ctx = nullptr;
+    Result r = OpenInput(path, &ctx);
+    if (FAILED(r))
+        return r;
+    std::shared_ptr<AVFormatContext> made(ctx, [](AVFormatContext* c) { CloseInput(&c); });
+    slot->probe = made;
+    *probe = std::move(made);
+    return S_OK;
+}
+
+std::size_t HeldProbeCount() {
+    ProbeTable& table = Probes();
+    std::lock_guard l(table.lock);
+    std::size_t n = 0;
+    for (const auto& s : table.slots)
+        n += s.second->probe.expired() ? 0 : 1;
+    return n;
 }
 
 std::int64_t RoundSaturating(double v) {

@@ -2,7 +2,9 @@
 // Helpers shared by the reader's files. FFmpeg types are only declared here; their headers stay in
 // the .cpp files of this folder.
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,6 +24,15 @@ namespace media::ff {
 // whose content cannot be read.
 Result OpenInput(const std::string& path, AVFormatContext** context);
 void CloseInput(AVFormatContext** context);
+
+// The stream information of a file as OpenInput reads it, probed once and shared by every caller
+// that asks for the same unchanged file (the same name, device, inode, size and modification
+// time) while one of them holds it: a project of thousands of objects over a few clips probes
+// each clip once. The context is only looked at, never read from or sought (a reader opens its
+// own with OpenInput), and stays open while a holder keeps it. Errors as OpenInput's.
+Result ProbeShared(const std::string& path, std::shared_ptr<AVFormatContext>* probe);
+// How many probes are held now (files with at least one holder).
+std::size_t HeldProbeCount();
 
 Result FromAvError(int error);
 // Sends FFmpeg's own messages (warnings and errors) to the program's log in place of the standard

@@ -465,6 +465,7 @@ public:
         Result r = EnsureDecoder();
         if (FAILED(r))
             return r;
+        st = CurrentVideo(); // the reader's own stream from here
         // A still image shows its one picture at every position. The image demuxers refuse a
         // seek past it and end after a seek to it, so the picture is given again instead.
         if (ContainerCode(m_ctx, m_path) == kContainerImageSequence) {
@@ -492,6 +493,7 @@ public:
         Result r = EnsureDecoder();
         if (FAILED(r))
             return r;
+        st = CurrentVideo(); // the reader's own stream from here
         AVFrame* pic = nullptr;
         if (std::exchange(m_stillAgain, false) && m_still) {
             pic = av_frame_clone(m_still);
@@ -795,10 +797,12 @@ private:
         if (path.empty())
             return E_INVALIDARG;
         Close();
-        AVFormatContext* ctx = nullptr;
-        Result r = ff::OpenInput(path, &ctx);
+        // The streams come from the file's shared probe; the demuxer that reads them opens with
+        // the first frame asked for (EnsureReader).
+        Result r = ff::ProbeShared(path, &m_probe);
         if (FAILED(r))
             return r;
+        AVFormatContext* ctx = m_probe.get();
         m_ctx = ctx;
         m_path = path;
         m_request = request;
@@ -886,7 +890,9 @@ private:
     void Close() {
         m_audioReader.reset();
         CloseDecoder();
-        ff::CloseInput(&m_ctx);
+        ff::CloseInput(&m_own);
+        m_probe.reset();
+        m_ctx = nullptr;
         m_video.clear();
         m_audio.clear();
         m_data.clear();
@@ -939,9 +945,37 @@ private:
         m_decEof = m_flushed = false;
     }
 
+    // The file's own demuxer, opened when a frame is first asked for; from then on the streams are
+    // looked at in it. A file changed since the probe (other streams) is not read.
+    Result EnsureReader() {
+        if (m_own)
+            return S_OK;
+        if (!m_probe)
+            return E_FAIL;
+        AVFormatContext* own = nullptr;
+        Result r = ff::OpenInput(m_path, &own);
+        if (FAILED(r))
+            return r;
+        bool same = own->nb_streams == m_probe->nb_streams;
+        for (unsigned i = 0; same && i < own->nb_streams; ++i)
+            same = own->streams[i]->codecpar->codec_type ==
+                       m_probe->streams[i]->codecpar->codec_type &&
+                   own->streams[i]->codecpar->codec_id == m_probe->streams[i]->codecpar->codec_id;
+        if (!same) {
+            QC_LOG_ERROR("%s changed since it was opened", m_path.c_str());
+            ff::CloseInput(&own);
+            return HRESULT_ERROR_FILE_CORRUPT;
+        }
+        m_own = own;
+        m_ctx = own;
+        return S_OK;
+    }
+
     Result EnsureDecoder() {
         if (m_dec)
             return S_OK;
+        if (Result r = EnsureReader(); FAILED(r))
+            return r;
         AVStream* st = CurrentVideo();
         if (!st)
             return E_FAIL;
@@ -1206,6 +1240,10 @@ private:
     Ref<IPropertyBag> m_tags;
     std::string m_path;
     std::string m_timecode;
+    // The file's streams are looked at in m_ctx: the shared probe until the file's own demuxer
+    // (m_own) is opened to read, that demuxer from then on.
+    std::shared_ptr<AVFormatContext> m_probe;
+    AVFormatContext* m_own = nullptr;
     AVFormatContext* m_ctx = nullptr;
     std::vector<int> m_video, m_audio, m_data;
     std::int32_t m_curVideo = 0;

@@ -5,10 +5,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 
 #include "platform/media/core/MediaSource.h"
 
 #include "platform/media/classes/Create.h"
+#include "platform/media/reader/FfmpegUtil.h"
 #include "platform/media/reader/Reader.h"
 #include "platform/media/reader/TestClips.h"
 
@@ -111,6 +113,74 @@ TEST(MediaFileOracleTest, ReportsStreamsFormatsTagsAndChapters) {
 }
 
 // The frame shown at a time equals ffmpeg's own BGRA conversion of that frame, byte for byte.
+// How many of the process's descriptors are open on the file.
+int DescriptorsOn(const std::filesystem::path& file) {
+    int n = 0;
+    std::error_code ec;
+    for (const auto& fd : std::filesystem::directory_iterator("/proc/self/fd", ec)) {
+        std::error_code e2;
+        n += std::filesystem::read_symlink(fd.path(), e2) == file ? 1 : 0;
+    }
+    return n;
+}
+
+std::string FrameBytes(IMediaFile& file, double ms) {
+    Ref<Object> obj;
+    if (file.Seek(-1, kSeekShown, ms) != S_OK || file.ReadFrame(-1, 0, obj) != S_OK)
+        return {};
+    auto frame = Query<IVideoFrame>(obj);
+    std::int32_t pitch = 0;
+    const std::uint8_t* row = frame->GetPlane(0, &pitch);
+    std::string bytes;
+    for (int y = 0; y < 240; ++y, row += pitch)
+        bytes.append(reinterpret_cast<const char*>(row), 320 * 4);
+    return bytes;
+}
+
+// Many files open on one clip probe it once and hold one descriptor until one of them reads; each
+// reads its frames with its own demuxer, as a file opened alone does. A clip replaced on disk is
+// probed again.
+TEST(MediaFileOracleTest, FilesOfOneClipShareOneProbeAndReadWithTheirOwnDemuxer) {
+    QC_REQUIRE_TOOL("ffmpeg");
+    const auto clip = std::filesystem::canonical(MakeTaggedClip("shared.mp4"));
+    const std::size_t held = ff::HeldProbeCount();
+    std::vector<Ref<IMediaFile>> files;
+    for (int i = 0; i < 50; ++i) {
+        files.push_back(OpenFile(clip.string()));
+        ASSERT_TRUE(files.back());
+    }
+    EXPECT_EQ(ff::HeldProbeCount(), held + 1);
+    EXPECT_EQ(DescriptorsOn(clip), 1);
+    double duration = 0;
+    ASSERT_EQ(files[49]->GetVideoDuration(-1, &duration), S_OK);
+    EXPECT_NEAR(duration, 6000, 40);
+
+    const std::string first = FrameBytes(*files[0], 2530);
+    ASSERT_EQ(first.size(), 320u * 240u * 4u);
+    EXPECT_EQ(DescriptorsOn(clip), 2);
+    EXPECT_EQ(FrameBytes(*files[1], 1000).size(), first.size());
+    EXPECT_EQ(FrameBytes(*files[1], 2530), first);
+    EXPECT_EQ(DescriptorsOn(clip), 3);
+
+    // Replaced by a shorter clip: a new open sees it, the files open before keep their probe.
+    const auto shorter =
+        Make("shorter.mp4", {TestSource(320, 240, 25, 2)}, {"-c:v", "libx264", "-pix_fmt", "yuv420p"});
+    ASSERT_FALSE(shorter.empty());
+    std::filesystem::rename(shorter, clip);
+    auto fresh = OpenFile(clip.string());
+    ASSERT_TRUE(fresh);
+    ASSERT_EQ(fresh->GetVideoDuration(-1, &duration), S_OK);
+    EXPECT_NEAR(duration, 2000, 40);
+    EXPECT_EQ(ff::HeldProbeCount(), held + 2);
+    // An old file whose clip lost its audio stream refuses to read rather than misread.
+    Ref<Object> obj;
+    EXPECT_TRUE(FAILED(files[2]->ReadFrame(-1, 0, obj)));
+
+    files.clear();
+    fresh.Reset();
+    EXPECT_EQ(ff::HeldProbeCount(), held);
+}
+
 TEST(MediaFileOracleTest, SeekGivesTheFrameShownAtTheTimeAsFfmpegConvertsIt) {
     QC_REQUIRE_TOOL("ffmpeg");
     auto clip = MakeTaggedClip();

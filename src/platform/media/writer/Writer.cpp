@@ -363,8 +363,14 @@ void TagColours(AVCodecContext* codec, const ColorInfo& asked, std::int32_t heig
     codec->color_range = AVCOL_RANGE_MPEG;
 }
 
+// The rows of a picture each of the converter's threads takes at the least: a smaller picture is
+// converted by fewer threads.
+constexpr int kRowsPerConverterThread = 135;
+constexpr int kMaxConverterThreads = 8;
+
 // The converter to the encoder's pictures. BGRA pictures are converted with the matrix the stream
-// is tagged with, to the limited range.
+// is tagged with, to the limited range. The picture is converted in bands of rows on the CPUs the
+// process may use (the same bytes as one thread gives).
 SwsContext* MakeScaler(const AVCodecContext* codec, AVPixelFormat from, AVPixelFormat to) {
     SwsContext* scaler = sws_alloc_context();
     if (!scaler)
@@ -378,6 +384,9 @@ SwsContext* MakeScaler(const AVCodecContext* codec, AVPixelFormat from, AVPixelF
     av_opt_set_int(scaler, "dsth", codec->height, 0);
     av_opt_set_int(scaler, "dst_format", to, 0);
     av_opt_set_int(scaler, "sws_flags", SWS_BICUBIC, 0);
+    const int threads = std::clamp(std::min(av_cpu_count(), codec->height / kRowsPerConverterThread),
+                                   1, kMaxConverterThreads);
+    av_opt_set_int(scaler, "threads", threads, 0);
     if (sws_init_context(scaler, nullptr, nullptr) < 0) {
         sws_freeContext(scaler);
         return nullptr;
@@ -598,7 +607,28 @@ public:
         AVFrame* target = m_upload ? m_upload : m_v.frame;
         if (m_upload && av_frame_make_writable(m_upload) < 0)
             return E_FAIL;
-        sws_scale(m_scaler, planes, pitches, 0, m_v.codec->height, target->data, target->linesize);
+        // The source as a frame over the caller's planes (a buffer that frees nothing, so the
+        // converter refers to the planes instead of copying them), for the converter's threads.
+        AVFrame* source = av_frame_alloc();
+        if (source)
+            source->buf[0] = av_buffer_create(const_cast<std::uint8_t*>(planes[0]), 1,
+                                              [](void*, std::uint8_t*) {}, nullptr,
+                                              AV_BUFFER_FLAG_READONLY);
+        if (!source || !source->buf[0]) {
+            av_frame_free(&source);
+            return E_OUTOFMEMORY;
+        }
+        source->width = m_v.codec->width;
+        source->height = m_v.codec->height;
+        source->format = from;
+        for (int p = 0; p < planeCount; ++p) {
+            source->data[p] = const_cast<std::uint8_t*>(planes[p]);
+            source->linesize[p] = pitches[p];
+        }
+        const int converted = sws_scale_frame(m_scaler, target, source);
+        av_frame_free(&source);
+        if (converted < 0)
+            return E_FAIL;
         Deinterlace(target, m_deinterlacing);
         // A frame cut at a split marker carries its shorter duration.
         double duration = 1000.0 / m_frameRate;

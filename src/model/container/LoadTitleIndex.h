@@ -1,0 +1,36 @@
+#pragma once
+// The titles of a container's flat list while the container loads from storage: the entities that
+// bear each title, kept current as titles change on this thread and as entities are appended to
+// the list, so that finding whether a title is taken costs no scan of the list.
+
+#include <cstddef>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "model/container/ObjectsContainer.h"
+
+class CObjectsContainer::LoadTitleIndex {
+public:
+    explicit LoadTitleIndex(CObjectsContainer& container);
+    ~LoadTitleIndex();
+    LoadTitleIndex(const LoadTitleIndex&) = delete;
+    LoadTitleIndex& operator=(const LoadTitleIndex&) = delete;
+
+    // Whether an entity of the flat list other than skip bears the title.
+    bool IsTaken(const std::string& title, const CDiagramEntity* skip);
+
+private:
+    static void Changed(void* context, const CDiagramEntity* entity, const std::string& before);
+    // Takes in the entities appended to the flat list since the last call; a list that shrank is
+    // taken in again whole.
+    void Sync();
+
+    CObjectsContainer& m_Container;
+    LoadTitleIndex* m_pOuter;
+    CDiagramEntity::TitleObserver m_PreviousObserver;
+    std::unordered_map<std::string, std::vector<const CDiagramEntity*>> m_ByTitle;
+    std::unordered_set<const CDiagramEntity*> m_Indexed;
+    std::size_t m_Synced = 0;
+};
