@@ -14,7 +14,7 @@
 #include "platform/media/player/Presenters.h"
 #include "platform/window/headless/Harness.h"
 #include "settings/params/AppParams.h"
-#include "ui/player/PlayerTestDoubles.h"
+#include "ui/player/PlayerWindowTestDoubles.h"
 
 namespace qc::ui {
 namespace {

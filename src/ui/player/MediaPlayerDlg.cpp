@@ -8,6 +8,7 @@
 #include "platform/win/Log.h"
 #include "settings/params/AppParams.h"
 #include "ui/automation/JsonWriter.h"
+#include "ui/commands/CommandIds.h"
 #include "ui/player/PlayerWindow.h"
 #include "ui/shortcuts/KeyboardShortcuts.h"
 
@@ -107,8 +108,8 @@ WK_ON_WM_MOUSEWHEEL()
 WK_ON_COMMAND_RANGE(1001, 1014, OnCommand)
 WK_ON_COMMAND_RANGE(2036, 2036, OnCommand)
 WK_ON_COMMAND_RANGE(32858, 32918, OnCommand)
-WK_ON_COMMAND_RANGE(34829, 34829, OnCommand)
-WK_ON_COMMAND_RANGE(34986, 34989, OnCommand)
+WK_ON_COMMAND_RANGE(ID_TRAY_EXIT, ID_TRAY_EXIT, OnCommand)
+WK_ON_COMMAND_RANGE(ID_CURSOR_NEXT_FRAME, ID_CURSOR_PREVIOUS_SECOND, OnCommand)
 WK_END_MESSAGE_MAP()
 
 BOOL CMediaPlayerDlg::OnInitDialog() {

@@ -9,6 +9,7 @@
 #include "platform/window/core/PaintCanvas.h"
 #include "settings/appsettings/PlayerAudio.h"
 #include "settings/params/AppParams.h"
+#include "ui/commands/CommandIds.h"
 #include "ui/player/PlayerWindow.h"
 #include "ui/uihelpers/MenuResource.h"
 
@@ -112,7 +113,7 @@ WK_ON_COMMAND_RANGE(2263, 2263, OnCommand)
 WK_ON_COMMAND_RANGE(32804, 32805, OnCommand)
 WK_ON_COMMAND_RANGE(32911, 32916, OnCommand)
 WK_ON_COMMAND_RANGE(33030, 33091, OnCommand)
-WK_ON_COMMAND_RANGE(34829, 34829, OnCommand)
+WK_ON_COMMAND_RANGE(ID_TRAY_EXIT, ID_TRAY_EXIT, OnCommand)
 WK_ON_UPDATE_COMMAND_UI_RANGE(1001, 1014, OnUpdateCommand)
 WK_ON_UPDATE_COMMAND_UI_RANGE(32809, 32809, OnUpdateCommand)
 WK_ON_UPDATE_COMMAND_UI_RANGE(32916, 32916, OnUpdateCommand)

@@ -10,7 +10,7 @@
 #include "platform/window/headless/Harness.h"
 #include "settings/params/AppParams.h"
 #include "ui/controls/ControlsTestSupport.h"
-#include "ui/player/PlayerTestDoubles.h"
+#include "ui/player/PlayerWindowTestDoubles.h"
 
 namespace qc::ui {
 namespace {
