@@ -14,7 +14,7 @@
 #include "effects/light/LightRegistration.h"
 #include "effects/movement/MovePointEffect.h"
 #include "effects/nature/NatureEffects.h"
-#include "effects/signal/TvEffects.h"
+#include "effects/signal/SignalRegistration.h"
 #include "effects/stylized/StylizedRegistration.h"
 #include "effects/text/TextEffectRegistration.h"
 #include "effects/transitions/TransitionEffect.h"

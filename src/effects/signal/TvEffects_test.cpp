@@ -7,6 +7,7 @@
 #include "LogCapture.h"
 #include "effects/filters/FilterTestSupport.h"
 #include "effects/signal/GlitchEffect.h"
+#include "effects/signal/SignalRegistration.h"
 #include "model/objectbase/ObjectFactory.h"
 #include "model/params/ParameterComplexBool.h"
 #include "pixel/kernels/tv/TvRoutines.h"
