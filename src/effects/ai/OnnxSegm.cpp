@@ -11,7 +11,7 @@
 #include "effects/ai/OnnxSegmValues.h"
 #include "effects/ai/SegmentationModels.h"
 #include "effects/base/RegionBorders.h"
-#include "effects/filters/CanvasMarkers.h"
+#include "effects/base/CanvasMarkers.h"
 #include "model/entities/EntityServices.h"
 #include "model/objectbase/KeyPointOps.h"
 #include "model/objectbase/ModelInterfaces.h"

@@ -14,7 +14,7 @@
 #include <random>
 
 #include "effects/filters/BlurEffects.h"
-#include "effects/filters/FilterTestSupport.h"
+#include "effects/base/FilterTestSupport.h"
 #include "effects/filters/NeighbourFilters.h"
 
 using namespace qc::filtertest;

@@ -6,7 +6,7 @@
 
 #include "base/objectkinds/ObjectKinds.h"
 #include "base/processingmode/ProcessingMode.h"
-#include "effects/color/ColorEffectHelpers.h"
+#include "effects/base/ColorEffectHelpers.h"
 #include "effects/geometry/GeometryDraw.h"
 #include "gl/device/OpenGL.h"
 #include "gl/shaders/ShaderText.h"

@@ -7,7 +7,7 @@
 #include "base/objectkinds/ObjectKinds.h"
 #include "base/processingmode/ProcessingMode.h"
 #include "effects/base/ShaderPass.h"
-#include "effects/color/ColorEffectHelpers.h"
+#include "effects/base/ColorEffectHelpers.h"
 #include "model/objectbase/ObjectRendering.h"
 #include "model/params/EffectHelpers.h"
 #include "model/params/ParameterComplexBool.h"

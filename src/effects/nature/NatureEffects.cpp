@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "effects/base/AdjustmentDraw.h"
-#include "effects/filters/CanvasMarkers.h"
+#include "effects/base/CanvasMarkers.h"
 #include "effects/nature/ParticlesEffect.h"
 #include "model/objectbase/ObjectFactory.h"
 #include "model/objectbase/SharedEffectHelpers.h"

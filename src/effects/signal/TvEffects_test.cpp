@@ -5,7 +5,7 @@
 #include <thread>
 
 #include "LogCapture.h"
-#include "effects/filters/FilterTestSupport.h"
+#include "effects/base/FilterTestSupport.h"
 #include "effects/signal/GlitchEffect.h"
 #include "effects/signal/SignalRegistration.h"
 #include "model/objectbase/ObjectFactory.h"
