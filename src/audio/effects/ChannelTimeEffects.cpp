@@ -10,6 +10,7 @@
 #include "model/params/ParameterLong.h"
 #include "model/params/ParameterSimple.h"
 #include "platform/media/core/MediaKeys.h"
+#include "platform/media/core/ProcessorKeys.h"
 
 namespace {
 
@@ -109,11 +110,11 @@ media::Ref<media::Object> CRemapChannelsEffect::ApplyToAudio(media::Object* upst
     return ApplyFrame(upstream, force, media::CLSID_RemapProcessor, true,
                       [this](media::IPropertyBag& bag) {
                           const int channels = ProjectChannels();
-                          bag.PutInt("FilterType", 0, 3);
+                          bag.PutInt(media::keys::FilterType, 0, 3);
                           if (channels >= 1)
-                              bag.PutInt("MapArray", 0, ChannelChoice("Channel1"));
+                              bag.PutInt(media::keys::MapArray, 0, ChannelChoice("Channel1"));
                           if (channels >= 2)
-                              bag.PutInt("MapArray", 1, ChannelChoice("Channel2"));
+                              bag.PutInt(media::keys::MapArray, 1, ChannelChoice("Channel2"));
                       });
 }
 
@@ -128,9 +129,9 @@ media::Ref<media::Object> CReverseEffect::ApplyToAudio(media::Object* upstream, 
                           bag.PutString(media::keys::TempPath, 0,
                                         qc::base::GetAppParameterString(media::keys::TempPath, ""));
                           if (GetProject()) {
-                              bag.PutInt("nSamplesPerSec", 0, ProjectSampleRate());
-                              bag.PutInt("nChannels", 0, ProjectChannels());
-                              bag.PutUInt("ChannelsMask", 0, 0u);
+                              bag.PutInt(media::keys::nSamplesPerSec, 0, ProjectSampleRate());
+                              bag.PutInt(media::keys::nChannels, 0, ProjectChannels());
+                              bag.PutUInt(media::keys::ChannelsMask, 0, 0u);
                           }
                       });
 }
@@ -147,11 +148,11 @@ media::Ref<media::Object> CPitchShiftEffect::ApplyToAudio(media::Object* upstrea
     return ApplyFrame(
         upstream, force, media::CLSID_TimePitchProcessor, true, [this](media::IPropertyBag& bag) {
             const double semitones = LongValueAt("Semitones");
-            bag.PutDouble("PitchShift", 0,
+            bag.PutDouble(media::keys::PitchShift, 0,
                           std::isfinite(semitones) ? std::clamp(semitones, -1200.0, 1200.0) / 100.0
                                                    : 0.0);
-            bag.PutInt("Mode", 0, FirstKey("Mode"));
-            bag.PutInt("Antialiasing", 0, FirstKey("Antialiasing"));
+            bag.PutInt(media::keys::Mode, 0, FirstKey("Mode"));
+            bag.PutInt(media::keys::Antialiasing, 0, FirstKey("Antialiasing"));
         });
 }
 
@@ -165,10 +166,10 @@ media::Ref<media::Object> CRateChangeEffect::ApplyToAudio(media::Object* upstrea
     return ApplyFrame(upstream, force, media::CLSID_TimePitchProcessor, true,
                       [this](media::IPropertyBag& bag) {
                           const double speed = Speed(*this);
-                          bag.PutDouble("Rate", 0, 1000.0 / speed);
-                          bag.PutDouble("RateRate", 0, speed / 1000.0);
-                          bag.PutInt("Mode", 0, FirstKey("Mode"));
-                          bag.PutInt("Antialiasing", 0, FirstKey("Antialiasing"));
+                          bag.PutDouble(media::keys::Rate, 0, 1000.0 / speed);
+                          bag.PutDouble(media::keys::RateRate, 0, speed / 1000.0);
+                          bag.PutInt(media::keys::Mode, 0, FirstKey("Mode"));
+                          bag.PutInt(media::keys::Antialiasing, 0, FirstKey("Antialiasing"));
                       });
 }
 
@@ -182,9 +183,9 @@ media::Ref<media::Object> CTempoChangeEffect::ApplyToAudio(media::Object* upstre
     return ApplyFrame(upstream, force, media::CLSID_TimePitchProcessor, true,
                       [this](media::IPropertyBag& bag) {
                           const double speed = Speed(*this);
-                          bag.PutDouble("Rate", 0, 1000.0 / speed);
-                          bag.PutDouble("TempoRate", 0, speed / 1000.0);
-                          bag.PutInt("Mode", 0, FirstKey("Mode"));
-                          bag.PutInt("Antialiasing", 0, FirstKey("Antialiasing"));
+                          bag.PutDouble(media::keys::Rate, 0, 1000.0 / speed);
+                          bag.PutDouble(media::keys::TempoRate, 0, speed / 1000.0);
+                          bag.PutInt(media::keys::Mode, 0, FirstKey("Mode"));
+                          bag.PutInt(media::keys::Antialiasing, 0, FirstKey("Antialiasing"));
                       });
 }

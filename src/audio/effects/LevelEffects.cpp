@@ -8,6 +8,7 @@
 #include "model/params/ParameterComplexDouble.h"
 #include "model/params/ParameterLong.h"
 #include "model/params/ParameterSimple.h"
+#include "platform/media/core/ProcessorKeys.h"
 
 namespace {
 
@@ -154,13 +155,13 @@ media::Ref<media::Object> CVolumeEffect::ApplyToAudio(media::Object* upstream, b
         if (!SpanHasAudio(ze - zs))
             continue;
         media::Ref<media::IPropertyBag> zone = media::CreatePropertyBag();
-        zone->PutDouble("dBStartLevel", 0, a.value);
-        zone->PutDouble("dBEndLevel", 0, b.value);
+        zone->PutDouble(media::keys::dBStartLevel, 0, a.value);
+        zone->PutDouble(media::keys::dBEndLevel, 0, b.value);
         zones->Add(a.time, b.time - a.time, zone.Get(), 0, nullptr);
     }
     SetCommonProperties(*bag);
-    bag->PutInt("VolumeScale", 0, FirstKey("VolumeScale"));
-    bag->PutBool("UseZoneProperties", 0, true);
+    bag->PutInt(media::keys::VolumeScale, 0, FirstKey("VolumeScale"));
+    bag->PutBool(media::keys::UseZoneProperties, 0, true);
     return Connect(std::move(processor), bag.Get(), zones.Get(), upstream);
 }
 
