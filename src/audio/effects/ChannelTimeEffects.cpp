@@ -20,8 +20,13 @@ namespace {
 constexpr ParamDeclaration Constant(const char* key, std::int32_t value, int textId,
                                     std::int32_t lo, std::int32_t hi, int divider,
                                     const char* unit = nullptr) {
-    return Keyed(key, value).Texts(textId).Range(lo, hi).Divider(divider).Unit(unit).Edit(5).Flags(
-        4);
+    return Keyed(key, value)
+        .Texts(textId)
+        .Range(lo, hi)
+        .Divider(divider)
+        .Unit(unit)
+        .Edit(5)
+        .Flags(4);
 }
 
 // "Mode" and "Antialiasing" of the time/pitch effects, and the values the three evaluate.
@@ -33,7 +38,8 @@ constexpr ParamChoice kModes[] = {ChoiceId(27403, 0), ChoiceId(27404, 1)};
 constexpr ParamChoice kAntialiasing[] = {ChoiceId(26283, 0), ChoiceId(26284, 1)};
 constexpr ParamDeclaration kMode =
     Choice("Mode", 0).Texts(27402).Choices(kModes).Into<&TimePitchValues::mode>();
-constexpr ParamDeclaration kAntialias = Choice("Antialiasing", 1).Texts(26089)
+constexpr ParamDeclaration kAntialias = Choice("Antialiasing", 1)
+                                            .Texts(26089)
                                             .Choices(kAntialiasing)
                                             .Into<&TimePitchValues::antialiasing>();
 constexpr ParamDeclaration kSpeed =
@@ -56,9 +62,8 @@ double Speed(double speed) {
 // The remapping's category, then (after the preset row) its two channels.
 constexpr ParamDeclaration kRemapCategory[] = {
     Category("RemapChSettings").TextKey("RemapChannels.Settings")};
-constexpr ParamDeclaration kRemap[] = {
-    Choice("Channel1", 0).TextKey("RemapChannels.Channel1"),
-    Choice("Channel2", 1).TextKey("RemapChannels.Channel2")};
+constexpr ParamDeclaration kRemap[] = {Choice("Channel1", 0).TextKey("RemapChannels.Channel1"),
+                                       Choice("Channel2", 1).TextKey("RemapChannels.Channel2")};
 
 } // namespace
 

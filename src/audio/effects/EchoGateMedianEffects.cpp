@@ -189,16 +189,16 @@ int CEchoEffect::OnPropertyChanged(PropertyChange& change) {
 }
 
 media::Ref<media::Object> CEchoEffect::ApplyToAudio(media::Object* upstream, bool force) {
-    return ApplyFrame(upstream, force, media::CLSID_EchoProcessor, false,
-                      [this](media::IPropertyBag& bag) {
-                          const int n = BoundReflections(m_Reflections);
-                          bag.PutInt(media::keys::ReflectionsNumber, 0, n);
-                          for (int i = 0; i < n; ++i) {
-                              const std::string index = std::to_string(i);
-                              bag.PutDouble(media::keys::AudioOffset + index, 0, m_Offsets[std::size_t(i)]);
-                              bag.PutDouble(media::keys::dBVolumeLevel + index, 0, m_Volumes[std::size_t(i)]);
-                          }
-                      });
+    return ApplyFrame(
+        upstream, force, media::CLSID_EchoProcessor, false, [this](media::IPropertyBag& bag) {
+            const int n = BoundReflections(m_Reflections);
+            bag.PutInt(media::keys::ReflectionsNumber, 0, n);
+            for (int i = 0; i < n; ++i) {
+                const std::string index = std::to_string(i);
+                bag.PutDouble(media::keys::AudioOffset + index, 0, m_Offsets[std::size_t(i)]);
+                bag.PutDouble(media::keys::dBVolumeLevel + index, 0, m_Volumes[std::size_t(i)]);
+            }
+        });
 }
 
 // ---- Gate.

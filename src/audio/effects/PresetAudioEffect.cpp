@@ -587,14 +587,14 @@ QC_FILTER_APPLY(CPeakingEffect, 7, true)
 
 CWahWahEffect::CWahWahEffect() : CPresetAudioMember<CWahWahEffect>(kWahWah) {}
 media::Ref<media::Object> CWahWahEffect::ApplyToAudio(media::Object* upstream, bool force) {
-    return ApplyFrame(upstream, force, media::CLSID_WahWahProcessor, true,
-                      [this](media::IPropertyBag& bag) {
-                          bag.PutBool(media::keys::ClippingData, 0, FirstKey("ClippingData") != 0);
-                          bag.PutInt(media::keys::Depth, 0, LongAt("DelayTime"));
-                          bag.PutDouble(media::keys::LFOFrequency, 0, double(LongAt("LFOFrequency")));
-                          bag.PutInt(media::keys::LFOStartPhase, 0, LongAt("LFOStartPhase"));
-                          bag.PutDouble(media::keys::Resonance, 0, double(LongAt("Resonance")));
-                          bag.PutInt(media::keys::WahFreqOffset, 0, LongAt("WahFreqOffset"));
-                      });
+    return ApplyFrame(
+        upstream, force, media::CLSID_WahWahProcessor, true, [this](media::IPropertyBag& bag) {
+            bag.PutBool(media::keys::ClippingData, 0, FirstKey("ClippingData") != 0);
+            bag.PutInt(media::keys::Depth, 0, LongAt("DelayTime"));
+            bag.PutDouble(media::keys::LFOFrequency, 0, double(LongAt("LFOFrequency")));
+            bag.PutInt(media::keys::LFOStartPhase, 0, LongAt("LFOStartPhase"));
+            bag.PutDouble(media::keys::Resonance, 0, double(LongAt("Resonance")));
+            bag.PutInt(media::keys::WahFreqOffset, 0, LongAt("WahFreqOffset"));
+        });
 }
 #undef QC_PUT_ROUNDED

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <memory>
 
-#include "effects/ai/FirstKey.h"
 #include "effects/ai/StyleModels.h"
 #include "effects/base/AdjustmentDraw.h"
+#include "effects/base/FirstKey.h"
 #include "model/objectbase/ObjectFactory.h"
 #include "model/params/GridItemHelpers.h"
 #include "model/params/ParameterGrid.h"
@@ -27,11 +27,13 @@ const FMTID FMTID_AiEffectValues = {
 namespace {
 
 constexpr std::int32_t kDefaultResolution = 360 * 65536 + 640;
-constexpr ParamChoice kResolutions[] = {
-    ChoiceText("180P", 180 * 65536 + 320),  ChoiceText("288P", 288 * 65536 + 512),
-    ChoiceText("360P", 360 * 65536 + 640),  ChoiceText("480P", 480 * 65536 + 800),
-    ChoiceText("720P", 720 * 65536 + 1280), ChoiceText("1080P", 1080 * 65536 + 1920),
-    ChoiceId(20060, 0)};
+constexpr ParamChoice kResolutions[] = {ChoiceText("180P", 180 * 65536 + 320),
+                                        ChoiceText("288P", 288 * 65536 + 512),
+                                        ChoiceText("360P", 360 * 65536 + 640),
+                                        ChoiceText("480P", 480 * 65536 + 800),
+                                        ChoiceText("720P", 720 * 65536 + 1280),
+                                        ChoiceText("1080P", 1080 * 65536 + 1920),
+                                        ChoiceId(20060, 0)};
 constexpr ParamChoice kResizeModes[] = {ChoiceId(26072, 1), ChoiceId(26073, 2), ChoiceId(26074, 4),
                                         ChoiceId(26075, 8), ChoiceId(26076, 16)};
 
@@ -53,7 +55,7 @@ constexpr ParamDeclaration kStyle[] = {
 // clang-format on
 constexpr const ParamDeclaration& kModel = kStyle[1];
 
-using qc::effects::ai::FirstKey;
+using qc::effects::FirstKey;
 
 } // namespace
 

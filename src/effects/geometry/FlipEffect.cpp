@@ -5,8 +5,8 @@
 
 #include "base/objectkinds/ObjectKinds.h"
 #include "base/processingmode/ProcessingMode.h"
-#include "effects/base/ShaderPass.h"
 #include "effects/base/ColorEffectHelpers.h"
+#include "effects/base/ShaderPass.h"
 #include "effects/geometry/CropEffect.h"
 #include "effects/geometry/DistortEffect.h"
 #include "effects/geometry/GeometryDraw.h"

@@ -6,9 +6,9 @@
 
 #include "base/objectkinds/ObjectKinds.h"
 #include "base/processingmode/ProcessingMode.h"
-#include "effects/base/ShaderPass.h"
-#include "effects/base/ColorEffectHelpers.h"
 #include "effects/base/CanvasMarkers.h"
+#include "effects/base/ColorEffectHelpers.h"
+#include "effects/base/ShaderPass.h"
 #include "effects/geometry/GeometryDraw.h"
 #include "model/params/EffectHelpers.h"
 #include "model/params/ParameterComplexDouble.h"

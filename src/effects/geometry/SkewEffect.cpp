@@ -6,8 +6,8 @@
 
 #include "base/objectkinds/ObjectKinds.h"
 #include "base/processingmode/ProcessingMode.h"
-#include "effects/base/ShaderPass.h"
 #include "effects/base/ColorEffectHelpers.h"
+#include "effects/base/ShaderPass.h"
 #include "model/objectbase/ObjectRendering.h"
 #include "model/params/EffectHelpers.h"
 #include "model/params/ParameterComplexBool.h"

@@ -8,6 +8,7 @@
 #include <strings.h>
 #include <system_error>
 
+#include "effects/base/FirstKey.h"
 #include "effects/nature/ParticleTemplates.h"
 #include "model/library/ImageFileChoice.h"
 #include "model/library/ResourceImage.h"
@@ -28,6 +29,7 @@
 
 using qc::effects::EffectParam;
 using qc::effects::EffectParamKind;
+using qc::effects::FirstKey;
 namespace nature = qc::effects::nature;
 
 namespace {
@@ -72,20 +74,6 @@ std::string AxisKey(int layer, int axis) {
 }
 std::string LayerKey(int layer) {
     return "EnableRotation" + std::to_string(layer);
-}
-
-// The first key of a number, enumeration or switch.
-std::int32_t FirstKey(const CBaseParameter* p, std::int32_t fallback) {
-    if (!p)
-        return fallback;
-    if (dynamic_cast<const CParameterComplexBool*>(p)) {
-        bool on = fallback != 0;
-        p->GetKeyValue(0, &on);
-        return on ? 1 : 0;
-    }
-    std::int32_t v = fallback;
-    p->GetKeyValue(0, &v);
-    return v;
 }
 
 CResourceLibrary* LibraryStore(const CBaseObject& object) {

@@ -25,8 +25,12 @@ constexpr ParamDeclaration Settings(const char* key, int textId, const char* cap
 constexpr ParamDeclaration Number(const char* key, int textId, const char* caption,
                                   std::int32_t value, std::int32_t lo, std::int32_t hi,
                                   const char* unit, int flags, int editFlags) {
-    return Keyed(key, value).Range(lo, hi).Texts(textId, caption).Unit(unit).Flags(flags).Edit(
-        editFlags);
+    return Keyed(key, value)
+        .Range(lo, hi)
+        .Texts(textId, caption)
+        .Unit(unit)
+        .Flags(flags)
+        .Edit(editFlags);
 }
 
 struct AgingValues {

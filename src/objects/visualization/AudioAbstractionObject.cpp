@@ -51,13 +51,15 @@ AbstractionPresetLibrary PresetsFromDocument(media::IPropertyBag* document,
         return library;
     for (int i = 0; i < document->GetCount(media::keys::PresetsGroup); ++i) {
         media::Ref<media::IPropertyBag> group;
-        if (FAILED(document->GetChild(media::keys::PresetsGroup, i, media::kChildElement, group)) || !group)
+        if (FAILED(document->GetChild(media::keys::PresetsGroup, i, media::kChildElement, group)) ||
+            !group)
             continue;
         AbstractionPresetGroup g;
         g.Title = group->GetString(media::keys::Title, 0, "");
         for (int j = 0; j < group->GetCount(media::keys::PresetProperties); ++j) {
             media::Ref<media::IPropertyBag> preset;
-            if (SUCCEEDED(group->GetChild(media::keys::PresetProperties, j, media::kChildElement, preset)) &&
+            if (SUCCEEDED(group->GetChild(media::keys::PresetProperties, j, media::kChildElement,
+                                          preset)) &&
                 preset)
                 g.Presets.push_back({preset->GetString(media::keys::Title, 0, ""),
                                      preset->GetString(media::keys::Path, 0, ""),

@@ -14,8 +14,8 @@
 #include "platform/media/core/GeneratedFile.h"
 #include "platform/media/core/MediaFile.h"
 #include "platform/media/core/MediaKeys.h"
-#include "platform/media/core/ProcessorKeys.h"
 #include "platform/media/core/MediaSource.h"
+#include "platform/media/core/ProcessorKeys.h"
 #include "platform/media/core/PropertyBag.h"
 #include "platform/media/reader/FfmpegUtil.h"
 
@@ -293,7 +293,8 @@ private:
         const std::int32_t count = images->GetInt(media::keys::FramesCount, 0, 0);
         for (std::int32_t i = 0; i < count; ++i) {
             Ref<IPropertyBag> doc;
-            if (FAILED(images->GetChild(media::keys::Frame + std::to_string(i), 0, kChildElement, doc)))
+            if (FAILED(images->GetChild(media::keys::Frame + std::to_string(i), 0, kChildElement,
+                                        doc)))
                 break;
             if (!doc->GetBool(media::keys::Visible, 0, true))
                 continue;

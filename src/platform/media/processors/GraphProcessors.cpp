@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/media/processors/BlockProcessor.h"
 #include "platform/media/core/ProcessorKeys.h"
+#include "platform/media/processors/BlockProcessor.h"
 #include "platform/media/processors/ColouringProcessors.h"
 
 namespace media {

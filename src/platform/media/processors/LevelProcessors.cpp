@@ -4,8 +4,8 @@
 #include <cmath>
 #include <vector>
 
-#include "platform/media/processors/ProcessorBase.h"
 #include "platform/media/core/ProcessorKeys.h"
+#include "platform/media/processors/ProcessorBase.h"
 
 namespace media {
 

@@ -10,8 +10,8 @@
 #include <numbers>
 #include <vector>
 
-#include "platform/media/processors/BlockProcessor.h"
 #include "platform/media/core/ProcessorKeys.h"
+#include "platform/media/processors/BlockProcessor.h"
 #include "platform/media/processors/ColouringProcessors.h"
 #include "platform/win/Log.h"
 
@@ -370,8 +370,10 @@ private:
             std::max<std::size_t>(m_N / 16, std::size_t(std::lround(double(n) * (1 - overlap))));
         m_Mask = std::size_t(std::clamp(Properties()->GetInt(media::keys::MaskSize, 0, 2), 1, 20));
         const int bins = n / 2 + 1;
-        m_Start = std::size_t(std::clamp(Properties()->GetInt(media::keys::StartBin, 0, 0), 0, bins));
-        m_End = std::size_t(std::clamp(Properties()->GetInt(media::keys::EndBin, 0, bins), 0, bins));
+        m_Start =
+            std::size_t(std::clamp(Properties()->GetInt(media::keys::StartBin, 0, 0), 0, bins));
+        m_End =
+            std::size_t(std::clamp(Properties()->GetInt(media::keys::EndBin, 0, bins), 0, bins));
         m_Window.resize(m_N);
         const int type = Properties()->GetInt(media::keys::WindowType, 0, 1);
         for (std::size_t i = 0; i < m_N; ++i)

@@ -271,7 +271,8 @@ class CTimePitchProcessor final : public CAudioProcessorBase {
             m_Speed = bounded(bag->GetDouble(media::keys::RateRate, 0, 1.0), 0.01, 100.0, 1.0);
             m_Pitch = m_Speed;
         } else {
-            const double semitones = bounded(bag->GetDouble(media::keys::PitchShift, 0, 0.0), -48, 48, 0);
+            const double semitones =
+                bounded(bag->GetDouble(media::keys::PitchShift, 0, 0.0), -48, 48, 0);
             m_Pitch = std::pow(2.0, semitones / 12.0);
         }
         m_Voice = bag->GetInt(media::keys::Mode, 0, 0) == 1;

@@ -16,8 +16,8 @@ extern "C" {
 }
 
 #include "platform/media/core/MediaKeys.h"
-#include "platform/media/core/ProcessorKeys.h"
 #include "platform/media/core/MediaSource.h"
+#include "platform/media/core/ProcessorKeys.h"
 #include "platform/media/core/Tables.h"
 #include "platform/media/reader/FfmpegUtil.h"
 #include "platform/media/reader/Reader.h"

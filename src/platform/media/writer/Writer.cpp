@@ -770,8 +770,10 @@ private:
             Ref<IPropertyBag> c;
             if (FAILED(desc->GetChild(media::keys::Chapter, i, 0, c)))
                 continue;
-            Chapter chapter{c->GetDouble(media::keys::ChapterTime, 0, 0), c->GetDouble(media::keys::ChapterEndTime, 0, 0),
-                            c->GetString(media::keys::ChapterName, 0, ""), c->GetString(media::keys::ChapterDesc, 0, "")};
+            Chapter chapter{c->GetDouble(media::keys::ChapterTime, 0, 0),
+                            c->GetDouble(media::keys::ChapterEndTime, 0, 0),
+                            c->GetString(media::keys::ChapterName, 0, ""),
+                            c->GetString(media::keys::ChapterDesc, 0, "")};
             if (!std::isfinite(chapter.start) || !std::isfinite(chapter.end) || chapter.start < 0 ||
                 chapter.end < chapter.start)
                 return E_INVALIDARG;
