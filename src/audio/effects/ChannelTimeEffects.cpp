@@ -54,9 +54,14 @@ constexpr ParamDeclaration kRate[] = {Category("RateChangeSettings").Texts(27410
 constexpr ParamDeclaration kTempo[] = {Category("TempoChangeSettings").Texts(27400), kSpeed, kMode,
                                        kAntialias};
 
-// The speed at time 0, kept inside its range (a stored 0 would divide by zero).
-double Speed(double speed) {
-    return std::isfinite(speed) ? std::clamp(speed, 10.0, 100000.0) : 1000.0;
+// The speed at time 0 (kept inside its range: a stored 0 would divide by zero) as the rate and
+// as the named ratio of the tempo or the rate change, with the mode settings.
+void PutSpeed(media::IPropertyBag& bag, const TimePitchValues& v, const char* ratioKey) {
+    const double speed = std::isfinite(v.amount) ? std::clamp(v.amount, 10.0, 100000.0) : 1000.0;
+    bag.PutDouble(media::keys::Rate, 0, 1000.0 / speed);
+    bag.PutDouble(ratioKey, 0, speed / 1000.0);
+    bag.PutInt(media::keys::Mode, 0, v.mode);
+    bag.PutInt(media::keys::Antialiasing, 0, v.antialiasing);
 }
 
 // The remapping's category, then (after the preset row) its two channels.
@@ -160,15 +165,10 @@ CRateChangeEffect::CRateChangeEffect() {
 }
 
 media::Ref<media::Object> CRateChangeEffect::ApplyToAudio(media::Object* upstream, bool force) {
-    return ApplyFrame(upstream, force, media::CLSID_TimePitchProcessor, true,
-                      [this](media::IPropertyBag& bag) {
-                          const auto v = EvaluateDeclared<TimePitchValues>(kRate, 0);
-                          const double speed = Speed(v.amount);
-                          bag.PutDouble(media::keys::Rate, 0, 1000.0 / speed);
-                          bag.PutDouble(media::keys::RateRate, 0, speed / 1000.0);
-                          bag.PutInt(media::keys::Mode, 0, v.mode);
-                          bag.PutInt(media::keys::Antialiasing, 0, v.antialiasing);
-                      });
+    return ApplyFrame(
+        upstream, force, media::CLSID_TimePitchProcessor, true, [this](media::IPropertyBag& bag) {
+            PutSpeed(bag, EvaluateDeclared<TimePitchValues>(kRate, 0), media::keys::RateRate);
+        });
 }
 
 CTempoChangeEffect::CTempoChangeEffect() {
@@ -178,13 +178,8 @@ CTempoChangeEffect::CTempoChangeEffect() {
 }
 
 media::Ref<media::Object> CTempoChangeEffect::ApplyToAudio(media::Object* upstream, bool force) {
-    return ApplyFrame(upstream, force, media::CLSID_TimePitchProcessor, true,
-                      [this](media::IPropertyBag& bag) {
-                          const auto v = EvaluateDeclared<TimePitchValues>(kTempo, 0);
-                          const double speed = Speed(v.amount);
-                          bag.PutDouble(media::keys::Rate, 0, 1000.0 / speed);
-                          bag.PutDouble(media::keys::TempoRate, 0, speed / 1000.0);
-                          bag.PutInt(media::keys::Mode, 0, v.mode);
-                          bag.PutInt(media::keys::Antialiasing, 0, v.antialiasing);
-                      });
+    return ApplyFrame(
+        upstream, force, media::CLSID_TimePitchProcessor, true, [this](media::IPropertyBag& bag) {
+            PutSpeed(bag, EvaluateDeclared<TimePitchValues>(kTempo, 0), media::keys::TempoRate);
+        });
 }

@@ -6,6 +6,7 @@
 
 #include "effects/base/AdjustmentDraw.h"
 #include "effects/base/CanvasMarkers.h"
+#include "effects/base/EffectRows.h"
 #include "effects/nature/ParticlesEffect.h"
 #include "model/objectbase/ObjectFactory.h"
 #include "model/objectbase/SharedEffectHelpers.h"
@@ -42,11 +43,7 @@ constexpr int kConstant = 4;
 constexpr ParamDeclaration Level(const char* key, int textId, const char* caption,
                                  std::int32_t value, std::int32_t lo, std::int32_t hi,
                                  const char* unit, int divider, int flags) {
-    return Keyed(key, value)
-        .Range(lo, hi)
-        .Texts(textId, caption)
-        .Unit(unit)
-        .Divider(divider)
+    return qc::effects::KeyedInRange(key, value, lo, hi, textId, caption, unit, divider)
         .Edit(5)
         .Flags(flags)
         .Clamped();
@@ -78,7 +75,7 @@ struct SmokeValues {
 constexpr ParamDeclaration SmokeRow(const char* key, int textId, const char* caption,
                                     std::int32_t value, std::int32_t lo, std::int32_t hi,
                                     const char* unit = nullptr) {
-    return Keyed(key, value).Range(lo, hi).Texts(textId, caption).Unit(unit).Edit(5);
+    return qc::effects::KeyedInRange(key, value, lo, hi, textId, caption, unit).Edit(5);
 }
 // clang-format off
 constexpr ParamDeclaration kSmoke[] = {

@@ -5,6 +5,7 @@
 
 #include "base/objectkinds/ObjectKinds.h"
 #include "effects/base/AdjustmentDraw.h"
+#include "effects/base/EffectRows.h"
 #include "pixel/kernels/tv/TvRoutines.h"
 
 using namespace qc::params;
@@ -25,10 +26,7 @@ constexpr ParamDeclaration Settings(const char* key, int textId, const char* cap
 constexpr ParamDeclaration Number(const char* key, int textId, const char* caption,
                                   std::int32_t value, std::int32_t lo, std::int32_t hi,
                                   const char* unit, int flags, int editFlags) {
-    return Keyed(key, value)
-        .Range(lo, hi)
-        .Texts(textId, caption)
-        .Unit(unit)
+    return qc::effects::KeyedInRange(key, value, lo, hi, textId, caption, unit)
         .Flags(flags)
         .Edit(editFlags);
 }
