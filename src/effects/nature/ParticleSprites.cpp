@@ -162,7 +162,7 @@ int CParticlesEffect::BuildSprites(int n) {
                     std::size_t(source->Width()) * 4);
     if (sourceLock)
         sourceLock.unlock();
-    const int blur = int(ValueAt(FindParameter("BlurSize")));
+    const int blur = int(ValueAt(Param(Row::BlurSize)));
     int x = 0;
     for (int slot = 0; slot < n; ++slot) {
         auto sprite = std::make_unique<CBufferedImage>();
@@ -189,7 +189,7 @@ void CParticlesEffect::BlurSprite(CBufferedImage& sprite, int blur) {
         return;
     }
     if (blur == -1) {
-        CBaseParameter* p = FindParameter("BlurSize");
+        CBaseParameter* p = Param(Row::BlurSize);
         if (!p)
             return;
         blur = int(ValueAt(p));
@@ -248,12 +248,12 @@ void CParticlesEffect::DrawAdjustments(CBufferedImage& source) {
     {
         std::lock_guard lock(m_Lock);
         if (!m_Sprites || m_Sprites->images.empty() || m_SpriteSourceId == -1)
-            BuildSprites(int(ValueAt(FindParameter("ImageAmount"))));
+            BuildSprites(int(ValueAt(Param(Row::ImageAmount))));
         if (!m_Sprites || m_Sprites->images.empty()) {
             own.Release();
             return;
         }
-        const int blur = std::clamp(int(ValueAt(FindParameter("BlurSize"))), 3, 49);
+        const int blur = std::clamp(int(ValueAt(Param(Row::BlurSize))), 3, 49);
         if (blur != m_AppliedBlur) {
             // Sprites a frame in flight still draws are left alone: the new blur goes to copies.
             auto reblurred = std::make_shared<ParticleSprites>();
