@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "base/streams/StreamHelper.h"
-#include "effects/base/ShaderPass.h"
+#include "effects/base/AdjustmentDraw.h"
 #include "effects/nature/ParticlesEffect.h"
 #include "gl/effects/ParticlePasses.h"
 #include "model/library/ResourceImage.h"
@@ -14,7 +14,6 @@
 #include "pixel/resize/ImageResize.h"
 #include "platform/ipp/IppFilter.h"
 #include "platform/ipp/IppWarp.h"
-#include "platform/win/Log.h"
 
 namespace {
 
@@ -274,14 +273,23 @@ void CParticlesEffect::DrawAdjustments(CBufferedImage& source) {
         AdvanceParticles(W, H, CurrentFrame(), &layers);
         sprites = m_Sprites;
     }
-    if (GpuRequested() && DrawGpu(source, layers, *sprites))
-        return;
-    DrawCpu(source, layers, *sprites);
+    qc::effects::AdjustmentDraw draw;
+    draw.className = "CParticlesEffect";
+    draw.glName = "Particles effect";
+    draw.gl = [&](CBufferedImage&, std::int32_t width, std::int32_t height) {
+        return DrawGpu(source, layers, *sprites, width, height);
+    };
+    draw.cpuOrNothing = [&](const int*, qc::pixel::EffectKernelParams&) {
+        DrawCpu(source, layers, *sprites);
+        return true;
+    };
+    (void)qc::effects::DrawAdjustment(*this, source, draw);
 }
 
-bool CParticlesEffect::DrawGpu(CBufferedImage& source, const std::vector<ParticleLayerDraw>& layers,
-                               const ParticleSprites& sprites) {
-    const int Wt = ResultWidth(), Ht = ResultHeight();
+std::int32_t CParticlesEffect::DrawGpu(CBufferedImage& source,
+                                       const std::vector<ParticleLayerDraw>& layers,
+                                       const ParticleSprites& sprites, std::int32_t Wt,
+                                       std::int32_t Ht) {
     qc::opengl::ParticleDrawing drawing;
     for (const auto& sprite : sprites.images)
         drawing.sprites.push_back(sprite.get());
@@ -353,30 +361,14 @@ bool CParticlesEffect::DrawGpu(CBufferedImage& source, const std::vector<Particl
     pass.callback = [&drawing](qc::opengl::QueueItem* job, qc::opengl::openglFrameBuffer* W) {
         return qc::opengl::DrawParticleQuads(qc::opengl::GetRunningDevice(), drawing, job, W);
     };
-    const std::int32_t r = qc::effects::RunShaderPass(pass, source, GetBufferedImage(), Wt, Ht);
-    if (r == 0) {
-        GetBufferedImage().SetOpaque(source.IsOpaque());
-        return true;
-    }
-    if (r != qc::effects::kNoRunningDevice)
-        QC_LOG_ERROR("Particles effect opengl version fail: %i", r);
-    return false;
+    return qc::effects::RunShaderPass(pass, source, GetBufferedImage(), Wt, Ht);
 }
 
-bool CParticlesEffect::DrawCpu(CBufferedImage& source, const std::vector<ParticleLayerDraw>& layers,
+void CParticlesEffect::DrawCpu(CBufferedImage& source, const std::vector<ParticleLayerDraw>& layers,
                                const ParticleSprites& sprites) {
     CBufferedImage& own = GetBufferedImage();
-    const int Wi = ResultWidth(), Hi = ResultHeight();
-    if (!own.Create(Wi, Hi, 32, false)) {
-        QC_LOG_ERROR("CParticlesEffect Image allocation fail");
-        own.Release();
-        return false;
-    }
-    std::uint8_t* from = source.GetBits();
-    if (!from) {
-        own.Release();
-        return false;
-    }
+    const int Wi = own.Width(), Hi = own.Height();
+    const std::uint8_t* from = source.GetBits();
     for (int y = 0; y < Hi && y < source.Height(); ++y)
         std::memcpy(own.Pixels() + std::int64_t(y) * own.Stride(),
                     from + std::int64_t(y) * source.Stride(),
@@ -456,6 +448,4 @@ bool CParticlesEffect::DrawCpu(CBufferedImage& source, const std::vector<Particl
                 BlendOpaque(own, temp, int(std::trunc(left)), int(std::trunc(top)), opacity8);
         }
     }
-    own.SetOpaque(source.IsOpaque());
-    return true;
 }

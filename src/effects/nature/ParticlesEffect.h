@@ -161,10 +161,12 @@ private:
                                 bool nearLayer);
     void ResizeLocked(int maximum, int layers);
     void BlurSprite(CBufferedImage& sprite, int blur);
-    bool DrawCpu(CBufferedImage& source, const std::vector<ParticleLayerDraw>& layers,
+    // The frame's two paths inside DrawAdjustment: the particles blended over a copy of the
+    // source in the prepared own image, and the GL pass (its status as RunShaderPass answers it).
+    void DrawCpu(CBufferedImage& source, const std::vector<ParticleLayerDraw>& layers,
                  const ParticleSprites& sprites);
-    bool DrawGpu(CBufferedImage& source, const std::vector<ParticleLayerDraw>& layers,
-                 const ParticleSprites& sprites);
+    std::int32_t DrawGpu(CBufferedImage& source, const std::vector<ParticleLayerDraw>& layers,
+                         const ParticleSprites& sprites, std::int32_t width, std::int32_t height);
     int ImageValue() const;
     void SetImageValue(std::int32_t value);
     bool ChoosePicture(int pressedButton);
