@@ -17,7 +17,10 @@
 #include "ParameterDescription.h"
 #include "TestEnvironment.h"
 #include "app/kinds/ProgramKinds.h"
+#include "base/langstrings/LanguageManager.h"
+#include "base/langstrings/ProgramStringSource.h"
 #include "base/objectkinds/ObjectKinds.h"
+#include "base/resources/ResourceStore.h"
 #include "model/objectbase/BaseObject.h"
 #include "model/objectbase/ObjectFactory.h"
 #include "platform/window/headless/Harness.h"
@@ -144,6 +147,39 @@ TEST_F(EffectShapes, EveryEffectClassKeepsItsParametersAndRows) {
     EXPECT_GT(classes, 100);
     if (write)
         std::ofstream(write) << written.str();
+}
+
+// A row or a choice of a list without words shows as an empty box: every effect's parameters
+// have captions, every list item a text, in English as a clean installation has it.
+TEST_F(EffectShapes, EveryParameterAndListItemHasWords) {
+    qc::app::RegisterProgramKinds();
+    qc::resources::ResourceStore store{""};
+    qc::base::CProgramStringSource english(&store);
+    auto& language = qc::base::CLanguageManager::Instance();
+    language.SetStringSource(&english);
+    for (const auto& kind : qc::base::ObjectKindRows()) {
+        if (kind.classId < 1000 || kind.classId >= 3000)
+            continue;
+        CBaseObject* made = CObjectFactory::Instance().Create(kind.classId);
+        if (!made)
+            continue;
+        ObjectRef effect = ObjectRef::Attach(made);
+        effect->SetStartAndDuration(0, 100);
+        Shape(*effect);
+        std::function<void(const IGridItem&)> check = [&](const IGridItem& row) {
+            if (row.IsHidden())
+                return;
+            EXPECT_FALSE(row.GetCaption().empty()) << "class " << kind.classId << ": a row";
+            for (int i = 0; i < row.GetConstraintCount(); ++i)
+                EXPECT_FALSE(row.GetConstraintText(i).empty())
+                    << "class " << kind.classId << ": " << row.GetCaption() << " item " << i;
+            for (int i = 0; i < row.GetChildCount(); ++i)
+                check(*row.GetChild(i));
+        };
+        for (IGridItem* row : grid.roots)
+            check(*row);
+    }
+    language.SetStringSource(nullptr);
 }
 
 } // namespace

@@ -108,9 +108,10 @@ bool LooksLikeKey(const std::string& s) {
 // Literals of the key's shape that are file names or markup property names.
 bool IsNotAKey(const std::string& s) {
     static const std::set<std::string> extensions = {
-        "ax",   "cjstyles", "conf", "cpp",     "dat", "dll",   "dxml", "exe",   "final", "gif",
-        "h",    "ini",      "jpg",  "json",    "log", "milk",  "mkv",  "mp4",   "png",   "settings",
-        "sock", "stat",     "stg",  "strings", "svg", "trace", "txt",  "vproj", "wav",   "xml"};
+        "ax",      "cjstyles", "conf",  "cpp",  "dat",      "dll",  "dxml", "exe",
+        "final",   "gif",      "h",     "ini",  "jpg",      "json", "log",  "milk",
+        "mkv",     "mp4",      "png",   "prop", "settings", "sock", "stat", "stg",
+        "strings", "svg",      "trace", "txt",  "vproj",    "wav",  "xml"};
     static const std::set<std::string> markup = {"Grid.Row",       "Grid.Column",
                                                  "Grid.RowSpan",   "Grid.ColumnSpan",
                                                  "Style.Triggers", "Page.Resources"};

@@ -121,10 +121,16 @@ TEST(ToolsHostileFiles, OutputsAreSavedSafely) {
     struct Writer {
         std::string tool;
         std::vector<std::string> args; // "{}" stands for the output
+        bool safeSave = true;          // false: the media writer's own working files
     };
+    const std::string frames = (qc::test::TestRoot() / "in.bgra").string();
+    qc::test::WriteFileBytes(frames, std::string(8 * 8 * 4, '\x40'));
     const Writer writers[] = {
         {"qcutil", {"svg-render", svg, "8x8", "{}"}},
         {"qctext", {"richtext", "--store", fixture, "--out", "{}"}},
+        {"qcmedia", {"sequence", "--silence", "100", "--out", "{}"}},
+        // The media writer replaced a FIFO (or, for a user allowed to, a device) by its file.
+        {"qcmedia", {"write", "--video", "ffv1:8x8:25", "--frames", frames, "{}"}, false},
     };
     for (const Writer& w : writers) {
         const auto command = [&](const std::string& out) {
@@ -143,6 +149,8 @@ TEST(ToolsHostileFiles, OutputsAreSavedSafely) {
             EXPECT_NE(run.err.find(f.path + ": not a regular file"), std::string::npos) << run.err;
         }
         std::filesystem::remove_all(qc::test::TestRoot() / "special");
+        if (!w.safeSave)
+            continue;
         const std::string out = (qc::test::TestRoot() / "saved.out").string();
         const std::string stale = out + ".tmp123456";
         qc::test::WriteFileBytes(stale, "left by a stopped save");

@@ -41,6 +41,14 @@ check_eq() {
     [ "$2" = "$3" ] || fail "$1: expected '$2', got '$3'"
 }
 drive() { "$QCDRIVE" --socket "$SOCK" "$@"; }
+# seed_setting NAME TEXT: a text setting of the program in the user's settings (made when absent).
+seed_setting() {
+    mkdir -p "$(dirname "$HIVE")"
+    [ -f "$HIVE" ] || echo '{"format":"quillcut-registry-1","keys":{}}' >"$HIVE"
+    jq --arg name "$1" --arg text "$2" \
+        '.keys["Software\\Tolvane\\Quillcut"][$name] = {"type":"REG_SZ","data":$text}' \
+        "$HIVE" >"$HIVE.new" && mv "$HIVE.new" "$HIVE"
+}
 json() { jq -r "$1"; }
 start() {
     "$QUILLCUT" --automation "$@" >>"$WORK/out.log" 2>&1 &
@@ -116,12 +124,10 @@ scenario_end() {
     [ -n "${SCENARIO_KEEP:-}" ] && cp "$WORK"/*.png "$SCENARIO_KEEP/"
     # The toolkit complains when a widget gets less room than it can lay itself out in.
     local toolkit
-    # The up-down buttons beside dialog edits are still given less height than GTK's spin button
-    # needs (two arrow pictures); until they are laid out anew, their lines are left out here.
-    toolkit=$(grep -a -E "Gtk-(CRITICAL|WARNING)" "$WORK/out.log" 2>/dev/null | grep -a -c -v "GtkSpinButton")
+    toolkit=$(grep -a -c -E "Gtk-(CRITICAL|WARNING)" "$WORK/out.log" 2>/dev/null)
     if [ "${toolkit:-0}" != 0 ]; then
-        fail "$toolkit toolkit warnings in the program's output, first: $(grep -a -E \
-            "Gtk-(CRITICAL|WARNING)" "$WORK/out.log" | grep -a -m1 -v "GtkSpinButton")"
+        fail "$toolkit toolkit warnings in the program's output, first: $(grep -a -m1 -E \
+            "Gtk-(CRITICAL|WARNING)" "$WORK/out.log")"
     fi
     if [ "$failures" != 0 ]; then
         echo "--- program output"

@@ -9,6 +9,8 @@
 QUILLCUT=$1 QCDRIVE=$2
 . "$(dirname "$0")/lib.sh"
 unset QUILLCUT_UNATTENDED
+# An attended start checks the cloud service: its host is one on this machine that takes no calls.
+seed_setting CloudServiceHost 127.0.0.1:9
 modals() { drive dump ui | json '.modals'; }
 # Waits (by asking, at most 100 times) until the innermost open window is of the kind.
 wait_modal() {

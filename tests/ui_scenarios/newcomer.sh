@@ -54,8 +54,20 @@ ruler_click() { # the ruler's x of a frame
     drive idle-timers "$TWIN" >/dev/null
 }
 click_block() { # a click in the middle of an object's block in the timeline
-    local rect
-    rect=$(drive dump timeline | json "[.timeline.rows[].blocks[] | select(.object == $1)][0].rect")
+    local rect tl n
+    # Rows beyond the track area's room come into view with Ctrl+wheel.
+    for n in $(seq 1 20); do
+        tl=$(drive dump timeline)
+        rect=$(echo "$tl" | json "[.timeline.rows[].blocks[] | select(.object == $1)][0].rect")
+        if [ "$(echo "$rect" | json '.[3]')" -le 0 ]; then
+            drive wheel "$TRACK" 400 100 120 ctrl >/dev/null
+        elif [ "$(echo "$rect" | json '.[3]')" -gt "$(echo "$tl" | json '.timeline.trackRect[3]')" ]; then
+            drive wheel "$TRACK" 400 100 -120 ctrl >/dev/null
+        else
+            break
+        fi
+        drive settle >/dev/null
+    done
     drive click "$TRACK" "$(echo "$rect" | json '(.[0] + .[2]) / 2 | floor')" \
         "$(echo "$rect" | json '(.[1] + .[3]) / 2 | floor')" >/dev/null
     drive settle >/dev/null

@@ -15,8 +15,9 @@ UI=$(drive dump ui)
 check "ribbon in dump ui" test "$(echo "$UI" | json '.ribbon.selected')" = 22010
 check "tabs in order" test "$(echo "$UI" | json '[.ribbon.tabs[] | select(.visible) | .id] | join(" ")')" \
     = "22010 22030 22120 22090 22050 22130 22300"
-check "export tab hidden, disabled and red" \
-    test "$(echo "$UI" | json '.ribbon.tabs[] | select(.id == 22019) | "\(.visible) \(.enabled) \(.contextColor)"')" = "false false 4"
+# Hidden and red; the idle export window has enabled it.
+check "export tab hidden, enabled and red" \
+    test "$(echo "$UI" | json '.ribbon.tabs[] | select(.id == 22019) | "\(.visible) \(.enabled) \(.contextColor)"')" = "false true 4"
 check "quick access" test "$(echo "$UI" | json '[.ribbon.quickAccess[].id] | join(" ")')" = "22012 22013 22016 22018"
 check "main window on the X server" grep -q '"Zarnik Video Editor"' <(xwininfo -root -tree)
 

@@ -1,11 +1,14 @@
 // qcconvert: converts media files through the conversion driver, one job item per input.
 //
 //   qcconvert [--split-ms N] [--size-kib N] [--marker T:split|chapter:NAME]... [--stabilise]
-//             --profile P.xml IN... OUT
+//             (--profile P.xml | --group G --type T [--index I] [--product P] [--install DIR])
+//             IN... OUT
 //
 // P.xml is an output profile (a property document with "VideoStreamInfo" / "AudioStreamInfo"
-// entries and an optional "ContainerType"). Every input becomes one job item written to OUT;
-// further files of the run (splits, further inputs) are named OUT's title + "_1", "_2", ..., or +
+// entries and an optional "ContainerType"); --group and --type take the stored profile of that
+// device group and output format type through the product's profile manager. Every input becomes
+// one job item written to OUT; further files of the run (splits, further inputs) are named OUT's
+// title + "_1", "_2", ..., or +
 // "_NAME" for a named split marker. Prints every file written; errors go to stderr. Exit status: 0
 // converted, 1 a conversion error was reported, 2 bad arguments.
 #include <cstdio>
@@ -15,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "ManagerProfile.h"
 #include "ProfileItem.h"
 #include "ToolArgs.h"
 #include "base/fsutil/Paths.h"
@@ -34,8 +38,11 @@ using media::Ref;
 
 const char kUsage[] =
     "usage: qcconvert [--split-ms N] [--size-kib N] [--marker T:split|chapter:NAME]...\n"
-    "                 [--stabilise] --profile P.xml IN... OUT\n"
-    "  Converts each IN (one job item each) into OUT with the output profile P.xml.\n"
+    "                 [--stabilise] (--profile P.xml | --group G --type T [--index I]\n"
+    "                 [--product P] [--install DIR]) IN... OUT\n"
+    "  Converts each IN (one job item each) into OUT with the output profile P.xml, or with\n"
+    "  profile I (default 0) of device group G and output format type T of product P's profile\n"
+    "  manager (Quillcut, Tessalon (default) or Ormbrel; factory profiles below DIR).\n"
     "  --split-ms starts a new file before one grows past N ms, --size-kib past N KiB;\n"
     "  --marker puts a split or chapter marker at T ms (NAME may be empty for splits);\n"
     "  --stabilise stabilises the video first. Further files are named OUT's title + _NAME at a\n"
@@ -54,6 +61,7 @@ struct Options {
     std::vector<MarkerArg> markers;
     bool stabilise = false;
     std::string profile;
+    qctools::ManagerChoice stored;
     std::vector<std::string> inputs;
     std::string output;
 };
@@ -118,9 +126,13 @@ private:
 Options Parse(int argc, char** argv) {
     Options o;
     std::vector<std::string> positional;
+    const std::vector<std::string> args(argv, argv + argc);
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
-        if (a == "--split-ms") {
+        std::size_t at = std::size_t(i);
+        if (qctools::TakeManagerOption(args, at, o.stored)) {
+            i = int(at);
+        } else if (a == "--split-ms") {
             auto v = qctools::ParseFinite(qctools::ValueAfter(argc, argv, i));
             if (!v || *v <= 0)
                 throw Usage{"--split-ms wants a positive number of ms"};
@@ -154,8 +166,10 @@ Options Parse(int argc, char** argv) {
             positional.push_back(a);
         }
     }
-    if (o.profile.empty())
-        throw Usage{"--profile is required"};
+    if (o.profile.empty() == !o.stored.Given())
+        throw Usage{"wants either --profile or --group and --type"};
+    if (o.stored.Given() && (o.stored.group < 0 || o.stored.type < 0))
+        throw Usage{"--group and --type go together"};
     if (positional.size() < 2)
         throw Usage{"wants at least one input and the output"};
     o.output = positional.back();
@@ -177,9 +191,16 @@ Ref<media::Object> MakeItem(const Options& o, const std::string& input, std::str
         return {};
     }
     qctools::ProfileItem made;
-    if (!qctools::MakeProfileItem(o.profile, made, error))
+    if (o.stored.Given()) {
+        std::int32_t container = 0;
+        auto stored = qctools::ChooseManagerProfile(o.stored, container, error);
+        if (!stored || !qctools::MakeProfileItem(stored, container, made, error))
+            return {};
+    } else if (!qctools::MakeProfileItem(o.profile, made, error)) {
         return {};
-    const auto& [profile, item] = made;
+    }
+    const auto& profile = made.profile;
+    const auto& item = made.item;
     std::int32_t videos = 0, audios = 0;
     file->GetVideoStreamCount(&videos);
     file->GetAudioStreamCount(&audios);

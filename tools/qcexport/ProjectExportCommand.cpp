@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "ManagerProfile.h"
 #include "ToolArgs.h"
 #include "app/kinds/ProgramKinds.h"
 #include "audio/effects/EqualizerEffect.h"
@@ -14,6 +15,7 @@
 #include "media/export/ExportTables.h"
 #include "media/export/ProjectExport.h"
 #include "media/export/SingleProfileManager.h"
+#include "media/profiles/ProfileManager.h"
 #include "media/projectplayback/ExportFixtures.h"
 #include "media/projectplayback/ProjectPlayback.h"
 #include "model/container/ObjectsContainer.h"
@@ -65,6 +67,7 @@ struct Options {
     std::string scene;
     bool hasScene = false;
     std::string profile;
+    qctools::ManagerChoice stored;
     qc::exporting::ExportSettings settings;
     bool force = false;
     bool allowMissing = false;
@@ -72,9 +75,14 @@ struct Options {
 
 Options Parse(int argc, char** argv) {
     Options o;
+    o.stored.product = "Quillcut"; // the editor's export profiles unless --product says otherwise
+    const std::vector<std::string> args(argv, argv + argc);
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
-        if (a == "--project") {
+        std::size_t at = std::size_t(i);
+        if (qctools::TakeManagerOption(args, at, o.stored)) {
+            i = int(at);
+        } else if (a == "--project") {
             o.project = qctools::ValueAfter(argc, argv, i);
         } else if (a == "--scene") {
             o.scene = qctools::ValueAfter(argc, argv, i);
@@ -126,6 +134,10 @@ Options Parse(int argc, char** argv) {
     }
     if (o.project.empty())
         throw Usage{"--project is required"};
+    if (o.stored.Given() && (o.stored.group < 0 || o.stored.type < 0))
+        throw Usage{"--group and --type go together"};
+    if (o.stored.Given() && !o.profile.empty())
+        throw Usage{"wants either --profile or --group and --type"};
     return o;
 }
 
@@ -147,14 +159,63 @@ const qc::project::CSceneSettings* FindScene(CProject& project, const std::strin
     return nullptr;
 }
 
-int Export(const Options& o) {
+// The stored profile of the choice, put back into the manager's list (in memory) as a copy of its
+// own that names its format's container and, without an index, leaves the frame size and rate
+// open so that the project's stand. The manager then answers the export as its profile manager.
+media::Ref<media::IPropertyBag> StoredProfile(qc::profiles::CProfileManager& manager,
+                                              const qctools::ManagerChoice& choice) {
+    const std::int32_t index = choice.index < 0 ? 0 : std::int32_t(choice.index);
+    auto stored = manager.GetProfile(index);
+    if (!stored) {
+        std::fprintf(stderr, "qcexport: no profile %d of %d\n", int(index),
+                     int(manager.GetProfileCount()));
+        return {};
+    }
     auto profile = media::CreatePropertyBag();
-    const bool loaded = o.profile.empty()
-                            ? SUCCEEDED(profile->LoadFromText("Properties", kDefaultProfile))
-                            : SUCCEEDED(profile->LoadFromFile(o.profile));
-    if (!loaded) {
-        std::fprintf(stderr, "qcexport: cannot read the profile %s\n", o.profile.c_str());
-        return 1;
+    profile->CopyFrom(*stored);
+    if (profile->GetInt(media::keys::ContainerType, 0, 0) <= 0)
+        profile->PutInt(media::keys::ContainerType, 0,
+                        manager.GetFormatContainer(manager.GetOutputFormatType()));
+    if (choice.index < 0)
+        for (int i = 0; i < profile->GetCount(media::keys::VideoStreamInfo); ++i) {
+            media::Ref<media::IPropertyBag> entry;
+            media::Value value;
+            if (FAILED(profile->GetChild(media::keys::VideoStreamInfo, i, 1, entry)) ||
+                FAILED(entry->Get(media::keys::AVFormat, 0, value)))
+                continue;
+            if (auto video = media::Query<media::IVideoFormat>(value.AsObject())) {
+                media::VideoFormatInfo info = video->GetInfo();
+                info.width = info.height = 0;
+                info.aspectX = info.aspectY = 0;
+                info.frameRate = 0;
+                video->SetInfo(info);
+            }
+        }
+    manager.SetProfile(profile.Get(), index);
+    manager.SetProfileIndex(index);
+    return profile;
+}
+
+int Export(const Options& o) {
+    media::Ref<media::IPropertyBag> profile;
+    std::unique_ptr<qc::profiles::CProfileManager> stored;
+    if (o.stored.Given()) {
+        std::string error;
+        if (!(stored = qctools::OpenManager(o.stored, error))) {
+            std::fprintf(stderr, "qcexport: %s\n", error.c_str());
+            return 1;
+        }
+        if (!(profile = StoredProfile(*stored, o.stored)))
+            return 1;
+    } else {
+        profile = media::CreatePropertyBag();
+        const bool loaded = o.profile.empty()
+                                ? SUCCEEDED(profile->LoadFromText("Properties", kDefaultProfile))
+                                : SUCCEEDED(profile->LoadFromFile(o.profile));
+        if (!loaded) {
+            std::fprintf(stderr, "qcexport: cannot read the profile %s\n", o.profile.c_str());
+            return 1;
+        }
     }
     const std::int32_t container = profile->GetInt(media::keys::ContainerType, 0, 0);
     const media::ContainerEntry* entry = media::FindContainerByCode(container);
@@ -213,8 +274,10 @@ int Export(const Options& o) {
         std::fprintf(stderr, "qcexport: 360 video information is written only into MP4 files\n");
         settings.embed360 = false;
     }
-    qc::exporting::CSingleProfileManager manager(profile, container);
-    qc::exporting::CProjectExport run(&manager, settings);
+    qc::exporting::CSingleProfileManager single(profile, container);
+    IFileDescProfileManager* manager =
+        stored ? static_cast<IFileDescProfileManager*>(stored.get()) : &single;
+    qc::exporting::CProjectExport run(manager, settings);
     run.askOverwrite = [&](const std::string& path) {
         if (o.force)
             return qc::exporting::OverwriteAnswer::Yes;

@@ -1,7 +1,8 @@
 // qcexport: exports a project through the file emulator and the conversion driver.
 //
 //   qcexport --project P.vproj [--scene NAME] [--join] [--profile P.xml] [--out-folder DIR]
-//            [--by-markers] [--size-kib N] [--include-markers]
+//            [--group G --type T [--index I] [--product P] [--install DIR]] [--by-markers]
+//            [--size-kib N] [--include-markers]
 //            [--metadata embed|side|both|none] [--embed-360] [--force] [--allow-missing]
 //   qcexport --make-fixture NAME DIR
 //   qcexport --synthetic WxH@FPS:scenes=LIST[:audio=RATE/CHANNELS] --profile P.xml
@@ -47,6 +48,10 @@ const char kUsage[] =
     "  Exports the enabled scenes of a project, each into \"<title> - <scene>.<ext>\", or\n"
     "  with --join all into \"<title>.<ext>\", in the project's output folder (or DIR).\n"
     "  Without --profile: H.264/AAC in MP4. An existing output is replaced only with --force.\n"
+    "  --group G --type T [--index I] [--product P] [--install DIR] take the stored profile I\n"
+    "  of device group G and output format type T of product P's profile manager (Quillcut\n"
+    "  (default), Tessalon, Ormbrel; factory profiles below DIR); without --index the export\n"
+    "  keeps the project's frame size and rate.\n"
     "  A source that is missing or unreadable is named and stops the export, unless\n"
     "  --allow-missing exports without it.\n"
     "       qcexport --make-fixture NAME DIR\n"
@@ -201,7 +206,8 @@ Ref<media::Object> MakeItem(const Options& o, qc::CFileEmulator& emulator, std::
     qctools::ProfileItem made;
     if (!qctools::MakeProfileItem(o.profile, made, error))
         return {};
-    const auto& [profile, item] = made;
+    const auto& profile = made.profile;
+    const auto& item = made.item;
     const double total = emulator.GetTotalDurationMs();
     if (total <= 0) {
         error = "the project plays for no time (no enabled scene has frames)";

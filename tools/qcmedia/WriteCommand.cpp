@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "ToolArgs.h"
+#include "ToolFiles.h"
 #include "platform/media/classes/Create.h"
 #include "platform/media/core/Frames.h"
 #include "platform/media/core/MediaKeys.h"
@@ -469,7 +470,11 @@ int RunWriteCommand(const std::vector<std::string>& args) {
         if (qctools::IsHelp(a))
             return qctools::PrintHelp(kWriteUsage);
     try {
-        return Run(Parse(args));
+        const Options o = Parse(args);
+        // A FIFO, device or folder named as OUT is refused before anything is read or encoded.
+        if (std::string error; !qctools::CanWriteOutputFile(o.out, error))
+            throw Failure{error};
+        return Run(o);
     } catch (const Usage& u) {
         return qctools::Refuse("qcmedia write", u.text);
     } catch (const Failure& f) {

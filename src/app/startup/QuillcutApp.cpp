@@ -25,6 +25,7 @@
 #include "base/thumbnail/ThumbnailCacheTrim.h"
 #include "effects/vdub/VDPlugin.h"
 #include "gl/abstraction/AbstractionRenderer.h"
+#include "media/profiles/ProfileManager.h"
 #include "model/editorcontext/EditorOperations.h"
 #include "model/filedesc/DstFileDesc.h"
 #include "model/library/TimelineThumbnailCache.h"
@@ -52,6 +53,7 @@
 #include "ui/cursors/CursorSet.h"
 #include "ui/dialogs/HelpDialog.h"
 #include "ui/dialogs/TextEditor.h"
+#include "ui/mainwindow/CloudCheck.h"
 #include "ui/mainwindow/FileWizards.h"
 #include "ui/mainwindow/QuillcutMainDlg.h"
 #include "ui/scene/SceneAdding.h"
@@ -172,6 +174,11 @@ CQuillcutApp::CQuillcutApp(std::vector<std::string> arguments)
         m_arguments.erase(flag);
     }
     settings::SetAppSettings(&m_settings);
+    m_settings.SetProfileSelectionStore(&m_profileSelection);
+    m_settings.SetSplashTextHandler([this](settings::IAppWindow*, const std::string& text) {
+        if (m_splashText)
+            m_splashText(text);
+    });
     // Object presets are numbered through the settings' template names.
     SetPresetValueMap(
         [](const std::string& key) { return settings::GetAppSettings().GetPresetValue(key); },
@@ -204,6 +211,7 @@ CQuillcutApp::CQuillcutApp(std::vector<std::string> arguments)
 CQuillcutApp::~CQuillcutApp() {
     SetEncoderSettingsDocument({});
     SetGlobalMediaConfig({});
+    profiles::SetProfileConfig(nullptr);
     m_pProfileConfig.Reset();
     m_pCoreDocument.Reset();
     if (settings::GetAppSettingsPointer() == &m_settings) {
@@ -302,6 +310,7 @@ int CQuillcutApp::InitInstance() {
         InstallProgramMediaServices({});
         m_settings.Done();
         RemovePreviewServices();
+        profiles::SetProfileConfig(nullptr);
         m_pProfileConfig.Reset();
         m_pCoreDocument.Reset();
     }
@@ -556,12 +565,25 @@ ui::MainWindowServices CQuillcutApp::MakeMainWindowServices() {
                 media::Ref<media::Object>(m_settings.GetApplySettings().Get()));
         return int(result);
     };
+    services.setSplashText = [this](std::function<void(const std::string&)> show) {
+        m_splashText = std::move(show);
+    };
     services.saveSettings = [this] {
         m_registry.SaveRegistrySettings();
         m_registry.SaveParamsToXML();
     };
     services.toolStyles = m_registry.m_ToolsStyles;
     services.appFolder = GetInstallFolder();
+    // The start's online checks (the cloud availability and the updater): never in an unattended
+    // run, and without a configured network only towards a service host on this machine.
+    const bool unattended = ui::IsUnattendedRun(), network = ui::HasConfiguredNetwork();
+    const std::string& cloudHost = settings::GetAppParams().CloudServiceHost;
+    if (ui::OnlineChecksAllowed(cloudHost, unattended, network))
+        services.cloudHost = cloudHost;
+    services.updaterCheck = !unattended && network;
+    QC_LOG_INFO("Online checks: cloud %s, updater %s",
+                services.cloudHost.empty() ? "off" : services.cloudHost.c_str(),
+                services.updaterCheck ? "on" : "off");
     // The template sets the main window loads at start: for now the audio visualisation presets.
     services.initTemplates = [this] {
         InstallAudioPresets(m_settings, GetInstallFolder() + "Templates/AudioVis/");
@@ -682,6 +704,7 @@ int CQuillcutApp::Initialize() {
     if (configuration) {
         configuration->SetDocument(m_pCoreDocument.Get());
         m_pProfileConfig = configuration;
+        profiles::SetProfileConfig(configuration.Get());
     }
 
     LoadLanguageResources();

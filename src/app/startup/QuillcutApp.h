@@ -17,6 +17,7 @@
 #include "gl/device/OpenGL.h"
 #include "platform/media/core/PropertyBag.h"
 #include "platform/media/profiles/ProfileConfig.h"
+#include "settings/appregistry/RegistryProfileSelection.h"
 #include "settings/appregistry/RecentFileList.h"
 #include "settings/appregistry/RegistrySettings.h"
 #include "settings/appsettings/AppSettings.h"
@@ -87,6 +88,7 @@ private:
     std::atomic<bool> m_closeRequested{false};
     bool m_automation = false;
     settings::CRegistrySettings m_registry;
+    settings::CRegistryProfileSelection m_profileSelection{m_registry};
     settings::RecentFiles m_recentFiles;
     base::CProgramStringSource m_stringSource;
     ui::CWindowInputState m_windowInputState;
@@ -97,6 +99,8 @@ private:
     ui::CAppWindows::MainWindowFactory m_mainWindowFactory;
     media::Ref<media::IPropertyBag> m_pCoreDocument;
     media::Ref<media::IProfileConfig> m_pProfileConfig;
+    // The start picture's text while the main window starts its services (empty otherwise).
+    std::function<void(const std::string&)> m_splashText;
 };
 
 } // namespace qc::app

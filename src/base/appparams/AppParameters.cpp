@@ -92,17 +92,14 @@ void ReadEntry(HKEY key, const AppParameterEntry& e) {
         const size_t size = e.type == kAppParamInt64 ? 8 : static_cast<size_t>(std::max(0, e.size));
         if (e.binaryDefault)
             std::memcpy(e.variable, e.binaryDefault, size);
-        if (QueryTyped(key, e.name, REG_BINARY, bytes) && bytes.size() <= size)
-            std::memcpy(e.variable, bytes.data(), bytes.size());
+        // A longer stored block fills the entry's size and no more.
+        if (QueryTyped(key, e.name, REG_BINARY, bytes))
+            std::memcpy(e.variable, bytes.data(), std::min(bytes.size(), size));
         break;
     }
-    default: {
-        auto& value = *static_cast<std::int32_t*>(e.variable);
-        value = e.intDefault;
-        if (QueryTyped(key, e.name, REG_DWORD, bytes) && bytes.size() == 4)
-            std::memcpy(&value, bytes.data(), 4);
+    default:
+        ReadRegistryDword(key, e.name, e.intDefault, static_cast<std::int32_t*>(e.variable));
         break;
-    }
     }
 }
 
@@ -169,21 +166,41 @@ int FindAppParameterIndex(const void* variable) {
     return -1;
 }
 
-void LoadAppParameters(HKEY key) {
+bool ReadRegistryDword(HKEY key, const char* name, std::int32_t defaultValue, std::int32_t* out) {
+    if (!out)
+        return false;
+    *out = defaultValue;
+    std::vector<BYTE> bytes;
+    if (!QueryTyped(key, name, REG_DWORD, bytes) || bytes.size() != 4)
+        return false;
+    std::memcpy(out, bytes.data(), 4);
+    return true;
+}
+
+void ReadAppParameter(HKEY key, int index, int size) {
     const AppParameterEntry* t = g_table.load();
-    if (!t)
+    if (!t || index < 0 || index >= GetAppParameterCount())
+        return;
+    AppParameterEntry e = t[index];
+    if (!(e.flags & kAppParamLoad))
+        return;
+    if (e.type == kAppParamBinary && size != -1)
+        e.size = size;
+    if (key) {
+        ReadEntry(key, e);
+    } else if (e.type != kAppParamFolder) {
+        // No key at all: every value is missing, so every variable takes its default.
+        ReadEntry(nullptr, e);
+    }
+}
+
+void ReadAppParameters(HKEY key) {
+    if (!g_table.load())
         return;
     ScopedAppKey scoped(key, false);
-    for (int i = 0; t[i].variable; ++i) {
-        if (!(t[i].flags & kAppParamLoad))
-            continue;
-        if (scoped.Get()) {
-            ReadEntry(scoped.Get(), t[i]);
-        } else if (t[i].type != kAppParamFolder) {
-            // No key at all: every value is missing, so every variable takes its default.
-            ReadEntry(nullptr, t[i]);
-        }
-    }
+    const int n = GetAppParameterCount();
+    for (int i = 0; i < n; ++i)
+        ReadAppParameter(scoped.Get(), i, -1);
 }
 
 void WriteAppParameter(HKEY key, int index, int size) {
@@ -224,7 +241,7 @@ void WriteAppParameter(HKEY key, int index, int size) {
     }
 }
 
-void SaveAppParameters(HKEY key) {
+void WriteAppParameters(HKEY key) {
     ScopedAppKey scoped(key, true);
     if (!scoped.Get())
         return;

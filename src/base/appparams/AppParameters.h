@@ -60,11 +60,18 @@ int FindAppParameterIndex(const void* variable);
 
 // Reads every entry with the load flag from the key (null: opens the application key under the
 // current user for reading). Each variable takes its default first; a missing value or one of
-// another type keeps the default. A folder entry is taken only when the stored path exists.
-void LoadAppParameters(HKEY key);
+// another type keeps the default. A folder entry is taken only when the stored path exists; a
+// stored byte block longer than the entry fills the entry's size.
+void ReadAppParameters(HKEY key);
+// Reads one entry when it has the load flag (null key: the defaults); size applies to byte blocks
+// (-1: the entry's own size).
+void ReadAppParameter(HKEY key, int index, int size);
+// Sets *out to the default, then to the key's 4-byte value of that name when one can be read;
+// whether it was read.
+bool ReadRegistryDword(HKEY key, const char* name, std::int32_t defaultValue, std::int32_t* out);
 // Writes every entry with the save flag (null: opens or creates the application key for writing).
 // Nothing happens when no key can be had.
-void SaveAppParameters(HKEY key);
+void WriteAppParameters(HKEY key);
 // Writes one entry when it has the save flag and the key is open; size applies to byte blocks
 // (-1: the entry's own size).
 void WriteAppParameter(HKEY key, int index, int size);

@@ -82,7 +82,7 @@ TEST_F(AppParametersTest, SaveAndLoadRoundTripByTypeAndFlags) {
     v.name = "Dark";
     v.stamp = 0x0102030405060708ull;
     v.block[0] = 9;
-    SaveAppParameters(nullptr);
+    WriteAppParameters(nullptr);
 
     QC_REQUIRE_TOOL("jq");
     EXPECT_EQ(Jq(".RunningCounter"), "null");
@@ -105,7 +105,7 @@ TEST_F(AppParametersTest, SaveAndLoadRoundTripByTypeAndFlags) {
     Vars saved = v;
     v = Vars{};
     v.counter = 3;
-    LoadAppParameters(nullptr);
+    ReadAppParameters(nullptr);
     EXPECT_EQ(v.counter, -1); // takes its default: nothing stored
     EXPECT_EQ(v.lang, 5);
     EXPECT_EQ(v.flag, 1);
@@ -123,15 +123,41 @@ TEST_F(AppParametersTest, LoadKeepsDefaultsForWrongTypesAndMissingFolders) {
     const std::string missing = (qc::test::TestRoot() / "gone").string();
     Put("VideoFolder", REG_SZ, missing.c_str(), DWORD(missing.size() + 1));
     v.folder = "/set/by/app/";
-    LoadAppParameters(nullptr);
+    ReadAppParameters(nullptr);
     EXPECT_EQ(v.lang, -1);
     EXPECT_EQ(v.divider, 0.5);
     EXPECT_EQ(v.folder, "/set/by/app/"); // a stored folder that no longer exists is ignored
 
     const std::string existing = qc::test::TestRoot().string();
     Put("VideoFolder", REG_SZ, existing.c_str(), DWORD(existing.size() + 1));
-    LoadAppParameters(nullptr);
+    ReadAppParameters(nullptr);
     EXPECT_EQ(v.folder, existing);
+}
+
+TEST_F(AppParametersTest, LongerBlocksFillTheRowAndDwordsReportTheirRead) {
+    // The variable sits in a larger buffer so a write past the row's 4 bytes would show.
+    unsigned char wide[8] = {};
+    table_[8].variable = wide;
+    const unsigned char stored[6] = {1, 2, 3, 4, 5, 6};
+    Put("Block", REG_BINARY, stored, 6);
+    ReadAppParameters(nullptr);
+    EXPECT_EQ(std::vector<unsigned char>(wide, wide + 8),
+              (std::vector<unsigned char>{1, 2, 3, 4, 0, 0, 0, 0}));
+
+    const std::int32_t nine = 9;
+    Put("Nine", REG_DWORD, &nine, 4);
+    HKEY key = nullptr;
+    ASSERT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, kAppRegistryKey, 0, KEY_READ, &key), ERROR_SUCCESS);
+    std::int32_t out = 0;
+    EXPECT_FALSE(ReadRegistryDword(key, "Missing", 7, &out));
+    EXPECT_EQ(out, 7);
+    EXPECT_TRUE(ReadRegistryDword(key, "Nine", 7, &out));
+    EXPECT_EQ(out, 9);
+    EXPECT_FALSE(ReadRegistryDword(key, "Block", 7, &out)) << "not a 4-byte value";
+    EXPECT_EQ(out, 7);
+    RegCloseKey(key);
+    EXPECT_FALSE(ReadRegistryDword(nullptr, "Nine", 3, &out));
+    EXPECT_EQ(out, 3);
 }
 
 TEST_F(AppParametersTest, SaveAppSettingWritesOneEntryByAddress) {
@@ -184,7 +210,7 @@ TEST_F(AppParametersTest, UnwritableRegistryKeepsValuesInMemory) {
     ::setenv("XDG_CONFIG_HOME", (file / "cfg").c_str(), 1);
     v.lang = 12;
     SaveAppSetting(nullptr, &v.lang, -1);
-    SaveAppParameters(nullptr);
+    WriteAppParameters(nullptr);
     EXPECT_EQ(v.lang, 12);
     EXPECT_FALSE(fs::exists(regstore::HivePath(HKEY_CURRENT_USER)));
 }

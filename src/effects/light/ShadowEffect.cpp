@@ -23,8 +23,9 @@ using namespace qc::effects::light;
 
 namespace {
 
+// {A14E2763-ECA4-4708-B74C-C5EB88090089}: the section older projects kept the shadow's values in.
 const FMTID kOldSection = {
-    0xA14E2763, 0xECA4, 0x40CA, {0xB7, 0x4C, 0xC5, 0xEB, 0x88, 0x09, 0x00, 0x89}};
+    0xA14E2763, 0xECA4, 0x4708, {0xB7, 0x4C, 0xC5, 0xEB, 0x88, 0x09, 0x00, 0x89}};
 
 constexpr std::array kCoordItems{EnumItem{"Polar", 0, "Common.CoordType1"},
                                  EnumItem{"Bound", 10, "Common.CoordType3"}};

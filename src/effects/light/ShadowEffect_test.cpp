@@ -201,7 +201,7 @@ TEST(Shadow, KeyedDistanceMovesTheShadowByTenPixelsAtFrameFifty) {
 TEST(Shadow, TheOlderSectionLoadsConstants) {
     CShadowEffect e;
     const FMTID old = {
-        0xA14E2763, 0xECA4, 0x40CA, {0xB7, 0x4C, 0xC5, 0xEB, 0x88, 0x09, 0x00, 0x89}};
+        0xA14E2763, 0xECA4, 0x4708, {0xB7, 0x4C, 0xC5, 0xEB, 0x88, 0x09, 0x00, 0x89}};
     EXPECT_TRUE(qc::effecttest::LoadWithSection(e, old, [](CPropertiesWriter& w) {
         w.WriteInt("ShadowFXAngle", 9000);
         w.WriteInt("ShadowFXDistance", 2500);

@@ -87,13 +87,13 @@ void RemoveQuietly(const fs::path& path) {
     fs::remove(path, error);
 }
 
-// A helper ended before its writer closed leaves the writer's "temp_<random>.tmp" in the proxy's
-// folder (the helper's own, which nothing else writes to).
+// A helper ended before its writer closed leaves the writer's "quillcut_<random>.tmp" in the
+// proxy's folder (the helper's own, which nothing else writes to).
 void RemoveWriterLeftovers(const std::string& folder) {
     std::error_code error;
     for (const fs::directory_entry& entry : fs::directory_iterator(folder, error)) {
         const std::string name = entry.path().filename().string();
-        if (name.rfind("temp_", 0) == 0 && entry.path().extension() == ".tmp" &&
+        if (name.rfind("quillcut_", 0) == 0 && entry.path().extension() == ".tmp" &&
             entry.is_regular_file(error) && !entry.is_symlink(error))
             RemoveQuietly(entry.path());
     }

@@ -1,28 +1,46 @@
 #pragma once
 // An output profile store: the profiles of one product (the editor's export, the converter, the
-// stabilisation tool, the voice recorder's audio profiles) kept in its profile folder, and the
-// choices that media files opened for it read. Until the profiles themselves are built, a store
-// knows no profile and is ready as soon as it exists.
+// stabilisation tool, the voice recorder's audio profiles) kept in its profile folders, and the
+// choices that media files opened for it read. CreateProfileStore makes the product's manager:
+// CProfileManager (ProfileManager.h) for "Quillcut", "Tessalon" and "Ormbrel",
+// CPirrotProfileManager (PirrotProfileManager.h) for "Pirrot".
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
+#include "media/profiles/ProfileSelection.h"
 #include "model/filedesc/FileDesc.h"
 
 namespace qc::profiles {
 
+class CProfileManager;
+class CPirrotProfileManager;
+
 class IProfileStore : public IFileDescProfileManager {
 public:
-    // 1 when the store is ready, 0 when its profile system could not be made.
+    // 1 when the store is ready, 0 when a profile system could not be made.
     virtual std::int32_t IsReady() const = 0;
     virtual const std::string& GetProductName() const = 0;
     virtual const std::string& GetFolderName() const = 0;
 };
 
-// A store of the product's profiles in its folder; flags carries the default colour space of the
-// files opened for it (0x8000001C for the editor, 0 for the converter tools).
+// What a manager is built with besides its product words.
+struct ProfileManagerOptions {
+    std::string installFolder;                      // ends in "/": the factory profile folders
+    IProfileSelectionStore* selection = nullptr;    // the remembered selection (may be null)
+    std::function<void(const std::string&)> splash; // the splash screen's status text
+};
+
+// The product's manager; flags carries the default colour space of the files opened for it
+// (0x8000001C for the editor, 0 for the converter tools).
 std::unique_ptr<IProfileStore> CreateProfileStore(const std::string& product,
-                                                  const std::string& folder, std::uint64_t flags);
+                                                  const std::string& folder, std::uint64_t flags,
+                                                  ProfileManagerOptions options = {});
+
+// The store as the manager it is (null for another kind).
+CProfileManager* AsProfileManager(IProfileStore* store);
+CPirrotProfileManager* AsPirrotProfileManager(IProfileStore* store);
 
 } // namespace qc::profiles

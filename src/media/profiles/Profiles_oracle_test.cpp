@@ -171,4 +171,114 @@ TEST_F(ProfileEncoding, WindowsMediaCodecsEncodeAndRealVideo10HasNoEncoder) {
         EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
 }
 
+// The stored default profiles of the converter's manager reach the encoder; the printed profile
+// converts the same on its own.
+TEST_F(ProfileEncoding, StoredProfilesReachTheEncoder) {
+    const std::string install = (qc::test::TestRoot() / "install").string();
+    std::filesystem::create_directories(install);
+    auto streams = [](const std::filesystem::path& file) {
+        auto r = qc::test::RunCommand(
+            {qc::test::FindTool("ffprobe"), "-v", "error", "-show_entries",
+             "stream=codec_name,width,height,r_frame_rate,sample_rate,channels:format=format_name",
+             "-of", "compact", file.string()});
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        return r.out;
+    };
+    const auto withAudio = qc::test::TestRoot() / "av.mkv";
+    ASSERT_EQ(qc::test::RunCommand({qc::test::FindTool("ffmpeg"), "-v", "error", "-f", "lavfi",
+                                    "-i", "testsrc=size=640x480:rate=30:d=1", "-f", "lavfi", "-i",
+                                    "sine=d=1", "-shortest", withAudio.string()})
+                  .exitCode,
+              0);
+    const auto mp4 = qc::test::TestRoot() / "out.mp4";
+    auto r = qc::test::RunCommand({Tool("qcconvert"), "--group", "0", "--type", "27", "--install",
+                                   install, withAudio.string(), mp4.string()});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const std::string probed = streams(mp4);
+    EXPECT_NE(probed.find("codec_name=mpeg4|width=320|height=240|r_frame_rate=24/1"),
+              std::string::npos)
+        << probed;
+    EXPECT_NE(probed.find("codec_name=aac|sample_rate=44100|channels=2"), std::string::npos)
+        << probed;
+
+    const auto mkv = qc::test::TestRoot() / "out.mkv";
+    r = qc::test::RunCommand({Tool("qcconvert"), "--group", "0", "--type", "16", "--install",
+                              install, withAudio.string(), mkv.string()});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const std::string matroska = streams(mkv);
+    EXPECT_NE(matroska.find("codec_name=h264"), std::string::npos) << matroska;
+    EXPECT_NE(matroska.find("codec_name=aac"), std::string::npos) << matroska;
+    EXPECT_NE(matroska.find("format_name=matroska"), std::string::npos) << matroska;
+
+    auto dump = qc::test::RunCommand(
+        {Tool("qcprofiles"), "dump", "--group", "0", "--type", "27", "--install", install});
+    ASSERT_EQ(dump.exitCode, 0) << dump.err;
+    const auto xml = qc::test::TestRoot() / "dumped.xml";
+    qc::test::WriteFileBytes(xml, dump.out);
+    const auto again = qc::test::TestRoot() / "again.mp4";
+    r = qc::test::RunCommand(
+        {Tool("qcconvert"), "--profile", xml.string(), withAudio.string(), again.string()});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(streams(again), probed);
+
+    // Nothing reached the user's profile folder; a pair the group does not offer is refused.
+    for (auto it = std::filesystem::recursive_directory_iterator(qc::test::TestRoot() / "data");
+         it != std::filesystem::recursive_directory_iterator(); ++it)
+        EXPECT_NE(it->path().extension(), ".prop") << it->path();
+    r = qc::test::RunCommand({Tool("qcconvert"), "--group", "15", "--type", "5", "--install",
+                              install, withAudio.string(), mp4.string()});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("does not offer"), std::string::npos) << r.err;
+    auto list = qc::test::RunCommand({Tool("qcprofiles"), "list", "--group", "1", "--type", "1"});
+    ASSERT_EQ(list.exitCode, 0) << list.err;
+    auto name = qc::test::RunCommand({qc::test::FindTool("jq"), "-r", ".[0].name"}, list.out);
+    EXPECT_EQ(name.out, "Video: MPEG2 - 6200 kbps, 720x480, 29.970 fps; Audio: MP2 - 224 kbps, "
+                        "48000 Hz, Stereo\n");
+}
+
+// An export through a stored profile keeps the project's frame size and rate (320 x 240 at 25
+// fps) unless a profile was chosen by its index, whose own ones then hold (MP4: 24 fps; VCD:
+// 352 x 288).
+TEST_F(ProfileEncoding, ExportsTakeTheProjectsPictureUnlessAProfileIsChosen) {
+    const auto fixture = qc::test::TestRoot() / "fixture";
+    auto r =
+        qc::test::RunCommand({Tool("qcexport"), "--make-fixture", "background", fixture.string()});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const std::string install = (qc::test::TestRoot() / "install").string();
+    std::filesystem::create_directories(install);
+    struct Case {
+        const char* group;
+        const char* type;
+        std::vector<std::string> extra;
+        const char* probed;
+    };
+    const Case cases[] = {
+        {"0", "27", {}, "codec_name=mpeg4\nwidth=320\nheight=240\nr_frame_rate=25/1\n"},
+        {"0",
+         "27",
+         {"--index", "0"},
+         "codec_name=mpeg4\nwidth=320\nheight=240\nr_frame_rate=24/1\n"},
+        {"1", "2", {}, "codec_name=mpeg1video\nwidth=320\nheight=240\nr_frame_rate=25/1\n"},
+        {"1",
+         "2",
+         {"--index", "0"},
+         "codec_name=mpeg1video\nwidth=352\nheight=288\nr_frame_rate=25/1\n"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.type) + (c.extra.empty() ? "" : " with an index"));
+        const auto out = qc::test::TestRoot() / ("out" + std::to_string(n++));
+        std::vector<std::string> args = {
+            Tool("qcexport"), "--project", (fixture / "background.vproj").string(),
+            "--group",        c.group,     "--type",
+            c.type,           "--install", install,
+            "--out-folder",   out.string()};
+        args.insert(args.end(), c.extra.begin(), c.extra.end());
+        r = qc::test::RunCommand(args);
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        const std::string first = r.out.substr(0, r.out.find('\n'));
+        EXPECT_EQ(ProbeVideo(first, "codec_name,width,height,r_frame_rate"), c.probed);
+    }
+}
+
 } // namespace

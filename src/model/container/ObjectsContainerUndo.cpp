@@ -122,14 +122,14 @@ void CObjectsContainer::AddCurrentToStack(std::vector<std::unique_ptr<CUndoItem>
         }
     }
 
-    CUndoInfo effective = request ? *request : CUndoInfo(UNDO_GENERAL);
+    CUndoInfo effective = request ? *request : DefaultUndoStep;
     effective.m_Kind = kind == UNDO_CHANGE_OBJECT_RESOURCES ? UNDO_CHANGE_OBJECT : kind;
     std::unique_ptr<CUndoItem> record;
     // Copies of a large scene are what runs out of memory: the oldest steps of this stack make
     // room, one at a time.
     for (;;) {
         try {
-            record = std::make_unique<CUndoItem>(request ? request->m_Text : std::string());
+            record = std::make_unique<CUndoItem>(effective.m_Text);
             record->m_OwnedObjects.push_back(std::make_unique<UndoData>());
             UndoData* data = DataOf(record.get());
             record->m_PaperSize = m_PaperSize;

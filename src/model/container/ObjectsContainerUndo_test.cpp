@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "LogCapture.h"
+#include "base/tables/EmptyEditGroup.h"
 #include "model/container/ContainerTestSupport.h"
 #include "model/entities/DiagramClipboardHandler.h"
 #include "model/filedesc/FileDesc.h"
@@ -245,6 +246,41 @@ TEST_F(UndoTest, AllocationFailureDropsTheOldestRecordsOfThatStack) {
     failures = 100;
     c.Snapshot(CUndoInfo("five", UNDO_GENERAL));
     EXPECT_EQ(c.GetUndoCount(), 0);
+}
+
+// A step without a description of its own records the shared default one; an object outside
+// any edit group sees the shared empty group, also after its group is dissolved.
+TEST_F(UndoTest, UndescribedStepsAndUngroupedObjectsUseTheSharedDefaults) {
+    EXPECT_EQ(DefaultUndoStep.m_Text, "");
+    EXPECT_EQ(DefaultUndoStep.m_Kind, UNDO_GENERAL);
+    EXPECT_EQ(DefaultUndoStep.m_Object, nullptr);
+    EXPECT_EQ(DefaultUndoStep.m_Objects, nullptr);
+    EXPECT_EQ(DefaultUndoStep.m_TrackBlocks, nullptr);
+    EXPECT_EQ(DefaultUndoStep.m_PastedEntities, nullptr);
+    CBaseObject* a = AddPlain(0, 10);
+    c.Snapshot(CUndoInfo("described", UNDO_GENERAL));
+    c.Snapshot();
+    ASSERT_EQ(c.GetUndoCount(), 2);
+    EXPECT_EQ(NewestUndo().m_Text, "");
+    EXPECT_EQ(NewestUndo().m_Kind, UNDO_GENERAL);
+
+    std::vector<CBaseObject*> group{a};
+    CBaseObject* b = AddPlain(20, 10);
+    const struct {
+        const char* name;
+        const std::vector<CBaseObject*>* set; // null: dissolved
+        const std::vector<CBaseObject*>* seen;
+    } cases[] = {
+        {"never grouped", nullptr, &qc::tables::EmptyEditGroup()},
+        {"grouped", &group, &group},
+        {"group dissolved", nullptr, &qc::tables::EmptyEditGroup()},
+    };
+    for (const auto& k : cases) {
+        if (k.set || std::string_view(k.name) == "group dissolved")
+            b->SetEditGroup(k.set);
+        EXPECT_EQ(&b->GetEditGroup(), k.seen) << k.name;
+    }
+    EXPECT_TRUE(qc::tables::EmptyEditGroup().empty());
 }
 
 // ---- partial records ---------------------------------------------------------------------------

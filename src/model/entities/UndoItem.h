@@ -53,6 +53,10 @@ struct CUndoInfo {
         : m_Text(std::move(text)), m_Kind(kind), m_TrackBlocks(blocks) {}
 };
 
+// The description of a step that carries none of its own: no text, the general kind and no
+// objects. The scene container's stack records such steps with it.
+inline const CUndoInfo DefaultUndoStep(UNDO_GENERAL);
+
 // Something a record owns and deletes with itself (scene container).
 class CUndoOwnedObject {
 public:

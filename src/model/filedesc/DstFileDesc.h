@@ -99,6 +99,8 @@ public:
     CProfileFileDesc* GetProfileDesc() { return m_pProfileDesc.get(); }
 
     void AddSource(CFileDesc* source);
+    // Replaces the source list (the caller gives each source once).
+    void SetSources(std::vector<CFileDesc*> sources) { m_Sources = std::move(sources); }
     const std::vector<CFileDesc*>& GetSources() const { return m_Sources; }
 
     // The joiner's release-resources operation (stream, mask); E_FAIL without a joiner.

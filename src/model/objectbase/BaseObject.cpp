@@ -82,11 +82,6 @@ void CBaseObject::CloneInto(ObjectRef* out, int flags) {
     *out = ObjectRef::Attach(static_cast<CBaseObject*>(Clone(flags)));
 }
 
-const std::vector<CBaseObject*>& CBaseObject::GetEditGroup() const {
-    static const std::vector<CBaseObject*> s_Empty;
-    return m_EditGroup ? *m_EditGroup : s_Empty;
-}
-
 void CBaseObject::Copy(const CDiagramEntity* sourceEntity, int flags) {
     if (!sourceEntity || sourceEntity == this)
         return;

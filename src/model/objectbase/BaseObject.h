@@ -31,6 +31,7 @@
 #include <variant>
 #include <vector>
 
+#include "base/tables/EmptyEditGroup.h"
 #include "base/threads/BaseThread.h"
 #include "model/entities/DiagramEntity.h"
 #include "model/objectbase/BaseEffectsParams.h"
@@ -277,10 +278,12 @@ public:
     LayerRef GetLayerObject();
     void DropLayerCache();
     bool IsDescendantOf(const CBaseObject* object) const;
-    // The other objects the property grid edits together with this one (not owned; empty unless
-    // the grid sets a list).
-    const std::vector<CBaseObject*>& GetEditGroup() const;
-    void SetEditGroup(const std::vector<CBaseObject*>* group) { m_EditGroup = group; }
+    // The other objects the property grid edits together with this one (not owned): the shared
+    // empty group unless the grid sets a list; none given points the object back at that group.
+    const std::vector<CBaseObject*>& GetEditGroup() const { return *m_EditGroup; }
+    void SetEditGroup(const std::vector<CBaseObject*>* group) {
+        m_EditGroup = group ? group : &qc::tables::EmptyEditGroup();
+    }
     bool HasActiveChild(bool recursive) const;
 
     // The accessors up the chain: null as soon as a link is missing.
@@ -917,7 +920,7 @@ private:
     std::vector<CBaseParameter*> m_AnimatedParameters;
     bool m_AnimatedListActive = false;
     std::unique_ptr<CBaseEffectsParams> m_BaseEffectsParams;
-    const std::vector<CBaseObject*>* m_EditGroup = nullptr;
+    const std::vector<CBaseObject*>* m_EditGroup = &qc::tables::EmptyEditGroup();
     std::unique_ptr<ObjectGridItems> m_GridItems;
 };
 

@@ -391,10 +391,17 @@ bool CProjectSettings::OpenProject(CStorageReader& root, int* isComplete,
     context.auxiliary = m_Auxiliary;
 
     // Scenes: only the indexes whose sub-storage the file holds are visited, so a huge stored
-    // count costs no more than the file itself.
+    // count costs no more than the file itself, and no more than the maximum are taken.
     ProjectServices& services = GetProjectServices();
     const std::int32_t count = std::max(sceneCount, 0);
-    for (const std::int32_t index : StoredIndexes(root, "Scene", count)) {
+    const std::vector<std::int32_t> sceneIndexes = StoredIndexes(root, "Scene", count);
+    if (sceneIndexes.size() > kMaxProjectScenes) {
+        QC_LOG_WARNING("Open project settings: fail, %zu scenes, more than the %zu a project may "
+                       "hold",
+                       sceneIndexes.size(), kMaxProjectScenes);
+        return false;
+    }
+    for (const std::int32_t index : sceneIndexes) {
         const std::string name = "Scene" + std::to_string(index);
         CStorageReader sceneStorage = root.OpenStorage(name);
         if (sceneStorage.IsFailed())

@@ -48,6 +48,9 @@ constexpr std::uint32_t kMaxStoredSampleRate = 768000;
 constexpr std::int32_t kMaxStoredChannels = 32;
 constexpr std::int32_t kMaxStoredLevel = 100;
 constexpr std::int32_t kMaxSceneDuration = 24 * 3600 * 120;
+// The most scenes a stored project may hold: an open of a file with more scene sub-storages
+// fails before any scene is made.
+constexpr std::size_t kMaxProjectScenes = 1000;
 
 // "10,2,3,680" -> 0x000A0002000302A8: up to four comma-separated parts, 16 bits each, first part
 // highest; missing parts are 0.

@@ -378,6 +378,31 @@ TEST_F(ProjectSettingsTest, StoredFoldersAndScenesAreTakenOnlyAsFarAsTheyHold) {
     EXPECT_EQ(p->GetScenes().size(), 1u);
 }
 
+// A file may hold at most the maximum of scene sub-storages: one more and the open fails before
+// any scene is made, whatever the stored count says.
+TEST_F(ProjectSettingsTest, MoreScenesThanTheMaximumFailTheOpen) {
+    const std::string path = PathOf("many.vproj");
+    for (const std::size_t held : {kMaxProjectScenes, kMaxProjectScenes + 1}) {
+        std::vector<std::string> storages;
+        for (std::size_t i = 0; i < held; ++i)
+            storages.push_back("Scene" + std::to_string(i));
+        for (const std::int32_t claimed : {std::int32_t(held), 10000}) {
+            WriteRoot(path,
+                      [&](CPropertiesWriter& s) {
+                          s.WriteInt("signature", kProjectSignature);
+                          s.WriteInt("ScenesCount", claimed);
+                      },
+                      storages);
+            CLogCapture log;
+            ProjectRef p = Open(path);
+            const bool fits = held <= kMaxProjectScenes;
+            EXPECT_EQ(m_opened, fits) << held << " " << claimed;
+            EXPECT_EQ(p->GetScenes().size(), fits ? held : 0u) << held << " " << claimed;
+            EXPECT_EQ(log.Has("more than the 1000 a project may hold"), !fits) << held;
+        }
+    }
+}
+
 TEST_F(ProjectSettingsTest, ARequestedSceneUidTakesOnlyTheFirstMatch) {
     ProjectRef a = NewProject(3);
     Scene(*a, 0).sceneUid = "A";

@@ -94,6 +94,14 @@ LogindReply Reboot(bool interactive) {
     return CallNoAnswer("Reboot", g_variant_new("(b)", gboolean(interactive)));
 }
 
+LogindReply Suspend(bool interactive) {
+    return CallNoAnswer("Suspend", g_variant_new("(b)", gboolean(interactive)));
+}
+
+LogindReply Hibernate(bool interactive) {
+    return CallNoAnswer("Hibernate", g_variant_new("(b)", gboolean(interactive)));
+}
+
 LogindReply TerminateSession(const std::string& sessionId) {
     // A D-Bus string must be UTF-8; anything else names no session.
     const char* id = g_utf8_validate(sessionId.c_str(), -1, nullptr) ? sessionId.c_str() : "";

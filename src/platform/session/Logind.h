@@ -1,6 +1,7 @@
 #pragma once
 // The session manager of the desktop (systemd-logind) over the system bus: whether the user may
-// power the machine off or restart it, and the requests that do it or end the user's session. Each
+// power the machine off, restart, suspend or hibernate it, and the requests that do it or end the
+// user's session. Each
 // call opens its own connection to the bus named by DBUS_SYSTEM_BUS_ADDRESS (the standard socket
 // when unset), so a changed address is followed at once; nothing throws.
 
@@ -22,12 +23,16 @@ struct LogindReply {
 // The system bus address in use.
 std::string SystemBusAddress();
 
-// "yes", "no", "challenge" or "na" for the action ("PowerOff", "Reboot").
+// "yes", "no", "challenge" or "na" for the action ("PowerOff", "Reboot", "Suspend", "Hibernate").
 LogindReply CanDo(const std::string& action);
 // Powers off or restarts; interactive false: no authentication is asked for, and inhibitors that
 // block the action stand.
 LogindReply PowerOff(bool interactive);
 LogindReply Reboot(bool interactive);
+// Puts the machine to sleep (memory kept powered) or to hibernation (memory written to disk), on
+// the same terms.
+LogindReply Suspend(bool interactive);
+LogindReply Hibernate(bool interactive);
 // Ends a session by its id (empty: the caller's own session).
 LogindReply TerminateSession(const std::string& sessionId);
 // The caller's session id: XDG_SESSION_ID, or empty (logind then takes the caller's session).

@@ -24,8 +24,12 @@ TEST(LogindOracle, RequestsReachLogindWithTheirArguments) {
     EXPECT_TRUE(PowerOff(false).ok);
     EXPECT_TRUE(Reboot(false).ok);
     EXPECT_TRUE(TerminateSession("c7").ok);
-    EXPECT_EQ(mock.Calls(), (std::vector<std::string>{"CanPowerOff", "PowerOff False",
-                                                      "Reboot False", "TerminateSession \"c7\""}));
+    EXPECT_TRUE(Suspend(false).ok);
+    EXPECT_TRUE(Hibernate(true).ok);
+    EXPECT_EQ(mock.Calls(),
+              (std::vector<std::string>{"CanPowerOff", "PowerOff False", "Reboot False",
+                                        "TerminateSession \"c7\"", "Suspend False",
+                                        "Hibernate True"}));
 }
 
 TEST(LogindOracle, AnswersAndErrorsOfLogind) {

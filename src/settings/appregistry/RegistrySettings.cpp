@@ -193,7 +193,7 @@ void CRegistrySettings::LoadRegistrySettings() {
     Key machine(HKEY_LOCAL_MACHINE, false);
     Key user(HKEY_CURRENT_USER, false);
     m_LastTemplateSyncTime = std::int64_t(std::time(nullptr)) - 86400;
-    base::LoadAppParameters(user.Get());
+    base::ReadAppParameters(user.Get());
     if (p.RunningCounter == -1)
         ReadDword(machine.Get(), "RunningCounter", p.RunningCounter);
     if (p.RunningCounter < 1) {
@@ -271,7 +271,7 @@ void CRegistrySettings::SaveRegistrySettings() {
     {
         Key user(HKEY_CURRENT_USER, true);
         if (user) {
-            base::SaveAppParameters(user.Get());
+            base::WriteAppParameters(user.Get());
             ForEachToolArray(*this, [&](const char* format, std::int32_t* values, std::int32_t) {
                 for (int i = 0; i < kToolCount; ++i)
                     WriteDword(user.Get(), Indexed(format, i), values[i]);

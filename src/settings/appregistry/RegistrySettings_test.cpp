@@ -12,6 +12,7 @@
 #include "base/appparams/AppParameters.h"
 #include "platform/media/core/PropertyBag.h"
 #include "platform/registry/Registry.h"
+#include "settings/appregistry/RegistryProfileSelection.h"
 #include "settings/params/AppParams.h"
 
 namespace fs = std::filesystem;
@@ -250,6 +251,26 @@ TEST(ThemeSuffixTest, IconSets) {
     } cases[] = {{35629, "_LIGHT"}, {35631, "_WHITE"}, {35632, "_BLACK"}, {35630, ""}, {0, ""}};
     for (const auto& c : cases)
         EXPECT_EQ(settings::GetThemeSuffix(c.set), c.suffix);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(RegistrySettingsTest, ProfileSelectionReachesTheHive) {
+    CRegistrySettings s = Start();
+    settings::CRegistryProfileSelection selection(s);
+    selection.SetUsedFormat(15, 5);
+    selection.SetUsedProfile(15, 5, 2);
+    selection.SetUsedPirrotProfile(8, 3);
+    selection.SetUsedFormat(17, 1);     // outside: ignored
+    selection.SetUsedProfile(0, 29, 1); // outside: ignored
+    EXPECT_EQ(selection.GetUsedFormat(-1), 0);
+    EXPECT_EQ(selection.GetUsedProfile(15, 5), 2);
+    selection.SaveRegistrySettings();
+    EXPECT_EQ(Jq(".UsedFormat_15.data"), "5");
+    EXPECT_EQ(Jq(".UsedProfile_15_5.data"), "2");
+    EXPECT_EQ(Jq(".UsedPirrotProfile_8.data"), "3");
 }
 
 } // namespace

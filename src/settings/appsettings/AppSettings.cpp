@@ -373,10 +373,20 @@ void CAppSettings::EnumerateFonts() {
 }
 
 std::unique_ptr<profiles::IProfileStore>
-CAppSettings::MakeProfileStore(const ProfileStoreSpec& spec) {
-    return m_profileStoreFactory
-               ? m_profileStoreFactory(spec)
-               : profiles::CreateProfileStore(spec.product, spec.folder, spec.flags);
+CAppSettings::MakeProfileStore(const ProfileStoreSpec& given) {
+    ProfileStoreSpec spec = given;
+    if (spec.installFolder.empty())
+        spec.installFolder = m_programFolder;
+    if (!spec.splashText && m_splashTextHandler)
+        spec.splashText = [handler = m_splashTextHandler, window = spec.splash](
+                              const std::string& text) { handler(window, text); };
+    if (m_profileStoreFactory)
+        return m_profileStoreFactory(spec);
+    profiles::ProfileManagerOptions options;
+    options.installFolder = spec.installFolder;
+    options.selection = m_profileSelection;
+    options.splash = spec.splashText;
+    return profiles::CreateProfileStore(spec.product, spec.folder, spec.flags, std::move(options));
 }
 
 std::int32_t CAppSettings::InitMainWindowServices(IAppWindow* splash) {
@@ -385,7 +395,8 @@ std::int32_t CAppSettings::InitMainWindowServices(IAppWindow* splash) {
     if (m_ApplySettings)
         m_ApplySettings->PutBool(media::keys::WithoutSeekApplySettings, 0, false);
     if (!m_EditorProfiles) {
-        m_EditorProfiles = MakeProfileStore({"Quillcut", "Profiles", kEditorProfileFlags, splash});
+        m_EditorProfiles =
+            MakeProfileStore({"Quillcut", "Profiles", kEditorProfileFlags, splash, {}, {}});
         if (m_windows && m_ConverterWindow)
             m_windows->SetConverterProfiles(m_ConverterWindow.get(), m_EditorProfiles.get());
     }
@@ -395,15 +406,15 @@ std::int32_t CAppSettings::InitMainWindowServices(IAppWindow* splash) {
 std::int32_t CAppSettings::GetConverterProfiles(IAppWindow* splash, bool stabilisation) {
     std::unique_ptr<profiles::IProfileStore>& store = m_ConverterProfiles[stabilisation ? 1 : 0];
     if (!store)
-        store = MakeProfileStore(stabilisation
-                                     ? ProfileStoreSpec{"Ormbrel", "OrmbrelProfiles", 0, splash}
-                                     : ProfileStoreSpec{"Tessalon", "TessalonProfiles", 0, splash});
+        store = MakeProfileStore(
+            stabilisation ? ProfileStoreSpec{"Ormbrel", "OrmbrelProfiles", 0, splash, {}, {}}
+                          : ProfileStoreSpec{"Tessalon", "TessalonProfiles", 0, splash, {}, {}});
     return store ? store->IsReady() : 0;
 }
 
 std::int32_t CAppSettings::GetRecorderProfiles(std::uint64_t value) {
     if (!m_RecorderProfiles)
-        m_RecorderProfiles = MakeProfileStore({"Pirrot", "PirrotProfiles", value, nullptr});
+        m_RecorderProfiles = MakeProfileStore({"Pirrot", "PirrotProfiles", value, nullptr, {}, {}});
     return m_RecorderProfiles ? m_RecorderProfiles->IsReady() : 0;
 }
 

@@ -58,7 +58,8 @@ class IFontEnumerator;
 } // namespace qc::fonts
 namespace qc::profiles {
 class IProfileStore;
-}
+class IProfileSelectionStore;
+} // namespace qc::profiles
 namespace qc::project {
 class IProjectHost;
 }
@@ -87,12 +88,16 @@ struct BusyFrame {
     std::int32_t rowStep = 0;             // bytes from one row to the next (negative: bottom-up)
 };
 
-// What a profile store is made with.
+// What a profile store is made with: the product words, the default colour space, the splash
+// window (null: none), the install folder holding the factory profile folders, and the splash
+// window's status text (empty: no text is shown).
 struct ProfileStoreSpec {
     std::string product;
     std::string folder;
     std::uint64_t flags = 0;
     IAppWindow* splash = nullptr;
+    std::string installFolder;
+    std::function<void(const std::string&)> splashText;
 };
 
 class CAppSettings {
@@ -166,6 +171,9 @@ public:
     // flags: 0 log off, 1 or 8 power off, 2 restart (4, forcing, is implied by the session
     // manager's own rules); 1 on success, else 0.
     static std::uint32_t ExitWindowsEx(std::uint32_t flags, std::uint32_t reason);
+    // Suspends (suspend true) or hibernates the machine; the session manager's inhibitors always
+    // stand, so force asks for nothing more. True on success.
+    static bool SetSystemPowerState(bool suspend, bool force);
 
     // ---- Template names and preset values: one number per name for the process's life
     // The id of a name (exact text); a new name gets the next id, the first 1.
@@ -215,6 +223,15 @@ public:
     // ---- Installed by the application (and tests)
     void SetProjectsManagerFactory(ProjectsManagerFactory factory) {
         m_projectsManagerFactory = std::move(factory);
+    }
+    // The remembered converter selection the profile managers read and write (null: none).
+    void SetProfileSelectionStore(profiles::IProfileSelectionStore* store) {
+        m_profileSelection = store;
+    }
+    // Shows a text on a splash window (the managers' progress while they load; the window may be
+    // null: the application's start picture).
+    void SetSplashTextHandler(std::function<void(IAppWindow*, const std::string&)> handler) {
+        m_splashTextHandler = std::move(handler);
     }
     void SetProfileStoreFactory(ProfileStoreFactory factory) {
         m_profileStoreFactory = std::move(factory);
@@ -353,6 +370,8 @@ private:
 
     ProjectsManagerFactory m_projectsManagerFactory;
     ProfileStoreFactory m_profileStoreFactory;
+    profiles::IProfileSelectionStore* m_profileSelection = nullptr;
+    std::function<void(IAppWindow*, const std::string&)> m_splashTextHandler;
     FontEnumeratorFactory m_fontEnumeratorFactory;
 };
 

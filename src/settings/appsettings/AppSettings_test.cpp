@@ -14,6 +14,7 @@
 #include "base/langstrings/LanguageManager.h"
 #include "base/langstrings/ProgramStringSource.h"
 #include "base/resources/ResourceStore.h"
+#include "media/profiles/PirrotProfileManager.h"
 #include "model/objectbase/BaseObject.h"
 #include "model/project/ProjectServices.h"
 #include "platform/imagekit/ImageKit.h"
@@ -207,6 +208,49 @@ TEST(AppSettings, MainWindowServicesMakeTheEditorStoreOnceAndHandItToTheConverte
     EXPECT_EQ(plain.settings->InitMainWindowServices(), 1);
     EXPECT_EQ(plain.settings->GetConverterProfiles(nullptr, false), 1);
     EXPECT_EQ(plain.settings->GetConverterProfileStore(false)->GetProductName(), "Tessalon");
+    // They are the profile managers, with the remembered selection and the program's folder.
+    auto* converter = profiles::AsProfileManager(plain.settings->GetConverterProfileStore(false));
+    ASSERT_TRUE(converter);
+    EXPECT_EQ(converter->m_nGroup, -1);
+    EXPECT_TRUE(profiles::AsProfileManager(plain.settings->GetEditorProfiles()));
+    EXPECT_EQ(plain.settings->GetRecorderProfiles(0), 1);
+    EXPECT_TRUE(profiles::AsPirrotProfileManager(plain.settings->GetRecorderProfileStore()));
+
+    struct Remembered final : profiles::IProfileSelectionStore {
+        std::int32_t GetUsedFormat(std::int32_t g) const override { return g == 15 ? 5 : 0; }
+        void SetUsedFormat(std::int32_t, std::int32_t) override {}
+        std::int32_t GetUsedProfile(std::int32_t, std::int32_t) const override { return 0; }
+        void SetUsedProfile(std::int32_t, std::int32_t, std::int32_t) override {}
+        std::int32_t GetUsedPirrotProfile(std::int32_t) const override { return 0; }
+        void SetUsedPirrotProfile(std::int32_t, std::int32_t) override {}
+        void SaveRegistrySettings() override {}
+    } remembered;
+    plain.settings->SetProfileSelectionStore(&remembered);
+    EXPECT_EQ(plain.settings->GetConverterProfiles(nullptr, true), 1);
+    auto* stabiliser = profiles::AsProfileManager(plain.settings->GetConverterProfileStore(true));
+    ASSERT_TRUE(stabiliser);
+    EXPECT_EQ(stabiliser->m_nFormatPos[15], 5);
+    EXPECT_EQ(stabiliser->GetFactoryProfilePath(false), "");
+    stabiliser->m_nGroup = 0;
+    EXPECT_EQ(stabiliser->GetFactoryProfilePath(false),
+              plain.settings->GetProgramFolder() + "OrmbrelProfiles/PC_MP4Profile.prop");
+    stabiliser->m_nGroup = -1;
+}
+
+TEST(AppSettings, TheExportManagerShowsItsProgressOnTheStartPicture) {
+    Fixture f;
+    f.settings = std::make_unique<CAppSettings>(&f.adapters, f.params, &f.windows);
+    std::vector<std::string> texts;
+    f.settings->SetSplashTextHandler(
+        [&](IAppWindow*, const std::string& text) { texts.push_back(text); });
+    EXPECT_EQ(f.settings->InitMainWindowServices(), 1);
+    ASSERT_EQ(texts.size(), 12u);
+    EXPECT_EQ(texts[0], "Initialize DivX codec");
+    EXPECT_EQ(texts[1], "Initialize WMV codecs");
+    EXPECT_EQ(texts[2], "Initialize Real Media codecs");
+    EXPECT_EQ(texts[3], "Restore N-0 profile");
+    EXPECT_EQ(texts[10], "Restore N-7 profile");
+    EXPECT_EQ(texts[11], "Create destination profile");
 }
 
 TEST(AppSettings, InitWindowsMakesTheWindowsInOrderWithTheirLinksThenLocalesAndFonts) {

@@ -64,4 +64,19 @@ std::uint32_t CAppSettings::ExitWindowsEx(std::uint32_t flags, std::uint32_t rea
     return 0;
 }
 
+bool CAppSettings::SetSystemPowerState(bool suspend, bool force) {
+    (void)force; // a forced request would bypass the inhibitors of other programs
+    const session::LogindReply reply = suspend ? session::Suspend(false) : session::Hibernate(false);
+    if (!reply.reached) {
+        QC_LOG_WARNING("logind not reachable: %s", reply.error.c_str());
+        return false;
+    }
+    if (reply.ok) {
+        QC_LOG_INFO("SetSystemPowerState succeded: %s", suspend ? "suspend" : "hibernate");
+        return true;
+    }
+    QC_LOG_WARNING("SetSystemPowerState failed: %d %s", reply.errorCode, reply.errorName.c_str());
+    return false;
+}
+
 } // namespace qc::settings

@@ -337,6 +337,8 @@ std::vector<AppParameterEntry> BuildTable(AppParams& p) {
         P("LastFolder", &p.LastFolder),
         {base::kAppParamText, "StartPageRedirectAddress", &p.StartPageRedirectAddress, 0,
          "https://www.example.com/redirect", 0.0, nullptr, -1, kBoth},
+        {base::kAppParamText, "CloudServiceHost", &p.CloudServiceHost, 0, "services.tolvane.com",
+         0.0, nullptr, -1, kBoth},
         // Canvas editing
         B("AlignMode", &p.AlignMode, 0),
         B("ZoomFitToScreen", &p.ZoomFitToScreen, 0),

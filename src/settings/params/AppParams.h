@@ -267,6 +267,9 @@ struct AppParams {
     std::string LastFolder;
     // The web address the start page's links go through (their id is added as the "id" query).
     std::string StartPageRedirectAddress = "https://www.example.com/redirect";
+    // The host (with a port when not the default) of the maker's version service that the
+    // start-up asks whether the cloud commands show; empty: never asked.
+    std::string CloudServiceHost = "services.tolvane.com";
     // Canvas editing
     std::int32_t AlignMode = 0;
     std::int32_t ZoomFitToScreen = 0;

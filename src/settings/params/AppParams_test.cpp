@@ -15,7 +15,7 @@ TEST(AppParamsTest, OneTableWithUniqueNamesAndBothFlagsExceptTheRunningCounter) 
     const base::AppParameterEntry* t = settings::GetAppParameterEntries();
     ASSERT_EQ(base::GetAppParameterTable(), t);
     const int n = settings::GetAppParameterEntryCount();
-    EXPECT_EQ(n, 459);
+    EXPECT_EQ(n, 460);
     EXPECT_EQ(base::GetAppParameterCount(), n);
     std::set<std::string> names;
     std::set<const void*> vars;
@@ -66,6 +66,10 @@ TEST(AppParamsTest, EntriesCarryTheirTypesAndDefaults) {
     EXPECT_EQ(base::FindAppParameter("MaxTransition")->doubleDefault, -1000.0);
     EXPECT_EQ(base::FindAppParameter("LastUpdate1")->type, base::kAppParamInt64);
     EXPECT_EQ(base::FindAppParameter("AppDataPath")->type, base::kAppParamFolder);
+    const base::AppParameterEntry* host = base::FindAppParameter("CloudServiceHost");
+    ASSERT_NE(host, nullptr);
+    EXPECT_EQ(host->type, base::kAppParamText);
+    EXPECT_EQ(std::string(host->textDefault), "services.tolvane.com");
 }
 
 TEST(AppParamsTest, ResetRestoresDefaultsButNotTheCounterOrTimeStamps) {

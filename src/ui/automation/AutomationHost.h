@@ -30,6 +30,10 @@ public:
     // The window's command bars (the ribbon's tabs, groups and controls go into "dump ui" and
     // "control" acts on them); null when it has none.
     virtual wk::CommandBars* GetAutomationCommandBars() { return nullptr; }
+    // A tool window open over the main window and its command bars: "control" looks there first
+    // and runs the control for that window; null when none is open.
+    virtual wk::Wnd* GetAutomationToolWindow() { return nullptr; }
+    virtual wk::CommandBars* GetAutomationToolCommandBars() { return nullptr; }
     // Shows the command bars again after a request changed them.
     virtual void RefreshCommandBars() {}
     virtual void SetTimeOffset(double seconds) = 0;

@@ -156,6 +156,10 @@ std::string RunControl(IAutomationHost& host, HWND main, const AutomationRequest
             }
             return RunBarControl(host, notify, c, request);
         }
+    if (wk::CommandBars* toolBars = host.GetAutomationToolCommandBars(); toolBars && id != 0)
+        if (wk::BarControl* c = toolBars->FindControl(UINT(id)))
+            if (wk::Wnd* tool = host.GetAutomationToolWindow(); tool && tool->m_hWnd)
+                return RunBarControl(host, tool->m_hWnd, c, request);
     const HWND h = FindControl(main, UINT(id));
     wk::CommandBars* bars = host.GetAutomationCommandBars();
     if (!h && bars && id != 0)
@@ -424,22 +428,8 @@ void RunAutomationRequest(const AutomationRequest& request, IAutomationHost& hos
                     for (HWND top : wk::WindowRegistry::Get().TopLevel())
                         DescribeWindowTree(w, top);
                 });
-                // The boxes and dialogs open now, innermost last.
-                w.Array("modals", [&] {
-                    for (const wk::OpenModal& m : wk::OpenModals::Get().List())
-                        w.Object([&] {
-                            w.String("kind", m.kind)
-                                .String("class", m.className)
-                                .String("title", m.title)
-                                .String("text", m.text);
-                            w.Array("buttons", [&] {
-                                for (const auto& [id, caption] : m.buttons)
-                                    w.Object([&] {
-                                        w.Int("id", std::int64_t(id)).String("text", caption);
-                                    });
-                            });
-                        });
-                });
+                w.Key("modals");
+                DescribeOpenModals(w);
             }));
         });
         return;

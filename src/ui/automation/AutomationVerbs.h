@@ -29,7 +29,8 @@ inline constexpr AutomationVerb kAutomationVerbs[] = {
     {"quit", 0, 0, "quit",
      "nothing more: the orderly close has begun"},
     {"dump ui", 0, 0, "dump ui",
-     "title, rect, working, working_id, pages, docking, explorer, play_command, in_tray, tray, "
+     "title, rect, working, working_id, pages, converter, docking, explorer, play_command, "
+     "in_tray, tray, "
      "status, the shown pieces (popups, meter, search), scene_window, ribbon, windows (each "
      "top-level window's tree: id, class, ctrl, text, visible, enabled, rect, hscroll, vscroll, "
      "children) and modals (the boxes and dialogs open now, innermost last: kind, class, title, "
@@ -59,7 +60,9 @@ inline constexpr AutomationVerb kAutomationVerbs[] = {
      "nothing more: the tab is selected (an error when it was refused)"},
     {"control", 2, kAnyArgs,
      "control <id> get | set-text <text> | select <index> | set-pos <pos> | execute",
-     "get: the window's id, class, text, visible, enabled, rect (check, sel or pos by its kind), a "
+     "a control of an open tool window's ribbon (the converter tools) comes before the main "
+     "window's and runs for that window; get: the window's id, class, text, visible, enabled, "
+     "rect (check, sel or pos by its kind), a "
      "ribbon control's control, or a status pane's pane, text, checked, pos and visible; execute of "
      "a control that drops down: dropDown"},
     {"key", 1, 6, "key <vk> [ctrl] [shift] [alt] [to <window-id>]",

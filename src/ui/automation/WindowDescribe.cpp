@@ -6,6 +6,7 @@
 #include "platform/window/core/Controls.h"
 #include "platform/window/core/Gallery.h"
 #include "platform/window/core/MarkupView.h"
+#include "platform/window/core/OpenModals.h"
 #include "platform/window/core/PopupBar.h"
 #include "platform/window/core/PropertyGrid.h"
 #include "platform/window/core/RibbonBar.h"
@@ -383,6 +384,22 @@ void DescribePropertyGrid(CJsonWriter& w, const wk::PropertyGrid& grid) {
                        DescribeGridItem(w, grid.GetCategory(i));
                })
         .EndObject();
+}
+
+void DescribeOpenModals(CJsonWriter& w) {
+    w.Array([&] {
+        for (const wk::OpenModal& m : wk::OpenModals::Get().List())
+            w.Object([&] {
+                w.String("kind", m.kind)
+                    .String("class", m.className)
+                    .String("title", m.title)
+                    .String("text", m.text);
+                w.Array("buttons", [&] {
+                    for (const auto& [id, caption] : m.buttons)
+                        w.Object([&] { w.Int("id", std::int64_t(id)).String("text", caption); });
+                });
+            });
+    });
 }
 
 void DescribeMarkupElements(CJsonWriter& w, wk::MarkupView& view) {

@@ -50,6 +50,8 @@ void DescribeRibbon(CJsonWriter& w, const wk::RibbonBar& ribbon, wk::HWND main);
 void DescribeStatusPane(CJsonWriter& w, wk::HWND bar, int index);
 // The property grid: topIndex, selected and its rows with their buttons and children.
 void DescribePropertyGrid(CJsonWriter& w, const wk::PropertyGrid& grid);
+// The boxes and dialogs open now, innermost last: kind, class, title, text and buttons (id, text).
+void DescribeOpenModals(CJsonWriter& w);
 // The elements of a markup page laid out for the view: type, tag, text, rect, hover.
 void DescribeMarkupElements(CJsonWriter& w, wk::MarkupView& view);
 

@@ -6,6 +6,7 @@
 #include "model/objectbase/ModelInterfaces.h"
 #include "platform/window/core/Menu.h"
 #include "ui/canvas/DiagramEditor.h"
+#include "ui/commands/CommandIds.h"
 
 namespace qc::ui {
 
@@ -15,12 +16,7 @@ using canvas::RoundToInt;
 namespace {
 constexpr std::uint64_t kKindEffect = 1024;
 constexpr int kClassMotionPoint = 1003;
-constexpr UINT kCmdCopy = 22063;
-constexpr UINT kCmdProperties = 22082;
 constexpr UINT kObjectCommand = 114;
-// The standard edit commands.
-constexpr UINT ID_EDIT_COPY = 57634, ID_EDIT_CUT = 57635, ID_EDIT_PASTE = 57637,
-               ID_EDIT_UNDO = 57643, ID_EDIT_REDO = 57644;
 // Key codes the canvas handles.
 constexpr UINT kVkReturn = 0x0D, kVkEscape = 0x1B, kVkPrior = 0x21, kVkNext = 0x22, kVkLeft = 0x25,
                kVkUp = 0x26, kVkRight = 0x27, kVkDown = 0x28, kVkInsert = 0x2D, kVkDelete = 0x2E,
@@ -284,7 +280,7 @@ void CDiagramEditor::OnImeChar(wchar_t ch) {
 void CDiagramEditor::OnObjectCommand(UINT id) {
     if (!m_Container)
         return;
-    const bool undo = id != kObjectCommand && id != kCmdCopy && id != kCmdProperties;
+    const bool undo = id != kObjectCommand && id != ID_STANDARD_COPY && id != ID_PROPERTIES;
     if (undo)
         PushUndo();
     m_Container->SendMessageToObjects(int(id), true, nullptr, nullptr, undo);

@@ -11,6 +11,7 @@
 #include "platform/window/core/Controls.h"
 #include "platform/window/core/PaintCanvas.h"
 #include "settings/params/AppParams.h"
+#include "ui/commands/CommandIds.h"
 #include "ui/uihelpers/UiHelpers.h"
 
 namespace qc::ui {
@@ -394,29 +395,30 @@ void CEditor::OnSetFocusCanvas() {
 // ---- context menu ------------------------------------------------------------------------------
 
 std::vector<UINT> CEditor::ContextMenuRemovals() const {
-    std::vector<UINT> removed{22001, 22002, 22003, 35696, 22018, 35694};
+    std::vector<UINT> removed{ID_ADD_LAYER,          ID_INSERT_LAYER,  ID_RENAME_LAYER,
+                              ID_SET_TIMELINE_COLOR, ID_PREVIEW_SCENE, ID_CONVERT_TO_CURVE};
     ObjectList selection;
     GetSelectedObjects(selection, false);
     bool subtitle = false;
     if (GetSelectCount() == 1) {
         auto* last = dynamic_cast<CBaseObject*>(GetLastSelectedObject());
         if (!last || !last->IsClassId(kClassRichText) || IsInTextEditing(last)) {
-            removed.push_back(24600);
-            removed.push_back(35704);
+            removed.push_back(ID_EDIT_TEXT);
+            removed.push_back(ID_TEXT_2SHAPE);
         }
         subtitle = last && last->IsClassId(kClassSubtitle);
     } else {
-        removed.push_back(24600);
+        removed.push_back(ID_EDIT_TEXT);
         const bool idleText = std::any_of(selection.begin(), selection.end(), [this](auto* o) {
             return o->IsClassId(kClassRichText) && !IsInTextEditing(o);
         });
         if (!idleText)
-            removed.push_back(35704);
+            removed.push_back(ID_TEXT_2SHAPE);
         subtitle = std::any_of(selection.begin(), selection.end(),
                                [](auto* o) { return o->IsClassId(kClassSubtitle); });
     }
     if (!subtitle)
-        removed.push_back(35697);
+        removed.push_back(ID_SUBTITLES2TEXT);
     return removed;
 }
 

@@ -14,6 +14,7 @@
 #include "model/editorcontext/EditorContext.h"
 #include "ui/canvas/DiagramEditor.h"
 #include "ui/canvas/EditorConversions.h"
+#include "ui/commands/CommandIds.h"
 
 namespace wk {
 class CmdUI;
@@ -27,7 +28,7 @@ constexpr UINT WM_OBJECT_ACTION = 1208;
 constexpr UINT_PTR kLayoutTimerId = 120;
 constexpr UINT kEditorContextMenu = 222;
 // The ribbon's quick-styles gallery and the notification it sends when a style is chosen.
-constexpr UINT kQuickStylesGallery = 22260;
+constexpr UINT kQuickStylesGallery = ID_QUICKSTYLES_TOOL;
 constexpr UINT kQuickStylesNotify = 100;
 
 // The player that plays the scene inside the canvas, as the canvas lays its surface out.

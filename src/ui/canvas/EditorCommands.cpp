@@ -10,6 +10,7 @@
 #include "objects/shapes/FreeShapeObject.h"
 #include "settings/params/AppParams.h"
 #include "ui/canvas/Editor.h"
+#include "ui/commands/CommandIds.h"
 #include "ui/uihelpers/MenuResource.h"
 
 namespace qc::ui {
@@ -548,22 +549,22 @@ void CEditor::OnGroupCommand(UINT id) {
     if (!c)
         return;
     switch (id) {
-    case 22083:
+    case ID_LAYOUT_GROUPING_GROUPOBJECTS:
         GroupSelected(false);
         break;
-    case 22084:
+    case ID_LAYOUT_GROUPING_UNGROUPOBJECTS:
         Ungroup(false);
         break;
-    case 24500:
+    case ID_LAYOUT_GROUPING_LINKOBJECTS:
         GroupSelected(true);
         break;
-    case 24501:
+    case ID_LAYOUT_GROUPING_UNLINKOBJECTS:
         Ungroup(true);
         break;
     default:
         return;
     }
-    if (id == 24500 || id == 24501)
+    if (id == ID_LAYOUT_GROUPING_LINKOBJECTS || id == ID_LAYOUT_GROUPING_UNLINKOBJECTS)
         if (editor::IEditorTimeline* timeline =
                 m_pEditorContext ? m_pEditorContext->GetTimeline() : nullptr)
             timeline->RefreshReport();
@@ -649,64 +650,64 @@ void CEditor::OnEffectCommand(UINT id) {
 
 bool CEditor::IsCanvasCommand(UINT id) {
     switch (id) {
-    case 22001:
-    case 22002:
-    case 22024:
-    case 22025:
-    case 22026:
-    case 22027:
-    case 22028:
-    case 22062:
-    case 22063:
-    case 22064:
-    case 22065:
-    case 22066:
-    case 57634:
-    case 57635:
-    case 57637:
-    case 22073:
-    case 22074:
-    case 22075:
-    case 22076:
-    case 22097:
-    case 22098:
-    case 22108:
-    case 22109:
-    case 22077:
-    case 22106:
-    case 22078:
-    case 22079:
-    case 22080:
-    case 22081:
-    case 22082:
-    case 22083:
-    case 22084:
-    case 24500:
-    case 24501:
-    case 22105:
-    case 22107:
-    case 24600:
-    case 24602:
-    case 24603:
-    case 26050:
-    case 26224:
-    case 26227:
-    case 26228:
-    case 26226:
-    case 34983:
-    case 35534:
-    case 35592:
-    case 35593:
-    case 35697:
-    case 35704:
-    case 35705:
-    case 35706:
-    case 35707:
-    case 24606:
-    case 24607:
-    case 24612:
-    case 35660:
-    case 35759:
+    case ID_ADD_LAYER:
+    case ID_INSERT_LAYER:
+    case ID_PREVIEW_OBJECTS:
+    case ID_PREVIEW_IN_SOURCES:
+    case ID_RESOURCES_WINDOW:
+    case ID_OBJECTS_EXPLORER:
+    case ID_BROWSE2:
+    case ID_STANDARD_CUT:
+    case ID_STANDARD_COPY:
+    case ID_STANDARD_PASTE:
+    case ID_STANDARD_DELETE:
+    case ID_STANDARD_SELECTALL:
+    case ID_EDIT_COPY:
+    case ID_EDIT_CUT:
+    case ID_EDIT_PASTE:
+    case ID_LAYOUT_LEFT_ALIGN:
+    case ID_LAYOUT_RIGHT_ALIGN:
+    case ID_LAYOUT_TOP_ALIGN:
+    case ID_LAYOUT_BOTTOM_ALIGN:
+    case ID_LAYOUT_HCENTER_ALIGN:
+    case ID_LAYOUT_VCENTER_ALIGN:
+    case ID_LAYOUT_MAKE_SAME_WIDTH:
+    case ID_LAYOUT_MAKE_SAME_HEIGHT:
+    case ID_LAYOUT_MAKE_SAME_SIZE:
+    case ID_LAYOUT_MAKE_SAME_POS_SIZE:
+    case ID_LAYOUT_UP:
+    case ID_LAYOUT_DOWN:
+    case ID_LAYOUT_FRONT:
+    case ID_LAYOUT_BOTTOM:
+    case ID_PROPERTIES:
+    case ID_LAYOUT_GROUPING_GROUPOBJECTS:
+    case ID_LAYOUT_GROUPING_UNGROUPOBJECTS:
+    case ID_LAYOUT_GROUPING_LINKOBJECTS:
+    case ID_LAYOUT_GROUPING_UNLINKOBJECTS:
+    case ID_LAYOUT_ALIGN_MODE:
+    case ID_PASTE_TO_POSITION:
+    case ID_EDIT_TEXT:
+    case ID_DUPLICATE:
+    case ID_CUTTINGANDSPLITTING:
+    case ID_SAME_SIZE_AS_PARENT:
+    case ID_SET_THE_ORIGINAL_SIZE:
+    case ID_SET_WIDTH_BY_ASPECT:
+    case ID_SET_HEIGHT_BY_ASPECT:
+    case ID_CROPPING:
+    case ID_TIMELINE_WINDOW:
+    case ID_OPEN_LEVEL:
+    case ID_CANCEL_CROPPING:
+    case ID_AUTO_CROPPING:
+    case ID_SUBTITLES2TEXT:
+    case ID_TEXT_2SHAPE:
+    case ID_TEXT_2CURVE:
+    case ID_TEXT_2TPOINT:
+    case ID_TEXT_2TEXT:
+    case ID_CONVERTTOSPRITE:
+    case ID_CONVERT_TO_MOVEMENT_PATH:
+    case ID_WITHIN_OBJECTS_RESOLUTION:
+    case ID_CREATE_MOVEMENT_MAP:
+    case ID_IMPORT_GOPRO_TELEMETRY:
         return true;
     default:
         return IsEffectMenuCommand(id);
@@ -716,160 +717,160 @@ bool CEditor::IsCanvasCommand(UINT id) {
 bool CEditor::RunCommand(UINT id) {
     editor::IEditorOperations& ops = OpsOf(m_pEditorContext);
     switch (id) {
-    case 22001:
-    case 22002:
-        ops.AddLayer(id == 22002);
+    case ID_ADD_LAYER:
+    case ID_INSERT_LAYER:
+        ops.AddLayer(id == ID_INSERT_LAYER);
         return true;
-    case 22024:
+    case ID_PREVIEW_OBJECTS:
         ops.BuildSelectionProject(1);
         return true;
-    case 22025: {
+    case ID_PREVIEW_IN_SOURCES: {
         ObjectList selection;
         GetSelectedObjects(selection, false);
         if (selection.size() == 1)
             ops.PreviewInSources(selection.front());
         return true;
     }
-    case 22026:
+    case ID_RESOURCES_WINDOW:
         ops.RevealSelectedResources();
         return true;
-    case 22027:
+    case ID_OBJECTS_EXPLORER:
         FindInObjectsPane(true);
         return true;
-    case 22028:
+    case ID_BROWSE2:
         ops.ShowSelectedSourceFiles();
         return true;
-    case 22062:
-    case 57635:
+    case ID_STANDARD_CUT:
+    case ID_EDIT_CUT:
         Cut(true);
         return true;
-    case 22063:
-    case 57634:
+    case ID_STANDARD_COPY:
+    case ID_EDIT_COPY:
         Copy(true);
         return true;
-    case 22064:
-    case 57637:
+    case ID_STANDARD_PASTE:
+    case ID_EDIT_PASTE:
         Paste(true);
         return true;
-    case 22065:
+    case ID_STANDARD_DELETE:
         DeleteSelected(true);
         return true;
-    case 22066:
+    case ID_STANDARD_SELECTALL:
         SelectAll(true);
         return true;
-    case 22073:
+    case ID_LAYOUT_LEFT_ALIGN:
         AlignLeft(true);
         return true;
-    case 22074:
+    case ID_LAYOUT_RIGHT_ALIGN:
         AlignRight(true);
         return true;
-    case 22075:
+    case ID_LAYOUT_TOP_ALIGN:
         AlignTop(true);
         return true;
-    case 22076:
+    case ID_LAYOUT_BOTTOM_ALIGN:
         AlignBottom(true);
         return true;
-    case 22097:
+    case ID_LAYOUT_HCENTER_ALIGN:
         AlignHorizontalCenter(true);
         return true;
-    case 22098:
+    case ID_LAYOUT_VCENTER_ALIGN:
         AlignVerticalCenter(true);
         return true;
-    case 22108:
+    case ID_LAYOUT_MAKE_SAME_WIDTH:
         MakeSameWidth(true);
         return true;
-    case 22109:
+    case ID_LAYOUT_MAKE_SAME_HEIGHT:
         MakeSameHeight(true);
         return true;
-    case 22077:
+    case ID_LAYOUT_MAKE_SAME_SIZE:
         MakeSameSize(true);
         return true;
-    case 22106:
+    case ID_LAYOUT_MAKE_SAME_POS_SIZE:
         MakeSameSizeAndPosition(true);
         return true;
-    case 22078:
+    case ID_LAYOUT_UP:
         Up(true);
         return true;
-    case 22079:
+    case ID_LAYOUT_DOWN:
         Down(true);
         return true;
-    case 22080:
+    case ID_LAYOUT_FRONT:
         Front(true);
         return true;
-    case 22081:
+    case ID_LAYOUT_BOTTOM:
         Bottom(true);
         return true;
-    case 22082:
+    case ID_PROPERTIES:
         ShowProperties();
         return true;
-    case 22083:
-    case 22084:
-    case 24500:
-    case 24501:
+    case ID_LAYOUT_GROUPING_GROUPOBJECTS:
+    case ID_LAYOUT_GROUPING_UNGROUPOBJECTS:
+    case ID_LAYOUT_GROUPING_LINKOBJECTS:
+    case ID_LAYOUT_GROUPING_UNLINKOBJECTS:
         OnGroupCommand(id);
         return true;
-    case 22105:
+    case ID_LAYOUT_ALIGN_MODE:
         OnToggleAlignMode();
         return true;
-    case 22107:
+    case ID_PASTE_TO_POSITION:
         OnPasteToPosition();
         return true;
-    case 24600:
+    case ID_EDIT_TEXT:
         EditText();
         return true;
-    case 24602:
+    case ID_DUPLICATE:
         Duplicate(true);
         return true;
-    case 24603:
+    case ID_CUTTINGANDSPLITTING:
         ShowCutAndSplit(true);
         return true;
-    case 26050:
+    case ID_SAME_SIZE_AS_PARENT:
         FitToParent(true);
         return true;
-    case 26224:
+    case ID_SET_THE_ORIGINAL_SIZE:
         SetOriginalSize(true);
         return true;
-    case 26227:
+    case ID_SET_WIDTH_BY_ASPECT:
         FitWidthToImage(true);
         return true;
-    case 26228:
+    case ID_SET_HEIGHT_BY_ASPECT:
         FitHeightToImage(true);
         return true;
-    case 26226:
+    case ID_CROPPING:
         CropCustomRegion(true);
         return true;
-    case 34983:
+    case ID_TIMELINE_WINDOW:
         FindInTimeline();
         return true;
-    case 35534:
+    case ID_OPEN_LEVEL:
         OpenSelectedLevel();
         return true;
-    case 35592:
+    case ID_CANCEL_CROPPING:
         CancelCropping(true);
         return true;
-    case 35593:
+    case ID_AUTO_CROPPING:
         AutoCropSelected(true);
         return true;
-    case 35697:
+    case ID_SUBTITLES2TEXT:
         ConvertSubtitlesToText();
         return true;
-    case 35704:
-    case 35705:
-    case 35706:
-    case 35707:
+    case ID_TEXT_2SHAPE:
+    case ID_TEXT_2CURVE:
+    case ID_TEXT_2TPOINT:
+    case ID_TEXT_2TEXT:
         ConvertTextToMovement(id);
         return true;
-    case 24607:
+    case ID_CONVERT_TO_MOVEMENT_PATH:
         ConvertToMovementPath();
         return true;
-    case 24606:
-    case 24612:
+    case ID_CONVERTTOSPRITE:
+    case ID_WITHIN_OBJECTS_RESOLUTION:
         ConvertToSprite(id);
         return true;
-    case 35660:
+    case ID_CREATE_MOVEMENT_MAP:
         CreateMovementMap();
         return true;
-    case 35759:
+    case ID_IMPORT_GOPRO_TELEMETRY:
         ImportGoProTelemetry();
         return true;
     default:

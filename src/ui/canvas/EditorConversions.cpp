@@ -22,6 +22,7 @@
 #include "objects/text/SubtitleObject.h"
 #include "platform/win/WinTypes.h"
 #include "ui/canvas/Editor.h"
+#include "ui/commands/CommandIds.h"
 
 namespace qc::ui {
 
@@ -314,7 +315,7 @@ void CEditor::ConvertTextToMovement(UINT id) {
     std::unique_ptr<IText2MovementDialog> dialog = m_pConversions->MakeText2MovementDialog();
     if (!dialog)
         return;
-    const int mode = int(id) - 35704;
+    const int mode = int(id) - ID_TEXT_2SHAPE;
     if (mode < 0 || mode > 3)
         return;
     const double fps = ProjectFrameRate();
@@ -723,7 +724,7 @@ void CEditor::ConvertToSprite(UINT id) {
         return;
     SetRedraw(FALSE);
     container->Snapshot();
-    m_pEditorContext->ConvertToSprite(false, objects, id == 24606);
+    m_pEditorContext->ConvertToSprite(false, objects, id == ID_CONVERTTOSPRITE);
     SetRedraw(TRUE);
     Repaint();
     NotifyThroughFlag(kNotifyObjectsChanged);

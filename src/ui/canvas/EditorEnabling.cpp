@@ -8,6 +8,7 @@
 #include "platform/window/core/Wnd.h"
 #include "settings/params/AppParams.h"
 #include "ui/canvas/Editor.h"
+#include "ui/commands/CommandIds.h"
 
 namespace qc::ui {
 
@@ -80,33 +81,33 @@ void CEditor::OnUpdateEditCommands(CmdUI* ui, bool canvasOnly) {
     editor::IEditorOperations& ops = ctx ? ctx->Ops() : editor::CEditorContext{}.Ops();
     CObjectsContainer* c = GetObjectsContainer();
     switch (id) {
-    case 22024:
+    case ID_PREVIEW_OBJECTS:
         ui->Enable(Any(s, [](auto* o) { return !o->HasKindFlag(kObjEffect); }));
         return;
-    case 22025:
+    case ID_PREVIEW_IN_SOURCES:
         ui->Enable(ctx && ops.IsSourceViewerEnabled() && s.size() == 1 && HasResource(s[0]));
         return;
-    case 22026:
+    case ID_RESOURCES_WINDOW:
         ui->Enable(ctx && ops.HasEditorPage() && Any(s, HasResource));
         return;
-    case 22027:
+    case ID_OBJECTS_EXPLORER:
         ui->Enable(timeline && scene && !s.empty());
         return;
-    case 22028:
+    case ID_BROWSE2:
         ui->Enable(
             Any(s, [this](auto* o) { return HasResource(o) && !GetResourceFilePath(o).empty(); }));
         return;
-    case 22060:
-    case 22061:
+    case ID_STANDARD_UNDO:
+    case ID_STANDARD_REDO:
         if (text)
-            ui->Enable(TextCanUndo(text, id == 22061));
-        else if (id == 22060)
+            ui->Enable(TextCanUndo(text, id == ID_STANDARD_REDO));
+        else if (id == ID_STANDARD_UNDO)
             OnUpdateUndo(ui);
         else
             OnUpdateRedo(ui);
         return;
-    case 22062:
-    case 22065:
+    case ID_STANDARD_CUT:
+    case ID_STANDARD_DELETE:
         if (text)
             ui->Enable(TextHasSelection(text));
         else if (ctx && ctx->DeleteTimelineLayers)
@@ -114,23 +115,23 @@ void CEditor::OnUpdateEditCommands(CmdUI* ui, bool canvasOnly) {
         else
             ui->Enable(!s.empty());
         return;
-    case 22063:
+    case ID_STANDARD_COPY:
         ui->Enable(text ? TextHasSelection(text) : !s.empty());
         return;
-    case 22064:
+    case ID_STANDARD_PASTE:
         if (!text)
             OnUpdatePasteToPosition(ui, canvasOnly);
         else
             ui->Enable(!TrackingMode() && TextClipboardAvailable(text));
         return;
-    case 22066:
+    case ID_STANDARD_SELECTALL:
         ui->Enable(text ? !TextIsEmpty(text) : (c && c->GetSize() > 0));
         return;
-    case 22067:
-    case 22068:
+    case ID_DELETE_TIME_AREA:
+    case ID_INSERT_TIME_AREA:
         ui->Enable(timeline && scene);
         return;
-    case 22069: {
+    case ID_STANDARD_CREATESCREENSHOT: {
         if (!c || s.size() > 1) {
             ui->Enable(FALSE);
             return;
@@ -168,31 +169,31 @@ void CEditor::OnUpdateAlignCommands(CmdUI* ui, bool canvasOnly) {
         return !o->IsPositionFrozen() && o->HasKindFlag(kObjDrawable);
     };
     switch (id) {
-    case 22001:
+    case ID_ADD_LAYER:
         ui->Enable(!tracking);
         return;
-    case 22002:
-    case 22003:
+    case ID_INSERT_LAYER:
+    case ID_RENAME_LAYER:
         ui->Enable(!tracking && timeline && timeline->GetSelectedLayers(nullptr) == 1);
         return;
-    case 22073:
-    case 22074:
-    case 22075:
-    case 22076:
-    case 22097:
-    case 22098:
+    case ID_LAYOUT_LEFT_ALIGN:
+    case ID_LAYOUT_RIGHT_ALIGN:
+    case ID_LAYOUT_TOP_ALIGN:
+    case ID_LAYOUT_BOTTOM_ALIGN:
+    case ID_LAYOUT_HCENTER_ALIGN:
+    case ID_LAYOUT_VCENTER_ALIGN:
         ui->Enable(Any(s, movable));
         return;
-    case 22077:
-    case 22106:
-    case 22108:
-    case 22109:
+    case ID_LAYOUT_MAKE_SAME_SIZE:
+    case ID_LAYOUT_MAKE_SAME_POS_SIZE:
+    case ID_LAYOUT_MAKE_SAME_WIDTH:
+    case ID_LAYOUT_MAKE_SAME_HEIGHT:
         ui->Enable(Any(s, sizable));
         return;
-    case 22078:
-    case 22079:
-    case 22080:
-    case 22081:
+    case ID_LAYOUT_UP:
+    case ID_LAYOUT_DOWN:
+    case ID_LAYOUT_FRONT:
+    case ID_LAYOUT_BOTTOM:
         if (tracking)
             ui->Enable(FALSE);
         else if (ctx && ctx->TimelineLayerRows)
@@ -202,7 +203,7 @@ void CEditor::OnUpdateAlignCommands(CmdUI* ui, bool canvasOnly) {
                 return !o->HasKindFlag(kObjMotion) && !o->HasKindFlag(kObjPointMotion);
             }));
         return;
-    case 22082: {
+    case ID_PROPERTIES: {
         if (tracking) {
             ui->Enable(FALSE);
             return;
@@ -214,7 +215,7 @@ void CEditor::OnUpdateAlignCommands(CmdUI* ui, bool canvasOnly) {
             ui->Enable(!s.empty());
         return;
     }
-    case 22105:
+    case ID_LAYOUT_ALIGN_MODE:
         ui->Enable(TRUE);
         ui->SetCheck(settings::GetAppParams().AlignMode ? 1 : 0);
         return;
@@ -228,14 +229,14 @@ void CEditor::OnUpdateGroupCommands(CmdUI* ui, bool canvasOnly) {
     ObjectList s;
     CollectSelection(s, canvasOnly);
     switch (ui->m_nID) {
-    case 22083:
-    case 24500:
+    case ID_LAYOUT_GROUPING_GROUPOBJECTS:
+    case ID_LAYOUT_GROUPING_LINKOBJECTS:
         ui->Enable(s.size() > 1);
         return;
-    case 22084:
+    case ID_LAYOUT_GROUPING_UNGROUPOBJECTS:
         ui->Enable(Any(s, [](auto* o) { return o->GetGroup() > 0; }));
         return;
-    case 24501:
+    case ID_LAYOUT_GROUPING_UNLINKOBJECTS:
         ui->Enable(Any(s, [](auto* o) { return o->GetLink() > 0; }));
         return;
     default:
@@ -261,54 +262,54 @@ void CEditor::OnUpdateObjectCommands(CmdUI* ui, bool canvasOnly) {
     const auto videoOrImage = [](auto* o) { return IsVideoMedium(o) || o->IsClassId(31); };
     const auto unfrozen = [](auto* o) { return !o->IsPositionFrozen(); };
     switch (ui->m_nID) {
-    case 24602:
+    case ID_DUPLICATE:
         ui->Enable(!tracking);
         return;
-    case 24603:
+    case ID_CUTTINGANDSPLITTING:
         ui->Enable(!tracking && s.size() == 1 &&
                    (IsVideoMedium(s[0]) || s[0]->IsClassId(kClassAudio) ||
                     s[0]->HasKindFlag(kObjAudioVisualisation)));
         return;
-    case 24606:
-    case 24612:
+    case ID_CONVERTTOSPRITE:
+    case ID_WITHIN_OBJECTS_RESOLUTION:
         ui->Enable(CanConvertToSprite() && !tracking && Any(s, [](auto* o) {
                        return !o->HasKindFlag(kObjEffect) && !o->HasKindFlag(kObjServicePoint);
                    }));
         return;
-    case 24607:
+    case ID_CONVERT_TO_MOVEMENT_PATH:
         ui->Enable(!tracking && Any(s, HasOpenSubPath));
         return;
-    case 26050:
+    case ID_SAME_SIZE_AS_PARENT:
         ui->Enable(Any(s, [&](auto* o) { return unfrozen(o) && o->HasKindFlag(kObjDrawable); }));
         return;
-    case 26224:
-    case 26227:
-    case 26228:
+    case ID_SET_THE_ORIGINAL_SIZE:
+    case ID_SET_WIDTH_BY_ASPECT:
+    case ID_SET_HEIGHT_BY_ASPECT:
         ui->Enable(Any(s, [&](auto* o) { return unfrozen(o) && videoOrImage(o); }));
         return;
-    case 26226:
+    case ID_CROPPING:
         ui->Enable(!tracking && s.size() == 1 && videoOrImage(s[0]) && HasResource(s[0]));
         return;
-    case 35592:
-    case 35593:
+    case ID_CANCEL_CROPPING:
+    case ID_AUTO_CROPPING:
         ui->Enable(!tracking && Any(s, [&](auto* o) { return videoOrImage(o) && HasResource(o); }));
         return;
-    case 35660:
+    case ID_CREATE_MOVEMENT_MAP:
         ui->Enable(m_pConversions && m_pConversions->CanCreateMovementMap() && s.size() == 1 &&
                    s[0]->IsClassId(kClassVideo));
         return;
-    case 35697:
+    case ID_SUBTITLES2TEXT:
         ui->Enable(TRUE);
         return;
-    case 35704:
-    case 35705:
-    case 35706:
-    case 35707:
+    case ID_TEXT_2SHAPE:
+    case ID_TEXT_2CURVE:
+    case ID_TEXT_2TPOINT:
+    case ID_TEXT_2TEXT:
         ui->Enable(!tracking && Any(s, [this](auto* o) {
             return o->IsClassId(kClassRichText) && !IsInTextEditing(o);
         }));
         return;
-    case 35759:
+    case ID_IMPORT_GOPRO_TELEMETRY:
         ui->Enable(
             Any(s, [this](auto* o) { return o->IsClassId(kClassVideo) && HasTelemetryFile(o); }));
         return;
@@ -349,7 +350,7 @@ void CEditor::OnUpdateAudioEffectCommands(CmdUI* ui, bool canvasOnly) {
     CollectSelection(s, canvasOnly);
     CBaseObject* active = c->GetActiveObject();
     bool on = (active && active->HasPlayableAudio()) || (s.size() == 1 && s[0]->HasPlayableAudio());
-    if (ui->m_nID == 35504)
+    if (ui->m_nID == ID_STANDARD_GAIN_NORMALIZEAUDIO)
         on = on || Any(s, [](auto* o) { return o->HasPlayableAudio(); });
     ui->Enable(on);
 }
@@ -363,7 +364,7 @@ void CEditor::OnUpdateEffectCommands(CmdUI* ui, bool canvasOnly) {
     ObjectList s;
     CollectSelection(s, canvasOnly);
     CObjectsContainer* c = GetObjectsContainer();
-    if (id == 35090) {
+    if (id == ID_EDIT_OBJECTS_SEQUENCE) {
         bool on = s.size() == 1 && s[0]->IsClassId(kClassSprite) && s[0]->GetCreationSource() == 1;
         if (!on && !s.empty() && c) {
             CLayerObject* layer = c->GetLayerOfObject(s[0]);
@@ -382,25 +383,25 @@ void CEditor::OnUpdateEffectCommands(CmdUI* ui, bool canvasOnly) {
         return (active && active->HasKindFlag(flag)) || (s.size() == 1 && s[0]->HasKindFlag(flag));
     };
     switch (id) {
-    case 35214:
-    case 35215:
-    case 35216:
-    case 35218:
+    case ID_RECOLORING:
+    case ID_SHIFT_POSITION:
+    case ID_GLYPH_FX:
+    case ID_SCROLLING_TEXT:
         ui->Enable(target(0x4000000));
         return;
     default:
         break;
     }
     switch (id) {
-    case 35060:
-    case 35061:
-    case 35062:
-    case 35063:
-    case 35065:
-    case 35067:
-    case 35068:
-    case 35069:
-    case 35250:
+    case ID_FLIP:
+    case ID_PERSPECTIVE:
+    case ID_SKEW:
+    case ID_SHIFT:
+    case ID_RESAMPLE:
+    case ID_MIRROR:
+    case ID_360_TO_2D:
+    case ID_3D_TO_2D:
+    case ID_CROP:
         if ((active && active->IsClassId(kClassPolyline)) ||
             Any(s, [](auto* o) { return o->IsClassId(kClassPolyline); })) {
             ui->Enable(FALSE);
@@ -410,8 +411,9 @@ void CEditor::OnUpdateEffectCommands(CmdUI* ui, bool canvasOnly) {
     default:
         break;
     }
-    bool on = (id == 35068 || id == 35069) ? target(0x200) : target(kObjAcceptsTransforms);
-    if (id == 35084)
+    bool on =
+        (id == ID_360_TO_2D || id == ID_3D_TO_2D) ? target(0x200) : target(kObjAcceptsTransforms);
+    if (id == ID_DELOGO)
         on = on && HasDeLogoResource();
     ui->Enable(on);
 }
@@ -449,7 +451,7 @@ void CEditor::OnUpdateQuickStyles(CmdUI* ui, bool canvasOnly) {
 void CEditor::OnUpdateChartCommands(CmdUI* ui) {
     CObjectsContainer* c = GetObjectsContainer();
     CBaseObject* active = c ? c->GetActiveObject() : nullptr;
-    if (ui->m_nID == 35300)
+    if (ui->m_nID == ID_CHART_PROPERTIES_DIAGRAM)
         ui->Enable(active && active->IsClassId(35));
     else
         ui->Enable(active && active->IsClassId(3000));
@@ -463,73 +465,79 @@ void CEditor::OnUpdateTimelineCursorCommands(CmdUI* ui) {
 
 bool CEditor::UpdateCommand(CmdUI* ui, bool canvasOnly) {
     const UINT id = ui->m_nID;
-    if ((id >= 22024 && id <= 22028) || (id >= 22060 && id <= 22072) || id == 22128) {
+    if ((id >= ID_PREVIEW_OBJECTS && id <= ID_BROWSE2) ||
+        (id >= ID_STANDARD_UNDO && id <= ID_EDITOR_AUDIOEFFETCS) || id == ID_EDITOR_TEXTEFFETCS) {
         OnUpdateEditCommands(ui, canvasOnly);
         return true;
     }
-    if (id == 22001 || id == 22002 || id == 22003 || (id >= 22073 && id <= 22082) || id == 22097 ||
-        id == 22098 || id == 22105 || id == 22106 || id == 22108 || id == 22109) {
+    if (id == ID_ADD_LAYER || id == ID_INSERT_LAYER || id == ID_RENAME_LAYER ||
+        (id >= ID_LAYOUT_LEFT_ALIGN && id <= ID_PROPERTIES) || id == ID_LAYOUT_HCENTER_ALIGN ||
+        id == ID_LAYOUT_VCENTER_ALIGN || id == ID_LAYOUT_ALIGN_MODE ||
+        id == ID_LAYOUT_MAKE_SAME_POS_SIZE || id == ID_LAYOUT_MAKE_SAME_WIDTH ||
+        id == ID_LAYOUT_MAKE_SAME_HEIGHT) {
         OnUpdateAlignCommands(ui, canvasOnly);
         return true;
     }
     switch (id) {
-    case 24602:
-    case 24603:
-    case 24606:
-    case 24607:
-    case 24612:
-    case 26050:
-    case 26224:
-    case 26226:
-    case 26227:
-    case 26228:
-    case 35592:
-    case 35593:
-    case 35660:
-    case 35697:
-    case 35704:
-    case 35705:
-    case 35706:
-    case 35707:
-    case 35759:
+    case ID_DUPLICATE:
+    case ID_CUTTINGANDSPLITTING:
+    case ID_CONVERTTOSPRITE:
+    case ID_CONVERT_TO_MOVEMENT_PATH:
+    case ID_WITHIN_OBJECTS_RESOLUTION:
+    case ID_SAME_SIZE_AS_PARENT:
+    case ID_SET_THE_ORIGINAL_SIZE:
+    case ID_CROPPING:
+    case ID_SET_WIDTH_BY_ASPECT:
+    case ID_SET_HEIGHT_BY_ASPECT:
+    case ID_CANCEL_CROPPING:
+    case ID_AUTO_CROPPING:
+    case ID_CREATE_MOVEMENT_MAP:
+    case ID_SUBTITLES2TEXT:
+    case ID_TEXT_2SHAPE:
+    case ID_TEXT_2CURVE:
+    case ID_TEXT_2TPOINT:
+    case ID_TEXT_2TEXT:
+    case ID_IMPORT_GOPRO_TELEMETRY:
         OnUpdateObjectCommands(ui, canvasOnly);
         return true;
-    case 35534:
+    case ID_OPEN_LEVEL:
         OnUpdateOpenLevel(ui, canvasOnly);
         return true;
-    case 34983:
+    case ID_TIMELINE_WINDOW:
         OnUpdateTimelineWindow(ui, canvasOnly);
         return true;
-    case 34984:
-    case 34985:
+    case ID_CURSOR_TO_BLOCK_START:
+    case ID_CURSOR_TO_BLOCK_END:
         OnUpdateTimelineCursorCommands(ui);
         return true;
-    case 22083:
-    case 22084:
-    case 24500:
-    case 24501:
+    case ID_LAYOUT_GROUPING_GROUPOBJECTS:
+    case ID_LAYOUT_GROUPING_UNGROUPOBJECTS:
+    case ID_LAYOUT_GROUPING_LINKOBJECTS:
+    case ID_LAYOUT_GROUPING_UNLINKOBJECTS:
         OnUpdateGroupCommands(ui, canvasOnly);
         return true;
-    case 22107:
+    case ID_PASTE_TO_POSITION:
         OnUpdatePasteToPosition(ui, canvasOnly);
         return true;
-    case 22260:
+    case ID_QUICKSTYLES_TOOL:
         OnUpdateQuickStyles(ui, canvasOnly);
         return true;
-    case 35300:
-    case 35301:
+    case ID_CHART_PROPERTIES_DIAGRAM:
+    case ID_CHART_PROPERTIES_SERIES:
         OnUpdateChartCommands(ui);
         return true;
     default:
         break;
     }
-    if (id >= 35476 && id <= 35505) {
+    if (id >= ID_GATE && id <= ID_CHANNEL_REMAPPING) {
         OnUpdateAudioEffectCommands(ui, canvasOnly);
         return true;
     }
-    if ((id >= 35025 && id <= 35084) || (id >= 35090 && id <= 35102) ||
-        (id >= 35200 && id <= 35219) || (id >= 35250 && id <= 35253) ||
-        (id >= 35350 && id <= 35358) || (id >= 35400 && id <= 35403)) {
+    if ((id >= ID_FADE_IN && id <= ID_DELOGO) ||
+        (id >= ID_EDIT_OBJECTS_SEQUENCE && id <= ID_PAINT_BRUSH) ||
+        (id >= ID_FIRE && id <= ID_SEGMENTATION) || (id >= ID_CROP && id <= ID_BLUR_BACKGROUND) ||
+        (id >= ID_EQUALIZE_HISTOGRAM && id <= ID_DUOTONE) ||
+        (id >= ID_LENS_FLARE && id <= ID_GOD_RAYS)) {
         OnUpdateEffectCommands(ui, canvasOnly);
         return true;
     }

@@ -15,11 +15,11 @@
 #include <vector>
 
 #include "platform/window/core/MarkupView.h"
+#include "ui/commands/CommandIds.h"
 
 namespace qc::ui {
 
 // The command that rebuilds a markup static's page.
-constexpr UINT ID_MARKUP_REBUILD = 32853;
 // The message a markup static sends its parent after it rebuilt its page while painting.
 constexpr UINT WM_MARKUP_REATTACH = 1208;
 // The theme message.

@@ -12,6 +12,7 @@
 #include "platform/win/Text.h"
 #include "platform/window/core/App.h"
 #include "platform/window/core/CommonDialogs.h"
+#include "ui/commands/CommandIds.h"
 #include "ui/controls/PopupCard.h"
 #include "ui/taskmessage/TaskMessage.h"
 #include "ui/uihelpers/UiDetails.h"
@@ -20,7 +21,7 @@ namespace qc::ui {
 
 namespace {
 
-constexpr UINT kSiteCommand = 22304;
+constexpr UINT kSiteCommand = ID_VISIT_SITE;
 constexpr int kItemWidth = 520, kItemHeight = 130, kMargin = 8;
 
 CPopupHandler*& HandlerSlot() {

@@ -5,6 +5,7 @@
 
 #include "platform/window/core/Controls.h"
 #include "platform/window/core/PaintCanvas.h"
+#include "platform/window/core/Theme.h"
 
 namespace qc::ui {
 
@@ -168,7 +169,8 @@ void CVolumeBars::OnPaint() {
     ++m_nPaints;
     RECT client;
     GetClientRect(&client);
-    dc.FillSolidRect(client, wk::GetSysColor(wk::COLOR_BACKGROUND));
+    // The program draws in its own theme: the desktop's background colour would be a black strip.
+    dc.FillSolidRect(client, wk::Theme::Get().GetColor(wk::ThemeColor::Window));
     if (m_Strip.Height() != client.bottom) // made at another size, or before the first size
         OnSize(0, client.right, client.bottom);
     if (!m_bStripReady || m_Levels.empty() || m_Strip.Height() != client.bottom)

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/window/core/Theme.h"
 #include "platform/window/headless/Harness.h"
 #include "ui/controls/ControlsTestSupport.h"
 
@@ -114,6 +115,23 @@ TEST_F(MeterTest, LevelsPeaksAndRepaints) {
     EXPECT_TRUE(bars.SetPeaks({0.0, 0.7}, true));
     h.Pump();
     EXPECT_EQ(bars.m_nPaints, paints);
+}
+
+// The meter sits beside the tracks: between and above its bars it shows the theme's background,
+// not the desktop's (a black strip once).
+TEST_F(MeterTest, BackgroundIsTheThemes) {
+    Make(26, 102);
+    bars.SetGap(0.1);
+    bars.SetLevels({0.2, 0.2}, true);
+    const gfx::Image shot = h.Render(frame.m_hWnd);
+    const COLORREF theme = wk::Theme::Get().GetColor(wk::ThemeColor::Window);
+    const int gap =
+        bars.GetMarginPx() + bars.GetBarWidthPx() + (bars.GetStepPx() - bars.GetBarWidthPx()) / 2;
+    EXPECT_EQ(At(shot, 0, 50), theme);
+    if (bars.GetStepPx() - bars.GetBarWidthPx() >= 2)
+        EXPECT_EQ(At(shot, gap, 50), theme);
+    EXPECT_EQ(At(shot, bars.GetMarginPx() + bars.GetBarWidthPx() / 2, 30), theme)
+        << "above a bar's level";
 }
 
 // Levels outside 0 to 1 once made the strip copy read rows outside the strip.

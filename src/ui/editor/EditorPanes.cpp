@@ -1,4 +1,5 @@
 #include "ui/editor/EditorPanes.h"
+#include "ui/commands/CommandIds.h"
 
 #include <algorithm>
 
@@ -40,8 +41,11 @@ EditorPaneSizes ComputeEditorPaneSizes(int w, int h, int dpiX, int dpiY, int cli
 }
 
 UINT EditorPaneCommand(UINT id) {
-    static constexpr UINT commands[] = {22093, 22094, 22095, 22096, 22114, 22125,
-                                        22132, 22134, 22136, 22138, 22140, 22142};
+    static constexpr UINT commands[] = {
+        ID_VIEW_VIEWPROJECTS, ID_VIEW_OBJECTS_EXPLORER, ID_VIEW_VIEWPROPERTIES,
+        ID_VIEW_RESOURCES,    ID_VIEW_TIMELINE,         ID_VIEW_BASIC_EFFECTS,
+        ID_VIEW_TEMPLATES,    ID_VIEW_VIEWSCOPES,       ID_VIEW_VIEWADJUSTMENTS,
+        ID_VIEW_SOURCES,      ID_VIEW_VIEWPARAMETERS,   ID_VIEW_TEMPLATE_PREVIEW};
     return InRange(id) ? commands[id - kFirstEditorPane] : 0;
 }
 
@@ -71,8 +75,11 @@ UINT EditorPaneOfCommand(UINT command) {
 }
 
 UINT EditorPaneOfCaptionCommand(UINT command) {
-    static constexpr UINT captions[] = {22115, 22116, 22118, 22117, 22119, 22126,
-                                        22133, 22135, 22137, 22139, 22141, 22143};
+    static constexpr UINT captions[] = {
+        ID_PROJECTS_CAPTION,  ID_OBJECTS_CAPTION,    ID_PROPERTIES_CAPTION,
+        ID_RESOURCES_CAPTION, ID_TIMELINE_CAPTION,   ID_BASIC_EFFECTS_CAPTION,
+        ID_TEMPLATES_CAPTION, ID_SCOPES_CAPTION,     ID_COLOR_GRADING_CAPTION,
+        ID_SOURCES_CAPTION,   ID_KEY_EDITOR_CAPTION, ID_TEMPLATE_PREVIEW_CAPTION};
     for (UINT i = 0; i < 12; ++i)
         if (captions[i] == command)
             return kFirstEditorPane + i;

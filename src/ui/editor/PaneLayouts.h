@@ -10,6 +10,7 @@
 
 #include "platform/win/WinTypes.h"
 #include "platform/window/core/DockingPane.h"
+#include "ui/commands/CommandIds.h"
 
 namespace qc::ui {
 
@@ -18,12 +19,6 @@ struct PaneLayoutEntry {
     std::filesystem::path path;
     friend bool operator==(const PaneLayoutEntry&, const PaneLayoutEntry&) = default;
 };
-
-constexpr UINT ID_PANE_LAYOUT_FIRST = 22350; // 22350-22358: the first nine layouts
-constexpr UINT ID_PANE_LAYOUT_MORE = 22360;  // the later ones, told apart by their item data
-constexpr UINT ID_PANE_LAYOUT_CONFIG = 22349;
-constexpr UINT ID_PANE_LAYOUT_SAVE_AS = 22359;
-constexpr UINT ID_PANES_MANAGER = 22298;
 
 // The list file is refused above this size.
 constexpr std::uintmax_t kMaxLayoutListBytes = 1 << 20;

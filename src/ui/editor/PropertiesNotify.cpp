@@ -259,9 +259,22 @@ LRESULT CQuillcutDlg::OnGridNotify(WPARAM w, LPARAM l) {
         break;
     case 2:
         if (object) {
-            if (!(button && button->GetID() == kButtonNoUndo))
-                if (auto* container = dynamic_cast<CObjectsContainer*>(object->GetContainer()))
-                    container->Snapshot(CUndoInfo(object->GetName(), 14, object.Get()));
+            auto* container = dynamic_cast<CObjectsContainer*>(object->GetContainer());
+            const bool keyEditorButton = button && button->GetID() == kButtonNoUndo;
+            if (!keyEditorButton && container)
+                container->Snapshot(CUndoInfo(object->GetName(), 14, object.Get()));
+            // The key-editor button only opens the parameter's key editor: looking at the keys
+            // leaves a saved scene saved, whatever the handlers below mark on their way.
+            project::CSceneSettings* sceneSettings = nullptr;
+            if (auto* owner = dynamic_cast<project::CProject*>(object->GetProject());
+                owner && container)
+                for (const project::SceneRef& ref : owner->GetScenes())
+                    if (auto* settings = dynamic_cast<project::CSceneSettings*>(ref.Get());
+                        settings && settings->GetContainer() == container)
+                        sceneSettings = settings;
+            const bool keepSaved = keyEditorButton && container && !container->IsModified() &&
+                                   !container->IsEditedSinceSave() &&
+                                   !(sceneSettings && sceneSettings->IsModified());
             if (s.canvasModified)
                 s.canvasModified();
             const bool rebuild =
@@ -287,6 +300,11 @@ LRESULT CQuillcutDlg::OnGridNotify(WPARAM w, LPARAM l) {
             }
             if (s.rebuildObjectsList)
                 s.rebuildObjectsList(s.ensureVisibleOnOthers && s.ensureVisibleOnOthers());
+            if (keepSaved) {
+                container->SetModified(0);
+                if (sceneSettings)
+                    sceneSettings->SetModified(0);
+            }
         }
         break;
     default:

@@ -12,6 +12,7 @@
 #include "model/params/GridItem.h"
 #include "model/project/Project.h"
 #include "platform/window/core/PropertyGrid.h"
+#include "ui/commands/CommandIds.h"
 
 class CBaseParameter;
 class CObjectsContainer;
@@ -29,8 +30,6 @@ constexpr int kClassIdFreeShape = 13;
 constexpr int kClassIdPolyline = 41;
 
 // Timeline commands of the key navigation buttons.
-constexpr UINT ID_GOTO_PREVIOUS_KEY = 35710;
-constexpr UINT ID_GOTO_NEXT_KEY = 35011;
 
 // The in-place button ids the page gives meaning to.
 constexpr int kButtonNoUndo = 2;

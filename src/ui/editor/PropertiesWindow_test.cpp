@@ -518,6 +518,39 @@ TEST_F(PropertiesTest, LinkedChangesReachTheLinkedObjects) {
     EXPECT_EQ(changes.size(), 1u);
 }
 
+// The key-editor button only opens the parameter's key editor: a saved project stays saved
+// although the handlers on the way mark the canvas and the scene as they do for a change.
+TEST_F(PropertiesTest, TheKeyEditorButtonLeavesASavedProjectUnmodified) {
+    ObjectRef a = Add(31, "A");
+    Select({a});
+    dlg.UpdatePropertiesWindow(2);
+    IGridItem* row = dynamic_cast<IGridItem*>(Row("General/Row 1"));
+    IGridInplaceButton* dots = row->AddInplaceButton(GridButtonKind::Kit, kButtonNoUndo);
+    PropertiesServices& s = dlg.GetPropertiesServices();
+    s.canvasModified = [this] { container->SetModified(1); };
+    s.sceneSettingsChanged = [this](int) { scene->SetModified(1); };
+    auto press = [&] {
+        Notify(wk::XTP_PGN_INPLACEBUTTONDOWN, dynamic_cast<wk::PGInplaceButton*>(dots));
+    };
+    container->SetModified(0);
+    container->SetEditedSinceSave(false);
+    scene->SetModified(0);
+    project->SetModified(false);
+    ASSERT_FALSE(project->IsModified());
+    press();
+    ASSERT_EQ(changes.size(), 1u) << "the object still opens its key editor";
+    EXPECT_FALSE(project->IsModified());
+    EXPECT_FALSE(container->IsModified());
+
+    // A project changed before stays changed.
+    row->SetValue("seven");
+    Notify(wk::XTP_PGN_ITEMVALUE_CHANGED, row);
+    ASSERT_TRUE(project->IsModified());
+    press();
+    EXPECT_TRUE(project->IsModified());
+    EXPECT_TRUE(container->IsModified());
+}
+
 TEST_F(PropertiesTest, ObjectChangeTakesAnUndoStepAndRefreshesTheNeighbours) {
     ObjectRef a = Add(31, "Title clip");
     Select({a});

@@ -21,6 +21,7 @@
 #include "platform/window/core/DockingPane.h"
 #include "platform/window/core/Menu.h"
 #include "platform/window/core/TaskPanel.h"
+#include "ui/commands/CommandIds.h"
 #include "ui/editor/EditorPanes.h"
 #include "ui/editor/ProjectsExplorer.h"
 #include "ui/editor/PropertiesWindow.h"
@@ -34,8 +35,6 @@ constexpr UINT IDD_EDITOR_PAGE = 104;
 constexpr UINT WM_TREE_ITEM_CHOSEN = 1207;
 constexpr UINT IDC_PROPERTY_GRID = 112;
 constexpr UINT IDC_BASIC_EFFECTS = 115;
-constexpr UINT ID_REMOVE_SCENE = 22035;
-constexpr UINT ID_CLOSE_PROJECT = 22014;
 constexpr UINT IDS_BASIC_CORRECTION = 24556;
 
 // A pane window that is not built yet: a themed frame showing its title.

@@ -230,11 +230,19 @@ void LoadSvgRow(wk::ImageManager& m, const char* name, UINT command) {
         AddSvgIconToImageManager(&m, "SVG", name, command, 32, wk::ImageNormal);
 }
 
-// A strip added as it is, one square picture per id.
+// A strip added as it is, one square picture per id. Without the program's own strip the free
+// theme's picture of its name shows for the first id (a theme icon is one picture).
 BOOL AddStripUnscaled(wk::ImageManager& m, const std::string& name, const UINT* ids, int count,
                       int state) {
     const gfx::Image strip = DecodePngResource(name);
-    return strip.IsNull() ? FALSE : m.SetIcons(strip, ids, count, state);
+    if (!strip.IsNull())
+        return m.SetIcons(strip, ids, count, state);
+    for (int i = 0; i < count; ++i)
+        if (ids[i] != 0) {
+            const auto svg = ThemePicture(name);
+            return svg ? m.SetVectorIcon(*svg, ids[i], 16, state) : FALSE;
+        }
+    return FALSE;
 }
 
 std::vector<UINT> StripIds(const tables::IconTableRow& row) {

@@ -6,6 +6,7 @@
 
 #include "TestEnvironment.h"
 #include "base/resources/ResourceStore.h"
+#include "base/tables/IconTables.h"
 #include "platform/window/headless/Harness.h"
 #include "ui/icons/ThemeIconNames.h"
 
@@ -216,6 +217,26 @@ TEST_F(IconFixture, ThemeFoldersAndColourSchemes) {
     EXPECT_EQ(ThemePicture("STANDARD_UNDO"), Svg("undo"));
     EXPECT_FALSE(ThemePicture("NO_SUCH_PICTURE"));
     EXPECT_FALSE(ThemePicture("STANDARD_REDO")); // no file in either theme
+    SetThemeIconRoots({"/usr/share/icons/breeze", "/usr/share/icons/Adwaita"});
+}
+
+// A strip row whose strip the resources lack shows the theme's picture of its name for its first
+// id (the zoom-to-screen button of the status bar once showed nothing).
+TEST_F(IconFixture, AStripWithoutItsPictureTakesTheThemesForItsFirstId) {
+    const fs::path theme = test::TestRoot() / "theme";
+    fs::create_directories(theme / "actions/22");
+    test::WriteFileBytes(theme / "actions/22/zoom-fit-best.svg", Svg("fit"));
+    SetThemeIconRoots({theme.string()});
+    const tables::IconTableRow table[] = {{"PNG_MENU_ZOOM", {34865, 170, 34866}, 3, 0},
+                                          {"NO_SUCH_STRIP", {701}, 1, 0},
+                                          {nullptr, {}, 0, 0}};
+    LoadSvgIcons(&m, table, 0);
+    const wk::Icon* fit = m.GetNearestImage(34865, 16);
+    ASSERT_NE(fit, nullptr);
+    ASSERT_NE(fit->Get(wk::ImageNormal), nullptr);
+    EXPECT_EQ(fit->Get(wk::ImageNormal)->svg, Svg("fit"));
+    EXPECT_EQ(m.GetNearestImage(170, 16), nullptr);
+    EXPECT_EQ(m.GetNearestImage(701, 16), nullptr);
     SetThemeIconRoots({"/usr/share/icons/breeze", "/usr/share/icons/Adwaita"});
 }
 

@@ -4,12 +4,13 @@
 
 #include "model/params/BaseParameter.h"
 #include "platform/window/core/CommandBars.h"
+#include "ui/commands/CommandIds.h"
 
 namespace qc::ui {
 
 namespace {
 constexpr UINT kPageId = 272;
-constexpr UINT kToggleCaptionCmd = 22141;
+constexpr UINT kToggleCaptionCmd = ID_KEY_EDITOR_CAPTION;
 // Parameters without a value-type name are of no common type (as the page's siblings).
 bool SameValueType(const CBaseParameter* a, const CBaseParameter* b) {
     return a && b && !a->GetValueTypeName().empty() && a->HasSameValueType(b);

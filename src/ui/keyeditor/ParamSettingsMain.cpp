@@ -10,6 +10,7 @@
 #include "platform/window/core/App.h"
 #include "platform/window/core/WindowPlacement.h"
 #include "settings/params/AppParams.h"
+#include "ui/commands/CommandIds.h"
 #include "ui/dialogs/DialogKit.h"
 #include "ui/scene/SceneToolbars.h"
 #include "ui/timeline/TimeLineManager.h"
@@ -38,8 +39,8 @@ wk::DialogTemplate MakeTemplate() {
 bool IsPageCommand(UINT id) {
     const auto in = [id](UINT a, UINT b) { return id >= a && id <= b; };
     return id == 7001 || id == 7002 || id == 7004 || in(7209, 7210) || in(7212, 7213) ||
-           in(7220, 7232) || id == 7234 || in(7240, 7249) || id == 22399 || id == 22400 ||
-           in(7115, 7127) || in(35550, 35591);
+           in(7220, 7232) || id == 7234 || in(7240, 7249) || id == ID_CURVE_TEMPLATES ||
+           id == ID_KEY_TEMPLATES || in(7115, 7127) || in(ID_CURVES_PARAMETERS, 35591);
 }
 
 // Parameters without a value-type name are of no common type (as the page's siblings).

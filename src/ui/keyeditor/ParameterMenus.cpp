@@ -11,6 +11,7 @@
 #include "platform/window/core/CommonDialogs.h"
 #include "platform/window/core/Gallery.h"
 #include "platform/window/core/Menu.h"
+#include "ui/commands/CommandIds.h"
 #include "ui/dialogs/DialogKit.h"
 #include "ui/keyeditor/ParameterSettings.h"
 #include "ui/ribbon/RibbonGalleries.h"
@@ -20,7 +21,8 @@ namespace qc::ui {
 
 namespace {
 constexpr UINT kParametersMenu = 267;
-constexpr UINT kEditParameterText = 20331, kShowParameterText = 20332, kCursorToPointText = 20334;
+constexpr UINT kEditParameterText = 20331, kShowParameterText = 20332,
+               kCursorToPointText = ID_SET_CURSOR_TO_POINT_POSITION;
 constexpr int kParametersPerPopup = 20;
 
 IKeyTemplateDialogs*& TemplateDialogs() {
@@ -58,7 +60,7 @@ wk::Menu ParameterPopup(const std::vector<CBaseParameter*>& parameters, bool edi
 
 UINT ParameterMenuCommand(bool edit, int n) {
     if (n < kParametersPerPopup)
-        return UINT(int(edit ? kCmdEditParameterFirst : kCmdShowParameterFirst) + n);
+        return UINT(int(edit ? ID_EDIT_PARAMETER_FIRST : ID_SHOW_PARAMETER_FIRST) + n);
     return UINT(int(edit ? kCmdEditParameterMore : kCmdShowParameterMore) + n -
                 kParametersPerPopup);
 }
@@ -73,14 +75,14 @@ bool HasCurveTemplates() {
 }
 
 bool CreateKeyTemplateGallery(wk::CreateControlRequest& request, wk::CommandBars& bars) {
-    if (request.id != kCmdKeyTemplates && request.id != kCmdCurveTemplates)
+    if (request.id != ID_KEY_TEMPLATES && request.id != ID_CURVE_TEMPLATES)
         return false;
     wk::GalleryItemsRegistry& registry = bars.GetGalleryItems();
     wk::GalleryItems* set = registry.Find(request.id);
     if (!set)
         set = registry.Create(request.id);
     SIZE size{344, 160};
-    if (request.id == kCmdKeyTemplates) {
+    if (request.id == ID_KEY_TEMPLATES) {
         FillKeyTemplateItems(*set, [](unsigned id) { return dlg::Str(UINT(id), ""); });
     } else {
         IKeyTemplateDialogs* dialogs = TemplateDialogs();
@@ -204,7 +206,7 @@ void CParameterSettings::OnContextMenu() {
     AppendParameterMenuItems(menu, UINT(menu.GetMenuItemCount()));
     menu.AppendMenu(wk::MF_SEPARATOR);
     menu.AppendMenu(wk::MF_SEPARATOR);
-    menu.AppendMenu(wk::MF_STRING, kCmdCursorToPoint,
+    menu.AppendMenu(wk::MF_STRING, ID_SET_CURSOR_TO_POINT_POSITION,
                     dlg::Str(kCursorToPointText, "Set cursor to point position"));
     if (const UINT id = TrackHostMenu(menu))
         RunCommand(id);
@@ -212,15 +214,15 @@ void CParameterSettings::OnContextMenu() {
 
 int CParameterSettings::ParameterNumberOfCommand(UINT id, bool* edit) {
     const auto in = [id](UINT first, int count) { return id >= first && id < first + UINT(count); };
-    if (in(kCmdEditParameterFirst, kParametersPerPopup) || in(kCmdEditParameterMore, 1000)) {
+    if (in(ID_EDIT_PARAMETER_FIRST, kParametersPerPopup) || in(kCmdEditParameterMore, 1000)) {
         *edit = true;
         return id >= kCmdEditParameterMore ? kParametersPerPopup + int(id - kCmdEditParameterMore)
-                                           : int(id - kCmdEditParameterFirst);
+                                           : int(id - ID_EDIT_PARAMETER_FIRST);
     }
-    if (in(kCmdShowParameterFirst, kParametersPerPopup) || in(kCmdShowParameterMore, 1000)) {
+    if (in(ID_SHOW_PARAMETER_FIRST, kParametersPerPopup) || in(kCmdShowParameterMore, 1000)) {
         *edit = false;
         return id >= kCmdShowParameterMore ? kParametersPerPopup + int(id - kCmdShowParameterMore)
-                                           : int(id - kCmdShowParameterFirst);
+                                           : int(id - ID_SHOW_PARAMETER_FIRST);
     }
     return -1;
 }

@@ -12,6 +12,7 @@
 #include "platform/window/core/Menu.h"
 #include "platform/window/core/ModalAnswers.h"
 #include "settings/params/AppParams.h"
+#include "ui/commands/CommandIds.h"
 #include "ui/keyeditor/ParameterSettings.h"
 #include "ui/splineeditor/SplineEditorTestSupport.h"
 
@@ -149,9 +150,9 @@ TEST_F(KeyEditorMenus, TwentyFiveParametersFillTwoPopupsAndEachCommandReachesIts
 }
 
 TEST_F(KeyEditorMenus, ParametersMenuNeedsTheHostsBarsAndIsAnsweredThroughThem) {
-    EXPECT_TRUE(page.IsCommandEnabled(kCmdParametersMenu));
+    EXPECT_TRUE(page.IsCommandEnabled(ID_CURVES_PARAMETERS));
     wk::ModalAnswers::Get().QueueMenu(ParameterMenuCommand(true, 21));
-    page.RunCommand(kCmdParametersMenu);
+    page.RunCommand(ID_CURVES_PARAMETERS);
     EXPECT_EQ(page.GetParameter(), levels[21]);
     // The curve's context menu carries the same popups and the key commands.
     wk::ModalAnswers::Get().QueueMenu(ParameterMenuCommand(false, 4));
@@ -165,7 +166,7 @@ TEST_F(KeyEditorMenus, ParametersMenuNeedsTheHostsBarsAndIsAnsweredThroughThem) 
     // Without bars no menu is tracked: the queued answer stays.
     host.withBars = false;
     wk::ModalAnswers::Get().QueueMenu(ParameterMenuCommand(true, 2));
-    page.RunCommand(kCmdParametersMenu);
+    page.RunCommand(ID_CURVES_PARAMETERS);
     EXPECT_EQ(page.GetParameter(), levels[21]);
 }
 
@@ -206,8 +207,8 @@ TEST_F(KeyEditorMenus, TemplateGalleriesAndTheirItemsReachTheParameter) {
     host.bars.SetCreateControlHook(
         [&](wk::CreateControlRequest& request) { CreateKeyTemplateGallery(request, host.bars); });
     wk::CommandBar* bar = host.bars.Add(7100, "Keys");
-    auto* keys = wk::AsGallery(bar->Add(wk::ControlButton, kCmdKeyTemplates, "Templates"));
-    auto* curves = wk::AsGallery(bar->Add(wk::ControlButton, kCmdCurveTemplates, "Templates"));
+    auto* keys = wk::AsGallery(bar->Add(wk::ControlButton, ID_KEY_TEMPLATES, "Templates"));
+    auto* curves = wk::AsGallery(bar->Add(wk::ControlButton, ID_CURVE_TEMPLATES, "Templates"));
     ASSERT_TRUE(keys && curves);
     EXPECT_EQ(keys->GetControlSize().cx, 344);
     EXPECT_EQ(keys->GetControlSize().cy, 160);
@@ -225,19 +226,19 @@ TEST_F(KeyEditorMenus, TemplateGalleriesAndTheirItemsReachTheParameter) {
     EXPECT_EQ(c->GetItem(2)->caption, "Falling") << "the name key's text";
     // Choosing "ZigZag 1" in the gallery runs its dialog; the curve gallery's second item applies.
     keys->SetSelectedItem(2);
-    page.RunCommand(kCmdKeyTemplates);
+    page.RunCommand(ID_KEY_TEMPLATES);
     EXPECT_EQ(dialogs.runs, (std::vector<std::pair<int, int>>{{0, 1}}));
     curves->SetSelectedItem(2);
-    page.RunCommand(kCmdCurveTemplates);
+    page.RunCommand(ID_CURVE_TEMPLATES);
     EXPECT_EQ(levels[0]->GetChangingMode(), 3);
     // No chosen item applies nothing; without curve templates there is no curve gallery.
     keys->SetSelectedItem(-1);
-    page.RunCommand(kCmdKeyTemplates);
+    page.RunCommand(ID_KEY_TEMPLATES);
     EXPECT_EQ(dialogs.runs.size(), 1u);
     SetKeyTemplateDialogs(nullptr);
     wk::CreateControlRequest request;
     request.bar = bar;
-    request.id = kCmdCurveTemplates;
+    request.id = ID_CURVE_TEMPLATES;
     EXPECT_FALSE(CreateKeyTemplateGallery(request, host.bars));
     EXPECT_FALSE(HasCurveTemplates());
 }
@@ -260,14 +261,14 @@ TEST_F(KeyEditorMenus, RenamedTabsKeepTheirStarAndEmptyTextsGiveTheOwnCaption) {
         answer.button = wk::IDOK;
         answer.text = k.typed;
         wk::ModalAnswers::Get().QueueTask(answer);
-        page.RunCommand(kCmdRenameTab);
+        page.RunCommand(ID_RENAME_TAB);
         EXPECT_EQ(levels[0]->GetUserName(), k.userName) << k.typed.substr(0, 10);
         EXPECT_EQ(host.tab, k.tab) << k.typed.substr(0, 10);
     }
     // Cancel keeps everything.
     wk::ModalAnswers::Get().QueueTask(wk::IDCANCEL, false);
     host.tab = "Other";
-    page.RunCommand(kCmdRenameTab);
+    page.RunCommand(ID_RENAME_TAB);
     EXPECT_EQ(host.tab, "Other");
 }
 

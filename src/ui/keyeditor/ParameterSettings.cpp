@@ -16,6 +16,7 @@
 #include "platform/window/core/Menu.h"
 #include "settings/appsettings/AppSettings.h"
 #include "settings/params/AppParams.h"
+#include "ui/commands/CommandIds.h"
 #include "ui/timeline/MyTrackHeader.h"
 #include "ui/timelinecore/TimelineFinders.h"
 #include "ui/uihelpers/MenuResource.h"
@@ -577,7 +578,7 @@ LRESULT CParameterSettings::OnRulerNotify(UINT code, wk::TrackMarker* marker, bo
         return 0;
     case wk::TRVN_WORKAREARCLICK:
     case wk::TRVN_TRACKAREARCLICK:
-        ShowRulerMenu(kWorkAreaMenu, {7043, 34767});
+        ShowRulerMenu(kWorkAreaMenu, {7043, ID_SYNCH_WITH_KEY_EDITOR});
         return 0;
     case wk::TRVN_HEADERRCLICK:
         ShowRulerMenu(kCursorMenu, {});
@@ -855,10 +856,10 @@ bool CParameterSettings::IsCommandEnabled(UINT id) {
     if (const int n = ParameterNumberOfCommand(id, &edit); n >= 0)
         return IsParameterCommandEnabled(n, edit);
     switch (id) {
-    case kCmdParametersMenu:
+    case ID_CURVES_PARAMETERS:
         return m_pHost && m_pHost->HasTab() && !m_Curve.m_Parameters.empty();
-    case 22399:
-    case 22400:
+    case ID_CURVE_TEMPLATES:
+    case ID_KEY_TEMPLATES:
         return p && p->GetValueTypeName().empty() && p->GetKind() != 15 && p->GetKind() != 16 &&
                !constantOnly;
     case kCmdInsertPoint:
@@ -889,7 +890,7 @@ bool CParameterSettings::IsCommandEnabled(UINT id) {
         const int n = CKeyView(p).Count();
         return p && mode == 4 && !constantOnly && clicked > 0 && clicked < n - 1;
     }
-    case kCmdCursorToPoint:
+    case ID_SET_CURSOR_TO_POINT_POSITION:
         return SelectedPointFrame() >= 0;
     default:
         if (id >= 7115 && id <= 7127) {
@@ -931,19 +932,19 @@ bool CParameterSettings::RunCommand(UINT id) {
         return true;
     }
     switch (id) {
-    case kCmdParametersMenu:
+    case ID_CURVES_PARAMETERS:
         ShowParameterMenu();
         return true;
-    case kCmdKeyTemplates:
-    case kCmdCurveTemplates:
+    case ID_KEY_TEMPLATES:
+    case ID_CURVE_TEMPLATES:
         if (IsCommandEnabled(id))
             ApplySelectedTemplate(id);
         return true;
-    case kCmdRenameTab:
+    case ID_RENAME_TAB:
         RenameTab();
         return true;
-    case kCmdFindInTimeline:
-    case kCmdFindInObjectsExplorer:
+    case ID_TIMELINE_WINDOW:
+    case ID_OBJECTS_EXPLORER:
         if (m_pHost && m_Object) {
             const ObjectRef held(m_Object.Get());
             m_pHost->FindObject(id, held.Get());
@@ -1035,7 +1036,7 @@ bool CParameterSettings::RunCommand(UINT id) {
         if (IsCommandEnabled(id))
             MirrorBezierHandle(id == kCmdBezierMirrorLeft);
         return true;
-    case kCmdCursorToPoint:
+    case ID_SET_CURSOR_TO_POINT_POSITION:
         if (const int f = SelectedPointFrame(); f >= 0)
             SetCursorFrame(f, true);
         return true;
@@ -1064,7 +1065,7 @@ bool CParameterSettings::RunCommand(UINT id) {
             m_pHost->CreateMarker(m_Object.Get()))
             CollectMarkerFrames(true);
         return true;
-    case kCmdSynchWithTimeline:
+    case ID_SYNCH_WITH_TIMELINE:
         if (!m_pHost || m_pHost->IsEditingAllowed())
             SynchWithTimeline();
         return true;

@@ -21,6 +21,7 @@
 #include "model/objectbase/KeyPointOps.h"
 #include "platform/window/core/Controls.h"
 #include "platform/window/core/ToolTips.h"
+#include "ui/commands/CommandIds.h"
 #include "ui/controls/XTPButtonEx.h"
 #include "ui/dialogs/TimelineCursorPositionDlg.h"
 #include "ui/keyeditor/KeyEditorOps.h"
@@ -64,23 +65,14 @@ enum : UINT {
     kCmdCursorNextKey = 7245,
     kCmdSetCursorPosition = 7246,
     kCmdCreateMarker = 7022,
-    kCmdSynchWithTimeline = 34768,
     kCmdBezierMirrorLeft = 7248,
     kCmdBezierMirrorRight = 7249,
-    kCmdCursorToPoint = 20334,
 };
 
-// The parameter choice: "Edit parameter" and "Show parameter" items of the first twenty
-// parameters, and the items under "Common.More" for the others (ids of their own).
+// The parameter choice: "Edit parameter" and "Show parameter" items under "Common.More" for the
+// parameters after the first twenty (ids of their own; the first twenty follow
+// ID_EDIT_PARAMETER_FIRST and ID_SHOW_PARAMETER_FIRST).
 enum : UINT {
-    kCmdParametersMenu = 35550,
-    kCmdEditParameterFirst = 35551,
-    kCmdShowParameterFirst = 35571,
-    kCmdRenameTab = 35607,
-    kCmdFindInTimeline = 34983,
-    kCmdFindInObjectsExplorer = 22027,
-    kCmdCurveTemplates = 22399,
-    kCmdKeyTemplates = 22400,
     kCmdEditParameterMore = 0xD800,
     kCmdShowParameterMore = 0xDC00,
 };

@@ -10,6 +10,7 @@
 #include "platform/window/core/ModalAnswers.h"
 #include "settings/appsettings/AppSettings.h"
 #include "settings/params/AppParams.h"
+#include "ui/commands/CommandIds.h"
 #include "ui/splineeditor/SplineEditorTestSupport.h"
 #include "ui/timelinecore/MyTrackMarker.h"
 
@@ -500,7 +501,7 @@ TEST_F(KeyEditorPage, RulerMenusAndTimelineWorkArea) {
     EXPECT_EQ(page->GetCursorFrame(), 41);
     // The timeline's work area in level time; the object starts at 100.
     host.timelineArea = std::pair{120, 150};
-    page->RunCommand(kCmdSynchWithTimeline);
+    page->RunCommand(ID_SYNCH_WITH_TIMELINE);
     EXPECT_EQ(page->GetRuler().GetWorkAreaMin(), 20);
     EXPECT_EQ(page->GetRuler().GetWorkAreaMax(), 50);
     // Not while editing is not allowed.
@@ -552,7 +553,7 @@ TEST_F(KeyEditorPage, BadKeyListsAndShortObjectsChangeNothingUnsafely) {
     EXPECT_EQ(page->GetDuration(), 1);
     for (UINT id :
          std::vector<UINT>{kCmdInsertPoint, kCmdRemovePoint, kCmdRemoveAllPoints, kCmdCursorNextKey,
-                           kCmdCursorPrevKey, kCmdCursorToPoint, UINT(kKeyTimeEdit),
+                           kCmdCursorPrevKey, ID_SET_CURSOR_TO_POINT_POSITION, UINT(kKeyTimeEdit),
                            UINT(kKeyValueEdit), kCmdNextChangingMode, kCmdIncreaseScale,
                            kCmdDecreaseScale, UINT(7116), kCmdBezierMirrorLeft})
         page->RunCommand(id);

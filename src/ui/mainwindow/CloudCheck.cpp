@@ -1,6 +1,14 @@
 #include "ui/mainwindow/CloudCheck.h"
 
+#include <arpa/inet.h>
+#include <ifaddrs.h>
+#include <net/if.h>
+#include <netinet/in.h>
+
+#include <cstdlib>
+
 #include "base/http/HttpRequest.h"
+#include "platform/win/Text.h"
 
 namespace qc::ui {
 
@@ -30,7 +38,46 @@ std::optional<std::string> FetchServiceText(const std::string& url) {
 }
 
 std::string CloudServiceUrl(const std::string& host) {
-    return "https://" + host + "/services/version.aspx?ProductID=150";
+    return (IsLoopbackHost(host) ? "http://" : "https://") + host +
+           "/services/version.aspx?ProductID=150";
+}
+
+bool IsLoopbackHost(const std::string& host) {
+    std::string name = host;
+    if (!name.empty() && name.front() == '[') {
+        const std::size_t close = name.find(']');
+        if (close == std::string::npos)
+            return false;
+        name = name.substr(1, close - 1);
+    } else if (name.find(':') == name.rfind(':')) {
+        name = name.substr(0, name.find(':')); // one colon: a port follows
+    }
+    if (text::EqualsNoCase(name, "localhost") || name == "::1")
+        return true;
+    in_addr address{};
+    return ::inet_pton(AF_INET, name.c_str(), &address) == 1 &&
+           (ntohl(address.s_addr) >> 24) == 127;
+}
+
+bool HasConfiguredNetwork() {
+    ifaddrs* list = nullptr;
+    if (::getifaddrs(&list) != 0)
+        return false;
+    bool found = false;
+    for (const ifaddrs* i = list; i && !found; i = i->ifa_next)
+        found = i->ifa_addr && (i->ifa_flags & IFF_UP) && !(i->ifa_flags & IFF_LOOPBACK) &&
+                (i->ifa_addr->sa_family == AF_INET || i->ifa_addr->sa_family == AF_INET6);
+    ::freeifaddrs(list);
+    return found;
+}
+
+bool IsUnattendedRun() {
+    const char* value = std::getenv("QUILLCUT_UNATTENDED");
+    return value && *value;
+}
+
+bool OnlineChecksAllowed(const std::string& host, bool unattended, bool networkConfigured) {
+    return !host.empty() && !unattended && (networkConfigured || IsLoopbackHost(host));
 }
 
 bool CheckCloudAvailability(const std::shared_ptr<std::atomic<bool>>& done, const CloudFetch& fetch,

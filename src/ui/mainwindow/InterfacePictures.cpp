@@ -1,6 +1,7 @@
 #include "ui/mainwindow/InterfacePictures.h"
 
 #include "platform/win/Log.h"
+#include "ui/commands/CommandIds.h"
 #include "ui/icons/IconLoader.h"
 
 namespace qc::ui {
@@ -37,9 +38,10 @@ const std::vector<UINT>& PaneStripIds() {
 }
 
 const std::vector<UINT>& MoreEffectsStripIds() {
-    static const std::vector<UINT> ids = {35060, 35061, 35062, 35063,      35064,
-                                          35065, 35066, 35067, 0x7FFFFFFF, 35068,
-                                          35069, 35250, 35251, 35252,      35253};
+    static const std::vector<UINT> ids = {
+        ID_FLIP,     ID_PERSPECTIVE, ID_SKEW,    ID_SHIFT,           ID_ROTATE,
+        ID_RESAMPLE, ID_ZOOM,        ID_MIRROR,  0x7FFFFFFF,         ID_360_TO_2D,
+        ID_3D_TO_2D, ID_CROP,        ID_DISTORT, ID_LENS_DISTORTION, ID_BLUR_BACKGROUND};
     return ids;
 }
 

@@ -13,6 +13,7 @@
 #include "platform/window/core/WindowData.h"
 #include "settings/params/AppParams.h"
 #include "ui/commandbars/CommandRouting.h"
+#include "ui/commands/CommandIds.h"
 #include "ui/controls/RibbonRecentFiles.h"
 #include "ui/mainwindow/QuillcutMainDlg.h"
 #include "ui/scene/SceneDlg.h"
@@ -289,6 +290,13 @@ int CQuillcutMainDlg::MessageBoxId(std::uint32_t id, unsigned flags, const std::
     return int(answer);
 }
 
+void CQuillcutMainDlg::OnUpdateExportTarget(wk::CmdUI* ui) {
+    if (m_Converter.m_hWnd && m_Converter.IsInitialized())
+        m_Converter.OnUpdateExportRibbonCommand(ui);
+    else
+        ui->Enable(FALSE);
+}
+
 void CQuillcutMainDlg::OnForwardedCommand(UINT id) {
     const CommandTarget target = RouteCommand(id);
     switch (target) {
@@ -307,9 +315,15 @@ void CQuillcutMainDlg::OnForwardedCommand(UINT id) {
         if (m_Converter.m_hWnd)
             m_Converter.PostMessage(wk::WM_COMMAND, wk::MAKEWPARAM(1013, 0), 0);
         return;
+    case CommandTarget::ConverterFormat:
+    case CommandTarget::ConverterDevice:
+        // The export window selects; it shows only the device's format group.
+        if (m_Converter.m_hWnd)
+            m_Converter.OnExportRibbonCommand(id);
+        return;
     case CommandTarget::MulticamMode: {
         auto& params = settings::GetAppParams();
-        params.MulticamSplittingMode = int(id) - 22452;
+        params.MulticamSplittingMode = int(id) - ID_MULTICAM_SPLIT_VIDEOAUDIO;
         base::SaveAppSetting(nullptr, &params.MulticamSplittingMode,
                              sizeof params.MulticamSplittingMode);
         break; // the multicam pane refreshes
@@ -320,7 +334,8 @@ void CQuillcutMainDlg::OnForwardedCommand(UINT id) {
         if (!m_Services.forward) {
             auto switchCamera = [id] {
                 editor::GetEditorContext().SwitchMulticamCamera(
-                    int(id) - 22460, settings::GetAppParams().MulticamSplittingMode);
+                    int(id) - ID_MULTICAM_ANGLE_FIRST,
+                    settings::GetAppParams().MulticamSplittingMode);
             };
             // A playing preview pauses, is built again with the new camera and plays on from
             // where it was.
@@ -350,7 +365,7 @@ void CQuillcutMainDlg::OnForwardedCommand(UINT id) {
             CObjectsContainer* c = ctx.GetContainer();
             if (selection.empty() || !c)
                 return;
-            ctx.ConvertToSprite(true, selection, id == 24606);
+            ctx.ConvertToSprite(true, selection, id == ID_CONVERTTOSPRITE);
             editor::CEditorContext::RedrawCanvas(&ctx);
             if (c->IsNotifying())
                 if (CObjectsContainerEventor* sink = c->GetEventor())

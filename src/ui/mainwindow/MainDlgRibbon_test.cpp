@@ -345,8 +345,9 @@ TEST_F(MainRibbonTest, AutomationDumpsAndDrivesTheRibbon) {
     const std::string ui = run("dump ui");
     for (const char* part :
          {"\"ribbon\":{\"minimized\":false", "\"selected\":22010",
+          // Hidden without a project; the idle export window keeps it enabled.
           "{\"id\":22019,\"caption\":\"Export project\",\"visible\":false,\"selected\":false,"
-          "\"enabled\":false,\"contextColor\":4",
+          "\"enabled\":true,\"contextColor\":4",
           "{\"id\":28489,\"caption\":\"Free shape\",\"visible\":false,\"selected\":false,"
           "\"enabled\":true,\"contextColor\":3,\"contextCaption\":\"Object settings\"",
           "\"quickAccess\":[{\"id\":22012", "\"applicationMenu\":{\"id\":22000",

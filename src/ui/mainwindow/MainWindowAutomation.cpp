@@ -1,13 +1,10 @@
 // The main window as the automation channel's host: the requests it routes to the editor page,
-// the scene window, the timeline and the caching threads, and the members it adds to "dump ui"
-// and "dump model".
+// the scene window, the timeline and the caching threads (what it adds to "dump ui" and "dump
+// model" is in MainWindowDescribe.cpp).
 
 #include <cstdlib>
 
-#include "platform/window/core/WindowData.h"
 #include "settings/appsettings/AppSettings.h"
-#include "ui/automation/ModelDescribe.h"
-#include "ui/automation/WindowDescribe.h"
 #include "ui/mainwindow/QuillcutMainDlg.h"
 #include "ui/scene/SceneDlg.h"
 #include "ui/timeline/TimeLineManager.h"
@@ -154,66 +151,6 @@ std::string CQuillcutMainDlg::Show(const std::vector<std::string>& args) {
     if (!m_Showcase)
         m_Showcase = std::make_unique<CAutomationShowcase>(this);
     return m_Showcase->Show(args);
-}
-
-void CQuillcutMainDlg::DescribeUi(CJsonWriter& w) {
-    const HWND working = GetWorkingChild();
-    const std::pair<const char*, wk::Wnd*> pages[] = {
-        {"start", &m_wndStartPage}, {"editor", &m_EditorPage}, {"converter", &m_Converter}};
-    const char* workingName = "";
-    for (const auto& [name, page] : pages)
-        if (working && working == page->m_hWnd)
-            workingName = name;
-    w.String("working", workingName).Int("working_id", working).Object("pages", [&] {
-        for (const auto& [name, page] : pages)
-            w.Object(name, [&] {
-                w.Int("id", page->m_hWnd)
-                    .Bool("visible", page->m_hWnd && IsWindowShown(page->m_hWnd));
-            });
-    });
-    w.Key("docking");
-    m_EditorPage.DescribeDocking(w);
-    w.Key("explorer");
-    m_EditorPage.DescribeExplorer(w);
-    {
-        CSceneDlg* scene = GetSceneDlg();
-        w.Object("play_command", [&] {
-            w.Int("id", 22022).String("look", scene && scene->IsPlayLook() ? "playing" : "normal");
-        });
-    }
-    w.Bool("in_tray", m_bInTray).Object("tray", [&] {
-        w.Bool("shown", m_TrayIcon.IsShown()).Bool("embedded", m_TrayIcon.IsEmbedded());
-    });
-    w.Object("status", [&] {
-        w.Int("id", m_wndStatusBar.m_hWnd).Array("panes", [&] {
-            auto* s = m_wndStatusBar.m_hWnd
-                          ? wk::GetControlState<wk::StatusBarState>(m_wndStatusBar.m_hWnd)
-                          : nullptr;
-            for (int i = 0; s && i < int(s->panes.size()); ++i) {
-                const auto& p = s->panes[std::size_t(i)];
-                w.BeginObject()
-                    .Int("id", p.id)
-                    .String("text", p.text)
-                    .Bool("visible", p.visible)
-                    .Int("checked", p.checked)
-                    .Rect("rect", m_wndStatusBar.GetItemRect(i))
-                    .EndObject();
-            }
-        });
-    });
-    if (m_Showcase)
-        m_Showcase->Describe(w);
-    if (const CSceneDlg* scene = GetSceneDlg())
-        scene->Describe(w);
-}
-
-void CQuillcutMainDlg::DescribeModel(CJsonWriter& w) {
-    ModelDescribeParts parts;
-    // The current scene's objects as the canvas shows them.
-    if (CSceneDlg* scene = GetSceneDlg(); scene && scene->GetCanvasView().IsWindow())
-        parts.objects = [scene](CJsonWriter& out) { scene->GetCanvasView().DescribeObjects(out); };
-    parts.explorer = [this](CJsonWriter& out) { m_ProjectsTree.Describe(out); };
-    qc::ui::DescribeModel(w, parts);
 }
 
 } // namespace qc::ui

@@ -2,8 +2,6 @@
 
 #include <mutex>
 
-#include "platform/win/Log.h"
-#include "platform/window/core/WindowData.h"
 
 namespace qc::ui {
 
@@ -23,74 +21,6 @@ void RegisterMainWindowTemplates() {
         page.style = wk::WS_CHILD | wk::WS_CLIPCHILDREN;
         wk::RegisterDialogTemplate(page);
     });
-}
-
-void SendToDescendants(HWND h, UINT msg, WPARAM w, LPARAM l) {
-    wk::WindowData* d = wk::FindWindowData(h);
-    if (!d)
-        return;
-    const std::vector<HWND> children = d->children;
-    for (HWND c : children) {
-        if (!wk::IsWindow(c))
-            continue;
-        wk::SendMessage(c, msg, w, l);
-        SendToDescendants(c, msg, w, l);
-    }
-}
-
-WK_BEGIN_MESSAGE_MAP(CMainDlg, wk::Dialog)
-WK_ON_MESSAGE(1013, OnEngineNotice)
-WK_ON_COMMAND(1013, OnExportCommand)
-WK_END_MESSAGE_MAP()
-
-namespace {
-wk::DialogTemplate ToolTemplate(const std::string& title) {
-    wk::DialogTemplate t;
-    t.caption = title;
-    t.size = SIZE{480, 320};
-    t.style = wk::WS_POPUP | wk::WS_OVERLAPPEDWINDOW;
-    return t;
-}
-
-wk::DialogTemplate SwitchOffTemplate() {
-    wk::DialogTemplate t;
-    t.caption = "Shut down PC when done";
-    t.size = SIZE{240, 70};
-    t.style = wk::WS_POPUP | wk::WS_CAPTION | wk::WS_SYSMENU;
-    t.items = {
-        {0xFFFF, wk::kStaticClass, "The computer will be shut down when the conversion is done.",
-         RECT{7, 7, 233, 30}, wk::WS_CHILD | wk::WS_VISIBLE},
-        {wk::IDOK, wk::kButtonClass, "OK", RECT{126, 48, 176, 62},
-         wk::WS_CHILD | wk::WS_VISIBLE | wk::BS_DEFPUSHBUTTON},
-        {wk::IDCANCEL, wk::kButtonClass, "Cancel", RECT{183, 48, 233, 62},
-         wk::WS_CHILD | wk::WS_VISIBLE},
-    };
-    return t;
-}
-} // namespace
-
-CMainDlg::CMainDlg(const ToolWindowOptions& options, wk::Wnd* parent)
-    : wk::Dialog(ToolTemplate(options.title), parent), m_Options(options) {}
-
-CSwitchOff::CSwitchOff(wk::Wnd* parent) : wk::Dialog(SwitchOffTemplate(), parent) {}
-
-void CMainDlg::SetTaskRunning(int bit, bool running) {
-    if (!m_pTaskFlags || bit < 0 || bit > 3)
-        return;
-    if (running)
-        m_pTaskFlags->fetch_or(1u << bit);
-    else
-        m_pTaskFlags->fetch_and(~(1u << bit));
-}
-
-void CMainDlg::OnClose() {
-    m_Closed = true;
-}
-
-LRESULT CMainDlg::OnEngineNotice(WPARAM w, LPARAM l) {
-    QC_LOG_INFO("Converter notice 1013: %lld, %lld", static_cast<long long>(w),
-                static_cast<long long>(l));
-    return 0;
 }
 
 } // namespace qc::ui

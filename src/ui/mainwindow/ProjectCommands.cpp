@@ -27,6 +27,7 @@
 #include "platform/win/Log.h"
 #include "platform/window/core/CommonDialogs.h"
 #include "settings/params/AppParams.h"
+#include "ui/commands/CommandIds.h"
 #include "ui/mainwindow/QuillcutMainDlg.h"
 #include "ui/taskmessage/TaskMessage.h"
 
@@ -81,18 +82,18 @@ void CQuillcutMainDlg::OnProjectCommand(UINT id) {
     auto* manager = project::GetProjectsManager();
     project::ProjectRef current = manager ? manager->GetProject() : project::ProjectRef();
     switch (id) {
-    case 22012:
+    case ID_START_NEW_PROJECT:
         NewProject(0);
         return;
-    case 22287:
+    case ID_IMPORT_VIRTUALDUB_FILTERS:
         (void)CVirtualDubEffect::ImportVirtualDubFilters(nullptr, true, nullptr);
         return;
-    case 22290:
+    case ID_IMPORT_SEGMENTATION_MODELS:
         (void)effects::ai::ImportSegmentationModels(true, nullptr);
-    case 22289:
+    case ID_IMPORT_AI_MODELS:
         (void)effects::ai::ImportStyleModels(true, nullptr);
         return;
-    case 22013: {
+    case ID_START_OPEN_PROJECT: {
         FileChoice choice;
         choice.filter = project::kOpenProjectFilter;
         choice.flags = wk::OFN_FILEMUSTEXIST | wk::OFN_PATHMUSTEXIST | wk::OFN_ALLOWMULTISELECT;
@@ -101,7 +102,7 @@ void CQuillcutMainDlg::OnProjectCommand(UINT id) {
         UpdateCommandBars();
         return;
     }
-    case 22041: {
+    case ID_PROJECT_CLOUD_OPENPROJECT: {
         ICloudService* cloud = m_Services.project.cloud;
         std::string path;
         if (cloud && cloud->ChooseCloudPath(false, {}, path))
@@ -109,73 +110,73 @@ void CQuillcutMainDlg::OnProjectCommand(UINT id) {
         UpdateCommandBars();
         return;
     }
-    case 22045:
+    case ID_LOGOUT:
         // The login name stays; the password goes from memory and from the credential store.
         if (ICloudService* cloud = m_Services.project.cloud) {
             cloud->keptPassword.clear();
             cloud->DeleteCloudCredentials();
         }
         return;
-    case 22014:
+    case ID_CLOSE_PROJECT:
         CloseCurrentProject(false, 1);
         return;
-    case 22015:
+    case ID_PROJECT_CLOSEALLPROJECTS:
         CloseAllProjects();
         return;
-    case 22020:
+    case ID_PROJECT_PROJECTPROPERTIES:
         // The current project's page in the properties window.
         if (current)
             Shell().UpdatePropertiesWindow(0);
         return;
-    case 22021:
+    case ID_PROJECT_TRANSFERPROJECT:
         if (current)
             SaveProjectAs(this, current.Get(), true, nullptr);
         return;
-    case 22016:
-    case 22017:
-    case 22042:
-    case 22043:
-    case 22034:
+    case ID_PROJECT_SAVEPROJECT:
+    case ID_PROJECT_SAVEASPROJECT:
+    case ID_PROJECT_CLOUD_SAVEPROJECT:
+    case ID_PROJECT_CLOUD_SAVEASPROJECT:
+    case ID_SCENE_SAVEASSCENE:
         SaveCommand(id);
         return;
-    case 22032:
-    case 22033:
-    case 22035:
-    case 22036:
-    case 22037:
-    case 22038:
-    case 22040:
+    case ID_SCENE_CREATESCENE:
+    case ID_SCENE_LOADSCENE:
+    case ID_REMOVE_SCENE:
+    case ID_SCENE_REMOVEALLSCENES:
+    case ID_SCENE_MOVESCENEUP:
+    case ID_SCENE_MOVESCENEDOWN:
+    case ID_SCENE_PACKASSCENE:
         SceneCommand(id);
         return;
-    case 22018:
-    case 22023:
-    case 22099:
+    case ID_PREVIEW_SCENE:
+    case ID_PROJECT_PREVIEWPROJECT:
+    case ID_STANDARD_VOICE_OVER:
         RunPreview(id);
         return;
-    case 22008:
+    case ID_SCENE_EXPORT_SCENE:
         ExportProject(false);
         return;
-    case 22150:
+    case ID_WIZARD:
         Shell().ShowFileWizard();
         return;
-    case 22024:
+    case ID_PREVIEW_OBJECTS:
         editor::GetEditorContext().BuildSelectionProject(0);
         return;
-    case 22026:
+    case ID_RESOURCES_WINDOW:
         editor::GetEditorContext().RevealSelectedResources();
         return;
-    case 22028:
+    case ID_BROWSE2:
         editor::GetEditorContext().ShowSelectedSourceFiles();
         return;
-    case 26615:
-    case 26616:
-        editor::GetEditorContext().RotateSelected(id == 26615 ? 90 : -90);
+    case ID_ROTATERIGHT:
+    case ID_ROTATELEFT:
+        editor::GetEditorContext().RotateSelected(id == ID_ROTATERIGHT ? 90 : -90);
         return;
-    case 22337:
-    case 22338:
-        editor::GetEditorContext().FlipSelected(id == 22337);
+    case ID_TOOL_FLIPH:
+    case ID_TOOL_FLIPV:
+        editor::GetEditorContext().FlipSelected(id == ID_TOOL_FLIPH);
         return;
-    case 22284:
+    case ID_PROJECT_EDIT_USERSTYLES_TEMPLATES:
         OpenUserStyles();
         return;
     default:
@@ -305,7 +306,7 @@ void CQuillcutMainDlg::SceneCommand(UINT id) {
     IProjectsTree& tree = ProjectsTree();
     const TreeItem projectItem = GetProjectItem(project.Get());
     switch (id) {
-    case 22032: {
+    case ID_SCENE_CREATESCENE: {
         const bool hadScene = !project->GetScenes().empty();
         project::SceneRef scene = project->AddNewScene();
         if (!scene)
@@ -317,10 +318,10 @@ void CQuillcutMainDlg::SceneCommand(UINT id) {
         UpdateCommandBars();
         return;
     }
-    case 22033:
+    case ID_SCENE_LOADSCENE:
         LoadScenes();
         return;
-    case 22040: {
+    case ID_SCENE_PACKASSCENE: {
         project::IProjectScene* scene = manager->GetCurrentScene();
         auto* full = dynamic_cast<project::CScene*>(scene);
         if (!full)
@@ -347,8 +348,8 @@ void CQuillcutMainDlg::SceneCommand(UINT id) {
         UpdateCommandBars();
         return;
     }
-    case 22037:
-    case 22038: {
+    case ID_SCENE_MOVESCENEUP:
+    case ID_SCENE_MOVESCENEDOWN: {
         project::IProjectScene* scene = manager->GetCurrentScene();
         if (!scene)
             return;
@@ -358,11 +359,11 @@ void CQuillcutMainDlg::SceneCommand(UINT id) {
         for (int i = 0; i < int(scenes.size()); ++i)
             if (scenes[std::size_t(i)].Get() == scene)
                 index = i;
-        const int other = id == 22037 ? index - 1 : index + 1;
+        const int other = id == ID_SCENE_MOVESCENEUP ? index - 1 : index + 1;
         if (index >= 0 && other >= 0 && other < int(scenes.size())) {
             project::IProjectScene* neighbour = scenes[std::size_t(other)].Get();
             const TreeItem a = scene->GetTreeItem(), b = neighbour->GetTreeItem();
-            if (id == 22037)
+            if (id == ID_SCENE_MOVESCENEUP)
                 project->MoveSceneUp(scene);
             else
                 project->MoveSceneDown(scene);
@@ -373,7 +374,7 @@ void CQuillcutMainDlg::SceneCommand(UINT id) {
         tree.SelectItem(scene->GetTreeItem());
         return;
     }
-    case 22035: {
+    case ID_REMOVE_SCENE: {
         project::IProjectScene* scene = manager->GetCurrentScene();
         if (!scene)
             return;
@@ -393,7 +394,7 @@ void CQuillcutMainDlg::SceneCommand(UINT id) {
         UpdateCommandBars();
         return;
     }
-    case 22036:
+    case ID_SCENE_REMOVEALLSCENES:
         if (AskProjectMessage(24026, "Are you sure you want to delete all scenes?",
                               kConfirmation | msg::kYes | msg::kNo, "", this) != wk::IDYES)
             return;
@@ -514,7 +515,7 @@ void CQuillcutMainDlg::LoadScenes() {
 void CQuillcutMainDlg::SaveCommand(UINT id) {
     auto* manager = project::GetProjectsManager();
     project::ProjectRef project = manager ? manager->GetProject() : project::ProjectRef();
-    if (id == 22034) {
+    if (id == ID_SCENE_SAVEASSCENE) {
         auto* scene =
             manager ? dynamic_cast<project::CScene*>(manager->GetCurrentScene()) : nullptr;
         if (!scene)
@@ -542,24 +543,24 @@ void CQuillcutMainDlg::SaveCommand(UINT id) {
     if (!project)
         return;
     switch (id) {
-    case 22016:
+    case ID_PROJECT_SAVEPROJECT:
         if (project->HasFilePath()) {
             SaveProjectTo(this, project.Get(), project->GetFilePath(), false, nullptr);
             return;
         }
         [[fallthrough]];
-    case 22017:
+    case ID_PROJECT_SAVEASPROJECT:
         if (SaveProjectAs(this, project.Get(), false, nullptr).second) {
             OnCurrentProjectChanged(project.Get());
             AddRecentFile(project->GetFilePath());
         }
         return;
-    case 22042:
-    case 22043: {
+    case ID_PROJECT_CLOUD_SAVEPROJECT:
+    case ID_PROJECT_CLOUD_SAVEASPROJECT: {
         std::shared_ptr<project::ICloudClient> client = ConnectCloudClient();
         if (!client)
             return;
-        if (id == 22042 && project->IsCloudProject()) {
+        if (id == ID_PROJECT_CLOUD_SAVEPROJECT && project->IsCloudProject()) {
             SaveProjectTo(this, project.Get(), project->GetCloudPath(), false, client);
             return;
         }
@@ -579,21 +580,22 @@ void CQuillcutMainDlg::RunPreview(UINT id) {
     project::ProjectRef project = manager ? manager->GetProject() : project::ProjectRef();
     if (!project)
         return;
-    const int mode = id == 22023 ? 4 : id == 22018 ? 3 : 5;
+    const int mode = id == ID_PROJECT_PREVIEWPROJECT ? 4 : id == ID_PREVIEW_SCENE ? 3 : 5;
     Shell().FlushDeferredActions();
     PauseCaching(true);
     Shell().PauseSourcePlayer(true);
     const int result = m_Services.project.buildProject
                            ? m_Services.project.buildProject(*project, mode)
                            : project->BuildProject(mode, nullptr, 0);
-    const bool failed = id == 22099 ? (result != 0 && result != 1) : result > 1;
+    const bool failed = id == ID_STANDARD_VOICE_OVER ? (result != 0 && result != 1) : result > 1;
     if (failed) {
-        if (id == 22023)
+        if (id == ID_PROJECT_PREVIEWPROJECT)
             AskProjectMessage(24117, "Project preview error.", kError | msg::kOk, "", this);
         else
             AskProjectMessage(24083, "An error occurred while previewing the scene.",
                               kError | msg::kOk, "", this);
-    } else if (id == 22099 && result == 0 && !project->GetRecordedTakes().empty()) {
+    } else if (id == ID_STANDARD_VOICE_OVER && result == 0 &&
+               !project->GetRecordedTakes().empty()) {
         if (AskProjectMessage(24088,
                               "You've recorded several files. Do you want to add them to the "
                               "scene?",

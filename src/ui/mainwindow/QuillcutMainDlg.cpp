@@ -35,6 +35,7 @@
 #include "settings/params/AppParams.h"
 #include "ui/commandbars/CommandRouting.h"
 #include "ui/commandbars/WindowState.h"
+#include "ui/commands/CommandIds.h"
 #include "ui/controls/ControlEditEx.h"
 #include "ui/controls/PopupHandler.h"
 #include "ui/dialogs/TimelineCursorPositionDlg.h"
@@ -81,7 +82,7 @@ public:
     void SelectEditorTab() override { m_Main.SelectTab(kTabEditor); }
     void UpdateCommandBars() override { m_Main.RefreshCommandBars(); }
     // The bars' "Preview" plays the scene's preview as the main window's play command does.
-    void RunPreview() override { m_Main.SendMessage(wk::WM_COMMAND, 22022, 0); }
+    void RunPreview() override { m_Main.SendMessage(wk::WM_COMMAND, ID_PLAY_SCENE, 0); }
     bool IsStatusBarShown() const override {
         return m_Bar.GetSafeHwnd() && m_Bar.IsWindowVisible();
     }
@@ -252,10 +253,10 @@ WK_ON_COMMAND(wk::IDOK, OnOkCommand)
 WK_ON_COMMAND(wk::IDCANCEL, OnCancelCommand)
 WK_ON_MESSAGE(wk::WM_DISPLAYCHANGE, OnDisplayChange)
 // Play or stop the scene preview: the ribbon's "Play scene" and the timelines' play buttons.
-WK_ON_COMMAND(22022, OnPlayerControls)
+WK_ON_COMMAND(ID_PLAY_SCENE, OnPlayerControls)
 WK_ON_COMMAND(7023, OnPlayerControls)
 WK_ON_COMMAND(7211, OnPlayerControls)
-WK_ON_UPDATE_COMMAND_UI(22022, OnUpdatePlayScene)
+WK_ON_UPDATE_COMMAND_UI(ID_PLAY_SCENE, OnUpdatePlayScene)
 WK_ON_COMMAND(ID_TRAY_TOGGLE, OnTrayToggle)
 WK_ON_COMMAND(ID_TRAY_EXIT, OnTrayExit)
 WK_ON_COMMAND(ID_ZOOM_LEVELS, OnZoomLevels)
@@ -271,7 +272,7 @@ WK_ON_COMMAND(ID_START_CONVERSION, OnStartConversion)
 WK_ON_COMMAND(ID_STOP_CONVERSION, OnStopConversion)
 WK_ON_COMMAND(ID_STOP_CONVERSION2, OnStopConversion)
 WK_ON_COMMAND(ID_PAUSE_CONVERSION, OnPauseConversion)
-WK_ON_COMMAND(25039, OnPauseConversion)
+WK_ON_COMMAND(ID_INFORMATION_PAUSECONVERT, OnPauseConversion)
 WK_ON_COMMAND_RANGE(ID_PREVIEW_WHEN_DONE, ID_SHUTDOWN_WHEN_DONE, OnConversionOption)
 WK_ON_COMMAND(ID_MINIMIZE_TO_TRAY, OnMinimizeToTraySwitch)
 WK_ON_UPDATE_COMMAND_UI(ID_MINIMIZE_TO_TRAY, OnUpdateMinimizeToTraySwitch)
@@ -279,17 +280,17 @@ WK_ON_COMMAND_RANGE(ID_SKIN_FIRST, ID_SKIN_LAST, OnSkin)
 WK_ON_COMMAND_RANGE(ID_AUTO_COLOR_PEN, ID_AUTO_COLOR_TEXT, OnAutomaticColor)
 WK_ON_COMMAND_RANGE(ID_MORE_COLORS_PEN, ID_MORE_COLORS_TEXT, OnMoreColors)
 WK_ON_COMMAND_RANGE(ID_DEFAULT_THEME_FIRST, ID_DEFAULT_THEME_LAST, OnUseAsDefault)
-WK_ON_NOTIFY_RANGE(wk::CBN_EXECUTE, 22200, 22201, OnStyleGallery)
-WK_ON_NOTIFY_RANGE(wk::CBN_EXECUTE, 22220, 22220, OnStyleGallery)
-WK_ON_UPDATE_COMMAND_UI_RANGE(22200, 22201, OnUpdateStyleGallery)
-WK_ON_UPDATE_COMMAND_UI_RANGE(22220, 22220, OnUpdateStyleGallery)
+WK_ON_NOTIFY_RANGE(wk::CBN_EXECUTE, ID_RECTANGLE_STYLES, ID_ELLIPSE_STYLES, OnStyleGallery)
+WK_ON_NOTIFY_RANGE(wk::CBN_EXECUTE, ID_TOOLTIP_STYLES, ID_TOOLTIP_STYLES, OnStyleGallery)
+WK_ON_UPDATE_COMMAND_UI_RANGE(ID_RECTANGLE_STYLES, ID_ELLIPSE_STYLES, OnUpdateStyleGallery)
+WK_ON_UPDATE_COMMAND_UI_RANGE(ID_TOOLTIP_STYLES, ID_TOOLTIP_STYLES, OnUpdateStyleGallery)
 WK_ON_COMMAND(ID_VOICE_RECORDER, OnVoiceRecorder)
 WK_ON_COMMAND(kMinimizeRibbon, OnRibbonMinimize)
 WK_ON_COMMAND(kExpandRibbon, OnRibbonMinimize)
 WK_ON_UPDATE_COMMAND_UI(kMinimizeRibbon, OnUpdateRibbonMinimize)
 WK_ON_UPDATE_COMMAND_UI(kExpandRibbon, OnUpdateRibbonExpand)
-WK_ON_COMMAND_RANGE(22100, 22104, OnSceneToolbarCommand)
-WK_ON_UPDATE_COMMAND_UI_RANGE(22100, 22104, OnUpdateToolbarToggle)
+WK_ON_COMMAND_RANGE(ID_VIEW_VIEWOBJECTSTOOL, ID_VIEW_VIEWZOOM, OnSceneToolbarCommand)
+WK_ON_UPDATE_COMMAND_UI_RANGE(ID_VIEW_VIEWOBJECTSTOOL, ID_VIEW_VIEWZOOM, OnUpdateToolbarToggle)
 WK_ON_COMMAND_RANGE(7000, 7000, OnBarToggleCommand)
 WK_ON_COMMAND_RANGE(7010, 7010, OnBarToggleCommand)
 WK_ON_COMMAND_RANGE(7030, 7030, OnBarToggleCommand)
@@ -298,68 +299,74 @@ WK_ON_UPDATE_COMMAND_UI_RANGE(7000, 7000, OnUpdateToolbarToggle)
 WK_ON_UPDATE_COMMAND_UI_RANGE(7010, 7010, OnUpdateToolbarToggle)
 WK_ON_UPDATE_COMMAND_UI_RANGE(7030, 7030, OnUpdateToolbarToggle)
 WK_ON_UPDATE_COMMAND_UI_RANGE(7050, 7050, OnUpdateToolbarToggle)
-WK_ON_COMMAND_RANGE(22144, 22144, OnBarToggleCommand)
-WK_ON_UPDATE_COMMAND_UI_RANGE(22144, 22144, OnUpdateToolbarToggle)
-WK_ON_COMMAND_RANGE(22001, 22002, OnForwardedCommand)
-WK_ON_COMMAND_RANGE(22073, 22082, OnForwardedCommand)
-WK_ON_COMMAND_RANGE(22097, 22098, OnForwardedCommand)
-WK_ON_COMMAND_RANGE(22105, 22109, OnForwardedCommand)
-WK_ON_COMMAND_RANGE(22062, 22063, OnForwardedCommand)
-WK_ON_COMMAND_RANGE(22065, 22065, OnForwardedCommand)
-WK_ON_COMMAND_RANGE(22064, 22064, OnProjectCommand)
-WK_ON_COMMAND_RANGE(22069, 22069, OnForwardedCommand)
-WK_ON_COMMAND_RANGE(24603, 24612, OnForwardedCommand)
-WK_ON_COMMAND_RANGE(26226, 26226, OnForwardedCommand)
-WK_ON_COMMAND_RANGE(35592, 35593, OnForwardedCommand)
-WK_ON_COMMAND_RANGE(35660, 35660, OnForwardedCommand)
-WK_ON_COMMAND_RANGE(35694, 35707, OnForwardedCommand)
-WK_ON_COMMAND_RANGE(35759, 35759, OnForwardedCommand)
-WK_ON_COMMAND_RANGE(22019, 22019, OnForwardedCommand)
-WK_ON_COMMAND_RANGE(25036, 25036, OnForwardedCommand)
-WK_ON_COMMAND_RANGE(25045, 25045, OnForwardedCommand)
-WK_ON_COMMAND_RANGE(25100, 25127, OnForwardedCommand)
-WK_ON_COMMAND_RANGE(25150, 25166, OnForwardedCommand)
-WK_ON_COMMAND_RANGE(34773, 34773, OnForwardedCommand)
-WK_ON_COMMAND_RANGE(22452, 22454, OnForwardedCommand)
-WK_ON_COMMAND_RANGE(22460, 22480, OnForwardedCommand)
+WK_ON_COMMAND_RANGE(ID_VIEW_QUICKACCESS, ID_VIEW_QUICKACCESS, OnBarToggleCommand)
+WK_ON_UPDATE_COMMAND_UI_RANGE(ID_VIEW_QUICKACCESS, ID_VIEW_QUICKACCESS, OnUpdateToolbarToggle)
+WK_ON_COMMAND_RANGE(ID_ADD_LAYER, ID_INSERT_LAYER, OnForwardedCommand)
+WK_ON_COMMAND_RANGE(ID_LAYOUT_LEFT_ALIGN, ID_PROPERTIES, OnForwardedCommand)
+WK_ON_COMMAND_RANGE(ID_LAYOUT_HCENTER_ALIGN, ID_LAYOUT_VCENTER_ALIGN, OnForwardedCommand)
+WK_ON_COMMAND_RANGE(ID_LAYOUT_ALIGN_MODE, ID_LAYOUT_MAKE_SAME_HEIGHT, OnForwardedCommand)
+WK_ON_COMMAND_RANGE(ID_STANDARD_CUT, ID_STANDARD_COPY, OnForwardedCommand)
+WK_ON_COMMAND_RANGE(ID_STANDARD_DELETE, ID_STANDARD_DELETE, OnForwardedCommand)
+WK_ON_COMMAND_RANGE(ID_STANDARD_PASTE, ID_STANDARD_PASTE, OnProjectCommand)
+WK_ON_COMMAND_RANGE(ID_STANDARD_CREATESCREENSHOT, ID_STANDARD_CREATESCREENSHOT, OnForwardedCommand)
+WK_ON_COMMAND_RANGE(ID_CUTTINGANDSPLITTING, ID_WITHIN_OBJECTS_RESOLUTION, OnForwardedCommand)
+WK_ON_COMMAND_RANGE(ID_CROPPING, ID_CROPPING, OnForwardedCommand)
+WK_ON_COMMAND_RANGE(ID_CANCEL_CROPPING, ID_AUTO_CROPPING, OnForwardedCommand)
+WK_ON_COMMAND_RANGE(ID_CREATE_MOVEMENT_MAP, ID_CREATE_MOVEMENT_MAP, OnForwardedCommand)
+WK_ON_COMMAND_RANGE(ID_CONVERT_TO_CURVE, ID_TEXT_2TEXT, OnForwardedCommand)
+WK_ON_COMMAND_RANGE(ID_IMPORT_GOPRO_TELEMETRY, ID_IMPORT_GOPRO_TELEMETRY, OnForwardedCommand)
+WK_ON_COMMAND_RANGE(ID_PROJECT_BUILDPROJECT, ID_PROJECT_BUILDPROJECT, OnForwardedCommand)
+WK_ON_COMMAND_RANGE(ID_INFORMATION_CONVERT, ID_INFORMATION_CONVERT, OnForwardedCommand)
+WK_ON_COMMAND_RANGE(ID_SETMARKERS, ID_SETMARKERS, OnForwardedCommand)
+WK_ON_COMMAND_RANGE(ID_EXPORT_TO_AVI, ID_EXPORT_TO_MTS, OnForwardedCommand)
+WK_ON_COMMAND_RANGE(ID_EXPORT_FOR_PC, ID_EXPORT_FOR_ANDROID, OnForwardedCommand)
+WK_ON_UPDATE_COMMAND_UI_RANGE(ID_EXPORT_TO_AVI, ID_EXPORT_TO_MTS, OnUpdateExportTarget)
+WK_ON_UPDATE_COMMAND_UI_RANGE(ID_EXPORT_FOR_PC, ID_EXPORT_FOR_ANDROID, OnUpdateExportTarget)
+WK_ON_UPDATE_COMMAND_UI_RANGE(ID_GALLERY_DEVICES, ID_GALLERY_DEVICES, OnUpdateExportTarget)
+WK_ON_COMMAND_RANGE(ID_APP_SETTINGS, ID_APP_SETTINGS, OnForwardedCommand)
+WK_ON_COMMAND_RANGE(ID_MULTICAM_SPLIT_VIDEOAUDIO, ID_MULTICAM_SPLIT_AUDIO, OnForwardedCommand)
+WK_ON_COMMAND_RANGE(ID_MULTICAM_ANGLE_FIRST, ID_MULTICAM_ANGLE_LAST, OnForwardedCommand)
 // The project commands and the commands handed on to other windows.
-WK_ON_COMMAND_RANGE(22008, 22008, OnProjectCommand)
-WK_ON_COMMAND_RANGE(22012, 22018, OnProjectCommand)
-WK_ON_COMMAND_RANGE(22020, 22021, OnProjectCommand)
-WK_ON_COMMAND_RANGE(22023, 22026, OnProjectCommand)
-WK_ON_COMMAND_RANGE(22028, 22028, OnProjectCommand)
-WK_ON_COMMAND_RANGE(22032, 22043, OnProjectCommand)
-WK_ON_COMMAND_RANGE(22045, 22045, OnProjectCommand)
-WK_ON_COMMAND_RANGE(22060, 22061, OnProjectCommand)
+WK_ON_COMMAND_RANGE(ID_SCENE_EXPORT_SCENE, ID_SCENE_EXPORT_SCENE, OnProjectCommand)
+WK_ON_COMMAND_RANGE(ID_START_NEW_PROJECT, ID_PREVIEW_SCENE, OnProjectCommand)
+WK_ON_COMMAND_RANGE(ID_PROJECT_PROJECTPROPERTIES, ID_PROJECT_TRANSFERPROJECT, OnProjectCommand)
+WK_ON_COMMAND_RANGE(ID_PROJECT_PREVIEWPROJECT, ID_RESOURCES_WINDOW, OnProjectCommand)
+WK_ON_COMMAND_RANGE(ID_BROWSE2, ID_BROWSE2, OnProjectCommand)
+WK_ON_COMMAND_RANGE(ID_SCENE_CREATESCENE, ID_PROJECT_CLOUD_SAVEASPROJECT, OnProjectCommand)
+WK_ON_COMMAND_RANGE(ID_LOGOUT, ID_LOGOUT, OnProjectCommand)
+WK_ON_COMMAND_RANGE(ID_STANDARD_UNDO, ID_STANDARD_REDO, OnProjectCommand)
 WK_ON_COMMAND_RANGE(7031, 7034, OnTimelineBlockCommand)
-WK_ON_COMMAND_RANGE(35008, 35008, OnTimelineBlockCommand)
+WK_ON_COMMAND_RANGE(ID_QUICK_MARKER, ID_QUICK_MARKER, OnTimelineBlockCommand)
 WK_ON_COMMAND_RANGE(7022, 7022, OnTimelineBlockCommand)
-WK_ON_COMMAND_RANGE(22066, 22066, OnProjectCommand)
-WK_ON_COMMAND_RANGE(22083, 22084, OnProjectCommand)
-WK_ON_COMMAND_RANGE(22099, 22099, OnProjectCommand)
-WK_ON_COMMAND_RANGE(22148, 22181, OnProjectCommand)
-WK_ON_COMMAND_RANGE(22284, 22284, OnProjectCommand)
-WK_ON_COMMAND_RANGE(22286, 22287, OnProjectCommand)
-WK_ON_COMMAND_RANGE(22289, 22290, OnProjectCommand)
-WK_ON_COMMAND_RANGE(22305, 22305, OnProjectCommand)
-WK_ON_COMMAND_RANGE(22337, 22338, OnProjectCommand)
-WK_ON_COMMAND_RANGE(22482, 22485, OnProjectCommand)
-WK_ON_COMMAND_RANGE(24500, 24501, OnProjectCommand)
-WK_ON_COMMAND_RANGE(24602, 24602, OnProjectCommand)
-WK_ON_COMMAND_RANGE(26050, 26050, OnProjectCommand)
-WK_ON_COMMAND_RANGE(26224, 26224, OnProjectCommand)
-WK_ON_COMMAND_RANGE(26227, 26228, OnProjectCommand)
-WK_ON_COMMAND_RANGE(26615, 26616, OnProjectCommand)
-WK_ON_COMMAND_RANGE(34983, 34983, OnProjectCommand)
-WK_ON_COMMAND_RANGE(35025, 35084, OnProjectCommand)
-WK_ON_COMMAND_RANGE(35090, 35102, OnProjectCommand)
-WK_ON_COMMAND_RANGE(35200, 35219, OnProjectCommand)
-WK_ON_COMMAND_RANGE(35250, 35253, OnProjectCommand)
-WK_ON_COMMAND_RANGE(35300, 35301, OnProjectCommand)
-WK_ON_COMMAND_RANGE(35350, 35358, OnProjectCommand)
-WK_ON_COMMAND_RANGE(35400, 35403, OnProjectCommand)
-WK_ON_COMMAND_RANGE(35476, 35505, OnProjectCommand)
-WK_ON_COMMAND_RANGE(35534, 35534, OnProjectCommand)
+WK_ON_COMMAND_RANGE(ID_STANDARD_SELECTALL, ID_STANDARD_SELECTALL, OnProjectCommand)
+WK_ON_COMMAND_RANGE(ID_LAYOUT_GROUPING_GROUPOBJECTS, ID_LAYOUT_GROUPING_UNGROUPOBJECTS,
+                    OnProjectCommand)
+WK_ON_COMMAND_RANGE(ID_STANDARD_VOICE_OVER, ID_STANDARD_VOICE_OVER, OnProjectCommand)
+WK_ON_COMMAND_RANGE(ID_INSERT_TEMPLATE, ID_FREESHAPE_INSERTSERVICEPOINT, OnProjectCommand)
+WK_ON_COMMAND_RANGE(ID_PROJECT_EDIT_USERSTYLES_TEMPLATES, ID_PROJECT_EDIT_USERSTYLES_TEMPLATES,
+                    OnProjectCommand)
+WK_ON_COMMAND_RANGE(ID_IMPORT_LUTS, ID_IMPORT_VIRTUALDUB_FILTERS, OnProjectCommand)
+WK_ON_COMMAND_RANGE(ID_IMPORT_AI_MODELS, ID_IMPORT_SEGMENTATION_MODELS, OnProjectCommand)
+WK_ON_COMMAND_RANGE(ID_INFORMATION_HELP, ID_INFORMATION_HELP, OnProjectCommand)
+WK_ON_COMMAND_RANGE(ID_TOOL_FLIPH, ID_TOOL_FLIPV, OnProjectCommand)
+WK_ON_COMMAND_RANGE(ID_GPX_PATH_CREATE, ID_TELEMETRY_SELECT, OnProjectCommand)
+WK_ON_COMMAND_RANGE(ID_LAYOUT_GROUPING_LINKOBJECTS, ID_LAYOUT_GROUPING_UNLINKOBJECTS,
+                    OnProjectCommand)
+WK_ON_COMMAND_RANGE(ID_DUPLICATE, ID_DUPLICATE, OnProjectCommand)
+WK_ON_COMMAND_RANGE(ID_SAME_SIZE_AS_PARENT, ID_SAME_SIZE_AS_PARENT, OnProjectCommand)
+WK_ON_COMMAND_RANGE(ID_SET_THE_ORIGINAL_SIZE, ID_SET_THE_ORIGINAL_SIZE, OnProjectCommand)
+WK_ON_COMMAND_RANGE(ID_SET_WIDTH_BY_ASPECT, ID_SET_HEIGHT_BY_ASPECT, OnProjectCommand)
+WK_ON_COMMAND_RANGE(ID_ROTATERIGHT, ID_ROTATELEFT, OnProjectCommand)
+WK_ON_COMMAND_RANGE(ID_TIMELINE_WINDOW, ID_TIMELINE_WINDOW, OnProjectCommand)
+WK_ON_COMMAND_RANGE(ID_FADE_IN, ID_DELOGO, OnProjectCommand)
+WK_ON_COMMAND_RANGE(ID_EDIT_OBJECTS_SEQUENCE, ID_PAINT_BRUSH, OnProjectCommand)
+WK_ON_COMMAND_RANGE(ID_FIRE, ID_SEGMENTATION, OnProjectCommand)
+WK_ON_COMMAND_RANGE(ID_CROP, ID_BLUR_BACKGROUND, OnProjectCommand)
+WK_ON_COMMAND_RANGE(ID_CHART_PROPERTIES_DIAGRAM, ID_CHART_PROPERTIES_SERIES, OnProjectCommand)
+WK_ON_COMMAND_RANGE(ID_EQUALIZE_HISTOGRAM, ID_DUOTONE, OnProjectCommand)
+WK_ON_COMMAND_RANGE(ID_LENS_FLARE, ID_GOD_RAYS, OnProjectCommand)
+WK_ON_COMMAND_RANGE(ID_GATE, ID_CHANNEL_REMAPPING, OnProjectCommand)
+WK_ON_COMMAND_RANGE(ID_OPEN_LEVEL, ID_OPEN_LEVEL, OnProjectCommand)
 WK_ON_UPDATE_COMMAND_UI_RANGE(ID_PAUSE_CONVERSION, ID_STOP_CONVERSION2, OnUpdateExportModeCommand)
 WK_ON_UPDATE_COMMAND_UI_RANGE(ID_PREVIEW_WHEN_DONE, ID_SHUTDOWN_WHEN_DONE, OnUpdateConversionOption)
 WK_ON_NOTIFY(wk::NM_SLIDERSCROLL, ID_ZOOM_SLIDER, OnZoomSliderNotify)
@@ -367,19 +374,23 @@ WK_ON_COMMAND(ID_OPACITY_SLIDER, OnOpacitySlider)
 WK_ON_UPDATE_COMMAND_UI(ID_OPACITY_SLIDER, OnUpdateOpacitySlider)
 WK_ON_COMMAND(ID_PANES_MANAGER, OnPanesManager)
 WK_ON_COMMAND_RANGE(ID_PANE_LAYOUT_CONFIG, ID_PANE_LAYOUT_SAVE_AS, OnPaneLayoutCommand)
-WK_ON_COMMAND_RANGE(22093, 22096, OnEditorPaneCommand)
-WK_ON_COMMAND_RANGE(22114, 22119, OnEditorPaneCommand)
-WK_ON_COMMAND_RANGE(22125, 22126, OnEditorPaneCommand)
-WK_ON_COMMAND_RANGE(22132, 22143, OnEditorPaneCommand)
-WK_ON_UPDATE_COMMAND_UI_RANGE(22060, 22066, OnUpdateCanvasCommand)
-WK_ON_UPDATE_COMMAND_UI_RANGE(22073, 22082, OnUpdateCanvasCommand)
-WK_ON_UPDATE_COMMAND_UI_RANGE(22097, 22098, OnUpdateCanvasCommand)
-WK_ON_UPDATE_COMMAND_UI_RANGE(22105, 22109, OnUpdateCanvasCommand)
-WK_ON_UPDATE_COMMAND_UI_RANGE(22260, 22260, OnUpdateCanvasCommand)
-WK_ON_UPDATE_COMMAND_UI_RANGE(22093, 22096, OnUpdateEditorPaneCommand)
-WK_ON_UPDATE_COMMAND_UI_RANGE(22114, 22119, OnUpdateEditorPaneCommand)
-WK_ON_UPDATE_COMMAND_UI_RANGE(22125, 22126, OnUpdateEditorPaneCommand)
-WK_ON_UPDATE_COMMAND_UI_RANGE(22132, 22143, OnUpdateEditorPaneCommand)
+WK_ON_COMMAND_RANGE(ID_VIEW_VIEWPROJECTS, ID_VIEW_RESOURCES, OnEditorPaneCommand)
+WK_ON_COMMAND_RANGE(ID_VIEW_TIMELINE, ID_TIMELINE_CAPTION, OnEditorPaneCommand)
+WK_ON_COMMAND_RANGE(ID_VIEW_BASIC_EFFECTS, ID_BASIC_EFFECTS_CAPTION, OnEditorPaneCommand)
+WK_ON_COMMAND_RANGE(ID_VIEW_TEMPLATES, ID_TEMPLATE_PREVIEW_CAPTION, OnEditorPaneCommand)
+WK_ON_UPDATE_COMMAND_UI_RANGE(ID_STANDARD_UNDO, ID_STANDARD_SELECTALL, OnUpdateCanvasCommand)
+WK_ON_UPDATE_COMMAND_UI_RANGE(ID_LAYOUT_LEFT_ALIGN, ID_PROPERTIES, OnUpdateCanvasCommand)
+WK_ON_UPDATE_COMMAND_UI_RANGE(ID_LAYOUT_HCENTER_ALIGN, ID_LAYOUT_VCENTER_ALIGN,
+                              OnUpdateCanvasCommand)
+WK_ON_UPDATE_COMMAND_UI_RANGE(ID_LAYOUT_ALIGN_MODE, ID_LAYOUT_MAKE_SAME_HEIGHT,
+                              OnUpdateCanvasCommand)
+WK_ON_UPDATE_COMMAND_UI_RANGE(ID_QUICKSTYLES_TOOL, ID_QUICKSTYLES_TOOL, OnUpdateCanvasCommand)
+WK_ON_UPDATE_COMMAND_UI_RANGE(ID_VIEW_VIEWPROJECTS, ID_VIEW_RESOURCES, OnUpdateEditorPaneCommand)
+WK_ON_UPDATE_COMMAND_UI_RANGE(ID_VIEW_TIMELINE, ID_TIMELINE_CAPTION, OnUpdateEditorPaneCommand)
+WK_ON_UPDATE_COMMAND_UI_RANGE(ID_VIEW_BASIC_EFFECTS, ID_BASIC_EFFECTS_CAPTION,
+                              OnUpdateEditorPaneCommand)
+WK_ON_UPDATE_COMMAND_UI_RANGE(ID_VIEW_TEMPLATES, ID_TEMPLATE_PREVIEW_CAPTION,
+                              OnUpdateEditorPaneCommand)
 WK_ON_MESSAGE(WM_POSTSTART, OnPoststart)
 WK_ON_MESSAGE(WM_IGNORED_1207, OnIgnored)
 WK_ON_MESSAGE(WM_DEFERRED_COMMAND, OnDeferredCommand)
@@ -471,7 +482,12 @@ BOOL CQuillcutMainDlg::OnInitDialog() {
     }
 
     // The main window's services come first; without them the program cannot work.
-    if (m_Services.initServices && m_Services.initServices() == 0) {
+    if (m_Services.setSplashText)
+        m_Services.setSplashText([this](const std::string& text) { SplashText(text.c_str()); });
+    const int services = m_Services.initServices ? m_Services.initServices() : 1;
+    if (m_Services.setSplashText)
+        m_Services.setSplashText({});
+    if (services == 0) {
         QC_LOG_FATAL("Integration of application is corrupted");
         TaskMessageBoxSimple("Integration of application is corrupted",
                              "Try to reinstall the application and then restart the computer. "
@@ -550,7 +566,18 @@ BOOL CQuillcutMainDlg::OnInitDialog() {
     };
     SplashText("Initialize export's settings");
     m_Converter.SetTaskFlags(&m_nTaskFlags);
-    if (m_Converter.Create(IDD_PAGE, this)) {
+    m_Converter.SetExportRibbon(ExportRibbonHost{m_pRibbonBar, m_pTabExport, m_pTabConversion,
+                                                 m_pTabInformation, m_pExportFormatGroups});
+    if (!m_pConverterProfiles) {
+        // The output profiles of the export window and of the tools (the stabilisation tool has
+        // its own).
+        m_pConverterProfiles = std::make_unique<CConverterProfiles>();
+        m_pStabilisationProfiles = std::make_unique<CConverterProfiles>();
+        SetConverterProfileSource([this](bool stabilisation) -> IConverterProfiles* {
+            return stabilisation ? m_pStabilisationProfiles.get() : m_pConverterProfiles.get();
+        });
+    }
+    if (m_Converter.CreateExportWindow(this)) {
         place(m_Converter);
         m_Converter.ShowWindow(wk::SW_HIDE);
         context.Converter = &m_Converter;
@@ -639,7 +666,7 @@ void CQuillcutMainDlg::CreateStatusBar() {
     m_wndStatusBar.SetPaneCheck(pane, params.ZoomFitToScreen ? 1 : 0);
     m_wndStatusBar.SetPaneMargins(pane, 8, 0, 8, 0);
     m_wndStatusBar.SetPaneCaption(pane, LoadText(ID_ZOOM_TO_SCREEN, "Zoom to screen"));
-    m_wndStatusBar.SetPaneIcon(pane, 34865);
+    m_wndStatusBar.SetPaneIcon(pane, ID_ZOOM_TO_SCREEN2);
     m_wndStatusBar.FitPaneWidth(pane);
 
     pane = m_wndStatusBar.AddButtonPane(ID_ZOOM_LEVELS, "100%",
@@ -943,7 +970,7 @@ void CQuillcutMainDlg::ConnectEditorPage() {
                         page.RecalcLayout();
                     }
                 };
-                keys->OnTogglePaneCaption = [&page] { page.OnPaneCommand(22141); };
+                keys->OnTogglePaneCaption = [&page] { page.OnPaneCommand(ID_KEY_EDITOR_CAPTION); };
                 SetKeyEditorOpener([tl, this](CBaseObject* object, CBaseParameter* parameter) {
                     return tl->OpenKeyEditor(object, parameter) != nullptr ||
                            RunStandaloneKeyEditor(object, parameter, this);
@@ -1056,17 +1083,20 @@ void CQuillcutMainDlg::OnTimelineBlockCommand(UINT id) {
 
 LRESULT CQuillcutMainDlg::OnPoststart(WPARAM, LPARAM) {
     // The cloud check runs on a thread of its own; nobody waits for it but the close, and only
-    // for a while, so its state outlives the window.
-    try {
-        std::packaged_task<bool()> task([done = m_bCloudCheckDone, fetch = m_Services.cloudFetch,
-                                         url = CloudServiceUrl(m_Services.cloudHost)] {
-            return CheckCloudAvailability(done, fetch, url);
-        });
-        m_CloudCheck = task.get_future();
-        std::thread(std::move(task)).detach();
-    } catch (...) {
-        m_CloudCheck = std::future<bool>();
-    }
+    // for a while, so its state outlives the window. Without a host it is not made: the commands
+    // stay hidden.
+    if (!m_Services.cloudHost.empty())
+        try {
+            std::packaged_task<bool()> task([done = m_bCloudCheckDone,
+                                             fetch = m_Services.cloudFetch,
+                                             url = CloudServiceUrl(m_Services.cloudHost)] {
+                return CheckCloudAvailability(done, fetch, url);
+            });
+            m_CloudCheck = task.get_future();
+            std::thread(std::move(task)).detach();
+        } catch (...) {
+            m_CloudCheck = std::future<bool>();
+        }
     const auto& args = m_Services.arguments;
     if (args.size() > 1) {
         if (wk::App* app = wk::App::Get())
@@ -1080,8 +1110,9 @@ LRESULT CQuillcutMainDlg::OnPoststart(WPARAM, LPARAM) {
                 break;
         }
     }
-    // The updater beside the program checks for a newer version at every start.
-    if (!m_Services.appFolder.empty()) {
+    // The updater beside the program checks for a newer version at every start where online
+    // checks are allowed.
+    if (!m_Services.appFolder.empty() && m_Services.updaterCheck) {
         const std::string updater = m_Services.appFolder + "Brisko";
         std::string why;
         if (::access(updater.c_str(), F_OK) == 0) {
@@ -1124,44 +1155,27 @@ LRESULT CQuillcutMainDlg::OnPopupEvent(WPARAM w, LPARAM l) {
 // ---- tools and module windows ----
 
 std::string ToolWindowTitle(const std::string& caption) {
-    std::string title = std::string("Zarnik ") + caption;
-    bool wordStart = true;
-    for (char& c : title) {
-        if (std::isspace(static_cast<unsigned char>(c))) {
-            wordStart = true;
-            continue;
-        }
-        if (wordStart)
-            c = char(std::toupper(static_cast<unsigned char>(c)));
-        wordStart = false;
-    }
-    return title;
+    return ToolCaption(caption);
 }
 
 ToolWindowOptions ToolWindowOptionsFor(UINT id, const std::string& caption) {
     ToolWindowOptions o;
     o.title = ToolWindowTitle(caption);
-    using Tab = ToolWindowOptions::FirstTab;
     switch (id) {
     case ID_CONVERTER_WINDOW:
-        o.layoutKey = "CMainDlgConverter";
-        o.standardBar = o.discDrives = o.conversionTabs = o.burnerPanel = true;
+        o.form = ConverterForm::Converter;
         break;
     case ID_DOWNLOADER_WINDOW:
-        o.layoutKey = "CMainDlgDownloader";
-        o.conversionTabs = o.burnerPanel = o.downloaderPanel = true;
-        o.firstTab = Tab::Downloader;
+        o.form = ConverterForm::Downloader;
         break;
     case ID_STABILIZATION_WINDOW:
-        o.layoutKey = "CMainDlgVideoStab";
-        o.standardBar = o.discDrives = o.conversionTabs = o.stabilisationWarning = true;
-        o.firstTab = Tab::Stabilisation;
+        o.form = ConverterForm::Stabilization;
         break;
-    default: // the disc burner
-        o.layoutKey = "CMainDlgBurner";
-        o.burnerPanel = true;
+    default:
+        o.form = ConverterForm::Burner;
         break;
     }
+    o.layoutKey = PlacementKeyOf(o.form);
     return o;
 }
 
@@ -1256,7 +1270,7 @@ void CQuillcutMainDlg::OnStartConversion() {
 
 void CQuillcutMainDlg::OnStopConversion() {
     if (m_nTaskFlags.load() & 1)
-        m_Converter.m_nStopTask0.exchange(1);
+        m_Converter.m_bAbortConversion.exchange(1);
 }
 
 void CQuillcutMainDlg::OnConversionOption(UINT id) {
@@ -1340,8 +1354,10 @@ void CQuillcutMainDlg::OnMoreColors(UINT id) {
 }
 
 void CQuillcutMainDlg::OnUseAsDefault(UINT id) {
-    const int tool = id >= 34950 ? 2 : id >= 34940 ? 1 : 0;
-    const int index = int(id) - (34930 + 10 * tool);
+    const int tool = id >= ID_TEXT_OFFICE_THEME_DEFAULT    ? 2
+                     : id >= ID_BRUSH_OFFICE_THEME_DEFAULT ? 1
+                                                           : 0;
+    const int index = int(id) - (ID_DEFAULT_THEME_FIRST + 10 * tool);
     const int category = std::clamp(m_nStyleCategory, 0, ToolColors::kCategories - 1);
     if (m_ToolColors.defaultTheme[category][tool] == index)
         return;
@@ -1352,11 +1368,11 @@ void CQuillcutMainDlg::OnUseAsDefault(UINT id) {
 
 std::optional<StyleGalleryInfo> StyleGalleryOf(UINT id) {
     switch (id) {
-    case 22200:
+    case ID_RECTANGLE_STYLES:
         return StyleGalleryInfo{22202, 2};
-    case 22201:
+    case ID_ELLIPSE_STYLES:
         return StyleGalleryInfo{22202, 3};
-    case 22220:
+    case ID_TOOLTIP_STYLES:
         return StyleGalleryInfo{22221, 5};
     default:
         return std::nullopt;
@@ -1501,7 +1517,7 @@ void CQuillcutMainDlg::OnClose() {
         if (answer != wk::IDYES)
             return;
         m_nStopTask0.exchange(1);
-        m_Converter.m_nStopTask0.exchange(1);
+        m_Converter.m_bAbortConversion.exchange(1);
         SetTimer(kRetryCloseTimer, 100);
         m_RetryCloseTimerRunning = true;
         return;
@@ -1588,7 +1604,7 @@ void CQuillcutMainDlg::OnTimer(UINT_PTR id) {
     if (id == kRetryCloseTimer) {
         if (m_nTaskFlags.load() & 1) {
             m_nStopTask0.exchange(1);
-            m_Converter.m_nStopTask0.exchange(1);
+            m_Converter.m_bAbortConversion.exchange(1);
         } else {
             KillTimer(kRetryCloseTimer);
             m_RetryCloseTimerRunning = false;
@@ -1600,11 +1616,11 @@ void CQuillcutMainDlg::OnTimer(UINT_PTR id) {
             const std::uint32_t flags = m_nTaskFlags.load();
             if (flags & 1) {
                 m_nStopTask0.exchange(1);
-                m_Converter.m_nStopTask0.exchange(1);
+                m_Converter.m_bAbortConversion.exchange(1);
             }
             if (flags & 2) {
                 m_nStopTask1.exchange(1);
-                m_Converter.m_nStopTask1.exchange(1);
+                m_Converter.m_bAbortBurning.exchange(1);
             }
             if ((flags & 0xF) == 0 && (flags & 0x80))
                 FinishClosing();
@@ -1694,9 +1710,9 @@ void CQuillcutMainDlg::OnSceneToolbarCommand(UINT id) {
 }
 
 wk::CommandBar* CQuillcutMainDlg::FindToolbarOfCommand(UINT id) {
-    if (id >= 22100 && id <= 22104)
+    if (id >= ID_VIEW_VIEWOBJECTSTOOL && id <= ID_VIEW_VIEWZOOM)
         return FindSceneBarControl(id);
-    if (id == 22144)
+    if (id == ID_VIEW_QUICKACCESS)
         return FindEditorPageBarControl(id);
     return FindTimelineBarControl(id);
 }

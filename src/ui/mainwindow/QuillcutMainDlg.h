@@ -31,6 +31,7 @@
 #include "ui/automation/AutomationChannel.h"
 #include "ui/automation/AutomationHost.h"
 #include "ui/automation/AutomationShowcase.h"
+#include "ui/commands/CommandIds.h"
 #include "ui/editor/PaneLayoutCommands.h"
 #include "ui/mainwindow/CloudCheck.h"
 #include "ui/mainwindow/Pages.h"
@@ -61,37 +62,6 @@ constexpr UINT WM_DEFERRED_COMMAND = 1208;
 constexpr const char* kProjectLayoutSection = "DockingPaneLayouts";
 constexpr const char* kProjectLayoutEntry = "ProjectLayout";
 constexpr UINT WM_POPUP_EVENT = 10061;
-constexpr UINT ID_TRAY_TOGGLE = 34830;
-constexpr UINT ID_TRAY_EXIT = 34829;
-constexpr UINT ID_ZOOM_TO_SCREEN = 22113;
-constexpr UINT ID_ZOOM_LEVELS = 22111;
-constexpr UINT ID_ZOOM_SLIDER = 22112;
-constexpr UINT ID_OPACITY_SLIDER = 26084;
-constexpr UINT ID_SCREEN_TOOL = 24543;
-constexpr UINT ID_CAPTURE_TOOL = 24542;
-constexpr UINT ID_UPLOAD_TOOL = 24548;
-constexpr UINT ID_CHECK_UPDATES = 22303;
-constexpr UINT ID_BURNER_WINDOW = 24544;
-constexpr UINT ID_CONVERTER_WINDOW = 24545;
-constexpr UINT ID_DOWNLOADER_WINDOW = 24546;
-constexpr UINT ID_STABILIZATION_WINDOW = 24549;
-constexpr UINT ID_START_CONVERSION = 25037;
-constexpr UINT ID_STOP_CONVERSION = 25038;
-constexpr UINT ID_PAUSE_CONVERSION = 33113;
-constexpr UINT ID_STOP_CONVERSION2 = 33114;
-constexpr UINT ID_PREVIEW_WHEN_DONE = 21001;
-constexpr UINT ID_SHUTDOWN_WHEN_DONE = 21002;
-
-constexpr UINT ID_MINIMIZE_TO_TRAY = 34828;
-constexpr UINT ID_SKIN_FIRST = 34789;
-constexpr UINT ID_SKIN_LAST = 34795;
-constexpr UINT ID_AUTO_COLOR_PEN = 34880;
-constexpr UINT ID_AUTO_COLOR_TEXT = 34882;
-constexpr UINT ID_MORE_COLORS_PEN = 34883;
-constexpr UINT ID_MORE_COLORS_TEXT = 34885;
-constexpr UINT ID_DEFAULT_THEME_FIRST = 34930;
-constexpr UINT ID_DEFAULT_THEME_LAST = 34957;
-constexpr UINT ID_VOICE_RECORDER = 24539;
 
 // The pen, brush and text colours of the drawing tools, kept per style category.
 struct ToolColors {
@@ -147,6 +117,9 @@ struct MainWindowServices {
     // The main window's services (the taskbar object and the output-profile manager); 0: the
     // media libraries are missing.
     std::function<int()> initServices;
+    // Takes where the services show their progress while initServices runs (the start picture's
+    // text; empty afterwards).
+    std::function<void(std::function<void(const std::string&)>)> setSplashText;
     // Loads every template set (true until there are templates).
     std::function<bool()> initTemplates;
     // Saves the registry settings and the parameter file.
@@ -169,10 +142,13 @@ struct MainWindowServices {
     // Whether a text object is edited in place on the timeline (no shortcut fires then unless
     // the scene plays).
     std::function<bool()> textEditing;
-    // The cloud check's request (the default asks the service over HTTPS) and its host; the
-    // publisher configuration's "hideCloud" when it gives one.
+    // The cloud check's request (the default asks the service over HTTPS) and its host (empty:
+    // no check, the cloud commands stay hidden); the publisher configuration's "hideCloud" when
+    // it gives one.
     CloudFetch cloudFetch = FetchServiceText;
-    std::string cloudHost = "services.tolvane.com";
+    std::string cloudHost;
+    // Whether the start runs the updater's check for a newer version.
+    bool updaterCheck = true;
     std::optional<bool> hideCloud;
     // The splash window over the start (off in tests that look at the windows).
     bool splash = true;
@@ -392,6 +368,12 @@ public:
     // IAutomationHost
     wk::Wnd* GetAutomationWindow() override { return this; }
     wk::CommandBars* GetAutomationCommandBars() override { return m_pCommandBars; }
+    wk::Wnd* GetAutomationToolWindow() override {
+        return m_pToolDlg && m_pToolDlg->m_hWnd ? m_pToolDlg.get() : nullptr;
+    }
+    wk::CommandBars* GetAutomationToolCommandBars() override {
+        return GetAutomationToolWindow() ? m_pToolDlg->GetCommandBars() : nullptr;
+    }
     void RefreshCommandBars() override { m_wndRibbon.Refresh(); }
     // MainWindowAutomation.cpp
     void DescribeUi(CJsonWriter& w) override;
@@ -436,6 +418,7 @@ protected:
     void OnStartConversion();
     void OnStopConversion();
     void OnPauseConversion() { m_Converter.OnPauseConversion(); }
+    void OnUpdateExportTarget(wk::CmdUI* ui);
     void OnConversionOption(UINT id);
     void OnUpdateExportModeCommand(wk::CmdUI* ui);
     // The editor page's pane and caption commands, disabled while the editor is busy.
@@ -530,6 +513,7 @@ private:
     wk::TrayIcon m_TrayIcon;
     std::unique_ptr<CSplashScreenEx> m_pSplash;
     std::unique_ptr<CMainDlg> m_pToolDlg;
+    std::unique_ptr<CConverterProfiles> m_pConverterProfiles, m_pStabilisationProfiles;
     int m_CachingPauses = 0;
     int m_ThemeBroadcasts = 0;
     ToolColors m_ToolColors;

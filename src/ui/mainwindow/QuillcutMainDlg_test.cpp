@@ -402,17 +402,17 @@ TEST_F(MainWindowTest, CloseDuringAConversionWaitsForItToStop) {
     harness.AnswerTask(wk::IDYES);
     dialog.SendMessage(wk::WM_CLOSE);
     EXPECT_EQ(dialog.m_nStopTask0.load(), 1u);
-    EXPECT_EQ(converter.m_nStopTask0.load(), 1u);
+    EXPECT_EQ(converter.m_bAbortConversion.load(), 1u);
     // The stop request is repeated every 100 ms until the conversion ends.
-    dialog.m_nStopTask0 = 0, converter.m_nStopTask0 = 0;
+    dialog.m_nStopTask0 = 0, converter.m_bAbortConversion = 0;
     harness.Advance(100);
     EXPECT_EQ(dialog.m_nStopTask0.load(), 1u);
-    EXPECT_EQ(converter.m_nStopTask0.load(), 1u);
+    EXPECT_EQ(converter.m_bAbortConversion.load(), 1u);
     EXPECT_FALSE(dialog.IsClosing());
     converter.SetTaskRunning(0, false);
     harness.Advance(100);
     EXPECT_TRUE(dialog.IsClosing());
-    EXPECT_EQ(converter.m_ClosingNotices, 2 + 0); // one confirmed close notice
+    EXPECT_EQ(converter.m_nClosingNotices, 2 + 0); // one confirmed close notice
     // Timer 0 waits for every task bit.
     converter.SetTaskRunning(2, true);
     harness.Advance(500);
@@ -483,6 +483,17 @@ TEST_F(MainWindowTest, PoststartOpensTheFirstProjectArgumentAndStartsTheUpdater)
     harness.Pump();
     EXPECT_TRUE(spawned.empty());
     again.DestroyWindow();
+
+    // A start whose online checks are off (unattended, no network) leaves the updater alone.
+    ::chmod(updater.c_str(), 0755);
+    CQuillcutMainDlg offline({}, false);
+    services.updaterCheck = false;
+    offline.SetServices(services);
+    ASSERT_TRUE(offline.Create(IDD_MAIN_WINDOW, nullptr));
+    offline.SendMessage(wk::WM_KICKIDLE);
+    harness.Pump();
+    EXPECT_TRUE(spawned.empty());
+    offline.DestroyWindow();
 }
 
 TEST(MainWindowPlacement, FirstPlacementFollowsTheScreen) {
@@ -616,6 +627,7 @@ TEST_F(MainWindowTest, CloudCommandsShowOnlyAfterAReplyBeginningWithV) {
             return c.reply;
         };
         services.hideCloud = c.hideCloud;
+        services.cloudHost = settings::GetAppParams().CloudServiceHost;
         dialog.SetServices(services);
         ASSERT_TRUE(dialog.Create(IDD_MAIN_WINDOW, nullptr));
         std::vector<std::shared_ptr<FakeCloudControl>> controls;
@@ -642,6 +654,55 @@ TEST_F(MainWindowTest, CloudCommandsShowOnlyAfterAReplyBeginningWithV) {
         EXPECT_EQ(asked, "https://services.tolvane.com/services/version.aspx?ProductID=150");
         dialog.DestroyWindow();
     }
+}
+
+// The service host is a setting; loopback hosts (fixtures on this machine) are asked over plain
+// HTTP, every other host over HTTPS. Unattended runs, runs without a network (but towards this
+// machine) and runs without a host ask nothing, and the commands stay hidden.
+TEST_F(MainWindowTest, CloudCheckGoesToTheConfiguredHostOnlyWhenAllowed) {
+    EXPECT_EQ(settings::GetAppParams().CloudServiceHost, "services.tolvane.com");
+    const struct {
+        const char* host;
+        bool unattended, network;
+        const char* url; // null: no check
+    } cases[] = {
+        {"services.tolvane.com", false, true,
+         "https://services.tolvane.com/services/version.aspx?ProductID=150"},
+        {"services.tolvane.com", true, true, nullptr},
+        {"services.tolvane.com", false, false, nullptr},
+        {"", false, true, nullptr},
+        {"127.0.0.1:8123", false, false,
+         "http://127.0.0.1:8123/services/version.aspx?ProductID=150"},
+        {"127.0.0.1:8123", true, true, nullptr},
+        {"localhost", false, false, "http://localhost/services/version.aspx?ProductID=150"},
+        {"[::1]:81", false, false, "http://[::1]:81/services/version.aspx?ProductID=150"},
+        {"127.example.com", false, false, nullptr},
+        {"[::2]:81", false, true, "https://[::2]:81/services/version.aspx?ProductID=150"},
+    };
+    for (const auto& c : cases) {
+        const bool allowed = OnlineChecksAllowed(c.host, c.unattended, c.network);
+        EXPECT_EQ(allowed, c.url != nullptr) << c.host << c.unattended << c.network;
+        if (c.url) {
+            EXPECT_EQ(CloudServiceUrl(c.host), c.url);
+        }
+    }
+    // No host: the start asks nothing and the commands stay hidden.
+    std::atomic<int> fetches{0};
+    CQuillcutMainDlg dialog({}, false);
+    MainWindowServices services;
+    services.cloudFetch = [&](const std::string&) {
+        ++fetches;
+        return std::optional<std::string>("v");
+    };
+    dialog.SetServices(services);
+    ASSERT_TRUE(dialog.Create(IDD_MAIN_WINDOW, nullptr));
+    dialog.SendMessage(wk::WM_KICKIDLE);
+    harness.Pump();
+    dialog.SendMessage(wk::WM_KICKIDLE);
+    harness.Pump();
+    EXPECT_EQ(fetches.load(), 0);
+    EXPECT_TRUE(dialog.IsCloudHidden());
+    dialog.DestroyWindow();
 }
 
 TEST_F(MainWindowTest, SplashShowsTheStepsOfTheStartAndGoesAway) {
@@ -738,31 +799,22 @@ TEST(MainWindowTools, ModuleWindowTitlesAndConfigurations) {
     EXPECT_EQ(ToolWindowTitle("Video converter"), "Zarnik Video Converter");
     EXPECT_EQ(ToolWindowTitle("Video downloader"), "Zarnik Video Downloader");
     EXPECT_EQ(ToolWindowTitle("disc  burner x"), "Zarnik Disc  Burner X");
-    using Tab = ToolWindowOptions::FirstTab;
     struct Case {
         UINT id;
+        ConverterForm form;
         const char* key;
-        bool standard, drives, tabs, burner, downloader, warning;
-        Tab first;
     };
     const Case cases[] = {
-        {ID_CONVERTER_WINDOW, "CMainDlgConverter", true, true, true, true, false, false, Tab::None},
-        {ID_DOWNLOADER_WINDOW, "CMainDlgDownloader", false, false, true, true, true, false,
-         Tab::Downloader},
-        {ID_STABILIZATION_WINDOW, "CMainDlgVideoStab", true, true, true, false, false, true,
-         Tab::Stabilisation},
-        {ID_BURNER_WINDOW, "CMainDlgBurner", false, false, false, true, false, false, Tab::None},
+        {ID_CONVERTER_WINDOW, ConverterForm::Converter, "CMainDlgConverter"},
+        {ID_DOWNLOADER_WINDOW, ConverterForm::Downloader, "CMainDlgDownloader"},
+        {ID_STABILIZATION_WINDOW, ConverterForm::Stabilization, "CMainDlgVideoStab"},
+        {ID_BURNER_WINDOW, ConverterForm::Burner, "CMainDlgBurner"},
     };
     for (const Case& c : cases) {
         const ToolWindowOptions o = ToolWindowOptionsFor(c.id, "x");
         EXPECT_EQ(o.layoutKey, c.key);
-        EXPECT_EQ(o.standardBar, c.standard) << c.key;
-        EXPECT_EQ(o.discDrives, c.drives) << c.key;
-        EXPECT_EQ(o.conversionTabs, c.tabs) << c.key;
-        EXPECT_EQ(o.burnerPanel, c.burner) << c.key;
-        EXPECT_EQ(o.downloaderPanel, c.downloader) << c.key;
-        EXPECT_EQ(o.stabilisationWarning, c.warning) << c.key;
-        EXPECT_EQ(o.firstTab, c.first) << c.key;
+        EXPECT_EQ(o.form, c.form) << c.key;
+        EXPECT_EQ(o.title, "Zarnik X");
     }
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/window/core/Dialog.h"
+#include "ui/commands/CommandIds.h"
 #include "ui/controls/MarkupStatic.h"
 
 namespace qc::ui {
@@ -15,7 +16,7 @@ constexpr UINT kKeyEditorWelcomeTemplate = 585;
 constexpr UINT kKeyEditorWelcomeText = 2358;
 constexpr UINT kKeyEditorWelcomeMarkup = 2359;
 constexpr UINT kKeyEditorWelcomeMenu = 269;
-constexpr UINT kToggleKeyEditorCaption = 22141;
+constexpr UINT kToggleKeyEditorCaption = ID_KEY_EDITOR_CAPTION;
 
 // The markup page of a text: every "{0}" becomes the picture element of the named picture, the
 // rest is escaped, in one centred, wrapped text block.

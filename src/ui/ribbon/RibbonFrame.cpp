@@ -1,6 +1,7 @@
 #include "ui/ribbon/RibbonFrame.h"
 
 #include "platform/window/core/Menu.h"
+#include "ui/commands/CommandIds.h"
 
 namespace qc::ui {
 
@@ -126,7 +127,8 @@ void AddTabRowAndQuickAccess(wk::RibbonBar& ribbon, const RibbonFrameInput& in) 
         expand->SetVisible(ribbon.IsRibbonMinimized());
     if (wk::BarControl* minimize = ribbon.FindControl(kMinimizeRibbon))
         minimize->SetVisible(!ribbon.IsRibbonMinimized());
-    for (UINT id : {22012u, 22013u, 22016u, 22018u})
+    for (UINT id :
+         {ID_START_NEW_PROJECT, ID_START_OPEN_PROJECT, ID_PROJECT_SAVEPROJECT, ID_PREVIEW_SCENE})
         if (wk::BarControl* c = ribbon.AddQuickAccessControl(id, wk::ButtonIcon))
             c->SetCaption(CaptionPart(TextOf(in, id)));
     ribbon.SetQuickAccessResetState();
@@ -142,15 +144,16 @@ void ApplyNarrowScreenRule(
     const std::function<bool(const char* key, std::string& text)>& languageText) {
     const bool narrow = IsNarrowScreen(screenWidth, dpi);
     if (narrow && languageText) {
-        for (auto [id, key] : {std::pair<UINT, const char*>{22128, "Ribbon.TextEffectsShort"},
-                               {28020, "Ribbon.FauxBoldShort"},
-                               {28021, "Ribbon.FauxItalicShort"}}) {
+        for (auto [id, key] :
+             {std::pair<UINT, const char*>{ID_EDITOR_TEXTEFFETCS, "Ribbon.TextEffectsShort"},
+              {ID_TEXT_FONTFAUXBOLD, "Ribbon.FauxBoldShort"},
+              {ID_TEXT_FONTFAUXITALIC, "Ribbon.FauxItalicShort"}}) {
             std::string text;
             if (wk::BarControl* c = ribbon.FindControl(id); c && languageText(key, text))
                 c->SetCaption(text);
         }
     }
-    for (UINT id : {28010u, 28012u, 28013u})
+    for (UINT id : {ID_FONT, ID_FONT_STYLE, ID_FONT_WEIGHT})
         if (wk::BarControl* c = ribbon.FindControl(id))
             c->SetWidth(narrow ? 80 : 140);
 }

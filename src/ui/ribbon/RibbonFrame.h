@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/window/core/RibbonBar.h"
+#include "ui/commands/CommandIds.h"
 
 namespace qc::ui {
 
@@ -17,9 +18,10 @@ constexpr UINT kTabProjects = 22010, kTabScenes = 22030, kTabEdit = 22120, kTabV
                kTabTracking = 22318, kTabExport = 22019, kTabConversion = 25007, kTabTools = 22130,
                kTabExtra = 22300;
 constexpr UINT kCurveLineCaptionId = 22182, kObjectSettingsCaptionId = 26064;
-constexpr UINT kRecentDocuments = 34772, kCloseApplication = 57665;
-constexpr UINT kPanesManager = 22298, kExpandRibbon = 22311, kMinimizeRibbon = 22310,
-               kOptions = 34773, kAbout = 22305;
+constexpr UINT kRecentDocuments = ID_RECENT_DOCUMENTS, kCloseApplication = ID_CLOSE_APPLICATION;
+constexpr UINT kPanesManager = ID_PANES_MANAGER, kExpandRibbon = ID_EXPAND_RIBBON,
+               kMinimizeRibbon = ID_MINIMIZE_RIBBON, kOptions = ID_APP_SETTINGS,
+               kAbout = ID_INFORMATION_HELP;
 
 // The tabs as built; a tab whose creation failed stays null.
 struct RibbonTabs {

@@ -8,16 +8,51 @@
 
 #include "platform/win/Log.h"
 #include "platform/window/core/Menu.h"
+#include "ui/commands/CommandIds.h"
 #include "ui/ribbon/ColorGalleries.h"
 
 namespace qc::ui {
 namespace {
 
 // Gallery ids of the table, by index.
-constexpr UINT kSetIds[kRibbonGallerySetCount] = {
-    205, 206, 207, 208, 209,   210,   211,   212,   203,   204,   185,   186,  187,
-    188, 189, 190, 191, 192,   183,   184,   195,   196,   197,   198,   199,  200,
-    201, 202, 193, 194, 22258, 22257, 22200, 22201, 22220, 22260, 25040, 22400};
+constexpr UINT kSetIds[kRibbonGallerySetCount] = {205,
+                                                  206,
+                                                  207,
+                                                  208,
+                                                  209,
+                                                  210,
+                                                  211,
+                                                  212,
+                                                  203,
+                                                  204,
+                                                  185,
+                                                  186,
+                                                  187,
+                                                  188,
+                                                  189,
+                                                  190,
+                                                  191,
+                                                  192,
+                                                  183,
+                                                  184,
+                                                  195,
+                                                  196,
+                                                  197,
+                                                  198,
+                                                  199,
+                                                  200,
+                                                  201,
+                                                  202,
+                                                  193,
+                                                  194,
+                                                  ID_FREE_SHAPES,
+                                                  ID_CURVE_LINES,
+                                                  ID_RECTANGLE_STYLES,
+                                                  ID_ELLIPSE_STYLES,
+                                                  ID_TOOLTIP_STYLES,
+                                                  ID_QUICKSTYLES_TOOL,
+                                                  ID_GALLERY_DEVICES,
+                                                  ID_KEY_TEMPLATES};
 
 constexpr int kTextThemeIndex = 0, kTextStandardIndex = 8, kTextBackgroundIndex = 9;
 constexpr int kPenThemeIndex = 10, kPenStandardIndex = 18, kPenBackgroundIndex = 19;
@@ -268,7 +303,7 @@ void RibbonGalleries::CreateTemplateSets() {
         const char* fallback;
         TemplateKind kind;
         int firstId;
-    } sections[] = {{22260, "Quick styles", TemplateKind::QuickStyles, 1},
+    } sections[] = {{ID_QUICKSTYLES_TOOL, "Quick styles", TemplateKind::QuickStyles, 1},
                     {22282, "Instagram's styles", TemplateKind::InstagramStyles, 10000},
                     {22283, "User's styles", TemplateKind::UserStyles, 20000}};
     for (const auto& s : sections) {
@@ -341,13 +376,13 @@ void RibbonGalleries::CreateDeviceSet() {
     std::string label = Text(25064);
     set->AddLabel(label.empty() ? "Media players and devices" : label);
     for (int device : {0, 15, 3, 16, 1, 7, 10, 5}) {
-        const std::string text = Text(25150u + unsigned(device));
+        const std::string text = Text(ID_EXPORT_FOR_PC + unsigned(device));
         if (text.empty())
             continue;
         const ItemText t = SplitDeviceText(text);
         wk::GalleryItem item;
         item.kind = wk::GalleryItemKind::Device;
-        item.id = 25150 + device;
+        item.id = ID_EXPORT_FOR_PC + device;
         item.image = device;
         item.caption = t.caption;
         item.tooltip = t.tooltip;
@@ -371,7 +406,7 @@ void FillKeyTemplateItems(wk::GalleryItems& set, const std::function<std::string
     for (int i = 0; i < 10; ++i)
         set.Images()[i] = pictures[i];
     set.SetItemSize({81, 68});
-    std::string label = Text(22400);
+    std::string label = Text(ID_KEY_TEMPLATES);
     set.AddLabel(label.empty() ? "Templates" : label);
     for (int r = 0; rows[r].id != -1; ++r) {
         const std::string caption = Text(unsigned(rows[r].id));
@@ -467,89 +502,93 @@ bool RibbonGalleries::OnCreateControl(wk::CreateControlRequest& request) {
         return true;
     };
     switch (id) {
-    case 22200:
+    case ID_RECTANGLE_STYLES:
         MakeGallery(request, kRectangleIndex, {236, 168})->SetAnimation(m_In.animation);
         return true;
-    case 22201:
+    case ID_ELLIPSE_STYLES:
         MakeGallery(request, kEllipseIndex, {236, 112})->SetAnimation(m_In.animation);
         return true;
-    case 22220:
+    case ID_TOOLTIP_STYLES:
         MakeGallery(request, kTooltipIndex, {236, 392})->SetAnimation(m_In.animation);
         return true;
-    case 22257:
-    case 22258: {
-        wk::Gallery* g =
-            MakeGallery(request, id == 22257 ? kCurveLinesIndex : kFreeShapesIndex, {420, 240});
+    case ID_CURVE_LINES:
+    case ID_FREE_SHAPES: {
+        wk::Gallery* g = MakeGallery(
+            request, id == ID_CURVE_LINES ? kCurveLinesIndex : kFreeShapesIndex, {420, 240});
         g->SetShowLabels(false);
         g->SetStyle(wk::ButtonAutomatic);
         g->SetAnimation(m_In.animation);
         return true;
     }
-    case 22260: {
+    case ID_QUICKSTYLES_TOOL: {
         wk::Gallery* g = MakeGallery(request, kQuickStyleIndex, {452, 544});
         g->SetStyle(wk::ButtonIconAndCaptionBelow);
         g->SetAnimation(m_In.animation);
         return true;
     }
-    case 25040: {
+    case ID_GALLERY_DEVICES: {
         wk::Gallery* g = MakeGallery(request, kDeviceIndex, {380, 168});
         g->SetStyle(wk::ButtonIconAndCaptionBelow);
         g->SetAnimation(m_In.animation);
         return true;
     }
-    case 34772:
+    case ID_RECENT_DOCUMENTS:
         if (!m_In.recentFileList)
             return false;
         request.control = m_In.recentFileList(request.bar, request.id, request.caption);
         return request.control != nullptr;
-    case 26084:
+    case ID_OPACITY_SLIDER:
         return slider(0, 100);
-    case 34961:
-    case 34962:
-    case 34963:
+    case ID_PEN_OPACITY:
+    case ID_BRUSH_OPACITY:
+    case ID_TEXT_OPACITY:
         return slider(0, 255);
-    case 35633:
+    case ID_WEIGHT:
         return slider(0, 800);
-    case 35643:
+    case ID_ANGLE:
         return slider(0, 200);
-    case 34890:
+    case ID_PEN_DEFAULT_STYLE:
         return colorGallery(kPenThemeIndex + ThemeAt(m_In.defaultPenThemes, m_In.colorContext),
                             {171, 110});
-    case 34891:
+    case ID_BRUSH_DEFAULT_STYLE:
         return colorGallery(kBrushThemeIndex + ThemeAt(m_In.defaultBrushThemes, m_In.colorContext),
                             {171, 110});
-    case 34892:
+    case ID_TEXT_DEFAULT_STYLE:
         return colorGallery(kTextThemeIndex + ThemeAt(m_In.defaultTextThemes, m_In.colorContext),
                             {171, 110});
-    case 34893:
+    case ID_PEN_STANDARD_COLORS:
         return colorGallery(kPenStandardIndex, {171, 40});
-    case 34894:
+    case ID_BRUSH_STANDARD_COLORS:
         return colorGallery(kBrushStandardIndex, {171, 40});
-    case 34895:
+    case ID_TEXT_STANDARD_COLORS:
         return colorGallery(kTextStandardIndex, {171, 40});
-    case 34896:
+    case ID_PEN_BACKGROUND_COLORS:
         return colorGallery(kPenBackgroundIndex, {171, 64});
-    case 34897:
+    case ID_BRUSH_BACKGROUND_COLORS:
         return colorGallery(kBrushBackgroundIndex, {171, 64});
-    case 34898:
+    case ID_TEXT_BACKGROUND_COLORS:
         return colorGallery(kTextBackgroundIndex, {171, 64});
     default:
         break;
     }
-    if (id >= 34900 && id <= 34907)
-        return colorGallery(kPenThemeIndex + int(id - 34900), {171, 110});
-    if (id >= 34910 && id <= 34917)
-        return colorGallery(kBrushThemeIndex + int(id - 34910), {171, 110});
-    if (id >= 34920 && id <= 34927)
-        return colorGallery(kTextThemeIndex + int(id - 34920), {171, 110});
+    if (id >= ID_PEN_OFFICE_THEME && id <= ID_PEN_DELUXE_THEME)
+        return colorGallery(kPenThemeIndex + int(id - ID_PEN_OFFICE_THEME), {171, 110});
+    if (id >= ID_BRUSH_OFFICE_THEME && id <= ID_BRUSH_DELUXE_THEME)
+        return colorGallery(kBrushThemeIndex + int(id - ID_BRUSH_OFFICE_THEME), {171, 110});
+    if (id >= ID_TEXT_OFFICE_THEME && id <= ID_TEXT_DELUXE_THEME)
+        return colorGallery(kTextThemeIndex + int(id - ID_TEXT_OFFICE_THEME), {171, 110});
     if (m_In.loadingAddObjectMenu && *m_In.loadingAddObjectMenu &&
         request.type == wk::ControlPopup) {
         static const struct {
             const char* caption;
             UINT id;
-        } subMenus[] = {{"Line", 22179},     {"Free shape", 22177},          {"Text", 22168},
-                        {"Chart", 22165},    {"Audio visualization", 22174}, {"Movement", 22175},
-                        {"Telemetry", 22481}};
+        } subMenus[] = {{"Line", ID_TOOLS_POPUP_LINE_CREATE},
+                        {"Free shape", ID_TOOLS_POPUP_FREESHAPE_CREATE},
+                        {"Text", ID_TOOLS_POPUP_TEXT_CREATE},
+                        {"Chart", ID_TOOLS_POPUP_CHART_CREATE},
+                        {"Audio visualization", ID_TOOLS_POPUP_AUDIOVISUALIZATION_CREATE},
+                        {"Movement", ID_TOOLS_POPUP_MOVE_CREATE},
+                        {"Telemetry", ID_GPX_POPUP}};
         for (const auto& s : subMenus)
             if (request.caption == s.caption) {
                 request.id = s.id;
@@ -575,14 +614,14 @@ wk::BarControl* RibbonGalleries::SetUpColorPopup(wk::BarControl* picker) {
     switch (id) {
     case 180:
     case 220:
-        menuId = 180, opacityId = 34961, removeOpacity = id == 180;
+        menuId = 180, opacityId = ID_PEN_OPACITY, removeOpacity = id == 180;
         break;
     case 181:
     case 224:
-        menuId = 181, opacityId = 34962, removeOpacity = id == 181;
+        menuId = 181, opacityId = ID_BRUSH_OPACITY, removeOpacity = id == 181;
         break;
     case 182:
-        menuId = 182, opacityId = 34963;
+        menuId = 182, opacityId = ID_TEXT_OPACITY;
         break;
     default:
         return picker;
@@ -682,29 +721,29 @@ void RibbonGalleries::OnControlAdded(wk::CommandBar* bar, wk::BarControl* contro
     case 224:
         SetUpColorPopup(control);
         return;
-    case 28051:
+    case ID_TEXT_STROKE_CONTOUR_STYLE:
         ComboGallery(control, 23117, {28052, 28053, 28054, 28055, 28056, 28057}, 80, 120);
         return;
-    case 28070:
+    case ID_TEXT_STROKE_DASH_STYLE:
         ComboGallery(control, 23118, {28071, 28072, 28073}, 80, 80);
         return;
-    case 28044:
+    case ID_TEXT_TRIMMING_MODE:
         ComboGallery(control, 23107, {26290, 26291, 26292}, 80, 80);
         return;
-    case 28492:
+    case ID_FREESHAPE_PATH_TYPE:
         ComboGallery(control, 23119, {28493, 28494, 28844}, 120, 140);
         return;
-    case 28010:
-    case 28011:
-    case 28012:
-    case 28013: {
+    case ID_FONT:
+    case ID_TEXT_FONT_SIZE:
+    case ID_FONT_STYLE:
+    case ID_FONT_WEIGHT: {
         static const struct {
             UINT combo, items;
             SIZE size;
-        } fonts[] = {{28010, 23100, {290, 508}},
-                     {28011, 23102, {90, 374}},
-                     {28012, 23101, {200, 272}},
-                     {28013, 23103, {200, 238}}};
+        } fonts[] = {{ID_FONT, 23100, {290, 508}},
+                     {ID_TEXT_FONT_SIZE, 23102, {90, 374}},
+                     {ID_FONT_STYLE, 23101, {200, 272}},
+                     {ID_FONT_WEIGHT, 23103, {200, 238}}};
         for (const auto& f : fonts) {
             if (f.combo != id)
                 continue;
@@ -735,19 +774,19 @@ void RibbonGalleries::OnControlAdded(wk::CommandBar* bar, wk::BarControl* contro
     UINT menuId = 0;
     SIZE size{};
     switch (id) {
-    case 22200:
+    case ID_RECTANGLE_STYLES:
         menuId = 213, size = {236, 60};
         break;
-    case 22201:
+    case ID_ELLIPSE_STYLES:
         menuId = 214, size = {236, 60};
         break;
-    case 22220:
+    case ID_TOOLTIP_STYLES:
         menuId = 215, size = {236, 60};
         break;
-    case 22260:
+    case ID_QUICKSTYLES_TOOL:
         menuId = 217, size = {452, 60};
         break;
-    case 25040:
+    case ID_GALLERY_DEVICES:
         menuId = 549, size = {380, 60};
         break;
     default:

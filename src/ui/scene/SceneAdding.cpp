@@ -36,6 +36,29 @@ namespace qc::ui {
 
 namespace {
 
+// A row of the level that new objects go into: the opened object's, else the scene's.
+bool LayerOfOpenedLevel(CObjectsContainer& container, const CLayerObject* layer) {
+    CBaseObject* level = container.GetActiveObject();
+    const auto& rows =
+        level ? level->GetChildren().GetLayers() : container.GetLayersCollection()->GetLayers();
+    return layer && std::find(rows.begin(), rows.end(), layer) != rows.end();
+}
+
+// Another object of the row covers part of the object's span: joined to the row, the object's
+// block would have no room (a row shows one object at a time). Only a row of the level the object
+// goes into counts (a row selected at another level takes nothing).
+bool LayerBusyOver(CObjectsContainer& container, CLayerObject& layer, const CBaseObject& object) {
+    if (!LayerOfOpenedLevel(container, &layer))
+        return false;
+    const std::int64_t start = object.GetStartTime(), end = start + object.GetDuration();
+    for (int id : layer.GetObjectIds())
+        if (const CBaseObject* other = container.GetObjectByID(id); other && other != &object)
+            if (other->GetStartTime() < end &&
+                std::int64_t(other->GetStartTime()) + other->GetDuration() > start)
+                return true;
+    return false;
+}
+
 constexpr int kClassImage = 31, kClassChart = 35, kClassAudioAbstraction = 40, kClassGpsPath = 42,
               kClassTelemetryWidget = 43, kClassDiagram = 3000, kClassSeries = 3001;
 constexpr std::uint64_t kKindVideo = 0x20000, kKindSequenceItem = 0x4000;
@@ -568,6 +591,9 @@ ObjectRef CSceneDlg::AddObject(int classId, bool addNow, const ResourceObjectRef
     if (m_Timeline->IsLayerMode()) {
         std::vector<CLayerObject*> layers;
         m_Timeline->GetSelectedLayers(layers);
+        // A row still selected at another level is not where the object goes, nor how long.
+        std::erase_if(layers,
+                      [&](CLayerObject* layer) { return !LayerOfOpenedLevel(*container, layer); });
         for (CLayerObject* layer : layers) {
             if (!layer->HasMovementEffects()) {
                 args.layer = layer;
@@ -592,10 +618,14 @@ ObjectRef CSceneDlg::AddObject(int classId, bool addNow, const ResourceObjectRef
     int target = -1;
     if (m_Timeline->IsLayerMode()) {
         if (args.layer && !placed.layerOff)
-            target = args.layer->GetObjectId() | (placed.newLayer ? kNewLayerBeside : 0);
+            target = args.layer->GetObjectId() |
+                     (placed.newLayer || LayerBusyOver(*container, *args.layer, *object)
+                          ? kNewLayerBeside
+                          : 0);
     } else if (!placed.layerOff && m_Timeline->GetSelectedRowCount() == 1) {
         if (CLayerObject* layer = m_Timeline->GetSelectedLayer())
-            target = layer->GetObjectId();
+            target = layer->GetObjectId() |
+                     (LayerBusyOver(*container, *layer, *object) ? kNewLayerBeside : 0);
     }
 
     if (addNow) {

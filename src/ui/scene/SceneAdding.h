@@ -14,6 +14,7 @@
 #include "model/objectbase/BaseObject.h"
 #include "platform/win/WinTypes.h"
 #include "platform/window/core/DataExchange.h"
+#include "ui/commands/CommandIds.h"
 #include "ui/dialogs/ObjectPositionRules.h"
 #include "ui/dialogs/TextEditor.h"
 
@@ -24,20 +25,6 @@ class CSceneSettings;
 } // namespace qc::project
 
 namespace qc::ui {
-
-// ---- command ids of the object tools
-constexpr UINT kCmdAddSprite = 22152, kCmdAddDuplicate = 22153, kCmdAddLine = 22154,
-               kCmdAddRectangle = 22155, kCmdAddEllipse = 22156, kCmdAddImage = 22157,
-               kCmdAddTooltip = 22158, kCmdAddText = 22160, kCmdAddSound = 22161,
-               kCmdAddVideo = 22162, kCmdAddMovement = 22163, kCmdAddAnimation = 22164,
-               kCmdAddChart = 22166, kCmdAddSubtitles = 22167, kCmdAddCounter = 22169,
-               kCmdAddFreeShape = 22171, kCmdAddAudioVisualization = 22172,
-               kCmdAddAudioAbstraction = 22173, kCmdAddMovement2 = 22175,
-               kCmdAddMovementMap = 22176, kCmdAddTrackingPoint = 22178, kCmdAddCurveLine = 22180,
-               kCmdInsertCurvePoint = 22181, kCmdAddGpsPath = 22482, kCmdAddTelemetryWidget = 22483,
-               kCmdAddTelemetryText = 22484, kCmdAddTelemetryTemplate = 22485,
-               kCmdInsertTemplate = 22148, kCmdEditSprite = 22149;
-constexpr UINT kCmdNormalizeAudio = 35504, kCmdObjectsSequence = 35090;
 
 // Messages of the adding paths (string ids).
 constexpr UINT kMsgAudioNotRecognized = 24005, kMsgFileNotRecognized = 24007,
@@ -139,7 +126,7 @@ public:
     // The telemetry template chooser; the chosen template ids (empty: cancelled).
     virtual std::vector<std::string> RunTelemetrySelect(IResource* /*telemetry*/) { return {}; }
     // Popup menu 244 at a screen point: 35507 "Add as video", 35508 "Add as audio" (0: none).
-    virtual UINT PopupAddVideoMenu(POINT /*screen*/) { return 35507; }
+    virtual UINT PopupAddVideoMenu(POINT /*screen*/) { return ID_ADD_AS_VIDEO; }
     // The GoPro offer of the resources pane for the videos of a batch.
     virtual void OfferGoPro(const std::vector<ResourceObjectRef>& /*videos*/) {}
     // A transition put between two blocks by the transitions pane (mode 1 or 2); true when

@@ -14,6 +14,7 @@
 #include "platform/window/core/App.h"
 #include "platform/window/headless/Harness.h"
 #include "settings/params/AppParams.h"
+#include "ui/commands/CommandIds.h"
 #include "ui/scene/SceneDlg.h"
 #include "ui/scene/SceneTestDoubles.h"
 
@@ -57,6 +58,15 @@ struct SpyTimeline : ISceneTimeline {
     }
     void UpdateLevelTabs() override { calls.push_back("level tabs"); }
     void RebuildTimeline() override { calls.push_back("rebuild"); }
+    CLayerObject* selectedLayer = nullptr;
+    bool layerMode = false;
+    int GetSelectedRowCount() const override { return selectedLayer ? 1 : 0; }
+    CLayerObject* GetSelectedLayer() const override { return selectedLayer; }
+    bool IsLayerMode() const override { return layerMode; }
+    void GetSelectedLayers(std::vector<CLayerObject*>& out) override {
+        if (selectedLayer)
+            out.push_back(selectedLayer);
+    }
 };
 
 // Dialogs answered by the test.
@@ -248,9 +258,9 @@ TEST_F(AddingFixture, AddObjectPaths) {
     editor::GetEditorContext().CurrentScene = scene;
 
     // A shape is drawn by the user; the tool shows while drawing.
-    dlg->OnAddObjectTool(kCmdAddRectangle);
+    dlg->OnAddObjectTool(ID_TOOLS_RECTANGLE_CREATE);
     ASSERT_TRUE(canvas.drawing);
-    EXPECT_EQ(dlg->GetCurrentTool(), int(kCmdAddRectangle));
+    EXPECT_EQ(dlg->GetCurrentTool(), int(ID_TOOLS_RECTANGLE_CREATE));
     EXPECT_TRUE(Objects().empty());
 
     // An image with the custom rectangle off covers the frame at once, selected, event 3 posted.
@@ -311,6 +321,50 @@ TEST_F(AddingFixture, AnEffectInAnOpenedObjectLastsToItsEnd) {
     EXPECT_EQ(PositionInputsOf(args).parentDuration, scene->GetDuration());
 }
 
+// The selected row takes a new object unless another object of it covers part of the new one's
+// span: then it goes in a row beside (a wipe joined the row of an effect that covered it and its
+// block had no width).
+TEST_F(AddingFixture, AnObjectGoesBesideARowThatIsBusyOverItsSpan) {
+    constexpr int kEffect = 1307;
+    CObjectFactory::Instance().RegisterAny(kEffect, [] {
+        auto* e = new objtest::CTestClass<CBaseEffect>(kEffect, "CTestEffect", 0, 0);
+        e->AddKindFlags(kObjEffect);
+        return e;
+    });
+    ObjectRef clip = ObjectRef::Adopt(CreateObjectByClassID(33));
+    ASSERT_TRUE(clip);
+    Container().Add(clip.Get(), -1);
+    clip->SetStartAndDuration(0, 100, false);
+    Container().SetActiveObject(clip.Get(), false, false);
+    timeline.cursor = 60;
+    ObjectRef first = dlg->AddObject(kEffect, true);
+    ASSERT_TRUE(first);
+    CLayerObject* row = Container().GetLayerOfObject(first.Get());
+    ASSERT_NE(row, nullptr);
+    timeline.selectedLayer = row;
+    struct Case {
+        int firstEnd, cursor;
+        bool beside;
+    } cases[] = {{100, 70, true}, {100, 20, true}, {70, 80, false}, {70, 70, false}};
+    for (bool layerMode : {false, true})
+        for (const Case& c : cases) {
+            timeline.layerMode = layerMode;
+            first->SetStartAndDuration(60, c.firstEnd - 60, false);
+            timeline.cursor = c.cursor;
+            ObjectRef added = dlg->AddObject(kEffect, true);
+            ASSERT_TRUE(added) << c.cursor;
+            EXPECT_EQ(added->GetStartTime(), c.cursor);
+            EXPECT_EQ(Container().GetLayerOfObject(added.Get()) != row, c.beside)
+                << (layerMode ? "layer mode, " : "") << "first ends at " << c.firstEnd
+                << ", added at " << c.cursor;
+            Container().Remove(added.Get());
+        }
+    timeline.layerMode = false;
+    timeline.selectedLayer = nullptr;
+    Container().SetActiveObject(nullptr, false, false);
+    CObjectFactory::Instance().Unregister(kEffect);
+}
+
 TEST_F(AddingFixture, FreeShapeFromTheToolDrawsThroughAServicePoint) {
     ObjectRef point = dlg->AddObject(kClassFreeShape, false);
     ASSERT_TRUE(point);
@@ -336,9 +390,9 @@ TEST_F(AddingFixture, FreeShapeFromTheToolDrawsThroughAServicePoint) {
 TEST_F(AddingFixture, CurrentToolFollowsASuccessfulAdd) {
     // clang-format off
     struct { UINT id; int tool; } cases[] = {
-        {kCmdAddSprite, 22152}, {kCmdAddRectangle, 22155}, {kCmdAddEllipse, 22156},
-        {kCmdAddFreeShape, 22171}, {kCmdAddCurveLine, 22180}, {kCmdAddTrackingPoint, 22178},
-        {kCmdAddTelemetryWidget, 22151}, // stays with the custom rectangle off
+        {ID_TOOLS_SPRITE_CREATE, 22152}, {ID_TOOLS_RECTANGLE_CREATE, 22155}, {ID_TOOLS_ELLIPSE_CREATE, 22156},
+        {ID_FREESHAPE_ADD_FREE_SHAPE, 22171}, {ID_TOOLS_SPLINE_CREATE, 22180}, {ID_TOOLS_SERVICEPOINT_CREATE, 22178},
+        {ID_TELEMETRY_OBJECT_CREATE, 22151}, // stays with the custom rectangle off
     };
     // clang-format on
     for (const auto& c : cases) {
@@ -356,7 +410,7 @@ TEST_F(AddingFixture, CurrentToolFollowsASuccessfulAdd) {
     // While the preview plays everything is off.
     dlg->SetPlaying(true);
     CmdUIState ui;
-    ui.m_nID = kCmdAddRectangle;
+    ui.m_nID = ID_TOOLS_RECTANGLE_CREATE;
     dlg->OnUpdateObjectTools(&ui);
     EXPECT_FALSE(ui.enabled);
 }
@@ -683,7 +737,7 @@ TEST_F(AddingFixture, AudioNormalisation) {
     loud->SetStartAndDurationQuiet(0, 100);
     media.peaks = {{loud.Get(), 16384}, {silent.Get(), 0}};
     timeline.blocks = {loud.Get(), silent.Get()};
-    dlg->OnObjectCommand(kCmdNormalizeAudio);
+    dlg->OnObjectCommand(ID_STANDARD_GAIN_NORMALIZEAUDIO);
     ASSERT_EQ(media.volumes.count(loud.Get()), 1u);
     EXPECT_DOUBLE_EQ(media.volumes[loud.Get()], 4.1);
     EXPECT_NEAR(20 * std::log10(80 * 32767.0 / (16384 * 100.0)), 4.08, 0.005);
@@ -692,7 +746,7 @@ TEST_F(AddingFixture, AudioNormalisation) {
     media.peaks.erase(loud.Get());
     timeline.blocks = {silent.Get()};
     media.peaks.erase(silent.Get());
-    dlg->OnObjectCommand(kCmdNormalizeAudio);
+    dlg->OnObjectCommand(ID_STANDARD_GAIN_NORMALIZEAUDIO);
     EXPECT_EQ(dialogs.calls, std::vector<std::string>{"24069"});
     // The volume effect at 0.00 dB: no effect, the volume reset to 0 dB.
     dialogs.calls.clear();
@@ -701,7 +755,7 @@ TEST_F(AddingFixture, AudioNormalisation) {
     media.peaks = {{loud.Get(), 16384}}; // 50 * 32767 / 1638400 = 0.99997 → -0.0003 dB
     media.volumes.clear();
     timeline.blocks = {loud.Get()};
-    dlg->OnObjectCommand(kCmdNormalizeAudio);
+    dlg->OnObjectCommand(ID_STANDARD_GAIN_NORMALIZEAUDIO);
     EXPECT_TRUE(media.effectVolumes.empty());
     EXPECT_DOUBLE_EQ(media.volumes[loud.Get()], 0.0);
 }
@@ -769,7 +823,7 @@ TEST_F(AddingFixture, ChartStartsWithOneSeriesOfTenPoints) {
     factory.RegisterAny(
         3000, [] { return new objtest::CTestClass<CBaseObject>(3000, "CDiagram", 0, 0); });
     factory.RegisterAny(3001, [] { return new TestSeries(); });
-    dlg->OnAddObjectTool(kCmdAddChart);
+    dlg->OnAddObjectTool(ID_CHART_CHART_CREATE);
     auto charts = [&] {
         std::vector<CBaseObject*> out;
         for (CBaseObject* o : Objects())
@@ -790,7 +844,7 @@ TEST_F(AddingFixture, ChartStartsWithOneSeriesOfTenPoints) {
     EXPECT_EQ(s->points, 10);
     // With the custom rectangle on, the user draws it.
     settings::GetAppParams().SetCustomRectForVideos = 1;
-    dlg->OnAddObjectTool(kCmdAddChart);
+    dlg->OnAddObjectTool(ID_CHART_CHART_CREATE);
     EXPECT_TRUE(canvas.drawing);
     EXPECT_EQ(charts().size(), 1u);
     for (int id : {35, 3000, 3001})
@@ -838,30 +892,30 @@ TEST_F(AddingFixture, MediaFileCommands) {
         42, [] { return new objtest::CTestClass<CBaseObject>(42, "CGPSPathObject", 0x41, 0); });
     // A sound that gives no audio: 24005 with the file's name.
     dialogs.files = {"/m/noise.xyz"};
-    dlg->OnAddMediaFiles(kCmdAddSound);
+    dlg->OnAddMediaFiles(ID_TOOLS_SOUND_CREATE);
     EXPECT_EQ(dialogs.calls.back(), "24005 noise.xyz");
     // The GPX dialog cancelled: an empty GPS path all the same.
     dialogs.files.clear();
-    dlg->OnAddMediaFiles(kCmdAddGpsPath);
+    dlg->OnAddMediaFiles(ID_GPX_PATH_CREATE);
     ASSERT_EQ(Objects().size(), 1u);
     EXPECT_TRUE(Objects()[0]->IsClassId(42));
     // An audio visualisation with several files: nothing, no message.
     dialogs.calls.clear();
     dialogs.files = {"/m/a.mp3", "/m/b.mp3"};
-    dlg->OnAddAudioVisualization(kCmdAddAudioVisualization);
+    dlg->OnAddAudioVisualization(ID_TOOLS_AUDIOSPECTRUM_CREATE);
     EXPECT_TRUE(dialogs.calls.empty());
     EXPECT_EQ(Objects().size(), 1u);
     // A ".gif" through "Add image" is tried as an image first, through "Add video" as a video.
     media.files = {{"/m/x.gif", {{"image", 0}, {"video", 1000}}}};
     dialogs.files = {"/m/x.gif"};
     media.lookups.clear();
-    dlg->OnAddMediaFiles(kCmdAddImage);
+    dlg->OnAddMediaFiles(ID_TOOLS_IMAGE_CREATE);
     EXPECT_EQ(media.lookups.front(), "image /m/x.gif");
-    EXPECT_EQ(dlg->GetCurrentTool(), int(kCmdAddImage));
+    EXPECT_EQ(dlg->GetCurrentTool(), int(ID_TOOLS_IMAGE_CREATE));
     media.lookups.clear();
-    dlg->OnAddMediaFiles(kCmdAddVideo);
+    dlg->OnAddMediaFiles(ID_TOOLS_VIDEO_CREATE);
     EXPECT_EQ(media.lookups.front(), "video /m/x.gif");
-    EXPECT_EQ(dlg->GetCurrentTool(), int(kCmdAddVideo));
+    EXPECT_EQ(dlg->GetCurrentTool(), int(ID_TOOLS_VIDEO_CREATE));
     CObjectFactory::Instance().Unregister(42);
 }
 
@@ -869,17 +923,17 @@ TEST_F(AddingFixture, SeveralImagesAskFirst) {
     media.files = {{"/m/1.png", {{"image", 0}}}, {"/m/2.png", {{"image", 0}}}};
     dialogs.files = {"/m/1.png", "/m/2.png"};
     dialogs.answers["Messages.OpenSeveralObjects"] = 2;
-    dlg->OnAddMediaFiles(kCmdAddImage);
+    dlg->OnAddMediaFiles(ID_TOOLS_IMAGE_CREATE);
     EXPECT_TRUE(Objects().empty());
     // The message turned off: no question, straight to the timeline.
     dialogs.calls.clear();
     dialogs.enabled = false;
-    dlg->OnAddMediaFiles(kCmdAddImage);
+    dlg->OnAddMediaFiles(ID_TOOLS_IMAGE_CREATE);
     EXPECT_TRUE(dialogs.calls.empty());
     EXPECT_EQ(Objects().size(), 2u);
     // With the wizard setting on, the file wizard gets them.
     settings::GetAppParams().UseWizardForSeveralObjects = 1;
-    dlg->OnAddMediaFiles(kCmdAddVideo);
+    dlg->OnAddMediaFiles(ID_TOOLS_VIDEO_CREATE);
     EXPECT_EQ(dialogs.calls.back(), "wizard 2 0");
 }
 
@@ -902,7 +956,7 @@ TEST_F(AddingFixture, GalleryShapeIsACloneOfItsTemplate) {
     ASSERT_TRUE(canvas.drawing);
     EXPECT_TRUE(canvas.drawing->IsClassId(kClassPolyline)) << "a finished shape, no service point";
     EXPECT_NE(canvas.drawing.Get(), shape.Get());
-    EXPECT_EQ(dlg->GetCurrentTool(), int(kCmdAddCurveLine));
+    EXPECT_EQ(dlg->GetCurrentTool(), int(ID_TOOLS_SPLINE_CREATE));
     EXPECT_EQ(dialogs.calls.back(), "Messages.CtrlWithServicePoint");
     // No item chosen: nothing.
     dialogs.calls.clear();

@@ -18,6 +18,7 @@
 #include "platform/window/core/WindowData.h"
 #include "settings/params/AppParams.h"
 #include "ui/commandbars/WindowState.h"
+#include "ui/commands/CommandIds.h"
 #include "ui/scene/RibbonContext.h"
 #include "ui/scene/SceneCustomizeDlg.h"
 #include "ui/scene/SceneZoom.h"
@@ -306,81 +307,96 @@ WK_ON_WM_SIZE()
 WK_ON_MESSAGE(WM_SCENE_REPAINT, OnRepaintMsg)
 WK_ON_MESSAGE(WM_SCENE_PLAYER_EVENT, OnPlayerEvent)
 WK_ON_WM_TIMER()
-WK_ON_UPDATE_COMMAND_UI_RANGE(22060, 22068, OnUpdateEditCommand)
-WK_ON_UPDATE_COMMAND_UI_RANGE(22337, 22338, OnUpdateEditCommand)
-WK_ON_COMMAND_RANGE(22060, 22066, OnEditCommand)
-WK_ON_COMMAND_RANGE(22069, 22069, OnEditCommand)
-WK_ON_UPDATE_COMMAND_UI_RANGE(22085, 22089, OnUpdateGridCommand)
-WK_ON_UPDATE_COMMAND_UI_RANGE(22123, 22124, OnUpdateGridCommand)
-WK_ON_COMMAND_RANGE(22085, 22089, OnGridCommand)
-WK_ON_COMMAND_RANGE(22123, 22124, OnGridCommand)
-WK_ON_UPDATE_COMMAND_UI_RANGE(22001, 22002, OnUpdateArrangeCommand)
-WK_ON_UPDATE_COMMAND_UI_RANGE(22108, 22109, OnUpdateArrangeCommand)
-WK_ON_UPDATE_COMMAND_UI_RANGE(22105, 22106, OnUpdateArrangeCommand)
-WK_ON_UPDATE_COMMAND_UI_RANGE(22073, 22082, OnUpdateArrangeCommand)
-WK_ON_UPDATE_COMMAND_UI_RANGE(22097, 22098, OnUpdateArrangeCommand)
-WK_ON_COMMAND_RANGE(22001, 22002, OnArrangeCommand)
-WK_ON_COMMAND_RANGE(22108, 22109, OnArrangeCommand)
-WK_ON_COMMAND_RANGE(22105, 22106, OnArrangeCommand)
-WK_ON_COMMAND_RANGE(22073, 22082, OnArrangeCommand)
-WK_ON_COMMAND_RANGE(22097, 22098, OnArrangeCommand)
-WK_ON_UPDATE_COMMAND_UI_RANGE(24500, 24501, OnUpdateGroupCommand)
-WK_ON_UPDATE_COMMAND_UI_RANGE(22083, 22084, OnUpdateGroupCommand)
-WK_ON_COMMAND_RANGE(24500, 24501, OnGroupCommand)
-WK_ON_COMMAND_RANGE(22083, 22084, OnGroupCommand)
+WK_ON_UPDATE_COMMAND_UI_RANGE(ID_STANDARD_UNDO, ID_INSERT_TIME_AREA, OnUpdateEditCommand)
+WK_ON_UPDATE_COMMAND_UI_RANGE(ID_TOOL_FLIPH, ID_TOOL_FLIPV, OnUpdateEditCommand)
+WK_ON_COMMAND_RANGE(ID_STANDARD_UNDO, ID_STANDARD_SELECTALL, OnEditCommand)
+WK_ON_COMMAND_RANGE(ID_STANDARD_CREATESCREENSHOT, ID_STANDARD_CREATESCREENSHOT, OnEditCommand)
+WK_ON_UPDATE_COMMAND_UI_RANGE(ID_PAPER_SHOW_GRID, ID_PAPER_SETTINGS, OnUpdateGridCommand)
+WK_ON_UPDATE_COMMAND_UI_RANGE(ID_PAPER_SHOW_OBJECTALIGMENT, ID_PAPER_SNAP_TO_OBJECTS,
+                              OnUpdateGridCommand)
+WK_ON_COMMAND_RANGE(ID_PAPER_SHOW_GRID, ID_PAPER_SETTINGS, OnGridCommand)
+WK_ON_COMMAND_RANGE(ID_PAPER_SHOW_OBJECTALIGMENT, ID_PAPER_SNAP_TO_OBJECTS, OnGridCommand)
+WK_ON_UPDATE_COMMAND_UI_RANGE(ID_ADD_LAYER, ID_INSERT_LAYER, OnUpdateArrangeCommand)
+WK_ON_UPDATE_COMMAND_UI_RANGE(ID_LAYOUT_MAKE_SAME_WIDTH, ID_LAYOUT_MAKE_SAME_HEIGHT,
+                              OnUpdateArrangeCommand)
+WK_ON_UPDATE_COMMAND_UI_RANGE(ID_LAYOUT_ALIGN_MODE, ID_LAYOUT_MAKE_SAME_POS_SIZE,
+                              OnUpdateArrangeCommand)
+WK_ON_UPDATE_COMMAND_UI_RANGE(ID_LAYOUT_LEFT_ALIGN, ID_PROPERTIES, OnUpdateArrangeCommand)
+WK_ON_UPDATE_COMMAND_UI_RANGE(ID_LAYOUT_HCENTER_ALIGN, ID_LAYOUT_VCENTER_ALIGN,
+                              OnUpdateArrangeCommand)
+WK_ON_COMMAND_RANGE(ID_ADD_LAYER, ID_INSERT_LAYER, OnArrangeCommand)
+WK_ON_COMMAND_RANGE(ID_LAYOUT_MAKE_SAME_WIDTH, ID_LAYOUT_MAKE_SAME_HEIGHT, OnArrangeCommand)
+WK_ON_COMMAND_RANGE(ID_LAYOUT_ALIGN_MODE, ID_LAYOUT_MAKE_SAME_POS_SIZE, OnArrangeCommand)
+WK_ON_COMMAND_RANGE(ID_LAYOUT_LEFT_ALIGN, ID_PROPERTIES, OnArrangeCommand)
+WK_ON_COMMAND_RANGE(ID_LAYOUT_HCENTER_ALIGN, ID_LAYOUT_VCENTER_ALIGN, OnArrangeCommand)
+WK_ON_UPDATE_COMMAND_UI_RANGE(ID_LAYOUT_GROUPING_LINKOBJECTS, ID_LAYOUT_GROUPING_UNLINKOBJECTS,
+                              OnUpdateGroupCommand)
+WK_ON_UPDATE_COMMAND_UI_RANGE(ID_LAYOUT_GROUPING_GROUPOBJECTS, ID_LAYOUT_GROUPING_UNGROUPOBJECTS,
+                              OnUpdateGroupCommand)
+WK_ON_COMMAND_RANGE(ID_LAYOUT_GROUPING_LINKOBJECTS, ID_LAYOUT_GROUPING_UNLINKOBJECTS,
+                    OnGroupCommand)
+WK_ON_COMMAND_RANGE(ID_LAYOUT_GROUPING_GROUPOBJECTS, ID_LAYOUT_GROUPING_UNGROUPOBJECTS,
+                    OnGroupCommand)
 WK_ON_UPDATE_COMMAND_UI(kZoomLabel, OnUpdateZoomLabel)
-WK_ON_UPDATE_COMMAND_UI_RANGE(22111, 22113, OnUpdateZoomCommand)
+WK_ON_UPDATE_COMMAND_UI_RANGE(ID_ZOOM_LEVELS, ID_ZOOM_TO_SCREEN, OnUpdateZoomCommand)
 WK_ON_COMMAND(kZoomToScreen, OnZoomToScreen)
-WK_ON_COMMAND(22111, OnZoom100)
-WK_ON_COMMAND_RANGE(34852, 34866, OnZoomMenu)
+WK_ON_COMMAND(ID_ZOOM_LEVELS, OnZoom100)
+WK_ON_COMMAND_RANGE(ID_ZOOM_25, ID_ZOOM_TO_FIT, OnZoomMenu)
 WK_ON_MESSAGE(WM_BAR_UPDATECONTROLS, OnUpdateCommandBarsMsg)
 WK_ON_NOTIFY(kSliderScrollNotify, kZoomSlider, OnZoomSliderNotify)
-WK_ON_COMMAND(35001, OnCustomizeToolbars)
-WK_ON_UPDATE_COMMAND_UI(35001, OnUpdateCustomize)
+WK_ON_COMMAND(ID_CUSTOMIZE_TOOLBARS, OnCustomizeToolbars)
+WK_ON_UPDATE_COMMAND_UI(ID_CUSTOMIZE_TOOLBARS, OnUpdateCustomize)
 WK_ON_MESSAGE(0x375, OnSetMessageString)
 WK_ON_MESSAGE(WM_SETMESSAGESTRING, OnSetMessageString)
-WK_ON_UPDATE_COMMAND_UI_RANGE(34986, 35006, OnUpdateTimelineCommand)
-WK_ON_COMMAND_RANGE(34986, 35006, OnTimelineCommand)
+WK_ON_UPDATE_COMMAND_UI_RANGE(ID_CURSOR_NEXT_FRAME, ID_WORK_AREA_END_TO_NEXT_EDGE,
+                              OnUpdateTimelineCommand)
+WK_ON_COMMAND_RANGE(ID_CURSOR_NEXT_FRAME, ID_WORK_AREA_END_TO_NEXT_EDGE, OnTimelineCommand)
 WK_ON_MESSAGE(WM_SCENE_CHANGED, OnSceneChangedMsg)
 WK_ON_COMMAND(kSelectionTool, OnSelectionTool)
-WK_ON_COMMAND_RANGE(22152, 22156, OnAddObjectTool)
-WK_ON_COMMAND_RANGE(22158, 22158, OnAddObjectTool)
-WK_ON_COMMAND_RANGE(22160, 22160, OnAddObjectTool)
-WK_ON_COMMAND_RANGE(22166, 22167, OnAddObjectTool)
-WK_ON_COMMAND_RANGE(22169, 22169, OnAddObjectTool)
-WK_ON_COMMAND_RANGE(22171, 22171, OnAddObjectTool)
-WK_ON_COMMAND_RANGE(22178, 22178, OnAddObjectTool)
-WK_ON_COMMAND_RANGE(22180, 22180, OnAddObjectTool)
-WK_ON_COMMAND_RANGE(22483, 22484, OnAddObjectTool)
-WK_ON_COMMAND_RANGE(22157, 22157, OnAddMediaFiles)
-WK_ON_COMMAND_RANGE(22161, 22162, OnAddMediaFiles)
-WK_ON_COMMAND_RANGE(22482, 22482, OnAddMediaFiles)
-WK_ON_COMMAND_RANGE(22163, 22163, OnAddMovement)
-WK_ON_COMMAND_RANGE(22175, 22176, OnAddMovement)
-WK_ON_COMMAND(22164, OnAddAnimation)
-WK_ON_COMMAND_RANGE(22172, 22173, OnAddAudioVisualization)
-WK_ON_COMMAND(22485, OnAddTelemetryTemplate)
+WK_ON_COMMAND_RANGE(ID_TOOLS_SPRITE_CREATE, ID_TOOLS_ELLIPSE_CREATE, OnAddObjectTool)
+WK_ON_COMMAND_RANGE(ID_TOOLS_TOOLTIP_CREATE, ID_TOOLS_TOOLTIP_CREATE, OnAddObjectTool)
+WK_ON_COMMAND_RANGE(ID_TEXT_TEXT_CREATE, ID_TEXT_TEXT_CREATE, OnAddObjectTool)
+WK_ON_COMMAND_RANGE(ID_CHART_CHART_CREATE, ID_TOOLS_SUBTITLE_CREATE, OnAddObjectTool)
+WK_ON_COMMAND_RANGE(ID_TEXT_COUNTER_CREATE, ID_TEXT_COUNTER_CREATE, OnAddObjectTool)
+WK_ON_COMMAND_RANGE(ID_FREESHAPE_ADD_FREE_SHAPE, ID_FREESHAPE_ADD_FREE_SHAPE, OnAddObjectTool)
+WK_ON_COMMAND_RANGE(ID_TOOLS_SERVICEPOINT_CREATE, ID_TOOLS_SERVICEPOINT_CREATE, OnAddObjectTool)
+WK_ON_COMMAND_RANGE(ID_TOOLS_SPLINE_CREATE, ID_TOOLS_SPLINE_CREATE, OnAddObjectTool)
+WK_ON_COMMAND_RANGE(ID_TELEMETRY_OBJECT_CREATE, ID_TELEMETRY_TEXT_CREATE, OnAddObjectTool)
+WK_ON_COMMAND_RANGE(ID_TOOLS_IMAGE_CREATE, ID_TOOLS_IMAGE_CREATE, OnAddMediaFiles)
+WK_ON_COMMAND_RANGE(ID_TOOLS_SOUND_CREATE, ID_TOOLS_VIDEO_CREATE, OnAddMediaFiles)
+WK_ON_COMMAND_RANGE(ID_GPX_PATH_CREATE, ID_GPX_PATH_CREATE, OnAddMediaFiles)
+WK_ON_COMMAND_RANGE(ID_MOVEMENT_MOVE_CREATE, ID_MOVEMENT_MOVE_CREATE, OnAddMovement)
+WK_ON_COMMAND_RANGE(ID_TOOLS_POPUP_MOVE_CREATE, ID_MOVEMENT_MOVEMAP_CREATE, OnAddMovement)
+WK_ON_COMMAND(ID_TOOLS_ANIMATION_CREATE, OnAddAnimation)
+WK_ON_COMMAND_RANGE(ID_TOOLS_AUDIOSPECTRUM_CREATE, ID_TOOLS_AUDIOABSTRACTION_CREATE,
+                    OnAddAudioVisualization)
+WK_ON_COMMAND(ID_TELEMETRY_SELECT, OnAddTelemetryTemplate)
 WK_ON_COMMAND_RANGE(289, 289, OnControlPointCommand)
-WK_ON_COMMAND_RANGE(22181, 22181, OnControlPointCommand)
-WK_ON_COMMAND_RANGE(28482, 28482, OnControlPointCommand)
-WK_ON_COMMAND_RANGE(28485, 28486, OnControlPointCommand)
-WK_ON_COMMAND(22148, OnInsertTemplate)
-WK_ON_COMMAND(22149, OnEditSprite)
-WK_ON_COMMAND_RANGE(35025, 35084, OnObjectCommand)
-WK_ON_COMMAND_RANGE(35090, 35102, OnObjectCommand)
-WK_ON_COMMAND_RANGE(35200, 35219, OnObjectCommand)
-WK_ON_COMMAND_RANGE(35250, 35253, OnObjectCommand)
-WK_ON_COMMAND_RANGE(35300, 35301, OnObjectCommand)
-WK_ON_COMMAND_RANGE(35350, 35358, OnObjectCommand)
-WK_ON_COMMAND_RANGE(35400, 35403, OnObjectCommand)
-WK_ON_COMMAND_RANGE(35476, 35505, OnObjectCommand)
-WK_ON_UPDATE_COMMAND_UI_RANGE(22148, 22169, OnUpdateObjectTools)
-WK_ON_UPDATE_COMMAND_UI_RANGE(22171, 22181, OnUpdateObjectTools)
-WK_ON_UPDATE_COMMAND_UI_RANGE(22481, 22485, OnUpdateObjectTools)
-WK_ON_UPDATE_COMMAND_UI_RANGE(22257, 22258, OnUpdateObjectTools)
+WK_ON_COMMAND_RANGE(ID_FREESHAPE_INSERTSERVICEPOINT, ID_FREESHAPE_INSERTSERVICEPOINT,
+                    OnControlPointCommand)
+WK_ON_COMMAND_RANGE(ID_FREESHAPE_INSERT_POINT, ID_FREESHAPE_INSERT_POINT, OnControlPointCommand)
+WK_ON_COMMAND_RANGE(ID_FREESHAPE_START_NEW_SHAPE, ID_FREESHAPE_START_NEW_PATH,
+                    OnControlPointCommand)
+WK_ON_COMMAND(ID_INSERT_TEMPLATE, OnInsertTemplate)
+WK_ON_COMMAND(ID_EDIT_SPRITE_SLIDESHOW, OnEditSprite)
+WK_ON_COMMAND_RANGE(ID_FADE_IN, ID_DELOGO, OnObjectCommand)
+WK_ON_COMMAND_RANGE(ID_EDIT_OBJECTS_SEQUENCE, ID_PAINT_BRUSH, OnObjectCommand)
+WK_ON_COMMAND_RANGE(ID_FIRE, ID_SEGMENTATION, OnObjectCommand)
+WK_ON_COMMAND_RANGE(ID_CROP, ID_BLUR_BACKGROUND, OnObjectCommand)
+WK_ON_COMMAND_RANGE(ID_CHART_PROPERTIES_DIAGRAM, ID_CHART_PROPERTIES_SERIES, OnObjectCommand)
+WK_ON_COMMAND_RANGE(ID_EQUALIZE_HISTOGRAM, ID_DUOTONE, OnObjectCommand)
+WK_ON_COMMAND_RANGE(ID_LENS_FLARE, ID_GOD_RAYS, OnObjectCommand)
+WK_ON_COMMAND_RANGE(ID_GATE, ID_CHANNEL_REMAPPING, OnObjectCommand)
+WK_ON_UPDATE_COMMAND_UI_RANGE(ID_INSERT_TEMPLATE, ID_TEXT_COUNTER_CREATE, OnUpdateObjectTools)
+WK_ON_UPDATE_COMMAND_UI_RANGE(ID_FREESHAPE_ADD_FREE_SHAPE, ID_FREESHAPE_INSERTSERVICEPOINT,
+                              OnUpdateObjectTools)
+WK_ON_UPDATE_COMMAND_UI_RANGE(ID_GPX_POPUP, ID_TELEMETRY_SELECT, OnUpdateObjectTools)
+WK_ON_UPDATE_COMMAND_UI_RANGE(ID_CURVE_LINES, ID_FREE_SHAPES, OnUpdateObjectTools)
 WK_ON_UPDATE_COMMAND_UI_RANGE(289, 289, OnUpdateObjectTools)
-WK_ON_UPDATE_COMMAND_UI_RANGE(28482, 28482, OnUpdateObjectTools)
-WK_ON_UPDATE_COMMAND_UI_RANGE(28485, 28486, OnUpdateObjectTools)
+WK_ON_UPDATE_COMMAND_UI_RANGE(ID_FREESHAPE_INSERT_POINT, ID_FREESHAPE_INSERT_POINT,
+                              OnUpdateObjectTools)
+WK_ON_UPDATE_COMMAND_UI_RANGE(ID_FREESHAPE_START_NEW_SHAPE, ID_FREESHAPE_START_NEW_PATH,
+                              OnUpdateObjectTools)
 WK_END_MESSAGE_MAP()
 
 LRESULT CSceneDlg::OnRepaintMsg(WPARAM, LPARAM) {
@@ -1009,7 +1025,7 @@ void CSceneDlg::OnUpdateEditCommand(CmdUI* ui) {
         ui->Enable(FALSE);
         return;
     }
-    if (ui->m_nID == 22337 || ui->m_nID == 22338)
+    if (ui->m_nID == ID_TOOL_FLIPH || ui->m_nID == ID_TOOL_FLIPV)
         return OnUpdateObjectCommand(ui);
     m_pEditor->OnUpdateEditCommand(ui);
 }
@@ -1018,26 +1034,26 @@ void CSceneDlg::OnEditCommand(UINT id) {
     if (!m_pEditor)
         return;
     switch (id) {
-    case 22060:
+    case ID_STANDARD_UNDO:
         return OnUndo();
-    case 22061:
+    case ID_STANDARD_REDO:
         return OnRedo();
-    case 22062:
+    case ID_STANDARD_CUT:
         m_pEditor->Cut(1);
         break;
-    case 22063:
+    case ID_STANDARD_COPY:
         m_pEditor->Copy(1);
         break;
-    case 22064:
+    case ID_STANDARD_PASTE:
         m_pEditor->Paste(1);
         break;
-    case 22065:
+    case ID_STANDARD_DELETE:
         m_pEditor->DeleteSelected(1);
         break;
-    case 22066:
+    case ID_STANDARD_SELECTALL:
         m_pEditor->SelectAll(1);
         break;
-    case 22069:
+    case ID_STANDARD_CREATESCREENSHOT:
         m_Main->CreateScreenshot(0);
         break;
     default:
@@ -1080,22 +1096,23 @@ void CSceneDlg::OnUpdateArrangeCommand(CmdUI* ui) {
 void CSceneDlg::ArrangeObjects(UINT id, int origin) {
     if (!m_pEditor)
         return;
-    if (id == 22105) {
+    if (id == ID_LAYOUT_ALIGN_MODE) {
         auto& p = settings::GetAppParams();
         p.AlignMode = p.AlignMode ? 0 : 1;
         SaveSetting(p.AlignMode);
         OnContainerEventEx(17, nullptr, nullptr, 0);
         return;
     }
-    if (id == 22001 || id == 22002) {
+    if (id == ID_ADD_LAYER || id == ID_INSERT_LAYER) {
         // Layers are added by the editor context's layer commands.
         if (m_pContext)
-            m_pContext->AddLayer(id == 22002);
+            m_pContext->AddLayer(id == ID_INSERT_LAYER);
         m_Main->UpdateCommandBars();
         return;
     }
     m_pEditor->Arrange(id, origin);
-    if (id >= 22078 && id <= 22081 && settings::GetAppParams().EnsureVisibleOnOthers) {
+    if (id >= ID_LAYOUT_UP && id <= ID_LAYOUT_BOTTOM &&
+        settings::GetAppParams().EnsureVisibleOnOthers) {
         const std::vector<CBaseObject*> selected = SelectedObjects();
         if (!selected.empty())
             m_Timeline->ScrollToObjectBlock(selected.front());
@@ -1112,8 +1129,9 @@ void CSceneDlg::OnUpdateGroupCommand(CmdUI* ui) {
 void CSceneDlg::GroupCommand(UINT id) {
     if (!m_pEditor || !m_pEditor->GetContainer())
         return;
-    const bool linked = id == 24500 || id == 24501;
-    if (id == 22083 || id == 24500)
+    const bool linked =
+        id == ID_LAYOUT_GROUPING_LINKOBJECTS || id == ID_LAYOUT_GROUPING_UNLINKOBJECTS;
+    if (id == ID_LAYOUT_GROUPING_GROUPOBJECTS || id == ID_LAYOUT_GROUPING_LINKOBJECTS)
         m_pEditor->Group(linked);
     else
         m_pEditor->Ungroup(linked);
@@ -1128,17 +1146,17 @@ namespace {
 std::int32_t* GridSetting(UINT id) {
     auto& p = settings::GetAppParams();
     switch (id) {
-    case 22085:
+    case ID_PAPER_SHOW_GRID:
         return &p.ShowGrid;
-    case 22086:
+    case ID_PAPER_SNAP_TO_GRID:
         return &p.SnapToGrid;
-    case 22087:
+    case ID_PAPER_MARGINS:
         return &p.ShowMargin;
-    case 22088:
+    case ID_PAPER_RESTRAIN:
         return &p.SnapToMargin;
-    case 22123:
+    case ID_PAPER_SHOW_OBJECTALIGMENT:
         return &p.ShowObjectAligment;
-    case 22124:
+    case ID_PAPER_SNAP_TO_OBJECTS:
         return &p.SnapToObjects;
     default:
         return nullptr;
@@ -1155,7 +1173,7 @@ void CSceneDlg::OnUpdateGridCommand(CmdUI* ui) {
 }
 
 void CSceneDlg::OnGridCommand(UINT id) {
-    if (id == 22089) {
+    if (id == ID_PAPER_SETTINGS) {
         m_Main->ShowOptions(-1);
         return;
     }
@@ -1165,22 +1183,22 @@ void CSceneDlg::OnGridCommand(UINT id) {
     *setting = *setting ? 0 : 1;
     if (m_pEditor) {
         switch (id) {
-        case 22085:
+        case ID_PAPER_SHOW_GRID:
             m_pEditor->SetShowGrid(*setting);
             break;
-        case 22086:
+        case ID_PAPER_SNAP_TO_GRID:
             m_pEditor->SetSnapToGrid(*setting);
             break;
-        case 22087:
+        case ID_PAPER_MARGINS:
             m_pEditor->SetShowMargin(*setting);
             break;
-        case 22088:
+        case ID_PAPER_RESTRAIN:
             m_pEditor->SetSnapToMargin(*setting);
             break;
-        case 22123:
+        case ID_PAPER_SHOW_OBJECTALIGMENT:
             m_pEditor->SetShowAlignment(*setting);
             break;
-        case 22124:
+        case ID_PAPER_SNAP_TO_OBJECTS:
             m_pEditor->SetSnapToObjects(*setting);
             break;
         default:
@@ -1289,8 +1307,8 @@ void CSceneDlg::OnUpdateObjectCommand(CmdUI* ui) {
     };
     if (Busy())
         return ui->Enable(FALSE);
-    if (LayerRowsSelected() && (id == 24608 || id == 26084)) {
-        if (id == 24608)
+    if (LayerRowsSelected() && (id == ID_MORETOOLS || id == ID_OPACITY_SLIDER)) {
+        if (id == ID_MORETOOLS)
             return ui->Enable(TRUE);
         m_bOpacityLatch = false;
         std::vector<CLayerObject*> layers;
@@ -1317,17 +1335,19 @@ void CSceneDlg::OnUpdateObjectCommand(CmdUI* ui) {
         return o != opened && (o->HasKindFlag(kKindVideoFlag) || o->IsClassId(32) ||
                                (kindFlag && o->HasKindFlag(0x40000)));
     };
-    const bool flipId = id == 22337 || id == 22338 || id == 26615 || id == 26616;
-    if (id == 24608)
+    const bool flipId =
+        id == ID_TOOL_FLIPH || id == ID_TOOL_FLIPV || id == ID_ROTATERIGHT || id == ID_ROTATELEFT;
+    if (id == ID_MORETOOLS)
         return ui->Enable(!selected.empty() && selected[0]->HasKindFlag(1) &&
                           !selected[0]->IsClassId(1002));
     if (selected.size() == 1) {
         const CBaseObject* o = selected[0];
         if (flipId)
             return ui->Enable(Flippable(o));
-        if ((id >= 24603 && id <= 24605) || (id >= 24609 && id <= 24611))
+        if ((id >= ID_CUTTINGANDSPLITTING && id <= ID_SPLITTING) ||
+            (id >= ID_CUTTING_START && id <= ID_CUT_OUT_CONTENT))
             return ui->Enable(cuttable(o, true));
-        if (id == 26084) {
+        if (id == ID_OPACITY_SLIDER) {
             m_bOpacityLatch = false;
             if (o->HasKindFlag(kKindOpacity))
                 slider(o->GetOwnBlending().Opacity / 10, true);
@@ -1340,11 +1360,12 @@ void CSceneDlg::OnUpdateObjectCommand(CmdUI* ui) {
     if (selected.size() > 1) {
         if (flipId)
             return ui->Enable(std::any_of(selected.begin(), selected.end(), Flippable));
-        if (id == 24604 || id == 24605 || (id >= 24609 && id <= 24611))
+        if (id == ID_CUTTING || id == ID_SPLITTING ||
+            (id >= ID_CUTTING_START && id <= ID_CUT_OUT_CONTENT))
             return ui->Enable(
                 std::any_of(selected.begin(), selected.end(),
                             [&](const CBaseObject* o) { return cuttable(o, false); }));
-        if (id == 26084)
+        if (id == ID_OPACITY_SLIDER)
             return slider(100, false);
     }
     ui->Enable(FALSE);

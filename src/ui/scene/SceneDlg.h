@@ -21,6 +21,7 @@
 #include "platform/window/core/CommandBars.h"
 #include "platform/window/core/Dialog.h"
 #include "ui/canvas/EditorView.h"
+#include "ui/commands/CommandIds.h"
 #include "ui/controls/DragDrop.h"
 #include "ui/scene/SceneAdding.h"
 #include "ui/scene/SceneCanvasView.h"
@@ -38,7 +39,7 @@ constexpr UINT kCanvasViewId = 2010;
 constexpr UINT WM_SCENE_REPAINT = 1201;
 constexpr UINT WM_SCENE_PLAYER_EVENT = 1204;
 constexpr UINT WM_SCENE_CHANGED = 1208;
-constexpr UINT kSelectionTool = 22151;
+constexpr UINT kSelectionTool = ID_TOOLS_SELECTION_TOOL;
 // The scene window's timer that answers waits for a playback position.
 constexpr UINT kWaitTimerId = 3;
 

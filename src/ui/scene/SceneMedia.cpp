@@ -13,6 +13,7 @@
 #include "model/project/Scene.h"
 #include "platform/win/Log.h"
 #include "settings/params/AppParams.h"
+#include "ui/commands/CommandIds.h"
 #include "ui/scene/SceneAdding.h"
 #include "ui/scene/SceneDlg.h"
 
@@ -227,11 +228,11 @@ ObjectRef CSceneDlg::AddResourceObject(const ResourceObjectRef& resource,
         return object;
     }
     if (classId == kClassVideo)
-        m_nCurrentTool = kCmdAddVideo;
+        m_nCurrentTool = ID_TOOLS_VIDEO_CREATE;
     else if (classId == kClassAnimation)
-        m_nCurrentTool = kCmdAddAnimation;
+        m_nCurrentTool = ID_TOOLS_ANIMATION_CREATE;
     else if (classId == kClassImage)
-        m_nCurrentTool = kCmdAddImage;
+        m_nCurrentTool = ID_TOOLS_IMAGE_CREATE;
     const int target =
         classId == kClassLutEffect ? (state.visualTarget | kNewLayerBeside) : state.visualTarget;
     if (classId != kClassLutEffect && settings::GetAppParams().SetCustomRectForVideos &&
@@ -301,7 +302,7 @@ bool CSceneDlg::AddDraggedResources(POINT screen, int target) {
         if (!resource)
             continue;
         if (resources.size() == 1 && resource->GetKind() == kKindVideo &&
-            m_Dialogs->PopupAddVideoMenu(screen) == 35508) {
+            m_Dialogs->PopupAddVideoMenu(screen) == ID_ADD_AS_AUDIO) {
             resource = m_Media->GetOrAddAudio(Library(), resource->m_strSourceFile);
             if (!resource)
                 continue;

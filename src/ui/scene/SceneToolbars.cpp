@@ -8,6 +8,7 @@
 #include "platform/window/core/Messages.h"
 #include "platform/window/core/PaintCanvas.h"
 #include "settings/params/AppParams.h"
+#include "ui/commands/CommandIds.h"
 #include "ui/uihelpers/UiDetails.h"
 
 namespace qc::ui {
@@ -19,20 +20,65 @@ const std::vector<SceneToolbarSpec>& SceneToolbarSpecs() {
         {kObjectsToolbar,
          "Objects Tools",
          BarDock::Left,
-         {22151, 22152, 22153, 0,     22179, 22155, 22156, 22177, 0,     22168, 22167, 22158,
-          0,     22165, 22164, 22157, 22161, 22162, 0,     22174, 22481, 0,     22178, 22175}},
+         {ID_TOOLS_SELECTION_TOOL,
+          ID_TOOLS_SPRITE_CREATE,
+          ID_TOOLS_DUPLICATE_CREATE,
+          0,
+          ID_TOOLS_POPUP_LINE_CREATE,
+          ID_TOOLS_RECTANGLE_CREATE,
+          ID_TOOLS_ELLIPSE_CREATE,
+          ID_TOOLS_POPUP_FREESHAPE_CREATE,
+          0,
+          ID_TOOLS_POPUP_TEXT_CREATE,
+          ID_TOOLS_SUBTITLE_CREATE,
+          ID_TOOLS_TOOLTIP_CREATE,
+          0,
+          ID_TOOLS_POPUP_CHART_CREATE,
+          ID_TOOLS_ANIMATION_CREATE,
+          ID_TOOLS_IMAGE_CREATE,
+          ID_TOOLS_SOUND_CREATE,
+          ID_TOOLS_VIDEO_CREATE,
+          0,
+          ID_TOOLS_POPUP_AUDIOVISUALIZATION_CREATE,
+          ID_GPX_POPUP,
+          0,
+          ID_TOOLS_SERVICEPOINT_CREATE,
+          ID_TOOLS_POPUP_MOVE_CREATE}},
         {kEditingToolbar,
          "Editing Tools",
          BarDock::Top,
-         {22062, 22063, 22064, 22065, 22066, 0, 22060, 22061}},
+         {ID_STANDARD_CUT, ID_STANDARD_COPY, ID_STANDARD_PASTE, ID_STANDARD_DELETE,
+          ID_STANDARD_SELECTALL, 0, ID_STANDARD_UNDO, ID_STANDARD_REDO}},
         {kPaperToolbar,
          "Paper Tools",
          BarDock::Top,
-         {22123, 22124, 22085, 22086, 22087, 22088, 0, 22089}},
-        {kLayoutToolbar, "Layout Tools", BarDock::Top, {22105, 0,     22073, 22097, 22074, 0,
-                                                        22075, 22098, 22076, 0,     22108, 22109,
-                                                        22077, 22106, 0,     22078, 22079, 22080,
-                                                        22081, 0,     22083, 22084}},
+         {ID_PAPER_SHOW_OBJECTALIGMENT, ID_PAPER_SNAP_TO_OBJECTS, ID_PAPER_SHOW_GRID,
+          ID_PAPER_SNAP_TO_GRID, ID_PAPER_MARGINS, ID_PAPER_RESTRAIN, 0, ID_PAPER_SETTINGS}},
+        {kLayoutToolbar,
+         "Layout Tools",
+         BarDock::Top,
+         {ID_LAYOUT_ALIGN_MODE,
+          0,
+          ID_LAYOUT_LEFT_ALIGN,
+          ID_LAYOUT_HCENTER_ALIGN,
+          ID_LAYOUT_RIGHT_ALIGN,
+          0,
+          ID_LAYOUT_TOP_ALIGN,
+          ID_LAYOUT_VCENTER_ALIGN,
+          ID_LAYOUT_BOTTOM_ALIGN,
+          0,
+          ID_LAYOUT_MAKE_SAME_WIDTH,
+          ID_LAYOUT_MAKE_SAME_HEIGHT,
+          ID_LAYOUT_MAKE_SAME_SIZE,
+          ID_LAYOUT_MAKE_SAME_POS_SIZE,
+          0,
+          ID_LAYOUT_UP,
+          ID_LAYOUT_DOWN,
+          ID_LAYOUT_FRONT,
+          ID_LAYOUT_BOTTOM,
+          0,
+          ID_LAYOUT_GROUPING_GROUPOBJECTS,
+          ID_LAYOUT_GROUPING_UNGROUPOBJECTS}},
         {kZoomToolbar, "Zoom Tools", BarDock::Top, {kZoomToScreen, kZoomLabel, kZoomSlider}},
     };
     return specs;
@@ -46,12 +92,12 @@ std::string SceneToolbarCaption(const SceneToolbarSpec& spec,
 namespace {
 bool IsSplitButton(UINT id) {
     switch (id) {
-    case 22165:
-    case 22168:
-    case 22174:
-    case 22177:
-    case 22179:
-    case 22481:
+    case ID_TOOLS_POPUP_CHART_CREATE:
+    case ID_TOOLS_POPUP_TEXT_CREATE:
+    case ID_TOOLS_POPUP_AUDIOVISUALIZATION_CREATE:
+    case ID_TOOLS_POPUP_FREESHAPE_CREATE:
+    case ID_TOOLS_POPUP_LINE_CREATE:
+    case ID_GPX_POPUP:
         return true;
     default:
         return false;
@@ -91,7 +137,7 @@ bool ShapeSceneToolbarControl(CreateControlRequest& request,
         request.control = std::move(slider);
         return true;
     }
-    if (id == 22257 || id == 22258) {
+    if (id == ID_CURVE_LINES || id == ID_FREE_SHAPES) {
         // The main window's curve-line or free-shape set, in a drop-down of 420 x 240.
         auto gallery = std::make_unique<Gallery>(request.bar, id, request.caption);
         gallery->SetResizable(true, true);
@@ -114,7 +160,7 @@ void RefreshShapeGalleries(CommandBar& bar, const std::function<GalleryItems*(UI
         if (!c)
             continue;
         if (Gallery* g = AsGallery(c);
-            g && (c->GetID() == 22257 || c->GetID() == 22258) && !g->GetItems())
+            g && (c->GetID() == ID_CURVE_LINES || c->GetID() == ID_FREE_SHAPES) && !g->GetItems())
             g->SetItems(itemSet(c->GetID()));
         if (CommandBar* popup = c->GetCommandBar())
             RefreshShapeGalleries(*popup, itemSet);
@@ -126,10 +172,10 @@ std::unique_ptr<Menu> LoadZoomMenu() {
     static const char* kItems[] = {"25%",  "50%",  "60%",  "70%",  "80%",  "90%", "100%",
                                    "110%", "120%", "130%", "140%", "150%", "200%"};
     for (UINT i = 0; i < 13; ++i)
-        popup.AppendMenu(MF_STRING, 34852 + i, kItems[i]);
+        popup.AppendMenu(MF_STRING, ID_ZOOM_25 + i, kItems[i]);
     popup.AppendMenu(MF_SEPARATOR, 0, "");
-    popup.AppendMenu(MF_STRING, 34865, "Zoom to screen");
-    popup.AppendMenu(MF_STRING, 34866, "Zoom to fit");
+    popup.AppendMenu(MF_STRING, ID_ZOOM_TO_SCREEN2, "Zoom to screen");
+    popup.AppendMenu(MF_STRING, ID_ZOOM_TO_FIT, "Zoom to fit");
     auto menu = std::make_unique<Menu>();
     menu->AppendPopup("100%", popup);
     return menu;

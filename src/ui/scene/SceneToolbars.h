@@ -15,6 +15,7 @@
 #include "platform/window/core/Gallery.h"
 #include "platform/window/core/Menu.h"
 #include "platform/window/core/Wnd.h"
+#include "ui/commands/CommandIds.h"
 
 namespace qc::ui {
 
@@ -33,14 +34,14 @@ struct SceneToolbarSpec {
     std::vector<UINT> buttons; // 0: a separator before the next button
 };
 
-constexpr UINT kObjectsToolbar = 22100;
-constexpr UINT kEditingToolbar = 22101;
-constexpr UINT kPaperToolbar = 22102;
-constexpr UINT kLayoutToolbar = 22103;
-constexpr UINT kZoomToolbar = 22104;
+constexpr UINT kObjectsToolbar = ID_VIEW_VIEWOBJECTSTOOL;
+constexpr UINT kEditingToolbar = ID_VIEW_VIEWEDITING;
+constexpr UINT kPaperToolbar = ID_VIEW_VIEWPAPER;
+constexpr UINT kLayoutToolbar = ID_VIEW_VIEWLAYOUT;
+constexpr UINT kZoomToolbar = ID_VIEW_VIEWZOOM;
 constexpr UINT kZoomLabel = 170;
-constexpr UINT kZoomSlider = 22112;
-constexpr UINT kZoomToScreen = 22113;
+constexpr UINT kZoomSlider = ID_ZOOM_SLIDER;
+constexpr UINT kZoomToScreen = ID_ZOOM_TO_SCREEN;
 
 // The five toolbars in the order they are added.
 const std::vector<SceneToolbarSpec>& SceneToolbarSpecs();

@@ -24,6 +24,7 @@
 #include <cmath>
 
 #include "objects/richtext/EditContainer.h"
+#include "ui/commands/CommandIds.h"
 
 namespace qc::ui {
 
@@ -39,21 +40,15 @@ bool MoveMapMode() {
 
 // The simple add commands: the class each makes.
 const std::map<UINT, int>& SimpleTools() {
-    static const std::map<UINT, int> tools = {{kCmdAddSprite, 1},
-                                              {kCmdAddDuplicate, 2},
-                                              {kCmdAddLine, 10},
-                                              {kCmdAddRectangle, 11},
-                                              {kCmdAddEllipse, 12},
-                                              {kCmdAddTooltip, 21},
-                                              {kCmdAddText, 36},
-                                              {kCmdAddSubtitles, 37},
-                                              {kCmdAddCounter, 38},
-                                              {kCmdAddFreeShape, 13},
-                                              {kCmdAddTrackingPoint, 102},
-                                              {kCmdAddCurveLine, 41},
-                                              {kCmdAddTelemetryWidget, 43},
-                                              {kCmdAddTelemetryText, 44},
-                                              {kCmdAddChart, 35}};
+    static const std::map<UINT, int> tools = {
+        {ID_TOOLS_SPRITE_CREATE, 1},         {ID_TOOLS_DUPLICATE_CREATE, 2},
+        {ID_TOOLS_LINE_CREATE, 10},          {ID_TOOLS_RECTANGLE_CREATE, 11},
+        {ID_TOOLS_ELLIPSE_CREATE, 12},       {ID_TOOLS_TOOLTIP_CREATE, 21},
+        {ID_TEXT_TEXT_CREATE, 36},           {ID_TOOLS_SUBTITLE_CREATE, 37},
+        {ID_TEXT_COUNTER_CREATE, 38},        {ID_FREESHAPE_ADD_FREE_SHAPE, 13},
+        {ID_TOOLS_SERVICEPOINT_CREATE, 102}, {ID_TOOLS_SPLINE_CREATE, 41},
+        {ID_TELEMETRY_OBJECT_CREATE, 43},    {ID_TELEMETRY_TEXT_CREATE, 44},
+        {ID_CHART_CHART_CREATE, 35}};
     return tools;
 }
 
@@ -75,7 +70,7 @@ void CSceneDlg::BeginTool() {
 void CSceneDlg::EndTool(UINT id) {
     UpdateRibbonGroups();
     ApplyRibbonStyle(-1);
-    if (id == kCmdAddText || id == kCmdAddCounter || id == kCmdAddTelemetryText)
+    if (id == ID_TEXT_TEXT_CREATE || id == ID_TEXT_COUNTER_CREATE || id == ID_TELEMETRY_TEXT_CREATE)
         m_Main->UpdateTextStyleCombo();
 }
 
@@ -90,7 +85,7 @@ void CSceneDlg::OnAddObjectTool(UINT id) {
         return;
     BeginTool();
     if (TimelineShowsScene() && AddObject(it->second, false)) {
-        if (id != kCmdAddTelemetryWidget || settings::GetAppParams().SetCustomRectForVideos)
+        if (id != ID_TELEMETRY_OBJECT_CREATE || settings::GetAppParams().SetCustomRectForVideos)
             m_nCurrentTool = int(id);
     }
     EndTool(id);
@@ -100,9 +95,10 @@ void CSceneDlg::OnAddMovement(UINT id) {
     if (!Project())
         return;
     BeginTool();
-    const int classId = id == kCmdAddMovementMap ? kClassMoveMapEffect : kClassMoveEffectEx;
+    const int classId = id == ID_MOVEMENT_MOVEMAP_CREATE ? kClassMoveMapEffect : kClassMoveEffectEx;
     if (TimelineShowsScene() && AddObject(classId, false))
-        m_nCurrentTool = id == kCmdAddMovementMap ? int(kCmdAddMovementMap) : int(kCmdAddMovement);
+        m_nCurrentTool = id == ID_MOVEMENT_MOVEMAP_CREATE ? int(ID_MOVEMENT_MOVEMAP_CREATE)
+                                                          : int(ID_MOVEMENT_MOVE_CREATE);
     EndTool(id);
 }
 
@@ -138,13 +134,13 @@ void CSceneDlg::OnAddMediaFiles(UINT id) {
         return;
     }
     const DWORD flags = wk::OFN_ALLOWMULTISELECT | wk::OFN_FILEMUSTEXIST | wk::OFN_HIDEREADONLY;
-    const std::string filter = id == kCmdAddImage   ? AddImageDialogFilter()
-                               : id == kCmdAddVideo ? AddVideoDialogFilter()
-                               : id == kCmdAddSound ? AddSoundDialogFilter()
-                                                    : GpxFilterText();
+    const std::string filter = id == ID_TOOLS_IMAGE_CREATE   ? AddImageDialogFilter()
+                               : id == ID_TOOLS_VIDEO_CREATE ? AddVideoDialogFilter()
+                               : id == ID_TOOLS_SOUND_CREATE ? AddSoundDialogFilter()
+                                                             : GpxFilterText();
     const std::vector<std::string> paths = m_Dialogs->AskOpenFiles(filter, flags);
     if (paths.empty()) {
-        if (id == kCmdAddGpsPath)
+        if (id == ID_GPX_PATH_CREATE)
             AddObject(42, false);
         EndTool(id);
         return;
@@ -155,7 +151,7 @@ void CSceneDlg::OnAddMediaFiles(UINT id) {
     }
     const int target = SelectedLayerTarget();
     if (paths.size() > 1) {
-        if (id == kCmdAddImage || id == kCmdAddVideo) {
+        if (id == ID_TOOLS_IMAGE_CREATE || id == ID_TOOLS_VIDEO_CREATE) {
             if (m_Dialogs->IsMessageEnabled("Messages.OpenSeveralObjects") &&
                 m_Dialogs->MessageKey("Messages.OpenSeveralObjects", 0x308) == 2) {
                 EndTool(id);
@@ -165,7 +161,7 @@ void CSceneDlg::OnAddMediaFiles(UINT id) {
                 m_Dialogs->ShowFileWizard(paths, nullptr, 0);
             else
                 AddFilesToTimeline(paths, true, false, false, target);
-        } else if (id == kCmdAddSound) {
+        } else if (id == ID_TOOLS_SOUND_CREATE) {
             AddFilesToTimeline(paths, false, true, false, target);
         } else {
             AddFilesToTimeline(paths, true, false, false, target);
@@ -175,28 +171,28 @@ void CSceneDlg::OnAddMediaFiles(UINT id) {
     }
     const std::string& path = paths.front();
     const std::string name = FileNameWithExtension(path);
-    if (id == kCmdAddSound) {
+    if (id == ID_TOOLS_SOUND_CREATE) {
         ResourceObjectRef audio = m_Media->GetOrAddAudio(Library(), path);
         if (!audio)
             m_Dialogs->MessageId(kMsgAudioNotRecognized, 0x201, name);
         else if (AddObject(kClassAudio, false, audio))
-            m_nCurrentTool = kCmdAddSound;
-    } else if (id == kCmdAddGpsPath) {
+            m_nCurrentTool = ID_TOOLS_SOUND_CREATE;
+    } else if (id == ID_GPX_PATH_CREATE) {
         ResourceObjectRef telemetry = m_Media->FindTelemetry(Library(), path);
         if (!telemetry)
             m_Dialogs->MessageId(kMsgFileNotRecognized, 0x201, name);
         else if (AddObject(42, false, telemetry) && settings::GetAppParams().SetCustomRectForVideos)
-            m_nCurrentTool = kCmdAddGpsPath;
+            m_nCurrentTool = ID_GPX_PATH_CREATE;
     } else {
-        ResourceObjectRef resource = ResolveFile(path, id == kCmdAddVideo);
+        ResourceObjectRef resource = ResolveFile(path, id == ID_TOOLS_VIDEO_CREATE);
         if (!resource) {
             m_Dialogs->MessageId(kMsgFileNotRecognized, 0x201, name);
         } else if (resource->GetKind() == 0) {
             if (AddObject(31, false, resource))
-                m_nCurrentTool = kCmdAddImage;
+                m_nCurrentTool = ID_TOOLS_IMAGE_CREATE;
         } else if (AddObject(kClassVideo, false, resource)) {
-            m_nCurrentTool = kCmdAddVideo;
-            if (id == kCmdAddVideo && m_Media->HasGoProTelemetry(resource.Get()) &&
+            m_nCurrentTool = ID_TOOLS_VIDEO_CREATE;
+            if (id == ID_TOOLS_VIDEO_CREATE && m_Media->HasGoProTelemetry(resource.Get()) &&
                 m_Dialogs->MessageKey("Messages.AddGoPro", 0x506) == 6)
                 m_Media->AddGoProFromFile(resource.Get(), path);
         }
@@ -217,9 +213,9 @@ void CSceneDlg::OnAddAnimation() {
                 animation = library->AddResource(fresh, true);
         }
         if (AddObject(34, false, animation))
-            m_nCurrentTool = kCmdAddAnimation;
+            m_nCurrentTool = ID_TOOLS_ANIMATION_CREATE;
     }
-    EndTool(kCmdAddAnimation);
+    EndTool(ID_TOOLS_ANIMATION_CREATE);
 }
 
 void CSceneDlg::OnAddAudioVisualization(UINT id) {
@@ -227,7 +223,7 @@ void CSceneDlg::OnAddAudioVisualization(UINT id) {
     if (TimelineShowsScene()) {
         const std::vector<std::string> paths = m_Dialogs->AskOpenFiles(
             AddSoundDialogFilter(), wk::OFN_ALLOWMULTISELECT | wk::OFN_FILEMUSTEXIST);
-        const int classId = id == kCmdAddAudioAbstraction ? 40 : 39;
+        const int classId = id == ID_TOOLS_AUDIOABSTRACTION_CREATE ? 40 : 39;
         ObjectRef added;
         if (paths.empty()) {
             added = AddObject(classId, false);
@@ -252,13 +248,14 @@ void CSceneDlg::OnAddTelemetryTemplate() {
 // ---- control points ---------------------------------------------------------------------------
 
 CBaseObject* CSceneDlg::ControlPointTarget(UINT id, bool* fromSelection) const {
-    const int classId = id == kCmdInsertCurvePoint ? kClassPolyline : kClassFreeShape;
+    const int classId = id == ID_FREESHAPE_INSERTSERVICEPOINT ? kClassPolyline : kClassFreeShape;
     if (fromSelection)
         *fromSelection = false;
     CObjectsContainer* container = Scene() ? Scene()->GetContainer() : nullptr;
     if (CBaseObject* active = container ? container->GetActiveObject() : nullptr) {
         if (active->IsClassId(kClassFreeShape) || active->IsClassId(kClassPolyline))
-            return active->IsClassId(classId) || id != kCmdInsertCurvePoint ? active : nullptr;
+            return active->IsClassId(classId) || id != ID_FREESHAPE_INSERTSERVICEPOINT ? active
+                                                                                       : nullptr;
     }
     std::vector<CBaseObject*> fitting;
     for (CBaseObject* o : SelectedObjects())
@@ -289,14 +286,15 @@ void CSceneDlg::OnControlPointCommand(UINT id) {
     point->SetRelativeRect(0, 0, 0, 0);
     const int cursor = m_Timeline->GetCursorFrame();
     point->SetStartAndDurationQuiet(cursor, std::max(1, target->GetDuration() - cursor));
-    data->m_TrackStartPoint = (id == 28485 || id == 28486) ? 1 : 0;
-    data->m_NewShapeStartPoint = id == 28485 ? 1 : 0;
+    data->m_TrackStartPoint =
+        (id == ID_FREESHAPE_START_NEW_SHAPE || id == ID_FREESHAPE_START_NEW_PATH) ? 1 : 0;
+    data->m_NewShapeStartPoint = id == ID_FREESHAPE_START_NEW_SHAPE ? 1 : 0;
     std::vector<CServicePoint*> points;
     for (CBaseObject* child : target->GetChildren().GetObjects())
         if (auto* p = dynamic_cast<CServicePoint*>(child))
             points.push_back(p);
     if (!points.empty()) {
-        if (id == 28485) {
+        if (id == ID_FREESHAPE_START_NEW_SHAPE) {
             CServicePoint* shapeStart = points.front();
             for (CServicePoint* p : points)
                 if (p->m_NewShapeStartPoint)
@@ -323,10 +321,10 @@ void CSceneDlg::OnShapeGallery(UINT id, int item) {
     if (item <= 0)
         return;
     BeginTool();
-    const bool curves = id == 22257;
+    const bool curves = id == ID_CURVE_LINES;
     if (TimelineShowsScene() &&
         AddObject(curves ? kClassPolyline : kClassFreeShape, false, {}, item - 1)) {
-        m_nCurrentTool = curves ? int(kCmdAddCurveLine) : int(kCmdAddFreeShape);
+        m_nCurrentTool = curves ? int(ID_TOOLS_SPLINE_CREATE) : int(ID_FREESHAPE_ADD_FREE_SHAPE);
         if (m_Dialogs->IsMessageEnabled("Messages.CtrlWithServicePoint"))
             m_Dialogs->MessageKey("Messages.CtrlWithServicePoint", 0x301);
     }
@@ -358,23 +356,25 @@ void CSceneDlg::OnUpdateObjectTools(wk::CmdUI* ui) {
     };
     switch (id) {
     case 289:
-    case kCmdInsertCurvePoint:
-    case 28482:
-    case 28485:
-    case 28486: {
+    case ID_FREESHAPE_INSERTSERVICEPOINT:
+    case ID_FREESHAPE_INSERT_POINT:
+    case ID_FREESHAPE_START_NEW_SHAPE:
+    case ID_FREESHAPE_START_NEW_PATH: {
         const bool enabled = scene && ControlPointTarget(id, nullptr) != nullptr;
         ui->Enable(enabled);
         bool checked = int(id) == tool && m_pEditor->IsContinuousDrawing();
-        if (checked && (id == 28482 || id == 28485 || id == 28486)) {
+        if (checked && (id == ID_FREESHAPE_INSERT_POINT || id == ID_FREESHAPE_START_NEW_SHAPE ||
+                        id == ID_FREESHAPE_START_NEW_PATH)) {
             const auto* p = dynamic_cast<const CServicePoint*>(m_pEditor->GetDrawnObject());
-            checked = p && (id == 28485   ? p->m_NewShapeStartPoint != 0
-                            : id == 28486 ? p->m_TrackStartPoint != 0
-                                          : !p->m_NewShapeStartPoint && !p->m_TrackStartPoint);
+            checked = p && (id == ID_FREESHAPE_START_NEW_SHAPE ? p->m_NewShapeStartPoint != 0
+                            : id == ID_FREESHAPE_START_NEW_PATH
+                                ? p->m_TrackStartPoint != 0
+                                : !p->m_NewShapeStartPoint && !p->m_TrackStartPoint);
         }
         ui->SetCheck(checked ? 1 : 0);
         return;
     }
-    case kCmdEditSprite:
+    case ID_EDIT_SPRITE_SLIDESHOW:
         ui->Enable(FALSE);
         ui->SetCheck(0);
         return;
@@ -382,30 +382,37 @@ void CSceneDlg::OnUpdateObjectTools(wk::CmdUI* ui) {
         ui->Enable(scene);
         ui->SetCheck(drawing ? 0 : 1);
         return;
-    case kCmdAddMovement:
-    case kCmdAddMovement2:
-    case kCmdAddMovementMap: {
+    case ID_MOVEMENT_MOVE_CREATE:
+    case ID_TOOLS_POPUP_MOVE_CREATE:
+    case ID_MOVEMENT_MOVEMAP_CREATE: {
         CObjectsContainer* container = scene ? Scene()->GetContainer() : nullptr;
         CBaseObject* active = container ? container->GetActiveObject() : nullptr;
         ui->Enable(active && !active->IsClassId(kClassAudio) && !active->HasKindFlag(kKindEffect));
         ui->SetCheck(int(id) == tool && drawing ? 1 : 0);
         return;
     }
-    case 22165:
-    case 22168:
-    case 22174:
-    case 22177:
-    case 22179:
-    case 22481: {
+    case ID_TOOLS_POPUP_CHART_CREATE:
+    case ID_TOOLS_POPUP_TEXT_CREATE:
+    case ID_TOOLS_POPUP_AUDIOVISUALIZATION_CREATE:
+    case ID_TOOLS_POPUP_FREESHAPE_CREATE:
+    case ID_TOOLS_POPUP_LINE_CREATE:
+    case ID_GPX_POPUP: {
         ui->Enable(scene);
         bool checked = false;
         if (drawing) {
-            checked = id == 22165   ? among({22166, 35300, 35301})
-                      : id == 22168 ? among({22160})
-                      : id == 22174 ? among({22172, 22173})
-                      : id == 22177 ? among({22171, 28482, 28485})
-                      : id == 22179 ? among({22154, 22180, 22181})
-                                    : among({22482});
+            checked = id == ID_TOOLS_POPUP_CHART_CREATE
+                          ? among({ID_CHART_CHART_CREATE, ID_CHART_PROPERTIES_DIAGRAM,
+                                   ID_CHART_PROPERTIES_SERIES})
+                      : id == ID_TOOLS_POPUP_TEXT_CREATE ? among({ID_TEXT_TEXT_CREATE})
+                      : id == ID_TOOLS_POPUP_AUDIOVISUALIZATION_CREATE
+                          ? among({ID_TOOLS_AUDIOSPECTRUM_CREATE, ID_TOOLS_AUDIOABSTRACTION_CREATE})
+                      : id == ID_TOOLS_POPUP_FREESHAPE_CREATE
+                          ? among({ID_FREESHAPE_ADD_FREE_SHAPE, ID_FREESHAPE_INSERT_POINT,
+                                   ID_FREESHAPE_START_NEW_SHAPE})
+                      : id == ID_TOOLS_POPUP_LINE_CREATE
+                          ? among({ID_TOOLS_LINE_CREATE, ID_TOOLS_SPLINE_CREATE,
+                                   ID_FREESHAPE_INSERTSERVICEPOINT})
+                          : among({ID_GPX_PATH_CREATE});
         }
         ui->SetCheck(checked ? 1 : 0);
         return;
@@ -413,10 +420,15 @@ void CSceneDlg::OnUpdateObjectTools(wk::CmdUI* ui) {
     default:
         break;
     }
-    const bool tools = id == 22150 || (id >= 22152 && id <= 22158) ||
-                       (id >= 22160 && id <= 22162) || id == 22164 || id == 22166 || id == 22167 ||
-                       id == 22169 || (id >= 22171 && id <= 22173) || id == 22178 || id == 22180 ||
-                       id == 22257 || id == 22258 || (id >= 22482 && id <= 22485);
+    const bool tools =
+        id == ID_WIZARD || (id >= ID_TOOLS_SPRITE_CREATE && id <= ID_TOOLS_TOOLTIP_CREATE) ||
+        (id >= ID_TEXT_TEXT_CREATE && id <= ID_TOOLS_VIDEO_CREATE) ||
+        id == ID_TOOLS_ANIMATION_CREATE || id == ID_CHART_CHART_CREATE ||
+        id == ID_TOOLS_SUBTITLE_CREATE || id == ID_TEXT_COUNTER_CREATE ||
+        (id >= ID_FREESHAPE_ADD_FREE_SHAPE && id <= ID_TOOLS_AUDIOABSTRACTION_CREATE) ||
+        id == ID_TOOLS_SERVICEPOINT_CREATE || id == ID_TOOLS_SPLINE_CREATE ||
+        id == ID_CURVE_LINES || id == ID_FREE_SHAPES ||
+        (id >= ID_GPX_PATH_CREATE && id <= ID_TELEMETRY_SELECT);
     if (tools) {
         ui->Enable(ToolEnabled(id));
         ui->SetCheck(int(id) == tool && drawing ? 1 : 0);
@@ -429,11 +441,11 @@ void CSceneDlg::OnUpdateObjectTools(wk::CmdUI* ui) {
 // ---- effect commands --------------------------------------------------------------------------
 
 void CSceneDlg::OnObjectCommand(UINT id) {
-    if (id == kCmdObjectsSequence) {
+    if (id == ID_EDIT_OBJECTS_SEQUENCE) {
         m_Dialogs->ShowFileWizard({}, nullptr, 1);
         return;
     }
-    if (id == kCmdNormalizeAudio) {
+    if (id == ID_STANDARD_GAIN_NORMALIZEAUDIO) {
         NormalizeAudio();
         return;
     }
@@ -457,7 +469,8 @@ void CSceneDlg::OnObjectCommand(UINT id) {
         m_Timeline->GetSelectedBlockObjects(blocks);
         CBaseObject* timeline = blocks.size() == 1 && fits(blocks[0]) ? blocks[0] : nullptr;
         if (canvas && canvas->IsClassId(kClassPolyline) &&
-            (id == 35250 || (id >= 35060 && id <= 35069 && id != 35064 && id != 35066)))
+            (id == ID_CROP ||
+             (id >= ID_FLIP && id <= ID_3D_TO_2D && id != ID_ROTATE && id != ID_ZOOM)))
             return;
         bool open = false;
         if (timeline && canvas && timeline != canvas) {

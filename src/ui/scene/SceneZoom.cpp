@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "ui/commands/CommandIds.h"
 #include "ui/uihelpers/UiDetails.h"
 
 namespace qc::ui {
@@ -10,12 +11,12 @@ namespace qc::ui {
 bool ZoomOfMenuItem(unsigned id, int& zoom) {
     static constexpr std::array<int, 13> kPercent{25,  50,  60,  70,  80,  90, 100,
                                                   110, 120, 130, 140, 150, 200};
-    if (id >= 34852 && id < 34852 + kPercent.size()) {
-        zoom = kPercent[id - 34852];
+    if (id >= ID_ZOOM_25 && id < ID_ZOOM_25 + kPercent.size()) {
+        zoom = kPercent[id - ID_ZOOM_25];
         return true;
     }
-    if (id == 34865 || id == 34866) {
-        zoom = id == 34865 ? 0 : -1;
+    if (id == ID_ZOOM_TO_SCREEN2 || id == ID_ZOOM_TO_FIT) {
+        zoom = id == ID_ZOOM_TO_SCREEN2 ? 0 : -1;
         return true;
     }
     return false;

@@ -9,6 +9,7 @@
 #include "base/threads/BaseThread.h"
 #include "platform/window/core/Controls.h"
 #include "platform/window/core/Dialog.h"
+#include "ui/commands/CommandIds.h"
 #include "ui/controls/MarkupStatic.h"
 
 namespace qc::ui {
@@ -21,8 +22,6 @@ constexpr UINT IDC_START_LIST_HEADERS = 2267;
 constexpr UINT IDC_START_NEW = 2265;
 constexpr UINT IDC_START_OPEN = 2259;
 // The main window's New project and Open project commands.
-constexpr UINT ID_START_NEW_PROJECT = 22012;
-constexpr UINT ID_START_OPEN_PROJECT = 22013;
 
 // What the page needs of the main window.
 class IStartPageOwner {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "formats/telemetry/ResourceTelemetry.h"
+#include "ui/commands/CommandIds.h"
 #include "ui/propertygrid/CustomPropertyGrid.h"
 
 namespace qc::ui {
@@ -45,13 +46,13 @@ public:
     static constexpr int kLastPositionButton = 10001;
     static constexpr UINT kPositionMenu = 35766;
     enum MenuCommand : UINT {
-        kPasteBoth = 35767,
-        kPasteLatitude = 35768,
-        kPasteLongitude = 35769,
-        kCopyCoordinates = 35770,
-        kCopyLink = 35771,
-        kSameAsFirst = 35772,
-        kSameAsLast = 35773,
+        kPasteBoth = ID_PASTE_BOTH_COORDINATES,
+        kPasteLatitude = ID_PASTE_LATITUDE_ONLY,
+        kPasteLongitude = ID_PASTE_LONGITUDE_ONLY,
+        kCopyCoordinates = ID_COPY_COORDINATES_TO_CLIPBOARD,
+        kCopyLink = ID_COPY_AS_LINK_TO_GOOGLE_MAPS,
+        kSameAsFirst = ID_SET_SAME_AS_FIRST_TRACK_POINT,
+        kSameAsLast = ID_SET_SAME_AS_LAST_TRACK_POINT,
     };
     // The items of the grid, by their ids.
     enum Item : UINT {

@@ -7,6 +7,7 @@
 #include "model/editorcontext/EditorContext.h"
 #include "settings/appsettings/AppSettings.h"
 #include "settings/appsettings/PlayerAudio.h"
+#include "ui/commands/CommandIds.h"
 #include "ui/scene/SceneAdding.h"
 #include "ui/scene/SceneCanvasView.h"
 #include "ui/scene/SceneDlg.h"
@@ -172,7 +173,7 @@ void CProgramScenePort::CanvasCommand(unsigned id) {
     if (!scene || !scene->IsWindow())
         return;
     // The edit commands go through the scene window; the others are the canvas editor's own.
-    const bool edit = id >= 22060 && id <= 22069;
+    const bool edit = id >= ui::ID_STANDARD_UNDO && id <= ui::ID_STANDARD_CREATESCREENSHOT;
     if (auto* view = dynamic_cast<ui::CSceneCanvasView*>(scene->GetCanvas()); view && !edit)
         view->RunCommand(UINT(id));
     else

@@ -14,6 +14,7 @@
 #include "objects/visualization/VisualizationRegistration.h"
 #include "platform/window/headless/Harness.h"
 #include "settings/params/AppParams.h"
+#include "ui/commands/CommandIds.h"
 #include "ui/scene/SceneAdding.h"
 #include "ui/scene/SceneDlg.h"
 #include "ui/scene/SceneTestDoubles.h"
@@ -154,10 +155,10 @@ TEST_F(SceneTimelineLinkTest, AudioVisualisationsFromTheToolsLastTheNewObjectSpa
         int start, duration;
     };
     const Case cases[] = {
-        {qc::ui::kCmdAddAudioVisualization, 0, 0, 0, 0, 100},
-        {qc::ui::kCmdAddAudioAbstraction, 0, 0, 0, 0, 100},
-        {qc::ui::kCmdAddAudioVisualization, 30, 0, 0, 30, 70},
-        {qc::ui::kCmdAddAudioAbstraction, 0, 20, 50, 20, 30},
+        {qc::ui::ID_TOOLS_AUDIOSPECTRUM_CREATE, 0, 0, 0, 0, 100},
+        {qc::ui::ID_TOOLS_AUDIOABSTRACTION_CREATE, 0, 0, 0, 0, 100},
+        {qc::ui::ID_TOOLS_AUDIOSPECTRUM_CREATE, 30, 0, 0, 30, 70},
+        {qc::ui::ID_TOOLS_AUDIOABSTRACTION_CREATE, 0, 20, 50, 20, 30},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.command << " cursor " << c.cursor << " area "
@@ -170,7 +171,8 @@ TEST_F(SceneTimelineLinkTest, AudioVisualisationsFromTheToolsLastTheNewObjectSpa
         if (!added && Container()->GetSize() > before)
             added = ObjectRef(Container()->GetObjectAt(Container()->GetSize() - 1));
         ASSERT_TRUE(added);
-        EXPECT_EQ(added->GetClassId(), c.command == qc::ui::kCmdAddAudioAbstraction ? 40 : 39);
+        EXPECT_EQ(added->GetClassId(),
+                  c.command == qc::ui::ID_TOOLS_AUDIOABSTRACTION_CREATE ? 40 : 39);
         EXPECT_NE(dynamic_cast<CAudioVisualizationBaseObject*>(added.Get()), nullptr);
         EXPECT_EQ(Container()->GetSize(), before + 1);
         EXPECT_EQ(added->GetStartTime(), c.start);

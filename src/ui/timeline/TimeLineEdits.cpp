@@ -14,6 +14,7 @@
 #include "platform/win/Log.h"
 #include "platform/window/core/DpiScale.h"
 #include "settings/params/AppParams.h"
+#include "ui/commands/CommandIds.h"
 #include "ui/dialogs/OrderSettings.h"
 #include "ui/timeline/TimeLineManager.h"
 #include "ui/timelinecore/BlockEdits.h"
@@ -891,14 +892,17 @@ bool CTimeLineManager::OnTimelineCommand(UINT id) {
     if (RouteKeyEditorCommand(id) || OnZoomOrWorkAreaCommand(id) || OnCursorKeyCommand(id) ||
         OnWaveformCommand(id) || OnCompositionMode(id) || OnTransitionCommand(id))
         return true;
-    if (id == 35008 || id == 7022) {
+    if (id == ui::ID_QUICK_MARKER || id == 7022) {
         OnMarkerCommand(id);
         return true;
     }
     editor::IEditorOperations& ops = editor::GetEditorContext().Ops();
-    if (InRanges(
-            id, {{22001, 22003}, {22073, 22082}, {22097, 22098}, {22105, 22106}, {22108, 22109}})) {
-        if (id != 22003) {
+    if (InRanges(id, {{ui::ID_ADD_LAYER, ui::ID_RENAME_LAYER},
+                      {ui::ID_LAYOUT_LEFT_ALIGN, ui::ID_PROPERTIES},
+                      {ui::ID_LAYOUT_HCENTER_ALIGN, ui::ID_LAYOUT_VCENTER_ALIGN},
+                      {ui::ID_LAYOUT_ALIGN_MODE, ui::ID_LAYOUT_MAKE_SAME_POS_SIZE},
+                      {ui::ID_LAYOUT_MAKE_SAME_WIDTH, ui::ID_LAYOUT_MAKE_SAME_HEIGHT}})) {
+        if (id != ui::ID_RENAME_LAYER) {
             m_pScene->LayerOrAlignCommand(id);
             return true;
         }
@@ -909,40 +913,40 @@ bool CTimeLineManager::OnTimelineCommand(UINT id) {
             m_TrackControl.EditItem(row, m_TrackControl.GetColumns()->Find(kColumnName));
         return true;
     }
-    if (InRanges(id, {{35025, 35039},
-                      {35040, 35059},
-                      {35060, 35069},
-                      {35070, 35084},
-                      {35090, 35102},
-                      {35200, 35219},
-                      {35250, 35253},
-                      {35300, 35301},
-                      {35350, 35358},
-                      {35400, 35403},
-                      {35476, 35505}})) {
+    if (InRanges(id, {{ui::ID_FADE_IN, 35039},
+                      {ui::ID_BRIGHTNESS_CONTRAST_GAMMA, ui::ID_SOLARIZE},
+                      {ui::ID_FLIP, ui::ID_3D_TO_2D},
+                      {ui::ID_STACK_BLUR, ui::ID_DELOGO},
+                      {ui::ID_EDIT_OBJECTS_SEQUENCE, ui::ID_PAINT_BRUSH},
+                      {ui::ID_FIRE, ui::ID_SEGMENTATION},
+                      {ui::ID_CROP, ui::ID_BLUR_BACKGROUND},
+                      {ui::ID_CHART_PROPERTIES_DIAGRAM, ui::ID_CHART_PROPERTIES_SERIES},
+                      {ui::ID_EQUALIZE_HISTOGRAM, ui::ID_DUOTONE},
+                      {ui::ID_LENS_FLARE, ui::ID_GOD_RAYS},
+                      {ui::ID_GATE, ui::ID_CHANNEL_REMAPPING}})) {
         ops.OnObjectCommand(id);
         return true;
     }
     switch (id) {
-    case 22024:
+    case ui::ID_PREVIEW_OBJECTS:
         ops.BuildSelectionProject(0);
         return true;
-    case 22025: {
+    case ui::ID_PREVIEW_IN_SOURCES: {
         bool several = false;
         if (CBaseObject* o = GetFirstSelectedObject(*m_TrackControl.GetSelectedBlocks(), &several);
             o && !several)
             ops.PreviewInSources(o);
         return true;
     }
-    case 22061:
+    case ui::ID_STANDARD_REDO:
         m_pScene->Redo();
         return true;
-    case 22064:
-    case 22066:
-    case 26050:
-    case 26224:
-    case 26227:
-    case 26228:
+    case ui::ID_STANDARD_PASTE:
+    case ui::ID_STANDARD_SELECTALL:
+    case ui::ID_SAME_SIZE_AS_PARENT:
+    case ui::ID_SET_THE_ORIGINAL_SIZE:
+    case ui::ID_SET_WIDTH_BY_ASPECT:
+    case ui::ID_SET_HEIGHT_BY_ASPECT:
         m_pScene->CanvasCommand(id);
         return true;
     default:

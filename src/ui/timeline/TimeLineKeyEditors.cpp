@@ -6,6 +6,7 @@
 
 #include "model/container/ObjectsContainer.h"
 #include "model/params/BaseParameter.h"
+#include "ui/commands/CommandIds.h"
 #include "ui/panes/KeyEditorWelcomePane.h"
 #include "ui/timeline/TimeLineManager.h"
 #include "ui/timelinecore/TimelineFinders.h"
@@ -20,12 +21,12 @@ CTimeLineManager::KeyEditorWindowFactory& Factory() {
 }
 
 constexpr wk::DWORD_PTR kKeyEditorTabData = wk::DWORD_PTR(-2);
-constexpr UINT kParametersMenuCmd = 35550;
-constexpr UINT kToggleCaptionCmd = 22141;
+constexpr UINT kParametersMenuCmd = ui::ID_CURVES_PARAMETERS;
+constexpr UINT kToggleCaptionCmd = ui::ID_KEY_EDITOR_CAPTION;
 constexpr UINT kKeyEditorTabsMenu = 267;
 
 bool IsParametersCommand(UINT id) {
-    return (id >= 35550 && id <= 35591) || id == kToggleCaptionCmd;
+    return (id >= ui::ID_CURVES_PARAMETERS && id <= 35591) || id == kToggleCaptionCmd;
 }
 bool IsPathCommand(UINT id) {
     return id >= 7115 && id <= 7127;

@@ -11,6 +11,7 @@
 #include "platform/window/core/DpiScale.h"
 #include "platform/window/core/ReportColumn.h"
 #include "settings/params/AppParams.h"
+#include "ui/commands/CommandIds.h"
 #include "ui/timeline/TimeLineManager.h"
 #include "ui/timelinecore/BlockEdits.h"
 #include "ui/timelinecore/MyReportRecord.h"
@@ -314,9 +315,11 @@ void CTimeLineManager::ShowLayerObjectMenu(CMyReportRecord* row, bool rightClick
                                       [](CBaseObject* o) { return o->IsClassId(kClassSubtitle); });
     const bool text = std::any_of(selected.begin(), selected.end(),
                                   [](CBaseObject* o) { return o->IsClassId(kClassRichText); });
-    std::vector<unsigned> removed{24600, 22107, 34983, 22018};
+    std::vector<unsigned> removed{ui::ID_EDIT_TEXT, ui::ID_PASTE_TO_POSITION,
+                                  ui::ID_TIMELINE_WINDOW, ui::ID_PREVIEW_SCENE};
     if (!rightClick) {
-        removed.insert(removed.end(), {35694, 35697, 22025, 22026});
+        removed.insert(removed.end(), {ui::ID_CONVERT_TO_CURVE, ui::ID_SUBTITLES2TEXT,
+                                       ui::ID_PREVIEW_IN_SOURCES, ui::ID_RESOURCES_WINDOW});
         bool rowText = false;
         if (wk::TrackItem* cell = row ? row->GetTrackItem() : nullptr)
             for (int i = 0; i < cell->GetBlockCount(); ++i)
@@ -325,18 +328,18 @@ void CTimeLineManager::ShowLayerObjectMenu(CMyReportRecord* row, bool rightClick
                     b->LinkedObject->IsSelected())
                     rowText = true;
         if (!rowText)
-            removed.push_back(35704);
+            removed.push_back(ui::ID_TEXT_2SHAPE);
     } else {
         // Only a movement map converts to a curve, and none offers it yet.
-        removed.push_back(35694);
+        removed.push_back(ui::ID_CONVERT_TO_CURVE);
         if (!media)
-            removed.push_back(22025);
+            removed.push_back(ui::ID_PREVIEW_IN_SOURCES);
         if (!media && !editor::GetEditorContext().SelectionHasMediaResources())
-            removed.push_back(22026);
+            removed.push_back(ui::ID_RESOURCES_WINDOW);
         if (!subtitle)
-            removed.push_back(35697);
+            removed.push_back(ui::ID_SUBTITLES2TEXT);
         if (!text)
-            removed.push_back(35704);
+            removed.push_back(ui::ID_TEXT_2SHAPE);
     }
     POINT screen{};
     wk::GetCursorPos(&screen);

@@ -25,6 +25,7 @@
 #include "settings/appregistry/RegistrySettings.h"
 #include "settings/params/AppParams.h"
 #include "ui/commandbars/WindowState.h"
+#include "ui/commands/CommandIds.h"
 #include "ui/controls/VolumeBars.h"
 #include "ui/icons/IconLoader.h"
 #include "ui/icons/ProgramImages.h"
@@ -52,7 +53,7 @@ constexpr std::uint64_t kOpenableFlag = 4;
 constexpr int kMenuBarHeight = 20;
 constexpr int kTabStripHeight = 24;
 constexpr UINT kMsgPopMessageString = 0x0375;
-constexpr UINT kQuickStylesId = 22260;
+constexpr UINT kQuickStylesId = ui::ID_QUICKSTYLES_TOOL;
 
 // The function names the manager's log lines carry.
 void LogAt(int level, const char* function, const std::string& text) {

@@ -26,6 +26,7 @@
 #include "platform/window/core/Dialog.h"
 #include "platform/window/core/TabControl.h"
 #include "settings/appsettings/AppWindowPorts.h"
+#include "ui/commands/CommandIds.h"
 #include "ui/controls/XTPButtonEx.h"
 #include "ui/timeline/MyTrackControl.h"
 #include "ui/timeline/TabControlEx.h"
@@ -72,8 +73,6 @@ constexpr UINT kVolumeExpandId = 2587;
 constexpr UINT kVolumeBarsId = 583;
 constexpr UINT kZoomSliderId = 7005;
 // The cursor to the previous and to the next edge or key point.
-constexpr UINT kCmdPreviousEdge = 35710;
-constexpr UINT kCmdNextEdge = 35011;
 
 // Timer ids: the deferred seek, the full and the quick block refresh, the scene-end marker.
 enum TimelineTimer : UINT_PTR {

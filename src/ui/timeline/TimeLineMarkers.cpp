@@ -17,6 +17,7 @@
 
 #include "model/container/ObjectsContainer.h"
 #include "model/objectbase/MarkerObject.h"
+#include "ui/commands/CommandIds.h"
 #include "ui/timeline/TimeLineManager.h"
 #include "ui/timelinecore/MyReportRecord.h"
 #include "ui/timelinecore/MyTrackMarker.h"
@@ -57,7 +58,7 @@ void CTimeLineManager::OnMarkerCommand(UINT id) {
     if (!c || m_pScene->IsBuilding() || m_pScene->IsBusy())
         return;
     // 7022 asks in the marker dialog, unless the scene plays.
-    const bool quick = id == 35008 || m_pScene->IsPlaying();
+    const bool quick = id == ui::ID_QUICK_MARKER || m_pScene->IsPlaying();
     if (!m_bTimelineMode) {
         // The key editor: on the shown page's object, which takes its marker frames again.
         IKeyEditorPage* page = GetKeyEditorPage();

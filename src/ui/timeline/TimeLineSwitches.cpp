@@ -12,6 +12,7 @@
 #include "platform/window/core/DpiScale.h"
 #include "platform/window/core/Menu.h"
 #include "settings/params/AppParams.h"
+#include "ui/commands/CommandIds.h"
 #include "ui/timeline/TimeLineManager.h"
 #include "ui/timelinecore/CompositionMenu.h"
 #include "ui/timelinecore/MyReportRecord.h"
@@ -250,7 +251,8 @@ bool CTimeLineManager::OnUpdateComposition(wk::CmdUI* ui) {
     if (OnUpdateOpacitySlider(ui))
         return true;
     const CompositionItemState probe = GetCompositionItemState(ui->m_nID, BlendingSettings{});
-    if (!probe.enabled && !(ui->m_nID >= 26151 && ui->m_nID <= 26156))
+    if (!probe.enabled &&
+        !(ui->m_nID >= ui::ID_USE_ALPHA_CHANNEL && ui->m_nID <= ui::ID_ALFA_CHANNEL))
         return false;
     if (!CanEditFromTimeline() || !m_pCompositionTarget) {
         ui->Enable(FALSE);

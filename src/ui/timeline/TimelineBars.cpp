@@ -16,6 +16,7 @@
 #include "settings/params/AppParams.h"
 #include "ui/commandbars/BarLayout.h"
 #include "ui/commandbars/CommandBarUtils.h"
+#include "ui/commands/CommandIds.h"
 #include "ui/icons/IconLoader.h"
 #include "ui/scene/SceneToolbars.h"
 #include "ui/shortcuts/KeyboardShortcuts.h"
@@ -66,11 +67,11 @@ constexpr ui::CommandIconRow kTimelineIcons[] = {
     {"SETORDER1", 7034, 0, 1},
     {"SHOWTIMEFRAME", 7021, 0, 1},
     {"PREVIEW", 7035, 0, 1},
-    {"IDR_SVG_CUTTING", 24604, 0, 1},
-    {"IDR_SVG_SPLITTING", 24605, 0, 1},
-    {"TRACKING_PAUSE", 22313, 1, 1},
-    {"TRACKING_PAUSE", 22347, 1, 1},
-    {"TRACKING_PAUSE", 22348, 1, 1},
+    {"IDR_SVG_CUTTING", ui::ID_CUTTING, 0, 1},
+    {"IDR_SVG_SPLITTING", ui::ID_SPLITTING, 0, 1},
+    {"TRACKING_PAUSE", ui::ID_TRACKING_STARTMOVEANALIZING, 1, 1},
+    {"TRACKING_PAUSE", ui::ID_TRACKING_FORWARDTRACK, 1, 1},
+    {"TRACKING_PAUSE", ui::ID_TRACKING_BACKWARDTRACK, 1, 1},
     {nullptr, 0, 0, 0},
 };
 
@@ -101,8 +102,9 @@ bool InRange(UINT id, std::initializer_list<std::pair<UINT, UINT>> ranges) {
 
 // The commands of the keys bar and the curve that the key-editor page runs.
 bool IsPageCommand(UINT id) {
-    return id == 7209 || id == 7210 || id == 7212 || id == 7213 || id == 7234 || id == 20334 ||
-           id == 22399 || id == 22400 || InRange(id, {{7220, 7232}, {7240, 7249}});
+    return id == 7209 || id == 7210 || id == 7212 || id == 7213 || id == 7234 ||
+           id == ui::ID_SET_CURSOR_TO_POINT_POSITION || id == ui::ID_CURVE_TEMPLATES ||
+           id == ui::ID_KEY_TEMPLATES || InRange(id, {{7220, 7232}, {7240, 7249}});
 }
 
 void UseMenuResources(wk::CommandBars* bars) {
@@ -219,9 +221,9 @@ bool LoadKeyEditorBars(wk::CommandBars* bars, bool curvePresets) {
     std::vector<wk::CommandBar*> touched;
     if (wk::BarControl* templates = bars->FindControl(7232)) {
         wk::Menu menu;
-        menu.AppendMenu(wk::MF_STRING, 22400, "Templates");
+        menu.AppendMenu(wk::MF_STRING, ui::ID_KEY_TEMPLATES, "Templates");
         if (curvePresets)
-            menu.AppendMenu(wk::MF_STRING, 22399, "Templates");
+            menu.AppendMenu(wk::MF_STRING, ui::ID_CURVE_TEMPLATES, "Templates");
         wk::CommandBar* popup = templates->CreatePopupBar();
         popup->RemoveAll();
         popup->LoadMenu(menu);
@@ -301,11 +303,11 @@ void CTimeLineManager::OnCreateControl(wk::CreateControlRequest& request) {
         return;
     }
     switch (request.id) {
-    case 20328:
+    case ui::ID_OPACITY:
         request.type = wk::ControlLabel;
         break;
-    case 26084:
-    case 35695: {
+    case ui::ID_OPACITY_SLIDER:
+    case ui::ID_FIXED_HEIGHT: {
         auto slider = std::make_unique<wk::BarControl>(request.bar, wk::ControlSlider, request.id,
                                                        request.caption);
         slider->SetStyle(kSliderStyle);
@@ -319,7 +321,7 @@ void CTimeLineManager::OnCreateControl(wk::CreateControlRequest& request) {
 }
 
 bool CTimeLineManager::RouteKeyEditorCommand(UINT id) {
-    if (id == 35001) {
+    if (id == ui::ID_CUSTOMIZE_TOOLBARS) {
         OnCustomize();
         return true;
     }
@@ -447,13 +449,17 @@ namespace {
 // The ids of the timeline bars whose state the window decides.
 bool IsTimelineBarCommand(UINT id) {
     return id == 7005 || id == 7043 || id == 7044 || id == 7050 || id == 7200 || id == 7211 ||
-           id == 34767 || id == 35008 || id == 24604 || id == 24605 ||
-           InRange(id, {{7010, 7034}, {24609, 24611}});
+           id == ui::ID_SYNCH_WITH_KEY_EDITOR || id == ui::ID_QUICK_MARKER ||
+           id == ui::ID_CUTTING || id == ui::ID_SPLITTING ||
+           InRange(id, {{7010, 7034}, {ui::ID_CUTTING_START, ui::ID_CUT_OUT_CONTENT}});
 }
 
 // Disabled while a movement map is edited.
 bool IsBlockCommand(UINT id) {
-    return InRange(id, {{7031, 7034}, {24604, 24605}, {24609, 24611}}) || id == 7044;
+    return InRange(id, {{7031, 7034},
+                        {ui::ID_CUTTING, ui::ID_SPLITTING},
+                        {ui::ID_CUTTING_START, ui::ID_CUT_OUT_CONTENT}}) ||
+           id == 7044;
 }
 
 } // namespace
@@ -478,7 +484,7 @@ bool CTimeLineManager::UpdateTimelineBarCommand(wk::CmdUI* ui) {
     case 7022:
     case 7023:
     case 7211:
-    case 35008:
+    case ui::ID_QUICK_MARKER:
         enabled = m_pScene->HasMediaPlayer() && m.project && m.scene;
         break;
     case 7025:
@@ -508,14 +514,14 @@ bool CTimeLineManager::UpdateTimelineBarCommand(wk::CmdUI* ui) {
                 ui->m_pControl->SetCaption(caption);
         }
         break;
-    case 24604:
-    case 24605:
-    case 24609:
-    case 24610:
-    case 24611:
+    case ui::ID_CUTTING:
+    case ui::ID_SPLITTING:
+    case ui::ID_CUTTING_START:
+    case ui::ID_CUTTING_END:
+    case ui::ID_CUT_OUT_CONTENT:
         enabled = !playing && GetSelectionCount() > 0;
         break;
-    case 34767:
+    case ui::ID_SYNCH_WITH_KEY_EDITOR:
         enabled = !playing && GetKeyEditorPage() != nullptr;
         break;
     default:
@@ -541,7 +547,7 @@ bool CTimeLineManager::UpdateKeyEditorCommand(wk::CmdUI* ui) {
     if (!IsPageCommand(id))
         return false;
     IKeyEditorPage* page = GetKeyEditorPage();
-    if (id == 20334) {
+    if (id == ui::ID_SET_CURSOR_TO_POINT_POSITION) {
         if (page)
             ui->Enable(page->IsPageCommandEnabled(id));
         return true;

@@ -22,6 +22,7 @@
 #include "platform/window/headless/Harness.h"
 #include "settings/params/AppParams.h"
 #include "ui/commandbars/BarLayout.h"
+#include "ui/commands/CommandIds.h"
 #include "ui/icons/IconLoader.h"
 #include "ui/shortcuts/KeyboardShortcuts.h"
 #include "ui/timeline/TimeLineManager.h"
@@ -579,7 +580,7 @@ TEST_F(TimelineBarsTest, EdgeKeysVisitBlockEdgesAndMarkersOrOnlyTheSelection) {
     EXPECT_EQ(walk(10, 7020, 3), (std::vector<int>{60, 100, 100}));
     // A selected on the canvas too: its mark counts, its clip edges do not.
     fixture.objects.at("a")->Select(1);
-    EXPECT_EQ(walk(45, kCmdPreviousEdge, 1), (std::vector<int>{20}));
+    EXPECT_EQ(walk(45, qc::ui::ID_GOTO_PREVIOUS_KEY, 1), (std::vector<int>{20}));
     fixture.objects.at("a")->Select(0);
     tl->SelectTrackBlock(fixture.objects.at("b"), false);
 
@@ -648,22 +649,22 @@ TEST_F(TimelineBarsTest, KeyButtonsOfTheGridMoveTheCursorToKeyFramesOfTheObject)
     CObjectsContainer* c = fixture.scene->GetContainer();
     // Keys at 100 and 125; none after 130: the object's last frame 149.
     tl->SetCursorTime(110, true);
-    tl->MoveCursorToKeyPoint(k, &p, kCmdNextEdge);
+    tl->MoveCursorToKeyPoint(k, &p, qc::ui::ID_GOTO_NEXT_KEY);
     EXPECT_EQ(t.GetTimeLinePosition(), 125);
     EXPECT_EQ(c->GetCurrentTime(), 125);
     tl->SetCursorTime(130, true);
-    tl->MoveCursorToKeyPoint(k, &p, kCmdNextEdge);
+    tl->MoveCursorToKeyPoint(k, &p, qc::ui::ID_GOTO_NEXT_KEY);
     EXPECT_EQ(t.GetTimeLinePosition(), 149);
-    tl->MoveCursorToKeyPoint(k, &p, kCmdPreviousEdge);
+    tl->MoveCursorToKeyPoint(k, &p, qc::ui::ID_GOTO_PREVIOUS_KEY);
     EXPECT_EQ(t.GetTimeLinePosition(), 125);
     // The key editor's manager hands it to the timeline; without a parameter nothing moves.
-    ke->MoveCursorToKeyPoint(k, &p, kCmdPreviousEdge);
+    ke->MoveCursorToKeyPoint(k, &p, qc::ui::ID_GOTO_PREVIOUS_KEY);
     EXPECT_EQ(t.GetTimeLinePosition(), 100);
-    tl->MoveCursorToKeyPoint(k, nullptr, kCmdNextEdge);
+    tl->MoveCursorToKeyPoint(k, nullptr, qc::ui::ID_GOTO_NEXT_KEY);
     EXPECT_EQ(t.GetTimeLinePosition(), 100);
     // A cursor far out of a zoomed view is brought back into it.
     tl->SetViewPort(0, 50, true, true);
-    tl->MoveCursorToKeyPoint(k, &p, kCmdNextEdge);
+    tl->MoveCursorToKeyPoint(k, &p, qc::ui::ID_GOTO_NEXT_KEY);
     EXPECT_LE(t.GetViewPortMin(), 125);
     EXPECT_GE(t.GetViewPortMax(), 125);
 }

@@ -11,6 +11,7 @@
 #include "platform/window/core/CommandBars.h"
 #include "platform/window/core/Controls.h"
 #include "platform/window/core/DpiScale.h"
+#include "ui/commands/CommandIds.h"
 #include "ui/timeline/TimeLineManager.h"
 #include "ui/timelinecore/KeyEditorRules.h"
 #include "ui/timelinecore/MyReportRecord.h"
@@ -34,36 +35,39 @@ bool CTimeLineManager::OnCursorKeyCommand(UINT id) {
     // The cursor buttons step like their keys.
     switch (id) {
     case 7016:
-        id = 34989;
+        id = ui::ID_CURSOR_PREVIOUS_SECOND;
         break;
     case 7017:
-        id = 34988;
+        id = ui::ID_CURSOR_PREVIOUS_FRAME;
         break;
     case 7018:
-        id = 34986;
+        id = ui::ID_CURSOR_NEXT_FRAME;
         break;
     case 7019:
-        id = 34987;
+        id = ui::ID_CURSOR_NEXT_SECOND;
         break;
     case 7015:
-        id = kCmdPreviousEdge;
+        id = ui::ID_GOTO_PREVIOUS_KEY;
         break;
     case 7020:
-        id = kCmdNextEdge;
+        id = ui::ID_GOTO_NEXT_KEY;
         break;
     default:
         break;
     }
-    const bool edgeCommand =
-        id == kCmdPreviousEdge || id == kCmdNextEdge || id == 35005 || id == 35006;
-    if (((id < 34986 || id > 34999) && !edgeCommand && id != 35007) || !m_bTimelineMode)
+    const bool edgeCommand = id == ui::ID_GOTO_PREVIOUS_KEY || id == ui::ID_GOTO_NEXT_KEY ||
+                             id == ui::ID_WORK_AREA_START_TO_PREVIOUS_EDGE ||
+                             id == ui::ID_WORK_AREA_END_TO_NEXT_EDGE;
+    if (((id < ui::ID_CURSOR_NEXT_FRAME || id > ui::ID_TIMELINE_ZOOM_OUT) && !edgeCommand &&
+         id != ui::ID_CURSOR_POSITION) ||
+        !m_bTimelineMode)
         return false;
     FlushDeferredActions();
     CObjectsContainer* container = GetContainer();
     if (!container || !Model().scene)
         return true;
-    if (id == 34998 || id == 34999)
-        return OnZoomOrWorkAreaCommand(id == 34998 ? 7001 : 7002);
+    if (id == ui::ID_TIMELINE_ZOOM_IN || id == ui::ID_TIMELINE_ZOOM_OUT)
+        return OnZoomOrWorkAreaCommand(id == ui::ID_TIMELINE_ZOOM_IN ? 7001 : 7002);
     const int c = container->GetLocalTime();
     const int e = LevelDuration();
     const int s = SecondFrames();
@@ -77,55 +81,55 @@ bool CTimeLineManager::OnCursorKeyCommand(UINT id) {
     }
     const auto back = [](int v, int by) { return v - by < 1 ? 0 : v - by; };
     switch (id) {
-    case 34986:
+    case ui::ID_CURSOR_NEXT_FRAME:
         cursor = std::min(c + 1, e);
         break;
-    case 34987:
+    case ui::ID_CURSOR_NEXT_SECOND:
         cursor = std::min(c + s, e);
         break;
-    case 34988:
+    case ui::ID_CURSOR_PREVIOUS_FRAME:
         cursor = back(c, 1);
         break;
-    case 34989:
+    case ui::ID_CURSOR_PREVIOUS_SECOND:
         cursor = back(c, s);
         break;
-    case 34990:
+    case ui::ID_WORK_AREA_END_NEXT_FRAME:
         we = std::min(we + 1, e);
         break;
-    case 34991:
+    case ui::ID_WORK_AREA_END_NEXT_SECOND:
         we = std::min(we + s, e);
         break;
-    case 34992:
+    case ui::ID_WORK_AREA_START_PREVIOUS_FRAME:
         ws = back(ws, 1);
         break;
-    case 34993:
+    case ui::ID_WORK_AREA_START_PREVIOUS_SECOND:
         ws = back(ws, s);
         break;
-    case 34994:
+    case ui::ID_WORK_AREA_START_TO_BEGIN:
         ws = 0;
         break;
-    case 34995:
+    case ui::ID_WORK_AREA_END_TO_END:
         we = e;
         break;
-    case 34996:
+    case ui::ID_CURSOR_TO_BEGIN:
         cursor = 0;
         break;
-    case 34997:
+    case ui::ID_CURSOR_TO_END:
         cursor = e;
         break;
-    case 35005:
+    case ui::ID_WORK_AREA_START_TO_PREVIOUS_EDGE:
         ws = *edges.previous;
         break;
-    case 35006:
+    case ui::ID_WORK_AREA_END_TO_NEXT_EDGE:
         we = *edges.next;
         break;
-    case kCmdPreviousEdge:
+    case ui::ID_GOTO_PREVIOUS_KEY:
         cursor = *edges.previous;
         break;
-    case kCmdNextEdge:
+    case ui::ID_GOTO_NEXT_KEY:
         cursor = *edges.next;
         break;
-    case 35007:
+    case ui::ID_CURSOR_POSITION:
         // Cancelled: the cursor stays (and comes back from where the dialog previewed).
         cursor = RunCursorPositionDialog(c, e).value_or(c);
         break;
@@ -136,7 +140,8 @@ bool CTimeLineManager::OnCursorKeyCommand(UINT id) {
     m_TrackControl.Invalidate(FALSE);
     OnWorkAreaChanged();
     SetCursorPosition(this, 2, cursor);
-    const bool centre = id == kCmdPreviousEdge || id == kCmdNextEdge || id == 35007;
+    const bool centre = id == ui::ID_GOTO_PREVIOUS_KEY || id == ui::ID_GOTO_NEXT_KEY ||
+                        id == ui::ID_CURSOR_POSITION;
     if (centre)
         ScrollCursorIntoView(0);
     else if (cursor != c)
@@ -161,7 +166,8 @@ void CTimeLineManager::ScrollCursorIntoView(int mode) {
 
 TNeighbourEdges CTimeLineManager::FindCursorEdges(UINT id, int cursor) {
     std::vector<int> edges;
-    const bool backwards = id == kCmdPreviousEdge || id == 35005;
+    const bool backwards =
+        id == ui::ID_GOTO_PREVIOUS_KEY || id == ui::ID_WORK_AREA_START_TO_PREVIOUS_EDGE;
     if (!Model().moveMapMode) {
         const bool anySelected = m_TrackControl.GetSelectedBlocks()->GetCount() > 0;
         edges = CollectBlockEdges(*m_TrackControl.GetRecords(), anySelected);
@@ -232,9 +238,9 @@ void CTimeLineManager::MoveCursorToKeyPoint(CBaseObject* object, CBaseParameter*
         positions.push_back(keys.Position(i));
     // The object's frames in the opened level.
     const int start = int(object->GetAbsoluteStartTime()) - GetOpenedLevelStart();
-    const int cursor = KeyPointCursorTarget(positions, parameter->GetChangingMode(), start,
-                                            object->GetDuration(), object->GetKeyFrameSpan(),
-                                            container->GetLocalTime(), command == kCmdNextEdge);
+    const int cursor = KeyPointCursorTarget(
+        positions, parameter->GetChangingMode(), start, object->GetDuration(),
+        object->GetKeyFrameSpan(), container->GetLocalTime(), command == ui::ID_GOTO_NEXT_KEY);
     m_TrackControl.Invalidate(FALSE);
     OnWorkAreaChanged();
     SetCursorPosition(this, 2, cursor);
@@ -322,8 +328,8 @@ BOOL CTimeLineManager::PreTranslateMessage(wk::MSG* msg) {
                 modifiers |= FSHIFT;
             if (GetKeyState(VK_MENU) < 0)
                 modifiers |= FALT;
-            if (const UINT command =
-                    m_pCommandBars->GetShortcutManager().TranslateKey(UINT(msg->wParam), modifiers)) {
+            if (const UINT command = m_pCommandBars->GetShortcutManager().TranslateKey(
+                    UINT(msg->wParam), modifiers)) {
                 SendMessage(WM_COMMAND, MAKEWPARAM(command, 0), 0);
                 return TRUE;
             }

@@ -10,6 +10,7 @@
 #include "model/container/ObjectsContainer.h"
 #include "model/editorcontext/EditorContext.h"
 #include "platform/window/core/CommandBars.h"
+#include "ui/commands/CommandIds.h"
 #include "ui/timeline/TimeLineManager.h"
 #include "ui/timelinecore/MyTrackBlock.h"
 #include "ui/timelinecore/TimelineFinders.h"
@@ -29,40 +30,56 @@ bool InAny(UINT id, Ranges ranges) {
 // alignment, preview and the resource commands, the edit commands, grouping and linking, the
 // object commands, the timeline-window and cursor-to-block items, quick styles, the effects.
 bool IsCanvasRuled(UINT id) {
-    return InAny(id,
-                 {{22001, 22003}, {22073, 22082}, {22097, 22098}, {22105, 22106}, {22108, 22109},
-                  {22024, 22028}, {22060, 22068}, {22083, 22084}, {24500, 24501}, {24602, 24603},
-                  {24606, 24607}, {24612, 24612}, {26050, 26050}, {26224, 26224}, {26226, 26228},
-                  {35592, 35593}, {35660, 35660}, {35704, 35707}, {35759, 35759}, {34983, 34985},
-                  {22260, 22260}}) ||
+    return InAny(id, {{ui::ID_ADD_LAYER, ui::ID_RENAME_LAYER},
+                      {ui::ID_LAYOUT_LEFT_ALIGN, ui::ID_PROPERTIES},
+                      {ui::ID_LAYOUT_HCENTER_ALIGN, ui::ID_LAYOUT_VCENTER_ALIGN},
+                      {ui::ID_LAYOUT_ALIGN_MODE, ui::ID_LAYOUT_MAKE_SAME_POS_SIZE},
+                      {ui::ID_LAYOUT_MAKE_SAME_WIDTH, ui::ID_LAYOUT_MAKE_SAME_HEIGHT},
+                      {ui::ID_PREVIEW_OBJECTS, ui::ID_BROWSE2},
+                      {ui::ID_STANDARD_UNDO, ui::ID_INSERT_TIME_AREA},
+                      {ui::ID_LAYOUT_GROUPING_GROUPOBJECTS, ui::ID_LAYOUT_GROUPING_UNGROUPOBJECTS},
+                      {ui::ID_LAYOUT_GROUPING_LINKOBJECTS, ui::ID_LAYOUT_GROUPING_UNLINKOBJECTS},
+                      {ui::ID_DUPLICATE, ui::ID_CUTTINGANDSPLITTING},
+                      {ui::ID_CONVERTTOSPRITE, ui::ID_CONVERT_TO_MOVEMENT_PATH},
+                      {ui::ID_WITHIN_OBJECTS_RESOLUTION, ui::ID_WITHIN_OBJECTS_RESOLUTION},
+                      {ui::ID_SAME_SIZE_AS_PARENT, ui::ID_SAME_SIZE_AS_PARENT},
+                      {ui::ID_SET_THE_ORIGINAL_SIZE, ui::ID_SET_THE_ORIGINAL_SIZE},
+                      {ui::ID_CROPPING, ui::ID_SET_HEIGHT_BY_ASPECT},
+                      {ui::ID_CANCEL_CROPPING, ui::ID_AUTO_CROPPING},
+                      {ui::ID_CREATE_MOVEMENT_MAP, ui::ID_CREATE_MOVEMENT_MAP},
+                      {ui::ID_TEXT_2SHAPE, ui::ID_TEXT_2TEXT},
+                      {ui::ID_IMPORT_GOPRO_TELEMETRY, ui::ID_IMPORT_GOPRO_TELEMETRY},
+                      {ui::ID_TIMELINE_WINDOW, ui::ID_CURSOR_TO_BLOCK_END},
+                      {ui::ID_QUICKSTYLES_TOOL, ui::ID_QUICKSTYLES_TOOL}}) ||
            ui::IsEffectMenuCommand(id);
 }
 
 // The canvas editor's commands with the same id.
 bool IsCanvasCommand(UINT id) {
-    return InAny(id, {{22062, 22063},
-                      {22065, 22065},
-                      {22027, 22027},
-                      {24602, 24603},
-                      {24606, 24607},
-                      {24612, 24612},
-                      {26226, 26226},
-                      {35592, 35593},
-                      {35660, 35660},
-                      {35704, 35707},
-                      {35759, 35759},
-                      {34983, 34983},
-                      {35534, 35534},
-                      {35697, 35697}});
+    return InAny(id, {{ui::ID_STANDARD_CUT, ui::ID_STANDARD_COPY},
+                      {ui::ID_STANDARD_DELETE, ui::ID_STANDARD_DELETE},
+                      {ui::ID_OBJECTS_EXPLORER, ui::ID_OBJECTS_EXPLORER},
+                      {ui::ID_DUPLICATE, ui::ID_CUTTINGANDSPLITTING},
+                      {ui::ID_CONVERTTOSPRITE, ui::ID_CONVERT_TO_MOVEMENT_PATH},
+                      {ui::ID_WITHIN_OBJECTS_RESOLUTION, ui::ID_WITHIN_OBJECTS_RESOLUTION},
+                      {ui::ID_CROPPING, ui::ID_CROPPING},
+                      {ui::ID_CANCEL_CROPPING, ui::ID_AUTO_CROPPING},
+                      {ui::ID_CREATE_MOVEMENT_MAP, ui::ID_CREATE_MOVEMENT_MAP},
+                      {ui::ID_TEXT_2SHAPE, ui::ID_TEXT_2TEXT},
+                      {ui::ID_IMPORT_GOPRO_TELEMETRY, ui::ID_IMPORT_GOPRO_TELEMETRY},
+                      {ui::ID_TIMELINE_WINDOW, ui::ID_TIMELINE_WINDOW},
+                      {ui::ID_OPEN_LEVEL, ui::ID_OPEN_LEVEL},
+                      {ui::ID_SUBTITLES2TEXT, ui::ID_SUBTITLES2TEXT}});
 }
 
 bool IsCuttingCommand(UINT id) {
-    return id == 24604 || id == 24605 || (id >= 24609 && id <= 24611);
+    return id == ui::ID_CUTTING || id == ui::ID_SPLITTING ||
+           (id >= ui::ID_CUTTING_START && id <= ui::ID_CUT_OUT_CONTENT);
 }
 
-constexpr UINT kCutFragment = 24604;
+constexpr UINT kCutFragment = ui::ID_CUTTING;
 constexpr UINT kMessageSelectBlocks = 24050;
-constexpr UINT kOpenLevel = 35534;
+constexpr UINT kOpenLevel = ui::ID_OPEN_LEVEL;
 
 } // namespace
 
@@ -93,35 +110,35 @@ bool CTimeLineManager::OnRoutedCommand(UINT id) {
     }
     editor::IEditorOperations& ops = editor::GetEditorContext().Ops();
     switch (id) {
-    case 22026:
+    case ui::ID_RESOURCES_WINDOW:
         ops.RevealSelectedResources();
         return true;
-    case 22028:
+    case ui::ID_BROWSE2:
         ops.ShowSelectedSourceFiles();
         return true;
-    case 22060:
+    case ui::ID_STANDARD_UNDO:
         OnUndo();
         return true;
-    case 35000:
+    case ui::ID_TIMELINE_DELETE:
         // The Delete key: the canvas editor's delete.
-        m_pScene->CanvasCommand(22065);
+        m_pScene->CanvasCommand(ui::ID_STANDARD_DELETE);
         return true;
-    case 22069:
+    case ui::ID_STANDARD_CREATESCREENSHOT:
         m_pCutting->CreateScreenshot();
         return true;
-    case 22083:
-    case 22084:
-    case 24500:
-    case 24501:
+    case ui::ID_LAYOUT_GROUPING_GROUPOBJECTS:
+    case ui::ID_LAYOUT_GROUPING_UNGROUPOBJECTS:
+    case ui::ID_LAYOUT_GROUPING_LINKOBJECTS:
+    case ui::ID_LAYOUT_GROUPING_UNLINKOBJECTS:
         m_pScene->SceneCommand(id);
         return true;
-    case 34767:
+    case ui::ID_SYNCH_WITH_KEY_EDITOR:
         OnKeyEditorWorkArea();
         return true;
-    case 34984:
+    case ui::ID_CURSOR_TO_BLOCK_START:
         OnCursorToBlockStart();
         return true;
-    case 34985:
+    case ui::ID_CURSOR_TO_BLOCK_END:
         OnCursorToBlockEnd();
         return true;
     default:
@@ -140,7 +157,7 @@ void CTimeLineManager::OnCutCommand(UINT id) {
     }
     // The operations read the objects: blocks dragged a moment ago are written back first.
     FlushDeferredActions();
-    if (id == 24605)
+    if (id == ui::ID_SPLITTING)
         m_pCutting->SplitAtCursor();
     else
         m_pCutting->RunCuttingCommand(id);
@@ -204,7 +221,7 @@ bool CTimeLineManager::OnUpdateRoutedCommand(wk::CmdUI* ui) {
         // Its state is the window's rule for the cutting commands.
         return false;
     }
-    if (id == 22260) {
+    if (id == ui::ID_QUICKSTYLES_TOOL) {
         OnUpdateQuickStyles(ui);
         return true;
     }
@@ -214,7 +231,7 @@ bool CTimeLineManager::OnUpdateRoutedCommand(wk::CmdUI* ui) {
             ui->Enable(FALSE);
         return true;
     }
-    if (id >= 34986 && id <= 35007) {
+    if (id >= ui::ID_CURSOR_NEXT_FRAME && id <= ui::ID_CURSOR_POSITION) {
         ui->Enable(CanEditFromTimeline());
         return true;
     }

@@ -13,6 +13,7 @@
 #include "platform/window/core/ModalAnswers.h"
 #include "platform/window/core/PopupBar.h"
 #include "settings/params/AppParams.h"
+#include "ui/commands/CommandIds.h"
 #include "ui/scene/SceneToolbars.h"
 #include "ui/timeline/TimeLineManager.h"
 #include "ui/timelinecore/MyTrackBlock.h"
@@ -23,10 +24,10 @@ namespace qc::timeline {
 
 namespace {
 
-constexpr UINT kOpacitySlider = 26084;
-constexpr UINT kOpacityLabel = 20328;
+constexpr UINT kOpacitySlider = ui::ID_OPACITY_SLIDER;
+constexpr UINT kOpacityLabel = ui::ID_OPACITY;
 constexpr UINT kVolumeSlider = 7028;
-constexpr UINT kConvertMapToCurve = 35694;
+constexpr UINT kConvertMapToCurve = ui::ID_CONVERT_TO_CURVE;
 constexpr UINT kPointValueEdit = 7230;
 
 // Objects whose opacity the composition menu may change: drawable ones.

@@ -9,6 +9,8 @@
 #include <optional>
 #include <string>
 
+#include "ui/commands/CommandIds.h"
+
 class CBaseObject;
 
 namespace qc::timeline {
@@ -16,23 +18,23 @@ namespace qc::timeline {
 constexpr unsigned kTransitionMenu = 588;
 
 enum TransitionCommand : unsigned {
-    kRemoveFadeOut = 35715,
-    kRemoveFadeIn = 35716,
-    kRemoveBoth = 35717,
-    kLastUsedFadeOut = 35718,
-    kLastUsedFadeIn = 35719,
-    kLastUsedBoth = 35720,
-    kFindFadeOutTemplate = 35721,
-    kFindFadeOutPreview = 35722,
-    kFindFadeInTemplate = 35723,
-    kFindFadeInPreview = 35724,
-    kShowBasicEffects = 35725,
-    kShowTemplates = 35726,
-    kFindBothTemplate = 35727,
-    kFindBothPreview = 35728,
-    kAudioFadeBoth = 35738,
-    kAudioFadeOutOnly = 35739,
-    kAudioFadeInOnly = 35740,
+    kRemoveFadeOut = ui::ID_REMOVE_FADE_OUT,
+    kRemoveFadeIn = ui::ID_REMOVE_FADE_IN,
+    kRemoveBoth = ui::ID_REMOVE_BOTH_TRANSITIONS,
+    kLastUsedFadeOut = ui::ID_LAST_USED_FADE_OUT,
+    kLastUsedFadeIn = ui::ID_LAST_USED_FADE_IN,
+    kLastUsedBoth = ui::ID_LAST_USED_BOTH,
+    kFindFadeOutTemplate = ui::ID_FIND_FADE_OUT_TEMPLATE,
+    kFindFadeOutPreview = ui::ID_FIND_FADE_OUT_PREVIEW,
+    kFindFadeInTemplate = ui::ID_FIND_FADE_IN_TEMPLATE,
+    kFindFadeInPreview = ui::ID_FIND_FADE_IN_PREVIEW,
+    kShowBasicEffects = ui::ID_SHOW_BASIC_EFFECTS,
+    kShowTemplates = ui::ID_SHOW_TEMPLATES,
+    kFindBothTemplate = ui::ID_FIND_BOTH_TEMPLATE,
+    kFindBothPreview = ui::ID_FIND_BOTH_PREVIEW,
+    kAudioFadeBoth = ui::ID_USE_FADE_OUT_AND_FADE_IN,
+    kAudioFadeOutOnly = ui::ID_USE_FADE_OUT_ONLY,
+    kAudioFadeInOnly = ui::ID_USE_FADE_IN_ONLY,
 };
 
 // What the transitions pane reports of one side of a pair: whether that side's transition exists

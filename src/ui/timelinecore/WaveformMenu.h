@@ -5,21 +5,23 @@
 
 #include <vector>
 
+#include "ui/commands/CommandIds.h"
+
 class CBaseObject;
 class IObjectsContainer;
 
 namespace qc::timeline {
 
 enum WaveformCommand : unsigned {
-    kWaveShow = 35540,
-    kWavePower = 35541,
-    kWaveSource = 35542,
-    kWaveResult = 35543,
-    kWaveZoom1 = 35544,
-    kWaveZoom4 = 35547,
-    kWaveHide = 35548,
-    kWaveHeightMode = 35549,
-    kWaveFixedHeight = 35695,
+    kWaveShow = ui::ID_SHOW_WAVEFORM,
+    kWavePower = ui::ID_SIGNAL_POWER,
+    kWaveSource = ui::ID_SOURCE_SIGNAL,
+    kWaveResult = ui::ID_RESULTING_SIGNAL,
+    kWaveZoom1 = ui::ID_1X_ZOOM,
+    kWaveZoom4 = ui::ID_4X_ZOOM,
+    kWaveHide = ui::ID_HIDE_WAVEFORM,
+    kWaveHeightMode = ui::ID_HEIGHT,
+    kWaveFixedHeight = ui::ID_FIXED_HEIGHT,
 };
 
 // Objects that can carry a waveform: video and audio objects, audio effects and visualisations.

@@ -7,6 +7,7 @@
 
 #include "base/resources/ResourceStore.h"
 #include "platform/win/Log.h"
+#include "ui/commands/CommandIds.h"
 
 namespace qc::ui {
 namespace {
@@ -87,10 +88,13 @@ std::string GetMenuItemCaption(const wk::Menu* menu, UINT item, UINT flags,
 }
 
 bool IsEffectMenuCommand(UINT id) {
-    return (id >= 35025 && id <= 35084) || (id >= 35090 && id <= 35102) ||
-           (id >= 35200 && id <= 35219) || (id >= 35250 && id <= 35253) || id == 35300 ||
-           id == 35301 || (id >= 35350 && id <= 35358) || (id >= 35400 && id <= 35403) ||
-           (id >= 35476 && id <= 35505);
+    return (id >= ID_FADE_IN && id <= ID_DELOGO) ||
+           (id >= ID_EDIT_OBJECTS_SEQUENCE && id <= ID_PAINT_BRUSH) ||
+           (id >= ID_FIRE && id <= ID_SEGMENTATION) ||
+           (id >= ID_CROP && id <= ID_BLUR_BACKGROUND) || id == ID_CHART_PROPERTIES_DIAGRAM ||
+           id == ID_CHART_PROPERTIES_SERIES || (id >= ID_EQUALIZE_HISTOGRAM && id <= ID_DUOTONE) ||
+           (id >= ID_LENS_FLARE && id <= ID_GOD_RAYS) ||
+           (id >= ID_GATE && id <= ID_CHANNEL_REMAPPING);
 }
 
 } // namespace qc::ui

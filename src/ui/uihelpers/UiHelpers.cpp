@@ -4,17 +4,18 @@
 #include <cmath>
 
 #include "base/resources/ResourceStore.h"
+#include "ui/commands/CommandIds.h"
 #include "ui/uihelpers/MenuResource.h"
 
 namespace qc::ui {
 namespace {
 
-constexpr UINT kLayerCommands[] = {22001, 22002, 22003};
-constexpr UINT kEffectsPlaceholder = 22071;  // also the video effects menu
-constexpr UINT kEffectsInsertBefore = 22072; // also the audio effects menu
-constexpr UINT kTextEffectsMenu = 22128;
-constexpr UINT kConvertTextCommand = 35704;
-constexpr UINT kCursorPositionMarker = 35669;
+constexpr UINT kLayerCommands[] = {ID_ADD_LAYER, ID_INSERT_LAYER, ID_RENAME_LAYER};
+constexpr UINT kEffectsPlaceholder = ID_EDITOR_VIDEOEFFETCS;  // also the video effects menu
+constexpr UINT kEffectsInsertBefore = ID_EDITOR_AUDIOEFFETCS; // also the audio effects menu
+constexpr UINT kTextEffectsMenu = ID_EDITOR_TEXTEFFETCS;
+constexpr UINT kConvertTextCommand = ID_TEXT_2SHAPE;
+constexpr UINT kCursorPositionMarker = ID_CURSOR_POSITION_MARKER;
 
 bool Contains(const std::vector<UINT>& list, UINT id) {
     return std::find(list.begin(), list.end(), id) != list.end();
@@ -81,9 +82,10 @@ std::optional<wk::Menu> BuildObjectContextMenu(int mode, UINT menuId,
         UINT dropped; // 0: none
         const char* fallback;
     };
-    const EffectMenu effects[] = {{kEffectsPlaceholder, 35090, "Video effects"},
-                                  {kEffectsInsertBefore, 35504, "Audio effects"},
-                                  {kTextEffectsMenu, 0, "Text effects"}};
+    const EffectMenu effects[] = {
+        {kEffectsPlaceholder, ID_EDIT_OBJECTS_SEQUENCE, "Video effects"},
+        {kEffectsInsertBefore, ID_STANDARD_GAIN_NORMALIZEAUDIO, "Audio effects"},
+        {kTextEffectsMenu, 0, "Text effects"}};
     for (const auto& e : effects) {
         auto menu = LoadMenuResource(e.id);
         if (!menu)
@@ -129,13 +131,13 @@ LRESULT ApplyBoldFont(wk::Wnd* window, std::optional<gfx::Font>& boldFont,
 std::string GetBlendModeName(int blendMode, int invert, int allowInvert, int maskKind) {
     UINT id = 0;
     if (blendMode >= 0 && blendMode <= 32)
-        id = 26102 + UINT(blendMode);
+        id = ID_BLENDING_CLEAR + UINT(blendMode);
     else if (blendMode == 100)
-        id = 26101;
+        id = ID_MASKING_BLEND;
     else if (blendMode == 101 && maskKind <= 0)
-        id = invert && allowInvert ? 26157 : 26150;
+        id = invert && allowInvert ? ID_MASKING_INVERT_MASK : ID_MASKING_MASK;
     else if (blendMode == 101 && maskKind <= 2)
-        id = 26157 + UINT(maskKind); // the inpainting masks
+        id = ID_MASKING_INVERT_MASK + UINT(maskKind); // the inpainting masks
     else if (blendMode == 102)
         id = 26149;
     return id ? resources::ResourceStore::Program().LoadString(id) : std::string();

@@ -16,12 +16,19 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <cctype>
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -201,11 +208,111 @@ Ref<IPropertyBag> Document(IPropertyBag& bag, std::string_view name) {
     return {};
 }
 
-std::string TemporaryName(const std::filesystem::path& folder) {
+// The file a write works in until it is complete: "quillcut_<16 hexadecimal digits>.tmp" beside the
+// output, locked by its writer from its creation until it has the output's name or is dropped.
+constexpr std::string_view kTemporaryPrefix = "quillcut_", kTemporarySuffix = ".tmp";
+
+bool IsWriterTemporaryName(std::string_view name) {
+    if (name.size() != kTemporaryPrefix.size() + 16 + kTemporarySuffix.size() ||
+        name.substr(0, kTemporaryPrefix.size()) != kTemporaryPrefix ||
+        name.substr(name.size() - kTemporarySuffix.size()) != kTemporarySuffix)
+        return false;
+    const std::string_view digits = name.substr(kTemporaryPrefix.size(), 16);
+    return std::all_of(digits.begin(), digits.end(),
+                       [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; });
+}
+
+// When this process started (seconds since the epoch), from its start tick and the boot time.
+std::int64_t ProcessStartTime() {
+    static const std::int64_t start = [] {
+        std::string stat;
+        if (FILE* f = std::fopen("/proc/self/stat", "r")) {
+            char buf[1024];
+            stat.assign(buf, std::fread(buf, 1, sizeof buf, f));
+            std::fclose(f);
+        }
+        // The fields after the command name's closing parenthesis; the start tick is the 22nd.
+        const std::size_t close = stat.rfind(')');
+        unsigned long long ticks = 0;
+        bool found = false;
+        if (close != std::string::npos) {
+            const char* p = stat.c_str() + close + 1;
+            for (int field = 3; field <= 22 && *p; ++field) {
+                while (*p == ' ')
+                    ++p;
+                if (field == 22)
+                    found = std::sscanf(p, "%llu", &ticks) == 1;
+                while (*p && *p != ' ')
+                    ++p;
+            }
+        }
+        long long boot = 0;
+        if (FILE* f = std::fopen("/proc/stat", "r")) {
+            char line[256];
+            while (std::fgets(line, sizeof line, f))
+                if (std::sscanf(line, "btime %lld", &boot) == 1)
+                    break;
+            std::fclose(f);
+        }
+        const long hz = ::sysconf(_SC_CLK_TCK);
+        if (!found || boot <= 0 || hz <= 0)
+            return std::int64_t(std::time(nullptr));
+        return std::int64_t(boot) + std::int64_t(ticks / std::uint64_t(hz));
+    }();
+    return start;
+}
+
+// Removes the working files that writes into the folder left when they were killed: those of the
+// writer's name that no live write locks and that are older than this process. Each is logged.
+void RemoveStaleTemporaries(const std::filesystem::path& folder) {
+    const std::int64_t started = ProcessStartTime();
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end;
+         it.increment(ec)) {
+        const std::filesystem::path& entry = it->path();
+        if (!IsWriterTemporaryName(entry.filename().string()))
+            continue;
+        const int fd = ::open(entry.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+        if (fd < 0)
+            continue;
+        struct stat st {};
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
+            std::int64_t(st.st_mtime) < started && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+            ::unlink(entry.c_str()) == 0)
+            QC_LOG_INFO("Removed the stale temporary file %s of an unfinished write",
+                        entry.c_str());
+        ::close(fd);
+    }
+}
+
+// Makes a new working file in the folder and locks it; the path, or empty with no file made and
+// the reason in *error (an errno value).
+std::string CreateTemporary(const std::filesystem::path& folder, int* lock, int* error) {
     std::random_device rd;
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "temp_%08x%08x.tmp", rd(), rd());
-    return (folder / buf).string();
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        char buf[48];
+        std::snprintf(buf, sizeof buf, "%.*s%08x%08x%.*s", int(kTemporaryPrefix.size()),
+                      kTemporaryPrefix.data(), rd(), rd(), int(kTemporarySuffix.size()),
+                      kTemporarySuffix.data());
+        const std::string path = (folder / buf).string();
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd < 0) {
+            if (errno == EEXIST)
+                continue;
+            *error = errno;
+            return {};
+        }
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            *error = errno;
+            ::unlink(path.c_str());
+            ::close(fd);
+            return {};
+        }
+        *lock = fd;
+        return path;
+    }
+    *error = EEXIST;
+    return {};
 }
 
 // The colour description an encoded stream carries. The profile's matrix holds; where it leaves
@@ -603,6 +710,12 @@ private:
 
     Result Open(IPropertyBag& bag, const std::string& name) {
         ff::RouteFfmpegLogs();
+        // The output is new or replaces a regular file: a FIFO, device or folder of that name is
+        // refused, never replaced by the finished file.
+        if (struct stat st{}; ::stat(name.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+            QC_LOG_ERROR("The output %s is not a regular file", name.c_str());
+            return E_ACCESSDENIED;
+        }
         m_videoMs = 0;
         m_audioSamples = 0;
         m_lastPts = 0;
@@ -668,7 +781,14 @@ private:
 
         m_final = name;
         std::filesystem::path folder = std::filesystem::path(name).parent_path();
-        m_temp = TemporaryName(folder.empty() ? "." : folder);
+        if (folder.empty())
+            folder = ".";
+        RemoveStaleTemporaries(folder);
+        int error = 0;
+        m_temp = CreateTemporary(folder, &m_tempLock, &error);
+        if (m_temp.empty())
+            return ff::FromAvError(AVERROR(error)) == S_OK ? E_FAIL
+                                                           : ff::FromAvError(AVERROR(error));
         // The "file:" prefix keeps a name with a colon from being read as another protocol; the
         // muxer reopens the file by the context's name to move the index to the front.
         std::string url = "file:" + m_temp;
@@ -681,10 +801,8 @@ private:
         av_dict_set(&io, "protocol_whitelist", "file", 0);
         int err = avio_open2(&m_ctx->pb, url.c_str(), AVIO_FLAG_WRITE, nullptr, &io);
         av_dict_free(&io);
-        if (err < 0) {
-            m_temp.clear();
+        if (err < 0)
             return ff::FromAvError(err) == S_OK ? E_FAIL : ff::FromAvError(err);
-        }
         AVDictionary* options = nullptr;
         if (std::string_view(container->muxer) == "mp4" ||
             std::string_view(container->muxer) == "mov")
@@ -1111,6 +1229,7 @@ private:
             m_temp.clear();
         else
             QC_LOG_ERROR("Failed close file %s: 0x%.8X", m_final.c_str(), unsigned(r));
+        ReleaseTemporaryLock();
         Abort();
         return r;
     }
@@ -1137,6 +1256,13 @@ private:
             std::filesystem::remove(m_temp, ec);
             m_temp.clear();
         }
+        ReleaseTemporaryLock();
+    }
+
+    // The lock is let go only once the working file has its final name or is removed.
+    void ReleaseTemporaryLock() {
+        if (m_tempLock >= 0)
+            ::close(std::exchange(m_tempLock, -1));
     }
 
     struct Chapter {
@@ -1171,6 +1297,7 @@ private:
     SwrContext* m_resampler = nullptr;
     AVAudioFifo* m_fifo = nullptr;
     std::string m_temp, m_final;
+    int m_tempLock = -1;
     std::int32_t m_passIndex = 0, m_passCount = 1;
     std::string m_statsFile;
 };

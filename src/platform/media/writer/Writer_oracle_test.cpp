@@ -2,6 +2,12 @@
 // frames, and files that must not be left behind.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -320,6 +326,28 @@ TEST(Writer, RefusedOpensLeaveNoFile) {
     EXPECT_TRUE(FolderFiles(folder).empty());
 }
 
+// An output path that names a FIFO or a folder is refused at the open: the special file stays as
+// it was and nothing is left beside it.
+TEST(Writer, SpecialFilesAreNeverReplacedByTheOutput) {
+    fs::path folder = qc::test::TestRoot() / "special-out";
+    fs::create_directory(folder);
+    const fs::path fifo = folder / "pipe.mkv", sub = folder / "sub.mkv";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    fs::create_directory(sub);
+    for (const fs::path& out : {fifo, sub}) {
+        qc::test::LogCapture log;
+        auto video = Video(34);
+        auto writer = MakeWriter(0, &video, nullptr);
+        EXPECT_EQ(writer->Command(kFileCommandOpen, OpenRequest(out).Get(), nullptr),
+                  E_ACCESSDENIED)
+            << out;
+        EXPECT_TRUE(log.Has("The output " + out.string() + " is not a regular file")) << out;
+    }
+    EXPECT_TRUE(fs::is_fifo(fifo));
+    EXPECT_TRUE(fs::is_directory(sub) && fs::is_empty(sub));
+    EXPECT_EQ(FolderFiles(folder).size(), 2u);
+}
+
 TEST(Writer, UnfinishedFileNeverReplacesAnExistingOne) {
     std::string frames = PatternFrames(false);
     fs::path folder = qc::test::TestRoot() / "keep";
@@ -334,6 +362,62 @@ TEST(Writer, UnfinishedFileNeverReplacesAnExistingOne) {
     } // released without closing
     EXPECT_EQ(qc::test::ReadFileBytes(out), "good");
     EXPECT_EQ(FolderFiles(folder), std::vector<fs::path>{"keep.mkv"});
+}
+
+// A write killed part-way leaves its working file; the next write into the folder removes those
+// that no live write holds and that are older than the running process, and logs each.
+TEST(Writer, StaleWorkingFilesOfKilledWritesGoAtTheNextOpen) {
+    std::string frames = PatternFrames(false);
+    fs::path folder = qc::test::TestRoot() / "stale";
+    fs::create_directory(folder);
+    const auto hourAgo = fs::file_time_type::clock::now() - std::chrono::hours(1);
+    struct Case {
+        const char* name;
+        bool old, locked, removed;
+    } const cases[] = {
+        {"quillcut_0123456789abcdef.tmp", true, false, true},
+        {"quillcut_00000000ffffffff.tmp", true, true, false},   // a live write's
+        {"quillcut_fedcba9876543210.tmp", false, false, false}, // newer than this process
+        {"quillcut_0123.tmp", true, false, false},              // not a name the writer gives
+        {"temp_0123456789abcdef.tmp", true, false, false},
+    };
+    std::vector<int> locks;
+    for (const Case& c : cases) {
+        qc::test::WriteFileBytes(folder / c.name, "left");
+        if (c.old)
+            fs::last_write_time(folder / c.name, hourAgo);
+        if (c.locked) {
+            locks.push_back(::open((folder / c.name).c_str(), O_RDONLY | O_CLOEXEC));
+            ASSERT_EQ(::flock(locks.back(), LOCK_EX | LOCK_NB), 0);
+        }
+    }
+    qc::test::LogCapture log;
+    auto video = Video(34);
+    auto writer = MakeWriter(0, &video, nullptr);
+    ASSERT_EQ(writer->Command(kFileCommandOpen, OpenRequest(folder / "out.mkv").Get(), nullptr),
+              S_OK);
+    // A second write into the folder leaves the running one's working file alone.
+    auto second = MakeWriter(0, &video, nullptr);
+    ASSERT_EQ(second->Command(kFileCommandOpen, OpenRequest(folder / "two.mkv").Get(), nullptr),
+              S_OK);
+    for (auto* w : {writer.Get(), second.Get()}) {
+        ASSERT_EQ(WriteFrame(*w, frames, 0), S_OK);
+        ASSERT_EQ(w->Command(kFileCommandClose, nullptr, nullptr), S_OK);
+    }
+    for (const Case& c : cases) {
+        EXPECT_EQ(fs::exists(folder / c.name), !c.removed) << c.name;
+        EXPECT_EQ(log.Has((folder / c.name).string()), c.removed) << c.name;
+    }
+    EXPECT_EQ(Probe(folder / "out.mkv",
+                    {"-count_frames", "-show_entries", "stream=nb_read_frames", "-of", "csv=p=0"}),
+              "1\n");
+    EXPECT_TRUE(fs::exists(folder / "two.mkv"));
+    for (int fd : locks)
+        ::close(fd);
+    std::size_t left = 0;
+    for (const auto& e : fs::directory_iterator(folder))
+        left += e.path().extension() == ".tmp";
+    EXPECT_EQ(left, std::size(cases) - 1);
 }
 
 TEST(Writer, ProtocolPrefixesNameLocalFiles) {

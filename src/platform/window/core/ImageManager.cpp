@@ -165,6 +165,15 @@ const Icon* ImageManager::GetImage(UINT command, int width) const {
     return const_cast<ImageManager*>(this)->GetImage(command, width);
 }
 
+const Icon* ImageManager::GetNearestImage(UINT command, int width) const {
+    auto it = m_Icons.find(command);
+    if (it == m_Icons.end() || it->second.empty())
+        return nullptr;
+    // The smallest at least as wide, else the widest.
+    auto w = it->second.lower_bound(width);
+    return w != it->second.end() ? &w->second : &it->second.rbegin()->second;
+}
+
 void ImageManager::RemoveIcon(UINT command, int width) {
     auto it = m_Icons.find(command);
     if (it == m_Icons.end())

@@ -84,6 +84,9 @@ public:
     // The icon of a command at exactly this width, or null.
     Icon* GetImage(UINT command, int width);
     const Icon* GetImage(UINT command, int width) const;
+    // The icon of a command nearest to a width: the narrowest at least that wide, else the widest;
+    // null when the command has none.
+    const Icon* GetNearestImage(UINT command, int width) const;
     // Removes the pictures of a command at one width (all states).
     void RemoveIcon(UINT command, int width);
     void RemoveAll();

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 #include <wx/dnd.h>
+#include <wx/scrolbar.h>
 #include <wx/window.h>
 
 #include <chrono>
@@ -150,6 +151,51 @@ TEST_F(ReportX11Test, RowsDraggedInsideTheProgramReachTheTargetAtEveryStep) {
     EXPECT_EQ(frame.Count(WM_NOTIFY, RVN_DROP), 1);
     // Without a drag of this process the target waits for files at the drop.
     EXPECT_EQ(target->OnDragOver(x, y, wxDragCopy), wxDragCopy);
+}
+
+} // namespace
+} // namespace wk
+
+namespace wk {
+namespace {
+
+// More rows than the list shows: its own vertical scroll bar stands on screen at its right edge,
+// beside the rows, and a page down brings the last row wholly into view.
+TEST_F(ReportX11Test, RowsBeyondTheListShowItsVerticalScrollBar) {
+    QC_REQUIRE_TOOL("convert");
+    test::Recorder frame;
+    ASSERT_TRUE(frame.CreateEx(0, "Frame", "List", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
+                               RECT{40, 40, 560, 300}, nullptr, 0));
+    ReportControl list;
+    ASSERT_TRUE(
+        list.Create(WS_CHILD | WS_VISIBLE | WS_TABSTOP, RECT{10, 10, 300, 130}, &frame, 100));
+    list.GetReportHeader()->SetAutoColumnSizing(TRUE);
+    list.AddColumn(new ReportColumn(0, "Name", 200, TRUE, -1, FALSE));
+    for (int i = 0; i < 20; ++i)
+        list.AddRecord(new ReportRecord)->AddItem(new ReportItemText("Row " + std::to_string(i)));
+    list.Populate();
+    wxb::ProcessPending();
+    ASSERT_TRUE(list.GetStyle() & WS_VSCROLL);
+    wxWindow* rows = wxb::PeerWindow(list);
+    ASSERT_NE(rows, nullptr);
+    wxScrollBar* bar = nullptr;
+    for (wxWindow* w : rows->GetParent()->GetChildren())
+        if (auto* s = dynamic_cast<wxScrollBar*>(w); s && s->IsVertical())
+            bar = s;
+    ASSERT_NE(bar, nullptr);
+    EXPECT_TRUE(bar->IsShownOnScreen());
+    const wxRect outer = rows->GetParent()->GetScreenRect(), shown = bar->GetScreenRect();
+    EXPECT_TRUE(outer.Contains(shown))
+        << "bar " << shown.x << "," << shown.y << " " << shown.width << "x" << shown.height
+        << " in " << outer.x << "," << outer.y << " " << outer.width << "x" << outer.height;
+    EXPECT_EQ(shown.GetLeft(), rows->GetScreenRect().GetRight() + 1);
+    EXPECT_GT(shown.height, 60);
+    list.SendMessage(WM_VSCROLL, SB_BOTTOM, 0);
+    RECT client;
+    list.GetClientRect(&client);
+    const RECT last = list.GetRows()->GetAt(19)->GetRect();
+    EXPECT_GT(last.bottom, last.top);
+    EXPECT_LE(last.bottom, client.bottom);
 }
 
 } // namespace

@@ -71,6 +71,7 @@
 #include "platform/window/core/Cursor.h"
 #include "platform/window/core/DataExchange.h"
 #include "platform/window/core/Dialog.h"
+#include "platform/window/core/DpiScale.h"
 #include "platform/window/core/ImageManager.h"
 #include "platform/window/core/Menu.h"
 #include "platform/window/core/OpenModals.h"
@@ -80,6 +81,7 @@
 #include "platform/window/core/WindowData.h"
 #include "platform/window/wx/WxImages.h"
 #include "platform/window/wx/WxPeers.h"
+#include "platform/window/wx/WxUpDown.h"
 
 namespace wk::wxb {
 
@@ -758,10 +760,13 @@ public:
     wxScrollBar* bars[2] = {nullptr, nullptr}; // SB_HORZ, SB_VERT
     wxWindow* Outer() const { return frame ? frame : container ? container : win; }
     void LayoutScrollBars(WindowData* d);
+    void MakeScrollBars();
+    void AddScrollBars(WindowData* d);
     std::map<HTREEITEM, wxTreeItemId> treeItems;
     // Status bar: the widgets of button and slider panes, one entry per pane (null for text).
     std::vector<wxWindow*> paneWidgets;
     std::vector<StatusBarState::Kind> paneKinds;
+    std::vector<UINT> paneIcons; // the picture each button pane shows (0: none yet)
     void SyncStatusPanes(StatusBarState& s);
     void ApplyListLooks();
     void PlaceStatusPanes();
@@ -1032,26 +1037,7 @@ void WxPeer::Create(WindowData* d, wxWindow* parent) {
             // the one the layer computes, whatever the theme's scroll bars would take.
             container = new wxWindow(parent, wxID_ANY, pos, size, wxBORDER_NONE);
             win = new DrawnWindow(container, h, RECT{0, 0, 1, 1});
-            for (int bar = SB_HORZ; bar <= SB_VERT; ++bar) {
-                bars[bar] = new wxScrollBar(container, wxID_ANY, wxDefaultPosition, wxDefaultSize,
-                                            bar == SB_HORZ ? wxSB_HORIZONTAL : wxSB_VERTICAL);
-                for (const ScrollCode& c : kScrollCodes) {
-                    const UINT code = c.code;
-                    bars[bar]->Bind(wxEventTypeTag<wxScrollEvent>(c.type),
-                                    [h = h, bar, code](wxScrollEvent& e) {
-                                        WindowData* wd = FindWindowData(h);
-                                        if (!wd)
-                                            return;
-                                        const int pos = wd->scroll[bar].nMin + e.GetPosition();
-                                        wd->scroll[bar].nTrackPos = pos;
-                                        SendMessage(h, bar == SB_HORZ ? WM_HSCROLL : WM_VSCROLL,
-                                                    MAKEWPARAM(int(code), pos), 0);
-                                        // The window sets the position it wants; the bar shows that
-                                        // one.
-                                        SyncPeer(h, SyncState);
-                                    });
-                }
-            }
+            MakeScrollBars();
             LayoutScrollBars(d);
         } else {
             win = new DrawnWindow(parent, h, r);
@@ -1142,14 +1128,8 @@ void WxPeer::Create(WindowData* d, wxWindow* parent) {
         break;
     }
     case Kind::Spin: {
-        auto* spin = new wxSpinButton(parent, wxID_ANY, pos, size,
-                                      (d->style & UDS_HORZ) ? wxSP_HORIZONTAL : wxSP_VERTICAL);
-        // The layer keeps the position; the toolkit's own stays in the middle so both arrows always
-        // work.
-        spin->SetRange(-10, 10);
-        spin->SetValue(0);
-        KeepToolkitMinimumSize(spin);
-        win = spin;
+        // Drawn arrows fit the narrow place beside an edit; the layer keeps the position.
+        win = new UpDownArrows(parent, pos, size, (d->style & UDS_HORZ) != 0);
         break;
     }
     case Kind::Slider:
@@ -1386,6 +1366,7 @@ void WxPeer::SyncStatusPanes(StatusBarState& s) {
             if (w)
                 w->Destroy();
         paneWidgets.assign(kinds.size(), nullptr);
+        paneIcons.assign(kinds.size(), 0);
         paneKinds = kinds;
         for (size_t i = 0; i < kinds.size(); ++i) {
             const int pane = int(i);
@@ -1415,7 +1396,17 @@ void WxPeer::SyncStatusPanes(StatusBarState& s) {
     for (size_t i = 0; i < s.panes.size(); ++i) {
         const auto& p = s.panes[i];
         if (auto* b = dynamic_cast<wxToggleButton*>(paneWidgets[i])) {
-            b->SetLabel(W(p.text));
+            // The toolkit drops a button's picture when its label is set: only a new text is.
+            if (b->GetLabel() != W(p.text))
+                b->SetLabel(W(p.text));
+            // A picture pane shows the image manager's picture of its id at the menus' size.
+            paneIcons.resize(paneWidgets.size(), 0);
+            if (p.icon != paneIcons[i]) {
+                if (const Icon* icon = ImageManager::Global().GetNearestImage(p.icon, 16)) {
+                    b->SetBitmap(MenuPicture(*icon, ScaleX(16)));
+                    paneIcons[i] = p.icon;
+                }
+            }
             b->SetValue(p.checked != 0);
             b->SetToolTip(W(p.tooltip));
             b->Enable(p.enabled);
@@ -1547,14 +1538,7 @@ void WxPeer::BindControl() {
         }
         break;
     case Kind::Spin: {
-        auto arrow = [self](wxSpinEvent& e, int delta) {
-            e.Veto();
-            user::Spin(self, delta);
-            if (WindowData* d = FindWindowData(self); d && d->peer)
-                if (auto* spin =
-                        dynamic_cast<wxSpinButton*>(static_cast<WxPeer*>(d->peer.get())->win))
-                    spin->SetValue(0);
-        };
+        auto arrow = [self](wxSpinEvent&, int delta) { user::Spin(self, delta); };
         win->Bind(wxEVT_SPIN_UP, [arrow](wxSpinEvent& e) { arrow(e, +1); });
         win->Bind(wxEVT_SPIN_DOWN, [arrow](wxSpinEvent& e) { arrow(e, -1); });
         break;
@@ -1620,15 +1604,16 @@ void WxPeer::Sync(unsigned what) {
             frame->SetClientSize(
                 wxSize(std::max<LONG>(1, d->rect.Width()), std::max<LONG>(1, d->rect.Height())));
         } else {
-            // Spin buttons and combo boxes get at least what the toolkit can lay them out in.
-            const bool keepsMinimum =
-                kind == Kind::Spin || kind == Kind::Combo || kind == Kind::Choice;
+            // Combo boxes get at least what the toolkit can lay them out in.
+            const bool keepsMinimum = kind == Kind::Combo || kind == Kind::Choice;
             const wxSize least = keepsMinimum ? ToolkitMinimumSize(outer) : wxSize(1, 1);
             outer->SetSize(d->rect.left, d->rect.top,
                            std::max<LONG>(std::max(1, least.x), d->rect.Width()),
                            std::max<LONG>(std::max(1, least.y), d->rect.Height()));
         }
     }
+    if (!container && (what & SyncStyle) && (d->style & (WS_HSCROLL | WS_VSCROLL)))
+        AddScrollBars(d);
     if (container && (what & (SyncGeometry | SyncStyle | SyncState)))
         LayoutScrollBars(d);
     if (what & SyncVisible) {
@@ -1689,6 +1674,45 @@ void WxPeer::Sync(unsigned what) {
         else
             win->SetDropTarget(AcceptsFiles(h) ? new FileDrop(h) : nullptr);
     }
+}
+
+void WxPeer::MakeScrollBars() {
+    for (int bar = SB_HORZ; bar <= SB_VERT; ++bar) {
+        bars[bar] = new wxScrollBar(container, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                                    bar == SB_HORZ ? wxSB_HORIZONTAL : wxSB_VERTICAL);
+        for (const ScrollCode& c : kScrollCodes) {
+            const UINT code = c.code;
+            bars[bar]->Bind(wxEventTypeTag<wxScrollEvent>(c.type),
+                            [h = h, bar, code](wxScrollEvent& e) {
+                                WindowData* wd = FindWindowData(h);
+                                if (!wd)
+                                    return;
+                                const int pos = wd->scroll[bar].nMin + e.GetPosition();
+                                wd->scroll[bar].nTrackPos = pos;
+                                SendMessage(h, bar == SB_HORZ ? WM_HSCROLL : WM_VSCROLL,
+                                            MAKEWPARAM(int(code), pos), 0);
+                                // The window sets the position it wants; the bar shows that
+                                // one.
+                                SyncPeer(h, SyncState);
+                            });
+        }
+    }
+}
+
+// A drawn window made without scroll bars that asks for one later (a list that outgrew its room)
+// moves into a container beside its bars, as if it had been made with them.
+void WxPeer::AddScrollBars(WindowData* d) {
+    if (container || kind != Kind::Drawn || !win || !win->GetParent())
+        return;
+    const bool shown = win->IsShown();
+    container =
+        new wxWindow(win->GetParent(), wxID_ANY, win->GetPosition(), win->GetSize(), wxBORDER_NONE);
+    win->Reparent(container);
+    win->Move(0, 0);
+    win->Show(true);
+    container->Show(shown);
+    MakeScrollBars();
+    LayoutScrollBars(d);
 }
 
 void WxPeer::LayoutScrollBars(WindowData* d) {
@@ -2916,12 +2940,10 @@ bool CaptureWindowPng(HWND h, const std::string& path) {
 }
 
 bool PressSpinArrow(HWND upDown, bool up) {
-    auto* arrows = dynamic_cast<wxSpinButton*>(PeerWindow(upDown));
+    auto* arrows = dynamic_cast<UpDownArrows*>(PeerWindow(upDown));
     if (!arrows)
         return false;
-    wxSpinEvent e(up ? wxEVT_SPIN_UP : wxEVT_SPIN_DOWN, arrows->GetId());
-    e.SetEventObject(arrows);
-    arrows->GetEventHandler()->ProcessEvent(e);
+    arrows->Step(up);
     return true;
 }
 

@@ -1,5 +1,6 @@
 #include "platform/window/wx/WxBackend.h"
 
+#include <array>
 #include <chrono>
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
@@ -28,6 +29,7 @@
 #include "platform/window/core/CopyData.h"
 #include "platform/window/core/DataExchange.h"
 #include "platform/window/core/Dialog.h"
+#include "platform/window/core/ImageManager.h"
 #include "platform/window/core/PaintCanvas.h"
 #include "platform/window/headless/Harness.h"
 #include "platform/window/wx/WxPeers.h"
@@ -230,13 +232,26 @@ TEST_F(WxTest, NativeControlsReportUserInputAndProgramChanges) {
     EXPECT_EQ(edit.GetWindowText(), "2.5");
     EXPECT_EQ(frame.Count(WM_COMMAND, EN_CHANGE), 2);
 
-    auto* arrows = dynamic_cast<wxSpinButton*>(wxb::PeerWindow(spin));
-    ASSERT_NE(arrows, nullptr);
-    wxSpinEvent down(wxEVT_SPIN_DOWN, arrows->GetId());
-    down.SetEventObject(arrows);
-    arrows->GetEventHandler()->ProcessEvent(down);
+    ASSERT_TRUE(wxb::PressSpinArrow(spin, false));
     EXPECT_EQ(spin.GetPos32(), 3); // wrapped from the bottom
     EXPECT_EQ(frame.Count(WM_NOTIFY, UDN_DELTAPOS), 1);
+    // The arrows keep the narrow place beside the edit: the toolkit's spin button, squeezed into
+    // it, drew its buttons broken and complained.
+    wxWindow* arrows = wxb::PeerWindow(spin);
+    ASSERT_NE(arrows, nullptr);
+    EXPECT_EQ(arrows->GetSize(), wxSize(16, 24));
+    EXPECT_EQ(dynamic_cast<wxSpinButton*>(arrows), nullptr);
+    // A press on the lower half steps down, on the upper half up.
+    for (const auto& [y, expected] : {std::pair{18, 2}, std::pair{4, 3}}) {
+        wxMouseEvent press(wxEVT_LEFT_DOWN), release(wxEVT_LEFT_UP);
+        press.SetPosition(wxPoint(8, y));
+        release.SetPosition(wxPoint(8, y));
+        press.SetEventObject(arrows);
+        release.SetEventObject(arrows);
+        arrows->GetEventHandler()->ProcessEvent(press);
+        arrows->GetEventHandler()->ProcessEvent(release);
+        EXPECT_EQ(spin.GetPos32(), expected) << "pressed at y " << y;
+    }
 }
 
 TEST_F(WxTest, FrameWithDrawnChildAndControlsCanBeCaptured) {
@@ -581,6 +596,22 @@ TEST_F(WxTest, StatusBarButtonAndSliderPanesReachTheOwner) {
     slider->GetEventHandler()->ProcessEvent(track);
     EXPECT_EQ(frame.Count(WM_NOTIFY, NM_SLIDERSCROLL), 1);
     EXPECT_EQ(bar.GetSliderPos(2), 700);
+
+    // A picture pane shows the image manager's picture of its id, whatever size it has.
+    gfx::Image red(22, 22); // a theme picture at its own size
+    red.Fill(0xFFFF0000u);
+    ASSERT_TRUE(ImageManager::Global().SetIcons(red, std::array<UINT, 1>{34865}.data(), 1));
+    const int picture = bar.AddButtonPane(22113, "");
+    bar.SetPaneIcon(picture, 34865);
+    wxb::ProcessPending();
+    std::vector<wxToggleButton*> toggles;
+    for (wxWindow* c : wxb::PeerWindow(bar)->GetChildren())
+        if (auto* t = dynamic_cast<wxToggleButton*>(c))
+            toggles.push_back(t);
+    ASSERT_EQ(toggles.size(), 2u);
+    EXPECT_FALSE(toggles[0]->GetBitmap().IsOk()) << "a text pane has no picture";
+    EXPECT_TRUE(toggles[1]->GetBitmap().IsOk());
+    ImageManager::Global().RemoveIcon(34865, 22);
 }
 
 // A static that paints itself, bound to a template's plain static.

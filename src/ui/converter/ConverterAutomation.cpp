@@ -1,0 +1,85 @@
+// The converter window as the automation channel describes it.
+#include "ui/automation/JsonWriter.h"
+#include "ui/converter/ConverterWindow.h"
+
+namespace qc::ui {
+
+namespace {
+const char* FormName(ConverterForm form) {
+    switch (form) {
+    case ConverterForm::Export:
+        return "export";
+    case ConverterForm::Converter:
+        return "converter";
+    case ConverterForm::Stabilization:
+        return "stabilization";
+    case ConverterForm::Downloader:
+        return "downloader";
+    case ConverterForm::Burner:
+        return "burner";
+    }
+    return "";
+}
+
+void DescribeCombo(CJsonWriter& w, const char* key, const wk::ComboBox& box) {
+    w.Object(key, [&] {
+        w.Int("selected", box.m_hWnd ? box.GetCurSel() : -1).Array("items", [&] {
+            for (int i = 0; box.m_hWnd && i < box.GetCount(); ++i)
+                w.String(box.GetLBText(i));
+        });
+    });
+}
+} // namespace
+
+void CMainDlg::Describe(CJsonWriter& w) const {
+    w.String("form", FormName(m_Form))
+        .Int("window", m_hWnd)
+        .Bool("visible", m_hWnd && IsWindowVisible())
+        .Int("active_mode", GetActiveMode())
+        .Int("activity", GetActivity())
+        .Bool("initialized", m_bInitialized);
+    w.Array("tabs", [&] {
+        for (int i = 0; m_pRibbonBar && i < m_pRibbonBar->GetTabCount(); ++i) {
+            const wk::RibbonTab* t = m_pRibbonBar->GetTab(i);
+            w.BeginObject()
+                .Int("id", t->GetID())
+                .String("caption", t->GetCaption())
+                .Bool("visible", t->IsVisible())
+                .Bool("enabled", t->GetEnabled())
+                .Bool("selected", m_pRibbonBar->GetSelectedIndex() == i)
+                .EndObject();
+        }
+    });
+    w.Array("format_groups", [&] {
+        const auto& groups = m_Flags.exportMode ? m_ExportHost.formatGroups : m_pFormatGroups;
+        for (int d = 0; d < int(groups.size()); ++d)
+            if (groups[size_t(d)] && groups[size_t(d)]->IsVisible())
+                w.Int(d);
+    });
+    IConverterProfiles* pm = m_pProfileManager;
+    w.Int("device", pm ? pm->GetDevice() : -1)
+        .Int("format", pm ? pm->GetOutputFormat() : -1)
+        .Int("rows", pm ? pm->GetFileCount() : 0)
+        .Int("current", pm ? pm->GetSelectedFile() : -1)
+        .Bool("separate", pm && pm->IsSeparate());
+    if (CTessalonPanel* panel = m_pConverterPanel.get()) {
+        w.String("output_path", panel->GetOutputPath().GetPath())
+            .String("output_cue", panel->GetOutputPath().GetCueText())
+            .Bool("info_shown", panel->IsInformationShown());
+        DescribeCombo(w, "groups", panel->GetGroupBox());
+        DescribeCombo(w, "profiles", panel->GetProfileBox());
+    }
+    w.Object("texts", [&] {
+        w.String("21015", m_Progress.filesCount)
+            .String("21016", m_Progress.totalDuration)
+            .String("21017", m_Progress.fileDuration)
+            .String("21018", m_Progress.currentFile)
+            .String("21022", m_Progress.speed)
+            .String("21023", m_Progress.elapsed)
+            .String("21024", m_Progress.remaining)
+            .Int("21019", m_Progress.totalPercent)
+            .Int("21021", m_Progress.filePercent);
+    });
+}
+
+} // namespace qc::ui

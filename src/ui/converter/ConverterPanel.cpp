@@ -1,0 +1,498 @@
+#include "ui/converter/ConverterPanel.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+#include "base/valueformat/ValueFormat.h"
+#include "platform/win/Log.h"
+#include "settings/params/AppParams.h"
+#include "ui/converter/ConverterTables.h"
+#include "ui/converter/ConverterTexts.h"
+#include "ui/dialogs/DialogKit.h"
+#include "ui/dialogs/FileDialogEx.h"
+#include "ui/taskmessage/TaskMessage.h"
+
+namespace qc::ui {
+
+namespace {
+
+constexpr UINT kOutputLabel = 1214, kProfileLabel = 1215, kPreviewArea = 1312;
+// Commands of the ribbon and of the file list's menu that the panel handles.
+constexpr UINT kAddFiles = 25028, kAddDvd = 25031, kCloseFile = 25032, kCloseAll = 25033,
+               kInformation = 25035, kEditVideo = 25045, kExportAudio = 25046, kPlay = 32784,
+               kStop = 32786, kExpandAll = 35774, kInvertChecks = 35778;
+constexpr int kDvdFormat = 1;
+constexpr DWORD kWarningOk = 0x101;
+// The information area (the settings tabs), in dialog units.
+constexpr int kInfoTop = 292, kInfoBottom = 360;
+
+wk::DialogTemplate PanelTemplate() {
+    wk::DialogTemplate t;
+    t.size = SIZE{497, 365};
+    t.style = wk::WS_CHILD | wk::WS_CLIPCHILDREN;
+    t.items = {
+        dlg::Item(IDC_FILE_LIST, wk::kListBoxClass, RECT{4, 4, 246, 226},
+                  wk::WS_TABSTOP | wk::WS_VSCROLL | wk::WS_BORDER),
+        dlg::Label(kPreviewArea, "", RECT{252, 4, 493, 226}, wk::SS_CENTER),
+        dlg::Label(kOutputLabel, "Output file(s):", RECT{4, 236, 70, 246}),
+        dlg::EditBox(IDC_OUTPUT_PATH, RECT{72, 234, 400, 247}),
+        dlg::Button(IDC_CHANGE_NAME, "Change name...", RECT{405, 233, 493, 248}),
+        dlg::Label(kProfileLabel, "Profile:", RECT{4, 256, 70, 266}),
+        dlg::Item(IDC_PROFILE_GROUP, wk::kComboBoxClass, RECT{72, 254, 170, 268},
+                  wk::CBS_DROPDOWNLIST | wk::WS_TABSTOP | wk::WS_VSCROLL),
+        dlg::Item(IDC_PROFILE, wk::kComboBoxClass, RECT{174, 254, 400, 268},
+                  wk::CBS_DROPDOWNLIST | wk::WS_TABSTOP | wk::WS_VSCROLL),
+        dlg::Button(IDC_EDIT_PROFILE, "Edit profile...", RECT{405, 253, 493, 268}),
+        dlg::Button(IDC_TOGGLE_INFO, "Show information\nHide information",
+                    RECT{405, 272, 493, 287}),
+        dlg::Item(IDC_SETTINGS_TABS, wk::kStaticClass, RECT{4, kInfoTop, 493, kInfoBottom}),
+    };
+    return t;
+}
+
+std::string Duration(double ms) {
+    return ::FormatDurationFromDouble(ms, false, true);
+}
+
+} // namespace
+
+WK_BEGIN_MESSAGE_MAP(CTessalonPanel, wk::Dialog)
+WK_ON_COMMAND_RANGE(25027, 25046, OnListCommand)
+WK_ON_COMMAND_RANGE(32784, 32786, OnListCommand)
+WK_ON_COMMAND_RANGE(35774, 35778, OnListCommand)
+WK_ON_UPDATE_COMMAND_UI_RANGE(25028, 25046, OnUpdateListCommand)
+WK_ON_UPDATE_COMMAND_UI_RANGE(32784, 32786, OnUpdateListCommand)
+WK_ON_UPDATE_COMMAND_UI_RANGE(35774, 35778, OnUpdateTreeCommand)
+WK_ON_CONTROL_RANGE(kPathChanged, IDC_OUTPUT_PATH, IDC_OUTPUT_PATH, OnPathNotify)
+WK_ON_CONTROL_RANGE(kPathChosen, IDC_OUTPUT_PATH, IDC_OUTPUT_PATH, OnPathNotify)
+WK_ON_CONTROL_RANGE(kPathEdited, IDC_OUTPUT_PATH, IDC_OUTPUT_PATH, OnPathNotify)
+WK_ON_CONTROL_RANGE(wk::EN_KILLFOCUS, IDC_OUTPUT_PATH, IDC_OUTPUT_PATH, OnPathNotify)
+WK_ON_CBN_SELCHANGE(IDC_PROFILE_GROUP, OnProfileGroupChanged)
+WK_ON_CBN_SELCHANGE(IDC_PROFILE, OnProfileChanged)
+WK_ON_LBN_SELCHANGE(IDC_FILE_LIST, OnFileListSelChange)
+WK_ON_BN_CLICKED(IDC_CHANGE_NAME, OnChangeName)
+WK_ON_BN_CLICKED(IDC_EDIT_PROFILE, OnEditProfile)
+WK_ON_BN_CLICKED(IDC_TOGGLE_INFO, OnToggleInformation)
+WK_ON_COMMAND(IDC_CONVERT, OnConvert)
+WK_END_MESSAGE_MAP()
+
+CTessalonPanel::CTessalonPanel() : wk::Dialog(IDD_CONVERSION_PANEL) {
+    dlg::EnsureTemplate(IDD_CONVERSION_PANEL, PanelTemplate);
+}
+
+BOOL CTessalonPanel::CreatePanel(wk::Wnd* ownerWindow, IConverterPanelOwner* owner,
+                                 IConverterProfiles* profiles) {
+    m_pOwner = owner;
+    m_pProfileManager = profiles;
+    return Create(IDD_CONVERSION_PANEL, ownerWindow);
+}
+
+BOOL CTessalonPanel::OnInitDialog() {
+    wk::Dialog::OnInitDialog();
+    wk::DDX dx(this, false);
+    wk::DDX_Control(&dx, IDC_PROFILE_GROUP, m_cmbProfileGroup);
+    wk::DDX_Control(&dx, IDC_PROFILE, m_cmbProfile);
+    wk::DDX_Control(&dx, IDC_FILE_LIST, m_wndFileList);
+    wk::DDX_Control(&dx, IDC_OUTPUT_PATH, m_wndOutputPath);
+    m_wndOutputPath.SetRecentKey("tessalon");
+    m_wndOutputPath.SetCueText(Text(21020));
+    // The information button holds both of its captions.
+    const std::string info = GetDlgItemText(IDC_TOGGLE_INFO);
+    const size_t cut = info.find('\n');
+    m_strShowInfo = info.substr(0, cut);
+    m_strHideInfo = cut == std::string::npos ? info : info.substr(cut + 1);
+    SetDlgItemText(IDC_TOGGLE_INFO, m_strHideInfo);
+
+    // The settings tabs take the place of their static.
+    RECT r{};
+    if (wk::Wnd* placeholder = GetDlgItem(IDC_SETTINGS_TABS)) {
+        placeholder->GetWindowRect(&r);
+        ScreenToClient(&r);
+        placeholder->DestroyWindow();
+    }
+    m_wndTabs.Create(wk::WS_CHILD | wk::WS_VISIBLE | wk::WS_TABSTOP, r, this, IDC_SETTINGS_TABS);
+    for (UINT id : {407u, 450u, 452u})
+        m_wndTabs.InsertItem(m_wndTabs.GetItemCount(), Text(id));
+    if (!settings::GetAppParams().ShowInfo && m_pOwner && !m_pOwner->IsExportMode())
+        m_wndTabs.ShowWindow(wk::SW_HIDE);
+
+    // The list and the preview share the width; everything below them keeps its height and
+    // moves with the bottom edge.
+    SetResize(IDC_FILE_LIST, 0, 0, 0.5, 1);
+    SetResize(kPreviewArea, 0.5, 0, 1, 1);
+    for (UINT id : {kOutputLabel, kProfileLabel})
+        SetResize(id, 0, 1, 0, 1);
+    SetResize(IDC_OUTPUT_PATH, 0, 1, 1, 1);
+    SetResize(IDC_PROFILE_GROUP, 0, 1, 0.1, 1);
+    SetResize(IDC_PROFILE, 0.1, 1, 1, 1);
+    for (UINT id : {IDC_CHANGE_NAME, IDC_EDIT_PROFILE, IDC_TOGGLE_INFO})
+        SetResize(id, 1, 1, 1, 1);
+    SetResize(IDC_SETTINGS_TABS, 0, 1, 1, 1);
+
+    m_pOwner->SetPreview(true);
+    m_pOwner->SetShutdownWhenDone(false);
+    ApplyOutputFormatToRibbon();
+    UpdateProgressCaptions(false);
+    return TRUE;
+}
+
+int CTessalonPanel::GetInfoAreaHeight() const {
+    RECT r{0, kInfoTop, 10, kInfoBottom};
+    const_cast<CTessalonPanel*>(this)->MapDialogRect(&r);
+    return r.bottom - r.top;
+}
+
+void CTessalonPanel::EnableControls(bool enable) {
+    for (UINT id : {UINT(IDC_FILE_LIST), UINT(IDC_OUTPUT_PATH), UINT(IDC_PROFILE_GROUP),
+                    UINT(IDC_PROFILE), UINT(IDC_CHANGE_NAME), UINT(IDC_EDIT_PROFILE),
+                    UINT(IDC_SETTINGS_TABS)})
+        dlg::Enable(*this, id, enable);
+    if (m_pOwner) {
+        m_pOwner->EnableTabs(enable);
+        m_pOwner->EnableEditorTab(true);
+    }
+}
+
+void CTessalonPanel::RefreshOutputInfo() {
+    if (!m_pProfileManager)
+        return;
+    if (m_pProfileManager->GetFileCount() > 0) {
+        const std::string name = m_pProfileManager->GetOutputName(-1);
+        m_pProfileManager->SetOutputName(-2, name);
+        m_wndOutputPath.SetPath(m_pProfileManager->GetOutputName(-1));
+    } else {
+        m_wndOutputPath.SetPath("");
+    }
+}
+
+void CTessalonPanel::UpdateProgressCaptions(bool redraw) {
+    if (!m_pOwner || !m_pProfileManager)
+        return;
+    m_pOwner->EnableEditorTab(true);
+    IConverterProfiles& pm = *m_pProfileManager;
+    const int count = pm.GetFileCount();
+    double total = 0;
+    for (int i = 0; i < count; ++i)
+        total += pm.GetFileDuration(i);
+    const int sel = pm.GetSelectedFile();
+    ProgressTexts t;
+    char buf[512];
+    if (sel < 0 || sel >= count) {
+        std::snprintf(buf, sizeof buf, "%s: 00/%02d", Text(21015).c_str(), count);
+        t.filesCount = buf;
+        t.totalDuration = Text(21016) + ": 00:00:00/" + Duration(total);
+        t.fileDuration = Text(21017) + ": 00:00:00/00:00:00";
+        t.currentFile = Text(21018) + ": -";
+    } else {
+        std::snprintf(buf, sizeof buf, "%s: %02d/%02d", Text(21015).c_str(), sel + 1, count);
+        t.filesCount = buf;
+        const std::string d = Duration(pm.GetFileDuration(sel));
+        t.totalDuration = Text(21016) + ": " + d + "/" + Duration(total);
+        t.fileDuration = Text(21017) + ": " + d + "/" + d;
+        t.currentFile = Text(21018) + ": " + pm.GetFilePath(sel).substr(0, 70);
+    }
+    m_pOwner->SetProgressTexts(t);
+    if (redraw)
+        m_pOwner->RefreshCommandBars();
+}
+
+void CTessalonPanel::SelectSourceFile(int index, bool selectRow) {
+    if (m_pProfileManager && index >= 0 && index < m_pProfileManager->GetFileCount()) {
+        m_pProfileManager->SelectFile(index);
+        if (selectRow)
+            m_wndFileList.SetCurSel(index);
+        RefreshOutputInfo();
+    }
+    UpdateProgressCaptions(true);
+}
+
+void CTessalonPanel::SetOutputName(const std::string& path, bool updateControl) {
+    if (!m_pProfileManager)
+        return;
+    if (updateControl && m_pProfileManager->GetFileCount() > 0)
+        m_wndOutputPath.SetPath(path);
+    m_pProfileManager->SetOutputName(-1, path);
+}
+
+void CTessalonPanel::FillProfileCombos() {
+    m_cmbProfileGroup.ResetContent();
+    m_cmbProfile.ResetContent();
+    m_cmbProfileGroup.SetItemData(m_cmbProfileGroup.AddString(Text(21013)), 0);
+    m_cmbProfileGroup.SetCurSel(0);
+    if (!m_pProfileManager)
+        return;
+    IConverterProfiles& pm = *m_pProfileManager;
+    const int current = pm.GetCurrentProfile();
+    const std::string currentGroup = pm.GetProfileValue(current, "ProfileGroup");
+    for (int i = 0; i < pm.GetProfileCount(); ++i) {
+        const std::string group = pm.GetProfileValue(i, "ProfileGroup");
+        const std::string name = pm.GetProfileValue(i, "ProfileName");
+        int at = m_cmbProfileGroup.FindStringExact(-1, group);
+        if (at < 0) {
+            at = m_cmbProfileGroup.AddString(group);
+            m_cmbProfileGroup.SetItemData(at, i);
+        }
+        if (group == currentGroup && !m_bAllProfiles)
+            m_cmbProfileGroup.SetCurSel(at);
+        if (m_bAllProfiles || group == currentGroup) {
+            const int row = m_cmbProfile.AddString(m_bAllProfiles ? group + ": " + name : name);
+            m_cmbProfile.SetItemData(row, i);
+            if (i == current)
+                m_cmbProfile.SetCurSel(row);
+        }
+    }
+    ShowProfileInfo();
+}
+
+void CTessalonPanel::OnProfileGroupChanged() {
+    if (!m_pProfileManager)
+        return;
+    const int sel = m_cmbProfileGroup.GetCurSel();
+    m_bAllProfiles = sel <= 0;
+    if (!m_bAllProfiles) {
+        const int first = int(m_cmbProfileGroup.GetItemData(sel));
+        const int current = m_pProfileManager->GetCurrentProfile();
+        if (m_pProfileManager->GetProfileValue(first, "ProfileGroup") !=
+            m_pProfileManager->GetProfileValue(current, "ProfileGroup"))
+            m_pProfileManager->SetCurrentProfile(first);
+    }
+    FillProfileCombos();
+    RefreshOutputInfo();
+}
+
+void CTessalonPanel::OnProfileChanged() {
+    if (!m_pProfileManager)
+        return;
+    const int group = m_cmbProfileGroup.GetCurSel();
+    const int base = group > 0 ? int(m_cmbProfileGroup.GetItemData(group)) : 0;
+    const int sel = m_cmbProfile.GetCurSel();
+    if (sel >= 0)
+        m_pProfileManager->SetCurrentProfile(base + sel);
+    RefreshOutputInfo();
+    ShowProfileInfo();
+}
+
+void CTessalonPanel::ShowProfileInfo() {
+    if (!m_pProfileManager) {
+        m_strProfileInfo.clear();
+        return;
+    }
+    const int i = m_pProfileManager->GetCurrentProfile();
+    m_strProfileInfo =
+        "<TextBlock Margin=\"5, 0, 0, 0\" FontWeight=\"Bold\">" +
+        m_pProfileManager->GetProfileValue(i, "ProfileGroup") + ": " +
+        m_pProfileManager->GetProfileValue(i, "ProfileName") +
+        "</TextBlock><TextBlock Margin=\"15, 2, 0, 7\">" +
+        m_pProfileManager->GetProfileValue(i, "ProfileDescription") + "</TextBlock>";
+}
+
+void CTessalonPanel::ShowInformation(bool shownNow) {
+    const int height = GetInfoAreaHeight();
+    // The controls above the area take its room (or give it back) at the next sizing.
+    ShiftResizeItems(POINT{0, 0}, SIZE{0, shownNow ? -height : height});
+    if (shownNow) {
+        m_wndTabs.ShowWindow(wk::SW_HIDE);
+        SetDlgItemText(IDC_TOGGLE_INFO, m_strShowInfo);
+        m_bInfoShown = false;
+        if (m_pOwner)
+            m_pOwner->ResizeForInfoArea(false, height);
+    } else {
+        m_wndTabs.ShowWindow(wk::SW_SHOW);
+        SetDlgItemText(IDC_TOGGLE_INFO, m_strHideInfo);
+        m_bInfoShown = true;
+        if (m_pOwner)
+            m_pOwner->ResizeForInfoArea(true, height);
+    }
+}
+
+void CTessalonPanel::OnToggleInformation() {
+    auto& p = settings::GetAppParams();
+    ShowInformation(p.ShowInfo != 0);
+    p.ShowInfo = p.ShowInfo ? 0 : 1;
+    base::SaveAppSetting(nullptr, &p.ShowInfo, -1);
+}
+
+void CTessalonPanel::ApplyOutputFormatToRibbon() {
+    if (m_pOwner && m_pProfileManager)
+        m_pOwner->ShowFormatGroup(m_pProfileManager->GetDevice());
+    RefreshOutputInfo();
+    FillProfileCombos();
+}
+
+void CTessalonPanel::SelectOutputFormat(int format) {
+    if (!m_pProfileManager)
+        return;
+    // The Windows Media installer is not offered here: without its profiles the previous type
+    // stays and the user is told the format cannot be used.
+    if (format == 5 && m_pProfileManager->GetFormatProfileCount(5) == 0) {
+        TaskMessageBoxSimple(nullptr, Text(23017), Text(20003), kWarningOk, this);
+    } else {
+        m_pProfileManager->SelectOutputFormat(format);
+    }
+    RefreshOutputInfo();
+    FillProfileCombos();
+    EnableControls(true);
+}
+
+void CTessalonPanel::RefillFileList() {
+    m_wndFileList.ResetContent();
+    if (!m_pProfileManager)
+        return;
+    for (int i = 0; i < m_pProfileManager->GetFileCount(); ++i)
+        m_wndFileList.AddString(m_pProfileManager->GetFilePath(i));
+    m_wndFileList.SetCurSel(m_pProfileManager->GetSelectedFile());
+}
+
+void CTessalonPanel::OnCloseFile() {
+    if (m_bClosingFile || !m_pProfileManager)
+        return;
+    dlg::Busy busy(m_bClosingFile);
+    const int index = m_pProfileManager->GetSelectedFile();
+    const int count = m_pProfileManager->GetFileCount();
+    if (index >= 0 && index < count) {
+        m_wndFileList.DeleteString(index);
+        m_pProfileManager->CloseFile(index);
+        const int left = m_pProfileManager->GetFileCount();
+        if (left > 0) {
+            const int next = index < left ? index : left - 1;
+            m_wndFileList.SetCurSel(next);
+            SelectSourceFile(next, true);
+        } else {
+            m_wndFileList.SetCurSel(-1);
+        }
+        RefreshOutputInfo();
+    }
+    UpdateProgressCaptions(true);
+    if (m_pOwner)
+        m_pOwner->RefreshCommandBars();
+}
+
+void CTessalonPanel::OnCloseAllFiles() {
+    if (!m_pProfileManager)
+        return;
+    m_pProfileManager->CloseAllFiles(true);
+    m_wndFileList.ResetContent();
+    if (m_pOwner && !m_pOwner->IsExportMode())
+        m_wndFileList.SetCurSel(-1);
+    RefreshOutputInfo();
+    UpdateProgressCaptions(true);
+    if (m_pOwner)
+        m_pOwner->RefreshCommandBars();
+}
+
+void CTessalonPanel::MoveSelected(int step) {
+    if (!m_pProfileManager)
+        return;
+    const int index = m_pProfileManager->GetSelectedFile();
+    const int to = index + step;
+    if (index < 0 || to < 0 || to >= m_pProfileManager->GetFileCount())
+        return;
+    m_pProfileManager->SwapFiles(index, to);
+    m_pProfileManager->SelectFile(to);
+    RefillFileList();
+    RefreshOutputInfo();
+}
+
+void CTessalonPanel::OnChangeName() {
+    if (!m_pProfileManager)
+        return;
+    IConverterProfiles& pm = *m_pProfileManager;
+    const int type = pm.GetOutputFormat();
+    std::string start;
+    if (pm.GetFileCount() > 0) {
+        start = pm.GetOutputName(-1);
+        if (type == kDvdFormat) {
+            if (!start.empty() && start.back() == '/')
+                start.pop_back();
+        } else {
+            start = std::filesystem::path(start).filename().string();
+        }
+    } else {
+        const char* home = std::getenv("HOME");
+        start = std::string(home && *home ? home : "/tmp") + "/Videos/Video_New";
+    }
+    if (type != kDvdFormat) {
+        CFileDialogEx d(false, pm.GetFormatExtension(type), "*" + pm.GetFormatExtension(type),
+                        2050, pm.GetFormatFilter(type), this);
+        if (d.DoModal() == wk::IDOK)
+            SetOutputName(d.GetPathName(), true);
+        return;
+    }
+    wk::FolderDialog d(std::filesystem::path(start).parent_path().string(), 69, this);
+    d.m_strTitle = Text(20502);
+    if (d.DoModal() == wk::IDOK && !d.GetPathName().empty()) {
+        std::string folder = d.GetPathName();
+        if (folder.back() != '/')
+            folder += '/';
+        SetOutputName(folder, true);
+    }
+}
+
+void CTessalonPanel::OnEditVideo() {
+    if (!m_pProfileManager)
+        return;
+    RefreshOutputInfo();
+    if (m_pProfileManager->GetFileCount() == 0)
+        return;
+    // The editor dialog opens here once it exists; until then the command is logged.
+    QC_LOG_INFO("Edit video: %d sources", m_pProfileManager->GetFileCount());
+}
+
+void CTessalonPanel::OnListCommand(UINT id) {
+    switch (id) {
+    case kCloseFile:
+        OnCloseFile();
+        break;
+    case kCloseAll:
+        OnCloseAllFiles();
+        break;
+    case kEditVideo:
+        OnEditVideo();
+        break;
+    default:
+        // Adding sources, playing, checks and the information dialog belong to the file list and
+        // the pages; they are logged until those exist.
+        QC_LOG_INFO("Conversion panel command %u", id);
+        break;
+    }
+}
+
+void CTessalonPanel::OnUpdateListCommand(wk::CmdUI* ui) {
+    const UINT id = ui->m_nID;
+    const bool relevant = id == kAddFiles || (id >= kAddDvd && id <= kCloseAll) ||
+                          id == kInformation || id == kEditVideo || id == kExportAudio ||
+                          (id >= kPlay && id <= kStop);
+    if (!relevant) {
+        ui->ContinueRouting();
+        return;
+    }
+    const bool any = m_pProfileManager && m_pProfileManager->GetFileCount() > 0;
+    ui->Enable(any || id == kAddFiles || id == kAddDvd);
+}
+
+void CTessalonPanel::OnUpdateTreeCommand(wk::CmdUI* ui) {
+    (void)kExpandAll, (void)kInvertChecks;
+    ui->Enable(m_pProfileManager && m_pProfileManager->IsSeparate() &&
+               m_pProfileManager->GetFileCount() > 0);
+}
+
+void CTessalonPanel::OnPathNotify(UINT) {
+    SetOutputName(m_wndOutputPath.GetPath(), false);
+}
+
+void CTessalonPanel::OnFileListSelChange() {
+    SelectSourceFile(m_wndFileList.GetCurSel(), false);
+}
+
+void CTessalonPanel::OnEditProfile() {
+    // The profile editor opens here once it exists; the combos are filled again after it.
+    FillProfileCombos();
+}
+
+void CTessalonPanel::OnConvert() {
+    if (m_pOwner)
+        m_pOwner->OnConvertRequest();
+}
+
+} // namespace qc::ui

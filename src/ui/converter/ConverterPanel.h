@@ -1,0 +1,146 @@
+#pragma once
+// The conversion panel of the converter window: the source files, the output name, the output
+// profile chosen in two combo boxes (group and profile), the settings tabs of the information
+// area and the commands of the file list. Running a conversion and adding sources are the run's
+// and the file list's; the panel asks its owner (the converter window) for the rest.
+
+#include <cstdint>
+#include <string>
+
+#include "platform/window/core/Controls.h"
+#include "platform/window/core/Dialog.h"
+#include "platform/window/core/TabControl.h"
+#include "ui/converter/ConverterProfiles.h"
+
+namespace qc::ui {
+
+constexpr UINT IDD_CONVERSION_PANEL = 405;
+constexpr UINT IDC_OUTPUT_PATH = 1021, IDC_CHANGE_NAME = 1018, IDC_PROFILE_GROUP = 1142,
+               IDC_PROFILE = 1004, IDC_EDIT_PROFILE = 1006, IDC_TOGGLE_INFO = 1136,
+               IDC_SETTINGS_TABS = 2015, IDC_FILE_LIST = 1311, IDC_MOVE_UP = 1007,
+               IDC_MOVE_DOWN = 1014, IDC_CONVERT = 1013;
+// The output path control's notifications (a new path).
+constexpr UINT kPathChanged = 0x1000, kPathChosen = 0x1001, kPathEdited = 0x1004;
+
+// The seven progress texts the run writes and the ribbon labels 21015-21018, 21022-21024 show,
+// and the two bars 21019, 21021.
+struct ProgressTexts {
+    std::string filesCount, totalDuration, fileDuration, currentFile, speed, elapsed, remaining;
+    int totalPercent = 0, filePercent = 0;
+};
+
+// What the panel asks of the window that owns it.
+class IConverterPanelOwner {
+public:
+    virtual ~IConverterPanelOwner() = default;
+    virtual std::uint32_t GetActivity() const = 0;
+    virtual bool IsExportMode() const = 0;
+    virtual bool HasFixedFiles() const = 0;
+    virtual bool HasDvdDrives() const = 0;
+    virtual void RefreshCommandBars() = 0;
+    virtual void EnableEditorTab(bool enable) = 0;
+    virtual void EnableTabs(bool enable) = 0;
+    // The information area was shown (expand) or hidden; height in pixels.
+    virtual void ResizeForInfoArea(bool expand, int height) = 0;
+    virtual void SetProgressTexts(const ProgressTexts& texts) = 0;
+    // Only the device's format group stays visible on the Formats tab.
+    virtual void ShowFormatGroup(int device) = 0;
+    virtual void OnConvertRequest() = 0;
+    virtual bool IsPreview() const = 0;
+    virtual void SetPreview(bool on) = 0;
+    virtual bool IsShutdownWhenDone() const = 0;
+    virtual void SetShutdownWhenDone(bool on) = 0;
+};
+
+// The output path control: a path, its cue text while empty, the recent folders under a key, and
+// the notifications 0x1000, 0x1001 and 0x1004 to the parent when the user gives a new path.
+class IOutputPathControl {
+public:
+    virtual ~IOutputPathControl() = default;
+    virtual void SetPath(const std::string& path) = 0;
+    virtual std::string GetPath() const = 0;
+    virtual void SetCueText(const std::string& text) = 0;
+    virtual const std::string& GetCueText() const = 0;
+    virtual void SetRecentKey(const std::string& key) = 0;
+    virtual wk::Wnd* GetWindow() = 0;
+};
+
+// A plain edit as the output path control: an edit that ends (Enter or leaving it) sends 0x1004.
+class COutputPathEdit : public wk::Edit, public IOutputPathControl {
+public:
+    void SetPath(const std::string& path) override { SetWindowText(path); }
+    std::string GetPath() const override { return GetWindowText(); }
+    void SetCueText(const std::string& text) override { m_strCue = text; }
+    const std::string& GetCueText() const override { return m_strCue; }
+    void SetRecentKey(const std::string& key) override { m_strRecentKey = key; }
+    wk::Wnd* GetWindow() override { return this; }
+    const std::string& GetRecentKey() const { return m_strRecentKey; }
+
+private:
+    std::string m_strCue, m_strRecentKey;
+};
+
+class CTessalonPanel : public wk::Dialog {
+public:
+    CTessalonPanel();
+    // Creates the panel as a child of the owner window.
+    BOOL CreatePanel(wk::Wnd* ownerWindow, IConverterPanelOwner* owner,
+                     IConverterProfiles* profiles);
+    BOOL OnInitDialog() override;
+    void OnOK() override {}
+    void OnCancel() override {}
+
+    void EnableControls(bool enable);
+    void RefreshOutputInfo();
+    void UpdateProgressCaptions(bool redraw);
+    void SelectSourceFile(int index, bool selectRow);
+    void SetOutputName(const std::string& path, bool updateControl);
+    void FillProfileCombos();
+    void OnProfileGroupChanged();
+    void OnProfileChanged();
+    // Shows or hides the information area: shownNow tells whether it is shown now.
+    void ShowInformation(bool shownNow);
+    void OnToggleInformation();
+    bool IsInformationShown() const { return m_bInfoShown; }
+    int GetInfoAreaHeight() const;
+    // The device's format group on the ribbon, the output information and the profiles.
+    void ApplyOutputFormatToRibbon();
+    void SelectOutputFormat(int format);
+    void OnCloseFile();
+    void OnCloseAllFiles();
+    void MoveSelected(int step);
+    void OnChangeName();
+    // The editor dialog's port (opened modally over the window).
+    void OnEditVideo();
+    void RefillFileList();
+    bool IsAllProfiles() const { return m_bAllProfiles; }
+
+    IOutputPathControl& GetOutputPath() { return m_wndOutputPath; }
+    wk::ComboBox& GetGroupBox() { return m_cmbProfileGroup; }
+    wk::ComboBox& GetProfileBox() { return m_cmbProfile; }
+    wk::ListBox& GetFileList() { return m_wndFileList; }
+    const std::string& GetProfileInfo() const { return m_strProfileInfo; }
+
+protected:
+    WK_DECLARE_MESSAGE_MAP()
+    void OnListCommand(UINT id);
+    void OnUpdateListCommand(wk::CmdUI* ui);
+    void OnUpdateTreeCommand(wk::CmdUI* ui);
+    void OnPathNotify(UINT id);
+    void OnFileListSelChange();
+    void OnEditProfile();
+    void OnConvert();
+
+private:
+    void ShowProfileInfo();
+    IConverterPanelOwner* m_pOwner = nullptr;
+    IConverterProfiles* m_pProfileManager = nullptr;
+    COutputPathEdit m_wndOutputPath;
+    wk::ComboBox m_cmbProfileGroup, m_cmbProfile;
+    wk::ListBox m_wndFileList;
+    wk::TabControl m_wndTabs;
+    std::string m_strShowInfo, m_strHideInfo, m_strProfileInfo;
+    bool m_bAllProfiles = false, m_bClosingFile = false, m_bInfoShown = true;
+};
+
+} // namespace qc::ui

@@ -1,0 +1,176 @@
+#include "ui/converter/ConverterPanel.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/window/headless/Harness.h"
+#include "settings/params/AppParams.h"
+#include "ui/converter/ConverterWindow.h"
+
+namespace qc::ui {
+namespace {
+
+class ConversionPanelTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        settings::GetAppParams().UsedDevice = 0;
+        settings::GetAppParams().ShowInfo = 1;
+        SetConverterProfileSource([this](bool) -> IConverterProfiles* { return &profiles; });
+        // Format 27 (the PC's MP4), the format device 0 starts on.
+        profiles.SetProfiles({{27, "HD", "720p", "Small HD"},
+                              {27, "HD", "1080p", "Full HD"},
+                              {27, "Web", "Small", "For pages"},
+                              {1, "DVD", "PAL", ""}});
+    }
+    void TearDown() override { SetConverterProfileSource(nullptr); }
+    void Run(std::function<void(CMainDlg&, CTessalonPanel&)> act) {
+        ToolWindowOptions o;
+        o.form = ConverterForm::Burner; // no drive watcher
+        CMainDlg d(o, nullptr);
+        h.OnModal<CMainDlg>([&](CMainDlg& w) {
+            act(w, *w.GetPanel());
+            w.EndDialog(wk::IDCANCEL);
+        });
+        d.DoModal();
+    }
+    static bool Enabled(wk::Wnd& target, UINT id) {
+        wk::CmdUIState s;
+        s.m_nID = id;
+        s.DoUpdate(&target, TRUE);
+        return s.enabled;
+    }
+    static std::vector<std::string> Items(wk::ComboBox& box) {
+        std::vector<std::string> out;
+        for (int i = 0; i < box.GetCount(); ++i)
+            out.push_back(box.GetLBText(i));
+        return out;
+    }
+    wk::test::Harness h;
+    CConverterProfiles profiles;
+};
+
+TEST_F(ConversionPanelTest, CommandsNeedSourcesAndTreeCommandsSeparateOutputs) {
+    Run([&](CMainDlg&, CTessalonPanel& panel) {
+        for (UINT id : {25028u, 25031u})
+            EXPECT_TRUE(Enabled(panel, id)) << id;
+        for (UINT id : {25032u, 25033u, 25035u, 25045u, 25046u, 32784u, 35774u, 35778u})
+            EXPECT_FALSE(Enabled(panel, id)) << id;
+        profiles.AddFile("/v/a.mp4", 1000);
+        for (UINT id : {25032u, 25045u, 32786u, 35776u})
+            EXPECT_TRUE(Enabled(panel, id)) << id;
+        profiles.SetSeparate(false);
+        EXPECT_FALSE(Enabled(panel, 35776));
+    });
+}
+
+TEST_F(ConversionPanelTest, ProfileGroupsAndAllProfiles) {
+    Run([&](CMainDlg&, CTessalonPanel& panel) {
+        EXPECT_EQ(Items(panel.GetGroupBox()),
+                  (std::vector<std::string>{"All profiles", "HD", "Web"}));
+        EXPECT_EQ(panel.GetGroupBox().GetCurSel(), 1);
+        EXPECT_EQ(Items(panel.GetProfileBox()), (std::vector<std::string>{"720p", "1080p"}));
+        EXPECT_NE(panel.GetProfileInfo().find("HD: 720p"), std::string::npos);
+        // "All profiles": group and name of every profile of the format.
+        panel.GetGroupBox().SetCurSel(0);
+        panel.OnProfileGroupChanged();
+        EXPECT_EQ(Items(panel.GetProfileBox()),
+                  (std::vector<std::string>{"HD: 720p", "HD: 1080p", "Web: Small"}));
+        // A group of another profile: its first profile becomes current.
+        panel.GetGroupBox().SetCurSel(2);
+        panel.OnProfileGroupChanged();
+        EXPECT_EQ(profiles.GetCurrentProfile(), 2);
+        EXPECT_EQ(Items(panel.GetProfileBox()), (std::vector<std::string>{"Small"}));
+        // Within a group the current profile stays.
+        profiles.SetCurrentProfile(1);
+        panel.FillProfileCombos();
+        panel.GetGroupBox().SetCurSel(1);
+        panel.OnProfileGroupChanged();
+        EXPECT_EQ(profiles.GetCurrentProfile(), 1);
+        panel.GetProfileBox().SetCurSel(0);
+        panel.OnProfileChanged();
+        EXPECT_EQ(profiles.GetCurrentProfile(), 0);
+    });
+}
+
+TEST_F(ConversionPanelTest, ClosingAndMovingRows) {
+    for (const char* f : {"/v/a.mp4", "/v/b.mp4", "/v/c.mp4"})
+        profiles.AddFile(f, 1000);
+    Run([&](CMainDlg&, CTessalonPanel& panel) {
+        panel.RefillFileList();
+        panel.MoveSelected(-1); // the first row up: nothing
+        EXPECT_EQ(profiles.GetFilePath(0), "/v/a.mp4");
+        panel.SelectSourceFile(2, true);
+        panel.MoveSelected(1); // the last row down: nothing
+        EXPECT_EQ(profiles.GetFilePath(2), "/v/c.mp4");
+        panel.MoveSelected(-1);
+        EXPECT_EQ(profiles.GetFilePath(1), "/v/c.mp4");
+        EXPECT_EQ(profiles.GetSelectedFile(), 1);
+        panel.SelectSourceFile(2, true);
+        panel.OnCloseFile(); // the last row: the one before is selected
+        EXPECT_EQ(profiles.GetSelectedFile(), 1);
+        EXPECT_EQ(panel.GetFileList().GetCurSel(), 1);
+        EXPECT_EQ(panel.GetOutputPath().GetPath(), "/v/c.mp4");
+        panel.OnCloseFile();
+        panel.OnCloseFile(); // the only row: no selection, an empty path showing the cue text
+        EXPECT_EQ(profiles.GetFileCount(), 0);
+        EXPECT_EQ(panel.GetFileList().GetCurSel(), -1);
+        EXPECT_EQ(panel.GetOutputPath().GetPath(), "");
+        EXPECT_EQ(panel.GetOutputPath().GetCueText(),
+                  "Enter output file name (to make changes press \"Change name...\")");
+    });
+}
+
+TEST_F(ConversionPanelTest, IdleCaptionsCountAndSum) {
+    profiles.AddFile("/v/a.mp4", 61000);
+    profiles.AddFile("/v/b.mp4", 2000);
+    Run([&](CMainDlg& w, CTessalonPanel& panel) {
+        panel.SelectSourceFile(1, true);
+        const ProgressTexts& t = w.GetProgressTexts();
+        EXPECT_EQ(t.filesCount, "Files count: 02/02");
+        EXPECT_EQ(t.totalDuration, "Total duration: 00:00:02/00:01:03");
+        EXPECT_EQ(t.fileDuration, "File duration: 00:00:02/00:00:02");
+        EXPECT_EQ(t.currentFile, "Current file: /v/b.mp4");
+        profiles.CloseAllFiles(false);
+        panel.UpdateProgressCaptions(true);
+        EXPECT_EQ(w.GetProgressTexts().filesCount, "Files count: 00/00");
+        EXPECT_EQ(w.GetProgressTexts().currentFile, "Current file: -");
+    });
+}
+
+TEST_F(ConversionPanelTest, InformationToggleResizesTheWindowAndFlipsTheSetting) {
+    Run([&](CMainDlg& w, CTessalonPanel& panel) {
+        RECT before{};
+        w.GetWindowRect(&before);
+        const int area = panel.GetInfoAreaHeight();
+        ASSERT_GT(area, 0);
+        panel.OnToggleInformation();
+        RECT after{};
+        w.GetWindowRect(&after);
+        EXPECT_EQ((before.bottom - before.top) - (after.bottom - after.top), area);
+        EXPECT_EQ(settings::GetAppParams().ShowInfo, 0);
+        EXPECT_FALSE(panel.IsInformationShown());
+        EXPECT_EQ(panel.GetDlgItemText(IDC_TOGGLE_INFO), "Show information");
+        panel.OnToggleInformation();
+        w.GetWindowRect(&after);
+        EXPECT_EQ(after.bottom - after.top, before.bottom - before.top);
+        EXPECT_EQ(settings::GetAppParams().ShowInfo, 1);
+    });
+}
+
+TEST_F(ConversionPanelTest, ChangeNameAsksForAFileOrForTheDvdsFolder) {
+    profiles.AddFile("/v/a.mp4", 1000);
+    Run([&](CMainDlg&, CTessalonPanel& panel) {
+        h.AnswerFile({"/out/film.mp4"});
+        panel.OnChangeName();
+        EXPECT_EQ(panel.GetOutputPath().GetPath(), "/out/film.mp4");
+        EXPECT_EQ(profiles.GetOutputName(-1), "/out/film.mp4");
+        profiles.SelectOutputFormat(1); // DVD: a folder, ending in "/"
+        h.AnswerFolder("/out/dvd");
+        panel.OnChangeName();
+        EXPECT_EQ(profiles.GetOutputName(-1), "/out/dvd/");
+        ASSERT_FALSE(h.FolderDialogStarts().empty());
+        EXPECT_EQ(h.FolderDialogStarts().back(), "/out");
+    });
+}
+
+} // namespace
+} // namespace qc::ui

@@ -1,0 +1,238 @@
+#pragma once
+// The converter window in its five forms: the editor's export window (a hidden child of the main
+// window that exports a project or scene) and the stand-alone tools "Video converter", "Video
+// stabilization", "Video downloader" and "Disc burner", run modally. It owns the ribbon, the status
+// bar, the conversion panel (and the pages the burner and downloader fill), watches optical
+// drives, keeps the stabilisation settings and closes in order while work runs.
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "model/editorcontext/EditorContext.h"
+#include "platform/window/core/CommandBars.h"
+#include "platform/window/core/Controls.h"
+#include "platform/window/core/Dialog.h"
+#include "platform/window/core/RibbonBar.h"
+#include "ui/converter/ConverterPanel.h"
+#include "ui/converter/ConverterProfiles.h"
+#include "ui/converter/DriveWatcher.h"
+
+namespace qc::ui {
+
+class CJsonWriter;
+
+constexpr UINT IDD_CONVERTER_WINDOW = 401;
+// Private messages of the window.
+constexpr UINT WM_CONVERTER_SOURCE_CHECK = 1204, WM_CONVERTER_REFRESH = 1205,
+               WM_CONVERTER_CLOSE_STEP = 1208;
+// Activity word bits.
+constexpr std::uint32_t kActivityConverting = 0x1, kActivityBurning = 0x2, kActivityBusy = 0xF,
+                        kActivityClosing = 0x80;
+// Ribbon tab ids (the id a tab carries).
+constexpr int kModeConversion = 1, kModeEditor = 2, kModeDownloader = 3, kModeBurner = 5,
+              kModeInformation = -1;
+
+enum class ConverterForm { Export, Converter, Stabilization, Downloader, Burner };
+
+// The configuration flags each opener sets.
+struct ConverterFlags {
+    bool exportMode = false, dvdDrives = false, addFiles = false, devicesTab = false,
+         formatsTab = false, fixedFiles = false, burner = false, downloader = false,
+         stabilization = false;
+};
+ConverterFlags FlagsOf(ConverterForm form);
+// The string id of a tool's menu text, the caption built from it ("Zarnik " and the text with the
+// first letter of every word upper case) and the placement key; the export window has none.
+UINT ToolTextId(ConverterForm form);
+std::string ToolCaption(const std::string& menuText);
+std::string PlacementKeyOf(ConverterForm form);
+
+// The start options of a converter window run as a tool.
+struct ToolWindowOptions {
+    ConverterForm form = ConverterForm::Converter;
+    std::string title;     // empty: "Zarnik Quillcut"
+    std::string layoutKey; // the placement key
+};
+
+// Where the window finds the profile manager (stabilisation: the stabilisation tool's own);
+// null when the application has none ready.
+using ProfileManagerSource = std::function<IConverterProfiles*(bool stabilisation)>;
+void SetConverterProfileSource(ProfileManagerSource source);
+
+// The main window's controls that the export window drives in export mode: its ribbon with the
+// Export and Conversion tabs, the format group of each device and the device gallery.
+struct ExportRibbonHost {
+    wk::RibbonBar* ribbon = nullptr;
+    wk::RibbonTab *formatsTab = nullptr, *conversionTab = nullptr, *informationTab = nullptr;
+    std::array<wk::RibbonGroup*, 17> formatGroups{};
+};
+
+class CMainDlg : public wk::Dialog, public IConverterPanelOwner, public editor::IEditorWindow {
+public:
+    // The export window (created later as the main window's child).
+    CMainDlg();
+    // A tool run modally, owned by the main window.
+    CMainDlg(const ToolWindowOptions& options, wk::Wnd* parent);
+    ~CMainDlg() override;
+
+    // Creates the export window as a hidden child of the main window.
+    BOOL CreateExportWindow(wk::Wnd* owner);
+    BOOL OnInitDialog() override;
+    // Enter and Escape never close the window.
+    void OnCancel() override {}
+
+    ConverterForm GetForm() const { return m_Form; }
+    const ConverterFlags& GetFlags() const { return m_Flags; }
+    const ToolWindowOptions& GetOptions() const { return m_Options; }
+
+    // ---- what the main window calls
+    // The activity word in use: the main window's in export mode.
+    void SetTaskFlags(std::atomic<std::uint32_t>* word) { m_pActivity = word ? word : &m_nActivity; }
+    std::atomic<std::uint32_t>* GetTaskFlags() const { return m_pActivity; }
+    // A panel's busy bit (0 to 3) starts or ends.
+    void SetTaskRunning(int bit, bool running);
+    void OnClose();
+    void ReleaseExport() { DetachExportSource(); }
+    void NotifyClosing(bool confirmed) { m_nClosingNotices += confirmed ? 2 : 1; }
+    void NotifyCancel() { ++m_nCancelNotices; }
+    void OnPauseConversion();
+    void SetExportRibbon(const ExportRibbonHost& host) { m_ExportHost = host; }
+    // The main window's device and format commands in export mode.
+    void OnExportRibbonCommand(UINT id);
+    void OnUpdateExportRibbonCommand(wk::CmdUI* ui);
+
+    // ---- stop requests the run and the burner read
+    std::atomic<std::int32_t> m_bAbortConversion{1};
+    std::atomic<std::int32_t> m_bAbortBurning{1};
+    std::atomic<std::int32_t> m_bRefreshPending{1};
+    int m_nClosingNotices = 0, m_nCancelNotices = 0;
+    // Conversion requests (the panel's Convert button, 1013) handed to the run.
+    int m_ExportCommands = 0;
+
+    // ---- IConverterPanelOwner
+    std::uint32_t GetActivity() const override { return m_pActivity->load(); }
+    bool IsExportMode() const override { return m_Flags.exportMode; }
+    bool HasFixedFiles() const override { return m_Flags.fixedFiles; }
+    bool HasDvdDrives() const override { return m_Flags.dvdDrives; }
+    void RefreshCommandBars() override;
+    void EnableEditorTab(bool enable) override;
+    void EnableTabs(bool enable) override;
+    void ResizeForInfoArea(bool expand, int height) override;
+    void SetProgressTexts(const ProgressTexts& texts) override;
+    void ShowFormatGroup(int device) override;
+    void OnConvertRequest() override { ++m_ExportCommands; }
+    bool IsPreview() const override { return m_bPreview != 0; }
+    void SetPreview(bool on) override { m_bPreview = on; }
+    bool IsShutdownWhenDone() const override { return m_bShutdownWhenDone != 0; }
+    void SetShutdownWhenDone(bool on) override { m_bShutdownWhenDone = on; }
+
+    // ---- state the tests and the automation read
+    int GetActiveMode() const;
+    wk::RibbonBar* GetRibbon() const { return m_pRibbonBar; }
+    wk::CommandBars* GetCommandBars() const { return m_pCommandBars.get(); }
+    // The window as the automation channel shows it ("converter" of "dump ui").
+    void Describe(CJsonWriter& w) const;
+    CTessalonPanel* GetPanel() const { return m_pConverterPanel.get(); }
+    IConverterProfiles* GetProfileManager() const { return m_pProfileManager; }
+    CDriveWatcher* GetDriveWatcher() const { return m_pDrives.get(); }
+    wk::RibbonTab* GetTab(int slot) const { return m_Tabs[size_t(slot)]; }
+    wk::RibbonGroup* GetFormatGroup(int device) const { return m_pFormatGroups[size_t(device)]; }
+    const ProgressTexts& GetProgressTexts() const { return m_Progress; }
+    bool IsClosing() const { return m_bClosing; }
+    bool IsInitialized() const { return m_bInitialized; }
+    // A drive watcher over other drives (before the window is created).
+    void SetDriveEnumerator(std::unique_ptr<IDriveEnumerator> e) { m_pDriveEnumerator = std::move(e); }
+    // The project's export preset word in export mode (null: no project attached).
+    void SetExportPresetWord(std::uint32_t* word) { m_pPresetWord = word; }
+    void DetachExportSource();
+    void ReloadExportSource();
+    // The editor dialog's port: how often the Editor tab opened it.
+    int m_nEditorOpens = 0;
+
+    enum TabSlot {
+        TabDevices, TabFormats, TabEditor, TabConversion, TabInformation, TabStabilization,
+        TabDownloader, TabBurner, TabSlotCount
+    };
+
+protected:
+    WK_DECLARE_MESSAGE_MAP()
+    void OnTimer(UINT_PTR id);
+    void OnSize(UINT type, int cx, int cy);
+    void OnCloseCommand() { OnClose(); }
+    // Enter goes where Escape goes: nowhere.
+    void OnEnterKey() { OnCancel(); }
+    void OnConvertButton();
+    LRESULT OnWmClose(WPARAM, LPARAM) { OnClose(); return 0; }
+    LRESULT OnShowWindowMessage(WPARAM show, LPARAM);
+    LRESULT OnSourceCheck(WPARAM, LPARAM);
+    LRESULT OnDeferredRefresh(WPARAM, LPARAM);
+    LRESULT OnDrivesChanged(WPARAM, LPARAM) { return 0; }
+    LRESULT OnCloseStep(WPARAM, LPARAM);
+    void OnFileCommand(UINT id);
+    void OnUpdateFileCommand(wk::CmdUI* ui);
+    void OnConversionCommand(UINT id);
+    void OnUpdateConversionCommand(wk::CmdUI* ui);
+    void OnDeviceCommand(UINT id);
+    void OnDeviceGallery();
+    void OnFormatCommand(UINT id);
+    void OnUpdateDevice(wk::CmdUI* ui);
+    void OnUpdateFormat(wk::CmdUI* ui);
+    void OnOption(UINT id);
+    void OnUpdateOption(wk::CmdUI* ui);
+    void OnStabControl(UINT id);
+    void OnUpdateStabControl(wk::CmdUI* ui);
+    void OnResetStab();
+    void OnUpdateRuleC(wk::CmdUI* ui);
+    void OnDriveCommand(UINT id);
+    void OnUpdateDriveCommand(wk::CmdUI* ui);
+    void OnInformationCommand(UINT id);
+    void OnUpdateAlways(wk::CmdUI* ui) { ui->Enable(TRUE); }
+
+private:
+    void Init();
+    void BuildRibbon();
+    void CreateStatusBar();
+    void CreateConversionPanel();
+    void LayoutPanels();
+    void RestorePlacement();
+    void SelectDevice(int device);
+    void AfterChoice();
+    bool OnTabChanging(wk::RibbonTab* next);
+    void OnTabChanged();
+    bool Busy() const { return (GetActivity() & (kActivityConverting | kActivityBurning)) != 0; }
+    bool HasFiles() const { return m_pProfileManager && m_pProfileManager->GetFileCount() > 0; }
+    std::string PlacementKey() const;
+    void StartCloseWait();
+    void FinishClose();
+
+    ConverterForm m_Form = ConverterForm::Export;
+    ConverterFlags m_Flags;
+    ToolWindowOptions m_Options;
+    std::atomic<std::uint32_t> m_nActivity{0};
+    std::atomic<std::uint32_t>* m_pActivity = &m_nActivity;
+    bool m_bInitialized = false, m_bClosing = false, m_bRepositioning = false;
+    std::unique_ptr<wk::CommandBars> m_pCommandBars;
+    wk::RibbonBar* m_pRibbonBar = nullptr;
+    wk::RibbonWindow m_wndRibbon;
+    wk::StatusBar m_wndStatusBar;
+    std::array<wk::RibbonTab*, TabSlotCount> m_Tabs{};
+    std::array<wk::RibbonGroup*, 17> m_pFormatGroups{};
+    int m_nStartSlot = -1;
+    ProgressTexts m_Progress;
+    std::unique_ptr<CTessalonPanel> m_pConverterPanel;
+    IConverterProfiles* m_pProfileManager = nullptr;
+    std::unique_ptr<IDriveEnumerator> m_pDriveEnumerator;
+    std::unique_ptr<CDriveWatcher> m_pDrives;
+    ExportRibbonHost m_ExportHost;
+    std::uint32_t* m_pPresetWord = nullptr;
+    bool m_bPreview = true, m_bShutdownWhenDone = false;
+    bool m_bPollTimer = false, m_bCloseTimer = false;
+    bool m_bPaused = false;
+    bool m_bLayoutPending = false;
+};
+
+} // namespace qc::ui

@@ -1,0 +1,80 @@
+// What the main window tells the automation channel about itself: the members it adds to "dump
+// ui" (the working page, the editor's panes and explorer, the tray, the status panes, the shown
+// pieces and the scene window) and the parts of "dump model" that its windows hold.
+
+#include "platform/window/core/WindowData.h"
+#include "ui/automation/ModelDescribe.h"
+#include "ui/automation/WindowDescribe.h"
+#include "ui/commands/CommandIds.h"
+#include "ui/mainwindow/QuillcutMainDlg.h"
+#include "ui/scene/SceneDlg.h"
+
+namespace qc::ui {
+
+void CQuillcutMainDlg::DescribeUi(CJsonWriter& w) {
+    const HWND working = GetWorkingChild();
+    const std::pair<const char*, wk::Wnd*> pages[] = {
+        {"start", &m_wndStartPage}, {"editor", &m_EditorPage}, {"converter", &m_Converter}};
+    const char* workingName = "";
+    for (const auto& [name, page] : pages)
+        if (working && working == page->m_hWnd)
+            workingName = name;
+    w.String("working", workingName).Int("working_id", working).Object("pages", [&] {
+        for (const auto& [name, page] : pages)
+            w.Object(name, [&] {
+                w.Int("id", page->m_hWnd)
+                    .Bool("visible", page->m_hWnd && IsWindowShown(page->m_hWnd));
+            });
+    });
+    // The converter window: a tool open over this window, else the export window.
+    {
+        const CMainDlg* converter =
+            m_pToolDlg && m_pToolDlg->m_hWnd ? m_pToolDlg.get() : &m_Converter;
+        w.Object("converter", [&] { converter->Describe(w); });
+    }
+    w.Key("docking");
+    m_EditorPage.DescribeDocking(w);
+    w.Key("explorer");
+    m_EditorPage.DescribeExplorer(w);
+    {
+        CSceneDlg* scene = GetSceneDlg();
+        w.Object("play_command", [&] {
+            w.Int("id", ID_PLAY_SCENE).String("look", scene && scene->IsPlayLook() ? "playing" : "normal");
+        });
+    }
+    w.Bool("in_tray", m_bInTray).Object("tray", [&] {
+        w.Bool("shown", m_TrayIcon.IsShown()).Bool("embedded", m_TrayIcon.IsEmbedded());
+    });
+    w.Object("status", [&] {
+        w.Int("id", m_wndStatusBar.m_hWnd).Array("panes", [&] {
+            auto* s = m_wndStatusBar.m_hWnd
+                          ? wk::GetControlState<wk::StatusBarState>(m_wndStatusBar.m_hWnd)
+                          : nullptr;
+            for (int i = 0; s && i < int(s->panes.size()); ++i) {
+                const auto& p = s->panes[std::size_t(i)];
+                w.BeginObject()
+                    .Int("id", p.id)
+                    .String("text", p.text)
+                    .Bool("visible", p.visible)
+                    .Int("checked", p.checked)
+                    .Rect("rect", m_wndStatusBar.GetItemRect(i))
+                    .EndObject();
+            }
+        });
+    });
+    if (m_Showcase)
+        m_Showcase->Describe(w);
+    if (const CSceneDlg* scene = GetSceneDlg())
+        scene->Describe(w);
+}
+
+void CQuillcutMainDlg::DescribeModel(CJsonWriter& w) {
+    ModelDescribeParts parts;
+    // The current scene's objects as the canvas shows them.
+    if (CSceneDlg* scene = GetSceneDlg(); scene && scene->GetCanvasView().IsWindow())
+        parts.objects = [scene](CJsonWriter& out) { scene->GetCanvasView().DescribeObjects(out); };
+    parts.explorer = [this](CJsonWriter& out) { m_ProjectsTree.Describe(out); };
+    qc::ui::DescribeModel(w, parts);
+}
+
+} // namespace qc::ui

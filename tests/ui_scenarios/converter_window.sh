@@ -1,0 +1,92 @@
+#!/bin/bash
+# The converter window under Xvfb: the "Video converter" tool opens modally with its tabs, a device
+# command shows only that device's format group and is remembered in the hive, Exit closes it and
+# keeps its placement; the stabilisation tool starts on its tab and clamps and resets its settings;
+# a project's export shows the export window in place of the editor page.
+#
+# usage: converter_window.sh QUILLCUT QCDRIVE QCEXPORT
+QUILLCUT=$1 QCDRIVE=$2 QCEXPORT=$3
+. "$(dirname "$0")/lib.sh"
+[ -n "${SCENARIO_TRACE:-}" ] && set -x
+unset QUILLCUT_UNATTENDED
+converter() { drive dump ui | json ".converter | $1"; }
+# Waits (by asking, at most 100 times) until the converter window is of the form.
+wait_form() {
+    local i
+    for i in $(seq 1 100); do
+        [ "$(converter .form)" = "$1" ] && [ "$(converter .visible)" = "${2:-true}" ] && return 0
+    done
+    return 1
+}
+hive() { jq -r ".keys[\"Software\\\\Tolvane\\\\Quillcut\"].$1.data" "$HIVE"; }
+
+start
+drive settle >/dev/null
+
+# ---- the converter tool
+drive command 24545 >"$WORK/open.json" &
+OPENER=$!
+check "the converter window opens" wait_form converter
+W=$(converter .window)
+check_eq "its tabs" "Devices Formats Editor Conversion Disc Burner Information" \
+    "$(converter '[.tabs[] | select(.visible) | .caption] | join(" ")')"
+check_eq "it starts on Formats" Formats "$(converter '.tabs[] | select(.selected) | .caption')"
+check_eq "the idle caption" "Files count: 00/00" "$(converter '.texts["21015"]')"
+drive render "$W" "$WORK/converter.png" >/dev/null || fail "render"
+convert "$WORK/converter.png" -crop 1000x150+0+0 +repage -resize 200% "$WORK/ribbon.png"
+check "tesseract reads Formats on the ribbon" grep -q Formats <<<"$(tesseract "$WORK/ribbon.png" - 2>/dev/null)"
+check "the window is not blank" above "$(deviation "$WORK/converter.png")" 0.05
+
+drive command 25165 to "$W" >/dev/null
+check_eq "only the Web format group" "[15]" "$(converter '.format_groups' | jq -c .)"
+check_eq "the device remembered" 15 "$(hive UsedDevice)"
+drive command 25119 to "$W" >/dev/null
+check_eq "WebM chosen" 19 "$(converter .format)"
+drive command 34829 to "$W" >/dev/null
+check "the window closed" wait_form export false
+wait "$OPENER"
+check "the placement is kept" grep -q "CMainDlgConverter_" "$HIVE"
+
+# ---- the stabilisation tool
+drive command 24549 >"$WORK/stab.json" &
+OPENER=$!
+check "the stabilisation window opens" wait_form stabilization
+W=$(converter .window)
+check_eq "it starts on Stabilization" Stabilization \
+    "$(converter '.tabs[] | select(.selected) | .caption')"
+# The stabilisation warning comes once the window shows.
+for i in $(seq 1 100); do
+    [ "$(drive dump ui | json '.modals[-1].kind // empty')" = task ] && break
+done
+check "the stabilisation warning ($(drive dump ui | json '.modals[-1].text'))" \
+    grep -q "Stabiliz" <<<"$(drive dump ui | json '.modals[-1].text')"
+drive answer task 1 >/dev/null
+drive control 28431 set-text 12 >/dev/null
+check_eq "Shakiness clamped on screen" 10 "$(drive control 28431 get | json .control.text)"
+check_eq "and in the hive" 10 "$(hive StabShakiness)"
+drive render "$W" "$WORK/stabilization.png" >/dev/null || fail "render"
+drive command 20319 to "$W" >/dev/null
+check_eq "Reset to defaults: Shakiness" 5 "$(hive StabShakiness)"
+# 0.8 as the bits of a double.
+check_eq "Reset to defaults: Sharpen 0.8" 4605380978949069210 "$(hive StabSharpen)"
+drive command 34829 to "$W" >/dev/null
+check "the stabilisation window closed" wait_form export false
+wait "$OPENER"
+quit
+
+# ---- the export window of a project (questions answered on their own from here on)
+export QUILLCUT_UNATTENDED=1
+"$QCEXPORT" --make-fixture background "$WORK/data" >/dev/null || fail "fixture"
+start "$WORK/data/background.vproj"
+drive settle >/dev/null
+drive tab 22019 >/dev/null
+check_eq "the export window in place of the editor page" converter "$(drive dump ui | json .working)"
+check_eq "Export project enabled" true "$(drive update 25036 | json .enabled)"
+drive command 25165 >/dev/null
+check_eq "the Web group on the Export tab" "[15]" "$(converter '.format_groups' | jq -c .)"
+screen
+drive tab 22050 >/dev/null
+check_eq "the editor page back" editor "$(drive dump ui | json .working)"
+check_eq "the export window hidden" false "$(converter .visible)"
+quit
+scenario_end converter_window
