@@ -18,7 +18,7 @@
 #include "effects/stylized/StylizedRegistration.h"
 #include "effects/text/TextEffectRegistration.h"
 #include "effects/transitions/TransitionEffect.h"
-#include "effects/transparency/TransparentEffect.h"
+#include "effects/transparency/TransparencyRegistration.h"
 #include "formats/lut/ResourceLUT.h"
 #include "formats/multicam/ResourceMulticam.h"
 #include "formats/proxy/ProxyFile.h"
