@@ -1,7 +1,6 @@
 #include "effects/geometry/FlipEffect.h"
 
 #include <algorithm>
-#include <array>
 
 #include "base/objectkinds/ObjectKinds.h"
 #include "base/processingmode/ProcessingMode.h"

@@ -1,7 +1,6 @@
 #include "effects/geometry/MirrorEffect.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 
 #include "base/objectkinds/ObjectKinds.h"

@@ -1,6 +1,5 @@
 #include "effects/geometry/ShiftEffect.h"
 
-#include <array>
 #include <cmath>
 #include <epoxy/gl.h>
 
