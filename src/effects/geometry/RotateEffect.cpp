@@ -9,6 +9,7 @@
 #include "base/processingmode/ProcessingMode.h"
 #include "effects/base/CanvasMarkers.h"
 #include "effects/base/ColorEffectHelpers.h"
+#include "effects/base/FirstKey.h"
 #include "effects/base/ShaderPass.h"
 #include "effects/geometry/GeometryDraw.h"
 #include "model/objectbase/KeyPointOps.h"
@@ -118,13 +119,6 @@ CRotateEffect::CRotateEffect() : CEffectMember(true) {
     if (auto* extend = dynamic_cast<CParameterComplexBool*>(FindParameter("ExpendBounderies")))
         extend->SetStartEndValues(true, true);
     AddKindFlags(0x10000);
-}
-
-std::int32_t CRotateEffect::ModeChoice() const {
-    std::int32_t mode = 0;
-    if (m_Mode)
-        m_Mode->GetKeyValue(0, &mode);
-    return mode;
 }
 
 bool CRotateEffect::Load(CStorageReader& storage, CLoadContext* context) {
@@ -295,7 +289,7 @@ void CRotateEffect::DrawAdjustments(CBufferedImage& source) {
         own.Release();
         return;
     }
-    std::int32_t mode = ModeChoice();
+    std::int32_t mode = qc::effects::FirstKey(m_Mode);
     if (mode != 1 && mode != 2 && mode != 4)
         mode = 2;
     const std::int32_t wo = w >> 12, ho = h >> 12;

@@ -81,8 +81,6 @@ private:
     bool m_Frozen = false;
     double m_FrozenX = 0, m_FrozenY = 0;
     double m_DragStartX = 0, m_DragStartY = 0;
-    // The resize mode's first key (0 without the row).
-    std::int32_t ModeChoice() const;
     CBaseParameter* m_Angles = nullptr;
     CBaseParameter* m_Offset = nullptr;
     CBaseParameter* m_Mode = nullptr;

@@ -8,6 +8,7 @@
 #include "base/processingmode/ProcessingMode.h"
 #include "effects/base/CanvasMarkers.h"
 #include "effects/base/ColorEffectHelpers.h"
+#include "effects/base/FirstKey.h"
 #include "effects/base/ShaderPass.h"
 #include "effects/geometry/GeometryDraw.h"
 #include "gl/device/OpenGL.h"
@@ -127,13 +128,6 @@ bool CZoomEffect::Load(CStorageReader& storage, CLoadContext* context) {
     return true;
 }
 
-std::int32_t CZoomEffect::ModeChoice() const {
-    std::int32_t mode = 0;
-    if (m_Mode)
-        m_Mode->GetKeyValue(0, &mode);
-    return mode;
-}
-
 CZoomEffect::ZoomRect CZoomEffect::GetZoomRect(double cx, double cy, double sx, double sy,
                                                std::int32_t x, std::int32_t y, std::int32_t w,
                                                std::int32_t h) const {
@@ -202,7 +196,7 @@ void CZoomEffect::DrawAdjustments(CBufferedImage& source) {
         own.Release();
         return;
     }
-    std::int32_t mode = ModeChoice();
+    std::int32_t mode = qc::effects::FirstKey(m_Mode);
     if (mode != 1 && mode != 2 && mode != 4 && mode != 8 && mode != 16)
         mode = 2;
     if (qc::GetEffectiveProcessingMode(RequestedProcessingMode(), this) == kProcessingOpenGL &&
@@ -270,7 +264,7 @@ bool CZoomEffect::OnInplaceButton(CBaseParameter* item, int buttonId) {
 bool CZoomEffect::OnPropertyChanged(CBaseParameter* item) {
     const bool handled = CAdjustmentsEffect::OnPropertyChanged(item);
     if (item && (item == m_Mode || item == m_ProcessingMode)) {
-        const std::int32_t mode = ModeChoice();
+        const std::int32_t mode = qc::effects::FirstKey(m_Mode);
         if (mode == 8 || mode == 16)
             qc::effects::geometry::ShowSuperResizeWarning();
     }

@@ -73,8 +73,6 @@ private:
     CRectD m_FrozenRect{};
     double m_DragStartX = 0, m_DragStartY = 0;
     std::string m_ShaderText;
-    // The resize mode's first key (0 without the row).
-    std::int32_t ModeChoice() const;
     CBaseParameter* m_Mode = nullptr;
     CBaseParameter* m_Levels = nullptr;
     CBaseParameter* m_XLevels = nullptr;
