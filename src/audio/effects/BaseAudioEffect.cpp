@@ -12,6 +12,7 @@
 #include "model/params/ParameterComplexLong.h"
 #include "model/project/ProjectSettings.h"
 #include "platform/media/core/ClassRegistry.h"
+#include "platform/media/core/ProcessorKeys.h"
 #include "platform/win/Log.h"
 
 const FMTID FMTID_AudioEffectSettings = {
@@ -259,14 +260,14 @@ void CBaseAudioEffect::SetCommonProperties(media::IPropertyBag& bag) {
         const int s = GetStartTime();
         const CBaseObject* parent = GetParentObject();
         const bool endsEarly = parent && s + GetDuration() < parent->GetDuration();
-        bag.PutBool("SmoothEnabled", 0, on && (s > 0 || endsEarly));
-        bag.PutInt("RSmoothTime", 0, endsEarly ? right : 0);
-        bag.PutInt("LSmoothTime", 0, s > 0 ? left : 0);
+        bag.PutBool(media::keys::SmoothEnabled, 0, on && (s > 0 || endsEarly));
+        bag.PutInt(media::keys::RSmoothTime, 0, endsEarly ? right : 0);
+        bag.PutInt(media::keys::LSmoothTime, 0, s > 0 ? left : 0);
     }
     if (ChannelStrengthNotUsed())
         return;
     const bool perChannel = FirstKey("StrengthPerCh") != 0;
-    bag.PutBool("UseStrengthPerCh", 0, perChannel);
+    bag.PutBool(media::keys::UseStrengthPerCh, 0, perChannel);
     if (!perChannel)
         return;
     const bool stereo = ProjectChannels() > 1;
@@ -311,8 +312,8 @@ void CBaseAudioEffect::SetCommonProperties(media::IPropertyBag& bag) {
             zone->PutDouble(keys[c], 0, previous[c]);
             zone->PutDouble(endKey(keys[c]), 0, v[c]);
         }
-        zone->PutDouble("EffectStart", 0, start);
-        zone->PutDouble("EffectDuration", 0, kept[i].time - start);
+        zone->PutDouble(media::keys::EffectStart, 0, start);
+        zone->PutDouble(media::keys::EffectDuration, 0, kept[i].time - start);
         bag.SetChild("StrengthZone", int(i - 1), zone.Get(), media::kChildElement);
         previous = v;
         start = kept[i].time;

@@ -10,77 +10,79 @@
 #include "model/params/ParameterLong.h"
 #include "model/params/ParameterSimple.h"
 #include "platform/media/core/MediaKeys.h"
+#include "platform/media/core/ProcessorKeys.h"
+
+using namespace qc::params;
 
 namespace {
 
-CBaseParameter* AddCategory(CBaseObject& o, const char* key, int textId, const char* langKey) {
-    auto category = std::make_unique<CParameterCat>(nullptr, 1, key);
-    if (textId)
-        category->SetTextsById(textId);
-    else
-        category->SetTextsByKey(langKey);
-    return o.InsertParameter(int(o.GetParameters().size()), std::move(category));
+// A key-framed whole value offered as a constant with the spin buttons.
+constexpr ParamDeclaration Constant(const char* key, std::int32_t value, int textId,
+                                    std::int32_t lo, std::int32_t hi, int divider,
+                                    const char* unit = nullptr) {
+    return Keyed(key, value)
+        .Texts(textId)
+        .Range(lo, hi)
+        .Divider(divider)
+        .Unit(unit)
+        .Edit(5)
+        .Flags(4);
 }
 
-CParameterEnum* AddEnum(CBaseObject& o, CBaseParameter* parent, const char* key, int value,
-                        int textId, const char* langKey = nullptr) {
-    auto e = std::make_unique<CParameterEnum>(parent, value, key);
-    if (textId)
-        e->SetTextsById(textId);
-    else if (langKey)
-        e->SetTextsByKey(langKey);
-    return static_cast<CParameterEnum*>(
-        o.InsertParameter(int(o.GetParameters().size()), std::move(e)));
+// "Mode" and "Antialiasing" of the time/pitch effects, and the values the three evaluate.
+struct TimePitchValues {
+    double amount = 0; // the speed or the semitones
+    int mode = 0, antialiasing = 1;
+};
+constexpr ParamChoice kModes[] = {ChoiceId(27403, 0), ChoiceId(27404, 1)};
+constexpr ParamChoice kAntialiasing[] = {ChoiceId(26283, 0), ChoiceId(26284, 1)};
+constexpr ParamDeclaration kMode =
+    Choice("Mode", 0).Texts(27402).Choices(kModes).Into<&TimePitchValues::mode>();
+constexpr ParamDeclaration kAntialias = Choice("Antialiasing", 1)
+                                            .Texts(26089)
+                                            .Choices(kAntialiasing)
+                                            .Into<&TimePitchValues::antialiasing>();
+constexpr ParamDeclaration kSpeed =
+    Constant("Speed", 1000, 27401, 10, 100000, 10, "%").Into<&TimePitchValues::amount>();
+
+constexpr ParamDeclaration kPitch[] = {
+    Category("PitchShiftSettings").Texts(27420),
+    Constant("Semitones", 0, 27421, -1200, 1200, 100).Into<&TimePitchValues::amount>(), kMode,
+    kAntialias};
+constexpr ParamDeclaration kRate[] = {Category("RateChangeSettings").Texts(27410), kSpeed, kMode,
+                                      kAntialias};
+constexpr ParamDeclaration kTempo[] = {Category("TempoChangeSettings").Texts(27400), kSpeed, kMode,
+                                       kAntialias};
+
+// The speed at time 0 (kept inside its range: a stored 0 would divide by zero) as the rate and
+// as the named ratio of the tempo or the rate change, with the mode settings.
+void PutSpeed(media::IPropertyBag& bag, const TimePitchValues& v, const char* ratioKey) {
+    const double speed = std::isfinite(v.amount) ? std::clamp(v.amount, 10.0, 100000.0) : 1000.0;
+    bag.PutDouble(media::keys::Rate, 0, 1000.0 / speed);
+    bag.PutDouble(ratioKey, 0, speed / 1000.0);
+    bag.PutInt(media::keys::Mode, 0, v.mode);
+    bag.PutInt(media::keys::Antialiasing, 0, v.antialiasing);
 }
 
-CParameterComplexLong* AddLong(CBaseObject& o, CBaseParameter* parent, const char* key, int value,
-                               int textId, int minimum, int maximum, int divider,
-                               const char* unit) {
-    auto p = std::make_unique<CParameterComplexLong>(parent, value, key);
-    p->SetTextsById(textId);
-    p->SetRange(minimum, maximum);
-    p->SetDivider(divider);
-    if (unit)
-        p->SetUnit(unit);
-    p->SetEditFlags(5);
-    p->SetFlags(4);
-    return static_cast<CParameterComplexLong*>(
-        o.InsertParameter(int(o.GetParameters().size()), std::move(p)));
-}
-
-// "Mode" and "Antialiasing" of the time/pitch effects.
-void AddModeSettings(CBaseObject& o, CBaseParameter* category) {
-    AddEnum(o, category, "Mode", 0, 27402)->AddItemById(27403, 0)->AddItemById(27404, 1);
-    AddEnum(o, category, "Antialiasing", 1, 26089)->AddItemById(26283, 0)->AddItemById(26284, 1);
-}
-
-void AddSpeed(CBaseObject& o, const char* categoryKey, int categoryText) {
-    CBaseParameter* category = AddCategory(o, categoryKey, categoryText, nullptr);
-    AddLong(o, category, "Speed", 1000, 27401, 10, 100000, 10, "%");
-    AddModeSettings(o, category);
-}
-
-// The speed at time 0, kept inside its range (a stored 0 would divide by zero).
-double Speed(const CBaseAudioEffect& e) {
-    const double speed = e.LongValueAt("Speed");
-    return std::isfinite(speed) ? std::clamp(speed, 10.0, 100000.0) : 1000.0;
-}
+// The remapping's category, then (after the preset row) its two channels.
+constexpr ParamDeclaration kRemapCategory[] = {
+    Category("RemapChSettings").TextKey("RemapChannels.Settings")};
+constexpr ParamDeclaration kRemap[] = {Choice("Channel1", 0).TextKey("RemapChannels.Channel1"),
+                                       Choice("Channel2", 1).TextKey("RemapChannels.Channel2")};
 
 } // namespace
 
 CRemapChannelsEffect::CRemapChannelsEffect() {
     SetClassId(2028);
     SetType(qc::base::GetClassDisplayName(2028, true));
-    CBaseParameter* category = AddCategory(*this, "RemapChSettings", 0, "RemapChannels.Settings");
-    AddPresetParameter(category, 0);
-    AddEnum(*this, category, "Channel1", 0, 0, "RemapChannels.Channel1");
-    AddEnum(*this, category, "Channel2", 1, 0, "RemapChannels.Channel2");
+    AddPresetParameter(DeclareParameters(kRemapCategory), 0);
+    DeclareParameters(kRemap);
 }
 
 void CRemapChannelsEffect::UpdateChannelLists() {
     const int n = ProjectChannels();
-    auto* first = dynamic_cast<CParameterEnum*>(FindParameter("Channel1"));
-    auto* second = dynamic_cast<CParameterEnum*>(FindParameter("Channel2"));
+    auto* first = dynamic_cast<CParameterEnum*>(Declared(kRemap[0]));
+    auto* second = dynamic_cast<CParameterEnum*>(Declared(kRemap[1]));
     if (!first || !second || int(first->GetItems().size()) == n)
         return;
     first->ClearItems();
@@ -96,24 +98,27 @@ void CRemapChannelsEffect::FillPropertyGrid(const GridRefreshContext& context) {
     UpdateChannelLists();
     CAudioRefreshingMember<CRemapChannelsEffect>::FillPropertyGrid(context);
     const int n = ProjectChannels();
-    SetParameterItemHidden(FindParameter("Channel1"), n < 1);
-    SetParameterItemHidden(FindParameter("Channel2"), n < 2);
+    SetParameterItemHidden(Declared(kRemap[0]), n < 1);
+    SetParameterItemHidden(Declared(kRemap[1]), n < 2);
 }
 
-int CRemapChannelsEffect::ChannelChoice(const char* key) const {
+int CRemapChannelsEffect::ChannelChoice(int channel) const {
     const int channels = ProjectChannels();
-    return std::clamp(FirstKey(key), 0, std::max(channels - 1, 0));
+    std::int32_t choice = 0;
+    if (const CBaseParameter* p = Declared(kRemap[std::clamp(channel, 0, 1)]))
+        p->GetKeyValue(0, &choice);
+    return std::clamp(choice, 0, std::max(channels - 1, 0));
 }
 
 media::Ref<media::Object> CRemapChannelsEffect::ApplyToAudio(media::Object* upstream, bool force) {
     return ApplyFrame(upstream, force, media::CLSID_RemapProcessor, true,
                       [this](media::IPropertyBag& bag) {
                           const int channels = ProjectChannels();
-                          bag.PutInt("FilterType", 0, 3);
+                          bag.PutInt(media::keys::FilterType, 0, 3);
                           if (channels >= 1)
-                              bag.PutInt("MapArray", 0, ChannelChoice("Channel1"));
+                              bag.PutInt(media::keys::MapArray, 0, ChannelChoice(0));
                           if (channels >= 2)
-                              bag.PutInt("MapArray", 1, ChannelChoice("Channel2"));
+                              bag.PutInt(media::keys::MapArray, 1, ChannelChoice(1));
                       });
 }
 
@@ -128,9 +133,9 @@ media::Ref<media::Object> CReverseEffect::ApplyToAudio(media::Object* upstream, 
                           bag.PutString(media::keys::TempPath, 0,
                                         qc::base::GetAppParameterString(media::keys::TempPath, ""));
                           if (GetProject()) {
-                              bag.PutInt("nSamplesPerSec", 0, ProjectSampleRate());
-                              bag.PutInt("nChannels", 0, ProjectChannels());
-                              bag.PutUInt("ChannelsMask", 0, 0u);
+                              bag.PutInt(media::keys::nSamplesPerSec, 0, ProjectSampleRate());
+                              bag.PutInt(media::keys::nChannels, 0, ProjectChannels());
+                              bag.PutUInt(media::keys::ChannelsMask, 0, 0u);
                           }
                       });
 }
@@ -138,53 +143,43 @@ media::Ref<media::Object> CReverseEffect::ApplyToAudio(media::Object* upstream, 
 CPitchShiftEffect::CPitchShiftEffect() {
     SetClassId(2025);
     SetType(qc::base::GetClassDisplayName(2025, true));
-    CBaseParameter* category = AddCategory(*this, "PitchShiftSettings", 27420, nullptr);
-    AddLong(*this, category, "Semitones", 0, 27421, -1200, 1200, 100, nullptr);
-    AddModeSettings(*this, category);
+    DeclareParameters(kPitch);
 }
 
 media::Ref<media::Object> CPitchShiftEffect::ApplyToAudio(media::Object* upstream, bool force) {
     return ApplyFrame(
         upstream, force, media::CLSID_TimePitchProcessor, true, [this](media::IPropertyBag& bag) {
-            const double semitones = LongValueAt("Semitones");
-            bag.PutDouble("PitchShift", 0,
-                          std::isfinite(semitones) ? std::clamp(semitones, -1200.0, 1200.0) / 100.0
-                                                   : 0.0);
-            bag.PutInt("Mode", 0, FirstKey("Mode"));
-            bag.PutInt("Antialiasing", 0, FirstKey("Antialiasing"));
+            const auto v = EvaluateDeclared<TimePitchValues>(kPitch, 0);
+            bag.PutDouble(media::keys::PitchShift, 0,
+                          std::isfinite(v.amount) ? std::clamp(v.amount, -1200.0, 1200.0) / 100.0
+                                                  : 0.0);
+            bag.PutInt(media::keys::Mode, 0, v.mode);
+            bag.PutInt(media::keys::Antialiasing, 0, v.antialiasing);
         });
 }
 
 CRateChangeEffect::CRateChangeEffect() {
     SetClassId(2024);
     SetType(qc::base::GetClassDisplayName(2024, true));
-    AddSpeed(*this, "RateChangeSettings", 27410);
+    DeclareParameters(kRate);
 }
 
 media::Ref<media::Object> CRateChangeEffect::ApplyToAudio(media::Object* upstream, bool force) {
-    return ApplyFrame(upstream, force, media::CLSID_TimePitchProcessor, true,
-                      [this](media::IPropertyBag& bag) {
-                          const double speed = Speed(*this);
-                          bag.PutDouble("Rate", 0, 1000.0 / speed);
-                          bag.PutDouble("RateRate", 0, speed / 1000.0);
-                          bag.PutInt("Mode", 0, FirstKey("Mode"));
-                          bag.PutInt("Antialiasing", 0, FirstKey("Antialiasing"));
-                      });
+    return ApplyFrame(
+        upstream, force, media::CLSID_TimePitchProcessor, true, [this](media::IPropertyBag& bag) {
+            PutSpeed(bag, EvaluateDeclared<TimePitchValues>(kRate, 0), media::keys::RateRate);
+        });
 }
 
 CTempoChangeEffect::CTempoChangeEffect() {
     SetClassId(2023);
     SetType(qc::base::GetClassDisplayName(2023, true));
-    AddSpeed(*this, "TempoChangeSettings", 27400);
+    DeclareParameters(kTempo);
 }
 
 media::Ref<media::Object> CTempoChangeEffect::ApplyToAudio(media::Object* upstream, bool force) {
-    return ApplyFrame(upstream, force, media::CLSID_TimePitchProcessor, true,
-                      [this](media::IPropertyBag& bag) {
-                          const double speed = Speed(*this);
-                          bag.PutDouble("Rate", 0, 1000.0 / speed);
-                          bag.PutDouble("TempoRate", 0, speed / 1000.0);
-                          bag.PutInt("Mode", 0, FirstKey("Mode"));
-                          bag.PutInt("Antialiasing", 0, FirstKey("Antialiasing"));
-                      });
+    return ApplyFrame(
+        upstream, force, media::CLSID_TimePitchProcessor, true, [this](media::IPropertyBag& bag) {
+            PutSpeed(bag, EvaluateDeclared<TimePitchValues>(kTempo, 0), media::keys::TempoRate);
+        });
 }

@@ -25,8 +25,9 @@ public:
     // The lists made for the project's channels, the base rows, and a list hidden where the
     // project has no such channel.
     void FillPropertyGrid(const GridRefreshContext& context) override;
-    // The stored choice of a channel list clamped to the project's channels.
-    int ChannelChoice(const char* key) const;
+    // The stored choice of channel list 0 ("Channel1") or 1 ("Channel2") clamped to the
+    // project's channels.
+    int ChannelChoice(int channel) const;
     media::Ref<media::Object> ApplyToAudio(media::Object* upstream, bool force) override;
 };
 

@@ -13,6 +13,7 @@
 #include "model/params/ParameterComplexLong.h"
 #include "model/params/ParameterGrid.h"
 #include "model/params/ParameterLong.h"
+#include "platform/media/core/ProcessorKeys.h"
 #include "platform/win/Log.h"
 
 namespace {
@@ -188,16 +189,16 @@ int CEchoEffect::OnPropertyChanged(PropertyChange& change) {
 }
 
 media::Ref<media::Object> CEchoEffect::ApplyToAudio(media::Object* upstream, bool force) {
-    return ApplyFrame(upstream, force, media::CLSID_EchoProcessor, false,
-                      [this](media::IPropertyBag& bag) {
-                          const int n = BoundReflections(m_Reflections);
-                          bag.PutInt("ReflectionsNumber", 0, n);
-                          for (int i = 0; i < n; ++i) {
-                              const std::string index = std::to_string(i);
-                              bag.PutDouble("AudioOffset" + index, 0, m_Offsets[std::size_t(i)]);
-                              bag.PutDouble("dBVolumeLevel" + index, 0, m_Volumes[std::size_t(i)]);
-                          }
-                      });
+    return ApplyFrame(
+        upstream, force, media::CLSID_EchoProcessor, false, [this](media::IPropertyBag& bag) {
+            const int n = BoundReflections(m_Reflections);
+            bag.PutInt(media::keys::ReflectionsNumber, 0, n);
+            for (int i = 0; i < n; ++i) {
+                const std::string index = std::to_string(i);
+                bag.PutDouble(media::keys::AudioOffset + index, 0, m_Offsets[std::size_t(i)]);
+                bag.PutDouble(media::keys::dBVolumeLevel + index, 0, m_Volumes[std::size_t(i)]);
+            }
+        });
 }
 
 // ---- Gate.
@@ -245,12 +246,12 @@ int CAGateEffect::OnPropertyChanged(PropertyChange& change) {
 media::Ref<media::Object> CAGateEffect::ApplyToAudio(media::Object* upstream, bool force) {
     return ApplyFrame(
         upstream, force, media::CLSID_EqualizerProcessor, true, [this](media::IPropertyBag& bag) {
-            bag.PutInt("FilterType", 0, 2);
+            bag.PutInt(media::keys::FilterType, 0, 2);
             for (std::size_t i = 0; i < std::size(kGateValues); ++i)
                 bag.PutDouble(kGateNames[i], 0,
                               LongValueAt(kGateValues[i].key) / kGateValues[i].divider);
-            bag.PutInt("detection", 0, FirstKey("Detection"));
-            bag.PutInt("link", 0, FirstKey("Link"));
+            bag.PutInt(media::keys::detection, 0, FirstKey("Detection"));
+            bag.PutInt(media::keys::link, 0, FirstKey("Link"));
         });
 }
 
@@ -335,13 +336,13 @@ media::Ref<media::Object> CAMedianEffect::ApplyToAudio(media::Object* upstream, 
         upstream, force, media::CLSID_MedianProcessor, true, [this](media::IPropertyBag& bag) {
             const int n = FirstKey("FFTBlockSize");
             const int rate = ProjectSampleRate();
-            bag.PutInt("MaskSize", 0, LongAt("MaskSize"));
-            bag.PutInt("FFTBlockSize", 0, n);
-            bag.PutInt("WindowType", 0, FirstKey("WindowType"));
-            bag.PutInt("OverlapMode", 0, FirstKey("OverlapMode"));
-            bag.PutDouble("OverlapSize", 0, LongValueAt("OverlapCoef") / 10000.0);
+            bag.PutInt(media::keys::MaskSize, 0, LongAt("MaskSize"));
+            bag.PutInt(media::keys::FFTBlockSize, 0, n);
+            bag.PutInt(media::keys::WindowType, 0, FirstKey("WindowType"));
+            bag.PutInt(media::keys::OverlapMode, 0, FirstKey("OverlapMode"));
+            bag.PutDouble(media::keys::OverlapSize, 0, LongValueAt("OverlapCoef") / 10000.0);
             const int start = LongAt("StartBin"), end = LongAt("EndBin");
-            bag.PutInt("StartBin", 0, rate / 2 > 0 ? FrequencyToBin(start, n, rate) : 0);
-            bag.PutInt("EndBin", 0, FrequencyToBin(end, n, rate));
+            bag.PutInt(media::keys::StartBin, 0, rate / 2 > 0 ? FrequencyToBin(start, n, rate) : 0);
+            bag.PutInt(media::keys::EndBin, 0, FrequencyToBin(end, n, rate));
         });
 }

@@ -10,6 +10,7 @@
 #include "base/objectkinds/ObjectKinds.h"
 #include "model/objectbase/ObjectGrid.h"
 #include "model/params/GridItemHelpers.h"
+#include "platform/media/core/ProcessorKeys.h"
 
 namespace {
 
@@ -234,14 +235,14 @@ CEqualizeWaveEffect::Curve CEqualizeWaveEffect::BuildCurve(const std::array<doub
 }
 
 media::Ref<media::Object> CEqualizeWaveEffect::ApplyToAudio(media::Object* upstream, bool force) {
-    return ApplyFrame(upstream, force, media::CLSID_EqualizerProcessor, true,
-                      [this](media::IPropertyBag& bag) {
-                          const Curve curve = BuildCurve(m_Gains);
-                          bag.PutInt("FilterType", 0, 1);
-                          bag.PutDouble("dBVolumeLevel", 0, m_Normalization);
-                          bag.PutInt("EqualizerType", 0, m_Type);
-                          bag.PutBytes("FrequencyArray", 0, LittleEndian(curve.frequencies));
-                          bag.PutBytes("dbGainArray", 0, LittleEndian(curve.gains));
-                          bag.PutBytes("WidthArray", 0, LittleEndian(curve.widths));
-                      });
+    return ApplyFrame(
+        upstream, force, media::CLSID_EqualizerProcessor, true, [this](media::IPropertyBag& bag) {
+            const Curve curve = BuildCurve(m_Gains);
+            bag.PutInt(media::keys::FilterType, 0, 1);
+            bag.PutDouble(media::keys::dBVolumeLevel, 0, m_Normalization);
+            bag.PutInt(media::keys::EqualizerType, 0, m_Type);
+            bag.PutBytes(media::keys::FrequencyArray, 0, LittleEndian(curve.frequencies));
+            bag.PutBytes(media::keys::dbGainArray, 0, LittleEndian(curve.gains));
+            bag.PutBytes(media::keys::WidthArray, 0, LittleEndian(curve.widths));
+        });
 }

@@ -8,13 +8,37 @@
 #include "model/params/ParameterComplexDouble.h"
 #include "model/params/ParameterLong.h"
 #include "model/params/ParameterSimple.h"
+#include "platform/media/core/ProcessorKeys.h"
+
+using namespace qc::params;
 
 namespace {
 
 constexpr int kLegacyScale = 255;
 
+constexpr ParamChoice kScales[] = {ChoiceKey("AudioAmplify.VolumeScale0", 0),
+                                   ChoiceKey("AudioAmplify.VolumeScale1", 1)};
+// clang-format off
+constexpr ParamDeclaration kVolume[] = {
+    Category("VolumeSettings").Texts(26440),
+    Choice("VolumeScale", 1).TextKey("AudioAmplify.VolumeScale").Choices(kScales),
+    KeyedReal("AudioVolume", 0.0).TextKey("AudioAmplify.AudioVolume").Range(-100.0, 100.0)
+        .ShownDivider(10).Divider(100, 100).Edit(7).Flags(16),
+};
+// clang-format on
+constexpr const ParamDeclaration& kScale = kVolume[1];
+constexpr const ParamDeclaration& kLevel = kVolume[2];
+
 CParameterComplexDouble* Level(const CBaseObject& o) {
-    return dynamic_cast<CParameterComplexDouble*>(o.FindParameter("AudioVolume"));
+    return dynamic_cast<CParameterComplexDouble*>(o.Declared(kLevel));
+}
+
+// The first key of the volume scale (0 without the row).
+int Scale(const CBaseObject& o) {
+    std::int32_t scale = 0;
+    if (const CBaseParameter* p = o.Declared(kScale))
+        p->GetKeyValue(0, &scale);
+    return scale;
 }
 
 } // namespace
@@ -22,28 +46,13 @@ CParameterComplexDouble* Level(const CBaseObject& o) {
 CVolumeEffect::CVolumeEffect() {
     SetClassId(2003);
     SetType(qc::base::GetClassDisplayName(2003, true));
-    auto category = std::make_unique<CParameterCat>(nullptr, 1, "VolumeSettings");
-    category->SetTextsById(26440);
-    CBaseParameter* cat = InsertParameter(int(GetParameters().size()), std::move(category));
-    auto scale = std::make_unique<CParameterEnum>(cat, 1, "VolumeScale");
-    scale->SetTextsByKey("AudioAmplify.VolumeScale");
-    scale->AddItemByKey("AudioAmplify.VolumeScale0", 0);
-    scale->AddItemByKey("AudioAmplify.VolumeScale1", 1);
-    InsertParameter(int(GetParameters().size()), std::move(scale));
-    auto level = std::make_unique<CParameterComplexDouble>(cat, 0.0, "AudioVolume");
-    level->SetTextsByKey("AudioAmplify.AudioVolume");
-    level->SetRange(-100.0, 100.0);
-    level->SetDisplayDivider(10);
-    level->SetDividerAndStep(100, 100);
-    level->SetEditFlags(7);
-    level->SetFlags(16);
-    InsertParameter(int(GetParameters().size()), std::move(level));
+    DeclareParameters(kVolume);
     UpdateVolumeUnit();
 }
 
 void CVolumeEffect::UpdateVolumeUnit() {
     if (CParameterComplexDouble* level = Level(*this))
-        level->SetUnit(FirstKey("VolumeScale") != 0 ? "dB" : "%");
+        level->SetUnit(Scale(*this) != 0 ? "dB" : "%");
 }
 
 void CVolumeEffect::SetStoredLevel(double v) {
@@ -53,7 +62,7 @@ void CVolumeEffect::SetStoredLevel(double v) {
 
 void CVolumeEffect::EnterLegacyMode() {
     m_LegacyMode = true;
-    auto* scale = dynamic_cast<CParameterEnum*>(FindParameter("VolumeScale"));
+    auto* scale = dynamic_cast<CParameterEnum*>(Declared(kScale));
     if (!scale)
         return;
     bool listed = false;
@@ -78,8 +87,8 @@ bool CVolumeEffect::Load(CStorageReader& storage, CLoadContext* context) {
         section.ReadIntDef("LegacyMode", &legacy, 0);
         m_LegacyMode = legacy != 0;
     }
-    const CBaseParameter* scale = FindParameter("VolumeScale");
-    if (FirstKey("VolumeScale") == kLegacyScale)
+    const CBaseParameter* scale = Declared(kScale);
+    if (Scale(*this) == kLegacyScale)
         m_LegacyMode = true;
     if ((scale && !scale->HasState(kStateLoadedFromOwnSet)) || m_LegacyMode)
         EnterLegacyMode();
@@ -116,13 +125,13 @@ bool CVolumeEffect::ConvertVolumeScale(int oldScale, int newScale) {
 }
 
 int CVolumeEffect::OnPropertyChanged(PropertyChange& change) {
-    const int oldScale = FirstKey("VolumeScale");
+    const int oldScale = Scale(*this);
     const int result = CBaseAudioEffect::OnPropertyChanged(change);
-    const CBaseParameter* scale = FindParameter("VolumeScale");
+    const CBaseParameter* scale = Declared(kScale);
     if (scale && scale->IsChanged()) {
         UpdateVolumeUnit();
         CParameterComplexDouble* level = Level(*this);
-        const bool converted = ConvertVolumeScale(oldScale, FirstKey("VolumeScale"));
+        const bool converted = ConvertVolumeScale(oldScale, Scale(*this));
         if (level)
             level->UpdateGridItem();
         IObjectGridServices& services = GetObjectGridServices();
@@ -139,7 +148,7 @@ media::Ref<media::Object> CVolumeEffect::ApplyToAudio(media::Object* upstream, b
     if (!ApplicableSpan(force, &s, &e))
         return keep;
     AudioKeyTimes keys;
-    CollectKeyTimes(FindParameter("AudioVolume"), FramesToMs(GetStartTime()), keys);
+    CollectKeyTimes(Declared(kLevel), FramesToMs(GetStartTime()), keys);
     media::Ref<media::Object> processor;
     media::Ref<media::IPropertyBag> bag;
     media::Ref<media::IRangeList> zones;
@@ -154,20 +163,20 @@ media::Ref<media::Object> CVolumeEffect::ApplyToAudio(media::Object* upstream, b
         if (!SpanHasAudio(ze - zs))
             continue;
         media::Ref<media::IPropertyBag> zone = media::CreatePropertyBag();
-        zone->PutDouble("dBStartLevel", 0, a.value);
-        zone->PutDouble("dBEndLevel", 0, b.value);
+        zone->PutDouble(media::keys::dBStartLevel, 0, a.value);
+        zone->PutDouble(media::keys::dBEndLevel, 0, b.value);
         zones->Add(a.time, b.time - a.time, zone.Get(), 0, nullptr);
     }
     SetCommonProperties(*bag);
-    bag->PutInt("VolumeScale", 0, FirstKey("VolumeScale"));
-    bag->PutBool("UseZoneProperties", 0, true);
+    bag->PutInt(media::keys::VolumeScale, 0, Scale(*this));
+    bag->PutBool(media::keys::UseZoneProperties, 0, true);
     return Connect(std::move(processor), bag.Get(), zones.Get(), upstream);
 }
 
 CAudioFadeInEffect::CAudioFadeInEffect() {
     SetClassId(2001);
     SetType(qc::base::GetClassDisplayName(2001, true));
-    if (CBaseParameter* scale = FindParameter("VolumeScale")) {
+    if (CBaseParameter* scale = Declared(kScale)) {
         dynamic_cast<CParameterEnum*>(scale)->SetCurrentValue(0);
         scale->SetKeyValue(0, std::int32_t(0));
     }
@@ -185,7 +194,7 @@ void CAudioFadeInEffect::SetStoredLevel(double v) {
 CAudioFadeOutEffect::CAudioFadeOutEffect() {
     SetClassId(2002);
     SetType(qc::base::GetClassDisplayName(2002, true));
-    if (CBaseParameter* scale = FindParameter("VolumeScale")) {
+    if (CBaseParameter* scale = Declared(kScale)) {
         dynamic_cast<CParameterEnum*>(scale)->SetCurrentValue(0);
         scale->SetKeyValue(0, std::int32_t(0));
     }

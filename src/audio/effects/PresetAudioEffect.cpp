@@ -10,6 +10,7 @@
 #include "model/params/ParameterGrid.h"
 #include "model/params/ParameterLong.h"
 #include "model/params/ParameterSimple.h"
+#include "platform/media/core/ProcessorKeys.h"
 
 namespace {
 
@@ -498,22 +499,22 @@ CFlangerEffect::CFlangerEffect() : CPresetAudioMember<CFlangerEffect>(kFlanger) 
 
 namespace {
 void PutModulation(CBaseAudioEffect& e, media::IPropertyBag& bag, int type) {
-    bag.PutInt("EffectType", 0, type);
+    bag.PutInt(media::keys::EffectType, 0, type);
     for (const char* key :
          {"SweepPhase", "SweepRate", "SweepDepth", "FeedBackGain", "MixDepth", "DelayRate"})
         bag.PutDouble(key, 0, double(e.LongAt(key)));
 }
 void PutDelay(CBaseAudioEffect& e, media::IPropertyBag& bag, int type) {
-    bag.PutInt("EffectType", 0, type);
+    bag.PutInt(media::keys::EffectType, 0, type);
     for (const char* key : {"FeedBackGain", "MixDepth", "DelayTime"})
         bag.PutDouble(key, 0, double(e.LongAt(key)));
 }
 void PutFilter(CPresetAudioEffect& e, media::IPropertyBag& bag, int type, bool gain) {
-    bag.PutInt("FilterType", 0, type);
-    bag.PutDouble("Frequency", 0, e.ScaledAt("AudioFrequency"));
-    bag.PutDouble("Steepness", 0, e.ScaledAt("AudioSteepness"));
+    bag.PutInt(media::keys::FilterType, 0, type);
+    bag.PutDouble(media::keys::Frequency, 0, e.ScaledAt("AudioFrequency"));
+    bag.PutDouble(media::keys::Steepness, 0, e.ScaledAt("AudioSteepness"));
     if (gain)
-        bag.PutDouble("dbGain", 0, e.ScaledAt("dbGain"));
+        bag.PutDouble(media::keys::dbGain, 0, e.ScaledAt("dbGain"));
 }
 } // namespace
 
@@ -545,9 +546,9 @@ media::Ref<media::Object> CReverbEffect::ApplyToAudio(media::Object* upstream, b
             QC_PUT_ROUNDED("MixDepth");
             QC_PUT_ROUNDED("FeedBackGain");
             // The processor's names, spelled as it reads them.
-            bag.PutDouble("ReverbrationGain", 0, double(LongAt("ReverbGain")));
-            bag.PutDouble("ReverbrationFrequency", 0, double(LongAt("ReverbFrequency")));
-            bag.PutInt("nTapDelay", 0, LongAt("nTapDelay"));
+            bag.PutDouble(media::keys::ReverbrationGain, 0, double(LongAt("ReverbGain")));
+            bag.PutDouble(media::keys::ReverbrationFrequency, 0, double(LongAt("ReverbFrequency")));
+            bag.PutInt(media::keys::nTapDelay, 0, LongAt("nTapDelay"));
         });
 }
 
@@ -586,14 +587,14 @@ QC_FILTER_APPLY(CPeakingEffect, 7, true)
 
 CWahWahEffect::CWahWahEffect() : CPresetAudioMember<CWahWahEffect>(kWahWah) {}
 media::Ref<media::Object> CWahWahEffect::ApplyToAudio(media::Object* upstream, bool force) {
-    return ApplyFrame(upstream, force, media::CLSID_WahWahProcessor, true,
-                      [this](media::IPropertyBag& bag) {
-                          bag.PutBool("ClippingData", 0, FirstKey("ClippingData") != 0);
-                          bag.PutInt("Depth", 0, LongAt("DelayTime"));
-                          bag.PutDouble("LFOFrequency", 0, double(LongAt("LFOFrequency")));
-                          bag.PutInt("LFOStartPhase", 0, LongAt("LFOStartPhase"));
-                          bag.PutDouble("Resonance", 0, double(LongAt("Resonance")));
-                          bag.PutInt("WahFreqOffset", 0, LongAt("WahFreqOffset"));
-                      });
+    return ApplyFrame(
+        upstream, force, media::CLSID_WahWahProcessor, true, [this](media::IPropertyBag& bag) {
+            bag.PutBool(media::keys::ClippingData, 0, FirstKey("ClippingData") != 0);
+            bag.PutInt(media::keys::Depth, 0, LongAt("DelayTime"));
+            bag.PutDouble(media::keys::LFOFrequency, 0, double(LongAt("LFOFrequency")));
+            bag.PutInt(media::keys::LFOStartPhase, 0, LongAt("LFOStartPhase"));
+            bag.PutDouble(media::keys::Resonance, 0, double(LongAt("Resonance")));
+            bag.PutInt(media::keys::WahFreqOffset, 0, LongAt("WahFreqOffset"));
+        });
 }
 #undef QC_PUT_ROUNDED

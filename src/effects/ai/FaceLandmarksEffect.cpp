@@ -10,8 +10,8 @@
 #include <agg_renderer_primitives.h>
 #include <agg_rendering_buffer.h>
 
-#include "effects/ai/FirstKey.h"
 #include "effects/ai/StyleModels.h"
+#include "effects/base/FirstKey.h"
 #include "model/library/ImageFileChoice.h"
 #include "model/library/ResourceImage.h"
 #include "model/library/ResourceLibrary.h"
@@ -51,7 +51,7 @@ bool HasPositionRows(int k) {
     return k != 2 && k != 3 && k != 4;
 }
 
-using qc::effects::ai::FirstKey;
+using qc::effects::FirstKey;
 
 std::string Key(const char* name, int k) {
     return std::string(name) + std::to_string(k);

@@ -8,7 +8,7 @@
 #include "base/langstrings/ProgramStringSource.h"
 #include "effects/ai/AiTestSupport.h"
 #include "effects/ai/NNEffect.h"
-#include "effects/filters/FilterTestSupport.h"
+#include "effects/base/FilterTestSupport.h"
 #include "model/library/ResourceImage.h"
 #include "model/params/ParameterLong.h"
 #include "model/params/ParameterSimple.h"

@@ -13,9 +13,9 @@
 #include "base/digest/Hashes.h"
 #include "base/fsutil/ShellFolders.h"
 #include "effects/ai/FaceLandmarksEffect.h"
-#include "effects/ai/FirstKey.h"
 #include "effects/ai/NNEffect.h"
 #include "effects/ai/StyleModels.h"
+#include "effects/base/FirstKey.h"
 #include "model/container/ObjectsContainer.h"
 #include "model/library/ResourceLibrary.h"
 #include "model/objectbase/ObjectFactory.h"
@@ -80,7 +80,7 @@ using qc::effects::ai::GetFaceTemplateList;
 
 namespace {
 
-using qc::effects::ai::FirstKey;
+using qc::effects::FirstKey;
 
 } // namespace
 

@@ -6,7 +6,7 @@
 #include "effects/ai/AiTestSupport.h"
 #include "effects/ai/FaceLandmarksEffect.h"
 #include "effects/ai/NNEffect.h"
-#include "effects/filters/FilterTestSupport.h"
+#include "effects/base/FilterTestSupport.h"
 #include "effects/nature/ParticleTemplates.h"
 #include "model/container/ObjectsContainer.h"
 #include "model/params/ParameterLong.h"

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <memory>
 
-#include "effects/ai/FirstKey.h"
 #include "effects/ai/StyleModels.h"
 #include "effects/base/AdjustmentDraw.h"
+#include "effects/base/FirstKey.h"
 #include "model/objectbase/ObjectFactory.h"
 #include "model/params/GridItemHelpers.h"
 #include "model/params/ParameterGrid.h"
@@ -18,8 +18,7 @@
 #include "storage/keyed/StorageReader.h"
 #include "storage/keyed/StorageWriter.h"
 
-using qc::effects::EffectParam;
-using qc::effects::EffectParamKind;
+using namespace qc::params;
 namespace ai = qc::effects::ai;
 
 const FMTID FMTID_AiEffectValues = {
@@ -27,55 +26,45 @@ const FMTID FMTID_AiEffectValues = {
 
 namespace {
 
-struct ResolutionItem {
-    const char* text;
-    std::int32_t value;
-};
-constexpr ResolutionItem kResolutions[] = {
-    {"180P", 180 * 65536 + 320}, {"288P", 288 * 65536 + 512},  {"360P", 360 * 65536 + 640},
-    {"480P", 480 * 65536 + 800}, {"720P", 720 * 65536 + 1280}, {"1080P", 1080 * 65536 + 1920}};
 constexpr std::int32_t kDefaultResolution = 360 * 65536 + 640;
+constexpr ParamChoice kResolutions[] = {ChoiceText("180P", 180 * 65536 + 320),
+                                        ChoiceText("288P", 288 * 65536 + 512),
+                                        ChoiceText("360P", 360 * 65536 + 640),
+                                        ChoiceText("480P", 480 * 65536 + 800),
+                                        ChoiceText("720P", 720 * 65536 + 1280),
+                                        ChoiceText("1080P", 1080 * 65536 + 1920),
+                                        ChoiceId(20060, 0)};
+constexpr ParamChoice kResizeModes[] = {ChoiceId(26072, 1), ChoiceId(26073, 2), ChoiceId(26074, 4),
+                                        ChoiceId(26075, 8), ChoiceId(26076, 16)};
 
-using qc::effects::ai::FirstKey;
+struct StyleValues {
+    bool keepColors = false;
+    int resolution = kDefaultResolution, resizeMode = 2;
+};
+// clang-format off
+constexpr ParamDeclaration kStyle[] = {
+    Category("DNN_StyleGan").TextKey("DNN_SG.Settings", "Deep neural network settings").Expanded(),
+    Choice("DNN_StyleGan_Type", 0).TextKey("DNN_SG.Effect", "Model").Expanded(),
+    Switch("DNN_StyleGan_Colors", false).TextKey("DNN_SG.KeepColors", "Keep original colors")
+        .Into<&StyleValues::keepColors>(),
+    Choice("DNN_StyleGan_Resolution", kDefaultResolution).Texts(28621, "Rendering resolution")
+        .Expanded().Choices(kResolutions).Into<&StyleValues::resolution>(),
+    Choice("ResizeMode", 2).Texts(26071, "Resize mode").Choices(kResizeModes)
+        .Into<&StyleValues::resizeMode>(),
+};
+// clang-format on
+constexpr const ParamDeclaration& kModel = kStyle[1];
+
+using qc::effects::FirstKey;
 
 } // namespace
 
-CNNEffect::CNNEffect()
-    : CEffectMember(
-          1611,
-          EffectParam{"DNN_StyleGan", EffectParamKind::Category, 0, "Deep neural network settings"},
-          0, false) {
-    CBaseParameter* category = FindParameter("DNN_StyleGan");
-    category->SetTextsByKey("DNN_SG.Settings");
-    category->SetState(kStateExpanded, true);
-    auto add = [this](std::unique_ptr<CBaseParameter> p) {
-        return InsertParameter(int(GetParameters().size()), std::move(p));
-    };
-    auto model = std::make_unique<CParameterEnum>(category, 0, "DNN_StyleGan_Type", "Model");
-    model->SetTextsByKey("DNN_SG.Effect");
-    model->SetState(kStateExpanded, true);
-    m_Model = static_cast<CParameterEnum*>(add(std::move(model)));
-    auto colours = std::make_unique<CParameterBool>(category, 0, "DNN_StyleGan_Colors",
-                                                    "Keep original colors");
-    colours->SetTextsByKey("DNN_SG.KeepColors");
-    m_KeepColors = add(std::move(colours));
-    auto resolution = std::make_unique<CParameterEnum>(
-        category, kDefaultResolution, "DNN_StyleGan_Resolution", "Rendering resolution");
-    resolution->SetTextsById(28621);
-    resolution->SetState(kStateExpanded, true);
-    for (const ResolutionItem& item : kResolutions)
-        resolution->AddItem(item.text, item.value);
-    resolution->AddItemById(20060, 0);
-    m_Resolution = static_cast<CParameterEnum*>(add(std::move(resolution)));
-    auto resize = std::make_unique<CParameterEnum>(category, 2, "ResizeMode", "Resize mode");
-    resize->SetTextsById(26071);
-    resize->AddItemById(26072, 1);
-    resize->AddItemById(26073, 2);
-    resize->AddItemById(26074, 4);
-    resize->AddItemById(26075, 8);
-    resize->AddItemById(26076, 16);
-    m_ResizeMode = static_cast<CParameterEnum*>(add(std::move(resize)));
+CNNEffect::CNNEffect() : CEffectMember(1611, kStyle, 0) {
     FillModelEnum();
+}
+
+CParameterEnum* CNNEffect::ModelParameter() const {
+    return dynamic_cast<CParameterEnum*>(Declared(kModel));
 }
 
 CNNEffect::~CNNEffect() {
@@ -121,33 +110,36 @@ void CNNEffect::Copy(const CDiagramEntity* source, int flags) {
 // ---- the model list -----------------------------------------------------------------------------
 
 void CNNEffect::FillModelEnum() {
-    if (!m_Model)
+    CParameterEnum* model = ModelParameter();
+    if (!model)
         return;
     std::lock_guard lock(ai::StyleModelsLock());
-    m_Model->ClearItems();
+    model->ClearItems();
     const auto& records = ai::GetStyleModels().Records();
     for (std::size_t i = 0; i < records.size(); ++i)
-        m_Model->AddItem(ai::ModelItemText(records[i].fileName), std::int32_t(i));
-    m_Model->FillGridItem();
+        model->AddItem(ai::ModelItemText(records[i].fileName), std::int32_t(i));
+    model->FillGridItem();
 }
 
 void CNNEffect::SelectModelByMD5(const std::string& md5) {
     std::lock_guard lock(ai::StyleModelsLock());
     const auto& records = ai::GetStyleModels().Records();
-    if (!m_Model || records.empty())
+    CParameterEnum* model = ModelParameter();
+    if (!model || records.empty())
         return;
     const std::int32_t e = ai::FindModelByMD5(records, md5);
-    m_Model->SetKeyValue(0, e);
-    SetParamItemEnumValue(m_Model, e);
+    model->SetKeyValue(0, e);
+    SetParamItemEnumValue(model, e);
 }
 
 void CNNEffect::FillPropertyGrid(const GridRefreshContext& context) {
     CFilterEffect::FillPropertyGrid(context);
-    if (!m_Model->GetGridItem())
+    CParameterEnum* model = ModelParameter();
+    if (!model || !model->GetGridItem())
         return;
-    AddParamInplaceButton(m_Model, kBrowse, 20110, 114);
+    AddParamInplaceButton(model, kBrowse, 20110, 114);
     // "Download Now" (1122) is not offered: there is no page of ours to open.
-    if (int(ai::GetStyleModels().Records().size()) != m_Model->GetItemCount()) {
+    if (int(ai::GetStyleModels().Records().size()) != model->GetItemCount()) {
         FillModelEnum();
         SelectModelByMD5(m_strModelMD5);
     }
@@ -155,22 +147,23 @@ void CNNEffect::FillPropertyGrid(const GridRefreshContext& context) {
 
 bool CNNEffect::OnPropertyChanged(CBaseParameter* item) {
     const bool result = CFilterEffect::OnPropertyChanged(item);
-    if (item && item == m_Model) {
+    CParameterEnum* model = ModelParameter();
+    if (item && item == model) {
         std::lock_guard lock(m_Lock);
         std::lock_guard records_lock(ai::StyleModelsLock());
         const auto& records = ai::GetStyleModels().Records();
-        const std::int32_t c = GetParamItemEnumValue(m_Model).value_or(FirstKey(m_Model, -1));
-        m_Model->SetKeyValue(0, c);
+        const std::int32_t c = GetParamItemEnumValue(model).value_or(FirstKey(model, -1));
+        model->SetKeyValue(0, c);
         m_strModelMD5 = c >= 0 && c < int(records.size()) ? records[std::size_t(c)].md5 : "";
         m_bModelLoaded = false;
     }
-    if (item && item == m_Model)
+    if (item && item == model)
         InvalidateFromHere();
     return result;
 }
 
 bool CNNEffect::OnInplaceButton(CBaseParameter* item, int buttonId) {
-    if (item != m_Model || buttonId != kBrowse)
+    if (item != ModelParameter() || buttonId != kBrowse)
         return false;
     std::string md5;
     if (!ai::ImportStyleModels(false, &md5))
@@ -200,7 +193,7 @@ void CNNEffect::Unload() {
 void CNNEffect::DrawAdjustments(CBufferedImage& source) {
     std::lock_guard lock(m_Lock);
     CBufferedImage& own = GetBufferedImage();
-    int i = FirstKey(m_Model, -1);
+    int i = FirstKey(ModelParameter(), -1);
     if (m_strModelMD5.empty() || i < 0)
         return Unload();
     std::string fileName;
@@ -240,12 +233,21 @@ void CNNEffect::DrawAdjustments(CBufferedImage& source) {
         own.Release();
         return;
     }
-    if (!PrepareCpuTarget(source, kClassName, false))
-        return;
+    const StyleValues v = EvaluateDeclared<StyleValues>(kStyle, CurrentFrame());
+    const std::uint8_t keep = v.keepColors ? 1 : 0;
+    const std::int32_t mode = v.resizeMode;
+    const std::int32_t r = v.resolution;
+    qc::effects::AdjustmentDraw draw{
+        kClassName, nullptr, nullptr,
+        [&](const int*, qc::pixel::EffectKernelParams&) { Stylize(source, keep, mode, r); }};
+    draw.opaque = qc::effects::kOpaqueKept;
+    (void)qc::effects::DrawAdjustment(*this, source, draw);
+}
+
+void CNNEffect::Stylize(CBufferedImage& source, std::uint8_t keep, std::int32_t mode,
+                        std::int32_t r) {
+    CBufferedImage& own = GetBufferedImage();
     own.SetOpaque(source.IsOpaque());
-    const std::uint8_t keep = FirstKey(m_KeepColors, 0) != 0 ? 1 : 0;
-    const std::int32_t mode = FirstKey(m_ResizeMode, 2);
-    const std::int32_t r = FirstKey(m_Resolution, kDefaultResolution);
     int w = r % 65536, h = r / 65536;
     bool done = false;
     if (w != 0 && h != 0) {

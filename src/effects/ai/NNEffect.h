@@ -57,19 +57,19 @@ public:
     int LoadedModel() const { return m_nLoadedModel; }
     bool ModelLoaded() const { return m_bModelLoaded; }
     bool HasComponent() const { return bool(m_pStyler); }
-    CParameterEnum* ModelParameter() const { return m_Model; }
+    CParameterEnum* ModelParameter() const;
 
 private:
     void Unload();
+    // The model's pass into the own image (views bound): through a picture of the rendering
+    // resolution r (height x 65536 + width; 0: the source's own size) resized by `mode`, then
+    // mixed with the source by the adjustment strength.
+    void Stylize(CBufferedImage& source, std::uint8_t keep, std::int32_t mode, std::int32_t r);
 
     media::Ref<media::IStyleTransfer> m_pStyler;
     std::int32_t m_nLoadedModel = -1;
     bool m_bModelLoaded = false;
     std::string m_strModelMD5;
-    CParameterEnum* m_Model = nullptr;
-    CBaseParameter* m_KeepColors = nullptr;
-    CParameterEnum* m_Resolution = nullptr;
-    CParameterEnum* m_ResizeMode = nullptr;
     // Keeps a render (preparing thread) and the edits (UI thread) of the model state apart.
     mutable std::recursive_mutex m_Lock;
 };

@@ -8,7 +8,7 @@
 
 #include "base/digest/Hashes.h"
 #include "effects/ai/AiTestSupport.h"
-#include "effects/filters/FilterTestSupport.h"
+#include "effects/base/FilterTestSupport.h"
 #include "model/params/ParameterLong.h"
 
 namespace {

@@ -11,7 +11,7 @@
 
 #include "base/digest/Hashes.h"
 #include "effects/ai/AiTestSupport.h"
-#include "effects/filters/FilterTestSupport.h"
+#include "effects/base/FilterTestSupport.h"
 #include "model/params/ParameterLong.h"
 #include "storage/keyed/StorageReader.h"
 #include "storage/keyed/StorageWriter.h"

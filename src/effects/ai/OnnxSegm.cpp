@@ -8,10 +8,10 @@
 
 #include "base/langstrings/LanguageManager.h"
 #include "base/objectkinds/ObjectKinds.h"
-#include "effects/ai/OnnxSegmValues.h"
 #include "effects/ai/SegmentationModels.h"
+#include "effects/base/CanvasMarkers.h"
+#include "effects/base/FirstKey.h"
 #include "effects/base/RegionBorders.h"
-#include "effects/filters/CanvasMarkers.h"
 #include "model/entities/EntityServices.h"
 #include "model/objectbase/KeyPointOps.h"
 #include "model/objectbase/ModelInterfaces.h"
@@ -56,9 +56,7 @@ std::uint32_t PaletteColour() {
     return ((rgb >> 16) & 0xFF) | (rgb & 0xFF00) | ((rgb & 0xFF) << 16);
 }
 
-std::int32_t FirstKey(const CBaseParameter* p, std::int32_t fallback = 0) {
-    return qc::effects::ai::FirstKeyValue(p, fallback);
-}
+using qc::effects::FirstKey;
 
 void SetFirst(CBaseParameter* p, std::int32_t value) {
     if (!p)

@@ -8,8 +8,8 @@
 
 #include "base/processingmode/ProcessingMode.h"
 #include "effects/ai/OnnxSegm.h"
-#include "effects/ai/OnnxSegmValues.h"
 #include "effects/ai/SegmentationModels.h"
+#include "effects/base/FirstKey.h"
 #include "model/objectbase/ObjectRendering.h"
 #include "model/objectbase/SharedEffectHelpers.h"
 #include "model/params/EffectHelpers.h"
@@ -26,7 +26,7 @@
 namespace {
 
 std::int32_t First(const CBaseParameter* p, std::int32_t fallback = 0) {
-    return qc::effects::ai::FirstKeyValue(p, fallback);
+    return qc::effects::FirstKey(p, fallback);
 }
 
 double At(const CBaseParameter* p, int frame, int duration) {

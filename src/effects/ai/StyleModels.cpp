@@ -17,7 +17,6 @@
 #include "base/digest/Hashes.h"
 #include "base/fsutil/CatalogueFiles.h"
 #include "base/fsutil/ShellFolders.h"
-#include "effects/nature/ParticleTemplates.h"
 #include "platform/win/Log.h"
 #include "platform/win/Text.h"
 
@@ -178,7 +177,7 @@ std::vector<StyleModelRecord> LoadModelCatalogue(const std::string& folder) {
                 if (md5.empty() || name.empty())
                     continue;
                 // Stored names are taken only as plain names inside the folder.
-                if (!qc::effects::nature::IsPlainFileName(name)) {
+                if (!qc::fsutil::IsPlainFileName(name)) {
                     QC_LOG_ERROR("Model catalogue entry refused: %s", name.c_str());
                     continue;
                 }
@@ -226,7 +225,7 @@ bool SaveModelCatalogue(std::vector<StyleModelRecord>& records, const std::strin
     records = std::move(unique);
     std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<List>\r\n";
     for (const StyleModelRecord& r : records) {
-        if (!qc::effects::nature::IsPlainFileName(r.fileName))
+        if (!qc::fsutil::IsPlainFileName(r.fileName))
             continue;
         text += "\t<description MD5=\"" + qc::text::EscapeXml(r.md5) + "\" fname=\"" + qc::text::EscapeXml(r.fileName) +
                 "\"/>\r\n";
@@ -271,7 +270,7 @@ bool ImportStyleModels(bool notify, std::string* md5Out) {
     std::string lastMd5;
     for (const std::string& path : *chosen) {
         const std::string name = NameOf(path);
-        if (!qc::effects::nature::IsPlainFileName(name) || !IsRegularFile(path))
+        if (!qc::fsutil::IsPlainFileName(name) || !IsRegularFile(path))
             continue;
         const std::string md5 = qc::hashes::GetFileMD5(path, true);
         const std::string destination = folder + name;

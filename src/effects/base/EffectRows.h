@@ -1,10 +1,26 @@
 #pragma once
-// Rows several effect families declare alike: a centre coordinate in percent of the effect's
-// rectangle and the choice between coordinates and a bound tracking point.
+// Rows several effect families declare alike: a key-framed whole value in a range, a centre
+// coordinate in percent of the effect's rectangle and the choice between coordinates and a bound
+// tracking point.
+
+#include <cstdint>
 
 #include "model/params/ParamDeclaration.h"
 
 namespace qc::effects {
+
+// A key-framed whole value in lo..hi with its texts, unit and divider (0: none); the members add
+// their edit flags, flags and clamping.
+constexpr qc::params::ParamDeclaration KeyedInRange(const char* key, std::int32_t value,
+                                                    std::int32_t lo, std::int32_t hi, int textId,
+                                                    const char* caption, const char* unit = nullptr,
+                                                    int divider = 0) {
+    return qc::params::Keyed(key, value)
+        .Range(lo, hi)
+        .Texts(textId, caption)
+        .Unit(unit)
+        .Divider(divider);
+}
 
 // "CenterX"/"CenterY": a key-framed percentage of the rectangle (-10000..10000, shown to a
 // hundredth, stepped by a tenth).

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "effects/filters/FilterTestSupport.h"
+#include "effects/base/FilterTestSupport.h"
 #include "gl/canvas/GLCanvasTestSupport.h"
 #include "gl/device/GLTestSupport.h"
 #include "model/params/ParameterComplexLong.h"

@@ -6,8 +6,8 @@
 #include <mutex>
 
 #include "effects/base/AdjustmentDraw.h"
+#include "effects/base/CanvasMarkers.h"
 #include "effects/filters/BlurEffects.h"
-#include "effects/filters/CanvasMarkers.h"
 #include "effects/filters/NeighbourFilters.h"
 #include "effects/filters/NoiseFilters.h"
 #include "model/entities/DiagramEntityContainer.h"

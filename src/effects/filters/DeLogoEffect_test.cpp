@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "effects/base/AdjustmentDraw.h"
-#include "effects/filters/FilterTestSupport.h"
+#include "effects/base/FilterTestSupport.h"
 
 using namespace qc::filtertest;
 

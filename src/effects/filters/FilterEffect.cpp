@@ -62,22 +62,6 @@ int CFilterEffect::SwitchAt(const CBaseParameter* parameter) const {
     return v;
 }
 
-bool CFilterEffect::GpuRequested() {
-    return m_ProcessingMode &&
-           qc::GetEffectiveProcessingMode(RequestedProcessingMode(), this) == qc::kProcessingOpenGL;
-}
-
-bool CFilterEffect::RunGpu(qc::effects::ShaderPass& pass, CBufferedImage& source, int width,
-                           int height, const char* glName) {
-    const std::int32_t r =
-        qc::effects::RunShaderPass(pass, source, GetBufferedImage(), width, height);
-    if (r == 0)
-        return true;
-    if (r != qc::effects::kNoRunningDevice)
-        QC_LOG_ERROR("%s opengl version fail: %i", glName, r);
-    return false;
-}
-
 bool CFilterEffect::PrepareCpuTarget(CBufferedImage& source, const char* className, bool zeroFill,
                                      bool bindSource) {
     CBufferedImage& own = GetBufferedImage();

@@ -20,7 +20,7 @@ public:
                   const FMTID* legacySection = nullptr);
     const char* GetRuntimeClassName() const override { return "CFilterEffect"; }
 
-    // ---- the older member shape, kept for the nature and AI members until they declare their
+    // ---- the older member shape, kept for the face landmarks effect until it declares its
     // parameters (a category row, and the processing mode under it on request).
     CFilterEffect(int classId, const qc::effects::EffectParam& category, std::uint32_t kindFlags,
                   bool processingMode);
@@ -35,10 +35,7 @@ protected:
         return m_ProcessingMode ? &pass : nullptr;
     }
     qc::effects::ShaderPass MakePass(std::int16_t id, const char* resource);
-    // The older members' GL test, pass and CPU target (see DrawAdjustment).
-    bool GpuRequested();
-    bool RunGpu(qc::effects::ShaderPass& pass, CBufferedImage& source, int width, int height,
-                const char* glName);
+    // The older member's CPU target (see DrawAdjustment).
     bool PrepareCpuTarget(CBufferedImage& source, const char* className, bool zeroFill,
                           bool bindSource = true);
     // Maximal and minimal: the extreme over a (2L - 1)-pixel square, L = the level at the zoom

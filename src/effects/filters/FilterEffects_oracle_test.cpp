@@ -13,8 +13,8 @@
 #include <cmath>
 #include <random>
 
+#include "effects/base/FilterTestSupport.h"
 #include "effects/filters/BlurEffects.h"
-#include "effects/filters/FilterTestSupport.h"
 #include "effects/filters/NeighbourFilters.h"
 
 using namespace qc::filtertest;

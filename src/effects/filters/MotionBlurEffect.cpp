@@ -7,8 +7,8 @@
 #include <numbers>
 
 #include "effects/base/AdjustmentDraw.h"
+#include "effects/base/CanvasMarkers.h"
 #include "effects/base/EffectRows.h"
-#include "effects/filters/CanvasMarkers.h"
 #include "model/objectbase/KeyPointOps.h"
 #include "model/objectbase/ModelInterfaces.h"
 #include "model/objectbase/SharedEffectHelpers.h"

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "effects/filters/FilterTestSupport.h"
+#include "effects/base/FilterTestSupport.h"
 #include "gl/canvas/GLCanvasTestSupport.h"
 #include "gl/device/GLTestSupport.h"
 #include "model/objectbase/KeyPointOps.h"

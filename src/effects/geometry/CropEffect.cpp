@@ -8,9 +8,10 @@
 
 #include "base/objectkinds/ObjectKinds.h"
 #include "base/processingmode/ProcessingMode.h"
+#include "effects/base/CanvasMarkers.h"
+#include "effects/base/ColorEffectHelpers.h"
+#include "effects/base/FirstKey.h"
 #include "effects/base/ShaderPass.h"
-#include "effects/color/ColorEffectHelpers.h"
-#include "effects/filters/CanvasMarkers.h"
 #include "effects/geometry/GeometryDraw.h"
 #include "gl/device/OpenGL.h"
 #include "gl/shaders/ShaderText.h"
@@ -30,8 +31,38 @@ using qc::effects::RegionBorders;
 
 namespace {
 
-constexpr std::array kCategory{qc::effects::EffectParam{
-    "CropSettings", qc::effects::EffectParamKind::Category, 28780, "Crop effect settings"}};
+using namespace qc::params;
+
+constexpr ParamDeclaration Edge(const char* key, int textId, const char* caption,
+                                std::int32_t value) {
+    return Keyed(key, value)
+        .Range(-1000000, 1000000)
+        .Texts(textId, caption)
+        .Divider(1000)
+        .Unit("%")
+        .ValueType("Cropped borders")
+        .Edit(7)
+        .Under("CuttedBorders");
+}
+constexpr ParamChoice kCropModes[] = {ChoiceId(28782, 0), ChoiceId(28783, 1)};
+constexpr ParamChoice kAspectModes[] = {ChoiceId(28786, 0), ChoiceId(28787, 1), ChoiceId(28788, 2)};
+constexpr ParamChoice kResizeModes[] = {ChoiceId(26072, 1), ChoiceId(26073, 2), ChoiceId(26074, 4)};
+// clang-format off
+constexpr ParamDeclaration kCrop[] = {
+    Category("CropSettings").Texts(28780, "Crop effect settings"),
+    ProcessingMode(kProcessingAuto),
+    Choice("CropMode", 0).Texts(28781, "Crop mode").Choices(kCropModes),
+    Choice("ARMode", 1).Texts(28785, "Aspect correction mode").Choices(kAspectModes),
+    Category("CuttedBorders").Texts(26225, "Cutted borders").Under("CropSettings"),
+    Edge("LeftX", 26046, "Left", 0),
+    Edge("TopY", 26047, "Top", 0),
+    Edge("RightX", 26065, "Right", 100000),
+    Edge("BottomY", 26066, "Bottom", 100000),
+    Button("CropTools", 1).Texts(26226, "Crop tools...").Checked(1).Under("CuttedBorders"),
+    Button("ApplyEffect", 1).Texts(20333, "Apply effect").Checked(1).Under("CuttedBorders"),
+    Choice("Mode", 2).Texts(26071, "Resize mode").Choices(kResizeModes),
+};
+// clang-format on
 
 constexpr int kGLResize = 1052, kGLExtended = 1051, kGLCrop = 1053;
 
@@ -67,49 +98,15 @@ CCropEffect::CCropEffect() : CEffectMember(true) {
     SetClassId(1310);
     SetType(qc::base::GetClassDisplayName(1310, true));
     SetCanvasHandles(true);
-    CBaseParameter* category = qc::effects::CreateEffectParameters(*this, kCategory);
-    (void)AddProcessingModeParameter(category, &m_ProcessingMode, kProcessingAuto);
-    InsertParameter(int(GetParameters().size()), std::unique_ptr<CBaseParameter>(m_ProcessingMode));
-    auto add = [&](std::unique_ptr<CBaseParameter> p) {
-        return InsertParameter(int(GetParameters().size()), std::move(p));
-    };
-    m_CropMode = qc::effects::color::AddEnum(*this, "CropMode", 28781, "Crop mode", 0,
-                                             {{28782, 0}, {28783, 1}});
-    m_AspectMode = qc::effects::color::AddEnum(*this, "ARMode", 28785, "Aspect correction mode", 1,
-                                               {{28786, 0}, {28787, 1}, {28788, 2}});
-    auto borders = std::make_unique<CParameterCat>(category, 1, "CuttedBorders", "Cutted borders");
-    borders->SetTextsById(26225);
-    m_Borders = add(std::move(borders));
-    const struct {
-        const char* key;
-        const char* caption;
-        int textId;
-        std::int32_t value;
-    } edges[4] = {{"LeftX", "Left", 26046, 0},
-                  {"TopY", "Top", 26047, 0},
-                  {"RightX", "Right", 26065, 100000},
-                  {"BottomY", "Bottom", 26066, 100000}};
-    for (int i = 0; i < 4; ++i) {
-        auto edge = std::make_unique<CParameterComplexLong>(m_Borders, edges[i].value, edges[i].key,
-                                                            edges[i].caption);
-        edge->SetTextsById(edges[i].textId);
-        edge->SetRange(-1000000, 1000000);
-        edge->SetDivider(1000);
-        edge->SetUnit("%");
-        edge->SetValueTypeName("Cropped borders");
-        edge->SetEditFlags(7);
-        m_Region.border[i] = add(std::move(edge));
-    }
-    auto tools = std::make_unique<CParameterButton>(m_Borders, 1, "CropTools", "Crop tools...");
-    tools->SetTextsById(26226);
-    tools->SetChecked(1);
-    m_ToolsButton = add(std::move(tools));
-    auto apply = std::make_unique<CParameterButton>(m_Borders, 1, "ApplyEffect", "Apply effect");
-    apply->SetTextsById(20333);
-    apply->SetChecked(1);
-    m_ApplyButton = add(std::move(apply));
-    m_ResizeMode = qc::effects::color::AddEnum(*this, "Mode", 26071, "Resize mode", 2,
-                                               {{26072, 1}, {26073, 2}, {26074, 4}});
+    DeclareEffect(kCrop);
+    m_CropMode = Declared(kCrop[2]);
+    m_AspectMode = Declared(kCrop[3]);
+    m_Borders = Declared(kCrop[4]);
+    for (int i = 0; i < 4; ++i)
+        m_Region.border[i] = Declared(kCrop[5 + i]);
+    m_ToolsButton = Declared(kCrop[9]);
+    m_ApplyButton = Declared(kCrop[10]);
+    m_ResizeMode = Declared(kCrop[11]);
 }
 
 bool CCropEffect::IsAnimatedAt(int time) const {
@@ -150,9 +147,9 @@ void CCropEffect::DrawAdjustments(CBufferedImage& source) {
         m_ForceRedraw = 0;
         return;
     }
-    const std::int32_t cropMode = qc::effects::color::EnumAt(*this, "CropMode");
-    const std::int32_t aspect = qc::effects::color::EnumAt(*this, "ARMode");
-    const std::int32_t resize = qc::effects::color::EnumAt(*this, "Mode");
+    const std::int32_t cropMode = qc::effects::FirstKey(m_CropMode);
+    const std::int32_t aspect = qc::effects::FirstKey(m_AspectMode);
+    const std::int32_t resize = qc::effects::FirstKey(m_ResizeMode);
     const int processing = qc::GetEffectiveProcessingMode(RequestedProcessingMode(), this);
     const CRectD r = GetRectF();
     const double z = GetZoom();
@@ -403,7 +400,7 @@ void CCropEffect::ShowRowsForMode(std::int32_t cropMode) {
 
 void CCropEffect::FillPropertyGrid(const GridRefreshContext& context) {
     CAdjustmentsEffect::FillPropertyGrid(context);
-    ShowRowsForMode(qc::effects::color::EnumAt(*this, "CropMode"));
+    ShowRowsForMode(qc::effects::FirstKey(m_CropMode));
     AddParamInplaceButton(m_Borders, kMenuButton, 26226, 117);
     Hide(m_ToolsButton, m_ToolsHidden == 0);
     Hide(m_ApplyButton, m_ToolsHidden != 0);
@@ -431,7 +428,7 @@ bool CCropEffect::OnPropertyChanged(CBaseParameter* item) {
     const bool handled = CAdjustmentsEffect::OnPropertyChanged(item);
     if (item == m_CropMode) {
         m_ForceRedraw = 1;
-        ShowRowsForMode(qc::effects::color::EnumAt(*this, "CropMode"));
+        ShowRowsForMode(qc::effects::FirstKey(m_CropMode));
     } else if (item == m_ToolsButton) {
         OpenTools();
     } else if (item == m_ApplyButton) {

@@ -10,8 +10,8 @@
 
 #include "base/objectkinds/ObjectKinds.h"
 #include "base/processingmode/ProcessingMode.h"
+#include "effects/base/CanvasMarkers.h"
 #include "effects/base/ShaderPass.h"
-#include "effects/filters/CanvasMarkers.h"
 #include "effects/geometry/GeometryDraw.h"
 #include "model/objectbase/KeyPointOps.h"
 #include "model/objectbase/ModelInterfaces.h"

@@ -1,12 +1,11 @@
 #include "effects/geometry/FlipEffect.h"
 
 #include <algorithm>
-#include <array>
 
 #include "base/objectkinds/ObjectKinds.h"
 #include "base/processingmode/ProcessingMode.h"
+#include "effects/base/ColorEffectHelpers.h"
 #include "effects/base/ShaderPass.h"
-#include "effects/color/ColorEffectHelpers.h"
 #include "effects/geometry/CropEffect.h"
 #include "effects/geometry/DistortEffect.h"
 #include "effects/geometry/GeometryDraw.h"
@@ -30,8 +29,20 @@ namespace {
 
 const FMTID kLegacySection = {
     0x89C12802, 0xA81A, 0x43A0, {0x91, 0x53, 0xF6, 0x64, 0x85, 0x5D, 0x73, 0x59}};
-constexpr std::array kCategory{qc::effects::EffectParam{
-    "FlipSettings", qc::effects::EffectParamKind::Category, 26570, "Flip effect settings"}};
+struct FlipValues {
+    int direction = 0;
+};
+constexpr qc::params::ParamChoice kDirections[] = {
+    qc::params::ChoiceId(26572, 0), qc::params::ChoiceId(26573, 1), qc::params::ChoiceId(26574, 2)};
+// clang-format off
+constexpr qc::params::ParamDeclaration kFlip[] = {
+    qc::params::Category("FlipSettings").Texts(26570, "Flip effect settings"),
+    qc::params::ProcessingMode(kProcessingAuto),
+    // Older files keep the direction as "Diraction".
+    qc::params::Choice("Direction", 0).Texts(26571, "Direction").Choices(kDirections)
+        .Legacy("Diraction").Into<&FlipValues::direction>(),
+};
+// clang-format on
 
 bool IsShownGeometricChild(CBaseObject* child) {
     return child->HasKindFlag(kObjEffect) && child->HasKindFlag(kObjTransform) &&
@@ -44,31 +55,12 @@ CFlipEffect::CFlipEffect() : CEffectMember(true) {
     AddKindFlags(0x800000);
     SetClassId(1300);
     SetType(qc::base::GetClassDisplayName(1300, true));
-    CBaseParameter* category = qc::effects::CreateEffectParameters(*this, kCategory);
-    (void)AddProcessingModeParameter(category, &m_ProcessingMode, kProcessingAuto);
-    InsertParameter(int(GetParameters().size()), std::unique_ptr<CBaseParameter>(m_ProcessingMode));
-    qc::effects::color::AddEnum(*this, "Direction", 26571, "Direction", 0,
-                                {{26572, 0}, {26573, 1}, {26574, 2}});
+    DeclareEffect(kFlip, &kLegacySection);
     AddKindFlags(kObjTransform);
 }
 
-bool CFlipEffect::Load(CStorageReader& storage, CLoadContext* context) {
-    (void)CAdjustmentsEffect::Load(storage, context);
-    CPropertiesReader section = storage.OpenProperties(kLegacySection);
-    if (section.IsPropertiesFailed())
-        return true;
-    std::int32_t direction = 0;
-    if (section.ReadInt("Diraction", &direction)) {
-        if (CBaseParameter* p = FindParameter("Direction"))
-            p->SetKeyValue(0, direction);
-    } else {
-        (void)LoadLegacyParameters(section);
-    }
-    return true;
-}
-
 int CFlipEffect::Direction() const {
-    const std::int32_t d = qc::effects::color::EnumAt(*this, "Direction");
+    const std::int32_t d = EvaluateDeclared<FlipValues>(kFlip, 0).direction;
     return d >= 0 && d <= 2 ? d : 0;
 }
 

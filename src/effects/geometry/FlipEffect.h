@@ -2,6 +2,8 @@
 // The flip effect (1300): the parent's picture upside down (direction 0), left to right (1) or
 // both (2), mixed with the unflipped picture by the adjustment strength. As a geometric transform
 // it also flips the object's outline points, so that selection frames and hit tests follow it.
+// Older files keep "Diraction" (so spelled) in the section {89C12802-A81A-43A0-9153-F664855D7359}:
+// read as the first key of "Direction".
 
 #include <string>
 #include <vector>
@@ -16,10 +18,6 @@ public:
     static constexpr const char* kClassName = "CFlipEffect";
     CFlipEffect();
 
-    using CBaseEffect::Load;
-    // The adjustment base's load, then "Diraction" (so spelled) of the older section
-    // {89C12802-A81A-43A0-9153-F664855D7359} as the first key of "Direction".
-    bool Load(CStorageReader& storage, CLoadContext* context) override;
     void DrawAdjustments(CBufferedImage& source) override;
 
     // Flips the points within the rectangle, then hands them to the shown geometric child effects.

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "base/objectkinds/ObjectKinds.h"
-#include "effects/filters/CanvasMarkers.h"
+#include "effects/base/CanvasMarkers.h"
 #include "effects/geometry/GeometryDraw.h"
 #include "model/entities/EntityServices.h"
 #include "model/objectbase/KeyPointOps.h"

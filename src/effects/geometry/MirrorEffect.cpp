@@ -1,13 +1,12 @@
 #include "effects/geometry/MirrorEffect.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 
 #include "base/objectkinds/ObjectKinds.h"
 #include "base/processingmode/ProcessingMode.h"
+#include "effects/base/ColorEffectHelpers.h"
 #include "effects/base/ShaderPass.h"
-#include "effects/color/ColorEffectHelpers.h"
 #include "effects/geometry/GeometryDraw.h"
 #include "model/objectbase/ObjectRendering.h"
 #include "model/params/EffectHelpers.h"
@@ -20,10 +19,25 @@ namespace {
 
 const FMTID kLegacySection = {
     0xF14E8EF1, 0x76B3, 0x4605, {0x8D, 0xA6, 0x7A, 0x4B, 0xB6, 0x83, 0xA2, 0x37}};
-constexpr std::array kCategory{qc::effects::EffectParam{
-    "MirrorSettings", qc::effects::EffectParamKind::Category, 26580, "Mirror effect settings"}};
-constexpr std::array kLevels{qc::effects::EffectParam{
-    "Levels", qc::effects::EffectParamKind::Long, 26581, "Mirror levels", 4, 0, 100, "%", 0, 7}};
+struct MirrorValues {
+    double level = 4;
+    int type = 8100;
+};
+constexpr qc::params::ParamChoice kTypes[] = {
+    qc::params::ChoiceId(26583, 8101), qc::params::ChoiceId(26584, 8100),
+    qc::params::ChoiceId(26585, 8102), qc::params::ChoiceId(26586, 8103)};
+// clang-format off
+constexpr qc::params::ParamDeclaration kMirror[] = {
+    qc::params::Category("MirrorSettings").Texts(26580, "Mirror effect settings"),
+    qc::params::ProcessingMode(kProcessingAuto),
+    qc::params::Choice("Type", 8100).Texts(26582, "Mirror type").Choices(kTypes)
+        .Into<&MirrorValues::type>(),
+    qc::params::Keyed("Levels", 4).Range(0, 100).Texts(26581, "Mirror levels").Unit("%").Edit(7)
+        .Into<&MirrorValues::level>(),
+};
+// clang-format on
+constexpr const qc::params::ParamDeclaration& kType = kMirror[2];
+constexpr const qc::params::ParamDeclaration& kLevels = kMirror[3];
 
 } // namespace
 
@@ -31,12 +45,8 @@ CMirrorEffect::CMirrorEffect() : CEffectMember(true) {
     AddKindFlags(0x800000);
     SetClassId(1307);
     SetType(qc::base::GetClassDisplayName(1307, true));
-    CBaseParameter* category = qc::effects::CreateEffectParameters(*this, kCategory);
-    (void)AddProcessingModeParameter(category, &m_ProcessingMode, kProcessingAuto);
-    InsertParameter(int(GetParameters().size()), std::unique_ptr<CBaseParameter>(m_ProcessingMode));
-    qc::effects::color::AddEnum(*this, "Type", 26582, "Mirror type", 8100,
-                                {{26583, 8101}, {26584, 8100}, {26585, 8102}, {26586, 8103}});
-    (void)qc::effects::CreateEffectParameters(*this, kLevels);
+    // The older section is read by Load: its type is taken only where it was written.
+    DeclareEffect(kMirror);
 }
 
 bool CMirrorEffect::Load(CStorageReader& storage, CLoadContext* context) {
@@ -50,9 +60,9 @@ bool CMirrorEffect::Load(CStorageReader& storage, CLoadContext* context) {
         return true;
     }
     section.ReadIntDef("EndLevel", &end, 0);
-    if (section.ReadInt("Type", &type))
-        FindParameter("Type")->SetKeyValue(0, type);
-    qc::effects::SetStartEndValues(FindParameter("Levels"), begin, end);
+    if (CBaseParameter* p = Declared(kType); p && section.ReadInt("Type", &type))
+        p->SetKeyValue(0, type);
+    qc::effects::SetStartEndValues(Declared(kLevels), begin, end);
     return true;
 }
 
@@ -71,9 +81,9 @@ void CMirrorEffect::DrawAdjustments(CBufferedImage& source) {
         return;
     }
     auto& kernel = KernelContext();
-    const double level =
-        GetLongParamValueAt(FindParameter("Levels"), CurrentFrame(), GetDuration());
-    std::int32_t type = qc::effects::color::EnumAt(*this, "Type");
+    const MirrorValues v = EvaluateDeclared<MirrorValues>(kMirror, CurrentFrame());
+    const double level = v.level;
+    std::int32_t type = v.type;
     if (type < 8100 || type > 8103)
         type = 8100;
     const bool columns = type >= 8102;

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "effects/color/ColorEffectHelpers.h"
+#include "effects/base/ColorEffectHelpers.h"
 #include "effects/geometry/GeometryTestSupport.h"
 #include "gl/canvas/GLCanvasTestSupport.h"
 #include "gl/device/GLTestSupport.h"

@@ -22,9 +22,9 @@
 
 #include "base/objectkinds/ObjectKinds.h"
 #include "base/processingmode/ProcessingMode.h"
+#include "effects/base/CanvasMarkers.h"
+#include "effects/base/ColorEffectHelpers.h"
 #include "effects/base/ShaderPass.h"
-#include "effects/color/ColorEffectHelpers.h"
-#include "effects/filters/CanvasMarkers.h"
 #include "gl/device/GLTypes.h"
 #include "model/container/ObjectsContainer.h"
 #include "model/objectbase/ObjectFactory.h"

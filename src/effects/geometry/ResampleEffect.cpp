@@ -1,14 +1,13 @@
 #include "effects/geometry/ResampleEffect.h"
 
-#include <array>
 #include <cmath>
 #include <memory>
 
 #include "base/objectkinds/ObjectKinds.h"
 #include "base/processingmode/ProcessingMode.h"
+#include "effects/base/CanvasMarkers.h"
+#include "effects/base/ColorEffectHelpers.h"
 #include "effects/base/ShaderPass.h"
-#include "effects/color/ColorEffectHelpers.h"
-#include "effects/filters/CanvasMarkers.h"
 #include "effects/geometry/GeometryDraw.h"
 #include "model/params/EffectHelpers.h"
 #include "model/params/ParameterComplexDouble.h"
@@ -21,18 +20,39 @@
 
 namespace {
 
-using qc::effects::EffectParam;
-using qc::effects::EffectParamKind;
+using namespace qc::params;
 
 const FMTID kLegacySection = {
     0x0E9F18D4, 0x6A3F, 0x4BD1, {0x87, 0xFE, 0xAF, 0xF8, 0xFC, 0xE2, 0x61, 0x1B}};
-constexpr std::array kLegacyPairs{qc::effects::LegacyPair{"BegAngle", "EndAngle", "Times"}};
-constexpr std::array kCategory{
-    EffectParam{"ResampleSettings", EffectParamKind::Category, 26600, "Resample effect settings"}};
-constexpr std::array kTimes{
-    EffectParam{"Times", EffectParamKind::Long, 26601, "Resample times", 4, 1, 1000, nullptr, 0, 7},
-    EffectParam{"XValue", EffectParamKind::Long, 0, "X value", 100, 0, 100000, nullptr, 100, 7},
-    EffectParam{"YValue", EffectParamKind::Long, 0, "Y value", 100, 0, 100000, nullptr, 100, 7}};
+
+constexpr ParamChoice kDirections[] = {ChoiceId(26572, 0), ChoiceId(26573, 1), ChoiceId(26574, 2),
+                                       ChoiceId(26575, 3)};
+constexpr ParamDeclaration Centre(const char* key, int textId, const char* caption) {
+    return KeyedReal(key, 50.0)
+        .Range(-10000.0, 10000.0)
+        .Texts(textId, caption)
+        .ShownDivider(100)
+        .DividerRatio(1000, 100)
+        .ValueType("Common.CoordType1")
+        .Level(0)
+        .Edit(7)
+        .Unit("%");
+}
+// clang-format off
+constexpr ParamDeclaration kResample[] = {
+    Category("ResampleSettings").Texts(26600, "Resample effect settings"),
+    ProcessingMode(kProcessingAuto),
+    Choice("Direction", 3).Texts(26578, "Flip mode").Choices(kDirections),
+    // Older files keep the times as "BegAngle"/"EndAngle" (so named).
+    Keyed("Times", 4).Range(1, 1000).Texts(26601, "Resample times").Edit(7)
+        .Legacy("BegAngle", "EndAngle"),
+    Keyed("XValue", 100).Range(0, 100000).TextKey("Common.XValue", "X value").Divider(100).Edit(7),
+    Keyed("YValue", 100).Range(0, 100000).TextKey("Common.YValue", "Y value").Divider(100).Edit(7),
+    Centre("CenterX", 26517, "Center X"),
+    Centre("CenterY", 26518, "Center Y"),
+    Button("ShowCenter", 1).Texts(20304, "Show center").Checked(1),
+};
+// clang-format on
 
 } // namespace
 
@@ -41,42 +61,14 @@ CResampleEffect::CResampleEffect() : CEffectMember(true) {
     SetClassId(1305);
     SetType(qc::base::GetClassDisplayName(1305, true));
     SetCanvasHandles(true);
-    CBaseParameter* category = qc::effects::CreateEffectParameters(*this, kCategory);
-    (void)AddProcessingModeParameter(category, &m_ProcessingMode, kProcessingAuto);
-    InsertParameter(int(GetParameters().size()), std::unique_ptr<CBaseParameter>(m_ProcessingMode));
-    m_Direction = qc::effects::color::AddEnum(*this, "Direction", 26578, "Flip mode", 3,
-                                              {{26572, 0}, {26573, 1}, {26574, 2}, {26575, 3}});
-    m_Times = qc::effects::CreateEffectParameters(*this, kTimes);
-    m_XValue = FindParameter("XValue");
-    m_YValue = FindParameter("YValue");
-    m_XValue->SetTextsByKey("Common.XValue");
-    m_YValue->SetTextsByKey("Common.YValue");
-    auto add = [&](std::unique_ptr<CBaseParameter> p) {
-        return InsertParameter(int(GetParameters().size()), std::move(p));
-    };
-    for (auto [key, id, slot] :
-         {std::tuple{"CenterX", 26517, &m_CenterX}, std::tuple{"CenterY", 26518, &m_CenterY}}) {
-        auto c = std::make_unique<CParameterComplexDouble>(category, 50.0, key,
-                                                           id == 26517 ? "Center X" : "Center Y");
-        c->SetTextsById(id);
-        c->SetRange(-10000.0, 10000.0);
-        c->SetDisplayDivider(100);
-        c->SetDividerAndStepRatio(1000, 100);
-        c->SetValueTypeName("Common.CoordType1");
-        c->SetLevel(0);
-        c->SetEditFlags(7);
-        c->SetUnit("%");
-        *slot = add(std::move(c));
-    }
-    auto show = std::make_unique<CParameterButton>(category, 1, "ShowCenter", "Show center");
-    show->SetTextsById(20304);
-    show->SetChecked(1);
-    m_ShowCenter = add(std::move(show));
-}
-
-bool CResampleEffect::Load(CStorageReader& storage, CLoadContext* context) {
-    (void)CAdjustmentsEffect::Load(storage, context);
-    return qc::effects::LoadLegacyPairs(*this, storage, kLegacySection, kLegacyPairs);
+    DeclareEffect(kResample, &kLegacySection);
+    m_Direction = Declared(kResample[2]);
+    m_Times = Declared(kResample[3]);
+    m_XValue = Declared(kResample[4]);
+    m_YValue = Declared(kResample[5]);
+    m_CenterX = Declared(kResample[6]);
+    m_CenterY = Declared(kResample[7]);
+    m_ShowCenter = Declared(kResample[8]);
 }
 
 void CResampleEffect::DrawAdjustments(CBufferedImage& source) {
@@ -94,7 +86,9 @@ void CResampleEffect::DrawAdjustments(CBufferedImage& source) {
     const double sy = times * GetLongParamScaledAt(m_YValue, frame, duration);
     const double cx = GetDoubleParamValueAt(m_CenterX, frame, duration) / 100;
     const double cy = GetDoubleParamValueAt(m_CenterY, frame, duration) / 100;
-    const std::int32_t direction = qc::effects::color::EnumAt(*this, "Direction");
+    std::int32_t direction = 0;
+    if (m_Direction)
+        m_Direction->GetKeyValue(0, &direction);
     if (qc::GetEffectiveProcessingMode(RequestedProcessingMode(), this) == kProcessingOpenGL &&
         source.Width() == width && source.Height() == height) {
         qc::effects::ShaderPass pass =

@@ -2,7 +2,8 @@
 // The resample effect (1305): the parent's picture filled with smaller copies of itself, shrunk by
 // Times x the X and Y values about a fixed centre and repeated edge to edge, neighbouring copies
 // optionally mirrored; mixed with the untouched picture by the adjustment strength. The centre is
-// a handle on the canvas.
+// a handle on the canvas. Older files keep "BegAngle"/"EndAngle" in the section
+// {0E9F18D4-6A3F-4BD1-87FE-AFF8FCE2611B}: the first and last key of "Times".
 
 #include <string>
 
@@ -14,10 +15,6 @@ public:
     static constexpr const char* kClassName = "CResampleEffect";
     CResampleEffect();
 
-    using CBaseEffect::Load;
-    // The adjustment base's load, then "BegAngle"/"EndAngle" of the older section
-    // {0E9F18D4-6A3F-4BD1-87FE-AFF8FCE2611B} as the first and last key of "Times".
-    bool Load(CStorageReader& storage, CLoadContext* context) override;
     void DrawAdjustments(CBufferedImage& source) override;
     bool OnPropertyChanged(CBaseParameter* item) override;
 

@@ -7,9 +7,10 @@
 
 #include "base/objectkinds/ObjectKinds.h"
 #include "base/processingmode/ProcessingMode.h"
+#include "effects/base/CanvasMarkers.h"
+#include "effects/base/ColorEffectHelpers.h"
+#include "effects/base/FirstKey.h"
 #include "effects/base/ShaderPass.h"
-#include "effects/color/ColorEffectHelpers.h"
-#include "effects/filters/CanvasMarkers.h"
 #include "effects/geometry/GeometryDraw.h"
 #include "model/objectbase/KeyPointOps.h"
 #include "model/objectbase/ModelInterfaces.h"
@@ -28,8 +29,64 @@ namespace {
 
 const FMTID kLegacySection = {
     0x3143B01B, 0xED6B, 0x4FFC, {0x8E, 0x02, 0xA6, 0x83, 0xAE, 0x82, 0x70, 0x39}};
-constexpr std::array kCategory{qc::effects::EffectParam{
-    "RotateSettings", qc::effects::EffectParamKind::Category, 26610, "Rotate effect settings"}};
+using namespace qc::params;
+
+constexpr ParamDeclaration Angle(const char* key, double value, int textId, const char* caption,
+                                 double range) {
+    return KeyedReal(key, value)
+        .Range(-range, range)
+        .Texts(textId, caption)
+        .ShownDivider(1)
+        .DividerRatio(100, 10)
+        .Flags(512)
+        .Edit(7)
+        .Unit("\xC2\xB0");
+}
+constexpr ParamDeclaration Centre(const char* key, int textId, const char* caption) {
+    return KeyedReal(key, 50.0)
+        .Range(-10000.0, 10000.0)
+        .Texts(textId, caption)
+        .ShownDivider(1)
+        .DividerRatio(1000, 100)
+        .ValueType("Common.CoordType1")
+        .Level(0)
+        .Edit(7)
+        .Unit("%")
+        .Under("CoordinatesType");
+}
+constexpr ParamDeclaration AbsoluteCentre(const char* key, int textId, const char* caption,
+                                          int flags) {
+    return KeyedReal(key, 0.0)
+        .Range(-2097152.0, 2097152.0)
+        .Texts(textId, caption)
+        .ShownDivider(10)
+        .DividerRatio(10, 10)
+        .ValueType("Common.CoordType2")
+        .Level(0)
+        .Edit(5)
+        .Flags(flags)
+        .Unit("px")
+        .Under("CoordinatesType");
+}
+constexpr ParamChoice kModes[] = {ChoiceId(26072, 1), ChoiceId(26073, 2), ChoiceId(26074, 4)};
+constexpr ParamChoice kCentreTypes[] = {ChoiceKey("Common.CoordType1", 0),
+                                        ChoiceKey("Common.CoordType2", 2)};
+// clang-format off
+constexpr ParamDeclaration kRotate[] = {
+    Category("RotateSettings").Texts(26610, "Rotate effect settings"),
+    ProcessingMode(kProcessingAuto),
+    Angle("Angles", 30.0, 26611, "Rotate angles", 360000),
+    Angle("Offset", 0.0, 27584, "offset", 180000),
+    Choice("Mode", 2).Texts(26612, "Mode").Choices(kModes),
+    Choice("CoordinatesType", 0).TextKey("Common.CenterCoordTypes", "Center coordinate type")
+        .Choices(kCentreTypes).Expanded(),
+    Centre("CenterX", 26517, "Center X"),
+    Centre("CenterY", 26518, "Center Y"),
+    AbsoluteCentre("AbsCenterX", 26517, "Center X", 3076),
+    AbsoluteCentre("AbsCenterY", 26518, "Center Y", 5124),
+    Button("ShowCenter", 1).Texts(20304, "Show center").Checked(1),
+};
+// clang-format on
 
 // The angle in [0, 360); NaN stays NaN.
 double NormalAngle(double angle) {
@@ -54,66 +111,11 @@ CRotateEffect::CRotateEffect() : CEffectMember(true) {
     SetClassId(1304);
     SetType(qc::base::GetClassDisplayName(1304, true));
     SetCanvasHandles(true);
-    CBaseParameter* category = qc::effects::CreateEffectParameters(*this, kCategory);
-    (void)AddProcessingModeParameter(category, &m_ProcessingMode, kProcessingAuto);
-    InsertParameter(int(GetParameters().size()), std::unique_ptr<CBaseParameter>(m_ProcessingMode));
-    auto add = [&](std::unique_ptr<CBaseParameter> p) {
-        return InsertParameter(int(GetParameters().size()), std::move(p));
-    };
-    auto angle = [&](double value, const char* key, const char* caption, int textId, double range) {
-        auto p = std::make_unique<CParameterComplexDouble>(category, value, key, caption);
-        p->SetTextsById(textId);
-        p->SetRange(-range, range);
-        p->SetDisplayDivider(1);
-        p->SetDividerAndStepRatio(100, 10);
-        p->SetFlags(512);
-        p->SetEditFlags(7);
-        p->SetUnit("\xC2\xB0");
-        return add(std::move(p));
-    };
-    m_Angles = angle(30.0, "Angles", "Rotate angles", 26611, 360000);
-    m_Offset = angle(0.0, "Offset", "offset", 27584, 180000);
-    m_Mode = qc::effects::color::AddEnum(*this, "Mode", 26612, "Mode", 2,
-                                         {{26072, 1}, {26073, 2}, {26074, 4}});
-    auto coord =
-        std::make_unique<CParameterEnum>(category, 0, "CoordinatesType", "Center coordinate type");
-    coord->SetTextsByKey("Common.CenterCoordTypes");
-    coord->AddItemByKey("Common.CoordType1", 0)->AddItemByKey("Common.CoordType2", 2);
-    coord->SetState(kStateExpanded, true);
-    m_CoordType = add(std::move(coord));
-    for (auto [key, id, slot] :
-         {std::tuple{"CenterX", 26517, &m_CenterX}, std::tuple{"CenterY", 26518, &m_CenterY}}) {
-        auto c = std::make_unique<CParameterComplexDouble>(m_CoordType, 50.0, key,
-                                                           id == 26517 ? "Center X" : "Center Y");
-        c->SetTextsById(id);
-        c->SetRange(-10000.0, 10000.0);
-        c->SetDisplayDivider(1);
-        c->SetDividerAndStepRatio(1000, 100);
-        c->SetValueTypeName("Common.CoordType1");
-        c->SetLevel(0);
-        c->SetEditFlags(7);
-        c->SetUnit("%");
-        *slot = add(std::move(c));
-    }
-    for (auto [key, id, flags, slot] : {std::tuple{"AbsCenterX", 26517, 3076, &m_AbsCenterX},
-                                        std::tuple{"AbsCenterY", 26518, 5124, &m_AbsCenterY}}) {
-        auto c = std::make_unique<CParameterComplexDouble>(m_CoordType, 0.0, key,
-                                                           id == 26517 ? "Center X" : "Center Y");
-        c->SetTextsById(id);
-        c->SetRange(-2097152.0, 2097152.0);
-        c->SetDisplayDivider(10);
-        c->SetDividerAndStepRatio(10, 10);
-        c->SetValueTypeName("Common.CoordType2");
-        c->SetLevel(0);
-        c->SetEditFlags(5);
-        c->SetFlags(flags);
-        c->SetUnit("px");
-        *slot = add(std::move(c));
-    }
-    auto show = std::make_unique<CParameterButton>(category, 1, "ShowCenter", "Show center");
-    show->SetTextsById(20304);
-    show->SetChecked(1);
-    m_ShowCenter = add(std::move(show));
+    DeclareEffect(kRotate);
+    CBaseParameter** slots[] = {&m_Angles,  &m_Offset,     &m_Mode,       &m_CoordType, &m_CenterX,
+                                &m_CenterY, &m_AbsCenterX, &m_AbsCenterY, &m_ShowCenter};
+    for (std::size_t i = 0; i < std::size(slots); ++i)
+        *slots[i] = Declared(kRotate[i + 2]);
     if (auto* extend = dynamic_cast<CParameterComplexBool*>(FindParameter("ExpendBounderies")))
         extend->SetStartEndValues(true, true);
     AddKindFlags(0x10000);
@@ -287,7 +289,7 @@ void CRotateEffect::DrawAdjustments(CBufferedImage& source) {
         own.Release();
         return;
     }
-    std::int32_t mode = qc::effects::color::EnumAt(*this, "Mode");
+    std::int32_t mode = qc::effects::FirstKey(m_Mode);
     if (mode != 1 && mode != 2 && mode != 4)
         mode = 2;
     const std::int32_t wo = w >> 12, ho = h >> 12;

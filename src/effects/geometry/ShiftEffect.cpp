@@ -1,12 +1,11 @@
 #include "effects/geometry/ShiftEffect.h"
 
-#include <array>
 #include <cmath>
 #include <epoxy/gl.h>
 
 #include "base/objectkinds/ObjectKinds.h"
 #include "base/processingmode/ProcessingMode.h"
-#include "effects/color/ColorEffectHelpers.h"
+#include "effects/base/ColorEffectHelpers.h"
 #include "effects/geometry/GeometryDraw.h"
 #include "gl/device/OpenGL.h"
 #include "gl/shaders/ShaderText.h"
@@ -19,33 +18,37 @@
 
 namespace {
 
-using qc::effects::EffectParam;
-using qc::effects::EffectParamKind;
+using namespace qc::params;
 
 const FMTID kLegacySection = {
     0x6B4F80C4, 0x09E4, 0x4782, {0x9F, 0x9E, 0x28, 0x18, 0x1F, 0x4D, 0x33, 0x98}};
-constexpr std::array kLegacyPairs{qc::effects::LegacyPair{"BegXLevel", "EndXLevel", "XLevels"},
-                                  qc::effects::LegacyPair{"BegYLevel", "EndYLevel", "YLevels"}};
-constexpr std::array kCategory{
-    EffectParam{"ShiftSettings", EffectParamKind::Category, 26620, "Shift effect settings"}};
-constexpr std::array kLevels{EffectParam{"RLevelsX", EffectParamKind::Long, 26621, "X shift levels",
-                                         2000, -1638400, 1638400, "%", 100, 7},
-                             EffectParam{"RLevelsY", EffectParamKind::Long, 26622, "Y shift levels",
-                                         2000, -1638400, 1638400, "%", 100, 7},
-                             EffectParam{"XLevels", EffectParamKind::Long, 26621, "X shift levels",
-                                         100, -16384, 16384, "px", 0, 7, 1024},
-                             EffectParam{"YLevels", EffectParamKind::Long, 26622, "Y shift levels",
-                                         100, -16384, 16384, "px", 0, 7, 1024}};
 
-CParameterEnum* AddKeyedEnum(CBaseObject& effect, const char* key, const char* caption,
-                             const char* textKey, std::int32_t value,
-                             std::initializer_list<std::pair<const char*, int>> items) {
-    CParameterEnum* e = qc::effects::color::AddEnum(effect, key, 0, caption, value, {});
-    e->SetTextsByKey(textKey);
-    for (auto [itemKey, v] : items)
-        e->AddItemByKey(itemKey, v);
-    return e;
-}
+struct ShiftValues {
+    int clipping = 1, coordinates = 2;
+    double relativeX = 2000, relativeY = 2000, x = 100, y = 100;
+};
+constexpr ParamChoice kClippingModes[] = {ChoiceKey("Common.Clipping0", 0),
+                                          ChoiceKey("Common.Clipping1", 1)};
+constexpr ParamChoice kCoordinateTypes[] = {ChoiceKey("Common.CoordType1", 0),
+                                            ChoiceKey("Common.CoordType2", 2)};
+// clang-format off
+constexpr ParamDeclaration kShift[] = {
+    Category("ShiftSettings").Texts(26620, "Shift effect settings"),
+    ProcessingMode(kProcessingAuto),
+    Choice("Clipping mode", 1).TextKey("Common.ClippingMode", "Clipping mode")
+        .Choices(kClippingModes).Into<&ShiftValues::clipping>(),
+    Choice("CoordinatesType", 2).TextKey("Common.CoordTypes", "Coordinate type")
+        .Choices(kCoordinateTypes).Into<&ShiftValues::coordinates>(),
+    Keyed("RLevelsX", 2000).Range(-1638400, 1638400).Texts(26621, "X shift levels").Unit("%")
+        .Divider(100).Edit(7).Into<&ShiftValues::relativeX>(),
+    Keyed("RLevelsY", 2000).Range(-1638400, 1638400).Texts(26622, "Y shift levels").Unit("%")
+        .Divider(100).Edit(7).Into<&ShiftValues::relativeY>(),
+    Keyed("XLevels", 100).Range(-16384, 16384).Texts(26621, "X shift levels").Unit("px").Edit(7)
+        .Flags(1024).Legacy("BegXLevel", "EndXLevel").Into<&ShiftValues::x>(),
+    Keyed("YLevels", 100).Range(-16384, 16384).Texts(26622, "Y shift levels").Unit("px").Edit(7)
+        .Flags(1024).Legacy("BegYLevel", "EndYLevel").Into<&ShiftValues::y>(),
+};
+// clang-format on
 
 double Finite(double v) {
     return std::isfinite(v) ? v : 0.0;
@@ -57,19 +60,7 @@ CShiftEffect::CShiftEffect() : CEffectMember(true) {
     AddKindFlags(0x800000);
     SetClassId(1303);
     SetType(qc::base::GetClassDisplayName(1303, true));
-    CBaseParameter* category = qc::effects::CreateEffectParameters(*this, kCategory);
-    (void)AddProcessingModeParameter(category, &m_ProcessingMode, kProcessingAuto);
-    InsertParameter(int(GetParameters().size()), std::unique_ptr<CBaseParameter>(m_ProcessingMode));
-    AddKeyedEnum(*this, "Clipping mode", "Clipping mode", "Common.ClippingMode", 1,
-                 {{"Common.Clipping0", 0}, {"Common.Clipping1", 1}});
-    AddKeyedEnum(*this, "CoordinatesType", "Coordinate type", "Common.CoordTypes", 2,
-                 {{"Common.CoordType1", 0}, {"Common.CoordType2", 2}});
-    (void)qc::effects::CreateEffectParameters(*this, kLevels);
-}
-
-bool CShiftEffect::Load(CStorageReader& storage, CLoadContext* context) {
-    (void)CAdjustmentsEffect::Load(storage, context);
-    return qc::effects::LoadLegacyPairs(*this, storage, kLegacySection, kLegacyPairs);
+    DeclareEffect(kShift, &kLegacySection);
 }
 
 bool CShiftEffect::ShiftsDownwards(const std::string& version) {
@@ -94,19 +85,16 @@ void CShiftEffect::DrawAdjustments(CBufferedImage& source) {
     PreparedPicture& result = Result();
     const std::int32_t width = result.Width >> 12, height = result.Height >> 12;
     CBufferedImage& own = GetBufferedImage();
-    const int frame = CurrentFrame(), duration = GetDuration();
-    const std::int32_t clipping = qc::effects::color::EnumAt(*this, "Clipping mode");
-    const std::int32_t coordinates = qc::effects::color::EnumAt(*this, "CoordinatesType");
+    const ShiftValues v = EvaluateDeclared<ShiftValues>(kShift, CurrentFrame());
+    const std::int32_t clipping = v.clipping;
     double bx = 0, by = 0;
-    if (coordinates == 0) {
+    if (v.coordinates == 0) {
         const CRectD r = GetRectF();
-        bx = GetLongParamValueAt(FindParameter("RLevelsX"), frame, duration) * (r.right - r.left) /
-             10000;
-        by = GetLongParamValueAt(FindParameter("RLevelsY"), frame, duration) * (r.bottom - r.top) /
-             10000;
+        bx = v.relativeX * (r.right - r.left) / 10000;
+        by = v.relativeY * (r.bottom - r.top) / 10000;
     } else {
-        bx = GetLongParamValueAt(FindParameter("XLevels"), frame, duration);
-        by = GetLongParamValueAt(FindParameter("YLevels"), frame, duration);
+        bx = v.x;
+        by = v.y;
     }
     const double z = GetZoom();
     // Values out of files may be anything: a shift beyond the picture's extent draws nothing more.

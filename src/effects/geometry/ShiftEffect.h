@@ -1,7 +1,9 @@
 #pragma once
 // The shift effect (1303): the parent's picture moved by a key-framed amount, in pixels or in
 // hundredths of a percent of the object's size. Clipping mode 0 moves the whole picture on the
-// canvas; mode 1 slides it inside its own frame, transparent where it has left.
+// canvas; mode 1 slides it inside its own frame, transparent where it has left. Older files keep
+// "BegXLevel"/"EndXLevel"/"BegYLevel"/"EndYLevel" in the section
+// {6B4F80C4-09E4-4782-9F9E-28181F4D3398}: the keys of "XLevels" and "YLevels".
 
 #include <cstdint>
 #include <string>
@@ -14,10 +16,6 @@ public:
     static constexpr const char* kClassName = "CShiftEffect";
     CShiftEffect();
 
-    using CBaseEffect::Load;
-    // The adjustment base's load, then "BegXLevel"/"EndXLevel"/"BegYLevel"/"EndYLevel" of the older
-    // section {6B4F80C4-09E4-4782-9F9E-28181F4D3398} as keys of "XLevels" and "YLevels".
-    bool Load(CStorageReader& storage, CLoadContext* context) override;
     void DrawAdjustments(CBufferedImage& source) override;
 
     // Whether a project created by this version ("10,2,3,680") shifts positive Y downwards in

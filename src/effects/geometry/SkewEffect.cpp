@@ -6,8 +6,8 @@
 
 #include "base/objectkinds/ObjectKinds.h"
 #include "base/processingmode/ProcessingMode.h"
+#include "effects/base/ColorEffectHelpers.h"
 #include "effects/base/ShaderPass.h"
-#include "effects/color/ColorEffectHelpers.h"
 #include "model/objectbase/ObjectRendering.h"
 #include "model/params/EffectHelpers.h"
 #include "model/params/ParameterComplexBool.h"
@@ -20,16 +20,32 @@ namespace {
 
 const FMTID kLegacySection = {
     0x15E199D2, 0x4E16, 0x4DAA, {0x8A, 0x86, 0x2A, 0xA9, 0x57, 0xA0, 0xC3, 0x44}};
-constexpr std::array kCategory{qc::effects::EffectParam{
-    "SkewSettings", qc::effects::EffectParamKind::Category, 26630, "Skew effect settings"}};
-
-CBaseParameter* CategoryOf(CBaseObject& effect) {
-    CBaseParameter* category = nullptr;
-    for (const auto& p : effect.GetParameters())
-        if (p->GetKind() == kParamCat && p->GetParentKey().empty())
-            category = p.get();
-    return category;
-}
+struct SkewValues {
+    bool vertical = false;
+    double angle = 30;
+    int interpolation = 2, antialiasing = 1;
+};
+constexpr qc::params::ParamChoice kInterpolations[] = {
+    qc::params::ChoiceId(26072, 1), qc::params::ChoiceId(26073, 2), qc::params::ChoiceId(26074, 4)};
+constexpr qc::params::ParamChoice kAntialiasing[] = {qc::params::ChoiceId(26283, 0),
+                                                     qc::params::ChoiceId(26284, 1)};
+// clang-format off
+constexpr qc::params::ParamDeclaration kSkew[] = {
+    qc::params::Category("SkewSettings").Texts(26630, "Skew effect settings"),
+    qc::params::ProcessingMode(kProcessingAuto),
+    qc::params::KeyedSwitch("Vertical", false).Texts(26632, "Vertical")
+        .Into<&SkewValues::vertical>(),
+    qc::params::KeyedReal("Angles", 30.0).Range(-90.0, 90.0).Texts(26631, "Skew angles")
+        .Unit("\xC2\xB0").DividerRatio(100, 0.1).ShownDivider(1).Edit(7)
+        .Into<&SkewValues::angle>(),
+    qc::params::Choice("Mode", 2).Texts(20327, "Interpolation").Choices(kInterpolations)
+        .Into<&SkewValues::interpolation>(),
+    qc::params::Choice("UseAntialiasing", 1).Texts(26089, "Antialiasing").Choices(kAntialiasing)
+        .Into<&SkewValues::antialiasing>(),
+};
+// clang-format on
+constexpr const qc::params::ParamDeclaration& kVertical = kSkew[2];
+constexpr const qc::params::ParamDeclaration& kAngles = kSkew[3];
 
 } // namespace
 
@@ -37,26 +53,8 @@ CSkewEffect::CSkewEffect() : CEffectMember(true) {
     AddKindFlags(0x800000);
     SetClassId(1302);
     SetType(qc::base::GetClassDisplayName(1302, true));
-    CBaseParameter* category = qc::effects::CreateEffectParameters(*this, kCategory);
-    (void)AddProcessingModeParameter(category, &m_ProcessingMode, kProcessingAuto);
-    InsertParameter(int(GetParameters().size()), std::unique_ptr<CBaseParameter>(m_ProcessingMode));
-    auto vertical =
-        std::make_unique<CParameterComplexBool>(CategoryOf(*this), 0, "Vertical", "Vertical");
-    vertical->SetTextsById(26632);
-    InsertParameter(int(GetParameters().size()), std::move(vertical));
-    auto angles =
-        std::make_unique<CParameterComplexDouble>(CategoryOf(*this), 30.0, "Angles", "Skew angles");
-    angles->SetTextsById(26631);
-    angles->SetRange(-90.0, 90.0);
-    angles->SetUnit("\xC2\xB0");
-    angles->SetDividerAndStepRatio(100, 0.1);
-    angles->SetDisplayDivider(1);
-    angles->SetEditFlags(7);
-    InsertParameter(int(GetParameters().size()), std::move(angles));
-    qc::effects::color::AddEnum(*this, "Mode", 20327, "Interpolation", 2,
-                                {{26072, 1}, {26073, 2}, {26074, 4}});
-    qc::effects::color::AddEnum(*this, "UseAntialiasing", 26089, "Antialiasing", 1,
-                                {{26283, 0}, {26284, 1}});
+    // The older section is read by Load (its angles as doubles or whole numbers).
+    DeclareEffect(kSkew);
 }
 
 bool CSkewEffect::Load(CStorageReader& storage, CLoadContext* context) {
@@ -77,9 +75,9 @@ bool CSkewEffect::Load(CStorageReader& storage, CLoadContext* context) {
     }
     std::int32_t vertical = 0;
     section.ReadIntDef("Vertical", &vertical, 0);
-    if (auto* angles = dynamic_cast<CParameterComplexDouble*>(FindParameter("Angles")))
+    if (auto* angles = dynamic_cast<CParameterComplexDouble*>(Declared(kAngles)))
         angles->SetStartEndValues(begin, end);
-    if (auto* v = dynamic_cast<CParameterComplexBool*>(FindParameter("Vertical")))
+    if (auto* v = dynamic_cast<CParameterComplexBool*>(Declared(kVertical)))
         v->SetStartEndValues(vertical != 0, vertical != 0);
     return true;
 }
@@ -125,15 +123,15 @@ void CSkewEffect::DrawAdjustments(CBufferedImage& source) {
         return;
     }
     auto& kernel = KernelContext();
-    const int frame = CurrentFrame(), duration = GetDuration();
-    const double angle = GetDoubleParamValueAt(FindParameter("Angles"), frame, duration);
+    const SkewValues v = EvaluateDeclared<SkewValues>(kSkew, CurrentFrame());
+    const double angle = v.angle;
     if (!std::isfinite(angle)) {
         own.Release();
         return;
     }
-    const bool vertical = GetIntParamValueAt(FindParameter("Vertical"), frame, duration) != 0;
-    const std::int32_t interpolation = qc::effects::color::EnumAt(*this, "Mode");
-    const std::int32_t antialiasing = qc::effects::color::EnumAt(*this, "UseAntialiasing");
+    const bool vertical = v.vertical;
+    const std::int32_t interpolation = v.interpolation;
+    const std::int32_t antialiasing = v.antialiasing;
     const bool keepsOpaque = angle == 0 && source.IsOpaque();
     const std::int32_t mode = qc::GetEffectiveProcessingMode(RequestedProcessingMode(), this);
     if (mode == kProcessingOpenGL) {

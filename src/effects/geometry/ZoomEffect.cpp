@@ -6,9 +6,10 @@
 
 #include "base/objectkinds/ObjectKinds.h"
 #include "base/processingmode/ProcessingMode.h"
+#include "effects/base/CanvasMarkers.h"
+#include "effects/base/ColorEffectHelpers.h"
+#include "effects/base/FirstKey.h"
 #include "effects/base/ShaderPass.h"
-#include "effects/color/ColorEffectHelpers.h"
-#include "effects/filters/CanvasMarkers.h"
 #include "effects/geometry/GeometryDraw.h"
 #include "gl/device/OpenGL.h"
 #include "model/objectbase/KeyPointOps.h"
@@ -29,8 +30,42 @@ namespace {
 
 const FMTID kLegacySection = {
     0x3143B01B, 0xED6B, 0x4FFC, {0x8E, 0x02, 0xA6, 0x83, 0xAE, 0x82, 0x70, 0x39}};
-constexpr std::array kCategory{qc::effects::EffectParam{
-    "ZoomSettings", qc::effects::EffectParamKind::Category, 26640, "Zoom effect settings"}};
+using namespace qc::params;
+
+constexpr ParamDeclaration Level(const char* key, int textId, const char* caption) {
+    return KeyedReal(key, 100.0)
+        .Range(0.0, 1000.0)
+        .Texts(textId, caption)
+        .Unit("%")
+        .ShownDivider(1)
+        .DividerRatio(100, 0.1)
+        .Edit(7);
+}
+constexpr ParamDeclaration Centre(const char* key, int textId, const char* caption) {
+    return KeyedReal(key, 50.0)
+        .Range(-10000.0, 10000.0)
+        .Texts(textId, caption)
+        .Unit("%")
+        .ShownDivider(1)
+        .DividerRatio(1000, 0.1)
+        .ValueType("Common.CoordType1")
+        .Edit(7);
+}
+constexpr ParamChoice kModes[] = {ChoiceId(26072, 1), ChoiceId(26073, 2), ChoiceId(26074, 4),
+                                  ChoiceId(26075, 8), ChoiceId(26076, 16)};
+// clang-format off
+constexpr ParamDeclaration kZoom[] = {
+    Category("ZoomSettings").Texts(26640, "Zoom effect settings"),
+    ProcessingMode(kProcessingAuto),
+    Level("Levels", 26643, "Levels"),
+    Level("XLevels", 26641, "X levels"),
+    Level("YLevels", 26642, "Y levels"),
+    Choice("Mode", 2).Texts(26071, "Resize mode").Choices(kModes),
+    Centre("CenterX", 26517, "Center X"),
+    Centre("CenterY", 26518, "Center Y"),
+    Button("ShowCenter", 1).Texts(20304, "Show center").Checked(1),
+};
+// clang-format on
 
 // An integer of the older section (0 when missing).
 double ReadNumber(CPropertiesReader& section, const char* name) {
@@ -56,43 +91,15 @@ CZoomEffect::CZoomEffect() : CEffectMember(true) {
     SetClassId(1306);
     SetType(qc::base::GetClassDisplayName(1306, true));
     SetCanvasHandles(true);
-    CBaseParameter* category = qc::effects::CreateEffectParameters(*this, kCategory);
-    (void)AddProcessingModeParameter(category, &m_ProcessingMode, kProcessingAuto);
-    InsertParameter(int(GetParameters().size()), std::unique_ptr<CBaseParameter>(m_ProcessingMode));
-    auto add = [&](std::unique_ptr<CBaseParameter> p) {
-        return InsertParameter(int(GetParameters().size()), std::move(p));
-    };
-    for (auto [key, id, caption, slot] : {std::tuple{"Levels", 26643, "Levels", &m_Levels},
-                                          std::tuple{"XLevels", 26641, "X levels", &m_XLevels},
-                                          std::tuple{"YLevels", 26642, "Y levels", &m_YLevels}}) {
-        auto level = std::make_unique<CParameterComplexDouble>(category, 100.0, key, caption);
-        level->SetTextsById(id);
-        level->SetRange(0.0, 1000.0);
-        level->SetUnit("%");
-        level->SetDisplayDivider(1);
-        level->SetDividerAndStepRatio(100, 0.1);
-        level->SetEditFlags(7);
-        *slot = add(std::move(level));
-    }
-    m_Mode =
-        qc::effects::color::AddEnum(*this, "Mode", 26071, "Resize mode", 2,
-                                    {{26072, 1}, {26073, 2}, {26074, 4}, {26075, 8}, {26076, 16}});
-    for (auto [key, id, caption, slot] : {std::tuple{"CenterX", 26517, "Center X", &m_CenterX},
-                                          std::tuple{"CenterY", 26518, "Center Y", &m_CenterY}}) {
-        auto c = std::make_unique<CParameterComplexDouble>(category, 50.0, key, caption);
-        c->SetTextsById(id);
-        c->SetRange(-10000.0, 10000.0);
-        c->SetUnit("%");
-        c->SetDisplayDivider(1);
-        c->SetDividerAndStepRatio(1000, 0.1);
-        c->SetValueTypeName("Common.CoordType1");
-        c->SetEditFlags(7);
-        *slot = add(std::move(c));
-    }
-    auto show = std::make_unique<CParameterButton>(category, 1, "ShowCenter", "Show center");
-    show->SetTextsById(20304);
-    show->SetChecked(1);
-    m_ShowCenter = add(std::move(show));
+    // The older section is read by Load (its alignment and layout become the centre).
+    DeclareEffect(kZoom);
+    m_Levels = Declared(kZoom[2]);
+    m_XLevels = Declared(kZoom[3]);
+    m_YLevels = Declared(kZoom[4]);
+    m_Mode = Declared(kZoom[5]);
+    m_CenterX = Declared(kZoom[6]);
+    m_CenterY = Declared(kZoom[7]);
+    m_ShowCenter = Declared(kZoom[8]);
     if (auto* extend = dynamic_cast<CParameterComplexBool*>(FindParameter("ExpendBounderies")))
         extend->SetStartEndValues(true, true);
 }
@@ -189,7 +196,7 @@ void CZoomEffect::DrawAdjustments(CBufferedImage& source) {
         own.Release();
         return;
     }
-    std::int32_t mode = qc::effects::color::EnumAt(*this, "Mode");
+    std::int32_t mode = qc::effects::FirstKey(m_Mode);
     if (mode != 1 && mode != 2 && mode != 4 && mode != 8 && mode != 16)
         mode = 2;
     if (qc::GetEffectiveProcessingMode(RequestedProcessingMode(), this) == kProcessingOpenGL &&
@@ -257,7 +264,7 @@ bool CZoomEffect::OnInplaceButton(CBaseParameter* item, int buttonId) {
 bool CZoomEffect::OnPropertyChanged(CBaseParameter* item) {
     const bool handled = CAdjustmentsEffect::OnPropertyChanged(item);
     if (item && (item == m_Mode || item == m_ProcessingMode)) {
-        const std::int32_t mode = qc::effects::color::EnumAt(*this, "Mode");
+        const std::int32_t mode = qc::effects::FirstKey(m_Mode);
         if (mode == 8 || mode == 16)
             qc::effects::geometry::ShowSuperResizeWarning();
     }

@@ -5,7 +5,8 @@
 #include <cstdlib>
 
 #include "effects/base/AdjustmentDraw.h"
-#include "effects/filters/CanvasMarkers.h"
+#include "effects/base/CanvasMarkers.h"
+#include "effects/base/EffectRows.h"
 #include "effects/nature/ParticlesEffect.h"
 #include "model/objectbase/ObjectFactory.h"
 #include "model/objectbase/SharedEffectHelpers.h"
@@ -37,16 +38,12 @@ const FMTID kWaterSection = {
 
 constexpr int kConstant = 4;
 
-// A key-framed whole value with the spin buttons (constant-only when flags say so), evaluated inside
-// its range.
+// A key-framed whole value with the spin buttons (constant-only when flags say so), evaluated
+// inside its range.
 constexpr ParamDeclaration Level(const char* key, int textId, const char* caption,
                                  std::int32_t value, std::int32_t lo, std::int32_t hi,
                                  const char* unit, int divider, int flags) {
-    return Keyed(key, value)
-        .Range(lo, hi)
-        .Texts(textId, caption)
-        .Unit(unit)
-        .Divider(divider)
+    return qc::effects::KeyedInRange(key, value, lo, hi, textId, caption, unit, divider)
         .Edit(5)
         .Flags(flags)
         .Clamped();
@@ -78,7 +75,7 @@ struct SmokeValues {
 constexpr ParamDeclaration SmokeRow(const char* key, int textId, const char* caption,
                                     std::int32_t value, std::int32_t lo, std::int32_t hi,
                                     const char* unit = nullptr) {
-    return Keyed(key, value).Range(lo, hi).Texts(textId, caption).Unit(unit).Edit(5);
+    return qc::effects::KeyedInRange(key, value, lo, hi, textId, caption, unit).Edit(5);
 }
 // clang-format off
 constexpr ParamDeclaration kSmoke[] = {
@@ -210,8 +207,7 @@ void CPlasmaEffect::DrawAdjustments(CBufferedImage& source) {
 // ---- smoke
 // ----------------------------------------------------------------------------------------
 
-CSmokeEffect::CSmokeEffect()
-    : CEffectMember(1607, kSmoke, 0), m_Seed(qc::pixel::TickCountMs()) {}
+CSmokeEffect::CSmokeEffect() : CEffectMember(1607, kSmoke, 0), m_Seed(qc::pixel::TickCountMs()) {}
 
 bool CSmokeEffect::Load(CStorageReader& storage, CLoadContext* context) {
     (void)CNatureEffect::Load(storage, context);
@@ -422,8 +418,8 @@ void CWaterEffect::DrawAdjustments(CBufferedImage& source) {
             const int x = width > 0 ? std::rand() % width : 0;
             const int y = height > 0 ? std::rand() % height : 0;
             m_LastDrops.push_back(POINT{x, y});
-            qc::pixel::DrawWater(threads, kernel, state.radius, state.height, state.intervals, x,
-                                 y, true, true);
+            qc::pixel::DrawWater(threads, kernel, state.radius, state.height, state.intervals, x, y,
+                                 true, true);
         } else if (state.points->empty()) {
             qc::pixel::DrawWater(threads, kernel, state.radius, state.height, state.intervals, -1,
                                  -1, false, true);

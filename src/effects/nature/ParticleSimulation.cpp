@@ -133,15 +133,12 @@ void CParticlesEffect::PlaceLayer(int layer, float theta, float period, float vx
 }
 
 void CParticlesEffect::UpdateRotationAxes() {
-    const bool all = SwitchAt(FindParameter("EnableRotation")) != 0;
+    const bool all = SwitchAt(Param(Row::EnableRotation)) != 0;
     for (int layer = 1; layer <= 3; ++layer) {
-        const std::string key = "EnableRotation" + std::to_string(layer);
-        const bool on = all && SwitchAt(FindParameter(key.c_str())) != 0;
-        for (int axis = 0; axis < 3; ++axis) {
-            char name[40];
-            std::snprintf(name, sizeof name, "EnableRotationAxis%d%c ", layer, "XYZ"[axis]);
-            m_LayerAxes[layer - 1][axis] = on && SwitchAt(FindParameter(name)) != 0 ? 1.0f : 0.0f;
-        }
+        const bool on = all && SwitchAt(LayerSwitch(layer)) != 0;
+        for (int axis = 0; axis < 3; ++axis)
+            m_LayerAxes[layer - 1][axis] =
+                on && SwitchAt(AxisSwitch(layer, axis)) != 0 ? 1.0f : 0.0f;
     }
 }
 
@@ -155,17 +152,15 @@ void CParticlesEffect::AdvanceParticles(int W, int H, int frame,
     std::lock_guard lock(m_Lock);
     const int duration = GetDuration();
     // 1. Wind.
-    const std::int32_t a =
-        RoundAway(GetLongParamValueAt(FindParameter("WindAngle"), frame, duration));
-    const double strength = GetLongParamValueAt(FindParameter("WindStrength"), frame, duration);
+    const std::int32_t a = RoundAway(GetLongParamValueAt(Param(Row::WindAngle), frame, duration));
+    const double strength = GetLongParamValueAt(Param(Row::WindStrength), frame, duration);
     std::int32_t S = RoundAway(strength * 100);
     if (S < 1)
         S = 1;
     // 2, 3. Diagonal and the size factor.
     const double D = std::sqrt(double(W) * W + double(H) * H);
     const float d = float(D * 0.01);
-    const double flake =
-        RoundAway(GetLongParamValueAt(FindParameter("FlakeSize"), frame, duration));
+    const double flake = RoundAway(GetLongParamValueAt(Param(Row::FlakeSize), frame, duration));
     const float b = float(flake * d * 0.01 / 128);
     // 4. Layers.
     m_LayerCount = GetLayerCount();
@@ -189,10 +184,10 @@ void CParticlesEffect::AdvanceParticles(int W, int H, int frame,
     m_EdgeY = up ? 0.f : -1.f;
     m_SignY = up ? 1.f : -1.f;
     // 9, 10. Wobble and time.
-    m_Wobble = SwitchAt(FindParameter("RandomMotion")) ? 0.f : 1.0f;
+    m_Wobble = SwitchAt(Param(Row::RandomMotion)) ? 0.f : 1.0f;
     const IProject* project = GetProject();
     const double rate = project && project->GetFrameRate() > 0 ? project->GetFrameRate() : 25.0;
-    const bool blank = SwitchAt(FindParameter("StartBlank")) != 0;
+    const bool blank = SwitchAt(Param(Row::StartBlank)) != 0;
     m_TimeMs = float(RoundAway(frame * 1000.0 / rate)) + (blank ? 0.f : 1000000.f);
 
     // Placement.

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "base/streams/StreamHelper.h"
-#include "effects/base/ShaderPass.h"
+#include "effects/base/AdjustmentDraw.h"
 #include "effects/nature/ParticlesEffect.h"
 #include "gl/effects/ParticlePasses.h"
 #include "model/library/ResourceImage.h"
@@ -14,7 +14,6 @@
 #include "pixel/resize/ImageResize.h"
 #include "platform/ipp/IppFilter.h"
 #include "platform/ipp/IppWarp.h"
-#include "platform/win/Log.h"
 
 namespace {
 
@@ -162,7 +161,7 @@ int CParticlesEffect::BuildSprites(int n) {
                     std::size_t(source->Width()) * 4);
     if (sourceLock)
         sourceLock.unlock();
-    const int blur = int(ValueAt(FindParameter("BlurSize")));
+    const int blur = int(ValueAt(Param(Row::BlurSize)));
     int x = 0;
     for (int slot = 0; slot < n; ++slot) {
         auto sprite = std::make_unique<CBufferedImage>();
@@ -189,7 +188,7 @@ void CParticlesEffect::BlurSprite(CBufferedImage& sprite, int blur) {
         return;
     }
     if (blur == -1) {
-        CBaseParameter* p = FindParameter("BlurSize");
+        CBaseParameter* p = Param(Row::BlurSize);
         if (!p)
             return;
         blur = int(ValueAt(p));
@@ -248,12 +247,12 @@ void CParticlesEffect::DrawAdjustments(CBufferedImage& source) {
     {
         std::lock_guard lock(m_Lock);
         if (!m_Sprites || m_Sprites->images.empty() || m_SpriteSourceId == -1)
-            BuildSprites(int(ValueAt(FindParameter("ImageAmount"))));
+            BuildSprites(int(ValueAt(Param(Row::ImageAmount))));
         if (!m_Sprites || m_Sprites->images.empty()) {
             own.Release();
             return;
         }
-        const int blur = std::clamp(int(ValueAt(FindParameter("BlurSize"))), 3, 49);
+        const int blur = std::clamp(int(ValueAt(Param(Row::BlurSize))), 3, 49);
         if (blur != m_AppliedBlur) {
             // Sprites a frame in flight still draws are left alone: the new blur goes to copies.
             auto reblurred = std::make_shared<ParticleSprites>();
@@ -274,14 +273,23 @@ void CParticlesEffect::DrawAdjustments(CBufferedImage& source) {
         AdvanceParticles(W, H, CurrentFrame(), &layers);
         sprites = m_Sprites;
     }
-    if (GpuRequested() && DrawGpu(source, layers, *sprites))
-        return;
-    DrawCpu(source, layers, *sprites);
+    qc::effects::AdjustmentDraw draw;
+    draw.className = "CParticlesEffect";
+    draw.glName = "Particles effect";
+    draw.gl = [&](CBufferedImage&, std::int32_t width, std::int32_t height) {
+        return DrawGpu(source, layers, *sprites, width, height);
+    };
+    draw.cpuOrNothing = [&](const int*, qc::pixel::EffectKernelParams&) {
+        DrawCpu(source, layers, *sprites);
+        return true;
+    };
+    (void)qc::effects::DrawAdjustment(*this, source, draw);
 }
 
-bool CParticlesEffect::DrawGpu(CBufferedImage& source, const std::vector<ParticleLayerDraw>& layers,
-                               const ParticleSprites& sprites) {
-    const int Wt = ResultWidth(), Ht = ResultHeight();
+std::int32_t CParticlesEffect::DrawGpu(CBufferedImage& source,
+                                       const std::vector<ParticleLayerDraw>& layers,
+                                       const ParticleSprites& sprites, std::int32_t Wt,
+                                       std::int32_t Ht) {
     qc::opengl::ParticleDrawing drawing;
     for (const auto& sprite : sprites.images)
         drawing.sprites.push_back(sprite.get());
@@ -353,30 +361,14 @@ bool CParticlesEffect::DrawGpu(CBufferedImage& source, const std::vector<Particl
     pass.callback = [&drawing](qc::opengl::QueueItem* job, qc::opengl::openglFrameBuffer* W) {
         return qc::opengl::DrawParticleQuads(qc::opengl::GetRunningDevice(), drawing, job, W);
     };
-    const std::int32_t r = qc::effects::RunShaderPass(pass, source, GetBufferedImage(), Wt, Ht);
-    if (r == 0) {
-        GetBufferedImage().SetOpaque(source.IsOpaque());
-        return true;
-    }
-    if (r != qc::effects::kNoRunningDevice)
-        QC_LOG_ERROR("Particles effect opengl version fail: %i", r);
-    return false;
+    return qc::effects::RunShaderPass(pass, source, GetBufferedImage(), Wt, Ht);
 }
 
-bool CParticlesEffect::DrawCpu(CBufferedImage& source, const std::vector<ParticleLayerDraw>& layers,
+void CParticlesEffect::DrawCpu(CBufferedImage& source, const std::vector<ParticleLayerDraw>& layers,
                                const ParticleSprites& sprites) {
     CBufferedImage& own = GetBufferedImage();
-    const int Wi = ResultWidth(), Hi = ResultHeight();
-    if (!own.Create(Wi, Hi, 32, false)) {
-        QC_LOG_ERROR("CParticlesEffect Image allocation fail");
-        own.Release();
-        return false;
-    }
-    std::uint8_t* from = source.GetBits();
-    if (!from) {
-        own.Release();
-        return false;
-    }
+    const int Wi = own.Width(), Hi = own.Height();
+    const std::uint8_t* from = source.GetBits();
     for (int y = 0; y < Hi && y < source.Height(); ++y)
         std::memcpy(own.Pixels() + std::int64_t(y) * own.Stride(),
                     from + std::int64_t(y) * source.Stride(),
@@ -456,6 +448,4 @@ bool CParticlesEffect::DrawCpu(CBufferedImage& source, const std::vector<Particl
                 BlendOpaque(own, temp, int(std::trunc(left)), int(std::trunc(top)), opacity8);
         }
     }
-    own.SetOpaque(source.IsOpaque());
-    return true;
 }

@@ -8,6 +8,8 @@
 #include <strings.h>
 #include <system_error>
 
+#include "effects/base/EffectRows.h"
+#include "effects/base/FirstKey.h"
 #include "effects/nature/ParticleTemplates.h"
 #include "model/library/ImageFileChoice.h"
 #include "model/library/ResourceImage.h"
@@ -26,8 +28,8 @@
 #include "storage/keyed/StorageReader.h"
 #include "storage/keyed/StorageWriter.h"
 
-using qc::effects::EffectParam;
-using qc::effects::EffectParamKind;
+using namespace qc::params;
+using qc::effects::FirstKey;
 namespace nature = qc::effects::nature;
 
 namespace {
@@ -39,54 +41,67 @@ constexpr int kImageBrowse = 1002;
 constexpr int kTemplateBrowse = 1203;
 constexpr int kTemplateDownload = 1222;
 constexpr int kConstant = 4;
-constexpr const char kAxes[3] = {'X', 'Y', 'Z'};
 
-constexpr EffectParam Long(const char* key, int textId, const char* caption, std::int32_t value,
-                           std::int32_t minimum, std::int32_t maximum, const char* unit = nullptr,
-                           int divider = 0, const char* parent = nullptr, int editFlags = 5,
-                           int flags = kConstant) {
-    return EffectParam{key,     EffectParamKind::Long,
-                       textId,  caption,
-                       value,   minimum,
-                       maximum, unit,
-                       divider, editFlags,
-                       flags,   parent};
+// A key-framed whole value offered as a constant with the spin buttons unless said otherwise.
+constexpr ParamDeclaration Long(const char* key, int textId, const char* caption,
+                                std::int32_t value, std::int32_t minimum, std::int32_t maximum,
+                                const char* unit = nullptr, int divider = 0,
+                                const char* parent = nullptr, int editFlags = 5,
+                                int flags = kConstant) {
+    return qc::effects::KeyedInRange(key, value, minimum, maximum, textId, caption, unit, divider)
+        .Under(parent)
+        .Edit(editFlags)
+        .Flags(flags);
 }
-constexpr EffectParam Switch(const char* key, int textId, const char* caption, bool on,
-                             const char* parent = nullptr) {
-    return EffectParam{
-        key, EffectParamKind::Bool, textId, caption, on ? 1 : 0, 0, 0, nullptr, 0, 0, 0, parent};
+constexpr ParamDeclaration On(const char* key, const char* caption, const char* parent) {
+    return KeyedSwitch(key, true).Caption(caption).Under(parent);
 }
 
-CParameterEnum* AddEnum(CBaseObject& effect, CBaseParameter* parent, const char* key,
-                        const char* caption, std::int32_t value) {
-    return static_cast<CParameterEnum*>(
-        effect.InsertParameter(int(effect.GetParameters().size()),
-                               std::make_unique<CParameterEnum>(parent, value, key, caption)));
+constexpr ParamChoice kNoImage[] = {ChoiceId(26696, -1)};
+// clang-format off
+constexpr ParamDeclaration kParticles[] = {
+    Category("Particle_Settings").TextKey("Particles.Settings", "Particles effect settings")
+        .Expanded(),
+    ProcessingMode(kProcessingAuto),
+    Choice("TemplateFile", -1).TextKey("FaceLMK.TemplateFile", "Template file"),
+    Choice("Template", -1).TextKey("FaceLMK.Templates", "Template"),
+    Choice("Image", -1).Texts(24522, "Image").Choices(kNoImage),
+    Long("ImageAmount", 28203, "Images amount", 1, 1, CParticlesEffect::kMaxImages, nullptr, 0,
+         "Image"),
+    Long("WindAngle", 0, "Wind angle", 0, -360, 360).TextKey("Particles.WAngle"),
+    Long("WindStrength", 0, "Wind strength", 10, 1, 1000).TextKey("Particles.WStrength"),
+    KeyedSwitch("StartBlank", true).TextKey("Particles.StartBlank", "Start from blank screen"),
+    KeyedSwitch("RandomMotion", true).Texts(27243, "Linear movement"),
+    Long("FlakeSize", 0, "Size", 250, 1, 10000, "%", 100).TextKey("Particles.Size"),
+    Long("MaxFlakes", 0, "Maximum number of particles", 128, 0, CParticlesEffect::kMaxParticles)
+        .TextKey("Particles.MaxFl"),
+    KeyedSwitch("MaxLayers", true).TextKey("Particles.UseLayers", "Use layers").Expanded(),
+    On("UseBlur0", "Use blur for layer 1", "MaxLayers"),
+    On("UseBlur1", "Use blur for layer 2", "MaxLayers"),
+    On("UseBlur2", "Use blur for layer 3", "MaxLayers"),
+    Long("BlurSize", 26481, "Blur kernel size", 15, 3, 49, nullptr, 1, nullptr, 1, 0),
+    KeyedSwitch("EnableRotation", true).Texts(26922, "Rotation"),
+    // The axis keys end in a space, as stored.
+    On("EnableRotation1", "Layer 1", "EnableRotation"),
+    On("EnableRotationAxis1X ", "X Axis", "EnableRotation1"),
+    On("EnableRotationAxis1Y ", "Y Axis", "EnableRotation1"),
+    On("EnableRotationAxis1Z ", "Z Axis", "EnableRotation1"),
+    On("EnableRotation2", "Layer 2", "EnableRotation"),
+    On("EnableRotationAxis2X ", "X Axis", "EnableRotation2"),
+    On("EnableRotationAxis2Y ", "Y Axis", "EnableRotation2"),
+    On("EnableRotationAxis2Z ", "Z Axis", "EnableRotation2"),
+    On("EnableRotation3", "Layer 3", "EnableRotation"),
+    On("EnableRotationAxis3X ", "X Axis", "EnableRotation3"),
+    On("EnableRotationAxis3Y ", "Y Axis", "EnableRotation3"),
+    On("EnableRotationAxis3Z ", "Z Axis", "EnableRotation3"),
+};
+// clang-format on
+constexpr int RowIndex(CParticlesEffect::Row row) {
+    return static_cast<int>(row);
 }
-
-std::string AxisKey(int layer, int axis) {
-    char key[40];
-    std::snprintf(key, sizeof key, "EnableRotationAxis%d%c ", layer, kAxes[axis]);
-    return key;
-}
-std::string LayerKey(int layer) {
-    return "EnableRotation" + std::to_string(layer);
-}
-
-// The first key of a number, enumeration or switch.
-std::int32_t FirstKey(const CBaseParameter* p, std::int32_t fallback) {
-    if (!p)
-        return fallback;
-    if (dynamic_cast<const CParameterComplexBool*>(p)) {
-        bool on = fallback != 0;
-        p->GetKeyValue(0, &on);
-        return on ? 1 : 0;
-    }
-    std::int32_t v = fallback;
-    p->GetKeyValue(0, &v);
-    return v;
-}
+static_assert(kParticles[RowIndex(CParticlesEffect::Row::BlurSize)].key == "BlurSize");
+static_assert(kParticles[RowIndex(CParticlesEffect::Row::Layer1)].key == "EnableRotation1");
+static_assert(std::size(kParticles) == RowIndex(CParticlesEffect::Row::Layer1) + 12);
 
 CResourceLibrary* LibraryStore(const CBaseObject& object) {
     const auto library = object.GetResourceLibrary();
@@ -95,67 +110,24 @@ CResourceLibrary* LibraryStore(const CBaseObject& object) {
 
 } // namespace
 
-CParticlesEffect::CParticlesEffect()
-    : CEffectMember(1613,
-                    EffectParam{"Particle_Settings", EffectParamKind::Category, 0,
-                                "Particles effect settings"},
-                    0x800000, true) {
+CParticlesEffect::CParticlesEffect() : CEffectMember(1613, kParticles, 0x800000) {
     m_RandValue = qc::pixel::TickCountMs();
-    CBaseParameter* category = FindParameter("Particle_Settings");
-    category->SetTextsByKey("Particles.Settings");
-    category->SetState(kStateExpanded, true);
-    AddEnum(*this, category, "TemplateFile", "Template file", -1)
-        ->SetTextsByKey("FaceLMK.TemplateFile");
-    AddEnum(*this, category, "Template", "Template", -1)->SetTextsByKey("FaceLMK.Templates");
-    CParameterEnum* image = AddEnum(*this, category, "Image", "Image", -1);
-    image->SetTextsById(24522);
-    image->AddItemById(26696, -1);
-    static constexpr std::array kParams{
-        Long("ImageAmount", 28203, "Images amount", 1, 1, kMaxImages, nullptr, 0, "Image"),
-        Long("WindAngle", 0, "Wind angle", 0, -360, 360),
-        Long("WindStrength", 0, "Wind strength", 10, 1, 1000),
-        Switch("StartBlank", 0, "Start from blank screen", true),
-        Switch("RandomMotion", 27243, "Linear movement", true),
-        Long("FlakeSize", 0, "Size", 250, 1, 10000, "%", 100),
-        Long("MaxFlakes", 0, "Maximum number of particles", 128, 0, kMaxParticles),
-        Switch("MaxLayers", 0, "Use layers", true)};
-    qc::effects::CreateEffectParameters(*this, kParams);
-    for (auto [key, text] : {std::pair{"WindAngle", "Particles.WAngle"},
-                             {"WindStrength", "Particles.WStrength"},
-                             {"StartBlank", "Particles.StartBlank"},
-                             {"FlakeSize", "Particles.Size"},
-                             {"MaxFlakes", "Particles.MaxFl"},
-                             {"MaxLayers", "Particles.UseLayers"}})
-        FindParameter(key)->SetTextsByKey(text);
-    CBaseParameter* layers = FindParameter("MaxLayers");
-    layers->SetState(kStateExpanded, true);
-    for (int i = 0; i < 3; ++i) {
-        char caption[64];
-        std::snprintf(caption, sizeof caption, "Use blur for layer %i", i + 1);
-        const std::string key = "UseBlur" + std::to_string(i);
-        auto blur = std::make_unique<CParameterComplexBool>(layers, true, key.c_str(), caption);
-        m_UseBlur.push_back(InsertParameter(int(GetParameters().size()), std::move(blur)));
-    }
-    static constexpr std::array kMore{
-        Long("BlurSize", 26481, "Blur kernel size", 15, 3, 49, nullptr, 1, nullptr, 1, 0),
-        Switch("EnableRotation", 26922, "Rotation", true)};
-    qc::effects::CreateEffectParameters(*this, kMore);
-    CBaseParameter* rotation = FindParameter("EnableRotation");
-    for (int layer = 1; layer <= 3; ++layer) {
-        const std::string key = LayerKey(layer);
-        const std::string caption = "Layer " + std::to_string(layer);
-        CBaseParameter* sw = InsertParameter(
-            int(GetParameters().size()),
-            std::make_unique<CParameterComplexBool>(rotation, true, key.c_str(), caption.c_str()));
-        for (int axis = 0; axis < 3; ++axis) {
-            const std::string axisKey = AxisKey(layer, axis);
-            const std::string axisCaption = std::string(1, kAxes[axis]) + " Axis";
-            InsertParameter(int(GetParameters().size()),
-                            std::make_unique<CParameterComplexBool>(sw, true, axisKey.c_str(),
-                                                                    axisCaption.c_str()));
-        }
-    }
+    for (int i = 0; i < 3; ++i)
+        m_UseBlur.push_back(Param(Row(RowIndex(Row::UseBlur0) + i)));
     ResizeParticles(128, 3);
+}
+
+CBaseParameter* CParticlesEffect::Param(Row row) const {
+    return Declared(kParticles[RowIndex(row)]);
+}
+
+CBaseParameter* CParticlesEffect::LayerSwitch(int layer) const {
+    return Param(Row(RowIndex(Row::Layer1) + (std::clamp(layer, 1, 3) - 1) * 4));
+}
+
+CBaseParameter* CParticlesEffect::AxisSwitch(int layer, int axis) const {
+    return Param(Row(RowIndex(Row::Layer1) + (std::clamp(layer, 1, 3) - 1) * 4 + 1 +
+                     std::clamp(axis, 0, 2)));
 }
 
 CParticlesEffect::~CParticlesEffect() {
@@ -166,7 +138,7 @@ CParticlesEffect::~CParticlesEffect() {
 }
 
 int CParticlesEffect::GetLayerCount() const {
-    return SwitchAt(FindParameter("MaxLayers")) ? 3 : 1;
+    return SwitchAt(Param(Row::MaxLayers)) ? 3 : 1;
 }
 
 void CParticlesEffect::SetRandValue(std::uint32_t value) {
@@ -218,7 +190,7 @@ void CParticlesEffect::Copy(const CDiagramEntity* source, int flags) {
     {
         std::lock_guard lock(m_Lock);
         m_RandValue = other->GetRandValue();
-        ResizeLocked(FirstKey(FindParameter("MaxFlakes"), 128), GetLayerCount());
+        ResizeLocked(FirstKey(Param(Row::MaxFlakes), 128), GetLayerCount());
         m_LastDiagonal = 0;
     }
     if (flags == 0 || (flags & 8))
@@ -268,7 +240,7 @@ bool CParticlesEffect::Load(CStorageReader& storage, CLoadContext* context) {
             m_SpriteSourceId = -1;
         }
         section.CloseProperties();
-        if (CBaseParameter* file = FindParameter("TemplateFile")) {
+        if (CBaseParameter* file = Param(Row::TemplateFile)) {
             m_TemplateProject = nullptr;
             const std::int32_t index = FirstKey(file, -1);
             if (index >= 0) {
@@ -279,9 +251,9 @@ bool CParticlesEffect::Load(CStorageReader& storage, CLoadContext* context) {
             }
         }
     }
-    if (CBaseParameter* flakes = FindParameter("MaxFlakes")) {
+    if (CBaseParameter* flakes = Param(Row::MaxFlakes)) {
         std::lock_guard lock(m_Lock);
-        ResizeLocked(FirstKey(flakes, 128), FirstKey(FindParameter("MaxLayers"), 1) ? 3 : 1);
+        ResizeLocked(FirstKey(flakes, 128), FirstKey(Param(Row::MaxLayers), 1) ? 3 : 1);
     }
     return true;
 }
@@ -290,35 +262,34 @@ bool CParticlesEffect::Load(CStorageReader& storage, CLoadContext* context) {
 // -------------------------------------------------------------------------------------
 
 int CParticlesEffect::ImageValue() const {
-    return FirstKey(FindParameter("Image"), -1);
+    return FirstKey(Param(Row::Image), -1);
 }
 
 void CParticlesEffect::SetImageValue(std::int32_t value) {
-    if (CBaseParameter* p = FindParameter("Image")) {
+    if (CBaseParameter* p = Param(Row::Image)) {
         p->SetKeyValue(0, value);
         SetParamItemEnumValue(p, value);
     }
 }
 
 void CParticlesEffect::UpdateRotationItems() {
-    const bool r = SwitchAt(FindParameter("EnableRotation")) != 0;
-    const bool l = SwitchAt(FindParameter("MaxLayers")) != 0;
+    const bool r = SwitchAt(Param(Row::EnableRotation)) != 0;
+    const bool l = SwitchAt(Param(Row::MaxLayers)) != 0;
     bool e[3];
     for (int i = 0; i < 3; ++i)
-        e[i] = SwitchAt(FindParameter(LayerKey(i + 1).c_str())) != 0;
-    SetParameterItemReadOnly(FindParameter(LayerKey(1).c_str()), !r);
-    SetParameterItemReadOnly(FindParameter(LayerKey(2).c_str()), !(r && l));
-    SetParameterItemReadOnly(FindParameter(LayerKey(3).c_str()), !(r && l));
+        e[i] = SwitchAt(LayerSwitch(i + 1)) != 0;
+    SetParameterItemReadOnly(LayerSwitch(1), !r);
+    SetParameterItemReadOnly(LayerSwitch(2), !(r && l));
+    SetParameterItemReadOnly(LayerSwitch(3), !(r && l));
     const bool axesOn[3] = {r && e[0], r && e[1] && l, r && e[2] && l};
     for (int layer = 0; layer < 3; ++layer)
         for (int axis = 0; axis < 3; ++axis)
-            SetParameterItemReadOnly(FindParameter(AxisKey(layer + 1, axis).c_str()),
-                                     !axesOn[layer]);
+            SetParameterItemReadOnly(AxisSwitch(layer + 1, axis), !axesOn[layer]);
 }
 
 void CParticlesEffect::FillPropertyGrid(const GridRefreshContext& context) {
     CFilterEffect::FillPropertyGrid(context);
-    auto* picker = dynamic_cast<CParameterEnum*>(FindParameter("Image"));
+    auto* picker = dynamic_cast<CParameterEnum*>(Param(Row::Image));
     if (CResourceLibrary* store = LibraryStore(*this); store && picker) {
         AddParamInplaceButton(picker, kImageBrowse, 20110, 114);
         picker->ClearItems();
@@ -332,7 +303,7 @@ void CParticlesEffect::FillPropertyGrid(const GridRefreshContext& context) {
         SetImageValue(picture ? picture->GetObjectID() : -1);
     }
     // The template items. "Download Now" is not offered: there is no page of ours to open.
-    if (auto* file = dynamic_cast<CParameterEnum*>(FindParameter("TemplateFile"))) {
+    if (auto* file = dynamic_cast<CParameterEnum*>(Param(Row::TemplateFile))) {
         AddParamInplaceButton(file, kTemplateBrowse, 20110, 114);
         const auto& records = nature::GetParticleTemplateList().Records();
         if (int(records.size()) != file->GetItemCount()) {
@@ -356,7 +327,7 @@ bool CParticlesEffect::OnInplaceButton(CBaseParameter* item, int buttonId) {
 }
 
 bool CParticlesEffect::ChoosePicture(int pressedButton) {
-    CBaseParameter* picker = FindParameter("Image");
+    CBaseParameter* picker = Param(Row::Image);
     if (!picker)
         return false;
     const std::int32_t p = FirstKey(picker, -1);
@@ -391,36 +362,36 @@ bool CParticlesEffect::ChoosePicture(int pressedButton) {
 
 bool CParticlesEffect::OnPropertyChanged(CBaseParameter* item) {
     bool result = CFilterEffect::OnPropertyChanged(item);
-    auto changed = [item, this](const char* key) {
-        CBaseParameter* p = FindParameter(key);
+    auto changedParam = [item](const CBaseParameter* p) {
         return p && (p == item || p->IsChanged());
     };
-    if (changed("FlakeSize") || changed("WindStrength") || changed("WindAngle"))
+    auto changed = [&](Row row) { return changedParam(Param(row)); };
+    if (changed(Row::FlakeSize) || changed(Row::WindStrength) || changed(Row::WindAngle))
         ForcePlacement();
-    if (changed("MaxLayers")) {
+    if (changed(Row::MaxLayers)) {
         ForcePlacement();
         result = true;
     }
-    if (changed("ImageAmount")) {
+    if (changed(Row::ImageAmount)) {
         std::lock_guard lock(m_Lock);
         m_Sprites.reset();
     }
-    if (changed("BlurSize")) {
+    if (changed(Row::BlurSize)) {
         std::lock_guard lock(m_Lock);
         m_AppliedBlur = -1;
     }
-    if (changed("MaxFlakes") || changed("MaxLayers")) {
-        const int n = int(ValueAt(FindParameter("MaxFlakes")));
+    if (changed(Row::MaxFlakes) || changed(Row::MaxLayers)) {
+        const int n = int(ValueAt(Param(Row::MaxFlakes)));
         std::lock_guard lock(m_Lock);
         ResizeLocked(n, GetLayerCount());
         m_LastDiagonal = 0;
     }
-    if (changed("EnableRotation"))
+    if (changed(Row::EnableRotation))
         result = true;
     for (int layer = 1; layer <= 3; ++layer)
-        if (changed(LayerKey(layer).c_str()))
+        if (changedParam(LayerSwitch(layer)))
             result = true;
-    if (changed("Image") || m_PressedButton == kImageBrowse)
+    if (changed(Row::Image) || m_PressedButton == kImageBrowse)
         result = ChoosePicture(m_PressedButton) || result;
     if (HandleTemplateButtons(item))
         result = true;
@@ -428,8 +399,8 @@ bool CParticlesEffect::OnPropertyChanged(CBaseParameter* item) {
 }
 
 bool CParticlesEffect::HandleTemplateButtons(CBaseParameter* item) {
-    CBaseParameter* file = FindParameter("TemplateFile");
-    CBaseParameter* scene = FindParameter("Template");
+    CBaseParameter* file = Param(Row::TemplateFile);
+    CBaseParameter* scene = Param(Row::Template);
     if (!file)
         return false;
     auto& records = nature::GetParticleTemplateList().Records();
@@ -490,7 +461,7 @@ bool CParticlesEffect::IsAnimatedAt(int time) const {
 // ------------------------------------------------------------------------------------
 
 void CParticlesEffect::FillTemplateFileItems() {
-    auto* file = dynamic_cast<CParameterEnum*>(FindParameter("TemplateFile"));
+    auto* file = dynamic_cast<CParameterEnum*>(Param(Row::TemplateFile));
     if (!file)
         return;
     nature::FillTemplateFileItems(*file, nature::GetParticleTemplateList().Records());
@@ -505,7 +476,7 @@ bool CParticlesEffect::LoadTemplateFile(int index) {
 }
 
 void CParticlesEffect::FillTemplateItems() {
-    auto* scene = dynamic_cast<CParameterEnum*>(FindParameter("Template"));
+    auto* scene = dynamic_cast<CParameterEnum*>(Param(Row::Template));
     if (scene && m_TemplateProject)
         nature::FillTemplateSceneItems(*scene, *m_TemplateProject);
 }
@@ -544,32 +515,31 @@ bool CParticlesEffect::ApplyTemplate(int sceneIndex) {
             }
         }
         SetImageValue(pictureId);
-        auto copyKeys = [&](const std::string& key) {
-            CBaseParameter* mine = FindParameter(key.c_str());
-            CBaseParameter* theirs = other->FindParameter(key.c_str());
+        auto copy = [](CBaseParameter* mine, CBaseParameter* theirs) {
             if (mine && theirs)
                 theirs->CopyFrom(mine, 0);
         };
-        for (const char* key :
-             {"WindAngle", "WindStrength", "MaxLayers", "ImageAmount", "RandomMotion"})
-            copyKeys(key);
+        auto copyKeys = [&](Row row) { copy(Param(row), other->Param(row)); };
+        for (Row row : {Row::WindAngle, Row::WindStrength, Row::MaxLayers, Row::ImageAmount,
+                        Row::RandomMotion})
+            copyKeys(row);
         for (std::size_t i = 0; i < other->m_UseBlur.size() && i < m_UseBlur.size(); ++i)
             other->m_UseBlur[i]->CopyFrom(m_UseBlur[i], 0);
-        for (const char* key :
-             {"MaxFlakes", "FlakeSize", "BlurSize", "RandomMotion", "EnableRotation"})
-            copyKeys(key);
+        for (Row row : {Row::MaxFlakes, Row::FlakeSize, Row::BlurSize, Row::RandomMotion,
+                        Row::EnableRotation})
+            copyKeys(row);
         for (int layer = 1; layer <= 3; ++layer) {
-            copyKeys(LayerKey(layer));
+            copy(LayerSwitch(layer), other->LayerSwitch(layer));
             for (int axis = 0; axis < 3; ++axis)
-                copyKeys(AxisKey(layer, axis));
+                copy(AxisSwitch(layer, axis), other->AxisSwitch(layer, axis));
         }
         std::lock_guard lock(m_Lock);
         m_SpriteSourceId = -1;
     }
     if (found) {
         std::lock_guard lock(m_Lock);
-        ResizeLocked(FirstKey(FindParameter("MaxFlakes"), 128),
-                     FirstKey(FindParameter("MaxLayers"), 1) ? 3 : 1);
+        ResizeLocked(FirstKey(Param(Row::MaxFlakes), 128),
+                     FirstKey(Param(Row::MaxLayers), 1) ? 3 : 1);
         m_LastDiagonal = 0;
     }
     return found;

@@ -86,6 +86,31 @@ public:
     bool OnInplaceButton(CBaseParameter* item, int buttonId) override;
     void DrawAdjustments(CBufferedImage& source) override;
 
+    // The declared rows, in the order of the declaration.
+    enum class Row {
+        Settings,
+        ProcessingMode,
+        TemplateFile,
+        Template,
+        Image,
+        ImageAmount,
+        WindAngle,
+        WindStrength,
+        StartBlank,
+        RandomMotion,
+        FlakeSize,
+        MaxFlakes,
+        MaxLayers,
+        UseBlur0,
+        BlurSize = UseBlur0 + 3,
+        EnableRotation,
+        Layer1 // then per layer: its switch, X, Y, Z
+    };
+    // The parameter of a row; of layer 1..3's rotation switch; of its axis 0..2 (X, Y, Z).
+    CBaseParameter* Param(Row row) const;
+    CBaseParameter* LayerSwitch(int layer) const;
+    CBaseParameter* AxisSwitch(int layer, int axis) const;
+
     // "MaxLayers" on: 3, else 1.
     int GetLayerCount() const;
     void UpdateRotationItems();
@@ -136,10 +161,12 @@ private:
                                 bool nearLayer);
     void ResizeLocked(int maximum, int layers);
     void BlurSprite(CBufferedImage& sprite, int blur);
-    bool DrawCpu(CBufferedImage& source, const std::vector<ParticleLayerDraw>& layers,
+    // The frame's two paths inside DrawAdjustment: the particles blended over a copy of the
+    // source in the prepared own image, and the GL pass (its status as RunShaderPass answers it).
+    void DrawCpu(CBufferedImage& source, const std::vector<ParticleLayerDraw>& layers,
                  const ParticleSprites& sprites);
-    bool DrawGpu(CBufferedImage& source, const std::vector<ParticleLayerDraw>& layers,
-                 const ParticleSprites& sprites);
+    std::int32_t DrawGpu(CBufferedImage& source, const std::vector<ParticleLayerDraw>& layers,
+                         const ParticleSprites& sprites, std::int32_t width, std::int32_t height);
     int ImageValue() const;
     void SetImageValue(std::int32_t value);
     bool ChoosePicture(int pressedButton);

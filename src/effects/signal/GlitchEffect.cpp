@@ -5,7 +5,7 @@
 #include <string>
 
 #include "base/objectkinds/ObjectKinds.h"
-#include "effects/signal/SignalParams.h"
+#include "effects/base/FirstKey.h"
 #include "model/objectbase/ModelInterfaces.h"
 #include "model/params/GridItemHelpers.h"
 #include "model/params/ParameterComplexColor.h"
@@ -18,7 +18,7 @@
 #include "platform/ipp/IppImage.h"
 #include "platform/win/Log.h"
 
-using qc::effects::signal::FirstKey;
+using qc::effects::FirstKey;
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "effects/filters/FilterTestSupport.h"
+#include "effects/base/FilterTestSupport.h"
 #include "pixel/core/CpuFeatures.h"
 #include "pixel/core/PixelEngineContext.h"
 #include "pixel/kernels/TickClock.h"

@@ -4,16 +4,11 @@
 #include <cmath>
 
 #include "base/objectkinds/ObjectKinds.h"
-#include "effects/signal/GlitchEffect.h"
-#include "effects/signal/VirtualDubEffect.h"
-#include "model/objectbase/ObjectFactory.h"
-#include "model/params/ParameterComplexBool.h"
-#include "model/params/ParameterComplexLong.h"
-#include "model/params/ParameterLong.h"
-#include "model/params/ParameterSimple.h"
-#include "pixel/image/BufferedImage.h"
+#include "effects/base/AdjustmentDraw.h"
+#include "effects/base/EffectRows.h"
 #include "pixel/kernels/tv/TvRoutines.h"
-#include "platform/win/Log.h"
+
+using namespace qc::params;
 
 namespace {
 
@@ -21,33 +16,71 @@ namespace {
 const FMTID kLegacySection = {
     0xF9CC2CB9, 0x7697, 0x4A1C, {0x87, 0xAB, 0x9C, 0xB7, 0x41, 0x28, 0x15, 0x47}};
 
-CBaseParameter* Append(CBaseObject& effect, std::unique_ptr<CBaseParameter> p) {
-    return effect.InsertParameter(int(effect.GetParameters().size()), std::move(p));
-}
-
-CBaseParameter* Number(CBaseObject& effect, CBaseParameter* parent, const char* key, int textId,
-                       const char* caption, std::int32_t value, std::int32_t lo, std::int32_t hi,
-                       const char* unit, int flags, int editFlags) {
-    auto p = std::make_unique<CParameterComplexLong>(parent, value, key, caption);
-    p->SetRange(lo, hi);
-    p->SetTextsById(textId);
-    if (unit)
-        p->SetUnit(unit);
-    if (flags)
-        p->SetFlags(flags);
-    p->SetEditFlags(editFlags);
-    return Append(effect, std::move(p));
-}
-
-CBaseParameter* Switch(CBaseObject& effect, CBaseParameter* parent, const char* key, int textId,
-                       const char* caption, bool value) {
-    auto p = std::make_unique<CParameterComplexBool>(parent, value, key, caption);
-    p->SetTextsById(textId);
-    return Append(effect, std::move(p));
-}
-
 // The unit of pixel sizes (string 20064).
 constexpr const char* kPx = "px";
+
+constexpr ParamDeclaration Settings(const char* key, int textId, const char* caption,
+                                    const char* description) {
+    return Category(key).Texts(textId, caption).Describe(description);
+}
+constexpr ParamDeclaration Number(const char* key, int textId, const char* caption,
+                                  std::int32_t value, std::int32_t lo, std::int32_t hi,
+                                  const char* unit, int flags, int editFlags) {
+    return qc::effects::KeyedInRange(key, value, lo, hi, textId, caption, unit)
+        .Flags(flags)
+        .Edit(editFlags);
+}
+
+struct AgingValues {
+    double scratches = 7;
+    int colorAging = 1, pits = 1, dust = 1;
+};
+// clang-format off
+constexpr ParamDeclaration kAging[] = {
+    Settings("AgingTVSettings", 27360, "Aging TV effect settings", "Aging TV effect category"),
+    Number("ScratchesNumber", 27361, "Scratches number", 7, 0, 100, nullptr, 4, 5)
+        .Into<&AgingValues::scratches>(),
+    KeyedSwitch("UseColorAging", true).Texts(27362, "Use color aging")
+        .Into<&AgingValues::colorAging>(),
+    KeyedSwitch("UsePits", true).Texts(27363, "Use pits").Into<&AgingValues::pits>(),
+    KeyedSwitch("UseDust", true).Texts(27364, "Use dust").Into<&AgingValues::dust>(),
+};
+// clang-format on
+
+struct BrokenValues {
+    double step = 30, noiseRows = 5;
+};
+// clang-format off
+constexpr ParamDeclaration kBroken[] = {
+    Settings("BrokenTVSettings", 27370, "Broken TV effect settings", "Broken TV effect category"),
+    Number("ScrollingStep", 27371, "Scrolling step", 30, -1024, 1024, kPx, 0, 7)
+        .Into<&BrokenValues::step>(),
+    Number("NoiseHeight", 27373, "Noise height", 5, 0, 32768, kPx, 0, 7)
+        .Into<&BrokenValues::noiseRows>(),
+};
+// clang-format on
+
+struct StereoValues {
+    int mode = 0;
+    double stride = 80;
+};
+constexpr ParamChoice kStereoModes[] = {ChoiceText("Method 1", 0), ChoiceText("Method 2", 1)};
+// clang-format off
+constexpr ParamDeclaration kStereo[] = {
+    Settings("RandomDotStereoTV", 27380, "Random Dot Stereo TV effect settings",
+             "Random Dot Stereo TV effect category"),
+    Choice("Mode", 0).Texts(27381, "Mode").Choices(kStereoModes).Into<&StereoValues::mode>(),
+    Number("Stride", 27384, "Stride", 80, 1, 1024, kPx, 0, 7).Into<&StereoValues::stride>(),
+};
+// clang-format on
+
+struct NoiseValues {
+    int mono = 0;
+};
+constexpr ParamDeclaration kNoise[] = {
+    Settings("NoiseTV", 27390, "Noise TV effect settings", "Noise TV effect category"),
+    KeyedSwitch("Mono", false).Texts(26522, "Mono").Into<&NoiseValues::mono>(),
+};
 
 double Finite(double v) {
     return std::isfinite(v) ? v : 0.0;
@@ -59,21 +92,10 @@ bool CTvEffect::IsKindOf(std::string_view className) const {
     return className == "CTvEffect" || CAdjustmentsEffect::IsKindOf(className);
 }
 
-CBaseParameter* CTvEffect::AddCategory(const char* key, int textId, const char* caption,
-                                       const char* description) {
-    auto category = std::make_unique<CParameterCat>(nullptr, 1, key, caption, description);
-    category->SetTextsById(textId);
-    return Append(*this, std::move(category));
-}
-
-bool CTvEffect::Load(CStorageReader& storage, CLoadContext* context) {
-    (void)CAdjustmentsEffect::Load(storage, context);
-    CPropertiesReader section = storage.OpenProperties(kLegacySection);
-    if (!section.IsPropertiesFailed()) {
-        (void)LoadLegacyParameters(section);
-        section.CloseProperties();
-    }
-    return true;
+CTvEffect::CTvEffect(int classId, Declaration table) : CAdjustmentsEffect(false) {
+    SetClassId(classId);
+    SetType(qc::base::GetClassDisplayName(classId, true));
+    DeclareEffect(table, &kLegacySection);
 }
 
 bool CTvEffect::IsAnimatedAt(int time) const {
@@ -81,50 +103,27 @@ bool CTvEffect::IsAnimatedAt(int time) const {
 }
 
 void CTvEffect::DrawAdjustments(CBufferedImage& source) {
-    CBufferedImage& own = GetBufferedImage();
-    const PreparedPicture& result = Result();
-    const std::int32_t width = result.Width >> 12, height = result.Height >> 12;
-    if (width <= 0 || height <= 0) {
-        own.Release();
-        return;
-    }
-    auto& kernel = KernelContext();
-    // The routines read the source view; without pixels there is nothing to draw from.
-    if (!kernel.source.data || kernel.source.width <= 0 || kernel.source.height <= 0) {
-        own.Release();
-        return;
-    }
-    if (!own.CreateIfNeeded(width, height, 32, false)) {
-        QC_LOG_ERROR("%s Image allocation fail", LogName());
-        return;
-    }
-    own.SetOpaque(OutputOpaque(source));
-    std::uint8_t* to = own.GetBits();
-    if (!to) {
-        own.Release();
-        return;
-    }
-    qc::pixel::InitTargetImageView(kernel, to, own.Stride(), own.Width(), own.Height(), 1);
-    // The routines use the source's size for both images: never more than the output holds.
-    if (kernel.source.width > own.Width() || kernel.source.height > own.Height()) {
-        own.Release();
-        return;
-    }
-    RunRoutine(kernel, CurrentFrame());
+    qc::effects::AdjustmentDraw draw;
+    draw.className = LogName();
+    // The kernel context's source view is bound by the adjustment base.
+    draw.bindSource = false;
+    draw.opaque = OutputOpaque(source) ? 1 : 0;
+    draw.cpuOrNothing = [&](const int*, qc::pixel::EffectKernelParams& kernel) {
+        // The routines read the source view and use its size for both images: without pixels,
+        // or larger than the output, there is nothing to draw.
+        const CBufferedImage& own = GetBufferedImage();
+        if (!kernel.source.data || kernel.source.width <= 0 || kernel.source.height <= 0 ||
+            kernel.source.width > own.Width() || kernel.source.height > own.Height())
+            return false;
+        RunRoutine(kernel, CurrentFrame());
+        return true;
+    };
+    (void)qc::effects::DrawAdjustment(*this, source, draw);
 }
 
 // ---- aging --------------------------------------------------------------------------------------
 
-CAgingTVEffect::CAgingTVEffect() {
-    SetClassId(1603);
-    SetType(qc::base::GetClassDisplayName(1603, true));
-    CBaseParameter* cat = AddCategory("AgingTVSettings", 27360, "Aging TV effect settings",
-                                      "Aging TV effect category");
-    Number(*this, cat, "ScratchesNumber", 27361, "Scratches number", 7, 0, 100, nullptr, 4, 5);
-    Switch(*this, cat, "UseColorAging", 27362, "Use color aging", true);
-    Switch(*this, cat, "UsePits", 27363, "Use pits", true);
-    Switch(*this, cat, "UseDust", 27364, "Use dust", true);
-}
+CAgingTVEffect::CAgingTVEffect() : CEffectMember(1603, kAging) {}
 
 bool CAgingTVEffect::IsAnimatedAt(int time) const {
     if (time == 0)
@@ -147,32 +146,20 @@ void CAgingTVEffect::ReloadChangedResources(int flags) {
 }
 
 void CAgingTVEffect::RunRoutine(qc::pixel::EffectKernelParams& kernel, int t) {
-    const int n = GetDuration();
-    const int scratches =
-        std::clamp(GetLongParamIntAt(FindParameter("ScratchesNumber"), t, n), 0, 100);
-    auto on = [&](const char* key) {
-        return std::uint8_t(GetIntParamValueAt(FindParameter(key), t, n) & 0xFF);
-    };
-    qc::pixel::DrawAgingTV(kernel, scratches, on("UseColorAging"), on("UsePits"), on("UseDust"));
+    const AgingValues v = EvaluateDeclared<AgingValues>(kAging, t);
+    const int scratches = std::clamp(RoundHalfAway(v.scratches), 0, 100);
+    auto on = [](int value) { return std::uint8_t(value & 0xFF); };
+    qc::pixel::DrawAgingTV(kernel, scratches, on(v.colorAging), on(v.pits), on(v.dust));
 }
 
 // ---- broken -------------------------------------------------------------------------------------
 
-CBrokenTVEffect::CBrokenTVEffect() {
-    SetClassId(1604);
-    SetType(qc::base::GetClassDisplayName(1604, true));
-    CBaseParameter* cat = AddCategory("BrokenTVSettings", 27370, "Broken TV effect settings",
-                                      "Broken TV effect category");
-    Number(*this, cat, "ScrollingStep", 27371, "Scrolling step", 30, -1024, 1024, kPx, 0, 7);
-    Number(*this, cat, "NoiseHeight", 27373, "Noise height", 5, 0, 32768, kPx, 0, 7);
-}
+CBrokenTVEffect::CBrokenTVEffect() : CEffectMember(1604, kBroken) {}
 
 CBrokenTVEffect::Roll CBrokenTVEffect::RollAt(int t, double zoom) const {
-    const int n = GetDuration();
-    const double step = std::clamp(
-        Finite(GetLongParamScaledAt(FindParameter("ScrollingStep"), t, n)), -1024.0, 1024.0);
-    const double rows =
-        std::clamp(Finite(GetLongParamScaledAt(FindParameter("NoiseHeight"), t, n)), 0.0, 32768.0);
+    const BrokenValues v = EvaluateDeclared<BrokenValues>(kBroken, t);
+    const double step = std::clamp(Finite(v.step), -1024.0, 1024.0);
+    const double rows = std::clamp(Finite(v.noiseRows), 0.0, 32768.0);
     const double z = std::isfinite(zoom) ? std::clamp(zoom, 0.0, 1e6) : 1.0;
     Roll roll;
     roll.offset = std::llround(std::clamp(step * (double(t) * z), -9e18, 9e18));
@@ -187,54 +174,25 @@ void CBrokenTVEffect::RunRoutine(qc::pixel::EffectKernelParams& kernel, int t) {
 
 // ---- random-dot stereogram ----------------------------------------------------------------------
 
-CRandomDotStereoTVEffect::CRandomDotStereoTVEffect() {
-    SetClassId(1605);
-    SetType(qc::base::GetClassDisplayName(1605, true));
-    CBaseParameter* cat =
-        AddCategory("RandomDotStereoTV", 27380, "Random Dot Stereo TV effect settings",
-                    "Random Dot Stereo TV effect category");
-    auto mode = std::make_unique<CParameterEnum>(cat, 0, "Mode", "Mode");
-    mode->SetTextsById(27381);
-    mode->AddItem("Method 1", 0)->AddItem("Method 2", 1);
-    Append(*this, std::move(mode));
-    Number(*this, cat, "Stride", 27384, "Stride", 80, 1, 1024, kPx, 0, 7);
-}
+CRandomDotStereoTVEffect::CRandomDotStereoTVEffect() : CEffectMember(1605, kStereo) {}
 
 std::int32_t CRandomDotStereoTVEffect::StrideAt(int t, double zoom) const {
-    const double stride = std::clamp(
-        Finite(GetLongParamScaledAt(FindParameter("Stride"), t, GetDuration())), 0.0, 1024.0);
+    const double stride =
+        std::clamp(Finite(EvaluateDeclared<StereoValues>(kStereo, t).stride), 0.0, 1024.0);
     const double z = std::isfinite(zoom) ? std::clamp(zoom, 0.0, 1e6) : 1.0;
     return std::max<std::int32_t>(1, std::int32_t(std::lround(std::min(stride * z, 2e9))));
 }
 
 void CRandomDotStereoTVEffect::RunRoutine(qc::pixel::EffectKernelParams& kernel, int t) {
-    std::int32_t mode = 0;
-    if (const CBaseParameter* p = FindParameter("Mode"))
-        p->GetKeyValue(0, &mode);
-    qc::pixel::DrawRandomDotStereoTV(kernel, mode, StrideAt(t, GetZoom()));
+    qc::pixel::DrawRandomDotStereoTV(kernel, EvaluateDeclared<StereoValues>(kStereo, t).mode,
+                                     StrideAt(t, GetZoom()));
 }
 
 // ---- noise --------------------------------------------------------------------------------------
 
-CRndmTVEffect::CRndmTVEffect() {
-    SetClassId(1606);
-    SetType(qc::base::GetClassDisplayName(1606, true));
-    CBaseParameter* cat =
-        AddCategory("NoiseTV", 27390, "Noise TV effect settings", "Noise TV effect category");
-    Switch(*this, cat, "Mono", 26522, "Mono", false);
-}
+CRndmTVEffect::CRndmTVEffect() : CEffectMember(1606, kNoise) {}
 
 void CRndmTVEffect::RunRoutine(qc::pixel::EffectKernelParams& kernel, int t) {
-    qc::pixel::DrawNoiseTV(
-        kernel, std::uint8_t(GetIntParamValueAt(FindParameter("Mono"), t, GetDuration()) & 0xFF));
-}
-
-void RegisterSignalEffectClasses(CObjectFactory& factory) {
-    factory.Register(1603, [] { return static_cast<CBaseObject*>(new CAgingTVEffect()); });
-    factory.Register(1604, [] { return static_cast<CBaseObject*>(new CBrokenTVEffect()); });
-    factory.Register(1605,
-                     [] { return static_cast<CBaseObject*>(new CRandomDotStereoTVEffect()); });
-    factory.Register(1606, [] { return static_cast<CBaseObject*>(new CRndmTVEffect()); });
-    factory.Register(1608, [] { return static_cast<CBaseObject*>(new CVirtualDubEffect()); });
-    factory.Register(1609, [] { return static_cast<CBaseObject*>(new CGlitchEffect()); });
+    qc::pixel::DrawNoiseTV(kernel,
+                           std::uint8_t(EvaluateDeclared<NoiseValues>(kNoise, t).mono & 0xFF));
 }

@@ -8,27 +8,20 @@
 #include "effects/base/VisualEffect.h"
 #include "model/objectbase/EffectMember.h"
 
-class CObjectFactory;
-
 // The family's shared frame: the output image at the result size, its opaque flag, the target
 // view, then the member's routine.
 class CTvEffect : public CAdjustmentsEffect {
 public:
-    CTvEffect() : CAdjustmentsEffect(false) {}
+    // Declares the member's table; the older flat parameters come from the family's section
+    // {F9CC2CB9-7697-4A1C-87AB-9CB741281547}.
+    CTvEffect(int classId, Declaration table);
     const char* GetRuntimeClassName() const override { return "CTvEffect"; }
     bool IsKindOf(std::string_view className) const override;
-    using CBaseEffect::Load;
-    // The adjustment base's load, then the older flat parameters of the family's section
-    // {F9CC2CB9-7697-4A1C-87AB-9CB741281547} when it is there.
-    bool Load(CStorageReader& storage, CLoadContext* context) override;
     // True while the effect is shown: the routines draw new noise at every frame.
     bool IsAnimatedAt(int time) const override;
     void DrawAdjustments(CBufferedImage& source) override;
 
 protected:
-    // Creates the category (expanded, without parent) at the end of the parameter list.
-    CBaseParameter* AddCategory(const char* key, int textId, const char* caption,
-                                const char* description);
     // The class's name for its allocation message.
     virtual const char* LogName() const = 0;
     virtual bool OutputOpaque(const CBufferedImage& source) const { return source.IsOpaque(); }
@@ -89,7 +82,3 @@ protected:
     const char* LogName() const override { return kClassName; }
     void RunRoutine(qc::pixel::EffectKernelParams& kernel, int frame) override;
 };
-
-// Registers the signal effects: 1603 to 1606, the glitch effect (1609) and the VirtualDub filter
-// effect (1608).
-void RegisterSignalEffectClasses(CObjectFactory& factory);

@@ -5,8 +5,9 @@
 #include <thread>
 
 #include "LogCapture.h"
-#include "effects/filters/FilterTestSupport.h"
+#include "effects/base/FilterTestSupport.h"
 #include "effects/signal/GlitchEffect.h"
+#include "effects/signal/SignalRegistration.h"
 #include "model/objectbase/ObjectFactory.h"
 #include "model/params/ParameterComplexBool.h"
 #include "pixel/kernels/tv/TvRoutines.h"

@@ -8,7 +8,7 @@
 
 #include "base/fsutil/Paths.h"
 #include "base/objectkinds/ObjectKinds.h"
-#include "effects/signal/SignalParams.h"
+#include "effects/base/FirstKey.h"
 #include "effects/vdub/VDFilterPresets.h"
 #include "model/container/ObjectsContainer.h"
 #include "model/objectbase/ModelInterfaces.h"
@@ -25,7 +25,7 @@ using vdPluginsLib::CVDPlugin;
 using vdPluginsLib::GetVDFilterPresets;
 using vdPluginsLib::VDFilterPreset;
 
-using qc::effects::signal::FirstKey;
+using qc::effects::FirstKey;
 
 namespace {
 

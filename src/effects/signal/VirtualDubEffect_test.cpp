@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "effects/filters/FilterTestSupport.h"
+#include "effects/base/FilterTestSupport.h"
 #include "effects/vdub/VDFilterPresets.h"
 #include "effects/vdub/testfilter/TestFilterControl.h"
 #include "model/params/ParameterLong.h"

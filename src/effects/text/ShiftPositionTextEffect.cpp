@@ -5,7 +5,7 @@
 #include <numbers>
 
 #include "base/objectkinds/ObjectKinds.h"
-#include "effects/filters/CanvasMarkers.h"
+#include "effects/base/CanvasMarkers.h"
 #include "model/objectbase/ObjectGrid.h"
 #include "model/objectbase/SharedEffectHelpers.h"
 #include "model/params/ParameterLong.h"

@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "base/objectkinds/ObjectKinds.h"
-#include "effects/filters/CanvasMarkers.h"
+#include "effects/base/CanvasMarkers.h"
 #include "gl/device/OpenGL.h"
 #include "model/objectbase/KeyPointOps.h"
 #include "model/objectbase/ModelInterfaces.h"

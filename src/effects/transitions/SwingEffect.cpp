@@ -6,7 +6,7 @@
 
 #include "base/langstrings/LanguageManager.h"
 #include "base/objectkinds/ObjectKinds.h"
-#include "effects/color/ColorEffectHelpers.h"
+#include "effects/base/ColorEffectHelpers.h"
 #include "model/objectbase/ObjectGrid.h"
 #include "pixel/image/BufferedImage.h"
 #include "platform/win/Log.h"

@@ -6,7 +6,7 @@
 
 #include "base/objectkinds/ObjectKinds.h"
 #include "base/processingmode/ProcessingMode.h"
-#include "effects/color/ColorEffectHelpers.h"
+#include "effects/base/ColorEffectHelpers.h"
 #include "model/objectbase/ObjectRendering.h"
 #include "model/objectbase/StoreContext.h"
 #include "model/params/EffectHelpers.h"

@@ -1,7 +1,6 @@
 #include "effects/transparency/ClippingEffect.h"
 
 #include <algorithm>
-#include <array>
 #include <cstddef>
 
 #include "base/objectkinds/ObjectKinds.h"
@@ -17,10 +16,9 @@
 
 namespace {
 
-constexpr std::array kParameters{
-    qc::effects::EffectParam{"ClipSettings", qc::effects::EffectParamKind::Category, 28119,
-                             "Clipping settings"},
-};
+constexpr qc::params::ParamDeclaration kClipping[] = {
+    qc::params::Category("ClipSettings").Texts(28119, "Clipping settings"),
+    qc::params::ProcessingMode(kProcessingAuto)};
 
 // Blend code 5 of the blend table: the source kept where the target is, alpha multiplied.
 constexpr std::int32_t kSourceIn = 5;
@@ -59,9 +57,8 @@ CClippingEffect::CClippingEffect() {
     SetType(qc::base::GetClassDisplayName(1408, true));
     SetMinimumSize({1, 1});
     AddKindFlags(0x800000);
-    CBaseParameter* category = qc::effects::CreateEffectParameters(*this, kParameters);
-    (void)AddProcessingModeParameter(category, &m_ProcessingMode, kProcessingAuto);
-    InsertParameter(int(GetParameters().size()), std::unique_ptr<CBaseParameter>(m_ProcessingMode));
+    DeclareParameters(kClipping);
+    m_ProcessingMode = dynamic_cast<CParameterEnum*>(Declared(kClipping[1]));
 }
 
 CBufferedImage* CClippingEffect::RunNested(CBufferedImage& readed, const PreparedPicture& input) {

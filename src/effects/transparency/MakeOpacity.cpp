@@ -1,23 +1,23 @@
 #include "effects/transparency/MakeOpacity.h"
 
-#include <array>
+#include <algorithm>
 
 #include "base/objectkinds/ObjectKinds.h"
-#include "base/processingmode/ProcessingMode.h"
-#include "effects/base/ShaderPass.h"
+#include "effects/base/AdjustmentDraw.h"
 #include "model/params/EffectHelpers.h"
-#include "model/params/ParameterLong.h"
 #include "pixel/image/BufferedImage.h"
 #include "platform/ipp/IppImage.h"
-#include "platform/win/Log.h"
+
+using namespace qc::params;
 
 namespace {
 
-constexpr std::array kOpaqueParams{qc::effects::EffectParam{
-    "MakeOpaqueSettings", qc::effects::EffectParamKind::Category, 28109, "Opaque settings"}};
-constexpr std::array kTransparentParams{
-    qc::effects::EffectParam{"MakeTransparentSettings", qc::effects::EffectParamKind::Category,
-                             28108, "Transparent settings"}};
+constexpr ParamDeclaration kOpaque[] = {
+    Category("MakeOpaqueSettings").Texts(28109, "Opaque settings"),
+    ProcessingMode(kProcessingAuto)};
+constexpr ParamDeclaration kTransparent[] = {
+    Category("MakeTransparentSettings").Texts(28108, "Transparent settings"),
+    ProcessingMode(kProcessingAuto)};
 
 } // namespace
 
@@ -25,38 +25,24 @@ CAlphaPullEffect::CAlphaPullEffect(int classId, bool toOpaque) : m_ToOpaque(toOp
     AddKindFlags(0x800000);
     SetClassId(classId);
     SetType(qc::base::GetClassDisplayName(classId, true));
-    CBaseParameter* category = qc::effects::CreateEffectParameters(
-        *this, toOpaque ? std::span<const qc::effects::EffectParam>(kOpaqueParams)
-                        : std::span<const qc::effects::EffectParam>(kTransparentParams));
-    (void)AddProcessingModeParameter(category, &m_ProcessingMode, kProcessingAuto);
-    InsertParameter(int(GetParameters().size()), std::unique_ptr<CBaseParameter>(m_ProcessingMode));
+    DeclareEffect(toOpaque ? Declaration(kOpaque) : Declaration(kTransparent));
 }
 
 CMakeOpaque::CMakeOpaque() : CEffectMember(1406, true) {}
 CMakeTransparent::CMakeTransparent() : CEffectMember(1407, false) {}
 
-bool CAlphaPullEffect::DrawOnCpu(CBufferedImage& source, std::int32_t width, std::int32_t height) {
+void CAlphaPullEffect::PullOnCpu(CBufferedImage& source) {
     CBufferedImage& own = GetBufferedImage();
-    if (!own.CreateIfNeeded(width, height, 32, false)) {
-        QC_LOG_ERROR("%s Image allocation fail", GetRuntimeClassName());
-        return false;
-    }
-    auto& kernel = KernelContext();
-    const auto a = static_cast<std::uint8_t>(kernel.opacity8);
-    std::uint8_t* from = source.GetBits();
+    const auto a = static_cast<std::uint8_t>(KernelContext().opacity8);
+    const std::uint8_t* from = source.GetBits();
     std::uint8_t* to = own.GetBits();
-    if (!from || !to)
-        return false;
-    qc::pixel::InitSourceImageView(kernel, from, source.Stride(), source.Width(), source.Height(),
-                                   1);
-    qc::pixel::InitTargetImageView(kernel, to, own.Stride(), own.Width(), own.Height(), 1);
     own.CopyFromPixels(from, source.Stride(), false);
     if (m_ToOpaque)
         own.MakeOpaque();
     else
         own.ClearAlpha();
     if (a == 255)
-        return true;
+        return;
     const std::int32_t w = std::min(source.Width(), own.Width());
     const std::int32_t h = std::min(source.Height(), own.Height());
     // Row by row: either image may keep its rows bottom-up (negative stride).
@@ -70,38 +56,26 @@ bool CAlphaPullEffect::DrawOnCpu(CBufferedImage& source, std::int32_t width, std
     if (source.IsOpaque())
         own.SetAlpha(m_ToOpaque ? 255 : std::uint8_t(255 - a), nullptr);
     own.SetOpaque(m_ToOpaque ? source.IsOpaque() : (a == 0 && source.IsOpaque()));
-    return true;
 }
 
 void CAlphaPullEffect::DrawAdjustments(CBufferedImage& source) {
-    const PreparedPicture& result = Result();
-    const std::int32_t width = result.Width >> 12, height = result.Height >> 12;
-    auto& kernel = KernelContext();
-    if (width <= 0 || height <= 0) {
-        GetBufferedImage().Release();
-        return;
-    }
-    const std::int32_t mode = qc::GetEffectiveProcessingMode(RequestedProcessingMode(), this);
-    if (mode == kProcessingOpenGL) {
-        const qc::effects::ShaderPass pass{std::int16_t(m_ToOpaque ? 1032 : 1033),
-                                           m_ToOpaque ? "GL_SHADER_OPAQUE"
-                                                      : "GL_SHADER_TRANSPARENT",
-                                           &m_ShaderText,
-                                           float(kernel.opacity),
-                                           {}};
-        const std::int32_t r =
-            qc::effects::RunShaderPass(pass, source, GetBufferedImage(), width, height);
+    const qc::effects::ShaderPass pass = qc::effects::EffectPass(
+        *this, std::int16_t(m_ToOpaque ? 1032 : 1033),
+        m_ToOpaque ? "GL_SHADER_OPAQUE" : "GL_SHADER_TRANSPARENT", &m_ShaderText);
+    qc::effects::AdjustmentDraw draw;
+    draw.className = GetRuntimeClassName();
+    draw.glName = m_ToOpaque ? "Make opaque effect" : "Transparent effect";
+    // Each path sets the opaque flag it leaves.
+    draw.opaque = qc::effects::kOpaqueKept;
+    draw.gl = [&](CBufferedImage& own, std::int32_t width, std::int32_t height) {
+        const std::int32_t r = qc::effects::RunShaderPass(pass, source, own, width, height);
         if (r == 0) {
-            const std::int32_t a = kernel.opacity8;
-            GetBufferedImage().SetOpaque(m_ToOpaque ? (a == 255 || source.IsOpaque())
-                                                    : (a == 0 && source.IsOpaque()));
-            return;
+            const std::int32_t a = KernelContext().opacity8;
+            own.SetOpaque(m_ToOpaque ? (a == 255 || source.IsOpaque())
+                                     : (a == 0 && source.IsOpaque()));
         }
-        if (r != qc::effects::kNoRunningDevice)
-            QC_LOG_ERROR(m_ToOpaque ? "Make opaque effect opengl version fail: %i"
-                                    : "Transparent effect opengl version fail: %i",
-                         r);
-    }
-    if (!DrawOnCpu(source, width, height))
-        GetBufferedImage().Release();
+        return r;
+    };
+    draw.cpu = [&](const int*, qc::pixel::EffectKernelParams&) { PullOnCpu(source); };
+    (void)qc::effects::DrawAdjustment(*this, source, draw);
 }

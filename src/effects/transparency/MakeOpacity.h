@@ -18,7 +18,8 @@ protected:
     explicit CAlphaPullEffect(int classId, bool toOpaque);
 
 private:
-    bool DrawOnCpu(CBufferedImage& source, std::int32_t width, std::int32_t height);
+    // The CPU path into the prepared own image (DrawAdjustment).
+    void PullOnCpu(CBufferedImage& source);
     bool m_ToOpaque;
     std::string m_ShaderText;
 };

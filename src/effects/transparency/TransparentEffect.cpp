@@ -1,19 +1,12 @@
 #include "effects/transparency/TransparentEffect.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 
 #include "base/objectkinds/ObjectKinds.h"
 #include "base/processingmode/ProcessingMode.h"
 #include "effects/base/ShaderPass.h"
-#include "effects/transparency/BackgroundRemoverEffect.h"
-#include "effects/transparency/BackgroundRemoverEffect2.h"
-#include "effects/transparency/ClippingEffect.h"
-#include "effects/transparency/MakeOpacity.h"
-#include "effects/transparency/TransparentBorderEffect.h"
 #include "model/objectbase/ModelInterfaces.h"
-#include "model/objectbase/ObjectFactory.h"
 #include "model/objectbase/ObjectRendering.h"
 #include "model/params/EffectHelpers.h"
 #include "model/params/ParameterComplexLong.h"
@@ -28,14 +21,14 @@ namespace {
 const FMTID kLegacySection = {
     0xCD3F1B1A, 0xA454, 0x4282, {0x82, 0xA6, 0x4F, 0x2A, 0x2D, 0xBE, 0x9E, 0xAD}};
 
-constexpr std::array kLegacyPairs{qc::effects::LegacyPair{"BegLevel", "EndLevel", "Levels"}};
-
-constexpr std::array kParameters{
-    qc::effects::EffectParam{"TransparentSettings", qc::effects::EffectParamKind::Category, 26650,
-                             "Transparent effect settings"},
-    qc::effects::EffectParam{"Levels", qc::effects::EffectParamKind::Long, 26331, "Transparency",
-                             100, 0, 100, "%", 0, 7},
+// clang-format off
+constexpr qc::params::ParamDeclaration kTransparent[] = {
+    qc::params::Category("TransparentSettings").Texts(26650, "Transparent effect settings"),
+    qc::params::ProcessingMode(kProcessingAuto),
+    qc::params::Keyed("Levels", 100).Range(0, 100).Texts(26331, "Transparency").Unit("%").Edit(7)
+        .Legacy("BegLevel", "EndLevel"),
 };
+// clang-format on
 
 } // namespace
 
@@ -45,11 +38,9 @@ CTransparentEffect::CTransparentEffect(int classId, std::int32_t first, std::int
     SetClassId(classId);
     SetType(qc::base::GetClassDisplayName(classId, true));
     SetMinimumSize({1, 1});
-    CBaseParameter* category =
-        qc::effects::CreateEffectParameters(*this, std::span(kParameters.data(), 1));
-    (void)AddProcessingModeParameter(category, &m_ProcessingMode, kProcessingAuto);
-    InsertParameter(int(GetParameters().size()), std::unique_ptr<CBaseParameter>(m_ProcessingMode));
-    m_Levels = qc::effects::CreateEffectParameters(*this, std::span(kParameters).subspan(1));
+    DeclareParameters(kTransparent, &kLegacySection);
+    m_ProcessingMode = dynamic_cast<CParameterEnum*>(Declared(kTransparent[1]));
+    m_Levels = Declared(kTransparent[2]);
     qc::effects::SetStartEndValues(m_Levels, first, last);
 }
 
@@ -65,7 +56,7 @@ CFadeOut::CFadeOut() : CEffectMember(1401, 100, 0) {
 
 bool CTransparentEffect::Load(CStorageReader& storage, CLoadContext* context) {
     (void)CBaseVisualEffect::Load(storage, context);
-    return qc::effects::LoadLegacyPairs(*this, storage, kLegacySection, kLegacyPairs);
+    return LoadDeclaredLegacy(storage);
 }
 
 double CTransparentEffect::LevelAt(int frame) const {
@@ -186,19 +177,4 @@ void CTransparentEffect::ApplyFilter(CBufferedImage* clip, POINT clipPosition,
     PrepareFilteredImage(&source, POINT{0, 0});
     if (IsScopeSource())
         SendToScopes(GetPreparedPicture().Image);
-}
-
-void RegisterTransparencyEffectClasses(CObjectFactory& factory) {
-    factory.Register(1400, [] { return static_cast<CBaseObject*>(new CFadeIn()); });
-    factory.Register(1401, [] { return static_cast<CBaseObject*>(new CFadeOut()); });
-    factory.Register(1402, [] { return static_cast<CBaseObject*>(new CTransparentEffect()); });
-    factory.Register(1406, [] { return static_cast<CBaseObject*>(new CMakeOpaque()); });
-    factory.Register(1407, [] { return static_cast<CBaseObject*>(new CMakeTransparent()); });
-    factory.Register(1403,
-                     [] { return static_cast<CBaseObject*>(new CBackgroundRemoverEffect()); });
-    factory.Register(1405,
-                     [] { return static_cast<CBaseObject*>(new CBackgroundRemoverEffect2()); });
-    factory.Register(1404,
-                     [] { return static_cast<CBaseObject*>(new CTransparentBorderEffect()); });
-    factory.Register(1408, [] { return static_cast<CBaseObject*>(new CClippingEffect()); });
 }

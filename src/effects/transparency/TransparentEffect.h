@@ -11,8 +11,6 @@
 #include "effects/base/VisualEffect.h"
 #include "model/objectbase/EffectMember.h"
 
-class CObjectFactory;
-
 class CTransparentEffect : public CEffectMember<CTransparentEffect, CBaseVisualEffect> {
 public:
     static constexpr const char* kClassName = "CTransparentEffect";
@@ -58,6 +56,3 @@ public:
     static constexpr const char* kAliasName = "FadeOut";
     CFadeOut();
 };
-
-// Registers 1400 to 1408.
-void RegisterTransparencyEffectClasses(CObjectFactory& factory);

@@ -7,35 +7,7 @@ uniform float fAlpha;
 uniform int iMode;
 uniform vec3 v3HSL;
 
-vec3 ToHsl(vec3 c)
-{
-    float lo = min(c.r, min(c.g, c.b)), hi = max(c.r, max(c.g, c.b));
-    float d = hi - lo, l = (hi + lo) / 2.0;
-    if (d == 0.0)
-        return vec3(0.0, 0.0, l);
-    float s = l < 0.5 ? d / (hi + lo) : d / (2.0 - hi - lo);
-    vec3 t = (hi - c) / 6.0 / d + 0.5;
-    float h;
-    if (c.r == hi)
-        h = t.b - t.g;
-    else if (c.g == hi)
-        h = t.r - t.b + 1.0 / 3.0;
-    else
-        h = t.g - t.r + 2.0 / 3.0;
-    return vec3(fract(h), s, l);
-}
-
-vec3 FromHsl(vec3 hsl)
-{
-    float s = hsl.y, l = hsl.z;
-    if (s == 0.0)
-        return vec3(l);
-    float q = l < 0.5 ? l * (1.0 + s) : l + s - s * l;
-    float p = 2.0 * l - q;
-    float f = fract(hsl.x);
-    vec3 k = clamp(vec3(abs(6.0 * f - 3.0) - 1.0, 2.0 - abs(6.0 * f - 2.0), 2.0 - abs(6.0 * f - 4.0)), 0.0, 1.0);
-    return p + (q - p) * k;
-}
+@HELPER:hsl@
 
 void main()
 {

@@ -20,8 +20,7 @@ uniform vec3 v3ATopX;
 uniform vec3 v3ABtmY;
 uniform vec3 v3ATopY;
 
-float rampLo(float p, vec3 t) { return p <= t.x ? clamp((p - t.y) / t.z, 0.0, 1.0) : 1.0; }
-float rampHi(float p, vec3 t) { return p >= t.x ? clamp((t.y - p) / t.z, 0.0, 1.0) : 1.0; }
+@HELPER:ramps@
 
 void main()
 {

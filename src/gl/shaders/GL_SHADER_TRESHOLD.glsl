@@ -8,14 +8,7 @@ uniform int iMode;
 uniform int iGray;
 uniform float vecParams[16];
 
-float Gray(vec3 c, int mode)
-{
-    if (mode == 0)
-        return (c.r + c.g + c.b) / 3.0;
-    if (mode == 1)
-        return (max(c.r, max(c.g, c.b)) + min(c.r, min(c.g, c.b))) / 2.0;
-    return 0.2109375 * c.r + 0.71484375 * c.g + 0.07421875 * c.b;
-}
+@HELPER:gray@
 
 vec4 Column(int k)
 {

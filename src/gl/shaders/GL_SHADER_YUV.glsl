@@ -8,17 +8,7 @@ uniform vec3 v3YUVMul;
 uniform vec3 v3YUVOffset;
 uniform vec3 vecParams[256];
 
-vec3 ToYuv(vec3 c)
-{
-    float y = 0.299 * c.r + 0.587 * c.g + 0.114 * c.b;
-    return clamp(vec3(y, 0.492 * (c.b - y) + 0.5, 0.877 * (c.r - y) + 0.5), 0.0, 1.0);
-}
-
-vec3 FromYuv(vec3 yuv)
-{
-    float u = yuv.y - 0.5, v = yuv.z - 0.5;
-    return clamp(vec3(yuv.x + 1.13983 * v, yuv.x - 0.39465 * u - 0.58060 * v, yuv.x + 2.03211 * u), 0.0, 1.0);
-}
+@HELPER:yuv@
 
 void main()
 {

@@ -18,6 +18,7 @@
 #include "model/params/ParameterSimple.h"
 #include "platform/media/analysis/AudioAbstraction.h"
 #include "platform/media/classes/Create.h"
+#include "platform/media/core/ProcessorKeys.h"
 #include "platform/win/Log.h"
 #include "storage/keyed/StorageReader.h"
 #include "storage/keyed/StorageWriter.h"
@@ -48,19 +49,21 @@ AbstractionPresetLibrary PresetsFromDocument(media::IPropertyBag* document,
     library.Folder = folder;
     if (!document)
         return library;
-    for (int i = 0; i < document->GetCount("PresetsGroup"); ++i) {
+    for (int i = 0; i < document->GetCount(media::keys::PresetsGroup); ++i) {
         media::Ref<media::IPropertyBag> group;
-        if (FAILED(document->GetChild("PresetsGroup", i, media::kChildElement, group)) || !group)
+        if (FAILED(document->GetChild(media::keys::PresetsGroup, i, media::kChildElement, group)) ||
+            !group)
             continue;
         AbstractionPresetGroup g;
-        g.Title = group->GetString("Title", 0, "");
-        for (int j = 0; j < group->GetCount("PresetProperties"); ++j) {
+        g.Title = group->GetString(media::keys::Title, 0, "");
+        for (int j = 0; j < group->GetCount(media::keys::PresetProperties); ++j) {
             media::Ref<media::IPropertyBag> preset;
-            if (SUCCEEDED(group->GetChild("PresetProperties", j, media::kChildElement, preset)) &&
+            if (SUCCEEDED(group->GetChild(media::keys::PresetProperties, j, media::kChildElement,
+                                          preset)) &&
                 preset)
-                g.Presets.push_back({preset->GetString("Title", 0, ""),
-                                     preset->GetString("Path", 0, ""),
-                                     preset->GetString("Hash", 0, "")});
+                g.Presets.push_back({preset->GetString(media::keys::Title, 0, ""),
+                                     preset->GetString(media::keys::Path, 0, ""),
+                                     preset->GetString(media::keys::Hash, 0, "")});
         }
         if (!g.Presets.empty())
             library.Groups.push_back(std::move(g));

@@ -15,6 +15,7 @@
 #include "platform/media/core/MediaFile.h"
 #include "platform/media/core/MediaKeys.h"
 #include "platform/media/core/MediaSource.h"
+#include "platform/media/core/ProcessorKeys.h"
 #include "platform/media/core/PropertyBag.h"
 #include "platform/media/reader/FfmpegUtil.h"
 
@@ -289,12 +290,13 @@ private:
         m_video.frameRate = in.frameRate;
 
         // Only the frames present are read, whatever the count claims.
-        const std::int32_t count = images->GetInt("FramesCount", 0, 0);
+        const std::int32_t count = images->GetInt(media::keys::FramesCount, 0, 0);
         for (std::int32_t i = 0; i < count; ++i) {
             Ref<IPropertyBag> doc;
-            if (FAILED(images->GetChild("Frame" + std::to_string(i), 0, kChildElement, doc)))
+            if (FAILED(images->GetChild(media::keys::Frame + std::to_string(i), 0, kChildElement,
+                                        doc)))
                 break;
-            if (!doc->GetBool("Visible", 0, true))
+            if (!doc->GetBool(media::keys::Visible, 0, true))
                 continue;
             FrameEntry entry = ReadFrameEntry(*doc);
             if (entry.duration <= 0)
@@ -315,20 +317,20 @@ private:
     static FrameEntry ReadFrameEntry(IPropertyBag& doc) {
         FrameEntry entry;
         entry.fileName = doc.GetString(media::keys::FileName, 0, "");
-        entry.hasAlpha = doc.GetBool("HasAlfaChannel", 0, false);
-        entry.type = doc.GetInt("FrameType", 0, 1);
-        entry.duration = doc.GetInt("Duration", 0, 1);
-        entry.x = doc.GetInt("DrawPosX", 0, 0);
-        entry.y = doc.GetInt("DrawPosY", 0, 0);
-        entry.cx = doc.GetInt("DrawSizeCX", 0, 0);
-        entry.cy = doc.GetInt("DrawSizeCY", 0, 0);
-        entry.mode = doc.GetInt("ModeFrame", 0, 2);
-        entry.stretched = doc.GetBool("Stretched", 0, false);
-        entry.fill = doc.GetBool("FillBackground", 0, false);
+        entry.hasAlpha = doc.GetBool(media::keys::HasAlfaChannel, 0, false);
+        entry.type = doc.GetInt(media::keys::FrameType, 0, 1);
+        entry.duration = doc.GetInt(media::keys::Duration, 0, 1);
+        entry.x = doc.GetInt(media::keys::DrawPosX, 0, 0);
+        entry.y = doc.GetInt(media::keys::DrawPosY, 0, 0);
+        entry.cx = doc.GetInt(media::keys::DrawSizeCX, 0, 0);
+        entry.cy = doc.GetInt(media::keys::DrawSizeCY, 0, 0);
+        entry.mode = doc.GetInt(media::keys::ModeFrame, 0, 2);
+        entry.stretched = doc.GetBool(media::keys::Stretched, 0, false);
+        entry.fill = doc.GetBool(media::keys::FillBackground, 0, false);
         entry.color = doc.GetUInt(media::keys::BackgroundColor, 0, 0);
-        entry.sceneFill = doc.GetBool("SceneFillBackground", 0, true);
-        entry.sceneColor = doc.GetUInt("SceneBackgroundColor", 0, 0);
-        entry.embedded = doc.GetBool("ObjectInStream", 0, false);
+        entry.sceneFill = doc.GetBool(media::keys::SceneFillBackground, 0, true);
+        entry.sceneColor = doc.GetUInt(media::keys::SceneBackgroundColor, 0, 0);
+        entry.embedded = doc.GetBool(media::keys::ObjectInStream, 0, false);
         if (entry.embedded || entry.fileName.empty())
             doc.ReadBytes(media::keys::Stream, 0, entry.stream);
         return entry;

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/media/core/ProcessorKeys.h"
 #include "platform/media/processors/BlockProcessor.h"
 #include "platform/media/processors/ColouringProcessors.h"
 
@@ -93,7 +94,7 @@ class CModulationProcessor final : public CGraphProcessor {
         const double depth = Prop("SweepDepth", 0, 0, 100) / 100;
         const double sweep = Prop("SweepRate", 1, 0, 100) / 100;
         const double phase = Prop("SweepPhase", 90, 0, 359);
-        if (Properties()->GetInt("EffectType", 0, 4) == 3)
+        if (Properties()->GetInt(media::keys::EffectType, 0, 4) == 3)
             return "flanger=delay=" + Num(30 * rate) + ":depth=" + Num(10 * depth) +
                    ":regen=" + Num(95 * feedback) + ":width=" + Num(100 * mix) +
                    ":speed=" + Num(std::max(0.1, 10 * sweep)) + ":phase=" + Num(phase / 3.59);
@@ -112,7 +113,7 @@ class CModulationProcessor final : public CGraphProcessor {
 };
 
 class CDelayPhaserProcessor final : public CGraphProcessor {
-    bool Phaser() const { return Properties()->GetInt("EffectType", 0, 1) == 2; }
+    bool Phaser() const { return Properties()->GetInt(media::keys::EffectType, 0, 1) == 2; }
     double Mix() const override { return Phaser() ? Prop("MixDepth", 80, 0, 100) / 100 : 1.0; }
     std::string Filters(int, int) const override {
         const double feedback = Prop("FeedBackGain", 40, 0, 100) / 100;
@@ -141,7 +142,7 @@ class CVibratoProcessor final : public CGraphProcessor {
 
 class CEchoProcessor final : public CGraphProcessor {
     std::string Filters(int, int) const override {
-        const int n = std::clamp(Properties()->GetInt("ReflectionsNumber", 0, 1), 1, 10);
+        const int n = std::clamp(Properties()->GetInt(media::keys::ReflectionsNumber, 0, 1), 1, 10);
         std::vector<std::pair<double, double>> taps;
         for (int i = 0; i < n; ++i) {
             const std::string index = std::to_string(i);
@@ -157,7 +158,7 @@ class CFilterProcessor final : public CGraphProcessor {
     std::string Filters(int rate, int) const override {
         static const char* const kNames[] = {"lowpass",  "highpass",  "bandreject", "bandpass",
                                              "lowshelf", "highshelf", "equalizer"};
-        const int type = Properties()->GetInt("FilterType", 0, 4);
+        const int type = Properties()->GetInt(media::keys::FilterType, 0, 4);
         if (type < 1 || type > 7)
             return {};
         const double f = Prop("Frequency", 1000, 1, 0.49 * rate);
@@ -183,8 +184,8 @@ std::string GateFilters(const IPropertyBag& bag) {
            ":attack=" + prop("attack", 20, 0.01, 9000) +
            ":release=" + prop("release", 250, 0.01, 9000) + ":makeup=" + prop("makeup", 1, 1, 64) +
            ":knee=" + prop("knee", 2.828427, 1, 8) +
-           ":detection=" + (bag.GetInt("detection", 0, 1) == 0 ? "peak" : "rms") +
-           ":link=" + (bag.GetInt("link", 0, 0) == 1 ? "maximum" : "average");
+           ":detection=" + (bag.GetInt(media::keys::detection, 0, 1) == 0 ? "peak" : "rms") +
+           ":link=" + (bag.GetInt(media::keys::link, 0, 0) == 1 ? "maximum" : "average");
 }
 
 Ref<Object> CreateModulationProcessor() {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "platform/media/core/ProcessorKeys.h"
 #include "platform/media/processors/ProcessorBase.h"
 
 namespace media {
@@ -21,9 +22,9 @@ double Level(const IPropertyBag* bag, const char* key) {
 // interpolated linearly in the scale's unit, so a percent ramp is a linear amplitude ramp.
 class CVolumeProcessor final : public CAudioProcessorBase {
     void Configure() override {
-        const int scale = Properties()->GetInt("VolumeScale", 0, 1);
+        const int scale = Properties()->GetInt(media::keys::VolumeScale, 0, 1);
         m_Percent = scale == 0;
-        m_UseZones = Properties()->GetBool("UseZoneProperties", 0, false);
+        m_UseZones = Properties()->GetBool(media::keys::UseZoneProperties, 0, false);
     }
     double Wet(double dry, int, double t, const Zone& zone) override {
         const IPropertyBag* bag =
@@ -53,7 +54,7 @@ class CInvertProcessor final : public CAudioProcessorBase {
 class CRemapProcessor final : public CAudioProcessorBase {
     void Configure() override {
         for (int c = 0; c < 2; ++c)
-            m_Map[c] = Properties()->GetInt("MapArray", c, c);
+            m_Map[c] = Properties()->GetInt(media::keys::MapArray, c, c);
     }
     void BeginFrame(const std::int16_t* dry, int channels) override {
         m_Frame.assign(dry, dry + channels);

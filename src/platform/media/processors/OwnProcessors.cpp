@@ -10,6 +10,7 @@
 #include <numbers>
 #include <vector>
 
+#include "platform/media/core/ProcessorKeys.h"
 #include "platform/media/processors/BlockProcessor.h"
 #include "platform/media/processors/ColouringProcessors.h"
 #include "platform/win/Log.h"
@@ -92,7 +93,7 @@ bool ReadDoubles(const IPropertyBag& bag, const char* key, std::vector<double>& 
 
 class CEqualizerProcessor final : public CBlockProcessor {
     bool Prepare(int rate, int channels) override {
-        m_Gate = Properties()->GetInt("FilterType", 0, 1) == 2;
+        m_Gate = Properties()->GetInt(media::keys::FilterType, 0, 1) == 2;
         if (m_Gate)
             return m_Graph.Open("aformat=sample_fmts=fltp|flt," + GateFilters(*Properties()), rate,
                                 channels);
@@ -241,7 +242,7 @@ class CWahWahProcessor final : public CBlockProcessor {
         m_Depth = Prop("Depth", 59, 0, 100) / 100;
         m_Offset = Prop("WahFreqOffset", 26, 0, 100) / 100;
         m_Damping = std::max(0.1, 1 - Prop("Resonance", 7, 1, 100) / 100 * 0.9);
-        m_Clip = Properties()->GetBool("ClippingData", 0, false);
+        m_Clip = Properties()->GetBool(media::keys::ClippingData, 0, false);
         m_State.assign(std::size_t(channels) * 2, 0.0);
         m_Frame = 0;
         return true;
@@ -354,25 +355,27 @@ private:
     }
     bool Prepare(int, int channels) override {
         Free();
-        const int asked = Properties()->GetInt("FFTBlockSize", 0, 2048);
+        const int asked = Properties()->GetInt(media::keys::FFTBlockSize, 0, 2048);
         int n = 16;
         while (n * 2 <= std::min(asked, 131072))
             n *= 2;
         if (n != asked)
             QC_LOG_ERROR("Median filter: block size %d taken as %d", asked, n);
         m_N = std::size_t(n);
-        const int mode = Properties()->GetInt("OverlapMode", 0, 1);
+        const int mode = Properties()->GetInt(media::keys::OverlapMode, 0, 1);
         const double overlap = mode == 2   ? Prop("OverlapSize", 0.5, 0, 0.9375)
                                : mode == 0 ? 0
                                            : 0.5;
         m_Hop =
             std::max<std::size_t>(m_N / 16, std::size_t(std::lround(double(n) * (1 - overlap))));
-        m_Mask = std::size_t(std::clamp(Properties()->GetInt("MaskSize", 0, 2), 1, 20));
+        m_Mask = std::size_t(std::clamp(Properties()->GetInt(media::keys::MaskSize, 0, 2), 1, 20));
         const int bins = n / 2 + 1;
-        m_Start = std::size_t(std::clamp(Properties()->GetInt("StartBin", 0, 0), 0, bins));
-        m_End = std::size_t(std::clamp(Properties()->GetInt("EndBin", 0, bins), 0, bins));
+        m_Start =
+            std::size_t(std::clamp(Properties()->GetInt(media::keys::StartBin, 0, 0), 0, bins));
+        m_End =
+            std::size_t(std::clamp(Properties()->GetInt(media::keys::EndBin, 0, bins), 0, bins));
         m_Window.resize(m_N);
-        const int type = Properties()->GetInt("WindowType", 0, 1);
+        const int type = Properties()->GetInt(media::keys::WindowType, 0, 1);
         for (std::size_t i = 0; i < m_N; ++i)
             m_Window[i] = WindowValue(type, double(i), double(n));
         {

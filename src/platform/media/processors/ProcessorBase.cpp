@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/media/core/Frames.h"
+#include "platform/media/core/ProcessorKeys.h"
 
 namespace media {
 
@@ -49,10 +50,10 @@ Result CAudioProcessorBase::Initialize(std::int32_t /*flags*/) {
         const double v = m_Properties->GetInt(key, 0, 0);
         return std::clamp(v, 0.0, 10000.0);
     };
-    m_Smooth = m_Properties->GetBool("SmoothEnabled", 0, false);
+    m_Smooth = m_Properties->GetBool(media::keys::SmoothEnabled, 0, false);
     m_LeftSmooth = ms("LSmoothTime");
     m_RightSmooth = ms("RSmoothTime");
-    m_PerChannel = m_Properties->GetBool("UseStrengthPerCh", 0, false);
+    m_PerChannel = m_Properties->GetBool(media::keys::UseStrengthPerCh, 0, false);
     Configure();
     return S_OK;
 }
@@ -100,13 +101,13 @@ double CAudioProcessorBase::Strength(int channel, int channels, double t, const 
     };
     const double local = t - zone.start;
     auto* self = const_cast<IPropertyBag*>(m_Properties.Get());
-    const int zones = self->GetCount("StrengthZone");
+    const int zones = self->GetCount(media::keys::StrengthZone);
     for (int i = 0; i < zones; ++i) {
         Ref<IPropertyBag> child;
-        if (FAILED(self->GetChild("StrengthZone", i, 0, child)) || !child)
+        if (FAILED(self->GetChild(media::keys::StrengthZone, i, 0, child)) || !child)
             continue;
-        const double from = child->GetDouble("EffectStart", 0, 0.0);
-        const double length = child->GetDouble("EffectDuration", 0, 0.0);
+        const double from = child->GetDouble(media::keys::EffectStart, 0, 0.0);
+        const double length = child->GetDouble(media::keys::EffectDuration, 0, 0.0);
         if (local < from + length || i == zones - 1)
             return ramp(*child, from, length);
     }

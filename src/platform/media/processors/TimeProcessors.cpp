@@ -32,6 +32,7 @@
 
 #include "platform/media/core/Frames.h"
 #include "platform/media/core/MediaKeys.h"
+#include "platform/media/core/ProcessorKeys.h"
 #include "platform/media/processors/ProcessorBase.h"
 #include "platform/win/Log.h"
 
@@ -265,16 +266,17 @@ class CTimePitchProcessor final : public CAudioProcessorBase {
         m_Speed = 1.0;
         m_Pitch = 1.0;
         if (bag->Exists("TempoRate")) {
-            m_Speed = bounded(bag->GetDouble("TempoRate", 0, 1.0), 0.01, 100.0, 1.0);
+            m_Speed = bounded(bag->GetDouble(media::keys::TempoRate, 0, 1.0), 0.01, 100.0, 1.0);
         } else if (bag->Exists("RateRate")) {
-            m_Speed = bounded(bag->GetDouble("RateRate", 0, 1.0), 0.01, 100.0, 1.0);
+            m_Speed = bounded(bag->GetDouble(media::keys::RateRate, 0, 1.0), 0.01, 100.0, 1.0);
             m_Pitch = m_Speed;
         } else {
-            const double semitones = bounded(bag->GetDouble("PitchShift", 0, 0.0), -48, 48, 0);
+            const double semitones =
+                bounded(bag->GetDouble(media::keys::PitchShift, 0, 0.0), -48, 48, 0);
             m_Pitch = std::pow(2.0, semitones / 12.0);
         }
-        m_Voice = bag->GetInt("Mode", 0, 0) == 1;
-        m_Antialiasing = bag->GetInt("Antialiasing", 0, 1) != 0;
+        m_Voice = bag->GetInt(media::keys::Mode, 0, 0) == 1;
+        m_Antialiasing = bag->GetInt(media::keys::Antialiasing, 0, 1) != 0;
     }
     double Wet(double dry, int, double, const Zone&) override { return dry; }
 

@@ -17,6 +17,7 @@ extern "C" {
 
 #include "platform/media/core/MediaKeys.h"
 #include "platform/media/core/MediaSource.h"
+#include "platform/media/core/ProcessorKeys.h"
 #include "platform/media/core/Tables.h"
 #include "platform/media/reader/FfmpegUtil.h"
 #include "platform/media/reader/Reader.h"
@@ -602,7 +603,7 @@ public:
         auto props = media::Query<IAVFormat>(format)->GetProperties();
         props->PutInt(media::keys::CodecTag, 0, std::int32_t(st->codecpar->codec_tag));
         if (const char* h = DictGet(st->metadata, "handler_name"))
-            props->PutString("HandlerName", 0, h);
+            props->PutString(media::keys::HandlerName, 0, h);
         return S_OK;
     }
 
@@ -856,7 +857,7 @@ private:
             if (const char* tc = DictGet(m_ctx->streams[i]->metadata, "timecode"))
                 m_timecode = tc;
         if (!m_timecode.empty())
-            m_tags->PutString("timecode", 0, m_timecode);
+            m_tags->PutString(media::keys::timecode, 0, m_timecode);
         if (m_ctx->nb_chapters > 0) {
             Ref<IPropertyBag> desc;
             m_tags->AddChild("ChaptersDesc", -1, kChildElement, desc);
@@ -864,12 +865,12 @@ private:
                 const AVChapter* ch = m_ctx->chapters[i];
                 Ref<IPropertyBag> c;
                 desc->AddChild("Chapter", -1, kChildElement, c);
-                c->PutDouble("ChapterTime", 0, ToMs(ch->start, ch->time_base));
-                c->PutDouble("ChapterEndTime", 0, ToMs(ch->end, ch->time_base));
+                c->PutDouble(media::keys::ChapterTime, 0, ToMs(ch->start, ch->time_base));
+                c->PutDouble(media::keys::ChapterEndTime, 0, ToMs(ch->end, ch->time_base));
                 const char* title = DictGet(ch->metadata, "title");
-                c->PutString("ChapterName", 0, title ? title : "");
+                c->PutString(media::keys::ChapterName, 0, title ? title : "");
                 const char* comment = DictGet(ch->metadata, "comment");
-                c->PutString("ChapterDesc", 0, comment ? comment : "");
+                c->PutString(media::keys::ChapterDesc, 0, comment ? comment : "");
             }
         }
     }
@@ -1316,7 +1317,7 @@ Result CDecoderControl::Command(std::uint64_t code, std::int64_t param, Ref<Obje
         if (!tc.empty())
             bag->PutString(media::keys::TimeCode, 0, tc);
         if (const char* reel = DictGet(st->metadata, "reel_name"))
-            bag->PutString("ReelName", 0, reel);
+            bag->PutString(media::keys::ReelName, 0, reel);
         *output = Ref<Object>(bag.Get());
         return S_OK;
     }

@@ -38,6 +38,7 @@ extern "C" {
 #include "platform/media/core/FileUtil.h"
 #include "platform/media/core/Frames.h"
 #include "platform/media/core/MediaKeys.h"
+#include "platform/media/core/ProcessorKeys.h"
 #include "platform/media/core/Tables.h"
 #include "platform/media/reader/FfmpegUtil.h"
 #include "platform/win/BoundedFile.h"
@@ -78,11 +79,11 @@ struct VideoTuning {
 
 VideoTuning ReadTuning(IPropertyBag& entry) {
     VideoTuning tuning;
-    tuning.encoder = entry.GetString("EncoderName", 0, "");
-    tuning.pixelFormat = entry.GetString("PixelFormat", 0, "");
-    tuning.gopSize = entry.GetInt("GopSize", 0, 0);
+    tuning.encoder = entry.GetString(media::keys::EncoderName, 0, "");
+    tuning.pixelFormat = entry.GetString(media::keys::PixelFormat, 0, "");
+    tuning.gopSize = entry.GetInt(media::keys::GopSize, 0, 0);
     tuning.codecTag = entry.GetString(media::keys::CodecTag, 0, "");
-    const std::string options = entry.GetString("EncoderOptions", 0, "");
+    const std::string options = entry.GetString(media::keys::EncoderOptions, 0, "");
     std::size_t at = 0;
     while (at < options.size()) {
         std::size_t end = options.find(';', at);
@@ -911,14 +912,16 @@ private:
     Result ReadChapters(IPropertyBag& bag) {
         m_chapters.clear();
         Ref<IPropertyBag> desc;
-        if (FAILED(bag.GetChild("ChaptersDesc", 0, 0, desc)))
+        if (FAILED(bag.GetChild(media::keys::ChaptersDesc, 0, 0, desc)))
             return S_OK;
-        for (int i = 0; i < desc->GetCount("Chapter"); ++i) {
+        for (int i = 0; i < desc->GetCount(media::keys::Chapter); ++i) {
             Ref<IPropertyBag> c;
-            if (FAILED(desc->GetChild("Chapter", i, 0, c)))
+            if (FAILED(desc->GetChild(media::keys::Chapter, i, 0, c)))
                 continue;
-            Chapter chapter{c->GetDouble("ChapterTime", 0, 0), c->GetDouble("ChapterEndTime", 0, 0),
-                            c->GetString("ChapterName", 0, ""), c->GetString("ChapterDesc", 0, "")};
+            Chapter chapter{c->GetDouble(media::keys::ChapterTime, 0, 0),
+                            c->GetDouble(media::keys::ChapterEndTime, 0, 0),
+                            c->GetString(media::keys::ChapterName, 0, ""),
+                            c->GetString(media::keys::ChapterDesc, 0, "")};
             if (!std::isfinite(chapter.start) || !std::isfinite(chapter.end) || chapter.start < 0 ||
                 chapter.end < chapter.start)
                 return E_INVALIDARG;

@@ -2,7 +2,7 @@
 // top-left corner (the editor's canvas image starts at the paper's offset).
 #include <gtest/gtest.h>
 
-#include "effects/filters/CanvasMarkers.h"
+#include "effects/base/CanvasMarkers.h"
 
 namespace {
 

@@ -1,5 +1,6 @@
 #pragma once
-// Small helpers the colour effects share when they declare their parameters and their GL passes.
+// Small helpers the colour and geometry effects share when they declare their parameters and their
+// GL passes.
 
 #include <cmath>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "effects/color/ColorEffectHelpers.h"
+#include "effects/base/ColorEffectHelpers.h"
 
 #include <algorithm>
 

@@ -1,5 +1,5 @@
 #pragma once
-// Fixtures of the filter tests: an effect shown under a drawable and run on a picture at a frame,
+// Fixtures of the effect tests: an effect shown under a drawable and run on a picture at a frame,
 // parameters set by key, test pictures and picture comparisons.
 
 #include <gtest/gtest.h>
@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "effects/base/EffectTestSupport.h"
-#include "effects/filters/FilterEffect.h"
+#include "effects/base/VisualEffect.h"
 #include "model/objectbase/ObjectTestDoubles.h"
 #include "model/params/ParameterComplexBool.h"
 #include "model/params/ParameterComplexLong.h"

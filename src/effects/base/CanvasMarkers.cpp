@@ -1,4 +1,4 @@
-#include "effects/filters/CanvasMarkers.h"
+#include "effects/base/CanvasMarkers.h"
 
 #include <agg_conv_stroke.h>
 #include <agg_conv_transform.h>
