@@ -1068,6 +1068,13 @@ void CMainDlg::ReloadExportSource() {
     if (m_wndStatusBar.m_hWnd)
         for (int i = 0; i < 4; ++i)
             m_wndStatusBar.SetPaneText(i, "");
+    if (CTessalonPanel* panel = m_pConverterPanel.get()) {
+        panel->RefillFileList();
+        if (m_pProfileManager && m_pProfileManager->GetFileCount() > 0)
+            panel->SelectSourceFile(0, true);
+        panel->RefreshOutputInfo();
+        panel->UpdateProgressCaptions(true);
+    }
     RefreshCommandBars();
 }
 

@@ -100,6 +100,7 @@ std::size_t CExportRun::Attach(project::CProject& project, const project::CScene
     m_pRunProfiles = std::make_unique<CRunProfiles>(manager);
     m_pRun = std::make_unique<CRun>(m_pRunProfiles.get(), exporting::ExportSettings{}, *this);
     m_pRun->ApplyFileEmulatorFile(project, scene, CreateProjectExportSource);
+    ShareSources();
     for (const exporting::ExportSource& source : m_pRun->GetSources()) {
         ExportRow row;
         row.path = source.desc ? source.desc->m_FileName : std::string();
@@ -111,7 +112,26 @@ std::size_t CExportRun::Attach(project::CProject& project, const project::CScene
     return m_Rows.size();
 }
 
+void CExportRun::ShareSources() {
+    // The manager's file list holds the sources too: the panel shows them and their outputs.
+    m_pManager->CloseAllFiles(false);
+    for (const exporting::ExportSource& source : m_pRun->GetSources())
+        if (source.desc) {
+            source.desc->AddRef();
+            m_pManager->AddFile(source.desc.Get());
+        }
+    // The path control shows the export's output names (folder as the project or the settings
+    // say), not the source titles.
+    m_pManager->SetSeparateOutputs(m_pRun->IsSeparate());
+    for (std::size_t i = 0; i < m_pRun->GetSources().size(); ++i)
+        m_pManager->SetOutputPath(std::int32_t(i), m_pRun->GetOutputName(i));
+    if (m_pManager->GetFileCount() > 0)
+        m_pManager->SelectFile(0);
+}
+
 void CExportRun::Detach() {
+    if (m_pManager)
+        m_pManager->CloseAllFiles(false);
     if (m_pRun)
         m_pRun->CloseAllFiles();
     m_pRun.reset();
@@ -176,13 +196,12 @@ HRESULT CExportRun::Run(bool all, ProgressHandler progress) {
     };
     m_pRun->askDiskFull = [](std::int64_t freeMiB) { return freeMiB <= 5; };
     m_pRun->ApplyFileEmulatorFile(*m_pProject, m_pScene, CreateProjectExportSource);
+    ShareSources();
+    // Unchecked rows stay in the list but are not converted.
     auto& sources = m_pRun->Sources();
     for (std::size_t i = std::min(sources.size(), chosen.size()); i-- > 0;)
-        if (!chosen[i]) {
-            if (sources[i].desc)
-                sources[i].desc->CloseFile();
+        if (!chosen[i])
             sources.erase(sources.begin() + std::ptrdiff_t(i));
-        }
     m_State.fileCount = int(sources.size());
     m_State.running = true;
     m_Progress = std::move(progress);

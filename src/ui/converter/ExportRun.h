@@ -63,6 +63,7 @@ public:
 
 private:
     class CRun;
+    void ShareSources();
     project::CProject* m_pProject = nullptr;
     const project::CSceneSettings* m_pScene = nullptr;
     profiles::CProfileManager* m_pManager = nullptr;
