@@ -98,7 +98,13 @@ std::size_t CExportRun::Attach(project::CProject& project, const project::CScene
     m_pScene = scene;
     m_pManager = &manager;
     m_pRunProfiles = std::make_unique<CRunProfiles>(manager);
-    m_pRun = std::make_unique<CRun>(m_pRunProfiles.get(), exporting::ExportSettings{}, *this);
+    // The outputs are named with the extension of the chosen format's container.
+    exporting::ExportSettings settings;
+    if (const media::ContainerEntry* entry = media::FindContainerByCode(
+            manager.GetFormatContainer(manager.GetOutputFormatType()));
+        entry && *entry->extension)
+        settings.extension = std::string(".") + entry->extension;
+    m_pRun = std::make_unique<CRun>(m_pRunProfiles.get(), settings, *this);
     m_pRun->ApplyFileEmulatorFile(project, scene, CreateProjectExportSource);
     ShareSources();
     for (const exporting::ExportSource& source : m_pRun->GetSources()) {
@@ -207,13 +213,15 @@ HRESULT CExportRun::Run(bool all, ProgressHandler progress) {
     m_Progress = std::move(progress);
     if (m_Progress)
         m_Progress(m_State);
-    const HRESULT result = m_pRun->Convert(profile.Get(), container);
+    HRESULT result = m_pRun->Convert(profile.Get(), container);
+    if (m_bStop && SUCCEEDED(result))
+        result = E_ABORT; // stopped by the user
     m_State.running = false;
     m_State.paused = false;
     m_State.finished = true;
     m_State.result = result;
     m_State.written = m_pRun->GetWrittenFiles();
-    if (FAILED(result) && !m_pRun->WasAborted())
+    if (FAILED(result) && !m_pRun->WasAborted() && !m_bStop)
         m_State.firstError = m_pRun->GetFailureMessage();
     if (SUCCEEDED(result)) {
         m_State.totalPercent = m_State.filePercent = 100;
