@@ -47,6 +47,8 @@ check_eq "size, rate and frames as qcexport's" \
 check_eq "the sound as qcexport's" \
     "$(ffprobe -v error -select_streams a:0 -show_entries stream=codec_name,sample_rate,channels -of csv=p=0 "$REF")" \
     "$(ffprobe -v error -select_streams a:0 -show_entries stream=codec_name,sample_rate,channels -of csv=p=0 "$OUT")"
+md5s() { ffmpeg -v error -i "$1" -map 0:v -f framemd5 - | grep -v '^#'; }
+check_eq "the frames decode as qcexport's (framemd5)" "$(md5s "$REF" | md5sum)" "$(md5s "$OUT" | md5sum)"
 screen
 cp "$WORK/screen.png" "$WORK/export_window.png"
 drive tab 22050 >/dev/null
