@@ -55,4 +55,24 @@ drive tab 22050 >/dev/null
 check_eq "the editor page back" editor "$(drive dump ui | json .working)"
 check_eq "the project not modified" false "$(drive dump model | json '.projects[0].modified')"
 quit
+
+# ---- export defaults: the default profile leaves the frame to the project (1080p at 30 fps)
+mkdir -p "$WORK/hd" "$WORK/hdref"
+cp "$WORK/data/a.mkv" "$WORK/data/b.mkv" "$WORK/hd/"
+"$QCEXPORT" --make-fixture objects-1080p30 "$WORK/hd" >/dev/null || fail "1080p fixture"
+HDPROJECT=$(ls "$WORK"/hd/*.vproj | head -1)
+"$QCEXPORT" --project "$HDPROJECT" --product Quillcut --group 0 --type 27 \
+    --out-folder "$WORK/hdref" >"$WORK/hdref.txt" 2>"$WORK/hdref.err" || fail "qcexport 1080p"
+HDREF=$(head -1 "$WORK/hdref.txt")
+rm -f "$HOME"/Videos/*.mp4
+start "$HDPROJECT"
+drive settle >/dev/null
+drive tab 22019 >/dev/null
+drive command 25036 >/dev/null
+drive converter wait idle >"$WORK/hd.json" || fail "converter wait idle (1080p)"
+HDOUT=$(json '.converter.run.written[0] // empty' <"$WORK/hd.json")
+[ -n "$HDOUT" ] && [ -f "$HDOUT" ] || fail "no 1080p output"
+check_eq "the project's frame size and rate" "1920,1080,30/1" "$(probe "$HDOUT" width,height,r_frame_rate)"
+check_eq "the frame count of qcexport's" "$(probe "$HDREF" nb_read_frames)" "$(probe "$HDOUT" nb_read_frames)"
+quit
 scenario_end export_window
