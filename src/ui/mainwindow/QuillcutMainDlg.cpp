@@ -573,8 +573,13 @@ BOOL CQuillcutMainDlg::OnInitDialog() {
     // converter's and the stabilisation tool its own (made on first use).
     SetConverterProfileSource([this](ConverterForm form) -> IConverterProfiles* {
         settings::CAppSettings* app = settings::GetAppSettingsPointer();
-        if (!app)
-            return nullptr;
+        if (!app) {
+            // A window outside the application (no settings, no profile stores): profiles kept
+            // in memory only.
+            if (!m_pDetachedProfiles)
+                m_pDetachedProfiles = std::make_unique<CConverterProfiles>();
+            return m_pDetachedProfiles.get();
+        }
         profiles::IProfileStore* store = nullptr;
         if (form == ConverterForm::Export) {
             store = app->GetEditorProfiles();

@@ -522,6 +522,7 @@ private:
     std::unique_ptr<CSplashScreenEx> m_pSplash;
     std::unique_ptr<CMainDlg> m_pToolDlg;
     std::map<profiles::CProfileManager*, std::unique_ptr<CManagerProfiles>> m_ConverterProfiles;
+    std::unique_ptr<CConverterProfiles> m_pDetachedProfiles;
     int m_CachingPauses = 0;
     int m_ThemeBroadcasts = 0;
     ToolColors m_ToolColors;
