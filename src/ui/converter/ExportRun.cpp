@@ -18,9 +18,7 @@ namespace {
 class CRunProfiles final : public IFileDescProfileManager {
 public:
     explicit CRunProfiles(profiles::CProfileManager& manager) : m_Manager(manager) {}
-    std::uint64_t GetDefaultColorSpace() const override {
-        return m_Manager.GetDefaultColorSpace();
-    }
+    std::uint64_t GetDefaultColorSpace() const override { return m_Manager.GetDefaultColorSpace(); }
     media::Ref<media::IPropertyBag> GetSelectedProfile() const override {
         return m_Profile ? m_Profile : m_Manager.GetSelectedProfile();
     }
@@ -89,7 +87,9 @@ private:
 };
 
 CExportRun::CExportRun() = default;
-CExportRun::~CExportRun() { Detach(); }
+CExportRun::~CExportRun() {
+    Detach();
+}
 
 std::size_t CExportRun::Attach(project::CProject& project, const project::CSceneSettings* scene,
                                profiles::CProfileManager& manager) {
@@ -100,8 +100,8 @@ std::size_t CExportRun::Attach(project::CProject& project, const project::CScene
     m_pRunProfiles = std::make_unique<CRunProfiles>(manager);
     // The outputs are named with the extension of the chosen format's container.
     exporting::ExportSettings settings;
-    if (const media::ContainerEntry* entry = media::FindContainerByCode(
-            manager.GetFormatContainer(manager.GetOutputFormatType()));
+    if (const media::ContainerEntry* entry =
+            media::FindContainerByCode(manager.GetFormatContainer(manager.GetOutputFormatType()));
         entry && *entry->extension)
         settings.extension = std::string(".") + entry->extension;
     m_pRun = std::make_unique<CRun>(m_pRunProfiles.get(), settings, *this);
@@ -154,8 +154,7 @@ void CExportRun::SetChecked(std::size_t row, bool checked) {
 }
 
 std::string CExportRun::GetOutputName(std::size_t row) const {
-    return m_pRun && row < m_pRun->GetSources().size() ? m_pRun->GetOutputName(row)
-                                                       : std::string();
+    return m_pRun && row < m_pRun->GetSources().size() ? m_pRun->GetOutputName(row) : std::string();
 }
 
 HRESULT CExportRun::Run(bool all, ProgressHandler progress) {

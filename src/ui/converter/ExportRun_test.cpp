@@ -81,10 +81,12 @@ TEST_F(ExportRunTest, RunsTheCheckedRowsAndReportsProgress) {
     run.SetChecked(1, true);
     int reports = 0;
     bool sawRunning = false;
-    ASSERT_EQ(run.Run(false, [&](const ExportRunState& s) {
-        ++reports;
-        sawRunning = sawRunning || s.running;
-    }), S_OK);
+    ASSERT_EQ(run.Run(false,
+                      [&](const ExportRunState& s) {
+                          ++reports;
+                          sawRunning = sawRunning || s.running;
+                      }),
+              S_OK);
     EXPECT_TRUE(sawRunning);
     EXPECT_GE(reports, 2);
     ASSERT_EQ(run.State().written.size(), 1u);

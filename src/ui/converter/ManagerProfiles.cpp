@@ -15,7 +15,8 @@ void CManagerProfiles::RestoreChoices(int device) {
 }
 
 void CManagerProfiles::SetDevice(int device) {
-    if (device < 0 || device >= kDeviceGroupCount || DeviceGroupTable[size_t(device)].formats.empty())
+    if (device < 0 || device >= kDeviceGroupCount ||
+        DeviceGroupTable[size_t(device)].formats.empty())
         device = 0;
     m_Manager.m_nGroup = device;
     m_Manager.BuildProfileGroups();
