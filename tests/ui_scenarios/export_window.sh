@@ -33,6 +33,7 @@ check_eq "the path control shows the output" "$(converter '.export_rows[0].outpu
     "$(converter .output_path)"
 check "the output goes to the videos folder" grep -q "^$HOME/Videos/" <<<"$(converter .output_path)"
 check "the profile box shows profiles" above "$(converter '.profiles.items | length')" 0
+drive answer task 1 >/dev/null
 drive command 25036 >/dev/null
 drive converter wait idle >"$WORK/idle.json" || fail "converter wait idle: $(cat "$WORK/idle.json")"
 OUT=$(json '.converter.run.written[0] // empty' <"$WORK/idle.json")
@@ -47,6 +48,7 @@ check_eq "size, rate and frames as qcexport's" \
 check_eq "the sound as qcexport's" \
     "$(ffprobe -v error -select_streams a:0 -show_entries stream=codec_name,sample_rate,channels -of csv=p=0 "$REF")" \
     "$(ffprobe -v error -select_streams a:0 -show_entries stream=codec_name,sample_rate,channels -of csv=p=0 "$OUT")"
+check "the completion message was shown" grep -rqa "Conversion was completed" "$LOGS" "$WORK/out.log"
 md5s() { ffmpeg -v error -i "$1" -map 0:v -f framemd5 - | grep -v '^#'; }
 check_eq "the frames decode as qcexport's (framemd5)" "$(md5s "$REF" | md5sum)" "$(md5s "$OUT" | md5sum)"
 screen
@@ -68,6 +70,7 @@ rm -f "$HOME"/Videos/*.mp4
 start "$HDPROJECT"
 drive settle >/dev/null
 drive tab 22019 >/dev/null
+drive answer task 1 >/dev/null
 drive command 25036 >/dev/null
 drive converter wait idle >"$WORK/hd.json" || fail "converter wait idle (1080p)"
 HDOUT=$(json '.converter.run.written[0] // empty' <"$WORK/hd.json")

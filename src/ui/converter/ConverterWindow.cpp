@@ -26,6 +26,7 @@
 #include "ui/taskmessage/MessageBoxes.h"
 #include "ui/taskmessage/TaskMessage.h"
 #include "ui/uihelpers/MenuResource.h"
+#include "ui/uihelpers/UiDetails.h"
 
 namespace qc::ui {
 
@@ -1047,10 +1048,22 @@ void CMainDlg::RunExport() {
             return exporting::OverwriteAnswer::Cancel;
         }
     };
-    m_ExportRun.Run(all, [this](const ExportRunState& state) { ShowRunProgress(state); });
+    const HRESULT result =
+        m_ExportRun.Run(all, [this](const ExportRunState& state) { ShowRunProgress(state); });
+    const bool stopped = m_bAbortConversion.load() != 0;
     SetTaskRunning(0, false);
     m_bAbortConversion = 1;
     RefreshCommandBars();
+    if (stopped || result == S_FALSE)
+        return;
+    if (FAILED(result)) {
+        TaskMessageBoxSimple(nullptr, Text(23030), Text(20004), kErrorOk, this);
+        return;
+    }
+    // Done: "Show in folder" opens the outputs' folder with them selected.
+    static const std::int32_t kShowInFolder[] = {20117};
+    if (ShowTaskMessage("", Text(23029), 0x301, this, 0, kShowInFolder, 1, nullptr) == 20117)
+        OpenFolderAndSelectFiles(m_ExportRun.State().written);
 }
 
 void CMainDlg::DetachExportSource() {
