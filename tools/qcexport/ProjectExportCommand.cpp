@@ -171,26 +171,7 @@ media::Ref<media::IPropertyBag> StoredProfile(qc::profiles::CProfileManager& man
                      int(manager.GetProfileCount()));
         return {};
     }
-    auto profile = media::CreatePropertyBag();
-    profile->CopyFrom(*stored);
-    if (profile->GetInt(media::keys::ContainerType, 0, 0) <= 0)
-        profile->PutInt(media::keys::ContainerType, 0,
-                        manager.GetFormatContainer(manager.GetOutputFormatType()));
-    if (choice.index < 0)
-        for (int i = 0; i < profile->GetCount(media::keys::VideoStreamInfo); ++i) {
-            media::Ref<media::IPropertyBag> entry;
-            media::Value value;
-            if (FAILED(profile->GetChild(media::keys::VideoStreamInfo, i, 1, entry)) ||
-                FAILED(entry->Get(media::keys::AVFormat, 0, value)))
-                continue;
-            if (auto video = media::Query<media::IVideoFormat>(value.AsObject())) {
-                media::VideoFormatInfo info = video->GetInfo();
-                info.width = info.height = 0;
-                info.aspectX = info.aspectY = 0;
-                info.frameRate = 0;
-                video->SetInfo(info);
-            }
-        }
+    auto profile = manager.MakeRunProfile(index, choice.index < 0);
     manager.SetProfile(profile.Get(), index);
     manager.SetProfileIndex(index);
     return profile;

@@ -698,6 +698,33 @@ media::Ref<media::IPropertyBag> CProfileManager::GetProfile(std::int32_t index) 
     return ProfileAt(CurrentSystem(), index, GetProfileIndex());
 }
 
+media::Ref<media::IPropertyBag> CProfileManager::MakeRunProfile(std::int32_t index,
+                                                                bool leaveFrameOpen) const {
+    media::Ref<media::IPropertyBag> stored = GetProfile(index);
+    if (!stored)
+        return {};
+    media::Ref<media::IPropertyBag> profile = media::CreatePropertyBag();
+    profile->CopyFrom(*stored);
+    if (profile->GetInt(media::keys::ContainerType, 0, 0) <= 0)
+        profile->PutInt(media::keys::ContainerType, 0, GetFormatContainer(GetOutputFormatType()));
+    if (leaveFrameOpen)
+        for (int i = 0; i < profile->GetCount(media::keys::VideoStreamInfo); ++i) {
+            media::Ref<media::IPropertyBag> entry;
+            media::Value value;
+            if (FAILED(profile->GetChild(media::keys::VideoStreamInfo, i, 1, entry)) ||
+                FAILED(entry->Get(media::keys::AVFormat, 0, value)))
+                continue;
+            if (auto video = media::Query<media::IVideoFormat>(value.AsObject())) {
+                media::VideoFormatInfo info = video->GetInfo();
+                info.width = info.height = 0;
+                info.aspectX = info.aspectY = 0;
+                info.frameRate = 0;
+                video->SetInfo(info);
+            }
+        }
+    return profile;
+}
+
 void CProfileManager::SetProfile(media::IPropertyBag* document, std::int32_t index) {
     ReplaceProfileAt(CurrentSystem(), document, index, GetProfileIndex());
 }

@@ -177,6 +177,10 @@ public:
     void AddProfile(media::IPropertyBag* document);
     void InsertProfile(const std::string* groupName, std::int32_t index);
     void ClearProfiles();
+    // A copy of a profile of the current list (-1: the current one) for a run: it names its
+    // format's container, and with leaveFrameOpen its video streams leave the frame size, aspect
+    // and rate open so that the project's stand. Null without that profile.
+    media::Ref<media::IPropertyBag> MakeRunProfile(std::int32_t index, bool leaveFrameOpen) const;
     void BuildProfileGroups();
     void ApplyProfileGroups();
     void ClearProfileGroups();

@@ -59,6 +59,12 @@ public:
     virtual void CachingIdleRequest(std::function<void(std::string)> done) {
         done(AutomationError("no caching threads"));
     }
+    // "converter wait idle|running [ms]": the reply (the export window's state) once the export
+    // window is idle (running: converts), or an error after ms.
+    virtual void ConverterWaitRequest(bool running, int ms, std::function<void(std::string)> done) {
+        (void)running, (void)ms;
+        done(AutomationError("no converter"));
+    }
     // "player state", "player wait <ms>" and "player pause": the player window while it is open,
     // else the scene preview; the reply goes to done, at once or later.
     virtual void PlayerRequest(const std::vector<std::string>& args,

@@ -257,6 +257,13 @@ bool ParseAutomationRequest(const std::string& line, AutomationRequest& out, std
         if (wait && !ParseAutomationNumber(args[1], 0, 86400000, n))
             return fail("bad time");
     }
+    if (verb == "converter") {
+        if (args[0] != "wait" || args.size() < 2 || (args[1] != "idle" && args[1] != "running"))
+            return fail("converter wait idle|running [ms]");
+        if (args.size() == 3 && !ParseAutomationNumber(args[2], 0, 300000, n))
+            return fail("bad time (at most 300000 ms)");
+        args.erase(args.begin());
+    }
     if (verb == "answer") {
         static const char* const kKinds[] = {"task", "file", "modal", "menu", "color"};
         bool known = false;

@@ -380,6 +380,20 @@ void RunAutomationRequest(const AutomationRequest& request, IAutomationHost& hos
         app->CallWhenIdle([&host, args, done] { host.PlayerRequest(args, done); });
         return;
     }
+    if (verb == "converter") {
+        // "converter wait idle|running [ms]": answered once the requests before it have been
+        // handled and the export window is in that state (at most ms, 300 s by default).
+        long long ms = 300000;
+        if (args.size() == 2)
+            ParseAutomationNumber(args[1], 0, 300000, ms);
+        const bool running = args[0] == "running";
+        if (!app)
+            return host.ConverterWaitRequest(running, int(ms), done);
+        app->CallWhenIdle([&host, running, ms, done] {
+            host.ConverterWaitRequest(running, int(ms), done);
+        });
+        return;
+    }
     if (verb == "caching") {
         // "caching idle": answered once the caching threads have nothing queued or running.
         if (args[0] != "idle")

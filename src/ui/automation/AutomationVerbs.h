@@ -99,6 +99,9 @@ inline constexpr AutomationVerb kAutomationVerbs[] = {
     {"player", 1, 2, "player state | player pause | player wait <ms>",
      "state, positionMs, presentedMs, presented, frames, late and dropped of the player window "
      "while it is open (with its window id), else of the scene preview"},
+    {"converter", 2, 3, "converter wait idle|running [ms]",
+     "the converter entry of dump ui, once the export window is idle (or converts); an error "
+     "after ms (at most 300000, the default)"},
     {"caching", 1, 1, "caching idle",
      "idle: no caching command is queued or running (at most 10 s)"},
     {"grid", 3, 3, "grid set <caption path> <text> | grid button <caption path> <id>",

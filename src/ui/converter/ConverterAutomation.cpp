@@ -80,6 +80,35 @@ void CMainDlg::Describe(CJsonWriter& w) const {
             .Int("21019", m_Progress.totalPercent)
             .Int("21021", m_Progress.filePercent);
     });
+    const ExportRunState& run = m_ExportRun.State();
+    w.Object("run", [&] {
+        w.Bool("attached", m_ExportRun.IsAttached())
+            .Bool("running", run.running)
+            .Bool("paused", run.paused)
+            .Bool("finished", run.finished)
+            .Int("result", std::int64_t(std::uint32_t(run.result)))
+            .Int("files", run.fileCount)
+            .Int("file", run.file)
+            .Int("total_percent", int(run.totalPercent + 0.5))
+            .Int("file_percent", int(run.filePercent + 0.5))
+            .Int("reports", run.reports)
+            .String("first_error", run.firstError);
+        w.Array("written", [&] {
+            for (const std::string& path : run.written)
+                w.String(path);
+        });
+    });
+    w.Array("export_rows", [&] {
+        for (std::size_t i = 0; i < m_ExportRun.Rows().size(); ++i) {
+            const ExportRow& row = m_ExportRun.Rows()[i];
+            w.BeginObject()
+                .String("path", row.path)
+                .Bool("checked", row.checked)
+                .Int("tracks", row.tracks)
+                .String("output", m_ExportRun.GetOutputName(i))
+                .EndObject();
+        }
+    });
 }
 
 } // namespace qc::ui

@@ -14,7 +14,7 @@ protected:
     void SetUp() override {
         settings::GetAppParams().UsedDevice = 0;
         settings::GetAppParams().ShowInfo = 1;
-        SetConverterProfileSource([this](bool) -> IConverterProfiles* { return &profiles; });
+        SetConverterProfileSource([this](ConverterForm) -> IConverterProfiles* { return &profiles; });
         // Format 27 (the PC's MP4), the format device 0 starts on.
         profiles.SetProfiles({{27, "HD", "720p", "Small HD"},
                               {27, "HD", "1080p", "Full HD"},

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 
 #include "base/appparams/AppParameters.h"
 #include <filesystem>
@@ -16,6 +17,7 @@
 #include "ui/commands/CommandIds.h"
 #include "ui/converter/ConverterTables.h"
 #include "ui/converter/ConverterTexts.h"
+#include "ui/converter/ManagerProfiles.h"
 #include "ui/converter/SwitchOff.h"
 #include "ui/dialogs/DialogKit.h"
 #include "ui/ribbon/RibbonControls.h"
@@ -24,6 +26,7 @@
 #include "ui/taskmessage/MessageBoxes.h"
 #include "ui/taskmessage/TaskMessage.h"
 #include "ui/uihelpers/MenuResource.h"
+#include "ui/uihelpers/UiDetails.h"
 
 namespace qc::ui {
 
@@ -240,7 +243,7 @@ BOOL CMainDlg::OnInitDialog() {
     }
     // The profile manager: the stabilisation tool has its own.
     m_pProfileManager =
-        ProfileSource() ? ProfileSource()(m_Form == ConverterForm::Stabilization) : nullptr;
+        ProfileSource() ? ProfileSource()(m_Form) : nullptr;
     if (!m_pProfileManager || !m_pProfileManager->IsInitialized()) {
         TaskMessageBoxSimple("Integration of application is corrupted",
                              "Try to reinstall the application and then restart the computer. "
@@ -996,7 +999,75 @@ void CMainDlg::OnInformationCommand(UINT id) {
 
 // ---- export source
 
+void CMainDlg::OnConvertRequest() {
+    ++m_ExportCommands;
+    if (m_Flags.exportMode && m_ExportRun.IsAttached())
+        RunExport();
+}
+
+void CMainDlg::OpenExport(project::CProject& project, project::CScene* scene) {
+    auto* port = dynamic_cast<CManagerProfiles*>(m_pProfileManager);
+    if (!port) {
+        QC_LOG_ERROR("Export window: no profile manager for the project");
+        return;
+    }
+    m_ExportRun.Attach(project, scene, port->Manager());
+    ReloadExportSource();
+}
+
+void CMainDlg::ShowRunProgress(const ExportRunState& state) {
+    char count[64];
+    std::snprintf(count, sizeof count, "%s: %02d/%02d", Text(21015).c_str(), state.file,
+                  state.fileCount);
+    ProgressTexts texts = m_Progress;
+    texts.filesCount = count;
+    texts.totalPercent = int(state.totalPercent + 0.5);
+    texts.filePercent = int(state.filePercent + 0.5);
+    SetProgressTexts(texts);
+    if (m_bAbortConversion.load())
+        m_ExportRun.RequestStop();
+}
+
+void CMainDlg::RunExport() {
+    if (Busy() || m_ExportRun.State().running)
+        return;
+    m_bAbortConversion = 0;
+    SetTaskRunning(0, true);
+    bool all = true;
+    for (const ExportRow& row : m_ExportRun.Rows())
+        all = all && !row.checked;
+    m_ExportRun.askOverwrite = [this](const std::string&) {
+        switch (TaskMessageBoxSimple(nullptr, Text(23028), Text(20002),
+                                     kInformationYesNo | 0x8, this)) {
+        case wk::IDYES:
+            return exporting::OverwriteAnswer::Yes;
+        case wk::IDNO:
+            return exporting::OverwriteAnswer::No;
+        default:
+            m_bAbortConversion = 1;
+            return exporting::OverwriteAnswer::Cancel;
+        }
+    };
+    const HRESULT result =
+        m_ExportRun.Run(all, [this](const ExportRunState& state) { ShowRunProgress(state); });
+    const bool stopped = m_bAbortConversion.load() != 0;
+    SetTaskRunning(0, false);
+    m_bAbortConversion = 1;
+    RefreshCommandBars();
+    if (stopped || result == S_FALSE)
+        return;
+    if (FAILED(result)) {
+        TaskMessageBoxSimple(nullptr, Text(23030), Text(20004), kErrorOk, this);
+        return;
+    }
+    // Done: "Show in folder" opens the outputs' folder with them selected.
+    static const std::int32_t kShowInFolder[] = {20117};
+    if (ShowTaskMessage("", Text(23029), 0x301, this, 0, kShowInFolder, 1, nullptr) == 20117)
+        OpenFolderAndSelectFiles(m_ExportRun.State().written);
+}
+
 void CMainDlg::DetachExportSource() {
+    m_ExportRun.Detach();
     if (m_pConverterPanel)
         m_pConverterPanel->RefillFileList();
     if (m_pProfileManager)
@@ -1010,6 +1081,13 @@ void CMainDlg::ReloadExportSource() {
     if (m_wndStatusBar.m_hWnd)
         for (int i = 0; i < 4; ++i)
             m_wndStatusBar.SetPaneText(i, "");
+    if (CTessalonPanel* panel = m_pConverterPanel.get()) {
+        panel->RefillFileList();
+        if (m_pProfileManager && m_pProfileManager->GetFileCount() > 0)
+            panel->SelectSourceFile(0, true);
+        panel->RefreshOutputInfo();
+        panel->UpdateProgressCaptions(true);
+    }
     RefreshCommandBars();
 }
 

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "model/editorcontext/EditorContext.h"
+#include "model/project/PlaybackHosts.h"
 #include "platform/window/core/CommandBars.h"
 #include "platform/window/core/Controls.h"
 #include "platform/window/core/Dialog.h"
@@ -20,6 +21,7 @@
 #include "ui/converter/ConverterPanel.h"
 #include "ui/converter/ConverterProfiles.h"
 #include "ui/converter/DriveWatcher.h"
+#include "ui/converter/ExportRun.h"
 
 namespace qc::ui {
 
@@ -58,9 +60,9 @@ struct ToolWindowOptions {
     std::string layoutKey; // the placement key
 };
 
-// Where the window finds the profile manager (stabilisation: the stabilisation tool's own);
-// null when the application has none ready.
-using ProfileManagerSource = std::function<IConverterProfiles*(bool stabilisation)>;
+// Where the window of a form finds its profile manager (the export window: the editor's; the
+// stabilisation tool has its own); null when the application has none ready.
+using ProfileManagerSource = std::function<IConverterProfiles*(ConverterForm form)>;
 void SetConverterProfileSource(ProfileManagerSource source);
 
 // The main window's controls that the export window drives in export mode: its ribbon with the
@@ -71,7 +73,10 @@ struct ExportRibbonHost {
     std::array<wk::RibbonGroup*, 17> formatGroups{};
 };
 
-class CMainDlg : public wk::Dialog, public IConverterPanelOwner, public editor::IEditorWindow {
+class CMainDlg : public wk::Dialog,
+                 public IConverterPanelOwner,
+                 public editor::IEditorWindow,
+                 public project::IConverterWindow {
 public:
     // The export window (created later as the main window's child).
     CMainDlg();
@@ -124,7 +129,7 @@ public:
     void ResizeForInfoArea(bool expand, int height) override;
     void SetProgressTexts(const ProgressTexts& texts) override;
     void ShowFormatGroup(int device) override;
-    void OnConvertRequest() override { ++m_ExportCommands; }
+    void OnConvertRequest() override;
     bool IsPreview() const override { return m_bPreview != 0; }
     void SetPreview(bool on) override { m_bPreview = on; }
     bool IsShutdownWhenDone() const override { return m_bShutdownWhenDone != 0; }
@@ -150,6 +155,10 @@ public:
     void SetExportPresetWord(std::uint32_t* word) { m_pPresetWord = word; }
     void DetachExportSource();
     void ReloadExportSource();
+    // ---- IConverterWindow: a built project (scene null: the whole project) to export.
+    void OpenExport(project::CProject& project, project::CScene* scene) override;
+    CExportRun& GetExportRun() { return m_ExportRun; }
+    const CExportRun& GetExportRun() const { return m_ExportRun; }
     // The editor dialog's port: how often the Editor tab opened it.
     int m_nEditorOpens = 0;
 
@@ -233,6 +242,9 @@ private:
     bool m_bPollTimer = false, m_bCloseTimer = false;
     bool m_bPaused = false;
     bool m_bLayoutPending = false;
+    CExportRun m_ExportRun;
+    void RunExport();
+    void ShowRunProgress(const ExportRunState& state);
 };
 
 } // namespace qc::ui

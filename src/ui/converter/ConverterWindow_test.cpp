@@ -24,8 +24,8 @@ protected:
         p.UsedDevice = 0;
         p.ShowInfo = 1;
         p.MinimizedRibbon = 0;
-        SetConverterProfileSource([this](bool stab) -> IConverterProfiles* {
-            sources.push_back(stab);
+        SetConverterProfileSource([this](ConverterForm form) -> IConverterProfiles* {
+            sources.push_back(form == ConverterForm::Stabilization);
             return missing ? nullptr : &profiles;
         });
         h.SetWorkArea(RECT{0, 0, 1920, 1040});

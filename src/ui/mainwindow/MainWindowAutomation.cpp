@@ -55,21 +55,42 @@ void CQuillcutMainDlg::TimelineRequest(const std::string& verb,
 void CQuillcutMainDlg::CachingIdleRequest(std::function<void(std::string)> done) {
     if (!settings::GetAppSettingsPointer())
         return done(AutomationError("no caching threads"));
-    m_CachingWaiters.push_back(
-        {std::chrono::steady_clock::now() + std::chrono::seconds(10), std::move(done)});
+    AddWaiter({std::chrono::steady_clock::now() + std::chrono::seconds(10), std::move(done),
+               [] {
+                   settings::CAppSettings* app = settings::GetAppSettingsPointer();
+                   return !app || app->GetRenderingThreads().IsIdle();
+               },
+               IdleReply, "caching threads still busy after 10 s"});
+}
+
+void CQuillcutMainDlg::ConverterWaitRequest(bool running, int ms,
+                                            std::function<void(std::string)> done) {
+    AddWaiter({std::chrono::steady_clock::now() + std::chrono::milliseconds(ms), std::move(done),
+               [this, running] {
+                   return ((m_Converter.GetActivity() & 1) != 0) == running;
+               },
+               [this] {
+                   return AutomationOk([&](CJsonWriter& w) {
+                       w.Object("converter", [&] { m_Converter.Describe(w); });
+                   });
+               },
+               running ? "the converter did not start" : "the converter is still running"});
+}
+
+void CQuillcutMainDlg::AddWaiter(CachingWaiter waiter) {
+    m_CachingWaiters.push_back(std::move(waiter));
     CheckCachingIdle();
     if (!m_CachingWaiters.empty() && IsWindow())
         SetTimer(kCachingIdleTimer, 20);
 }
 
 void CQuillcutMainDlg::CheckCachingIdle() {
-    settings::CAppSettings* app = settings::GetAppSettingsPointer();
-    const bool idle = !app || app->GetRenderingThreads().IsIdle();
     const auto now = std::chrono::steady_clock::now();
-    std::vector<std::pair<std::function<void(std::string)>, bool>> answers;
+    std::vector<std::pair<CachingWaiter, bool>> answers;
     for (auto it = m_CachingWaiters.begin(); it != m_CachingWaiters.end();) {
-        if (idle || now >= it->deadline) {
-            answers.emplace_back(std::move(it->done), idle);
+        const bool ready = it->ready();
+        if (ready || now >= it->deadline) {
+            answers.emplace_back(std::move(*it), ready);
             it = m_CachingWaiters.erase(it);
         } else {
             ++it;
@@ -77,8 +98,8 @@ void CQuillcutMainDlg::CheckCachingIdle() {
     }
     if (m_CachingWaiters.empty() && IsWindow())
         KillTimer(kCachingIdleTimer);
-    for (auto& [done, wasIdle] : answers)
-        done(wasIdle ? IdleReply() : AutomationError("caching threads still busy after 10 s"));
+    for (auto& [waiter, ready] : answers)
+        waiter.done(ready ? waiter.reply() : AutomationError(waiter.timeout));
 }
 
 namespace {

@@ -642,9 +642,13 @@ void CQuillcutMainDlg::ExportProject(bool wholeProject) {
             m_Converter.SetFocus();
     }
     m_wndRibbon.Refresh();
+    // The export window is the build's converter: it attaches the project or scene.
+    project::PlaybackViewContext view;
+    if (m_Converter.m_hWnd)
+        view.converter = &m_Converter;
     const int result = m_Services.project.buildProject
                            ? m_Services.project.buildProject(*project, wholeProject ? 0 : 7)
-                           : project->BuildProject(wholeProject ? 0 : 7, nullptr, 0);
+                           : project->BuildProject(wholeProject ? 0 : 7, &view, 0);
     if (result == 0)
         return;
     if (result == 1) {

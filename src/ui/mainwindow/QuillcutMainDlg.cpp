@@ -419,6 +419,7 @@ CQuillcutMainDlg::~CQuillcutMainDlg() {
     if (wk::App* app = wk::AfxGetApp(); app && app->m_pMainWnd == this)
         app->m_pMainWnd = nullptr;
     StopHandOver();
+    SetConverterProfileSource(nullptr); // the ports below go with the window
     m_TrayIcon.RemoveIcon();
     if (auto* manager = project::GetProjectsManager(); manager && manager->GetWindow() == this)
         manager->SetWindow(nullptr);
@@ -575,15 +576,33 @@ BOOL CQuillcutMainDlg::OnInitDialog() {
     m_Converter.SetTaskFlags(&m_nTaskFlags);
     m_Converter.SetExportRibbon(ExportRibbonHost{m_pRibbonBar, m_pTabExport, m_pTabConversion,
                                                  m_pTabInformation, m_pExportFormatGroups});
-    if (!m_pConverterProfiles) {
-        // The output profiles of the export window and of the tools (the stabilisation tool has
-        // its own).
-        m_pConverterProfiles = std::make_unique<CConverterProfiles>();
-        m_pStabilisationProfiles = std::make_unique<CConverterProfiles>();
-        SetConverterProfileSource([this](bool stabilisation) -> IConverterProfiles* {
-            return stabilisation ? m_pStabilisationProfiles.get() : m_pConverterProfiles.get();
-        });
-    }
+    // The output profiles: the export window uses the editor's manager, the converter tools the
+    // converter's and the stabilisation tool its own (made on first use).
+    SetConverterProfileSource([this](ConverterForm form) -> IConverterProfiles* {
+        settings::CAppSettings* app = settings::GetAppSettingsPointer();
+        if (!app) {
+            // A window outside the application (no settings, no profile stores): profiles kept
+            // in memory only.
+            if (!m_pDetachedProfiles)
+                m_pDetachedProfiles = std::make_unique<CConverterProfiles>();
+            return m_pDetachedProfiles.get();
+        }
+        profiles::IProfileStore* store = nullptr;
+        if (form == ConverterForm::Export) {
+            store = app->GetEditorProfiles();
+        } else {
+            const bool stabilisation = form == ConverterForm::Stabilization;
+            app->GetConverterProfiles(nullptr, stabilisation);
+            store = app->GetConverterProfileStore(stabilisation);
+        }
+        profiles::CProfileManager* manager = profiles::AsProfileManager(store);
+        if (!manager)
+            return nullptr;
+        std::unique_ptr<CManagerProfiles>& port = m_ConverterProfiles[manager];
+        if (!port)
+            port = std::make_unique<CManagerProfiles>(*manager);
+        return port.get();
+    });
     if (m_Converter.CreateExportWindow(this)) {
         place(m_Converter);
         m_Converter.ShowWindow(wk::SW_HIDE);

@@ -33,6 +33,7 @@
 #include "ui/automation/AutomationShowcase.h"
 #include "ui/commands/CommandIds.h"
 #include "ui/editor/PaneLayoutCommands.h"
+#include "ui/converter/ManagerProfiles.h"
 #include "ui/mainwindow/CloudCheck.h"
 #include "ui/mainwindow/Pages.h"
 #include "ui/mainwindow/ProjectShell.h"
@@ -388,6 +389,7 @@ public:
     void PlayerRequest(const std::vector<std::string>& args,
                        std::function<void(std::string)> done) override;
     void CachingIdleRequest(std::function<void(std::string)> done) override;
+    void ConverterWaitRequest(bool running, int ms, std::function<void(std::string)> done) override;
     // Answers the waiting "caching idle" requests that are due.
     void CheckCachingIdle();
     std::string CanvasRequest(const std::string& verb,
@@ -490,10 +492,16 @@ private:
     std::future<bool> m_CloudCheck;
     std::vector<std::shared_ptr<ICloudControl>> m_HiddenCloudControls;
     std::recursive_mutex m_Lock;
+    // A request answered once its state holds ("caching idle", "converter wait"), or with the
+    // timeout's error at its deadline.
     struct CachingWaiter {
         std::chrono::steady_clock::time_point deadline;
         std::function<void(std::string)> done;
+        std::function<bool()> ready;
+        std::function<std::string()> reply;
+        std::string timeout;
     };
+    void AddWaiter(CachingWaiter waiter);
     std::vector<CachingWaiter> m_CachingWaiters;
     std::chrono::steady_clock::time_point m_LastHousekeeping{};
     std::string m_strPositionLabel, m_strSelStartLabel, m_strSelEndLabel;
@@ -513,7 +521,8 @@ private:
     wk::TrayIcon m_TrayIcon;
     std::unique_ptr<CSplashScreenEx> m_pSplash;
     std::unique_ptr<CMainDlg> m_pToolDlg;
-    std::unique_ptr<CConverterProfiles> m_pConverterProfiles, m_pStabilisationProfiles;
+    std::map<profiles::CProfileManager*, std::unique_ptr<CManagerProfiles>> m_ConverterProfiles;
+    std::unique_ptr<CConverterProfiles> m_pDetachedProfiles;
     int m_CachingPauses = 0;
     int m_ThemeBroadcasts = 0;
     ToolColors m_ToolColors;

@@ -1,0 +1,81 @@
+#!/bin/bash
+# Export from the editor's own window under Xvfb: a project opened in quillcut, the Export tab shows
+# one checked row for its scene, Export project writes the file through the export core, and the
+# file has the frame size, rate and frame count of qcexport's export of the same project.
+#
+# usage: export_window.sh QUILLCUT QCDRIVE QCEXPORT
+QUILLCUT=$1 QCDRIVE=$2 QCEXPORT=$3
+. "$(dirname "$0")/lib.sh"
+[ -n "${SCENARIO_TRACE:-}" ] && set -x
+export SDL_AUDIODRIVER=dummy
+converter() { drive dump ui | json ".converter | $1"; }
+probe() { # probe FILE ENTRIES: the first video stream's entries, counted frames
+    ffprobe -v error -count_frames -select_streams v:0 \
+        -show_entries "stream=$2" -of csv=p=0 "$1"
+}
+
+objects_fixture
+# What the editor's export of the project must match: qcexport on the same project with the
+# editor's default profile of the PC's MP4.
+mkdir -p "$WORK/ref"
+"$QCEXPORT" --project "$WORK/data/objects.vproj" --product Quillcut --group 0 --type 27 \
+    --out-folder "$WORK/ref" >"$WORK/ref.txt" 2>"$WORK/ref.err" || fail "qcexport: $(cat "$WORK/ref.err")"
+REF=$(head -1 "$WORK/ref.txt")
+[ -f "$REF" ] || fail "qcexport wrote no file"
+
+start "$WORK/data/objects.vproj"
+drive settle >/dev/null
+drive tab 22019 >/dev/null
+check_eq "the export window in place of the editor page" converter "$(drive dump ui | json .working)"
+check_eq "one row for the scene" 1 "$(converter '.export_rows | length')"
+check_eq "the row is checked" true "$(converter '.export_rows[0].checked')"
+check_eq "the path control shows the output" "$(converter '.export_rows[0].output')" \
+    "$(converter .output_path)"
+check "the output goes to the videos folder" grep -q "^$HOME/Videos/" <<<"$(converter .output_path)"
+check "the profile box shows profiles" above "$(converter '.profiles.items | length')" 0
+drive answer task 1 >/dev/null
+drive command 25036 >/dev/null
+drive converter wait idle >"$WORK/idle.json" || fail "converter wait idle: $(cat "$WORK/idle.json")"
+OUT=$(json '.converter.run.written[0] // empty' <"$WORK/idle.json")
+check_eq "the run ended well" 0 "$(json '.converter.run.result' <"$WORK/idle.json")"
+check_eq "Files count" "Files count: 01/01" "$(json '.converter.texts["21015"]' <"$WORK/idle.json")"
+check_eq "total percent" 100 "$(json '.converter.run.total_percent' <"$WORK/idle.json")"
+check "progress reported" above "$(json '.converter.run.reports' <"$WORK/idle.json")" 0
+[ -n "$OUT" ] && [ -f "$OUT" ] || fail "no written file ($OUT)"
+check_eq "size, rate and frames as qcexport's" \
+    "$(probe "$REF" width,height,r_frame_rate,nb_read_frames,codec_name)" \
+    "$(probe "$OUT" width,height,r_frame_rate,nb_read_frames,codec_name)"
+check_eq "the sound as qcexport's" \
+    "$(ffprobe -v error -select_streams a:0 -show_entries stream=codec_name,sample_rate,channels -of csv=p=0 "$REF")" \
+    "$(ffprobe -v error -select_streams a:0 -show_entries stream=codec_name,sample_rate,channels -of csv=p=0 "$OUT")"
+check "the completion message was shown" grep -rqa "Conversion was completed" "$LOGS" "$WORK/out.log"
+md5s() { ffmpeg -v error -i "$1" -map 0:v -f framemd5 - | grep -v '^#'; }
+check_eq "the frames decode as qcexport's (framemd5)" "$(md5s "$REF" | md5sum)" "$(md5s "$OUT" | md5sum)"
+screen
+cp "$WORK/screen.png" "$WORK/export_window.png"
+drive tab 22050 >/dev/null
+check_eq "the editor page back" editor "$(drive dump ui | json .working)"
+check_eq "the project not modified" false "$(drive dump model | json '.projects[0].modified')"
+quit
+
+# ---- export defaults: the default profile leaves the frame to the project (1080p at 30 fps)
+mkdir -p "$WORK/hd" "$WORK/hdref"
+cp "$WORK/data/a.mkv" "$WORK/data/b.mkv" "$WORK/hd/"
+"$QCEXPORT" --make-fixture objects-1080p30 "$WORK/hd" >/dev/null || fail "1080p fixture"
+HDPROJECT=$(ls "$WORK"/hd/*.vproj | head -1)
+"$QCEXPORT" --project "$HDPROJECT" --product Quillcut --group 0 --type 27 \
+    --out-folder "$WORK/hdref" >"$WORK/hdref.txt" 2>"$WORK/hdref.err" || fail "qcexport 1080p"
+HDREF=$(head -1 "$WORK/hdref.txt")
+rm -f "$HOME"/Videos/*.mp4
+start "$HDPROJECT"
+drive settle >/dev/null
+drive tab 22019 >/dev/null
+drive answer task 1 >/dev/null
+drive command 25036 >/dev/null
+drive converter wait idle >"$WORK/hd.json" || fail "converter wait idle (1080p)"
+HDOUT=$(json '.converter.run.written[0] // empty' <"$WORK/hd.json")
+[ -n "$HDOUT" ] && [ -f "$HDOUT" ] || fail "no 1080p output"
+check_eq "the project's frame size and rate" "1920,1080,30/1" "$(probe "$HDOUT" width,height,r_frame_rate)"
+check_eq "the frame count of qcexport's" "$(probe "$HDREF" nb_read_frames)" "$(probe "$HDOUT" nb_read_frames)"
+quit
+scenario_end export_window
