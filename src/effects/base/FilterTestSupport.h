@@ -12,6 +12,7 @@
 
 #include "effects/base/EffectTestSupport.h"
 #include "effects/base/VisualEffect.h"
+#include "model/objectbase/EffectMember.h"
 #include "model/objectbase/ObjectTestDoubles.h"
 #include "model/params/ParameterComplexBool.h"
 #include "model/params/ParameterComplexLong.h"
