@@ -58,6 +58,7 @@
 #include "ui/mainwindow/QuillcutMainDlg.h"
 #include "ui/scene/SceneAdding.h"
 #include "ui/taskmessage/TaskMessage.h"
+#include "ui/scopes/ScopesQueue.h"
 #include "ui/uihelpers/RegistryProfile.h"
 #include "ui/uihelpers/UiDetails.h"
 
@@ -209,6 +210,7 @@ CQuillcutApp::CQuillcutApp(std::vector<std::string> arguments)
 }
 
 CQuillcutApp::~CQuillcutApp() {
+    scopes::InstallScopesQueue(nullptr);
     SetEncoderSettingsDocument({});
     SetGlobalMediaConfig({});
     profiles::SetProfileConfig(nullptr);
@@ -363,6 +365,8 @@ bool CQuillcutApp::RunStartChain(int& failureKind) {
     if (!drawing)
         return false;
     InstallProgramWavePeaks(m_settings.GetRenderingThreads());
+    // Rendered pictures of watched objects and of the whole scene reach the scopes.
+    scopes::InstallScopesQueue(&m_settings.GetRenderingThreads().GetHistogramService());
     // The video objects and the project players pre-read, draw on the device and watch memory
     // through the running services (the relief threshold: below it the projects free media).
     InstallProgramMediaServices({&m_settings.GetRenderingThreads().GetPreRender(),

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "model/container/ObjectsContainer.h"
+#include "model/objectbase/ObjectRendering.h"
 #include "model/objectbase/DrawableObject.h"
 #include "model/objectbase/ObjectFactory.h"
 #include "model/renderingthreads/RenderingThreads.h"
@@ -564,6 +565,38 @@ void CObjectsContainer::PrepareFrame(CBufferedImage* target, double scale, int t
                 o->DrawSelectionFrame(*target, rect);
             }
         }
+    SendSceneFrameToScopes(target, scale);
+}
+
+void CObjectsContainer::SendSceneFrameToScopes(const CBufferedImage* target, double scale) {
+    if (!m_bSceneScope.load() || !m_pScene || m_nContainerMode == 2 ||
+        !qc::objectbase::ScopesWatch(-1))
+        return;
+    int width = 0, height = 0;
+    if (const IProject* project = m_pScene->GetProject()) {
+        width = int(std::lround(project->GetWidth() * scale));
+        height = int(std::lround(project->GetHeight() * scale));
+    } else if (target) {
+        width = target->Width();
+        height = target->Height();
+    }
+    if (width <= 0 || height <= 0)
+        return;
+    auto frame = std::make_unique<CBufferedImage>();
+    if (!frame->CreateIfNeeded(width, height, 32, false))
+        return;
+    const int mode = m_nContainerMode;
+    m_nContainerMode = 2;
+    struct ModeGuard {
+        CObjectsContainer* container;
+        int mode;
+        ~ModeGuard() { container->SetContainerMode(mode); }
+    } restore{this, mode};
+    PrepareObjects(frame.get(), scale, -1, true, false, false, false, true);
+    frame->SetOpaque(true);
+    if (frame->TextureId() >= 0)
+        (void)frame->GetBits(); // copied back from video memory
+    qc::objectbase::PutToScopes(-1, std::move(frame));
 }
 
 void CObjectsContainer::DrawServiceOverlays(CBufferedImage* image) {

@@ -12,6 +12,7 @@
 
 #include "LogCapture.h"
 #include "model/container/ContainerTestSupport.h"
+#include "model/objectbase/ObjectRendering.h"
 #include "pixel/core/PixelEngineContext.h"
 
 using namespace qc::containertest;
@@ -393,3 +394,45 @@ TEST_F(FramePreparation, ServiceOverlaysAreDrawnForTheDrawList) {
 }
 
 } // namespace
+
+namespace {
+
+struct RecordingScopes : qc::objectbase::IScopesQueue {
+    bool WatchScene = true;
+    std::vector<std::pair<int, std::unique_ptr<CBufferedImage>>> Pictures;
+    bool Watches(int objectId) override { return objectId == -1 && WatchScene; }
+    void Put(int objectId, std::unique_ptr<CBufferedImage> picture) override {
+        Pictures.emplace_back(objectId, std::move(picture));
+    }
+};
+
+} // namespace
+
+TEST_F(FramePreparation, TheSceneScopeFlagHandsEachComposedFrameToTheScopes) {
+    RecordingScopes scopes;
+    qc::objectbase::SetScopesQueue(&scopes);
+    Solid(0, 0, 1920, 1080, 0xFF2050A0u);
+    EXPECT_FALSE(c.GetSceneScopeFlag()); // off after construction
+    CBufferedImage target;
+    ASSERT_TRUE(target.Create(96, 54, 32, true));
+    c.SetCurrentTime(10, false);
+    c.PrepareObjects(&target, 0.05, 1, true, false, false, true, true);
+    EXPECT_TRUE(scopes.Pictures.empty());
+
+    c.SetSceneScopeFlag(true);
+    c.PrepareObjects(&target, 0.05, 1, true, false, false, true, true);
+    ASSERT_EQ(scopes.Pictures.size(), 1u);
+    EXPECT_EQ(scopes.Pictures[0].first, -1);
+    CBufferedImage& frame = *scopes.Pictures[0].second;
+    EXPECT_EQ(frame.Width(), 96); // the project frame times the scale
+    EXPECT_EQ(frame.Height(), 54);
+    EXPECT_TRUE(frame.IsOpaque());
+    EXPECT_TRUE(SameBytes(frame, target));
+    EXPECT_EQ(c.GetContainerMode(), 0); // restored
+
+    // Nobody watching the scene: no frame is made.
+    scopes.WatchScene = false;
+    c.PrepareObjects(&target, 0.05, 1, true, false, false, true, true);
+    EXPECT_EQ(scopes.Pictures.size(), 1u);
+    qc::objectbase::SetScopesQueue(nullptr);
+}

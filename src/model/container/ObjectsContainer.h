@@ -437,6 +437,10 @@ public:
     void SetGroupCounter(int counter) { m_nGroupCounter = counter; }
     int GetContainerMode() const { return m_nContainerMode; }
     void SetContainerMode(int mode) { m_nContainerMode = mode; }
+    // The whole-scene scope flag: while set, every composed scene frame goes to the scopes under
+    // object id -1.
+    bool GetSceneScopeFlag() const { return m_bSceneScope.load(); }
+    void SetSceneScopeFlag(bool on) { m_bSceneScope.store(on); }
     // The object that was open when play mode began (-1: none): the scene sets it as it puts
     // the open object away for playing and clears it when editing resumes.
     int GetRememberedObjectId() const { return m_nRememberedObjectId; }
@@ -507,6 +511,8 @@ private:
     class CPreparingThread;
     void PreparingRoutine(bool timedOut, qc::CRootBaseThread* thread);
     void WakePreparingThreads(int count);
+    // The composed scene frame again, for the scopes under object id -1 (see the scope flag).
+    void SendSceneFrameToScopes(const CBufferedImage* target, double scale);
     void PrepareFrame(CBufferedImage* target, double scale, int threads, bool fillBackground,
                       bool blendBackground, bool markNotOpaque, bool rebuildLists,
                       bool mixTransitions);
@@ -609,6 +615,7 @@ private:
     std::vector<CBaseObject*> m_Prepare1, m_Prepare2;
     std::size_t m_nPrepare1Next = 0, m_nPrepare2Next = 0;
     std::atomic<std::size_t> m_nStagesFinished{0};
+    std::atomic<bool> m_bSceneScope{false};
     std::vector<std::pair<CBaseObject*, std::size_t>> m_MixChildCounts;
     std::vector<std::pair<ObjectRef, bool>> m_MixGrafts;
     std::vector<ObjectRef> m_FadeOutPool, m_MakeTransparentPool;

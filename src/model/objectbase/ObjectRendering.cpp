@@ -55,6 +55,17 @@ void SetScopesQueue(IScopesQueue* queue) {
     g_scopes = queue;
 }
 
+bool ScopesWatch(int objectId) {
+    std::lock_guard lock(g_hooksMutex);
+    return g_scopes && g_scopes->Watches(objectId);
+}
+
+void PutToScopes(int objectId, std::unique_ptr<qc::pixel::CBufferedImage> picture) {
+    std::lock_guard lock(g_hooksMutex);
+    if (g_scopes && g_scopes->Watches(objectId))
+        g_scopes->Put(objectId, std::move(picture));
+}
+
 void SetLayerComposer(LayerComposer composer) {
     Composer() = std::move(composer);
 }

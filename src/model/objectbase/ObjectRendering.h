@@ -28,6 +28,10 @@ public:
     virtual void Put(int objectId, std::unique_ptr<qc::pixel::CBufferedImage> picture) = 0;
 };
 void SetScopesQueue(IScopesQueue* queue);
+// Whether the installed queue watches the object id, and the hand-over of a picture to it (dropped
+// when no queue is installed or it does not watch the id).
+bool ScopesWatch(int objectId);
+void PutToScopes(int objectId, std::unique_ptr<qc::pixel::CBufferedImage> picture);
 
 // The layer compositor's entry as the drawing stage calls it.
 using LayerComposer =

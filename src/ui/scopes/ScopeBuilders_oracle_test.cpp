@@ -1,0 +1,151 @@
+// The waveform and parade bands against a model built from OpenCV's linear resize and saturating
+// arithmetic on random counts.
+
+#include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "base/threads/ScopeKernels.h"
+#include "pixel/image/BufferedImage.h"
+#include "ui/scopes/ScopeBuilders.h"
+
+using namespace qc;
+using namespace qc::scopes;
+using qc::pixel::CBufferedImage;
+
+namespace {
+
+constexpr int kW = 400, kH = 300, kL = 30, kT = 20, kPW = 360;
+
+ScopeDrawState State(int kind) {
+    ScopeDrawState s;
+    s.kind = kind;
+    s.left = kL;
+    s.top = kT;
+    s.plotWidth = kPW;
+    s.plotHeight = kH - 2 * kT;
+    return s;
+}
+
+// Rows of the band that the grid does not touch (the grid strokes lie on division rows).
+bool GridRow(const ScopeDrawState& s, int y) {
+    const int n = GetGridDivisions(s.plotHeight, ScopeFontHeight(s));
+    const double step = double(s.plotHeight) / n;
+    for (int k = 0; k <= n; ++k)
+        if (std::abs(y - (s.top + k * step)) < 2)
+            return true;
+    // Minor ticks and the bottom ticks reach only into the left margin and the bottom row.
+    return y >= s.top + s.plotHeight - ScopeFontHeight(s);
+}
+
+int Differences(CBufferedImage& canvas, const cv::Mat& expected, int x0, const ScopeDrawState& s,
+                int tolerance) {
+    int bad = 0;
+    for (int j = 0; j < expected.rows; ++j) {
+        const int y = kH - kT - 1 - j;
+        if (GridRow(s, y))
+            continue;
+        const std::uint8_t* row = canvas.Pixels() + std::int64_t(y) * canvas.Stride();
+        for (int x = 0; x < expected.cols; ++x) {
+            const cv::Vec4b e = expected.at<cv::Vec4b>(j, x);
+            const std::uint8_t* p = row + (x0 + x) * 4;
+            for (int c = 0; c < 3; ++c)
+                bad += std::abs(int(p[c]) - int(e[c])) > tolerance;
+        }
+    }
+    return bad;
+}
+
+} // namespace
+
+TEST(ScopeBuildersOracle, WaveformColourModeEqualsTheModel) {
+    cv::RNG rng(11);
+    const int FW = 96;
+    cv::Mat data(256, FW, CV_8UC4);
+    rng.fill(data, cv::RNG::UNIFORM, 0, 12);
+    CScopeImage result(FW, 256);
+    std::memcpy(result.Bytes(), data.data, std::size_t(FW) * 256 * 4);
+    ScopeDrawState s = State(kScopeWave);
+    s.toggles[kScopeWave] = {true, false, true, false}; // green hidden
+    CBufferedImage canvas;
+    ASSERT_TRUE(canvas.CreateDIB(kW, kH, 32));
+    ASSERT_TRUE(CreateHistogramImageWave(canvas, s, &result));
+
+    cv::Mat band;
+    cv::resize(data, band, cv::Size(kPW, kH - 2 * kT), 0, 0, cv::INTER_LINEAR);
+    const cv::Scalar mean = cv::mean(band);
+    cv::Mat out(band.size(), CV_8UC4);
+    for (int j = 0; j < band.rows; ++j)
+        for (int x = 0; x < band.cols; ++x) {
+            const cv::Vec4b p = band.at<cv::Vec4b>(j, x);
+            int v[3];
+            for (int c = 0; c < 3; ++c) {
+                const int gain = std::max(1, int(std::nearbyint(20.0 / mean[c])));
+                v[c] = c == 1 ? 0 : std::min(255, p[c] * gain);
+            }
+            const int m = std::min(255, (v[0] + v[1] + v[2] + p[3]) / 3);
+            cv::Vec4b o;
+            for (int c = 0; c < 3; ++c)
+                o[c] = std::uint8_t(((m * 230 + 1) + v[c] * (255 - m)) >> 8);
+            o[3] = 255;
+            out.at<cv::Vec4b>(j, x) = o;
+        }
+    // OpenCV's 8-bit resize works in fixed point: a count may differ by one before the gain.
+    const int total = out.rows * out.cols * 3;
+    const int bad = Differences(canvas, out, kL, s, 12);
+    EXPECT_LT(bad, total / 100) << bad << " of " << total;
+}
+
+TEST(ScopeBuildersOracle, ParadeBandsEqualTheModel) {
+    cv::RNG rng(12);
+    const int FW = 80;
+    cv::Mat data(256, FW, CV_16UC4);
+    rng.fill(data, cv::RNG::UNIFORM, 0, 40);
+    CScopeImage result(2 * FW, 256);
+    std::memcpy(result.Bytes(), data.data, std::size_t(FW) * 256 * 8);
+    ScopeDrawState s = State(kScopeParade);
+    CBufferedImage canvas;
+    ASSERT_TRUE(canvas.CreateDIB(kW, kH, 32));
+    ASSERT_TRUE(CreateHistogramImageParade(canvas, s, &result));
+
+    const int BW = kPW / 3, BH = kH - 2 * kT;
+    cv::Mat A;
+    cv::resize(data, A, cv::Size(BW, BH), 0, 0, cv::INTER_LINEAR);
+    const cv::Scalar mean = cv::mean(A);
+    for (int channel = 0; channel < 3; ++channel) { // red, green, blue bands
+        const int dc = 2 - channel;
+        const int gain = std::max(1, int(std::nearbyint(40.0 / mean[dc])));
+        const int divisor = std::max(1, int(std::nearbyint(2.0 * mean[dc])));
+        cv::Mat out(BH, BW, CV_8UC4);
+        for (int j = 0; j < BH; ++j)
+            for (int x = 0; x < BW; ++x) {
+                const int a = A.at<cv::Vec4w>(j, x)[dc];
+                const int amp = std::min(255, std::min(65535, a * gain));
+                const int white = std::min(amp, std::min(255, (2 * a + divisor) / (2 * divisor) * 4));
+                const auto w8 = std::uint8_t(white);
+                cv::Vec4b o(w8, w8, w8, 255);
+                o[dc] = std::uint8_t(amp);
+                out.at<cv::Vec4b>(j, x) = o;
+            }
+        const int total = BW * BH * 3;
+        const int bad = Differences(canvas, out, kL + channel * BW, s, gain + 1);
+        EXPECT_LT(bad, total / 200) << "band " << channel << ": " << bad << " of " << total;
+    }
+}
+
+TEST(ScopeBuildersOracle, LinearResizeEqualsOpenCv) {
+    cv::RNG rng(13);
+    cv::Mat data(256, 50, CV_16UC4);
+    rng.fill(data, cv::RNG::UNIFORM, 0, 60000);
+    for (const cv::Size size : {cv::Size(120, 260), cv::Size(33, 100), cv::Size(50, 256)}) {
+        cv::Mat expected;
+        cv::resize(data, expected, size, 0, 0, cv::INTER_LINEAR);
+        cv::Mat ours(size, CV_16UC4);
+        ResizeLinear16(reinterpret_cast<const std::uint16_t*>(data.data), 50, 256,
+                       reinterpret_cast<std::uint16_t*>(ours.data), size.width, size.height);
+        EXPECT_LE(cv::norm(expected, ours, cv::NORM_INF), 1) << size;
+    }
+}
