@@ -127,17 +127,25 @@ void CGradientStopsPainter::Render(CBufferedImage& target, double x, double y, d
     if (m_table.empty() || w <= 0 || h <= 0 || bits == nullptr || target.BitsPerPixel() != 32) {
         return;
     }
-    gradient_polymorphic_wrapper_base* function = CreateGradientFunction(0, 0);
-    if (function == nullptr) {
-        return;
-    }
     // AGG takes the lowest row address and the signed stride.
     uint8_t* lowest = bits;
     if (target.Stride() < 0) {
         lowest += ptrdiff_t(h - 1) * target.Stride();
     }
     agg::rendering_buffer buffer(lowest, unsigned(w), unsigned(h), target.Stride());
-    PixfmtBgra32Plain pixels(buffer);
+    Render(buffer, x, y, dx, dy, length, filler);
+}
+
+void CGradientStopsPainter::Render(agg::rendering_buffer& target, double x, double y, double dx,
+                                   double dy, double length, const PathRasterFiller& filler) const {
+    if (m_table.empty() || target.width() == 0 || target.height() == 0 || !filler) {
+        return;
+    }
+    gradient_polymorphic_wrapper_base* function = CreateGradientFunction(0, 0);
+    if (function == nullptr) {
+        return;
+    }
+    PixfmtBgra32Plain pixels(target);
     ShapeRenderer base(pixels);
     agg::trans_affine matrix = agg::trans_affine_rotation(GetVectorAngle(dx, dy));
     matrix *= agg::trans_affine_translation(x, y);
@@ -146,10 +154,10 @@ void CGradientStopsPainter::Render(CBufferedImage& target, double x, double y, d
     Interpolator interpolator(matrix);
     const GradientCall call{function};
     const TableColours colours{&m_table};
-    const int d2 = std::max(1, int(std::lround(16.0 * length)));
+    const double l = std::isfinite(length) ? std::clamp(length, 0.0625, 1.0e8) : 0.0625;
+    const int d2 = std::max(1, int(std::lround(16.0 * l)));
     agg::span_gradient<agg::rgba8, Interpolator, const GradientCall, const TableColours> generator(
         interpolator, call, colours, 0.0, d2 / 16.0); // AGG scales both by 16
-
     agg::span_allocator<agg::rgba8> allocator;
     ShapeRasterizer rasterizer;
     agg::scanline_p8 scanline;

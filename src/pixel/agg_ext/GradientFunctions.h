@@ -82,6 +82,9 @@ public:
     // table.
     void Render(CBufferedImage& target, double x, double y, double dx, double dy, double length,
                 const PathRasterFiller& filler) const;
+    // The same onto 32-bit BGRA rows AGG's buffer describes.
+    void Render(agg::rendering_buffer& target, double x, double y, double dx, double dy,
+                double length, const PathRasterFiller& filler) const;
     // The same for the rectangle [left, right) × [top, bottom).
     void RenderRectangle(CBufferedImage& target, double x, double y, double dx, double dy,
                          double length, int left, int top, int right, int bottom) const;
