@@ -25,6 +25,8 @@ struct DialogEntry {
 const std::vector<DialogEntry>& RegisteredDialogs();
 // The message boxes and the spline editor (Widgets.cpp).
 std::vector<DialogEntry> WidgetEntries();
+// The equalizer curve and the gradient stops editor (Controls.cpp).
+std::vector<DialogEntry> ControlEntries();
 
 // JSON helpers for the entries.
 std::string Text(const web::json::value& args, const char* name, const std::string& fallback = {});
