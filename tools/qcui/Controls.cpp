@@ -27,11 +27,6 @@ namespace {
 
 using web::json::value;
 
-wk::test::Harness* HeadlessHarness() {
-    wk::App* app = wk::App::Get();
-    return app ? dynamic_cast<wk::test::Harness*>(app->GetBackend()) : nullptr;
-}
-
 COLORREF ColourOf(const value& args, const char* name, COLORREF fallback) {
     const std::string t = Text(args, name);
     if (t.size() != 7 || t[0] != '#')
@@ -39,23 +34,6 @@ COLORREF ColourOf(const value& args, const char* name, COLORREF fallback) {
     const unsigned long v = std::stoul(t.substr(1), nullptr, 16);
     return RGB(BYTE(v >> 16), BYTE(v >> 8), BYTE(v));
 }
-
-class Frame : public wk::Wnd {
-public:
-    COLORREF background = RGB(240, 240, 240);
-
-protected:
-    WK_DECLARE_MESSAGE_MAP()
-    LRESULT OnCtlColor(WPARAM w, LPARAM) {
-        auto* c = reinterpret_cast<wk::CtlColor*>(w);
-        c->background = c->brush = background;
-        return 1;
-    }
-};
-
-WK_BEGIN_MESSAGE_MAP(Frame, wk::Wnd)
-WK_ON_MESSAGE(wk::WM_CTLCOLORSTATIC, OnCtlColor)
-WK_END_MESSAGE_MAP()
 
 bool Capture(wk::Wnd& frame, wk::Wnd& control, const std::string& png) {
     if (wk::test::Harness* h = HeadlessHarness()) {
@@ -79,7 +57,7 @@ struct EqualizerHost : qc::ui::CSplineViewEvents {
 
 RunResult EqualizerView(const value& args) {
     RunResult r;
-    Frame frame;
+    ThemeFrame frame;
     if (!frame.CreateEx(0, "Frame", "Equalizer", wk::WS_POPUP | wk::WS_VISIBLE,
                         RECT{40, 40, 340, 190}, nullptr, 0)) {
         r.result = 1;
@@ -181,7 +159,7 @@ struct GradientHost : qc::ui::CGradientColorsEditorEventor {
 
 RunResult GradientEditor(const value& args) {
     RunResult r;
-    Frame frame;
+    ThemeFrame frame;
     frame.background = ColourOf(args, "background", RGB(240, 240, 240));
     if (!frame.CreateEx(0, "Frame", "Gradient", wk::WS_POPUP | wk::WS_VISIBLE,
                         RECT{40, 40, 340, 120}, nullptr, 0)) {

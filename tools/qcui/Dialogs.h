@@ -8,6 +8,12 @@
 
 #include <cpprest/json.h>
 
+#include "platform/window/core/Dialog.h"
+
+namespace wk::test {
+class Harness;
+}
+
 namespace qcui {
 
 struct RunResult {
@@ -33,5 +39,22 @@ std::string Text(const web::json::value& args, const char* name, const std::stri
 long long Int(const web::json::value& args, const char* name, long long fallback);
 bool Bool(const web::json::value& args, const char* name, bool fallback);
 web::json::value J(const std::string& s);
+
+// The headless harness when qcui runs without --wx, else null.
+wk::test::Harness* HeadlessHarness();
+
+// A frame that gives its statics one background colour.
+class ThemeFrame : public wk::Wnd {
+public:
+    COLORREF background = RGB(240, 240, 240);
+
+protected:
+    WK_DECLARE_MESSAGE_MAP()
+    LRESULT OnCtlColor(WPARAM w, LPARAM) {
+        auto* c = reinterpret_cast<wk::CtlColor*>(w);
+        c->background = c->brush = background;
+        return 1;
+    }
+};
 
 } // namespace qcui
