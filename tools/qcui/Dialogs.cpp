@@ -482,6 +482,8 @@ const std::vector<DialogEntry>& RegisteredDialogs() {
     static const bool widgets = [] {
         for (auto& e : WidgetEntries())
             entries.push_back(std::move(e));
+        for (auto& e : ControlEntries())
+            entries.push_back(std::move(e));
         return true;
     }();
     (void)widgets;

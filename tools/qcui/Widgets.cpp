@@ -35,14 +35,19 @@
 #include "ui/taskmessage/TaskMessage.h"
 
 namespace qcui {
-namespace {
-
-using web::json::value;
 
 wk::test::Harness* HeadlessHarness() {
     wk::App* app = wk::App::Get();
     return app ? dynamic_cast<wk::test::Harness*>(app->GetBackend()) : nullptr;
 }
+
+WK_BEGIN_MESSAGE_MAP(ThemeFrame, wk::Wnd)
+WK_ON_MESSAGE(wk::WM_CTLCOLORSTATIC, OnCtlColor)
+WK_END_MESSAGE_MAP()
+
+namespace {
+
+using web::json::value;
 
 DWORD FlagsOf(const value& args) {
     if (args.has_field("flags") && args.at("flags").is_string())
@@ -90,22 +95,6 @@ RunResult MessageBox(const value& args) {
 }
 
 // A frame that gives its statics the theme's background.
-class ThemeFrame : public wk::Wnd {
-public:
-    COLORREF background = RGB(240, 240, 240);
-
-protected:
-    WK_DECLARE_MESSAGE_MAP()
-    LRESULT OnCtlColor(WPARAM w, LPARAM) {
-        auto* c = reinterpret_cast<wk::CtlColor*>(w);
-        c->background = c->brush = background;
-        return 1;
-    }
-};
-
-WK_BEGIN_MESSAGE_MAP(ThemeFrame, wk::Wnd)
-WK_ON_MESSAGE(wk::WM_CTLCOLORSTATIC, OnCtlColor)
-WK_END_MESSAGE_MAP()
 
 // The key editor's part of a double click: a key where empty curve space was hit.
 class Host : public qc::ui::CSplineEditorEventor, public qc::ui::IKeyEditorPage {

@@ -1,5 +1,6 @@
 #include "base/valueformat/ValueFormat.h"
 
+#include <clocale>
 #include <cmath>
 #include <cstdio>
 
@@ -135,4 +136,54 @@ std::string FormatChannelLayout(int channels, std::uint64_t mask) {
         if (l.channels == channels && l.mask == mask)
             return l.name;
     return std::to_string(channels) + " " + Text(20052);
+}
+
+namespace {
+
+std::string PrintfNumber(const char* format, double value) {
+    const int n = std::snprintf(nullptr, 0, format, value);
+    if (n <= 0) {
+        return {};
+    }
+    std::string text(size_t(n) + 1, '\0');
+    std::snprintf(text.data(), text.size(), format, value);
+    text.resize(size_t(n));
+    return text;
+}
+
+void TrimFraction(std::string& text, char point) {
+    while (!text.empty() && text.back() == '0') {
+        text.pop_back();
+    }
+    while (!text.empty() && text.back() == point) {
+        text.pop_back();
+    }
+}
+
+} // namespace
+
+std::string FormatNumber(double value, int decimals, bool trim) {
+    std::string text = PrintfNumber("%g", value);
+    if (decimals < 0) { // -1; other negative counts would make no valid format
+        return text;
+    }
+    const bool exponent = text.find('e') != std::string::npos;
+    const std::string format =
+        std::string("%.") + std::to_string(decimals) + (exponent ? "e" : "f");
+    text = PrintfNumber(format.c_str(), value);
+    const lconv* conv = std::localeconv();
+    const char point = conv != nullptr && conv->decimal_point != nullptr && *conv->decimal_point
+                           ? *conv->decimal_point
+                           : '.';
+    if (!trim || text.find(point) == std::string::npos) {
+        return text;
+    }
+    if (exponent) {
+        const size_t e = text.find('e');
+        std::string mantissa = text.substr(0, e);
+        TrimFraction(mantissa, point);
+        return mantissa + text.substr(e);
+    }
+    TrimFraction(text, point);
+    return text;
 }

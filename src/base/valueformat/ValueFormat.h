@@ -24,3 +24,8 @@ std::string FormatFrequency(int hz);
 // "-" for 0 channels, "Mono", "Stereo", a known layout's name by count and speaker mask, else
 // "<count> Channels".
 std::string FormatChannelLayout(int channels, std::uint64_t mask);
+// "%g" with decimals −1; otherwise "%.<decimals>e" when "%g" gives an exponent, else
+// "%.<decimals>f". With trim, trailing zeros and then decimal points go from the fixed part (the
+// mantissa of an exponent form) when it holds the locale's decimal point. Formats in the process
+// locale.
+std::string FormatNumber(double value, int decimals, bool trim);

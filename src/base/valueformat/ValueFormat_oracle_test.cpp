@@ -1,5 +1,8 @@
 // The formatters against Python's printf-style formatting of the same formats over random values.
+#include <clocale>
 #include <cstdint>
+#include <cstdlib>
+#include <filesystem>
 #include <random>
 #include <sstream>
 #include <string>
@@ -83,3 +86,26 @@ TEST(ValueFormatOracle, AgreesWithPythonFormatting) {
 }
 
 } // namespace
+
+// Under a comma-decimal locale the numbers print with commas and trimming looks for the comma.
+TEST(FormatNumberOracle, CommaLocaleTrimsAtTheComma) {
+    QC_REQUIRE_TOOL("localedef");
+    const auto localeDir = qc::test::TestRoot() / "locales";
+    std::filesystem::create_directories(localeDir);
+    // localedef may warn (non-zero exit) and still write a usable locale; setlocale decides.
+    qc::test::RunCommand(
+        {"localedef", "-i", "de_DE", "-f", "UTF-8", (localeDir / "de_DE.UTF-8").string()});
+    setenv("LOCPATH", localeDir.c_str(), 1);
+    if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8"))
+        GTEST_SKIP() << "de_DE.UTF-8 not available";
+    const std::string results[] = {
+        FormatNumber(2.5, -1, false), FormatNumber(2.5, 3, false),  FormatNumber(2.5, 3, true),
+        FormatNumber(3.0, 2, true),   FormatNumber(1e20, 2, false), FormatNumber(1e20, 2, true),
+        FormatNumber(30.0, 0, true),
+    };
+    std::setlocale(LC_NUMERIC, "C");
+    const std::string expected[] = {"2,5", "2,500", "2,5", "3", "1,00e+20", "1e+20", "30"};
+    for (size_t i = 0; i < std::size(expected); ++i) {
+        EXPECT_EQ(results[i], expected[i]) << i;
+    }
+}

@@ -55,3 +55,30 @@ TEST(ValueFormat, MillisecondsAndIntegers) {
     EXPECT_EQ(IntToString(-2147483647 - 1), "-2147483648");
     EXPECT_EQ(IntToString(42), "42");
 }
+
+TEST(FormatNumber, DecimalsExponentAndTrimming) {
+    struct Row {
+        double value;
+        int decimals;
+        bool trim;
+        const char* expected;
+    };
+    const Row rows[] = {
+        {2.5, -1, false, "2.5"},
+        {2.5, -1, true, "2.5"},
+        {2.5, 3, false, "2.500"},
+        {2.5, 3, true, "2.5"},
+        {3.0, 2, true, "3"},
+        {1e20, 2, false, "1.00e+20"},
+        {1e20, 2, true, "1e+20"},
+        {-3.5, 1, false, "-3.5"},
+        {0.0, 1, false, "0.0"},
+        {100.0, 0, true, "100"},
+        {1.25e-7, 3, true, "1.25e-07"},
+        {2.5, -7, false, "2.5"},
+    };
+    for (const Row& r : rows) {
+        EXPECT_EQ(FormatNumber(r.value, r.decimals, r.trim), r.expected)
+            << r.value << ' ' << r.decimals << ' ' << r.trim;
+    }
+}

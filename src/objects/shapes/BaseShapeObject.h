@@ -99,8 +99,6 @@ struct GradientOriginShift {
 // in steps of one level, at least 1. The list holds at least one stop, ordered by position.
 int GradientRampLength(const std::vector<GradientStop>& stops, unsigned shift, std::uint32_t c1,
                        std::uint32_t c2, std::uint32_t c3);
-// The direction of (dx, dy) in radians, in [0, 2π); y points down.
-double VectorAngle(double dx, double dy);
 
 // A shape's canvas over a bottom-up or top-down 32-bit image: AGG's buffer takes the lowest row
 // address and the signed stride.

@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "objects/shapes/BaseShapeObject.h"
+#include "pixel/agg_ext/GradientFunctions.h"
 #include "platform/win/LineDDA.h"
 #include "platform/win/WinTypes.h"
 
@@ -29,7 +30,7 @@ GradientVector CBaseShapeObject::GetGradientVector() const {
     }
     const double dx = v.x2 - v.x1, dy = v.y2 - v.y1;
     v.length = std::round(std::sqrt(dx * dx + dy * dy) * 100) / 100;
-    v.radians = VectorAngle(dx, dy);
+    v.radians = qc::pixel::agg_ext::GetVectorAngle(dx, dy);
     v.degrees = std::round(v.radians * 1800 / M_PI) / 10;
     return v;
 }

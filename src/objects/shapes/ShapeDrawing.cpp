@@ -18,6 +18,7 @@
 #include "objects/shapes/BaseShapeObject.h"
 #include "objects/shapes/ShapeColours.h"
 #include "pixel/agg_ext/GradientFill.h"
+#include "pixel/agg_ext/GradientFunctions.h"
 #include "pixel/agg_ext/PatternFill.h"
 #include "pixel/core/PixelEngineContext.h"
 #include "pixel/core/StripeExecutor.h"
@@ -164,59 +165,7 @@ ShapeRenderTarget::ShapeRenderTarget(CBufferedImage& image) {
 
 int GradientRampLength(const std::vector<GradientStop>& stops, unsigned shift, std::uint32_t c1,
                        std::uint32_t c2, std::uint32_t c3) {
-    if (stops.empty()) {
-        return 1;
-    }
-    auto value = [&](const GradientStop& s) -> int {
-        std::uint32_t v = s.value;
-        switch (s.source) {
-        case kStopColor1:
-            v = c1;
-            break;
-        case kStopColor2:
-            v = c2;
-            break;
-        case kStopColor3:
-            v = c3;
-            break;
-        default:
-            break;
-        }
-        return int((v >> shift) & 0xFF);
-    };
-    auto count = [](int from, int to, int span) {
-        return long(std::lround(std::ceil(std::abs(to - from) * 10000.0 / span + 1.0)));
-    };
-    int previous = value(stops.front());
-    int position = 0;
-    long result = 0;
-    for (const GradientStop& s : stops) {
-        if (s.position - position > 0) {
-            const int v = value(s);
-            result = std::max(result, count(previous, v, s.position - position));
-            position = s.position;
-            previous = v;
-        }
-    }
-    if (10000 - position > 0) {
-        result = std::max(result, count(previous, value(stops.back()), 10000 - position));
-    }
-    return int(std::max(result, 1L));
-}
-
-double VectorAngle(double dx, double dy) {
-    constexpr double pi = std::numbers::pi;
-    if (dx == 0) {
-        return dy > 0 ? pi / 2 : 3 * pi / 2;
-    }
-    double a = std::atan(dy / dx);
-    if (dx < 0) {
-        a += pi;
-    }
-    if (a < 0) {
-        a += 2 * pi;
-    }
-    return a;
+    return std::max(1, int(qc::pixel::agg_ext::MeasureGradientChannel(stops, shift, c1, c2, c3)));
 }
 
 std::uint32_t CBaseShapeObject::SolidFillColour() {
@@ -293,7 +242,7 @@ bool CBaseShapeObject::DrawGradientBrush(ShapeRasterizer& rasterizer, agg::rende
         m *= agg::trans_affine_scaling(s.ScaleX, s.ScaleY);
     }
     if (dx != 0 || dy != 0) {
-        const double angle = VectorAngle(dx, dy);
+        const double angle = qc::pixel::agg_ext::GetVectorAngle(dx, dy);
         if (angle != 0) {
             m *= agg::trans_affine_rotation(angle);
         }

@@ -90,16 +90,6 @@ TEST(ShapeDrawing, RampLengthFollowsTheSteepestSegment) {
     EXPECT_EQ(GradientRampLength(sourced, 0, 0x0000, 0xFF00, 0), 1);
 }
 
-TEST(ShapeDrawing, VectorAngleTurnsClockwiseOnScreen) {
-    constexpr double pi = std::numbers::pi;
-    EXPECT_DOUBLE_EQ(VectorAngle(0, 5), pi / 2);
-    EXPECT_DOUBLE_EQ(VectorAngle(0, -5), 3 * pi / 2);
-    EXPECT_DOUBLE_EQ(VectorAngle(0, 0), 3 * pi / 2);
-    EXPECT_DOUBLE_EQ(VectorAngle(-2, 0), pi);
-    EXPECT_DOUBLE_EQ(VectorAngle(1, -1), 7 * pi / 4);
-    EXPECT_DOUBLE_EQ(VectorAngle(3, 0), 0);
-}
-
 TEST(ShapeDrawing, SolidFillsAndColourPreFill) {
     ThreadsSetting threads;
     CTestRectangleShape shape;

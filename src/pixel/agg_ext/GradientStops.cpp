@@ -40,6 +40,35 @@ void WriteSegment(uint32_t* entries, int64_t from, int64_t to, unsigned shift, u
 
 } // namespace
 
+int32_t MeasureGradientChannel(const std::vector<GradientStop>& stops, unsigned shift,
+                               uint32_t colour1, uint32_t colour2, uint32_t colour3) {
+    if (stops.empty() || shift > 24) {
+        return 0;
+    }
+    const uint32_t colours[3] = {colour1, colour2, colour3};
+    // ceil(|to − from| × 10000 / span + 1) in integers: exact for every span.
+    auto count = [](int64_t from, int64_t to, int64_t span) {
+        const int64_t rise = (to > from ? to - from : from - to) * 10000;
+        return (rise + span - 1) / span + 1;
+    };
+    int64_t previous = StopChannel(stops.front(), shift, colours);
+    int64_t position = 0;
+    int64_t result = 0;
+    for (const GradientStop& stop : stops) {
+        if (stop.position > position) {
+            const int64_t v = StopChannel(stop, shift, colours);
+            result = std::max(result, count(previous, v, stop.position - position));
+            position = stop.position;
+            previous = v;
+        }
+    }
+    if (position < 10000) {
+        result = std::max(
+            result, count(previous, StopChannel(stops.back(), shift, colours), 10000 - position));
+    }
+    return int32_t(result);
+}
+
 bool FillGradientChannel(uint32_t* entries, int32_t count, const std::vector<GradientStop>& stops,
                          unsigned shift, uint32_t colour1, uint32_t colour2, uint32_t colour3) {
     if (entries == nullptr || count < 1 || stops.empty() || shift > 24) {

@@ -33,6 +33,12 @@ bool StopPositionGreater(const GradientStop& left, const GradientStop& right);
 bool FillGradientChannel(uint32_t* entries, int32_t count, const std::vector<GradientStop>& stops,
                          unsigned shift, uint32_t colour1, uint32_t colour2, uint32_t colour3);
 
+// The number of table entries one channel (bits shift .. shift + 7) of a stop list (ordered by
+// position) needs so that neighbouring entries differ by at most one level over its steepest
+// stretch; 0 when the list spans no stretch. Sources are (alpha << 24) | 0xBBGGRR.
+int32_t MeasureGradientChannel(const std::vector<GradientStop>& stops, unsigned shift,
+                               uint32_t colour1, uint32_t colour2, uint32_t colour3);
+
 // clamp(round-half-even(start + delta * t), 0, 255).
 int32_t LerpChannel(int32_t start, int32_t delta, double t);
 
