@@ -9,6 +9,7 @@
 #include "effects/base/ObjectKernels.h"
 #include "effects/color/ColorAdjustments.h"
 #include "effects/color/ColorRegistration.h"
+#include "effects/color/ToneEffects.h"
 #include "effects/filters/FilterEffect.h"
 #include "effects/geometry/FlipEffect.h"
 #include "effects/light/LightRegistration.h"
@@ -188,6 +189,18 @@ bool InstallAudioPresets(settings::CAppSettings& settings, const std::string& fo
     visualization::SetAbstractionPresets(visualization::PresetsFromDocument(
         settings.m_HasAudioPresets ? settings.m_AudioPresets.Get() : nullptr, folder));
     return settings.m_HasAudioPresets;
+}
+
+void InstallTwistTemplates(const settings::CAppSettings& settings) {
+    auto& templates = ::ColorTwistTemplates();
+    templates.clear();
+    for (const auto& preset : settings.m_TwistTemplates) {
+        ColorTwistTemplate twist{preset.name, {}};
+        for (std::size_t row = 0; row < 3; ++row)
+            for (std::size_t column = 0; column < 4; ++column)
+                twist.values[row * 4 + column] = preset.matrix[row][column];
+        templates.push_back(std::move(twist));
+    }
 }
 
 void InstallProgramWavePeaks(CRenderingThreads& threads) {

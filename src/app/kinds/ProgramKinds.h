@@ -45,4 +45,7 @@ void InstallProgramWavePeaks(CRenderingThreads& threads);
 // them to the abstraction objects; whether any preset is left.
 bool InstallAudioPresets(settings::CAppSettings& settings, const std::string& folder);
 
+// Hands the settings' colour-twist presets to the twist effects.
+void InstallTwistTemplates(const settings::CAppSettings& settings);
+
 } // namespace qc::app
