@@ -591,6 +591,7 @@ ui::MainWindowServices CQuillcutApp::MakeMainWindowServices() {
             InstallAudioPresets(m_settings, GetInstallFolder() + "Templates/AudioVis/");
         });
         InstallTwistTemplates(m_settings);
+        InstallUserLutList(m_settings);
         return loaded;
     };
     services.arguments = m_arguments;
