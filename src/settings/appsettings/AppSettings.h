@@ -194,6 +194,16 @@ public:
     bool FindLUTTemplates();
     // Writes the user's "LUTs/luts.xml" from the presets of that folder.
     bool SaveCustomLUTs();
+    // The curves presets: built-in RGB and user RGB, then built-in and user YUV (".acv" files).
+    bool LoadCurvesTemplates();
+    bool LoadCurvesFolder(const std::string& folder, bool builtIn, std::vector<structCurvesTemplate>& list);
+    // The timeline colours: the program's "Settings/colors.xml" as the defaults, then the user's
+    // file (else the program's) as the current colours; 1 when the current colours were read.
+    std::int32_t LoadTimelineColors();
+    std::int32_t SaveTimelineColors();
+    // "…/Tolvane/Quillcut/colors.xml" under the user's application data unless set.
+    std::string GetUserColorsPath() const;
+    void SetUserColorsPath(std::string path) { m_userColorsPath = std::move(path); }
     // The favourite templates (node ids).
     bool LoadFavoriteTemplates(const std::string& path);
     bool SaveFavoriteTemplates(const std::string& path);
@@ -376,6 +386,7 @@ private:
     IAppWindows* m_windows;
     std::string m_programFolder;
     std::string m_userTemplateFolder;
+    std::string m_userColorsPath;
     std::string m_interfaceLocale = "en_US";
 
     std::unique_ptr<profiles::IProfileStore> m_EditorProfiles;

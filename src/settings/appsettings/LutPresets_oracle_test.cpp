@@ -6,9 +6,7 @@
 
 #include "TestEnvironment.h"
 #include "platform/win/Text.h"
-#include "settings/appsettings/AppSettings.h"
-#include "settings/appsettings/AppSettingsTestDoubles.h"
-#include "settings/params/AppParams.h"
+#include "settings/appsettings/TemplateSetsFixture.h"
 
 namespace qc::settings {
 namespace {
@@ -21,14 +19,7 @@ std::string Cube(const char* title) {
     return std::string("TITLE \"") + title + "\"\nLUT_3D_SIZE 2\n0 0 0\n1 0 0\n0 1 0\n1 1 0\n0 0 1\n1 0 1\n0 1 1\n1 1 1\n";
 }
 
-struct LutPresets : ::testing::Test {
-    opengl::AdapterList adapters;
-    AppParams params;
-    test::EventLog log;
-    test::RecordingAppWindows windows{log};
-    std::unique_ptr<CAppSettings> settings;
-    fs::path program = qc::test::TestRoot() / "prog", user = qc::test::TestRoot() / "user";
-
+struct LutPresets : test::TemplateSetsFixture {
     void SetUp() override {
         QC_REQUIRE_TOOL("xmllint");
         QC_REQUIRE_TOOL("md5sum");
@@ -37,9 +28,7 @@ struct LutPresets : ::testing::Test {
         Restart();
     }
     void Restart() {
-        settings = std::make_unique<CAppSettings>(&adapters, params, &windows);
-        settings->SetProgramFolder(program.string() + "/");
-        settings->SetUserTemplateFolder(user.string() + "/");
+        NewSettings();
         settings->FindLUTTemplates();
     }
     std::string Md5sum(const fs::path& file) {

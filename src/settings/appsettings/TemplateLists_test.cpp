@@ -4,9 +4,7 @@
 
 #include "TestEnvironment.h"
 #include "platform/media/core/PropertyBag.h"
-#include "settings/appsettings/AppSettings.h"
-#include "settings/appsettings/AppSettingsTestDoubles.h"
-#include "settings/params/AppParams.h"
+#include "settings/appsettings/TemplateSetsFixture.h"
 
 namespace qc::settings {
 namespace {
@@ -14,21 +12,13 @@ namespace {
 namespace fs = std::filesystem;
 using qc::test::WriteFileBytes;
 
-struct TemplateSets : ::testing::Test {
-    opengl::AdapterList adapters;
-    AppParams params;
-    test::EventLog log;
-    test::RecordingAppWindows windows{log};
-    std::unique_ptr<CAppSettings> settings = std::make_unique<CAppSettings>(&adapters, params, &windows);
-    fs::path program = qc::test::TestRoot() / "prog", user = qc::test::TestRoot() / "user";
+struct TemplateSets : test::TemplateSetsFixture {
     catalogue::CatalogueEnvironment savedEnvironment = catalogue::Environment();
 
     void SetUp() override {
         fs::create_directories(program / "Templates");
         fs::create_directories(program / "Shortcuts");
         fs::create_directories(user);
-        settings->SetProgramFolder(program.string() + "/");
-        settings->SetUserTemplateFolder(user.string() + "/");
     }
     void TearDown() override { catalogue::Environment() = savedEnvironment; }
     static std::string Bag(const std::string& root, const std::string& body) {

@@ -60,8 +60,10 @@ bool CAppSettings::InitTemplates(IAppWindow* splash, const std::function<void()>
     text("Loading particles presets");
     text("Loading VirtualDub presets");
     text("Loading curves presets");
+    LoadCurvesTemplates();
     text("Loading quick style presets");
     text("Loading timeline colors");
+    LoadTimelineColors();
 
     if (audioPresets)
         audioPresets();
