@@ -7,6 +7,8 @@
 #include "TestEnvironment.h"
 #include "app/kinds/DeLogoPresets.h"
 #include "effects/color/LutEffects.h"
+#include "effects/color/ToneEffects.h"
+#include "model/params/ParameterLong.h"
 #include "settings/appsettings/AppSettings.h"
 #include "settings/appsettings/AppSettingsTestDoubles.h"
 #include "settings/params/AppParams.h"
@@ -136,6 +138,33 @@ TEST(ProgramKinds, ImportedLutsOutliveARestart) {
     ASSERT_EQ(second->m_LUTTemplates.size(), 1u);
     EXPECT_EQ(second->m_LUTTemplates[0].path, (user / "LUTs/warm.cube").string());
     EXPECT_EQ(second->m_LUTTemplates[0].MD5, first->m_LUTTemplates.at(0).MD5);
+}
+
+// A user "colortwist.tmpl" of two presets: the twist effect offers both after the start.
+TEST(ProgramKinds, TwistPresetsReachTheTwistEffect) {
+    namespace fs = std::filesystem;
+    const fs::path user = qc::test::TestRoot() / "user";
+    fs::create_directories(user);
+    std::ofstream(user / "colortwist.tmpl")
+        << R"(<Properties><bag n="Template" f="33"><v n="Name" t="str">Warm</v><v n="T00" t="i32">1100</v></bag>)"
+           R"(<bag n="Template" f="33"><v n="Name" t="str">Cold</v></bag></Properties>)";
+    opengl::AdapterList adapters;
+    settings::AppParams params;
+    settings::test::EventLog log;
+    settings::test::RecordingAppWindows windows{log};
+    settings::CAppSettings s(&adapters, params, &windows);
+    s.SetProgramFolder((qc::test::TestRoot() / "prog").string());
+    s.SetUserTemplateFolder(user.string() + "/");
+    ASSERT_EQ(s.LoadTwistTemplates(), 0);
+    InstallTwistTemplates(s);
+    CColorTwistEffect twist;
+    auto* picker = dynamic_cast<CParameterEnum*>(twist.FindParameter("ColorTwistTemplate"));
+    ASSERT_NE(picker, nullptr);
+    ASSERT_EQ(picker->GetItemCount(), 3);
+    EXPECT_EQ(picker->GetItemCaption(1), "Warm");
+    EXPECT_EQ(picker->GetItemCaption(2), "Cold");
+    EXPECT_EQ(::ColorTwistTemplates()[0].values[0], 1100);
+    ::ColorTwistTemplates().clear();
 }
 
 } // namespace
