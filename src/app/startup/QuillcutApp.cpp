@@ -587,6 +587,7 @@ ui::MainWindowServices CQuillcutApp::MakeMainWindowServices() {
     // The template sets the main window loads at start, their texts on the start picture.
     services.initTemplates = [this] {
         static settings::IAppWindow startPicture;
+        catalogue::Environment().language = GetCurrentLanguage();
         const bool loaded = m_settings.InitTemplates(m_splashText ? &startPicture : nullptr, [this] {
             InstallAudioPresets(m_settings, GetInstallFolder() + "Templates/AudioVis/");
         });
