@@ -1,6 +1,7 @@
 #include "app/kinds/ProgramKinds.h"
 
 #include <filesystem>
+#include <memory>
 
 #include "app/kinds/DeLogoPresets.h"
 #include "audio/effects/AudioEffectRegistration.h"
@@ -9,6 +10,8 @@
 #include "effects/base/ObjectKernels.h"
 #include "effects/color/ColorAdjustments.h"
 #include "effects/color/ColorRegistration.h"
+#include "effects/color/LutEffects.h"
+#include "effects/color/ToneEffects.h"
 #include "effects/filters/FilterEffect.h"
 #include "effects/geometry/FlipEffect.h"
 #include "effects/light/LightRegistration.h"
@@ -188,6 +191,46 @@ bool InstallAudioPresets(settings::CAppSettings& settings, const std::string& fo
     visualization::SetAbstractionPresets(visualization::PresetsFromDocument(
         settings.m_HasAudioPresets ? settings.m_AudioPresets.Get() : nullptr, folder));
     return settings.m_HasAudioPresets;
+}
+
+namespace {
+
+class CSettingsLutList : public effects::color::IUserLutList {
+public:
+    explicit CSettingsLutList(settings::CAppSettings& settings) : m_settings(settings) {
+        for (const auto& preset : settings.m_LUTTemplates)
+            m_entries.push_back({preset.path, preset.title, preset.MD5, preset.LUTMD5, preset.type, false});
+    }
+    std::vector<effects::color::UserLutEntry>& Entries() override { return m_entries; }
+    bool Save() override {
+        m_settings.m_LUTTemplates.clear();
+        for (const auto& e : m_entries)
+            m_settings.m_LUTTemplates.push_back({e.path, e.name, e.id, e.dataHash, e.kind, 0});
+        return m_settings.SaveCustomLUTs();
+    }
+    std::string LutFolder() const override { return m_settings.GetUserTemplateFolder() + "LUTs/"; }
+
+private:
+    settings::CAppSettings& m_settings;
+    std::vector<effects::color::UserLutEntry> m_entries;
+};
+
+} // namespace
+
+void InstallUserLutList(settings::CAppSettings& settings) {
+    effects::color::SetUserLutList(std::make_shared<CSettingsLutList>(settings));
+}
+
+void InstallTwistTemplates(const settings::CAppSettings& settings) {
+    auto& templates = ::ColorTwistTemplates();
+    templates.clear();
+    for (const auto& preset : settings.m_TwistTemplates) {
+        ColorTwistTemplate twist{preset.name, {}};
+        for (std::size_t row = 0; row < 3; ++row)
+            for (std::size_t column = 0; column < 4; ++column)
+                twist.values[row * 4 + column] = preset.matrix[row][column];
+        templates.push_back(std::move(twist));
+    }
 }
 
 void InstallProgramWavePeaks(CRenderingThreads& threads) {

@@ -45,4 +45,11 @@ void InstallProgramWavePeaks(CRenderingThreads& threads);
 // them to the abstraction objects; whether any preset is left.
 bool InstallAudioPresets(settings::CAppSettings& settings, const std::string& folder);
 
+// The LUT effects' list becomes the settings' LUT presets: what they import is written to the
+// user's "LUTs/luts.xml" and is there at the next start.
+void InstallUserLutList(settings::CAppSettings& settings);
+
+// Hands the settings' colour-twist presets to the twist effects.
+void InstallTwistTemplates(const settings::CAppSettings& settings);
+
 } // namespace qc::app

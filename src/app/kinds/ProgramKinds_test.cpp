@@ -6,6 +6,12 @@
 
 #include "TestEnvironment.h"
 #include "app/kinds/DeLogoPresets.h"
+#include "effects/color/LutEffects.h"
+#include "effects/color/ToneEffects.h"
+#include "model/params/ParameterLong.h"
+#include "settings/appsettings/AppSettings.h"
+#include "settings/appsettings/AppSettingsTestDoubles.h"
+#include "settings/params/AppParams.h"
 #include "media/projectplayback/ExportFixtures.h"
 #include "model/params/ParameterComplexLong.h"
 
@@ -88,3 +94,78 @@ TEST(ProgramKinds, DeLogoPresetsRoundTripThroughAProject) {
     std::ofstream(junk) << "not a project";
     EXPECT_TRUE(qc::app::DeLogoPresetsFromFile(junk).empty());
 }
+
+namespace qc::app {
+namespace {
+
+struct OneFileChooser : effects::color::ILutFileChooser {
+    std::string file;
+    std::optional<std::vector<std::string>> ChooseFiles(const std::string&, std::uint32_t) override {
+        return std::vector<std::string>{file};
+    }
+};
+
+// A LUT imported through the LUT effects is in the settings' presets after the next start.
+TEST(ProgramKinds, ImportedLutsOutliveARestart) {
+    namespace fs = std::filesystem;
+    const fs::path user = qc::test::TestRoot() / "user", program = qc::test::TestRoot() / "prog";
+    fs::create_directories(user);
+    fs::create_directories(program);
+    const std::string cube = (qc::test::TestRoot() / "warm.cube").string();
+    std::ofstream(cube) << "LUT_3D_SIZE 2\n0 0 0\n1 0 0\n0 1 0\n1 1 0\n0 0 1\n1 0 1\n0 1 1\n1 1 1\n";
+    opengl::AdapterList adapters;
+    settings::AppParams params;
+    settings::test::EventLog log;
+    settings::test::RecordingAppWindows windows{log};
+    auto start = [&] {
+        auto s = std::make_unique<settings::CAppSettings>(&adapters, params, &windows);
+        s->SetProgramFolder(program.string());
+        s->SetUserTemplateFolder(user.string() + "/");
+        s->FindLUTTemplates();
+        return s;
+    };
+    auto first = start();
+    InstallUserLutList(*first);
+    auto chooser = std::make_shared<OneFileChooser>();
+    chooser->file = cube;
+    effects::color::SetLutFileChooser(chooser);
+    EXPECT_TRUE(effects::color::ImportUserLUTs(nullptr, false, nullptr, nullptr, nullptr));
+    effects::color::SetLutFileChooser(nullptr);
+    effects::color::SetUserLutList(nullptr);
+    EXPECT_TRUE(fs::exists(user / "LUTs/warm.cube"));
+
+    auto second = start();
+    ASSERT_EQ(second->m_LUTTemplates.size(), 1u);
+    EXPECT_EQ(second->m_LUTTemplates[0].path, (user / "LUTs/warm.cube").string());
+    EXPECT_EQ(second->m_LUTTemplates[0].MD5, first->m_LUTTemplates.at(0).MD5);
+}
+
+// A user "colortwist.tmpl" of two presets: the twist effect offers both after the start.
+TEST(ProgramKinds, TwistPresetsReachTheTwistEffect) {
+    namespace fs = std::filesystem;
+    const fs::path user = qc::test::TestRoot() / "user";
+    fs::create_directories(user);
+    std::ofstream(user / "colortwist.tmpl")
+        << R"(<Properties><bag n="Template" f="33"><v n="Name" t="str">Warm</v><v n="T00" t="i32">1100</v></bag>)"
+           R"(<bag n="Template" f="33"><v n="Name" t="str">Cold</v></bag></Properties>)";
+    opengl::AdapterList adapters;
+    settings::AppParams params;
+    settings::test::EventLog log;
+    settings::test::RecordingAppWindows windows{log};
+    settings::CAppSettings s(&adapters, params, &windows);
+    s.SetProgramFolder((qc::test::TestRoot() / "prog").string());
+    s.SetUserTemplateFolder(user.string() + "/");
+    ASSERT_EQ(s.LoadTwistTemplates(), 0);
+    InstallTwistTemplates(s);
+    CColorTwistEffect twist;
+    auto* picker = dynamic_cast<CParameterEnum*>(twist.FindParameter("ColorTwistTemplate"));
+    ASSERT_NE(picker, nullptr);
+    ASSERT_EQ(picker->GetItemCount(), 3);
+    EXPECT_EQ(picker->GetItemCaption(1), "Warm");
+    EXPECT_EQ(picker->GetItemCaption(2), "Cold");
+    EXPECT_EQ(::ColorTwistTemplates()[0].values[0], 1100);
+    ::ColorTwistTemplates().clear();
+}
+
+} // namespace
+} // namespace qc::app

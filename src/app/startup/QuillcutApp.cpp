@@ -588,10 +588,16 @@ ui::MainWindowServices CQuillcutApp::MakeMainWindowServices() {
     QC_LOG_INFO("Online checks: cloud %s, updater %s",
                 services.cloudHost.empty() ? "off" : services.cloudHost.c_str(),
                 services.updaterCheck ? "on" : "off");
-    // The template sets the main window loads at start: for now the audio visualisation presets.
+    // The template sets the main window loads at start, their texts on the start picture.
     services.initTemplates = [this] {
-        InstallAudioPresets(m_settings, GetInstallFolder() + "Templates/AudioVis/");
-        return true;
+        static settings::IAppWindow startPicture;
+        catalogue::Environment().language = GetCurrentLanguage();
+        const bool loaded = m_settings.InitTemplates(m_splashText ? &startPicture : nullptr, [this] {
+            InstallAudioPresets(m_settings, GetInstallFolder() + "Templates/AudioVis/");
+        });
+        InstallTwistTemplates(m_settings);
+        InstallUserLutList(m_settings);
+        return loaded;
     };
     services.arguments = m_arguments;
     services.showAbout = [](wk::Wnd* parent, bool privacyFirst) {
@@ -683,6 +689,7 @@ int CQuillcutApp::Initialize() {
     fsutil::AppendSubfolder(templates, "Templates", true);
     m_registry.SetUserTemplateFolders(templates);
     m_strUserTemplates = templates;
+    m_settings.SetUserTemplateFolder(templates);
     EnumerateStyleFiles(GetCommonFilesFolder() + "Tolvane/Skins/");
 
     m_registry.LoadRegistrySettings();

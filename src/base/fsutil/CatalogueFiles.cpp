@@ -7,9 +7,7 @@
 
 namespace qc::fsutil {
 
-namespace {
-
-bool WriteDurably(const std::string& path, const std::string& bytes) {
+bool WriteFileDurably(const std::string& path, const std::string& bytes) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0)
         return false;
@@ -37,11 +35,9 @@ void SyncFolderOf(const std::string& path) {
     }
 }
 
-} // namespace
-
 bool ReplaceFileThroughNew(const std::string& path, const std::string& bytes) {
     const std::string fresh = path + ".new", old = path + ".old";
-    if (!WriteDurably(fresh, bytes)) {
+    if (!WriteFileDurably(fresh, bytes)) {
         ::unlink(fresh.c_str());
         return false;
     }

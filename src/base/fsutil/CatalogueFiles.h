@@ -13,6 +13,11 @@ namespace qc::fsutil {
 // missing. False (nothing replaced) when the new file could not be written.
 bool ReplaceFileThroughNew(const std::string& path, const std::string& bytes);
 
+// Writes the bytes to path and syncs them to disk; false when any step failed.
+bool WriteFileDurably(const std::string& path, const std::string& bytes);
+// Syncs the folder holding path (so renames in it last).
+void SyncFolderOf(const std::string& path);
+
 // A name without a folder part, not empty, "." or "..".
 bool IsPlainFileName(const std::string& name);
 

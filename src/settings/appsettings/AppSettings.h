@@ -45,6 +45,7 @@
 #include "settings/appsettings/AppWindowPorts.h"
 #include "settings/appsettings/CustomConfig.h"
 #include "settings/appsettings/TemplateRecords.h"
+#include "settings/catalogue/EffectTemplate.h"
 #include "settings/opengl/AppOpenGL.h"
 #include "settings/opengl/AppOpenGLAccess.h"
 
@@ -175,6 +176,50 @@ public:
     // stand, so force asks for nothing more. True on success.
     static bool SetSystemPowerState(bool suspend, bool force);
 
+    // ---- Template sets
+    // Loads every template set in its fixed order, showing each step's text on the splash window
+    // when one is given; `audioPresets` runs as the audio visualisation step. Always true.
+    bool InitTemplates(IAppWindow* splash, const std::function<void()>& audioPresets = {});
+    // The user template folder (ends in "/"): "…/Tolvane/Quillcut/Templates/".
+    void SetUserTemplateFolder(std::string folder) { m_userTemplateFolder = std::move(folder); }
+    const std::string& GetUserTemplateFolder() const { return m_userTemplateFolder; }
+    // The colour-twist presets: 0 when the file was read with every listed preset, else 1.
+    std::int32_t LoadDefaultTwistMatrix(const std::string& path);
+    std::int32_t SaveDefaultTwistMatrix(const std::string& path);
+    std::int32_t SaveTwistTemplates();
+    // The user file, else the program's; 0 when one was read.
+    std::int32_t LoadTwistTemplates();
+    // The LUT presets of the user's and the program's "LUTs/" folders (run once at start); the
+    // user list file then names exactly the user presets found.
+    bool FindLUTTemplates();
+    // Writes the user's "LUTs/luts.xml" from the presets of that folder.
+    bool SaveCustomLUTs();
+    // The curves presets: built-in RGB and user RGB, then built-in and user YUV (".acv" files).
+    bool LoadCurvesTemplates();
+    bool LoadCurvesFolder(const std::string& folder, bool builtIn, std::vector<structCurvesTemplate>& list);
+    // The timeline colours: the program's "Settings/colors.xml" as the defaults, then the user's
+    // file (else the program's) as the current colours; 1 when the current colours were read.
+    std::int32_t LoadTimelineColors();
+    std::int32_t SaveTimelineColors();
+    // "…/Tolvane/Quillcut/colors.xml" under the user's application data unless set.
+    std::string GetUserColorsPath() const;
+    void SetUserColorsPath(std::string path) { m_userColorsPath = std::move(path); }
+    // The favourite templates (node ids).
+    bool LoadFavoriteTemplates(const std::string& path);
+    bool SaveFavoriteTemplates(const std::string& path);
+    bool SaveFavorites();
+    bool IsFavorite(const catalogue::CEffectTemplate& node) const;
+    bool RemoveFavorite(const catalogue::CEffectTemplate& node);
+    // The quick-access lists (null: m_QuickAccessTemplates).
+    bool LoadQuickAccessTemplates(std::vector<structQuickAccessItem>* list, std::int32_t& maxId,
+                                  const std::string& path);
+    bool SaveQuickAccessTemplates(const std::vector<structQuickAccessItem>* list, const std::string& path);
+    bool SaveQuickAccess();
+    structQuickAccessItem* FindQuickAccessItem(std::vector<structQuickAccessItem>* list, std::int32_t id);
+    bool IsInQuickAccess(const std::vector<structQuickAccessItem>* list, const catalogue::CEffectTemplate& node) const;
+    bool RemoveFromQuickAccess(std::vector<structQuickAccessItem>* list, const catalogue::CEffectTemplate& node);
+    bool RemoveQuickAccessItem(std::vector<structQuickAccessItem>* list, std::int32_t id);
+
     // ---- Template names and preset values: one number per name for the process's life
     // The id of a name (exact text); a new name gets the next id, the first 1.
     std::int32_t GetTemplateNameId(const std::string& name);
@@ -275,6 +320,7 @@ public:
     std::array<BusyFrame, kBusyFrameCount> m_BusyAnimation;
 
     // ---- Template sets (filled by the template loading at the main window's start)
+    catalogue::TemplateRef m_TemplateCatalogue;
     std::vector<std::string> m_ShortcutSchemes;
     std::int32_t m_QuickAccessMaxId = 100;
     std::vector<structQuickAccessItem> m_QuickAccessTemplates;
@@ -339,6 +385,8 @@ private:
     AppParams& m_params;
     IAppWindows* m_windows;
     std::string m_programFolder;
+    std::string m_userTemplateFolder;
+    std::string m_userColorsPath;
     std::string m_interfaceLocale = "en_US";
 
     std::unique_ptr<profiles::IProfileStore> m_EditorProfiles;

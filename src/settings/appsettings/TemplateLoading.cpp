@@ -1,0 +1,74 @@
+// The template sets loaded while the main window starts, in their fixed order behind the splash
+// window.
+
+#include <algorithm>
+
+#include "base/fsutil/Paths.h"
+#include "platform/win/Log.h"
+#include "settings/appsettings/AppSettings.h"
+#include "settings/params/AppParams.h"
+
+namespace qc::settings {
+
+
+bool CAppSettings::InitTemplates(IAppWindow* splash, const std::function<void()>& audioPresets) {
+    auto text = [&](const char* words) {
+        if (splash && m_splashTextHandler)
+            m_splashTextHandler(splash, words);
+    };
+    const std::string& user = m_userTemplateFolder;
+    const std::string programTemplates = m_programFolder + "Templates/";
+    QC_LOG_INFO("Init templates: start");
+
+    fsutil::FindFileNamesByMask(m_programFolder + "Shortcuts/", "*.xml", m_ShortcutSchemes);
+
+    text("Loading templates list");
+    {
+        auto& env = catalogue::Environment();
+        env.programFolder = m_programFolder;
+        env.userTemplateFolder = user;
+        env.userDataFolder = m_params.AppDataPath;
+        if (!env.userDataFolder.empty() && env.userDataFolder.back() != '/')
+            env.userDataFolder += '/';
+        env.isFavourite = [this](const std::string& uid) {
+            return std::find(m_FavoriteTemplates.begin(), m_FavoriteTemplates.end(), uid) !=
+                   m_FavoriteTemplates.end();
+        };
+        m_TemplateCatalogue = catalogue::CEffectTemplate::Create();
+        const bool loaded = catalogue::LoadCatalogue(*m_TemplateCatalogue);
+        QC_LOG_INFO("Load templates list: %d", int(loaded));
+    }
+
+    if (!LoadFavoriteTemplates(user + "favorites.xml"))
+        LoadFavoriteTemplates(programTemplates + "favorites.xml");
+    if (!LoadQuickAccessTemplates(&m_QuickAccessTemplates, m_QuickAccessMaxId, user + "quickaccess.xml"))
+        LoadQuickAccessTemplates(&m_QuickAccessTemplates, m_QuickAccessMaxId, programTemplates + "quickaccess.xml");
+
+    if (m_params.PreloadTemplates)
+        text("Loading transitions templates");
+    text("Loading user templates");
+    text("Loading Projects templates");
+
+    text("Loading Twists presets");
+    QC_LOG_INFO("Init twist templates: %d", LoadTwistTemplates());
+
+    text("Loading LUT presets");
+    FindLUTTemplates();
+    text("Loading DNN presets");
+    text("Loading segmentation presets");
+    text("Loading face landmark presets");
+    text("Loading particles presets");
+    text("Loading VirtualDub presets");
+    text("Loading curves presets");
+    LoadCurvesTemplates();
+    text("Loading quick style presets");
+    text("Loading timeline colors");
+    LoadTimelineColors();
+
+    if (audioPresets)
+        audioPresets();
+    QC_LOG_INFO("Init templates: done");
+    return true;
+}
+
+} // namespace qc::settings

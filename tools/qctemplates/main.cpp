@@ -1,0 +1,177 @@
+// qctemplates: the template catalogue as JSON.
+//   dump [--folder DIR]   the catalogue ("templates.xml" of DIR, else the user's, else the program's)
+//   save IN.json DIR      writes IN.json's tree as DIR's "templates.xml"
+// A node is an object of the file's keys ("node", "path", "ptype", "type", ...), "names" (language
+// code -> text) and "children"; the root holds "removed" and "children".
+
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+
+#include <cpprest/json.h>
+
+#include "base/fsutil/ShellFolders.h"
+#include "settings/catalogue/EffectTemplate.h"
+
+using namespace qc::catalogue;
+using web::json::value;
+
+namespace {
+
+value ToJson(const CEffectTemplate& n, bool root) {
+    value out = value::object();
+    if (root) {
+        value removed = value::array();
+        for (std::size_t i = 0; i < n.m_Removed.size(); ++i)
+            removed[i] = value::string(n.m_Removed[i]);
+        out["removed"] = removed;
+    } else {
+        value names = value::object();
+        for (const auto& [index, text] : n.m_Names)
+            if (index >= 0 && index < kLanguageCount)
+                names[kLanguageCodes[index]] = value::string(text);
+        out["names"] = names;
+        out["node"] = value::string(n.m_NodeUid);
+        out["version"] = n.m_Version;
+        out["preview_version"] = n.m_PreviewVersion;
+        out["state"] = value::number(std::uint32_t(n.m_State));
+        out["ptype"] = n.m_PathType;
+        out["path"] = value::string(n.m_Path);
+        out["uid"] = value::string(n.m_SourceUid);
+        out["lut"] = value::string(n.m_LutName);
+        out["link"] = value::string(n.m_Link);
+        out["user"] = value::boolean(n.m_User);
+        out["type"] = n.m_Type;
+        out["cid"] = n.m_ClassId;
+        out["icon"] = n.m_IconGroup;
+        out["default"] = value::boolean(n.m_Default);
+        out["transition"] = value::boolean(n.m_Transition);
+        out["duration"] = value::boolean(n.m_Duration);
+        out["preset"] = value::boolean(n.m_Preset);
+        out["variated"] = int(n.m_Variation & kVariationValueMask);
+        out["expanded"] = value::boolean(n.m_Expanded);
+        out["preview_expanded"] = value::boolean(n.m_PreviewExpanded);
+        out["sync"] = value::boolean(n.m_Sync);
+        out["fout"] = int(n.m_FadeOut);
+        out["fin"] = int(n.m_FadeIn);
+        out["txtoff"] = value::boolean(n.m_TextOff);
+        out["flags"] = int(n.m_Flags & 1);
+    }
+    value children = value::array();
+    for (std::size_t i = 0; i < n.m_Children.size(); ++i)
+        children[i] = ToJson(*n.m_Children[i], false);
+    out["children"] = children;
+    return out;
+}
+
+void FromJson(const value& in, CEffectTemplate& n, bool root, int depth) {
+    if (!in.is_object() || depth > 64)
+        throw std::runtime_error("a node is not an object, or the tree is over 64 deep");
+    auto text = [&](const char* key, std::string& field) {
+        if (in.has_string_field(key))
+            field = in.at(key).as_string();
+    };
+    auto number = [&](const char* key, auto& field, auto mask) {
+        if (in.has_number_field(key))
+            field = decltype(+field)(in.at(key).as_number().to_int64() & mask);
+    };
+    auto flag = [&](const char* key, bool& field) {
+        if (in.has_boolean_field(key))
+            field = in.at(key).as_bool();
+    };
+    if (root) {
+        if (in.has_array_field("removed"))
+            for (const auto& id : in.at("removed").as_array())
+                if (id.is_string())
+                    n.m_Removed.push_back(id.as_string());
+    } else {
+        if (in.has_object_field("names"))
+            for (int i = 0; i < kLanguageCount; ++i)
+                if (in.at("names").has_string_field(kLanguageCodes[i]))
+                    n.m_Names.emplace_back(i, in.at("names").at(kLanguageCodes[i]).as_string());
+        text("node", n.m_NodeUid);
+        text("path", n.m_Path);
+        text("uid", n.m_SourceUid);
+        text("lut", n.m_LutName);
+        text("link", n.m_Link);
+        number("version", n.m_Version, 0xFFFFFFFFll);
+        number("preview_version", n.m_PreviewVersion, 0xFFFFFFFFll);
+        number("state", n.m_State, 0xFFFFFFFFll);
+        number("ptype", n.m_PathType, 0xFFFFFFFFll);
+        number("type", n.m_Type, 0xFFFFFFFFll);
+        number("cid", n.m_ClassId, 0xFFFFFFFFll);
+        number("icon", n.m_IconGroup, 0xFFFFFFFFll);
+        number("variated", n.m_Variation, 0xE0ll);
+        number("fout", n.m_FadeOut, 0xFFFFll);
+        number("fin", n.m_FadeIn, 0xFFFFll);
+        number("flags", n.m_Flags, 0x01ll);
+        flag("user", n.m_User);
+        flag("default", n.m_Default);
+        flag("transition", n.m_Transition);
+        flag("duration", n.m_Duration);
+        flag("preset", n.m_Preset);
+        flag("expanded", n.m_Expanded);
+        flag("preview_expanded", n.m_PreviewExpanded);
+        flag("sync", n.m_Sync);
+        flag("txtoff", n.m_TextOff);
+    }
+    if (in.has_array_field("children"))
+        for (const auto& child : in.at("children").as_array()) {
+            TemplateRef node = CEffectTemplate::Create();
+            FromJson(child, *node, false, depth + 1);
+            n.AddChild(node);
+        }
+}
+
+int Usage() {
+    std::fprintf(stderr, "usage: qctemplates dump [--folder DIR] | save IN.json DIR\n");
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2)
+        return Usage();
+    const std::string command = argv[1];
+    auto& env = Environment();
+    env.programFolder = qc::fsutil::GetInstallFolder();
+    if (const std::string data = qc::fsutil::GetShellFolder(qc::fsutil::CSIDL_APPDATA, false); !data.empty())
+        env.userTemplateFolder = data + "Tolvane/Quillcut/Templates/";
+    if (command == "dump" && (argc == 2 || (argc == 4 && std::string(argv[2]) == "--folder"))) {
+        TemplateRef root = CEffectTemplate::Create();
+        std::string file;
+        if (argc == 4)
+            file = std::string(argv[3]) + "/" + kCatalogueFile;
+        if (!LoadCatalogue(*root, nullptr, file)) {
+            std::fprintf(stderr, "qctemplates: the catalogue cannot be read\n");
+            return 1;
+        }
+        std::cout << ToJson(*root, true).serialize() << "\n";
+        return 0;
+    }
+    if (command == "save" && argc == 4) {
+        std::ifstream in(argv[2], std::ios::binary);
+        if (!in) {
+            std::fprintf(stderr, "qctemplates: %s cannot be opened\n", argv[2]);
+            return 1;
+        }
+        TemplateRef root = CEffectTemplate::Create();
+        try {
+            std::stringstream bytes;
+            bytes << in.rdbuf();
+            FromJson(value::parse(bytes.str()), *root, true, 0);
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "qctemplates: %s: %s\n", argv[2], e.what());
+            return 1;
+        }
+        if (!SaveCatalogue(*root, argv[3])) {
+            std::fprintf(stderr, "qctemplates: %s/%s cannot be written\n", argv[3], kCatalogueFile);
+            return 1;
+        }
+        return 0;
+    }
+    return Usage();
+}
