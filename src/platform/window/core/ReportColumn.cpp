@@ -82,6 +82,7 @@ ReportColumn* ReportColumns::Add(ReportColumn* column) {
 void ReportColumns::RemoveAll() {
     m_Order.clear();
     m_SortOrder.clear();
+    m_GroupOrder.clear();
     m_Columns.clear();
     m_nTotalWidth = 0;
 }
@@ -240,7 +241,7 @@ int ReportColumns::LimitResize(const ReportColumn* column, int width, bool autoS
     return std::max(width, column->GetMinWidth());
 }
 
-std::string ReportColumns::SaveState() const {
+std::string ReportColumns::SaveState(const GroupSwitches* switches) const {
     PropExchange px;
     int count = GetCount();
     PX_Int(&px, "ColumnCount", count);
@@ -261,10 +262,36 @@ std::string ReportColumns::SaveState() const {
         int index = IndexOf(m_SortOrder[size_t(i)]);
         PX_Int(&px, "Sort" + std::to_string(i), index);
     }
+    int grouped = int(m_GroupOrder.size());
+    PX_Int(&px, "GroupCount", grouped);
+    for (int i = 0; i < grouped; ++i) {
+        int index = IndexOf(m_GroupOrder[size_t(i)]);
+        PX_Int(&px, "Group" + std::to_string(i), index);
+    }
+    if (switches) {
+        BOOL box = switches->showGroupBox, inGroups = switches->showInGroups;
+        PX_Bool(&px, "ShowGroupBox", box);
+        PX_Bool(&px, "ShowInGroups", inGroups);
+    }
     return px.GetBytes();
 }
 
-BOOL ReportColumns::LoadState(const std::string& bytes) {
+BOOL ReportColumns::AddGroupColumn(ReportColumn* column) {
+    if (!column || IndexOf(column) < 0 || IsGrouped(column))
+        return FALSE;
+    m_GroupOrder.push_back(column);
+    return TRUE;
+}
+
+void ReportColumns::RemoveGroupColumn(ReportColumn* column) {
+    std::erase(m_GroupOrder, column);
+}
+
+BOOL ReportColumns::IsGrouped(const ReportColumn* column) const {
+    return std::find(m_GroupOrder.begin(), m_GroupOrder.end(), column) != m_GroupOrder.end();
+}
+
+BOOL ReportColumns::LoadState(const std::string& bytes, GroupSwitches* switches) {
     std::string error;
     std::unique_ptr<PropExchange> px = PropExchange::Parse(bytes, &error);
     auto refuse = [&](const std::string& why) {
@@ -315,8 +342,27 @@ BOOL ReportColumns::LoadState(const std::string& bytes) {
             return refuse("the sort order names an unknown column");
         sortOrder.push_back(c);
     }
+    // States saved before grouping was kept have no grouping order: no grouping.
+    int grouped = 0;
+    PX_Int(px.get(), "GroupCount", grouped);
+    if (grouped < 0 || grouped > count)
+        return refuse("the grouping order is out of range");
+    std::vector<ReportColumn*> groupOrder;
+    for (int i = 0; i < grouped; ++i) {
+        int index = -1;
+        PX_Int(px.get(), "Group" + std::to_string(i), index, -1);
+        ReportColumn* c = GetAt(index);
+        if (!c || std::find(groupOrder.begin(), groupOrder.end(), c) != groupOrder.end())
+            return refuse("the grouping order names an unknown column");
+        groupOrder.push_back(c);
+    }
+    GroupSwitches loadedSwitches;
+    PX_Bool(px.get(), "ShowGroupBox", loadedSwitches.showGroupBox, FALSE);
+    PX_Bool(px.get(), "ShowInGroups", loadedSwitches.showInGroups, FALSE);
     if (px->HasError())
         return refuse(px->GetError());
+    if (switches)
+        *switches = loadedSwitches;
 
     std::vector<ReportColumn*> order(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i) {
@@ -329,6 +375,7 @@ BOOL ReportColumns::LoadState(const std::string& bytes) {
     }
     m_Order = order;
     m_SortOrder = sortOrder;
+    m_GroupOrder = groupOrder;
     return TRUE;
 }
 
