@@ -7,6 +7,8 @@
 #include "ui/automation/WindowDescribe.h"
 #include "ui/commands/CommandIds.h"
 #include "ui/mainwindow/QuillcutMainDlg.h"
+#include "ui/mainwindow/ResourcesPaneHost.h"
+#include "ui/resourcespane/ResourcesPane.h"
 #include "ui/scene/SceneDlg.h"
 
 namespace qc::ui {
@@ -60,6 +62,8 @@ void CQuillcutMainDlg::DescribeUi(CJsonWriter& w) {
         m_Showcase->Describe(w);
     if (const CSceneDlg* scene = GetSceneDlg())
         scene->Describe(w);
+    if (const CResourcesPane* pane = GetResourcesPane())
+        pane->Describe(w);
 }
 
 void CQuillcutMainDlg::DescribeModel(CJsonWriter& w) {
