@@ -78,6 +78,43 @@ public:
     }
 };
 
+// The title cell: its lines one under the other, the block centred in the row.
+class CTitleItem : public wk::ReportItemText {
+public:
+    const char* GetRuntimeClassName() const override { return "CResourceTitleItem"; }
+    int Draw(wk::ReportDrawArgs* args) override {
+        const std::string caption = GetCaption(args->pColumn);
+        if (caption.find('\n') == std::string::npos || !args->pControl)
+            return 0; // one line: the list's own drawing
+        wk::ReportPaint* paint = args->pControl->GetPaintManager();
+        gfx::Canvas& dc = *args->pDC;
+        const bool selected = args->pRow && args->pRow->IsSelected();
+        dc.SelectFont(paint->m_fontText);
+        dc.SetTextColor(selected ? paint->GetSelectionText(args->pControl)
+                                 : paint->m_clrWindowText);
+        dc.SetBkMode(gfx::TRANSPARENT);
+        std::vector<std::string> lines;
+        for (size_t at = 0;;) {
+            const size_t end = caption.find('\n', at);
+            lines.push_back(caption.substr(at, end == std::string::npos ? end : end - at));
+            if (end == std::string::npos)
+                break;
+            at = end + 1;
+        }
+        const int lineHeight = gfx::GetTextMetrics(paint->m_fontText).height;
+        const RECT& r = args->rcItem;
+        int y = r.top + (int(r.Height()) - lineHeight * int(lines.size())) / 2;
+        for (const std::string& line : lines) {
+            RECT text{r.left + 2, y, r.right - 2, y + lineHeight};
+            dc.DrawText(line, text,
+                        UINT(args->nTextAlign & wk::kReportAlignTextMask) | gfx::DT_SINGLELINE |
+                            gfx::DT_END_ELLIPSIS | gfx::DT_NOPREFIX);
+            y += lineHeight;
+        }
+        return 1;
+    }
+};
+
 std::string Text(const std::string& key) {
     return base::CLanguageManager::Instance().GetStringByKey(key);
 }
@@ -368,6 +405,8 @@ void CResourcesLibraryProxy::FillCells(CResourceRow* row, CResourceObject* resou
     }
     if (wk::ReportItem* thumbnail = row->GetItem(item(kColumnThumbnail)))
         thumbnail->SetIconIndex(ThumbnailShown() ? GetThumbnailIndex(*resource) : -1);
+    // Rows as high as a thumbnail while thumbnails show.
+    row->SetRowHeight(ThumbnailShown() ? wk::ScaleY(36) : -1);
     SetText(row, item(kColumnTitle), MakeTitleText(*resource));
     SetText(row, item(kColumnDuration),
             info.duration ? FormatTimeCodeMs(qc::TimeCodeFormat{}, *info.duration, true) : "");
@@ -423,6 +462,8 @@ CResourcesLibraryProxy::MakeRecord(CResourceLibrary*, CResourceObject* resource,
             cell = new CKindItem(resource->GetObjectType(), "");
         else if (i == kResourceColumnItem[kColumnThumbnail])
             cell = new CThumbnailItem;
+        else if (i == kResourceColumnItem[kColumnTitle])
+            cell = new CTitleItem;
         else
             cell = new wk::ReportItemText;
         cell->SetEditable(i == kResourceColumnItem[kColumnTitle]);

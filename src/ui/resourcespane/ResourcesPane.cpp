@@ -8,6 +8,7 @@
 #include "base/appbase/ApplicationBase.h"
 #include "base/appparams/AppParameters.h"
 #include "base/langstrings/LanguageManager.h"
+#include "base/resources/ResourceStore.h"
 #include "effects/color/LutEffects.h"
 #include "model/editorcontext/EditorContext.h"
 #include "model/project/ProjectsManager.h"
@@ -104,9 +105,11 @@ std::string Key(const std::string& key) {
 }
 
 std::string LoadString(UINT id) {
-    if (auto* app = base::CApplicationBase::GetInstance())
-        return app->LoadLocalizedString(id);
-    return {};
+    std::string text = resources::ResourceStore::Current().LoadString(id);
+    if (text.empty())
+        if (auto* app = base::CApplicationBase::GetInstance())
+            text = app->LoadLocalizedString(id);
+    return text;
 }
 
 // The first line of a message text with its "%s" filled.
@@ -207,6 +210,9 @@ wk::ReportView* CreateResourcesListView(wk::Wnd* parent, ResourceColumnTable& co
         column->SetMinWidth(wk::ScaleX(c == kColumnThumbnail ? 52 : 17));
         column->SetAlignment((spec.align & wk::kReportAlignTextMask) | wk::kReportAlignVCenter);
         column->SetEditable(c == kColumnTitle);
+        // The search looks in the names and kinds, not in the numbers and paths.
+        column->SetFiltrable(c == kColumnTitle || c == kColumnType || c == kColumnVideoCodec ||
+                             c == kColumnAudioCodec);
         columns[size_t(c)] = list.AddColumn(column);
     }
     list.GetColumns()->AddGroupColumn(columns[kColumnType]);

@@ -60,6 +60,9 @@ public:
     void SetSortable(BOOL sortable = TRUE) { m_bSortable = sortable; }
     BOOL IsSortedIncreasing() const { return m_bSortIncreasing; }
     void SetSortIncreasing(BOOL increasing) { m_bSortIncreasing = increasing; }
+    // Whether the filter text is looked for in this column's cells.
+    BOOL IsFiltrable() const { return m_bFiltrable; }
+    void SetFiltrable(BOOL filtrable = TRUE) { m_bFiltrable = filtrable; }
     BOOL IsEditable() const { return m_bEditable; }
     void SetEditable(BOOL editable = TRUE) { m_bEditable = editable; }
     BOOL IsTreeColumn() const { return m_bTreeColumn; }
@@ -92,6 +95,7 @@ private:
     BOOL m_bSortable;
     BOOL m_bSortIncreasing = TRUE;
     BOOL m_bEditable = TRUE;
+    BOOL m_bFiltrable = TRUE;
     BOOL m_bTreeColumn = FALSE;
     int m_nAlignment = 0x4; // DT_VCENTER
     int m_nHeaderAlignment = 0x4;

@@ -905,7 +905,13 @@ TEST_F(ReportGroupingTest, GroupsByKindFilterKeepsMatchesAndTheirGroups) {
         list.Populate();
         EXPECT_EQ(Shown(list), c.rows) << c.filter;
     }
-    // A hidden column's cells do not count; a filter far longer than any cell keeps nothing.
+    // Nor do a column's that is not filtrable, or a hidden column's; a filter far longer than any
+    // cell keeps nothing.
+    file->SetFiltrable(FALSE);
+    list.SetFilterText(".wav");
+    list.Populate();
+    EXPECT_EQ(Shown(list), V{});
+    file->SetFiltrable(TRUE);
     file->SetVisible(FALSE);
     list.SetFilterText(".wav");
     list.Populate();

@@ -146,6 +146,8 @@ bool ReportModel::RecordMatchesFilter(const ReportRecord* record) const {
     if (!record)
         return false;
     for (const ReportColumn* c : m_Columns.GetVisibleColumns()) {
+        if (!c->IsFiltrable())
+            continue;
         const ReportItem* item = record->GetItem(c->GetItemIndex());
         if (item && LowerAscii(item->GetCaption(c)).find(m_strFilterLower) != std::string::npos)
             return true;
