@@ -49,12 +49,30 @@ for i in 0 1; do
     check "thumbnail $i not blank ($DEV)" above "$DEV" 0.05
 done
 
-# A video object of a.mp4 on the canvas (the library gives back the resource it holds), selected
-# as it is added: "Find in resources pane" selects a.mp4's row.
-drive answer file "$WORK/a.mp4" >/dev/null
-drive command 22162 >/dev/null
+# The first row dragged to the middle of the canvas: one more video object, of a.mp4, on the paper.
+videos() { drive dump model | jq '[.objects[] | select(.class == 33)] | length'; }
+BEFORE=$(videos)
+PAPER=$(echo "$UI" | json '.scene_window.paper')
+crop_rect "$WORK/paper_before.png" "$PAPER"
+LIST=$(echo "$UI" | json .resources_pane.list)
+read -r OX OY < <(echo "$UI" | json '.resources_pane.columns[0].rect | "\(.[0]) \(.[1])"')
+read -r RX RY < <(echo "$VIDEOS" | json '.rows[0].rect | "\((.[0] + .[2]) / 2 | floor) \((.[1] + .[3]) / 2 | floor)"')
+CANVAS=$(drive dump canvas)
+CWND=$(echo "$CANVAS" | json .canvas.window)
+read -r CW CH < <(echo "$CANVAS" | json '.canvas.client | "\(.[0] / 2 | floor) \(.[1] / 2 | floor)"')
+DROP=$(drive drag-drop "$LIST" $((RX - OX + 60)) $((RY - OY)) "$CWND" "$CW" "$CH")
+check "drop taken ($DROP)" test "$(echo "$DROP" | json .effect)" != 0
 drive settle >/dev/null
-check_eq "still two videos" 2 "$(drive dump model | jq '[.resources[]? | select(.kind == 2)] | length')"
+check_eq "one more video object" "$((BEFORE + 1))" "$(videos)"
+check_eq "its resource is a.mp4" "$WORK/a.mp4" \
+    "$(drive dump model | json '[.objects[] | select(.class == 33)][-1].resource')"
+screen
+cp "$WORK/screen.png" "$WORK/after_drop.png"
+crop_rect "$WORK/paper_after.png" "$PAPER"
+DIFF=$(compare -metric AE -fuzz 10% "$WORK/paper_before.png" "$WORK/paper_after.png" null: 2>&1 | cut -d' ' -f1)
+check "paper shows the clip ($DIFF pixels differ)" above "$DIFF" 1000
+
+# "Find in resources pane" with that object selected: a.mp4's row is selected.
 drive command 22026 >/dev/null || fail "command 22026"
 drive settle >/dev/null
 SELECTED=$(drive dump ui | jq -r '[.resources_pane.groups[].rows[] | select(.selected) | .cells.Title] | join(",")')

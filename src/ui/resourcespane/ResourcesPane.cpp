@@ -18,6 +18,7 @@
 #include "settings/params/AppParams.h"
 #include "ui/automation/JsonWriter.h"
 #include "ui/commandbars/ReportControlState.h"
+#include "ui/controls/DragDrop.h"
 #include "ui/dialogs/FileDialogEx.h"
 #include "ui/dialogs/ProgressDialog.h"
 #include "ui/icons/IconLoader.h"
@@ -523,7 +524,16 @@ void CResourcesPane::BeginResourceDrag() {
     if (manager && manager->IsMoveMapMode())
         return;
     m_DraggedResources = GetSelectedResources();
+    if (m_DraggedResources.empty())
+        return;
     DraggedResources() = m_DraggedResources;
+    CDragDropSource source;
+    DWORD effect = wk::DROPEFFECT_NONE;
+    if (source.SetHDropData())
+        source.DoDragDrop(wk::DROPEFFECT_COPY, &effect);
+    // Over, taken or refused.
+    m_DraggedResources.clear();
+    DraggedResources().clear();
 }
 
 LRESULT CResourcesPane::OnListNotify(wk::NMHDR* hdr) {
@@ -534,13 +544,11 @@ LRESULT CResourcesPane::OnListNotify(wk::NMHDR* hdr) {
     case wk::RVN_HEADERRCLICK:
         OnHeaderRightClick(reinterpret_cast<const wk::NMReportRecordItem*>(hdr));
         return 1;
-    case wk::RVN_BEGINDRAG: {
-        auto* manager = project::GetProjectsManager();
-        if (manager && manager->IsMoveMapMode())
-            return -1;
+    case wk::RVN_BEGINDRAG:
+        // The pane's own drag: the resources travel in DraggedResources(), the data carries an
+        // empty file list; the list starts no row drag of its own.
         BeginResourceDrag();
-        return m_DraggedResources.empty() ? -1 : 0;
-    }
+        return -1;
     case wk::RVN_DRAGDROPCOMPLETED:
         // The drag is over, taken or refused.
         m_DraggedResources.clear();

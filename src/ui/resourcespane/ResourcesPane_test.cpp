@@ -315,16 +315,31 @@ TEST_F(ResourcesPaneTest, GroupRowsStandForTheirResourcesAndDragsCarryEachOnce) 
         sel.code = wk::RVN_SELCHANGED;
         pane->SendMessage(wk::WM_NOTIFY, kResourcesListId, LPARAM(&sel));
     }
-    EXPECT_EQ(notify(wk::RVN_BEGINDRAG), 0);
-    EXPECT_EQ(DraggedResources(), (std::vector<ResourceObjectRef>{v2, v1}));
-    notify(wk::RVN_DRAGDROPCOMPLETED);
+    // What the drop target sees during the drag: an empty file list and the resources.
+    std::vector<ResourceObjectRef> during;
+    std::string files = "none";
+    int drags = 0;
+    wk::SetDragInterceptor([&](wk::DataObject& data, DWORD, DWORD* effect) {
+        ++drags;
+        during = DraggedResources();
+        std::string bytes;
+        std::vector<std::string> paths{"x"};
+        if (data.GetBytes(wk::CF_HDROP, bytes) && wk::ParseDropFiles(bytes, paths))
+            files = std::to_string(paths.size());
+        *effect = wk::DROPEFFECT_NONE; // refused
+        return wk::DRAGDROP_S_CANCEL;
+    });
+    EXPECT_EQ(notify(wk::RVN_BEGINDRAG), -1) << "no row drag of the list's own";
+    EXPECT_EQ(during, (std::vector<ResourceObjectRef>{v2, v1}));
+    EXPECT_EQ(files, "0");
     EXPECT_TRUE(DraggedResources().empty());
     EXPECT_TRUE(pane->GetDraggedResources().empty());
-    // Nothing selected: the drag is refused.
+    // Nothing selected: no drag.
     list->GetSelectedRows()->Clear();
     pane->SelectResources({});
-    EXPECT_EQ(notify(wk::RVN_BEGINDRAG), -1);
-    EXPECT_TRUE(DraggedResources().empty());
+    notify(wk::RVN_BEGINDRAG);
+    EXPECT_EQ(drags, 1);
+    wk::SetDragInterceptor(nullptr);
     pane->Done();
 }
 

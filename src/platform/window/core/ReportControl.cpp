@@ -1563,6 +1563,14 @@ void ReportView::SetReportCtrl(ReportControl* control) {
     }
 }
 
+LRESULT ReportView::WindowProc(UINT msg, WPARAM w, LPARAM l) {
+    if (msg == WM_NOTIFY && l && m_pControl->m_hWnd &&
+        reinterpret_cast<const NMHDR*>(l)->hwndFrom == m_pControl->m_hWnd)
+        if (Wnd* parent = GetParent())
+            return parent->SendMessage(msg, w, l);
+    return Wnd::WindowProc(msg, w, l);
+}
+
 int ReportView::OnCreate(CREATESTRUCT*) {
     if (!m_pControl->m_hWnd) {
         RECT r;

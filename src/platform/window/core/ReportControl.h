@@ -371,6 +371,8 @@ public:
 
 protected:
     WK_DECLARE_MESSAGE_MAP()
+    // The hosted control's notifications go on to the view's parent as they came.
+    LRESULT WindowProc(UINT msg, WPARAM w, LPARAM l) override;
     int OnCreate(CREATESTRUCT* cs);
     void OnSize(UINT type, int cx, int cy);
     void OnSetFocus(Wnd* old);

@@ -461,6 +461,14 @@ TEST_F(ReportControlTest, ViewHostsAControlAndTemplatesNameTheClass) {
     view.GetReportCtrl().GetWindowRect(&r);
     EXPECT_EQ(r.Width(), 400);
     EXPECT_EQ(r.Height(), 250);
+    // The control's notifications reach the view's owner, naming the control.
+    view.GetReportCtrl().AddColumn(new ReportColumn(0, "Name", 100));
+    view.GetReportCtrl().AddRecord(new LayerRow(1, "Layer 1"));
+    view.GetReportCtrl().Populate();
+    owner.Clear();
+    h.Click(view.GetReportCtrl(), CellPoint(view.GetReportCtrl(), 0, 0));
+    EXPECT_EQ(owner.Count(NM_CLICK), 1);
+    EXPECT_EQ(owner.Count(RVN_SELCHANGED), 1);
     ReportControl given;
     view.SetReportCtrl(&given);
     EXPECT_EQ(given.GetParent(), &view);
