@@ -329,33 +329,28 @@ BOOL ReportColumns::LoadState(const std::string& bytes, GroupSwitches* switches)
             return refuse("the column order is not a permutation");
         taken[size_t(l.position)] = true;
     }
-    int sorted = 0;
-    PX_Int(px.get(), "SortCount", sorted);
-    if (sorted < 0 || sorted > count)
-        return refuse("the sort order is out of range");
-    std::vector<ReportColumn*> sortOrder;
-    for (int i = 0; i < sorted; ++i) {
-        int index = -1;
-        PX_Int(px.get(), "Sort" + std::to_string(i), index, -1);
-        ReportColumn* c = GetAt(index);
-        if (!c || std::find(sortOrder.begin(), sortOrder.end(), c) != sortOrder.end())
-            return refuse("the sort order names an unknown column");
-        sortOrder.push_back(c);
-    }
-    // States saved before grouping was kept have no grouping order: no grouping.
-    int grouped = 0;
-    PX_Int(px.get(), "GroupCount", grouped);
-    if (grouped < 0 || grouped > count)
-        return refuse("the grouping order is out of range");
-    std::vector<ReportColumn*> groupOrder;
-    for (int i = 0; i < grouped; ++i) {
-        int index = -1;
-        PX_Int(px.get(), "Group" + std::to_string(i), index, -1);
-        ReportColumn* c = GetAt(index);
-        if (!c || std::find(groupOrder.begin(), groupOrder.end(), c) != groupOrder.end())
-            return refuse("the grouping order names an unknown column");
-        groupOrder.push_back(c);
-    }
+    // The sort and grouping orders: "<name>Count" and "<name><i>" column indexes, each column
+    // once. States saved before grouping was kept have no grouping order: no grouping.
+    auto readOrder = [&](const std::string& name, std::vector<ReportColumn*>& order) {
+        int n = 0;
+        PX_Int(px.get(), name + "Count", n);
+        if (n < 0 || n > count)
+            return false;
+        for (int i = 0; i < n; ++i) {
+            int index = -1;
+            PX_Int(px.get(), name + std::to_string(i), index, -1);
+            ReportColumn* c = GetAt(index);
+            if (!c || std::find(order.begin(), order.end(), c) != order.end())
+                return false;
+            order.push_back(c);
+        }
+        return true;
+    };
+    std::vector<ReportColumn*> sortOrder, groupOrder;
+    if (!readOrder("Sort", sortOrder))
+        return refuse("the sort order is out of range or names an unknown column");
+    if (!readOrder("Group", groupOrder))
+        return refuse("the grouping order is out of range or names an unknown column");
     GroupSwitches loadedSwitches;
     PX_Bool(px.get(), "ShowGroupBox", loadedSwitches.showGroupBox, FALSE);
     PX_Bool(px.get(), "ShowInGroups", loadedSwitches.showInGroups, FALSE);
