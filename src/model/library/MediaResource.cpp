@@ -1,5 +1,7 @@
 #include "model/library/MediaResource.h"
 
+#include "model/library/ResourceInfo.h"
+
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -187,3 +189,11 @@ WorkArea ReadWorkArea(CPropertiesReader& section) {
 }
 
 } // namespace qc::library
+
+void CMediaResource::DescribeMedia(qc::library::ResourceMediaFacts& facts) const {
+    facts.audioCodec = m_Audio.Codec;
+    facts.audioFrequency = m_Audio.Frequency;
+    facts.audioChannels = m_Audio.Channels;
+    facts.audioChannelMask = std::int64_t(m_Audio.ChannelMask);
+    facts.audioBitrate = m_Audio.Bitrate;
+}

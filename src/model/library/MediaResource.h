@@ -102,6 +102,8 @@ public:
     void SetMediaInfo(const CResourceMediaInfo& info) override { m_MediaInfoHolder.Assign(info); }
     bool HasMediaInfo() const override { return m_nMediaInfoExist != 0; }
     double GetDuration() const override { return m_dSrcDuration; }
+    // The source's audio facts.
+    void DescribeMedia(qc::library::ResourceMediaFacts& facts) const override;
     std::optional<std::pair<int, int>> GetWorkArea() const override { return m_WorkArea; }
     void SetWorkArea(std::optional<std::pair<int, int>>&& area) override {
         qc::library::MoveWorkArea(m_WorkArea, area);

@@ -1,5 +1,7 @@
 #include "model/library/ResourceImage.h"
 
+#include "model/library/ResourceInfo.h"
+
 #include <atomic>
 #include <cstring>
 #include <mutex>
@@ -465,4 +467,10 @@ void RegisterImageResourceKind() {
     RegisterResourceKind(kResourceImage, [](const std::shared_ptr<CResourceLibrary>& library) {
         return MyMem::TRefPtr<CResourceImage>::Adopt(new CResourceImage(library));
     });
+}
+
+void CResourceImage::DescribeMedia(qc::library::ResourceMediaFacts& facts) const {
+    facts.width = m_nImageSizeCX;
+    facts.height = m_nImageSizeCY;
+    facts.hasTransparency = m_nImageHasTransparent != 0;
 }

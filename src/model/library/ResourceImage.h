@@ -52,6 +52,7 @@ public:
                     const qc::library::ResourceSaveOptions& options) override;
     ResourceObjectRef CreateCopy() const override;
     void CopyFrom(const CResourceObject& other) override;
+    void DescribeMedia(qc::library::ResourceMediaFacts& facts) const override;
     const CResourceMediaInfo& GetMediaInfo() const override { return m_MediaInfoHolder; }
     void SetMediaInfo(const CResourceMediaInfo& info) override { m_MediaInfoHolder.Assign(info); }
     bool HasMediaInfo() const override { return (m_nMediaInfo & kMediaInfoBits) != 0; }

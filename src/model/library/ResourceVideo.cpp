@@ -1,5 +1,7 @@
 #include "model/library/ResourceVideo.h"
 
+#include "model/library/ResourceInfo.h"
+
 #include <cstring>
 #include <ctime>
 
@@ -327,4 +329,14 @@ bool CResourceVideo::IsHDRStream(int videoStream) const {
     if (m_nMediaInfoExist == 0 || videoStream < 0 || std::size_t(videoStream) >= streams.size())
         return false;
     return IsHdrStream(streams[std::size_t(videoStream)]);
+}
+
+void CResourceVideo::DescribeMedia(qc::library::ResourceMediaFacts& facts) const {
+    CMediaResource::DescribeMedia(facts);
+    facts.width = m_nImageSizeCX;
+    facts.height = m_nImageSizeCY;
+    facts.hasTransparency = m_bHasTransparent != 0;
+    facts.videoCodec = m_strSrcVideoCodec;
+    facts.frameRate = m_dSrcFramerate;
+    facts.videoBitrate = m_nSrcVideoBitrate;
 }

@@ -24,6 +24,7 @@ public:
                     const qc::library::ResourceSaveOptions& options) override;
     ResourceObjectRef CreateCopy() const override;
     void CopyFrom(const CResourceObject& other) override;
+    void DescribeMedia(qc::library::ResourceMediaFacts& facts) const override;
     void ClearTimelineThumbnails(bool releaseFrames, bool dropRequests) override;
 
     bool LoadFromFile(const std::string& path) override { return LoadFromFile(path, true); }

@@ -224,6 +224,50 @@ void RunInputRequest(const AutomationRequest& request, HWND main,
         return replyWhenIdle(AutomationOk(
             [&](CJsonWriter& w) { w.Int("effect", effect).Int("files", paths.size()); }));
     }
+    if (verb == "drag-drop") {
+        // The press and moves as a drag does; the drag the program starts is dropped on the
+        // target through DeliverDrop in place of the backend's drag loop.
+        long long v[6] = {};
+        for (std::size_t i = 0; i < 6; ++i)
+            ParseAutomationNumber(args[i], i % 3 == 0 ? 1 : -100000,
+                                  i % 3 == 0 ? UINT32_MAX : 100000, v[i]);
+        const HWND from = HWND(v[0]), to = HWND(v[3]);
+        if (!wk::IsWindow(from) || !wk::IsWindow(to))
+            return replyWhenIdle(AutomationError("no window " + args[wk::IsWindow(from) ? 3 : 0]));
+        const POINT press{int(v[1]), int(v[2])};
+        const POINT dropAt = ToScreen(to, POINT{int(v[4]), int(v[5])});
+        auto effect = std::make_shared<DWORD>(wk::DROPEFFECT_NONE);
+        wk::SetDragInterceptor(
+            [to, dropAt, effect](wk::DataObject& data, DWORD allowed, DWORD* chosen) {
+                *effect = wk::DeliverDrop(to, data, 0, dropAt) & (allowed ? allowed : ~0u);
+                *chosen = *effect;
+                return *effect != wk::DROPEFFECT_NONE ? wk::DRAGDROP_S_DROP : wk::DRAGDROP_S_CANCEL;
+            });
+        app->m_CursorPos = ToScreen(from, press);
+        wk::MSG m;
+        m.hwnd = from, m.pt = app->m_CursorPos, m.lParam = wk::MAKELPARAM(press.x, press.y);
+        m.message = wk::WM_MOUSEMOVE, m.wParam = 0;
+        app->PostInput(m);
+        m.message = wk::WM_LBUTTONDOWN, m.wParam = wk::MK_LBUTTON;
+        app->SetKeyDown(wk::VK_LBUTTON, true);
+        app->PostInput(m);
+        // Moves well past the drag distance, then the release.
+        for (int i = 1; i <= 4; ++i) {
+            const POINT client{press.x + 8 * i, press.y + 8 * i};
+            m.pt = ToScreen(from, client);
+            m.lParam = wk::MAKELPARAM(client.x, client.y);
+            m.message = wk::WM_MOUSEMOVE, m.wParam = wk::MK_LBUTTON;
+            app->PostInput(m);
+        }
+        m.message = wk::WM_LBUTTONUP, m.wParam = 0;
+        app->PostInput(m);
+        app->CallWhenIdle([app, effect, done] {
+            app->SetKeyDown(wk::VK_LBUTTON, false);
+            wk::SetDragInterceptor(nullptr);
+            done(AutomationOk([&](CJsonWriter& w) { w.Int("effect", *effect); }));
+        });
+        return;
+    }
     if (verb == "drag" || verb == "wheel") {
         ParseAutomationNumber(args[0], 1, UINT32_MAX, n);
         const HWND h = HWND(n);

@@ -487,7 +487,8 @@ void RunAutomationRequest(const AutomationRequest& request, IAutomationHost& hos
     }
     if (verb == "control")
         return replyWhenIdle(RunControl(host, main, request));
-    if (verb == "key" || verb == "click" || verb == "drop" || verb == "drag" || verb == "wheel")
+    if (verb == "key" || verb == "click" || verb == "drop" || verb == "drag" || verb == "wheel" ||
+        verb == "drag-drop")
         return RunInputRequest(request, main, done);
     if (verb == "render") {
         ParseAutomationNumber(args[0], 1, UINT32_MAX, n);

@@ -71,6 +71,9 @@ inline constexpr AutomationVerb kAutomationVerbs[] = {
      "nothing more: the move, press and release have been handled"},
     {"drag", 5, 10, "drag <window-id> <x0> <y0> <x1> <y1> [steps <n>] [ctrl] [shift] [alt]",
      "nothing more: the press, the moves and the release have been handled"},
+    {"drag-drop", 6, 6, "drag-drop <from-window-id> <x> <y> <to-window-id> <x> <y>",
+     "effect: the press and moves on the first window start the program's drag, which is dropped "
+     "on the second window at its point (0 when no drag started or the target refused it)"},
     {"wheel", 4, 7, "wheel <window-id> <x> <y> <delta> [ctrl] [shift] [alt]",
      "nothing more: the wheel turn has been handled"},
     {"drop", 4, kAnyArgs, "drop <window-id> <x> <y> <path or file: URI>...",

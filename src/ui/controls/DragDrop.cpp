@@ -124,9 +124,9 @@ HRESULT CDragDropTarget::Drop(wk::DataObject* data, DWORD keyState, POINT screen
         return S_OK;
     }
     DropInfo info = MakeInfo(screen);
-    // A block that does not parse, or lists no file, is refused: the handler gets no half-read
-    // list.
-    if (!wk::ParseDropFiles(*medium.data, info.files) || info.files.empty()) {
+    // A block that does not parse is refused: the handler gets no half-read list. An empty list
+    // is the program's own drag of resources (they travel beside the data) and reaches it.
+    if (!wk::ParseDropFiles(*medium.data, info.files)) {
         QC_LOG_WARNING("a file drop on window %u carries no readable file list", m_hWnd);
         if (effect)
             *effect = wk::DROPEFFECT_NONE;

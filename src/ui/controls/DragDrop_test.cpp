@@ -176,13 +176,21 @@ TEST_F(DragDropTest, DropsWithoutAReadableFileList) {
     EXPECT_EQ(handler.screen.x, at.x);
     EXPECT_EQ(handler.screen.y, at.y);
 
-    // A list that is empty, cut short or nonsense reaches no handler.
+    // An empty list (the program's own drag of resources) reaches the handler with no file.
+    {
+        handler.calls.clear();
+        wk::DataObject data;
+        data.SetBytes(wk::CF_HDROP, wk::BuildDropFiles({}));
+        wk::DeliverDrop(pane, data, 0, at);
+        ASSERT_FALSE(handler.calls.empty());
+        EXPECT_EQ(handler.calls.back(), "files");
+    }
+    // A list cut short or nonsense reaches no handler.
     std::string cut = wk::BuildDropFiles({"/m/a.mp4"});
     cut.resize(cut.size() - 4);
     std::string badOffset = wk::BuildDropFiles({"/m/a.mp4"});
     badOffset[0] = char(0x7F);
-    for (const std::string& block :
-         {wk::BuildDropFiles({}), cut, badOffset, std::string("short"), std::string()}) {
+    for (const std::string& block : {cut, badOffset, std::string("short"), std::string()}) {
         handler.calls.clear();
         wk::DataObject data;
         data.SetBytes(wk::CF_HDROP, block);

@@ -83,6 +83,8 @@ public:
         // The pane windows end their work (objects, templates, scene window, resources, source
         // viewer, template preview), before the panes go at the close.
         std::function<void()> paneWindowsDone;
+        // The resources pane selects and reveals the rows of the resources.
+        std::function<void(const std::vector<ResourceRef>&)> selectResourceRows;
         // The properties grid's help panel ("ShowPropertiesHelp") and its name/value divider
         // ("PropertiesViewDivider"), read at creation and kept at the close.
         std::function<bool()> showPropertiesHelp;
@@ -131,6 +133,10 @@ public:
     // The panes as the editor context shows them.
     int GetPaneState(Pane pane) const override;
     void ShowPane(Pane pane) override;
+    void SelectResourceRows(const std::vector<ResourceRef>& resources) override {
+        if (m_Services.selectResourceRows)
+            m_Services.selectResourceRows(resources);
+    }
     // The other selected objects: the shown object's linked objects.
     const std::vector<CBaseObject*>& GetPropertiesLinkedObjects() const { return m_LinkedObjects; }
     bool IsUpdatingProperties() const { return m_bUpdatingProperties; }

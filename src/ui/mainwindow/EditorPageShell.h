@@ -7,6 +7,7 @@
 
 #include "ui/editor/QuillcutDlg.h"
 #include "ui/mainwindow/ProjectShell.h"
+#include "ui/mainwindow/ResourcesPaneHost.h"
 
 namespace qc::ui {
 
@@ -14,6 +15,7 @@ class CEditorPageShell : public IEditorShell {
 public:
     explicit CEditorPageShell(CQuillcutDlg& page) : m_Page(page) {}
     void RefreshAfterProjectChange() override { m_Page.RefreshAfterProjectChange(); }
+    void RefreshResourceViews() override { RefreshResourcesPane(); }
     void UpdatePropertiesWindow(int index) override { m_Page.UpdatePropertiesWindow(index); }
     void DestroyPanes() override { m_Page.DestroyPanes(true, false); }
     void CreatePanes() override { m_Page.CreatePanes(); }

@@ -7,7 +7,9 @@
 #include "ui/automation/WindowDescribe.h"
 #include "ui/commands/CommandIds.h"
 #include "ui/mainwindow/QuillcutMainDlg.h"
+#include "ui/mainwindow/ResourcesPaneHost.h"
 #include "ui/player/PlayerWindow.h"
+#include "ui/resourcespane/ResourcesPane.h"
 #include "ui/scene/SceneDlg.h"
 
 namespace qc::ui {
@@ -69,6 +71,8 @@ void CQuillcutMainDlg::DescribeUi(CJsonWriter& w) {
         scene->Describe(w);
     if (const CMediaPlayerDlg* player = CMediaPlayerDlg::GetOpen(); player && player->IsWindow())
         player->Describe(w);
+    if (const CResourcesPane* pane = GetResourcesPane())
+        pane->Describe(w);
 }
 
 void CQuillcutMainDlg::DescribeModel(CJsonWriter& w) {

@@ -50,6 +50,7 @@
 #include "ui/ribbon/RibbonControls.h"
 #include "ui/ribbon/RibbonFrame.h"
 #include "ui/scene/SceneDlg.h"
+#include "ui/mainwindow/ResourcesPaneHost.h"
 #include "ui/taskmessage/MessageBoxes.h"
 #include "ui/taskmessage/TaskMessage.h"
 #include "ui/timeline/SceneTimelineLink.h"
@@ -1009,6 +1010,8 @@ void CQuillcutMainDlg::ConnectEditorPage() {
             }
             return keys;
         }
+        if (id == PaneResources)
+            return AttachResourcesPane(page);
         if (id != PaneTimeline)
             return nullptr;
         timeline::CTimeLineManager* manager = timeline::AttachTimelineToPage(&page);
@@ -1031,6 +1034,11 @@ void CQuillcutMainDlg::ConnectEditorPage() {
     services.afterProjectChange = [] {
         if (CSceneDlg* scene = GetSceneDlg())
             scene->OnProjectChanged();
+        ResourcesPaneFollowProject();
+    };
+    services.paneWindowsDone = [] { EndResourcesPane(); };
+    services.selectResourceRows = [](const std::vector<ResourceRef>& resources) {
+        SelectResourcesPaneRows(resources);
     };
     services.loadString = [](UINT id) -> std::optional<std::string> {
         std::string text = resources::ResourceStore::Current().LoadString(id);

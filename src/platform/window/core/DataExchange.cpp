@@ -298,9 +298,28 @@ bool AcceptsFiles(HWND h) {
     return std::find(F().fileWindows.begin(), F().fileWindows.end(), h) != F().fileWindows.end();
 }
 
+namespace {
+DragInterceptor& Interceptor() {
+    static DragInterceptor interceptor;
+    return interceptor;
+}
+} // namespace
+
+void SetDragInterceptor(DragInterceptor interceptor) {
+    Interceptor() = std::move(interceptor);
+}
+
 HRESULT DoDragDrop(DataObject* data, DropSource* source, DWORD allowed, DWORD* effect) {
     if (effect)
         *effect = DROPEFFECT_NONE;
+    if (data && source && Interceptor()) {
+        DWORD chosen = DROPEFFECT_NONE;
+        const DragInterceptor interceptor = Interceptor();
+        const HRESULT hr = interceptor(*data, allowed, &chosen);
+        if (effect)
+            *effect = chosen;
+        return hr;
+    }
     App* app = App::Get();
     if (!data || !source || !app || !app->GetBackend())
         return E_FAIL;

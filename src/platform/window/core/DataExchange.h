@@ -3,6 +3,7 @@
 // targets, and the file-drop block. The backend moves the bytes (GTK clipboard and text/uri-list
 // drags under wx).
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -100,6 +101,11 @@ void DragAcceptFiles(HWND h, BOOL accept);
 bool AcceptsFiles(HWND h);
 // Starts a drag (modal); returns DRAGDROP_S_DROP or DRAGDROP_S_CANCEL, E_FAIL without a backend.
 HRESULT DoDragDrop(DataObject* data, DropSource* source, DWORD allowedEffects, DWORD* effect);
+// While set, a drag the program starts goes to this function instead of the backend's drag loop
+// (the automation channel delivers it to a window of its choice); null restores the loop.
+using DragInterceptor =
+    std::function<HRESULT(DataObject& data, DWORD allowedEffects, DWORD* effect)>;
+void SetDragInterceptor(DragInterceptor interceptor);
 // A drop arriving at a window (from the backend or a test): the registered target gets enter, over
 // and drop; a window taking file drops gets WM_DROPFILES. Returns the effect.
 DWORD DeliverDrop(HWND h, DataObject& data, DWORD keyState, POINT screen);

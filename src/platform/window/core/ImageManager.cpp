@@ -153,6 +153,12 @@ BOOL ImageManager::SetIcons(const gfx::Image& strip, const UINT* ids, int count,
     return added;
 }
 
+BOOL ImageManager::SetRasterIcon(const gfx::Image& picture, UINT command, int state) {
+    if (picture.IsNull() || picture.Width() <= 0)
+        return FALSE;
+    return Slot(command, picture.Width()).SetRasterIcon(picture, state);
+}
+
 Icon* ImageManager::GetImage(UINT command, int width) {
     auto it = m_Icons.find(command);
     if (it == m_Icons.end())

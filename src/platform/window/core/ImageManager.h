@@ -80,6 +80,8 @@ public:
     // Cuts a strip into square pictures of the strip's height, from the left, one per id (0:
     // skipped); pictures beyond the strip's width are not added. FALSE when nothing was added.
     BOOL SetIcons(const gfx::Image& strip, const UINT* ids, int count, int state = ImageNormal);
+    // Adds a raster picture of a command at the picture's own width; FALSE for an empty picture.
+    BOOL SetRasterIcon(const gfx::Image& picture, UINT command, int state = ImageNormal);
 
     // The icon of a command at exactly this width, or null.
     Icon* GetImage(UINT command, int width);

@@ -82,6 +82,7 @@ ReportColumn* ReportColumns::Add(ReportColumn* column) {
 void ReportColumns::RemoveAll() {
     m_Order.clear();
     m_SortOrder.clear();
+    m_GroupOrder.clear();
     m_Columns.clear();
     m_nTotalWidth = 0;
 }
@@ -240,7 +241,7 @@ int ReportColumns::LimitResize(const ReportColumn* column, int width, bool autoS
     return std::max(width, column->GetMinWidth());
 }
 
-std::string ReportColumns::SaveState() const {
+std::string ReportColumns::SaveState(const GroupSwitches* switches) const {
     PropExchange px;
     int count = GetCount();
     PX_Int(&px, "ColumnCount", count);
@@ -261,10 +262,36 @@ std::string ReportColumns::SaveState() const {
         int index = IndexOf(m_SortOrder[size_t(i)]);
         PX_Int(&px, "Sort" + std::to_string(i), index);
     }
+    int grouped = int(m_GroupOrder.size());
+    PX_Int(&px, "GroupCount", grouped);
+    for (int i = 0; i < grouped; ++i) {
+        int index = IndexOf(m_GroupOrder[size_t(i)]);
+        PX_Int(&px, "Group" + std::to_string(i), index);
+    }
+    if (switches) {
+        BOOL box = switches->showGroupBox, inGroups = switches->showInGroups;
+        PX_Bool(&px, "ShowGroupBox", box);
+        PX_Bool(&px, "ShowInGroups", inGroups);
+    }
     return px.GetBytes();
 }
 
-BOOL ReportColumns::LoadState(const std::string& bytes) {
+BOOL ReportColumns::AddGroupColumn(ReportColumn* column) {
+    if (!column || IndexOf(column) < 0 || IsGrouped(column))
+        return FALSE;
+    m_GroupOrder.push_back(column);
+    return TRUE;
+}
+
+void ReportColumns::RemoveGroupColumn(ReportColumn* column) {
+    std::erase(m_GroupOrder, column);
+}
+
+BOOL ReportColumns::IsGrouped(const ReportColumn* column) const {
+    return std::find(m_GroupOrder.begin(), m_GroupOrder.end(), column) != m_GroupOrder.end();
+}
+
+BOOL ReportColumns::LoadState(const std::string& bytes, GroupSwitches* switches) {
     std::string error;
     std::unique_ptr<PropExchange> px = PropExchange::Parse(bytes, &error);
     auto refuse = [&](const std::string& why) {
@@ -302,21 +329,35 @@ BOOL ReportColumns::LoadState(const std::string& bytes) {
             return refuse("the column order is not a permutation");
         taken[size_t(l.position)] = true;
     }
-    int sorted = 0;
-    PX_Int(px.get(), "SortCount", sorted);
-    if (sorted < 0 || sorted > count)
-        return refuse("the sort order is out of range");
-    std::vector<ReportColumn*> sortOrder;
-    for (int i = 0; i < sorted; ++i) {
-        int index = -1;
-        PX_Int(px.get(), "Sort" + std::to_string(i), index, -1);
-        ReportColumn* c = GetAt(index);
-        if (!c || std::find(sortOrder.begin(), sortOrder.end(), c) != sortOrder.end())
-            return refuse("the sort order names an unknown column");
-        sortOrder.push_back(c);
-    }
+    // The sort and grouping orders: "<name>Count" and "<name><i>" column indexes, each column
+    // once. States saved before grouping was kept have no grouping order: no grouping.
+    auto readOrder = [&](const std::string& name, std::vector<ReportColumn*>& order) {
+        int n = 0;
+        PX_Int(px.get(), name + "Count", n);
+        if (n < 0 || n > count)
+            return false;
+        for (int i = 0; i < n; ++i) {
+            int index = -1;
+            PX_Int(px.get(), name + std::to_string(i), index, -1);
+            ReportColumn* c = GetAt(index);
+            if (!c || std::find(order.begin(), order.end(), c) != order.end())
+                return false;
+            order.push_back(c);
+        }
+        return true;
+    };
+    std::vector<ReportColumn*> sortOrder, groupOrder;
+    if (!readOrder("Sort", sortOrder))
+        return refuse("the sort order is out of range or names an unknown column");
+    if (!readOrder("Group", groupOrder))
+        return refuse("the grouping order is out of range or names an unknown column");
+    GroupSwitches loadedSwitches;
+    PX_Bool(px.get(), "ShowGroupBox", loadedSwitches.showGroupBox, FALSE);
+    PX_Bool(px.get(), "ShowInGroups", loadedSwitches.showInGroups, FALSE);
     if (px->HasError())
         return refuse(px->GetError());
+    if (switches)
+        *switches = loadedSwitches;
 
     std::vector<ReportColumn*> order(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i) {
@@ -329,6 +370,7 @@ BOOL ReportColumns::LoadState(const std::string& bytes) {
     }
     m_Order = order;
     m_SortOrder = sortOrder;
+    m_GroupOrder = groupOrder;
     return TRUE;
 }
 

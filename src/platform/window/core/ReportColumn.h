@@ -11,8 +11,8 @@
 // widths and never below their minimum, so the columns fill the control exactly and there is no
 // sideways scrolling. A maximum below the minimum counts as the minimum.
 //
-// The layout state (order, widths, visibility, sorting) is kept as a PropExchange bag; a state made
-// for other columns, or holding a value out of range, is refused as a whole.
+// The layout state (order, widths, visibility, sorting, grouping) is kept as a PropExchange bag; a
+// state made for other columns, or holding a value out of range, is refused as a whole.
 
 #include <memory>
 #include <string>
@@ -60,6 +60,9 @@ public:
     void SetSortable(BOOL sortable = TRUE) { m_bSortable = sortable; }
     BOOL IsSortedIncreasing() const { return m_bSortIncreasing; }
     void SetSortIncreasing(BOOL increasing) { m_bSortIncreasing = increasing; }
+    // Whether the filter text is looked for in this column's cells.
+    BOOL IsFiltrable() const { return m_bFiltrable; }
+    void SetFiltrable(BOOL filtrable = TRUE) { m_bFiltrable = filtrable; }
     BOOL IsEditable() const { return m_bEditable; }
     void SetEditable(BOOL editable = TRUE) { m_bEditable = editable; }
     BOOL IsTreeColumn() const { return m_bTreeColumn; }
@@ -92,6 +95,7 @@ private:
     BOOL m_bSortable;
     BOOL m_bSortIncreasing = TRUE;
     BOOL m_bEditable = TRUE;
+    BOOL m_bFiltrable = TRUE;
     BOOL m_bTreeColumn = FALSE;
     int m_nAlignment = 0x4; // DT_VCENTER
     int m_nHeaderAlignment = 0x4;
@@ -128,6 +132,14 @@ public:
     void AddSortColumn(ReportColumn* column, BOOL increasing);
     void ResetSortOrder() { m_SortOrder.clear(); }
 
+    // ---- grouping order: the rows are grouped by these columns, outermost first ----
+    const std::vector<ReportColumn*>& GetGroupsOrder() const { return m_GroupOrder; }
+    // Appends a column; FALSE (nothing changed) when it is null or grouped already.
+    BOOL AddGroupColumn(ReportColumn* column);
+    void RemoveGroupColumn(ReportColumn* column);
+    void ResetGroupsOrder() { m_GroupOrder.clear(); }
+    BOOL IsGrouped(const ReportColumn* column) const;
+
     // ---- layout ----
     // Lays the visible columns out over a width (the control's client width); returns the total
     // width of the columns.
@@ -138,15 +150,21 @@ public:
     int LimitResize(const ReportColumn* column, int width, bool autoSize, int headerMax) const;
 
     // ---- layout state ----
-    std::string SaveState() const;
+    // The control's grouping switches, kept in the same state.
+    struct GroupSwitches {
+        BOOL showGroupBox = FALSE;
+        BOOL showInGroups = FALSE;
+    };
+    std::string SaveState(const GroupSwitches* switches = nullptr) const;
     // FALSE (nothing changed) when the bytes are not a state of these columns or hold a value out
-    // of range.
-    BOOL LoadState(const std::string& bytes);
+    // of range. A state without grouping loads with no grouping order and both switches off.
+    BOOL LoadState(const std::string& bytes, GroupSwitches* switches = nullptr);
 
 private:
     std::vector<std::unique_ptr<ReportColumn>> m_Columns;
     std::vector<ReportColumn*> m_Order;
     std::vector<ReportColumn*> m_SortOrder;
+    std::vector<ReportColumn*> m_GroupOrder;
     int m_nTotalWidth = 0;
 };
 

@@ -23,6 +23,8 @@ constexpr int kWheelRows = 3;
 // Records one drag may carry.
 constexpr int kMaxDraggedRecords = 1 << 16;
 constexpr size_t kTokenBytes = 16;
+// The timer of a delayed edit.
+constexpr UINT_PTR kDelayEditTimer = 0x5E01;
 
 [[maybe_unused]] const bool g_ReportClassRegistered =
     (RegisterWindowClass(kReportControlClass, [] { return static_cast<Wnd*>(new ReportControl); }),
@@ -180,6 +182,7 @@ WK_ON_WM_SETFOCUS()
 WK_ON_WM_KILLFOCUS()
 WK_ON_WM_GETDLGCODE()
 WK_ON_WM_DESTROY()
+WK_ON_WM_TIMER()
 WK_END_MESSAGE_MAP()
 
 ReportControl::ReportControl()
@@ -296,8 +299,7 @@ int ReportControl::GetMaxTopRow() {
         return count - 1;
     RECT client;
     GetClientRect(&client);
-    const int header = m_bShowHeader ? m_pPaint->GetHeaderHeight(this) : 0;
-    const int area = client.Height() - header;
+    const int area = client.Height() - m_rcRows.top;
     if (area <= 0)
         return count - 1;
     int used = 0, fit = 0;
@@ -328,7 +330,7 @@ void ReportControl::EnsureVisible(ReportRow* row) {
     }
     RECT client;
     GetClientRect(&client);
-    const int area = client.Height() - (m_bShowHeader ? m_pPaint->GetHeaderHeight(this) : 0);
+    const int area = client.Height() - m_rcRows.top;
     int used = 0;
     for (int i = top; i <= index; ++i)
         used += m_pPaint->GetRowHeight(this, GetRows()->GetAt(i));
@@ -377,9 +379,15 @@ void ReportControl::AdjustLayout() {
     for (int pass = 0; pass < 3; ++pass) {
         RECT client;
         GetClientRect(&client);
+        const int box =
+            m_bShowGroupBox
+                ? std::min<int>(client.bottom, m_pPaint->GetHeaderHeight(this) + ScaleY(10))
+                : 0;
         const int header = m_bShowHeader ? m_pPaint->GetHeaderHeight(this) : 0;
-        m_rcHeader = m_bShowHeader ? RECT{0, 0, client.right, header} : RECT{};
-        m_rcRows = RECT{0, std::min<LONG>(header, client.bottom), client.right, client.bottom};
+        m_rcGroupBox = m_bShowGroupBox ? RECT{0, 0, client.right, box} : RECT{};
+        m_rcHeader = m_bShowHeader ? RECT{0, box, client.right, box + header} : RECT{};
+        m_rcRows =
+            RECT{0, std::min<LONG>(box + header, client.bottom), client.right, client.bottom};
         const bool autoSize = m_pHeader->IsAutoColumnSizing();
         const int total = GetColumns()->AdjustLayout(client.Width(), autoSize);
         m_nLeftOffset =
@@ -516,7 +524,13 @@ BOOL ReportControl::HitTest(POINT pt, ReportHitTestInfo* info) const {
             break;
         }
     }
-    if (hit.pRow && hit.pColumn) {
+    if (hit.pRow && hit.pRow->IsGroupRow()) {
+        // A group row spans the columns: only its glyph is a part of its own.
+        const int left =
+            m_rcRows.left - m_nLeftOffset + hit.pRow->GetTreeDepth() * m_pPaint->GetTreeIndent();
+        hit.bTreeGlyph =
+            !hit.bRowBottomEdge && pt.x >= left && pt.x < left + m_pPaint->GetTreeIndent();
+    } else if (hit.pRow && hit.pColumn) {
         hit.pItem = hit.pRow->GetRecord()->GetItem(hit.pColumn->GetItemIndex());
         if (hit.pColumn->IsTreeColumn() && hit.pRow->HasChildren() && !hit.bRowBottomEdge) {
             const RECT cell = GetItemRect(hit.pRow, hit.pColumn);
@@ -584,6 +598,8 @@ void ReportControl::DrawControl(gfx::Canvas& dc, const RECT& client) {
     DrawRows(dc, m_rcRows);
     if (m_bShowHeader && m_rcHeader.Height() > 0)
         m_pHeader->Draw(dc, m_rcHeader);
+    if (m_bShowGroupBox && m_rcGroupBox.Height() > 0)
+        m_pPaint->DrawGroupBox(dc, this, m_rcGroupBox);
     if (m_nDropMarkerY >= 0)
         m_pPaint->DrawDropMarker(
             dc, RECT{m_rcRows.left, m_nDropMarkerY - 1, m_rcRows.right, m_nDropMarkerY + 1});
@@ -608,6 +624,10 @@ void ReportControl::DrawRows(gfx::Canvas& dc, const RECT& rows) {
 
 void ReportControl::DrawRow(gfx::Canvas& dc, ReportRow* row, const RECT& r) {
     m_pPaint->FillRow(dc, this, row, r);
+    if (row->IsGroupRow()) {
+        m_pPaint->DrawGroupRow(dc, this, row, r);
+        return;
+    }
     ReportRecord* record = row->GetRecord();
     for (ReportColumn* column : GetColumns()->GetVisibleColumns()) {
         RECT cell = GetItemRect(row, column);
@@ -652,10 +672,12 @@ void ReportControl::DrawRow(gfx::Canvas& dc, ReportRow* row, const RECT& r) {
 
 void ReportControl::OnLButtonDown(UINT flags, POINT pt) {
     m_nLastMouseMessage = WM_LBUTTONDOWN;
+    CancelDelayedEdit();
     if (GetFocus() != this)
         SetFocus();
     ReportHitTestInfo hit;
     HitTest(pt, &hit);
+    m_bPressOnFocused = hit.pRow && !hit.bHeader && hit.pRow->IsFocused() && hit.pRow->IsSelected();
     if (hit.bHeader) {
         m_bHeaderMouse = true;
         m_pHeader->OnLButtonDown(flags, pt);
@@ -782,6 +804,13 @@ void ReportControl::OnLButtonUp(UINT flags, POINT pt) {
     if (hit.pItem && hit.pItem->OnClick(&args))
         return;
     SendMessageToParent(hit.pRow, hit.pItem, hit.pColumn, NM_CLICK, &pt);
+    if (m_bEditOnDelayClick && !m_bEditOnClick && m_bPressOnFocused && m_hWnd &&
+        !(flags & (MK_CONTROL | MK_SHIFT)) && hit.pItem && hit.pItem->IsEditable()) {
+        // A second click on the focused row: the edit starts unless a double click follows.
+        m_pDelayRecord = pressed;
+        m_pDelayColumn = hit.pColumn;
+        SetTimer(kDelayEditTimer, kDelayEditMs);
+    }
     if (m_bEditOnClick && !(flags & (MK_CONTROL | MK_SHIFT))) {
         // The click's handler may have changed the rows: edit what lies under the point now.
         ReportHitTestInfo now;
@@ -793,6 +822,7 @@ void ReportControl::OnLButtonUp(UINT flags, POINT pt) {
 
 void ReportControl::OnLButtonDblClk(UINT flags, POINT pt) {
     m_nLastMouseMessage = WM_LBUTTONDBLCLK;
+    CancelDelayedEdit();
     ReportHitTestInfo hit;
     HitTest(pt, &hit);
     if (hit.bHeader) {
@@ -801,7 +831,7 @@ void ReportControl::OnLButtonDblClk(UINT flags, POINT pt) {
     }
     if (!hit.pRow || hit.bRowBottomEdge)
         return;
-    if (hit.bTreeGlyph) {
+    if (hit.bTreeGlyph || hit.pRow->IsGroupRow()) {
         ToggleExpanded(hit.pRow, pt);
         return;
     }
@@ -810,7 +840,7 @@ void ReportControl::OnLButtonDblClk(UINT flags, POINT pt) {
         return;
     qc::TRef<ReportRecord> record(hit.pRow->GetRecord());
     SendMessageToParent(hit.pRow, hit.pItem, hit.pColumn, NM_DBLCLK, &pt);
-    if (!m_bEditOnClick) {
+    if (m_bEditOnDblClick) {
         ReportHitTestInfo now;
         HitTest(pt, &now);
         if (now.pRow && now.pRow->GetRecord() == record.Get() && now.pColumn == hit.pColumn)
@@ -1042,6 +1072,7 @@ UINT ReportControl::OnGetDlgCode() {
 }
 
 void ReportControl::OnDestroy() {
+    CancelDelayedEdit();
     m_pEditItem = nullptr;
     m_pEditRecord.Reset();
     if (m_pDropTarget)
@@ -1052,6 +1083,33 @@ void ReportControl::OnDestroy() {
 }
 
 // ---- editing --------------------------------------------------------------------------------
+
+void ReportControl::EditOnDelayClick(BOOL on) {
+    m_bEditOnDelayClick = on;
+    if (!on)
+        CancelDelayedEdit();
+}
+
+void ReportControl::CancelDelayedEdit() {
+    if (m_pDelayRecord && m_hWnd)
+        KillTimer(kDelayEditTimer);
+    m_pDelayRecord.Reset();
+    m_pDelayColumn = nullptr;
+}
+
+void ReportControl::OnTimer(UINT_PTR id) {
+    if (id != kDelayEditTimer) {
+        Default();
+        return;
+    }
+    KillTimer(kDelayEditTimer);
+    qc::TRef<ReportRecord> record = std::move(m_pDelayRecord);
+    ReportColumn* column = m_pDelayColumn;
+    m_pDelayColumn = nullptr;
+    ReportRow* row = GetRows()->Find(record.Get());
+    if (row && column && GetColumns()->IndexOf(column) >= 0 && column->IsVisible())
+        EditItem(row, column);
+}
 
 BOOL ReportControl::IsEditMode() const {
     return m_pEdit && m_pEditItem;
@@ -1155,12 +1213,71 @@ INT_PTR ReportControl::OnToolHitTest(POINT pt, ToolInfo* ti) {
     return INT_PTR(hit.pRow->GetIndex() + 1) * 4096 + hit.pColumn->GetIndex();
 }
 
+// ---- filter, grouping, sorting, column fitting -------------------------------------------------
+
+void ReportControl::ShowGroupBox(BOOL show) {
+    if (m_bShowGroupBox == show)
+        return;
+    m_bShowGroupBox = show;
+    RedrawControl();
+}
+
+void ReportControl::ShowInGroups(BOOL on) {
+    m_Model.SetShowInGroups(on);
+    Populate();
+}
+
+BOOL ReportControl::SortBy(ReportColumn* column, BOOL increasing) {
+    if (!column || GetColumns()->IndexOf(column) < 0 || !column->IsSortable())
+        return FALSE;
+    GetColumns()->SetSortColumn(column, increasing);
+    Populate();
+    return TRUE;
+}
+
+void ReportControl::ClearSort() {
+    GetColumns()->ResetSortOrder();
+    Populate();
+}
+
+int ReportControl::GetBestFitWidth(ReportColumn* column) {
+    if (!column)
+        return 0;
+    int widest = 0;
+    ReportRows* rows = GetRows();
+    for (int i = 0; i < rows->GetCount(); ++i) {
+        ReportRow* row = rows->GetAt(i);
+        if (row->IsGroupRow())
+            continue;
+        ReportItem* item = row->GetRecord()->GetItem(column->GetItemIndex());
+        widest = std::max(widest, m_pPaint->GetItemBestWidth(this, row, column, item));
+    }
+    return widest;
+}
+
+void ReportControl::BestFit(ReportColumn* column) {
+    if (!column || GetColumns()->IndexOf(column) < 0)
+        return;
+    if (IsEditMode())
+        EndEdit(true);
+    column->SetWidth(GetBestFitWidth(column));
+    RedrawControl();
+}
+
 // ---- layout state ---------------------------------------------------------------------------
 
+std::string ReportControl::SaveLayoutState() const {
+    const ReportColumns::GroupSwitches switches{m_bShowGroupBox, m_Model.IsShowInGroups()};
+    return m_Model.GetColumns()->SaveState(&switches);
+}
+
 BOOL ReportControl::LoadLayoutState(const std::string& bytes) {
-    if (!GetColumns()->LoadState(bytes))
+    ReportColumns::GroupSwitches switches;
+    if (!GetColumns()->LoadState(bytes, &switches))
         return FALSE;
-    Populate(); // the sort may have changed
+    m_bShowGroupBox = switches.showGroupBox;
+    m_Model.SetShowInGroups(switches.showInGroups);
+    Populate(); // the sort and the grouping may have changed
     return TRUE;
 }
 
@@ -1444,6 +1561,14 @@ void ReportView::SetReportCtrl(ReportControl* control) {
         GetClientRect(&r);
         m_pControl->Create(WS_CHILD | WS_VISIBLE | WS_TABSTOP, r, this, 100);
     }
+}
+
+LRESULT ReportView::WindowProc(UINT msg, WPARAM w, LPARAM l) {
+    if (msg == WM_NOTIFY && l && m_pControl->m_hWnd &&
+        reinterpret_cast<const NMHDR*>(l)->hwndFrom == m_pControl->m_hWnd)
+        if (Wnd* parent = GetParent())
+            return parent->SendMessage(msg, w, l);
+    return Wnd::WindowProc(msg, w, l);
 }
 
 int ReportView::OnCreate(CREATESTRUCT*) {

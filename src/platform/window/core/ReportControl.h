@@ -24,6 +24,15 @@
 // no record is re-created from it; the owner decides in RVN_BEFOREDROP (non-zero takes it) and gets
 // it with RVN_DROP. Ctrl held during the drag copies (drop effect 1), else the rows move (2).
 //
+// Header: a right click on it sends RVN_HEADERRCLICK with the column under the point (null beside
+// the columns) and the point. With "allow delayed edit" a click on the focused row, released and
+// not followed by a double click within the double-click time, starts the edit when that time has
+// passed (the click before it only focuses the row).
+//
+// Grouping (ReportModel): group rows span the control with their caption and tree glyph; a click on
+// the glyph or a double click on the row collapses or expands the group. The group box above the
+// header, when shown, names the grouped columns.
+//
 // Update brackets: between BeginUpdate and the matching EndUpdate (nested) nothing is laid out or
 // painted; the last EndUpdate lays out and paints once.
 
@@ -48,6 +57,7 @@ inline constexpr const char* kReportControlClass = "XTPReport";
 
 // Notification codes (WM_NOTIFY from the control to its owner).
 constexpr UINT RVN_KEYDOWN = UINT(-15);           // NMReportKey
+constexpr UINT RVN_HEADERRCLICK = UINT(-51);      // NMReportRecordItem: pColumn (or null), pt
 constexpr UINT RVN_SELCHANGED = UINT(-52);        // NMHDR
 constexpr UINT RVN_VALUECHANGED = UINT(-57);      // NMReportRecordItem, text = the committed text
 constexpr UINT RVN_ROWEXPANDED = UINT(-59);       // NMReportRecordItem
@@ -132,8 +142,18 @@ public:
     void AllowEdit(BOOL allow) { m_bAllowEdit = allow; }
     BOOL IsAllowEdit() const { return m_bAllowEdit; }
     // TRUE: an edit starts on a single click on an editable cell; FALSE: on a double click.
-    void EditOnClick(BOOL onClick) { m_bEditOnClick = onClick; }
+    void EditOnClick(BOOL onClick) {
+        m_bEditOnClick = onClick;
+        m_bEditOnDblClick = !onClick;
+    }
     BOOL IsEditOnClick() const { return m_bEditOnClick; }
+    // Each of the three edit starts on its own (EditOnClick sets the first two).
+    void EditOnDoubleClick(BOOL on) { m_bEditOnDblClick = on; }
+    BOOL IsEditOnDoubleClick() const { return m_bEditOnDblClick; }
+    void EditOnDelayClick(BOOL on);
+    BOOL IsEditOnDelayClick() const { return m_bEditOnDelayClick; }
+    // The time a delayed edit waits for a double click, in milliseconds.
+    static constexpr UINT kDelayEditMs = 500;
     void EnableMarkup(BOOL on) { m_bMarkup = on; }
     BOOL IsMarkupEnabled() const { return m_bMarkup; }
     void AllowRowHeightDrag(BOOL on) { m_bRowHeightDrag = on; }
@@ -142,6 +162,24 @@ public:
     // Registers the row format and switches dragging and dropping of rows; returns the format.
     UINT EnableDragDrop(const std::string& format, DWORD flags, BOOL dropMarker = TRUE);
     UINT GetDragFormat() const { return m_cfRows; }
+
+    // ---- filter, grouping, sorting, column fitting ----
+    // The filter text, applied at each Populate (ReportModel).
+    void SetFilterText(const std::string& text) { m_Model.SetFilterText(text); }
+    const std::string& GetFilterText() const { return m_Model.GetFilterText(); }
+    void ShowGroupBox(BOOL show);
+    BOOL IsGroupBoxVisible() const { return m_bShowGroupBox; }
+    // "Show in groups": group by the sorted column in place of the grouping order; repopulates.
+    void ShowInGroups(BOOL on);
+    BOOL IsShowInGroups() const { return m_Model.IsShowInGroups(); }
+    // Sorts by one sortable column and repopulates; FALSE (nothing changed) for other columns.
+    BOOL SortBy(ReportColumn* column, BOOL increasing);
+    void ClearSort();
+    // The width that shows the widest cell of the column in the rows whole.
+    int GetBestFitWidth(ReportColumn* column);
+    // Gives the column that width (within its limits) and lays out again.
+    void BestFit(ReportColumn* column);
+    RECT GetGroupBoxRect() const { return m_rcGroupBox; }
 
     // ---- parts ----
     ReportHeader* GetReportHeader() const { return m_pHeader.get(); }
@@ -190,7 +228,9 @@ public:
     void EndEdit(bool commit);
 
     // ---- layout state: column order, widths, visibility and sort ----
-    std::string SaveLayoutState() const { return m_Model.GetColumns()->SaveState(); }
+    // The state also holds the grouping order and the group box and show-in-groups switches; a
+    // state saved without them loads with them off.
+    std::string SaveLayoutState() const;
     BOOL LoadLayoutState(const std::string& bytes);
 
     // ---- notifications ----
@@ -229,6 +269,7 @@ protected:
     virtual void OnKillFocus(Wnd* next);
     virtual UINT OnGetDlgCode();
     virtual void OnDestroy();
+    virtual void OnTimer(UINT_PTR id);
 
     // Row drag and drop: the drag from this control, and the drop target's steps.
     virtual void StartRowDrag();
@@ -253,6 +294,8 @@ private:
     void MoveFocus(int index, UINT flags);
     void SetDropMarker(int y);
     int CellTextLeft(ReportRow* row, ReportColumn* column, const RECT& cell) const;
+    void DrawGroupBox(gfx::Canvas& dc);
+    void CancelDelayedEdit();
 
     ReportModel m_Model;
     std::unique_ptr<ReportPaint> m_pPaint;
@@ -268,6 +311,14 @@ private:
     BOOL m_bShowHeader = TRUE;
     BOOL m_bAllowEdit = TRUE;
     BOOL m_bEditOnClick = FALSE;
+    BOOL m_bEditOnDblClick = TRUE;
+    BOOL m_bEditOnDelayClick = FALSE;
+    BOOL m_bShowGroupBox = FALSE;
+    RECT m_rcGroupBox{};
+    // A delayed edit waiting for its time: the row's record and column.
+    qc::TRef<ReportRecord> m_pDelayRecord;
+    ReportColumn* m_pDelayColumn = nullptr;
+    bool m_bPressOnFocused = false;
     BOOL m_bMarkup = FALSE;
     BOOL m_bRowHeightDrag = FALSE;
     UINT m_nLastMouseMessage = 0;
@@ -320,6 +371,8 @@ public:
 
 protected:
     WK_DECLARE_MESSAGE_MAP()
+    // The hosted control's notifications go on to the view's parent as they came.
+    LRESULT WindowProc(UINT msg, WPARAM w, LPARAM l) override;
     int OnCreate(CREATESTRUCT* cs);
     void OnSize(UINT type, int cx, int cy);
     void OnSetFocus(Wnd* old);

@@ -461,6 +461,14 @@ TEST_F(ReportControlTest, ViewHostsAControlAndTemplatesNameTheClass) {
     view.GetReportCtrl().GetWindowRect(&r);
     EXPECT_EQ(r.Width(), 400);
     EXPECT_EQ(r.Height(), 250);
+    // The control's notifications reach the view's owner, naming the control.
+    view.GetReportCtrl().AddColumn(new ReportColumn(0, "Name", 100));
+    view.GetReportCtrl().AddRecord(new LayerRow(1, "Layer 1"));
+    view.GetReportCtrl().Populate();
+    owner.Clear();
+    h.Click(view.GetReportCtrl(), CellPoint(view.GetReportCtrl(), 0, 0));
+    EXPECT_EQ(owner.Count(NM_CLICK), 1);
+    EXPECT_EQ(owner.Count(RVN_SELCHANGED), 1);
     ReportControl given;
     view.SetReportCtrl(&given);
     EXPECT_EQ(given.GetParent(), &view);
@@ -826,6 +834,352 @@ TEST_F(ReportControlTest, OutOfRangeIndexesAndEmptyControlsAreHarmless) {
     EXPECT_FALSE(list.LoadLayoutState("not a state"));
     list.ResetContent();
     EXPECT_EQ(list.GetRows()->GetCount(), 0);
+}
+
+// ---- grouping, filter, header menu notification, sorting, best fit, alignment, delayed edit ----
+
+// A resource row: title, kind and file name cells.
+ReportRecord* KindRow(const std::string& title, const std::string& kind,
+                      const std::string& file = {}) {
+    auto* r = new ReportRecord;
+    r->AddItem(new ReportItemText(title));
+    r->AddItem(new ReportItemText(kind));
+    r->AddItem(new ReportItemText(file));
+    return r;
+}
+
+class ReportGroupingTest : public ReportControlTest {
+protected:
+    // Three columns, no automatic sizing, so the header ends before the control does.
+    void MakeKinds(ReportControl& list) {
+        ASSERT_TRUE(list.Create(WS_CHILD | WS_VISIBLE, RECT{0, 0, 600, 400}, &owner, kListId));
+        title = list.AddColumn(new ReportColumn(0, "Title", 120, FALSE));
+        kind = list.AddColumn(new ReportColumn(1, "Type", 80, FALSE));
+        file = list.AddColumn(new ReportColumn(2, "File name", 120, FALSE, -1, FALSE));
+        list.AddRecord(KindRow("beach", "Videos", "beach.mp4"));
+        list.AddRecord(KindRow("song", "Sounds", "song.wav"));
+        list.AddRecord(KindRow("sea", "Videos", "sea.mov"));
+        list.AddRecord(KindRow("logo", "Images", "logo.png"));
+        list.Populate();
+        h.Pump();
+    }
+    // Each row as "[group]" or its title, indented by its depth.
+    static std::vector<std::string> Shown(ReportControl& list) {
+        std::vector<std::string> out;
+        for (int i = 0; i < list.GetRows()->GetCount(); ++i) {
+            ReportRow* row = list.GetRows()->GetAt(i);
+            const std::string pad(size_t(row->GetTreeDepth()), ' ');
+            out.push_back(pad + (row->IsGroupRow()
+                                     ? "[" + row->GetGroupRecord()->GetCaption() + "]"
+                                     : GetReportItemText(row->GetRecord()->GetItem(0))));
+        }
+        return out;
+    }
+    ReportColumn* title = nullptr;
+    ReportColumn* kind = nullptr;
+    ReportColumn* file = nullptr;
+};
+
+TEST_F(ReportGroupingTest, GroupsByKindFilterKeepsMatchesAndTheirGroups) {
+    using V = std::vector<std::string>;
+    ReportControl list;
+    MakeKinds(list);
+    ASSERT_TRUE(list.GetColumns()->AddGroupColumn(kind));
+    EXPECT_FALSE(list.GetColumns()->AddGroupColumn(kind));
+    list.SortBy(title, TRUE);
+    EXPECT_EQ(Shown(list),
+              (V{"[Images]", " logo", "[Sounds]", " song", "[Videos]", " beach", " sea"}));
+    ReportRow* videos = list.GetRows()->GetAt(4);
+    EXPECT_TRUE(videos->HasChildren());
+    EXPECT_EQ(videos->GetChildRows().size(), 2u);
+    EXPECT_EQ(videos->GetGroupRecord()->GetGroupedRecords().size(), 2u);
+    EXPECT_EQ(list.GetRows()->GetAt(5)->GetParentRow(), videos);
+
+    struct Case {
+        const char* filter;
+        V rows;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"SEA",    {"[Videos]", " sea"}},             // case does not matter
+        {"VIDEOS", {"[Videos]", " beach", " sea"}},   // the kind cell holds it
+        {".wav",   {"[Sounds]", " song"}},            // the file name cell
+        {"zzz",    {}},
+        {"",       {"[Images]", " logo", "[Sounds]", " song", "[Videos]", " beach", " sea"}},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        list.SetFilterText(c.filter);
+        list.Populate();
+        EXPECT_EQ(Shown(list), c.rows) << c.filter;
+    }
+    // Nor do a column's that is not filtrable, or a hidden column's; a filter far longer than any
+    // cell keeps nothing.
+    file->SetFiltrable(FALSE);
+    list.SetFilterText(".wav");
+    list.Populate();
+    EXPECT_EQ(Shown(list), V{});
+    file->SetFiltrable(TRUE);
+    file->SetVisible(FALSE);
+    list.SetFilterText(".wav");
+    list.Populate();
+    EXPECT_EQ(Shown(list), V{});
+    list.SetFilterText(std::string(64 * 1024, 'a'));
+    list.Populate();
+    EXPECT_EQ(list.GetRows()->GetCount(), 0);
+    list.SetFilterText("");
+    list.Populate();
+
+    // A selected and collapsed group row stays so through a Populate; descending sort of the
+    // grouped column reverses the groups.
+    h.Click(list, POINT{200, (list.GetRows()->GetAt(4)->GetRect().top +
+                              list.GetRows()->GetAt(4)->GetRect().bottom) /
+                                 2});
+    ASSERT_TRUE(list.GetRows()->GetAt(4)->IsSelected());
+    h.DoubleClick(list, POINT{200, list.GetRows()->GetAt(4)->GetRect().top + 3});
+    EXPECT_EQ(Shown(list), (V{"[Images]", " logo", "[Sounds]", " song", "[Videos]"}));
+    list.SortBy(kind, FALSE);
+    EXPECT_EQ(Shown(list), (V{"[Videos]", "[Sounds]", " song", "[Images]", " logo"}));
+    EXPECT_TRUE(list.GetRows()->GetAt(0)->IsSelected());
+    // The glyph opens it again.
+    const RECT g = list.GetRows()->GetAt(0)->GetRect();
+    h.Click(list, POINT{g.left + 4, (g.top + g.bottom) / 2});
+    EXPECT_EQ(list.GetRows()->GetCount(), 7);
+    // Group rows are not dragged, edited or given cells.
+    EXPECT_FALSE(list.GetRows()->GetAt(0)->GetRecord()->CanDrag());
+    EXPECT_FALSE(list.EditItem(list.GetRows()->GetAt(0), title));
+    (void)h.Render(owner);
+}
+
+TEST_F(ReportGroupingTest, GroupBoxShowInGroupsSortAndHeaderRightClick) {
+    using V = std::vector<std::string>;
+    ReportControl list;
+    MakeKinds(list);
+    const RECT header = list.GetHeaderRect();
+    list.ShowGroupBox(TRUE);
+    EXPECT_TRUE(list.IsGroupBoxVisible());
+    EXPECT_GT(list.GetGroupBoxRect().Height(), 0);
+    EXPECT_EQ(list.GetHeaderRect().top, list.GetGroupBoxRect().bottom);
+    EXPECT_EQ(list.GetRowsRect().top, list.GetHeaderRect().bottom);
+    list.ShowGroupBox(FALSE);
+    EXPECT_EQ(list.GetHeaderRect(), header);
+
+    // Show in groups groups by the sorted column, with or without a grouping order.
+    EXPECT_TRUE(list.SortBy(kind, TRUE));
+    list.ShowInGroups(TRUE);
+    EXPECT_EQ(Shown(list),
+              (V{"[Images]", " logo", "[Sounds]", " song", "[Videos]", " beach", " sea"}));
+    list.ClearSort();
+    EXPECT_EQ(Shown(list), (V{"beach", "song", "sea", "logo"}));
+    list.ShowInGroups(FALSE);
+
+    // Sorting: ascending, descending, cleared; a column that is not sortable is refused.
+    struct Case {
+        ReportColumn* column;
+        BOOL increasing;
+        BOOL taken;
+        V rows;
+    };
+    const Case cases[] = {
+        {title, TRUE, TRUE, {"beach", "logo", "sea", "song"}},
+        {title, FALSE, TRUE, {"song", "sea", "logo", "beach"}},
+        {file, TRUE, FALSE, {"song", "sea", "logo", "beach"}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(list.SortBy(c.column, c.increasing), c.taken);
+        EXPECT_EQ(Shown(list), c.rows);
+    }
+    list.ClearSort();
+    EXPECT_EQ(Shown(list), (V{"beach", "song", "sea", "logo"}));
+
+    // A right click on the header names the column under it, beside the columns none.
+    owner.Clear();
+    const int y = (list.GetHeaderRect().top + list.GetHeaderRect().bottom) / 2;
+    auto rightClick = [&](POINT pt) {
+        h.Press(list, pt, WM_RBUTTONDOWN);
+        h.Release(list, pt, WM_RBUTTONUP);
+        return owner.Last(RVN_HEADERRCLICK);
+    };
+    const Notice* n = rightClick(POINT{150, y});
+    ASSERT_NE(n, nullptr);
+    EXPECT_EQ(n->column, kind);
+    EXPECT_EQ(n->pt.x, 150);
+    n = rightClick(POINT{500, y});
+    ASSERT_NE(n, nullptr);
+    EXPECT_EQ(n->column, nullptr);
+    EXPECT_EQ(owner.Count(RVN_HEADERRCLICK), 2);
+    // In the rows it is a row's right click.
+    rightClick(CellPoint(list, 0, 0));
+    EXPECT_EQ(owner.Count(RVN_HEADERRCLICK), 2);
+    EXPECT_EQ(owner.Count(NM_RCLICK), 1);
+}
+
+TEST_F(ReportGroupingTest, BestFitShowsTheWidestCellWhole) {
+    ReportControl list;
+    MakeKinds(list);
+    list.AddRecord(KindRow("a much longer title of a clip", "Videos"));
+    list.Populate();
+    list.BestFit(title);
+    const int fit = title->GetWidth();
+    EXPECT_EQ(fit, list.GetBestFitWidth(title));
+    // The widest caption is not cut (no tooltip), two pixels less and it is.
+    auto cut = [&](int row) {
+        ToolInfo ti;
+        return list.OnToolHitTest(CellPoint(list, row, 0), &ti) >= 0;
+    };
+    EXPECT_FALSE(cut(4));
+    title->SetWidth(fit - 2);
+    list.RedrawControl();
+    EXPECT_TRUE(cut(4));
+    // Without the long row the fit is narrower; an icon on every row adds its room.
+    list.GetRecords()->RemoveAt(4);
+    list.Populate();
+    const int shorter = list.GetBestFitWidth(title);
+    EXPECT_LT(shorter, fit);
+    for (int i = 0; i < list.GetRecords()->GetCount(); ++i)
+        list.GetRecords()->GetAt(i)->GetItem(0)->SetIconIndex(7);
+    EXPECT_EQ(list.GetBestFitWidth(title), shorter + list.GetPaintManager()->GetIconSize() + 3);
+    // Best fit of a column that is not the list's does nothing.
+    ReportColumn stray(0, "Stray", 40);
+    list.BestFit(&stray);
+    EXPECT_EQ(stray.GetWidth(), 40);
+}
+
+TEST_F(ReportGroupingTest, IconAlignmentBitsPlaceTheIcon) {
+    ReportControl list;
+    MakeKinds(list);
+    gfx::Image red(16, 16);
+    red.Fill(0xFFFF0000);
+    const UINT ids[1] = {7};
+    list.GetImageManager()->SetIcons(red, ids, 1);
+    list.GetRecords()->GetAt(0)->GetItem(0)->SetIconIndex(7);
+    list.SetFocusedRow(nullptr, FALSE);
+    struct Case {
+        int alignment;
+        int where; // -1 left, 0 middle, 1 right
+    };
+    const Case cases[] = {{0x4, -1},
+                          {kReportIconLeft | 0x4, -1},
+                          {kReportIconCenter | 0x4, 0},
+                          {kReportIconRight | 0x4, 1},
+                          {kReportIconRight | kReportAlignCenter, 1}};
+    for (const Case& c : cases) {
+        title->SetAlignment(c.alignment);
+        list.RedrawControl();
+        const gfx::Image shot = h.Render(owner);
+        const RECT cell = list.GetItemRect(list.GetRows()->GetAt(0), title);
+        const int y = (cell.top + cell.bottom) / 2;
+        int first = -1, last = -1;
+        for (int x = cell.left; x < cell.right; ++x)
+            if ((shot.GetPixel(x, y) & 0xFFFFFF) == 0xFF0000) {
+                if (first < 0)
+                    first = x;
+                last = x;
+            }
+        ASSERT_GE(first, 0) << c.alignment;
+        const int middle = (first + last) / 2, cellMiddle = (cell.left + cell.right) / 2;
+        if (c.where < 0)
+            EXPECT_LT(first, cell.left + 6) << c.alignment;
+        else if (c.where > 0)
+            EXPECT_GT(last, cell.right - 8) << c.alignment;
+        else
+            EXPECT_LE(std::abs(middle - cellMiddle), 2) << c.alignment;
+    }
+}
+
+TEST_F(ReportGroupingTest, DelayedSecondClickEditsAndADoubleClickDoesNot) {
+    struct Case {
+        BOOL delayed;
+        BOOL onDouble;
+        const char* gesture; // "second": click then click again; "double": click then double click
+        bool edits;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {TRUE,  FALSE, "second", true},
+        {TRUE,  FALSE, "double", false},
+        {TRUE,  FALSE, "first",  false},  // a click on a row not yet focused only focuses it
+        {FALSE, TRUE,  "second", false},
+        {FALSE, TRUE,  "double", true},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        ReportControl list;
+        MakeKinds(list);
+        list.EditOnClick(FALSE);
+        list.EditOnDoubleClick(c.onDouble);
+        list.EditOnDelayClick(c.delayed);
+        const POINT pt = CellPoint(list, 1, 0);
+        h.Click(list, pt);
+        h.Advance(ReportControl::kDelayEditMs + 100);
+        const std::string g = c.gesture;
+        if (g == "second")
+            h.Click(list, pt);
+        else if (g == "double")
+            h.DoubleClick(list, pt);
+        // Not before the double-click time has passed.
+        if (g == "second")
+            EXPECT_FALSE(list.IsEditMode()) << g;
+        h.Advance(ReportControl::kDelayEditMs + 100);
+        EXPECT_EQ(bool(list.IsEditMode()), c.edits) << c.delayed << g;
+        if (c.edits)
+            EXPECT_EQ(list.GetInplaceEdit()->GetWindowText(), "song");
+        list.EndEdit(false);
+    }
+}
+
+TEST_F(ReportGroupingTest, StateCarriesGroupingAndOldStatesLoad) {
+    ReportControl list;
+    MakeKinds(list);
+    const std::string plain = list.SaveLayoutState();
+    list.GetColumns()->AddGroupColumn(kind);
+    list.GetColumns()->AddGroupColumn(title);
+    list.ShowGroupBox(TRUE);
+    list.ShowInGroups(TRUE);
+    const std::string grouped = list.SaveLayoutState();
+
+    ReportControl other;
+    MakeKinds(other);
+    ASSERT_TRUE(other.LoadLayoutState(grouped));
+    EXPECT_EQ(
+        other.GetColumns()->GetGroupsOrder(),
+        (std::vector<ReportColumn*>{other.GetColumns()->GetAt(1), other.GetColumns()->GetAt(0)}));
+    EXPECT_TRUE(other.IsGroupBoxVisible());
+    EXPECT_TRUE(other.IsShowInGroups());
+    EXPECT_EQ(other.SaveLayoutState(), grouped);
+
+    // A state saved before grouping was kept: no grouping, both switches off.
+    ASSERT_TRUE(other.LoadLayoutState(plain));
+    EXPECT_TRUE(other.GetColumns()->GetGroupsOrder().empty());
+    EXPECT_FALSE(other.IsGroupBoxVisible());
+    EXPECT_FALSE(other.IsShowInGroups());
+    // A grouping order naming a column twice or out of range is refused as a whole.
+    ReportColumns columns;
+    columns.Add(new ReportColumn(0, "A", 10));
+    columns.Add(new ReportColumn(1, "B", 10));
+    auto state = [](std::vector<int> groups) {
+        PropExchange px;
+        int two = 2, zero = 0, count = int(groups.size());
+        PX_Int(&px, "ColumnCount", two);
+        for (int i = 0; i < 2; ++i) {
+            PropExchange* c = px.GetSection("Column" + std::to_string(i));
+            int item = i, width = 10, position = i;
+            PX_Int(c, "ItemIndex", item);
+            PX_Int(c, "Width", width);
+            PX_Int(c, "Position", position);
+        }
+        PX_Int(&px, "SortCount", zero);
+        PX_Int(&px, "GroupCount", count);
+        for (int i = 0; i < count; ++i)
+            PX_Int(&px, "Group" + std::to_string(i), groups[size_t(i)]);
+        return px.GetBytes();
+    };
+    EXPECT_FALSE(columns.LoadState(state({0, 0})));
+    EXPECT_FALSE(columns.LoadState(state({9})));
+    EXPECT_FALSE(columns.LoadState(state({0, 1, 0})));
+    ASSERT_TRUE(columns.LoadState(state({1, 0})));
+    EXPECT_EQ(columns.GetGroupsOrder(),
+              (std::vector<ReportColumn*>{columns.GetAt(1), columns.GetAt(0)}));
 }
 
 } // namespace

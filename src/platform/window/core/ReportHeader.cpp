@@ -174,7 +174,9 @@ void ReportHeader::OnLButtonUp(UINT, POINT) {
 
 void ReportHeader::OnLButtonDblClk(UINT, POINT) {}
 
-void ReportHeader::OnRButtonUp(UINT, POINT) {}
+void ReportHeader::OnRButtonUp(UINT, POINT pt) {
+    m_pControl->SendMessageToParent(nullptr, nullptr, HitTestColumn(pt), RVN_HEADERRCLICK, &pt);
+}
 
 void ReportHeader::OnCaptureLost() {
     if (m_Mode == Mode::MoveColumn)

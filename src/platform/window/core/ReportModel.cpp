@@ -118,47 +118,196 @@ ReportModel::~ReportModel() {
     m_pFocused.Reset();
     m_Rows.m_ByRecord.clear();
     m_Rows.m_Rows.clear();
+    m_Groups.clear();
+    m_NextGroups.clear();
 }
 
-void ReportModel::AddRows(ReportRecords* records, ReportRow* parent, int depth) {
+namespace {
+
+std::string LowerAscii(std::string s) {
+    for (char& c : s)
+        if (c >= 'A' && c <= 'Z')
+            c = char(c - 'A' + 'a');
+    return s;
+}
+
+constexpr char kGroupPathSeparator = '\x1f';
+
+} // namespace
+
+void ReportModel::SetFilterText(const std::string& text) {
+    m_strFilter = text;
+    m_strFilterLower = LowerAscii(text);
+}
+
+bool ReportModel::RecordMatchesFilter(const ReportRecord* record) const {
+    if (m_strFilterLower.empty())
+        return true;
+    if (!record)
+        return false;
+    for (const ReportColumn* c : m_Columns.GetVisibleColumns()) {
+        if (!c->IsFiltrable())
+            continue;
+        const ReportItem* item = record->GetItem(c->GetItemIndex());
+        if (item && LowerAscii(item->GetCaption(c)).find(m_strFilterLower) != std::string::npos)
+            return true;
+    }
+    return false;
+}
+
+bool ReportModel::IsShownByFilter(ReportRecord* record) const {
+    if (RecordMatchesFilter(record))
+        return true;
+    if (!record->HasChildren())
+        return false;
+    ReportRecords* children = record->GetChilds();
+    for (int i = 0; i < children->GetCount(); ++i)
+        if (ReportRecord* r = children->GetAt(i); r && r->IsVisible() && IsShownByFilter(r))
+            return true;
+    return false;
+}
+
+void ReportModel::SortRecords(std::vector<ReportRecord*>& records) const {
+    const std::vector<ReportColumn*>& sort = m_Columns.GetSortOrder();
+    if (sort.empty())
+        return;
+    std::stable_sort(records.begin(), records.end(), [&](ReportRecord* a, ReportRecord* b) {
+        for (ReportColumn* c : sort) {
+            const ReportItem* ia = a->GetItem(c->GetItemIndex());
+            const ReportItem* ib = b->GetItem(c->GetItemIndex());
+            int cmp = ia ? ia->Compare(c, ib) : (ib ? -1 : 0);
+            if (!c->IsSortedIncreasing())
+                cmp = -cmp;
+            if (cmp != 0)
+                return cmp < 0;
+        }
+        return false;
+    });
+}
+
+std::vector<ReportColumn*> ReportModel::GetActiveGroupColumns() const {
+    if (m_bShowInGroups) {
+        const auto& sort = m_Columns.GetSortOrder();
+        if (sort.empty())
+            return {};
+        return {sort.front()};
+    }
+    return m_Columns.GetGroupsOrder();
+}
+
+ReportRow* ReportModel::AppendRow(ReportRecord* record, ReportRow* parent, int depth, bool group) {
+    auto row = std::make_unique<ReportRow>();
+    row->m_pModel = this;
+    row->m_pRecord = qc::TRef<ReportRecord>(record);
+    row->m_pParent = parent;
+    row->m_nDepth = depth;
+    row->m_bGroup = group;
+    row->m_nIndex = m_Rows.GetCount();
+    ReportRow* raw = row.get();
+    m_Rows.m_ByRecord.emplace(record, raw);
+    m_Rows.m_Rows.push_back(std::move(row));
+    if (parent)
+        parent->m_Children.push_back(raw);
+    return raw;
+}
+
+void ReportModel::AddRowsOf(const std::vector<ReportRecord*>& shown, ReportRow* parent, int depth,
+                            bool filtered) {
+    for (ReportRecord* r : shown) {
+        ReportRow* row = AppendRow(r, parent, depth, false);
+        if (r->IsExpanded() && r->HasChildren())
+            AddRows(r->GetChilds(), row, depth + 1, filtered && !RecordMatchesFilter(r));
+    }
+}
+
+void ReportModel::AddRows(ReportRecords* records, ReportRow* parent, int depth, bool filtered) {
     std::vector<ReportRecord*> shown;
     for (int i = 0; i < records->GetCount(); ++i)
-        if (ReportRecord* r = records->GetAt(i); r && r->IsVisible())
+        if (ReportRecord* r = records->GetAt(i);
+            r && r->IsVisible() && (!filtered || IsShownByFilter(r)))
             shown.push_back(r);
-    const std::vector<ReportColumn*>& sort = m_Columns.GetSortOrder();
-    if (!sort.empty()) {
-        std::stable_sort(shown.begin(), shown.end(), [&](ReportRecord* a, ReportRecord* b) {
-            for (ReportColumn* c : sort) {
-                const ReportItem* ia = a->GetItem(c->GetItemIndex());
-                const ReportItem* ib = b->GetItem(c->GetItemIndex());
-                int cmp = ia ? ia->Compare(c, ib) : (ib ? -1 : 0);
-                if (!c->IsSortedIncreasing())
-                    cmp = -cmp;
-                if (cmp != 0)
-                    return cmp < 0;
-            }
-            return false;
-        });
+    SortRecords(shown);
+    AddRowsOf(shown, parent, depth, filtered);
+}
+
+void ReportModel::AddGroups(std::vector<ReportRecord*> records,
+                            const std::vector<ReportColumn*>& by, size_t level, ReportRow* parent,
+                            const std::string& path) {
+    if (level == by.size()) {
+        SortRecords(records);
+        AddRowsOf(records, parent, int(level), !m_strFilterLower.empty());
+        return;
     }
-    for (ReportRecord* r : shown) {
-        auto row = std::make_unique<ReportRow>();
-        row->m_pModel = this;
-        row->m_pRecord = qc::TRef<ReportRecord>(r);
-        row->m_pParent = parent;
-        row->m_nDepth = depth;
-        row->m_nIndex = m_Rows.GetCount();
-        ReportRow* raw = row.get();
-        m_Rows.m_ByRecord.emplace(r, raw);
-        m_Rows.m_Rows.push_back(std::move(row));
-        if (r->IsExpanded() && r->HasChildren())
-            AddRows(r->GetChilds(), raw, depth + 1);
+    const ReportColumn* column = by[level];
+    const int itemIndex = column->GetItemIndex();
+    // Groups in the order of their first records' cells, the records keeping theirs.
+    struct Group {
+        std::string caption;
+        const ReportItem* first = nullptr;
+        std::vector<ReportRecord*> records;
+    };
+    std::vector<Group> groups;
+    std::unordered_map<std::string, size_t> byCaption;
+    for (ReportRecord* r : records) {
+        const ReportItem* item = r->GetItem(itemIndex);
+        std::string caption = item ? item->GetGroupCaption(column) : std::string();
+        auto [it, added] = byCaption.emplace(caption, groups.size());
+        if (added)
+            groups.push_back(Group{std::move(caption), item, {}});
+        groups[it->second].records.push_back(r);
+    }
+    const bool increasing =
+        std::find(m_Columns.GetSortOrder().begin(), m_Columns.GetSortOrder().end(), column) ==
+            m_Columns.GetSortOrder().end() ||
+        column->IsSortedIncreasing();
+    std::stable_sort(groups.begin(), groups.end(), [&](const Group& a, const Group& b) {
+        int cmp = a.first ? a.first->Compare(column, b.first) : (b.first ? -1 : 0);
+        if (!increasing)
+            cmp = -cmp;
+        return cmp < 0;
+    });
+    for (Group& g : groups) {
+        const std::string key =
+            path + std::to_string(level) + kGroupPathSeparator + g.caption + kGroupPathSeparator;
+        qc::TRef<ReportGroupRecord> record;
+        if (auto it = m_Groups.find(key); it != m_Groups.end())
+            record = it->second;
+        else
+            record = qc::TRef<ReportGroupRecord>::Adopt(new ReportGroupRecord(g.caption));
+        record->m_Grouped.clear();
+        for (ReportRecord* r : g.records)
+            record->m_Grouped.emplace_back(r);
+        m_NextGroups[key] = record;
+        ReportRow* row = AppendRow(record.Get(), parent, int(level), true);
+        if (record->IsExpanded())
+            AddGroups(std::move(g.records), by, level + 1, row, key);
     }
 }
 
 void ReportModel::Populate() {
     m_Rows.m_ByRecord.clear();
     m_Rows.m_Rows.clear();
-    AddRows(&m_Records, nullptr, 0);
+    m_NextGroups.clear();
+    const std::vector<ReportColumn*> by = GetActiveGroupColumns();
+    const bool filtered = !m_strFilterLower.empty();
+    if (by.empty()) {
+        AddRows(&m_Records, nullptr, 0, filtered);
+    } else {
+        std::vector<ReportRecord*> shown;
+        for (int i = 0; i < m_Records.GetCount(); ++i)
+            if (ReportRecord* r = m_Records.GetAt(i);
+                r && r->IsVisible() && (!filtered || IsShownByFilter(r)))
+                shown.push_back(r);
+        AddGroups(std::move(shown), by, 0, nullptr, std::string());
+    }
+    // Groups not shown now keep their expansion for when they come back, but no records.
+    for (auto& [key, record] : m_Groups)
+        if (!m_NextGroups.count(key)) {
+            record->m_Grouped.clear();
+            m_NextGroups.emplace(key, record);
+        }
+    m_Groups.swap(m_NextGroups);
+    m_NextGroups.clear();
     // Selected and focused records that are no longer shown leave the selection.
     const size_t before = m_Selected.m_Records.size();
     std::erase_if(m_Selected.m_Records, [&](const auto& r) { return !m_Rows.Find(r.Get()); });

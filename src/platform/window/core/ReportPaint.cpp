@@ -120,14 +120,14 @@ void ReportPaint::DrawItem(ReportDrawArgs* args, const ReportItemMetrics& metric
         const int size = std::min(m_nIconSize, std::max(0, r.Width()));
         const int top = r.top + (r.Height() - size) / 2;
         int left = r.left + 2;
-        if (caption.empty())
+        if (caption.empty() || (align & kReportIconMask) == kReportIconCenter)
             left = r.left + (r.Width() - size) / 2;
-        else if (align & kReportIconRight)
+        else if ((align & kReportIconMask) == kReportIconRight)
             left = r.right - 2 - size;
         DrawIcon(dc, args->pControl, item->GetIconIndex(),
                  RECT{left, top, left + size, top + size});
         if (!caption.empty()) {
-            if (align & kReportIconRight)
+            if ((align & kReportIconMask) == kReportIconRight)
                 r.right = left - 1;
             else
                 r.left = left + size + 1;
@@ -148,6 +148,72 @@ void ReportPaint::DrawItem(ReportDrawArgs* args, const ReportItemMetrics& metric
     dc.DrawText(caption, text,
                 UINT(align & 0x3) | gfx::DT_VCENTER | gfx::DT_SINGLELINE | gfx::DT_END_ELLIPSIS |
                     gfx::DT_NOPREFIX);
+}
+
+void ReportPaint::DrawGroupRow(gfx::Canvas& dc, ReportControl* control, ReportRow* row,
+                               const RECT& r) {
+    const ReportGroupRecord* group = row->GetGroupRecord();
+    const int left = r.left - control->GetLeftOffset() + row->GetTreeDepth() * m_nTreeIndent;
+    DrawTreeGlyph(dc, RECT{left, r.top, left + m_nTreeIndent, r.bottom}, row->IsExpanded());
+    // A line under the caption, as wide as the row.
+    dc.FillSolidRect(RECT{left, r.bottom - ScaleY(2), r.right, r.bottom - ScaleY(1)},
+                     m_clrHeaderBorder);
+    if (!group || group->GetCaption().empty())
+        return;
+    gfx::Font font = m_fontText;
+    font.weight = gfx::FW_BOLD;
+    dc.SelectFont(font);
+    dc.SetTextColor(row->IsSelected() ? GetSelectionText(control) : m_clrWindowText);
+    dc.SetBkMode(gfx::TRANSPARENT);
+    RECT text{left + m_nTreeIndent + ScaleX(2), r.top, r.right - 2, r.bottom - ScaleY(2)};
+    dc.DrawText(group->GetCaption(), text,
+                gfx::DT_LEFT | gfx::DT_VCENTER | gfx::DT_SINGLELINE | gfx::DT_END_ELLIPSIS |
+                    gfx::DT_NOPREFIX);
+}
+
+void ReportPaint::DrawGroupBox(gfx::Canvas& dc, ReportControl* control, const RECT& box) {
+    dc.FillSolidRect(box, m_clrHeaderFace);
+    dc.FillSolidRect(RECT{box.left, box.bottom - 1, box.right, box.bottom}, m_clrHeaderBorder);
+    // One framed caption per grouped column, each a step lower and further right.
+    int x = box.left + ScaleX(6);
+    int step = 0;
+    const int h = std::max(0, int(box.Height()) - ScaleY(10));
+    dc.SelectFont(m_fontCaption);
+    dc.SetTextColor(m_clrHeaderText);
+    dc.SetBkMode(gfx::TRANSPARENT);
+    for (ReportColumn* c : control->GetModel().GetActiveGroupColumns()) {
+        const std::string caption = c->GetHeaderText();
+        const int w = gfx::MeasureText(m_fontCaption, caption).cx + ScaleX(12);
+        const int top = box.top + ScaleY(4) + step * ScaleY(2);
+        const RECT frame{x, top, x + w, top + h};
+        dc.FillSolidRect(frame, m_clrHeaderBorder);
+        dc.FillSolidRect(RECT{frame.left + 1, frame.top + 1, frame.right - 1, frame.bottom - 1},
+                         m_clrHeaderFace);
+        RECT text{frame.left + ScaleX(6), frame.top, frame.right, frame.bottom};
+        dc.DrawText(caption, text,
+                    gfx::DT_LEFT | gfx::DT_VCENTER | gfx::DT_SINGLELINE | gfx::DT_NOPREFIX);
+        x += w + ScaleX(6);
+        ++step;
+    }
+}
+
+int ReportPaint::GetItemBestWidth(ReportControl* control, ReportRow* row, ReportColumn* column,
+                                  ReportItem* item) {
+    if (!item)
+        return 0;
+    std::string caption = item->GetCaption(column);
+    if (control && control->IsMarkupEnabled())
+        caption = ToolTips::PlainText(caption);
+    // As DrawItem lays the cell out, and the grid line on the last pixel column.
+    const bool icon = item->GetIconIndex() >= 0;
+    int width = 1;
+    if (icon)
+        width += m_nIconSize + (caption.empty() ? 4 : 3);
+    if (!caption.empty())
+        width += gfx::MeasureText(m_fontText, caption).cx + 4;
+    if (column && column->IsTreeColumn() && row)
+        width += (row->GetTreeDepth() + 1) * m_nTreeIndent;
+    return width;
 }
 
 void ReportPaint::DrawGrid(gfx::Canvas& dc, ReportControl* control, const RECT& rows) {

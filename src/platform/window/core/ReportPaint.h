@@ -44,6 +44,14 @@ public:
     // A cell's icon and caption.
     virtual void DrawItem(ReportDrawArgs* args, const ReportItemMetrics& metrics);
     virtual void DrawGrid(gfx::Canvas& dc, ReportControl* control, const RECT& rows);
+    // A group row: its glyph at its depth and its caption.
+    virtual void DrawGroupRow(gfx::Canvas& dc, ReportControl* control, ReportRow* row,
+                              const RECT& r);
+    // The group box above the header with the captions of the grouped columns.
+    virtual void DrawGroupBox(gfx::Canvas& dc, ReportControl* control, const RECT& box);
+    // The width a cell needs to show its icon and caption whole.
+    virtual int GetItemBestWidth(ReportControl* control, ReportRow* row, ReportColumn* column,
+                                 ReportItem* item);
     virtual void DrawTreeGlyph(gfx::Canvas& dc, const RECT& glyph, BOOL expanded);
     virtual void DrawDropMarker(gfx::Canvas& dc, const RECT& line);
     void DrawIcon(gfx::Canvas& dc, ReportControl* control, int icon, const RECT& box);

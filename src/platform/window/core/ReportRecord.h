@@ -42,13 +42,18 @@ class ReportRow;
 
 using DWORD_PTR = std::uintptr_t;
 
-// Item alignment: the DT_* text flags in the low bits, and the icon at the right.
-constexpr int kReportAlignLeft = 0x0;      // DT_LEFT
-constexpr int kReportAlignCenter = 0x1;    // DT_CENTER
-constexpr int kReportAlignRight = 0x2;     // DT_RIGHT
-constexpr int kReportAlignVCenter = 0x4;   // DT_VCENTER
-constexpr int kReportIconRight = 0x400000; // the icon at the cell's right end
-constexpr int kReportAlignDefault = -1;    // the column's alignment
+// Item alignment: the DT_* text flags in the low bits, and where the icon stands (none of the
+// icon bits: at the left).
+constexpr int kReportAlignLeft = 0x0;       // DT_LEFT
+constexpr int kReportAlignCenter = 0x1;     // DT_CENTER
+constexpr int kReportAlignRight = 0x2;      // DT_RIGHT
+constexpr int kReportAlignTextMask = 0x3;   // the horizontal text bits
+constexpr int kReportAlignVCenter = 0x4;    // DT_VCENTER
+constexpr int kReportIconLeft = 0x100000;   // the icon at the cell's left end
+constexpr int kReportIconCenter = 0x200000; // the icon in the cell's middle
+constexpr int kReportIconRight = 0x400000;  // the icon at the cell's right end
+constexpr int kReportIconMask = 0x700000;   // the icon bits
+constexpr int kReportAlignDefault = -1;     // the column's alignment
 constexpr int kReportNoIcon = -1;
 
 // What the control hands to an item that draws itself.
@@ -131,6 +136,11 @@ public:
 
     // Sorting: below 0 when this item comes first.
     virtual int Compare(const ReportColumn* column, const ReportItem* other) const;
+    // Grouping by this item's column: the group row's caption (records with the same caption
+    // share a group; groups are ordered by Compare of their first records' items).
+    virtual std::string GetGroupCaption(const ReportColumn* column) const {
+        return GetCaption(column);
+    }
 
     virtual void DoPropExchange(PropExchange* px);
 

@@ -1,0 +1,154 @@
+#pragma once
+// The editor's resources pane: a search box over the list of the current project's resources
+// (grouped by kind, with thumbnails, one saved layout per view mode) and a row of icon buttons. The
+// pane's library proxy is the current library's event sink, so the library's additions, changes
+// and removals show at once; the search text filters the list 600 ms after the last keystroke,
+// keeping the selected rows that still match selected; the header's right-click menu arranges,
+// groups, aligns and fits the columns; the add commands import files with a progress dialog.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "model/library/ResourceObject.h"
+#include "platform/window/core/Dialog.h"
+#include "ui/controls/XTPButtonEx.h"
+#include "ui/controls/XTPEditEx.h"
+#include "ui/resourcespane/ResourceRows.h"
+
+namespace qc::editor {
+class CEditorContext;
+}
+
+namespace qc::ui {
+
+class CJsonWriter;
+
+constexpr UINT kResourcesPaneTemplate = 554;
+constexpr UINT kResourcesMenu = 225;
+constexpr UINT kResourcesSearchBox = 2420;
+constexpr UINT kResourcesPlaceholder = 1310;
+constexpr UINT kResourcesListId = 100;
+constexpr UINT kResourcesAddMedia = 2254, kResourcesDelete = 2253, kResourcesSettings = 2257,
+               kResourcesExport = 2256, kResourcesViewThumbnails = 2255, kResourcesViewList = 2258;
+constexpr UINT WM_RESOURCES_COLUMN_COMMAND = 1208;
+constexpr UINT kResourcesFilterTimer = 1;
+constexpr UINT kResourcesFilterDelayMs = 600;
+// The import commands of the four kinds.
+constexpr UINT ID_ADD_IMAGES = 35010, ID_ADD_SOUNDS = 35015, ID_ADD_VIDEOS = 35020,
+               ID_ADD_LUT = 35673;
+constexpr UINT ID_ADD_VIDEOS_CLOUD = 35729, ID_ADD_IMAGES_CLOUD = 35730,
+               ID_ADD_SOUNDS_CLOUD = 35731, ID_ADD_LUT_CLOUD = 35733;
+// The registered format of drags out of the list.
+inline constexpr const char* kResourceDragFormat = "ZarnikResourcesPane";
+
+// The list view over the parent's placeholder 1310, with the sixteen columns in the table.
+wk::ReportView* CreateResourcesListView(wk::Wnd* parent, ResourceColumnTable& columns,
+                                        CResourcesLibraryProxy* proxy);
+// The profile section of a view mode's saved layout ("ResourcesPane0", "ResourcesPane1").
+std::string ResourcesPaneSection(int mode);
+
+class CResourcesPane : public wk::Dialog {
+public:
+    CResourcesPane();
+    ~CResourcesPane() override;
+
+    BOOL CreatePane(wk::Wnd* parent);
+    BOOL OnInitDialog() override;
+    // Before the window goes: the timer stops, the proxy leaves the list, the list empties and its
+    // layout is saved.
+    void Done();
+
+    // The library the list shows (the current project's): the proxy becomes its sink and leaves
+    // the one before; the rows are made again. Null: no rows.
+    void SetLibrary(CResourceLibrary* library);
+    CResourceLibrary* GetLibrary() const { return m_pLibrary; }
+
+    // 0 thumbnails (ID and Type hidden), 1 list (Thumbnail hidden); each mode's layout is saved.
+    void SetViewMode(int mode);
+    // The filter step of timer 1: the search text becomes the list's filter, still-matching
+    // selected rows stay selected.
+    void ApplySearchFilter();
+    // Starts (restarts) timer 1.
+    void StartFilterTimer(UINT ms);
+    bool IsFilterTimerRunning() const { return m_nFilterTimer != 0; }
+
+    // Selects and reveals the rows of the resources (the first focused); empty: none selected.
+    void SelectResources(const std::vector<ResourceObjectRef>& resources);
+    // The resources of the selected rows (a group row stands for every resource under it, its
+    // children first), each once, in selection order.
+    std::vector<ResourceObjectRef> GetSelectedResources() const;
+    // Rebuilds every row from the library.
+    void RefreshRows();
+
+    // The header menu's command for a column (null beside the columns); see the .cpp.
+    void OnColumnCommand(wk::ReportColumn* column, UINT id);
+    // The header menu's states for a clicked column (null: beside the columns).
+    void PrepareColumnMenu(wk::Menu& popup, wk::ReportColumn* column) const;
+
+    // For the automation channel: "resources_pane" {window, list, mode, search, columns, groups
+    // [{caption, rows [{id, kind, cells {caption: text}, rect, thumbnail, selected}]}]} (screen
+    // pixels; rows outside the list's view have empty rectangles).
+    void Describe(CJsonWriter& w) const;
+
+    // ---- parts ----
+    CResourcesLibraryProxy& GetProxy() { return m_LibraryProxy; }
+    wk::ReportView* GetListView() const { return m_pListView; }
+    wk::ReportControl* GetList() const;
+    ResourceColumnTable& GetColumns() { return m_Columns; }
+    CXTPEditEx& GetSearchBox() { return m_SearchBox; }
+    // The selected rows in the order the user selected them (as of the last selection change),
+    // those still shown.
+    std::vector<wk::ReportRow*> GetSelectedRowsInOrder() const;
+    const std::vector<ResourceObjectRef>& GetDraggedResources() const { return m_DraggedResources; }
+
+protected:
+    LRESULT WindowProc(UINT msg, WPARAM w, LPARAM l) override;
+    void DoDataExchange(wk::DDX* dx) override;
+
+private:
+    void UpdateSelectionOrder();
+    LRESULT OnListNotify(wk::NMHDR* hdr);
+    void OnHeaderRightClick(const wk::NMReportRecordItem* nm);
+    bool OnCommand(UINT id);
+    void BeginResourceDrag();
+    void LoadLayout();
+    void SaveLayout();
+    void LoadKindIcons();
+
+    // Kept by record: rows are made again at every rebuild.
+    std::vector<qc::TRef<wk::ReportRecord>> m_SelectedRowsInOrder;
+    CXTPEditEx m_SearchBox;
+    CResourcesLibraryProxy m_LibraryProxy;
+    wk::ReportView* m_pListView = nullptr;
+    UINT m_cfResourceDrag = 0;
+    ResourceColumnTable m_Columns{};
+    CXTPButtonEx m_btnAddMedia, m_btnDelete, m_btnSettings, m_btnExport, m_btnViewThumbnails,
+        m_btnViewList;
+    std::vector<ResourceObjectRef> m_DraggedResources;
+    UINT_PTR m_nFilterTimer = 0;
+    CResourceLibrary* m_pLibrary = nullptr;
+    bool m_bDone = false;
+};
+
+// Imports files of a kind (0 image, 1 sound, 2 video, 5 LUT) chosen in an open-file dialog into
+// the library: a progress dialog for two or more files, a message for a file that cannot be read
+// (otherMessage with Yes and No while files remain, lastMessage for the last one). The list the
+// pane shows (when given) is redrawn after each file. Returns the resources taken, in order.
+std::vector<ResourceObjectRef> ImportResourceFiles(CResourceLibrary* library, wk::Wnd* parent,
+                                                   const std::string& filter, UINT lastMessage,
+                                                   UINT otherMessage, int kind,
+                                                   CResourcesPane* pane = nullptr);
+// The same for paths already chosen (the dialog's part skipped).
+std::vector<ResourceObjectRef> ImportResourcePaths(CResourceLibrary* library, wk::Wnd* parent,
+                                                   const std::vector<std::string>& paths,
+                                                   UINT lastMessage, UINT otherMessage, int kind,
+                                                   CResourcesPane* pane = nullptr);
+
+// Path pieces, split on "/" and "\": the file name without folder and extension, the extension
+// with its dot ("" without one), the name with its extension.
+std::string GetFileBaseName(const std::string& path);
+std::string GetFileExtension(const std::string& path);
+std::string GetFileNameAndExtension(const std::string& path);
+
+} // namespace qc::ui
