@@ -86,6 +86,12 @@ public:
         return S_OK;
     }
     void SeekAudio(double ms) override { m_scene->SeekAudio(ms); }
+    // The container's own frame lock: the canvas of the editor takes it for its paints, so a
+    // preview frame's collection and drawing are never interleaved with one of those.
+    std::recursive_mutex* GetFrameMutex() override {
+        CObjectsContainer* container = m_scene->GetContainer();
+        return container ? &container->GetFrameMutex() : nullptr;
+    }
     void ResetObjectsFrameState() override { m_scene->ResetRuntimeStates(); }
     void ReleaseObjectCaches() override {
         CObjectsContainer* container = m_scene->GetContainer();

@@ -64,6 +64,9 @@ void SetFrameRenderingThreads(qc::CRenderingThreads* threads) {
 // ---------------------------------------------------------------------------------------
 
 void CObjectsContainer::RebuildFrameLists(double scale) {
+    // Never while another thread prepares a frame: its hand-out lists would be emptied under it
+    // and the objects not yet handed out never prepared.
+    std::lock_guard frame(m_FrameMutex);
     m_FrameObjects.clear();
     m_DrawList.clear();
     m_DuplicateList.clear();

@@ -474,6 +474,11 @@ public:
     bool WaitForObject(CBaseObject* object);
 
     // ---- frame preparation (FramePreparation.cpp) -----------------------------------------------
+    // The lock of the container's frames: whoever rebuilds the frame lists, prepares a frame or
+    // reads the lists (the draw list, the service overlays) on more than one thread holds it
+    // around the whole sequence, so that another thread's rebuild cannot take the work of a frame
+    // in progress away. Recursive: the frame calls below take it again.
+    std::recursive_mutex& GetFrameMutex() { return m_FrameMutex; }
     // Renders the frame at the current time into the target (threads < 0: every preparing
     // thread). Frames of one container never overlap: a second caller waits.
     void PrepareObjects(CBufferedImage* target, double scale, int threads, bool fillBackground,

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 
 #include "base/appbase/AppStarted.h"
 #include "pixel/core/AppCallbacks.h"
@@ -233,8 +234,15 @@ void CEditor::NotifyDirectly(CObjectsContainer* c, int code, std::intptr_t param
 void CEditor::DrawBackground(pixel::CBufferedImage& image, const RECT& paper) {
     const double zoom = m_Zoom;
     CObjectsContainer* c = GetObjectsContainer();
+    // A player thread may be drawing a frame of the same container: the lists are rebuilt, the
+    // frame drawn and the overlays read only while this paint holds the container's frame lock,
+    // and when another thread holds it the objects are left out of this paint.
+    std::unique_lock<std::recursive_mutex> frameLock;
+    if (c)
+        frameLock = std::unique_lock(c->GetFrameMutex(), std::try_to_lock);
+    const bool withObjects = !c || frameLock.owns_lock();
     bool compose = false;
-    if (c) {
+    if (c && withObjects) {
         c->RebuildFrameLists(zoom);
         compose = c->NeedsCompositing(nullptr, false);
     }
@@ -259,10 +267,10 @@ void CEditor::DrawBackground(pixel::CBufferedImage& image, const RECT& paper) {
         EraseBackground(image, paper);
     }
     const auto frame = [&] {
-        if (c)
-            c->TryPrepareObjects(target, zoom, -1, false, false, false, true, false);
-        else
+        if (!c)
             DrawObjects(*target, zoom);
+        else if (withObjects)
+            c->TryPrepareObjects(target, zoom, -1, false, false, false, true, false);
     };
     const auto gridAndMargins = [&] {
         if (m_ShowGrid)
@@ -279,7 +287,7 @@ void CEditor::DrawBackground(pixel::CBufferedImage& image, const RECT& paper) {
     }
     if (m_ShowAlignment)
         DrawAlignmentGuides(*target, zoom);
-    if (c)
+    if (c && withObjects)
         c->DrawServiceOverlays(target);
     if (compose) {
         const POINT o = image.Origin();

@@ -2,10 +2,14 @@
 // hosts the canvas with its bars and scroll-mode button.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
+#include <future>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "LogCapture.h"
 #include "base/appbase/AppStarted.h"
 #include "model/container/ContainerTestSupport.h"
 #include "model/objectbase/LayerObject.h"
@@ -570,6 +574,55 @@ TEST_F(CanvasFixture, GridLayerDecidesWhatLiesOnTop) {
     EXPECT_EQ(pixelOnGrid(1), 0u);        // grid over the frame
     EXPECT_EQ(pixelOnGrid(0), 0xFF0000u); // frame over the grid
     p.GridLayer = 1;
+}
+
+// A player thread draws frames of the container the canvas shows. A canvas paint that comes
+// while such a frame is in progress leaves the frame's work alone: every object of the frame is
+// still prepared and drawn, and no wait for an object nobody prepares is logged.
+TEST_F(CanvasFixture, APaintDuringAnotherThreadsFrameLeavesThatFrameWhole) {
+    auto* red = new CTestSolidDrawable();
+    red->Colour = 0xFFFF0000;
+    red->SetRect(0, 0, 32, 48);
+    Put(red, kObjCanvas | kObjDrawable);
+    auto* blue = new CTestSolidDrawable();
+    blue->Colour = 0xFF0000FF;
+    blue->SetRect(32, 0, 64, 48);
+    Put(blue, kObjCanvas | kObjDrawable);
+    std::promise<void> entered, go;
+    std::shared_future<void> released = go.get_future().share();
+    std::atomic<int> calls{0};
+    red->OnFirstStage = [&](CTestSolidDrawable*) {
+        if (calls++ == 0) {
+            entered.set_value();
+            released.wait();
+        }
+    };
+    // Waits for an object end at once, so a lost object shows without ten seconds of waiting.
+    struct NoWait : IWaitClock {
+        bool Wait(CAutoResetEvent&, std::uint32_t) override { return false; }
+    } noWait;
+    c.SetWaitClock(&noWait);
+    qc::test::LogCapture log;
+    c.SetCurrentTime(10, false);
+    pixel::CBufferedImage frame;
+    ASSERT_TRUE(frame.Create(64, 48, 32, true));
+    std::thread player([&] { c.PrepareObjects(&frame, 1.0, 0, true, false, false, true, true); });
+    entered.get_future().wait();
+    pixel::CBufferedImage paint;
+    paint.CreateDIB(640, 480, 32);
+    paint.SetOrigin(0, 0);
+    editor.SetZoom(2.0);
+    editor.DrawBackground(paint, RECT{0, 0, 640, 480});
+    go.set_value();
+    player.join();
+    c.SetWaitClock(nullptr);
+    const auto at = [&](int x, int y) {
+        return reinterpret_cast<std::uint32_t*>(frame.GetBits())[y * frame.Stride() / 4 + x];
+    };
+    EXPECT_EQ(at(8, 8), 0xFFFF0000u);
+    EXPECT_EQ(at(48, 8), 0xFF0000FFu);
+    EXPECT_TRUE(log.Lines().empty()) << log.Lines().front();
+    editor.SetZoom(1.0);
 }
 
 TEST_F(CanvasFixture, ViewLaysOutBarsButtonAndCanvasAndTogglesTheScrollMode) {
