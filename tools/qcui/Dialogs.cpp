@@ -420,7 +420,7 @@ template <class Dialog, class Resource> RunResult ResourceDialog(const value& ar
 
 // The player window over a media file: {"file": path, "play": bool, "fullscreen": bool,
 // "start": ms, "until": ms, "capture": png}. With "until" the window closes once the position
-// passes it (after writing its picture to "capture"); else it runs until closed.
+// passes it (after writing its picture to "capture"); else, as every other entry, once it is idle.
 RunResult MediaPlayer(const web::json::value& args) {
     qc::ui::CMediaPlayerDlg d(nullptr);
     d.m_bFullScreenAtStart = Bool(args, "fullscreen", false);
@@ -450,6 +450,9 @@ RunResult MediaPlayer(const web::json::value& args) {
                     d.PostMessage(qc::ui::WM_PLAYER_CLOSE, 0, 0);
                 });
             });
+    if (until < 0)
+        if (wk::App* app = wk::App::Get())
+            app->CallWhenIdle([&d] { d.PostMessage(qc::ui::WM_PLAYER_CLOSE, 0, 0); });
     r.result = d.DoModal();
     r.members["opened"] = B(d.m_StartFile != nullptr);
     r.members["reached"] = B(reached);
