@@ -4,6 +4,7 @@
 #include <cmath>
 #include <map>
 #include <mutex>
+#include <unordered_map>
 
 #include <cpprest/json.h>
 
@@ -171,6 +172,8 @@ std::optional<SceneFixture> BuildSceneFixture(const std::string& json,
     project::CScene& scene = *fixture.scene;
     scene.SetTitle("Scene");
     AddedClips clips;
+    // The objects are arranged in their layers once, when all are in and timed.
+    std::optional<CObjectsContainer::InsertionBatch> batch(std::in_place, *scene.GetContainer());
     for (const value& l : Items(description, "layers")) {
         CLayerObject* layer = nullptr;
         for (const value& o : Items(l, "objects")) {
@@ -186,6 +189,7 @@ std::optional<SceneFixture> BuildSceneFixture(const std::string& json,
                 fixture.objects[id] = object;
         }
     }
+    batch.reset();
     // The scene's own markers.
     for (const value& m : Items(description, "markers")) {
         MarkerRef marker = MakeSharedMarker();
@@ -230,11 +234,19 @@ std::vector<qc::TRef<CMyReportRecord>> BuildFixtureRows(const SceneFixture& fixt
         return rows;
     CObjectsContainer* container = fixture.scene->GetContainer();
     CLayersCollection* collection = container->GetLayersCollection();
+    // The top-level objects by id (the first of each id, as a search of the tree finds them).
+    std::unordered_map<int, CBaseObject*> topLevel;
+    for (CBaseObject* o : collection->GetObjects())
+        topLevel.try_emplace(o->GetObjectId(), o);
     for (CLayerObject* layer : collection->GetLayers()) {
         std::vector<CBaseObject*> objects;
-        for (int id : layer->GetObjectIds())
-            if (CBaseObject* o = FindObjectInTree(collection->GetObjects(), id))
+        for (int id : layer->GetObjectIds()) {
+            const auto top = topLevel.find(id);
+            if (CBaseObject* o = top != topLevel.end()
+                                     ? top->second
+                                     : FindObjectInTree(collection->GetObjects(), id))
                 objects.push_back(o);
+        }
         std::stable_sort(objects.begin(), objects.end(), [](CBaseObject* a, CBaseObject* b) {
             return a->GetStartTime() < b->GetStartTime();
         });
