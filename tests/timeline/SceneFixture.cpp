@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <mutex>
+#include <unordered_map>
 
 #include <cpprest/json.h>
 
@@ -60,7 +62,7 @@ std::vector<value> Items(const value& v, const char* key) {
 using AddedClips = std::map<std::pair<bool, std::string>, ResourceObjectRef>;
 CBaseObject* AddObject(project::CProject& project, project::CScene& scene, const value& o,
                        const std::filesystem::path& folder, CLayerObject* layer, AddedClips& clips,
-                       std::string* error) {
+                       std::function<void()> added, std::string* error) {
     const std::string kind = Text(o, "class").empty() ? "video" : Text(o, "class");
     if (kind != "video" && kind != "audio") {
         *error = "unknown object class \"" + kind + "\"";
@@ -96,6 +98,8 @@ CBaseObject* AddObject(project::CProject& project, project::CScene& scene, const
         object->SetResource(0, ResourceRef(resource.Get()));
     // Adding the object to the container opens its source.
     scene.GetContainer()->Add(object, layer ? layer->GetObjectId() : -1);
+    if (added)
+        added();
     object->SetStartAndDuration(Int(o, "start", 0), std::max(1, Int(o, "duration", 100)), false);
     object->SetMix(Int(o, "mixIn", 0), Int(o, "mixOut", 0));
     object->SetLink(Int(o, "link", 0));
@@ -171,10 +175,20 @@ std::optional<SceneFixture> BuildSceneFixture(const std::string& json,
     project::CScene& scene = *fixture.scene;
     scene.SetTitle("Scene");
     AddedClips clips;
+    // The objects are arranged in their layers once, when the last one is in: before its times
+    // are set, as the scenes were when each object was arranged on being added.
+    std::optional<CObjectsContainer::InsertionBatch> batch(std::in_place, *scene.GetContainer());
+    std::size_t remaining = 0;
+    for (const value& l : Items(description, "layers"))
+        remaining += Items(l, "objects").size();
     for (const value& l : Items(description, "layers")) {
         CLayerObject* layer = nullptr;
         for (const value& o : Items(l, "objects")) {
-            CBaseObject* object = AddObject(project, scene, o, folder, layer, clips, error);
+            CBaseObject* object =
+                AddObject(project, scene, o, folder, layer, clips,
+                          --remaining == 0 ? std::function<void()>([&] { batch.reset(); })
+                                           : std::function<void()>(),
+                          error);
             if (!object)
                 return std::nullopt;
             if (!layer) {
@@ -186,6 +200,7 @@ std::optional<SceneFixture> BuildSceneFixture(const std::string& json,
                 fixture.objects[id] = object;
         }
     }
+    batch.reset();
     // The scene's own markers.
     for (const value& m : Items(description, "markers")) {
         MarkerRef marker = MakeSharedMarker();
@@ -230,11 +245,19 @@ std::vector<qc::TRef<CMyReportRecord>> BuildFixtureRows(const SceneFixture& fixt
         return rows;
     CObjectsContainer* container = fixture.scene->GetContainer();
     CLayersCollection* collection = container->GetLayersCollection();
+    // The top-level objects by id (the first of each id, as a search of the tree finds them).
+    std::unordered_map<int, CBaseObject*> topLevel;
+    for (CBaseObject* o : collection->GetObjects())
+        topLevel.try_emplace(o->GetObjectId(), o);
     for (CLayerObject* layer : collection->GetLayers()) {
         std::vector<CBaseObject*> objects;
-        for (int id : layer->GetObjectIds())
-            if (CBaseObject* o = FindObjectInTree(collection->GetObjects(), id))
+        for (int id : layer->GetObjectIds()) {
+            const auto top = topLevel.find(id);
+            if (CBaseObject* o = top != topLevel.end()
+                                     ? top->second
+                                     : FindObjectInTree(collection->GetObjects(), id))
                 objects.push_back(o);
+        }
         std::stable_sort(objects.begin(), objects.end(), [](CBaseObject* a, CBaseObject* b) {
             return a->GetStartTime() < b->GetStartTime();
         });

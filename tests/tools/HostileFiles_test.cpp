@@ -4,7 +4,9 @@
 // by timeout(1) and fails the case instead of the whole run.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -234,3 +236,33 @@ TEST(ToolsHostileFiles, DumpsReportASubStorageThatCannotBeOpened) {
 }
 
 } // namespace
+
+// A scene description of 100,000 objects on one clip (one layer): the scene was built and its
+// rows read with a search of every object per added object, for hours. The rows come out whole.
+TEST(ToolsHostileFiles, SceneOfAHundredThousandObjectsOnOneClipEnds) {
+    QC_REQUIRE_TOOL("timeout");
+    QC_REQUIRE_TOOL("ffmpeg");
+    const std::filesystem::path folder = qc::test::TestRoot();
+    const auto clip = qc::test::RunCommand(
+        {"ffmpeg", "-v", "error", "-nostdin", "-y", "-f", "lavfi", "-i",
+         "testsrc=size=64x48:rate=25:duration=1", "-c:v", "libx264", "-pix_fmt", "yuv420p",
+         (folder / "clip.mp4").string()});
+    ASSERT_EQ(clip.exitCode, 0) << clip.err;
+    constexpr int kObjects = 100000;
+    std::string json = R"({"frameRate": 25, "layers": [{"title": "L", "objects": [)";
+    for (int i = 0; i < kObjects; ++i)
+        json += (i ? R"(,{"clip": "clip.mp4", "start": )" : R"({"clip": "clip.mp4", "start": )") +
+                std::to_string(i * 25) + R"(, "duration": 25})";
+    json += "]}]}";
+    const std::string description = (folder / "many.json").string();
+    qc::test::WriteFileBytes(description, json);
+    const auto run =
+        qc::test::RunCommand({"timeout", "20", Tool("qctimeline"), "rows", description});
+    ASSERT_EQ(run.exitCode, 0) << run.err.substr(0, 2000);
+    // One row line, then one clip line per object in start order.
+    EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), kObjects + 1);
+    EXPECT_EQ(run.out.rfind("row L ", 0), 0u) << run.out.substr(0, 200);
+    const std::string last = "position=" + std::to_string((kObjects - 1) * 25) + " length=25 ";
+    EXPECT_NE(run.out.find(last, run.out.size() - 200), std::string::npos)
+        << run.out.substr(run.out.size() - 200);
+}

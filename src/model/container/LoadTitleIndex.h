@@ -4,6 +4,7 @@
 // the list, so that finding whether a title is taken costs no scan of the list.
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -23,8 +24,8 @@ public:
 
 private:
     static void Changed(void* context, const CDiagramEntity* entity, const std::string& before);
-    // Takes in the entities appended to the flat list since the last call; a list that shrank is
-    // taken in again whole.
+    // Takes in the entities appended to the flat list since the last call; a list rebuilt from
+    // the tree is taken in again whole.
     void Sync();
 
     CObjectsContainer& m_Container;
@@ -33,4 +34,5 @@ private:
     std::unordered_map<std::string, std::vector<const CDiagramEntity*>> m_ByTitle;
     std::unordered_set<const CDiagramEntity*> m_Indexed;
     std::size_t m_Synced = 0;
+    std::uint64_t m_Rebuilds = 0;
 };

@@ -158,6 +158,7 @@ void CObjectsContainer::RebuildFlatList(CBaseObject* object) {
         return;
     }
     m_Entities.clear();
+    ++m_nFlatListRebuilds;
     for (CBaseObject* o : m_Layers.GetObjects())
         AppendSubtree(o);
     AssertSelectionInFlatList();

@@ -197,6 +197,9 @@ public:
     bool IsRestoringUndo() const override { return m_bRestoringUndo; }
     CBaseObject* FindObjectByID(int id) override;
     CBaseObject* GetObjectByID(int id) override;
+    // One pass over the flat list for a long list of ids.
+    void GetObjectsByIDs(const std::vector<std::int32_t>& ids,
+                         std::vector<CBaseObject*>* out) override;
     CLayerObject* GetLayerOfObject(const CBaseObject* object) override;
     void ArrangeLayerObjects(CLayerObject* layer) override;
     // Layers (class key "CLayerObject") get layer names, everything else object names.
@@ -342,6 +345,26 @@ public:
     void InsertObject(CBaseObject* object, CBaseObject* parent, int position);
     void AttachObject(CBaseObject* object, CBaseObject* parent, bool fit);
     void PrepareLayerForObject(CLayerObject* layer, CBaseObject* parent, CBaseObject* object);
+private:
+    class LoadTitleIndex;
+
+public:
+    // Many objects added in a row (Add, AttachChild, InsertObject): while a batch lives, adding a
+    // top-level object neither arranges the objects by layers nor rebuilds the flat list (the
+    // object's subtree is appended to it), and names are checked through an index of titles;
+    // the batch's end arranges and rebuilds once. The scene ends as if each object had been added
+    // alone with the times it has when the batch ends (same order, names and ids). Batches nest.
+    class InsertionBatch {
+    public:
+        explicit InsertionBatch(CObjectsContainer& container);
+        ~InsertionBatch();
+        InsertionBatch(const InsertionBatch&) = delete;
+        InsertionBatch& operator=(const InsertionBatch&) = delete;
+
+    private:
+        CObjectsContainer& m_Container;
+        std::unique_ptr<LoadTitleIndex> m_pTitles;
+    };
 
     // ---- order, groups, names ------------------------------------------------------------------
     bool MoveLayerUp(CLayerObject* layer, bool rearrange);
@@ -590,9 +613,13 @@ private:
     std::unordered_map<std::string, int> m_NameCounters;
     // While a scene loads from storage: the entities of the flat list by title, so that naming
     // each loaded object does not compare it with every entity loaded before it.
-    class LoadTitleIndex;
     friend class LoadTitleIndex;
     LoadTitleIndex* m_pLoadTitles = nullptr;
+    // Open insertion batches, and whether one of them deferred arranging the top-level layers.
+    int m_nInsertionBatches = 0;
+    // Counts the flat list's rebuilds from the tree (an index of it knows to take it in again).
+    std::uint64_t m_nFlatListRebuilds = 0;
+    bool m_bArrangeDeferred = false;
     bool IsTitleTaken(const std::string& title, const CDiagramEntity* skip);
     int m_nTrackingMode = 0;
     std::vector<std::unique_ptr<CPreparingThread>> m_PreparingThreads;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "model/container/ContainerHelpers.h"
+#include "model/container/LoadTitleIndex.h"
 #include "model/objectbase/ObjectFactory.h"
 #include "model/objectbase/SharedEffectHelpers.h"
 #include "model/objectbase/TrackingPoint.h"
@@ -265,12 +266,42 @@ void CObjectsContainer::InsertObject(CBaseObject* object, CBaseObject* parent, i
         }
     }
     RefreshChildOrder(parent);
-    if (withLayers)
-        ArrangeObjectsByLayers(&collection);
+    // In a batch, a top-level object waits for the batch's end to be arranged; the flat list
+    // takes its subtree at once, so that the titles and lookups see it.
+    const bool deferred = m_nInsertionBatches > 0 && !parent;
+    if (withLayers) {
+        if (deferred)
+            m_bArrangeDeferred = true;
+        else
+            ArrangeObjectsByLayers(&collection);
+    }
     if (parent && object->IsVisible() && object->HasKindFlag(kObjAudioEffect))
         parent->InvalidateWaveforms(2);
-    RebuildFlatList();
+    if (!deferred)
+        RebuildFlatList();
+    else if (list)
+        RebuildFlatList(object);
     SetModified(1);
+}
+
+CObjectsContainer::InsertionBatch::InsertionBatch(CObjectsContainer& container)
+    : m_Container(container) {
+    if (container.m_nInsertionBatches++ == 0) {
+        container.RebuildFlatList();
+        if (!container.m_pLoadTitles)
+            m_pTitles = std::make_unique<LoadTitleIndex>(container);
+    }
+}
+
+CObjectsContainer::InsertionBatch::~InsertionBatch() {
+    m_pTitles.reset();
+    if (--m_Container.m_nInsertionBatches > 0)
+        return;
+    std::lock_guard frame(m_Container.m_FrameMutex);
+    if (std::exchange(m_Container.m_bArrangeDeferred, false))
+        m_Container.ArrangeObjectsByLayers(&m_Container.m_Layers);
+    else
+        m_Container.RebuildFlatList();
 }
 
 void CObjectsContainer::ArrangeObjectsByLayers(CLayersCollection* collection) {

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cassert>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "model/container/ContainerHelpers.h"
@@ -29,6 +30,30 @@ CBaseObject* CObjectsContainer::FindObjectByID(int id) {
 
 CBaseObject* CObjectsContainer::GetObjectByID(int id) {
     return id == -1 ? GetActiveObject() : FindObjectByID(id);
+}
+
+void CObjectsContainer::GetObjectsByIDs(const std::vector<std::int32_t>& ids,
+                                        std::vector<CBaseObject*>* out) {
+    // A few ids cost less searched one by one than an index of the whole list.
+    constexpr std::size_t kSearchedOneByOne = 8;
+    if (ids.size() <= kSearchedOneByOne) {
+        IObjectsContainer::GetObjectsByIDs(ids, out);
+        return;
+    }
+    // The first entity of each id in the flat list, as FindObjectByID finds it.
+    std::unordered_map<int, CBaseObject*> byId;
+    byId.reserve(m_Entities.size());
+    for (CDiagramEntity* e : m_Entities)
+        byId.try_emplace(static_cast<CBaseObject*>(e)->GetObjectId(), static_cast<CBaseObject*>(e));
+    for (std::int32_t id : ids) {
+        if (id == -1) {
+            if (CBaseObject* active = GetActiveObject())
+                out->push_back(active);
+            continue;
+        }
+        if (auto it = byId.find(id); it != byId.end())
+            out->push_back(it->second);
+    }
 }
 
 ObjectRef CObjectsContainer::FindObjectByClass(int classId) const {

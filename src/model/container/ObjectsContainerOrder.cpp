@@ -213,7 +213,8 @@ void CObjectsContainer::LoadTitleIndex::Changed(void* context, const CDiagramEnt
 
 void CObjectsContainer::LoadTitleIndex::Sync() {
     const auto& entities = m_Container.m_Entities;
-    if (entities.size() < m_Synced) {
+    if (entities.size() < m_Synced || m_Rebuilds != m_Container.m_nFlatListRebuilds) {
+        m_Rebuilds = m_Container.m_nFlatListRebuilds;
         m_ByTitle.clear();
         m_Indexed.clear();
         m_Synced = 0;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
 #include <tuple>
 
 #include "LogCapture.h"
@@ -441,6 +443,71 @@ TEST_F(ContainerTest, AddPlacesObjectsInLayers) {
     ASSERT_EQ(Layers().size(), 3u);
     EXPECT_EQ(Layers()[0]->GetObjectIds(), std::vector<int>{before->GetObjectId()});
     EXPECT_EQ(Layers()[1], layer);
+}
+
+// Objects added in one batch end as if added one by one: same order of objects and layers, same
+// ids, names (taken titles renamed, default names numbered) and flat list.
+TEST_F(ContainerTest, ABatchOfAdditionsEndsAsAdditionsOneByOne) {
+    enum Place { kNewLayer, kLayerOf, kNewLayerBefore };
+    struct Step {
+        int start;
+        const char* title; // empty: the default name
+        Place place;
+        int of; // the step whose object (or its layer) the place refers to
+    };
+    const std::vector<Step> steps = {
+        {30, "Logo", kNewLayer, 0},  {10, "", kLayerOf, 0},        {10, "", kLayerOf, 0},
+        {0, "Logo", kNewLayer, 0},   {10, "Logo", kLayerOf, 1},    {5, "", kNewLayerBefore, 3},
+        {20, "", kLayerOf, 5},       {-5, "Layer 1", kLayerOf, 3}, {10, "", kLayerOf, 2},
+    };
+    struct Outcome {
+        std::vector<std::pair<int, std::string>> top, flat;
+        std::vector<std::pair<std::string, std::vector<std::int32_t>>> layers;
+        bool operator==(const Outcome&) const = default;
+    };
+    auto run = [&](bool batched) {
+        CTestScene scene;
+        CObjectsContainer container(&scene);
+        std::vector<CBaseObject*> added;
+        {
+            std::optional<CObjectsContainer::InsertionBatch> batch;
+            if (batched)
+                batch.emplace(container);
+            for (const Step& step : steps) {
+                ObjectRef o = ObjectRef::Attach(MakeObject(-1, step.start, 10));
+                if (*step.title)
+                    o->SetTitle(step.title);
+                int position = -1;
+                if (step.place == kLayerOf)
+                    position = added[std::size_t(step.of)]->GetObjectId();
+                else if (step.place == kNewLayerBefore)
+                    position = kPositionNewLayer | kPositionLayerOfObject |
+                               added[std::size_t(step.of)]->GetObjectId();
+                EXPECT_TRUE(container.Add(o.Get(), position));
+                added.push_back(o.Get());
+            }
+        }
+        Outcome out;
+        for (CBaseObject* o : container.GetLayersCollection()->GetObjects())
+            out.top.emplace_back(o->GetObjectId(), o->GetTitle());
+        for (int i = 0; i < container.GetSize(); ++i)
+            out.flat.emplace_back(container.GetObjectAt(i)->GetObjectId(),
+                                  container.GetObjectAt(i)->GetTitle());
+        for (CLayerObject* l : container.GetLayersCollection()->GetLayers())
+            out.layers.emplace_back(l->GetTitle(), l->GetObjectIds());
+        return out;
+    };
+    const Outcome alone = run(false), batched = run(true);
+    EXPECT_TRUE(alone == batched);
+    // The case is not trivial: titles were taken, and the layers' objects are in start order.
+    ASSERT_EQ(alone.top.size(), steps.size());
+    EXPECT_EQ(std::count_if(alone.top.begin(), alone.top.end(),
+                            [](const auto& t) { return t.second == "Logo"; }),
+              1);
+    EXPECT_EQ(alone.layers.size(), 3u);
+    EXPECT_EQ(batched.top, alone.top);
+    EXPECT_EQ(batched.layers, alone.layers);
+    EXPECT_EQ(batched.flat, alone.flat);
 }
 
 TEST_F(ContainerTest, AddedPointsStartingABezierShapeAreMarkedAsNew) {

@@ -93,9 +93,7 @@ std::vector<CBaseObject*> CLayerObject::ResolveObjects() const {
     IObjectsContainer* container = GetContainer();
     if (!container)
         return objects;
-    for (int id : m_ObjectIds)
-        if (CBaseObject* object = container->GetObjectByID(id))
-            objects.push_back(object);
+    container->GetObjectsByIDs(m_ObjectIds, &objects);
     return objects;
 }
 

@@ -189,6 +189,13 @@ public:
     virtual CBaseObject* FindObjectByID(int id) = 0;
     // As FindObjectByID; -1 means the active object.
     virtual CBaseObject* GetObjectByID(int id) = 0;
+    // GetObjectByID of each id in turn, appended to out (the ids found).
+    virtual void GetObjectsByIDs(const std::vector<std::int32_t>& ids,
+                                 std::vector<CBaseObject*>* out) {
+        for (std::int32_t id : ids)
+            if (CBaseObject* object = GetObjectByID(id))
+                out->push_back(object);
+    }
     // The layer that lists the object's id, or null.
     virtual CLayerObject* GetLayerOfObject(const CBaseObject* object) = 0;
     // Re-links the layer's objects in time order with their mixes.
