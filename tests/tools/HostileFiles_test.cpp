@@ -256,8 +256,9 @@ TEST(ToolsHostileFiles, SceneOfAHundredThousandObjectsOnOneClipEnds) {
     json += "]}]}";
     const std::string description = (folder / "many.json").string();
     qc::test::WriteFileBytes(description, json);
+    // About 11 s on a loaded machine: the limit only stops a run that hangs.
     const auto run =
-        qc::test::RunCommand({"timeout", "20", Tool("qctimeline"), "rows", description});
+        qc::test::RunCommand({"timeout", "50", Tool("qctimeline"), "rows", description});
     ASSERT_EQ(run.exitCode, 0) << run.err.substr(0, 2000);
     // One row line, then one clip line per object in start order.
     EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), kObjects + 1);
