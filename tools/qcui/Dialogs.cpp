@@ -421,6 +421,7 @@ template <class Dialog, class Resource> RunResult ResourceDialog(const value& ar
 // The player window over a media file: {"file": path, "play": bool, "fullscreen": bool,
 // "start": ms, "until": ms, "capture": png}. With "until" the window closes once the position
 // passes it (after writing its picture to "capture"); else, as every other entry, once it is idle.
+// Without a file that opens there is nothing to play and the window is not shown (result 2).
 RunResult MediaPlayer(const web::json::value& args) {
     qc::ui::CMediaPlayerDlg d(nullptr);
     d.m_bFullScreenAtStart = Bool(args, "fullscreen", false);
@@ -450,6 +451,13 @@ RunResult MediaPlayer(const web::json::value& args) {
                     d.PostMessage(qc::ui::WM_PLAYER_CLOSE, 0, 0);
                 });
             });
+    if (until < 0 && !d.m_StartFile) {
+        // Nothing to play: the window is not shown.
+        r.result = 2;
+        r.members["opened"] = B(false);
+        r.members["reached"] = B(false);
+        return r;
+    }
     if (until < 0)
         if (wk::App* app = wk::App::Get())
             app->CallWhenIdle([&d] { d.PostMessage(qc::ui::WM_PLAYER_CLOSE, 0, 0); });

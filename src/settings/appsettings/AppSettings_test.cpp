@@ -465,7 +465,8 @@ TEST(AppSettings, PicturesMarkersAndBusyFramesComeFromTheResources) {
         EXPECT_EQ(frame.bitmap.GetPixel(0, 0), 0xFF000000u + std::uint32_t(i));
     }
     EXPECT_EQ(s.m_Pictures[3], "<svg/>");
-    EXPECT_TRUE(s.m_Pictures[0].empty());
+    // A picture the resources do not override is the program's own picture of that name.
+    EXPECT_NE(s.m_Pictures[0].find("<svg"), std::string::npos);
     EXPECT_TRUE(s.m_HasPngEncoder);
     EXPECT_NE(s.m_PngEncoderClsid, GUID_NULL);
 }

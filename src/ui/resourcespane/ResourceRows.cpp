@@ -120,7 +120,10 @@ std::string Text(const std::string& key) {
 }
 
 std::string KindCaption(int kind) {
-    const std::string caption = Text(CResourceLibrary::GetCategoryCaption(kind));
+    // The library's caption is its language key until the library has put the key's text there.
+    std::string caption = CResourceLibrary::GetCategoryCaption(kind);
+    if (caption.find('.') != std::string::npos)
+        caption = Text(caption);
     return caption.empty() ? CResourceLibrary::GetCategoryName(kind) : caption;
 }
 
