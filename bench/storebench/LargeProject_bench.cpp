@@ -45,10 +45,13 @@ bool MakeClips() {
         if (fs::exists(Clip(i)))
             continue;
         const std::string tone = "sine=frequency=" + std::to_string(300 + 50 * i) + ":duration=2";
-        if (!MeasuredRun({"ffmpeg", "-v", "error", "-nostdin", "-y", "-f", "lavfi", "-i",
-                          "testsrc=size=320x240:rate=25:duration=2", "-f", "lavfi", "-i", tone,
-                          "-c:v", "libx264", "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest",
-                          Clip(i)})
+        if (!MeasuredRun({"ffmpeg",   "-v",        "error",
+                          "-nostdin", "-y",        "-f",
+                          "lavfi",    "-i",        "testsrc=size=320x240:rate=25:duration=2",
+                          "-f",       "lavfi",     "-i",
+                          tone,       "-c:v",      "libx264",
+                          "-pix_fmt", "yuv420p",   "-c:a",
+                          "aac",      "-shortest", Clip(i)})
                  .ok)
             return false;
     }
@@ -101,7 +104,8 @@ void BM_OpenAndResave(benchmark::State& state) {
     std::vector<double> times;
     long peak = 0;
     for (auto _ : state) {
-        const RunResult run = MeasuredRun({QC_QCSCENE_PATH, "resave", project, out}, {{}, "/dev/null"});
+        const RunResult run =
+            MeasuredRun({QC_QCSCENE_PATH, "resave", project, out}, {{}, "/dev/null"});
         if (!run.ok) {
             state.SkipWithError("qcscene resave failed");
             return;
@@ -168,9 +172,9 @@ void BM_AnchorFfprobeOfTheClips(benchmark::State& state) {
     for (auto _ : state) {
         double seconds = 0;
         for (int i = 0; i < kClips; ++i) {
-            const RunResult run = MeasuredRun(
-                {"ffprobe", "-v", "error", "-show_streams", "-show_format", Clip(i)},
-                {{}, "/dev/null"});
+            const RunResult run =
+                MeasuredRun({"ffprobe", "-v", "error", "-show_streams", "-show_format", Clip(i)},
+                            {{}, "/dev/null"});
             if (!run.ok) {
                 state.SkipWithError("ffprobe failed");
                 return;
@@ -179,10 +183,12 @@ void BM_AnchorFfprobeOfTheClips(benchmark::State& state) {
         }
         state.SetIterationTime(seconds);
         if (!g_Resaves.empty())
-            state.counters["ours_10000_over_anchor"] =
-                g_Resaves.rbegin()->second.seconds / seconds;
+            state.counters["ours_10000_over_anchor"] = g_Resaves.rbegin()->second.seconds / seconds;
     }
 }
-BENCHMARK(BM_AnchorFfprobeOfTheClips)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AnchorFfprobeOfTheClips)
+    ->Iterations(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -199,7 +199,8 @@ class CSettingsLutList : public effects::color::IUserLutList {
 public:
     explicit CSettingsLutList(settings::CAppSettings& settings) : m_settings(settings) {
         for (const auto& preset : settings.m_LUTTemplates)
-            m_entries.push_back({preset.path, preset.title, preset.MD5, preset.LUTMD5, preset.type, false});
+            m_entries.push_back(
+                {preset.path, preset.title, preset.MD5, preset.LUTMD5, preset.type, false});
     }
     std::vector<effects::color::UserLutEntry>& Entries() override { return m_entries; }
     bool Save() override {

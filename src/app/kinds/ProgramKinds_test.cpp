@@ -8,12 +8,12 @@
 #include "app/kinds/DeLogoPresets.h"
 #include "effects/color/LutEffects.h"
 #include "effects/color/ToneEffects.h"
+#include "media/projectplayback/ExportFixtures.h"
+#include "model/params/ParameterComplexLong.h"
 #include "model/params/ParameterLong.h"
 #include "settings/appsettings/AppSettings.h"
 #include "settings/appsettings/AppSettingsTestDoubles.h"
 #include "settings/params/AppParams.h"
-#include "media/projectplayback/ExportFixtures.h"
-#include "model/params/ParameterComplexLong.h"
 
 #include "formats/svg/SvgGlyphSource.h"
 #include "model/library/ResourceLibrary.h"
@@ -100,7 +100,8 @@ namespace {
 
 struct OneFileChooser : effects::color::ILutFileChooser {
     std::string file;
-    std::optional<std::vector<std::string>> ChooseFiles(const std::string&, std::uint32_t) override {
+    std::optional<std::vector<std::string>> ChooseFiles(const std::string&,
+                                                        std::uint32_t) override {
         return std::vector<std::string>{file};
     }
 };
@@ -112,7 +113,8 @@ TEST(ProgramKinds, ImportedLutsOutliveARestart) {
     fs::create_directories(user);
     fs::create_directories(program);
     const std::string cube = (qc::test::TestRoot() / "warm.cube").string();
-    std::ofstream(cube) << "LUT_3D_SIZE 2\n0 0 0\n1 0 0\n0 1 0\n1 1 0\n0 0 1\n1 0 1\n0 1 1\n1 1 1\n";
+    std::ofstream(cube)
+        << "LUT_3D_SIZE 2\n0 0 0\n1 0 0\n0 1 0\n1 1 0\n0 0 1\n1 0 1\n0 1 1\n1 1 1\n";
     opengl::AdapterList adapters;
     settings::AppParams params;
     settings::test::EventLog log;

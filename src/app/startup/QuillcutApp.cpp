@@ -57,8 +57,8 @@
 #include "ui/mainwindow/FileWizards.h"
 #include "ui/mainwindow/QuillcutMainDlg.h"
 #include "ui/scene/SceneAdding.h"
-#include "ui/taskmessage/TaskMessage.h"
 #include "ui/scopes/ScopesQueue.h"
+#include "ui/taskmessage/TaskMessage.h"
 #include "ui/uihelpers/RegistryProfile.h"
 #include "ui/uihelpers/UiDetails.h"
 
@@ -592,9 +592,10 @@ ui::MainWindowServices CQuillcutApp::MakeMainWindowServices() {
     services.initTemplates = [this] {
         static settings::IAppWindow startPicture;
         catalogue::Environment().language = GetCurrentLanguage();
-        const bool loaded = m_settings.InitTemplates(m_splashText ? &startPicture : nullptr, [this] {
-            InstallAudioPresets(m_settings, GetInstallFolder() + "Templates/AudioVis/");
-        });
+        const bool loaded =
+            m_settings.InitTemplates(m_splashText ? &startPicture : nullptr, [this] {
+                InstallAudioPresets(m_settings, GetInstallFolder() + "Templates/AudioVis/");
+            });
         InstallTwistTemplates(m_settings);
         InstallUserLutList(m_settings);
         return loaded;

@@ -227,8 +227,8 @@ bool SaveModelCatalogue(std::vector<StyleModelRecord>& records, const std::strin
     for (const StyleModelRecord& r : records) {
         if (!qc::fsutil::IsPlainFileName(r.fileName))
             continue;
-        text += "\t<description MD5=\"" + qc::text::EscapeXml(r.md5) + "\" fname=\"" + qc::text::EscapeXml(r.fileName) +
-                "\"/>\r\n";
+        text += "\t<description MD5=\"" + qc::text::EscapeXml(r.md5) + "\" fname=\"" +
+                qc::text::EscapeXml(r.fileName) + "\"/>\r\n";
     }
     text += "</List>";
     return qc::fsutil::ReplaceFileThroughNew(path, text);

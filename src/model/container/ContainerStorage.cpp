@@ -3,8 +3,8 @@
 
 #include <algorithm>
 
-#include "model/container/ObjectsContainer.h"
 #include "model/container/LoadTitleIndex.h"
+#include "model/container/ObjectsContainer.h"
 #include "model/objectbase/ObjectFactory.h"
 #include "model/objectbase/StoredLists.h"
 #include "model/objectbase/StoredObjectPlaceholder.h"

@@ -196,8 +196,8 @@ TEST_F(ContainerStorage, LoadedObjectsWithTakenTitlesAreNamedAnew) {
     });
     CObjectsContainer c(&scene);
     Load(c, path);
-    EXPECT_EQ(Titles(c), (std::vector<std::string>{"Same", "Base 1", "Base 2", "Base 3", "Other",
-                                                   "Base 4"}));
+    EXPECT_EQ(Titles(c),
+              (std::vector<std::string>{"Same", "Base 1", "Base 2", "Base 3", "Other", "Base 4"}));
     // After the load a title is looked up in the objects as they are now.
     c.GetLayersCollection()->GetObjects()[0]->SetTitle("Renamed");
     EXPECT_EQ(c.MakeUniqueObjectName("Same", "CDrawableObject", "Base", nullptr), "Same");
@@ -208,8 +208,10 @@ TEST_F(ContainerStorage, LoadedObjectsWithTakenTitlesAreNamedAnew) {
 // each id (an id stored twice takes two objects), sorted by start time; objects no layer takes
 // stay first, ids that find no object stay first in their layer's list.
 TEST_F(ContainerStorage, ArrangingByLayersTakesEachObjectOnceInLayerOrder) {
-    ObjectRef late = Make(kTestDrawableClass, 5, "late"), loose = Make(kTestDrawableClass, 9, "loose"),
-              early = Make(kTestDrawableClass, 5, "early"), other = Make(kTestDrawableClass, 7, "o"),
+    ObjectRef late = Make(kTestDrawableClass, 5, "late"),
+              loose = Make(kTestDrawableClass, 9, "loose"),
+              early = Make(kTestDrawableClass, 5, "early"),
+              other = Make(kTestDrawableClass, 7, "o"),
               third = Make(kTestDrawableClass, 5, "third");
     late->SetStartAndDuration(20, 5, false);
     early->SetStartAndDuration(10, 5, false);

@@ -7,9 +7,9 @@
 #include <thread>
 
 #include "model/container/ObjectsContainer.h"
-#include "model/objectbase/ObjectRendering.h"
 #include "model/objectbase/DrawableObject.h"
 #include "model/objectbase/ObjectFactory.h"
+#include "model/objectbase/ObjectRendering.h"
 #include "model/renderingthreads/RenderingThreads.h"
 #include "platform/win/Log.h"
 

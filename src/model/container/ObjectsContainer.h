@@ -345,6 +345,7 @@ public:
     void InsertObject(CBaseObject* object, CBaseObject* parent, int position);
     void AttachObject(CBaseObject* object, CBaseObject* parent, bool fit);
     void PrepareLayerForObject(CLayerObject* layer, CBaseObject* parent, CBaseObject* object);
+
 private:
     class LoadTitleIndex;
 
