@@ -278,13 +278,8 @@ void CPirrotProfileManager::RestoreProfiles() {
 }
 
 void CPirrotProfileManager::SaveProfiles() {
-    media::IProfileSystem* system = CurrentSystem();
-    if (!system)
-        return;
-    const std::string path = GetUserProfilePath(true);
-    const media::Result result = system->Save(path);
-    if (FAILED(result))
-        QC_LOG_ERROR("Cannot save the profile file %s: 0x%.8X", path.c_str(), unsigned(result));
+    if (media::IProfileSystem* system = CurrentSystem())
+        SaveProfileList(system, GetUserProfilePath(true));
 }
 
 } // namespace qc::profiles

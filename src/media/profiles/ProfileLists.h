@@ -3,6 +3,7 @@
 // one), and the Windows Media / Real Media codec lists read from a media-file object.
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "media/profiles/ProfileManager.h"
@@ -13,6 +14,9 @@ namespace qc::profiles {
 // The profile at the index (-1: current) of the list, or null (no list, outside the list).
 media::Ref<media::IPropertyBag> ProfileAt(media::IProfileSystem* system, std::int32_t index,
                                           std::int32_t current);
+// Writes the list to the user's profile file at path (nothing without a list); a failure is
+// logged with the path.
+void SaveProfileList(media::IProfileSystem* system, const std::string& path);
 // Puts the document at the index (-1: current) when the index is within the list.
 void ReplaceProfileAt(media::IProfileSystem* system, media::IPropertyBag* document,
                       std::int32_t index, std::int32_t current);

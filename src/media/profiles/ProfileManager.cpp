@@ -694,6 +694,14 @@ void ReplaceProfileAt(media::IProfileSystem* system, media::IPropertyBag* docume
         system->SetProfile(index, document);
 }
 
+void SaveProfileList(media::IProfileSystem* system, const std::string& path) {
+    if (!system)
+        return;
+    const media::Result result = system->Save(path);
+    if (FAILED(result))
+        QC_LOG_ERROR("Cannot save the profile file %s: 0x%.8X", path.c_str(), unsigned(result));
+}
+
 media::Ref<media::IPropertyBag> CProfileManager::GetProfile(std::int32_t index) const {
     return ProfileAt(CurrentSystem(), index, GetProfileIndex());
 }
@@ -970,13 +978,8 @@ void CProfileManager::RestoreProfiles() {
 }
 
 void CProfileManager::SaveProfiles() {
-    media::IProfileSystem* system = CurrentSystem();
-    if (!system)
-        return;
-    const std::string path = GetUserProfilePath(true);
-    const media::Result result = system->Save(path);
-    if (FAILED(result))
-        QC_LOG_ERROR("Cannot save the profile file %s: 0x%.8X", path.c_str(), unsigned(result));
+    if (media::IProfileSystem* system = CurrentSystem())
+        SaveProfileList(system, GetUserProfilePath(true));
 }
 
 void CProfileManager::RestoreDefaultProfiles() {
