@@ -6,9 +6,9 @@ active): "ontop_*" is a pin, "playlist_*" three lines with a play mark. 24 x 24 
 transparent ground; the bar behind them is black.
 """
 import os
-import struct
 import sys
-import zlib
+
+from pngfile import png
 
 SIDE = 24
 
@@ -17,20 +17,6 @@ PLAIN = {"normal": (170, 170, 170), "highlighted": (255, 255, 255),
          "pressed": (120, 120, 120), "disabled": (70, 70, 70)}
 ACTIVE = {"normal": (224, 160, 0), "highlighted": (255, 200, 64),
           "pressed": (176, 112, 0), "disabled": (96, 72, 24)}
-
-
-def png(pixel):
-    """A PNG file; pixel(x, y) gives (r, g, b, a)."""
-    raw = b"".join(b"\x00" + b"".join(bytes(pixel(x, y)) for x in range(SIDE))
-                   for y in range(SIDE))
-
-    def chunk(kind, data):
-        return (struct.pack(">I", len(data)) + kind + data +
-                struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF))
-
-    header = struct.pack(">IIBBBBB", SIDE, SIDE, 8, 6, 0, 0, 0)
-    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) +
-            chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
 
 
 def pin(x, y):
@@ -56,7 +42,7 @@ def main():
                     return rgb + (255,) if shape(x, y) else (0, 0, 0, 0)
                 path = os.path.join(root, f"{name}_{look}{state}")
                 with open(path, "wb") as f:
-                    f.write(png(pixel))
+                    f.write(png(SIDE, SIDE, pixel))
     return 0
 
 

@@ -9,9 +9,9 @@ level bars.
 """
 import math
 import os
-import struct
 import sys
-import zlib
+
+from pngfile import png
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "resources", "PNG")
 
@@ -19,19 +19,6 @@ PLAIN = {"normal": (70, 84, 100), "highlighted": (20, 110, 200),
          "pressed": (10, 60, 120), "disabled": (190, 196, 204)}
 ACTIVE = {"normal": (0, 120, 215), "highlighted": (40, 150, 240),
           "pressed": (0, 80, 160), "disabled": (150, 180, 210)}
-
-
-def png(width, height, pixel):
-    raw = b"".join(b"\x00" + b"".join(bytes(pixel(x, y)) for x in range(width))
-                   for y in range(height))
-
-    def chunk(kind, data):
-        return (struct.pack(">I", len(data)) + kind + data +
-                struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF))
-
-    header = struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)
-    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) +
-            chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
 
 
 def tri_right(x, y, x0=7, x1=18):

@@ -9,23 +9,11 @@ from a few shapes, on a transparent ground, anti-aliased by 4 x 4 supersampling.
 """
 import math
 import os
-import struct
 import sys
-import zlib
+
+from pngfile import png_rows
 
 SS = 4  # supersampling
-
-
-def png(width, height, pixels):
-    """A PNG file of RGBA rows."""
-    raw = b"".join(b"\x00" + bytes(row) for row in pixels)
-
-    def chunk(kind, data):
-        return (struct.pack(">I", len(data)) + kind + data +
-                struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF))
-    return (b"\x89PNG\r\n\x1a\n" +
-            chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)) +
-            chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
 
 
 # Shapes in a unit square (0..1), tested per sample point.
@@ -232,7 +220,7 @@ def draw(entries, side):
                 rgb = [int(round(c * (1 - w) + 255 * w)) for c in colour]
                 o = (n * side + px) * 4
                 rows[py][o:o + 4] = bytes(rgb + [int(round(255 * a))])
-    return png(side * len(entries), side, rows)
+    return png_rows(side * len(entries), side, rows)
 
 
 def main():
