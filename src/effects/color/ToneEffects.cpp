@@ -7,6 +7,7 @@
 
 #include "base/objectkinds/ObjectKinds.h"
 #include "effects/base/AdjustmentDraw.h"
+#include "effects/base/EffectRows.h"
 #include "gl/device/OpenGL.h"
 #include "model/objectbase/ObjectFactory.h"
 #include "model/params/EffectHelpers.h"
@@ -25,27 +26,7 @@ using qc::pixel::EffectKernelParams;
 
 namespace {
 
-// A member's settings heading and its key-framed levels (shown with the spin and key buttons,
-// evaluated inside their range).
-constexpr ParamDeclaration Settings(const char* key, int textId, const char* caption) {
-    return Category(key).Texts(textId, caption);
-}
-constexpr ParamDeclaration Level(const char* key, int textId, const char* caption,
-                                 std::int32_t value, std::int32_t lo, std::int32_t hi,
-                                 int divider = 0, const char* unit = nullptr) {
-    return Keyed(key, value)
-        .Range(lo, hi)
-        .Texts(textId, caption)
-        .Divider(divider)
-        .Unit(unit)
-        .Edit(7)
-        .Clamped();
-}
-constexpr ParamDeclaration Mode(const char* key, int textId, const char* caption,
-                                std::int32_t value, std::span<const ParamChoice> choices) {
-    return Choice(key, value).Texts(textId, caption).Choices(choices);
-}
-constexpr ParamDeclaration Auto = ProcessingMode(kProcessingAuto);
+using namespace qc::effects::rows;
 
 } // namespace
 

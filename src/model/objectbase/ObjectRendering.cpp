@@ -289,7 +289,6 @@ void CBaseObject::DrawObjectInRect(CBufferedImage* frame, const FixedRect& /*rec
     const double ox = place.ox, oy = place.oy;
     const double dx = place.dx, dy = place.dy;
     const bool fracX = place.fracX, fracY = place.fracY;
-    IObjectsContainer* container = GetContainer();
 
     const BlendingSettings b = GetDrawBlendingSettings(this);
     const int M = b.Mode;
