@@ -5,6 +5,7 @@
 #include "gl/device/OpenGL.h"
 #include "gl/shaders/ShaderText.h"
 #include "pixel/image/BufferedImage.h"
+#include "platform/win/Log.h"
 
 namespace qc::effects {
 
@@ -73,6 +74,15 @@ std::int32_t RunShaderPass(const ShaderPass& pass, qc::pixel::CBufferedImage& so
     }
     target.SetTextureDirtyFlags(1);
     return device->RunJob(job);
+}
+
+bool DrawShaderPass(const ShaderPass& pass, qc::pixel::CBufferedImage& source,
+                    qc::pixel::CBufferedImage& target, std::int32_t width, std::int32_t height,
+                    const char* effect) {
+    const std::int32_t r = RunShaderPass(pass, source, target, width, height);
+    if (r != 0 && r != kNoRunningDevice)
+        QC_LOG_ERROR("%s effect opengl version fail: %i", effect, r);
+    return r == 0;
 }
 
 } // namespace qc::effects

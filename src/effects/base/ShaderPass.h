@@ -65,4 +65,10 @@ std::int32_t RunShaderPass(const ShaderPass& pass, qc::pixel::CBufferedImage& so
                            qc::pixel::CBufferedImage& target, std::int32_t width,
                            std::int32_t height);
 
+// RunShaderPass for an effect that draws on the CPU when the device does not: true when the pass
+// drew; a failure of a running device is logged as "<effect> effect opengl version fail: <result>".
+bool DrawShaderPass(const ShaderPass& pass, qc::pixel::CBufferedImage& source,
+                    qc::pixel::CBufferedImage& target, std::int32_t width, std::int32_t height,
+                    const char* effect);
+
 } // namespace qc::effects

@@ -99,10 +99,6 @@ DeLogoPreset MakePreset(const char* caption,
     return preset;
 }
 
-int Round(double v) {
-    return std::isfinite(v) ? RoundAway(std::clamp(v, -2e9, 2e9)) : 0;
-}
-
 } // namespace
 
 void SetDeLogoPresetSource(DeLogoPresetSource source) {

@@ -236,13 +236,10 @@ bool CCropEffect::CropAndResize(CBufferedImage& source, double left, double top,
                 pass.sourceHeight = srcH;
                 pass.callback = qc::effects::geometry::PrepareExtendedSource;
             }
-            const std::int32_t r = qc::effects::RunShaderPass(pass, source, own, W, H);
-            if (r == 0) {
+            if (qc::effects::DrawShaderPass(pass, source, own, W, H, "Crop")) {
                 own.SetOpaque(false);
                 return true;
             }
-            if (r != qc::effects::kNoRunningDevice)
-                QC_LOG_ERROR("Crop effect opengl version fail: %i", r);
         }
     }
     CBufferedImage& image = own;
@@ -336,13 +333,10 @@ bool CCropEffect::CropBorders(CBufferedImage& source, double left, double top, d
             {"v3RightBottom", float(R0 - 1), float(B0 - 1), firstRow},
             {"v3AlphaRightBottom", float(cr), lastRow, float(srcH - B0 - 1)},
             {"v3BAB", float(cropH - 1), float(KernelContext().opacity), coverage ? 1.f : 0.f}};
-        const std::int32_t r = qc::effects::RunShaderPass(pass, source, own, cropW, cropH);
-        if (r == 0) {
+        if (qc::effects::DrawShaderPass(pass, source, own, cropW, cropH, "Crop")) {
             own.SetOpaque(false);
             return true;
         }
-        if (r != qc::effects::kNoRunningDevice)
-            QC_LOG_ERROR("Crop effect opengl version fail: %i", r);
     }
     if (!own.CreateIfNeeded(cropW, cropH, 32, false)) {
         QC_LOG_ERROR("CCropEffect Image allocation fail");

@@ -126,13 +126,10 @@ void CFlipEffect::DrawAdjustments(CBufferedImage& source) {
         qc::effects::ShaderPass pass =
             qc::effects::color::Pass(1014, "GL_SHADER_FLIP", &m_ShaderText, kernel);
         pass.ints = {{"iMode", direction}};
-        const std::int32_t r = qc::effects::RunShaderPass(pass, source, own, width, height);
-        if (r == 0) {
+        if (qc::effects::DrawShaderPass(pass, source, own, width, height, "Flip")) {
             own.SetOpaque(source.IsOpaque());
             return;
         }
-        if (r != qc::effects::kNoRunningDevice)
-            QC_LOG_ERROR("Flip effect opengl version fail: %i", r);
     }
     int threads = 0;
     if (!qc::effects::geometry::PrepareCpuDraw(*this, "CFlipEffect", source, width, height,

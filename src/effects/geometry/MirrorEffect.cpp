@@ -109,13 +109,10 @@ void CMirrorEffect::DrawAdjustments(CBufferedImage& source) {
                 {"v3Size", float(width - 1), float(height - 1), float(kernel.opacity)},
                 {"v3Mirror", columns ? pos : other, columns ? other : pos, nearZero ? 1.f : 0.f}};
         }
-        const std::int32_t r = qc::effects::RunShaderPass(pass, source, own, width, height);
-        if (r == 0) {
+        if (qc::effects::DrawShaderPass(pass, source, own, width, height, "Mirror")) {
             own.SetOpaque(source.IsOpaque());
             return;
         }
-        if (r != qc::effects::kNoRunningDevice)
-            QC_LOG_ERROR("Mirror effect opengl version fail: %i", r);
     }
     int threads = 0;
     if (!qc::effects::geometry::PrepareCpuDraw(*this, "CMirrorEffect", source, width, height,

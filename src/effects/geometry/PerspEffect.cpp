@@ -784,13 +784,10 @@ void CPerspectiveEffect::DrawAdjustments(CBufferedImage& source) {
                 pass.tableRows = 1;
             }
             pass.linearFilter = interpolation != 1;
-            const std::int32_t r = qc::effects::RunShaderPass(pass, source, own, Wt, Ht);
-            if (r == 0) {
+            if (qc::effects::DrawShaderPass(pass, source, own, Wt, Ht, "perspective")) {
                 own.SetOpaque(angle == 0.0 && source.IsOpaque());
                 return;
             }
-            if (r != qc::effects::kNoRunningDevice)
-                QC_LOG_ERROR("perspective effect opengl version fail: %i", r);
         }
     }
     auto allocate = [&] {

@@ -99,13 +99,10 @@ void CResampleEffect::DrawAdjustments(CBufferedImage& source) {
         pass.vectors = {{"v3Params", float(cx * width), float(cy * height), pass.alpha},
                         {"v3Size", float(width), float(height), up ? 1.f : 0.f},
                         {"v3Coefs", float(sx), float(sy), float(direction)}};
-        const std::int32_t r = qc::effects::RunShaderPass(pass, source, own, width, height);
-        if (r == 0) {
+        if (qc::effects::DrawShaderPass(pass, source, own, width, height, "Resample")) {
             own.SetOpaque(source.IsOpaque());
             return;
         }
-        if (r != qc::effects::kNoRunningDevice)
-            QC_LOG_ERROR("Resample effect opengl version fail: %i", r);
     }
     int threads = 0;
     if (!qc::effects::geometry::PrepareCpuDraw(*this, "CResampleEffect", source, width, height,

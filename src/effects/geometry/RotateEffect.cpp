@@ -305,13 +305,10 @@ void CRotateEffect::DrawAdjustments(CBufferedImage& source) {
                         {"v3Center", float(wo) / 2, float(ho) / 2, 0},
                         {"v3CosSin", std::cos(alpha), std::sin(alpha), -std::sin(alpha)}};
         pass.linearFilter = mode > 1;
-        const std::int32_t r = qc::effects::RunShaderPass(pass, source, own, wo, ho);
-        if (r == 0) {
+        if (qc::effects::DrawShaderPass(pass, source, own, wo, ho, "Rotate")) {
             own.SetOpaque(false);
             return;
         }
-        if (r != qc::effects::kNoRunningDevice)
-            QC_LOG_ERROR("Rotate effect opengl version fail: %i", r);
     }
     int threads = 0;
     if (!qc::effects::geometry::PrepareCpuTarget(*this, "CRotateEffect", source, wo, ho, true,

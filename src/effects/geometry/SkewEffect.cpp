@@ -160,13 +160,10 @@ void CSkewEffect::DrawAdjustments(CBufferedImage& source) {
                 pass.tableRows = 1;
             }
             pass.linearFilter = interpolation != 1;
-            const std::int32_t r = qc::effects::RunShaderPass(pass, source, own, width, height);
-            if (r == 0) {
+            if (qc::effects::DrawShaderPass(pass, source, own, width, height, "Skew")) {
                 own.SetOpaque(keepsOpaque);
                 return;
             }
-            if (r != qc::effects::kNoRunningDevice)
-                QC_LOG_ERROR("Skew effect opengl version fail: %i", r);
         }
     }
     if (!own.CreateIfNeeded(width, height, 32, true)) {

@@ -221,13 +221,10 @@ void CZoomEffect::DrawAdjustments(CBufferedImage& source) {
                         {"v3MapX", float(-ex * ax), float(ax), 0},
                         {"v3MapY", float(by), float(ay), 0}};
         pass.linearFilter = mode == 2 || mode == 8;
-        const std::int32_t r = qc::effects::RunShaderPass(pass, source, own, width, height);
-        if (r == 0) {
+        if (qc::effects::DrawShaderPass(pass, source, own, width, height, "Zoom")) {
             own.SetOpaque(false);
             return;
         }
-        if (r != qc::effects::kNoRunningDevice)
-            QC_LOG_ERROR("Zoom effect opengl version fail: %i", r);
     }
     // Supersampling and Lanczos exist on the GL device only; the CPU takes cubic instead.
     if (mode == 8 || mode == 16)
