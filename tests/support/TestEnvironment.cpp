@@ -216,6 +216,16 @@ CommandResult RunCommand(const std::vector<std::string>& argv, const std::string
     return result;
 }
 
+int DescriptorsOn(const fs::path& file) {
+    int n = 0;
+    std::error_code ec;
+    for (const auto& fd : fs::directory_iterator("/proc/self/fd", ec)) {
+        std::error_code link;
+        n += fs::read_symlink(fd.path(), link) == file ? 1 : 0;
+    }
+    return n;
+}
+
 std::string ReadFileBytes(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream ss;

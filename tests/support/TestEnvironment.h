@@ -34,6 +34,9 @@ CommandResult RunCommand(const std::vector<std::string>& argv, const std::string
 std::string ReadFileBytes(const std::filesystem::path& path);
 void WriteFileBytes(const std::filesystem::path& path, const std::string& bytes);
 
+// How many of this process's open descriptors are on the file (its canonical path).
+int DescriptorsOn(const std::filesystem::path& file);
+
 // Makes the fresh environment; the test main calls this before each test.
 void ResetTestEnvironment(const std::string& testName);
 void RemoveTestEnvironment();

@@ -1,6 +1,7 @@
 // The emulator's sound: the scenes' mixed PCM chained in play order, stamped with media time, and
 // resampled once, as one stream over every scene, when the consumer asks for another format.
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -137,6 +138,11 @@ media::Result CFileEmulator::ReadAudio(double ms, media::Ref<media::Object>& out
         return S_OK;
     double requested = ms;
     bool returned = false;
+    if (!m_bAudioRead) {
+        // The first sound read opens the scenes from the sound walk's on again.
+        m_bAudioRead = true;
+        m_ReleasedScenes = std::min(m_ReleasedScenes, ScenesBehind(m_Audio));
+    }
     while (m_Audio.scene) {
         const std::int64_t duration = SceneFrames(*m_Audio.scene);
         const double sceneEnd = FramesToMs(m_Audio.start + duration);
@@ -174,11 +180,14 @@ media::Result CFileEmulator::ReadAudio(double ms, media::Ref<media::Object>& out
         m_Audio.time = FramesToMs(m_Audio.start);
         m_Audio.scene.Reset();
         const std::size_t next = std::size_t(m_Audio.index + 1);
-        if (m_SingleScene || m_Audio.index < 0 || next >= m_Scenes.size())
+        if (m_SingleScene || m_Audio.index < 0 || next >= m_Scenes.size()) {
+            ReleaseScenesBehind();
             break;
+        }
         m_Audio.scene = m_Scenes[next];
         m_Audio.index = std::int32_t(next);
         m_Audio.scene->SeekAudio(0);
+        ReleaseScenesBehind();
         if (returned)
             break;
     }

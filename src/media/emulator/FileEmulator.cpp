@@ -141,6 +141,8 @@ bool CFileEmulator::StartEmulator() {
     }
     m_TotalDuration = FramesToMs(frames);
     m_Video.index = m_Audio.index = -1;
+    m_bAudioRead = false;
+    m_ReleasedScenes = 0;
     InitFormat();
     if (!SetUpAudio())
         return false;
@@ -251,6 +253,7 @@ HRESULT CFileEmulator::SeekVideo(double ms) {
     if (!m_bStarted)
         return E_FAIL;
     SeekPosition(m_Video, ms);
+    m_ReleasedScenes = std::min(m_ReleasedScenes, ScenesBehind(m_Video));
     if (m_Video.scene)
         SetSceneTime(*m_Video.scene, ms, m_Video.start);
     return S_OK;
@@ -261,6 +264,7 @@ HRESULT CFileEmulator::SeekAudio(double ms) {
     if (!m_bStarted)
         return E_FAIL;
     SeekPosition(m_Audio, ms);
+    m_ReleasedScenes = std::min(m_ReleasedScenes, ScenesBehind(m_Audio));
     if (m_Audio.scene)
         m_Audio.scene->SeekAudio(ms - FramesToMs(m_Audio.start));
     // What the resampler still holds belongs to the old position.
@@ -295,6 +299,26 @@ void CFileEmulator::LeaveVideoScene(std::int64_t duration) {
         m_Video.scene = m_Scenes[next];
         m_Video.index = std::int32_t(next);
     }
+    ReleaseScenesBehind();
+}
+
+std::size_t CFileEmulator::ScenesBehind(const Position& position) const {
+    if (position.scene)
+        return std::size_t(std::max(position.index, 0));
+    // A walk that went past its last scene (index kept) or was sought past the end (index -1).
+    return position.index >= 0 ? std::size_t(position.index) + 1 : m_Scenes.size();
+}
+
+void CFileEmulator::ReleaseScenesBehind() {
+    if (m_SingleScene)
+        return;
+    std::size_t behind = ScenesBehind(m_Video);
+    if (m_bHasAudio && m_bAudioRead)
+        behind = std::min(behind, ScenesBehind(m_Audio));
+    behind = std::min(behind, m_Scenes.size());
+    for (std::size_t i = m_ReleasedScenes; i < behind; ++i)
+        m_Scenes[i]->ReleaseObjectMedia();
+    m_ReleasedScenes = std::max(m_ReleasedScenes, behind);
 }
 
 HRESULT CFileEmulator::ReadVideoFrame(media::Ref<media::Object>& frame) {

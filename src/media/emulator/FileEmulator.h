@@ -213,6 +213,11 @@ private:
     void SetSceneTime(IPlaybackScene& scene, double ms, std::int64_t start);
     // The video walk past the end of its scene, into the next one of the list when there is one.
     void LeaveVideoScene(std::int64_t duration);
+    // How many scenes of the list lie wholly behind a walk.
+    std::size_t ScenesBehind(const Position& position) const;
+    // The scenes behind the video walk and, once sound is read, the sound walk close their
+    // objects' media files: an export of many scenes keeps only the files it reads open.
+    void ReleaseScenesBehind();
 
     // Frames.
     void CreateFrame(media::Ref<media::Object>& out, double duration);
@@ -279,6 +284,8 @@ private:
     Position m_Audio;
 
     bool m_bHasAudio = false;
+    bool m_bAudioRead = false;        // sound was read since the start
+    std::size_t m_ReleasedScenes = 0; // the scenes before it released their media
     std::int32_t m_BackgroundDrawingMode = kDrawFrameWithCheckerboard;
     bool m_bHasObjects = false;
     bool m_bNeedResample = false;

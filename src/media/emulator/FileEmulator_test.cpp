@@ -100,6 +100,44 @@ TEST(FileEmulator, ThreeFrameSceneThenTheNextEnabledScene) {
     EXPECT_EQ(GetSyntheticSceneLog(t.project.Get(), 0)->cacheReleases, 1);
 }
 
+// Scenes both walks have left close their objects' media files, once per pass.
+TEST(FileEmulator, ScenesBehindBothWalksReleaseTheirMediaOnce) {
+    Emulator t(Desc({{3, true}, {3, true}, {3, true}}));
+    auto releases = [&](int scene) {
+        return GetSyntheticSceneLog(t.project.Get(), scene)->mediaReleases;
+    };
+    ASSERT_EQ(t.e->Start(nullptr), S_OK);
+    // Video alone (no sound read yet): a scene is released when the video walk leaves it.
+    for (int i = 0; i < 4; ++i)
+        ASSERT_TRUE(Read(*t.e).frame);
+    EXPECT_EQ(releases(0), 1);
+    EXPECT_EQ(releases(1), 0);
+
+    // Once sound is read (from scene 0 again), the sound walk holds scenes until it has left them
+    // too.
+    Ref<media::Object> sound;
+    ASSERT_EQ(t.e->ReadAudio(50, sound), S_OK); // scene 0 (100 ms long)
+    for (int i = 0; i < 5; ++i)
+        ASSERT_TRUE(Read(*t.e).frame);
+    EXPECT_FALSE(Read(*t.e).frame);
+    EXPECT_EQ(releases(1), 0);
+    EXPECT_EQ(releases(2), 0);
+    for (int i = 0; i < 20 && sound; ++i)
+        ASSERT_EQ(t.e->ReadAudio(40, sound), S_OK);
+    EXPECT_EQ(releases(0), 2);
+    EXPECT_EQ(releases(1), 1);
+    EXPECT_EQ(releases(2), 1);
+
+    // A seek back opens the scenes again; leaving them again releases them again.
+    ASSERT_EQ(t.e->SeekVideo(0), S_OK);
+    ASSERT_EQ(t.e->SeekAudio(0), S_OK);
+    for (int i = 0; i < 4; ++i)
+        ASSERT_TRUE(Read(*t.e).frame);
+    ASSERT_EQ(t.e->ReadAudio(150, sound), S_OK);
+    EXPECT_EQ(releases(0), 3);
+    EXPECT_EQ(releases(1), 1);
+}
+
 TEST(FileEmulator, FrameStepThreeShortensOnlyEachScenesLastFrame) {
     Emulator t(Desc({{10, true}, {4, true}}));
     t.e->SetFrameStep(2);

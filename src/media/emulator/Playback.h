@@ -83,6 +83,9 @@ public:
     virtual void ResetObjectsFrameState() = 0;
     // Top-level objects drop their cached images and the memory of their sources.
     virtual void ReleaseObjectCaches() = 0;
+    // The objects close the media files they read (each reopens with its next read): the walks
+    // over the project have left the scene.
+    virtual void ReleaseObjectMedia() {}
 };
 
 class IPlaybackProject : public CRefCounted {

@@ -1,6 +1,8 @@
 #include "media/projectplayback/ExportFixtures.h"
 
+#include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "model/library/ResourceLibrary.h"
 #include "model/objectbase/MarkerObject.h"
@@ -91,13 +93,16 @@ project::ProjectRef MakeVideoLayersFixture(const VideoLayersSetup& setup,
                                            std::vector<CBaseObject*>* objects) {
     project::ProjectRef project = MakeFixtureProject(setup.width, setup.height, setup.frameRate,
                                                      setup.title, setup.description);
-    project::CScene& scene = AddSolidScene(*project, "Objects", setup.frames, 0, true);
-    for (const VideoLayerSetup& layer : setup.layers) {
-        CBaseObject* object = AddVideoObject(*project, scene, layer);
-        if (!object)
-            return {};
-        if (objects)
-            objects->push_back(object);
+    for (int i = 0; i < std::max(setup.scenes, 1); ++i) {
+        const std::string title = i == 0 ? "Objects" : "Objects " + std::to_string(i + 1);
+        project::CScene& scene = AddSolidScene(*project, title.c_str(), setup.frames, 0, true);
+        for (const VideoLayerSetup& layer : setup.layers) {
+            CBaseObject* object = AddVideoObject(*project, scene, layer);
+            if (!object)
+                return {};
+            if (objects)
+                objects->push_back(object);
+        }
     }
     return project;
 }

@@ -35,7 +35,7 @@ struct VideoLayerSetup {
     int mixOutFrames = 0;
 };
 
-// What a video layers fixture is made of: one scene on a black background with the video
+// What a video layers fixture is made of: scenes on a black background, each with the video
 // objects in drawing order, lowest first, each as long as the scene.
 struct VideoLayersSetup {
     std::string title = "out";
@@ -43,10 +43,11 @@ struct VideoLayersSetup {
     int width = 320, height = 240;
     double frameRate = 25;
     int frames = 50;
+    int scenes = 1;
     std::vector<VideoLayerSetup> layers;
 };
 
-// 48 kHz stereo; the project's one scene holds the layers. Null when a clip cannot be added to
+// 48 kHz stereo; each of the project's scenes holds the layers. Null when a clip cannot be added to
 // the project's library. When objects is given it receives the objects made, in layer order
 // (the scene's container owns them). Needs the program's kinds.
 project::ProjectRef MakeVideoLayersFixture(const VideoLayersSetup& setup,

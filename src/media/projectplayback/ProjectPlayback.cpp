@@ -102,6 +102,12 @@ public:
             if (CBaseObject* object = container->GetObjectAt(i))
                 object->ReleaseCaches();
     }
+    void ReleaseObjectMedia() override {
+        if (CObjectsContainer* container = m_scene->GetContainer()) {
+            std::lock_guard lock(container->GetFrameMutex());
+            container->ReleaseMediaFiles();
+        }
+    }
 
 private:
     project::SceneHandle m_scene;

@@ -105,6 +105,7 @@ public:
     }
     void ResetObjectsFrameState() override { ++log.resets; }
     void ReleaseObjectCaches() override { ++log.cacheReleases; }
+    void ReleaseObjectMedia() override { ++log.mediaReleases; }
 
     SyntheticSceneLog log;
 

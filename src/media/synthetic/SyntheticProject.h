@@ -37,6 +37,7 @@ struct SyntheticSceneLog {
     std::int32_t currentFrame = -1; // last SetCurrentTime
     std::int32_t resets = 0;        // ResetObjectsFrameState
     std::int32_t cacheReleases = 0; // ReleaseObjectCaches
+    std::int32_t mediaReleases = 0; // ReleaseObjectMedia
     std::int32_t renders = 0;
     std::int32_t texturedRenders = 0; // into an image in video memory
     SceneRenderSwitches lastSwitches;

@@ -322,6 +322,9 @@ public:
     POINT GetSelectionBounds() const;
     // The media files of the objects (video-kind and audio objects), each once.
     void CollectMediaFiles(std::vector<CFileDesc*>* out) const;
+    // Every one of those files closes its readers and demuxers (each reopens with its next read),
+    // after the owners' reads in flight have ended.
+    void ReleaseMediaFiles();
     // Where a time line marker item's marker stands: its owning object (null for the scene) and
     // the marker; nothing for other items.
     std::optional<CLayersCollection::MarkerHit>

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "model/container/ContainerHelpers.h"
+#include "model/filedesc/FileDesc.h"
 #include "model/objectbase/ObjectFactory.h"
 #include "model/objectbase/SharedEffectHelpers.h"
 #include "platform/win/Log.h"
@@ -200,6 +201,24 @@ void CObjectsContainer::CollectMediaFiles(std::vector<CFileDesc*>* out) const {
         if (o->HasKindFlag(kObjVideo) || o->IsClassId(kClassAudio))
             add(o);
     }
+}
+
+void CObjectsContainer::ReleaseMediaFiles() {
+    std::vector<CFileDesc*> released;
+    for (CDiagramEntity* e : m_Entities) {
+        auto* o = static_cast<CBaseObject*>(e);
+        if (!o->HasKindFlag(kObjVideo) && !o->IsClassId(kClassAudio))
+            continue;
+        auto* owner = dynamic_cast<IMediaFileOwner*>(o);
+        CFileDesc* file = owner ? owner->GetMediaFileDesc() : nullptr;
+        if (!file)
+            continue;
+        owner->FinishPendingReads();
+        if (std::find(released.begin(), released.end(), file) == released.end())
+            released.push_back(file);
+    }
+    for (CFileDesc* file : released)
+        file->FreeResources(1);
 }
 
 std::optional<CLayersCollection::MarkerHit>

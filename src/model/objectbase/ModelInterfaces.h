@@ -230,11 +230,13 @@ public:
 };
 
 // Objects that hold a media file (video-kind objects and audio objects): the container frees the
-// files that an undo step leaves without an owner.
+// files that an undo step leaves without an owner, and the files of a scene an export has left.
 class IMediaFileOwner {
 public:
     virtual ~IMediaFileOwner() = default;
     virtual CFileDesc* GetMediaFileDesc() const = 0;
+    // Waits for the reads of the file running on other threads (before its readers are closed).
+    virtual void FinishPendingReads() {}
 };
 
 // The timeline track control that shows a layer's blocks.

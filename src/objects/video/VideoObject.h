@@ -232,6 +232,7 @@ public:
     void ShareFileDesc(CFileDesc* fileDesc);
     CFileDesc* GetFileDesc() const { return m_FileDesc.Get(); }
     CFileDesc* GetMediaFileDesc() const override { return m_FileDesc.Get(); }
+    void FinishPendingReads() override { WaitPendingRead(); }
     // When the object leaves its container: drops the pending pre-read, resets the waveform and
     // frees the source's decoders.
     void ResetWaveformState() override;

@@ -21,7 +21,8 @@ constexpr std::int32_t kFileCommandClose = 3;
 // Capabilities.
 constexpr std::int32_t kCapabilitySeek = 7;
 // Release masks: 256 closes the decoders (they reopen on the next read); 0x10777 releases
-// everything the reader can rebuild.
+// everything the reader can rebuild, the file's demuxer too (the next read opens it again and goes
+// on where reading was).
 constexpr std::uint32_t kReleaseDecoders = 0x100;
 constexpr std::uint32_t kReleaseAll = 0x10777;
 // Seek modes: 0 = the frame shown at the time; 1 = the key frame at or before it; 2 = as 0.

@@ -438,6 +438,12 @@ public:
             if (m_audioReader)
                 m_audioReader->Release();
         }
+        if ((mask & kReleaseAll) == kReleaseAll && m_own) {
+            // Everything the reader can rebuild: its own demuxer too. The streams are looked at
+            // in the shared probe again; the next read opens the demuxer and seeks back.
+            ff::CloseInput(&m_own);
+            m_ctx = m_probe.get();
+        }
         return S_OK;
     }
 

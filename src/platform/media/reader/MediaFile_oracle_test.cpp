@@ -114,15 +114,7 @@ TEST(MediaFileOracleTest, ReportsStreamsFormatsTagsAndChapters) {
 
 // The frame shown at a time equals ffmpeg's own BGRA conversion of that frame, byte for byte.
 // How many of the process's descriptors are open on the file.
-int DescriptorsOn(const std::filesystem::path& file) {
-    int n = 0;
-    std::error_code ec;
-    for (const auto& fd : std::filesystem::directory_iterator("/proc/self/fd", ec)) {
-        std::error_code e2;
-        n += std::filesystem::read_symlink(fd.path(), e2) == file ? 1 : 0;
-    }
-    return n;
-}
+using qc::test::DescriptorsOn;
 
 std::string FrameBytes(IMediaFile& file, double ms) {
     Ref<Object> obj;
@@ -160,6 +152,15 @@ TEST(MediaFileOracleTest, FilesOfOneClipShareOneProbeAndReadWithTheirOwnDemuxer)
     EXPECT_EQ(DescriptorsOn(clip), 2);
     EXPECT_EQ(FrameBytes(*files[1], 1000).size(), first.size());
     EXPECT_EQ(FrameBytes(*files[1], 2530), first);
+    EXPECT_EQ(DescriptorsOn(clip), 3);
+    // Releasing everything closes a file's demuxer; the next read opens it again and goes on
+    // after the last frame given out.
+    ASSERT_EQ(files[1]->ReleaseResources(-2, kReleaseAll), S_OK);
+    EXPECT_EQ(DescriptorsOn(clip), 2);
+    Ref<Object> next;
+    ASSERT_EQ(files[1]->ReadFrame(-1, 0, next), S_OK);
+    ASSERT_TRUE(Query<IMediaSample>(next));
+    EXPECT_DOUBLE_EQ(Query<IMediaSample>(next)->GetStart(), 2560);
     EXPECT_EQ(DescriptorsOn(clip), 3);
 
     // Replaced by a shorter clip: a new open sees it, the files open before keep their probe.
