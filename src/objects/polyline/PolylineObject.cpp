@@ -692,7 +692,7 @@ void CPolylineObject::MeasureMappedSegments(const std::vector<CServicePoint*>& p
                  y + cp.Y(CServicePointData::GreenHandle))});
     }
     qc::polyline::MeasureOptions options;
-    options.approximation = GetApproximationPtCount();
+    options.approximation = ApproximationSamples();
     options.closed = !points.empty() && points.front()->IsClosedPolygon();
     options.smoothCorners =
         EvaluateLong("VPolylineFixCorners") != 0 && !m_VariableStrokeOff && !m_WholePath;

@@ -151,7 +151,7 @@ public:
     // Text bound to the polyline: the visible path of the shown control points at the
     // container's time, in canvas units, added as path `index` of the transformer.
     void AddTextPath(richtext::CTextPathTransformer& transformer, int index) override;
-    double GetPathApproximation() const override { return GetApproximationPtCount(); }
+    double GetPathApproximation() const override { return ApproximationSamples(); }
     void SetPathApproximation(double value) override;
     bool IsVariableStrokeOff() const { return m_VariableStrokeOff; }
 

@@ -227,6 +227,17 @@ TEST(PolylineObject, SavedSectionAndReload) {
     EXPECT_EQ(loaded.GetInvertPenColors(), 1);
 }
 
+// A stored point count outside the setting's range (a damaged or hostile file) would have the
+// curve flattener subdivide without end; paths use it within 1 … 1000.
+TEST(PolylineObject, PathApproximationKeepsToTheSettingsRange) {
+    CPolylineObject o;
+    for (const auto& [stored, used] : {std::pair{2'000'000'000, 1000.0}, {0, 1.0}, {-5, 1.0},
+                                       {20, 20.0}, {1000, 1000.0}}) {
+        o.SetApproximationPtCount(stored);
+        EXPECT_EQ(o.GetPathApproximation(), used) << stored;
+    }
+}
+
 TEST(PolylineObject, LegacyAndBadStopCounts) {
     CPolylineObject o;
     SetLong(o, "PolylinePenOpacityFrom", 100);
