@@ -32,6 +32,16 @@ constexpr int kVideoClass = 33;
 
 using web::json::value;
 
+// The top-level layer that holds an object just added: a new layer stands last, so the list is
+// searched from its end (a description of many layers is built in linear time).
+CLayerObject* LayerOfAddedObject(project::CScene& scene, const CBaseObject* object) {
+    const auto& layers = scene.GetContainer()->GetLayersCollection()->GetLayers();
+    for (auto it = layers.rbegin(); it != layers.rend(); ++it)
+        if ((*it)->HasObjectId(object->GetObjectId()))
+            return *it;
+    return scene.GetContainer()->GetLayerOfObject(object);
+}
+
 int Int(const value& v, const char* key, int def) {
     if (!v.has_field(key) || !v.at(key).is_number())
         return def;
@@ -106,7 +116,7 @@ CBaseObject* AddObject(project::CProject& project, project::CScene& scene, const
     if (Int(o, "waveform", 0) != 0) {
         // The waveform shown on the block (the layer keeps the setting in the stored scene).
         object->GetWaveform().Show = 1;
-        if (CLayerObject* own = scene.GetContainer()->GetLayerOfObject(object))
+        if (CLayerObject* own = LayerOfAddedObject(scene, object))
             own->GetWaveform().Show = 1;
     }
     if (auto* v = dynamic_cast<CVideoObject*>(object)) {
@@ -192,7 +202,7 @@ std::optional<SceneFixture> BuildSceneFixture(const std::string& json,
             if (!object)
                 return std::nullopt;
             if (!layer) {
-                layer = scene.GetContainer()->GetLayerOfObject(object);
+                layer = LayerOfAddedObject(scene, object);
                 if (layer && !Text(l, "title").empty())
                     layer->SetTitle(Text(l, "title"));
             }

@@ -237,33 +237,57 @@ TEST(ToolsHostileFiles, DumpsReportASubStorageThatCannotBeOpened) {
 
 } // namespace
 
-// A scene description of 100,000 objects on one clip (one layer): the scene was built and its
-// rows read with a search of every object per added object, for hours. The rows come out whole.
-TEST(ToolsHostileFiles, SceneOfAHundredThousandObjectsOnOneClipEnds) {
-    QC_REQUIRE_TOOL("timeout");
-    QC_REQUIRE_TOOL("ffmpeg");
+namespace {
+
+// Writes a 1 s clip and a scene description of `layers` layers of `perLayer` objects on it, one
+// second each, one after another in each layer; runs `qctimeline rows` on it (the limit only stops
+// a run that hangs) and checks that a row line and a clip line per object come out.
+void RowsOfManyObjectsOnOneClip(int layers, int perLayer) {
     const std::filesystem::path folder = qc::test::TestRoot();
     const auto clip = qc::test::RunCommand(
         {"ffmpeg", "-v", "error", "-nostdin", "-y", "-f", "lavfi", "-i",
          "testsrc=size=64x48:rate=25:duration=1", "-c:v", "libx264", "-pix_fmt", "yuv420p",
          (folder / "clip.mp4").string()});
     ASSERT_EQ(clip.exitCode, 0) << clip.err;
-    constexpr int kObjects = 100000;
-    std::string json = R"({"frameRate": 25, "layers": [{"title": "L", "objects": [)";
-    for (int i = 0; i < kObjects; ++i)
-        json += (i ? R"(,{"clip": "clip.mp4", "start": )" : R"({"clip": "clip.mp4", "start": )") +
-                std::to_string(i * 25) + R"(, "duration": 25})";
-    json += "]}]}";
+    std::string json = R"({"frameRate": 25, "layers": [)";
+    for (int l = 0; l < layers; ++l) {
+        json += (l ? R"(,{"title": "L)" : R"({"title": "L)") + std::to_string(l) +
+                R"(", "objects": [)";
+        for (int i = 0; i < perLayer; ++i)
+            json += (i ? R"(,{"clip": "clip.mp4", "start": )" : R"({"clip": "clip.mp4", "start": )") +
+                    std::to_string(i * 25) + R"(, "duration": 25})";
+        json += "]}";
+    }
+    json += "]}";
     const std::string description = (folder / "many.json").string();
     qc::test::WriteFileBytes(description, json);
-    // About 11 s on a loaded machine: the limit only stops a run that hangs.
     const auto run =
         qc::test::RunCommand({"timeout", "50", Tool("qctimeline"), "rows", description});
     ASSERT_EQ(run.exitCode, 0) << run.err.substr(0, 2000);
-    // One row line, then one clip line per object in start order.
-    EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), kObjects + 1);
-    EXPECT_EQ(run.out.rfind("row L ", 0), 0u) << run.out.substr(0, 200);
-    const std::string last = "position=" + std::to_string((kObjects - 1) * 25) + " length=25 ";
+    EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), layers * (perLayer + 1));
+    // The layer added last is the top row.
+    EXPECT_EQ(run.out.rfind("row L" + std::to_string(layers - 1) + " ", 0), 0u)
+        << run.out.substr(0, 200);
+    const std::string last = "position=" + std::to_string((perLayer - 1) * 25) + " length=25 ";
     EXPECT_NE(run.out.find(last, run.out.size() - 200), std::string::npos)
         << run.out.substr(run.out.size() - 200);
+}
+
+} // namespace
+
+// A scene description of 100,000 objects on one clip (one layer): the scene was built and its
+// rows read with a search of every object per added object, for hours (about 11 s now on a loaded
+// machine). The rows come out whole.
+TEST(ToolsHostileFiles, SceneOfAHundredThousandObjectsOnOneClipEnds) {
+    QC_REQUIRE_TOOL("timeout");
+    QC_REQUIRE_TOOL("ffmpeg");
+    RowsOfManyObjectsOnOneClip(1, 100000);
+}
+
+// 50,000 layers of one object each: every new layer's name was checked against every layer, and
+// each layer's objects found by a search of every object (over 30 s; about 10 s now).
+TEST(ToolsHostileFiles, SceneOfFiftyThousandLayersOnOneClipEnds) {
+    QC_REQUIRE_TOOL("timeout");
+    QC_REQUIRE_TOOL("ffmpeg");
+    RowsOfManyObjectsOnOneClip(50000, 1);
 }

@@ -21,6 +21,11 @@ public:
 
     // Whether an entity of the flat list other than skip bears the title.
     bool IsTaken(const std::string& title, const CDiagramEntity* skip);
+    // Whether a layer of the container's tree other than skip bears the title; the layers are
+    // taken in with the first question and followed as their titles change on this thread.
+    bool IsLayerTitleTaken(const std::string& title, const CDiagramEntity* skip);
+    // The layer is to bear the title (a new layer named by the container).
+    void TakeLayerTitle(const CDiagramEntity* layer, const std::string& title);
 
 private:
     static void Changed(void* context, const CDiagramEntity* entity, const std::string& before);
@@ -35,4 +40,9 @@ private:
     std::unordered_set<const CDiagramEntity*> m_Indexed;
     std::size_t m_Synced = 0;
     std::uint64_t m_Rebuilds = 0;
+    using Bearers = std::unordered_map<std::string, std::vector<const CDiagramEntity*>>;
+    static void Move(Bearers& titles, const CDiagramEntity* entity, const std::string& before);
+    bool m_LayersTaken = false;
+    Bearers m_LayerTitles;
+    std::unordered_set<const CDiagramEntity*> m_Layers;
 };

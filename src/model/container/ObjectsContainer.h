@@ -623,6 +623,12 @@ private:
     int m_nInsertionBatches = 0;
     // Counts the flat list's rebuilds from the tree (an index of it knows to take it in again).
     std::uint64_t m_nFlatListRebuilds = 0;
+    // FindObjectByID's index of a long flat list: each id's first position, extended as entities
+    // are appended, taken in again after a rebuild; a position is checked on every hit.
+    std::mutex m_IdIndexLock;
+    std::unordered_map<int, std::size_t> m_IdPositions;
+    std::size_t m_IdIndexed = 0;
+    std::uint64_t m_IdIndexRebuilds = ~std::uint64_t(0);
     bool m_bArrangeDeferred = false;
     bool IsTitleTaken(const std::string& title, const CDiagramEntity* skip);
     int m_nTrackingMode = 0;

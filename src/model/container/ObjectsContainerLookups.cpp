@@ -23,10 +23,36 @@ CBaseObject* CObjectsContainer::GetObjectAt(int index) const {
 }
 
 CBaseObject* CObjectsContainer::FindObjectByID(int id) {
-    for (CDiagramEntity* e : m_Entities)
-        if (static_cast<CBaseObject*>(e)->IsObjectId(id))
-            return static_cast<CBaseObject*>(e);
-    return nullptr;
+    const auto search = [&]() -> CBaseObject* {
+        for (CDiagramEntity* e : m_Entities)
+            if (static_cast<CBaseObject*>(e)->IsObjectId(id))
+                return static_cast<CBaseObject*>(e);
+        return nullptr;
+    };
+    // A short list costs less searched than indexed.
+    constexpr std::size_t kIndexedFrom = 64;
+    if (m_Entities.size() < kIndexedFrom)
+        return search();
+    std::lock_guard lock(m_IdIndexLock);
+    if (m_IdIndexRebuilds != m_nFlatListRebuilds || m_Entities.size() < m_IdIndexed) {
+        m_IdPositions.clear();
+        m_IdIndexed = 0;
+        m_IdIndexRebuilds = m_nFlatListRebuilds;
+    }
+    for (; m_IdIndexed < m_Entities.size(); ++m_IdIndexed)
+        m_IdPositions.try_emplace(static_cast<CBaseObject*>(m_Entities[m_IdIndexed])->GetObjectId(),
+                                  m_IdIndexed);
+    if (auto it = m_IdPositions.find(id); it != m_IdPositions.end()) {
+        auto* o = static_cast<CBaseObject*>(m_Entities[it->second]);
+        if (o->IsObjectId(id))
+            return o;
+    }
+    // Not indexed, or the list changed under the index (entities moved, an id changed): the
+    // search answers, and a found object means the index is taken in afresh next time.
+    CBaseObject* found = search();
+    if (found)
+        m_IdIndexRebuilds = ~std::uint64_t(0);
+    return found;
 }
 
 CBaseObject* CObjectsContainer::GetObjectByID(int id) {

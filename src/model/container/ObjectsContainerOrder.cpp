@@ -198,13 +198,26 @@ CObjectsContainer::LoadTitleIndex::~LoadTitleIndex() {
     m_Container.m_pLoadTitles = m_pOuter;
 }
 
+void CObjectsContainer::LoadTitleIndex::Move(Bearers& titles, const CDiagramEntity* entity,
+                                             const std::string& before) {
+    auto& bearers = titles[before];
+    bearers.erase(std::remove(bearers.begin(), bearers.end(), entity), bearers.end());
+    auto& now = titles[entity->GetTitle()];
+    if (std::find(now.begin(), now.end(), entity) == now.end())
+        now.push_back(entity);
+}
+
 void CObjectsContainer::LoadTitleIndex::Changed(void* context, const CDiagramEntity* entity,
                                                const std::string& before) {
     auto* index = static_cast<LoadTitleIndex*>(context);
-    if (index->m_Indexed.count(entity)) {
-        auto& bearers = index->m_ByTitle[before];
-        bearers.erase(std::remove(bearers.begin(), bearers.end(), entity), bearers.end());
-        index->m_ByTitle[entity->GetTitle()].push_back(entity);
+    if (index->m_Indexed.count(entity))
+        Move(index->m_ByTitle, entity, before);
+    // A layer titled on this thread while the layers are followed: one of this container's, a
+    // known one or a new one.
+    if (index->m_LayersTaken &&
+        (index->m_Layers.count(entity) || dynamic_cast<const CLayerObject*>(entity))) {
+        index->m_Layers.insert(entity);
+        Move(index->m_LayerTitles, entity, before);
     }
     // An index of an outer container loading on this thread follows the same change.
     if (index->m_PreviousObserver.changed)
@@ -222,6 +235,29 @@ void CObjectsContainer::LoadTitleIndex::Sync() {
     for (; m_Synced < entities.size(); ++m_Synced)
         if (m_Indexed.insert(entities[m_Synced]).second)
             m_ByTitle[entities[m_Synced]->GetTitle()].push_back(entities[m_Synced]);
+}
+
+bool CObjectsContainer::LoadTitleIndex::IsLayerTitleTaken(const std::string& title,
+                                                          const CDiagramEntity* skip) {
+    if (!m_LayersTaken) {
+        m_LayersTaken = true;
+        std::vector<CLayerObject*> layers;
+        m_Container.CollectLayers(&layers);
+        for (const CLayerObject* layer : layers)
+            if (m_Layers.insert(layer).second)
+                m_LayerTitles[layer->GetTitle()].push_back(layer);
+    }
+    auto it = m_LayerTitles.find(title);
+    return it != m_LayerTitles.end() &&
+           std::any_of(it->second.begin(), it->second.end(),
+                       [&](const CDiagramEntity* e) { return e != skip; });
+}
+
+void CObjectsContainer::LoadTitleIndex::TakeLayerTitle(const CDiagramEntity* layer,
+                                                       const std::string& title) {
+    // A layer already followed moves when its title is set.
+    if (layer && m_LayersTaken && m_Layers.insert(layer).second)
+        m_LayerTitles[title].push_back(layer);
 }
 
 bool CObjectsContainer::LoadTitleIndex::IsTaken(const std::string& title,
@@ -264,7 +300,11 @@ std::string CObjectsContainer::MakeUniqueLayerName(const std::string& given, con
     std::string result = given;
     if (result.empty())
         result = Numbered(base, n++);
-    if (CountLayers() > 0) {
+    if (m_pLoadTitles) {
+        while (m_pLoadTitles->IsLayerTitleTaken(result, layer))
+            result = Numbered(given.empty() ? base : given, n++);
+        m_pLoadTitles->TakeLayerTitle(layer, result);
+    } else if (CountLayers() > 0) {
         std::vector<CLayerObject*> layers;
         CollectLayers(&layers);
         auto taken = [&] {

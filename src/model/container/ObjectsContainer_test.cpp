@@ -485,6 +485,12 @@ TEST_F(ContainerTest, ABatchOfAdditionsEndsAsAdditionsOneByOne) {
                                added[std::size_t(step.of)]->GetObjectId();
                 EXPECT_TRUE(container.Add(o.Get(), position));
                 added.push_back(o.Get());
+                // A layer renamed to the default name the next new layer would take.
+                if (added.size() == 4)
+                    container.GetLayerOfObject(added[0])->SetTitle(
+                        container.GetLayerOfObject(added[3])->GetTitle() + "x");
+                if (added.size() == 5)
+                    container.GetLayerOfObject(added[0])->SetTitle("Layer 3");
             }
         }
         Outcome out;
@@ -505,6 +511,12 @@ TEST_F(ContainerTest, ABatchOfAdditionsEndsAsAdditionsOneByOne) {
                             [](const auto& t) { return t.second == "Logo"; }),
               1);
     EXPECT_EQ(alone.layers.size(), 3u);
+    std::vector<std::string> layerTitles;
+    for (const auto& layer : alone.layers)
+        layerTitles.push_back(layer.first);
+    std::sort(layerTitles.begin(), layerTitles.end());
+    EXPECT_EQ(std::adjacent_find(layerTitles.begin(), layerTitles.end()), layerTitles.end());
+    EXPECT_NE(std::find(layerTitles.begin(), layerTitles.end(), "Layer 3"), layerTitles.end());
     EXPECT_EQ(batched.top, alone.top);
     EXPECT_EQ(batched.layers, alone.layers);
     EXPECT_EQ(batched.flat, alone.flat);
