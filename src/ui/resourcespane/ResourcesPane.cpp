@@ -218,14 +218,7 @@ wk::ReportView* CreateResourcesListView(wk::Wnd* parent, ResourceColumnTable& co
     }
     list.GetColumns()->AddGroupColumn(columns[kColumnType]);
     // Title edits: on a delayed second click with "edit on click", else on a double click.
-    const bool onClick = settings::GetAppParams().LayerNameEditOnClick != 0;
-    list.EditOnClick(FALSE);
-    list.EditOnDoubleClick(!onClick);
-    list.EditOnDelayClick(onClick);
-    list.GetReportHeader()->SetAutoColumnSizing(FALSE);
-    wk::ReportPaint* paint = list.GetPaintManager();
-    if (paint->m_fontText.height != 0)
-        paint->m_fontText.height += paint->m_fontText.height < 0 ? wk::ScaleY(1) : -wk::ScaleY(1);
+    ApplyPaneListEditing(&list, settings::GetAppParams().LayerNameEditOnClick != 0);
     // Rows high enough for the two-line titles and the thumbnails.
     return view.release();
 }
@@ -417,18 +410,7 @@ void CResourcesPane::ApplySearchFilter() {
     if (m_nFilterTimer)
         KillTimer(kResourcesFilterTimer);
     m_nFilterTimer = 0;
-    std::vector<qc::TRef<wk::ReportRecord>> selected;
-    for (wk::ReportRow* row : list->GetModel().SelectedRowsInOrder())
-        selected.emplace_back(row->GetRecord());
-    list->BeginUpdate();
-    list->SetFilterText(m_SearchBox.GetWindowText());
-    list->Populate();
-    list->GetSelectedRows()->Clear();
-    for (const auto& record : selected)
-        if (wk::ReportRow* row = list->GetRows()->Find(record.Get()))
-            list->GetSelectedRows()->Add(row);
-    list->GetSelectedRows()->m_bChanged = false;
-    list->EndUpdate();
+    ApplyReportFilterKeepingSelection(list, m_SearchBox.GetWindowText());
     UpdateSelectionOrder();
 }
 
