@@ -9,6 +9,7 @@
 #include "platform/window/core/Gallery.h"
 #include "platform/window/core/PropertyGridItems.h"
 #include "platform/window/core/RibbonBar.h"
+#include "ui/mainwindow/ObjectsPaneHost.h"
 #include "ui/editor/EditorPanes.h"
 #include "ui/mainwindow/QuillcutMainDlg.h"
 #include "ui/scene/SceneDlg.h"
@@ -21,6 +22,14 @@ constexpr int kClassFreeShape = 13;
 constexpr int kClassCurveLine = 41;
 constexpr UINT kMainMenu = 146;
 } // namespace
+
+void CMainWindowSceneLink::RebuildObjectsList(bool ensureVisible) {
+    RebuildObjectsPane(ensureVisible);
+}
+
+void CMainWindowSceneLink::SyncObjectsSelection(bool ensureVisible) {
+    SyncObjectsPane(ensureVisible, false);
+}
 
 void CMainWindowSceneLink::UpdateCommandBars() {
     m_Main.UpdateCommandBars();

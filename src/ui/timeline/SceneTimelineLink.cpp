@@ -122,6 +122,22 @@ void CSceneTimelineLink::Done() {
     m_Manager.Done();
 }
 
+namespace {
+std::function<void(bool)>& ObjectsPaneRebuilder() {
+    static std::function<void(bool)> rebuild;
+    return rebuild;
+}
+} // namespace
+
+void SetObjectsPaneRebuilder(std::function<void(bool ensureVisible)> rebuild) {
+    ObjectsPaneRebuilder() = std::move(rebuild);
+}
+
+void CProgramScenePort::RebuildObjectsPane(bool ensureVisible) {
+    if (ObjectsPaneRebuilder())
+        ObjectsPaneRebuilder()(ensureVisible);
+}
+
 bool CProgramScenePort::IsReady() const {
     return ui::GetSceneDlg() != nullptr;
 }
