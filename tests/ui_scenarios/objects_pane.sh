@@ -73,6 +73,27 @@ check_eq "the object is gone" "" \
     "$(echo "$AFTER" | jq -r --argjson id "$SECOND" '.objects[] | select(.id == $id) | .id')"
 check_eq "one more undo step" "$((UNDO + 1))" "$(echo "$AFTER" | json .container.undoCount)"
 check "its row is gone" test -z "$(drive dump ui | jq -r --argjson id "$SECOND" '.objects_pane.rows[] | select(.object == $id) | .object')"
+
+# A double click on the remaining row edits its name in place: "ZQ" typed over it and Enter.
+UNDO=$(drive dump model | json .container.undoCount)
+read -r SX SY < <(row_center "$FIRST")
+read -r CX CY < <(to_client "$SX" "$SY")
+drive click "$LIST" "$CX" "$CY" double >/dev/null || fail "double click"
+drive settle >/dev/null
+EDIT=$(drive dump ui | jq -r --argjson id "$LIST" \
+    '[.. | objects | select(.id? == $id)][0].children[]? | select(.class == "Edit") | .id')
+check "the name is edited in place ($EDIT)" test -n "$EDIT"
+check_eq "the edit holds the bare name" "a_ 1" \
+    "$(drive dump ui | jq -r --argjson id "${EDIT:-0}" '[.. | objects | select(.id? == $id)][0].text')"
+drive control 65534 set-text ZQ >/dev/null || fail "type the name"
+drive key 13 to "$EDIT" >/dev/null
+drive settle >/dev/null
+TITLE=$(drive dump model | jq -r --argjson id "$FIRST" '.objects[] | select(.id == $id) | .title')
+check_eq "the object is renamed" ZQ "$TITLE"
+check_eq "the rename is one undo step" "$((UNDO + 1))" "$(drive dump model | json .container.undoCount)"
+check "the row shows the new name" grep -q ": ZQ$" <<<"$(drive dump ui | jq -r --argjson id "$FIRST" '.objects_pane.rows[] | select(.object == $id) | .title')"
+screen
+cp "$WORK/screen.png" "$WORK/objects_renamed.png"
 quit
 
 # ---- the movement map conversion ----

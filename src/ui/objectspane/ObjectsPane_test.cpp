@@ -379,3 +379,22 @@ TEST(ColoredReportRecord, CellsTakeTheRowColourUnlessNative) {
 }
 
 } // namespace
+
+namespace {
+TEST_F(ObjectsPaneTest, ADoubleClickEditsTheBareNameAndEnterRenames) {
+    CBaseObject* a = AddObject("Alpha");
+    MakePane();
+    wk::ReportControl* list = pane->GetList();
+    const RECT r = RowOf(a)->GetRect();
+    const POINT pt{r.left + 60, (r.top + r.bottom) / 2};
+    h.DoubleClick(list->m_hWnd, pt);
+    h.Pump();
+    ASSERT_TRUE(list->IsEditMode());
+    EXPECT_EQ(list->GetInplaceEdit()->GetWindowText(), "Alpha");
+    list->GetInplaceEdit()->SetWindowText("Omega");
+    h.Key(wk::VK_RETURN);
+    h.Pump();
+    EXPECT_EQ(a->GetTitle(), "Omega");
+    EXPECT_EQ(CellText(pane->GetObjectRecord(a)->GetItem(0)), a->GetTypeAndName());
+}
+} // namespace
