@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "effects/movement/MoveEffectEx.h"
 #include "effects/movement/MovePointEffect.h"
 #include "effects/transparency/TransparencyRegistration.h"
@@ -89,6 +91,18 @@ protected:
             if (o->IsClassId(1004))
                 out.push_back(o);
         return out;
+    }
+    // Objects of the class anywhere under the scene's top objects.
+    int Deep(int classId) {
+        int n = 0;
+        std::function<void(CBaseObject*)> walk = [&](CBaseObject* o) {
+            n += o->IsClassId(classId);
+            for (CBaseObject* child : o->GetChildren().GetObjects())
+                walk(child);
+        };
+        for (CBaseObject* o : C().GetLayersCollection()->GetObjects())
+            walk(o);
+        return n;
     }
     bool Enabled(UINT id) { return wk::IsWindowEnabled(dialog->GetDlgItemHwnd(id)) != FALSE; }
     void Click(UINT id) {
@@ -246,6 +260,19 @@ TEST_F(Convert2PolySplineTest, CancelEndsThePreviewAndAMapOfOnePointMakesNothing
     EXPECT_FALSE(dialog->IsWindowVisible());
     EXPECT_EQ(Maps().size(), 1u);
     EXPECT_TRUE(OfClass(1003).empty());
+}
+
+TEST_F(Convert2PolySplineTest, AFailingAddRestoresTheSceneAndKeepsTheMap) {
+    Bind({{0, 0}, {10, 0}, {20, 0, 2}, {30, 0, 2}, {40, 0}, {50, 0}});
+    // The transparency effects cannot be made: the points made before them go again.
+    CObjectFactory::Instance().RegisterAny(1402, []() -> CBaseObject* { return nullptr; });
+    dialog->Show(effect);
+    const int undos = C().GetUndoCount();
+    dialog->OnOK();
+    EXPECT_EQ(Deep(1004), 1);
+    EXPECT_EQ(Deep(1003), 0);
+    EXPECT_EQ(C().GetUndoCount(), undos);
+    RegisterTransparencyEffectClasses(CObjectFactory::Instance());
 }
 
 } // namespace
