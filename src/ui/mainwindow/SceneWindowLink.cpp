@@ -10,6 +10,7 @@
 #include "platform/window/core/PropertyGridItems.h"
 #include "platform/window/core/RibbonBar.h"
 #include "ui/mainwindow/ObjectsPaneHost.h"
+#include "ui/timeline/WAVFileConverter.h"
 #include "ui/editor/EditorPanes.h"
 #include "ui/mainwindow/QuillcutMainDlg.h"
 #include "ui/scene/SceneDlg.h"
@@ -188,10 +189,23 @@ void CMainWindowSceneLink::EnableEditor(bool enable, bool includeTimeline) {
     }
 }
 
+namespace {
+// The program's media answers of the scene window: the audio peak through the timeline's
+// waveform converter.
+class CProgramSceneMedia final : public ISceneMediaSource {
+public:
+    std::optional<int> MeasurePeak(CBaseObject* object, bool withFilters) override {
+        return timeline::MeasureObjectPeak(object, withFilters);
+    }
+};
+} // namespace
+
 CSceneDlg* AttachSceneWindowToPage(wk::Dialog* page, CQuillcutMainDlg* main) {
     CSceneDlg* scene = GetSceneDlg();
     if (!scene)
         return nullptr;
+    static CProgramSceneMedia media;
+    scene->SetMediaSource(&media);
     if (main) {
         static std::unique_ptr<CMainWindowSceneLink> link;
         link = std::make_unique<CMainWindowSceneLink>(*main);

@@ -11,6 +11,7 @@
 #include "ui/scene/SceneAdding.h"
 #include "ui/scene/SceneCanvasView.h"
 #include "ui/scene/SceneDlg.h"
+#include "ui/timeline/WAVFileConverter.h"
 #include "ui/timelinecore/MyTrackBlock.h"
 #include "ui/timelinecore/MyTrackMarker.h"
 #include "ui/uihelpers/UiHelpers.h"
@@ -293,6 +294,10 @@ CTimeLineManager* AttachTimelineToPage(wk::Wnd* parent) {
         scene->SetTimeline(link.get());
         g_SceneLink = std::move(link);
     }
+    // "Show waveform" without the waveform thread makes the WAV and the peaks at once.
+    manager->SetWaveConverter([](CBaseObject* object) {
+        return ProgramWaveConverter().CreateWavAndPeakFile(true, object, 0);
+    });
     manager->RebuildTimeline();
     return manager;
 }
