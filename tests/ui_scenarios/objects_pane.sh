@@ -137,4 +137,33 @@ check_eq "as many movement points as the count said" "${COUNT%% *}" \
 screen
 cp "$WORK/screen.png" "$WORK/map_converted.png"
 quit
+
+# ---- the waveform file of "Normalize audio" ----
+ffmpeg -loglevel error -f lavfi -i anoisesrc=d=6:c=pink:r=44100:a=0.3 -ac 2 "$WORK/data/noise.wav" ||
+    fail "noise"
+"$QCEXPORT" --make-fixture audio "$WORK/data" >/dev/null || fail "audio fixture"
+start "$WORK/data/audio.vproj"
+drive settle >/dev/null
+AUDIO=$(drive dump model | json '.objects[] | select(.class == 32) | .id')
+drive select "$AUDIO" >/dev/null || fail "select the audio object"
+drive settle >/dev/null
+check_eq "its block is selected" true \
+    "$(drive dump timeline | jq -r --argjson id "$AUDIO" '[.timeline.rows[] | .blocks[]? | select(.object == $id) | .selected][0]')"
+drive answer modal CNormalizeSettings 1 >/dev/null
+drive command 35504 >/dev/null || fail "Normalize audio"
+drive settle >/dev/null
+VOLUME=$(drive dump grid | json '[.grid.rows[] | .. | objects | select(.caption? == "Audio volume (dB)")][0].value')
+read -r MAXA MINA < <(sox "$WORK/data/noise.wav" -n stat 2>&1 |
+    awk '/Maximum amplitude/ { mx = $3 } /Minimum amplitude/ { mn = $3 } END { print mx, mn }')
+EXPECTED=$(awk -v a="$MAXA" -v b="$MINA" 'BEGIN { p = (a > -b ? a : -b) * 32768;
+    printf "%.1f", 20 * log(80 * 32767 / (p * 100)) / log(10) }')
+check "the volume is the normalising gain ($VOLUME, sox says $EXPECTED)" \
+    awk -v v="$VOLUME" -v e="$EXPECTED" 'BEGIN { d = v - e; exit !(d <= 0.1 && d >= -0.1) }'
+WAV=$(find "$XDG_DATA_HOME" -path '*FileCache/Files/*/waveform.wav' | head -1)
+check "the waveform file is made ($WAV)" test -n "$WAV"
+check "it is a WAV file soxi reads" soxi -t "$WAV" >/dev/null
+check_eq "under the resource's MD5" 32 "$(basename "$(dirname "$WAV")" | tr -d '\n' | wc -c)"
+screen
+cp "$WORK/screen.png" "$WORK/normalized.png"
+quit
 scenario_end objects_pane

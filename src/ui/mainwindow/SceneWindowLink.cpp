@@ -9,6 +9,8 @@
 #include "platform/window/core/Gallery.h"
 #include "platform/window/core/PropertyGridItems.h"
 #include "platform/window/core/RibbonBar.h"
+#include "model/container/ObjectsContainer.h"
+#include "objects/mediaedits/MediaAudioSource.h"
 #include "ui/mainwindow/ObjectsPaneHost.h"
 #include "ui/timeline/WAVFileConverter.h"
 #include "ui/editor/EditorPanes.h"
@@ -196,6 +198,20 @@ class CProgramSceneMedia final : public ISceneMediaSource {
 public:
     std::optional<int> MeasurePeak(CBaseObject* object, bool withFilters) override {
         return timeline::MeasureObjectPeak(object, withFilters);
+    }
+    // The properties window shows the new volume at once.
+    void SetVolumeDb(CBaseObject* object, double db) override {
+        // The media objects keep their volume as "AudioVolume" (no "Volume" property).
+        if (auto* media = dynamic_cast<CMediaAudioSource*>(object)) {
+            media->m_AudioVolume = db;
+            if (auto* c = editor::GetEditorContext().GetContainer())
+                c->SetModified(1);
+        } else {
+            ISceneMediaSource::SetVolumeDb(object, db);
+        }
+        if (editor::IContextEditorPage* page = editor::GetEditorContext().GetEditorPage())
+            if (page->GetPropertiesObject() == object)
+                page->UpdatePropertiesWindow(2);
     }
 };
 } // namespace

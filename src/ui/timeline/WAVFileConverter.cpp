@@ -237,6 +237,7 @@ bool CWAVFileConverter::CreateWavAndPeakFile(bool forDisplay, CBaseObject* objec
             RemoveFile(*path);
         } else if (!m_bIdle) {
             kept.file = OpenWaveformFile(*path, false);
+            QC_LOG_INFO("Waveform file %s made, peak %d", path->c_str(), m_nPeakSample);
             if (kept.file)
                 kept.peak = m_nPeakSample;
             else
