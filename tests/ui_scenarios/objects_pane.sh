@@ -151,8 +151,14 @@ check_eq "its block is selected" true \
     "$(drive dump timeline | jq -r --argjson id "$AUDIO" '[.timeline.rows[] | .blocks[]? | select(.object == $id) | .selected][0]')"
 drive answer modal CNormalizeSettings 1 >/dev/null
 drive command 35504 >/dev/null || fail "Normalize audio"
-drive settle >/dev/null
-VOLUME=$(drive dump grid | json '[.grid.rows[] | .. | objects | select(.caption? == "Audio volume (dB)")][0].value')
+# The conversion pumps the program's messages, so a settle can be answered from inside it: wait
+# (a bounded number of replies) for the volume to change.
+volume() { drive dump grid | json '[.grid.rows[] | .. | objects | select(.caption? == "Audio volume (dB)")][0].value'; }
+for _ in $(seq 50); do
+    drive settle >/dev/null
+    VOLUME=$(volume)
+    [ "$VOLUME" != 0 ] && break
+done
 read -r MAXA MINA < <(sox "$WORK/data/noise.wav" -n stat 2>&1 |
     awk '/Maximum amplitude/ { mx = $3 } /Minimum amplitude/ { mn = $3 } END { print mx, mn }')
 EXPECTED=$(awk -v a="$MAXA" -v b="$MINA" 'BEGIN { p = (a > -b ? a : -b) * 32768;

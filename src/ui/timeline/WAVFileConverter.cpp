@@ -247,6 +247,8 @@ bool CWAVFileConverter::CreateWavAndPeakFile(bool forDisplay, CBaseObject* objec
             RemoveFile(*path);
         }
         m_pProgress = nullptr;
+        if (progress && progress->GetSafeHwnd())
+            progress->DestroyWindow();
         progress.reset();
         if (wk::Wnd* main = MainWindow()) {
             main->EnableWindow(TRUE);
