@@ -766,14 +766,7 @@ LRESULT CObjectsPane::WindowProc(UINT msg, WPARAM w, LPARAM l) {
 
 void CObjectsPane::Describe(CJsonWriter& w) const {
     wk::ReportControl* list = GetList();
-    auto screen = [&](RECT r) {
-        if (r.Width() <= 0 || r.Height() <= 0 || !list)
-            return RECT{};
-        POINT a{r.left, r.top}, b{r.right, r.bottom};
-        list->ClientToScreen(&a);
-        list->ClientToScreen(&b);
-        return RECT{a.x, a.y, b.x, b.y};
-    };
+    auto screen = [&](RECT r) { return ReportRectToScreen(list, r); };
     w.Object("objects_pane", [&] {
         w.Int("window", m_hWnd).Int("list", list ? list->m_hWnd : 0);
         w.String("search", m_SearchBox.GetSafeHwnd() ? m_SearchBox.GetWindowText() : "");

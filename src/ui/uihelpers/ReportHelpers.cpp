@@ -12,6 +12,15 @@
 
 namespace qc::ui {
 
+RECT ReportRectToScreen(const wk::ReportControl* report, RECT r) {
+    if (r.Width() <= 0 || r.Height() <= 0 || !report)
+        return RECT{};
+    POINT a{r.left, r.top}, b{r.right, r.bottom};
+    report->ClientToScreen(&a);
+    report->ClientToScreen(&b);
+    return RECT{a.x, a.y, b.x, b.y};
+}
+
 void ApplyReportFilterKeepingSelection(wk::ReportControl* report, const std::string& text) {
     if (!report)
         return;

@@ -18,6 +18,9 @@ bool ExpandRowAndParents(wk::ReportRow* row, wk::ReportControl* control = nullpt
 // Makes a row the first one shown: 0 for a negative row, else the smaller of the row and
 // rows - page (page: the vertical scroll bar's page, rows - 1 when it cannot be read).
 void ScrollReportToRow(wk::ReportControl* report, int row);
+// A rectangle of the list's client area in screen pixels; empty for an empty one (a row out of
+// view) or without a list.
+RECT ReportRectToScreen(const wk::ReportControl* report, RECT r);
 // A list pane's search step: the text becomes the list's filter and the rows are built again; the
 // selected rows whose records are still shown stay selected (no selection-changed notification).
 void ApplyReportFilterKeepingSelection(wk::ReportControl* report, const std::string& text);
