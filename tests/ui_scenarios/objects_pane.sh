@@ -95,6 +95,8 @@ check "the row shows the new name" grep -q ": ZQ$" <<<"$(drive dump ui | jq -r -
 screen
 cp "$WORK/screen.png" "$WORK/objects_renamed.png"
 quit
+check_eq "the pane's layout is kept at the close" REG_BINARY \
+    "$(jq -r '.keys["Software\\Tolvane\\Quillcut\\ObjectsPane"].State.type' "$HIVE")"
 
 # ---- the movement map conversion ----
 "$FFMPEG" -v error -y -f lavfi -i "color=c=0x2040a0:s=320x180:r=25:d=4" -pix_fmt bgr0 \
