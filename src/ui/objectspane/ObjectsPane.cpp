@@ -18,6 +18,7 @@
 #include "platform/window/core/ReportColumn.h"
 #include "platform/window/core/ReportHeader.h"
 #include "platform/window/core/ReportPaint.h"
+#include "platform/window/core/TabControl.h"
 #include "settings/appsettings/AppSettings.h"
 #include "settings/params/AppParams.h"
 #include "ui/automation/JsonWriter.h"
@@ -25,6 +26,7 @@
 #include "ui/commandbars/ReportControlState.h"
 #include "ui/commands/CommandIds.h"
 #include "ui/icons/IconLoader.h"
+#include "ui/timeline/TimeLineManager.h"
 #include "ui/uihelpers/ReportHelpers.h"
 #include "ui/uihelpers/UiDetails.h"
 #include "ui/uihelpers/UiHelpers.h"
@@ -131,6 +133,13 @@ std::vector<UINT> ObjectsPaneMenuRemovals(const ObjectsMenuQuery& q) {
         removed.push_back(ID_SUBTITLES2TEXT);
     removed.push_back(n == 1 && q.sceneRow ? ID_PREVIEW_OBJECTS : ID_PREVIEW_SCENE);
     return removed;
+}
+
+std::string MarkKeyEditorCaption(const std::string& caption, bool objectSelected) {
+    const bool marked = !caption.empty() && caption.back() == '*';
+    if (objectSelected)
+        return marked ? caption : caption + "*";
+    return marked ? caption.substr(0, caption.size() - 1) : caption;
 }
 
 // ---- the pane -----------------------------------------------------------------------------------
@@ -450,8 +459,30 @@ void CObjectsPane::SyncSelection(bool ensureBlockVisible, bool revealRows) {
     }
     rows->m_bChanged = false;
     UpdateDeleteButton();
+    MarkKeyEditorTabs(selected);
     list->EndUpdate();
     m_bBusy = busy;
+}
+
+void CObjectsPane::MarkKeyEditorTabs(const std::vector<CBaseObject*>& selected) {
+    auto* manager = dynamic_cast<timeline::CTimeLineManager*>(m_Context.TimeLineManager);
+    if (!manager)
+        return;
+    bool changed = false;
+    for (timeline::IKeyEditorWindow* window : manager->GetKeyEditorWindows()) {
+        wk::TabItem* tab = window ? manager->GetKeyEditorTab(window) : nullptr;
+        if (!tab)
+            continue;
+        const bool on =
+            std::find(selected.begin(), selected.end(), window->GetObject()) != selected.end();
+        const std::string caption = MarkKeyEditorCaption(tab->GetCaption(), on);
+        if (caption != tab->GetCaption()) {
+            tab->SetCaption(caption);
+            changed = true;
+        }
+    }
+    if (changed && manager->GetSafeHwnd())
+        manager->Invalidate(FALSE);
 }
 
 void CObjectsPane::UpdateDeleteButton() {

@@ -67,6 +67,9 @@ struct ObjectsMenuQuery {
     std::function<bool(const CBaseObject*)> inTextEditing;
 };
 std::vector<UINT> ObjectsPaneMenuRemovals(const ObjectsMenuQuery& query);
+// A key-editor tab's caption marked with "*" while its object is selected, the mark taken away
+// otherwise.
+std::string MarkKeyEditorCaption(const std::string& caption, bool objectSelected);
 // A selected movement-map effect shown with its object whose map holds two points or more.
 bool IsConvertibleMoveMap(const CBaseObject* object);
 
@@ -142,6 +145,7 @@ private:
     CBaseObject* FindObject(std::int64_t id) const;
     bool MoveMapMode() const;
     void UpdateDeleteButton();
+    void MarkKeyEditorTabs(const std::vector<CBaseObject*>& selected);
     void ClearRows();
 
     editor::CEditorContext& m_Context;

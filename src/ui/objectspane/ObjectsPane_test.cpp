@@ -364,6 +364,19 @@ TEST(ObjectsPaneMenu, RemovalListFollowsTheSelectedRows) {
     }
 }
 
+TEST(ObjectsPaneMenu, KeyEditorCaptionsAreMarkedWhileTheirObjectIsSelected) {
+    struct Case {
+        const char* caption;
+        bool selected;
+        const char* after;
+    };
+    for (const Case& k : {Case{"Opacity", true, "Opacity*"}, Case{"Opacity*", true, "Opacity*"},
+                          Case{"Opacity*", false, "Opacity"}, Case{"Opacity**", false, "Opacity*"},
+                          Case{"Opacity", false, "Opacity"}, Case{"", true, "*"},
+                          Case{"", false, ""}})
+        EXPECT_EQ(MarkKeyEditorCaption(k.caption, k.selected), k.after) << k.caption;
+}
+
 TEST(ColoredReportRecord, CellsTakeTheRowColourUnlessNative) {
     CColoredReportRecord record;
     wk::ReportItemMetrics m;
