@@ -14,6 +14,7 @@
 #include "objects/richtext/TextOutlineConversion.h"
 #include "platform/win/Log.h"
 #include "platform/window/core/DpiScale.h"
+#include "platform/window/core/ImageManager.h"
 #include "platform/window/core/PropExchange.h"
 #include "platform/window/core/ReportColumn.h"
 #include "platform/window/core/ReportHeader.h"
@@ -26,6 +27,7 @@
 #include "ui/commandbars/ReportControlState.h"
 #include "ui/commands/CommandIds.h"
 #include "ui/icons/IconLoader.h"
+#include "ui/icons/ProgramImages.h"
 #include "ui/timeline/TimeLineManager.h"
 #include "ui/uihelpers/ReportHelpers.h"
 #include "ui/uihelpers/UiDetails.h"
@@ -82,6 +84,23 @@ CBaseObject* LevelObjectOf(CBaseObject* o) {
         o->GetParentObject())
         return o->GetParentObject();
     return o;
+}
+
+// The object kinds' pictures (GetObjectKindIcon's ids) from the program's image manager, where
+// the timeline put them.
+bool LoadKindIcons(wk::ImageManager* images) {
+    if (!images || !HasProgramImageManager())
+        return false;
+    bool any = false;
+    wk::ImageManager* program = GetProgramImageManager();
+    const int width = wk::ScaleX(16);
+    for (UINT id = 0; id <= 64; ++id)
+        if (const wk::Icon* icon = program->GetImage(id, width)) {
+            const gfx::Image picture = icon->Render(wk::ImageNormal);
+            if (!picture.IsNull())
+                any |= images->SetIcons(picture, &id, 1, wk::ImageNormal) != FALSE;
+        }
+    return any;
 }
 
 // 15 pixels at 96 dpi, never less than 17.
@@ -216,6 +235,7 @@ BOOL CObjectsPane::OnInitDialog() {
         list.AllowEdit(TRUE);
         ApplyPaneListEditing(&list, settings::GetAppParams().LayerNameEditOnClick != 0);
         SetResize(kObjectsListId, 0, 0, 1, 1);
+        m_bKindIcons = LoadKindIcons(list.GetImageManager());
         LoadReportControlState(&list, kObjectsPaneSection);
     }
     SetResize(kObjectsSearchBox, 0, 0, 1, 0);
@@ -313,7 +333,7 @@ CColoredReportRecord* CObjectsPane::MakeObjectRecord(CBaseObject* object) {
     auto* record = new CColoredReportRecord();
     record->SetRowHeight(RowHeight());
     auto* name = new wk::ReportItemText(object->GetTypeAndName());
-    name->SetIconIndex(GetObjectKindGroup(object));
+    name->SetIconIndex(GetObjectKindIcon(object));
     record->AddItem(name);
     auto* id = new wk::ReportItemText(std::to_string(object->GetObjectId()));
     id->SetEditable(FALSE);
@@ -344,6 +364,9 @@ void CObjectsPane::RebuildList(bool syncSelection) {
     wk::ReportControl* list = GetList();
     if (!list || !list->GetSafeHwnd() || m_bDone)
         return;
+    // The timeline may make the pictures after the pane.
+    if (!m_bKindIcons)
+        m_bKindIcons = LoadKindIcons(list->GetImageManager());
     list->BeginUpdate();
     m_ExpandedStates.clear();
     CollectExpandedStates(list->GetRecords());

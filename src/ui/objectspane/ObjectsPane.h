@@ -162,6 +162,7 @@ private:
     // Each listed object's row, by object id (the objects' link to their rows).
     std::unordered_map<std::int32_t, qc::TRef<wk::ReportRecord>> m_RowLinks;
     bool m_bDone = false;
+    bool m_bKindIcons = false;
 };
 
 } // namespace qc::ui
