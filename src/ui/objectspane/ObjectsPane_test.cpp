@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include "effects/movement/MoveMapEffect.h"
 #include "model/editorcontext/EditorOpsTestSupport.h"
+#include "model/library/ResourceMoveMap.h"
 #include "model/objectbase/ObjectTestDoubles.h"
 #include "platform/registry/Profile.h"
 #include "platform/window/headless/Harness.h"
@@ -362,6 +364,29 @@ TEST(ObjectsPaneMenu, RemovalListFollowsTheSelectedRows) {
         EXPECT_EQ(has(removed, ID_PREVIEW_OBJECTS), !k.previewObjects);
         EXPECT_EQ(has(removed, ID_PREVIEW_SCENE), k.previewObjects);
     }
+}
+
+TEST(ObjectsPaneMenu, ConvertToCurveStaysForOneSelectedMapOfTwoPoints) {
+    auto map = ObjectRef::Attach(new effects::CMoveMapEffect());
+    auto* effect = static_cast<effects::CMoveMapEffect*>(map.Get());
+    auto points = MyMem::TRefPtr<CResourceMoveMap>::Adopt(new CResourceMoveMap(nullptr));
+    points->AddPoint(1, {0, 0});
+    ASSERT_TRUE(effect->SetResource(0, ResourceRef(points.Get())));
+    auto has = [](const std::vector<UINT>& v, UINT id) {
+        return std::find(v.begin(), v.end(), id) != v.end();
+    };
+    ObjectsMenuQuery q;
+    q.objects = {effect};
+    effect->SetSelected(true);
+    EXPECT_TRUE(has(ObjectsPaneMenuRemovals(q), ID_CONVERT_TO_CURVE)); // one point
+    points->AddPoint(1, {10, 0});
+    ASSERT_TRUE(effect->SetResource(0, ResourceRef(points.Get())));
+    EXPECT_FALSE(has(ObjectsPaneMenuRemovals(q), ID_CONVERT_TO_CURVE));
+    effect->SetSelected(false);
+    EXPECT_TRUE(has(ObjectsPaneMenuRemovals(q), ID_CONVERT_TO_CURVE));
+    effect->SetSelected(true);
+    q.objects = {effect, effect};
+    EXPECT_TRUE(has(ObjectsPaneMenuRemovals(q), ID_CONVERT_TO_CURVE)); // two rows
 }
 
 TEST(ObjectsPaneMenu, KeyEditorCaptionsAreMarkedWhileTheirObjectIsSelected) {
