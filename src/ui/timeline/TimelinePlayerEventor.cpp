@@ -35,8 +35,26 @@ public:
         m_Manager.GetTrackControl().SetTimeLinePosition(cursor);
         m_Manager.UpdatePlaybackPosition(true, cursor, false);
     }
+    std::optional<int> GetKeyEditorOrigin() const override {
+        IKeyEditorWindow* window = KeyEditor();
+        CBaseObject* object = window ? window->GetObject() : nullptr;
+        if (!object || !window->GetPage())
+            return std::nullopt;
+        return int(object->GetAbsoluteStartTime());
+    }
+    int GetKeyEditorCursor() const override {
+        IKeyEditorWindow* window = KeyEditor();
+        return window && window->GetPage() ? window->GetPage()->GetCursor() : 0;
+    }
+    void SetKeyEditorCursor(int cursor) override {
+        if (IKeyEditorWindow* window = KeyEditor(); window && window->GetPage()) {
+            window->GetPage()->SetCursor(cursor);
+            window->GetPage()->RedrawCursor();
+        }
+    }
 
 private:
+    IKeyEditorWindow* KeyEditor() const { return m_Manager.GetShownKeyEditorWindow(); }
     CTimeLineManager& m_Manager;
 };
 
@@ -79,6 +97,9 @@ void CTimelinePlayerEventor::OnEvent(int code, std::optional<double> positionMs,
     } else {
         return;
     }
+    if (const std::optional<int> origin = cursor->GetKeyEditorOrigin())
+        if (frame - *origin != cursor->GetKeyEditorCursor())
+            cursor->SetKeyEditorCursor(frame - *origin);
     const int position = frame - cursor->GetLevelStart();
     if (position != cursor->GetCursor())
         cursor->SetCursor(position);

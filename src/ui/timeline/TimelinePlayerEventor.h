@@ -24,6 +24,11 @@ public:
     virtual int GetCursor() const = 0;
     // Moves the track control's cursor and updates the playback position panes.
     virtual void SetCursor(int cursor) = 0;
+    // The shown key editor's object start (none: no key editor page is active), its cursor, and
+    // its cursor moved and drawn at once.
+    virtual std::optional<int> GetKeyEditorOrigin() const { return std::nullopt; }
+    virtual int GetKeyEditorCursor() const { return 0; }
+    virtual void SetKeyEditorCursor(int /*cursor*/) {}
 };
 
 class CTimelinePlayerEventor : public ui::CPlayerEvents {

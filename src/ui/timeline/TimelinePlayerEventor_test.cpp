@@ -19,6 +19,14 @@ struct Cursor : ITimelineCursor {
         cursor = c;
         ++moves;
     }
+    std::optional<int> keyOrigin;
+    int keyCursor = 0, keyMoves = 0;
+    std::optional<int> GetKeyEditorOrigin() const override { return keyOrigin; }
+    int GetKeyEditorCursor() const override { return keyCursor; }
+    void SetKeyEditorCursor(int c) override {
+        keyCursor = c;
+        ++keyMoves;
+    }
 };
 
 TEST(TimelinePlayerEventor, PositionsAndTheRangeEndMoveTheCursor) {
@@ -44,6 +52,19 @@ TEST(TimelinePlayerEventor, PositionsAndTheRangeEndMoveTheCursor) {
         e.OnEvent(k.code, k.ms, k.fps);
         EXPECT_EQ(c.cursor, k.cursor) << k.code << " " << k.ms.value_or(-1);
     }
+}
+
+TEST(TimelinePlayerEventor, TheShownKeyEditorFollowsFromItsObjectsStart) {
+    Cursor c;
+    c.start = 10;
+    c.keyOrigin = 5;
+    CTimelinePlayerEventor e;
+    e.SetCursor(&c);
+    e.OnEvent(0, 1000.0, 25);
+    EXPECT_EQ(c.keyCursor, 20);
+    EXPECT_EQ(c.cursor, 15);
+    e.OnEvent(0, 1000.0, 25); // already there
+    EXPECT_EQ(c.keyMoves, 1);
 }
 
 TEST(TimelinePlayerEventor, NothingMovesWithoutASceneOrWhenTheCursorIsThere) {
