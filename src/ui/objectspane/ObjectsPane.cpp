@@ -506,6 +506,12 @@ void CObjectsPane::MarkKeyEditorTabs(const std::vector<CBaseObject*>& selected) 
     }
     if (changed && manager->GetSafeHwnd())
         manager->Invalidate(FALSE);
+    // The name of the object the shown key editor edits is drawn bold.
+    timeline::IKeyEditorWindow* shown = manager->GetShownKeyEditorWindow();
+    const CBaseObject* edited = shown ? shown->GetObject() : nullptr;
+    for (const auto& [id, record] : m_RowLinks)
+        if (wk::ReportItem* name = record ? record->GetItem(kNameItem) : nullptr)
+            name->SetBold(edited && edited->GetObjectId() == id);
 }
 
 void CObjectsPane::UpdateDeleteButton() {
