@@ -94,6 +94,23 @@ check_eq "the rename is one undo step" "$((UNDO + 1))" "$(drive dump model | jso
 check "the row shows the new name" grep -q ": ZQ$" <<<"$(drive dump ui | jq -r --argjson id "$FIRST" '.objects_pane.rows[] | select(.object == $id) | .title')"
 screen
 cp "$WORK/screen.png" "$WORK/objects_renamed.png"
+
+# The search box filters the rows after its pause: a text no row holds leaves none, the new name
+# its row (the filter runs on the pane's timer: wait a bounded number of replies for it).
+rows_when() { # rows_when TEXT COUNT: the row count once it is COUNT (or the last one seen)
+    local n=
+    drive control 2420 set-text "$1" >/dev/null || fail "search $1"
+    for _ in $(seq 400); do
+        n=$(drive dump ui | json '.objects_pane.rows | length')
+        [ "$n" = "$2" ] && break
+    done
+    echo "$n"
+}
+check_eq "no row holds the text" 0 "$(rows_when nothing-holds-this 0)"
+check_eq "the renamed row is found" 2 "$(rows_when ZQ 2)"
+check_eq "the search shows in the dump" ZQ "$(drive dump ui | json .objects_pane.search)"
+screen
+cp "$WORK/screen.png" "$WORK/objects_search.png"
 quit
 check_eq "the pane's layout is kept at the close" REG_BINARY \
     "$(jq -r '.keys["Software\\Tolvane\\Quillcut\\ObjectsPane"].State.type' "$HIVE")"
