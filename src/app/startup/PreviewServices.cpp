@@ -16,6 +16,7 @@
 #include "ui/player/PlayerWindow.h"
 #include "ui/scene/ScenePreviewPlayer.h"
 #include "ui/timeline/TimeLineManager.h"
+#include "ui/timeline/TimelinePlayerEventor.h"
 
 namespace qc::app {
 
@@ -67,27 +68,6 @@ private:
 };
 
 // Moves the timeline's cursor with the player while one scene plays in the player window.
-class CTimelineFollower final : public ui::CPlayerEvents {
-public:
-    explicit CTimelineFollower(double frameRate) : m_FrameRate(frameRate) {}
-    void OnPlayerEvent(ui::CMediaPlayerDlg* window, int code, LPARAM) override {
-        if (code != ui::kNotifyPosition || !window)
-            return;
-        auto* manager = dynamic_cast<timeline::CTimeLineManager*>(settings::GetTimeLineManager());
-        if (!manager || !manager->GetSafeHwnd() || !window->GetCollection().GetPlayer())
-            return;
-        const int frame = ui::PlayerFrameOf(window->GetCollection().GetPosition(), m_FrameRate);
-        const int cursor = frame - manager->GetOpenedLevelStart();
-        if (cursor == manager->GetTrackControl().GetTimeLinePosition())
-            return;
-        manager->GetTrackControl().SetTimeLinePosition(cursor);
-        manager->UpdatePlaybackPosition(true, cursor, false);
-    }
-
-private:
-    double m_FrameRate;
-};
-
 class CProgramPlaybackServices final : public project::IPlaybackServices {
 public:
     std::unique_ptr<project::IProjectProgress> ShowProgress(std::intptr_t,
@@ -137,7 +117,9 @@ public:
                 QC_LOG_ERROR("Open play source fail: %s", caption.c_str());
             window.m_StartFile = file;
         }
-        CTimelineFollower follower(setup.project ? setup.project->GetFrameRate() : 25.0);
+        timeline::CTimelinePlayerEventor follower;
+        follower.SetTimeLineManager(
+            dynamic_cast<timeline::CTimeLineManager*>(settings::GetTimeLineManager()));
         if (setup.followTimeline)
             window.m_TransportBar.m_pListener = &follower;
         window.DoModal();

@@ -90,6 +90,9 @@ public:
     virtual void SelectResourceRows(const std::vector<ResourceRef>& /*resources*/) {}
     // The objects pane follows the container's selection.
     virtual void SyncObjectsSelection(bool /*ensureVisible*/) {}
+    // The objects pane selects the selected objects' rows, opening their parents and scrolling
+    // them into view.
+    virtual void RevealObjectsRows() {}
     // The basic-effects pane shows the object's flips again when it shows that object.
     virtual void UpdateFlipBoxes(CBaseObject* /*object*/) {}
 };

@@ -24,6 +24,15 @@ public:
     void ShowSelectedSourceFiles() override { m_Context.ShowSelectedSourceFiles(); }
     void ShowPropertiesPane() override { m_Context.ShowPropertiesWindow(); }
     void ShowTimelinePane() override { m_Context.ShowTimelineWindow(); }
+    // The objects pane comes to the front with the objects' rows selected and in view.
+    void ShowObjectsPane(const std::vector<CBaseObject*>& objects) override {
+        IContextEditorPage* page = m_Context.GetEditorPage();
+        if (!page || objects.empty())
+            return;
+        page->ShowPane(IContextEditorPage::kObjectsExplorerPane);
+        page->RevealObjectsRows();
+    }
+    bool HasEditorPage() const override { return m_Context.GetEditorPage() != nullptr; }
     void ApplyCutAndSplit(CBaseObject* object, bool split, bool intoSprite,
                           bool removeSource) override {
         if (split)

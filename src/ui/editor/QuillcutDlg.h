@@ -85,6 +85,9 @@ public:
         std::function<void()> paneWindowsDone;
         // The resources pane selects and reveals the rows of the resources.
         std::function<void(const std::vector<ResourceRef>&)> selectResourceRows;
+        // The objects pane selects the rows of the selected objects (revealRows: opening their
+        // parents and scrolling them into view).
+        std::function<void(bool ensureVisible, bool revealRows)> syncObjectsSelection;
         // The properties grid's help panel ("ShowPropertiesHelp") and its name/value divider
         // ("PropertiesViewDivider"), read at creation and kept at the close.
         std::function<bool()> showPropertiesHelp;
@@ -136,6 +139,14 @@ public:
     void SelectResourceRows(const std::vector<ResourceRef>& resources) override {
         if (m_Services.selectResourceRows)
             m_Services.selectResourceRows(resources);
+    }
+    void SyncObjectsSelection(bool ensureVisible) override {
+        if (m_Services.syncObjectsSelection)
+            m_Services.syncObjectsSelection(ensureVisible, false);
+    }
+    void RevealObjectsRows() override {
+        if (m_Services.syncObjectsSelection)
+            m_Services.syncObjectsSelection(false, true);
     }
     // The other selected objects: the shown object's linked objects.
     const std::vector<CBaseObject*>& GetPropertiesLinkedObjects() const { return m_LinkedObjects; }

@@ -7,8 +7,10 @@
 #include "ui/automation/WindowDescribe.h"
 #include "ui/commands/CommandIds.h"
 #include "ui/mainwindow/QuillcutMainDlg.h"
+#include "ui/mainwindow/ObjectsPaneHost.h"
 #include "ui/mainwindow/ResourcesPaneHost.h"
 #include "ui/player/PlayerWindow.h"
+#include "ui/objectspane/ObjectsPane.h"
 #include "ui/resourcespane/ResourcesPane.h"
 #include "ui/scene/SceneDlg.h"
 
@@ -72,6 +74,8 @@ void CQuillcutMainDlg::DescribeUi(CJsonWriter& w) {
     if (const CMediaPlayerDlg* player = CMediaPlayerDlg::GetOpen(); player && player->IsWindow())
         player->Describe(w);
     if (const CResourcesPane* pane = GetResourcesPane())
+        pane->Describe(w);
+    if (const CObjectsPane* pane = GetObjectsPane())
         pane->Describe(w);
 }
 

@@ -38,6 +38,7 @@
 #include "ui/commands/CommandIds.h"
 #include "ui/controls/ControlEditEx.h"
 #include "ui/controls/PopupHandler.h"
+#include "ui/dialogs/Convert2PolySpline.h"
 #include "ui/dialogs/TimelineCursorPositionDlg.h"
 #include "ui/icons/IconLoader.h"
 #include "ui/keyeditor/KeyEditorFrame.h"
@@ -50,6 +51,7 @@
 #include "ui/ribbon/RibbonControls.h"
 #include "ui/ribbon/RibbonFrame.h"
 #include "ui/scene/SceneDlg.h"
+#include "ui/mainwindow/ObjectsPaneHost.h"
 #include "ui/mainwindow/ResourcesPaneHost.h"
 #include "ui/taskmessage/MessageBoxes.h"
 #include "ui/taskmessage/TaskMessage.h"
@@ -1012,6 +1014,8 @@ void CQuillcutMainDlg::ConnectEditorPage() {
         }
         if (id == PaneResources)
             return AttachResourcesPane(page);
+        if (id == PaneObjects)
+            return AttachObjectsPane(page);
         if (id != PaneTimeline)
             return nullptr;
         timeline::CTimeLineManager* manager = timeline::AttachTimelineToPage(&page);
@@ -1035,8 +1039,15 @@ void CQuillcutMainDlg::ConnectEditorPage() {
         if (CSceneDlg* scene = GetSceneDlg())
             scene->OnProjectChanged();
         ResourcesPaneFollowProject();
+        ResetObjectsPane();
     };
-    services.paneWindowsDone = [] { EndResourcesPane(); };
+    services.paneWindowsDone = [] {
+        EndObjectsPane();
+        EndResourcesPane();
+    };
+    services.syncObjectsSelection = [](bool ensureVisible, bool revealRows) {
+        SyncObjectsPane(ensureVisible, revealRows);
+    };
     services.selectResourceRows = [](const std::vector<ResourceRef>& resources) {
         SelectResourcesPaneRows(resources);
     };
@@ -1060,6 +1071,12 @@ void CQuillcutMainDlg::ConnectEditorPage() {
     };
     services.updateCommandBars = [this] { UpdateCommandBars(); };
     ConnectPropertiesWindow(m_EditorPage, *this);
+    m_EditorPage.GetPropertiesServices().rebuildObjectsList = [](bool ensureVisible) {
+        RebuildObjectsPane(ensureVisible);
+    };
+    timeline::SetObjectsPaneRebuilder([](bool ensureVisible) { RebuildObjectsPane(ensureVisible); });
+    // "Generate polyline or spline" of a movement map opens the conversion settings.
+    InstallMapConversionDialog(this);
 
     CPaneLayoutCommands::Host& layouts = m_PaneLayoutCommands.GetHost();
     const std::string appData = fsutil::GetShellFolder(fsutil::CSIDL_APPDATA, true);

@@ -9,6 +9,10 @@
 #include "platform/window/core/Gallery.h"
 #include "platform/window/core/PropertyGridItems.h"
 #include "platform/window/core/RibbonBar.h"
+#include "model/container/ObjectsContainer.h"
+#include "objects/mediaedits/MediaAudioSource.h"
+#include "ui/mainwindow/ObjectsPaneHost.h"
+#include "ui/timeline/WAVFileConverter.h"
 #include "ui/editor/EditorPanes.h"
 #include "ui/mainwindow/QuillcutMainDlg.h"
 #include "ui/scene/SceneDlg.h"
@@ -21,6 +25,14 @@ constexpr int kClassFreeShape = 13;
 constexpr int kClassCurveLine = 41;
 constexpr UINT kMainMenu = 146;
 } // namespace
+
+void CMainWindowSceneLink::RebuildObjectsList(bool ensureVisible) {
+    RebuildObjectsPane(ensureVisible);
+}
+
+void CMainWindowSceneLink::SyncObjectsSelection(bool ensureVisible) {
+    SyncObjectsPane(ensureVisible, false);
+}
 
 void CMainWindowSceneLink::UpdateCommandBars() {
     m_Main.UpdateCommandBars();
@@ -179,10 +191,37 @@ void CMainWindowSceneLink::EnableEditor(bool enable, bool includeTimeline) {
     }
 }
 
+namespace {
+// The program's media answers of the scene window: the audio peak through the timeline's
+// waveform converter.
+class CProgramSceneMedia final : public ISceneMediaSource {
+public:
+    std::optional<int> MeasurePeak(CBaseObject* object, bool withFilters) override {
+        return timeline::MeasureObjectPeak(object, withFilters);
+    }
+    // The properties window shows the new volume at once.
+    void SetVolumeDb(CBaseObject* object, double db) override {
+        // The media objects keep their volume as "AudioVolume" (no "Volume" property).
+        if (auto* media = dynamic_cast<CMediaAudioSource*>(object)) {
+            media->m_AudioVolume = db;
+            if (auto* c = editor::GetEditorContext().GetContainer())
+                c->SetModified(1);
+        } else {
+            ISceneMediaSource::SetVolumeDb(object, db);
+        }
+        if (editor::IContextEditorPage* page = editor::GetEditorContext().GetEditorPage())
+            if (page->GetPropertiesObject() == object)
+                page->UpdatePropertiesWindow(2);
+    }
+};
+} // namespace
+
 CSceneDlg* AttachSceneWindowToPage(wk::Dialog* page, CQuillcutMainDlg* main) {
     CSceneDlg* scene = GetSceneDlg();
     if (!scene)
         return nullptr;
+    static CProgramSceneMedia media;
+    scene->SetMediaSource(&media);
     if (main) {
         static std::unique_ptr<CMainWindowSceneLink> link;
         link = std::make_unique<CMainWindowSceneLink>(*main);

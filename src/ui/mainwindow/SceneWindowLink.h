@@ -42,6 +42,9 @@ public:
     void SetPropertyReadOnly(const std::string& caption, bool readOnly) override;
     // The editor page's pane windows (the timeline's only with includeTimeline).
     void EnableEditor(bool enable, bool includeTimeline) override;
+    // The objects pane.
+    void RebuildObjectsList(bool ensureVisible) override;
+    void SyncObjectsSelection(bool ensureVisible) override;
 
 private:
     CQuillcutMainDlg& m_Main;

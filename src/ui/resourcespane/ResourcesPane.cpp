@@ -218,14 +218,7 @@ wk::ReportView* CreateResourcesListView(wk::Wnd* parent, ResourceColumnTable& co
     }
     list.GetColumns()->AddGroupColumn(columns[kColumnType]);
     // Title edits: on a delayed second click with "edit on click", else on a double click.
-    const bool onClick = settings::GetAppParams().LayerNameEditOnClick != 0;
-    list.EditOnClick(FALSE);
-    list.EditOnDoubleClick(!onClick);
-    list.EditOnDelayClick(onClick);
-    list.GetReportHeader()->SetAutoColumnSizing(FALSE);
-    wk::ReportPaint* paint = list.GetPaintManager();
-    if (paint->m_fontText.height != 0)
-        paint->m_fontText.height += paint->m_fontText.height < 0 ? wk::ScaleY(1) : -wk::ScaleY(1);
+    ApplyPaneListEditing(&list, settings::GetAppParams().LayerNameEditOnClick != 0);
     // Rows high enough for the two-line titles and the thumbnails.
     return view.release();
 }
@@ -417,18 +410,7 @@ void CResourcesPane::ApplySearchFilter() {
     if (m_nFilterTimer)
         KillTimer(kResourcesFilterTimer);
     m_nFilterTimer = 0;
-    std::vector<qc::TRef<wk::ReportRecord>> selected;
-    for (wk::ReportRow* row : list->GetModel().SelectedRowsInOrder())
-        selected.emplace_back(row->GetRecord());
-    list->BeginUpdate();
-    list->SetFilterText(m_SearchBox.GetWindowText());
-    list->Populate();
-    list->GetSelectedRows()->Clear();
-    for (const auto& record : selected)
-        if (wk::ReportRow* row = list->GetRows()->Find(record.Get()))
-            list->GetSelectedRows()->Add(row);
-    list->GetSelectedRows()->m_bChanged = false;
-    list->EndUpdate();
+    ApplyReportFilterKeepingSelection(list, m_SearchBox.GetWindowText());
     UpdateSelectionOrder();
 }
 
@@ -773,14 +755,7 @@ LRESULT CResourcesPane::WindowProc(UINT msg, WPARAM w, LPARAM l) {
 
 void CResourcesPane::Describe(CJsonWriter& w) const {
     wk::ReportControl* list = GetList();
-    auto screen = [&](RECT r) {
-        if (r.Width() <= 0 || r.Height() <= 0 || !list)
-            return RECT{};
-        POINT a{r.left, r.top}, b{r.right, r.bottom};
-        list->ClientToScreen(&a);
-        list->ClientToScreen(&b);
-        return RECT{a.x, a.y, b.x, b.y};
-    };
+    auto screen = [&](RECT r) { return ReportRectToScreen(list, r); };
     w.Object("resources_pane", [&] {
         w.Int("window", m_hWnd)
             .Int("list", list ? list->m_hWnd : 0)

@@ -86,6 +86,7 @@ void CSceneCanvasView::DescribeObjects(CJsonWriter& w) const {
         w.BeginObject()
             .Int("id", e->GetObjectId())
             .String("type", e->GetType())
+            .String("title", e->GetTitle())
             .Array("rect", [&] { w.Double(r.left).Double(r.top).Double(r.right).Double(r.bottom); })
             .Rect("client", CanvasRectToClientInt(r))
             .Bool("selected", e->IsSelected())

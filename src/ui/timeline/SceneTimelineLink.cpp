@@ -11,6 +11,7 @@
 #include "ui/scene/SceneAdding.h"
 #include "ui/scene/SceneCanvasView.h"
 #include "ui/scene/SceneDlg.h"
+#include "ui/timeline/WAVFileConverter.h"
 #include "ui/timelinecore/MyTrackBlock.h"
 #include "ui/timelinecore/MyTrackMarker.h"
 #include "ui/uihelpers/UiHelpers.h"
@@ -120,6 +121,22 @@ void CSceneTimelineLink::SetCursorTime(std::int64_t frame, bool seek) {
 void CSceneTimelineLink::Done() {
     m_Manager.FlushDeferredActions();
     m_Manager.Done();
+}
+
+namespace {
+std::function<void(bool)>& ObjectsPaneRebuilder() {
+    static std::function<void(bool)> rebuild;
+    return rebuild;
+}
+} // namespace
+
+void SetObjectsPaneRebuilder(std::function<void(bool ensureVisible)> rebuild) {
+    ObjectsPaneRebuilder() = std::move(rebuild);
+}
+
+void CProgramScenePort::RebuildObjectsPane(bool ensureVisible) {
+    if (ObjectsPaneRebuilder())
+        ObjectsPaneRebuilder()(ensureVisible);
 }
 
 bool CProgramScenePort::IsReady() const {
@@ -277,6 +294,10 @@ CTimeLineManager* AttachTimelineToPage(wk::Wnd* parent) {
         scene->SetTimeline(link.get());
         g_SceneLink = std::move(link);
     }
+    // "Show waveform" without the waveform thread makes the WAV and the peaks at once.
+    manager->SetWaveConverter([](CBaseObject* object) {
+        return ProgramWaveConverter().CreateWavAndPeakFile(true, object, 0);
+    });
     manager->RebuildTimeline();
     return manager;
 }

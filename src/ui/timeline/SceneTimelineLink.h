@@ -3,6 +3,8 @@
 // timeline interface answered by the manager, and the manager's scene-window port answered by the
 // scene window and the editor context.
 
+#include <functional>
+
 #include "ui/scene/SceneServices.h"
 #include "ui/timeline/TimeLineManager.h"
 
@@ -78,9 +80,13 @@ public:
                         const std::vector<unsigned>& removed) override;
     bool HasCanvas() const override;
     bool IsCanvasWindow(wk::HWND hwnd) const override;
+    void RebuildObjectsPane(bool ensureVisible) override;
     // The window the context menu's command goes to.
     wk::Wnd* m_pMenuOwner = nullptr;
 };
+
+// What rebuilds the program's objects pane (the timeline's layer edits ask for it).
+void SetObjectsPaneRebuilder(std::function<void(bool ensureVisible)> rebuild);
 
 // Hosts the program's timeline manager in parent (made once; null when the program has none) and
 // links it to the scene window.

@@ -486,6 +486,11 @@ public:
     void RebuildZoneMarks(CBaseObject* object) override;
     void RefreshReport() override;
     bool HasTrackBlock(CBaseObject* object) override { return FindTrackBlock(object) != nullptr; }
+    void ClearBlockSelection() override { m_TrackControl.GetSelectedBlocks()->RemoveAll(); }
+    void ScrollToTrackBlock(CBaseObject* object) override {
+        if (wk::TrackBlock* block = FindTrackBlock(object))
+            m_TrackControl.EnsureVisible(block);
+    }
     // The rows are made again from the layers (the new layer's among them), with its row
     // selected; false when the layer got no row.
     bool AddLayerRow(CLayerObject* layer, int row) override;

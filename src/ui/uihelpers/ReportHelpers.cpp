@@ -7,7 +7,49 @@
 #include "platform/window/core/ReportPaint.h"
 #include "platform/window/core/Theme.h"
 
+#include "platform/window/core/DpiScale.h"
+#include "platform/window/core/ReportHeader.h"
+
 namespace qc::ui {
+
+RECT ReportRectToScreen(const wk::ReportControl* report, RECT r) {
+    if (r.Width() <= 0 || r.Height() <= 0 || !report)
+        return RECT{};
+    POINT a{r.left, r.top}, b{r.right, r.bottom};
+    report->ClientToScreen(&a);
+    report->ClientToScreen(&b);
+    return RECT{a.x, a.y, b.x, b.y};
+}
+
+void ApplyReportFilterKeepingSelection(wk::ReportControl* report, const std::string& text) {
+    if (!report)
+        return;
+    std::vector<qc::TRef<wk::ReportRecord>> selected;
+    for (wk::ReportRow* row : report->GetModel().SelectedRowsInOrder())
+        selected.emplace_back(row->GetRecord());
+    report->BeginUpdate();
+    report->SetFilterText(text);
+    report->Populate();
+    report->GetSelectedRows()->Clear();
+    for (const auto& record : selected)
+        if (wk::ReportRow* row = report->GetRows()->Find(record.Get()))
+            report->GetSelectedRows()->Add(row);
+    report->GetSelectedRows()->m_bChanged = false;
+    report->EndUpdate();
+}
+
+void ApplyPaneListEditing(wk::ReportControl* report, bool editOnClick) {
+    if (!report)
+        return;
+    report->EditOnClick(FALSE);
+    report->EditOnDoubleClick(!editOnClick);
+    report->EditOnDelayClick(editOnClick);
+    if (report->GetReportHeader())
+        report->GetReportHeader()->SetAutoColumnSizing(FALSE);
+    wk::ReportPaint* paint = report->GetPaintManager();
+    if (paint && paint->m_fontText.height != 0)
+        paint->m_fontText.height += paint->m_fontText.height < 0 ? wk::ScaleY(1) : -wk::ScaleY(1);
+}
 
 bool ExpandRowAndParents(wk::ReportRow* row, wk::ReportControl* control) {
     if (!row)

@@ -5,6 +5,8 @@
 // setter sets what its control keeps of its own (grid lines) and returns the kit theme number the
 // kind takes in that family.
 
+#include <string>
+
 #include "platform/window/core/ReportControl.h"
 
 namespace qc::ui {
@@ -16,6 +18,16 @@ bool ExpandRowAndParents(wk::ReportRow* row, wk::ReportControl* control = nullpt
 // Makes a row the first one shown: 0 for a negative row, else the smaller of the row and
 // rows - page (page: the vertical scroll bar's page, rows - 1 when it cannot be read).
 void ScrollReportToRow(wk::ReportControl* report, int row);
+// A rectangle of the list's client area in screen pixels; empty for an empty one (a row out of
+// view) or without a list.
+RECT ReportRectToScreen(const wk::ReportControl* report, RECT r);
+// A list pane's search step: the text becomes the list's filter and the rows are built again; the
+// selected rows whose records are still shown stay selected (no selection-changed notification).
+void ApplyReportFilterKeepingSelection(wk::ReportControl* report, const std::string& text);
+// The in-place edits of a pane's list: on a delayed second click when editOnClick, else on a
+// double click, never on a single click; the header does not fit the columns to the width (the
+// list scrolls sideways) and the text font is one pixel smaller.
+void ApplyPaneListEditing(wk::ReportControl* report, bool editOnClick);
 
 bool IsOffice2016Style();
 
