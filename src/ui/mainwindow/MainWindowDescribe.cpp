@@ -8,9 +8,11 @@
 #include "ui/commands/CommandIds.h"
 #include "ui/mainwindow/QuillcutMainDlg.h"
 #include "ui/mainwindow/ResourcesPaneHost.h"
+#include "ui/mainwindow/ScopesPaneHost.h"
 #include "ui/player/PlayerWindow.h"
 #include "ui/resourcespane/ResourcesPane.h"
 #include "ui/scene/SceneDlg.h"
+#include "ui/scopes/ColorHistogramPane.h"
 
 namespace qc::ui {
 
@@ -73,6 +75,8 @@ void CQuillcutMainDlg::DescribeUi(CJsonWriter& w) {
         player->Describe(w);
     if (const CResourcesPane* pane = GetResourcesPane())
         pane->Describe(w);
+    if (const CColorHistogramPane* scopes = GetScopesPane())
+        scopes->Describe(w);
 }
 
 void CQuillcutMainDlg::DescribeModel(CJsonWriter& w) {

@@ -51,6 +51,7 @@
 #include "ui/ribbon/RibbonFrame.h"
 #include "ui/scene/SceneDlg.h"
 #include "ui/mainwindow/ResourcesPaneHost.h"
+#include "ui/mainwindow/ScopesPaneHost.h"
 #include "ui/taskmessage/MessageBoxes.h"
 #include "ui/taskmessage/TaskMessage.h"
 #include "ui/timeline/SceneTimelineLink.h"
@@ -1012,6 +1013,8 @@ void CQuillcutMainDlg::ConnectEditorPage() {
         }
         if (id == PaneResources)
             return AttachResourcesPane(page);
+        if (id == PaneScopes)
+            return AttachScopesPane(page);
         if (id != PaneTimeline)
             return nullptr;
         timeline::CTimeLineManager* manager = timeline::AttachTimelineToPage(&page);

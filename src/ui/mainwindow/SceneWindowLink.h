@@ -42,6 +42,8 @@ public:
     void SetPropertyReadOnly(const std::string& caption, bool readOnly) override;
     // The editor page's pane windows (the timeline's only with includeTimeline).
     void EnableEditor(bool enable, bool includeTimeline) override;
+    // The scene goes: the scopes pane drops its pin and the flags it set.
+    void DetachHistogramScene() override;
 
 private:
     CQuillcutMainDlg& m_Main;

@@ -46,7 +46,8 @@ void RegisterPaneTemplate() {
         add(kScopesToggleIds[0], "Button", "Red", 123, 3, 16, 14, wk::WS_TABSTOP);
         add(kScopesToggleIds[1], "Button", "Green", 140, 3, 16, 14, wk::WS_TABSTOP);
         add(kScopesToggleIds[2], "Button", "Blue", 157, 3, 16, 14, wk::WS_TABSTOP);
-        add(kScopesKindCombo, "ComboBox", "", 177, 3, 61, 30,
+        // The closed box's height (the list drops below it).
+        add(kScopesKindCombo, "ComboBox", "", 177, 3, 61, 14,
             wk::CBS_DROPDOWNLIST | wk::WS_VSCROLL | wk::WS_TABSTOP);
         add(kScopesImage, "Static", "", 2, 20, 236, 96, 0);
         add(kScopesSource, "Button", "Selected object", 2, 3, 74, 12, wk::WS_TABSTOP);
@@ -339,6 +340,7 @@ void CColorHistogramPane::DrawFromResult(bool invalidate, bool toneMap) {
     default:
         return;
     }
+    MakeOpaque();
     if (invalidate) {
         m_pShared->state = kScopesDrawn;
         if (m_ImageWnd.GetSafeHwnd())
@@ -367,10 +369,20 @@ void CColorHistogramPane::DrawEmpty(bool invalidate) {
     default:
         return;
     }
+    MakeOpaque();
     if (invalidate) {
         m_pShared->state = kScopesDrawn;
         if (m_ImageWnd.GetSafeHwnd())
             m_ImageWnd.Invalidate(FALSE);
+    }
+}
+
+void CColorHistogramPane::MakeOpaque() {
+    // Shown as a device copy shows it: the colour as it stands, whatever the alpha.
+    for (int y = 0; y < m_Canvas.Height(); ++y) {
+        std::uint8_t* row = m_Canvas.Pixels() + std::int64_t(y) * m_Canvas.Stride();
+        for (int x = 0; x < m_Canvas.Width(); ++x)
+            row[x * 4 + 3] = 255;
     }
 }
 
@@ -941,6 +953,10 @@ void CColorHistogramPane::Describe(CJsonWriter& w) const {
             .Bool("has_result", HasResult());
         w.String("source", m_btnSource.GetSafeHwnd() ? m_btnSource.GetWindowText() : "");
         w.Int("source_button", m_btnSource.m_hWnd);
+        RECT source{};
+        if (m_btnSource.GetSafeHwnd())
+            m_btnSource.GetWindowRect(&source);
+        w.Rect("source_rect", source);
         w.Array("toggles", [&] {
             for (const auto& kind : m_Draw.toggles)
                 w.Array([&] {

@@ -187,6 +187,7 @@ private:
     std::string IconName(const char* base) const;
     void SetToggleIcon(int index, const std::string& name);
     void PaintImage(gfx::Canvas& dc, const RECT& client);
+    void MakeOpaque();
 
     bool m_bEditor = true;
     bool m_bSmoothingAllowed = false;
