@@ -130,8 +130,10 @@ for kind in "1 parade" "2 waveform" "3 vectorscope"; do
     check "$2 drawn from data" drawn
     check_eq "$2 kind" "$1" "$(scopes .kind)"
     drive render "$IMG" "$WORK/${2}_50.png" >/dev/null
-    PX=$(trace "$WORK/${2}_50.png")
-    check "$2 traces ($PX px)" above "$PX" 300
+    if [ "$1" != 3 ]; then # the vectorscope's own below, without its labels
+        PX=$(trace "$WORK/${2}_50.png")
+        check "$2 traces ($PX px)" above "$PX" 300
+    fi
     frame 0
     check "$2 follows the frame" render_changed "$WORK/${2}_0.png" "$WORK/${2}_50.png"
     frame 50
@@ -141,6 +143,35 @@ screen
 cp "$WORK/screen.png" "$WORK/scopes_vectorscope.png"
 check_eq "the kind is saved at once" 3 \
     "$(jq -r '.keys["Software\\Tolvane\\Quillcut"].HistogramType.data' "$HIVE")"
+
+# The vectorscope's first toggle takes the target labels and boxes away; the picture loses ink.
+drive render "$IMG" "$WORK/labels_on.png" >/dev/null
+LABELS=$(scopes '.buttons[0].window')
+drive click "$LABELS" 5 5 >/dev/null || fail "labels toggle"
+drive settle >/dev/null
+check_eq "labels off" false "$(scopes '.toggles[3][0]')"
+check_eq "its button unchecked" false "$(scopes '.buttons[0].checked')"
+drive render "$IMG" "$WORK/labels_off.png" >/dev/null
+ON=$(trace "$WORK/labels_on.png") OFF=$(trace "$WORK/labels_off.png")
+check "fewer coloured pixels without the labels ($ON, then $OFF)" above "$ON" "$OFF"
+# The image's context menu: "Histogram smoothing" turns the editor's setting off, saved at once.
+drive answer menu 1 >/dev/null
+drive click "$IMG" 40 40 right >/dev/null || fail "right click"
+drive settle >/dev/null
+check_eq "smoothing saved off" 0 \
+    "$(jq -r '.keys["Software\\Tolvane\\Quillcut"].HistogramSmooth.data' "$HIVE")"
+# The skin-tone line off, and the graticule hidden through its menu: what is left is the
+# frame's own density.
+drive click "$(scopes '.buttons[2].window')" 5 5 >/dev/null || fail "skin toggle"
+drive answer menu 3 >/dev/null
+drive click "$(scopes '.buttons[3].window')" 5 5 >/dev/null || fail "graticule toggle"
+drive settle >/dev/null
+check_eq "labels and skin line off, graticule hidden" "[false,true,false,false]" \
+    "$(scopes '.toggles[3]')"
+nonblack() { convert "$1" -fx 'max(r,max(g,b)) > 0.1 ? 1 : 0' -format "%[fx:int(mean*w*h)]" info:; }
+drive render "$IMG" "$WORK/density.png" >/dev/null
+PX=$(nonblack "$WORK/density.png")
+check "vectorscope density of the clip ($PX px)" above "$PX" 100
 
 # "Scene" from the source button's drop-down part: the whole scene, pinned.
 read -r SL ST SR SB < <(drive dump ui | json '.scopes_pane.source_rect | "\(.[0]) \(.[1]) \(.[2]) \(.[3])"')
@@ -154,8 +185,8 @@ check_eq "pinned" true "$(scopes .pinned)"
 check_eq "scene caption" '"Scene"' "$(scopes .source)"
 check "the scene's scope drawn" drawn
 drive render "$IMG" "$WORK/scene.png" >/dev/null
-PX=$(trace "$WORK/scene.png")
-check "scene vectorscope traces ($PX px)" above "$PX" 300
+PX=$(nonblack "$WORK/scene.png")
+check "vectorscope density of the scene ($PX px)" above "$PX" 100
 # The main part unpins: back to the selected object.
 drive click "$SRC" 10 $(((SB - ST) / 2)) >/dev/null || fail "main click"
 drive settle >/dev/null
