@@ -44,9 +44,8 @@ wk::Wnd* AttachScopesPane(CQuillcutDlg& page) {
     s.container = [] { return SceneContainer(); };
     s.redrawCanvas = [] {
         if (CSceneDlg* scene = GetSceneDlg(); scene && scene->GetCanvasView().GetSafeHwnd())
-            scene->GetCanvasView().RedrawWindow(nullptr, nullptr,
-                                                wk::RDW_INVALIDATE | wk::RDW_ERASE |
-                                                    wk::RDW_UPDATENOW);
+            scene->GetCanvasView().RedrawWindow(
+                nullptr, nullptr, wk::RDW_INVALIDATE | wk::RDW_ERASE | wk::RDW_UPDATENOW);
     };
     s.previewPlaying = [] {
         CSceneDlg* scene = GetSceneDlg();

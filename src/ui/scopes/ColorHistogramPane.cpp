@@ -64,8 +64,8 @@ int RecordScopeKind(const histogramInfo& info) {
     return info.kind == kScopeBt709 ? scopes::kScopeVector : int(info.kind) - kScopeHistogram;
 }
 
-void Deliver(std::recursive_mutex& lock, std::shared_ptr<CScopeImage>& result, int& state,
-             int kind, const histogramInfo& info) {
+void Deliver(std::recursive_mutex& lock, std::shared_ptr<CScopeImage>& result, int& state, int kind,
+             const histogramInfo& info) {
     std::lock_guard<std::recursive_mutex> guard(lock);
     if (RecordScopeKind(info) != kind)
         return; // delivered for the kind before the last change
@@ -313,10 +313,18 @@ bool CColorHistogramPane::GetToggle(int kind, int index) const {
 // ---- drawing ----------------------------------------------------------------------------------
 
 void CColorHistogramPane::DrawFromResult(bool invalidate, bool toneMap) {
+    DrawScope(true, invalidate, toneMap);
+}
+
+void CColorHistogramPane::DrawEmpty(bool invalidate) {
+    DrawScope(false, invalidate, false);
+}
+
+void CColorHistogramPane::DrawScope(bool useData, bool invalidate, bool toneMap) {
     std::lock_guard<std::recursive_mutex> guard(m_pShared->lock);
     if (!m_Canvas.Pixels())
         return;
-    const CScopeImage* result = m_pShared->result.get();
+    const CScopeImage* result = useData ? m_pShared->result.get() : nullptr;
     auto& params = settings::GetAppParams();
     m_Draw.kind = m_nKind;
     m_Draw.smoothing = (m_bEditor ? params.HistogramSmooth : params.HistogramSmoothLUT) != 0;
@@ -331,40 +339,12 @@ void CColorHistogramPane::DrawFromResult(bool invalidate, bool toneMap) {
         scopes::CreateHistogramImageWave(m_Canvas, m_Draw, result);
         break;
     case scopes::kScopeVector:
+        // The tone map is kept for redraws after toggle changes.
         if (result && (toneMap || m_Density.size == 0))
             if (!scopes::ToneMapDensities(*result, m_Density))
                 m_Density = {};
         scopes::CreateHistogramImageVectorscope(m_Canvas, m_Draw,
                                                 result && m_Density.size ? &m_Density : nullptr);
-        break;
-    default:
-        return;
-    }
-    MakeOpaque();
-    if (invalidate) {
-        m_pShared->state = kScopesDrawn;
-        if (m_ImageWnd.GetSafeHwnd())
-            m_ImageWnd.Invalidate(FALSE);
-    }
-}
-
-void CColorHistogramPane::DrawEmpty(bool invalidate) {
-    std::lock_guard<std::recursive_mutex> guard(m_pShared->lock);
-    if (!m_Canvas.Pixels())
-        return;
-    m_Draw.kind = m_nKind;
-    switch (m_nKind) {
-    case scopes::kScopeRgb:
-        scopes::CreateHistogramImageRGB(m_Canvas, m_Draw, nullptr);
-        break;
-    case scopes::kScopeParade:
-        scopes::CreateHistogramImageParade(m_Canvas, m_Draw, nullptr);
-        break;
-    case scopes::kScopeWave:
-        scopes::CreateHistogramImageWave(m_Canvas, m_Draw, nullptr);
-        break;
-    case scopes::kScopeVector:
-        scopes::CreateHistogramImageVectorscope(m_Canvas, m_Draw, nullptr);
         break;
     default:
         return;
@@ -399,10 +379,9 @@ void CColorHistogramPane::OnDataTimer() {
         std::lock_guard<std::recursive_mutex> guard(m_pShared->lock);
         if (m_pShared->state == kScopesWaiting && m_pShared->result) {
             const int rows = m_pShared->result->Height();
-            draw = m_nKind == scopes::kScopeVector ||
-                   (m_nKind == scopes::kScopeRgb && rows == 1) ||
-                   ((m_nKind == scopes::kScopeParade || m_nKind == scopes::kScopeWave) &&
-                    rows == 256);
+            draw =
+                m_nKind == scopes::kScopeVector || (m_nKind == scopes::kScopeRgb && rows == 1) ||
+                ((m_nKind == scopes::kScopeParade || m_nKind == scopes::kScopeWave) && rows == 256);
             if (draw)
                 DrawFromResult(true, true);
         }
@@ -564,20 +543,20 @@ void CColorHistogramPane::OnToggleButton(int index) {
             UINT choice = 0;
             if (std::optional<wk::Menu> menu = LoadMenuResource(kVectorscopeMenu))
                 if (wk::Menu* popup = menu->GetSubMenu(0)) {
-                    popup->CheckMenuItem(1, wk::MF_BYCOMMAND | (m_Draw.graticuleStyle == 1
-                                                                    ? wk::MF_CHECKED
-                                                                    : wk::MF_UNCHECKED));
-                    popup->CheckMenuItem(2, wk::MF_BYCOMMAND | (m_Draw.graticuleStyle == 2
-                                                                    ? wk::MF_CHECKED
-                                                                    : wk::MF_UNCHECKED));
-                    popup->CheckMenuItem(3, wk::MF_BYCOMMAND | (k[3] ? wk::MF_CHECKED
-                                                                     : wk::MF_UNCHECKED));
+                    popup->CheckMenuItem(
+                        1, wk::MF_BYCOMMAND |
+                               (m_Draw.graticuleStyle == 1 ? wk::MF_CHECKED : wk::MF_UNCHECKED));
+                    popup->CheckMenuItem(
+                        2, wk::MF_BYCOMMAND |
+                               (m_Draw.graticuleStyle == 2 ? wk::MF_CHECKED : wk::MF_UNCHECKED));
+                    popup->CheckMenuItem(3, wk::MF_BYCOMMAND |
+                                                (k[3] ? wk::MF_CHECKED : wk::MF_UNCHECKED));
                     POINT pt{};
                     if (!wk::GetCursorPos(&pt))
                         pt = POINT{};
-                    choice = UINT(popup->TrackPopupMenu(
-                        wk::TPM_LEFTALIGN | wk::TPM_RIGHTBUTTON | wk::TPM_RETURNCMD, pt.x, pt.y,
-                        this));
+                    choice = UINT(popup->TrackPopupMenu(wk::TPM_LEFTALIGN | wk::TPM_RIGHTBUTTON |
+                                                            wk::TPM_RETURNCMD,
+                                                        pt.x, pt.y, this));
                 }
             if (choice == 1 || choice == 2) {
                 m_Draw.graticuleStyle = int(choice);
@@ -688,8 +667,8 @@ void CColorHistogramPane::OnShow(bool shown) {
 
 void CColorHistogramPane::EnableControls(BOOL enable) {
     for (wk::Wnd* w : std::initializer_list<wk::Wnd*>{&m_cmbKind, &m_btnToggle[0], &m_btnToggle[1],
-                                                     &m_btnToggle[2], &m_btnToggle[3],
-                                                     &m_btnSource, &m_ImageWnd})
+                                                      &m_btnToggle[2], &m_btnToggle[3],
+                                                      &m_btnSource, &m_ImageWnd})
         if (w->GetSafeHwnd())
             w->EnableWindow(enable);
 }
@@ -724,8 +703,7 @@ void CColorHistogramPane::SetWatchedObject(int objectId, bool notify) {
                 m_pShared->state = kScopesWaiting;
         }
         if (m_ImageWnd.GetSafeHwnd())
-            m_ImageWnd.RedrawWindow(nullptr, nullptr,
-                                    wk::RDW_INVALIDATE | wk::RDW_UPDATENOW);
+            m_ImageWnd.RedrawWindow(nullptr, nullptr, wk::RDW_INVALIDATE | wk::RDW_UPDATENOW);
     }
     UpdateSourceButtonText(FindObject(c, objectId));
     if (gained)
@@ -795,8 +773,8 @@ void CColorHistogramPane::OnSourceMenu() {
     if (!popup)
         return;
     const POINT pt = m_btnSource.GetSafeHwnd() ? m_btnSource.GetMenuPoint() : POINT{};
-    const UINT choice = UINT(popup->TrackPopupMenu(
-        wk::TPM_LEFTALIGN | wk::TPM_RETURNCMD, pt.x, pt.y, this));
+    const UINT choice =
+        UINT(popup->TrackPopupMenu(wk::TPM_LEFTALIGN | wk::TPM_RETURNCMD, pt.x, pt.y, this));
     if (choice != 1 && choice != 2)
         return;
     m_nSourceMode = int(choice);

@@ -35,8 +35,8 @@ namespace qc::ui {
 class CJsonWriter;
 
 constexpr UINT kScopesPaneTemplate = 562;
-constexpr UINT kScopesPinMenu = 569;    // popup 0 "Pin to" (items 1, 2), popup 1 "Properties"
-constexpr UINT kVectorscopeMenu = 582;  // "Classic view" 1, "Hue vectors" 2, "Hide ..." 3
+constexpr UINT kScopesPinMenu = 569;     // popup 0 "Pin to" (items 1, 2), popup 1 "Properties"
+constexpr UINT kVectorscopeMenu = 582;   // "Classic view" 1, "Hue vectors" 2, "Hide ..." 3
 constexpr UINT kScopesSmoothingItem = 1; // "Histogram smoothing" in the "Properties" popup
 constexpr UINT kScopesKindCombo = 2487, kScopesImage = 2486, kScopesSource = 2489;
 // The toggle buttons by toggle index 0 … 3.
@@ -188,6 +188,7 @@ private:
     void SetToggleIcon(int index, const std::string& name);
     void PaintImage(gfx::Canvas& dc, const RECT& client);
     void MakeOpaque();
+    void DrawScope(bool useData, bool invalidate, bool toneMap);
 
     bool m_bEditor = true;
     bool m_bSmoothingAllowed = false;

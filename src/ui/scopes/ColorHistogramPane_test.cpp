@@ -331,7 +331,7 @@ TEST_F(ScopesPaneTest, TheLutEditorHidesTheSourceAndUsesItsOwnSettings) {
     CColorHistogramPane& p = MakePane(&model);
     EXPECT_FALSE(p.IsEditor());
     EXPECT_FALSE(p.GetSourceButton().IsWindowVisible());
-    EXPECT_EQ(p.GetScopeKind(), 3); // HistogramTypeLUT
+    EXPECT_EQ(p.GetScopeKind(), 3);     // HistogramTypeLUT
     EXPECT_FALSE(model.events.empty()); // showing asked the host for a frame
     model.events.clear();
     p.GetKindCombo().SetCurSel(1);
@@ -357,7 +357,8 @@ std::unique_ptr<CBufferedImage> Picture(int w, int h, std::uint32_t bgra) {
     auto image = std::make_unique<CBufferedImage>();
     EXPECT_TRUE(image->Create(w, h, 32, true) != 0);
     for (int y = 0; y < h; ++y) {
-        auto* row = reinterpret_cast<std::uint32_t*>(image->Pixels() + std::int64_t(y) * image->Stride());
+        auto* row =
+            reinterpret_cast<std::uint32_t*>(image->Pixels() + std::int64_t(y) * image->Stride());
         for (int x = 0; x < w; ++x)
             row[x] = bgra;
     }

@@ -58,28 +58,8 @@ LRESULT SplitButton::WindowProc(UINT msg, WPARAM w, LPARAM l) {
 void SplitButton::DrawButton(gfx::Canvas& dc) {
     const RECT face = GetButtonRect();
     const bool enabled = IsWindowEnabled() != FALSE;
-    CtlColor colors;
-    colors.text = GetSysColor(COLOR_BTNTEXT);
-    colors.background = colors.brush = GetSysColor(COLOR_BTNFACE);
-    if (const HWND to = NotifyTargetOf(m_hWnd))
-        ::wk::SendMessage(to, WM_CTLCOLORBTN, reinterpret_cast<WPARAM>(&colors), LPARAM(m_hWnd));
-    const COLORREF accent = GetSysColor(COLOR_HIGHLIGHT);
-    const bool pushed = IsPushed() || GetChecked();
-    COLORREF fill = GetSysColor(COLOR_BTNFACE);
-    auto mix = [](COLORREF a, COLORREF b, int percent) {
-        auto ch = [&](BYTE x, BYTE y) { return BYTE((x * (100 - percent) + y * percent) / 100); };
-        return RGB(ch(GetRValue(a), GetRValue(b)), ch(GetGValue(a), GetGValue(b)),
-                   ch(GetBValue(a), GetBValue(b)));
-    };
-    if (enabled && pushed)
-        fill = mix(fill, accent, 40);
-    else if (enabled && IsHot())
-        fill = mix(fill, accent, 20);
-    dc.FillSolidRect(face, fill);
-    const COLORREF frame = !enabled                   ? GetSysColor(COLOR_GRAYTEXT)
-                           : (pushed || IsHot()) ? accent
-                                                      : GetSysColor(COLOR_BTNSHADOW);
-    dc.FrameRect(face, gfx::Brush::Solid(frame));
+    COLORREF frame = 0;
+    const CtlColor colors = DrawFace(dc, &frame);
 
     // The divider and the arrow of the drop-down part.
     const RECT drop = GetDropDownRect();
@@ -88,8 +68,8 @@ void SplitButton::DrawButton(gfx::Canvas& dc) {
     const int cx = (drop.left + drop.right) / 2, cy = (face.top + face.bottom) / 2;
     const int half = std::max(2, Scale96(3));
     for (int i = 0; i < half; ++i)
-        dc.FillSolidRect(RECT{cx - half + i + 1, cy - half / 2 + i, cx + half - i, cy - half / 2 + i + 1},
-                         ink);
+        dc.FillSolidRect(
+            RECT{cx - half + i + 1, cy - half / 2 + i, cx + half - i, cy - half / 2 + i + 1}, ink);
 
     // The text, left-aligned and vertically centred.
     const std::string text = GetWindowText();

@@ -16,8 +16,8 @@ protected:
         h.SetDpi(96);
         ASSERT_TRUE(parent.CreateEx(0, "Panel", "", WS_POPUP | WS_VISIBLE, RECT{0, 0, 300, 200},
                                     nullptr, 0));
-        ASSERT_TRUE(button.Create("Selected object", WS_CHILD | WS_VISIBLE,
-                                  RECT{10, 10, 130, 34}, &parent, 2489));
+        ASSERT_TRUE(button.Create("Selected object", WS_CHILD | WS_VISIBLE, RECT{10, 10, 130, 34},
+                                  &parent, 2489));
     }
     void TearDown() override { h.SetDpi(96); }
     Harness h;
