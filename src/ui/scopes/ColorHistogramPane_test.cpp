@@ -393,6 +393,24 @@ TEST_F(ScopesPaneTest, APicturePushedForTheWatchedObjectIsDrawnWithinTwoTicks) {
     EXPECT_NE(Bytes(p.GetCanvas()), empty);
 }
 
+TEST_F(ScopesPaneTest, TheServiceDeliversWhileTheTimerDraws) {
+    // The service's thread swaps results while the UI thread draws them, kind changes between.
+    service.StartHistogramThread();
+    CColorHistogramPane& p = MakePane();
+    const int id = AddObject(9)->GetObjectId();
+    p.SetWatchedObject(id, true);
+    scopes::CScopesQueue queue(service);
+    for (int round = 0; round < 40; ++round) {
+        queue.Put(id, Picture(48, 32, 0xFF000000u | std::uint32_t(round * 6)));
+        h.Advance(100);
+        if (round % 10 == 9) {
+            p.GetKindCombo().SetCurSel((round / 10) % 4);
+            p.OnScopeKindChange();
+        }
+    }
+    EXPECT_TRUE(service.IsSubscribed(&p, id));
+}
+
 TEST_F(ScopesPaneTest, ThePaneGoesWhileTheServiceDelivers) {
     service.StartHistogramThread();
     for (int round = 0; round < 20; ++round) {
