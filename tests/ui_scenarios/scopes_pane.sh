@@ -2,8 +2,9 @@
 # The scopes pane under Xvfb over a coloured clip: the selected video object feeds the pane; each
 # of the four kinds (RGB histogram, parade, waveform, vectorscope) shows its traces, and they
 # change with the frame as the cursor moves; the histogram's curves stand where numpy's
-# per-channel histogram of the frame puts them; "Scene" from the source button's menu makes the
-# pane watch the whole scene (-1); the kind chosen is saved at once.
+# per-channel histogram of the frame puts them, and the luma waveform peaks at each colour bar's
+# luma; the vectorscope's toggles and graticule menu, the image's smoothing item; "Scene" from the
+# source button's menu makes the pane watch the whole scene (-1); the settings are saved at once.
 #
 # usage: scopes_pane.sh QUILLCUT QCDRIVE QCFX QCSCENE FFMPEG
 QUILLCUT=$1 QCDRIVE=$2 QCFX=$3 QCSCENE=$4 FFMPEG=$5
@@ -38,12 +39,15 @@ drawn() {
     done
     return 1
 }
-# Renders the image window until it differs from the picture given (the next frame's data).
+# Renders the image window until it shows data that differs from the picture given (the next
+# frame's data; a frame not decoded yet gives an empty result, and the empty scope, first).
 render_changed() { # render_changed OUT PREVIOUS
     local i
     for i in $(seq 300); do
-        drive render "$IMG" "$1" >/dev/null
-        [ "$(compare -metric AE "$1" "$2" null: 2>&1 | cut -d' ' -f1)" != 0 ] && return 0
+        if [ "$(scopes '.state == 1 and .has_result')" = true ]; then
+            drive render "$IMG" "$1" >/dev/null
+            [ "$(compare -metric AE "$1" "$2" null: 2>&1 | cut -d' ' -f1)" != 0 ] && return 0
+        fi
         drive settle >/dev/null
     done
     return 1
@@ -116,6 +120,58 @@ read -r CHECKED GOOD <<<"$ORACLE"
 check "histogram peaks checked ($ORACLE)" above "${CHECKED:-0}" 10
 check "histogram peaks where numpy puts them ($GOOD of $CHECKED)" \
     awk -v g="${GOOD:-0}" -v c="${CHECKED:-1}" 'BEGIN { exit !(g >= 0.95 * c) }'
+
+# The waveform in luma mode: in every column of a colour bar the trace peaks at the row of the
+# bar's luma (BT.601), the column's most frequent luma in numpy's model of the same frame.
+drive control 2487 select 2 >/dev/null || fail "waveform"
+check "waveform drawn from data" drawn
+drive click "$(scopes '.buttons[3].window')" 5 5 >/dev/null || fail "luma toggle"
+drive settle >/dev/null
+check_eq "luma mode" "[false,false,false,true]" "$(scopes '.toggles[2]')"
+drive render "$IMG" "$WORK/luma_0.png" >/dev/null
+LUMA=$(/usr/bin/python3 - "$WORK/frame0.png" "$WORK/luma_0.png" <<'PY'
+import subprocess, sys
+import numpy as np
+def load(path):
+    w, h = map(int, subprocess.check_output(["identify", "-format", "%w %h", path]).split())
+    raw = subprocess.check_output(["convert", path, "-depth", "8", "rgb:-"])
+    return np.frombuffer(raw, np.uint8).reshape(h, w, 3).astype(np.float64)
+frame, scope = load(sys.argv[1]), load(sys.argv[2])
+H, W = scope.shape[:2]
+FH, FW = frame.shape[:2]
+f = 10
+L, T = min(3 * f - f // 2, W // 4), min(f + f // 2, H // 4)
+PW, BH = W - L - 4, H - 2 * T
+luma = np.rint(0.299 * frame[:, :, 0] + 0.587 * frame[:, :, 1] + 0.114 * frame[:, :, 2])
+modes = []
+for c in range(FW):
+    values, counts = np.unique(luma[:, c], return_counts=True)
+    modes.append((values[np.argmax(counts)], counts.max() / FH))
+checked = good = 0
+for x in range(L + 2, L + PW - 2):
+    c = int(round((x - L + 0.5) * FW / PW - 0.5))
+    near = [modes[k][0] for k in range(max(0, c - 3), min(FW, c + 4))]
+    if modes[c][1] < 0.5 or max(near) != min(near):
+        continue  # not inside one bar
+    column = scope[T:T + BH, x, 2]  # blue: the grid has none
+    # The model's row (value 0 at the bottom); the column's brightest ink stands there (other
+    # features of the frame may saturate as well, elsewhere).
+    p = int(round((255 - modes[c][0] + 0.5) * BH / 256 - 0.5))
+    checked += 1
+    good += column[max(0, p - 1):p + 2].max() >= max(200, column.max() - 8)
+print(checked, good)
+PY
+)
+read -r CHECKED GOOD <<<"$LUMA"
+check "bar columns checked ($LUMA)" above "${CHECKED:-0}" 100
+check "luma peaks at the bars' luma ($GOOD of $CHECKED)" \
+    awk -v g="${GOOD:-0}" -v c="${CHECKED:-1}" 'BEGIN { exit !(g >= 0.95 * c) }'
+drive click "$(scopes '.buttons[3].window')" 5 5 >/dev/null || fail "luma toggle off"
+drive settle >/dev/null
+check_eq "colour mode again" "[true,true,true,false]" "$(scopes '.toggles[2]')"
+drive control 2487 select 0 >/dev/null || fail "RGB histogram again"
+check "RGB histogram drawn again" drawn
+drive render "$IMG" "$WORK/rgb_0.png" >/dev/null
 
 # The traces follow the frame, in every kind; each shows coloured traces, not only its scales.
 # trace PNG: pixels of strong colour (one channel far above another), the traces' own.
