@@ -534,7 +534,7 @@ void CColorHistogramPane::UpdateToolButtons() {
 void CColorHistogramPane::OnToggleButton(int index) {
     if (index < 0 || index > 3)
         return;
-    std::lock_guard<std::recursive_mutex> guard(m_pShared->lock);
+    std::unique_lock<std::recursive_mutex> guard(m_pShared->lock);
     const int kind = ToggleKind();
     auto& k = m_Draw.toggles[size_t(kind)];
     k[size_t(index)] = !k[size_t(index)];
@@ -554,9 +554,12 @@ void CColorHistogramPane::OnToggleButton(int index) {
                     POINT pt{};
                     if (!wk::GetCursorPos(&pt))
                         pt = POINT{};
+                    // The service's thread is not kept waiting while the menu is open.
+                    guard.unlock();
                     choice = UINT(popup->TrackPopupMenu(wk::TPM_LEFTALIGN | wk::TPM_RIGHTBUTTON |
                                                             wk::TPM_RETURNCMD,
                                                         pt.x, pt.y, this));
+                    guard.lock();
                 }
             if (choice == 1 || choice == 2) {
                 m_Draw.graticuleStyle = int(choice);
@@ -580,7 +583,7 @@ void CColorHistogramPane::OnToggleButton(int index) {
 }
 
 void CColorHistogramPane::OnScopeKindChange() {
-    std::lock_guard<std::recursive_mutex> guard(m_pShared->lock);
+    std::unique_lock<std::recursive_mutex> guard(m_pShared->lock);
     const int previous = m_nKind;
     const int kind = m_cmbKind.GetSafeHwnd() ? m_cmbKind.GetCurSel() : m_nKind;
     if (kind < 0)
@@ -599,6 +602,7 @@ void CColorHistogramPane::OnScopeKindChange() {
     m_Density = {};
     DropResult(true);
     RegisterScopeRequest();
+    guard.unlock(); // the canvas redraws without holding the data
     AskForFrame();
     UpdateToolButtons();
     if (kind != previous)
