@@ -602,11 +602,13 @@ void CColorHistogramPane::OnScopeKindChange() {
     m_Density = {};
     DropResult(true);
     RegisterScopeRequest();
-    guard.unlock(); // the canvas redraws without holding the data
-    AskForFrame();
-    UpdateToolButtons();
+    // The empty scope of the new kind before the frame is asked for, so that a result that comes
+    // at once is drawn by the next tick rather than covered by the empty scope.
     if (kind != previous)
         DrawEmpty(true);
+    guard.unlock(); // the canvas redraws without holding the data
+    UpdateToolButtons();
+    AskForFrame();
 }
 
 // ---- frames -----------------------------------------------------------------------------------

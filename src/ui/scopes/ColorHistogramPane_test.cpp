@@ -136,6 +136,32 @@ TEST_F(ScopesPaneTest, TheDataStatesFollowRequestsResultsAndTimerTicks) {
     EXPECT_TRUE(p.HasResult());
 }
 
+TEST_F(ScopesPaneTest, AResultThatComesWhileTheFrameIsAskedForIsDrawn) {
+    // The canvas redraw that a kind change asks for hands the new kind's data over at once.
+    CColorHistogramPane& p = MakePane();
+    p.SetWatchedObject(AddObject(3)->GetObjectId(), true);
+    bool deliver = false;
+    p.GetServices().redrawCanvas = [&] {
+        if (deliver)
+            Deliver(RgbResult(), kScopeHistogram);
+    };
+    p.GetKindCombo().SetCurSel(2);
+    p.OnScopeKindChange();
+    p.DrawEmpty(false);
+    const auto empty = Bytes(p.GetCanvas());
+    deliver = true;
+    p.GetKindCombo().SetCurSel(0);
+    p.OnScopeKindChange();
+    EXPECT_EQ(p.GetDataState(), kScopesWaiting);
+    h.Advance(100);
+    EXPECT_EQ(p.GetDataState(), kScopesDrawn);
+    p.DrawEmpty(false);
+    const auto emptyRgb = Bytes(p.GetCanvas());
+    p.DrawFromResult(false, false);
+    EXPECT_NE(Bytes(p.GetCanvas()), emptyRgb);
+    EXPECT_NE(emptyRgb, empty);
+}
+
 TEST_F(ScopesPaneTest, TheRequestAndTheLayoutFollowTheKindAndTheCanvas) {
     CColorHistogramPane& p = MakePane();
     p.ResizeCanvas(300, 200);
