@@ -376,6 +376,12 @@ TEST_F(ScopesPaneTest, TheLutEditorHidesTheSourceAndUsesItsOwnSettings) {
     h.AnswerMenu(kScopesSmoothingItem);
     p.OnContextMenu(POINT{image.left - 5, image.top - 5});
     EXPECT_EQ(settings::GetAppParams().HistogramSmoothLUT, 0);
+    // Editing locked: every control of the pane is disabled, and enabled again.
+    p.EnableControls(FALSE);
+    EXPECT_FALSE(p.GetKindCombo().IsWindowEnabled());
+    EXPECT_FALSE(p.GetToggleButton(2).IsWindowEnabled());
+    p.EnableControls(TRUE);
+    EXPECT_TRUE(p.GetKindCombo().IsWindowEnabled());
 }
 
 // A canvas picture for the service, filled with one colour.
