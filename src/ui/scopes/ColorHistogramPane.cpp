@@ -64,15 +64,6 @@ int RecordScopeKind(const histogramInfo& info) {
     return info.kind == kScopeBt709 ? scopes::kScopeVector : int(info.kind) - kScopeHistogram;
 }
 
-void Deliver(std::recursive_mutex& lock, std::shared_ptr<CScopeImage>& result, int& state, int kind,
-             const histogramInfo& info) {
-    std::lock_guard<std::recursive_mutex> guard(lock);
-    if (RecordScopeKind(info) != kind)
-        return; // delivered for the kind before the last change
-    result = info.result;
-    state = result ? kScopesWaiting : kScopesEmptyData;
-}
-
 // The tooltips of the toggle buttons by scope kind.
 const char* const kToggleTips[2][4] = {
     {"Histogram.Red", "Histogram.Green", "Histogram.Blue", "Histogram.Luma"},
@@ -262,7 +253,7 @@ void CColorHistogramPane::ConnectResult() {
         if (!info || info->owner != owner)
             return;
         if (std::shared_ptr<Shared> shared = weak.lock())
-            Deliver(shared->lock, shared->result, shared->state, shared->kind, *info);
+            Deliver(*shared, *info);
     });
     m_ResultConnection = m_pService->ConnectResult(slot);
 }
@@ -279,7 +270,16 @@ void CColorHistogramPane::RegisterScopeRequest() {
 void CColorHistogramPane::OnHistogram(histogramInfo* info) {
     if (!info || info->owner != this)
         return;
-    Deliver(m_pShared->lock, m_pShared->result, m_pShared->state, m_pShared->kind, *info);
+    Deliver(*m_pShared, *info);
+}
+
+void CColorHistogramPane::Deliver(Shared& shared, const histogramInfo& info) {
+    // The kind is read under the lock too: the UI thread changes it there.
+    std::lock_guard<std::recursive_mutex> guard(shared.lock);
+    if (RecordScopeKind(info) != shared.kind)
+        return; // delivered for the kind before the last change
+    shared.result = info.result;
+    shared.state = shared.result ? kScopesWaiting : kScopesEmptyData;
 }
 
 int CColorHistogramPane::GetDataState() const {

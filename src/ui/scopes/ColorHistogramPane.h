@@ -175,6 +175,7 @@ private:
         int state = kScopesWaiting;
         int kind = 0;
     };
+    static void Deliver(Shared& shared, const histogramInfo& info);
     CObjectsContainer* Container() const;
     void RedrawCanvas() const;
     void AskForFrame();
