@@ -103,6 +103,37 @@ TEST(ScopeBuildersOracle, WaveformColourModeEqualsTheModel) {
     EXPECT_LT(bad, total / 100) << bad << " of " << total;
 }
 
+TEST(ScopeBuildersOracle, WaveformLumaModeEqualsTheModel) {
+    // Luma mode: the luma counts times max(1, round(30 / mean)) in all three components, grey.
+    cv::RNG rng(23);
+    const int FW = 80;
+    cv::Mat data(256, FW, CV_8UC4);
+    rng.fill(data, cv::RNG::UNIFORM, 0, 9);
+    CScopeImage result(FW, 256);
+    std::memcpy(result.Bytes(), data.data, std::size_t(FW) * 256 * 4);
+    ScopeDrawState s = State(kScopeWave);
+    s.toggles[kScopeWave] = {false, false, false, true};
+    CBufferedImage canvas;
+    ASSERT_TRUE(canvas.CreateDIB(kW, kH, 32));
+    ASSERT_TRUE(CreateHistogramImageWave(canvas, s, &result));
+
+    cv::Mat band;
+    cv::resize(data, band, cv::Size(kPW, kH - 2 * kT), 0, 0, cv::INTER_LINEAR);
+    const double meanLuma = cv::mean(band)[3];
+    const int gain = std::max(1, int(std::nearbyint(30.0 / meanLuma)));
+    ASSERT_GT(gain, 1); // dark data: the gain is seen
+    cv::Mat out(band.size(), CV_8UC4);
+    for (int j = 0; j < band.rows; ++j)
+        for (int x = 0; x < band.cols; ++x) {
+            const std::uint8_t v = std::uint8_t(std::min(255, band.at<cv::Vec4b>(j, x)[3] * gain));
+            out.at<cv::Vec4b>(j, x) = cv::Vec4b(v, v, v, 255);
+        }
+    const int total = out.rows * out.cols * 3;
+    // One count of the fixed-point resize times the gain.
+    const int bad = Differences(canvas, out, kL, s, gain);
+    EXPECT_LT(bad, total / 100) << bad << " of " << total;
+}
+
 TEST(ScopeBuildersOracle, ParadeBandsEqualTheModel) {
     cv::RNG rng(12);
     const int FW = 80;
