@@ -19,8 +19,11 @@ reply() {
     local name=$1 got
     shift
     step=$((step + 1))
+    # The scopes pane's data state follows the histogram service's own thread: not kept.
     got=$(drive "$@" | sed -e "s#$WORK#@WORK@#g" \
-        -e 's#[0-9A-F]\{8\}-[0-9A-F]\{4\}-[0-9A-F]\{4\}-[0-9A-F]\{4\}-[0-9A-F]\{12\}#@GUID@#g')
+        -e 's#[0-9A-F]\{8\}-[0-9A-F]\{4\}-[0-9A-F]\{4\}-[0-9A-F]\{4\}-[0-9A-F]\{12\}#@GUID@#g' \
+        -e 's#"state":[0-3],"source_mode"#"state":@STATE@,"source_mode"#g' \
+        -e 's#"has_result":\(true\|false\)#"has_result":@RESULT@#g')
     local file
     file=$REPLIES/$(printf %02d "$step")-$name.json
     if [ -n "$RECORD" ]; then

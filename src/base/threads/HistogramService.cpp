@@ -108,6 +108,20 @@ void CHistogramService::Unsubscribe(const void* owner) {
     }
 }
 
+void CHistogramService::UnsubscribeAll(const void* owner) {
+    std::lock_guard<std::mutex> lock(m_subscriptionsLock);
+    m_subscriptions.remove_if([owner](const histogramInfo& s) { return s.owner == owner; });
+}
+
+void CHistogramService::RetargetSubscriptions(const void* owner, std::int32_t objectId) {
+    std::lock_guard<std::mutex> lock(m_subscriptionsLock);
+    for (histogramInfo& s : m_subscriptions)
+        if (s.owner == owner) {
+            s.objectId = objectId;
+            s.result.reset();
+        }
+}
+
 boost::signals2::connection
 CHistogramService::ConnectResult(const ResultSignal::slot_type& handler) {
     return m_resultSignal.connect(handler);

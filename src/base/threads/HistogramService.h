@@ -83,6 +83,10 @@ public:
     void Subscribe(const histogramInfo& info);
     // Removes the first subscription of owner.
     void Unsubscribe(const void* owner);
+    // Removes every subscription of owner.
+    void UnsubscribeAll(const void* owner);
+    // Every subscription of owner watches objectId from now on (results cleared).
+    void RetargetSubscriptions(const void* owner, std::int32_t objectId);
     // Handlers run on the service thread with an entry holding the new result; they must be quick.
     boost::signals2::connection ConnectResult(const ResultSignal::slot_type& handler);
 

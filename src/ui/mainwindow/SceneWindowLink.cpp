@@ -15,6 +15,8 @@
 #include "ui/timeline/WAVFileConverter.h"
 #include "ui/editor/EditorPanes.h"
 #include "ui/mainwindow/QuillcutMainDlg.h"
+#include "ui/mainwindow/ScopesPaneHost.h"
+#include "ui/scopes/ColorHistogramPane.h"
 #include "ui/scene/SceneDlg.h"
 #include "ui/uihelpers/MenuResource.h"
 
@@ -189,6 +191,13 @@ void CMainWindowSceneLink::EnableEditor(bool enable, bool includeTimeline) {
         if (wk::Wnd* window = page.GetPaneWindow(id); window && window->IsWindow())
             window->EnableWindow(enable);
     }
+    if (CColorHistogramPane* scopes = GetScopesPane())
+        scopes->EnableControls(enable);
+}
+
+void CMainWindowSceneLink::DetachHistogramScene() {
+    if (CColorHistogramPane* scopes = GetScopesPane())
+        scopes->DetachScene();
 }
 
 namespace {

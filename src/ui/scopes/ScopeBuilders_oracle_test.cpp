@@ -6,7 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <random>
+
+#include "TestEnvironment.h"
 
 #include "base/threads/ScopeKernels.h"
 #include "pixel/image/BufferedImage.h"
@@ -99,6 +103,37 @@ TEST(ScopeBuildersOracle, WaveformColourModeEqualsTheModel) {
     EXPECT_LT(bad, total / 100) << bad << " of " << total;
 }
 
+TEST(ScopeBuildersOracle, WaveformLumaModeEqualsTheModel) {
+    // Luma mode: the luma counts times max(1, round(30 / mean)) in all three components, grey.
+    cv::RNG rng(23);
+    const int FW = 80;
+    cv::Mat data(256, FW, CV_8UC4);
+    rng.fill(data, cv::RNG::UNIFORM, 0, 9);
+    CScopeImage result(FW, 256);
+    std::memcpy(result.Bytes(), data.data, std::size_t(FW) * 256 * 4);
+    ScopeDrawState s = State(kScopeWave);
+    s.toggles[kScopeWave] = {false, false, false, true};
+    CBufferedImage canvas;
+    ASSERT_TRUE(canvas.CreateDIB(kW, kH, 32));
+    ASSERT_TRUE(CreateHistogramImageWave(canvas, s, &result));
+
+    cv::Mat band;
+    cv::resize(data, band, cv::Size(kPW, kH - 2 * kT), 0, 0, cv::INTER_LINEAR);
+    const double meanLuma = cv::mean(band)[3];
+    const int gain = std::max(1, int(std::nearbyint(30.0 / meanLuma)));
+    ASSERT_GT(gain, 1); // dark data: the gain is seen
+    cv::Mat out(band.size(), CV_8UC4);
+    for (int j = 0; j < band.rows; ++j)
+        for (int x = 0; x < band.cols; ++x) {
+            const std::uint8_t v = std::uint8_t(std::min(255, band.at<cv::Vec4b>(j, x)[3] * gain));
+            out.at<cv::Vec4b>(j, x) = cv::Vec4b(v, v, v, 255);
+        }
+    const int total = out.rows * out.cols * 3;
+    // One count of the fixed-point resize times the gain.
+    const int bad = Differences(canvas, out, kL, s, gain);
+    EXPECT_LT(bad, total / 100) << bad << " of " << total;
+}
+
 TEST(ScopeBuildersOracle, ParadeBandsEqualTheModel) {
     cv::RNG rng(12);
     const int FW = 80;
@@ -124,7 +159,8 @@ TEST(ScopeBuildersOracle, ParadeBandsEqualTheModel) {
             for (int x = 0; x < BW; ++x) {
                 const int a = A.at<cv::Vec4w>(j, x)[dc];
                 const int amp = std::min(255, std::min(65535, a * gain));
-                const int white = std::min(amp, std::min(255, (2 * a + divisor) / (2 * divisor) * 4));
+                const int white =
+                    std::min(amp, std::min(255, (2 * a + divisor) / (2 * divisor) * 4));
                 const auto w8 = std::uint8_t(white);
                 cv::Vec4b o(w8, w8, w8, 255);
                 o[dc] = std::uint8_t(amp);
@@ -148,4 +184,40 @@ TEST(ScopeBuildersOracle, LinearResizeEqualsOpenCv) {
                        reinterpret_cast<std::uint16_t*>(ours.data), size.width, size.height);
         EXPECT_LE(cv::norm(expected, ours, cv::NORM_INF), 1) << size;
     }
+}
+
+// The vectorscope's tone map against a numpy model of it: random densities with empty cells,
+// cells below 1 and a few very dense ones, pixel for pixel.
+TEST(ScopeBuildersOracle, VectorscopeToneMapEqualsTheNumpyModel) {
+    QC_REQUIRE_TOOL("python3");
+    if (qc::test::RunCommand({"/usr/bin/python3", "-c", "import numpy"}).exitCode != 0)
+        GTEST_SKIP() << "python3-numpy is not installed";
+    constexpr int d = 96;
+    CScopeImage result(d, d + 2);
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<float> u(0.f, 1.f);
+    for (int y = 0; y < d + 2; ++y)
+        for (int x = 0; x < d; ++x) {
+            const float r = u(rng);
+            const float v = r < 0.3f    ? 0.f
+                            : r < 0.45f ? u(rng) * 0.999f          // below 1: transparent
+                            : r < 0.98f ? 1.f + u(rng) * 40.f      // ordinary densities
+                                        : 500.f + u(rng) * 4000.f; // saturating ones
+            result.Cells()[y * d + x] = std::bit_cast<std::uint32_t>(v);
+        }
+    VectorscopeDensity density;
+    ASSERT_TRUE(ToneMapDensities(result, density));
+    ASSERT_EQ(density.size, d);
+    std::string in(reinterpret_cast<const char*>(result.Bytes()), std::size_t(d) * (d + 2) * 4);
+    std::string out(reinterpret_cast<const char*>(density.pixels.data()),
+                    density.pixels.size() * 4);
+    const auto densities = qc::test::TestRoot() / "tonemap_densities.f32";
+    const auto pixels = qc::test::TestRoot() / "tonemap_pixels.u32";
+    qc::test::WriteFileBytes(densities, in);
+    qc::test::WriteFileBytes(pixels, out);
+    const auto run = qc::test::RunCommand(
+        {"/usr/bin/python3", (qc::test::SourceDir() / "src/ui/scopes/tonemap_oracle.py").string(),
+         densities.string(), pixels.string(), std::to_string(d)});
+    EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+    EXPECT_EQ(run.out, "ok " + std::to_string(d * d) + "\n") << run.err;
 }

@@ -97,7 +97,7 @@ SIZE ThemedButton::GetImageSize() {
     return size;
 }
 
-void ThemedButton::DrawButton(gfx::Canvas& dc) {
+CtlColor ThemedButton::DrawFace(gfx::Canvas& dc, COLORREF* frameColor) {
     const RECT face = GetButtonRect();
     const bool enabled = IsWindowEnabled() != FALSE;
     const bool pushed = IsPushed() || m_bChecked;
@@ -115,12 +115,19 @@ void ThemedButton::DrawButton(gfx::Canvas& dc) {
         fill = Mix(base, accent, 20);
     if (!m_bFlat || pushed || m_bHot || !colors.transparent)
         dc.FillSolidRect(face, fill);
-    if (!m_bFlat || (enabled && (pushed || m_bHot))) {
-        const COLORREF frame = !enabled             ? GetSysColor(COLOR_GRAYTEXT)
-                               : (pushed || m_bHot) ? accent
-                                                    : GetSysColor(COLOR_BTNSHADOW);
+    const COLORREF frame = !enabled             ? GetSysColor(COLOR_GRAYTEXT)
+                           : (pushed || m_bHot) ? accent
+                                                : GetSysColor(COLOR_BTNSHADOW);
+    if (!m_bFlat || (enabled && (pushed || m_bHot)))
         dc.FrameRect(face, gfx::Brush::Solid(frame));
-    }
+    if (frameColor)
+        *frameColor = frame;
+    return colors;
+}
+
+void ThemedButton::DrawButton(gfx::Canvas& dc) {
+    const bool enabled = IsWindowEnabled() != FALSE;
+    const CtlColor colors = DrawFace(dc);
 
     // The icon, then the text beside it; both centred as one group.
     const RECT content = GetContentRect();

@@ -51,6 +51,9 @@ public:
 protected:
     // Paints the face, the icon and the text.
     virtual void DrawButton(gfx::Canvas& dc);
+    // The face alone (fill and frame by the state); the colours the parent gave, and the frame's
+    // colour when asked.
+    CtlColor DrawFace(gfx::Canvas& dc, COLORREF* frameColor = nullptr);
 
     WK_DECLARE_MESSAGE_MAP()
     void PreSubclassWindow() override;
