@@ -9,10 +9,12 @@
 #include "ui/mainwindow/QuillcutMainDlg.h"
 #include "ui/mainwindow/ObjectsPaneHost.h"
 #include "ui/mainwindow/ResourcesPaneHost.h"
+#include "ui/mainwindow/ScopesPaneHost.h"
 #include "ui/player/PlayerWindow.h"
 #include "ui/objectspane/ObjectsPane.h"
 #include "ui/resourcespane/ResourcesPane.h"
 #include "ui/scene/SceneDlg.h"
+#include "ui/scopes/ColorHistogramPane.h"
 
 namespace qc::ui {
 
@@ -77,6 +79,8 @@ void CQuillcutMainDlg::DescribeUi(CJsonWriter& w) {
         pane->Describe(w);
     if (const CObjectsPane* pane = GetObjectsPane())
         pane->Describe(w);
+    if (const CColorHistogramPane* scopes = GetScopesPane())
+        scopes->Describe(w);
 }
 
 void CQuillcutMainDlg::DescribeModel(CJsonWriter& w) {

@@ -53,6 +53,7 @@
 #include "ui/scene/SceneDlg.h"
 #include "ui/mainwindow/ObjectsPaneHost.h"
 #include "ui/mainwindow/ResourcesPaneHost.h"
+#include "ui/mainwindow/ScopesPaneHost.h"
 #include "ui/taskmessage/MessageBoxes.h"
 #include "ui/taskmessage/TaskMessage.h"
 #include "ui/timeline/SceneTimelineLink.h"
@@ -1016,6 +1017,8 @@ void CQuillcutMainDlg::ConnectEditorPage() {
             return AttachResourcesPane(page);
         if (id == PaneObjects)
             return AttachObjectsPane(page);
+        if (id == PaneScopes)
+            return AttachScopesPane(page);
         if (id != PaneTimeline)
             return nullptr;
         timeline::CTimeLineManager* manager = timeline::AttachTimelineToPage(&page);

@@ -45,6 +45,8 @@ public:
     // The objects pane.
     void RebuildObjectsList(bool ensureVisible) override;
     void SyncObjectsSelection(bool ensureVisible) override;
+    // The scene goes: the scopes pane drops its pin and the flags it set.
+    void DetachHistogramScene() override;
 
 private:
     CQuillcutMainDlg& m_Main;
