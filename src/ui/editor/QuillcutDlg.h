@@ -85,6 +85,8 @@ public:
         std::function<void()> paneWindowsDone;
         // The resources pane selects and reveals the rows of the resources.
         std::function<void(const std::vector<ResourceRef>&)> selectResourceRows;
+        // The source viewer previews the resource on its source page.
+        std::function<void(const ResourceRef&)> showSourceResource;
         // The properties grid's help panel ("ShowPropertiesHelp") and its name/value divider
         // ("PropertiesViewDivider"), read at creation and kept at the close.
         std::function<bool()> showPropertiesHelp;
@@ -133,6 +135,10 @@ public:
     // The panes as the editor context shows them.
     int GetPaneState(Pane pane) const override;
     void ShowPane(Pane pane) override;
+    void ShowSourceResource(const ResourceRef& resource) override {
+        if (m_Services.showSourceResource)
+            m_Services.showSourceResource(resource);
+    }
     void SelectResourceRows(const std::vector<ResourceRef>& resources) override {
         if (m_Services.selectResourceRows)
             m_Services.selectResourceRows(resources);

@@ -7,6 +7,8 @@
 #include "ui/automation/WindowDescribe.h"
 #include "ui/commands/CommandIds.h"
 #include "ui/mainwindow/QuillcutMainDlg.h"
+#include "ui/mainwindow/SourceViewerHost.h"
+#include "ui/sourceviewer/SourceViewer.h"
 #include "ui/mainwindow/ResourcesPaneHost.h"
 #include "ui/player/PlayerWindow.h"
 #include "ui/resourcespane/ResourcesPane.h"
@@ -73,6 +75,8 @@ void CQuillcutMainDlg::DescribeUi(CJsonWriter& w) {
         player->Describe(w);
     if (const CResourcesPane* pane = GetResourcesPane())
         pane->Describe(w);
+    if (const CSourceViewerPane* viewer = GetSourceViewer())
+        viewer->Describe(w);
 }
 
 void CQuillcutMainDlg::DescribeModel(CJsonWriter& w) {

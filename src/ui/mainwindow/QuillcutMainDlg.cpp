@@ -51,6 +51,8 @@
 #include "ui/ribbon/RibbonFrame.h"
 #include "ui/scene/SceneDlg.h"
 #include "ui/mainwindow/ResourcesPaneHost.h"
+#include "ui/mainwindow/SourceViewerHost.h"
+#include "ui/resourcespane/ResourcesPane.h"
 #include "ui/taskmessage/MessageBoxes.h"
 #include "ui/taskmessage/TaskMessage.h"
 #include "ui/timeline/SceneTimelineLink.h"
@@ -428,6 +430,7 @@ CQuillcutMainDlg::~CQuillcutMainDlg() {
     if (context.MainWindow == this) {
         context.MainWindow = nullptr;
         context.Ports.pauseSourcePlayer = nullptr;
+        context.Ports.sourceViewerEnabled = nullptr;
     }
     if (context.EditorPage == &m_EditorPage)
         context.EditorPage = nullptr;
@@ -466,6 +469,7 @@ BOOL CQuillcutMainDlg::OnInitDialog() {
     context.MainWindow = this;
     // The editor's operations pause the source viewer's player where the project commands do.
     context.Ports.pauseSourcePlayer = [this](bool pause) { Shell().PauseSourcePlayer(pause); };
+    context.Ports.sourceViewerEnabled = [] { return GetSourceViewer() != nullptr; };
     // The program's main window: popup messages and message boxes are parented to it.
     if (wk::App* app = wk::AfxGetApp(); app && !app->m_pMainWnd)
         app->m_pMainWnd = this;
@@ -1012,6 +1016,8 @@ void CQuillcutMainDlg::ConnectEditorPage() {
         }
         if (id == PaneResources)
             return AttachResourcesPane(page);
+        if (id == PaneSources)
+            return AttachSourceViewer(page);
         if (id != PaneTimeline)
             return nullptr;
         timeline::CTimeLineManager* manager = timeline::AttachTimelineToPage(&page);
@@ -1035,8 +1041,16 @@ void CQuillcutMainDlg::ConnectEditorPage() {
         if (CSceneDlg* scene = GetSceneDlg())
             scene->OnProjectChanged();
         ResourcesPaneFollowProject();
+        RefreshSourceViewer();
     };
-    services.paneWindowsDone = [] { EndResourcesPane(); };
+    services.paneWindowsDone = [] {
+        EndResourcesPane();
+        EndSourceViewer();
+    };
+    services.showSourceResource = [](const ResourceRef& resource) {
+        ShowSourceViewerResource(resource);
+    };
+    SetResourcesSelectionListener(ShowSourceViewerSelection);
     services.selectResourceRows = [](const std::vector<ResourceRef>& resources) {
         SelectResourcesPaneRows(resources);
     };

@@ -9,6 +9,7 @@
 // the event sink and are only posted to the page as message 1204 (0 progress, 2 end).
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -313,6 +314,10 @@ public:
     wk::Static& GetMessage() { return m_Message; }
     CObjectsContainer* GetEmptyContainer() const { return m_EmptyContainer.get(); }
 
+    // Answers once the player's position passed ms while playing (true), or when it stops
+    // playing or the time runs out (false).
+    void WhenPositionPasses(double ms, int timeoutMs, std::function<void(bool)> done);
+
     // "source_viewer" {window, canvas, paper, page, shows, playing, cursor, range, message}.
     void Describe(CJsonWriter& w) const;
 
@@ -343,6 +348,13 @@ private:
     CXTPButtonEx m_btnDownload;
     bool m_bCommandHandled = false;
     int m_nDownloadRounds = -1;
+    struct PositionWaiter {
+        double ms;
+        std::chrono::steady_clock::time_point deadline;
+        std::function<void(bool)> done;
+    };
+    std::vector<PositionWaiter> m_PositionWaiters;
+    void CheckPositionWaiters();
 };
 
 } // namespace qc::ui

@@ -25,6 +25,7 @@ constexpr UINT kResizeDelayMs = 120;
 constexpr UINT_PTR kDownloadTimerId = 121;
 constexpr UINT kDownloadRoundMs = 50;
 constexpr int kDownloadRounds = 101;
+constexpr UINT_PTR kWaitTimerId = 122;
 constexpr int kBandHeight = 40;
 constexpr UINT ID_PREVIEW_SCENE_TOGGLE = 22022;
 
@@ -417,6 +418,37 @@ void CSourceViewerPane::OnDownloadTick() {
             m_SourcePage.ShowTemplate(t);
 }
 
+void CSourceViewerPane::WhenPositionPasses(double ms, int timeoutMs,
+                                           std::function<void(bool)> done) {
+    m_PositionWaiters.push_back({ms, std::chrono::steady_clock::now() +
+                                         std::chrono::milliseconds(timeoutMs),
+                                 std::move(done)});
+    CheckPositionWaiters();
+    if (!m_PositionWaiters.empty() && m_hWnd)
+        SetTimer(kWaitTimerId, 20);
+}
+
+void CSourceViewerPane::CheckPositionWaiters() {
+    ISourcePlayer* player = m_SourcePage.GetPlayer();
+    const bool playing = m_SourcePage.IsPlaying() && player;
+    const double position = playing ? player->GetPosition() : 0.0;
+    const auto now = std::chrono::steady_clock::now();
+    std::vector<std::pair<std::function<void(bool)>, bool>> answers;
+    for (auto it = m_PositionWaiters.begin(); it != m_PositionWaiters.end();) {
+        const bool passed = playing && position > it->ms;
+        if (passed || !playing || now >= it->deadline) {
+            answers.push_back({std::move(it->done), passed});
+            it = m_PositionWaiters.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    if (m_PositionWaiters.empty() && m_hWnd)
+        KillTimer(kWaitTimerId);
+    for (auto& [done, passed] : answers)
+        done(passed);
+}
+
 LRESULT CSourceViewerPane::WindowProc(UINT msg, WPARAM w, LPARAM l) {
     switch (msg) {
     case wk::WM_SIZE: {
@@ -432,6 +464,10 @@ LRESULT CSourceViewerPane::WindowProc(UINT msg, WPARAM w, LPARAM l) {
         }
         if (w == kDownloadTimerId) {
             OnDownloadTick();
+            return 0;
+        }
+        if (w == kWaitTimerId) {
+            CheckPositionWaiters();
             return 0;
         }
         break;
