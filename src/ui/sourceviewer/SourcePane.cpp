@@ -29,6 +29,7 @@
 #include "ui/icons/IconLoader.h"
 #include "ui/sourceviewer/SourceViewer.h"
 #include "ui/uihelpers/MenuResource.h"
+#include "ui/uihelpers/UiDetails.h"
 
 namespace qc::ui {
 
@@ -234,6 +235,10 @@ BOOL CSourcePane::OnInitDialog() {
     wk::DDX_Control(&dx, kSourcePlayButton, m_btnPlay);
     wk::DDX_Control(&dx, kSourceMuteButton, m_btnMute);
     wk::DDX_Control(&dx, kSourceSettingsButton, m_btnSettings);
+    // The transport buttons show their pictures; their captions become their tooltips.
+    for (CXTPButtonEx* b : {&m_btnPlay, &m_btnMute, &m_btnSettings})
+        if (b->GetSafeHwnd())
+            MoveCaptionToTooltip(b);
     const SIZE icon{Px(16), Px(16)};
     m_btnPlay.SetSvgIcon(icon, m_PlayIcon);
     m_btnMute.SetSvgIcon(icon, m_UnmutedIcon);
@@ -405,6 +410,9 @@ bool CSourcePane::StartPreview(project::IProjectScene* scene, bool autoplay) {
     if (!m_bOpened || !m_Player || m_bPlaying || !m_pOwner || !m_Preview)
         return false;
     CEditor* canvas = m_pOwner->m_pCanvas;
+    // The play graph takes the canvas's view of the scene: the scene is shown (paper, zoom) first.
+    if (canvas && scene && canvas->GetContainer() != ContainerOf(scene))
+        SetPreviewScene(scene, false);
     if (canvas)
         canvas->SetPaintMode(2);
     m_PlayHost->source.Reset();
@@ -1060,6 +1068,12 @@ void CSourcePane::Describe(CJsonWriter& w) const {
             b.GetWindowRect(&r);
         return r;
     };
+    // The preview scene's object "0" (paper pixels).
+    if (CBaseObject* zero = ObjectTitled(GetCurrentScene(), "0"))
+        w.Array("object0", [&] {
+            w.Fixed(zero->GetLeft(), 1).Fixed(zero->GetTop(), 1).Fixed(zero->GetRight(), 1)
+                .Fixed(zero->GetBottom(), 1);
+        });
     w.Object("buttons", [&] {
         w.Rect("page", rect(m_btnPage))
             .Rect("play", rect(m_btnPlay))
