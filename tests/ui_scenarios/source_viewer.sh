@@ -54,6 +54,8 @@ CANVAS=$(echo "$UI" | json .source_viewer.canvas)
 read -r PL PT PR PB < <(echo "$UI" | json '.source_viewer.paper | "\(.[0]) \(.[1]) \(.[2]) \(.[3])"')
 check "paper on the canvas ($PL $PT $PR $PB)" above "$((PR - PL))" 50
 check_eq "range of 2 s at 25 fps" 50 "$(echo "$UI" | json '.source_viewer.range[1]')"
+check_eq "the sources project beside the program is opened" false \
+    "$(echo "$UI" | json .source_viewer.limited)"
 
 # The paper's mean colour in a rendering of the canvas (inset against its frame).
 paper_mean() { # paper_mean PNG -> "r g b"
