@@ -119,8 +119,21 @@ BOOL CSourcePane::CreatePage(CSourceViewerPane* owner) {
     return Create(kSourcePageTemplate, owner);
 }
 
+namespace {
+std::string& TemplatePathOverride() {
+    static std::string path;
+    return path;
+}
+} // namespace
+
 std::string CSourcePane::TemplateProjectPath() {
+    if (!TemplatePathOverride().empty())
+        return TemplatePathOverride();
     return fsutil::GetInstallFolder() + "Templates/sources.vproj";
+}
+
+void CSourcePane::SetTemplateProjectPath(std::string path) {
+    TemplatePathOverride() = std::move(path);
 }
 
 bool CSourcePane::OpenPreviewProject() {

@@ -194,8 +194,10 @@ public:
     // The preview project without "sources.vproj": four scenes (image, video, sound and spectrum,
     // empty); false (and no scenes) when a step fails.
     static bool BuildFallbackProject(project::CProject& project);
-    // The preview project's path beside the program.
+    // The preview project's path: "Templates/sources.vproj" beside the program, unless a test set
+    // another (empty restores it).
     static std::string TemplateProjectPath();
+    static void SetTemplateProjectPath(std::string path);
 
     void SetTemplateServices(ISourceTemplateServices* services) { m_pTemplateServices = services; }
 

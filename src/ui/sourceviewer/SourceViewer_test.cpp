@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <filesystem>
 #include <map>
 
 #include "model/objectbase/ObjectFactory.h"
@@ -299,6 +300,60 @@ TEST_F(SourceViewerTest, WithoutTheSourcesProjectTheSmallProjectHasFourScenes) {
     EXPECT_EQ(page.GetMessageState(), 1);
     EXPECT_FALSE(viewer->GetMessage().GetWindowText().empty());
     EXPECT_FALSE(page.GetTemplate());
+}
+
+// A preview project of `scenes` scenes at path, each with an image object "0".
+void WritePreviewProject(const std::string& path, int scenes) {
+    auto project = project::CreateAuxiliaryProject(nullptr);
+    project->SetResolution(640, 480);
+    project->SetFrameRate(25);
+    for (int i = 0; i < scenes; ++i) {
+        project::SceneRef scene = project->AddNewScene();
+        ObjectRef o = ObjectRef::Adopt(CreateObjectByClassID(31));
+        o->SetTitle("0");
+        o->SetRect(0, 0, 640, 480);
+        dynamic_cast<project::CSceneSettings*>(scene.Get())->GetContainer()->Add(o.Get(), -1);
+    }
+    project::ProjectSaveContext context;
+    context.noBackup = true;
+    ASSERT_TRUE(project->SaveProject(path, context));
+}
+
+TEST_F(SourceViewerTest, ASourcesProjectWithoutItsEightScenesFallsBack) {
+    const auto dir = std::filesystem::temp_directory_path() / "qc_sources_preview_test";
+    std::filesystem::create_directories(dir);
+    const std::string path = (dir / "sources.vproj").string();
+    WritePreviewProject(path, 3);
+    CSourcePane::SetTemplateProjectPath(path);
+    CSourcePane& page = Make().GetSourcePage();
+    EXPECT_TRUE(page.IsOpened());
+    EXPECT_TRUE(page.IsLimited());
+    EXPECT_EQ(page.GetPreviewProject()->GetScenes().size(), 4u);
+    viewer->Done();
+    viewer->DestroyWindow();
+
+    // Eight scenes without the placeholders: opened; a template whose file is missing offers its
+    // download.
+    WritePreviewProject(path, 8);
+    CSourceViewerPane& v = Make();
+    CSourcePane& full = v.GetSourcePage();
+    EXPECT_TRUE(full.IsOpened());
+    EXPECT_FALSE(full.IsLimited());
+    catalogue::TemplateRef t = catalogue::CEffectTemplate::Create();
+    t->SetName("Intro");
+    t->m_Type = 1;
+    t->m_PathType = 2;
+    t->m_Path = (dir / "missing.vproj").string();
+    full.ShowTemplate(t);
+    EXPECT_EQ(full.GetMessageState(), 1);
+    EXPECT_EQ(v.GetDownloadName(), "Intro");
+    // A template of type 0 clears instead.
+    catalogue::TemplateRef none = catalogue::CEffectTemplate::Create();
+    none->m_Type = 0;
+    full.ShowTemplate(none);
+    EXPECT_FALSE(full.GetTemplate());
+    CSourcePane::SetTemplateProjectPath({});
+    std::filesystem::remove_all(dir);
 }
 
 TEST_F(SourceViewerTest, FailingObjectsLeaveNoFallbackScenes) {
