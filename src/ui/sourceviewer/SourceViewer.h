@@ -24,6 +24,7 @@
 #include "model/project/Project.h"
 #include "platform/window/core/Controls.h"
 #include "platform/window/core/Dialog.h"
+#include "platform/window/core/Shortcuts.h"
 #include "platform/window/core/TrackControl.h"
 #include "settings/catalogue/EffectTemplate.h"
 #include "ui/canvas/EditorView.h"
@@ -330,6 +331,8 @@ protected:
 private:
     friend class CSourcePane;
     void SwitchPage(int page);
+    // The "Timeline" shortcut table (223) and Esc for the preview toggle.
+    void SetupShortcuts();
     void OnResizeTimer();
     void OnDownloadTick();
 
@@ -349,6 +352,7 @@ private:
     wk::Progress m_Progress;
     CXTPButtonEx m_btnDownload;
     bool m_bCommandHandled = false;
+    wk::ShortcutManager m_Shortcuts;
     int m_nDownloadRounds = -1;
     struct PositionWaiter {
         double ms;

@@ -12,6 +12,7 @@
 #include "settings/params/AppParams.h"
 #include "ui/automation/JsonWriter.h"
 #include "ui/icons/IconLoader.h"
+#include "ui/shortcuts/KeyboardShortcuts.h"
 #include "ui/sourceviewer/SourceViewer.h"
 
 namespace qc::ui {
@@ -106,6 +107,7 @@ BOOL CSourceViewerPane::OnInitDialog() {
         m_SourcePage.ShowWindow(wk::SW_SHOW);
     }
     Layout(false);
+    SetupShortcuts();
     m_bInitialised = true;
     return TRUE;
 }
@@ -370,13 +372,34 @@ bool CSourceViewerPane::OnNavigationCommand(UINT id) {
     return true;
 }
 
+void CSourceViewerPane::SetupShortcuts() {
+    LoadKeyboardShortcuts(&m_Shortcuts, 223, "Timeline");
+    m_Shortcuts.AddShortcut(ID_PREVIEW_SCENE_TOGGLE, "Esc");
+}
+
 BOOL CSourceViewerPane::PreTranslateMessage(wk::MSG* msg) {
-    // Esc runs the preview toggle (it only pauses: a preview that does not play ignores it).
-    if (msg && msg->message == wk::WM_KEYDOWN && msg->wParam == 27 && m_nActivePage == 1) {
-        m_bCommandHandled = false;
-        OnNavigationCommand(ID_PREVIEW_SCENE_TOGGLE);
-        if (m_bCommandHandled)
-            return TRUE;
+    // Keys on the viewer or its page go through the timeline's shortcuts; a translated key that a
+    // navigation command used is eaten (Esc only pauses: a preview that does not play ignores it).
+    if (msg && (msg->message == wk::WM_KEYDOWN || msg->message == wk::WM_SYSKEYDOWN) &&
+        m_nActivePage == 1) {
+        const wk::HWND focus = msg->hwnd;
+        const wk::HWND parent = focus ? wk::GetParent(focus) : 0;
+        if (focus == m_hWnd || parent == m_hWnd || parent == m_SourcePage.m_hWnd ||
+            focus == m_SourcePage.m_hWnd) {
+            BYTE modifiers = wk::FVIRTKEY;
+            if (wk::GetKeyState(wk::VK_CONTROL) < 0)
+                modifiers |= wk::FCONTROL;
+            if (wk::GetKeyState(wk::VK_SHIFT) < 0)
+                modifiers |= wk::FSHIFT;
+            if (wk::GetKeyState(wk::VK_MENU) < 0)
+                modifiers |= wk::FALT;
+            m_bCommandHandled = false;
+            if (const UINT command = m_Shortcuts.TranslateKey(UINT(msg->wParam), modifiers)) {
+                OnNavigationCommand(command);
+                if (m_bCommandHandled)
+                    return TRUE;
+            }
+        }
     }
     return wk::Dialog::PreTranslateMessage(msg);
 }

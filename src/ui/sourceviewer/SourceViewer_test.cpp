@@ -396,8 +396,8 @@ TEST_F(SourceViewerTest, PlayLoopsAtTheEndAndEscOnlyPausesAPlayingPreview) {
     EXPECT_TRUE(page.IsPlaying());
     // The preview plays on (it was playing, so ResumePreview took the paused path or replayed).
     EXPECT_EQ(log.state, media::kPlayerPlaying);
-    // Esc (22022) pauses.
-    EXPECT_TRUE(v.OnNavigationCommand(22022));
+    // Esc on the viewer (the preview toggle 22022 of its shortcuts) pauses.
+    h.Key(27, {}, v.m_hWnd);
     EXPECT_FALSE(page.IsPlaying());
     EXPECT_EQ(log.state, media::kPlayerPaused);
     // Events of the player after Done reach nobody.
