@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <map>
 
+#include "model/library/MediaResource.h"
 #include "model/objectbase/ObjectFactory.h"
 #include "model/project/PlaybackHosts.h"
 #include "model/project/SceneSettings.h"
@@ -492,6 +493,43 @@ TEST_F(SourceViewerTest, TheDownloadWaitEndsAfter101Rounds) {
     templates.done = true;
     h.Advance(50);
     EXPECT_FALSE(v.IsDownloadWaiting());
+}
+
+// A two-second video resource of no library.
+class TestVideo final : public CMediaResource {
+public:
+    TestVideo() : CMediaResource(nullptr) {
+        m_nObjectType = 2;
+        m_dSrcDuration = 2000;
+        m_strSourceFile = "/nowhere/clip.mp4";
+    }
+};
+
+TEST_F(SourceViewerTest, AShownResourceIsKeptUnlessForcedAndItsWorkAreaFollowsTheSelection) {
+    CSourceViewerPane& v = Make();
+    CSourcePane& page = v.GetSourcePage();
+    ResourceObjectRef clip = ResourceObjectRef::Adopt(new TestVideo);
+    v.ShowSelectedResource({clip, clip}); // two rows: nothing shown
+    EXPECT_FALSE(page.GetResource());
+    v.ShowSelectedResource({clip});
+    ASSERT_EQ(page.GetResource().Get(), clip.Get());
+    EXPECT_TRUE(page.IsReady());
+    EXPECT_EQ(page.GetTrack().GetTimeLineMax(), 50);
+    EXPECT_EQ(page.GetTrackHeight(), kSourceTrackTall);
+    EXPECT_TRUE(log.source);
+    const std::size_t calls = log.calls.size();
+    page.ShowResource(clip, false);
+    EXPECT_EQ(log.calls.size(), calls); // the running preview stays
+    page.ShowResource(clip, true);
+    EXPECT_GT(log.calls.size(), calls); // built again
+
+    // The selection over the whole range is no work area; a part of it is.
+    page.SetSelection(50);
+    EXPECT_FALSE(clip->GetWorkArea());
+    page.GetTrack().SetWorkArea(10, 20);
+    page.OnTrackNotify(wk::TRVN_WORKAREACHANGED);
+    ASSERT_TRUE(clip->GetWorkArea());
+    EXPECT_EQ(*clip->GetWorkArea(), (std::pair<int, int>{10, 20}));
 }
 
 TEST_F(SourceViewerTest, ApplyProjectFormatClosesThePreviewToResources) {
