@@ -6,7 +6,9 @@
 #include <filesystem>
 #include <map>
 
+#include "formats/multicam/ResourceMulticam.h"
 #include "model/library/MediaResource.h"
+#include "model/library/ResourceVideo.h"
 #include "model/objectbase/ObjectFactory.h"
 #include "model/project/PlaybackHosts.h"
 #include "model/project/SceneSettings.h"
@@ -530,6 +532,40 @@ TEST_F(SourceViewerTest, AShownResourceIsKeptUnlessForcedAndItsWorkAreaFollowsTh
     page.OnTrackNotify(wk::TRVN_WORKAREACHANGED);
     ASSERT_TRUE(clip->GetWorkArea());
     EXPECT_EQ(*clip->GetWorkArea(), (std::pair<int, int>{10, 20}));
+}
+
+TEST_F(SourceViewerTest, MulticamClipsBecomeGridsOfTheirCameras) {
+    settings::GetAppParams().ShowMulticamWave = 1;
+    CSourcePane& page = Make().GetSourcePage();
+    const auto videos = [&] {
+        std::vector<RECT> out;
+        auto* s = dynamic_cast<project::CSceneSettings*>(page.GetCurrentScene());
+        for (int k = 0; s && k < s->GetContainer()->GetSize(); ++k)
+            if (CBaseObject* o = s->GetContainer()->GetObjectAt(k); o->GetClassId() == 33)
+                out.push_back(RECT{LONG(o->GetLeft()), LONG(o->GetTop()), LONG(o->GetRight()),
+                                   LONG(o->GetBottom())});
+        return out;
+    };
+    // No cameras: an empty scene, nothing breaks.
+    auto none = MyMem::TRefPtr<formats::CResourceMulticam>::Adopt(
+        new formats::CResourceMulticam(nullptr));
+    page.ShowResource(ResourceObjectRef(none.Get()), false);
+    EXPECT_EQ(page.GetCurrentScene(), page.GetPreviewProject()->GetScene(kSceneMulticam).Get());
+    EXPECT_TRUE(videos().empty());
+    // Three cameras: a 2 x 2 grid of 320 x 240 cells, each video under a 40-pixel label band.
+    auto clip = MyMem::TRefPtr<formats::CResourceMulticam>::Adopt(
+        new formats::CResourceMulticam(nullptr));
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(clip->AddCamera(ResourceObjectRef::Adopt(new CResourceVideo(nullptr)), 0));
+    page.ShowResource(ResourceObjectRef(clip.Get()), false);
+    const std::vector<RECT> cells = videos();
+    ASSERT_EQ(cells.size(), 3u);
+    EXPECT_EQ(cells[0].left, 1);
+    EXPECT_EQ(cells[0].top, 41);
+    EXPECT_EQ(cells[0].right, 319);
+    EXPECT_EQ(cells[0].bottom, 199);
+    EXPECT_EQ(cells[2].left, 1);
+    EXPECT_EQ(cells[2].top, 281);
 }
 
 TEST_F(SourceViewerTest, ApplyProjectFormatClosesThePreviewToResources) {
