@@ -315,7 +315,8 @@ void CSourcePane::InitTrack() {
     if (!m_Track.m_hWnd) {
         m_Track.Create(wk::WS_CHILD | wk::WS_CLIPCHILDREN | wk::WS_CLIPSIBLINGS,
                        RECT{0, 0, 400, Px(kSourceTrackSmall)}, m_pOwner, kSourceTrackId);
-        m_Track.GetReportHeader()->SetAutoColumnSizing(FALSE);
+        // The one column follows the track's width.
+        m_Track.GetReportHeader()->SetAutoColumnSizing(TRUE);
         m_Track.AddColumn(new wk::ReportColumn(0, "", Px(80), FALSE, -1, FALSE));
         auto* record = new wk::ReportRecord;
         record->AddItem(new wk::TrackItem);
@@ -340,6 +341,7 @@ void CSourcePane::Done() {
         m_bSeekPending = false;
     }
     ResetPreview();
+    RemoveTrackBlocks();
     m_bOpened = false;
     // The player's threads end here; nothing reaches the page afterwards.
     if (m_Player) {
@@ -698,6 +700,47 @@ void CSourcePane::OnTrackNotify(UINT code) {
     } else if (code == wk::TRVN_WORKAREACHANGED) {
         SetWorkAreaFromSelection();
     }
+}
+
+wk::TrackItem* CSourcePaneTrackItem(wk::TrackControl& track) {
+    wk::ReportRecords* records = track.m_hWnd ? track.GetRecords() : nullptr;
+    if (!records || records->GetCount() == 0)
+        return nullptr;
+    return track.GetTrackItem(records->GetAt(0));
+}
+
+void CSourcePane::AddTrackBlock(CBaseObject* object, int length, bool showWaveform) {
+    wk::TrackItem* item = CSourcePaneTrackItem(m_Track);
+    if (!item || !object)
+        return;
+    SetSourceParameter(object, "ShowWaveform", showWaveform ? 1 : 0);
+    if (showWaveform) {
+        SetSourceParameter(object, "WaveformFixed", 0);
+        SetSourceParameter(object, "WaveformHeight", 500);
+    }
+    object->SetName("SourcePane");
+    auto* block = new wk::TrackBlock;
+    block->SetPosition(0);
+    block->SetLength(std::max(1, length));
+    block->SetLocked(TRUE);
+    block->SetColor(RGB(0x3E, 0x95, 0x8A));
+    if (m_Resource)
+        block->SetCaption(std::filesystem::path(m_Resource->m_strSourceFile).filename().string());
+    item->Add(block);
+    m_Track.RedrawControl();
+}
+
+void CSourcePane::RemoveTrackBlocks() {
+    if (wk::TrackItem* item = CSourcePaneTrackItem(m_Track)) {
+        item->RemoveAll();
+        m_Track.RedrawControl();
+    }
+}
+
+int CSourcePane::GetTrackBlockCount() const {
+    auto& track = const_cast<wk::TrackControl&>(m_Track);
+    wk::TrackItem* item = CSourcePaneTrackItem(track);
+    return item ? item->GetBlockCount() : 0;
 }
 
 void CSourcePane::SetRange(int frames, int cursor) {

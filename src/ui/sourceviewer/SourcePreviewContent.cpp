@@ -125,6 +125,7 @@ void CSourcePane::PreviewResource(int flags, bool redraw) {
         if (skipped)
             return;
         m_bResourcePlayChosen = false;
+        RemoveTrackBlocks();
         const double fps = GetFrameRate();
         project::IProjectScene* scene = nullptr;
         CResourceObject& r = *m_Resource;
@@ -146,6 +147,7 @@ void CSourcePane::PreviewResource(int flags, bool redraw) {
                 o->SetResource(0, asResource);
                 o->SetStartAndDuration(0, Frames(r, fps), true);
                 o->ReOpenSourceFile(1);
+                AddTrackBlock(o, o->GetStartTime() + o->GetDuration(), true);
                 if (CBaseObject* spectrum = ObjectTitled(scene, "1")) {
                     spectrum->SetResource(0, asResource);
                     spectrum->SetStartAndDuration(0, Frames(r, fps), true);
@@ -180,6 +182,7 @@ void CSourcePane::PreviewResource(int flags, bool redraw) {
             SetCheckerboard(HasAlpha(&r));
             SetSourceState(r.GetDuration(), r.GetWorkArea(), true);
             SetTrackHeight(r.GetKind() == kKindVideo ? kSourceTrackTall : kSourceTrackSmall);
+            AddTrackBlock(o, o->GetStartTime() + o->GetDuration(), false);
             hasAudio = StartPreview(scene, false);
             m_bReady = true;
             break;
@@ -306,6 +309,7 @@ void CSourcePane::PreviewTemplate(int flags) {
         }
         return;
     }
+    RemoveTrackBlocks();
     if (m_bLimited) {
         ShowError(2, {});
         return;
@@ -355,6 +359,7 @@ void CSourcePane::ShowScene(const project::SceneRef& scene, bool redraw) {
 
 void CSourcePane::ReleaseSources() {
     ResetPreview();
+    RemoveTrackBlocks();
     m_Template.Reset();
     m_Resource.Reset();
     m_Scene.Reset();
@@ -408,6 +413,7 @@ void CSourcePane::ResetPreview() {
 
 void CSourcePane::ClearPreview() {
     ResetPreview();
+    RemoveTrackBlocks();
     project::IProjectScene* scene = SelectScene(kSceneImage);
     SetPreviewScene(scene, true);
     auto* s = dynamic_cast<project::CSceneSettings*>(scene);

@@ -162,6 +162,11 @@ public:
     wk::TrackControl& GetTrack() { return m_Track; }
     std::recursive_mutex& GetTrackMutex() { return m_TrackMutex; }
     void OnTrackNotify(UINT code);
+    // The track's one row: a block of the previewed object over the length (frames), captioned with
+    // the object's file name; the object's waveform is shown when asked.
+    void AddTrackBlock(CBaseObject* object, int length, bool showWaveform);
+    void RemoveTrackBlocks();
+    int GetTrackBlockCount() const;
 
     // ---- transport
     void SetEnabled(bool enabled);

@@ -277,6 +277,16 @@ void CSourceViewerPane::Layout(bool forceTrack) {
     if (track.m_hWnd && (forceTrack || IsDialogMode() || track.IsWindowVisible())) {
         const int h = Px(m_SourcePage.GetTrackHeight());
         track.MoveWindow(c.left, bandTop - h, c.right - c.left, h);
+        // The track's one column spans its width.
+        if (wk::ReportColumn* column = track.GetColumns()->GetAt(0)) {
+            RECT tc{};
+            track.GetClientRect(&tc);
+            if (tc.right - tc.left > 0 && column->GetWidth() != tc.right - tc.left) {
+                column->SetWidth(tc.right - tc.left);
+                track.AdjustLayout();
+                track.RedrawControl();
+            }
+        }
         canvasBottom = bandTop - h;
     }
     if (m_View.m_hWnd)

@@ -518,12 +518,14 @@ TEST_F(SourceViewerTest, AShownResourceIsKeptUnlessForcedAndItsWorkAreaFollowsTh
     EXPECT_TRUE(page.IsReady());
     EXPECT_EQ(page.GetTrack().GetTimeLineMax(), 50);
     EXPECT_EQ(page.GetTrackHeight(), kSourceTrackTall);
+    EXPECT_EQ(page.GetTrackBlockCount(), 1);
     EXPECT_TRUE(log.source);
     const std::size_t calls = log.calls.size();
     page.ShowResource(clip, false);
     EXPECT_EQ(log.calls.size(), calls); // the running preview stays
     page.ShowResource(clip, true);
     EXPECT_GT(log.calls.size(), calls); // built again
+    EXPECT_EQ(page.GetTrackBlockCount(), 1); // the old block went
 
     // The selection over the whole range is no work area; a part of it is.
     page.SetSelection(50);
