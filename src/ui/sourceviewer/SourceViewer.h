@@ -49,6 +49,7 @@ constexpr UINT kSourcePageButton = 2250, kSourcePlayButton = 2255, kSourceMuteBu
                kSourceVolume = 2291, kSourceSettingsButton = 2253;
 constexpr UINT WM_SOURCE_PLAYER_NOTIFY = 1204;
 constexpr UINT ID_SOURCE_PAGE_SOURCES = 23121, ID_SOURCE_PAGE_MULTICAM = 23122;
+constexpr UINT kMulticamPageButton = 2249;
 constexpr UINT ID_SOURCE_BACKGROUND_AUTO = 35750, ID_SOURCE_BACKGROUND_TRANSPARENT = 35751,
                ID_SOURCE_BACKGROUND_CUSTOM = 35752, ID_SOURCE_BACKGROUND_MORE = 34884;
 // Track heights (pixels at 96 dpi).
@@ -356,6 +357,9 @@ private:
     UINT_PTR m_nResizeTimer = 0;
     wk::Progress m_Progress;
     CXTPButtonEx m_btnDownload;
+    // The multicam page's band until that page is built: its page button alone (back to the
+    // source page through the page menu).
+    CXTPButtonEx m_btnMulticamPage;
     bool m_bCommandHandled = false;
     wk::ShortcutManager m_Shortcuts;
     int m_nDownloadRounds = -1;

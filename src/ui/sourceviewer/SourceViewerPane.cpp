@@ -100,6 +100,9 @@ BOOL CSourceViewerPane::OnInitDialog() {
     m_DownloadLink.Create(Key("Multicam.Download", "Download"), wk::WS_CHILD, RECT{0, 0, 10, 10},
                           this, kSourceDownloadLinkId);
 
+    m_btnMulticamPage.Create(Key("Multicam.SourceName", "Multicam"), wk::WS_CHILD | wk::WS_TABSTOP,
+                             RECT{0, 0, 10, 10}, this, kMulticamPageButton);
+    m_btnMulticamPage.SetSvgIcon(SIZE{Px(16), Px(16)}, "SHOW_SOURCEVIEW" + GetIconThemeSuffix());
     m_SourcePage.CreatePage(this);
     if (!m_SourcePage.IsOpened()) {
         SetActivePage(0);
@@ -139,6 +142,11 @@ bool CSourceViewerPane::IsShowingDialogMessage() const {
 void CSourceViewerPane::SetActivePage(int page) {
     if (m_SourcePage.m_hWnd)
         m_SourcePage.ShowWindow(page == 1 ? wk::SW_SHOW : wk::SW_HIDE);
+    if (m_btnMulticamPage.m_hWnd) {
+        m_btnMulticamPage.ShowWindow(page == 1 ? wk::SW_HIDE : wk::SW_SHOW);
+        // Back to the source page only when it has its preview project.
+        m_btnMulticamPage.EnableWindow(m_SourcePage.IsOpened());
+    }
     if (page != m_nActivePage) {
         m_SourcePage.StopPreview(false);
         SwitchPage(page);
@@ -261,6 +269,9 @@ void CSourceViewerPane::Layout(bool forceTrack) {
     const int bandTop = std::max(c.top, c.bottom - band);
     if (m_SourcePage.m_hWnd)
         m_SourcePage.MoveWindow(c.left, bandTop, c.right - c.left, c.bottom - bandTop);
+    if (m_btnMulticamPage.m_hWnd)
+        m_btnMulticamPage.MoveWindow(c.left + Px(6), bandTop + (c.bottom - bandTop - Px(24)) / 2,
+                                     Px(120), Px(24));
     const MessagePlace place = PlaceMessage(c.right - c.left, c.top, bandTop, IsDialogMode());
     if (m_Message.m_hWnd)
         m_Message.MoveWindow(c.left + 8, place.top, std::max(0, int(c.right - c.left) - 16),
@@ -521,6 +532,13 @@ LRESULT CSourceViewerPane::WindowProc(UINT msg, WPARAM w, LPARAM l) {
         const UINT id = LOWORD(std::uint64_t(w));
         if (id == kSourceDownloadButtonId || id == kSourceDownloadLinkId) {
             StartTemplateDownload();
+            return 0;
+        }
+        if (id == kMulticamPageButton) {
+            RECT r{};
+            m_btnMulticamPage.GetWindowRect(&r);
+            if (PageMenu(r) == ID_SOURCE_PAGE_SOURCES)
+                SetActivePage(1);
             return 0;
         }
         if (OnNavigationCommand(id))

@@ -454,6 +454,14 @@ TEST_F(SourceViewerTest, ResourceSignalsOnlyReachTheEditorsSourcePage) {
     EXPECT_FALSE(editor.IsSourcePageActive());
     editor.OnResourceSignal(none, 33333);
     EXPECT_FALSE(editor.GetSourcePage().GetResource());
+    // The multicam band's page button leads back to the source page through the page menu.
+    wk::Wnd* back = editor.GetDlgItem(kMulticamPageButton);
+    ASSERT_NE(back, nullptr);
+    EXPECT_TRUE(back->IsWindowVisible());
+    h.AnswerMenu(ID_SOURCE_PAGE_SOURCES);
+    editor.SendMessage(wk::WM_COMMAND, kMulticamPageButton, 0);
+    EXPECT_TRUE(editor.IsSourcePageActive());
+    EXPECT_FALSE(back->IsWindowVisible());
 }
 
 TEST_F(SourceViewerTest, NarrowAndWideMessages) {
