@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "ui/editor/QuillcutDlg.h"
+#include "ui/scene/SceneServices.h"
 #include "ui/sourceviewer/SourceViewer.h"
 #include "ui/uihelpers/ThemedWindows.h"
 
@@ -17,6 +18,7 @@ std::unique_ptr<CThemedFrame<CSourceViewerPane>>& Viewer() {
 } // namespace
 
 wk::Wnd* AttachSourceViewer(CQuillcutDlg& page) {
+    SetSourceDisplayAwake([] { GetScenePreviewSystem().KeepDisplayAwake(); });
     auto& viewer = Viewer();
     if (viewer && viewer->GetSafeHwnd())
         return viewer.get();

@@ -613,12 +613,25 @@ void CSourcePane::TogglePlay() {
     UpdateButtons(true, false);
 }
 
+namespace {
+std::function<void()>& DisplayAwake() {
+    static std::function<void()> keepAwake;
+    return keepAwake;
+}
+} // namespace
+
+void SetSourceDisplayAwake(std::function<void()> keepAwake) {
+    DisplayAwake() = std::move(keepAwake);
+}
+
 void CSourcePane::OnPlayerNotify(WPARAM code) {
     if (!m_bOpened || !m_Player)
         return;
     if (code == 0) {
         if (m_Player->GetState() == media::kPlayerStopped)
             return;
+        if (DisplayAwake() && m_hWnd && IsWindowVisible())
+            DisplayAwake()();
         if (m_bSeekPending)
             return;
         const int e = MsToFrame(m_Player->GetPosition(), GetFrameRate());

@@ -86,6 +86,10 @@ enum SourceScene : int {
     kSceneAudioEffect = 7,
 };
 
+// Keeps the display on while a visible preview plays (the program installs the scene preview's;
+// null: nothing).
+void SetSourceDisplayAwake(std::function<void()> keepAwake);
+
 // Small helpers over the model the page uses.
 bool SourceResourceHasAlpha(CResourceObject* resource);
 std::vector<ResourceObjectRef> SourceMulticamCameras(CResourceObject& clip);
