@@ -373,7 +373,8 @@ int RenderProject(const Args& args) {
 
 } // namespace qcscene
 
-QCSCENE_COMMAND("make-fixture",
-                "shapes|polyline|image|sources-preview|text-hello|text-bg|text-path|plain-*|callout-* DIR",
-                MakeFixture);
+QCSCENE_COMMAND(
+    "make-fixture",
+    "shapes|polyline|image|sources-preview|text-hello|text-bg|text-path|plain-*|callout-* DIR",
+    MakeFixture);
 QCSCENE_COMMAND("resave", "IN OUT", Resave);

@@ -93,8 +93,7 @@ qc::project::ProjectRef MakeSourcesPreviewProject(const std::string& folder) {
         scenes.push_back(&qc::AddSolidScene(*project, name, kFrames, 0, true));
     bool ok = AddObject(*scenes[0], kImage, "0", empty) && AddObject(*scenes[1], kVideo, "0", {}) &&
               AddObject(*scenes[2], kAudio, "0", {}) && AddObject(*scenes[2], kSpectrum, "1", {}) &&
-              AddObject(*scenes[4], kImage, "0", picture) &&
-              AddObject(*scenes[5], kVideo, "0", {});
+              AddObject(*scenes[4], kImage, "0", picture) && AddObject(*scenes[5], kVideo, "0", {});
     std::filesystem::remove_all(work, ec);
     return ok ? project : qc::project::ProjectRef();
 }

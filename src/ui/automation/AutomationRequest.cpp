@@ -255,7 +255,8 @@ bool ParseAutomationRequest(const std::string& line, AutomationRequest& out, std
     }
     if (verb == "player") {
         const bool wait = args[0] == "wait";
-        const std::size_t plain = args.size() - (args.size() > 1 && args.back() == "source" ? 1 : 0);
+        const std::size_t plain =
+            args.size() - (args.size() > 1 && args.back() == "source" ? 1 : 0);
         if ((args[0] != "state" && args[0] != "pause" && !wait) || (plain == 2) != wait ||
             plain > 2) {
             error = "player state, player wait <ms> or player pause, each with an optional source";

@@ -7,9 +7,9 @@
 #include "settings/appsettings/AppSettings.h"
 #include "ui/mainwindow/QuillcutMainDlg.h"
 #include "ui/mainwindow/SourceViewerHost.h"
-#include "ui/sourceviewer/SourceViewer.h"
 #include "ui/player/PlayerWindow.h"
 #include "ui/scene/SceneDlg.h"
+#include "ui/sourceviewer/SourceViewer.h"
 #include "ui/timeline/TimeLineManager.h"
 
 namespace qc::ui {
@@ -161,8 +161,8 @@ void CQuillcutMainDlg::PlayerRequest(const std::vector<std::string>& args,
                 w.Int("state", player ? player->GetState() : 0)
                     .Fixed("positionMs", player ? player->GetPosition() : 0.0, 3)
                     .Bool("playing", page.IsPlaying())
-                    .Int("cursor", page.GetTrack().m_hWnd ? page.GetTrack().GetTimeLinePosition()
-                                                          : 0);
+                    .Int("cursor",
+                         page.GetTrack().m_hWnd ? page.GetTrack().GetTimeLinePosition() : 0);
             });
         };
         if (args[0] == "state")

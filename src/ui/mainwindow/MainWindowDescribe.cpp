@@ -7,12 +7,12 @@
 #include "ui/automation/WindowDescribe.h"
 #include "ui/commands/CommandIds.h"
 #include "ui/mainwindow/QuillcutMainDlg.h"
-#include "ui/mainwindow/SourceViewerHost.h"
-#include "ui/sourceviewer/SourceViewer.h"
 #include "ui/mainwindow/ResourcesPaneHost.h"
+#include "ui/mainwindow/SourceViewerHost.h"
 #include "ui/player/PlayerWindow.h"
 #include "ui/resourcespane/ResourcesPane.h"
 #include "ui/scene/SceneDlg.h"
+#include "ui/sourceviewer/SourceViewer.h"
 
 namespace qc::ui {
 

@@ -45,7 +45,8 @@ inline constexpr const char* kResourceDragFormat = "ZarnikResourcesPane";
 
 // Told the selected resources at every selection change of the list (the source viewer previews
 // a single one); null: nobody.
-void SetResourcesSelectionListener(std::function<void(const std::vector<ResourceObjectRef>&)> listener);
+void SetResourcesSelectionListener(
+    std::function<void(const std::vector<ResourceObjectRef>&)> listener);
 
 // The list view over the parent's placeholder 1310, with the sixteen columns in the table.
 wk::ReportView* CreateResourcesListView(wk::Wnd* parent, ResourceColumnTable& columns,

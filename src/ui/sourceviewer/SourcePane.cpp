@@ -21,8 +21,8 @@
 #include "platform/media/core/Player.h"
 #include "platform/win/Log.h"
 #include "platform/window/core/App.h"
-#include "platform/window/core/DpiScale.h"
 #include "platform/window/core/CommonDialogs.h"
+#include "platform/window/core/DpiScale.h"
 #include "platform/window/core/Menu.h"
 #include "settings/params/AppParams.h"
 #include "ui/automation/JsonWriter.h"
@@ -71,8 +71,8 @@ void RegisterPageTemplate() {
             t.items.push_back(item);
         };
         const DWORD button = wk::WS_VISIBLE | wk::WS_TABSTOP;
-        add(kSourcePageButton, "Button", Key("Multicam.SourceName2", "Sources"),
-            RECT{4, 9, 84, 23}, button);
+        add(kSourcePageButton, "Button", Key("Multicam.SourceName2", "Sources"), RECT{4, 9, 84, 23},
+            button);
         add(kSourcePlayButton, "Button", Key("Multicam.Play", "Play"), RECT{197, 9, 214, 23},
             button);
         add(kSourceSettingsButton, "Button", Key("Multicam.Background", "Background"),
@@ -98,7 +98,8 @@ struct CSourcePane::PlayHost final : project::IScenePlayerWindow, project::IPlay
     void SetSource(media::Object* s) override { source = media::Ref<media::Object>(s); }
 };
 
-CSourcePane::CSourcePane() : wk::Dialog(kSourcePageTemplate), m_PlayHost(std::make_unique<PlayHost>()) {
+CSourcePane::CSourcePane()
+    : wk::Dialog(kSourcePageTemplate), m_PlayHost(std::make_unique<PlayHost>()) {
     RegisterPageTemplate();
     m_Preview = project::CreateAuxiliaryProject(nullptr);
     m_Player = CreateSourcePlayer("CSourcePane::CSourcePane");
@@ -142,7 +143,8 @@ bool CSourcePane::OpenPreviewProject() {
     if (std::filesystem::is_regular_file(path, ec)) {
         project::ProjectLoadContext context;
         int complete = 1;
-        if (m_Preview->OpenProject(path, &complete, context) && m_Preview->GetScenes().size() >= 8) {
+        if (m_Preview->OpenProject(path, &complete, context) &&
+            m_Preview->GetScenes().size() >= 8) {
             for (const project::SceneRef& s : m_Preview->GetScenes())
                 AttachContainer(ContainerOf(s.Get()));
             // The placeholders are looked up by their keys, never made into paths.
@@ -460,12 +462,13 @@ bool CSourcePane::StartPreview(project::IProjectScene* scene, bool autoplay) {
     }
     m_Player->SetVideoSource(m_PlayHost->source.Get());
     bool hasAudio = false;
-    if (m_pOwner->m_Context.CurrentProject && m_pOwner->m_Context.CurrentProject->GetChannels() > 0) {
+    if (m_pOwner->m_Context.CurrentProject &&
+        m_pOwner->m_Context.CurrentProject->GetChannels() > 0) {
         m_Player->SetAudioSource(m_PlayHost->source.Get());
         hasAudio = true;
     }
-    void* presenter = canvas ? static_cast<media::IVideoPresenter*>(canvas->GetCanvasPresenter())
-                             : nullptr;
+    void* presenter =
+        canvas ? static_cast<media::IVideoPresenter*>(canvas->GetCanvasPresenter()) : nullptr;
     m_Player->AttachWindow(presenter);
     m_Player->AttachAudioOutput(presenter);
     UpdateVolume();
@@ -602,8 +605,8 @@ void CSourcePane::TogglePlay() {
         m_Follow = {view.end - view.start, 0, false};
         const int mode = settings::GetAppParams().TimelineScrollingByCursor;
         if (mode >= 2 && mode <= 4) {
-            m_Follow = RememberFollowOffset(view, m_Track.GetTimeLinePosition(),
-                                            m_Track.GetTimeLineMin());
+            m_Follow =
+                RememberFollowOffset(view, m_Track.GetTimeLinePosition(), m_Track.GetTimeLineMin());
             m_Track.SetViewPort(view.start, view.end);
         }
         ResumePreview(false, false);
@@ -859,7 +862,7 @@ void CSourcePane::UpdateButtons(bool play, bool mute) {
                                        : m_PlayIcon);
     if (mute)
         m_btnMute.SetSvgIcon(icon, settings::GetAppParams().SourceViewVolumeMute ? m_MutedIcon
-                                                                                : m_UnmutedIcon);
+                                                                                 : m_UnmutedIcon);
 }
 
 void CSourcePane::SetEnabled(bool enabled) {
@@ -867,7 +870,8 @@ void CSourcePane::SetEnabled(bool enabled) {
         return;
     m_btnPage.EnableWindow(enabled);
     if (!enabled) {
-        m_SavedEnables = {m_btnPlay.IsWindowEnabled() != FALSE, m_btnMute.IsWindowEnabled() != FALSE,
+        m_SavedEnables = {m_btnPlay.IsWindowEnabled() != FALSE,
+                          m_btnMute.IsWindowEnabled() != FALSE,
                           m_btnSettings.IsWindowEnabled() != FALSE};
         m_btnPlay.EnableWindow(FALSE);
         m_btnMute.EnableWindow(FALSE);
@@ -941,7 +945,7 @@ void CSourcePane::ApplyBackground(project::IProjectScene* scene) {
         } else {
             SetCheckerboard(false);
             m_Preview->SetBackgroundColor(p.SourcePaneForceMode == 2 ? p.SourcePaneForceColor
-                                                                      : 0xFF000000);
+                                                                     : 0xFF000000);
         }
     }
     if (m_Player && m_Player->HasSource() && m_Player->GetState() != media::kPlayerPlaying)
@@ -1099,8 +1103,8 @@ LRESULT CSourcePane::WindowProc(UINT msg, WPARAM w, LPARAM l) {
                                                     : wk::MF_UNCHECKED);
                     RECT r{};
                     m_btnSettings.GetWindowRect(&r);
-                    const UINT chosen = UINT(popup->TrackPopupMenu(
-                        wk::TPM_RETURNCMD, r.left, r.top, this));
+                    const UINT chosen =
+                        UINT(popup->TrackPopupMenu(wk::TPM_RETURNCMD, r.left, r.top, this));
                     if (chosen)
                         OnBackgroundCommand(chosen);
                 }
@@ -1140,7 +1144,9 @@ void CSourcePane::Describe(CJsonWriter& w) const {
     // The preview scene's object "0" (paper pixels).
     if (CBaseObject* zero = ObjectTitled(GetCurrentScene(), "0"))
         w.Array("object0", [&] {
-            w.Fixed(zero->GetLeft(), 1).Fixed(zero->GetTop(), 1).Fixed(zero->GetRight(), 1)
+            w.Fixed(zero->GetLeft(), 1)
+                .Fixed(zero->GetTop(), 1)
+                .Fixed(zero->GetRight(), 1)
                 .Fixed(zero->GetBottom(), 1);
         });
     w.Object("buttons", [&] {

@@ -34,8 +34,8 @@ TEST(SourcePlayerTest, ASceneFromTheRealPlayerMovesTheCursorAndDoneEndsItsThread
     project::InstallSceneFactory();
     InstallProjectEmulatorFactory();
     wk::Wnd parent;
-    ASSERT_TRUE(parent.CreateEx(0, "Panel", "", wk::WS_POPUP | wk::WS_VISIBLE,
-                                RECT{0, 0, 640, 500}, nullptr, 0));
+    ASSERT_TRUE(parent.CreateEx(0, "Panel", "", wk::WS_POPUP | wk::WS_VISIBLE, RECT{0, 0, 640, 500},
+                                nullptr, 0));
     auto viewer = std::make_unique<CSourceViewerPane>();
     ASSERT_TRUE(viewer->CreatePane(&parent, 0));
     viewer->MoveWindow(RECT{0, 0, 640, 500});
@@ -54,8 +54,9 @@ TEST(SourcePlayerTest, ASceneFromTheRealPlayerMovesTheCursorAndDoneEndsItsThread
     ASSERT_TRUE(page.IsPlaying());
 
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (std::chrono::steady_clock::now() < deadline &&
-           !(page.GetPlayer()->GetPosition() >= 1000 && page.GetTrack().GetTimeLinePosition() >= 20))
+    while (
+        std::chrono::steady_clock::now() < deadline &&
+        !(page.GetPlayer()->GetPosition() >= 1000 && page.GetTrack().GetTimeLinePosition() >= 20))
         h.Pump();
     EXPECT_GE(page.GetPlayer()->GetPosition(), 1000.0);
     EXPECT_GE(page.GetTrack().GetTimeLinePosition(), 20);

@@ -33,8 +33,7 @@ FollowState RememberFollowOffset(FrameRange& view, int cursor, int rangeStart);
 
 // The view while playing at frame e by `TimelineScrollingByCursor` m (see the table of modes in
 // the .cpp); the range is the track's.
-FrameRange FollowView(int mode, int e, FrameRange view, FrameRange range,
-                      const FollowState& state);
+FrameRange FollowView(int mode, int e, FrameRange view, FrameRange range, const FollowState& state);
 
 // The target of a cursor step: by frames cursor + n, else n milliseconds from the cursor's time,
 // clamped to [0, rangeEnd].

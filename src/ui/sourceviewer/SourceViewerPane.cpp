@@ -79,8 +79,8 @@ BOOL CSourceViewerPane::OnInitDialog() {
     GetClientRect(&client);
     RECT canvas = client;
     canvas.bottom = std::max(canvas.top, canvas.bottom - Px(168));
-    if (m_View.Create(wk::WS_CHILD | wk::WS_VISIBLE | wk::WS_TABSTOP, canvas, this,
-                      kSourceCanvasId, m_EmptyContainer.get())) {
+    if (m_View.Create(wk::WS_CHILD | wk::WS_VISIBLE | wk::WS_TABSTOP, canvas, this, kSourceCanvasId,
+                      m_EmptyContainer.get())) {
         m_pCanvas->SetEditorContext(&m_Context);
         m_pCanvas->SetContainer(m_EmptyContainer.get());
         const std::uint32_t bg = settings::GetAppParams().NonClientColor;
@@ -464,9 +464,9 @@ void CSourceViewerPane::OnDownloadTick() {
 
 void CSourceViewerPane::WhenPositionPasses(double ms, int timeoutMs,
                                            std::function<void(bool)> done) {
-    m_PositionWaiters.push_back({ms, std::chrono::steady_clock::now() +
-                                         std::chrono::milliseconds(timeoutMs),
-                                 std::move(done)});
+    m_PositionWaiters.push_back(
+        {ms, std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs),
+         std::move(done)});
     CheckPositionWaiters();
     if (!m_PositionWaiters.empty() && m_hWnd)
         SetTimer(kWaitTimerId, 20);

@@ -33,12 +33,10 @@ TEST(SourceViewMathTest, FollowRulesMoveTheViewByMode) {
         int e;
         FrameRange expected;
     } cases[] = {
-        {0, 500, view},          {-3, 500, view},
-        {1, 150, view},          {1, 250, {250, 350}},   {1, 950, {950, 1000}},
-        {5, 150, view},          {5, 250, {200, 300}},   {5, 30, {0, 80}},
-        {2, 150, {130, 230}},    {4, 150, {130, 230}},   {2, 10, {0, 100}},
-        {3, 110, {100, 200}},    {3, 150, {130, 230}},   {6, 250, {250, 350}},
-        {9, 150, view},
+        {0, 500, view},        {-3, 500, view},      {1, 150, view},       {1, 250, {250, 350}},
+        {1, 950, {950, 1000}}, {5, 150, view},       {5, 250, {200, 300}}, {5, 30, {0, 80}},
+        {2, 150, {130, 230}},  {4, 150, {130, 230}}, {2, 10, {0, 100}},    {3, 110, {100, 200}},
+        {3, 150, {130, 230}},  {6, 250, {250, 350}}, {9, 150, view},
     };
     for (const auto& c : cases)
         EXPECT_EQ(FollowView(c.mode, c.e, view, range, plain), c.expected)
@@ -100,8 +98,8 @@ TEST(SourceViewMathTest, MulticamGridsAndWaveBlocks) {
     EXPECT_EQ(MulticamWaveBlocks(320, 100), 64);
     EXPECT_EQ(MulticamWaveBlocks(128, 100), 50);
     EXPECT_EQ(MulticamWaveBlocks(640, 20), 300);
-    EXPECT_EQ(MulticamWaveBlocks(640, 5), 300);    // below 20 acts as 20
-    EXPECT_EQ(MulticamWaveBlocks(640, 500), 128);  // above 100 acts as 100
+    EXPECT_EQ(MulticamWaveBlocks(640, 5), 300);   // below 20 acts as 20
+    EXPECT_EQ(MulticamWaveBlocks(640, 500), 128); // above 100 acts as 100
 }
 
 TEST(SourceViewMathTest, MessageSitsAboveTheMiddle) {
@@ -532,7 +530,7 @@ TEST_F(SourceViewerTest, AShownResourceIsKeptUnlessForcedAndItsWorkAreaFollowsTh
     page.ShowResource(clip, false);
     EXPECT_EQ(log.calls.size(), calls); // the running preview stays
     page.ShowResource(clip, true);
-    EXPECT_GT(log.calls.size(), calls); // built again
+    EXPECT_GT(log.calls.size(), calls);      // built again
     EXPECT_EQ(page.GetTrackBlockCount(), 1); // the old block went
 
     // The selection over the whole range is no work area; a part of it is.
@@ -557,14 +555,14 @@ TEST_F(SourceViewerTest, MulticamClipsBecomeGridsOfTheirCameras) {
         return out;
     };
     // No cameras: an empty scene, nothing breaks.
-    auto none = MyMem::TRefPtr<formats::CResourceMulticam>::Adopt(
-        new formats::CResourceMulticam(nullptr));
+    auto none =
+        MyMem::TRefPtr<formats::CResourceMulticam>::Adopt(new formats::CResourceMulticam(nullptr));
     page.ShowResource(ResourceObjectRef(none.Get()), false);
     EXPECT_EQ(page.GetCurrentScene(), page.GetPreviewProject()->GetScene(kSceneMulticam).Get());
     EXPECT_TRUE(videos().empty());
     // Three cameras: a 2 x 2 grid of 320 x 240 cells, each video under a 40-pixel label band.
-    auto clip = MyMem::TRefPtr<formats::CResourceMulticam>::Adopt(
-        new formats::CResourceMulticam(nullptr));
+    auto clip =
+        MyMem::TRefPtr<formats::CResourceMulticam>::Adopt(new formats::CResourceMulticam(nullptr));
     for (int i = 0; i < 3; ++i)
         ASSERT_TRUE(clip->AddCamera(ResourceObjectRef::Adopt(new CResourceVideo(nullptr)), 0));
     page.ShowResource(ResourceObjectRef(clip.Get()), false);

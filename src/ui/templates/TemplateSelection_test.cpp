@@ -85,7 +85,8 @@ TEST(TemplateSelectionTest, DownloadIsNeededForAnUpdateOrAMissingFile) {
         bool needed;
     } cases[] = {
         {catalogue::kStatePresent, 1, (dir / "here.vproj").string(), false},
-        {catalogue::kStatePresent | catalogue::kStateUpdate, 1, (dir / "here.vproj").string(), true},
+        {catalogue::kStatePresent | catalogue::kStateUpdate, 1, (dir / "here.vproj").string(),
+         true},
         {catalogue::kStatePresent, 1, (dir / "gone.vproj").string(), true},
         {catalogue::kStatePresent, 1, (dir / "folder.vproj").string(), true},
         {0, 0, (dir / "gone.vproj").string(), false},
