@@ -58,6 +58,7 @@ qc::project::ProjectRef MakeTextProject(const std::string& name);
 bool IsTextFixture(const std::string& name);
 qc::project::ProjectRef MakeImageProject(const std::string& folder);
 qc::project::ProjectRef MakeSpriteProject(const std::string& folder);
+qc::project::ProjectRef MakeSourcesPreviewProject(const std::string& folder);
 // The plain text and callout fixtures (PlainTextFixtures.cpp).
 bool IsPlainTextFixture(const std::string& name);
 qc::project::ProjectRef MakePlainTextProject(const std::string& name);
@@ -185,7 +186,8 @@ int MakeFixture(const Args& args) {
     const bool plain = args.size() == 2 && IsPlainTextFixture(args[0]);
     if (args.size() != 2 ||
         (args[0] != "shapes" && args[0] != "polyline" && args[0] != "polyline-variable" &&
-         args[0] != "image" && args[0] != "sprite" && !text && !plain)) {
+         args[0] != "image" && args[0] != "sprite" && args[0] != "sources-preview" && !text &&
+         !plain)) {
         std::fprintf(stderr, "qcscene: make-fixture shapes|polyline|polyline-variable|image|sprite|"
                              "text-hello|text-bg|text-abc|text-o|text-o-shape|"
                              "text-path|counter-*|plain-*|callout-* DIR\n");
@@ -199,9 +201,12 @@ int MakeFixture(const Args& args) {
                          : args[0] == "polyline-variable" ? MakePolylineVariableProject()
                          : args[0] == "image"             ? MakeImageProject(args[1])
                          : args[0] == "sprite"            ? MakeSpriteProject(args[1])
+                         : args[0] == "sources-preview"   ? MakeSourcesPreviewProject(args[1])
                          : plain                          ? MakePlainTextProject(args[0])
                                                           : MakeTextProject(args[0]);
-    const std::string path = (std::filesystem::path(args[1]) / (args[0] + ".vproj")).string();
+    // The source viewer's preview project keeps the name the program opens.
+    const std::string file = args[0] == "sources-preview" ? std::string("sources") : args[0];
+    const std::string path = (std::filesystem::path(args[1]) / (file + ".vproj")).string();
     if (!project || !qc::SaveFixtureProject(*project, path)) {
         std::fprintf(stderr, "qcscene: make-fixture: cannot write \"%s\"\n", path.c_str());
         return 1;
@@ -368,7 +373,8 @@ int RenderProject(const Args& args) {
 
 } // namespace qcscene
 
-QCSCENE_COMMAND("make-fixture",
-                "shapes|polyline|image|text-hello|text-bg|text-path|plain-*|callout-* DIR",
-                MakeFixture);
+QCSCENE_COMMAND(
+    "make-fixture",
+    "shapes|polyline|image|sources-preview|text-hello|text-bg|text-path|plain-*|callout-* DIR",
+    MakeFixture);
 QCSCENE_COMMAND("resave", "IN OUT", Resave);

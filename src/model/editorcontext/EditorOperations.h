@@ -20,6 +20,9 @@ public:
     void AddLayer(bool insert) override { m_Context.AddLayer(insert); }
     void BuildSelectionProject(int mode) override { m_Context.BuildSelectionProject(mode); }
     void PreviewInSources(CBaseObject* object) override { m_Context.ShowInSourceViewer(object); }
+    bool IsSourceViewerEnabled() const override {
+        return m_Context.Ports.sourceViewerEnabled && m_Context.Ports.sourceViewerEnabled();
+    }
     void RevealSelectedResources() override { m_Context.RevealSelectedResources(); }
     void ShowSelectedSourceFiles() override { m_Context.ShowSelectedSourceFiles(); }
     void ShowPropertiesPane() override { m_Context.ShowPropertiesWindow(); }

@@ -87,6 +87,8 @@ struct EditorPorts {
     std::function<void(bool pause)> pauseCaching;
     // The source viewer's player pauses (true) and resumes (false).
     std::function<void(bool pause)> pauseSourcePlayer;
+    // Whether the editor has a source viewer ("Preview in Sources" is offered).
+    std::function<bool()> sourceViewerEnabled;
 };
 
 } // namespace qc::editor

@@ -255,8 +255,11 @@ bool ParseAutomationRequest(const std::string& line, AutomationRequest& out, std
     }
     if (verb == "player") {
         const bool wait = args[0] == "wait";
-        if ((args[0] != "state" && args[0] != "pause" && !wait) || (args.size() == 2) != wait) {
-            error = "player state, player wait <ms> or player pause";
+        const std::size_t plain =
+            args.size() - (args.size() > 1 && args.back() == "source" ? 1 : 0);
+        if ((args[0] != "state" && args[0] != "pause" && !wait) || (plain == 2) != wait ||
+            plain > 2) {
+            error = "player state, player wait <ms> or player pause, each with an optional source";
             return false;
         }
         if (wait && !ParseAutomationNumber(args[1], 0, 86400000, n))

@@ -99,9 +99,10 @@ inline constexpr AutomationVerb kAutomationVerbs[] = {
      "nothing more: those canvas objects are the selection"},
     {"idle-timers", 1, 1, "idle-timers <window-id>",
      "idle: the window's one-shot timers have run"},
-    {"player", 1, 2, "player state | player pause | player wait <ms>",
+    {"player", 1, 3, "player state | player pause | player wait <ms> [source]",
      "state, positionMs, presentedMs, presented, frames, late and dropped of the player window "
-     "while it is open (with its window id), else of the scene preview"},
+     "while it is open (with its window id), else of the scene preview; with \"source\" the "
+     "source viewer's player (state, positionMs, playing and the track cursor)"},
     {"converter", 2, 3, "converter wait idle|running [ms]",
      "the converter entry of dump ui, once the export window is idle (or converts); an error "
      "after ms (at most 300000, the default)"},

@@ -88,6 +88,8 @@ public:
         // The objects pane selects the rows of the selected objects (revealRows: opening their
         // parents and scrolling them into view).
         std::function<void(bool ensureVisible, bool revealRows)> syncObjectsSelection;
+        // The source viewer previews the resource on its source page.
+        std::function<void(const ResourceRef&)> showSourceResource;
         // The properties grid's help panel ("ShowPropertiesHelp") and its name/value divider
         // ("PropertiesViewDivider"), read at creation and kept at the close.
         std::function<bool()> showPropertiesHelp;
@@ -136,6 +138,10 @@ public:
     // The panes as the editor context shows them.
     int GetPaneState(Pane pane) const override;
     void ShowPane(Pane pane) override;
+    void ShowSourceResource(const ResourceRef& resource) override {
+        if (m_Services.showSourceResource)
+            m_Services.showSourceResource(resource);
+    }
     void SelectResourceRows(const std::vector<ResourceRef>& resources) override {
         if (m_Services.selectResourceRows)
             m_Services.selectResourceRows(resources);

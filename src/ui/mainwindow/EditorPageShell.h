@@ -8,6 +8,7 @@
 #include "ui/editor/QuillcutDlg.h"
 #include "ui/mainwindow/ProjectShell.h"
 #include "ui/mainwindow/ResourcesPaneHost.h"
+#include "ui/mainwindow/SourceViewerHost.h"
 
 namespace qc::ui {
 
@@ -16,6 +17,7 @@ public:
     explicit CEditorPageShell(CQuillcutDlg& page) : m_Page(page) {}
     void RefreshAfterProjectChange() override { m_Page.RefreshAfterProjectChange(); }
     void RefreshResourceViews() override { RefreshResourcesPane(); }
+    void PauseSourcePlayer(bool pause) override { PauseSourceViewer(pause); }
     void UpdatePropertiesWindow(int index) override { m_Page.UpdatePropertiesWindow(index); }
     void DestroyPanes() override { m_Page.DestroyPanes(true, false); }
     void CreatePanes() override { m_Page.CreatePanes(); }

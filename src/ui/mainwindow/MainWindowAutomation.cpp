@@ -6,8 +6,10 @@
 
 #include "settings/appsettings/AppSettings.h"
 #include "ui/mainwindow/QuillcutMainDlg.h"
+#include "ui/mainwindow/SourceViewerHost.h"
 #include "ui/player/PlayerWindow.h"
 #include "ui/scene/SceneDlg.h"
+#include "ui/sourceviewer/SourceViewer.h"
 #include "ui/timeline/TimeLineManager.h"
 
 namespace qc::ui {
@@ -148,6 +150,35 @@ void PlayerWindowRequest(CMediaPlayerDlg& window, const std::vector<std::string>
 
 void CQuillcutMainDlg::PlayerRequest(const std::vector<std::string>& args,
                                      std::function<void(std::string)> done) {
+    if (args.size() > 1 && args.back() == "source") {
+        CSourceViewerPane* viewer = GetSourceViewer();
+        if (!viewer)
+            return done(AutomationError("no source viewer"));
+        const auto state = [viewer] {
+            CSourcePane& page = viewer->GetSourcePage();
+            ISourcePlayer* player = page.GetPlayer();
+            return AutomationOk([&](CJsonWriter& w) {
+                w.Int("state", player ? player->GetState() : 0)
+                    .Fixed("positionMs", player ? player->GetPosition() : 0.0, 3)
+                    .Bool("playing", page.IsPlaying())
+                    .Int("cursor",
+                         page.GetTrack().m_hWnd ? page.GetTrack().GetTimeLinePosition() : 0);
+            });
+        };
+        if (args[0] == "state")
+            return done(state());
+        if (args[0] == "pause") {
+            if (!viewer->GetSourcePage().IsPlaying())
+                return done(AutomationError("not playing"));
+            viewer->GetSourcePage().TogglePlay();
+            return done(state());
+        }
+        const double until = std::strtod(args[1].c_str(), nullptr);
+        viewer->WhenPositionPasses(until, 10000, [done, state](bool passed) {
+            done(passed ? state() : AutomationError("position not reached"));
+        });
+        return;
+    }
     if (CMediaPlayerDlg* window = CMediaPlayerDlg::GetOpen(); window && window->IsWindow())
         return PlayerWindowRequest(*window, args, std::move(done));
     CSceneDlg* scene = GetSceneDlg();

@@ -10,11 +10,13 @@
 #include "ui/mainwindow/ObjectsPaneHost.h"
 #include "ui/mainwindow/ResourcesPaneHost.h"
 #include "ui/mainwindow/ScopesPaneHost.h"
+#include "ui/mainwindow/SourceViewerHost.h"
 #include "ui/player/PlayerWindow.h"
 #include "ui/objectspane/ObjectsPane.h"
 #include "ui/resourcespane/ResourcesPane.h"
 #include "ui/scene/SceneDlg.h"
 #include "ui/scopes/ColorHistogramPane.h"
+#include "ui/sourceviewer/SourceViewer.h"
 
 namespace qc::ui {
 
@@ -81,6 +83,8 @@ void CQuillcutMainDlg::DescribeUi(CJsonWriter& w) {
         pane->Describe(w);
     if (const CColorHistogramPane* scopes = GetScopesPane())
         scopes->Describe(w);
+    if (const CSourceViewerPane* viewer = GetSourceViewer())
+        viewer->Describe(w);
 }
 
 void CQuillcutMainDlg::DescribeModel(CJsonWriter& w) {

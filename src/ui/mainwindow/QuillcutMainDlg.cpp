@@ -54,6 +54,8 @@
 #include "ui/mainwindow/ObjectsPaneHost.h"
 #include "ui/mainwindow/ResourcesPaneHost.h"
 #include "ui/mainwindow/ScopesPaneHost.h"
+#include "ui/mainwindow/SourceViewerHost.h"
+#include "ui/resourcespane/ResourcesPane.h"
 #include "ui/taskmessage/MessageBoxes.h"
 #include "ui/taskmessage/TaskMessage.h"
 #include "ui/timeline/SceneTimelineLink.h"
@@ -431,6 +433,7 @@ CQuillcutMainDlg::~CQuillcutMainDlg() {
     if (context.MainWindow == this) {
         context.MainWindow = nullptr;
         context.Ports.pauseSourcePlayer = nullptr;
+        context.Ports.sourceViewerEnabled = nullptr;
     }
     if (context.EditorPage == &m_EditorPage)
         context.EditorPage = nullptr;
@@ -469,6 +472,7 @@ BOOL CQuillcutMainDlg::OnInitDialog() {
     context.MainWindow = this;
     // The editor's operations pause the source viewer's player where the project commands do.
     context.Ports.pauseSourcePlayer = [this](bool pause) { Shell().PauseSourcePlayer(pause); };
+    context.Ports.sourceViewerEnabled = [] { return GetSourceViewer() != nullptr; };
     // The program's main window: popup messages and message boxes are parented to it.
     if (wk::App* app = wk::AfxGetApp(); app && !app->m_pMainWnd)
         app->m_pMainWnd = this;
@@ -1019,6 +1023,8 @@ void CQuillcutMainDlg::ConnectEditorPage() {
             return AttachObjectsPane(page);
         if (id == PaneScopes)
             return AttachScopesPane(page);
+        if (id == PaneSources)
+            return AttachSourceViewer(page);
         if (id != PaneTimeline)
             return nullptr;
         timeline::CTimeLineManager* manager = timeline::AttachTimelineToPage(&page);
@@ -1043,14 +1049,20 @@ void CQuillcutMainDlg::ConnectEditorPage() {
             scene->OnProjectChanged();
         ResourcesPaneFollowProject();
         ResetObjectsPane();
+        RefreshSourceViewer();
     };
     services.paneWindowsDone = [] {
         EndObjectsPane();
         EndResourcesPane();
+        EndSourceViewer();
     };
     services.syncObjectsSelection = [](bool ensureVisible, bool revealRows) {
         SyncObjectsPane(ensureVisible, revealRows);
     };
+    services.showSourceResource = [](const ResourceRef& resource) {
+        ShowSourceViewerResource(resource);
+    };
+    SetResourcesSelectionListener(ShowSourceViewerSelection);
     services.selectResourceRows = [](const std::vector<ResourceRef>& resources) {
         SelectResourcesPaneRows(resources);
     };

@@ -262,6 +262,10 @@ public:
     // The editing operations' messages: a language key with one string argument.
     int MessageBoxKey(const std::string& key, unsigned flags, const std::string& arg) override;
     int MessageBoxId(std::uint32_t id, unsigned flags, const std::string& arg) override;
+    // Pane 119 (the source viewer) is shown.
+    void RunSourcesPaneCommand() override {
+        m_EditorPage.ShowPane(editor::IContextEditorPage::kSourceViewerPane);
+    }
     void UpdateCommandBarsIfPending();
     void UpdateZoomPanes();
     void RestoreWindowPlacement();

@@ -13,23 +13,6 @@
 
 namespace qc::ui {
 
-// The player's events into the collection's handler table.
-class CFileCollection::Sink final : public media::IEventSink {
-public:
-    explicit Sink(CEventsHelper<CFileCollection>* events) : m_Events(events) {}
-    void* Query(const GUID& iid) override {
-        MEDIA_ANSWER(media::IEventSink);
-        return Object::Query(iid);
-    }
-    media::Result Invoke(std::int32_t id, std::span<media::Value> args,
-                         std::span<const bool>) override {
-        return m_Events->Invoke(id, args);
-    }
-
-private:
-    CEventsHelper<CFileCollection>* m_Events;
-};
-
 namespace {
 
 media::Ref<media::IPlayerAudioOutput> RendererOf(media::IPlayer* player) {
@@ -54,18 +37,17 @@ CFileCollection::CFileCollection(media::IPlayer* player) {
     QC_LOG_INFO("MediaPlayer=%p", static_cast<void*>(m_Player.Get()));
     if (!m_Player)
         return;
-    m_Sink = media::MakeRef<Sink>(&m_Events);
-    if (FAILED(m_Player->Advise(media::IID_IPlayerEvents, m_Sink.Get(), &m_Cookie)))
-        m_Cookie = 0;
-    m_Events.Register(media::kPlayerEventPosition, [](CFileCollection& c, auto) {
+    m_Events.source = media::Ref<media::Object>(m_Player);
+    CEventsHelper<CFileCollection>* events = m_Events.Advise(this);
+    events->Register(media::kPlayerEventPosition, [](CFileCollection& c, auto) {
         c.Post(kNotifyPosition);
         return S_OK;
     });
-    m_Events.Register(media::kPlayerEventState, [](CFileCollection& c, auto) {
+    events->Register(media::kPlayerEventState, [](CFileCollection& c, auto) {
         c.Post(kNotifyPlayState);
         return S_OK;
     });
-    m_Events.Register(media::kPlayerEventEnd, [](CFileCollection& c, auto) { return c.OnEnd(); });
+    events->Register(media::kPlayerEventEnd, [](CFileCollection& c, auto) { return c.OnEnd(); });
     QC_LOG_INFO("MediaPlayer events: inited");
     m_Renderer = RendererOf(m_Player.Get());
     m_Audio = settings::CPlayerAudioAdapter(m_Player.Get(), m_Renderer.Get());
@@ -83,9 +65,6 @@ CFileCollection::~CFileCollection() {
 
 void CFileCollection::Disconnect() {
     m_Events.Detach();
-    if (m_Player && m_Cookie)
-        (void)m_Player->Unadvise(m_Cookie);
-    m_Cookie = 0;
 }
 
 void CFileCollection::Post(int code) {

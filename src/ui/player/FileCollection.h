@@ -76,7 +76,6 @@ public:
     double GetCapturedLength() const { return m_CapturedLength; }
 
 private:
-    class Sink;
     void Post(int code);
     void Send(int code);
     HRESULT OnEnd();
@@ -88,9 +87,7 @@ private:
     wk::HWND m_Owner = 0;
     wk::HWND m_Overlay = 0;
     media::Ref<media::IPlayer> m_Player;
-    CEventsHelper<CFileCollection> m_Events{this};
-    media::Ref<Sink> m_Sink;
-    std::uint32_t m_Cookie = 0;
+    CEventsHolder<CFileCollection> m_Events;
     media::Ref<media::IPlayerAudioOutput> m_Renderer;
     settings::CPlayerAudioAdapter m_Audio{nullptr};
     media::Ref<media::ICapture> m_Capture;

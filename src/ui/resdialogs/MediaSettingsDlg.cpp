@@ -252,7 +252,7 @@ BOOL CPlayerResourceDlg::OnInitDialog() {
         m_MuteButton->SetCheck(m_bMute ? 1 : 0);
     if (m_Player) {
         m_Player->ApplyAudio(m_nVolume, m_bMute);
-        m_Events = std::make_shared<CEventsHelper<CPlayerResourceDlg>>(this);
+        m_Events = media::MakeRef<CEventsHelper<CPlayerResourceDlg>>(this);
         m_Events->Register(1, [](CPlayerResourceDlg& d, std::span<media::Value>) -> HRESULT {
             if (d.GetSafeHwnd() && d.IsWindowVisible())
                 d.PostMessage(WM_RES_POSITION, 0, 0);
@@ -263,12 +263,11 @@ BOOL CPlayerResourceDlg::OnInitDialog() {
                 d.PostMessage(WM_RES_END, 0, 0);
             return S_OK;
         });
-        std::weak_ptr<CEventsHelper<CPlayerResourceDlg>> events = m_Events;
+        // The handler keeps the sink; once the dialog detached it, events do nothing.
+        media::Ref<CEventsHelper<CPlayerResourceDlg>> events = m_Events;
         m_Player->SetEventHandler([events](int id, double ms) {
-            if (auto e = events.lock()) {
-                media::Value arg(ms);
-                e->Invoke(id, std::span<media::Value>(&arg, 1));
-            }
+            media::Value arg(ms);
+            events->Invoke(id, std::span<media::Value>(&arg, 1));
         });
         AttachView();
     }

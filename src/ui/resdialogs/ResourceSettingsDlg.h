@@ -264,7 +264,7 @@ protected:
     bool m_bDragging = false;
     bool m_bWithPane;
     // Lives as long as the dialog; cleared before the player goes (events after Stop do nothing).
-    std::shared_ptr<CEventsHelper<CPlayerResourceDlg>> m_Events;
+    media::Ref<CEventsHelper<CPlayerResourceDlg>> m_Events;
     // The media file the player reads (the dialog's own reference, let go at the stop).
     qc::library::FileDescRef m_File;
 };

@@ -66,6 +66,11 @@ constexpr UINT kShowInGroups = 39, kSortAscending = 40, kSortDescending = 41, kC
                kAlignRight = 51, kAlignCenter = 52, kIconLeft = 55, kIconRight = 56,
                kIconCenter = 57, kBestFit = 60;
 
+std::function<void(const std::vector<ResourceObjectRef>&)>& SelectionListener() {
+    static std::function<void(const std::vector<ResourceObjectRef>&)> listener;
+    return listener;
+}
+
 void RegisterPaneTemplate() {
     static std::once_flag once;
     std::call_once(once, [] {
@@ -241,6 +246,11 @@ CResourcesPane::~CResourcesPane() {
     if (GetSafeHwnd())
         DestroyWindow();
     delete m_pListView;
+}
+
+void SetResourcesSelectionListener(
+    std::function<void(const std::vector<ResourceObjectRef>&)> listener) {
+    SelectionListener() = std::move(listener);
 }
 
 BOOL CResourcesPane::CreatePane(wk::Wnd* parent) {
@@ -522,6 +532,8 @@ LRESULT CResourcesPane::OnListNotify(wk::NMHDR* hdr) {
     switch (hdr->code) {
     case wk::RVN_SELCHANGED:
         UpdateSelectionOrder();
+        if (SelectionListener())
+            SelectionListener()(GetSelectedResources());
         return 0;
     case wk::RVN_HEADERRCLICK:
         OnHeaderRightClick(reinterpret_cast<const wk::NMReportRecordItem*>(hdr));

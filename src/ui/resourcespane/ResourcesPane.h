@@ -6,6 +6,7 @@
 // keeping the selected rows that still match selected; the header's right-click menu arranges,
 // groups, aligns and fits the columns; the add commands import files with a progress dialog.
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -41,6 +42,11 @@ constexpr UINT ID_ADD_VIDEOS_CLOUD = 35729, ID_ADD_IMAGES_CLOUD = 35730,
                ID_ADD_SOUNDS_CLOUD = 35731, ID_ADD_LUT_CLOUD = 35733;
 // The registered format of drags out of the list.
 inline constexpr const char* kResourceDragFormat = "ZarnikResourcesPane";
+
+// Told the selected resources at every selection change of the list (the source viewer previews
+// a single one); null: nobody.
+void SetResourcesSelectionListener(
+    std::function<void(const std::vector<ResourceObjectRef>&)> listener);
 
 // The list view over the parent's placeholder 1310, with the sixteen columns in the table.
 wk::ReportView* CreateResourcesListView(wk::Wnd* parent, ResourceColumnTable& columns,

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <limits>
 
+#include "model/editorcontext/EditorContext.h"
 #include "model/filedesc/FileDesc.h"
 #include "model/project/Project.h"
 #include "model/project/SceneSettings.h"
@@ -117,6 +118,9 @@ void CSceneDlg::PlayScene() {
     }
 
     m_bPlaying = true;
+    // The source viewer's player pauses while the scene plays, and plays on after it.
+    if (auto& ports = editor::GetEditorContext().Ports; ports.pauseSourcePlayer)
+        ports.pauseSourcePlayer(true);
     if (!m_bCachingPaused) {
         system.PauseCaching();
         m_bCachingPaused = true;
@@ -289,6 +293,8 @@ void CSceneDlg::EndPlayback(double positionMs, bool known) {
         system.ResumeCaching();
         m_bCachingPaused = false;
     }
+    if (auto& ports = editor::GetEditorContext().Ports; ports.pauseSourcePlayer)
+        ports.pauseSourcePlayer(false);
 
     if (!params.SceneEndToStart) {
         if (container)
