@@ -1053,6 +1053,7 @@ void CQuillcutMainDlg::ConnectEditorPage() {
     };
     services.paneWindowsDone = [] {
         EndObjectsPane();
+        EndScopesPane();
         EndResourcesPane();
         EndSourceViewer();
     };

@@ -73,6 +73,11 @@ wk::Wnd* AttachScopesPane(CQuillcutDlg& page) {
     return pane.get();
 }
 
+void EndScopesPane() {
+    if (auto& pane = Pane())
+        pane->LeaveService();
+}
+
 CColorHistogramPane* GetScopesPane() {
     auto& pane = Pane();
     return pane && pane->GetSafeHwnd() ? pane.get() : nullptr;

@@ -16,5 +16,8 @@ class CColorHistogramPane;
 wk::Wnd* AttachScopesPane(CQuillcutDlg& page);
 // The pane while it exists, else null.
 CColorHistogramPane* GetScopesPane();
+// The pane windows are done: the pane leaves the histogram service, which the program's settings
+// own and destroy before the pane's object goes at program end.
+void EndScopesPane();
 
 } // namespace qc::ui

@@ -120,6 +120,13 @@ CColorHistogramPane::CColorHistogramPane() : wk::Dialog(kScopesPaneTemplate) {
     m_Draw.graticuleStyle = scopes::kGraticuleClassic;
 }
 
+void CColorHistogramPane::LeaveService() {
+    m_ResultConnection.disconnect();
+    if (m_pService)
+        m_pService->UnsubscribeAll(this);
+    m_pService = nullptr;
+}
+
 CColorHistogramPane::~CColorHistogramPane() {
     // The service's thread may be delivering now: the slot keeps the shared data alive while it
     // runs and finds it gone afterwards; no request of this pane is left behind.

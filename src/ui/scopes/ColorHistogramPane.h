@@ -95,6 +95,9 @@ public:
     // Before the window is created: null model for the editor (smoothing allowed is then false).
     void AttachHost(IScopesHostModel* model, bool smoothingAllowed);
     void SetService(CHistogramService* service) { m_pService = service; }
+    // The pane's requests and result slot leave the service, which the pane no longer uses (the
+    // program ends: the service goes before the pane's object).
+    void LeaveService();
     CHistogramService* GetService() const { return m_pService; }
     Services& GetServices() { return m_Services; }
     BOOL CreatePane(wk::Wnd* parent);
