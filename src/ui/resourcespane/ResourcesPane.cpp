@@ -1,5 +1,8 @@
 #include "ui/resourcespane/ResourcesPane.h"
 
+#include "ui/resourcespane/ResourceCommands.h"
+#include "ui/resdialogs/ResourceSettingsDlg.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <mutex>
@@ -290,6 +293,11 @@ BOOL CResourcesPane::OnInitDialog() {
     m_SearchBox.SetIconPadding(6, false);
     m_SearchBox.SetCueText(Key("PaneSettings.SearchedResources"));
 
+    // The settings dialogs' Export buttons run the pane's exports.
+    if (!GetResourceDialogServices().exportResource)
+        GetResourceDialogServices().exportResource = [](CResourceObject* resource) {
+            ExportResourceOfKind(ResourceObjectRef(resource));
+        };
     m_pListView = CreateResourcesListView(this, m_Columns, &m_LibraryProxy);
     if (m_pListView) {
         wk::ReportControl& list = m_pListView->GetReportCtrl();
@@ -556,21 +564,44 @@ LRESULT CResourcesPane::OnListNotify(wk::NMHDR* hdr) {
         return 0;
     case wk::RVN_VALUECHANGED: {
         auto* nm = reinterpret_cast<const wk::NMReportRecordItem*>(hdr);
-        if (ResourceObjectRef r = FindRowResource(m_pLibrary, nm->pRow); r && !nm->text.empty()) {
-            r->m_strFileName = nm->text;
-            m_LibraryProxy.UpdateRecord(m_pLibrary, r.Get());
-            if (!m_SearchBox.GetWindowText().empty())
-                StartFilterTimer(100);
-        }
+        if (nm->pColumn != m_Columns[kColumnTitle])
+            return 0;
+        if (ResourceObjectRef r = FindRowResource(m_pLibrary, nm->pRow))
+            RenameResource(r, nm->text);
         return 0;
     }
+    case wk::NM_DBLCLK:
+        return OnListDoubleClick(reinterpret_cast<const wk::NMReportRecordItem*>(hdr));
+    case wk::NM_RCLICK: {
+        POINT pt{};
+        wk::GetCursorPos(&pt);
+        ShowResourcesMenu(false, pt);
+        return 0;
+    }
+    case wk::RVN_KEYDOWN:
+        return OnListKeyDown(reinterpret_cast<const wk::NMReportKey*>(hdr)->nVKey);
+    case wk::RVN_BEFOREDROP:
+        return OnListDrop(hdr, true);
+    case wk::RVN_DROP:
+        return OnListDrop(hdr, false);
+    case wk::RVN_DRAGOVER:
+        // Files land on the list as a whole, not between rows.
+        return 0;
     case wk::RVN_BEGINEDIT: {
         // The title is edited as the name alone.
         auto* nm = reinterpret_cast<const wk::NMReportRecordItem*>(hdr);
+        auto* manager = project::GetProjectsManager();
+        if ((manager && manager->IsMoveMapMode()) || nm->pColumn != m_Columns[kColumnTitle])
+            return 1;
         if (ResourceObjectRef r = FindRowResource(m_pLibrary, nm->pRow))
-            if (auto* cell = dynamic_cast<wk::ReportItemText*>(nm->pItem))
-                cell->SetValue(r->m_strFileName);
-        return 0;
+            if (auto* cell = dynamic_cast<wk::ReportItemText*>(nm->pItem)) {
+                // The first line, after a leading "#id, ", without folder and extension.
+                std::string text = r->m_strFileName;
+                text = text.substr(0, text.find('\n'));
+                cell->SetValue(GetFileBaseName(text));
+                return 0;
+            }
+        return 1;
     }
     case wk::RVN_ENDEDIT: {
         auto* nm = reinterpret_cast<const wk::NMReportRecordItem*>(hdr);
@@ -732,8 +763,23 @@ bool CResourcesPane::OnCommand(UINT id) {
     case kResourcesViewList:
         SetViewMode(1);
         return true;
+    case kResourcesDelete:
+        OnResourceCommand(ID_RES_DELETE);
+        return true;
+    case kResourcesExport:
+        OnResourceCommand(ID_RES_EXPORT);
+        return true;
+    case kResourcesSettings:
+        OnResourceCommand(ID_RES_SETTINGS);
+        return true;
+    case kResourcesAddMedia: {
+        POINT pt{};
+        wk::GetCursorPos(&pt);
+        ShowResourcesMenu(true, pt);
+        return true;
+    }
     default:
-        return false;
+        return OnPaneCommand(id);
     }
 }
 

@@ -91,6 +91,49 @@ public:
     // pixels; rows outside the list's view have empty rectangles).
     void Describe(CJsonWriter& w) const;
 
+    // ---- commands (ResourcePaneCommands.cpp) ----
+    // A command of menu 225 or of the pane's buttons; false when it is not the pane's.
+    bool OnPaneCommand(UINT id);
+    // The "Resources" pop-up's clone, delete, delete all, export, settings and delete unused.
+    void OnResourceCommand(UINT id);
+    // 35687 makes the selected videos' proxies, 35688 relinks the one selected video's.
+    void OnProxyCommand(UINT id);
+    // The first selected row's resource when it is of the kind (-1: any).
+    ResourceObjectRef FirstSelectedOfKind(int kind) const;
+    std::vector<ResourceObjectRef> SelectedOfKind(int kind) const;
+    void RunSettingsOf(const ResourceObjectRef& resource);
+    void CloneResource(const ResourceObjectRef& resource);
+    void CreateMulticamClip();
+    void ShowInFolder();
+    // 0 the timeline, 1 the objects explorer.
+    void FindInWindow(int target);
+    void AddTelemetryFile();
+    void ImportGoProTelemetry();
+    // One resource: its kind's export; several: into a chosen folder with the overwrite prompt.
+    void ExportSelectedResources();
+    void ExportResourcesTo(const std::vector<ResourceObjectRef>& resources,
+                           const std::string& folder);
+    // Removal: the objects of the owner classes go with the resource, other objects lose the
+    // reference; one undo step per scene.
+    void RemoveSelectedResources();
+    void RemoveAllResources();
+    void RemoveAllOfKind(int kind, const char* confirmationKey);
+    // kind -1: every kind.
+    void RemoveUnusedOfKind(int kind);
+    // Makes the proxies in order; returns how many were made.
+    int MakeProxies(const std::vector<ResourceObjectRef>& videos, const std::string& proxyFolder);
+    bool RelinkProxy(const ResourceObjectRef& video, const std::string& path);
+    // Yes, or the message turned off.
+    bool Confirm(const char* key);
+
+    // ---- list events ----
+    // The "Resources" pop-up at the cursor (the add button: its add sub-menus).
+    void ShowResourcesMenu(bool addMediaButton, POINT screen);
+    // The title cell's new text: refused (messages 24009, 24033) or the resource renamed.
+    bool RenameResource(const ResourceObjectRef& resource, const std::string& text);
+    // Dropped files and folders imported into the library; the resources added.
+    std::vector<ResourceObjectRef> ImportDroppedPaths(const std::vector<std::string>& paths);
+
     // ---- parts ----
     CResourcesLibraryProxy& GetProxy() { return m_LibraryProxy; }
     wk::ReportView* GetListView() const { return m_pListView; }
@@ -112,6 +155,9 @@ private:
     void OnHeaderRightClick(const wk::NMReportRecordItem* nm);
     bool OnCommand(UINT id);
     void BeginResourceDrag();
+    LRESULT OnListDoubleClick(const wk::NMReportRecordItem* nm);
+    LRESULT OnListKeyDown(UINT key);
+    LRESULT OnListDrop(wk::NMHDR* hdr, bool query);
     void LoadLayout();
     void SaveLayout();
     void LoadKindIcons();
