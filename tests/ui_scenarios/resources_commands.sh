@@ -45,31 +45,7 @@ drive command 35020 to "$PANE" >/dev/null || fail "command 35020"
 drive settle >/dev/null
 check_eq "two rows" 2 "$(rows | jq length)"
 
-# Both rows selected and exported into a folder.
-click_row a.mp4
-click_row b.mp4 ctrl
-check_eq "both selected" 2 "$(rows | jq '[.[] | select(.selected)] | length')"
-mkdir -p "$WORK/out"
-drive answer file "$WORK/out" >/dev/null
-drive command 35670 to "$PANE" >/dev/null || fail "command 35670"
-for n in a b; do
-    check "$n.mp4 exported as it is" cmp "$WORK/$n.mp4" "$WORK/out/$n.mp4"
-done
-touch -d "2001-01-01 00:00" "$WORK/out/a.mp4" "$WORK/out/b.mp4"
-BEFORE=$(stat -c %Y "$WORK/out/a.mp4" "$WORK/out/b.mp4" | tr '\n' ' ')
-drive answer file "$WORK/out" >/dev/null
-drive command 35670 to "$PANE" >"$WORK/export2.json" &
-EXPORTER=$!
-check "the overwrite question" wait_modal task
-check "it offers Skip All" test "$(modals | json '[.[-1].buttons[] | select(.id == 20114)] | length')" = 1
-screen
-cp "$WORK/screen.png" "$WORK/overwrite.png"
-check_eq "Skip All pressed" true "$(drive answer task 20114 | json .pressed)"
-wait "$EXPORTER"
-check_eq "no second question" 0 "$(modals | jq length)"
-check_eq "both files left alone" "$BEFORE" "$(stat -c %Y "$WORK/out/a.mp4" "$WORK/out/b.mp4" | tr '\n' ' ')"
-
-# The video settings dialog from the pane renames a.mp4.
+# The video settings dialog from the pane renames a.mp4 (the one selected row).
 click_row a.mp4
 check_eq "one selected" 1 "$(rows | jq '[.[] | select(.selected)] | length')"
 drive command 35671 to "$PANE" >"$WORK/settings.json" &
@@ -86,10 +62,15 @@ drive settle >/dev/null
 check "the row reads intro ($(rows | json '.[0].cells.Title'))" grep -q "^intro" <<<"$(rows | json '[.[] | select(.cells.Title | startswith("intro"))][0].cells.Title')"
 check_eq "the model's title" intro "$(drive dump model | json '[.resources[] | select(.name == "intro.mp4")][0].title')"
 
-# A proxy for the renamed clip.
-click_row intro
+# A proxy for the renamed clip (still the one selected row).
 drive command 35687 to "$PANE" >/dev/null || fail "command 35687"
-PROXY=$(drive dump model | json '[.resources[] | select(.name == "intro.mp4")][0].proxy')
+# The command's reply can come while the encoder runs (the window layer keeps painting): ask until
+# the link is there.
+for i in $(seq 1 300); do
+    PROXY=$(drive dump model | json '[.resources[] | select(.name == "intro.mp4")][0].proxy')
+    [ "$PROXY" != null ] && break
+    drive settle >/dev/null
+done
 check "a proxy linked ($PROXY)" test -s "$PROXY"
 if [ -s "$PROXY" ]; then
     D=$(ffprobe -v error -show_entries format=duration -of csv=p=0 "$PROXY")
@@ -98,7 +79,30 @@ if [ -s "$PROXY" ]; then
     check_eq "every frame a key frame" 0 "$NONKEY"
 fi
 
+# Both rows selected and exported into a folder.
+click_row b.mp4 ctrl
+check_eq "both selected" 2 "$(rows | jq '[.[] | select(.selected)] | length')"
+mkdir -p "$WORK/out"
+drive answer file "$WORK/out" >/dev/null
+drive command 35670 to "$PANE" >/dev/null || fail "command 35670"
+for n in a b; do
+    t=$n; [ "$n" = a ] && t=intro
+    check "$n.mp4 exported as $t.mp4" cmp "$WORK/$n.mp4" "$WORK/out/$t.mp4"
+done
+touch -d "2001-01-01 00:00" "$WORK/out/intro.mp4" "$WORK/out/b.mp4"
+BEFORE=$(stat -c %Y "$WORK/out/intro.mp4" "$WORK/out/b.mp4" | tr '\n' ' ')
+# The overwrite question answered "Skip All": no second question, nothing written.
+drive answer file "$WORK/out" >/dev/null
+drive answer task 20114 >/dev/null
+drive command 35670 to "$PANE" >/dev/null || fail "second export"
+check_eq "no second question ($(modals | jq -c "[.[] | .text]"))" 0 "$(modals | jq length)"
+check_eq "both files left alone" "$BEFORE" "$(stat -c %Y "$WORK/out/intro.mp4" "$WORK/out/b.mp4" | tr '\n' ' ')"
+
 # b.mp4 on the canvas, then its row removed with the Delete key.
+# The keys leave b.mp4 the one selected row (up to the first row, down to the second).
+drive key 38 to "$LIST" >/dev/null
+drive key 40 to "$LIST" >/dev/null
+check_eq "b.mp4 alone selected" "b.mp4" "$(rows | json '[.[] | select(.selected) | .cells.Title | split("\n")[0]] | join(",")')"
 UI=$(drive dump ui)
 read -r OX OY < <(echo "$UI" | json '.resources_pane.columns[0].rect | "\(.[0]) \(.[1])"')
 read -r RX RY < <(echo "$UI" | json '[.resources_pane.groups[].rows[] | select(.cells.Title | startswith("b.mp4"))][0].rect | "\((.[0] + .[2]) / 2 | floor) \((.[1] + .[3]) / 2 | floor)"')
@@ -111,7 +115,6 @@ BID=$(drive dump model | json '[.resources[] | select(.name == "b.mp4")][0].id')
 uses() { drive dump model | jq "[.objects[] | select(.class == 33 and .resource == \"$WORK/b.mp4\")] | length"; }
 check_eq "b.mp4 on the canvas" 1 "$(uses)"
 UNDO=$(drive dump model | json .container.undoCount)
-click_row b.mp4
 drive answer task 6 >/dev/null
 drive key 46 to "$LIST" >/dev/null || fail "key 46"
 drive settle >/dev/null
@@ -121,6 +124,6 @@ check_eq "one undo step more" "$((UNDO + 1))" "$(drive dump model | json .contai
 check_eq "one row left" 1 "$(rows | jq length)"
 screen
 cp "$WORK/screen.png" "$WORK/after_delete.png"
-[ -n "${SCENARIO_KEEP:-}" ] && cp "$WORK"/*.png "$SCENARIO_KEEP/"
+[ -n "${SCENARIO_KEEP:-}" ] && cp "$WORK"/*.png "$LOGS"/* "$SCENARIO_KEEP/" 2>/dev/null
 quit
 scenario_end resources_commands

@@ -126,11 +126,12 @@ void DescribeModel(CJsonWriter& w, const ModelDescribeParts& parts) {
                         .String("name", r->m_strFileName)
                         .String("title", ResourceTitle(r->m_strFileName));
                     // The linked proxy file (null without one).
-                    auto* video = dynamic_cast<const CResourceVideo*>(r.Get());
-                    if (video && !video->GetProxyFile().empty())
-                        w.String("proxy", video->GetProxyFile());
-                    else
+                    const auto* video = dynamic_cast<const CResourceVideo*>(r.Get());
+                    const std::string proxy = video ? video->GetProxyFile() : std::string();
+                    if (proxy.empty())
                         w.Null("proxy");
+                    else
+                        w.String("proxy", proxy);
                     w.EndObject();
                 }
     });

@@ -642,6 +642,8 @@ int CResourcesPane::MakeProxies(const std::vector<ResourceObjectRef>& videos,
         if (formats::CreateVideoProxy(*video, proxyFolder, params.ProxyHWAccelType,
                                       params.ProxyMediaFormat, params.PreviewProxy, report)) {
             ++made;
+            QC_LOG_INFO("Proxy of %s: %s", video->GetNameWithID().c_str(),
+                        video->GetProxyFile().c_str());
             if (video->GetProxyFile() != before || !existed) {
                 m_pLibrary->SetModifiedFlag(true);
                 ApplyProxyFor(video);
