@@ -639,8 +639,17 @@ int CResourcesPane::MakeProxies(const std::vector<ResourceObjectRef>& videos,
             continue;
         const std::string before = video->GetProxyFile();
         const bool existed = formats::PathExistsNonEmpty(before);
-        if (formats::CreateVideoProxy(*video, proxyFolder, params.ProxyHWAccelType,
-                                      params.ProxyMediaFormat, params.PreviewProxy, report)) {
+        const bool ok = formats::CreateVideoProxy(*video, proxyFolder, params.ProxyHWAccelType,
+                                                  params.ProxyMediaFormat, params.PreviewProxy,
+                                                  report);
+        // The window layer kept working while the encoder ran: the program may have started to
+        // close, leaving the pane without its library.
+        if (m_bDone || !m_pLibrary) {
+            if (progress && progress->GetSafeHwnd())
+                progress->DestroyWindow();
+            return made + (ok ? 1 : 0);
+        }
+        if (ok) {
             ++made;
             QC_LOG_INFO("Proxy of %s: %s", video->GetNameWithID().c_str(),
                         video->GetProxyFile().c_str());

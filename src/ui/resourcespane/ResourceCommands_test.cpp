@@ -1,0 +1,432 @@
+// The resources pane's commands on the headless backend over a library of test kinds: names that
+// may become files, writes that keep the old file on failure, export proposals, the folder export
+// with its overwrite prompt, renaming through the title cell, the settings hosts with recording
+// dialogs, removal, the Delete key and double clicks, and dropped folders.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "TestEnvironment.h"
+#include "base/langstrings/LanguageManager.h"
+#include "model/editorcontext/EditorContext.h"
+#include "model/library/LibraryTestSupport.h"
+#include "model/project/Project.h"
+#include "model/project/ProjectsManager.h"
+#include "platform/registry/Profile.h"
+#include "platform/window/core/ModalAnswers.h"
+#include "platform/window/core/WindowData.h"
+#include "platform/window/headless/Harness.h"
+#include "settings/params/AppParams.h"
+#include "ui/resourcespane/ResourceCommands.h"
+#include "ui/resourcespane/ResourcesPane.h"
+#include "ui/taskmessage/TaskMessage.h"
+
+namespace {
+
+using namespace qc;
+using namespace qc::ui;
+namespace fs = std::filesystem;
+
+struct RecordingMain : editor::IEditorWindow, editor::IContextMainWindow {
+    int commandBars = 0;
+    void UpdateCommandBars() override { ++commandBars; }
+};
+
+// Counts the library's change announcements the hosts make.
+struct CountingSink : CResourceEventorUI {
+    int changed = 0;
+    void OnResourceChanged(CResourceLibrary*, CResourceObject*) override { ++changed; }
+};
+
+std::string Read(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void Write(const fs::path& p, const std::string& bytes) {
+    std::ofstream(p, std::ios::binary) << bytes;
+}
+
+bool HasButton(const wk::TaskDialog& t, INT_PTR id) {
+    for (const auto& b : t.m_Buttons)
+        if (b.id == id)
+            return true;
+    return false;
+}
+
+class ResourceCommandsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root = fs::path(::testing::TempDir()) / ("rescmd_" + std::to_string(::getpid()));
+        fs::remove_all(root);
+        fs::create_directories(root);
+        settings::GetAppParams().ResourcePaneMode = 1;
+        settings::GetAppParams().LayerNameEditOnClick = 0;
+        // The questions of the pane, shown as task dialogs the harness answers.
+        const fs::path loc = root / "Localizations";
+        fs::create_directories(loc / "en");
+        Write(loc / "en" / "Messages.ini", "[Messages]\n"
+                                           "FileOverwritePrompt=Replace %s?\n"
+                                           "RemoveResources=Remove them?\n"
+                                           "RemoveAllSounds=Remove all sounds?\n"
+                                           "ImportInSubFolders=Sub-folders of %s?\n");
+        base::CLanguageManager::Instance().LoadLanguageFile((loc / "en" / "Messages.ini").string(),
+                                                            true);
+        InstallTaskMessagePresenter();
+        ASSERT_TRUE(host.CreateEx(0, "Panel", "", wk::WS_POPUP | wk::WS_VISIBLE,
+                                  RECT{0, 0, 1200, 800}, nullptr, 0));
+        editor::GetEditorContext().MainWindow = &main;
+        project::SetProjectsManager(&manager);
+        project = manager.CreateProject(false);
+        manager.AddProject(project.Get());
+        manager.SetCurrentProject(project.Get());
+        pane = std::make_unique<CResourcesPane>();
+        ASSERT_TRUE(pane->CreatePane(&host));
+        pane->MoveWindow(RECT{0, 0, 1100, 700});
+        pane->SetLibrary(library.get());
+        wk::ModalAnswers::Get().Clear();
+    }
+    void TearDown() override {
+        pane->Done();
+        pane.reset();
+        GetResourceDialogRunners() = {};
+        wk::ModalAnswers::Get().Clear();
+        editor::GetEditorContext().MainWindow = nullptr;
+        manager.CloseAllProjects();
+        project::SetProjectsManager(nullptr);
+        fs::remove_all(root);
+    }
+    ResourceObjectRef Add(int kind, const std::string& name, const std::string& bytes = "data") {
+        const fs::path source = root / ("src_" + std::to_string(++files) + "_" + name);
+        Write(source, bytes);
+        auto r = ResourceObjectRef::Adopt(new libtest::CTestKind(library, kind));
+        EXPECT_TRUE(r->LoadFromFile(source.string()));
+        r->m_strFileName = name;
+        r->m_strMD5 = name + std::to_string(files);
+        library->InsertResource(r);
+        return r;
+    }
+    void Select(std::initializer_list<ResourceObjectRef> resources) {
+        pane->SelectResources(std::vector<ResourceObjectRef>(resources));
+    }
+
+    wk::test::Harness h;
+    wk::Wnd host;
+    RecordingMain main;
+    libtest::TestKinds kinds;
+    project::CProjectsManager manager;
+    project::ProjectRef project;
+    std::shared_ptr<CResourceLibrary> library = CResourceLibrary::Create(nullptr, nullptr, nullptr);
+    std::unique_ptr<CResourcesPane> pane;
+    fs::path root;
+    int files = 0;
+};
+
+TEST(ResourceFileNames, PlainTitlesOnlyAndNothingCreated) {
+    struct Case {
+        std::string title;
+        bool plain;
+    };
+    const std::vector<Case> cases = {{"clip", true},
+                                     {"Ünïcödé 1", true},
+                                     {"a/b", false},
+                                     {"a\\b", false},
+                                     {".", false},
+                                     {"..", false},
+                                     {"", false},
+                                     {std::string("tab\there"), false},
+                                     {std::string("nl\nx"), false},
+                                     {"what?", false},
+                                     {"a:b", false},
+                                     {"CON", false},
+                                     {"lpt1.txt", false},
+                                     {"COM0", true},
+                                     {std::string(251, 'x'), true},
+                                     {std::string(252, 'x'), false},
+                                     {std::string(300, 'x'), false}};
+    for (const Case& c : cases)
+        EXPECT_EQ(IsPlainFileTitle(c.title, ".mp4"), c.plain) << c.title.substr(0, 20);
+}
+
+TEST(ResourceFileNames, AFailedWriteKeepsTheTargetAndLeavesNoTemporaryFile) {
+    const fs::path dir = fs::path(::testing::TempDir()) / ("rescmd_w_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const fs::path target = dir / "kept.mp4";
+    Write(target, "the user's file");
+    EXPECT_FALSE(WriteFileReplacing(target.string(), [](const std::string& temporary) {
+        Write(temporary, "half");
+        return false;
+    }));
+    EXPECT_EQ(Read(target), "the user's file");
+    EXPECT_TRUE(WriteFileReplacing(target.string(), [](const std::string& temporary) {
+        Write(temporary, "new");
+        return true;
+    }));
+    EXPECT_EQ(Read(target), "new");
+    int entries = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir))
+        ++entries;
+    EXPECT_EQ(entries, 1);
+    // A folder that went away between the picker and the write.
+    EXPECT_FALSE(WriteFileReplacing((dir / "gone" / "x.mp4").string(),
+                                    [](const std::string&) { return true; }));
+    fs::remove_all(dir);
+}
+
+TEST_F(ResourceCommandsTest, ExportProposalsFillThePatternTwice) {
+    auto voice = Add(kResourceAudio, "voice.wav");
+    ExportProposal p = MakeExportProposal(*voice, "Sound files (%s)|%s|All Files (*.*)|*.*||");
+    EXPECT_EQ(p.name, "voice.wav");
+    EXPECT_EQ(p.filter, "Sound files (*.wav)|*.wav|All Files (*.*)|*.*||");
+    auto bare = Add(kResourceLUT, "grade");
+    EXPECT_EQ(MakeExportProposal(*bare, "%s|%s").pattern, "*");
+    EXPECT_EQ(MakeExportProposal(*bare, "%s|%s", ".cube").filter, "*.cube|*.cube");
+    EXPECT_EQ(MakeExportProposal(*bare, "%s|%s", ".cube").name, "grade.cube");
+
+    // The save dialog's answer gets a copy; a cancelled dialog writes nothing.
+    const fs::path out = root / "voice_out.wav";
+    wk::ModalAnswers::Get().QueueFileAnswer({{out.string()}});
+    EXPECT_TRUE(ExportResourceAudio(voice));
+    EXPECT_EQ(Read(out), "data");
+    wk::ModalAnswers::Get().QueueFileAnswer({});
+    EXPECT_FALSE(ExportResourceAudio(voice));
+    // The LUT and telemetry exports refuse other kinds without a dialog.
+    EXPECT_FALSE(ExportResourceLUT(voice));
+    EXPECT_FALSE(ExportResourceTelemetry(voice));
+}
+
+TEST_F(ResourceCommandsTest, FolderExportAnswersYesToAllSkipAllAndNo) {
+    struct Case {
+        INT_PTR first;
+        int prompts;
+        bool firstReplaced, secondReplaced;
+    };
+    for (const Case& c : {Case{20112, 1, true, true}, Case{20114, 1, false, false},
+                          Case{wk::IDNO, 2, false, true}}) {
+        const fs::path out = root / ("out" + std::to_string(c.first));
+        fs::create_directories(out);
+        std::vector<ResourceObjectRef> rs = {Add(kResourceVideo, "one.mp4", "new1"),
+                                             Add(kResourceVideo, "two.mp4", "new2"),
+                                             Add(kResourceVideo, "three.mp4", "new3")};
+        Write(out / "one.mp4", "old1");
+        Write(out / "two.mp4", "old2");
+        int prompts = 0;
+        // One answer per expected prompt (a further prompt would go unanswered and end it).
+        for (int i = 0; i < c.prompts; ++i)
+            h.AnswerTask([&](wk::TaskDialog& t) -> INT_PTR {
+                EXPECT_TRUE(HasButton(t, 20112) && HasButton(t, 20114));
+                return ++prompts == 1 ? c.first : wk::IDYES;
+            });
+        pane->ExportResourcesTo(rs, out.string() + "/");
+        EXPECT_EQ(prompts, c.prompts) << c.first;
+        EXPECT_EQ(Read(out / "one.mp4"), c.firstReplaced ? "new1" : "old1") << c.first;
+        EXPECT_EQ(Read(out / "two.mp4"), c.secondReplaced ? "new2" : "old2") << c.first;
+        EXPECT_EQ(Read(out / "three.mp4"), "new3") << c.first;
+    }
+    // A name from a project file with a separator is refused, not written outside the folder.
+    auto evil = Add(kResourceVideo, "x.mp4");
+    evil->m_strFileName = "../escape.mp4";
+    const fs::path out = root / "outevil";
+    fs::create_directories(out);
+    pane->ExportResourcesTo({evil}, out.string() + "/");
+    EXPECT_FALSE(fs::exists(root / "escape.mp4"));
+}
+
+TEST_F(ResourceCommandsTest, TitleRenameKeepsTheExtensionAndRefusesUnusableNames) {
+    auto clip = Add(kResourceVideo, "clip.mp4");
+    const fs::path temp = root / "temp";
+    fs::create_directories(temp);
+    settings::GetAppParams().TempPath = temp.string() + "/";
+    EXPECT_TRUE(pane->RenameResource(clip, " clip2 "));
+    EXPECT_EQ(clip->m_strFileName, "clip2.mp4");
+    EXPECT_TRUE(library->GetModifiedFlag());
+    for (const std::string& bad :
+         std::vector<std::string>{"a/b", "..", "", "x\x01y", std::string(300, 'n')}) {
+        EXPECT_FALSE(pane->RenameResource(clip, bad));
+        EXPECT_EQ(clip->m_strFileName, "clip2.mp4");
+    }
+    EXPECT_TRUE(fs::is_empty(temp)); // no probe file was made there
+    settings::GetAppParams().TempPath.clear();
+}
+
+TEST_F(ResourceCommandsTest, SettingsHostsApplyTheDialogsFlags) {
+    auto video = Add(kResourceVideo, "v.mp4");
+    auto other = Add(kResourceVideo, "w.mp4");
+    CountingSink sink;
+    library->SetEventor(&sink);
+    ResourceDialogOutcome next;
+    std::vector<std::string> opened;
+    GetResourceDialogRunners().video = [&](const ResourceObjectRef& r) {
+        opened.push_back(r->m_strFileName);
+        return next;
+    };
+    // OK without flags: the row refreshes only.
+    library->SetModifiedFlag(false);
+    next = {wk::IDOK, false, false, video};
+    EXPECT_EQ(ShowResourceSettingsDlg(&editor::GetEditorContext(), video), wk::IDOK);
+    EXPECT_EQ(sink.changed, 1);
+    EXPECT_FALSE(library->GetModifiedFlag());
+    EXPECT_EQ(main.commandBars, 0);
+    // Modified: the library is marked and the bars refresh.
+    next = {wk::IDOK, true, false, video};
+    ShowResourceSettingsDlg(&editor::GetEditorContext(), video);
+    EXPECT_TRUE(library->GetModifiedFlag());
+    EXPECT_EQ(main.commandBars, 1);
+    // Cancel applies nothing.
+    sink.changed = 0;
+    next = {wk::IDCANCEL, true, true, other};
+    EXPECT_EQ(ShowResourceSettingsDlg(&editor::GetEditorContext(), video), wk::IDCANCEL);
+    EXPECT_EQ(sink.changed, 0);
+    // Three selected rows: the first only.
+    opened.clear();
+    Select({other, video});
+    next = {wk::IDOK, false, false, other};
+    pane->OnPaneCommand(ID_RES_SETTINGS_VIDEO);
+    EXPECT_EQ(opened, (std::vector<std::string>{"w.mp4"}));
+    // Without a project nothing opens.
+    manager.SetCurrentProject(nullptr);
+    EXPECT_EQ(ShowResourceSettingsDlg(&editor::GetEditorContext(), video), 0);
+    library->SetEventor(&pane->GetProxy());
+}
+
+TEST_F(ResourceCommandsTest, DoubleClickAndDeleteKey) {
+    auto a = Add(kResourceVideo, "a.mp4");
+    auto b = Add(kResourceVideo, "b.mp4");
+    int opened = 0;
+    GetResourceDialogRunners().video = [&](const ResourceObjectRef&) {
+        ++opened;
+        return ResourceDialogOutcome{wk::IDCANCEL};
+    };
+    Select({a});
+    wk::ReportRow* row = FindResourceRow(pane->GetList(), a.Get());
+    ASSERT_NE(row, nullptr);
+    wk::NMReportRecordItem nm;
+    nm.hdr.code = wk::NM_DBLCLK;
+    nm.pRow = row;
+    nm.pColumn = pane->GetColumns()[kColumnTitle];
+    // On the title with edit-on-click off: the in-place edit, no dialog.
+    nm.hdr.hwndFrom = pane->GetList()->m_hWnd;
+    nm.hdr.idFrom = kResourcesListId;
+    pane->SendMessage(wk::WM_NOTIFY, kResourcesListId, LPARAM(&nm));
+    EXPECT_EQ(opened, 0);
+    settings::GetAppParams().LayerNameEditOnClick = 1;
+    pane->SendMessage(wk::WM_NOTIFY, kResourcesListId, LPARAM(&nm));
+    EXPECT_EQ(opened, 1);
+    settings::GetAppParams().LayerNameEditOnClick = 0;
+
+    // The Delete key asks; No keeps the resource, Yes removes it.
+    wk::NMReportKey key;
+    key.hdr.code = wk::RVN_KEYDOWN;
+    key.hdr.hwndFrom = pane->GetList()->m_hWnd;
+    key.hdr.idFrom = kResourcesListId;
+    key.nVKey = 46;
+    h.AnswerTask(INT_PTR(wk::IDNO));
+    const size_t before = h.ShownTasks().size();
+    pane->SendMessage(wk::WM_NOTIFY, kResourcesListId, LPARAM(&key));
+    EXPECT_EQ(h.ShownTasks().size(), before + 1);
+    EXPECT_EQ(library->GetResourceCount(kResourceVideo), 2u);
+    h.AnswerTask(INT_PTR(wk::IDYES));
+    pane->SendMessage(wk::WM_NOTIFY, kResourcesListId, LPARAM(&key));
+    EXPECT_EQ(library->GetResourceCount(kResourceVideo), 1u);
+    EXPECT_TRUE(library->ContainsResource(b));
+    // The delete button removes without asking.
+    Select({b});
+    const size_t asked = h.ShownTasks().size();
+    pane->SendMessage(wk::WM_COMMAND, kResourcesDelete, 0);
+    EXPECT_EQ(h.ShownTasks().size(), asked);
+    EXPECT_EQ(library->GetResourceCount(kResourceVideo), 0u);
+}
+
+TEST_F(ResourceCommandsTest, CommandsCloneCreateAndShowInFolder) {
+    auto lut = Add(kResourceLUT, "grade.cube");
+    auto sound = Add(kResourceAudio, "s.wav");
+    // A LUT's clone is always a new entry; a sound is not cloned.
+    Select({lut});
+    pane->OnPaneCommand(ID_RES_CLONE);
+    pane->OnPaneCommand(ID_RES_CLONE_LUT);
+    EXPECT_EQ(library->GetResourceCount(kResourceLUT), 3u);
+    Select({sound});
+    pane->OnPaneCommand(ID_RES_CLONE);
+    EXPECT_EQ(library->GetResourceCount(kResourceAudio), 1u);
+    // A multicam clip needs two videos; the dialog double decides, and an emptied clip is not
+    // added.
+    int dialogs = 0;
+    GetResourceDialogRunners().multicam = [&](const ResourceObjectRef& r) {
+        ++dialogs;
+        return ResourceDialogOutcome{wk::IDOK, false, false, r};
+    };
+    auto image = Add(kResourceImage, "i.png");
+    Select({sound, image});
+    pane->OnPaneCommand(ID_RES_CREATE_MULTICAM);
+    EXPECT_EQ(dialogs, 0);
+    EXPECT_EQ(MulticamDefaultName(2).back(), '3');
+    // GoPro import without videos does nothing and asks nothing.
+    const size_t asked = h.ShownTasks().size();
+    pane->OnPaneCommand(ID_RES_IMPORT_GOPRO);
+    EXPECT_EQ(h.ShownTasks().size(), asked);
+    // Show in folder with missing files opens nothing (and does not fail).
+    sound->m_strCachedFile = (root / "missing.wav").string();
+    Select({sound});
+    pane->OnPaneCommand(ID_RES_SHOW_IN_FOLDER);
+}
+
+TEST_F(ResourceCommandsTest, RemovalOwnersPerKind) {
+    struct Case {
+        int classId, kind;
+        bool single, category;
+    };
+    for (const Case& c : {Case{31, kResourceImage, true, true}, Case{32, kResourceAudio, true, true},
+                          Case{33, kResourceVideo, true, true},
+                          Case{34, kResourceAnimation, true, true},
+                          Case{1004, kResourceMoveMap, true, true},
+                          Case{1126, kResourceLUT, true, true},
+                          Case{33, kResourceMulticam, false, true},
+                          Case{42, kResourceTelemetry, true, true},
+                          Case{43, kResourceTelemetry, true, false},
+                          Case{31, kResourceVideo, false, false}}) {
+        EXPECT_EQ(OwnsResourceKind(c.classId, c.kind, false), c.single) << c.classId << "/" << c.kind;
+        EXPECT_EQ(OwnsResourceKind(c.classId, c.kind, true), c.category) << c.classId << "/" << c.kind;
+    }
+    // "Delete all" of a kind: No keeps them, Yes removes that kind only.
+    Add(kResourceAudio, "a.wav");
+    Add(kResourceAudio, "b.wav");
+    auto video = Add(kResourceVideo, "v.mp4");
+    h.AnswerTask(INT_PTR(wk::IDNO));
+    pane->OnPaneCommand(35017);
+    EXPECT_EQ(library->GetResourceCount(kResourceAudio), 2u);
+    h.AnswerTask(INT_PTR(wk::IDYES));
+    pane->OnPaneCommand(35017);
+    EXPECT_EQ(library->GetResourceCount(kResourceAudio), 0u);
+    EXPECT_TRUE(library->ContainsResource(video));
+}
+
+TEST_F(ResourceCommandsTest, DroppedFolderWithSubFoldersAndOneFileWithoutProgress) {
+    const fs::path drop = root / "drop";
+    fs::create_directories(drop / "sub" / "deeper");
+    Write(drop / "a.mp4", "A");
+    Write(drop / "sub" / "b.png", "B");
+    Write(drop / "sub" / "deeper" / "c.wav", "C");
+    Write(drop / "notes.txt", "skip");
+    settings::GetAppParams().ImportInSubFolders = 20017;
+    // The remembered answer decides after the question (here its default, "Including
+    // subdirectories"): every level.
+    h.AnswerTask(INT_PTR(wk::IDYES));
+    const auto added = pane->ImportDroppedPaths({drop.string()});
+    EXPECT_EQ(added.size(), 3u);
+    // One file: no progress window.
+    Write(root / "single.mp4", "S");
+    const size_t windows = wk::WindowRegistry::Get().TopLevel().size();
+    EXPECT_EQ(pane->ImportDroppedPaths({(root / "single.mp4").string()}).size(), 1u);
+    EXPECT_EQ(wk::WindowRegistry::Get().TopLevel().size(), windows);
+    // Cancel stops the whole drop; "No" remembered skips the folder.
+    h.AnswerTask(INT_PTR(wk::IDCANCEL));
+    EXPECT_TRUE(pane->ImportDroppedPaths({drop.string(), (root / "single.mp4").string()}).empty());
+    settings::GetAppParams().ImportInSubFolders = wk::IDNO;
+    h.AnswerTask(INT_PTR(wk::IDNO));
+    EXPECT_TRUE(pane->ImportDroppedPaths({drop.string()}).empty());
+    settings::GetAppParams().ImportInSubFolders = 20017;
+}
+
+} // namespace
