@@ -54,10 +54,7 @@ int PaneMessageKey(const char* key, DWORD flags, wk::Wnd* parent, const std::str
 
 // ---- names and writes -------------------------------------------------------------------------
 
-// Whether a title can name a file: not empty, no separator, not "." or "..", no control
-// character, none of the characters exported names refuse, no reserved device name, and at most
-// 255 bytes with the extension. Nothing is created to find out.
-bool IsPlainFileTitle(const std::string& title, const std::string& extension = {});
+// (Whether a title can name a file is IsUsableFileTitle of the settings dialogs.)
 // Writes a file through a temporary file in the target's folder renamed over the target; the
 // writer fills the temporary path. False (the target untouched) when any step fails.
 bool WriteFileReplacing(const std::string& target,

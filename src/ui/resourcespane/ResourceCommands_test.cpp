@@ -19,6 +19,7 @@
 #include "platform/window/core/WindowData.h"
 #include "platform/window/headless/Harness.h"
 #include "settings/params/AppParams.h"
+#include "ui/resdialogs/ResourceSettingsDlg.h"
 #include "ui/resourcespane/ResourceCommands.h"
 #include "ui/resourcespane/ResourcesPane.h"
 #include "ui/taskmessage/TaskMessage.h"
@@ -147,7 +148,7 @@ TEST(ResourceFileNames, PlainTitlesOnlyAndNothingCreated) {
                                      {std::string(252, 'x'), false},
                                      {std::string(300, 'x'), false}};
     for (const Case& c : cases)
-        EXPECT_EQ(IsPlainFileTitle(c.title, ".mp4"), c.plain) << c.title.substr(0, 20);
+        EXPECT_EQ(IsUsableFileTitle(c.title, ".mp4"), c.plain) << c.title.substr(0, 20);
 }
 
 TEST(ResourceFileNames, AFailedWriteKeepsTheTargetAndLeavesNoTemporaryFile) {

@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "base/fsutil/Paths.h"
 #include "base/langstrings/LanguageManager.h"
 #include "base/messages/Message.h"
 #include "formats/lut/ResourceLUT.h"
@@ -15,6 +14,7 @@
 #include "platform/win/Log.h"
 #include "platform/window/core/App.h"
 #include "ui/dialogs/FileDialogEx.h"
+#include "ui/resdialogs/ResourceSettingsDlg.h"
 #include "ui/resourcespane/ResourceCommands.h"
 #include "ui/resourcespane/ResourcesPane.h"
 
@@ -22,21 +22,6 @@ namespace qc::ui {
 namespace {
 
 namespace fs = std::filesystem;
-
-bool IsReservedDeviceName(const std::string& title) {
-    // The names other systems keep for devices, with or without an extension.
-    std::string stem = title.substr(0, title.find('.'));
-    for (char& c : stem)
-        c = char(std::toupper(static_cast<unsigned char>(c)));
-    static const char* const kNames[] = {"CON", "PRN", "AUX", "NUL"};
-    for (const char* n : kNames)
-        if (stem == n)
-            return true;
-    if (stem.size() == 4 && (stem.compare(0, 3, "COM") == 0 || stem.compare(0, 3, "LPT") == 0) &&
-        stem[3] >= '1' && stem[3] <= '9')
-        return true;
-    return false;
-}
 
 } // namespace
 
@@ -58,19 +43,6 @@ int PaneMessageKey(const char* key, DWORD flags, wk::Wnd* parent, const std::str
     else
         message.ShowFormat(answer, parent, arg.c_str());
     return int(answer);
-}
-
-bool IsPlainFileTitle(const std::string& title, const std::string& extension) {
-    if (title.empty() || title == "." || title == "..")
-        return false;
-    if (title.size() + extension.size() > 255)
-        return false;
-    for (unsigned char c : title)
-        if (c < 0x20 || c == 0x7F || c == '/' || c == '\\')
-            return false;
-    if (fsutil::ReplaceInvalidFileNameChars(title) != title)
-        return false;
-    return !IsReservedDeviceName(title);
 }
 
 bool WriteFileReplacing(const std::string& target,
@@ -156,7 +128,7 @@ bool RunExport(const ResourceObjectRef& resource, const ExportKind& kind) {
         return false;
     // Names read from project files become file names only when they are plain.
     const std::string base = GetFileBaseName(resource->m_strFileName);
-    if (!IsPlainFileTitle(base)) {
+    if (!IsUsableFileTitle(base)) {
         PaneMessageId(24033, 0x201, wk::AfxGetMainWnd());
         return false;
     }

@@ -12,6 +12,7 @@
 #include "platform/window/core/Menu.h"
 #include "settings/params/AppParams.h"
 #include "ui/dialogs/ProgressDialog.h"
+#include "ui/resdialogs/ResourceSettingsDlg.h"
 #include "ui/resourcespane/ResourceCommands.h"
 #include "ui/resourcespane/ResourcesPane.h"
 #include "ui/scene/SceneAdding.h"
@@ -120,7 +121,7 @@ bool CResourcesPane::RenameResource(const ResourceObjectRef& resource, const std
         return false;
     }
     const std::string extension = resource->GetFileExtension(-1);
-    if (!IsPlainFileTitle(title, extension)) {
+    if (!IsUsableFileTitle(title, extension)) {
         PaneMessageId(24033, 513, this);
         m_LibraryProxy.UpdateRecord(m_pLibrary, resource.Get());
         return false;

@@ -374,7 +374,7 @@ void CResourcesPane::ExportResourcesTo(const std::vector<ResourceObjectRef>& res
         const std::string base = GetFileBaseName(r->m_strFileName);
         const std::string extension = r->GetFileExtension(-1);
         // Only plain names from the project become files in the folder.
-        if (!IsPlainFileTitle(base, extension)) {
+        if (!IsUsableFileTitle(base, extension)) {
             PaneMessageId(24033, 0x201, nullptr);
             continue;
         }
