@@ -12,7 +12,10 @@
 #include "base/langstrings/LanguageManager.h"
 #include "model/editorcontext/EditorContext.h"
 #include "model/library/LibraryTestSupport.h"
+#include "model/library/ResourceAnimation.h"
 #include "model/project/Project.h"
+#include "model/project/ProjectResourceLibrary.h"
+#include "model/project/ProjectServices.h"
 #include "model/project/ProjectsManager.h"
 #include "platform/registry/Profile.h"
 #include "platform/window/core/ModalAnswers.h"
@@ -80,7 +83,10 @@ protected:
                                   RECT{0, 0, 1200, 800}, nullptr, 0));
         editor::GetEditorContext().MainWindow = &main;
         project::SetProjectsManager(&manager);
+        project::InstallProjectResourceLibrary();
         project = manager.CreateProject(false);
+        // The pane shows the current project's library, as in the program.
+        library = project->GetResourceLibrary()->GetResourceStore()->shared_from_this();
         manager.AddProject(project.Get());
         manager.SetCurrentProject(project.Get());
         pane = std::make_unique<CResourcesPane>();
@@ -97,6 +103,7 @@ protected:
         editor::GetEditorContext().MainWindow = nullptr;
         manager.CloseAllProjects();
         project::SetProjectsManager(nullptr);
+        project::GetProjectServices().createLibrary = {};
         fs::remove_all(root);
     }
     ResourceObjectRef Add(int kind, const std::string& name, const std::string& bytes = "data") {
@@ -367,10 +374,48 @@ TEST_F(ResourceCommandsTest, CommandsCloneCreateAndShowInFolder) {
     const size_t asked = h.ShownTasks().size();
     pane->OnPaneCommand(ID_RES_IMPORT_GOPRO);
     EXPECT_EQ(h.ShownTasks().size(), asked);
+    // "Add map" from a file that opens no project: one error message, nothing added.
+    Write(root / "junk.mproj", "not a project");
+    wk::ModalAnswers::Get().QueueFileAnswer({{(root / "junk.mproj").string()}});
+    h.AnswerTask(INT_PTR(wk::IDOK));
+    const size_t shown = h.ShownTasks().size();
+    pane->OnPaneCommand(ID_RES_ADD_MAP);
+    EXPECT_EQ(h.ShownTasks().size(), shown + 1);
+    EXPECT_EQ(library->GetResourceCount(kResourceMoveMap), 0u);
     // Show in folder with missing files opens nothing (and does not fail).
     sound->m_strCachedFile = (root / "missing.wav").string();
     Select({sound});
     pane->OnPaneCommand(ID_RES_SHOW_IN_FOLDER);
+}
+
+TEST_F(ResourceCommandsTest, CreateLUTTakesTheFirstFreeNumber) {
+    CResourceLibrary* store = library.get();
+    ResourceObjectRef first = AddEmptyLUT(&editor::GetEditorContext());
+    ResourceObjectRef second = AddEmptyLUT(&editor::GetEditorContext());
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(first->m_strFileName, "Empty lut 1.cube");
+    EXPECT_EQ(second->m_strFileName, "Empty lut 2.cube");
+    EXPECT_EQ(main.commandBars, 2);
+    store->RemoveAllResources();
+    auto taken = ResourceObjectRef::Adopt(new libtest::CTestKind(store->shared_from_this(), 5));
+    taken->m_strFileName = "EMPTY LUT 1.cube";
+    store->InsertResource(taken);
+    EXPECT_EQ(AddEmptyLUT(&editor::GetEditorContext())->m_strFileName, "Empty lut 2.cube");
+    manager.SetCurrentProject(nullptr);
+    EXPECT_FALSE(AddEmptyLUT(&editor::GetEditorContext()));
+}
+
+TEST_F(ResourceCommandsTest, NewAnimationLastsFiveSecondsOfTheProjectsFrames) {
+    for (const auto& [rate, frames] : {std::pair{25.0, 125}, std::pair{29.97, 150}}) {
+        project->SetFrameRate(rate);
+        ResourceObjectRef r = pane->AddAnimation();
+        ASSERT_TRUE(r) << rate;
+        auto* animation = dynamic_cast<CResourceAnimation*>(r.Get());
+        ASSERT_NE(animation, nullptr);
+        ASSERT_EQ(animation->GetFrames().size(), 1u);
+        EXPECT_EQ(animation->GetFrames()[0]->m_nDuration, frames) << rate;
+        EXPECT_EQ(animation->GetFrames()[0]->m_nImageSizeCX, 640);
+    }
 }
 
 TEST_F(ResourceCommandsTest, RemovalOwnersPerKind) {

@@ -15,7 +15,11 @@
 #include "formats/telemetry/ResourceTelemetry.h"
 #include "model/container/ObjectsContainer.h"
 #include "model/editorcontext/EditorContext.h"
+#include "model/library/ResourceAnimation.h"
+#include "model/library/ResourceMoveMap.h"
 #include "model/library/ResourceVideo.h"
+#include "model/project/MoveMapBuilder.h"
+#include "model/project/ProjectContexts.h"
 #include "model/objectbase/BaseObject.h"
 #include "model/project/Project.h"
 #include "model/project/ProjectsManager.h"
@@ -327,6 +331,68 @@ void CResourcesPane::AddTelemetryFile() {
                        GetFileNameAndExtension(path));
     else
         UpdateCommandBars();
+}
+
+void CResourcesPane::AddMoveMapFromProject() {
+    auto* manager = project::GetProjectsManager();
+    if (!m_pLibrary || !GetList() || !manager)
+        return;
+    COpenFileDialog dialog("", "", wk::OFN_FILEMUSTEXIST | wk::OFN_HIDEREADONLY,
+                           "Movement map projects (*.mproj)|*.mproj||", wk::AfxGetMainWnd());
+    if (dialog.DoModal() != wk::IDOK)
+        return;
+    const std::string path = dialog.GetPathName();
+    if (path.empty())
+        return;
+    std::shared_ptr<CResourceLibrary> owner;
+    if (project::ProjectRef current = CurrentProject())
+        if (auto holder = current->GetResourceLibrary(); holder && holder->GetResourceStore())
+            owner = holder->GetResourceStore()->shared_from_this();
+    bool added = false;
+    if (owner) {
+        auto resource = ResourceObjectRef::Adopt(new CResourceMoveMap(owner));
+        auto* map = static_cast<CResourceMoveMap*>(resource.Get());
+        if (map->LoadFromFile(path)) {
+            // The map's own project, open for the command only.
+            project::ProjectRef second = manager->CreateProject(false);
+            int complete = 1;
+            project::ProjectLoadContext context;
+            if (second && second->OpenProject(path, &complete, context) && complete) {
+                auto* scene = dynamic_cast<project::CSceneSettings*>(second->GetScene(0).Get());
+                CObjectsContainer* c = scene ? scene->GetContainer() : nullptr;
+                CBaseObject* video = nullptr;
+                for (int i = 0; c && !video && i < c->GetSize(); ++i)
+                    if (CBaseObject* o = c->GetObjectAt(i); o && o->GetClassId() == 33)
+                        video = o;
+                auto* source =
+                    video ? dynamic_cast<CResourceVideo*>(video->GetResource(0).Get()) : nullptr;
+                if (source) {
+                    map->SetVideoMD5(source->m_strMD5);
+                    qc::project::BuildMoveMap(*second, map);
+                    added = m_pLibrary->AddResource(resource, true) != nullptr;
+                }
+            }
+            if (second)
+                second->ReleaseMediaCaches(false);
+        }
+    }
+    if (added)
+        UpdateCommandBars();
+    else
+        PaneMessageId(24007, 0x201, wk::AfxGetMainWnd(), GetFileNameAndExtension(path));
+}
+
+ResourceObjectRef CResourcesPane::AddAnimation() {
+    project::ProjectRef project = CurrentProject();
+    if (!project || !m_pLibrary)
+        return {};
+    auto resource = ResourceObjectRef::Adopt(new CResourceAnimation(m_pLibrary->shared_from_this()));
+    // One frame of five seconds at the project's rate showing the program's placeholder picture.
+    static_cast<CResourceAnimation*>(resource.Get())->InitNewAnimation(project->GetFrameRate());
+    ResourceObjectRef added = m_pLibrary->AddResource(resource, true);
+    if (added)
+        UpdateCommandBars();
+    return added;
 }
 
 void CResourcesPane::ImportGoProTelemetry() {
@@ -793,6 +859,12 @@ bool CResourcesPane::OnPaneCommand(UINT id) {
         return true;
     case ID_RES_ADD_TELEMETRY:
         AddTelemetryFile();
+        return true;
+    case ID_RES_ADD_MAP:
+        AddMoveMapFromProject();
+        return true;
+    case ID_RES_ADD_ANIMATION:
+        AddAnimation();
         return true;
     case ID_RES_CLONE_ANIMATION:
         CloneResource(FirstSelectedOfKind(kResourceAnimation));

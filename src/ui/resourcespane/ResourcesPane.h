@@ -108,6 +108,10 @@ public:
     // 0 the timeline, 1 the objects explorer.
     void FindInWindow(int target);
     void AddTelemetryFile();
+    // A movement map from a movement-map project (24007 when the file gives none).
+    void AddMoveMapFromProject();
+    // A new animation of one five-second frame at the project's frame rate.
+    ResourceObjectRef AddAnimation();
     void ImportGoProTelemetry();
     // One resource: its kind's export; several: into a chosen folder with the overwrite prompt.
     void ExportSelectedResources();
