@@ -14,7 +14,10 @@
 #include "model/library/LibraryTestSupport.h"
 #include "model/library/ResourceAnimation.h"
 #include "model/project/Project.h"
+#include "model/container/ObjectsContainer.h"
 #include "model/project/ProjectResourceLibrary.h"
+#include "model/project/Scene.h"
+#include "model/project/SceneSettings.h"
 #include "model/project/ProjectServices.h"
 #include "model/project/ProjectsManager.h"
 #include "platform/registry/Profile.h"
@@ -416,6 +419,55 @@ TEST_F(ResourceCommandsTest, NewAnimationLastsFiveSecondsOfTheProjectsFrames) {
         EXPECT_EQ(animation->GetFrames()[0]->m_nDuration, frames) << rate;
         EXPECT_EQ(animation->GetFrames()[0]->m_nImageSizeCX, 640);
     }
+}
+
+// An object of a class with resource slots.
+struct CClassedSlotObject : libtest::CSlotObject {
+    CClassedSlotObject(int slots, int classId) : CSlotObject(slots) { SetClassId(classId); }
+};
+
+libtest::CSlotObject* AddObject(CObjectsContainer& c, int classId,
+                                std::vector<ResourceObjectRef> uses) {
+    auto* o = new CClassedSlotObject(int(uses.size()), classId);
+    for (std::size_t i = 0; i < uses.size(); ++i)
+        o->Slots[i] = ResourceRef(uses[i].Get());
+    c.Add(o); // the container takes the reference
+    return o;
+}
+
+TEST_F(ResourceCommandsTest, DeleteRemovesOwnersClearsOtherUsesAndTakesOneStepPerScene) {
+    project::InstallSceneFactory();
+    project->AddNewScene();
+    project->AddNewScene();
+    auto* s0 = dynamic_cast<project::CSceneSettings*>(project->GetScene(0).Get());
+    auto* s1 = dynamic_cast<project::CSceneSettings*>(project->GetScene(1).Get());
+    ASSERT_TRUE(s0 && s1 && s0->GetContainer() && s1->GetContainer());
+    CObjectsContainer& c0 = *s0->GetContainer();
+    CObjectsContainer& c1 = *s1->GetContainer();
+    auto video = Add(kResourceVideo, "v.mp4");
+    auto lut = Add(kResourceLUT, "g.cube");
+    auto keep = Add(kResourceVideo, "keep.mp4");
+    AddObject(c0, 33, {video});
+    AddObject(c0, 33, {video});
+    libtest::CSlotObject* holder = AddObject(c0, 5000, {video, lut});
+    AddObject(c0, 1126, {lut});
+    AddObject(c1, 33, {keep});
+    const int undo0 = c0.GetUndoCount(), undo1 = c1.GetUndoCount();
+    Select({video, lut});
+    pane->RemoveSelectedResources();
+    // The video objects and the LUT effect went; the other object lost both references.
+    ASSERT_EQ(c0.GetSize(), 1);
+    EXPECT_EQ(c0.GetObjectAt(0), holder);
+    EXPECT_FALSE(holder->Slots[0]);
+    EXPECT_FALSE(holder->Slots[1]);
+    EXPECT_EQ(c0.GetUndoCount(), undo0 + 1);
+    EXPECT_EQ(c1.GetUndoCount(), undo1); // nothing of that scene used them
+    EXPECT_EQ(c1.GetSize(), 1);
+    EXPECT_FALSE(library->ContainsResource(video));
+    EXPECT_FALSE(library->ContainsResource(lut));
+    EXPECT_TRUE(library->ContainsResource(keep));
+    project->RemoveAllScenes();
+    project::GetProjectServices().createScene = {};
 }
 
 TEST_F(ResourceCommandsTest, RemovalOwnersPerKind) {
