@@ -350,6 +350,20 @@ TEST_F(ResourceCommandsTest, DoubleClickAndDeleteKey) {
     EXPECT_EQ(library->GetResourceCount(kResourceVideo), 0u);
 }
 
+TEST_F(ResourceCommandsTest, SettingsButtonFollowsTheSelection) {
+    auto video = Add(kResourceVideo, "v.mp4");
+    auto gpx = Add(kResourceTelemetry, "t.gpx");
+    wk::Wnd* settingsButton = pane->GetDlgItem(kResourcesSettings);
+    ASSERT_NE(settingsButton, nullptr);
+    Select({video});
+    EXPECT_TRUE(settingsButton->IsWindowEnabled());
+    Select({gpx});
+    EXPECT_FALSE(settingsButton->IsWindowEnabled());
+    Select({});
+    EXPECT_FALSE(settingsButton->IsWindowEnabled());
+    EXPECT_FALSE(pane->GetDlgItem(kResourcesDelete)->IsWindowEnabled());
+}
+
 TEST_F(ResourceCommandsTest, CommandsCloneCreateAndShowInFolder) {
     auto lut = Add(kResourceLUT, "grade.cube");
     auto sound = Add(kResourceAudio, "s.wav");

@@ -522,9 +522,29 @@ void CResourcesPane::UpdateSelectionOrder() {
         for (wk::ReportRow* row : list->GetModel().SelectedRowsInOrder())
             m_SelectedRowsInOrder.emplace_back(row->GetRecord());
     const bool any = !m_SelectedRowsInOrder.empty();
-    for (CXTPButtonEx* b : {&m_btnExport, &m_btnSettings, &m_btnDelete})
+    for (CXTPButtonEx* b : {&m_btnExport, &m_btnDelete})
         if (b->GetSafeHwnd())
             b->EnableWindow(any);
+    // The settings button: on for one row unless it is telemetry, off for none, kept otherwise.
+    if (m_btnSettings.GetSafeHwnd() && m_SelectedRowsInOrder.size() <= 1) {
+        bool on = false;
+        if (list && m_SelectedRowsInOrder.size() == 1)
+            if (wk::ReportRow* row = list->GetRows()->Find(m_SelectedRowsInOrder.front().Get()))
+                if (ResourceObjectRef r = FindRowResource(m_pLibrary, row))
+                    on = !r->IsType(kResourceTelemetry);
+        m_btnSettings.EnableWindow(on);
+    }
+}
+
+void CResourcesPane::PreviewSelection(std::size_t count) {
+    if (count != 1)
+        return;
+    auto* page = editor::GetEditorContext().GetEditorPage();
+    if (!page)
+        return;
+    const std::vector<ResourceObjectRef> resources = GetSelectedResources();
+    if (resources.size() == 1)
+        page->ShowSourceResource(ResourceRef(resources.front().Get()));
 }
 
 void CResourcesPane::BeginResourceDrag() {
@@ -548,6 +568,10 @@ LRESULT CResourcesPane::OnListNotify(wk::NMHDR* hdr) {
     switch (hdr->code) {
     case wk::RVN_SELCHANGED:
         UpdateSelectionOrder();
+        PreviewSelection(m_SelectedRowsInOrder.size());
+        return 0;
+    case wk::NM_CLICK:
+        PreviewSelection(GetList() ? GetList()->GetModel().SelectedRowsInOrder().size() : 0);
         return 0;
     case wk::RVN_HEADERRCLICK:
         OnHeaderRightClick(reinterpret_cast<const wk::NMReportRecordItem*>(hdr));

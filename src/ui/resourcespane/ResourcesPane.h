@@ -131,6 +131,8 @@ public:
     bool Confirm(const char* key);
 
     // ---- list events ----
+    // One selected row: its resource goes to the editor page's source viewer.
+    void PreviewSelection(std::size_t count);
     // The "Resources" pop-up at the cursor (the add button: its add sub-menus).
     void ShowResourcesMenu(bool addMediaButton, POINT screen);
     // The title cell's new text: refused (messages 24009, 24033) or the resource renamed.
