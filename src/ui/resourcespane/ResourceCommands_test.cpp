@@ -13,6 +13,8 @@
 #include "model/editorcontext/EditorContext.h"
 #include "model/library/LibraryTestSupport.h"
 #include "model/library/ResourceAnimation.h"
+#include "model/library/ResourceVideo.h"
+#include "formats/proxy/ProxyFile.h"
 #include "model/project/Project.h"
 #include "model/container/ObjectsContainer.h"
 #include "model/project/ProjectResourceLibrary.h"
@@ -78,7 +80,10 @@ protected:
                                            "FileOverwritePrompt=Replace %s?\n"
                                            "RemoveResources=Remove them?\n"
                                            "RemoveAllSounds=Remove all sounds?\n"
-                                           "ImportInSubFolders=Sub-folders of %s?\n");
+                                           "ImportInSubFolders=Sub-folders of %s?\n"
+                                           "[Errors]\n"
+                                           "CreateProxy=No proxy for %s. Go on?\n"
+                                           "CreateProxyLast=No proxy for %s.\n");
         base::CLanguageManager::Instance().LoadLanguageFile((loc / "en" / "Messages.ini").string(),
                                                             true);
         InstallTaskMessagePresenter();
@@ -348,6 +353,88 @@ TEST_F(ResourceCommandsTest, DoubleClickAndDeleteKey) {
     pane->SendMessage(wk::WM_COMMAND, kResourcesDelete, 0);
     EXPECT_EQ(h.ShownTasks().size(), asked);
     EXPECT_EQ(library->GetResourceCount(kResourceVideo), 0u);
+}
+
+// A video of a size and length (no media file behind it).
+class CSizedVideo : public CResourceVideo {
+public:
+    CSizedVideo(const std::shared_ptr<CResourceLibrary>& library, const std::string& name,
+                char digit)
+        : CResourceVideo(library) {
+        m_nImageSizeCX = 640;
+        m_nImageSizeCY = 360;
+        m_dSrcDuration = 2000;
+        m_strMD5 = std::string(32, digit);
+        m_strFileName = name;
+        m_strCachedFile = "/media/" + name;
+    }
+};
+
+// The encoder's process: writes its output and ends with the next exit code of the list.
+class CListedRunner : public formats::IProxyHelperRunner {
+public:
+    std::vector<int> exitCodes;
+    int starts = 0;
+    pid_t Start(const std::string&, const std::vector<std::string>& arguments,
+                const std::string&) override {
+        for (std::size_t i = 0; i + 1 < arguments.size(); ++i)
+            if (arguments[i + 1] == "-y")
+                std::ofstream(arguments[i]) << "encoded";
+        return pid_t(100 + starts++);
+    }
+    std::optional<int> Poll(pid_t process) override {
+        const std::size_t i = std::size_t(process - 100);
+        return i < exitCodes.size() ? exitCodes[i] : 0;
+    }
+    void Kill(pid_t) override {}
+};
+
+TEST_F(ResourceCommandsTest, ProxyFailuresAskToGoOnOrJustTell) {
+    const fs::path helper = root / "helper";
+    Write(helper, "#!/bin/sh\n");
+    fs::permissions(helper, fs::perms::owner_all | fs::perms::group_read | fs::perms::others_read);
+    CListedRunner runner;
+    formats::SetProgramProxyServices([&] {
+        formats::ProxyServices services;
+        services.helperPath = helper.string();
+        services.runner = &runner;
+        services.acceptTimeout = std::chrono::milliseconds(20);
+        return services;
+    });
+    settings::GetAppParams().ProxyHWAccelType = 0;
+    std::vector<ResourceObjectRef> videos;
+    char digit = 'a';
+    for (const char* name : {"one.mp4", "two.mp4", "three.mp4"}) {
+        videos.push_back(ResourceObjectRef::Adopt(new CSizedVideo(library, name, digit++)));
+        library->InsertResource(videos.back());
+    }
+    struct Case {
+        std::vector<int> exitCodes;
+        INT_PTR answer;
+        int starts, made;
+        DWORD buttons; // of the one message shown
+    };
+    for (const Case& c : {Case{{0, 1, 0}, wk::IDNO, 2, 1, wk::TDCBF_YES_BUTTON},
+                          Case{{0, 1, 0}, wk::IDYES, 3, 2, wk::TDCBF_YES_BUTTON},
+                          Case{{0, 0, 1}, wk::IDOK, 3, 2, wk::TDCBF_OK_BUTTON}}) {
+        runner = CListedRunner{};
+        runner.exitCodes = c.exitCodes;
+        for (const auto& v : videos)
+            static_cast<CResourceVideo*>(v.Get())->SetProxyLink("", "");
+        const size_t shown = h.ShownTasks().size();
+        h.AnswerTask(c.answer);
+        const int made = pane->MakeProxies(videos, (root / ("proxies" + std::to_string(c.answer))).string());
+        EXPECT_EQ(made, c.made);
+        EXPECT_EQ(runner.starts, c.starts);
+        ASSERT_EQ(h.ShownTasks().size(), shown + 1);
+        bool yes = false;
+        for (const auto& b : h.ShownTasks().back().buttons)
+            yes |= b.id == wk::IDYES;
+        EXPECT_EQ(yes, c.buttons == wk::TDCBF_YES_BUTTON) << c.answer;
+        EXPECT_FALSE(static_cast<CResourceVideo*>(videos[0].Get())->GetProxyFile().empty());
+    }
+    formats::SetProgramProxyServices({});
+    settings::GetAppParams().ProxyHWAccelType = 256;
 }
 
 TEST_F(ResourceCommandsTest, SettingsButtonFollowsTheSelection) {
