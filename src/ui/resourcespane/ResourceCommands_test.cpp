@@ -23,6 +23,7 @@
 #include "model/project/ProjectServices.h"
 #include "model/project/ProjectsManager.h"
 #include "platform/registry/Profile.h"
+#include "platform/window/core/DataExchange.h"
 #include "platform/window/core/ModalAnswers.h"
 #include "platform/window/core/WindowData.h"
 #include "platform/window/headless/Harness.h"
@@ -435,6 +436,42 @@ TEST_F(ResourceCommandsTest, ProxyFailuresAskToGoOnOrJustTell) {
     }
     formats::SetProgramProxyServices({});
     settings::GetAppParams().ProxyHWAccelType = 256;
+}
+
+TEST_F(ResourceCommandsTest, RelinkRefusesTheSameFileAndFilesThatAreNotVideos) {
+    auto video = ResourceObjectRef::Adopt(new CSizedVideo(library, "v.mp4", 'd'));
+    library->InsertResource(video);
+    auto* v = static_cast<CResourceVideo*>(video.Get());
+    v->SetProxyLink((root / "old.mov").string(), "");
+    const size_t shown = h.ShownTasks().size();
+    EXPECT_FALSE(pane->RelinkProxy(video, (root / "old.mov").string()));
+    EXPECT_EQ(h.ShownTasks().size(), shown); // the same file: nothing at all
+    Write(root / "text.mov", "not a video");
+    h.AnswerTask(INT_PTR(wk::IDOK));
+    EXPECT_FALSE(pane->RelinkProxy(video, (root / "text.mov").string()));
+    EXPECT_EQ(h.ShownTasks().size(), shown + 1);
+    EXPECT_EQ(v->GetProxyFile(), (root / "old.mov").string());
+}
+
+TEST_F(ResourceCommandsTest, DropsTakeFilesOnlyAndNotThePanesOwnDrag) {
+    Write(root / "dropped.mp4", "D");
+    wk::DataObject files;
+    files.SetBytes(wk::CF_HDROP, wk::BuildDropFiles({(root / "dropped.mp4").string()}));
+    wk::DataObject text;
+    text.SetBytes(wk::CF_TEXT, "hello");
+    wk::NMReportDragDrop nm;
+    nm.hdr.hwndFrom = pane->GetList()->m_hWnd;
+    nm.hdr.idFrom = kResourcesListId;
+    auto send = [&](UINT code, wk::DataObject* data) {
+        nm.hdr.code = code;
+        nm.pDataObject = data;
+        return pane->SendMessage(wk::WM_NOTIFY, kResourcesListId, LPARAM(&nm));
+    };
+    EXPECT_EQ(send(wk::RVN_BEFOREDROP, &text), 0);
+    EXPECT_EQ(send(wk::RVN_DROP, &text), -1);
+    EXPECT_EQ(send(wk::RVN_BEFOREDROP, &files), 1);
+    EXPECT_EQ(send(wk::RVN_DROP, &files), 1);
+    EXPECT_EQ(library->GetResourceCount(kResourceVideo), 1u);
 }
 
 TEST_F(ResourceCommandsTest, SettingsButtonFollowsTheSelection) {
