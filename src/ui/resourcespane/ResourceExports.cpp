@@ -25,9 +25,10 @@ namespace fs = std::filesystem;
 
 } // namespace
 
-int PaneMessageId(UINT id, DWORD flags, wk::Wnd* parent, const std::string& arg) {
+namespace {
+
+int ShowPaneMessage(const msg::CMessage& message, wk::Wnd* parent, const std::string& arg) {
     INT_PTR answer = 0;
-    const msg::CMessage message(std::uint32_t(id), flags, 0);
     if (arg.empty())
         message.Show(answer, parent);
     else
@@ -35,14 +36,14 @@ int PaneMessageId(UINT id, DWORD flags, wk::Wnd* parent, const std::string& arg)
     return int(answer);
 }
 
+} // namespace
+
+int PaneMessageId(UINT id, DWORD flags, wk::Wnd* parent, const std::string& arg) {
+    return ShowPaneMessage(msg::CMessage(std::uint32_t(id), flags, 0), parent, arg);
+}
+
 int PaneMessageKey(const char* key, DWORD flags, wk::Wnd* parent, const std::string& arg) {
-    INT_PTR answer = 0;
-    const msg::CMessage message(key, flags, 0);
-    if (arg.empty())
-        message.Show(answer, parent);
-    else
-        message.ShowFormat(answer, parent, arg.c_str());
-    return int(answer);
+    return ShowPaneMessage(msg::CMessage(key, flags, 0), parent, arg);
 }
 
 bool WriteFileReplacing(const std::string& target,

@@ -841,6 +841,45 @@ bool CResourcesPane::OnPaneCommand(UINT id) {
             RemoveUnusedOfKind(c.kind);
             return true;
         }
+    // The commands of one kind that act on the first selected row's resource of that kind.
+    enum class Act { Clone, Export, Settings };
+    struct KindAction {
+        UINT id;
+        int kind;
+        Act act;
+    };
+    static const KindAction kByKind[] = {
+        {ID_RES_CLONE_ANIMATION, kResourceAnimation, Act::Clone},
+        {ID_RES_CLONE_MOVEMAP, kResourceMoveMap, Act::Clone},
+        {ID_RES_CLONE_LUT, kResourceLUT, Act::Clone},
+        {ID_RES_EXPORT_IMAGE, kResourceImage, Act::Export},
+        {ID_RES_EXPORT_SOUND, kResourceAudio, Act::Export},
+        {ID_RES_EXPORT_VIDEO, kResourceVideo, Act::Export},
+        {ID_RES_EXPORT_MOVEMAP, kResourceMoveMap, Act::Export},
+        {ID_RES_SETTINGS_IMAGE, kResourceImage, Act::Settings},
+        {ID_RES_SETTINGS_SOUND, kResourceAudio, Act::Settings},
+        {ID_RES_SETTINGS_VIDEO, kResourceVideo, Act::Settings},
+        {ID_RES_SETTINGS_MULTICAM, kResourceMulticam, Act::Settings},
+        {ID_RES_SETTINGS_ANIMATION, kResourceAnimation, Act::Settings},
+        {ID_RES_SETTINGS_TELEMETRY, kResourceTelemetry, Act::Settings}};
+    for (const KindAction& k : kByKind) {
+        if (k.id != id)
+            continue;
+        if (!CurrentProject())
+            return true;
+        switch (k.act) {
+        case Act::Clone:
+            CloneResource(FirstSelectedOfKind(k.kind));
+            break;
+        case Act::Export:
+            ExportResourceOfKind(FirstSelectedOfKind(k.kind));
+            break;
+        case Act::Settings:
+            ShowSelectedResourceSettings(&Windows(), this, k.kind);
+            break;
+        }
+        return true;
+    }
     if (!CurrentProject())
         return id == ID_RES_MAKE_PROXY || id == ID_RES_RELINK_PROXY;
     switch (id) {
@@ -866,48 +905,9 @@ bool CResourcesPane::OnPaneCommand(UINT id) {
     case ID_RES_ADD_ANIMATION:
         AddAnimation();
         return true;
-    case ID_RES_CLONE_ANIMATION:
-        CloneResource(FirstSelectedOfKind(kResourceAnimation));
-        return true;
-    case ID_RES_CLONE_MOVEMAP:
-        CloneResource(FirstSelectedOfKind(kResourceMoveMap));
-        return true;
-    case ID_RES_CLONE_LUT:
-        CloneResource(FirstSelectedOfKind(kResourceLUT));
-        return true;
-    case ID_RES_EXPORT_IMAGE:
-        ExportResourceImage(FirstSelectedOfKind(kResourceImage));
-        return true;
-    case ID_RES_EXPORT_SOUND:
-        ExportResourceAudio(FirstSelectedOfKind(kResourceAudio));
-        return true;
-    case ID_RES_EXPORT_VIDEO:
-        ExportResourceVideo(FirstSelectedOfKind(kResourceVideo));
-        return true;
-    case ID_RES_EXPORT_MOVEMAP:
-        ExportResourceMoveMap(FirstSelectedOfKind(kResourceMoveMap));
-        return true;
-    case ID_RES_SETTINGS_IMAGE:
-        ShowSelectedResourceSettings(&Windows(), this, kResourceImage);
-        return true;
-    case ID_RES_SETTINGS_SOUND:
-        ShowSelectedResourceSettings(&Windows(), this, kResourceAudio);
-        return true;
-    case ID_RES_SETTINGS_VIDEO:
-        ShowSelectedResourceSettings(&Windows(), this, kResourceVideo);
-        return true;
-    case ID_RES_SETTINGS_MULTICAM:
-        ShowSelectedResourceSettings(&Windows(), this, kResourceMulticam);
-        return true;
-    case ID_RES_SETTINGS_ANIMATION:
-        ShowSelectedResourceSettings(&Windows(), this, kResourceAnimation);
-        return true;
     case ID_RES_SETTINGS_LUT:
         if (ResourceObjectRef lut = FirstSelectedOfKind(kResourceLUT))
             ShowLUTSettings(lut);
-        return true;
-    case ID_RES_SETTINGS_TELEMETRY:
-        ShowSelectedResourceSettings(&Windows(), this, kResourceTelemetry);
         return true;
     case ID_RES_FIND_TIMELINE:
         FindInWindow(0);
