@@ -15,6 +15,7 @@
 #include "model/library/ResourceAnimation.h"
 #include "model/library/ResourceVideo.h"
 #include "formats/proxy/ProxyFile.h"
+#include "formats/telemetry/ResourceTelemetry.h"
 #include "model/project/Project.h"
 #include "model/container/ObjectsContainer.h"
 #include "model/project/ProjectResourceLibrary.h"
@@ -591,8 +592,13 @@ TEST_F(ResourceCommandsTest, DeleteRemovesOwnersClearsOtherUsesAndTakesOneStepPe
     AddObject(c0, 1126, {lut});
     AddObject(c1, 33, {keep});
     const int undo0 = c0.GetUndoCount(), undo1 = c1.GetUndoCount();
+    c0.SetNotify(true);
+    c1.SetNotify(false);
     Select({video, lut});
     pane->RemoveSelectedResources();
+    // The notification switches are as they were.
+    EXPECT_TRUE(c0.IsNotifying());
+    EXPECT_FALSE(c1.IsNotifying());
     // The video objects and the LUT effect went; the other object lost both references.
     ASSERT_EQ(c0.GetSize(), 1);
     EXPECT_EQ(c0.GetObjectAt(0), holder);
@@ -606,6 +612,43 @@ TEST_F(ResourceCommandsTest, DeleteRemovesOwnersClearsOtherUsesAndTakesOneStepPe
     EXPECT_TRUE(library->ContainsResource(keep));
     project->RemoveAllScenes();
     project::GetProjectServices().createScene = {};
+}
+
+TEST_F(ResourceCommandsTest, AReplacingDialogPutsItsResourceInEveryObject) {
+    project::InstallSceneFactory();
+    project->AddNewScene();
+    auto* scene = dynamic_cast<project::CSceneSettings*>(project->GetScene(0).Get());
+    ASSERT_TRUE(scene && scene->GetContainer());
+    auto old = Add(kResourceVideo, "old.mp4");
+    auto replacement = Add(kResourceVideo, "new.mp4");
+    libtest::CSlotObject* a = AddObject(*scene->GetContainer(), 33, {old});
+    libtest::CSlotObject* b = AddObject(*scene->GetContainer(), 5000, {old});
+    GetResourceDialogRunners().video = [&](const ResourceObjectRef&) {
+        return ResourceDialogOutcome{wk::IDOK, true, true, replacement};
+    };
+    EXPECT_EQ(ShowResourceSettingsDlg(&editor::GetEditorContext(), old), wk::IDOK);
+    EXPECT_EQ(a->Slots[0].Get(), static_cast<IResource*>(replacement.Get()));
+    EXPECT_EQ(b->Slots[0].Get(), static_cast<IResource*>(replacement.Get()));
+    EXPECT_TRUE(library->GetModifiedFlag());
+    project->RemoveAllScenes();
+    project::GetProjectServices().createScene = {};
+}
+
+TEST_F(ResourceCommandsTest, GpxTelemetryIsExportedByteForByte) {
+    const std::string gpx = "<?xml version=\"1.0\"?>\n<gpx version=\"1.1\" creator=\"t\">"
+                            "<trk><trkseg><trkpt lat=\"1\" lon=\"2\"><time>2020-01-01T00:00:00Z"
+                            "</time></trkpt><trkpt lat=\"1.1\" lon=\"2.1\"><time>"
+                            "2020-01-01T00:00:01Z</time></trkpt></trkseg></trk></gpx>\n";
+    Write(root / "ride.gpx", gpx);
+    auto t = ResourceObjectRef::Adopt(new formats::CResourceTelemetry(library));
+    ASSERT_TRUE(t->LoadFromFile((root / "ride.gpx").string()));
+    Write(root / "out.gpx", "older");
+    EXPECT_TRUE(WriteResourceFile(*t, (root / "out.gpx").string()));
+    EXPECT_EQ(Read(root / "out.gpx"), gpx);
+    // Neither a file nor a camera track: nothing written, the old file kept.
+    static_cast<formats::CResourceTelemetry*>(t.Get())->SetSourceKind(5);
+    EXPECT_FALSE(WriteResourceFile(*t, (root / "out.gpx").string()));
+    EXPECT_EQ(Read(root / "out.gpx"), gpx);
 }
 
 TEST_F(ResourceCommandsTest, RemovalOwnersPerKind) {
