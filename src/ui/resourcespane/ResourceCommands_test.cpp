@@ -14,6 +14,7 @@
 #include "model/library/LibraryTestSupport.h"
 #include "model/library/ResourceAnimation.h"
 #include "model/library/ResourceVideo.h"
+#include "formats/multicam/ResourceMulticam.h"
 #include "formats/proxy/ProxyFile.h"
 #include "formats/telemetry/ResourceTelemetry.h"
 #include "model/project/Project.h"
@@ -437,6 +438,37 @@ TEST_F(ResourceCommandsTest, ProxyFailuresAskToGoOnOrJustTell) {
     }
     formats::SetProgramProxyServices({});
     settings::GetAppParams().ProxyHWAccelType = 256;
+}
+
+TEST_F(ResourceCommandsTest, MulticamClipOfTwoVideosIsNamedAndAddedOnlyOnOK) {
+    Add(kResourceMulticam, "Multicam 1");
+    Add(kResourceMulticam, "Multicam 2");
+    auto v1 = ResourceObjectRef::Adopt(new CSizedVideo(library, "c1.mp4", 'e'));
+    auto v2 = ResourceObjectRef::Adopt(new CSizedVideo(library, "c2.mp4", 'f'));
+    library->InsertResource(v1);
+    library->InsertResource(v2);
+    std::vector<std::string> names;
+    INT_PTR result = wk::IDCANCEL;
+    GetResourceDialogRunners().multicam = [&](const ResourceObjectRef& clip) {
+        names.push_back(clip->m_strFileName);
+        return ResourceDialogOutcome{result, true, false, clip};
+    };
+    Select({v1, v2});
+    pane->OnPaneCommand(ID_RES_CREATE_MULTICAM);
+    EXPECT_EQ(names, (std::vector<std::string>{"Multicam 3"}));
+    EXPECT_EQ(library->GetResourceCount(kResourceMulticam), 2u); // cancelled: not added
+    result = wk::IDOK;
+    Select({v1, v2});
+    pane->OnPaneCommand(ID_RES_CREATE_MULTICAM);
+    EXPECT_EQ(library->GetResourceCount(kResourceMulticam), 3u);
+    // A dialog that hands back an emptied clip adds nothing.
+    GetResourceDialogRunners().multicam = [&](const ResourceObjectRef&) {
+        return ResourceDialogOutcome{wk::IDOK, true, true,
+                                     ResourceObjectRef::Adopt(new formats::CResourceMulticam(library))};
+    };
+    Select({v1, v2});
+    pane->OnPaneCommand(ID_RES_CREATE_MULTICAM);
+    EXPECT_EQ(library->GetResourceCount(kResourceMulticam), 3u);
 }
 
 TEST_F(ResourceCommandsTest, RelinkRefusesTheSameFileAndFilesThatAreNotVideos) {
