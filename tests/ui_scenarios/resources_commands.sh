@@ -2,7 +2,8 @@
 # The resources pane's commands under Xvfb: two selected clips exported into a folder (then again
 # with "Skip All", which leaves the files alone), the video settings dialog opened from the pane
 # renaming a clip, a proxy made for a clip (all key frames, the clip's duration), and the Delete
-# key removing a clip with the object that shows it in one undo step.
+# key removing a clip with the object that shows it in one undo step, and the clip left exported
+# alone.
 #
 # usage: resources_commands.sh QUILLCUT QCDRIVE QCEXPORT
 QUILLCUT=$1 QCDRIVE=$2 QCEXPORT=$3
@@ -124,6 +125,15 @@ check_eq "one undo step more" "$((UNDO + 1))" "$(drive dump model | json .contai
 check_eq "one row left" 1 "$(rows | jq length)"
 screen
 cp "$WORK/screen.png" "$WORK/after_delete.png"
+
+# The one clip left exported alone through "Export..." of the Videos pop-up: a copy ffprobe reads as
+# the 640x360 clip.
+click_row intro
+drive answer file "$WORK/single.mp4" >/dev/null
+drive command 35023 to "$PANE" >/dev/null || fail "command 35023"
+check_eq "the single export is the clip" "640,360" \
+    "$(ffprobe -v error -select_streams v:0 -show_entries stream=width,height -of csv=p=0 "$WORK/single.mp4")"
+check "it is a.mp4's copy" cmp "$WORK/a.mp4" "$WORK/single.mp4"
 [ -n "${SCENARIO_KEEP:-}" ] && cp "$WORK"/*.png "$LOGS"/* "$SCENARIO_KEEP/" 2>/dev/null
 quit
 scenario_end resources_commands
