@@ -24,6 +24,7 @@
 #include "model/project/Project.h"
 #include "model/project/ProjectsManager.h"
 #include "model/project/SceneSettings.h"
+#include "objects/video/VideoObject.h"
 #include "platform/win/Log.h"
 #include "platform/window/core/App.h"
 #include "platform/window/core/CommonDialogs.h"
@@ -368,6 +369,15 @@ void CResourcesPane::AddMoveMapFromProject() {
                     video ? dynamic_cast<CResourceVideo*>(video->GetResource(0).Get()) : nullptr;
                 if (source) {
                     map->SetVideoMD5(source->m_strMD5);
+                    // The trims and the delete zones of the tracked clip.
+                    if (auto* clip = dynamic_cast<CVideoObject*>(video)) {
+                        map->SetCuttedOffset(clip->GetCuttedOffset());
+                        map->SetCuttedROffset(clip->GetCuttedROffset());
+                        for (const DeleteZone& z : clip->GetDeleteZones())
+                            map->AddDelZone(z.Start, z.Length);
+                        for (const DeleteZone& z : clip->GetAllDeleteZones())
+                            map->AddAllDelZone(z.Start, z.Length);
+                    }
                     qc::project::BuildMoveMap(*second, map);
                     added = m_pLibrary->AddResource(resource, true) != nullptr;
                 }
