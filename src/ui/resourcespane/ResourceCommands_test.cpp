@@ -46,6 +46,15 @@ struct RecordingMain : editor::IEditorWindow, editor::IContextMainWindow {
     void UpdateCommandBars() override { ++commandBars; }
 };
 
+// Counts the timeline's rebuilds.
+struct RecordingTimeline : editor::IEditorWindow, editor::IEditorTimeline {
+    int tabs = 0, rebuilds = 0;
+    void CollectSelection(std::vector<CBaseObject*>&, bool) override {}
+    int GetSelectedLayers(std::vector<CLayerObject*>*) override { return 0; }
+    void UpdateLevelTabs() override { ++tabs; }
+    void RebuildTimeline() override { ++rebuilds; }
+};
+
 // Counts the library's change announcements the hosts make.
 struct CountingSink : CResourceEventorUI {
     int changed = 0;
@@ -624,13 +633,20 @@ TEST_F(ResourceCommandsTest, DeleteRemovesOwnersClearsOtherUsesAndTakesOneStepPe
     AddObject(c0, 1126, {lut});
     AddObject(c1, 33, {keep});
     const int undo0 = c0.GetUndoCount(), undo1 = c1.GetUndoCount();
+    RecordingTimeline timeline;
+    editor::GetEditorContext().TimeLineManager = &timeline;
+    project->SetCurrentScene(s0);
     c0.SetNotify(true);
     c1.SetNotify(false);
     Select({video, lut});
     pane->RemoveSelectedResources();
-    // The notification switches are as they were.
+    // The notification switches are as they were; objects of the current scene went and no
+    // opened path came back: the timeline is built again.
     EXPECT_TRUE(c0.IsNotifying());
     EXPECT_FALSE(c1.IsNotifying());
+    EXPECT_EQ(timeline.tabs, 1);
+    EXPECT_EQ(timeline.rebuilds, 1);
+    editor::GetEditorContext().TimeLineManager = nullptr;
     // The video objects and the LUT effect went; the other object lost both references.
     ASSERT_EQ(c0.GetSize(), 1);
     EXPECT_EQ(c0.GetObjectAt(0), holder);
