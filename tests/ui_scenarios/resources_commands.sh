@@ -1,7 +1,7 @@
 #!/bin/bash
 # The resources pane's commands under Xvfb: two selected clips exported into a folder (then again
 # with "Skip All", which leaves the files alone), the video settings dialog opened from the pane
-# renaming a clip, a proxy made for a clip (all key frames, the clip's duration), and the Delete
+# renaming a clip (its Export button writing a copy), a proxy made for a clip (all key frames, the clip's duration), and the Delete
 # key removing a clip with the object that shows it in one undo step, and the clip left exported
 # alone.
 #
@@ -56,6 +56,11 @@ check "it is the video dialog ($(modals | json '.[-1].class'))" grep -q CVideoSe
 sleep 1
 screen
 cp "$WORK/screen.png" "$WORK/settings.png"
+# The dialog's Export button runs the pane's export of the clip.
+drive answer file "$WORK/from_dialog.mp4" >/dev/null
+drive control 2253 execute >/dev/null || fail "the dialog's Export"
+for i in $(seq 1 100); do [ -s "$WORK/from_dialog.mp4" ] && break; drive settle >/dev/null; done
+check "the dialog exported the clip" cmp "$WORK/a.mp4" "$WORK/from_dialog.mp4"
 drive control 2246 set-text intro >/dev/null || fail "title text"
 drive control 1 execute >/dev/null || fail "OK"
 wait "$OPENER"
