@@ -1,9 +1,9 @@
 #!/bin/bash
-# The resources pane's commands under Xvfb: two selected clips exported into a folder (then again
-# with "Skip All", which leaves the files alone), the video settings dialog opened from the pane
-# renaming a clip (its Export button writing a copy), a proxy made for a clip (all key frames, the clip's duration), and the Delete
-# key removing a clip with the object that shows it in one undo step, and the clip left exported
-# alone.
+# The resources pane's commands under Xvfb: the video settings dialog opened from the pane renames
+# a clip (its Export button writing a copy), a proxy is made for the clip (all key frames, the
+# clip's duration), two selected clips are exported into a folder (then again with "Skip All",
+# which leaves the files alone), the Delete key removes a clip with the object that shows it in
+# one undo step, and the clip left is exported alone.
 #
 # usage: resources_commands.sh QUILLCUT QCDRIVE QCEXPORT
 QUILLCUT=$1 QCDRIVE=$2 QCEXPORT=$3
