@@ -116,6 +116,11 @@ INT_PTR ShowLUTSettings(const ResourceObjectRef& lut);
 // and the one the category's "Delete all" removes.
 bool OwnsResourceKind(int classId, int kind, bool categoryCommand);
 
+// Whether a file chosen as a video's proxy matches it: frame rates less than 0.01 apart and
+// durations (ms) less than 15000 / the source's rate apart.
+bool ProxyMatchesSource(double sourceRate, double sourceDurationMs, double proxyRate,
+                        double proxyDurationMs);
+
 // ---- commands ---------------------------------------------------------------------------------
 
 // Adds an empty LUT ("Empty lut N.cube") to the current project's library; null without one.

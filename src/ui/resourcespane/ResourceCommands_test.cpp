@@ -480,6 +480,20 @@ TEST_F(ResourceCommandsTest, MulticamClipOfTwoVideosIsNamedAndAddedOnlyOnOK) {
     EXPECT_EQ(library->GetResourceCount(kResourceMulticam), 3u);
 }
 
+TEST(ProxyRelink, RateAndDurationLimits) {
+    struct Case {
+        double rate, duration, proxyRate, proxyDuration;
+        bool accepted;
+    };
+    for (const Case& c : {Case{25, 2000, 25, 2000, true}, Case{25, 2000, 25.009, 2000, true},
+                          Case{25, 2000, 25.01, 2000, false}, Case{25, 2000, 24.99, 2000, false},
+                          Case{25, 2000, 25, 2599, true},     // 15000 / 25 = 600 ms
+                          Case{25, 2000, 25, 2600, false}, Case{25, 2000, 25, 1400, false},
+                          Case{29.97, 10000, 29.97, 10500, true}, Case{0, 0, 0, 0, false}})
+        EXPECT_EQ(ProxyMatchesSource(c.rate, c.duration, c.proxyRate, c.proxyDuration), c.accepted)
+            << c.rate << " " << c.proxyRate << " " << c.proxyDuration;
+}
+
 TEST_F(ResourceCommandsTest, RelinkRefusesTheSameFileAndFilesThatAreNotVideos) {
     auto video = ResourceObjectRef::Adopt(new CSizedVideo(library, "v.mp4", 'd'));
     library->InsertResource(video);

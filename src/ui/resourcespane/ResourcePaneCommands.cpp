@@ -763,11 +763,8 @@ bool CResourcesPane::RelinkProxy(const ResourceObjectRef& resource, const std::s
         PaneMessageId(24007, 513, wk::AfxGetMainWnd(), path);
         return false;
     }
-    const double rate = video->GetSrcFramerate();
-    const bool rateMatches = std::fabs(candidate->GetSrcFramerate() - rate) < 0.01;
-    const bool durationMatches =
-        rate > 0 && std::fabs(candidate->GetDuration() - video->GetDuration()) < 15000.0 / rate;
-    if (!rateMatches || !durationMatches) {
+    if (!ProxyMatchesSource(video->GetSrcFramerate(), video->GetDuration(),
+                            candidate->GetSrcFramerate(), candidate->GetDuration())) {
         PaneMessageKey("Errors.OpenProxyFormat", 513, wk::AfxGetMainWnd());
         return false;
     }
@@ -777,6 +774,12 @@ bool CResourcesPane::RelinkProxy(const ResourceObjectRef& resource, const std::s
     library->SetModifiedFlag(true);
     ApplyProxyFor(video);
     return true;
+}
+
+bool ProxyMatchesSource(double sourceRate, double sourceDurationMs, double proxyRate,
+                        double proxyDurationMs) {
+    return sourceRate > 0 && std::fabs(proxyRate - sourceRate) < 0.01 &&
+           std::fabs(proxyDurationMs - sourceDurationMs) < 15000.0 / sourceRate;
 }
 
 // ---- dispatch ---------------------------------------------------------------------------------
