@@ -530,6 +530,35 @@ TEST_F(ResourceCommandsTest, DropsTakeFilesOnlyAndNotThePanesOwnDrag) {
     EXPECT_EQ(library->GetResourceCount(kResourceVideo), 1u);
 }
 
+TEST_F(ResourceCommandsTest, CommandStatesFollowTheSelectionAndTheLibrary) {
+    auto video = Add(kResourceVideo, "v.mp4");
+    auto lut = Add(kResourceLUT, "g.cube");
+    EXPECT_EQ(pane->CommandEnabled(ID_ADD_IMAGES), true);
+    EXPECT_EQ(pane->CommandEnabled(35012), false);   // no image to delete
+    EXPECT_EQ(pane->CommandEnabled(35022), true);    // videos there
+    EXPECT_EQ(pane->CommandEnabled(35024), false);   // per-kind settings always off
+    EXPECT_EQ(pane->CommandEnabled(ID_RES_DELETE), false);
+    EXPECT_EQ(pane->CommandEnabled(ID_RES_DELETE_ALL), true);
+    EXPECT_FALSE(pane->CommandEnabled(12345).has_value());
+    Select({lut});
+    EXPECT_EQ(pane->CommandEnabled(ID_RES_CLONE), true);
+    EXPECT_EQ(pane->CommandEnabled(ID_RES_MAKE_PROXY), false);
+    Select({video});
+    EXPECT_EQ(pane->CommandEnabled(ID_RES_CLONE), false);
+    EXPECT_EQ(pane->CommandEnabled(ID_RES_MAKE_PROXY), true);
+    EXPECT_EQ(pane->CommandEnabled(ID_RES_RELINK_PROXY), true);
+    EXPECT_EQ(pane->CommandEnabled(ID_RES_CREATE_MULTICAM), false);
+    EXPECT_EQ(pane->CommandEnabled(ID_RES_SETTINGS), true);
+    EXPECT_EQ(pane->CommandEnabled(ID_RES_CREATE_MOVEMAP), true);
+    // A password keeps the exports and proxies off; no project turns everything off.
+    project->SetPassword("secret");
+    EXPECT_EQ(pane->CommandEnabled(ID_RES_EXPORT), false);
+    EXPECT_EQ(pane->CommandEnabled(ID_RES_MAKE_PROXY), false);
+    project->SetPassword("");
+    manager.SetCurrentProject(nullptr);
+    EXPECT_EQ(pane->CommandEnabled(ID_ADD_IMAGES), false);
+}
+
 TEST_F(ResourceCommandsTest, SettingsButtonFollowsTheSelection) {
     auto video = Add(kResourceVideo, "v.mp4");
     auto gpx = Add(kResourceTelemetry, "t.gpx");

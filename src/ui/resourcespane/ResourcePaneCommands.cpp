@@ -1,7 +1,9 @@
 // The resources pane's commands: creating, cloning, exporting, finding and showing resources, the
 // settings dialogs and what their outcome changes, removal with the objects that use the removed
 // resources, and proxy files.
+#include <algorithm>
 #include <cmath>
+#include <optional>
 #include <filesystem>
 #include <set>
 #include <unordered_set>
@@ -780,6 +782,105 @@ bool ProxyMatchesSource(double sourceRate, double sourceDurationMs, double proxy
                         double proxyDurationMs) {
     return sourceRate > 0 && std::fabs(proxyRate - sourceRate) < 0.01 &&
            std::fabs(proxyDurationMs - sourceDurationMs) < 15000.0 / sourceRate;
+}
+
+// ---- command states ---------------------------------------------------------------------------
+
+std::optional<bool> CResourcesPane::CommandEnabled(UINT id) const {
+    // The categories: their add commands, their deletes while the kind has resources, and the
+    // rest of their range off (the settings of a resource open through "Settings...").
+    struct Category {
+        int kind;
+        UINT first, last, cloud, unused, deleteAll;
+        std::initializer_list<UINT> adds;
+    };
+    static const Category kCategories[] = {
+        {kResourceImage, 35010, 35014, 35730, 34974, 35012, {35010, 35730}},
+        {kResourceAudio, 35015, 35019, 35731, 34975, 35017, {35015, 35731}},
+        {kResourceVideo, 35020, 35024, 35729, 34976, 35022, {35020, 35729}},
+        {kResourceAnimation, 35535, 35539, 0, 34977, 35538, {35535}},
+        {kResourceMoveMap, 35660, 35664, 0, 34978, 35663, {35660}},
+        {kResourceLUT, 35673, 35678, 35733, 35677, 35676, {35673}},
+        {kResourceMulticam, 35681, 35685, 0, 35684, 35683, {}},
+        {kResourceTelemetry, 35753, 35753, 0, 0, 0, {35753}}};
+    static const UINT kOwnRules[] = {35659, 35665, 35732, 35680, 35686, 35759, 35687, 35688,
+                                     35667, 35668, 35669, 35672, 35670, 35671, 22025, 22026,
+                                     22027, 34983, 22028};
+    const bool own = std::find(std::begin(kOwnRules), std::end(kOwnRules), id) != std::end(kOwnRules);
+    const Category* category = nullptr;
+    for (const Category& c : kCategories)
+        if ((id >= c.first && id <= c.last) || id == c.cloud || id == c.unused)
+            category = &c;
+    if (!own && !category)
+        return std::nullopt; // not the pane's
+    project::ProjectRef project = CurrentProject();
+    wk::ReportControl* list = GetList();
+    if (!project || !list || !m_pLibrary)
+        return false;
+    if (!own) {
+        if (std::find(category->adds.begin(), category->adds.end(), id) != category->adds.end())
+            return true;
+        if (id == category->deleteAll || id == category->unused)
+            return m_pLibrary->HasResources(category->kind);
+        return false;
+    }
+    const auto rows = list->GetModel().SelectedRowsInOrder();
+    const ResourceObjectRef single = rows.size() == 1 ? FindRowResource(m_pLibrary, rows.front())
+                                                      : ResourceObjectRef();
+    const bool password = !project->GetPassword().empty();
+    bool anyResource = false;
+    for (wk::ReportRow* row : rows)
+        anyResource |= bool(FindRowResource(m_pLibrary, row));
+    bool anyKind = false;
+    for (int kind = 0; kind < 8; ++kind)
+        anyKind |= m_pLibrary->HasResources(kind);
+    switch (id) {
+    case ID_RES_CREATE_MOVEMAP:
+        return single && single->IsType(kResourceVideo);
+    case ID_RES_EDIT_MAP:
+        return single && single->IsType(kResourceMoveMap);
+    case ID_RES_CREATE_MULTICAM:
+        return SelectedOfKind(kResourceVideo).size() >= 2;
+    case ID_RES_IMPORT_GOPRO:
+    case ID_RES_MAKE_PROXY:
+        return !password && !SelectedOfKind(kResourceVideo).empty();
+    case ID_RES_RELINK_PROXY:
+        return !password && rows.size() == 1 && !SelectedOfKind(kResourceVideo).empty();
+    case ID_RES_CLONE:
+        return single && (single->IsType(kResourceAnimation) || single->IsType(kResourceMoveMap) ||
+                          single->IsType(kResourceLUT));
+    case ID_RES_DELETE:
+        return !rows.empty();
+    case ID_RES_DELETE_ALL:
+    case ID_RES_DELETE_UNUSED:
+        return anyKind;
+    case ID_RES_EXPORT:
+        return !password && anyResource;
+    case ID_RES_SETTINGS:
+        return single && !single->IsType(kResourceMoveMap);
+    case ID_RES_FIND_EXPLORER:
+    case ID_RES_FIND_TIMELINE:
+        return anyResource;
+    case ID_RES_SHOW_IN_FOLDER: {
+        for (const ResourceObjectRef& r : GetSelectedResources())
+            if (!r->m_strCachedFile.empty())
+                return true;
+        return false;
+    }
+    case ID_RES_PREVIEW_SOURCES:
+        return true;
+    default:
+        return false; // 35732, 35680 and 22026
+    }
+}
+
+BOOL CResourcesPane::OnCmdMsg(UINT id, int code, wk::MsgCall* call) {
+    if (code == wk::CN_UPDATE_COMMAND_UI && call && call->cmdUI)
+        if (const std::optional<bool> on = CommandEnabled(id)) {
+            call->cmdUI->Enable(*on);
+            return TRUE;
+        }
+    return wk::Dialog::OnCmdMsg(id, code, call);
 }
 
 // ---- dispatch ---------------------------------------------------------------------------------

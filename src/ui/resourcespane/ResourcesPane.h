@@ -7,6 +7,7 @@
 // groups, aligns and fits the columns; the add commands import files with a progress dialog.
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -129,6 +130,9 @@ public:
     bool RelinkProxy(const ResourceObjectRef& video, const std::string& path);
     // Yes, or the message turned off.
     bool Confirm(const char* key);
+    // Whether a command of the pane is available now (menus and bars); none: not the pane's.
+    std::optional<bool> CommandEnabled(UINT id) const;
+    BOOL OnCmdMsg(UINT id, int code, wk::MsgCall* call) override;
 
     // ---- list events ----
     // One selected row: its resource goes to the editor page's source viewer.
