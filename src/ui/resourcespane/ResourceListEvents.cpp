@@ -242,27 +242,7 @@ CResourcesPane::ImportDroppedPaths(const std::vector<std::string>& paths) {
     auto importFile = [&](const std::string& path) {
         if (progress)
             CProgressDialog::SetTextThrottled(progress.get(), fill(path));
-        const int kind = KindOfFile(path);
-        ResourceObjectRef r;
-        switch (kind) {
-        case kResourceImage:
-            r = m_pLibrary->GetOrAddImage(path);
-            break;
-        case kResourceAudio:
-            r = m_pLibrary->GetOrAddAudio(path);
-            break;
-        case kResourceVideo:
-            r = m_pLibrary->GetOrAddVideo(path);
-            break;
-        case kResourceLUT:
-            r = m_pLibrary->GetOrAddLUT(path);
-            break;
-        case kResourceTelemetry:
-            r = m_pLibrary->GetOrAddTelemetry(path);
-            break;
-        default:
-            break;
-        }
+        ResourceObjectRef r = AddResourceOfKind(m_pLibrary, KindOfFile(path), path);
         if (r)
             added.push_back(r);
         CProgressDialog::SetPosRedraw(progress.get(), ++count, true);

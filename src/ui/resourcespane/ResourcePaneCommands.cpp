@@ -36,6 +36,7 @@
 #include "ui/resdialogs/ResourceSettingsDlg.h"
 #include "ui/resourcespane/ResourceCommands.h"
 #include "ui/resourcespane/ResourcesPane.h"
+#include "ui/scene/SceneAdding.h"
 #include "ui/uihelpers/UiDetails.h"
 
 namespace qc::ui {
@@ -71,6 +72,13 @@ void ApplyProxyFor(const CResourceObject* video) {
     editor::CEditorContext& windows = Windows();
     if (ShowProxyOn() && windows.GetContainer())
         windows.ApplyProxySetting(windows.GetContainer(), true, true, video);
+}
+
+// One existing file chosen in an open-file dialog over the main window; empty on cancel.
+std::string AskForOneFile(const std::string& filter) {
+    COpenFileDialog dialog("", "", wk::OFN_FILEMUSTEXIST | wk::OFN_HIDEREADONLY, filter,
+                           wk::AfxGetMainWnd());
+    return dialog.DoModal() == wk::IDOK ? dialog.GetPathName() : std::string();
 }
 
 } // namespace
@@ -322,11 +330,7 @@ void CResourcesPane::FindInWindow(int target) {
 void CResourcesPane::AddTelemetryFile() {
     if (!m_pLibrary || !GetList())
         return;
-    COpenFileDialog dialog("", "", wk::OFN_FILEMUSTEXIST | wk::OFN_HIDEREADONLY,
-                           "GPX files (*.gpx)|*.gpx||", wk::AfxGetMainWnd());
-    if (dialog.DoModal() != wk::IDOK)
-        return;
-    const std::string path = dialog.GetPathName();
+    const std::string path = AskForOneFile(GpxFilterText());
     if (path.empty())
         return;
     if (!m_pLibrary->GetOrAddTelemetry(path))
@@ -340,11 +344,7 @@ void CResourcesPane::AddMoveMapFromProject() {
     auto* manager = project::GetProjectsManager();
     if (!m_pLibrary || !GetList() || !manager)
         return;
-    COpenFileDialog dialog("", "", wk::OFN_FILEMUSTEXIST | wk::OFN_HIDEREADONLY,
-                           "Movement map projects (*.mproj)|*.mproj||", wk::AfxGetMainWnd());
-    if (dialog.DoModal() != wk::IDOK)
-        return;
-    const std::string path = dialog.GetPathName();
+    const std::string path = AskForOneFile("Movement map projects (*.mproj)|*.mproj||");
     if (path.empty())
         return;
     std::shared_ptr<CResourceLibrary> owner;

@@ -131,21 +131,6 @@ int AskMessage(UINT id, unsigned flags, const std::string& arg) {
     return 7; // IDNO
 }
 
-ResourceObjectRef AddOfKind(CResourceLibrary* library, int kind, const std::string& path) {
-    switch (kind) {
-    case kResourceImage:
-        return library->GetOrAddImage(path);
-    case kResourceAudio:
-        return library->GetOrAddAudio(path);
-    case kResourceVideo:
-        return library->GetOrAddVideo(path);
-    case kResourceLUT:
-        return library->GetOrAddLUT(path);
-    default:
-        return {};
-    }
-}
-
 std::vector<std::string> SplitPath(const std::string& path) {
     const size_t slash = path.find_last_of("/\\");
     const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
@@ -156,6 +141,23 @@ std::vector<std::string> SplitPath(const std::string& path) {
 }
 
 } // namespace
+
+ResourceObjectRef AddResourceOfKind(CResourceLibrary* library, int kind, const std::string& path) {
+    switch (kind) {
+    case kResourceImage:
+        return library->GetOrAddImage(path);
+    case kResourceAudio:
+        return library->GetOrAddAudio(path);
+    case kResourceVideo:
+        return library->GetOrAddVideo(path);
+    case kResourceLUT:
+        return library->GetOrAddLUT(path);
+    case kResourceTelemetry:
+        return library->GetOrAddTelemetry(path);
+    default:
+        return {};
+    }
+}
 
 // ---- path pieces ------------------------------------------------------------------------------
 
@@ -950,7 +952,7 @@ std::vector<ResourceObjectRef> ImportResourcePaths(CResourceLibrary* library, wk
     CProgressDialog::SetPosRedraw(progress.get(), 0, false);
     for (int i = 0; i < n; ++i) {
         const std::string& path = paths[size_t(i)];
-        if (ResourceObjectRef r = AddOfKind(library, kind, path)) {
+        if (ResourceObjectRef r = AddResourceOfKind(library, kind, path)) {
             taken.push_back(r);
         } else {
             const std::string name = GetFileNameAndExtension(path);

@@ -201,6 +201,10 @@ std::vector<ResourceObjectRef> ImportResourcePaths(CResourceLibrary* library, wk
                                                    UINT lastMessage, UINT otherMessage, int kind,
                                                    CResourcesPane* pane = nullptr);
 
+// The library's resource of the file for a kind (0 image, 1 sound, 2 video, 5 LUT, 7 telemetry):
+// the one it holds or a new one; null when the file does not load.
+ResourceObjectRef AddResourceOfKind(CResourceLibrary* library, int kind, const std::string& path);
+
 // Path pieces, split on "/" and "\": the file name without folder and extension, the extension
 // with its dot ("" without one), the name with its extension.
 std::string GetFileBaseName(const std::string& path);
