@@ -705,6 +705,28 @@ TEST_F(ResourceCommandsTest, DeleteRemovesOwnersClearsOtherUsesAndTakesOneStepPe
     project::GetProjectServices().createScene = {};
 }
 
+TEST_F(ResourceCommandsTest, MulticamDeleteClearsWhileDeleteAllRemovesTheVideoObjects) {
+    project::InstallSceneFactory();
+    project->AddNewScene();
+    auto* scene = dynamic_cast<project::CSceneSettings*>(project->GetScene(0).Get());
+    ASSERT_TRUE(scene && scene->GetContainer());
+    CObjectsContainer& c = *scene->GetContainer();
+    auto clip = Add(kResourceMulticam, "Multicam 1");
+    libtest::CSlotObject* player = AddObject(c, 33, {clip});
+    Select({clip});
+    pane->RemoveSelectedResources();
+    ASSERT_EQ(c.GetSize(), 1); // "Delete" only clears the video object's reference
+    EXPECT_FALSE(player->Slots[0]);
+    auto second = Add(kResourceMulticam, "Multicam 2");
+    player->Slots[0] = ResourceRef(second.Get());
+    h.AnswerTask(INT_PTR(wk::IDYES));
+    pane->OnPaneCommand(35683); // "Delete all multicam clips" removes it
+    EXPECT_EQ(c.GetSize(), 0);
+    EXPECT_EQ(library->GetResourceCount(kResourceMulticam), 0u);
+    project->RemoveAllScenes();
+    project::GetProjectServices().createScene = {};
+}
+
 TEST_F(ResourceCommandsTest, AReplacingDialogPutsItsResourceInEveryObject) {
     project::InstallSceneFactory();
     project->AddNewScene();
