@@ -14,6 +14,7 @@
 #include "model/library/LibraryTestSupport.h"
 #include "model/library/ResourceAnimation.h"
 #include "model/library/ResourceVideo.h"
+#include "formats/lut/ResourceLUT.h"
 #include "formats/multicam/ResourceMulticam.h"
 #include "formats/proxy/ProxyFile.h"
 #include "formats/telemetry/ResourceTelemetry.h"
@@ -313,6 +314,21 @@ TEST_F(ResourceCommandsTest, SettingsHostsApplyTheDialogsFlags) {
     next = {wk::IDOK, false, false, other};
     pane->OnPaneCommand(ID_RES_SETTINGS_VIDEO);
     EXPECT_EQ(opened, (std::vector<std::string>{"w.mp4"}));
+    // A one-dimensional LUT opens no dialog.
+    Write(root / "curve.cube", "LUT_1D_SIZE 2\n0 0 0\n1 1 1\n");
+    auto lut = ResourceObjectRef::Adopt(new formats::CResourceLUT(library));
+    if (lut->LoadFromFile((root / "curve.cube").string()) &&
+        static_cast<formats::CResourceLUT*>(lut.Get())->GetLUTType() == 1) {
+        int lutDialogs = 0;
+        GetResourceDialogRunners().lut = [&](const ResourceObjectRef&) {
+            ++lutDialogs;
+            return ResourceDialogOutcome{wk::IDOK};
+        };
+        EXPECT_EQ(ShowLUTSettings(lut), 0);
+        EXPECT_EQ(lutDialogs, 0);
+    } else {
+        ADD_FAILURE() << "the 1-D cube file did not load as a 1-D LUT";
+    }
     // Without a project nothing opens.
     manager.SetCurrentProject(nullptr);
     EXPECT_EQ(ShowResourceSettingsDlg(&editor::GetEditorContext(), video), 0);
