@@ -94,6 +94,7 @@ protected:
                                            "RemoveResources=Remove them?\n"
                                            "RemoveAllSounds=Remove all sounds?\n"
                                            "ImportInSubFolders=Sub-folders of %s?\n"
+                                           "AddGoPro=Add the telemetry of %s?\n"
                                            "[Errors]\n"
                                            "CreateProxy=No proxy for %s. Go on?\n"
                                            "CreateProxyLast=No proxy for %s.\n");
@@ -416,6 +417,31 @@ public:
     }
     void Kill(pid_t) override {}
 };
+
+TEST_F(ResourceCommandsTest, VideosWithCameraTelemetryAreOfferedAndEnableTheImport) {
+    struct CCameraVideo : CSizedVideo {
+        CCameraVideo(const std::shared_ptr<CResourceLibrary>& library)
+            : CSizedVideo(library, "GX01.mp4", '1') {
+            m_MediaInfoHolder.Info.ContentFlags |= 1u;
+        }
+    };
+    auto camera = ResourceObjectRef::Adopt(new CCameraVideo(library));
+    auto plain = ResourceObjectRef::Adopt(new CSizedVideo(library, "plain.mp4", '2'));
+    library->InsertResource(camera);
+    library->InsertResource(plain);
+    EXPECT_TRUE(CarriesCameraTelemetry(*camera));
+    EXPECT_FALSE(CarriesCameraTelemetry(*plain));
+    Select({plain});
+    EXPECT_EQ(pane->CommandEnabled(ID_RES_IMPORT_GOPRO), false);
+    Select({camera});
+    EXPECT_EQ(pane->CommandEnabled(ID_RES_IMPORT_GOPRO), true);
+    // One question, for the camera's clip only; No adds nothing.
+    const size_t shown = h.ShownTasks().size();
+    h.AnswerTask(INT_PTR(wk::IDNO));
+    pane->OfferGoProTelemetry({plain, camera});
+    EXPECT_EQ(h.ShownTasks().size(), shown + 1);
+    EXPECT_EQ(library->GetResourceCount(kResourceTelemetry), 0u);
+}
 
 TEST_F(ResourceCommandsTest, ProxyFailuresAskToGoOnOrJustTell) {
     const fs::path helper = root / "helper";

@@ -209,9 +209,11 @@ LRESULT CResourcesPane::OnListDrop(wk::NMHDR* hdr, bool query) {
     if (!wk::ParseDropFiles(block, paths))
         return -1;
     std::vector<ResourceObjectRef> added = ImportDroppedPaths(paths);
-    if (!added.empty())
+    if (!added.empty()) {
+        OfferGoProTelemetry(added);
         if (auto* main = editor::GetEditorContext().GetMainWindow())
             main->UpdateCommandBars();
+    }
     return 1;
 }
 

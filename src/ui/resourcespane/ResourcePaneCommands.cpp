@@ -18,6 +18,7 @@
 #include "model/container/ObjectsContainer.h"
 #include "model/editorcontext/EditorContext.h"
 #include "model/library/ResourceAnimation.h"
+#include "model/library/MediaResource.h"
 #include "model/library/ResourceMoveMap.h"
 #include "model/library/ResourceVideo.h"
 #include "model/project/MoveMapBuilder.h"
@@ -405,6 +406,26 @@ ResourceObjectRef CResourcesPane::AddAnimation() {
     if (added)
         UpdateCommandBars();
     return added;
+}
+
+bool CarriesCameraTelemetry(const CResourceObject& resource) {
+    const auto* video = dynamic_cast<const CMediaResource*>(&resource);
+    return video && resource.IsType(kResourceVideo) &&
+           (video->GetMediaInfoBlock().ContentFlags & 1u) != 0;
+}
+
+void CResourcesPane::OfferGoProTelemetry(const std::vector<ResourceObjectRef>& added) {
+    if (!m_pLibrary)
+        return;
+    for (const ResourceObjectRef& r : added) {
+        if (!r || !CarriesCameraTelemetry(*r))
+            continue;
+        if (base::CLanguageManager::Instance().IsMessageEnabled("Messages.AddGoPro") &&
+            PaneMessageKey("Messages.AddGoPro", 0x506, this, GetFileNameAndExtension(r->m_strFileName)) !=
+                wk::IDYES)
+            continue;
+        formats::AddGoProFromFile(*m_pLibrary, r, std::string());
+    }
 }
 
 void CResourcesPane::ImportGoProTelemetry() {
@@ -841,7 +862,12 @@ std::optional<bool> CResourcesPane::CommandEnabled(UINT id) const {
         return single && single->IsType(kResourceMoveMap);
     case ID_RES_CREATE_MULTICAM:
         return SelectedOfKind(kResourceVideo).size() >= 2;
-    case ID_RES_IMPORT_GOPRO:
+    case ID_RES_IMPORT_GOPRO: {
+        for (const ResourceObjectRef& v : SelectedOfKind(kResourceVideo))
+            if (CarriesCameraTelemetry(*v))
+                return true;
+        return false;
+    }
     case ID_RES_MAKE_PROXY:
         return !password && !SelectedOfKind(kResourceVideo).empty();
     case ID_RES_RELINK_PROXY:

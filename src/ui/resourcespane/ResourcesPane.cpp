@@ -778,8 +778,10 @@ bool CResourcesPane::OnCommand(UINT id) {
                                            ? VideoFilterText()
                                            : std::string(effects::color::kLutFileFilter);
             wk::Wnd* parent = GetTopLevelParent();
-            ImportResourceFiles(m_pLibrary, parent ? parent : this, filter, i.last, i.other, i.kind,
-                                this);
+            const std::vector<ResourceObjectRef> added = ImportResourceFiles(
+                m_pLibrary, parent ? parent : this, filter, i.last, i.other, i.kind, this);
+            // New videos may carry a camera's telemetry.
+            OfferGoProTelemetry(added);
             return true;
         }
     switch (id) {

@@ -114,6 +114,8 @@ public:
     // A new animation of one five-second frame at the project's frame rate.
     ResourceObjectRef AddAnimation();
     void ImportGoProTelemetry();
+    // Asks for each new video that carries camera telemetry whether to add it ("Messages.AddGoPro").
+    void OfferGoProTelemetry(const std::vector<ResourceObjectRef>& added);
     // One resource: its kind's export; several: into a chosen folder with the overwrite prompt.
     void ExportSelectedResources();
     void ExportResourcesTo(const std::vector<ResourceObjectRef>& resources,
@@ -204,6 +206,9 @@ std::vector<ResourceObjectRef> ImportResourcePaths(CResourceLibrary* library, wk
 // The library's resource of the file for a kind (0 image, 1 sound, 2 video, 5 LUT, 7 telemetry):
 // the one it holds or a new one; null when the file does not load.
 ResourceObjectRef AddResourceOfKind(CResourceLibrary* library, int kind, const std::string& path);
+
+// Whether a video resource's file holds a camera's telemetry stream.
+bool CarriesCameraTelemetry(const CResourceObject& resource);
 
 // Path pieces, split on "/" and "\": the file name without folder and extension, the extension
 // with its dot ("" without one), the name with its extension.
