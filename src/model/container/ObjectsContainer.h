@@ -287,6 +287,12 @@ public:
     void SetActiveObjectByIDEx(int id, bool resetTime, bool redraw);
     void GetOpenPath(std::vector<int>* ids) const;
     bool ReopenPath(const std::vector<int>& ids);
+    // Keeps the path of the opened composite objects, and opens it again (true when it could).
+    void SaveOpenedPath() {
+        m_SavedOpenedPath.clear();
+        GetOpenPath(&m_SavedOpenedPath);
+    }
+    bool RestoreOpenedPath() { return !m_SavedOpenedPath.empty() && ReopenPath(m_SavedOpenedPath); }
     void SetCurrentTime(int time, bool redraw);
     void SetCurrentTimeInActive(int time, bool redraw);
     int GetLocalTimeOf(const CBaseObject* object) const;
@@ -610,6 +616,7 @@ private:
     std::vector<CBaseObject*> m_Selection;
     bool m_bEditedSinceSave = false;
     bool m_bInSnapshot = false;
+    std::vector<int> m_SavedOpenedPath;
     bool m_bRestoringUndo = false;
     bool m_bLoading = false;
     bool m_bRawInsert = false;

@@ -223,12 +223,29 @@ std::uint32_t CResourceObject::UpdateVolumeNumber() {
 }
 
 bool CResourceObject::CopyToFile(const std::string& path) const {
-    if (m_bObjectInStream)
-        return SaveStreamToFile(m_MediaStream.get(), path) >= 0;
-    std::error_code ec;
-    std::filesystem::copy_file(m_strCachedFile, path,
-                               std::filesystem::copy_options::overwrite_existing, ec);
-    return !ec;
+    // Written beside the target under a fresh name and renamed over it: a failed write leaves an
+    // existing file as it was.
+    const std::filesystem::path target(path);
+    const std::filesystem::path folder =
+        target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
+    std::string pattern = (folder / ".qc-copy-XXXXXX").string();
+    const int fd = ::mkstemp(pattern.data());
+    if (fd < 0)
+        return false;
+    ::close(fd);
+    bool ok = false;
+    if (m_bObjectInStream) {
+        ok = SaveStreamToFile(m_MediaStream.get(), pattern) >= 0;
+    } else {
+        std::error_code ec;
+        std::filesystem::copy_file(m_strCachedFile, pattern,
+                                   std::filesystem::copy_options::overwrite_existing, ec);
+        ok = !ec;
+    }
+    ok = ok && ::rename(pattern.c_str(), path.c_str()) == 0;
+    if (!ok)
+        ::unlink(pattern.c_str());
+    return ok;
 }
 
 std::string CResourceObject::GetThumbnailKey() const {

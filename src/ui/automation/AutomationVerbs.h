@@ -36,8 +36,8 @@ inline constexpr AutomationVerb kAutomationVerbs[] = {
      "children) and modals (the boxes and dialogs open now, innermost last: kind, class, title, "
      "text, buttons with id and text)"},
     {"dump model", 0, 0, "dump model",
-     "projects, scenes, objects, resources, container (current time, active object, undo count, "
-     "layers, markers) and explorer"},
+     "projects, scenes, objects, resources (id, kind, name, title, proxy), container (current "
+     "time, active object, undo count, layers, markers) and explorer"},
     {"dump canvas", 0, 0, "dump canvas",
      "canvas: window, zoom, client, paper, paper_origin, horz, vert, can_undo, can_redo, "
      "selection, mode and objects"},
@@ -83,7 +83,8 @@ inline constexpr AutomationVerb kAutomationVerbs[] = {
      "[--choice <n>] <path>... | answer modal <class> <result> [json] | answer menu <id> | "
      "answer color <rrggbb>",
      "pressed (true) when a task box or the named dialog was open and took the answer at once; "
-     "otherwise nothing more: the answer waits for the next dialog of its kind"},
+     "otherwise nothing more: the answer waits for the next dialog of its kind (a folder picker "
+     "takes answer file's first path; no path cancels)"},
     {"render", 2, 2, "render <window-id> <png>",
      "width and height of the picture written"},
     {"show", 1, kAnyArgs,

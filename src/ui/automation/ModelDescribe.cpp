@@ -4,6 +4,7 @@
 
 #include "model/container/ObjectsContainer.h"
 #include "model/library/ResourceLibrary.h"
+#include "model/library/ResourceVideo.h"
 #include "model/objectbase/LayerObject.h"
 #include "model/objectbase/MarkerObject.h"
 #include "model/project/ProjectFileChoice.h"
@@ -65,6 +66,12 @@ void DescribeContainer(CJsonWriter& w, CObjectsContainer& c) {
     w.EndObject();
 }
 
+// A resource's title: its file name without the extension.
+std::string ResourceTitle(const std::string& name) {
+    const size_t dot = name.find_last_of('.');
+    return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
+}
+
 } // namespace
 
 void DescribeModel(CJsonWriter& w, const ModelDescribeParts& parts) {
@@ -112,12 +119,21 @@ void DescribeModel(CJsonWriter& w, const ModelDescribeParts& parts) {
         CResourceLibrary* store = library ? library->GetResourceStore() : nullptr;
         for (int kind = 0; store && kind < 8; ++kind)
             for (std::uint64_t i = 0; i < store->GetResourceCount(kind); ++i)
-                if (ResourceObjectRef r = store->GetResourceAt(i, kind))
+                if (ResourceObjectRef r = store->GetResourceAt(i, kind)) {
                     w.BeginObject()
                         .Int("id", r->m_nObjectID)
                         .Int("kind", kind)
                         .String("name", r->m_strFileName)
-                        .EndObject();
+                        .String("title", ResourceTitle(r->m_strFileName));
+                    // The linked proxy file (null without one).
+                    const auto* video = dynamic_cast<const CResourceVideo*>(r.Get());
+                    const std::string proxy = video ? video->GetProxyFile() : std::string();
+                    if (proxy.empty())
+                        w.Null("proxy");
+                    else
+                        w.String("proxy", proxy);
+                    w.EndObject();
+                }
     });
     w.Key("container");
     auto* scene =

@@ -121,6 +121,16 @@ HWND FindControl(HWND main, UINT id) {
         }
         return 0;
     };
+    // While a modal window keeps the main window disabled, the shown top-level windows come
+    // first, the newest before the others (the dialog's OK before a button 1 of the main window).
+    wk::WindowData* md = main ? wk::FindWindowData(main) : nullptr;
+    if (md && (md->style & wk::WS_DISABLED)) {
+        const auto tops = wk::WindowRegistry::Get().TopLevel();
+        for (auto it = tops.rbegin(); it != tops.rend(); ++it)
+            if (*it != main && IsWindowShown(*it))
+                if (HWND found = search(*it))
+                    return found;
+    }
     if (main)
         if (HWND found = search(main))
             return found;

@@ -16,6 +16,8 @@
 #include "ui/commands/CommandIds.h"
 #include "ui/controls/RibbonRecentFiles.h"
 #include "ui/mainwindow/QuillcutMainDlg.h"
+#include "ui/mainwindow/ResourcesPaneHost.h"
+#include "ui/resourcespane/ResourcesPane.h"
 #include "ui/scene/SceneDlg.h"
 #include "ui/shortcuts/KeyboardShortcuts.h"
 #include "ui/timeline/TimeLineManager.h"
@@ -208,6 +210,11 @@ BOOL CQuillcutMainDlg::PreTranslateMessage(wk::MSG* msg) {
             barEdit = d->className == wk::kEditClass;
         if (KeyStaysInEditBox(msg->message, msg->wParam, msg->lParam, barEdit))
             return FALSE;
+        // The resources list takes its Delete key (it removes the selected resources).
+        if (msg->wParam == 46 && focus)
+            if (CResourcesPane* pane = GetResourcesPane();
+                pane && pane->GetList() && pane->GetList()->m_hWnd == focus)
+                return FALSE;
         const auto& context = editor::GetEditorContext();
         const bool pageShown = m_EditorPage.m_hWnd && (m_EditorPage.GetStyle() & wk::WS_VISIBLE);
         const bool plays = context.SceneWindow && context.SceneWindow->IsPlaying();

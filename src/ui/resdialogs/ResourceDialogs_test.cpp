@@ -35,10 +35,10 @@ fs::path TempDir(const std::string& name) {
     return p;
 }
 
-TEST(ResourceTitles, FileNameRulesAndTheProbeFile) {
+TEST(ResourceTitles, FileNameRulesCreateNothing) {
     const fs::path dir = TempDir("titles");
     struct Case {
-        const char* title;
+        std::string title;
         bool usable;
     };
     for (const Case& c : std::vector<Case>{{"Holiday", true},
@@ -47,25 +47,18 @@ TEST(ResourceTitles, FileNameRulesAndTheProbeFile) {
                                            {"a:b", false},
                                            {"what?", false},
                                            {"x|y", false},
+                                           {".", false},
                                            {"..", false},
                                            {"", false},
-                                           {"Ünïcödé 1", true}}) {
-        EXPECT_EQ(IsUsableFileTitle(c.title, dir.string()), c.usable) << c.title;
-        EXPECT_FALSE(fs::exists(dir / c.title) && c.usable) << "probe file left: " << c.title;
-    }
-    // A file already there counts as creatable and stays as it was.
-    std::ofstream(dir / "kept") << "content";
-    EXPECT_TRUE(IsUsableFileTitle("kept", dir.string()));
-    std::ifstream in(dir / "kept");
-    std::string text;
-    in >> text;
-    EXPECT_EQ(text, "content");
-    // A dangling link of that name is not followed: its target is never created.
-    fs::create_symlink(dir / "target", dir / "link");
-    EXPECT_TRUE(IsUsableFileTitle("link", dir.string()));
-    EXPECT_FALSE(fs::exists(dir / "target"));
-    // A folder that cannot be written refuses every title.
-    EXPECT_FALSE(IsUsableFileTitle("x", (dir / "missing").string()));
+                                           {"bell\x07", false},
+                                           {"NUL", false},
+                                           {"com3.txt", false},
+                                           {std::string(251, 'x'), true},
+                                           {std::string(252, 'x'), false},
+                                           {"Ünïcödé 1", true}})
+        EXPECT_EQ(IsUsableFileTitle(c.title, ".mp4"), c.usable) << c.title.substr(0, 16);
+    // The rule looks at the name only: the temporary folder stays empty.
+    EXPECT_TRUE(fs::is_empty(dir));
     fs::remove_all(dir);
 }
 

@@ -47,31 +47,35 @@ std::string StemOf(const std::string& name) {
 
 // ---- titles as file names -------------------------------------------------------------------
 
-bool IsUsableFileTitle(const std::string& title, const std::string& tempFolder) {
-    if (title.empty() || title.find('/') != std::string::npos ||
-        title.find('\\') != std::string::npos || title == "." || title == "..")
+namespace {
+
+bool IsReservedDeviceName(const std::string& title) {
+    // The names other systems keep for devices, with or without an extension.
+    std::string stem = title.substr(0, title.find('.'));
+    for (char& c : stem)
+        c = char(std::toupper(static_cast<unsigned char>(c)));
+    for (const char* n : {"CON", "PRN", "AUX", "NUL"})
+        if (stem == n)
+            return true;
+    return stem.size() == 4 && (stem.compare(0, 3, "COM") == 0 || stem.compare(0, 3, "LPT") == 0) &&
+           stem[3] >= '1' && stem[3] <= '9';
+}
+
+} // namespace
+
+bool IsUsableFileTitle(const std::string& title, const std::string& extension) {
+    if (title.empty() || title == "." || title == "..")
         return false;
+    if (title.size() + extension.size() > 255)
+        return false;
+    for (const unsigned char c : title)
+        if (c < 0x20 || c == 0x7F || c == '/' || c == '\\')
+            return false;
     // The characters exported file names refuse make a title refused too (a colon is legal here
     // but breaks the exports on other systems).
     if (exporting::ReplaceInvalidFileNameChars(title) != title)
         return false;
-    std::string folder = tempFolder;
-    if (folder.empty()) {
-        std::error_code ec;
-        folder = std::filesystem::temp_directory_path(ec).string();
-    }
-    if (folder.empty())
-        return false;
-    if (folder.back() != '/')
-        folder += '/';
-    const std::string path = folder + title;
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd >= 0) {
-        ::close(fd);
-        ::unlink(path.c_str());
-        return true;
-    }
-    return errno == EEXIST;
+    return !IsReservedDeviceName(title);
 }
 
 SIZE MetadataPaneSize(int referenceWidth, int referenceHeight, int dpi) {
@@ -207,8 +211,7 @@ void CResourceSettingsDlg::OnOK() {
         ShowError(24009);
         return;
     }
-    const auto& tempFolder = GetResourceDialogServices().tempFolder;
-    if (!IsUsableFileTitle(title, tempFolder ? tempFolder() : std::string())) {
+    if (!IsUsableFileTitle(title, m_Resource ? m_Resource->GetFileExtension(-1) : std::string())) {
         ShowError(24033);
         return;
     }

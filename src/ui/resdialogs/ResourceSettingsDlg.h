@@ -5,10 +5,9 @@
 // them the resource and the project and applies the outcome: a replaced resource (IsReplaced, the
 // new one in GetResource) or a changed one, and the modified flag.
 //
-// A title must be usable as a file name: no "/" or "\", none of the characters exported file
-// names refuse, and a file of that name must be creatable in the temporary folder (created with
-// O_CREAT | O_EXCL | O_NOFOLLOW and mode 0600, then removed; a file already there counts as
-// creatable and is left alone).
+// A title must be usable as a file name: not empty, not "." or "..", no "/" or "\", no control
+// character, none of the characters exported file names refuse, no reserved device name, and at
+// most 255 bytes with its extension. Nothing is created to find out.
 
 #include <cstdint>
 #include <functional>
@@ -49,8 +48,8 @@ constexpr int kMetadataPaneId = 110;
 // Posted by the player's position event while the dialog is visible.
 constexpr UINT WM_RES_POSITION = 1204;
 
-// Whether a title can name a file (see above); tempFolder empty: the system's temporary folder.
-bool IsUsableFileTitle(const std::string& title, const std::string& tempFolder);
+// Whether a title can name a file with that extension (see above).
+bool IsUsableFileTitle(const std::string& title, const std::string& extension = {});
 // The metadata pane's size at 96 DPI for the program's reference screen (each side used only when
 // at least 1): max(250, W * 250 / 1920) x max(600, H * 600 / 1080), then scaled to the DPI.
 SIZE MetadataPaneSize(int referenceWidth, int referenceHeight, int dpi);

@@ -1,9 +1,13 @@
 #include "ui/resourcespane/ResourcesPane.h"
 
+#include "ui/resourcespane/ResourceCommands.h"
+#include "ui/resdialogs/ResourceSettingsDlg.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <mutex>
 #include <unordered_set>
+#include <utility>
 
 #include "base/appbase/ApplicationBase.h"
 #include "base/appparams/AppParameters.h"
@@ -133,21 +137,6 @@ int AskMessage(UINT id, unsigned flags, const std::string& arg) {
     return 7; // IDNO
 }
 
-ResourceObjectRef AddOfKind(CResourceLibrary* library, int kind, const std::string& path) {
-    switch (kind) {
-    case kResourceImage:
-        return library->GetOrAddImage(path);
-    case kResourceAudio:
-        return library->GetOrAddAudio(path);
-    case kResourceVideo:
-        return library->GetOrAddVideo(path);
-    case kResourceLUT:
-        return library->GetOrAddLUT(path);
-    default:
-        return {};
-    }
-}
-
 std::vector<std::string> SplitPath(const std::string& path) {
     const size_t slash = path.find_last_of("/\\");
     const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
@@ -158,6 +147,23 @@ std::vector<std::string> SplitPath(const std::string& path) {
 }
 
 } // namespace
+
+ResourceObjectRef AddResourceOfKind(CResourceLibrary* library, int kind, const std::string& path) {
+    switch (kind) {
+    case kResourceImage:
+        return library->GetOrAddImage(path);
+    case kResourceAudio:
+        return library->GetOrAddAudio(path);
+    case kResourceVideo:
+        return library->GetOrAddVideo(path);
+    case kResourceLUT:
+        return library->GetOrAddLUT(path);
+    case kResourceTelemetry:
+        return library->GetOrAddTelemetry(path);
+    default:
+        return {};
+    }
+}
 
 // ---- path pieces ------------------------------------------------------------------------------
 
@@ -293,6 +299,11 @@ BOOL CResourcesPane::OnInitDialog() {
     m_SearchBox.SetIconPadding(6, false);
     m_SearchBox.SetCueText(Key("PaneSettings.SearchedResources"));
 
+    // The settings dialogs' Export buttons run the pane's exports.
+    if (!GetResourceDialogServices().exportResource)
+        GetResourceDialogServices().exportResource = [](CResourceObject* resource) {
+            ExportResourceOfKind(ResourceObjectRef(resource));
+        };
     m_pListView = CreateResourcesListView(this, m_Columns, &m_LibraryProxy);
     if (m_pListView) {
         wk::ReportControl& list = m_pListView->GetReportCtrl();
@@ -506,9 +517,29 @@ void CResourcesPane::UpdateSelectionOrder() {
         for (wk::ReportRow* row : list->GetModel().SelectedRowsInOrder())
             m_SelectedRowsInOrder.emplace_back(row->GetRecord());
     const bool any = !m_SelectedRowsInOrder.empty();
-    for (CXTPButtonEx* b : {&m_btnExport, &m_btnSettings, &m_btnDelete})
+    for (CXTPButtonEx* b : {&m_btnExport, &m_btnDelete})
         if (b->GetSafeHwnd())
             b->EnableWindow(any);
+    // The settings button: on for one row unless it is telemetry, off for none, kept otherwise.
+    if (m_btnSettings.GetSafeHwnd() && m_SelectedRowsInOrder.size() <= 1) {
+        bool on = false;
+        if (list && m_SelectedRowsInOrder.size() == 1)
+            if (wk::ReportRow* row = list->GetRows()->Find(m_SelectedRowsInOrder.front().Get()))
+                if (ResourceObjectRef r = FindRowResource(m_pLibrary, row))
+                    on = !r->IsType(kResourceTelemetry);
+        m_btnSettings.EnableWindow(on);
+    }
+}
+
+void CResourcesPane::PreviewSelection(std::size_t count) {
+    if (count != 1)
+        return;
+    auto* page = editor::GetEditorContext().GetEditorPage();
+    if (!page)
+        return;
+    const std::vector<ResourceObjectRef> resources = GetSelectedResources();
+    if (resources.size() == 1)
+        page->ShowSourceResource(ResourceRef(resources.front().Get()));
 }
 
 void CResourcesPane::BeginResourceDrag() {
@@ -532,8 +563,16 @@ LRESULT CResourcesPane::OnListNotify(wk::NMHDR* hdr) {
     switch (hdr->code) {
     case wk::RVN_SELCHANGED:
         UpdateSelectionOrder();
+        // One selected row previews in the source viewer.
         if (SelectionListener())
             SelectionListener()(GetSelectedResources());
+        m_bSelectionChangedByClick = true;
+        return 0;
+    case wk::NM_CLICK:
+        // A click on the row already selected alone previews it again (a click that selected it
+        // was previewed by the selection change).
+        if (!std::exchange(m_bSelectionChangedByClick, false))
+            PreviewSelection(GetList() ? GetList()->GetModel().SelectedRowsInOrder().size() : 0);
         return 0;
     case wk::RVN_HEADERRCLICK:
         OnHeaderRightClick(reinterpret_cast<const wk::NMReportRecordItem*>(hdr));
@@ -550,21 +589,44 @@ LRESULT CResourcesPane::OnListNotify(wk::NMHDR* hdr) {
         return 0;
     case wk::RVN_VALUECHANGED: {
         auto* nm = reinterpret_cast<const wk::NMReportRecordItem*>(hdr);
-        if (ResourceObjectRef r = FindRowResource(m_pLibrary, nm->pRow); r && !nm->text.empty()) {
-            r->m_strFileName = nm->text;
-            m_LibraryProxy.UpdateRecord(m_pLibrary, r.Get());
-            if (!m_SearchBox.GetWindowText().empty())
-                StartFilterTimer(100);
-        }
+        if (nm->pColumn != m_Columns[kColumnTitle])
+            return 0;
+        if (ResourceObjectRef r = FindRowResource(m_pLibrary, nm->pRow))
+            RenameResource(r, nm->text);
         return 0;
     }
+    case wk::NM_DBLCLK:
+        return OnListDoubleClick(reinterpret_cast<const wk::NMReportRecordItem*>(hdr));
+    case wk::NM_RCLICK: {
+        POINT pt{};
+        wk::GetCursorPos(&pt);
+        ShowResourcesMenu(false, pt);
+        return 0;
+    }
+    case wk::RVN_KEYDOWN:
+        return OnListKeyDown(reinterpret_cast<const wk::NMReportKey*>(hdr)->nVKey);
+    case wk::RVN_BEFOREDROP:
+        return OnListDrop(hdr, true);
+    case wk::RVN_DROP:
+        return OnListDrop(hdr, false);
+    case wk::RVN_DRAGOVER:
+        // Files land on the list as a whole, not between rows.
+        return 0;
     case wk::RVN_BEGINEDIT: {
         // The title is edited as the name alone.
         auto* nm = reinterpret_cast<const wk::NMReportRecordItem*>(hdr);
+        auto* manager = project::GetProjectsManager();
+        if ((manager && manager->IsMoveMapMode()) || nm->pColumn != m_Columns[kColumnTitle])
+            return 1;
         if (ResourceObjectRef r = FindRowResource(m_pLibrary, nm->pRow))
-            if (auto* cell = dynamic_cast<wk::ReportItemText*>(nm->pItem))
-                cell->SetValue(r->m_strFileName);
-        return 0;
+            if (auto* cell = dynamic_cast<wk::ReportItemText*>(nm->pItem)) {
+                // The first line, after a leading "#id, ", without folder and extension.
+                std::string text = r->m_strFileName;
+                text = text.substr(0, text.find('\n'));
+                cell->SetValue(GetFileBaseName(text));
+                return 0;
+            }
+        return 1;
     }
     case wk::RVN_ENDEDIT: {
         auto* nm = reinterpret_cast<const wk::NMReportRecordItem*>(hdr);
@@ -715,8 +777,10 @@ bool CResourcesPane::OnCommand(UINT id) {
                                            ? VideoFilterText()
                                            : std::string(effects::color::kLutFileFilter);
             wk::Wnd* parent = GetTopLevelParent();
-            ImportResourceFiles(m_pLibrary, parent ? parent : this, filter, i.last, i.other, i.kind,
-                                this);
+            const std::vector<ResourceObjectRef> added = ImportResourceFiles(
+                m_pLibrary, parent ? parent : this, filter, i.last, i.other, i.kind, this);
+            // New videos may carry a camera's telemetry.
+            OfferGoProTelemetry(added);
             return true;
         }
     switch (id) {
@@ -726,8 +790,23 @@ bool CResourcesPane::OnCommand(UINT id) {
     case kResourcesViewList:
         SetViewMode(1);
         return true;
+    case kResourcesDelete:
+        OnResourceCommand(ID_RES_DELETE);
+        return true;
+    case kResourcesExport:
+        OnResourceCommand(ID_RES_EXPORT);
+        return true;
+    case kResourcesSettings:
+        OnResourceCommand(ID_RES_SETTINGS);
+        return true;
+    case kResourcesAddMedia: {
+        POINT pt{};
+        wk::GetCursorPos(&pt);
+        ShowResourcesMenu(true, pt);
+        return true;
+    }
     default:
-        return false;
+        return OnPaneCommand(id);
     }
 }
 
@@ -867,7 +946,7 @@ std::vector<ResourceObjectRef> ImportResourcePaths(CResourceLibrary* library, wk
     CProgressDialog::SetPosRedraw(progress.get(), 0, false);
     for (int i = 0; i < n; ++i) {
         const std::string& path = paths[size_t(i)];
-        if (ResourceObjectRef r = AddOfKind(library, kind, path)) {
+        if (ResourceObjectRef r = AddResourceOfKind(library, kind, path)) {
             taken.push_back(r);
         } else {
             const std::string name = GetFileNameAndExtension(path);

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -97,6 +98,62 @@ public:
     // pixels; rows outside the list's view have empty rectangles).
     void Describe(CJsonWriter& w) const;
 
+    // ---- commands (ResourcePaneCommands.cpp) ----
+    // A command of menu 225 or of the pane's buttons; false when it is not the pane's.
+    bool OnPaneCommand(UINT id);
+    // The "Resources" pop-up's clone, delete, delete all, export, settings and delete unused.
+    void OnResourceCommand(UINT id);
+    // 35687 makes the selected videos' proxies, 35688 relinks the one selected video's.
+    void OnProxyCommand(UINT id);
+    // The first selected row's resource when it is of the kind (-1: any).
+    ResourceObjectRef FirstSelectedOfKind(int kind) const;
+    std::vector<ResourceObjectRef> SelectedOfKind(int kind) const;
+    void RunSettingsOf(const ResourceObjectRef& resource);
+    void CloneResource(const ResourceObjectRef& resource);
+    void CreateMulticamClip();
+    void ShowInFolder();
+    // 0 the timeline, 1 the objects explorer.
+    void FindInWindow(int target);
+    void AddTelemetryFile();
+    // A movement map from a movement-map project (24007 when the file gives none).
+    void AddMoveMapFromProject();
+    // A new animation of one five-second frame at the project's frame rate.
+    ResourceObjectRef AddAnimation();
+    void ImportGoProTelemetry();
+    // Asks for each new video that carries camera telemetry whether to add it ("Messages.AddGoPro").
+    void OfferGoProTelemetry(const std::vector<ResourceObjectRef>& added);
+    // One resource: its kind's export; several: into a chosen folder with the overwrite prompt.
+    void ExportSelectedResources();
+    void ExportResourcesTo(const std::vector<ResourceObjectRef>& resources,
+                           const std::string& folder);
+    // Removal: the objects of the owner classes go with the resource, other objects lose the
+    // reference; one undo step per scene.
+    void RemoveSelectedResources();
+    void RemoveAllResources();
+    void RemoveAllOfKind(int kind, const char* confirmationKey);
+    // kind -1: every kind.
+    void RemoveUnusedOfKind(int kind);
+    // Makes the proxies in order; returns how many were made.
+    int MakeProxies(const std::vector<ResourceObjectRef>& videos, const std::string& proxyFolder);
+    bool RelinkProxy(const ResourceObjectRef& video, const std::string& path);
+    // Yes, or the message turned off.
+    bool Confirm(const char* key);
+    // Whether a command of the pane is available now (menus and bars); none: not the pane's.
+    std::optional<bool> CommandEnabled(UINT id) const;
+    BOOL OnCmdMsg(UINT id, int code, wk::MsgCall* call) override;
+
+    // ---- list events ----
+    // One selected row: its resource goes to the editor page's source viewer.
+    void PreviewSelection(std::size_t count);
+    // The list's selection changed since the last click notification.
+    bool m_bSelectionChangedByClick = false;
+    // The "Resources" pop-up at the cursor (the add button: its add sub-menus).
+    void ShowResourcesMenu(bool addMediaButton, POINT screen);
+    // The title cell's new text: refused (messages 24009, 24033) or the resource renamed.
+    bool RenameResource(const ResourceObjectRef& resource, const std::string& text);
+    // Dropped files and folders imported into the library; the resources added.
+    std::vector<ResourceObjectRef> ImportDroppedPaths(const std::vector<std::string>& paths);
+
     // ---- parts ----
     CResourcesLibraryProxy& GetProxy() { return m_LibraryProxy; }
     wk::ReportView* GetListView() const { return m_pListView; }
@@ -118,6 +175,9 @@ private:
     void OnHeaderRightClick(const wk::NMReportRecordItem* nm);
     bool OnCommand(UINT id);
     void BeginResourceDrag();
+    LRESULT OnListDoubleClick(const wk::NMReportRecordItem* nm);
+    LRESULT OnListKeyDown(UINT key);
+    LRESULT OnListDrop(wk::NMHDR* hdr, bool query);
     void LoadLayout();
     void SaveLayout();
     void LoadKindIcons();
@@ -150,6 +210,13 @@ std::vector<ResourceObjectRef> ImportResourcePaths(CResourceLibrary* library, wk
                                                    const std::vector<std::string>& paths,
                                                    UINT lastMessage, UINT otherMessage, int kind,
                                                    CResourcesPane* pane = nullptr);
+
+// The library's resource of the file for a kind (0 image, 1 sound, 2 video, 5 LUT, 7 telemetry):
+// the one it holds or a new one; null when the file does not load.
+ResourceObjectRef AddResourceOfKind(CResourceLibrary* library, int kind, const std::string& path);
+
+// Whether a video resource's file holds a camera's telemetry stream.
+bool CarriesCameraTelemetry(const CResourceObject& resource);
 
 // Path pieces, split on "/" and "\": the file name without folder and extension, the extension
 // with its dot ("" without one), the name with its extension.

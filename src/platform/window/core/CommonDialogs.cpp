@@ -538,6 +538,13 @@ INT_PTR FolderDialog::DoModal() {
         QC_LOG_ERROR("no backend: folder dialog not shown");
         return IDCANCEL;
     }
+    // A queued "answer file": its first path is the folder chosen; no path cancels.
+    if (ModalAnswers::File answer; ModalAnswers::Get().TakeFile(answer)) {
+        if (answer.paths.empty() || answer.paths.front().empty())
+            return IDCANCEL;
+        SetResult(answer.paths.front());
+        return IDOK;
+    }
     return app->GetBackend()->RunFolderDialog(*this);
 }
 

@@ -1,0 +1,866 @@
+// The resources pane's commands on the headless backend over a library of test kinds: names that
+// may become files, writes that keep the old file on failure, export proposals, the folder export
+// with its overwrite prompt, renaming through the title cell, the settings hosts with recording
+// dialogs, removal, the Delete key and double clicks, and dropped folders.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "TestEnvironment.h"
+#include "base/langstrings/LanguageManager.h"
+#include "model/editorcontext/EditorContext.h"
+#include "model/library/LibraryTestSupport.h"
+#include "model/library/ResourceAnimation.h"
+#include "model/library/ResourceVideo.h"
+#include "formats/lut/ResourceLUT.h"
+#include "formats/multicam/ResourceMulticam.h"
+#include "formats/proxy/ProxyFile.h"
+#include "formats/telemetry/ResourceTelemetry.h"
+#include "model/project/Project.h"
+#include "model/container/ObjectsContainer.h"
+#include "model/project/ProjectResourceLibrary.h"
+#include "model/project/Scene.h"
+#include "model/project/SceneSettings.h"
+#include "model/project/ProjectServices.h"
+#include "model/project/ProjectsManager.h"
+#include "platform/registry/Profile.h"
+#include "platform/window/core/DataExchange.h"
+#include "platform/window/core/ModalAnswers.h"
+#include "platform/window/core/WindowData.h"
+#include "platform/window/headless/Harness.h"
+#include "settings/params/AppParams.h"
+#include "ui/resdialogs/ResourceSettingsDlg.h"
+#include "ui/resourcespane/ResourceCommands.h"
+#include "ui/resourcespane/ResourcesPane.h"
+#include "ui/taskmessage/TaskMessage.h"
+
+namespace {
+
+using namespace qc;
+using namespace qc::ui;
+namespace fs = std::filesystem;
+
+struct RecordingMain : editor::IEditorWindow, editor::IContextMainWindow {
+    int commandBars = 0;
+    void UpdateCommandBars() override { ++commandBars; }
+};
+
+// Counts the timeline's rebuilds.
+struct RecordingTimeline : editor::IEditorWindow, editor::IEditorTimeline {
+    int tabs = 0, rebuilds = 0;
+    void CollectSelection(std::vector<CBaseObject*>&, bool) override {}
+    int GetSelectedLayers(std::vector<CLayerObject*>*) override { return 0; }
+    void UpdateLevelTabs() override { ++tabs; }
+    void RebuildTimeline() override { ++rebuilds; }
+};
+
+// Counts the library's change announcements the hosts make.
+struct CountingSink : CResourceEventorUI {
+    int changed = 0;
+    void OnResourceChanged(CResourceLibrary*, CResourceObject*) override { ++changed; }
+};
+
+std::string Read(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void Write(const fs::path& p, const std::string& bytes) {
+    std::ofstream(p, std::ios::binary) << bytes;
+}
+
+bool HasButton(const wk::TaskDialog& t, INT_PTR id) {
+    for (const auto& b : t.m_Buttons)
+        if (b.id == id)
+            return true;
+    return false;
+}
+
+class ResourceCommandsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root = fs::path(::testing::TempDir()) / ("rescmd_" + std::to_string(::getpid()));
+        fs::remove_all(root);
+        fs::create_directories(root);
+        settings::GetAppParams().ResourcePaneMode = 1;
+        settings::GetAppParams().LayerNameEditOnClick = 0;
+        // The questions of the pane, shown as task dialogs the harness answers.
+        const fs::path loc = root / "Localizations";
+        fs::create_directories(loc / "en");
+        Write(loc / "en" / "Messages.ini", "[Messages]\n"
+                                           "FileOverwritePrompt=Replace %s?\n"
+                                           "RemoveResources=Remove them?\n"
+                                           "RemoveAllSounds=Remove all sounds?\n"
+                                           "ImportInSubFolders=Sub-folders of %s?\n"
+                                           "AddGoPro=Add the telemetry of %s?\n"
+                                           "[Errors]\n"
+                                           "CreateProxy=No proxy for %s. Go on?\n"
+                                           "CreateProxyLast=No proxy for %s.\n");
+        base::CLanguageManager::Instance().LoadLanguageFile((loc / "en" / "Messages.ini").string(),
+                                                            true);
+        InstallTaskMessagePresenter();
+        ASSERT_TRUE(host.CreateEx(0, "Panel", "", wk::WS_POPUP | wk::WS_VISIBLE,
+                                  RECT{0, 0, 1200, 800}, nullptr, 0));
+        editor::GetEditorContext().MainWindow = &main;
+        project::SetProjectsManager(&manager);
+        project::InstallProjectResourceLibrary();
+        project = manager.CreateProject(false);
+        // The pane shows the current project's library, as in the program.
+        library = project->GetResourceLibrary()->GetResourceStore()->shared_from_this();
+        manager.AddProject(project.Get());
+        manager.SetCurrentProject(project.Get());
+        pane = std::make_unique<CResourcesPane>();
+        ASSERT_TRUE(pane->CreatePane(&host));
+        pane->MoveWindow(RECT{0, 0, 1100, 700});
+        pane->SetLibrary(library.get());
+        wk::ModalAnswers::Get().Clear();
+    }
+    void TearDown() override {
+        pane->Done();
+        pane.reset();
+        GetResourceDialogRunners() = {};
+        wk::ModalAnswers::Get().Clear();
+        editor::GetEditorContext().MainWindow = nullptr;
+        manager.CloseAllProjects();
+        project::SetProjectsManager(nullptr);
+        project::GetProjectServices().createLibrary = {};
+        fs::remove_all(root);
+    }
+    ResourceObjectRef Add(int kind, const std::string& name, const std::string& bytes = "data") {
+        const fs::path source = root / ("src_" + std::to_string(++files) + "_" + name);
+        Write(source, bytes);
+        auto r = ResourceObjectRef::Adopt(new libtest::CTestKind(library, kind));
+        EXPECT_TRUE(r->LoadFromFile(source.string()));
+        r->m_strFileName = name;
+        r->m_strMD5 = name + std::to_string(files);
+        library->InsertResource(r);
+        return r;
+    }
+    void Select(std::initializer_list<ResourceObjectRef> resources) {
+        pane->SelectResources(std::vector<ResourceObjectRef>(resources));
+    }
+
+    wk::test::Harness h;
+    wk::Wnd host;
+    RecordingMain main;
+    libtest::TestKinds kinds;
+    project::CProjectsManager manager;
+    project::ProjectRef project;
+    std::shared_ptr<CResourceLibrary> library = CResourceLibrary::Create(nullptr, nullptr, nullptr);
+    std::unique_ptr<CResourcesPane> pane;
+    fs::path root;
+    int files = 0;
+};
+
+TEST(ResourceFileNames, PlainTitlesOnlyAndNothingCreated) {
+    struct Case {
+        std::string title;
+        bool plain;
+    };
+    const std::vector<Case> cases = {{"clip", true},
+                                     {"Ünïcödé 1", true},
+                                     {"a/b", false},
+                                     {"a\\b", false},
+                                     {".", false},
+                                     {"..", false},
+                                     {"", false},
+                                     {std::string("tab\there"), false},
+                                     {std::string("nl\nx"), false},
+                                     {"what?", false},
+                                     {"a:b", false},
+                                     {"CON", false},
+                                     {"lpt1.txt", false},
+                                     {"COM0", true},
+                                     {std::string(251, 'x'), true},
+                                     {std::string(252, 'x'), false},
+                                     {std::string(300, 'x'), false}};
+    for (const Case& c : cases)
+        EXPECT_EQ(IsUsableFileTitle(c.title, ".mp4"), c.plain) << c.title.substr(0, 20);
+}
+
+TEST(ResourceFileNames, AFailedWriteKeepsTheTargetAndLeavesNoTemporaryFile) {
+    const fs::path dir = fs::path(::testing::TempDir()) / ("rescmd_w_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const fs::path target = dir / "kept.mp4";
+    Write(target, "the user's file");
+    EXPECT_FALSE(WriteFileReplacing(target.string(), [](const std::string& temporary) {
+        Write(temporary, "half");
+        return false;
+    }));
+    EXPECT_EQ(Read(target), "the user's file");
+    EXPECT_TRUE(WriteFileReplacing(target.string(), [](const std::string& temporary) {
+        Write(temporary, "new");
+        return true;
+    }));
+    EXPECT_EQ(Read(target), "new");
+    int entries = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir))
+        ++entries;
+    EXPECT_EQ(entries, 1);
+    // A folder that went away between the picker and the write.
+    EXPECT_FALSE(WriteFileReplacing((dir / "gone" / "x.mp4").string(),
+                                    [](const std::string&) { return true; }));
+    fs::remove_all(dir);
+}
+
+TEST_F(ResourceCommandsTest, ExportProposalsFillThePatternTwice) {
+    auto voice = Add(kResourceAudio, "voice.wav");
+    ExportProposal p = MakeExportProposal(*voice, "Sound files (%s)|%s|All Files (*.*)|*.*||");
+    EXPECT_EQ(p.name, "voice.wav");
+    EXPECT_EQ(p.filter, "Sound files (*.wav)|*.wav|All Files (*.*)|*.*||");
+    auto bare = Add(kResourceLUT, "grade");
+    EXPECT_EQ(MakeExportProposal(*bare, "%s|%s").pattern, "*");
+    EXPECT_EQ(MakeExportProposal(*bare, "%s|%s", ".cube").filter, "*.cube|*.cube");
+    EXPECT_EQ(MakeExportProposal(*bare, "%s|%s", ".cube").name, "grade.cube");
+
+    // The save dialog's answer gets a copy; a cancelled dialog writes nothing.
+    const fs::path out = root / "voice_out.wav";
+    wk::ModalAnswers::Get().QueueFileAnswer({{out.string()}});
+    EXPECT_TRUE(ExportResourceAudio(voice));
+    EXPECT_EQ(Read(out), "data");
+    wk::ModalAnswers::Get().QueueFileAnswer({});
+    EXPECT_FALSE(ExportResourceAudio(voice));
+    // The LUT and telemetry exports refuse other kinds without a dialog.
+    EXPECT_FALSE(ExportResourceLUT(voice));
+    EXPECT_FALSE(ExportResourceTelemetry(voice));
+}
+
+TEST_F(ResourceCommandsTest, FolderExportAnswersYesToAllSkipAllAndNo) {
+    struct Case {
+        INT_PTR first;
+        int prompts;
+        bool firstReplaced, secondReplaced;
+    };
+    for (const Case& c : {Case{20112, 1, true, true}, Case{20114, 1, false, false},
+                          Case{wk::IDNO, 2, false, true}}) {
+        const fs::path out = root / ("out" + std::to_string(c.first));
+        fs::create_directories(out);
+        std::vector<ResourceObjectRef> rs = {Add(kResourceVideo, "one.mp4", "new1"),
+                                             Add(kResourceVideo, "two.mp4", "new2"),
+                                             Add(kResourceVideo, "three.mp4", "new3")};
+        Write(out / "one.mp4", "old1");
+        Write(out / "two.mp4", "old2");
+        int prompts = 0;
+        // One answer per expected prompt (a further prompt would go unanswered and end it).
+        for (int i = 0; i < c.prompts; ++i)
+            h.AnswerTask([&](wk::TaskDialog& t) -> INT_PTR {
+                EXPECT_TRUE(HasButton(t, 20112) && HasButton(t, 20114));
+                return ++prompts == 1 ? c.first : wk::IDYES;
+            });
+        pane->ExportResourcesTo(rs, out.string() + "/");
+        EXPECT_EQ(prompts, c.prompts) << c.first;
+        EXPECT_EQ(Read(out / "one.mp4"), c.firstReplaced ? "new1" : "old1") << c.first;
+        EXPECT_EQ(Read(out / "two.mp4"), c.secondReplaced ? "new2" : "old2") << c.first;
+        EXPECT_EQ(Read(out / "three.mp4"), "new3") << c.first;
+    }
+    // A name from a project file with a separator is refused, not written outside the folder.
+    auto evil = Add(kResourceVideo, "x.mp4");
+    evil->m_strFileName = "../escape.mp4";
+    const fs::path out = root / "outevil";
+    fs::create_directories(out);
+    pane->ExportResourcesTo({evil}, out.string() + "/");
+    EXPECT_FALSE(fs::exists(root / "escape.mp4"));
+}
+
+TEST_F(ResourceCommandsTest, TitleRenameKeepsTheExtensionAndRefusesUnusableNames) {
+    auto clip = Add(kResourceVideo, "clip.mp4");
+    const fs::path temp = root / "temp";
+    fs::create_directories(temp);
+    settings::GetAppParams().TempPath = temp.string() + "/";
+    EXPECT_TRUE(pane->RenameResource(clip, " clip2 "));
+    EXPECT_EQ(clip->m_strFileName, "clip2.mp4");
+    EXPECT_TRUE(library->GetModifiedFlag());
+    for (const std::string& bad :
+         std::vector<std::string>{"a/b", "..", "", "x\x01y", std::string(300, 'n')}) {
+        EXPECT_FALSE(pane->RenameResource(clip, bad));
+        EXPECT_EQ(clip->m_strFileName, "clip2.mp4");
+    }
+    EXPECT_TRUE(fs::is_empty(temp)); // no probe file was made there
+    settings::GetAppParams().TempPath.clear();
+}
+
+TEST_F(ResourceCommandsTest, SettingsHostsApplyTheDialogsFlags) {
+    auto video = Add(kResourceVideo, "v.mp4");
+    auto other = Add(kResourceVideo, "w.mp4");
+    CountingSink sink;
+    library->SetEventor(&sink);
+    ResourceDialogOutcome next;
+    std::vector<std::string> opened;
+    GetResourceDialogRunners().video = [&](const ResourceObjectRef& r) {
+        opened.push_back(r->m_strFileName);
+        return next;
+    };
+    // OK without flags: the row refreshes only.
+    library->SetModifiedFlag(false);
+    next = {wk::IDOK, false, false, video};
+    EXPECT_EQ(ShowResourceSettingsDlg(&editor::GetEditorContext(), video), wk::IDOK);
+    EXPECT_EQ(sink.changed, 1);
+    EXPECT_FALSE(library->GetModifiedFlag());
+    EXPECT_EQ(main.commandBars, 0);
+    // Modified: the library is marked and the bars refresh.
+    next = {wk::IDOK, true, false, video};
+    ShowResourceSettingsDlg(&editor::GetEditorContext(), video);
+    EXPECT_TRUE(library->GetModifiedFlag());
+    EXPECT_EQ(main.commandBars, 1);
+    // Cancel applies nothing.
+    sink.changed = 0;
+    next = {wk::IDCANCEL, true, true, other};
+    EXPECT_EQ(ShowResourceSettingsDlg(&editor::GetEditorContext(), video), wk::IDCANCEL);
+    EXPECT_EQ(sink.changed, 0);
+    // Three selected rows: the first only.
+    opened.clear();
+    Select({other, video});
+    next = {wk::IDOK, false, false, other};
+    pane->OnPaneCommand(ID_RES_SETTINGS_VIDEO);
+    EXPECT_EQ(opened, (std::vector<std::string>{"w.mp4"}));
+    // A one-dimensional LUT opens no dialog.
+    Write(root / "curve.cube", "LUT_1D_SIZE 2\n0 0 0\n1 1 1\n");
+    auto lut = ResourceObjectRef::Adopt(new formats::CResourceLUT(library));
+    if (lut->LoadFromFile((root / "curve.cube").string()) &&
+        static_cast<formats::CResourceLUT*>(lut.Get())->GetLUTType() == 1) {
+        int lutDialogs = 0;
+        GetResourceDialogRunners().lut = [&](const ResourceObjectRef&) {
+            ++lutDialogs;
+            return ResourceDialogOutcome{wk::IDOK};
+        };
+        EXPECT_EQ(ShowLUTSettings(lut), 0);
+        EXPECT_EQ(lutDialogs, 0);
+    } else {
+        ADD_FAILURE() << "the 1-D cube file did not load as a 1-D LUT";
+    }
+    // Without a project nothing opens.
+    manager.SetCurrentProject(nullptr);
+    EXPECT_EQ(ShowResourceSettingsDlg(&editor::GetEditorContext(), video), 0);
+    library->SetEventor(&pane->GetProxy());
+}
+
+TEST_F(ResourceCommandsTest, DoubleClickAndDeleteKey) {
+    auto a = Add(kResourceVideo, "a.mp4");
+    auto b = Add(kResourceVideo, "b.mp4");
+    int opened = 0;
+    GetResourceDialogRunners().video = [&](const ResourceObjectRef&) {
+        ++opened;
+        return ResourceDialogOutcome{wk::IDCANCEL};
+    };
+    Select({a});
+    wk::ReportRow* row = FindResourceRow(pane->GetList(), a.Get());
+    ASSERT_NE(row, nullptr);
+    wk::NMReportRecordItem nm;
+    nm.hdr.code = wk::NM_DBLCLK;
+    nm.pRow = row;
+    nm.pColumn = pane->GetColumns()[kColumnTitle];
+    // On the title with edit-on-click off: the in-place edit, no dialog.
+    nm.hdr.hwndFrom = pane->GetList()->m_hWnd;
+    nm.hdr.idFrom = kResourcesListId;
+    pane->SendMessage(wk::WM_NOTIFY, kResourcesListId, LPARAM(&nm));
+    EXPECT_EQ(opened, 0);
+    settings::GetAppParams().LayerNameEditOnClick = 1;
+    pane->SendMessage(wk::WM_NOTIFY, kResourcesListId, LPARAM(&nm));
+    EXPECT_EQ(opened, 1);
+    settings::GetAppParams().LayerNameEditOnClick = 0;
+
+    // The Delete key asks; No keeps the resource, Yes removes it.
+    wk::NMReportKey key;
+    key.hdr.code = wk::RVN_KEYDOWN;
+    key.hdr.hwndFrom = pane->GetList()->m_hWnd;
+    key.hdr.idFrom = kResourcesListId;
+    key.nVKey = 46;
+    h.AnswerTask(INT_PTR(wk::IDNO));
+    const size_t before = h.ShownTasks().size();
+    pane->SendMessage(wk::WM_NOTIFY, kResourcesListId, LPARAM(&key));
+    EXPECT_EQ(h.ShownTasks().size(), before + 1);
+    EXPECT_EQ(library->GetResourceCount(kResourceVideo), 2u);
+    h.AnswerTask(INT_PTR(wk::IDYES));
+    pane->SendMessage(wk::WM_NOTIFY, kResourcesListId, LPARAM(&key));
+    EXPECT_EQ(library->GetResourceCount(kResourceVideo), 1u);
+    EXPECT_TRUE(library->ContainsResource(b));
+    // The delete button removes without asking.
+    Select({b});
+    const size_t asked = h.ShownTasks().size();
+    pane->SendMessage(wk::WM_COMMAND, kResourcesDelete, 0);
+    EXPECT_EQ(h.ShownTasks().size(), asked);
+    EXPECT_EQ(library->GetResourceCount(kResourceVideo), 0u);
+}
+
+// A video of a size and length (no media file behind it).
+class CSizedVideo : public CResourceVideo {
+public:
+    CSizedVideo(const std::shared_ptr<CResourceLibrary>& library, const std::string& name,
+                char digit)
+        : CResourceVideo(library) {
+        m_nImageSizeCX = 640;
+        m_nImageSizeCY = 360;
+        m_dSrcDuration = 2000;
+        m_strMD5 = std::string(32, digit);
+        m_strFileName = name;
+        m_strCachedFile = "/media/" + name;
+    }
+};
+
+// The encoder's process: writes its output and ends with the next exit code of the list.
+class CListedRunner : public formats::IProxyHelperRunner {
+public:
+    std::vector<int> exitCodes;
+    int starts = 0;
+    pid_t Start(const std::string&, const std::vector<std::string>& arguments,
+                const std::string&) override {
+        for (std::size_t i = 0; i + 1 < arguments.size(); ++i)
+            if (arguments[i + 1] == "-y")
+                std::ofstream(arguments[i]) << "encoded";
+        return pid_t(100 + starts++);
+    }
+    std::optional<int> Poll(pid_t process) override {
+        const std::size_t i = std::size_t(process - 100);
+        return i < exitCodes.size() ? exitCodes[i] : 0;
+    }
+    void Kill(pid_t) override {}
+};
+
+TEST_F(ResourceCommandsTest, VideosWithCameraTelemetryAreOfferedAndEnableTheImport) {
+    struct CCameraVideo : CSizedVideo {
+        CCameraVideo(const std::shared_ptr<CResourceLibrary>& library)
+            : CSizedVideo(library, "GX01.mp4", '1') {
+            m_MediaInfoHolder.Info.ContentFlags |= 1u;
+        }
+    };
+    auto camera = ResourceObjectRef::Adopt(new CCameraVideo(library));
+    auto plain = ResourceObjectRef::Adopt(new CSizedVideo(library, "plain.mp4", '2'));
+    library->InsertResource(camera);
+    library->InsertResource(plain);
+    EXPECT_TRUE(CarriesCameraTelemetry(*camera));
+    EXPECT_FALSE(CarriesCameraTelemetry(*plain));
+    Select({plain});
+    EXPECT_EQ(pane->CommandEnabled(ID_RES_IMPORT_GOPRO), false);
+    Select({camera});
+    EXPECT_EQ(pane->CommandEnabled(ID_RES_IMPORT_GOPRO), true);
+    // One question, for the camera's clip only; No adds nothing.
+    const size_t shown = h.ShownTasks().size();
+    h.AnswerTask(INT_PTR(wk::IDNO));
+    pane->OfferGoProTelemetry({plain, camera});
+    EXPECT_EQ(h.ShownTasks().size(), shown + 1);
+    EXPECT_EQ(library->GetResourceCount(kResourceTelemetry), 0u);
+}
+
+TEST_F(ResourceCommandsTest, ProxyFailuresAskToGoOnOrJustTell) {
+    const fs::path helper = root / "helper";
+    Write(helper, "#!/bin/sh\n");
+    fs::permissions(helper, fs::perms::owner_all | fs::perms::group_read | fs::perms::others_read);
+    CListedRunner runner;
+    formats::SetProgramProxyServices([&] {
+        formats::ProxyServices services;
+        services.helperPath = helper.string();
+        services.runner = &runner;
+        services.acceptTimeout = std::chrono::milliseconds(20);
+        return services;
+    });
+    settings::GetAppParams().ProxyHWAccelType = 0;
+    std::vector<ResourceObjectRef> videos;
+    char digit = 'a';
+    for (const char* name : {"one.mp4", "two.mp4", "three.mp4"}) {
+        videos.push_back(ResourceObjectRef::Adopt(new CSizedVideo(library, name, digit++)));
+        library->InsertResource(videos.back());
+    }
+    struct Case {
+        std::vector<int> exitCodes;
+        INT_PTR answer;
+        int starts, made;
+        DWORD buttons; // of the one message shown
+    };
+    for (const Case& c : {Case{{0, 1, 0}, wk::IDNO, 2, 1, wk::TDCBF_YES_BUTTON},
+                          Case{{0, 1, 0}, wk::IDYES, 3, 2, wk::TDCBF_YES_BUTTON},
+                          Case{{0, 0, 1}, wk::IDOK, 3, 2, wk::TDCBF_OK_BUTTON}}) {
+        runner = CListedRunner{};
+        runner.exitCodes = c.exitCodes;
+        for (const auto& v : videos)
+            static_cast<CResourceVideo*>(v.Get())->SetProxyLink("", "");
+        const size_t shown = h.ShownTasks().size();
+        h.AnswerTask(c.answer);
+        const int made = pane->MakeProxies(videos, (root / ("proxies" + std::to_string(c.answer))).string());
+        EXPECT_EQ(made, c.made);
+        EXPECT_EQ(runner.starts, c.starts);
+        ASSERT_EQ(h.ShownTasks().size(), shown + 1);
+        bool yes = false;
+        for (const auto& b : h.ShownTasks().back().buttons)
+            yes |= b.id == wk::IDYES;
+        EXPECT_EQ(yes, c.buttons == wk::TDCBF_YES_BUTTON) << c.answer;
+        EXPECT_FALSE(static_cast<CResourceVideo*>(videos[0].Get())->GetProxyFile().empty());
+    }
+    formats::SetProgramProxyServices({});
+    settings::GetAppParams().ProxyHWAccelType = 256;
+}
+
+TEST_F(ResourceCommandsTest, MulticamClipOfTwoVideosIsNamedAndAddedOnlyOnOK) {
+    Add(kResourceMulticam, "Multicam 1");
+    Add(kResourceMulticam, "Multicam 2");
+    auto v1 = ResourceObjectRef::Adopt(new CSizedVideo(library, "c1.mp4", 'e'));
+    auto v2 = ResourceObjectRef::Adopt(new CSizedVideo(library, "c2.mp4", 'f'));
+    library->InsertResource(v1);
+    library->InsertResource(v2);
+    std::vector<std::string> names;
+    INT_PTR result = wk::IDCANCEL;
+    GetResourceDialogRunners().multicam = [&](const ResourceObjectRef& clip) {
+        names.push_back(clip->m_strFileName);
+        return ResourceDialogOutcome{result, true, false, clip};
+    };
+    Select({v1, v2});
+    pane->OnPaneCommand(ID_RES_CREATE_MULTICAM);
+    EXPECT_EQ(names, (std::vector<std::string>{"Multicam 3"}));
+    EXPECT_EQ(library->GetResourceCount(kResourceMulticam), 2u); // cancelled: not added
+    result = wk::IDOK;
+    Select({v1, v2});
+    pane->OnPaneCommand(ID_RES_CREATE_MULTICAM);
+    EXPECT_EQ(library->GetResourceCount(kResourceMulticam), 3u);
+    // A dialog that hands back an emptied clip adds nothing.
+    GetResourceDialogRunners().multicam = [&](const ResourceObjectRef&) {
+        return ResourceDialogOutcome{wk::IDOK, true, true,
+                                     ResourceObjectRef::Adopt(new formats::CResourceMulticam(library))};
+    };
+    Select({v1, v2});
+    pane->OnPaneCommand(ID_RES_CREATE_MULTICAM);
+    EXPECT_EQ(library->GetResourceCount(kResourceMulticam), 3u);
+}
+
+TEST(ProxyRelink, RateAndDurationLimits) {
+    struct Case {
+        double rate, duration, proxyRate, proxyDuration;
+        bool accepted;
+    };
+    for (const Case& c : {Case{25, 2000, 25, 2000, true}, Case{25, 2000, 25.009, 2000, true},
+                          Case{25, 2000, 25.01, 2000, false}, Case{25, 2000, 24.99, 2000, false},
+                          Case{25, 2000, 25, 2599, true},     // 15000 / 25 = 600 ms
+                          Case{25, 2000, 25, 2600, false}, Case{25, 2000, 25, 1400, false},
+                          Case{29.97, 10000, 29.97, 10500, true}, Case{0, 0, 0, 0, false}})
+        EXPECT_EQ(ProxyMatchesSource(c.rate, c.duration, c.proxyRate, c.proxyDuration), c.accepted)
+            << c.rate << " " << c.proxyRate << " " << c.proxyDuration;
+}
+
+TEST_F(ResourceCommandsTest, RelinkRefusesTheSameFileAndFilesThatAreNotVideos) {
+    auto video = ResourceObjectRef::Adopt(new CSizedVideo(library, "v.mp4", 'd'));
+    library->InsertResource(video);
+    auto* v = static_cast<CResourceVideo*>(video.Get());
+    v->SetProxyLink((root / "old.mov").string(), "");
+    const size_t shown = h.ShownTasks().size();
+    EXPECT_FALSE(pane->RelinkProxy(video, (root / "old.mov").string()));
+    EXPECT_EQ(h.ShownTasks().size(), shown); // the same file: nothing at all
+    Write(root / "text.mov", "not a video");
+    h.AnswerTask(INT_PTR(wk::IDOK));
+    EXPECT_FALSE(pane->RelinkProxy(video, (root / "text.mov").string()));
+    EXPECT_EQ(h.ShownTasks().size(), shown + 1);
+    EXPECT_EQ(v->GetProxyFile(), (root / "old.mov").string());
+}
+
+TEST_F(ResourceCommandsTest, DropsTakeFilesOnlyAndNotThePanesOwnDrag) {
+    Write(root / "dropped.mp4", "D");
+    wk::DataObject files;
+    files.SetBytes(wk::CF_HDROP, wk::BuildDropFiles({(root / "dropped.mp4").string()}));
+    wk::DataObject text;
+    text.SetBytes(wk::CF_TEXT, "hello");
+    wk::NMReportDragDrop nm;
+    nm.hdr.hwndFrom = pane->GetList()->m_hWnd;
+    nm.hdr.idFrom = kResourcesListId;
+    auto send = [&](UINT code, wk::DataObject* data) {
+        nm.hdr.code = code;
+        nm.pDataObject = data;
+        return pane->SendMessage(wk::WM_NOTIFY, kResourcesListId, LPARAM(&nm));
+    };
+    EXPECT_EQ(send(wk::RVN_BEFOREDROP, &text), 0);
+    EXPECT_EQ(send(wk::RVN_DROP, &text), -1);
+    EXPECT_EQ(send(wk::RVN_BEFOREDROP, &files), 1);
+    EXPECT_EQ(send(wk::RVN_DROP, &files), 1);
+    EXPECT_EQ(library->GetResourceCount(kResourceVideo), 1u);
+}
+
+TEST_F(ResourceCommandsTest, CommandStatesFollowTheSelectionAndTheLibrary) {
+    auto video = Add(kResourceVideo, "v.mp4");
+    auto lut = Add(kResourceLUT, "g.cube");
+    EXPECT_EQ(pane->CommandEnabled(ID_ADD_IMAGES), true);
+    EXPECT_EQ(pane->CommandEnabled(35012), false);   // no image to delete
+    EXPECT_EQ(pane->CommandEnabled(35022), true);    // videos there
+    EXPECT_EQ(pane->CommandEnabled(35024), false);   // per-kind settings always off
+    EXPECT_EQ(pane->CommandEnabled(ID_RES_DELETE), false);
+    EXPECT_EQ(pane->CommandEnabled(ID_RES_DELETE_ALL), true);
+    EXPECT_FALSE(pane->CommandEnabled(12345).has_value());
+    Select({lut});
+    EXPECT_EQ(pane->CommandEnabled(ID_RES_CLONE), true);
+    EXPECT_EQ(pane->CommandEnabled(ID_RES_MAKE_PROXY), false);
+    Select({video});
+    EXPECT_EQ(pane->CommandEnabled(ID_RES_CLONE), false);
+    EXPECT_EQ(pane->CommandEnabled(ID_RES_MAKE_PROXY), true);
+    EXPECT_EQ(pane->CommandEnabled(ID_RES_RELINK_PROXY), true);
+    EXPECT_EQ(pane->CommandEnabled(ID_RES_CREATE_MULTICAM), false);
+    EXPECT_EQ(pane->CommandEnabled(ID_RES_SETTINGS), true);
+    EXPECT_EQ(pane->CommandEnabled(ID_RES_CREATE_MOVEMAP), true);
+    // A password keeps the exports and proxies off; no project turns everything off.
+    project->SetPassword("secret");
+    EXPECT_EQ(pane->CommandEnabled(ID_RES_EXPORT), false);
+    EXPECT_EQ(pane->CommandEnabled(ID_RES_MAKE_PROXY), false);
+    project->SetPassword("");
+    manager.SetCurrentProject(nullptr);
+    EXPECT_EQ(pane->CommandEnabled(ID_ADD_IMAGES), false);
+}
+
+TEST_F(ResourceCommandsTest, SettingsButtonFollowsTheSelection) {
+    auto video = Add(kResourceVideo, "v.mp4");
+    auto gpx = Add(kResourceTelemetry, "t.gpx");
+    wk::Wnd* settingsButton = pane->GetDlgItem(kResourcesSettings);
+    ASSERT_NE(settingsButton, nullptr);
+    Select({video});
+    EXPECT_TRUE(settingsButton->IsWindowEnabled());
+    Select({gpx});
+    EXPECT_FALSE(settingsButton->IsWindowEnabled());
+    Select({});
+    EXPECT_FALSE(settingsButton->IsWindowEnabled());
+    EXPECT_FALSE(pane->GetDlgItem(kResourcesDelete)->IsWindowEnabled());
+}
+
+TEST_F(ResourceCommandsTest, CommandsCloneCreateAndShowInFolder) {
+    auto lut = Add(kResourceLUT, "grade.cube");
+    auto sound = Add(kResourceAudio, "s.wav");
+    // A LUT's clone is always a new entry; a sound is not cloned.
+    Select({lut});
+    pane->OnPaneCommand(ID_RES_CLONE);
+    pane->OnPaneCommand(ID_RES_CLONE_LUT);
+    EXPECT_EQ(library->GetResourceCount(kResourceLUT), 3u);
+    Select({sound});
+    pane->OnPaneCommand(ID_RES_CLONE);
+    EXPECT_EQ(library->GetResourceCount(kResourceAudio), 1u);
+    // A multicam clip needs two videos; the dialog double decides, and an emptied clip is not
+    // added.
+    int dialogs = 0;
+    GetResourceDialogRunners().multicam = [&](const ResourceObjectRef& r) {
+        ++dialogs;
+        return ResourceDialogOutcome{wk::IDOK, false, false, r};
+    };
+    auto image = Add(kResourceImage, "i.png");
+    Select({sound, image});
+    pane->OnPaneCommand(ID_RES_CREATE_MULTICAM);
+    EXPECT_EQ(dialogs, 0);
+    EXPECT_EQ(MulticamDefaultName(2).back(), '3');
+    // GoPro import without videos does nothing and asks nothing.
+    const size_t asked = h.ShownTasks().size();
+    pane->OnPaneCommand(ID_RES_IMPORT_GOPRO);
+    EXPECT_EQ(h.ShownTasks().size(), asked);
+    // "Add map" from a file that opens no project: one error message, nothing added.
+    Write(root / "junk.mproj", "not a project");
+    wk::ModalAnswers::Get().QueueFileAnswer({{(root / "junk.mproj").string()}});
+    h.AnswerTask(INT_PTR(wk::IDOK));
+    const size_t shown = h.ShownTasks().size();
+    pane->OnPaneCommand(ID_RES_ADD_MAP);
+    EXPECT_EQ(h.ShownTasks().size(), shown + 1);
+    EXPECT_EQ(library->GetResourceCount(kResourceMoveMap), 0u);
+    // Show in folder with missing files opens nothing (and does not fail).
+    sound->m_strCachedFile = (root / "missing.wav").string();
+    Select({sound});
+    pane->OnPaneCommand(ID_RES_SHOW_IN_FOLDER);
+}
+
+TEST_F(ResourceCommandsTest, CreateLUTTakesTheFirstFreeNumber) {
+    CResourceLibrary* store = library.get();
+    ResourceObjectRef first = AddEmptyLUT(&editor::GetEditorContext());
+    ResourceObjectRef second = AddEmptyLUT(&editor::GetEditorContext());
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(first->m_strFileName, "Empty lut 1.cube");
+    EXPECT_EQ(second->m_strFileName, "Empty lut 2.cube");
+    EXPECT_EQ(main.commandBars, 2);
+    store->RemoveAllResources();
+    auto taken = ResourceObjectRef::Adopt(new libtest::CTestKind(store->shared_from_this(), 5));
+    taken->m_strFileName = "EMPTY LUT 1.cube";
+    store->InsertResource(taken);
+    EXPECT_EQ(AddEmptyLUT(&editor::GetEditorContext())->m_strFileName, "Empty lut 2.cube");
+    manager.SetCurrentProject(nullptr);
+    EXPECT_FALSE(AddEmptyLUT(&editor::GetEditorContext()));
+}
+
+TEST_F(ResourceCommandsTest, NewAnimationLastsFiveSecondsOfTheProjectsFrames) {
+    for (const auto& [rate, frames] : {std::pair{25.0, 125}, std::pair{29.97, 150}}) {
+        project->SetFrameRate(rate);
+        ResourceObjectRef r = pane->AddAnimation();
+        ASSERT_TRUE(r) << rate;
+        auto* animation = dynamic_cast<CResourceAnimation*>(r.Get());
+        ASSERT_NE(animation, nullptr);
+        ASSERT_EQ(animation->GetFrames().size(), 1u);
+        EXPECT_EQ(animation->GetFrames()[0]->m_nDuration, frames) << rate;
+        EXPECT_EQ(animation->GetFrames()[0]->m_nImageSizeCX, 640);
+    }
+}
+
+// An object of a class with resource slots.
+struct CClassedSlotObject : libtest::CSlotObject {
+    CClassedSlotObject(int slots, int classId) : CSlotObject(slots) { SetClassId(classId); }
+};
+
+libtest::CSlotObject* AddObject(CObjectsContainer& c, int classId,
+                                std::vector<ResourceObjectRef> uses) {
+    auto* o = new CClassedSlotObject(int(uses.size()), classId);
+    for (std::size_t i = 0; i < uses.size(); ++i)
+        o->Slots[i] = ResourceRef(uses[i].Get());
+    c.Add(o); // the container takes the reference
+    return o;
+}
+
+TEST_F(ResourceCommandsTest, DeleteRemovesOwnersClearsOtherUsesAndTakesOneStepPerScene) {
+    project::InstallSceneFactory();
+    project->AddNewScene();
+    project->AddNewScene();
+    auto* s0 = dynamic_cast<project::CSceneSettings*>(project->GetScene(0).Get());
+    auto* s1 = dynamic_cast<project::CSceneSettings*>(project->GetScene(1).Get());
+    ASSERT_TRUE(s0 && s1 && s0->GetContainer() && s1->GetContainer());
+    CObjectsContainer& c0 = *s0->GetContainer();
+    CObjectsContainer& c1 = *s1->GetContainer();
+    auto video = Add(kResourceVideo, "v.mp4");
+    auto lut = Add(kResourceLUT, "g.cube");
+    auto keep = Add(kResourceVideo, "keep.mp4");
+    AddObject(c0, 33, {video});
+    AddObject(c0, 33, {video});
+    libtest::CSlotObject* holder = AddObject(c0, 5000, {video, lut});
+    AddObject(c0, 1126, {lut});
+    AddObject(c1, 33, {keep});
+    const int undo0 = c0.GetUndoCount(), undo1 = c1.GetUndoCount();
+    RecordingTimeline timeline;
+    editor::GetEditorContext().TimeLineManager = &timeline;
+    project->SetCurrentScene(s0);
+    c0.SetNotify(true);
+    c1.SetNotify(false);
+    Select({video, lut});
+    pane->RemoveSelectedResources();
+    // The notification switches are as they were; objects of the current scene went and no
+    // opened path came back: the timeline is built again.
+    EXPECT_TRUE(c0.IsNotifying());
+    EXPECT_FALSE(c1.IsNotifying());
+    EXPECT_EQ(timeline.tabs, 1);
+    EXPECT_EQ(timeline.rebuilds, 1);
+    editor::GetEditorContext().TimeLineManager = nullptr;
+    // The video objects and the LUT effect went; the other object lost both references.
+    ASSERT_EQ(c0.GetSize(), 1);
+    EXPECT_EQ(c0.GetObjectAt(0), holder);
+    EXPECT_FALSE(holder->Slots[0]);
+    EXPECT_FALSE(holder->Slots[1]);
+    EXPECT_EQ(c0.GetUndoCount(), undo0 + 1);
+    EXPECT_EQ(c1.GetUndoCount(), undo1); // nothing of that scene used them
+    EXPECT_EQ(c1.GetSize(), 1);
+    EXPECT_FALSE(library->ContainsResource(video));
+    EXPECT_FALSE(library->ContainsResource(lut));
+    EXPECT_TRUE(library->ContainsResource(keep));
+    project->RemoveAllScenes();
+    project::GetProjectServices().createScene = {};
+}
+
+TEST_F(ResourceCommandsTest, MulticamDeleteClearsWhileDeleteAllRemovesTheVideoObjects) {
+    project::InstallSceneFactory();
+    project->AddNewScene();
+    auto* scene = dynamic_cast<project::CSceneSettings*>(project->GetScene(0).Get());
+    ASSERT_TRUE(scene && scene->GetContainer());
+    CObjectsContainer& c = *scene->GetContainer();
+    auto clip = Add(kResourceMulticam, "Multicam 1");
+    libtest::CSlotObject* player = AddObject(c, 33, {clip});
+    Select({clip});
+    pane->RemoveSelectedResources();
+    ASSERT_EQ(c.GetSize(), 1); // "Delete" only clears the video object's reference
+    EXPECT_FALSE(player->Slots[0]);
+    auto second = Add(kResourceMulticam, "Multicam 2");
+    player->Slots[0] = ResourceRef(second.Get());
+    h.AnswerTask(INT_PTR(wk::IDYES));
+    pane->OnPaneCommand(35683); // "Delete all multicam clips" removes it
+    EXPECT_EQ(c.GetSize(), 0);
+    EXPECT_EQ(library->GetResourceCount(kResourceMulticam), 0u);
+    project->RemoveAllScenes();
+    project::GetProjectServices().createScene = {};
+}
+
+TEST_F(ResourceCommandsTest, AReplacingDialogPutsItsResourceInEveryObject) {
+    project::InstallSceneFactory();
+    project->AddNewScene();
+    auto* scene = dynamic_cast<project::CSceneSettings*>(project->GetScene(0).Get());
+    ASSERT_TRUE(scene && scene->GetContainer());
+    auto old = Add(kResourceVideo, "old.mp4");
+    auto replacement = Add(kResourceVideo, "new.mp4");
+    libtest::CSlotObject* a = AddObject(*scene->GetContainer(), 33, {old});
+    libtest::CSlotObject* b = AddObject(*scene->GetContainer(), 5000, {old});
+    GetResourceDialogRunners().video = [&](const ResourceObjectRef&) {
+        return ResourceDialogOutcome{wk::IDOK, true, true, replacement};
+    };
+    EXPECT_EQ(ShowResourceSettingsDlg(&editor::GetEditorContext(), old), wk::IDOK);
+    EXPECT_EQ(a->Slots[0].Get(), static_cast<IResource*>(replacement.Get()));
+    EXPECT_EQ(b->Slots[0].Get(), static_cast<IResource*>(replacement.Get()));
+    EXPECT_TRUE(library->GetModifiedFlag());
+    project->RemoveAllScenes();
+    project::GetProjectServices().createScene = {};
+}
+
+TEST_F(ResourceCommandsTest, GpxTelemetryIsExportedByteForByte) {
+    const std::string gpx = "<?xml version=\"1.0\"?>\n<gpx version=\"1.1\" creator=\"t\">"
+                            "<trk><trkseg><trkpt lat=\"1\" lon=\"2\"><time>2020-01-01T00:00:00Z"
+                            "</time></trkpt><trkpt lat=\"1.1\" lon=\"2.1\"><time>"
+                            "2020-01-01T00:00:01Z</time></trkpt></trkseg></trk></gpx>\n";
+    Write(root / "ride.gpx", gpx);
+    auto t = ResourceObjectRef::Adopt(new formats::CResourceTelemetry(library));
+    ASSERT_TRUE(t->LoadFromFile((root / "ride.gpx").string()));
+    Write(root / "out.gpx", "older");
+    EXPECT_TRUE(WriteResourceFile(*t, (root / "out.gpx").string()));
+    EXPECT_EQ(Read(root / "out.gpx"), gpx);
+    // Neither a file nor a camera track: nothing written, the old file kept.
+    static_cast<formats::CResourceTelemetry*>(t.Get())->SetSourceKind(5);
+    EXPECT_FALSE(WriteResourceFile(*t, (root / "out.gpx").string()));
+    EXPECT_EQ(Read(root / "out.gpx"), gpx);
+}
+
+TEST_F(ResourceCommandsTest, RemovalOwnersPerKind) {
+    struct Case {
+        int classId, kind;
+        bool single, category;
+    };
+    for (const Case& c : {Case{31, kResourceImage, true, true}, Case{32, kResourceAudio, true, true},
+                          Case{33, kResourceVideo, true, true},
+                          Case{34, kResourceAnimation, true, true},
+                          Case{1004, kResourceMoveMap, true, true},
+                          Case{1126, kResourceLUT, true, true},
+                          Case{33, kResourceMulticam, false, true},
+                          Case{42, kResourceTelemetry, true, true},
+                          Case{43, kResourceTelemetry, true, false},
+                          Case{31, kResourceVideo, false, false}}) {
+        EXPECT_EQ(OwnsResourceKind(c.classId, c.kind, false), c.single) << c.classId << "/" << c.kind;
+        EXPECT_EQ(OwnsResourceKind(c.classId, c.kind, true), c.category) << c.classId << "/" << c.kind;
+    }
+    // "Delete all" of a kind: No keeps them, Yes removes that kind only.
+    Add(kResourceAudio, "a.wav");
+    Add(kResourceAudio, "b.wav");
+    auto video = Add(kResourceVideo, "v.mp4");
+    h.AnswerTask(INT_PTR(wk::IDNO));
+    pane->OnPaneCommand(35017);
+    EXPECT_EQ(library->GetResourceCount(kResourceAudio), 2u);
+    h.AnswerTask(INT_PTR(wk::IDYES));
+    pane->OnPaneCommand(35017);
+    EXPECT_EQ(library->GetResourceCount(kResourceAudio), 0u);
+    EXPECT_TRUE(library->ContainsResource(video));
+}
+
+TEST_F(ResourceCommandsTest, DroppedFolderWithSubFoldersAndOneFileWithoutProgress) {
+    const fs::path drop = root / "drop";
+    fs::create_directories(drop / "sub" / "deeper");
+    Write(drop / "a.mp4", "A");
+    Write(drop / "sub" / "b.png", "B");
+    Write(drop / "sub" / "deeper" / "c.wav", "C");
+    Write(drop / "notes.txt", "skip");
+    settings::GetAppParams().ImportInSubFolders = 20017;
+    // The remembered answer decides after the question (here its default, "Including
+    // subdirectories"): every level.
+    h.AnswerTask(INT_PTR(wk::IDYES));
+    const auto added = pane->ImportDroppedPaths({drop.string()});
+    EXPECT_EQ(added.size(), 3u);
+    // One file: no progress window.
+    Write(root / "single.mp4", "S");
+    const size_t windows = wk::WindowRegistry::Get().TopLevel().size();
+    EXPECT_EQ(pane->ImportDroppedPaths({(root / "single.mp4").string()}).size(), 1u);
+    EXPECT_EQ(wk::WindowRegistry::Get().TopLevel().size(), windows);
+    // Cancel stops the whole drop; "No" remembered skips the folder.
+    h.AnswerTask(INT_PTR(wk::IDCANCEL));
+    EXPECT_TRUE(pane->ImportDroppedPaths({drop.string(), (root / "single.mp4").string()}).empty());
+    settings::GetAppParams().ImportInSubFolders = wk::IDNO;
+    h.AnswerTask(INT_PTR(wk::IDNO));
+    EXPECT_TRUE(pane->ImportDroppedPaths({drop.string()}).empty());
+    settings::GetAppParams().ImportInSubFolders = 20017;
+}
+
+} // namespace
