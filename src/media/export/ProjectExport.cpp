@@ -146,6 +146,8 @@ std::size_t CProjectExport::ApplyFileEmulatorFile(project::CProject& project,
         if (CProfileFileDesc* profile = dst->GetProfileDesc()) {
             profile->m_pTagsDocument = added.tags;
             profile->m_pObject2 = added.stereo;
+            profile->m_pSphericalDocument = document(1);
+            profile->m_pStereoDocument = document(2);
         }
         dst->SetEditLists(sceneOfSource ? sceneOfSource->GetEditLists() : project.GetEditLists());
         if (media::IMediaSource* output = dst->GetJoinerSource())

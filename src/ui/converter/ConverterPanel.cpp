@@ -7,7 +7,10 @@
 #include "base/valueformat/ValueFormat.h"
 #include "platform/win/Log.h"
 #include "settings/params/AppParams.h"
+#include "ui/converter/ConverterPages.h"
 #include "ui/converter/ConverterTables.h"
+#include "ui/converter/ExportRun.h"
+#include "ui/converter/ManagerProfiles.h"
 #include "ui/converter/ConverterTexts.h"
 #include "ui/dialogs/DialogKit.h"
 #include "ui/dialogs/FileDialogEx.h"
@@ -75,10 +78,15 @@ WK_ON_BN_CLICKED(IDC_CHANGE_NAME, OnChangeName)
 WK_ON_BN_CLICKED(IDC_EDIT_PROFILE, OnEditProfile)
 WK_ON_BN_CLICKED(IDC_TOGGLE_INFO, OnToggleInformation)
 WK_ON_COMMAND(IDC_CONVERT, OnConvert)
+WK_ON_NOTIFY(wk::TCN_SELCHANGE, IDC_SETTINGS_TABS, OnTabChanged)
 WK_END_MESSAGE_MAP()
 
 CTessalonPanel::CTessalonPanel() : wk::Dialog(IDD_CONVERSION_PANEL) {
     dlg::EnsureTemplate(IDD_CONVERSION_PANEL, PanelTemplate);
+}
+
+CTessalonPanel::~CTessalonPanel() {
+    ReleasePreview();
 }
 
 BOOL CTessalonPanel::CreatePanel(wk::Wnd* ownerWindow, IConverterPanelOwner* owner,
@@ -130,6 +138,7 @@ BOOL CTessalonPanel::OnInitDialog() {
         SetResize(id, 1, 1, 1, 1);
     SetResize(IDC_SETTINGS_TABS, 0, 1, 1, 1);
 
+    CreatePages();
     m_pOwner->SetPreview(true);
     m_pOwner->SetShutdownWhenDone(false);
     ApplyOutputFormatToRibbon();
@@ -148,6 +157,10 @@ void CTessalonPanel::EnableControls(bool enable) {
                     UINT(IDC_PROFILE), UINT(IDC_CHANGE_NAME), UINT(IDC_EDIT_PROFILE),
                     UINT(IDC_SETTINGS_TABS)})
         dlg::Enable(*this, id, enable);
+    if (m_pAdditional)
+        m_pAdditional->EnableControls(enable);
+    if (m_p360)
+        m_p360->EnableControls(enable);
     if (m_pOwner) {
         m_pOwner->EnableTabs(enable);
         m_pOwner->EnableEditorTab(true);
@@ -164,6 +177,7 @@ void CTessalonPanel::RefreshOutputInfo() {
     } else {
         m_wndOutputPath.SetPath("");
     }
+    RefreshPages();
 }
 
 void CTessalonPanel::UpdateProgressCaptions(bool redraw) {
@@ -293,12 +307,14 @@ void CTessalonPanel::ShowInformation(bool shownNow) {
     ShiftResizeItems(POINT{0, 0}, SIZE{0, shownNow ? -height : height});
     if (shownNow) {
         m_wndTabs.ShowWindow(wk::SW_HIDE);
+        ShowPage(m_wndTabs.GetCurSel());
         SetDlgItemText(IDC_TOGGLE_INFO, m_strShowInfo);
         m_bInfoShown = false;
         if (m_pOwner)
             m_pOwner->ResizeForInfoArea(false, height);
     } else {
         m_wndTabs.ShowWindow(wk::SW_SHOW);
+        ShowPage(m_wndTabs.GetCurSel());
         SetDlgItemText(IDC_TOGGLE_INFO, m_strHideInfo);
         m_bInfoShown = true;
         if (m_pOwner)
@@ -493,6 +509,109 @@ void CTessalonPanel::OnEditProfile() {
 void CTessalonPanel::OnConvert() {
     if (m_pOwner)
         m_pOwner->OnConvertRequest();
+}
+
+} // namespace qc::ui
+
+namespace qc::ui {
+
+void CTessalonPanel::CreatePages() {
+    PageContext context;
+    context.panel = this;
+    context.owner = m_pOwner;
+    context.profiles = m_pProfileManager;
+    if (auto* port = dynamic_cast<CManagerProfiles*>(m_pProfileManager))
+        context.manager = &port->Manager();
+    // The preview over its slot, the three tabs' pages inside the tab control's area.
+    m_pPreview = std::make_unique<CFilePreview>();
+    m_pPreview->Attach(context, GetDlgItem(kPreviewArea));
+    if (wk::Wnd* placeholder = GetDlgItem(kPreviewArea))
+        placeholder->DestroyWindow();
+    m_pPreview->SetDlgCtrlID(kPreviewArea);
+    SetResize(kPreviewArea, 0.5, 0, 1, 1);
+    RECT r{};
+    m_wndTabs.GetWindowRect(&r);
+    ScreenToClient(&r);
+    r.top += 22;
+    m_pFileInfo = std::make_unique<CFileInfoView>();
+    m_pAdditional = std::make_unique<CAdditionalSettings>();
+    m_p360 = std::make_unique<C360VideoSettings>();
+    m_pFileInfo->Attach(context, this);
+    m_pAdditional->Attach(context, this);
+    m_p360->Attach(context, this);
+    for (wk::Dialog* page : {static_cast<wk::Dialog*>(m_pFileInfo.get()),
+                             static_cast<wk::Dialog*>(m_pAdditional.get()),
+                             static_cast<wk::Dialog*>(m_p360.get())}) {
+        page->MoveWindow(r);
+        page->SetDlgCtrlID(page->GetTemplateId());
+        SetResize(page->GetTemplateId(), 0, 1, 1, 1);
+    }
+    m_wndTabs.SetCurSel(0);
+    ShowPage(0);
+}
+
+void CTessalonPanel::ShowPage(int tab) {
+    const bool shown = m_wndTabs.IsWindowVisible() != FALSE;
+    wk::Dialog* pages[3] = {m_pFileInfo.get(), m_pAdditional.get(), m_p360.get()};
+    for (int i = 0; i < 3; ++i)
+        if (pages[i] && pages[i]->GetSafeHwnd() && i != tab)
+            pages[i]->ShowWindow(wk::SW_HIDE);
+    if (tab >= 0 && tab < 3 && pages[tab] && pages[tab]->GetSafeHwnd()) {
+        pages[tab]->ShowWindow(shown ? wk::SW_SHOW : wk::SW_HIDE);
+        pages[tab]->SetWindowPos(nullptr, 0, 0, 0, 0, wk::SWP_NOMOVE | wk::SWP_NOSIZE);
+    }
+}
+
+void CTessalonPanel::OnTabChanged(wk::NMHDR*, LRESULT* result) {
+    ShowPage(m_wndTabs.GetCurSel());
+    if (result)
+        *result = 0;
+}
+
+void CTessalonPanel::RefreshPages() {
+    if (m_pPreview && m_pPreview->GetSafeHwnd()) {
+        m_pPreview->Reset();
+        const int sel = m_pProfileManager ? m_pProfileManager->GetSelectedFile() : -1;
+        if (sel >= 0)
+            m_pPreview->SetFile(sel);
+        else
+            m_pPreview->ApplyOutputFormat(false);
+    }
+    if (m_pFileInfo && m_pFileInfo->GetSafeHwnd()) {
+        m_pFileInfo->UpdateInputInfo();
+        m_pFileInfo->UpdateInfo();
+        // The profile box's tooltip holds the same comparison.
+        m_strProfileInfo = m_pFileInfo->MarkupStart() + m_pFileInfo->MarkupEnd();
+    }
+    if (m_pAdditional && m_pAdditional->GetSafeHwnd())
+        m_pAdditional->UpdateInfo();
+    if (m_p360 && m_p360->GetSafeHwnd())
+        m_p360->EnableControls(true);
+    if (CExportRun* run = m_pOwner ? m_pOwner->GetPagesRun() : nullptr) {
+        if (m_pAdditional && m_pAdditional->GetSafeHwnd())
+            m_pAdditional->StoreChoices(run->Choices());
+        if (m_p360 && m_p360->GetSafeHwnd())
+            m_p360->StoreChoices(run->Choices());
+    }
+}
+
+void CTessalonPanel::SavePages() {
+    CExportRun* run = m_pOwner ? m_pOwner->GetPagesRun() : nullptr;
+    if (m_pAdditional && m_pAdditional->GetSafeHwnd()) {
+        m_pAdditional->SaveInfo();
+        if (run)
+            m_pAdditional->StoreChoices(run->Choices());
+    }
+    if (m_p360 && m_p360->GetSafeHwnd()) {
+        m_p360->SaveInfo();
+        if (run)
+            m_p360->StoreChoices(run->Choices());
+    }
+}
+
+void CTessalonPanel::ReleasePreview() {
+    if (m_pPreview)
+        m_pPreview->ReleasePlayer();
 }
 
 } // namespace qc::ui

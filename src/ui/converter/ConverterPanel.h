@@ -5,6 +5,7 @@
 // and the file list's; the panel asks its owner (the converter window) for the rest.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "platform/window/core/Controls.h"
@@ -13,6 +14,12 @@
 #include "ui/converter/ConverterProfiles.h"
 
 namespace qc::ui {
+
+class CExportRun;
+class CFilePreview;
+class CFileInfoView;
+class CAdditionalSettings;
+class C360VideoSettings;
 
 constexpr UINT IDD_CONVERSION_PANEL = 405;
 constexpr UINT IDC_OUTPUT_PATH = 1021, IDC_CHANGE_NAME = 1018, IDC_PROFILE_GROUP = 1142,
@@ -50,6 +57,10 @@ public:
     virtual void SetPreview(bool on) = 0;
     virtual bool IsShutdownWhenDone() const = 0;
     virtual void SetShutdownWhenDone(bool on) = 0;
+    // The run whose choices the settings pages edit (null: none).
+    virtual CExportRun* GetPagesRun() { return nullptr; }
+    // The export window's sources made again from its project (the join choice changed).
+    virtual void RebuildExportSources() {}
 };
 
 // The output path control: a path, its cue text while empty, the recent folders under a key, and
@@ -83,6 +94,7 @@ private:
 class CTessalonPanel : public wk::Dialog {
 public:
     CTessalonPanel();
+    ~CTessalonPanel() override;
     // Creates the panel as a child of the owner window.
     BOOL CreatePanel(wk::Wnd* ownerWindow, IConverterPanelOwner* owner,
                      IConverterProfiles* profiles);
@@ -120,6 +132,17 @@ public:
     wk::ComboBox& GetProfileBox() { return m_cmbProfile; }
     wk::ListBox& GetFileList() { return m_wndFileList; }
     const std::string& GetProfileInfo() const { return m_strProfileInfo; }
+    // The pages of the information area and the preview (null before the panel is made).
+    CFilePreview* GetPreview() const { return m_pPreview.get(); }
+    CFileInfoView* GetFileInfo() const { return m_pFileInfo.get(); }
+    CAdditionalSettings* GetAdditional() const { return m_pAdditional.get(); }
+    C360VideoSettings* Get360() const { return m_p360.get(); }
+    // Shows the page of a tab (0 information, 1 additional, 2 360/3D).
+    void ShowPage(int tab);
+    // The settings pages' check boxes and edits into the run's record and the output's documents.
+    void SavePages();
+    // The preview's player stops for good (the window closes).
+    void ReleasePreview();
 
 protected:
     WK_DECLARE_MESSAGE_MAP()
@@ -130,9 +153,16 @@ protected:
     void OnFileListSelChange();
     void OnEditProfile();
     void OnConvert();
+    void OnTabChanged(wk::NMHDR* nm, LRESULT* result);
 
 private:
     void ShowProfileInfo();
+    void CreatePages();
+    void RefreshPages();
+    std::unique_ptr<CFilePreview> m_pPreview;
+    std::unique_ptr<CFileInfoView> m_pFileInfo;
+    std::unique_ptr<CAdditionalSettings> m_pAdditional;
+    std::unique_ptr<C360VideoSettings> m_p360;
     IConverterPanelOwner* m_pOwner = nullptr;
     IConverterProfiles* m_pProfileManager = nullptr;
     COutputPathEdit m_wndOutputPath;

@@ -99,7 +99,7 @@ std::size_t CExportRun::Attach(project::CProject& project, const project::CScene
     m_pManager = &manager;
     m_pRunProfiles = std::make_unique<CRunProfiles>(manager);
     // The outputs are named with the extension of the chosen format's container.
-    exporting::ExportSettings settings;
+    exporting::ExportSettings settings = m_Choices;
     if (const media::ContainerEntry* entry =
             media::FindContainerByCode(manager.GetFormatContainer(manager.GetOutputFormatType()));
         entry && *entry->extension)
@@ -192,8 +192,9 @@ HRESULT CExportRun::Run(bool all, ProgressHandler progress) {
     exporting::CompleteOutputProfile(*profile, *m_pProject);
     static_cast<CRunProfiles*>(m_pRunProfiles.get())->SetRunProfile(profile);
 
-    exporting::ExportSettings settings;
+    exporting::ExportSettings settings = m_Choices;
     settings.extension = std::string(".") + entry->extension;
+    settings.outputType = m_pManager->GetOutputFormatType();
     // The sources are made afresh for the run with the run's profile; the rows not chosen go.
     m_pRun = std::make_unique<CRun>(m_pRunProfiles.get(), settings, *this);
     m_pRun->askOverwrite = [this](const std::string& path) {
