@@ -135,9 +135,11 @@ std::size_t CProjectExport::ApplyFileEmulatorFile(project::CProject& project,
         CDstFileDesc* dst = added.desc->m_pDstFileDesc.get();
         // The three objects the output carries, from the scene or, joined, from the project: the
         // tags only when metadata is saved.
+        // A scene outside play mode holds none of its own: the project's, as play mode gives.
         auto document = [&](int index) {
-            return sceneOfSource ? sceneOfSource->GetPlaybackDocument(index)
-                                 : project.PlaybackDocument(index);
+            if (sceneOfSource && sceneOfSource->GetPlaybackDocument(index))
+                return sceneOfSource->GetPlaybackDocument(index);
+            return project.PlaybackDocument(index);
         };
         added.tags = m_SaveMetadata ? document(0) : Ref<media::IPropertyBag>();
         added.spherical = Ref<media::Object>(document(1).Get());

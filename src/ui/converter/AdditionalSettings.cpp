@@ -128,14 +128,17 @@ std::int64_t CAdditionalSettings::SizeOfItem(int item) {
 
 BOOL CAdditionalSettings::OnInitDialog() {
     wk::Dialog::OnInitDialog();
-    if (auto* box = dynamic_cast<wk::ComboBox*>(GetDlgItem(kSizeBox))) {
+    wk::DDX dx(this, false);
+    wk::DDX_Control(&dx, kSizeBox, m_cmbSize);
+    wk::DDX_Control(&dx, kExportOptions, m_cmbOptions);
+    if (auto* box = &m_cmbSize) {
         for (int n : kSizes) {
             const int at = box->AddString(std::to_string(n) + " " + Text(20032));
             box->SetItemData(at, LPARAM(n) * 1024);
         }
         box->SetCurSel(kDefaultSizeItem);
     }
-    if (auto* box = dynamic_cast<wk::ComboBox*>(GetDlgItem(kExportOptions))) {
+    if (auto* box = &m_cmbOptions) {
         for (const char* key : {"MetaInfo.ExportXMP1", "MetaInfo.ExportXMP2",
                                 "MetaInfo.ExportXMP3", "MetaInfo.ExportXMP4"})
             box->AddString(dlg::Key(key));
@@ -211,7 +214,7 @@ void CAdditionalSettings::TakeProjectChoices() {
     const xmp::ProjectMetaTags& meta = project->GetMetaTagsBlock();
     dlg::SetChecked(*this, kSaveMeta, project->Values().saveMeta != 0);
     dlg::SetChecked(*this, kIncludeMarkers, meta.includeMarkers);
-    if (auto* box = dynamic_cast<wk::ComboBox*>(GetDlgItem(kExportOptions)))
+    if (auto* box = &m_cmbOptions)
         box->SetCurSel(meta.xmpExportMode >= 0 && meta.xmpExportMode <= 3 ? meta.xmpExportMode
                                                                            : xmp::XmpIntoOutput);
     dlg::SetChecked(*this, kJoin, m_Context.profiles && !m_Context.profiles->IsSeparate());
@@ -289,16 +292,14 @@ void CAdditionalSettings::SaveInfo() {
 void CAdditionalSettings::StoreChoices(exporting::ExportSettings& choices) const {
     if (!GetSafeHwnd())
         return;
-    choices.join = dlg::IsChecked(*this, kJoin);
+    // Joining is the profile manager's (its click rebuilds the sources); the run reads it there.
     choices.splitByMarkers = dlg::IsChecked(*this, kByMarkers);
     choices.splitBySize = dlg::IsChecked(*this, kBySize);
     choices.sizeLimitKiB = 0;
-    if (auto* box = dynamic_cast<wk::ComboBox*>(const_cast<CAdditionalSettings*>(this)->GetDlgItem(
-            kSizeBox)))
+    if (const wk::ComboBox* box = &m_cmbSize; box->GetSafeHwnd())
         choices.sizeLimitKiB = std::int64_t(box->GetItemData(box->GetCurSel()));
     choices.saveMetadata = dlg::IsChecked(*this, kSaveMeta);
-    if (auto* box = dynamic_cast<wk::ComboBox*>(
-            const_cast<CAdditionalSettings*>(this)->GetDlgItem(kExportOptions)))
+    if (const wk::ComboBox* box = &m_cmbOptions; box->GetSafeHwnd())
         choices.xmpMode = box->GetCurSel() < 0 ? xmp::XmpNone : box->GetCurSel();
     if (m_Context.owner && m_Context.owner->IsExportMode())
         choices.includeMarkers = dlg::IsChecked(*this, kIncludeMarkers);
@@ -308,8 +309,10 @@ void CAdditionalSettings::OnJoinClicked() {
     if (!m_Context.profiles)
         return;
     const bool separate = !dlg::IsChecked(*this, kJoin);
-    if (m_Context.Choices())
-        StoreChoices(*m_Context.Choices());
+    if (exporting::ExportSettings* choices = m_Context.Choices()) {
+        StoreChoices(*choices);
+        choices->join = !separate;
+    }
     if (separate == m_Context.profiles->IsSeparate())
         return;
     m_Context.profiles->SetSeparate(separate);
@@ -355,8 +358,8 @@ void CAdditionalSettings::Describe(CJsonWriter& w) const {
     w.Bool("save_metadata", dlg::IsChecked(*this, kSaveMeta));
     w.Bool("include_markers", dlg::IsChecked(*this, kIncludeMarkers));
     w.EndObject();
-    auto* size = dynamic_cast<wk::ComboBox*>(self.GetDlgItem(kSizeBox));
-    auto* options = dynamic_cast<wk::ComboBox*>(self.GetDlgItem(kExportOptions));
+    const wk::ComboBox* size = &m_cmbSize;
+    const wk::ComboBox* options = &m_cmbOptions;
     w.Int("size_item", size ? size->GetCurSel() : -1);
     w.Int("size_kib", size ? std::int64_t(size->GetItemData(size->GetCurSel())) : 0);
     w.Int("export_option", options ? options->GetCurSel() : -1);

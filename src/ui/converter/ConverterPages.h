@@ -197,6 +197,7 @@ protected:
 private:
     PageContext m_Context;
     CSpinEditEx m_Spins[8];
+    wk::ComboBox m_cmbProjection, m_cmbStereo;
     bool m_bEnabled = true;
 };
 
@@ -235,6 +236,7 @@ private:
     bool ProjectAllowsTags() const;
     void TakeProjectChoices();
     PageContext m_Context;
+    wk::ComboBox m_cmbSize, m_cmbOptions;
     bool m_bTagsEditable = false, m_bEnabled = true;
     const project::CProject* m_pSeenProject = nullptr;
 };

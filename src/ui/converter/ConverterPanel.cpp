@@ -551,7 +551,7 @@ void CTessalonPanel::CreatePages() {
 }
 
 void CTessalonPanel::ShowPage(int tab) {
-    const bool shown = m_wndTabs.IsWindowVisible() != FALSE;
+    const bool shown = (m_wndTabs.GetStyle() & wk::WS_VISIBLE) != 0;
     wk::Dialog* pages[3] = {m_pFileInfo.get(), m_pAdditional.get(), m_p360.get()};
     for (int i = 0; i < 3; ++i)
         if (pages[i] && pages[i]->GetSafeHwnd() && i != tab)
@@ -569,6 +569,9 @@ void CTessalonPanel::OnTabChanged(wk::NMHDR*, LRESULT* result) {
 }
 
 void CTessalonPanel::RefreshPages() {
+    // The current output shows what the chosen profile makes of it.
+    if (auto* port = dynamic_cast<CManagerProfiles*>(m_pProfileManager))
+        port->Manager().ApplyOutputSettings(false);
     if (m_pPreview && m_pPreview->GetSafeHwnd()) {
         m_pPreview->Reset();
         const int sel = m_pProfileManager ? m_pProfileManager->GetSelectedFile() : -1;

@@ -144,8 +144,11 @@ BOOL C360VideoSettings::Attach(const PageContext& context, wk::Wnd* parent) {
 
 BOOL C360VideoSettings::OnInitDialog() {
     wk::Dialog::OnInitDialog();
-    for (auto [box, items] : {std::pair{kProjection, kProjectionItems}, {kStereo, kStereoItems}}) {
-        auto* combo = dynamic_cast<wk::ComboBox*>(GetDlgItem(box));
+    wk::DDX dx(this, false);
+    wk::DDX_Control(&dx, kProjection, m_cmbProjection);
+    wk::DDX_Control(&dx, kStereo, m_cmbStereo);
+    for (auto [box, items] : {std::pair{&m_cmbProjection, kProjectionItems}, {&m_cmbStereo, kStereoItems}}) {
+        wk::ComboBox* combo = box;
         std::string lines = GetDlgItemText(items);
         dlg::Show(*this, items, false);
         if (!combo)
@@ -174,7 +177,7 @@ void C360VideoSettings::EnableControls(bool enable) {
     const bool offered = TakesSpherical(m_Context.FormatType());
     const bool on360 = offered && enable && dlg::IsChecked(*this, kEmbed360);
     const bool on3D = offered && enable && dlg::IsChecked(*this, kEmbed3D);
-    auto* projection = dynamic_cast<wk::ComboBox*>(GetDlgItem(kProjection));
+    wk::ComboBox* projection = &m_cmbProjection;
     const bool cubemap = projection && projection->GetCurSel() == kCubemapItem;
     dlg::Enable(*this, kEmbed360, offered && enable);
     dlg::Enable(*this, kEmbed3D, offered && enable);
@@ -188,8 +191,8 @@ void C360VideoSettings::EnableControls(bool enable) {
 
 void C360VideoSettings::UpdateInfo() {
     CProfileFileDesc* profile = ProfileOf(m_Context.CurrentOutput());
-    auto* projection = dynamic_cast<wk::ComboBox*>(GetDlgItem(kProjection));
-    auto* stereo = dynamic_cast<wk::ComboBox*>(GetDlgItem(kStereo));
+    wk::ComboBox* projection = &m_cmbProjection;
+    wk::ComboBox* stereo = &m_cmbStereo;
     if (!profile) {
         for (UINT id : {kEmbed360, kEmbed3D, kProjection, kStereo})
             dlg::Enable(*this, id, false);
@@ -225,8 +228,8 @@ void C360VideoSettings::SaveInfo() {
     CProfileFileDesc* profile = ProfileOf(output);
     if (!output || !profile || !GetSafeHwnd())
         return;
-    auto* projection = dynamic_cast<wk::ComboBox*>(GetDlgItem(kProjection));
-    auto* stereo = dynamic_cast<wk::ComboBox*>(GetDlgItem(kStereo));
+    wk::ComboBox* projection = &m_cmbProjection;
+    wk::ComboBox* stereo = &m_cmbStereo;
     if (media::Ref<media::IPropertyBag> doc =
             Document(*profile, false, "C360VideoSettings::SaveInfo")) {
         doc->PutInt(kSphericalKeys[0], 0,
@@ -275,8 +278,8 @@ LRESULT C360VideoSettings::OnShowWindowMessage(WPARAM show, LPARAM) {
 
 void C360VideoSettings::Describe(CJsonWriter& w) const {
     auto& self = const_cast<C360VideoSettings&>(*this);
-    auto* projection = dynamic_cast<wk::ComboBox*>(self.GetDlgItem(kProjection));
-    auto* stereo = dynamic_cast<wk::ComboBox*>(self.GetDlgItem(kStereo));
+    wk::ComboBox* projection = &self.m_cmbProjection;
+    wk::ComboBox* stereo = &self.m_cmbStereo;
     w.BeginObject();
     w.Key("checks").BeginObject();
     w.Bool("embed_360", dlg::IsChecked(*this, kEmbed360));
