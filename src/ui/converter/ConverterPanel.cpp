@@ -466,6 +466,14 @@ void CTessalonPanel::OnListCommand(UINT id) {
     case kEditVideo:
         OnEditVideo();
         break;
+    case kPlay:
+        if (m_pPreview)
+            m_pPreview->PlayPause();
+        break;
+    case kStop:
+        if (m_pPreview)
+            m_pPreview->Stop();
+        break;
     default:
         // Adding sources, playing, checks and the information dialog belong to the file list and
         // the pages; they are logged until those exist.

@@ -210,7 +210,8 @@ CCanvasPresenter* CFilePreview::GetPresenter() const {
 
 BOOL CFilePreview::Attach(const PageContext& context, wk::Wnd* over) {
     m_Context = context;
-    if (!Create(IDD_FILE_PREVIEW, context.panel))
+    // Over the panel's slot; without a panel (tests) inside the given window.
+    if (!Create(IDD_FILE_PREVIEW, context.panel ? static_cast<wk::Wnd*>(context.panel) : over))
         return FALSE;
     if (over && context.panel) {
         RECT r{};
@@ -711,6 +712,15 @@ void CFilePreview::Describe(CJsonWriter& w) const {
     w.Bool("play_icon", m_bPlayIcon);
     w.Int("volume", self.m_Volume.m_nPos);
     w.Bool("player", m_pPlayer != nullptr);
+    double presented = 0;
+    const bool shown = m_pView->presenter && m_pView->presenter->GetPresentedTime(&presented);
+    w.Bool("presented", shown);
+    w.Double("presented_ms", shown ? presented : 0.0);
+    double position = 0;
+    if (m_pPlayer)
+        (void)m_pPlayer->GetPosition(&position);
+    w.Double("position", position);
+    w.Int("video_window", m_pView->GetSafeHwnd());
     w.EndObject();
 }
 

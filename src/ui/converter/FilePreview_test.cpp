@@ -1,0 +1,157 @@
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include "TestEnvironment.h"
+#include "media/profiles/ProfileManager.h"
+#include "model/filedesc/FileDesc.h"
+#include "platform/media/classes/Create.h"
+#include "platform/media/core/ClassRegistry.h"
+#include "platform/window/headless/Harness.h"
+#include "settings/params/AppParams.h"
+#include "ui/automation/JsonWriter.h"
+#include "ui/controls/DrawnControl.h"
+#include "ui/converter/ConverterPages.h"
+#include "ui/converter/ManagerProfiles.h"
+#include "ui/player/PlayerWindowTestDoubles.h"
+
+namespace qc::ui {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The preview over a recording player, with one source of 65.4 s in the manager's list.
+class FilePreviewTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(media::create(media::CLSID_ProfileConfig, config), S_OK);
+        profiles::SetProfileConfig(config.Get());
+        profiles::ProfileManagerOptions options;
+        options.installFolder = (qc::test::TestRoot() / "install").string() + "/";
+        fs::create_directories(options.installFolder);
+        manager = std::make_unique<profiles::CProfileManager>("Quillcut", "Profiles", 0, options);
+        port = std::make_unique<CManagerProfiles>(*manager);
+        port->RestoreChoices(0);
+        CFileDesc* file = nullptr;
+        CreateFileDesc(&file, manager.get());
+        TVideoStreamInfo v;
+        v.Width = 320;
+        v.Height = 240;
+        v.Duration = 65400;
+        file->m_MediaInfo.VideoStreams.push_back(v);
+        file->m_nVideoStreams = 1;
+        file->m_pMediaFile = media::MakeRef<test::FakeMediaFile>();
+        manager->AddFile(file);
+        manager->SelectFile(0);
+        ASSERT_TRUE(owner.Create("QcPreviewOwner", "", wk::WS_POPUP, RECT{0, 0, 800, 500}, nullptr, 0));
+        player = media::MakeRef<test::FakePlayer>();
+        preview.UsePlayer(media::Ref<media::IPlayer>(player.Get()));
+        PageContext context;
+        context.profiles = port.get();
+        context.manager = manager.get();
+        ASSERT_TRUE(preview.Attach(context, &owner));
+    }
+    void TearDown() override {
+        preview.ReleasePlayer();
+        preview.DestroyWindow();
+        owner.DestroyWindow();
+        port.reset();
+        manager.reset();
+        profiles::SetProfileConfig(nullptr);
+    }
+    std::string Dump() {
+        CJsonWriter w;
+        preview.Describe(w);
+        return w.Text();
+    }
+    bool Called(const std::string& call) const {
+        return std::find(player->calls.begin(), player->calls.end(), call) != player->calls.end();
+    }
+
+    wk::test::Harness h;
+    media::Ref<media::IProfileConfig> config;
+    std::unique_ptr<profiles::CProfileManager> manager;
+    std::unique_ptr<CManagerProfiles> port;
+    wk::Wnd owner;
+    media::Ref<test::FakePlayer> player;
+    CFilePreview preview;
+};
+
+TEST_F(FilePreviewTest, DraggingMovesTheTextAndTheReleaseSeeks) {
+    preview.SetFile(0);
+    EXPECT_TRUE(Called("source"));
+    EXPECT_EQ(player->state, media::kPlayerPaused); // ready at the first frame
+    EXPECT_NE(Dump().find("\"time\":\"00:00/01:05\""), std::string::npos) << Dump();
+    player->calls.clear();
+    preview.GetSlider().SetPos(123);
+    preview.SendMessage(WM_CONTROL_CHANGING, WPARAM(preview.GetSlider().GetSafeHwnd()), 0);
+    EXPECT_NE(Dump().find("\"time\":\"00:12/01:05\""), std::string::npos) << Dump();
+    EXPECT_TRUE(player->calls.empty());
+    // Positions reported meanwhile leave the dragged text.
+    player->position = 5000;
+    player->Raise(media::kPlayerEventPosition);
+    h.Pump();
+    EXPECT_NE(Dump().find("\"time\":\"00:12/01:05\""), std::string::npos);
+    preview.SendMessage(WM_CONTROL_FINAL, WPARAM(preview.GetSlider().GetSafeHwnd()), 0);
+    EXPECT_TRUE(Called("seek 12300"));
+    player->position = 20000;
+    player->Raise(media::kPlayerEventPosition);
+    h.Pump();
+    EXPECT_NE(Dump().find("\"time\":\"00:20/01:05\""), std::string::npos) << Dump();
+    EXPECT_EQ(preview.GetSlider().m_nPos, 200);
+}
+
+TEST_F(FilePreviewTest, ACropChangeRedrawsAPausedFrameAndLeavesAPlayingOne) {
+    preview.SetFile(0);
+    ASSERT_TRUE(preview.GetCrop().GetSafeHwnd());
+    player->position = 3000;
+    player->calls.clear();
+    preview.GetCrop().SetWindowText("40");
+    preview.OnCropChanged();
+    EXPECT_TRUE(Called("seek 3000")); // paused: the frame is shown again at once
+    preview.PlayPause();
+    ASSERT_EQ(player->state, media::kPlayerPlaying);
+    player->calls.clear();
+    preview.GetCrop().SetWindowText("60");
+    preview.OnCropChanged();
+    EXPECT_FALSE(Called("seek 3000"));
+    // Play/Pause shows the other picture; Stop readies the first frame.
+    EXPECT_FALSE(preview.IsPlayIconShown());
+    preview.Stop();
+    EXPECT_TRUE(preview.IsPlayIconShown());
+    EXPECT_EQ(player->state, media::kPlayerPaused);
+}
+
+TEST_F(FilePreviewTest, AfterResetAndReleaseEventsChangeNothing) {
+    preview.SetFile(0);
+    preview.PlayPause();
+    preview.Reset();
+    EXPECT_EQ(preview.GetPreviewedIndex(), -1);
+    EXPECT_EQ(player->state, media::kPlayerStopped);
+    player->position = 9000;
+    player->Raise(media::kPlayerEventPosition);
+    h.Pump();
+    EXPECT_NE(Dump().find("\"time\":\"00:00/00:00\""), std::string::npos) << Dump();
+    preview.ReleasePlayer();
+    EXPECT_TRUE(Called("unadvise"));
+    EXPECT_TRUE(Called("close"));
+    EXPECT_EQ(player->sink, nullptr);
+    // Nothing to play any more.
+    preview.PlayPause();
+    preview.ShowFullScreen();
+}
+
+TEST_F(FilePreviewTest, TheVolumeBarUnmutesAndStoresTheVolume) {
+    auto& p = settings::GetAppParams();
+    p.Mute = 1;
+    p.Volume = 100;
+    preview.GetVolume().SetPos(35);
+    preview.SendMessage(WM_CONTROL_CHANGING, WPARAM(preview.GetVolume().GetSafeHwnd()), 0);
+    EXPECT_EQ(p.Mute, 0);
+    EXPECT_EQ(p.Volume, 35);
+    EXPECT_FALSE(player->calls.empty());
+    p.Volume = 100;
+}
+
+} // namespace
+} // namespace qc::ui
