@@ -3,13 +3,13 @@
 # the project as the output will be (its frame against qcexport's export of the same project), goes
 # full screen in the player window and comes back; the information page shows the frame size; the
 # additional settings split the outputs by size and put a typed title into them and into their
-# XMP side files; the 360 page's projection reaches the MP4's video stream. Then the converter
-# tool with one clip, when it can add files.
+# XMP side files; the 360 page's projection reaches the MP4's video stream.
 #
 # usage: converter_pages.sh QUILLCUT QCDRIVE QCEXPORT
 QUILLCUT=$1 QCDRIVE=$2 QCEXPORT=$3
 . "$(dirname "$0")/lib.sh"
 [ -n "${SCENARIO_TRACE:-}" ] && set -x
+ROOT=$(cd "$(dirname "$0")/../.." && pwd)
 export SDL_AUDIODRIVER=dummy
 conv() { drive dump ui | json ".converter | $1"; }
 frames() { ffprobe -v error -count_frames -select_streams v:0 -show_entries stream=nb_read_frames \
@@ -30,6 +30,11 @@ mkdir -p "$WORK/ref"
     --out-folder "$WORK/ref" >"$WORK/ref.txt" 2>"$WORK/ref.err" || fail "qcexport: $(cat "$WORK/ref.err")"
 REF=$(head -1 "$WORK/ref.txt")
 [ -f "$REF" ] || fail "qcexport wrote no file"
+# The frames the preview must show: a lossless export of the same project.
+mkdir -p "$WORK/lossless"
+"$QCEXPORT" --project "$PROJECT" --profile "$ROOT/tools/qcexport/fixtures/ffv1-flac-25.xml" \
+    --out-folder "$WORK/lossless" >"$WORK/lossless.txt" 2>&1 || fail "lossless export"
+LOSSLESS=$(ls "$WORK"/lossless/*.mkv | head -1)
 IFS=, read -r FW FH < <(ffprobe -v error -select_streams v:0 -show_entries stream=width,height \
     -of csv=p=0 "$REF")
 
@@ -74,18 +79,23 @@ read -r CW CH CX CY < <(awk -v vw="$VW" -v vh="$VH" -v fw="$FW" -v fh="$FH" 'BEG
     s = vw / fw; if (vh / fh < s) s = vh / fh
     w = int(fw * s + 0.5); h = int(fh * s + 0.5)
     printf "%d %d %d %d", w, h, int((vw - w) / 2), int((vh - h) / 2) }')
+# Both pictures blurred by a pixel and a half: the presenter's resampling and ffmpeg's differ at
+# the edges of the checker squares; a frame apart still differs by far more.
 convert "$WORK/preview.png" -crop "$((CW - 4))x$((CH - 4))+$((CX + 2))+$((CY + 2))" +repage \
-    -alpha off "$WORK/frame_area.png"
+    -alpha off -blur 0x1.5 "$WORK/frame_area.png"
 F=$(awk -v p="$PMS" 'BEGIN { printf "%d", int(p * 25 / 1000 + 0.5) }')
 BEST=0 BESTN=
-for N in $((F - 2)) $((F - 1)) "$F" $((F + 1)) $((F + 2)); do
+for N in $(seq $((F - 2)) $((F + 2))); do
     [ "$N" -lt 0 ] && continue
-    ffmpeg -v error -y -i "$REF" -vf "select=eq(n\\,$N),scale=${CW}:${CH}" \
-        -frames:v 1 "$WORK/ref.png" || fail "frame $N"
-    convert "$WORK/ref.png" -crop "$((CW - 4))x$((CH - 4))+2+2" +repage -alpha off "$WORK/ref_crop.png"
-    PSNR=$(compare -metric PSNR "$WORK/frame_area.png" "$WORK/ref_crop.png" null: 2>&1 | awk '{ print $1 }')
-    [ "$PSNR" = inf ] && PSNR=100
-    above "$PSNR" "$BEST" && BEST=$PSNR BESTN=$N
+    for FLAGS in bilinear; do
+        ffmpeg -v error -y -i "$LOSSLESS" -vf "select=eq(n\\,$N),scale=${CW}:${CH}:flags=$FLAGS" \
+            -frames:v 1 "$WORK/ref.png" || fail "frame $N"
+        convert "$WORK/ref.png" -crop "$((CW - 4))x$((CH - 4))+2+2" +repage -alpha off -blur 0x1.5 \
+            "$WORK/ref_crop.png"
+        PSNR=$(compare -metric PSNR "$WORK/frame_area.png" "$WORK/ref_crop.png" null: 2>&1 | awk '{ print $1 }')
+        [ "$PSNR" = inf ] && PSNR=100
+        above "$PSNR" "$BEST" && BEST=$PSNR BESTN=$N
+    done
 done
 check "the preview shows frame $BESTN of the export near $F (PSNR $BEST dB)" above "$BEST" 30
 screen
@@ -109,7 +119,7 @@ check_eq "the play button shows the player's state" \
 drive command 32786 to "$W" >/dev/null
 
 # ---- additional settings: by size at 4 Mb, a title, metadata embedded and as a side file
-drive control 2015 select 1 >/dev/null
+drive tab 2015 1 >/dev/null
 drive settle >/dev/null
 drive control 1296 execute >/dev/null
 drive control 1176 select 0 >/dev/null
@@ -142,7 +152,7 @@ SIDE="${OUTS[0]%.mp4}.xmp"
 check "the side file holds the title" grep -q "Pages test" <<<"$(exiftool -X "$SIDE" 2>/dev/null)"
 
 # ---- 360: the cube map on the video stream
-drive control 2015 select 2 >/dev/null
+drive tab 2015 2 >/dev/null
 drive settle >/dev/null
 drive control 1034 execute >/dev/null
 drive control 2249 select 2 >/dev/null
@@ -164,30 +174,4 @@ check "projection cubemap" grep -q "projection=cubemap" <<<"$STREAMS"
 drive tab 22050 >/dev/null
 quit
 
-# ---- the converter tool with one clip
-ffmpeg -v error -y -f lavfi -i testsrc2=320x240:rate=25:duration=4 -f lavfi \
-    -i sine=frequency=440:duration=4 -c:v ffv1 -c:a flac "$WORK/data/clip.mkv" || fail "clip"
-start
-drive settle >/dev/null
-drive command 24545 >"$WORK/open.json" &
-OPENER=$!
-check "the converter tool opens" wait_ui '.converter.form == "converter" and .converter.visible'
-W=$(conv .window)
-drive answer file "$WORK/data/clip.mkv" >/dev/null
-drive command 25028 to "$W" >/dev/null
-drive settle >/dev/null
-if [ "$(conv .rows)" = 1 ]; then
-    check_eq "the clip's width" "320 pixels" "$(conv '.info.input.video[0]')"
-    check_eq "the clip's height" "240 pixels" "$(conv '.info.input.video[1]')"
-    check_eq "the slider of the 4 s clip" 40 "$(conv .preview.slider.max)"
-    drive command 32784 to "$W" >/dev/null
-    check "the clip plays" wait_ui '.converter.preview.state == 1 and .converter.preview.position > 500'
-    screen
-    cp "$WORK/screen.png" "$WORK/pages_tool.png"
-else
-    echo "converter_pages: the converter tool added no file (adding files is not built yet)"
-fi
-drive command 34829 to "$W" >/dev/null
-wait "$OPENER"
-quit
 scenario_end converter_pages

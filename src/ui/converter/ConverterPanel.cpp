@@ -1,5 +1,6 @@
 #include "ui/converter/ConverterPanel.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -28,27 +29,27 @@ constexpr UINT kAddFiles = 25028, kAddDvd = 25031, kCloseFile = 25032, kCloseAll
 constexpr int kDvdFormat = 1;
 constexpr DWORD kWarningOk = 0x101;
 // The information area (the settings tabs), in dialog units.
-constexpr int kInfoTop = 292, kInfoBottom = 360;
+constexpr int kInfoTop = 256, kInfoBottom = 360;
 
 wk::DialogTemplate PanelTemplate() {
     wk::DialogTemplate t;
     t.size = SIZE{497, 365};
     t.style = wk::WS_CHILD | wk::WS_CLIPCHILDREN;
     t.items = {
-        dlg::Item(IDC_FILE_LIST, wk::kListBoxClass, RECT{4, 4, 246, 226},
+        dlg::Item(IDC_FILE_LIST, wk::kListBoxClass, RECT{4, 4, 246, 190},
                   wk::WS_TABSTOP | wk::WS_VSCROLL | wk::WS_BORDER),
-        dlg::Label(kPreviewArea, "", RECT{252, 4, 493, 226}, wk::SS_CENTER),
-        dlg::Label(kOutputLabel, "Output file(s):", RECT{4, 236, 70, 246}),
-        dlg::EditBox(IDC_OUTPUT_PATH, RECT{72, 234, 400, 247}),
-        dlg::Button(IDC_CHANGE_NAME, "Change name...", RECT{405, 233, 493, 248}),
-        dlg::Label(kProfileLabel, "Profile:", RECT{4, 256, 70, 266}),
-        dlg::Item(IDC_PROFILE_GROUP, wk::kComboBoxClass, RECT{72, 254, 170, 268},
+        dlg::Label(kPreviewArea, "", RECT{252, 4, 493, 190}, wk::SS_CENTER),
+        dlg::Label(kOutputLabel, "Output file(s):", RECT{4, 200, 70, 210}),
+        dlg::EditBox(IDC_OUTPUT_PATH, RECT{72, 198, 400, 211}),
+        dlg::Button(IDC_CHANGE_NAME, "Change name...", RECT{405, 197, 493, 212}),
+        dlg::Label(kProfileLabel, "Profile:", RECT{4, 220, 70, 230}),
+        dlg::Item(IDC_PROFILE_GROUP, wk::kComboBoxClass, RECT{72, 218, 170, 232},
                   wk::CBS_DROPDOWNLIST | wk::WS_TABSTOP | wk::WS_VSCROLL),
-        dlg::Item(IDC_PROFILE, wk::kComboBoxClass, RECT{174, 254, 400, 268},
+        dlg::Item(IDC_PROFILE, wk::kComboBoxClass, RECT{174, 218, 400, 232},
                   wk::CBS_DROPDOWNLIST | wk::WS_TABSTOP | wk::WS_VSCROLL),
-        dlg::Button(IDC_EDIT_PROFILE, "Edit profile...", RECT{405, 253, 493, 268}),
+        dlg::Button(IDC_EDIT_PROFILE, "Edit profile...", RECT{405, 217, 493, 232}),
         dlg::Button(IDC_TOGGLE_INFO, "Show information\nHide information",
-                    RECT{405, 272, 493, 287}),
+                    RECT{405, 236, 493, 251}),
         dlg::Item(IDC_SETTINGS_TABS, wk::kStaticClass, RECT{4, kInfoTop, 493, kInfoBottom}),
     };
     return t;
@@ -540,7 +541,10 @@ void CTessalonPanel::CreatePages() {
     RECT r{};
     m_wndTabs.GetWindowRect(&r);
     ScreenToClient(&r);
-    r.top += 22;
+    // Below the row of tabs.
+    const RECT row = m_wndTabs.GetItemRect(0);
+    r.top += std::max(22, int(row.bottom) + 2);
+    r.bottom = std::max(r.bottom, r.top + 60);
     m_pFileInfo = std::make_unique<CFileInfoView>();
     m_pAdditional = std::make_unique<CAdditionalSettings>();
     m_p360 = std::make_unique<C360VideoSettings>();

@@ -148,6 +148,11 @@ void CExportRun::Detach() {
     m_pManager = nullptr;
 }
 
+bool CExportRun::LeavesFrameOpen() const {
+    std::error_code ec;
+    return m_pManager && !std::filesystem::exists(m_pManager->GetUserProfilePath(false), ec);
+}
+
 void CExportRun::SetChecked(std::size_t row, bool checked) {
     if (row < m_Rows.size())
         m_Rows[row].checked = checked;
@@ -174,9 +179,7 @@ HRESULT CExportRun::Run(bool all, ProgressHandler progress) {
         return S_FALSE;
     }
     // The pair's default list leaves the frame open: the project's size and rate stand.
-    std::error_code ec;
-    const bool defaults = !std::filesystem::exists(m_pManager->GetUserProfilePath(false), ec);
-    media::Ref<media::IPropertyBag> profile = m_pManager->MakeRunProfile(-1, defaults);
+    media::Ref<media::IPropertyBag> profile = m_pManager->MakeRunProfile(-1, LeavesFrameOpen());
     if (!profile) {
         m_State.firstError = "no output profile";
         m_State.finished = true;

@@ -50,6 +50,8 @@ public:
     // extension is the chosen format's.
     exporting::ExportSettings& Choices() { return m_Choices; }
     const exporting::ExportSettings& Choices() const { return m_Choices; }
+    // Whether a run leaves the frame size and rate to the project (the pair's default list).
+    bool LeavesFrameOpen() const;
     const std::vector<ExportRow>& Rows() const { return m_Rows; }
     void SetChecked(std::size_t row, bool checked);
     const ExportRunState& State() const { return m_State; }

@@ -163,8 +163,9 @@ BOOL CFileInfoView::OnInitDialog() {
         RECT r;
         const std::string& caption;
     };
-    const Table tables[2] = {{&m_wndVideo, kVideoTable, RECT{0, 0, half - 2, client.bottom}, captions[0]},
-                             {&m_wndAudio, kAudioTable, RECT{half + 2, 0, client.right, client.bottom},
+    const LONG bottom = std::max(client.bottom, LONG(Px(60)));
+    const Table tables[2] = {{&m_wndVideo, kVideoTable, RECT{0, 0, half - 2, bottom}, captions[0]},
+                             {&m_wndAudio, kAudioTable, RECT{half + 2, 0, client.right, bottom},
                               captions[1]}};
     for (const Table& t : tables) {
         t.control->Create(wk::WS_CHILD | wk::WS_VISIBLE | wk::WS_BORDER, t.r, this, t.id);
@@ -302,9 +303,11 @@ void CFileInfoView::Layout() {
         return;
     RECT client{};
     GetClientRect(&client);
-    const int width = client.right - client.left;
-    m_wndVideo.MoveWindow(RECT{0, 0, width / 2 - 2, client.bottom});
-    m_wndAudio.MoveWindow(RECT{width / 2 + 2, 0, width, client.bottom});
+    // The tables never get less room than their header and scroll bar need (the page clips them).
+    const int width = std::max(int(client.right - client.left), Px(200));
+    const int height = std::max(int(client.bottom), Px(60));
+    m_wndVideo.MoveWindow(RECT{0, 0, width / 2 - 2, height});
+    m_wndAudio.MoveWindow(RECT{width / 2 + 2, 0, width, height});
     // The input column grows up to 240 px; the property column takes the rest.
     const int half = width / 2 - Px(240);
     const int input = std::clamp(half - Px(140), 0, Px(240));

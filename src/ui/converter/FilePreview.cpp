@@ -23,6 +23,7 @@
 #include "ui/converter/ConverterPanel.h"
 #include "ui/converter/ConverterTexts.h"
 #include "ui/converter/ConverterWindow.h"
+#include "ui/converter/ExportRun.h"
 #include "ui/dialogs/DialogKit.h"
 #include "ui/icons/IconLoader.h"
 #include "ui/player/PlayerWindow.h"
@@ -234,6 +235,8 @@ void CFilePreview::ApplyAudio() {
 BOOL CFilePreview::OnInitDialog() {
     m_bInitializing = true;
     wk::Dialog::OnInitDialog();
+    wk::DDX dx(this, false);
+    wk::DDX_Control(&dx, kAspect, m_cmbAspect);
     const int dpi = wk::Dpi().x;
     if (wk::HWND slider = GetDlgItemHwnd(kSlider))
         m_Slider.SubclassWindow(slider);
@@ -410,7 +413,11 @@ void CFilePreview::ApplyOutputFormat(bool restore) {
         (void)m_pPlayer->GetPosition(&position);
         (void)m_pPlayer->GetState(&state);
         (void)m_pPlayer->Stop();
-        if (video)
+        // An export whose run leaves the frame to the project plays the project's frames.
+        CExportRun* run = m_Context.owner && m_Context.owner->IsExportMode()
+                              ? m_Context.owner->GetPagesRun()
+                              : nullptr;
+        if (video && !(run && run->IsAttached() && run->LeavesFrameOpen()))
             (void)m_pPlayer->SetVideoOutputFormat(videoObject.Get());
         media::Ref<media::Object> audioObject = formatOf("AudioStreamInfo");
         if (media::Query<media::IAudioFormat>(audioObject.Get()))

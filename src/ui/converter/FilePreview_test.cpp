@@ -153,5 +153,28 @@ TEST_F(FilePreviewTest, TheVolumeBarUnmutesAndStoresTheVolume) {
     p.Volume = 100;
 }
 
+TEST_F(FilePreviewTest, OnlyTheFormatsAspectModesAreOfferedAndTheyShowTheirRatio) {
+    preview.SetFile(0);
+    const std::string mp4 = Dump();
+    EXPECT_NE(mp4.find("\"aspect_items\":[\"No correction\",\"Reaspect image\"]"),
+              std::string::npos) << mp4;
+    EXPECT_NE(mp4.find("\"crop_enabled\":false"), std::string::npos) << mp4;
+    // The DVD's corrections: 16:9 shows 16 and 9 and opens the crop.
+    port->SetDevice(1);
+    ASSERT_EQ(port->GetOutputFormat(), 1);
+    preview.ApplyOutputFormat(false);
+    wk::ComboBox& box = preview.GetAspectBox();
+    int wide = -1;
+    for (int i = 0; i < box.GetCount(); ++i)
+        if (box.GetItemData(i) == 3)
+            wide = i;
+    ASSERT_GE(wide, 0) << Dump();
+    wk::user::Select(box.GetSafeHwnd(), wide);
+    const std::string dvd = Dump();
+    EXPECT_NE(dvd.find("\"aspect_mode\":3"), std::string::npos) << dvd;
+    EXPECT_NE(dvd.find("\"ratio_x\":\"16\",\"ratio_y\":\"9\""), std::string::npos) << dvd;
+    EXPECT_NE(dvd.find("\"crop_enabled\":true"), std::string::npos) << dvd;
+}
+
 } // namespace
 } // namespace qc::ui
