@@ -23,7 +23,8 @@ constexpr UINT kSplitLabel = 1295, kJoin = 1034, kByMarkers = 1170, kBySize = 12
                kEnable3D = 1316, kSettings = 1263, kTitle = 2003, kAuthor = 2246,
                kPublisher = 2247, kCopyright = 2248, kDate = 2249, kCalendar = 2253,
                kDescription = 2250, kKeywords = 2251, kLine1 = 2319, kLine2 = 2323,
-               kOptionsLabel = 2320;
+               kOptionsLabel = 2320, kAuthorLabel = 2330, kPublisherLabel = 2331,
+               kCopyrightLabel = 2332, kDateLabel = 2333;
 constexpr int kDvdFormat = 1;
 constexpr int kSizes[] = {4,   8,   12,  16,  24,  32,  64,   96,   128,  160,
                           192, 224, 256, 512, 640, 690, 1024, 1350, 2040, 4096};
@@ -37,34 +38,34 @@ wk::DialogTemplate AdditionalTemplate() {
     t.style = wk::WS_CHILD | wk::WS_CLIPCHILDREN;
     const DWORD list = wk::CBS_DROPDOWNLIST | wk::WS_TABSTOP | wk::WS_VSCROLL;
     t.items = {
-        dlg::Label(kSplitLabel, "Split file(s):", RECT{4, 5, 58, 14}),
-        dlg::Check(kJoin, "Join scenes to single", RECT{60, 3, 160, 14}),
-        dlg::Check(kByMarkers, "By markers", RECT{164, 3, 224, 14}),
-        dlg::Check(kBySize, "By size:", RECT{228, 3, 272, 14}),
-        dlg::Item(kSizeBox, wk::kComboBoxClass, RECT{274, 2, 334, 90}, list),
-        dlg::Label(kOptionsLabel, "Export options:", RECT{4, 21, 58, 30}),
-        dlg::Item(kExportOptions, wk::kComboBoxClass, RECT{60, 18, 206, 90}, list),
-        dlg::Check(kSaveMeta, "Save metadata", RECT{212, 19, 280, 30}),
-        dlg::Check(kIncludeMarkers, "Include markers", RECT{284, 19, 360, 30}),
-        dlg::Check(kEnable3D, "Enable 3D", RECT{364, 19, 420, 30}),
-        dlg::Button(kSettings, "Settings", RECT{424, 18, 470, 31}),
-        dlg::Item(kLine1, wk::kStaticClass, RECT{4, 34, 496, 35}, wk::WS_BORDER),
-        dlg::Label(0xFFFF, "Title:", RECT{4, 41, 50, 50}),
-        dlg::EditBox(kTitle, RECT{52, 39, 300, 51}),
-        dlg::Label(0xFFFF, "Description:", RECT{4, 57, 50, 66}),
-        dlg::EditBox(kDescription, RECT{52, 55, 300, 67}),
-        dlg::Label(0xFFFF, "Keywords:", RECT{4, 73, 50, 82}),
-        dlg::EditBox(kKeywords, RECT{52, 71, 300, 83}),
-        dlg::Label(0xFFFF, "Author:", RECT{306, 41, 350, 50}),
-        dlg::EditBox(kAuthor, RECT{352, 39, 496, 51}),
-        dlg::Label(0xFFFF, "Publisher:", RECT{306, 57, 350, 66}),
-        dlg::EditBox(kPublisher, RECT{352, 55, 496, 67}),
-        dlg::Label(0xFFFF, "Copyright:", RECT{306, 73, 350, 82}),
-        dlg::EditBox(kCopyright, RECT{352, 71, 496, 83}),
-        dlg::Label(0xFFFF, "Date:", RECT{306, 89, 350, 98}),
-        dlg::EditBox(kDate, RECT{352, 87, 476, 99}),
-        dlg::Button(kCalendar, "...", RECT{478, 87, 496, 99}),
-        dlg::Item(kLine2, wk::kStaticClass, RECT{4, 104, 496, 105}, wk::WS_BORDER),
+        dlg::Label(kSplitLabel, "Split file(s):", RECT{4, 4, 58, 13}),
+        dlg::Check(kJoin, "Join scenes to single", RECT{60, 2, 160, 13}),
+        dlg::Check(kByMarkers, "By markers", RECT{164, 2, 224, 13}),
+        dlg::Check(kBySize, "By size:", RECT{228, 2, 272, 13}),
+        dlg::Item(kSizeBox, wk::kComboBoxClass, RECT{274, 1, 334, 14}, list),
+        dlg::Label(kOptionsLabel, "Export options:", RECT{4, 19, 58, 28}),
+        dlg::Item(kExportOptions, wk::kComboBoxClass, RECT{60, 16, 206, 29}, list),
+        dlg::Check(kSaveMeta, "Save metadata", RECT{212, 17, 280, 28}),
+        dlg::Check(kIncludeMarkers, "Include markers", RECT{284, 17, 360, 28}),
+        dlg::Check(kEnable3D, "Enable 3D", RECT{364, 17, 420, 28}),
+        dlg::Button(kSettings, "Settings", RECT{424, 16, 470, 29}),
+        dlg::Item(kLine1, wk::kStaticClass, RECT{4, 32, 496, 33}, wk::WS_BORDER),
+        dlg::Label(0xFFFF, "Title:", RECT{4, 37, 50, 46}),
+        dlg::EditBox(kTitle, RECT{52, 35, 300, 47}),
+        dlg::Label(0xFFFF, "Description:", RECT{4, 50, 50, 59}),
+        dlg::EditBox(kDescription, RECT{52, 48, 300, 60}),
+        dlg::Label(0xFFFF, "Keywords:", RECT{4, 63, 50, 72}),
+        dlg::EditBox(kKeywords, RECT{52, 61, 300, 73}),
+        dlg::Label(kAuthorLabel, "Author:", RECT{306, 37, 350, 46}),
+        dlg::EditBox(kAuthor, RECT{352, 35, 496, 47}),
+        dlg::Label(kPublisherLabel, "Publisher:", RECT{306, 50, 350, 59}),
+        dlg::EditBox(kPublisher, RECT{352, 48, 496, 60}),
+        dlg::Label(kCopyrightLabel, "Copyright:", RECT{306, 63, 350, 72}),
+        dlg::EditBox(kCopyright, RECT{352, 61, 496, 73}),
+        dlg::Label(kDateLabel, "Date:", RECT{306, 76, 350, 85}),
+        dlg::EditBox(kDate, RECT{352, 74, 476, 86}),
+        dlg::Button(kCalendar, "...", RECT{478, 74, 496, 86}),
+        dlg::Item(kLine2, wk::kStaticClass, RECT{4, 89, 496, 90}, wk::WS_BORDER),
     };
     return t;
 }
@@ -165,7 +166,8 @@ BOOL CAdditionalSettings::OnInitDialog() {
     SetResize(kLine2, 0, 0, 1, 0);
     for (UINT id : {kTitle, kDescription, kKeywords})
         SetResize(id, 0, 0, 1, 0);
-    for (UINT id : {kAuthor, kPublisher, kCopyright, kDate, kCalendar})
+    for (UINT id : {kAuthor, kPublisher, kCopyright, kDate, kCalendar, kAuthorLabel,
+                    kPublisherLabel, kCopyrightLabel, kDateLabel})
         SetResize(id, 1, 0, 1, 0);
     if (m_Context.Choices())
         StoreChoices(*m_Context.Choices());

@@ -7,6 +7,7 @@
 
 #include "base/valueformat/ValueFormat.h"
 #include "platform/win/Log.h"
+#include "platform/window/core/DpiScale.h"
 #include "settings/params/AppParams.h"
 #include "ui/converter/ConverterPages.h"
 #include "ui/converter/ConverterTables.h"
@@ -538,12 +539,14 @@ void CTessalonPanel::CreatePages() {
         placeholder->DestroyWindow();
     m_pPreview->SetDlgCtrlID(kPreviewArea);
     SetResize(kPreviewArea, 0.5, 0, 1, 1);
+    // The tab control keeps the row of tabs; the pages take the area below it.
     RECT r{};
     m_wndTabs.GetWindowRect(&r);
     ScreenToClient(&r);
-    // Below the row of tabs.
-    const RECT row = m_wndTabs.GetItemRect(0);
-    r.top += std::max(22, int(row.bottom) + 2);
+    const int rowHeight = wk::MulDiv(24, wk::Dpi().y, 96);
+    m_wndTabs.MoveWindow(RECT{r.left, r.top, r.right, r.top + rowHeight});
+    SetResize(IDC_SETTINGS_TABS, 0, 1, 1, 1);
+    r.top += rowHeight + 2;
     r.bottom = std::max(r.bottom, r.top + 60);
     m_pFileInfo = std::make_unique<CFileInfoView>();
     m_pAdditional = std::make_unique<CAdditionalSettings>();

@@ -317,7 +317,8 @@ void CFileInfoView::Layout() {
             continue;
         columns->GetAt(1)->SetWidth(input);
         columns->GetAt(0)->SetWidth(std::max(0, half - input));
-        table->Invalidate(FALSE);
+        table->AdjustLayout();
+        table->RedrawControl();
     }
 }
 

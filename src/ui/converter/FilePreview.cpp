@@ -47,7 +47,7 @@ wk::DialogTemplate PreviewTemplate() {
     const DWORD list = wk::CBS_DROPDOWNLIST | wk::WS_TABSTOP | wk::WS_VSCROLL;
     t.items = {
         dlg::Label(1216, "Select image's aspect ratio:", RECT{6, 4, 100, 13}),
-        dlg::Item(kAspect, wk::kComboBoxClass, RECT{6, 2, 150, 80}, list),
+        dlg::Item(kAspect, wk::kComboBoxClass, RECT{6, 2, 150, 16}, list),
         dlg::Label(1217, "Ratio X:", RECT{154, 4, 184, 13}),
         dlg::EditBox(kRatioX, RECT{186, 2, 210, 14}),
         dlg::Label(1218, "Ratio Y:", RECT{214, 4, 244, 13}),

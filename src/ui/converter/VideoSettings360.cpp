@@ -55,35 +55,35 @@ wk::DialogTemplate Template360() {
     t.style = wk::WS_CHILD | wk::WS_CLIPCHILDREN;
     const DWORD list = wk::CBS_DROPDOWNLIST | wk::WS_TABSTOP | wk::WS_VSCROLL;
     auto spin = [](UINT id, const char* label, int x, int y) {
-        return std::array<wk::DialogItem, 2>{dlg::Label(0xFFFF, label, RECT{x, y + 2, x + 50, y + 11}),
-                                             dlg::EditBox(id, RECT{x + 52, y, x + 110, y + 12})};
+        return std::array<wk::DialogItem, 2>{dlg::Label(0xFFFF, label, RECT{x, y + 2, x + 56, y + 11}),
+                                             dlg::EditBox(id, RECT{x + 58, y, x + 112, y + 12})};
     };
     t.items = {
-        dlg::Check(kEmbed360, "Embed 360 video information into file", RECT{4, 3, 170, 14}),
-        dlg::Label(0xFFFF, "Type of 360:", RECT{4, 20, 56, 29}),
-        dlg::Item(kProjection, wk::kComboBoxClass, RECT{58, 18, 170, 80}, list),
+        dlg::Check(kEmbed360, "Embed 360 video information into file", RECT{4, 2, 170, 13}),
+        dlg::Label(0xFFFF, "Type of 360:", RECT{4, 18, 56, 27}),
+        dlg::Item(kProjection, wk::kComboBoxClass, RECT{58, 16, 170, 29}, list),
         dlg::Label(kProjectionItems, "Equirectangular\nEquirectangular tile\nCubemap",
                    RECT{0, 0, 0, 0}),
-        dlg::Check(kEmbed3D, "Embed 3D video information into file", RECT{4, 40, 170, 51}),
-        dlg::Label(0xFFFF, "Type of 3D:", RECT{4, 57, 56, 66}),
-        dlg::Item(kStereo, wk::kComboBoxClass, RECT{58, 55, 170, 110}, list),
+        dlg::Check(kEmbed3D, "Embed 3D video information into file", RECT{4, 33, 170, 44}),
+        dlg::Label(0xFFFF, "Type of 3D:", RECT{4, 49, 56, 58}),
+        dlg::Item(kStereo, wk::kComboBoxClass, RECT{58, 47, 170, 60}, list),
         dlg::Label(kStereoItems, "Video is not stereoscopic\nSide-by-side\nTop-to-Bottom",
                    RECT{0, 0, 0, 0}),
-        dlg::Item(kLine, wk::kStaticClass, RECT{176, 3, 177, 92}, wk::WS_BORDER),
+        dlg::Item(kLine, wk::kStaticClass, RECT{176, 2, 177, 60}, wk::WS_BORDER),
         dlg::Label(kNote,
                    "These settings are for 360\xC2\xB0 and 3D videos only. Make sure your output "
                    "video is panoramic or 3D and use the 'Web' \xC2\xBB 'To MP4 / YouTube / "
                    "Facebook'",
-                   RECT{4, 96, 716, 112}),
+                   RECT{4, 64, 716, 80}),
     };
     const struct {
         UINT id;
         const char* label;
         int x, y;
-    } spins[] = {{2246, "Yaw:", 184, 3},         {2247, "Pitch:", 184, 19},
-                 {2252, "Roll:", 184, 35},       {2248, "Left bound:", 304, 3},
-                 {2250, "Top bound:", 304, 19},  {2253, "Right bound:", 304, 35},
-                 {2254, "Bottom bound:", 304, 51}, {2258, "Padding:", 424, 3}};
+    } spins[] = {{2246, "Yaw:", 184, 2},         {2247, "Pitch:", 184, 16},
+                 {2252, "Roll:", 184, 30},       {2248, "Left bound:", 304, 2},
+                 {2250, "Top bound:", 304, 16},  {2253, "Right bound:", 304, 30},
+                 {2254, "Bottom bound:", 304, 44}, {2258, "Padding:", 424, 2}};
     for (const auto& s : spins)
         for (const wk::DialogItem& item : spin(s.id, s.label, s.x, s.y))
             t.items.push_back(item);
