@@ -160,6 +160,7 @@ public:
 protected:
     WK_DECLARE_MESSAGE_MAP()
     void OnSize(UINT type, int cx, int cy);
+    void OnTableDoubleClick(wk::NMHDR* nm, LRESULT* result);
 
 private:
     void Layout();

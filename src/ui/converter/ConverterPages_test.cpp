@@ -230,3 +230,31 @@ TEST_F(ConverterPagesTest, WideningPastTheInputColumnsLimitWidensOnlyTheProperty
 
 } // namespace
 } // namespace qc::ui
+
+namespace qc::ui {
+namespace {
+
+TEST(ConverterToolPages, TheToolStartsWithSeparateOutputs) {
+    wk::test::Harness h;
+    settings::GetAppParams().UsedDevice = 0;
+    CConverterProfiles profiles;
+    profiles.SetSeparate(false);
+    SetConverterProfileSource([&](ConverterForm) -> IConverterProfiles* { return &profiles; });
+    ToolWindowOptions o;
+    o.form = ConverterForm::Burner; // no drive watcher
+    CMainDlg d(o, nullptr);
+    h.OnModal<CMainDlg>([&](CMainDlg& w) {
+        ASSERT_TRUE(w.GetPanel() && w.GetPanel()->GetAdditional());
+        EXPECT_TRUE(profiles.IsSeparate());
+        EXPECT_FALSE(w.GetPanel()->GetAdditional()->IsDlgButtonChecked(kJoin));
+        // No include-markers choice outside the export window.
+        wk::Wnd* markers = w.GetPanel()->GetAdditional()->GetDlgItem(1171);
+        EXPECT_TRUE(markers && (markers->GetStyle() & wk::WS_VISIBLE) == 0);
+        w.EndDialog(wk::IDCANCEL);
+    });
+    d.DoModal();
+    SetConverterProfileSource(nullptr);
+}
+
+} // namespace
+} // namespace qc::ui

@@ -127,7 +127,18 @@ template <class T> const T* StreamAt(const std::vector<T>& streams, int index) {
 
 WK_BEGIN_MESSAGE_MAP(CFileInfoView, wk::Dialog)
 WK_ON_WM_SIZE()
+WK_ON_NOTIFY(wk::NM_DBLCLK, kVideoTable, OnTableDoubleClick)
+WK_ON_NOTIFY(wk::NM_DBLCLK, kAudioTable, OnTableDoubleClick)
 WK_END_MESSAGE_MAP()
+
+void CFileInfoView::OnTableDoubleClick(wk::NMHDR*, LRESULT* result) {
+    // The panel's "Edit profile..." command.
+    if (m_Context.panel)
+        m_Context.panel->SendMessage(wk::WM_COMMAND, wk::MAKEWPARAM(IDC_EDIT_PROFILE, wk::BN_CLICKED),
+                                     LPARAM(m_Context.panel->GetDlgItemHwnd(IDC_EDIT_PROFILE)));
+    if (result)
+        *result = 0;
+}
 
 CFileInfoView::CFileInfoView() : wk::Dialog(IDD_FILE_INFO) {
     dlg::EnsureTemplate(IDD_FILE_INFO, InfoTemplate);
