@@ -1,4 +1,5 @@
 #include <filesystem>
+#include <fstream>
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 #include "ui/controls/DrawnControl.h"
 #include "ui/converter/ConverterPages.h"
 #include "ui/converter/ManagerProfiles.h"
+#include "ui/player/PlayerWindow.h"
 #include "ui/player/PlayerWindowTestDoubles.h"
 
 namespace qc::ui {
@@ -40,7 +42,18 @@ protected:
         v.Duration = 65400;
         file->m_MediaInfo.VideoStreams.push_back(v);
         file->m_nVideoStreams = 1;
-        file->m_pMediaFile = media::MakeRef<test::FakeMediaFile>();
+        clip = media::MakeRef<test::FakeMediaFile>();
+        clip->video = {media::VideoFormatInfo{.codecName = "ffv1", .width = 320, .height = 240,
+                                              .frameRate = 25}};
+        media::AudioFormatInfo a;
+        a.sampleRate = 48000;
+        a.channels = 2;
+        clip->audio = {a, a};
+        clip->durationMs = 65400;
+        file->m_pMediaFile = media::Ref<media::IMediaFile>(clip.Get());
+        file->m_nAudioStreams = 2;
+        file->m_FileName = (qc::test::TestRoot() / "clip.mkv").string();
+        std::ofstream(file->m_FileName) << "data";
         manager->AddFile(file);
         manager->SelectFile(0);
         ASSERT_TRUE(owner.Create("QcPreviewOwner", "", wk::WS_POPUP, RECT{0, 0, 800, 500}, nullptr, 0));
@@ -74,6 +87,7 @@ protected:
     std::unique_ptr<CManagerProfiles> port;
     wk::Wnd owner;
     media::Ref<test::FakePlayer> player;
+    media::Ref<test::FakeMediaFile> clip;
     CFilePreview preview;
 };
 
@@ -174,6 +188,29 @@ TEST_F(FilePreviewTest, OnlyTheFormatsAspectModesAreOfferedAndTheyShowTheirRatio
     EXPECT_NE(dvd.find("\"aspect_mode\":3"), std::string::npos) << dvd;
     EXPECT_NE(dvd.find("\"ratio_x\":\"16\",\"ratio_y\":\"9\""), std::string::npos) << dvd;
     EXPECT_NE(dvd.find("\"crop_enabled\":true"), std::string::npos) << dvd;
+}
+
+TEST_F(FilePreviewTest, FullScreenPlaysOnTheSamePlayerAndAChangedTrackAnsweredNoIsKept) {
+    preview.SetFile(0);
+    preview.PlayPause();
+    ASSERT_EQ(player->state, media::kPlayerPlaying);
+    media::IVideoPresenter* own = player->presenter;
+    ASSERT_NE(own, nullptr);
+    bool shown = false;
+    h.OnModal<CMediaPlayerDlg>([&](CMediaPlayerDlg& d) {
+        shown = d.m_bFullScreen;
+        d.GetCollection().SelectAudioTrack(1);
+        d.SendMessage(wk::WM_COMMAND, wk::MAKEWPARAM(wk::IDCANCEL, 0), 0);
+    });
+    h.AnswerTask(wk::IDNO);
+    preview.ShowFullScreen();
+    EXPECT_TRUE(shown);
+    // The source keeps its track, the player is the preview's again and plays on.
+    EXPECT_EQ(manager->GetFile(0)->m_nCurrentAudioStream, 0);
+    EXPECT_FALSE(player->closed);
+    EXPECT_EQ(player->presenter, own);
+    EXPECT_EQ(player->state, media::kPlayerPlaying);
+    EXPECT_FALSE(preview.IsPlayIconShown());
 }
 
 } // namespace
