@@ -69,6 +69,8 @@ void CMainDlg::Describe(CJsonWriter& w) const {
             .Bool("info_shown", panel->IsInformationShown());
         DescribeCombo(w, "groups", panel->GetGroupBox());
         DescribeCombo(w, "profiles", panel->GetProfileBox());
+        DescribeCombo(w, "title_sets", panel->GetTitleSetBox());
+        DescribeCombo(w, "audio_tracks", panel->GetAudioTrackBox());
         if (CFilePreview* preview = panel->GetPreview()) {
             w.Key("preview");
             preview->Describe(w);

@@ -147,6 +147,9 @@ public:
     void OnCancel() override {}
     void UpdateInputInfo();
     void UpdateInfo();
+    // The panel's audio-track (1140) and title-set (1047) boxes changed.
+    void OnAudioTrackChanged();
+    void OnTitlesetChanged();
     // The cells: video rows 0..6, audio rows 0..4; column 1 input, 2 output.
     std::string VideoCell(int row, int column) const;
     std::string AudioCell(int row, int column) const;

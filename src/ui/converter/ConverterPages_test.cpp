@@ -190,9 +190,17 @@ TEST_F(ConverterPagesTest, TheInformationPageShowsDashesForAMissingStreamKind) {
     v.Duration = 65400;
     video->m_MediaInfo.VideoStreams.push_back(v);
     video->m_nVideoStreams = 1;
+    video->m_nDVDTitles = 3;
+    video->m_nCurrentDVDTitle = 1;
     manager->AddFile(video);
     manager->SelectFile(1);
     Panel().RefreshOutputInfo();
+    wk::ComboBox& titles = Panel().GetTitleSetBox();
+    ASSERT_EQ(titles.GetCount(), 3);
+    EXPECT_EQ(titles.GetLBText(0), "Movie 1");
+    EXPECT_EQ(titles.GetLBText(2), "Movie 3");
+    EXPECT_EQ(titles.GetCurSel(), 1);
+    EXPECT_EQ(Panel().GetAudioTrackBox().GetCount(), 0);
     EXPECT_EQ(info.VideoCell(0, 1), "1920 pixels");
     EXPECT_EQ(info.VideoCell(1, 1), "1080 pixels");
     CFilePreview& preview = *Panel().GetPreview();

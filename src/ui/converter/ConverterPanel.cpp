@@ -22,7 +22,8 @@ namespace qc::ui {
 
 namespace {
 
-constexpr UINT kOutputLabel = 1214, kProfileLabel = 1215, kPreviewArea = 1312;
+constexpr UINT kOutputLabel = 1214, kProfileLabel = 1215, kPreviewArea = 1312,
+               kTitleSetLabel = 2370, kAudioTrackLabel = 2371;
 // Commands of the ribbon and of the file list's menu that the panel handles.
 constexpr UINT kAddFiles = 25028, kAddDvd = 25031, kCloseFile = 25032, kCloseAll = 25033,
                kInformation = 25035, kEditVideo = 25045, kExportAudio = 25046, kPlay = 32784,
@@ -49,6 +50,12 @@ wk::DialogTemplate PanelTemplate() {
         dlg::Item(IDC_PROFILE, wk::kComboBoxClass, RECT{174, 218, 400, 232},
                   wk::CBS_DROPDOWNLIST | wk::WS_TABSTOP | wk::WS_VSCROLL),
         dlg::Button(IDC_EDIT_PROFILE, "Edit profile...", RECT{405, 217, 493, 232}),
+        dlg::Label(kTitleSetLabel, "Title set:", RECT{4, 238, 70, 248}),
+        dlg::Item(IDC_TITLE_SET, wk::kComboBoxClass, RECT{72, 236, 170, 250},
+                  wk::CBS_DROPDOWNLIST | wk::WS_TABSTOP | wk::WS_VSCROLL),
+        dlg::Label(kAudioTrackLabel, "Audio track:", RECT{176, 238, 222, 248}),
+        dlg::Item(IDC_AUDIO_TRACK, wk::kComboBoxClass, RECT{224, 236, 400, 250},
+                  wk::CBS_DROPDOWNLIST | wk::WS_TABSTOP | wk::WS_VSCROLL),
         dlg::Button(IDC_TOGGLE_INFO, "Show information\nHide information",
                     RECT{405, 236, 493, 251}),
         dlg::Item(IDC_SETTINGS_TABS, wk::kStaticClass, RECT{4, kInfoTop, 493, kInfoBottom}),
@@ -75,6 +82,8 @@ WK_ON_CONTROL_RANGE(kPathEdited, IDC_OUTPUT_PATH, IDC_OUTPUT_PATH, OnPathNotify)
 WK_ON_CONTROL_RANGE(wk::EN_KILLFOCUS, IDC_OUTPUT_PATH, IDC_OUTPUT_PATH, OnPathNotify)
 WK_ON_CBN_SELCHANGE(IDC_PROFILE_GROUP, OnProfileGroupChanged)
 WK_ON_CBN_SELCHANGE(IDC_PROFILE, OnProfileChanged)
+WK_ON_CBN_SELCHANGE(IDC_TITLE_SET, OnTitleSetChanged)
+WK_ON_CBN_SELCHANGE(IDC_AUDIO_TRACK, OnAudioTrackChanged)
 WK_ON_LBN_SELCHANGE(IDC_FILE_LIST, OnFileListSelChange)
 WK_ON_BN_CLICKED(IDC_CHANGE_NAME, OnChangeName)
 WK_ON_BN_CLICKED(IDC_EDIT_PROFILE, OnEditProfile)
@@ -104,6 +113,8 @@ BOOL CTessalonPanel::OnInitDialog() {
     wk::DDX_Control(&dx, IDC_PROFILE_GROUP, m_cmbProfileGroup);
     wk::DDX_Control(&dx, IDC_PROFILE, m_cmbProfile);
     wk::DDX_Control(&dx, IDC_FILE_LIST, m_wndFileList);
+    wk::DDX_Control(&dx, IDC_TITLE_SET, m_cmbTitleSet);
+    wk::DDX_Control(&dx, IDC_AUDIO_TRACK, m_cmbAudioTrack);
     wk::DDX_Control(&dx, IDC_OUTPUT_PATH, m_wndOutputPath);
     m_wndOutputPath.SetRecentKey("tessalon");
     m_wndOutputPath.SetCueText(Text(21020));
@@ -131,8 +142,10 @@ BOOL CTessalonPanel::OnInitDialog() {
     // moves with the bottom edge.
     SetResize(IDC_FILE_LIST, 0, 0, 0.5, 1);
     SetResize(kPreviewArea, 0.5, 0, 1, 1);
-    for (UINT id : {kOutputLabel, kProfileLabel})
+    for (UINT id : {kOutputLabel, kProfileLabel, kTitleSetLabel, kAudioTrackLabel,
+                    UINT(IDC_TITLE_SET)})
         SetResize(id, 0, 1, 0, 1);
+    SetResize(IDC_AUDIO_TRACK, 0, 1, 0, 1);
     SetResize(IDC_OUTPUT_PATH, 0, 1, 1, 1);
     SetResize(IDC_PROFILE_GROUP, 0, 1, 0.1, 1);
     SetResize(IDC_PROFILE, 0.1, 1, 1, 1);
@@ -157,7 +170,7 @@ int CTessalonPanel::GetInfoAreaHeight() const {
 void CTessalonPanel::EnableControls(bool enable) {
     for (UINT id : {UINT(IDC_FILE_LIST), UINT(IDC_OUTPUT_PATH), UINT(IDC_PROFILE_GROUP),
                     UINT(IDC_PROFILE), UINT(IDC_CHANGE_NAME), UINT(IDC_EDIT_PROFILE),
-                    UINT(IDC_SETTINGS_TABS)})
+                    UINT(IDC_SETTINGS_TABS), UINT(IDC_TITLE_SET), UINT(IDC_AUDIO_TRACK)})
         dlg::Enable(*this, id, enable);
     if (m_pAdditional)
         m_pAdditional->EnableControls(enable);
@@ -625,6 +638,22 @@ void CTessalonPanel::SavePages() {
         if (run)
             m_p360->StoreChoices(run->Choices());
     }
+}
+
+void CTessalonPanel::OnAudioTrackChanged() {
+    if (m_pFileInfo)
+        m_pFileInfo->OnAudioTrackChanged();
+}
+
+void CTessalonPanel::OnTitleSetChanged() {
+    // The source reopens on the title set: the controls stay disabled meanwhile, so nothing can
+    // close the source under it.
+    if (m_bSwitchingTitle || !m_pFileInfo)
+        return;
+    dlg::Busy busy(m_bSwitchingTitle);
+    EnableControls(false);
+    m_pFileInfo->OnTitlesetChanged();
+    EnableControls(true);
 }
 
 void CTessalonPanel::ReleasePreview() {

@@ -25,7 +25,8 @@ constexpr UINT IDD_CONVERSION_PANEL = 405;
 constexpr UINT IDC_OUTPUT_PATH = 1021, IDC_CHANGE_NAME = 1018, IDC_PROFILE_GROUP = 1142,
                IDC_PROFILE = 1004, IDC_EDIT_PROFILE = 1006, IDC_TOGGLE_INFO = 1136,
                IDC_SETTINGS_TABS = 2015, IDC_FILE_LIST = 1311, IDC_MOVE_UP = 1007,
-               IDC_MOVE_DOWN = 1014, IDC_CONVERT = 1013;
+               IDC_MOVE_DOWN = 1014, IDC_CONVERT = 1013, IDC_TITLE_SET = 1047,
+               IDC_AUDIO_TRACK = 1140;
 // The output path control's notifications (a new path).
 constexpr UINT kPathChanged = 0x1000, kPathChosen = 0x1001, kPathEdited = 0x1004;
 
@@ -131,6 +132,11 @@ public:
     wk::ComboBox& GetGroupBox() { return m_cmbProfileGroup; }
     wk::ComboBox& GetProfileBox() { return m_cmbProfile; }
     wk::ListBox& GetFileList() { return m_wndFileList; }
+    // The current source's title sets and audio tracks (filled by the information page).
+    wk::ComboBox& GetTitleSetBox() { return m_cmbTitleSet; }
+    wk::ComboBox& GetAudioTrackBox() { return m_cmbAudioTrack; }
+    void OnTitleSetChanged();
+    void OnAudioTrackChanged();
     const std::string& GetProfileInfo() const { return m_strProfileInfo; }
     // The pages of the information area and the preview (null before the panel is made).
     CFilePreview* GetPreview() const { return m_pPreview.get(); }
@@ -167,6 +173,8 @@ private:
     IConverterProfiles* m_pProfileManager = nullptr;
     COutputPathEdit m_wndOutputPath;
     wk::ComboBox m_cmbProfileGroup, m_cmbProfile;
+    wk::ComboBox m_cmbTitleSet, m_cmbAudioTrack;
+    bool m_bSwitchingTitle = false;
     wk::ListBox m_wndFileList;
     wk::TabControl m_wndTabs;
     std::string m_strShowInfo, m_strHideInfo, m_strProfileInfo;

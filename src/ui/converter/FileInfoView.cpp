@@ -231,6 +231,23 @@ BOOL CFileInfoView::OnInitDialog() {
 void CFileInfoView::UpdateInputInfo() {
     m_strInput = ColumnTemplate("1");
     CFileDesc* source = m_Context.CurrentSource();
+    if (m_Context.panel) {
+        wk::ComboBox& titles = m_Context.panel->GetTitleSetBox();
+        wk::ComboBox& tracks = m_Context.panel->GetAudioTrackBox();
+        titles.ResetContent();
+        tracks.ResetContent();
+        if (source) {
+            for (int i = 0; i < source->m_nDVDTitles; ++i)
+                titles.AddString(Text(20055) + " " + std::to_string(i + 1));
+            titles.SetCurSel(int(source->m_nCurrentDVDTitle));
+            const auto& streams = source->m_MediaInfo.AudioStreams;
+            for (std::size_t i = 0; i < streams.size(); ++i)
+                tracks.AddString(streams[i].Name.empty()
+                                     ? Text(20056) + " " + std::to_string(i + 1)
+                                     : streams[i].Name);
+            tracks.SetCurSel(source->m_nCurrentAudioStream);
+        }
+    }
     const TVideoStreamInfo* video = nullptr;
     const TAudioStreamInfo* audio = nullptr;
     if (source) {
@@ -290,6 +307,32 @@ void CFileInfoView::UpdateInfo() {
         m_wndVideo.Invalidate(FALSE);
         m_wndAudio.Invalidate(FALSE);
     }
+}
+
+void CFileInfoView::OnAudioTrackChanged() {
+    CFileDesc* source = m_Context.CurrentSource();
+    if (!source || !m_Context.panel)
+        return;
+    const int track = m_Context.panel->GetAudioTrackBox().GetCurSel();
+    if (track < 0 || track == source->m_nCurrentAudioStream)
+        return;
+    source->SetAudioTrack(track);
+    UpdateInputInfo();
+    m_Context.panel->RefreshOutputInfo();
+}
+
+void CFileInfoView::OnTitlesetChanged() {
+    CFileDesc* source = m_Context.CurrentSource();
+    if (!source || !m_Context.panel)
+        return;
+    const int title = m_Context.panel->GetTitleSetBox().GetCurSel();
+    if (title < 0)
+        return;
+    if (!source->SelectTitle(std::uint32_t(title)))
+        QC_LOG_WARNING("The title set %d of %s does not open", title + 1,
+                       source->m_FileName.c_str());
+    UpdateInputInfo();
+    m_Context.panel->RefreshOutputInfo();
 }
 
 std::string CFileInfoView::VideoCell(int row, int column) const {

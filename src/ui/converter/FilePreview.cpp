@@ -556,10 +556,11 @@ void CFilePreview::ShowFullScreen() {
         double position = 0;
         (void)m_pPlayer->GetPosition(&position);
         const INT_PTR answer = TaskMessageBoxSimple(nullptr, Text(23062), Text(20002), 1286, this);
-        if (answer == wk::IDYES) {
+        if (answer == wk::IDYES && m_Context.panel) {
+            m_Context.panel->GetAudioTrackBox().SetCurSel(result.audioTrack);
+            m_Context.panel->OnAudioTrackChanged();
+        } else if (answer == wk::IDYES) {
             file->SetAudioTrack(result.audioTrack);
-            if (m_Context.panel)
-                m_Context.panel->RefreshOutputInfo();
         }
         if (state != media::kPlayerStopped) {
             (void)m_pPlayer->Start(media::kStartCue);
