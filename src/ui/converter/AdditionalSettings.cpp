@@ -8,6 +8,7 @@
 #include "model/project/Project.h"
 #include "model/project/ProjectBuild.h"
 #include "platform/win/Log.h"
+#include "settings/params/AppParams.h"
 #include "ui/automation/JsonWriter.h"
 #include "ui/converter/ConverterPages.h"
 #include "ui/converter/ConverterPanel.h"
@@ -109,6 +110,7 @@ WK_ON_BN_CLICKED(kIncludeMarkers, OnChoiceChanged)
 WK_ON_CBN_SELCHANGE(kSizeBox, OnChoiceChanged)
 WK_ON_CBN_SELCHANGE(kExportOptions, OnChoiceChanged)
 WK_ON_BN_CLICKED(kCalendar, OnCalendar)
+WK_ON_BN_CLICKED(kEnable3D, OnEnable3D)
 WK_ON_CONTROL_RANGE(wk::EN_KILLFOCUS, kAuthor, kKeywords, OnTagLeft)
 WK_ON_CONTROL_RANGE(wk::EN_KILLFOCUS, kTitle, kTitle, OnTagLeft)
 WK_ON_MESSAGE(wk::WM_SHOWWINDOW, OnShowWindowMessage)
@@ -334,6 +336,15 @@ void CAdditionalSettings::OnBySizeClicked() {
 void CAdditionalSettings::OnChoiceChanged() {
     if (m_Context.Choices())
         StoreChoices(*m_Context.Choices());
+}
+
+void CAdditionalSettings::OnEnable3D() {
+    auto& p = settings::GetAppParams();
+    p.Enable3D = dlg::IsChecked(*this, kEnable3D) ? 1 : 0;
+    dlg::Enable(*this, kSettings, p.Enable3D != 0);
+    base::SaveAppSetting(nullptr, &p.Enable3D, -1);
+    if (p.Enable3DInPlayer && m_Context.panel)
+        m_Context.panel->RefreshOutputInfo();
 }
 
 void CAdditionalSettings::OnTagLeft(UINT) {

@@ -234,6 +234,7 @@ protected:
     void OnChoiceChanged();
     void OnTagLeft(UINT id);
     void OnCalendar();
+    void OnEnable3D();
     LRESULT OnShowWindowMessage(WPARAM show, LPARAM);
 
 private:
