@@ -291,8 +291,6 @@ BOOL CFilePreview::OnInitDialog() {
     SetResize(kVolumeBar, 1, 1, 1, 1);
     SetResize(kLineV, 0, 0, 0, 1);
     SetResize(kLineH, 0, 1, 1, 1);
-    SetResize(kCrop, 1, 0, 1, 0);
-    SetResize(1219, 1, 0, 1, 0);
 
     if (m_pPlayer) {
         m_pEvents = std::make_shared<CEventsHelper<CFilePreview>>(this);
@@ -693,6 +691,24 @@ LRESULT CFilePreview::OnResized(WPARAM, LPARAM) {
 
 void CFilePreview::OnSize(UINT type, int cx, int cy) {
     wk::Dialog::OnSize(type, cx, cy);
+    // The top row shares the width: the aspect box on the left half, the crop scale on the right.
+    RECT box{};
+    if (wk::Wnd* aspect = GetDlgItem(kAspect)) {
+        box = aspect->GetRectInParent();
+        const int height = box.bottom - box.top;
+        const int half = cx / 2;
+        aspect->MoveWindow(RECT{box.left, box.top, std::max(box.left + 40, half - 16), box.top + height});
+        const int editWidth = std::min(wk::MulDiv(110, wk::Dpi().x, 96), std::max(40, half / 2));
+        if (wk::Wnd* crop = GetDlgItem(kCrop)) {
+            const RECT c = crop->GetRectInParent();
+            crop->MoveWindow(RECT{cx - 6 - editWidth, c.top, cx - 6, c.bottom});
+        }
+        if (wk::Wnd* label = GetDlgItem(1219)) {
+            const RECT l = label->GetRectInParent();
+            const int right = cx - 10 - editWidth - wk::MulDiv(16, wk::Dpi().x, 96);
+            label->MoveWindow(RECT{std::max(half + 4, right - int(l.right - l.left)), l.top, right, l.bottom});
+        }
+    }
     if (GetSafeHwnd())
         PostMessage(WM_PREVIEW_RESIZED, 0, 0);
 }
