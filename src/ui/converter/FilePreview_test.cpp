@@ -1,3 +1,4 @@
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -26,6 +27,7 @@ namespace fs = std::filesystem;
 class FilePreviewTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        setenv("SDL_AUDIODRIVER", "dummy", 0);
         ASSERT_EQ(media::create(media::CLSID_ProfileConfig, config), S_OK);
         profiles::SetProfileConfig(config.Get());
         profiles::ProfileManagerOptions options;
