@@ -135,9 +135,11 @@ std::size_t CProjectExport::ApplyFileEmulatorFile(project::CProject& project,
         CDstFileDesc* dst = added.desc->m_pDstFileDesc.get();
         // The three objects the output carries, from the scene or, joined, from the project: the
         // tags only when metadata is saved.
+        // A scene outside play mode holds none of its own: the project's, as play mode gives.
         auto document = [&](int index) {
-            return sceneOfSource ? sceneOfSource->GetPlaybackDocument(index)
-                                 : project.PlaybackDocument(index);
+            if (sceneOfSource && sceneOfSource->GetPlaybackDocument(index))
+                return sceneOfSource->GetPlaybackDocument(index);
+            return project.PlaybackDocument(index);
         };
         added.tags = m_SaveMetadata ? document(0) : Ref<media::IPropertyBag>();
         added.spherical = Ref<media::Object>(document(1).Get());
@@ -146,6 +148,8 @@ std::size_t CProjectExport::ApplyFileEmulatorFile(project::CProject& project,
         if (CProfileFileDesc* profile = dst->GetProfileDesc()) {
             profile->m_pTagsDocument = added.tags;
             profile->m_pObject2 = added.stereo;
+            profile->m_pSphericalDocument = document(1);
+            profile->m_pStereoDocument = document(2);
         }
         dst->SetEditLists(sceneOfSource ? sceneOfSource->GetEditLists() : project.GetEditLists());
         if (media::IMediaSource* output = dst->GetJoinerSource())

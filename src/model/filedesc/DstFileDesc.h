@@ -61,6 +61,9 @@ public:
     media::Ref<media::IMediaFile> m_pMediaFile;
     media::Ref<media::IPropertyBag> m_pTagsDocument;
     media::Ref<media::Object> m_pObject2;
+    // The output's spherical-video ("SM_*") and stereoscopic ("S3D_Type") values.
+    media::Ref<media::IPropertyBag> m_pSphericalDocument;
+    media::Ref<media::IPropertyBag> m_pStereoDocument;
 };
 
 class CDstFileDesc {

@@ -1,5 +1,6 @@
 // The converter window as the automation channel describes it.
 #include "ui/automation/JsonWriter.h"
+#include "ui/converter/ConverterPages.h"
 #include "ui/converter/ConverterWindow.h"
 
 namespace qc::ui {
@@ -68,6 +69,24 @@ void CMainDlg::Describe(CJsonWriter& w) const {
             .Bool("info_shown", panel->IsInformationShown());
         DescribeCombo(w, "groups", panel->GetGroupBox());
         DescribeCombo(w, "profiles", panel->GetProfileBox());
+        DescribeCombo(w, "title_sets", panel->GetTitleSetBox());
+        DescribeCombo(w, "audio_tracks", panel->GetAudioTrackBox());
+        if (CFilePreview* preview = panel->GetPreview()) {
+            w.Key("preview");
+            preview->Describe(w);
+        }
+        if (CFileInfoView* info = panel->GetFileInfo()) {
+            w.Key("info");
+            info->Describe(w);
+        }
+        if (CAdditionalSettings* additional = panel->GetAdditional()) {
+            w.Key("additional");
+            additional->Describe(w);
+        }
+        if (C360VideoSettings* spherical = panel->Get360()) {
+            w.Key("spherical");
+            spherical->Describe(w);
+        }
     }
     w.Object("texts", [&] {
         w.String("21015", m_Progress.filesCount)

@@ -1,13 +1,18 @@
 #include "ui/converter/ConverterPanel.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 
 #include "base/valueformat/ValueFormat.h"
 #include "platform/win/Log.h"
+#include "platform/window/core/DpiScale.h"
 #include "settings/params/AppParams.h"
+#include "ui/converter/ConverterPages.h"
 #include "ui/converter/ConverterTables.h"
+#include "ui/converter/ExportRun.h"
+#include "ui/converter/ManagerProfiles.h"
 #include "ui/converter/ConverterTexts.h"
 #include "ui/dialogs/DialogKit.h"
 #include "ui/dialogs/FileDialogEx.h"
@@ -17,7 +22,8 @@ namespace qc::ui {
 
 namespace {
 
-constexpr UINT kOutputLabel = 1214, kProfileLabel = 1215, kPreviewArea = 1312;
+constexpr UINT kOutputLabel = 1214, kProfileLabel = 1215, kPreviewArea = 1312,
+               kTitleSetLabel = 2370, kAudioTrackLabel = 2371;
 // Commands of the ribbon and of the file list's menu that the panel handles.
 constexpr UINT kAddFiles = 25028, kAddDvd = 25031, kCloseFile = 25032, kCloseAll = 25033,
                kInformation = 25035, kEditVideo = 25045, kExportAudio = 25046, kPlay = 32784,
@@ -25,27 +31,33 @@ constexpr UINT kAddFiles = 25028, kAddDvd = 25031, kCloseFile = 25032, kCloseAll
 constexpr int kDvdFormat = 1;
 constexpr DWORD kWarningOk = 0x101;
 // The information area (the settings tabs), in dialog units.
-constexpr int kInfoTop = 292, kInfoBottom = 360;
+constexpr int kInfoTop = 256, kInfoBottom = 360;
 
 wk::DialogTemplate PanelTemplate() {
     wk::DialogTemplate t;
     t.size = SIZE{497, 365};
     t.style = wk::WS_CHILD | wk::WS_CLIPCHILDREN;
     t.items = {
-        dlg::Item(IDC_FILE_LIST, wk::kListBoxClass, RECT{4, 4, 246, 226},
+        dlg::Item(IDC_FILE_LIST, wk::kListBoxClass, RECT{4, 4, 246, 190},
                   wk::WS_TABSTOP | wk::WS_VSCROLL | wk::WS_BORDER),
-        dlg::Label(kPreviewArea, "", RECT{252, 4, 493, 226}, wk::SS_CENTER),
-        dlg::Label(kOutputLabel, "Output file(s):", RECT{4, 236, 70, 246}),
-        dlg::EditBox(IDC_OUTPUT_PATH, RECT{72, 234, 400, 247}),
-        dlg::Button(IDC_CHANGE_NAME, "Change name...", RECT{405, 233, 493, 248}),
-        dlg::Label(kProfileLabel, "Profile:", RECT{4, 256, 70, 266}),
-        dlg::Item(IDC_PROFILE_GROUP, wk::kComboBoxClass, RECT{72, 254, 170, 268},
+        dlg::Label(kPreviewArea, "", RECT{252, 4, 493, 190}, wk::SS_CENTER),
+        dlg::Label(kOutputLabel, "Output file(s):", RECT{4, 200, 70, 210}),
+        dlg::EditBox(IDC_OUTPUT_PATH, RECT{72, 198, 400, 211}),
+        dlg::Button(IDC_CHANGE_NAME, "Change name...", RECT{405, 197, 493, 212}),
+        dlg::Label(kProfileLabel, "Profile:", RECT{4, 220, 70, 230}),
+        dlg::Item(IDC_PROFILE_GROUP, wk::kComboBoxClass, RECT{72, 218, 170, 232},
                   wk::CBS_DROPDOWNLIST | wk::WS_TABSTOP | wk::WS_VSCROLL),
-        dlg::Item(IDC_PROFILE, wk::kComboBoxClass, RECT{174, 254, 400, 268},
+        dlg::Item(IDC_PROFILE, wk::kComboBoxClass, RECT{174, 218, 400, 232},
                   wk::CBS_DROPDOWNLIST | wk::WS_TABSTOP | wk::WS_VSCROLL),
-        dlg::Button(IDC_EDIT_PROFILE, "Edit profile...", RECT{405, 253, 493, 268}),
+        dlg::Button(IDC_EDIT_PROFILE, "Edit profile...", RECT{405, 217, 493, 232}),
+        dlg::Label(kTitleSetLabel, "Title set:", RECT{4, 238, 70, 248}),
+        dlg::Item(IDC_TITLE_SET, wk::kComboBoxClass, RECT{72, 236, 170, 250},
+                  wk::CBS_DROPDOWNLIST | wk::WS_TABSTOP | wk::WS_VSCROLL),
+        dlg::Label(kAudioTrackLabel, "Audio track:", RECT{176, 238, 222, 248}),
+        dlg::Item(IDC_AUDIO_TRACK, wk::kComboBoxClass, RECT{224, 236, 400, 250},
+                  wk::CBS_DROPDOWNLIST | wk::WS_TABSTOP | wk::WS_VSCROLL),
         dlg::Button(IDC_TOGGLE_INFO, "Show information\nHide information",
-                    RECT{405, 272, 493, 287}),
+                    RECT{405, 236, 493, 251}),
         dlg::Item(IDC_SETTINGS_TABS, wk::kStaticClass, RECT{4, kInfoTop, 493, kInfoBottom}),
     };
     return t;
@@ -70,15 +82,22 @@ WK_ON_CONTROL_RANGE(kPathEdited, IDC_OUTPUT_PATH, IDC_OUTPUT_PATH, OnPathNotify)
 WK_ON_CONTROL_RANGE(wk::EN_KILLFOCUS, IDC_OUTPUT_PATH, IDC_OUTPUT_PATH, OnPathNotify)
 WK_ON_CBN_SELCHANGE(IDC_PROFILE_GROUP, OnProfileGroupChanged)
 WK_ON_CBN_SELCHANGE(IDC_PROFILE, OnProfileChanged)
+WK_ON_CBN_SELCHANGE(IDC_TITLE_SET, OnTitleSetChanged)
+WK_ON_CBN_SELCHANGE(IDC_AUDIO_TRACK, OnAudioTrackChanged)
 WK_ON_LBN_SELCHANGE(IDC_FILE_LIST, OnFileListSelChange)
 WK_ON_BN_CLICKED(IDC_CHANGE_NAME, OnChangeName)
 WK_ON_BN_CLICKED(IDC_EDIT_PROFILE, OnEditProfile)
 WK_ON_BN_CLICKED(IDC_TOGGLE_INFO, OnToggleInformation)
 WK_ON_COMMAND(IDC_CONVERT, OnConvert)
+WK_ON_NOTIFY(wk::TCN_SELCHANGE, IDC_SETTINGS_TABS, OnTabChanged)
 WK_END_MESSAGE_MAP()
 
 CTessalonPanel::CTessalonPanel() : wk::Dialog(IDD_CONVERSION_PANEL) {
     dlg::EnsureTemplate(IDD_CONVERSION_PANEL, PanelTemplate);
+}
+
+CTessalonPanel::~CTessalonPanel() {
+    ReleasePreview();
 }
 
 BOOL CTessalonPanel::CreatePanel(wk::Wnd* ownerWindow, IConverterPanelOwner* owner,
@@ -94,6 +113,8 @@ BOOL CTessalonPanel::OnInitDialog() {
     wk::DDX_Control(&dx, IDC_PROFILE_GROUP, m_cmbProfileGroup);
     wk::DDX_Control(&dx, IDC_PROFILE, m_cmbProfile);
     wk::DDX_Control(&dx, IDC_FILE_LIST, m_wndFileList);
+    wk::DDX_Control(&dx, IDC_TITLE_SET, m_cmbTitleSet);
+    wk::DDX_Control(&dx, IDC_AUDIO_TRACK, m_cmbAudioTrack);
     wk::DDX_Control(&dx, IDC_OUTPUT_PATH, m_wndOutputPath);
     m_wndOutputPath.SetRecentKey("tessalon");
     m_wndOutputPath.SetCueText(Text(21020));
@@ -121,8 +142,10 @@ BOOL CTessalonPanel::OnInitDialog() {
     // moves with the bottom edge.
     SetResize(IDC_FILE_LIST, 0, 0, 0.5, 1);
     SetResize(kPreviewArea, 0.5, 0, 1, 1);
-    for (UINT id : {kOutputLabel, kProfileLabel})
+    for (UINT id : {kOutputLabel, kProfileLabel, kTitleSetLabel, kAudioTrackLabel,
+                    UINT(IDC_TITLE_SET)})
         SetResize(id, 0, 1, 0, 1);
+    SetResize(IDC_AUDIO_TRACK, 0, 1, 0, 1);
     SetResize(IDC_OUTPUT_PATH, 0, 1, 1, 1);
     SetResize(IDC_PROFILE_GROUP, 0, 1, 0.1, 1);
     SetResize(IDC_PROFILE, 0.1, 1, 1, 1);
@@ -130,6 +153,7 @@ BOOL CTessalonPanel::OnInitDialog() {
         SetResize(id, 1, 1, 1, 1);
     SetResize(IDC_SETTINGS_TABS, 0, 1, 1, 1);
 
+    CreatePages();
     m_pOwner->SetPreview(true);
     m_pOwner->SetShutdownWhenDone(false);
     ApplyOutputFormatToRibbon();
@@ -146,8 +170,12 @@ int CTessalonPanel::GetInfoAreaHeight() const {
 void CTessalonPanel::EnableControls(bool enable) {
     for (UINT id : {UINT(IDC_FILE_LIST), UINT(IDC_OUTPUT_PATH), UINT(IDC_PROFILE_GROUP),
                     UINT(IDC_PROFILE), UINT(IDC_CHANGE_NAME), UINT(IDC_EDIT_PROFILE),
-                    UINT(IDC_SETTINGS_TABS)})
+                    UINT(IDC_SETTINGS_TABS), UINT(IDC_TITLE_SET), UINT(IDC_AUDIO_TRACK)})
         dlg::Enable(*this, id, enable);
+    if (m_pAdditional)
+        m_pAdditional->EnableControls(enable);
+    if (m_p360)
+        m_p360->EnableControls(enable);
     if (m_pOwner) {
         m_pOwner->EnableTabs(enable);
         m_pOwner->EnableEditorTab(true);
@@ -164,6 +192,7 @@ void CTessalonPanel::RefreshOutputInfo() {
     } else {
         m_wndOutputPath.SetPath("");
     }
+    RefreshPages();
 }
 
 void CTessalonPanel::UpdateProgressCaptions(bool redraw) {
@@ -293,12 +322,14 @@ void CTessalonPanel::ShowInformation(bool shownNow) {
     ShiftResizeItems(POINT{0, 0}, SIZE{0, shownNow ? -height : height});
     if (shownNow) {
         m_wndTabs.ShowWindow(wk::SW_HIDE);
+        ShowPage(m_wndTabs.GetCurSel());
         SetDlgItemText(IDC_TOGGLE_INFO, m_strShowInfo);
         m_bInfoShown = false;
         if (m_pOwner)
             m_pOwner->ResizeForInfoArea(false, height);
     } else {
         m_wndTabs.ShowWindow(wk::SW_SHOW);
+        ShowPage(m_wndTabs.GetCurSel());
         SetDlgItemText(IDC_TOGGLE_INFO, m_strHideInfo);
         m_bInfoShown = true;
         if (m_pOwner)
@@ -450,6 +481,14 @@ void CTessalonPanel::OnListCommand(UINT id) {
     case kEditVideo:
         OnEditVideo();
         break;
+    case kPlay:
+        if (m_pPreview)
+            m_pPreview->PlayPause();
+        break;
+    case kStop:
+        if (m_pPreview)
+            m_pPreview->Stop();
+        break;
     default:
         // Adding sources, playing, checks and the information dialog belong to the file list and
         // the pages; they are logged until those exist.
@@ -493,6 +532,133 @@ void CTessalonPanel::OnEditProfile() {
 void CTessalonPanel::OnConvert() {
     if (m_pOwner)
         m_pOwner->OnConvertRequest();
+}
+
+} // namespace qc::ui
+
+namespace qc::ui {
+
+void CTessalonPanel::CreatePages() {
+    PageContext context;
+    context.panel = this;
+    context.owner = m_pOwner;
+    context.profiles = m_pProfileManager;
+    if (auto* port = dynamic_cast<CManagerProfiles*>(m_pProfileManager))
+        context.manager = &port->Manager();
+    // The preview over its slot, the three tabs' pages inside the tab control's area.
+    m_pPreview = std::make_unique<CFilePreview>();
+    m_pPreview->Attach(context, GetDlgItem(kPreviewArea));
+    if (wk::Wnd* placeholder = GetDlgItem(kPreviewArea))
+        placeholder->DestroyWindow();
+    m_pPreview->SetDlgCtrlID(kPreviewArea);
+    SetResize(kPreviewArea, 0.5, 0, 1, 1);
+    // The tab control keeps the row of tabs; the pages take the area below it.
+    RECT r{};
+    m_wndTabs.GetWindowRect(&r);
+    ScreenToClient(&r);
+    const int rowHeight = wk::MulDiv(24, wk::Dpi().y, 96);
+    m_wndTabs.MoveWindow(RECT{r.left, r.top, r.right, r.top + rowHeight});
+    SetResize(IDC_SETTINGS_TABS, 0, 1, 1, 1);
+    r.top += rowHeight + 2;
+    r.bottom = std::max(r.bottom, r.top + 60);
+    m_pFileInfo = std::make_unique<CFileInfoView>();
+    m_pAdditional = std::make_unique<CAdditionalSettings>();
+    m_p360 = std::make_unique<C360VideoSettings>();
+    m_pFileInfo->Attach(context, this);
+    m_pAdditional->Attach(context, this);
+    m_p360->Attach(context, this);
+    for (wk::Dialog* page : {static_cast<wk::Dialog*>(m_pFileInfo.get()),
+                             static_cast<wk::Dialog*>(m_pAdditional.get()),
+                             static_cast<wk::Dialog*>(m_p360.get())}) {
+        page->MoveWindow(r);
+        page->SetDlgCtrlID(page->GetTemplateId());
+        SetResize(page->GetTemplateId(), 0, 1, 1, 1);
+    }
+    m_wndTabs.SetCurSel(0);
+    ShowPage(0);
+}
+
+void CTessalonPanel::ShowPage(int tab) {
+    const bool shown = (m_wndTabs.GetStyle() & wk::WS_VISIBLE) != 0;
+    wk::Dialog* pages[3] = {m_pFileInfo.get(), m_pAdditional.get(), m_p360.get()};
+    for (int i = 0; i < 3; ++i)
+        if (pages[i] && pages[i]->GetSafeHwnd() && i != tab)
+            pages[i]->ShowWindow(wk::SW_HIDE);
+    if (tab >= 0 && tab < 3 && pages[tab] && pages[tab]->GetSafeHwnd()) {
+        pages[tab]->ShowWindow(shown ? wk::SW_SHOW : wk::SW_HIDE);
+        pages[tab]->SetWindowPos(nullptr, 0, 0, 0, 0, wk::SWP_NOMOVE | wk::SWP_NOSIZE);
+    }
+}
+
+void CTessalonPanel::OnTabChanged(wk::NMHDR*, LRESULT* result) {
+    ShowPage(m_wndTabs.GetCurSel());
+    if (result)
+        *result = 0;
+}
+
+void CTessalonPanel::RefreshPages() {
+    // The current output shows what the chosen profile makes of it.
+    if (auto* port = dynamic_cast<CManagerProfiles*>(m_pProfileManager))
+        port->Manager().ApplyOutputSettings(false);
+    if (m_pPreview && m_pPreview->GetSafeHwnd()) {
+        m_pPreview->Reset();
+        const int sel = m_pProfileManager ? m_pProfileManager->GetSelectedFile() : -1;
+        if (sel >= 0)
+            m_pPreview->SetFile(sel);
+        else
+            m_pPreview->ApplyOutputFormat(false);
+    }
+    if (m_pFileInfo && m_pFileInfo->GetSafeHwnd()) {
+        m_pFileInfo->UpdateInputInfo();
+        m_pFileInfo->UpdateInfo();
+        // The profile box's tooltip holds the same comparison.
+        m_strProfileInfo = m_pFileInfo->MarkupStart() + m_pFileInfo->MarkupEnd();
+    }
+    if (m_pAdditional && m_pAdditional->GetSafeHwnd())
+        m_pAdditional->UpdateInfo();
+    if (m_p360 && m_p360->GetSafeHwnd())
+        m_p360->EnableControls(true);
+    if (CExportRun* run = m_pOwner ? m_pOwner->GetPagesRun() : nullptr) {
+        if (m_pAdditional && m_pAdditional->GetSafeHwnd())
+            m_pAdditional->StoreChoices(run->Choices());
+        if (m_p360 && m_p360->GetSafeHwnd())
+            m_p360->StoreChoices(run->Choices());
+    }
+}
+
+void CTessalonPanel::SavePages() {
+    CExportRun* run = m_pOwner ? m_pOwner->GetPagesRun() : nullptr;
+    if (m_pAdditional && m_pAdditional->GetSafeHwnd()) {
+        m_pAdditional->SaveInfo();
+        if (run)
+            m_pAdditional->StoreChoices(run->Choices());
+    }
+    if (m_p360 && m_p360->GetSafeHwnd()) {
+        m_p360->SaveInfo();
+        if (run)
+            m_p360->StoreChoices(run->Choices());
+    }
+}
+
+void CTessalonPanel::OnAudioTrackChanged() {
+    if (m_pFileInfo)
+        m_pFileInfo->OnAudioTrackChanged();
+}
+
+void CTessalonPanel::OnTitleSetChanged() {
+    // The source reopens on the title set: the controls stay disabled meanwhile, so nothing can
+    // close the source under it.
+    if (m_bSwitchingTitle || !m_pFileInfo)
+        return;
+    dlg::Busy busy(m_bSwitchingTitle);
+    EnableControls(false);
+    m_pFileInfo->OnTitlesetChanged();
+    EnableControls(true);
+}
+
+void CTessalonPanel::ReleasePreview() {
+    if (m_pPreview)
+        m_pPreview->ReleasePlayer();
 }
 
 } // namespace qc::ui

@@ -5,6 +5,7 @@
 // and the file list's; the panel asks its owner (the converter window) for the rest.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "platform/window/core/Controls.h"
@@ -14,11 +15,18 @@
 
 namespace qc::ui {
 
+class CExportRun;
+class CFilePreview;
+class CFileInfoView;
+class CAdditionalSettings;
+class C360VideoSettings;
+
 constexpr UINT IDD_CONVERSION_PANEL = 405;
 constexpr UINT IDC_OUTPUT_PATH = 1021, IDC_CHANGE_NAME = 1018, IDC_PROFILE_GROUP = 1142,
                IDC_PROFILE = 1004, IDC_EDIT_PROFILE = 1006, IDC_TOGGLE_INFO = 1136,
                IDC_SETTINGS_TABS = 2015, IDC_FILE_LIST = 1311, IDC_MOVE_UP = 1007,
-               IDC_MOVE_DOWN = 1014, IDC_CONVERT = 1013;
+               IDC_MOVE_DOWN = 1014, IDC_CONVERT = 1013, IDC_TITLE_SET = 1047,
+               IDC_AUDIO_TRACK = 1140;
 // The output path control's notifications (a new path).
 constexpr UINT kPathChanged = 0x1000, kPathChosen = 0x1001, kPathEdited = 0x1004;
 
@@ -50,6 +58,10 @@ public:
     virtual void SetPreview(bool on) = 0;
     virtual bool IsShutdownWhenDone() const = 0;
     virtual void SetShutdownWhenDone(bool on) = 0;
+    // The run whose choices the settings pages edit (null: none).
+    virtual CExportRun* GetPagesRun() { return nullptr; }
+    // The export window's sources made again from its project (the join choice changed).
+    virtual void RebuildExportSources() {}
 };
 
 // The output path control: a path, its cue text while empty, the recent folders under a key, and
@@ -83,6 +95,7 @@ private:
 class CTessalonPanel : public wk::Dialog {
 public:
     CTessalonPanel();
+    ~CTessalonPanel() override;
     // Creates the panel as a child of the owner window.
     BOOL CreatePanel(wk::Wnd* ownerWindow, IConverterPanelOwner* owner,
                      IConverterProfiles* profiles);
@@ -119,7 +132,23 @@ public:
     wk::ComboBox& GetGroupBox() { return m_cmbProfileGroup; }
     wk::ComboBox& GetProfileBox() { return m_cmbProfile; }
     wk::ListBox& GetFileList() { return m_wndFileList; }
+    // The current source's title sets and audio tracks (filled by the information page).
+    wk::ComboBox& GetTitleSetBox() { return m_cmbTitleSet; }
+    wk::ComboBox& GetAudioTrackBox() { return m_cmbAudioTrack; }
+    void OnTitleSetChanged();
+    void OnAudioTrackChanged();
     const std::string& GetProfileInfo() const { return m_strProfileInfo; }
+    // The pages of the information area and the preview (null before the panel is made).
+    CFilePreview* GetPreview() const { return m_pPreview.get(); }
+    CFileInfoView* GetFileInfo() const { return m_pFileInfo.get(); }
+    CAdditionalSettings* GetAdditional() const { return m_pAdditional.get(); }
+    C360VideoSettings* Get360() const { return m_p360.get(); }
+    // Shows the page of a tab (0 information, 1 additional, 2 360/3D).
+    void ShowPage(int tab);
+    // The settings pages' check boxes and edits into the run's record and the output's documents.
+    void SavePages();
+    // The preview's player stops for good (the window closes).
+    void ReleasePreview();
 
 protected:
     WK_DECLARE_MESSAGE_MAP()
@@ -130,13 +159,22 @@ protected:
     void OnFileListSelChange();
     void OnEditProfile();
     void OnConvert();
+    void OnTabChanged(wk::NMHDR* nm, LRESULT* result);
 
 private:
     void ShowProfileInfo();
+    void CreatePages();
+    void RefreshPages();
+    std::unique_ptr<CFilePreview> m_pPreview;
+    std::unique_ptr<CFileInfoView> m_pFileInfo;
+    std::unique_ptr<CAdditionalSettings> m_pAdditional;
+    std::unique_ptr<C360VideoSettings> m_p360;
     IConverterPanelOwner* m_pOwner = nullptr;
     IConverterProfiles* m_pProfileManager = nullptr;
     COutputPathEdit m_wndOutputPath;
     wk::ComboBox m_cmbProfileGroup, m_cmbProfile;
+    wk::ComboBox m_cmbTitleSet, m_cmbAudioTrack;
+    bool m_bSwitchingTitle = false;
     wk::ListBox m_wndFileList;
     wk::TabControl m_wndTabs;
     std::string m_strShowInfo, m_strHideInfo, m_strProfileInfo;

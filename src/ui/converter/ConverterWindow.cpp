@@ -164,6 +164,7 @@ WK_ON_COMMAND(IDC_CONVERT, OnConvertButton)
 WK_ON_COMMAND(kExit, OnCloseCommand)
 WK_ON_UPDATE_COMMAND_UI(kExit, OnUpdateAlways)
 WK_ON_COMMAND_RANGE(25027, 25035, OnFileCommand)
+WK_ON_COMMAND_RANGE(32784, 32786, OnFileCommand)
 WK_ON_UPDATE_COMMAND_UI_RANGE(25027, 25035, OnUpdateFileCommand)
 WK_ON_COMMAND_RANGE(ID_INFORMATION_CONVERT, ID_INFORMATION_PAUSECONVERT, OnConversionCommand)
 WK_ON_COMMAND_RANGE(ID_PAUSE_CONVERSION, ID_STOP_CONVERSION2, OnConversionCommand)
@@ -1031,6 +1032,9 @@ void CMainDlg::ShowRunProgress(const ExportRunState& state) {
 void CMainDlg::RunExport() {
     if (Busy() || m_ExportRun.State().running)
         return;
+    // What the pages hold goes into the run's choices and the outputs' documents first.
+    if (m_pConverterPanel)
+        m_pConverterPanel->SavePages();
     m_bAbortConversion = 0;
     SetTaskRunning(0, true);
     bool all = true;
@@ -1064,6 +1068,16 @@ void CMainDlg::RunExport() {
     static const std::int32_t kShowInFolder[] = {20117};
     if (ShowTaskMessage("", Text(23029), 0x301, this, 0, kShowInFolder, 1, nullptr) == 20117)
         OpenFolderAndSelectFiles(m_ExportRun.State().written);
+}
+
+void CMainDlg::RebuildExportSources() {
+    auto* port = dynamic_cast<CManagerProfiles*>(m_pProfileManager);
+    project::CProject* project = m_ExportRun.GetProject();
+    if (!port || !project)
+        return;
+    m_ExportRun.Choices().join = !port->IsSeparate();
+    m_ExportRun.Attach(*project, m_ExportRun.GetScene(), port->Manager());
+    ReloadExportSource();
 }
 
 void CMainDlg::DetachExportSource() {

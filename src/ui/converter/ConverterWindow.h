@@ -134,6 +134,8 @@ public:
     void SetPreview(bool on) override { m_bPreview = on; }
     bool IsShutdownWhenDone() const override { return m_bShutdownWhenDone != 0; }
     void SetShutdownWhenDone(bool on) override { m_bShutdownWhenDone = on; }
+    CExportRun* GetPagesRun() override { return &m_ExportRun; }
+    void RebuildExportSources() override;
 
     // ---- state the tests and the automation read
     int GetActiveMode() const;

@@ -99,7 +99,7 @@ std::size_t CExportRun::Attach(project::CProject& project, const project::CScene
     m_pManager = &manager;
     m_pRunProfiles = std::make_unique<CRunProfiles>(manager);
     // The outputs are named with the extension of the chosen format's container.
-    exporting::ExportSettings settings;
+    exporting::ExportSettings settings = m_Choices;
     if (const media::ContainerEntry* entry =
             media::FindContainerByCode(manager.GetFormatContainer(manager.GetOutputFormatType()));
         entry && *entry->extension)
@@ -148,6 +148,11 @@ void CExportRun::Detach() {
     m_pManager = nullptr;
 }
 
+bool CExportRun::LeavesFrameOpen() const {
+    std::error_code ec;
+    return m_pManager && !std::filesystem::exists(m_pManager->GetUserProfilePath(false), ec);
+}
+
 void CExportRun::SetChecked(std::size_t row, bool checked) {
     if (row < m_Rows.size())
         m_Rows[row].checked = checked;
@@ -174,9 +179,7 @@ HRESULT CExportRun::Run(bool all, ProgressHandler progress) {
         return S_FALSE;
     }
     // The pair's default list leaves the frame open: the project's size and rate stand.
-    std::error_code ec;
-    const bool defaults = !std::filesystem::exists(m_pManager->GetUserProfilePath(false), ec);
-    media::Ref<media::IPropertyBag> profile = m_pManager->MakeRunProfile(-1, defaults);
+    media::Ref<media::IPropertyBag> profile = m_pManager->MakeRunProfile(-1, LeavesFrameOpen());
     if (!profile) {
         m_State.firstError = "no output profile";
         m_State.finished = true;
@@ -192,8 +195,9 @@ HRESULT CExportRun::Run(bool all, ProgressHandler progress) {
     exporting::CompleteOutputProfile(*profile, *m_pProject);
     static_cast<CRunProfiles*>(m_pRunProfiles.get())->SetRunProfile(profile);
 
-    exporting::ExportSettings settings;
+    exporting::ExportSettings settings = m_Choices;
     settings.extension = std::string(".") + entry->extension;
+    settings.outputType = m_pManager->GetOutputFormatType();
     // The sources are made afresh for the run with the run's profile; the rows not chosen go.
     m_pRun = std::make_unique<CRun>(m_pRunProfiles.get(), settings, *this);
     m_pRun->askOverwrite = [this](const std::string& path) {

@@ -45,6 +45,13 @@ public:
     void Detach();
     bool IsAttached() const { return m_pProject != nullptr; }
     project::CProject* GetProject() const { return m_pProject; }
+    const project::CSceneSettings* GetScene() const { return m_pScene; }
+    // The choices of the window's pages that every run (and every attach) starts from; the
+    // extension is the chosen format's.
+    exporting::ExportSettings& Choices() { return m_Choices; }
+    const exporting::ExportSettings& Choices() const { return m_Choices; }
+    // Whether a run leaves the frame size and rate to the project (the pair's default list).
+    bool LeavesFrameOpen() const;
     const std::vector<ExportRow>& Rows() const { return m_Rows; }
     void SetChecked(std::size_t row, bool checked);
     const ExportRunState& State() const { return m_State; }
@@ -71,6 +78,7 @@ private:
     std::unique_ptr<CRun> m_pRun;
     std::vector<ExportRow> m_Rows;
     ExportRunState m_State;
+    exporting::ExportSettings m_Choices;
     ProgressHandler m_Progress;
     bool m_bStop = false;
 };

@@ -303,7 +303,8 @@ void CFileCollection::RemoveRecording(CFileDesc2* take, bool deleteFile) {
 void CFileCollection::Detach() {
     Disconnect();
     if (m_Player) {
-        (void)m_Player->Close();
+        if (!m_bBorrowedPlayer)
+            (void)m_Player->Close();
         m_Player.Reset();
     }
     m_Renderer.Reset();

@@ -58,6 +58,9 @@ public:
     const std::vector<FileRef>& GetFiles() const { return m_Files; }
     // Disconnects the events, stops and joins the player and lets the current file go.
     void Detach();
+    // The player goes on playing for its owner after the window (the converter's preview):
+    // Detach leaves it open.
+    void KeepPlayerOpen() { m_bBorrowedPlayer = true; }
     // A window notice (kNotice*) passed to the player; the overlay is redrawn over the video.
     void WindowNotice(std::int32_t notice, std::int64_t wParam = 0, std::int64_t lParam = 0);
 
@@ -77,6 +80,7 @@ public:
 
 private:
     void Post(int code);
+    bool m_bBorrowedPlayer = false;
     void Send(int code);
     HRESULT OnEnd();
     void ApplyStreams(CFileDesc2& file);

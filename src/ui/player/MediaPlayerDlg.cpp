@@ -676,6 +676,8 @@ FullScreenPreviewResult RunFullScreenPreview(media::IPlayer* player, media::IMed
     if (desc->OpenFile(path) < 0)
         QC_LOG_ERROR("Preview source open fail: %s", path.c_str());
     CMediaPlayerDlg window(player, parent);
+    // The preview plays on with the player afterwards.
+    window.GetCollection().KeepPlayerOpen();
     window.m_bFullScreenAtStart = true;
     window.m_bCloseOnLeavingFullScreen = true;
     window.m_bPlayAtStart = wasPlaying;

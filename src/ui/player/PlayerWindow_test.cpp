@@ -467,7 +467,8 @@ TEST_F(PlayerWindowTest, FullScreenPreviewOverAGivenPlayerReportsTheChoices) {
         RunFullScreenPreview(player.Get(), file.Get(), Touch("source.mkv"), true, nullptr);
     EXPECT_EQ(r.audioTrack, 1);
     EXPECT_EQ(r.title, 0);
-    EXPECT_TRUE(player->closed);
+    // The preview plays on with its player: the window leaves it open.
+    EXPECT_FALSE(player->closed);
 }
 
 TEST(PlayerControls, ColoursRangesAndGeometry) {
