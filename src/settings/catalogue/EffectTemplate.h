@@ -47,6 +47,7 @@ struct CatalogueEnvironment {
     int language = 0;
     std::string serviceBase;        // template service, without "/v3/"
     std::string customTemplateUrl;  // the publisher's "template_url" when its configuration is loaded
+    bool updateXml = true;          // false when a loaded publisher configuration's "update_xml" is
     std::function<bool(const std::string& nodeUid)> isFavourite;
     // Opens the project at a full path and adds one child per template scene (AddChildFromScene
     // and the transition fade counts); false when the project cannot be opened.
