@@ -163,13 +163,14 @@ bool IsUnder(const std::string& path, const std::string& folder) {
         return false;
     const fs::path p = fs::path(path).lexically_normal(), f = fs::path(folder).lexically_normal();
     auto pi = p.begin();
-    for (auto fi = f.begin(); fi != f.end(); ++fi, ++pi) {
+    for (auto fi = f.begin(); fi != f.end(); ++fi) {
         if (fi->empty())
             continue; // the trailing separator of a folder
         if (pi == p.end() || *pi != *fi)
             return false;
+        ++pi;
     }
-    return pi != p.end();
+    return pi != p.end() && !pi->empty();
 }
 
 void RemoveCachedPreviews(const std::string& uid) {
@@ -186,7 +187,12 @@ void CopyIfMissing(const std::string& from, const std::string& to) {
         fs::copy_file(from, to, fs::copy_options::none, ec);
 }
 
+// Moves a downloaded temporary file (made private by mkstemp) onto its place, readable as a file
+// the user saved would be.
 bool MoveIntoPlace(const std::string& from, const std::string& to) {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::chmod(from.c_str(), 0666 & ~mask);
     if (::rename(from.c_str(), to.c_str()) == 0)
         return true;
     std::error_code ec;
