@@ -592,6 +592,7 @@ ui::MainWindowServices CQuillcutApp::MakeMainWindowServices() {
     services.initTemplates = [this] {
         static settings::IAppWindow startPicture;
         catalogue::Environment().language = GetCurrentLanguage();
+        catalogue::Environment().serviceBase = m_registry.m_strTemplateServiceURL;
         const bool loaded =
             m_settings.InitTemplates(m_splashText ? &startPicture : nullptr, [this] {
                 InstallAudioPresets(m_settings, GetInstallFolder() + "Templates/AudioVis/");
