@@ -367,6 +367,28 @@ TEST_P(ServiceTest, DownloaderPagesStopsOfflineAndSchemes) {
     }
 }
 
+TEST_P(ServiceTest, HostileRepliesEndCleanly) {
+    m_Service->Put("f.bin", "data");
+    auto get = [&](const std::string& rules, int timeoutMs) {
+        m_Service->SetRules(rules);
+        HttpRequest request;
+        request.m_Backend = GetParam();
+        request.m_Timeouts = {timeoutMs, timeoutMs, timeoutMs};
+        EXPECT_EQ(request.Open(m_Service->Url("/f.bin"), false), 0);
+        std::string body;
+        const bool ok = request.Send("", nullptr, 0, 1024, [&](const char* d, std::size_t n) {
+            body.append(d, n);
+            return true;
+        });
+        return ok ? body : std::string("<failed>");
+    };
+    for (const char* target : {"file:///etc/passwd", "ftp://127.0.0.1/f.bin", "https://127.0.0.1:1/f.bin"})
+        EXPECT_EQ(get(std::string(R"({"/f.bin": {"redirect": ")") + target + "\"}}", 5000), "<failed>") << target;
+    EXPECT_EQ(get(R"({"/f.bin": {"long_header": 1048576}})", 5000), "<failed>");
+    EXPECT_EQ(get(R"({"/f.bin": {"hang": true}})", 1000), "<failed>"); // the time-outs end it
+    EXPECT_EQ(get("{}", 5000), "data");
+}
+
 class CancelFirst : public CWinInetHelperEvents {
 public:
     int calls = 0;
