@@ -159,8 +159,14 @@ std::string ResolveTemplatePath(const std::string& path, int location);
 std::string NormalizeRelativePath(const std::string& path);
 std::string GetFileTitle(const std::string& path);
 std::string GetUserSegment(const std::string& path);
-std::string GetThumbnailCachePath(const std::string& name);
-std::string GetVideoCachePath(const std::string& name);
+// Cached preview files, named by a template's source uid below the user data folder (or the
+// folder given): "FileCache/Templates/Thumbnails/<uid>.jpg" and ".../Video/<uid>.mp4"; empty for
+// a uid that is not of the catalogue's form, so that no path can leave the folder.
+std::string GetThumbnailCachePath(const std::string& uid);
+std::string GetThumbnailCachePathIn(const std::string& dataFolder, const std::string& uid);
+std::string GetVideoCachePath(const std::string& uid);
+// The catalogue's uid form: letters, digits, "-", "_", ".", "{", "}"; no ".."; at most 128.
+bool IsSafeUid(const std::string& uid);
 // The name of each language from a "TitleTranslation" text ("en=Zoom;de=Zoomen"), falling back
 // to English, the whole text, then the title.
 std::vector<std::pair<std::int32_t, std::string>> NamesFromTranslation(const std::string& translation,

@@ -174,10 +174,8 @@ bool IsUnder(const std::string& path, const std::string& folder) {
 }
 
 void RemoveCachedPreviews(const std::string& uid) {
-    if (!IsSafeUid(uid) || uid.empty())
-        return;
     for (const std::string& path : {GetThumbnailCachePath(uid), GetVideoCachePath(uid)})
-        if (IsUnder(path, Environment().userDataFolder + "FileCache/Templates/"))
+        if (!path.empty() && IsUnder(path, Environment().userDataFolder + "FileCache/Templates/"))
             ::unlink(path.c_str());
 }
 
@@ -265,14 +263,6 @@ std::optional<std::string> DownloadToTempFile(SyncWorker* worker, const std::str
     if (path)
         PreferredBackend() = !backend;
     return path;
-}
-
-bool IsSafeUid(const std::string& uid) {
-    if (uid.size() > 128 || uid.find("..") != std::string::npos)
-        return false;
-    return std::all_of(uid.begin(), uid.end(), [](char c) {
-        return std::isalnum((unsigned char)c) || c == '-' || c == '_' || c == '.';
-    });
 }
 
 bool IsSafeTemplatePath(const std::string& stored) {

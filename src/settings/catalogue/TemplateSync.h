@@ -7,7 +7,7 @@
 // Everything here works on an ISyncHost: the templates pane implements it; `qctemplates sync`
 // runs it without windows. Paths and uids that come from the service are checked before they
 // become file names (relative, no "..", no drive, no leading separator, inside the user template
-// folder; uids of letters, digits, "-", "_", "." only); a node that fails is dropped from the
+// folder; uids of the catalogue's form, IsSafeUid); a node that fails is dropped from the
 // merge with one log line.
 
 #include <atomic>
@@ -97,8 +97,7 @@ void SyncThreadFunc(ISyncHost& host, SyncWorker& worker);
 void ManualSyncThreadFunc(ISyncHost& host, SyncWorker& worker);
 
 // Service input checks.
-bool IsSafeTemplatePath(const std::string& storedPath);
-bool IsSafeUid(const std::string& uid);
+bool IsSafeTemplatePath(const std::string& storedPath); // IsSafeUid: EffectTemplate.h
 // Drops every node of the tree whose path or uid fails the checks (one log line each); the count.
 int DropUnsafeNodes(CEffectTemplate& root);
 

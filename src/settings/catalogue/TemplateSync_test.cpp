@@ -344,11 +344,13 @@ TEST(TemplateSyncInput, PathAndUidChecks) {
                             ".\\a\\..\\..\\b", ".\\C:\\x", ".\\\\abs", "plain"})
         EXPECT_FALSE(IsSafeTemplatePath(bad)) << bad;
     EXPECT_FALSE(IsSafeTemplatePath(std::string(".\\a\0b", 5)));
-    for (const char* good : {"", "abc-DEF_1.2"})
+    for (const char* good : {"", "abc-DEF_1.2", "{AB-12}"})
         EXPECT_TRUE(IsSafeUid(good));
     for (const std::string& bad : {std::string("../../x"), std::string("a\0b", 3), std::string(10000, 'a'),
                                    std::string("a/b"), std::string("..")})
         EXPECT_FALSE(IsSafeUid(bad));
+    EXPECT_EQ(GetThumbnailCachePathIn("/d", "../x"), "");
+    EXPECT_EQ(GetThumbnailCachePathIn("/d", "{AB-12}"), "/d/FileCache/Templates/Thumbnails/{AB-12}.jpg");
     Environment() = saved;
 }
 
