@@ -179,16 +179,18 @@ bool ParseTransferUrl(const std::string& url, ParsedUrl& out, bool allowFtp) {
     return true;
 }
 
-std::string FindContentType(const std::string& headerText) {
+std::string FindHeaderValue(const std::string& headerText, std::string_view name) {
     for (const auto& line : HeaderLines(headerText)) {
         size_t colon = line.find(':');
         if (colon == std::string::npos)
             continue;
-        if (EqualsNoCaseAscii(TrimSpace(std::string_view(line).substr(0, colon)), "Content-Type"))
+        if (EqualsNoCaseAscii(TrimSpace(std::string_view(line).substr(0, colon)), name))
             return std::string(TrimSpace(std::string_view(line).substr(colon + 1)));
     }
     return {};
 }
+
+std::string FindContentType(const std::string& headerText) { return FindHeaderValue(headerText, "Content-Type"); }
 
 struct HttpRequest::Impl {
     ParsedUrl url;

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace qc::http {
 
@@ -34,6 +35,8 @@ struct ParsedUrl {
 
 // The value of the "Content-Type" header line of a header text (lines ended by CR LF), or "".
 std::string FindContentType(const std::string& headerText);
+// The trimmed value of the first header line of that name (any case), or "".
+std::string FindHeaderValue(const std::string& headerText, std::string_view name);
 
 struct HttpTimeouts {
     int connectMs = 5000;

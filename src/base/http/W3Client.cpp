@@ -25,20 +25,6 @@ bool HasHeader(const std::string& lines, const char* name) {
     return lower.rfind(want, 0) == 0 || lower.find("\n" + want) != std::string::npos;
 }
 
-std::string HeaderValue(const std::string& block, const char* name) {
-    const std::string lower = Lower(block), want = "\n" + Lower(name) + ":";
-    std::size_t at = lower.find(want);
-    if (at == std::string::npos)
-        return {};
-    at += want.size();
-    std::size_t end = block.find_first_of("\r\n", at);
-    std::string value = block.substr(at, end == std::string::npos ? std::string::npos : end - at);
-    while (!value.empty() && std::isspace((unsigned char)value.front()))
-        value.erase(value.begin());
-    while (!value.empty() && std::isspace((unsigned char)value.back()))
-        value.pop_back();
-    return value;
-}
 
 } // namespace
 
@@ -338,14 +324,14 @@ bool W3Client::Exchange(const std::string& path, const std::string& headers, boo
 }
 
 std::uint64_t W3Client::QueryContentLength() const {
-    const std::string value = HeaderValue("\n" + m_Headers, "Content-Length");
+    const std::string value = FindHeaderValue(m_Headers, "Content-Length");
     if (value.empty() || value.size() > 19 || value.find_first_not_of("0123456789") != std::string::npos)
         return 0;
     return std::stoull(value);
 }
 
 std::string W3Client::QueryContentType() const {
-    return HeaderValue("\n" + m_Headers, "Content-Type").substr(0, 1024);
+    return FindHeaderValue(m_Headers, "Content-Type").substr(0, 1024);
 }
 
 std::size_t W3Client::QueryRawHeaders(char* buffer, std::size_t size) const {

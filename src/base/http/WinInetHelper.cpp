@@ -17,20 +17,6 @@ std::string Lower(std::string s) {
     return s;
 }
 
-std::string HeaderValue(const std::string& block, const char* name) {
-    const std::string lower = Lower("\n" + block), want = "\n" + Lower(name) + ":";
-    std::size_t at = lower.find(want);
-    if (at == std::string::npos)
-        return {};
-    at += want.size() - 1; // lower has one extra leading character
-    const std::size_t end = block.find_first_of("\r\n", at);
-    std::string value = block.substr(at, end == std::string::npos ? std::string::npos : end - at);
-    while (!value.empty() && std::isspace((unsigned char)value.front()))
-        value.erase(value.begin());
-    while (!value.empty() && std::isspace((unsigned char)value.back()))
-        value.pop_back();
-    return value;
-}
 
 } // namespace
 
@@ -75,10 +61,10 @@ int CWinInetHelper::Send(std::uint64_t resumeOffset) {
         return kSendFailed;
     m_Sent = true;
     m_RawHeaders = m_Client->RawHeaders();
-    m_ContentType = HeaderValue(m_RawHeaders, "Content-Type");
-    m_ContentEncoding = HeaderValue(m_RawHeaders, "Content-Encoding");
+    m_ContentType = FindHeaderValue(m_RawHeaders, "Content-Type");
+    m_ContentEncoding = FindHeaderValue(m_RawHeaders, "Content-Encoding");
     m_Status = m_Client->Status();
-    const std::string length = HeaderValue(m_RawHeaders, "Content-Length");
+    const std::string length = FindHeaderValue(m_RawHeaders, "Content-Length");
     if (!length.empty() && length.size() <= 18 && length.find_first_not_of("0123456789") == std::string::npos)
         m_TotalSize = std::int64_t(std::stoll(length));
     return kOk;

@@ -56,21 +56,23 @@ void WarnPlainServiceOnce(const std::string& url) {
         QC_LOG_WARNING("The template service is reached over plain http: %s", url.c_str());
 }
 
-void ConfigureRequest(HttpRequest& request, bool backend, http::ProxySettings& proxy) {
+// Opens a GET on the back end with the user's proxy and its log-in; false when the URL is refused.
+bool OpenRequest(HttpRequest& request, const std::string& url, bool backend) {
     request.m_Backend = backend ? HttpRequest::BackendCurl : HttpRequest::BackendHttplib;
     request.m_Verb = HttpRequest::VerbGet;
-    proxy = http::GetProxySettings();
+    const http::ProxySettings proxy = http::GetProxySettings();
     http::ApplyProxyAddress(request, proxy);
+    if (request.Open(url, proxy.useProxy) != HttpRequest::kOpenOk)
+        return false;
+    http::ApplyProxyLogin(request, proxy);
+    return true;
 }
 
 std::optional<std::string> DownloadFileOnce(SyncWorker* worker, const std::string& url, int kind,
                                             const std::string* expectedMd5, bool backend) {
     HttpRequest request;
-    http::ProxySettings proxy;
-    ConfigureRequest(request, backend, proxy);
-    if (request.Open(url, proxy.useProxy) != HttpRequest::kOpenOk)
+    if (!OpenRequest(request, url, backend))
         return std::nullopt;
-    http::ApplyProxyLogin(request, proxy);
     const std::size_t cap = kind == kKindDigest ? kMaxDigestBytes : kMaxPackedCatalogueBytes;
     std::string received;
     bool over = false;
@@ -105,11 +107,8 @@ std::optional<std::string> DownloadFileOnce(SyncWorker* worker, const std::strin
 std::optional<std::string> DownloadToTempOnce(SyncWorker* worker, const std::string& url, bool backend,
                                               const std::atomic<std::uint8_t>* abort) {
     HttpRequest request;
-    http::ProxySettings proxy;
-    ConfigureRequest(request, backend, proxy);
-    if (request.Open(url, proxy.useProxy) != HttpRequest::kOpenOk)
+    if (!OpenRequest(request, url, backend))
         return std::nullopt;
-    http::ApplyProxyLogin(request, proxy);
     std::string path;
     int fd = -1;
     bool failed = false;
