@@ -418,6 +418,14 @@ bool DownloadTemplates(ISyncHost& host, SyncWorker* worker, bool full) {
     std::vector<TemplateRef> nodes;
     source->CollectDescendants(nodes, true);
     std::vector<std::string> handled;
+    // Takes a local node out and puts it back where its source node stands.
+    auto MoveToMirror = [&](const TemplateRef& node, CEffectTemplate& at) {
+        CatalogueLock lock(CatalogueMutex());
+        templates->RemoveChild(node.Get());
+        std::size_t position = 0;
+        InsertMirrored(host, *source, node, at, position);
+        return true;
+    };
     for (auto& S : nodes) {
         TemplateRef L = mode0 ? templates->FindTemplate(S->m_NodeUid) : S;
         if (L == templates)
@@ -429,13 +437,8 @@ bool DownloadTemplates(ISyncHost& host, SyncWorker* worker, bool full) {
         }
         const bool hasFile = !S->m_Path.empty() && (!S->m_SourceUid.empty() || (S->m_App && !S->m_NodeUid.empty()));
         if (!hasFile) {
-            if (moved) {
-                CatalogueLock lock(CatalogueMutex());
-                templates->RemoveChild(L.Get());
-                std::size_t position = 0;
-                InsertMirrored(host, *source, L, *S, position);
-                changed = true;
-            }
+            if (moved)
+                changed = MoveToMirror(L, *S);
             if (L && forced)
                 changed = L->Assign(*S, 0) || changed;
             continue;
@@ -508,13 +511,8 @@ bool DownloadTemplates(ISyncHost& host, SyncWorker* worker, bool full) {
                         newlyInserted = true;
                         changed = true;
                     } else {
-                        if (moved) {
-                            CatalogueLock lock(CatalogueMutex());
-                            templates->RemoveChild(L.Get());
-                            std::size_t position = 0;
-                            InsertMirrored(host, *source, L, *S, position);
-                            changed = true;
-                        }
+                        if (moved)
+                            changed = MoveToMirror(L, *S);
                         if (forced || fetch)
                             changed = L->Assign(*S, 0) || changed;
                         if (fetch) {

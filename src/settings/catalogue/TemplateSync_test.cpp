@@ -157,11 +157,17 @@ TEST_F(TemplateSync, MergeRemovalsFoldersOrderAndVersions) {
         c->m_PathType = 1;
     fx->m_PathType = 1;
     local->AddChild(fx);
+    auto m = Node("M", "m", ".\\m.vproj", 1);
+    m->m_PathType = 1;
+    auto k = Node("K", {}, {}, 0, {m});
+    k->m_PathType = 1;
+    local->AddChild(k);
     local->m_Removed.push_back("R");
     // The service: E and S1 removed, S2 newer, R offered again, a new top-level template N and a
     // template in a folder chain A/B that is missing locally.
     auto service = Node("", {}, {}, 0,
-                        {Node("FX", {}, {}, 0, {Node("S2", "s2", ".\\Effects\\shared.vproj", 3)}),
+                        {Node("FX", {}, {}, 0, {Node("S2", "s2", ".\\Effects\\shared.vproj", 3), Node("M", "m", ".\\m.vproj", 1)}),
+                         Node("K"),
                          Node("R", "r", ".\\r.vproj", 1), Node("N", "n", ".\\n.vproj", 1),
                          Node("A", {}, {}, 0, {Node("B", {}, {}, 0, {Node("T", "t", ".\\A\\t.vproj", 1)})})});
     service->m_Removed = {"E", "S1"};
@@ -172,7 +178,10 @@ TEST_F(TemplateSync, MergeRemovalsFoldersOrderAndVersions) {
     EXPECT_TRUE(fs::exists(User("Effects/shared.vproj")));  // still used by S2
     EXPECT_FALSE(local->FindTemplate("E"));
     EXPECT_FALSE(local->FindTemplate("R"));
-    EXPECT_EQ(Ids(*local), (std::vector<std::string>{"A", "N", "FX"}));
+    EXPECT_EQ(Ids(*local), (std::vector<std::string>{"A", "N", "FX", "K"}));
+    // A template the service moved follows it, the same node.
+    ASSERT_EQ(local->FindParent(m.Get())->m_NodeUid, "FX");
+    EXPECT_TRUE(k->m_Children.empty());
     auto t = local->FindTemplate("T");
     ASSERT_TRUE(t);
     EXPECT_EQ(local->FindParent(t.Get())->m_NodeUid, "B");
