@@ -116,6 +116,15 @@ TEST_F(TemplateSync, DigestAndPackedCatalogueDownloads) {
     m_Service->Put("v3/empty.zip", std::string("PK\x05\x06", 4) + std::string(18, '\0'));
     EXPECT_FALSE(DownloadFile(nullptr, m_Service->Url("/v3/empty.zip"), kKindZip, nullptr, false));
 
+    // Two entries: the first is the catalogue.
+    const auto two = qc::test::RunCommand(
+        {"python3", "-c",
+         "import zipfile,sys\nwith zipfile.ZipFile(sys.argv[1],'w') as z:\n z.writestr('first','one')\n z.writestr('second','two')\n",
+         (m_Service->Root() / "v3" / "two.zip").string()});
+    ASSERT_EQ(two.exitCode, 0) << two.err;
+    const std::string firstMd5 = "f97c5d29941bfb1b2fdab0874906ab82"; // MD5 of "one"
+    EXPECT_EQ(DownloadFile(nullptr, m_Service->Url("/v3/two.zip"), kKindZip, &firstMd5, false), "one");
+
     // The first back end refused, the other served: the next download starts with the other.
     m_Service->SetRules(R"({"/d1": {"refuse": "httplib"}})");
     EXPECT_EQ(DownloadFile(nullptr, m_Service->Url("/d1"), kKindDigest, nullptr, PreferredBackend()), hex);
