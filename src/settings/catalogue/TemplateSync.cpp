@@ -216,6 +216,70 @@ bool Contains(const std::vector<std::string>& list, const std::string& id) {
     return std::find(list.begin(), list.end(), id) != list.end();
 }
 
+// The variations of a source node's children, put beside the local nodes they vary; true when the
+// local catalogue changed. A node whose local twin already has them only takes the mark.
+constexpr std::uint8_t kVariationsMade = 0x20;
+constexpr std::uint8_t kVariationHasVariants = 0x40;
+constexpr std::uint8_t kVariationVariant = 0x80;
+
+bool MakeVariations(CEffectTemplate& templates, CEffectTemplate& S) {
+    TemplateRef L = templates.FindTemplate(S.m_NodeUid);
+    if (L && (L->m_Variation & kVariationsMade)) {
+        S.m_Variation |= kVariationsMade;
+        return false;
+    }
+    const std::int32_t pathType = S.m_PathType;
+    if (S.m_App)
+        S.m_PathType = 0;
+    bool changed = false;
+    if (S.ExpandFromProject()) {
+        if (Environment().makeVariations)
+            Environment().makeVariations(S);
+        S.m_Variation |= kVariationsMade;
+        CatalogueLock lock(CatalogueMutex());
+        TemplateRef previous, parent;
+        bool parentLooked = false;
+        for (TemplateRef C : std::vector<TemplateRef>(S.m_Children)) {
+            if (!(C->m_Variation & kVariationVariant))
+                previous = {};
+            if (TemplateRef twin = templates.FindBySourceUid(C->m_SourceUid)) {
+                previous = twin;
+                if (!(twin->m_Variation & kVariationHasVariants)) {
+                    twin->m_Variation |= kVariationHasVariants;
+                    changed = true;
+                }
+                continue;
+            }
+            C->m_Path = S.m_Path;
+            C->m_PathType = 2;
+            if (!parentLooked) {
+                parentLooked = true;
+                parent = previous ? templates.FindParent(previous.Get()) : templates.FindTemplate(S.m_NodeUid);
+            }
+            if (!parent || parent->m_Children.empty())
+                continue;
+            if (!previous) {
+                parent->m_Children.push_back(C);
+                changed = true;
+                continue;
+            }
+            const std::string& id = C->m_NodeUid;
+            if (id.size() < 2 || id[id.size() - 2] != '~')
+                continue;
+            const std::string tail = id.substr(id.size() - 2);
+            C->Assign(*previous, kAssignIdentity);
+            C->m_NodeUid += tail;
+            C->m_SourceUid += tail;
+            C->m_Variation = kVariationVariant;
+            const std::size_t at = parent->IndexOfChild(previous.Get());
+            parent->m_Children.insert(parent->m_Children.begin() + std::ptrdiff_t(std::min(at + 1, parent->m_Children.size())), C);
+            changed = true;
+        }
+    }
+    S.m_PathType = pathType;
+    return changed;
+}
+
 } // namespace
 
 std::atomic<bool>& PreferredBackend() {
@@ -565,8 +629,8 @@ bool DownloadTemplates(ISyncHost& host, SyncWorker* worker, bool full) {
             if (temp)
                 ::unlink(temp->c_str());
         } else {
-            if ((S->m_Variation & kVariationChildren) && L && (L->m_Variation & 0x20))
-                S->m_Variation |= 0x20;
+            if ((S->m_Variation & kVariationChildren) && L)
+                changed = MakeVariations(*templates, *S) || changed;
             if (!versionsDiffer && forced && L)
                 changed = L->Assign(*S, 0) || changed;
         }

@@ -353,6 +353,38 @@ TEST_F(TemplateSync, PreviewSourcesAndDownloads) {
     EXPECT_FALSE(IsPreviewRequestHidden({0, 0, 100, 100}, PreviewRect{99, 99, 200, 200}));
 }
 
+TEST_F(TemplateSync, VariationsOfAnUnchangedTemplateGoBesideTheirOriginals) {
+    auto v1 = Node("V1", "v1", ".\\p.vproj", 1);
+    auto local = Node("P", "p", ".\\p.vproj", 1, {v1});
+    local->m_PathType = 1;
+    local->m_Variation = kVariationChildren;
+    host.m_Templates->AddChild(local);
+    auto source = Node("P", "p", ".\\p.vproj", 1);
+    source->m_Variation = kVariationChildren;
+    // The service asks for the children's variations ("variate_childs" is read, never written).
+    std::string text;
+    ASSERT_TRUE(SaveCatalogueText(*Node("", {}, {}, 0, {source}), text));
+    const std::string node = "<v n=\"node\" t=\"str\">P</v>";
+    ASSERT_NE(text.find(node), std::string::npos);
+    text.replace(text.find(node), node.size(), node + "<v n=\"variate_childs\" t=\"bool\">1</v>");
+    m_Service->Put("v3/templates.xml", text);
+    m_Service->Pack("v3");
+    Environment().expandFromProject = [](CEffectTemplate& node, const std::string&) {
+        auto original = Node("V1", "v1", {}, 1);
+        auto variant = Node("gen~s", "gen~s", {}, 1);
+        variant->m_Variation = 0x80;
+        node.AddChild(original);
+        node.AddChild(variant);
+        return true;
+    };
+    ASSERT_TRUE(DownloadTemplates(host, nullptr, false));
+    ASSERT_EQ(Ids(*local), (std::vector<std::string>{"V1", "V1~s"}));
+    EXPECT_TRUE(v1->m_Variation & 0x40);
+    EXPECT_EQ(local->m_Children[1]->m_SourceUid, "v1~s");
+    EXPECT_EQ(local->m_Children[1]->m_Variation, 0x80);
+    Environment().expandFromProject = nullptr;
+}
+
 TEST(TemplateSyncInput, PathAndUidChecks) {
     auto saved = Environment();
     Environment().userTemplateFolder = "/home/u/T/";
