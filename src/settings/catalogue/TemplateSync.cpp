@@ -48,12 +48,24 @@ std::string TempFolder() {
     return folder;
 }
 
+// An address as a log line shows it: without the user information ("user:password@") that a
+// configured address may carry.
+std::string UrlForLog(const std::string& url) {
+    const std::size_t scheme = url.find("://");
+    const std::size_t start = scheme == std::string::npos ? 0 : scheme + 3;
+    const std::size_t end = url.find_first_of("/?#", start);
+    const std::size_t at = url.rfind('@', end == std::string::npos ? std::string::npos : end);
+    if (at == std::string::npos || at < start)
+        return url;
+    return url.substr(0, start) + url.substr(at + 1);
+}
+
 bool Stopped(const SyncWorker* worker) { return worker && worker->StopRequested(); }
 
 void WarnPlainServiceOnce(const std::string& url) {
     static std::atomic<bool> warned{false};
     if (url.rfind("http://", 0) == 0 && !warned.exchange(true))
-        QC_LOG_WARNING("The template service is reached over plain http: %s", url.c_str());
+        QC_LOG_WARNING("The template service is reached over plain http: %s", UrlForLog(url).c_str());
 }
 
 // Opens a GET on the back end with the user's proxy and its log-in; false when the URL is refused.
@@ -86,7 +98,7 @@ std::optional<std::string> DownloadFileOnce(SyncWorker* worker, const std::strin
     });
     request.Close();
     if (over)
-        QC_LOG_ERROR("Download over its size limit: URL=%s", url.c_str());
+        QC_LOG_ERROR("Download over its size limit: URL=%s", UrlForLog(url).c_str());
     if (!ok)
         return std::nullopt;
     if (kind == kKindZip) {
@@ -531,7 +543,7 @@ bool DownloadTemplates(ISyncHost& host, SyncWorker* worker, bool full) {
                 if (!alreadyThere) {
                     temp = url.empty() ? std::nullopt : DownloadToTempFile(worker, url, PreferredBackend().load());
                     if (!temp) {
-                        QC_LOG_ERROR("Fail to download file: URL=%s", url.c_str());
+                        QC_LOG_ERROR("Fail to download file: URL=%s", UrlForLog(url).c_str());
                         skip = true;
                     }
                 }
@@ -542,7 +554,7 @@ bool DownloadTemplates(ISyncHost& host, SyncWorker* worker, bool full) {
                     const std::string file = temp ? *temp : oldPath;
                     opened = host.OpenProject(file, scenes);
                     if (!opened) {
-                        QC_LOG_ERROR("Fail to open project: URL=%s, file=%s", url.c_str(), file.c_str());
+                        QC_LOG_ERROR("Fail to open project: URL=%s, file=%s", UrlForLog(url).c_str(), file.c_str());
                         applyOk = false;
                     }
                 }

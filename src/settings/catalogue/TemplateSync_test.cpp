@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "LogCapture.h"
 #include "TemplateService.h"
 #include "TestEnvironment.h"
 
@@ -351,6 +352,21 @@ TEST_F(TemplateSync, PreviewSourcesAndDownloads) {
     EXPECT_TRUE(IsPreviewRequestHidden({0, 0, 100, 100}, std::nullopt));
     EXPECT_TRUE(IsPreviewRequestHidden({0, 0, 100, 100}, PreviewRect{100, 0, 200, 100}));
     EXPECT_FALSE(IsPreviewRequestHidden({0, 0, 100, 100}, PreviewRect{99, 99, 200, 200}));
+}
+
+TEST_F(TemplateSync, LoggedAddressesCarryNoPassword) {
+    qc::test::LogCapture capture;
+    auto service = Node("", {}, {}, 0, {Node("P", "p", ".\\p.vproj", 1)});
+    Serve(*service); // p.vproj is not served: its download fails and is logged
+    const std::string port = std::to_string(m_Service->Port());
+    Environment().serviceBase = "http://u:hunter2@127.0.0.1:" + port;
+    ASSERT_TRUE(DownloadTemplates(host, nullptr, true));
+    bool logged = false;
+    for (const auto& line : capture.Lines()) {
+        EXPECT_EQ(line.find("hunter2"), std::string::npos) << line;
+        logged = logged || line.find("Fail to download file: URL=http://127.0.0.1:" + port) != std::string::npos;
+    }
+    EXPECT_TRUE(logged);
 }
 
 TEST_F(TemplateSync, VariationsOfAnUnchangedTemplateGoBesideTheirOriginals) {
