@@ -2,6 +2,8 @@
 # A particles effect in the running program under Xvfb: white flakes over a blue clip show on the
 # canvas (the picture drawn with and without the effect differs), the effect selected shows its
 # settings, and a smaller "Maximum number of particles" set through its row draws fewer flakes.
+# "Download Now" on the template file row fetches the particle template set from the template
+# service (the fixture on 127.0.0.1 named by TemplateServiceURL) and the list shows it.
 #
 # usage: particles_effect.sh QUILLCUT QCDRIVE QCFX FFMPEG
 QUILLCUT=$1 QCDRIVE=$2 QCFX=$3 FFMPEG=$4
@@ -14,6 +16,15 @@ MADE=$("$QCFX" make --clip "$WORK/data/blue.mkv" --size 320x180 --frames 100 \
     --effect CParticlesEffect --set StartBlank=0 --set FlakeSize=600 --set MaxFlakes=40 \
     --set EnableRotation=0 --out "$WORK/data/snow.vproj") || fail "project"
 EFFECT=$(echo "$MADE" | awk '$1 == "effect" { print $2 }')
+# The template service: the particle template set is a copy of this project.
+mkdir -p "$WORK/served/v3/Particles"
+cp "$WORK/data/snow.vproj" "$WORK/served/v3/Particles/Particles.vproj"
+exec 7< <(python3 "$(dirname "$0")/../fixtures/template_service.py" serve --root "$WORK/served" \
+    --port-file "$WORK/service.port" --log "$WORK/service.log")
+SERVICE_PID=$!
+read -r SERVICE_PORT <&7
+check "the template service runs" test -n "$SERVICE_PORT"
+seed_setting TemplateServiceURL "http://127.0.0.1:$SERVICE_PORT"
 start "$WORK/data/snow.vproj"
 drive settle >/dev/null
 CANVAS=$(drive dump canvas)
@@ -43,6 +54,20 @@ check "fewer particles set" test "$(drive grid set \
 drive settle >/dev/null
 FEW=$(white "$WORK/fewer.png")
 check "fewer particles draw fewer flake pixels ($FEW < $THREE / 2)" above "$((THREE / 2))" "$FEW"
+
+ROW=$(echo "$GRID" | json '[.grid.rows[] | .. | objects | select(.caption? == "Template file")][0]')
+check "the template file row is shown" test "$ROW" != null
+BUTTONS=$(echo "$ROW" | jq -c '[.buttons[]?.id]')
+check "the row offers Download Now ($BUTTONS)" grep -q "1222" <<<"$BUTTONS"
+PRESS=$(drive grid button '"Particles effect settings/Template file"' 1222)
+check "Download Now pressed ($PRESS)" test "$(echo "$PRESS" | json .ok)" = true
+drive settle >/dev/null
+check "the set was fetched from the service" grep -q '"/v3/Particles/Particles.vproj"' "$WORK/service.log"
+USERSET=$(find "$HOME" -name Particles.vproj | head -1)
+check "the set is in the user's particle templates ($USERSET)" cmp -s "$USERSET" "$WORK/data/snow.vproj"
+ITEMS=$(drive dump grid | json '[.grid.rows[] | .. | objects | select(.caption? == "Template file")][0].choices | join("|")')
+check_eq "the template file list shows the downloaded set" "1. fx" "$ITEMS"
 screen
 quit
+kill "$SERVICE_PID" 2>/dev/null
 scenario_end particles_effect

@@ -1,10 +1,15 @@
 // qctemplates: the template catalogue as JSON.
 //   dump [--folder DIR]   the catalogue ("templates.xml" of DIR, else the user's, else the program's)
 //   save IN.json DIR      writes IN.json's tree as DIR's "templates.xml"
+//   sync --base URL --mode 0|1 [--full] [--folder DIR] [--data DIR] [--pending ID]...
+//                         synchronises the user catalogue (of DIR) with the template service at
+//                         URL (mode 0: catalogue and files; 1: only the wanted files); exit 0 when
+//                         the run got a catalogue, 1 when not
 // A node is an object of the file's keys ("node", "path", "ptype", "type", ...), "names" (language
 // code -> text) and "children"; the root holds "removed" and "children".
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -14,6 +19,7 @@
 
 #include "base/fsutil/ShellFolders.h"
 #include "settings/catalogue/EffectTemplate.h"
+#include "settings/catalogue/TemplateSync.h"
 
 using namespace qc::catalogue;
 using web::json::value;
@@ -126,8 +132,66 @@ void FromJson(const value& in, CEffectTemplate& n, bool root, int depth) {
 }
 
 int Usage() {
-    std::fprintf(stderr, "usage: qctemplates dump [--folder DIR] | save IN.json DIR\n");
+    std::fprintf(stderr, "usage: qctemplates dump [--folder DIR] | save IN.json DIR |\n"
+                         "       sync --base URL --mode 0|1 [--full] [--folder DIR] [--data DIR] [--pending ID]...\n");
     return 2;
+}
+
+class ToolHost final : public ISyncHost {};
+
+int Sync(int argc, char** argv) {
+    auto& env = Environment();
+    ToolHost host;
+    bool full = false, haveBase = false;
+    for (int i = 2; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const bool hasValue = i + 1 < argc;
+        if (arg == "--full")
+            full = true;
+        else if (arg == "--base" && hasValue) {
+            env.serviceBase = argv[++i];
+            while (!env.serviceBase.empty() && env.serviceBase.back() == '/')
+                env.serviceBase.pop_back();
+            haveBase = true;
+        } else if (arg == "--mode" && hasValue) {
+            const std::string mode = argv[++i];
+            if (mode != "0" && mode != "1")
+                return Usage();
+            host.m_Mode = mode[0] - '0';
+        } else if (arg == "--folder" && hasValue) {
+            env.userTemplateFolder = argv[++i];
+            if (env.userTemplateFolder.back() != '/')
+                env.userTemplateFolder += '/';
+        } else if (arg == "--data" && hasValue) {
+            env.userDataFolder = argv[++i];
+            if (env.userDataFolder.back() != '/')
+                env.userDataFolder += '/';
+        } else if (arg == "--pending" && hasValue)
+            host.m_PendingTemplates.push_back(argv[++i]);
+        else
+            return Usage();
+    }
+    if (!haveBase || env.userTemplateFolder.empty())
+        return Usage();
+    std::error_code ec;
+    std::filesystem::create_directories(env.userTemplateFolder, ec);
+    host.m_Templates = CEffectTemplate::Create();
+    const std::string file = env.userTemplateFolder + kCatalogueFile;
+    if (std::ifstream(file) && !LoadCatalogue(*host.m_Templates, nullptr, file)) {
+        std::fprintf(stderr, "qctemplates: the catalogue cannot be read\n");
+        return 1;
+    }
+    host.m_Templates->m_PathType = 1;
+    SyncWorker worker;
+    if (!DownloadTemplates(host, &worker, full)) {
+        std::fprintf(stderr, "qctemplates: the template service gave no catalogue\n");
+        return 1;
+    }
+    if (host.m_bModified) {
+        std::fprintf(stderr, "qctemplates: the catalogue cannot be saved\n");
+        return 1;
+    }
+    return 0;
 }
 
 } // namespace
@@ -152,6 +216,8 @@ int main(int argc, char** argv) {
         std::cout << ToJson(*root, true).serialize() << "\n";
         return 0;
     }
+    if (command == "sync")
+        return Sync(argc, argv);
     if (command == "save" && argc == 4) {
         std::ifstream in(argv[2], std::ios::binary);
         if (!in) {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "TemplateService.h"
 #include "TestEnvironment.h"
 
 namespace fs = std::filesystem;
@@ -46,6 +47,59 @@ TEST(QctemplatesOracle, SaveThenDumpKeepsTheTree) {
     qc::test::WriteFileBytes(in, "{not json");
     EXPECT_EQ(qc::test::RunCommand({Qctemplates(), "save", in.string(), folder.string()}).exitCode, 1);
     EXPECT_EQ(qc::test::RunCommand({Qctemplates(), "dump", "--folder", (folder / "none").string()}).exitCode, 1);
+}
+
+TEST(QctemplatesOracle, SyncMergesTheServiceCatalogueAndFetchesFiles) {
+    QC_REQUIRE_TOOL("xmllint");
+    QC_REQUIRE_TOOL("cmp");
+    ::setenv("no_proxy", "127.0.0.1,localhost", 1);
+    qc::test::TemplateService service(qc::test::TestRoot() / "served");
+    ASSERT_GT(service.Port(), 0);
+    const fs::path served = service.Root() / "v3";
+    fs::create_directories(served / "Effects");
+    const fs::path in = qc::test::TestRoot() / "svc.json";
+    qc::test::WriteFileBytes(in, R"({"removed":[],"children":[
+        {"names":{"en":"Effects"},"node":"FX","user":false,"children":[
+          {"names":{"en":"Glow"},"node":"G1","uid":"glow-1","type":2,"path":".\\Effects\\glow.vproj","version":2,"user":false},
+          {"names":{"en":"Soft glow"},"node":"G2","uid":"glow-2","type":2,"path":".\\Effects\\glow.vproj","version":2,"user":false},
+          {"names":{"en":"Blur"},"node":"B1","uid":"blur","type":2,"path":".\\Effects\\blur.vproj","version":1,"user":false},
+          {"names":{"en":"Bad"},"node":"X","uid":"x","type":2,"path":".\\..\\..\\canary","version":1,"user":false}]}]})");
+    ASSERT_EQ(qc::test::RunCommand({Qctemplates(), "save", in.string(), served.string()}).exitCode, 0);
+    qc::test::WriteFileBytes(served / "Effects" / "glow.vproj", "glow project bytes");
+    qc::test::WriteFileBytes(served / "Effects" / "blur.vproj", "blur project bytes");
+    service.Pack("v3");
+    const fs::path canary = qc::test::TestRoot() / "canary";
+    qc::test::WriteFileBytes(canary, "alive");
+
+    const fs::path user = qc::test::TestRoot() / "user";
+    const std::string base = service.Url("");
+    auto mode1 = qc::test::RunCommand({Qctemplates(), "sync", "--base", base, "--mode", "1", "--folder", user.string()});
+    EXPECT_EQ(mode1.exitCode, 0) << mode1.err;
+    EXPECT_TRUE(service.Requests().empty()); // no catalogue in mode 1
+
+    auto sync = qc::test::RunCommand(
+        {Qctemplates(), "sync", "--base", base, "--mode", "0", "--full", "--folder", user.string()});
+    ASSERT_EQ(sync.exitCode, 0) << sync.err;
+    const std::string xml = (user / "templates.xml").string();
+    auto count = qc::test::RunCommand({qc::test::FindTool("xmllint"), "--xpath", "count(//bag[@n='Template'])", xml});
+    EXPECT_EQ(count.out, "4\n"); // the folder and three templates; the bad node is dropped
+    for (const char* file : {"glow.vproj", "blur.vproj"})
+        EXPECT_EQ(qc::test::RunCommand({"cmp", (served / "Effects" / file).string(), (user / "Effects" / file).string()})
+                      .exitCode,
+                  0)
+            << file;
+    int glowRequests = 0;
+    for (const auto& line : service.Requests())
+        glowRequests += line.find("glow.vproj") != std::string::npos;
+    EXPECT_EQ(glowRequests, 1);
+    EXPECT_EQ(qc::test::ReadFileBytes(canary), "alive");
+
+    // No service answering: a failed run that leaves the catalogue as it was.
+    const std::string before = qc::test::ReadFileBytes(xml);
+    auto offline = qc::test::RunCommand(
+        {Qctemplates(), "sync", "--base", "http://127.0.0.1:1", "--mode", "0", "--folder", user.string()});
+    EXPECT_EQ(offline.exitCode, 1);
+    EXPECT_EQ(qc::test::ReadFileBytes(xml), before);
 }
 
 } // namespace

@@ -23,6 +23,7 @@
 #include "base/support/SupportMail.h"
 #include "base/sysinfo/SystemInfo.h"
 #include "base/thumbnail/ThumbnailCacheTrim.h"
+#include "effects/nature/ParticleTemplates.h"
 #include "effects/vdub/VDPlugin.h"
 #include "gl/abstraction/AbstractionRenderer.h"
 #include "media/profiles/ProfileManager.h"
@@ -592,6 +593,10 @@ ui::MainWindowServices CQuillcutApp::MakeMainWindowServices() {
     services.initTemplates = [this] {
         static settings::IAppWindow startPicture;
         catalogue::Environment().language = GetCurrentLanguage();
+        catalogue::Environment().serviceBase = m_registry.m_strTemplateServiceURL;
+        effects::nature::SetParticleTemplateSetUrl(
+            m_registry.m_strTemplateServiceURL.empty() ? std::string()
+                                                       : m_registry.m_strTemplateServiceURL + "/v3/Particles/Particles.vproj");
         const bool loaded =
             m_settings.InitTemplates(m_splashText ? &startPicture : nullptr, [this] {
                 InstallAudioPresets(m_settings, GetInstallFolder() + "Templates/AudioVis/");

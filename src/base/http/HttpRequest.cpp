@@ -57,6 +57,29 @@ bool Deliver(const char* data, size_t size, std::uint32_t chunkSize, const HttpR
     return true;
 }
 
+// The caller's header lines for cpp-httplib; "Accept" replaces the default and the body's length
+// is the library's own.
+httplib::Headers RequestHeaders(const std::string& headerText) {
+    httplib::Headers headers;
+    for (const auto& line : HeaderLines(headerText)) {
+        const size_t colon = line.find(':');
+        if (colon == std::string::npos || colon == 0)
+            continue;
+        std::string name(TrimSpace(std::string_view(line).substr(0, colon)));
+        if (EqualsNoCaseAscii(name, "Accept") || EqualsNoCaseAscii(name, "Content-Length"))
+            continue;
+        headers.emplace(name, std::string(TrimSpace(std::string_view(line).substr(colon + 1))));
+    }
+    return headers;
+}
+
+std::string HeaderBlock(const httplib::Response& r) {
+    std::string block = "HTTP/1.1 " + std::to_string(r.status) + " " + r.reason + "\r\n";
+    for (const auto& [name, value] : r.headers)
+        block += name + ": " + value + "\r\n";
+    return block;
+}
+
 void CurlGlobalInit() {
     static std::once_flag once;
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
@@ -65,6 +88,21 @@ void CurlGlobalInit() {
 } // namespace
 
 bool ParseHttpUrl(const std::string& url, ParsedUrl& out) {
+    return ParseTransferUrl(url, out, false);
+}
+
+bool RedirectKeepsScheme(const std::string& scheme, const std::string& location) {
+    const size_t colon = location.find("://");
+    const size_t slash = location.find_first_of("/?#");
+    if (colon == std::string::npos || (slash != std::string::npos && slash < colon)) {
+        // "scheme:opaque" forms (file:, data:, javascript:) are no relative reference either.
+        const size_t c = location.find(':');
+        return c == std::string::npos || (slash != std::string::npos && slash < c);
+    }
+    return EqualsNoCaseAscii(location.substr(0, colon), scheme);
+}
+
+bool ParseTransferUrl(const std::string& url, ParsedUrl& out, bool allowFtp) {
     out = ParsedUrl{};
     size_t colon = url.find("://");
     if (colon == std::string::npos)
@@ -77,6 +115,8 @@ bool ParseHttpUrl(const std::string& url, ParsedUrl& out) {
         defaultPort = 80;
     else if (scheme == "https")
         defaultPort = 443;
+    else if (scheme == "ftp" && allowFtp)
+        defaultPort = 21;
     else
         return false;
     size_t authStart = colon + 3;
@@ -139,16 +179,18 @@ bool ParseHttpUrl(const std::string& url, ParsedUrl& out) {
     return true;
 }
 
-std::string FindContentType(const std::string& headerText) {
+std::string FindHeaderValue(const std::string& headerText, std::string_view name) {
     for (const auto& line : HeaderLines(headerText)) {
         size_t colon = line.find(':');
         if (colon == std::string::npos)
             continue;
-        if (EqualsNoCaseAscii(TrimSpace(std::string_view(line).substr(0, colon)), "Content-Type"))
+        if (EqualsNoCaseAscii(TrimSpace(std::string_view(line).substr(0, colon)), name))
             return std::string(TrimSpace(std::string_view(line).substr(colon + 1)));
     }
     return {};
 }
+
+std::string FindContentType(const std::string& headerText) { return FindHeaderValue(headerText, "Content-Type"); }
 
 struct HttpRequest::Impl {
     ParsedUrl url;
@@ -156,6 +198,8 @@ struct HttpRequest::Impl {
     bool useProxy = false;
     std::string proxyUser;
     std::string proxyPassword;
+    std::string serverUser;
+    std::string serverPassword;
     std::unique_ptr<httplib::Client> client;
     CURL* curl = nullptr;
 
@@ -173,7 +217,7 @@ HttpRequest::~HttpRequest() {
 int HttpRequest::Open(const std::string& url, bool useProxy) {
     Close();
     auto impl = std::make_unique<Impl>();
-    if (!ParseHttpUrl(url, impl->url))
+    if (!ParseTransferUrl(url, impl->url, m_AllowFtp && m_Backend != BackendHttplib))
         return kOpenFailed;
     impl->useProxy = useProxy;
     const ParsedUrl& u = impl->url;
@@ -186,6 +230,7 @@ int HttpRequest::Open(const std::string& url, bool useProxy) {
         if (!client->is_valid())
             return kOpenFailed;
         client->set_follow_location(true);
+        client->set_decompress(false); // bodies arrive as sent; the caller decodes them
         client->set_connection_timeout(m_Timeouts.connectMs / 1000,
                                        (m_Timeouts.connectMs % 1000) * 1000);
         client->set_read_timeout(m_Timeouts.readMs / 1000, (m_Timeouts.readMs % 1000) * 1000);
@@ -205,6 +250,26 @@ int HttpRequest::Open(const std::string& url, bool useProxy) {
     m_Path = u.path;
     m_Impl = std::move(impl);
     return kOpenOk;
+}
+
+void HttpRequest::SetServerCredentials(const std::string& user, const std::string& password) {
+    if (!m_Impl)
+        return;
+    m_Impl->serverUser = user;
+    m_Impl->serverPassword = password;
+}
+
+bool HttpRequest::Succeeded(bool transferred, const std::string& headerText) const {
+    if (!transferred)
+        return false;
+    if (m_AnyStatus || m_Status == 200)
+        return true;
+    if (m_Status != 206)
+        return false;
+    for (const auto& line : HeaderLines(headerText))
+        if (line.size() > 6 && EqualsNoCaseAscii(std::string_view(line).substr(0, 6), "Range:"))
+            return true;
+    return false;
 }
 
 void HttpRequest::SetProxyCredentials(const std::string& user, const std::string& password) {
@@ -229,34 +294,124 @@ bool HttpRequest::Send(const std::string& headerText, const void* body, std::uin
     return false;
 }
 
+// A GET through cpp-httplib. Redirects are followed here (at most kMaxRedirects), each checked to
+// keep the scheme; the client is made anew only when the authority changes.
+bool HttpRequest::GetHttplib(const std::string& headerText, std::uint32_t chunkSize,
+                             const HttpReceiver& receiver) {
+    const httplib::Headers headers = RequestHeaders(headerText);
+    ParsedUrl at = m_Impl->url;
+    std::string path = m_Path;
+    std::unique_ptr<httplib::Client> hop;
+    httplib::Client* client = m_Impl->client.get();
+    m_Headers.clear();
+    for (long redirects = 0;; ++redirects) {
+        std::string location;
+        bool headersRefused = false, receiverRefused = false;
+        int status = 0;
+        client->set_follow_location(false);
+        auto res = client->Get(
+            path, headers,
+            [&](const httplib::Response& r) {
+                status = r.status;
+                if (r.status >= 300 && r.status < 400 && r.has_header("Location")) {
+                    location = r.get_header_value("Location");
+                    return false;
+                }
+                const std::string block = HeaderBlock(r);
+                m_Headers = block;
+                m_Status = r.status;
+                if (m_OnHeaders && !m_OnHeaders(r.status, block)) {
+                    headersRefused = true;
+                    return false;
+                }
+                return true;
+            },
+            [&](const char* data, size_t size) {
+                if (!Deliver(data, size, chunkSize, receiver)) {
+                    receiverRefused = true;
+                    return false;
+                }
+                return true;
+            });
+        if (!location.empty()) {
+            m_Status = status;
+            if (redirects >= kMaxRedirects || !RedirectKeepsScheme(at.scheme, location))
+                return false;
+            ParsedUrl next;
+            if (location.find("://") != std::string::npos) {
+                if (!ParseHttpUrl(location, next))
+                    return false;
+            } else {
+                next = at;
+                if (location[0] == '/')
+                    next.path = location;
+                else
+                    next.path = at.path.substr(0, at.path.find_last_of('/') + 1) + location;
+                for (char c : next.path)
+                    if ((unsigned char)c <= 0x20 || c == 0x7F)
+                        return false;
+            }
+            if (next.host != at.host || next.port != at.port) {
+                const std::string hostPart =
+                    next.host.find(':') != std::string::npos ? "[" + next.host + "]" : next.host;
+                hop = std::make_unique<httplib::Client>(next.scheme + "://" + hostPart + ":" +
+                                                        std::to_string(next.port));
+                if (!hop->is_valid())
+                    return false;
+                hop->set_decompress(false);
+                hop->set_connection_timeout(m_Timeouts.connectMs / 1000,
+                                            (m_Timeouts.connectMs % 1000) * 1000);
+                hop->set_read_timeout(m_Timeouts.readMs / 1000, (m_Timeouts.readMs % 1000) * 1000);
+                hop->set_write_timeout(m_Timeouts.writeMs / 1000,
+                                       (m_Timeouts.writeMs % 1000) * 1000);
+                if (next.scheme == "https")
+                    hop->enable_server_certificate_verification(true);
+                if (m_Impl->useProxy) {
+                    hop->set_proxy(m_ProxyHost, m_ProxyPort);
+                    if (!m_Impl->proxyUser.empty())
+                        hop->set_proxy_basic_auth(m_Impl->proxyUser, m_Impl->proxyPassword);
+                }
+                hop->set_default_headers({{"User-Agent", kUserAgent}, {"Accept", "*/*"}});
+                client = hop.get();
+            }
+            at = next;
+            path = next.path;
+            continue;
+        }
+        if (headersRefused || receiverRefused)
+            return false;
+        m_Status = res ? res->status : (status ? status : 500);
+        return Succeeded(bool(res), headerText);
+    }
+}
+
 bool HttpRequest::SendHttplib(const std::string& headerText, const void* body,
                               std::uint32_t bodySize, std::uint32_t chunkSize,
                               const HttpReceiver& receiver) {
     httplib::Client& client = *m_Impl->client;
-    if (m_Verb != VerbPost) {
-        auto res = client.Get(m_Path, [&](const char* data, size_t size) {
-            return Deliver(data, size, chunkSize, receiver);
-        });
-        m_Status = res ? res->status : 500;
-        return res && m_Status == 200;
-    }
+    if (m_Verb != VerbPost)
+        return GetHttplib(headerText, chunkSize, receiver);
     // POST: the body of a 200 answer goes to the receiver piece by piece (never held whole).
     httplib::Request req;
     req.method = "POST";
     req.path = m_Path;
     if (body && bodySize)
         req.body.assign(static_cast<const char*>(body), bodySize);
-    std::string contentType = FindContentType(headerText);
-    if (!contentType.empty())
-        req.set_header("Content-Type", contentType);
+    req.headers = RequestHeaders(headerText);
     int seenStatus = 0;
     bool refused = false;
+    m_Headers.clear();
     req.response_handler = [&](const httplib::Response& r) {
         seenStatus = r.status;
+        m_Headers = HeaderBlock(r);
+        if (m_OnHeaders && !m_OnHeaders(r.status, m_Headers)) {
+            refused = true;
+            return false;
+        }
         return true;
     };
     req.content_receiver = [&](const char* data, size_t size, uint64_t, uint64_t) {
-        if (seenStatus != 200)
+        if (seenStatus != 200 && !m_AnyStatus)
             return true;
         if (!Deliver(data, size, chunkSize, receiver)) {
             refused = true;
@@ -270,24 +425,67 @@ bool HttpRequest::SendHttplib(const std::string& headerText, const void* body,
         return false;
     }
     m_Status = res ? res->status : 500;
-    return res && m_Status == 200;
+    return Succeeded(bool(res), headerText);
 }
 
 bool HttpRequest::SendCurl(const std::string& headerText, const void* body, std::uint32_t bodySize,
                            std::uint32_t chunkSize, const HttpReceiver& receiver) {
     CURL* curl = m_Impl->curl;
     curl_easy_reset(curl);
+    const std::string& scheme = m_Impl->url.scheme;
     struct Context {
         CURL* curl;
         std::uint32_t chunkSize;
         const HttpReceiver* receiver;
+        HttpRequest* self;
+        bool ftp;
         bool refused = false;
         bool proxyAuth = false;
-    } ctx{curl, chunkSize, &receiver};
+        bool headersGiven = false;
+        std::string headers;
+        // Hands the header block over once; false when the owner refused it.
+        bool GiveHeaders() {
+            if (headersGiven)
+                return true;
+            headersGiven = true;
+            long code = 0;
+            curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &code);
+            if (ftp) {
+                curl_off_t length = -1;
+                curl_easy_getinfo(curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+                headers = "FTP " + std::to_string(code) + "\r\n";
+                if (length >= 0)
+                    headers += "Content-Length: " + std::to_string(length) + "\r\n";
+                code = 200;
+            }
+            self->m_Headers = headers;
+            self->m_Status = int(code);
+            return !self->m_OnHeaders || self->m_OnHeaders(int(code), headers);
+        }
+    } ctx{curl, chunkSize, &receiver, this, scheme == "ftp", false, false, false, {}};
+    m_Headers.clear();
+    using HeaderFn = size_t (*)(char*, size_t, size_t, void*);
+    HeaderFn onHeader = [](char* data, size_t, size_t n, void* user) -> size_t {
+        auto* c = static_cast<Context*>(user);
+        std::string_view line(data, n);
+        if (line.rfind("HTTP/", 0) == 0)
+            c->headers.clear(); // a new response (after a redirect or a proxy's CONNECT)
+        if (c->headers.size() + n > (1u << 20))
+            return 0; // header blocks over 1 MiB end the transfer
+        c->headers.append(data, n);
+        return n;
+    };
+    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, onHeader);
+    curl_easy_setopt(curl, CURLOPT_HEADERDATA, &ctx);
 
     curl_easy_setopt(curl, CURLOPT_URL, m_Impl->fullUrl.c_str());
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, scheme == "ftp" ? "ftp" : "http,https");
+    // A redirect keeps the scheme: never from https down to http, never to another protocol.
+    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, scheme.c_str());
+    if (scheme == "ftp" && !m_Impl->serverUser.empty()) {
+        curl_easy_setopt(curl, CURLOPT_USERNAME, m_Impl->serverUser.c_str());
+        curl_easy_setopt(curl, CURLOPT_PASSWORD, m_Impl->serverPassword.c_str());
+    }
     curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(curl, CURLOPT_MAXREDIRS, kMaxRedirects);
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
@@ -339,6 +537,10 @@ bool HttpRequest::SendCurl(const std::string& headerText, const void* body, std:
             c->proxyAuth = true;
             return CURL_WRITEFUNC_ERROR;
         }
+        if (!c->GiveHeaders()) {
+            c->refused = true;
+            return CURL_WRITEFUNC_ERROR;
+        }
         if (!Deliver(data, n, c->chunkSize, *c->receiver)) {
             c->refused = true;
             return CURL_WRITEFUNC_ERROR;
@@ -350,22 +552,25 @@ bool HttpRequest::SendCurl(const std::string& headerText, const void* body, std:
 
     CURLcode rc = curl_easy_perform(curl);
     curl_slist_free_all(headers);
+    if (rc == CURLE_OK && !ctx.refused && !ctx.proxyAuth && !ctx.GiveHeaders())
+        ctx.refused = true;
     long code = 0;
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &code);
-    if (code != 0)
+    if (code != 0 && !ctx.ftp)
         m_Status = int(code);
     if (rc != CURLE_OK || ctx.refused || ctx.proxyAuth) {
         if (code == 0)
             m_Status = 500;
         return false;
     }
-    return m_Status == 200;
+    return Succeeded(true, headerText);
 }
 
 void HttpRequest::Close() {
     m_Impl.reset();
     m_Status = 200;
     m_Path.clear();
+    m_Headers.clear();
 }
 
 } // namespace qc::http

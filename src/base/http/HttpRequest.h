@@ -8,11 +8,15 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace qc::http {
 
 // Takes one piece of the response body; false stops the transfer.
 using HttpReceiver = std::function<bool(const char* data, std::size_t size)>;
+// Takes the final response's status and header block (the status line first, every line ended by
+// CR LF) once, before the first piece of the body; false stops the transfer.
+using HttpHeaderReceiver = std::function<bool(int status, const std::string& headers)>;
 
 // Parts of an http or https URL.
 struct ParsedUrl {
@@ -23,9 +27,16 @@ struct ParsedUrl {
 };
 // False for anything that is not a well-formed http or https URL.
 [[nodiscard]] bool ParseHttpUrl(const std::string& url, ParsedUrl& out);
+// The same, also taking "ftp" (port 21) when allowFtp is set.
+[[nodiscard]] bool ParseTransferUrl(const std::string& url, ParsedUrl& out, bool allowFtp);
+// True when a redirect from a URL of `scheme` to `location` keeps the scheme (relative locations
+// always do): a transfer never moves from https to http, nor to another protocol.
+[[nodiscard]] bool RedirectKeepsScheme(const std::string& scheme, const std::string& location);
 
 // The value of the "Content-Type" header line of a header text (lines ended by CR LF), or "".
 std::string FindContentType(const std::string& headerText);
+// The trimmed value of the first header line of that name (any case), or "".
+std::string FindHeaderValue(const std::string& headerText, std::string_view name);
 
 struct HttpTimeouts {
     int connectMs = 5000;
@@ -51,11 +62,19 @@ public:
     std::string m_ProxyHost;
     int m_ProxyPort = 80;
     HttpTimeouts m_Timeouts;
+    // Any status delivers its body and counts as a completed exchange (the caller judges it).
+    // Without it only 200 succeeds, and 206 when the request asked for a range.
+    bool m_AnyStatus = false;
+    // ftp:// URLs are accepted on the libcurl back end (passive mode).
+    bool m_AllowFtp = false;
+    HttpHeaderReceiver m_OnHeaders;
 
     // Prepares the request (0) or fails with 3 for a URL that is not http or https. Closes first.
     int Open(const std::string& url, bool useProxy);
     // Basic credentials for the proxy; nothing happens for an empty user name. Never logged.
     void SetProxyCredentials(const std::string& user, const std::string& password);
+    // Log-in for an ftp:// URL. Never logged.
+    void SetServerCredentials(const std::string& user, const std::string& password);
     // Sends the request and streams the response body to the receiver in pieces of at most
     // chunkSize bytes. headerText holds complete header lines ended by CR LF. True when the whole
     // response arrived, the receiver took every piece and the status is 200.
@@ -67,16 +86,23 @@ public:
     // HTTP status of the last exchange: 200 when new or closed, 500 when no response came.
     int GetStatus() const { return m_Status; }
     const std::string& GetPath() const { return m_Path; }
+    // The final response's header block as handed to m_OnHeaders ("" before a response).
+    const std::string& GetResponseHeaders() const { return m_Headers; }
 
 private:
     struct Impl;
+    bool GetHttplib(const std::string& headerText, std::uint32_t chunkSize,
+                    const HttpReceiver& receiver);
     bool SendHttplib(const std::string& headerText, const void* body, std::uint32_t bodySize,
                      std::uint32_t chunkSize, const HttpReceiver& receiver);
     bool SendCurl(const std::string& headerText, const void* body, std::uint32_t bodySize,
                   std::uint32_t chunkSize, const HttpReceiver& receiver);
 
+    bool Succeeded(bool transferred, const std::string& headerText) const;
+
     int m_Status = 200;
     std::string m_Path;
+    std::string m_Headers;
     std::unique_ptr<Impl> m_Impl;
 };
 

@@ -195,8 +195,11 @@ void CAdjustmentsEffect::FillPropertyGrid(const GridRefreshContext& context) {
 int CAdjustmentsEffect::OnPropertyChanged(PropertyChange& change) {
     const int result = CBaseVisualEffect::OnPropertyChanged(change);
     CBaseParameter* owner = FindRowParameter(change.Item());
-    if (owner && change.Button() && change.ButtonId() > 0 &&
-        OnInplaceButton(owner, change.ButtonId()))
+    // A click on an in-place button names no row of its own: the button's row owns it.
+    CBaseParameter* buttonOwner =
+        owner ? owner : (change.Button() ? FindRowParameter(change.Button()->GetItem()) : nullptr);
+    if (buttonOwner && change.Button() && change.ButtonId() > 0 &&
+        OnInplaceButton(buttonOwner, change.ButtonId()))
         return 1;
     return OnPropertyChanged(owner) ? 1 : result;
 }

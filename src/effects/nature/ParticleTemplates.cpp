@@ -6,7 +6,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <mutex>
 #include <sstream>
@@ -15,6 +17,7 @@
 #include <pugixml.hpp>
 
 #include "base/digest/Hashes.h"
+#include "base/http/FileDownloader.h"
 #include "base/fsutil/CatalogueFiles.h"
 #include "base/fsutil/ShellFolders.h"
 #include "model/params/ParameterGrid.h"
@@ -257,6 +260,13 @@ bool ImportTemplateFilesInto(ITemplateList& list, std::string* md5Out) {
         chooser ? chooser->ChooseFiles(kTemplateFileFilter, kTemplateDialogFlags) : std::nullopt;
     if (!chosen)
         return false;
+    return ImportFilesInto(list, *chosen, md5Out);
+}
+
+bool ImportFilesInto(ITemplateList& list, const std::vector<std::string>& files, std::string* md5Out) {
+    const std::vector<std::string>* chosen = &files;
+    if (md5Out)
+        md5Out->clear();
     auto& records = list.Records();
     const std::string folder = list.UserFolder();
     if (folder.empty())
@@ -311,6 +321,69 @@ bool ImportTemplateFilesInto(ITemplateList& list, std::string* md5Out) {
     if (md5Out && chosen->size() == 1)
         *md5Out = lastMd5;
     return true;
+}
+
+namespace {
+std::string& TemplateSetUrl() {
+    static std::string url;
+    return url;
+}
+} // namespace
+
+void SetParticleTemplateSetUrl(const std::string& url) {
+    std::lock_guard lock(g_Lock);
+    TemplateSetUrl() = url;
+}
+
+std::string ParticleTemplateSetUrl() {
+    std::lock_guard lock(g_Lock);
+    return TemplateSetUrl();
+}
+
+bool DownloadTemplateSetInto(ITemplateList& list, std::string* md5Out) {
+    if (md5Out)
+        md5Out->clear();
+    const std::string url = ParticleTemplateSetUrl();
+    const std::string name = NameOf(url);
+    if (url.empty() || !IsPlainFileName(name) || name.find('?') != std::string::npos)
+        return false;
+    const char* tmp = std::getenv("TMPDIR");
+    std::string folder = std::string(tmp && *tmp ? tmp : "/tmp") + "/zarnikXXXXXX";
+    if (!::mkdtemp(folder.data()))
+        return false;
+    const std::string file = folder + "/" + name;
+    auto downloader = MyMem::TRefPtr<http::CFileDownloader>::Adopt(new http::CFileDownloader);
+    downloader->m_Url = url;
+    downloader->m_FilePath = file;
+    downloader->m_Proxy = http::GetProxySettings();
+    downloader->m_Timeouts = {10000, 30000, 30000};
+    bool imported = false;
+    if (downloader->QueryFileSize(url)) {
+        std::mutex m;
+        std::condition_variable ended;
+        bool done = false;
+        downloader->Start(
+            [&](http::CFileDownloader*, std::int64_t value) {
+                if (value != http::CFileDownloader::kWorkerEnded)
+                    return;
+                std::lock_guard lock(m);
+                done = true;
+                ended.notify_all();
+            },
+            false);
+        {
+            std::unique_lock lock(m);
+            ended.wait(lock, [&] { return done; });
+        }
+        downloader->Stop();
+        if (downloader->Succeeded())
+            imported = ImportFilesInto(list, {file}, md5Out);
+        else
+            QC_LOG_ERROR("Particle templates were not downloaded: result %d", downloader->LastResult());
+    }
+    std::error_code ec;
+    fs::remove_all(folder, ec);
+    return imported;
 }
 
 } // namespace qc::effects::nature

@@ -80,5 +80,14 @@ void InitParticleTemplates(const std::string& shippedFolder, const std::string& 
 bool ImportTemplateFiles(std::string* md5Out);
 // The same import into another template list (its records and its user folder).
 bool ImportTemplateFilesInto(ITemplateList& list, std::string* md5Out);
+// The import of given files (no dialog).
+bool ImportFilesInto(ITemplateList& list, const std::vector<std::string>& files, std::string* md5Out);
+
+// The particle template set on the template service ("" when no service is set).
+void SetParticleTemplateSetUrl(const std::string& url);
+std::string ParticleTemplateSetUrl();
+// Downloads the set with the background downloader (the caller waits for its end) and imports
+// it into the list's user folder; true when the list gained it.
+bool DownloadTemplateSetInto(ITemplateList& list, std::string* md5Out);
 
 } // namespace qc::effects::nature

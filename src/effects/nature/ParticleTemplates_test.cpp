@@ -7,6 +7,8 @@
 
 #include <pugixml.hpp>
 
+#include "TemplateService.h"
+#include "TestEnvironment.h"
 #include "effects/nature/ParticlesTestSupport.h"
 #include "model/container/ObjectsContainer.h"
 #include "model/project/Project.h"
@@ -227,4 +229,43 @@ TEST(ParticleTemplates, BrowseOnTheTemplateRowImportsAndSelects) {
     // A cancelled dialog changes nothing.
     EXPECT_FALSE(e.OnInplaceButton(e.FindParameter("TemplateFile"), 1203));
     EXPECT_EQ(scope.list->records.size(), 2u);
+}
+
+TEST(ParticleTemplates, DownloadNowFetchesTheSetFromTheTemplateService) {
+    ::setenv("no_proxy", "127.0.0.1,localhost", 1);
+    qc::test::TemplateService service(qc::test::TestRoot() / "served");
+    ASSERT_GT(service.Port(), 0);
+    const std::string user = Folder("download-user");
+    const std::string made = Folder("download-made");
+    auto project = qc::project::CProject::CreateNew(nullptr, false);
+    project->AddNewScene();
+    project->AddNewScene();
+    project->AddNewScene();
+    qc::project::ProjectSaveContext save;
+    save.noBackup = true;
+    ASSERT_TRUE(project->SaveProject(made + "Particles.vproj", save));
+    service.Put("v3/Particles/Particles.vproj", qc::test::ReadFileBytes(made + "Particles.vproj"));
+    ImportScope scope(user);
+    CParticlesEffect e;
+    // Without a service the button does nothing.
+    nature::SetParticleTemplateSetUrl("");
+    EXPECT_FALSE(e.OnInplaceButton(e.FindParameter("TemplateFile"), 1222));
+    nature::SetParticleTemplateSetUrl(service.Url("/v3/Particles/Particles.vproj"));
+    EXPECT_TRUE(e.OnInplaceButton(e.FindParameter("TemplateFile"), 1222));
+    ASSERT_EQ(scope.list->records.size(), 1u);
+    EXPECT_EQ(scope.list->records[0].path, user + "Particles.vproj");
+    EXPECT_EQ(qc::test::ReadFileBytes(user + "Particles.vproj"), qc::test::ReadFileBytes(made + "Particles.vproj"));
+    auto* items = dynamic_cast<CParameterEnum*>(e.FindParameter("Template"));
+    ASSERT_NE(items, nullptr);
+    EXPECT_EQ(items->GetItemCount(), 3); // the scenes of the downloaded set
+    // A second press finds the same file: nothing new.
+    EXPECT_FALSE(e.OnInplaceButton(e.FindParameter("TemplateFile"), 1222));
+    EXPECT_EQ(scope.list->records.size(), 1u);
+    // A page in place of the file: nothing imported.
+    service.SetRules(R"({"*": {"html": true}})");
+    fs::remove(user + "Particles.vproj");
+    scope.list->records.clear();
+    EXPECT_FALSE(e.OnInplaceButton(e.FindParameter("TemplateFile"), 1222));
+    EXPECT_TRUE(scope.list->records.empty());
+    nature::SetParticleTemplateSetUrl("");
 }

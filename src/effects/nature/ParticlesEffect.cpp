@@ -302,9 +302,12 @@ void CParticlesEffect::FillPropertyGrid(const GridRefreshContext& context) {
         const ResourceRef picture = GetResource(0);
         SetImageValue(picture ? picture->GetObjectID() : -1);
     }
-    // The template items. "Download Now" is not offered: there is no page of ours to open.
+    // The template items. "Download Now" fetches the template set from the template service when
+    // one is set.
     if (auto* file = dynamic_cast<CParameterEnum*>(Param(Row::TemplateFile))) {
         AddParamInplaceButton(file, kTemplateBrowse, 20110, 114);
+        if (!nature::ParticleTemplateSetUrl().empty())
+            AddParamInplaceButton(file, kTemplateDownload, 20111, 122);
         const auto& records = nature::GetParticleTemplateList().Records();
         if (int(records.size()) != file->GetItemCount()) {
             FillTemplateFileItems();
@@ -404,12 +407,15 @@ bool CParticlesEffect::HandleTemplateButtons(CBaseParameter* item) {
     if (!file)
         return false;
     auto& records = nature::GetParticleTemplateList().Records();
-    if (item == file && m_PressedButton == kTemplateBrowse) {
+    if (item == file && (m_PressedButton == kTemplateBrowse || m_PressedButton == kTemplateDownload)) {
         const std::int32_t value = FirstKey(file, -1);
         const std::string before =
             value >= 0 && value < int(records.size()) ? records[std::size_t(value)].md5 : "";
         std::string md5;
-        if (!nature::ImportTemplateFiles(&md5))
+        const bool added = m_PressedButton == kTemplateBrowse
+                               ? nature::ImportTemplateFiles(&md5)
+                               : nature::DownloadTemplateSetInto(nature::GetParticleTemplateList(), &md5);
+        if (!added)
             return false;
         int e = FirstKey(file, -1);
         if (!md5.empty() && !records.empty()) {
@@ -428,8 +434,6 @@ bool CParticlesEffect::HandleTemplateButtons(CBaseParameter* item) {
             FillTemplateItems();
         return true;
     }
-    if (item == file && m_PressedButton == kTemplateDownload)
-        return false;
     if (file == item || file->IsChanged()) {
         const std::int32_t value = GetParamItemEnumValue(file).value_or(FirstKey(file, -1));
         file->SetKeyValue(0, value);

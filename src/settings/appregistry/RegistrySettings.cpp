@@ -10,6 +10,7 @@
 #include "base/appparams/AppParameters.h"
 #include "base/fsutil/Paths.h"
 #include "base/fsutil/ShellFolders.h"
+#include "base/http/ProxySettings.h"
 #include "base/objectkinds/ObjectKinds.h"
 #include "base/sysinfo/MemoryStatus.h"
 #include "pixel/core/StripeExecutor.h"
@@ -207,6 +208,23 @@ void CRegistrySettings::LoadRegistrySettings() {
         ReadDword(machine.Get(), "LangID", p.LangID);
     }
     m_nCurrentLanguage = p.LangID;
+    m_strTemplateServiceURL.clear();
+    if (user && RegQueryString(user.Get(), "TemplateServiceURL", &m_strTemplateServiceURL) != ERROR_SUCCESS)
+        m_strTemplateServiceURL.clear();
+    while (!m_strTemplateServiceURL.empty() && m_strTemplateServiceURL.back() == '/')
+        m_strTemplateServiceURL.pop_back();
+    // The program's downloads take the proxy from the parameters as they stand at each download.
+    http::SetProxySettingsSource([] {
+        const AppParams& params = GetAppParams();
+        http::ProxySettings proxy;
+        proxy.useProxy = params.UseProxy != 0;
+        proxy.host = params.ProxyIP;
+        proxy.port = params.ProxyPort;
+        proxy.needAuth = params.NeedAuth != 0;
+        proxy.login = params.ProxyLogin;
+        proxy.password = params.ProxyPassword;
+        return proxy;
+    });
     if (p.UsedSkin.empty()) {
         p.UsedSkin = "vista.cjstyles";
         std::string skin;

@@ -70,6 +70,9 @@ public:
     int m_nCurrentLanguage = 0;
     // Seconds since the epoch of the last template synchronisation.
     std::int64_t m_LastTemplateSyncTime = 0;
+    // "TemplateServiceURL": the template service's base address (empty: no service; a publisher
+    // configuration's addresses take precedence).
+    std::string m_strTemplateServiceURL;
     std::string m_strProjectTemplatesFolder;
     std::string m_strAudioRecorderFolder; // a second holder of AudioRecorderFolder
     std::string m_strGradientsFolder, m_strModelsFolder, m_strSegmentationFolder,

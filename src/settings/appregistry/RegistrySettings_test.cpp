@@ -10,6 +10,7 @@
 
 #include "TestEnvironment.h"
 #include "base/appparams/AppParameters.h"
+#include "base/http/ProxySettings.h"
 #include "platform/media/core/PropertyBag.h"
 #include "platform/registry/Registry.h"
 #include "settings/appregistry/RegistryProfileSelection.h"
@@ -274,3 +275,25 @@ TEST_F(RegistrySettingsTest, ProfileSelectionReachesTheHive) {
 }
 
 } // namespace
+
+TEST_F(RegistrySettingsTest, TemplateServiceAddressAndProxyReachTheDownloads) {
+    CRegistrySettings none = Start();
+    EXPECT_EQ(none.m_strTemplateServiceURL, ""); // no service unless one is set
+    PutText("TemplateServiceURL", "http://127.0.0.1:8123/");
+    PutDword("UseProxy", 1);
+    PutDword("NeedAuth", 1);
+    PutText("ProxyIP", "127.0.0.1");
+    PutDword("ProxyPort", 3128);
+    PutText("ProxyLogin", "u");
+    CRegistrySettings s = Start();
+    EXPECT_EQ(s.m_strTemplateServiceURL, "http://127.0.0.1:8123");
+    p->ProxyPassword = "secret";
+    const http::ProxySettings proxy = http::GetProxySettings();
+    EXPECT_TRUE(proxy.useProxy);
+    EXPECT_TRUE(proxy.needAuth);
+    EXPECT_EQ(proxy.host, "127.0.0.1");
+    EXPECT_EQ(proxy.port, 3128);
+    EXPECT_EQ(proxy.login, "u");
+    EXPECT_EQ(proxy.password, "secret");
+    http::SetProxySettingsSource({});
+}

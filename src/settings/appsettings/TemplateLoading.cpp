@@ -6,6 +6,7 @@
 #include "base/fsutil/Paths.h"
 #include "platform/win/Log.h"
 #include "settings/appsettings/AppSettings.h"
+#include "settings/catalogue/TemplateSync.h"
 #include "settings/params/AppParams.h"
 
 namespace qc::settings {
@@ -30,6 +31,12 @@ bool CAppSettings::InitTemplates(IAppWindow* splash, const std::function<void()>
         env.userDataFolder = m_params.AppDataPath;
         if (!env.userDataFolder.empty() && env.userDataFolder.back() != '/')
             env.userDataFolder += '/';
+        // The publisher's addresses replace the service's (the service address itself is set by
+        // the application from "TemplateServiceURL").
+        env.customTemplateUrl = m_CustomConfig ? m_CustomConfig->templateUrl : std::string();
+        env.updateXml = !m_CustomConfig || m_CustomConfig->updateXml;
+        catalogue::PreviewBaseOverrides() = {m_CustomConfig ? m_CustomConfig->videoUrl : std::string(),
+                                             m_CustomConfig ? m_CustomConfig->imageUrl : std::string()};
         env.isFavourite = [this](const std::string& uid) {
             return std::find(m_FavoriteTemplates.begin(), m_FavoriteTemplates.end(), uid) !=
                    m_FavoriteTemplates.end();

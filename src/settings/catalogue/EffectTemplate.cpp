@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <strings.h>
 
@@ -429,11 +430,29 @@ std::string ResolveTemplatePath(const std::string& path, int location) {
     return path;
 }
 
-std::string GetThumbnailCachePath(const std::string& name) {
-    return Environment().userDataFolder + "FileCache/Templates/Thumbnails/" + name + ".jpg";
+bool IsSafeUid(const std::string& uid) {
+    if (uid.size() > 128 || uid.find("..") != std::string::npos)
+        return false;
+    return std::all_of(uid.begin(), uid.end(), [](char c) {
+        return std::isalnum((unsigned char)c) || c == '-' || c == '_' || c == '.' || c == '{' || c == '}';
+    });
 }
-std::string GetVideoCachePath(const std::string& name) {
-    return Environment().userDataFolder + "FileCache/Templates/Video/" + name + ".mp4";
+
+std::string GetThumbnailCachePathIn(const std::string& dataFolder, const std::string& uid) {
+    if (uid.empty() || !IsSafeUid(uid))
+        return {};
+    std::string folder = dataFolder;
+    if (!folder.empty() && folder.back() != '/')
+        folder += '/';
+    return folder + "FileCache/Templates/Thumbnails/" + uid + ".jpg";
+}
+std::string GetThumbnailCachePath(const std::string& uid) {
+    return GetThumbnailCachePathIn(Environment().userDataFolder, uid);
+}
+std::string GetVideoCachePath(const std::string& uid) {
+    if (uid.empty() || !IsSafeUid(uid))
+        return {};
+    return Environment().userDataFolder + "FileCache/Templates/Video/" + uid + ".mp4";
 }
 
 std::vector<std::pair<std::int32_t, std::string>> NamesFromTranslation(const std::string& translation,

@@ -47,6 +47,7 @@ struct CatalogueEnvironment {
     int language = 0;
     std::string serviceBase;        // template service, without "/v3/"
     std::string customTemplateUrl;  // the publisher's "template_url" when its configuration is loaded
+    bool updateXml = true;          // false when a loaded publisher configuration's "update_xml" is
     std::function<bool(const std::string& nodeUid)> isFavourite;
     // Opens the project at a full path and adds one child per template scene (AddChildFromScene
     // and the transition fade counts); false when the project cannot be opened.
@@ -158,8 +159,14 @@ std::string ResolveTemplatePath(const std::string& path, int location);
 std::string NormalizeRelativePath(const std::string& path);
 std::string GetFileTitle(const std::string& path);
 std::string GetUserSegment(const std::string& path);
-std::string GetThumbnailCachePath(const std::string& name);
-std::string GetVideoCachePath(const std::string& name);
+// Cached preview files, named by a template's source uid below the user data folder (or the
+// folder given): "FileCache/Templates/Thumbnails/<uid>.jpg" and ".../Video/<uid>.mp4"; empty for
+// a uid that is not of the catalogue's form, so that no path can leave the folder.
+std::string GetThumbnailCachePath(const std::string& uid);
+std::string GetThumbnailCachePathIn(const std::string& dataFolder, const std::string& uid);
+std::string GetVideoCachePath(const std::string& uid);
+// The catalogue's uid form: letters, digits, "-", "_", ".", "{", "}"; no ".."; at most 128.
+bool IsSafeUid(const std::string& uid);
 // The name of each language from a "TitleTranslation" text ("en=Zoom;de=Zoomen"), falling back
 // to English, the whole text, then the title.
 std::vector<std::pair<std::int32_t, std::string>> NamesFromTranslation(const std::string& translation,

@@ -9,6 +9,7 @@
 #include "platform/imagekit/ImageKit.h"
 #include "platform/window/core/PaintCanvas.h"
 #include "platform/window/core/ReportControl.h"
+#include "settings/catalogue/EffectTemplate.h"
 #include "ui/icons/IconLoader.h"
 #include "ui/timelinecore/MarkupText.h"
 
@@ -70,12 +71,7 @@ void StretchPicture(wk::PaintCanvas& dc, const gfx::Image& src, const RECT& r) {
 } // namespace
 
 std::string GetTemplateThumbnailPath(const std::string& dataFolder, const std::string& id) {
-    if (id.empty() || !::timeline::IsCatalogueId(id))
-        return {};
-    std::string folder = dataFolder;
-    if (!folder.empty() && folder.back() != '/')
-        folder += '/';
-    return folder + "FileCache/Templates/Thumbnails/" + id + ".jpg";
+    return catalogue::GetThumbnailCachePathIn(dataFolder, id);
 }
 
 class CTransitionItem::CDropTarget : public wk::DropTarget {
