@@ -419,8 +419,11 @@ HRESULT CProjectExport::GetSplitOutputFileName(const std::string& markerName,
     request.outputType = m_Settings.outputType;
     request.usedNames = &m_vecUsedOutputNames;
     request.askOverwrite = askOverwrite;
+    request.askSavePath = askSavePath;
     request.askOtherFolder = askOtherFolder;
     OutputNameChoice choice = ChooseOutputFileName(request);
+    if (choice.chosen)
+        source->outputName = choice.path;
     if (choice.folderMoved) {
         std::string folder, name;
         fsutil::SplitPath(choice.path, &folder, &folder, nullptr, nullptr);

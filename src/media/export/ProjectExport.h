@@ -120,6 +120,8 @@ public:
     // The questions a window asks the user; unset answers refuse (Cancel, no other folder, stop
     // on a full disk).
     std::function<OverwriteAnswer(const std::string& path)> askOverwrite;
+    // After No to the overwrite question: the path picked instead (empty: ask again).
+    std::function<std::string(const std::string& path)> askSavePath;
     std::function<std::string(const std::string& path)> askOtherFolder;
     // Free MiB left: true stops the run.
     std::function<bool(std::int64_t freeMiB)> askDiskFull;

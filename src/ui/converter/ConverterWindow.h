@@ -7,6 +7,7 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -73,6 +74,14 @@ struct ExportRibbonHost {
     std::array<wk::RibbonGroup*, 17> formatGroups{};
 };
 
+// What the export window asks of the editor's main window around a run.
+struct ExportHostPorts {
+    std::function<bool()> isProjectModified;
+    // Saves the project (save-as without a path); false when cancelled or failed.
+    std::function<bool()> saveProject;
+    std::function<void(const std::string& tip)> setTrayTooltip;
+};
+
 class CMainDlg : public wk::Dialog,
                  public IConverterPanelOwner,
                  public editor::IEditorWindow,
@@ -106,6 +115,12 @@ public:
     void NotifyCancel() { ++m_nCancelNotices; }
     void OnPauseConversion();
     void SetExportRibbon(const ExportRibbonHost& host) { m_ExportHost = host; }
+    void SetExportHostPorts(ExportHostPorts ports) { m_HostPorts = std::move(ports); }
+    // The page-file check: asks (ask: whether to go on) when less than 100 MiB is left, at most
+    // once per interval; the answer (wk::IDNO stops), 1 when nothing was asked.
+    INT_PTR CheckPageFileSize(int intervalSeconds, bool ask);
+    // The run's clock (tests use a virtual one).
+    void SetRunClock(CExportRun::Clock clock) { m_RunClock = std::move(clock); }
     // The main window's device and format commands in export mode.
     void OnExportRibbonCommand(UINT id);
     void OnUpdateExportRibbonCommand(wk::CmdUI* ui);
@@ -243,7 +258,15 @@ private:
     bool m_bPaused = false;
     bool m_bLayoutPending = false;
     CExportRun m_ExportRun;
+    ExportHostPorts m_HostPorts;
+    CExportRun::Clock m_RunClock;
+    std::chrono::steady_clock::time_point m_LastPageFileCheck{};
+    bool m_bPageFileChecked = false;
     void RunExport();
+    bool SaveBeforeExport();
+    void ShowRunButtons(bool running);
+    void ShowRunError(const ExportRunState& state);
+    wk::Wnd* TitleWindow();
     void ShowRunProgress(const ExportRunState& state);
 };
 

@@ -1,5 +1,8 @@
 #include "ui/converter/ExportRun.h"
 
+#include <unistd.h>
+
+#include <chrono>
 #include <filesystem>
 
 #include <gtest/gtest.h>
@@ -113,6 +116,162 @@ TEST_F(ExportRunTest, RunsTheCheckedRowsAndReportsProgress) {
     });
     EXPECT_TRUE(FAILED(stopped));
     EXPECT_TRUE(run.State().firstError.empty());
+}
+
+TEST(ExportRunFigures, SpeedAndRemainingWaitForThirtyOneSeconds) {
+    using namespace std::chrono;
+    struct Case {
+        nanoseconds elapsed;
+        double done, total;
+        double speed, remaining; // -1: not known yet
+    };
+    const Case cases[] = {
+        {seconds(30), 1.0, 2.0, -1, -1},
+        {nanoseconds(30'999'999'999), 1.0, 2.0, -1, -1},
+        {seconds(31), 1.0, 2.0, 25.0 / 31.0, 31.0},
+        {seconds(40), 0.0, 2.0, 0.0, -1}, // nothing done: no remaining time
+        {seconds(62), 2.0, 2.0, 25.0 * 2.0 / 62.0, 0.0},
+    };
+    for (const Case& c : cases) {
+        ExportRunState s;
+        s.done = c.done;
+        s.total = c.total;
+        CExportRun::ComputeFigures(s, c.elapsed, 25);
+        EXPECT_DOUBLE_EQ(s.elapsedSeconds, double(duration_cast<milliseconds>(c.elapsed).count()) /
+                                               1000.0);
+        EXPECT_NEAR(s.speedFps, c.speed, 1e-9) << c.elapsed.count();
+        EXPECT_NEAR(s.remainingSeconds, c.remaining, 1e-9) << c.elapsed.count();
+    }
+}
+
+TEST_F(ExportRunTest, PausedTimeCountsForNothingAndTheWakeLockIsReleased) {
+    ASSERT_EQ(Attach(), 2u);
+    // Two outputs: at least one report each. A virtual clock: every report moves it 10 s on;
+    // the pause lasts one virtual minute.
+    auto now = std::chrono::steady_clock::time_point{};
+    run.SetClock([&] { return now; });
+    int held = 0, released = 0, pausedPumps = 0;
+    run.holdAwake = [&] {
+        ++held;
+        return std::function<void()>([&] { ++released; });
+    };
+    std::vector<double> elapsed;
+    bool pausedOnce = false;
+    run.pump = [&](bool paused) {
+        if (!paused)
+            return;
+        ++pausedPumps;
+        now += std::chrono::seconds(60);
+        run.SetPaused(false);
+    };
+    ASSERT_EQ(run.Run(false,
+                      [&](const ExportRunState& s) {
+                          if (!s.running || s.reports == 0)
+                              return;
+                          elapsed.push_back(s.elapsedSeconds);
+                          if (!pausedOnce && s.reports == 1) {
+                              pausedOnce = true;
+                              run.SetPaused(true);
+                          }
+                          now += std::chrono::seconds(10);
+                      }),
+              S_OK);
+    EXPECT_EQ(pausedPumps, 1);
+    EXPECT_EQ(held, 1);
+    EXPECT_EQ(released, 1);
+    ASSERT_GE(elapsed.size(), 2u);
+    // The reports after the pause go on in steps of 10 s: the paused minute is not in them.
+    for (std::size_t i = 1; i < elapsed.size(); ++i)
+        EXPECT_NEAR(elapsed[i] - elapsed[i - 1], 10.0, 1e-9) << i;
+}
+
+TEST_F(ExportRunTest, StopsByThePageFileAndTheUsersPathStands) {
+    ASSERT_EQ(Attach(), 2u);
+    run.SetChecked(0, false);
+    // The user's path (typed into the path box) goes into the run.
+    const std::string mine = (fs::path(host.videos) / "mine.mkv").string();
+    manager->SetOutputPath(1, mine);
+    int held = 0, released = 0;
+    run.holdAwake = [&] {
+        ++held;
+        return std::function<void()>([&] { ++released; });
+    };
+    ASSERT_EQ(run.Run(false, nullptr), S_OK);
+    ASSERT_EQ(run.State().written.size(), 1u);
+    EXPECT_EQ(run.State().written[0], mine);
+    EXPECT_EQ(manager->GetOutputPath(1), mine);
+    // The page file runs low and the user says No: stopped with code 9, the lock let go.
+    run.askOverwrite = [](const std::string&) { return exporting::OverwriteAnswer::Yes; };
+    int asked = 0;
+    run.checkPageFile = [&] {
+        ++asked;
+        return false;
+    };
+    const HRESULT r = run.Run(false, nullptr);
+    EXPECT_TRUE(FAILED(r));
+    EXPECT_NE(r, E_ABORT);
+    EXPECT_EQ(run.State().errorCode, 9);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(held, 2);
+    EXPECT_EQ(released, 2);
+}
+
+TEST_F(ExportRunTest, NoToTheOverwriteQuestionTakesThePickedPath) {
+    ASSERT_EQ(Attach(), 2u);
+    run.SetChecked(0, false);
+    ASSERT_EQ(run.Run(false, nullptr), S_OK);
+    const std::string first = run.State().written.at(0);
+    const auto before = fs::last_write_time(first);
+    const std::string picked = (fs::path(host.videos) / "other.mkv").string();
+    int questions = 0, dialogs = 0;
+    run.askOverwrite = [&](const std::string&) {
+        ++questions;
+        return exporting::OverwriteAnswer::No;
+    };
+    // The first dialog is cancelled (the question comes again), the second picks a path.
+    run.askSavePath = [&](const std::string&) {
+        return ++dialogs == 1 ? std::string() : picked;
+    };
+    ASSERT_EQ(run.Run(false, nullptr), S_OK);
+    EXPECT_EQ(questions, 2);
+    EXPECT_EQ(dialogs, 2);
+    ASSERT_EQ(run.State().written.size(), 1u);
+    EXPECT_EQ(run.State().written[0], picked);
+    EXPECT_EQ(fs::last_write_time(first), before);
+}
+
+TEST_F(ExportRunTest, ReadOnlyFolderOffersAnotherOrStops) {
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root writes into read-only folders";
+    ASSERT_EQ(Attach(), 2u);
+    run.SetChecked(0, false);
+    const fs::path locked = fs::path(host.videos) / "locked";
+    fs::create_directories(locked);
+    fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec);
+    manager->SetOutputPath(1, (locked / "out.mkv").string());
+    run.askOtherFolder = [](const std::string&) { return std::string(); };
+    EXPECT_TRUE(FAILED(run.Run(false, nullptr)));
+    EXPECT_TRUE(run.State().written.empty());
+    const fs::path other = fs::path(host.videos) / "other";
+    fs::create_directories(other);
+    run.askOtherFolder = [&](const std::string&) { return other.string() + "/"; };
+    ASSERT_EQ(run.Run(false, nullptr), S_OK);
+    ASSERT_EQ(run.State().written.size(), 1u);
+    EXPECT_EQ(fs::path(run.State().written[0]), other / "out.mkv");
+    fs::permissions(locked, fs::perms::owner_all);
+}
+
+TEST_F(ExportRunTest, TheUsersFolderBecomesTheProjectsOwn) {
+    ASSERT_EQ(Attach(), 2u);
+    p->SetModified(false);
+    EXPECT_FALSE(run.WriteOutputFolderBack());
+    EXPECT_FALSE(p->GetModifiedFlag());
+    const fs::path elsewhere = fs::path(host.videos) / "elsewhere";
+    manager->SetOutputPath(0, (elsewhere / "a.mkv").string());
+    EXPECT_TRUE(run.WriteOutputFolderBack());
+    EXPECT_TRUE(p->GetModifiedFlag());
+    EXPECT_EQ(p->Values().useDefaultVideoFolder, 0);
+    EXPECT_EQ(fs::path(p->GetVideoFolder()), elsewhere / "");
 }
 
 } // namespace
