@@ -1047,12 +1047,12 @@ void CMainDlg::ShowRunProgress(const ExportRunState& state) {
     texts.filesCount = buf;
     if (state.running) {
         std::snprintf(buf, sizeof buf, "%s: %s/%s", Text(21016).c_str(),
-                      FormatDurationFromDouble(state.done * 1000).c_str(),
-                      FormatDurationFromDouble(state.total * 1000).c_str());
+                      FormatDurationFromDouble(state.done).c_str(),
+                      FormatDurationFromDouble(state.total).c_str());
         texts.totalDuration = buf;
         std::snprintf(buf, sizeof buf, "%s: %s/%s", Text(21017).c_str(),
-                      FormatDurationFromDouble(state.itemPosition * 1000).c_str(),
-                      FormatDurationFromDouble(state.itemDuration * 1000).c_str());
+                      FormatDurationFromDouble(state.itemPosition).c_str(),
+                      FormatDurationFromDouble(state.itemDuration).c_str());
         texts.fileDuration = buf;
         if (!state.currentName.empty()) {
             std::snprintf(buf, sizeof buf, "%s: %.70s", Text(21018).c_str(),
@@ -1172,6 +1172,12 @@ void CMainDlg::RunExport() {
         return;
     if (!SaveBeforeExport())
         return;
+    // A path typed into the path box counts as given when the run starts.
+    if (m_pConverterPanel && HasFiles()) {
+        const std::string typed = m_pConverterPanel->GetOutputPath().GetPath();
+        if (!typed.empty() && typed != m_pProfileManager->GetOutputName(-1))
+            m_pConverterPanel->SetOutputName(typed, false);
+    }
     // Nothing checked: the user says whether all go.
     bool anyChecked = false;
     for (const ExportRow& row : m_ExportRun.Rows())
@@ -1185,6 +1191,16 @@ void CMainDlg::RunExport() {
     }
     wk::Wnd* titleWindow = TitleWindow();
     const std::string title = titleWindow ? titleWindow->GetWindowText() : std::string();
+    // The Conversion tab shows the run; the tab in use comes back after it.
+    wk::RibbonBar* ribbon = m_Flags.exportMode ? m_ExportHost.ribbon : m_pRibbonBar;
+    wk::RibbonTab* conversionTab =
+        m_Flags.exportMode ? m_ExportHost.conversionTab : m_Tabs[TabConversion];
+    wk::RibbonTab* previousTab = ribbon ? ribbon->GetSelectedTab() : nullptr;
+    const bool conversionVisible = conversionTab && conversionTab->IsVisible();
+    if (ribbon && conversionTab) {
+        conversionTab->SetVisible(true);
+        ribbon->SelectTab(ribbon->IndexOfTab(conversionTab));
+    }
     m_bAbortConversion.exchange(0);
     m_bPaused = false;
     SetTaskRunning(0, true);
@@ -1311,6 +1327,11 @@ void CMainDlg::RunExport() {
     if (m_pConverterPanel)
         m_pConverterPanel->EnableControls(true);
     RefreshCommandBars();
+    if (ribbon && previousTab && previousTab != conversionTab) {
+        ribbon->SelectTab(ribbon->IndexOfTab(previousTab));
+        if (conversionTab)
+            conversionTab->SetVisible(conversionVisible);
+    }
     if (m_Flags.exportMode) {
         ProgressTexts texts = m_Progress;
         texts.speed = texts.elapsed = texts.remaining = "-";

@@ -54,7 +54,8 @@ void CExportRun::ComputeFigures(ExportRunState& s, std::chrono::nanoseconds elap
     const double total = std::min(s.total > 0 ? s.done * 100.0 / s.total + 0.05 : 0.0, 100.0);
     const int percent = int(total);
     s.remainingSeconds = percent > 0 ? double((100 - percent) * ms / percent) / 1000.0 : -1;
-    s.speedFps = ms > 0 ? frameRate * s.done / (double(ms) / 1000.0) : -1;
+    // done is in milliseconds like the elapsed time: frames per second.
+    s.speedFps = ms > 0 ? frameRate * s.done / double(ms) : -1;
 }
 
 // The export core with the window's progress, pause and stop.

@@ -29,7 +29,7 @@ struct ExportRunState {
     double elapsedSeconds = 0; // the pauses and the output prompts left out
     // Known once the run has gone 31 s (before: negative).
     double speedFps = -1, remainingSeconds = -1;
-    double done = 0, total = 0, itemPosition = 0, itemDuration = 0; // seconds
+    double done = 0, total = 0, itemPosition = 0, itemDuration = 0; // ms, as the driver reports
     std::string currentName; // the source being converted
     int reports = 0;
     std::int32_t errorCode = 0, errorSubcode = 0; // the first error the run reported

@@ -13,6 +13,12 @@
 #include "model/project/Scene.h"
 #include "platform/media/classes/Create.h"
 #include "platform/media/core/ClassRegistry.h"
+#include "platform/window/core/CommandBars.h"
+#include "platform/window/headless/Harness.h"
+#include "settings/params/AppParams.h"
+#include "ui/converter/ConverterTexts.h"
+#include "ui/converter/ConverterWindow.h"
+#include "ui/converter/ManagerProfiles.h"
 
 namespace qc::ui {
 namespace {
@@ -118,19 +124,126 @@ TEST_F(ExportRunTest, RunsTheCheckedRowsAndReportsProgress) {
     EXPECT_TRUE(run.State().firstError.empty());
 }
 
+// The export window over a host window, with the project attached as the main window does.
+class ExportWindowTest : public ExportRunTest {
+protected:
+    void SetUp() override {
+        ExportRunTest::SetUp();
+        port = std::make_unique<CManagerProfiles>(*manager);
+        SetConverterProfileSource([this](ConverterForm) -> IConverterProfiles* { return port.get(); });
+        ASSERT_TRUE(owner.Create("QcTestOwner", "", wk::WS_POPUP, RECT{0, 0, 800, 600}, nullptr, 0));
+        bars = std::make_unique<wk::CommandBars>(&owner);
+        ribbonHost.ribbon = bars->AddRibbonBar("The Ribbon");
+        ribbonHost.formatsTab = ribbonHost.ribbon->AddTab(22019, "Export project");
+        ribbonHost.conversionTab = ribbonHost.ribbon->AddTab(22020, "Conversion");
+        w.SetTaskFlags(&word);
+        w.SetExportRibbon(ribbonHost);
+        ports.isProjectModified = [this] { return modified; };
+        ports.saveProject = [this] {
+            ++saves;
+            return true;
+        };
+        w.SetExportHostPorts(ports);
+        ASSERT_TRUE(w.CreateExportWindow(&owner));
+        w.ShowWindow(wk::SW_SHOW);
+        p->BuildProject(project::CProject::kBuildExport, nullptr, 0);
+        w.OpenExport(*p, nullptr);
+        ASSERT_EQ(w.GetExportRun().Rows().size(), 2u);
+        settings::GetAppParams().MsgSaveOnExport = 1;
+    }
+    void TearDown() override {
+        w.DetachExportSource();
+        w.DestroyWindow();
+        owner.DestroyWindow();
+        SetConverterProfileSource(nullptr);
+        port.reset();
+        ExportRunTest::TearDown();
+    }
+    void Convert() { w.SendMessage(wk::WM_COMMAND, IDC_CONVERT, 0); }
+    bool Shown(const std::string& text) const {
+        for (const auto& t : h.ShownTasks())
+            if (t.content.find(text) != std::string::npos ||
+                t.instruction.find(text) != std::string::npos)
+                return true;
+        return false;
+    }
+
+    wk::test::Harness h;
+    std::unique_ptr<CManagerProfiles> port;
+    wk::Wnd owner;
+    std::unique_ptr<wk::CommandBars> bars;
+    ExportRibbonHost ribbonHost;
+    std::atomic<std::uint32_t> word{0};
+    ExportHostPorts ports;
+    bool modified = false;
+    int saves = 0;
+    CMainDlg w;
+};
+
+TEST_F(ExportWindowTest, NothingCheckedAsksWhetherAllGo) {
+    for (std::size_t i = 0; i < 2; ++i)
+        w.GetExportRun().SetChecked(i, false);
+    h.AnswerTask(wk::IDNO);
+    Convert();
+    EXPECT_TRUE(w.GetExportRun().State().written.empty());
+    EXPECT_FALSE(w.GetExportRun().State().finished);
+    EXPECT_EQ(word.load(), 0u);
+    h.AnswerTask(wk::IDYES);
+    h.AnswerTask(wk::IDOK); // the completion message
+    Convert();
+    EXPECT_EQ(w.GetExportRun().State().written.size(), 2u);
+    EXPECT_TRUE(Shown(Text(23029)));
+    EXPECT_EQ(word.load(), 0u);
+    EXPECT_EQ(w.m_bAbortConversion.load(), 1);
+    EXPECT_EQ(w.GetProgressTexts().speed, "-");
+}
+
+TEST_F(ExportWindowTest, SaveOnExportCancelledChangesNothing) {
+    modified = true;
+    h.AnswerTask(wk::IDCANCEL);
+    Convert();
+    EXPECT_EQ(saves, 0);
+    EXPECT_FALSE(w.GetExportRun().State().finished);
+    h.AnswerTask(wk::IDYES); // save
+    h.AnswerTask(wk::IDOK);  // done
+    Convert();
+    EXPECT_EQ(saves, 1);
+    EXPECT_EQ(w.GetExportRun().State().written.size(), 2u);
+}
+
+TEST_F(ExportWindowTest, StoppedFromTheWindowShowsNothingAndAnErrorShowsItsMessage) {
+    // The stop command waits in the queue; the run handles it at its first report.
+    w.PostMessage(wk::WM_COMMAND, 25038, 0);
+    const std::size_t before = h.ShownTasks().size();
+    Convert();
+    EXPECT_TRUE(FAILED(w.GetExportRun().State().result));
+    EXPECT_EQ(h.ShownTasks().size(), before);
+    EXPECT_EQ(word.load(), 0u);
+    // An output "folder" that is a file: "create the output file" failed.
+    const fs::path file = fs::path(host.videos) / "plain-file";
+    test::WriteFileBytes(file, "x");
+    w.GetPanel()->SetOutputName((file / "a.mkv").string(), true); // the selected row
+    manager->SetOutputPath(1, (file / "c.mkv").string());
+    h.AnswerTask(wk::IDOK);
+    Convert();
+    EXPECT_TRUE(FAILED(w.GetExportRun().State().result));
+    EXPECT_EQ(w.GetExportRun().State().errorCode, 4);
+    EXPECT_TRUE(Shown(Text(23071)));
+}
+
 TEST(ExportRunFigures, SpeedAndRemainingWaitForThirtyOneSeconds) {
     using namespace std::chrono;
     struct Case {
         nanoseconds elapsed;
-        double done, total;
+        double done, total; // ms of the output
         double speed, remaining; // -1: not known yet
     };
     const Case cases[] = {
-        {seconds(30), 1.0, 2.0, -1, -1},
-        {nanoseconds(30'999'999'999), 1.0, 2.0, -1, -1},
-        {seconds(31), 1.0, 2.0, 25.0 / 31.0, 31.0},
-        {seconds(40), 0.0, 2.0, 0.0, -1}, // nothing done: no remaining time
-        {seconds(62), 2.0, 2.0, 25.0 * 2.0 / 62.0, 0.0},
+        {seconds(30), 1000, 2000, -1, -1},
+        {nanoseconds(30'999'999'999), 1000, 2000, -1, -1},
+        {seconds(31), 1000, 2000, 25.0 / 31.0, 31.0},
+        {seconds(40), 0, 2000, 0.0, -1}, // nothing done: no remaining time
+        {seconds(62), 2000, 2000, 25.0 * 2.0 / 62.0, 0.0},
     };
     for (const Case& c : cases) {
         ExportRunState s;
