@@ -353,7 +353,7 @@ HRESULT CExportRun::Run(bool all, ProgressHandler progress) {
     if (FAILED(result) && !m_pRun->WasAborted() && !m_bStop)
         m_State.firstError = m_pRun->GetFailureMessage();
     if (m_State.errorCode == exporting::kErrorLowPageFile)
-        result = E_FAIL; // stopped for want of memory, not by the user
+        m_State.result = result = E_FAIL; // stopped for want of memory, not by the user
     if (SUCCEEDED(result)) {
         m_State.totalPercent = m_State.filePercent = 100;
         m_State.file = m_State.fileCount;

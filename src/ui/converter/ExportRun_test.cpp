@@ -15,6 +15,7 @@
 #include "platform/media/core/ClassRegistry.h"
 #include "platform/window/core/CommandBars.h"
 #include "platform/window/headless/Harness.h"
+#include "base/sysinfo/MemoryStatus.h"
 #include "settings/params/AppParams.h"
 #include "ui/converter/ConverterTexts.h"
 #include "ui/converter/ConverterWindow.h"
@@ -229,6 +230,33 @@ TEST_F(ExportWindowTest, StoppedFromTheWindowShowsNothingAndAnErrorShowsItsMessa
     EXPECT_TRUE(FAILED(w.GetExportRun().State().result));
     EXPECT_EQ(w.GetExportRun().State().errorCode, 4);
     EXPECT_TRUE(Shown(Text(23071)));
+}
+
+TEST_F(ExportWindowTest, LowPageFileAsksOncePerIntervalAndNoStopsTheRun) {
+    sysinfo::MemoryStatus low;
+    low.ullAvailPageFile = 50ull << 20;
+    low.ullTotalPageFile = 1ull << 30;
+    sysinfo::SetMemoryStatusSource([&] { return std::optional<sysinfo::MemoryStatus>(low); });
+    auto now = std::chrono::steady_clock::time_point{} + std::chrono::hours(1);
+    w.SetRunClock([&] { return now; });
+    h.AnswerTask(wk::IDYES);
+    EXPECT_EQ(w.CheckPageFileSize(1, true), wk::IDYES);
+    EXPECT_EQ(w.CheckPageFileSize(1, true), 1); // within the interval: not asked
+    now += std::chrono::seconds(2);
+    h.AnswerTask(wk::IDYES);
+    EXPECT_EQ(w.CheckPageFileSize(1, true), wk::IDYES);
+    // During a run No stops it with the memory message.
+    now += std::chrono::seconds(2);
+    h.AnswerTask(wk::IDNO);
+    h.AnswerTask(wk::IDOK);
+    Convert();
+    EXPECT_EQ(w.GetExportRun().State().errorCode, 9);
+    EXPECT_TRUE(FAILED(w.GetExportRun().State().result));
+    // Two checks, the question in the run and the error message (the key's text; no
+    // completion message).
+    EXPECT_EQ(h.ShownTasks().size(), 4u);
+    EXPECT_FALSE(Shown(Text(23029)));
+    sysinfo::SetMemoryStatusSource(nullptr);
 }
 
 TEST(ExportRunFigures, SpeedAndRemainingWaitForThirtyOneSeconds) {

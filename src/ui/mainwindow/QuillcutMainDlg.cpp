@@ -991,6 +991,10 @@ LRESULT CQuillcutMainDlg::OnKickIdle(WPARAM, LPARAM) {
     }
     RevealCloudIfAllowed();
     AutoSaveIfDue();
+    // Low page file: a warning at most every 10 s while a project is open and nothing runs.
+    if (settings::GetAppParams().MsgLowAvailPageFile && m_nTaskFlags.load() == 0 && manager &&
+        manager->GetProject() && m_Converter.m_hWnd)
+        m_Converter.CheckPageFileSize(10, false);
     if (m_EditorPage.m_hWnd && (m_EditorPage.GetStyle() & wk::WS_VISIBLE))
         m_EditorPage.OnIdle();
     return 0;
