@@ -27,6 +27,8 @@
 #include "ui/converter/ConverterTables.h"
 #include "ui/converter/ConverterTexts.h"
 #include "ui/converter/ManagerProfiles.h"
+#include "ui/converter/SourceAdding.h"
+#include "base/support/SupportMail.h"
 #include "ui/converter/SwitchOff.h"
 #include "ui/dialogs/DialogKit.h"
 #include "ui/ribbon/RibbonControls.h"
@@ -750,6 +752,14 @@ void CMainDlg::OnFileCommand(UINT id) {
         menu.TrackPopupMenu(wk::TPM_LEFTALIGN, r.left, r.top, this);
         return;
     }
+    if (FileManager() && (id == 25027 || id == 25028)) {
+        AddFiles(id == 25027);
+        return;
+    }
+    if (FileManager() && (id == 25029 || id == 25030)) {
+        AddFolder(false);
+        return;
+    }
     if (id == 25027) {
         m_pConverterPanel->OnCloseAllFiles();
         id = 25028;
@@ -1025,8 +1035,95 @@ void CMainDlg::OnConvertRequest() {
         m_bAbortConversion.exchange(1);
         return;
     }
-    if (m_Flags.exportMode && m_ExportRun.IsAttached())
+    if ((m_Flags.exportMode && m_ExportRun.IsAttached()) || !m_Flags.exportMode)
         RunExport();
+}
+
+profiles::CProfileManager* CMainDlg::FileManager() const {
+    auto* port = dynamic_cast<CManagerProfiles*>(m_pProfileManager);
+    return port ? &port->Manager() : nullptr;
+}
+
+void CMainDlg::AfterAdding(bool wasEmpty) {
+    if (CTessalonPanel* panel = m_pConverterPanel.get()) {
+        panel->RefillFileList();
+        if (wasEmpty && HasFiles())
+            panel->SelectSourceFile(0, true);
+        panel->RefreshOutputInfo();
+        panel->UpdateProgressCaptions(true);
+        panel->EnableControls(true);
+    }
+    RefreshCommandBars();
+}
+
+void CMainDlg::AddFiles(bool replacing) {
+    profiles::CProfileManager* manager = FileManager();
+    if (!manager || Busy())
+        return;
+    COpenFileDialog d("", "", 6656, support::GetVideoFileFilter(), this);
+    if (d.DoModal() != wk::IDOK)
+        return;
+    if (replacing)
+        manager->CloseAllFiles(true);
+    AddPaths(d.GetPathNames());
+}
+
+void CMainDlg::AddPaths(const std::vector<std::string>& paths) {
+    profiles::CProfileManager* manager = FileManager();
+    if (!manager || Busy())
+        return;
+    const bool wasEmpty = manager->GetFileCount() == 0;
+    if (m_pConverterPanel)
+        m_pConverterPanel->EnableControls(false);
+    CSourceAdder& adder = SourceAdder(*manager);
+    for (const std::string& path : paths)
+        if (adder.AddSourceFile(path, 0) < 0)
+            TaskMessageBoxSimple(nullptr, Text(23024) + "\n" + path, Text(20004), kErrorOk, this);
+    AfterAdding(wasEmpty);
+}
+
+void CMainDlg::AddFolder(bool dvd) {
+    profiles::CProfileManager* manager = FileManager();
+    if (!manager || Busy())
+        return;
+    wk::FolderDialog d("-", 69, this);
+    d.m_strTitle = Text(20501);
+    if (d.DoModal() != wk::IDOK || d.GetPathName().empty())
+        return;
+    const bool wasEmpty = manager->GetFileCount() == 0;
+    if (m_pConverterPanel)
+        m_pConverterPanel->EnableControls(false);
+    CSourceAdder& adder = SourceAdder(*manager);
+    if (dvd) {
+        const std::string set = CSourceAdder::FindDvdTitleSet(d.GetPathName());
+        if (!set.empty() && adder.AddSourceFile(set, 0) < 0)
+            TaskMessageBoxSimple(nullptr, Text(23024) + "\n" + set, Text(20004), kErrorOk, this);
+    } else {
+        adder.AddSourceFolder(d.GetPathName());
+    }
+    AfterAdding(wasEmpty);
+}
+
+CSourceAdder& CMainDlg::SourceAdder(profiles::CProfileManager& manager) {
+    if (!m_pSourceAdder) {
+        m_pSourceAdder = std::make_unique<CSourceAdder>(manager);
+        m_pSourceAdder->askOpenProtected = [this] {
+            return TaskMessageBoxSimple(nullptr, Text(23033), Text(20002), kConfirmYesNo, this) ==
+                   wk::IDYES;
+        };
+        m_pSourceAdder->askIndex = [this] {
+            return TaskMessageBoxSimple(nullptr, Text(23026), Text(20002), kConfirmYesNo, this) ==
+                   wk::IDYES;
+        };
+        m_pSourceAdder->askIndexPath = [this] {
+            CFileDialogEx d(false, "*.wmv", "", 2050, "Windows Media Video (*.wmv)|*.wmv||", this);
+            return d.DoModal() == wk::IDOK ? d.GetPathName() : std::string();
+        };
+        m_pSourceAdder->showError = [this](int id, const std::string&) {
+            TaskMessageBoxSimple(nullptr, Text(UINT(id)), Text(20004), kErrorOk, this);
+        };
+    }
+    return *m_pSourceAdder;
 }
 
 void CMainDlg::OpenExport(project::CProject& project, project::CScene* scene) {
@@ -1172,6 +1269,12 @@ void CMainDlg::RunExport() {
         return;
     if (!SaveBeforeExport())
         return;
+    if (!m_Flags.exportMode && !HasFiles()) {
+        // Nothing to convert yet: the files are asked for first.
+        AddFiles(true);
+        if (!HasFiles())
+            return;
+    }
     // A path typed into the path box counts as given when the run starts.
     if (m_pConverterPanel && HasFiles()) {
         const std::string typed = m_pConverterPanel->GetOutputPath().GetPath();
@@ -1275,8 +1378,10 @@ void CMainDlg::RunExport() {
         if (paused && m_bPaused)
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
     };
-    const HRESULT result =
-        m_ExportRun.Run(false, [this](const ExportRunState& state) { ShowRunProgress(state); });
+    auto progress = [this](const ExportRunState& state) { ShowRunProgress(state); };
+    const HRESULT result = m_Flags.exportMode || !FileManager()
+                               ? m_ExportRun.Run(false, progress)
+                               : m_ExportRun.RunFiles(*FileManager(), progress);
     const ExportRunState state = m_ExportRun.State();
     const bool stopped = m_bAbortConversion.load() != 0;
     if (m_Flags.exportMode && m_HostPorts.setTrayTooltip)

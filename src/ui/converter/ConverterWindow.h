@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "model/editorcontext/EditorContext.h"
 #include "model/project/PlaybackHosts.h"
@@ -27,6 +28,7 @@
 namespace qc::ui {
 
 class CJsonWriter;
+class CSourceAdder;
 
 constexpr UINT IDD_CONVERTER_WINDOW = 401;
 // Private messages of the window.
@@ -263,6 +265,18 @@ private:
     std::chrono::steady_clock::time_point m_LastPageFileCheck{};
     bool m_bPageFileChecked = false;
     void RunExport();
+    // Sources of the converter tool: the open-files dialog (replacing: the list is emptied
+    // first), paths given (drops), a folder tree or a DVD folder.
+public:
+    void AddFiles(bool replacing);
+    void AddPaths(const std::vector<std::string>& paths);
+    void AddFolder(bool dvd);
+
+private:
+    profiles::CProfileManager* FileManager() const;
+    CSourceAdder& SourceAdder(profiles::CProfileManager& manager);
+    void AfterAdding(bool wasEmpty);
+    std::unique_ptr<CSourceAdder> m_pSourceAdder;
     bool SaveBeforeExport();
     void ShowRunButtons(bool running);
     void ShowRunError(const ExportRunState& state);

@@ -259,6 +259,24 @@ std::string CExportRun::GetOutputName(std::size_t row) const {
     return m_pRun && row < m_pRun->GetSources().size() ? m_pRun->GetOutputName(row) : std::string();
 }
 
+HRESULT CExportRun::RunFiles(profiles::CProfileManager& manager, ProgressHandler progress) {
+    if (m_pProject || m_State.running)
+        return E_FAIL;
+    m_pManager = &manager;
+    if (!m_pRunProfiles)
+        m_pRunProfiles = std::make_unique<CRunProfiles>(manager);
+    m_State = {};
+    m_bStop = false;
+    if (manager.GetFileCount() == 0) {
+        m_State.finished = true;
+        m_State.result = S_FALSE;
+        return S_FALSE;
+    }
+    const HRESULT result = Execute(false, std::move(progress));
+    m_pManager = nullptr; // the list stays the window's
+    return result;
+}
+
 HRESULT CExportRun::Run(bool all, ProgressHandler progress) {
     if (!m_pProject || !m_pManager || m_State.running)
         return E_FAIL;
@@ -275,9 +293,16 @@ HRESULT CExportRun::Run(bool all, ProgressHandler progress) {
         m_State.result = S_FALSE;
         return S_FALSE;
     }
+    m_Chosen = std::move(chosen);
+    return Execute(true, std::move(progress));
+}
+
+HRESULT CExportRun::Execute(bool project, ProgressHandler progress) {
+    std::vector<bool> chosen = std::move(m_Chosen);
     // The pair's default list leaves the frame open: the project's size and rate stand.
     std::error_code ec;
-    const bool defaults = !std::filesystem::exists(m_pManager->GetUserProfilePath(false), ec);
+    const bool defaults =
+        project && !std::filesystem::exists(m_pManager->GetUserProfilePath(false), ec);
     media::Ref<media::IPropertyBag> profile = m_pManager->MakeRunProfile(-1, defaults);
     if (!profile) {
         m_State.firstError = "no output profile";
@@ -291,7 +316,8 @@ HRESULT CExportRun::Run(bool all, ProgressHandler progress) {
         m_State.finished = true;
         return m_State.result = E_FAIL;
     }
-    exporting::CompleteOutputProfile(*profile, *m_pProject);
+    if (project)
+        exporting::CompleteOutputProfile(*profile, *m_pProject);
     static_cast<CRunProfiles*>(m_pRunProfiles.get())->SetRunProfile(profile);
 
     exporting::ExportSettings settings;
@@ -312,18 +338,34 @@ HRESULT CExportRun::Run(bool all, ProgressHandler progress) {
     };
     if (freeSpace)
         m_pRun->freeSpace = freeSpace;
-    // The output paths the user gave (path box, Change name) stand over the generated ones.
-    std::vector<std::string> userPaths;
-    for (std::size_t i = 0; i < m_AttachedNames.size(); ++i) {
-        const std::string path = m_pManager->GetOutputPath(std::int32_t(i));
-        userPaths.push_back(path != m_AttachedNames[i] ? path : std::string());
+    if (project) {
+        // The output paths the user gave (path box, Change name) stand over the generated ones.
+        std::vector<std::string> userPaths;
+        for (std::size_t i = 0; i < m_AttachedNames.size(); ++i) {
+            const std::string path = m_pManager->GetOutputPath(std::int32_t(i));
+            userPaths.push_back(path != m_AttachedNames[i] ? path : std::string());
+        }
+        m_pRun->ApplyFileEmulatorFile(*m_pProject, m_pScene, CreateProjectExportSource);
+        for (std::size_t i = 0; i < userPaths.size() && i < m_pRun->GetSources().size(); ++i)
+            if (!userPaths[i].empty())
+                m_pRun->SetOutputName(i, userPaths[i]);
+        ShareSources();
+        m_pRun->m_FrameRate = m_pProject->GetFrameRate() > 0 ? m_pProject->GetFrameRate() : 25;
+    } else {
+        // The manager's files, each to its own output.
+        m_pManager->ApplyOutputSettings(true);
+        for (std::int32_t i = 0; i < m_pManager->GetFileCount(); ++i) {
+            CFileDesc* file = m_pManager->GetFile(i);
+            if (!file || !file->m_pDstFileDesc)
+                continue;
+            exporting::ExportSource source;
+            file->AddRef();
+            source.desc = TRef<CFileDesc>::Adopt(file);
+            source.outputName = m_pManager->GetOutputPath(i);
+            m_pRun->Sources().push_back(std::move(source));
+            chosen.push_back(true);
+        }
     }
-    m_pRun->ApplyFileEmulatorFile(*m_pProject, m_pScene, CreateProjectExportSource);
-    for (std::size_t i = 0; i < userPaths.size() && i < m_pRun->GetSources().size(); ++i)
-        if (!userPaths[i].empty())
-            m_pRun->SetOutputName(i, userPaths[i]);
-    ShareSources();
-    m_pRun->m_FrameRate = m_pProject->GetFrameRate() > 0 ? m_pProject->GetFrameRate() : 25;
     // Unchecked rows stay in the list but are not converted.
     auto& sources = m_pRun->Sources();
     for (std::size_t i = std::min(sources.size(), chosen.size()); i-- > 0;)

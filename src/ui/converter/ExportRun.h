@@ -61,6 +61,8 @@ public:
     // manager's current profile. The profile's frame size and rate stay open (the project's) when
     // the list is the pair's default one. 0 when every output was written.
     HRESULT Run(bool all, ProgressHandler progress);
+    // Converts every file of the manager's list (no project attached), each to its output path.
+    HRESULT RunFiles(profiles::CProfileManager& manager, ProgressHandler progress);
     void RequestStop() { m_bStop = true; }
     void SetPaused(bool paused) { m_State.paused = paused; }
 
@@ -97,6 +99,8 @@ public:
 private:
     class CRun;
     void ShareSources();
+    HRESULT Execute(bool project, ProgressHandler progress);
+    std::vector<bool> m_Chosen;
     project::CProject* m_pProject = nullptr;
     const project::CSceneSettings* m_pScene = nullptr;
     profiles::CProfileManager* m_pManager = nullptr;

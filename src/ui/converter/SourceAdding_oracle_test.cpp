@@ -1,0 +1,131 @@
+// Sources added to the converter's list from files, folders and DVD folders, and converted with
+// the lossless profile; the outputs are judged by ffprobe.
+#include "ui/converter/SourceAdding.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include "TestEnvironment.h"
+#include "platform/media/classes/Create.h"
+#include "platform/media/core/ClassRegistry.h"
+#include "platform/media/reader/TestClips.h"
+#include "ui/converter/ExportRun.h"
+
+namespace qc::ui {
+namespace {
+
+namespace fs = std::filesystem;
+
+class SourceAddingTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (test::FindTool("ffmpeg").empty() || test::FindTool("ffprobe").empty())
+            GTEST_SKIP() << "ffmpeg not installed";
+        ASSERT_EQ(media::create(media::CLSID_ProfileConfig, config), S_OK);
+        profiles::SetProfileConfig(config.Get());
+        profiles::ProfileManagerOptions options;
+        options.installFolder = (test::TestRoot() / "install").string() + "/";
+        fs::create_directories(options.installFolder);
+        manager = std::make_unique<profiles::CProfileManager>("Tessalon", "Profiles", 0, options);
+        manager->m_nGroup = 0;
+        manager->SelectFormat(16);
+        auto profile = media::CreatePropertyBag();
+        ASSERT_TRUE(SUCCEEDED(profile->LoadFromFile(
+            (test::SourceDir() / "tools/qcexport/fixtures/ffv1-flac-25.xml").string())));
+        manager->AddProfile(profile.Get());
+        manager->SetProfileIndex(manager->GetProfileCount() - 1);
+        root = test::TestRoot() / "sources";
+        fs::remove_all(root);
+        fs::create_directories(root / "sub");
+        clip = media::testclips::Make("sources/a.mkv",
+                                      {media::testclips::TestSource(160, 120, 25, 1),
+                                       media::testclips::SineSource(48000, 1)},
+                                      {"-c:v", "ffv1", "-c:a", "flac"});
+        ASSERT_FALSE(clip.empty());
+        fs::copy_file(clip, root / "sub" / "b.mkv");
+        fs::copy_file(clip, root / ".hidden.mkv");
+        test::WriteFileBytes(root / "notes.txt", "not a video");
+        ASSERT_EQ(::mkfifo((root / "pipe.mkv").c_str(), 0600), 0);
+        fs::create_directory_symlink(root, root / "sub" / "loop");
+    }
+    void TearDown() override {
+        if (manager)
+            manager->CloseAllFiles(false);
+        manager.reset();
+        profiles::SetProfileConfig(nullptr);
+    }
+    std::string Probe(const fs::path& file, const std::string& entries) {
+        return test::RunCommand({test::FindTool("ffprobe"), "-v", "error", "-count_frames",
+                                 "-select_streams", "v:0", "-show_entries", "stream=" + entries,
+                                 "-of", "csv=p=0", file.string()})
+            .out;
+    }
+
+    media::Ref<media::IProfileConfig> config;
+    std::unique_ptr<profiles::CProfileManager> manager;
+    fs::path root, clip;
+};
+
+TEST_F(SourceAddingTest, FolderTreeAddsItsMediaFilesOnlyAndFollowsNoLink) {
+    CSourceAdder adder(*manager);
+    // The FIFO and a vanished file are refused before anything opens them.
+    EXPECT_LT(adder.AddSourceFile((root / "pipe.mkv").string(), 0), 0);
+    EXPECT_LT(adder.AddSourceFile((root / "gone.mkv").string(), 0), 0);
+    EXPECT_EQ(manager->GetFileCount(), 0);
+    // a.mkv and sub/b.mkv: not the hidden file, the text, the FIFO or the loop back up.
+    EXPECT_EQ(adder.AddSourceFolder(root.string()), 2);
+    ASSERT_EQ(manager->GetFileCount(), 2);
+    EXPECT_EQ(manager->m_nSelectedFile, 0);
+    EXPECT_EQ(fs::path(manager->GetFile(0)->m_FileName).filename(), "a.mkv");
+    EXPECT_EQ(fs::path(manager->GetFile(1)->m_FileName).filename(), "b.mkv");
+}
+
+TEST_F(SourceAddingTest, ADvdFolderOffersOnlyItsTitleSet) {
+    const fs::path dvd = root / "disc";
+    fs::create_directories(dvd / "VIDEO_TS");
+    fs::copy_file(clip, dvd / "movie.mkv");
+    EXPECT_EQ(CSourceAdder::FindDvdTitleSet(dvd.string()), "");
+    test::WriteFileBytes(dvd / "VIDEO_TS.IFO", "DVDVIDEO-VMG");
+    EXPECT_EQ(CSourceAdder::FindDvdTitleSet(dvd.string()), (dvd / "VIDEO_TS.IFO").string());
+    test::WriteFileBytes(dvd / "VIDEO_TS" / "VIDEO_TS.IFO", "DVDVIDEO-VMG");
+    EXPECT_EQ(CSourceAdder::FindDvdTitleSet(dvd.string() + "/"),
+              (dvd / "VIDEO_TS" / "VIDEO_TS.IFO").string());
+    // A title set cannot be read here: 23024, and the folder's other files stay out.
+    CSourceAdder adder(*manager);
+    std::vector<int> errors;
+    adder.showError = [&](int id, const std::string&) { errors.push_back(id); };
+    EXPECT_EQ(adder.AddSourceFolder(dvd.string()), 0);
+    EXPECT_EQ(errors, std::vector<int>{23024});
+    EXPECT_EQ(manager->GetFileCount(), 0);
+}
+
+TEST_F(SourceAddingTest, FileSourcesConvertToTheirOutputs) {
+    CSourceAdder adder(*manager);
+    ASSERT_GE(adder.AddSourceFile(clip.string(), 0), 0);
+    ASSERT_GE(adder.AddSourceFile((root / "sub" / "b.mkv").string(), 0), 0);
+    const fs::path out = test::TestRoot() / "converted";
+    fs::remove_all(out);
+    fs::create_directories(out);
+    manager->SetSeparateOutputs(true);
+    manager->SetOutputPath(0, (out / "a.mkv").string());
+    manager->SetOutputPath(1, (out / "b.mkv").string());
+    CExportRun run;
+    int reports = 0;
+    ASSERT_EQ(run.RunFiles(*manager, [&](const ExportRunState&) { ++reports; }), S_OK)
+        << run.State().firstError;
+    EXPECT_GE(reports, 2);
+    ASSERT_EQ(run.State().written.size(), 2u);
+    // The profile's frame (320x240), every source frame.
+    for (const char* name : {"a.mkv", "b.mkv"})
+        EXPECT_EQ(Probe(out / name, "codec_name,width,height,nb_read_frames"), "ffv1,320,240,25\n")
+            << name;
+    // The list stays as it was.
+    EXPECT_EQ(manager->GetFileCount(), 2);
+}
+
+} // namespace
+} // namespace qc::ui
