@@ -67,6 +67,9 @@ struct ExportSource {
 // its first video stream, the sample rate and channels (with their default speaker mask) of its
 // first audio stream.
 void CompleteOutputProfile(media::IPropertyBag& profile, const project::CProject& project);
+// The same from a source's first video and audio formats (what it does not have stays open).
+void CompleteOutputProfile(media::IPropertyBag& profile, media::Object* videoFormat,
+                           media::Object* audioFormat);
 
 // A medium of the project's library that an export cannot read: its path (or, for a record that
 // no longer names one, the resource's name) and why ("missing", "not a regular file", ...).

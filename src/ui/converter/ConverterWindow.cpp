@@ -1372,8 +1372,13 @@ void CMainDlg::RunExport() {
     // that would pull the run's sources away are refused while it converts).
     m_ExportRun.pump = [this](bool paused) {
         wk::PumpMessages(0);
-        if (wk::App* app = wk::App::Get(); app && !app->HasPending())
-            app->OnIdle(0);
+        // The idle step too: the update handlers and the calls waiting for an idle queue.
+        if (wk::App* app = wk::App::Get(); app && !app->HasPending()) {
+            if (wk::Dialog* modal = app->GetModal())
+                app->ModalIdle(*modal, 0);
+            else
+                app->OnIdle(0);
+        }
         m_ExportRun.SetPaused(m_bPaused && !m_bAbortConversion.load());
         if (paused && m_bPaused)
             std::this_thread::sleep_for(std::chrono::milliseconds(50));

@@ -299,10 +299,10 @@ HRESULT CExportRun::Run(bool all, ProgressHandler progress) {
 
 HRESULT CExportRun::Execute(bool project, ProgressHandler progress) {
     std::vector<bool> chosen = std::move(m_Chosen);
-    // The pair's default list leaves the frame open: the project's size and rate stand.
+    // The pair's default list leaves the frame open: the project's (or each file's) size and rate
+    // stand.
     std::error_code ec;
-    const bool defaults =
-        project && !std::filesystem::exists(m_pManager->GetUserProfilePath(false), ec);
+    const bool defaults = !std::filesystem::exists(m_pManager->GetUserProfilePath(false), ec);
     media::Ref<media::IPropertyBag> profile = m_pManager->MakeRunProfile(-1, defaults);
     if (!profile) {
         m_State.firstError = "no output profile";
@@ -316,8 +316,15 @@ HRESULT CExportRun::Execute(bool project, ProgressHandler progress) {
         m_State.finished = true;
         return m_State.result = E_FAIL;
     }
-    if (project)
+    if (project) {
         exporting::CompleteOutputProfile(*profile, *m_pProject);
+    } else if (CFileDesc* first = m_pManager->GetFile(0); first && first->m_pMediaFile) {
+        // Files: the first file's frame and sound where the profile leaves them open.
+        media::Ref<media::Object> video, audio;
+        first->m_pMediaFile->GetVideoFormat(0, video);
+        first->m_pMediaFile->GetAudioFormat(0, audio);
+        exporting::CompleteOutputProfile(*profile, video.Get(), audio.Get());
+    }
     static_cast<CRunProfiles*>(m_pRunProfiles.get())->SetRunProfile(profile);
 
     exporting::ExportSettings settings;
@@ -361,7 +368,9 @@ HRESULT CExportRun::Execute(bool project, ProgressHandler progress) {
             exporting::ExportSource source;
             file->AddRef();
             source.desc = TRef<CFileDesc>::Adopt(file);
-            source.outputName = m_pManager->GetOutputPath(i);
+            // Each file to its own output (a joined output of files is not made here).
+            source.outputName = m_pManager->IsSeparateOutputs() ? m_pManager->GetOutputPath(i)
+                                                                : file->m_DefaultOutputFileName;
             m_pRun->Sources().push_back(std::move(source));
             chosen.push_back(true);
         }
