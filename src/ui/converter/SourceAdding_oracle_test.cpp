@@ -119,9 +119,9 @@ TEST_F(SourceAddingTest, FileSourcesConvertToTheirOutputs) {
         << run.State().firstError;
     EXPECT_GE(reports, 2);
     ASSERT_EQ(run.State().written.size(), 2u);
-    // The profile's frame (320x240), every source frame.
+    // The list is the pair's default one: the file's frame (160x120), every frame of it.
     for (const char* name : {"a.mkv", "b.mkv"})
-        EXPECT_EQ(Probe(out / name, "codec_name,width,height,nb_read_frames"), "ffv1,320,240,25\n")
+        EXPECT_EQ(Probe(out / name, "codec_name,width,height,nb_read_frames"), "ffv1,160,120,25\n")
             << name;
     // The list stays as it was.
     EXPECT_EQ(manager->GetFileCount(), 2);
