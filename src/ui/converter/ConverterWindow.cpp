@@ -328,6 +328,11 @@ void CMainDlg::CreateConversionPanel() {
     m_pConverterPanel = std::make_unique<CTessalonPanel>();
     m_pConverterPanel->CreatePanel(this, this, m_pProfileManager);
     m_pConverterPanel->ShowWindow(wk::SW_SHOW);
+    // Files dropped on the list are added as the Add command adds them (the converter only).
+    if (!m_Flags.exportMode && !m_Flags.fixedFiles) {
+        m_pListDrop = std::make_unique<CListDrop>(*this);
+        m_pListDrop->target.Register(m_pConverterPanel->GetFileList().m_hWnd, m_pListDrop.get());
+    }
     QC_LOG_INFO("init video converter: done");
     if (m_Flags.exportMode) {
         dlg::Show(*m_pConverterPanel, IDC_TOGGLE_INFO, false);
@@ -1037,6 +1042,29 @@ void CMainDlg::OnConvertRequest() {
     }
     if ((m_Flags.exportMode && m_ExportRun.IsAttached()) || !m_Flags.exportMode)
         RunExport();
+}
+
+bool CMainDlg::TakesDrops() const {
+    return !m_Flags.exportMode && !m_Flags.fixedFiles && !Busy() &&
+           GetActiveMode() != kModeBurner && GetActiveMode() != kModeDownloader && FileManager();
+}
+
+void CMainDlg::CListDrop::OnDragEnter(DropInfo&, DWORD, DWORD* effect) {
+    *effect = owner.TakesDrops() ? wk::DROPEFFECT_COPY : wk::DROPEFFECT_NONE;
+}
+
+void CMainDlg::CListDrop::OnDragOver(DropInfo&, DWORD, DWORD* effect) {
+    *effect = owner.TakesDrops() ? wk::DROPEFFECT_COPY : wk::DROPEFFECT_NONE;
+}
+
+void CMainDlg::CListDrop::OnDropFiles(DropInfo& info, DWORD, DWORD* effect) {
+    if (!owner.TakesDrops()) {
+        *effect = wk::DROPEFFECT_NONE;
+        return;
+    }
+    *effect = wk::DROPEFFECT_COPY;
+    // Paths that vanished or are not regular files are refused by the adding itself.
+    owner.AddPaths(info.files);
 }
 
 profiles::CProfileManager* CMainDlg::FileManager() const {

@@ -20,6 +20,7 @@
 #include "platform/window/core/Controls.h"
 #include "platform/window/core/Dialog.h"
 #include "platform/window/core/RibbonBar.h"
+#include "ui/controls/DragDrop.h"
 #include "ui/converter/ConverterPanel.h"
 #include "ui/converter/ConverterProfiles.h"
 #include "ui/converter/DriveWatcher.h"
@@ -277,6 +278,17 @@ private:
     CSourceAdder& SourceAdder(profiles::CProfileManager& manager);
     void AfterAdding(bool wasEmpty);
     std::unique_ptr<CSourceAdder> m_pSourceAdder;
+    // Drops on the file list.
+    struct CListDrop : CDragDropEventor {
+        explicit CListDrop(CMainDlg& o) : owner(o) {}
+        void OnDragEnter(DropInfo& info, DWORD keyState, DWORD* effect) override;
+        void OnDragOver(DropInfo& info, DWORD keyState, DWORD* effect) override;
+        void OnDropFiles(DropInfo& info, DWORD keyState, DWORD* effect) override;
+        CMainDlg& owner;
+        CDragDropTarget target;
+    };
+    std::unique_ptr<CListDrop> m_pListDrop;
+    bool TakesDrops() const;
     bool SaveBeforeExport();
     void ShowRunButtons(bool running);
     void ShowRunError(const ExportRunState& state);

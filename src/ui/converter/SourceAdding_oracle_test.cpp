@@ -13,7 +13,12 @@
 #include "platform/media/classes/Create.h"
 #include "platform/media/core/ClassRegistry.h"
 #include "platform/media/reader/TestClips.h"
+#include "platform/window/headless/Harness.h"
+#include "ui/controls/DragDrop.h"
+#include "ui/converter/ConverterTexts.h"
+#include "ui/converter/ConverterWindow.h"
 #include "ui/converter/ExportRun.h"
+#include "ui/converter/ManagerProfiles.h"
 
 namespace qc::ui {
 namespace {
@@ -125,6 +130,40 @@ TEST_F(SourceAddingTest, FileSourcesConvertToTheirOutputs) {
             << name;
     // The list stays as it was.
     EXPECT_EQ(manager->GetFileCount(), 2);
+}
+
+TEST_F(SourceAddingTest, FilesDroppedOnTheConvertersListAreAdded) {
+    wk::test::Harness h;
+    CManagerProfiles port(*manager);
+    SetConverterProfileSource([&](ConverterForm) -> IConverterProfiles* { return &port; });
+    struct Case {
+        ConverterForm form;
+        int rows; // after dropping a.mkv, a FIFO and a vanished path
+    };
+    for (const Case c : {Case{ConverterForm::Converter, 1}, Case{ConverterForm::Burner, 0},
+                         Case{ConverterForm::Downloader, 0}}) {
+        manager->CloseAllFiles(false);
+        ToolWindowOptions o;
+        o.form = c.form;
+        o.title = ToolCaption(Text(ToolTextId(c.form)));
+        CMainDlg d(o, nullptr);
+        h.OnModal<CMainDlg>([&](CMainDlg& w) {
+            w.ShowWindow(wk::SW_SHOW);
+            CDragDropSource drag;
+            drag.m_Files = {clip.string(), (root / "pipe.mkv").string(), (root / "gone.mkv").string()};
+            ASSERT_TRUE(drag.SetHDropData());
+            const wk::HWND list = w.GetPanel() ? w.GetPanel()->GetFileList().m_hWnd : 0;
+            h.PlanDrop(list, POINT{5, 5});
+            DWORD effect = 0;
+            drag.DoDragDrop(wk::DROPEFFECT_COPY, &effect);
+            EXPECT_EQ(manager->GetFileCount(), c.rows) << int(c.form);
+            w.EndDialog(wk::IDCANCEL);
+        });
+        h.AnswerTask(wk::IDOK); // the FIFO
+        h.AnswerTask(wk::IDOK); // the vanished path
+        d.DoModal();
+    }
+    SetConverterProfileSource(nullptr);
 }
 
 } // namespace
