@@ -53,6 +53,31 @@ constexpr DWORD kErrorOk = 0x201, kWarningYesNo = 0x106, kInformationYesNo = 0x3
                 kConfirmYesNo = 0x506, kConfirmYesNoCancel = 0x50E, kWarningOk = 0x101;
 constexpr const char* kIdleTitle = "Zarnik Quillcut";
 
+// The converter's site link: the maker's site, with "Partner=<value>" when the setting is set.
+// The value is percent-encoded into the address and handed to the opener as one argument.
+class CTessalonSiteControlHyperlink final : public CSiteControlHyperlink {
+public:
+    using CSiteControlHyperlink::CSiteControlHyperlink;
+    bool OnExecute() override {
+        const RibbonLinkServices& s = GetRibbonLinkServices();
+        const std::string address = SiteAddressWithPartner(s.siteAddress,
+                                                           settings::GetAppParams().Partner);
+        return s.open ? s.open(address) : wk::ShellOpen(address);
+    }
+};
+
+void RegisterConverterSiteLink() {
+    static const bool registered = [] {
+        wk::RegisterBarControlClass("CTessalonSiteControlHyperlink",
+                                    [](wk::CommandBar* parent, UINT id, std::string caption) {
+                                        return std::make_unique<CTessalonSiteControlHyperlink>(
+                                            parent, id, std::move(caption));
+                                    });
+        return true;
+    }();
+    (void)registered;
+}
+
 ProfileManagerSource& ProfileSource() {
     static ProfileManagerSource source;
     return source;
@@ -569,8 +594,9 @@ void CMainDlg::BuildRibbon() {
         add(g, B, kAboutCmd, Lg, false, english ? 56 : 0);
         add(g, B, kUpdates, Lg, false, english ? 56 : 0);
         // The links of the main window's information tab: the maker's site, support, privacy.
+        RegisterConverterSiteLink();
         if (auto* site = add(g, wk::ControlHyperlink, 22304, wk::ButtonCaption, true, 0,
-                             "CSiteControlHyperlink")) {
+                             "CTessalonSiteControlHyperlink")) {
             auto fill = [](std::string text, const char* name) {
                 for (size_t at; (at = text.find("%s")) != std::string::npos;)
                     text.replace(at, 2, name);
@@ -1027,6 +1053,23 @@ void CMainDlg::OnInformationCommand(UINT id) {
     // The main window's shared handlers: the updater and the About box.
     if (wk::Wnd* owner = GetOwner())
         owner->SendMessage(wk::WM_COMMAND, id, 0);
+}
+
+std::string SiteAddressWithPartner(const std::string& site, const std::string& partner) {
+    if (partner.empty())
+        return site;
+    static const char* kHex = "0123456789ABCDEF";
+    std::string encoded;
+    for (unsigned char c : partner) {
+        if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~') {
+            encoded += char(c);
+        } else {
+            encoded += '%';
+            encoded += kHex[c >> 4];
+            encoded += kHex[c & 15];
+        }
+    }
+    return site + (site.find('?') == std::string::npos ? "?" : "&") + "Partner=" + encoded;
 }
 
 // ---- export source

@@ -64,6 +64,10 @@ struct ToolWindowOptions {
     std::string layoutKey; // the placement key
 };
 
+// The maker's site address with the partner as its "Partner=" query value (percent-encoded); the
+// address as it is without a partner.
+std::string SiteAddressWithPartner(const std::string& site, const std::string& partner);
+
 // Where the window of a form finds its profile manager (the export window: the editor's; the
 // stabilisation tool has its own); null when the application has none ready.
 using ProfileManagerSource = std::function<IConverterProfiles*(ConverterForm form)>;
