@@ -27,6 +27,7 @@
 #include "ui/converter/ConverterTables.h"
 #include "ui/converter/ConverterTexts.h"
 #include "ui/converter/ManagerProfiles.h"
+#include "ui/converter/FileOpenProgress.h"
 #include "ui/converter/SourceAdding.h"
 #include "base/support/SupportMail.h"
 #include "ui/converter/SwitchOff.h"
@@ -1178,6 +1179,8 @@ void CMainDlg::AddFolder(bool dvd) {
 CSourceAdder& CMainDlg::SourceAdder(profiles::CProfileManager& manager) {
     if (!m_pSourceAdder) {
         m_pSourceAdder = std::make_unique<CSourceAdder>(manager);
+        m_pFileOpen = std::make_unique<COnFileOpen>(this);
+        m_pSourceAdder->fileOpen = m_pFileOpen.get();
         m_pSourceAdder->askOpenProtected = [this] {
             return TaskMessageBoxSimple(nullptr, Text(23033), Text(20002), kConfirmYesNo, this) ==
                    wk::IDYES;

@@ -281,6 +281,7 @@ private:
     profiles::CProfileManager* FileManager() const;
     CSourceAdder& SourceAdder(profiles::CProfileManager& manager);
     void AfterAdding(bool wasEmpty);
+    std::unique_ptr<class COnFileOpen> m_pFileOpen; // before the adder that uses it
     std::unique_ptr<CSourceAdder> m_pSourceAdder;
     // Drops on the file list.
     struct CListDrop : CDragDropEventor {

@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "media/projectplayback/ProjectPlayback.h"
+#include "ui/converter/FileOpenProgress.h"
 #include "platform/win/Log.h"
 
 namespace qc::ui {
@@ -80,7 +81,16 @@ LONG CSourceAdder::AddSourceFile(const std::string& path, std::uint8_t flags) {
         if (result >= 0)
             m_Projects.push_back(project);
     } else {
+        if (fileOpen) {
+            fileOpen->SetMode(COnFileOpen::Opening);
+            fileOpen->SetFileName(path);
+            desc->AddListener(fileOpen);
+        }
         result = desc->OpenFile(nullptr, path, "", 0x1000000u + flags);
+        if (fileOpen) {
+            desc->RemoveListeners();
+            fileOpen->Finish();
+        }
     }
     if (result >= 0 && !desc->m_bOpened)
         result = -1;

@@ -38,6 +38,8 @@ public:
     std::function<std::string()> askIndexPath;
     // Errors the caller shows: 23013 (the source as target), 23014 (indexing failed), 23024.
     std::function<void(int stringId, const std::string& path)> showError;
+    // The window that shows an opening file's progress (its listener; may be null).
+    class COnFileOpen* fileOpen = nullptr;
 
 private:
     int AddFolderTree(const std::string& folder, int depth);
