@@ -38,8 +38,8 @@ std::string WithSlash(std::string folder) {
 } // namespace
 
 std::string CSourceAdder::FindDvdTitleSet(const std::string& folder) {
-    const std::string base = WithSlash(folder);
-    for (const char* name : {"VIDEO_TS/VIDEO_TS.IFO", "VIDEO_TS.IFO"})
+    const std::string base = WithSlash(folder), titleSet = "VIDEO_TS", info = titleSet + ".IFO";
+    for (const std::string& name : {titleSet + "/" + info, info})
         if (IsRegularFile(base + name))
             return base + name;
     return {};
