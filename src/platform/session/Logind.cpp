@@ -31,17 +31,22 @@ void TakeError(GError* error, LogindReply& reply) {
     g_error_free(error);
 }
 
+// A connection of its own to the system bus (null with the error set when it cannot be opened).
+GDBusConnection* OpenBus(GError** error) {
+    const std::string address = SystemBusAddress();
+    return g_dbus_connection_new_for_address_sync(
+        address.c_str(),
+        GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                             G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+        nullptr, nullptr, error);
+}
+
 // One method call of the manager on a connection of its own. parameters is consumed.
 LogindReply Call(const char* method, GVariant* parameters, const GVariantType* replyType,
                  GVariant** result) {
     LogindReply reply;
     GError* error = nullptr;
-    const std::string address = SystemBusAddress();
-    GDBusConnection* bus = g_dbus_connection_new_for_address_sync(
-        address.c_str(),
-        GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
-                             G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-        nullptr, nullptr, &error);
+    GDBusConnection* bus = OpenBus(&error);
     if (!bus) {
         if (parameters)
             g_variant_unref(g_variant_ref_sink(parameters));
@@ -128,12 +133,7 @@ InhibitLock Inhibit(const std::string& what, const std::string& who, const std::
         return g_utf8_validate(s.c_str(), -1, nullptr) ? s.c_str() : "";
     };
     GError* error = nullptr;
-    const std::string address = SystemBusAddress();
-    GDBusConnection* bus = g_dbus_connection_new_for_address_sync(
-        address.c_str(),
-        GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
-                             G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-        nullptr, nullptr, &error);
+    GDBusConnection* bus = OpenBus(&error);
     if (!bus) {
         TakeError(error, reply);
     } else {

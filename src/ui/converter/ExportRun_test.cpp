@@ -19,6 +19,7 @@
 #include "settings/params/AppParams.h"
 #include "ui/converter/ConverterTexts.h"
 #include "ui/converter/ConverterWindow.h"
+#include "ui/converter/LosslessManager.h"
 #include "ui/converter/ManagerProfiles.h"
 
 namespace qc::ui {
@@ -33,19 +34,8 @@ protected:
     void SetUp() override {
         ProjectTest::SetUp();
         project::InstallSceneFactory();
-        ASSERT_EQ(media::create(media::CLSID_ProfileConfig, config), S_OK);
-        profiles::SetProfileConfig(config.Get());
-        profiles::ProfileManagerOptions options;
-        options.installFolder = (test::TestRoot() / "install").string() + "/";
-        fs::create_directories(options.installFolder);
-        manager = std::make_unique<profiles::CProfileManager>("Quillcut", "Profiles", 0, options);
-        manager->m_nGroup = 0;
-        manager->SelectFormat(16);
-        auto profile = media::CreatePropertyBag();
-        ASSERT_TRUE(SUCCEEDED(profile->LoadFromFile(
-            (test::SourceDir() / "tools/qcexport/fixtures/ffv1-flac-25.xml").string())));
-        manager->AddProfile(profile.Get());
-        manager->SetProfileIndex(manager->GetProfileCount() - 1);
+        ASSERT_TRUE(lossless.Make("Quillcut"));
+        manager = lossless.manager.get();
         p = MakeBackgroundFixture();
         ASSERT_TRUE(p);
         fs::remove_all(host.videos);
@@ -53,8 +43,7 @@ protected:
     }
     void TearDown() override {
         run.Detach();
-        manager.reset();
-        profiles::SetProfileConfig(nullptr);
+        lossless.Release();
         ProjectTest::TearDown();
     }
     std::size_t Attach() {
@@ -62,8 +51,8 @@ protected:
         return run.Attach(*p, nullptr, *manager);
     }
 
-    media::Ref<media::IProfileConfig> config;
-    std::unique_ptr<profiles::CProfileManager> manager;
+    LosslessTestManager lossless;
+    profiles::CProfileManager* manager = nullptr;
     project::ProjectRef p;
     CExportRun run;
 };

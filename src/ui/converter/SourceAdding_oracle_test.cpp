@@ -18,6 +18,7 @@
 #include "ui/converter/ConverterTexts.h"
 #include "ui/converter/ConverterWindow.h"
 #include "ui/converter/ExportRun.h"
+#include "ui/converter/LosslessManager.h"
 #include "ui/converter/ManagerProfiles.h"
 
 namespace qc::ui {
@@ -30,19 +31,8 @@ protected:
     void SetUp() override {
         if (test::FindTool("ffmpeg").empty() || test::FindTool("ffprobe").empty())
             GTEST_SKIP() << "ffmpeg not installed";
-        ASSERT_EQ(media::create(media::CLSID_ProfileConfig, config), S_OK);
-        profiles::SetProfileConfig(config.Get());
-        profiles::ProfileManagerOptions options;
-        options.installFolder = (test::TestRoot() / "install").string() + "/";
-        fs::create_directories(options.installFolder);
-        manager = std::make_unique<profiles::CProfileManager>("Tessalon", "Profiles", 0, options);
-        manager->m_nGroup = 0;
-        manager->SelectFormat(16);
-        auto profile = media::CreatePropertyBag();
-        ASSERT_TRUE(SUCCEEDED(profile->LoadFromFile(
-            (test::SourceDir() / "tools/qcexport/fixtures/ffv1-flac-25.xml").string())));
-        manager->AddProfile(profile.Get());
-        manager->SetProfileIndex(manager->GetProfileCount() - 1);
+        ASSERT_TRUE(lossless.Make("Tessalon"));
+        manager = lossless.manager.get();
         root = test::TestRoot() / "sources";
         fs::remove_all(root);
         fs::create_directories(root / "sub");
@@ -57,12 +47,7 @@ protected:
         ASSERT_EQ(::mkfifo((root / "pipe.mkv").c_str(), 0600), 0);
         fs::create_directory_symlink(root, root / "sub" / "loop");
     }
-    void TearDown() override {
-        if (manager)
-            manager->CloseAllFiles(false);
-        manager.reset();
-        profiles::SetProfileConfig(nullptr);
-    }
+    void TearDown() override { lossless.Release(); }
     std::string Probe(const fs::path& file, const std::string& entries) {
         return test::RunCommand({test::FindTool("ffprobe"), "-v", "error", "-count_frames",
                                  "-select_streams", "v:0", "-show_entries", "stream=" + entries,
@@ -70,8 +55,8 @@ protected:
             .out;
     }
 
-    media::Ref<media::IProfileConfig> config;
-    std::unique_ptr<profiles::CProfileManager> manager;
+    LosslessTestManager lossless;
+    profiles::CProfileManager* manager = nullptr;
     fs::path root, clip;
 };
 
