@@ -61,6 +61,8 @@ W=$(converter .window)
 drive answer file "$WORK/data/a.mkv" "$WORK/data/b.mkv" >/dev/null
 drive command 25028 to "$W" >/dev/null
 check_eq "two rows" 2 "$(converter .rows)"
+check_eq "their paths" "$WORK/data/a.mkv $WORK/data/b.mkv" "$(converter '[.files[].path] | join(" ")')"
+check_eq "a video and a sound track each" "2 2" "$(converter '[.files[].tracks] | map(tostring) | join(" ")')"
 check_eq "the first added is selected" 0 "$(converter .current)"
 drive command 25108 to "$W" >/dev/null
 check_eq "MP4 chosen" 8 "$(converter .format)"
