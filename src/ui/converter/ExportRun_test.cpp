@@ -13,6 +13,7 @@
 #include "model/project/Scene.h"
 #include "platform/media/classes/Create.h"
 #include "platform/media/core/ClassRegistry.h"
+#include "platform/shell/FileManager.h"
 #include "platform/window/core/CommandBars.h"
 #include "platform/window/headless/Harness.h"
 #include "base/sysinfo/MemoryStatus.h"
@@ -179,10 +180,24 @@ TEST_F(ExportWindowTest, NothingCheckedAsksWhetherAllGo) {
     EXPECT_FALSE(w.GetExportRun().State().finished);
     EXPECT_EQ(word.load(), 0u);
     h.AnswerTask(wk::IDYES);
-    h.AnswerTask(wk::IDOK); // the completion message
+    h.AnswerTask(20117); // the completion message: "Show in folder"
+    std::vector<std::string> shown;
+    shell::SetShowItemsCall([&](const std::vector<std::string>& uris) {
+        shown = uris;
+        return true;
+    });
     Convert();
-    EXPECT_EQ(w.GetExportRun().State().written.size(), 2u);
+    shell::SetShowItemsCall(nullptr);
+    ASSERT_EQ(w.GetExportRun().State().written.size(), 2u);
     EXPECT_TRUE(Shown(Text(23029)));
+    // The file manager is asked to show both outputs (as file URIs).
+    ASSERT_EQ(shown.size(), 2u);
+    for (std::size_t i = 0; i < 2; ++i) {
+        std::string uri = "file://";
+        for (char c : w.GetExportRun().State().written[i])
+            uri += c == ' ' ? std::string("%20") : std::string(1, c);
+        EXPECT_EQ(shown[i], uri);
+    }
     EXPECT_EQ(word.load(), 0u);
     EXPECT_EQ(w.m_bAbortConversion.load(), 1);
     EXPECT_EQ(w.GetProgressTexts().speed, "-");
