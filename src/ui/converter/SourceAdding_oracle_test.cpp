@@ -65,7 +65,11 @@ TEST_F(SourceAddingTest, FolderTreeAddsItsMediaFilesOnlyAndFollowsNoLink) {
     // The FIFO and a vanished file are refused before anything opens them.
     EXPECT_LT(adder.AddSourceFile((root / "pipe.mkv").string(), 0), 0);
     EXPECT_LT(adder.AddSourceFile((root / "gone.mkv").string(), 0), 0);
+    // A project file that does not open: a failure, nothing added.
+    test::WriteFileBytes(root / "broken.vproj", "not a project");
+    EXPECT_LT(adder.AddSourceFile((root / "broken.vproj").string(), 0), 0);
     EXPECT_EQ(manager->GetFileCount(), 0);
+    fs::remove(root / "broken.vproj");
     // a.mkv and sub/b.mkv: not the hidden file, the text, the FIFO or the loop back up.
     EXPECT_EQ(adder.AddSourceFolder(root.string()), 2);
     ASSERT_EQ(manager->GetFileCount(), 2);
