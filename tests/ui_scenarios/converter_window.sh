@@ -47,6 +47,44 @@ check "the window closed" wait_form export false
 wait "$OPENER"
 check "the placement is kept" grep -q "CMainDlgConverter_" "$HIVE"
 
+# ---- the converter tool converts two files (2 s, with a sine track each) to MP4
+for clip in a b; do
+    ffmpeg -v error -y -f lavfi -i testsrc2=size=320x240:rate=25:duration=2 \
+        -f lavfi -i sine=frequency=440:sample_rate=48000:duration=2 -c:v ffv1 -c:a flac \
+        "$WORK/data/$clip.mkv" || fail "clip $clip"
+done
+within() { awk -v a="$1" -v b="$2" -v d="$3" 'BEGIN { exit !((a - b) <= d && (b - a) <= d) }'; }
+drive command 24545 >"$WORK/open2.json" &
+OPENER=$!
+check "the converter window opens again" wait_form converter
+W=$(converter .window)
+drive answer file "$WORK/data/a.mkv" "$WORK/data/b.mkv" >/dev/null
+drive command 25028 to "$W" >/dev/null
+check_eq "two rows" 2 "$(converter .rows)"
+check_eq "their paths" "$WORK/data/a.mkv $WORK/data/b.mkv" "$(converter '[.files[].path] | join(" ")')"
+check_eq "a video and a sound track each" "2 2" "$(converter '[.files[].tracks] | map(tostring) | join(" ")')"
+check_eq "the first added is selected" 0 "$(converter .current)"
+drive command 25108 to "$W" >/dev/null
+check_eq "MP4 chosen" 8 "$(converter .format)"
+drive answer task 1 >/dev/null # the completion message
+drive command 25037 to "$W" >/dev/null
+drive converter wait idle >"$WORK/tool.json" || fail "converter wait idle (tool)"
+check_eq "the tool's run ended well" 0 "$(json '.converter.run.result' <"$WORK/tool.json")"
+check_eq "two files written" 2 "$(json '.converter.run.written | length' <"$WORK/tool.json")"
+for n in 1 2; do
+    OUT=$(json ".converter.run.written[$((n - 1))] // empty" <"$WORK/tool.json")
+    [ -n "$OUT" ] && [ -f "$OUT" ] || { fail "output $n missing ($OUT)"; continue; }
+    check_eq "output $n is an MP4" mp4 "${OUT##*.}"
+    check "output $n has video and sound" grep -q "video.*audio\|audio.*video" \
+        <<<"$(ffprobe -v error -show_entries stream=codec_type -of csv=p=0 "$OUT" | tr '\n' ' ')"
+    check "output $n lasts 2 s (within a frame)" within \
+        "$(ffprobe -v error -show_entries format=duration -of csv=p=0 "$OUT")" 2.0 0.04
+done
+drive render "$W" "$WORK/converter_files.png" >/dev/null || fail "render"
+drive command 34829 to "$W" >/dev/null
+check "the window closed again" wait_form export false
+wait "$OPENER"
+
 # ---- the stabilisation tool
 drive command 24549 >"$WORK/stab.json" &
 OPENER=$!

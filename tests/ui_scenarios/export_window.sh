@@ -77,5 +77,50 @@ HDOUT=$(json '.converter.run.written[0] // empty' <"$WORK/hd.json")
 [ -n "$HDOUT" ] && [ -f "$HDOUT" ] || fail "no 1080p output"
 check_eq "the project's frame size and rate" "1920,1080,30/1" "$(probe "$HDOUT" width,height,r_frame_rate)"
 check_eq "the frame count of qcexport's" "$(probe "$HDREF" nb_read_frames)" "$(probe "$HDOUT" nb_read_frames)"
+
+# ---- pause and stop from the window while the run goes on; the editor waits meanwhile
+drive answer task 6 >/dev/null # the output exists: replace it
+drive command 25036 >/dev/null
+drive converter wait running >"$WORK/running.json" || fail "the run did not start"
+drive command 25039 >/dev/null
+drive dump ui >"$WORK/paused.json"
+check_eq "paused" true "$(json '.converter.run.paused' <"$WORK/paused.json")"
+check_eq "still running" true "$(json '.converter.run.running' <"$WORK/paused.json")"
+check "the title shows the percent" grep -Eq '^[0-9]+% ' <<<"$(json .title <"$WORK/paused.json")"
+check "the elapsed text with its percent" grep -Eq '^[0-9:]+ \([0-9]+%\)$' \
+    <<<"$(json '.converter.texts["21023"]' <"$WORK/paused.json")"
+check_eq "no speed before 31 s" "-" "$(json '.converter.texts["21022"]' <"$WORK/paused.json")"
+check_eq "no remaining time before 31 s" "-" "$(json '.converter.texts["21024"]' <"$WORK/paused.json")"
+check "Files count during the run" grep -q "^Files count: 01/01" \
+    <<<"$(json '.converter.texts["21015"]' <"$WORK/paused.json")"
+# Leaving the Export tab is refused while converting.
+drive tab 22050 >/dev/null 2>&1
+check_eq "the export window stays" converter "$(drive dump ui | json .working)"
+screen
+cp "$WORK/screen.png" "$WORK/export_paused.png"
+REPORTS=$(json '.converter.run.reports' <"$WORK/paused.json")
+drive dump ui >"$WORK/paused2.json"
+check_eq "no progress while paused" "$REPORTS" "$(json '.converter.run.reports' <"$WORK/paused2.json")"
+DONE_MESSAGES=$(cat "$LOGS"/* "$WORK/out.log" 2>/dev/null | grep -ac "Conversion was completed")
+drive command 25039 >/dev/null # continue
+drive command 25038 >/dev/null # stop
+drive converter wait idle >"$WORK/stopped.json" || fail "the stopped run did not end"
+check_eq "stopped: not paused" false "$(json '.converter.run.paused' <"$WORK/stopped.json")"
+check "stopped: a failed result" above "$(json '.converter.run.result' <"$WORK/stopped.json")" 0
+check_eq "stopped: no completion message" "$DONE_MESSAGES" \
+    "$(cat "$LOGS"/* "$WORK/out.log" 2>/dev/null | grep -ac "Conversion was completed")"
+check_eq "the speed text idle again" "-" "$(json '.converter.texts["21022"]' <"$WORK/stopped.json")"
+check_eq "the title back" false "$(drive dump ui | json '.title | test("^[0-9]+% ")')"
+
+# ---- a path typed into the path box is where the run writes; leaving keeps its folder
+mkdir -p "$WORK/typed"
+drive control 1021 set-text "$WORK/typed/mine.mp4" >/dev/null
+drive answer task 1 >/dev/null
+drive command 25036 >/dev/null
+drive converter wait idle >"$WORK/typed.json" || fail "converter wait idle (typed path)"
+check_eq "written where typed" "$WORK/typed/mine.mp4" "$(json '.converter.run.written[0]' <"$WORK/typed.json")"
+check_eq "the typed output plays" "1920,1080,30/1" "$(probe "$WORK/typed/mine.mp4" width,height,r_frame_rate)"
+drive tab 22050 >/dev/null
+check_eq "the project takes the folder" true "$(drive dump model | json '.projects[0].modified')"
 quit
 scenario_end export_window

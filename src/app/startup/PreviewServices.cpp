@@ -13,6 +13,7 @@
 #include "platform/media/core/PropertyBag.h"
 #include "platform/win/Log.h"
 #include "settings/appsettings/AppSettings.h"
+#include "ui/dialogs/ProgressDialog.h"
 #include "ui/player/PlayerWindow.h"
 #include "ui/scene/ScenePreviewPlayer.h"
 #include "ui/timeline/TimeLineManager.h"
@@ -68,11 +69,40 @@ private:
 };
 
 // Moves the timeline's cursor with the player while one scene plays in the player window.
+// The editor's progress window as a project's progress: the text, a bar of 0..100 and Cancel.
+class CDialogProgress final : public project::IProjectProgress {
+public:
+    CDialogProgress(wk::Wnd* parent, const std::string& text) : m_Dialog(parent, true) {
+        m_Dialog.BeginStep(text);
+    }
+    ~CDialogProgress() override {
+        if (m_Dialog.IsWindow())
+            m_Dialog.DestroyWindow();
+    }
+    void SetPos(int pos) override {
+        m_Pos = pos;
+        m_Dialog.SetPos(int(std::clamp(
+            (m_Base + m_Pos * (m_Step > 0 ? m_Step : 1.0)) * 100.0 / m_Range, 0.0, 100.0)));
+    }
+    void SetRange(int range) override { m_Range = std::max(1, range); }
+    void SetBase(int base) override { m_Base = base; }
+    void SetStep(double step) override { m_Step = step; }
+    bool IsCancelled() const override { return ui::CProgressDialog::IsCanceled(&m_Dialog); }
+    void PumpMessages() override { wk::PumpMessages(m_Dialog.GetSafeHwnd()); }
+
+private:
+    ui::CProgressDialog m_Dialog;
+    int m_Pos = 0, m_Range = 100, m_Base = 0;
+    double m_Step = 0;
+};
+
 class CProgramPlaybackServices final : public project::IPlaybackServices {
 public:
-    std::unique_ptr<project::IProjectProgress> ShowProgress(std::intptr_t,
-                                                            const std::string&) override {
-        return nullptr;
+    // 24095/24096 and the other long steps of a playback build.
+    std::unique_ptr<project::IProjectProgress> ShowProgress(std::intptr_t parentWindow,
+                                                            const std::string& text) override {
+        wk::Wnd* parent = parentWindow ? wk::Wnd::FromHandle(wk::HWND(parentWindow)) : nullptr;
+        return std::make_unique<CDialogProgress>(parent ? parent : wk::AfxGetMainWnd(), text);
     }
     std::unique_ptr<project::IVoiceRecorder> CreateRecorder() override { return nullptr; }
     bool ShowRecorderSettings() override { return false; }

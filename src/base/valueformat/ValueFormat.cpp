@@ -112,6 +112,18 @@ std::string FormatFrequency(int hz) {
     return std::to_string(hz) + " " + Text(20037);
 }
 
+std::string FormatBitrate(std::int64_t bitsPerSecond) {
+    if (bitsPerSecond <= 0)
+        return "-";
+    return std::to_string(bitsPerSecond / 1000) + " " + Text(20035);
+}
+
+std::string FormatAspectRatio(int x, int y, int width, int height) {
+    if (x == 0 || y == 0 || (x == width && y == height))
+        return "-";
+    return std::to_string(x) + ":" + std::to_string(y);
+}
+
 std::string FormatChannelLayout(int channels, std::uint64_t mask) {
     struct Layout {
         const char* name;

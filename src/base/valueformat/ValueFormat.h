@@ -21,6 +21,10 @@ std::string FormatDurationFromDouble(double ms, bool withMilliseconds = false,
                                      bool forceHours = false);
 // "%d Hz"; "-" for 0.
 std::string FormatFrequency(int hz);
+// "%d kbps" of the value / 1000; "-" when not positive.
+std::string FormatBitrate(std::int64_t bitsPerSecond);
+// "x:y"; "-" when a term is 0 or the terms are the width and height themselves.
+std::string FormatAspectRatio(int x, int y, int width, int height);
 // "-" for 0 channels, "Mono", "Stereo", a known layout's name by count and speaker mask, else
 // "<count> Channels".
 std::string FormatChannelLayout(int channels, std::uint64_t mask);

@@ -36,6 +36,17 @@ TEST(ValueFormat, Durations) {
     EXPECT_EQ(FormatDurationFromDouble(1e300), "00:00");
 }
 
+TEST(ValueFormat, BitrateAndAspect) {
+    EXPECT_EQ(FormatBitrate(0), "-");
+    EXPECT_EQ(FormatBitrate(-5), "-");
+    EXPECT_EQ(FormatBitrate(128999), "128 kbps");
+    EXPECT_EQ(FormatBitrate(6000000000LL), "6000000 kbps");
+    EXPECT_EQ(FormatAspectRatio(16, 9, 1920, 1080), "16:9");
+    EXPECT_EQ(FormatAspectRatio(1920, 1080, 1920, 1080), "-");
+    EXPECT_EQ(FormatAspectRatio(0, 9, 1920, 1080), "-");
+    EXPECT_EQ(FormatAspectRatio(4, 0, 1920, 1080), "-");
+}
+
 TEST(ValueFormat, FrequencyAndChannels) {
     EXPECT_EQ(FormatFrequency(0), "-");
     EXPECT_EQ(FormatFrequency(48000), "48000 Hz");

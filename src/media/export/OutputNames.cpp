@@ -143,8 +143,19 @@ OutputNameChoice ChooseOutputFileName(const OutputNameRequest& request) {
         }
         if (request.split && (n > 0 || !used.empty()))
             continue;
-        const OverwriteAnswer answer =
+        OverwriteAnswer answer =
             request.askOverwrite ? request.askOverwrite(candidate) : OverwriteAnswer::Cancel;
+        while (answer == OverwriteAnswer::No && request.askSavePath) {
+            std::string picked = request.askSavePath(candidate);
+            if (!picked.empty()) {
+                choice.path = std::move(picked);
+                choice.chosen = true;
+                break;
+            }
+            answer = request.askOverwrite(candidate);
+        }
+        if (choice.chosen)
+            break;
         choice.path = std::move(candidate);
         if (answer == OverwriteAnswer::Yes) {
             choice.replaces = exists;

@@ -53,6 +53,9 @@ struct OutputNameRequest {
     // Asked when the name is taken and not resolved by numbering. No asks nothing and is treated as
     // Cancel (a window offers a save dialog instead).
     std::function<OverwriteAnswer(const std::string& path)> askOverwrite;
+    // After No: the path the user picks instead (a save dialog), taken as it is; empty asks the
+    // overwrite question again. Unset: No is Cancel.
+    std::function<std::string(const std::string& path)> askSavePath;
     // Asked when the folder is not writable: a replacement folder (ending in a separator) or empty
     // to stop.
     std::function<std::string(const std::string& path)> askOtherFolder;
@@ -64,6 +67,7 @@ struct OutputNameChoice {
     bool folderRefused = false; // stopped: the folder takes no files and no other was given
     bool replaces = false;      // the accepted path names an existing output
     bool folderMoved = false;   // the folder was replaced (the source's output name changes)
+    bool chosen = false;        // the user picked the path after No
 };
 
 // Chooses the path of the next output: the marker name appended as "_<name>" (cleaned, at most 64

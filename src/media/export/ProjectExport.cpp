@@ -223,6 +223,39 @@ void CompleteOutputProfile(media::IPropertyBag& profile, const project::CProject
     }
 }
 
+void CompleteOutputProfile(media::IPropertyBag& profile, media::Object* videoFormat,
+                           media::Object* audioFormat) {
+    auto sourceVideo = media::Query<media::IVideoFormat>(videoFormat);
+    if (auto video = media::Query<media::IVideoFormat>(
+            media::StreamInfoFormat(profile, "VideoStreamInfo", 0));
+        video && sourceVideo) {
+        media::VideoFormatInfo info = video->GetInfo();
+        const media::VideoFormatInfo from = sourceVideo->GetInfo();
+        if (info.width <= 0 || info.height <= 0) {
+            info.width = from.width;
+            info.height = from.height;
+        }
+        if (!(info.frameRate > 0))
+            info.frameRate = from.frameRate;
+        video->SetInfo(info);
+    }
+    auto sourceAudio = media::Query<media::IAudioFormat>(audioFormat);
+    if (auto audio = media::Query<media::IAudioFormat>(
+            media::StreamInfoFormat(profile, "AudioStreamInfo", 0));
+        audio && sourceAudio) {
+        media::AudioFormatInfo info = audio->GetInfo();
+        const media::AudioFormatInfo from = sourceAudio->GetInfo();
+        if (info.sampleRate <= 0)
+            info.sampleRate = from.sampleRate;
+        if (info.channels <= 0) {
+            info.channels = from.channels;
+            info.channelMask = from.channelMask ? from.channelMask
+                                                : media::DefaultChannelMask(info.channels);
+        }
+        audio->SetInfo(info);
+    }
+}
+
 std::vector<UnreadableSource> FindUnreadableSources(const project::CProject& project) {
     std::vector<UnreadableSource> found;
     const auto library = project.GetResourceLibrary();
@@ -423,8 +456,11 @@ HRESULT CProjectExport::GetSplitOutputFileName(const std::string& markerName,
     request.outputType = m_Settings.outputType;
     request.usedNames = &m_vecUsedOutputNames;
     request.askOverwrite = askOverwrite;
+    request.askSavePath = askSavePath;
     request.askOtherFolder = askOtherFolder;
     OutputNameChoice choice = ChooseOutputFileName(request);
+    if (choice.chosen)
+        source->outputName = choice.path;
     if (choice.folderMoved) {
         std::string folder, name;
         fsutil::SplitPath(choice.path, &folder, &folder, nullptr, nullptr);

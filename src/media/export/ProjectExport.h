@@ -67,6 +67,9 @@ struct ExportSource {
 // its first video stream, the sample rate and channels (with their default speaker mask) of its
 // first audio stream.
 void CompleteOutputProfile(media::IPropertyBag& profile, const project::CProject& project);
+// The same from a source's first video and audio formats (what it does not have stays open).
+void CompleteOutputProfile(media::IPropertyBag& profile, media::Object* videoFormat,
+                           media::Object* audioFormat);
 
 // A medium of the project's library that an export cannot read: its path (or, for a record that
 // no longer names one, the resource's name) and why ("missing", "not a regular file", ...).
@@ -120,6 +123,8 @@ public:
     // The questions a window asks the user; unset answers refuse (Cancel, no other folder, stop
     // on a full disk).
     std::function<OverwriteAnswer(const std::string& path)> askOverwrite;
+    // After No to the overwrite question: the path picked instead (empty: ask again).
+    std::function<std::string(const std::string& path)> askSavePath;
     std::function<std::string(const std::string& path)> askOtherFolder;
     // Free MiB left: true stops the run.
     std::function<bool(std::int64_t freeMiB)> askDiskFull;

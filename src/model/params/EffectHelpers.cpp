@@ -6,14 +6,13 @@
 
 #include "base/appparams/AppParameters.h"
 #include "base/langstrings/LanguageManager.h"
+#include "base/valueformat/ValueFormat.h"
 #include "model/params/ParameterLong.h"
 
 namespace {
 
 // Effects resolve their mode while frames are prepared, on worker threads.
 std::atomic<IAppOpenGLAccess*> g_openGLAccess{nullptr};
-
-constexpr std::uint32_t kKilobitsUnitString = 20035;
 
 } // namespace
 
@@ -53,16 +52,11 @@ std::int32_t ResolveProcessingMode(std::int32_t mode) {
 }
 
 std::string FormatRatioText(int a, int b, int refA, int refB) {
-    if (a == 0 || b == 0 || (a == refA && b == refB))
-        return "-";
-    return std::to_string(a) + ":" + std::to_string(b);
+    return FormatAspectRatio(a, b, refA, refB);
 }
 
 std::string FormatBitrateText(std::int64_t bitsPerSecond) {
-    if (bitsPerSecond <= 0)
-        return "-";
-    return std::to_string(bitsPerSecond / 1000) + " " +
-           qc::base::CLanguageManager::Instance().GetStringById(kKilobitsUnitString);
+    return FormatBitrate(bitsPerSecond);
 }
 
 int GetDirectionCursor(bool distinct, double angle) {

@@ -1,8 +1,11 @@
 #include "platform/session/Logind.h"
 
+#include <unistd.h>
+
 #include <cstdlib>
 
 #include <gio/gio.h>
+#include <gio/gunixfdlist.h>
 
 namespace qc::session {
 namespace {
@@ -28,17 +31,22 @@ void TakeError(GError* error, LogindReply& reply) {
     g_error_free(error);
 }
 
+// A connection of its own to the system bus (null with the error set when it cannot be opened).
+GDBusConnection* OpenBus(GError** error) {
+    const std::string address = SystemBusAddress();
+    return g_dbus_connection_new_for_address_sync(
+        address.c_str(),
+        GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                             G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+        nullptr, nullptr, error);
+}
+
 // One method call of the manager on a connection of its own. parameters is consumed.
 LogindReply Call(const char* method, GVariant* parameters, const GVariantType* replyType,
                  GVariant** result) {
     LogindReply reply;
     GError* error = nullptr;
-    const std::string address = SystemBusAddress();
-    GDBusConnection* bus = g_dbus_connection_new_for_address_sync(
-        address.c_str(),
-        GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
-                             G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-        nullptr, nullptr, &error);
+    GDBusConnection* bus = OpenBus(&error);
     if (!bus) {
         if (parameters)
             g_variant_unref(g_variant_ref_sink(parameters));
@@ -100,6 +108,83 @@ LogindReply Suspend(bool interactive) {
 
 LogindReply Hibernate(bool interactive) {
     return CallNoAnswer("Hibernate", g_variant_new("(b)", gboolean(interactive)));
+}
+
+InhibitLock& InhibitLock::operator=(InhibitLock&& other) noexcept {
+    if (this != &other) {
+        Release();
+        m_fd = other.m_fd;
+        other.m_fd = -1;
+    }
+    return *this;
+}
+
+void InhibitLock::Release() {
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = -1;
+}
+
+InhibitLock Inhibit(const std::string& what, const std::string& who, const std::string& why,
+                    const std::string& mode, LogindReply* out) {
+    LogindReply reply;
+    InhibitLock lock;
+    auto text = [](const std::string& s) {
+        return g_utf8_validate(s.c_str(), -1, nullptr) ? s.c_str() : "";
+    };
+    GError* error = nullptr;
+    GDBusConnection* bus = OpenBus(&error);
+    if (!bus) {
+        TakeError(error, reply);
+    } else {
+        reply.reached = true;
+        GUnixFDList* fds = nullptr;
+        GVariant* answer = g_dbus_connection_call_with_unix_fd_list_sync(
+            bus, kService, kManagerPath, kManagerInterface, "Inhibit",
+            g_variant_new("(ssss)", text(what), text(who), text(why), text(mode)),
+            G_VARIANT_TYPE("(h)"), G_DBUS_CALL_FLAGS_NONE, kCallTimeoutMs, nullptr, &fds,
+            nullptr, &error);
+        if (answer) {
+            gint32 index = -1;
+            g_variant_get(answer, "(h)", &index);
+            g_variant_unref(answer);
+            if (fds && index >= 0 && index < g_unix_fd_list_get_length(fds)) {
+                const int fd = g_unix_fd_list_get(fds, index, nullptr);
+                if (fd >= 0) {
+                    lock = InhibitLock(fd);
+                    reply.ok = true;
+                }
+            }
+            if (!reply.ok)
+                reply.error = "logind answered no lock";
+        } else {
+            TakeError(error, reply);
+        }
+        if (fds)
+            g_object_unref(fds);
+        g_dbus_connection_close_sync(bus, nullptr, nullptr);
+        g_object_unref(bus);
+    }
+    if (out)
+        *out = reply;
+    return lock;
+}
+
+std::vector<std::string> ListInhibitors() {
+    std::vector<std::string> whats;
+    GVariant* answer = nullptr;
+    Call("ListInhibitors", nullptr, G_VARIANT_TYPE("(a(ssssuu))"), &answer);
+    if (!answer)
+        return whats;
+    GVariantIter* iter = nullptr;
+    g_variant_get(answer, "(a(ssssuu))", &iter);
+    const gchar *what = nullptr, *who = nullptr, *why = nullptr, *mode = nullptr;
+    guint32 uid = 0, pid = 0;
+    while (g_variant_iter_loop(iter, "(&s&s&s&suu)", &what, &who, &why, &mode, &uid, &pid))
+        whats.emplace_back(what ? what : "");
+    g_variant_iter_free(iter);
+    g_variant_unref(answer);
+    return whats;
 }
 
 LogindReply TerminateSession(const std::string& sessionId) {

@@ -6,6 +6,7 @@
 // when unset), so a changed address is followed at once; nothing throws.
 
 #include <string>
+#include <vector>
 
 namespace qc::session {
 
@@ -33,6 +34,29 @@ LogindReply Reboot(bool interactive);
 // the same terms.
 LogindReply Suspend(bool interactive);
 LogindReply Hibernate(bool interactive);
+// A held inhibitor lock: logind delays or blocks what it names while the lock lives. Moving
+// hands it on; destruction releases it.
+class InhibitLock {
+public:
+    InhibitLock() = default;
+    explicit InhibitLock(int fd) : m_fd(fd) {}
+    InhibitLock(InhibitLock&& other) noexcept : m_fd(other.m_fd) { other.m_fd = -1; }
+    InhibitLock& operator=(InhibitLock&& other) noexcept;
+    InhibitLock(const InhibitLock&) = delete;
+    InhibitLock& operator=(const InhibitLock&) = delete;
+    ~InhibitLock() { Release(); }
+    bool IsHeld() const { return m_fd >= 0; }
+    void Release();
+
+private:
+    int m_fd = -1;
+};
+// Takes an inhibitor lock ("sleep:idle", who, why, "block" or "delay"); an empty lock when logind
+// cannot be reached or refuses (reply says which).
+InhibitLock Inhibit(const std::string& what, const std::string& who, const std::string& why,
+                    const std::string& mode, LogindReply* reply = nullptr);
+// The "what" of every inhibitor logind holds now (empty when it cannot be asked).
+std::vector<std::string> ListInhibitors();
 // Ends a session by its id (empty: the caller's own session).
 LogindReply TerminateSession(const std::string& sessionId);
 // The caller's session id: XDG_SESSION_ID, or empty (logind then takes the caller's session).

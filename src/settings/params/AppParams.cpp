@@ -333,6 +333,7 @@ std::vector<AppParameterEntry> BuildTable(AppParams& p) {
         P("VideoFolder", &p.VideoFolder),
         P("ScreenShotFolder", &p.ScreenShotFolder),
         P("WebOutputFolder", &p.WebOutputFolder),
+        {base::kAppParamText, "Partner", &p.Partner, 0, "", 0.0, nullptr, -1, kBoth},
         P("WebThumbnailFolder", &p.WebThumbnailFolder),
         P("LastFolder", &p.LastFolder),
         {base::kAppParamText, "StartPageRedirectAddress", &p.StartPageRedirectAddress, 0,

@@ -263,6 +263,7 @@ struct AppParams {
     std::string VideoFolder;
     std::string ScreenShotFolder;
     std::string WebOutputFolder;
+    std::string Partner; // the partner the converter's site link names ("Partner=")
     std::string WebThumbnailFolder;
     std::string LastFolder;
     // The web address the start page's links go through (their id is added as the "id" query).

@@ -111,16 +111,20 @@ void CAppWindows::LinkTimeLineManagers(IAppWindow* timeline, IAppWindow* keyEdit
 
 std::unique_ptr<IAppWindow> CAppWindows::CreateConverterWindow(IAppWindow* owner,
                                                                profiles::IProfileStore* store) {
-    auto converter = std::make_unique<CPlaceholderWindow>("converter window");
+    auto converter = std::make_unique<CConverterWindowSlot>();
     converter->m_Owner = owner;
     converter->m_Profiles = store;
     converter->m_Resizable = true;
     return converter;
 }
 
+editor::IEditorWindow* CConverterWindowSlot::GetWindow() const {
+    return editor::GetEditorContext().Converter;
+}
+
 void CAppWindows::SetConverterProfiles(IAppWindow* converter, profiles::IProfileStore* store) {
-    if (auto* placeholder = dynamic_cast<CPlaceholderWindow*>(converter))
-        placeholder->m_Profiles = store;
+    if (auto* slot = dynamic_cast<CConverterWindowSlot*>(converter))
+        slot->m_Profiles = store;
 }
 
 CPopupHandlerSlot::CPopupHandlerSlot() {

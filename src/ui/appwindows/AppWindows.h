@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/appbase/ApplicationBase.h"
+#include "model/editorcontext/EditorContext.h"
 #include "platform/gfx/Image.h"
 #include "settings/appsettings/AppWindowPorts.h"
 #include "ui/controls/MouseHostWindow.h"
@@ -47,6 +48,18 @@ public:
 
 private:
     std::string m_name;
+};
+
+// The converter window as the settings object holds it: the main window's export window once the
+// main window has made it (the editor context names it), with what the start-up gave it.
+class CConverterWindowSlot : public settings::IAppWindow {
+public:
+    // The export window; null before the main window made it.
+    editor::IEditorWindow* GetWindow() const;
+
+    settings::IAppWindow* m_Owner = nullptr;
+    profiles::IProfileStore* m_Profiles = nullptr;
+    bool m_Resizable = true;
 };
 
 // The scene window as the settings object holds it: the program's scene window while it lives

@@ -65,7 +65,7 @@ TEST(AppWindows, TheProgramStartsWithItsMainWindowAndPlaceholders) {
         EXPECT_EQ(windows.GetRecorded(role), window);
     auto* timeline = dynamic_cast<qc::timeline::CTimeLineManager*>(s.GetTimeLineManager(0));
     auto* keyEditor = dynamic_cast<qc::timeline::CTimeLineManager*>(s.GetTimeLineManager(1));
-    auto* converter = dynamic_cast<CPlaceholderWindow*>(s.GetConverterWindow());
+    auto* converter = dynamic_cast<CConverterWindowSlot*>(s.GetConverterWindow());
     ASSERT_TRUE(timeline && keyEditor && converter);
     EXPECT_TRUE(timeline->IsTimelineMode());
     EXPECT_FALSE(keyEditor->IsTimelineMode());
@@ -75,6 +75,8 @@ TEST(AppWindows, TheProgramStartsWithItsMainWindowAndPlaceholders) {
     EXPECT_EQ(converter->m_Profiles, nullptr);
     EXPECT_EQ(s.InitMainWindowServices(), 1);
     EXPECT_EQ(converter->m_Profiles, s.GetEditorProfiles());
+    // The slot is the export window once the main window has made it.
+    EXPECT_EQ(converter->GetWindow(), editor::GetEditorContext().Converter);
     EXPECT_NE(s.GetPopupHandler(), nullptr);
     EXPECT_NE(s.GetMouseHostWindow(), nullptr);
     // The real popup handler and mouse host serve the program.

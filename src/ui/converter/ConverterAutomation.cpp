@@ -117,6 +117,19 @@ void CMainDlg::Describe(CJsonWriter& w) const {
                 w.String(path);
         });
     });
+    // The list's files (the converter tool's sources; in export mode the rows below say more).
+    w.Array("files", [&] {
+        profiles::CProfileManager* manager = FileManager();
+        for (int i = 0; pm && i < pm->GetFileCount(); ++i) {
+            const CFileDesc* desc = manager ? manager->GetFile(i) : nullptr;
+            w.BeginObject()
+                .String("path", pm->GetFilePath(i))
+                .Bool("checked", true)
+                .Int("tracks", desc ? desc->m_nVideoStreams + desc->m_nAudioStreams : 0)
+                .String("output", pm->GetOutputName(i))
+                .EndObject();
+        }
+    });
     w.Array("export_rows", [&] {
         for (std::size_t i = 0; i < m_ExportRun.Rows().size(); ++i) {
             const ExportRow& row = m_ExportRun.Rows()[i];

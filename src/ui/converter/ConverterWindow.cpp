@@ -7,7 +7,16 @@
 #include "base/appparams/AppParameters.h"
 #include <filesystem>
 
+#include <thread>
+
 #include "base/appbase/ApplicationBase.h"
+#include "base/fsutil/ShellFolders.h"
+#include "base/sysinfo/MemoryStatus.h"
+#include "base/valueformat/ValueFormat.h"
+#include "media/export/ExportTables.h"
+#include "platform/session/Logind.h"
+#include "platform/window/core/App.h"
+#include "ui/dialogs/FileDialogEx.h"
 #include "base/resources/ResourceStore.h"
 #include "platform/win/Log.h"
 #include "platform/window/core/DpiScale.h"
@@ -18,6 +27,9 @@
 #include "ui/converter/ConverterTables.h"
 #include "ui/converter/ConverterTexts.h"
 #include "ui/converter/ManagerProfiles.h"
+#include "ui/converter/FileOpenProgress.h"
+#include "ui/converter/SourceAdding.h"
+#include "base/support/SupportMail.h"
 #include "ui/converter/SwitchOff.h"
 #include "ui/dialogs/DialogKit.h"
 #include "ui/ribbon/RibbonControls.h"
@@ -26,6 +38,7 @@
 #include "ui/taskmessage/MessageBoxes.h"
 #include "ui/taskmessage/TaskMessage.h"
 #include "ui/uihelpers/MenuResource.h"
+#include "ui/uihelpers/ThemedWindows.h"
 #include "ui/uihelpers/UiDetails.h"
 
 namespace qc::ui {
@@ -37,7 +50,34 @@ constexpr UINT kDeviceGallery = 25040, kExportButton = 25036, kStartConversion =
                kStopConversion = 25038, kContinueConversion = 25039, kPreviewCheck = 21001,
                kShutdownCheck = 21002, kResetStab = 20319, kExit = 34829, kAboutCmd = 22305,
                kUpdates = 22303, kAddDvd = 25031;
-constexpr DWORD kErrorOk = 0x201, kWarningYesNo = 0x106, kInformationYesNo = 0x306;
+constexpr DWORD kErrorOk = 0x201, kWarningYesNo = 0x106, kInformationYesNo = 0x306,
+                kConfirmYesNo = 0x506, kConfirmYesNoCancel = 0x50E, kWarningOk = 0x101;
+constexpr const char* kIdleTitle = "Zarnik Quillcut";
+
+// The converter's site link: the maker's site, with "Partner=<value>" when the setting is set.
+// The value is percent-encoded into the address and handed to the opener as one argument.
+class CTessalonSiteControlHyperlink final : public CSiteControlHyperlink {
+public:
+    using CSiteControlHyperlink::CSiteControlHyperlink;
+    bool OnExecute() override {
+        const RibbonLinkServices& s = GetRibbonLinkServices();
+        const std::string address = SiteAddressWithPartner(s.siteAddress,
+                                                           settings::GetAppParams().Partner);
+        return s.open ? s.open(address) : wk::ShellOpen(address);
+    }
+};
+
+void RegisterConverterSiteLink() {
+    static const bool registered = [] {
+        wk::RegisterBarControlClass("CTessalonSiteControlHyperlink",
+                                    [](wk::CommandBar* parent, UINT id, std::string caption) {
+                                        return std::make_unique<CTessalonSiteControlHyperlink>(
+                                            parent, id, std::move(caption));
+                                    });
+        return true;
+    }();
+    (void)registered;
+}
 
 ProfileManagerSource& ProfileSource() {
     static ProfileManagerSource source;
@@ -315,6 +355,11 @@ void CMainDlg::CreateConversionPanel() {
     m_pConverterPanel = std::make_unique<CTessalonPanel>();
     m_pConverterPanel->CreatePanel(this, this, m_pProfileManager);
     m_pConverterPanel->ShowWindow(wk::SW_SHOW);
+    // Files dropped on the list are added as the Add command adds them (the converter only).
+    if (!m_Flags.exportMode && !m_Flags.fixedFiles) {
+        m_pListDrop = std::make_unique<CListDrop>(*this);
+        m_pListDrop->target.Register(m_pConverterPanel->GetFileList().m_hWnd, m_pListDrop.get());
+    }
     QC_LOG_INFO("init video converter: done");
     if (m_Flags.exportMode) {
         dlg::Show(*m_pConverterPanel, IDC_TOGGLE_INFO, false);
@@ -551,8 +596,9 @@ void CMainDlg::BuildRibbon() {
         add(g, B, kAboutCmd, Lg, false, english ? 56 : 0);
         add(g, B, kUpdates, Lg, false, english ? 56 : 0);
         // The links of the main window's information tab: the maker's site, support, privacy.
+        RegisterConverterSiteLink();
         if (auto* site = add(g, wk::ControlHyperlink, 22304, wk::ButtonCaption, true, 0,
-                             "CSiteControlHyperlink")) {
+                             "CTessalonSiteControlHyperlink")) {
             auto fill = [](std::string text, const char* name) {
                 for (size_t at; (at = text.find("%s")) != std::string::npos;)
                     text.replace(at, 2, name);
@@ -739,6 +785,14 @@ void CMainDlg::OnFileCommand(UINT id) {
         menu.TrackPopupMenu(wk::TPM_LEFTALIGN, r.left, r.top, this);
         return;
     }
+    if (FileManager() && (id == 25027 || id == 25028)) {
+        AddFiles(id == 25027);
+        return;
+    }
+    if (FileManager() && (id == 25029 || id == 25030)) {
+        AddFolder(false);
+        return;
+    }
     if (id == 25027) {
         m_pConverterPanel->OnCloseAllFiles();
         id = 25028;
@@ -786,15 +840,20 @@ void CMainDlg::OnConvertButton() {
 }
 
 void CMainDlg::OnPauseConversion() {
-    if (!(GetActivity() & kActivityConverting) || !m_pRibbonBar)
+    if (!(GetActivity() & kActivityConverting))
         return;
     m_bPaused = !m_bPaused;
-    if (wk::BarControl* c = m_pRibbonBar->FindControl(kStartConversion))
-        c->SetVisible(false);
-    if (wk::BarControl* c = m_pRibbonBar->FindControl(kStopConversion))
-        c->SetVisible(!m_bPaused);
-    if (wk::BarControl* c = m_pRibbonBar->FindControl(kContinueConversion))
-        c->SetVisible(m_bPaused);
+    m_ExportRun.SetPaused(m_bPaused);
+    for (wk::RibbonBar* ribbon : {m_pRibbonBar, m_Flags.exportMode ? m_ExportHost.ribbon : nullptr}) {
+        if (!ribbon)
+            continue;
+        if (wk::BarControl* c = ribbon->FindControl(kStartConversion))
+            c->SetVisible(false);
+        if (wk::BarControl* c = ribbon->FindControl(kStopConversion))
+            c->SetVisible(!m_bPaused);
+        if (wk::BarControl* c = ribbon->FindControl(kContinueConversion))
+            c->SetVisible(m_bPaused);
+    }
     RefreshCommandBars();
 }
 
@@ -998,12 +1057,148 @@ void CMainDlg::OnInformationCommand(UINT id) {
         owner->SendMessage(wk::WM_COMMAND, id, 0);
 }
 
+std::string SiteAddressWithPartner(const std::string& site, const std::string& partner) {
+    if (partner.empty())
+        return site;
+    static const char* kHex = "0123456789ABCDEF";
+    std::string encoded;
+    for (unsigned char c : partner) {
+        if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~') {
+            encoded += char(c);
+        } else {
+            encoded += '%';
+            encoded += kHex[c >> 4];
+            encoded += kHex[c & 15];
+        }
+    }
+    return site + (site.find('?') == std::string::npos ? "?" : "&") + "Partner=" + encoded;
+}
+
 // ---- export source
 
 void CMainDlg::OnConvertRequest() {
     ++m_ExportCommands;
-    if (m_Flags.exportMode && m_ExportRun.IsAttached())
+    if (GetActivity() & kActivityConverting) {
+        // The Convert button during a run stops it (and ends a pause).
+        m_bPaused = false;
+        m_ExportRun.SetPaused(false);
+        m_bAbortConversion.exchange(1);
+        return;
+    }
+    if ((m_Flags.exportMode && m_ExportRun.IsAttached()) || !m_Flags.exportMode)
         RunExport();
+}
+
+bool CMainDlg::TakesDrops() const {
+    return !m_Flags.exportMode && !m_Flags.fixedFiles && !Busy() &&
+           GetActiveMode() != kModeBurner && GetActiveMode() != kModeDownloader && FileManager();
+}
+
+void CMainDlg::CListDrop::OnDragEnter(DropInfo&, DWORD, DWORD* effect) {
+    *effect = owner.TakesDrops() ? wk::DROPEFFECT_COPY : wk::DROPEFFECT_NONE;
+}
+
+void CMainDlg::CListDrop::OnDragOver(DropInfo&, DWORD, DWORD* effect) {
+    *effect = owner.TakesDrops() ? wk::DROPEFFECT_COPY : wk::DROPEFFECT_NONE;
+}
+
+void CMainDlg::CListDrop::OnDropFiles(DropInfo& info, DWORD, DWORD* effect) {
+    if (!owner.TakesDrops()) {
+        *effect = wk::DROPEFFECT_NONE;
+        return;
+    }
+    *effect = wk::DROPEFFECT_COPY;
+    // Paths that vanished or are not regular files are refused by the adding itself.
+    owner.AddPaths(info.files);
+}
+
+profiles::CProfileManager* CMainDlg::FileManager() const {
+    auto* port = dynamic_cast<CManagerProfiles*>(m_pProfileManager);
+    return port ? &port->Manager() : nullptr;
+}
+
+void CMainDlg::AfterAdding(bool wasEmpty) {
+    if (CTessalonPanel* panel = m_pConverterPanel.get()) {
+        panel->RefillFileList();
+        if (wasEmpty && HasFiles())
+            panel->SelectSourceFile(0, true);
+        panel->RefreshOutputInfo();
+        panel->UpdateProgressCaptions(true);
+        panel->EnableControls(true);
+    }
+    RefreshCommandBars();
+}
+
+void CMainDlg::AddFiles(bool replacing) {
+    profiles::CProfileManager* manager = FileManager();
+    if (!manager || Busy())
+        return;
+    COpenFileDialog d("", "", 6656, support::GetVideoFileFilter(), this);
+    if (d.DoModal() != wk::IDOK)
+        return;
+    if (replacing)
+        manager->CloseAllFiles(true);
+    AddPaths(d.GetPathNames());
+}
+
+void CMainDlg::AddPaths(const std::vector<std::string>& paths) {
+    profiles::CProfileManager* manager = FileManager();
+    if (!manager || Busy())
+        return;
+    const bool wasEmpty = manager->GetFileCount() == 0;
+    if (m_pConverterPanel)
+        m_pConverterPanel->EnableControls(false);
+    CSourceAdder& adder = SourceAdder(*manager);
+    for (const std::string& path : paths)
+        if (adder.AddSourceFile(path, 0) < 0)
+            TaskMessageBoxSimple(nullptr, Text(23024) + "\n" + path, Text(20004), kErrorOk, this);
+    AfterAdding(wasEmpty);
+}
+
+void CMainDlg::AddFolder(bool dvd) {
+    profiles::CProfileManager* manager = FileManager();
+    if (!manager || Busy())
+        return;
+    wk::FolderDialog d("-", 69, this);
+    d.m_strTitle = Text(20501);
+    if (d.DoModal() != wk::IDOK || d.GetPathName().empty())
+        return;
+    const bool wasEmpty = manager->GetFileCount() == 0;
+    if (m_pConverterPanel)
+        m_pConverterPanel->EnableControls(false);
+    CSourceAdder& adder = SourceAdder(*manager);
+    if (dvd) {
+        const std::string set = CSourceAdder::FindDvdTitleSet(d.GetPathName());
+        if (!set.empty() && adder.AddSourceFile(set, 0) < 0)
+            TaskMessageBoxSimple(nullptr, Text(23024) + "\n" + set, Text(20004), kErrorOk, this);
+    } else {
+        adder.AddSourceFolder(d.GetPathName());
+    }
+    AfterAdding(wasEmpty);
+}
+
+CSourceAdder& CMainDlg::SourceAdder(profiles::CProfileManager& manager) {
+    if (!m_pSourceAdder) {
+        m_pSourceAdder = std::make_unique<CSourceAdder>(manager);
+        m_pFileOpen = std::make_unique<COnFileOpen>(this);
+        m_pSourceAdder->fileOpen = m_pFileOpen.get();
+        m_pSourceAdder->askOpenProtected = [this] {
+            return TaskMessageBoxSimple(nullptr, Text(23033), Text(20002), kConfirmYesNo, this) ==
+                   wk::IDYES;
+        };
+        m_pSourceAdder->askIndex = [this] {
+            return TaskMessageBoxSimple(nullptr, Text(23026), Text(20002), kConfirmYesNo, this) ==
+                   wk::IDYES;
+        };
+        m_pSourceAdder->askIndexPath = [this] {
+            CFileDialogEx d(false, "*.wmv", "", 2050, "Windows Media Video (*.wmv)|*.wmv||", this);
+            return d.DoModal() == wk::IDOK ? d.GetPathName() : std::string();
+        };
+        m_pSourceAdder->showError = [this](int id, const std::string&) {
+            TaskMessageBoxSimple(nullptr, Text(UINT(id)), Text(20004), kErrorOk, this);
+        };
+    }
+    return *m_pSourceAdder;
 }
 
 void CMainDlg::OpenExport(project::CProject& project, project::CScene* scene) {
@@ -1017,29 +1212,194 @@ void CMainDlg::OpenExport(project::CProject& project, project::CScene* scene) {
 }
 
 void CMainDlg::ShowRunProgress(const ExportRunState& state) {
-    char count[64];
-    std::snprintf(count, sizeof count, "%s: %02d/%02d", Text(21015).c_str(), state.file,
-                  state.fileCount);
+    char buf[512];
     ProgressTexts texts = m_Progress;
-    texts.filesCount = count;
-    texts.totalPercent = int(state.totalPercent + 0.5);
-    texts.filePercent = int(state.filePercent + 0.5);
+    std::snprintf(buf, sizeof buf, "%s: %02d/%02d", Text(21015).c_str(), state.file,
+                  state.fileCount);
+    texts.filesCount = buf;
+    if (state.running) {
+        std::snprintf(buf, sizeof buf, "%s: %s/%s", Text(21016).c_str(),
+                      FormatDurationFromDouble(state.done).c_str(),
+                      FormatDurationFromDouble(state.total).c_str());
+        texts.totalDuration = buf;
+        std::snprintf(buf, sizeof buf, "%s: %s/%s", Text(21017).c_str(),
+                      FormatDurationFromDouble(state.itemPosition).c_str(),
+                      FormatDurationFromDouble(state.itemDuration).c_str());
+        texts.fileDuration = buf;
+        if (!state.currentName.empty()) {
+            std::snprintf(buf, sizeof buf, "%s: %.70s", Text(21018).c_str(),
+                          state.currentName.c_str());
+            texts.currentFile = buf;
+        }
+    }
+    const int total = std::min(int(state.totalPercent + 0.05), 100);
+    texts.totalPercent = total;
+    texts.filePercent = std::min(int(state.filePercent + 0.05), 100);
+    // Elapsed, speed and remaining: "-" until the run has gone 31 s.
+    const std::string elapsed = FormatDuration(std::int64_t(state.elapsedSeconds * 1000));
+    const std::string speed =
+        state.speedFps >= 0 ? FormatDoubleUpTo2(state.speedFps, 3, true) + " " + Text(20036)
+                            : std::string("-");
+    const std::string remaining =
+        state.remainingSeconds >= 0 ? FormatDuration(std::int64_t(state.remainingSeconds * 1000))
+                                    : std::string("-");
+    const std::string name = state.currentName.empty() ? kIdleTitle : state.currentName;
+    if (state.running) {
+        std::snprintf(buf, sizeof buf, "%s (%i%%)", elapsed.c_str(), total);
+        texts.elapsed = buf;
+        texts.speed = speed;
+        texts.remaining = remaining;
+        if (!m_Flags.exportMode && m_wndStatusBar.m_hWnd) {
+            std::snprintf(buf, sizeof buf, "%s: %s (%i%%)", Text(21011).c_str(), elapsed.c_str(),
+                          total);
+            m_wndStatusBar.SetPaneText(2, buf);
+            std::snprintf(buf, sizeof buf, "%s: %s", Text(21012).c_str(), remaining.c_str());
+            m_wndStatusBar.SetPaneText(3, buf);
+            std::snprintf(buf, sizeof buf, "%s: %s", Text(21010).c_str(), speed.c_str());
+            m_wndStatusBar.SetPaneText(1, buf);
+        }
+        std::snprintf(buf, sizeof buf, "%i%% %s", total, name.c_str());
+        if (wk::Wnd* w = TitleWindow())
+            w->SetWindowText(buf);
+        if (m_Flags.exportMode && m_HostPorts.setTrayTooltip) {
+            std::snprintf(buf, sizeof buf, "%s%% - %s",
+                          FormatDoubleUpTo2(state.filePercent, 2, true).c_str(), name.c_str());
+            m_HostPorts.setTrayTooltip(buf);
+        }
+    }
     SetProgressTexts(texts);
     if (m_bAbortConversion.load())
         m_ExportRun.RequestStop();
 }
 
+wk::Wnd* CMainDlg::TitleWindow() {
+    if (!m_Flags.exportMode)
+        return this;
+    wk::Wnd* main = wk::AfxGetMainWnd();
+    return main ? main : GetOwner();
+}
+
+void CMainDlg::ShowRunButtons(bool running) {
+    for (wk::RibbonBar* ribbon : {m_pRibbonBar, m_Flags.exportMode ? m_ExportHost.ribbon : nullptr}) {
+        if (!ribbon)
+            continue;
+        if (wk::BarControl* c = ribbon->FindControl(kStartConversion))
+            c->SetVisible(!running);
+        if (wk::BarControl* c = ribbon->FindControl(kStopConversion))
+            c->SetVisible(running);
+        if (wk::BarControl* c = ribbon->FindControl(kContinueConversion))
+            c->SetVisible(false);
+    }
+    RefreshCommandBars();
+}
+
+bool CMainDlg::SaveBeforeExport() {
+    if (!m_HostPorts.isProjectModified || !m_HostPorts.isProjectModified())
+        return true;
+    auto& params = settings::GetAppParams();
+    bool save = params.UseSaveOnExport != 0;
+    if (params.MsgSaveOnExport) {
+        const INT_PTR answer = MessageBoxKey("Messages.SaveOnExport", kConfirmYesNoCancel, this);
+        if (answer == wk::IDCANCEL)
+            return false;
+        save = answer == wk::IDYES;
+    }
+    return !save || (m_HostPorts.saveProject && m_HostPorts.saveProject());
+}
+
+INT_PTR CMainDlg::CheckPageFileSize(int intervalSeconds, bool ask) {
+    const auto now = m_RunClock ? m_RunClock() : std::chrono::steady_clock::now();
+    if (m_bPageFileChecked && now - m_LastPageFileCheck <= std::chrono::seconds(intervalSeconds))
+        return 1;
+    m_bPageFileChecked = true;
+    m_LastPageFileCheck = now;
+    const std::optional<sysinfo::MemoryStatus> status = sysinfo::ReadMemoryStatus();
+    if (!status || status->ullAvailPageFile >= 104857600ull)
+        return 1;
+    const double mib = 1024.0 * 1024.0;
+    QC_LOG_INFO("dwMemoryLoad: %i", int(status->dwMemoryLoad));
+    QC_LOG_INFO("ullTotalPhys: %f", double(status->ullTotalPhys) / mib);
+    QC_LOG_INFO("ullAvailPhys: %f", double(status->ullAvailPhys) / mib);
+    QC_LOG_INFO("ullTotalPageFile: %f", double(status->ullTotalPageFile) / mib);
+    QC_LOG_INFO("ullAvailPageFile: %f", double(status->ullAvailPageFile) / mib);
+    QC_LOG_INFO("ullTotalVirtual: %f", double(status->ullTotalVirtual) / mib);
+    QC_LOG_INFO("ullAvailVirtual: %f", double(status->ullAvailVirtual) / mib);
+    QC_LOG_INFO("ullAvailExtendedVirtual: %f", double(status->ullAvailExtendedVirtual) / mib);
+    std::string text = base::CLanguageManager::Instance().GetStringByKey("Messages.LowAvailPageFile");
+    if (ask)
+        text += " " + base::CLanguageManager::Instance().GetStringByKey("Messages.ContinueOp");
+    return MessageBoxText(text, ask ? kWarningYesNo : kWarningOk, this);
+}
+
+void CMainDlg::ShowRunError(const ExportRunState& state) {
+    const exporting::ErrorMessage message = exporting::GetConversionErrorMessage(state.errorCode);
+    if (message.stringId == 0)
+        MessageBoxKey(message.key, kErrorOk, this);
+    else
+        TaskMessageBoxSimple(nullptr, Text(UINT(message.stringId)), Text(20004), kErrorOk, this);
+}
+
 void CMainDlg::RunExport() {
     if (Busy() || m_ExportRun.State().running)
         return;
+    if (!SaveBeforeExport())
+        return;
+    if (!m_Flags.exportMode && !HasFiles()) {
+        // Nothing to convert yet: the files are asked for first.
+        AddFiles(true);
+        if (!HasFiles())
+            return;
+    }
     // What the pages hold goes into the run's choices and the outputs' documents first.
     if (m_pConverterPanel)
         m_pConverterPanel->SavePages();
-    m_bAbortConversion = 0;
-    SetTaskRunning(0, true);
-    bool all = true;
+    // A path typed into the path box counts as given when the run starts.
+    if (m_pConverterPanel && HasFiles()) {
+        const std::string typed = m_pConverterPanel->GetOutputPath().GetPath();
+        if (!typed.empty() && typed != m_pProfileManager->GetOutputName(-1))
+            m_pConverterPanel->SetOutputName(typed, false);
+    }
+    // Nothing checked: the user says whether all go.
+    bool anyChecked = false;
     for (const ExportRow& row : m_ExportRun.Rows())
-        all = all && !row.checked;
+        anyChecked = anyChecked || row.checked;
+    if (!anyChecked && !m_ExportRun.Rows().empty()) {
+        QC_LOG_INFO("No files for conversion");
+        if (MessageBoxKey("Messages.NoItemsForConversion", kConfirmYesNo, this) != wk::IDYES)
+            return;
+        for (std::size_t i = 0; i < m_ExportRun.Rows().size(); ++i)
+            m_ExportRun.SetChecked(i, true);
+    }
+    wk::Wnd* titleWindow = TitleWindow();
+    const std::string title = titleWindow ? titleWindow->GetWindowText() : std::string();
+    // The Conversion tab shows the run; the tab in use comes back after it.
+    wk::RibbonBar* ribbon = m_Flags.exportMode ? m_ExportHost.ribbon : m_pRibbonBar;
+    wk::RibbonTab* conversionTab =
+        m_Flags.exportMode ? m_ExportHost.conversionTab : m_Tabs[TabConversion];
+    wk::RibbonTab* previousTab = ribbon ? ribbon->GetSelectedTab() : nullptr;
+    const bool conversionVisible = conversionTab && conversionTab->IsVisible();
+    if (ribbon && conversionTab) {
+        conversionTab->SetVisible(true);
+        ribbon->SelectTab(ribbon->IndexOfTab(conversionTab));
+    }
+    m_bAbortConversion.exchange(0);
+    m_bPaused = false;
+    SetTaskRunning(0, true);
+    if (m_pConverterPanel)
+        m_pConverterPanel->EnableControls(false);
+    // The Conversion tab with its stop and pause buttons stays reachable.
+    for (wk::RibbonTab* t : {m_Tabs[TabConversion], m_Flags.exportMode ? m_ExportHost.conversionTab
+                                                                        : nullptr})
+        if (t)
+            t->SetEnabled(true);
+    if (m_wndStatusBar.m_hWnd) {
+        m_wndStatusBar.SetPaneText(0, Text(23037));
+        for (int i = 1; i < 4; ++i)
+            m_wndStatusBar.SetPaneText(i, "");
+    }
+    ShowRunButtons(true);
+
+    m_ExportRun.SetClock(m_RunClock);
     m_ExportRun.askOverwrite = [this](const std::string&) {
         switch (TaskMessageBoxSimple(nullptr, Text(23028), Text(20002),
                                      kInformationYesNo | 0x8, this)) {
@@ -1048,26 +1408,124 @@ void CMainDlg::RunExport() {
         case wk::IDNO:
             return exporting::OverwriteAnswer::No;
         default:
-            m_bAbortConversion = 1;
+            m_bAbortConversion.exchange(1);
             return exporting::OverwriteAnswer::Cancel;
         }
     };
-    const HRESULT result =
-        m_ExportRun.Run(all, [this](const ExportRunState& state) { ShowRunProgress(state); });
+    m_ExportRun.askSavePath = [this](const std::string& path) {
+        IConverterProfiles* pm = m_pProfileManager;
+        const int type = pm ? pm->GetOutputFormat() : 0;
+        const std::string ext = pm ? pm->GetFormatExtension(type) : std::string();
+        CFileDialogEx d(false, ext, std::filesystem::path(path).filename().string(), 0x802,
+                        pm ? pm->GetFormatFilter(type) : std::string(), this);
+        return d.DoModal() == wk::IDOK ? d.GetPathName() : std::string();
+    };
+    m_ExportRun.askOtherFolder = [this](const std::string& path) {
+        char text[4096];
+        std::snprintf(text, sizeof text, Text(24064).c_str(), path.c_str());
+        if (TaskMessageBoxSimple(nullptr, text, Text(20003), kInformationYesNo, this) !=
+            wk::IDYES) {
+            m_bAbortConversion.exchange(1);
+            return std::string();
+        }
+        return fsutil::GetShellFolder(fsutil::CSIDL_MYVIDEO, true);
+    };
+    m_ExportRun.askDiskFull = [this](std::int64_t) {
+        if (TaskMessageBoxSimple(nullptr, Text(23032), Text(20002), kConfirmYesNo, this) !=
+            wk::IDYES)
+            return false;
+        m_bAbortConversion.exchange(1);
+        return true;
+    };
+    m_ExportRun.checkPageFile = [this] {
+        return !settings::GetAppParams().MsgLowAvailPageFile ||
+               CheckPageFileSize(1, true) != wk::IDNO;
+    };
+    m_ExportRun.holdAwake = [] {
+        auto lock = std::make_shared<session::InhibitLock>(session::Inhibit(
+            "sleep:idle", "Quillcut", "Converting video", "block"));
+        return std::function<void()>([lock] { lock->Release(); });
+    };
+    // The window stays alive during the run: messages are handled between reports (the commands
+    // that would pull the run's sources away are refused while it converts).
+    m_ExportRun.pump = [this](bool paused) {
+        wk::PumpMessages(0);
+        // The idle step too: the update handlers and the calls waiting for an idle queue.
+        if (wk::App* app = wk::App::Get(); app && !app->HasPending()) {
+            if (wk::Dialog* modal = app->GetModal())
+                app->ModalIdle(*modal, 0);
+            else
+                app->OnIdle(0);
+        }
+        m_ExportRun.SetPaused(m_bPaused && !m_bAbortConversion.load());
+        if (paused && m_bPaused)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    };
+    auto progress = [this](const ExportRunState& state) { ShowRunProgress(state); };
+    const HRESULT result = m_Flags.exportMode || !FileManager()
+                               ? m_ExportRun.Run(false, progress)
+                               : m_ExportRun.RunFiles(*FileManager(), progress);
+    const ExportRunState state = m_ExportRun.State();
     const bool stopped = m_bAbortConversion.load() != 0;
-    SetTaskRunning(0, false);
-    m_bAbortConversion = 1;
-    RefreshCommandBars();
-    if (stopped || result == S_FALSE)
-        return;
-    if (FAILED(result)) {
-        TaskMessageBoxSimple(nullptr, Text(23030), Text(20004), kErrorOk, this);
-        return;
+    if (m_Flags.exportMode && m_HostPorts.setTrayTooltip)
+        m_HostPorts.setTrayTooltip(kIdleTitle);
+    if (result != S_FALSE) {
+        if (state.errorCode != 0 || FAILED(result)) {
+            if (!stopped || state.errorCode != 0) {
+                QC_LOG_ERROR("Conversion failed: code = %d, subcode = %d, HRESULT = 0x%.8X",
+                             state.errorCode, state.errorSubcode, unsigned(result));
+                ShowRunError(state);
+            }
+        } else if (!stopped) {
+            QC_LOG_INFO("Conversion succeded: code = %d, subcode = %d, HRESULT = 0x%.8X", 0,
+                        state.errorSubcode, unsigned(result));
+            if (IsShutdownWhenDone()) {
+                CThemedDialog<CShutdownConfirmation> confirm(this);
+                if (confirm.DoModal() == 1)
+                    PerformPowerAction();
+            }
+            // Done: "Show in folder" opens the outputs' folder with them selected.
+            static const std::int32_t kShowInFolder[] = {20117};
+            if (m_Flags.exportMode) {
+                if (ShowTaskMessage("", Text(23029), 0x301, this, 0, kShowInFolder, 1, nullptr) ==
+                    20117)
+                    OpenFolderAndSelectFiles(state.written);
+            } else {
+                TaskMessageBoxSimple(nullptr, Text(23029), Text(20001), 0x301, this);
+            }
+        }
     }
-    // Done: "Show in folder" opens the outputs' folder with them selected.
-    static const std::int32_t kShowInFolder[] = {20117};
-    if (ShowTaskMessage("", Text(23029), 0x301, this, 0, kShowInFolder, 1, nullptr) == 20117)
-        OpenFolderAndSelectFiles(m_ExportRun.State().written);
+    // Back to idle.
+    if (m_pConverterPanel) {
+        m_pConverterPanel->RefillFileList();
+        m_pConverterPanel->RefreshOutputInfo();
+    }
+    ShowRunButtons(false);
+    if (m_pConverterPanel && !(GetActivity() & kActivityClosing))
+        m_pConverterPanel->UpdateProgressCaptions(true);
+    if (m_wndStatusBar.m_hWnd)
+        for (int i = 0; i < 4; ++i)
+            m_wndStatusBar.SetPaneText(i, "");
+    SetShutdownWhenDone(false);
+    if (titleWindow && wk::IsWindow(titleWindow->m_hWnd))
+        titleWindow->SetWindowText(title);
+    m_bPaused = false;
+    m_bAbortConversion.exchange(1);
+    SetTaskRunning(0, false);
+    if (m_pConverterPanel)
+        m_pConverterPanel->EnableControls(true);
+    RefreshCommandBars();
+    if (ribbon && previousTab && previousTab != conversionTab) {
+        ribbon->SelectTab(ribbon->IndexOfTab(previousTab));
+        if (conversionTab)
+            conversionTab->SetVisible(conversionVisible);
+    }
+    if (m_Flags.exportMode) {
+        ProgressTexts texts = m_Progress;
+        texts.speed = texts.elapsed = texts.remaining = "-";
+        texts.totalPercent = texts.filePercent = 0;
+        SetProgressTexts(texts);
+    }
 }
 
 void CMainDlg::RebuildExportSources() {
@@ -1081,6 +1539,9 @@ void CMainDlg::RebuildExportSources() {
 }
 
 void CMainDlg::DetachExportSource() {
+    // The output folder the user gave becomes the project's own.
+    if (m_Flags.exportMode && m_ExportRun.WriteOutputFolderBack())
+        QC_LOG_INFO("Export window: the project's output folder follows the user's path");
     m_ExportRun.Detach();
     if (m_pConverterPanel)
         m_pConverterPanel->RefillFileList();

@@ -7,10 +7,12 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "model/editorcontext/EditorContext.h"
 #include "model/project/PlaybackHosts.h"
@@ -18,6 +20,7 @@
 #include "platform/window/core/Controls.h"
 #include "platform/window/core/Dialog.h"
 #include "platform/window/core/RibbonBar.h"
+#include "ui/controls/DragDrop.h"
 #include "ui/converter/ConverterPanel.h"
 #include "ui/converter/ConverterProfiles.h"
 #include "ui/converter/DriveWatcher.h"
@@ -26,6 +29,7 @@
 namespace qc::ui {
 
 class CJsonWriter;
+class CSourceAdder;
 
 constexpr UINT IDD_CONVERTER_WINDOW = 401;
 // Private messages of the window.
@@ -60,6 +64,10 @@ struct ToolWindowOptions {
     std::string layoutKey; // the placement key
 };
 
+// The maker's site address with the partner as its "Partner=" query value (percent-encoded); the
+// address as it is without a partner.
+std::string SiteAddressWithPartner(const std::string& site, const std::string& partner);
+
 // Where the window of a form finds its profile manager (the export window: the editor's; the
 // stabilisation tool has its own); null when the application has none ready.
 using ProfileManagerSource = std::function<IConverterProfiles*(ConverterForm form)>;
@@ -71,6 +79,14 @@ struct ExportRibbonHost {
     wk::RibbonBar* ribbon = nullptr;
     wk::RibbonTab *formatsTab = nullptr, *conversionTab = nullptr, *informationTab = nullptr;
     std::array<wk::RibbonGroup*, 17> formatGroups{};
+};
+
+// What the export window asks of the editor's main window around a run.
+struct ExportHostPorts {
+    std::function<bool()> isProjectModified;
+    // Saves the project (save-as without a path); false when cancelled or failed.
+    std::function<bool()> saveProject;
+    std::function<void(const std::string& tip)> setTrayTooltip;
 };
 
 class CMainDlg : public wk::Dialog,
@@ -106,6 +122,12 @@ public:
     void NotifyCancel() { ++m_nCancelNotices; }
     void OnPauseConversion();
     void SetExportRibbon(const ExportRibbonHost& host) { m_ExportHost = host; }
+    void SetExportHostPorts(ExportHostPorts ports) { m_HostPorts = std::move(ports); }
+    // The page-file check: asks (ask: whether to go on) when less than 100 MiB is left, at most
+    // once per interval; the answer (wk::IDNO stops), 1 when nothing was asked.
+    INT_PTR CheckPageFileSize(int intervalSeconds, bool ask);
+    // The run's clock (tests use a virtual one).
+    void SetRunClock(CExportRun::Clock clock) { m_RunClock = std::move(clock); }
     // The main window's device and format commands in export mode.
     void OnExportRibbonCommand(UINT id);
     void OnUpdateExportRibbonCommand(wk::CmdUI* ui);
@@ -245,7 +267,39 @@ private:
     bool m_bPaused = false;
     bool m_bLayoutPending = false;
     CExportRun m_ExportRun;
+    ExportHostPorts m_HostPorts;
+    CExportRun::Clock m_RunClock;
+    std::chrono::steady_clock::time_point m_LastPageFileCheck{};
+    bool m_bPageFileChecked = false;
     void RunExport();
+    // Sources of the converter tool: the open-files dialog (replacing: the list is emptied
+    // first), paths given (drops), a folder tree or a DVD folder.
+public:
+    void AddFiles(bool replacing);
+    void AddPaths(const std::vector<std::string>& paths);
+    void AddFolder(bool dvd);
+
+private:
+    profiles::CProfileManager* FileManager() const;
+    CSourceAdder& SourceAdder(profiles::CProfileManager& manager);
+    void AfterAdding(bool wasEmpty);
+    std::unique_ptr<class COnFileOpen> m_pFileOpen; // before the adder that uses it
+    std::unique_ptr<CSourceAdder> m_pSourceAdder;
+    // Drops on the file list.
+    struct CListDrop : CDragDropEventor {
+        explicit CListDrop(CMainDlg& o) : owner(o) {}
+        void OnDragEnter(DropInfo& info, DWORD keyState, DWORD* effect) override;
+        void OnDragOver(DropInfo& info, DWORD keyState, DWORD* effect) override;
+        void OnDropFiles(DropInfo& info, DWORD keyState, DWORD* effect) override;
+        CMainDlg& owner;
+        CDragDropTarget target;
+    };
+    std::unique_ptr<CListDrop> m_pListDrop;
+    bool TakesDrops() const;
+    bool SaveBeforeExport();
+    void ShowRunButtons(bool running);
+    void ShowRunError(const ExportRunState& state);
+    wk::Wnd* TitleWindow();
     void ShowRunProgress(const ExportRunState& state);
 };
 

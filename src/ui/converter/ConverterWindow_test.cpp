@@ -13,6 +13,7 @@
 #include "ui/converter/ConverterTables.h"
 #include "ui/converter/ConverterTexts.h"
 #include "ui/converter/SwitchOff.h"
+#include "ui/ribbon/RibbonControls.h"
 
 namespace qc::ui {
 namespace {
@@ -292,6 +293,31 @@ TEST_F(ConverterWindowTest, ShutdownWhenDoneStaysOffWhenTheSettingsAreCancelled)
 namespace qc::ui {
 namespace {
 
+TEST_F(ConverterWindowTest, TheSiteLinkCarriesThePartnerEncoded) {
+    EXPECT_EQ(SiteAddressWithPartner("https://s/", ""), "https://s/");
+    EXPECT_EQ(SiteAddressWithPartner("https://s/?a=1", "x"), "https://s/?a=1&Partner=x");
+    auto& p = settings::GetAppParams();
+    p.Partner = "a b&c=d/\xC3\xA9;rm -rf";
+    std::vector<std::string> opened;
+    RibbonLinkServices links = GetRibbonLinkServices();
+    const RibbonLinkServices saved = links;
+    links.siteAddress = "https://www.example.com/";
+    links.open = [&](const std::string& address) {
+        opened.push_back(address);
+        return true;
+    };
+    SetRibbonLinkServices(links);
+    Run(ConverterForm::Converter, [&](CMainDlg& w) {
+        wk::BarControl* site = w.GetRibbon()->FindControl(22304);
+        ASSERT_NE(site, nullptr);
+        site->OnExecute();
+    });
+    SetRibbonLinkServices(saved);
+    p.Partner.clear();
+    EXPECT_EQ(opened, std::vector<std::string>{
+                          "https://www.example.com/?Partner=a%20b%26c%3Dd%2F%C3%A9%3Brm%20-rf"});
+}
+
 TEST_F(ConverterWindowTest, TheExportWindowDrivesTheMainWindowsExportTab) {
     wk::Wnd owner;
     ASSERT_TRUE(owner.Create("QcTestOwner", "", wk::WS_POPUP, RECT{0, 0, 800, 600}, nullptr, 0));
@@ -357,8 +383,8 @@ TEST_F(ConverterWindowTest, EveryRibbonControlHasItsWords) {
                 }
             }
         }
-        // The links are the main window's link controls.
-        EXPECT_EQ(ribbon->FindControl(22304)->GetClassName(), "CSiteControlHyperlink");
+        // The site link is the converter's (it names the partner); the others the main window's.
+        EXPECT_EQ(ribbon->FindControl(22304)->GetClassName(), "CTessalonSiteControlHyperlink");
         EXPECT_EQ(ribbon->FindControl(22304)->GetCaption(), "Visit Tolvane Site");
     });
 }

@@ -3,10 +3,12 @@
 #include <chrono>
 #include <filesystem>
 
+#include "media/export/ExportTables.h"
 #include "media/projectplayback/ProjectPlayback.h"
 #include "model/project/SceneSettings.h"
 #include "platform/media/core/MediaKeys.h"
 #include "platform/media/core/Tables.h"
+#include "base/fsutil/Paths.h"
 #include "platform/win/Log.h"
 
 namespace qc::ui {
@@ -39,32 +41,107 @@ private:
 
 } // namespace
 
+void CExportRun::ComputeFigures(ExportRunState& s, std::chrono::nanoseconds elapsed,
+                                double frameRate) {
+    using namespace std::chrono;
+    const std::int64_t ms = duration_cast<milliseconds>(elapsed).count();
+    s.elapsedSeconds = double(ms) / 1000.0;
+    // Before 31 s the figures say nothing yet.
+    if (elapsed <= nanoseconds(30'999'999'999)) {
+        s.speedFps = s.remainingSeconds = -1;
+        return;
+    }
+    const double total = std::min(s.total > 0 ? s.done * 100.0 / s.total + 0.05 : 0.0, 100.0);
+    const int percent = int(total);
+    s.remainingSeconds = percent > 0 ? double((100 - percent) * ms / percent) / 1000.0 : -1;
+    // done is in milliseconds like the elapsed time: frames per second.
+    s.speedFps = ms > 0 ? frameRate * s.done / double(ms) : -1;
+}
+
 // The export core with the window's progress, pause and stop.
 class CExportRun::CRun final : public exporting::CProjectExport {
 public:
     CRun(IFileDescProfileManager* manager, exporting::ExportSettings settings, CExportRun& owner)
         : CProjectExport(manager, std::move(settings)), m_Owner(owner) {}
 
-    HRESULT QueryCancel(StopFlag& stop) override {
-        if (m_Owner.m_bStop) {
-            stop = kStop;
-            return 0;
+    using nanoseconds = std::chrono::nanoseconds;
+    std::chrono::steady_clock::time_point Now() const { return m_Owner.Now(); }
+    // Time left out of the elapsed time: pauses, prompts, opening and finishing outputs.
+    void BeginPhase() { m_PhaseStart = Now(); }
+    void EndPhase() {
+        if (m_PhaseStart) {
+            m_Paused += Now() - *m_PhaseStart;
+            m_PhaseStart.reset();
         }
-        return CProjectExport::QueryCancel(stop);
     }
+    HRESULT GetSplitOutputFileName(const std::string& markerName,
+                                   std::optional<std::string>& fileName,
+                                   StopFlag& stop) override {
+        const auto start = Now();
+        const HRESULT hr = CProjectExport::GetSplitOutputFileName(markerName, fileName, stop);
+        m_Paused += Now() - start;
+        return hr;
+    }
+    HRESULT OnBeforeOpenOutput(media::IPropertyBag* open, std::int32_t pass,
+                               std::int32_t outputs, StopFlag& stop) override {
+        BeginPhase();
+        return CProjectExport::OnBeforeOpenOutput(open, pass, outputs, stop);
+    }
+    HRESULT OnAfterOpenOutput(std::int32_t pass, std::int32_t outputs, StopFlag& stop) override {
+        EndPhase();
+        return CProjectExport::OnAfterOpenOutput(pass, outputs, stop);
+    }
+    HRESULT OnBeforeCloseOutput(StopFlag& stop) override {
+        BeginPhase();
+        return CProjectExport::OnBeforeCloseOutput(stop);
+    }
+    HRESULT QueryCancel(StopFlag& stop) override {
+        const HRESULT hr = CProjectExport::QueryCancel(stop);
+        if (exporting::ExportSource* source = Current())
+            m_Owner.m_State.currentName = source->desc ? source->desc->m_FileName : std::string();
+        return hr;
+    }
+    exporting::ExportSource* Current() {
+        // The source of the file the run is on (outputs closed so far).
+        auto& sources = Sources();
+        const std::size_t at = std::size_t(std::max(m_Owner.m_State.file, 1) - 1);
+        return at < sources.size() ? &sources[at] : nullptr;
+    }
+
     HRESULT OnProgress(double itemPosition, double done, double itemDuration, double total,
                        std::int32_t reserved1, std::int32_t reserved2, std::int32_t& request,
                        StopFlag& stop) override {
         ExportRunState& s = m_Owner.m_State;
         ++s.reports;
-        s.filePercent = itemDuration > 0 ? 100.0 * itemPosition / itemDuration : 0;
-        s.totalPercent = total > 0 ? 100.0 * done / total : 0;
-        s.elapsedSeconds =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - m_Start).count();
+        s.itemPosition = itemPosition;
+        s.itemDuration = itemDuration;
+        s.done = done;
+        s.total = total;
+        s.filePercent = itemDuration > 0 ? std::min(100.0 * itemPosition / itemDuration, 100.0) : 0;
+        s.totalPercent = total > 0 ? std::min(100.0 * done / total, 100.0) : 0;
         if (s.file == 0)
             s.file = 1;
+        ComputeFigures(s, Now() - m_Start - m_Paused, m_FrameRate);
         if (m_Owner.m_Progress)
             m_Owner.m_Progress(s);
+        // The page file: at most once a second; a No stops the run with code 9.
+        if (m_Owner.checkPageFile && Now() - m_LastPageFileCheck >= std::chrono::seconds(1)) {
+            m_LastPageFileCheck = Now();
+            if (!m_Owner.checkPageFile()) {
+                m_Owner.m_bStop = true;
+                if (s.errorCode == 0)
+                    s.errorCode = exporting::kErrorLowPageFile;
+            }
+        }
+        if (m_Owner.pump)
+            m_Owner.pump(false);
+        if (!m_Owner.m_bStop && s.paused) {
+            const auto start = Now();
+            while (s.paused && !m_Owner.m_bStop && m_Owner.pump)
+                m_Owner.pump(true);
+            s.paused = false;
+            m_Paused += Now() - start;
+        }
         if (m_Owner.m_bStop) {
             stop = kStop;
             return 0;
@@ -74,13 +151,18 @@ public:
     }
     HRESULT OnOutputClosed(StopFlag& stop) override {
         const HRESULT hr = CProjectExport::OnOutputClosed(stop);
+        EndPhase();
         ExportRunState& s = m_Owner.m_State;
         if (s.file < s.fileCount)
             ++s.file;
         return hr;
     }
 
-    std::chrono::steady_clock::time_point m_Start = std::chrono::steady_clock::now();
+    std::chrono::steady_clock::time_point m_Start{}; // set when the run starts
+    std::chrono::steady_clock::time_point m_LastPageFileCheck{};
+    nanoseconds m_Paused{0};
+    std::optional<std::chrono::steady_clock::time_point> m_PhaseStart;
+    double m_FrameRate = 25;
 
 private:
     CExportRun& m_Owner;
@@ -107,6 +189,9 @@ std::size_t CExportRun::Attach(project::CProject& project, const project::CScene
     m_pRun = std::make_unique<CRun>(m_pRunProfiles.get(), settings, *this);
     m_pRun->ApplyFileEmulatorFile(project, scene, CreateProjectExportSource);
     ShareSources();
+    m_AttachedNames.clear();
+    for (std::size_t i = 0; i < m_pRun->GetSources().size(); ++i)
+        m_AttachedNames.push_back(m_pRun->GetOutputName(i));
     for (const exporting::ExportSource& source : m_pRun->GetSources()) {
         ExportRow row;
         row.path = source.desc ? source.desc->m_FileName : std::string();
@@ -153,6 +238,23 @@ bool CExportRun::LeavesFrameOpen() const {
     return m_pManager && !std::filesystem::exists(m_pManager->GetUserProfilePath(false), ec);
 }
 
+bool CExportRun::WriteOutputFolderBack() {
+    if (!m_pProject || !m_pManager || m_AttachedNames.empty() || m_pManager->GetFileCount() == 0)
+        return false;
+    const std::string path = m_pManager->GetOutputPath(0);
+    if (path.empty() || path == m_AttachedNames[0])
+        return false;
+    std::string folder;
+    fsutil::SplitPath(path, &folder, &folder, nullptr, nullptr);
+    project::CProjectSettings& settings = *m_pProject;
+    if (folder.empty() ||
+        (settings.Values().useDefaultVideoFolder == 0 && folder == settings.GetVideoFolder()))
+        return false;
+    // Marks the project modified and stops it using the default folder.
+    settings.SetVideoFolder(folder);
+    return true;
+}
+
 void CExportRun::SetChecked(std::size_t row, bool checked) {
     if (row < m_Rows.size())
         m_Rows[row].checked = checked;
@@ -160,6 +262,24 @@ void CExportRun::SetChecked(std::size_t row, bool checked) {
 
 std::string CExportRun::GetOutputName(std::size_t row) const {
     return m_pRun && row < m_pRun->GetSources().size() ? m_pRun->GetOutputName(row) : std::string();
+}
+
+HRESULT CExportRun::RunFiles(profiles::CProfileManager& manager, ProgressHandler progress) {
+    if (m_pProject || m_State.running)
+        return E_FAIL;
+    m_pManager = &manager;
+    if (!m_pRunProfiles)
+        m_pRunProfiles = std::make_unique<CRunProfiles>(manager);
+    m_State = {};
+    m_bStop = false;
+    if (manager.GetFileCount() == 0) {
+        m_State.finished = true;
+        m_State.result = S_FALSE;
+        return S_FALSE;
+    }
+    const HRESULT result = Execute(false, std::move(progress));
+    m_pManager = nullptr; // the list stays the window's
+    return result;
 }
 
 HRESULT CExportRun::Run(bool all, ProgressHandler progress) {
@@ -178,7 +298,14 @@ HRESULT CExportRun::Run(bool all, ProgressHandler progress) {
         m_State.result = S_FALSE;
         return S_FALSE;
     }
-    // The pair's default list leaves the frame open: the project's size and rate stand.
+    m_Chosen = std::move(chosen);
+    return Execute(true, std::move(progress));
+}
+
+HRESULT CExportRun::Execute(bool project, ProgressHandler progress) {
+    std::vector<bool> chosen = std::move(m_Chosen);
+    // The pair's default list leaves the frame open: the project's (or each file's) size and rate
+    // stand.
     media::Ref<media::IPropertyBag> profile = m_pManager->MakeRunProfile(-1, LeavesFrameOpen());
     if (!profile) {
         m_State.firstError = "no output profile";
@@ -192,7 +319,15 @@ HRESULT CExportRun::Run(bool all, ProgressHandler progress) {
         m_State.finished = true;
         return m_State.result = E_FAIL;
     }
-    exporting::CompleteOutputProfile(*profile, *m_pProject);
+    if (project) {
+        exporting::CompleteOutputProfile(*profile, *m_pProject);
+    } else if (CFileDesc* first = m_pManager->GetFile(0); first && first->m_pMediaFile) {
+        // Files: the first file's frame and sound where the profile leaves them open.
+        media::Ref<media::Object> video, audio;
+        first->m_pMediaFile->GetVideoFormat(0, video);
+        first->m_pMediaFile->GetAudioFormat(0, audio);
+        exporting::CompleteOutputProfile(*profile, video.Get(), audio.Get());
+    }
     static_cast<CRunProfiles*>(m_pRunProfiles.get())->SetRunProfile(profile);
 
     exporting::ExportSettings settings = m_Choices;
@@ -203,9 +338,47 @@ HRESULT CExportRun::Run(bool all, ProgressHandler progress) {
     m_pRun->askOverwrite = [this](const std::string& path) {
         return askOverwrite ? askOverwrite(path) : exporting::OverwriteAnswer::Cancel;
     };
-    m_pRun->askDiskFull = [](std::int64_t freeMiB) { return freeMiB <= 5; };
-    m_pRun->ApplyFileEmulatorFile(*m_pProject, m_pScene, CreateProjectExportSource);
-    ShareSources();
+    m_pRun->askSavePath = [this](const std::string& path) {
+        return askSavePath ? askSavePath(path) : std::string();
+    };
+    m_pRun->askOtherFolder = [this](const std::string& path) {
+        return askOtherFolder ? askOtherFolder(path) : std::string();
+    };
+    m_pRun->askDiskFull = [this](std::int64_t freeMiB) {
+        return askDiskFull ? askDiskFull(freeMiB) : true;
+    };
+    if (freeSpace)
+        m_pRun->freeSpace = freeSpace;
+    if (project) {
+        // The output paths the user gave (path box, Change name) stand over the generated ones.
+        std::vector<std::string> userPaths;
+        for (std::size_t i = 0; i < m_AttachedNames.size(); ++i) {
+            const std::string path = m_pManager->GetOutputPath(std::int32_t(i));
+            userPaths.push_back(path != m_AttachedNames[i] ? path : std::string());
+        }
+        m_pRun->ApplyFileEmulatorFile(*m_pProject, m_pScene, CreateProjectExportSource);
+        for (std::size_t i = 0; i < userPaths.size() && i < m_pRun->GetSources().size(); ++i)
+            if (!userPaths[i].empty())
+                m_pRun->SetOutputName(i, userPaths[i]);
+        ShareSources();
+        m_pRun->m_FrameRate = m_pProject->GetFrameRate() > 0 ? m_pProject->GetFrameRate() : 25;
+    } else {
+        // The manager's files, each to its own output.
+        m_pManager->ApplyOutputSettings(true);
+        for (std::int32_t i = 0; i < m_pManager->GetFileCount(); ++i) {
+            CFileDesc* file = m_pManager->GetFile(i);
+            if (!file || !file->m_pDstFileDesc)
+                continue;
+            exporting::ExportSource source;
+            file->AddRef();
+            source.desc = TRef<CFileDesc>::Adopt(file);
+            // Each file to its own output (a joined output of files is not made here).
+            source.outputName = m_pManager->IsSeparateOutputs() ? m_pManager->GetOutputPath(i)
+                                                                : file->m_DefaultOutputFileName;
+            m_pRun->Sources().push_back(std::move(source));
+            chosen.push_back(true);
+        }
+    }
     // Unchecked rows stay in the list but are not converted.
     auto& sources = m_pRun->Sources();
     for (std::size_t i = std::min(sources.size(), chosen.size()); i-- > 0;)
@@ -216,16 +389,26 @@ HRESULT CExportRun::Run(bool all, ProgressHandler progress) {
     m_Progress = std::move(progress);
     if (m_Progress)
         m_Progress(m_State);
+    std::function<void()> release = holdAwake ? holdAwake() : std::function<void()>();
+    m_pRun->m_Start = Now();
     HRESULT result = m_pRun->Convert(profile.Get(), container);
-    if (m_bStop && SUCCEEDED(result))
+    if (release)
+        release();
+    if (m_bStop && m_State.errorCode != exporting::kErrorLowPageFile && SUCCEEDED(result))
         result = E_ABORT; // stopped by the user
     m_State.running = false;
     m_State.paused = false;
     m_State.finished = true;
     m_State.result = result;
     m_State.written = m_pRun->GetWrittenFiles();
+    if (m_State.errorCode == 0) {
+        m_State.errorCode = m_pRun->GetErrorCode();
+        m_State.errorSubcode = m_pRun->GetErrorSubcode();
+    }
     if (FAILED(result) && !m_pRun->WasAborted() && !m_bStop)
         m_State.firstError = m_pRun->GetFailureMessage();
+    if (m_State.errorCode == exporting::kErrorLowPageFile)
+        m_State.result = result = E_FAIL; // stopped for want of memory, not by the user
     if (SUCCEEDED(result)) {
         m_State.totalPercent = m_State.filePercent = 100;
         m_State.file = m_State.fileCount;

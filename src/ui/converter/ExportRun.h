@@ -3,6 +3,7 @@
 // row per exported scene, and the conversion through the export core with the profile chosen in
 // the window. A run goes on the UI thread; its progress reaches the window after every report.
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -25,8 +26,13 @@ struct ExportRunState {
     bool running = false, paused = false;
     int fileCount = 0, file = 0; // file: 1-based, 0 before the first
     double totalPercent = 0, filePercent = 0;
-    double elapsedSeconds = 0;
+    double elapsedSeconds = 0; // the pauses and the output prompts left out
+    // Known once the run has gone 31 s (before: negative).
+    double speedFps = -1, remainingSeconds = -1;
+    double done = 0, total = 0, itemPosition = 0, itemDuration = 0; // ms, as the driver reports
+    std::string currentName; // the source being converted
     int reports = 0;
+    std::int32_t errorCode = 0, errorSubcode = 0; // the first error the run reported
     std::string firstError;
     std::vector<std::string> written;
     HRESULT result = S_OK;
@@ -62,15 +68,46 @@ public:
     // manager's current profile. The profile's frame size and rate stay open (the project's) when
     // the list is the pair's default one. 0 when every output was written.
     HRESULT Run(bool all, ProgressHandler progress);
+    // Converts every file of the manager's list (no project attached), each to its output path.
+    HRESULT RunFiles(profiles::CProfileManager& manager, ProgressHandler progress);
     void RequestStop() { m_bStop = true; }
     void SetPaused(bool paused) { m_State.paused = paused; }
 
     // The questions the run asks (unset: Cancel).
     std::function<exporting::OverwriteAnswer(const std::string& path)> askOverwrite;
+    // After No to the overwrite question: the path the user chose instead (empty: none).
+    std::function<std::string(const std::string& path)> askSavePath;
+    // The output folder takes no files: another folder (empty: stop).
+    std::function<std::string(const std::string& path)> askOtherFolder;
+    // The disk is full (free MiB): true stops.
+    std::function<bool(std::int64_t freeMiB)> askDiskFull;
+    std::function<bool(const std::string& path, std::uint64_t& bytes)> freeSpace;
+    // The page file runs low (checked at most once a second): false stops with code 9.
+    std::function<bool()> checkPageFile;
+    // Runs between progress reports so the window stays alive, and while paused (then it also
+    // waits a little).
+    std::function<void(bool paused)> pump;
+    // Held while converting so the machine does not go to sleep (unset: none).
+    std::function<std::function<void()>()> holdAwake;
+    // The run's clock (tests use a virtual one).
+    using Clock = std::function<std::chrono::steady_clock::time_point()>;
+    void SetClock(Clock clock) { m_Clock = std::move(clock); }
+    std::chrono::steady_clock::time_point Now() const {
+        return m_Clock ? m_Clock() : std::chrono::steady_clock::now();
+    }
+    // Progress figures of a report: elapsed (without pauses), speed and remaining, each known
+    // only once 31 s of converting have gone by.
+    static void ComputeFigures(ExportRunState& s, std::chrono::nanoseconds elapsed,
+                               double frameRate);
+    // Where the user's output paths go back to: the project's own output folder when row 0's
+    // folder differs from the one the project names. True when the project changed.
+    bool WriteOutputFolderBack();
 
 private:
     class CRun;
     void ShareSources();
+    HRESULT Execute(bool project, ProgressHandler progress);
+    std::vector<bool> m_Chosen;
     project::CProject* m_pProject = nullptr;
     const project::CSceneSettings* m_pScene = nullptr;
     profiles::CProfileManager* m_pManager = nullptr;
@@ -80,6 +117,8 @@ private:
     ExportRunState m_State;
     exporting::ExportSettings m_Choices;
     ProgressHandler m_Progress;
+    Clock m_Clock;
+    std::vector<std::string> m_AttachedNames; // the output names as attached
     bool m_bStop = false;
 };
 

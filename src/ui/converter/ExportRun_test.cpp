@@ -1,5 +1,8 @@
 #include "ui/converter/ExportRun.h"
 
+#include <unistd.h>
+
+#include <chrono>
 #include <filesystem>
 
 #include <gtest/gtest.h>
@@ -10,6 +13,15 @@
 #include "model/project/Scene.h"
 #include "platform/media/classes/Create.h"
 #include "platform/media/core/ClassRegistry.h"
+#include "platform/shell/FileManager.h"
+#include "platform/window/core/CommandBars.h"
+#include "platform/window/headless/Harness.h"
+#include "base/sysinfo/MemoryStatus.h"
+#include "settings/params/AppParams.h"
+#include "ui/converter/ConverterTexts.h"
+#include "ui/converter/ConverterWindow.h"
+#include "ui/converter/LosslessManager.h"
+#include "ui/converter/ManagerProfiles.h"
 
 namespace qc::ui {
 namespace {
@@ -23,19 +35,8 @@ protected:
     void SetUp() override {
         ProjectTest::SetUp();
         project::InstallSceneFactory();
-        ASSERT_EQ(media::create(media::CLSID_ProfileConfig, config), S_OK);
-        profiles::SetProfileConfig(config.Get());
-        profiles::ProfileManagerOptions options;
-        options.installFolder = (test::TestRoot() / "install").string() + "/";
-        fs::create_directories(options.installFolder);
-        manager = std::make_unique<profiles::CProfileManager>("Quillcut", "Profiles", 0, options);
-        manager->m_nGroup = 0;
-        manager->SelectFormat(16);
-        auto profile = media::CreatePropertyBag();
-        ASSERT_TRUE(SUCCEEDED(profile->LoadFromFile(
-            (test::SourceDir() / "tools/qcexport/fixtures/ffv1-flac-25.xml").string())));
-        manager->AddProfile(profile.Get());
-        manager->SetProfileIndex(manager->GetProfileCount() - 1);
+        ASSERT_TRUE(lossless.Make("Quillcut"));
+        manager = lossless.manager.get();
         p = MakeBackgroundFixture();
         ASSERT_TRUE(p);
         fs::remove_all(host.videos);
@@ -43,8 +44,7 @@ protected:
     }
     void TearDown() override {
         run.Detach();
-        manager.reset();
-        profiles::SetProfileConfig(nullptr);
+        lossless.Release();
         ProjectTest::TearDown();
     }
     std::size_t Attach() {
@@ -52,8 +52,8 @@ protected:
         return run.Attach(*p, nullptr, *manager);
     }
 
-    media::Ref<media::IProfileConfig> config;
-    std::unique_ptr<profiles::CProfileManager> manager;
+    LosslessTestManager lossless;
+    profiles::CProfileManager* manager = nullptr;
     project::ProjectRef p;
     CExportRun run;
 };
@@ -113,6 +113,310 @@ TEST_F(ExportRunTest, RunsTheCheckedRowsAndReportsProgress) {
     });
     EXPECT_TRUE(FAILED(stopped));
     EXPECT_TRUE(run.State().firstError.empty());
+}
+
+// The export window over a host window, with the project attached as the main window does.
+class ExportWindowTest : public ExportRunTest {
+protected:
+    void SetUp() override {
+        ExportRunTest::SetUp();
+        port = std::make_unique<CManagerProfiles>(*manager);
+        SetConverterProfileSource([this](ConverterForm) -> IConverterProfiles* { return port.get(); });
+        ASSERT_TRUE(owner.Create("QcTestOwner", "", wk::WS_POPUP, RECT{0, 0, 800, 600}, nullptr, 0));
+        bars = std::make_unique<wk::CommandBars>(&owner);
+        ribbonHost.ribbon = bars->AddRibbonBar("The Ribbon");
+        ribbonHost.formatsTab = ribbonHost.ribbon->AddTab(22019, "Export project");
+        ribbonHost.conversionTab = ribbonHost.ribbon->AddTab(22020, "Conversion");
+        w.SetTaskFlags(&word);
+        w.SetExportRibbon(ribbonHost);
+        ports.isProjectModified = [this] { return modified; };
+        ports.saveProject = [this] {
+            ++saves;
+            return true;
+        };
+        w.SetExportHostPorts(ports);
+        ASSERT_TRUE(w.CreateExportWindow(&owner));
+        w.ShowWindow(wk::SW_SHOW);
+        p->BuildProject(project::CProject::kBuildExport, nullptr, 0);
+        w.OpenExport(*p, nullptr);
+        ASSERT_EQ(w.GetExportRun().Rows().size(), 2u);
+        settings::GetAppParams().MsgSaveOnExport = 1;
+    }
+    void TearDown() override {
+        w.DetachExportSource();
+        w.DestroyWindow();
+        owner.DestroyWindow();
+        SetConverterProfileSource(nullptr);
+        port.reset();
+        ExportRunTest::TearDown();
+    }
+    void Convert() { w.SendMessage(wk::WM_COMMAND, IDC_CONVERT, 0); }
+    bool Shown(const std::string& text) const {
+        for (const auto& t : h.ShownTasks())
+            if (t.content.find(text) != std::string::npos ||
+                t.instruction.find(text) != std::string::npos)
+                return true;
+        return false;
+    }
+
+    wk::test::Harness h;
+    std::unique_ptr<CManagerProfiles> port;
+    wk::Wnd owner;
+    std::unique_ptr<wk::CommandBars> bars;
+    ExportRibbonHost ribbonHost;
+    std::atomic<std::uint32_t> word{0};
+    ExportHostPorts ports;
+    bool modified = false;
+    int saves = 0;
+    CMainDlg w;
+};
+
+TEST_F(ExportWindowTest, NothingCheckedAsksWhetherAllGo) {
+    for (std::size_t i = 0; i < 2; ++i)
+        w.GetExportRun().SetChecked(i, false);
+    h.AnswerTask(wk::IDNO);
+    Convert();
+    EXPECT_TRUE(w.GetExportRun().State().written.empty());
+    EXPECT_FALSE(w.GetExportRun().State().finished);
+    EXPECT_EQ(word.load(), 0u);
+    h.AnswerTask(wk::IDYES);
+    h.AnswerTask(20117); // the completion message: "Show in folder"
+    std::vector<std::string> shown;
+    shell::SetShowItemsCall([&](const std::vector<std::string>& uris) {
+        shown = uris;
+        return true;
+    });
+    Convert();
+    shell::SetShowItemsCall(nullptr);
+    ASSERT_EQ(w.GetExportRun().State().written.size(), 2u);
+    EXPECT_TRUE(Shown(Text(23029)));
+    // The file manager is asked to show both outputs (as file URIs).
+    ASSERT_EQ(shown.size(), 2u);
+    for (std::size_t i = 0; i < 2; ++i) {
+        std::string uri = "file://";
+        for (char c : w.GetExportRun().State().written[i])
+            uri += c == ' ' ? std::string("%20") : std::string(1, c);
+        EXPECT_EQ(shown[i], uri);
+    }
+    EXPECT_EQ(word.load(), 0u);
+    EXPECT_EQ(w.m_bAbortConversion.load(), 1);
+    EXPECT_EQ(w.GetProgressTexts().speed, "-");
+}
+
+TEST_F(ExportWindowTest, SaveOnExportCancelledChangesNothing) {
+    modified = true;
+    h.AnswerTask(wk::IDCANCEL);
+    Convert();
+    EXPECT_EQ(saves, 0);
+    EXPECT_FALSE(w.GetExportRun().State().finished);
+    h.AnswerTask(wk::IDYES); // save
+    h.AnswerTask(wk::IDOK);  // done
+    Convert();
+    EXPECT_EQ(saves, 1);
+    EXPECT_EQ(w.GetExportRun().State().written.size(), 2u);
+}
+
+TEST_F(ExportWindowTest, StoppedFromTheWindowShowsNothingAndAnErrorShowsItsMessage) {
+    // The stop command waits in the queue; the run handles it at its first report.
+    w.PostMessage(wk::WM_COMMAND, 25038, 0);
+    const std::size_t before = h.ShownTasks().size();
+    Convert();
+    EXPECT_TRUE(FAILED(w.GetExportRun().State().result));
+    EXPECT_EQ(h.ShownTasks().size(), before);
+    EXPECT_EQ(word.load(), 0u);
+    // An output "folder" that is a file: "create the output file" failed.
+    const fs::path file = fs::path(host.videos) / "plain-file";
+    test::WriteFileBytes(file, "x");
+    w.GetPanel()->SetOutputName((file / "a.mkv").string(), true); // the selected row
+    manager->SetOutputPath(1, (file / "c.mkv").string());
+    h.AnswerTask(wk::IDOK);
+    Convert();
+    EXPECT_TRUE(FAILED(w.GetExportRun().State().result));
+    EXPECT_EQ(w.GetExportRun().State().errorCode, 4);
+    EXPECT_TRUE(Shown(Text(23071)));
+}
+
+TEST_F(ExportWindowTest, LowPageFileAsksOncePerIntervalAndNoStopsTheRun) {
+    sysinfo::MemoryStatus low;
+    low.ullAvailPageFile = 50ull << 20;
+    low.ullTotalPageFile = 1ull << 30;
+    sysinfo::SetMemoryStatusSource([&] { return std::optional<sysinfo::MemoryStatus>(low); });
+    auto now = std::chrono::steady_clock::time_point{} + std::chrono::hours(1);
+    w.SetRunClock([&] { return now; });
+    h.AnswerTask(wk::IDYES);
+    EXPECT_EQ(w.CheckPageFileSize(1, true), wk::IDYES);
+    EXPECT_EQ(w.CheckPageFileSize(1, true), 1); // within the interval: not asked
+    now += std::chrono::seconds(2);
+    h.AnswerTask(wk::IDYES);
+    EXPECT_EQ(w.CheckPageFileSize(1, true), wk::IDYES);
+    // During a run No stops it with the memory message.
+    now += std::chrono::seconds(2);
+    h.AnswerTask(wk::IDNO);
+    h.AnswerTask(wk::IDOK);
+    Convert();
+    EXPECT_EQ(w.GetExportRun().State().errorCode, 9);
+    EXPECT_TRUE(FAILED(w.GetExportRun().State().result));
+    // Two checks, the question in the run and the error message (the key's text; no
+    // completion message).
+    EXPECT_EQ(h.ShownTasks().size(), 4u);
+    EXPECT_FALSE(Shown(Text(23029)));
+    sysinfo::SetMemoryStatusSource(nullptr);
+}
+
+TEST(ExportRunFigures, SpeedAndRemainingWaitForThirtyOneSeconds) {
+    using namespace std::chrono;
+    struct Case {
+        nanoseconds elapsed;
+        double done, total; // ms of the output
+        double speed, remaining; // -1: not known yet
+    };
+    const Case cases[] = {
+        {seconds(30), 1000, 2000, -1, -1},
+        {nanoseconds(30'999'999'999), 1000, 2000, -1, -1},
+        {seconds(31), 1000, 2000, 25.0 / 31.0, 31.0},
+        {seconds(40), 0, 2000, 0.0, -1}, // nothing done: no remaining time
+        {seconds(62), 2000, 2000, 25.0 * 2.0 / 62.0, 0.0},
+    };
+    for (const Case& c : cases) {
+        ExportRunState s;
+        s.done = c.done;
+        s.total = c.total;
+        CExportRun::ComputeFigures(s, c.elapsed, 25);
+        EXPECT_DOUBLE_EQ(s.elapsedSeconds, double(duration_cast<milliseconds>(c.elapsed).count()) /
+                                               1000.0);
+        EXPECT_NEAR(s.speedFps, c.speed, 1e-9) << c.elapsed.count();
+        EXPECT_NEAR(s.remainingSeconds, c.remaining, 1e-9) << c.elapsed.count();
+    }
+}
+
+TEST_F(ExportRunTest, PausedTimeCountsForNothingAndTheWakeLockIsReleased) {
+    ASSERT_EQ(Attach(), 2u);
+    // Two outputs: at least one report each. A virtual clock: every report moves it 10 s on;
+    // the pause lasts one virtual minute.
+    auto now = std::chrono::steady_clock::time_point{};
+    run.SetClock([&] { return now; });
+    int held = 0, released = 0, pausedPumps = 0;
+    run.holdAwake = [&] {
+        ++held;
+        return std::function<void()>([&] { ++released; });
+    };
+    std::vector<double> elapsed;
+    bool pausedOnce = false;
+    run.pump = [&](bool paused) {
+        if (!paused)
+            return;
+        ++pausedPumps;
+        now += std::chrono::seconds(60);
+        run.SetPaused(false);
+    };
+    ASSERT_EQ(run.Run(false,
+                      [&](const ExportRunState& s) {
+                          if (!s.running || s.reports == 0)
+                              return;
+                          elapsed.push_back(s.elapsedSeconds);
+                          if (!pausedOnce && s.reports == 1) {
+                              pausedOnce = true;
+                              run.SetPaused(true);
+                          }
+                          now += std::chrono::seconds(10);
+                      }),
+              S_OK);
+    EXPECT_EQ(pausedPumps, 1);
+    EXPECT_EQ(held, 1);
+    EXPECT_EQ(released, 1);
+    ASSERT_GE(elapsed.size(), 2u);
+    // The reports after the pause go on in steps of 10 s: the paused minute is not in them.
+    for (std::size_t i = 1; i < elapsed.size(); ++i)
+        EXPECT_NEAR(elapsed[i] - elapsed[i - 1], 10.0, 1e-9) << i;
+}
+
+TEST_F(ExportRunTest, StopsByThePageFileAndTheUsersPathStands) {
+    ASSERT_EQ(Attach(), 2u);
+    run.SetChecked(0, false);
+    // The user's path (typed into the path box) goes into the run.
+    const std::string mine = (fs::path(host.videos) / "mine.mkv").string();
+    manager->SetOutputPath(1, mine);
+    int held = 0, released = 0;
+    run.holdAwake = [&] {
+        ++held;
+        return std::function<void()>([&] { ++released; });
+    };
+    ASSERT_EQ(run.Run(false, nullptr), S_OK);
+    ASSERT_EQ(run.State().written.size(), 1u);
+    EXPECT_EQ(run.State().written[0], mine);
+    EXPECT_EQ(manager->GetOutputPath(1), mine);
+    // The page file runs low and the user says No: stopped with code 9, the lock let go.
+    run.askOverwrite = [](const std::string&) { return exporting::OverwriteAnswer::Yes; };
+    int asked = 0;
+    run.checkPageFile = [&] {
+        ++asked;
+        return false;
+    };
+    const HRESULT r = run.Run(false, nullptr);
+    EXPECT_TRUE(FAILED(r));
+    EXPECT_NE(r, E_ABORT);
+    EXPECT_EQ(run.State().errorCode, 9);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(held, 2);
+    EXPECT_EQ(released, 2);
+}
+
+TEST_F(ExportRunTest, NoToTheOverwriteQuestionTakesThePickedPath) {
+    ASSERT_EQ(Attach(), 2u);
+    run.SetChecked(0, false);
+    ASSERT_EQ(run.Run(false, nullptr), S_OK);
+    const std::string first = run.State().written.at(0);
+    const auto before = fs::last_write_time(first);
+    const std::string picked = (fs::path(host.videos) / "other.mkv").string();
+    int questions = 0, dialogs = 0;
+    run.askOverwrite = [&](const std::string&) {
+        ++questions;
+        return exporting::OverwriteAnswer::No;
+    };
+    // The first dialog is cancelled (the question comes again), the second picks a path.
+    run.askSavePath = [&](const std::string&) {
+        return ++dialogs == 1 ? std::string() : picked;
+    };
+    ASSERT_EQ(run.Run(false, nullptr), S_OK);
+    EXPECT_EQ(questions, 2);
+    EXPECT_EQ(dialogs, 2);
+    ASSERT_EQ(run.State().written.size(), 1u);
+    EXPECT_EQ(run.State().written[0], picked);
+    EXPECT_EQ(fs::last_write_time(first), before);
+}
+
+TEST_F(ExportRunTest, ReadOnlyFolderOffersAnotherOrStops) {
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root writes into read-only folders";
+    ASSERT_EQ(Attach(), 2u);
+    run.SetChecked(0, false);
+    const fs::path locked = fs::path(host.videos) / "locked";
+    fs::create_directories(locked);
+    fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec);
+    manager->SetOutputPath(1, (locked / "out.mkv").string());
+    run.askOtherFolder = [](const std::string&) { return std::string(); };
+    EXPECT_TRUE(FAILED(run.Run(false, nullptr)));
+    EXPECT_TRUE(run.State().written.empty());
+    const fs::path other = fs::path(host.videos) / "other";
+    fs::create_directories(other);
+    run.askOtherFolder = [&](const std::string&) { return other.string() + "/"; };
+    ASSERT_EQ(run.Run(false, nullptr), S_OK);
+    ASSERT_EQ(run.State().written.size(), 1u);
+    EXPECT_EQ(fs::path(run.State().written[0]), other / "out.mkv");
+    fs::permissions(locked, fs::perms::owner_all);
+}
+
+TEST_F(ExportRunTest, TheUsersFolderBecomesTheProjectsOwn) {
+    ASSERT_EQ(Attach(), 2u);
+    p->SetModified(false);
+    EXPECT_FALSE(run.WriteOutputFolderBack());
+    EXPECT_FALSE(p->GetModifiedFlag());
+    const fs::path elsewhere = fs::path(host.videos) / "elsewhere";
+    manager->SetOutputPath(0, (elsewhere / "a.mkv").string());
+    EXPECT_TRUE(run.WriteOutputFolderBack());
+    EXPECT_TRUE(p->GetModifiedFlag());
+    EXPECT_EQ(p->Values().useDefaultVideoFolder, 0);
+    EXPECT_EQ(fs::path(p->GetVideoFolder()), elsewhere / "");
 }
 
 } // namespace

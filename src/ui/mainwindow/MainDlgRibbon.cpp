@@ -164,6 +164,9 @@ bool CQuillcutMainDlg::OnRibbonTabChanging(wk::RibbonTab* next) {
         return true;
     if (editor::GetEditorContext().TrackingRunning.load())
         return false;
+    // A conversion keeps the Export and Conversion tabs.
+    if ((m_nTaskFlags.load() & 1) && next != m_pTabExport && next != m_pTabConversion)
+        return false;
     wk::RibbonTab* const oldPrevious = m_pPreviousTab;
     wk::RibbonTab* const current = m_pRibbonBar ? m_pRibbonBar->GetSelectedTab() : nullptr;
     m_pPreviousTab = current;

@@ -68,12 +68,15 @@ void CQuillcutMainDlg::CachingIdleRequest(std::function<void(std::string)> done)
 void CQuillcutMainDlg::ConverterWaitRequest(bool running, int ms,
                                             std::function<void(std::string)> done) {
     AddWaiter({std::chrono::steady_clock::now() + std::chrono::milliseconds(ms), std::move(done),
+               // A tool open over this window, else the export window.
                [this, running] {
-                   return ((m_Converter.GetActivity() & 1) != 0) == running;
+                   const CMainDlg& c = m_pToolDlg && m_pToolDlg->m_hWnd ? *m_pToolDlg : m_Converter;
+                   return ((c.GetActivity() & 1) != 0) == running;
                },
                [this] {
+                   const CMainDlg& c = m_pToolDlg && m_pToolDlg->m_hWnd ? *m_pToolDlg : m_Converter;
                    return AutomationOk([&](CJsonWriter& w) {
-                       w.Object("converter", [&] { m_Converter.Describe(w); });
+                       w.Object("converter", [&] { c.Describe(w); });
                    });
                },
                running ? "the converter did not start" : "the converter is still running"});

@@ -648,7 +648,8 @@ void CQuillcutMainDlg::ExportProject(bool wholeProject) {
         view.converter = &m_Converter;
     const int result = m_Services.project.buildProject
                            ? m_Services.project.buildProject(*project, wholeProject ? 0 : 7)
-                           : project->BuildProject(wholeProject ? 0 : 7, &view, 0);
+                           : project->BuildProject(wholeProject ? 0 : 7, &view,
+                                                   std::intptr_t(m_hWnd));
     if (result == 0)
         return;
     if (result == 1) {

@@ -582,6 +582,26 @@ BOOL CQuillcutMainDlg::OnInitDialog() {
     };
     SplashText("Initialize export's settings");
     m_Converter.SetTaskFlags(&m_nTaskFlags);
+    m_Converter.SetExportHostPorts(ExportHostPorts{
+        [] {
+            auto* manager = project::GetProjectsManager();
+            project::ProjectRef project = manager ? manager->GetProject() : project::ProjectRef();
+            return project && project->IsModified();
+        },
+        [this] {
+            auto* manager = project::GetProjectsManager();
+            project::ProjectRef project = manager ? manager->GetProject() : project::ProjectRef();
+            if (!project)
+                return false;
+            if (project->HasFilePath())
+                return SaveProjectTo(this, project.Get(), project->GetFilePath(), false, nullptr);
+            if (!SaveProjectAs(this, project.Get(), false, nullptr).second)
+                return false;
+            OnCurrentProjectChanged(project.Get());
+            AddRecentFile(project->GetFilePath());
+            return true;
+        },
+        [this](const std::string& tip) { m_TrayIcon.SetTooltip(tip); }});
     m_Converter.SetExportRibbon(ExportRibbonHost{m_pRibbonBar, m_pTabExport, m_pTabConversion,
                                                  m_pTabInformation, m_pExportFormatGroups});
     // The output profiles: the export window uses the editor's manager, the converter tools the
@@ -978,6 +998,10 @@ LRESULT CQuillcutMainDlg::OnKickIdle(WPARAM, LPARAM) {
     }
     RevealCloudIfAllowed();
     AutoSaveIfDue();
+    // Low page file: a warning at most every 10 s while a project is open and nothing runs.
+    if (settings::GetAppParams().MsgLowAvailPageFile && m_nTaskFlags.load() == 0 && manager &&
+        manager->GetProject() && m_Converter.m_hWnd)
+        m_Converter.CheckPageFileSize(10, false);
     if (m_EditorPage.m_hWnd && (m_EditorPage.GetStyle() & wk::WS_VISIBLE))
         m_EditorPage.OnIdle();
     return 0;
@@ -1333,6 +1357,26 @@ void CQuillcutMainDlg::RunToolWindow(UINT id) {
 void CQuillcutMainDlg::OnStartConversion() {
     if (m_Converter.m_hWnd && !(m_nTaskFlags.load() & 1))
         m_Converter.PostMessage(wk::WM_COMMAND, 1013, 0);
+}
+
+BOOL CQuillcutMainDlg::OnCmdMsg(UINT id, int code, wk::MsgCall* call) {
+    // The run pumps messages: whatever would close, reload or replace what it converts waits.
+    if ((m_nTaskFlags.load() & 1) && (code == wk::CN_COMMAND || code == wk::CN_UPDATE_COMMAND_UI)) {
+        static constexpr UINT kDuringRun[] = {
+            ID_STOP_CONVERSION, ID_STOP_CONVERSION2, ID_PAUSE_CONVERSION,
+            ID_INFORMATION_PAUSECONVERT, ID_PREVIEW_WHEN_DONE, ID_SHUTDOWN_WHEN_DONE};
+        // The progress labels and bars (21010-21024) keep showing the run.
+        const bool progress = id >= 21010 && id <= 21024;
+        if (!progress &&
+            std::find(std::begin(kDuringRun), std::end(kDuringRun), id) == std::end(kDuringRun)) {
+            if (code == wk::CN_UPDATE_COMMAND_UI && call && call->cmdUI) {
+                call->cmdUI->Enable(FALSE);
+                return TRUE;
+            }
+            return code == wk::CN_COMMAND && call && !call->probe ? TRUE : FALSE;
+        }
+    }
+    return wk::Dialog::OnCmdMsg(id, code, call);
 }
 
 void CQuillcutMainDlg::OnStopConversion() {

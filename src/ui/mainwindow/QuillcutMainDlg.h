@@ -335,6 +335,8 @@ public:
     // The selection-changing rule of the ribbon's tabs: false refuses the change.
     bool OnRibbonTabChanging(wk::RibbonTab* next);
     BOOL PreTranslateMessage(wk::MSG* msg) override;
+    // While the export window converts, only the commands that steer the run get through.
+    BOOL OnCmdMsg(UINT id, int code, wk::MsgCall* call) override;
     wk::CommandBars* GetCommandBars() const { return m_pCommandBars; }
     wk::RibbonBar* GetRibbonBar() const { return m_pRibbonBar; }
     RibbonGalleries& GetGalleries() { return m_Galleries; }

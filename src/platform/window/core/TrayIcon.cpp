@@ -46,6 +46,15 @@ BOOL TrayIcon::ShowIcon() {
     return backend->ShowTrayIcon(*this, true) ? TRUE : FALSE;
 }
 
+void TrayIcon::SetTooltip(const std::string& tooltip) {
+    if (tooltip == m_strTooltip)
+        return;
+    m_strTooltip = tooltip;
+    if (m_bCreated && m_bShown)
+        if (Backend* backend = CurrentBackend(); backend && backend->TrayIconAvailable())
+            backend->ShowTrayIcon(*this, true);
+}
+
 BOOL TrayIcon::HideIcon() {
     if (!m_bCreated)
         return FALSE;

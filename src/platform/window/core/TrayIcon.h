@@ -48,6 +48,8 @@ public:
     void OnMenuCommand(UINT id);
 
     const std::string& GetTooltip() const { return m_strTooltip; }
+    // A new tooltip; a shown icon shows it at once.
+    void SetTooltip(const std::string& tooltip);
     UINT GetIconId() const { return m_nIconId; }
     const Menu& GetMenu() const { return m_Menu; }
     UINT GetDefaultItem() const { return m_nDefaultItem; }

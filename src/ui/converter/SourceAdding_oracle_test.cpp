@@ -1,0 +1,159 @@
+// Sources added to the converter's list from files, folders and DVD folders, and converted with
+// the lossless profile; the outputs are judged by ffprobe.
+#include "ui/converter/SourceAdding.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include "TestEnvironment.h"
+#include "platform/media/classes/Create.h"
+#include "platform/media/core/ClassRegistry.h"
+#include "platform/media/reader/TestClips.h"
+#include "platform/window/headless/Harness.h"
+#include "ui/controls/DragDrop.h"
+#include "ui/converter/ConverterTexts.h"
+#include "ui/converter/ConverterWindow.h"
+#include "ui/converter/ExportRun.h"
+#include "ui/converter/LosslessManager.h"
+#include "ui/converter/ManagerProfiles.h"
+
+namespace qc::ui {
+namespace {
+
+namespace fs = std::filesystem;
+
+class SourceAddingTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (test::FindTool("ffmpeg").empty() || test::FindTool("ffprobe").empty())
+            GTEST_SKIP() << "ffmpeg not installed";
+        ASSERT_TRUE(lossless.Make("Tessalon"));
+        manager = lossless.manager.get();
+        root = test::TestRoot() / "sources";
+        fs::remove_all(root);
+        fs::create_directories(root / "sub");
+        clip = media::testclips::Make("sources/a.mkv",
+                                      {media::testclips::TestSource(160, 120, 25, 1),
+                                       media::testclips::SineSource(48000, 1)},
+                                      {"-c:v", "ffv1", "-c:a", "flac"});
+        ASSERT_FALSE(clip.empty());
+        fs::copy_file(clip, root / "sub" / "b.mkv");
+        fs::copy_file(clip, root / ".hidden.mkv");
+        test::WriteFileBytes(root / "notes.txt", "not a video");
+        ASSERT_EQ(::mkfifo((root / "pipe.mkv").c_str(), 0600), 0);
+        fs::create_directory_symlink(root, root / "sub" / "loop");
+    }
+    void TearDown() override { lossless.Release(); }
+    std::string Probe(const fs::path& file, const std::string& entries) {
+        return test::RunCommand({test::FindTool("ffprobe"), "-v", "error", "-count_frames",
+                                 "-select_streams", "v:0", "-show_entries", "stream=" + entries,
+                                 "-of", "csv=p=0", file.string()})
+            .out;
+    }
+
+    LosslessTestManager lossless;
+    profiles::CProfileManager* manager = nullptr;
+    fs::path root, clip;
+};
+
+TEST_F(SourceAddingTest, FolderTreeAddsItsMediaFilesOnlyAndFollowsNoLink) {
+    CSourceAdder adder(*manager);
+    // The FIFO and a vanished file are refused before anything opens them.
+    EXPECT_LT(adder.AddSourceFile((root / "pipe.mkv").string(), 0), 0);
+    EXPECT_LT(adder.AddSourceFile((root / "gone.mkv").string(), 0), 0);
+    // A project file that does not open: a failure, nothing added.
+    test::WriteFileBytes(root / "broken.vproj", "not a project");
+    EXPECT_LT(adder.AddSourceFile((root / "broken.vproj").string(), 0), 0);
+    EXPECT_EQ(manager->GetFileCount(), 0);
+    fs::remove(root / "broken.vproj");
+    // a.mkv and sub/b.mkv: not the hidden file, the text, the FIFO or the loop back up.
+    EXPECT_EQ(adder.AddSourceFolder(root.string()), 2);
+    ASSERT_EQ(manager->GetFileCount(), 2);
+    EXPECT_EQ(manager->m_nSelectedFile, 0);
+    EXPECT_EQ(fs::path(manager->GetFile(0)->m_FileName).filename(), "a.mkv");
+    EXPECT_EQ(fs::path(manager->GetFile(1)->m_FileName).filename(), "b.mkv");
+}
+
+TEST_F(SourceAddingTest, ADvdFolderOffersOnlyItsTitleSet) {
+    const fs::path dvd = root / "disc";
+    fs::create_directories(dvd / "VIDEO_TS");
+    fs::copy_file(clip, dvd / "movie.mkv");
+    EXPECT_EQ(CSourceAdder::FindDvdTitleSet(dvd.string()), "");
+    test::WriteFileBytes(dvd / "VIDEO_TS.IFO", "DVDVIDEO-VMG");
+    EXPECT_EQ(CSourceAdder::FindDvdTitleSet(dvd.string()), (dvd / "VIDEO_TS.IFO").string());
+    test::WriteFileBytes(dvd / "VIDEO_TS" / "VIDEO_TS.IFO", "DVDVIDEO-VMG");
+    EXPECT_EQ(CSourceAdder::FindDvdTitleSet(dvd.string() + "/"),
+              (dvd / "VIDEO_TS" / "VIDEO_TS.IFO").string());
+    // A title set cannot be read here: 23024, and the folder's other files stay out.
+    CSourceAdder adder(*manager);
+    std::vector<int> errors;
+    adder.showError = [&](int id, const std::string&) { errors.push_back(id); };
+    EXPECT_EQ(adder.AddSourceFolder(dvd.string()), 0);
+    EXPECT_EQ(errors, std::vector<int>{23024});
+    EXPECT_EQ(manager->GetFileCount(), 0);
+}
+
+TEST_F(SourceAddingTest, FileSourcesConvertToTheirOutputs) {
+    CSourceAdder adder(*manager);
+    ASSERT_GE(adder.AddSourceFile(clip.string(), 0), 0);
+    ASSERT_GE(adder.AddSourceFile((root / "sub" / "b.mkv").string(), 0), 0);
+    const fs::path out = test::TestRoot() / "converted";
+    fs::remove_all(out);
+    fs::create_directories(out);
+    manager->SetSeparateOutputs(true);
+    manager->SetOutputPath(0, (out / "a.mkv").string());
+    manager->SetOutputPath(1, (out / "b.mkv").string());
+    CExportRun run;
+    int reports = 0;
+    ASSERT_EQ(run.RunFiles(*manager, [&](const ExportRunState&) { ++reports; }), S_OK)
+        << run.State().firstError;
+    EXPECT_GE(reports, 2);
+    ASSERT_EQ(run.State().written.size(), 2u);
+    // The list is the pair's default one: the file's frame (160x120), every frame of it.
+    for (const char* name : {"a.mkv", "b.mkv"})
+        EXPECT_EQ(Probe(out / name, "codec_name,width,height,nb_read_frames"), "ffv1,160,120,25\n")
+            << name;
+    // The list stays as it was.
+    EXPECT_EQ(manager->GetFileCount(), 2);
+}
+
+TEST_F(SourceAddingTest, FilesDroppedOnTheConvertersListAreAdded) {
+    wk::test::Harness h;
+    CManagerProfiles port(*manager);
+    SetConverterProfileSource([&](ConverterForm) -> IConverterProfiles* { return &port; });
+    struct Case {
+        ConverterForm form;
+        int rows; // after dropping a.mkv, a FIFO and a vanished path
+    };
+    for (const Case c : {Case{ConverterForm::Converter, 1}, Case{ConverterForm::Burner, 0},
+                         Case{ConverterForm::Downloader, 0}}) {
+        manager->CloseAllFiles(false);
+        ToolWindowOptions o;
+        o.form = c.form;
+        o.title = ToolCaption(Text(ToolTextId(c.form)));
+        CMainDlg d(o, nullptr);
+        h.OnModal<CMainDlg>([&](CMainDlg& w) {
+            w.ShowWindow(wk::SW_SHOW);
+            CDragDropSource drag;
+            drag.m_Files = {clip.string(), (root / "pipe.mkv").string(), (root / "gone.mkv").string()};
+            ASSERT_TRUE(drag.SetHDropData());
+            const wk::HWND list = w.GetPanel() ? w.GetPanel()->GetFileList().m_hWnd : 0;
+            h.PlanDrop(list, POINT{5, 5});
+            DWORD effect = 0;
+            drag.DoDragDrop(wk::DROPEFFECT_COPY, &effect);
+            EXPECT_EQ(manager->GetFileCount(), c.rows) << int(c.form);
+            w.EndDialog(wk::IDCANCEL);
+        });
+        h.AnswerTask(wk::IDOK); // the FIFO
+        h.AnswerTask(wk::IDOK); // the vanished path
+        d.DoModal();
+    }
+    SetConverterProfileSource(nullptr);
+}
+
+} // namespace
+} // namespace qc::ui
