@@ -272,6 +272,8 @@ public:
 
     // Tools and module windows.
     void StartSiblingTool(const char* name, bool wait);
+    // The new-project wizard's capture tools start through the main window's launcher.
+    void PrepareCaptureTools();
     void OnCheckForUpdates();
     void OnAbout();
     void RunToolWindow(UINT id);
