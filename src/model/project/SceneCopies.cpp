@@ -232,7 +232,8 @@ bool ApplySceneTemplate(CScene* target, CScene* receiver, CScene* templ, bool ta
             shown->SetRect(0, 0, project.GetWidth(), project.GetHeight());
             shown->SetParentContainer(&box);
             Tag(shown.Get(), uid, group);
-            shown->SetDuplicatedScene(receiver->GetSceneUID());
+            // Duplicates find the scene they show by its name.
+            shown->SetDuplicatedScene(receiver->GetSceneName());
             box.InsertObject(shown.Get(), nullptr, place);
         }
     }

@@ -134,7 +134,7 @@ TEST_F(SceneTemplateTest, ASeparateReceiverIsShownThroughOneDuplicate) {
     ASSERT_EQ(Top(*target).size(), 1u);
     auto* shown = dynamic_cast<CShowsScene*>(Top(*target)[0]);
     ASSERT_NE(shown, nullptr);
-    EXPECT_EQ(shown->shown, receiver->GetSceneUID());
+    EXPECT_EQ(shown->shown, receiver->GetSceneName());
     EXPECT_EQ(shown->GetDuration(), 300);
     EXPECT_EQ(shown->GetCreationLinks(), (std::pair<int, int>{0, 1}));
     EXPECT_DOUBLE_EQ(shown->GetRectF().right, 1280);

@@ -8,6 +8,7 @@
 #include "base/messages/Message.h"
 #include "base/timecode/TimeCode.h"
 #include "model/container/ObjectsContainer.h"
+#include "model/editorcontext/EditorContext.h"
 #include "model/library/ResourceLibrary.h"
 #include "model/library/ResourceMoveMap.h"
 #include "model/objectbase/LayerObject.h"
@@ -563,10 +564,15 @@ std::optional<TemplateChoice> CSceneAddDialogsUi::RunTemplateWizard() {
 
 void InstallTemplateInsertion() {
     TemplateProjects() = LoadedTemplateProjects();
-    TemplateSceneApplier() = [](MyMem::IBaseUnknown* target, MyMem::IBaseUnknown* source) {
-        auto* into = dynamic_cast<project::CScene*>(target);
+    // The new scene receives the template's objects; the current scene shows it through a
+    // duplicate object over the whole frame.
+    TemplateSceneApplier() = [](MyMem::IBaseUnknown* added, MyMem::IBaseUnknown* source) {
+        auto* receiver = dynamic_cast<project::CScene*>(added);
         auto* from = dynamic_cast<project::CScene*>(source);
-        if (!project::ApplySceneTemplate(into, nullptr, from, true)) {
+        auto* shown = dynamic_cast<project::CScene*>(editor::GetEditorContext().CurrentScene);
+        if (!shown || shown == receiver)
+            shown = receiver, receiver = nullptr;
+        if (!project::ApplySceneTemplate(shown, receiver, from, false)) {
             INT_PTR answer = 0;
             msg::CMessage(std::uint32_t(24007), msg::kOk | 0x200, 0).ShowFormat(
                 answer, nullptr, from ? from->GetTitle().c_str() : "");

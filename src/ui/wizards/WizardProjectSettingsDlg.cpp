@@ -58,70 +58,64 @@ std::string Replace(std::string text, const std::string& what, const std::string
 
 wk::DialogTemplate MakeTemplate() {
     using namespace dlg;
+    using D = CWizardProjectSettingsDlg;
     wk::DialogTemplate t;
     t.caption = "Project's settings";
-    t.size = SIZE{360, 330};
+    t.size = SIZE{400, 300};
     const DWORD combo = wk::CBS_DROPDOWNLIST | wk::WS_VSCROLL | wk::WS_TABSTOP;
-    auto tile = [](int i, const char* text) {
-        return Item(CWizardProjectSettingsDlg::kTileFirst + UINT(i), wk::kButtonClass,
-                    RECT{7 + i * 70, 7, 73 + i * 70, 47},
-                    wk::BS_AUTORADIOBUTTON | (i == 0 ? wk::WS_GROUP : 0u));
-    };
-    t.items = {
-        tile(0, "Blank project"),
-        tile(1, "Create slideshow"),
-        tile(2, "Import content"),
-        tile(3, "Video capture"),
-        tile(4, "Screen capture"),
-        Label(0xFFFF, "Project title", RECT{7, 56, 80, 66}),
-        EditBox(CWizardProjectSettingsDlg::kTitle, RECT{85, 54, 353, 66}),
-        Label(0xFFFF, "Author", RECT{7, 72, 80, 82}),
-        EditBox(CWizardProjectSettingsDlg::kAuthor, RECT{85, 70, 215, 82}),
-        Label(0xFFFF, "Publisher", RECT{220, 72, 260, 82}),
-        EditBox(CWizardProjectSettingsDlg::kPublisher, RECT{265, 70, 353, 82}),
-        Label(0xFFFF, "Copyright", RECT{7, 88, 80, 98}),
-        EditBox(CWizardProjectSettingsDlg::kCopyright, RECT{85, 86, 215, 98}),
-        Label(0xFFFF, "Date", RECT{220, 88, 260, 98}),
-        EditBox(CWizardProjectSettingsDlg::kDate, RECT{265, 86, 335, 98}),
-        Button(CWizardProjectSettingsDlg::kCalendar, "...", RECT{338, 86, 353, 98}),
-        Label(0xFFFF, "Description", RECT{7, 104, 80, 114}),
-        EditBox(CWizardProjectSettingsDlg::kDescription, RECT{85, 102, 353, 126},
-                wk::ES_MULTILINE),
-        Label(0xFFFF, "Device", RECT{7, 136, 80, 146}),
-        Item(CWizardProjectSettingsDlg::kDevice, wk::kComboBoxClass, RECT{85, 134, 353, 220},
-             combo),
-        Label(CWizardProjectSettingsDlg::kWarning, "Warning!!!", RECT{85, 149, 353, 159}),
-        Label(0xFFFF, "Resolution", RECT{7, 164, 80, 174}),
-        Item(CWizardProjectSettingsDlg::kResolution, wk::kComboBoxClass,
-             RECT{85, 162, 353, 260}, combo),
-        Label(0xFFFF, "Width", RECT{7, 180, 80, 190}),
-        EditBox(CWizardProjectSettingsDlg::kWidth, RECT{85, 178, 150, 190}),
-        Label(0xFFFF, "Height", RECT{160, 180, 200, 190}),
-        EditBox(CWizardProjectSettingsDlg::kHeight, RECT{205, 178, 270, 190}),
-        Label(0xFFFF, "Framerate", RECT{7, 196, 80, 206}),
-        Item(CWizardProjectSettingsDlg::kFrameRate, wk::kComboBoxClass, RECT{85, 194, 215, 290},
-             combo),
-        Label(0xFFFF, "Frequency", RECT{7, 212, 80, 222}),
-        Item(CWizardProjectSettingsDlg::kFrequency, wk::kComboBoxClass, RECT{85, 210, 215, 300},
-             combo),
-        Label(0xFFFF, "Channels", RECT{220, 212, 260, 222}),
-        Item(CWizardProjectSettingsDlg::kChannels, wk::kComboBoxClass, RECT{265, 210, 353, 280},
-             combo),
-        Label(0xFFFF, "Color", RECT{7, 230, 80, 240}),
-        Button(CWizardProjectSettingsDlg::kColor, "Color", RECT{85, 228, 150, 242}),
-        Label(0xFFFF, "Opacity", RECT{160, 230, 200, 240}),
-        EditBox(CWizardProjectSettingsDlg::kOpacity, RECT{205, 228, 270, 240}),
-        Button(CWizardProjectSettingsDlg::kTemplate, "Choose template...",
-               RECT{85, 248, 270, 262}),
-        Label(0xFFFF, "Proxy path", RECT{7, 270, 80, 280}),
-        EditBox(CWizardProjectSettingsDlg::kProxy, RECT{85, 268, 353, 280}),
-        Button(wk::IDOK, "Finish", RECT{240, 309, 295, 323}, wk::BS_DEFPUSHBUTTON),
-        Button(wk::IDCANCEL, "Cancel", RECT{298, 309, 353, 323}),
-    };
     const char* tiles[] = {"Blank project", "Create slideshow", "Import content", "Video capture",
                            "Screen capture"};
     for (int i = 0; i < 5; ++i)
+        t.items.push_back(Item(D::kTileFirst + UINT(i), wk::kButtonClass,
+                               RECT{7 + i * 78, 7, 83 + i * 78, 21},
+                               wk::BS_AUTORADIOBUTTON | (i == 0 ? wk::WS_GROUP : 0u)));
+    for (int i = 0; i < 5; ++i)
         t.items[std::size_t(i)].text = tiles[i];
+    // Rows of 16 dialog units from y = 30; labels at x 7, fields at x 70.
+    auto row = [](int i) { return 30 + i * 16; };
+    auto label = [&](const char* text, int i, int x = 7, int w = 60) {
+        return Label(0xFFFF, text, RECT{x, row(i) + 2, x + w, row(i) + 12});
+    };
+    const std::vector<wk::DialogItem> rest = {
+        label("Project title", 0),
+        EditBox(D::kTitle, RECT{70, row(0), 393, row(0) + 12}),
+        label("Author", 1),
+        EditBox(D::kAuthor, RECT{70, row(1), 225, row(1) + 12}),
+        label("Publisher", 1, 232, 50),
+        EditBox(D::kPublisher, RECT{285, row(1), 393, row(1) + 12}),
+        label("Copyright", 2),
+        EditBox(D::kCopyright, RECT{70, row(2), 225, row(2) + 12}),
+        label("Date", 2, 232, 50),
+        EditBox(D::kDate, RECT{285, row(2), 365, row(2) + 12}),
+        Button(D::kCalendar, "...", RECT{368, row(2) - 1, 393, row(2) + 13}),
+        label("Description", 3),
+        EditBox(D::kDescription, RECT{70, row(3), 393, row(3) + 26}, wk::ES_MULTILINE),
+        label("Device", 5),
+        Item(D::kDevice, wk::kComboBoxClass, RECT{70, row(5), 225, row(5) + 14}, combo),
+        Label(D::kWarning, "Warning!!!", RECT{232, row(5) + 2, 393, row(5) + 12}),
+        label("Resolution", 6),
+        Item(D::kResolution, wk::kComboBoxClass, RECT{70, row(6), 393, row(6) + 14}, combo),
+        label("Width", 7),
+        EditBox(D::kWidth, RECT{70, row(7), 140, row(7) + 12}),
+        label("Height", 7, 232, 50),
+        EditBox(D::kHeight, RECT{285, row(7), 355, row(7) + 12}),
+        label("Framerate", 8),
+        Item(D::kFrameRate, wk::kComboBoxClass, RECT{70, row(8), 225, row(8) + 14}, combo),
+        label("Frequency", 9),
+        Item(D::kFrequency, wk::kComboBoxClass, RECT{70, row(9), 225, row(9) + 14}, combo),
+        label("Channels", 9, 232, 50),
+        Item(D::kChannels, wk::kComboBoxClass, RECT{285, row(9), 393, row(9) + 14}, combo),
+        label("Color", 10),
+        Button(D::kColor, "Color", RECT{70, row(10) - 1, 140, row(10) + 13}),
+        label("Opacity", 10, 232, 50),
+        EditBox(D::kOpacity, RECT{285, row(10), 355, row(10) + 12}),
+        Button(D::kTemplate, "Choose template...", RECT{70, row(11), 225, row(11) + 14}),
+        label("Proxy path", 12),
+        EditBox(D::kProxy, RECT{70, row(12), 393, row(12) + 12}),
+        Button(wk::IDOK, "Finish", RECT{278, 279, 333, 293}, wk::BS_DEFPUSHBUTTON),
+        Button(wk::IDCANCEL, "Cancel", RECT{338, 279, 393, 293}),
+    };
+    t.items.insert(t.items.end(), rest.begin(), rest.end());
     return t;
 }
 
