@@ -246,6 +246,8 @@ void CQuillcutMainDlg::NewProject(int mode) {
                                              : ChooseWithFileDialog(choice, this);
     };
     wizard.runTemplateDialog = [this] { return RunBackgroundTemplateDialog(this); };
+    if (m_Services.project.importMedia)
+        wizard.acceptFile = [](const std::string&) { return true; };
     if (wizard.DoModal() != wk::IDOK)
         return;
     if (project->GetScenes().empty())

@@ -649,6 +649,11 @@ bool CWizardProjectSettingsDlg::Import() {
             ".heic;.heif;.dng;.crw;.cr2;.cr3;.raf;.nef;.nrw;.orf;.raw;.rw2;.arw;.srf;.sr2;.dcr;"
             ".kdc;.rwl;.3fr;.mrw;.ari;.dpx;.bay;.erf;.srw;.mef;.ptx;.pef;.r3d;.x3f";
         const bool image = !ext.empty() && images.find(ext) != std::string::npos;
+        if (acceptFile) {
+            if (acceptFile(path))
+                m_MediaFiles.push_back(path);
+            continue;
+        }
         ResourceObjectRef resource;
         if (store) {
             resource = image ? store->GetOrAddImage(path) : store->GetOrAddVideo(path);
@@ -670,6 +675,10 @@ bool CWizardProjectSettingsDlg::Import() {
         }
         if (answer == msg::kAnswerNo)
             break;
+    }
+    if (acceptFile && !m_MediaFiles.empty()) {
+        RemoveTiles();
+        return true;
     }
     if (m_Imported.empty()) {
         Abandon();

@@ -97,6 +97,9 @@ public:
 
     // The file choice of "Import content" (empty: cancelled); a seam for tests.
     std::function<std::vector<std::string>()> chooseFiles;
+    // Set: the files are taken as they are, for the caller to make into objects (its own import
+    // decides); a seam for tests of the caller.
+    std::function<bool(const std::string& path)> acceptFile;
     // The background template dialog (true: chosen; the choice is in UsedBackgroundCat and
     // UsedBackground); a seam for tests.
     std::function<bool()> runTemplateDialog;
