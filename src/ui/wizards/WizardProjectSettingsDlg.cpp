@@ -845,12 +845,13 @@ bool CWizardProjectSettingsDlg::Finish() {
 void CWizardProjectSettingsDlg::OnAutomationAnswer(const std::string& json) {
     m_bAutomation = true;
     double v = 0;
-    if (dlg::JsonNumber(json, "mode", v))
-        for (int i = 0; i < 5; ++i)
-            if (kTileKinds[i] == int(v)) {
-                m_nTile = i;
-                m_nMode = int(v);
-            }
+    // Without a kind the answer finishes a blank project.
+    const int kind = dlg::JsonNumber(json, "mode", v) ? int(v) : 1;
+    for (int i = 0; i < 5; ++i)
+        if (kTileKinds[i] == kind) {
+            m_nTile = i;
+            m_nMode = kind;
+        }
     if (json.find("\"files\"") != std::string::npos) {
         m_AutoFiles = dlg::JsonStrings(json, "files");
         m_bAutoFilesGiven = true;
