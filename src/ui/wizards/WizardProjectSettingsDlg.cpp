@@ -21,6 +21,7 @@
 #include "platform/window/core/Menu.h"
 #include "settings/params/AppParams.h"
 #include "ui/dialogs/DialogKit.h"
+#include "ui/wizards/SiblingTools.h"
 
 namespace qc::ui {
 
@@ -202,9 +203,9 @@ int CWizardProjectSettingsDlg::ShowProjectSettings(int, int kind) {
         return notImplemented();
     }
     // Only a regular file of root or the user that nobody else may change is run.
-    if (!S_ISREG(st.st_mode) || (st.st_mode & (S_IWGRP | S_IWOTH)) ||
-        (st.st_uid != 0 && st.st_uid != ::getuid()) || ::access(path.c_str(), X_OK) != 0) {
-        QC_LOG_ERROR("\t%s.exe is not a trusted program: %s", name, path.c_str());
+    if (std::string why; !IsTrustedProgram(path, &why)) {
+        QC_LOG_ERROR("\t%s.exe is not a trusted program (%s): %s", name, why.c_str(),
+                     path.c_str());
         return notImplemented();
     }
     settings::GetAppParams().DefProjectType = kind == 4 ? 2 : 3;
