@@ -5,6 +5,7 @@
 #include <cmath>
 #include <filesystem>
 
+#include "base/appparams/AppParameters.h"
 #include "base/messages/Message.h"
 #include "base/timecode/TimeCode.h"
 #include "model/container/ObjectsContainer.h"
@@ -15,6 +16,7 @@
 #include "model/project/Project.h"
 #include "model/project/SceneCopies.h"
 #include "model/project/SceneSettings.h"
+#include "platform/registry/Registry.h"
 #include "settings/params/AppParams.h"
 #include "ui/dialogs/DialogKit.h"
 #include "ui/wizards/FileWizardBG.h"
@@ -363,8 +365,16 @@ void CObjectPositionWizard::OnOK() {
         if (ms > 0) {
             const int id = object ? object->GetClassId() : 0;
             auto& params = settings::GetAppParams();
-            (id == 2001 || id == 2002 ? params.DefAudioTransitionDuration
-                                      : params.DefTransitionDuration) = int(std::lround(ms));
+            std::int32_t& length = id == 2001 || id == 2002 ? params.DefAudioTransitionDuration
+                                                            : params.DefTransitionDuration;
+            length = int(std::lround(ms));
+            // That one parameter goes to the registry at once.
+            HKEY key = nullptr;
+            if (RegCreateKeyEx(HKEY_CURRENT_USER, base::kAppRegistryKey, 0, KEY_WRITE, &key,
+                               nullptr) == ERROR_SUCCESS) {
+                base::SaveAppParameter(key, &length, -1);
+                RegCloseKey(key);
+            }
         }
     }
     m_Result.ok = true;

@@ -3,10 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include "base/appparams/AppParameters.h"
 #include "base/langstrings/ProgramStringSource.h"
 #include "base/messages/Message.h"
 #include "model/project/Project.h"
 #include "model/project/Scene.h"
+#include "platform/registry/Registry.h"
 #include "platform/window/core/Controls.h"
 #include "platform/window/core/ModalAnswers.h"
 #include "platform/window/headless/Harness.h"
@@ -106,6 +108,14 @@ TEST_F(PositionWizardTest, AFadeInTakesTheDefaultLengthAndRemembersTheTypedOne) 
     EXPECT_EQ(d.m_Result.start, 0);
     EXPECT_EQ(d.m_Result.duration, 50);
     EXPECT_EQ(settings::GetAppParams().DefTransitionDuration, 2000);
+    // Written to the registry at once.
+    HKEY key = nullptr;
+    ASSERT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, base::kAppRegistryKey, 0, KEY_READ, &key),
+              ERROR_SUCCESS);
+    std::int32_t stored = 0;
+    EXPECT_TRUE(base::ReadRegistryDword(key, "DefTransitionDuration", 0, &stored));
+    EXPECT_EQ(stored, 2000);
+    RegCloseKey(key);
 }
 
 TEST_F(PositionWizardTest, ManualRulesAndTheRefusedZeroLength) {
