@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "LogCapture.h"
 #include "TestEnvironment.h"
 #include "app/kinds/ProgramKinds.h"
 #include "model/project/ProjectsManager.h"
@@ -78,6 +79,48 @@ TEST(NewProjectWizardOracle, ImportedClipsSetTheFrameSize) {
     project::SetProjectsManager(nullptr);
     settings::GetAppParams() = saved;
     wk::ModalAnswers::Get().Clear();
+}
+
+TEST(NewProjectWizardOracle, TheSavedProjectHoldsWhatTheWizardWrote) {
+    QC_REQUIRE_TOOL("python3");
+    RegisterProgramKinds();
+    wk::test::Harness harness;
+    project::CProjectsManager manager;
+    project::SetProjectsManager(&manager);
+    const settings::AppParams saved = settings::GetAppParams();
+    ui::InstallTaskMessagePresenter();
+    settings::GetAppParams().DefAuthor = "Ann";
+    settings::GetAppParams().DefDevice = 1;
+    settings::GetAppParams().DefWidth = 1280;
+    settings::GetAppParams().DefHeight = 720;
+    settings::GetAppParams().DefFrameRate = 25025;
+    project::ProjectRef p = manager.CreateProject(true);
+    ASSERT_TRUE(p);
+    test::LogCapture log;
+    ui::CWizardProjectSettingsDlg wizard(p.Get(), 0);
+    wk::ModalAnswers::Get().QueueModal("CWizardProjectSettingsDlg", wk::IDOK,
+                                       R"({"mode":1,"title":"Holiday","frequency":48000})");
+    ASSERT_EQ(wizard.DoModal(), wk::IDOK);
+    EXPECT_TRUE(log.ContainsPrefix("\tTitle=Holiday, Author=Ann, Publisher=, Copyright=, "
+                                   "CreationDate="));
+    EXPECT_TRUE(log.Contains("\tResolution=1280x720, FrameRate=25.000000, BackColor=0, "
+                             "BackTransperency=100"));
+    EXPECT_TRUE(log.Contains("\tFrequncy=48000, Channels=2"));
+    const std::string path = (test::TestRoot() / "holiday.vproj").string();
+    project::ProjectSaveContext context;
+    ASSERT_TRUE(p->SaveProject(path, context));
+    const test::CommandResult dump = test::RunCommand(
+        {"/usr/bin/python3", (test::SourceDir() / "tools/qcstore/propsetdump.py").string(), path,
+         "{BB419701-82F8-419C-BD16-C3873FD951E0}"});
+    ASSERT_EQ(dump.exitCode, 0) << dump.err;
+    EXPECT_NE(dump.out.find("Title 0x001F 'Holiday'"), std::string::npos) << dump.out;
+    EXPECT_NE(dump.out.find("Author 0x001F 'Ann'"), std::string::npos) << dump.out;
+    EXPECT_NE(dump.out.find(" Date 0x"), std::string::npos) << dump.out;
+    EXPECT_NE(dump.out.find("Width 0x0003 1280"), std::string::npos) << dump.out;
+    EXPECT_NE(dump.out.find("Height 0x0003 720"), std::string::npos) << dump.out;
+    manager.CloseAllProjects();
+    project::SetProjectsManager(nullptr);
+    settings::GetAppParams() = saved;
 }
 
 } // namespace
