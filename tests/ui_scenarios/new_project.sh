@@ -68,6 +68,15 @@ drive answer modal CWizardProjectSettingsDlg 1 '{"mode":1,"title":"With template
 drive command 22012 >/dev/null
 M=$(drive dump model)
 check_eq "blank project keeps the remembered size" "[1280,720]" "$(echo "$M" | jq -c '.scenes[0].size')"
+# Unanswered, the templates dialog lists the category and its template; Escape inserts nothing.
+drive command 22148 >/dev/null
+drive settle >/dev/null
+check "templates dialog on the X server" grep -q '"Templates"' <(xwininfo -root -tree)
+check "OCR finds its buttons" seen "Apply settings" "Templates" "$WORK/templates.png"
+check "and the import button" grep -q "Import templates" "$WORK/ocr.txt"
+drive key 27 >/dev/null
+drive settle >/dev/null
+check_eq "Escape inserts nothing" 1 "$(drive dump model | json '.scenes | length')"
 drive answer modal CFileWizardBG 1 '{"category":0,"template":0}' >/dev/null
 drive command 22148 >/dev/null
 M=$(drive dump model)
