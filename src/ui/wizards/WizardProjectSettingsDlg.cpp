@@ -831,13 +831,18 @@ bool CWizardProjectSettingsDlg::Finish() {
                 unsigned(params.DefBackColor), params.DefBackTransperency);
     QC_LOG_INFO("\tFrequncy=%i, Channels=%i", params.DefFrequncy, params.DefChannels);
     project::SceneRef first = p.AddNewScene();
-    if (m_Template && first) {
+    auto* templ = dynamic_cast<project::CScene*>(m_Template.Get());
+    const project::CProjectSettings* templateProject =
+        templ ? templ->GetProjectSettings() : nullptr;
+    if (templ && (!templateProject || !(templateProject->GetFrameRate() > 0))) {
+        // A template without a frame rate cannot be converted: refused, the project stays blank.
+        QC_LOG_WARNING("The background template has no frame rate: not applied");
+        Message(24007, kErrorOk, templ->GetTitle());
+    } else if (templ && first) {
         project::SceneRef second = p.AddNewScene();
         auto* target = dynamic_cast<project::CScene*>(first.Get());
         auto* receiver = dynamic_cast<project::CScene*>(second.Get());
-        auto* templ = dynamic_cast<project::CScene*>(m_Template.Get());
-        if (!project::ApplySceneTemplate(target, receiver, templ, true))
-            QC_LOG_WARNING("The background template has no frame rate: not applied");
+        project::ApplySceneTemplate(target, receiver, templ, true);
     }
     SaveSettings();
     return true;

@@ -8,6 +8,7 @@
 #include "model/project/Project.h"
 #include "model/project/Scene.h"
 #include "platform/window/core/Controls.h"
+#include "platform/window/core/ModalAnswers.h"
 #include "platform/window/headless/Harness.h"
 #include "settings/params/AppParams.h"
 #include "ui/wizards/WizardProjectSettingsDlg.h"
@@ -183,6 +184,24 @@ TEST_F(WizardTest, FinishWritesTheProjectAndABlankTitleIsRefused) {
     EXPECT_EQ(settings::GetAppParams().DefAuthor, "Ann");
     EXPECT_EQ(settings::GetAppParams().DefDevice, 9);
     EXPECT_EQ(settings::GetAppParams().DefProjectType, 0);
+}
+
+TEST_F(WizardTest, FinishAddsTheTemplateSceneAndRefusesATemplateWithoutARate) {
+    for (double rate : {25.0, 0.0}) {
+        project::ProjectRef templates = project::CProject::CreateNew(nullptr, false);
+        templates->GetMetaTagsBlock().frameRate = rate;
+        templates->AddNewScene()->SetTitle("Sunrise");
+        BackgroundTemplateProjects() = [&] { return std::vector<project::ProjectRef>{templates}; };
+        project::ProjectRef target = project::CProject::CreateNew(nullptr, false);
+        Dlg d(target.Get(), 1);
+        wk::ModalAnswers::Get().QueueModal("CWizardProjectSettingsDlg", wk::IDOK,
+                                           R"({"mode":1,"template":[0,0]})");
+        messages.clear();
+        ASSERT_EQ(d.DoModal(), wk::IDOK) << rate;
+        EXPECT_EQ(target->GetScenes().size(), rate > 0 ? 2u : 1u) << rate;
+        EXPECT_EQ(messages.size(), rate > 0 ? 0u : 1u) << rate;
+    }
+    BackgroundTemplateProjects() = nullptr;
 }
 
 TEST_F(WizardTest, DatesBefore1970AndNoDatesAreRefused) {
