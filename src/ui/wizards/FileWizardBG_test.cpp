@@ -173,6 +173,28 @@ TEST_F(TemplatesDialogTest, CaptureToolsStartOnlyTrustedProgramsAndWaitForThem) 
     EXPECT_EQ(waits, 3);
     EXPECT_EQ(settings::GetAppParams().DefProjectType, 3);
     EXPECT_TRUE(log.Contains("Launch Delvia.exe: done"));
+    // While the tool runs a second start is ignored and the wizard's close waits for the tool.
+    project::ProjectRef p = project::CProject::CreateNew(nullptr, false);
+    CWizardProjectSettingsDlg wizard(p.Get(), 0);
+    int secondStart = -1;
+    bool openWhileRunning = false;
+    waits = 0;
+    tools.waitProgram = [&](int, int) {
+        if (waits++ == 0) {
+            secondStart = CWizardProjectSettingsDlg::ShowProjectSettings(0, 5);
+            wizard.OnCancel();
+            openWhileRunning = !wizard.IsModalDone();
+        }
+        return waits >= 2;
+    };
+    h.OnModal<CWizardProjectSettingsDlg>([](CWizardProjectSettingsDlg& w) {
+        wk::user::Click(w.GetDlgItemHwnd(CWizardProjectSettingsDlg::kTileFirst + 4));
+        wk::user::Click(w.GetDlgItemHwnd(wk::IDOK));
+    });
+    EXPECT_EQ(wizard.DoModal(), wk::IDCANCEL);
+    EXPECT_EQ(secondStart, 2);
+    EXPECT_TRUE(openWhileRunning);
+    EXPECT_EQ(started.size(), 2u);
     // Other kinds: nothing to start.
     EXPECT_EQ(CWizardProjectSettingsDlg::ShowProjectSettings(0, 1), 1);
     tools = kept;

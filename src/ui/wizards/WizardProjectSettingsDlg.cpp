@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
+#include <utility>
 
 #include "base/appbase/ApplicationBase.h"
 #include "base/appbase/Languages.h"
@@ -584,6 +585,9 @@ void CWizardProjectSettingsDlg::OnOK() {
         QC_LOG_INFO(kind == 4 ? "New project: capture video" : "New project: capture screen");
         m_nMode = kind;
         ShowProjectSettings(0, kind);
+        // A close asked for while the tool ran comes now.
+        if (std::exchange(m_bCloseAfterTool, false))
+            EndDialog(wk::IDCANCEL);
         return;
     case 1:
         QC_LOG_INFO("New project: blank project");
@@ -612,6 +616,10 @@ void CWizardProjectSettingsDlg::OnOK() {
 }
 
 void CWizardProjectSettingsDlg::OnCancel() {
+    if (g_ToolRunning) {
+        m_bCloseAfterTool = true;
+        return;
+    }
     EndDialog(wk::IDCANCEL);
 }
 

@@ -149,6 +149,7 @@ private:
     std::string m_TemplateCaption;
     std::vector<std::string> m_AutoFiles;
     bool m_bAutoFilesGiven = false;
+    bool m_bCloseAfterTool = false;
 };
 
 } // namespace qc::ui
