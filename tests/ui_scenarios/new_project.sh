@@ -61,6 +61,24 @@ drive key 27 >/dev/null
 drive settle >/dev/null
 check "Escape closed the wizard" test -z "$(xwininfo -root -tree | grep "\"Project's settings\"")"
 check_eq "no project after Escape" 0 "$(drive dump model | json '.projects | length')"
+# Opened again, Finish on "Import content" asks for the files: after the import the tiles give
+# their room up; Cancel then leaves no project.
+drive command 22012 >/dev/null
+drive settle >/dev/null
+check "shown again with its tiles" seen "Blank project" "Project's settings" "$WORK/again.png"
+read -r _ _ _ TALL < <(window_rect "Project's settings")
+drive answer task 6 >/dev/null
+drive answer file "$CLIP" >/dev/null
+drive key 13 >/dev/null
+drive settle >/dev/null
+read -r _ _ _ SHORT < <(window_rect "Project's settings")
+check "the wizard lost the tiles' room ($TALL -> $SHORT)" above "$TALL" "$SHORT"
+check "OCR finds the title after the import" seen "Project title" "Project's settings" "$WORK/imported.png"
+check "the tiles are gone" test -z "$(grep "Blank project" "$WORK/ocr.txt")"
+drive answer clear >/dev/null
+check_eq "Cancel pressed" true "$(drive answer modal CWizardProjectSettingsDlg 2 | json .pressed)"
+drive settle >/dev/null
+check_eq "no project after Cancel" 0 "$(drive dump model | json '.projects | length')"
 
 # ---- a blank project, then "Insert template"
 drive answer modal CObjectPositionWizard 1 --standing >/dev/null

@@ -758,11 +758,34 @@ void CWizardProjectSettingsDlg::RemoveTiles() {
     if (m_bTilesHidden)
         return;
     m_bTilesHidden = true;
-    RECT tile{}, cancel{};
+    RECT tile{}, title{};
     GetDlgItem(kTileFirst)->GetWindowRect(&tile);
-    for (int i = 0; i < 5; ++i)
+    GetDlgItem(kTitle)->GetWindowRect(&title);
+    const int delta = int(title.top - tile.top);
+    std::vector<wk::HWND> tiles;
+    for (int i = 0; i < 5; ++i) {
+        tiles.push_back(GetDlgItemHwnd(kTileFirst + UINT(i)));
         dlg::Show(*this, kTileFirst + UINT(i), false);
-    (void)cancel;
+    }
+    if (delta <= 0)
+        return;
+    // The rows below the strip move up into its place and the dialog loses its height; the
+    // bottom-anchored buttons follow the new size.
+    const wk::HWND ok = GetDlgItemHwnd(wk::IDOK), cancel = GetDlgItemHwnd(wk::IDCANCEL);
+    for (wk::HWND child : GetChildren()) {
+        if (child == ok || child == cancel ||
+            std::find(tiles.begin(), tiles.end(), child) != tiles.end())
+            continue;
+        RECT r{};
+        wk::GetWindowRect(child, &r);
+        ScreenToClient(&r);
+        if (wk::Wnd* w = wk::Wnd::FromHandle(child))
+            w->MoveWindow(r.left, r.top - delta, r.right - r.left, r.bottom - r.top);
+    }
+    RECT frame{};
+    GetWindowRect(&frame);
+    MoveWindow(frame.left, frame.top, frame.right - frame.left,
+               frame.bottom - frame.top - delta);
 }
 
 bool CWizardProjectSettingsDlg::Finish() {

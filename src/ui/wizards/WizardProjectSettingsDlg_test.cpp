@@ -80,10 +80,31 @@ TEST_F(WizardTest, TheRememberedKindPreselectsItsTile) {
             wk::user::Click(w.GetDlgItemHwnd(wk::IDCANCEL));
         });
     }
-    // A kind from the caller removes the strip.
+    // A kind from the caller removes the strip: the rows move into its place.
+    RECT withTiles{}, withTitle{};
+    {
+        Dlg shown(p.Get(), 0);
+        Run(shown, [&](Dlg& w) {
+            w.GetWindowRect(&withTiles);
+            w.GetDlgItem(Dlg::kTitle)->GetWindowRect(&withTitle);
+            w.ScreenToClient(&withTitle);
+            wk::user::Click(w.GetDlgItemHwnd(wk::IDCANCEL));
+        });
+    }
     Dlg d(p.Get(), 1);
-    Run(d, [](Dlg& w) {
+    Run(d, [&](Dlg& w) {
         EXPECT_TRUE(w.TilesHidden());
+        RECT frame{}, title{}, tile{}, ok{};
+        w.GetWindowRect(&frame);
+        w.GetDlgItem(Dlg::kTitle)->GetWindowRect(&title);
+        w.ScreenToClient(&title);
+        w.GetDlgItem(Dlg::kTileFirst)->GetWindowRect(&tile);
+        w.ScreenToClient(&tile);
+        EXPECT_EQ(title.top, tile.top);
+        EXPECT_LT(title.top, withTitle.top);
+        EXPECT_EQ(withTiles.bottom - frame.bottom, withTitle.top - title.top);
+        w.GetDlgItem(wk::IDOK)->GetWindowRect(&ok);
+        EXPECT_LT(ok.bottom, frame.bottom + 1);
         wk::user::Click(w.GetDlgItemHwnd(wk::IDCANCEL));
     });
 }
