@@ -54,6 +54,11 @@ start() {
     "$QUILLCUT" --automation "$@" >>"$WORK/out.log" 2>&1 &
     PID=$!
     "$QCDRIVE" --socket "$SOCK" --wait 30 ready >/dev/null || fail "no ready reply"
+    # Every added object asks where it goes in time: OK with the rule the wizard opens with,
+    # until the scenario's own answers (or "answer clear").
+    "$QCDRIVE" --socket "$SOCK" answer modal CObjectPositionWizard 1 --standing >/dev/null
+    "$QCDRIVE" --socket "$SOCK" answer modal CMoveObjectPositionWizard 1 --standing >/dev/null
+    "$QCDRIVE" --socket "$SOCK" answer modal CMoveMapPositionWizard 1 --standing >/dev/null
 }
 # Asks for the orderly close; exit status 0 within 10 s.
 quit() {

@@ -164,6 +164,33 @@ ProjectRef MakeShapesProject() {
     return project;
 }
 
+// A background template project: 1920 x 1080 at 25 fps, one scene "Sunrise" of 10 s holding a
+// red rectangle (192, 108)-(960, 540) from frame 25 to 50 and a blue ellipse over the frame's
+// lower half for the whole scene.
+ProjectRef MakeBackgroundTemplateProject() {
+    ProjectRef project = CProject::CreateNew(nullptr, false);
+    project->SetResolution(1920, 1080);
+    project->SetFrameRate(25);
+    project->SetFrequency(48000);
+    project->SetChannels(2);
+    project->UpdateAudioFormat();
+    project->GetMetaTagsBlock().title = "Backgrounds";
+    qc::project::CScene& scene = qc::AddSolidScene(*project, "Sunrise", 250, 0x203040, true);
+    auto* rectangle = Make<CRectangleObject>(kClassRectangle);
+    auto* ellipse = Make<CBaseShapeObject>(kClassEllipse);
+    if (!rectangle || !ellipse)
+        return {};
+    rectangle->GetShapeSettings().BackgroundColor = 0x0000FF;
+    NoPen(*rectangle);
+    Place(scene, rectangle, 192, 108, 960, 540);
+    rectangle->SetStartAndDuration(25, 25, false);
+    ellipse->GetShapeSettings().BackgroundColor = 0xFF0000;
+    NoPen(*ellipse);
+    Place(scene, ellipse, 0, 540, 1920, 1080);
+    ellipse->SetStartAndDuration(0, 250, false);
+    return project;
+}
+
 // The container of the project's first scene, or null.
 CObjectsContainer* FirstContainer(CProject& project) {
     auto* scene = project.GetScenes().empty()
@@ -186,9 +213,10 @@ int MakeFixture(const Args& args) {
     const bool plain = args.size() == 2 && IsPlainTextFixture(args[0]);
     if (args.size() != 2 ||
         (args[0] != "shapes" && args[0] != "polyline" && args[0] != "polyline-variable" &&
-         args[0] != "image" && args[0] != "sprite" && args[0] != "sources-preview" && !text &&
-         !plain)) {
+         args[0] != "bg-template" && args[0] != "image" && args[0] != "sprite" &&
+         args[0] != "sources-preview" && !text && !plain)) {
         std::fprintf(stderr, "qcscene: make-fixture shapes|polyline|polyline-variable|image|sprite|"
+                             "bg-template|sources-preview|"
                              "text-hello|text-bg|text-abc|text-o|text-o-shape|"
                              "text-path|counter-*|plain-*|callout-* DIR\n");
         return 2;
@@ -197,6 +225,7 @@ int MakeFixture(const Args& args) {
     std::error_code ec;
     std::filesystem::create_directories(args[1], ec);
     ProjectRef project = args[0] == "shapes"              ? MakeShapesProject()
+                         : args[0] == "bg-template"       ? MakeBackgroundTemplateProject()
                          : args[0] == "polyline"          ? MakePolylineProject()
                          : args[0] == "polyline-variable" ? MakePolylineVariableProject()
                          : args[0] == "image"             ? MakeImageProject(args[1])

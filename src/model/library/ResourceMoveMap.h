@@ -63,6 +63,7 @@ public:
     void SetTrackedObjectID(std::int32_t id) { m_nTrackedObjectID = id; }
     void SetVideoMD5(const std::string& md5) { m_strVideoMD5 = md5; }
     void SetSrcFrameRate(double rate) { m_dSrcFrameRate = rate; }
+    double GetSrcFrameRate() const { return m_dSrcFrameRate; }
     void SetCuttedOffset(double offset) { m_dCuttedOffset = offset; }
     void SetCuttedROffset(double offset) { m_dCuttedROffset = offset; }
 

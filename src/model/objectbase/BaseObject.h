@@ -805,6 +805,8 @@ public:
     // object can be their source.
     virtual int GetSourceObjectId() const { return -1; }
     virtual int GetDuplicateSourceType() const { return 0; }
+    // Duplicates: show the scene of that "SceneUID" (source type 2); others ignore it.
+    virtual void SetDuplicatedScene(const std::string& /*sceneUid*/) {}
     virtual bool CanBeDuplicateSource(const CBaseObject* /*object*/) const { return true; }
     // Image objects: the source reader they share with others (null: none).
     virtual const void* GetSourceReaderKey() const { return nullptr; }

@@ -1,5 +1,7 @@
 #include "model/project/DeviceTable.h"
 
+#include <cstdlib>
+
 namespace qc::project {
 namespace {
 
@@ -213,6 +215,59 @@ int PickListedValue(std::span<const int> list, int value) {
             picked = v;
     }
     return picked;
+}
+
+const char* DeviceWarningKey(int device) {
+    switch (device) {
+    case 2:
+        return "ProfileWarnings.Instagram";
+    case 11:
+        return "ProfileWarnings.IGTV";
+    default:
+        return nullptr;
+    }
+}
+
+void SnapToDevicePreset(int device, int& width, int& height) {
+    if (device != 2 && (device < 8 || device > 11))
+        return;
+    const std::span<const ResolutionPreset> presets = DevicePresets(device);
+    if (presets.empty() || width <= 0 || height <= 0)
+        return;
+    const long long w = width, h = height;
+    auto aspect = [](long long pw, long long ph) { return ph > 0 ? 100 * pw / ph : 0; };
+    const long long own = aspect(w, h);
+    auto take = [&](const ResolutionPreset& p) {
+        width = p.width;
+        height = p.height;
+    };
+    auto near = [](long long a, long long b) { return std::llabs(a - b) <= 39; };
+    for (const ResolutionPreset& p : presets)
+        if (p.width == w && p.height == h)
+            return take(p);
+    for (long long t = 0; t <= 9; ++t) {
+        auto within = [&](const ResolutionPreset& p) {
+            return std::llabs(aspect(p.width, p.height) - own) <= t;
+        };
+        for (const ResolutionPreset& p : presets)
+            if (within(p) && p.width == w && near(p.height, h))
+                return take(p);
+        for (const ResolutionPreset& p : presets)
+            if (within(p) && p.height == h && near(p.width, w))
+                return take(p);
+        for (const ResolutionPreset& p : presets)
+            if (within(p) && near(p.width, w) && near(p.height, h))
+                return take(p);
+    }
+    for (long long t = 0; t <= 9; ++t)
+        for (const ResolutionPreset& p : presets)
+            if (std::llabs(aspect(p.width, p.height) - own) <= t &&
+                std::llabs(1LL * p.width * p.height - w * h) < 801)
+                return take(p);
+    for (const ResolutionPreset& p : presets)
+        if (1LL * p.width * p.height <= w * h)
+            return take(p);
+    take(presets.front());
 }
 
 } // namespace qc::project

@@ -33,4 +33,13 @@ std::span<const int> DeviceChannels(int device);
 // above it, else the first entry (lists ascending; an empty list gives the value back).
 int PickListedValue(std::span<const int> list, int value);
 
+// The language key of the warning shown with the device ("ProfileWarnings.Instagram"), or null.
+const char* DeviceWarningKey(int device);
+// Moves a frame size onto one of the device's presets, for the devices whose formats are strict
+// (2, 8, 9, 10 and 11); other devices keep the size. An exact preset wins; then, for aspect
+// tolerances 0..9 (aspect = trunc(100 w / h)), a preset of the same width and a height within 39,
+// of the same height and a width within 39, or both within 39; then, for the same tolerances, one
+// whose area differs by less than 801; then the first preset not larger in area; then the first.
+void SnapToDevicePreset(int device, int& width, int& height);
+
 } // namespace qc::project

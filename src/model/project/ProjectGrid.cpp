@@ -473,14 +473,15 @@ void CProject::OnPropertyChanged(PropertyChangeNotice& notice) {
 void CProject::ApplyDeviceChange(int device) {
     PropertyItems& items = m_PropertyItems;
     SetDevice(device);
-    const int width = int(NumberValue(items.width, GetWidth()));
-    const int height = int(NumberValue(items.height, GetHeight()));
+    int width = int(NumberValue(items.width, GetWidth()));
+    int height = int(NumberValue(items.height, GetHeight()));
     const int rateKey = EnumValue(items.frameRate, 30030);
     const int frequency = EnumValue(items.frequency, 44100);
     const int channels = EnumValue(items.channels, 0);
     FillDeviceLists();
 
-    // The sizes stay as they are (no preset fitting here).
+    // The strict devices take the preset nearest to the size.
+    SnapToDevicePreset(device, width, height);
     if (width != GetWidth() || height != GetHeight())
         ChangeResolution(nullptr, SIZE{width, height}, 0, 0, true);
     SetNumber(items.width, GetWidth());

@@ -28,3 +28,23 @@ TemplateSceneNode MakeTemplateNodeForScene(CProject* project, const std::string&
                                            CScene* scene);
 
 } // namespace qc::project
+
+namespace qc::project {
+
+// The tag written on every object a template application creates ("StyleUID" of a target
+// without a "TemplateGroup"), and the "CreationSource" value of those objects.
+constexpr const char* kEmptyStyleTag = "_empty_style_";
+constexpr int kCreatedByTemplate = 3;
+
+// Copies a template scene into a scene of the user's project: every object's times go from the
+// template project's frame rate to the target's, its rectangle from the template's frame size to
+// the receiver's, and each created object is tagged with the target's identity, so a second
+// application first removes what the first one put there and takes its place in the drawing
+// order. With a receiver, the template's objects go there (the receiver is disabled and takes the
+// template's scene settings) and the target gets one duplicate object showing the receiver over
+// the whole frame; without one they go into the target itself. takeDuration: the target takes
+// the template's length. False (nothing changed) when a scene is missing or the template's rate
+// is not positive.
+bool ApplySceneTemplate(CScene* target, CScene* receiver, CScene* templ, bool takeDuration);
+
+} // namespace qc::project

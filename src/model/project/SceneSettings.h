@@ -78,6 +78,8 @@ public:
     int GetTransparentLevel() const { return m_TransparentLevel; }
     double GetAudioVolume() const { return m_AudioVolume; }
     int GetTemplateType() const { return m_TemplateType; }
+    const std::string& GetTemplateGroup() const { return m_TemplateGroup; }
+    const std::string& GetTitleTranslation() const { return m_TitleTranslation; }
     int GetTemplateThumbnail() const { return m_TemplateThumbnail; }
     int GetTemplatePreview() const { return m_TemplatePreview; }
     void SetTemplateImages(int thumbnail, int preview) {

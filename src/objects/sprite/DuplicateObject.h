@@ -112,6 +112,10 @@ public:
     // ---- what the model asks ------------------------------------------------------------------
     int GetSourceObjectId() const override;
     int GetDuplicateSourceType() const override { return m_Settings.SourceType; }
+    void SetDuplicatedScene(const std::string& sceneUid) override {
+        SetSourceType(kDuplicateScene);
+        m_Settings.DuplicatedSceneID = sceneUid;
+    }
     bool CanBeDuplicateSource(const CBaseObject* object) const override {
         return CanDuplicate(object) != 0;
     }

@@ -80,7 +80,9 @@ std::unique_ptr<IAppWindow> CAppWindows::CreateEditorPage() {
 }
 
 CSceneWindowSlot::CSceneWindowSlot() {
-    CreateSceneDlg(&m_Link);
+    if (CSceneDlg* dlg = CreateSceneDlg(&m_Link))
+        dlg->SetAddDialogs(&m_Dialogs);
+    InstallTemplateInsertion();
 }
 
 CSceneWindowSlot::~CSceneWindowSlot() {

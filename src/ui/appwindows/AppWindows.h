@@ -18,6 +18,7 @@
 #include "ui/controls/MouseHostWindow.h"
 #include "ui/controls/PopupHandler.h"
 #include "ui/scene/SceneDlg.h"
+#include "ui/wizards/ObjectPositionWizard.h"
 
 namespace qc::ui {
 
@@ -71,6 +72,7 @@ public:
 
 private:
     CSceneMainWindowLink m_Link;
+    CSceneAddDialogsUi m_Dialogs;
 };
 
 // The popup handler as the settings object holds it: the program's handler (and the presenter of

@@ -273,7 +273,7 @@ bool ParseAutomationRequest(const std::string& line, AutomationRequest& out, std
         args.erase(args.begin());
     }
     if (verb == "answer") {
-        static const char* const kKinds[] = {"task", "file", "modal", "menu", "color"};
+        static const char* const kKinds[] = {"task", "file", "modal", "menu", "color", "clear"};
         bool known = false;
         for (const char* k : kKinds)
             known = known || args[0] == k;

@@ -295,14 +295,25 @@ std::string RunAnswer(const AutomationRequest& request) {
     if (kind == "modal") {
         if (request.args.size() < 3 ||
             !ParseAutomationNumber(request.args[2], INT32_MIN, INT32_MAX, n))
-            return AutomationError("answer modal <class> <result> [json]");
+            return AutomationError("answer modal <class> <result> [--standing] [json]");
         std::string json;
-        for (std::size_t i = 3; i < request.args.size(); ++i)
-            json += (i > 3 ? " " : "") + request.args[i];
-        if (wk::OpenModals::Get().EndInnermost("dialog", request.args[1], INT_PTR(n), std::nullopt,
-                                               json))
+        std::size_t first = 3;
+        // --standing: the answer stays for every showing until "answer clear".
+        const bool standing = request.args.size() > 3 && request.args[3] == "--standing";
+        if (standing)
+            ++first;
+        for (std::size_t i = first; i < request.args.size(); ++i)
+            json += (i > first ? " " : "") + request.args[i];
+        if (!standing && wk::OpenModals::Get().EndInnermost("dialog", request.args[1],
+                                                            INT_PTR(n), std::nullopt, json))
             return AutomationOk([](CJsonWriter& w) { w.Bool("pressed", true); });
-        answers.QueueModal(request.args[1], INT_PTR(n), json);
+        answers.QueueModal(request.args[1], INT_PTR(n), json, standing);
+        return AutomationOk();
+    }
+    if (kind == "clear") {
+        if (request.args.size() != 1)
+            return AutomationError("answer clear");
+        answers.Clear();
         return AutomationOk();
     }
     if (kind == "menu") {

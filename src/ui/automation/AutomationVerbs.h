@@ -80,11 +80,13 @@ inline constexpr AutomationVerb kAutomationVerbs[] = {
      "effect and files: the drop's effect and the count of local files dropped"},
     {"answer", 1, kAnyArgs,
      "answer task <button> [check|nocheck] [text] | answer file [--type <n>] [--check 0|1] "
-     "[--choice <n>] <path>... | answer modal <class> <result> [json] | answer menu <id> | "
-     "answer color <rrggbb>",
+     "[--choice <n>] <path>... | answer modal <class> <result> [--standing] [json] | "
+     "answer menu <id> | answer color <rrggbb> | answer clear",
      "pressed (true) when a task box or the named dialog was open and took the answer at once; "
      "otherwise nothing more: the answer waits for the next dialog of its kind (a folder picker "
-     "takes answer file's first path; no path cancels)"},
+     "takes answer file's first path; no path cancels; --standing: it answers every dialog of "
+     "its class after that class's other answers, until answer clear, which drops every queued "
+     "answer)"},
     {"render", 2, 2, "render <window-id> <png>",
      "width and height of the picture written"},
     {"show", 1, kAnyArgs,

@@ -100,8 +100,14 @@ void DescribeModel(CJsonWriter& w, const ModelDescribeParts& parts) {
                     .String("name", scene->GetDisplayName())
                     .Bool("enabled", scene->IsEnabled())
                     .Bool("current", ref == currentScene)
+                    // A scene without a size of its own has the project's.
                     .Array("size",
-                           [&] { w.Int(scene->GetResolutionX()).Int(scene->GetResolutionY()); })
+                           [&] {
+                               const bool own =
+                                   scene->GetResolutionX() > 0 && scene->GetResolutionY() > 0;
+                               w.Int(own ? scene->GetResolutionX() : current->GetWidth())
+                                   .Int(own ? scene->GetResolutionY() : current->GetHeight());
+                           })
                     .Double("rate", scene->GetEffectiveFrameRate())
                     .Int("objects", scene->GetObjectCount())
                     .EndObject();

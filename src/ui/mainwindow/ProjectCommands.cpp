@@ -2,6 +2,7 @@
 // export view, the end of movement-map editing, the user styles project, and the commands that are
 // only handed on to another window.
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -30,6 +31,8 @@
 #include "ui/commands/CommandIds.h"
 #include "ui/mainwindow/QuillcutMainDlg.h"
 #include "ui/taskmessage/TaskMessage.h"
+#include "ui/scene/SceneAdding.h"
+#include "ui/wizards/FileWizardBG.h"
 
 namespace qc::ui {
 
@@ -187,8 +190,36 @@ void CQuillcutMainDlg::OnProjectCommand(UINT id) {
 
 // ---- new project
 
+void CQuillcutMainDlg::PrepareCaptureTools() {
+    CaptureToolServices& tools = CaptureTools();
+    tools.programFolder = m_Services.appFolder;
+    tools.spawn = [this](const std::vector<std::string>& argv) {
+        return m_Services.spawn ? m_Services.spawn(argv) : SpawnProgram(argv);
+    };
+    tools.waitProgram = [this](int pid, int ms) {
+        if (m_Services.waitProgram)
+            return m_Services.waitProgram(pid, ms);
+        for (int i = 0; i < ms / 5; ++i) {
+            if (::waitpid(pid_t(pid), nullptr, WNOHANG) != 0)
+                return true;
+            ::usleep(5000);
+        }
+        return false;
+    };
+    tools.hideMainWindow = [this](bool hide) {
+        if (hide) {
+            ShowWindow(wk::SW_MINIMIZE);
+            ShowWindow(wk::SW_HIDE);
+        }
+        PauseCaching(hide);
+        if (!hide)
+            ShowWindow(wk::SW_SHOWNORMAL);
+    };
+}
+
 void CQuillcutMainDlg::ShowProjectSettings(int mode) {
-    QC_LOG_INFO("The capture settings (mode %d) come with the capture dialogs", mode);
+    PrepareCaptureTools();
+    CWizardProjectSettingsDlg::ShowProjectSettings(0, mode);
 }
 
 std::vector<std::string> CQuillcutMainDlg::GetRecentFiles() {
@@ -204,7 +235,19 @@ void CQuillcutMainDlg::NewProject(int mode) {
     project::ProjectRef project = manager->CreateProject(true);
     if (!project)
         return;
+    PrepareCaptureTools();
     CWizardProjectSettingsDlg wizard(project.Get(), mode, this);
+    wizard.chooseFiles = [this] {
+        FileChoice choice;
+        choice.open = true;
+        choice.filter = AddVideoDialogFilter();
+        choice.flags = wk::OFN_FILEMUSTEXIST | wk::OFN_PATHMUSTEXIST | wk::OFN_ALLOWMULTISELECT;
+        return m_Services.project.chooseFile ? m_Services.project.chooseFile(choice, this)
+                                             : ChooseWithFileDialog(choice, this);
+    };
+    wizard.runTemplateDialog = [this] { return RunBackgroundTemplateDialog(this); };
+    if (m_Services.project.importMedia)
+        wizard.acceptFile = [](const std::string&) { return true; };
     if (wizard.DoModal() != wk::IDOK)
         return;
     if (project->GetScenes().empty())

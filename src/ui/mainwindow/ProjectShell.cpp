@@ -171,39 +171,4 @@ std::vector<std::string> ChooseWithFileDialog(const FileChoice& choice, wk::Wnd*
     return dialog.GetPathNames();
 }
 
-// ---- wizard
-
-namespace {
-wk::DialogTemplate WizardTemplate() {
-    wk::DialogTemplate t;
-    t.caption = "New project";
-    t.size = SIZE{260, 90};
-    t.style = wk::WS_POPUP | wk::WS_CAPTION | wk::WS_SYSMENU;
-    t.items = {
-        {0xFFFF, wk::kStaticClass, "Create a new project with the default settings.",
-         RECT{7, 7, 253, 30}, wk::WS_CHILD | wk::WS_VISIBLE},
-        {wk::IDOK, wk::kButtonClass, "OK", RECT{146, 68, 196, 82},
-         wk::WS_CHILD | wk::WS_VISIBLE | wk::BS_DEFPUSHBUTTON},
-        {wk::IDCANCEL, wk::kButtonClass, "Cancel", RECT{203, 68, 253, 82},
-         wk::WS_CHILD | wk::WS_VISIBLE},
-    };
-    return t;
-}
-
-} // namespace
-
-CWizardProjectSettingsDlg::CWizardProjectSettingsDlg(project::CProject* project, int mode,
-                                                     wk::Wnd* parent)
-    : wk::Dialog(WizardTemplate(), parent), m_nMode(mode), m_pProject(project) {}
-
-void CWizardProjectSettingsDlg::OnAutomationAnswer(const std::string& json) {
-    if (const std::size_t at = json.find("\"mode\""); at != std::string::npos) {
-        const std::size_t colon = json.find(':', at);
-        if (colon != std::string::npos)
-            m_nMode = std::atoi(json.c_str() + colon + 1);
-    }
-    for (std::string& file : dlg::JsonStrings(json, "files"))
-        m_MediaFiles.push_back(std::move(file));
-}
-
 } // namespace qc::ui

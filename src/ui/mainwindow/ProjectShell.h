@@ -15,6 +15,7 @@
 
 #include "model/project/ProjectContexts.h"
 #include "platform/window/core/Dialog.h"
+#include "ui/wizards/WizardProjectSettingsDlg.h"
 
 namespace wk {
 class TaskDialog;
@@ -141,20 +142,8 @@ public:
     bool askBeforeFirstAttempt = true;
 };
 
-// The new-project wizard: the project it fills, the mode (which it may change) and, for mode 2,
-// the media files the user picked.
-class CWizardProjectSettingsDlg : public wk::Dialog {
-public:
-    CWizardProjectSettingsDlg(project::CProject* project, int mode, wk::Wnd* parent = nullptr);
-    project::CProject* GetProject() const { return m_pProject; }
-    int m_nMode;
-    std::vector<std::string> m_MediaFiles;
-    // {"mode":2,"files":["/a.mp4",...]}
-    void OnAutomationAnswer(const std::string& json) override;
-
-private:
-    project::CProject* m_pProject;
-};
+// The new-project wizard (ui/wizards).
+using qc::ui::CWizardProjectSettingsDlg;
 
 // The editor's windows as the project commands drive them: the scene window, the editor page, the
 // timeline, the source viewer, the converter and the ribbon's font and style boxes. Each does

@@ -40,6 +40,7 @@
 #include "ui/mainwindow/SplashScreen.h"
 #include "ui/ribbon/RibbonGalleries.h"
 #include "ui/ribbon/RibbonLayout.h"
+#include "ui/wizards/SiblingTools.h"
 
 namespace qc::ui {
 
@@ -95,9 +96,6 @@ bool DecodeHandOverRecord(const wk::COPYDATASTRUCT& record, std::string& path);
 // "Zarnik Video Editor", or "Zarnik Video Editor - <file name>" (the title when there is no file).
 std::string MainWindowTitle(const project::CProject* project);
 
-// A program from the application folder may be started only when it is a regular file that is
-// neither group- nor world-writable and belongs to root or to this user.
-bool IsTrustedProgram(const std::string& path, std::string* why = nullptr);
 // Starts a program with an argument vector (never through a shell); the process id or -1.
 int SpawnProgram(const std::vector<std::string>& argv);
 
@@ -276,6 +274,8 @@ public:
 
     // Tools and module windows.
     void StartSiblingTool(const char* name, bool wait);
+    // The new-project wizard's capture tools start through the main window's launcher.
+    void PrepareCaptureTools();
     void OnCheckForUpdates();
     void OnAbout();
     void RunToolWindow(UINT id);

@@ -200,13 +200,31 @@ TEST_F(PropertyPagesTest, DeviceChangesAskAndFitTheLists) {
     EXPECT_NEAR(p->GetFrameRate(), 30000 / 1001.0, 1e-9);
     EXPECT_EQ(p->GetFrequency(), 48000);
     EXPECT_EQ(Texts(I().frequency), (std::vector<std::string>{"48000 Hz"}));
-    EXPECT_EQ(Selected(I().sceneSize), "Custom resolution");
+    // 1280 x 720 has no DVD preset near it: the first not larger in area.
+    EXPECT_EQ(p->GetWidth(), 1024);
+    EXPECT_EQ(p->GetHeight(), 576);
+    EXPECT_EQ(Selected(I().sceneSize), "DVD PAL p576 pixels (16:9)");
     // A preset chosen changes the size and the width and height items.
     answers = {msg::kAnswerYes};
     Choose(I().sceneSize, 7);
     EXPECT_EQ(p->GetWidth(), 320);
     EXPECT_EQ(dynamic_cast<IGridNumberItem*>(I().height.Get())->GetNumber(), 240);
     EXPECT_EQ(Selected(I().sceneSize), "DVD NTSC p240 pixels (4:3)");
+}
+
+TEST_F(PropertyPagesTest, StrictDevicesFitTheSizeOthersKeepIt) {
+    p->ChangeResolution(nullptr, SIZE{1280, 718}, 0, 0, true);
+    Fill();
+    answers = {msg::kAnswerYes};
+    Choose(I().device, 9); // Twitter
+    EXPECT_EQ(p->GetWidth(), 1280);
+    EXPECT_EQ(p->GetHeight(), 720);
+    EXPECT_EQ(dynamic_cast<IGridNumberItem*>(I().height.Get())->GetNumber(), 720);
+    p->ChangeResolution(nullptr, SIZE{1440, 810}, 0, 0, true);
+    Fill();
+    Choose(I().device, 0); // Free configuration
+    EXPECT_EQ(p->GetWidth(), 1440);
+    EXPECT_EQ(p->GetHeight(), 810);
 }
 
 // A change of rate or size asks first, in words; a refusal puts the row back to the project's own

@@ -33,9 +33,10 @@ void ModalAnswers::QueueFileAnswer(File answer) {
     m_Files.push_back(std::move(answer));
 }
 
-void ModalAnswers::QueueModal(std::string className, INT_PTR result, std::string json) {
+void ModalAnswers::QueueModal(std::string className, INT_PTR result, std::string json,
+                              bool standing) {
     std::lock_guard lock(m_Mutex);
-    m_Modals.push_back(Modal{std::move(className), result, std::move(json)});
+    m_Modals.push_back(Modal{std::move(className), result, std::move(json), standing});
 }
 
 void ModalAnswers::QueueMenu(UINT id) {
@@ -79,9 +80,14 @@ bool ModalAnswers::TakeFile(File& out) {
 bool ModalAnswers::TakeModal(const std::string& typeName, Modal& out) {
     std::lock_guard lock(m_Mutex);
     for (auto it = m_Modals.begin(); it != m_Modals.end(); ++it)
-        if (TypeNameMatches(typeName, it->className)) {
+        if (!it->standing && TypeNameMatches(typeName, it->className)) {
             out = std::move(*it);
             m_Modals.erase(it);
+            return true;
+        }
+    for (const Modal& m : m_Modals)
+        if (m.standing && TypeNameMatches(typeName, m.className)) {
+            out = m;
             return true;
         }
     return false;
@@ -114,8 +120,10 @@ std::vector<std::string> ModalAnswers::Describe() const {
             line += " " + p;
         lines.push_back(line);
     }
+    // A standing answer waits for no dialog in particular: not listed.
     for (const Modal& m : m_Modals)
-        lines.push_back("modal " + m.className + " " + std::to_string(m.result));
+        if (!m.standing)
+            lines.push_back("modal " + m.className + " " + std::to_string(m.result));
     for (UINT id : m_Menus)
         lines.push_back("menu " + std::to_string(id));
     for (COLORREF c : m_Colors) {

@@ -28,6 +28,9 @@ public:
         std::string className; // the dialog's class name, with or without its namespace
         INT_PTR result = 0;
         std::string json; // values the dialog takes before it ends (OnAutomationAnswer)
+        // Kept after use: it answers every showing of its class until Clear, after the
+        // answers queued for that class without it.
+        bool standing = false;
     };
 
     // A file dialog's answer: the paths (none: cancelled), the file type (1-based; 0 keeps the
@@ -44,7 +47,8 @@ public:
     // No paths: the file dialog is cancelled.
     void QueueFile(std::vector<std::string> paths);
     void QueueFileAnswer(File answer);
-    void QueueModal(std::string className, INT_PTR result, std::string json);
+    void QueueModal(std::string className, INT_PTR result, std::string json,
+                    bool standing = false);
     // 0: the menu is dismissed.
     void QueueMenu(UINT id);
     void QueueColor(COLORREF color);

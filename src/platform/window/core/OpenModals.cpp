@@ -42,7 +42,8 @@ bool OpenModals::EndInnermost(const std::string& kind, const std::string& classN
         // The window may close (and leave the list) inside the call.
         if (check && m.setCheck)
             m.setCheck(*check);
-        if (!values.empty() && m.takeValues)
+        // A dialog takes its values (none too) as a queued answer gives them.
+        if (m.takeValues && (!values.empty() || kind == "dialog"))
             m.takeValues(values);
         const auto end = m.end;
         end(result);

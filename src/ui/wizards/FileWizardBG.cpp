@@ -1,0 +1,315 @@
+#include "ui/wizards/FileWizardBG.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
+#include "base/appbase/Languages.h"
+#include "base/messages/Message.h"
+#include "model/project/ProjectsManager.h"
+#include "model/project/Scene.h"
+#include "platform/win/Log.h"
+#include "platform/window/core/CommonDialogs.h"
+#include "settings/appsettings/AppSettings.h"
+#include "settings/params/AppParams.h"
+#include "ui/dialogs/DialogKit.h"
+#include "ui/wizards/WizardProjectSettingsDlg.h"
+
+namespace qc::ui {
+
+namespace {
+namespace fs = std::filesystem;
+
+wk::DialogTemplate MakeTemplate() {
+    using namespace dlg;
+    wk::DialogTemplate t;
+    t.caption = "Templates";
+    t.size = SIZE{360, 220};
+    t.items = {
+        Item(CFileWizardBG::kTree, wk::kTreeViewClass, RECT{7, 7, 120, 190},
+             wk::WS_BORDER | wk::WS_TABSTOP),
+        Item(CFileWizardBG::kList, wk::kListBoxClass, RECT{127, 7, 353, 190},
+             wk::WS_BORDER | wk::WS_VSCROLL | wk::WS_TABSTOP),
+        Button(CFileWizardBG::kImport, "Import templates...", RECT{7, 199, 100, 213}),
+        Button(wk::IDOK, "Apply settings", RECT{228, 199, 298, 213}, wk::BS_DEFPUSHBUTTON),
+        Button(wk::IDCANCEL, "Cancel", RECT{303, 199, 353, 213}),
+    };
+    return t;
+}
+
+std::string SceneCaption(const project::SceneRef& scene) {
+    std::string caption;
+    if (auto* settings = dynamic_cast<project::CSceneSettings*>(scene.Get()))
+        caption = base::PickLocalizedText("en", settings->GetTitleTranslation());
+    return caption.empty() && scene ? scene->GetTitle() : caption;
+}
+
+std::string Lower(std::string s) {
+    for (char& c : s)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+} // namespace
+
+std::string& UserProjectTemplatesFolder() {
+    static std::string folder;
+    if (folder.empty())
+        if (settings::CAppSettings* app = settings::GetAppSettingsPointer();
+            app && !app->GetUserTemplateFolder().empty())
+            folder = app->GetUserTemplateFolder() + "Projects/";
+    return folder;
+}
+
+std::vector<project::ProjectRef> LoadTemplateProjects(const std::string& folder) {
+    std::vector<project::ProjectRef> out;
+    std::error_code ec;
+    if (folder.empty() || !fs::is_directory(folder, ec))
+        return out;
+    std::vector<fs::path> files;
+    for (const auto& entry : fs::directory_iterator(folder, ec))
+        if (entry.is_regular_file(ec) && Lower(entry.path().extension().string()) == ".vproj")
+            files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    project::CProjectsManager* manager = project::GetProjectsManager();
+    for (const fs::path& file : files) {
+        project::ProjectRef p = manager ? manager->CreateProject(false)
+                                        : project::CProject::CreateNew(nullptr, false);
+        if (!p)
+            continue;
+        p->SetEditable(false);
+        project::ProjectLoadContext context;
+        if (p->OpenProject(file.string(), nullptr, context) && !p->GetScenes().empty())
+            out.push_back(p);
+        else
+            QC_LOG_WARNING("Template project not opened: %s", file.string().c_str());
+    }
+    return out;
+}
+
+std::vector<project::ProjectRef>& LoadedTemplateProjects(bool reload) {
+    static std::vector<project::ProjectRef> projects;
+    static bool loaded = false;
+    if (!loaded || reload) {
+        projects = LoadTemplateProjects(UserProjectTemplatesFolder());
+        loaded = true;
+    }
+    return projects;
+}
+
+int ImportTemplateProjects(const std::vector<std::string>& paths, const std::string& folder,
+                           const std::function<bool(const std::string&)>& replace,
+                           const std::function<void(const std::string&)>& failed) {
+    int copied = 0;
+    std::error_code ec;
+    if (folder.empty())
+        return 0;
+    fs::create_directories(folder, ec);
+    for (const std::string& path : paths) {
+        const fs::path source(path);
+        const std::string name = source.filename().string();
+        if (Lower(source.extension().string()) != ".vproj" || name.empty() || name == ".vproj")
+            continue;
+        const fs::path target = fs::path(folder) / name;
+        if (fs::exists(target, ec) && !(replace && replace(name))) {
+            if (failed)
+                failed(name);
+            continue;
+        }
+        const fs::path temporary = fs::path(folder) / ("." + name + ".part");
+        std::ifstream in(source, std::ios::binary);
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        bool ok = in && out && fs::file_size(source, ec) > 0 && !ec;
+        if (ok) {
+            out << in.rdbuf();
+            out.close();
+            ok = bool(out);
+        }
+        if (ok) {
+            fs::rename(temporary, target, ec);
+            ok = !ec;
+        }
+        if (!ok) {
+            fs::remove(temporary, ec);
+            if (failed)
+                failed(name);
+            continue;
+        }
+        ++copied;
+    }
+    return copied;
+}
+
+WK_BEGIN_MESSAGE_MAP(CFileWizardBG, wk::Dialog)
+WK_ON_NOTIFY(wk::TVN_SELCHANGED, CFileWizardBG::kTree, OnTreeChanged)
+WK_ON_LBN_SELCHANGE(CFileWizardBG::kList, OnListChanged)
+WK_ON_CONTROL(wk::LBN_DBLCLK, CFileWizardBG::kList, OnListDoubleClick)
+WK_ON_BN_CLICKED(CFileWizardBG::kImport, OnImportButton)
+WK_ON_WM_DROPFILES()
+WK_END_MESSAGE_MAP()
+
+CFileWizardBG::CFileWizardBG(wk::Wnd* parent) : wk::Dialog(IDD_FILE_WIZARD_BG, parent) {
+    dlg::EnsureTemplate(IDD_FILE_WIZARD_BG, MakeTemplate);
+}
+
+BOOL CFileWizardBG::OnInitDialog() {
+    wk::Dialog::OnInitDialog();
+    SetResize(kTree, 0, 0, 0, 1);
+    SetResize(kList, 0, 0, 1, 1);
+    SetResize(kImport, 0, 1, 0, 1);
+    SetResize(wk::IDOK, 1, 1, 1, 1);
+    SetResize(wk::IDCANCEL, 1, 1, 1, 1);
+    settings::AppParams& params = settings::GetAppParams();
+    m_Categories =
+        BackgroundTemplateProjects() ? BackgroundTemplateProjects()() : LoadedTemplateProjects();
+    if (params.UsedBackgroundCat < 0 || params.UsedBackgroundCat >= int(m_Categories.size()))
+        params.UsedBackgroundCat = 0;
+    m_Remembered.assign(m_Categories.size(), 0);
+    if (!m_Remembered.empty())
+        m_Remembered[std::size_t(params.UsedBackgroundCat)] = params.UsedBackground;
+    FillTree();
+    ShowCategory(params.UsedBackgroundCat);
+    dlg::CenterOnOwner(*this);
+    return TRUE;
+}
+
+void CFileWizardBG::FillTree() {
+    auto* tree = static_cast<wk::TreeCtrl*>(GetDlgItem(kTree));
+    dlg::Busy busy(m_bFilling);
+    tree->DeleteAllItems();
+    m_Items.clear();
+    for (std::size_t i = 0; i < m_Categories.size(); ++i) {
+        std::string name = m_Categories[i]->GetTitle();
+        if (name.empty())
+            name = fs::path(m_Categories[i]->GetFilePath()).stem().string();
+        m_Items.push_back(tree->InsertItem(name));
+        tree->SetItemData(m_Items.back(), LPARAM(i));
+    }
+}
+
+int CFileWizardBG::GetTemplate() const {
+    const auto* list = static_cast<const wk::ListBox*>(GetDlgItem(kList));
+    return list ? list->GetCurSel() : -1;
+}
+
+void CFileWizardBG::ShowCategory(int category) {
+    if (category < 0 || category >= int(m_Categories.size()))
+        return;
+    settings::AppParams& params = settings::GetAppParams();
+    if (category != params.UsedBackgroundCat) {
+        params.UsedBackgroundCat = category;
+        params.UsedBackground = m_Remembered[std::size_t(category)];
+    }
+    m_nCategory = category;
+    {
+        dlg::Busy busy(m_bFilling);
+        auto* tree = static_cast<wk::TreeCtrl*>(GetDlgItem(kTree));
+        tree->SelectItem(m_Items[std::size_t(category)]);
+        auto* list = static_cast<wk::ListBox*>(GetDlgItem(kList));
+        list->ResetContent();
+        const project::ProjectRef& p = m_Categories[std::size_t(category)];
+        for (std::size_t i = 0; i < p->GetScenes().size(); ++i)
+            list->AddString(SceneCaption(p->GetScene(int(i))));
+    }
+    SelectTemplate(params.UsedBackground);
+}
+
+void CFileWizardBG::SelectTemplate(int index) {
+    auto* list = static_cast<wk::ListBox*>(GetDlgItem(kList));
+    if (!list || index < 0 || index >= list->GetCount())
+        return;
+    settings::AppParams& params = settings::GetAppParams();
+    params.UsedBackground = index;
+    if (m_nCategory >= 0 && m_nCategory < int(m_Remembered.size()))
+        m_Remembered[std::size_t(m_nCategory)] = index;
+    dlg::Busy busy(m_bFilling);
+    if (list->GetCurSel() != index)
+        list->SetCurSel(index);
+}
+
+void CFileWizardBG::OnTreeChanged(wk::NMHDR*, LRESULT*) {
+    if (m_bFilling)
+        return;
+    auto* tree = static_cast<wk::TreeCtrl*>(GetDlgItem(kTree));
+    const wk::HTREEITEM item = tree->GetSelectedItem();
+    for (std::size_t i = 0; i < m_Items.size(); ++i)
+        if (m_Items[i] == item)
+            ShowCategory(int(i));
+}
+
+void CFileWizardBG::OnListChanged() {
+    if (m_bFilling)
+        return;
+    const int sel = GetTemplate();
+    // The list never ends without a selection.
+    SelectTemplate(sel >= 0 ? sel : std::max(0, settings::GetAppParams().UsedBackground));
+}
+
+void CFileWizardBG::OnListDoubleClick() {
+    OnListChanged();
+    OnOK();
+}
+
+void CFileWizardBG::OnImportButton() {
+    std::vector<std::string> paths;
+    if (chooseFiles) {
+        paths = chooseFiles();
+    } else {
+        wk::FileDialog dialog(true, "", "",
+                              wk::OFN_ALLOWMULTISELECT | wk::OFN_FILEMUSTEXIST |
+                                  wk::OFN_PATHMUSTEXIST,
+                              "Video project files (*.vproj)|*.vproj|Any files (*.*)|*.*||", this);
+        if (dialog.DoModal() == wk::IDOK)
+            paths = dialog.GetPathNames();
+    }
+    if (!paths.empty())
+        ImportFiles(paths);
+}
+
+void CFileWizardBG::ImportFiles(const std::vector<std::string>& paths) {
+    const int copied = ImportTemplateProjects(
+        paths, UserProjectTemplatesFolder(),
+        [this](const std::string& name) {
+            const INT_PTR answer = msg::PresentTaskMessage(
+                "", dlg::Str(23006, "This file has already existed. Replace it?") + "\n" + name,
+                msg::kYes | msg::kNo | 0x100, this, 0, {}, nullptr);
+            return answer == msg::kAnswerYes;
+        },
+        [this](const std::string& name) {
+            INT_PTR answer = 0;
+            msg::CMessage(std::uint32_t(24055), msg::kOk | 0x200, 0)
+                .ShowFormat(answer, this, name.c_str());
+        });
+    if (copied == 0)
+        return;
+    const int selected = settings::GetAppParams().UsedBackground;
+    m_Categories = LoadedTemplateProjects(true);
+    if (BackgroundTemplateProjects())
+        m_Categories = BackgroundTemplateProjects()();
+    m_Remembered.resize(m_Categories.size(), 0);
+    FillTree();
+    ShowCategory(std::min(m_nCategory, int(m_Categories.size()) - 1));
+    SelectTemplate(selected);
+}
+
+void CFileWizardBG::OnAutomationAnswer(const std::string& json) {
+    double v = 0;
+    if (dlg::JsonNumber(json, "category", v))
+        ShowCategory(int(v));
+    if (dlg::JsonNumber(json, "template", v))
+        SelectTemplate(int(v));
+}
+
+void CFileWizardBG::OnOK() {
+    EndDialog(wk::IDOK);
+}
+
+void CFileWizardBG::OnCancel() {
+    EndDialog(wk::IDCANCEL);
+}
+
+bool RunBackgroundTemplateDialog(wk::Wnd* parent) {
+    CFileWizardBG dialog(parent);
+    return dialog.DoModal() == wk::IDOK;
+}
+
+} // namespace qc::ui

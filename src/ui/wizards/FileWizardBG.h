@@ -1,0 +1,77 @@
+#pragma once
+// "Templates": the dialog in which the user picks a background template, one scene of a template
+// project. Each template project is a category (a tree on the left), its scenes are the templates
+// (a list on the right). The choice is kept in "UsedBackgroundCat" and "UsedBackground" as the
+// selection changes; callers act on it after IDOK. Template projects can be imported into the
+// user's "Projects" templates folder, from the import button or dropped files.
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "model/project/Project.h"
+#include "platform/window/core/Controls.h"
+#include "platform/window/core/Dialog.h"
+
+namespace qc::ui {
+
+constexpr UINT IDD_FILE_WIZARD_BG = 248;
+
+// The user's template projects folder (ends in "/"), where imports go; empty: none.
+std::string& UserProjectTemplatesFolder();
+// Every ".vproj" of a folder opened as a template project, in name order; files that do not open
+// are left out.
+std::vector<project::ProjectRef> LoadTemplateProjects(const std::string& folder);
+// The copy of the template projects of the user's folder (loaded at the first use and after an
+// import).
+std::vector<project::ProjectRef>& LoadedTemplateProjects(bool reload = false);
+
+// Copies template project files into the folder: only names ending in ".vproj" (any case), under
+// their plain file name, through a temporary file and a rename. exists answers whether an existing
+// file is replaced (false: the copy fails and is reported through failed). The number copied.
+int ImportTemplateProjects(const std::vector<std::string>& paths, const std::string& folder,
+                           const std::function<bool(const std::string& name)>& replace,
+                           const std::function<void(const std::string& name)>& failed);
+
+class CFileWizardBG : public wk::Dialog {
+public:
+    explicit CFileWizardBG(wk::Wnd* parent = nullptr);
+    BOOL OnInitDialog() override;
+    void OnOK() override;
+    void OnCancel() override;
+    // {"category":n,"template":n}
+    void OnAutomationAnswer(const std::string& json) override;
+
+    enum : UINT { kTree = 1302, kList = 1266, kImport = 2259, kPreview = 2357 };
+    // The category shown and the template selected (-1 none).
+    int GetCategory() const { return m_nCategory; }
+    int GetTemplate() const;
+    void ShowCategory(int category);
+    void SelectTemplate(int index);
+    // Imports the files and refreshes the lists (the drop and the import button come here).
+    void ImportFiles(const std::vector<std::string>& paths);
+    // The file choice of the import button (empty: cancelled); a seam for tests.
+    std::function<std::vector<std::string>()> chooseFiles;
+
+protected:
+    WK_DECLARE_MESSAGE_MAP()
+    void OnTreeChanged(wk::NMHDR*, LRESULT*);
+    void OnListChanged();
+    void OnListDoubleClick();
+    void OnImportButton();
+public:
+    void OnDropFiles(const std::vector<std::string>& paths) { ImportFiles(paths); }
+
+private:
+    void FillTree();
+    std::vector<project::ProjectRef> m_Categories;
+    std::vector<int> m_Remembered;
+    std::vector<wk::HTREEITEM> m_Items;
+    int m_nCategory = 0;
+    bool m_bFilling = false;
+};
+
+// Runs the dialog modally; true after "Apply settings".
+bool RunBackgroundTemplateDialog(wk::Wnd* parent);
+
+} // namespace qc::ui
