@@ -125,8 +125,8 @@ private:
     int m_nPreviewed = -1;
     media::Ref<media::IPlayer> m_pPlayer;
     media::Ref<media::IPlayerAudioOutput> m_pAudio;
-    std::shared_ptr<CEventsHelper<CFilePreview>> m_pEvents;
-    media::Ref<media::IEventSink> m_pSink;
+    // The player's event sink (its handlers run on player threads).
+    media::Ref<CEventsHelper<CFilePreview>> m_pEvents;
     std::uint32_t m_nCookie = 0;
     std::unique_ptr<CView> m_pView;
     CSliderEx3 m_Slider;

@@ -97,25 +97,6 @@ private:
     std::string m_strName;
 };
 
-class CEventSink final : public media::IEventSink {
-public:
-    explicit CEventSink(std::weak_ptr<CEventsHelper<CFilePreview>> events)
-        : m_Events(std::move(events)) {}
-    void* Query(const GUID& iid) override {
-        MEDIA_ANSWER(media::IEventSink);
-        return Object::Query(iid);
-    }
-    media::Result Invoke(std::int32_t id, std::span<media::Value> args,
-                         std::span<const bool>) override {
-        if (auto events = m_Events.lock())
-            return events->Invoke(id, args);
-        return S_OK;
-    }
-
-private:
-    std::weak_ptr<CEventsHelper<CFilePreview>> m_Events;
-};
-
 CPictureButton& Pictured(std::vector<std::unique_ptr<CPictureButton>>& buttons, std::size_t i) {
     return *buttons[i];
 }
@@ -293,7 +274,7 @@ BOOL CFilePreview::OnInitDialog() {
     SetResize(kLineH, 0, 1, 1, 1);
 
     if (m_pPlayer) {
-        m_pEvents = std::make_shared<CEventsHelper<CFilePreview>>(this);
+        m_pEvents = media::MakeRef<CEventsHelper<CFilePreview>>(this);
         // Player threads: only a posted message, or the icon flag read on the UI thread.
         m_pEvents->Register(media::kPlayerEventPosition,
                             [](CFilePreview& p, std::span<media::Value>) -> HRESULT {
@@ -308,8 +289,7 @@ BOOL CFilePreview::OnInitDialog() {
                                     p.PostMessage(WM_PREVIEW_POSITION, 3, 0);
                                 return S_OK;
                             });
-        m_pSink = media::MakeRef<CEventSink>(m_pEvents);
-        (void)m_pPlayer->Advise(media::IID_IPlayerEvents, m_pSink.Get(), &m_nCookie);
+        (void)m_pPlayer->Advise(media::IID_IPlayerEvents, m_pEvents.Get(), &m_nCookie);
         settings::CPlayerAudioAdapter adapter(m_pPlayer.Get(), m_pAudio.Get());
         if (!settings::AttachPlayerToWindow(
                 &adapter, static_cast<media::IVideoPresenter*>(m_pView->presenter.Get()),
