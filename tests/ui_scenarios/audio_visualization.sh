@@ -25,6 +25,8 @@ WND=$(echo "$CANVAS" | json .canvas.window)
 read -r OX OY < <(echo "$CANVAS" | json '.canvas.paper_origin | "\(.[0]) \(.[1])"')
 # The tool takes the sound from the open-file dialog; the object is drawn on the paper.
 drive answer file "$WORK/tone.wav" >/dev/null
+# The position wizard places it over the whole scene.
+drive answer modal CObjectPositionWizard 1 '{"rule":"Whole parent duration"}' >/dev/null
 drive command 22172 >/dev/null
 drive settle >/dev/null
 drive drag "$WND" $((OX + 20)) $((OY + 20)) $((OX + 300)) $((OY + 200)) >/dev/null
@@ -32,7 +34,7 @@ drive settle >/dev/null
 check_eq "one spectrum object" 1 "$(count 39)"
 SPECTRUM=$(drive dump model | json '[.objects[] | select(.class == 39)][0]')
 check_eq "its resource is the sound" "$WORK/tone.wav" "$(echo "$SPECTRUM" | json .resource)"
-# With the cursor at the start and no work area it lasts the whole scene, up to its end marker.
+# It lasts the whole scene, up to its end marker.
 END=$(drive dump timeline | json .timeline.endMarker.position)
 check "the scene has an end ($END)" test "$END" -gt 1
 check_eq "the spectrum starts at the cursor" 0 "$(echo "$SPECTRUM" | json .start)"
@@ -44,6 +46,7 @@ DIFF=$(compare -metric AE -fuzz 10% "$WORK/paper_empty.png" "$WORK/paper_spectru
 check "the paper shows the spectrum object ($DIFF pixels differ)" above "$DIFF" 500
 
 drive answer file "$WORK/tone.wav" >/dev/null
+drive answer modal CObjectPositionWizard 1 '{"rule":"Whole parent duration"}' >/dev/null
 drive command 22173 >/dev/null
 drive settle >/dev/null
 drive drag "$WND" $((OX + 40)) $((OY + 40)) $((OX + 200)) $((OY + 150)) >/dev/null

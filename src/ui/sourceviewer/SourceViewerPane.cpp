@@ -11,6 +11,7 @@
 #include "platform/window/core/Menu.h"
 #include "settings/params/AppParams.h"
 #include "ui/automation/JsonWriter.h"
+#include "ui/commands/CommandIds.h"
 #include "ui/icons/IconLoader.h"
 #include "ui/shortcuts/KeyboardShortcuts.h"
 #include "ui/sourceviewer/SourceViewer.h"
@@ -343,41 +344,41 @@ bool CSourceViewerPane::OnNavigationCommand(UINT id) {
     }
     int result = -2;
     switch (id) {
-    case 7001:
-    case 34998:
+    case ID_TIMELINE_SCALE_INCREASE:
+    case ID_TIMELINE_ZOOM_IN:
         page.ZoomTrack(true);
         break;
-    case 7002:
-    case 34999:
+    case ID_TIMELINE_SCALE_DECREASE:
+    case ID_TIMELINE_ZOOM_OUT:
         page.ZoomTrack(false);
         break;
-    case 7004:
+    case ID_TIMELINE_SCALE_100:
         page.ShowWholeRange();
         break;
-    case 7015:
-    case 34996:
-    case 35710:
+    case ID_TIMELINE_PREVIOUS_KEYFRAME:
+    case ID_CURSOR_TO_BEGIN:
+    case ID_GOTO_PREVIOUS_KEY:
         result = page.MoveCursor(0, true);
         break;
-    case 7016:
-    case 34989:
+    case ID_TIMELINE_PREVIOUS_SECOND:
+    case ID_CURSOR_PREVIOUS_SECOND:
         result = page.StepCursor(-1000, false, true);
         break;
-    case 7017:
-    case 34988:
+    case ID_TIMELINE_PREVIOUS_FRAME:
+    case ID_CURSOR_PREVIOUS_FRAME:
         result = page.StepCursor(-1, true, true);
         break;
-    case 7018:
-    case 34986:
+    case ID_TIMELINE_NEXT_FRAME:
+    case ID_CURSOR_NEXT_FRAME:
         result = page.StepCursor(1, true, true);
         break;
-    case 7019:
-    case 34987:
+    case ID_TIMELINE_NEXT_SECOND:
+    case ID_CURSOR_NEXT_SECOND:
         result = page.StepCursor(1000, false, true);
         break;
-    case 7020:
-    case 34997:
-    case 35011:
+    case ID_TIMELINE_NEXT_KEYFRAME:
+    case ID_CURSOR_TO_END:
+    case ID_GOTO_NEXT_KEY:
         result = page.MoveCursor(INT_MAX, true);
         break;
     default:
