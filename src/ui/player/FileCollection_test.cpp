@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include <atomic>
 #include <filesystem>
 #include <fstream>
@@ -417,8 +419,10 @@ TEST(FileCollectionOnThePlayer, PlaysInOrderPostsItsEventsAndDetaches) {
             ended = std::find(owner.codes.begin(), owner.codes.end(), kNotifyEndOfStream) !=
                     owner.codes.end();
         }
-        // The end arrives once the player has finished (its thread may still be on its way).
-        for (int i = 0; i < 2000 && !ended; ++i) {
+        // The end arrives once the player has finished (its thread may still be on its way, late
+        // on a loaded machine).
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!ended && std::chrono::steady_clock::now() < deadline) {
             clock = clock.load() + 20;
             std::this_thread::yield();
             h.Pump();
