@@ -261,8 +261,14 @@ void RowsOfManyObjectsOnOneClip(int layers, int perLayer) {
     json += "]}";
     const std::string description = (folder / "many.json").string();
     qc::test::WriteFileBytes(description, json);
+#if defined(__SANITIZE_ADDRESS__)
+    // Sanitised builds run it about five times slower (the 100,000 objects in about 51 s).
+    const char* guard = "250";
+#else
+    const char* guard = "50";
+#endif
     const auto run =
-        qc::test::RunCommand({"timeout", "50", Tool("qctimeline"), "rows", description});
+        qc::test::RunCommand({"timeout", guard, Tool("qctimeline"), "rows", description});
     ASSERT_EQ(run.exitCode, 0) << run.err.substr(0, 2000);
     EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), layers * (perLayer + 1));
     // The layer added last is the top row.

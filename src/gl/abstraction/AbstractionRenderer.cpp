@@ -240,8 +240,10 @@ private:
         s.softCutRatingsEnabled = false;
         glBindFramebuffer(GL_FRAMEBUFFER, m_engine->framebuffer);
         try {
-            // The presets come from the object, one at a time: no folder scan.
-            m_engine->pm = std::make_unique<projectM>(s, projectM::FLAG_DISABLE_PLAYLIST_LOAD);
+            // The presets come from the object, one at a time: no folder scan. (The flag is
+            // passed as a copy: the library defines no storage for it.)
+            const int flags = projectM::FLAG_DISABLE_PLAYLIST_LOAD;
+            m_engine->pm = std::make_unique<projectM>(s, flags);
         } catch (const std::exception& e) {
             QC_LOG_ERROR("%s: projectM refused to start: %s", kFn, e.what());
         }
