@@ -1,0 +1,366 @@
+#include "ui/frameline/FrameLine.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "model/objectbase/BaseObject.h"
+#include "platform/window/core/DataExchange.h"
+#include "platform/window/headless/Harness.h"
+
+namespace qc::ui {
+namespace {
+
+struct Log : CFrameLineEvents {
+    std::vector<std::string> events;
+    CBaseObject* moveTarget = nullptr;
+    std::vector<std::string> dropped;
+    void OnFramesSelectionChanged() override { events.push_back("frames"); }
+    void OnEffectsSelectionChanged() override { events.push_back("effects"); }
+    void OnFrameClicked() override { events.push_back("frame"); }
+    void OnEffectClicked() override { events.push_back("effect"); }
+    void OnFrameDoubleClicked() override { events.push_back("frame2"); }
+    void OnEffectDoubleClicked() override { events.push_back("effect2"); }
+    void OnFrameRightClicked() override { events.push_back("frameR"); }
+    void OnEffectRightClicked() override { events.push_back("effectR"); }
+    void OnRemoveFrame() override { events.push_back("removeFrame"); }
+    void OnRemoveEffect() override { events.push_back("removeEffect"); }
+    void OnSelectAll() override { events.push_back("all"); }
+    void OnDeleteFrames() override { events.push_back("deleteFrames"); }
+    void OnDeleteEffects() override { events.push_back("deleteEffects"); }
+    void OnInsert() override { events.push_back("insert"); }
+    void OnInsertFrames() override { events.push_back("insertFrames"); }
+    void OnInsertEffects() override { events.push_back("insertEffects"); }
+    void OnAddClicked() override { events.push_back("add"); }
+    void OnFilesDropped(const std::vector<std::string>& f) override {
+        events.push_back("dropped");
+        dropped = f;
+    }
+    void OnDropFilesAtIndex(const std::vector<std::string>& f) override {
+        events.push_back("droppedAt");
+        dropped = f;
+    }
+    void OnMoveFrames(CBaseObject* target) override {
+        events.push_back("move");
+        moveTarget = target;
+    }
+    using List = std::vector<std::string>;
+};
+
+// 96 dpi. Width 500: W = 484, cell pitch 132 + 44 = 176, two columns; row height 104.
+// Frame i: left 8 + 176 × (i % 2), top 8 + 104 × (i / 2), 116 × 72; remove button
+// (right − 18 .. right − 2, bottom + 6 .. bottom + 22); effect: left 138 + 176 × (i % 2),
+// top 28 + 104 × (i / 2) (centred in the row), 32 × 32.
+class FrameLineTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(parent.CreateEx(0, "wkDrawn", "", wk::WS_POPUP | wk::WS_VISIBLE,
+                                    RECT{0, 0, 800, 600}, nullptr, 0));
+        ASSERT_TRUE(line.CreateControl(RECT{0, 0, 500, 300}, &parent, 7));
+        for (int i = 0; i < 5; ++i) {
+            objects.push_back(std::make_unique<CBaseObject>());
+            objects.back()->SetTitle("item " + std::to_string(i));
+            line.m_Items.push_back(objects.back().get());
+        }
+        line.m_pEvents = &log;
+        line.UpdateLayout();
+    }
+    CBaseObject* O(int i) { return objects[std::size_t(i)].get(); }
+    static POINT Frame(int i) { return POINT{8 + 176 * (i % 2) + 50, 8 + 104 * (i / 2) + 30}; }
+    static POINT Effect(int i) { return POINT{138 + 176 * (i % 2) + 10, 28 + 104 * (i / 2) + 10}; }
+    static POINT Remove(int i) {
+        return POINT{8 + 176 * (i % 2) + 116 - 10, 8 + 104 * (i / 2) + 72 + 14};
+    }
+    wk::HWND H() const { return line.m_hWnd; }
+    CFrameLine::Items Sel(std::initializer_list<int> indexes) {
+        CFrameLine::Items out;
+        for (int i : indexes)
+            out.push_back(O(i));
+        return out;
+    }
+
+    wk::test::Harness h;
+    wk::Wnd parent;
+    CFrameLine line;
+    Log log;
+    std::vector<std::unique_ptr<CBaseObject>> objects;
+};
+
+TEST_F(FrameLineTest, HitTestFindsFramesEffectsRemoveButtonsAndTheAddCell) {
+    EXPECT_EQ(line.HitTest(Frame(3)).frame, O(3));
+    EXPECT_EQ(line.HitTest(Effect(1)).effect, O(1));
+    const FrameLineHit remove = line.HitTest(Remove(2));
+    EXPECT_EQ(remove.frame, O(2));
+    EXPECT_TRUE(remove.remove);
+    const FrameLineHit add = line.HitTest(Frame(5)); // the cell after the last item
+    EXPECT_TRUE(add.remove);
+    EXPECT_EQ(add.frame, nullptr);
+    EXPECT_EQ(add.effect, nullptr);
+    const FrameLineHit none = line.HitTest(Frame(6));
+    EXPECT_FALSE(none.remove || none.frame || none.effect);
+
+    line.SetFramesOnly(true); // pitch 132: three columns, no effects, no add cell
+    EXPECT_EQ(line.HitTest(POINT{8 + 132 + 50, 38}).frame, O(1));
+    EXPECT_FALSE(line.HitTest(POINT{8 + 132 * 5 + 50, 8 + 88 + 30}).remove);
+    for (int x = 0; x < 484; x += 3)
+        for (int y = 0; y < 300; y += 3)
+            ASSERT_EQ(line.HitTest(POINT{x, y}).effect, nullptr);
+    line.SetFramesOnly(false);
+    line.m_bEditable = false;
+    EXPECT_FALSE(line.HitTest(Remove(2)).remove);
+    EXPECT_FALSE(line.HitTest(Frame(5)).remove);
+}
+
+TEST_F(FrameLineTest, UpdateSelectionTable) {
+    struct Case {
+        const char* name;
+        bool multi, reorder;
+        std::vector<int> before;
+        int clicked;
+        UINT flags;
+        std::vector<int> after;
+        int returned;
+    };
+    const Case cases[] = {
+        {"single mode replaces", false, true, {0, 1}, 3, wk::MK_CONTROL, {3}, 3},
+        {"shift forward", true, true, {1, 4}, 3, wk::MK_SHIFT, {1, 2, 3}, 3},
+        {"shift backward", true, true, {3}, 0, wk::MK_SHIFT, {3, 2, 1, 0}, 0},
+        {"shift on empty", true, true, {}, 2, wk::MK_SHIFT, {2}, 2},
+        {"ctrl adds", true, true, {1}, 3, wk::MK_CONTROL, {1, 3}, 3},
+        {"ctrl keeps the only one", true, true, {2}, 2, wk::MK_CONTROL, {2}, 2},
+        {"ctrl removes one of two", true, true, {2, 4}, 2, wk::MK_CONTROL, {4}, 4},
+        {"plain click on selected keeps (reorder)", true, true, {1, 2, 3}, 2, 0, {1, 2, 3}, 2},
+        {"plain click on selected without reorder", true, false, {1, 2, 3}, 2, 0, {2}, 2},
+        {"plain click elsewhere", true, true, {1, 2}, 4, 0, {4}, 4},
+        {"null empties", true, true, {1, 2}, -1, wk::MK_CONTROL, {}, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        line.m_bMultiSelection = c.multi;
+        line.m_bDragToReorder = c.reorder;
+        CFrameLine::Items list;
+        for (int i : c.before)
+            list.push_back(O(i));
+        CBaseObject* r =
+            line.UpdateSelection(list, c.clicked < 0 ? nullptr : O(c.clicked), c.flags);
+        CFrameLine::Items want;
+        for (int i : c.after)
+            want.push_back(O(i));
+        EXPECT_EQ(list, want);
+        EXPECT_EQ(r, c.returned < 0 ? nullptr : O(c.returned));
+    }
+}
+
+TEST_F(FrameLineTest, ChangeRuleReportsUnchangedListsOfTwoOrMore) {
+    EXPECT_FALSE(CFrameLine::SelectionChanged({}, {}));
+    EXPECT_FALSE(CFrameLine::SelectionChanged(Sel({1}), Sel({1})));
+    EXPECT_TRUE(CFrameLine::SelectionChanged(Sel({1}), Sel({2})));
+    EXPECT_TRUE(CFrameLine::SelectionChanged(Sel({1}), Sel({1, 2})));
+    EXPECT_TRUE(CFrameLine::SelectionChanged(Sel({1, 2}), Sel({1, 2})));
+}
+
+TEST_F(FrameLineTest, ClickEventsAndSelection) {
+    // The press selects and reports the click; the release on the same frame makes it the only
+    // selected one and reports the click again.
+    h.Click(H(), Frame(1));
+    EXPECT_EQ(log.events, (Log::List{"frames", "frame", "frame"}));
+    EXPECT_EQ(line.m_SelectedFrames, Sel({1}));
+    log.events.clear();
+    h.Click(H(), Frame(1)); // the same single frame: no change reported
+    EXPECT_EQ(log.events, (Log::List{"frame", "frame"}));
+    log.events.clear();
+    h.Click(H(), Effect(2));
+    EXPECT_EQ(log.events, (Log::List{"frames", "effects", "effect"}));
+    EXPECT_TRUE(line.m_SelectedFrames.empty());
+    EXPECT_EQ(line.GetLastSelectedEffect(), O(2));
+    log.events.clear();
+    h.DoubleClick(H(), Frame(0));
+    EXPECT_NE(std::find(log.events.begin(), log.events.end(), "frame2"), log.events.end());
+    log.events.clear();
+    h.Press(H(), Frame(3), wk::WM_RBUTTONDOWN);
+    h.Release(H(), Frame(3), wk::WM_RBUTTONUP);
+    EXPECT_EQ(log.events, (Log::List{"frames", "frame", "frameR"}));
+    log.events.clear();
+    h.Press(H(), Effect(3), wk::WM_RBUTTONDOWN);
+    h.Release(H(), Frame(3), wk::WM_RBUTTONUP); // released elsewhere
+    EXPECT_EQ(log.events, (Log::List{"frames", "effect"}));
+}
+
+TEST_F(FrameLineTest, RemoveButtonAndAddCell) {
+    h.Click(H(), Remove(2));
+    EXPECT_EQ(log.events, (Log::List{"removeFrame"}));
+    EXPECT_TRUE(line.m_SelectedFrames.empty());
+    log.events.clear();
+    h.Press(H(), Remove(2));
+    h.Release(H(), Remove(3)); // another frame's button
+    EXPECT_TRUE(log.events.empty());
+    h.Click(H(), Frame(5));
+    EXPECT_EQ(log.events, (Log::List{"add"}));
+    log.events.clear();
+    h.Press(H(), Frame(1));
+    h.Release(H(), Frame(5)); // pressed on a frame: not an add click
+    EXPECT_EQ(std::count(log.events.begin(), log.events.end(), "add"), 0);
+}
+
+TEST_F(FrameLineTest, DragToReorderKeepsTheSelectionUntilRelease) {
+    line.m_bMultiSelection = true;
+    line.m_SelectedFrames = Sel({1, 2, 3});
+    h.Press(H(), Frame(2));
+    EXPECT_EQ(line.m_SelectedFrames, Sel({1, 2, 3}));
+    h.Release(H(), Frame(2));
+    EXPECT_EQ(line.m_SelectedFrames, Sel({2}));
+    log.events.clear();
+
+    line.m_SelectedFrames = Sel({1, 2});
+    h.Drag(H(), Frame(1), Frame(4));
+    EXPECT_EQ(log.events.back(), "move");
+    EXPECT_EQ(log.moveTarget, O(4));
+    EXPECT_EQ(line.m_SelectedFrames, Sel({1, 2}));
+}
+
+TEST_F(FrameLineTest, RubberBandSelectsWhatItCoversAndNothingWhenSmall) {
+    line.m_bMultiSelection = true;
+    h.Press(H(), POINT{2, 2});
+    h.Move(H(), POINT{6, 6});
+    h.Release(H(), POINT{6, 6});
+    EXPECT_TRUE(line.m_SelectedFrames.empty());
+    EXPECT_TRUE(log.events.empty());
+    h.Press(H(), POINT{2, 2});
+    h.Move(H(), POINT{300, 150});
+    h.Release(H(), POINT{300, 150});
+    EXPECT_EQ(line.m_SelectedFrames, Sel({0, 1, 2, 3}));
+    EXPECT_EQ(log.events, (Log::List{"frames"}));
+}
+
+TEST_F(FrameLineTest, KeysSendTheirEvents) {
+    h.Key(wk::VK_INSERT, {}, H());
+    EXPECT_EQ(log.events, (Log::List{"insert"}));
+    log.events.clear();
+    line.m_SelectedFrames = Sel({1});
+    h.Key(wk::VK_DELETE, {}, H());
+    h.Key(wk::VK_INSERT, {}, H());
+    h.Key('A', {wk::VK_CONTROL}, H());
+    EXPECT_EQ(log.events, (Log::List{"deleteFrames", "insertFrames", "insert", "all"}));
+    log.events.clear();
+    line.m_bKeyboard = false;
+    h.Key(wk::VK_DELETE, {}, H());
+    EXPECT_TRUE(log.events.empty());
+}
+
+TEST_F(FrameLineTest, DropsGoToTheIndexOrTheEditableStripAndOnlyWithLocalFiles) {
+    auto drop = [&](std::vector<std::string> paths) {
+        wk::DataObject data;
+        data.SetBytes(wk::CF_HDROP, wk::BuildDropFiles(paths));
+        POINT at{20, 20};
+        wk::ClientToScreen(H(), &at);
+        wk::DeliverDrop(line, data, 0, at);
+    };
+    drop({"/media/a.png", "relative/b.png"});
+    EXPECT_EQ(log.events, (Log::List{"dropped"}));
+    EXPECT_EQ(log.dropped, (std::vector<std::string>{"/media/a.png"}));
+    log.events.clear();
+    line.m_nDropIndex = 2;
+    drop({"/media/c.mp4"});
+    EXPECT_EQ(log.events, (Log::List{"droppedAt"}));
+    EXPECT_EQ(line.m_nDropIndex, -1);
+    log.events.clear();
+    drop({"relative/only.png"});
+    line.m_bEditable = false;
+    drop({"/media/a.png"});
+    EXPECT_TRUE(log.events.empty());
+    line.m_nDropIndex = 0;
+    drop({"/media/a.png"});
+    EXPECT_EQ(log.events, (Log::List{"droppedAt"}));
+}
+
+TEST_F(FrameLineTest, ScrollingMovesByLinesAndPagesInsideTheRange) {
+    for (int i = 0; i < 35; ++i) {
+        objects.push_back(std::make_unique<CBaseObject>());
+        line.m_Items.push_back(objects.back().get());
+    }
+    line.UpdateLayout(); // 40 items, 20 rows: 8 + 104 × 21 = 2192 px, range (2192 − 300) / 4
+    const int range = (2192 - 300) / 4;
+    line.SendMessage(wk::WM_VSCROLL, wk::SB_LINEDOWN, 0);
+    EXPECT_EQ(line.m_nScrollPos, 6);
+    EXPECT_EQ(line.GetItemRect(0, false, true).top, 8 - 24);
+    line.SendMessage(wk::WM_VSCROLL, wk::SB_PAGEDOWN, 0);
+    EXPECT_EQ(line.m_nScrollPos, 36);
+    h.Wheel(H(), POINT{50, 50}, 120);
+    EXPECT_EQ(line.m_nScrollPos, 30);
+    line.SendMessage(wk::WM_VSCROLL, wk::SB_BOTTOM, 0);
+    EXPECT_EQ(line.m_nScrollPos, range);
+    line.SendMessage(wk::WM_VSCROLL, wk::SB_LINEDOWN, 0);
+    EXPECT_EQ(line.m_nScrollPos, range);
+    EXPECT_EQ(line.HitTest(POINT{58, 8 + 104 * 19 - 4 * range + 30}).frame, line.GetItem(38));
+    line.SendMessage(wk::WM_VSCROLL, wk::SB_PAGEUP, 0);
+    line.SendMessage(wk::WM_VSCROLL, wk::SB_TOP, 0);
+    line.SendMessage(wk::WM_VSCROLL, wk::SB_LINEUP, 0);
+    EXPECT_EQ(line.m_nScrollPos, 0);
+}
+
+TEST_F(FrameLineTest, SelectionOperationsSendNothing) {
+    line.SelectAllEffects();
+    EXPECT_EQ(line.m_SelectedEffects.size(), 5u);
+    EXPECT_EQ(line.m_pPressedEffect, O(4));
+    line.SelectFrameAt(2);
+    EXPECT_TRUE(line.m_SelectedEffects.empty());
+    line.InvertFrameSelection();
+    EXPECT_EQ(line.m_SelectedFrames, Sel({0, 1, 3, 4}));
+    EXPECT_EQ(line.SelectFrameAt(9), nullptr);
+    EXPECT_TRUE(line.m_SelectedFrames.empty());
+    EXPECT_TRUE(log.events.empty());
+}
+
+TEST_F(FrameLineTest, InsertionMarkerTakesOnlyItsOwnWindow) {
+    for (int i = 0; i < 5; ++i)
+        O(i)->SetStartAndDurationQuiet(i * 100, 100);
+    line.SendMessage(wk::WM_USER, 250, LPARAM(parent.m_hWnd));
+    EXPECT_EQ(line.m_nInsertionMarker, -1);
+    line.SendMessage(wk::WM_USER, 250, LPARAM(line.m_hWnd));
+    EXPECT_EQ(line.m_nInsertionMarker, 2);
+    line.SendMessage(wk::WM_USER, WPARAM(-1), LPARAM(line.m_hWnd));
+    EXPECT_EQ(line.m_nInsertionMarker, -1);
+}
+
+TEST_F(FrameLineTest, ItemOperationsKeepSelectionsAndThumbnailsInStep) {
+    line.m_SelectedFrames = Sel({1, 3});
+    line.m_SelectedEffects = Sel({3});
+    EXPECT_EQ(line.RemoveItem(O(3), true), 3);
+    EXPECT_EQ(line.m_SelectedFrames, Sel({1}));
+    EXPECT_TRUE(line.m_SelectedEffects.empty());
+    EXPECT_EQ(line.RemoveItem(O(3), true), -1);
+    CBaseObject other;
+    line.ReplaceItem(O(1), &other);
+    EXPECT_EQ(line.GetItem(1), &other);
+    EXPECT_EQ(line.GetLastSelectedFrame(), &other);
+    line.RemoveAll();
+    EXPECT_EQ(line.GetItem(0), nullptr);
+    EXPECT_EQ(line.IndexOf(O(0)), -1);
+}
+
+TEST_F(FrameLineTest, TooltipsNameTheCell) {
+    EXPECT_EQ(line.TipText(Frame(1)), "Type: item 1\n");
+    EXPECT_EQ(line.TipText(Effect(1)), "Type: Effect\nEmpty effect");
+    EXPECT_EQ(line.TipText(Remove(1)), "");
+    EXPECT_EQ(line.TipText(Frame(6)), "");
+    wk::ToolInfo ti;
+    EXPECT_EQ(line.OnToolHitTest(Frame(6), &ti), -1);
+    EXPECT_GE(line.OnToolHitTest(Frame(1), &ti), 0);
+    EXPECT_EQ(ti.rect.right, 500);
+    line.SetFramesOnly(true);
+    EXPECT_EQ(line.TipText(POINT{8 + 50, 38}), "item 0\n");
+}
+
+TEST_F(FrameLineTest, PaintsTheAddCellAndEmptyCellsToTheBottom) {
+    const gfx::Image picture = line.Render();
+    ASSERT_EQ(picture.Width(), 500);
+    ASSERT_EQ(picture.Height(), 300);
+    line.RemoveAll();
+    const gfx::Image empty = line.Render();
+    EXPECT_EQ(empty.Width(), 500);
+}
+
+} // namespace
+} // namespace qc::ui
