@@ -8,6 +8,7 @@
 #include "model/library/ResourceObject.h"
 #include "model/objectbase/BaseObject.h"
 #include "platform/window/core/DpiScale.h"
+#include "platform/window/core/ImageManager.h"
 #include "platform/window/core/PaintCanvas.h"
 #include "ui/controls/DrawnControl.h"
 #include "ui/cursors/CursorSet.h"
@@ -171,17 +172,12 @@ void CFrameLine::LoadPictures(const std::string& suffix, bool withRemovePictures
         const bool frame = i == kEmptyFrame || i == kFullFrame || i == kTextFrame;
         const int w = frame ? m_Layout.frameWidth : m_Layout.effectWidth;
         const int h = frame ? m_Layout.frameHeight : m_Layout.effectHeight;
-        gfx::Image picture = LoadPictureResource(std::string(kNames[i]) + suffix);
-        if (picture.Width() <= 0 && !suffix.empty())
-            picture = LoadPictureResource(kNames[i]);
         m_Pictures[i] = gfx::Image();
-        if (picture.Width() <= 0 || picture.Height() <= 0 || w <= 0 || h <= 0)
-            continue;
-        if (picture.Width() == w && picture.Height() == h) {
-            m_Pictures[i] = std::move(picture);
-        } else {
-            m_Pictures[i] = ResizePicture(picture, w, h);
-        }
+        auto svg = resources::ResourceStore::Current().Load("SVG", std::string(kNames[i]) + suffix);
+        if (!svg && !suffix.empty())
+            svg = resources::ResourceStore::Current().Load("SVG", kNames[i]);
+        if (svg && w > 0 && h > 0 && !wk::RasterizeSvg(*svg, w, h, m_Pictures[i]))
+            m_Pictures[i] = gfx::Image();
     }
     if (withRemovePictures) {
         m_RemovePicture = LoadPictureResource("FL_REMOVEBLOCK");

@@ -9,6 +9,7 @@
 #include "model/objectbase/BaseObject.h"
 #include "platform/window/core/DataExchange.h"
 #include "platform/window/headless/Harness.h"
+#include "ui/icons/ProgramImages.h"
 
 namespace qc::ui {
 namespace {
@@ -56,6 +57,8 @@ struct Log : CFrameLineEvents {
 class FrameLineTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        InstallProgramSvgRasterizer();
+        line.LoadPictures("", true);
         ASSERT_TRUE(parent.CreateEx(0, "wkDrawn", "", wk::WS_POPUP | wk::WS_VISIBLE,
                                     RECT{0, 0, 800, 600}, nullptr, 0));
         ASSERT_TRUE(line.CreateControl(RECT{0, 0, 500, 300}, &parent, 7));
@@ -354,12 +357,21 @@ TEST_F(FrameLineTest, TooltipsNameTheCell) {
 }
 
 TEST_F(FrameLineTest, PaintsTheAddCellAndEmptyCellsToTheBottom) {
+    // Two columns, three rows visible: items 0..4, the add cell at 5, empty cells after it.
+    line.RemoveItem(O(4), true);
     const gfx::Image picture = line.Render();
     ASSERT_EQ(picture.Width(), 500);
     ASSERT_EQ(picture.Height(), 300);
-    line.RemoveAll();
-    const gfx::Image empty = line.Render();
-    EXPECT_EQ(empty.Width(), 500);
+    auto at = [&](POINT p) { return picture.GetPixel(p.x, p.y) & 0xFFFFFFu; };
+    const std::uint32_t full = at(Frame(0));
+    const std::uint32_t empty = at(POINT{Frame(5).x, Frame(5).y - 20});
+    EXPECT_NE(full, empty);
+    EXPECT_EQ(at(Frame(3)), full);
+    EXPECT_NE(at(POINT{9, Frame(4).y}), full); // the add cell's border
+    EXPECT_EQ(at(POINT{Frame(5).x, Frame(5).y - 20}), empty);
+    line.SetFramesOnly(true); // no add cell, no empty cells
+    const gfx::Image framesOnly = line.Render();
+    EXPECT_NE(framesOnly.GetPixel(Frame(5).x, Frame(5).y - 20) & 0xFFFFFFu, empty);
 }
 
 } // namespace
