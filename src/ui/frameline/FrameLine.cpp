@@ -1,12 +1,17 @@
 #include "ui/frameline/FrameLine.h"
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 
 #include "base/resources/ResourceStore.h"
 #include "base/timecode/TimeCode.h"
+#include "model/container/ObjectsContainer.h"
 #include "model/library/ResourceObject.h"
 #include "model/objectbase/BaseObject.h"
+#include "model/project/Project.h"
+#include "model/project/Scene.h"
+#include "pixel/image/BufferedImage.h"
 #include "platform/window/core/DpiScale.h"
 #include "platform/window/core/ImageManager.h"
 #include "platform/window/core/PaintCanvas.h"
@@ -94,6 +99,12 @@ WK_ON_MESSAGE(kThemeChangedMessage, OnThemeChanged)
 WK_ON_MESSAGE(wk::WM_USER, OnInsertionMarker)
 WK_END_MESSAGE_MAP()
 
+struct CFrameLine::Preview {
+    qc::project::ProjectRef project;
+    qc::project::SceneHandle scene;
+    CObjectsContainer* container = nullptr;
+};
+
 CFrameLine::CFrameLine() {
     m_Layout.frameWidth = wk::ScaleX(116);
     m_Layout.frameHeight = wk::ScaleY(72);
@@ -127,6 +138,56 @@ CFrameLine::CFrameLine() {
 CFrameLine::~CFrameLine() {
     m_DropTarget.Revoke();
     m_ToolTips.Detach();
+    if (m_pPreview && m_pPreview->container != nullptr)
+        m_pPreview->container->RemoveAll();
+}
+
+void CFrameLine::GenerateThumbnails() {
+    if (!m_bMakeThumbnails)
+        return;
+    const int w = m_Layout.frameWidth, h = m_Layout.frameHeight;
+    if (w <= 0 || h <= 0)
+        return;
+    if (!m_pPreview) {
+        m_pPreview = std::make_unique<Preview>();
+        m_pPreview->project = qc::project::CreateAuxiliaryProject(nullptr);
+        if (m_pPreview->project) {
+            m_pPreview->scene = qc::project::CScene::CreateEmpty(m_pPreview->project.Get(), 0);
+            if (m_pPreview->scene)
+                m_pPreview->container = m_pPreview->scene->GetContainer();
+        }
+    }
+    CObjectsContainer* container = m_pPreview->container;
+    if (container == nullptr)
+        return;
+    m_pPreview->project->SetResolution(w, h);
+    constexpr int kPreviewTime = 500;
+    for (CBaseObject* item : m_Items) {
+        if (item == nullptr || m_Thumbnails.count(item) != 0)
+            continue;
+        // A picture that cannot be rendered still gets its entry: it is not tried again.
+        gfx::Image& thumbnail = m_Thumbnails[item];
+        ObjectRef copy = ObjectRef::Attach(item->Clone(0));
+        if (!copy)
+            continue;
+        copy->SetRect(0, 0, w, h);
+        copy->SetStartAndDurationQuiet(kPreviewTime, 1000);
+        container->RemoveAll();
+        if (!container->Add(copy.Get()))
+            continue;
+        container->SetCurrentTime(kPreviewTime, false);
+        CBufferedImage frame;
+        if (frame.Create(w, h, 32, true) == 0)
+            continue;
+        container->PrepareObjects(&frame, 1.0, 0, false, false, false, true, false);
+        container->RemoveAll();
+        ++m_nRenders;
+        if (!thumbnail.Create(w, h))
+            continue;
+        for (int y = 0; y < h; ++y)
+            std::memcpy(thumbnail.Bits() + std::ptrdiff_t(y) * thumbnail.Stride(),
+                        frame.Pixels() + std::ptrdiff_t(y) * frame.Stride(), std::size_t(w) * 4);
+    }
 }
 
 BOOL CFrameLine::Attach(wk::HWND placeholder) {
@@ -874,7 +935,7 @@ void CFrameLine::DrawItemPicture(gfx::Canvas& dc, CBaseObject* item, const RECT&
         return;
     const RECT r =
         FitRectKeepAspect(it->second.Width(), it->second.Height(), cell, m_nThumbnailInset);
-    StretchInto(dc, r, it->second, false);
+    StretchInto(dc, r, it->second, true);
 }
 
 gfx::Image CFrameLine::Render() {
@@ -883,6 +944,7 @@ gfx::Image CFrameLine::Render() {
     GetClientRect(&c);
     if (c.right <= 0 || c.bottom <= 0 || !buffer.Create(c.right, c.bottom))
         return buffer;
+    GenerateThumbnails();
     gfx::Canvas dc(buffer);
     DrawStrip(dc, c);
     return buffer;

@@ -6,6 +6,7 @@
 // did; it never changes the owner's items itself.
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -83,6 +84,11 @@ public:
     void ReplaceItem(CBaseObject* oldObject, CBaseObject* newObject);
     void ForgetThumbnail(const CBaseObject* object);
     bool HasThumbnail(const CBaseObject* object) const { return m_Thumbnails.count(object) != 0; }
+    // Renders the thumbnails of the items that have none yet (make thumbnails on): each object is
+    // copied alone into the private preview scene at the frame size and drawn once.
+    void GenerateThumbnails();
+    // How many thumbnails were rendered so far.
+    int GetRenderCount() const { return m_nRenders; }
     void LoadPictures(const std::string& suffix, bool withRemovePictures);
 
     void ClearSelection();
@@ -208,6 +214,9 @@ private:
     POINT m_ptRubber{}; // y including the scroll offset
     POINT m_ptCursor{};
     std::map<const CBaseObject*, gfx::Image> m_Thumbnails;
+    struct Preview;
+    std::unique_ptr<Preview> m_pPreview; // made on the first thumbnail
+    int m_nRenders = 0;
 };
 
 } // namespace qc::ui

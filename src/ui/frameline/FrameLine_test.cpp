@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "model/objectbase/BaseObject.h"
+#include "model/objectbase/ObjectTestDoubles.h"
 #include "platform/window/core/DataExchange.h"
 #include "platform/window/headless/Harness.h"
 #include "ui/icons/ProgramImages.h"
@@ -372,6 +373,58 @@ TEST_F(FrameLineTest, PaintsTheAddCellAndEmptyCellsToTheBottom) {
     line.SetFramesOnly(true); // no add cell, no empty cells
     const gfx::Image framesOnly = line.Render();
     EXPECT_NE(framesOnly.GetPixel(Frame(5).x, Frame(5).y - 20) & 0xFFFFFFu, empty);
+}
+
+// A solid picture that counts its copies (each thumbnail renders one copy).
+struct CountedSolid : objtest::CTestSolidDrawable {
+    int* clones = nullptr;
+    CTestSolidDrawable* Clone(int flags) override {
+        if (clones != nullptr)
+            ++*clones;
+        return CTestSolidDrawable::Clone(flags);
+    }
+};
+
+TEST_F(FrameLineTest, ThumbnailsRenderOnceAndAreForgottenWithTheirObjects) {
+    line.RemoveAll();
+    line.m_bMakeThumbnails = true;
+    int clones = 0;
+    alignas(CountedSolid) unsigned char storage[sizeof(CountedSolid)];
+    auto* red = new (storage) CountedSolid();
+    red->clones = &clones;
+    red->Colour = 0xFFFF0000;
+    red->SetStartAndDuration(0, 100);
+    line.m_Items.push_back(red);
+    const POINT centre = Frame(0);
+    gfx::Image picture = line.Render();
+    EXPECT_EQ(picture.GetPixel(centre.x, centre.y) & 0xFFFFFFu, 0xFF0000u);
+    line.Render();
+    EXPECT_EQ(clones, 1);
+    EXPECT_EQ(line.GetRenderCount(), 1);
+    EXPECT_TRUE(line.HasThumbnail(red));
+
+    // Another object at the freed object's address shows its own picture.
+    line.RemoveItem(red, true);
+    EXPECT_FALSE(line.HasThumbnail(red));
+    red->~CountedSolid();
+    auto* blue = new (storage) CountedSolid();
+    blue->Colour = 0xFF0000FF;
+    blue->SetStartAndDuration(0, 100);
+    line.m_Items.push_back(blue);
+    picture = line.Render();
+    EXPECT_EQ(picture.GetPixel(centre.x, centre.y) & 0xFFFFFFu, 0x0000FFu);
+    EXPECT_EQ(line.GetRenderCount(), 2);
+    line.RemoveAll();
+    EXPECT_FALSE(line.HasThumbnail(blue));
+    blue->~CountedSolid();
+
+    // Off: no thumbnails are made.
+    line.m_bMakeThumbnails = false;
+    CountedSolid plain;
+    line.m_Items.push_back(&plain);
+    line.Render();
+    EXPECT_FALSE(line.HasThumbnail(&plain));
+    line.RemoveAll();
 }
 
 } // namespace
