@@ -26,7 +26,11 @@
 #include <vector>
 
 #include "Dialogs.h"
+#include "app/kinds/ProgramKinds.h"
+#include "model/library/ResourceLibrary.h"
 #include "model/objectbase/BaseObject.h"
+#include "model/objectbase/ObjectFactory.h"
+#include "model/project/Project.h"
 #include "platform/window/core/App.h"
 #include "platform/window/headless/Harness.h"
 #include "platform/window/wx/WxBackend.h"
@@ -300,17 +304,34 @@ RunResult FrameLine(const value& args) {
         r.result = 1;
         return r;
     }
-    std::vector<std::unique_ptr<ItemObject>> objects;
+    // Items with a picture file are image objects on that picture in a project of their own.
+    qc::app::RegisterProgramKinds();
+    qc::project::ProjectRef owner = qc::project::CProject::CreateNew(nullptr, false);
+    CResourceLibrary* library =
+        owner && owner->GetLibrary() ? owner->GetLibrary()->GetResourceStore() : nullptr;
+    std::vector<ObjectRef> objects;
     if (args.has_field("items") && args.at("items").is_array()) {
         for (const auto& item : args.at("items").as_array()) {
             const std::string kind = Text(item, "kind", "plain");
-            auto object = std::make_unique<ItemObject>(kind == "image" ? 31 : 0);
+            const std::string path = Text(item, "path");
+            ObjectRef object;
+            if (kind == "image" && !path.empty() && library != nullptr) {
+                ResourceObjectRef resource = library->GetOrAddImage(path);
+                CBaseObject* image = CObjectFactory::Instance().Create(31);
+                if (image != nullptr) {
+                    object = ObjectRef::Attach(image);
+                    if (resource)
+                        image->SetResource(0, ResourceRef(resource.Get()));
+                }
+            }
+            if (!object)
+                object = ObjectRef::Attach(new ItemObject(kind == "image" ? 31 : 0));
             if (kind == "video")
                 object->AddKindFlags(0x20000);
-            object->SetTitle(Text(item, "title", Text(item, "path")));
+            object->SetTitle(Text(item, "title", path));
             object->SetStartAndDurationQuiet(int(Int(item, "start", 0)),
                                              int(Int(item, "duration", 100)));
-            objects.push_back(std::move(object));
+            objects.push_back(object);
         }
     }
     if (HeadlessHarness() != nullptr)
@@ -323,7 +344,7 @@ RunResult FrameLine(const value& args) {
         return r;
     }
     for (auto& object : objects)
-        line.m_Items.push_back(object.get());
+        line.m_Items.push_back(object.Get());
     line.SetFramesOnly(Bool(args, "framesOnly", false));
     line.m_bEditable = Bool(args, "editable", true);
     line.m_bMultiSelection = Bool(args, "multi", false);
