@@ -15,6 +15,7 @@
 #include "platform/window/core/DpiScale.h"
 #include "platform/window/core/ImageManager.h"
 #include "platform/window/core/PaintCanvas.h"
+#include "settings/appsettings/AppSettings.h"
 #include "ui/controls/DrawnControl.h"
 #include "ui/cursors/CursorSet.h"
 #include "ui/icons/IconLoader.h"
@@ -71,9 +72,13 @@ void StretchInto(gfx::Canvas& dc, const RECT& r, const gfx::Image& picture, bool
         dc.DrawImage(r.left, r.top, resized, nullptr, alpha);
 }
 
+// The object's duration as a time code in its project's format.
 std::string DurationText(const CBaseObject* item) {
-    return FormatTimeCode(GetTimeCodeFormat(static_cast<const ITimeCodeProject*>(nullptr)),
-                          item->GetDuration(), false);
+    const IProject* project = item->GetProject();
+    const TimeCodeFormat format =
+        project != nullptr ? MakeTimeCodeFormatForRate(project->GetFrameRate())
+                           : GetTimeCodeFormat(static_cast<const ITimeCodeProject*>(nullptr));
+    return FormatTimeCode(format, item->GetDuration(), false);
 }
 
 } // namespace
@@ -249,8 +254,14 @@ void CFrameLine::LoadPictures(const std::string& suffix, bool withRemovePictures
 LRESULT CFrameLine::OnThemeChanged(WPARAM w, LPARAM) {
     if (w != 12)
         return 0;
-    LoadPictures("_LIGHT", false);
-    m_clrSelection = kSelectionColor;
+    const settings::CAppSettings* app = settings::GetAppSettingsPointer();
+    if (app != nullptr && app->m_UseThemeColors) {
+        LoadPictures((app->m_BackColor & 0xFFFFFFu) < 0x808080u ? "_BLACK" : "_WHITE", false);
+        m_clrSelection = app->m_AccentColor;
+    } else {
+        LoadPictures("_LIGHT", false);
+        m_clrSelection = kSelectionColor;
+    }
     Repaint();
     return 0;
 }

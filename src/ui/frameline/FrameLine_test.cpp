@@ -6,8 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "model/container/ObjectsContainer.h"
 #include "model/objectbase/BaseObject.h"
 #include "model/objectbase/ObjectTestDoubles.h"
+#include "model/project/Project.h"
+#include "model/project/Scene.h"
 #include "platform/window/core/DataExchange.h"
 #include "platform/window/headless/Harness.h"
 #include "ui/icons/ProgramImages.h"
@@ -425,6 +428,51 @@ TEST_F(FrameLineTest, ThumbnailsRenderOnceAndAreForgottenWithTheirObjects) {
     line.Render();
     EXPECT_FALSE(line.HasThumbnail(&plain));
     line.RemoveAll();
+}
+
+TEST_F(FrameLineTest, ObjectsOfAProjectShowTheirDurationAsTimeCode) {
+    auto project = qc::project::CProject::CreateNew(nullptr, false);
+    project->SetFrameRate(25);
+    auto scene = qc::project::CScene::CreateEmpty(project.Get(), 0);
+    auto* solid = new objtest::CTestSolidDrawable();
+    ObjectRef hold = ObjectRef::Attach(solid);
+    solid->SetTitle("solid");
+    solid->SetStartAndDuration(0, 50);
+    ASSERT_TRUE(scene->GetContainer()->Add(solid));
+    ASSERT_NE(solid->GetProject(), nullptr);
+    line.ReplaceItem(O(0), solid);
+    const std::string tip = line.TipText(Frame(0));
+    EXPECT_EQ(tip.rfind("Type: solid\n\nDuration: ", 0), 0u) << tip;
+    EXPECT_GT(tip.size(), std::string("Type: solid\n\nDuration: ").size());
+    EXPECT_EQ(line.TipText(Frame(1)).find("Duration"), std::string::npos);
+    line.Render(); // two caption lines
+    scene->GetContainer()->RemoveAll();
+}
+
+TEST_F(FrameLineTest, BadSizesAndManyItems) {
+    for (int i = 0; i < 10000; ++i) {
+        objects.push_back(std::make_unique<CBaseObject>());
+        line.m_Items.push_back(objects.back().get());
+    }
+    line.UpdateLayout();
+    EXPECT_EQ(line.Render().Width(), 500);
+    line.SendMessage(wk::WM_VSCROLL, wk::SB_BOTTOM, 0);
+    EXPECT_GT(line.m_nScrollPos, 0);
+    EXPECT_EQ(line.Render().Height(), 300);
+    line.MoveWindow(RECT{0, 0, 0, 0});
+    EXPECT_TRUE(line.Render().IsNull());
+    EXPECT_EQ(line.HitTest(POINT{0, 0}).frame, nullptr);
+    // Narrower than one cell: one column.
+    line.MoveWindow(RECT{0, 0, 60, 300});
+    EXPECT_EQ(line.GetItemRect(1, false, false).left, 8);
+}
+
+TEST_F(FrameLineTest, ThemeChangeTakesTheLightPicturesAndSelectionColour) {
+    line.m_clrSelection = RGB(1, 2, 3);
+    line.SendMessage(10059, 11, 0);
+    EXPECT_EQ(line.m_clrSelection, RGB(1, 2, 3));
+    line.SendMessage(10059, 12, 0);
+    EXPECT_EQ(line.m_clrSelection, CFrameLine::kSelectionColor);
 }
 
 } // namespace
