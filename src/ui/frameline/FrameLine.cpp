@@ -445,23 +445,13 @@ void CFrameLine::SelectAllEffects() {
     m_pPressedEffect = m_SelectedEffects.empty() ? nullptr : m_SelectedEffects.back();
 }
 
-void CFrameLine::InvertFrameSelection() {
+void CFrameLine::InvertSelection(Items& list) {
     Items inverted;
     for (CBaseObject* item : m_Items)
-        if (!Contains(m_SelectedFrames, item))
+        if (!Contains(list, item))
             inverted.push_back(item);
-    m_SelectedFrames = std::move(inverted);
-    m_pPressedEffect = m_SelectedFrames.empty() ? nullptr : m_SelectedFrames.back();
-    Repaint();
-}
-
-void CFrameLine::InvertEffectSelection() {
-    Items inverted;
-    for (CBaseObject* item : m_Items)
-        if (!Contains(m_SelectedEffects, item))
-            inverted.push_back(item);
-    m_SelectedEffects = std::move(inverted);
-    m_pPressedEffect = m_SelectedEffects.empty() ? nullptr : m_SelectedEffects.back();
+    list = std::move(inverted);
+    m_pPressedEffect = list.empty() ? nullptr : list.back();
     Repaint();
 }
 
@@ -852,12 +842,6 @@ void CFrameLine::OnDropFiles(DropInfo& info, DWORD, DWORD* effect) {
     } else if (m_bEditable && m_pEvents != nullptr) {
         m_pEvents->OnFilesDropped(files);
     }
-}
-
-BOOL CFrameLine::PreTranslateMessage(wk::MSG* msg) {
-    if (msg != nullptr)
-        m_ToolTips.RelayEvent(msg->message, msg->wParam, msg->lParam);
-    return wk::Wnd::PreTranslateMessage(msg);
 }
 
 // ---- tooltips --------------------------------------------------------------------------------

@@ -97,8 +97,8 @@ public:
     CBaseObject* SelectEffect(CBaseObject* object);
     void SelectAllFrames();
     void SelectAllEffects();
-    void InvertFrameSelection();
-    void InvertEffectSelection();
+    void InvertFrameSelection() { InvertSelection(m_SelectedFrames); }
+    void InvertEffectSelection() { InvertSelection(m_SelectedEffects); }
     CBaseObject* GetLastSelectedFrame() const;
     CBaseObject* GetLastSelectedEffect() const;
     // Applies a click with the mouse-key flags to one selection list; returns the object, or the
@@ -110,6 +110,8 @@ public:
     // The tooltip of a cell: title and description joined by a line break; empty outside cells.
     std::string TipText(POINT pt) const;
     INT_PTR OnToolHitTest(POINT point, wk::ToolInfo* ti) override;
+    // The tooltips get the pointer and button messages from the handlers.
+    const wk::ToolTips& GetToolTips() const { return m_ToolTips; }
 
     // The geometry (sizes scaled once by the constructor).
     FrameLineLayout m_Layout;
@@ -179,11 +181,12 @@ protected:
     void OnKeyDown(UINT key, UINT repeat, UINT flags);
     LRESULT OnThemeChanged(WPARAM w, LPARAM);
     LRESULT OnInsertionMarker(WPARAM w, LPARAM l);
-    BOOL PreTranslateMessage(wk::MSG* msg) override;
 
 private:
     void OnDropFiles(DropInfo& info, DWORD keyState, DWORD* effect) override;
     void SetCursorTo(wk::HCURSOR cursor);
+    // The list becomes the items not in it, in item order; the pressed effect its last element.
+    void InvertSelection(Items& list);
     void UpdateHover(POINT pt);
     void Repaint();
     void ApplyClick(CBaseObject* frame, CBaseObject* effect, UINT flags, bool bothToFrames);

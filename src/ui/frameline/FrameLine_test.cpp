@@ -356,6 +356,12 @@ TEST_F(FrameLineTest, TooltipsNameTheCell) {
     EXPECT_EQ(line.OnToolHitTest(Frame(6), &ti), -1);
     EXPECT_GE(line.OnToolHitTest(Frame(1), &ti), 0);
     EXPECT_EQ(ti.rect.right, 500);
+    // Shown after the initial delay of 900 ms.
+    h.Move(H(), Frame(1));
+    h.Advance(800);
+    EXPECT_EQ(line.GetToolTips().GetShownText(), "");
+    h.Advance(200);
+    EXPECT_EQ(line.GetToolTips().GetShownText(), "Type: item 1\n");
     line.SetFramesOnly(true);
     EXPECT_EQ(line.TipText(POINT{8 + 50, 38}), "item 0\n");
 }
