@@ -9,6 +9,7 @@
 #include "model/container/ObjectsContainer.h"
 #include "model/library/ResourceObject.h"
 #include "model/objectbase/BaseObject.h"
+#include "model/objectbase/DrawableObject.h"
 #include "model/project/Project.h"
 #include "model/project/Scene.h"
 #include "pixel/image/BufferedImage.h"
@@ -79,6 +80,19 @@ std::string DurationText(const CBaseObject* item) {
         project != nullptr ? MakeTimeCodeFormatForRate(project->GetFrameRate())
                            : GetTimeCodeFormat(static_cast<const ITimeCodeProject*>(nullptr));
     return FormatTimeCode(format, item->GetDuration(), false);
+}
+
+// A 32-bit picture as a BGRA image; empty when it holds none.
+gfx::Image ImageOf(const CBufferedImage& picture) {
+    gfx::Image image;
+    if (picture.Width() <= 0 || picture.Height() <= 0 || picture.Pixels() == nullptr ||
+        picture.BitsPerPixel() != 32 || !image.Create(picture.Width(), picture.Height()))
+        return {};
+    for (int y = 0; y < image.Height(); ++y)
+        std::memcpy(image.Bits() + std::ptrdiff_t(y) * image.Stride(),
+                    picture.Pixels() + std::ptrdiff_t(y) * picture.Stride(),
+                    std::size_t(image.Width()) * 4);
+    return image;
 }
 
 } // namespace
@@ -187,11 +201,7 @@ void CFrameLine::GenerateThumbnails() {
         container->PrepareObjects(&frame, 1.0, 0, false, false, false, true, false);
         container->RemoveAll();
         ++m_nRenders;
-        if (!thumbnail.Create(w, h))
-            continue;
-        for (int y = 0; y < h; ++y)
-            std::memcpy(thumbnail.Bits() + std::ptrdiff_t(y) * thumbnail.Stride(),
-                        frame.Pixels() + std::ptrdiff_t(y) * frame.Stride(), std::size_t(w) * 4);
+        thumbnail = ImageOf(frame);
     }
 }
 
@@ -926,11 +936,29 @@ void CFrameLine::DrawPicture(gfx::Canvas& dc, const gfx::Image& picture, const R
 
 void CFrameLine::DrawItemPicture(gfx::Canvas& dc, CBaseObject* item, const RECT& cell) {
     auto it = m_Thumbnails.find(item);
-    if (it == m_Thumbnails.end() || it->second.Width() <= 0)
+    if (it != m_Thumbnails.end() && !it->second.IsNull()) {
+        const RECT r =
+            FitRectKeepAspect(it->second.Width(), it->second.Height(), cell, m_nThumbnailInset);
+        StretchInto(dc, r, it->second, true);
         return;
-    const RECT r =
-        FitRectKeepAspect(it->second.Width(), it->second.Height(), cell, m_nThumbnailInset);
-    StretchInto(dc, r, it->second, true);
+    }
+    // A plain object's own cached picture, inset; else the program's placeholder picture.
+    if (auto* drawable = dynamic_cast<CDrawableObject*>(item)) {
+        const gfx::Image own = ImageOf(drawable->GetOwnImage());
+        if (!own.IsNull()) {
+            const int i = m_nThumbnailInset;
+            StretchInto(dc, RECT{cell.left + i, cell.top + i, cell.right - i, cell.bottom - i}, own,
+                        true);
+            return;
+        }
+    }
+    const settings::CAppSettings* app = settings::GetAppSettingsPointer();
+    if (app == nullptr)
+        return;
+    const gfx::Image placeholder = ImageOf(app->m_DefaultTemplatePicture);
+    if (!placeholder.IsNull())
+        StretchInto(dc, FitRectKeepAspect(placeholder.Width(), placeholder.Height(), cell, 0),
+                    placeholder, true);
 }
 
 gfx::Image CFrameLine::Render() {

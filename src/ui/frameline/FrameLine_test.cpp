@@ -427,12 +427,20 @@ TEST_F(FrameLineTest, ThumbnailsRenderOnceAndAreForgottenWithTheirObjects) {
     EXPECT_FALSE(line.HasThumbnail(blue));
     blue->~CountedSolid();
 
-    // Off: no thumbnails are made.
+    // Off: no thumbnails are made; a plain object's own cached picture is drawn inset.
     line.m_bMakeThumbnails = false;
     CountedSolid plain;
+    CBufferedImage& own = plain.GetOwnImage();
+    ASSERT_TRUE(own.Create(4, 4, 32, true));
+    for (int i = 0; i < 16; ++i) {
+        std::uint8_t* p = own.Pixels() + (i / 4) * own.Stride() + (i % 4) * 4;
+        p[0] = 0, p[1] = 0xFF, p[2] = 0, p[3] = 0xFF; // green
+    }
     line.m_Items.push_back(&plain);
-    line.Render();
+    picture = line.Render();
     EXPECT_FALSE(line.HasThumbnail(&plain));
+    EXPECT_EQ(picture.GetPixel(centre.x, centre.y) & 0xFFFFFFu, 0x00FF00u);
+    EXPECT_EQ(picture.GetPixel(8 + 2, 8 + 2) & 0xFFFFFFu, 0xFFFFFFu); // inside the inset
     line.RemoveAll();
 }
 
