@@ -1,7 +1,7 @@
 #!/bin/bash
 # The frame line on the real toolkit under Xvfb, through qcui: eleven pictures made by ImageMagick
-# and one clip made by ffmpeg. The capture shows a thumbnail in every picture's cell and no cell
-# of the twelve in the empty-frame colour, the add cell's words by OCR, and a drag of frame 3
+# and one clip made by ffmpeg. The capture shows a thumbnail in each of the twelve cells (none in
+# the empty-frame colour, none left white), the add cell's words by OCR, and a drag of frame 3
 # onto frame 7 through the window kit reports the move to the owner.
 #
 # usage: frame_line.sh QCUI FFMPEG
@@ -39,9 +39,7 @@ for i in $(seq 0 $((COUNT - 1))); do
     read -r L T R B < <(json ".members.cells[$i] | \"\(.[0]) \(.[1]) \(.[2]) \(.[3])\"" <"$WORK/line.json")
     CELL=$(pixel "$WORK/line.png" $((L + 15)) $(((T + B) / 2)))
     check "cell $i is not an empty frame ($CELL)" test "$CELL" != "$EMPTY"
-    if [ "$i" -lt 11 ]; then
-        check "cell $i shows its picture ($CELL)" test "$CELL" != "255 255 255"
-    fi
+    check "cell $i shows its picture ($CELL)" test "$CELL" != "255 255 255"
 done
 
 # The add cell's words inside its dashed border, enlarged three times.

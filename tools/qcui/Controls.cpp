@@ -315,18 +315,20 @@ RunResult FrameLine(const value& args) {
             const std::string kind = Text(item, "kind", "plain");
             const std::string path = Text(item, "path");
             ObjectRef object;
-            if (kind == "image" && !path.empty() && library != nullptr) {
-                ResourceObjectRef resource = library->GetOrAddImage(path);
-                CBaseObject* image = CObjectFactory::Instance().Create(31);
-                if (image != nullptr) {
-                    object = ObjectRef::Attach(image);
+            if ((kind == "image" || kind == "video") && !path.empty() && library != nullptr) {
+                const bool image = kind == "image";
+                ResourceObjectRef resource =
+                    image ? library->GetOrAddImage(path) : library->GetOrAddVideo(path);
+                CBaseObject* media = CObjectFactory::Instance().Create(image ? 31 : 33);
+                if (media != nullptr) {
+                    object = ObjectRef::Attach(media);
                     if (resource)
-                        image->SetResource(0, ResourceRef(resource.Get()));
+                        media->SetResource(0, ResourceRef(resource.Get()));
                 }
             }
             if (!object)
                 object = ObjectRef::Attach(new ItemObject(kind == "image" ? 31 : 0));
-            if (kind == "video")
+            if (kind == "video" && !object->HasKindFlag(0x20000))
                 object->AddKindFlags(0x20000);
             object->SetTitle(Text(item, "title", path));
             object->SetStartAndDurationQuiet(int(Int(item, "start", 0)),
