@@ -481,6 +481,23 @@ TEST_F(FrameLineTest, BadSizesAndManyItems) {
     EXPECT_EQ(line.GetItemRect(1, false, false).left, 8);
 }
 
+TEST_F(FrameLineTest, AttachTakesThePlaceholdersPlaceWithItsScrollBar) {
+    wk::Wnd placeholder;
+    ASSERT_TRUE(placeholder.Create("wkDrawn", "", wk::WS_CHILD | wk::WS_VISIBLE,
+                                   RECT{10, 20, 310, 220}, &parent, 1234));
+    CFrameLine attached;
+    ASSERT_TRUE(attached.Attach(placeholder.m_hWnd));
+    EXPECT_EQ(attached.GetDlgCtrlID(), 1234);
+    wk::Wnd* bar = attached.GetDlgItem(CFrameLine::kScrollBarId);
+    ASSERT_NE(bar, nullptr);
+    RECT r{};
+    bar->GetWindowRect(&r);
+    attached.ScreenToClient(&r);
+    EXPECT_EQ(r.right, 300 - 1);
+    EXPECT_EQ(r.right - r.left, 16);
+    EXPECT_FALSE(bar->IsWindowEnabled()); // nothing to scroll
+}
+
 TEST_F(FrameLineTest, ThemeChangeTakesTheLightPicturesAndSelectionColour) {
     line.m_clrSelection = RGB(1, 2, 3);
     line.SendMessage(10059, 11, 0);
