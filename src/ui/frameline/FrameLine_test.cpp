@@ -227,6 +227,29 @@ TEST_F(FrameLineTest, DragToReorderKeepsTheSelectionUntilRelease) {
     EXPECT_EQ(line.m_SelectedFrames, Sel({1, 2}));
 }
 
+TEST_F(FrameLineTest, HoverAndDragCursors) {
+    h.Move(H(), Remove(1));
+    EXPECT_EQ(line.m_pHoveredFrame, O(1));
+    h.Move(H(), Frame(1));
+    EXPECT_EQ(line.m_pHoveredFrame, nullptr);
+    const wk::HCURSOR hand = line.m_hLastCursor;
+    // Dragging the only selected frame over itself or over no frame is forbidden; over another
+    // frame it is the drag cursor.
+    h.Press(H(), Frame(1));
+    h.Move(H(), POINT{Frame(1).x + 2, Frame(1).y}); // not yet a drag
+    EXPECT_EQ(line.m_hLastCursor, hand);
+    h.Move(H(), POINT{Frame(1).x + 5, Frame(1).y});
+    const wk::HCURSOR forbidden = line.m_hLastCursor;
+    EXPECT_NE(forbidden, hand);
+    h.Move(H(), Frame(2));
+    EXPECT_NE(line.m_hLastCursor, forbidden);
+    EXPECT_NE(line.m_hLastCursor, hand);
+    h.Move(H(), Frame(7)); // empty space
+    EXPECT_EQ(line.m_hLastCursor, forbidden);
+    h.Release(H(), Frame(7));
+    EXPECT_EQ(std::count(log.events.begin(), log.events.end(), "move"), 0);
+}
+
 TEST_F(FrameLineTest, RubberBandSelectsWhatItCoversAndNothingWhenSmall) {
     line.m_bMultiSelection = true;
     h.Press(H(), POINT{2, 2});
