@@ -193,6 +193,14 @@ TEST_F(FrameLineTest, ClickEventsAndSelection) {
     h.Press(H(), Effect(3), wk::WM_RBUTTONDOWN);
     h.Release(H(), Frame(3), wk::WM_RBUTTONUP); // released elsewhere
     EXPECT_EQ(log.events, (Log::List{"frames", "effect"}));
+    log.events.clear();
+    h.Press(H(), Effect(3), wk::WM_RBUTTONDOWN);
+    h.Release(H(), Effect(3), wk::WM_RBUTTONUP);
+    EXPECT_EQ(log.events, (Log::List{"effect", "effectR"}));
+    log.events.clear();
+    h.DoubleClick(H(), Effect(0));
+    EXPECT_EQ(log.events.back(), "effect2");
+    EXPECT_EQ(line.GetLastSelectedEffect(), O(0));
 }
 
 TEST_F(FrameLineTest, RemoveButtonAndAddCell) {
@@ -262,6 +270,14 @@ TEST_F(FrameLineTest, RubberBandSelectsWhatItCoversAndNothingWhenSmall) {
     h.Release(H(), POINT{300, 150});
     EXPECT_EQ(line.m_SelectedFrames, Sel({0, 1, 2, 3}));
     EXPECT_EQ(log.events, (Log::List{"frames"}));
+    // With effects selected the band selects effects.
+    log.events.clear();
+    line.SelectEffect(O(4));
+    h.Press(H(), POINT{2, 2});
+    h.Move(H(), POINT{350, 150}); // past the second column's effect cells
+    h.Release(H(), POINT{350, 150});
+    EXPECT_EQ(line.m_SelectedEffects, Sel({0, 1, 2, 3}));
+    EXPECT_EQ(log.events, (Log::List{"effects"}));
 }
 
 TEST_F(FrameLineTest, KeysSendTheirEvents) {
