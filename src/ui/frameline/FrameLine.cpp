@@ -975,9 +975,7 @@ gfx::Image CFrameLine::Render() {
 
 void CFrameLine::OnPaint() {
     wk::PaintCanvas dc(this);
-    RECT c{};
-    GetClientRect(&c);
-    gfx::Image buffer = Render();
+    const gfx::Image buffer = Render(); // the double buffer
     if (buffer.Width() > 0)
         dc.DrawImage(0, 0, buffer);
 }
