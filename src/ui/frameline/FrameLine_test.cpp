@@ -421,6 +421,14 @@ TEST_F(FrameLineTest, PaintsTheAddCellAndEmptyCellsToTheBottom) {
     line.SetFramesOnly(true); // no add cell, no empty cells
     const gfx::Image framesOnly = line.Render();
     EXPECT_NE(framesOnly.GetPixel(Frame(5).x, Frame(5).y - 20) & 0xFFFFFFu, empty);
+    line.SetFramesOnly(false);
+    // An empty editable strip: the add cell first, then empty cells to the bottom.
+    const std::uint32_t addBorder = at(POINT{9, Frame(4).y});
+    line.RemoveAll();
+    const gfx::Image none = line.Render();
+    EXPECT_EQ(none.GetPixel(9, Frame(0).y) & 0xFFFFFFu, addBorder);
+    EXPECT_EQ(none.GetPixel(Frame(1).x, Frame(1).y - 20) & 0xFFFFFFu, empty);
+    EXPECT_EQ(none.GetPixel(Frame(5).x, Frame(5).y - 20) & 0xFFFFFFu, empty);
 }
 
 // A solid picture that counts its copies (each thumbnail renders one copy).
