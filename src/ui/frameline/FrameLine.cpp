@@ -947,8 +947,20 @@ void CFrameLine::DrawItemPicture(gfx::Canvas& dc, CBaseObject* item, const RECT&
         const gfx::Image own = ImageOf(drawable->GetOwnImage());
         if (!own.IsNull()) {
             const int i = m_nThumbnailInset;
-            StretchInto(dc, RECT{cell.left + i, cell.top + i, cell.right - i, cell.bottom - i}, own,
-                        true);
+            const RECT r{cell.left + i, cell.top + i, cell.right - i, cell.bottom - i};
+            if (m_bBlendThumbnails) {
+                CBufferedImage board;
+                if (r.right > r.left && r.bottom > r.top &&
+                    board.Create(r.right - r.left, r.bottom - r.top, 32, true) != 0) {
+                    board.DrawCheckerboardWhole(0);
+                    gfx::Image ground = ImageOf(board);
+                    for (int y = 0; y < ground.Height(); ++y)
+                        for (int x = 0; x < ground.Width(); ++x)
+                            ground.Bits()[std::ptrdiff_t(y) * ground.Stride() + x * 4 + 3] = 255;
+                    dc.DrawImage(r.left, r.top, ground);
+                }
+            }
+            StretchInto(dc, r, own, m_bBlendThumbnails);
             return;
         }
     }

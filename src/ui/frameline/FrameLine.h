@@ -135,6 +135,7 @@ public:
     bool m_bDragToReorder = true;
     bool m_bMultiSelection = false;
     bool m_bBlendPictures = false;
+    bool m_bBlendThumbnails = false; // own pictures over a checkerboard instead of copied
     CBaseObject* m_pPressedFrame = nullptr;
     CBaseObject* m_pPressedEffect = nullptr;
     Items m_SelectedFrames;

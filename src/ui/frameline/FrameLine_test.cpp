@@ -488,6 +488,16 @@ TEST_F(FrameLineTest, ThumbnailsRenderOnceAndAreForgottenWithTheirObjects) {
     EXPECT_FALSE(line.HasThumbnail(&plain));
     EXPECT_EQ(picture.GetPixel(centre.x, centre.y) & 0xFFFFFFu, 0x00FF00u);
     EXPECT_EQ(picture.GetPixel(8 + 2, 8 + 2) & 0xFFFFFFu, 0xFFFFFFu); // inside the inset
+    // Half-transparent: copied as it is, or blended over the checkerboard.
+    for (int i = 0; i < 16; ++i)
+        own.Pixels()[(i / 4) * own.Stride() + (i % 4) * 4 + 3] = 0;
+    picture = line.Render();
+    EXPECT_EQ(picture.GetPixel(centre.x, centre.y) & 0xFFFFFFu, 0x00FF00u);
+    line.m_bBlendThumbnails = true;
+    picture = line.Render();
+    EXPECT_NE(picture.GetPixel(centre.x, centre.y) & 0xFFFFFFu, 0x00FF00u);
+    EXPECT_EQ((picture.GetPixel(centre.x, centre.y) >> 8) & 0xFF,
+              picture.GetPixel(centre.x, centre.y) & 0xFF); // a grey of the board
     line.RemoveAll();
 }
 
