@@ -127,6 +127,7 @@ public:
     bool m_bInnerSelectionBorder = false;
     bool m_bOuterBorder = true;
     COLORREF m_clrText = 0;
+    UINT m_nCaptionFormat = 0x8000; // text flags of the captions (end ellipsis)
     bool m_bUseParentColors = true;
     bool m_bShowCaptions = true;
     bool m_bMakeThumbnails = false;
