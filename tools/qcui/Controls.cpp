@@ -10,17 +10,34 @@
 //                   "selected": index, "background": "#RRGGBB", "png": path}
 //                  Shows the editor (300 x 80) in a frame and writes the picture; members: the
 //                  strip rectangle, colors, alphas, events.
+//   FrameLine      {"items": [{"kind": "image" | "video" | "plain", "title": text, "path": file,
+//                   "start": frames, "duration": frames}], "width", "height", "framesOnly",
+//                   "editable", "multi", "captions", "thumbnails" (switches), "selected": [index],
+//                   "dropIndex": index, "marker": time, "drag": [from, to], "click": index,
+//                   "png": path}
+//                  Shows the strip in a frame, selects, sets the marker, drags one frame onto
+//                  another as the pointer would and writes the picture; members: cells
+//                  [[left, top, right, bottom]] of the frames, the add cell, selected, marker,
+//                  thumbnails [index], tips [text], events [name or [name, index]].
 
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "Dialogs.h"
+#include "app/kinds/ProgramKinds.h"
+#include "model/library/ResourceLibrary.h"
+#include "model/objectbase/BaseObject.h"
+#include "model/objectbase/ObjectFactory.h"
+#include "model/project/Project.h"
 #include "platform/window/core/App.h"
 #include "platform/window/headless/Harness.h"
 #include "platform/window/wx/WxBackend.h"
 #include "ui/controls/GradientColorsEditor.h"
 #include "ui/controls/SplineView.h"
+#include "ui/frameline/FrameLine.h"
+#include "ui/icons/ProgramImages.h"
 
 namespace qcui {
 namespace {
@@ -212,10 +229,186 @@ RunResult GradientEditor(const value& args) {
     return r;
 }
 
+// An item of a class the strip tells apart by its id.
+struct ItemObject : CBaseObject {
+    explicit ItemObject(int classId) { SetClassId(classId); }
+};
+
+struct FrameLineHost : qc::ui::CFrameLineEvents {
+    qc::ui::CFrameLine* line = nullptr;
+    value events = value::array();
+    void Add(const char* what, int index = -2) {
+        if (index == -2) {
+            events[events.size()] = J(what);
+            return;
+        }
+        value e = value::array();
+        e[0] = J(what);
+        e[1] = value::number(index);
+        events[events.size()] = e;
+    }
+    int Last() const { return line->IndexOf(line->GetLastSelectedFrame()); }
+    void OnFramesSelectionChanged() override { Add("framesSelectionChanged", Last()); }
+    void OnEffectsSelectionChanged() override {
+        Add("effectsSelectionChanged", line->IndexOf(line->GetLastSelectedEffect()));
+    }
+    void OnFrameClicked() override { Add("frameClicked", Last()); }
+    void OnEffectClicked() override { Add("effectClicked"); }
+    void OnFrameDoubleClicked() override { Add("frameDoubleClicked", Last()); }
+    void OnEffectDoubleClicked() override { Add("effectDoubleClicked"); }
+    void OnFrameRightClicked() override { Add("frameRightClicked"); }
+    void OnEffectRightClicked() override { Add("effectRightClicked"); }
+    void OnRemoveFrame() override { Add("removeFrame"); }
+    void OnRemoveEffect() override { Add("removeEffect"); }
+    void OnSelectAll() override { Add("selectAll"); }
+    void OnDeleteFrames() override { Add("deleteFrames"); }
+    void OnDeleteEffects() override { Add("deleteEffects"); }
+    void OnInsert() override { Add("insert"); }
+    void OnInsertFrames() override { Add("insertFrames"); }
+    void OnInsertEffects() override { Add("insertEffects"); }
+    void OnAddClicked() override { Add("addClicked"); }
+    void OnFilesDropped(const std::vector<std::string>& f) override {
+        Add("filesDropped", int(f.size()));
+    }
+    void OnDropFilesAtIndex(const std::vector<std::string>& f) override {
+        Add("dropFilesAtIndex", int(f.size()));
+    }
+    void OnMoveFrames(CBaseObject* target) override { Add("moveFrames", line->IndexOf(target)); }
+};
+
+value RectValue(const RECT& r) {
+    value v = value::array();
+    v[0] = value::number(r.left);
+    v[1] = value::number(r.top);
+    v[2] = value::number(r.right);
+    v[3] = value::number(r.bottom);
+    return v;
+}
+
+POINT CentreOf(const RECT& r) {
+    return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+}
+
+void Pointer(qc::ui::CFrameLine& line, UINT message, POINT pt) {
+    line.SendMessage(message, message == wk::WM_MOUSEMOVE ? 0 : wk::MK_LBUTTON,
+                     wk::MAKELPARAM(pt.x, pt.y));
+}
+
+RunResult FrameLine(const value& args) {
+    RunResult r;
+    const int width = int(Int(args, "width", 560));
+    const int height = int(Int(args, "height", 420));
+    ThemeFrame frame;
+    if (!frame.CreateEx(0, "Frame", "Frame line", wk::WS_POPUP | wk::WS_VISIBLE,
+                        RECT{40, 40, 40 + width, 40 + height}, nullptr, 0)) {
+        r.result = 1;
+        return r;
+    }
+    // Items with a picture file are image objects on that picture in a project of their own.
+    qc::app::RegisterProgramKinds();
+    qc::project::ProjectRef owner = qc::project::CProject::CreateNew(nullptr, false);
+    CResourceLibrary* library =
+        owner && owner->GetLibrary() ? owner->GetLibrary()->GetResourceStore() : nullptr;
+    std::vector<ObjectRef> objects;
+    if (args.has_field("items") && args.at("items").is_array()) {
+        for (const auto& item : args.at("items").as_array()) {
+            const std::string kind = Text(item, "kind", "plain");
+            const std::string path = Text(item, "path");
+            ObjectRef object;
+            if ((kind == "image" || kind == "video") && !path.empty() && library != nullptr) {
+                const bool image = kind == "image";
+                ResourceObjectRef resource =
+                    image ? library->GetOrAddImage(path) : library->GetOrAddVideo(path);
+                CBaseObject* media = CObjectFactory::Instance().Create(image ? 31 : 33);
+                if (media != nullptr) {
+                    object = ObjectRef::Attach(media);
+                    if (resource)
+                        media->SetResource(0, ResourceRef(resource.Get()));
+                }
+            }
+            if (!object)
+                object = ObjectRef::Attach(new ItemObject(kind == "image" ? 31 : 0));
+            if (kind == "video" && !object->HasKindFlag(0x20000))
+                object->AddKindFlags(0x20000);
+            object->SetTitle(Text(item, "title", path));
+            object->SetStartAndDurationQuiet(int(Int(item, "start", 0)),
+                                             int(Int(item, "duration", 100)));
+            objects.push_back(object);
+        }
+    }
+    if (HeadlessHarness() != nullptr)
+        qc::ui::InstallProgramSvgRasterizer(); // the cell pictures are SVG
+    qc::ui::CFrameLine line;
+    FrameLineHost host;
+    host.line = &line;
+    if (!line.CreateControl(RECT{0, 0, width, height}, &frame, 3001)) {
+        r.result = 1;
+        return r;
+    }
+    for (auto& object : objects)
+        line.m_Items.push_back(object.Get());
+    line.SetFramesOnly(Bool(args, "framesOnly", false));
+    line.m_bEditable = Bool(args, "editable", true);
+    line.m_bMultiSelection = Bool(args, "multi", false);
+    line.m_bShowCaptions = Bool(args, "captions", true);
+    line.m_bMakeThumbnails = Bool(args, "thumbnails", true);
+    line.m_nDropIndex = int(Int(args, "dropIndex", -1));
+    line.m_pEvents = &host;
+    line.UpdateLayout();
+    if (args.has_field("selected") && args.at("selected").is_array())
+        for (const auto& i : args.at("selected").as_array())
+            if (CBaseObject* o = line.GetItem(int(i.as_number().to_int64())))
+                line.m_SelectedFrames.push_back(o);
+    if (args.has_field("marker"))
+        line.SendMessage(wk::WM_USER, WPARAM(Int(args, "marker", -1)), LPARAM(line.m_hWnd));
+    if (args.has_field("click")) {
+        const POINT at = CentreOf(line.GetItemRect(int(Int(args, "click", 0)), false, true));
+        Pointer(line, wk::WM_LBUTTONDOWN, at);
+        Pointer(line, wk::WM_LBUTTONUP, at);
+    }
+    if (args.has_field("drag") && args.at("drag").is_array() && args.at("drag").size() == 2) {
+        const int from = int(args.at("drag").at(0).as_number().to_int64());
+        const int to = int(args.at("drag").at(1).as_number().to_int64());
+        const POINT a = CentreOf(line.GetItemRect(from, false, true));
+        const POINT b = CentreOf(line.GetItemRect(to, false, true));
+        Pointer(line, wk::WM_LBUTTONDOWN, a);
+        for (int k = 1; k <= 4; ++k)
+            Pointer(line, wk::WM_MOUSEMOVE,
+                    POINT{a.x + (b.x - a.x) * k / 4, a.y + (b.y - a.y) * k / 4});
+        Pointer(line, wk::WM_LBUTTONUP, b);
+    }
+    const std::string png = Text(args, "png");
+    if (!png.empty())
+        r.members["png"] = value::boolean(Capture(frame, line, png));
+    value cells = value::array(), tips = value::array(), thumbnails = value::array();
+    for (int i = 0; i < int(line.m_Items.size()); ++i) {
+        const RECT cell = line.GetItemRect(i, false, true);
+        cells[size_t(i)] = RectValue(cell);
+        tips[size_t(i)] = J(line.TipText(CentreOf(cell)));
+        if (line.HasThumbnail(line.GetItem(i)))
+            thumbnails[thumbnails.size()] = value::number(i);
+    }
+    r.members["cells"] = cells;
+    r.members["add"] = RectValue(line.GetItemRect(int(line.m_Items.size()), false, true));
+    value selected = value::array();
+    for (CBaseObject* o : line.m_SelectedFrames)
+        selected[selected.size()] = value::number(line.IndexOf(o));
+    r.members["selected"] = selected;
+    r.members["marker"] = value::number(line.m_nInsertionMarker);
+    r.members["thumbnails"] = thumbnails;
+    r.members["tips"] = tips;
+    r.members["events"] = host.events;
+    line.DestroyWindow();
+    frame.DestroyWindow();
+    return r;
+}
+
 } // namespace
 
 std::vector<DialogEntry> ControlEntries() {
-    return {{"EqualizerView", EqualizerView}, {"GradientEditor", GradientEditor}};
+    return {{"EqualizerView", EqualizerView},
+            {"GradientEditor", GradientEditor},
+            {"FrameLine", FrameLine}};
 }
 
 } // namespace qcui

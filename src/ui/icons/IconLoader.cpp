@@ -451,6 +451,10 @@ gfx::Image LoadStripPicture(const std::string& key, SIZE fit) {
     return fitted.IsNull() ? picture : fitted;
 }
 
+gfx::Image ResizePicture(const gfx::Image& picture, int width, int height) {
+    return Resized(picture, width, height);
+}
+
 gfx::Image StretchToDpi(const gfx::Image& picture) {
     const wk::DpiValue dpi = wk::Dpi();
     if (picture.IsNull() || (dpi.x == 96 && dpi.y == 96))

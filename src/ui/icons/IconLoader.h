@@ -58,6 +58,8 @@ gfx::Image LoadStripPicture(const std::string& key, SIZE fit = {0, 0});
 // A picture stretched from 96 DPI to the display's; unchanged at 96 DPI or when it cannot be
 // stretched.
 gfx::Image StretchToDpi(const gfx::Image& picture);
+// A picture resampled to another size; empty when it cannot be made.
+gfx::Image ResizePicture(const gfx::Image& picture, int width, int height);
 
 // The icon themes whose pictures (by the freedesktop names of ThemeIconNames) replace the build's
 // placeholders and stand for pictures the tree does not hold, searched in order: Breeze, then
