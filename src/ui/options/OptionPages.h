@@ -1,0 +1,95 @@
+#pragma once
+// The option pages of the options dialog, in the order the dialog lists them.
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ui/options/OptionsPage.h"
+
+namespace qc::ui {
+
+// What the pages change in the running program at once (the main window fills them).
+struct OptionServices {
+    std::function<void(int)> setSkin;        // the skin command (34789-34795)
+    std::function<void(int)> setRibbonStyle; // 35610-35620
+    std::function<void(int)> setTimelineStyle;
+    std::function<void()> reloadCommandIcons;
+    std::function<void()> updateTrayIcon;
+    std::function<void(bool)> minimizeRibbon;
+    std::function<void()> clearThumbnailCache; // deletes the cached timeline thumbnails
+};
+
+class CGeneralPageDlg : public COptionsPage {
+public:
+    explicit CGeneralPageDlg(OptionServices services = {});
+    bool m_bCacheCleared = false;
+
+protected:
+    WK_DECLARE_MESSAGE_MAP()
+    void InitControls() override;
+    void ApplyExtra() override;
+    void ReloadFromSettings(int reason) override;
+    void OnClearCache();
+
+private:
+    OptionServices m_Services;
+};
+
+class CTimelinePageDlg : public COptionsPage {
+public:
+    explicit CTimelinePageDlg(OptionServices services = {});
+    void ReloadFromSettings(int reason) override;
+
+protected:
+    WK_DECLARE_MESSAGE_MAP()
+    void ApplyExtra() override;
+    void OnSnapping();
+
+private:
+    OptionServices m_Services;
+};
+
+class CEditorPageDlg : public COptionsPage {
+public:
+    CEditorPageDlg();
+};
+
+class CSavingPageDlg : public COptionsPage {
+public:
+    CSavingPageDlg();
+};
+
+class CDirectoriesPageDlg : public COptionsPage {
+public:
+    CDirectoriesPageDlg();
+    void ReloadFromSettings(int reason) override;
+    // The detected temporary folder: $TMPDIR (else the system's) + "Tolvane/Quillcut/".
+    static std::string DetectedTempFolder();
+
+protected:
+    WK_DECLARE_MESSAGE_MAP()
+    void OnDetectTemp();
+};
+
+class CPaperPageDlg : public COptionsPage {
+public:
+    CPaperPageDlg();
+    void ReloadFromSettings(int reason) override;
+
+protected:
+    WK_DECLARE_MESSAGE_MAP()
+    void ApplyExtra() override;
+    void OnDetectGridColor();
+};
+
+class CTemplatesPageDlg : public COptionsPage {
+public:
+    CTemplatesPageDlg();
+};
+
+// The pages of the options command in their order (the caller owns them).
+std::vector<std::unique_ptr<COptionsPage>> MakeOptionPages(const OptionServices& services);
+
+} // namespace qc::ui

@@ -1,0 +1,197 @@
+// The options dialog runs headless over the real parameter table: pages fill from the table, write
+// back only when shown, and reset, import and export reach the table only through OK.
+
+#include <filesystem>
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+#include "platform/window/core/Controls.h"
+#include "platform/window/core/DataExchange.h"
+#include "platform/window/headless/Harness.h"
+#include "settings/params/AppParams.h"
+#include "settings/params/AppParamsDocument.h"
+#include "ui/options/AppSettingsDlg.h"
+#include "ui/options/OptionPages.h"
+
+namespace qc::ui {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct OptionsTest : ::testing::Test {
+    void SetUp() override {
+        settings::GetAppParameterEntries();
+        settings::ResetAppParameters();
+        pages = MakeOptionPages(services);
+        for (auto& p : pages)
+            dlg.AddPage(p.get());
+    }
+    void TearDown() override { settings::ResetAppParameters(); }
+    int Index(const char* title) const { return dlg.FindPage(title); }
+    COptionsPage& Page(const char* title) { return *pages[size_t(Index(title))]; }
+    // Runs the dialog on that page; body acts on it before the result is given.
+    INT_PTR Run(int page, const std::function<void(CAppSettingsDlg&)>& body, INT_PTR result) {
+        dlg.SetActivePage(page, true);
+        h.OnModal<CAppSettingsDlg>([&](CAppSettingsDlg& d) {
+            body(d);
+            if (result == wk::IDOK)
+                d.OnOK();
+            else
+                d.OnCancel();
+        });
+        return dlg.DoModal();
+    }
+    wk::test::Harness h;
+    OptionServices services;
+    std::vector<std::unique_ptr<COptionsPage>> pages;
+    CAppSettingsDlg dlg;
+};
+
+TEST_F(OptionsTest, TreeListsThePagesAndOkAppliesOnlyShownPages) {
+    auto& p = settings::GetAppParams();
+    const int paper = Index("Paper Settings");
+    ASSERT_GE(paper, 0);
+    Run(paper, [&](CAppSettingsDlg& d) {
+        EXPECT_EQ(d.GetTree().GetCount(), int(pages.size()));
+        EXPECT_EQ(d.GetActivePage(), &Page("Paper Settings"));
+        EXPECT_TRUE(Page("Paper Settings").IsWindowVisible());
+        EXPECT_FALSE(Page("General Options").IsWindowVisible());
+        // A never shown page holds another value: OK leaves its parameter alone.
+        Page("General Options").GetNumber(2014)->SetPos(20000);
+        Page("Paper Settings").SetChecked(2240, true);
+        Page("Paper Settings").GetNumber(2024)->SetPos(20);
+    }, wk::IDOK);
+    EXPECT_EQ(p.ShowGrid, 1);
+    EXPECT_EQ(p.GridSizeX, 20);
+    EXPECT_EQ(p.GridSizeY, 20);
+    EXPECT_EQ(p.DefSceneDuration, 10000);
+    EXPECT_EQ(p.DefaultOptionsPage, paper);
+}
+
+TEST_F(OptionsTest, CancelAppliesNothing) {
+    const settings::AppParams before = settings::GetAppParams();
+    Run(0, [&](CAppSettingsDlg&) { Page("General Options").GetNumber(2014)->SetPos(20000); },
+        wk::IDCANCEL);
+    EXPECT_EQ(settings::GetAppParams().DefSceneDuration, before.DefSceneDuration);
+}
+
+TEST_F(OptionsTest, GeneralPageClampsAndStoresItsValues) {
+    auto& p = settings::GetAppParams();
+    struct Case {
+        UINT id;
+        const char* text;
+        std::int32_t settings::AppParams::*field;
+        int want;
+    } cases[] = {{2014, "50", &settings::AppParams::DefSceneDuration, 100},
+                 {2018, "1000", &settings::AppParams::StoryboardResourceLimit, 500},
+                 {2016, "2500 ms", &settings::AppParams::DefTransitionDuration, 2500}};
+    Run(0, [&](CAppSettingsDlg&) {
+        for (const Case& c : cases)
+            Page("General Options").GetNumber(c.id)->SetWindowText(c.text);
+        Page("General Options").SetChecked(2020, false); // not opaque
+    }, wk::IDOK);
+    for (const Case& c : cases)
+        EXPECT_EQ(p.*c.field, c.want) << c.text;
+    EXPECT_EQ(p.SlideshowBkColor >> 24, 0u);
+}
+
+TEST_F(OptionsTest, ColoredIconsFollowTheStyle) {
+    auto& p = settings::GetAppParams();
+    struct Case {
+        int style;
+        int want;
+    } cases[] = {{35618, 35629}, {35620, 35630}};
+    for (const Case& c : cases) {
+        pages = MakeOptionPages(services);
+        CAppSettingsDlg d2;
+        for (auto& page : pages)
+            d2.AddPage(page.get());
+        p.IconSet = 35631;
+        h.OnModal<CAppSettingsDlg>([&](CAppSettingsDlg& d) {
+            COptionsPage& g = *pages[0];
+            g.SelectComboData(2253, c.style);
+            g.SelectComboData(2254, 35628);
+            d.OnOK();
+        });
+        d2.DoModal();
+        EXPECT_EQ(p.IconSet, c.want) << c.style;
+        EXPECT_EQ(p.RibbonStyle, c.style);
+    }
+}
+
+TEST_F(OptionsTest, ResetShowsDefaultsButCancelKeepsTheTable) {
+    auto& p = settings::GetAppParams();
+    p.DefSceneDuration = 20000;
+    p.ShowGrid = 1;
+    Run(0, [&](CAppSettingsDlg& d) {
+        d.ResetToDefaults(false);
+        EXPECT_EQ(Page("General Options").GetNumber(2014)->GetPos(), 10000);
+        EXPECT_FALSE(Page("Paper Settings").IsChecked(2240)); // never shown, still reset
+        EXPECT_EQ(p.DefSceneDuration, 20000);
+    }, wk::IDCANCEL);
+    EXPECT_EQ(p.DefSceneDuration, 20000);
+    EXPECT_EQ(p.ShowGrid, 1);
+    // OK writes the defaults of the shown page only.
+    Run(0, [&](CAppSettingsDlg& d) { d.ResetToDefaults(false); }, wk::IDOK);
+    EXPECT_EQ(p.DefSceneDuration, 10000);
+    EXPECT_EQ(p.ShowGrid, 1);
+}
+
+TEST_F(OptionsTest, ExportWritesThePagesValuesAndKeepsTheTable) {
+    auto& p = settings::GetAppParams();
+    const fs::path file = fs::path(::testing::TempDir()) / "options_export.settings";
+    Run(0, [&](CAppSettingsDlg& d) {
+        Page("General Options").GetNumber(2014)->SetPos(30000);
+        ASSERT_TRUE(d.ExportTo(file.string()));
+        EXPECT_EQ(p.DefSceneDuration, 10000);
+        // The exported file imports back into the pages only.
+        p.DefSceneDuration = 10000;
+        Page("General Options").GetNumber(2014)->SetPos(100);
+        ASSERT_TRUE(d.ImportFrom(file.string()));
+        EXPECT_EQ(Page("General Options").GetNumber(2014)->GetPos(), 30000);
+        EXPECT_EQ(p.DefSceneDuration, 10000);
+    }, wk::IDCANCEL);
+    EXPECT_EQ(p.DefSceneDuration, 10000);
+    std::ifstream in(file);
+    const std::string text((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_NE(text.find("30000"), std::string::npos);
+    // Not a settings file: nothing changes.
+    const fs::path bad = fs::path(::testing::TempDir()) / "options_bad.settings";
+    std::ofstream(bad) << "not xml";
+    Run(0, [&](CAppSettingsDlg& d) { EXPECT_FALSE(d.ImportFrom(bad.string())); }, wk::IDOK);
+    EXPECT_EQ(p.DefSceneDuration, 10000);
+}
+
+TEST_F(OptionsTest, AutomationAnswerSetsControlsOnTheirPages) {
+    auto& p = settings::GetAppParams();
+    Run(0, [&](CAppSettingsDlg& d) {
+        d.OnAutomationAnswer(
+            R"({"page": "Paper Settings", "set": {"ShowGrid": 1, "GridSizeX": 20, "RibbonStyle": 35620, "TempPath": "/x/y"}})");
+        EXPECT_EQ(d.GetActivePage(), &Page("Paper Settings"));
+    }, wk::IDOK);
+    EXPECT_EQ(p.ShowGrid, 1);
+    EXPECT_EQ(p.GridSizeX, 20);
+    EXPECT_EQ(p.RibbonStyle, 35620);
+    EXPECT_EQ(p.TempPath, "/x/y");
+}
+
+TEST_F(OptionsTest, TimelineAndDirectoryRules) {
+    auto& p = settings::GetAppParams();
+    p.DetectTempPath = 0;
+    Run(Index("Timeline Options"), [&](CAppSettingsDlg& d) {
+        COptionsPage& tl = Page("Timeline Options");
+        tl.SetChecked(2262, true); // one layer: no wizard
+        d.SelectPage(Index("Application Directories"));
+        COptionsPage& dirs = Page("Application Directories");
+        EXPECT_TRUE(dirs.GetDlgItem(2248)->IsWindowEnabled());
+        wk::user::Click(dirs.GetDlgItemHwnd(2020));
+        EXPECT_FALSE(dirs.GetDlgItem(2248)->IsWindowEnabled());
+    }, wk::IDOK);
+    EXPECT_EQ(p.UseWizardForSeveralObjects, 0);
+    EXPECT_EQ(p.DetectTempPath, 1);
+    EXPECT_EQ(p.TempPath, CDirectoriesPageDlg::DetectedTempFolder());
+}
+
+} // namespace
+} // namespace qc::ui
