@@ -267,6 +267,9 @@ public:
     void RestoreWindowPlacement();
     void SaveWindowPlacement();
     void UpdateTrayIcon();
+    // The options dialog opened on a page (-1: "Paper Settings"); after OK the running program
+    // follows the changed settings. The dialog's result.
+    INT_PTR ShowOptions(int page);
     void OnTrayToggle();
     void MinimizeToTray();
 

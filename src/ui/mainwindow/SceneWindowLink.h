@@ -42,6 +42,7 @@ public:
     void SetPropertyReadOnly(const std::string& caption, bool readOnly) override;
     // The editor page's pane windows (the timeline's only with includeTimeline).
     void EnableEditor(bool enable, bool includeTimeline) override;
+    void ShowOptions(int page) override;
 
 private:
     CQuillcutMainDlg& m_Main;

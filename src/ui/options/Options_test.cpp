@@ -13,6 +13,7 @@
 #include "settings/params/AppParamsDocument.h"
 #include "ui/options/AppSettingsDlg.h"
 #include "ui/options/OptionPages.h"
+#include "ui/options/ThumbnailCache.h"
 
 namespace qc::ui {
 namespace {
@@ -191,6 +192,40 @@ TEST_F(OptionsTest, TimelineAndDirectoryRules) {
     EXPECT_EQ(p.UseWizardForSeveralObjects, 0);
     EXPECT_EQ(p.DetectTempPath, 1);
     EXPECT_EQ(p.TempPath, CDirectoriesPageDlg::DetectedTempFolder());
+}
+
+} // namespace
+} // namespace qc::ui
+
+namespace qc::ui {
+namespace {
+
+TEST(ThumbnailCache, MoveTakesThePicturesOnlyAndClearStaysInside) {
+    namespace fs = std::filesystem;
+    const fs::path root = fs::path(::testing::TempDir()) / "options_thumbs";
+    fs::remove_all(root);
+    const fs::path oldData = root / "old", newData = root / "new", outside = root / "outside";
+    const fs::path thumbs = oldData / "FileCache/Thumbnails";
+    fs::create_directories(thumbs / "a/b");
+    fs::create_directories(outside);
+    for (const fs::path& f : {thumbs / "1.png", thumbs / "a/2.png", thumbs / "a/b/3.PNG",
+                              thumbs / "keep.txt", outside / "out.png"})
+        std::ofstream(f) << "x";
+    fs::create_directory_symlink(outside, thumbs / "link");
+    fs::create_directory_symlink(thumbs, thumbs / "a/loop");
+    EXPECT_EQ(MoveThumbnailCache(oldData.string(), newData.string()), 3);
+    const fs::path moved = newData / "FileCache/Thumbnails";
+    EXPECT_TRUE(fs::exists(moved / "1.png"));
+    EXPECT_TRUE(fs::exists(moved / "a/2.png"));
+    EXPECT_TRUE(fs::exists(moved / "a/b/3.PNG"));
+    EXPECT_TRUE(fs::exists(thumbs / "keep.txt"));
+    EXPECT_TRUE(fs::exists(outside / "out.png"));
+    EXPECT_TRUE(fs::is_directory(thumbs / "a/b")); // the old folders stay
+    // Clearing deletes below the cache only, never through a link.
+    fs::create_directory_symlink(outside, moved / "link");
+    ClearThumbnailCache(newData.string());
+    EXPECT_FALSE(fs::exists(moved / "a/2.png"));
+    EXPECT_TRUE(fs::exists(outside / "out.png"));
 }
 
 } // namespace

@@ -1,0 +1,76 @@
+// The options command: the options dialog over the option pages, and after OK the running
+// program brought in line with what changed.
+
+#include <algorithm>
+
+#include "platform/window/core/Theme.h"
+#include "settings/params/AppParams.h"
+#include "ui/mainwindow/QuillcutMainDlg.h"
+#include "ui/mainwindow/SceneWindowLink.h"
+#include "ui/options/AppSettingsDlg.h"
+#include "ui/options/OptionPages.h"
+#include "ui/options/ThumbnailCache.h"
+#include "ui/scene/SceneDlg.h"
+
+namespace qc::ui {
+
+INT_PTR CQuillcutMainDlg::ShowOptions(int page) {
+    settings::AppParams& p = settings::GetAppParams();
+    const settings::AppParams before = p;
+
+    OptionServices services;
+    services.setSkin = [this](int id) { OnSkin(UINT(id)); };
+    services.setRibbonStyle = [this](int id) {
+        settings::AppParams& params = settings::GetAppParams();
+        if (params.RibbonStyle == id && wk::Theme::Get().GetStyle() == id)
+            return;
+        params.RibbonStyle = id;
+        wk::Theme::Get().SetStyle(id);
+        SendMessage(WM_THEME_CHANGED, 0, 0);
+        SendToDescendants(m_hWnd, WM_THEME_CHANGED, 0, 0);
+        RedrawWindow(nullptr, nullptr,
+                     wk::RDW_INVALIDATE | wk::RDW_ERASE | wk::RDW_ALLCHILDREN | wk::RDW_FRAME);
+    };
+    services.updateTrayIcon = [this] { UpdateTrayIcon(); };
+    services.clearThumbnailCache = [] {
+        ClearThumbnailCache(settings::GetAppParams().AppDataPath);
+    };
+    auto pages = MakeOptionPages(services);
+
+    CAppSettingsDlg dlg(this);
+    for (auto& pg : pages)
+        dlg.AddPage(pg.get());
+    int index = page;
+    if (index < 0)
+        index = dlg.FindPage(dlg::Str(284, "Paper Settings"));
+    dlg.SetActivePage(std::clamp(index, 0, std::max(0, int(pages.size()) - 1)), true);
+    dlg.m_bShowFileButtons = true;
+    dlg.m_SaveSettings = [this] { SaveSettings(); };
+    const INT_PTR result = dlg.DoModal();
+    if (result != wk::IDOK)
+        return result;
+
+    // The thumbnails follow a new data folder.
+    if (before.AppDataPath != p.AppDataPath)
+        MoveThumbnailCache(before.AppDataPath, p.AppDataPath);
+    // The canvas editor takes the paper, grid, margins and snapping.
+    if (CSceneDlg* scene = GetSceneDlg(); scene && scene->IsWindow()) {
+        scene->ApplyCanvasSettings();
+        if (p.DetectGridColor)
+            scene->UpdateCanvasColors();
+        if (scene->GetCanvasView().IsWindow())
+            scene->GetCanvasView().Invalidate();
+    }
+    // The command bars show shortcuts in their tips as the general page says.
+    if (m_pCommandBars) {
+        auto& options = m_pCommandBars->GetCommandBarsOptions();
+        options.keyboardTips = options.shortcutsInTips = p.ShowToolBarAccelTips != 0;
+        options.animation = p.EnableCommandbarAnimation != 0;
+    }
+    UpdateCommandBars();
+    return result;
+}
+
+void CMainWindowSceneLink::ShowOptions(int page) { m_Main.ShowOptions(page); }
+
+} // namespace qc::ui
