@@ -37,16 +37,18 @@ INT_PTR CQuillcutMainDlg::ShowOptions(int page) {
     };
     auto pages = MakeOptionPages(services);
 
-    CAppSettingsDlg dlg(this);
+    CAppSettingsDlg options(this);
     for (auto& pg : pages)
-        dlg.AddPage(pg.get());
+        options.AddPage(pg.get());
     int index = page;
-    if (index < 0)
-        index = dlg.FindPage(dlg::Str(284, "Paper Settings"));
-    dlg.SetActivePage(std::clamp(index, 0, std::max(0, int(pages.size()) - 1)), true);
-    dlg.m_bShowFileButtons = true;
-    dlg.m_SaveSettings = [this] { SaveSettings(); };
-    const INT_PTR result = dlg.DoModal();
+    // -1: the paper page, found by its class wherever it stands in the list.
+    for (size_t i = 0; index < 0 && i < pages.size(); ++i)
+        if (dynamic_cast<CPaperPageDlg*>(pages[i].get()))
+            index = int(i);
+    options.SetActivePage(std::clamp(index, 0, std::max(0, int(pages.size()) - 1)), true);
+    options.m_bShowFileButtons = true;
+    options.m_SaveSettings = [this] { SaveSettings(); };
+    const INT_PTR result = options.DoModal();
     if (result != wk::IDOK)
         return result;
 

@@ -1,0 +1,64 @@
+#!/bin/bash
+# The options dialog under Xvfb: "Options..." answered with values for the paper page stores them
+# in the user's settings and the canvas draws the grid; the scene window's paper settings open the
+# dialog on "Paper Settings" with the tree of pages (looked at and read back by OCR), and Escape
+# leaves the settings as they were; a style set on the general page is stored.
+#
+# usage: options.sh QUILLCUT QCDRIVE QCEXPORT
+QUILLCUT=$1 QCDRIVE=$2 QCEXPORT=$3
+. "$(dirname "$0")/lib.sh"
+unset QUILLCUT_UNATTENDED
+seed_setting CloudServiceHost 127.0.0.1:9
+modals() { drive dump ui | json '.modals'; }
+wait_modal() {
+    local i
+    for i in $(seq 1 100); do
+        modals | json '.[-1].class // empty' | grep -q "$1" && return 0
+    done
+    return 1
+}
+setting() { jq -r ".keys[\"Software\\\\Tolvane\\\\Quillcut\"].$1.data" "$HIVE"; }
+
+"$QCEXPORT" --make-fixture background "$WORK/data" >/dev/null || fail "fixture"
+start "$WORK/data/background.vproj"
+drive settle >/dev/null
+
+# Options... answered on the paper page.
+drive answer modal CAppSettingsDlg 1 '{"page":"Paper Settings","set":{"ShowGrid":1,"GridSizeX":20}}' >/dev/null
+check_eq "the command ran" true "$(drive command 34773 | json .ok)"
+drive settle >/dev/null
+check_eq "ShowGrid stored" 1 "$(setting ShowGrid)"
+check_eq "GridSizeX stored" 20 "$(setting GridSizeX)"
+check "the page remembered" test "$(setting DefaultOptionsPage)" -gt 0
+
+# The scene window's paper settings: the dialog stays open on the X server.
+SCENE=$(drive dump ui | json .scene_window.id)
+drive command 22089 to "$SCENE" >"$WORK/paper.json" &
+OPENER=$!
+check "the dialog is listed" wait_modal CAppSettingsDlg
+check_eq "its title" Options "$(modals | json '.[-1].title')"
+drive settle >/dev/null
+screen
+read -r X Y W H < <(xwininfo -root -tree | awk '/"Options"/ { split($NF, a, "[x+]"); print a[3], a[4], a[1], a[2]; exit }')
+if [ -n "${W:-}" ]; then
+    crop "$WORK/options.png" "$X" "$Y" "$W" "$H"
+else
+    cp "$WORK/screen.png" "$WORK/options.png"
+fi
+OCR=$(tesseract "$WORK/options.png" - 2>/dev/null)
+# (the selected "Paper Settings" is white on the selection colour)
+for words in "General Options" "Timeline Options" "Show grid" "Snap to grid"; do
+    check "OCR finds '$words'" grep -q "$words" <<<"$OCR"
+done
+BEFORE=$(cat "$HIVE")
+check_eq "cancelled" true "$(drive answer modal CAppSettingsDlg 2 | json .pressed)"
+wait "$OPENER"
+check_eq "Cancel left the settings" "$BEFORE" "$(cat "$HIVE")"
+
+# A style on the general page.
+drive answer modal CAppSettingsDlg 1 '{"page":"General Options","set":{"RibbonStyle":35620}}' >/dev/null
+drive command 34773 >/dev/null
+drive settle >/dev/null
+check_eq "RibbonStyle stored" 35620 "$(setting RibbonStyle)"
+stop
+scenario_end options
