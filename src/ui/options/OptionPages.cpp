@@ -1,9 +1,14 @@
 #include "ui/options/OptionPages.h"
 
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 
+#include "base/appparams/AppParameters.h"
+#include "base/langstrings/LanguageManager.h"
+#include "platform/window/core/PropertyGridItems.h"
 #include "settings/params/AppParams.h"
+#include "ui/propertygrid/CustomPropertyGrid.h"
 #include "ui/dialogs/DialogKit.h"
 
 namespace qc::ui {
@@ -213,11 +218,21 @@ std::vector<OptionRow> PaperRows() {
     };
 }
 
+constexpr UINT kTplImperial = 2020;
+
 std::vector<OptionRow> TemplateRows() {
     return {
         Check(2250, "Show template's properties", "ShowTemplatesProperties"),
         Check(2248, "Preload templates on startup", "PreloadTemplates"),
+        Check(kTplImperial, "Use imperial units for telemetry", ""),
     };
+}
+
+constexpr UINT kMsgGrid = 2347, kMsgReset = 2253;
+
+std::vector<OptionRow> MessageRows() {
+    // The grid takes the room above the button (placed by the page).
+    return {OptionRow{K::Button, kMsgReset, "Reset to defaults", ""}};
 }
 
 } // namespace
@@ -316,6 +331,132 @@ CEditorPageDlg::CEditorPageDlg() : COptionsPage(321, "Editor Options", EditorRow
 CSavingPageDlg::CSavingPageDlg() : COptionsPage(307, "Saving Options", SavingRows()) {}
 CTemplatesPageDlg::CTemplatesPageDlg() : COptionsPage(336, "Templates", TemplateRows()) {}
 
+int CTemplatesPageDlg::ImperialFromLocale(const std::string& locale) {
+    // The language and territory part ("en_US" of "en_US.UTF-8@euro").
+    const std::string name = locale.substr(0, locale.find_first_of(".@"));
+    if (name.size() < 3)
+        return -1;
+    std::string tail = name.substr(name.size() - 2);
+    for (char& c : tail)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    return tail == "us" || tail == "gb" ? 1 : 0;
+}
+
+void CTemplatesPageDlg::ReloadFromSettings(int reason) {
+    COptionsPage::ReloadFromSettings(reason);
+    settings::AppParams& p = settings::GetAppParams();
+    if (p.UseImperialTelemetry == -1) {
+        const char* locale = std::getenv("LC_ALL");
+        if (!locale || !*locale)
+            locale = std::getenv("LC_MEASUREMENT");
+        if (!locale || !*locale)
+            locale = std::getenv("LANG");
+        p.UseImperialTelemetry = ImperialFromLocale(locale ? locale : ""); // kept, even on Cancel
+    }
+    SetChecked(kTplImperial, p.UseImperialTelemetry == 1);
+}
+
+void CTemplatesPageDlg::ApplyExtra() {
+    settings::GetAppParams().UseImperialTelemetry = IsChecked(kTplImperial) ? 1 : 0;
+}
+
+// ---- Messages
+
+struct CMessagePageDlg::Impl {
+    CCustomPropertyGrid grid;
+    struct Row {
+        std::string parameter;
+        std::int32_t* show = nullptr;
+        wk::PGItemEnum* item = nullptr;
+    };
+    std::vector<Row> rows;
+};
+
+WK_BEGIN_MESSAGE_MAP(CMessagePageDlg, COptionsPage)
+WK_ON_BN_CLICKED(kMsgReset, OnReset)
+WK_END_MESSAGE_MAP()
+
+CMessagePageDlg::CMessagePageDlg()
+    : COptionsPage(320, "Messages Options", MessageRows()), m_p(std::make_unique<Impl>()) {}
+
+CMessagePageDlg::~CMessagePageDlg() = default;
+
+void CMessagePageDlg::InitControls() {
+    RECT client{};
+    GetClientRect(&client);
+    RECT button{};
+    if (wk::Wnd* b = GetDlgItem(kMsgReset)) {
+        // The button goes under the grid.
+        RECT r = b->GetRectInParent();
+        const int h = r.bottom - r.top, w = r.right - r.left;
+        button = RECT{r.left, client.bottom - h - 6, r.left + w, client.bottom - 6};
+        b->MoveWindow(button);
+    }
+    const RECT gridRect{4, 4, client.right - 4, button.top - 6};
+    m_p->grid.Create(gridRect, this, kMsgGrid);
+    m_p->grid.ShowToolBar(false);
+    m_p->grid.ShowHelp(false);
+    m_p->grid.SetViewDivider(0.75);
+    wk::PGItem* category = m_p->grid.AddCategory(dlg::Key("MsgSettings.Name", "Messages"));
+    auto& manager = base::CLanguageManager::Instance();
+    for (int i = 0; i < manager.GetMessageSettingsCount(); ++i) {
+        base::MessageSettings& entry = manager.GetMessageSettingsAt(i);
+        if (!entry.pShow)
+            continue; // a message without a switch cannot be hidden
+        const int index = base::FindAppParameterIndex(entry.pShow);
+        const base::AppParameterEntry* table = base::GetAppParameterTable();
+        Impl::Row row;
+        row.parameter = index >= 0 && table ? table[index].name : "";
+        row.show = entry.pShow;
+        row.item = static_cast<wk::PGItemEnum*>(
+            category->AddChildItem(new wk::PGItemEnum(entry.strLabel, 0)));
+        row.item->AddConstraint(dlg::Key("Common.ShowMessage", "Show message"), 0);
+        row.item->AddConstraint(dlg::Key("Common.HideMessage", "Don't ask me again"), 1);
+        m_p->rows.push_back(row);
+    }
+    category->Expand();
+}
+
+int CMessagePageDlg::GetRowCount() const { return int(m_p->rows.size()); }
+
+int CMessagePageDlg::GetChoice(const std::string& parameter) const {
+    for (const auto& row : m_p->rows)
+        if (row.parameter == parameter)
+            return row.item->GetEnum();
+    return -1;
+}
+
+void CMessagePageDlg::SetChoice(const std::string& parameter, int choice) {
+    for (auto& row : m_p->rows)
+        if (row.parameter == parameter)
+            row.item->SetEnum(choice ? 1 : 0);
+}
+
+void CMessagePageDlg::ReloadFromSettings(int) {
+    for (auto& row : m_p->rows)
+        row.item->SetEnum(*row.show == 0 ? 1 : 0);
+}
+
+void CMessagePageDlg::ShowAllMessages() {
+    for (auto& row : m_p->rows)
+        row.item->SetEnum(0);
+}
+
+bool CMessagePageDlg::SetControlValue(const std::string& parameter,
+                                      const std::optional<double>& number,
+                                      const std::optional<std::string>&) {
+    // A switch: 1 shows the message, 0 hides it.
+    if (!number || GetChoice(parameter) < 0)
+        return false;
+    SetChoice(parameter, *number != 0 ? 0 : 1);
+    return true;
+}
+
+void CMessagePageDlg::ApplyExtra() {
+    for (auto& row : m_p->rows)
+        *row.show = row.item->GetEnum() == 0 ? 1 : 0;
+}
+
 // ---- Directories
 
 WK_BEGIN_MESSAGE_MAP(CDirectoriesPageDlg, COptionsPage)
@@ -382,6 +523,7 @@ std::vector<std::unique_ptr<COptionsPage>> MakeOptionPages(const OptionServices&
     pages.push_back(std::make_unique<CSavingPageDlg>());
     pages.push_back(std::make_unique<CDirectoriesPageDlg>());
     pages.push_back(std::make_unique<CPaperPageDlg>());
+    pages.push_back(std::make_unique<CMessagePageDlg>());
     pages.push_back(std::make_unique<CTemplatesPageDlg>());
     return pages;
 }

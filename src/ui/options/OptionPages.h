@@ -87,6 +87,42 @@ protected:
 class CTemplatesPageDlg : public COptionsPage {
 public:
     CTemplatesPageDlg();
+    void ReloadFromSettings(int reason) override;
+    // The imperial-units choice of a locale name ("en_US.UTF-8"): 1 for ..US/..GB, 0 for other
+    // names, -1 (undecided) for names shorter than 3 characters.
+    static int ImperialFromLocale(const std::string& locale);
+
+protected:
+    void ApplyExtra() override;
+};
+
+// One two-choice row ("show" 0, "hide" 1) per message that can be hidden.
+class CMessagePageDlg : public COptionsPage {
+public:
+    CMessagePageDlg();
+    ~CMessagePageDlg() override;
+    void ReloadFromSettings(int reason) override;
+    // Every row shows its message ("Reset to defaults" of the page).
+    void ShowAllMessages();
+    int GetRowCount() const;
+    // The choice of the row of a message's switch parameter (-1: no row).
+    int GetChoice(const std::string& parameter) const;
+    void SetChoice(const std::string& parameter, int choice);
+    bool SetControlValue(const std::string& parameter, const std::optional<double>& number,
+                         const std::optional<std::string>& text) override;
+    bool ShowsParameter(const std::string& parameter) const override {
+        return GetChoice(parameter) >= 0;
+    }
+
+protected:
+    WK_DECLARE_MESSAGE_MAP()
+    void InitControls() override;
+    void ApplyExtra() override;
+    void OnReset() { ShowAllMessages(); }
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> m_p;
 };
 
 // The pages of the options command in their order (the caller owns them).

@@ -80,7 +80,7 @@ public:
     virtual bool SetControlValue(const std::string& parameter, const std::optional<double>& number,
                                  const std::optional<std::string>& text);
     // Whether a row of this page edits the parameter.
-    bool ShowsParameter(const std::string& parameter) const;
+    virtual bool ShowsParameter(const std::string& parameter) const;
 
     // The controls, for the page's own code and for tests.
     CSpinEditEx* GetNumber(UINT id);

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/langstrings/LanguageManager.h"
 #include "platform/window/core/Controls.h"
 #include "platform/window/core/DataExchange.h"
 #include "platform/window/headless/Harness.h"
@@ -24,6 +25,8 @@ struct OptionsTest : ::testing::Test {
     void SetUp() override {
         settings::GetAppParameterEntries();
         settings::ResetAppParameters();
+        if (base::CLanguageManager::Instance().GetMessageSettingsCount() == 0)
+            base::CLanguageManager::Instance().BuildMessageSettings();
         pages = MakeOptionPages(services);
         for (auto& p : pages)
             dlg.AddPage(p.get());
@@ -226,6 +229,51 @@ TEST(ThumbnailCache, MoveTakesThePicturesOnlyAndClearStaysInside) {
     ClearThumbnailCache(newData.string());
     EXPECT_FALSE(fs::exists(moved / "a/2.png"));
     EXPECT_TRUE(fs::exists(outside / "out.png"));
+}
+
+} // namespace
+} // namespace qc::ui
+
+namespace qc::ui {
+namespace {
+
+TEST_F(OptionsTest, MessagesAndTemplatesPages) {
+    auto& p = settings::GetAppParams();
+    p.MsgConfirmExit = 0;
+    p.MsgRemoveAllLuts = 0;
+    p.UseImperialTelemetry = -1;
+    setenv("LC_ALL", "en_US.UTF-8", 1);
+    auto& messages = static_cast<CMessagePageDlg&>(Page("Messages Options"));
+    Run(Index("Templates"), [&](CAppSettingsDlg& d) {
+        EXPECT_GT(messages.GetRowCount(), 10);
+        EXPECT_EQ(messages.GetChoice("MsgConfirmExit"), 1);
+        EXPECT_EQ(messages.GetChoice("NoSuchSwitch"), -1);
+        EXPECT_TRUE(Page("Templates").IsChecked(2020));
+        d.SelectPage(Index("Messages Options"));
+        wk::user::Click(messages.GetDlgItemHwnd(2253)); // reset the page
+    }, wk::IDCANCEL);
+    EXPECT_EQ(p.UseImperialTelemetry, 1); // decided at the first fill, even when cancelled
+    EXPECT_EQ(p.MsgConfirmExit, 0);
+    const int messagesIndex = Index("Messages Options");
+    pages = MakeOptionPages(services);
+    CAppSettingsDlg again;
+    for (auto& page : pages)
+        again.AddPage(page.get());
+    again.SetActivePage(messagesIndex, true);
+    h.OnModal<CAppSettingsDlg>([&](CAppSettingsDlg& d) {
+        static_cast<CMessagePageDlg&>(*pages[size_t(messagesIndex)]).ShowAllMessages();
+        d.OnOK();
+    });
+    again.DoModal();
+    EXPECT_EQ(p.MsgConfirmExit, 1);
+    EXPECT_EQ(p.MsgRemoveAllLuts, 1);
+    struct Case {
+        const char* locale;
+        int want;
+    } cases[] = {{"en_US.UTF-8", 1}, {"en_GB", 1}, {"de_DE.UTF-8", 0}, {"C", -1}, {"", -1}};
+    for (const Case& c : cases)
+        EXPECT_EQ(CTemplatesPageDlg::ImperialFromLocale(c.locale), c.want) << c.locale;
+    unsetenv("LC_ALL");
 }
 
 } // namespace
