@@ -60,5 +60,7 @@ drive answer modal CAppSettingsDlg 1 '{"page":"General Options","set":{"RibbonSt
 drive command 34773 >/dev/null
 drive settle >/dev/null
 check_eq "RibbonStyle stored" 35620 "$(setting RibbonStyle)"
+THEME=$(drive dump ui | json '.theme | "\(.style) \(.window) \(.text)"')
+check_eq "the drawn controls take the white style" "35620 $((0xFFFFFF)) $((0x1E1E1E))" "$THEME"
 stop
 scenario_end options

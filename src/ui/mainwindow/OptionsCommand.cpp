@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "platform/window/core/Theme.h"
+#include "settings/appsettings/AppSettings.h"
 #include "settings/params/AppParams.h"
 #include "ui/mainwindow/QuillcutMainDlg.h"
 #include "ui/mainwindow/SceneWindowLink.h"
@@ -25,7 +26,8 @@ INT_PTR CQuillcutMainDlg::ShowOptions(int page) {
         if (params.RibbonStyle == id && wk::Theme::Get().GetStyle() == id)
             return;
         params.RibbonStyle = id;
-        wk::Theme::Get().SetStyle(id);
+        ReloadLook();
+        ++m_ThemeBroadcasts;
         SendMessage(WM_THEME_CHANGED, 0, 0);
         SendToDescendants(m_hWnd, WM_THEME_CHANGED, 0, 0);
         RedrawWindow(nullptr, nullptr,
@@ -71,6 +73,16 @@ INT_PTR CQuillcutMainDlg::ShowOptions(int page) {
     }
     UpdateCommandBars();
     return result;
+}
+
+void CQuillcutMainDlg::ReloadLook() {
+    settings::CAppSettings* app = settings::GetAppSettingsPointer();
+    if (settings::IAppWindows* windows = app ? app->GetAppWindows() : nullptr) {
+        windows->InitSkin();
+        windows->InitTheme();
+    } else {
+        wk::Theme::Get().SetStyle(settings::GetAppParams().RibbonStyle);
+    }
 }
 
 void CMainWindowSceneLink::ShowOptions(int page) { m_Main.ShowOptions(page); }
