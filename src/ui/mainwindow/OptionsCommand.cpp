@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "base/messages/Message.h"
 #include "platform/window/core/Theme.h"
 #include "settings/appsettings/AppSettings.h"
 #include "settings/params/AppParams.h"
@@ -12,6 +13,7 @@
 #include "ui/options/OptionPages.h"
 #include "ui/options/ThumbnailCache.h"
 #include "ui/scene/SceneDlg.h"
+#include "ui/timeline/TimeLineManager.h"
 
 namespace qc::ui {
 
@@ -54,6 +56,15 @@ INT_PTR CQuillcutMainDlg::ShowOptions(int page) {
     if (result != wk::IDOK)
         return result;
 
+    settings::CAppSettings* app = settings::GetAppSettingsPointer();
+    // The OpenGL device: another adapter takes a restart; a switched-on device starts now (a
+    // failed start is not tried again).
+    if (before.OpenGLDeviceName != p.OpenGLDeviceName && app && app->GetOpenGL().GetGLDevice()) {
+        INT_PTR answer = 0;
+        msg::CMessage("Messages.NeedToRestartApplication", 0x100 | msg::kOk, 0).Show(answer, this);
+    } else if (p.UseHWProcessing && app && !app->GetOpenGL().GetGLDevice()) {
+        app->InitOpenGL();
+    }
     // The thumbnails follow a new data folder.
     if (before.AppDataPath != p.AppDataPath)
         MoveThumbnailCache(before.AppDataPath, p.AppDataPath);
@@ -64,6 +75,12 @@ INT_PTR CQuillcutMainDlg::ShowOptions(int page) {
             scene->UpdateCanvasColors();
         if (scene->GetCanvasView().IsWindow())
             scene->GetCanvasView().Invalidate();
+    }
+    // The timeline: the rulers' time format, then the whole timeline again.
+    if (auto* timeline = dynamic_cast<timeline::CTimeLineManager*>(settings::GetTimeLineManager())) {
+        if (before.TimeFormat != p.TimeFormat)
+            timeline->ApplyTimeMode(false);
+        timeline->RebuildTimeline();
     }
     // The command bars show shortcuts in their tips as the general page says.
     if (m_pCommandBars) {
