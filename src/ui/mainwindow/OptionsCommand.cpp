@@ -4,6 +4,11 @@
 #include <algorithm>
 
 #include "base/messages/Message.h"
+#include "model/container/ObjectsContainer.h"
+#include "model/editorcontext/MediaEditAccess.h"
+#include "model/objectbase/BaseObject.h"
+#include "model/project/ProjectsManager.h"
+#include "model/project/SceneSettings.h"
 #include "platform/window/core/Theme.h"
 #include "settings/appsettings/AppSettings.h"
 #include "settings/params/AppParams.h"
@@ -64,6 +69,26 @@ INT_PTR CQuillcutMainDlg::ShowOptions(int page) {
         msg::CMessage("Messages.NeedToRestartApplication", 0x100 | msg::kOk, 0).Show(answer, this);
     } else if (p.UseHWProcessing && app && !app->GetOpenGL().GetGLDevice()) {
         app->InitOpenGL();
+    }
+    // Proxies and decoders chosen anew: every video of every open project rebuilds its joiner.
+    if (before.PreviewProxy != p.PreviewProxy || before.ExportProxy != p.ExportProxy ||
+        before.ProxyResizeMode != p.ProxyResizeMode || before.UseHWInDecoder != p.UseHWInDecoder ||
+        before.HWDecoderType != p.HWDecoderType || before.HWMinResolution != p.HWMinResolution) {
+        auto* manager = project::GetProjectsManager();
+        for (int i = 0; manager && i < manager->GetProjectCount(); ++i) {
+            project::ProjectRef project = manager->GetProjectAt(i);
+            if (!project)
+                continue;
+            for (const project::SceneRef& scene : project->GetScenes()) {
+                auto* settings = dynamic_cast<project::CSceneSettings*>(scene.Get());
+                CObjectsContainer* container = settings ? settings->GetContainer() : nullptr;
+                std::vector<CBaseObject*> videos;
+                if (container && container->CollectObjectsOfClassRaw(&videos, kClassVideo))
+                    for (CBaseObject* video : videos)
+                        if (editor::IMediaEditAccess* media = editor::MediaEditOf(video))
+                            media->RebuildFileJoiner();
+            }
+        }
     }
     // The thumbnails follow a new data folder.
     if (before.AppDataPath != p.AppDataPath)

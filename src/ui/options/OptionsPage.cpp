@@ -10,7 +10,7 @@ namespace qc::ui {
 
 namespace {
 
-constexpr int kRowHeight = 14;
+constexpr int kRowHeight = 13;
 
 bool IsIntType(int type) {
     return type == base::kAppParamInt || type == base::kAppParamBool ||
@@ -32,7 +32,8 @@ wk::DialogTemplate MakePageTemplate(UINT id, const std::vector<OptionRow>& rows)
     int fields = 0, lines = 0;
     for (const OptionRow& row : rows)
         (row.kind == OptionKind::Check || row.kind == OptionKind::Separator ? lines : fields)++;
-    const int lineHeight = fields * 14 + lines * 12 <= 228 ? 12 : lines * 9 + fields * 14 <= 228 ? 10 : 9;
+    const int room = 228 - fields * kRowHeight;
+    const int lineHeight = lines * 12 <= room ? 12 : lines * 10 <= room ? 10 : 9;
     int y = 4;
     UINT labelId = 0xF000;
     for (const OptionRow& row : rows) {
@@ -47,17 +48,16 @@ wk::DialogTemplate MakePageTemplate(UINT id, const std::vector<OptionRow>& rows)
             t.items.push_back(dlg::Button(row.id, row.caption, RECT{7, y - 1, 107, y + 12}));
             break;
         default: {
-            t.items.push_back(dlg::Label(labelId++, row.caption, RECT{7, y + 2, 160, y + 12}));
-            const RECT r{164, y, 311, y + 12};
+            t.items.push_back(dlg::Label(labelId++, row.caption, RECT{7, y + 2, 184, y + 12}));
+            const RECT r{186, y, 311, y + 12};
             if (row.kind == OptionKind::ComboData || row.kind == OptionKind::ComboIndex)
-                t.items.push_back(dlg::Item(row.id, wk::kComboBoxClass,
-                                            RECT{r.left, r.top, r.right, r.top + 120},
+                t.items.push_back(dlg::Item(row.id, wk::kComboBoxClass, r,
                                             wk::CBS_DROPDOWNLIST | wk::WS_VSCROLL | wk::WS_TABSTOP));
             else if (row.kind == OptionKind::Color)
-                t.items.push_back(dlg::Label(row.id, "", RECT{r.left, r.top, 240, r.bottom}));
+                t.items.push_back(dlg::Label(row.id, "", RECT{r.left, r.top, 260, r.bottom}));
             else
                 t.items.push_back(dlg::EditBox(row.id, row.kind == OptionKind::Number
-                                                           ? RECT{r.left, r.top, 240, r.bottom}
+                                                           ? RECT{r.left, r.top, 260, r.bottom}
                                                            : r));
         }
         }
