@@ -39,16 +39,16 @@ check "the dialog is listed" wait_modal CAppSettingsDlg
 check_eq "its title" Options "$(modals | json '.[-1].title')"
 drive settle >/dev/null
 screen
-read -r X Y W H < <(xwininfo -root -tree | awk '/"Options"/ { split($NF, a, "[x+]"); print a[3], a[4], a[1], a[2]; exit }')
-if [ -n "${W:-}" ]; then
-    crop "$WORK/options.png" "$X" "$Y" "$W" "$H"
+read -r L T R B < <(drive dump ui | jq -r '[.windows[] | select(.text == "Options")][0].rect // empty | map(tostring) | join(" ")')
+if [ -n "${B:-}" ]; then
+    crop "$WORK/options.png" "$L" "$T" "$((R - L))" "$((B - T))"
 else
     cp "$WORK/screen.png" "$WORK/options.png"
 fi
-OCR=$(tesseract "$WORK/options.png" - 2>/dev/null)
-# (the selected "Paper Settings" is white on the selection colour)
-for words in "General Options" "Timeline Options" "Show grid" "Snap to grid"; do
-    check "OCR finds '$words'" grep -q "$words" <<<"$OCR"
+convert "$WORK/options.png" -resize 200% "$WORK/options_ocr.png"
+OCR=$(tesseract "$WORK/options_ocr.png" - 2>/dev/null)
+for words in "Paper Settings" "General Options" "Timeline Options" "Show grid" "Snap to grid"; do
+    check "OCR finds '$words'" grep -qi "$words" <<<"$OCR"
 done
 BEFORE=$(cat "$HIVE")
 check_eq "cancelled" true "$(drive answer modal CAppSettingsDlg 2 | json .pressed)"
