@@ -278,3 +278,43 @@ TEST_F(OptionsTest, MessagesAndTemplatesPages) {
 
 } // namespace
 } // namespace qc::ui
+
+namespace qc::ui {
+namespace {
+
+TEST_F(OptionsTest, CtrlTabMovesThroughTheTreeWithoutWrapping) {
+    const int last = int(pages.size()) - 1;
+    Run(last - 1, [&](CAppSettingsDlg& d) {
+        auto ctrlTab = [&](bool shift) {
+            h.SetKeyState(wk::VK_CONTROL, true);
+            h.SetKeyState(wk::VK_SHIFT, shift);
+            wk::MSG m{};
+            m.hwnd = d.GetTree().m_hWnd;
+            m.message = wk::WM_KEYDOWN;
+            m.wParam = WPARAM(wk::VK_TAB);
+            const BOOL taken = d.PreTranslateMessage(&m);
+            h.SetKeyState(wk::VK_CONTROL, false);
+            h.SetKeyState(wk::VK_SHIFT, false);
+            return taken;
+        };
+        EXPECT_TRUE(ctrlTab(false));
+        EXPECT_EQ(d.GetActiveIndex(), last);
+        EXPECT_TRUE(ctrlTab(false)); // swallowed on the last page, no wrap
+        EXPECT_EQ(d.GetActiveIndex(), last);
+        EXPECT_TRUE(ctrlTab(true));
+        EXPECT_EQ(d.GetActiveIndex(), last - 1);
+        EXPECT_TRUE(pages[size_t(last - 1)]->IsWindowVisible());
+        EXPECT_FALSE(pages[size_t(last)]->IsWindowVisible());
+    }, wk::IDCANCEL);
+}
+
+TEST_F(OptionsTest, HiddenFileButtons) {
+    dlg.m_bShowFileButtons = false;
+    Run(0, [&](CAppSettingsDlg& d) {
+        for (UINT id : {2261u, 2253u, 2259u})
+            EXPECT_FALSE(d.GetDlgItem(id)->IsWindowVisible()) << id;
+    }, wk::IDCANCEL);
+}
+
+} // namespace
+} // namespace qc::ui
