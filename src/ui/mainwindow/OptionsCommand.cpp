@@ -41,6 +41,7 @@ INT_PTR CQuillcutMainDlg::ShowOptions(int page) {
                      wk::RDW_INVALIDATE | wk::RDW_ERASE | wk::RDW_ALLCHILDREN | wk::RDW_FRAME);
     };
     services.updateTrayIcon = [this] { UpdateTrayIcon(); };
+    services.panes = &m_EditorPage.GetDockingPaneManager();
     services.clearThumbnailCache = [] {
         ClearThumbnailCache(settings::GetAppParams().AppDataPath);
     };

@@ -228,6 +228,35 @@ std::vector<OptionRow> TemplateRows() {
     };
 }
 
+// The editor's panes: visibility box, caption box, pane id.
+struct PaneRow {
+    UINT show, caption, pane;
+    const char* text;
+};
+constexpr PaneRow kPaneRows[] = {
+    {2020, 2031, 110, "View / hide projects explorer window"},
+    {2021, 2032, 111, "View / hide objects explorer window"},
+    {2022, 2034, 112, "View / hide properties window"},
+    {2023, 2033, 113, "View / hide resources window"},
+    {2029, 2030, 114, "View / hide timeline window"},
+    {2049, 2050, 120, "View / hide key editor window"},
+    {2035, 2036, 115, "View / hide basic effects window"},
+    {2047, 2048, 118, "View / hide color grading window"},
+    {2043, 2044, 117, "View / hide scopes window"},
+    {2041, 2042, 116, "View / hide template window"},
+    {2045, 2046, 119, "View / hide source viewer window"},
+    {2051, 2052, 121, "View / hide template preview window"},
+};
+
+std::vector<OptionRow> ViewRows() {
+    std::vector<OptionRow> rows;
+    for (const PaneRow& r : kPaneRows) {
+        rows.push_back(Check(r.show, r.text, ""));
+        rows.push_back(Check(r.caption, "      View / hide caption", ""));
+    }
+    return rows;
+}
+
 constexpr UINT kMsgGrid = 2347, kMsgReset = 2253;
 
 std::vector<OptionRow> MessageRows() {
@@ -515,6 +544,48 @@ void CPaperPageDlg::ApplyExtra() {
     p.GridSizeY = p.GridSizeX;       // the grid is square
 }
 
+// ---- View
+
+CViewPageDlg::CViewPageDlg(wk::DockingPaneManager* panes)
+    : COptionsPage(285, "View", ViewRows()), m_pPanes(panes) {}
+
+void CViewPageDlg::InitControls() {
+    for (const PaneRow& r : kPaneRows) {
+        wk::DockingPane* pane = m_pPanes ? m_pPanes->FindPane(r.pane) : nullptr;
+        dlg::Enable(*this, r.show, pane != nullptr);
+        dlg::Enable(*this, r.caption, pane != nullptr);
+        if (!pane)
+            continue;
+        SetChecked(r.show, !pane->IsClosed());
+        SetChecked(r.caption, (pane->GetOptions() & wk::DockingPaneNoCaption) == 0);
+    }
+}
+
+void CViewPageDlg::ApplyExtra() {
+    if (!m_pPanes)
+        return;
+    bool relayout = false;
+    for (const PaneRow& r : kPaneRows) {
+        wk::DockingPane* pane = m_pPanes->FindPane(r.pane);
+        if (!pane)
+            continue; // a pane the editor did not create is left alone
+        const bool show = IsChecked(r.show);
+        if (show && pane->IsClosed())
+            m_pPanes->ShowPane(pane, false);
+        else if (!show && !pane->IsClosed())
+            m_pPanes->ClosePane(pane);
+        const UINT old = pane->GetOptions();
+        const UINT options = IsChecked(r.caption) ? old & ~wk::DockingPaneNoCaption
+                                                  : old | wk::DockingPaneNoCaption;
+        if (options != old) {
+            pane->SetOptions(options);
+            relayout = true;
+        }
+    }
+    if (relayout)
+        m_pPanes->RecalcLayout(m_pPanes->GetClientRect());
+}
+
 std::vector<std::unique_ptr<COptionsPage>> MakeOptionPages(const OptionServices& services) {
     std::vector<std::unique_ptr<COptionsPage>> pages;
     pages.push_back(std::make_unique<CGeneralPageDlg>(services));
@@ -522,6 +593,7 @@ std::vector<std::unique_ptr<COptionsPage>> MakeOptionPages(const OptionServices&
     pages.push_back(std::make_unique<CEditorPageDlg>());
     pages.push_back(std::make_unique<CSavingPageDlg>());
     pages.push_back(std::make_unique<CDirectoriesPageDlg>());
+    pages.push_back(std::make_unique<CViewPageDlg>(services.panes));
     pages.push_back(std::make_unique<CPaperPageDlg>());
     pages.push_back(std::make_unique<CMessagePageDlg>());
     pages.push_back(std::make_unique<CTemplatesPageDlg>());

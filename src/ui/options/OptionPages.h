@@ -6,12 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "platform/window/core/DockingPane.h"
 #include "ui/options/OptionsPage.h"
 
 namespace qc::ui {
 
 // What the pages change in the running program at once (the main window fills them).
 struct OptionServices {
+    wk::DockingPaneManager* panes = nullptr; // the editor window's panes (view page)
     std::function<void(int)> setSkin;        // the skin command (34789-34795)
     std::function<void(int)> setRibbonStyle; // 35610-35620
     std::function<void(int)> setTimelineStyle;
@@ -123,6 +125,21 @@ protected:
 private:
     struct Impl;
     std::unique_ptr<Impl> m_p;
+};
+
+// Shows and hides the editor's panes and their captions; stores no parameters (reset and import
+// leave it alone).
+class CViewPageDlg : public COptionsPage {
+public:
+    explicit CViewPageDlg(wk::DockingPaneManager* panes = nullptr);
+    void ReloadFromSettings(int) override {}
+
+protected:
+    void InitControls() override;
+    void ApplyExtra() override;
+
+private:
+    wk::DockingPaneManager* m_pPanes;
 };
 
 // The pages of the options command in their order (the caller owns them).

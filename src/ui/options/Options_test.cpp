@@ -318,3 +318,49 @@ TEST_F(OptionsTest, HiddenFileButtons) {
 
 } // namespace
 } // namespace qc::ui
+
+namespace qc::ui {
+namespace {
+
+TEST(ViewPage, PanesTheEditorMadeFollowTheirBoxes) {
+    wk::test::Harness h;
+    wk::Wnd site;
+    ASSERT_TRUE(site.CreateEx(0, "Static", "", wk::WS_POPUP | wk::WS_VISIBLE,
+                              RECT{0, 0, 1000, 600}, nullptr, 0));
+    wk::DockingPaneManager panes;
+    panes.InstallDockingPanes(&site);
+    wk::DockingPane* projects = panes.CreatePane(110, RECT{0, 0, 200, 300}, wk::DockSide::Left);
+    wk::DockingPane* timeline = panes.CreatePane(114, RECT{0, 0, 400, 150}, wk::DockSide::Bottom);
+    ASSERT_TRUE(projects && timeline);
+    const UINT kept = projects->GetOptions() | wk::DockingPaneNoAutoHide;
+    projects->SetOptions(kept);
+    panes.ClosePane(timeline);
+    OptionServices services;
+    services.panes = &panes;
+    auto pages = MakeOptionPages(services);
+    CAppSettingsDlg dlg;
+    for (auto& p : pages)
+        dlg.AddPage(p.get());
+    const int view = dlg.FindPage("View");
+    ASSERT_GE(view, 0);
+    COptionsPage& page = *pages[size_t(view)];
+    dlg.SetActivePage(view, true);
+    h.OnModal<CAppSettingsDlg>([&](CAppSettingsDlg& d) {
+        EXPECT_TRUE(page.IsChecked(2020));
+        EXPECT_TRUE(page.IsChecked(2031));
+        EXPECT_FALSE(page.IsChecked(2029)); // closed
+        EXPECT_FALSE(page.GetDlgItem(2021)->IsWindowEnabled()); // no objects pane
+        page.SetChecked(2031, false); // projects caption off
+        page.SetChecked(2021, true);  // a pane that does not exist: left alone
+        d.OnOK();
+    });
+    dlg.DoModal();
+    EXPECT_EQ(projects->GetOptions(), kept | wk::DockingPaneNoCaption); // other bits kept
+    EXPECT_FALSE(projects->IsClosed());
+    EXPECT_TRUE(timeline->IsClosed()); // unchecked and closed: nothing done
+    EXPECT_EQ(panes.FindPane(111), nullptr);
+    site.DestroyWindow();
+}
+
+} // namespace
+} // namespace qc::ui
