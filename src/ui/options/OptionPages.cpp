@@ -252,7 +252,8 @@ std::vector<OptionRow> ViewRows() {
     std::vector<OptionRow> rows;
     for (const PaneRow& r : kPaneRows) {
         rows.push_back(Check(r.show, r.text, ""));
-        rows.push_back(Check(r.caption, "      View / hide caption", ""));
+        rows.push_back(Check(r.caption, "View / hide caption", ""));
+        rows.back().indent = 14;
     }
     return rows;
 }

@@ -39,7 +39,7 @@ wk::DialogTemplate MakePageTemplate(UINT id, const std::vector<OptionRow>& rows)
     for (const OptionRow& row : rows) {
         switch (row.kind) {
         case OptionKind::Check:
-            t.items.push_back(dlg::Check(row.id, row.caption, RECT{7, y, 311, y + 11}));
+            t.items.push_back(dlg::Check(row.id, row.caption, RECT{7 + row.indent, y, 311, y + 11}));
             break;
         case OptionKind::Separator:
             t.items.push_back(dlg::Label(row.id, row.caption, RECT{4, y + 1, 314, y + 11}));

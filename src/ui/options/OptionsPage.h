@@ -43,6 +43,7 @@ struct OptionRow {
     int lo = 0, hi = 0, step = 1;
     std::string suffix;            // numbers: " ms", " px", " Mb"
     std::vector<OptionItem> items; // combos
+    int indent = 0;                // dialog units before a check box
 };
 
 // The parameter table's value of a name as an integer (32-bit entries) or a text; false when the
