@@ -1,6 +1,6 @@
 #!/bin/bash
 # The options dialog under Xvfb: "Options..." answered with values for the paper page stores them
-# in the user's settings and the canvas draws the grid; the scene window's paper settings open the
+# in the user's settings and the canvas draws the grid every 20 scene pixels; the scene window's paper settings open the
 # dialog on "Paper Settings" with the tree of pages (looked at and read back by OCR), and Escape
 # leaves the settings as they were; a style set on the general page is stored.
 #
@@ -24,12 +24,25 @@ start "$WORK/data/background.vproj"
 drive settle >/dev/null
 
 # Options... answered on the paper page.
-drive answer modal CAppSettingsDlg 1 '{"page":"Paper Settings","set":{"ShowGrid":1,"GridSizeX":20}}' >/dev/null
+drive answer modal CAppSettingsDlg 1 '{"page":"Paper Settings","set":{"ShowGrid":1,"GridSizeX":20,"GridAsDots":0}}' >/dev/null
 check_eq "the command ran" true "$(drive command 34773 | json .ok)"
 drive settle >/dev/null
 check_eq "ShowGrid stored" 1 "$(setting ShowGrid)"
 check_eq "GridSizeX stored" 20 "$(setting GridSizeX)"
 check "the page remembered" test "$(setting DefaultOptionsPage)" -gt 0
+# The canvas draws the grid at once: along a pixel row between two horizontal lines, white
+# vertical lines every 20 scene pixels at the canvas's zoom.
+C=$(drive dump canvas)
+ZOOM=$(echo "$C" | json .canvas.zoom)
+drive render "$(echo "$C" | json .canvas.window)" "$WORK/grid.png" >/dev/null
+H=$(identify -format %h "$WORK/grid.png")
+ROW=$(convert "$WORK/grid.png" -crop "$(identify -format %w "$WORK/grid.png")x1+0+$((H / 2 + 10))" +repage \
+    -depth 8 txt:- | sed -n 's/^\([0-9]*\),0: (\([0-9]*\),\([0-9]*\),\([0-9]*\).*/\1 \2 \3 \4/p' |
+    awk '{ w = ($2 > 180 && $3 > 180 && $4 > 180); if (w && !prev) { n++; if (last != "") { s += $1 - last; k++ } last = $1 }
+          prev = w } END { printf "%d %.2f", n, (k ? s / k : 0) }')
+read -r LINES SPACING <<<"$ROW"
+check "16 grid lines across the 320-pixel scene ($LINES)" test "$LINES" -ge 15 -a "$LINES" -le 17
+check "lines every 20 px at zoom $ZOOM ($SPACING)" awk -v s="$SPACING" -v z="$ZOOM" 'BEGIN { d = s - 20 * z; exit !(d < 1 && d > -1) }'
 
 # The scene window's paper settings: the dialog stays open on the X server.
 SCENE=$(drive dump ui | json .scene_window.id)
