@@ -1,11 +1,13 @@
 #include "ui/options/AppSettingsDlg.h"
 
 #include <cctype>
+#include <filesystem>
 #include <cstring>
 #include <ctime>
 
 #include "base/messages/Message.h"
 #include "platform/window/core/CommonDialogs.h"
+#include "base/appparams/AppParameters.h"
 #include "settings/params/AppParams.h"
 #include "settings/params/AppParamsDocument.h"
 #include "ui/dialogs/DialogKit.h"
@@ -298,9 +300,25 @@ void CAppSettingsDlg::ResetToDefaults(bool ask) {
 
 bool CAppSettingsDlg::ImportFrom(const std::string& path) {
     const settings::AppParams saved = settings::GetAppParams();
+    // The folders before the file: one of the file that is not an existing absolute folder here
+    // keeps its value, as the start does with the registry's folders.
+    std::vector<std::pair<std::string*, std::string>> folders;
+    for (const base::AppParameterEntry* e = base::GetAppParameterTable(); e && e->variable; ++e)
+        if (e->type == base::kAppParamFolder) {
+            auto* value = static_cast<std::string*>(e->variable);
+            folders.emplace_back(value, *value);
+        }
     const bool loaded = settings::LoadParametersFromXML(path);
-    if (loaded)
+    if (loaded) {
+        for (auto& [value, before] : folders) {
+            std::error_code ec;
+            const std::filesystem::path folder(*value);
+            if (!value->empty() &&
+                (!folder.is_absolute() || !std::filesystem::is_directory(folder, ec)))
+                *value = before;
+        }
         RefreshPages(1);
+    }
     settings::GetAppParams() = saved;
     return loaded;
 }

@@ -160,6 +160,20 @@ TEST_F(OptionsTest, ExportWritesThePagesValuesAndKeepsTheTable) {
     std::ifstream in(file);
     const std::string text((std::istreambuf_iterator<char>(in)), {});
     EXPECT_NE(text.find("30000"), std::string::npos);
+    // Folders of a file that do not exist here, or are relative, are not taken.
+    const std::string data = p.AppDataPath;
+    p.ProjectPath = "/no/such/folder";
+    p.TempPath = "relative/folder";
+    p.DetectTempPath = 0;
+    const fs::path folders = fs::path(::testing::TempDir()) / "options_folders.settings";
+    ASSERT_TRUE(settings::SaveParametersToXML(folders.string()));
+    p.ProjectPath = p.TempPath = "";
+    Run(Index("Application Directories"), [&](CAppSettingsDlg& d) {
+        ASSERT_TRUE(d.ImportFrom(folders.string()));
+    }, wk::IDOK);
+    EXPECT_EQ(p.ProjectPath, "");
+    EXPECT_EQ(p.TempPath, "");
+    EXPECT_EQ(p.AppDataPath, data);
     // Not a settings file: nothing changes.
     const fs::path bad = fs::path(::testing::TempDir()) / "options_bad.settings";
     std::ofstream(bad) << "not xml";
