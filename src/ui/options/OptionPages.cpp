@@ -204,6 +204,7 @@ std::vector<OptionRow> PaperRows() {
         Check(2248, "Use color inversion for the grid", "GridInvColor"),
         Check(kPaperDetect, "Detect grid color automatically", "DetectGridColor"),
         OptionRow{K::Color, kPaperGridColor, "Grid color:", "GridColor"},
+        OptionRow{K::Opacity, 2023, "Grid opacity:", "GridColor"},
         Number(2024, "Grid size:", "GridSizeX", 2, 256, 1, Px()),
         Check(2241, "Show margins", "ShowMargin"),
         Check(2243, "Snap to margins", "SnapToMargin"),
@@ -537,6 +538,8 @@ void CPaperPageDlg::ReloadFromSettings(int reason) {
 void CPaperPageDlg::OnDetectGridColor() {
     if (wk::ColorPickerButton* b = GetColorButton(kPaperGridColor))
         b->EnableWindow(!IsChecked(kPaperDetect));
+    if (CSpinEditEx* e = GetNumber(2023))
+        e->EnableWindow(!IsChecked(kPaperDetect));
 }
 
 void CPaperPageDlg::ApplyExtra() {

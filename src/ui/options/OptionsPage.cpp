@@ -56,9 +56,9 @@ wk::DialogTemplate MakePageTemplate(UINT id, const std::vector<OptionRow>& rows)
             else if (row.kind == OptionKind::Color)
                 t.items.push_back(dlg::Label(row.id, "", RECT{r.left, r.top, 260, r.bottom}));
             else
-                t.items.push_back(dlg::EditBox(row.id, row.kind == OptionKind::Number
-                                                           ? RECT{r.left, r.top, 260, r.bottom}
-                                                           : r));
+                t.items.push_back(dlg::EditBox(row.id, row.kind == OptionKind::Text
+                                                           ? r
+                                                           : RECT{r.left, r.top, 260, r.bottom}));
         }
         }
         y += row.kind == OptionKind::Check || row.kind == OptionKind::Separator ? lineHeight : kRowHeight;
@@ -125,6 +125,15 @@ BOOL COptionsPage::OnInitDialog() {
                 edit->SetScale(1, row.step);
             edit->SetSuffix(row.suffix);
             edit->SetRange(row.lo, row.hi);
+            m_Numbers[row.id] = std::move(edit);
+            break;
+        }
+        case OptionKind::Opacity: {
+            auto edit = std::make_unique<CSpinEditEx>();
+            edit->SubclassWithSpin(GetDlgItemHwnd(row.id), wk::UDS_ALIGNRIGHT);
+            edit->SetScale(2.55, 1);
+            edit->SetFormat("%.1f%%");
+            edit->SetRange(0, 255);
             m_Numbers[row.id] = std::move(edit);
             break;
         }
@@ -224,6 +233,10 @@ void COptionsPage::ReloadRow(const OptionRow& row) {
         if (CSpinEditEx* e = GetNumber(row.id); e && GetOptionInt(row.parameter, v))
             e->SetPos(v);
         break;
+    case OptionKind::Opacity:
+        if (CSpinEditEx* e = GetNumber(row.id); e && GetOptionInt(row.parameter, v))
+            e->SetPos(int(std::uint32_t(v) >> 24));
+        break;
     case OptionKind::ComboData:
         if (GetOptionInt(row.parameter, v))
             SelectComboData(row.id, v);
@@ -256,6 +269,12 @@ void COptionsPage::StoreRow(const OptionRow& row) {
     case OptionKind::Number:
         if (CSpinEditEx* e = GetNumber(row.id))
             SetOptionInt(row.parameter, std::clamp(e->GetPos(), row.lo, row.hi));
+        break;
+    case OptionKind::Opacity:
+        if (CSpinEditEx* e = GetNumber(row.id); e && GetOptionInt(row.parameter, v))
+            SetOptionInt(row.parameter,
+                         std::int32_t((std::uint32_t(v) & 0xFFFFFFu) |
+                                      (std::uint32_t(std::clamp(e->GetPos(), 0, 255)) << 24)));
         break;
     case OptionKind::ComboData:
         if (GetComboData(row.id) != -1 || (GetCombo(row.id) && GetCombo(row.id)->GetCurSel() >= 0))

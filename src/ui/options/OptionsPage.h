@@ -26,6 +26,7 @@ enum class OptionKind {
     ComboIndex, // a combo storing its selected index
     Text,       // an edit holding a text or folder parameter
     Color,      // a colour button over the low 24 bits (the top byte kept)
+    Opacity,    // a spin edit over the top byte of a colour, shown as 0.0 % to 100.0 %
     Separator,  // a caption line without a parameter
     Button,     // a push button without a parameter
 };

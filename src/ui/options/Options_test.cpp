@@ -70,7 +70,21 @@ TEST_F(OptionsTest, TreeListsThePagesAndOkAppliesOnlyShownPages) {
     EXPECT_EQ(p.GridSizeX, 20);
     EXPECT_EQ(p.GridSizeY, 20);
     EXPECT_EQ(p.DefSceneDuration, 10000);
+    EXPECT_EQ(p.NonClientColor >> 24, 0xFFu); // the background is stored opaque
     EXPECT_EQ(p.DefaultOptionsPage, paper);
+}
+
+TEST_F(OptionsTest, GridOpacityIsTheColoursTopByte) {
+    auto& p = settings::GetAppParams();
+    p.GridColor = 0xFF123456;
+    Run(Index("Paper Settings"), [&](CAppSettingsDlg&) {
+        COptionsPage& paper = Page("Paper Settings");
+        EXPECT_EQ(paper.GetNumber(2023)->GetWindowText(), "100.0%");
+        paper.GetNumber(2023)->SetWindowText("23.5%");
+        paper.GetNumber(2028)->SetWindowText("-200"); // left margin
+    }, wk::IDOK);
+    EXPECT_EQ(p.GridColor, 0x3C123456u);
+    EXPECT_EQ(p.MarginsL, -128);
 }
 
 TEST_F(OptionsTest, CancelAppliesNothing) {
