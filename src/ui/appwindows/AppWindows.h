@@ -146,8 +146,14 @@ public:
     std::unique_ptr<settings::IAppWindow> CreatePopupHandler() override;
     std::unique_ptr<settings::IAppWindow> CreateMouseHostWindow() override;
     void RecordInEditorContext(settings::AppWindowRole role, settings::IAppWindow* window) override;
+    // The skin (AppSkin) and the command-bar style (RibbonStyle) over the kit's theme palettes;
+    // the style's colours are stored in the settings object.
+    void InitSkin() override;
+    void InitTheme() override;
+    const std::string& GetSkinPalette() const { return m_strSkinPalette; }
 
 private:
+    std::string m_strSkinPalette;
     MainWindowFactory m_mainWindowFactory;
     std::map<settings::AppWindowRole, settings::IAppWindow*> m_editorContext;
 };

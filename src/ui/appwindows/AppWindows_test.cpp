@@ -1,4 +1,5 @@
 #include "ui/appwindows/AppWindows.h"
+#include "ui/appwindows/SkinTheme.h"
 
 #include <gtest/gtest.h>
 
@@ -122,6 +123,29 @@ TEST(AppWindows, TheImageListCutsTheStripIntoIcons) {
     wk::SetDpi({144, 144});
     EXPECT_EQ(windows.GetScreenDpi(), 144);
     wk::SetDpi({96, 96});
+}
+
+} // namespace
+} // namespace qc::ui
+
+namespace qc::ui {
+namespace {
+
+TEST(SkinTheme, SkinAndStyleTables) {
+    EXPECT_EQ(SkinIniName(34793), "NormalSilver.ini");
+    EXPECT_EQ(SkinIniName(34794), "NormalSilver.ini");
+    EXPECT_EQ(SkinIniName(34790), "");
+    EXPECT_EQ(SkinIniName(34795), "NormalBlack.ini");
+    EXPECT_EQ(SkinPaletteName("NormalSilver.ini"), "Silver");
+    EXPECT_EQ(ChooseSkinFile({"/s/a.cjstyles", "/s/B.cjstyles"}, "b.CJSTYLES"), "/s/B.cjstyles");
+    EXPECT_EQ(ChooseSkinFile({"/s/a.cjstyles", "/s/B.cjstyles"}, "unknown"), "/s/a.cjstyles");
+    EXPECT_EQ(ChooseSkinFile({}, "x"), "");
+    const StyleTheme gray = ThemeForStyle(35619);
+    EXPECT_TRUE(gray.themeColors);
+    EXPECT_EQ(gray.text, 0x0A0A0Au);
+    EXPECT_EQ(gray.back, 0xF0F0F0u);
+    EXPECT_FALSE(ThemeForStyle(35610).themeColors);
+    EXPECT_EQ(ThemeForStyle(35611).iniName, "OFFICE2007BLACK_INI");
 }
 
 } // namespace

@@ -30,7 +30,7 @@ inline constexpr AutomationVerb kAutomationVerbs[] = {
      "nothing more: the orderly close has begun"},
     {"dump ui", 0, 0, "dump ui",
      "title, rect, working, working_id, pages, converter, docking, explorer, play_command, "
-     "in_tray, tray, "
+     "theme (style, window and text colours), in_tray, tray, "
      "status, the shown pieces (popups, meter, search), scene_window, ribbon, windows (each "
      "top-level window's tree: id, class, ctrl, text, visible, enabled, rect, hscroll, vscroll, "
      "children) and modals (the boxes and dialogs open now, innermost last: kind, class, title, "
@@ -86,7 +86,8 @@ inline constexpr AutomationVerb kAutomationVerbs[] = {
      "otherwise nothing more: the answer waits for the next dialog of its kind (a folder picker "
      "takes answer file's first path; no path cancels; --standing: it answers every dialog of "
      "its class after that class's other answers, until answer clear, which drops every queued "
-     "answer)"},
+     "answer); CAppSettingsDlg takes {\"page\": <title or index>, \"set\": "
+     "{\"<Parameter>\": value, ...}}"},
     {"render", 2, 2, "render <window-id> <png>",
      "width and height of the picture written"},
     {"show", 1, kAnyArgs,

@@ -315,6 +315,9 @@ void CQuillcutMainDlg::OnForwardedCommand(UINT id) {
     case CommandTarget::Close:
         OnClose();
         return;
+    case CommandTarget::Options:
+        ShowOptions(settings::GetAppParams().DefaultOptionsPage);
+        return;
     case CommandTarget::ExportProject:
         ExportProject(true);
         return;

@@ -2,6 +2,7 @@
 // ui" (the working page, the editor's panes and explorer, the tray, the status panes, the shown
 // pieces and the scene window) and the parts of "dump model" that its windows hold.
 
+#include "platform/window/core/Theme.h"
 #include "platform/window/core/WindowData.h"
 #include "ui/automation/ModelDescribe.h"
 #include "ui/automation/WindowDescribe.h"
@@ -51,6 +52,13 @@ void CQuillcutMainDlg::DescribeUi(CJsonWriter& w) {
             w.Int("id", ID_PLAY_SCENE).String("look", scene && scene->IsPlayLook() ? "playing" : "normal");
         });
     }
+    w.Object("theme", [&] {
+        // The drawn controls' theme: its style and the colours as 0xBBGGRR numbers.
+        const wk::Theme& theme = wk::Theme::Get();
+        w.Int("style", theme.GetStyle())
+            .Int("window", std::uint32_t(theme.GetColor(wk::ThemeColor::Window)))
+            .Int("text", std::uint32_t(theme.GetColor(wk::ThemeColor::WindowText)));
+    });
     w.Bool("in_tray", m_bInTray).Object("tray", [&] {
         w.Bool("shown", m_TrayIcon.IsShown()).Bool("embedded", m_TrayIcon.IsEmbedded());
     });

@@ -1409,8 +1409,8 @@ void CQuillcutMainDlg::OnSkin(UINT id) {
     if (params.AppSkin == int(id))
         return;
     params.AppSkin = int(id);
-    // The theme of the skin, then every window hears of it and redraws.
-    wk::Theme::Get().SetStyle(int(id));
+    // The skin and the theme, then every window hears of it and redraws.
+    ReloadLook();
     ++m_ThemeBroadcasts;
     SendMessage(WM_THEME_CHANGED, 0, 0);
     SendToDescendants(m_hWnd, WM_THEME_CHANGED, 0, 0);

@@ -269,6 +269,11 @@ public:
     void RestoreWindowPlacement();
     void SaveWindowPlacement();
     void UpdateTrayIcon();
+    // The options dialog opened on a page (-1: "Paper Settings"); after OK the running program
+    // follows the changed settings. The dialog's result.
+    INT_PTR ShowOptions(int page);
+    // The skin and the command-bar style taken anew from the settings (the theme's palette).
+    void ReloadLook();
     void OnTrayToggle();
     void MinimizeToTray();
 

@@ -47,6 +47,7 @@ public:
     void SyncObjectsSelection(bool ensureVisible) override;
     // The scene goes: the scopes pane drops its pin and the flags it set.
     void DetachHistogramScene() override;
+    void ShowOptions(int page) override;
 
 private:
     CQuillcutMainDlg& m_Main;

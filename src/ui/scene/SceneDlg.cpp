@@ -140,6 +140,33 @@ void CSceneDlg::SetTimeline(ISceneTimeline* timeline) {
         m_Timeline->SetCanvas(m_pEditor);
 }
 
+void CSceneDlg::ApplyCanvasSettings() {
+    if (!m_pEditor)
+        return;
+    const auto& p = settings::GetAppParams();
+    CanvasEditorSettings s;
+    s.nonClientColor = SwapNonClientColor(p.NonClientColor);
+    s.showAlignment = p.ShowObjectAligment;
+    s.snapToObjects = p.SnapToObjects;
+    s.mouseSnapSize = p.MouseSnapSize;
+    s.snapSize = p.SnapSize;
+    s.alignmentColor = p.AligmentColor;
+    s.alignmentInvert = p.AligmentInvColor;
+    s.snapToCenters = p.UseMiddleAligment;
+    s.showGrid = p.ShowGrid;
+    s.snapToGrid = p.SnapToGrid;
+    s.showMargin = p.ShowMargin;
+    s.gridX = p.GridSizeX;
+    s.gridY = p.GridSizeY;
+    s.gridColor = p.GridColor;
+    s.marginL = p.MarginsL, s.marginT = p.MarginsT, s.marginR = p.MarginsR, s.marginB = p.MarginsB;
+    s.marginColor = p.MarginColor;
+    s.snapToMargin = p.SnapToMargin;
+    s.snapToSceneMiddle = p.SnapToSceneMiddle;
+    s.restraints = p.AllowFreeMoving ? 0 : 2;
+    m_pEditor->ApplySettings(s);
+}
+
 BOOL CSceneDlg::OnInitDialog() {
     m_bInitialising = true;
     Dialog::OnInitDialog();
@@ -152,29 +179,7 @@ BOOL CSceneDlg::OnInitDialog() {
         m_pEditor = nullptr;
     if (m_pEditor) {
         m_pEditor->SetContainer(m_OwnContainer.get());
-        const auto& p = settings::GetAppParams();
-        CanvasEditorSettings s;
-        s.nonClientColor = SwapNonClientColor(p.NonClientColor);
-        s.showAlignment = p.ShowObjectAligment;
-        s.snapToObjects = p.SnapToObjects;
-        s.mouseSnapSize = p.MouseSnapSize;
-        s.snapSize = p.SnapSize;
-        s.alignmentColor = p.AligmentColor;
-        s.alignmentInvert = p.AligmentInvColor;
-        s.snapToCenters = p.UseMiddleAligment;
-        s.showGrid = p.ShowGrid;
-        s.snapToGrid = p.SnapToGrid;
-        s.showMargin = p.ShowMargin;
-        s.gridX = p.GridSizeX;
-        s.gridY = p.GridSizeY;
-        s.gridColor = p.GridColor;
-        s.marginL = p.MarginsL, s.marginT = p.MarginsT, s.marginR = p.MarginsR,
-        s.marginB = p.MarginsB;
-        s.marginColor = p.MarginColor;
-        s.snapToMargin = p.SnapToMargin;
-        s.snapToSceneMiddle = p.SnapToSceneMiddle;
-        s.restraints = p.AllowFreeMoving ? 0 : 2;
-        m_pEditor->ApplySettings(s);
+        ApplyCanvasSettings();
         m_Timeline->SetCanvas(m_pEditor);
         m_Collectors.SetCanvas(m_pEditor);
         m_View.SetEditorContext(m_pContext);

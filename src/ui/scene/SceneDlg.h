@@ -179,6 +179,8 @@ public:
     void AttachCurrentScene();
     void DetachScene();
     void UpdateCanvasColors();
+    // The canvas takes the paper, grid, margin and snapping settings of the parameter table.
+    void ApplyCanvasSettings();
     void OnSceneSettingsChanged(int kind);
     void RearrangeLayers(const std::vector<CBaseObject*>* list);
     void ApplyPendingSeek();

@@ -1,0 +1,133 @@
+// The options command: the options dialog over the option pages, and after OK the running
+// program brought in line with what changed.
+
+#include <algorithm>
+
+#include "base/messages/Message.h"
+#include "model/container/ObjectsContainer.h"
+#include "model/editorcontext/MediaEditAccess.h"
+#include "model/objectbase/BaseObject.h"
+#include "model/project/ProjectsManager.h"
+#include "model/project/SceneSettings.h"
+#include "platform/window/core/Theme.h"
+#include "settings/appsettings/AppSettings.h"
+#include "settings/params/AppParams.h"
+#include "ui/mainwindow/QuillcutMainDlg.h"
+#include "ui/mainwindow/SceneWindowLink.h"
+#include "ui/options/AppSettingsDlg.h"
+#include "ui/options/OptionPages.h"
+#include "ui/options/ThumbnailCache.h"
+#include "ui/scene/SceneDlg.h"
+#include "ui/timeline/TimeLineManager.h"
+
+namespace qc::ui {
+
+INT_PTR CQuillcutMainDlg::ShowOptions(int page) {
+    settings::AppParams& p = settings::GetAppParams();
+    const settings::AppParams before = p;
+
+    OptionServices services;
+    services.setSkin = [this](int id) { OnSkin(UINT(id)); };
+    services.setRibbonStyle = [this](int id) {
+        settings::AppParams& params = settings::GetAppParams();
+        if (params.RibbonStyle == id && wk::Theme::Get().GetStyle() == id)
+            return;
+        params.RibbonStyle = id;
+        ReloadLook();
+        ++m_ThemeBroadcasts;
+        SendMessage(WM_THEME_CHANGED, 0, 0);
+        SendToDescendants(m_hWnd, WM_THEME_CHANGED, 0, 0);
+        RedrawWindow(nullptr, nullptr,
+                     wk::RDW_INVALIDATE | wk::RDW_ERASE | wk::RDW_ALLCHILDREN | wk::RDW_FRAME);
+    };
+    services.updateTrayIcon = [this] { UpdateTrayIcon(); };
+    services.panes = &m_EditorPage.GetDockingPaneManager();
+    services.clearThumbnailCache = [] {
+        ClearThumbnailCache(settings::GetAppParams().AppDataPath);
+    };
+    auto pages = MakeOptionPages(services);
+
+    CAppSettingsDlg options(this);
+    for (auto& pg : pages)
+        options.AddPage(pg.get());
+    int index = page;
+    // -1: the paper page, found by its class wherever it stands in the list.
+    for (size_t i = 0; index < 0 && i < pages.size(); ++i)
+        if (dynamic_cast<CPaperPageDlg*>(pages[i].get()))
+            index = int(i);
+    options.SetActivePage(std::clamp(index, 0, std::max(0, int(pages.size()) - 1)), true);
+    options.m_bShowFileButtons = true;
+    options.m_SaveSettings = [this] { SaveSettings(); };
+    const INT_PTR result = options.DoModal();
+    if (result != wk::IDOK)
+        return result;
+
+    settings::CAppSettings* app = settings::GetAppSettingsPointer();
+    // The OpenGL device: another adapter takes a restart; a switched-on device starts now (a
+    // failed start is not tried again).
+    if (before.OpenGLDeviceName != p.OpenGLDeviceName && app && app->GetOpenGL().GetGLDevice()) {
+        INT_PTR answer = 0;
+        msg::CMessage("Messages.NeedToRestartApplication", 0x100 | msg::kOk, 0).Show(answer, this);
+    } else if (p.UseHWProcessing && app && !app->GetOpenGL().GetGLDevice()) {
+        app->InitOpenGL();
+    }
+    // Proxies and decoders chosen anew: every video of every open project rebuilds its joiner.
+    if (before.PreviewProxy != p.PreviewProxy || before.ExportProxy != p.ExportProxy ||
+        before.ProxyResizeMode != p.ProxyResizeMode || before.UseHWInDecoder != p.UseHWInDecoder ||
+        before.HWDecoderType != p.HWDecoderType || before.HWMinResolution != p.HWMinResolution) {
+        auto* manager = project::GetProjectsManager();
+        for (int i = 0; manager && i < manager->GetProjectCount(); ++i) {
+            project::ProjectRef project = manager->GetProjectAt(i);
+            if (!project)
+                continue;
+            for (const project::SceneRef& scene : project->GetScenes()) {
+                auto* settings = dynamic_cast<project::CSceneSettings*>(scene.Get());
+                CObjectsContainer* container = settings ? settings->GetContainer() : nullptr;
+                std::vector<CBaseObject*> videos;
+                if (container && container->CollectObjectsOfClassRaw(&videos, kClassVideo))
+                    for (CBaseObject* video : videos)
+                        if (editor::IMediaEditAccess* media = editor::MediaEditOf(video))
+                            media->RebuildFileJoiner();
+            }
+        }
+    }
+    // The thumbnails follow a new data folder.
+    if (before.AppDataPath != p.AppDataPath)
+        MoveThumbnailCache(before.AppDataPath, p.AppDataPath);
+    // The canvas editor takes the paper, grid, margins and snapping.
+    if (CSceneDlg* scene = GetSceneDlg(); scene && scene->IsWindow()) {
+        scene->ApplyCanvasSettings();
+        if (p.DetectGridColor)
+            scene->UpdateCanvasColors();
+        if (scene->GetCanvasView().IsWindow())
+            scene->GetCanvasView().Invalidate();
+    }
+    // The timeline: the rulers' time format, then the whole timeline again.
+    if (auto* timeline = dynamic_cast<timeline::CTimeLineManager*>(settings::GetTimeLineManager())) {
+        if (before.TimeFormat != p.TimeFormat)
+            timeline->ApplyTimeMode(false);
+        timeline->RebuildTimeline();
+    }
+    // The command bars show shortcuts in their tips as the general page says.
+    if (m_pCommandBars) {
+        auto& options = m_pCommandBars->GetCommandBarsOptions();
+        options.keyboardTips = options.shortcutsInTips = p.ShowToolBarAccelTips != 0;
+        options.animation = p.EnableCommandbarAnimation != 0;
+    }
+    UpdateCommandBars();
+    return result;
+}
+
+void CQuillcutMainDlg::ReloadLook() {
+    settings::CAppSettings* app = settings::GetAppSettingsPointer();
+    if (settings::IAppWindows* windows = app ? app->GetAppWindows() : nullptr) {
+        windows->InitSkin();
+        windows->InitTheme();
+    } else {
+        wk::Theme::Get().SetStyle(settings::GetAppParams().RibbonStyle);
+    }
+}
+
+void CMainWindowSceneLink::ShowOptions(int page) { m_Main.ShowOptions(page); }
+
+} // namespace qc::ui

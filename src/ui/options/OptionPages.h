@@ -1,0 +1,148 @@
+#pragma once
+// The option pages of the options dialog, in the order the dialog lists them.
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/window/core/DockingPane.h"
+#include "ui/options/OptionsPage.h"
+
+namespace qc::ui {
+
+// What the pages change in the running program at once (the main window fills them).
+struct OptionServices {
+    wk::DockingPaneManager* panes = nullptr; // the editor window's panes (view page)
+    std::function<void(int)> setSkin;        // the skin command (34789-34795)
+    std::function<void(int)> setRibbonStyle; // 35610-35620
+    std::function<void(int)> setTimelineStyle;
+    std::function<void()> reloadCommandIcons;
+    std::function<void()> updateTrayIcon;
+    std::function<void(bool)> minimizeRibbon;
+    std::function<void()> clearThumbnailCache; // deletes the cached timeline thumbnails
+};
+
+class CGeneralPageDlg : public COptionsPage {
+public:
+    explicit CGeneralPageDlg(OptionServices services = {});
+    bool m_bCacheCleared = false;
+
+protected:
+    WK_DECLARE_MESSAGE_MAP()
+    void InitControls() override;
+    void ApplyExtra() override;
+    void ReloadFromSettings(int reason) override;
+    void OnClearCache();
+
+private:
+    OptionServices m_Services;
+};
+
+class CTimelinePageDlg : public COptionsPage {
+public:
+    explicit CTimelinePageDlg(OptionServices services = {});
+    void ReloadFromSettings(int reason) override;
+
+protected:
+    WK_DECLARE_MESSAGE_MAP()
+    void ApplyExtra() override;
+    void OnSnapping();
+
+private:
+    OptionServices m_Services;
+};
+
+class CEditorPageDlg : public COptionsPage {
+public:
+    CEditorPageDlg();
+};
+
+class CSavingPageDlg : public COptionsPage {
+public:
+    CSavingPageDlg();
+};
+
+class CDirectoriesPageDlg : public COptionsPage {
+public:
+    CDirectoriesPageDlg();
+    void ReloadFromSettings(int reason) override;
+    // The detected temporary folder: $TMPDIR (else the system's) + "Tolvane/Quillcut/".
+    static std::string DetectedTempFolder();
+
+protected:
+    WK_DECLARE_MESSAGE_MAP()
+    void OnDetectTemp();
+};
+
+class CPaperPageDlg : public COptionsPage {
+public:
+    CPaperPageDlg();
+    void ReloadFromSettings(int reason) override;
+
+protected:
+    WK_DECLARE_MESSAGE_MAP()
+    void ApplyExtra() override;
+    void OnDetectGridColor();
+};
+
+class CTemplatesPageDlg : public COptionsPage {
+public:
+    CTemplatesPageDlg();
+    void ReloadFromSettings(int reason) override;
+    // The imperial-units choice of a locale name ("en_US.UTF-8"): 1 for ..US/..GB, 0 for other
+    // names, -1 (undecided) for names shorter than 3 characters.
+    static int ImperialFromLocale(const std::string& locale);
+
+protected:
+    void ApplyExtra() override;
+};
+
+// One two-choice row ("show" 0, "hide" 1) per message that can be hidden.
+class CMessagePageDlg : public COptionsPage {
+public:
+    CMessagePageDlg();
+    ~CMessagePageDlg() override;
+    void ReloadFromSettings(int reason) override;
+    // Every row shows its message ("Reset to defaults" of the page).
+    void ShowAllMessages();
+    int GetRowCount() const;
+    // The choice of the row of a message's switch parameter (-1: no row).
+    int GetChoice(const std::string& parameter) const;
+    void SetChoice(const std::string& parameter, int choice);
+    bool SetControlValue(const std::string& parameter, const std::optional<double>& number,
+                         const std::optional<std::string>& text) override;
+    bool ShowsParameter(const std::string& parameter) const override {
+        return GetChoice(parameter) >= 0;
+    }
+
+protected:
+    WK_DECLARE_MESSAGE_MAP()
+    void InitControls() override;
+    void ApplyExtra() override;
+    void OnReset() { ShowAllMessages(); }
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> m_p;
+};
+
+// Shows and hides the editor's panes and their captions; stores no parameters (reset and import
+// leave it alone).
+class CViewPageDlg : public COptionsPage {
+public:
+    explicit CViewPageDlg(wk::DockingPaneManager* panes = nullptr);
+    void ReloadFromSettings(int) override {}
+
+protected:
+    void InitControls() override;
+    void ApplyExtra() override;
+
+private:
+    wk::DockingPaneManager* m_pPanes;
+};
+
+// The pages of the options command in their order (the caller owns them).
+std::vector<std::unique_ptr<COptionsPage>> MakeOptionPages(const OptionServices& services);
+
+} // namespace qc::ui

@@ -1,0 +1,361 @@
+#include "ui/options/OptionsPage.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "base/appparams/AppParameters.h"
+#include "ui/dialogs/DialogKit.h"
+
+namespace qc::ui {
+
+namespace {
+
+constexpr int kRowHeight = 13;
+
+bool IsIntType(int type) {
+    return type == base::kAppParamInt || type == base::kAppParamBool ||
+           type == base::kAppParamUInt || type == base::kAppParamColor;
+}
+
+bool IsTextType(int type) {
+    return type == base::kAppParamText || type == base::kAppParamFolder;
+}
+
+// The page template from its rows: a caption on the left and the control on the right, one row
+// under the other; checks, separators and buttons take the whole width.
+wk::DialogTemplate MakePageTemplate(UINT id, const std::vector<OptionRow>& rows) {
+    wk::DialogTemplate t;
+    t.id = id;
+    t.size = SIZE{318, 234};
+    t.style = wk::WS_CHILD | wk::WS_CLIPCHILDREN;
+    // Checks and captions take less room than fields; a long page packs them closer.
+    int fields = 0, lines = 0;
+    for (const OptionRow& row : rows)
+        (row.kind == OptionKind::Check || row.kind == OptionKind::Separator ? lines : fields)++;
+    const int room = 228 - fields * kRowHeight;
+    const int lineHeight = lines * 12 <= room ? 12 : lines * 10 <= room ? 10 : 9;
+    int y = 4;
+    UINT labelId = 0xF000;
+    for (const OptionRow& row : rows) {
+        switch (row.kind) {
+        case OptionKind::Check:
+            t.items.push_back(dlg::Check(row.id, row.caption, RECT{7 + row.indent, y, 311, y + 11}));
+            break;
+        case OptionKind::Separator:
+            t.items.push_back(dlg::Label(row.id, row.caption, RECT{4, y + 1, 314, y + 11}));
+            break;
+        case OptionKind::Button:
+            t.items.push_back(dlg::Button(row.id, row.caption, RECT{7, y - 1, 107, y + 12}));
+            break;
+        default: {
+            t.items.push_back(dlg::Label(labelId++, row.caption, RECT{7, y + 2, 184, y + 12}));
+            const RECT r{186, y, 311, y + 12};
+            if (row.kind == OptionKind::ComboData || row.kind == OptionKind::ComboIndex)
+                t.items.push_back(dlg::Item(row.id, wk::kComboBoxClass, r,
+                                            wk::CBS_DROPDOWNLIST | wk::WS_VSCROLL | wk::WS_TABSTOP));
+            else if (row.kind == OptionKind::Color)
+                t.items.push_back(dlg::Label(row.id, "", RECT{r.left, r.top, 260, r.bottom}));
+            else
+                t.items.push_back(dlg::EditBox(row.id, row.kind == OptionKind::Text
+                                                           ? r
+                                                           : RECT{r.left, r.top, 260, r.bottom}));
+        }
+        }
+        y += row.kind == OptionKind::Check || row.kind == OptionKind::Separator ? lineHeight : kRowHeight;
+    }
+    return t;
+}
+
+} // namespace
+
+bool GetOptionInt(const std::string& name, std::int32_t& out) {
+    const base::AppParameterEntry* e = base::FindAppParameter(name);
+    if (!e || !e->variable || !IsIntType(e->type))
+        return false;
+    out = *static_cast<const std::int32_t*>(e->variable);
+    return true;
+}
+
+bool SetOptionInt(const std::string& name, std::int32_t value) {
+    const base::AppParameterEntry* e = base::FindAppParameter(name);
+    if (!e || !e->variable || !IsIntType(e->type))
+        return false;
+    *static_cast<std::int32_t*>(e->variable) = value;
+    return true;
+}
+
+bool GetOptionText(const std::string& name, std::string& out) {
+    const base::AppParameterEntry* e = base::FindAppParameter(name);
+    if (!e || !e->variable || !IsTextType(e->type))
+        return false;
+    out = *static_cast<const std::string*>(e->variable);
+    return true;
+}
+
+bool SetOptionText(const std::string& name, const std::string& value) {
+    const base::AppParameterEntry* e = base::FindAppParameter(name);
+    if (!e || !e->variable || !IsTextType(e->type))
+        return false;
+    *static_cast<std::string*>(e->variable) = value;
+    return true;
+}
+
+COptionsPage::COptionsPage(UINT templateId, const char* title, std::vector<OptionRow> rows)
+    : wk::Dialog(templateId, nullptr), m_strTitle(dlg::Str(templateId, title)),
+      m_Rows(std::move(rows)) {
+    if (!wk::FindDialogTemplate(templateId))
+        wk::RegisterDialogTemplate(MakePageTemplate(templateId, m_Rows));
+}
+
+COptionsPage::~COptionsPage() = default;
+
+BOOL COptionsPage::CreatePage(wk::Wnd* parent) {
+    m_pParentWnd = parent;
+    return Create(GetTemplateId(), parent);
+}
+
+BOOL COptionsPage::OnInitDialog() {
+    wk::Dialog::OnInitDialog();
+    for (const OptionRow& row : m_Rows) {
+        switch (row.kind) {
+        case OptionKind::Number: {
+            auto edit = std::make_unique<CSpinEditEx>();
+            edit->SubclassWithSpin(GetDlgItemHwnd(row.id), wk::UDS_ALIGNRIGHT);
+            if (row.step > 1)
+                edit->SetScale(1, row.step);
+            edit->SetSuffix(row.suffix);
+            edit->SetRange(row.lo, row.hi);
+            m_Numbers[row.id] = std::move(edit);
+            break;
+        }
+        case OptionKind::Opacity: {
+            auto edit = std::make_unique<CSpinEditEx>();
+            edit->SubclassWithSpin(GetDlgItemHwnd(row.id), wk::UDS_ALIGNRIGHT);
+            edit->SetScale(2.55, 1);
+            edit->SetFormat("%.1f%%");
+            edit->SetRange(0, 255);
+            m_Numbers[row.id] = std::move(edit);
+            break;
+        }
+        case OptionKind::Color: {
+            RECT r{};
+            if (wk::Wnd* placeholder = GetDlgItem(row.id)) {
+                r = placeholder->GetRectInParent();
+                placeholder->DestroyWindow();
+            }
+            auto button = std::make_unique<wk::ColorPickerButton>();
+            button->Create("", wk::WS_CHILD | wk::WS_VISIBLE | wk::WS_TABSTOP, r, this, row.id);
+            m_Colors[row.id] = std::move(button);
+            break;
+        }
+        case OptionKind::ComboData:
+        case OptionKind::ComboIndex: {
+            auto combo = std::make_unique<wk::ComboBox>();
+            wk::DDX dx(this, false);
+            wk::DDX_Control(&dx, row.id, *combo);
+            for (const OptionItem& item : row.items) {
+                const int at = combo->AddString(item.text);
+                combo->SetItemData(at, LPARAM(item.data));
+            }
+            m_Combos[row.id] = std::move(combo);
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    InitControls();
+    m_bInitialised = true;
+    ReloadFromSettings(0);
+    return TRUE;
+}
+
+CSpinEditEx* COptionsPage::GetNumber(UINT id) {
+    auto it = m_Numbers.find(id);
+    return it == m_Numbers.end() ? nullptr : it->second.get();
+}
+
+wk::ColorPickerButton* COptionsPage::GetColorButton(UINT id) {
+    auto it = m_Colors.find(id);
+    return it == m_Colors.end() ? nullptr : it->second.get();
+}
+
+wk::ComboBox* COptionsPage::GetCombo(UINT id) {
+    auto it = m_Combos.find(id);
+    return it == m_Combos.end() ? nullptr : it->second.get();
+}
+
+bool COptionsPage::IsChecked(UINT id) const { return IsDlgButtonChecked(id) == 1; }
+
+void COptionsPage::SetChecked(UINT id, bool on) { CheckDlgButton(id, on ? 1 : 0); }
+
+bool COptionsPage::SelectComboData(UINT id, int data) {
+    wk::ComboBox* combo = GetCombo(id);
+    if (!combo)
+        return false;
+    for (int i = 0; i < combo->GetCount(); ++i)
+        if (int(combo->GetItemData(i)) == data) {
+            combo->SetCurSel(i);
+            return true;
+        }
+    return false;
+}
+
+int COptionsPage::GetComboData(UINT id) const {
+    auto it = m_Combos.find(id);
+    if (it == m_Combos.end() || it->second->GetCurSel() < 0)
+        return -1;
+    return int(it->second->GetItemData(it->second->GetCurSel()));
+}
+
+const OptionRow* COptionsPage::FindRow(const std::string& parameter) const {
+    for (const OptionRow& row : m_Rows)
+        if (!row.parameter.empty() && row.parameter == parameter)
+            return &row;
+    return nullptr;
+}
+
+bool COptionsPage::ShowsParameter(const std::string& parameter) const {
+    return FindRow(parameter) != nullptr;
+}
+
+void COptionsPage::ReloadRow(const OptionRow& row) {
+    if (row.parameter.empty())
+        return;
+    std::int32_t v = 0;
+    std::string text;
+    switch (row.kind) {
+    case OptionKind::Check:
+        if (GetOptionInt(row.parameter, v))
+            SetChecked(row.id, v != 0);
+        break;
+    case OptionKind::Number:
+        if (CSpinEditEx* e = GetNumber(row.id); e && GetOptionInt(row.parameter, v))
+            e->SetPos(v);
+        break;
+    case OptionKind::Opacity:
+        if (CSpinEditEx* e = GetNumber(row.id); e && GetOptionInt(row.parameter, v))
+            e->SetPos(int(std::uint32_t(v) >> 24));
+        break;
+    case OptionKind::ComboData:
+        if (GetOptionInt(row.parameter, v))
+            SelectComboData(row.id, v);
+        break;
+    case OptionKind::ComboIndex:
+        if (wk::ComboBox* c = GetCombo(row.id); c && GetOptionInt(row.parameter, v))
+            c->SetCurSel(v >= 0 && v < c->GetCount() ? v : -1);
+        break;
+    case OptionKind::Text:
+        if (GetOptionText(row.parameter, text))
+            SetDlgItemText(row.id, text);
+        break;
+    case OptionKind::Color:
+        if (wk::ColorPickerButton* b = GetColorButton(row.id); b && GetOptionInt(row.parameter, v))
+            b->SetColor(COLORREF(std::uint32_t(v) & 0xFFFFFF));
+        break;
+    default:
+        break;
+    }
+}
+
+void COptionsPage::StoreRow(const OptionRow& row) {
+    if (row.parameter.empty())
+        return;
+    std::int32_t v = 0;
+    switch (row.kind) {
+    case OptionKind::Check:
+        SetOptionInt(row.parameter, IsChecked(row.id) ? 1 : 0);
+        break;
+    case OptionKind::Number:
+        if (CSpinEditEx* e = GetNumber(row.id))
+            SetOptionInt(row.parameter, std::clamp(e->GetPos(), row.lo, row.hi));
+        break;
+    case OptionKind::Opacity:
+        if (CSpinEditEx* e = GetNumber(row.id); e && GetOptionInt(row.parameter, v))
+            SetOptionInt(row.parameter,
+                         std::int32_t((std::uint32_t(v) & 0xFFFFFFu) |
+                                      (std::uint32_t(std::clamp(e->GetPos(), 0, 255)) << 24)));
+        break;
+    case OptionKind::ComboData:
+        if (GetComboData(row.id) != -1 || (GetCombo(row.id) && GetCombo(row.id)->GetCurSel() >= 0))
+            SetOptionInt(row.parameter, GetComboData(row.id));
+        break;
+    case OptionKind::ComboIndex:
+        if (wk::ComboBox* c = GetCombo(row.id); c && c->GetCurSel() >= 0)
+            SetOptionInt(row.parameter, c->GetCurSel());
+        break;
+    case OptionKind::Text:
+        SetOptionText(row.parameter, GetDlgItemText(row.id));
+        break;
+    case OptionKind::Color:
+        if (wk::ColorPickerButton* b = GetColorButton(row.id); b && GetOptionInt(row.parameter, v))
+            SetOptionInt(row.parameter, std::int32_t((std::uint32_t(v) & 0xFF000000u) |
+                                                     (std::uint32_t(b->GetColor()) & 0xFFFFFF)));
+        break;
+    default:
+        break;
+    }
+}
+
+void COptionsPage::ReloadFromSettings(int) {
+    for (const OptionRow& row : m_Rows)
+        ReloadRow(row);
+}
+
+void COptionsPage::OnOK() {
+    for (const OptionRow& row : m_Rows)
+        StoreRow(row);
+    ApplyExtra();
+}
+
+BOOL COptionsPage::PreTranslateMessage(wk::MSG* msg) {
+    // Ctrl+Tab and Escape belong to the dialog (the page tree and Cancel).
+    if (msg->message == wk::WM_KEYDOWN &&
+        ((msg->wParam == WPARAM(wk::VK_TAB) && (wk::GetKeyState(wk::VK_CONTROL) & 0x8000)) ||
+         msg->wParam == WPARAM(wk::VK_ESCAPE)))
+        if (auto* parent = dynamic_cast<wk::Dialog*>(m_pParentWnd))
+            return parent->PreTranslateMessage(msg);
+    return wk::Dialog::PreTranslateMessage(msg);
+}
+
+bool COptionsPage::SetControlValue(const std::string& parameter,
+                                   const std::optional<double>& number,
+                                   const std::optional<std::string>& text) {
+    const OptionRow* row = FindRow(parameter);
+    if (!row || !IsWindow())
+        return false;
+    const int n = number ? int(std::lround(*number)) : 0;
+    switch (row->kind) {
+    case OptionKind::Check:
+        if (!number)
+            return false;
+        SetChecked(row->id, n != 0);
+        return true;
+    case OptionKind::Number:
+        if (!number || !GetNumber(row->id))
+            return false;
+        GetNumber(row->id)->SetWindowText(std::to_string(n) + row->suffix);
+        return true;
+    case OptionKind::ComboData:
+        return number && SelectComboData(row->id, n);
+    case OptionKind::ComboIndex:
+        if (!number || !GetCombo(row->id) || n < 0 || n >= GetCombo(row->id)->GetCount())
+            return false;
+        GetCombo(row->id)->SetCurSel(n);
+        return true;
+    case OptionKind::Text:
+        if (!text)
+            return false;
+        SetDlgItemText(row->id, *text);
+        return true;
+    case OptionKind::Color:
+        if (!number || !GetColorButton(row->id))
+            return false;
+        GetColorButton(row->id)->SetColor(COLORREF(std::uint32_t(n) & 0xFFFFFF));
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace qc::ui

@@ -1,0 +1,394 @@
+// The options dialog runs headless over the real parameter table: pages fill from the table, write
+// back only when shown, and reset, import and export reach the table only through OK.
+
+#include <filesystem>
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+#include "base/langstrings/LanguageManager.h"
+#include "platform/window/core/Controls.h"
+#include "platform/window/core/DataExchange.h"
+#include "platform/window/headless/Harness.h"
+#include "settings/params/AppParams.h"
+#include "settings/params/AppParamsDocument.h"
+#include "ui/options/AppSettingsDlg.h"
+#include "ui/options/OptionPages.h"
+#include "ui/options/ThumbnailCache.h"
+
+namespace qc::ui {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct OptionsTest : ::testing::Test {
+    void SetUp() override {
+        settings::GetAppParameterEntries();
+        settings::ResetAppParameters();
+        if (base::CLanguageManager::Instance().GetMessageSettingsCount() == 0)
+            base::CLanguageManager::Instance().BuildMessageSettings();
+        pages = MakeOptionPages(services);
+        for (auto& p : pages)
+            dlg.AddPage(p.get());
+    }
+    void TearDown() override { settings::ResetAppParameters(); }
+    int Index(const char* title) const { return dlg.FindPage(title); }
+    COptionsPage& Page(const char* title) { return *pages[size_t(Index(title))]; }
+    // Runs the dialog on that page; body acts on it before the result is given.
+    INT_PTR Run(int page, const std::function<void(CAppSettingsDlg&)>& body, INT_PTR result) {
+        dlg.SetActivePage(page, true);
+        h.OnModal<CAppSettingsDlg>([&](CAppSettingsDlg& d) {
+            body(d);
+            if (result == wk::IDOK)
+                d.OnOK();
+            else
+                d.OnCancel();
+        });
+        return dlg.DoModal();
+    }
+    wk::test::Harness h;
+    OptionServices services;
+    std::vector<std::unique_ptr<COptionsPage>> pages;
+    CAppSettingsDlg dlg;
+};
+
+TEST_F(OptionsTest, TreeListsThePagesAndOkAppliesOnlyShownPages) {
+    auto& p = settings::GetAppParams();
+    const int paper = Index("Paper Settings");
+    ASSERT_GE(paper, 0);
+    Run(paper, [&](CAppSettingsDlg& d) {
+        EXPECT_EQ(d.GetTree().GetCount(), int(pages.size()));
+        EXPECT_EQ(d.GetActivePage(), &Page("Paper Settings"));
+        EXPECT_TRUE(Page("Paper Settings").IsWindowVisible());
+        EXPECT_FALSE(Page("General Options").IsWindowVisible());
+        // A never shown page holds another value: OK leaves its parameter alone.
+        Page("General Options").GetNumber(2014)->SetPos(20000);
+        Page("Paper Settings").SetChecked(2240, true);
+        Page("Paper Settings").GetNumber(2024)->SetPos(20);
+    }, wk::IDOK);
+    EXPECT_EQ(p.ShowGrid, 1);
+    EXPECT_EQ(p.GridSizeX, 20);
+    EXPECT_EQ(p.GridSizeY, 20);
+    EXPECT_EQ(p.DefSceneDuration, 10000);
+    EXPECT_EQ(p.NonClientColor >> 24, 0xFFu); // the background is stored opaque
+    EXPECT_EQ(p.DefaultOptionsPage, paper);
+}
+
+TEST_F(OptionsTest, GridOpacityIsTheColoursTopByte) {
+    auto& p = settings::GetAppParams();
+    p.GridColor = 0xFF123456;
+    Run(Index("Paper Settings"), [&](CAppSettingsDlg&) {
+        COptionsPage& paper = Page("Paper Settings");
+        EXPECT_EQ(paper.GetNumber(2023)->GetWindowText(), "100.0%");
+        paper.GetNumber(2023)->SetWindowText("23.5%");
+        paper.GetNumber(2028)->SetWindowText("-200"); // left margin
+    }, wk::IDOK);
+    EXPECT_EQ(p.GridColor, 0x3C123456u);
+    EXPECT_EQ(p.MarginsL, -128);
+}
+
+TEST_F(OptionsTest, CancelAppliesNothing) {
+    const settings::AppParams before = settings::GetAppParams();
+    Run(0, [&](CAppSettingsDlg&) { Page("General Options").GetNumber(2014)->SetPos(20000); },
+        wk::IDCANCEL);
+    EXPECT_EQ(settings::GetAppParams().DefSceneDuration, before.DefSceneDuration);
+}
+
+TEST_F(OptionsTest, GeneralPageClampsAndStoresItsValues) {
+    auto& p = settings::GetAppParams();
+    struct Case {
+        UINT id;
+        const char* text;
+        std::int32_t settings::AppParams::*field;
+        int want;
+    } cases[] = {{2014, "50", &settings::AppParams::DefSceneDuration, 100},
+                 {2018, "1000", &settings::AppParams::StoryboardResourceLimit, 500},
+                 {2016, "2500 ms", &settings::AppParams::DefTransitionDuration, 2500}};
+    Run(0, [&](CAppSettingsDlg&) {
+        for (const Case& c : cases)
+            Page("General Options").GetNumber(c.id)->SetWindowText(c.text);
+        Page("General Options").SetChecked(2020, false); // not opaque
+    }, wk::IDOK);
+    for (const Case& c : cases)
+        EXPECT_EQ(p.*c.field, c.want) << c.text;
+    EXPECT_EQ(p.SlideshowBkColor >> 24, 0u);
+}
+
+TEST_F(OptionsTest, ColoredIconsFollowTheStyle) {
+    auto& p = settings::GetAppParams();
+    struct Case {
+        int style;
+        int want;
+    } cases[] = {{35618, 35629}, {35620, 35630}};
+    for (const Case& c : cases) {
+        pages = MakeOptionPages(services);
+        CAppSettingsDlg d2;
+        for (auto& page : pages)
+            d2.AddPage(page.get());
+        p.IconSet = 35631;
+        h.OnModal<CAppSettingsDlg>([&](CAppSettingsDlg& d) {
+            COptionsPage& g = *pages[0];
+            g.SelectComboData(2253, c.style);
+            g.SelectComboData(2254, 35628);
+            d.OnOK();
+        });
+        d2.DoModal();
+        EXPECT_EQ(p.IconSet, c.want) << c.style;
+        EXPECT_EQ(p.RibbonStyle, c.style);
+    }
+}
+
+TEST_F(OptionsTest, ResetShowsDefaultsButCancelKeepsTheTable) {
+    auto& p = settings::GetAppParams();
+    p.DefSceneDuration = 20000;
+    p.ShowGrid = 1;
+    Run(0, [&](CAppSettingsDlg& d) {
+        d.ResetToDefaults(false);
+        EXPECT_EQ(Page("General Options").GetNumber(2014)->GetPos(), 10000);
+        EXPECT_FALSE(Page("Paper Settings").IsChecked(2240)); // never shown, still reset
+        EXPECT_EQ(p.DefSceneDuration, 20000);
+    }, wk::IDCANCEL);
+    EXPECT_EQ(p.DefSceneDuration, 20000);
+    EXPECT_EQ(p.ShowGrid, 1);
+    // OK writes the defaults of the shown page only.
+    Run(0, [&](CAppSettingsDlg& d) { d.ResetToDefaults(false); }, wk::IDOK);
+    EXPECT_EQ(p.DefSceneDuration, 10000);
+    EXPECT_EQ(p.ShowGrid, 1);
+}
+
+TEST_F(OptionsTest, ExportWritesThePagesValuesAndKeepsTheTable) {
+    auto& p = settings::GetAppParams();
+    const fs::path file = fs::path(::testing::TempDir()) / "options_export.settings";
+    Run(0, [&](CAppSettingsDlg& d) {
+        Page("General Options").GetNumber(2014)->SetPos(30000);
+        ASSERT_TRUE(d.ExportTo(file.string()));
+        EXPECT_EQ(p.DefSceneDuration, 10000);
+        // The exported file imports back into the pages only.
+        p.DefSceneDuration = 10000;
+        Page("General Options").GetNumber(2014)->SetPos(100);
+        ASSERT_TRUE(d.ImportFrom(file.string()));
+        EXPECT_EQ(Page("General Options").GetNumber(2014)->GetPos(), 30000);
+        EXPECT_EQ(p.DefSceneDuration, 10000);
+    }, wk::IDCANCEL);
+    EXPECT_EQ(p.DefSceneDuration, 10000);
+    std::ifstream in(file);
+    const std::string text((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_NE(text.find("30000"), std::string::npos);
+    // Folders of a file that do not exist here, or are relative, are not taken.
+    const std::string data = p.AppDataPath;
+    p.ProjectPath = "/no/such/folder";
+    p.TempPath = "relative/folder";
+    p.DetectTempPath = 0;
+    const fs::path folders = fs::path(::testing::TempDir()) / "options_folders.settings";
+    ASSERT_TRUE(settings::SaveParametersToXML(folders.string()));
+    p.ProjectPath = p.TempPath = "";
+    Run(Index("Application Directories"), [&](CAppSettingsDlg& d) {
+        ASSERT_TRUE(d.ImportFrom(folders.string()));
+    }, wk::IDOK);
+    EXPECT_EQ(p.ProjectPath, "");
+    EXPECT_EQ(p.TempPath, "");
+    EXPECT_EQ(p.AppDataPath, data);
+    // Not a settings file: nothing changes.
+    const fs::path bad = fs::path(::testing::TempDir()) / "options_bad.settings";
+    std::ofstream(bad) << "not xml";
+    Run(0, [&](CAppSettingsDlg& d) { EXPECT_FALSE(d.ImportFrom(bad.string())); }, wk::IDOK);
+    EXPECT_EQ(p.DefSceneDuration, 10000);
+}
+
+TEST_F(OptionsTest, AutomationAnswerSetsControlsOnTheirPages) {
+    auto& p = settings::GetAppParams();
+    Run(0, [&](CAppSettingsDlg& d) {
+        d.OnAutomationAnswer(
+            R"({"page": "Paper Settings", "set": {"ShowGrid": 1, "GridSizeX": 20, "RibbonStyle": 35620, "TempPath": "/x/y"}})");
+        EXPECT_EQ(d.GetActivePage(), &Page("Paper Settings"));
+    }, wk::IDOK);
+    EXPECT_EQ(p.ShowGrid, 1);
+    EXPECT_EQ(p.GridSizeX, 20);
+    EXPECT_EQ(p.RibbonStyle, 35620);
+    EXPECT_EQ(p.TempPath, "/x/y");
+}
+
+TEST_F(OptionsTest, TimelineAndDirectoryRules) {
+    auto& p = settings::GetAppParams();
+    p.DetectTempPath = 0;
+    Run(Index("Timeline Options"), [&](CAppSettingsDlg& d) {
+        COptionsPage& tl = Page("Timeline Options");
+        tl.SetChecked(2262, true); // one layer: no wizard
+        d.SelectPage(Index("Application Directories"));
+        COptionsPage& dirs = Page("Application Directories");
+        EXPECT_TRUE(dirs.GetDlgItem(2248)->IsWindowEnabled());
+        wk::user::Click(dirs.GetDlgItemHwnd(2020));
+        EXPECT_FALSE(dirs.GetDlgItem(2248)->IsWindowEnabled());
+    }, wk::IDOK);
+    EXPECT_EQ(p.UseWizardForSeveralObjects, 0);
+    EXPECT_EQ(p.DetectTempPath, 1);
+    EXPECT_EQ(p.TempPath, CDirectoriesPageDlg::DetectedTempFolder());
+}
+
+} // namespace
+} // namespace qc::ui
+
+namespace qc::ui {
+namespace {
+
+TEST(ThumbnailCache, MoveTakesThePicturesOnlyAndClearStaysInside) {
+    namespace fs = std::filesystem;
+    const fs::path root = fs::path(::testing::TempDir()) / "options_thumbs";
+    fs::remove_all(root);
+    const fs::path oldData = root / "old", newData = root / "new", outside = root / "outside";
+    const fs::path thumbs = oldData / "FileCache/Thumbnails";
+    fs::create_directories(thumbs / "a/b");
+    fs::create_directories(outside);
+    for (const fs::path& f : {thumbs / "1.png", thumbs / "a/2.png", thumbs / "a/b/3.PNG",
+                              thumbs / "keep.txt", outside / "out.png"})
+        std::ofstream(f) << "x";
+    fs::create_directory_symlink(outside, thumbs / "link");
+    fs::create_directory_symlink(thumbs, thumbs / "a/loop");
+    EXPECT_EQ(MoveThumbnailCache(oldData.string(), newData.string()), 3);
+    const fs::path moved = newData / "FileCache/Thumbnails";
+    EXPECT_TRUE(fs::exists(moved / "1.png"));
+    EXPECT_TRUE(fs::exists(moved / "a/2.png"));
+    EXPECT_TRUE(fs::exists(moved / "a/b/3.PNG"));
+    EXPECT_TRUE(fs::exists(thumbs / "keep.txt"));
+    EXPECT_TRUE(fs::exists(outside / "out.png"));
+    EXPECT_TRUE(fs::is_directory(thumbs / "a/b")); // the old folders stay
+    // Clearing deletes below the cache only, never through a link.
+    fs::create_directory_symlink(outside, moved / "link");
+    ClearThumbnailCache(newData.string());
+    EXPECT_FALSE(fs::exists(moved / "a/2.png"));
+    EXPECT_TRUE(fs::exists(outside / "out.png"));
+}
+
+} // namespace
+} // namespace qc::ui
+
+namespace qc::ui {
+namespace {
+
+TEST_F(OptionsTest, MessagesAndTemplatesPages) {
+    auto& p = settings::GetAppParams();
+    p.MsgConfirmExit = 0;
+    p.MsgRemoveAllLuts = 0;
+    p.UseImperialTelemetry = -1;
+    setenv("LC_ALL", "en_US.UTF-8", 1);
+    auto& messages = static_cast<CMessagePageDlg&>(Page("Messages Options"));
+    Run(Index("Templates"), [&](CAppSettingsDlg& d) {
+        EXPECT_GT(messages.GetRowCount(), 10);
+        EXPECT_EQ(messages.GetChoice("MsgConfirmExit"), 1);
+        EXPECT_EQ(messages.GetChoice("NoSuchSwitch"), -1);
+        EXPECT_TRUE(Page("Templates").IsChecked(2020));
+        d.SelectPage(Index("Messages Options"));
+        wk::user::Click(messages.GetDlgItemHwnd(2253)); // reset the page
+    }, wk::IDCANCEL);
+    EXPECT_EQ(p.UseImperialTelemetry, 1); // decided at the first fill, even when cancelled
+    EXPECT_EQ(p.MsgConfirmExit, 0);
+    const int messagesIndex = Index("Messages Options");
+    pages = MakeOptionPages(services);
+    CAppSettingsDlg again;
+    for (auto& page : pages)
+        again.AddPage(page.get());
+    again.SetActivePage(messagesIndex, true);
+    h.OnModal<CAppSettingsDlg>([&](CAppSettingsDlg& d) {
+        static_cast<CMessagePageDlg&>(*pages[size_t(messagesIndex)]).ShowAllMessages();
+        d.OnOK();
+    });
+    again.DoModal();
+    EXPECT_EQ(p.MsgConfirmExit, 1);
+    EXPECT_EQ(p.MsgRemoveAllLuts, 1);
+    struct Case {
+        const char* locale;
+        int want;
+    } cases[] = {{"en_US.UTF-8", 1}, {"en_GB", 1}, {"de_DE.UTF-8", 0}, {"C", -1}, {"", -1}};
+    for (const Case& c : cases)
+        EXPECT_EQ(CTemplatesPageDlg::ImperialFromLocale(c.locale), c.want) << c.locale;
+    unsetenv("LC_ALL");
+}
+
+} // namespace
+} // namespace qc::ui
+
+namespace qc::ui {
+namespace {
+
+TEST_F(OptionsTest, CtrlTabMovesThroughTheTreeWithoutWrapping) {
+    const int last = int(pages.size()) - 1;
+    Run(last - 1, [&](CAppSettingsDlg& d) {
+        auto ctrlTab = [&](bool shift) {
+            h.SetKeyState(wk::VK_CONTROL, true);
+            h.SetKeyState(wk::VK_SHIFT, shift);
+            wk::MSG m{};
+            m.hwnd = d.GetTree().m_hWnd;
+            m.message = wk::WM_KEYDOWN;
+            m.wParam = WPARAM(wk::VK_TAB);
+            const BOOL taken = d.PreTranslateMessage(&m);
+            h.SetKeyState(wk::VK_CONTROL, false);
+            h.SetKeyState(wk::VK_SHIFT, false);
+            return taken;
+        };
+        EXPECT_TRUE(ctrlTab(false));
+        EXPECT_EQ(d.GetActiveIndex(), last);
+        EXPECT_TRUE(ctrlTab(false)); // swallowed on the last page, no wrap
+        EXPECT_EQ(d.GetActiveIndex(), last);
+        EXPECT_TRUE(ctrlTab(true));
+        EXPECT_EQ(d.GetActiveIndex(), last - 1);
+        EXPECT_TRUE(pages[size_t(last - 1)]->IsWindowVisible());
+        EXPECT_FALSE(pages[size_t(last)]->IsWindowVisible());
+    }, wk::IDCANCEL);
+}
+
+TEST_F(OptionsTest, HiddenFileButtons) {
+    dlg.m_bShowFileButtons = false;
+    Run(0, [&](CAppSettingsDlg& d) {
+        for (UINT id : {2261u, 2253u, 2259u})
+            EXPECT_FALSE(d.GetDlgItem(id)->IsWindowVisible()) << id;
+    }, wk::IDCANCEL);
+}
+
+} // namespace
+} // namespace qc::ui
+
+namespace qc::ui {
+namespace {
+
+TEST(ViewPage, PanesTheEditorMadeFollowTheirBoxes) {
+    wk::test::Harness h;
+    wk::Wnd site;
+    ASSERT_TRUE(site.CreateEx(0, "Static", "", wk::WS_POPUP | wk::WS_VISIBLE,
+                              RECT{0, 0, 1000, 600}, nullptr, 0));
+    wk::DockingPaneManager panes;
+    panes.InstallDockingPanes(&site);
+    wk::DockingPane* projects = panes.CreatePane(110, RECT{0, 0, 200, 300}, wk::DockSide::Left);
+    wk::DockingPane* timeline = panes.CreatePane(114, RECT{0, 0, 400, 150}, wk::DockSide::Bottom);
+    ASSERT_TRUE(projects && timeline);
+    const UINT kept = projects->GetOptions() | wk::DockingPaneNoAutoHide;
+    projects->SetOptions(kept);
+    panes.ClosePane(timeline);
+    OptionServices services;
+    services.panes = &panes;
+    auto pages = MakeOptionPages(services);
+    CAppSettingsDlg dlg;
+    for (auto& p : pages)
+        dlg.AddPage(p.get());
+    const int view = dlg.FindPage("View");
+    ASSERT_GE(view, 0);
+    COptionsPage& page = *pages[size_t(view)];
+    dlg.SetActivePage(view, true);
+    h.OnModal<CAppSettingsDlg>([&](CAppSettingsDlg& d) {
+        EXPECT_TRUE(page.IsChecked(2020));
+        EXPECT_TRUE(page.IsChecked(2031));
+        EXPECT_FALSE(page.IsChecked(2029)); // closed
+        EXPECT_FALSE(page.GetDlgItem(2021)->IsWindowEnabled()); // no objects pane
+        page.SetChecked(2031, false); // projects caption off
+        page.SetChecked(2021, true);  // a pane that does not exist: left alone
+        d.OnOK();
+    });
+    dlg.DoModal();
+    EXPECT_EQ(projects->GetOptions(), kept | wk::DockingPaneNoCaption); // other bits kept
+    EXPECT_FALSE(projects->IsClosed());
+    EXPECT_TRUE(timeline->IsClosed()); // unchecked and closed: nothing done
+    EXPECT_EQ(panes.FindPane(111), nullptr);
+    site.DestroyWindow();
+}
+
+} // namespace
+} // namespace qc::ui

@@ -1,0 +1,79 @@
+#!/bin/bash
+# The options dialog under Xvfb: "Options..." answered with values for the paper page stores them
+# in the user's settings and the canvas draws the grid every 20 scene pixels; the scene window's paper settings open the
+# dialog on "Paper Settings" with the tree of pages (looked at and read back by OCR), and Escape
+# leaves the settings as they were; a style set on the general page is stored.
+#
+# usage: options.sh QUILLCUT QCDRIVE QCEXPORT
+QUILLCUT=$1 QCDRIVE=$2 QCEXPORT=$3
+. "$(dirname "$0")/lib.sh"
+unset QUILLCUT_UNATTENDED
+seed_setting CloudServiceHost 127.0.0.1:9
+modals() { drive dump ui | json '.modals'; }
+wait_modal() {
+    local i
+    for i in $(seq 1 100); do
+        modals | json '.[-1].class // empty' | grep -q "$1" && return 0
+    done
+    return 1
+}
+setting() { jq -r ".keys[\"Software\\\\Tolvane\\\\Quillcut\"].$1.data" "$HIVE"; }
+
+"$QCEXPORT" --make-fixture background "$WORK/data" >/dev/null || fail "fixture"
+start "$WORK/data/background.vproj"
+drive settle >/dev/null
+
+# Options... answered on the paper page.
+drive answer modal CAppSettingsDlg 1 '{"page":"Paper Settings","set":{"ShowGrid":1,"GridSizeX":20,"GridAsDots":0}}' >/dev/null
+check_eq "the command ran" true "$(drive command 34773 | json .ok)"
+drive settle >/dev/null
+check_eq "ShowGrid stored" 1 "$(setting ShowGrid)"
+check_eq "GridSizeX stored" 20 "$(setting GridSizeX)"
+check "the page remembered" test "$(setting DefaultOptionsPage)" -gt 0
+# The canvas draws the grid at once: along a pixel row between two horizontal lines, white
+# vertical lines every 20 scene pixels at the canvas's zoom.
+C=$(drive dump canvas)
+ZOOM=$(echo "$C" | json .canvas.zoom)
+drive render "$(echo "$C" | json .canvas.window)" "$WORK/grid.png" >/dev/null
+H=$(identify -format %h "$WORK/grid.png")
+ROW=$(convert "$WORK/grid.png" -crop "$(identify -format %w "$WORK/grid.png")x1+0+$((H / 2 + 10))" +repage \
+    -depth 8 txt:- | sed -n 's/^\([0-9]*\),0: (\([0-9]*\),\([0-9]*\),\([0-9]*\).*/\1 \2 \3 \4/p' |
+    awk '{ w = ($2 > 180 && $3 > 180 && $4 > 180); if (w && !prev) { n++; if (last != "") { s += $1 - last; k++ } last = $1 }
+          prev = w } END { printf "%d %.2f", n, (k ? s / k : 0) }')
+read -r LINES SPACING <<<"$ROW"
+check "16 grid lines across the 320-pixel scene ($LINES)" test "$LINES" -ge 15 -a "$LINES" -le 17
+check "lines every 20 px at zoom $ZOOM ($SPACING)" awk -v s="$SPACING" -v z="$ZOOM" 'BEGIN { d = s - 20 * z; exit !(d < 1 && d > -1) }'
+
+# The scene window's paper settings: the dialog stays open on the X server.
+SCENE=$(drive dump ui | json .scene_window.id)
+drive command 22089 to "$SCENE" >"$WORK/paper.json" &
+OPENER=$!
+check "the dialog is listed" wait_modal CAppSettingsDlg
+check_eq "its title" Options "$(modals | json '.[-1].title')"
+drive settle >/dev/null
+screen
+read -r L T R B < <(drive dump ui | jq -r '[.windows[] | select(.text == "Options")][0].rect // empty | map(tostring) | join(" ")')
+if [ -n "${B:-}" ]; then
+    crop "$WORK/options.png" "$L" "$T" "$((R - L))" "$((B - T))"
+else
+    cp "$WORK/screen.png" "$WORK/options.png"
+fi
+convert "$WORK/options.png" -resize 200% "$WORK/options_ocr.png"
+OCR=$(tesseract "$WORK/options_ocr.png" - 2>/dev/null)
+for words in "Paper Settings" "General Options" "Timeline Options" "Show grid" "Snap to grid"; do
+    check "OCR finds '$words'" grep -qi "$words" <<<"$OCR"
+done
+BEFORE=$(cat "$HIVE")
+check_eq "cancelled" true "$(drive answer modal CAppSettingsDlg 2 | json .pressed)"
+wait "$OPENER"
+check_eq "Cancel left the settings" "$BEFORE" "$(cat "$HIVE")"
+
+# A style on the general page.
+drive answer modal CAppSettingsDlg 1 '{"page":"General Options","set":{"RibbonStyle":35620}}' >/dev/null
+drive command 34773 >/dev/null
+drive settle >/dev/null
+check_eq "RibbonStyle stored" 35620 "$(setting RibbonStyle)"
+THEME=$(drive dump ui | json '.theme | "\(.style) \(.window) \(.text)"')
+check_eq "the drawn controls take the white style" "35620 $((0xFFFFFF)) $((0x1E1E1E))" "$THEME"
+stop
+scenario_end options
