@@ -10,8 +10,19 @@
 //                   "selected": index, "background": "#RRGGBB", "png": path}
 //                  Shows the editor (300 x 80) in a frame and writes the picture; members: the
 //                  strip rectangle, colors, alphas, events.
+//   GradientSlider {"case": "hue" | "saturation" | "lightness", "theme": "light" | "dark",
+//   BandSlider      "min", "max", "pos", "deferred", "vertical" (band only), "disabled",
+//                   "drag": [moves in pixels from where the drag began, along the axis],
+//                   "png": path}
+//                  Shows the slider (200 x 20, the vertical band 24 x 160) over a ramp in a frame,
+//                  drags its thumb with the moves given (as the pinned cursor reports them) and
+//                  writes the picture; members: pos, delta (the drag delta), thumb rectangle and
+//                  events [[message, pos]].
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,6 +31,7 @@
 #include "platform/window/headless/Harness.h"
 #include "platform/window/wx/WxBackend.h"
 #include "ui/controls/GradientColorsEditor.h"
+#include "ui/controls/GradientSlider.h"
 #include "ui/controls/SplineView.h"
 
 namespace qcui {
@@ -212,10 +224,145 @@ RunResult GradientEditor(const value& args) {
     return r;
 }
 
+// A frame that logs what its sliders tell it.
+class SliderFrame : public ThemeFrame {
+public:
+    value events = value::array();
+    qc::ui::CSliderBackgroundCtrl* slider = nullptr;
+
+protected:
+    LRESULT WindowProc(UINT msg, WPARAM w, LPARAM l) override {
+        const char* name = msg == qc::ui::WM_SLIDER_CHANGED     ? "changed"
+                           : msg == qc::ui::WM_SLIDER_DRAGEND   ? "dragend"
+                           : msg == qc::ui::WM_SLIDER_DRAGBEGIN ? "dragbegin"
+                           : msg == qc::ui::WM_SLIDER_RANGERESET ? "rangereset"
+                                                                 : nullptr;
+        if (name && slider) {
+            value e = value::array();
+            e[0] = J(name);
+            e[1] = value::number(slider->GetPos());
+            events[events.size()] = e;
+            return 0;
+        }
+        return ThemeFrame::WindowProc(msg, w, l);
+    }
+};
+
+// One of the colour pages' ramps, c in 0..1 along the slider.
+std::uint32_t RampColour(const std::string& kind, double c) {
+    auto pack = [](double r, double g, double b) {
+        auto b8 = [](double v) { return std::uint32_t(std::lround(std::clamp(v, 0.0, 1.0) * 255)); };
+        return 0xFF000000u | (b8(r) << 16) | (b8(g) << 8) | b8(b);
+    };
+    if (kind == "saturation")
+        return pack(0.5 + 0.5 * c, 0.5 - 0.5 * c, 0.5 - 0.5 * c);
+    if (kind == "lightness")
+        return pack(c, c, c);
+    const double h = c * 6.0;
+    const double x = 1.0 - std::fabs(std::fmod(h, 2.0) - 1.0);
+    switch (std::min(5, int(h))) {
+    case 0: return pack(1, x, 0);
+    case 1: return pack(x, 1, 0);
+    case 2: return pack(0, 1, x);
+    case 3: return pack(0, x, 1);
+    case 4: return pack(x, 0, 1);
+    default: return pack(1, 0, x);
+    }
+}
+
+RunResult RunSlider(const value& args, bool band) {
+    RunResult r;
+    const bool dark = Text(args, "theme") == "dark";
+    qc::ui::SetGradientSliderTheme(dark ? qc::ui::DarkGradientSliderTheme()
+                                        : qc::ui::GradientSliderTheme{});
+    const bool vertical = band && Bool(args, "vertical", false);
+    const int width = vertical ? 24 : 200, height = vertical ? 160 : 20;
+    SliderFrame frame;
+    frame.background = dark ? RGB(45, 45, 48) : RGB(240, 240, 240);
+    if (!frame.CreateEx(0, "Frame", band ? "Band slider" : "Gradient slider",
+                        wk::WS_POPUP | wk::WS_VISIBLE, RECT{40, 40, 40 + width + 20, 40 + height + 20},
+                        nullptr, 0)) {
+        r.result = 1;
+        return r;
+    }
+    std::unique_ptr<qc::ui::CSliderBackgroundCtrl> slider;
+    if (band) {
+        auto b = std::make_unique<qc::ui::CSliderBackgroundCtrlVertTop>();
+        b->SetVertical(vertical);
+        slider = std::move(b);
+    } else {
+        slider = std::make_unique<qc::ui::CSliderBackgroundCtrl>();
+    }
+    if (!slider->Create("CSliderBackgroundCtrl", "", wk::WS_CHILD | wk::WS_VISIBLE,
+                        RECT{10, 10, 10 + width, 10 + height}, &frame, 1100)) {
+        r.result = 1;
+        return r;
+    }
+    frame.slider = slider.get();
+    slider->SetRange(int(Int(args, "min", 0)), int(Int(args, "max", 100)));
+    slider->SetPos(int(Int(args, "pos", 50)));
+    slider->SetDeferredDrag(Bool(args, "deferred", false));
+    const std::string kind = Text(args, "case", "hue");
+    gfx::Image& picture = slider->GetBackgroundImage();
+    if (picture.Create(width, height))
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                picture.SetPixel(x, y, RampColour(kind, vertical ? 1.0 - double(y) / (height - 1)
+                                                                 : double(x) / (width - 1)));
+    if (Bool(args, "disabled", false)) {
+        int rebuild = 0;
+        slider->EnableSlider(false, rebuild);
+    }
+    if (args.has_field("drag") && args.at("drag").is_array()) {
+        RECT t = slider->GetThumbRect();
+        if (auto* b = dynamic_cast<qc::ui::CSliderBackgroundCtrlVertTop*>(slider.get()))
+            t = b->GetBandThumbRect();
+        const POINT anchor{(t.left + t.right) / 2, (t.top + t.bottom) / 2};
+        slider->SendMessage(wk::WM_LBUTTONDOWN, wk::MK_LBUTTON, wk::MAKELPARAM(anchor.x, anchor.y));
+        for (const value& m : args.at("drag").as_array()) {
+            const int d = int(m.as_number().to_int64());
+            const POINT p = vertical ? POINT{anchor.x, anchor.y - d} : POINT{anchor.x + d, anchor.y};
+            slider->SendMessage(wk::WM_MOUSEMOVE, wk::MK_LBUTTON, wk::MAKELPARAM(p.x, p.y));
+        }
+        r.members["delta"] = value::number(slider->GetDragDelta());
+        slider->SendMessage(wk::WM_LBUTTONUP, 0, wk::MAKELPARAM(anchor.x, anchor.y));
+    }
+    const std::string png = Text(args, "png");
+    if (!png.empty())
+        r.members["png"] = value::boolean(Capture(frame, *slider, png));
+    r.members["pos"] = value::number(slider->GetPos());
+    RECT t = slider->GetThumbRect();
+    if (auto* b = dynamic_cast<qc::ui::CSliderBackgroundCtrlVertTop*>(slider.get()))
+        t = b->GetBandThumbRect();
+    value thumb = value::array();
+    thumb[0] = value::number(t.left);
+    thumb[1] = value::number(t.top);
+    thumb[2] = value::number(t.right);
+    thumb[3] = value::number(t.bottom);
+    r.members["thumb"] = thumb;
+    r.members["events"] = frame.events;
+    frame.slider = nullptr;
+    slider->DestroyWindow();
+    frame.DestroyWindow();
+    qc::ui::SetGradientSliderTheme({});
+    return r;
+}
+
+RunResult GradientSlider(const value& args) {
+    return RunSlider(args, false);
+}
+
+RunResult BandSlider(const value& args) {
+    return RunSlider(args, true);
+}
+
 } // namespace
 
 std::vector<DialogEntry> ControlEntries() {
-    return {{"EqualizerView", EqualizerView}, {"GradientEditor", GradientEditor}};
+    return {{"EqualizerView", EqualizerView},
+            {"GradientEditor", GradientEditor},
+            {"GradientSlider", GradientSlider},
+            {"BandSlider", BandSlider}};
 }
 
 } // namespace qcui
