@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 
 #include "base/log/Logging.h"
@@ -623,6 +624,568 @@ void CSliderBackgroundCtrlVertTop::OnMouseLeave() {
     m_nHotPart = -1;
     Invalidate(FALSE);
     UpdateWindow();
+}
+
+// ======================================================================================
+// CSliderBackgroundCtrlVert
+
+WK_BEGIN_MESSAGE_MAP(CSliderBackgroundCtrlVert, CSliderBackgroundCtrl)
+WK_ON_WM_MOUSEMOVE()
+WK_ON_WM_LBUTTONDOWN()
+WK_ON_WM_LBUTTONUP()
+WK_ON_WM_LBUTTONDBLCLK()
+WK_ON_WM_CAPTURECHANGED()
+WK_ON_WM_MOUSELEAVE()
+WK_ON_WM_TIMER()
+WK_ON_WM_DESTROY()
+WK_END_MESSAGE_MAP()
+
+CSliderBackgroundCtrlVert::CSliderBackgroundCtrlVert() {
+    m_bDeferredDrag = 0;
+    m_nThumbHalfHeight = wk::ScaleY(3);
+    m_nThumbHalfWidth = wk::ScaleX(2);
+    m_bVerticalAxis = true;
+}
+
+CSliderBackgroundCtrlVert::~CSliderBackgroundCtrlVert() {
+    m_Tip.Destroy();
+}
+
+void CSliderBackgroundCtrlVert::SetRange(int a, int b) {
+    m_nMin = std::min(a, b);
+    m_nMax = std::max(a, b);
+    if (m_hWnd)
+        Invalidate(TRUE);
+}
+
+int CSliderBackgroundCtrlVert::WrapValue(int v) const {
+    if (v > m_nMax)
+        return m_nMin + v - m_nMax;
+    if (v < m_nMin)
+        return v + m_nMax - m_nMin;
+    return v;
+}
+
+void CSliderBackgroundCtrlVert::SetValues(int low, int high) {
+    if (m_bCyclic) {
+        // Far outside values are first brought within one turn, so that one wrap lands inside.
+        auto wrap = [this](int v) {
+            const std::int64_t r = Range();
+            std::int64_t w = v;
+            if (w > m_nMax || w < m_nMin)
+                w = m_nMin + ((w - m_nMin) % r + r) % r;
+            return WrapValue(int(w));
+        };
+        m_nLow = wrap(low);
+        m_nHigh = wrap(high);
+        return;
+    }
+    const int l = std::clamp(low, m_nMin, m_nMax), h = std::clamp(high, m_nMin, m_nMax);
+    m_nLow = std::min(l, h);
+    m_nHigh = h;
+}
+
+void CSliderBackgroundCtrlVert::SetLowHotColor(BYTE r, BYTE g, BYTE b) {
+    m_clrLowHot = gfx::Color(255, r, g, b).argb;
+}
+void CSliderBackgroundCtrlVert::SetHighHotColor(BYTE r, BYTE g, BYTE b) {
+    m_clrHighHot = gfx::Color(255, r, g, b).argb;
+}
+void CSliderBackgroundCtrlVert::SetLowColor(BYTE r, BYTE g, BYTE b) {
+    m_clrLow = gfx::Color(255, r, g, b).argb;
+}
+void CSliderBackgroundCtrlVert::SetHighColor(BYTE r, BYTE g, BYTE b) {
+    m_clrHigh = gfx::Color(255, r, g, b).argb;
+}
+void CSliderBackgroundCtrlVert::SetLowBorderColor(BYTE r, BYTE g, BYTE b) {
+    m_clrLowBorder = gfx::Color(255, r, g, b).argb;
+}
+void CSliderBackgroundCtrlVert::SetHighBorderColor(BYTE r, BYTE g, BYTE b) {
+    m_clrHighBorder = gfx::Color(255, r, g, b).argb;
+}
+
+int CSliderBackgroundCtrlVert::GetTrackMarginX() const {
+    return m_nThumbHalfWidth / 2 + wk::ScaleX(1);
+}
+
+int CSliderBackgroundCtrlVert::GetTrackMarginY() const {
+    return m_nThumbHalfHeight + wk::ScaleY(1);
+}
+
+double CSliderBackgroundCtrlVert::AxisPos(int v) const {
+    RECT c{};
+    GetClientRect(&c);
+    if (m_bVertical)
+        return c.bottom - double(std::int64_t(v) - m_nMin) * (c.bottom - c.top) / Range();
+    return c.left + double(std::int64_t(v) - m_nMin) * (c.right - c.left) / Range();
+}
+
+RECT CSliderBackgroundCtrlVert::GetLowThumbRect() const {
+    RECT c{};
+    GetClientRect(&c);
+    const double p = AxisPos(m_nLow);
+    if (m_bVertical)
+        return RECT{c.left, int(p - 2 * m_nThumbHalfHeight), c.right - wk::ScaleX(1),
+                    int(std::lround(p))};
+    return RECT{int(p), c.top, int(std::lround(p + 2 * m_nThumbHalfWidth)),
+                c.bottom - wk::ScaleY(1)};
+}
+
+RECT CSliderBackgroundCtrlVert::GetHighThumbRect() const {
+    RECT c{};
+    GetClientRect(&c);
+    const double p = AxisPos(m_nHigh);
+    if (m_bVertical)
+        return RECT{c.left, int(p), c.right - wk::ScaleX(1),
+                    int(std::lround(p + 2 * m_nThumbHalfHeight))};
+    return RECT{int(p - 2 * m_nThumbHalfWidth), c.top, int(std::lround(p)),
+                c.bottom - wk::ScaleY(1)};
+}
+
+RECT CSliderBackgroundCtrlVert::GetDragTrackRect() const {
+    RECT c{};
+    GetClientRect(&c);
+    if (m_bVertical) {
+        const int inset = std::min(GetTrackMarginY(), (c.bottom - c.top) / 2);
+        return RECT{c.left, c.top + inset, c.right, c.bottom - inset};
+    }
+    const int inset = std::min(GetTrackMarginX(), (c.right - c.left) / 2);
+    return RECT{c.left + inset, c.top, c.right - inset, c.bottom};
+}
+
+bool CSliderBackgroundCtrlVert::IsWrapped() const {
+    const RECT lo = GetLowThumbRect(), hi = GetHighThumbRect();
+    if (m_bVertical)
+        return hi.top > lo.bottom;
+    return hi.left < lo.left - (lo.right - lo.left);
+}
+
+void CSliderBackgroundCtrlVert::GetWedgeFractions(double& below, double& above) const {
+    if (m_bCyclic) {
+        below = (1 - m_dSoftness[1]) * m_dSoftness[0];
+        above = m_dSoftness[1] * m_dSoftness[0];
+    } else {
+        below = m_dSoftness[0];
+        above = m_dSoftness[1];
+    }
+}
+
+int CSliderBackgroundCtrlVert::HitTest(POINT pt) const {
+    const RECT lo = GetLowThumbRect(), hi = GetHighThumbRect();
+    if (PtInRect(&hi, pt))
+        return kHigh;
+    if (PtInRect(&lo, pt))
+        return kLow;
+    RECT c{};
+    GetClientRect(&c);
+    if (!PtInRect(&c, pt))
+        return kNone;
+    const bool wrapped = IsWrapped();
+    const int a = m_bVertical ? pt.y : pt.x;
+    if (!wrapped || !m_bCyclic) {
+        if (m_bVertical ? (a >= hi.bottom && a < lo.top) : (a >= lo.left && a < hi.left))
+            return kBand;
+        return kNone;
+    }
+    if (m_bVertical ? (a < lo.top || a >= hi.bottom) : (a < hi.left || a >= lo.right))
+        return kBand;
+    return kNone;
+}
+
+wk::HCURSOR CSliderBackgroundCtrlVert::CursorFor(int part) const {
+    return wk::LoadCursor(part == kBand ? wk::IDC_HAND
+                                        : (m_bVertical ? wk::IDC_SIZENS : wk::IDC_SIZEWE));
+}
+
+void CSliderBackgroundCtrlVert::DrawWedges(gfx::Canvas& dc, const RECT& c, COLORREF) {
+    double below = 0, above = 0;
+    GetWedgeFractions(below, above);
+    const RECT track = GetDragTrackRect();
+    const double scale = m_bVertical ? double(c.bottom - c.top) : double(track.right - track.left);
+    const double length = m_bVertical ? c.bottom - c.top : c.right - c.left;
+    const int saved = dc.SaveDC();
+    dc.IntersectClipRect(c);
+    dc.SetSmoothing(true);
+    dc.SelectBrush(gfx::Brush::Solid(RGB(255, 255, 255)));
+    dc.SelectPen(gfx::Pen{gfx::PS_SOLID, 1.0, gfx::Color(m_clrLowBorder)});
+    auto wedge = [&](double line, double tip) {
+        // A right triangle: one side along the value line across the thumb, the tip at the edge.
+        for (int k = 0; k < 2; ++k) {
+            double shift = 0;
+            if (k == 1) {
+                const double lo = m_bVertical ? c.top : c.left, hi = m_bVertical ? c.bottom : c.right;
+                if (tip < lo)
+                    shift = length;
+                else if (tip > hi)
+                    shift = -length;
+                else
+                    break;
+            }
+            dc.BeginPath();
+            if (m_bVertical) {
+                dc.PathMoveTo(c.left, line + shift);
+                dc.PathLineTo(c.right - 1, line + shift);
+                dc.PathLineTo(c.left, tip + shift);
+            } else {
+                dc.PathMoveTo(line + shift, c.top);
+                dc.PathLineTo(line + shift, c.bottom - 1);
+                dc.PathLineTo(tip + shift, c.bottom - 1);
+            }
+            dc.PathClose();
+            dc.EndPath();
+            dc.StrokeAndFillPath();
+        }
+    };
+    if (below > 0) {
+        const double line = AxisPos(m_nLow);
+        wedge(line, m_bVertical ? line + below * scale : line - below * scale);
+    }
+    if (above > 0) {
+        const double line = AxisPos(m_nHigh);
+        wedge(line, m_bVertical ? line - above * scale : line + above * scale);
+    }
+    dc.SetSmoothing(false);
+    dc.RestoreDC(saved);
+}
+
+void CSliderBackgroundCtrlVert::Paint(gfx::Canvas& dc, const RECT& c) {
+    const GradientSliderTheme& theme = g_Theme;
+    if (m_imgBackground.IsNull())
+        dc.FillSolidRect(c, wk::GetSysColor(wk::COLOR_3DFACE));
+    else if ((m_bVertical ? m_imgBackground.Width() : m_imgBackground.Height()) == 1)
+        StretchPicture(dc, m_imgBackground, c);
+    else
+        dc.DrawImage(c.left, c.top, m_imgBackground);
+
+    const COLORREF cover = theme.dark ? theme.background : wk::GetSysColor(wk::COLOR_BACKGROUND);
+    const RECT lo = GetLowThumbRect(), hi = GetHighThumbRect();
+    if (!IsWrapped()) {
+        if (m_bVertical) {
+            dc.FillSolidRect(RECT{c.left, lo.bottom, c.right, c.bottom}, cover);
+            dc.FillSolidRect(RECT{c.left, c.top, c.right, hi.top}, cover);
+        } else {
+            dc.FillSolidRect(RECT{c.left, c.top, lo.left, c.bottom}, cover);
+            dc.FillSolidRect(RECT{hi.right, c.top, c.right, c.bottom}, cover);
+        }
+    } else if (m_bVertical) {
+        dc.FillSolidRect(RECT{c.left, lo.bottom, c.right, hi.top}, cover);
+    } else {
+        dc.FillSolidRect(RECT{hi.right, c.top, lo.left, c.bottom}, cover);
+    }
+    DrawWedges(dc, c, cover);
+    FrameClient(dc, c, theme.dark ? theme.grayText : wk::GetSysColor(wk::COLOR_INACTIVEBORDER));
+    FillAndFrameRect(dc, lo, Argb(m_nHotPart == kLow ? m_clrLowHot : m_clrLow), Argb(m_clrLowBorder));
+    FillAndFrameRect(dc, hi, Argb(m_nHotPart == kHigh ? m_clrHighHot : m_clrHigh),
+                     Argb(m_clrHighBorder));
+    bool disabled = !IsWindowEnabled();
+    if (!m_bVertical && GetParent() && !GetParent()->IsWindowEnabled())
+        disabled = true;
+    if (disabled)
+        dc.FillRectArgb(c, gfx::Color::FromCOLORREF(cover, 0xA0));
+}
+
+void CSliderBackgroundCtrlVert::OnLButtonDown(UINT, POINT pt) {
+    m_nDragPart = -1;
+    m_nMoveCount = 0;
+    m_bDragStarted = false;
+    const RECT lo = GetLowThumbRect(), hi = GetHighThumbRect();
+    const bool onLow = PtInRect(&lo, pt), onHigh = PtInRect(&hi, pt);
+    int part;
+    if (onLow && onHigh)
+        part = m_nLastGrabbed >= 0 ? m_nLastGrabbed : (m_nHigh == m_nMax ? kLow : kHigh);
+    else if (onLow)
+        part = kLow;
+    else if (onHigh)
+        part = kHigh;
+    else
+        part = HitTest(pt);
+    if (!m_bVertical && !m_bCyclic && (part == kLow || part == kHigh)) {
+        // Thumbs squeezed against an end can be pulled apart.
+        const RECT track = GetDragTrackRect();
+        const int trackWidth = std::max<int>(1, track.right - track.left);
+        const int s = int(std::lround(double(lo.right - lo.left) * 0.5 / trackWidth * Range()));
+        const int overlap = std::min(lo.right, hi.right) - std::max(lo.left, hi.left);
+        const bool bigOverlap = overlap > (lo.right - lo.left) / 2;
+        if (part == kLow && ((onLow && onHigh) || (bigOverlap && hi.left <= track.left) ||
+                             m_nHigh < s))
+            part = kHigh;
+        else if (part == kHigh && ((bigOverlap && hi.right >= track.right) ||
+                                   m_nLow > (m_nMax - m_nMin) - s))
+            part = kLow;
+    }
+    if (part == kLow || part == kHigh)
+        m_nLastGrabbed = part;
+    if (part == kNone || !IsWindowEnabled() || (part == kBand && CoversWholeRange()))
+        return;
+    m_bOwnRelease = false;
+    SetCapture();
+    wk::SetCursor(CursorFor(part));
+    m_ptDragAnchor = pt;
+    m_nDragStartValue = part == kLow ? m_nLow : m_nHigh;
+    m_nDragOtherValue = part == kLow ? m_nHigh : m_nLow;
+    m_nGrabOffset = m_bVertical ? pt.y - lo.top : pt.x - lo.left;
+    m_nDragPart = m_nHotPart = part;
+    m_bDragging = 1;
+    m_dDragAccum = 0;
+    m_nLastDragDelta = 0;
+    Invalidate(TRUE);
+    Notify(WM_SLIDER_DRAGBEGIN);
+}
+
+void CSliderBackgroundCtrlVert::OnMouseMove(UINT, POINT pt) {
+    if (m_nDragPart == -1) {
+        const int part = HitTest(pt);
+        m_nMoveCount = 0;
+        const int hot = IsWindowEnabled() ? part : -1;
+        if (hot != m_nHotPart) {
+            m_nHotPart = hot;
+            ShowValueTip(part, true);
+            Invalidate(FALSE);
+            UpdateWindow();
+        }
+        if (part != kNone && !(part == kBand && CoversWholeRange()))
+            wk::SetCursor(CursorFor(part));
+        return;
+    }
+    const int dx = pt.x - m_ptDragAnchor.x, dy = pt.y - m_ptDragAnchor.y;
+    if (!m_bDragStarted) {
+        if (std::abs(dx) + std::abs(dy) < wk::ScaleX(3))
+            return;
+        m_bDragStarted = true;
+        HideCursorForDrag();
+    }
+    ++m_nMoveCount;
+    const int part = m_nDragPart;
+    if (part == kBand && CoversWholeRange()) {
+        PinCursorToAnchor();
+        return;
+    }
+    const RECT track = GetDragTrackRect();
+    const int length =
+        std::max<int>(1, m_bVertical ? track.bottom - track.top : track.right - track.left);
+    const int range = Range();
+    m_dDragAccum -= double(m_bVertical ? dy : dx) * range / length * GetDragFactor();
+    if (m_bCyclic)
+        m_dDragAccum -= std::trunc(m_dDragAccum / range) * range;
+    PinCursorToAnchor();
+    auto D = [this] { return m_bVertical ? int(m_dDragAccum) : int(-m_dDragAccum); };
+    // A correction of the dragged value is fed back so that it follows as soon as the pointer
+    // turns back.
+    auto feed = [this](int change) {
+        if (m_bVertical)
+            m_dDragAccum += change;
+        else
+            m_dDragAccum -= change;
+    };
+    int delta = D();
+    int dragged = m_nDragStartValue + delta, other = m_nDragOtherValue + delta;
+    int L = part == kLow ? dragged : (part == kHigh ? m_nLow : other);
+    int H = part == kLow ? m_nHigh : dragged;
+    if (!m_bCyclic) {
+        const int s0 = int(std::lround(range * m_dSoftness[0]));
+        const int s1 = int(std::lround(range * m_dSoftness[1]));
+        const bool movingHigh = part == kHigh || part == kBand;
+        const bool movingLow = part == kLow || part == kBand;
+        const int oldL = L, oldH = H;
+        if (movingHigh && H + s1 > m_nMax) {
+            H = m_nMax - s1;
+            if (part == kBand)
+                L += H - oldH;
+        } else if (movingLow && L - s0 < m_nMin) {
+            L = m_nMin + s0;
+            if (part == kBand)
+                H += L - oldL;
+        } else {
+            L = std::clamp(L, m_nMin, m_nMax);
+            H = std::clamp(H, m_nMin, m_nMax);
+            if (part == kBand) {
+                const int width = m_nDragStartValue - m_nDragOtherValue;
+                if (H != oldH)
+                    L = H - width;
+                else if (L != oldL)
+                    H = L + width;
+            }
+        }
+        if (part == kLow)
+            feed(L - oldL);
+        else if (part == kHigh)
+            feed(H - oldH);
+        if (part == kLow)
+            L = std::min(L, m_nHigh);
+        else if (part == kHigh)
+            H = std::max(H, m_nLow);
+    } else {
+        if (part != kBand && m_dSoftness[0] != 0) {
+            const int s = int(std::lround(range * m_dSoftness[0]));
+            if (part == kLow) {
+                const int old = L;
+                if (L < m_nHigh)
+                    L = std::max(L, m_nHigh + s - range);
+                else
+                    L = std::clamp(L, m_nHigh + s, m_nHigh + range);
+                feed(L - old);
+            } else {
+                const int old = H;
+                if (H <= m_nLow)
+                    H = std::clamp(H, m_nLow - range, m_nLow - s);
+                else
+                    H = std::min(H, m_nLow + range - s);
+                feed(H - old);
+            }
+            m_dDragAccum -= std::trunc(m_dDragAccum / range) * range;
+        }
+        L = WrapValue(L);
+        H = WrapValue(H);
+    }
+    delta = D();
+    const bool firstDeferred = m_bDeferredDrag && m_nMoveCount == 1;
+    if (delta == m_nLastDragDelta && !firstDeferred)
+        return;
+    m_nLastDragDelta = delta;
+    if (!m_bDeferredDrag)
+        SetValues(L, H);
+    Notify(WM_SLIDER_CHANGED);
+    ShowValueTip(part, false);
+    Invalidate(FALSE);
+    UpdateWindow();
+}
+
+void CSliderBackgroundCtrlVert::OnLButtonUp(UINT, POINT) {
+    EndDrag();
+}
+
+void CSliderBackgroundCtrlVert::OnCaptureChanged(wk::Wnd*) {
+    if (!m_bOwnRelease)
+        EndDrag();
+    m_bOwnRelease = false;
+}
+
+void CSliderBackgroundCtrlVert::EndDrag() {
+    m_nMoveCount = 0;
+    if (m_nDragPart == -1)
+        return;
+    ReleaseOwnCapture();
+    Notify(WM_SLIDER_DRAGEND);
+    RECT c{};
+    GetClientRect(&c);
+    POINT at{};
+    if (m_nDragPart == kBand) {
+        const RECT lo = GetLowThumbRect();
+        if (m_bVertical) {
+            at = POINT{(c.left + c.right) / 2, lo.top + m_nGrabOffset};
+            if (m_bCyclic && at.y >= c.bottom)
+                at.y -= c.bottom - c.top;
+            else if (m_bCyclic && at.y < c.top)
+                at.y += c.bottom - c.top;
+        } else {
+            at = POINT{lo.left + m_nGrabOffset, (c.top + c.bottom) / 2};
+            if (m_bCyclic && at.x >= c.right)
+                at.x -= c.right - c.left;
+            else if (m_bCyclic && at.x < c.left)
+                at.x += c.right - c.left;
+        }
+    } else {
+        const RECT t = m_nDragPart == kLow ? GetLowThumbRect() : GetHighThumbRect();
+        at = POINT{(t.left + t.right) / 2, (t.top + t.bottom) / 2};
+    }
+    ShowCursorAfterDrag(at);
+    m_nDragPart = m_nHotPart = -1;
+    m_bDragging = 0;
+    m_bDragStarted = false;
+    Invalidate(FALSE);
+    UpdateWindow();
+}
+
+void CSliderBackgroundCtrlVert::OnLButtonDblClk(UINT, POINT) {
+    if (CoversWholeRange())
+        return;
+    m_nMoveCount = 0;
+    m_dSoftness[0] = 0;
+    m_dSoftness[1] = m_bCyclic ? 0.5 : 0;
+    m_nLow = m_nMin;
+    m_nHigh = m_nMax;
+    Notify(WM_SLIDER_RANGERESET);
+    Invalidate(TRUE);
+    UpdateWindow();
+}
+
+void CSliderBackgroundCtrlVert::OnMouseLeave() {
+    if (wk::GetCapture() != m_hWnd) {
+        m_nHotPart = -1;
+        Invalidate(FALSE);
+        UpdateWindow();
+    }
+    HideValueTip();
+}
+
+void CSliderBackgroundCtrlVert::OnDestroy() {
+    HideValueTip();
+    m_Tip.Destroy();
+    CSliderBackgroundCtrl::OnDestroy();
+}
+
+bool CSliderBackgroundCtrlVert::CreateValueTip() {
+    if (!m_Tip.Create(this))
+        return false;
+    m_Tip.SetText("100.0%");
+    m_Tip.SetMinTextWidth(m_Tip.MeasureText("100.0%"));
+    return true;
+}
+
+void CSliderBackgroundCtrlVert::SetTipCaption(const std::string& caption) {
+    m_strCaption = caption;
+    m_Tip.SetMinTextWidth(std::max(m_Tip.MeasureText(caption), m_Tip.MeasureText("100.0%")));
+}
+
+void CSliderBackgroundCtrlVert::ShowValueTip(int part, bool activate) {
+    if (!m_Tip.IsCreated())
+        return;
+    if (part == kNone || part == kBand) {
+        HideValueTip();
+        return;
+    }
+    const int value = part == kLow ? m_nLow : m_nHigh;
+    char line[64];
+    std::snprintf(line, sizeof line, "%.1f", value * 0.1);
+    m_Tip.SetText(std::string(line) + m_strSuffix + "\n" + m_strCaption);
+    if (activate || m_bTipShown) {
+        const RECT t = part == kLow ? GetLowThumbRect() : GetHighThumbRect();
+        const SIZE size = m_Tip.GetSize();
+        POINT at{t.left - wk::ScaleX(1) - size.cx, (t.top + t.bottom) / 2 - size.cy / 2};
+        ClientToScreen(&at);
+        m_Tip.ShowAt(at);
+        m_bTipShown = true;
+    }
+    KillTimer(kTipTimerId);
+    m_nTipTimer = SetTimer(kTipTimerId, kTipTimerMs);
+}
+
+void CSliderBackgroundCtrlVert::HideValueTip() {
+    if (m_hWnd && m_nTipTimer)
+        KillTimer(kTipTimerId);
+    m_nTipTimer = 0;
+    m_Tip.Hide();
+    m_bTipShown = false;
+}
+
+void CSliderBackgroundCtrlVert::OnTimer(UINT_PTR id) {
+    if (id != kTipTimerId)
+        return;
+    wk::Wnd* parent = GetParent();
+    if (m_bTipShown && parent && parent->IsWindowVisible()) {
+        POINT pt{};
+        wk::GetCursorPos(&pt);
+        ScreenToClient(&pt);
+        const bool dragging = m_nDragPart != -1;
+        if (dragging || HitTest(pt) != kNone)
+            return;
+        HideValueTip();
+        m_nHotPart = -1;
+        Invalidate(FALSE);
+        UpdateWindow();
+        return;
+    }
+    HideValueTip();
 }
 
 } // namespace qc::ui

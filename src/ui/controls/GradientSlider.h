@@ -13,9 +13,11 @@
 //   WM_SLIDER_DRAGBEGIN  lParam = slider window       a drag began (band slider)
 
 #include <cstdint>
+#include <string>
 
 #include "platform/gfx/Canvas.h"
 #include "platform/gfx/Image.h"
+#include "platform/window/core/TrackingTip.h"
 #include "platform/window/core/Wnd.h"
 
 namespace qc::ui {
@@ -179,6 +181,105 @@ protected:
     int m_nDragPart = -1;
     int m_nHotPart = -1;
     std::uint32_t m_clrThumbBorder = 0xFF000000u;
+    bool m_bDragStarted = false;
+};
+
+// The two-thumb range slider: a low and a high value over the owner's picture, horizontal or
+// vertical, with soft-edge wedges beyond both ends, a wrap-around mode for circular quantities
+// (hue) in which the low value may lie above the high one, dragging of either thumb or of the
+// band between them, and a value tip beside the thumb under the pointer. Values are tenths of
+// the unit the tip shows. A double click selects the whole range (WM_SLIDER_RANGERESET).
+class CSliderBackgroundCtrlVert : public CSliderBackgroundCtrl {
+public:
+    enum Part { kNone = -1, kLow = 0, kHigh = 1, kBand = 3 };
+
+    CSliderBackgroundCtrlVert();
+    ~CSliderBackgroundCtrlVert() override;
+
+    void SetRange(int a, int b) override; // the values are left as they are
+    // Cyclic: each value wrapped into the range. Straight: both clamped, and a low above the high
+    // makes both the high. No repaint.
+    void SetValues(int low, int high);
+    void GetValues(int& low, int& high) const { low = m_nLow, high = m_nHigh; }
+    // Straight: the lower and upper wedge lengths as fractions of the range; cyclic: the total and
+    // the share of it above the high value.
+    void SetSoftness(double a, double b) { m_dSoftness[0] = a, m_dSoftness[1] = b; }
+    void GetSoftness(double& a, double& b) const { a = m_dSoftness[0], b = m_dSoftness[1]; }
+    void SetCyclic(bool on) { m_bCyclic = on; }
+    bool IsCyclic() const { return m_bCyclic; }
+    void SetVertical(bool on) { m_bVertical = m_bVerticalAxis = on; }
+    bool IsVertical() const { return m_bVertical; }
+    int WrapValue(int v) const;
+    void SetLowHotColor(BYTE r, BYTE g, BYTE b);
+    void SetHighHotColor(BYTE r, BYTE g, BYTE b);
+    void SetLowColor(BYTE r, BYTE g, BYTE b);
+    void SetHighColor(BYTE r, BYTE g, BYTE b);
+    void SetLowBorderColor(BYTE r, BYTE g, BYTE b);
+    void SetHighBorderColor(BYTE r, BYTE g, BYTE b);
+
+    // The value tip; false when its window cannot be made (the slider then works without it).
+    bool CreateValueTip();
+    void SetValueSuffix(const std::string& suffix) { m_strSuffix = suffix; }
+    void SetTipCaption(const std::string& caption);
+    void ShowValueTip(int part, bool activate);
+    void HideValueTip();
+    const wk::TrackingTip& GetValueTip() const { return m_Tip; }
+    bool IsTipShown() const { return m_bTipShown; }
+
+    int GetTrackMarginX() const;
+    int GetTrackMarginY() const;
+    RECT GetLowThumbRect() const;
+    RECT GetHighThumbRect() const;
+    RECT GetDragTrackRect() const;
+    bool IsWrapped() const;
+    // Below and above the range, as fractions of it.
+    void GetWedgeFractions(double& below, double& above) const;
+    int HitTest(POINT pt) const;
+    int GetHotPart() const { return m_nHotPart; }
+    int GetDragPart() const { return m_nDragPart; }
+    int GetLastGrabbed() const { return m_nLastGrabbed; }
+    void EndDrag() override;
+
+    static constexpr UINT_PTR kTipTimerId = 115;
+    static constexpr UINT kTipTimerMs = 250;
+
+protected:
+    WK_DECLARE_MESSAGE_MAP()
+    void OnMouseMove(UINT flags, POINT pt);
+    void OnLButtonDown(UINT flags, POINT pt);
+    void OnLButtonUp(UINT flags, POINT pt);
+    void OnLButtonDblClk(UINT flags, POINT pt);
+    void OnCaptureChanged(wk::Wnd* other);
+    void OnMouseLeave();
+    void OnTimer(UINT_PTR id);
+    void OnDestroy();
+    void Paint(gfx::Canvas& dc, const RECT& client) override;
+    bool UsesCtrlForFineDrag() const override { return true; }
+
+private:
+    bool CoversWholeRange() const { return m_nLow == m_nMin && m_nHigh == m_nMax; }
+    double AxisPos(int v) const;
+    wk::HCURSOR CursorFor(int part) const;
+    void DrawWedges(gfx::Canvas& dc, const RECT& client, COLORREF cover);
+
+    int m_nLow = 0;
+    int m_nHigh = 100;
+    double m_dSoftness[2] = {0, 0};
+    bool m_bCyclic = false;
+    int m_nDragPart = -1;
+    int m_nLastGrabbed = -2;
+    bool m_bTipShown = false;
+    wk::TrackingTip m_Tip;
+    int m_nHotPart = -1;
+    int m_nGrabOffset = 0;
+    int m_nDragOtherValue = 0;
+    std::string m_strSuffix;
+    std::string m_strCaption;
+    std::uint32_t m_clrLowHot = kThumbHot, m_clrHighHot = kThumbHot;
+    std::uint32_t m_clrLow = kThumb, m_clrHigh = kThumb;
+    std::uint32_t m_clrLowBorder = 0xFF000000u, m_clrHighBorder = 0xFF000000u;
+    UINT_PTR m_nTipTimer = 0;
+    bool m_bVertical = true;
     bool m_bDragStarted = false;
 };
 

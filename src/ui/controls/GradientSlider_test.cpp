@@ -313,3 +313,252 @@ TEST_F(BandSlider, RangeChangesLeaveTheValueAndSetPosClamps) {
 
 } // namespace
 } // namespace qc::ui
+
+namespace qc::ui {
+namespace {
+
+using RangeSlider = SliderFixture<CSliderBackgroundCtrlVert>;
+
+// Horizontal, 200 x 20 over 0..196 with the factor 1: the drag track is 196 px (2 .. 198), so a
+// pixel of movement is one unit; value v lies at x = v x 200 / 196.
+class HorizontalRange : public RangeSlider {
+protected:
+    void SetUp() override {
+        Make(200, 20);
+        slider.SetVertical(false);
+        slider.SetRange(0, 196);
+        slider.SetAutoDragFactor(false);
+        slider.SetDragFactor(1.0);
+    }
+    int Low() const {
+        int l = 0, hgh = 0;
+        slider.GetValues(l, hgh);
+        return l;
+    }
+    int High() const {
+        int l = 0, hgh = 0;
+        slider.GetValues(l, hgh);
+        return hgh;
+    }
+    POINT Centre(const RECT& r) const { return POINT{(r.left + r.right) / 2, 10}; }
+};
+
+TEST_F(HorizontalRange, ValuesAreClampedOrWrapped) {
+    struct Case {
+        bool cyclic;
+        int low, high, expectLow, expectHigh;
+    } cases[] = {
+        {false, 70, 30, 30, 30},    {false, -50, 500, 0, 196}, {false, 10, 20, 10, 20},
+        {true, -10, 206, 186, 10},  {true, 150, 50, 150, 50},  {true, 196 * 3 + 5, -196 * 2 - 5, 5, 191},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.low << " " << c.high << " cyclic " << c.cyclic);
+        slider.SetCyclic(c.cyclic);
+        slider.SetValues(c.low, c.high);
+        EXPECT_EQ(Low(), c.expectLow);
+        EXPECT_EQ(High(), c.expectHigh);
+    }
+    EXPECT_EQ(slider.WrapValue(200), 4);
+    EXPECT_EQ(slider.WrapValue(-4), 192);
+    EXPECT_EQ(slider.WrapValue(100), 100);
+}
+
+TEST_F(HorizontalRange, HitTestInStraightAndWrappedStates) {
+    slider.SetValues(50, 150); // low thumb [51, 55], high thumb [149, 153]
+    EXPECT_EQ(slider.GetLowThumbRect(), (RECT{51, 0, 55, 19}));
+    EXPECT_EQ(slider.GetHighThumbRect(), (RECT{149, 0, 153, 19}));
+    struct Case {
+        bool cyclic;
+        int low, high, x, part;
+    } cases[] = {
+        {false, 50, 150, 53, 0},  {false, 50, 150, 151, 1}, {false, 50, 150, 100, 3},
+        {false, 50, 150, 20, -1}, {false, 50, 150, 180, -1}, {true, 150, 50, 20, 3},
+        {true, 150, 50, 180, 3},  {true, 150, 50, 100, -1},  {true, 150, 50, 155, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "x " << c.x << " cyclic " << c.cyclic);
+        slider.SetCyclic(c.cyclic);
+        slider.SetValues(c.low, c.high);
+        EXPECT_EQ(slider.IsWrapped(), c.low > c.high);
+        EXPECT_EQ(slider.HitTest(POINT{c.x, 10}), c.part);
+    }
+}
+
+TEST_F(HorizontalRange, StraightLimitsKeepTheWedgesInsideAndTheThumbFollowsBack) {
+    slider.SetSoftness(0.1, 0.1); // 20 units each
+    slider.SetValues(50, 100);
+    POINT a = Centre(slider.GetHighThumbRect());
+    h.Press(slider, a);
+    EXPECT_EQ(slider.GetDragPart(), 1);
+    MoveBy(a, 150);
+    EXPECT_EQ(High(), 176);
+    MoveBy(a, -10); // back at once
+    EXPECT_EQ(High(), 166);
+    MoveBy(a, -200); // the high thumb cannot pass the low value
+    EXPECT_EQ(High(), 50);
+    h.Release(slider, a);
+
+    slider.SetValues(50, 100);
+    a = Centre(slider.GetLowThumbRect());
+    h.Press(slider, a);
+    EXPECT_EQ(slider.GetDragPart(), 0);
+    MoveBy(a, -100);
+    EXPECT_EQ(Low(), 20);
+    MoveBy(a, 5);
+    EXPECT_EQ(Low(), 25);
+    h.Release(slider, a);
+}
+
+TEST_F(HorizontalRange, ABandStoppedAtAnEndFollowsOnlyAfterTheOvershoot) {
+    slider.SetSoftness(0.1, 0.1);
+    slider.SetValues(50, 100);
+    const POINT a{76, 10};
+    ASSERT_EQ(slider.HitTest(a), 3);
+    h.Press(slider, a);
+    EXPECT_EQ(slider.GetDragPart(), 3);
+    MoveBy(a, 150); // 74 past the limit
+    EXPECT_EQ(Low(), 126);
+    EXPECT_EQ(High(), 176);
+    MoveBy(a, -10);
+    EXPECT_EQ(High(), 176);
+    MoveBy(a, -70);
+    EXPECT_EQ(High(), 170);
+    EXPECT_EQ(Low(), 120);
+    h.Release(slider, a);
+}
+
+TEST_F(HorizontalRange, ThumbsSqueezedAtAnEndArePulledApart) {
+    slider.SetValues(0, 0);
+    h.Press(slider, POINT{2, 10});
+    EXPECT_EQ(slider.GetDragPart(), 1);
+    MoveBy(POINT{2, 10}, 20);
+    EXPECT_EQ(High(), 20);
+    EXPECT_EQ(Low(), 0);
+    h.Release(slider, POINT{2, 10});
+
+    slider.SetValues(196, 196);
+    h.Press(slider, POINT{198, 10});
+    EXPECT_EQ(slider.GetDragPart(), 0);
+    MoveBy(POINT{198, 10}, -20);
+    EXPECT_EQ(Low(), 176);
+    EXPECT_EQ(High(), 196);
+    h.Release(slider, POINT{198, 10});
+}
+
+TEST_F(HorizontalRange, CyclicThumbsKeepTheSoftGapAndWrap) {
+    slider.SetCyclic(true);
+    slider.SetSoftness(0.1, 0.5); // s = 20
+    slider.SetValues(150, 50);
+    POINT a = Centre(slider.GetHighThumbRect());
+    h.Press(slider, a);
+    ASSERT_EQ(slider.GetDragPart(), 1);
+    MoveBy(a, 100); // towards the low value: stops 20 short of it
+    EXPECT_EQ(High(), 130);
+    h.Release(slider, a);
+
+    slider.SetSoftness(0, 0);
+    slider.SetValues(10, 60);
+    a = Centre(slider.GetLowThumbRect());
+    h.Press(slider, a);
+    ASSERT_EQ(slider.GetDragPart(), 0);
+    MoveBy(a, -30); // through the minimum
+    EXPECT_EQ(Low(), 176);
+    EXPECT_EQ(High(), 60);
+    h.Release(slider, a);
+}
+
+TEST_F(HorizontalRange, DoubleClickSelectsAllOnceAndCtrlDragsAtTrackScale) {
+    slider.SetCyclic(true);
+    slider.SetSoftness(0.3, 0.2);
+    slider.SetValues(150, 50);
+    h.DoubleClick(slider, POINT{100, 10});
+    EXPECT_EQ(Count(WM_SLIDER_RANGERESET), 1);
+    EXPECT_EQ(wk::HWND(page.Of(WM_SLIDER_RANGERESET)[0].lParam), slider.m_hWnd);
+    double a = -1, b = -1;
+    slider.GetSoftness(a, b);
+    EXPECT_EQ(a, 0.0);
+    EXPECT_EQ(b, 0.5);
+    EXPECT_EQ(Low(), 0);
+    EXPECT_EQ(High(), 196);
+    slider.SetSoftness(0.3, 0.2);
+    h.DoubleClick(slider, POINT{100, 10});
+    EXPECT_EQ(Count(WM_SLIDER_RANGERESET), 1);
+    slider.GetSoftness(a, b);
+    EXPECT_EQ(a, 0.3);
+
+    slider.SetAutoDragFactor(true);
+    EXPECT_LT(slider.GetDragFactor(), 1.0);
+    h.SetKeyState(wk::VK_CONTROL, true);
+    EXPECT_EQ(slider.GetDragFactor(), 1.0);
+    h.SetKeyState(wk::VK_CONTROL, false);
+}
+
+// Vertical, 20 x 200 over 0..1000 with a tip.
+TEST_F(RangeSlider, TheValueTipShowsTheValueBesideTheThumbAndTheTimerHidesIt) {
+    Make(20, 200);
+    slider.SetRange(0, 1000);
+    slider.SetValueSuffix("%");
+    ASSERT_TRUE(slider.CreateValueTip());
+    slider.SetTipCaption("Hue");
+    slider.SetValues(425, 800);
+    wk::Edit other;
+    ASSERT_TRUE(other.Create(wk::WS_CHILD | wk::WS_VISIBLE, RECT{100, 10, 200, 30}, &page, 301));
+    other.SetFocus();
+    const RECT lo = slider.GetLowThumbRect(); // low value line at 200 - 85 = 115
+    EXPECT_EQ(lo, (RECT{0, 109, 19, 115}));
+    const POINT over{10, 112};
+    h.Move(slider, over);
+    EXPECT_EQ(slider.GetHotPart(), 0);
+    ASSERT_TRUE(slider.IsTipShown());
+    EXPECT_EQ(slider.GetValueTip().GetText(), "42.5%\nHue");
+    EXPECT_EQ(wk::GetFocus(), other.m_hWnd);
+    const RECT tip = slider.GetValueTip().GetScreenRect();
+    POINT thumbLeft{lo.left, (lo.top + lo.bottom) / 2};
+    slider.ClientToScreen(&thumbLeft);
+    EXPECT_EQ(tip.right, thumbLeft.x - 1);
+    EXPECT_LE(std::abs((tip.top + tip.bottom) / 2 - thumbLeft.y), 1);
+
+    // The pointer still over the thumb: the tip stays; gone from the slider: the timer hides it.
+    wk::SetCursorPos(Screen(over).x, Screen(over).y);
+    h.Advance(300);
+    EXPECT_TRUE(slider.IsTipShown());
+    const POINT away = Screen(POINT{10, 5});
+    wk::SetCursorPos(away.x, away.y);
+    h.Advance(300);
+    EXPECT_FALSE(slider.IsTipShown());
+    EXPECT_EQ(slider.GetHotPart(), -1);
+
+    // Over the band or nothing there is no tip.
+    h.Move(slider, over);
+    ASSERT_TRUE(slider.IsTipShown());
+    h.Move(slider, POINT{10, 60}); // between the thumbs: the band
+    EXPECT_EQ(slider.GetHotPart(), 3);
+    EXPECT_FALSE(slider.IsTipShown());
+}
+
+TEST(TrackingTip, ShownMovedAndHiddenWithoutTakingTheFocus) {
+    Harness h;
+    test::TestPage page;
+    ASSERT_TRUE(page.Create());
+    wk::Edit edit;
+    ASSERT_TRUE(edit.Create(wk::WS_CHILD | wk::WS_VISIBLE, RECT{10, 10, 100, 30}, &page, 1));
+    edit.SetFocus();
+    wk::TrackingTip tip;
+    ASSERT_TRUE(tip.Create(&page));
+    tip.SetText("42.5%\nSaturation");
+    const SIZE size = tip.GetSize();
+    EXPECT_GT(size.cx, tip.MeasureText("Saturation"));
+    EXPECT_GT(size.cy, 0);
+    tip.ShowAt(POINT{300, 200});
+    EXPECT_TRUE(tip.IsShown());
+    EXPECT_EQ(tip.GetScreenRect(), (RECT{300, 200, 300 + size.cx, 200 + size.cy}));
+    EXPECT_EQ(wk::GetFocus(), edit.m_hWnd);
+    tip.ShowAt(POINT{320, 210});
+    EXPECT_EQ(tip.GetScreenRect().left, 320);
+    tip.Hide();
+    EXPECT_FALSE(tip.IsShown());
+    EXPECT_EQ(wk::GetFocus(), edit.m_hWnd);
+}
+
+} // namespace
+} // namespace qc::ui
