@@ -2,7 +2,9 @@
 # The colour pages' sliders on the real toolkit under Xvfb, through qcui: a drag on the hue slider
 # moves its value by the automatic drag factor (one unit per about ten pixels), the pointer comes
 # back on the thumb, and the capture shows the hue ramp with the thumb where the value says; the
-# vertical band slider in the dark theme covers what lies above its value and shows the ramp below.
+# vertical band slider in the dark theme covers what lies above its value and shows the ramp below;
+# the cyclic range slider shows its value tip beside the thumb under the pointer (read by OCR) and
+# covers the stretch between its wrapped thumbs; a band drag moves both ends.
 #
 # usage: colour_controls.sh QCUI
 QCUI=$1
@@ -40,4 +42,26 @@ read -r R G B < <(pixel "$WORK/band.png" 22 30)
 check_eq "above the value: the dark background" "45 45 48" "$R $G $B"
 read -r R G B < <(pixel "$WORK/band.png" 22 160)
 check "below the value: the ramp ($R $G $B)" test "$R" -ge 200 -a "$B" -le 120
+
+# ---- the range slider, cyclic, the pointer resting on the low thumb ----
+"$QCUI" run RangeSlider --wx --args "{\"cyclic\":true,\"low\":800,\"high\":300,\"softness\":[0.1,0.5],\"hover\":\"low\",\"png\":\"$WORK/range.png\",\"tipPng\":\"$WORK/tip.png\"}" \
+    --dump >"$WORK/range.json" 2>>"$WORK/out.log" || fail "qcui RangeSlider"
+check_eq "tip text" "80.0%
+Hue" "$(json .members.tip <"$WORK/range.json")"
+check_eq "tip captured" true "$(json .members.tipPng <"$WORK/range.json")"
+convert "$WORK/tip.png" -resize 300% "$WORK/tip3.png"
+OMP_THREAD_LIMIT=1 tesseract "$WORK/tip3.png" - --psm 6 2>/dev/null >"$WORK/tip.txt"
+check "tip value with % read ($(tr '\n' ' ' <"$WORK/tip.txt"))" grep -q "80.0%" "$WORK/tip.txt"
+# Wrapped: the stretch between the thumbs (200 - 30 - 6 .. 200 - 80) is covered, the outer ones
+# show the ramp. The slider sits at (110, 10) of the frame.
+read -r R G B < <(pixel "$WORK/range.png" 130 $((10 + 100)))
+check_eq "between the thumbs covered" "0 0 0" "$R $G $B"
+read -r R G B < <(pixel "$WORK/range.png" 130 $((10 + 190)))
+check "outer stretch shows the ramp ($R $G $B)" test "$R" -ge 200 -a "$B" -le 80
+
+# ---- the range slider, horizontal, the band dragged ----
+"$QCUI" run RangeSlider --wx --args "{\"vertical\":false,\"softness\":[0.1,0.1],\"drag\":{\"part\":\"band\",\"moves\":[10,20,30]},\"png\":\"$WORK/rangeh.png\"}" \
+    --dump >"$WORK/rangeh.json" 2>>"$WORK/out.log" || fail "qcui RangeSlider horizontal"
+check_eq "band moved both ends alike" "256 756" "$(json '"\(.members.low) \(.members.high)"' <"$WORK/rangeh.json")"
+check_eq "band drag reported" "dragbegin dragend" "$(json '"\(.members.events[0][0]) \(.members.events[-1][0])"' <"$WORK/rangeh.json")"
 scenario_end colour_controls

@@ -18,6 +18,13 @@
 //                  drags its thumb with the moves given (as the pinned cursor reports them) and
 //                  writes the picture; members: pos, delta (the drag delta), thumb rectangle and
 //                  events [[message, pos]].
+//   RangeSlider    {"cyclic", "vertical" (true), "min" (0), "max" (1000), "low", "high",
+//                   "softness": [a, b], "suffix" ("%"), "caption", "theme", "case" (the ramp),
+//                   "hover": "low" | "high" (the pointer rests on that thumb),
+//                   "drag": {"part": "low" | "high" | "band", "moves": [pixels along the axis]},
+//                   "png": path, "tipPng": path}
+//                  Shows the range slider (24 x 200, horizontal 200 x 24) with its value tip;
+//                  members: low, high, tip (its text when shown), events [[message, low, high]].
 
 #include <algorithm>
 #include <cmath>
@@ -348,6 +355,127 @@ RunResult RunSlider(const value& args, bool band) {
     return r;
 }
 
+class RangeFrame : public ThemeFrame {
+public:
+    value events = value::array();
+    qc::ui::CSliderBackgroundCtrlVert* slider = nullptr;
+
+protected:
+    LRESULT WindowProc(UINT msg, WPARAM w, LPARAM l) override {
+        const char* name = msg == qc::ui::WM_SLIDER_CHANGED     ? "changed"
+                           : msg == qc::ui::WM_SLIDER_DRAGEND   ? "dragend"
+                           : msg == qc::ui::WM_SLIDER_DRAGBEGIN ? "dragbegin"
+                           : msg == qc::ui::WM_SLIDER_RANGERESET ? "rangereset"
+                                                                 : nullptr;
+        if (name && slider) {
+            int lo = 0, hi = 0;
+            slider->GetValues(lo, hi);
+            value e = value::array();
+            e[0] = J(name);
+            e[1] = value::number(lo);
+            e[2] = value::number(hi);
+            events[events.size()] = e;
+            return 0;
+        }
+        return ThemeFrame::WindowProc(msg, w, l);
+    }
+};
+
+RunResult RangeSlider(const value& args) {
+    RunResult r;
+    const bool dark = Text(args, "theme") == "dark";
+    qc::ui::SetGradientSliderTheme(dark ? qc::ui::DarkGradientSliderTheme()
+                                        : qc::ui::GradientSliderTheme{});
+    const bool vertical = Bool(args, "vertical", true);
+    const int width = vertical ? 24 : 200, height = vertical ? 200 : 24;
+    RangeFrame frame;
+    frame.background = dark ? RGB(45, 45, 48) : RGB(240, 240, 240);
+    // Room on the left of the slider for the tip.
+    if (!frame.CreateEx(0, "Frame", "Range slider", wk::WS_POPUP | wk::WS_VISIBLE,
+                        RECT{200, 40, 200 + width + 120, 40 + height + 20}, nullptr, 0)) {
+        r.result = 1;
+        return r;
+    }
+    qc::ui::CSliderBackgroundCtrlVert slider;
+    slider.SetVertical(vertical);
+    if (!slider.Create("CSliderBackgroundCtrlVert", "", wk::WS_CHILD | wk::WS_VISIBLE,
+                       RECT{110, 10, 110 + width, 10 + height}, &frame, 1101)) {
+        r.result = 1;
+        return r;
+    }
+    frame.slider = &slider;
+    slider.SetCyclic(Bool(args, "cyclic", false));
+    slider.SetRange(int(Int(args, "min", 0)), int(Int(args, "max", 1000)));
+    if (args.has_field("softness") && args.at("softness").is_array() &&
+        args.at("softness").size() == 2)
+        slider.SetSoftness(args.at("softness").at(0).as_double(),
+                           args.at("softness").at(1).as_double());
+    const bool cyclic = Bool(args, "cyclic", false);
+    slider.SetValues(int(Int(args, "low", cyclic ? 800 : 250)), int(Int(args, "high", cyclic ? 300 : 750)));
+    slider.SetValueSuffix(Text(args, "suffix", "%"));
+    r.members["tipCreated"] = value::boolean(slider.CreateValueTip());
+    slider.SetTipCaption(Text(args, "caption", "Hue"));
+    const std::string kind = Text(args, "case", "hue");
+    gfx::Image& picture = slider.GetBackgroundImage();
+    if (picture.Create(width, height))
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                picture.SetPixel(x, y, RampColour(kind, vertical ? 1.0 - double(y) / (height - 1)
+                                                                 : double(x) / (width - 1)));
+    auto centre = [](const RECT& t) { return POINT{(t.left + t.right) / 2, (t.top + t.bottom) / 2}; };
+    if (args.has_field("drag") && args.at("drag").is_object()) {
+        const value& d = args.at("drag");
+        const std::string part = Text(d, "part", "high");
+        POINT a = centre(part == "low" ? slider.GetLowThumbRect() : slider.GetHighThumbRect());
+        if (part == "band") {
+            const RECT lo = slider.GetLowThumbRect(), hi = slider.GetHighThumbRect();
+            a = vertical ? POINT{width / 2, (hi.bottom + lo.top) / 2}
+                         : POINT{(lo.right + hi.left) / 2, height / 2};
+        }
+        slider.SendMessage(wk::WM_LBUTTONDOWN, wk::MK_LBUTTON, wk::MAKELPARAM(a.x, a.y));
+        if (d.has_field("moves") && d.at("moves").is_array())
+            for (const value& m : d.at("moves").as_array()) {
+                const int v = int(m.as_number().to_int64());
+                const POINT p = vertical ? POINT{a.x, a.y - v} : POINT{a.x + v, a.y};
+                slider.SendMessage(wk::WM_MOUSEMOVE, wk::MK_LBUTTON, wk::MAKELPARAM(p.x, p.y));
+            }
+        slider.SendMessage(wk::WM_LBUTTONUP, 0, wk::MAKELPARAM(a.x, a.y));
+    }
+    const std::string hover = Text(args, "hover");
+    if (!hover.empty()) {
+        const POINT p = centre(hover == "low" ? slider.GetLowThumbRect() : slider.GetHighThumbRect());
+        POINT s = p;
+        slider.ClientToScreen(&s);
+        wk::SetCursorPos(s.x, s.y);
+        slider.SendMessage(wk::WM_MOUSEMOVE, 0, wk::MAKELPARAM(p.x, p.y));
+    }
+    int lo = 0, hi = 0;
+    slider.GetValues(lo, hi);
+    r.members["low"] = value::number(lo);
+    r.members["high"] = value::number(hi);
+    r.members["tip"] = J(slider.IsTipShown() ? slider.GetValueTip().GetText() : std::string());
+    const std::string png = Text(args, "png");
+    if (!png.empty())
+        r.members["png"] = value::boolean(Capture(frame, slider, png));
+    const std::string tipPng = Text(args, "tipPng");
+    if (!tipPng.empty() && slider.IsTipShown()) {
+        bool ok = false;
+        if (wk::test::Harness* h = HeadlessHarness())
+            ok = h->Render(slider.GetValueTip().GetHwnd()).SavePng(tipPng);
+        else {
+            wk::wxb::ProcessPending();
+            ok = wk::wxb::CaptureWindowPng(slider.GetValueTip().GetHwnd(), tipPng);
+        }
+        r.members["tipPng"] = value::boolean(ok);
+    }
+    r.members["events"] = frame.events;
+    frame.slider = nullptr;
+    slider.DestroyWindow();
+    frame.DestroyWindow();
+    qc::ui::SetGradientSliderTheme({});
+    return r;
+}
+
 RunResult GradientSlider(const value& args) {
     return RunSlider(args, false);
 }
@@ -362,7 +490,8 @@ std::vector<DialogEntry> ControlEntries() {
     return {{"EqualizerView", EqualizerView},
             {"GradientEditor", GradientEditor},
             {"GradientSlider", GradientSlider},
-            {"BandSlider", BandSlider}};
+            {"BandSlider", BandSlider},
+            {"RangeSlider", RangeSlider}};
 }
 
 } // namespace qcui
