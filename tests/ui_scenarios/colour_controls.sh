@@ -64,4 +64,22 @@ check "outer stretch shows the ramp ($R $G $B)" test "$R" -ge 200 -a "$B" -le 80
     --dump >"$WORK/rangeh.json" 2>>"$WORK/out.log" || fail "qcui RangeSlider horizontal"
 check_eq "band moved both ends alike" "256 756" "$(json '"\(.members.low) \(.members.high)"' <"$WORK/rangeh.json")"
 check_eq "band drag reported" "dragbegin dragend" "$(json '"\(.members.events[0][0]) \(.members.events[-1][0])"' <"$WORK/rangeh.json")"
+# ---- the colour wheel (offset: linked arcs) with a puck drag ----
+"$QCUI" run ColourWheel --wx --args "{\"case\":\"offset\",\"arcs\":[-0.5,0.5],\"drag\":{\"part\":\"puck\",\"moves\":[[0,0],[10,0],[10,10]]},\"png\":\"$WORK/wheel.png\"}" \
+    --dump >"$WORK/wheel.json" 2>>"$WORK/out.log" || fail "qcui ColourWheel"
+check_eq "wheel captured" true "$(json .members.png <"$WORK/wheel.json")"
+check_eq "wheel signal log" "5005 5004 5001 5001" "$(json '.members.signal | map(tostring) | join(" ")' <"$WORK/wheel.json")"
+check "puck moved right and down" test "$(json '(.members.puck[0] > 0) and (.members.puck[1] > 0)' <"$WORK/wheel.json")" = true
+# The ring at 0, 120 and 240 degrees counterclockwise from the red axis (up and to the left, where
+# a red offset moves the puck): red, green, blue. The wheel sits at (10, 10) of the frame.
+read -r CX CY RAD < <(json '"\((.members.wheel[0] + .members.wheel[2]) / 2 + 10) \((.members.wheel[1] + .members.wheel[3]) / 2 + 10) \(.members.radius)"' <"$WORK/wheel.json")
+for SPEC in "red 240 1" "green 120 2" "blue 0 3"; do
+    read -r NAME DEG CH <<<"$SPEC"
+    X=$(python3 -c "import math; print(int($CX + $RAD * math.cos(math.radians($DEG))))")
+    Y=$(python3 -c "import math; print(int($CY + $RAD * math.sin(math.radians($DEG))))")
+    read -r R G B < <(pixel "$WORK/wheel.png" "$X" "$Y")
+    set -- "$R" "$G" "$B"
+    V=${!CH}
+    check "ring $NAME at ($X, $Y): $R $G $B" test "$V" -ge "$R" -a "$V" -ge "$G" -a "$V" -ge "$B" -a "$V" -ge 150
+done
 scenario_end colour_controls

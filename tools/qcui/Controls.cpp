@@ -25,6 +25,11 @@
 //                   "png": path, "tipPng": path}
 //                  Shows the range slider (24 x 200, horizontal 200 x 24) with its value tip;
 //                  members: low, high, tip (its text when shown), events [[message, low, high]].
+//   ColourWheel    {"case": "lift" | "gamma" | "gain" | "offset", "theme", "size" (200),
+//                   "puck": [x, y], "arcs": [left, right], "disabled",
+//                   "drag": {"part": "puck" | "left" | "right", "moves": [[dx, dy]...]}, "png"}
+//                  Shows a colour wheel; the offset case links its arcs. Members: puck, arcs,
+//                   wheel rectangle, radius and the signal log (event codes).
 
 #include <algorithm>
 #include <cmath>
@@ -35,8 +40,10 @@
 
 #include "Dialogs.h"
 #include "platform/window/core/App.h"
+#include "platform/window/core/Controls.h"
 #include "platform/window/headless/Harness.h"
 #include "platform/window/wx/WxBackend.h"
+#include "ui/controls/CircleEditControl.h"
 #include "ui/controls/GradientColorsEditor.h"
 #include "ui/controls/GradientSlider.h"
 #include "ui/controls/SplineView.h"
@@ -476,6 +483,91 @@ RunResult RangeSlider(const value& args) {
     return r;
 }
 
+RunResult ColourWheel(const value& args) {
+    RunResult r;
+    const bool dark = Text(args, "theme") == "dark";
+    qc::ui::SetGradientSliderTheme(dark ? qc::ui::DarkGradientSliderTheme()
+                                        : qc::ui::GradientSliderTheme{});
+    const int side = int(std::clamp<long long>(Int(args, "size", 200), 0, 800));
+    ThemeFrame frame;
+    if (!frame.CreateEx(0, "Frame", "Colour wheel", wk::WS_POPUP | wk::WS_VISIBLE,
+                        RECT{40, 40, 40 + side + 20, 40 + side + 20}, nullptr, 0)) {
+        r.result = 1;
+        return r;
+    }
+    qc::ui::CCircleEditControl wheel;
+    wk::Static placeholder;
+    if (!placeholder.Create("", wk::WS_CHILD | wk::WS_VISIBLE, RECT{10, 10, 10 + side, 10 + side},
+                            &frame, 1102) ||
+        !wheel.SubclassWindow(placeholder.m_hWnd)) {
+        r.result = 1;
+        return r;
+    }
+    const std::string kind = Text(args, "case", "lift");
+    wheel.SetArcs(kind == "offset", true, true);
+    qc::ui::ColorPageSignal signal;
+    value log = value::array();
+    signal.connect([&log](double*, int code) { log[log.size()] = value::number(code); });
+    wheel.SetEventHub(&signal);
+    if (args.has_field("puck") && args.at("puck").is_array() && args.at("puck").size() == 2)
+        wheel.SetPuckPosition(args.at("puck").at(0).as_double(), args.at("puck").at(1).as_double(),
+                              false);
+    if (args.has_field("arcs") && args.at("arcs").is_array() && args.at("arcs").size() == 2)
+        wheel.SetArcValues(args.at("arcs").at(0).as_double(), args.at("arcs").at(1).as_double());
+    if (Bool(args, "disabled", false))
+        wheel.EnableWindow(FALSE);
+    if (args.has_field("drag") && args.at("drag").is_object()) {
+        const value& d = args.at("drag");
+        const std::string part = Text(d, "part", "puck");
+        POINT a = part == "puck" ? wheel.GetPuckPoint() : wheel.GetArcKnobPoint(part == "left" ? 0 : 1);
+        wheel.SendMessage(wk::WM_LBUTTONDOWN, wk::MK_LBUTTON, wk::MAKELPARAM(a.x, a.y));
+        POINT last = a;
+        if (d.has_field("moves") && d.at("moves").is_array())
+            for (const value& m : d.at("moves").as_array()) {
+                const int dx = int(m.at(0).as_number().to_int64()), dy = int(m.at(1).as_number().to_int64());
+                POINT p;
+                if (part == "puck") { // from where the drag keeps the cursor
+                    p = POINT{wk::GetSystemMetrics(wk::SM_CXSCREEN) / 2 + dx,
+                              wk::GetSystemMetrics(wk::SM_CYSCREEN) / 2 + dy};
+                    wheel.ScreenToClient(&p);
+                } else {
+                    p = POINT{last.x + dx, last.y + dy};
+                    last = p;
+                }
+                wheel.SendMessage(wk::WM_MOUSEMOVE, wk::MK_LBUTTON, wk::MAKELPARAM(p.x, p.y));
+            }
+        wheel.SendMessage(wk::WM_LBUTTONUP, 0, wk::MAKELPARAM(a.x, a.y));
+    }
+    const std::string png = Text(args, "png");
+    if (!png.empty())
+        r.members["png"] = value::boolean(Capture(frame, wheel, png));
+    double x = 0, y = 0, left = 0, right = 0;
+    wheel.GetPuckPosition(x, y);
+    wheel.GetArcValues(left, right);
+    value puck = value::array();
+    puck[0] = value::number(x);
+    puck[1] = value::number(y);
+    r.members["puck"] = puck;
+    value arcs = value::array();
+    arcs[0] = value::number(left);
+    arcs[1] = value::number(right);
+    r.members["arcs"] = arcs;
+    const RECT w = wheel.GetWheelRect();
+    value rect = value::array();
+    rect[0] = value::number(w.left);
+    rect[1] = value::number(w.top);
+    rect[2] = value::number(w.right);
+    rect[3] = value::number(w.bottom);
+    r.members["wheel"] = rect;
+    r.members["radius"] = value::number(wheel.GetPuckRadius());
+    r.members["arcsShown"] = value::boolean(wheel.AreArcsShown());
+    r.members["signal"] = log;
+    wheel.DestroyWindow();
+    frame.DestroyWindow();
+    qc::ui::SetGradientSliderTheme({});
+    return r;
+}
+
 RunResult GradientSlider(const value& args) {
     return RunSlider(args, false);
 }
@@ -491,7 +583,8 @@ std::vector<DialogEntry> ControlEntries() {
             {"GradientEditor", GradientEditor},
             {"GradientSlider", GradientSlider},
             {"BandSlider", BandSlider},
-            {"RangeSlider", RangeSlider}};
+            {"RangeSlider", RangeSlider},
+            {"ColourWheel", ColourWheel}};
 }
 
 } // namespace qcui
