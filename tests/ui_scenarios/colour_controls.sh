@@ -4,7 +4,9 @@
 # back on the thumb, and the capture shows the hue ramp with the thumb where the value says; the
 # vertical band slider in the dark theme covers what lies above its value and shows the ramp below;
 # the cyclic range slider shows its value tip beside the thumb under the pointer (read by OCR) and
-# covers the stretch between its wrapped thumbs; a band drag moves both ends.
+# covers the stretch between its wrapped thumbs; a band drag moves both ends; the colour wheel's
+# ring runs red, green, blue and a puck drag reports through the signal; the jog wheel reports
+# deltas a hundredth of the stripes' shift; the gradient strip starts each segment on its colour.
 #
 # usage: colour_controls.sh QCUI
 QCUI=$1
@@ -81,5 +83,21 @@ for SPEC in "red 240 1" "green 120 2" "blue 0 3"; do
     set -- "$R" "$G" "$B"
     V=${!CH}
     check "ring $NAME at ($X, $Y): $R $G $B" test "$V" -ge "$R" -a "$V" -ge "$G" -a "$V" -ge "$B" -a "$V" -ge 150
+done
+# ---- the jog wheel: ten moves of 30 px report 0.003 each and shift the stripes 0.3 px each ----
+"$QCUI" run JogWheel --wx --args '{"moves":[30,30,30,30,30,30,30,30,30,30]}' \
+    --dump >"$WORK/jog.json" 2>>"$WORK/out.log" || fail "qcui JogWheel"
+check_eq "jog sum of deltas" 0.03 "$(json '.members.sum * 100000 | round / 100000' <"$WORK/jog.json")"
+check_eq "jog stripes shifted" 3 "$(json '.members.offset * 1000 | round / 1000' <"$WORK/jog.json")"
+check_eq "jog change started once" 1 "$(json '[.members.signal[] | select(. == 5004)] | length' <"$WORK/jog.json")"
+
+# ---- the gradient strip: six colours on 100 px, 20 px segments ----
+"$QCUI" run GradientLine --wx --args "{\"colors\":[\"#ff0000\",\"#00ff00\",\"#0000ff\",\"#ffff00\",\"#00ffff\",\"#ff00ff\"],\"png\":\"$WORK/line.png\"}" \
+    --dump >"$WORK/line.json" 2>>"$WORK/out.log" || fail "qcui GradientLine"
+for SPEC in "0 255 0 0" "20 0 255 0" "40 0 0 255" "60 255 255 0" "80 0 255 255"; do
+    read -r X ER EG EB <<<"$SPEC"
+    read -r R G B < <(pixel "$WORK/line.png" $((10 + X)) 12)
+    DR=$((R - ER)) DG=$((G - EG)) DB=$((B - EB))
+    check "strip at $X px ($R $G $B)" test "${DR#-}" -le 16 -a "${DG#-}" -le 16 -a "${DB#-}" -le 16
 done
 scenario_end colour_controls

@@ -30,6 +30,11 @@
 //                   "drag": {"part": "puck" | "left" | "right", "moves": [[dx, dy]...]}, "png"}
 //                  Shows a colour wheel; the offset case links its arcs. Members: puck, arcs,
 //                   wheel rectangle, radius and the signal log (event codes).
+//   JogWheel       {"theme", "disabled", "moves": [pixels from the press point], "png"}
+//                  A 160 x 20 jog wheel dragged with the moves; members: offset (stripes), sum of
+//                  the reported deltas, signal log.
+//   GradientLine   {"colors": ["#RRGGBB"...], "disabled", "png"}
+//                  A 100 x 6 gradient strip; members: count.
 
 #include <algorithm>
 #include <cmath>
@@ -46,6 +51,7 @@
 #include "ui/controls/CircleEditControl.h"
 #include "ui/controls/GradientColorsEditor.h"
 #include "ui/controls/GradientSlider.h"
+#include "ui/controls/JogWheel.h"
 #include "ui/controls/SplineView.h"
 
 namespace qcui {
@@ -568,6 +574,90 @@ RunResult ColourWheel(const value& args) {
     return r;
 }
 
+RunResult JogWheel(const value& args) {
+    RunResult r;
+    const bool dark = Text(args, "theme") == "dark";
+    qc::ui::SetGradientSliderTheme(dark ? qc::ui::DarkGradientSliderTheme()
+                                        : qc::ui::GradientSliderTheme{});
+    ThemeFrame frame;
+    if (!frame.CreateEx(0, "Frame", "Jog wheel", wk::WS_POPUP | wk::WS_VISIBLE,
+                        RECT{40, 40, 220, 80}, nullptr, 0)) {
+        r.result = 1;
+        return r;
+    }
+    qc::ui::CWheelControl jog;
+    wk::Static placeholder;
+    if (!placeholder.Create("", wk::WS_CHILD | wk::WS_VISIBLE, RECT{10, 10, 170, 30}, &frame, 1103) ||
+        !jog.SubclassWindow(placeholder.m_hWnd)) {
+        r.result = 1;
+        return r;
+    }
+    qc::ui::ColorPageSignal signal;
+    value log = value::array();
+    double sum = 0;
+    signal.connect([&](double* arg, int code) {
+        log[log.size()] = value::number(code);
+        if (code == qc::ui::kJogWheelDelta)
+            sum += reinterpret_cast<qc::ui::JogWheelDelta*>(arg)->delta;
+    });
+    jog.SetEventHub(&signal);
+    if (Bool(args, "disabled", false))
+        jog.EnableWindow(FALSE);
+    if (args.has_field("moves") && args.at("moves").is_array()) {
+        const POINT a{80, 10};
+        jog.SendMessage(wk::WM_LBUTTONDOWN, wk::MK_LBUTTON, wk::MAKELPARAM(a.x, a.y));
+        for (const value& m : args.at("moves").as_array())
+            jog.SendMessage(wk::WM_MOUSEMOVE, wk::MK_LBUTTON,
+                            wk::MAKELPARAM(a.x + int(m.as_number().to_int64()), a.y));
+        jog.SendMessage(wk::WM_LBUTTONUP, 0, wk::MAKELPARAM(a.x, a.y));
+    }
+    const std::string png = Text(args, "png");
+    if (!png.empty())
+        r.members["png"] = value::boolean(Capture(frame, jog, png));
+    r.members["offset"] = value::number(jog.GetStripeOffset());
+    r.members["sum"] = value::number(sum);
+    r.members["signal"] = log;
+    jog.DestroyWindow();
+    frame.DestroyWindow();
+    qc::ui::SetGradientSliderTheme({});
+    return r;
+}
+
+RunResult GradientLine(const value& args) {
+    RunResult r;
+    ThemeFrame frame;
+    if (!frame.CreateEx(0, "Frame", "Gradient line", wk::WS_POPUP | wk::WS_VISIBLE,
+                        RECT{40, 40, 160, 66}, nullptr, 0)) {
+        r.result = 1;
+        return r;
+    }
+    qc::ui::CGradientLine strip;
+    wk::Static placeholder;
+    if (!placeholder.Create("", wk::WS_CHILD | wk::WS_VISIBLE, RECT{10, 10, 110, 16}, &frame, 1104) ||
+        !strip.SubclassWindow(placeholder.m_hWnd)) {
+        r.result = 1;
+        return r;
+    }
+    bool first = true;
+    if (args.has_field("colors") && args.at("colors").is_array())
+        for (const value& c : args.at("colors").as_array()) {
+            value holder = value::object();
+            holder["c"] = c;
+            const COLORREF colour = ColourOf(holder, "c", 0);
+            strip.AddColor(GetRValue(colour), GetGValue(colour), GetBValue(colour), first);
+            first = false;
+        }
+    if (Bool(args, "disabled", false))
+        strip.EnableWindow(FALSE);
+    const std::string png = Text(args, "png");
+    if (!png.empty())
+        r.members["png"] = value::boolean(Capture(frame, strip, png));
+    r.members["count"] = value::number(strip.GetColorCount());
+    strip.DestroyWindow();
+    frame.DestroyWindow();
+    return r;
+}
+
 RunResult GradientSlider(const value& args) {
     return RunSlider(args, false);
 }
@@ -584,7 +674,9 @@ std::vector<DialogEntry> ControlEntries() {
             {"GradientSlider", GradientSlider},
             {"BandSlider", BandSlider},
             {"RangeSlider", RangeSlider},
-            {"ColourWheel", ColourWheel}};
+            {"ColourWheel", ColourWheel},
+            {"JogWheel", JogWheel},
+            {"GradientLine", GradientLine}};
 }
 
 } // namespace qcui
