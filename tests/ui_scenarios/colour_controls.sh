@@ -8,10 +8,37 @@
 # ring runs red, green, blue and a puck drag reports through the signal; the jog wheel reports
 # deltas a hundredth of the stripes' shift; the gradient strip starts each segment on its colour.
 #
-# usage: colour_controls.sh QCUI
-QCUI=$1
+# In the running program the normalize command opens its dialog with the level field at 80, and
+# Escape leaves the project unchanged.
+#
+# usage: colour_controls.sh QUILLCUT QCDRIVE QCEXPORT QCUI
+QUILLCUT=$1 QCDRIVE=$2 QCEXPORT=$3 QCUI=$4
 . "$(dirname "$0")/lib.sh"
 touch "$WORK/out.log"
+
+# ---- quillcut: the normalize dialog's level field (2246) ----
+mkdir -p "$WORK/data"
+# The audio fixture's sound file, here a sine tone.
+ffmpeg -loglevel error -f lavfi -i sine=f=440:r=44100:d=4 -ac 2 "$WORK/data/noise.wav" || fail "ffmpeg"
+"$QCEXPORT" --make-fixture audio "$WORK/data" >/dev/null || fail "fixture"
+start "$WORK/data/audio.vproj"
+drive settle >/dev/null
+AUDIO=$(drive dump model | json '[.objects[] | select(.class == 32)][0].id')
+check "the audio clip found ($AUDIO)" test -n "$AUDIO"
+drive select "$AUDIO" >/dev/null || fail "select"
+drive settle >/dev/null
+drive dump model | jq -S '{objects: [.objects[] | del(.selected)], resources}' >"$WORK/model_before.json"
+drive command 35504 >/dev/null || fail "Normalize audio command"
+drive settle >/dev/null
+field() { drive dump ui | jq -c '[.windows[] | select(.text == "Sound normalization parameters") | .. | objects | select(.ctrl? == 2246)][0]'; }
+FIELD=$(field)
+check_eq "level field reads 80" 80 "$(echo "$FIELD" | json .text)"
+drive key 27 >/dev/null
+drive settle >/dev/null
+check_eq "dialog closed by Escape" null "$(field | json .text)"
+drive dump model | jq -S '{objects: [.objects[] | del(.selected)], resources}' >"$WORK/model_after.json"
+check "Escape: the project is unchanged" cmp -s "$WORK/model_before.json" "$WORK/model_after.json"
+quit
 
 pixel() { # pixel PNG X Y -> "R G B"
     convert "$1" -format "%[fx:round(255*p{$2,$3}.r)] %[fx:round(255*p{$2,$3}.g)] %[fx:round(255*p{$2,$3}.b)]" info:
