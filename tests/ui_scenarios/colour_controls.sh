@@ -8,8 +8,8 @@
 # ring runs red, green, blue and a puck drag reports through the signal; the jog wheel reports
 # deltas a hundredth of the stripes' shift; the gradient strip starts each segment on its colour.
 #
-# In the running program the normalize command opens its dialog with the level field at 80, and
-# Escape leaves the project unchanged.
+# In the running program the normalize dialog's level field (80) drags like a slider: 20 px to the
+# right raise it by half a step a pixel, and Escape leaves the project unchanged.
 #
 # usage: colour_controls.sh QUILLCUT QCDRIVE QCEXPORT QCUI
 QUILLCUT=$1 QCDRIVE=$2 QCEXPORT=$3 QCUI=$4
@@ -33,6 +33,14 @@ drive settle >/dev/null
 field() { drive dump ui | jq -c '[.windows[] | select(.text == "Sound normalization parameters") | .. | objects | select(.ctrl? == 2246)][0]'; }
 FIELD=$(field)
 check_eq "level field reads 80" 80 "$(echo "$FIELD" | json .text)"
+# The field drags while it does not have the focus: a Shift key press on the filters check box
+# (2020) takes the focus there.
+CHECKBOX=$(drive dump ui | jq -r '[.windows[] | select(.text == "Sound normalization parameters") | .. | objects | select(.ctrl? == 2020)][0].id')
+drive key 0x10 to "$CHECKBOX" >/dev/null
+drive settle >/dev/null
+drive drag "$(echo "$FIELD" | json .id)" 20 8 40 8 steps 1 >/dev/null || fail "drag on the level field"
+drive settle >/dev/null
+check_eq "20 px to the right: 80 + 20 x 0.5" 90 "$(field | json .text)"
 drive key 27 >/dev/null
 drive settle >/dev/null
 check_eq "dialog closed by Escape" null "$(field | json .text)"
