@@ -19,7 +19,34 @@
 //                  another as the pointer would and writes the picture; members: cells
 //                  [[left, top, right, bottom]] of the frames, the add cell, selected, marker,
 //                  thumbnails [index], tips [text], events [name or [name, index]].
+//   GradientSlider {"case": "hue" | "saturation" | "lightness", "theme": "light" | "dark",
+//   BandSlider      "min", "max", "pos", "deferred", "vertical" (band only), "disabled",
+//                   "drag": [moves in pixels from where the drag began, along the axis],
+//                   "png": path}
+//                  Shows the slider (200 x 20, the vertical band 24 x 160) over a ramp in a frame,
+//                  drags its thumb with the moves given (as the pinned cursor reports them) and
+//                  writes the picture; members: pos, delta (the drag delta), thumb rectangle and
+//                  events [[message, pos]].
+//   RangeSlider    {"cyclic", "vertical" (true), "min" (0), "max" (1000), "low", "high",
+//                   "softness": [a, b], "suffix" ("%"), "caption", "theme", "case" (the ramp),
+//                   "hover": "low" | "high" (the pointer rests on that thumb),
+//                   "drag": {"part": "low" | "high" | "band", "moves": [pixels along the axis]},
+//                   "png": path, "tipPng": path}
+//                  Shows the range slider (24 x 200, horizontal 200 x 24) with its value tip;
+//                  members: low, high, tip (its text when shown), events [[message, low, high]].
+//   ColourWheel    {"case": "lift" | "gamma" | "gain" | "offset", "theme", "size" (200),
+//                   "puck": [x, y], "arcs": [left, right], "disabled",
+//                   "drag": {"part": "puck" | "left" | "right", "moves": [[dx, dy]...]}, "png"}
+//                  Shows a colour wheel; the offset case links its arcs. Members: puck, arcs,
+//                   wheel rectangle, radius and the signal log (event codes).
+//   JogWheel       {"theme", "disabled", "moves": [pixels from the press point], "png"}
+//                  A 160 x 20 jog wheel dragged with the moves; members: offset (stripes), sum of
+//                  the reported deltas, signal log.
+//   GradientLine   {"colors": ["#RRGGBB"...], "disabled", "png"}
+//                  A 100 x 6 gradient strip; members: count.
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -32,9 +59,13 @@
 #include "model/objectbase/ObjectFactory.h"
 #include "model/project/Project.h"
 #include "platform/window/core/App.h"
+#include "platform/window/core/Controls.h"
 #include "platform/window/headless/Harness.h"
 #include "platform/window/wx/WxBackend.h"
+#include "ui/controls/CircleEditControl.h"
 #include "ui/controls/GradientColorsEditor.h"
+#include "ui/controls/GradientSlider.h"
+#include "ui/controls/JogWheel.h"
 #include "ui/controls/SplineView.h"
 #include "ui/frameline/FrameLine.h"
 #include "ui/icons/ProgramImages.h"
@@ -403,12 +434,440 @@ RunResult FrameLine(const value& args) {
     return r;
 }
 
+// A frame that logs what its sliders tell it.
+class SliderFrame : public ThemeFrame {
+public:
+    value events = value::array();
+    qc::ui::CSliderBackgroundCtrl* slider = nullptr;
+
+protected:
+    LRESULT WindowProc(UINT msg, WPARAM w, LPARAM l) override {
+        const char* name = msg == qc::ui::WM_SLIDER_CHANGED     ? "changed"
+                           : msg == qc::ui::WM_SLIDER_DRAGEND   ? "dragend"
+                           : msg == qc::ui::WM_SLIDER_DRAGBEGIN ? "dragbegin"
+                           : msg == qc::ui::WM_SLIDER_RANGERESET ? "rangereset"
+                                                                 : nullptr;
+        if (name && slider) {
+            value e = value::array();
+            e[0] = J(name);
+            e[1] = value::number(slider->GetPos());
+            events[events.size()] = e;
+            return 0;
+        }
+        return ThemeFrame::WindowProc(msg, w, l);
+    }
+};
+
+// One of the colour pages' ramps, c in 0..1 along the slider.
+std::uint32_t RampColour(const std::string& kind, double c) {
+    auto pack = [](double r, double g, double b) {
+        auto b8 = [](double v) { return std::uint32_t(std::lround(std::clamp(v, 0.0, 1.0) * 255)); };
+        return 0xFF000000u | (b8(r) << 16) | (b8(g) << 8) | b8(b);
+    };
+    if (kind == "saturation")
+        return pack(0.5 + 0.5 * c, 0.5 - 0.5 * c, 0.5 - 0.5 * c);
+    if (kind == "lightness")
+        return pack(c, c, c);
+    const double h = c * 6.0;
+    const double x = 1.0 - std::fabs(std::fmod(h, 2.0) - 1.0);
+    switch (std::min(5, int(h))) {
+    case 0: return pack(1, x, 0);
+    case 1: return pack(x, 1, 0);
+    case 2: return pack(0, 1, x);
+    case 3: return pack(0, x, 1);
+    case 4: return pack(x, 0, 1);
+    default: return pack(1, 0, x);
+    }
+}
+
+RunResult RunSlider(const value& args, bool band) {
+    RunResult r;
+    const bool dark = Text(args, "theme") == "dark";
+    qc::ui::SetGradientSliderTheme(dark ? qc::ui::DarkGradientSliderTheme()
+                                        : qc::ui::GradientSliderTheme{});
+    const bool vertical = band && Bool(args, "vertical", false);
+    const int width = vertical ? 24 : 200, height = vertical ? 160 : 20;
+    SliderFrame frame;
+    frame.background = dark ? RGB(45, 45, 48) : RGB(240, 240, 240);
+    if (!frame.CreateEx(0, "Frame", band ? "Band slider" : "Gradient slider",
+                        wk::WS_POPUP | wk::WS_VISIBLE, RECT{40, 40, 40 + width + 20, 40 + height + 20},
+                        nullptr, 0)) {
+        r.result = 1;
+        return r;
+    }
+    std::unique_ptr<qc::ui::CSliderBackgroundCtrl> slider;
+    if (band) {
+        auto b = std::make_unique<qc::ui::CSliderBackgroundCtrlVertTop>();
+        b->SetVertical(vertical);
+        slider = std::move(b);
+    } else {
+        slider = std::make_unique<qc::ui::CSliderBackgroundCtrl>();
+    }
+    if (!slider->Create("CSliderBackgroundCtrl", "", wk::WS_CHILD | wk::WS_VISIBLE,
+                        RECT{10, 10, 10 + width, 10 + height}, &frame, 1100)) {
+        r.result = 1;
+        return r;
+    }
+    frame.slider = slider.get();
+    slider->SetRange(int(Int(args, "min", 0)), int(Int(args, "max", 100)));
+    slider->SetPos(int(Int(args, "pos", 50)));
+    slider->SetDeferredDrag(Bool(args, "deferred", false));
+    const std::string kind = Text(args, "case", "hue");
+    gfx::Image& picture = slider->GetBackgroundImage();
+    if (picture.Create(width, height))
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                picture.SetPixel(x, y, RampColour(kind, vertical ? 1.0 - double(y) / (height - 1)
+                                                                 : double(x) / (width - 1)));
+    if (Bool(args, "disabled", false)) {
+        int rebuild = 0;
+        slider->EnableSlider(false, rebuild);
+    }
+    if (args.has_field("drag") && args.at("drag").is_array()) {
+        RECT t = slider->GetThumbRect();
+        if (auto* b = dynamic_cast<qc::ui::CSliderBackgroundCtrlVertTop*>(slider.get()))
+            t = b->GetBandThumbRect();
+        const POINT anchor{(t.left + t.right) / 2, (t.top + t.bottom) / 2};
+        slider->SendMessage(wk::WM_LBUTTONDOWN, wk::MK_LBUTTON, wk::MAKELPARAM(anchor.x, anchor.y));
+        for (const value& m : args.at("drag").as_array()) {
+            const int d = int(m.as_number().to_int64());
+            const POINT p = vertical ? POINT{anchor.x, anchor.y - d} : POINT{anchor.x + d, anchor.y};
+            slider->SendMessage(wk::WM_MOUSEMOVE, wk::MK_LBUTTON, wk::MAKELPARAM(p.x, p.y));
+        }
+        r.members["delta"] = value::number(slider->GetDragDelta());
+        slider->SendMessage(wk::WM_LBUTTONUP, 0, wk::MAKELPARAM(anchor.x, anchor.y));
+    }
+    const std::string png = Text(args, "png");
+    if (!png.empty())
+        r.members["png"] = value::boolean(Capture(frame, *slider, png));
+    r.members["pos"] = value::number(slider->GetPos());
+    RECT t = slider->GetThumbRect();
+    if (auto* b = dynamic_cast<qc::ui::CSliderBackgroundCtrlVertTop*>(slider.get()))
+        t = b->GetBandThumbRect();
+    value thumb = value::array();
+    thumb[0] = value::number(t.left);
+    thumb[1] = value::number(t.top);
+    thumb[2] = value::number(t.right);
+    thumb[3] = value::number(t.bottom);
+    r.members["thumb"] = thumb;
+    r.members["events"] = frame.events;
+    frame.slider = nullptr;
+    slider->DestroyWindow();
+    frame.DestroyWindow();
+    qc::ui::SetGradientSliderTheme({});
+    return r;
+}
+
+class RangeFrame : public ThemeFrame {
+public:
+    value events = value::array();
+    qc::ui::CSliderBackgroundCtrlVert* slider = nullptr;
+
+protected:
+    LRESULT WindowProc(UINT msg, WPARAM w, LPARAM l) override {
+        const char* name = msg == qc::ui::WM_SLIDER_CHANGED     ? "changed"
+                           : msg == qc::ui::WM_SLIDER_DRAGEND   ? "dragend"
+                           : msg == qc::ui::WM_SLIDER_DRAGBEGIN ? "dragbegin"
+                           : msg == qc::ui::WM_SLIDER_RANGERESET ? "rangereset"
+                                                                 : nullptr;
+        if (name && slider) {
+            int lo = 0, hi = 0;
+            slider->GetValues(lo, hi);
+            value e = value::array();
+            e[0] = J(name);
+            e[1] = value::number(lo);
+            e[2] = value::number(hi);
+            events[events.size()] = e;
+            return 0;
+        }
+        return ThemeFrame::WindowProc(msg, w, l);
+    }
+};
+
+RunResult RangeSlider(const value& args) {
+    RunResult r;
+    const bool dark = Text(args, "theme") == "dark";
+    qc::ui::SetGradientSliderTheme(dark ? qc::ui::DarkGradientSliderTheme()
+                                        : qc::ui::GradientSliderTheme{});
+    const bool vertical = Bool(args, "vertical", true);
+    const int width = vertical ? 24 : 200, height = vertical ? 200 : 24;
+    RangeFrame frame;
+    frame.background = dark ? RGB(45, 45, 48) : RGB(240, 240, 240);
+    // Room on the left of the slider for the tip.
+    if (!frame.CreateEx(0, "Frame", "Range slider", wk::WS_POPUP | wk::WS_VISIBLE,
+                        RECT{200, 40, 200 + width + 120, 40 + height + 20}, nullptr, 0)) {
+        r.result = 1;
+        return r;
+    }
+    qc::ui::CSliderBackgroundCtrlVert slider;
+    slider.SetVertical(vertical);
+    if (!slider.Create("CSliderBackgroundCtrlVert", "", wk::WS_CHILD | wk::WS_VISIBLE,
+                       RECT{110, 10, 110 + width, 10 + height}, &frame, 1101)) {
+        r.result = 1;
+        return r;
+    }
+    frame.slider = &slider;
+    slider.SetCyclic(Bool(args, "cyclic", false));
+    slider.SetRange(int(Int(args, "min", 0)), int(Int(args, "max", 1000)));
+    if (args.has_field("softness") && args.at("softness").is_array() &&
+        args.at("softness").size() == 2)
+        slider.SetSoftness(args.at("softness").at(0).as_double(),
+                           args.at("softness").at(1).as_double());
+    const bool cyclic = Bool(args, "cyclic", false);
+    slider.SetValues(int(Int(args, "low", cyclic ? 800 : 250)), int(Int(args, "high", cyclic ? 300 : 750)));
+    slider.SetValueSuffix(Text(args, "suffix", "%"));
+    r.members["tipCreated"] = value::boolean(slider.CreateValueTip());
+    slider.SetTipCaption(Text(args, "caption", "Hue"));
+    const std::string kind = Text(args, "case", "hue");
+    gfx::Image& picture = slider.GetBackgroundImage();
+    if (picture.Create(width, height))
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                picture.SetPixel(x, y, RampColour(kind, vertical ? 1.0 - double(y) / (height - 1)
+                                                                 : double(x) / (width - 1)));
+    auto centre = [](const RECT& t) { return POINT{(t.left + t.right) / 2, (t.top + t.bottom) / 2}; };
+    if (args.has_field("drag") && args.at("drag").is_object()) {
+        const value& d = args.at("drag");
+        const std::string part = Text(d, "part", "high");
+        POINT a = centre(part == "low" ? slider.GetLowThumbRect() : slider.GetHighThumbRect());
+        if (part == "band") {
+            const RECT lo = slider.GetLowThumbRect(), hi = slider.GetHighThumbRect();
+            a = vertical ? POINT{width / 2, (hi.bottom + lo.top) / 2}
+                         : POINT{(lo.right + hi.left) / 2, height / 2};
+        }
+        slider.SendMessage(wk::WM_LBUTTONDOWN, wk::MK_LBUTTON, wk::MAKELPARAM(a.x, a.y));
+        if (d.has_field("moves") && d.at("moves").is_array())
+            for (const value& m : d.at("moves").as_array()) {
+                const int v = int(m.as_number().to_int64());
+                const POINT p = vertical ? POINT{a.x, a.y - v} : POINT{a.x + v, a.y};
+                slider.SendMessage(wk::WM_MOUSEMOVE, wk::MK_LBUTTON, wk::MAKELPARAM(p.x, p.y));
+            }
+        slider.SendMessage(wk::WM_LBUTTONUP, 0, wk::MAKELPARAM(a.x, a.y));
+    }
+    const std::string hover = Text(args, "hover");
+    if (!hover.empty()) {
+        const POINT p = centre(hover == "low" ? slider.GetLowThumbRect() : slider.GetHighThumbRect());
+        POINT s = p;
+        slider.ClientToScreen(&s);
+        wk::SetCursorPos(s.x, s.y);
+        slider.SendMessage(wk::WM_MOUSEMOVE, 0, wk::MAKELPARAM(p.x, p.y));
+    }
+    int lo = 0, hi = 0;
+    slider.GetValues(lo, hi);
+    r.members["low"] = value::number(lo);
+    r.members["high"] = value::number(hi);
+    r.members["tip"] = J(slider.IsTipShown() ? slider.GetValueTip().GetText() : std::string());
+    const std::string png = Text(args, "png");
+    if (!png.empty())
+        r.members["png"] = value::boolean(Capture(frame, slider, png));
+    const std::string tipPng = Text(args, "tipPng");
+    if (!tipPng.empty() && slider.IsTipShown()) {
+        bool ok = false;
+        if (wk::test::Harness* h = HeadlessHarness())
+            ok = h->Render(slider.GetValueTip().GetHwnd()).SavePng(tipPng);
+        else {
+            wk::wxb::ProcessPending();
+            ok = wk::wxb::CaptureWindowPng(slider.GetValueTip().GetHwnd(), tipPng);
+        }
+        r.members["tipPng"] = value::boolean(ok);
+    }
+    r.members["events"] = frame.events;
+    frame.slider = nullptr;
+    slider.DestroyWindow();
+    frame.DestroyWindow();
+    qc::ui::SetGradientSliderTheme({});
+    return r;
+}
+
+RunResult ColourWheel(const value& args) {
+    RunResult r;
+    const bool dark = Text(args, "theme") == "dark";
+    qc::ui::SetGradientSliderTheme(dark ? qc::ui::DarkGradientSliderTheme()
+                                        : qc::ui::GradientSliderTheme{});
+    const int side = int(std::clamp<long long>(Int(args, "size", 200), 0, 800));
+    ThemeFrame frame;
+    if (!frame.CreateEx(0, "Frame", "Colour wheel", wk::WS_POPUP | wk::WS_VISIBLE,
+                        RECT{40, 40, 40 + side + 20, 40 + side + 20}, nullptr, 0)) {
+        r.result = 1;
+        return r;
+    }
+    qc::ui::CCircleEditControl wheel;
+    wk::Static placeholder;
+    if (!placeholder.Create("", wk::WS_CHILD | wk::WS_VISIBLE, RECT{10, 10, 10 + side, 10 + side},
+                            &frame, 1102) ||
+        !wheel.SubclassWindow(placeholder.m_hWnd)) {
+        r.result = 1;
+        return r;
+    }
+    const std::string kind = Text(args, "case", "lift");
+    wheel.SetArcs(kind == "offset", true, true);
+    qc::ui::ColorPageSignal signal;
+    value log = value::array();
+    signal.connect([&log](double*, int code) { log[log.size()] = value::number(code); });
+    wheel.SetEventHub(&signal);
+    if (args.has_field("puck") && args.at("puck").is_array() && args.at("puck").size() == 2)
+        wheel.SetPuckPosition(args.at("puck").at(0).as_double(), args.at("puck").at(1).as_double(),
+                              false);
+    if (args.has_field("arcs") && args.at("arcs").is_array() && args.at("arcs").size() == 2)
+        wheel.SetArcValues(args.at("arcs").at(0).as_double(), args.at("arcs").at(1).as_double());
+    if (Bool(args, "disabled", false))
+        wheel.EnableWindow(FALSE);
+    if (args.has_field("drag") && args.at("drag").is_object()) {
+        const value& d = args.at("drag");
+        const std::string part = Text(d, "part", "puck");
+        POINT a = part == "puck" ? wheel.GetPuckPoint() : wheel.GetArcKnobPoint(part == "left" ? 0 : 1);
+        wheel.SendMessage(wk::WM_LBUTTONDOWN, wk::MK_LBUTTON, wk::MAKELPARAM(a.x, a.y));
+        POINT last = a;
+        if (d.has_field("moves") && d.at("moves").is_array())
+            for (const value& m : d.at("moves").as_array()) {
+                const int dx = int(m.at(0).as_number().to_int64()), dy = int(m.at(1).as_number().to_int64());
+                POINT p;
+                if (part == "puck") { // from where the drag keeps the cursor
+                    p = POINT{wk::GetSystemMetrics(wk::SM_CXSCREEN) / 2 + dx,
+                              wk::GetSystemMetrics(wk::SM_CYSCREEN) / 2 + dy};
+                    wheel.ScreenToClient(&p);
+                } else {
+                    p = POINT{last.x + dx, last.y + dy};
+                    last = p;
+                }
+                wheel.SendMessage(wk::WM_MOUSEMOVE, wk::MK_LBUTTON, wk::MAKELPARAM(p.x, p.y));
+            }
+        wheel.SendMessage(wk::WM_LBUTTONUP, 0, wk::MAKELPARAM(a.x, a.y));
+    }
+    const std::string png = Text(args, "png");
+    if (!png.empty())
+        r.members["png"] = value::boolean(Capture(frame, wheel, png));
+    double x = 0, y = 0, left = 0, right = 0;
+    wheel.GetPuckPosition(x, y);
+    wheel.GetArcValues(left, right);
+    value puck = value::array();
+    puck[0] = value::number(x);
+    puck[1] = value::number(y);
+    r.members["puck"] = puck;
+    value arcs = value::array();
+    arcs[0] = value::number(left);
+    arcs[1] = value::number(right);
+    r.members["arcs"] = arcs;
+    const RECT w = wheel.GetWheelRect();
+    value rect = value::array();
+    rect[0] = value::number(w.left);
+    rect[1] = value::number(w.top);
+    rect[2] = value::number(w.right);
+    rect[3] = value::number(w.bottom);
+    r.members["wheel"] = rect;
+    r.members["radius"] = value::number(wheel.GetPuckRadius());
+    r.members["arcsShown"] = value::boolean(wheel.AreArcsShown());
+    r.members["signal"] = log;
+    wheel.DestroyWindow();
+    frame.DestroyWindow();
+    qc::ui::SetGradientSliderTheme({});
+    return r;
+}
+
+RunResult JogWheel(const value& args) {
+    RunResult r;
+    const bool dark = Text(args, "theme") == "dark";
+    qc::ui::SetGradientSliderTheme(dark ? qc::ui::DarkGradientSliderTheme()
+                                        : qc::ui::GradientSliderTheme{});
+    ThemeFrame frame;
+    if (!frame.CreateEx(0, "Frame", "Jog wheel", wk::WS_POPUP | wk::WS_VISIBLE,
+                        RECT{40, 40, 220, 80}, nullptr, 0)) {
+        r.result = 1;
+        return r;
+    }
+    qc::ui::CWheelControl jog;
+    wk::Static placeholder;
+    if (!placeholder.Create("", wk::WS_CHILD | wk::WS_VISIBLE, RECT{10, 10, 170, 30}, &frame, 1103) ||
+        !jog.SubclassWindow(placeholder.m_hWnd)) {
+        r.result = 1;
+        return r;
+    }
+    qc::ui::ColorPageSignal signal;
+    value log = value::array();
+    double sum = 0;
+    signal.connect([&](double* arg, int code) {
+        log[log.size()] = value::number(code);
+        if (code == qc::ui::kJogWheelDelta)
+            sum += reinterpret_cast<qc::ui::JogWheelDelta*>(arg)->delta;
+    });
+    jog.SetEventHub(&signal);
+    if (Bool(args, "disabled", false))
+        jog.EnableWindow(FALSE);
+    if (args.has_field("moves") && args.at("moves").is_array()) {
+        const POINT a{80, 10};
+        jog.SendMessage(wk::WM_LBUTTONDOWN, wk::MK_LBUTTON, wk::MAKELPARAM(a.x, a.y));
+        for (const value& m : args.at("moves").as_array())
+            jog.SendMessage(wk::WM_MOUSEMOVE, wk::MK_LBUTTON,
+                            wk::MAKELPARAM(a.x + int(m.as_number().to_int64()), a.y));
+        jog.SendMessage(wk::WM_LBUTTONUP, 0, wk::MAKELPARAM(a.x, a.y));
+    }
+    const std::string png = Text(args, "png");
+    if (!png.empty())
+        r.members["png"] = value::boolean(Capture(frame, jog, png));
+    r.members["offset"] = value::number(jog.GetStripeOffset());
+    r.members["sum"] = value::number(sum);
+    r.members["signal"] = log;
+    jog.DestroyWindow();
+    frame.DestroyWindow();
+    qc::ui::SetGradientSliderTheme({});
+    return r;
+}
+
+RunResult GradientLine(const value& args) {
+    RunResult r;
+    ThemeFrame frame;
+    if (!frame.CreateEx(0, "Frame", "Gradient line", wk::WS_POPUP | wk::WS_VISIBLE,
+                        RECT{40, 40, 160, 66}, nullptr, 0)) {
+        r.result = 1;
+        return r;
+    }
+    qc::ui::CGradientLine strip;
+    wk::Static placeholder;
+    if (!placeholder.Create("", wk::WS_CHILD | wk::WS_VISIBLE, RECT{10, 10, 110, 16}, &frame, 1104) ||
+        !strip.SubclassWindow(placeholder.m_hWnd)) {
+        r.result = 1;
+        return r;
+    }
+    bool first = true;
+    if (args.has_field("colors") && args.at("colors").is_array())
+        for (const value& c : args.at("colors").as_array()) {
+            value holder = value::object();
+            holder["c"] = c;
+            const COLORREF colour = ColourOf(holder, "c", 0);
+            strip.AddColor(GetRValue(colour), GetGValue(colour), GetBValue(colour), first);
+            first = false;
+        }
+    if (Bool(args, "disabled", false))
+        strip.EnableWindow(FALSE);
+    const std::string png = Text(args, "png");
+    if (!png.empty())
+        r.members["png"] = value::boolean(Capture(frame, strip, png));
+    r.members["count"] = value::number(strip.GetColorCount());
+    strip.DestroyWindow();
+    frame.DestroyWindow();
+    return r;
+}
+
+RunResult GradientSlider(const value& args) {
+    return RunSlider(args, false);
+}
+
+RunResult BandSlider(const value& args) {
+    return RunSlider(args, true);
+}
+
 } // namespace
 
 std::vector<DialogEntry> ControlEntries() {
     return {{"EqualizerView", EqualizerView},
             {"GradientEditor", GradientEditor},
-            {"FrameLine", FrameLine}};
+            {"FrameLine", FrameLine},
+            {"GradientSlider", GradientSlider},
+            {"BandSlider", BandSlider},
+            {"RangeSlider", RangeSlider},
+            {"ColourWheel", ColourWheel},
+            {"JogWheel", JogWheel},
+            {"GradientLine", GradientLine}};
 }
 
 } // namespace qcui

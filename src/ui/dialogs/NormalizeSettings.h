@@ -3,7 +3,7 @@
 // in the measurement, and how the gain is applied; the scene window's command does the work.
 
 #include "platform/window/core/Dialog.h"
-#include "ui/controls/SpinEditEx.h"
+#include "ui/controls/SlideredSpinEdit.h"
 
 namespace qc::ui {
 
@@ -20,10 +20,10 @@ public:
     bool m_bChangeVolumeProperty = true;
     bool m_bApplyVolumeEffect = false;
 
-    CSpinEditEx& GetLevelEdit() { return m_Level; }
+    CSlideredSpinEdit& GetLevelEdit() { return m_Level; }
 
 private:
-    CSpinEditEx m_Level;
+    CSlideredSpinEdit m_Level;
 };
 
 } // namespace qc::ui

@@ -9,7 +9,7 @@
 #include "base/timecode/TimeCode.h"
 #include "platform/window/core/Controls.h"
 #include "platform/window/core/Dialog.h"
-#include "ui/controls/SpinEditEx.h"
+#include "ui/controls/SlideredSpinEdit.h"
 #include "ui/controls/TimeEdit.h"
 
 namespace qc::ui {
@@ -68,7 +68,7 @@ private:
 
     wk::ListBox m_List;
     CTimeEdit m_StartEdit, m_OffsetEdit;
-    CSpinEditEx m_StartSpin, m_OffsetSpin;
+    CSlideredSpinEdit m_StartSpin, m_OffsetSpin;
     int m_nSelected = 0;
     bool m_bBusy = true;
 };

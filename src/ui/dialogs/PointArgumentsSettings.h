@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/window/core/Dialog.h"
-#include "ui/controls/SpinEditEx.h"
+#include "ui/controls/SlideredSpinEdit.h"
 
 namespace qc::ui {
 
@@ -35,8 +35,8 @@ public:
 
     IChartSeries* m_pSeries = nullptr;
 
-    CSpinEditEx& GetInitialEdit() { return m_Initial; }
-    CSpinEditEx& GetStepEdit() { return m_Step; }
+    CSlideredSpinEdit& GetInitialEdit() { return m_Initial; }
+    CSlideredSpinEdit& GetStepEdit() { return m_Step; }
     // Numbers the series' arguments from the two values (hundredths).
     static void Number(IChartSeries& series, int initial, int step);
 
@@ -45,7 +45,7 @@ protected:
     void OnProcess();
 
 private:
-    CSpinEditEx m_Initial, m_Step;
+    CSlideredSpinEdit m_Initial, m_Step;
 };
 
 } // namespace qc::ui

@@ -1,6 +1,8 @@
 // The small settings dialogs run headless: each is opened modally and driven from its responder.
 
+#include <algorithm>
 #include <filesystem>
+#include <vector>
 #include <map>
 
 #include <gtest/gtest.h>
@@ -302,6 +304,66 @@ TEST(TextEditor, SubtitlePathsThatAreNoRegularFileOrTooLargeAreRefusedAndLogged)
     const auto lines = log.Lines();
     ASSERT_EQ(lines.size(), 4u);
     EXPECT_NE(lines[3].find("subtitle file"), std::string::npos) << lines[3]; // the cap names it
+}
+
+// The numeric fields of these dialogs drag like sliders: unfocused, a 10 px drag moves a field by
+// half a step a pixel (the spin edit's drag rule), clamped into its range.
+TEST(SettingsDialogs, NumericFieldsAreSlideredSpinEditsThatDrag) {
+    struct Case {
+        const char* dialog;
+        std::vector<UINT> fields;
+    } cases[] = {{"normalize", {2246}},
+                 {"order", {2247, 2251}},
+                 {"point arguments", {2246, 2247}},
+                 {"cursor position", {2247}}};
+    auto check = [](wk::Dialog& d, const std::vector<UINT>& fields, wk::test::Harness& h) {
+        for (UINT id : fields) {
+            SCOPED_TRACE(id);
+            auto* field = dynamic_cast<CSlideredSpinEdit*>(wk::Wnd::FromHandle(d.GetDlgItemHwnd(id)));
+            ASSERT_NE(field, nullptr);
+            EXPECT_TRUE(field->m_bDragEnabled);
+            d.GetDlgItem(wk::IDCANCEL)->SetFocus();
+            int lo = 0, hi = 0;
+            field->GetRange(lo, hi);
+            const int before = field->GetPos();
+            const double base = field->GetValue() * field->GetSpin().GetScale();
+            const int expect = std::clamp(
+                CNumSpinCtrl::RoundToPos(field->GetSpin().GetStep() * 5 + base), lo, hi);
+            const POINT press{20, 5};
+            h.Press(field->m_hWnd, press);
+            h.Move(field->m_hWnd, POINT{press.x + 10, press.y});
+            h.Release(field->m_hWnd, POINT{press.x + 10, press.y});
+            EXPECT_EQ(field->GetPos(), expect) << "from " << before;
+            EXPECT_NE(expect, before);
+        }
+        Click(d, wk::IDCANCEL);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dialog);
+        wk::test::Harness h;
+        const std::string name = c.dialog;
+        if (name == "normalize") {
+            CNormalizeSettings d;
+            h.OnModal<CNormalizeSettings>([&](CNormalizeSettings& dlg) { check(dlg, c.fields, h); });
+            d.DoModal();
+        } else if (name == "order") {
+            COrderSettings d;
+            h.OnModal<COrderSettings>([&](COrderSettings& dlg) { check(dlg, c.fields, h); });
+            d.DoModal();
+        } else if (name == "point arguments") {
+            CPointArgumentsSettings d;
+            h.OnModal<CPointArgumentsSettings>(
+                [&](CPointArgumentsSettings& dlg) { check(dlg, c.fields, h); });
+            d.DoModal();
+        } else {
+            CTimelineCursorPositionDlg d;
+            d.m_Format = {1, 30.0};
+            d.m_nPosition = 10, d.m_nMinimum = 0, d.m_nMaximum = 100;
+            h.OnModal<CTimelineCursorPositionDlg>(
+                [&](CTimelineCursorPositionDlg& dlg) { check(dlg, c.fields, h); });
+            d.DoModal();
+        }
+    }
 }
 
 } // namespace

@@ -4,7 +4,7 @@
 
 #include "base/timecode/TimeCode.h"
 #include "platform/window/core/Dialog.h"
-#include "ui/controls/SpinEditEx.h"
+#include "ui/controls/SlideredSpinEdit.h"
 #include "ui/controls/TimeEdit.h"
 
 class CObjectsContainer;
@@ -49,7 +49,7 @@ public:
     void OnAutomationAnswer(const std::string& json) override;
 
     CTimeEdit& GetTimeEdit() { return m_Time; }
-    CSpinEditEx& GetFrameSpin() { return m_Frames; }
+    CSlideredSpinEdit& GetFrameSpin() { return m_Frames; }
 
 protected:
     WK_DECLARE_MESSAGE_MAP()
@@ -60,7 +60,7 @@ protected:
 
 private:
     CTimeEdit m_Time;
-    CSpinEditEx m_Frames;
+    CSlideredSpinEdit m_Frames;
     bool m_bBusy = true;
 };
 

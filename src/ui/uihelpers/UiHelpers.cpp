@@ -153,4 +153,11 @@ CBaseObject* FindRecordObject(const IEditorContext* context, const IListRecord* 
     return objects->FindObjectByID(std::int32_t(value));
 }
 
+bool SetWindowTextIfChanged(wk::Wnd* window, const std::string& text) {
+    if (!window || !window->m_hWnd || window->GetWindowText() == text)
+        return false;
+    window->SetWindowText(text);
+    return true;
+}
+
 } // namespace qc::ui

@@ -67,4 +67,8 @@ public:
 // range.
 CBaseObject* FindRecordObject(const IEditorContext* context, const IListRecord* record);
 
+// Sets a window's text only when it differs from what it shows (no flicker, no change
+// notification for an unchanged text). True when the text was set.
+bool SetWindowTextIfChanged(wk::Wnd* window, const std::string& text);
+
 } // namespace qc::ui

@@ -6,6 +6,7 @@
 
 #include "TestEnvironment.h"
 #include "base/resources/ResourceStore.h"
+#include "platform/window/core/Controls.h"
 #include "platform/window/headless/Harness.h"
 #include "ui/uihelpers/MenuResource.h"
 
@@ -192,6 +193,23 @@ TEST(UiHelpers, RecordObjectBySecondItem) {
     EXPECT_EQ(FindRecordObject(&context, nullptr), nullptr);
     context.has = false;
     EXPECT_EQ(FindRecordObject(&context, &record), nullptr);
+}
+
+TEST(UiHelpers, SetWindowTextIfChangedSetsOnlyANewText) {
+    wk::test::Harness h;
+    wk::Wnd page;
+    ASSERT_TRUE(page.CreateEx(0, "Page", "", wk::WS_POPUP, RECT{0, 0, 100, 50}, nullptr, 0));
+    wk::Edit edit;
+    ASSERT_TRUE(edit.Create(wk::WS_CHILD | wk::WS_VISIBLE, RECT{0, 0, 80, 20}, &page, 5));
+    EXPECT_TRUE(SetWindowTextIfChanged(&edit, "X: 1, Y: 2"));
+    edit.SetSel(3, 3);
+    EXPECT_FALSE(SetWindowTextIfChanged(&edit, "X: 1, Y: 2"));
+    int start = 0, end = 0;
+    edit.GetSel(start, end);
+    EXPECT_EQ(start, 3); // an unchanged text keeps the caret
+    EXPECT_TRUE(SetWindowTextIfChanged(&edit, "X: 1, Y: 3"));
+    EXPECT_EQ(edit.GetWindowText(), "X: 1, Y: 3");
+    EXPECT_FALSE(SetWindowTextIfChanged(nullptr, "x"));
 }
 
 } // namespace
