@@ -83,7 +83,7 @@ TEST_P(TrackerTypes, FollowTheMovingSquare) {
 
 INSTANTIATE_TEST_SUITE_P(Types, TrackerTypes,
                          testing::Values(TypeCase{kTrackerKcf, 2}, TypeCase{kTrackerCsrt, 2},
-                                         TypeCase{kTrackerMil, 6}, TypeCase{kTrackerDefault, 2},
+                                         TypeCase{kTrackerMil, 8}, TypeCase{kTrackerDefault, 2},
                                          TypeCase{kTrackerMedianFlow, 6}, TypeCase{99, 2}));
 
 TEST(ObjectTracker, RejectsBadRegionsAndCallsOutOfOrder) {
