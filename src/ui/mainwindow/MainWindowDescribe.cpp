@@ -45,6 +45,8 @@ void CQuillcutMainDlg::DescribeUi(CJsonWriter& w) {
             w.Int("id", ID_PLAY_SCENE).String("look", scene && scene->IsPlayLook() ? "playing" : "normal");
         });
     }
+    w.Bool("trackingMode", m_bTrackingMode)
+        .Bool("trackingRunning", editor::GetEditorContext().TrackingRunning.load());
     w.Bool("in_tray", m_bInTray).Object("tray", [&] {
         w.Bool("shown", m_TrayIcon.IsShown()).Bool("embedded", m_TrayIcon.IsEmbedded());
     });
