@@ -113,6 +113,11 @@ public:
     const std::vector<PathFrameRecord>& GetFrameRecords() const override { return m_Records; }
     std::vector<PathFrameRecord>* EditFrameRecords() override { return &m_Records; }
     const std::vector<std::uint8_t>* GetTrackingStates() const override { return &m_States; }
+    std::vector<std::uint8_t>* EditTrackingStates() override { return &m_States; }
+    int GetTrackingType() const override { return m_TrackingType; }
+    int GetLostDuration() const override { return m_LostDuration; }
+    void SetTrackingType(int index) { m_TrackingType = index; }
+    void SetLostDuration(int frames) { m_LostDuration = frames; }
     int GetTrackingPos() const { return m_TrackingPos; }
     // The anchor of record `index` by "TrackingPos" (0 the mean, 1..4 the box's corners from the
     // top-left clockwise).

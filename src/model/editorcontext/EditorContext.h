@@ -402,6 +402,12 @@ public:
     void RevealSelectedResources();
     void ShowSelectedSourceFiles();
 
+    // ---- motion tracking
+    // One analysis run of a tracking command over the region at the cursor: 0 done (also when
+    // nothing was left to do), 8 failed, 9 no object tracker. Throws std::invalid_argument for a
+    // malformed tracker answer (the caller treats it as 8). The whole run is one undo step.
+    int AnalyzeTracking(int command);
+
     // The services above the model that the operations reach (installed by the program).
     EditorPorts Ports;
     IEditorOperations& Ops() const {

@@ -89,6 +89,12 @@ struct EditorPorts {
     std::function<void(bool pause)> pauseSourcePlayer;
     // Whether the editor has a source viewer ("Preview in Sources" is offered).
     std::function<bool()> sourceViewerEnabled;
+    // Dispatches the thread's pending messages; true when an Escape key-down was among them.
+    std::function<bool()> pumpMessages;
+    // A steady clock in milliseconds (default: the process's steady clock).
+    std::function<std::int64_t()> tickCount;
+    // The keyboard focus goes to the main window.
+    std::function<void()> focusMainWindow;
 };
 
 } // namespace qc::editor

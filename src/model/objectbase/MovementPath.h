@@ -90,4 +90,9 @@ public:
     // The per-frame tracking states of a tracked shape's trajectory (1: the frame was tracked);
     // null when it keeps none.
     virtual const std::vector<std::uint8_t>* GetTrackingStates() const { return nullptr; }
+    // The states for editing (kept beside the records, one per record); null without them.
+    virtual std::vector<std::uint8_t>* EditTrackingStates() { return nullptr; }
+    // The tracking algorithm's index and the lost-frames limit of a tracked shape's trajectory.
+    virtual int GetTrackingType() const { return 0; }
+    virtual int GetLostDuration() const { return 20; }
 };

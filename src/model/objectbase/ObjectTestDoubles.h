@@ -401,6 +401,10 @@ public:
     const std::vector<PathFrameRecord>& GetFrameRecords() const override { return Records; }
     std::vector<std::uint8_t> States;
     const std::vector<std::uint8_t>* GetTrackingStates() const override { return &States; }
+    std::vector<std::uint8_t>* EditTrackingStates() override { return &States; }
+    int TrackingType = 0, LostDuration = 20;
+    int GetTrackingType() const override { return TrackingType; }
+    int GetLostDuration() const override { return LostDuration; }
     // What the owner asked of the path.
     std::vector<std::pair<int, int>> Rescales;
     int Relinks = 0, Rebuilds = 0;
@@ -417,6 +421,9 @@ public:
         auto* c = new CTestMoveEffectEx();
         c->Copy(this, flags);
         c->Records = Records;
+        c->States = States;
+        c->TrackingType = TrackingType;
+        c->LostDuration = LostDuration;
         return c;
     }
 };

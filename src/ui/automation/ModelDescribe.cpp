@@ -7,6 +7,7 @@
 #include "model/library/ResourceVideo.h"
 #include "model/objectbase/LayerObject.h"
 #include "model/objectbase/MarkerObject.h"
+#include "model/objectbase/MovementPath.h"
 #include "model/project/ProjectFileChoice.h"
 #include "model/project/ProjectsManager.h"
 #include "model/project/SceneSettings.h"
@@ -62,6 +63,41 @@ void DescribeContainer(CJsonWriter& w, CObjectsContainer& c) {
                 DescribeMarkers(w, o->GetChildren().GetMarkers());
                 w.EndObject();
             }
+    });
+    // The tracked regions (free shapes with a trajectory) and their per-frame records.
+    w.Array("tracking", [&] {
+        for (CBaseObject* o : c.GetLayersCollection()->GetObjects()) {
+            if (!o->IsClassId(kClassFreeShape))
+                continue;
+            CBaseObject* effect = nullptr;
+            for (CBaseObject* child : o->GetChildren().GetObjects())
+                if (child->IsClassId(kClassMoveEffectEx))
+                    effect = child;
+            auto* path = dynamic_cast<IMoveEffectPath*>(effect);
+            if (!path)
+                continue;
+            const std::vector<PathFrameRecord>& records = path->GetFrameRecords();
+            const std::vector<std::uint8_t>* states = path->GetTrackingStates();
+            w.BeginObject()
+                .Int("object", o->GetObjectId())
+                .Int("start", o->GetStartTime())
+                .Int("duration", o->GetDuration())
+                .Int("type", path->GetTrackingType())
+                .Int("lost", path->GetLostDuration())
+                .Array("records", [&] {
+                    for (std::size_t i = 0; i < records.size(); ++i) {
+                        const PathFrameRecord& r = records[i];
+                        w.BeginObject()
+                            .Int("state", int(states && i < states->size() ? (*states)[i] : 0))
+                            .Array("rect", [&] {
+                                w.Double(r.First.x).Double(r.First.y).Double(r.Last.x).Double(
+                                    r.Last.y);
+                            })
+                            .EndObject();
+                    }
+                })
+                .EndObject();
+        }
     });
     w.EndObject();
 }

@@ -197,6 +197,10 @@ bool CQuillcutMainDlg::OnRibbonTabChanging(wk::RibbonTab* next) {
 }
 
 BOOL CQuillcutMainDlg::PreTranslateMessage(wk::MSG* msg) {
+    // An analysis run ends at its next check after an Escape key-down.
+    if (m_RunningTrackingCommand && msg->message == wk::WM_KEYDOWN &&
+        msg->wParam == wk::VK_ESCAPE)
+        m_TrackingEscape = true;
     // An open drop-down of the ribbon takes the keys meant for it: Escape closes it.
     if (wk::PopupBar* open = wk::PopupBar::GetOpen(); open && msg->message == wk::WM_KEYDOWN) {
         if (msg->wParam == wk::VK_ESCAPE) {

@@ -59,6 +59,8 @@ void CQuillcutMainDlg::DescribeUi(CJsonWriter& w) {
             .Int("window", std::uint32_t(theme.GetColor(wk::ThemeColor::Window)))
             .Int("text", std::uint32_t(theme.GetColor(wk::ThemeColor::WindowText)));
     });
+    w.Bool("trackingMode", m_bTrackingMode)
+        .Bool("trackingRunning", editor::GetEditorContext().TrackingRunning.load());
     w.Bool("in_tray", m_bInTray).Object("tray", [&] {
         w.Bool("shown", m_TrayIcon.IsShown()).Bool("embedded", m_TrayIcon.IsEmbedded());
     });

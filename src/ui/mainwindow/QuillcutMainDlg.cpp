@@ -1,4 +1,5 @@
 #include "ui/mainwindow/QuillcutMainDlg.h"
+#include "model/editorcontext/EditorTracking.h"
 
 #include <signal.h>
 #include <spawn.h>
@@ -387,6 +388,11 @@ WK_ON_UPDATE_COMMAND_UI_RANGE(ID_VIEW_TEMPLATES, ID_TEMPLATE_PREVIEW_CAPTION,
 WK_ON_MESSAGE(WM_POSTSTART, OnPoststart)
 WK_ON_MESSAGE(WM_IGNORED_1207, OnIgnored)
 WK_ON_MESSAGE(WM_DEFERRED_COMMAND, OnDeferredCommand)
+WK_ON_COMMAND_RANGE(ID_TRACKING_ADDMOVEMAPKEYFRAME, ID_TRACKING_STARTMOVEANALIZING + 1,
+                    OnTrackingCommand)
+WK_ON_COMMAND_RANGE(ID_TRACKING_APPLYMOVEMAP - 1, ID_TRACKING_APPLYMOVEMAP, OnTrackingCommand)
+WK_ON_COMMAND_RANGE(ID_TRACKING_INVALIDATEAREA, ID_TRACKING_INVALIDATEAREA, OnTrackingCommand)
+WK_ON_COMMAND_RANGE(ID_TRACKING_NEXTFRAMETRACK, ID_TRACKING_BACKWARDTRACK, OnTrackingCommand)
 WK_ON_MESSAGE(WM_POPUP_EVENT, OnPopupEvent)
 WK_ON_MESSAGE(wk::WM_KICKIDLE, OnKickIdle)
 WK_ON_MESSAGE(wk::WM_SETMESSAGESTRING, OnSetMessageString)
@@ -1213,7 +1219,8 @@ LRESULT CQuillcutMainDlg::OnIgnored(WPARAM, LPARAM) {
 LRESULT CQuillcutMainDlg::OnDeferredCommand(WPARAM w, LPARAM) {
     if (w == 0)
         UpdateCommandBars();
-    // The tracking commands come with the movement-map editing.
+    else if (editor::IsAnalysisCommand(int(w)))
+        RunTrackingAnalysis(int(w));
     return 0;
 }
 
@@ -1599,6 +1606,12 @@ void CQuillcutMainDlg::StopHandOver() {
 void CQuillcutMainDlg::OnClose() {
     if (m_Closing)
         return;
+    // A running analysis holds the map project: it stops first and the close comes after it.
+    if (editor::GetEditorContext().TrackingRunning.load()) {
+        editor::GetEditorContext().TrackingRunning = false;
+        m_CloseAfterTracking = true;
+        return;
+    }
     if (m_nTaskFlags.load() & 1) {
         const INT_PTR answer = TaskMessageBoxSimple(
             nullptr,

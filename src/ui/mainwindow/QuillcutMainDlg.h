@@ -245,6 +245,14 @@ public:
     // closing: the main window closes (the editor is left as it is).
     void LeaveExportMode(bool closing = false);
     void EndMoveMapEditing(int mode);
+    // Tracking mode over a movement-map project (the map resource bound to it).
+    void EnterTrackingMode(project::CProject* mapProject, project::IMoveMapResource* resource);
+    bool IsTrackingMode() const { return m_bTrackingMode; }
+    // The commands of the Tracking tab.
+    void OnTrackingCommand(UINT id);
+    void InvalidateTrackingArea();
+    // One analysis run (the deferred command of a tracking command).
+    void RunTrackingAnalysis(int command);
     void OpenUserStyles();
     void OnProjectCommand(UINT id);
     // The timeline's block commands (move, align, order, order with offsets).
@@ -373,6 +381,11 @@ public:
     wk::BarControl* m_pRecentFileList = nullptr;
     bool m_bRibbonReady = false;
     bool m_bTrackingMode = false;
+    // The analysis command being run; an Escape key-down seen during the run; a close request
+    // that waits for the run to end.
+    int m_RunningTrackingCommand = 0;
+    bool m_TrackingEscape = false;
+    bool m_CloseAfterTracking = false;
     wk::RibbonTab* m_pPreviousTab = nullptr;
     std::string m_strExportTabCaption, m_strExportTabTooltip;
     std::string m_strExportSceneCaption, m_strExportSceneTooltip;

@@ -2,6 +2,7 @@
 
 #include "platform/media/analysis/FaceLandmarker.h"
 #include "platform/media/analysis/FrameInterpolator.h"
+#include "platform/media/analysis/ObjectTracker.h"
 #include "platform/media/analysis/SegmentationModel.h"
 #include "platform/media/analysis/StyleTransfer.h"
 #include "platform/media/animation/AnimationSource.h"
@@ -78,6 +79,7 @@ const BuiltIn kBuiltIns[] = {
     {CLSID_SegmentationModel, [] { return CreateSegmentationModel(); }},
     {CLSID_StyleTransfer, [] { return CreateStyleTransfer(); }},
     {CLSID_FaceLandmarker, [] { return CreateFaceLandmarker(); }},
+    {CLSID_ObjectTracker, [] { return CreateObjectTracker(); }},
     {CLSID_Player, [] { return CreatePlayer(); }},
     {CLSID_AudioOutputDevices, [] { return CreateAudioOutputDevices(); }},
     {CLSID_Capture, [] { return CreateCapture(); }},
