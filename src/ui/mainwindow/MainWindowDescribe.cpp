@@ -8,6 +8,8 @@
 #include "ui/commands/CommandIds.h"
 #include "ui/mainwindow/QuillcutMainDlg.h"
 #include "ui/mainwindow/ResourcesPaneHost.h"
+#include "ui/mainwindow/TemplatesPaneHost.h"
+#include "ui/templates/TemplatesPane.h"
 #include "ui/mainwindow/SourceViewerHost.h"
 #include "ui/player/PlayerWindow.h"
 #include "ui/resourcespane/ResourcesPane.h"
@@ -77,6 +79,8 @@ void CQuillcutMainDlg::DescribeUi(CJsonWriter& w) {
         pane->Describe(w);
     if (const CSourceViewerPane* viewer = GetSourceViewer())
         viewer->Describe(w);
+    if (const CTemplatesPane* templates = GetTemplatesPane())
+        templates->Describe(w);
 }
 
 void CQuillcutMainDlg::DescribeModel(CJsonWriter& w) {

@@ -51,6 +51,7 @@
 #include "ui/ribbon/RibbonFrame.h"
 #include "ui/scene/SceneDlg.h"
 #include "ui/mainwindow/ResourcesPaneHost.h"
+#include "ui/mainwindow/TemplatesPaneHost.h"
 #include "ui/mainwindow/SourceViewerHost.h"
 #include "ui/resourcespane/ResourcesPane.h"
 #include "ui/taskmessage/MessageBoxes.h"
@@ -431,6 +432,7 @@ CQuillcutMainDlg::~CQuillcutMainDlg() {
         context.MainWindow = nullptr;
         context.Ports.pauseSourcePlayer = nullptr;
         context.Ports.sourceViewerEnabled = nullptr;
+        context.Ports.rebuildTemplates = nullptr;
     }
     if (context.EditorPage == &m_EditorPage)
         context.EditorPage = nullptr;
@@ -470,6 +472,7 @@ BOOL CQuillcutMainDlg::OnInitDialog() {
     // The editor's operations pause the source viewer's player where the project commands do.
     context.Ports.pauseSourcePlayer = [this](bool pause) { Shell().PauseSourcePlayer(pause); };
     context.Ports.sourceViewerEnabled = [] { return GetSourceViewer() != nullptr; };
+    context.Ports.rebuildTemplates = [] { RebuildTemplatesPane(); };
     // The program's main window: popup messages and message boxes are parented to it.
     if (wk::App* app = wk::AfxGetApp(); app && !app->m_pMainWnd)
         app->m_pMainWnd = this;
@@ -1018,6 +1021,8 @@ void CQuillcutMainDlg::ConnectEditorPage() {
             return AttachResourcesPane(page);
         if (id == PaneSources)
             return AttachSourceViewer(page);
+        if (id == PaneTemplates)
+            return AttachTemplatesPane(page);
         if (id != PaneTimeline)
             return nullptr;
         timeline::CTimeLineManager* manager = timeline::AttachTimelineToPage(&page);
@@ -1046,6 +1051,7 @@ void CQuillcutMainDlg::ConnectEditorPage() {
     services.paneWindowsDone = [] {
         EndResourcesPane();
         EndSourceViewer();
+        EndTemplatesPane();
     };
     services.showSourceResource = [](const ResourceRef& resource) {
         ShowSourceViewerResource(resource);

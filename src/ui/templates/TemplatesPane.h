@@ -1,0 +1,136 @@
+#pragma once
+// The templates pane: the template catalogue as a tree in a report list, a search box, the
+// favourites filter, the search-mode button and, in the editor (mode 0), the add, delete and
+// synchronise buttons. Modes: 0 the editor page (the shared catalogue), 1 the file wizard and 2
+// text to movement (filtered copies), 3 the telemetry selection (an empty copy the host fills).
+// The search text filters the list 600 ms after the last key; favourites carry a marker word in
+// a hidden column that takes part in the filter while only favourites are shown.
+
+#include <chrono>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/window/core/Dialog.h"
+#include "platform/window/core/ReportControl.h"
+#include "settings/catalogue/EffectTemplate.h"
+#include "ui/controls/XTPButtonEx.h"
+#include "ui/controls/XTPEditEx.h"
+#include "ui/templates/TemplateRows.h"
+
+namespace qc::ui {
+
+class CJsonWriter;
+
+constexpr UINT kTemplatesPaneTemplate = 556;
+constexpr UINT kTemplatesFilterMenu = 271;
+constexpr UINT kTemplatesPlaceholder = 1310, kTemplatesSearchBox = 2420, kTemplatesListId = 100;
+constexpr UINT kTemplatesFavourites = 2255, kTemplatesSearchMode = 2257, kTemplatesAdd = 2254,
+               kTemplatesDelete = 2253, kTemplatesSync = 2256, kTemplatesPreviewPane = 2588,
+               kTemplatesFadeIn = 2616;
+constexpr UINT ID_TEMPLATES_SHOW_FAVORITES = 35744, ID_TEMPLATES_FILTER_BY_NAME = 35741,
+               ID_TEMPLATES_FILTER_BY_TYPE = 35742, ID_TEMPLATES_FILTER_CHILDREN = 35743;
+// "Favorite template": the selected templates become favourites (all of them already are: no
+// longer).
+constexpr UINT ID_TEMPLATES_FAVORITE = 24619;
+constexpr UINT kTemplatesFilterTimer = 1;
+inline constexpr const char* kTemplateDragFormat = "ZarnikTemplatesPane";
+
+// The layout section and top-row parameter of a mode.
+const char* TemplatesPaneSection(int mode);
+std::int32_t& TopRowParameter(int mode);
+
+class CTemplatesPane : public wk::Dialog {
+public:
+    CTemplatesPane();
+    ~CTemplatesPane() override;
+
+    // The host sets these before CreatePane.
+    int m_nMode = 0;
+    bool m_bFadeInOnly = true;
+
+    BOOL CreatePane(wk::Wnd* parent);
+    BOOL OnInitDialog() override;
+    // Before the window goes: the filter timer stops, the synchronisation is asked to stop, a
+    // changed catalogue is saved (mode 0), the top row and the layout are stored.
+    void Done();
+
+    // The rows made again from the catalogue; top: the row to show first (-1: the one shown now).
+    void RebuildList(int top);
+    // Deferred filter (timer 1) after `ms`; unforced requests with an empty box and favourites
+    // not shown start nothing.
+    void ScheduleFilter(UINT ms, bool force);
+    // Runs a deferred filter now (nothing when none is pending).
+    void ApplyPendingFilter();
+    bool IsFilterPending() const { return m_nFilterTimer != 0; }
+
+    void ShowFavourites(bool on);
+    bool IsShowingFavourites() const { return m_bShowFavorites; }
+    void SetFilterByType(bool byType);
+    void SetFilterChildren(bool allChildren);
+    // Favourites of nodes; true when the list changed.
+    bool AddToFavorites(const std::vector<catalogue::TemplateRef>& nodes);
+    bool RemoveFromFavorites(const std::vector<catalogue::TemplateRef>& nodes);
+
+    // Selects the rows of the nodes (opening their folders), the last focused; the selection
+    // notification runs.
+    void SelectTemplates(const std::vector<catalogue::TemplateRef>& nodes);
+    const std::vector<catalogue::TemplateRef>& GetSelection() const { return m_Selection; }
+    catalogue::TemplateRef FindTemplate(const std::string& nodeUid) const;
+
+    // The sync indicator: true shows the next downloading frame (at most one change per 100 ms),
+    // false the idle picture.
+    void UpdateSyncButton(bool syncing);
+    int GetSyncFrame() const { return m_nSyncFrame; }
+    // Run by button 2256 (manual) and at open when the catalogue is due (automatic).
+    static void SetSyncStarter(std::function<void(CTemplatesPane&, bool manual)> starter);
+    // Whether the automatic synchronisation is due at open.
+    static bool IsAutoSyncDue(std::int32_t runningCounter, std::uint64_t lastUpdate,
+                              std::int64_t checkInterval, std::uint64_t now);
+
+    // Told the selected templates at each selection change (the source viewer previews one).
+    static void SetSelectionListener(
+        std::function<void(const std::vector<catalogue::TemplateRef>&)> listener);
+
+    // "templates" {window, list, search_box, mode, syncFrame, filter, favourites, rows [...]}.
+    void Describe(CJsonWriter& w) const;
+
+    wk::ReportControl* GetList() const;
+    CXTPEditEx& GetSearchBox() { return m_SearchEdit; }
+    const catalogue::TemplateRef& GetTemplates() const { return m_Templates; }
+    void SetTemplates(catalogue::TemplateRef root) { m_Templates = std::move(root); }
+    bool IsModified() const { return m_bModified; }
+    // The saver of mode 0's catalogue (tests replace it).
+    std::function<bool(catalogue::CEffectTemplate&)> m_SaveCatalogue;
+
+protected:
+    LRESULT WindowProc(UINT msg, WPARAM w, LPARAM l) override;
+    void DoDataExchange(wk::DDX* dx) override;
+
+private:
+    LRESULT OnListNotify(wk::NMHDR* hdr);
+    bool OnCommand(UINT id);
+    void OnSelectionChanged();
+    void UpdateFilterColumns();
+    void SetButtonIcon(CXTPButtonEx& b, const std::string& name, bool themed);
+
+    catalogue::TemplateRef m_Templates;
+    wk::ReportView* m_pReportView = nullptr;
+    wk::ReportColumn* m_Columns[kTemplateColumnCount] = {};
+    CXTPEditEx m_SearchEdit;
+    CXTPButtonEx m_AddButton, m_DeleteButton, m_SyncButton, m_FilterModeButton, m_FavoritesButton,
+        m_PreviewPaneButton, m_FadeInButton;
+    UINT m_DragFormat = 0;
+    bool m_bModified = false;
+    bool m_bSelecting = false;
+    UINT_PTR m_nFilterTimer = 0;
+    std::string m_SyncTip, m_SyncBusyTip, m_FilterByNameTip, m_FilterByNameTypeTip;
+    std::chrono::steady_clock::time_point m_LastSyncFrameTime{};
+    int m_nSyncFrame = -1;
+    std::vector<catalogue::TemplateRef> m_Selection;
+    bool m_bShowFavorites = false;
+    bool m_bDone = false;
+};
+
+} // namespace qc::ui
