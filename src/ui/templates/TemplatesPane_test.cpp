@@ -1,0 +1,398 @@
+// The templates pane on the headless backend over small catalogues: the row builders of each
+// list, the wizard copies of modes 1 to 3, the deferred search filter (virtual time), the
+// favourites with their marker, the selection handed on, the sync indicator and Done.
+#include "ui/templates/TemplatesPane.h"
+
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include "TestEnvironment.h"
+#include "platform/registry/Profile.h"
+#include "platform/window/headless/Harness.h"
+#include "settings/appsettings/AppSettings.h"
+#include "settings/opengl/AppOpenGL.h"
+#include "settings/params/AppParams.h"
+
+namespace {
+
+using namespace qc;
+using namespace qc::ui;
+using catalogue::CEffectTemplate;
+using catalogue::TemplateRef;
+
+struct NodeSpec {
+    const char* uid;
+    const char* name;
+    int type = 1;
+    bool transition = false;
+    int classId = -1;
+    int fadeIn = 0;
+    bool textOff = false;
+    std::vector<NodeSpec> children = {};
+};
+
+TemplateRef Make(const NodeSpec& s) {
+    TemplateRef n = CEffectTemplate::Create();
+    n->m_NodeUid = s.uid;
+    n->m_Names = {{0, s.name}};
+    n->m_Type = s.type;
+    n->m_Transition = s.transition;
+    n->m_ClassId = s.classId;
+    n->m_FadeIn = std::uint16_t(s.fadeIn);
+    n->m_TextOff = s.textOff;
+    for (const NodeSpec& c : s.children)
+        n->AddChild(Make(c));
+    return n;
+}
+
+TemplateRef Root(std::vector<NodeSpec> children) {
+    return Make(NodeSpec{"", "", -1, false, -1, 0, false, std::move(children)});
+}
+
+// The uids of a record collection, depth first, children in brackets.
+std::string Tree(wk::ReportRecords* records) {
+    std::string out;
+    for (int i = 0; i < records->GetCount(); ++i) {
+        auto* r = dynamic_cast<CTemplateRecord*>(records->GetAt(i));
+        out += (out.empty() ? "" : " ") + r->GetNode()->m_NodeUid;
+        if (r->HasChildren())
+            out += "[" + Tree(r->GetChilds()) + "]";
+    }
+    return out;
+}
+
+// A catalogue with every kind the builders tell apart.
+TemplateRef Mixed() {
+    return Root({
+        {"plain", "Plain effects", 0, false, -1, 0, false,
+         {{"blur", "Blur", 1, false, 1502}, {"glow", "Glow", 1, false, 1503}}},
+        {"trans", "Transitions", 0, false, -1, 0, false,
+         {{"fade", "Fade", 2, true, 3999, 10}, {"wipe", "Wipe", 2, true, 3999, 0},
+          {"inner", "Inner plain", 1}, {"text", "Text in", 1, true, 4003}}},
+        {"lone", "Lone type-2", 2},
+        {"off", "Text off", 2, true, 3999, 5, true, {{"offchild", "Child", 2, true, 3999, 5}}},
+    });
+}
+
+TEST(TemplateRows, BuildersOfEachListOverOneCatalogue) {
+    struct Case {
+        void (*fill)(CEffectTemplate&, wk::ReportRecords*);
+        std::string tree;
+    } cases[] = {
+        {AddTemplateRecords,
+         "plain[blur glow] trans[fade wipe inner text] lone off[offchild]"},
+        // No fade-in part: the childless wipe and type-2 node go, the folder of plain effects goes
+        // without its
+        // templates being visited; a plain template in a kept folder keeps its row.
+        {AddFadeInTemplateRecords, "trans[fade inner text] off[offchild]"},
+        {AddTransitionTemplateRecords, "trans[fade wipe inner text] lone off[offchild]"},
+    };
+    for (const Case& c : cases) {
+        TemplateRef root = Mixed();
+        wk::ReportRecords records(nullptr);
+        c.fill(*root, &records);
+        EXPECT_EQ(Tree(&records), c.tree);
+    }
+}
+
+TEST(TemplateRows, CellsIconsBadgesAndTheFavouriteMarker) {
+    TemplateRef root = Root({{"folder", "Folder", 0, false, -1, 0, false, {{"t", "T", 1, false, -1}}}});
+    TemplateRef folder = root->FindTemplate("folder"), t = root->FindTemplate("t");
+    t->m_SourceUid = "src";
+    t->m_State = catalogue::kStateUpdate;
+    folder->m_PreviewExpanded = false;
+    folder->m_User = false;
+    SetTemplateFavouriteTest([](const CEffectTemplate& n) { return n.m_NodeUid == "t"; });
+    wk::ReportRecords records(nullptr);
+    AddTemplateRecords(*root, &records);
+    SetTemplateFavouriteTest(nullptr);
+    auto* fr = dynamic_cast<CTemplateRecord*>(records.GetAt(0));
+    auto* tr = dynamic_cast<CTemplateRecord*>(fr->GetChilds()->GetAt(0));
+    EXPECT_EQ(fr->GetItem(kTemplateColumnName)->GetIconIndex(), kTemplateIconFolder);
+    EXPECT_EQ(tr->GetItem(kTemplateColumnName)->GetIconIndex(), kTemplateIconTemplate);
+    EXPECT_EQ(fr->GetItem(kTemplateColumnName)->GetItemData(), kBadgeHasChildren | kBadgePreviewCollapsed);
+    EXPECT_EQ(tr->GetItem(kTemplateColumnName)->GetItemData(), kBadgeUser);
+    EXPECT_EQ(tr->GetItem(kTemplateColumnState)->GetIconIndex(), t->GetStateIcon());
+    EXPECT_EQ(tr->GetItem(kTemplateColumnState)->GetTooltip(), t->GetStateText());
+    auto marker = [&] {
+        return dynamic_cast<wk::ReportItemText*>(tr->GetItem(kTemplateColumnFavourite))->GetValue();
+    };
+    EXPECT_EQ(marker(), kFavouriteMarker);
+    MarkFavouriteRow(*t, true);
+    EXPECT_EQ(marker(), kFavouriteMarker) << "the marker once";
+    dynamic_cast<wk::ReportItemText*>(tr->GetItem(kTemplateColumnFavourite))
+        ->SetValue(std::string(kFavouriteMarker) + "x" + kFavouriteMarker);
+    MarkFavouriteRow(*t, false);
+    EXPECT_EQ(marker(), "x") << "every occurrence removed";
+    // The node finds its row's record and the row its node; a second row takes over.
+    EXPECT_EQ(root->FindByRecord(tr->GetLink()), t);
+    wk::ReportRecords again(nullptr);
+    AddTemplateRecords(*root, &again);
+    EXPECT_FALSE(root->FindByRecord(tr->GetLink())) << "the old row no longer names the node";
+}
+
+TEST(TemplateRows, WizardCopiesKeepWhatTheirHostsUse) {
+    struct Case {
+        int mode;
+        std::string tree;
+    } cases[] = {
+        // Plain effects go with their folder; the text effect of class 4003 goes, 3999 stays; a
+        // type-2 node stays without children.
+        {1, "trans[fade wipe] lone off[offchild]"},
+        {2, "trans[fade wipe] lone"},
+    };
+    for (const Case& c : cases) {
+        TemplateRef source = Mixed(), copy = Root({});
+        CopyFilteredTree(*copy, *source, WizardCopyKeepTest(c.mode));
+        wk::ReportRecords records(nullptr);
+        AddTemplateRecords(*copy, &records);
+        EXPECT_EQ(Tree(&records), c.tree) << "mode " << c.mode;
+        EXPECT_NE(copy->FindTemplate("fade"), source->FindTemplate("fade")) << "copies";
+    }
+    EXPECT_FALSE(WizardCopyKeepTest(3));
+}
+
+TEST(TemplatesPane, AutomaticSynchronisationIsDueByRunsAndInterval) {
+    struct Case {
+        std::int32_t runs;
+        std::uint64_t last;
+        std::int64_t interval;
+        std::uint64_t now;
+        bool due;
+    } cases[] = {
+        {0, 5000, 3600, 5000, true}, {1, 9999, 3600, 5000, true},  // first starts: always
+        {5, 1000, 3600, 4599, false}, {5, 1000, 3600, 4601, true}, //
+        {5, 1000, 0, 1001, true},     {5, 1000, 0, 1000, false},   // no configuration
+        {5, 9000, 0, 1000, false},                                 // an update in the future
+        {5, 1000, -5, 1000, true},                                 // a negative interval
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CTemplatesPane::IsAutoSyncDue(c.runs, c.last, c.interval, c.now), c.due)
+            << c.runs << " " << c.last << " " << c.interval << " " << c.now;
+}
+
+class TemplatesPaneTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        h.SetDpi(96);
+        auto& p = settings::GetAppParams();
+        p.FilterTemplatesByType = 0;
+        p.FilterAllChildsNodes = 0;
+        p.TopTemplateNodeIdx = -1;
+        p.LayerNameEditOnClick = 0;
+        ASSERT_TRUE(host.CreateEx(0, "Panel", "", wk::WS_POPUP | wk::WS_VISIBLE,
+                                  RECT{0, 0, 800, 900}, nullptr, 0));
+        folder = qc::test::TestRoot() / "templates_pane";
+        std::filesystem::create_directories(folder);
+        settingsObject = std::make_unique<settings::CAppSettings>(&adapters, params);
+        settingsObject->SetUserTemplateFolder(folder.string() + "/");
+        settings::SetAppSettings(settingsObject.get());
+        for (const char* section : {"TemplatesPane", "TemplatesPaneWizard"})
+            regstore::WriteProfileBinary(section, "State", nullptr, 0);
+    }
+    void TearDown() override {
+        CTemplatesPane::SetSelectionListener(nullptr);
+        settings::SetAppSettings(nullptr);
+        std::filesystem::remove_all(folder);
+    }
+    std::unique_ptr<CTemplatesPane> MakePane(TemplateRef root, int mode = 0) {
+        auto pane = std::make_unique<CTemplatesPane>();
+        pane->m_nMode = mode;
+        pane->SetTemplates(std::move(root));
+        pane->m_SaveCatalogue = [this](CEffectTemplate&) {
+            ++saves;
+            return true;
+        };
+        EXPECT_TRUE(pane->CreatePane(&host));
+        pane->MoveWindow(RECT{0, 0, 400, 800});
+        pane->ShowWindow(wk::SW_SHOW);
+        h.Pump();
+        return pane;
+    }
+    static std::string Shown(CTemplatesPane& pane) {
+        std::string out;
+        wk::ReportRows* rows = pane.GetList()->GetRows();
+        for (int i = 0; i < rows->GetCount(); ++i)
+            if (TemplateRef n = GetRowTemplate(pane.GetTemplates().Get(), rows->GetAt(i)))
+                out += (out.empty() ? "" : " ") + n->m_NodeUid;
+        return out;
+    }
+    void Type(CTemplatesPane& pane, const std::string& text) {
+        pane.GetSearchBox().SetFocus();
+        h.Type(text, pane.GetSearchBox().GetEdit().m_hWnd);
+    }
+
+    wk::test::Harness h;
+    wk::Wnd host;
+    opengl::AdapterList adapters;
+    settings::AppParams params;
+    std::unique_ptr<settings::CAppSettings> settingsObject;
+    std::filesystem::path folder;
+    int saves = 0;
+};
+
+TEST_F(TemplatesPaneTest, ModesShowTheirCopiesAndTheirButtons) {
+    TemplateRef shared = Mixed();
+    auto editor = MakePane(shared, 0);
+    EXPECT_EQ(editor->GetTemplates(), shared) << "mode 0 shows the shared catalogue";
+    EXPECT_EQ(Shown(*editor), "plain blur glow trans fade wipe inner text lone off offchild");
+    auto wizard = MakePane(shared, 1);
+    EXPECT_NE(wizard->GetTemplates(), shared);
+    EXPECT_EQ(Shown(*wizard), "trans fade wipe lone off offchild");
+    auto telemetry = MakePane(shared, 3);
+    EXPECT_EQ(Shown(*telemetry), "");
+    telemetry->GetTemplates()->AddChild(shared->FindTemplate("lone")->Clone());
+    telemetry->RebuildList(-1);
+    EXPECT_EQ(Shown(*telemetry), "lone") << "rows once the host filled the copy and rebuilt";
+    for (UINT id : {kTemplatesAdd, kTemplatesDelete, kTemplatesSync}) {
+        EXPECT_TRUE(editor->GetDlgItem(id)->IsWindowVisible()) << id;
+        EXPECT_FALSE(wizard->GetDlgItem(id)->IsWindowVisible()) << id;
+    }
+    for (UINT id : {kTemplatesSearchBox, kTemplatesFavourites, kTemplatesSearchMode})
+        EXPECT_TRUE(wizard->GetDlgItem(id)->IsWindowVisible()) << id;
+    // Unchanged copies are neither saved nor merged; a mode-0 pane saves only when changed.
+    wizard->Done();
+    editor->Done();
+    EXPECT_EQ(saves, 0);
+}
+
+TEST_F(TemplatesPaneTest, SearchRunsOnce600msAfterTheLastChange) {
+    auto pane = MakePane(Mixed());
+    const std::string all = Shown(*pane);
+    for (char c : std::string("gl")) {
+        Type(*pane, std::string(1, c));
+        h.Advance(200);
+        EXPECT_EQ(Shown(*pane), all) << "not yet after " << c;
+    }
+    Type(*pane, "o");
+    h.Advance(599);
+    EXPECT_EQ(Shown(*pane), all);
+    EXPECT_TRUE(pane->IsFilterPending());
+    h.Advance(1);
+    EXPECT_FALSE(pane->IsFilterPending());
+    EXPECT_EQ(Shown(*pane), "plain glow") << "the match and its folder";
+    EXPECT_EQ(pane->GetList()->GetFilterText(), "glo");
+}
+
+TEST_F(TemplatesPaneTest, MatchingFolderShowsItsChildrenUnlessSwitchedOff) {
+    auto pane = MakePane(Mixed());
+    Type(*pane, "Transitions");
+    h.Advance(600);
+    EXPECT_EQ(Shown(*pane), "trans fade wipe inner text");
+    pane->SetFilterChildren(false);
+    h.Advance(10); // a 0 ms timer runs at the system's shortest period
+    EXPECT_EQ(Shown(*pane), "trans");
+    EXPECT_EQ(settings::GetAppParams().FilterAllChildsNodes, 1);
+    // Words: each must be in the row; the type column takes part only when searching by type.
+    pane->SetFilterChildren(true);
+    pane->GetSearchBox().SetWindowText("bl  pusheffect");
+    h.Advance(600);
+    EXPECT_EQ(Shown(*pane), "") << "by name only: no name holds the class";
+    pane->SetFilterByType(true);
+    h.Advance(10);
+    EXPECT_EQ(Shown(*pane), "plain blur") << "the name and the class (CPushEffect)";
+    pane->GetSearchBox().SetWindowText("glow pusheffect");
+    h.Advance(600);
+    EXPECT_EQ(Shown(*pane), "") << "every word in the one row";
+}
+
+TEST_F(TemplatesPaneTest, ModeSwitchRunsThePendingFilterFirstAndQuietRequestsStartNothing) {
+    auto pane = MakePane(Mixed());
+    pane->ScheduleFilter(100, false);
+    EXPECT_FALSE(pane->IsFilterPending()) << "empty box, favourites off";
+    Type(*pane, "blur");
+    EXPECT_TRUE(pane->IsFilterPending());
+    pane->SetFilterByType(true);
+    EXPECT_EQ(pane->GetList()->GetFilterText(), "blur") << "the pending filter ran at once";
+    EXPECT_TRUE(pane->IsFilterPending()) << "and a new one waits";
+    h.Advance(10); // a 0 ms timer runs at the system's shortest period
+    EXPECT_FALSE(pane->IsFilterPending());
+    EXPECT_EQ(Shown(*pane), "plain blur");
+}
+
+TEST_F(TemplatesPaneTest, FavouritesMarkedSavedOnceAndShownAlone) {
+    auto pane = MakePane(Mixed());
+    const auto favourites = folder / "favorites.xml";
+    TemplateRef fade = pane->FindTemplate("fade");
+    EXPECT_TRUE(pane->AddToFavorites({fade}));
+    ASSERT_TRUE(std::filesystem::exists(favourites));
+    EXPECT_TRUE(settingsObject->IsFavorite(*fade));
+    std::filesystem::remove(favourites);
+    EXPECT_FALSE(pane->AddToFavorites({fade})) << "already a favourite";
+    EXPECT_FALSE(std::filesystem::exists(favourites)) << "no save";
+    EXPECT_FALSE(pane->IsFilterPending()) << "no refresh";
+    EXPECT_FALSE(pane->IsModified());
+    pane->ShowFavourites(true);
+    h.Advance(10); // a 0 ms timer runs at the system's shortest period
+    EXPECT_EQ(Shown(*pane), "trans fade");
+    // A second favourite shows 100 ms later; removing it hides it again.
+    TemplateRef glow = pane->FindTemplate("glow");
+    pane->AddToFavorites({glow});
+    h.Advance(100);
+    EXPECT_EQ(Shown(*pane), "plain glow trans fade");
+    pane->RemoveFromFavorites({glow});
+    h.Advance(100);
+    EXPECT_EQ(Shown(*pane), "trans fade");
+    pane->ShowFavourites(false);
+    h.Advance(10); // a 0 ms timer runs at the system's shortest period
+    EXPECT_EQ(Shown(*pane), "plain blur glow trans fade wipe inner text lone off offchild");
+    // In a wizard copy a favourite marks the copy changed.
+    auto wizard = MakePane(Mixed(), 1);
+    wizard->AddToFavorites({wizard->FindTemplate("wipe")});
+    EXPECT_TRUE(wizard->IsModified());
+}
+
+TEST_F(TemplatesPaneTest, SelectionOpensFoldersAndHandsOnTheTemplatesFocusedLast) {
+    TemplateRef root = Mixed();
+    root->FindTemplate("trans")->m_Expanded = false;
+    auto pane = MakePane(root);
+    std::vector<std::string> told;
+    CTemplatesPane::SetSelectionListener([&](const std::vector<TemplateRef>& s) {
+        std::string names;
+        for (const TemplateRef& n : s)
+            names += n->m_NodeUid + ",";
+        told.push_back(names);
+    });
+    EXPECT_EQ(Shown(*pane), "plain blur glow trans lone off offchild");
+    EXPECT_FALSE(pane->GetDlgItem(kTemplatesDelete)->IsWindowEnabled());
+    pane->SelectTemplates({pane->FindTemplate("blur"), pane->FindTemplate("wipe")});
+    EXPECT_EQ(Shown(*pane), "plain blur glow trans fade wipe inner text lone off offchild");
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0], "blur,wipe,");
+    EXPECT_TRUE(pane->GetDlgItem(kTemplatesDelete)->IsWindowEnabled());
+    // A rebuild keeps the selection.
+    pane->RebuildList(-1);
+    EXPECT_EQ(pane->GetSelection().size(), 2u);
+}
+
+TEST_F(TemplatesPaneTest, SyncButtonFramesAndTheManualStart) {
+    auto pane = MakePane(Mixed());
+    int starts = 0;
+    CTemplatesPane::SetSyncStarter([&](CTemplatesPane&, bool manual) { starts += manual; });
+    EXPECT_EQ(pane->GetSyncFrame(), -1);
+    pane->UpdateSyncButton(true);
+    pane->UpdateSyncButton(true);
+    EXPECT_EQ(pane->GetSyncFrame(), 2) << "one change within 100 ms";
+    pane->UpdateSyncButton(false);
+    EXPECT_EQ(pane->GetSyncFrame(), -1);
+    pane->SendMessage(wk::WM_COMMAND, kTemplatesSync, 0);
+    EXPECT_EQ(starts, 1);
+    CTemplatesPane::SetSyncStarter(nullptr);
+}
+
+TEST_F(TemplatesPaneTest, DoneSavesAChangedCatalogueOnceAndAPaneNeverMadeSavesNothing) {
+    {
+        CTemplatesPane never;
+        never.m_SaveCatalogue = [this](CEffectTemplate&) { return ++saves > 0; };
+        never.Done();
+    }
+    EXPECT_EQ(saves, 0);
+    auto pane = MakePane(Mixed());
+    settings::GetAppParams().TopTemplateNodeIdx = 0;
+    pane->Done();
+    EXPECT_EQ(saves, 0);
+    EXPECT_EQ(pane->GetList()->GetRows()->GetCount(), 0) << "rows emptied";
+}
+
+} // namespace
