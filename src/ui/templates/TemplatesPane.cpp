@@ -1,10 +1,14 @@
 #include "ui/templates/TemplatesPane.h"
 
 #include <algorithm>
+#include <cctype>
+#include <filesystem>
 #include <mutex>
 
 #include "base/appparams/AppParameters.h"
 #include "base/langstrings/LanguageManager.h"
+#include "model/editorcontext/EditorContext.h"
+#include "model/project/ProjectsManager.h"
 #include "platform/win/Log.h"
 #include "platform/window/core/DpiScale.h"
 #include "settings/appsettings/AppSettings.h"
@@ -108,6 +112,15 @@ CTemplatesPane::CTemplatesPane() : wk::Dialog(kTemplatesPaneTemplate) {
     RegisterPaneTemplate();
     m_SaveCatalogue = [](catalogue::CEffectTemplate& root) {
         return catalogue::SaveCatalogue(root);
+    };
+    m_ShowMessage = [](const std::string& key) {
+        auto* main = editor::GetEditorContext().GetMainWindow();
+        if (!main)
+            return;
+        if (!key.empty() && std::isdigit(static_cast<unsigned char>(key[0])))
+            main->MessageBoxId(std::uint32_t(std::stoul(key)), 513, "");
+        else
+            main->MessageBoxKey(key, 513, "");
     };
 }
 
@@ -463,23 +476,31 @@ void CTemplatesPane::SelectTemplates(const std::vector<TemplateRef>& nodes) {
 }
 
 void CTemplatesPane::OnSelectionChanged() {
-    m_Selection.clear();
     wk::ReportControl* list = GetList();
-    if (!list)
+    if (!list) {
+        m_Selection.clear();
         return;
-    wk::ReportRow* focused = list->GetModel().GetFocusedRow();
-    TemplateRef focusedNode;
-    for (wk::ReportRow* row : list->GetModel().SelectedRowsInOrder())
-        if (TemplateRef n = GetRowTemplate(m_Templates.Get(), row)) {
-            if (row == focused)
-                focusedNode = n;
-            else
-                m_Selection.push_back(n);
-        }
-    if (focusedNode)
-        m_Selection.push_back(focusedNode);
+    }
+    const std::vector<wk::ReportRow*> rows = list->GetModel().SelectedRowsInOrder();
     if (m_DeleteButton.GetSafeHwnd())
-        m_DeleteButton.EnableWindow(!m_Selection.empty());
+        m_DeleteButton.EnableWindow(!rows.empty());
+    if (rows.size() == 1) {
+        m_Selection.clear();
+        if (TemplateRef n = GetRowTemplate(m_Templates.Get(), rows[0]))
+            m_Selection.push_back(n);
+    } else {
+        // The nodes in the order they were selected, the latest last.
+        std::vector<TemplateRef> now;
+        for (wk::ReportRow* row : rows)
+            if (TemplateRef n = GetRowTemplate(m_Templates.Get(), row))
+                now.push_back(n);
+        std::erase_if(m_Selection, [&](const TemplateRef& n) {
+            return std::find(now.begin(), now.end(), n) == now.end();
+        });
+        for (const TemplateRef& n : now)
+            if (std::find(m_Selection.begin(), m_Selection.end(), n) == m_Selection.end())
+                m_Selection.push_back(n);
+    }
     if (SelectionListener() && m_nMode == 0)
         SelectionListener()(m_Selection);
 }
@@ -569,11 +590,337 @@ bool CTemplatesPane::OnCommand(UINT id) {
     }
 }
 
+std::vector<TemplateRef> CTemplatesPane::CollectSelectedTemplates(bool descendants) const {
+    std::vector<TemplateRef> out;
+    wk::ReportControl* list = GetList();
+    if (!list)
+        return out;
+    std::function<void(wk::ReportRow*)> below = [&](wk::ReportRow* row) {
+        for (wk::ReportRow* child : row->GetChildRows()) {
+            if (TemplateRef n = GetRowTemplate(m_Templates.Get(), child))
+                out.push_back(n);
+            below(child);
+        }
+    };
+    for (wk::ReportRow* row : list->GetModel().SelectedRowsInOrder()) {
+        if (TemplateRef n = GetRowTemplate(m_Templates.Get(), row))
+            out.push_back(n);
+        if (descendants)
+            below(row);
+    }
+    std::vector<TemplateRef> unique;
+    for (const TemplateRef& n : out)
+        if (std::find(unique.begin(), unique.end(), n) == unique.end())
+            unique.push_back(n);
+    return unique;
+}
+
+bool CTemplatesPane::CanEditNode(const catalogue::CEffectTemplate& node) const {
+    settings::CAppSettings* s = settings::GetAppSettingsPointer();
+    return node.m_User || (s && s->HasCustomConfig());
+}
+
+std::pair<bool, bool> CTemplatesPane::GetMoveLimits(const TemplateRef& node, int selected) const {
+    if (m_nMode != 0 || selected != 1 || !node || !CanEditNode(*node) || !m_Templates)
+        return {true, true};
+    catalogue::CatalogueLock lock(catalogue::CatalogueMutex());
+    TemplateRef parent = m_Templates->FindParent(node.Get());
+    if (!parent)
+        return {true, true};
+    return {parent->IndexOfChild(node.Get()) == 0, parent == m_Templates};
+}
+
+void CTemplatesPane::ReselectNode(const TemplateRef& node) {
+    wk::ReportControl* list = GetList();
+    RebuildList(-1);
+    list->GetSelectedRows()->Clear();
+    m_Selection.clear();
+    if (auto* link = dynamic_cast<CTemplateRowLink*>(node->m_pRecord.Get()))
+        if (wk::ReportRow* row = link->GetRecord() ? list->GetRows()->Find(link->GetRecord())
+                                                   : nullptr) {
+            list->GetSelectedRows()->Add(row);
+            list->GetModel().SetFocusedRow(row);
+            list->GetSelectedRows()->m_bChanged = false;
+            m_Selection.push_back(node);
+        }
+    list->RedrawControl();
+}
+
+bool CTemplatesPane::MoveInside(const TemplateRef& node, int selected) {
+    if (GetMoveLimits(node, selected).first)
+        return false;
+    {
+        catalogue::CatalogueLock lock(catalogue::CatalogueMutex());
+        TemplateRef parent = m_Templates->FindParent(node.Get());
+        const std::size_t at = parent->IndexOfChild(node.Get());
+        TemplateRef before = (*parent->LockChildren())[at - 1];
+        parent->RemoveChild(node.Get());
+        before->AddChild(node);
+        before->m_Expanded = true;
+    }
+    // The rows are made again from the tree: the moved row and its children with their records.
+    ReselectNode(node);
+    return true;
+}
+
+bool CTemplatesPane::MoveOutside(const TemplateRef& node, int selected) {
+    if (GetMoveLimits(node, selected).second)
+        return false;
+    {
+        catalogue::CatalogueLock lock(catalogue::CatalogueMutex());
+        TemplateRef parent = m_Templates->FindParent(node.Get());
+        TemplateRef grand = parent ? m_Templates->FindParent(parent.Get()) : TemplateRef();
+        if (!grand)
+            return false;
+        const std::size_t at = grand->IndexOfChild(parent.Get());
+        parent->RemoveChild(node.Get());
+        auto children = grand->LockChildren();
+        children->insert(children->begin() + std::ptrdiff_t(std::min(at + 1, children->size())),
+                         node);
+    }
+    ReselectNode(node);
+    return true;
+}
+
+bool CTemplatesPane::SaveAfterChange() {
+    if (m_SaveCatalogue && m_Templates && m_SaveCatalogue(*m_Templates)) {
+        m_bModified = false;
+        return true;
+    }
+    m_bModified = true;
+    if (m_ShowMessage)
+        m_ShowMessage("Errors.TemplatesListSaving");
+    return false;
+}
+
+void CTemplatesPane::OnListKey(UINT vk, bool ctrl, bool shift) {
+    wk::ReportControl* list = GetList();
+    if (!list)
+        return;
+    if (auto* m = project::GetProjectsManager(); m && m->IsMoveMapMode())
+        return;
+    if (vk == 'A' && ctrl && !shift) {
+        ApplyPendingFilter();
+        m_bSelecting = true;
+        list->GetSelectedRows()->Clear();
+        wk::ReportRows* rows = list->GetRows();
+        for (int i = 0; i < rows->GetCount(); ++i)
+            list->GetSelectedRows()->Add(rows->GetAt(i));
+        list->GetSelectedRows()->m_bChanged = false;
+        m_bSelecting = false;
+        OnSelectionChanged();
+        list->RedrawControl();
+        return;
+    }
+    if ((vk == wk::VK_LEFT || vk == wk::VK_RIGHT) && ctrl) {
+        ApplyPendingFilter();
+        const std::vector<wk::ReportRow*> rows = list->GetModel().SelectedRowsInOrder();
+        if (rows.empty())
+            return;
+        TemplateRef node = GetRowTemplate(m_Templates.Get(), rows[0]);
+        const int count = int(rows.size());
+        const bool moved =
+            vk == wk::VK_RIGHT ? MoveInside(node, count) : MoveOutside(node, count);
+        if (moved)
+            SaveAfterChange();
+    }
+}
+
+void CTemplatesPane::RenameTemplate(const TemplateRef& node, wk::ReportItemText* item,
+                                    const std::string& text) {
+    std::string name = text;
+    name.erase(0, name.find_first_not_of(' '));
+    name.erase(name.find_last_not_of(' ') + 1);
+    if (name.empty()) {
+        if (m_ShowMessage)
+            m_ShowMessage("24045");
+        if (item)
+            item->SetValue(node->GetLocalizedName(true));
+        return;
+    }
+    const std::string old = node->GetLocalizedName(true);
+    const bool changed = name != old;
+    if (changed)
+        node->SetName(name);
+    if (item)
+        item->SetValue(node->GetName());
+    if (!changed)
+        return;
+    if (SaveAfterChange()) {
+        ScheduleFilter(100, false);
+    } else if (!old.empty()) {
+        node->SetName(old);
+        if (item)
+            item->SetValue(node->GetName());
+    }
+}
+
+bool CTemplatesPane::TakeDroppedOrder() {
+    wk::ReportControl* list = GetList();
+    if (m_nMode != 0 || !list || !m_Templates)
+        return false;
+    // A new root whose tree is the rows' (each row's node with the nodes of its child rows).
+    TemplateRef root = m_Templates->Clone();
+    root->m_pRecord = {};
+    std::function<void(catalogue::CEffectTemplate&, wk::ReportRecords*)> fill =
+        [&](catalogue::CEffectTemplate& into, wk::ReportRecords* records) {
+            for (int i = 0; i < records->GetCount(); ++i) {
+                auto* r = dynamic_cast<CTemplateRecord*>(records->GetAt(i));
+                if (!r || !r->GetNode())
+                    continue;
+                const TemplateRef& n = r->GetNode();
+                n->LockChildren()->clear();
+                if (r->HasChildren())
+                    fill(*n, r->GetChilds());
+                into.AddChild(n);
+            }
+        };
+    catalogue::CatalogueLock lock(catalogue::CatalogueMutex());
+    std::vector<TemplateRef> before;
+    m_Templates->CollectDescendants(before, true);
+    std::vector<std::pair<TemplateRef, std::vector<TemplateRef>>> saved;
+    for (const TemplateRef& n : before)
+        saved.emplace_back(n, *n->LockChildren());
+    auto restore = [&] {
+        for (auto& [n, children] : saved)
+            *n->LockChildren() = children;
+        m_bModified = true;
+        return false;
+    };
+    fill(*root, list->GetRecords());
+    std::vector<TemplateRef> after;
+    root->CollectDescendants(after, true);
+    // Rows hidden by the filter would be lost: the old tree stays.
+    if (after.size() != before.size())
+        return restore();
+    if (!m_SaveCatalogue || !m_SaveCatalogue(*root))
+        return restore();
+    m_Templates = root;
+    if (settings::CAppSettings* s = settings::GetAppSettingsPointer(); s && s->m_TemplateCatalogue)
+        s->m_TemplateCatalogue = root;
+    m_bModified = false;
+    return true;
+}
+
+bool CTemplatesPane::BeginTemplateDrag(bool fromGallery) {
+    if (!GetList())
+        return false;
+    m_bListSaved = true;
+    if (fromGallery) {
+        m_bDragFromGallery = true;
+    } else {
+        m_bDragFromGallery = false;
+        m_DraggedTemplates.clear();
+        if (m_nMode == 1) {
+            for (const TemplateRef& n : m_Selection)
+                if (n->m_Type == 2 || n->m_Transition)
+                    m_DraggedTemplates.push_back(n);
+        } else {
+            m_DraggedTemplates = CollectSelectedTemplates(false);
+        }
+    }
+    if (m_DraggedTemplates.empty())
+        return false;
+    m_PendingTemplates.clear();
+    for (const TemplateRef& n : m_DraggedTemplates) {
+        n->m_DragReady = n->m_Type != 0;
+        if (!n->m_DragReady)
+            continue;
+        std::error_code ec;
+        const std::string path = n->GetFullPath();
+        const bool file = !path.empty() && std::filesystem::is_regular_file(path, ec);
+        if (!((n->m_State & catalogue::kStatePresent) && file))
+            m_PendingTemplates.push_back(n->m_NodeUid);
+    }
+    if (!m_PendingTemplates.empty() && SyncStarter())
+        SyncStarter()(*this, false);
+    return true;
+}
+
+void CTemplatesPane::EndTemplateDrag() {
+    m_DraggedTemplates.clear();
+    if (!m_bListSaved) {
+        RebuildList(-1);
+        if (m_ShowMessage)
+            m_ShowMessage("Errors.TemplatesListSaving");
+    }
+    m_bListSaved = true;
+    m_bDragFromGallery = false;
+}
+
 LRESULT CTemplatesPane::OnListNotify(wk::NMHDR* hdr) {
+    auto* item = reinterpret_cast<wk::NMReportRecordItem*>(hdr);
+    auto* drag = reinterpret_cast<wk::NMReportDragDrop*>(hdr);
+    auto nameItem = [&]() -> std::pair<TemplateRef, wk::ReportItemText*> {
+        if (!item->pRow || !item->pColumn || item->pColumn != m_Columns[kTemplateColumnName])
+            return {};
+        auto* text = dynamic_cast<wk::ReportItemText*>(item->pItem);
+        TemplateRef n = GetRowTemplate(m_Templates.Get(), item->pRow);
+        return text && n ? std::pair{n, text} : std::pair<TemplateRef, wk::ReportItemText*>{};
+    };
     switch (hdr->code) {
     case wk::RVN_SELCHANGED:
         if (!m_bSelecting)
             OnSelectionChanged();
+        return 0;
+    case wk::RVN_KEYDOWN: {
+        auto* key = reinterpret_cast<wk::NMReportKey*>(hdr);
+        OnListKey(key->nVKey, wk::GetKeyState(wk::VK_CONTROL) < 0,
+                  wk::GetKeyState(wk::VK_SHIFT) < 0);
+        return 0;
+    }
+    case wk::RVN_BEGINEDIT: {
+        auto [n, text] = nameItem();
+        if (m_nMode != 0 || !n || !CanEditNode(*n))
+            return 1;
+        text->SetValue(n->GetLocalizedName(false));
+        return 0;
+    }
+    case wk::RVN_ENDEDIT:
+        if (auto [n, text] = nameItem(); n)
+            text->SetValue(n->GetName());
+        return 0;
+    case wk::RVN_VALUECHANGED:
+        if (auto [n, text] = nameItem(); n)
+            RenameTemplate(n, text, item->text.empty() ? text->GetValue() : item->text);
+        return 0;
+    case wk::RVN_ROWEXPANDED:
+        if (!m_bSelecting && item->pRow)
+            if (TemplateRef n = GetRowTemplate(m_Templates.Get(), item->pRow)) {
+                const bool expanded = item->pRow->GetRecord()->IsExpanded() != FALSE;
+                if (n->m_Expanded != expanded) {
+                    n->m_Expanded = expanded;
+                    m_bModified = true;
+                }
+            }
+        return 0;
+    case wk::RVN_DRAGOVER:
+        return m_nMode != 0 || m_bDragFromGallery ? -1 : 0;
+    case wk::RVN_BEFOREDROP:
+        return m_nMode == 0 && !m_DraggedTemplates.empty() && !m_bDragFromGallery ? 1 : 0;
+    case wk::RVN_DRAGFEEDBACK:
+        if (!m_DraggedTemplates.empty())
+            drag->dropEffect = m_nMode == 0 && !m_bDragFromGallery ? wk::DROPEFFECT_MOVE
+                                                                   : wk::DROPEFFECT_NONE;
+        return 0;
+    case wk::RVN_DROP: {
+        // Only rows of this catalogue (our own process's drag) are taken.
+        if (m_nMode != 0 || m_bDragFromGallery || !drag->pRecords)
+            return -1;
+        for (int i = 0; i < drag->pRecords->GetCount(); ++i) {
+            auto* r = dynamic_cast<CTemplateRecord*>(drag->pRecords->GetAt(i));
+            if (!r || !r->GetNode() || !m_Templates->FindByRecord(r->GetLink()))
+                return -1;
+        }
+        return 0;
+    }
+    case wk::RVN_RECORDSDROPPED:
+        m_bListSaved = TakeDroppedOrder();
+        return 0;
+    case wk::RVN_BEGINDRAG:
+        return BeginTemplateDrag(false) ? 0 : -1;
+    case wk::RVN_DRAGDROPCOMPLETED:
+        EndTemplateDrag();
         return 0;
     default:
         return 0;

@@ -7,6 +7,7 @@
 // a hidden column that takes part in the filter while only favourites are shown.
 
 #include <chrono>
+#include <utility>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -79,6 +80,42 @@ public:
     const std::vector<catalogue::TemplateRef>& GetSelection() const { return m_Selection; }
     catalogue::TemplateRef FindTemplate(const std::string& nodeUid) const;
 
+    // ---- the list's selection, keys, renames and moves
+    // The nodes of the selected rows in selection order (with the rows below each when asked),
+    // each once.
+    std::vector<catalogue::TemplateRef> CollectSelectedTemplates(bool descendants) const;
+    // {cannot move inside, cannot move outside} for the node with `selected` rows selected.
+    std::pair<bool, bool> GetMoveLimits(const catalogue::TemplateRef& node, int selected) const;
+    // Ctrl+Right: the node becomes the last child of the sibling before it. Ctrl+Left: the node
+    // goes right after its parent. True when moved (the caller saves).
+    bool MoveInside(const catalogue::TemplateRef& node, int selected);
+    bool MoveOutside(const catalogue::TemplateRef& node, int selected);
+    // A key of the list: Ctrl+A selects all, Ctrl+Left/Right move the selected user template.
+    void OnListKey(UINT vk, bool ctrl, bool shift);
+    // A rename of a node's row in place (the edited text); the caller's item is updated.
+    void RenameTemplate(const catalogue::TemplateRef& node, wk::ReportItemText* item,
+                        const std::string& text);
+    // The rows dropped inside the list became the catalogue's order: a new root from the rows,
+    // saved; false (the old root kept, the list rebuilt when the drag completes) when the save
+    // failed.
+    bool TakeDroppedOrder();
+
+    // ---- drags
+    // Begins a drag of the selected templates (the list's -70; false refuses it); ends it.
+    bool BeginTemplateDrag(bool fromGallery = false);
+    void EndTemplateDrag();
+    const std::vector<catalogue::TemplateRef>& GetDraggedTemplates() const {
+        return m_DraggedTemplates;
+    }
+    void SetGalleryDrag(std::vector<catalogue::TemplateRef> templates) {
+        m_DraggedTemplates = std::move(templates);
+    }
+    const std::vector<std::string>& GetPendingTemplates() const { return m_PendingTemplates; }
+    bool IsDragFromGallery() const { return m_bDragFromGallery; }
+    bool IsListSaved() const { return m_bListSaved; }
+    // Shows a message by language key or string id (tests record them).
+    std::function<void(const std::string&)> m_ShowMessage;
+
     // The sync indicator: true shows the next downloading frame (at most one change per 100 ms),
     // false the idle picture.
     void UpdateSyncButton(bool syncing);
@@ -114,6 +151,9 @@ private:
     void OnSelectionChanged();
     void UpdateFilterColumns();
     void SetButtonIcon(CXTPButtonEx& b, const std::string& name, bool themed);
+    bool SaveAfterChange();
+    void ReselectNode(const catalogue::TemplateRef& node);
+    bool CanEditNode(const catalogue::CEffectTemplate& node) const;
 
     catalogue::TemplateRef m_Templates;
     wk::ReportView* m_pReportView = nullptr;
@@ -129,6 +169,10 @@ private:
     std::chrono::steady_clock::time_point m_LastSyncFrameTime{};
     int m_nSyncFrame = -1;
     std::vector<catalogue::TemplateRef> m_Selection;
+    std::vector<catalogue::TemplateRef> m_DraggedTemplates;
+    std::vector<std::string> m_PendingTemplates;
+    bool m_bDragFromGallery = false;
+    bool m_bListSaved = true;
     bool m_bShowFavorites = false;
     bool m_bDone = false;
 };

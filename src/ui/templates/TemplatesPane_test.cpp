@@ -395,4 +395,183 @@ TEST_F(TemplatesPaneTest, DoneSavesAChangedCatalogueOnceAndAPaneNeverMadeSavesNo
     EXPECT_EQ(pane->GetList()->GetRows()->GetCount(), 0) << "rows emptied";
 }
 
+// The list's selection notification as the control sends it.
+void NotifySelection(CTemplatesPane& pane) {
+    wk::NMHDR hdr;
+    hdr.hwndFrom = pane.GetList()->m_hWnd;
+    hdr.idFrom = kTemplatesListId;
+    hdr.code = wk::RVN_SELCHANGED;
+    pane.SendMessage(wk::WM_NOTIFY, kTemplatesListId, LPARAM(&hdr));
+}
+
+wk::ReportRow* RowOf(CTemplatesPane& pane, const std::string& uid) {
+    TemplateRef n = pane.FindTemplate(uid);
+    auto* link = n ? dynamic_cast<CTemplateRowLink*>(n->m_pRecord.Get()) : nullptr;
+    return link && link->GetRecord() ? pane.GetList()->GetRows()->Find(link->GetRecord()) : nullptr;
+}
+
+// A user catalogue: two folders of two transitions each, and a transition at the top.
+TemplateRef UserTree() {
+    return Root({{"f1", "F1", 0, false, -1, 0, false, {{"a", "A", 2}, {"b", "B", 2}}},
+                 {"f2", "F2", 0, false, -1, 0, false, {{"c", "C", 2}, {"d", "D", 2}}},
+                 {"top", "Top", 2}});
+}
+
+std::string Names(const std::vector<TemplateRef>& nodes) {
+    std::string out;
+    for (const TemplateRef& n : nodes)
+        out += (out.empty() ? "" : ",") + n->m_NodeUid;
+    return out;
+}
+
+TEST_F(TemplatesPaneTest, SelectionKeysAndMovesAsSequencesOfInput) {
+    struct Step {
+        const char* what;   // "sel X" (only), "add X", "del X", "ctrl+a", "ctrl+right", "ctrl+left"
+        std::string expect; // m_Selection after it, or the tree after a move
+    };
+    struct Case {
+        int mode;
+        std::vector<Step> steps;
+        std::string tree;
+        int saves;
+    } cases[] = {
+        {0, {{"sel a", "a"}, {"add b", "a,b"}, {"add d", "a,b,d"}, {"del b", "a,d"}}, "", 0},
+        {0, {{"sel b", "b"}, {"add a", "b,a"}, {"sel a", "a"}}, "", 0},
+        // A first child cannot move inside; the second becomes the first's last child.
+        {0, {{"sel a", "a"}, {"ctrl+right", "a"}}, "f1[a b] f2[c d] top", 0},
+        {0, {{"sel b", "b"}, {"ctrl+right", "b"}}, "f1[a[b]] f2[c d] top", 1},
+        // A top-level node cannot move out; a folder's child goes right after its folder.
+        {0, {{"sel top", "top"}, {"ctrl+left", "top"}}, "f1[a b] f2[c d] top", 0},
+        {0, {{"sel c", "c"}, {"ctrl+left", "c"}}, "f1[a b] f2[d] c top", 1},
+        // Two rows selected: no move.
+        {0, {{"sel b", "b"}, {"add d", "b,d"}, {"ctrl+right", "b,d"}}, "f1[a b] f2[c d] top", 0},
+        {1, {{"sel b", "b"}, {"ctrl+right", "b"}}, "", 0},
+        {0, {{"ctrl+a", "f1,a,b,f2,c,d,top"}}, "", 0},
+    };
+    for (const Case& c : cases) {
+        saves = 0;
+        TemplateRef root = UserTree();
+        auto pane = MakePane(root, c.mode);
+        std::vector<std::string> told;
+        CTemplatesPane::SetSelectionListener(
+            [&](const std::vector<TemplateRef>& s) { told.push_back(Names(s)); });
+        wk::ReportControl* list = pane->GetList();
+        for (const Step& step : c.steps) {
+            const std::string what = step.what;
+            const std::string uid = what.substr(what.find(' ') + 1);
+            if (what.starts_with("sel ")) {
+                list->GetSelectedRows()->Select(RowOf(*pane, uid));
+                NotifySelection(*pane);
+            } else if (what.starts_with("add ")) {
+                list->GetSelectedRows()->Add(RowOf(*pane, uid));
+                NotifySelection(*pane);
+            } else if (what.starts_with("del ")) {
+                list->GetSelectedRows()->Remove(RowOf(*pane, uid));
+                NotifySelection(*pane);
+            } else if (what == "ctrl+a") {
+                told.clear();
+                pane->OnListKey('A', true, false);
+                EXPECT_EQ(told.size(), c.mode == 0 ? 1u : 0u) << "one notification";
+            } else {
+                pane->OnListKey(what == "ctrl+right" ? wk::VK_RIGHT : wk::VK_LEFT, true, false);
+            }
+            EXPECT_EQ(Names(pane->GetSelection()), step.expect) << step.what;
+        }
+        if (c.mode == 0 && !told.empty() && c.steps.back().what == std::string("del b"))
+            EXPECT_EQ(told.back(), "a,d") << "the notification carries the latest last";
+        if (!c.tree.empty()) {
+            wk::ReportRecords records(nullptr);
+            AddTemplateRecords(*pane->GetTemplates(), &records);
+            EXPECT_EQ(Tree(&records), c.tree) << c.steps.back().what;
+        }
+        EXPECT_EQ(saves, c.saves) << c.steps.back().what;
+        CTemplatesPane::SetSelectionListener(nullptr);
+    }
+}
+
+TEST_F(TemplatesPaneTest, RenamesRefuseBlankNamesAndUndoAFailedSave) {
+    auto pane = MakePane(UserTree());
+    std::vector<std::string> messages;
+    pane->m_ShowMessage = [&](const std::string& key) { messages.push_back(key); };
+    TemplateRef a = pane->FindTemplate("a");
+    wk::ReportItemText item("A");
+    pane->RenameTemplate(a, &item, "   ");
+    EXPECT_EQ(messages, std::vector<std::string>{"24045"});
+    EXPECT_EQ(item.GetValue(), "A");
+    EXPECT_EQ(a->GetName(), "A");
+    pane->RenameTemplate(a, &item, " A ");
+    EXPECT_EQ(saves, 0) << "the same name saves nothing";
+    pane->RenameTemplate(a, &item, "  Alpha ");
+    EXPECT_EQ(a->GetName(), "Alpha");
+    EXPECT_EQ(item.GetValue(), "Alpha");
+    EXPECT_EQ(saves, 1);
+    pane->m_SaveCatalogue = [](CEffectTemplate&) { return false; };
+    pane->RenameTemplate(a, &item, "Beta");
+    EXPECT_EQ(a->GetName(), "Alpha") << "undone";
+    EXPECT_EQ(messages.back(), "Errors.TemplatesListSaving");
+    EXPECT_TRUE(pane->IsModified());
+}
+
+TEST_F(TemplatesPaneTest, DragsQueueMissingFilesAndDropsReorderTheCatalogue) {
+    TemplateRef root = UserTree();
+    TemplateRef a = root->FindTemplate("a"), b = root->FindTemplate("b");
+    // Marked present, but its file is gone: fetched again. A present file is not.
+    const auto file = folder / "b.vproj";
+    test::WriteFileBytes(file, "x");
+    a->m_State = b->m_State = catalogue::kStatePresent;
+    a->m_Path = (folder / "a.vproj").string();
+    b->m_Path = file.string();
+    a->m_PathType = b->m_PathType = 2;
+    auto pane = MakePane(root);
+    int syncs = 0;
+    CTemplatesPane::SetSyncStarter([&](CTemplatesPane&, bool manual) { syncs += !manual; });
+    wk::ReportControl* list = pane->GetList();
+    list->GetSelectedRows()->Select(RowOf(*pane, "a"));
+    list->GetSelectedRows()->Add(RowOf(*pane, "b"));
+    NotifySelection(*pane);
+    ASSERT_TRUE(pane->BeginTemplateDrag());
+    EXPECT_EQ(Names(pane->GetDraggedTemplates()), "a,b");
+    EXPECT_EQ(pane->GetPendingTemplates(), std::vector<std::string>{"a"});
+    EXPECT_TRUE(a->m_DragReady);
+    EXPECT_EQ(syncs, 1);
+    // The rows moved: b before a in f1, then the drop's order saved once.
+    auto* f1 = dynamic_cast<CTemplateRecord*>(list->GetRecords()->GetAt(0));
+    wk::ReportRecord* moved = f1->GetChilds()->DetachAt(1);
+    f1->GetChilds()->InsertAt(0, moved);
+    EXPECT_TRUE(pane->TakeDroppedOrder());
+    EXPECT_EQ(saves, 1);
+    wk::ReportRecords records(nullptr);
+    AddTemplateRecords(*pane->GetTemplates(), &records);
+    EXPECT_EQ(Tree(&records), "f1[b a] f2[c d] top");
+    pane->EndTemplateDrag();
+    EXPECT_TRUE(pane->GetDraggedTemplates().empty());
+    // A failed save of a drop: the message and the list made again from the old tree.
+    std::vector<std::string> messages;
+    pane->m_ShowMessage = [&](const std::string& key) { messages.push_back(key); };
+    pane->m_SaveCatalogue = [](CEffectTemplate&) { return false; };
+    pane->RebuildList(-1);
+    list->GetSelectedRows()->Select(RowOf(*pane, "c"));
+    NotifySelection(*pane);
+    ASSERT_TRUE(pane->BeginTemplateDrag());
+    f1 = dynamic_cast<CTemplateRecord*>(list->GetRecords()->GetAt(1));
+    moved = f1->GetChilds()->DetachAt(1);
+    f1->GetChilds()->InsertAt(0, moved);
+    wk::NMReportDragDrop nm;
+    nm.hdr = {list->m_hWnd, kTemplatesListId, wk::RVN_RECORDSDROPPED};
+    pane->SendMessage(wk::WM_NOTIFY, kTemplatesListId, LPARAM(&nm));
+    EXPECT_FALSE(pane->IsListSaved());
+    nm.hdr.code = wk::RVN_DRAGDROPCOMPLETED;
+    pane->SendMessage(wk::WM_NOTIFY, kTemplatesListId, LPARAM(&nm));
+    EXPECT_EQ(messages, std::vector<std::string>{"Errors.TemplatesListSaving"});
+    EXPECT_EQ(Shown(*pane), "f1 b a f2 c d top") << "rebuilt from the unchanged catalogue";
+    // A drag from the gallery: no drop on the list's rows.
+    pane->SetGalleryDrag({a});
+    ASSERT_TRUE(pane->BeginTemplateDrag(true));
+    nm.hdr.code = wk::RVN_DRAGOVER;
+    EXPECT_EQ(pane->SendMessage(wk::WM_NOTIFY, kTemplatesListId, LPARAM(&nm)), -1);
+    nm.hdr.code = wk::RVN_BEFOREDROP;
+    EXPECT_EQ(pane->SendMessage(wk::WM_NOTIFY, kTemplatesListId, LPARAM(&nm)), 0);
+    CTemplatesPane::SetSyncStarter(nullptr);
+}
+
 } // namespace
