@@ -409,6 +409,8 @@ bool CTemplatesPane::AddToFavorites(const std::vector<TemplateRef>& nodes) {
         return false;
     s->SaveFavorites();
     ScheduleFilter(100, false);
+    if (ITemplateGalleryFeed* gallery = GetGallery())
+        gallery->UpdateFavoriteMarks(nodes);
     if (m_nMode != 0)
         m_bModified = true;
     if (wk::ReportControl* list = GetList())
@@ -428,6 +430,8 @@ bool CTemplatesPane::RemoveFromFavorites(const std::vector<TemplateRef>& nodes) 
         return false;
     s->SaveFavorites();
     ScheduleFilter(100, false);
+    if (ITemplateGalleryFeed* gallery = GetGallery())
+        gallery->UpdateFavoriteMarks(nodes);
     if (m_nMode != 0)
         m_bModified = true;
     if (wk::ReportControl* list = GetList())
@@ -503,6 +507,11 @@ void CTemplatesPane::OnSelectionChanged() {
     }
     if (SelectionListener() && m_nMode == 0)
         SelectionListener()(m_Selection);
+    if (ITemplateGalleryFeed* gallery = m_nMode == 0 ? GetGallery() : nullptr) {
+        std::vector<TGalleryItem> items = BuildGalleryItems(true);
+        if (!items.empty() || gallery->IsVisible())
+            gallery->FillList(items, gallery->GetWidth(), false);
+    }
 }
 
 void CTemplatesPane::UpdateSyncButton(bool syncing) {

@@ -18,6 +18,7 @@
 #include "settings/catalogue/EffectTemplate.h"
 #include "ui/controls/XTPButtonEx.h"
 #include "ui/controls/XTPEditEx.h"
+#include "ui/templates/TemplateGallery.h"
 #include "ui/templates/TemplateRows.h"
 
 namespace qc::ui {
@@ -115,6 +116,16 @@ public:
     bool IsListSaved() const { return m_bListSaved; }
     // Shows a message by language key or string id (tests record them).
     std::function<void(const std::string&)> m_ShowMessage;
+
+    // ---- the gallery
+    // Modes 1 to 3: the host's gallery; mode 0 uses the editor page's.
+    ITemplateGalleryFeed* m_pGallery = nullptr;
+    ITemplateGalleryFeed* GetGallery() const;
+    // The items for the selection (else for the whole list when the gallery is empty); nothing
+    // while the gallery is hidden and onlyWhenVisible is set.
+    std::vector<TGalleryItem> BuildGalleryItems(bool onlyWhenVisible);
+    std::vector<TGalleryItem> BuildSelectionGalleryItems(wk::ReportRow* single, bool openGroups);
+    std::vector<TGalleryItem> BuildCatalogueGalleryItems();
 
     // The sync indicator: true shows the next downloading frame (at most one change per 100 ms),
     // false the idle picture.

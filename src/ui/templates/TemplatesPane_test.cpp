@@ -574,4 +574,95 @@ TEST_F(TemplatesPaneTest, DragsQueueMissingFilesAndDropsReorderTheCatalogue) {
     CTemplatesPane::SetSyncStarter(nullptr);
 }
 
+// The gallery as a recording fake.
+struct FakeGallery : ITemplateGalleryFeed {
+    bool empty = true, visible = true;
+    std::vector<std::vector<TGalleryItem>> fills;
+    std::vector<std::string> favourites;
+    void FillList(const std::vector<TGalleryItem>& items, int, bool) override { fills.push_back(items); }
+    bool IsEmpty() const override { return empty; }
+    bool IsVisible() const override { return visible; }
+    int GetWidth() const override { return 300; }
+    void StopPendingJobs() override {}
+    void Refresh() override {}
+    void UpdateFavoriteMarks(const std::vector<TemplateRef>& nodes) override {
+        favourites.push_back(Names(nodes));
+    }
+};
+
+// Items as "caption/flags", groups in brackets.
+std::string Items(const std::vector<TGalleryItem>& items) {
+    std::string out;
+    for (const TGalleryItem& i : items) {
+        out += out.empty() ? "" : " ";
+        out += (i.flags & kGalleryGroup) ? "[" + i.caption + "]" : i.caption;
+        if (i.flags & kGalleryFavourite)
+            out += "*";
+    }
+    return out;
+}
+
+TEST_F(TemplatesPaneTest, GalleryItemsForTheSelectionAndTheWholeList) {
+    auto make = [] {
+        TemplateRef root = Root({{"f1", "F1", 0, false, -1, 0, false, {{"a", "A"}, {"b", "B"}}},
+                                 {"f2", "F2", 1, false, -1, 0, false, {{"c", "C"}}},
+                                 {"f3", "F3", 0, false, -1, 0, false, {{"d", "D"}}},
+                                 {"top", "Top"}});
+        for (const char* uid : {"f1", "a", "b", "f2", "c", "f3", "d"})
+            root->FindTemplate(uid)->m_User = false;
+        root->FindTemplate("f3")->m_PreviewExpanded = false;
+        return root;
+    };
+    struct Case {
+        std::vector<std::string> selected;
+        bool galleryEmpty;
+        std::string items;
+        bool modified = false;
+    } cases[] = {
+        {{"f1", "a"}, false, "[F1] A B"},
+        {{"a", "b"}, false, "[F1] A B"},
+        {{"d"}, false, "[F3] D", true},
+        {{"top", "a"}, false, "[Templates] Top [F1] A"},
+        {{"a"}, false, "[F1] A"},
+        {{"f2"}, false, "[F2] Default template C"},
+        {{}, false, ""},
+        {{}, true, "[F1] A B [F2] Default template C [F3] D [Templates] Top"},
+    };
+    for (const Case& c : cases) {
+        FakeGallery gallery;
+        gallery.empty = c.galleryEmpty;
+        SetEditorTemplateGallery(&gallery);
+        TemplateRef root = make();
+        auto pane = MakePane(root);
+        wk::ReportControl* list = pane->GetList();
+        for (const std::string& uid : c.selected)
+            list->GetSelectedRows()->Add(RowOf(*pane, uid));
+        std::string label;
+        for (const std::string& uid : c.selected)
+            label += uid + " ";
+        EXPECT_EQ(Items(pane->BuildGalleryItems(true)), c.items) << label;
+        EXPECT_EQ(pane->IsModified(), c.modified) << label;
+        if (c.modified)
+            EXPECT_TRUE(root->FindTemplate("f3")->m_PreviewExpanded);
+        gallery.visible = false;
+        EXPECT_TRUE(pane->BuildGalleryItems(true).empty()) << "hidden gallery";
+        SetEditorTemplateGallery(nullptr);
+    }
+}
+
+TEST_F(TemplatesPaneTest, SelectionAndFavouritesReachTheGallery) {
+    FakeGallery gallery;
+    gallery.empty = false;
+    SetEditorTemplateGallery(&gallery);
+    auto pane = MakePane(UserTree());
+    pane->GetList()->GetSelectedRows()->Select(RowOf(*pane, "c"));
+    NotifySelection(*pane);
+    ASSERT_EQ(gallery.fills.size(), 1u);
+    EXPECT_EQ(Items(gallery.fills[0]), "[F2] C");
+    pane->AddToFavorites({pane->FindTemplate("c")});
+    EXPECT_EQ(gallery.favourites, std::vector<std::string>{"c"});
+    EXPECT_EQ(Items(pane->BuildGalleryItems(false)), "[F2] C*");
+    SetEditorTemplateGallery(nullptr);
+}
+
 } // namespace
