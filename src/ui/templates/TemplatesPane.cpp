@@ -1,6 +1,11 @@
 #include "ui/templates/TemplatesPane.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <thread>
+
+#include <fcntl.h>
+#include <unistd.h>
 #include <cctype>
 #include <filesystem>
 #include <mutex>
@@ -10,6 +15,7 @@
 #include "model/editorcontext/EditorContext.h"
 #include "model/project/ProjectsManager.h"
 #include "platform/win/Log.h"
+#include "platform/window/core/App.h"
 #include "platform/window/core/DpiScale.h"
 #include "settings/appsettings/AppSettings.h"
 #include "settings/params/AppParams.h"
@@ -112,6 +118,18 @@ CTemplatesPane::CTemplatesPane() : wk::Dialog(kTemplatesPaneTemplate) {
     RegisterPaneTemplate();
     m_SaveCatalogue = [](catalogue::CEffectTemplate& root) {
         return catalogue::SaveCatalogue(root);
+    };
+    m_Now = [] {
+        return std::int64_t(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                std::chrono::steady_clock::now().time_since_epoch())
+                                .count());
+    };
+    m_WaitStep = [] {
+        // 50 ms with the windows' messages handled meanwhile (the pane's own re-entry is refused).
+        for (int i = 0; i < 5; ++i) {
+            wk::PumpMessages(0);
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
     };
     m_ShowMessage = [](const std::string& key) {
         auto* main = editor::GetEditorContext().GetMainWindow();
@@ -514,24 +532,206 @@ void CTemplatesPane::OnSelectionChanged() {
     }
 }
 
-void CTemplatesPane::UpdateSyncButton(bool syncing) {
-    if (!syncing) {
-        if (m_nSyncFrame != -1) {
-            m_nSyncFrame = -1;
-            SetButtonIcon(m_SyncButton, "IDR_SVG_SYNCH_TEMPLATES", true);
-            if (m_SyncButton.GetSafeHwnd())
-                m_SyncButton.SetTooltip(m_SyncTip);
+void CTemplatesPane::AddNewDownload(const TemplateRef& t) {
+    std::lock_guard lock(m_DownloadsLock);
+    m_NewDownloads.push_back(t);
+    m_bDownloadsChanged = true;
+}
+
+namespace {
+
+// The row's state cell, when the node has a row.
+wk::ReportItem* StateCell(const TemplateRef& t) {
+    auto* link = t ? dynamic_cast<CTemplateRowLink*>(t->m_pRecord.Get()) : nullptr;
+    CTemplateRecord* record = link ? link->GetRecord() : nullptr;
+    return record ? record->GetItem(kTemplateColumnState) : nullptr;
+}
+
+void ShowIdleState(const TemplateRef& t) {
+    if (wk::ReportItem* cell = StateCell(t)) {
+        cell->SetIconIndex(t->GetStateIcon());
+        cell->SetTooltip(t->GetStateText());
+    }
+}
+
+} // namespace
+
+void CTemplatesPane::UpdateSyncButton(bool animate) {
+    const bool stopped = IsSyncStopped();
+    wk::ReportControl* list = GetList();
+    {
+        std::lock_guard lock(m_DownloadsLock);
+        if (m_bDownloadsChanged || stopped) {
+            std::erase_if(m_Downloads, [](const TemplateRef& t) {
+                if (t->m_State & 0x04)
+                    return false;
+                ShowIdleState(t);
+                return true;
+            });
+            for (const TemplateRef& t : m_NewDownloads) {
+                wk::ReportItem* cell = StateCell(t);
+                if (!cell)
+                    continue;
+                m_Downloads.push_back(t);
+                cell->SetIconIndex(kTemplateBusyIconFirst + m_nBusyLevel++ % kTemplateBusyIconCount);
+                cell->SetTooltip(Key("Common.DownloadingInProgress", "Downloading in progress"));
+            }
+            if (stopped) {
+                for (const TemplateRef& t : m_Downloads)
+                    ShowIdleState(t);
+                m_Downloads.clear();
+            }
+            m_NewDownloads.clear();
+            m_bDownloadsChanged = false;
+            if (list)
+                list->RedrawControl();
         }
+    }
+    if (animate && !stopped) {
+        const std::int64_t now = m_Now ? m_Now() : 0;
+        if (m_nSyncFrame != -1 && now - m_LastSyncFrameTime < 200'000'000)
+            return;
+        m_LastSyncFrameTime = now;
+        if (m_nSyncFrame == -1) {
+            if (m_SyncButton.GetSafeHwnd())
+                m_SyncButton.SetTooltip(m_SyncBusyTip);
+            for (wk::Wnd* w : {static_cast<wk::Wnd*>(&m_SearchEdit), static_cast<wk::Wnd*>(&m_AddButton),
+                               static_cast<wk::Wnd*>(&m_DeleteButton), static_cast<wk::Wnd*>(m_pReportView)})
+                if (w && w->GetSafeHwnd())
+                    w->EnableWindow(FALSE);
+        }
+        for (const TemplateRef& t : m_Downloads)
+            if (wk::ReportItem* cell = StateCell(t))
+                cell->SetIconIndex(kTemplateBusyIconFirst + m_nBusyLevel++ % kTemplateBusyIconCount);
+        if (m_nSyncFrame != 1 && m_nSyncFrame != 2)
+            m_nSyncFrame = 0;
+        SetButtonIcon(m_SyncButton, "IDR_SVG_DOWNLOADING_" + std::to_string(m_nSyncFrame), true);
+        ++m_nSyncFrame;
+        if (list && !m_Downloads.empty())
+            list->RedrawControl();
         return;
     }
-    const auto now = std::chrono::steady_clock::now();
-    if (m_nSyncFrame != -1 && now - m_LastSyncFrameTime < std::chrono::milliseconds(100))
+    if (m_nSyncFrame == -1)
         return;
-    m_LastSyncFrameTime = now;
-    m_nSyncFrame = m_nSyncFrame == -1 ? 2 : (m_nSyncFrame + 1) % 3;
-    SetButtonIcon(m_SyncButton, "IDR_SVG_DOWNLOADING_" + std::to_string(m_nSyncFrame), false);
+    RebuildList(-1);
+    m_nSyncFrame = -1;
+    SetButtonIcon(m_SyncButton, "IDR_SVG_SYNCH_TEMPLATES", true);
     if (m_SyncButton.GetSafeHwnd())
-        m_SyncButton.SetTooltip(m_SyncBusyTip);
+        m_SyncButton.SetTooltip(m_SyncTip);
+    for (wk::Wnd* w : {static_cast<wk::Wnd*>(&m_SearchEdit), static_cast<wk::Wnd*>(&m_AddButton),
+                       static_cast<wk::Wnd*>(&m_DeleteButton), static_cast<wk::Wnd*>(m_pReportView)})
+        if (w && w->GetSafeHwnd())
+            w->EnableWindow(TRUE);
+    if (m_DeleteButton.GetSafeHwnd())
+        m_DeleteButton.EnableWindow(!m_Selection.empty());
+}
+
+void CTemplatesPane::StartSync() {
+    if (m_PendingTemplates.empty() || !SyncStarter())
+        return;
+    if (IsSyncStopped()) {
+        m_SyncStop.store(0);
+        SyncStarter()(*this, false);
+    }
+    UpdateSyncButton(true);
+}
+
+bool CTemplatesPane::WaitForTemplateFiles() {
+    auto present = [this] {
+        return std::all_of(m_DraggedTemplates.begin(), m_DraggedTemplates.end(), [](const TemplateRef& t) {
+            std::error_code ec;
+            const std::string path = t->GetFullPath();
+            return (t->m_State & catalogue::kStatePresent) && !path.empty() &&
+                   std::filesystem::is_regular_file(path, ec);
+        });
+    };
+    if (m_bWaiting)
+        return present();
+    m_bWaiting = true;
+    bool ok = false;
+    for (int count = 0;; ++count) {
+        if (present()) {
+            ok = true;
+            break;
+        }
+        if (IsSyncStopped() || count > 100)
+            break;
+        if (m_WaitStep)
+            m_WaitStep();
+        if (m_nSyncFrame != -1)
+            UpdateSyncButton(true);
+    }
+    m_bWaiting = false;
+    return ok;
+}
+
+void CTemplatesPane::MergeIntoSharedCatalogue(catalogue::CEffectTemplate& shared, CTemplatesPane* target) {
+    if (!m_Templates || m_Templates.Get() == &shared)
+        return;
+    std::function<void(catalogue::CEffectTemplate&, catalogue::CEffectTemplate&)> merge =
+        [&](catalogue::CEffectTemplate& into, catalogue::CEffectTemplate& copy) {
+            for (const TemplateRef& child : std::vector<TemplateRef>(*copy.LockChildren())) {
+                TemplateRef node = into.FindTemplate(child->m_NodeUid);
+                if (!node)
+                    continue;
+                if (child->m_State & catalogue::kStateFavouriteChanged) {
+                    MarkFavouriteRow(*node, IsTemplateFavourite(*child));
+                    if (target && target->GetList())
+                        target->GetList()->RedrawControl();
+                }
+                if (child->m_State & catalogue::kStateSyncMark)
+                    node->Assign(*child, catalogue::kAssignUpdate);
+                else if (child->m_TextOff != node->m_TextOff)
+                    node->m_TextOff = child->m_TextOff;
+                merge(*node, *child);
+            }
+        };
+    catalogue::CatalogueLock lock(catalogue::CatalogueMutex());
+    merge(shared, *m_Templates);
+}
+
+void PruneTemplatesByFileName(catalogue::CEffectTemplate& node, const std::vector<std::string>& names) {
+    auto lower = [](std::string s) {
+        for (char& c : s)
+            c = char(std::tolower(static_cast<unsigned char>(c)));
+        return s;
+    };
+    auto children = node.LockChildren();
+    for (std::size_t i = 0; i < children->size();) {
+        TemplateRef child = (*children)[i];
+        if (!child->LockChildren()->empty())
+            PruneTemplatesByFileName(*child, names);
+        if (child->LockChildren()->empty()) {
+            const std::string path = child->m_Path;
+            const std::size_t slash = path.find_last_of("/\\");
+            const std::string file = lower(slash == std::string::npos ? path : path.substr(slash + 1));
+            if (file.empty() || std::any_of(names.begin(), names.end(),
+                                            [&](const std::string& n) { return lower(n) == file; })) {
+                children->erase(children->begin() + std::ptrdiff_t(i));
+                continue;
+            }
+        }
+        ++i;
+    }
+}
+
+bool ReplaceFileWithBackup(const std::string& source, const std::string& target) {
+    // The source's data first reaches the disk; one rename then replaces the target.
+    if (std::FILE* f = std::fopen(source.c_str(), "rb+")) {
+        std::fflush(f);
+        ::fsync(::fileno(f));
+        std::fclose(f);
+    } else {
+        return false;
+    }
+    if (std::rename(source.c_str(), target.c_str()) != 0)
+        return false;
+    const std::string folder = std::filesystem::path(target).parent_path().string();
+    if (int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY); fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+    return true;
 }
 
 void CTemplatesPane::Done() {
@@ -539,8 +739,13 @@ void CTemplatesPane::Done() {
     if (m_nFilterTimer && GetSafeHwnd())
         KillTimer(kTemplatesFilterTimer);
     m_nFilterTimer = 0;
+    // The worker is asked to stop; its run ends at its next check.
+    SetSyncStopped();
     if (m_bModified && m_nMode == 0 && m_Templates && m_SaveCatalogue)
         m_SaveCatalogue(*m_Templates);
+    if (m_bModified && m_nMode != 0 && m_Templates)
+        if (settings::CAppSettings* s = settings::GetAppSettingsPointer(); s && s->m_TemplateCatalogue)
+            MergeIntoSharedCatalogue(*s->m_TemplateCatalogue, nullptr);
     if (wk::ReportControl* list = GetList()) {
         std::int32_t& param = TopRowParameter(m_nMode);
         if (const int top = list->GetTopRowIndex(); top != param) {
@@ -841,8 +1046,7 @@ bool CTemplatesPane::BeginTemplateDrag(bool fromGallery) {
         if (!((n->m_State & catalogue::kStatePresent) && file))
             m_PendingTemplates.push_back(n->m_NodeUid);
     }
-    if (!m_PendingTemplates.empty() && SyncStarter())
-        SyncStarter()(*this, false);
+    StartSync();
     return true;
 }
 

@@ -6,6 +6,7 @@
 // The search text filters the list 600 ms after the last key; favourites carry a marker word in
 // a hidden column that takes part in the filter while only favourites are shown.
 
+#include <atomic>
 #include <chrono>
 #include <utility>
 #include <functional>
@@ -38,6 +39,15 @@ constexpr UINT ID_TEMPLATES_SHOW_FAVORITES = 35744, ID_TEMPLATES_FILTER_BY_NAME 
 constexpr UINT ID_TEMPLATES_FAVORITE = 24619;
 constexpr UINT kTemplatesFilterTimer = 1;
 inline constexpr const char* kTemplateDragFormat = "ZarnikTemplatesPane";
+
+// Icons of a row whose files are being downloaded (twelve frames).
+constexpr int kTemplateBusyIconFirst = 1102, kTemplateBusyIconCount = 12;
+// Removes, below the node, every leaf whose file name (with extension) is empty or one of the
+// names (without case); a folder emptied so is then tested as a leaf.
+void PruneTemplatesByFileName(catalogue::CEffectTemplate& node, const std::vector<std::string>& names);
+// Puts the source file in the target's place: the target is replaced in one rename after the
+// source's data reached the disk, so a crash leaves either file whole.
+bool ReplaceFileWithBackup(const std::string& source, const std::string& target);
 
 // The layout section and top-row parameter of a mode.
 const char* TemplatesPaneSection(int mode);
@@ -127,12 +137,31 @@ public:
     std::vector<TGalleryItem> BuildSelectionGalleryItems(wk::ReportRow* single, bool openGroups);
     std::vector<TGalleryItem> BuildCatalogueGalleryItems();
 
-    // The sync indicator: true shows the next downloading frame (at most one change per 100 ms),
-    // false the idle picture.
-    void UpdateSyncButton(bool syncing);
+    // The sync indicator: picks up the downloads the worker began (busy rows) and notices the end
+    // of its run; true shows the next downloading frame (at most one change per 200 ms), false
+    // (or the run's end) rebuilds the list and shows the idle picture.
+    void UpdateSyncButton(bool animate);
     int GetSyncFrame() const { return m_nSyncFrame; }
-    // Run by button 2256 (manual) and at open when the catalogue is due (automatic).
+    // Starts the worker for m_PendingTemplates (nothing when empty).
+    void StartSync();
+    // The synchronisation itself (the worker's run over ISyncHost, elsewhere): given the pane and
+    // whether the user asked for it. It ends its run with SetSyncStopped().
     static void SetSyncStarter(std::function<void(CTemplatesPane&, bool manual)> starter);
+    // The worker's stop flag: set when its run has finished or it was told to stop.
+    void SetSyncStopped() { m_SyncStop.store(1); }
+    bool IsSyncStopped() const { return m_SyncStop.load() != 0; }
+    // Worker side: a template whose files it began to fetch (its row shows the busy icon).
+    void AddNewDownload(const catalogue::TemplateRef& t);
+    const std::vector<catalogue::TemplateRef>& GetDownloads() const { return m_Downloads; }
+    // Whether every dragged template is present; else waits (at most 101 steps of 50 ms, the
+    // window's messages handled between them, no re-entry) while the worker runs.
+    bool WaitForTemplateFiles();
+    // Modes 1 to 3: the copy's favourite marks, sync updates and text switches go back into the
+    // shared catalogue (and the editor pane's rows).
+    void MergeIntoSharedCatalogue(catalogue::CEffectTemplate& shared, CTemplatesPane* target);
+    // The clock (ns) and the wait's step (tests give their own).
+    std::function<std::int64_t()> m_Now;
+    std::function<void()> m_WaitStep;
     // Whether the automatic synchronisation is due at open.
     static bool IsAutoSyncDue(std::int32_t runningCounter, std::uint64_t lastUpdate,
                               std::int64_t checkInterval, std::uint64_t now);
@@ -177,8 +206,14 @@ private:
     bool m_bSelecting = false;
     UINT_PTR m_nFilterTimer = 0;
     std::string m_SyncTip, m_SyncBusyTip, m_FilterByNameTip, m_FilterByNameTypeTip;
-    std::chrono::steady_clock::time_point m_LastSyncFrameTime{};
+    std::int64_t m_LastSyncFrameTime = 0;
     int m_nSyncFrame = -1;
+    int m_nBusyLevel = 0;
+    std::atomic<int> m_SyncStop{1};
+    std::recursive_mutex m_DownloadsLock;
+    std::vector<catalogue::TemplateRef> m_NewDownloads, m_Downloads;
+    bool m_bDownloadsChanged = false;
+    bool m_bWaiting = false;
     std::vector<catalogue::TemplateRef> m_Selection;
     std::vector<catalogue::TemplateRef> m_DraggedTemplates;
     std::vector<std::string> m_PendingTemplates;

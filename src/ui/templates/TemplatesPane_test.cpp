@@ -172,6 +172,35 @@ TEST(TemplatesPane, AutomaticSynchronisationIsDueByRunsAndInterval) {
             << c.runs << " " << c.last << " " << c.interval << " " << c.now;
 }
 
+// The list's selection notification as the control sends it.
+void NotifySelection(CTemplatesPane& pane) {
+    wk::NMHDR hdr;
+    hdr.hwndFrom = pane.GetList()->m_hWnd;
+    hdr.idFrom = kTemplatesListId;
+    hdr.code = wk::RVN_SELCHANGED;
+    pane.SendMessage(wk::WM_NOTIFY, kTemplatesListId, LPARAM(&hdr));
+}
+
+wk::ReportRow* RowOf(CTemplatesPane& pane, const std::string& uid) {
+    TemplateRef n = pane.FindTemplate(uid);
+    auto* link = n ? dynamic_cast<CTemplateRowLink*>(n->m_pRecord.Get()) : nullptr;
+    return link && link->GetRecord() ? pane.GetList()->GetRows()->Find(link->GetRecord()) : nullptr;
+}
+
+// A user catalogue: two folders of two transitions each, and a transition at the top.
+TemplateRef UserTree() {
+    return Root({{"f1", "F1", 0, false, -1, 0, false, {{"a", "A", 2}, {"b", "B", 2}}},
+                 {"f2", "F2", 0, false, -1, 0, false, {{"c", "C", 2}, {"d", "D", 2}}},
+                 {"top", "Top", 2}});
+}
+
+std::string Names(const std::vector<TemplateRef>& nodes) {
+    std::string out;
+    for (const TemplateRef& n : nodes)
+        out += (out.empty() ? "" : ",") + n->m_NodeUid;
+    return out;
+}
+
 class TemplatesPaneTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -366,19 +395,176 @@ TEST_F(TemplatesPaneTest, SelectionOpensFoldersAndHandsOnTheTemplatesFocusedLast
     EXPECT_EQ(pane->GetSelection().size(), 2u);
 }
 
-TEST_F(TemplatesPaneTest, SyncButtonFramesAndTheManualStart) {
+TEST_F(TemplatesPaneTest, SyncIndicatorFramesBusyRowsAndTheRunsEnd) {
     auto pane = MakePane(Mixed());
-    int starts = 0;
-    CTemplatesPane::SetSyncStarter([&](CTemplatesPane&, bool manual) { starts += manual; });
+    std::int64_t now = 0;
+    pane->m_Now = [&] { return now; };
+    int starts = 0, manual = 0;
+    CTemplatesPane::SetSyncStarter([&](CTemplatesPane&, bool m) { ++(m ? manual : starts); });
+    pane->StartSync();
+    EXPECT_EQ(starts, 0) << "nothing pending";
+    pane->UpdateSyncButton(false);
+    EXPECT_EQ(pane->GetSyncFrame(), -1) << "idle: nothing";
+    // A drag of a missing template starts the worker and the display.
+    pane->GetList()->GetSelectedRows()->Select(RowOf(*pane, "fade"));
+    NotifySelection(*pane);
+    ASSERT_TRUE(pane->BeginTemplateDrag());
+    EXPECT_EQ(starts, 1);
+    EXPECT_EQ(pane->GetSyncFrame(), 1) << "frame 0 shown";
+    EXPECT_FALSE(pane->GetDlgItem(kTemplatesSearchBox)->IsWindowEnabled());
+    now += 100'000'000;
+    pane->UpdateSyncButton(true);
+    EXPECT_EQ(pane->GetSyncFrame(), 1) << "one change per 200 ms";
+    now += 100'000'000;
+    pane->UpdateSyncButton(true);
+    EXPECT_EQ(pane->GetSyncFrame(), 2) << "frame 1";
+    now += 200'000'000;
+    pane->UpdateSyncButton(true);
+    now += 200'000'000;
+    pane->UpdateSyncButton(true);
+    EXPECT_EQ(pane->GetSyncFrame(), 1) << "frame 2, then frame 0 again";
+    // The worker began the fade: its row is busy until the next batch, then idle again.
+    TemplateRef fade = pane->FindTemplate("fade"), wipe = pane->FindTemplate("wipe");
+    auto icon = [](const TemplateRef& t) {
+        auto* link = dynamic_cast<CTemplateRowLink*>(t->m_pRecord.Get());
+        return link->GetRecord()->GetItem(kTemplateColumnState)->GetIconIndex();
+    };
+    pane->AddNewDownload(fade);
+    pane->UpdateSyncButton(true);
+    EXPECT_GE(icon(fade), kTemplateBusyIconFirst);
+    EXPECT_EQ(pane->GetDownloads().size(), 1u);
+    pane->AddNewDownload(wipe);
+    pane->UpdateSyncButton(true);
+    EXPECT_EQ(icon(fade), fade->GetStateIcon()) << "left with the next batch";
+    EXPECT_GE(icon(wipe), kTemplateBusyIconFirst);
+    // The run ends: busy rows idle, the list rebuilt, the idle picture, controls enabled.
+    pane->SetSyncStopped();
+    pane->UpdateSyncButton(true);
     EXPECT_EQ(pane->GetSyncFrame(), -1);
-    pane->UpdateSyncButton(true);
-    pane->UpdateSyncButton(true);
-    EXPECT_EQ(pane->GetSyncFrame(), 2) << "one change within 100 ms";
+    EXPECT_TRUE(pane->GetDownloads().empty());
+    EXPECT_TRUE(pane->GetDlgItem(kTemplatesSearchBox)->IsWindowEnabled());
+    // A new run, cancelled by false.
+    pane->StartSync();
+    EXPECT_EQ(starts, 2);
+    EXPECT_EQ(pane->GetSyncFrame(), 1);
     pane->UpdateSyncButton(false);
     EXPECT_EQ(pane->GetSyncFrame(), -1);
     pane->SendMessage(wk::WM_COMMAND, kTemplatesSync, 0);
-    EXPECT_EQ(starts, 1);
+    EXPECT_EQ(manual, 1);
     CTemplatesPane::SetSyncStarter(nullptr);
+}
+
+TEST_F(TemplatesPaneTest, WaitForTemplateFilesIsBoundedAndReturnsAtOnceWhenDecided) {
+    TemplateRef root = Mixed();
+    TemplateRef fade = root->FindTemplate("fade");
+    const auto file = folder / "fade.vproj";
+    fade->m_Path = file.string();
+    fade->m_PathType = 2;
+    auto pane = MakePane(root);
+    int steps = 0;
+    pane->m_WaitStep = [&] { ++steps; };
+    pane->SetGalleryDrag({fade});
+    EXPECT_FALSE(pane->WaitForTemplateFiles()) << "missing, worker stopped";
+    EXPECT_EQ(steps, 0);
+    test::WriteFileBytes(file, "x");
+    fade->m_State = catalogue::kStatePresent;
+    EXPECT_TRUE(pane->WaitForTemplateFiles());
+    EXPECT_EQ(steps, 0) << "present: no wait";
+    // Missing while the worker runs: at most 101 steps.
+    std::filesystem::remove(file);
+    int starts = 0;
+    CTemplatesPane::SetSyncStarter([&](CTemplatesPane&, bool) { ++starts; });
+    pane->GetList()->GetSelectedRows()->Select(RowOf(*pane, "fade"));
+    NotifySelection(*pane);
+    ASSERT_TRUE(pane->BeginTemplateDrag());
+    EXPECT_EQ(starts, 1);
+    EXPECT_FALSE(pane->WaitForTemplateFiles());
+    EXPECT_EQ(steps, 101);
+    // The file arrives during the wait.
+    steps = 0;
+    pane->m_WaitStep = [&] {
+        if (++steps == 3)
+            test::WriteFileBytes(file, "x");
+    };
+    EXPECT_TRUE(pane->WaitForTemplateFiles());
+    EXPECT_EQ(steps, 3);
+    CTemplatesPane::SetSyncStarter(nullptr);
+}
+
+TEST_F(TemplatesPaneTest, RebuildKeepsOrClampsTheTopRow) {
+    auto many = [](int n) {
+        std::vector<NodeSpec> nodes;
+        static std::vector<std::string> uids;
+        uids.resize(std::size_t(std::max<int>(int(uids.size()), n)));
+        for (int i = 0; i < n; ++i) {
+            uids[std::size_t(i)] = "n" + std::to_string(i);
+            nodes.push_back({uids[std::size_t(i)].c_str(), uids[std::size_t(i)].c_str()});
+        }
+        return Root(nodes);
+    };
+    auto pane = MakePane(many(60));
+    wk::ReportControl* list = pane->GetList();
+    list->SetTopRow(40);
+    const int top = list->GetTopRowIndex();
+    pane->RebuildList(-1);
+    EXPECT_EQ(list->GetTopRowIndex(), top) << "kept";
+    pane->RebuildList(1000);
+    const int last = list->GetTopRowIndex();
+    EXPECT_LT(last, 60) << "clamped to the last page";
+    EXPECT_GT(last, 0);
+    auto small = MakePane(many(3));
+    small->RebuildList(5);
+    EXPECT_EQ(small->GetList()->GetTopRowIndex(), 0) << "all rows fit";
+}
+
+TEST(TemplateFiles, ReplaceFileWithBackupAndPruneByFileName) {
+    const auto dir = qc::test::TestRoot() / "replace_file";
+    std::filesystem::create_directories(dir);
+    const auto src = dir / "new.xml", dst = dir / "list.xml";
+    test::WriteFileBytes(src, "one");
+    EXPECT_TRUE(ReplaceFileWithBackup(src.string(), dst.string())) << "onto a missing target";
+    EXPECT_EQ(test::ReadFileBytes(dst), "one");
+    test::WriteFileBytes(src, "two");
+    EXPECT_TRUE(ReplaceFileWithBackup(src.string(), dst.string()));
+    EXPECT_EQ(test::ReadFileBytes(dst), "two");
+    EXPECT_FALSE(std::filesystem::exists(src));
+    EXPECT_FALSE(std::filesystem::exists(dir / "list.xml.bak"));
+    EXPECT_FALSE(ReplaceFileWithBackup((dir / "none").string(), dst.string()));
+    EXPECT_EQ(test::ReadFileBytes(dst), "two") << "a failed replacement keeps the target";
+    std::filesystem::remove_all(dir);
+
+    TemplateRef root = Root({{"f", "F", 0, false, -1, 0, false, {{"a", "A"}, {"b", "B"}}},
+                             {"g", "G", 0, false, -1, 0, false, {{"c", "C"}}}});
+    root->FindTemplate("a")->m_Path = ".\\X\\Fade.VPROJ";
+    root->FindTemplate("b")->m_Path = "./X/keep.vproj";
+    root->FindTemplate("c")->m_Path = "/t/other.vproj";
+    root->FindTemplate("g")->m_Path = "";
+    PruneTemplatesByFileName(*root, {"fade.vproj", "other.vproj"});
+    wk::ReportRecords records(nullptr);
+    AddTemplateRecords(*root, &records);
+    EXPECT_EQ(Tree(&records), "f[b]") << "a pathless folder goes with its last child";
+}
+
+TEST_F(TemplatesPaneTest, MergeBringsFavouriteMarksBackOnceAndSyncUpdates) {
+    TemplateRef shared = Mixed();
+    auto editor = MakePane(shared, 0);
+    auto wizard = MakePane(shared, 1);
+    TemplateRef copy = wizard->FindTemplate("fade");
+    ASSERT_NE(copy, shared->FindTemplate("fade"));
+    settingsObject->AddFavorite(*copy);
+    copy->m_State |= catalogue::kStateFavouriteChanged;
+    copy->m_State |= catalogue::kStateSyncMark;
+    copy->m_Version = 7;
+    auto marker = [&] {
+        auto* link = dynamic_cast<CTemplateRowLink*>(shared->FindTemplate("fade")->m_pRecord.Get());
+        return dynamic_cast<wk::ReportItemText*>(link->GetRecord()->GetItem(kTemplateColumnFavourite))
+            ->GetValue();
+    };
+    wizard->MergeIntoSharedCatalogue(*shared, editor.get());
+    EXPECT_EQ(marker(), kFavouriteMarker);
+    wizard->MergeIntoSharedCatalogue(*shared, editor.get());
+    EXPECT_EQ(marker(), kFavouriteMarker) << "once";
+    EXPECT_EQ(shared->FindTemplate("fade")->m_Version, 7);
 }
 
 TEST_F(TemplatesPaneTest, DoneSavesAChangedCatalogueOnceAndAPaneNeverMadeSavesNothing) {
@@ -393,35 +579,6 @@ TEST_F(TemplatesPaneTest, DoneSavesAChangedCatalogueOnceAndAPaneNeverMadeSavesNo
     pane->Done();
     EXPECT_EQ(saves, 0);
     EXPECT_EQ(pane->GetList()->GetRows()->GetCount(), 0) << "rows emptied";
-}
-
-// The list's selection notification as the control sends it.
-void NotifySelection(CTemplatesPane& pane) {
-    wk::NMHDR hdr;
-    hdr.hwndFrom = pane.GetList()->m_hWnd;
-    hdr.idFrom = kTemplatesListId;
-    hdr.code = wk::RVN_SELCHANGED;
-    pane.SendMessage(wk::WM_NOTIFY, kTemplatesListId, LPARAM(&hdr));
-}
-
-wk::ReportRow* RowOf(CTemplatesPane& pane, const std::string& uid) {
-    TemplateRef n = pane.FindTemplate(uid);
-    auto* link = n ? dynamic_cast<CTemplateRowLink*>(n->m_pRecord.Get()) : nullptr;
-    return link && link->GetRecord() ? pane.GetList()->GetRows()->Find(link->GetRecord()) : nullptr;
-}
-
-// A user catalogue: two folders of two transitions each, and a transition at the top.
-TemplateRef UserTree() {
-    return Root({{"f1", "F1", 0, false, -1, 0, false, {{"a", "A", 2}, {"b", "B", 2}}},
-                 {"f2", "F2", 0, false, -1, 0, false, {{"c", "C", 2}, {"d", "D", 2}}},
-                 {"top", "Top", 2}});
-}
-
-std::string Names(const std::vector<TemplateRef>& nodes) {
-    std::string out;
-    for (const TemplateRef& n : nodes)
-        out += (out.empty() ? "" : ",") + n->m_NodeUid;
-    return out;
 }
 
 TEST_F(TemplatesPaneTest, SelectionKeysAndMovesAsSequencesOfInput) {
