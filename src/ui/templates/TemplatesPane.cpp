@@ -18,6 +18,7 @@
 #include "platform/window/core/App.h"
 #include "platform/window/core/DpiScale.h"
 #include "settings/appsettings/AppSettings.h"
+#include "settings/appsettings/CustomConfig.h"
 #include "settings/params/AppParams.h"
 #include "ui/automation/JsonWriter.h"
 #include "ui/commandbars/ReportControlState.h"
@@ -307,6 +308,18 @@ BOOL CTemplatesPane::OnInitDialog() {
         m_Templates = copy;
     }
     RebuildList(TopRowParameter(m_nMode));
+    // The automatic synchronisation once the catalogue is due.
+    if (editor && SyncStarter()) {
+        const auto now = std::chrono::duration_cast<std::chrono::seconds>(
+                             std::chrono::system_clock::now().time_since_epoch())
+                             .count();
+        if (IsAutoSyncDue(Params().RunningCounter, Params().TemplatesLastUpdate,
+                          settings::GetTemplateCheckInterval(), std::uint64_t(now))) {
+            m_SyncStop.store(0);
+            SyncStarter()(*this, false);
+            UpdateSyncButton(true);
+        }
+    }
     if (m_bShowFavorites)
         ScheduleFilter(100, false);
     return TRUE;

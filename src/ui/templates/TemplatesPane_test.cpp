@@ -454,6 +454,20 @@ TEST_F(TemplatesPaneTest, SyncIndicatorFramesBusyRowsAndTheRunsEnd) {
     CTemplatesPane::SetSyncStarter(nullptr);
 }
 
+TEST_F(TemplatesPaneTest, AutomaticSynchronisationAtOpenInTheEditorOnly) {
+    std::vector<bool> runs;
+    CTemplatesPane::SetSyncStarter([&](CTemplatesPane&, bool manual) { runs.push_back(manual); });
+    settings::GetAppParams().RunningCounter = 0;
+    auto wizard = MakePane(Mixed(), 1);
+    EXPECT_TRUE(runs.empty());
+    auto editor = MakePane(Mixed(), 0);
+    EXPECT_EQ(runs, std::vector<bool>{false});
+    EXPECT_EQ(editor->GetSyncFrame(), 1);
+    editor->Done();
+    EXPECT_TRUE(editor->IsSyncStopped()) << "Done asks the worker to stop";
+    CTemplatesPane::SetSyncStarter(nullptr);
+}
+
 TEST_F(TemplatesPaneTest, WaitForTemplateFilesIsBoundedAndReturnsAtOnceWhenDecided) {
     TemplateRef root = Mixed();
     TemplateRef fade = root->FindTemplate("fade");
