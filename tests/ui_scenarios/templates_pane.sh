@@ -96,6 +96,13 @@ drive command 2255 to "$PANE" >/dev/null
 sleep 0.5
 drive settle >/dev/null
 check_eq "all rows with favourites off" 5 "$(drive dump templates | jq '.templates.rows | length')"
+
+# The cross fade dragged from the pane onto the timeline's track: the pane's own drag runs (the
+# timeline reads the dragged transition; applying it is not part of this window).
+TRACK=$(drive dump timeline | json .timeline.track)
+DRAG=$(drive templates drag tr-fade to "$TRACK" 200 30)
+check_eq "one dragged template" 1 "$(echo "$DRAG" | json .dragged)"
+echo "drop effect on the empty track: $(echo "$DRAG" | json .effect)"
 quit
 check "layout kept" test "$(jq -r '.keys["Software\\Tolvane\\Quillcut\\TemplatesPane"].State.type' "$HIVE")" != null
 scenario_end templates_pane

@@ -1030,6 +1030,7 @@ void CQuillcutMainDlg::ConnectEditorPage() {
             static std::unique_ptr<CTimelineMainPort> port;
             port = std::make_unique<CTimelineMainPort>(m_wndStatusBar, *this);
             manager->SetMainPort(port.get());
+            manager->SetTemplateDropPort(GetTemplatesDropPort());
             // Ctrl+G's dialog in the program's theme.
             timeline::CTimeLineManager::SetCursorDialogFactory([](wk::Wnd* parent) {
                 return std::unique_ptr<CTimelineCursorPositionDlg>(

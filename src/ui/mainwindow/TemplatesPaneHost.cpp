@@ -1,11 +1,17 @@
 #include "ui/mainwindow/TemplatesPaneHost.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <memory>
+
+#include "platform/window/core/DataExchange.h"
 
 #include "ui/automation/JsonWriter.h"
 #include "ui/editor/QuillcutDlg.h"
 #include "ui/mainwindow/SourceViewerHost.h"
+#include "settings/appsettings/AppSettings.h"
 #include "ui/sourceviewer/SourceViewer.h"
+#include "ui/timeline/TimeLineManager.h"
 #include "ui/templates/TemplatesPane.h"
 #include "ui/uihelpers/ThemedWindows.h"
 
@@ -28,6 +34,46 @@ public:
     bool IsDownloadDone() override { return true; }
 };
 
+// The timeline's view of a drag of the pane's templates (the drop itself is not made here).
+class CTemplateDropPort : public timeline::ITemplateDropPort {
+public:
+    bool HasEditorPage() const override { return GetTemplatesPane() != nullptr; }
+    std::vector<timeline::DraggedTemplate> GetDraggedTemplates() const override {
+        std::vector<timeline::DraggedTemplate> out;
+        if (CTemplatesPane* pane = GetTemplatesPane())
+            for (const catalogue::TemplateRef& t : pane->GetDraggedTemplates()) {
+                timeline::DraggedTemplate d;
+                d.type = t->m_Type;
+                d.fitsMixPoints = t->m_Type == 2 || t->m_Transition;
+                d.applicable = t->m_DragReady;
+                d.key = t->m_NodeUid;
+                d.name = t->GetName();
+                out.push_back(d);
+            }
+        return out;
+    }
+    bool IsOwnTemplateDrag() const override {
+        CTemplatesPane* pane = GetTemplatesPane();
+        return pane && !pane->GetDraggedTemplates().empty() && !pane->IsDragFromGallery();
+    }
+    bool WaitForTemplateFiles(const std::vector<timeline::DraggedTemplate>&,
+                              const std::function<void()>& pump) override {
+        CTemplatesPane* pane = GetTemplatesPane();
+        if (!pane)
+            return false;
+        auto step = pane->m_WaitStep;
+        if (pump)
+            pane->m_WaitStep = [step, pump] {
+                pump();
+                if (step)
+                    step();
+            };
+        const bool ok = pane->WaitForTemplateFiles();
+        pane->m_WaitStep = step;
+        return ok;
+    }
+};
+
 } // namespace
 
 wk::Wnd* AttachTemplatesPane(CQuillcutDlg& page) {
@@ -40,6 +86,8 @@ wk::Wnd* AttachTemplatesPane(CQuillcutDlg& page) {
         return nullptr;
     }
     static CViewerTemplates viewerTemplates;
+    if (auto* tl = dynamic_cast<timeline::CTimeLineManager*>(settings::GetTimeLineManager()))
+        tl->SetTemplateDropPort(GetTemplatesDropPort());
     if (CSourceViewerPane* viewer = GetSourceViewer())
         viewer->SetTemplates(&viewerTemplates);
     // A single selected template is previewed on the viewer's source page.
@@ -51,6 +99,11 @@ wk::Wnd* AttachTemplatesPane(CQuillcutDlg& page) {
         viewer->ShowTemplate(selection.back());
     });
     return pane.get();
+}
+
+timeline::ITemplateDropPort* GetTemplatesDropPort() {
+    static CTemplateDropPort port;
+    return &port;
 }
 
 CTemplatesPane* GetTemplatesPane() {
@@ -65,6 +118,8 @@ void RebuildTemplatesPane() {
 
 void EndTemplatesPane() {
     CTemplatesPane::SetSelectionListener(nullptr);
+    if (auto* tl = dynamic_cast<timeline::CTimeLineManager*>(settings::GetTimeLineManager()))
+        tl->SetTemplateDropPort(nullptr);
     auto& pane = Pane();
     if (pane && pane->GetSafeHwnd())
         pane->Done();
@@ -85,8 +140,40 @@ std::string TemplatesPaneRequest(const std::string& verb, const std::vector<std:
         pane->GetSearchBox().SetWindowText(text);
         return AutomationOk([&](CJsonWriter& w) { w.Bool("pending", pane->IsFilterPending()); });
     }
+    if (!args.empty() && args[0] == "drag") {
+        // The pane's own drag of those rows, its data delivered to the window at the point.
+        const auto to = std::find(args.begin(), args.end(), "to");
+        if (to == args.end() || args.end() - to != 4 || to == args.begin() + 1)
+            return AutomationError("templates drag <node>... to <window-id> <x> <y>");
+        std::vector<catalogue::TemplateRef> nodes;
+        for (auto it = args.begin() + 1; it != to; ++it) {
+            catalogue::TemplateRef n = pane->FindTemplate(*it);
+            if (!n)
+                return AutomationError("no template " + *it);
+            nodes.push_back(n);
+        }
+        const auto h = wk::HWND(std::strtoull(to[1].c_str(), nullptr, 10));
+        if (!wk::IsWindow(h))
+            return AutomationError("no window " + to[1]);
+        POINT at{int(std::strtol(to[2].c_str(), nullptr, 10)), int(std::strtol(to[3].c_str(), nullptr, 10))};
+        wk::ClientToScreen(h, &at);
+        pane->SelectTemplates(nodes);
+        if (!pane->BeginTemplateDrag())
+            return AutomationError("drag refused");
+        wk::DataObject data;
+        std::string ids;
+        for (const auto& n : pane->GetDraggedTemplates())
+            ids += n->m_NodeUid + '\n';
+        data.SetBytes(wk::RegisterClipboardFormat(kTemplateDragFormat), ids);
+        const DWORD effect = wk::DeliverDrop(h, data, 0, at);
+        const int dragged = int(pane->GetDraggedTemplates().size());
+        pane->EndTemplateDrag();
+        return AutomationOk([&](CJsonWriter& w) { w.Int("effect", int(effect)).Int("dragged", dragged); });
+    }
     if (args.empty() || args[0] != "select")
-        return AutomationError("templates select <node>... | templates search [text]");
+        return AutomationError(
+            "templates select <node>... | templates search [text] | templates drag <node>... to "
+            "<window-id> <x> <y>");
     std::vector<catalogue::TemplateRef> nodes;
     for (std::size_t i = 1; i < args.size(); ++i) {
         catalogue::TemplateRef n = pane->FindTemplate(args[i]);

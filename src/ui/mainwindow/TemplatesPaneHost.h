@@ -10,6 +10,10 @@ namespace wk {
 class Wnd;
 }
 
+namespace qc::timeline {
+class ITemplateDropPort;
+}
+
 namespace qc::ui {
 
 class CQuillcutDlg;
@@ -17,6 +21,8 @@ class CTemplatesPane;
 
 wk::Wnd* AttachTemplatesPane(CQuillcutDlg& page);
 CTemplatesPane* GetTemplatesPane();
+// The pane's half of the timeline's template drops (drag feedback over rows and joints).
+timeline::ITemplateDropPort* GetTemplatesDropPort();
 void RebuildTemplatesPane();
 void EndTemplatesPane();
 // The automation requests "dump templates" and "templates select <node>…"; the reply.
