@@ -1031,6 +1031,7 @@ void CQuillcutMainDlg::ConnectEditorPage() {
             port = std::make_unique<CTimelineMainPort>(m_wndStatusBar, *this);
             manager->SetMainPort(port.get());
             manager->SetTemplateDropPort(GetTemplatesDropPort());
+            manager->SetTransitionsPanePort(GetTemplatesTransitionsPort());
             // Ctrl+G's dialog in the program's theme.
             timeline::CTimeLineManager::SetCursorDialogFactory([](wk::Wnd* parent) {
                 return std::unique_ptr<CTimelineCursorPositionDlg>(

@@ -11,7 +11,9 @@
 #include "ui/mainwindow/SourceViewerHost.h"
 #include "settings/appsettings/AppSettings.h"
 #include "ui/sourceviewer/SourceViewer.h"
+#include "ui/editor/EditorPanes.h"
 #include "ui/timeline/TimeLineManager.h"
+#include "ui/timeline/TransitionPorts.h"
 #include "ui/templates/TemplatesPane.h"
 #include "ui/uihelpers/ThemedWindows.h"
 
@@ -74,12 +76,63 @@ public:
     }
 };
 
+CQuillcutDlg*& Page() {
+    static CQuillcutDlg* page = nullptr;
+    return page;
+}
+
+// The pane brought to the front of its group.
+void ShowPane() {
+    if (CQuillcutDlg* page = Page())
+        if (wk::DockingPane* pane = page->GetPane(PaneTemplates)) {
+            page->GetDockingPaneManager().ShowPane(pane, true);
+            page->RecalcLayout();
+        }
+}
+
+// What the timeline's joint menu asks of the templates pane.
+class CTransitionsPanePort : public timeline::ITransitionsPanePort {
+public:
+    bool HasTemplatesPane() const override { return GetTemplatesPane() != nullptr; }
+    bool FindTemplate(const std::string& key) const override {
+        CTemplatesPane* pane = GetTemplatesPane();
+        return pane && pane->FindTemplate(key);
+    }
+    void SelectTemplate(const std::string& key) override {
+        CTemplatesPane* pane = GetTemplatesPane();
+        catalogue::TemplateRef t = pane ? pane->FindTemplate(key) : catalogue::TemplateRef();
+        if (!t)
+            return;
+        ShowPane();
+        pane->SelectTemplates({t});
+    }
+    void ShowTransitionsGroup() override {
+        CTemplatesPane* pane = GetTemplatesPane();
+        if (!pane || !pane->GetTemplates())
+            return;
+        // The first top-level folder that holds transitions.
+        std::vector<catalogue::TemplateRef> top = *pane->GetTemplates()->LockChildren();
+        ShowPane();
+        for (const catalogue::TemplateRef& folder : top)
+            if (!folder->LockChildren()->empty() && !IsHiddenInTransitionList(*folder)) {
+                pane->SelectTemplates({folder});
+                return;
+            }
+    }
+};
+
 } // namespace
+
+timeline::ITransitionsPanePort* GetTemplatesTransitionsPort() {
+    static CTransitionsPanePort port;
+    return &port;
+}
 
 wk::Wnd* AttachTemplatesPane(CQuillcutDlg& page) {
     auto& pane = Pane();
     if (pane && pane->GetSafeHwnd())
         return pane.get();
+    Page() = &page;
     pane = std::make_unique<CThemedFrame<CTemplatesPane>>();
     if (!pane->CreatePane(&page)) {
         pane.reset();
@@ -87,7 +140,7 @@ wk::Wnd* AttachTemplatesPane(CQuillcutDlg& page) {
     }
     static CViewerTemplates viewerTemplates;
     if (auto* tl = dynamic_cast<timeline::CTimeLineManager*>(settings::GetTimeLineManager()))
-        tl->SetTemplateDropPort(GetTemplatesDropPort());
+        tl->SetTemplateDropPort(GetTemplatesDropPort()), tl->SetTransitionsPanePort(GetTemplatesTransitionsPort());
     if (CSourceViewerPane* viewer = GetSourceViewer())
         viewer->SetTemplates(&viewerTemplates);
     // A single selected template is previewed on the viewer's source page.
@@ -119,7 +172,7 @@ void RebuildTemplatesPane() {
 void EndTemplatesPane() {
     CTemplatesPane::SetSelectionListener(nullptr);
     if (auto* tl = dynamic_cast<timeline::CTimeLineManager*>(settings::GetTimeLineManager()))
-        tl->SetTemplateDropPort(nullptr);
+        tl->SetTemplateDropPort(nullptr), tl->SetTransitionsPanePort(nullptr);
     auto& pane = Pane();
     if (pane && pane->GetSafeHwnd())
         pane->Done();

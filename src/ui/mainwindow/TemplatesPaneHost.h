@@ -12,6 +12,7 @@ class Wnd;
 
 namespace qc::timeline {
 class ITemplateDropPort;
+class ITransitionsPanePort;
 }
 
 namespace qc::ui {
@@ -23,6 +24,8 @@ wk::Wnd* AttachTemplatesPane(CQuillcutDlg& page);
 CTemplatesPane* GetTemplatesPane();
 // The pane's half of the timeline's template drops (drag feedback over rows and joints).
 timeline::ITemplateDropPort* GetTemplatesDropPort();
+// The pane's half of the joint menu's "find in templates window" and "view templates window".
+timeline::ITransitionsPanePort* GetTemplatesTransitionsPort();
 void RebuildTemplatesPane();
 void EndTemplatesPane();
 // The automation requests "dump templates" and "templates select <node>…"; the reply.
