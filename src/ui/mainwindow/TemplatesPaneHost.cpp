@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 
 #include "platform/window/core/DataExchange.h"
@@ -11,7 +12,9 @@
 #include "ui/mainwindow/SourceViewerHost.h"
 #include "settings/appsettings/AppSettings.h"
 #include "ui/sourceviewer/SourceViewer.h"
+#include "ui/canvas/EditorConversions.h"
 #include "ui/editor/EditorPanes.h"
+#include "ui/scene/SceneDlg.h"
 #include "ui/timeline/TimeLineManager.h"
 #include "ui/timeline/TransitionPorts.h"
 #include "ui/templates/TemplatesPane.h"
@@ -121,6 +124,33 @@ public:
     }
 };
 
+// The text-to-movement fades' templates, by node id or name, from the catalogue the pane shows:
+// the file when it is there.
+class CFadeTemplateFiles : public IFadeTemplateFiles {
+public:
+    std::string FindTemplateFile(const std::string& name) override {
+        CTemplatesPane* pane = GetTemplatesPane();
+        catalogue::TemplateRef root = pane ? pane->GetTemplates() : catalogue::TemplateRef();
+        if (!root)
+            return {};
+        catalogue::TemplateRef t = root->FindTemplate(name);
+        if (!t) {
+            std::vector<catalogue::TemplateRef> all;
+            root->CollectDescendants(all, true);
+            for (const catalogue::TemplateRef& n : all)
+                if (n->GetName() == name && n->m_Type != 0) {
+                    t = n;
+                    break;
+                }
+        }
+        if (!t)
+            return {};
+        std::error_code ec;
+        const std::string path = t->GetFullPath();
+        return !path.empty() && std::filesystem::is_regular_file(path, ec) ? path : std::string();
+    }
+};
+
 } // namespace
 
 timeline::ITransitionsPanePort* GetTemplatesTransitionsPort() {
@@ -144,6 +174,9 @@ wk::Wnd* AttachTemplatesPane(CQuillcutDlg& page) {
     if (CSourceViewerPane* viewer = GetSourceViewer())
         viewer->SetTemplates(&viewerTemplates);
     // A single selected template is previewed on the viewer's source page.
+    static CFadeTemplateFiles fadeFiles;
+    if (CSceneDlg* scene = GetSceneDlg())
+        scene->GetCanvasView().SetFadeTemplateFiles(&fadeFiles);
     CTemplatesPane::SetSelectionListener([](const std::vector<catalogue::TemplateRef>& selection) {
         CSourceViewerPane* viewer = GetSourceViewer();
         if (!viewer || selection.size() != 1)
@@ -170,6 +203,8 @@ void RebuildTemplatesPane() {
 }
 
 void EndTemplatesPane() {
+    if (CSceneDlg* scene = GetSceneDlg())
+        scene->GetCanvasView().SetFadeTemplateFiles(nullptr);
     CTemplatesPane::SetSelectionListener(nullptr);
     if (auto* tl = dynamic_cast<timeline::CTimeLineManager*>(settings::GetTimeLineManager()))
         tl->SetTemplateDropPort(nullptr), tl->SetTransitionsPanePort(nullptr);
