@@ -1131,7 +1131,8 @@ LRESULT CTemplatesPane::OnListNotify(wk::NMHDR* hdr) {
         return 0;
     case wk::RVN_DROP: {
         // Only rows of this catalogue (our own process's drag) are taken.
-        if (m_nMode != 0 || m_bDragFromGallery || !drag->pRecords)
+        if (m_nMode != 0 || m_bDragFromGallery || !drag->pRecords || drag->pRecords->GetCount() == 0 ||
+            drag->pRecords->GetCount() > m_Templates->CountDescendants())
             return -1;
         for (int i = 0; i < drag->pRecords->GetCount(); ++i) {
             auto* r = dynamic_cast<CTemplateRecord*>(drag->pRecords->GetAt(i));

@@ -302,6 +302,10 @@ TEST_F(TemplatesPaneTest, SearchRunsOnce600msAfterTheLastChange) {
     EXPECT_FALSE(pane->IsFilterPending());
     EXPECT_EQ(Shown(*pane), "plain glow") << "the match and its folder";
     EXPECT_EQ(pane->GetList()->GetFilterText(), "glo");
+    // A very long text matches nothing and is no trouble.
+    pane->GetSearchBox().SetWindowText(std::string(100000, 'x') + " " + std::string(50000, 'y'));
+    h.Advance(600);
+    EXPECT_EQ(Shown(*pane), "");
 }
 
 TEST_F(TemplatesPaneTest, MatchingFolderShowsItsChildrenUnlessSwitchedOff) {
@@ -735,6 +739,23 @@ TEST_F(TemplatesPaneTest, DragsQueueMissingFilesAndDropsReorderTheCatalogue) {
     pane->SendMessage(wk::WM_NOTIFY, kTemplatesListId, LPARAM(&nm));
     EXPECT_EQ(messages, std::vector<std::string>{"Errors.TemplatesListSaving"});
     EXPECT_EQ(Shown(*pane), "f1 b a f2 c d top") << "rebuilt from the unchanged catalogue";
+    // Dropped data: only rows of this catalogue are taken; foreign or empty data is refused.
+    nm.hdr.code = wk::RVN_DROP;
+    wk::ReportRecordArray foreign;
+    nm.pRecords = &foreign;
+    EXPECT_EQ(pane->SendMessage(wk::WM_NOTIFY, kTemplatesListId, LPARAM(&nm)), -1) << "empty";
+    foreign.Adopt(new wk::ReportRecord);
+    EXPECT_EQ(pane->SendMessage(wk::WM_NOTIFY, kTemplatesListId, LPARAM(&nm)), -1) << "not ours";
+    wk::ReportRecordArray own;
+    own.Add(list->GetRecords()->GetAt(0));
+    nm.pRecords = &own;
+    EXPECT_EQ(pane->SendMessage(wk::WM_NOTIFY, kTemplatesListId, LPARAM(&nm)), 0) << "a row of ours";
+    wk::ReportRecordArray stale;
+    stale.Add(list->GetRecords()->GetAt(0));
+    pane->RebuildList(-1);
+    nm.pRecords = &stale;
+    EXPECT_EQ(pane->SendMessage(wk::WM_NOTIFY, kTemplatesListId, LPARAM(&nm)), -1) << "a stale row";
+    nm.pRecords = nullptr;
     // A drag from the gallery: no drop on the list's rows.
     pane->SetGalleryDrag({a});
     ASSERT_TRUE(pane->BeginTemplateDrag(true));
