@@ -286,6 +286,20 @@ TEST_F(TemplatesPaneTest, ModesShowTheirCopiesAndTheirButtons) {
     EXPECT_EQ(saves, 0);
 }
 
+TEST_F(TemplatesPaneTest, ADamagedLayoutIsRefusedAndTheLayoutIsKeptAtDone) {
+    const std::string junk = "\x01\xff garbage that is no layout";
+    regstore::WriteProfileBinary("TemplatesPane", "State",
+                                 reinterpret_cast<const BYTE*>(junk.data()), UINT(junk.size()));
+    auto pane = MakePane(Mixed());
+    wk::ReportControl* list = pane->GetList();
+    ASSERT_EQ(list->GetColumns()->GetCount(), 4);
+    EXPECT_EQ(list->GetColumns()->GetVisibleColumns().size(), 2u) << "defaults: state and name";
+    EXPECT_EQ(Shown(*pane), "plain blur glow trans fade wipe inner text lone off offchild");
+    pane->Done();
+    auto again = MakePane(Mixed());
+    EXPECT_EQ(again->GetList()->GetColumns()->GetVisibleColumns().size(), 2u);
+}
+
 TEST_F(TemplatesPaneTest, SearchRunsOnce600msAfterTheLastChange) {
     auto pane = MakePane(Mixed());
     const std::string all = Shown(*pane);
