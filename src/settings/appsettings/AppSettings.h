@@ -210,6 +210,8 @@ public:
     bool SaveFavorites();
     bool IsFavorite(const catalogue::CEffectTemplate& node) const;
     bool RemoveFavorite(const catalogue::CEffectTemplate& node);
+    // Appends the node's id unless it is there; true when added.
+    bool AddFavorite(const catalogue::CEffectTemplate& node);
     // The quick-access lists (null: m_QuickAccessTemplates).
     bool LoadQuickAccessTemplates(std::vector<structQuickAccessItem>* list, std::int32_t& maxId,
                                   const std::string& path);

@@ -111,6 +111,13 @@ bool CAppSettings::IsFavorite(const catalogue::CEffectTemplate& node) const {
            m_FavoriteTemplates.end();
 }
 
+bool CAppSettings::AddFavorite(const catalogue::CEffectTemplate& node) {
+    if (IsFavorite(node))
+        return false;
+    m_FavoriteTemplates.push_back(node.m_NodeUid);
+    return true;
+}
+
 bool CAppSettings::RemoveFavorite(const catalogue::CEffectTemplate& node) {
     const auto before = m_FavoriteTemplates.size();
     std::erase(m_FavoriteTemplates, node.m_NodeUid);

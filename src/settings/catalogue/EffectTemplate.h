@@ -149,6 +149,8 @@ public:
     std::uint8_t m_Flags = 0;
     std::vector<std::string> m_Removed;
     std::vector<TemplateRef> m_Children;
+    // Set at the start of each drag of the node when it has a file (type not 0); never saved.
+    bool m_DragReady = false;
 
 protected:
     CEffectTemplate() = default;

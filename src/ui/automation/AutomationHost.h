@@ -77,6 +77,12 @@ public:
         (void)verb, (void)args;
         return AutomationError("no properties grid");
     }
+    // The templates pane requests "dump templates" and "templates" (checked words); the reply.
+    virtual std::string TemplatesRequest(const std::string& verb,
+                                         const std::vector<std::string>& args) {
+        (void)verb, (void)args;
+        return AutomationError("no templates pane");
+    }
     // Begins the orderly close.
     virtual void RequestQuit() = 0;
     // Brings a piece on screen for a test ("show" request: the words after "show"); the reply.

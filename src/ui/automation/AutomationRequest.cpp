@@ -62,8 +62,10 @@ bool ParseAutomationRequest(const std::string& line, AutomationRequest& out, std
     if (verb == "dump") {
         if (words.size() < 2 ||
             (words[1] != "ui" && words[1] != "model" && words[1] != "canvas" &&
-             words[1] != "timeline" && words[1] != "grid" && words[1] != "markup")) {
-            error = "dump ui, dump model, dump canvas, dump timeline, dump grid or dump markup";
+             words[1] != "timeline" && words[1] != "grid" && words[1] != "markup" &&
+             words[1] != "templates")) {
+            error = "dump ui, dump model, dump canvas, dump timeline, dump grid, dump markup or "
+                    "dump templates";
             return false;
         }
         verb += " " + words[1];

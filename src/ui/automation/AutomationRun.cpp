@@ -414,6 +414,12 @@ void RunAutomationRequest(const AutomationRequest& request, IAutomationHost& hos
         app->CallWhenIdle([&host, done] { host.CachingIdleRequest(done); });
         return;
     }
+    if (verb == "dump templates" || verb == "templates") {
+        if (!app)
+            return done(host.TemplatesRequest(verb, args));
+        app->CallWhenIdle([&host, verb, args, done] { done(host.TemplatesRequest(verb, args)); });
+        return;
+    }
     if (verb == "dump grid" || verb == "grid") {
         if (!app)
             return done(host.GridRequest(verb, args));

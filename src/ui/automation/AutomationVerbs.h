@@ -48,6 +48,9 @@ inline constexpr AutomationVerb kAutomationVerbs[] = {
     {"dump grid", 0, 0, "dump grid",
      "grid: topIndex, selected and rows (caption, value, category, readOnly, hidden, expanded, "
      "differs, choices, buttons, children)"},
+    {"dump templates", 0, 0, "dump templates",
+     "templates: window, list, search_box, mode, syncFrame, filter, favourites and rows (node, "
+     "name, state, icon, depth, expanded, selected, favourite, user, path, rect)"},
     {"dump markup", 1, 1, "dump markup <window-id or control id>",
      "window and elements (type, tag, text, rect in client pixels, hover)"},
     {"time-offset", 1, 1, "time-offset <seconds>",
@@ -112,6 +115,13 @@ inline constexpr AutomationVerb kAutomationVerbs[] = {
      "after ms (at most 300000, the default)"},
     {"caching", 1, 1, "caching idle",
      "idle: no caching command is queued or running (at most 10 s)"},
+    {"templates", 1, kAnyArgs,
+     "templates select <node>... | templates search [text] | templates drag <node>... to "
+     "<window-id> <x> <y>",
+     "select: selected, the templates pane selects those catalogue nodes' rows (opening their "
+     "folders); search: pending, the search box holds the text as typed (its filter runs 600 ms "
+     "later); drag: effect and dragged, the pane's own drag of those rows delivered at the "
+     "window's client point and completed"},
     {"grid", 3, 3, "grid set <caption path> <text> | grid button <caption path> <id>",
      "nothing more: the row took the text or its button was pressed (a caption path joins the "
      "captions from the top category down with /, quoted when it holds spaces; a leading .../ "

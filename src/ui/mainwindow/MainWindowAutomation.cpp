@@ -7,6 +7,7 @@
 #include "settings/appsettings/AppSettings.h"
 #include "ui/mainwindow/QuillcutMainDlg.h"
 #include "ui/mainwindow/SourceViewerHost.h"
+#include "ui/mainwindow/TemplatesPaneHost.h"
 #include "ui/player/PlayerWindow.h"
 #include "ui/scene/SceneDlg.h"
 #include "ui/sourceviewer/SourceViewer.h"
@@ -207,6 +208,11 @@ void CQuillcutMainDlg::PlayerRequest(const std::vector<std::string>& args,
     scene->WhenPositionPasses(until, 10000, [done, state](bool passed) {
         done(passed ? state() : AutomationError("position not reached"));
     });
+}
+
+std::string CQuillcutMainDlg::TemplatesRequest(const std::string& verb,
+                                               const std::vector<std::string>& args) {
+    return TemplatesPaneRequest(verb, args);
 }
 
 std::string CQuillcutMainDlg::GridRequest(const std::string& verb,

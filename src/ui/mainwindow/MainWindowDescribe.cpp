@@ -11,6 +11,8 @@
 #include "ui/mainwindow/ObjectsPaneHost.h"
 #include "ui/mainwindow/ResourcesPaneHost.h"
 #include "ui/mainwindow/ScopesPaneHost.h"
+#include "ui/mainwindow/TemplatesPaneHost.h"
+#include "ui/templates/TemplatesPane.h"
 #include "ui/mainwindow/SourceViewerHost.h"
 #include "ui/player/PlayerWindow.h"
 #include "ui/objectspane/ObjectsPane.h"
@@ -95,6 +97,8 @@ void CQuillcutMainDlg::DescribeUi(CJsonWriter& w) {
         scopes->Describe(w);
     if (const CSourceViewerPane* viewer = GetSourceViewer())
         viewer->Describe(w);
+    if (const CTemplatesPane* templates = GetTemplatesPane())
+        templates->Describe(w);
 }
 
 void CQuillcutMainDlg::DescribeModel(CJsonWriter& w) {

@@ -55,6 +55,7 @@
 #include "ui/mainwindow/ObjectsPaneHost.h"
 #include "ui/mainwindow/ResourcesPaneHost.h"
 #include "ui/mainwindow/ScopesPaneHost.h"
+#include "ui/mainwindow/TemplatesPaneHost.h"
 #include "ui/mainwindow/SourceViewerHost.h"
 #include "ui/resourcespane/ResourcesPane.h"
 #include "ui/taskmessage/MessageBoxes.h"
@@ -420,6 +421,7 @@ CQuillcutMainDlg::~CQuillcutMainDlg() {
         context.MainWindow = nullptr;
         context.Ports.pauseSourcePlayer = nullptr;
         context.Ports.sourceViewerEnabled = nullptr;
+        context.Ports.rebuildTemplates = nullptr;
     }
     if (context.EditorPage == &m_EditorPage)
         context.EditorPage = nullptr;
@@ -459,6 +461,7 @@ BOOL CQuillcutMainDlg::OnInitDialog() {
     // The editor's operations pause the source viewer's player where the project commands do.
     context.Ports.pauseSourcePlayer = [this](bool pause) { Shell().PauseSourcePlayer(pause); };
     context.Ports.sourceViewerEnabled = [] { return GetSourceViewer() != nullptr; };
+    context.Ports.rebuildTemplates = [] { RebuildTemplatesPane(); };
     // The program's main window: popup messages and message boxes are parented to it.
     if (wk::App* app = wk::AfxGetApp(); app && !app->m_pMainWnd)
         app->m_pMainWnd = this;
@@ -1035,6 +1038,8 @@ void CQuillcutMainDlg::ConnectEditorPage() {
             return AttachScopesPane(page);
         if (id == PaneSources)
             return AttachSourceViewer(page);
+        if (id == PaneTemplates)
+            return AttachTemplatesPane(page);
         if (id != PaneTimeline)
             return nullptr;
         timeline::CTimeLineManager* manager = timeline::AttachTimelineToPage(&page);
@@ -1042,6 +1047,8 @@ void CQuillcutMainDlg::ConnectEditorPage() {
             static std::unique_ptr<CTimelineMainPort> port;
             port = std::make_unique<CTimelineMainPort>(m_wndStatusBar, *this);
             manager->SetMainPort(port.get());
+            manager->SetTemplateDropPort(GetTemplatesDropPort());
+            manager->SetTransitionsPanePort(GetTemplatesTransitionsPort());
             // Ctrl+G's dialog in the program's theme.
             timeline::CTimeLineManager::SetCursorDialogFactory([](wk::Wnd* parent) {
                 return std::unique_ptr<CTimelineCursorPositionDlg>(
@@ -1066,6 +1073,7 @@ void CQuillcutMainDlg::ConnectEditorPage() {
         EndScopesPane();
         EndResourcesPane();
         EndSourceViewer();
+        EndTemplatesPane();
     };
     services.syncObjectsSelection = [](bool ensureVisible, bool revealRows) {
         SyncObjectsPane(ensureVisible, revealRows);

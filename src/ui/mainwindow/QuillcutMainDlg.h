@@ -419,6 +419,8 @@ public:
     std::string CanvasRequest(const std::string& verb,
                               const std::vector<std::string>& args) override;
     std::string GridRequest(const std::string& verb, const std::vector<std::string>& args) override;
+    std::string TemplatesRequest(const std::string& verb,
+                                 const std::vector<std::string>& args) override;
     double GetTimeOffset() const { return m_TimeOffsetSeconds; }
 
 protected:

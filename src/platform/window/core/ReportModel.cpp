@@ -138,6 +138,17 @@ constexpr char kGroupPathSeparator = '\x1f';
 void ReportModel::SetFilterText(const std::string& text) {
     m_strFilter = text;
     m_strFilterLower = LowerAscii(text);
+    m_FilterWords.clear();
+    std::string word;
+    for (char c : m_strFilterLower + ' ') {
+        if (c == ' ' || c == '\t') {
+            if (!word.empty())
+                m_FilterWords.push_back(word);
+            word.clear();
+        } else {
+            word += c;
+        }
+    }
 }
 
 bool ReportModel::RecordMatchesFilter(const ReportRecord* record) const {
@@ -145,6 +156,19 @@ bool ReportModel::RecordMatchesFilter(const ReportRecord* record) const {
         return true;
     if (!record)
         return false;
+    if (m_bFilterWords) {
+        std::vector<std::string> cells;
+        for (int i = 0; i < m_Columns.GetCount(); ++i)
+            if (const ReportColumn* c = m_Columns.GetAt(i); c && c->IsFiltrable())
+                if (const ReportItem* item = record->GetItem(c->GetItemIndex()))
+                    cells.push_back(LowerAscii(item->GetCaption(c)));
+        for (const std::string& word : m_FilterWords)
+            if (std::none_of(cells.begin(), cells.end(), [&](const std::string& cell) {
+                    return cell.find(word) != std::string::npos;
+                }))
+                return false;
+        return true;
+    }
     for (const ReportColumn* c : m_Columns.GetVisibleColumns()) {
         if (!c->IsFiltrable())
             continue;
@@ -216,7 +240,8 @@ void ReportModel::AddRowsOf(const std::vector<ReportRecord*>& shown, ReportRow* 
     for (ReportRecord* r : shown) {
         ReportRow* row = AppendRow(r, parent, depth, false);
         if (r->IsExpanded() && r->HasChildren())
-            AddRows(r->GetChilds(), row, depth + 1, filtered && !RecordMatchesFilter(r));
+            AddRows(r->GetChilds(), row, depth + 1,
+                    filtered && (!m_bFilterKeepsChildren || !RecordMatchesFilter(r)));
     }
 }
 

@@ -165,6 +165,14 @@ public:
     void SetFilterText(const std::string& text);
     // Whether a record's own visible cells hold the filter text (always with no text).
     bool RecordMatchesFilter(const ReportRecord* record) const;
+    // Word filter: the filter text is split into words at spaces and tabs, and a record matches
+    // when every word occurs in one of its filtrable columns, hidden ones included (off: the whole
+    // text in one visible filtrable column).
+    void SetFilterWords(bool on) { m_bFilterWords = on; }
+    // Whether a record holding the filter text shows all its children (on, the default) or only
+    // the children shown by the filter.
+    void SetFilterKeepsChildren(bool on) { m_bFilterKeepsChildren = on; }
+    bool GetFilterKeepsChildren() const { return m_bFilterKeepsChildren; }
     // "Show in groups": group by the first sort column instead of the grouping order.
     BOOL IsShowInGroups() const { return m_bShowInGroups; }
     void SetShowInGroups(BOOL on) { m_bShowInGroups = on; }
@@ -192,6 +200,9 @@ private:
     BOOL m_bShowInGroups = FALSE;
     std::string m_strFilter;
     std::string m_strFilterLower;
+    std::vector<std::string> m_FilterWords;
+    bool m_bFilterWords = false;
+    bool m_bFilterKeepsChildren = true;
     // Group records by caption path ("\x1f"-joined), kept across a Populate while shown.
     std::unordered_map<std::string, qc::TRef<ReportGroupRecord>> m_Groups;
     std::unordered_map<std::string, qc::TRef<ReportGroupRecord>> m_NextGroups;

@@ -1,0 +1,276 @@
+#include "ui/mainwindow/TemplatesPaneHost.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+
+#include "platform/window/core/DataExchange.h"
+
+#include "ui/automation/JsonWriter.h"
+#include "ui/editor/QuillcutDlg.h"
+#include "ui/mainwindow/SourceViewerHost.h"
+#include "settings/appsettings/AppSettings.h"
+#include "ui/sourceviewer/SourceViewer.h"
+#include "ui/canvas/EditorConversions.h"
+#include "ui/editor/EditorPanes.h"
+#include "ui/scene/SceneDlg.h"
+#include "ui/timeline/TimeLineManager.h"
+#include "ui/timeline/TransitionPorts.h"
+#include "ui/templates/TemplatesPane.h"
+#include "ui/uihelpers/ThemedWindows.h"
+
+namespace qc::ui {
+namespace {
+
+std::unique_ptr<CThemedFrame<CTemplatesPane>>& Pane() {
+    static std::unique_ptr<CThemedFrame<CTemplatesPane>> pane;
+    return pane;
+}
+
+// What the source viewer asks of the pane for a template download.
+class CViewerTemplates : public ISourceTemplates {
+public:
+    catalogue::TemplateRef FindTemplate(const std::string& name) override {
+        CTemplatesPane* pane = GetTemplatesPane();
+        return pane ? pane->FindTemplate(name) : catalogue::TemplateRef();
+    }
+    void StartDownload(const std::string&) override {}
+    bool IsDownloadDone() override { return true; }
+};
+
+// The timeline's view of a drag of the pane's templates (the drop itself is not made here).
+class CTemplateDropPort : public timeline::ITemplateDropPort {
+public:
+    bool HasEditorPage() const override { return GetTemplatesPane() != nullptr; }
+    std::vector<timeline::DraggedTemplate> GetDraggedTemplates() const override {
+        std::vector<timeline::DraggedTemplate> out;
+        if (CTemplatesPane* pane = GetTemplatesPane())
+            for (const catalogue::TemplateRef& t : pane->GetDraggedTemplates()) {
+                timeline::DraggedTemplate d;
+                d.type = t->m_Type;
+                d.fitsMixPoints = t->m_Type == 2 || t->m_Transition;
+                d.applicable = t->m_DragReady;
+                d.key = t->m_NodeUid;
+                d.name = t->GetName();
+                out.push_back(d);
+            }
+        return out;
+    }
+    bool IsOwnTemplateDrag() const override {
+        CTemplatesPane* pane = GetTemplatesPane();
+        return pane && !pane->GetDraggedTemplates().empty() && !pane->IsDragFromGallery();
+    }
+    bool WaitForTemplateFiles(const std::vector<timeline::DraggedTemplate>&,
+                              const std::function<void()>& pump) override {
+        CTemplatesPane* pane = GetTemplatesPane();
+        if (!pane)
+            return false;
+        auto step = pane->m_WaitStep;
+        if (pump)
+            pane->m_WaitStep = [step, pump] {
+                pump();
+                if (step)
+                    step();
+            };
+        const bool ok = pane->WaitForTemplateFiles();
+        pane->m_WaitStep = step;
+        return ok;
+    }
+};
+
+CQuillcutDlg*& Page() {
+    static CQuillcutDlg* page = nullptr;
+    return page;
+}
+
+// The pane brought to the front of its group.
+void ShowPane() {
+    if (CQuillcutDlg* page = Page())
+        if (wk::DockingPane* pane = page->GetPane(PaneTemplates)) {
+            page->GetDockingPaneManager().ShowPane(pane, true);
+            page->RecalcLayout();
+        }
+}
+
+// What the timeline's joint menu asks of the templates pane.
+class CTransitionsPanePort : public timeline::ITransitionsPanePort {
+public:
+    bool HasTemplatesPane() const override { return GetTemplatesPane() != nullptr; }
+    bool FindTemplate(const std::string& key) const override {
+        CTemplatesPane* pane = GetTemplatesPane();
+        return pane && pane->FindTemplate(key);
+    }
+    void SelectTemplate(const std::string& key) override {
+        CTemplatesPane* pane = GetTemplatesPane();
+        catalogue::TemplateRef t = pane ? pane->FindTemplate(key) : catalogue::TemplateRef();
+        if (!t)
+            return;
+        ShowPane();
+        pane->SelectTemplates({t});
+    }
+    void ShowTransitionsGroup() override {
+        CTemplatesPane* pane = GetTemplatesPane();
+        if (!pane || !pane->GetTemplates())
+            return;
+        // The first top-level folder that holds transitions.
+        std::vector<catalogue::TemplateRef> top = *pane->GetTemplates()->LockChildren();
+        ShowPane();
+        for (const catalogue::TemplateRef& folder : top)
+            if (!folder->LockChildren()->empty() && !IsHiddenInTransitionList(*folder)) {
+                pane->SelectTemplates({folder});
+                return;
+            }
+    }
+};
+
+// The text-to-movement fades' templates, by node id or name, from the catalogue the pane shows:
+// the file when it is there.
+class CFadeTemplateFiles : public IFadeTemplateFiles {
+public:
+    std::string FindTemplateFile(const std::string& name) override {
+        CTemplatesPane* pane = GetTemplatesPane();
+        catalogue::TemplateRef root = pane ? pane->GetTemplates() : catalogue::TemplateRef();
+        if (!root)
+            return {};
+        catalogue::TemplateRef t = root->FindTemplate(name);
+        if (!t) {
+            std::vector<catalogue::TemplateRef> all;
+            root->CollectDescendants(all, true);
+            for (const catalogue::TemplateRef& n : all)
+                if (n->GetName() == name && n->m_Type != 0) {
+                    t = n;
+                    break;
+                }
+        }
+        if (!t)
+            return {};
+        std::error_code ec;
+        const std::string path = t->GetFullPath();
+        return !path.empty() && std::filesystem::is_regular_file(path, ec) ? path : std::string();
+    }
+};
+
+} // namespace
+
+timeline::ITransitionsPanePort* GetTemplatesTransitionsPort() {
+    static CTransitionsPanePort port;
+    return &port;
+}
+
+wk::Wnd* AttachTemplatesPane(CQuillcutDlg& page) {
+    auto& pane = Pane();
+    if (pane && pane->GetSafeHwnd())
+        return pane.get();
+    Page() = &page;
+    pane = std::make_unique<CThemedFrame<CTemplatesPane>>();
+    if (!pane->CreatePane(&page)) {
+        pane.reset();
+        return nullptr;
+    }
+    static CViewerTemplates viewerTemplates;
+    if (auto* tl = dynamic_cast<timeline::CTimeLineManager*>(settings::GetTimeLineManager()))
+        tl->SetTemplateDropPort(GetTemplatesDropPort()), tl->SetTransitionsPanePort(GetTemplatesTransitionsPort());
+    if (CSourceViewerPane* viewer = GetSourceViewer())
+        viewer->SetTemplates(&viewerTemplates);
+    // A single selected template is previewed on the viewer's source page.
+    static CFadeTemplateFiles fadeFiles;
+    if (CSceneDlg* scene = GetSceneDlg())
+        scene->GetCanvasView().SetFadeTemplateFiles(&fadeFiles);
+    CTemplatesPane::SetSelectionListener([](const std::vector<catalogue::TemplateRef>& selection) {
+        CSourceViewerPane* viewer = GetSourceViewer();
+        if (!viewer || selection.size() != 1)
+            return;
+        viewer->SetTemplates(&viewerTemplates);
+        viewer->ShowTemplate(selection.back());
+    });
+    return pane.get();
+}
+
+timeline::ITemplateDropPort* GetTemplatesDropPort() {
+    static CTemplateDropPort port;
+    return &port;
+}
+
+CTemplatesPane* GetTemplatesPane() {
+    auto& pane = Pane();
+    return pane && pane->GetSafeHwnd() ? pane.get() : nullptr;
+}
+
+void RebuildTemplatesPane() {
+    if (CTemplatesPane* pane = GetTemplatesPane())
+        pane->RebuildList(-1);
+}
+
+void EndTemplatesPane() {
+    if (CSceneDlg* scene = GetSceneDlg())
+        scene->GetCanvasView().SetFadeTemplateFiles(nullptr);
+    CTemplatesPane::SetSelectionListener(nullptr);
+    if (auto* tl = dynamic_cast<timeline::CTimeLineManager*>(settings::GetTimeLineManager()))
+        tl->SetTemplateDropPort(nullptr), tl->SetTransitionsPanePort(nullptr);
+    auto& pane = Pane();
+    if (pane && pane->GetSafeHwnd())
+        pane->Done();
+    // The window goes with its parent page; the object is dropped at program end.
+}
+
+std::string TemplatesPaneRequest(const std::string& verb, const std::vector<std::string>& args) {
+    CTemplatesPane* pane = GetTemplatesPane();
+    if (!pane)
+        return AutomationError("no templates pane");
+    if (verb == "dump templates")
+        return AutomationOk([&](CJsonWriter& w) { pane->Describe(w); });
+    if (!args.empty() && args[0] == "search") {
+        // As typed: the box's change schedules the filter.
+        std::string text;
+        for (std::size_t i = 1; i < args.size(); ++i)
+            text += (i > 1 ? " " : "") + args[i];
+        pane->GetSearchBox().SetWindowText(text);
+        return AutomationOk([&](CJsonWriter& w) { w.Bool("pending", pane->IsFilterPending()); });
+    }
+    if (!args.empty() && args[0] == "drag") {
+        // The pane's own drag of those rows, its data delivered to the window at the point.
+        const auto to = std::find(args.begin(), args.end(), "to");
+        if (to == args.end() || args.end() - to != 4 || to == args.begin() + 1)
+            return AutomationError("templates drag <node>... to <window-id> <x> <y>");
+        std::vector<catalogue::TemplateRef> nodes;
+        for (auto it = args.begin() + 1; it != to; ++it) {
+            catalogue::TemplateRef n = pane->FindTemplate(*it);
+            if (!n)
+                return AutomationError("no template " + *it);
+            nodes.push_back(n);
+        }
+        const auto h = wk::HWND(std::strtoull(to[1].c_str(), nullptr, 10));
+        if (!wk::IsWindow(h))
+            return AutomationError("no window " + to[1]);
+        POINT at{int(std::strtol(to[2].c_str(), nullptr, 10)), int(std::strtol(to[3].c_str(), nullptr, 10))};
+        wk::ClientToScreen(h, &at);
+        pane->SelectTemplates(nodes);
+        if (!pane->BeginTemplateDrag())
+            return AutomationError("drag refused");
+        wk::DataObject data;
+        std::string ids;
+        for (const auto& n : pane->GetDraggedTemplates())
+            ids += n->m_NodeUid + '\n';
+        data.SetBytes(wk::RegisterClipboardFormat(kTemplateDragFormat), ids);
+        const DWORD effect = wk::DeliverDrop(h, data, 0, at);
+        const int dragged = int(pane->GetDraggedTemplates().size());
+        pane->EndTemplateDrag();
+        return AutomationOk([&](CJsonWriter& w) { w.Int("effect", int(effect)).Int("dragged", dragged); });
+    }
+    if (args.empty() || args[0] != "select")
+        return AutomationError(
+            "templates select <node>... | templates search [text] | templates drag <node>... to "
+            "<window-id> <x> <y>");
+    std::vector<catalogue::TemplateRef> nodes;
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        catalogue::TemplateRef n = pane->FindTemplate(args[i]);
+        if (!n)
+            return AutomationError("no template " + args[i]);
+        nodes.push_back(n);
+    }
+    pane->SelectTemplates(nodes);
+    return AutomationOk([&](CJsonWriter& w) { w.Int("selected", int(pane->GetSelection().size())); });
+}
+
+} // namespace qc::ui

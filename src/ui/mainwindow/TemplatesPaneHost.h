@@ -1,0 +1,34 @@
+#pragma once
+// The editor page's templates pane as the program connects it: made as pane 116's window over the
+// shared catalogue, its single selected template previewed by the source viewer, rebuilt when the
+// file wizard changed the templates, and ended with the page's panes.
+
+#include <string>
+#include <vector>
+
+namespace wk {
+class Wnd;
+}
+
+namespace qc::timeline {
+class ITemplateDropPort;
+class ITransitionsPanePort;
+}
+
+namespace qc::ui {
+
+class CQuillcutDlg;
+class CTemplatesPane;
+
+wk::Wnd* AttachTemplatesPane(CQuillcutDlg& page);
+CTemplatesPane* GetTemplatesPane();
+// The pane's half of the timeline's template drops (drag feedback over rows and joints).
+timeline::ITemplateDropPort* GetTemplatesDropPort();
+// The pane's half of the joint menu's "find in templates window" and "view templates window".
+timeline::ITransitionsPanePort* GetTemplatesTransitionsPort();
+void RebuildTemplatesPane();
+void EndTemplatesPane();
+// The automation requests "dump templates" and "templates select <node>…"; the reply.
+std::string TemplatesPaneRequest(const std::string& verb, const std::vector<std::string>& args);
+
+} // namespace qc::ui
