@@ -11,6 +11,7 @@
 #include "platform/window/core/Controls.h"
 #include "settings/params/AppParams.h"
 #include "ui/dialogs/DialogKit.h"
+#include "ui/keypoints/RhytmicSettings.h"
 
 namespace qc::ui {
 namespace {
@@ -551,6 +552,11 @@ bool CKeyTemplateDialogs::RunTemplateDialog(int kind, int number, CParameterSett
         return d.DoModal() == wk::IDOK;
     }
     return false;
+}
+
+std::unique_ptr<IBeatDialog> CKeyTemplateDialogs::MakeBeatDialog(CParameterSettings& page,
+                                                                 CBaseObject* object) {
+    return std::make_unique<CRhytmicSettings>(page, object);
 }
 
 void InstallKeyTemplateDialogs() {

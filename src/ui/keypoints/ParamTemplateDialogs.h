@@ -80,6 +80,8 @@ class CKeyTemplateDialogs : public IKeyTemplateDialogs {
 public:
     bool RunTemplateDialog(int kind, int number, CParameterSettings& page,
                            CBaseObject* object) override;
+    std::unique_ptr<IBeatDialog> MakeBeatDialog(CParameterSettings& page,
+                                                CBaseObject* object) override;
 };
 void InstallKeyTemplateDialogs();
 
