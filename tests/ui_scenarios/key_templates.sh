@@ -1,16 +1,18 @@
 #!/bin/bash
 # Key-point templates from the key editor under Xvfb: on a crop effect's "Left" tab, "Sinusoid"
 # (22407) answered with levels 20 to 80 regenerates the parameter's keys, which the model dump
-# lists spanning those levels and repeating; one Ctrl+Z on the canvas brings the keys back.
+# lists spanning those levels and repeating; one Ctrl+Z on the canvas brings the keys back. Then
+# "Edit the beat" over a dropped sox click track makes one key per click, OK adds no second run,
+# and one Ctrl+Z removes them.
 #
 # usage: key_templates.sh QUILLCUT QCDRIVE QCFX FFMPEG
 QUILLCUT=$1 QCDRIVE=$2 QCFX=$3 FFMPEG=$4
 . "$(dirname "$0")/lib.sh"
 
 mkdir -p "$WORK/data"
-"$FFMPEG" -v error -y -f lavfi -i "color=c=red:s=320x180:r=25:d=4" -pix_fmt bgr0 -c:v ffv1 \
+"$FFMPEG" -v error -y -f lavfi -i "color=c=red:s=320x180:r=25:d=20" -pix_fmt bgr0 -c:v ffv1 \
     "$WORK/data/red.mkv" || fail "clip"
-MADE=$("$QCFX" make --clip "$WORK/data/red.mkv" --size 320x180 --frames 100 \
+MADE=$("$QCFX" make --clip "$WORK/data/red.mkv" --size 320x180 --frames 500 \
     --effect CCropEffect --set CropMode=1 --set LeftX=25000 --set RightX=75000 \
     --out "$WORK/data/crop.vproj") || fail "project"
 EFFECT=$(echo "$MADE" | awk '$1 == "effect" { print $2 }')
@@ -52,5 +54,53 @@ drive settle >/dev/null
 [ -n "${KEEP_SCREENS:-}" ] && drive dump model > "$KEEP_SCREENS/model_undo.json"
 AFTER=$(drive dump model | jq -c --argjson e "$EFFECT" '[.container.keyedParameters[] | select(.object == $e)] | length')
 check_eq "undo removes the generated keys" 0 "$AFTER"
+
+# "Edit the beat" (22408) opens the beat settings beside the program; an audio object over a sox
+# click track (a 5 ms tone every 500 ms, 40 of them) chosen and "Create points" (3) pressed.
+sox -n -r 44100 -c 1 -b 16 "$WORK/data/clicks.wav" synth 0.005 sine 2000 pad 0 0.495 repeat 39 ||
+    fail "sox"
+DROPPED=$(drive drop "$CANVAS" 100 100 "file://$WORK/data/clicks.wav")
+check_eq "the click track dropped ($DROPPED)" true "$(echo "$DROPPED" | json .ok)"
+drive settle >/dev/null
+drive select "$EFFECT" >/dev/null
+drive settle >/dev/null
+REPLY=$(drive command 22408 to "$PAGE")
+check_eq "Edit the beat ($REPLY)" true "$(echo "$REPLY" | json .ok)"
+drive settle >/dev/null
+BEAT=$(drive dump ui | jq -r '[.. | objects | select(.text? == "Edit the Beat settings" and .visible)][0].id')
+check "the beat settings are open ($BEAT)" test "$BEAT" != null
+REPLY=$(drive control 2379 get)
+check_eq "the audio object is offered ($REPLY)" 0 "$(echo "$REPLY" | json .sel)"
+# The whole owner, not the key editor's selection.
+drive control 2406 execute >/dev/null
+check_eq "Selected area only cleared" 0 "$(drive control 2406 get | json .check)"
+UNDO=$(drive dump model | json .container.undoCount)
+REPLY=$(drive control 3 execute)
+[ -n "${KEEP_SCREENS:-}" ] && { echo "$REPLY"; drive control 2379 get; drive control 3 get; } > "$KEEP_SCREENS/ctl.txt"
+check_eq "Create points ($REPLY)" true "$(echo "$REPLY" | json .ok)"
+drive settle >/dev/null
+screen
+cp "$WORK/screen.png" "$WORK/beat.png"
+[ -n "${KEEP_SCREENS:-}" ] && cp "$WORK/screen.png" "$KEEP_SCREENS/beat.png"
+MODEL=$(drive dump model)
+[ -n "${KEEP_SCREENS:-}" ] && echo "$MODEL" > "$KEEP_SCREENS/model_beat.json"
+KEYS=$(echo "$MODEL" | jq -c --argjson e "$EFFECT" '.container.keyedParameters[] | select(.object == $e and .name == "LeftX") | .keys')
+check_eq "one undo step for the run" $((UNDO + 1)) "$(echo "$MODEL" | json .container.undoCount)"
+# The owner lasts 500 frames (e = 499 / 25 s): the click at 0 ms lies within the minimum time of
+# the start; one key per later click, each within a frame (40 ms) of 500·k ms, then the silence
+# key after the last beat and the last key.
+check_eq "one key per click after the start" 39 "$(echo "$KEYS" | jq '.[1:40] | length')"
+check_eq "each within a frame of 500 k ms" 0 "$(echo "$KEYS" | jq '[.[1:40] | to_entries[] |
+    select((.value[0] * 19960 - 500 * (.key + 1)) | fabs > 40)] | length')"
+check_eq "then the silence key and the last" 42 "$(echo "$KEYS" | jq length)"
+cp "$WORK/beat.png" "$WORK/beat_keys.png"
+REPLY=$(drive control 1 execute)
+check_eq "OK ($REPLY)" true "$(echo "$REPLY" | json .ok)"
+drive settle >/dev/null
+check_eq "OK right after adds no second run" $((UNDO + 1)) "$(drive dump model | json .container.undoCount)"
+drive key 0x5A ctrl to "$CANVAS" >/dev/null
+drive settle >/dev/null
+check_eq "one Ctrl+Z removes the beat keys" 0 "$(drive dump model | jq --argjson e "$EFFECT" \
+    '[.container.keyedParameters[] | select(.object == $e)] | length')"
 quit
 scenario_end key_templates

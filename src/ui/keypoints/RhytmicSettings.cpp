@@ -78,7 +78,7 @@ wk::DialogTemplate MakeTemplate() {
         return dlg::EditBox(id, RECT{x, y(i), x + 70, y(i) + 14});
     };
     const auto combo = [&](UINT id, int i) {
-        return dlg::Item(id, wk::kComboBoxClass, RECT{125, y(i), 293, y(i) + 80}, wk::CBS_DROPDOWNLIST);
+        return dlg::Item(id, wk::kComboBoxClass, RECT{125, y(i), 293, y(i) + 14}, wk::CBS_DROPDOWNLIST);
     };
     t.items = {
         label("Audio object:", 0), combo(kAudio, 0),
@@ -267,7 +267,9 @@ BOOL CRhytmicSettings::OnInitDialog() {
     setup(m_Dropout, kDropout, " %", 1, 1, 0, 100);
     setup(m_Interpolation, kInterpolation, " %", 1, 1, 0, 100);
     setup(m_Scale, kScale, nullptr, 10, 1, 1, 100);
-    const std::string sec = dlg::Str(20073, " sec"), hz = dlg::Str(20037, " Hz");
+    // The unit texts follow the number after a blank.
+    const auto unit = [](std::string u) { return !u.empty() && u[0] != ' ' ? " " + u : u; };
+    const std::string sec = unit(dlg::Str(20073, " sec")), hz = unit(dlg::Str(20037, " Hz"));
     setup(m_MinTime, kMinTime, sec.c_str(), 100, 1, 1, 10000);
     setup(m_MaxTime, kMaxTime, sec.c_str(), 10, 10, 1, 10000);
     setup(m_Low, kLow, hz.c_str(), 1, 1, 0, 11025);
@@ -282,6 +284,7 @@ BOOL CRhytmicSettings::OnInitDialog() {
         if (const BeatsSettings* own = records->GetBeatsSettings())
             s = FromRecord(*own);
     Fill(s);
+    wk::SendMessage(beat, wk::CB_SETCURSEL, 6); // no preset chosen: the custom row
     m_RunRecord = s;
     dlg::CenterOnOwner(*this);
     m_bReady = true;
