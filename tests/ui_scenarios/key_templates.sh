@@ -27,6 +27,25 @@ PAGE=$(drive dump ui | jq -r '[.. | objects | select(.class? == "CParameterSetti
 check "the key editor page found ($PAGE)" test "$PAGE" != null
 UNDO=$(drive dump model | json .container.undoCount)
 
+# Unanswered, the dialog shows over the program; Escape cancels it and leaves the keys.
+drive command 22409 to "$PAGE" >/dev/null &
+OPENER=$!
+for _ in $(seq 100); do
+    SINE=$(drive dump ui | jq -r '[.. | objects | select(.text? == "Template settings" and .visible)][0].id')
+    [ "$SINE" != null ] && break
+    drive settle >/dev/null
+done
+check "the fading sine settings are open ($SINE)" test "$SINE" != null
+screen
+cp "$WORK/screen.png" "$WORK/sine.png"
+[ -n "${KEEP_SCREENS:-}" ] && cp "$WORK/screen.png" "$KEEP_SCREENS/sine.png"
+drive key 0x1B to "$SINE" >/dev/null
+wait "$OPENER"
+drive settle >/dev/null
+check_eq "cancelled: no inner keys" 0 "$(drive dump model | jq --argjson e "$EFFECT" \
+    '[.container.keyedParameters[] | select(.object == $e)] | length')"
+check_eq "cancelled: no undo step" "$UNDO" "$(drive dump model | json .container.undoCount)"
+
 drive answer modal CParamTemplateSettings 1 '{"min": 20, "max": 80, "frequency": 4}' >/dev/null ||
     fail "answer"
 REPLY=$(drive command 22407 to "$PAGE")
