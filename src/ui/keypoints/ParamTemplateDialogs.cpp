@@ -12,6 +12,7 @@
 #include "settings/params/AppParams.h"
 #include "ui/dialogs/DialogKit.h"
 #include "ui/keypoints/RhytmicSettings.h"
+#include "ui/keypoints/TelemetrySettings.h"
 
 namespace qc::ui {
 namespace {
@@ -549,6 +550,10 @@ bool CKeyTemplateDialogs::RunTemplateDialog(int kind, int number, CParameterSett
     }
     if (kind == 1) {
         CSineTemplateSettings d(page, &page);
+        return d.DoModal() == wk::IDOK;
+    }
+    if (kind == 2) {
+        CTelemetrySettings d(page, page.GetPageObject(), &page);
         return d.DoModal() == wk::IDOK;
     }
     return false;
