@@ -479,7 +479,10 @@ void CRhytmicSettings::OnOK() {
         CreatePoints();
     if (auto* records = dynamic_cast<CComplexNumberRecords*>(m_Page.GetParameter()))
         records->SetBeatsSettings(ToRecord(s));
-    if (!SameSettings(s, GetAppBeatSettings())) {
+    // Silence and amplitude are the parameter's, not kept as the application's.
+    RhythmicRunSettings persisted = s;
+    persisted.Silence = persisted.Amplitude = 0;
+    if (!SameSettings(persisted, GetAppBeatSettings())) {
         auto& a = settings::GetAppParams();
         a.BeatsDistribution = s.Distribution;
         a.BeatsMinSoundValue = s.Sensitivity;

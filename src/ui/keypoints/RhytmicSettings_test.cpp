@@ -134,8 +134,11 @@ TEST_F(RhytmicDialog, CreatePointsMakesOneKeyPerClickInOneStepAndOkDoesNotRunAga
     ASSERT_EQ(k.Count(), 7);
     for (int i = 0; i < 4; ++i)
         EXPECT_NEAR(k.Position(i + 1) * 4000, 500 + 1000 * i, 1) << i;
-    // OK right after with the same settings: no second run; the record goes to the parameter.
+    // OK right after with the same settings: no second run, the application's settings are
+    // left as they were; the record goes to the parameter.
+    const settings::AppParams appBefore = settings::GetAppParams();
     d.OnOK();
+    EXPECT_EQ(settings::GetAppParams().BeatsMinSoundValue, appBefore.BeatsMinSoundValue);
     EXPECT_EQ(d.GetRuns(), 1);
     EXPECT_FALSE(d.GetSafeHwnd());
     ASSERT_NE(level->GetBeatsSettings(), nullptr);
