@@ -21,6 +21,8 @@ namespace {
 
 enum : UINT {
     kCreate = 3,
+    kResetFrequency = 6,
+    kReset = 7,
     kProgress = 1189,
     kAudio = 2379,
     kSilence = 2380,
@@ -82,7 +84,9 @@ wk::DialogTemplate MakeTemplate() {
     };
     t.items = {
         label("Audio object:", 0), combo(kAudio, 0),
-        label("Beat preset:", 1), combo(kBeatPreset, 1),
+        label("Beat preset:", 1),
+        dlg::Item(kBeatPreset, wk::kComboBoxClass, RECT{125, y(1), 255, y(1) + 14}, wk::CBS_DROPDOWNLIST),
+        dlg::Button(kReset, "Reset", RECT{258, y(1), 293, y(1) + 14}),
         label("Points distribution:", 2), combo(kDistribution, 2),
         label("Silence value:", 3), edit(kSilence, 3),
         label("Amplitude:", 4), edit(kAmplitude, 4),
@@ -93,7 +97,9 @@ wk::DialogTemplate MakeTemplate() {
         label("Time between points, minimum:", 9), edit(kMinTime, 9),
         label("Maximum:", 10), edit(kMaxTime, 10),
         label("Priority frequency range:", 11), edit(kLow, 11), edit(kHigh, 11, 200),
-        label("Preset:", 12), combo(kFrequencyPreset, 12),
+        label("Preset:", 12),
+        dlg::Item(kFrequencyPreset, wk::kComboBoxClass, RECT{125, y(12), 230, y(12) + 14}, wk::CBS_DROPDOWNLIST),
+        dlg::Button(kResetFrequency, "Reset frequency", RECT{233, y(12), 293, y(12) + 14}),
         dlg::Check(kKeepPeaks, "Keep peaks during interpolation", RECT{7, y(13), 150, y(13) + 10}),
         dlg::Check(kOverlapped, "Overlapped only", RECT{155, y(13), 293, y(13) + 10}),
         dlg::Check(kSelectedOnly, "Selected area only", RECT{7, y(14) - 4, 150, y(14) + 6}),
@@ -175,6 +181,8 @@ RhythmicRunSettings GetAppBeatSettings() {
 
 WK_BEGIN_MESSAGE_MAP(CRhytmicSettings, wk::Dialog)
 WK_ON_BN_CLICKED(kCreate, OnCreatePoints)
+WK_ON_BN_CLICKED(kReset, OnReset)
+WK_ON_BN_CLICKED(kResetFrequency, OnResetFrequency)
 WK_ON_CBN_SELCHANGE(kBeatPreset, OnBeatPreset)
 WK_ON_CBN_SELCHANGE(kFrequencyPreset, OnFrequencyPreset)
 WK_ON_EN_CHANGE(kLow, OnFrequencyChanged)
@@ -278,8 +286,8 @@ BOOL CRhytmicSettings::OnInitDialog() {
 
     // The parameter's own record, else the application's (silence and amplitude from the limits).
     RhythmicRunSettings s = GetAppBeatSettings();
-    s.Silence = lo / div;
-    s.Amplitude = (hi - lo) / div;
+    s.Silence = m_Lowest = lo / div;
+    s.Amplitude = m_Span = (hi - lo) / div;
     if (const auto* records = dynamic_cast<const CComplexNumberRecords*>(p))
         if (const BeatsSettings* own = records->GetBeatsSettings())
             s = FromRecord(*own);
@@ -351,6 +359,25 @@ void CRhytmicSettings::OnBeatPreset() {
     s.KeepPeaks = b.keepPeaks;
     s.Scale = b.scale;
     Fill(s);
+    OnFrequencyChanged();
+}
+
+// The defaults of the application's settings, silence and amplitude from the parameter's limits.
+void CRhytmicSettings::OnReset() {
+    RhythmicRunSettings s;
+    s.Silence = m_Lowest;
+    s.Amplitude = m_Span;
+    Fill(s);
+    wk::SendMessage(GetDlgItemHwnd(kBeatPreset), wk::CB_SETCURSEL, 6);
+    OnFrequencyChanged();
+}
+
+// Back to analysing every frequency.
+void CRhytmicSettings::OnResetFrequency() {
+    m_bReady = false;
+    m_Low.SetPos(0);
+    m_High.SetPos(22050);
+    m_bReady = true;
     OnFrequencyChanged();
 }
 

@@ -56,6 +56,8 @@ protected:
     void OnBeatPreset();
     void OnFrequencyPreset();
     void OnFrequencyChanged();
+    void OnReset();
+    void OnResetFrequency();
 
 private:
     void Fill(const RhythmicRunSettings& s);
@@ -70,6 +72,7 @@ private:
     int m_nDeferred = 0; // OK or Cancel pressed during a run
     int m_nRuns = 0;
     double m_FirstValue = 0, m_LastValue = 0;
+    double m_Lowest = 0, m_Span = 0; // the parameter's lower limit and range, shown units
     CSpinEditEx m_Silence, m_Amplitude, m_Sensitivity, m_Dropout, m_Interpolation, m_Scale,
         m_MinTime, m_MaxTime, m_Low, m_High;
 };

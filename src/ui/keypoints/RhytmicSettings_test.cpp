@@ -166,6 +166,14 @@ TEST_F(RhytmicDialog, WithoutAudioNothingRunsAndAnUnknownRangeShowsCustom) {
     EXPECT_EQ(int(wk::SendMessage(d.GetDlgItemHwnd(2400), wk::CB_GETCURSEL)), 1);
     static_cast<wk::Edit*>(d.GetDlgItem(2383))->SetWindowText("123 Hz");
     EXPECT_EQ(int(wk::SendMessage(d.GetDlgItemHwnd(2400), wk::CB_GETCURSEL)), 9);
+    // "Reset frequency" analyses every frequency again; "Reset" restores the defaults.
+    static_cast<wk::Button*>(d.GetDlgItem(6))->SendMessage(wk::BM_CLICK);
+    EXPECT_EQ(d.ReadSettings().LowHz, 0);
+    EXPECT_EQ(d.ReadSettings().HighHz, 22050);
+    static_cast<wk::Edit*>(d.GetDlgItem(2382))->SetWindowText("20 %");
+    static_cast<wk::Button*>(d.GetDlgItem(7))->SendMessage(wk::BM_CLICK);
+    EXPECT_EQ(d.ReadSettings().Sensitivity, 100);
+    EXPECT_EQ(d.ReadSettings().Amplitude, 100);
     d.OnCancel();
     EXPECT_FALSE(d.GetSafeHwnd());
 }
