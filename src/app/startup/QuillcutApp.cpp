@@ -51,6 +51,7 @@
 #include "ui/canvas/MenuChooser.h"
 #include "ui/canvas/WindowKeyboardLayout.h"
 #include "ui/controls/PopupCard.h"
+#include "ui/keypoints/ParamTemplateDialogs.h"
 #include "ui/cursors/CursorSet.h"
 #include "ui/dialogs/HelpDialog.h"
 #include "ui/dialogs/TextEditor.h"
@@ -200,6 +201,8 @@ CQuillcutApp::CQuillcutApp(std::vector<std::string> arguments)
     ui::SetPopupMarkupFactory(ui::CreateMarkupPopupPage);
     ui::InstallWindowKeyboardLayout();
     ui::InstallCanvasClipboard();
+    // The key editor's template dialogs (wave shapes, fading sine).
+    ui::InstallKeyTemplateDialogs();
     // A small address space lowers the memory thresholds to 80%.
     struct rlimit limit {};
     if (::getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&

@@ -2,6 +2,7 @@
 
 #include <fftw3.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <mutex>
@@ -237,6 +238,135 @@ float* Malloc_32f(int32_t length) {
     if (length <= 0)
         return nullptr;
     return static_cast<float*>(Malloc(sizeof(float) * std::size_t(length)));
+}
+
+} // namespace qc::ipp
+
+namespace qc::ipp {
+namespace {
+
+int16_t Saturate16(double v) {
+    v = std::nearbyint(v); // the default rounding mode: ties to even
+    return int16_t(v < -32768.0 ? -32768.0 : v > 32767.0 ? 32767.0 : v);
+}
+
+} // namespace
+
+Status WTHaarFwd_16s(const int16_t* src, int32_t length, int16_t* low, int16_t* high) {
+    if (!src || !low || !high)
+        return kStsNullPtrErr;
+    if (length < 2)
+        return kStsSizeErr;
+    for (int32_t i = 0; i < length / 2; ++i) {
+        const int32_t a = src[2 * i], b = src[2 * i + 1];
+        low[i] = Saturate16((a + b) * 0.5);
+        high[i] = Saturate16((b - a) * 0.5);
+    }
+    return kStsNoErr;
+}
+
+Status Abs_16s_I(int16_t* srcDst, int32_t length) {
+    if (Status s = CheckRow(srcDst, length))
+        return s;
+    for (int32_t i = 0; i < length; ++i)
+        srcDst[i] = srcDst[i] == -32768 ? int16_t(32767) : int16_t(std::abs(srcDst[i]));
+    return kStsNoErr;
+}
+
+Status FilterMedian3_16s_I(int16_t* srcDst, int32_t length) {
+    if (Status s = CheckRow(srcDst, length))
+        return s;
+    if (length < 3)
+        return kStsNoErr;
+    int16_t previous = srcDst[0];
+    for (int32_t i = 1; i + 1 < length; ++i) {
+        const int16_t a = previous, b = srcDst[i], c = srcDst[i + 1];
+        previous = b;
+        srcDst[i] = std::max(std::min(a, b), std::min(std::max(a, b), c));
+    }
+    return kStsNoErr;
+}
+
+Status Max_16s(const int16_t* src, int32_t length, int16_t* max) {
+    if (!max)
+        return kStsNullPtrErr;
+    if (Status s = CheckRow(src, length))
+        return s;
+    *max = *std::max_element(src, src + length);
+    return kStsNoErr;
+}
+
+Status DivC_16s_I(int16_t value, int16_t* srcDst, int32_t length) {
+    if (Status s = CheckRow(srcDst, length))
+        return s;
+    if (value == 0)
+        return kStsDivByZeroErr;
+    for (int32_t i = 0; i < length; ++i) {
+        // Exact in integers: quotient q and remainder r, rounded half to even.
+        const int32_t n = srcDst[i], d = value;
+        int32_t q = n / d, r = n % d;
+        const int32_t twice = 2 * std::abs(r), ad = std::abs(d);
+        if (twice > ad || (twice == ad && (q & 1)))
+            q += ((n < 0) != (d < 0)) ? -1 : 1;
+        srcDst[i] = int16_t(std::clamp(q, -32768, 32767));
+    }
+    return kStsNoErr;
+}
+
+Status Convert_32f16s(const float* src, int16_t* dst, int32_t length) {
+    if (!dst)
+        return kStsNullPtrErr;
+    if (Status s = CheckRow(src, length))
+        return s;
+    for (int32_t i = 0; i < length; ++i)
+        dst[i] = std::isnan(src[i]) ? int16_t(0) : Saturate16(src[i]);
+    return kStsNoErr;
+}
+
+Status FIRGenBandpass_64f(double low, double high, double* taps, int32_t length) {
+    if (!taps)
+        return kStsNullPtrErr;
+    if (length < 5)
+        return kStsSizeErr;
+    if (!(low > 0 && low < high && high < 0.5))
+        return kStsBadArgErr;
+    const double pi = std::numbers::pi, centre = (length - 1) * 0.5;
+    auto sinc = [pi](double x) { return x == 0 ? 1.0 : std::sin(pi * x) / (pi * x); };
+    for (int32_t n = 0; n < length; ++n) {
+        const double m = n - centre;
+        const double w = 1.0 - std::abs(n / centre - 1.0);
+        taps[n] = w * (2 * high * sinc(2 * high * m) - 2 * low * sinc(2 * low * m));
+    }
+    return kStsNoErr;
+}
+
+Status FIRSRGetBufferSize(int32_t length, int32_t* bytes) {
+    if (!bytes)
+        return kStsNullPtrErr;
+    if (length <= 0 || length > (1 << 28))
+        return kStsSizeErr;
+    *bytes = length * int32_t(sizeof(float));
+    return kStsNoErr;
+}
+
+Status FIRSR_32f(const float* src, float* dst, int32_t length, const float* taps, int32_t tapCount,
+                 uint8_t* buffer) {
+    if (!src || !dst || !taps || !buffer)
+        return kStsNullPtrErr;
+    if (length <= 0 || tapCount <= 0)
+        return kStsSizeErr;
+    float* in = reinterpret_cast<float*>(buffer);
+    std::memcpy(in, src, sizeof(float) * std::size_t(length));
+    std::fill(dst, dst + length, 0.0f);
+    // Tap-outer: each tap adds a shifted, scaled copy of the input (a loop the compiler vectorises).
+    for (int32_t k = 0; k < tapCount && k < length; ++k) {
+        const float t = taps[k];
+        float* out = dst + k;
+        const int32_t count = length - k;
+        for (int32_t n = 0; n < count; ++n)
+            out[n] += t * in[n];
+    }
+    return kStsNoErr;
 }
 
 } // namespace qc::ipp

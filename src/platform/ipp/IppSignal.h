@@ -50,4 +50,36 @@ Status AddC_32f_I(float value, float* srcDst, int32_t length);
 // Floats of an aligned block (kMallocAlignment), or null; free with Free.
 float* Malloc_32f(int32_t length);
 
+// --- 16-bit and FIR operations of the beat analysis -------------------------------------------
+constexpr Status kStsDivByZeroErr = -10;
+
+// One level of the Haar forward transform, scale factor 0: for each pair (a, b) = src[2i],
+// src[2i + 1], i < length / 2, low[i] = (a + b) / 2 and high[i] = (b − a) / 2, rounded to the
+// nearest integer with ties to even and saturated to [−32768, 32767]. An odd length drops its last
+// sample (the bands hold length / 2 values, truncated).
+Status WTHaarFwd_16s(const int16_t* src, int32_t length, int16_t* low, int16_t* high);
+// srcDst[i] = |srcDst[i]|, with |−32768| saturated to 32767.
+Status Abs_16s_I(int16_t* srcDst, int32_t length);
+// Width-3 median, no delay lines: dst[i] = median(src[i − 1], src[i], src[i + 1]) for the inner
+// samples; the first and the last sample are copied as they are. src and dst may be the same row.
+Status FilterMedian3_16s_I(int16_t* srcDst, int32_t length);
+Status Max_16s(const int16_t* src, int32_t length, int16_t* max);
+// srcDst[i] = srcDst[i] / value rounded to the nearest integer, ties to even, saturated to 16 bits.
+// kStsDivByZeroErr for value 0 (the row is left as it is).
+Status DivC_16s_I(int16_t value, int16_t* srcDst, int32_t length);
+// dst[i] = src[i] rounded to the nearest integer (ties to even), saturated to 16 bits.
+Status Convert_32f16s(const float* src, int16_t* dst, int32_t length);
+// Band-pass windowed-sinc design with a symmetric Bartlett window, not normalised: cut-offs as
+// fractions of the sampling rate, 0 < low < high < 0.5, length ≥ 5; taps computed in double.
+// h[n] = w[n] × (2·high·sinc(2·high·m) − 2·low·sinc(2·low·m)), m = n − (length − 1) / 2,
+// sinc(x) = sin(πx) / (πx).
+Status FIRGenBandpass_64f(double low, double high, double* taps, int32_t length);
+// Bytes of work space FIRSR_32f needs for a row of `length` samples.
+Status FIRSRGetBufferSize(int32_t length, int32_t* bytes);
+// Single-rate FIR from a zero state: dst[n] = Σ_k taps[k] × src[n − k], n < length (the first
+// `length` values of the full convolution). src and dst may be the same row; buffer holds
+// FIRSRGetBufferSize bytes.
+Status FIRSR_32f(const float* src, float* dst, int32_t length, const float* taps, int32_t tapCount,
+                 uint8_t* buffer);
+
 } // namespace qc::ipp

@@ -125,3 +125,47 @@ TEST(IppSignal, SpectraAndStatistics) {
 
 } // namespace
 } // namespace qc::ipp
+
+namespace qc::ipp {
+namespace {
+
+TEST(IppSignal16, AbsMedianAndMaxHandleTheEdges) {
+    std::vector<int16_t> a{-32768, -5, 7, 0, 32767};
+    ASSERT_EQ(Abs_16s_I(a.data(), 5), kStsNoErr);
+    EXPECT_EQ(a, (std::vector<int16_t>{32767, 5, 7, 0, 32767}));
+    // Median of 3, first and last copied; a lone spike is removed, a step kept.
+    std::vector<int16_t> m{9, 0, 100, 0, 0, 5, 5, 5, 1};
+    ASSERT_EQ(FilterMedian3_16s_I(m.data(), int32_t(m.size())), kStsNoErr);
+    EXPECT_EQ(m, (std::vector<int16_t>{9, 9, 0, 0, 0, 5, 5, 5, 1}));
+    std::vector<int16_t> two{4, -4};
+    ASSERT_EQ(FilterMedian3_16s_I(two.data(), 2), kStsNoErr);
+    EXPECT_EQ(two, (std::vector<int16_t>{4, -4}));
+    int16_t max = 0;
+    ASSERT_EQ(Max_16s(a.data(), 5, &max), kStsNoErr);
+    EXPECT_EQ(max, 32767);
+    EXPECT_EQ(Max_16s(a.data(), 0, &max), kStsSizeErr);
+}
+
+TEST(IppSignal16, DivisionByZeroAndConversionSaturate) {
+    std::vector<int16_t> row{5, -5};
+    EXPECT_EQ(DivC_16s_I(0, row.data(), 2), kStsDivByZeroErr);
+    EXPECT_EQ(row, (std::vector<int16_t>{5, -5}));
+    EXPECT_EQ(DivC_16s_I(-1, (row = {-32768, 1}).data(), 2), kStsNoErr);
+    EXPECT_EQ(row, (std::vector<int16_t>{32767, -1}));
+    std::vector<float> f{0.5f, 1.5f, -2.5f, 40000.f, -40000.f, NAN};
+    std::vector<int16_t> out(6);
+    ASSERT_EQ(Convert_32f16s(f.data(), out.data(), 6), kStsNoErr);
+    EXPECT_EQ(out, (std::vector<int16_t>{0, 2, -2, 32767, -32768, 0}));
+}
+
+TEST(IppSignal16, DesignRejectsBadBands) {
+    std::vector<double> taps(499);
+    for (auto [lo, hi] : {std::pair{0.0, 0.1}, std::pair{0.2, 0.2}, std::pair{0.3, 0.1},
+                          std::pair{0.1, 0.5}, std::pair{0.1, 0.6}})
+        EXPECT_EQ(FIRGenBandpass_64f(lo, hi, taps.data(), 499), kStsBadArgErr) << lo << " " << hi;
+    EXPECT_EQ(FIRGenBandpass_64f(0.01, 0.1, taps.data(), 4), kStsSizeErr);
+    EXPECT_EQ(FIRGenBandpass_64f(0.01, 0.1, nullptr, 499), kStsNullPtrErr);
+}
+
+} // namespace
+} // namespace qc::ipp

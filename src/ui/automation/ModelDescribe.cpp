@@ -1,5 +1,7 @@
 #include "ui/automation/ModelDescribe.h"
 
+#include <functional>
+#include <set>
 #include <vector>
 
 #include "model/container/ObjectsContainer.h"
@@ -8,6 +10,7 @@
 #include "model/objectbase/LayerObject.h"
 #include "model/objectbase/MarkerObject.h"
 #include "model/objectbase/MovementPath.h"
+#include "model/params/KeyView.h"
 #include "model/project/ProjectFileChoice.h"
 #include "model/project/ProjectsManager.h"
 #include "model/project/SceneSettings.h"
@@ -37,6 +40,32 @@ void DescribeContainer(CJsonWriter& w, CObjectsContainer& c) {
         w.Int("activeObject", active->GetObjectId()).String("activeTitle", active->GetTitle());
     else
         w.Null("activeObject").Null("activeTitle");
+    // The key points of every key-framed number with inner keys, in the scene's objects and
+    // their children: {"object", "name", "keys": [[position, stored value], ...]}.
+    w.Array("keyedParameters", [&] {
+        std::set<const CBaseObject*> seen;
+        std::function<void(CBaseObject*)> visit = [&](CBaseObject* o) {
+            if (!seen.insert(o).second)
+                return;
+            for (const auto& p : o->GetParameters()) {
+                CKeyView k(p.get());
+                if (!p || !k.Numeric() || k.Count() <= 2)
+                    continue;
+                w.BeginObject().Int("object", o->GetObjectId()).String("name", p->GetKeyName());
+                w.Key("keys").Array([&] {
+                    for (int i = 0; i < k.Count(); ++i)
+                        w.BeginArray().Double(k.Position(i)).Double(k.StoredValue(i)).EndArray();
+                });
+                w.EndObject();
+            }
+            for (CBaseObject* child : o->GetChildren().GetObjects())
+                if (child)
+                    visit(child);
+        };
+        for (int i = 0; i < c.GetSize(); ++i)
+            if (CBaseObject* o = c.GetObjectAt(i))
+                visit(o);
+    });
     w.Int("undoCount", c.GetUndoCount()).Array("layers", [&] {
         for (CLayerObject* layer : c.GetLayersCollection()->GetLayers())
             w.BeginObject()

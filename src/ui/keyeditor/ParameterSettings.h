@@ -199,6 +199,7 @@ public:
     // ---- set by the host before Create ----
     void SetObject(CBaseObject* object, CBaseParameter* parameter);
     void SetHost(IKeyEditorHost* host) { m_pHost = host; }
+    IKeyEditorHost* GetHost() const { return m_pHost; }
     void SetEvents(timeline::CParameterSettingsEvents* events) { m_pEvents = events; }
     void SetHostScrollBar(wk::ScrollBar* bar) { m_pHostScroll = bar; }
     void SetInitialCursor(int frame) { m_nInitialCursor = frame; }
