@@ -45,6 +45,7 @@
 #include "model/project/Scene.h"
 #include "objects/audio/AudioObject.h"
 #include "objects/audio/WavePeakJob.h"
+#include "objects/chart/ChartRegistration.h"
 #include "objects/image/ImageObject.h"
 #include "objects/polyline/PolylineObject.h"
 #include "objects/richtext/EditContainer.h"
@@ -143,6 +144,7 @@ void RegisterProgramKinds() {
     RegisterAudioVisualizationClasses();
     RegisterVideoObjectClasses(CObjectFactory::Instance());
     RegisterShapeObjectClasses(CObjectFactory::Instance());
+    RegisterChartObjectClasses(CObjectFactory::Instance());
     RegisterPolylineObjectClass(CObjectFactory::Instance());
     RegisterTextObjectClasses(CObjectFactory::Instance());
     RegisterImageObjectClass(CObjectFactory::Instance());

@@ -11,6 +11,9 @@
 #include "model/objectbase/TrackingPoint.h"
 #include "model/project/Project.h"
 #include "model/project/Scene.h"
+#include "model/params/ParameterFont.h"
+#include "objects/chart/ChartInterfaces.h"
+#include "objects/chart/ChartObject.h"
 #include "platform/window/core/App.h"
 #include "platform/window/headless/Harness.h"
 #include "settings/params/AppParams.h"
@@ -849,6 +852,26 @@ TEST_F(AddingFixture, ChartStartsWithOneSeriesOfTenPoints) {
     EXPECT_EQ(charts().size(), 1u);
     for (int id : {35, 3000, 3001})
         factory.Unregister(id);
+}
+
+TEST_F(AddingFixture, NewChartSizesFollowTheProjectHeight) {
+    auto& factory = CObjectFactory::Instance();
+    factory.RegisterAny(35, [] { return new qc::chart::CChartObject(); });
+    dlg->OnAddObjectTool(ID_CHART_CHART_CREATE);
+    qc::chart::CChartObject* chart = nullptr;
+    for (CBaseObject* o : Objects())
+        if (auto* c = dynamic_cast<qc::chart::CChartObject*>(o))
+            chart = c;
+    ASSERT_NE(chart, nullptr);
+    EXPECT_EQ(chart->GetRectF(), CRectD(0, 0, 320, 240));
+    // Written for 480 lines, made for 240.
+    std::int32_t width = 0;
+    chart->FindParameter("LgndMarkerWidth")->GetKeyValue(0, &width);
+    EXPECT_EQ(width, 10);
+    const auto* font = dynamic_cast<CParameterFont*>(chart->FindParameter("LgndTextFont"));
+    ASSERT_NE(font, nullptr);
+    EXPECT_EQ(font->GetFont().lfHeight, -6);
+    factory.Unregister(35);
 }
 
 TEST_F(AddingFixture, ControlPoints) {

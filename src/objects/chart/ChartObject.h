@@ -1,0 +1,99 @@
+#pragma once
+// CChartObject (class 35): the canvas object that shows a chart. Its diagrams (class 3000) and
+// their series (3001) are child objects; the chart itself holds the look of the whole chart as
+// parameters: the colours of every chart element, the 3-D lighting, background and border, the
+// legend, and the numbered title and palette-entry groups.
+
+#include <array>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "model/objectbase/DrawableObject.h"
+#include "objects/chart/ChartInterfaces.h"
+#include "objects/chart/ChartParameterGroups.h"
+
+class IProject;
+namespace qc::params {
+struct ParamDeclaration;
+}
+
+namespace qc::chart {
+
+inline constexpr int kClassChart = 35;
+
+// The members of a title group and of a palette-entry group, in list order.
+inline constexpr std::array<std::string_view, 10> kTitleSuffixes = {
+    "Settings", "Visible", "Color", "Opacity", "Default",
+    "Font",     "Aligment", "Antialiasing", "Docking", "Indent"};
+inline constexpr std::array<std::string_view, 5> kEntrySuffixes = {
+    "Settings", "Color", "ColorOpacity", "Color2", "Color2Opacity"};
+inline constexpr std::string_view kTitlePrefix = "Title";
+inline constexpr std::string_view kEntryPrefix = "Entry";
+
+// The rows of the fixed parameter tree in creation order (the opacity and "Use default"
+// partners of the colours included).
+std::span<const qc::params::ParamDeclaration> ChartFixedRows();
+// The seven integer sizes that follow the project's frame height.
+inline constexpr std::array<std::string_view, 7> kChartScaledSizes = {
+    "LgndMarkerWidth", "m_LgndMarkerHeight", "LgndBorderThickness", "LgndOffsetX",
+    "LgndOffsetY",     "AppBorderThickness", "BhvrPanelDistance"};
+
+// A font height h scaled by s: the nearest integer (halves away from zero) when that is below
+// -1, else -2.
+int ScaleFontHeight(int height, double scale);
+// Scales a font parameter's height (its one key and its current font).
+void ScaleFontParameter(CBaseParameter* font, double scale, bool withKeys);
+// Scales an integer parameter's first and last values (every key when withKeys) into its range.
+void ScaleIntParameter(CBaseParameter* value, double scale, bool withKeys);
+
+class CChartObject : public CDrawableObject, public IChartPartSetUp {
+public:
+    CChartObject();
+    ~CChartObject() override;
+
+    const char* GetRuntimeClassName() const override { return "CChartObject"; }
+    bool IsKindOf(std::string_view className) const override;
+    CChartObject* Clone(int flags) override;
+    void Copy(const CDiagramEntity* source, int flags) override;
+    bool Load(CStorageReader& storage, CLoadContext* context) override;
+    void AssignDefaultName() override;
+    bool CheckParameterType(const CBaseParameter* parameter) const override;
+    bool IsAnimatedAt(int time) const override;
+    void ScaleParameterValues(double factor, CPointD offset, SIZE newSize, SIZE oldSize) override;
+    std::unique_ptr<CBaseParameter> CreateDynamicParameter(const std::string& variableKey,
+                                                           const std::string& categoryKey,
+                                                           const std::string& name) override;
+
+    // The project's frame height over the reference height (1 without a project).
+    double GetProjectScale(const IProject* project, double referenceHeight) const {
+        return GetHeightScale(project, referenceHeight);
+    }
+    // Scales the legend and title fonts and the seven sizes from the reference height to the
+    // project's.
+    void ScaleSizes(const IProject* project, double referenceHeight, bool withKeyPoints) override;
+    void ScaleSizesBy(double scale, bool withKeyPoints);
+    // True when any of the given parameters carries the changed mark (null counts as unchanged).
+    static bool AnyParameterChanged(std::initializer_list<const CBaseParameter*> parameters);
+
+    // Titles and palette entries: renumbered and listed again from their keys.
+    void RebuildTitleLists();
+    void RebuildPaletteLists();
+    int GetTitleCount() const { return int(m_Titles[0].size()); }
+    int GetPaletteCount() const { return int(m_Palette[0].size()); }
+    // The list of one title member (index into kTitleSuffixes) by title number - 1.
+    const std::vector<CBaseParameter*>& TitleList(std::size_t member) const {
+        return m_Titles.at(member);
+    }
+    // The list of a palette member (index into kEntrySuffixes minus one).
+    const std::vector<CBaseParameter*>& PaletteList(std::size_t member) const {
+        return m_Palette.at(member);
+    }
+
+private:
+    std::array<std::vector<CBaseParameter*>, 10> m_Titles;
+    std::array<std::vector<CBaseParameter*>, 4> m_Palette;
+};
+
+} // namespace qc::chart

@@ -1,0 +1,6 @@
+#pragma once
+// The chart's kinds for the object factory: the chart object (class 35).
+
+class CObjectFactory;
+
+void RegisterChartObjectClasses(CObjectFactory& factory);
