@@ -2,7 +2,10 @@
 
 #include "model/objectbase/ObjectFactory.h"
 #include "objects/chart/ChartObject.h"
+#include "objects/chart/DiagramProperties.h"
 
 void RegisterChartObjectClasses(CObjectFactory& factory) {
     factory.Register(qc::chart::kClassChart, [] { return new qc::chart::CChartObject(); });
+    factory.Register(qc::chart::kClassDiagram,
+                     [] { return new qc::chart::CDiagramProperties(); });
 }

@@ -1,5 +1,5 @@
 #pragma once
-// The chart's kinds for the object factory: the chart object (class 35).
+// The chart's kinds for the object factory: the chart object (class 35) and its diagram properties (3000).
 
 class CObjectFactory;
 
