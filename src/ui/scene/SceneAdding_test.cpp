@@ -14,6 +14,8 @@
 #include "model/params/ParameterFont.h"
 #include "objects/chart/ChartInterfaces.h"
 #include "objects/chart/ChartObject.h"
+#include "objects/chart/DiagramProperties.h"
+#include "objects/chart/SeriesProperties.h"
 #include "platform/window/core/App.h"
 #include "platform/window/headless/Harness.h"
 #include "settings/params/AppParams.h"
@@ -857,6 +859,8 @@ TEST_F(AddingFixture, ChartStartsWithOneSeriesOfTenPoints) {
 TEST_F(AddingFixture, NewChartSizesFollowTheProjectHeight) {
     auto& factory = CObjectFactory::Instance();
     factory.RegisterAny(35, [] { return new qc::chart::CChartObject(); });
+    factory.RegisterAny(3000, [] { return new qc::chart::CDiagramProperties(); });
+    factory.RegisterAny(3001, [] { return new qc::chart::CSeriesProperties(); });
     dlg->OnAddObjectTool(ID_CHART_CHART_CREATE);
     qc::chart::CChartObject* chart = nullptr;
     for (CBaseObject* o : Objects())
@@ -871,7 +875,22 @@ TEST_F(AddingFixture, NewChartSizesFollowTheProjectHeight) {
     const auto* font = dynamic_cast<CParameterFont*>(chart->FindParameter("LgndTextFont"));
     ASSERT_NE(font, nullptr);
     EXPECT_EQ(font->GetFont().lfHeight, -6);
-    factory.Unregister(35);
+    // Its diagram and series are scaled the same way; the series has ten points.
+    const auto& diagrams = chart->GetChildren().GetObjects();
+    ASSERT_EQ(diagrams.size(), 1u);
+    auto* diagram = dynamic_cast<qc::chart::CDiagramProperties*>(diagrams[0]);
+    ASSERT_NE(diagram, nullptr);
+    EXPECT_EQ(dynamic_cast<CParameterFont*>(diagram->FindParameter("XAxsTitleFont"))
+                  ->GetFont()
+                  .lfHeight,
+              -8);
+    const auto& series = diagram->GetChildren().GetObjects();
+    ASSERT_EQ(series.size(), 1u);
+    auto* points = dynamic_cast<qc::chart::CSeriesProperties*>(series[0]);
+    ASSERT_NE(points, nullptr);
+    EXPECT_EQ(points->GetPointCount(), 10);
+    for (int id : {35, 3000, 3001})
+        factory.Unregister(id);
 }
 
 TEST_F(AddingFixture, ControlPoints) {
