@@ -9,6 +9,7 @@
 #include "model/params/ParameterFont.h"
 #include "model/params/ParameterText.h"
 #include "objects/chart/ChartChoices.h"
+#include "platform/chart/ChartPalette.h"
 
 using namespace qc::params;
 
@@ -522,6 +523,111 @@ void CChartObject::RebuildTitleLists() {
 
 void CChartObject::RebuildPaletteLists() {
     Relist(*this, kEntryPrefix, kEntrySuffixes, 1, m_Palette, "PaletteVar", 27606, "Entry %i");
+}
+
+namespace {
+
+// The palette presets' resource names, preset 1 first.
+constexpr const char* kPaletteNames[] = {
+    "BLUE",      "BLUEGRAY",     "CAPPUCCINO",  "CARIBBEAN",    "DANVILLE",      "EARTHTONE",
+    "FIRE",      "FOURCOLOR",    "GRAY",        "GREEN",        "GREENBLUE",     "GREENBROWN",
+    "HARVEST",   "ILLUSTRATION", "IMPRESIONISM", "NATURAL",     "NATURE",        "OFFICE",
+    "ORANGEGREEN", "PASTEL",     "PHOTODESIGN", "POSTMODERN",   "PRIMARYCOLORS", "PURPLE",
+    "RAINBOW",   "SPRINGTIME",   "SUMMER",      "TROPICAL",     "VIBRANT",       "VIBRANTPASTEL",
+    "VICTORIAN"};
+static_assert(std::size(kPaletteNames) == 31);
+
+int IndexOfKey(const CBaseObject& object, std::string_view key) {
+    const auto& list = object.GetParameters();
+    for (std::size_t i = 0; i < list.size(); ++i)
+        if (list[i]->GetKeyName() == key)
+            return int(i);
+    return int(list.size());
+}
+
+// The COLORREF of an ARGB colour's red, green and blue.
+std::uint32_t ColorRef(chartkit::Argb argb) {
+    return (argb >> 16 & 0xFF) | (argb & 0xFF00) | (argb & 0xFF) << 16;
+}
+
+} // namespace
+
+void CChartObject::AddTitle() {
+    auto* variable = dynamic_cast<CParameterVar*>(FindParameter("TitlesVar"));
+    if (!variable)
+        return;
+    variable->IncrementMaxValue();
+    const int n = variable->GetMaxValue();
+    const std::string group = GroupKey(kTitlePrefix, n, "");
+    int at = IndexOfKey(*this, "TitlesVar");
+    for (std::string_view suffix : kTitleSuffixes) {
+        const std::string parent = suffix == "Settings" ? std::string("Titles")
+                                   : (suffix == "Opacity" || suffix == "Default")
+                                       ? group + "Color"
+                                       : group + "Settings";
+        if (auto made = CreateDynamicParameter("TitlesVar", parent, group + std::string(suffix)))
+            InsertParameter(at++, std::move(made));
+    }
+    RebuildTitleLists();
+}
+
+void CChartObject::AddPaletteEntry(bool keepPreset) {
+    auto* variable = dynamic_cast<CParameterVar*>(FindParameter("PaletteVar"));
+    if (!variable)
+        return;
+    variable->IncrementMaxValue();
+    const int n = variable->GetMaxValue();
+    const std::string group = GroupKey(kEntryPrefix, n, "");
+    int at = IndexOfKey(*this, "PaletteVar");
+    const std::string parents[] = {"Palette", group + "Settings", group + "Color",
+                                   group + "Settings", group + "Color2"};
+    for (std::size_t i = 0; i < kEntrySuffixes.size(); ++i)
+        if (auto made = CreateDynamicParameter("PaletteVar", parents[i],
+                                               group + std::string(kEntrySuffixes[i])))
+            InsertParameter(at++, std::move(made));
+    if (!keepPreset)
+        if (CBaseParameter* preset = FindParameter("PalettePresets"))
+            preset->SetKeyValue(0, std::int32_t(0));
+    RebuildPaletteLists();
+}
+
+void CChartObject::RemoveVariableParameters(const char* variableKey) {
+    auto* variable = dynamic_cast<CParameterVar*>(FindParameter(variableKey));
+    if (!variable)
+        return;
+    for (int i = 0; i < variable->GetParametersCount(); ++i) {
+        const std::string name = variable->GetParameterName(std::size_t(i));
+        auto& list = GetParameters();
+        std::erase_if(list, [&](const std::unique_ptr<CBaseParameter>& p) {
+            return p->GetKeyName() == name;
+        });
+    }
+    variable->ClearParameters();
+    variable->SetMaxValue(0);
+}
+
+void CChartObject::ApplyPalettePreset(int index) {
+    RemoveVariableParameters("PaletteVar");
+    RebuildPaletteLists();
+    if (index < 1 || index > int(std::size(kPaletteNames)))
+        return;
+    for (const chartkit::PaletteItem& item :
+         chartkit::LoadPaletteResource(kPaletteNames[index - 1])) {
+        AddPaletteEntry(true);
+        const int n = GetPaletteCount();
+        if (CBaseParameter* c = FindParameter(GroupKey(kEntryPrefix, n, "Color")))
+            c->SetKeyValue(0, ColorRef(item.color));
+        if (CBaseParameter* c = FindParameter(GroupKey(kEntryPrefix, n, "Color2")))
+            c->SetKeyValue(0, ColorRef(item.color2));
+    }
+    RebuildPaletteLists();
+}
+
+void CChartObject::ApplyStartingPalette() {
+    std::int32_t preset = 17;
+    if (CBaseParameter* p = FindParameter("PalettePresets"))
+        p->GetKeyValue(0, &preset);
+    ApplyPalettePreset(preset);
 }
 
 } // namespace qc::chart

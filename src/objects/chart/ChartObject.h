@@ -80,6 +80,13 @@ public:
     // Titles and palette entries: renumbered and listed again from their keys.
     void RebuildTitleLists();
     void RebuildPaletteLists();
+    // Adds a title or a palette entry after the last (their members made as a load makes them);
+    // an entry also sets "PalettePresets" to custom unless asked not to.
+    void AddTitle();
+    void AddPaletteEntry(bool keepPreset = false);
+    // Replaces the palette entries with those of palette preset 1..31 (another index: none).
+    void ApplyPalettePreset(int index);
+    void ApplyStartingPalette() override;
     int GetTitleCount() const { return int(m_Titles[0].size()); }
     int GetPaletteCount() const { return int(m_Palette[0].size()); }
     // The list of one title member (index into kTitleSuffixes) by title number - 1.
@@ -92,6 +99,8 @@ public:
     }
 
 private:
+    void RemoveVariableParameters(const char* variableKey);
+
     std::array<std::vector<CBaseParameter*>, 10> m_Titles;
     std::array<std::vector<CBaseParameter*>, 4> m_Palette;
 };

@@ -261,3 +261,40 @@ TEST(ChartObject, SavedTitlesComeBackInOrder) {
 
 } // namespace
 } // namespace qc::chart
+
+namespace qc::chart {
+namespace {
+
+TEST(ChartObject, PalettePresetsReplaceTheEntries) {
+    CChartObject chart;
+    chart.ApplyPalettePreset(8); // FOURCOLOR
+    ASSERT_EQ(chart.GetPaletteCount(), 4);
+    std::uint32_t colour = 0;
+    chart.FindParameter("Entry1Color")->GetKeyValue(0, &colour);
+    EXPECT_EQ(colour, 0x0F5646u); // 70, 86, 15 as COLORREF
+    EXPECT_EQ(IntOf(chart.FindParameter("Entry4Color2Opacity")), 255);
+    EXPECT_EQ(IntOf(chart.FindParameter("PalettePresets")), 17) << "a preset keeps the choice";
+    EXPECT_EQ(chart.FindParameter("Entry3Settings")->GetCaption(), "Entry 3");
+
+    chart.AddPaletteEntry();
+    EXPECT_EQ(chart.GetPaletteCount(), 5);
+    EXPECT_EQ(IntOf(chart.FindParameter("PalettePresets")), 0);
+
+    chart.ApplyPalettePreset(99);
+    EXPECT_EQ(chart.GetPaletteCount(), 0) << "an unknown preset: empty palette";
+    EXPECT_EQ(chart.FindParameter("Entry1Color"), nullptr);
+
+    chart.ApplyStartingPalette(); // "PalettePresets" is 0 now: custom, nothing
+    EXPECT_EQ(chart.GetPaletteCount(), 0);
+    CChartObject fresh;
+    fresh.ApplyStartingPalette();
+    EXPECT_EQ(fresh.GetPaletteCount(), 12) << "NATURE";
+
+    fresh.AddTitle();
+    fresh.AddTitle();
+    EXPECT_EQ(fresh.GetTitleCount(), 2);
+    EXPECT_EQ(fresh.FindParameter("Title2Opacity")->GetParentKey(), "Title2Color");
+}
+
+} // namespace
+} // namespace qc::chart
