@@ -9,6 +9,8 @@
 #include "model/params/ParameterFont.h"
 #include "model/params/ParameterText.h"
 #include "objects/chart/ChartChoices.h"
+#include "model/params/ParameterComplexLong.h"
+#include "platform/chart/ChartAppearance.h"
 #include "platform/chart/ChartPalette.h"
 
 using namespace qc::params;
@@ -628,6 +630,96 @@ void CChartObject::ApplyStartingPalette() {
     if (CBaseParameter* p = FindParameter("PalettePresets"))
         p->GetKeyValue(0, &preset);
     ApplyPalettePreset(preset);
+}
+
+void SetColorFromArgb(CBaseParameter* colour, CBaseParameter* opacity, std::uint32_t argb) {
+    if (colour)
+        colour->SetKeyValue(0, ColorRef(argb));
+    if (opacity) {
+        const std::int32_t alpha = std::int32_t(argb >> 24);
+        const int keys = std::max(1, opacity->GetKeyPointCount());
+        opacity->SetKeyValue(0, alpha);
+        opacity->SetKeyValue(keys - 1, alpha);
+    }
+}
+
+std::uint32_t GetParamArgb(const CBaseParameter* colour, const CBaseParameter* opacity, int time,
+                           int duration) {
+    std::uint32_t ref = 0;
+    if (colour)
+        colour->GetKeyValue(0, &ref);
+    const double a = opacity ? GetLongParamValueAt(opacity, time, duration) : 255.0;
+    const std::uint32_t alpha = std::uint32_t(std::clamp(std::isnan(a) ? 255.0 : a, 0.0, 255.0));
+    return alpha << 24 | (ref & 0xFF) << 16 | (ref & 0xFF00) | (ref >> 16 & 0xFF);
+}
+
+namespace {
+
+// The appearance's colours by the parameter they go to.
+struct AppearanceColour {
+    const char* key;
+    chartkit::Argb chartkit::Appearance::*member;
+};
+constexpr AppearanceColour kAppearanceColours[] = {
+    {"CntntBackgroundColor", &chartkit::Appearance::contentBackground},
+    {"CntntBorderColor", &chartkit::Appearance::contentBorder},
+    {"CntntTtlTextColor", &chartkit::Appearance::titleText},
+    {"CntntLgndTextColor", &chartkit::Appearance::legendText},
+    {"CntntLgndBackgroundColor", &chartkit::Appearance::legendBackground},
+    {"CntntLgndBorderColor", &chartkit::Appearance::legendBorder},
+    {"DgrmBackgroundColor", &chartkit::Appearance::diagramBackground},
+    {"DgrmBackgroundColor2", &chartkit::Appearance::diagramBackground2},
+    {"DgrmBorderColor", &chartkit::Appearance::diagramBorder},
+    {"DgrmAxsColor", &chartkit::Appearance::axis},
+    {"DgrmAxsInterlacedColor", &chartkit::Appearance::interlaced},
+    {"DgrmAxsInterlacedColor2", &chartkit::Appearance::interlaced2},
+    {"DgrmAxsGrdLnsColor", &chartkit::Appearance::gridLines},
+    {"DgrmAxsGrdLnsMinorColor", &chartkit::Appearance::gridLinesMinor},
+    {"DgrmAxsLblTextColor", &chartkit::Appearance::axisLabelText},
+    {"DgrmAxsTtlTextColor", &chartkit::Appearance::axisTitleText},
+    {"DgrmAxsCnstntLnColor", &chartkit::Appearance::constantLine},
+    {"DgrmAxsCnstntLnTextColor", &chartkit::Appearance::constantLineText},
+    {"DgrmAxsStrpColor", &chartkit::Appearance::strip},
+    {"DgrmAxsStrpColor2", &chartkit::Appearance::strip2},
+    {"SrsLblBackgroundColor", &chartkit::Appearance::labelBackground},
+    {"SrsLblTextColor", &chartkit::Appearance::labelText},
+    {"SrsLblBorderColor", &chartkit::Appearance::labelBorder},
+    {"SrsLblConnectorColor", &chartkit::Appearance::labelConnector},
+    {"FnncUpColor", &chartkit::Appearance::financeUp},
+    {"FnncDownColor", &chartkit::Appearance::financeDown},
+    {"PBorderColor", &chartkit::Appearance::pieBorder},
+};
+struct AppearanceFill {
+    const char* mode;
+    const char* angle;
+    const char* hatch;
+    chartkit::FillStyle chartkit::Appearance::*member;
+};
+constexpr AppearanceFill kAppearanceFills[] = {
+    {"DgrmBackgroundFillStyle", "DgrmBckgrndFSGradientDirection", "DgrmBckgrndFSHatchStyle",
+     &chartkit::Appearance::diagramFill},
+    {"DgrmAxsInterlacedFillStyle", "DgrmAxsIntrlcdFSGradientDirection",
+     "DgrmAxsIntrlcdFSHatchStyle", &chartkit::Appearance::interlacedFill},
+};
+constexpr const char* kAppearanceNames[] = {"NATURE", "GRAY", "BLACK"};
+
+} // namespace
+
+void CChartObject::ApplyColorPreset(int preset) {
+    if (preset < 1 || preset > 3)
+        return;
+    const chartkit::Appearance look = chartkit::LoadAppearanceResource(kAppearanceNames[preset - 1]);
+    for (const AppearanceColour& c : kAppearanceColours)
+        SetColorFromArgb(FindParameter(c.key), FindParameter(OpacityKey(c.key)), look.*c.member);
+    for (const AppearanceFill& f : kAppearanceFills) {
+        const chartkit::FillStyle& fill = look.*f.member;
+        if (CBaseParameter* p = FindParameter(f.mode))
+            p->SetKeyValue(0, std::int32_t(fill.mode));
+        if (CBaseParameter* p = FindParameter(f.angle))
+            p->SetKeyValue(0, std::int32_t(fill.angle));
+        if (CBaseParameter* p = FindParameter(f.hatch))
+            p->SetKeyValue(0, std::int32_t(fill.hatch));
+    }
 }
 
 } // namespace qc::chart

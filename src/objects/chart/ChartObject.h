@@ -48,6 +48,14 @@ void ScaleFontParameter(CBaseParameter* font, double scale, bool withKeys);
 // Scales an integer parameter's first and last values (every key when withKeys) into its range.
 void ScaleIntParameter(CBaseParameter* value, double scale, bool withKeys);
 
+// A colour and its opacity from 32-bit ARGB: the colour's first key takes the red, green and
+// blue bytes (as COLORREF), both end keys of the opacity take the alpha.
+void SetColorFromArgb(CBaseParameter* colour, CBaseParameter* opacity, std::uint32_t argb);
+// opacity << 24 | red << 16 | green << 8 | blue: the colour's first key, the opacity evaluated
+// at the time (255 without an opacity).
+std::uint32_t GetParamArgb(const CBaseParameter* colour, const CBaseParameter* opacity, int time,
+                           int duration);
+
 class CChartObject : public CDrawableObject, public IChartPartSetUp {
 public:
     CChartObject();
@@ -87,6 +95,9 @@ public:
     // Replaces the palette entries with those of palette preset 1..31 (another index: none).
     void ApplyPalettePreset(int index);
     void ApplyStartingPalette() override;
+    // Copies appearance 1 "NATURE", 2 "GRAY" or 3 "BLACK" into the chart's colours and fill
+    // styles (the 3-D appearance stays).
+    void ApplyColorPreset(int preset);
     int GetTitleCount() const { return int(m_Titles[0].size()); }
     int GetPaletteCount() const { return int(m_Palette[0].size()); }
     // The list of one title member (index into kTitleSuffixes) by title number - 1.

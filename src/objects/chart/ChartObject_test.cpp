@@ -298,3 +298,26 @@ TEST(ChartObject, PalettePresetsReplaceTheEntries) {
 
 } // namespace
 } // namespace qc::chart
+
+namespace qc::chart {
+namespace {
+
+TEST(ChartObject, ColourPresetsCopyAnAppearance) {
+    CChartObject chart;
+    chart.FindParameter("Dgrm3LightDiffuseColor")->SetKeyValue(0, std::uint32_t(0x123456));
+    chart.ApplyColorPreset(3); // BLACK
+    EXPECT_EQ(ColourOf(chart.FindParameter("CntntBackgroundColor")), 0u);
+    EXPECT_EQ(ColourOf(chart.FindParameter("CntntLgndTextColor")), 0xF8F8F8u);
+    EXPECT_EQ(IntOf(chart.FindParameter("SrsLblBackgroundColorOpacity")), 0) << "alpha 0";
+    EXPECT_EQ(ColourOf(chart.FindParameter("Dgrm3LightDiffuseColor")), 0x123456u)
+        << "the 3-D colours stay";
+    EXPECT_EQ(GetParamArgb(chart.FindParameter("FnncDownColor"),
+                           chart.FindParameter("FnncDownColorOpacity"), 0, 100),
+              0xFFC80000u);
+    chart.ApplyColorPreset(1);
+    EXPECT_EQ(ColourOf(chart.FindParameter("CntntBorderColor")), 0x639484u);
+    EXPECT_EQ(IntOf(chart.FindParameter("PBorderColorOpacity")), 130);
+}
+
+} // namespace
+} // namespace qc::chart
