@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdlib>
 #include <memory>
 
 #include "base/langstrings/LanguageManager.h"
@@ -91,6 +92,23 @@ void RemoveIndexedParameters(int number, CBaseObject& object, std::string_view p
             std::find(group.begin(), group.end(), p.get()) == group.end())
             p->SetOwner(nullptr);
     (void)TakeOut(object, group);
+}
+
+namespace {
+std::function<int()>& ValueGenerator() {
+    // Fifteen bits, as the values are scaled from 0..32767 (the C library may give 31).
+    static std::function<int()> generator = [] { return std::rand() & 0x7FFF; };
+    return generator;
+}
+} // namespace
+
+void SetChartValueGenerator(std::function<int()> generator) {
+    ValueGenerator() = generator ? std::move(generator) : [] { return std::rand() & 0x7FFF; };
+}
+
+std::int32_t RandomHundredths() {
+    const std::int64_t drawn = std::clamp<std::int64_t>(ValueGenerator()(), 0, 32767);
+    return std::int32_t(drawn * 10000 / 32767);
 }
 
 std::string GroupCaption(int captionId, const char* captionFallback, int number) {

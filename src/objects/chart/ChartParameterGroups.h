@@ -4,6 +4,8 @@
 // Groups are created, renumbered, exchanged and removed at run time; these operations find them
 // by key every time and skip members that are missing.
 
+#include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -52,6 +54,11 @@ void SwapIndexedParameterNames(int from, int to, CBaseObject& object, std::strin
 // either group has no parameter of the first suffix.
 bool ExchangeIndexedGroups(int a, CBaseObject& object, std::string_view prefix,
                            SuffixTable suffixes);
+
+// The generator of new random values (0 to 32767, as rand(); null: rand()); tests seed their own.
+void SetChartValueGenerator(std::function<int()> generator);
+// A new random value in hundredths, 0 to 10000 (0.00 to 100.00 shown).
+std::int32_t RandomHundredths();
 
 // The caption text of a group's heading: the string of the id (else the fallback) with its "%i"
 // replaced by the number.

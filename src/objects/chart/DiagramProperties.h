@@ -44,6 +44,10 @@ using ChartLocaleSource = std::vector<ChartLocale> (*)();
 void SetChartLocaleSource(ChartLocaleSource source);
 std::vector<ChartLocale> ChartLocales();
 
+// The diagram's item lists: titles of the diagram, and per axis constant lines, custom labels and
+// strips.
+enum class DiagramList { Titles, Lines, Labels, Strips };
+
 class CDiagramProperties : public CBaseEffect, public IChartPartSetUp {
 public:
     CDiagramProperties();
@@ -58,6 +62,18 @@ public:
 
     void ScaleSizes(const IProject* project, double referenceHeight, bool withKeyPoints) override;
     void ScaleSizesBy(double scale, bool withKeyPoints);
+
+    std::unique_ptr<CBaseParameter> CreateDynamicParameter(const std::string& variableKey,
+                                                           const std::string& categoryKey,
+                                                           const std::string& name) override;
+    // Adds an item after the last of a list (the axis is ignored for titles).
+    void AddItem(DiagramList list, int axis = 0);
+    // Renumbers a list's items and lists them again in its variable.
+    void RebuildIndex(DiagramList list, int axis = 0);
+    void RebuildAllIndexes();
+    int GetItemCount(DiagramList list, int axis = 0) const;
+    // The key prefix of a list's items ("Title", "XLine", "SecYStrip").
+    static std::string ItemPrefix(DiagramList list, int axis);
 
     // The parameter of an axis's row (index into AxisRows()); null when it is not there.
     CBaseParameter* AxisParameter(int axis, std::size_t row) const;

@@ -7,6 +7,7 @@
 #include "TestEnvironment.h"
 #include "model/objectbase/ObjectTestDoubles.h"
 #include "model/params/ParameterFont.h"
+#include "objects/chart/ChartParameterGroups.h"
 #include "storage/keyed/StorageReader.h"
 #include "storage/keyed/StorageWriter.h"
 
@@ -115,6 +116,97 @@ TEST(DiagramProperties, StoredSettingsComeBackUnscaled) {
     CDiagramProperties* copy = loaded.Clone(0);
     EXPECT_EQ(IntOf(copy->AxisParameter(1, "AxisThickness")), 7);
     copy->Release();
+}
+
+} // namespace
+} // namespace qc::chart
+
+namespace qc::chart {
+namespace {
+
+TEST(DiagramProperties, ItemParametersByVariableAndKey) {
+    SetChartValueGenerator([] { return 32767; });
+    CDiagramProperties d;
+    d.SetTitle("Revenue");
+    auto title = d.CreateDynamicParameter("TitlesVar", "CntntTitles", "Title3Settings");
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->GetKind(), kParamText);
+    EXPECT_EQ(title->GetCaption(), "Title 3");
+    std::string text;
+    title->GetKeyValue(0, &text);
+    EXPECT_EQ(text, "Revenue");
+    auto opacity = d.CreateDynamicParameter("XLinesVar", "XLine1TextColor", "XLine1TextColorOpacity");
+    ASSERT_NE(opacity, nullptr);
+    int lo = 0, hi = 0;
+    ASSERT_TRUE(opacity->GetIntRange(&lo, &hi));
+    EXPECT_EQ(lo, 0);
+    EXPECT_EQ(hi, 255);
+    EXPECT_EQ(IntOf(opacity.get()), 255);
+    auto colour2 = d.CreateDynamicParameter("YStripsVar", "YStrip2Settings", "YStrip2Color2");
+    ASSERT_NE(colour2, nullptr);
+    EXPECT_EQ(colour2->GetKind(), kParamColor);
+    EXPECT_EQ(colour2->GetCaption(), "Color 2");
+    std::uint32_t white = 0;
+    colour2->GetKeyValue(0, &white);
+    EXPECT_EQ(white, 0xFFFFFFu);
+    EXPECT_EQ(d.CreateDynamicParameter("TitlesVar", "CntntTitles", "Title1Alignment"), nullptr);
+    EXPECT_EQ(d.CreateDynamicParameter("XLabelsVar", "X", "XLine1Font"), nullptr);
+    auto value = d.CreateDynamicParameter("YLinesVar", "X", "XLine1Value");
+    ASSERT_NE(value, nullptr);
+    EXPECT_EQ(value->GetKind(), kParamComplexLong);
+    EXPECT_EQ(IntOf(value.get()), 10000) << "random: the generator's top";
+    SetChartValueGenerator(nullptr);
+}
+
+TEST(DiagramProperties, ItemListsRenumberAndComeBack) {
+    CDiagramProperties saved;
+    for (int i = 0; i < 3; ++i)
+        saved.AddItem(DiagramList::Lines, 0);
+    saved.AddItem(DiagramList::Strips, 3);
+    saved.AddItem(DiagramList::Labels, 1);
+    saved.AddItem(DiagramList::Titles);
+    EXPECT_EQ(saved.GetItemCount(DiagramList::Lines, 0), 3);
+    std::string legend;
+    saved.FindParameter("XLine2LegendText")->GetKeyValue(0, &legend);
+    EXPECT_EQ(legend, "Line 2");
+    RemoveIndexedParameters(2, saved, "XLine", std::vector<std::string_view>{
+        "Settings", "Visible", "Value", "Alignment", "Antialiasing", "Font", "TextColor",
+        "TextColorOpacity", "TextColorDefault", "ShowBelow", "ShowBehind", "LegendVisible",
+        "LegendText", "LineStyle", "DashStyle", "Thickness", "Color", "ColorOpacity",
+        "ColorDefault"});
+    saved.RebuildIndex(DiagramList::Lines, 0);
+    EXPECT_EQ(saved.GetItemCount(DiagramList::Lines, 0), 2);
+    EXPECT_EQ(saved.FindParameter("XLine2Settings")->GetCaption(), "Line 2");
+    EXPECT_EQ(saved.FindParameter("XLine3Settings"), nullptr);
+
+    const std::string file = (qc::test::TestRoot() / "diagram-items.obj").string();
+    {
+        CStorageWriter root = CStorageWriter::CreateFileStorage(file, false, false);
+        CStorageWriter sub = root.CreateStorage("O");
+        ASSERT_TRUE(saved.Save(sub, nullptr));
+        ASSERT_TRUE(root.Commit());
+    }
+    CDiagramProperties loaded;
+    CStorageReader root = CStorageReader::OpenFileStorage(file, false);
+    CStorageReader sub = root.OpenStorage("O");
+    ASSERT_TRUE(loaded.Load(sub, nullptr));
+    EXPECT_EQ(loaded.GetItemCount(DiagramList::Lines, 0), 2);
+    EXPECT_EQ(loaded.GetItemCount(DiagramList::Strips, 3), 1);
+    EXPECT_EQ(loaded.GetItemCount(DiagramList::Labels, 1), 1);
+    EXPECT_EQ(loaded.GetItemCount(DiagramList::Titles), 1);
+    EXPECT_NE(loaded.FindParameter("SecYStrip1FSHatchStyle"), nullptr);
+    EXPECT_EQ(loaded.FindParameter("XLine2Opacity"), nullptr);
+    EXPECT_EQ(loaded.FindParameter("XLine2ColorOpacity")->GetParentKey(), "XLine2Color");
+}
+
+TEST(DiagramProperties, TitleAndLineFontsFollowTheFrameHeight) {
+    CDiagramProperties d;
+    d.AddItem(DiagramList::Titles);
+    d.AddItem(DiagramList::Lines, 2);
+    d.ScaleSizesBy(2.25, true);
+    EXPECT_EQ(dynamic_cast<CParameterFont*>(d.FindParameter("Title1Font"))->GetFont().lfHeight, -36);
+    EXPECT_EQ(dynamic_cast<CParameterFont*>(d.FindParameter("SecXLine1Font"))->GetFont().lfHeight,
+              -25);
 }
 
 } // namespace

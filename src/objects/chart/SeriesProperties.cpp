@@ -1,6 +1,5 @@
 #include "objects/chart/SeriesProperties.h"
 
-#include <cstdlib>
 #include <memory>
 
 #include "base/appparams/AppParameters.h"
@@ -58,10 +57,6 @@ static_assert(std::size(kPointRows) == kPointSuffixes.size());
 // The parent of each member, by suffix index (-1: the series category).
 constexpr int kPointParents[] = {-1, 0, 1, 0, 3, 0, 0, 0, 0, 0, 9, 9, 0};
 
-std::function<int()>& ValueGenerator() {
-    static std::function<int()> generator = [] { return std::rand(); };
-    return generator;
-}
 
 int IndexOf(const CBaseObject& object, std::string_view key) {
     const auto& list = object.GetParameters();
@@ -73,9 +68,6 @@ int IndexOf(const CBaseObject& object, std::string_view key) {
 
 } // namespace
 
-void SetPointValueGenerator(std::function<int()> generator) {
-    ValueGenerator() = generator ? std::move(generator) : [] { return std::rand(); };
-}
 
 CSeriesProperties::CSeriesProperties() {
     DeclareParameters(kSeriesRows);
@@ -125,7 +117,7 @@ CSeriesProperties::MakePointParameter(const std::string& key, const std::string&
     if (kPointSuffixes[std::size_t(member)] == "Argument")
         row.defaultValue = argument;
     else if (kPointSuffixes[std::size_t(member)] == "Value1")
-        row.defaultValue = ValueGenerator()() * 10000 / 32767;
+        row.defaultValue = RandomHundredths();
     auto made = MakeDeclaredParameter(row, FindParameter(parentKey), key);
     if (made && member == 0)
         made->SetCaption(GroupCaption(row.textId, row.caption, number));

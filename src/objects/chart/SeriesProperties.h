@@ -4,7 +4,6 @@
 // ("Point3Value1"), listed by "PointsVar" so that a load makes them again.
 
 #include <array>
-#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,9 +23,6 @@ inline constexpr std::array<std::string_view, 13> kPointSuffixes = {
 inline constexpr std::array<std::string_view, 12> kPointListSuffixes = {
     "Argument", "ArgumentName", "Value1", "Value1Name", "Value2",     "Value3",
     "Value4",   "Color",        "Opacity", "Default",   "LegendText", "Special"};
-
-// The generator of a new point's first value (0 to 32767, as rand()); tests seed their own.
-void SetPointValueGenerator(std::function<int()> generator);
 
 class CSeriesProperties : public CBaseEffect, public IChartSeriesData, public IChartPartSetUp {
 public:

@@ -23,14 +23,14 @@ std::int32_t IntOf(const CBaseParameter* p) {
 class SeriesPoints : public ::testing::Test {
 protected:
     void SetUp() override {
-        SetPointValueGenerator([this] { return next; });
+        SetChartValueGenerator([this] { return next; });
         previous = qc::base::GetAppParameterTable();
         table[0] = {qc::base::kAppParamInt, "PointArgumentInitial", &initial};
         table[1] = {qc::base::kAppParamInt, "PointArgumentStep", &step};
         qc::base::SetAppParameterTable(table);
     }
     void TearDown() override {
-        SetPointValueGenerator(nullptr);
+        SetChartValueGenerator(nullptr);
         qc::base::SetAppParameterTable(previous);
     }
     int next = 32767;
