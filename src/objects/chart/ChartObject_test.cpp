@@ -9,8 +9,7 @@
 #include "model/objectbase/ObjectTestDoubles.h"
 #include "model/params/ParameterFont.h"
 #include "model/params/ParameterText.h"
-#include "storage/keyed/StorageReader.h"
-#include "storage/keyed/StorageWriter.h"
+#include "objects/chart/ChartTestSupport.h"
 
 namespace qc::chart {
 namespace {
@@ -237,17 +236,10 @@ TEST(ChartObject, SavedTitlesComeBackInOrder) {
         f.lfHeight = -40;
         return f;
     }());
-    const std::string file = (qc::test::TestRoot() / "chart.obj").string();
-    {
-        CStorageWriter root = CStorageWriter::CreateFileStorage(file, false, false);
-        CStorageWriter sub = root.CreateStorage("O");
-        ASSERT_TRUE(saved.Save(sub, nullptr));
-        ASSERT_TRUE(root.Commit());
-    }
     CChartObject loaded;
-    CStorageReader root = CStorageReader::OpenFileStorage(file, false);
-    CStorageReader sub = root.OpenStorage("O");
-    ASSERT_TRUE(loaded.Load(sub, nullptr));
+    test::RoundTrip(saved, loaded, "chart.obj");
+    if (HasFatalFailure())
+        return;
     ASSERT_EQ(loaded.GetTitleCount(), 3);
     for (int n = 1; n <= 3; ++n)
         EXPECT_EQ(IntOf(loaded.FindParameter("Title" + std::to_string(n) + "Indent")), n * 10);

@@ -8,8 +8,7 @@
 #include "model/objectbase/ObjectTestDoubles.h"
 #include "model/params/ParameterFont.h"
 #include "objects/chart/ChartParameterGroups.h"
-#include "storage/keyed/StorageReader.h"
-#include "storage/keyed/StorageWriter.h"
+#include "objects/chart/ChartTestSupport.h"
 
 namespace qc::chart {
 namespace {
@@ -100,17 +99,10 @@ TEST(DiagramProperties, StoredSettingsComeBackUnscaled) {
     CDiagramProperties saved;
     saved.FindParameter("SecXAxisVisible")->SetKeyValue(0, std::int32_t(1));
     saved.FindParameter("YAxisThickness")->SetKeyValue(0, std::int32_t(7));
-    const std::string file = (qc::test::TestRoot() / "diagram.obj").string();
-    {
-        CStorageWriter root = CStorageWriter::CreateFileStorage(file, false, false);
-        CStorageWriter sub = root.CreateStorage("O");
-        ASSERT_TRUE(saved.Save(sub, nullptr));
-        ASSERT_TRUE(root.Commit());
-    }
     CDiagramProperties loaded;
-    CStorageReader root = CStorageReader::OpenFileStorage(file, false);
-    CStorageReader sub = root.OpenStorage("O");
-    ASSERT_TRUE(loaded.Load(sub, nullptr));
+    test::RoundTrip(saved, loaded, "diagram.obj");
+    if (HasFatalFailure())
+        return;
     EXPECT_EQ(IntOf(loaded.AxisParameter(2, "AxisVisible")), 1);
     EXPECT_EQ(IntOf(loaded.AxisParameter(1, "AxisThickness")), 7);
     CDiagramProperties* copy = loaded.Clone(0);
@@ -179,17 +171,10 @@ TEST(DiagramProperties, ItemListsRenumberAndComeBack) {
     EXPECT_EQ(saved.FindParameter("XLine2Settings")->GetCaption(), "Line 2");
     EXPECT_EQ(saved.FindParameter("XLine3Settings"), nullptr);
 
-    const std::string file = (qc::test::TestRoot() / "diagram-items.obj").string();
-    {
-        CStorageWriter root = CStorageWriter::CreateFileStorage(file, false, false);
-        CStorageWriter sub = root.CreateStorage("O");
-        ASSERT_TRUE(saved.Save(sub, nullptr));
-        ASSERT_TRUE(root.Commit());
-    }
     CDiagramProperties loaded;
-    CStorageReader root = CStorageReader::OpenFileStorage(file, false);
-    CStorageReader sub = root.OpenStorage("O");
-    ASSERT_TRUE(loaded.Load(sub, nullptr));
+    test::RoundTrip(saved, loaded, "diagram-items.obj");
+    if (HasFatalFailure())
+        return;
     EXPECT_EQ(loaded.GetItemCount(DiagramList::Lines, 0), 2);
     EXPECT_EQ(loaded.GetItemCount(DiagramList::Strips, 3), 1);
     EXPECT_EQ(loaded.GetItemCount(DiagramList::Labels, 1), 1);

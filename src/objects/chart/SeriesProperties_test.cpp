@@ -8,8 +8,7 @@
 #include "base/appparams/AppParameters.h"
 #include "model/params/ParameterText.h"
 #include "objects/chart/ChartParameterGroups.h"
-#include "storage/keyed/StorageReader.h"
-#include "storage/keyed/StorageWriter.h"
+#include "objects/chart/ChartTestSupport.h"
 
 namespace qc::chart {
 namespace {
@@ -139,17 +138,10 @@ TEST_F(SeriesPoints, StoredPointsComeBack) {
     CSeriesProperties saved;
     saved.AddPointWithValues(250, 1234, 0, 0, 0, true, "Q1", "", "first", 0xFF, 128, false);
     saved.AddPoint();
-    const std::string file = (qc::test::TestRoot() / "series.obj").string();
-    {
-        CStorageWriter root = CStorageWriter::CreateFileStorage(file, false, false);
-        CStorageWriter sub = root.CreateStorage("O");
-        ASSERT_TRUE(saved.Save(sub, nullptr));
-        ASSERT_TRUE(root.Commit());
-    }
     CSeriesProperties loaded;
-    CStorageReader root = CStorageReader::OpenFileStorage(file, false);
-    CStorageReader sub = root.OpenStorage("O");
-    ASSERT_TRUE(loaded.Load(sub, nullptr));
+    test::RoundTrip(saved, loaded, "series.obj");
+    if (HasFatalFailure())
+        return;
     ExpectInvariants(loaded);
     ASSERT_EQ(loaded.GetPointCount(), 2);
     EXPECT_EQ(IntOf(loaded.FindParameter("Point1Value1")), 1234);
