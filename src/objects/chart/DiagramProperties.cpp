@@ -1,6 +1,7 @@
 #include "objects/chart/DiagramProperties.h"
 
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,75 +20,15 @@ namespace qc::chart {
 
 namespace {
 
+using namespace rows;
+
 constexpr ParamChoice kNearFar[] = {ChoiceId(27579, 0), ChoiceId(27581, 1)};
-constexpr ParamChoice kDashStyles[] = {ChoiceId(27838, 0), ChoiceId(27839, 1),
-                                       ChoiceId(27840, 2), ChoiceId(27841, 3),
-                                       ChoiceId(27842, 4), ChoiceId(27843, 5)};
-constexpr ParamChoice kDateTimeCategories[] = {
-    ChoiceId(27791, 7), ChoiceId(27792, 0), ChoiceId(27793, 1), ChoiceId(27794, 2),
-    ChoiceId(27795, 3), ChoiceId(27796, 4), ChoiceId(27797, 5), ChoiceId(27798, 6)};
-constexpr ParamChoice kNumberCategories[] = {ChoiceId(27776, 0), ChoiceId(27777, 1),
-                                             ChoiceId(27778, 2), ChoiceId(27779, 3),
-                                             ChoiceId(27780, 4)};
 constexpr ParamChoice kScaleUnits[] = {ChoiceId(27880, 0), ChoiceId(27881, 1),
                                        ChoiceId(27882, 2), ChoiceId(27883, 3),
                                        ChoiceId(27884, 4)};
 constexpr ParamChoice kDiagramStyles[] = {
     ChoiceId(27682, 0), ChoiceId(27683, 1), ChoiceId(27684, 2), ChoiceId(27685, 3),
     ChoiceId(27686, 4), ChoiceId(27687, 5), ChoiceId(27688, 6), ChoiceId(27689, 7)};
-
-constexpr ParamDeclaration Sub(ParamDeclaration d, const char* parent) {
-    return parent ? d.Under(parent) : d;
-}
-constexpr ParamDeclaration B(const char* key, const char* parent, const char* caption, int id,
-                             bool on) {
-    return Sub(Switch(key, on).Texts(id, caption), parent);
-}
-constexpr ParamDeclaration E(const char* key, const char* parent, const char* caption, int id,
-                             int value, std::span<const ParamChoice> choices) {
-    return Sub(Choice(key, value).Texts(id, caption).Choices(choices), parent);
-}
-constexpr ParamDeclaration I(const char* key, const char* parent, const char* caption, int id,
-                             int value, int lo, int hi) {
-    return Sub(Keyed(key, value).Range(lo, hi).Texts(id, caption).Edit(5).Flags(4), parent);
-}
-// Hundredths: divider 100.
-constexpr ParamDeclaration H(const char* key, const char* parent, const char* caption, int id,
-                             int value, int lo, int hi) {
-    return I(key, parent, caption, id, value, lo, hi).Divider(100);
-}
-// A range value: hundredths, may be animated.
-constexpr ParamDeclaration R(const char* key, const char* parent, const char* caption, int id,
-                             int value, int lo, int hi) {
-    return Sub(Keyed(key, value).Range(lo, hi).Texts(id, caption).Edit(7).Divider(100), parent);
-}
-constexpr ParamDeclaration C(const char* key, const char* parent, const char* caption, int id) {
-    return Sub(Colour(key, 0xFFFFFF).Texts(id, caption), parent);
-}
-constexpr ParamDeclaration Cat(const char* key, const char* parent, const char* caption, int id,
-                               bool expanded) {
-    ParamDeclaration d = Sub(Category(key, expanded).Texts(id, caption), parent);
-    return expanded ? d.Expanded() : d;
-}
-constexpr ParamDeclaration Btn(const char* key, const char* parent, const char* caption, int id) {
-    return Button(key, 1).Texts(id, caption).Under(parent);
-}
-constexpr ParamDeclaration T(const char* key, const char* parent, const char* caption, int id) {
-    return Sub(DeclareRow(key, kParamText, 0).Texts(id, caption), parent);
-}
-// A font; its default is its height.
-constexpr ParamDeclaration F(const char* key, const char* parent, int height) {
-    return DeclareRow(key, kParamFont, height).Texts(27598, "Font").Under(parent);
-}
-constexpr ParamDeclaration V(const char* key) {
-    return DeclareRow(key, kParamVar, 0);
-}
-constexpr ParamDeclaration Opacity(const char* key, const char* parent) {
-    return I(key, parent, "Opacity", 26084, 255, 0, 255);
-}
-constexpr ParamDeclaration UseDefault(const char* key, const char* parent) {
-    return B(key, parent, "Use default", 26096, true);
-}
 
 constexpr ParamDeclaration kAxisRows[] = {
     B("AxisVisible", nullptr, "Visible", 26090, true),
@@ -363,25 +304,24 @@ CDiagramProperties::CDiagramProperties() {
     AddKindFlags(0x804);
 }
 
-void CDiagramProperties::CreateAxisParameters(CBaseParameter* category, int axis) {
-    auto& members = m_Axes[std::size_t(axis)];
-    members.assign(std::size(kAxisRows), nullptr);
-    if (!category)
-        return;
-    const IProject* project = GetProject();
+std::vector<CBaseParameter*>
+BuildChartRows(CBaseObject& object, std::span<const ParamDeclaration> rows,
+               std::string_view prefix, CBaseParameter* category,
+               const std::function<double(const ParamDeclaration&)>& value) {
+    std::vector<CBaseParameter*> members(rows.size(), nullptr);
     const std::vector<ChartLocale> locales = ChartLocales();
-    for (std::size_t i = 0; i < std::size(kAxisRows); ++i) {
-        const ParamDeclaration& row = kAxisRows[i];
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const ParamDeclaration& row = rows[i];
         CBaseParameter* parent = category;
         if (row.parent) {
             parent = nullptr;
             for (std::size_t j = 0; j < i && !parent; ++j)
-                if (kAxisRows[j].key == row.parent)
+                if (rows[j].key == row.parent)
                     parent = members[j];
             if (!parent)
                 continue; // the children of a missing parent are not made
         }
-        const std::string key = Prefixed(axis, row.key);
+        const std::string key = std::string(prefix) + std::string(row.key);
         std::unique_ptr<CBaseParameter> made;
         if (row.kind == kParamFont) {
             made = std::make_unique<CParameterFont>(parent, ChartFont(int(row.defaultValue)),
@@ -389,7 +329,7 @@ void CDiagramProperties::CreateAxisParameters(CBaseParameter* category, int axis
             made->SetTextsById(row.textId);
         } else if (row.kind == kParamVar) {
             made = std::make_unique<CParameterVar>(key.c_str());
-        } else if (row.key == "AxsLblFormatLocale") {
+        } else if (row.key.ends_with("FormatLocale")) {
             if (locales.empty())
                 continue;
             auto list = std::make_unique<CParameterEnum>(parent, std::int32_t(locales[0].id),
@@ -400,12 +340,26 @@ void CDiagramProperties::CreateAxisParameters(CBaseParameter* category, int axis
             made = std::move(list);
         } else {
             ParamDeclaration r = row;
-            r.defaultValue = AxisDefault(row, axis, project);
+            r.defaultValue = value ? value(row) : row.defaultValue;
             made = MakeDeclaredParameter(r, parent, key);
         }
         if (made)
-            members[i] = InsertParameter(int(GetParameters().size()), std::move(made));
+            members[i] = object.InsertParameter(int(object.GetParameters().size()),
+                                                std::move(made));
     }
+    return members;
+}
+
+void CDiagramProperties::CreateAxisParameters(CBaseParameter* category, int axis) {
+    auto& members = m_Axes[std::size_t(axis)];
+    members.assign(std::size(kAxisRows), nullptr);
+    if (!category)
+        return;
+    const IProject* project = GetProject();
+    members = BuildChartRows(*this, kAxisRows, kAxisPrefixes[std::size_t(axis)], category,
+                             [&](const ParamDeclaration& row) {
+                                 return AxisDefault(row, axis, project);
+                             });
 }
 
 void CDiagramProperties::RebindAxes() {

@@ -5,6 +5,7 @@
 // X and Y), each stored under its axis prefix.
 
 #include <array>
+#include <functional>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -47,6 +48,15 @@ std::vector<ChartLocale> ChartLocales();
 // The diagram's item lists: titles of the diagram, and per axis constant lines, custom labels and
 // strips.
 enum class DiagramList { Titles, Lines, Labels, Strips };
+
+// Builds the rows in order, keys under a prefix: a row's parent is the earlier row of its parent
+// key, else the category; the children of a missing parent are not made. Fonts are Tahoma at the
+// row's default height; a "...FormatLocale" row lists the chart locales (none: not made). value
+// (may be empty) gives a row's default. Returns the parameter of each row (null: not made).
+std::vector<CBaseParameter*>
+BuildChartRows(CBaseObject& object, std::span<const qc::params::ParamDeclaration> rows,
+               std::string_view prefix, CBaseParameter* category,
+               const std::function<double(const qc::params::ParamDeclaration&)>& value);
 
 class CDiagramProperties : public CBaseEffect, public IChartPartSetUp {
 public:

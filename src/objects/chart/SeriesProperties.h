@@ -64,6 +64,8 @@ public:
     void AppendDataPoint() override { AddPoint(); }
     // IChartPartSetUp
     void ScaleSizes(const IProject* project, double referenceHeight, bool withKeyPoints) override;
+    void ScaleSizesBy(double scale, bool withKeyPoints);
+    void ScaleParameterValues(double factor, CPointD offset, SIZE newSize, SIZE oldSize) override;
 
 private:
     // Creates point n's members before "PointsVar"; the argument is the default of "Argument".

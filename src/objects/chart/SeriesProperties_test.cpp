@@ -6,6 +6,7 @@
 
 #include "TestEnvironment.h"
 #include "base/appparams/AppParameters.h"
+#include "model/params/ParameterFont.h"
 #include "model/params/ParameterText.h"
 #include "objects/chart/ChartParameterGroups.h"
 #include "objects/chart/ChartTestSupport.h"
@@ -151,6 +152,58 @@ TEST_F(SeriesPoints, StoredPointsComeBack) {
     loaded.FindParameter("Point1ArgumentName")->GetKeyValue(0, &name);
     EXPECT_EQ(name, "Q1");
     EXPECT_EQ(loaded.FindParameter("Point2Settings")->GetCaption(), "Point 2");
+}
+
+} // namespace
+} // namespace qc::chart
+
+namespace qc::chart {
+namespace {
+
+TEST(SeriesProperties, SettingsTreeAndSizes) {
+    CSeriesProperties s;
+    // key, kind, parent, default
+    struct Row {
+        const char* key;
+        int kind;
+        const char* parent;
+        int value;
+    };
+    const Row rows[] = {
+        {"Visible", kParamBool, "SeriesProperties", 1},
+        {"Style", kParamEnum, "SeriesProperties", 0},
+        {"StlMarkerSize", kParamComplexLong, "StlMarker", 8},
+        {"StlBarWidth", kParamComplexLong, "Style", 60},
+        {"AppBorderColorDefault", kParamBool, "LblBorderColor", 1},
+        {"StlBorderColorColorDefault", kParamBool, "StlBorderColor", 1},
+        {"LblFormatDecimalPlaces", kParamComplexLong, "LblFormat", -1},
+        {"PointsRangeRange", kParamComplexLong, "PointsRange", 0},
+        {"SetValuesButton", kParamButton, "SeriesProperties", 1},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.key);
+        const CBaseParameter* p = s.FindParameter(r.key);
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(p->GetKind(), r.kind);
+        EXPECT_EQ(p->GetParentKey(), r.parent);
+        if (r.kind != kParamButton)
+            EXPECT_EQ(IntOf(p), r.value);
+    }
+    std::string pattern;
+    s.FindParameter("LgndFormatPattern")->GetKeyValue(0, &pattern);
+    EXPECT_EQ(pattern, "{A}: {V}");
+    EXPECT_EQ(s.FindParameter("LblFormatLocale"), nullptr) << "no locale list";
+    EXPECT_EQ(s.GetParameters().back()->GetKeyName(), "PointsVar");
+
+    s.ScaleSizesBy(2.25, true);
+    EXPECT_EQ(IntOf(s.FindParameter("StlMarkerSize")), 18);
+    EXPECT_EQ(dynamic_cast<CParameterFont*>(s.FindParameter("LblFont"))->GetFont().lfHeight, -25);
+    EXPECT_EQ(IntOf(s.FindParameter("StlBarWidth")), 60) << "not a size";
+    s.ScaleSizesBy(1000, true);
+    EXPECT_EQ(IntOf(s.FindParameter("LblBorderThickness")), 128);
+    s.FindParameter("StlMaxSize")->SetKeyValue(0, std::int32_t(90000000));
+    s.ScaleSizesBy(3, true);
+    EXPECT_EQ(IntOf(s.FindParameter("StlMaxSize")), 100000000);
 }
 
 } // namespace
