@@ -58,6 +58,8 @@ qc::project::ProjectRef MakeTextProject(const std::string& name);
 bool IsTextFixture(const std::string& name);
 qc::project::ProjectRef MakeImageProject(const std::string& folder);
 qc::project::ProjectRef MakeSpriteProject(const std::string& folder);
+// The chart fixture (ChartFixtures.cpp).
+qc::project::ProjectRef MakeChartProject();
 // The plain text and callout fixtures (PlainTextFixtures.cpp).
 bool IsPlainTextFixture(const std::string& name);
 qc::project::ProjectRef MakePlainTextProject(const std::string& name);
@@ -185,8 +187,9 @@ int MakeFixture(const Args& args) {
     const bool plain = args.size() == 2 && IsPlainTextFixture(args[0]);
     if (args.size() != 2 ||
         (args[0] != "shapes" && args[0] != "polyline" && args[0] != "polyline-variable" &&
-         args[0] != "image" && args[0] != "sprite" && !text && !plain)) {
-        std::fprintf(stderr, "qcscene: make-fixture shapes|polyline|polyline-variable|image|sprite|"
+         args[0] != "image" && args[0] != "sprite" && args[0] != "chart-full" && !text &&
+         !plain)) {
+        std::fprintf(stderr, "qcscene: make-fixture shapes|polyline|polyline-variable|image|sprite|chart-full|"
                              "text-hello|text-bg|text-abc|text-o|text-o-shape|"
                              "text-path|counter-*|plain-*|callout-* DIR\n");
         return 2;
@@ -199,6 +202,7 @@ int MakeFixture(const Args& args) {
                          : args[0] == "polyline-variable" ? MakePolylineVariableProject()
                          : args[0] == "image"             ? MakeImageProject(args[1])
                          : args[0] == "sprite"            ? MakeSpriteProject(args[1])
+                         : args[0] == "chart-full"        ? MakeChartProject()
                          : plain                          ? MakePlainTextProject(args[0])
                                                           : MakeTextProject(args[0]);
     const std::string path = (std::filesystem::path(args[1]) / (args[0] + ".vproj")).string();

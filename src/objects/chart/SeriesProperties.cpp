@@ -1,9 +1,11 @@
 #include "objects/chart/SeriesProperties.h"
 
 #include <memory>
+#include <type_traits>
 
 #include "base/appparams/AppParameters.h"
 #include "base/objectkinds/ObjectKinds.h"
+#include "model/params/ParameterComplexLong.h"
 #include "model/params/ParameterText.h"
 #include "objects/chart/ChartChoices.h"
 #include "objects/chart/ChartObject.h"
@@ -323,8 +325,16 @@ void CSeriesProperties::AddPointWithValues(std::int32_t argument, std::int32_t v
                                            std::int32_t opacity, bool useDefault) {
     const auto made = InsertPoint(GetPointCount() + 1, argument);
     auto set = [&](std::size_t member, auto value) {
-        if (made[member])
-            made[member]->SetKeyValue(0, value);
+        CBaseParameter* p = made[member];
+        if (!p)
+            return;
+        if constexpr (std::is_same_v<decltype(value), std::int32_t>) {
+            if (p->GetKind() == kParamComplexLong) {
+                SetConstantValue(p, value); // start and end
+                return;
+            }
+        }
+        p->SetKeyValue(0, value);
     };
     set(2, argumentName);
     set(3, value1);
