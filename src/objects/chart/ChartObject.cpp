@@ -722,4 +722,50 @@ void CChartObject::ApplyColorPreset(int preset) {
     }
 }
 
+int CChartObject::OnPropertyChanged(PropertyChange& change) {
+    int rebuild = CDrawableObject::OnPropertyChanged(change);
+    if (FollowChangedMarks())
+        rebuild = 1;
+    InvalidateCache();
+    return rebuild;
+}
+
+bool CChartObject::FollowChangedMarks() {
+    auto value = [](const CBaseParameter* p) {
+        std::int32_t v = 0;
+        if (p)
+            p->GetKeyValue(0, &v);
+        return v;
+    };
+    // Is p under the category (through its parents)?
+    auto under = [](const CBaseParameter* p, std::string_view category) {
+        for (const CBaseParameter* q = p ? p->GetOwner() : nullptr; q; q = q->GetOwner())
+            if (q->GetKeyName() == category)
+                return true;
+        return false;
+    };
+    CBaseParameter* colorPresets = FindParameter("ColorPresets");
+    bool colourEdited = false;
+    for (const auto& p : GetParameters())
+        if (p->IsChanged() && p.get() != colorPresets && under(p.get(), "ChartColors") &&
+            !under(p.get(), "Diagram3DApp"))
+            colourEdited = true;
+    if (colourEdited && colorPresets)
+        colorPresets->SetKeyValue(0, std::int32_t(0));
+    if (colorPresets && colorPresets->IsChanged() && value(colorPresets) > 0)
+        ApplyColorPreset(value(colorPresets));
+
+    bool listChanged = false;
+    CBaseParameter* palettePresets = FindParameter("PalettePresets");
+    if (palettePresets && palettePresets->IsChanged() && value(palettePresets) > 0) {
+        ApplyPalettePreset(value(palettePresets));
+        listChanged = true;
+    }
+    for (std::size_t m = 0; m < m_Palette.size() && palettePresets; ++m)
+        for (const CBaseParameter* p : m_Palette[m])
+            if (p && p->IsChanged())
+                palettePresets->SetKeyValue(0, std::int32_t(0));
+    return listChanged;
+}
+
 } // namespace qc::chart

@@ -70,6 +70,8 @@ public:
     bool CheckParameterType(const CBaseParameter* parameter) const override;
     bool IsAnimatedAt(int time) const override;
     void ScaleParameterValues(double factor, CPointD offset, SIZE newSize, SIZE oldSize) override;
+    // The base's change, then the rules of the chart's presets (FollowChangedMarks).
+    int OnPropertyChanged(PropertyChange& change) override;
     std::unique_ptr<CBaseParameter> CreateDynamicParameter(const std::string& variableKey,
                                                            const std::string& categoryKey,
                                                            const std::string& name) override;
@@ -95,6 +97,11 @@ public:
     // Replaces the palette entries with those of palette preset 1..31 (another index: none).
     void ApplyPalettePreset(int index);
     void ApplyStartingPalette() override;
+    // After an edit marked its parameters: a changed chart colour outside the 3-D appearance
+    // makes "ColorPresets" custom; a changed "ColorPresets" above 0 applies it; a changed
+    // "PalettePresets" above 0 applies that palette; a changed entry colour or opacity makes
+    // "PalettePresets" custom. True when the parameter list changed.
+    bool FollowChangedMarks();
     // Copies appearance 1 "NATURE", 2 "GRAY" or 3 "BLACK" into the chart's colours and fill
     // styles (the 3-D appearance stays).
     void ApplyColorPreset(int preset);

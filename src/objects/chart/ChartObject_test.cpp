@@ -313,3 +313,39 @@ TEST(ChartObject, ColourPresetsCopyAnAppearance) {
 
 } // namespace
 } // namespace qc::chart
+
+namespace qc::chart {
+namespace {
+
+TEST(ChartObject, EditsSwitchThePresetsToCustom) {
+    CChartObject chart;
+    chart.FindParameter("Dgrm3LightDiffuseColor")->SetChangedFlag(true);
+    chart.FollowChangedMarks();
+    EXPECT_EQ(IntOf(chart.FindParameter("ColorPresets")), 1) << "a 3-D light colour keeps it";
+    chart.FindParameter("Dgrm3LightDiffuseColor")->SetChangedFlag(false);
+    chart.FindParameter("DgrmAxsColorOpacity")->SetChangedFlag(true);
+    chart.FollowChangedMarks();
+    EXPECT_EQ(IntOf(chart.FindParameter("ColorPresets")), 0);
+    chart.FindParameter("DgrmAxsColorOpacity")->SetChangedFlag(false);
+
+    CBaseParameter* colour = chart.FindParameter("ColorPresets");
+    colour->SetKeyValue(0, std::int32_t(3));
+    colour->SetChangedFlag(true);
+    chart.FollowChangedMarks();
+    colour->SetChangedFlag(false);
+    EXPECT_EQ(ColourOf(chart.FindParameter("CntntBackgroundColor")), 0u) << "black";
+    EXPECT_EQ(IntOf(colour), 3);
+
+    CBaseParameter* palette = chart.FindParameter("PalettePresets");
+    palette->SetKeyValue(0, std::int32_t(8));
+    palette->SetChangedFlag(true);
+    EXPECT_TRUE(chart.FollowChangedMarks());
+    palette->SetChangedFlag(false);
+    EXPECT_EQ(chart.GetPaletteCount(), 4);
+    chart.FindParameter("Entry2Color")->SetChangedFlag(true);
+    chart.FollowChangedMarks();
+    EXPECT_EQ(IntOf(palette), 0);
+}
+
+} // namespace
+} // namespace qc::chart
