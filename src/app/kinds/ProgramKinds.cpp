@@ -1,5 +1,6 @@
 #include "app/kinds/ProgramKinds.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 
@@ -45,6 +46,8 @@
 #include "model/project/Scene.h"
 #include "objects/audio/AudioObject.h"
 #include "objects/audio/WavePeakJob.h"
+#include "objects/chart/ChartRegistration.h"
+#include "objects/chart/DiagramProperties.h"
 #include "objects/image/ImageObject.h"
 #include "objects/polyline/PolylineObject.h"
 #include "objects/richtext/EditContainer.h"
@@ -134,6 +137,20 @@ void InstallRichTextServices() {
     richtext::SetRichTextServices(std::move(services));
 }
 
+// The number formats of charts name the application's locales.
+void InstallChartServices() {
+    chart::SetChartLocaleSource([] {
+        std::vector<chart::ChartLocale> locales;
+        const settings::CAppSettings* app = settings::GetAppSettingsPointer();
+        if (!app)
+            return locales;
+        const std::size_t n = std::min(app->m_LanguageNames.size(), app->m_LocaleIds.size());
+        for (std::size_t i = 0; i < n; ++i)
+            locales.push_back({app->m_LanguageNames[i], app->m_LocaleIds[i]});
+        return locales;
+    });
+}
+
 } // namespace
 
 void RegisterProgramKinds() {
@@ -143,6 +160,7 @@ void RegisterProgramKinds() {
     RegisterAudioVisualizationClasses();
     RegisterVideoObjectClasses(CObjectFactory::Instance());
     RegisterShapeObjectClasses(CObjectFactory::Instance());
+    RegisterChartObjectClasses(CObjectFactory::Instance());
     RegisterPolylineObjectClass(CObjectFactory::Instance());
     RegisterTextObjectClasses(CObjectFactory::Instance());
     RegisterImageObjectClass(CObjectFactory::Instance());
@@ -179,6 +197,7 @@ void RegisterProgramKinds() {
     InstallVideoObjectServices();
     InstallProxyServices();
     InstallRichTextServices();
+    InstallChartServices();
     // What the object base draws through the effects layer.
     effects::InstallObjectKernels();
     effects::color::InstallColorAdjustments();

@@ -45,6 +45,12 @@
 
 using qc::pixel::CBufferedImage;
 
+// One parameter made and presented as a declaration row says, under the given key (the member of
+// a numbered group instantiates one row per group).
+std::unique_ptr<CBaseParameter> MakeDeclaredParameter(const qc::params::ParamDeclaration& row,
+                                                      CBaseParameter* parent,
+                                                      const std::string& key);
+
 class CBaseObject;
 class CFileDesc;
 struct ObjectGridItems;

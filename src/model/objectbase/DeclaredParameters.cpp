@@ -36,8 +36,8 @@ std::unique_ptr<CBaseParameter> Ranged(std::unique_ptr<P> p, V lo, V hi, bool ha
     return p;
 }
 
-std::unique_ptr<CBaseParameter> Make(const ParamDeclaration& row, CBaseParameter* parent) {
-    const char* key = Text(row);
+std::unique_ptr<CBaseParameter> Make(const ParamDeclaration& row, CBaseParameter* parent,
+                                     const char* key) {
     const double v = row.defaultValue;
     const auto whole = [&](double x) { return static_cast<std::int32_t>(x); };
     switch (row.kind) {
@@ -180,6 +180,15 @@ ParamValue ValueOf(const ParamDeclaration& row, const CBaseParameter* p, int tim
 
 } // namespace
 
+std::unique_ptr<CBaseParameter> MakeDeclaredParameter(const ParamDeclaration& row,
+                                                      CBaseParameter* parent,
+                                                      const std::string& key) {
+    std::unique_ptr<CBaseParameter> made = Make(row, parent, key.c_str());
+    if (made)
+        Present(*made, row);
+    return made;
+}
+
 std::int32_t PropertyInteger(const PropertyValue& value) {
     if (const auto* i = std::get_if<std::int32_t>(&value))
         return *i;
@@ -228,7 +237,7 @@ CBaseParameter* CBaseObject::DeclareParameters(Declaration table, const FMTID* l
             (void)AddProcessingModeParameter(parent, &mode, static_cast<int>(row.defaultValue));
             made.reset(mode);
         } else {
-            made = Make(row, parent);
+            made = Make(row, parent, Text(row));
         }
         CBaseParameter* added = nullptr;
         if (made) {

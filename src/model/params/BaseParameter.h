@@ -176,6 +176,12 @@ public:
         return m_UserName.empty() ? m_Caption : m_UserName;
     }
     void SetKeyName(const char* text) { m_KeyName = text ? text : ""; }
+    void SetCaption(const std::string& text) { m_Caption = text; }
+    // The stored parent key follows the parent's current key (after the parent was renamed).
+    void RefreshParentKey() {
+        if (m_Parent)
+            m_ParentKey = m_Parent->m_KeyName;
+    }
     std::string GetQualifiedCaption() const;
     std::string GetQualifiedValueTypeName() const;
     bool HasSameValueType(const CBaseParameter* other) const;

@@ -22,6 +22,7 @@
 #include "model/project/Project.h"
 #include "model/project/ProjectsManager.h"
 #include "model/project/Scene.h"
+#include "objects/chart/ChartInterfaces.h"
 #include "platform/win/Log.h"
 #include "platform/win/Text.h"
 #include "platform/window/core/App.h"
@@ -73,6 +74,16 @@ SubtitleTextSink& SubtitleSink() {
 // ---- filter texts ----------------------------------------------------------------------------
 
 namespace {
+
+// A new chart, diagram or series: its sizes are written for 480 lines and follow the project's
+// frame height; a new chart takes its starting palette.
+void SetUpChartPart(CBaseObject* part, const IProject* project) {
+    auto* setUp = dynamic_cast<IChartPartSetUp*>(part);
+    if (!setUp)
+        return;
+    setUp->ScaleSizes(project, 480, true);
+    setUp->ApplyStartingPalette();
+}
 
 std::string Patterns(std::initializer_list<const char*> extensions) {
     std::string out;
@@ -540,6 +551,7 @@ ObjectRef CSceneDlg::AddObject(int classId, bool addNow, const ResourceObjectRef
         object = ObjectRef::Adopt(CreateObjectByClassID(classId));
     if (!object)
         return {};
+    SetUpChartPart(object.Get(), project);
 
     if (resource) {
         // A media object opens its new source so that its pictures and sound are there at once.
@@ -661,6 +673,7 @@ ObjectRef CSceneDlg::AddObject(int classId, bool addNow, const ResourceObjectRef
             ObjectRef series = ObjectRef::Adopt(CreateObjectByClassID(kClassSeries));
             if (diagram && series) {
                 for (CBaseObject* part : {diagram.Get(), series.Get()}) {
+                    SetUpChartPart(part, project);
                     ApplyDefaultObjectSettings(project, part);
                     part->SetCreationLinks(0, 1);
                 }

@@ -206,14 +206,6 @@ using TemplateSceneApply =
     std::function<void(MyMem::IBaseUnknown* target, MyMem::IBaseUnknown* source)>;
 TemplateSceneApply& TemplateSceneApplier();
 
-// The series data of a chart as a new chart fills it (the chart classes implement it).
-class IChartSeriesData {
-public:
-    virtual ~IChartSeriesData() = default;
-    virtual void InitDataTable() = 0;
-    virtual void AppendDataPoint() = 0;
-};
-
 // The placement state of one batch of additions.
 struct PlacementState {
     bool undoRecorded = false;

@@ -11,6 +11,11 @@
 #include "model/objectbase/TrackingPoint.h"
 #include "model/project/Project.h"
 #include "model/project/Scene.h"
+#include "model/params/ParameterFont.h"
+#include "objects/chart/ChartInterfaces.h"
+#include "objects/chart/ChartObject.h"
+#include "objects/chart/DiagramProperties.h"
+#include "objects/chart/SeriesProperties.h"
 #include "platform/window/core/App.h"
 #include "platform/window/headless/Harness.h"
 #include "settings/params/AppParams.h"
@@ -847,6 +852,43 @@ TEST_F(AddingFixture, ChartStartsWithOneSeriesOfTenPoints) {
     dlg->OnAddObjectTool(ID_CHART_CHART_CREATE);
     EXPECT_TRUE(canvas.drawing);
     EXPECT_EQ(charts().size(), 1u);
+    for (int id : {35, 3000, 3001})
+        factory.Unregister(id);
+}
+
+TEST_F(AddingFixture, NewChartSizesFollowTheProjectHeight) {
+    auto& factory = CObjectFactory::Instance();
+    factory.RegisterAny(35, [] { return new qc::chart::CChartObject(); });
+    factory.RegisterAny(3000, [] { return new qc::chart::CDiagramProperties(); });
+    factory.RegisterAny(3001, [] { return new qc::chart::CSeriesProperties(); });
+    dlg->OnAddObjectTool(ID_CHART_CHART_CREATE);
+    qc::chart::CChartObject* chart = nullptr;
+    for (CBaseObject* o : Objects())
+        if (auto* c = dynamic_cast<qc::chart::CChartObject*>(o))
+            chart = c;
+    ASSERT_NE(chart, nullptr);
+    EXPECT_EQ(chart->GetRectF(), CRectD(0, 0, 320, 240));
+    // Written for 480 lines, made for 240.
+    std::int32_t width = 0;
+    chart->FindParameter("LgndMarkerWidth")->GetKeyValue(0, &width);
+    EXPECT_EQ(width, 10);
+    const auto* font = dynamic_cast<CParameterFont*>(chart->FindParameter("LgndTextFont"));
+    ASSERT_NE(font, nullptr);
+    EXPECT_EQ(font->GetFont().lfHeight, -6);
+    // Its diagram and series are scaled the same way; the series has ten points.
+    const auto& diagrams = chart->GetChildren().GetObjects();
+    ASSERT_EQ(diagrams.size(), 1u);
+    auto* diagram = dynamic_cast<qc::chart::CDiagramProperties*>(diagrams[0]);
+    ASSERT_NE(diagram, nullptr);
+    EXPECT_EQ(dynamic_cast<CParameterFont*>(diagram->FindParameter("XAxsTitleFont"))
+                  ->GetFont()
+                  .lfHeight,
+              -8);
+    const auto& series = diagram->GetChildren().GetObjects();
+    ASSERT_EQ(series.size(), 1u);
+    auto* points = dynamic_cast<qc::chart::CSeriesProperties*>(series[0]);
+    ASSERT_NE(points, nullptr);
+    EXPECT_EQ(points->GetPointCount(), 10);
     for (int id : {35, 3000, 3001})
         factory.Unregister(id);
 }

@@ -1,0 +1,771 @@
+#include "objects/chart/ChartObject.h"
+
+#include <algorithm>
+#include <cmath>
+#include <deque>
+#include <memory>
+
+#include "base/objectkinds/ObjectKinds.h"
+#include "model/params/ParameterFont.h"
+#include "model/params/ParameterText.h"
+#include "objects/chart/ChartChoices.h"
+#include "model/params/ParameterComplexLong.h"
+#include "platform/chart/ChartAppearance.h"
+#include "platform/chart/ChartPalette.h"
+
+using namespace qc::params;
+
+namespace qc::chart {
+
+namespace {
+
+constexpr std::uint32_t Rgb(int r, int g, int b) {
+    return std::uint32_t(r) | std::uint32_t(g) << 8 | std::uint32_t(b) << 16;
+}
+
+constexpr ParamChoice kColorPresets[] = {ChoiceId(27561, 0), ChoiceId(27562, 1),
+                                         ChoiceId(27563, 2), ChoiceId(27564, 3)};
+constexpr auto kPalettePresets = [] {
+    std::array<ParamChoice, 32> list{};
+    for (int i = 0; i < 32; ++i)
+        list[std::size_t(i)] = ChoiceId(27608 + i, i);
+    return list;
+}();
+constexpr ParamChoice kPanelDirections[] = {ChoiceId(26095, 0), ChoiceId(26094, 1)};
+constexpr ParamChoice kLegendAlignments[] = {ChoiceId(27578, 0), ChoiceId(27579, 1),
+                                             ChoiceId(27580, 2), ChoiceId(27581, 3),
+                                             ChoiceId(27582, 4)};
+constexpr ParamChoice kLegendDirections[] = {ChoiceId(27573, 0), ChoiceId(27574, 1)};
+
+// A row of the tree as written below: the declaration, and for a colour its opacity default
+// (-1: no partner) and its "Use default" child (its key; null: none).
+struct TreeRow {
+    ParamDeclaration row;
+    int opacity = -1;
+    const char* useDefaultKey = nullptr;
+    bool useDefault = false;
+};
+
+constexpr TreeRow Cat(const char* key, const char* parent, const char* caption, int id,
+                      bool expanded) {
+    ParamDeclaration d = Category(key, expanded).Texts(id, caption);
+    if (expanded)
+        d = d.Expanded();
+    if (parent)
+        d = d.Under(parent);
+    return {d};
+}
+constexpr TreeRow Col(const char* key, const char* parent, const char* caption, int id,
+                      std::uint32_t rgb, int opacity = 255) {
+    return {Colour(key, rgb).Texts(id, caption).Under(parent), opacity};
+}
+// A colour with its "Use default" child (colour key + "Default" unless given).
+constexpr TreeRow ColDefault(const char* key, const char* parent, const char* caption, int id,
+                             std::uint32_t rgb, const char* defaultKey = nullptr) {
+    TreeRow r = Col(key, parent, caption, id, rgb);
+    r.useDefault = true;
+    r.useDefaultKey = defaultKey;
+    return r;
+}
+constexpr TreeRow Int(const char* key, const char* parent, const char* caption, int id, int value,
+                      int lo, int hi, int divider = 0) {
+    ParamDeclaration d =
+        Keyed(key, value).Range(lo, hi).Texts(id, caption).Under(parent).Edit(5).Flags(4);
+    if (divider)
+        d = d.Divider(divider);
+    return {d};
+}
+constexpr TreeRow En(const char* key, const char* parent, const char* caption, int id, int value,
+                     std::span<const ParamChoice> choices) {
+    return {Choice(key, value).Texts(id, caption).Under(parent).Choices(choices)};
+}
+constexpr TreeRow Bool(const char* key, const char* parent, const char* caption, int id,
+                       bool value) {
+    return {Switch(key, value).Texts(id, caption).Under(parent)};
+}
+constexpr TreeRow Btn(const char* key, const char* parent, const char* caption, int id) {
+    return {Button(key, 1).Texts(id, caption).Under(parent)};
+}
+constexpr TreeRow FontRow(const char* key, const char* parent, const char* caption, int id) {
+    return {DeclareRow(key, kParamFont, 0).Texts(id, caption).Under(parent)};
+}
+constexpr TreeRow VarRow(const char* key) {
+    return {DeclareRow(key, kParamVar, 0)};
+}
+
+// The fixed tree, in creation order.
+constexpr TreeRow kTree[] = {
+    Cat("ChartColors", nullptr, "Chart object's colors", 27430, false),
+    En("ColorPresets", "ChartColors", "Color's presets", 27560, 1, kColorPresets),
+    Cat("ContentApp", "ChartColors", "Chart content appearance", 27431, false),
+    Col("CntntBackgroundColor", "ContentApp", "Background color", 26081, Rgb(255, 255, 255)),
+    Col("CntntBorderColor", "ContentApp", "Border color", 27454, Rgb(132, 148, 99)),
+    Cat("ContentTitle", "ContentApp", "Title", 27440, true),
+    Col("CntntTtlTextColor", "ContentTitle", "Text color", 27450, Rgb(0, 0, 0)),
+    Cat("ContentLegend", "ContentApp", "Legend", 27441, true),
+    Col("CntntLgndTextColor", "ContentLegend", "Text color", 27450, Rgb(0, 0, 0)),
+    Col("CntntLgndBackgroundColor", "ContentLegend", "Background color", 27452,
+        Rgb(238, 238, 227)),
+    Col("CntntLgndBorderColor", "ContentLegend", "Border color", 27454, Rgb(201, 203, 164)),
+    Cat("Diagram2DApp", "ChartColors", "2D diagrams appearance", 27432, false),
+    Col("DgrmBackgroundColor", "Diagram2DApp", "Background color", 27452, Rgb(238, 238, 227)),
+    Col("DgrmBackgroundColor2", "Diagram2DApp", "Background color 2", 27453, Rgb(245, 245, 234)),
+    En("DgrmBackgroundFillStyle", "Diagram2DApp", "Background fill style", 27469, 2, kFillModes),
+    En("DgrmBckgrndFSGradientDirection", "DgrmBackgroundFillStyle", "Gradient direction", 27540,
+       315, kGradientDirections),
+    En("DgrmBckgrndFSHatchStyle", "DgrmBackgroundFillStyle", "Hatch style", 27480, 52,
+       kHatchStyles),
+    Col("DgrmBorderColor", "Diagram2DApp", "Border color", 27454, Rgb(201, 203, 164)),
+    Cat("AxisApp", "Diagram2DApp", "Axis", 27443, false),
+    Col("DgrmAxsColor", "AxisApp", "Color", 27456, Rgb(76, 92, 43)),
+    Col("DgrmAxsInterlacedColor", "AxisApp", "Interlaced color", 27458, Rgb(246, 246, 243)),
+    Col("DgrmAxsInterlacedColor2", "AxisApp", "Interlaced color 2", 27459, Rgb(250, 250, 247)),
+    En("DgrmAxsInterlacedFillStyle", "AxisApp", "Interlaced fill style", 27470, 2, kFillModes),
+    En("DgrmAxsIntrlcdFSGradientDirection", "DgrmAxsInterlacedFillStyle", "Gradient direction",
+       27540, 315, kGradientDirections),
+    En("DgrmAxsIntrlcdFSHatchStyle", "DgrmAxsInterlacedFillStyle", "Hatch style", 27480, 52,
+       kHatchStyles),
+    Cat("AxisGridLines", "AxisApp", "Grid lines", 27444, true),
+    Col("DgrmAxsGrdLnsColor", "AxisGridLines", "Color", 27456, Rgb(220, 221, 197)),
+    Col("DgrmAxsGrdLnsMinorColor", "AxisGridLines", "Minor color", 27460, Rgb(232, 233, 216)),
+    Cat("AxisLabel", "AxisApp", "Label", 27442, true),
+    Col("DgrmAxsLblTextColor", "AxisLabel", "Text color", 27450, Rgb(0, 0, 0)),
+    Cat("AxisTitle", "AxisApp", "Title", 27440, true),
+    Col("DgrmAxsTtlTextColor", "AxisTitle", "Text color", 27450, Rgb(0, 0, 0)),
+    Cat("AxisConstantLines", "AxisApp", "Constant lines", 27445, true),
+    Col("DgrmAxsCnstntLnColor", "AxisConstantLines", "Color", 27456, Rgb(76, 92, 43)),
+    Col("DgrmAxsCnstntLnTextColor", "AxisConstantLines", "Text color", 27450, Rgb(0, 0, 0)),
+    Cat("AxisStrips", "AxisApp", "Strips", 27446, true),
+    Col("DgrmAxsStrpColor", "AxisStrips", "Color", 27456, Rgb(220, 221, 197)),
+    Col("DgrmAxsStrpColor2", "AxisStrips", "Color 2", 27457, Rgb(0, 0, 0)),
+    Cat("Diagram3DApp", "ChartColors", "3D diagrams appearance", 27436, false),
+    Int("Dgrm3LightPositionX", "Diagram3DApp", "Light position X", 27650, 10000, 0, 10000, 100),
+    Int("Dgrm3LightPositionY", "Diagram3DApp", "Light position Y", 27651, 10000, 0, 10000, 100),
+    Int("Dgrm3LightPositionZ", "Diagram3DApp", "Light position Z", 27652, 10000, 0, 10000, 100),
+    Col("Dgrm3LightModelAmbientColor", "Diagram3DApp", "Light model ambient color", 27653,
+        Rgb(102, 102, 102)),
+    Col("Dgrm3LightAmbientColor", "Diagram3DApp", "Light ambient color", 27654, Rgb(0, 0, 0)),
+    Col("Dgrm3LightDiffuseColor", "Diagram3DApp", "Light diffuse color", 27655,
+        Rgb(255, 255, 255)),
+    Col("Dgrm3LightSpecularColor", "Diagram3DApp", "Light specular color", 27656,
+        Rgb(255, 255, 255)),
+    Col("Dgrm3MaterialEmissionColor", "Diagram3DApp", "Material emission color", 27657,
+        Rgb(0, 0, 0)),
+    Col("Dgrm3MaterialDiffuseColor", "Diagram3DApp", "Material diffuse color", 27658,
+        Rgb(3, 0, 3)),
+    Col("Dgrm3MaterialSpecularColor", "Diagram3DApp", "Material specular color", 27659,
+        Rgb(128, 128, 128)),
+    Int("Dgrm3MaterialShininess", "Diagram3DApp", "Material shininess", 27660, 10000, 0, 10000,
+        100),
+    Cat("SeriesApp", "ChartColors", "Series style appearance", 27433, false),
+    Cat("SeriesLabel", "SeriesApp", "Label", 27442, true),
+    Col("SrsLblBackgroundColor", "SeriesLabel", "Background color", 27452, Rgb(255, 255, 255)),
+    Col("SrsLblTextColor", "SeriesLabel", "Text color", 27450, Rgb(0, 0, 0), 0),
+    Col("SrsLblBorderColor", "SeriesLabel", "Border color", 27454, Rgb(0, 0, 0), 0),
+    Col("SrsLblConnectorColor", "SeriesLabel", "Connector color", 27462, Rgb(0, 0, 0), 0),
+    Cat("FinanceApp", "ChartColors", "Finance style appearance", 27434, false),
+    Col("FnncUpColor", "FinanceApp", "Up color", 27464, Rgb(0, 0, 0)),
+    Col("FnncDownColor", "FinanceApp", "Down color", 27466, Rgb(208, 0, 47)),
+    Cat("PieApp", "ChartColors", "Pie style appearance", 27435, false),
+    Col("PBorderColor", "PieApp", "Border color", 27454, Rgb(255, 255, 255), 130),
+
+    Cat("Appearance", nullptr, "Appearance", 26091, false),
+    ColDefault("AppBackgroundColor", "Appearance", "Background color", 26081, Rgb(255, 255, 255)),
+    Cat("AppBorder", "Appearance", "Border", 26093, true),
+    Bool("AppBorderVisible", "AppBorder", "Visible", 26090, true),
+    Int("AppBorderThickness", "AppBorder", "Thickness", 26088, 1, 0, 128),
+    ColDefault("AppBorderColor", "AppBorder", "Border color", 27454, Rgb(132, 148, 99)),
+    Cat("Behavior", nullptr, "Behavior", 26092, false),
+    Int("BhvrPanelDistance", "Behavior", "Panel distance", 27570, 10, 0, 128),
+    En("BhvrPanelDirection", "Behavior", "Panel direction", 27571, 1, kPanelDirections),
+    Cat("Legend", nullptr, "Legend", 27441, false),
+    Bool("LgndVisible", "Legend", "Visible", 26090, true),
+    FontRow("LgndTextFont", "Legend", "Font", 27598),
+    ColDefault("LgndTextColor", "Legend", "Text color", 27450, Rgb(0, 0, 0)),
+    ColDefault("LgndBackgroundColor", "Legend", "Background color", 27452, Rgb(238, 238, 227)),
+    Cat("LgndMarker", "Legend", "Marker", 27447, true),
+    Bool("LgndMarkerVisible", "LgndMarker", "Visible", 26090, true),
+    Int("LgndMarkerWidth", "LgndMarker", "Width", 20043, 20, 0, 1000),
+    Int("m_LgndMarkerHeight", "LgndMarker", "Height", 20044, 16, 0, 1000),
+    En("LgndAntialiasing", "Legend", "Antialiasing", 26089, 0, kAntialiasing),
+    En("LgndFillStyle", "Legend", "Fill style", 27468, 1, kFillModes),
+    En("LgndFSGradientDirection", "LgndFillStyle", "Gradient direction", 27540, 90,
+       kGradientDirections),
+    En("LgndFSHatchStyle", "LgndFillStyle", "Hatch style", 27480, 52, kHatchStyles),
+    Cat("LgndBorder", "Legend", "Border", 26093, true),
+    Bool("LgndBorderVisible", "LgndBorder", "Visible", 26090, true),
+    Int("LgndBorderThickness", "LgndBorder", "Thickness", 26088, 1, 0, 128),
+    ColDefault("LgndBorderColor", "LgndBorder", "Border color", 27454, Rgb(201, 203, 164),
+               "LgndBorderColorColorDefault"),
+    En("LgndHAligment", "Legend", "Horizontal alignment", 27575, 4, kLegendAlignments),
+    En("LgndVAligment", "Legend", "Vertical alignment", 27576, 1, kLegendAlignments),
+    En("LgndDirection", "Legend", "Direction", 27572, 0, kLegendDirections),
+    Int("LgndColumnCount", "Legend", "Column count", 27583, 0, 0, 128),
+    Cat("LgndOffset", "Legend", "Offset", 27584, true),
+    Int("LgndOffsetX", "LgndOffset", "X", 20062, 0, -1024, 1024),
+    Int("LgndOffsetY", "LgndOffset", "Y", 20063, 0, -1024, 1024),
+    Cat("Titles", nullptr, "Titles", 27448, true),
+    Btn("AddTitleButton", "Titles", "Add title", 27590),
+    Btn("RemoveAllTitlesButton", "Titles", "Remove all titles", 27592),
+    VarRow("TitlesVar"),
+    Cat("Palette", nullptr, "Palette", 27600, true),
+    En("PalettePresets", "Palette", "Palette's presets", 27607, 17, kPalettePresets),
+    Btn("AddEntryButton", "Palette", "Add entry", 27601),
+    Btn("RemoveAllEntriesButton", "Palette", "Remove all entries", 27602),
+    VarRow("PaletteVar"),
+};
+
+// The key of a colour's opacity partner: "Opacity" appended, or put before a final "2".
+std::string OpacityKey(std::string_view colour) {
+    std::string key(colour);
+    if (!key.empty() && key.back() == '2')
+        key.insert(key.size() - 1, "Opacity");
+    else
+        key += "Opacity";
+    return key;
+}
+
+struct ExpandedTree {
+    std::deque<std::string> keys; // the partners' keys (stable, zero-terminated)
+    std::vector<ParamDeclaration> rows;
+};
+
+const ExpandedTree& Tree() {
+    static const ExpandedTree tree = [] {
+        ExpandedTree t;
+        for (const TreeRow& r : kTree) {
+            t.rows.push_back(r.row);
+            if (r.opacity >= 0) {
+                const std::string& key = t.keys.emplace_back(OpacityKey(r.row.key));
+                t.rows.push_back(Keyed(key.c_str(), r.opacity)
+                                     .Range(0, 255)
+                                     .Edit(5)
+                                     .Flags(4)
+                                     .Texts(26084, "Opacity")
+                                     .Under(r.row.key.data()));
+            }
+            if (r.useDefault) {
+                const std::string& key = t.keys.emplace_back(
+                    r.useDefaultKey ? std::string(r.useDefaultKey)
+                                    : std::string(r.row.key) + "Default");
+                t.rows.push_back(
+                    Switch(key.c_str(), true).Texts(26096, "Use default").Under(r.row.key.data()));
+            }
+        }
+        return t;
+    }();
+    return tree;
+}
+
+
+// ---- the title and palette-entry groups' members, by suffix ----
+constexpr ParamDeclaration kTitleRows[] = {
+    DeclareRow("Settings", kParamText, 0).Texts(27595, "Title %i").Flags(8),
+    Switch("Visible", true).Texts(26090, "Visible").Flags(8),
+    Colour("Color", Rgb(0, 0, 0)).Texts(27450, "Text color").Flags(8),
+    Keyed("Opacity", 255).Range(0, 255).Edit(5).Flags(12).Texts(26084, "Opacity"),
+    Switch("Default", true).Texts(26096, "Use default").Flags(8),
+    DeclareRow("Font", kParamFont, 0).Texts(27598, "Font").Flags(8),
+    Choice("Aligment", 1).Choices(kNearCenterFar).Texts(27577, "Alignment").Flags(8),
+    Choice("Antialiasing", 1).Choices(kAntialiasing).Texts(26089, "Antialiasing").Flags(8),
+    Choice("Docking", 0).Choices(kDockings).Texts(27596, "Docking").Flags(8),
+    Keyed("Indent", 0).Range(-1000, 1000).Edit(5).Flags(12).Texts(27597, "Indent"),
+};
+constexpr ParamDeclaration kEntryRows[] = {
+    Category("Settings", true).Expanded().Texts(27606, "Entry %i").Flags(8),
+    Colour("Color", Rgb(0, 0, 0)).Texts(27456, "Color").Flags(8),
+    Keyed("ColorOpacity", 255).Range(0, 255).Edit(5).Flags(12).Texts(26084, "Opacity"),
+    Colour("Color2", Rgb(255, 255, 255)).Texts(27457, "Color2").Flags(8),
+    Keyed("Color2Opacity", 255).Range(0, 255).Edit(5).Flags(12).Texts(26084, "Opacity"),
+};
+static_assert(std::size(kTitleRows) == kTitleSuffixes.size());
+static_assert(std::size(kEntryRows) == kEntrySuffixes.size());
+
+} // namespace
+
+LOGFONTW ChartFont(int height) {
+    LOGFONTW f{};
+    f.lfHeight = height;
+    f.lfWeight = 400;
+    f.lfOutPrecision = 3;
+    f.lfClipPrecision = 2;
+    f.lfQuality = 1;
+    f.lfPitchAndFamily = 0x22;
+    const std::u16string face = u"Tahoma";
+    std::copy(face.begin(), face.end(), f.lfFaceName);
+    return f;
+}
+
+std::span<const ParamDeclaration> ChartFixedRows() {
+    return Tree().rows;
+}
+
+int ScaleFontHeight(int height, double scale) {
+    const double h = std::round(double(height) * scale);
+    if (!(h < -1))
+        return -2;
+    return h < -2147483647.0 ? -2147483647 : int(h);
+}
+
+void ScaleFontParameter(CBaseParameter* parameter, double scale, bool /*withKeys*/) {
+    // A font has one key: it and the current font are scaled together.
+    auto* font = dynamic_cast<CParameterFont*>(parameter);
+    if (!font)
+        return;
+    LOGFONTW current = font->GetCurrentFont();
+    current.lfHeight = ScaleFontHeight(current.lfHeight, scale);
+    LOGFONTW key = font->GetFont();
+    key.lfHeight = ScaleFontHeight(key.lfHeight, scale);
+    font->SetKeyValue(0, key);
+    font->SetCurrentFont(current);
+}
+
+void ScaleIntParameter(CBaseParameter* parameter, double scale, bool withKeys) {
+    if (!parameter)
+        return;
+    const int count = parameter->GetKeyPointCount();
+    int lo = 0, hi = 0;
+    const bool ranged = parameter->GetIntRange(&lo, &hi) && lo <= hi;
+    for (int i = 0; i < count; ++i) {
+        if (!withKeys && i != 0 && i != count - 1)
+            continue;
+        std::int32_t v = 0;
+        parameter->GetKeyValue(i, &v);
+        double scaled = std::round(double(v) * scale);
+        if (ranged)
+            scaled = std::clamp(scaled, double(lo), double(hi));
+        else
+            scaled = std::clamp(scaled, -2147483648.0, 2147483647.0);
+        parameter->SetKeyValue(i, std::int32_t(scaled));
+    }
+}
+
+CChartObject::CChartObject() {
+    const auto rows = ChartFixedRows();
+    // The font and the variables are built here; the declared rows build the rest in order.
+    std::size_t from = 0;
+    for (std::size_t i = 0; i <= rows.size(); ++i) {
+        if (i < rows.size() && rows[i].kind != kParamFont && rows[i].kind != kParamVar)
+            continue;
+        if (i > from)
+            DeclareParameters(rows.subspan(from, i - from));
+        if (i == rows.size())
+            break;
+        const ParamDeclaration& row = rows[i];
+        if (row.kind == kParamFont) {
+            auto font = std::make_unique<CParameterFont>(FindParameter(row.parent), ChartFont(-11),
+                                                         row.key.data(), row.caption);
+            font->SetTextsById(row.textId);
+            InsertParameter(int(GetParameters().size()), std::move(font));
+        } else {
+            InsertParameter(int(GetParameters().size()),
+                            std::make_unique<CParameterVar>(row.key.data()));
+        }
+        from = i + 1;
+    }
+    SetClassId(kClassChart);
+    SetType(qc::base::GetClassDisplayName(kClassChart, true));
+    SetMinimumSize({2, 2});
+    AddKindFlags(4106 | 64);
+}
+
+CChartObject::~CChartObject() = default;
+
+bool CChartObject::IsKindOf(std::string_view className) const {
+    return className == "CChartObject" || CDrawableObject::IsKindOf(className);
+}
+
+CChartObject* CChartObject::Clone(int flags) {
+    auto* clone = new CChartObject();
+    clone->Copy(this, flags);
+    return clone;
+}
+
+void CChartObject::Copy(const CDiagramEntity* source, int flags) {
+    CDrawableObject::Copy(source, flags);
+    if (source && source != this && source->IsKindOf("CChartObject")) {
+        RebuildTitleLists();
+        RebuildPaletteLists();
+    }
+}
+
+bool CChartObject::Load(CStorageReader& storage, CLoadContext* context) {
+    SetMinimumSize({-1, -1});
+    const bool loaded = CDrawableObject::Load(storage, context);
+    // A load keeps the stored sizes (they were scaled when the chart was made and at each change
+    // of resolution); only the factor-1 effects apply: values into range, no font above -2.
+    ScaleSizesBy(1.0, false);
+    RebuildTitleLists();
+    RebuildPaletteLists();
+    return loaded;
+}
+
+void CChartObject::AssignDefaultName() {
+    AssignUniqueName("CChartObject");
+}
+
+bool CChartObject::CheckParameterType(const CBaseParameter* parameter) const {
+    return CDrawableObject::CheckParameterType(parameter);
+}
+
+bool CChartObject::IsAnimatedAt(int time) const {
+    if (CDrawableObject::IsAnimatedAt(time))
+        return true;
+    const IObjectsContainer* container = GetContainer();
+    if (!IsVisible() || !container)
+        return false;
+    for (CBaseObject* child : GetChildren().GetObjects())
+        if (child->IsClassId(3000) &&
+            child->IsAnimatedAt(int(container->GetCurrentTime() - child->GetAbsoluteStartTime())))
+            return true;
+    return false;
+}
+
+void CChartObject::ScaleParameterValues(double factor, CPointD offset, SIZE newSize,
+                                        SIZE oldSize) {
+    CDrawableObject::ScaleParameterValues(factor, offset, newSize, oldSize);
+    if (oldSize.cy > 0 && newSize.cy > 0)
+        ScaleSizesBy(double(newSize.cy) / double(oldSize.cy), true);
+    InvalidateFromHere();
+}
+
+void CChartObject::ScaleSizes(const IProject* project, double referenceHeight,
+                              bool withKeyPoints) {
+    ScaleSizesBy(GetProjectScale(project, referenceHeight), withKeyPoints);
+}
+
+void CChartObject::ScaleSizesBy(double scale, bool withKeyPoints) {
+    ScaleFontParameter(FindParameter("LgndTextFont"), scale, withKeyPoints);
+    for (CBaseParameter* font : m_Titles[5])
+        ScaleFontParameter(font, scale, withKeyPoints);
+    for (std::string_view key : kChartScaledSizes)
+        ScaleIntParameter(FindParameter(key), scale, withKeyPoints);
+}
+
+bool CChartObject::AnyParameterChanged(std::initializer_list<const CBaseParameter*> parameters) {
+    return std::any_of(parameters.begin(), parameters.end(),
+                       [](const CBaseParameter* p) { return p && p->IsChanged(); });
+}
+
+std::unique_ptr<CBaseParameter> CChartObject::CreateDynamicParameter(const std::string& variableKey,
+                                                                     const std::string& categoryKey,
+                                                                     const std::string& name) {
+    std::span<const ParamDeclaration> rows;
+    std::string_view prefix;
+    std::span<const std::string_view> suffixes;
+    if (variableKey == "TitlesVar") {
+        rows = kTitleRows;
+        prefix = kTitlePrefix;
+        suffixes = kTitleSuffixes;
+    } else if (variableKey == "PaletteVar") {
+        rows = kEntryRows;
+        prefix = kEntryPrefix;
+        suffixes = kEntrySuffixes;
+    } else {
+        return nullptr;
+    }
+    const int member = MatchGroupSuffix(name, suffixes);
+    const int number = GroupNumberOf(name, prefix);
+    if (member < 0 || number < 1)
+        return nullptr;
+    const ParamDeclaration& row = rows[std::size_t(member)];
+    CBaseParameter* parent = FindParameter(categoryKey);
+    std::unique_ptr<CBaseParameter> made;
+    if (row.kind == kParamFont) {
+        LOGFONTW font = ChartFont(ScaleFontHeight(-29, GetProjectScale(GetProject(), 480)));
+        made = std::make_unique<CParameterFont>(parent, font, name.c_str(), row.caption);
+        made->SetTextsById(row.textId);
+        made->SetFlags(row.flags);
+    } else {
+        made = MakeDeclaredParameter(row, parent, name);
+    }
+    if (!made)
+        return nullptr;
+    if (member == 0) {
+        made->SetCaption(GroupCaption(row.textId, row.caption, number));
+        if (row.kind == kParamText)
+            made->SetKeyValue(0, GetTitle());
+    }
+    return made;
+}
+
+namespace {
+
+template <std::size_t N>
+void Relist(CBaseObject& object, std::string_view prefix,
+            const std::array<std::string_view, N>& suffixes, std::size_t firstListed,
+            std::span<std::vector<CBaseParameter*>> lists, const char* variableKey,
+            int captionId, const char* caption) {
+    RenumberIndexedParameters(object, prefix, suffixes, captionId, caption);
+    for (auto& list : lists)
+        list.clear();
+    auto* variable = dynamic_cast<CParameterVar*>(object.FindParameter(variableKey));
+    if (variable)
+        variable->ClearParameters();
+    int groups = 0;
+    for (int n = 1; object.FindParameter(GroupKey(prefix, n, suffixes[0])); ++n) {
+        ++groups;
+        for (std::size_t s = 0; s < N; ++s) {
+            CBaseParameter* p = object.FindParameter(GroupKey(prefix, n, suffixes[s]));
+            if (p && variable)
+                variable->AddParameter(*p);
+            if (s >= firstListed)
+                lists[s - firstListed].push_back(p);
+        }
+    }
+    if (variable)
+        variable->SetMaxValue(groups);
+}
+
+} // namespace
+
+void CChartObject::RebuildTitleLists() {
+    Relist(*this, kTitlePrefix, kTitleSuffixes, 0, m_Titles, "TitlesVar", 27595, "Title %i");
+}
+
+void CChartObject::RebuildPaletteLists() {
+    Relist(*this, kEntryPrefix, kEntrySuffixes, 1, m_Palette, "PaletteVar", 27606, "Entry %i");
+}
+
+namespace {
+
+// The palette presets' resource names, preset 1 first.
+constexpr const char* kPaletteNames[] = {
+    "BLUE",      "BLUEGRAY",     "CAPPUCCINO",  "CARIBBEAN",    "DANVILLE",      "EARTHTONE",
+    "FIRE",      "FOURCOLOR",    "GRAY",        "GREEN",        "GREENBLUE",     "GREENBROWN",
+    "HARVEST",   "ILLUSTRATION", "IMPRESIONISM", "NATURAL",     "NATURE",        "OFFICE",
+    "ORANGEGREEN", "PASTEL",     "PHOTODESIGN", "POSTMODERN",   "PRIMARYCOLORS", "PURPLE",
+    "RAINBOW",   "SPRINGTIME",   "SUMMER",      "TROPICAL",     "VIBRANT",       "VIBRANTPASTEL",
+    "VICTORIAN"};
+static_assert(std::size(kPaletteNames) == 31);
+
+int IndexOfKey(const CBaseObject& object, std::string_view key) {
+    const auto& list = object.GetParameters();
+    for (std::size_t i = 0; i < list.size(); ++i)
+        if (list[i]->GetKeyName() == key)
+            return int(i);
+    return int(list.size());
+}
+
+// The COLORREF of an ARGB colour's red, green and blue.
+std::uint32_t ColorRef(chartkit::Argb argb) {
+    return (argb >> 16 & 0xFF) | (argb & 0xFF00) | (argb & 0xFF) << 16;
+}
+
+} // namespace
+
+void CChartObject::AddTitle() {
+    auto* variable = dynamic_cast<CParameterVar*>(FindParameter("TitlesVar"));
+    if (!variable)
+        return;
+    variable->IncrementMaxValue();
+    const int n = variable->GetMaxValue();
+    const std::string group = GroupKey(kTitlePrefix, n, "");
+    int at = IndexOfKey(*this, "TitlesVar");
+    for (std::string_view suffix : kTitleSuffixes) {
+        const std::string parent = suffix == "Settings" ? std::string("Titles")
+                                   : (suffix == "Opacity" || suffix == "Default")
+                                       ? group + "Color"
+                                       : group + "Settings";
+        if (auto made = CreateDynamicParameter("TitlesVar", parent, group + std::string(suffix)))
+            InsertParameter(at++, std::move(made));
+    }
+    RebuildTitleLists();
+}
+
+void CChartObject::AddPaletteEntry(bool keepPreset) {
+    auto* variable = dynamic_cast<CParameterVar*>(FindParameter("PaletteVar"));
+    if (!variable)
+        return;
+    variable->IncrementMaxValue();
+    const int n = variable->GetMaxValue();
+    const std::string group = GroupKey(kEntryPrefix, n, "");
+    int at = IndexOfKey(*this, "PaletteVar");
+    const std::string parents[] = {"Palette", group + "Settings", group + "Color",
+                                   group + "Settings", group + "Color2"};
+    for (std::size_t i = 0; i < kEntrySuffixes.size(); ++i)
+        if (auto made = CreateDynamicParameter("PaletteVar", parents[i],
+                                               group + std::string(kEntrySuffixes[i])))
+            InsertParameter(at++, std::move(made));
+    if (!keepPreset)
+        if (CBaseParameter* preset = FindParameter("PalettePresets"))
+            preset->SetKeyValue(0, std::int32_t(0));
+    RebuildPaletteLists();
+}
+
+void CChartObject::RemoveVariableParameters(const char* variableKey) {
+    auto* variable = dynamic_cast<CParameterVar*>(FindParameter(variableKey));
+    if (!variable)
+        return;
+    for (int i = 0; i < variable->GetParametersCount(); ++i) {
+        const std::string name = variable->GetParameterName(std::size_t(i));
+        auto& list = GetParameters();
+        std::erase_if(list, [&](const std::unique_ptr<CBaseParameter>& p) {
+            return p->GetKeyName() == name;
+        });
+    }
+    variable->ClearParameters();
+    variable->SetMaxValue(0);
+}
+
+void CChartObject::ApplyPalettePreset(int index) {
+    RemoveVariableParameters("PaletteVar");
+    RebuildPaletteLists();
+    if (index < 1 || index > int(std::size(kPaletteNames)))
+        return;
+    for (const chartkit::PaletteItem& item :
+         chartkit::LoadPaletteResource(kPaletteNames[index - 1])) {
+        AddPaletteEntry(true);
+        const int n = GetPaletteCount();
+        if (CBaseParameter* c = FindParameter(GroupKey(kEntryPrefix, n, "Color")))
+            c->SetKeyValue(0, ColorRef(item.color));
+        if (CBaseParameter* c = FindParameter(GroupKey(kEntryPrefix, n, "Color2")))
+            c->SetKeyValue(0, ColorRef(item.color2));
+    }
+    RebuildPaletteLists();
+}
+
+void CChartObject::ApplyStartingPalette() {
+    std::int32_t preset = 17;
+    if (CBaseParameter* p = FindParameter("PalettePresets"))
+        p->GetKeyValue(0, &preset);
+    ApplyPalettePreset(preset);
+}
+
+void SetColorFromArgb(CBaseParameter* colour, CBaseParameter* opacity, std::uint32_t argb) {
+    if (colour)
+        colour->SetKeyValue(0, ColorRef(argb));
+    if (opacity) {
+        const std::int32_t alpha = std::int32_t(argb >> 24);
+        const int keys = std::max(1, opacity->GetKeyPointCount());
+        opacity->SetKeyValue(0, alpha);
+        opacity->SetKeyValue(keys - 1, alpha);
+    }
+}
+
+std::uint32_t GetParamArgb(const CBaseParameter* colour, const CBaseParameter* opacity, int time,
+                           int duration) {
+    std::uint32_t ref = 0;
+    if (colour)
+        colour->GetKeyValue(0, &ref);
+    const double a = opacity ? GetLongParamValueAt(opacity, time, duration) : 255.0;
+    const std::uint32_t alpha = std::uint32_t(std::clamp(std::isnan(a) ? 255.0 : a, 0.0, 255.0));
+    return alpha << 24 | (ref & 0xFF) << 16 | (ref & 0xFF00) | (ref >> 16 & 0xFF);
+}
+
+namespace {
+
+// The appearance's colours by the parameter they go to.
+struct AppearanceColour {
+    const char* key;
+    chartkit::Argb chartkit::Appearance::*member;
+};
+constexpr AppearanceColour kAppearanceColours[] = {
+    {"CntntBackgroundColor", &chartkit::Appearance::contentBackground},
+    {"CntntBorderColor", &chartkit::Appearance::contentBorder},
+    {"CntntTtlTextColor", &chartkit::Appearance::titleText},
+    {"CntntLgndTextColor", &chartkit::Appearance::legendText},
+    {"CntntLgndBackgroundColor", &chartkit::Appearance::legendBackground},
+    {"CntntLgndBorderColor", &chartkit::Appearance::legendBorder},
+    {"DgrmBackgroundColor", &chartkit::Appearance::diagramBackground},
+    {"DgrmBackgroundColor2", &chartkit::Appearance::diagramBackground2},
+    {"DgrmBorderColor", &chartkit::Appearance::diagramBorder},
+    {"DgrmAxsColor", &chartkit::Appearance::axis},
+    {"DgrmAxsInterlacedColor", &chartkit::Appearance::interlaced},
+    {"DgrmAxsInterlacedColor2", &chartkit::Appearance::interlaced2},
+    {"DgrmAxsGrdLnsColor", &chartkit::Appearance::gridLines},
+    {"DgrmAxsGrdLnsMinorColor", &chartkit::Appearance::gridLinesMinor},
+    {"DgrmAxsLblTextColor", &chartkit::Appearance::axisLabelText},
+    {"DgrmAxsTtlTextColor", &chartkit::Appearance::axisTitleText},
+    {"DgrmAxsCnstntLnColor", &chartkit::Appearance::constantLine},
+    {"DgrmAxsCnstntLnTextColor", &chartkit::Appearance::constantLineText},
+    {"DgrmAxsStrpColor", &chartkit::Appearance::strip},
+    {"DgrmAxsStrpColor2", &chartkit::Appearance::strip2},
+    {"SrsLblBackgroundColor", &chartkit::Appearance::labelBackground},
+    {"SrsLblTextColor", &chartkit::Appearance::labelText},
+    {"SrsLblBorderColor", &chartkit::Appearance::labelBorder},
+    {"SrsLblConnectorColor", &chartkit::Appearance::labelConnector},
+    {"FnncUpColor", &chartkit::Appearance::financeUp},
+    {"FnncDownColor", &chartkit::Appearance::financeDown},
+    {"PBorderColor", &chartkit::Appearance::pieBorder},
+};
+struct AppearanceFill {
+    const char* mode;
+    const char* angle;
+    const char* hatch;
+    chartkit::FillStyle chartkit::Appearance::*member;
+};
+constexpr AppearanceFill kAppearanceFills[] = {
+    {"DgrmBackgroundFillStyle", "DgrmBckgrndFSGradientDirection", "DgrmBckgrndFSHatchStyle",
+     &chartkit::Appearance::diagramFill},
+    {"DgrmAxsInterlacedFillStyle", "DgrmAxsIntrlcdFSGradientDirection",
+     "DgrmAxsIntrlcdFSHatchStyle", &chartkit::Appearance::interlacedFill},
+};
+constexpr const char* kAppearanceNames[] = {"NATURE", "GRAY", "BLACK"};
+
+} // namespace
+
+void CChartObject::ApplyColorPreset(int preset) {
+    if (preset < 1 || preset > 3)
+        return;
+    const chartkit::Appearance look = chartkit::LoadAppearanceResource(kAppearanceNames[preset - 1]);
+    for (const AppearanceColour& c : kAppearanceColours)
+        SetColorFromArgb(FindParameter(c.key), FindParameter(OpacityKey(c.key)), look.*c.member);
+    for (const AppearanceFill& f : kAppearanceFills) {
+        const chartkit::FillStyle& fill = look.*f.member;
+        if (CBaseParameter* p = FindParameter(f.mode))
+            p->SetKeyValue(0, std::int32_t(fill.mode));
+        if (CBaseParameter* p = FindParameter(f.angle))
+            p->SetKeyValue(0, std::int32_t(fill.angle));
+        if (CBaseParameter* p = FindParameter(f.hatch))
+            p->SetKeyValue(0, std::int32_t(fill.hatch));
+    }
+}
+
+int CChartObject::OnPropertyChanged(PropertyChange& change) {
+    int rebuild = CDrawableObject::OnPropertyChanged(change);
+    if (FollowChangedMarks())
+        rebuild = 1;
+    InvalidateCache();
+    return rebuild;
+}
+
+bool CChartObject::FollowChangedMarks() {
+    auto value = [](const CBaseParameter* p) {
+        std::int32_t v = 0;
+        if (p)
+            p->GetKeyValue(0, &v);
+        return v;
+    };
+    // Is p under the category (through its parents)?
+    auto under = [](const CBaseParameter* p, std::string_view category) {
+        for (const CBaseParameter* q = p ? p->GetOwner() : nullptr; q; q = q->GetOwner())
+            if (q->GetKeyName() == category)
+                return true;
+        return false;
+    };
+    CBaseParameter* colorPresets = FindParameter("ColorPresets");
+    bool colourEdited = false;
+    for (const auto& p : GetParameters())
+        if (p->IsChanged() && p.get() != colorPresets && under(p.get(), "ChartColors") &&
+            !under(p.get(), "Diagram3DApp"))
+            colourEdited = true;
+    if (colourEdited && colorPresets)
+        colorPresets->SetKeyValue(0, std::int32_t(0));
+    if (colorPresets && colorPresets->IsChanged() && value(colorPresets) > 0)
+        ApplyColorPreset(value(colorPresets));
+
+    bool listChanged = false;
+    CBaseParameter* palettePresets = FindParameter("PalettePresets");
+    if (palettePresets && palettePresets->IsChanged() && value(palettePresets) > 0) {
+        ApplyPalettePreset(value(palettePresets));
+        listChanged = true;
+    }
+    for (std::size_t m = 0; m < m_Palette.size() && palettePresets; ++m)
+        for (const CBaseParameter* p : m_Palette[m])
+            if (p && p->IsChanged())
+                palettePresets->SetKeyValue(0, std::int32_t(0));
+    return listChanged;
+}
+
+} // namespace qc::chart

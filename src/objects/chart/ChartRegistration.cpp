@@ -1,0 +1,13 @@
+#include "objects/chart/ChartRegistration.h"
+
+#include "model/objectbase/ObjectFactory.h"
+#include "objects/chart/ChartObject.h"
+#include "objects/chart/DiagramProperties.h"
+#include "objects/chart/SeriesProperties.h"
+
+void RegisterChartObjectClasses(CObjectFactory& factory) {
+    factory.Register(qc::chart::kClassChart, [] { return new qc::chart::CChartObject(); });
+    factory.Register(qc::chart::kClassDiagram,
+                     [] { return new qc::chart::CDiagramProperties(); });
+    factory.Register(qc::chart::kClassSeries, [] { return new qc::chart::CSeriesProperties(); });
+}
