@@ -30,8 +30,8 @@ read -r X1 Y1 X2 Y2 < <(echo "$PANE" | json '.rect | map(tostring) | join(" ")')
 screen
 cp "$WORK/screen.png" "$WORK/key_editor.png"
 crop "$WORK/pane.png" "$X1" "$Y1" $((X2 - X1)) $((Y2 - Y1))
-# The tab row: the top 48 px of the pane.
-crop "$WORK/tabs.png" "$X1" "$Y1" $((X2 - X1)) 48
+# The tab row: the top 24 px of the pane (the key ruler below it is dark in the default style).
+crop "$WORK/tabs.png" "$X1" "$Y1" $((X2 - X1)) 24
 convert "$WORK/tabs.png" -resize 300% "$WORK/tabs3.png"
 TABS=$(tesseract "$WORK/tabs3.png" - 2>/dev/null)
 check "the tab row reads Left ($TABS)" grep -q "Left" <<<"$TABS"
@@ -40,7 +40,7 @@ check "the page draws something" test "$(deviation "$WORK/pane.png")" != 0
 drive grid button "$LEFT" 2 >/dev/null
 drive settle >/dev/null
 screen
-crop "$WORK/tabs_again.png" "$X1" "$Y1" $((X2 - X1)) 48
+crop "$WORK/tabs_again.png" "$X1" "$Y1" $((X2 - X1)) 24
 convert "$WORK/tabs_again.png" -resize 300% "$WORK/tabs_again3.png"
 COUNT=$(tesseract "$WORK/tabs_again3.png" - 2>/dev/null | grep -o "Left" | wc -l)
 check_eq "one Left tab" 1 "$COUNT"
@@ -55,7 +55,7 @@ drive answer task 1 Gain >/dev/null
 drive click "$TABS_WND" 20 10 right >/dev/null || fail "right click"
 drive settle >/dev/null
 screen
-crop "$WORK/tabs_renamed.png" "$X1" "$Y1" $((X2 - X1)) 48
+crop "$WORK/tabs_renamed.png" "$X1" "$Y1" $((X2 - X1)) 24
 convert "$WORK/tabs_renamed.png" -resize 300% "$WORK/tabs_renamed3.png"
 RENAMED=$(tesseract "$WORK/tabs_renamed3.png" - 2>/dev/null)
 check "the tab reads Gain ($RENAMED)" grep -q "Gain" <<<"$RENAMED"

@@ -7,6 +7,7 @@
 #include "platform/gfx/Canvas.h"
 #include "platform/window/core/DpiScale.h"
 #include "platform/window/core/ReportPaint.h"
+#include "platform/window/core/Theme.h"
 #include "settings/params/AppParams.h"
 #include "ui/timeline/TimeCodeMaskEdit.h"
 
@@ -90,7 +91,8 @@ void CMyTrackHeader::Draw(gfx::Canvas& dc, const RECT& header) {
     font.face = "Tahoma";
     font.height = wk::ScaleRound(20, wk::Dpi().y);
     const gfx::Font old = dc.SelectFont(font);
-    const COLORREF oldColor = dc.SetTextColor(m_clrText);
+    const COLORREF oldColor = dc.SetTextColor(
+        m_bTextColorSet ? m_clrText : wk::Theme::Get().GetColor(wk::ThemeColor::HeaderText));
     const int oldMode = dc.SetBkMode(gfx::TRANSPARENT);
     RECT box = GetTextBox();
     dc.DrawText(m_strTimeCode, box, gfx::DT_CENTER | gfx::DT_VCENTER | gfx::DT_SINGLELINE);

@@ -26,7 +26,11 @@ public:
     void SetTimeCodeFormat(const qc::TimeCodeFormat& format, int minimum, int maximum);
     void SetTimeCodeEditable(bool editable) { m_bEditable = editable; }
     void ShowTimeCodeText(bool show) { m_bShown = show; }
-    void SetTimeCodeTextColor(COLORREF color) { m_clrText = color; }
+    // Without a colour of its own the time code takes the theme's header text colour.
+    void SetTimeCodeTextColor(COLORREF color) {
+        m_clrText = color;
+        m_bTextColorSet = true;
+    }
     void SetEditStyle(int style) { m_nEditStyle = style; }
     bool WasCursorDragged() const { return m_bCursorDragged; }
     CTimeCodeMaskEdit* GetEdit() const { return m_pEdit.get(); }
@@ -52,6 +56,7 @@ private:
 
     std::string m_strTimeCode;
     COLORREF m_clrText = 0;
+    bool m_bTextColorSet = false;
     qc::TimeCodeFormat m_Format{1, 30.0};
     int m_nMin = 0;
     int m_nMax = 0;
