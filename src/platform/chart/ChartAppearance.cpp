@@ -4,7 +4,6 @@
 
 #include <pugixml.hpp>
 
-#include "base/resources/ResourceStore.h"
 #include "platform/win/Log.h"
 
 namespace chartkit {
@@ -93,19 +92,5 @@ std::optional<Appearance> ReadAppearance(std::string_view xml) {
     return a;
 }
 
-Appearance LoadAppearanceResource(std::string_view name) {
-    const std::string resource = "CHART_APPEARANCE_" + std::string(name);
-    const auto text = qc::resources::ResourceStore::Program().Load("HTML", resource);
-    if (!text) {
-        QC_LOG_ERROR("chart appearance %s is missing", resource.c_str());
-        return {};
-    }
-    auto appearance = ReadAppearance(*text);
-    if (!appearance) {
-        QC_LOG_ERROR("chart appearance %s cannot be read", resource.c_str());
-        return {};
-    }
-    return *appearance;
-}
 
 } // namespace chartkit

@@ -43,8 +43,5 @@ std::optional<int> GradientAngleByName(std::string_view name);
 // The appearance of a text: unknown names and unreadable values keep the record's values;
 // nullopt when the text is not an appearance.
 std::optional<Appearance> ReadAppearance(std::string_view xml);
-// The resource "CHART_APPEARANCE_<name>"; a new record (and a log line) when it is missing or
-// malformed.
-Appearance LoadAppearanceResource(std::string_view name);
 
 } // namespace chartkit

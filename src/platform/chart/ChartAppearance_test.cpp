@@ -23,18 +23,5 @@ TEST(ChartAppearance, NamesAndUnknownValuesKeepTheRecord) {
     EXPECT_FALSE(ReadAppearance("<Palette/>"));
 }
 
-TEST(ChartAppearance, TheProgramsAppearances) {
-    const Appearance nature = LoadAppearanceResource("NATURE");
-    EXPECT_EQ(nature.contentBorder, Argb(0xFF849463));
-    EXPECT_EQ(nature.strip2, Argb(0xFFFFFFFF));
-    const Appearance gray = LoadAppearanceResource("GRAY");
-    EXPECT_EQ(gray.gridLinesMinor, Argb(0xFFF3F3F3));
-    EXPECT_EQ(gray.interlacedFill.mode, 2);
-    const Appearance black = LoadAppearanceResource("BLACK");
-    EXPECT_EQ(black.legendText, Argb(0xFFF8F8F8));
-    EXPECT_EQ(black.labelBackground, Argb(0x00FFFFFF));
-    EXPECT_EQ(black.financeDown, Argb(0xFFC80000));
-}
-
 } // namespace
 } // namespace chartkit

@@ -5,7 +5,6 @@
 
 #include <pugixml.hpp>
 
-#include "base/resources/ResourceStore.h"
 #include "platform/win/Log.h"
 
 namespace chartkit {
@@ -63,19 +62,5 @@ std::optional<std::vector<PaletteItem>> ReadPalette(std::string_view xml) {
     return items;
 }
 
-std::vector<PaletteItem> LoadPaletteResource(std::string_view name) {
-    const std::string resource = "CHART_PALETTE_" + std::string(name);
-    const auto text = qc::resources::ResourceStore::Program().Load("HTML", resource);
-    if (!text) {
-        QC_LOG_ERROR("chart palette %s is missing", resource.c_str());
-        return {};
-    }
-    auto items = ReadPalette(*text);
-    if (!items) {
-        QC_LOG_ERROR("chart palette %s cannot be read", resource.c_str());
-        return {};
-    }
-    return *items;
-}
 
 } // namespace chartkit

@@ -25,8 +25,5 @@ std::optional<Argb> ParseColor(std::string_view text);
 // nullopt when the text is not a palette.
 std::optional<std::vector<PaletteItem>> ReadPalette(std::string_view xml);
 
-// The palette resource "CHART_PALETTE_<name>" of the program's resources; empty (and a log line)
-// when it is missing or malformed.
-std::vector<PaletteItem> LoadPaletteResource(std::string_view name);
 
 } // namespace chartkit
