@@ -524,8 +524,15 @@ TEST_F(PropertiesTest, TheKeyEditorButtonLeavesASavedProjectUnmodified) {
     ObjectRef a = Add(31, "A");
     Select({a});
     dlg.UpdatePropertiesWindow(2);
-    IGridItem* row = dynamic_cast<IGridItem*>(Row("General/Row 1"));
-    IGridInplaceButton* dots = row->AddInplaceButton(GridButtonKind::Kit, kButtonNoUndo);
+    IGridItem* row = nullptr;
+    IGridInplaceButton* dots = nullptr;
+    // The row and its button as the grid holds them now (opening a key editor may refill it).
+    auto findRow = [&] {
+        row = dynamic_cast<IGridItem*>(Row("General/Row 1"));
+        ASSERT_TRUE(row);
+        dots = row->AddInplaceButton(GridButtonKind::Kit, kButtonNoUndo);
+    };
+    findRow();
     PropertiesServices& s = dlg.GetPropertiesServices();
     s.canvasModified = [this] { container->SetModified(1); };
     s.sceneSettingsChanged = [this](int) { scene->SetModified(1); };
@@ -543,6 +550,7 @@ TEST_F(PropertiesTest, TheKeyEditorButtonLeavesASavedProjectUnmodified) {
     EXPECT_FALSE(container->IsModified());
 
     // A project changed before stays changed.
+    findRow();
     row->SetValue("seven");
     Notify(wk::XTP_PGN_ITEMVALUE_CHANGED, row);
     ASSERT_TRUE(project->IsModified());
