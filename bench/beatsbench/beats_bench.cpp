@@ -21,7 +21,8 @@ const std::vector<std::int16_t>& Track() {
         std::vector<std::int16_t> v(std::size_t(kMinutes * 60 * 44100));
         for (std::size_t start = 0; start < v.size(); start += 22050)
             for (int i = 0; i < 220 && start + std::size_t(i) < v.size(); ++i)
-                v[start + std::size_t(i)] = std::int16_t(20000 * std::sin(2 * M_PI * 2000 * i / 44100.0));
+                v[start + std::size_t(i)] =
+                    std::int16_t(20000 * std::sin(2 * M_PI * 2000 * i / 44100.0));
         return v;
     }();
     return s;

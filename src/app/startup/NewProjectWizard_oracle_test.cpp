@@ -43,10 +43,17 @@ TEST(NewProjectWizardOracle, ImportedClipsSetTheFrameSize) {
     ui::InstallTaskMessagePresenter();
     for (const Case& c : cases) {
         const std::string clip = (folder / c.name).string();
-        std::vector<std::string> make = {"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i",
-                                         "testsrc=duration=1:size=" + std::to_string(c.w) + "x" +
-                                             std::to_string(c.h) + ":rate=25",
-                                         "-c:v", "mpeg4"};
+        std::vector<std::string> make = {
+            "ffmpeg",
+            "-v",
+            "error",
+            "-y",
+            "-f",
+            "lavfi",
+            "-i",
+            "testsrc=duration=1:size=" + std::to_string(c.w) + "x" + std::to_string(c.h) + ":rate=25",
+            "-c:v",
+            "mpeg4"};
         if (*c.aspect)
             make.insert(make.end(), {"-aspect", c.aspect});
         make.push_back(clip);
@@ -64,10 +71,9 @@ TEST(NewProjectWizardOracle, ImportedClipsSetTheFrameSize) {
         project::ProjectRef p = manager.CreateProject(true);
         ASSERT_TRUE(p);
         ui::CWizardProjectSettingsDlg wizard(p.Get(), 0);
-        wk::ModalAnswers::Get().QueueModal(
-            "CWizardProjectSettingsDlg", wk::IDOK,
-            "{\"mode\":2,\"device\":" + std::to_string(c.device) + ",\"files\":[\"" + clip +
-                "\"]}");
+        wk::ModalAnswers::Get().QueueModal("CWizardProjectSettingsDlg", wk::IDOK,
+                                           "{\"mode\":2,\"device\":" + std::to_string(c.device) +
+                                               ",\"files\":[\"" + clip + "\"]}");
         ASSERT_EQ(wizard.DoModal(), wk::IDOK) << c.name;
         EXPECT_EQ(p->GetWidth(), c.ew) << c.name;
         EXPECT_EQ(p->GetHeight(), c.eh) << c.name;

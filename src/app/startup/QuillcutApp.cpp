@@ -51,10 +51,10 @@
 #include "ui/canvas/MenuChooser.h"
 #include "ui/canvas/WindowKeyboardLayout.h"
 #include "ui/controls/PopupCard.h"
-#include "ui/keypoints/ParamTemplateDialogs.h"
 #include "ui/cursors/CursorSet.h"
 #include "ui/dialogs/HelpDialog.h"
 #include "ui/dialogs/TextEditor.h"
+#include "ui/keypoints/ParamTemplateDialogs.h"
 #include "ui/mainwindow/CloudCheck.h"
 #include "ui/mainwindow/FileWizards.h"
 #include "ui/mainwindow/QuillcutMainDlg.h"
@@ -597,9 +597,10 @@ ui::MainWindowServices CQuillcutApp::MakeMainWindowServices() {
         static settings::IAppWindow startPicture;
         catalogue::Environment().language = GetCurrentLanguage();
         catalogue::Environment().serviceBase = m_registry.m_strTemplateServiceURL;
-        effects::nature::SetParticleTemplateSetUrl(
-            m_registry.m_strTemplateServiceURL.empty() ? std::string()
-                                                       : m_registry.m_strTemplateServiceURL + "/v3/Particles/Particles.vproj");
+        effects::nature::SetParticleTemplateSetUrl(m_registry.m_strTemplateServiceURL.empty()
+                                                       ? std::string()
+                                                       : m_registry.m_strTemplateServiceURL +
+                                                             "/v3/Particles/Particles.vproj");
         const bool loaded =
             m_settings.InitTemplates(m_splashText ? &startPicture : nullptr, [this] {
                 InstallAudioPresets(m_settings, GetInstallFolder() + "Templates/AudioVis/");

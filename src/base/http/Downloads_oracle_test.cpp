@@ -114,8 +114,9 @@ TEST_P(ProxyOracle, ThroughTinyproxyWithAndWithoutCredentials) {
         const int port = FreePort();
         const auto conf = TestRoot() / (auth ? "auth.conf" : "open.conf");
         const auto log = TestRoot() / (auth ? "auth.log" : "open.log");
-        std::string text = "Port " + std::to_string(port) + "\nListen 127.0.0.1\nAllow 127.0.0.1\n" +
-                           "LogFile \"" + log.string() + "\"\nLogLevel Connect\nMaxClients 10\n";
+        std::string text = "Port " + std::to_string(port) +
+                           "\nListen 127.0.0.1\nAllow 127.0.0.1\n" + "LogFile \"" + log.string() +
+                           "\"\nLogLevel Connect\nMaxClients 10\n";
         if (auth)
             text += "BasicAuth u " + secret + "\n";
         WriteFileBytes(conf, text);
@@ -158,7 +159,8 @@ TEST_P(ProxyOracle, ThroughTinyproxyWithAndWithoutCredentials) {
             } else {
                 // tinyproxy refuses with 401; other proxies with 407: either way nothing reaches
                 // the server.
-                EXPECT_TRUE(request.GetStatus() == 407 || request.GetStatus() == 401) << request.GetStatus();
+                EXPECT_TRUE(request.GetStatus() == 407 || request.GetStatus() == 401)
+                    << request.GetStatus();
                 EXPECT_TRUE(service.Requests().empty());
             }
             if (!auth)
@@ -183,16 +185,15 @@ TEST(FtpOracle, FormClientGetsAFileFromPyftpdlib) {
     for (std::size_t i = 0; i < data.size(); ++i)
         data[i] = char((i * 7 + i / 13) & 0xFF);
     WriteFileBytes(folder / "file.bin", data);
-    const std::string script =
-        "import sys\n"
-        "from pyftpdlib.authorizers import DummyAuthorizer\n"
-        "from pyftpdlib.handlers import FTPHandler\n"
-        "from pyftpdlib.servers import FTPServer\n"
-        "a=DummyAuthorizer(); a.add_user('u','p',sys.argv[1],perm='elr')\n"
-        "h=FTPHandler; h.authorizer=a\n"
-        "s=FTPServer(('127.0.0.1',0),h)\n"
-        "print(s.socket.getsockname()[1],flush=True)\n"
-        "s.serve_forever()\n";
+    const std::string script = "import sys\n"
+                               "from pyftpdlib.authorizers import DummyAuthorizer\n"
+                               "from pyftpdlib.handlers import FTPHandler\n"
+                               "from pyftpdlib.servers import FTPServer\n"
+                               "a=DummyAuthorizer(); a.add_user('u','p',sys.argv[1],perm='elr')\n"
+                               "h=FTPHandler; h.authorizer=a\n"
+                               "s=FTPServer(('127.0.0.1',0),h)\n"
+                               "print(s.socket.getsockname()[1],flush=True)\n"
+                               "s.serve_forever()\n";
     int port = 0;
     Child server({"/usr/bin/python3", "-c", script, folder.string()}, &port);
     ASSERT_GT(port, 0);

@@ -178,14 +178,15 @@ TEST_P(ServiceTest, MultipartPartsReadBackByPythonsParser) {
     const auto line = m_Service->Requests().at(0);
     const auto b = line.find("\"body_file\": \"") + 14;
     const std::string bodyFile = line.substr(b, line.find('"', b) - b);
-    const std::string script =
-        "import sys,email,hashlib\n"
-        "data=open(sys.argv[1],'rb').read()\n"
-        "msg=email.message_from_bytes(b'Content-Type: multipart/form-data; "
-        "boundary=--MULTI-PARTS-FORM-DATA-BOUNDARY\\r\\n\\r\\n'+data)\n"
-        "for p in msg.get_payload():\n"
-        "  body=p.get_payload(decode=True)\n"
-        "  print(p.get_param('name',header='content-disposition'),len(body),hashlib.md5(body).hexdigest())\n";
+    const std::string script = "import sys,email,hashlib\n"
+                               "data=open(sys.argv[1],'rb').read()\n"
+                               "msg=email.message_from_bytes(b'Content-Type: multipart/form-data; "
+                               "boundary=--MULTI-PARTS-FORM-DATA-BOUNDARY\\r\\n\\r\\n'+data)\n"
+                               "for p in msg.get_payload():\n"
+                               "  body=p.get_payload(decode=True)\n"
+                               "  "
+                               "print(p.get_param('name',header='content-disposition'),len(body),"
+                               "hashlib.md5(body).hexdigest())\n";
     const auto result = qc::test::RunCommand({"python3", "-c", script, bodyFile});
     ASSERT_EQ(result.exitCode, 0) << result.err;
     const auto md5 = [](const std::string& bytes) {
@@ -212,7 +213,8 @@ struct Messages {
     }
     void WaitFor(std::int64_t v) {
         std::unique_lock lock(mutex);
-        changed.wait(lock, [&] { return std::find(values.begin(), values.end(), v) != values.end(); });
+        changed.wait(lock,
+                     [&] { return std::find(values.begin(), values.end(), v) != values.end(); });
     }
     void WaitForFirst() {
         std::unique_lock lock(mutex);
@@ -298,8 +300,8 @@ TEST_P(ServiceTest, DownloaderPagesStopsOfflineAndSchemes) {
             messages.WaitFor(CFileDownloader::kWorkerEnded);
             d.Stop();
         }
-        return std::find(messages.values.begin(), messages.values.end(), CFileDownloader::kWorkerEnded) !=
-               messages.values.end();
+        return std::find(messages.values.begin(), messages.values.end(),
+                         CFileDownloader::kWorkerEnded) != messages.values.end();
     };
     {
         m_Service->SetRules(R"({"*": {"html": true}})");
@@ -313,7 +315,8 @@ TEST_P(ServiceTest, DownloaderPagesStopsOfflineAndSchemes) {
     }
     for (bool known : {true, false}) {
         SCOPED_TRACE(known ? "known length" : "no length");
-        m_Service->SetRules(known ? R"({"*": {"slow": true}})" : R"({"*": {"slow": true, "no_length": true}})");
+        m_Service->SetRules(known ? R"({"*": {"slow": true}})"
+                                  : R"({"*": {"slow": true, "no_length": true}})");
         auto d = MyMem::TRefPtr<CFileDownloader>::Adopt(new CFileDownloader);
         d->m_Backend = GetParam();
         d->m_Url = m_Service->Url("/file.bin");
@@ -321,7 +324,8 @@ TEST_P(ServiceTest, DownloaderPagesStopsOfflineAndSchemes) {
         d->m_TotalSize = data.size();
         const bool ended = run(*d, true);
         EXPECT_FALSE(ended); // no end message after a stop
-        EXPECT_EQ(d->LastResult(), known ? CFileDownloader::kIncomplete : CFileDownloader::kStopped);
+        EXPECT_EQ(d->LastResult(),
+                  known ? CFileDownloader::kIncomplete : CFileDownloader::kStopped);
     }
     {
         m_Service->SetRules("{}");
@@ -382,8 +386,11 @@ TEST_P(ServiceTest, HostileRepliesEndCleanly) {
         });
         return ok ? body : std::string("<failed>");
     };
-    for (const char* target : {"file:///etc/passwd", "ftp://127.0.0.1/f.bin", "https://127.0.0.1:1/f.bin"})
-        EXPECT_EQ(get(std::string(R"({"/f.bin": {"redirect": ")") + target + "\"}}", 5000), "<failed>") << target;
+    for (const char* target :
+         {"file:///etc/passwd", "ftp://127.0.0.1/f.bin", "https://127.0.0.1:1/f.bin"})
+        EXPECT_EQ(get(std::string(R"({"/f.bin": {"redirect": ")") + target + "\"}}", 5000),
+                  "<failed>")
+            << target;
     EXPECT_EQ(get(R"({"/f.bin": {"long_header": 1048576}})", 5000), "<failed>");
     EXPECT_EQ(get(R"({"/f.bin": {"hang": true}})", 1000), "<failed>"); // the time-outs end it
     EXPECT_EQ(get("{}", 5000), "data");
@@ -446,8 +453,11 @@ TEST_P(ServiceTest, GetClientDecodesBodies) {
     const std::string src = (TestRoot() / "cp.txt").string();
     WriteFileBytes(src, cp1251);
     EXPECT_EQ(body, qc::test::RunCommand({"iconv", "-f", "CP1251", "-t", "UTF-8", src}).out);
-    GetBodyText(helper, body, "a\x81" "b");
-    EXPECT_EQ(body, "a\xEF\xBF\xBD" "b"); // a byte Windows-1252 leaves undefined
+    GetBodyText(helper, body,
+                "a\x81"
+                "b");
+    EXPECT_EQ(body, "a\xEF\xBF\xBD"
+                    "b"); // a byte Windows-1252 leaves undefined
 
     CancelFirst events;
     helper.m_Events = &events;
@@ -465,12 +475,11 @@ TEST_P(ServiceTest, GetClientDecodesBodies) {
 
 TEST(GetClient, GzipBombStopsAtTheCap) {
     // 2 GiB of zeros deflate to about 2 MiB; inflating stops at the cap.
-    const std::string script =
-        "import zlib,sys\n"
-        "c=zlib.compressobj(9,zlib.DEFLATED,31)\n"
-        "block=bytes(1<<20)\n"
-        "out=[c.compress(block) for _ in range(2048)]\n"
-        "sys.stdout.buffer.write(b''.join(out)+c.flush())\n";
+    const std::string script = "import zlib,sys\n"
+                               "c=zlib.compressobj(9,zlib.DEFLATED,31)\n"
+                               "block=bytes(1<<20)\n"
+                               "out=[c.compress(block) for _ in range(2048)]\n"
+                               "sys.stdout.buffer.write(b''.join(out)+c.flush())\n";
     auto bomb = qc::test::RunCommand({"python3", "-c", script});
     ASSERT_EQ(bomb.exitCode, 0);
     std::string out;

@@ -57,9 +57,11 @@ bool ParseContentRangeStart(const std::string& headers, std::uint64_t limit, std
         }
     }
     std::string number = text.substr(0, text.find('-'));
-    number.erase(std::remove_if(number.begin(), number.end(), [](char c) { return std::isspace((unsigned char)c); }),
+    number.erase(std::remove_if(number.begin(), number.end(),
+                                [](char c) { return std::isspace((unsigned char)c); }),
                  number.end());
-    if (number.empty() || number.size() > 19 || number.find_first_not_of("0123456789") != std::string::npos)
+    if (number.empty() || number.size() > 19 ||
+        number.find_first_not_of("0123456789") != std::string::npos)
         return false;
     const std::uint64_t value = std::stoull(number);
     if (value > UINT64_MAX / unit)
@@ -72,9 +74,13 @@ CFileDownloader::CFileDownloader() {
     m_Sleep = [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); };
 }
 
-CFileDownloader::~CFileDownloader() { Stop(); }
+CFileDownloader::~CFileDownloader() {
+    Stop();
+}
 
-bool CFileDownloader::Online() { return !m_Online || m_Online->IsOnline(); }
+bool CFileDownloader::Online() {
+    return !m_Online || m_Online->IsOnline();
+}
 
 void CFileDownloader::Post(std::int64_t value) {
     if (m_Sink)
@@ -103,7 +109,8 @@ void CFileDownloader::Start(ProgressSink sink, bool resume) {
     m_Sink = std::move(sink);
     m_ResumeOffset = 0;
     struct stat st {};
-    if (resume && !m_FilePath.empty() && ::stat(m_FilePath.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+    if (resume && !m_FilePath.empty() && ::stat(m_FilePath.c_str(), &st) == 0 &&
+        S_ISREG(st.st_mode))
         m_ResumeOffset = std::uint64_t(st.st_size);
     m_Stop = 0;
     m_Succeeded = false;
@@ -174,7 +181,8 @@ int CFileDownloader::Transfer() {
             // Only a partial answer that states where it starts continues the file.
             std::uint64_t stated = 0;
             if (client.Status() == 206 &&
-                ParseContentRangeStart(client.RawHeaders(), m_TotalSize ? m_TotalSize : resume, stated))
+                ParseContentRangeStart(client.RawHeaders(), m_TotalSize ? m_TotalSize : resume,
+                                       stated))
                 startOffset = stated;
         }
         m_Position = 0;
@@ -208,7 +216,9 @@ int CFileDownloader::Transfer() {
             }
             m_Received += got;
             const std::int64_t progress =
-                m_TotalSize > 0 ? std::int64_t((unsigned __int128)m_Position.load() * 10000 / m_TotalSize) : 0;
+                m_TotalSize > 0
+                    ? std::int64_t((unsigned __int128)m_Position.load() * 10000 / m_TotalSize)
+                    : 0;
             if (progress != lastProgress) {
                 lastProgress = progress;
                 Post(progress);

@@ -190,7 +190,9 @@ std::string FindHeaderValue(const std::string& headerText, std::string_view name
     return {};
 }
 
-std::string FindContentType(const std::string& headerText) { return FindHeaderValue(headerText, "Content-Type"); }
+std::string FindContentType(const std::string& headerText) {
+    return FindHeaderValue(headerText, "Content-Type");
+}
 
 struct HttpRequest::Impl {
     ParsedUrl url;

@@ -25,7 +25,6 @@ bool HasHeader(const std::string& lines, const char* name) {
     return lower.rfind(want, 0) == 0 || lower.find("\n" + want) != std::string::npos;
 }
 
-
 } // namespace
 
 std::string Base64(const std::string& bytes) {
@@ -63,7 +62,8 @@ bool SplitUrl(const std::string& url, std::string& scheme, std::string& user, st
         scheme = "http";
     }
     std::size_t slash = url.find('/', start);
-    std::string authority = url.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+    std::string authority =
+        url.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
     const std::size_t at = authority.rfind('@');
     if (at != std::string::npos) {
         const std::string info = authority.substr(0, at);
@@ -77,7 +77,8 @@ bool SplitUrl(const std::string& url, std::string& scheme, std::string& user, st
     host = authority.substr(0, pc);
     if (pc != std::string::npos) {
         const std::string digits = authority.substr(pc + 1);
-        if (digits.empty() || digits.size() > 5 || digits.find_first_not_of("0123456789") != std::string::npos)
+        if (digits.empty() || digits.size() > 5 ||
+            digits.find_first_not_of("0123456789") != std::string::npos)
             return false;
         port = std::stoi(digits);
         if (port < 1 || port > 65535)
@@ -117,7 +118,9 @@ struct W3Client::Transfer {
 };
 
 W3Client::W3Client() = default;
-W3Client::~W3Client() { Close(); }
+W3Client::~W3Client() {
+    Close();
+}
 
 bool W3Client::Open(const std::string& url, const std::string& user, const std::string& password,
                     const std::string& agent) {
@@ -139,8 +142,8 @@ bool W3Client::Open(const std::string& url, const std::string& user, const std::
         return false;
     }
     m_CurrentPath = path;
-    return Connect(host, port, user.empty() ? urlUser : user,
-                   user.empty() ? urlPassword : password, protocol, agent);
+    return Connect(host, port, user.empty() ? urlUser : user, user.empty() ? urlPassword : password,
+                   protocol, agent);
 }
 
 bool W3Client::Connect(const std::string& host, int port, const std::string& user,
@@ -174,10 +177,18 @@ bool W3Client::Send(const std::string& path, int method, const std::string& refe
                     std::uint64_t resumeOffset) {
     bool ok = false;
     switch (method) {
-    case kGet: ok = Request(path, referrer, resumeOffset); break;
-    case kPostUrlEncoded: ok = PostUrlEncoded(path, referrer); break;
-    case kPostMultipart: ok = PostMultipart(path, referrer); break;
-    default: m_LastError = "request failed..."; break;
+    case kGet:
+        ok = Request(path, referrer, resumeOffset);
+        break;
+    case kPostUrlEncoded:
+        ok = PostUrlEncoded(path, referrer);
+        break;
+    case kPostMultipart:
+        ok = PostMultipart(path, referrer);
+        break;
+    default:
+        m_LastError = "request failed...";
+        break;
     }
     if (ok) {
         m_CurrentPath = path;
@@ -272,7 +283,8 @@ bool W3Client::Exchange(const std::string& path, const std::string& headers, boo
         return false;
     }
     const char* schemes[] = {"ftp", "http", "https"};
-    const std::string hostPart = m_Host.find(':') != std::string::npos ? "[" + m_Host + "]" : m_Host;
+    const std::string hostPart =
+        m_Host.find(':') != std::string::npos ? "[" + m_Host + "]" : m_Host;
     const std::string url =
         std::string(schemes[m_Protocol]) + "://" + hostPart + ":" + std::to_string(m_Port) + path;
     auto transfer = std::make_unique<Transfer>();
@@ -300,8 +312,9 @@ bool W3Client::Exchange(const std::string& path, const std::string& headers, boo
         return !t->cancel;
     };
     t->thread = std::thread([t, headers, body = std::move(body)] {
-        const bool ok = t->request.Send(headers, body.data(), std::uint32_t(body.size()), 16384,
-                                        [t](const char* data, std::size_t size) { return t->Push(data, size); });
+        const bool ok = t->request.Send(
+            headers, body.data(), std::uint32_t(body.size()), 16384,
+            [t](const char* data, std::size_t size) { return t->Push(data, size); });
         std::lock_guard lock(t->mutex);
         t->ok = ok;
         t->done = true;
@@ -325,7 +338,8 @@ bool W3Client::Exchange(const std::string& path, const std::string& headers, boo
 
 std::uint64_t W3Client::QueryContentLength() const {
     const std::string value = FindHeaderValue(m_Headers, "Content-Length");
-    if (value.empty() || value.size() > 19 || value.find_first_not_of("0123456789") != std::string::npos)
+    if (value.empty() || value.size() > 19 ||
+        value.find_first_not_of("0123456789") != std::string::npos)
         return 0;
     return std::stoull(value);
 }
@@ -354,7 +368,9 @@ std::size_t W3Client::Read(void* buffer, std::size_t size) {
     return n;
 }
 
-bool W3Client::IsRequestOpen() const { return m_Transfer != nullptr; }
+bool W3Client::IsRequestOpen() const {
+    return m_Transfer != nullptr;
+}
 
 bool W3Client::TransferFailed() const {
     if (!m_Transfer)

@@ -39,8 +39,8 @@ public:
 
     // Splits the URL, keeps its path as the current path and connects with the user and password
     // given, else those of the URL. "https" 2, "http" 1, "ftp" 0; other schemes fail.
-    bool Open(const std::string& url, const std::string& user = {}, const std::string& password = {},
-              const std::string& agent = kDefaultAgent);
+    bool Open(const std::string& url, const std::string& user = {},
+              const std::string& password = {}, const std::string& agent = kDefaultAgent);
     virtual bool Connect(const std::string& host, int port, const std::string& user,
                          const std::string& password, int protocol,
                          const std::string& agent = kDefaultAgent);
@@ -71,7 +71,7 @@ public:
     std::string m_ExtraHeaders;
     std::uint8_t m_Backend = HttpRequest::BackendHttplib; // ftp always uses libcurl
     HttpTimeouts m_Timeouts{120000, 60000, 60000};
-    ProxySettings m_Proxy; // not used unless m_Proxy.useProxy
+    ProxySettings m_Proxy;   // not used unless m_Proxy.useProxy
     std::string m_LastError; // the failure text of the last operation (never a secret)
 
     const std::string& Host() const { return m_Host; }
@@ -95,8 +95,7 @@ private:
         bool isFile = false;
     };
     struct Transfer;
-    bool Exchange(const std::string& path, const std::string& headers, bool post,
-                  std::string body);
+    bool Exchange(const std::string& path, const std::string& headers, bool post, std::string body);
     std::string CommonHeaders(const std::string& referrer) const;
     void CloseRequest();
 

@@ -17,11 +17,12 @@ std::string Lower(std::string s) {
     return s;
 }
 
-
 } // namespace
 
 CWinInetHelper::CWinInetHelper() = default;
-CWinInetHelper::~CWinInetHelper() { Close(); }
+CWinInetHelper::~CWinInetHelper() {
+    Close();
+}
 
 int CWinInetHelper::Open(const std::string& url, bool useProxy) {
     Close();
@@ -40,7 +41,8 @@ int CWinInetHelper::Open(const std::string& url, bool useProxy) {
         client->m_Proxy.host = m_Proxy.substr(0, colon);
         if (colon != std::string::npos) {
             const std::string digits = m_Proxy.substr(colon + 1);
-            if (digits.empty() || digits.size() > 5 || digits.find_first_not_of("0123456789") != std::string::npos)
+            if (digits.empty() || digits.size() > 5 ||
+                digits.find_first_not_of("0123456789") != std::string::npos)
                 return kSessionFailed;
             client->m_Proxy.port = std::stoi(digits);
         }
@@ -48,7 +50,8 @@ int CWinInetHelper::Open(const std::string& url, bool useProxy) {
             return kSessionFailed;
     }
     if (!client->Connect(parsed.host, parsed.port, {}, {},
-                         parsed.scheme == "https" ? W3Client::kHttps : W3Client::kHttp, m_UserAgent))
+                         parsed.scheme == "https" ? W3Client::kHttps : W3Client::kHttp,
+                         m_UserAgent))
         return kConnectFailed;
     m_Client = std::move(client);
     return kOk;
@@ -65,7 +68,8 @@ int CWinInetHelper::Send(std::uint64_t resumeOffset) {
     m_ContentEncoding = FindHeaderValue(m_RawHeaders, "Content-Encoding");
     m_Status = m_Client->Status();
     const std::string length = FindHeaderValue(m_RawHeaders, "Content-Length");
-    if (!length.empty() && length.size() <= 18 && length.find_first_not_of("0123456789") == std::string::npos)
+    if (!length.empty() && length.size() <= 18 &&
+        length.find_first_not_of("0123456789") == std::string::npos)
         m_TotalSize = std::int64_t(std::stoll(length));
     return kOk;
 }
@@ -141,7 +145,8 @@ std::string EightBitToUtf8(const std::string& bytes, const char* codePage) {
     return out;
 }
 
-void GetBodyText(const CWinInetHelper& helper, std::string& text, const std::string& body, int language) {
+void GetBodyText(const CWinInetHelper& helper, std::string& text, const std::string& body,
+                 int language) {
     if (Lower(helper.ContentType()).find("utf-8") != std::string::npos) {
         text = body;
         return;
@@ -184,7 +189,8 @@ int GunzipInMemory(const std::string& body, std::string& out, std::uint64_t cap)
     return 0;
 }
 
-int DecodeBody(const CWinInetHelper& helper, const std::string& body, std::string& out, std::uint64_t cap) {
+int DecodeBody(const CWinInetHelper& helper, const std::string& body, std::string& out,
+               std::uint64_t cap) {
     if (Lower(helper.ContentEncoding()).find("zip") != std::string::npos)
         return GunzipInMemory(body, out, cap);
     out = body;
