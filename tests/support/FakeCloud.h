@@ -1,0 +1,36 @@
+#pragma once
+// The cloud store fixture (tests/fixtures/fake_cloud.py) run on 127.0.0.1 for one test: its REST
+// API, its fault rules and its request log.
+
+#include <sys/types.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace qc::test {
+
+class FakeCloud {
+public:
+    // Starts the store with the bearer token it accepts; waits for its port.
+    explicit FakeCloud(const std::string& token = "test-token");
+    ~FakeCloud();
+    FakeCloud(const FakeCloud&) = delete;
+    FakeCloud& operator=(const FakeCloud&) = delete;
+
+    int Port() const { return m_Port; }
+    // "http://127.0.0.1:<port>"
+    std::string Address() const;
+    // Replaces the fault rules (a JSON list text, see the script).
+    void SetRules(const std::string& json) const;
+    // The request log, one JSON text per request, and its reset.
+    std::vector<std::string> Requests() const;
+    void ClearLog() const;
+
+private:
+    std::filesystem::path m_Work;
+    pid_t m_Pid = -1;
+    int m_Port = 0;
+};
+
+} // namespace qc::test
