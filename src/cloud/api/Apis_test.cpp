@@ -345,6 +345,34 @@ TEST_F(CloudApi, TransportFailures) {
     EXPECT_THROW((void)NodeApi(broken).getNode(1), web::uri_exception);
 }
 
+TEST_F(CloudApi, RedirectsKeepTheTokenAtItsOrigin) {
+    NodeApi nodes(Client());
+    NewFile(nodes, "a.txt");
+    // Within the origin the token goes along.
+    m_Cloud.SetRules(R"([{"path": "/api/api/v1/nodes/1", "redirect": "/api/api/v1/nodes/2", "times": 1}])");
+    m_Cloud.ClearLog();
+    EXPECT_THROW((void)nodes.getNode(1).get(), ApiException); // node 2 does not exist: 404
+    auto log = Log();
+    ASSERT_EQ(log.size(), 2u);
+    EXPECT_EQ(log[1].at("headers").at("Authorization").as_string(), "Bearer test-token");
+
+    // Another origin never sees it.
+    qc::test::FakeCloud other(kToken);
+    m_Cloud.SetRules(R"([{"path": "/api/api/v1/nodes/1", "redirect": ")" + other.Address() +
+                     R"(/api/api/v1/whoami"}])");
+    const auto e = ApiFailure([&] { (void)nodes.getNode(1).get(); });
+    EXPECT_EQ(e.error_code().value(), 401);
+    ASSERT_EQ(other.Requests().size(), 1u);
+    EXPECT_FALSE(value::parse(other.Requests()[0]).at("headers").has_field("Authorization"));
+
+    // Other schemes are not followed.
+    for (const char* target : {"file:///etc/passwd", "ftp://127.0.0.1/x"}) {
+        m_Cloud.SetRules(std::string(R"([{"path": "/api/api/v1/nodes/1", "redirect": ")") + target +
+                         "\"}]");
+        EXPECT_THROW((void)nodes.getNode(1).get(), web::http::http_exception) << target;
+    }
+}
+
 TEST_F(CloudApi, CancelledRequest) {
     pplx::cancellation_token_source source;
     auto client = Client([&](ApiConfiguration& config) {
