@@ -1,16 +1,10 @@
 #include "FakeCloud.h"
 
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdint>
 #include <fstream>
 
+#include "TemplateService.h"
 #include "TestEnvironment.h"
-
-extern char** environ;
 
 namespace qc::test {
 
@@ -19,40 +13,15 @@ FakeCloud::FakeCloud(const std::string& token) {
                            std::to_string(reinterpret_cast<std::uintptr_t>(this)));
     std::filesystem::create_directories(m_Work);
     SetRules("[]");
-    int pipeFd[2];
-    if (::pipe(pipeFd) != 0)
-        return;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipeFd[1], 1);
-    posix_spawn_file_actions_addclose(&actions, pipeFd[0]);
-    const std::string script = (SourceDir() / "tests" / "fixtures" / "fake_cloud.py").string(),
-                      log = (m_Work / "log.jsonl").string(),
-                      rules = (m_Work / "rules.json").string();
-    std::vector<std::string> args{"python3", script, "--port",  "0",   "--log",
-                                  log,       "--rules", rules, "--token", token};
-    std::vector<char*> argv;
-    for (auto& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    if (posix_spawnp(&m_Pid, "python3", &actions, nullptr, argv.data(), environ) != 0)
-        m_Pid = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(pipeFd[1]);
-    std::string line;
-    char c;
-    while (::read(pipeFd[0], &c, 1) == 1 && c != '\n')
-        line += c;
-    ::close(pipeFd[0]);
-    m_Port = line.empty() ? 0 : std::atoi(line.c_str());
+    m_Port = StartPortServer(
+        {"python3", (SourceDir() / "tests" / "fixtures" / "fake_cloud.py").string(), "--port", "0",
+         "--log", (m_Work / "log.jsonl").string(), "--rules", (m_Work / "rules.json").string(),
+         "--token", token},
+        m_Pid);
 }
 
 FakeCloud::~FakeCloud() {
-    if (m_Pid > 0) {
-        ::kill(m_Pid, SIGTERM);
-        int status = 0;
-        ::waitpid(m_Pid, &status, 0);
-    }
+    StopPortServer(m_Pid);
 }
 
 std::string FakeCloud::Address() const {
