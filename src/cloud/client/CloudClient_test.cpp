@@ -1,0 +1,354 @@
+#include "cloud/client/CloudClient.h"
+
+#include <gtest/gtest.h>
+
+#include "FakeCloud.h"
+#include "LogCapture.h"
+
+namespace qc::cloud {
+namespace {
+
+using web::json::value;
+
+const CloudCredentials kGood{"user@example.test", "secret"};
+
+class CloudClientTest : public ::testing::Test {
+protected:
+    std::vector<value> Log() const {
+        std::vector<value> entries;
+        for (const auto& line : m_Cloud.Requests())
+            entries.push_back(value::parse(line));
+        return entries;
+    }
+    std::unique_ptr<CCloudClient> SignedIn() {
+        auto client = std::make_unique<CCloudClient>(m_Cloud.Address());
+        EXPECT_EQ(client->Login(std::nullopt, kGood), 0);
+        m_Cloud.ClearLog();
+        return client;
+    }
+    // "METHOD path" of each request since the log was cleared.
+    std::vector<std::string> Calls() const {
+        std::vector<std::string> calls;
+        for (const auto& e : Log())
+            calls.push_back(e.at("method").as_string() + " " + e.at("path").as_string());
+        return calls;
+    }
+    qc::test::FakeCloud m_Cloud;
+};
+
+TEST_F(CloudClientTest, SignIn) {
+    struct Case {
+        const char* name;
+        std::string address;
+        CloudCredentials credentials;
+        const char* rules;
+        int result;
+        size_t requests;
+        const char* logged; // nullptr: no log line
+    };
+    const std::string address = m_Cloud.Address();
+    const Case cases[] = {
+        {"empty password", address, {"user@example.test", ""}, "[]", 2, 0, nullptr},
+        {"empty user", address, {"", "secret"}, "[]", 2, 0, nullptr},
+        {"flow refused", address, kGood,
+         R"([{"path": "/login/self-service/login/api", "status": 500}])", 4, 1, nullptr},
+        {"flow not JSON", address, kGood,
+         R"([{"path": "/login/self-service/login/api", "content_type": "text/html"}])", 4, 1,
+         nullptr},
+        {"password refused", address, {"user@example.test", "wrong"}, "[]", 3, 2, "Returned 400"},
+        {"no token", address, kGood, R"([{"path": "/login/self-service/login", "json": {}}])", 3, 2,
+         ""},
+        {"signed in", address, kGood, "[]", 0, 2, nullptr},
+        {"no address", "", kGood, "[]", 5, 0, ""},
+        {"plain http elsewhere", "http://cloud.example.test", kGood, "[]", 5, 0, ""},
+    };
+    for (const Case& c : cases) {
+        m_Cloud.SetRules(c.rules);
+        m_Cloud.ClearLog();
+        qc::test::LogCapture capture;
+        {
+            CCloudClient client(c.address);
+            EXPECT_EQ(client.Login(std::nullopt, c.credentials), c.result) << c.name;
+            EXPECT_EQ(client.IsOk(), c.result == 0) << c.name;
+            EXPECT_EQ(client.IsSignedIn(), c.result == 0) << c.name;
+            EXPECT_EQ(m_Cloud.Requests().size(), c.requests) << c.name;
+            if (c.logged) {
+                EXPECT_EQ(capture.Entries().size(), 1u) << c.name;
+                if (*c.logged) {
+                    EXPECT_TRUE(capture.Contains(c.logged, "CCloudClient::Login")) << c.name;
+                }
+            } else {
+                EXPECT_TRUE(capture.Entries().empty()) << c.name;
+            }
+        }
+        // Only a signed-in client signs out when it goes.
+        const auto calls = Calls();
+        EXPECT_EQ(std::count(calls.begin(), calls.end(), "DELETE /login/self-service/logout/api"),
+                  c.result == 0 ? 1 : 0)
+            << c.name;
+        if (c.result == 0) {
+            EXPECT_EQ(value::parse(Log().back().at("body").as_string()).at("session_token").as_string(),
+                      "test-token");
+        }
+        for (const auto& line : capture.Lines())
+            EXPECT_EQ(line.find("secret"), std::string::npos) << line;
+    }
+}
+
+TEST_F(CloudClientTest, SessionTokenAndSignOut) {
+    m_Cloud.ClearLog();
+    CCloudClient client(m_Cloud.Address());
+    ASSERT_EQ(client.Login(std::nullopt, kGood), 0);
+    auto log = Log();
+    ASSERT_EQ(log.size(), 2u);
+    EXPECT_EQ(log[1].at("query").as_string(), "flow=flow-1");
+    EXPECT_EQ(value::parse(log[1].at("body").as_string()).at("identifier").as_string(),
+              "user@example.test");
+    // Signed in already: nothing is sent.
+    m_Cloud.ClearLog();
+    EXPECT_EQ(client.Login(std::nullopt, kGood), 0);
+    EXPECT_TRUE(m_Cloud.Requests().empty());
+    // The next API request carries the token.
+    EXPECT_TRUE(client.GetNodeChilds(0).empty());
+    EXPECT_TRUE(client.IsOk());
+    log = Log();
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0].at("path").as_string(), "/api/api/v1/nodes");
+    EXPECT_EQ(log[0].at("query").as_string(), "");
+    EXPECT_EQ(log[0].at("headers").at("Authorization").as_string(), "Bearer test-token");
+
+    // A refused sign-out keeps the token; an accepted one (204) empties it.
+    m_Cloud.SetRules(R"([{"path": "/login/self-service/logout/api", "status": 500}])");
+    client.Logout();
+    EXPECT_TRUE(client.IsSignedIn());
+    m_Cloud.SetRules("[]");
+    client.Logout();
+    EXPECT_FALSE(client.IsSignedIn());
+    EXPECT_FALSE(client.IsOk());
+    // Signed out, a call sends no token and fails with the refusal.
+    qc::test::LogCapture capture;
+    EXPECT_EQ(client.GetNodeInfo(1), nullptr);
+    EXPECT_TRUE(capture.Contains("401 - error calling getNode: Unauthorized",
+                                 "CCloudClient::GetNodeInfo"));
+}
+
+TEST_F(CloudClientTest, StoredCredentialsAndPrompt) {
+    std::vector<CloudCredentials> asked;
+    CCloudClient::StoredCredentials stored{
+        [] { return std::string("user@example.test"); },
+        [](const std::string&) { return std::optional<std::string>(); }};
+    CCloudClient client(m_Cloud.Address());
+    EXPECT_EQ(client.LoginWithStoredCredentials(
+                  [&](const CloudCredentials& c) {
+                      asked.push_back(c);
+                      return CredentialsPromptResult{"", "", 2};
+                  },
+                  stored),
+              2);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].userName, "user@example.test");
+    EXPECT_EQ(asked[0].password, "");
+    // A refused password asks again; the prompt's good answer signs in.
+    ForgetRememberedCloudPassword();
+    stored.password = [](const std::string&) { return std::optional<std::string>("old"); };
+    asked.clear();
+    EXPECT_EQ(client.LoginWithStoredCredentials(
+                  [&](const CloudCredentials& c) {
+                      asked.push_back(c);
+                      return CredentialsPromptResult{kGood.userName, kGood.password, 0};
+                  },
+                  stored),
+              0);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].password, "old");
+    EXPECT_TRUE(client.IsSignedIn());
+    ForgetRememberedCloudPassword();
+}
+
+TEST_F(CloudClientTest, HttpConfiguration) {
+    ProxySettings proxy;
+    proxy.useProxy = true;
+    proxy.host = "10.0.0.1";
+    proxy.port = 8080;
+    proxy.needAuth = true;
+    proxy.login = "proxyuser";
+    proxy.password = "proxypass";
+    const auto config = CCloudClient::MakeHttpConfig(proxy, std::string("tok"));
+    EXPECT_EQ(config.chunksize(), 262144u);
+    EXPECT_TRUE(config.proxy().is_specified());
+    EXPECT_EQ(config.proxy().address().to_string(), "http://10.0.0.1:8080/");
+    EXPECT_EQ(config.proxy().credentials().username(), "proxyuser");
+    ASSERT_TRUE(config.oauth2());
+    EXPECT_EQ(config.oauth2()->token().access_token(), "tok");
+    EXPECT_EQ(config.oauth2()->token().token_type(), "bearer");
+    const auto plain = CCloudClient::MakeHttpConfig(std::nullopt, std::nullopt);
+    EXPECT_FALSE(plain.proxy().is_specified());
+    EXPECT_FALSE(plain.oauth2());
+
+    CCloudClient client(m_Cloud.Address());
+    EXPECT_NE(client.GetNodeApi(), client.GetNodeApi());
+    EXPECT_EQ(client.SetParentNodeId(5), 0);
+    EXPECT_EQ(client.SetParentNode(nullptr), 5);
+    EXPECT_EQ(client.GetParentNodeId(), 0);
+    EXPECT_EQ(client.SetFolderId(7, 9), 0);
+    EXPECT_EQ(client.GetFolderId(7), 9);
+
+    // A proxy address with spaces is no URI: the sign-in reports an unusable address.
+    ProxySettings spaces = proxy;
+    spaces.host = "a b";
+    EXPECT_EQ(client.Login(spaces, kGood), 5);
+}
+
+TEST_F(CloudClientTest, NodeSearches) {
+    auto client = SignedIn();
+    m_Cloud.SetRules(R"([{"path": "/api/api/v1/nodes/filter", "json": [
+        {"id": 1, "name": "clip.mp4", "type": 1, "status": 3},
+        {"id": 2, "name": "clip.mp4", "type": 1, "status": 5},
+        {"id": 3, "name": "clip.mp4", "type": 1, "status": 5}]}])");
+    struct Case {
+        int kind;
+        CloudPath path;
+        int64_t found;
+        const char* body;
+    };
+    const Case cases[] = {
+        {kFindReadyFile, {0, "clip.mp4"}, 2, R"({"deleted":false,"name":"clip.mp4","type":1})"},
+        {kFindAnyFile, {7, "clip.mp4"}, 1,
+         R"({"deleted":false,"name":"clip.mp4","parent":7,"type":1})"},
+        {kFindFolder, {7, "clip.mp4"}, 1,
+         R"({"deleted":false,"name":"clip.mp4","parent":7,"type":0})"},
+        {9, {0, "clip.mp4"}, 1, R"({"deleted":false,"name":"clip.mp4"})"},
+    };
+    for (const Case& c : cases) {
+        m_Cloud.ClearLog();
+        auto found = client->FindNode(c.path, c.kind);
+        ASSERT_TRUE(found) << c.kind;
+        ASSERT_TRUE(found.value()) << c.kind;
+        EXPECT_EQ(found.value()->getId(), c.found) << c.kind;
+        const auto log = Log();
+        ASSERT_EQ(log.size(), 1u);
+        EXPECT_EQ(log[0].at("body").as_string(), c.body) << c.kind;
+    }
+    // No ready file: nothing found, no error.
+    m_Cloud.SetRules(R"([{"path": "/api/api/v1/nodes/filter", "json": [{"id": 1, "type": 1}]}])");
+    EXPECT_EQ(client->FindNodes({0, "clip.mp4"}), nullptr);
+    EXPECT_TRUE(client->IsOk());
+    // A missing folder (flag set) and a failing search (flag clear).
+    m_Cloud.SetRules("[]");
+    EXPECT_EQ(client->FindFirstNode({0, "Nowhere"}), 0);
+    EXPECT_TRUE(client->IsOk());
+    m_Cloud.SetRules(R"([{"path": "/api/api/v1/nodes/filter", "status": 500}])");
+    qc::test::LogCapture capture;
+    EXPECT_EQ(client->FindFirstNode({0, "Nowhere"}), 0);
+    EXPECT_FALSE(client->IsOk());
+    auto error = client->FindNode({0, "x"}, kFindFolder);
+    ASSERT_FALSE(error);
+    EXPECT_EQ(error.error(), make_error_code(NetErrc::CloudAPI));
+    EXPECT_TRUE(capture.Has("CCloudClient::FindNode 500 - error calling filterNodeList: "));
+}
+
+TEST_F(CloudClientTest, NodeChanges) {
+    auto client = SignedIn();
+    auto folder = client->CreateCloudFolder({0, "Clips"});
+    ASSERT_TRUE(folder);
+    EXPECT_EQ(client->FindFirstNode({0, "Clips"}), folder->getId());
+    auto file = client->CreateCloudFile({folder->getId(), "clip.mp4"});
+    ASSERT_TRUE(file);
+    EXPECT_EQ(client->FindFileId({folder->getId(), "clip.mp4"}), file->getId());
+
+    // Writing a file anew deletes the old node of the name first, whatever its status.
+    m_Cloud.ClearLog();
+    auto again = client->CreateCloudFile({folder->getId(), "clip.mp4"});
+    ASSERT_TRUE(again);
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"POST /api/api/v1/nodes/filter",
+                                                 "DELETE /api/api/v1/nodes/" +
+                                                     std::to_string(file->getId()),
+                                                 "POST /api/api/v1/nodes"}));
+    EXPECT_EQ(client->GetNodeChilds(folder->getId()).size(), 1u);
+
+    // Free names.
+    ASSERT_TRUE(client->CreateCloudFile({folder->getId(), "clip_2.mp4"}));
+    const auto free = client->GetUniqueCloudFileName({folder->getId(), "clip.mp4"});
+    ASSERT_TRUE(free);
+    EXPECT_EQ(*free, (CloudPath{folder->getId(), "clip_3.mp4"}));
+    EXPECT_EQ(*client->GetUniqueCloudFileName({folder->getId(), "new.mp4"}),
+              (CloudPath{folder->getId(), "new.mp4"}));
+
+    // Copy by cell: refused over an existing target with fail-if-exists, flag set.
+    m_Cloud.ClearLog();
+    EXPECT_FALSE(client->CopyPhisCloudFile(again->getCellId(), {folder->getId(), "clip_2.mp4"}, true));
+    EXPECT_TRUE(client->IsOk());
+    const auto copyCalls = Calls();
+    EXPECT_EQ(std::count(copyCalls.begin(), copyCalls.end(), "POST /api/api/v1/nodes"), 0);
+    EXPECT_TRUE(client->CopyPhisCloudFile(again->getCellId(), {folder->getId(), "copy.mp4"}, true));
+    EXPECT_EQ(client->FindNodes({folder->getId(), "copy.mp4"})->getCellId(), again->getCellId());
+    {
+        qc::test::LogCapture capture;
+        EXPECT_FALSE(client->CopyPhisCloudFile(999, {folder->getId(), "x.mp4"}, true));
+        EXPECT_FALSE(client->IsOk());
+        EXPECT_TRUE(capture.Has("CCloudClient::CopyPhisCloudFile 404 - error calling getCell"));
+    }
+    EXPECT_TRUE(client->HasCellNode(again->getCellId()));
+    EXPECT_FALSE(client->HasCellNode(999));
+    EXPECT_FALSE(client->IsOk());
+
+    // Renaming, recycling and deleting.
+    EXPECT_TRUE(client->RenameCloudFile(again->getId(), "renamed.mp4"));
+    EXPECT_EQ(client->GetNodeInfo(again->getId())->getName(), "renamed.mp4");
+    m_Cloud.ClearLog();
+    EXPECT_TRUE(client->RecycleCloudFolder({0, "Clips"}));
+    auto log = Log();
+    ASSERT_EQ(log.size(), 2u);
+    EXPECT_EQ(log[1].at("method").as_string(), "PATCH");
+    EXPECT_EQ(log[1].at("body").as_string(), R"({"deleted":true})");
+    m_Cloud.ClearLog();
+    EXPECT_FALSE(client->DeleteCloudFile(CCloudClient::NodePtr()));
+    EXPECT_FALSE(client->RecycleCloudFile(CCloudClient::NodePtr()));
+    EXPECT_TRUE(m_Cloud.Requests().empty());
+    EXPECT_TRUE(client->DeleteCloudFile(CloudPath{folder->getId(), "renamed.mp4"}));
+    EXPECT_FALSE(client->DeleteCloudFile(CloudPath{folder->getId(), "renamed.mp4"}));
+}
+
+TEST_F(CloudClientTest, StorageUsage) {
+    auto client = SignedIn();
+    auto usage = client->GetStorageUsage();
+    ASSERT_TRUE(usage);
+    EXPECT_EQ(usage.value()->getStorage()->getQuota(), 10737418240);
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"GET /api/api/v1/whoami",
+                                                 "GET /api/api/v1/users/42/storage"}));
+    struct Case {
+        const char* rules;
+        bool ok;
+        size_t requests;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {R"([{"path": "/api/api/v1/whoami", "json": {"isLoggedIn": true}}])", false, 1, nullptr},
+        {R"([{"path": "/api/api/v1/users/42/storage", "json": {}}])", true, 2, nullptr},
+        {R"([{"path": "/api/api/v1/users/42/storage", "status": 500}])", false, 2,
+         "500 - error calling getUserStorage: Internal Server Error"},
+        {R"([{"path": "/api/api/v1/users/42/storage", "body": "{"}])", false, 2, ""},
+    };
+    for (const Case& c : cases) {
+        m_Cloud.SetRules(c.rules);
+        m_Cloud.ClearLog();
+        qc::test::LogCapture capture;
+        auto result = client->GetStorageUsage();
+        EXPECT_EQ(bool(result), c.ok) << c.rules;
+        if (result) {
+            EXPECT_FALSE(result.value()->storageIsSet());
+        } else {
+            EXPECT_EQ(result.error(), make_error_code(c.logged && !*c.logged ? NetErrc::Memory
+                                                                              : NetErrc::CloudAPI))
+                << c.rules;
+        }
+        EXPECT_EQ(m_Cloud.Requests().size(), c.requests) << c.rules;
+        EXPECT_EQ(capture.Entries().size(), c.logged ? 1u : 0u) << c.rules;
+        if (c.logged && *c.logged) {
+            EXPECT_TRUE(capture.Contains(c.logged, "CCloudClient::GetStorageUsage")) << c.rules;
+        }
+    }
+}
+
+} // namespace
+} // namespace qc::cloud
