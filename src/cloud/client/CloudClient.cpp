@@ -557,6 +557,109 @@ std::optional<CloudPath> CCloudClient::GetUniqueCloudFileName(const CloudPath& p
     return candidate;
 }
 
+std::optional<CloudPath> CCloudClient::ResolveCloudPath(const std::string& path,
+                                                        NodeApiPtr nodeApi) {
+    try {
+        nodeApi = Api(nodeApi);
+    } catch (const std::exception& e) {
+        QC_LOG_ERROR("%s", Printable(e.what()).c_str());
+        return std::nullopt;
+    }
+    std::string_view rest(path);
+    if (IsCloudPath(path))
+        rest.remove_prefix(kCloudPathPrefix.size());
+    int64_t folder = 0;
+    while (!rest.empty()) {
+        if (rest.front() == '/' || rest.front() == '\\') {
+            rest.remove_prefix(1);
+            continue;
+        }
+        const size_t separator = rest.find_first_of("/\\");
+        if (separator == std::string_view::npos)
+            return CloudPath{folder, std::string(rest)};
+        // Folder names longer than 256 characters are not names the store gives.
+        if (separator > 256)
+            return std::nullopt;
+        const std::string name(rest.substr(0, separator));
+        rest.remove_prefix(separator + 1);
+        auto found = FindNode({folder, name}, kFindFolder, nodeApi);
+        if (!found || !found.value())
+            return std::nullopt;
+        folder = found.value()->getId();
+    }
+    return std::nullopt;
+}
+
+namespace {
+template <class R, class F> R OnPseudoPath(bool& ok, const std::string& text, R failure, F&& run) {
+    ok = false;
+    const auto path = ParseCloudPath(text);
+    if (!path)
+        return failure;
+    return run(*path);
+}
+} // namespace
+
+int64_t CCloudClient::FindFileId(const std::string& pseudoPath, NodeApiPtr nodeApi) {
+    return OnPseudoPath(m_Ok, pseudoPath, int64_t(0),
+                        [&](const CloudPath& p) { return FindFileId(p, nodeApi); });
+}
+int64_t CCloudClient::FindFirstNode(const std::string& pseudoPath, NodeApiPtr nodeApi) {
+    return OnPseudoPath(m_Ok, pseudoPath, int64_t(0),
+                        [&](const CloudPath& p) { return FindFirstNode(p, nodeApi); });
+}
+CCloudClient::NodePtr CCloudClient::CreateCloudFile(const std::string& pseudoPath,
+                                                    NodeApiPtr nodeApi) {
+    return OnPseudoPath(m_Ok, pseudoPath, NodePtr(),
+                        [&](const CloudPath& p) { return CreateCloudFile(p, nodeApi); });
+}
+CCloudClient::NodePtr CCloudClient::CreateCloudFolder(const std::string& pseudoPath,
+                                                      NodeApiPtr nodeApi) {
+    return OnPseudoPath(m_Ok, pseudoPath, NodePtr(),
+                        [&](const CloudPath& p) { return CreateCloudFolder(p, nodeApi); });
+}
+bool CCloudClient::DeleteCloudFile(const std::string& pseudoPath, NodeApiPtr nodeApi) {
+    return OnPseudoPath(m_Ok, pseudoPath, false,
+                        [&](const CloudPath& p) { return DeleteCloudFile(p, nodeApi); });
+}
+bool CCloudClient::RecycleCloudFolder(const std::string& pseudoPath, NodeApiPtr nodeApi) {
+    return OnPseudoPath(m_Ok, pseudoPath, false,
+                        [&](const CloudPath& p) { return RecycleCloudFolder(p, nodeApi); });
+}
+bool CCloudClient::RenameCloudFile(const std::string& pseudoPath, const std::string& newPseudoPath,
+                                   NodeApiPtr nodeApi) {
+    return OnPseudoPath(m_Ok, pseudoPath, false, [&](const CloudPath& p) {
+        return RenameCloudFile(p, newPseudoPath, nodeApi);
+    });
+}
+
+bool CCloudClient::RenameCloudFile(const CloudPath& path, const std::string& newPseudoPath,
+                                   NodeApiPtr nodeApi) {
+    try {
+        m_Ok = false;
+        nodeApi = Api(nodeApi);
+        auto found = FindNode(path, kFindReadyFile, nodeApi);
+        if (!found)
+            return false;
+        if (!found.value()) {
+            m_Ok = true;
+            return false;
+        }
+        const auto target = ParseCloudPath(newPseudoPath);
+        if (!target)
+            return false;
+        auto body = std::make_shared<model::UpdateNodeBody>();
+        body->setName(target->name);
+        try {
+            (void)nodeApi->updateNode(found.value()->getId(), body).get();
+        } catch (const pplx::task_canceled&) {
+        }
+        m_Ok = true;
+        return true;
+    }
+    QC_CLOUD_CATCH(false)
+}
+
 CloudResult<std::shared_ptr<model::UserStorageUsage>> CCloudClient::GetStorageUsage() {
     try {
         auto client = std::make_shared<api::ApiClient>(CreateApiConfiguration(m_Proxy, m_Token));

@@ -16,6 +16,7 @@
 #include <boost/outcome.hpp>
 
 #include "base/http/ProxySettings.h"
+#include "base/support/CloudPath.h"
 #include "cloud/api/Apis.h"
 #include "cloud/errors/NetErrc.h"
 
@@ -35,13 +36,6 @@ struct CredentialsPromptResult {
     std::string userName;
     std::string password;
     int code = 0; // 0: sign in again with these
-};
-
-// A node named by the folder that holds it (0: no folder) and its name.
-struct CloudPath {
-    int64_t parentId = 0;
-    std::string name;
-    bool operator==(const CloudPath&) const = default;
 };
 
 template <class T> using CloudResult = boost::outcome_v2::result<T, boost::system::error_code>;
@@ -114,6 +108,23 @@ public:
     bool CopyPhisCloudFile(int64_t cellId, const CloudPath& path, bool failIfExists,
                            NodeApiPtr nodeApi = {});
     std::optional<CloudPath> GetUniqueCloudFileName(const CloudPath& path, NodeApiPtr nodeApi = {});
+
+    // A folder-name path ("A\B\c.vproj", the prefix optional, "\" or "/" between names) to
+    // the last folder's id and the final name; none when a folder is missing or no name ends it.
+    std::optional<CloudPath> ResolveCloudPath(const std::string& path, NodeApiPtr nodeApi = {});
+    // The node operations over an id-form pseudo-path; a text that does not parse sends nothing
+    // and gives the failure value with the flag clear.
+    int64_t FindFileId(const std::string& pseudoPath, NodeApiPtr nodeApi = {});
+    int64_t FindFirstNode(const std::string& pseudoPath, NodeApiPtr nodeApi = {});
+    NodePtr CreateCloudFile(const std::string& pseudoPath, NodeApiPtr nodeApi = {});
+    NodePtr CreateCloudFolder(const std::string& pseudoPath, NodeApiPtr nodeApi = {});
+    bool DeleteCloudFile(const std::string& pseudoPath, NodeApiPtr nodeApi = {});
+    bool RecycleCloudFolder(const std::string& pseudoPath, NodeApiPtr nodeApi = {});
+    bool RenameCloudFile(const std::string& pseudoPath, const std::string& newPseudoPath,
+                         NodeApiPtr nodeApi = {});
+    // Renames the ready file at the path to the new pseudo-path's name (its folder is ignored).
+    bool RenameCloudFile(const CloudPath& path, const std::string& newPseudoPath,
+                         NodeApiPtr nodeApi = {});
 
     // The signed-in user's quota and used space: error 6 (HTTP failure or no user in the
     // session) or 1 (anything else).

@@ -352,3 +352,65 @@ TEST_F(CloudClientTest, StorageUsage) {
 
 } // namespace
 } // namespace qc::cloud
+
+namespace qc::cloud {
+namespace {
+
+TEST_F(CloudClientTest, PseudoPaths) {
+    auto client = SignedIn();
+    auto a = client->CreateCloudFolder({0, "A"});
+    auto b = client->CreateCloudFolder({a->getId(), "B"});
+    ASSERT_TRUE(a && b);
+    const std::string prefix(kCloudPathPrefix);
+    struct Case {
+        std::string path;
+        std::optional<CloudPath> resolved;
+        size_t searches;
+    };
+    const Case cases[] = {
+        {prefix + "A\\B\\c.vproj", CloudPath{b->getId(), "c.vproj"}, 2},
+        {"A/B/c.vproj", CloudPath{b->getId(), "c.vproj"}, 2},
+        {"A//B/c.vproj", CloudPath{b->getId(), "c.vproj"}, 2},
+        {"c.vproj", CloudPath{0, "c.vproj"}, 0},
+        {"A\\Missing\\c.vproj", std::nullopt, 2},
+        {"A\\B\\", std::nullopt, 2},
+    };
+    for (const Case& c : cases) {
+        m_Cloud.ClearLog();
+        EXPECT_EQ(client->ResolveCloudPath(c.path), c.resolved) << c.path;
+        const auto log = Log();
+        EXPECT_EQ(log.size(), c.searches) << c.path;
+        if (c.searches == 2) {
+            EXPECT_EQ(log[0].at("body").as_string(), R"({"deleted":false,"name":"A","type":0})");
+            EXPECT_NE(log[1].at("body").as_string().find("\"parent\":" + std::to_string(a->getId())),
+                      std::string::npos);
+        }
+    }
+
+    // The pseudo-path forms, and the backup rotation the project's cloud save runs on them.
+    const std::string project = FormatCloudPath({b->getId(), "movie.vproj"});
+    ASSERT_TRUE(client->CreateCloudFile(project));
+    EXPECT_NE(client->FindFileId(project), 0);
+    EXPECT_FALSE(client->DeleteCloudFile(project + ".bak.bak"));
+    EXPECT_TRUE(client->RenameCloudFile(project, project + ".bak"));
+    EXPECT_EQ(client->FindFileId(project), 0);
+    EXPECT_TRUE(client->IsOk());
+    EXPECT_NE(client->FindFileId(project + ".bak"), 0);
+    // Renaming into another folder changes only the name.
+    EXPECT_TRUE(client->RenameCloudFile(project + ".bak", FormatCloudPath({a->getId(), "moved.vproj"})));
+    EXPECT_NE(client->FindFileId(FormatCloudPath({b->getId(), "moved.vproj"})), 0);
+
+    m_Cloud.ClearLog();
+    for (const std::string& bad : {std::string("local/file"), prefix + "x\\y", prefix + "7\\"}) {
+        EXPECT_EQ(client->FindFileId(bad), 0);
+        EXPECT_FALSE(client->IsOk());
+        EXPECT_EQ(client->CreateCloudFolder(bad), nullptr);
+        EXPECT_FALSE(client->RecycleCloudFolder(bad));
+        EXPECT_FALSE(client->RenameCloudFile(bad, project));
+        EXPECT_FALSE(client->IsOk());
+    }
+    EXPECT_TRUE(m_Cloud.Requests().empty());
+}
+
+} // namespace
+} // namespace qc::cloud
