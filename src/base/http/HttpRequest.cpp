@@ -534,14 +534,22 @@ bool HttpRequest::SendCurl(const std::string& headerText, const void* body, std:
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
     if (!m_CaFile.empty())
         curl_easy_setopt(curl, CURLOPT_CAINFO, m_CaFile.c_str());
-    if (m_Cancel) {
+    if (m_Cancel || m_Transferred) {
         using ProgressFn = int (*)(void*, curl_off_t, curl_off_t, curl_off_t, curl_off_t);
-        ProgressFn onProgress = [](void* user, curl_off_t, curl_off_t, curl_off_t,
-                                   curl_off_t) -> int {
-            return static_cast<std::atomic<bool>*>(user)->load() ? 1 : 0;
+        ProgressFn onProgress = [](void* user, curl_off_t, curl_off_t received, curl_off_t,
+                                   curl_off_t sent) -> int {
+            auto* self = static_cast<HttpRequest*>(user);
+            if (self->m_Transferred) {
+                const auto now = std::uint64_t(std::max<curl_off_t>({received, sent, 0}));
+                auto& done = *self->m_Transferred;
+                std::uint64_t seen = done.load();
+                while (now > seen && !done.compare_exchange_weak(seen, now)) {
+                }
+            }
+            return self->m_Cancel && self->m_Cancel->load() ? 1 : 0;
         };
         curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, onProgress);
-        curl_easy_setopt(curl, CURLOPT_XFERINFODATA, m_Cancel.get());
+        curl_easy_setopt(curl, CURLOPT_XFERINFODATA, this);
         curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
     }
     static const char* const kVerbNames[] = {"POST", "GET", "PUT", "PATCH", "DELETE"};

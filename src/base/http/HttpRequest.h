@@ -72,6 +72,8 @@ public:
     HttpHeaderReceiver m_OnHeaders;
     // Set from any thread to end a transfer in progress (libcurl back end): Send then fails.
     std::shared_ptr<std::atomic<bool>> m_Cancel;
+    // Raised (libcurl back end) to the larger of the body bytes sent and received so far.
+    std::shared_ptr<std::atomic<std::uint64_t>> m_Transferred;
     // A CA bundle that replaces the system store (libcurl back end); only tests set one.
     std::string m_CaFile;
 

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <iosfwd>
 #include <memory>
 #include <optional>
 #include <string>
@@ -126,6 +127,26 @@ public:
     bool RenameCloudFile(const CloudPath& path, const std::string& newPseudoPath,
                          NodeApiPtr nodeApi = {});
 
+    // Transfers. The progress function gets (bytes done, total) on the calling thread, at most
+    // every 50 ms and once per whole percent; true asks the transfer to stop.
+    using ProgressCallback = std::function<bool(uint64_t done, uint64_t total)>;
+    // Creates the file node (replacing a file of the name) and uploads the local file into it.
+    NodePtr UploadCloudFile(const std::string& localPath, const CloudPath& target,
+                            NodeApiPtr nodeApi = {}, ProgressCallback progress = {});
+    NodePtr UploadCloudStream(std::istream& stream, const CloudPath& target, NodeApiPtr nodeApi = {},
+                              ProgressCallback progress = {});
+    // Uploads into the node's cell: one PUT below 5 MiB, else parts of 5 MiB (total / 9,900
+    // beyond 9,999 parts), then the completion. A stream, when given, takes precedence.
+    bool UploadContent(std::istream* stream, const std::string& localPath,
+                       const std::string& mimeType, const NodePtr& node, NodeApiPtr nodeApi = {},
+                       ProgressCallback progress = {});
+    bool DownloadCloudFile(const CloudPath& source, const std::string& localPath,
+                           NodeApiPtr nodeApi = {}, ProgressCallback progress = {});
+    bool DownloadContent(const std::string& localPath, int64_t cellId, NodeApiPtr nodeApi = {},
+                         ProgressCallback progress = {});
+    // The part size of an upload of `total` bytes and its count of full parts.
+    static uint64_t PlanPartSize(uint64_t total, uint64_t& fullParts);
+
     // The signed-in user's quota and used space: error 6 (HTTP failure or no user in the
     // session) or 1 (anything else).
     CloudResult<std::shared_ptr<model::UserStorageUsage>> GetStorageUsage();
@@ -136,6 +157,13 @@ public:
 
 private:
     NodeApiPtr Api(NodeApiPtr nodeApi) const { return nodeApi ? nodeApi : GetNodeApi(); }
+    struct Transfer;
+    // One content request (PUT of a part, GET of a download) run while the calling thread polls
+    // progress; returns the reply's ETag, throws on failure.
+    std::string ContentRequest(Transfer& transfer, const std::string& url, bool put,
+                               const std::string& body, const std::string& mimeType,
+                               uint64_t base, std::ostream* sink);
+    bool BearerAllowed(const std::string& url) const;
     bool UsableAddress() const;
 
     std::string m_ServiceAddress;
@@ -146,6 +174,10 @@ private:
     std::array<int64_t, 8> m_FolderIds{};
     std::string m_CaFile;
 };
+
+// The media type of a file name or extension (GIO's guess by name), else
+// "application/octet-stream".
+std::string GetMimeType(const std::string& nameOrExtension);
 
 // The parts of a name: "clip" and ".mp4" of "clip.mp4" (the extension from the last dot after
 // the last separator).

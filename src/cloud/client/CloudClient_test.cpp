@@ -414,3 +414,175 @@ TEST_F(CloudClientTest, PseudoPaths) {
 
 } // namespace
 } // namespace qc::cloud
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+
+#include "TestEnvironment.h"
+
+namespace qc::cloud {
+namespace {
+
+std::string RandomBytes(size_t size) {
+    std::string bytes(size, '\0');
+    std::mt19937 random(7);
+    for (auto& c : bytes)
+        c = char(random());
+    return bytes;
+}
+
+TEST(CloudTransferPlan, PartSizes) {
+    struct Case {
+        uint64_t total, partSize, fullParts;
+    };
+    for (const Case& c : {Case{0, 5242880, 0}, Case{5242879, 5242880, 0}, Case{5242880, 5242880, 1},
+                          Case{12000000, 5242880, 2}, Case{52428800000ull, 5295838, 9900},
+                          Case{60000000000ull, 6060606, 9900}}) {
+        uint64_t full = 0;
+        EXPECT_EQ(CCloudClient::PlanPartSize(c.total, full), c.partSize) << c.total;
+        EXPECT_EQ(full, c.fullParts) << c.total;
+    }
+    EXPECT_EQ(GetMimeType(".mp4"), "video/mp4");
+    EXPECT_EQ(GetMimeType("clip.png"), "image/png");
+    EXPECT_EQ(GetMimeType(".no-such-kind"), "application/octet-stream");
+}
+
+TEST_F(CloudClientTest, UploadsAndDownloads) {
+    auto client = SignedIn();
+    struct Case {
+        size_t size;
+        std::vector<int64_t> parts; // body lengths of the PUTs
+        bool chunkSize;
+    };
+    const Case cases[] = {
+        {5242879, {5242879}, false},
+        {12000000, {5242880, 5242880, 1514240}, true},
+        {0, {0}, false},
+        {9 * 5242880 + 1, {5242880, 5242880, 5242880, 5242880, 5242880, 5242880, 5242880, 5242880,
+                           5242880, 1},
+         true},
+    };
+    for (const Case& c : cases) {
+        const std::string bytes = RandomBytes(c.size);
+        const auto local = qc::test::TestRoot() / "up.bin";
+        qc::test::WriteFileBytes(local, bytes);
+        m_Cloud.ClearLog();
+        int calls = 0;
+        auto node = client->UploadCloudFile(local.string(), {0, "clip.mp4"}, nullptr,
+                                            [&](uint64_t, uint64_t) {
+                                                ++calls;
+                                                return false;
+                                            });
+        ASSERT_TRUE(node) << c.size;
+        EXPECT_TRUE(client->IsOk());
+        if (c.size == 0) {
+            EXPECT_EQ(calls, 0);
+        }
+        std::vector<int64_t> puts;
+        std::vector<std::string> paths;
+        std::string request, completion;
+        for (const auto& e : Log()) {
+            const std::string path = e.at("path").as_string();
+            if (e.at("method").as_string() == "PUT") {
+                puts.push_back(e.has_field("body_length") ? e.at("body_length").as_integer()
+                                                          : int64_t(e.at("body").as_string().size()));
+                paths.push_back(path);
+                EXPECT_EQ(e.at("headers").at("Content-Type").as_string(), "video/mp4");
+            } else if (path.size() > 7 && path.substr(path.size() - 7) == "/upload") {
+                request = e.at("body").as_string();
+            } else if (path.find("/upload/complete") != std::string::npos) {
+                completion = e.at("body").as_string();
+            }
+        }
+        EXPECT_EQ(puts, c.parts) << c.size;
+        EXPECT_EQ(request.find("chunkSize") != std::string::npos, c.chunkSize) << request;
+        if (c.parts.size() == 1) {
+            EXPECT_EQ(completion, "{}");
+        } else {
+            EXPECT_EQ(paths.back().substr(paths.back().rfind('/')), "/" + std::to_string(c.parts.size()));
+            auto json = value::parse(completion);
+            ASSERT_EQ(json.at("parts").size(), c.parts.size());
+            EXPECT_EQ(json.at("parts")[9 < c.parts.size() ? 9 : 0].at("number").as_integer(),
+                      9 < c.parts.size() ? 10 : 1);
+            EXPECT_EQ(json.at("parts")[0].at("etag").as_string().front(), '"');
+        }
+        // Back down again, byte for byte.
+        const auto back = qc::test::TestRoot() / "down.bin";
+        EXPECT_TRUE(client->DownloadCloudFile({0, "clip.mp4"}, back.string()));
+        EXPECT_EQ(qc::test::ReadFileBytes(back), bytes) << c.size;
+    }
+    m_Cloud.ClearLog();
+    EXPECT_FALSE(client->DownloadContent((qc::test::TestRoot() / "none.bin").string(), 0));
+    EXPECT_TRUE(m_Cloud.Requests().empty());
+    EXPECT_FALSE(std::filesystem::exists(qc::test::TestRoot() / "none.bin"));
+}
+
+TEST_F(CloudClientTest, FailedUploadsAreAbandoned) {
+    auto client = SignedIn();
+    const auto local = qc::test::TestRoot() / "up.bin";
+    qc::test::WriteFileBytes(local, RandomBytes(12000000));
+    auto count = [&](const std::string& tail) {
+        int n = 0;
+        for (const auto& call : Calls())
+            if (call.size() >= tail.size() && call.substr(call.size() - tail.size()) == tail)
+                ++n;
+        return n;
+    };
+    {
+        m_Cloud.SetRules(R"([{"path": "/parts/upload-1/2", "status": 403}])");
+        qc::test::LogCapture capture;
+        EXPECT_FALSE(client->UploadCloudFile(local.string(), {0, "a.mp4"}));
+        EXPECT_TRUE(capture.Contains("Returned 403", "CCloudClient::UploadContent"));
+        EXPECT_EQ(count("/upload/complete"), 0);
+        EXPECT_EQ(count("/upload/abort"), 1);
+        EXPECT_FALSE(client->IsOk());
+    }
+    {
+        // Stopped in part 2 of 3: one abort naming the upload.
+        m_Cloud.SetRules(R"([{"path": "/parts/upload-2/2", "delay": 3}])");
+        m_Cloud.ClearLog();
+        qc::test::LogCapture capture;
+        std::vector<uint64_t> percents;
+        EXPECT_FALSE(client->UploadCloudFile(local.string(), {0, "b.mp4"}, nullptr,
+                                             [&](uint64_t done, uint64_t total) {
+                                                 percents.push_back(done * 100 / total);
+                                                 return done > 5242880;
+                                             }));
+        EXPECT_TRUE(capture.Contains("125 - Operation canceled", "CCloudClient::UploadContent"));
+        EXPECT_EQ(count("/upload/complete"), 0);
+        ASSERT_EQ(count("/upload/abort"), 1);
+        EXPECT_EQ(value::parse(Log().back().at("body").as_string()).at("uploadId").as_string(),
+                  "upload-2");
+        for (size_t i = 1; i < percents.size(); ++i)
+            EXPECT_NE(percents[i], percents[i - 1]);
+    }
+    m_Cloud.SetRules("[]");
+}
+
+TEST_F(CloudClientTest, CancelledDownloadKeepsItsBytes) {
+    auto client = SignedIn();
+    const auto local = qc::test::TestRoot() / "up.bin";
+    qc::test::WriteFileBytes(local, RandomBytes(3000000));
+    auto node = client->UploadCloudFile(local.string(), {0, "c.bin"});
+    ASSERT_TRUE(node);
+    m_Cloud.SetRules(R"([{"path": "/content/)" + std::to_string(node->getCellId()) +
+                     R"(", "slow": 100000}])");
+    const auto back = qc::test::TestRoot() / "down.bin";
+    qc::test::LogCapture capture;
+    EXPECT_FALSE(client->DownloadContent(back.string(), node->getCellId(), nullptr,
+                                         [](uint64_t, uint64_t) { return true; }));
+    EXPECT_TRUE(capture.Contains("125 - Operation canceled", "CCloudClient::DownloadContent"));
+    const auto kept = qc::test::ReadFileBytes(back);
+    EXPECT_GT(kept.size(), 0u);
+    EXPECT_LT(kept.size(), 3000000u);
+    // A download answered with another status writes nothing.
+    m_Cloud.SetRules(R"([{"path": "/content/)" + std::to_string(node->getCellId()) +
+                     R"(", "status": 410}])");
+    EXPECT_FALSE(client->DownloadContent(back.string(), node->getCellId()));
+    EXPECT_TRUE(capture.Contains("Returned 410", "CCloudClient::DownloadContent"));
+    EXPECT_EQ(qc::test::ReadFileBytes(back), "");
+}
+
+} // namespace
+} // namespace qc::cloud
