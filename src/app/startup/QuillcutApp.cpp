@@ -54,8 +54,10 @@
 #include "ui/cursors/CursorSet.h"
 #include "ui/dialogs/HelpDialog.h"
 #include "ui/dialogs/TextEditor.h"
+#include "ui/dialogs/CloudCredentialPrompt.h"
 #include "ui/keypoints/ParamTemplateDialogs.h"
 #include "ui/mainwindow/CloudCheck.h"
+#include "ui/mainwindow/CloudService.h"
 #include "ui/mainwindow/FileWizards.h"
 #include "ui/mainwindow/QuillcutMainDlg.h"
 #include "ui/scene/SceneAdding.h"
@@ -627,6 +629,11 @@ ui::MainWindowServices CQuillcutApp::MakeMainWindowServices() {
             for (const auto& family : list->Families())
                 in.fontFamilies.push_back(family->m_Name);
     };
+    // The cloud store: sign-in through the credentials dialog, the project's open and save.
+    static ui::CCloudServiceImpl cloudService(
+        [] { return settings::GetAppParams().CloudServiceAddress; });
+    services.project.cloud = &cloudService;
+    services.project.credentials = ui::RunCloudCredentialsDialog;
     // The project commands: recent files, the user's styles project and the caching pauses.
     services.project.addRecentFile = [this](const std::string& path) {
         if (m_recentFiles.list) {

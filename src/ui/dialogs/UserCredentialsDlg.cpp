@@ -4,6 +4,7 @@
 
 #include "base/regkey/RegistryKey.h"
 #include "settings/params/AppParams.h"
+#include "ui/dialogs/CloudCredentialPrompt.h"
 #include "ui/dialogs/DialogKit.h"
 #include "ui/dialogs/FileDialogEx.h"
 #include "ui/dialogs/HelpDialog.h"
@@ -162,6 +163,36 @@ CloudCredentials PromptCloudCredentials(const std::string& login, const std::str
 
 const CloudCredentials& GetSessionCredentials() {
     return Session();
+}
+
+} // namespace qc::ui
+
+namespace qc::ui {
+
+bool RunCloudCredentialsDialog(std::string& login, std::string& password, bool& remember) {
+    CUserCredentialsDlg dialog(nullptr);
+    dialog.m_strLogin = login;
+    dialog.m_strPassword = password;
+    dialog.m_bSavePassword = remember;
+    if (dialog.DoModal() != wk::IDOK)
+        return false;
+    login = dialog.m_strLogin;
+    WipeText(password);
+    password = dialog.m_strPassword;
+    remember = dialog.m_bSavePassword;
+    return true;
+}
+
+bool ReadStoredCloudPassword(const std::string& login, std::string& password) {
+    return GetCredentialStore().GetUserPassword(login, password);
+}
+
+bool WriteStoredCloudPassword(const std::string& login, const std::string& password) {
+    return GetCredentialStore().SetUserPassword(login, password);
+}
+
+void DeleteStoredCloudCredentials() {
+    GetCredentialStore().DeleteCloudCredentials();
 }
 
 } // namespace qc::ui
