@@ -1,7 +1,8 @@
 #!/bin/bash
 # A project in the cloud store (the fake store on 127.0.0.1 named by CloudServiceAddress): the
 # credentials stored by qccloud sign the program in, the project given on the command line as a
-# cloud path opens, and "Save to cloud" (22042) uploads it back with its backup beside it.
+# cloud path opens, "Save to cloud" (22042) uploads it back with its backup beside it, and
+# "Logout" (22045) forgets the stored password.
 #
 # usage: cloud_project.sh QUILLCUT QCDRIVE QCCLOUD QCSCENE
 QUILLCUT=$1 QCDRIVE=$2 QCCLOUD=$3 QCSCENE=$4
@@ -36,6 +37,10 @@ check "the upload was completed" grep -q '/upload/complete' "$WORK/cloud.log"
 LISTING=$("$QCCLOUD" ls Projects)
 check "the folder holds the project ($LISTING)" grep -q $'\tmovie.vproj$' <<<"$LISTING"
 check "and its backup" grep -q $'\tmovie.vproj.bak$' <<<"$LISTING"
+LOGOUT=$(drive command 22045)
+check "Logout answers ($LOGOUT)" test "$(echo "$LOGOUT" | json .ok)" = true
+drive settle >/dev/null
+check "Logout forgot the stored password" sh -c "! '$QCCLOUD' ls >/dev/null 2>&1"
 check "no password in the program's logs" test -z "$(grep -rl secret "$LOGS" "$WORK/out.log" 2>/dev/null)"
 screen
 quit
