@@ -8,16 +8,22 @@
 
 namespace qc::test {
 
-FakeCloud::FakeCloud(const std::string& token) {
+FakeCloud::FakeCloud(const std::string& token) : FakeCloud(token, {}, {}) {}
+
+FakeCloud::FakeCloud(const std::string& token, const std::string& certFile,
+                     const std::string& keyFile)
+    : m_Tls(!certFile.empty()) {
     m_Work = TestRoot() / ("cloud-" + std::to_string(::getpid()) + "-" +
                            std::to_string(reinterpret_cast<std::uintptr_t>(this)));
     std::filesystem::create_directories(m_Work);
     SetRules("[]");
-    m_Port = StartPortServer(
-        {"python3", (SourceDir() / "tests" / "fixtures" / "fake_cloud.py").string(), "--port", "0",
-         "--log", (m_Work / "log.jsonl").string(), "--rules", (m_Work / "rules.json").string(),
-         "--token", token},
-        m_Pid);
+    std::vector<std::string> args{
+        "python3", (SourceDir() / "tests" / "fixtures" / "fake_cloud.py").string(), "--port", "0",
+        "--log", (m_Work / "log.jsonl").string(), "--rules", (m_Work / "rules.json").string(),
+        "--token", token};
+    if (m_Tls)
+        args.insert(args.end(), {"--tls-cert", certFile, "--tls-key", keyFile});
+    m_Port = StartPortServer(args, m_Pid);
 }
 
 FakeCloud::~FakeCloud() {
@@ -25,7 +31,7 @@ FakeCloud::~FakeCloud() {
 }
 
 std::string FakeCloud::Address() const {
-    return "http://127.0.0.1:" + std::to_string(m_Port);
+    return (m_Tls ? "https://127.0.0.1:" : "http://127.0.0.1:") + std::to_string(m_Port);
 }
 
 void FakeCloud::SetRules(const std::string& json) const {

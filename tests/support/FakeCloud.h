@@ -14,12 +14,14 @@ class FakeCloud {
 public:
     // Starts the store with the bearer token it accepts; waits for its port.
     explicit FakeCloud(const std::string& token = "test-token");
+    // The same over https with this certificate and key (PEM files).
+    FakeCloud(const std::string& token, const std::string& certFile, const std::string& keyFile);
     ~FakeCloud();
     FakeCloud(const FakeCloud&) = delete;
     FakeCloud& operator=(const FakeCloud&) = delete;
 
     int Port() const { return m_Port; }
-    // "http://127.0.0.1:<port>"
+    // "http://127.0.0.1:<port>" (https with a certificate)
     std::string Address() const;
     // Replaces the fault rules (a JSON list text, see the script).
     void SetRules(const std::string& json) const;
@@ -31,6 +33,7 @@ private:
     std::filesystem::path m_Work;
     pid_t m_Pid = -1;
     int m_Port = 0;
+    bool m_Tls = false;
 };
 
 } // namespace qc::test

@@ -586,3 +586,58 @@ TEST_F(CloudClientTest, CancelledDownloadKeepsItsBytes) {
 
 } // namespace
 } // namespace qc::cloud
+
+namespace qc::cloud {
+namespace {
+
+// A test CA and a certificate for 127.0.0.1 signed by it, made with openssl.
+struct TestCertificates {
+    std::string ca, cert, key;
+    explicit TestCertificates(const std::filesystem::path& dir) {
+        std::filesystem::create_directories(dir);
+        ca = (dir / "ca.pem").string();
+        cert = (dir / "server.pem").string();
+        key = (dir / "server.key").string();
+        const std::string caKey = (dir / "ca.key").string(), csr = (dir / "server.csr").string(),
+                          ext = (dir / "ext.cnf").string();
+        qc::test::WriteFileBytes(ext, "subjectAltName=IP:127.0.0.1\n");
+        using qc::test::RunCommand;
+        EXPECT_EQ(RunCommand({"openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout",
+                              caKey, "-out", ca, "-days", "2", "-subj", "/CN=Quillcut test CA"})
+                      .exitCode,
+                  0);
+        EXPECT_EQ(RunCommand({"openssl", "req", "-newkey", "rsa:2048", "-nodes", "-keyout", key,
+                              "-out", csr, "-subj", "/CN=127.0.0.1"})
+                      .exitCode,
+                  0);
+        EXPECT_EQ(RunCommand({"openssl", "x509", "-req", "-in", csr, "-CA", ca, "-CAkey", caKey,
+                              "-CAcreateserial", "-out", cert, "-days", "2", "-extfile", ext})
+                      .exitCode,
+                  0);
+    }
+};
+
+TEST(CloudClientTls, PeersAreChecked) {
+    const TestCertificates certificates(qc::test::TestRoot() / "tls");
+    qc::test::FakeCloud cloud("test-token", certificates.cert, certificates.key);
+    ASSERT_EQ(cloud.Address().rfind("https://", 0), 0u);
+    {
+        // The system store does not know the test CA: no sign-in.
+        CCloudClient client(cloud.Address());
+        EXPECT_EQ(client.Login(std::nullopt, kGood), int(NetErrc::CloudNoResponse));
+    }
+    CCloudClient client(cloud.Address());
+    client.SetCaFile(certificates.ca);
+    ASSERT_EQ(client.Login(std::nullopt, kGood), 0);
+    const std::string bytes = RandomBytes(6000000);
+    const auto local = qc::test::TestRoot() / "tls.bin";
+    qc::test::WriteFileBytes(local, bytes);
+    ASSERT_TRUE(client.UploadCloudFile(local.string(), {0, "tls.bin"}));
+    const auto back = qc::test::TestRoot() / "tls-back.bin";
+    ASSERT_TRUE(client.DownloadCloudFile({0, "tls.bin"}, back.string()));
+    EXPECT_EQ(qc::test::ReadFileBytes(back), bytes);
+    EXPECT_TRUE(client.GetStorageUsage());
+}
+
+} // namespace
+} // namespace qc::cloud
