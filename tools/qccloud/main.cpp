@@ -6,7 +6,8 @@
 //
 // PATH is the folder-name form ("Folder/Sub/name"). Every command signs in first: the login comes
 // from CloudUserLogin, the password from standard input for "login" and from the stored
-// credentials otherwise ("login --remember" stores them, "logout" forgets them). The address is
+// credentials otherwise ("login --remember" stores them, "logout" forgets them: the Secret Service
+// when one runs, else the sealed registry value). The address is
 // --address or the CloudServiceAddress value. Passwords and tokens are never printed.
 
 #include <unistd.h>
@@ -18,6 +19,7 @@
 
 #include "base/regkey/RegistryKey.h"
 #include "cloud/client/CloudClient.h"
+#include "cloud/client/Credentials.h"
 
 namespace {
 
@@ -73,9 +75,7 @@ int main(int argc, char** argv) {
     const std::string command = args[0];
 
     if (command == "logout") {
-        CRegistryKey key;
-        if (key.Open(HKEY_CURRENT_USER, kKey, KEY_WRITE))
-            RegDeleteValue(key.GetKey(), "CloudUserPassword");
+        (void)DeleteCloudCredentials();
         return 0;
     }
 
@@ -88,7 +88,7 @@ int main(int argc, char** argv) {
             credentials.userName = args[1];
         std::getline(std::cin, credentials.password);
     } else {
-        credentials.password = ReadValue("CloudUserPassword");
+        credentials.password = cred::GetUserPassword(credentials.userName).value_or(std::string());
     }
     const int signIn = client.Login(GetCloudProxySettings(), credentials);
     if (signIn != 0) {
@@ -103,7 +103,7 @@ int main(int argc, char** argv) {
         for (const auto& a : args)
             remember = remember || a == "--remember";
         if (remember && !(WriteValue("CloudUserLogin", credentials.userName) &&
-                          WriteValue("CloudUserPassword", credentials.password))) {
+                          cred::SetUserPassword(credentials.userName, credentials.password))) {
             std::fprintf(stderr, "qccloud: the credentials could not be stored\n");
             return 1;
         }

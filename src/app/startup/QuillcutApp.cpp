@@ -633,6 +633,7 @@ ui::MainWindowServices CQuillcutApp::MakeMainWindowServices() {
     static ui::CCloudServiceImpl cloudService(
         [] { return settings::GetAppParams().CloudServiceAddress; });
     services.project.cloud = &cloudService;
+    ui::UseCloudClientCredentialStore();
     services.project.credentials = ui::RunCloudCredentialsDialog;
     // The project commands: recent files, the user's styles project and the caching pauses.
     services.project.addRecentFile = [this](const std::string& path) {

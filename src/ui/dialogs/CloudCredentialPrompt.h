@@ -13,6 +13,9 @@ bool RunCloudCredentialsDialog(std::string& login, std::string& password, bool& 
 bool ReadStoredCloudPassword(const std::string& login, std::string& password);
 bool WriteStoredCloudPassword(const std::string& login, const std::string& password);
 void DeleteStoredCloudCredentials();
+// Makes the cloud client's credential store (the Secret Service, else the sealed registry value)
+// the prompt's store.
+void UseCloudClientCredentialStore();
 // Overwrites the bytes of a text before it is released.
 void WipeText(std::string& text);
 

@@ -3,6 +3,7 @@
 #include <string.h>
 
 #include "base/regkey/RegistryKey.h"
+#include "cloud/client/Credentials.h"
 #include "settings/params/AppParams.h"
 #include "ui/dialogs/CloudCredentialPrompt.h"
 #include "ui/dialogs/DialogKit.h"
@@ -181,6 +182,36 @@ bool RunCloudCredentialsDialog(std::string& login, std::string& password, bool& 
     password = dialog.m_strPassword;
     remember = dialog.m_bSavePassword;
     return true;
+}
+
+namespace {
+
+// The cloud client's store; the login stays the "CloudUserLogin" setting.
+class CCloudClientCredentialStore : public ICloudCredentialStore {
+public:
+    bool GetUserPassword(const std::string& login, std::string& password) override {
+        if (login.empty())
+            return false;
+        auto stored = cloud::cred::GetUserPassword(login);
+        if (!stored)
+            return false;
+        password = std::move(*stored);
+        return true;
+    }
+    bool SetUserPassword(const std::string& login, const std::string& password) override {
+        CRegistryKey key;
+        if (key.Create(HKEY_CURRENT_USER, kProgramRegistryKey, KEY_WRITE))
+            key.SetString(kLoginValue, login);
+        return cloud::cred::SetUserPassword(login, password);
+    }
+    void DeleteCloudCredentials() override { (void)cloud::DeleteCloudCredentials(); }
+};
+
+} // namespace
+
+void UseCloudClientCredentialStore() {
+    static CCloudClientCredentialStore store;
+    SetCredentialStore(&store);
 }
 
 bool ReadStoredCloudPassword(const std::string& login, std::string& password) {

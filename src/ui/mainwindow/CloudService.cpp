@@ -43,7 +43,7 @@ bool CCloudServiceImpl::ChooseCloudPath(bool, const std::string&, std::string&) 
 }
 
 void CCloudServiceImpl::DeleteCloudCredentials() {
-    DeleteStoredCloudCredentials();
+    DeleteStoredCloudCredentials(); // the prompt's store: the cloud client's once installed
     cloud::ForgetRememberedCloudPassword();
     WipeText(keptPassword);
 }
