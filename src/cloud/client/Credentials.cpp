@@ -46,14 +46,24 @@ bool SecretServiceRuns() {
     }
     if (!haveBus)
         return false;
+    // Only an unlocked default collection serves: anything else would put up the keyring's
+    // unlock or create prompt, which no test and no headless run can answer.
     GError* error = nullptr;
     SecretService* service = secret_service_get_sync(SECRET_SERVICE_OPEN_SESSION, nullptr, &error);
     if (error)
         g_error_free(error);
     if (!service)
         return false;
+    error = nullptr;
+    SecretCollection* collection = secret_collection_for_alias_sync(
+        service, SECRET_COLLECTION_DEFAULT, SECRET_COLLECTION_NONE, nullptr, &error);
+    if (error)
+        g_error_free(error);
+    const bool usable = collection && !secret_collection_get_locked(collection);
+    if (collection)
+        g_object_unref(collection);
     g_object_unref(service);
-    return true;
+    return usable;
 }
 
 std::optional<std::string> RegistryPassword() {

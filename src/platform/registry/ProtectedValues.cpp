@@ -77,12 +77,21 @@ bool SecretServiceAvailable() {
         GError* error = nullptr;
         SecretService* service =
             secret_service_get_sync(SECRET_SERVICE_OPEN_SESSION, nullptr, &error);
-        if (service) {
-            available = true;
-            g_object_unref(service);
-        }
         if (error)
             g_error_free(error);
+        if (service) {
+            // Only an unlocked default collection serves: a missing or locked one would put up
+            // the keyring's create or unlock prompt, which a headless run never answers.
+            error = nullptr;
+            SecretCollection* collection = secret_collection_for_alias_sync(
+                service, SECRET_COLLECTION_DEFAULT, SECRET_COLLECTION_NONE, nullptr, &error);
+            if (error)
+                g_error_free(error);
+            available = collection && !secret_collection_get_locked(collection);
+            if (collection)
+                g_object_unref(collection);
+            g_object_unref(service);
+        }
     });
     return available;
 }
