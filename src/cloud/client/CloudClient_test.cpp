@@ -641,3 +641,48 @@ TEST(CloudClientTls, PeersAreChecked) {
 
 } // namespace
 } // namespace qc::cloud
+
+#include "TemplateService.h"
+
+namespace qc::cloud {
+namespace {
+
+TEST(CloudClientProxy, RequestsPassTheProxyWithItsCredentials) {
+    const auto log = qc::test::TestRoot() / "proxy.jsonl";
+    pid_t pid = -1;
+    const int port = qc::test::StartPortServer(
+        {"python3", (qc::test::SourceDir() / "tests/fixtures/auth_proxy.py").string(), "--log",
+         log.string()},
+        pid);
+    ASSERT_GT(port, 0);
+    const TestCertificates certificates(qc::test::TestRoot() / "tls");
+    for (bool tls : {false, true}) {
+        qc::test::FakeCloud cloud("test-token", tls ? certificates.cert : std::string(),
+                                  tls ? certificates.key : std::string());
+        qc::test::WriteFileBytes(log, "");
+        ProxySettings proxy;
+        proxy.useProxy = true;
+        proxy.host = "127.0.0.1";
+        proxy.port = port;
+        proxy.needAuth = true;
+        proxy.login = "proxyuser";
+        proxy.password = "proxypass";
+        CCloudClient client(cloud.Address());
+        client.SetCaFile(certificates.ca);
+        ASSERT_EQ(client.Login(proxy, kGood), 0) << tls;
+        EXPECT_TRUE(client.GetNodeChilds(0).empty());
+        EXPECT_TRUE(client.IsOk());
+        const std::string text = qc::test::ReadFileBytes(log);
+        EXPECT_NE(text.find(tls ? "\"CONNECT\"" : "\"GET\""), std::string::npos) << text;
+        EXPECT_EQ(text.find("\"right\": false"), std::string::npos) << text;
+        // Wrong proxy credentials: the flow step fails.
+        CCloudClient refused(cloud.Address());
+        refused.SetCaFile(certificates.ca);
+        proxy.password = "wrong";
+        EXPECT_EQ(refused.Login(proxy, kGood), int(NetErrc::CloudNoResponse)) << tls;
+    }
+    qc::test::StopPortServer(pid);
+}
+
+} // namespace
+} // namespace qc::cloud
