@@ -8,6 +8,28 @@
 
 namespace qc::test {
 
+TestCertificates::TestCertificates(const std::filesystem::path& dir) {
+    std::filesystem::create_directories(dir);
+    ca = (dir / "ca.pem").string();
+    cert = (dir / "server.pem").string();
+    key = (dir / "server.key").string();
+    const std::string caKey = (dir / "ca.key").string(), csr = (dir / "server.csr").string(),
+                      ext = (dir / "ext.cnf").string();
+    WriteFileBytes(ext, "subjectAltName=IP:127.0.0.1\n");
+    EXPECT_EQ(RunCommand({"openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout",
+                          caKey, "-out", ca, "-days", "2", "-subj", "/CN=Quillcut test CA"})
+                  .exitCode,
+              0);
+    EXPECT_EQ(RunCommand({"openssl", "req", "-newkey", "rsa:2048", "-nodes", "-keyout", key,
+                          "-out", csr, "-subj", "/CN=127.0.0.1"})
+                  .exitCode,
+              0);
+    EXPECT_EQ(RunCommand({"openssl", "x509", "-req", "-in", csr, "-CA", ca, "-CAkey", caKey,
+                          "-CAcreateserial", "-out", cert, "-days", "2", "-extfile", ext})
+                  .exitCode,
+              0);
+}
+
 FakeCloud::FakeCloud(const std::string& token) : FakeCloud(token, {}, {}) {}
 
 FakeCloud::FakeCloud(const std::string& token, const std::string& certFile,

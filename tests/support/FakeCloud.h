@@ -10,6 +10,12 @@
 
 namespace qc::test {
 
+// A test CA and a certificate for 127.0.0.1 signed by it (PEM files made with openssl in dir).
+struct TestCertificates {
+    std::string ca, cert, key;
+    explicit TestCertificates(const std::filesystem::path& dir);
+};
+
 class FakeCloud {
 public:
     // Starts the store with the bearer token it accepts; waits for its port.

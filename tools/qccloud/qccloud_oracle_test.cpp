@@ -11,13 +11,20 @@ std::string Qccloud() {
     return (qc::test::BinaryDir() / "tools" / "qccloud" / "qccloud").string();
 }
 
-TEST(QccloudOracle, RoundTripThroughTheStore) {
-    qc::test::FakeCloud cloud;
+TEST(QccloudOracle, RoundTripThroughTheStoreOverTls) {
+    const qc::test::TestCertificates certificates(qc::test::TestRoot() / "tls");
+    qc::test::FakeCloud cloud("test-token", certificates.cert, certificates.key);
     const std::string address = cloud.Address();
+    ASSERT_EQ(address.rfind("https://", 0), 0u);
     auto run = [&](std::vector<std::string> args, const std::string& input = {}) {
-        args.insert(args.begin(), {Qccloud(), "--address", address});
+        args.insert(args.begin(), {Qccloud(), "--address", address, "--ca", certificates.ca});
         return qc::test::RunCommand(args, input);
     };
+    // Without the test CA the store is not trusted.
+    EXPECT_EQ(qc::test::RunCommand({Qccloud(), "--address", address, "login", "user@example.test"},
+                                   "secret\n")
+                  .exitCode,
+              1);
     auto login = run({"login", "user@example.test", "--remember"}, "secret\n");
     ASSERT_EQ(login.exitCode, 0) << login.err;
     EXPECT_EQ(run({"login", "user@example.test"}, "wrong\n").exitCode, 1);

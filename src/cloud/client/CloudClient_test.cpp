@@ -557,6 +557,26 @@ TEST_F(CloudClientTest, FailedUploadsAreAbandoned) {
         for (size_t i = 1; i < percents.size(); ++i)
             EXPECT_NE(percents[i], percents[i - 1]);
     }
+    {
+        // An address map far beyond any plan is refused before any part, and abandoned.
+        std::string urls = "{";
+        for (int i = 1; i <= 100000; ++i)
+            urls += (i > 1 ? ",\"" : "\"") + std::to_string(i) + "\": \"http://127.0.0.1:1/\"";
+        urls += "}";
+        auto node = client->CreateCloudFile({0, "c.mp4"});
+        ASSERT_TRUE(node);
+        m_Cloud.SetRules(R"([{"path": "/api/api/v1/cells/)" + std::to_string(node->getCellId()) +
+                         R"(/upload", "json": {"uploadId": "huge", "urls": )" + urls + "}}]");
+        m_Cloud.ClearLog();
+        qc::test::LogCapture capture;
+        EXPECT_FALSE(client->UploadContent(nullptr, local.string(), "video/mp4", node));
+        EXPECT_TRUE(capture.Contains("too many upload addresses", "CCloudClient::UploadContent"));
+        const auto calls = Calls();
+        EXPECT_EQ(std::count_if(calls.begin(), calls.end(),
+                                [](const std::string& c) { return c.rfind("PUT", 0) == 0; }),
+                  0);
+        EXPECT_EQ(count("/upload/abort"), 1);
+    }
     m_Cloud.SetRules("[]");
 }
 
@@ -582,6 +602,11 @@ TEST_F(CloudClientTest, CancelledDownloadKeepsItsBytes) {
     EXPECT_FALSE(client->DownloadContent(back.string(), node->getCellId()));
     EXPECT_TRUE(capture.Contains("Returned 410", "CCloudClient::DownloadContent"));
     EXPECT_EQ(qc::test::ReadFileBytes(back), "");
+    // A download redirected to another scheme is not followed.
+    m_Cloud.SetRules(R"([{"path": "/content/)" + std::to_string(node->getCellId()) +
+                     R"(", "redirect": "file:///etc/passwd"}])");
+    EXPECT_FALSE(client->DownloadContent(back.string(), node->getCellId()));
+    EXPECT_EQ(qc::test::ReadFileBytes(back), "");
 }
 
 } // namespace
@@ -590,32 +615,7 @@ TEST_F(CloudClientTest, CancelledDownloadKeepsItsBytes) {
 namespace qc::cloud {
 namespace {
 
-// A test CA and a certificate for 127.0.0.1 signed by it, made with openssl.
-struct TestCertificates {
-    std::string ca, cert, key;
-    explicit TestCertificates(const std::filesystem::path& dir) {
-        std::filesystem::create_directories(dir);
-        ca = (dir / "ca.pem").string();
-        cert = (dir / "server.pem").string();
-        key = (dir / "server.key").string();
-        const std::string caKey = (dir / "ca.key").string(), csr = (dir / "server.csr").string(),
-                          ext = (dir / "ext.cnf").string();
-        qc::test::WriteFileBytes(ext, "subjectAltName=IP:127.0.0.1\n");
-        using qc::test::RunCommand;
-        EXPECT_EQ(RunCommand({"openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout",
-                              caKey, "-out", ca, "-days", "2", "-subj", "/CN=Quillcut test CA"})
-                      .exitCode,
-                  0);
-        EXPECT_EQ(RunCommand({"openssl", "req", "-newkey", "rsa:2048", "-nodes", "-keyout", key,
-                              "-out", csr, "-subj", "/CN=127.0.0.1"})
-                      .exitCode,
-                  0);
-        EXPECT_EQ(RunCommand({"openssl", "x509", "-req", "-in", csr, "-CA", ca, "-CAkey", caKey,
-                              "-CAcreateserial", "-out", cert, "-days", "2", "-extfile", ext})
-                      .exitCode,
-                  0);
-    }
-};
+using qc::test::TestCertificates;
 
 TEST(CloudClientTls, PeersAreChecked) {
     const TestCertificates certificates(qc::test::TestRoot() / "tls");
