@@ -10,6 +10,7 @@
 #include <cpprest/uri_builder.h>
 
 #include "base/http/HttpRequest.h"
+#include "cloud/api/Transport.h"
 
 namespace org::openapitools::client::api {
 namespace {
@@ -74,7 +75,7 @@ void AddReplyHeaders(const std::string& block, web::http::http_headers& headers)
 web::http::http_response Perform(const Exchange& x) {
     using qc::http::HttpRequest;
     if (x.cancellation.is_canceled())
-        throw web::http::http_exception(int(std::errc::operation_canceled), std::generic_category());
+        throw CancelledRequest();
     HttpRequest request;
     request.m_Backend = HttpRequest::BackendCurl;
     request.m_Verb = VerbOf(x.method);
@@ -133,27 +134,11 @@ web::http::http_response Perform(const Exchange& x) {
         x.cancellation.deregister_callback(registration);
 
     if (cancel->load() || request.GetTransportError() == HttpRequest::TransportError::Cancelled)
-        throw web::http::http_exception(int(std::errc::operation_canceled), std::generic_category());
+        throw CancelledRequest();
     if (capped)
         throw TransportFailure(std::errc::message_size, "reply larger than 64 MiB");
-    if (!ok) {
-        std::errc code = std::errc::io_error;
-        switch (request.GetTransportError()) {
-        case HttpRequest::TransportError::Connect:
-            code = std::errc::connection_refused;
-            break;
-        case HttpRequest::TransportError::Timeout:
-            code = std::errc::timed_out;
-            break;
-        case HttpRequest::TransportError::Tls:
-            code = std::errc::protocol_error;
-            break;
-        default:
-            break;
-        }
-        const std::string& text = request.GetTransportErrorText();
-        throw TransportFailure(code, text.empty() ? std::string("no response") : text);
-    }
+    if (!ok)
+        throw api::TransportFailure(request);
 
     web::http::http_response response(web::http::status_code(request.GetStatus()));
     response.set_reason_phrase(request.GetReasonPhrase());
@@ -166,6 +151,33 @@ web::http::http_response Perform(const Exchange& x) {
 }
 
 } // namespace
+
+web::http::http_exception TransportFailure(const qc::http::HttpRequest& request) {
+    using qc::http::HttpRequest;
+    std::errc code = std::errc::io_error;
+    switch (request.GetTransportError()) {
+    case HttpRequest::TransportError::Cancelled:
+        return CancelledRequest();
+    case HttpRequest::TransportError::Connect:
+        code = std::errc::connection_refused;
+        break;
+    case HttpRequest::TransportError::Timeout:
+        code = std::errc::timed_out;
+        break;
+    case HttpRequest::TransportError::Tls:
+        code = std::errc::protocol_error;
+        break;
+    default:
+        break;
+    }
+    const std::string& text = request.GetTransportErrorText();
+    return web::http::http_exception(std::make_error_code(code),
+                                     text.empty() ? std::string("no response") : text);
+}
+
+web::http::http_exception CancelledRequest() {
+    return web::http::http_exception(int(std::errc::operation_canceled), std::generic_category());
+}
 
 std::string MakeApiBaseUrl(const std::string& serviceAddress) {
     std::string base = serviceAddress;

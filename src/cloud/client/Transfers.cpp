@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "base/http/HttpRequest.h"
+#include "cloud/api/Transport.h"
 #include "cloud/client/CloudClient.h"
 #include "cloud/client/CloudLog.h"
 
@@ -24,30 +25,6 @@ constexpr size_t kMaxUploadUrls = 10000;
 
 bool IsLoopback(const std::string& host) {
     return host == "localhost" || host == "::1" || host.rfind("127.", 0) == 0;
-}
-
-web::http::http_exception TransportFailure(const qc::http::HttpRequest& request) {
-    using qc::http::HttpRequest;
-    std::errc code = std::errc::io_error;
-    switch (request.GetTransportError()) {
-    case HttpRequest::TransportError::Cancelled:
-        return web::http::http_exception(int(std::errc::operation_canceled),
-                                         std::generic_category());
-    case HttpRequest::TransportError::Connect:
-        code = std::errc::connection_refused;
-        break;
-    case HttpRequest::TransportError::Timeout:
-        code = std::errc::timed_out;
-        break;
-    case HttpRequest::TransportError::Tls:
-        code = std::errc::protocol_error;
-        break;
-    default:
-        break;
-    }
-    const std::string& text = request.GetTransportErrorText();
-    return web::http::http_exception(std::make_error_code(code),
-                                     text.empty() ? std::string("no response") : text);
 }
 
 } // namespace
@@ -153,16 +130,15 @@ std::string CCloudClient::ContentRequest(Transfer& transfer, const std::string& 
     const bool ok = work.get();
     if (transfer.cancel->load() &&
         (!ok || request->GetTransportError() == HttpRequest::TransportError::Cancelled))
-        throw web::http::http_exception(int(std::errc::operation_canceled),
-                                        std::generic_category());
+        throw api::CancelledRequest();
     if (sinkFailed)
         throw std::runtime_error("the local file cannot be written");
     if (!ok && request->GetResponseHeaders().empty())
-        throw TransportFailure(*request);
+        throw api::TransportFailure(*request);
     if (request->GetStatus() != 200)
         throw std::runtime_error("Returned " + std::to_string(request->GetStatus()));
     if (!ok)
-        throw TransportFailure(*request);
+        throw api::TransportFailure(*request);
     const uint64_t end = base + (put ? body.size() : transferred->load());
     uint64_t seen = transfer.done->load();
     while (end > seen && !transfer.done->compare_exchange_weak(seen, end)) {
