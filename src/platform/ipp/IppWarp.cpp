@@ -4,6 +4,11 @@
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <vector>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include "platform/ipp/IppCheck.h"
 #include "platform/ipp/IppWeights.h"
@@ -197,6 +202,76 @@ void Put(const Sampler& s, WarpBorder border, const uint8_t* borderValue, double
     std::memcpy(d, out, 4);
 }
 
+// One row of target points (those marked in `use`): each through Put.
+void PutRowScalar(const Sampler& s, WarpBorder border, const uint8_t* borderValue, const double* xs,
+                  const double* ys, const uint8_t* use, int32_t n, uint8_t* d) {
+    for (int32_t i = 0; i < n; ++i)
+        if (use[i])
+            Put(s, border, borderValue, xs[i], ys[i], d + int64_t(i) * 4);
+}
+
+#if defined(__x86_64__)
+// The four bytes of a pixel as four doubles.
+__attribute__((target("avx2"))) inline __m256d Taps(const uint8_t* p) {
+    int32_t v;
+    std::memcpy(&v, p, 4);
+    return _mm256_cvtepi32_pd(_mm_cvtepu8_epi32(_mm_cvtsi32_si128(v)));
+}
+
+// The same row for linear sampling: a point whose four taps lie inside the region (where Put
+// samples it whatever the border) is weighed on four lanes, one per channel, with the scalar
+// form's operations in its order, so with its bytes; the others go through Put.
+__attribute__((target("avx2"))) void PutRowLinearAvx2(const Sampler& s, WarpBorder border,
+                                                      const uint8_t* borderValue, const double* xs,
+                                                      const double* ys, const uint8_t* use,
+                                                      int32_t n, uint8_t* d) {
+    const Rect& r = s.rect;
+    const __m256d half = _mm256_set1_pd(0.5), top = _mm256_set1_pd(255);
+    for (int32_t i = 0; i < n; ++i) {
+        if (!use[i])
+            continue;
+        const double x = xs[i], y = ys[i];
+        const double fx0 = std::floor(x), fy0 = std::floor(y);
+        const int32_t x0 = int32_t(fx0), y0 = int32_t(fy0);
+        uint8_t* out = d + int64_t(i) * 4;
+        if (!(x0 >= r.x && y0 >= r.y && x0 + 1 < r.x + r.width && y0 + 1 < r.y + r.height)) {
+            Put(s, border, borderValue, x, y, out);
+            continue;
+        }
+        const double fx = x - fx0, fy = y - fy0;
+        const double w00 = (1 - fx) * (1 - fy), w10 = fx * (1 - fy);
+        const double w01 = (1 - fx) * fy, w11 = fx * fy;
+        const uint8_t* p0 = Row(s.src, s.step, y0) + int64_t(x0) * 4;
+        const uint8_t* p1 = Row(s.src, s.step, y0 + 1) + int64_t(x0) * 4;
+        __m256d acc =
+            _mm256_add_pd(_mm256_setzero_pd(), _mm256_mul_pd(_mm256_set1_pd(w00), Taps(p0)));
+        acc = _mm256_add_pd(acc, _mm256_mul_pd(_mm256_set1_pd(w10), Taps(p0 + 4)));
+        acc = _mm256_add_pd(acc, _mm256_mul_pd(_mm256_set1_pd(w01), Taps(p1)));
+        acc = _mm256_add_pd(acc, _mm256_mul_pd(_mm256_set1_pd(w11), Taps(p1 + 4)));
+        // RoundUp8 per lane: not above 0 gives 0, 255 and above 255, else floor(v + 0.5).
+        __m256d v = _mm256_floor_pd(_mm256_add_pd(acc, half));
+        v = _mm256_blendv_pd(v, top, _mm256_cmp_pd(acc, top, _CMP_GE_OQ));
+        v = _mm256_and_pd(v, _mm256_cmp_pd(acc, _mm256_setzero_pd(), _CMP_GT_OQ));
+        const __m128i words = _mm256_cvttpd_epi32(v);
+        const __m128i bytes = _mm_packus_epi16(_mm_packus_epi32(words, words), words);
+        const int32_t packed = _mm_cvtsi128_si32(bytes);
+        std::memcpy(out, &packed, 4);
+    }
+}
+#endif
+
+void PutRow(const Sampler& s, WarpBorder border, const uint8_t* borderValue, const double* xs,
+            const double* ys, const uint8_t* use, int32_t n, uint8_t* d) {
+#if defined(__x86_64__)
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2 && s.k.kind == 2) {
+        PutRowLinearAvx2(s, border, borderValue, xs, ys, use, n, d);
+        return;
+    }
+#endif
+    PutRowScalar(s, border, borderValue, xs, ys, use, n, d);
+}
+
 Status InitSpec(Size srcSize, Size dstSize, const double m[3][3], bool perspective,
                 WarpDirection direction, int32_t interpolation, WarpBorder border,
                 const uint8_t borderValue[4], WarpSpec* spec) {
@@ -384,13 +459,15 @@ Status Warp_C4(const uint8_t* src, int32_t srcStep, uint8_t* dst, int32_t dstSte
                           spec->border == WarpBorder::kInMemory,
                           k};
     const auto& m = spec->inverse;
+    std::vector<double> xs(size_t(band.width)), ys(xs.size());
+    std::vector<uint8_t> use(xs.size());
     for (int32_t y = 0; y < band.height; ++y) {
-        uint8_t* d = Row(dst, dstStep, y);
         const double ty = offset.y + y;
         for (int32_t x = 0; x < band.width; ++x) {
             const double tx = offset.x + x;
             double sx = m[0][0] * tx + m[0][1] * ty + m[0][2];
             double sy = m[1][0] * tx + m[1][1] * ty + m[1][2];
+            use[x] = 0;
             if (spec->perspective) {
                 const double w = m[2][0] * tx + m[2][1] * ty + m[2][2];
                 if (w == 0)
@@ -401,8 +478,10 @@ Status Warp_C4(const uint8_t* src, int32_t srcStep, uint8_t* dst, int32_t dstSte
             if (!std::isfinite(sx) || !std::isfinite(sy) || std::fabs(sx) > 1e9 ||
                 std::fabs(sy) > 1e9)
                 continue;
-            Put(sampler, spec->border, spec->borderValue, sx, sy, d + int64_t(x) * 4);
+            xs[x] = sx, ys[x] = sy, use[x] = 1;
         }
+        PutRow(sampler, spec->border, spec->borderValue, xs.data(), ys.data(), use.data(),
+               band.width, Row(dst, dstStep, y));
     }
     return kStsNoErr;
 }
@@ -435,16 +514,17 @@ Status Remap_C4(const uint8_t* src, Size srcSize, int32_t srcStep, Rect srcRect,
     if (r.width <= 0 || r.height <= 0)
         return kStsSizeErr;
     const Sampler sampler{src, srcStep, r, false, k};
+    std::vector<double> xs(size_t(dstSize.width)), ys(xs.size());
+    std::vector<uint8_t> use(xs.size());
     for (int32_t y = 0; y < dstSize.height; ++y) {
         const float* mx = Row(xMap, xMapStep, y);
         const float* my = Row(yMap, yMapStep, y);
-        uint8_t* d = Row(dst, dstStep, y);
         for (int32_t x = 0; x < dstSize.width; ++x) {
-            const double sx = mx[x], sy = my[x];
-            if (!std::isfinite(sx) || !std::isfinite(sy))
-                continue;
-            Put(sampler, WarpBorder::kTransparent, nullptr, sx, sy, d + int64_t(x) * 4);
+            xs[x] = mx[x], ys[x] = my[x];
+            use[x] = std::isfinite(xs[x]) && std::isfinite(ys[x]) ? 1 : 0;
         }
+        PutRow(sampler, WarpBorder::kTransparent, nullptr, xs.data(), ys.data(), use.data(),
+               dstSize.width, Row(dst, dstStep, y));
     }
     return kStsNoErr;
 }
