@@ -2,8 +2,8 @@
 // A console reporter that, after the runs, prints for every anchor run (a benchmark named with
 // OpenCv, Ffmpeg or Pixman) the ratio of its time to the time of each own run of the same name
 // and leading arguments: "ratio Gaussian/4/8 : GaussianOpenCv/4 = 0.24" (anchor time / own
-// time; above 1 ours is faster). Timing-only arguments (iterations, manual or real time) are
-// left out of the match.
+// time; above 1 ours is faster), from the medians when the runs repeat. Timing-only arguments
+// (iterations, manual or real time) are left out of the match.
 
 #include <benchmark/benchmark.h>
 
@@ -17,9 +17,24 @@ class AnchorRatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-            if (!run.error_occurred && run.run_type == Run::RT_Iteration && run.iterations > 0)
-                m_Times.push_back({run.benchmark_name(), run.GetAdjustedRealTime()});
+        // One time per benchmark: the median of its repetitions when it repeats, else its run.
+        for (const Run& run : runs) {
+            if (run.error_occurred || run.iterations <= 0)
+                continue;
+            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            if (!median && run.run_type != Run::RT_Iteration)
+                continue;
+            Timed* known = nullptr;
+            for (Timed& t : m_Times)
+                if (t.name == run.run_name.str())
+                    known = &t;
+            if (!known) {
+                m_Times.push_back({run.run_name.str(), 0, false});
+                known = &m_Times.back();
+            }
+            if (median || !known->median)
+                known->time = run.GetAdjustedRealTime(), known->median = median;
+        }
     }
     void Finalize() override {
         ConsoleReporter::Finalize();
@@ -49,6 +64,7 @@ private:
     struct Timed {
         std::string name;
         double time;
+        bool median;
     };
     static std::string WithoutAnchorWord(const std::string& name) {
         for (const char* word : {"OpenCv", "Ffmpeg", "Pixman"}) {
