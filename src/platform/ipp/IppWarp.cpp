@@ -234,20 +234,34 @@ __attribute__((target("avx2"))) void PutRowLinearAvx2(const Sampler& s, WarpBord
         const double fx0 = std::floor(x), fy0 = std::floor(y);
         const int32_t x0 = int32_t(fx0), y0 = int32_t(fy0);
         uint8_t* out = d + int64_t(i) * 4;
-        if (!(x0 >= r.x && y0 >= r.y && x0 + 1 < r.x + r.width && y0 + 1 < r.y + r.height)) {
+        const uint8_t *p00, *p10, *p01, *p11;
+        if (x0 >= r.x && y0 >= r.y && x0 + 1 < r.x + r.width && y0 + 1 < r.y + r.height) {
+            p00 = Row(s.src, s.step, y0) + int64_t(x0) * 4;
+            p10 = p00 + 4;
+            p01 = Row(s.src, s.step, y0 + 1) + int64_t(x0) * 4;
+            p11 = p01 + 4;
+        } else if (border == WarpBorder::kReplicate && !s.inMemory) {
+            // Sample's clamped taps (a tap of weight 0 adds 0 there as here).
+            const int32_t xa = std::clamp(x0, r.x, r.x + r.width - 1);
+            const int32_t xb = std::clamp(x0 + 1, r.x, r.x + r.width - 1);
+            const int32_t ya = std::clamp(y0, r.y, r.y + r.height - 1);
+            const int32_t yb = std::clamp(y0 + 1, r.y, r.y + r.height - 1);
+            p00 = Row(s.src, s.step, ya) + int64_t(xa) * 4;
+            p10 = Row(s.src, s.step, ya) + int64_t(xb) * 4;
+            p01 = Row(s.src, s.step, yb) + int64_t(xa) * 4;
+            p11 = Row(s.src, s.step, yb) + int64_t(xb) * 4;
+        } else {
             Put(s, border, borderValue, x, y, out);
             continue;
         }
         const double fx = x - fx0, fy = y - fy0;
         const double w00 = (1 - fx) * (1 - fy), w10 = fx * (1 - fy);
         const double w01 = (1 - fx) * fy, w11 = fx * fy;
-        const uint8_t* p0 = Row(s.src, s.step, y0) + int64_t(x0) * 4;
-        const uint8_t* p1 = Row(s.src, s.step, y0 + 1) + int64_t(x0) * 4;
         __m256d acc =
-            _mm256_add_pd(_mm256_setzero_pd(), _mm256_mul_pd(_mm256_set1_pd(w00), Taps(p0)));
-        acc = _mm256_add_pd(acc, _mm256_mul_pd(_mm256_set1_pd(w10), Taps(p0 + 4)));
-        acc = _mm256_add_pd(acc, _mm256_mul_pd(_mm256_set1_pd(w01), Taps(p1)));
-        acc = _mm256_add_pd(acc, _mm256_mul_pd(_mm256_set1_pd(w11), Taps(p1 + 4)));
+            _mm256_add_pd(_mm256_setzero_pd(), _mm256_mul_pd(_mm256_set1_pd(w00), Taps(p00)));
+        acc = _mm256_add_pd(acc, _mm256_mul_pd(_mm256_set1_pd(w10), Taps(p10)));
+        acc = _mm256_add_pd(acc, _mm256_mul_pd(_mm256_set1_pd(w01), Taps(p01)));
+        acc = _mm256_add_pd(acc, _mm256_mul_pd(_mm256_set1_pd(w11), Taps(p11)));
         // RoundUp8 per lane: not above 0 gives 0, 255 and above 255, else floor(v + 0.5).
         __m256d v = _mm256_floor_pd(_mm256_add_pd(acc, half));
         v = _mm256_blendv_pd(v, top, _mm256_cmp_pd(acc, top, _CMP_GE_OQ));
@@ -257,6 +271,37 @@ __attribute__((target("avx2"))) void PutRowLinearAvx2(const Sampler& s, WarpBord
         const int32_t packed = _mm_cvtsi128_si32(bytes);
         std::memcpy(out, &packed, 4);
     }
+}
+#endif
+
+#if defined(__x86_64__)
+// The source points of target pixels offsetX + 0.. of row ty under an affine inverse, four at a
+// time with Warp_C4's operations in its order; a point beyond 1e9 or not finite is not used.
+// Returns how many were done.
+__attribute__((target("avx2"))) int32_t AffinePointsAvx2(const double m[3][3], int32_t offsetX,
+                                                         double ty, int32_t n, double* xs,
+                                                         double* ys, uint8_t* use) {
+    const __m256d m00 = _mm256_set1_pd(m[0][0]), m10 = _mm256_set1_pd(m[1][0]);
+    const __m256d yx = _mm256_set1_pd(m[0][1] * ty), yy = _mm256_set1_pd(m[1][1] * ty);
+    const __m256d cx = _mm256_set1_pd(m[0][2]), cy = _mm256_set1_pd(m[1][2]);
+    const __m256d limit = _mm256_set1_pd(1e9);
+    const __m256d magnitude = _mm256_castsi256_pd(_mm256_set1_epi64x(0x7FFFFFFFFFFFFFFF));
+    int32_t x = 0;
+    for (; x + 4 <= n; x += 4) {
+        const __m256d tx =
+            _mm256_add_pd(_mm256_set1_pd(double(offsetX + x)), _mm256_setr_pd(0, 1, 2, 3));
+        const __m256d sx = _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(m00, tx), yx), cx);
+        const __m256d sy = _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(m10, tx), yy), cy);
+        _mm256_storeu_pd(xs + x, sx);
+        _mm256_storeu_pd(ys + x, sy);
+        const __m256d ok =
+            _mm256_and_pd(_mm256_cmp_pd(_mm256_and_pd(sx, magnitude), limit, _CMP_LE_OQ),
+                          _mm256_cmp_pd(_mm256_and_pd(sy, magnitude), limit, _CMP_LE_OQ));
+        const int bits = _mm256_movemask_pd(ok);
+        for (int i = 0; i < 4; ++i)
+            use[x + i] = uint8_t((bits >> i) & 1);
+    }
+    return x;
 }
 #endif
 
@@ -463,7 +508,13 @@ Status Warp_C4(const uint8_t* src, int32_t srcStep, uint8_t* dst, int32_t dstSte
     std::vector<uint8_t> use(xs.size());
     for (int32_t y = 0; y < band.height; ++y) {
         const double ty = offset.y + y;
-        for (int32_t x = 0; x < band.width; ++x) {
+        int32_t x = 0;
+#if defined(__x86_64__)
+        static const bool avx2 = __builtin_cpu_supports("avx2");
+        if (avx2 && !spec->perspective)
+            x = AffinePointsAvx2(m, offset.x, ty, band.width, xs.data(), ys.data(), use.data());
+#endif
+        for (; x < band.width; ++x) {
             const double tx = offset.x + x;
             double sx = m[0][0] * tx + m[0][1] * ty + m[0][2];
             double sy = m[1][0] * tx + m[1][1] * ty + m[1][2];

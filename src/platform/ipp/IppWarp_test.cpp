@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <random>
@@ -142,14 +143,17 @@ TEST(IppWarp, RemapLeavesOutsidePointsUntouched) {
     }
 }
 
-// Linear sampling where the four taps lie inside: the weighted sum in its order, rounded half up.
+// Linear sampling: the weighted sum of the four taps (clamped to the image) in its order, rounded
+// half up.
 uint8_t LinearModel(Image& src, double x, double y, int c) {
     const double fx0 = std::floor(x), fy0 = std::floor(y);
     const int x0 = int(fx0), y0 = int(fy0);
     const double fx = x - fx0, fy = y - fy0;
-    const double v = 0.0 + (1 - fx) * (1 - fy) * src.at(x0, y0)[c] +
-                     fx * (1 - fy) * src.at(x0 + 1, y0)[c] + (1 - fx) * fy * src.at(x0, y0 + 1)[c] +
-                     fx * fy * src.at(x0 + 1, y0 + 1)[c];
+    const auto tap = [&](int tx, int ty) {
+        return src.at(std::clamp(tx, 0, src.w - 1), std::clamp(ty, 0, src.h - 1))[c];
+    };
+    const double v = 0.0 + (1 - fx) * (1 - fy) * tap(x0, y0) + fx * (1 - fy) * tap(x0 + 1, y0) +
+                     (1 - fx) * fy * tap(x0, y0 + 1) + fx * fy * tap(x0 + 1, y0 + 1);
     return !(v > 0) ? 0 : v >= 255 ? 255 : uint8_t(std::floor(v + 0.5));
 }
 bool Inside(const Image& src, double x, double y) {
@@ -158,7 +162,7 @@ bool Inside(const Image& src, double x, double y) {
 }
 
 // Turns, scales and shears of noise, and random maps: every point whose taps lie inside has the
-// model's bytes, for each border.
+// model's bytes, for each border, and with a replicated border every point has them.
 TEST(IppWarp, LinearPointsInsideHaveTheWeightedSumsBytes) {
     Image src(61, 47, 11);
     const double transforms[][2][3] = {
@@ -174,7 +178,7 @@ TEST(IppWarp, LinearPointsInsideHaveTheWeightedSumsBytes) {
                 for (int x = 0; x < out.w; ++x) {
                     const double sx = m[0][0] * x + m[0][1] * y + m[0][2];
                     const double sy = m[1][0] * x + m[1][1] * y + m[1][2];
-                    if (!Inside(src, sx, sy))
+                    if (border != WarpBorder::kReplicate && !Inside(src, sx, sy))
                         continue;
                     for (int c = 0; c < 4; ++c)
                         ASSERT_EQ(out.at(x, y)[c], LinearModel(src, sx, sy, c))
