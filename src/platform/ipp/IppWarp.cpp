@@ -226,13 +226,36 @@ __attribute__((target("avx2"))) void PutRowLinearAvx2(const Sampler& s, WarpBord
                                                       const double* ys, const uint8_t* use,
                                                       int32_t n, uint8_t* d) {
     const Rect& r = s.rect;
-    const __m256d half = _mm256_set1_pd(0.5), top = _mm256_set1_pd(255);
+    const __m256d half = _mm256_set1_pd(0.5), top = _mm256_set1_pd(255), one = _mm256_set1_pd(1);
+    // Floors, fractions and the four weights of four points at a time, as the scalar form has them.
+    alignas(32) double weights[4][4];
+    alignas(16) int32_t corner[2][4];
     for (int32_t i = 0; i < n; ++i) {
+        const int lane = i & 3;
+        if (lane == 0) {
+            const int32_t left = n - i;
+            __m256d x, y;
+            if (left >= 4) {
+                x = _mm256_loadu_pd(xs + i), y = _mm256_loadu_pd(ys + i);
+            } else {
+                alignas(32) double bx[4] = {}, by[4] = {};
+                for (int k = 0; k < left; ++k)
+                    bx[k] = xs[i + k], by[k] = ys[i + k];
+                x = _mm256_load_pd(bx), y = _mm256_load_pd(by);
+            }
+            const __m256d fx0 = _mm256_floor_pd(x), fy0 = _mm256_floor_pd(y);
+            _mm_store_si128(reinterpret_cast<__m128i*>(corner[0]), _mm256_cvttpd_epi32(fx0));
+            _mm_store_si128(reinterpret_cast<__m128i*>(corner[1]), _mm256_cvttpd_epi32(fy0));
+            const __m256d fx = _mm256_sub_pd(x, fx0), fy = _mm256_sub_pd(y, fy0);
+            const __m256d gx = _mm256_sub_pd(one, fx), gy = _mm256_sub_pd(one, fy);
+            _mm256_store_pd(weights[0], _mm256_mul_pd(gx, gy));
+            _mm256_store_pd(weights[1], _mm256_mul_pd(fx, gy));
+            _mm256_store_pd(weights[2], _mm256_mul_pd(gx, fy));
+            _mm256_store_pd(weights[3], _mm256_mul_pd(fx, fy));
+        }
         if (!use[i])
             continue;
-        const double x = xs[i], y = ys[i];
-        const double fx0 = std::floor(x), fy0 = std::floor(y);
-        const int32_t x0 = int32_t(fx0), y0 = int32_t(fy0);
+        const int32_t x0 = corner[0][lane], y0 = corner[1][lane];
         uint8_t* out = d + int64_t(i) * 4;
         const uint8_t *p00, *p10, *p01, *p11;
         if (x0 >= r.x && y0 >= r.y && x0 + 1 < r.x + r.width && y0 + 1 < r.y + r.height) {
@@ -251,17 +274,17 @@ __attribute__((target("avx2"))) void PutRowLinearAvx2(const Sampler& s, WarpBord
             p01 = Row(s.src, s.step, yb) + int64_t(xa) * 4;
             p11 = Row(s.src, s.step, yb) + int64_t(xb) * 4;
         } else {
-            Put(s, border, borderValue, x, y, out);
+            Put(s, border, borderValue, xs[i], ys[i], out);
             continue;
         }
-        const double fx = x - fx0, fy = y - fy0;
-        const double w00 = (1 - fx) * (1 - fy), w10 = fx * (1 - fy);
-        const double w01 = (1 - fx) * fy, w11 = fx * fy;
-        __m256d acc =
-            _mm256_add_pd(_mm256_setzero_pd(), _mm256_mul_pd(_mm256_set1_pd(w00), Taps(p00)));
-        acc = _mm256_add_pd(acc, _mm256_mul_pd(_mm256_set1_pd(w10), Taps(p10)));
-        acc = _mm256_add_pd(acc, _mm256_mul_pd(_mm256_set1_pd(w01), Taps(p01)));
-        acc = _mm256_add_pd(acc, _mm256_mul_pd(_mm256_set1_pd(w11), Taps(p11)));
+        const __m256d w00 = _mm256_broadcast_sd(&weights[0][lane]);
+        const __m256d w10 = _mm256_broadcast_sd(&weights[1][lane]);
+        const __m256d w01 = _mm256_broadcast_sd(&weights[2][lane]);
+        const __m256d w11 = _mm256_broadcast_sd(&weights[3][lane]);
+        __m256d acc = _mm256_add_pd(_mm256_setzero_pd(), _mm256_mul_pd(w00, Taps(p00)));
+        acc = _mm256_add_pd(acc, _mm256_mul_pd(w10, Taps(p10)));
+        acc = _mm256_add_pd(acc, _mm256_mul_pd(w01, Taps(p01)));
+        acc = _mm256_add_pd(acc, _mm256_mul_pd(w11, Taps(p11)));
         // RoundUp8 per lane: not above 0 gives 0, 255 and above 255, else floor(v + 0.5).
         __m256d v = _mm256_floor_pd(_mm256_add_pd(acc, half));
         v = _mm256_blendv_pd(v, top, _mm256_cmp_pd(acc, top, _CMP_GE_OQ));
