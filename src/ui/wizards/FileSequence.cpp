@@ -39,6 +39,7 @@ int RoundHalfUp(double v) {
 }
 
 constexpr int kRectangleClass = 11;
+constexpr double kLongestTypedMs = 24.0 * 3600 * 1000;
 
 } // namespace
 
@@ -285,7 +286,7 @@ int RebuildNewStyle(CObjectsContainer& c, const Frames& frames, NewRebuild& stat
     int removedTail = -1;
     if (state.tailId >= 0) {
         for (CBaseObject* o : std::vector<CBaseObject*>(top.GetObjects()))
-            if (o->GetObjectId() == state.tailId && o->IsClassId(kRectangleClass)) {
+            if (o->GetObjectId() == state.tailId && o->GetCreationSource() == 1) {
                 c.Remove(o);
                 removedTail = state.tailId;
             }
@@ -461,11 +462,13 @@ int DurationFromText(const std::string& text, bool timeMode, double rate) {
         ms = ParseTimeString(MakeTimeCodeFormatForRate(rate), text, false);
     } else {
         char* end = nullptr;
-        const long long v = std::strtoll(text.c_str(), &end, 10);
+        ms = std::strtod(text.c_str(), &end);
         if (end == text.c_str())
             return 0;
-        ms = double(v);
     }
+    // Longer than a day cannot be meant (and would overflow the frame arithmetic).
+    if (!std::isfinite(ms) || ms > kLongestTypedMs)
+        return 0;
     const int a = MsToFrames(ms, rate);
     return a < 1 ? 0 : a;
 }
@@ -481,13 +484,9 @@ std::vector<Piece> SplitPieces(int a, bool reverse, double speed, double c0,
                                  [&](double m) { return !std::isfinite(m) || m <= c0 || m >= endMs; }),
                   markers.end());
     std::sort(markers.begin(), markers.end());
+    // Ascending also when played backwards: the pieces follow the source, and only their places
+    // on the timeline are mirrored.
     std::vector<double> positions = markers;
-    // Played backwards the last marker comes first; its distance is counted from the end.
-    if (reverse) {
-        std::reverse(positions.begin(), positions.end());
-        for (double& m : positions)
-            m = endMs - m + c0;
-    }
     positions.push_back(endMs);
     std::int64_t t = 0;
     for (double m : positions) {
@@ -501,9 +500,8 @@ std::vector<Piece> SplitPieces(int a, bool reverse, double speed, double c0,
             Piece p;
             p.start = int(reverse ? a - e : t);
             p.length = int(e - t);
-            const std::int64_t from = reverse ? a - e : t, to = reverse ? a - t : e;
-            p.cutStart = double(from) * 1000.0 / rate * speed + c0;
-            p.cutEnd = double(to) * 1000.0 / rate * speed + c0;
+            p.cutStart = double(t) * 1000.0 / rate * speed + c0;
+            p.cutEnd = double(e) * 1000.0 / rate * speed + c0;
             for (double mk : markers)
                 if (mk >= p.cutStart && mk < p.cutEnd)
                     p.markers.push_back(mk - p.cutStart);

@@ -109,7 +109,8 @@ std::vector<int> RandomCandidates(std::size_t targets, std::size_t n, std::uint3
 int RandomPoolIndex(std::mt19937& random, int count);
 
 // ---- editing
-// Frames of a length typed in: ceiling of ms × rate / 1000; below 1 → 0 (refused).
+// Frames of a length typed in: ceiling of ms × rate / 1000; below 1 frame or above a day → 0
+// (refused).
 int DurationFromText(const std::string& text, bool timeMode, double rate);
 // The splits of a video by its markers: (start, length, cut start ms, cut end ms) per piece.
 struct Piece {
