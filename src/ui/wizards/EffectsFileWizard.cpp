@@ -20,12 +20,12 @@ wk::DialogTemplate MakeEffectsTemplate() {
     using namespace dlg;
     wk::DialogTemplate t;
     t.caption = "Transitions";
-    t.size = SIZE{626, 140};
+    t.size = SIZE{746, 140};
     t.style = wk::WS_CHILD | wk::WS_VISIBLE;
     t.items = {
         Item(CEffectsFileWizard::kTree, wk::kTreeViewClass, RECT{0, 0, 150, 140},
              wk::WS_BORDER | wk::WS_TABSTOP),
-        Item(CEffectsFileWizard::kList, wk::kListBoxClass, RECT{155, 0, 626, 140},
+        Item(CEffectsFileWizard::kList, wk::kListBoxClass, RECT{155, 0, 746, 140},
              wk::WS_BORDER | wk::WS_VSCROLL | wk::WS_TABSTOP),
     };
     return t;

@@ -383,9 +383,12 @@ int RebuildOldStyle(CObjectsContainer& c, const Frames& frames, const Records& r
         for (CBaseObject* child : std::vector<CBaseObject*>(s->GetChildren().GetObjects()))
             if (child->GetCreationSource() == 1)
                 c.Remove(child);
-        const auto scaled = [](const ObjectRef& e, const TransitionRecord& r) {
-            const double n = r.naturalLength > 0 ? double(r.naturalLength) : 1.0;
-            return RoundHalfUp(double(e->GetDuration()) * double(r.storedLength) / n);
+        // Stored over natural length; a transition without effects keeps its own overlap.
+        const auto factor = [](const TransitionRecord& r) {
+            return r.naturalLength > 0 ? double(r.storedLength) / double(r.naturalLength) : 1.0;
+        };
+        const auto scaled = [&](const ObjectRef& e, const TransitionRecord& r) {
+            return RoundHalfUp(double(e->GetDuration()) * factor(r));
         };
         if (P)
             for (const ObjectRef& e : P->incoming) {
@@ -410,10 +413,8 @@ int RebuildOldStyle(CObjectsContainer& c, const Frames& frames, const Records& r
                 c.Add(clone.Get(), -1);
             }
             P = r->incoming.empty() ? nullptr : r;
-            const double n = r->naturalLength > 0 ? double(r->naturalLength) : 1.0;
-            b = std::clamp<std::int64_t>(
-                RoundHalfUp(double(r->overlap) * double(r->storedLength) / n), 0,
-                s->GetDuration());
+            b = std::clamp<std::int64_t>(RoundHalfUp(double(r->overlap) * factor(*r)), 0,
+                                         s->GetDuration());
         } else {
             P = nullptr;
             b = 0;

@@ -29,28 +29,28 @@ wk::DialogTemplate WizardTemplate(bool newStyle) {
     using namespace dlg;
     wk::DialogTemplate t;
     t.caption = "Files sequence wizard";
-    t.size = SIZE{640, 362};
+    t.size = SIZE{760, 362};
     t.style = wk::WS_POPUP | wk::WS_CAPTION | wk::WS_SYSMENU;
     if (newStyle) {
         t.items = {
             Label(0xFFFF, "Transition templates:", RECT{7, 7, 150, 17}),
             Item(CFileWizard::kTemplateList, wk::kListBoxClass, RECT{7, 19, 150, 330},
                  wk::WS_BORDER | wk::WS_VSCROLL | wk::WS_TABSTOP),
-            Item(CFileWizard::kTimeline, wk::kStaticClass, RECT{157, 7, 633, 330}),
+            Item(CFileWizard::kTimeline, wk::kStaticClass, RECT{157, 7, 753, 330}),
             Check(CFileWizard::kDownload, "Download templates automatically",
                   RECT{7, 340, 160, 352}),
-            Label(CFileWizard::kTotal, "Total duration: 00:00:00.00", RECT{200, 340, 440, 352},
+            Label(CFileWizard::kTotal, "Total duration: 00:00:00.00", RECT{260, 340, 500, 352},
                   wk::SS_CENTER),
         };
     } else {
         t.items = {
-            Item(kPagePlaceholder, wk::kStaticClass, RECT{7, 7, 633, 147}),
-            Item(CFileWizard::kTimeline, wk::kStaticClass, RECT{7, 152, 633, 330}),
+            Item(kPagePlaceholder, wk::kStaticClass, RECT{7, 7, 753, 147}),
+            Item(CFileWizard::kTimeline, wk::kStaticClass, RECT{7, 152, 753, 330}),
         };
     }
-    t.items.push_back(Button(wk::IDOK, "Apply settings", RECT{500, 338, 565, 352},
+    t.items.push_back(Button(wk::IDOK, "Apply settings", RECT{620, 338, 685, 352},
                              wk::BS_DEFPUSHBUTTON));
-    t.items.push_back(Button(wk::IDCANCEL, "Cancel", RECT{572, 338, 633, 352}));
+    t.items.push_back(Button(wk::IDCANCEL, "Cancel", RECT{692, 338, 753, 352}));
     return t;
 }
 
@@ -276,6 +276,8 @@ void CFileWizard::OnAutomationAnswer(const std::string& json) {
 
 void CFileWizard::OnOK() {
     CObjectsContainer* c = GetWizardContainer();
+    QC_LOG_INFO("File wizard: Apply settings with %d objects",
+                c ? int(c->GetLayersCollection()->GetObjects().size()) : -1);
     if (!c || c->GetLayersCollection()->GetObjects().empty()) {
         INT_PTR answer = 0;
         msg::CMessage(std::uint32_t(24017), msg::kOk | 0x200, 0).Show(answer, this);

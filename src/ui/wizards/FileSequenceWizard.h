@@ -9,7 +9,7 @@
 // [json]`) takes, before the wizard ends:
 //   "files": ["/path/a.png", ...]  the files to place, in place of the list the wizard was given;
 //   "duration": <ms>               how long each still image lasts (videos keep their length);
-//   "transitions": 0|1             1: "Insert effect" on every block but the last;
+//   "transitions": 0|1             1: "Insert effect" on every block;
 //   "transition": "uid"            the catalogue template it applies (newer wizard; default: the
 //                                  first transition template), or [category, scene] of the
 //                                  transitions page (older wizard; default: the page's current).

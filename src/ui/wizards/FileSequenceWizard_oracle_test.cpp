@@ -380,9 +380,10 @@ TEST_F(TransitionOracle, TheAnsweredWizardLeavesTheSequenceInItsScene) {
         got.push_back(std::to_string(o->GetStartTime()) + "+" + std::to_string(o->GetDuration()) +
                       " " + std::to_string(o->GetLeftMix()) + "/" + std::to_string(o->GetRightMix()));
     std::sort(got.begin(), got.end());
-    // 100-frame pictures with 25-frame transitions, then the closing rectangle.
-    EXPECT_EQ(got, (std::vector<std::string>{"0+100 0/25", "150+100 25/0", "75+100 25/25"}));
-    EXPECT_EQ(w.GetWizardScene()->GetDuration(), 250);
+    // 100-frame pictures with 25-frame transitions on every block, then the closing rectangle.
+    EXPECT_EQ(got, (std::vector<std::string>{"0+100 0/25", "150+100 25/25", "225+26 25/0",
+                                             "75+100 25/25"}));
+    EXPECT_EQ(w.GetWizardScene()->GetDuration(), 251);
     wk::ModalAnswers::Get().Clear();
 }
 

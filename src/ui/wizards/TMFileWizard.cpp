@@ -52,7 +52,7 @@ wk::DialogTemplate MakeTimelineTemplate() {
     using namespace dlg;
     wk::DialogTemplate t;
     t.caption = "Frame line";
-    t.size = SIZE{476, 323};
+    t.size = SIZE{596, 323};
     t.style = wk::WS_CHILD | wk::WS_VISIBLE;
     using W = CTMFileWizard;
     const std::vector<std::vector<Tool>> rows = {
@@ -88,7 +88,7 @@ wk::DialogTemplate MakeTimelineTemplate() {
             t.items.push_back(Button(W::kCutting, "Cutting and splitting", RECT{x, y, x + 80, y + 13}));
         y += 15;
     }
-    t.items.push_back(Item(W::kPlaceholder, wk::kStaticClass, RECT{0, y + 2, 476, 323}));
+    t.items.push_back(Item(W::kPlaceholder, wk::kStaticClass, RECT{0, y + 2, 596, 323}));
     return t;
 }
 
@@ -341,7 +341,9 @@ void CTMFileWizard::AddFiles(const std::vector<std::string>& paths, CBaseObject*
     dlg::Busy busy(m_bBusy);
     UpdateCommands();
     std::unique_ptr<IWizardProgress> bar;
-    if (paths.size() >= 2)
+    // An automation answer adds without the window (its pumping would serve the next requests
+    // while the answer is still being taken).
+    if (paths.size() >= 2 && (!quiet || progress))
         bar = progress ? progress() : std::make_unique<CProgressPort>(GetParent());
     const std::size_t count = paths.size();
     for (std::size_t k = 0; k < count; ++k) {
@@ -962,11 +964,8 @@ void CTMFileWizard::SetItemTransition(CBaseObject* f, bool useRandom, bool rebui
 
 void CTMFileWizard::InsertEffect(bool allBlocks, const std::vector<WizardTransition>* given) {
     std::vector<CBaseObject*> blocks = SelectedBlocks();
-    if (allBlocks) {
+    if (allBlocks)
         blocks = m_FrameLine.m_Items;
-        if (!blocks.empty())
-            blocks.pop_back();
-    }
     if (blocks.empty())
         return;
     if (!m_NewStyle) {

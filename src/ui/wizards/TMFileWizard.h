@@ -97,7 +97,7 @@ public:
     // ---- transitions
     void SetItemTransition(CBaseObject* frame, bool random, bool rebuild,
                            const WizardTransition* t);
-    // "Insert effect" on the selected blocks (all frames but the last when all is set).
+    // "Insert effect" on the selected blocks (on every block when allBlocks is set).
     void InsertEffect(bool allBlocks = false, const std::vector<WizardTransition>* given = nullptr);
     void RemoveEffects(bool all);
     void RandomTransitions(bool all);
