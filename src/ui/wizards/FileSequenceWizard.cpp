@@ -276,8 +276,11 @@ void CFileWizard::OnAutomationAnswer(const std::string& json) {
 
 void CFileWizard::OnOK() {
     CObjectsContainer* c = GetWizardContainer();
-    QC_LOG_INFO("File wizard: Apply settings with %d objects",
-                c ? int(c->GetLayersCollection()->GetObjects().size()) : -1);
+    if (m_Timeline && m_Timeline->IsBusy()) {
+        Close(wk::IDOK);
+        return;
+    }
+    m_bCloseDeferred = false;
     if (!c || c->GetLayersCollection()->GetObjects().empty()) {
         INT_PTR answer = 0;
         msg::CMessage(std::uint32_t(24017), msg::kOk | 0x200, 0).Show(answer, this);
@@ -294,8 +297,11 @@ void CFileWizard::Close(int result) {
     // An add in progress ends first (its progress dialog pumps this window's messages).
     if (m_Timeline && m_Timeline->IsBusy()) {
         QC_LOG_INFO("File wizard: closing waits for the files being added");
+        m_bCloseDeferred = true;
+        m_nDeferredResult = result;
         return;
     }
+    m_bCloseDeferred = false;
     if (m_bNewStyle && m_hWnd) {
         settings::AppParams& params = settings::GetAppParams();
         const int download = dlg::IsChecked(*this, kDownload) ? 1 : 0;
@@ -305,6 +311,16 @@ void CFileWizard::Close(int result) {
         }
     }
     EndDialog(result);
+}
+
+void CFileWizard::RunDeferredClose() {
+    if (!m_bCloseDeferred || !m_hWnd)
+        return;
+    const int result = m_nDeferredResult;
+    if (result == wk::IDOK)
+        OnOK();
+    else
+        Close(result);
 }
 
 // ---- newer wizard

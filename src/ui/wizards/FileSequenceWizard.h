@@ -60,6 +60,8 @@ public:
     }
     bool GetDownloadIfNeeded() const;
     std::function<bool(const std::vector<WizardTransition>& missing)> fetchTemplates;
+    // Closes with the result asked for while files were being added (nothing when none was).
+    void RunDeferredClose();
     // The transition of a template (loaded once per file; null when it does not open).
     TransitionRef LoadTransition(const WizardTransition& t);
 

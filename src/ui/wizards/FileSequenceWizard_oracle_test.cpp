@@ -104,7 +104,8 @@ protected:
         w.m_pProject = source.Get();
         h.OnModal<W>([&](W& shown) {
             body(shown);
-            wk::user::Click(shown.GetDlgItemHwnd(UINT(result)));
+            if (!shown.IsModalDone())
+                wk::user::Click(shown.GetDlgItemHwnd(UINT(result)));
         });
         return int(w.DoModal());
     }
@@ -287,6 +288,13 @@ TEST_F(WizardOracle, PropertiesReplaceTheFrameByTheEditedCopy) {
         EXPECT_EQ(t.RecordOf(n)->identifier, "cross");
         EXPECT_EQ(d.GetWizardContainer()->GetLayersCollection()->GetObjects().size(), 2u);
         EXPECT_EQ(t.GetFrameLine().m_SelectedFrames, (CFrameLine::Items{n}));
+        // Moved to the beginning, the frame leaves its transition at the second place.
+        t.RunCommand(CTMFileWizard::kToBegin);
+        EXPECT_EQ(t.Items()[0], n);
+        EXPECT_EQ(t.RecordOf(n), nullptr);
+        ASSERT_NE(t.RecordOf(t.Items()[1]), nullptr);
+        EXPECT_EQ(t.Items()[1]->GetEffectUID(), "cross");
+        EXPECT_EQ(n->GetEffectUID(), "");
     });
 }
 
@@ -433,6 +441,45 @@ TEST_F(WizardOracle, TheTransitionsPageRemembersItsChoice) {
     page.ShowCategory(1);
     EXPECT_EQ(page.GetTransition(), 2); // each category keeps its own choice
     page.DestroyWindow();
+}
+
+} // namespace
+} // namespace qc::ui
+
+namespace qc::ui {
+namespace {
+
+// While files are added the progress window pumps messages: a close asked for then (here from
+// its first step) waits until the add has ended, and the file commands are off meanwhile.
+class ClosingProgress : public IWizardProgress {
+public:
+    ClosingProgress(CFileWizard& wizard, std::vector<std::string>& log) : w(wizard), log(log) {}
+    void SetPos(int percent) override {
+        CTMFileWizard& t = *w.GetTimelineWizard();
+        log.push_back(std::to_string(percent) + (w.IsModalDone() ? " closed" : " open") +
+                      (t.IsCommandEnabled(CTMFileWizard::kAddFiles) ? " add" : ""));
+        if (percent < 100)
+            w.OnCancel();
+    }
+    bool IsCancelled() override { return false; }
+    CFileWizard& w;
+    std::vector<std::string>& log;
+};
+
+TEST_F(WizardOracle, ClosingWaitsForTheFilesBeingAdded) {
+    CFileWizardNew w;
+    std::vector<std::string> log;
+    std::size_t frames = 0;
+    const int result = Run<CFileWizardNew>(w, [&](CFileWizardNew& d) {
+        CTMFileWizard& t = *d.GetTimelineWizard();
+        t.progress = [&] { return std::make_unique<ClosingProgress>(d, log); };
+        t.AddFiles(pictures, nullptr, true);
+        frames = t.Items().size();
+        EXPECT_TRUE(d.IsModalDone());
+    });
+    EXPECT_EQ(log, (std::vector<std::string>{"33 open", "66 open", "100 open"}));
+    EXPECT_EQ(frames, 3u);
+    EXPECT_EQ(result, wk::IDCANCEL);
 }
 
 } // namespace

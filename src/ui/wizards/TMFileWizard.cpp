@@ -20,6 +20,7 @@
 #include "platform/window/core/CommonDialogs.h"
 #include "platform/window/core/Controls.h"
 #include "platform/window/core/DpiScale.h"
+#include "platform/window/core/Menu.h"
 #include "settings/params/AppParams.h"
 #include "ui/controls/PopupHandler.h"
 #include "ui/dialogs/DialogKit.h"
@@ -255,7 +256,7 @@ void CTMFileWizard::AddInitialFiles(bool quiet) {
 }
 
 bool CTMFileWizard::AddFile(const std::string& path, bool last, CBaseObject* insertBefore,
-                            bool quiet) {
+                            bool quiet, bool rebuild) {
     project::CProject* project = m_Owner ? m_Owner->GetWizardProject() : nullptr;
     CObjectsContainer* c = m_Owner ? m_Owner->GetWizardContainer() : nullptr;
     CResourceLibrary* store =
@@ -329,7 +330,8 @@ bool CTMFileWizard::AddFile(const std::string& path, bool last, CBaseObject* ins
         items.erase(std::find(items.begin(), items.end(), object.Get()));
         return false;
     }
-    Rebuild();
+    if (rebuild)
+        Rebuild();
     return true;
 }
 
@@ -338,7 +340,7 @@ void CTMFileWizard::AddFiles(const std::vector<std::string>& paths, CBaseObject*
     if (m_bBusy || paths.empty())
         return;
     // The file commands wait, and the owner's close is deferred, until the add ends.
-    dlg::Busy busy(m_bBusy);
+    m_bBusy = true;
     UpdateCommands();
     std::unique_ptr<IWizardProgress> bar;
     // An automation answer adds without the window (its pumping would serve the next requests
@@ -346,9 +348,11 @@ void CTMFileWizard::AddFiles(const std::vector<std::string>& paths, CBaseObject*
     if (paths.size() >= 2 && (!quiet || progress))
         bar = progress ? progress() : std::make_unique<CProgressPort>(GetParent());
     const std::size_t count = paths.size();
+    // One rebuild at the end: a rebuild walks every frame, so thousands of files would take
+    // quadratic time with one per file.
     for (std::size_t k = 0; k < count; ++k) {
         // An insertion point that left the strip makes AddFile append.
-        const bool ok = AddFile(paths[k], k + 1 == count, insertBefore, quiet);
+        const bool ok = AddFile(paths[k], k + 1 == count, insertBefore, quiet, false);
         if (bar)
             bar->SetPos(int((k + 1) * 100 / count));
         if (!ok && stopAtFailure)
@@ -357,8 +361,11 @@ void CTMFileWizard::AddFiles(const std::vector<std::string>& paths, CBaseObject*
             break;
     }
     bar.reset();
-    if (m_FrameLine.IsWindow())
-        m_FrameLine.Invalidate();
+    m_bBusy = false;
+    Rebuild();
+    // A close asked for while the files were added happens now.
+    if (m_Owner)
+        m_Owner->RunDeferredClose();
 }
 
 // ---- commands
@@ -529,13 +536,7 @@ void CTMFileWizard::RunCommand(UINT id) {
             break;
         editor::IMediaEditAccess* media = editor::MediaEditOf(p);
         if (media && !media->SplitMarkers().empty()) {
-            const bool yes = ask ? ask(24011, {}) : [&] {
-                INT_PTR answer = 0;
-                msg::CMessage(std::uint32_t(24011), msg::kYes | msg::kNo | 0x100, 0)
-                    .Show(answer, this);
-                return answer == msg::kAnswerYes;
-            }();
-            if (yes) {
+            if (Confirm(24011)) {
                 SplitByMarkers(p);
                 line.ClearSelection();
             }
@@ -553,6 +554,34 @@ void CTMFileWizard::RunCommand(UINT id) {
     if (line.IsWindow())
         line.Invalidate();
     UpdateCommands();
+}
+
+void CTMFileWizard::ShowMenu(bool blocks) {
+    static const std::vector<std::pair<UINT, const char*>> frames = {
+        {kAddFiles, "Add files..."}, {kInsertFiles, "Insert files"}, {kRemoveFile, "Remove file"},
+        {kRemoveAll, "Remove all files"}, {0, nullptr}, {kToBegin, "To begin"},
+        {kToForward, "To forward"}, {kToBackward, "To backward"}, {kToEnd, "To end"},
+        {0, nullptr}, {kRotateRight, "Rotate 90 degrees"}, {kRotateLeft, "Rotate -90 degrees"},
+        {kCrop, "Crop borders"}, {kCutting, "Cutting and splitting"},
+        {kProperties, "Properties..."}};
+    static const std::vector<std::pair<UINT, const char*>> effects = {
+        {kInsertEffect, "Insert effect"}, {kRemoveEffect, "Remove effect"},
+        {kRemoveAllEffects, "Remove all effects"}, {0, nullptr},
+        {kRandomSelected, "Random transitions"}};
+    wk::Menu menu;
+    for (const auto& [id, text] : blocks ? effects : frames) {
+        if (id == 0)
+            menu.AppendMenu(wk::MF_SEPARATOR);
+        else
+            menu.AppendMenu(wk::MF_STRING | (IsCommandEnabled(id) ? 0u : UINT(wk::MF_GRAYED)), id,
+                            text);
+    }
+    POINT pt{};
+    wk::GetCursorPos(&pt);
+    const UINT chosen = UINT(menu.TrackPopupMenu(wk::TPM_RETURNCMD | wk::TPM_NONOTIFY, pt.x, pt.y,
+                                                 this));
+    if (chosen != 0)
+        RunCommand(chosen);
 }
 
 void CTMFileWizard::AfterFrameRemoval(int index) {
@@ -597,18 +626,8 @@ void CTMFileWizard::RemoveSelected() {
 }
 
 void CTMFileWizard::RemoveAllFrames(bool confirm) {
-    if (confirm) {
-        bool yes = false;
-        if (ask) {
-            yes = ask(24014, {});
-        } else {
-            INT_PTR answer = 0;
-            msg::CMessage(std::uint32_t(24014), msg::kYes | msg::kNo | 0x100, 0).Show(answer, this);
-            yes = answer == msg::kAnswerYes;
-        }
-        if (!yes)
-            return;
-    }
+    if (confirm && !Confirm(24014))
+        return;
     CFrameLine& line = m_FrameLine;
     CObjectsContainer* c = m_Owner ? m_Owner->GetWizardContainer() : nullptr;
     const CFrameLine::Items items = line.m_Items;
@@ -628,10 +647,16 @@ void CTMFileWizard::RemoveAllFrames(bool confirm) {
     Rebuild();
 }
 
-void CTMFileWizard::MoveSelected(sequence::Move how) {
+bool CTMFileWizard::Confirm(UINT id) {
+    if (ask)
+        return ask(id, {});
+    INT_PTR answer = 0;
+    msg::CMessage(std::uint32_t(id), msg::kYes | msg::kNo | 0x100, 0).Show(answer, this);
+    return answer == msg::kAnswerYes;
+}
+
+void CTMFileWizard::Reorder(const std::function<void()>& change) {
     CFrameLine& line = m_FrameLine;
-    if (line.m_SelectedFrames.empty())
-        return;
     // The older wizard's transitions stay with the positions, not with the files.
     std::vector<std::unique_ptr<sequence::TransitionRecord>> byPosition;
     if (!m_NewStyle)
@@ -639,10 +664,10 @@ void CTMFileWizard::MoveSelected(sequence::Move how) {
             auto it = m_Records.find(f);
             byPosition.push_back(it != m_Records.end() ? std::move(it->second) : nullptr);
         }
-    sequence::MoveFrames(line.m_Items, line.m_SelectedFrames, how);
+    change();
     if (!m_NewStyle) {
         m_Records.clear();
-        for (std::size_t i = 0; i < line.m_Items.size(); ++i) {
+        for (std::size_t i = 0; i < line.m_Items.size() && i < byPosition.size(); ++i) {
             CBaseObject* f = line.m_Items[i];
             if (byPosition[i]) {
                 sequence::SetEffectFields(f, byPosition[i]->identifier, byPosition[i]->storedLength);
@@ -655,29 +680,18 @@ void CTMFileWizard::MoveSelected(sequence::Move how) {
     Rebuild();
 }
 
+void CTMFileWizard::MoveSelected(sequence::Move how) {
+    CFrameLine& line = m_FrameLine;
+    if (line.m_SelectedFrames.empty())
+        return;
+    Reorder([&] { sequence::MoveFrames(line.m_Items, line.m_SelectedFrames, how); });
+}
+
 void CTMFileWizard::OnMoveFrames(CBaseObject* target) {
     CFrameLine& line = m_FrameLine;
     if (line.m_SelectedFrames.empty() || !target)
         return;
-    std::vector<std::unique_ptr<sequence::TransitionRecord>> byPosition;
-    if (!m_NewStyle)
-        for (CBaseObject* f : line.m_Items) {
-            auto it = m_Records.find(f);
-            byPosition.push_back(it != m_Records.end() ? std::move(it->second) : nullptr);
-        }
-    sequence::DragFrames(line.m_Items, line.m_SelectedFrames, Focused(), target);
-    if (!m_NewStyle) {
-        m_Records.clear();
-        for (std::size_t i = 0; i < line.m_Items.size(); ++i)
-            if (byPosition[i]) {
-                sequence::SetEffectFields(line.m_Items[i], byPosition[i]->identifier,
-                                          byPosition[i]->storedLength);
-                m_Records[line.m_Items[i]] = std::move(byPosition[i]);
-            } else {
-                sequence::SetEffectFields(line.m_Items[i], {}, -1);
-            }
-    }
-    Rebuild();
+    Reorder([&] { sequence::DragFrames(line.m_Items, line.m_SelectedFrames, Focused(), target); });
 }
 
 void CTMFileWizard::OnRemoveFrame() {
@@ -992,6 +1006,9 @@ void CTMFileWizard::InsertEffect(bool allBlocks, const std::vector<WizardTransit
                              m_Owner->fetchTemplates(missing) &&
                              std::all_of(missing.begin(), missing.end(),
                                          [](const WizardTransition& t) { return t.Present(); });
+        // Downloaded templates: the editor's templates pane reloads its list afterwards.
+        if (fetched)
+            m_Owner->m_bTemplatesChanged = true;
         if (!fetched) {
             const std::string text = dlg::Key("Multicam.Error1");
             ShowPopupMessage("", text.c_str(), 3000);
@@ -1006,18 +1023,8 @@ void CTMFileWizard::InsertEffect(bool allBlocks, const std::vector<WizardTransit
 
 void CTMFileWizard::RemoveEffects(bool all) {
     std::vector<CBaseObject*> blocks = all ? m_FrameLine.m_Items : SelectedBlocks();
-    if (all) {
-        bool yes = false;
-        if (ask) {
-            yes = ask(24015, {});
-        } else {
-            INT_PTR answer = 0;
-            msg::CMessage(std::uint32_t(24015), msg::kYes | msg::kNo | 0x100, 0).Show(answer, this);
-            yes = answer == msg::kAnswerYes;
-        }
-        if (!yes)
-            return;
-    }
+    if (all && !Confirm(24015))
+        return;
     for (CBaseObject* b : blocks) {
         if (m_NewStyle) {
             sequence::ClearMix(b);
@@ -1062,6 +1069,8 @@ void CTMFileWizard::RandomTransitions(bool all) {
                 chosen.push_back(candidates[std::size_t(i)]);
         const bool fetched = chosen.empty() || (m_Owner->fetchTemplates &&
                                                 m_Owner->fetchTemplates(chosen));
+        if (fetched && !chosen.empty())
+            m_Owner->m_bTemplatesChanged = true;
         if (!fetched) {
             // Pairs whose file did not arrive probe forward for a candidate that is there.
             const std::size_t n = candidates.size();

@@ -69,7 +69,8 @@ public:
 
     // Adds one file as a frame before insertBefore (appended when null or not in the strip);
     // false when adding should stop. Messages are asked only when quiet is false.
-    bool AddFile(const std::string& path, bool last, CBaseObject* insertBefore, bool quiet = false);
+    bool AddFile(const std::string& path, bool last, CBaseObject* insertBefore, bool quiet = false,
+                 bool rebuild = true);
     // Adds the files (the initial ones, a drop or the file dialog's): progress from two files on.
     void AddFiles(const std::vector<std::string>& paths, CBaseObject* insertBefore,
                   bool stopAtFailure, bool quiet = false);
@@ -115,6 +116,8 @@ public:
     void OnFrameClicked() override { UpdateCommands(); }
     void OnEffectClicked() override { UpdateCommands(); }
     void OnFrameDoubleClicked() override { RunCommand(kProperties); }
+    void OnFrameRightClicked() override { ShowMenu(false); }
+    void OnEffectRightClicked() override { ShowMenu(true); }
     void OnRemoveFrame() override;
     void OnRemoveEffect() override;
     void OnSelectAll() override { RunCommand(kSelectAll); }
@@ -154,6 +157,12 @@ protected:
     void OnSize(UINT, int cx, int cy);
 
 private:
+    // The frames' menu or the blocks' menu at the pointer: the enabled commands of each.
+    void ShowMenu(bool blocks);
+    // A Yes/No question by string id (the ask seam when set).
+    bool Confirm(UINT id);
+    // Runs an order change of the strip; the older wizard's records stay with the positions.
+    void Reorder(const std::function<void()>& change);
     void Layout(int cx, int cy);
     void AfterFrameRemoval(int index);
     CBaseObject* Focused() const { return m_FrameLine.GetLastSelectedFrame(); }
