@@ -484,3 +484,27 @@ TEST_F(WizardOracle, ClosingWaitsForTheFilesBeingAdded) {
 
 } // namespace
 } // namespace qc::ui
+
+namespace qc::ui {
+namespace {
+
+// Ten thousand dropped paths (one picture, and names that vanished before the add) make one
+// frame per existing path, end to end.
+TEST_F(WizardOracle, TenThousandDroppedFiles) {
+    CFileWizardNew w;
+    Run<CFileWizardNew>(w, [&](CFileWizardNew& d) {
+        CTMFileWizard& t = *d.GetTimelineWizard();
+        std::vector<int> progress;
+        t.progress = [&] { return std::make_unique<Progress>(progress); };
+        std::vector<std::string> dropped;
+        for (int i = 0; i < 10000; ++i)
+            dropped.push_back(i % 2 == 0 ? pictures[0] : Media("gone.png"));
+        t.OnFilesDropped(dropped);
+        ASSERT_EQ(t.Items().size(), 5000u);
+        EXPECT_EQ(t.Items().back()->GetStartTime(), 4999 * 125);
+        EXPECT_EQ(progress.back(), 100);
+    });
+}
+
+} // namespace
+} // namespace qc::ui
