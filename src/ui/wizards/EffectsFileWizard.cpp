@@ -19,7 +19,7 @@ namespace fs = std::filesystem;
 wk::DialogTemplate MakeEffectsTemplate() {
     using namespace dlg;
     wk::DialogTemplate t;
-    t.caption = "Transitions";
+    t.caption = Key("FileWizard.TransitionsPage", "Transitions");
     t.size = SIZE{746, 140};
     t.style = wk::WS_CHILD | wk::WS_VISIBLE;
     t.items = {
@@ -44,8 +44,9 @@ std::vector<project::ProjectRef> g_Fallback;
 
 std::string UserTransitionsFolder() {
     settings::CAppSettings* app = settings::GetAppSettingsPointer();
-    return app && !app->GetUserTemplateFolder().empty() ? app->GetUserTemplateFolder() + "Transitions/"
-                                                        : std::string();
+    return app && !app->GetUserTemplateFolder().empty()
+               ? app->GetUserTemplateFolder() + "Transitions/"
+               : std::string();
 }
 
 std::vector<project::ProjectRef>& TransitionTemplateProjects(bool reload) {

@@ -57,9 +57,11 @@ int MsToFrames(double ms, double rate) {
 
 const std::string& ImageFilterText() {
     static const std::string text =
-        "All Image Files|*.bmp;*.dib;*.jpg;*.jpeg;*.jpe;*.jfi;*.jfif;*.gif;*.png;*.ico;*.cur;*.tiff;"
+        "All Image "
+        "Files|*.bmp;*.dib;*.jpg;*.jpeg;*.jpe;*.jfi;*.jfif;*.gif;*.png;*.ico;*.cur;*.tiff;"
         "*.tif;*.tga;*.pcx;*.wbm;*.wmf;*.emf;*.jp2;*.j2k;*.jpc;*.j2c;*.pgx;*.ras;*.pnm;*.pgm;*.ppm;"
-        "*.jbg;*.ska;*.psd;*.svg;*.webp;*.heic;*.heif*.dng;*.crw;*.cr2;*.cr3;*.raf;*.nef;*.nrw;*.orf;"
+        "*.jbg;*.ska;*.psd;*.svg;*.webp;*.heic;*.heif*.dng;*.crw;*.cr2;*.cr3;*.raf;*.nef;*.nrw;*."
+        "orf;"
         "*.raw;*.rw2;*.arw;*.srf;*.sr2;*.dcr;*.kdc;*.raw;*.rwl;*.dng;*.3fr;*.mrw;*.ari;*.dpx;*.bay;"
         "*.erf;*.srw;*.mef;*.ptx;*.pef;*.r3d;*.x3f|"
         "Bitmap files (*.bmp;*.dib)|*.bmp;*.dib|"
@@ -70,7 +72,8 @@ const std::string& ImageFilterText() {
         "JPEG 2000 files (*.jp2;*.j2k;*.jpc;*.j2c;*.pgx)|*.jp2;*.j2k;*.jpc;*.j2c;*.pgx|"
         "Sun raster files (*.ras)|*.ras|PNM files (*.pnm;*.pgm;*.ppm)|*.pnm;*.pgm;*.ppm|"
         "JBIG files (*.jbg)|*.jbg|SKA files (*.ska)|*.ska|Photoshop files (*.psd)|*.psd|"
-        "SVG files (*.svg)|*.svg|WebP files (*.webp)|*.webp|HEIF files (*.heic;*.heif)|*.heic;*.heif|"
+        "SVG files (*.svg)|*.svg|WebP files (*.webp)|*.webp|HEIF files "
+        "(*.heic;*.heif)|*.heic;*.heif|"
         "RAW files |*.crw;*.cr2;*.cr3;*.raf;*.nef;*.nrw;*.orf;*.raw;*.rw2;*.arw;*.srf;*.sr2;*.dcr;"
         "*.kdc;*.rwl;*.dng;*.3fr;*.mrw;*.ari;*.dpx;*.bay;*.erf;*.srw;*.mef;*.ptx;*.pef;*.r3d;*.x3f|"
         "All Files (*.*)|*.*||";
@@ -79,7 +82,8 @@ const std::string& ImageFilterText() {
 
 const std::string& VideoAndImageFilterText() {
     static const std::string video =
-        "*.avi;*.divx;*.xvid;*.div;*.ifo;*.vob;*.vro;*.mpg;*.mpeg;*.mp2;*.mpe;*.mvv;*.m2v;*.dat;*.wmv;"
+        "*.avi;*.divx;*.xvid;*.div;*.ifo;*.vob;*.vro;*.mpg;*.mpeg;*.mp2;*.mpe;*.mvv;*.m2v;*.dat;*."
+        "wmv;"
         "*.asf;*.dvr-ms;*.ms-dvr;*.rv;*.rm;*.rmvb;*.ram;*.mov;*.qt;*.m4v;*.mp4;*.3gp2;*.3gpp;*.3gp;"
         "*.3g2;*.gvi;*.mkv;*.flv;*.f4v;*.f4p;*.ogg;*.ogm;*.ogv;*.amv;*.mtv;*.swf;*.dv;*.gif;*.mts;"
         "*.m2ts;*.m2t;*.mod;*.tod;*.ts;*.tp;*.264;*.webm;*.braw;*.mxf";
@@ -237,9 +241,8 @@ void SetEffectFields(CBaseObject* frame, const std::string& uid, int duration) {
         frame->SetTemplateIds(frame->GetFilterUID(), frame->GetStyleUID(), uid, duration);
 }
 
-std::unique_ptr<TransitionRecord> BuildTransitionRecord(CBaseObject* frame,
-                                                        project::CScene& scene, double ratio,
-                                                        int defaultFrames) {
+std::unique_ptr<TransitionRecord> BuildTransitionRecord(CBaseObject* frame, project::CScene& scene,
+                                                        double ratio, int defaultFrames) {
     CObjectsContainer* c = scene.GetContainer();
     if (!c || !std::isfinite(ratio) || ratio <= 0)
         return nullptr;
@@ -254,24 +257,24 @@ std::unique_ptr<TransitionRecord> BuildTransitionRecord(CBaseObject* frame,
     CBaseObject* L = firstEarlier ? second : first;
     auto record = std::make_unique<TransitionRecord>();
     record->swapped = E == first ? 1 : 0;
-    record->overlap = RoundAway(ratio * double(std::int64_t(E->GetStartTime()) + E->GetDuration() -
-                                               L->GetStartTime()));
+    record->overlap = RoundAway(
+        ratio * double(std::int64_t(E->GetStartTime()) + E->GetDuration() - L->GetStartTime()));
     const auto copyEffects = [ratio](CBaseObject* from, std::vector<ObjectRef>& into) {
         for (CBaseObject* effect : from->GetChildren().GetObjects()) {
             ObjectRef clone = ObjectRef::Attach(effect->Clone(0));
             if (!clone)
                 continue;
-            clone->SetDurationSimple(std::max(1, Clamp32(std::int64_t(
-                                                     double(effect->GetDuration()) * ratio + 0.5))),
-                                     true);
+            clone->SetDurationSimple(
+                std::max(1, Clamp32(std::int64_t(double(effect->GetDuration()) * ratio + 0.5))),
+                true);
             into.push_back(clone);
         }
     };
     copyEffects(E, record->outgoing);
     copyEffects(L, record->incoming);
     record->identifier = scene.GetTitle();
-    record->title = scene.GetTitleTranslation().empty() ? scene.GetTitle()
-                                                        : scene.GetTitleTranslation();
+    record->title =
+        scene.GetTitleTranslation().empty() ? scene.GetTitle() : scene.GetTitleTranslation();
     record->naturalLength = GetTransitionSpan(*record);
     const int stored = EffectDuration(frame);
     record->storedLength = stored != -1 ? stored : defaultFrames;
@@ -293,8 +296,9 @@ int RebuildNewStyle(CObjectsContainer& c, const Frames& frames, NewRebuild& stat
     }
     if (top.GetObjects().size() != frames.size()) {
         state.mismatch = true;
-        QC_LOG_ERROR("File Wizard: objects container (%d) and m_FrameLine (%d) sizes are different!",
-                     int(top.GetObjects().size()), int(frames.size()));
+        QC_LOG_ERROR(
+            "File Wizard: objects container (%d) and m_FrameLine (%d) sizes are different!",
+            int(top.GetObjects().size()), int(frames.size()));
         QC_LOG_ERROR("Objects container:");
         for (CBaseObject* o : top.GetObjects())
             QC_LOG_ERROR("Class: %s, Name: %s, ID: %d", o->GetRuntimeClassName(),
@@ -327,8 +331,8 @@ int RebuildNewStyle(CObjectsContainer& c, const Frames& frames, NewRebuild& stat
             NormalizeMix(f, 0);
             if (f->GetLeftMix() != d) {
                 p->SetMix(std::nullopt, f->GetLeftMix());
-                f->SetStartTime(Clamp32(std::int64_t(p->GetStartTime()) + p->GetDuration() -
-                                        f->GetLeftMix()));
+                f->SetStartTime(
+                    Clamp32(std::int64_t(p->GetStartTime()) + p->GetDuration() - f->GetLeftMix()));
             }
         } else {
             f->SetMixTransitions(TransitionRef(), std::nullopt, std::string(), {});
@@ -481,9 +485,10 @@ std::vector<Piece> SplitPieces(int a, bool reverse, double speed, double c0,
         return out;
     const double endMs = double(a) * 1000.0 / rate * speed + c0;
     // Sorted, and only markers inside the video (others would make empty or negative pieces).
-    markers.erase(std::remove_if(markers.begin(), markers.end(),
-                                 [&](double m) { return !std::isfinite(m) || m <= c0 || m >= endMs; }),
-                  markers.end());
+    markers.erase(
+        std::remove_if(markers.begin(), markers.end(),
+                       [&](double m) { return !std::isfinite(m) || m <= c0 || m >= endMs; }),
+        markers.end());
     std::sort(markers.begin(), markers.end());
     // Ascending also when played backwards: the pieces follow the source, and only their places
     // on the timeline are mirrored.

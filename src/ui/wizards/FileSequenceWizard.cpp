@@ -28,16 +28,18 @@ constexpr UINT kPagePlaceholder = 2301;
 wk::DialogTemplate WizardTemplate(bool newStyle) {
     using namespace dlg;
     wk::DialogTemplate t;
-    t.caption = "Files sequence wizard";
+    t.caption = Key("FileWizard.Caption", "Files sequence wizard");
     t.size = SIZE{760, 362};
     t.style = wk::WS_POPUP | wk::WS_CAPTION | wk::WS_SYSMENU;
     if (newStyle) {
         t.items = {
-            Label(0xFFFF, "Transition templates:", RECT{7, 7, 150, 17}),
+            Label(0xFFFF, Key("FileWizard.TransitionTemplates", "Transition templates:"),
+                  RECT{7, 7, 150, 17}),
             Item(CFileWizard::kTemplateList, wk::kListBoxClass, RECT{7, 19, 150, 330},
                  wk::WS_BORDER | wk::WS_VSCROLL | wk::WS_TABSTOP),
             Item(CFileWizard::kTimeline, wk::kStaticClass, RECT{157, 7, 753, 330}),
-            Check(CFileWizard::kDownload, "Download templates automatically",
+            Check(CFileWizard::kDownload,
+                  Key("FileWizard.DownloadAutomatically", "Download templates automatically"),
                   RECT{7, 340, 160, 352}),
             Label(CFileWizard::kTotal, "Total duration: 00:00:00.00", RECT{260, 340, 500, 352},
                   wk::SS_CENTER),
@@ -48,9 +50,10 @@ wk::DialogTemplate WizardTemplate(bool newStyle) {
             Item(CFileWizard::kTimeline, wk::kStaticClass, RECT{7, 152, 753, 330}),
         };
     }
-    t.items.push_back(Button(wk::IDOK, "Apply settings", RECT{620, 338, 685, 352},
-                             wk::BS_DEFPUSHBUTTON));
-    t.items.push_back(Button(wk::IDCANCEL, "Cancel", RECT{692, 338, 753, 352}));
+    t.items.push_back(Button(wk::IDOK, Key("FileWizard.ApplySettings", "Apply settings"),
+                             RECT{620, 338, 685, 352}, wk::BS_DEFPUSHBUTTON));
+    t.items.push_back(
+        Button(wk::IDCANCEL, Key("FileWizard.Cancel", "Cancel"), RECT{692, 338, 753, 352}));
     return t;
 }
 
@@ -187,8 +190,8 @@ BOOL CFileWizard::OnInitDialog() {
         manager ? manager->CreateProject(false) : project::CProject::CreateNew(nullptr, false);
     if (m_WorkProject) {
         m_WorkProject->SetResolution(std::max(1, int(frame.cx)), std::max(1, int(frame.cy)));
-        const double rate = m_pProject && m_pProject->GetFrameRate() > 0 ? m_pProject->GetFrameRate()
-                                                                         : 30.0;
+        const double rate =
+            m_pProject && m_pProject->GetFrameRate() > 0 ? m_pProject->GetFrameRate() : 30.0;
         m_WorkProject->SetFrameRate(rate);
         m_WorkScene = project::CScene::CreateEmpty(m_WorkProject.Get(), 0);
     }
@@ -219,10 +222,8 @@ LRESULT CFileWizard::OnWizardMessage(WPARAM w, LPARAM) {
 void CFileWizard::ShowTotal(int total) {
     if (!m_hWnd || !m_bNewStyle)
         return;
-    const TimeCodeFormat format =
-        MakeTimeCodeFormatForRate(m_WorkProject && m_WorkProject->GetFrameRate() > 0
-                                      ? m_WorkProject->GetFrameRate()
-                                      : 30.0);
+    const TimeCodeFormat format = MakeTimeCodeFormatForRate(
+        m_WorkProject && m_WorkProject->GetFrameRate() > 0 ? m_WorkProject->GetFrameRate() : 30.0);
     SetDlgItemText(kTotal, dlg::Str(21016, "Total duration") + ": " +
                                FormatTimeCode(format, std::max(0, total), true));
 }
@@ -325,8 +326,7 @@ void CFileWizard::RunDeferredClose() {
 
 // ---- newer wizard
 
-CFileWizardNew::CFileWizardNew(wk::Wnd* parent)
-    : CFileWizard(IDD_FILE_WIZARD_NEW, true, parent) {}
+CFileWizardNew::CFileWizardNew(wk::Wnd* parent) : CFileWizard(IDD_FILE_WIZARD_NEW, true, parent) {}
 
 BOOL CFileWizardNew::OnInitDialog() {
     m_Offered = templates ? templates() : CatalogueTransitionTemplates();
@@ -344,7 +344,8 @@ std::vector<WizardTransition> CFileWizardNew::GetTransitionTemplates(bool select
     if (!selectedOnly)
         return m_Offered;
     std::vector<WizardTransition> out;
-    const auto* list = m_hWnd ? static_cast<const wk::ListBox*>(GetDlgItem(kTemplateList)) : nullptr;
+    const auto* list =
+        m_hWnd ? static_cast<const wk::ListBox*>(GetDlgItem(kTemplateList)) : nullptr;
     const int sel = list ? list->GetCurSel() : -1;
     if (sel >= 0 && sel < int(m_Offered.size()))
         out.push_back(m_Offered[std::size_t(sel)]);

@@ -59,8 +59,8 @@ protected:
         CObjectFactory::Instance().Register(
             11, [] { return static_cast<CBaseObject*>(new CDrawableObject()); });
         msg::SetTaskMessagePresenter([this](const std::string& headline, const std::string& text,
-                                            DWORD, wk::Wnd*, int,
-                                            const std::vector<std::int32_t>&, auto*) {
+                                            DWORD, wk::Wnd*, int, const std::vector<std::int32_t>&,
+                                            auto*) {
             messages.push_back(headline + "|" + text);
             return msg::kAnswerYes;
         });
@@ -112,7 +112,8 @@ protected:
     static std::vector<std::string> Times(CTMFileWizard& t) {
         std::vector<std::string> out;
         for (CBaseObject* o : t.Items())
-            out.push_back(std::to_string(o->GetStartTime()) + "+" + std::to_string(o->GetDuration()));
+            out.push_back(std::to_string(o->GetStartTime()) + "+" +
+                          std::to_string(o->GetDuration()));
         return out;
     }
     static std::string Names(CTMFileWizard& t) {
@@ -322,15 +323,18 @@ TEST_F(TransitionOracle, InsertEffectSpreadsTheCandidatesAndFetchesMissingFiles)
     CFileWizardNew w;
     w.m_Data.files = {pictures[0], pictures[1], pictures[2], pictures[0], pictures[1]};
     w.templates = [&] {
-        return std::vector<WizardTransition>{{"ta", "A", a}, {"tb", "B", b},
-                                             {"tm", "Missing", (test::TestRoot() / "m.vproj").string()}};
+        return std::vector<WizardTransition>{
+            {"ta", "A", a},
+            {"tb", "B", b},
+            {"tm", "Missing", (test::TestRoot() / "m.vproj").string()}};
     };
     Run<CFileWizardNew>(w, [&](CFileWizardNew& d) {
         CTMFileWizard& t = *d.GetTimelineWizard();
         t.AddInitialFiles(true);
         std::vector<WizardTransition> two = {d.GetTransitionTemplates(false)[0],
                                              d.GetTransitionTemplates(false)[1]};
-        t.GetFrameLine().m_SelectedEffects = {t.Items()[0], t.Items()[1], t.Items()[2], t.Items()[3]};
+        t.GetFrameLine().m_SelectedEffects = {t.Items()[0], t.Items()[1], t.Items()[2],
+                                              t.Items()[3]};
         t.InsertEffect(false, &two);
         std::string names;
         for (CBaseObject* f : t.Items())
@@ -386,7 +390,8 @@ TEST_F(TransitionOracle, TheAnsweredWizardLeavesTheSequenceInItsScene) {
     std::vector<std::string> got;
     for (CBaseObject* o : w.GetWizardContainer()->GetLayersCollection()->GetObjects())
         got.push_back(std::to_string(o->GetStartTime()) + "+" + std::to_string(o->GetDuration()) +
-                      " " + std::to_string(o->GetLeftMix()) + "/" + std::to_string(o->GetRightMix()));
+                      " " + std::to_string(o->GetLeftMix()) + "/" +
+                      std::to_string(o->GetRightMix()));
     std::sort(got.begin(), got.end());
     // 100-frame pictures with 25-frame transitions on every block, then the closing rectangle.
     EXPECT_EQ(got, (std::vector<std::string>{"0+100 0/25", "150+100 25/25", "225+26 25/0",
@@ -414,7 +419,8 @@ TEST_F(WizardOracle, TheTransitionsPageRemembersItsChoice) {
         page.categories = [] { return std::vector<project::ProjectRef>{}; };
         page.onPreview = [&](project::CScene*) { ++previews; };
         ASSERT_TRUE(page.Create(IDD_EFFECTS_FILE_WIZARD, &parent));
-        EXPECT_EQ(static_cast<wk::ListBox*>(page.GetDlgItem(CEffectsFileWizard::kList))->GetCount(), 0);
+        EXPECT_EQ(static_cast<wk::ListBox*>(page.GetDlgItem(CEffectsFileWizard::kList))->GetCount(),
+                  0);
         EXPECT_EQ(page.GetCurrentScene(), nullptr);
         EXPECT_EQ(previews, 0);
         page.DestroyWindow();

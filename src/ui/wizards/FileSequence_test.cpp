@@ -23,8 +23,8 @@ class SequenceTest : public ::testing::Test {
 protected:
     void SetUp() override {
         project::InstallSceneFactory();
-        CObjectFactory::Instance().Register(kRectangle,
-                                            [] { return static_cast<CBaseObject*>(new CDrawableObject()); });
+        CObjectFactory::Instance().Register(
+            kRectangle, [] { return static_cast<CBaseObject*>(new CDrawableObject()); });
         project->SetFrameRate(25);
         project->SetResolution(320, 240);
         scene = project::CScene::CreateEmpty(project.Get(), 0);
@@ -65,9 +65,9 @@ TEST(SequenceText, LengthsTypedInBecomeWholeFramesUp) {
         bool time;
         int frames;
     } cases[] = {
-        {"250", false, 7},  // 250 ms at 25 fps
-        {"40", false, 1},   {"41", false, 2}, {"0", false, 0}, {"-1", false, 0},
-        {"abc", false, 0},  {"1e12", false, 0}, // beyond the longest length: refused
+        {"250", false, 7}, // 250 ms at 25 fps
+        {"40", false, 1},           {"41", false, 2},   {"0", false, 0}, {"-1", false, 0},
+        {"abc", false, 0},          {"1e12", false, 0}, // beyond the longest length: refused
         {"00:00:02.000", true, 50},
     };
     for (const Case& k : cases)
@@ -84,7 +84,8 @@ TEST(SequenceText, PicturesAreTriedFirstByTheFilterText) {
                  {"/m/a.png", true}, {"/m/a.mp4", false},      {"/m/a.mkv", false}};
     for (const Case& k : cases)
         EXPECT_EQ(TriedAsImageFirst(k.path), k.image) << k.path;
-    EXPECT_NE(VideoAndImageFilterText().find("All Video and Image Files|*.avi;"), std::string::npos);
+    EXPECT_NE(VideoAndImageFilterText().find("All Video and Image Files|*.avi;"),
+              std::string::npos);
     EXPECT_TRUE(VideoAndImageFilterText().ends_with("|All Files (*.*)|*.*||"));
 }
 
@@ -101,8 +102,8 @@ TEST(SequenceOrder, MovesKeepOrderAndStopAtSelectedNeighbours) {
         Move how;
         const char* after;
     } cases[] = {
-        {{0}, Move::Forward, "abcde"},    {{1, 2}, Move::Forward, "bcade"},
-        {{0, 1}, Move::Forward, "abcde"}, {{4}, Move::Backward, "abcde"},
+        {{0}, Move::Forward, "abcde"},     {{1, 2}, Move::Forward, "bcade"},
+        {{0, 1}, Move::Forward, "abcde"},  {{4}, Move::Backward, "abcde"},
         {{2, 3}, Move::Backward, "abecd"}, {{3, 1}, Move::ToBegin, "bdace"},
         {{1, 3}, Move::ToEnd, "acebd"},
     };

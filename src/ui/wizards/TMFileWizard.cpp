@@ -45,6 +45,7 @@ bool IsImage(const CBaseObject* o) {
 
 struct Tool {
     UINT id;
+    const char* key; // of the "FileWizard" section
     const char* caption;
     int width;
 };
@@ -52,25 +53,35 @@ struct Tool {
 wk::DialogTemplate MakeTimelineTemplate() {
     using namespace dlg;
     wk::DialogTemplate t;
-    t.caption = "Frame line";
+    t.caption = Key("FileWizard.Frameline", "Frame line");
     t.size = SIZE{596, 323};
     t.style = wk::WS_CHILD | wk::WS_VISIBLE;
     using W = CTMFileWizard;
     const std::vector<std::vector<Tool>> rows = {
-        {{W::kAddFiles, "Add files...", 50}, {W::kInsertFiles, "Insert files", 46},
-         {W::kRemoveFile, "Remove file", 46}, {W::kRemoveAll, "Remove all files", 60},
-         {W::kToBegin, "To begin", 38}, {W::kToForward, "To forward", 42},
-         {W::kToBackward, "To backward", 46}, {W::kToEnd, "To end", 32},
-         {W::kSelectAll, "Select all", 40}, {W::kInvert, "Invert selection", 60}},
-        {{W::kApplyDuration, "Apply duration", 56}, {W::kRotateRight, "Rotate 90 degrees", 66},
-         {W::kRotateLeft, "Rotate -90 degrees", 68}, {W::kBackground, "Background color...", 72},
-         {W::kAutomaticColor, "Automatic Color", 60}, {W::kCrop, "Crop borders", 50},
-         {W::kProperties, "Properties...", 50}},
-        {{W::kInsertEffect, "Insert effect", 50}, {W::kRemoveEffect, "Remove effect", 52},
-         {W::kRemoveAllEffects, "Remove all effects", 68},
-         {W::kRandomSelected, "Random transitions", 70},
-         {W::kRandomAll, "Random transitions for all", 94},
-         {W::kSelectBlocks, "Select all blocks", 62}, {W::kSelectFrames, "Select all frames", 62}},
+        {{W::kAddFiles, "FileWizard.AddFiles", "Add files...", 50},
+         {W::kInsertFiles, "FileWizard.InsertFiles", "Insert files", 46},
+         {W::kRemoveFile, "FileWizard.RemoveFile", "Remove file", 46},
+         {W::kRemoveAll, "FileWizard.RemoveAllFiles", "Remove all files", 60},
+         {W::kToBegin, "FileWizard.ToBegin", "To begin", 38},
+         {W::kToForward, "FileWizard.ToForward", "To forward", 42},
+         {W::kToBackward, "FileWizard.ToBackward", "To backward", 46},
+         {W::kToEnd, "FileWizard.ToEnd", "To end", 32},
+         {W::kSelectAll, "FileWizard.SelectAll", "Select all", 40},
+         {W::kInvert, "FileWizard.InvertSelection", "Invert selection", 60}},
+        {{W::kApplyDuration, "FileWizard.ApplyDuration", "Apply duration", 56},
+         {W::kRotateRight, "FileWizard.Rotate90", "Rotate 90 degrees", 66},
+         {W::kRotateLeft, "FileWizard.RotateMinus90", "Rotate -90 degrees", 68},
+         {W::kBackground, "FileWizard.BackgroundColor", "Background color...", 72},
+         {W::kAutomaticColor, "FileWizard.AutomaticColor", "Automatic Color", 60},
+         {W::kCrop, "FileWizard.CropBorders", "Crop borders", 50},
+         {W::kProperties, "FileWizard.Properties", "Properties...", 50}},
+        {{W::kInsertEffect, "FileWizard.InsertEffect", "Insert effect", 50},
+         {W::kRemoveEffect, "FileWizard.RemoveEffect", "Remove effect", 52},
+         {W::kRemoveAllEffects, "FileWizard.RemoveAllEffects", "Remove all effects", 68},
+         {W::kRandomSelected, "FileWizard.RandomTransitions", "Random transitions", 70},
+         {W::kRandomAll, "FileWizard.RandomTransitionsAll", "Random transitions for all", 94},
+         {W::kSelectBlocks, "FileWizard.SelectAllBlocks", "Select all blocks", 62},
+         {W::kSelectFrames, "FileWizard.SelectAllFrames", "Select all frames", 62}},
     };
     int y = 2;
     for (std::size_t r = 0; r < rows.size(); ++r) {
@@ -80,13 +91,17 @@ wk::DialogTemplate MakeTimelineTemplate() {
             x += 53;
         }
         for (const Tool& tool : rows[r]) {
-            t.items.push_back(Button(tool.id, tool.caption, RECT{x, y, x + tool.width, y + 13}));
+            t.items.push_back(
+                Button(tool.id, Key(tool.key, tool.caption), RECT{x, y, x + tool.width, y + 13}));
             x += tool.width + 2;
         }
         if (r == 1)
-            t.items.push_back(Check(W::kOpacity, "Opacity", RECT{x + 2, y, x + 50, y + 13}));
+            t.items.push_back(Check(W::kOpacity, Key("FileWizard.Opacity", "Opacity"),
+                                    RECT{x + 2, y, x + 50, y + 13}));
         if (r == 2)
-            t.items.push_back(Button(W::kCutting, "Cutting and splitting", RECT{x, y, x + 80, y + 13}));
+            t.items.push_back(Button(W::kCutting,
+                                     Key("FileWizard.CuttingSplitting", "Cutting and splitting"),
+                                     RECT{x, y, x + 80, y + 13}));
         y += 15;
     }
     t.items.push_back(Item(W::kPlaceholder, wk::kStaticClass, RECT{0, y + 2, 596, 323}));
@@ -162,8 +177,8 @@ BOOL CTMFileWizard::OnInitDialog() {
             pair.counterpart = clone;
             m_FrameLine.m_Items.push_back(clone.Get());
             // The older wizard finds a sequence part's transition by its scene name.
-            if (!m_NewStyle && page && clone->GetCreationSource() == 1 &&
-                !RecordOf(clone.Get()) && !sequence::EffectUid(clone.Get()).empty())
+            if (!m_NewStyle && page && clone->GetCreationSource() == 1 && !RecordOf(clone.Get()) &&
+                !sequence::EffectUid(clone.Get()).empty())
                 for (const project::ProjectRef& p : page->GetCategories()) {
                     bool found = false;
                     for (const project::SceneRef& s : p->GetScenes()) {
@@ -171,8 +186,8 @@ BOOL CTMFileWizard::OnInitDialog() {
                         if (scene && scene->GetTitle() == sequence::EffectUid(clone.Get())) {
                             const double ratio =
                                 p->GetFrameRate() > 0 ? rate / p->GetFrameRate() : 1.0;
-                            if (auto r = sequence::BuildTransitionRecord(
-                                    clone.Get(), *scene, ratio, DefaultTransitionFrames()))
+                            if (auto r = sequence::BuildTransitionRecord(clone.Get(), *scene, ratio,
+                                                                         DefaultTransitionFrames()))
                                 m_Records[clone.Get()] = std::move(r);
                             found = true;
                             break;
@@ -191,10 +206,9 @@ BOOL CTMFileWizard::OnInitDialog() {
                     continue;
                 const MixSettings* mix = f->GetMixSettings();
                 const bool last = i + 1 == items.size();
-                const bool meets =
-                    !last && std::int64_t(f->GetStartTime()) + f->GetDuration() -
-                                     items[i + 1]->GetStartTime() ==
-                                 f->GetRightMix();
+                const bool meets = !last && std::int64_t(f->GetStartTime()) + f->GetDuration() -
+                                                    items[i + 1]->GetStartTime() ==
+                                                f->GetRightMix();
                 if (last || !meets || !mix || !mix->RightTransition)
                     f->SetMix(std::nullopt, 0),
                         f->SetMixTransitions(std::nullopt, TransitionRef(), {}, std::string());
@@ -280,8 +294,9 @@ bool CTMFileWizard::AddFile(const std::string& path, bool last, CBaseObject* ins
     }
     int length = 0;
     if (resource)
-        length = image ? sequence::MsToFrames(double(settings::GetAppParams().DefObjectDuration), rate)
-                       : sequence::MsToFrames(resource->GetDuration(), rate);
+        length =
+            image ? sequence::MsToFrames(double(settings::GetAppParams().DefObjectDuration), rate)
+                  : sequence::MsToFrames(resource->GetDuration(), rate);
     if (!resource || length < 1) {
         // A clip of no frames cannot become a frame of the strip either.
         const std::string name = fs::path(path).filename().string();
@@ -301,8 +316,8 @@ bool CTMFileWizard::AddFile(const std::string& path, bool last, CBaseObject* ins
             .ShowFormat(answer, this, name.c_str());
         return answer == msg::kAnswerYes;
     }
-    ObjectRef object = ObjectRef::Attach(CObjectFactory::Instance().Create(image ? kImageClass
-                                                                                 : kVideoClass));
+    ObjectRef object =
+        ObjectRef::Attach(CObjectFactory::Instance().Create(image ? kImageClass : kVideoClass));
     if (!object)
         return false;
     object->SetResource(0, ResourceRef(resource.Get()));
@@ -405,28 +420,39 @@ bool CTMFileWizard::IsCommandEnabled(UINT id) const {
     CBaseObject* focused = Focused();
     bool on = true;
     switch (id) {
-    case kToBegin: case kToForward: case kToBackward: case kToEnd:
-    case kRotateRight: case kRotateLeft:
+    case kToBegin:
+    case kToForward:
+    case kToBackward:
+    case kToEnd:
+    case kRotateRight:
+    case kRotateLeft:
         on = focused != nullptr;
         break;
-    case kCrop: case kProperties:
+    case kCrop:
+    case kProperties:
         on = frames.size() == 1 && (IsVideo(frames[0]) || IsImage(frames[0]));
         break;
     case kCutting:
         on = frames.size() == 1 && IsVideo(frames[0]);
         break;
-    case kSelectAll: case kInvert:
+    case kSelectAll:
+    case kInvert:
         on = !m_FrameLine.m_Items.empty();
         break;
-    case kInsertEffect: case kRemoveEffect: case kRandomSelected:
+    case kInsertEffect:
+    case kRemoveEffect:
+    case kRandomSelected:
         on = m_FrameLine.GetLastSelectedEffect() != nullptr;
         break;
-    case kDurationEdit: case kApplyDuration:
+    case kDurationEdit:
+    case kApplyDuration:
         on = std::any_of(frames.begin(), frames.end(), IsImage) ||
              std::any_of(blocks.begin(), blocks.end(),
                          [this](CBaseObject* b) { return HasTransition(b); });
         break;
-    case kBackground: case kOpacity: case kAutomaticColor:
+    case kBackground:
+    case kOpacity:
+    case kAutomaticColor:
         on = !frames.empty();
         break;
     default:
@@ -443,11 +469,15 @@ bool CTMFileWizard::IsCommandEnabled(UINT id) const {
 void CTMFileWizard::UpdateCommands() {
     if (!m_hWnd)
         return;
-    for (UINT id : {kAddFiles, kRemoveFile, kRemoveAll, kToBegin, kToForward, kToBackward, kToEnd,
-                    kInsertFiles, kCrop, kCutting, kSelectAll, kInvert, kSelectBlocks,
-                    kSelectFrames, kInsertEffect, kRemoveEffect, kRemoveAllEffects,
-                    kDurationEdit, kApplyDuration, kRandomSelected, kRandomAll, kRotateRight,
-                    kRotateLeft, kProperties, kBackground, kAutomaticColor, kOpacity})
+    for (UINT id : {kAddFiles,      kRemoveFile,       kRemoveAll,
+                    kToBegin,       kToForward,        kToBackward,
+                    kToEnd,         kInsertFiles,      kCrop,
+                    kCutting,       kSelectAll,        kInvert,
+                    kSelectBlocks,  kSelectFrames,     kInsertEffect,
+                    kRemoveEffect,  kRemoveAllEffects, kDurationEdit,
+                    kApplyDuration, kRandomSelected,   kRandomAll,
+                    kRotateRight,   kRotateLeft,       kProperties,
+                    kBackground,    kAutomaticColor,   kOpacity})
         dlg::Enable(*this, id, IsCommandEnabled(id));
     // The length edit shows the single selected frame's length or block's transition.
     const CFrameLine::Items& frames = m_FrameLine.m_SelectedFrames;
@@ -458,8 +488,9 @@ void CTMFileWizard::UpdateCommands() {
     else if (blocks.size() == 1 && frames.empty()) {
         const sequence::TransitionRecord* r = RecordOf(blocks[0]);
         const int value = m_NewStyle ? blocks[0]->GetRightMix() : r ? r->storedLength : -1;
-        SetDlgItemText(kDurationEdit, std::to_string(int(std::int64_t(value) * 1000 /
-                                                         std::max(1.0, Rate()))) + " ms");
+        SetDlgItemText(kDurationEdit,
+                       std::to_string(int(std::int64_t(value) * 1000 / std::max(1.0, Rate()))) +
+                           " ms");
     }
     dlg::SetChecked(*this, kOpacity, (m_BackgroundColor >> 24) == 255);
 }
@@ -475,10 +506,9 @@ void CTMFileWizard::RunCommand(UINT id) {
         if (chooseFiles) {
             paths = chooseFiles();
         } else {
-            COpenFileDialog dialog("", "",
-                                   wk::OFN_ALLOWMULTISELECT | wk::OFN_FILEMUSTEXIST |
-                                       wk::OFN_HIDEREADONLY,
-                                   sequence::VideoAndImageFilterText(), this);
+            COpenFileDialog dialog(
+                "", "", wk::OFN_ALLOWMULTISELECT | wk::OFN_FILEMUSTEXIST | wk::OFN_HIDEREADONLY,
+                sequence::VideoAndImageFilterText(), this);
             if (dialog.DoModal() == wk::IDOK)
                 paths = dialog.GetPathNames();
         }
@@ -491,10 +521,18 @@ void CTMFileWizard::RunCommand(UINT id) {
     case kRemoveAll:
         RemoveAllFrames(true);
         break;
-    case kToBegin: MoveSelected(sequence::Move::ToBegin); break;
-    case kToForward: MoveSelected(sequence::Move::Forward); break;
-    case kToBackward: MoveSelected(sequence::Move::Backward); break;
-    case kToEnd: MoveSelected(sequence::Move::ToEnd); break;
+    case kToBegin:
+        MoveSelected(sequence::Move::ToBegin);
+        break;
+    case kToForward:
+        MoveSelected(sequence::Move::Forward);
+        break;
+    case kToBackward:
+        MoveSelected(sequence::Move::Backward);
+        break;
+    case kToEnd:
+        MoveSelected(sequence::Move::ToEnd);
+        break;
     case kSelectAll:
         if (!line.m_SelectedEffects.empty())
             line.SelectAllEffects();
@@ -507,15 +545,23 @@ void CTMFileWizard::RunCommand(UINT id) {
         else
             line.InvertFrameSelection();
         break;
-    case kSelectBlocks: line.SelectAllEffects(); break;
-    case kSelectFrames: line.SelectAllFrames(); break;
+    case kSelectBlocks:
+        line.SelectAllEffects();
+        break;
+    case kSelectFrames:
+        line.SelectAllFrames();
+        break;
     case kApplyDuration: {
         ApplyDuration(GetDlgItemText(kDurationEdit),
                       GetDlgItemText(kDurationEdit).find(':') != std::string::npos);
         break;
     }
-    case kRotateRight: Rotate(90); break;
-    case kRotateLeft: Rotate(-90); break;
+    case kRotateRight:
+        Rotate(90);
+        break;
+    case kRotateLeft:
+        Rotate(-90);
+        break;
     case kBackground: {
         wk::ColorDialog dialog(m_BackgroundColor & 0xFFFFFF, 0, this);
         if (dialog.DoModal() == wk::IDOK && !line.m_SelectedFrames.empty()) {
@@ -526,10 +572,18 @@ void CTMFileWizard::RunCommand(UINT id) {
         }
         break;
     }
-    case kAutomaticColor: AutomaticColor(); break;
-    case kOpacity: SetOpacity(dlg::IsChecked(*this, kOpacity)); break;
-    case kCrop: EditFocused(true); break;
-    case kProperties: EditFocused(false); break;
+    case kAutomaticColor:
+        AutomaticColor();
+        break;
+    case kOpacity:
+        SetOpacity(dlg::IsChecked(*this, kOpacity));
+        break;
+    case kCrop:
+        EditFocused(true);
+        break;
+    case kProperties:
+        EditFocused(false);
+        break;
     case kCutting: {
         CBaseObject* p = Focused();
         if (!IsVideo(p) || !p->ShowCutAndSplitWizard(false))
@@ -544,12 +598,23 @@ void CTMFileWizard::RunCommand(UINT id) {
         Rebuild();
         break;
     }
-    case kInsertEffect: InsertEffect(); break;
-    case kRemoveEffect: RemoveEffects(false); break;
-    case kRemoveAllEffects: RemoveEffects(true); break;
-    case kRandomSelected: RandomTransitions(false); break;
-    case kRandomAll: RandomTransitions(true); break;
-    default: break;
+    case kInsertEffect:
+        InsertEffect();
+        break;
+    case kRemoveEffect:
+        RemoveEffects(false);
+        break;
+    case kRemoveAllEffects:
+        RemoveEffects(true);
+        break;
+    case kRandomSelected:
+        RandomTransitions(false);
+        break;
+    case kRandomAll:
+        RandomTransitions(true);
+        break;
+    default:
+        break;
     }
     if (line.IsWindow())
         line.Invalidate();
@@ -558,28 +623,39 @@ void CTMFileWizard::RunCommand(UINT id) {
 
 void CTMFileWizard::ShowMenu(bool blocks) {
     static const std::vector<std::pair<UINT, const char*>> frames = {
-        {kAddFiles, "Add files..."}, {kInsertFiles, "Insert files"}, {kRemoveFile, "Remove file"},
-        {kRemoveAll, "Remove all files"}, {0, nullptr}, {kToBegin, "To begin"},
-        {kToForward, "To forward"}, {kToBackward, "To backward"}, {kToEnd, "To end"},
-        {0, nullptr}, {kRotateRight, "Rotate 90 degrees"}, {kRotateLeft, "Rotate -90 degrees"},
-        {kCrop, "Crop borders"}, {kCutting, "Cutting and splitting"},
-        {kProperties, "Properties..."}};
+        {kAddFiles, "FileWizard.AddFiles"},
+        {kInsertFiles, "FileWizard.InsertFiles"},
+        {kRemoveFile, "FileWizard.RemoveFile"},
+        {kRemoveAll, "FileWizard.RemoveAllFiles"},
+        {0, nullptr},
+        {kToBegin, "FileWizard.ToBegin"},
+        {kToForward, "FileWizard.ToForward"},
+        {kToBackward, "FileWizard.ToBackward"},
+        {kToEnd, "FileWizard.ToEnd"},
+        {0, nullptr},
+        {kRotateRight, "FileWizard.Rotate90"},
+        {kRotateLeft, "FileWizard.RotateMinus90"},
+        {kCrop, "FileWizard.CropBorders"},
+        {kCutting, "FileWizard.CuttingSplitting"},
+        {kProperties, "FileWizard.Properties"}};
     static const std::vector<std::pair<UINT, const char*>> effects = {
-        {kInsertEffect, "Insert effect"}, {kRemoveEffect, "Remove effect"},
-        {kRemoveAllEffects, "Remove all effects"}, {0, nullptr},
-        {kRandomSelected, "Random transitions"}};
+        {kInsertEffect, "FileWizard.InsertEffect"},
+        {kRemoveEffect, "FileWizard.RemoveEffect"},
+        {kRemoveAllEffects, "FileWizard.RemoveAllEffects"},
+        {0, nullptr},
+        {kRandomSelected, "FileWizard.RandomTransitions"}};
     wk::Menu menu;
     for (const auto& [id, text] : blocks ? effects : frames) {
         if (id == 0)
             menu.AppendMenu(wk::MF_SEPARATOR);
         else
             menu.AppendMenu(wk::MF_STRING | (IsCommandEnabled(id) ? 0u : UINT(wk::MF_GRAYED)), id,
-                            text);
+                            dlg::Key(text));
     }
     POINT pt{};
     wk::GetCursorPos(&pt);
-    const UINT chosen = UINT(menu.TrackPopupMenu(wk::TPM_RETURNCMD | wk::TPM_NONOTIFY, pt.x, pt.y,
-                                                 this));
+    const UINT chosen =
+        UINT(menu.TrackPopupMenu(wk::TPM_RETURNCMD | wk::TPM_NONOTIFY, pt.x, pt.y, this));
     if (chosen != 0)
         RunCommand(chosen);
 }
@@ -670,7 +746,8 @@ void CTMFileWizard::Reorder(const std::function<void()>& change) {
         for (std::size_t i = 0; i < line.m_Items.size() && i < byPosition.size(); ++i) {
             CBaseObject* f = line.m_Items[i];
             if (byPosition[i]) {
-                sequence::SetEffectFields(f, byPosition[i]->identifier, byPosition[i]->storedLength);
+                sequence::SetEffectFields(f, byPosition[i]->identifier,
+                                          byPosition[i]->storedLength);
                 m_Records[f] = std::move(byPosition[i]);
             } else {
                 sequence::SetEffectFields(f, {}, -1);
@@ -965,8 +1042,8 @@ void CTMFileWizard::SetItemTransition(CBaseObject* f, bool useRandom, bool rebui
         }
         if (p && scene) {
             const double ratio = p->GetFrameRate() > 0 ? Rate() / p->GetFrameRate() : 1.0;
-            if (auto record = sequence::BuildTransitionRecord(f, *scene, ratio,
-                                                              DefaultTransitionFrames())) {
+            if (auto record =
+                    sequence::BuildTransitionRecord(f, *scene, ratio, DefaultTransitionFrames())) {
                 sequence::SetEffectFields(f, record->identifier, record->storedLength);
                 m_Records[f] = std::move(record);
             }
@@ -1067,8 +1144,8 @@ void CTMFileWizard::RandomTransitions(bool all) {
         for (int i : picks)
             if (!candidates[std::size_t(i)].Present())
                 chosen.push_back(candidates[std::size_t(i)]);
-        const bool fetched = chosen.empty() || (m_Owner->fetchTemplates &&
-                                                m_Owner->fetchTemplates(chosen));
+        const bool fetched =
+            chosen.empty() || (m_Owner->fetchTemplates && m_Owner->fetchTemplates(chosen));
         if (fetched && !chosen.empty())
             m_Owner->m_bTemplatesChanged = true;
         if (!fetched) {
