@@ -17,13 +17,14 @@
 #include "settings/catalogue/EffectTemplate.h"
 #include "settings/params/AppParams.h"
 #include "ui/dialogs/DialogKit.h"
+#include "ui/templates/TemplatesPane.h"
 #include "ui/uihelpers/ThemedWindows.h"
 
 namespace qc::ui {
 namespace {
 namespace fs = std::filesystem;
 
-constexpr UINT kPagePlaceholder = 2301;
+constexpr UINT kPagePlaceholder = 2301, kPanePlaceholder = 2302;
 
 wk::DialogTemplate WizardTemplate(bool newStyle) {
     using namespace dlg;
@@ -33,9 +34,10 @@ wk::DialogTemplate WizardTemplate(bool newStyle) {
     t.style = wk::WS_POPUP | wk::WS_CAPTION | wk::WS_SYSMENU;
     if (newStyle) {
         t.items = {
+            Item(kPanePlaceholder, wk::kStaticClass, RECT{7, 7, 150, 196}),
             Label(0xFFFF, Key("FileWizard.TransitionTemplates", "Transition templates:"),
-                  RECT{7, 7, 150, 17}),
-            Item(CFileWizard::kTemplateList, wk::kListBoxClass, RECT{7, 19, 150, 330},
+                  RECT{7, 200, 150, 210}),
+            Item(CFileWizard::kTemplateList, wk::kListBoxClass, RECT{7, 212, 150, 330},
                  wk::WS_BORDER | wk::WS_VSCROLL | wk::WS_TABSTOP),
             Item(CFileWizard::kTimeline, wk::kStaticClass, RECT{157, 7, 753, 330}),
             Check(CFileWizard::kDownload,
@@ -328,6 +330,37 @@ void CFileWizard::RunDeferredClose() {
 
 CFileWizardNew::CFileWizardNew(wk::Wnd* parent) : CFileWizard(IDD_FILE_WIZARD_NEW, true, parent) {}
 
+CFileWizardNew::~CFileWizardNew() = default;
+
+void CFileWizardNew::CreatePages() {
+    // The catalogue in the wizard's mode: a copy of the templates that fit a slideshow.
+    m_Pane = std::make_unique<CTemplatesPane>();
+    m_Pane->m_nMode = 1;
+    if (m_Pane->CreatePane(this)) {
+        TakePlace(*this, kPanePlaceholder, *m_Pane);
+        m_Pane->ShowWindow(wk::SW_SHOW);
+    }
+}
+
+std::vector<WizardTransition> CFileWizardNew::PaneTransitions() const {
+    std::vector<WizardTransition> out;
+    if (!m_Pane || !m_Pane->IsWindow())
+        return out;
+    for (const catalogue::TemplateRef& node : m_Pane->GetSelection())
+        for (const WizardTransition& t : m_Offered)
+            if (node && t.uid == node->m_NodeUid)
+                out.push_back(t);
+    return out;
+}
+
+void CFileWizardNew::Close(int result) {
+    const bool ending = !(m_Timeline && m_Timeline->IsBusy());
+    CFileWizard::Close(result);
+    // The pane's copy goes back into the shared catalogue (favourites, downloads).
+    if (ending && m_Pane && m_Pane->IsWindow())
+        m_Pane->Done();
+}
+
 BOOL CFileWizardNew::OnInitDialog() {
     m_Offered = templates ? templates() : CatalogueTransitionTemplates();
     CFileWizard::OnInitDialog();
@@ -349,7 +382,8 @@ std::vector<WizardTransition> CFileWizardNew::GetTransitionTemplates(bool select
     const int sel = list ? list->GetCurSel() : -1;
     if (sel >= 0 && sel < int(m_Offered.size()))
         out.push_back(m_Offered[std::size_t(sel)]);
-    return out;
+    // Nothing chosen in the list: the transitions selected in the templates pane.
+    return out.empty() ? PaneTransitions() : out;
 }
 
 void CFileWizardNew::ReBuildTimeLine() {

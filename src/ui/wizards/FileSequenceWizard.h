@@ -30,6 +30,8 @@
 
 namespace qc::ui {
 
+class CTemplatesPane;
+
 constexpr UINT IDD_FILE_WIZARD_NEW = 592;
 constexpr UINT IDD_FILE_WIZARD_OLD = 245;
 
@@ -80,9 +82,9 @@ protected:
     WK_DECLARE_MESSAGE_MAP()
     LRESULT OnWizardMessage(WPARAM w, LPARAM);
     void OnShowWindow(BOOL show, UINT status);
-    void Close(int result);
     void ShowTotal(int total);
     virtual void CreatePages() {}
+    virtual void Close(int result);
     std::unique_ptr<CTMFileWizard> m_Timeline;
     project::ProjectRef m_WorkProject;
     project::SceneHandle m_WorkScene;
@@ -95,6 +97,7 @@ protected:
 class CFileWizardNew : public CFileWizard {
 public:
     explicit CFileWizardNew(wk::Wnd* parent = nullptr);
+    ~CFileWizardNew() override;
     BOOL OnInitDialog() override;
     void ReBuildTimeLine() override;
     std::vector<WizardTransition> GetTransitionTemplates(bool selectedOnly) override;
@@ -103,9 +106,16 @@ public:
     int GetTailId() const { return m_Rebuild.tailId; }
     bool LastRebuildMismatched() const { return m_Rebuild.mismatch; }
 
+protected:
+    void CreatePages() override;
+    void Close(int result) override;
+
 private:
+    // The transitions among the templates selected in the pane.
+    std::vector<WizardTransition> PaneTransitions() const;
     sequence::NewRebuild m_Rebuild;
     std::vector<WizardTransition> m_Offered;
+    std::unique_ptr<CTemplatesPane> m_Pane;
 };
 
 class CFileWizardOld : public CFileWizard {
