@@ -104,6 +104,7 @@ public:
     // The offered templates (null: the catalogue's transition templates).
     std::function<std::vector<WizardTransition>()> templates;
     int GetTailId() const { return m_Rebuild.tailId; }
+    CTemplatesPane* GetTemplatesPane() const { return m_Pane.get(); }
     bool LastRebuildMismatched() const { return m_Rebuild.mismatch; }
 
 protected:

@@ -26,7 +26,10 @@
 #include "platform/window/core/Controls.h"
 #include "platform/window/core/ModalAnswers.h"
 #include "platform/window/headless/Harness.h"
+#include "settings/appsettings/AppSettings.h"
+#include "settings/catalogue/EffectTemplate.h"
 #include "settings/params/AppParams.h"
+#include "ui/templates/TemplatesPane.h"
 #include "ui/dialogs/DialogKit.h"
 #include "ui/wizards/FileSequenceWizard.h"
 
@@ -509,6 +512,66 @@ TEST_F(WizardOracle, TenThousandDroppedFiles) {
         ASSERT_EQ(t.Items().size(), 5000u);
         EXPECT_EQ(t.Items().back()->GetStartTime(), 4999 * 125);
         EXPECT_EQ(progress.back(), 100);
+    });
+}
+
+} // namespace
+} // namespace qc::ui
+
+namespace qc::ui {
+namespace {
+
+// The templates pane in the wizard's mode shows the catalogue's transition; selected there (and
+// nothing chosen in the list) it is what "Insert effect" puts on the blocks.
+class PaneOracle : public TransitionOracle {
+protected:
+    void SetUp() override {
+        TransitionOracle::SetUp();
+        appSettings = std::make_unique<settings::CAppSettings>(&adapters, params);
+        appSettings->SetUserTemplateFolder((test::TestRoot() / "ut").string() + "/");
+        settings::SetAppSettings(appSettings.get());
+    }
+    void TearDown() override {
+        settings::SetAppSettings(nullptr);
+        TransitionOracle::TearDown();
+    }
+    opengl::AdapterList adapters;
+    settings::AppParams params;
+    std::unique_ptr<settings::CAppSettings> appSettings;
+};
+
+TEST_F(PaneOracle, TheTransitionSelectedInThePaneIsInserted) {
+    const std::string a = MakeTemplate("a");
+    catalogue::TemplateRef root = catalogue::CEffectTemplate::Create();
+    catalogue::TemplateRef folder = catalogue::CEffectTemplate::Create();
+    folder->m_NodeUid = "tr";
+    folder->m_Type = 0;
+    catalogue::TemplateRef cross = catalogue::CEffectTemplate::Create();
+    cross->m_NodeUid = "tr-cross";
+    cross->m_Type = 2;
+    cross->m_Transition = true;
+    cross->m_Path = a;
+    folder->AddChild(cross);
+    root->AddChild(folder);
+    appSettings->m_TemplateCatalogue = root;
+    CFileWizardNew w;
+    w.m_Data.files = {pictures[0], pictures[1]};
+    w.templates = [&] { return std::vector<WizardTransition>{{"tr-cross", "Cross", a}}; };
+    Run<CFileWizardNew>(w, [&](CFileWizardNew& d) {
+        CTMFileWizard& t = *d.GetTimelineWizard();
+        t.AddInitialFiles(true);
+        static_cast<wk::ListBox*>(d.GetDlgItem(CFileWizard::kTemplateList))->SetCurSel(-1);
+        t.GetFrameLine().m_SelectedEffects = {t.Items()[0]};
+        t.RunCommand(CTMFileWizard::kInsertEffect);
+        EXPECT_EQ(t.Items()[0]->GetRightMix(), 0); // nothing chosen anywhere
+        CTemplatesPane* pane = d.GetTemplatesPane();
+        ASSERT_NE(pane, nullptr);
+        catalogue::TemplateRef shown = pane->FindTemplate("tr-cross");
+        ASSERT_TRUE(shown);
+        pane->SelectTemplates({shown});
+        t.RunCommand(CTMFileWizard::kInsertEffect);
+        EXPECT_EQ(t.Items()[0]->GetMixSettings()->RightName, "tr-cross");
+        EXPECT_EQ(t.Items()[0]->GetRightMix(), 25);
     });
 }
 
