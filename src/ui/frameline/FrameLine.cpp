@@ -833,6 +833,14 @@ void CFrameLine::OnKeyDown(UINT key, UINT, UINT) {
     }
 }
 
+void CFrameLine::OnDropData(wk::DataObject*, DWORD, POINT screen, DWORD* effect) {
+    POINT client = screen;
+    ScreenToClient(&client);
+    const bool taken = m_pEvents != nullptr && m_pEvents->OnDataDropped(client);
+    if (effect != nullptr)
+        *effect = taken ? wk::DROPEFFECT_COPY : wk::DROPEFFECT_NONE;
+}
+
 void CFrameLine::OnDropFiles(DropInfo& info, DWORD, DWORD* effect) {
     // Only absolute local paths are passed on; anything else is not a file of this machine.
     std::vector<std::string> files;
@@ -1047,7 +1055,8 @@ void CFrameLine::DrawStrip(gfx::Canvas& dc, const RECT& client) {
                      f.bottom + m_nCaptionOffset + ch};
             if (m_bEditable)
                 cap.right -= wk::ScaleX(18);
-            const UINT format = m_nCaptionFormat | gfx::DT_SINGLELINE | gfx::DT_VCENTER | gfx::DT_NOPREFIX;
+            const UINT format =
+                m_nCaptionFormat | gfx::DT_SINGLELINE | gfx::DT_VCENTER | gfx::DT_NOPREFIX;
             if (item->GetProject() != nullptr) {
                 RECT top = cap, bottom = cap;
                 top.bottom = bottom.top = cap.top + ch / 2;

@@ -342,15 +342,19 @@ void CFileWizardNew::CreatePages() {
     }
 }
 
-std::vector<WizardTransition> CFileWizardNew::PaneTransitions() const {
+std::vector<WizardTransition>
+CFileWizardNew::Offered(const std::vector<catalogue::TemplateRef>& nodes) const {
     std::vector<WizardTransition> out;
-    if (!m_Pane || !m_Pane->IsWindow())
-        return out;
-    for (const catalogue::TemplateRef& node : m_Pane->GetSelection())
+    for (const catalogue::TemplateRef& node : nodes)
         for (const WizardTransition& t : m_Offered)
             if (node && t.uid == node->m_NodeUid)
                 out.push_back(t);
     return out;
+}
+
+std::vector<WizardTransition> CFileWizardNew::GetDraggedTemplates() const {
+    return m_Pane && m_Pane->IsWindow() ? Offered(m_Pane->GetDraggedTemplates())
+                                        : std::vector<WizardTransition>{};
 }
 
 void CFileWizardNew::Close(int result) {
@@ -383,7 +387,9 @@ std::vector<WizardTransition> CFileWizardNew::GetTransitionTemplates(bool select
     if (sel >= 0 && sel < int(m_Offered.size()))
         out.push_back(m_Offered[std::size_t(sel)]);
     // Nothing chosen in the list: the transitions selected in the templates pane.
-    return out.empty() ? PaneTransitions() : out;
+    if (out.empty() && m_Pane && m_Pane->IsWindow())
+        out = Offered(m_Pane->GetSelection());
+    return out;
 }
 
 void CFileWizardNew::ReBuildTimeLine() {

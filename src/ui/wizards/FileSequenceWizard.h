@@ -25,6 +25,7 @@
 #include "model/project/Project.h"
 #include "model/project/Scene.h"
 #include "platform/window/core/Dialog.h"
+#include "settings/catalogue/EffectTemplate.h"
 #include "ui/wizards/EffectsFileWizard.h"
 #include "ui/wizards/TMFileWizard.h"
 
@@ -61,6 +62,8 @@ public:
         return {};
     }
     bool GetDownloadIfNeeded() const;
+    // The transition templates being dragged from the templates pane (none: no such drag).
+    virtual std::vector<WizardTransition> GetDraggedTemplates() const { return {}; }
     std::function<bool(const std::vector<WizardTransition>& missing)> fetchTemplates;
     // Closes with the result asked for while files were being added (nothing when none was).
     void RunDeferredClose();
@@ -105,6 +108,7 @@ public:
     std::function<std::vector<WizardTransition>()> templates;
     int GetTailId() const { return m_Rebuild.tailId; }
     CTemplatesPane* GetTemplatesPane() const { return m_Pane.get(); }
+    std::vector<WizardTransition> GetDraggedTemplates() const override;
     bool LastRebuildMismatched() const { return m_Rebuild.mismatch; }
 
 protected:
@@ -112,8 +116,8 @@ protected:
     void Close(int result) override;
 
 private:
-    // The transitions among the templates selected in the pane.
-    std::vector<WizardTransition> PaneTransitions() const;
+    // The offered transitions among the nodes, in their order.
+    std::vector<WizardTransition> Offered(const std::vector<catalogue::TemplateRef>& nodes) const;
     sequence::NewRebuild m_Rebuild;
     std::vector<WizardTransition> m_Offered;
     std::unique_ptr<CTemplatesPane> m_Pane;

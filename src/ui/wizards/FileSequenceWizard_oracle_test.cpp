@@ -29,8 +29,8 @@
 #include "settings/appsettings/AppSettings.h"
 #include "settings/catalogue/EffectTemplate.h"
 #include "settings/params/AppParams.h"
-#include "ui/templates/TemplatesPane.h"
 #include "ui/dialogs/DialogKit.h"
+#include "ui/templates/TemplatesPane.h"
 #include "ui/wizards/FileSequenceWizard.h"
 
 namespace qc::ui {
@@ -572,6 +572,13 @@ TEST_F(PaneOracle, TheTransitionSelectedInThePaneIsInserted) {
         t.RunCommand(CTMFileWizard::kInsertEffect);
         EXPECT_EQ(t.Items()[0]->GetMixSettings()->RightName, "tr-cross");
         EXPECT_EQ(t.Items()[0]->GetRightMix(), 25);
+        // Dragged from the pane onto the strip with no block selected: every frame without a
+        // transition gets it; without a drag from the pane the strip takes nothing.
+        t.GetFrameLine().ClearSelection();
+        EXPECT_FALSE(t.OnDataDropped(POINT{5, 5}));
+        pane->SetGalleryDrag({shown});
+        EXPECT_TRUE(t.OnDataDropped(POINT{5000, 5000}));
+        EXPECT_EQ(t.Items()[1]->GetMixSettings()->RightName, "tr-cross");
     });
 }
 

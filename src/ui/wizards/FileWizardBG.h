@@ -59,6 +59,7 @@ protected:
     void OnListChanged();
     void OnListDoubleClick();
     void OnImportButton();
+
 public:
     void OnDropFiles(const std::vector<std::string>& paths) { ImportFiles(paths); }
 

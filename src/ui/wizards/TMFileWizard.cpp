@@ -807,6 +807,18 @@ void CTMFileWizard::OnRemoveEffect() {
     Rebuild();
 }
 
+bool CTMFileWizard::OnDataDropped(POINT client) {
+    if (!m_NewStyle || !m_Owner)
+        return false;
+    const std::vector<WizardTransition> dragged = m_Owner->GetDraggedTemplates();
+    if (dragged.empty())
+        return false;
+    // The hit test counts the scrolled strip.
+    const FrameLineHit hit = m_FrameLine.HitTest(client);
+    DropTemplates(dragged, hit.remove ? nullptr : hit.effect);
+    return true;
+}
+
 void CTMFileWizard::OnInsert() {
     if (m_FrameLine.m_SelectedFrames.empty() && m_FrameLine.m_SelectedEffects.empty())
         RunCommand(kAddFiles);

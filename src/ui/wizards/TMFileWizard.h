@@ -150,6 +150,8 @@ public:
     void OnFilesDropped(const std::vector<std::string>& files) override;
     void OnDropFilesAtIndex(const std::vector<std::string>& files) override;
     void OnMoveFrames(CBaseObject* target) override;
+    // Templates dragged from the owner's templates pane: on a block, or spread over the strip.
+    bool OnDataDropped(POINT client) override;
 
     CFileWizard* m_Owner;
     bool m_NewStyle;
