@@ -72,8 +72,8 @@ std::vector<project::ProjectRef> LoadTemplateProjects(const std::string& folder)
     std::sort(files.begin(), files.end());
     project::CProjectsManager* manager = project::GetProjectsManager();
     for (const fs::path& file : files) {
-        project::ProjectRef p =
-            manager ? manager->CreateProject(false) : project::CProject::CreateNew(nullptr, false);
+        project::ProjectRef p = manager ? manager->CreateProject(false)
+                                        : project::CProject::CreateNew(nullptr, false);
         if (!p)
             continue;
         p->SetEditable(false);
@@ -254,9 +254,10 @@ void CFileWizardBG::OnImportButton() {
     if (chooseFiles) {
         paths = chooseFiles();
     } else {
-        wk::FileDialog dialog(
-            true, "", "", wk::OFN_ALLOWMULTISELECT | wk::OFN_FILEMUSTEXIST | wk::OFN_PATHMUSTEXIST,
-            "Video project files (*.vproj)|*.vproj|Any files (*.*)|*.*||", this);
+        wk::FileDialog dialog(true, "", "",
+                              wk::OFN_ALLOWMULTISELECT | wk::OFN_FILEMUSTEXIST |
+                                  wk::OFN_PATHMUSTEXIST,
+                              "Video project files (*.vproj)|*.vproj|Any files (*.*)|*.*||", this);
         if (dialog.DoModal() == wk::IDOK)
             paths = dialog.GetPathNames();
     }

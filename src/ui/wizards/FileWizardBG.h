@@ -59,7 +59,6 @@ protected:
     void OnListChanged();
     void OnListDoubleClick();
     void OnImportButton();
-
 public:
     void OnDropFiles(const std::vector<std::string>& paths) { ImportFiles(paths); }
 

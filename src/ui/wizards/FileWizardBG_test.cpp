@@ -41,8 +41,8 @@ protected:
         }
         BackgroundTemplateProjects() = [this] { return categories; };
         msg::SetTaskMessagePresenter([this](const std::string& headline, const std::string& text,
-                                            DWORD, wk::Wnd*, int, const std::vector<std::int32_t>&,
-                                            auto*) {
+                                            DWORD, wk::Wnd*, int,
+                                            const std::vector<std::int32_t>&, auto*) {
             messages.push_back(headline + "|" + text);
             return answer;
         });
