@@ -125,7 +125,8 @@ drive settle >/dev/null
 WND=$(drive dump canvas | json .canvas.window)
 
 # As a user would: the wizard shows on the X server, "Add files..." takes three pictures into its
-# frame strip (the progress window closes when they are in), and Escape leaves the scene as it was.
+# frame strip (the progress window closes when they are in); Escape does nothing, Cancel leaves the
+# scene as it was.
 convert -size 320x240 xc:'#00ff00' "$WORK/data/green.png" || fail "green.png"
 BEFORE=$(state)
 drive command 22150 >/dev/null || fail "slideshow (shown)"
@@ -167,10 +168,15 @@ check "the strip is not blank ($(deviation "$WORK/strip.png"))" above "$(deviati
 check "the strip shows the red picture ($(near "$WORK/strip.png" '#ff0000' 10%) pixels)" \
     above "$(near "$WORK/strip.png" '#ff0000' 10%)" 500
 [ -n "${SCENARIO_KEEP:-}" ] && cp "$WORK/screen.png" "$SCENARIO_KEEP/file_wizard.png"
+# Escape does not cancel this wizard; its Cancel button leaves the scene as it was.
 drive key 0x1B >/dev/null
 drive settle >/dev/null
 check_eq "Escape: the scene as before" "$BEFORE" "$(state)"
-check_eq "Escape: no wizard left" "" "$(drive dump ui | jq -r '.. | objects | select(.text? == "Files sequence wizard") | .id' | head -1)"
+check "Escape: the wizard stays" test -n "$(drive dump ui | jq -r '.. | objects | select(.text? == "Files sequence wizard") | .id' | head -1)"
+drive click "$(wizard_control "Cancel")" 10 10 >/dev/null
+drive settle >/dev/null
+check_eq "Cancel: the scene as before" "$BEFORE" "$(state)"
+check_eq "Cancel: no wizard left" "" "$(drive dump ui | jq -r '.. | objects | select(.text? == "Files sequence wizard") | .id' | head -1)"
 
 # The catalogue's transition template: the answered wizard puts it between the pictures; the pictures overlap by its default second and a closing
 # rectangle takes the last mix-out; one Ctrl+Z takes the sequence away.

@@ -365,6 +365,13 @@ void CFileWizardNew::Close(int result) {
         m_Pane->Done();
 }
 
+BOOL CFileWizardNew::PreTranslateMessage(wk::MSG* msg) {
+    if (msg->message == wk::WM_KEYDOWN && msg->wParam == WPARAM(wk::VK_ESCAPE) &&
+        (msg->hwnd == m_hWnd || IsChild(FromHandle(msg->hwnd))))
+        return TRUE;
+    return CFileWizard::PreTranslateMessage(msg);
+}
+
 BOOL CFileWizardNew::OnInitDialog() {
     m_Offered = templates ? templates() : CatalogueTransitionTemplates();
     CFileWizard::OnInitDialog();

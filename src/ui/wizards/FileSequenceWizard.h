@@ -102,6 +102,8 @@ public:
     explicit CFileWizardNew(wk::Wnd* parent = nullptr);
     ~CFileWizardNew() override;
     BOOL OnInitDialog() override;
+    // Escape does not cancel this wizard (only its Cancel button does).
+    BOOL PreTranslateMessage(wk::MSG* msg) override;
     void ReBuildTimeLine() override;
     std::vector<WizardTransition> GetTransitionTemplates(bool selectedOnly) override;
     // The offered templates (null: the catalogue's transition templates).
