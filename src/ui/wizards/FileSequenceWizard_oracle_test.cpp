@@ -322,14 +322,15 @@ protected:
 };
 
 TEST_F(TransitionOracle, InsertEffectSpreadsTheCandidatesAndFetchesMissingFiles) {
-    const std::string a = MakeTemplate("a"), b = MakeTemplate("b");
+    const std::string a = MakeTemplate("a"), b = MakeTemplate("b"), c = MakeTemplate("c");
     CFileWizardNew w;
     w.m_Data.files = {pictures[0], pictures[1], pictures[2], pictures[0], pictures[1]};
     w.templates = [&] {
         return std::vector<WizardTransition>{
             {"ta", "A", a},
             {"tb", "B", b},
-            {"tm", "Missing", (test::TestRoot() / "m.vproj").string()}};
+            {"tm", "Missing", (test::TestRoot() / "m.vproj").string()},
+            {"tc", "C", c}};
     };
     Run<CFileWizardNew>(w, [&](CFileWizardNew& d) {
         CTMFileWizard& t = *d.GetTimelineWizard();
@@ -350,11 +351,15 @@ TEST_F(TransitionOracle, InsertEffectSpreadsTheCandidatesAndFetchesMissingFiles)
         // Dropped on the strip with no block selected: frames without transitions, in order.
         t.GetFrameLine().ClearSelection();
         t.RunCommand(CTMFileWizard::kRemoveAllEffects); // answered Yes
-        t.DropTemplates({two[0], two[1], two[1]}, nullptr);
+        t.DropTemplates({two[0], two[1], d.GetTransitionTemplates(false)[3]}, nullptr);
         names.clear();
         for (CBaseObject* f : t.Items())
             names += f->GetMixSettings()->RightName + ",";
-        EXPECT_EQ(names, "ta,tb,tb,tb,tb,");
+        EXPECT_EQ(names, "ta,tb,tc,tc,tc,");
+        // Dropped on a block: that frame only, with the first template.
+        t.DropTemplates({two[1], two[0]}, t.Items()[3]);
+        EXPECT_EQ(t.Items()[3]->GetMixSettings()->RightName, "tb");
+        EXPECT_EQ(t.Items()[4]->GetMixSettings()->RightName, "tc");
         // A missing file with downloading on: fetched (the service's copy written), then applied.
         std::vector<std::string> fetched;
         d.fetchTemplates = [&](const std::vector<WizardTransition>& missing) {
