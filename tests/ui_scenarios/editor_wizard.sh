@@ -2,13 +2,12 @@
 # "Create slideshow" under Xvfb: a cancelled wizard changes nothing; an applied one places two
 # pictures end to end on one new top row at the time cursor, filling the frame (the canvas turns
 # red over the clips), and one Ctrl+Z takes the whole sequence away; "Edit objects sequence" puts
-# the selected clip's copy and a picture back into its row; shown without an answer, the
-# wizard takes a picture through "Add files..." and places it with the length typed in. A sequence
-# sprite's wizard button re-edits the sequence in the older wizard.
-# The files sequence wizard shown unanswered takes three pictures into its strip (screen, OCR);
-# answered with a catalogue transition template its pictures overlap by their mixes and end on a
-# closing rectangle; the older wizard joins a sprite's parts by a transition scene of the user's
-# transitions folder and keeps the joins when the sprite is edited again.
+# the selected clip's copy and a picture back into its row. Shown without an answer, the files
+# sequence wizard takes three pictures into its strip through "Add files..." (screen, OCR), ignores
+# Escape and changes nothing on Cancel; answered with a catalogue transition template its pictures
+# overlap by their mixes and end on a closing rectangle, one Ctrl+Z taking them away. A sequence
+# sprite's wizard button re-edits the sequence in the older wizard, which joins the sprite's parts
+# by a transition scene of the user's transitions folder and keeps the joins when edited again.
 #
 # usage: editor_wizard.sh QUILLCUT QCDRIVE QCEXPORT QCSCENE QCTEMPLATES
 QUILLCUT=$1 QCDRIVE=$2 QCEXPORT=$3 QCSCENE=$4 QCTEMPLATES=$5
