@@ -589,3 +589,61 @@ TEST_F(PaneOracle, TheTransitionSelectedInThePaneIsInserted) {
 
 } // namespace
 } // namespace qc::ui
+
+namespace qc::ui {
+namespace {
+
+// The older wizard over the application's transition projects: answered with a scene of the page,
+// each frame gets a record and the next frame starts earlier by the scene's overlap; a frame that
+// comes back for editing finds its record again by its "EffectUID".
+TEST_F(PaneOracle, TheOlderWizardJoinsFramesByThePagesScene) {
+    project::ProjectRef pool = project::CProject::CreateNew(nullptr, false);
+    pool->SetFrameRate(25);
+    pool->GetMetaTagsBlock().title = "Pool";
+    auto* scene = dynamic_cast<project::CScene*>(pool->AddNewScene().Get());
+    scene->SetTitle("Cross");
+    for (int i = 0; i < 2; ++i) {
+        ObjectRef o = ObjectRef::Attach(CObjectFactory::Instance().Create(31));
+        o->SetStartAndDuration(i * 20, 40, false);
+        scene->GetContainer()->Add(o.Get(), -1);
+    }
+    appSettings->m_TransitionTemplates = {pool};
+    appSettings->m_TransitionTemplatesLoaded = true;
+    std::unique_ptr<editor::IFileWizard> port = MakeFileWizard(true, nullptr);
+    port->SetProject(source.Get());
+    wk::ModalAnswers::Get().QueueModal(
+        "qc::ui::CThemedDialog<qc::ui::CFileWizardOld>", wk::IDOK,
+        "{\"files\": [\"" + pictures[0] + "\", \"" + pictures[1] +
+            "\"], \"transitions\": 1, \"transition\": [0, 0]}");
+    ASSERT_EQ(port->DoModal(), 1);
+    auto* result = dynamic_cast<project::CSceneSettings*>(port->GetResultScene());
+    ASSERT_NE(result, nullptr);
+    std::vector<CBaseObject*> frames = result->GetContainer()->GetLayersCollection()->GetObjects();
+    ASSERT_EQ(frames.size(), 2u);
+    std::sort(frames.begin(), frames.end(),
+              [](CBaseObject* x, CBaseObject* y) { return x->GetStartTime() < y->GetStartTime(); });
+    EXPECT_EQ(frames[1]->GetStartTime(), 125 - 20);
+    EXPECT_TRUE(port->HasTransitionRecord(frames[0]));
+    EXPECT_EQ(frames[0]->GetEffectUID(), "Cross");
+    EXPECT_EQ(result->GetDuration(), 250 - 20);
+
+    // Edited again: the copies find "Cross" in the page and keep the join.
+    std::unique_ptr<editor::IFileWizard> again = MakeFileWizard(true, nullptr);
+    again->SetProject(source.Get());
+    for (CBaseObject* f : frames)
+        again->GetData().edits.push_back({ObjectRef::Assign(f), {}});
+    wk::ModalAnswers::Get().QueueModal("qc::ui::CThemedDialog<qc::ui::CFileWizardOld>", wk::IDOK,
+                                       "{}");
+    ASSERT_EQ(again->DoModal(), 1);
+    auto* second = dynamic_cast<project::CSceneSettings*>(again->GetResultScene());
+    std::vector<CBaseObject*> copies = second->GetContainer()->GetLayersCollection()->GetObjects();
+    ASSERT_EQ(copies.size(), 2u);
+    std::sort(copies.begin(), copies.end(),
+              [](CBaseObject* x, CBaseObject* y) { return x->GetStartTime() < y->GetStartTime(); });
+    EXPECT_EQ(copies[1]->GetStartTime(), 105);
+    EXPECT_TRUE(again->HasTransitionRecord(copies[0]));
+    wk::ModalAnswers::Get().Clear();
+}
+
+} // namespace
+} // namespace qc::ui
