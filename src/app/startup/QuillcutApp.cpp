@@ -52,13 +52,13 @@
 #include "ui/canvas/WindowKeyboardLayout.h"
 #include "ui/controls/PopupCard.h"
 #include "ui/cursors/CursorSet.h"
+#include "ui/dialogs/CloudCredentialPrompt.h"
 #include "ui/dialogs/HelpDialog.h"
 #include "ui/dialogs/TextEditor.h"
-#include "ui/dialogs/CloudCredentialPrompt.h"
 #include "ui/keypoints/ParamTemplateDialogs.h"
+#include "ui/wizards/FileSequenceWizard.h"
 #include "ui/mainwindow/CloudCheck.h"
 #include "ui/mainwindow/CloudService.h"
-#include "ui/mainwindow/FileWizards.h"
 #include "ui/mainwindow/QuillcutMainDlg.h"
 #include "ui/scene/SceneAdding.h"
 #include "ui/scopes/ScopesQueue.h"
@@ -668,6 +668,8 @@ ui::MainWindowServices CQuillcutApp::MakeMainWindowServices() {
             return std::make_unique<CEditorProgress>();
         };
         context.Ports.wizards = [](bool older) { return ui::MakeFileWizard(older); };
+        context.Ports.transitionsLoaded = [] { return ui::TransitionTemplatesLoaded(); };
+        context.Ports.loadTransitions = [] { ui::TransitionTemplateProjects(true); };
     }
     services.project.releaseDeferred = [this] {
         ReleaseDeferred(m_settings.GetDeferredReleaseList());
