@@ -43,6 +43,17 @@ TEST(QccloudOracle, RoundTripThroughTheStoreOverTls) {
     const auto back = qc::test::TestRoot() / "back.bin";
     ASSERT_EQ(run({"get", "Clips/big.bin", back.string()}).exitCode, 0);
     EXPECT_EQ(qc::test::RunCommand({"cmp", local.string(), back.string()}).exitCode, 0);
+    EXPECT_EQ(run({"find", "Clips/big.bin"}).exitCode, 0);
+    EXPECT_EQ(run({"find", "Clips/none.bin"}).exitCode, 1);
+    EXPECT_EQ(run({"resolve", "Nowhere/x"}).exitCode, 1);
+    ASSERT_EQ(run({"put", local.string(), "Clips/copy.bin"}).exitCode, 0);
+    EXPECT_EQ(run({"rename", "Clips/copy.bin", "moved.bin"}).exitCode, 0);
+    EXPECT_EQ(run({"find", "Clips/moved.bin"}).exitCode, 0);
+    EXPECT_EQ(run({"rm", "Clips/moved.bin"}).exitCode, 0);
+    EXPECT_EQ(run({"find", "Clips/moved.bin"}).exitCode, 1);
+    ASSERT_EQ(run({"mkdir", "Old"}).exitCode, 0);
+    EXPECT_EQ(run({"recycle", "Old"}).exitCode, 0);
+    EXPECT_EQ(run({"ls"}).out.find("Old"), std::string::npos);
     const auto usage = run({"usage"});
     EXPECT_EQ(usage.out, "quota 10737418240 used 12000000\n");
     EXPECT_EQ(run({"logout"}).exitCode, 0);
