@@ -627,6 +627,10 @@ ui::MainWindowServices CQuillcutApp::MakeMainWindowServices() {
             for (const auto& family : list->Families())
                 in.fontFamilies.push_back(family->m_Name);
     };
+    services.addRecentFont = [this](const std::string& name) {
+        m_registry.AddRecentFont(name);
+        return m_registry.m_RecentFonts;
+    };
     // The project commands: recent files, the user's styles project and the caching pauses.
     services.project.addRecentFile = [this](const std::string& path) {
         if (m_recentFiles.list) {

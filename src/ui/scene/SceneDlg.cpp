@@ -879,6 +879,9 @@ void CSceneDlg::OnContainerEventEx(int code, CBaseObject* object,
             m_Main->SyncObjectsSelection(ensure);
             m_Main->UpdatePropertiesWindow(2);
         }
+        // The ribbon's style groups and font boxes follow the selection.
+        UpdateRibbonGroups();
+        m_Main->UpdateTextStyleCombo();
         m_Main->UpdateCommandBars();
         break;
     }
@@ -1386,6 +1389,11 @@ void CSceneDlg::UpdateRibbonGroups() {
     CBaseObject* reference = m_pEditor ? m_pEditor->GetDrawnObject() : nullptr;
     if (!reference)
         reference = m_Timeline->GetFirstSelectedObject();
+    // An object selected on the canvas alone (its block not selected on the timeline) gives the
+    // context too.
+    if (!reference)
+        if (const std::vector<CBaseObject*> selection = SelectedObjects(); !selection.empty())
+            reference = selection.front();
     context = ColorContextOf(reference);
     static constexpr std::pair<RibbonGroup, int> kGroups[] = {
         {RibbonGroup::LineStyle, 1},    {RibbonGroup::RectangleStyle, 2},

@@ -1,0 +1,383 @@
+// The ribbon's text, free-shape and tracking controls on the main window (headless): what an
+// executed control does to the selected objects, with its one undo step, and what the controls
+// show of the selection.
+
+#include <gtest/gtest.h>
+
+#include "base/fonts/FontFamilyDesc.h"
+#include "effects/movement/MoveEffectEx.h"
+#include "model/editorcontext/EditorContextTestSupport.h"
+#include "model/project/ProjectsManager.h"
+#include "objects/richtext/RichTextTestSupport.h"
+#include "objects/shapes/FreeShapeObject.h"
+#include "objects/polyline/PolylineObject.h"
+#include "objects/text/AdvTextObject.h"
+#include "objects/text/CounterObject.h"
+#include "platform/window/core/DpiScale.h"
+#include "platform/window/core/Gallery.h"
+#include "platform/window/headless/Harness.h"
+#include "settings/params/AppParams.h"
+#include "ui/commands/CommandIds.h"
+#include "ui/mainwindow/QuillcutMainDlg.h"
+#include "ui/mainwindow/TextRibbonRules.h"
+#include "platform/win/Text.h"
+#include "ui/ribbon/RibbonGalleries.h"
+
+namespace qc::ui {
+namespace {
+
+using editortest::FakeCanvas;
+using editortest::FakeMain;
+using editortest::FakeTimeline;
+
+// Two installed families, "Sans Face" (Regular, Bold) and "Serif Face" (Regular).
+class TwoFamilies : public fonts::IFontEnumerator {
+public:
+    void EnumFamilies(const fonts::FontEnumCallback& callback) override {
+        callback(Face("Sans Face", 400));
+        callback(Face("Serif Face", 400));
+    }
+    void EnumFaces(const LOGFONTW& d, const fonts::FontEnumCallback& callback) override {
+        callback(Face(richtext::FaceNameOf(d) == u"Sans Face" ? "Sans Face" : "Serif Face", 400));
+        if (richtext::FaceNameOf(d) == u"Sans Face")
+            callback(Face("Sans Face", 700));
+    }
+    static fonts::FontEnumResult Face(const char* name, LONG weight) {
+        fonts::FontEnumResult r{};
+        SetWideField(r.elf.elfLogFont.lfFaceName, name);
+        SetWideField(r.elf.elfStyle, weight == 700 ? "Bold" : "Regular");
+        r.elf.elfLogFont.lfWeight = weight;
+        r.elf.elfLogFont.lfCharSet = 1;
+        r.fontType = TRUETYPE_FONTTYPE;
+        r.aveCharWidth = 50;
+        r.height = 100;
+        return r;
+    }
+};
+
+class RibbonTextTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        list.m_Substitution = [](const LOGFONTW&) { return fonts::FontSubstitute{}; };
+        TwoFamilies enumerator;
+        list.EnumFontFamiliesW(enumerator);
+        for (const auto& family : list.Families()) {
+            LOGFONTW d{};
+            richtext::CopyFaceName(qc::text::Utf8ToUtf16(family->m_Name), d);
+            list.EnumFontsW(*family, enumerator, d);
+        }
+        richtext::RichTextServices s = savedText;
+        s.FontList = [this] { return &list; };
+        richtext::SetRichTextServices(s);
+
+        saved = settings::GetAppParams();
+        project::SetProjectsManager(&manager);
+        editor::SetEditorContext(&context);
+        objtest::RegisterTestObjectClasses();
+        proj = project::CProject::CreateNew(nullptr, false);
+        proj->SetFrameRate(25);
+        scene = project::CScene::CreateEmpty(proj.Get(), 0);
+        container = scene->GetContainer();
+        container->SetUndoLimit(100);
+        canvas.container = container;
+        context.TimeLineManager = &timeline;
+        context.MainWindow = &main;
+        context.CanvasEditor = &canvas;
+        context.SetProjectAndScene(proj.Get(), scene.Get());
+
+        dialog = std::make_unique<CQuillcutMainDlg>(std::function<void()>{}, false);
+        MainWindowServices services;
+        services.screen = SIZE{1920, 1080};
+        services.forward = [](CommandTarget, UINT) {};
+        services.galleryInput = [this](RibbonGalleryInput& in) {
+            for (const auto& family : list.Families())
+                in.fontFamilies.push_back(family->m_Name);
+            in.recentFonts = recent;
+        };
+        services.addRecentFont = [this](const std::string& name) {
+            std::erase(recent, name);
+            recent.push_back(name);
+            if (recent.size() > 3)
+                recent.erase(recent.begin());
+            return recent;
+        };
+        dialog->SetServices(services);
+        ASSERT_TRUE(dialog->Create(IDD_MAIN_WINDOW, nullptr));
+    }
+    void TearDown() override {
+        dialog.reset();
+        context.Detach();
+        manager.CloseAllProjects();
+        project::SetProjectsManager(nullptr);
+        editor::SetEditorContext(nullptr);
+        settings::GetAppParams() = saved;
+        richtext::SetRichTextServices(savedText);
+    }
+
+    template <class T = CAdvTextObject> T* AddText(std::u16string_view text, LONG height = -48) {
+        auto* t = new T();
+        richtext::test::SetUpText(*t, text, richtext::test::TestFontOf(u"Sans Face", height),
+                                  richtext::typeParagraph{}, 300, 100);
+        ObjectRef hold = ObjectRef::Attach(t);
+        EXPECT_TRUE(container->Add(t, -1));
+        canvas.selection.push_back(t);
+        return t;
+    }
+    template <class T> T* AddObject() {
+        auto* o = new T();
+        ObjectRef hold = ObjectRef::Attach(o);
+        EXPECT_TRUE(container->Add(o, -1));
+        canvas.selection.push_back(o);
+        return o;
+    }
+    wk::BarControl* Control(UINT id) { return dialog->FindRibbonControl(id); }
+    void Execute(UINT id, const std::string* text = nullptr) {
+        wk::BarControl* c = Control(id);
+        ASSERT_NE(c, nullptr) << id;
+        if (text)
+            c->SetEditText(*text);
+        wk::ExecuteControl(dialog->m_hWnd, c);
+        harness.Pump();
+    }
+    void Type(UINT id, const std::string& text) { Execute(id, &text); }
+    wk::CmdUIState Update(UINT id) {
+        wk::CmdUIState ui;
+        ui.m_nID = id;
+        ui.m_pControl = Control(id);
+        ui.DoUpdate(dialog.get(), FALSE);
+        return ui;
+    }
+    int Undos() const { return container->GetUndoCount(); }
+
+    wk::test::Harness harness;
+    fonts::CFontFamilyDesc list;
+    richtext::RichTextServices savedText = richtext::GetRichTextServices();
+    settings::AppParams saved;
+    project::CProjectsManager manager;
+    editor::CEditorContext context;
+    project::ProjectRef proj;
+    project::SceneHandle scene;
+    CObjectsContainer* container = nullptr;
+    FakeTimeline timeline;
+    FakeMain main;
+    FakeCanvas canvas;
+    std::vector<std::string> recent{"Times New Roman", "Tahoma", "Serif Face"};
+    std::unique_ptr<CQuillcutMainDlg> dialog;
+};
+
+TEST_F(RibbonTextTest, OneActionOnThreeTextsIsOneUndoStepThatRestoresAll) {
+    CAdvTextObject* a = AddText(u"one");
+    CAdvTextObject* b = AddText(u"two");
+    CAdvTextObject* c = AddText(u"six");
+    const int before = Undos();
+    Execute(ID_TEXT_FONTFAUXBOLD);
+    bool mixed = false;
+    for (CAdvTextObject* t : {a, b, c})
+        EXPECT_EQ(t->GetSelectionThicken(mixed), 200);
+    EXPECT_EQ(Undos(), before + 1);
+    // A second action is a step of its own.
+    Execute(ID_TEXT_UNDERLINE);
+    EXPECT_EQ(Undos(), before + 2);
+    EXPECT_EQ(c->GetSelectionFlag(2, mixed), 1);
+
+    container->Undo();
+    container->Undo();
+    for (int i = 0; i < container->GetSize(); ++i)
+        if (auto* t = dynamic_cast<CAdvTextObject*>(container->GetObjectAt(i))) {
+            EXPECT_EQ(t->GetSelectionThicken(mixed), 0);
+            EXPECT_EQ(t->GetSelectionFlag(2, mixed), 0);
+        }
+}
+
+TEST_F(RibbonTextTest, EditRowsReadLimitAndWriteBackTheirValue) {
+    CAdvTextObject* t = AddText(u"Hello");
+    struct Case {
+        UINT id;
+        const char* typed;
+        const char* shown;
+        std::int32_t stored;
+    } cases[] = {
+        {ID_TEXT_STROKE_CONTOUR_THICKNESS, "1500 px", "1000 px", 1000},
+        {ID_TEXT_STROKE_CONTOUR_THICKNESS, "-5", "0 px", 0},
+        {ID_TEXT_TRACKING, "abc", "0 px", 0},
+        {ID_TEXT_TRACKING, " 7px", "7 px", 7},
+        // The box shows 0; the text engine keeps its own smallest scale, 1 %.
+        {ID_TEXT_HORIZONTALLY_SCALE, "-20 %", "0 %", 1},
+        {ID_TEXT_VERTICALLY_SCALE, "150%", "150 %", 150},
+    };
+    bool mixed = false;
+    for (const Case& c : cases) {
+        Type(c.id, c.typed);
+        EXPECT_EQ(Control(c.id)->GetEditText(), c.shown) << c.typed;
+        const std::int32_t stored =
+            c.id == ID_TEXT_STROKE_CONTOUR_THICKNESS ? t->GetSelectionOutlineWidth(mixed)
+            : c.id == ID_TEXT_TRACKING               ? t->GetSelectionLetterSpacing(mixed)
+                                       : t->GetSelectionScalePercent(
+                                             c.id == ID_TEXT_VERTICALLY_SCALE, mixed);
+        EXPECT_EQ(stored, c.stored) << c.typed;
+    }
+    // The size box in points at the screen's resolution; the edit text stays as typed.
+    Type(ID_TEXT_FONT_SIZE, "24 pt");
+    EXPECT_EQ(std::abs(t->GetSelectionFontSize(mixed)), textrules::PointsToPixels(24, wk::Dpi().y));
+    EXPECT_EQ(Update(ID_TEXT_FONT_SIZE).enabled, true);
+    EXPECT_EQ(Control(ID_TEXT_FONT_SIZE)->GetEditText(),
+              textrules::PointSizeText(textrules::PointsToPixels(24, wk::Dpi().y), wk::Dpi().y));
+}
+
+TEST_F(RibbonTextTest, NothingChangesWithoutATextButSlidersRelabel) {
+    AddObject<CFreeShapeObject>();
+    const int before = Undos();
+    Type(ID_TEXT_TRACKING, "12 px");
+    EXPECT_EQ(Control(ID_TEXT_TRACKING)->GetEditText(), "12 px") << "the typed text is kept";
+    Execute(ID_TEXT_FONTFAUXBOLD);
+    EXPECT_EQ(Undos(), before);
+}
+
+TEST_F(RibbonTextTest, AutosizeActsOnTextObjectsOnly) {
+    auto* counter = AddText<CCounterObject>(u"1");
+    counter->m_autoSize = 1;
+    Execute(ID_TEXT_AUTOSIZE);
+    EXPECT_EQ(counter->m_autoSize, 1) << "a counter alone changes nothing";
+    CAdvTextObject* text = AddText(u"Hi");
+    text->m_autoSize = 1;
+    const int before = Undos();
+    Execute(ID_TEXT_AUTOSIZE);
+    EXPECT_EQ(text->m_autoSize, 0);
+    EXPECT_EQ(counter->m_autoSize, 1);
+    EXPECT_EQ(Undos(), before) << "autosize records no step";
+}
+
+TEST_F(RibbonTextTest, StateShowsTheSingleTextsFormatting) {
+    CAdvTextObject* t = AddText(u"Hello");
+    t->SetSelectionOutlineWidth(3);
+    EXPECT_EQ(Update(ID_TEXT_UNDERLINE).checked, 0);
+    Update(ID_TEXT_STROKE_CONTOUR_THICKNESS);
+    EXPECT_EQ(Control(ID_TEXT_STROKE_CONTOUR_THICKNESS)->GetEditText(), "3 px");
+    Update(ID_TEXT_FONT_SIZE);
+    EXPECT_EQ(Control(ID_TEXT_FONT_SIZE)->GetEditText(), textrules::PointSizeText(48, wk::Dpi().y));
+    // Underline on one character only: mixed.
+    t->SetUnderline(0, 1, false);
+    EXPECT_EQ(Update(ID_TEXT_UNDERLINE).checked, 2);
+    bool mixed = false;
+    const int left = t->GetSelectionParagraph(0, mixed).alignment == 1 ? 1 : 0;
+    EXPECT_EQ(Update(ID_TEXT_LEFT_ALIGN).checked, left);
+    t->SetSelectionParagraphValue(0, 2);
+    EXPECT_EQ(Update(ID_TEXT_RIGHT_ALIGN).checked, 1);
+    EXPECT_EQ(Update(ID_TEXT_LEFT_ALIGN).checked, 0);
+
+    // While an edit row applies, the boxes are not rewritten.
+    dialog->m_bSyncEditBoxes = false;
+    Control(ID_TEXT_TRACKING)->SetEditText("typing");
+    Update(ID_TEXT_TRACKING);
+    EXPECT_EQ(Control(ID_TEXT_TRACKING)->GetEditText(), "typing");
+    dialog->m_bSyncEditBoxes = true;
+
+    // Two objects: the boxes are emptied, the checks keep their state.
+    AddText(u"Other");
+    Update(ID_TEXT_STROKE_CONTOUR_THICKNESS);
+    EXPECT_EQ(Control(ID_TEXT_STROKE_CONTOUR_THICKNESS)->GetEditText(), "");
+    EXPECT_FALSE(Update(ID_TEXT_UNDERLINE).checkSet);
+
+    // A running analysis disables every text control.
+    context.TrackingRunning = true;
+    EXPECT_FALSE(Update(ID_TEXT_UNDERLINE).enabled);
+    EXPECT_FALSE(Update(ID_TEXT_FONT_SIZE).enabled);
+    context.TrackingRunning = false;
+}
+
+TEST_F(RibbonTextTest, FamilyChoiceAppliesAndRebuildsTheRecentSection) {
+    CAdvTextObject* t = AddText(u"Hello");
+    wk::BarControl* box = Control(ID_FONT);
+    wk::Gallery* gallery = GetComboGallery(box);
+    ASSERT_NE(gallery, nullptr);
+    // The combo lists the recent entries first ("Serif Face" is installed), then all families.
+    int sans = -1;
+    for (int i = 0; i < box->GetCount(); ++i)
+        if (box->GetListText(i) == "Sans Face")
+            sans = i;
+    ASSERT_GE(sans, 0);
+    box->SetCurSel(sans);
+    Execute(ID_FONT);
+    bool mixed = false;
+    ASSERT_NE(t->GetSelectionFontFamily(mixed), nullptr);
+    EXPECT_EQ(t->GetSelectionFontFamily(mixed)->m_Name, "Sans Face");
+    EXPECT_EQ(recent, (std::vector<std::string>{"Tahoma", "Serif Face", "Sans Face"}));
+    // Newest first below the label; families that are not installed are left out.
+    const wk::GalleryItems* set = gallery->GetItems();
+    ASSERT_GE(set->GetItemCount(), 3);
+    EXPECT_TRUE(set->GetItem(0)->IsLabel());
+    EXPECT_EQ(set->GetItem(1)->data, "Sans Face");
+    EXPECT_EQ(set->GetItem(1)->id, 1);
+    EXPECT_EQ(set->GetItem(2)->data, "Serif Face");
+    EXPECT_TRUE(set->GetItem(3)->IsLabel());
+    // The style box now lists the family's styles.
+    EXPECT_EQ(Control(ID_FONT_STYLE)->GetCount(), 2);
+
+    // A selection of -1 changes nothing.
+    box->SetCurSel(-1);
+    const int before = Undos();
+    Execute(ID_FONT);
+    EXPECT_EQ(Undos(), before);
+
+    dialog->UpdateTextStyleCombo();
+    EXPECT_EQ(box->GetEditText(), "Sans Face");
+}
+
+TEST_F(RibbonTextTest, ShapeSwitchesAndPointCount) {
+    auto* a = AddObject<CFreeShapeObject>();
+    auto* b = AddObject<CFreeShapeObject>();
+    auto* line = AddObject<CPolylineObject>();
+    a->SetDrawPath(true);
+    b->SetDrawPath(false);
+    line->SetDrawPath(false);
+    EXPECT_EQ(Update(ID_FREESHAPE_SHOW_PATHS).checked, 2);
+    const int before = Undos();
+    Execute(ID_FREESHAPE_SHOW_PATHS);
+    EXPECT_TRUE(a->GetDrawPath() && b->GetDrawPath() && line->GetDrawPath());
+    Execute(ID_FREESHAPE_SHOW_PATHS);
+    EXPECT_FALSE(a->GetDrawPath() || b->GetDrawPath() || line->GetDrawPath());
+    EXPECT_EQ(Undos(), before);
+
+    line->SetApproximationPtCount(20);
+    struct Case {
+        const char* typed;
+        const char* shown;
+        std::int32_t stored;
+    } cases[] = {{"1", "3", 3}, {"250", "100", 100}, {"x", "3", 3}, {" 42 ", "42", 42}};
+    for (const Case& c : cases) {
+        Type(ID_FREESHAPE_NUMBER_OF_POINTS, c.typed);
+        EXPECT_EQ(Control(ID_FREESHAPE_NUMBER_OF_POINTS)->GetEditText(), c.shown);
+        EXPECT_EQ(a->GetApproximationPtCount(), c.stored);
+    }
+    EXPECT_EQ(line->GetApproximationPtCount(), 20) << "polylines keep their count";
+    EXPECT_GT(Undos(), before);
+}
+
+TEST_F(RibbonTextTest, TrackingSettingsReachTheSelectedRegionsOnly) {
+    auto* region = new CFreeShapeObject();
+    ObjectRef hold = ObjectRef::Attach(region);
+    ASSERT_TRUE(container->Add(region, -1));
+    auto* move = new effects::CMoveEffectEx();
+    ObjectRef holdMove = ObjectRef::Attach(move);
+    region->AddChild(move);
+    move->SetLostDuration(10);
+    // Only canvas objects selected: nothing.
+    canvas.selection.push_back(region);
+    Type(ID_TRACKING_TRACKINGLOSTDURATION, "37");
+    EXPECT_EQ(move->GetLostDuration(), 10);
+
+    timeline.blocks.push_back(region);
+    struct Case {
+        const char* typed;
+        const char* shown;
+        std::int32_t stored;
+    } cases[] = {{"0", "2", 2}, {"500", "100", 100}, {"37", "37", 37}};
+    for (const Case& c : cases) {
+        Type(ID_TRACKING_TRACKINGLOSTDURATION, c.typed);
+        EXPECT_EQ(Control(ID_TRACKING_TRACKINGLOSTDURATION)->GetEditText(), c.shown);
+        EXPECT_EQ(move->GetLostDuration(), c.stored);
+    }
+}
+
+} // namespace
+} // namespace qc::ui
