@@ -35,6 +35,7 @@
 #include "ui/editor/PaneLayoutCommands.h"
 #include "ui/converter/ManagerProfiles.h"
 #include "ui/mainwindow/CloudCheck.h"
+#include "ui/mainwindow/MainCommandRules.h"
 #include "ui/mainwindow/Pages.h"
 #include "ui/mainwindow/ProjectShell.h"
 #include "ui/mainwindow/SplashScreen.h"
@@ -392,6 +393,23 @@ public:
     void RebuildRecentFonts(const std::vector<std::string>& recent);
     // Off while an edit box's typed value applies: the update handlers leave the boxes alone.
     bool m_bSyncEditBoxes = true;
+
+    // The command states of the main window (MainCommandUi.cpp).
+    MainCommandConditions ReadCommandConditions() const;
+    void OnUpdateProjectCommands(wk::CmdUI* ui);
+    void OnUpdateSceneCommands(wk::CmdUI* ui);
+    void OnUpdateGeneralCommands(wk::CmdUI* ui);
+    void OnUpdateRecentFiles(wk::CmdUI* ui);
+    void OnUpdateTrackingCommands(wk::CmdUI* ui);
+    // Tool, object, chart and zoom commands: the scene window's rules unless busy.
+    void OnUpdateSceneToolCommands(wk::CmdUI* ui);
+    void OnUpdateColorPicker(wk::CmdUI* ui);
+    void OnColorGallery(UINT id, wk::NMHDR* header, LRESULT* result);
+    void OnApplyToolColor(UINT id);
+    void OnShapeGalleryNotify(UINT id, wk::NMHDR* header, LRESULT* result);
+    void OnUpdateMulticamCommands(wk::CmdUI* ui);
+    int ColorCategory() const;
+    std::map<wk::BarControl*, std::shared_ptr<ICloudControl>> m_CloudControls;
 
     // The free-shape groups and the tracking settings (RibbonShapes.cpp).
     void OnShapeNotify(UINT id, wk::NMHDR* header, LRESULT* result);

@@ -631,13 +631,15 @@ TEST_F(MainWindowTest, CloudCommandsShowOnlyAfterAReplyBeginningWithV) {
         dialog.SetServices(services);
         ASSERT_TRUE(dialog.Create(IDD_MAIN_WINDOW, nullptr));
         std::vector<std::shared_ptr<FakeCloudControl>> controls;
+        // The ribbon's own cloud controls are hidden by their update already.
+        const std::size_t ribbon = dialog.GetHiddenCloudControlCount();
         for (unsigned id : kCloudCommands) {
             controls.push_back(std::make_shared<FakeCloudControl>());
             dialog.OnCloudCommandUpdate(id, controls.back());
             dialog.OnCloudCommandUpdate(id, controls.back()); // a second update keeps one entry
         }
         dialog.OnCloudCommandUpdate(22013, std::make_shared<FakeCloudControl>()); // not a cloud one
-        EXPECT_EQ(dialog.GetHiddenCloudControlCount(), c.hideCloud ? 0u : 6u) << c.what;
+        EXPECT_EQ(dialog.GetHiddenCloudControlCount(), c.hideCloud ? 0u : ribbon + 6u) << c.what;
         dialog.SendMessage(wk::WM_KICKIDLE); // posts the start's second half
         harness.Pump();
         ASSERT_TRUE(dialog.WaitForCloudCheck(std::chrono::seconds(10))) << c.what;
