@@ -4,8 +4,11 @@
 # contour width reach the text in one undo step each and show on the canvas (the glyph heights
 # against pango's own layout of the font); undo and redo take them back and forth.
 #
-# usage: text_ribbon.sh QUILLCUT QCDRIVE QCSCENE
-QUILLCUT=$1 QCDRIVE=$2 QCSCENE=$3
+# Saved and exported from the editor, the first frame shows the text as qcexport's export of the
+# saved project does.
+#
+# usage: text_ribbon.sh QUILLCUT QCDRIVE QCSCENE QCEXPORT
+QUILLCUT=$1 QCDRIVE=$2 QCSCENE=$3 QCEXPORT=$4
 . "$(dirname "$0")/lib.sh"
 
 "$QCSCENE" make-fixture text-hello "$WORK/data" >/dev/null || fail "fixture"
@@ -117,5 +120,34 @@ check_eq "undo: the contour as it was" "$OUTLINE0" "$(format .outline.width)"
 
 screen
 cp "$WORK/screen.png" "$WORK/text_ribbon_screen.png"
+
+# Saved as Q.vproj, then exported from the editor.
+drive answer file "$WORK/Q.vproj" >/dev/null
+drive command 22017 >/dev/null
+drive settle >/dev/null
+check "saved as Q.vproj" test -s "$WORK/Q.vproj"
+PAPER_RIGHT=$(drive dump canvas | jq -r --argjson id "${ID:-0}" \
+    '.canvas.objects[] | select(.id == $id) | .rect[2] | floor')
+drive tab 22019 >/dev/null
+drive answer task 1 >/dev/null
+drive command 25036 >/dev/null
+drive converter wait idle >"$WORK/idle.json" || fail "converter wait idle: $(cat "$WORK/idle.json")"
+OUT=$(json '.converter.run.written[0] // empty' <"$WORK/idle.json")
+[ -n "$OUT" ] && [ -f "$OUT" ] || fail "no written file ($OUT)"
+ffmpeg -v error -y -i "$OUT" -frames:v 1 "$WORK/frame0.png" || fail "frame 0"
+convert "$WORK/frame0.png" -resize 300% "$WORK/frame0x3.png"
+check "the exported frame reads Hello" grep -q "Hello" <<<"$(tesseract "$WORK/frame0x3.png" - 2>/dev/null)"
+read -r FW FH FX FY < <(convert "$WORK/frame0.png" -alpha off -colorspace gray -threshold 50% \
+    -negate -format "%@" info: | tr 'x+' '  ')
+check "right aligned in the frame (ink ends at $((FX + FW)), box at $PAPER_RIGHT)" \
+    test "$(( PAPER_RIGHT - (FX + FW) ))" -le 4 -a "$(( (FX + FW) - PAPER_RIGHT ))" -le 2
+mkdir -p "$WORK/ref"
+"$QCEXPORT" --project "$WORK/Q.vproj" --product Quillcut --group 0 --type 27 \
+    --out-folder "$WORK/ref" >"$WORK/ref.txt" 2>"$WORK/ref.err" || fail "qcexport: $(cat "$WORK/ref.err")"
+REF=$(head -1 "$WORK/ref.txt")
+ffmpeg -v error -y -i "$REF" -frames:v 1 "$WORK/ref0.png" || fail "qcexport's frame 0"
+PSNR=$(compare -metric PSNR "$WORK/frame0.png" "$WORK/ref0.png" null: 2>&1 | awk '{ print $1 }')
+[ "$PSNR" = inf ] && PSNR=100
+check "the editor's export equals qcexport's (PSNR $PSNR dB)" above "$PSNR" 40
 stop
 scenario_end text_ribbon
