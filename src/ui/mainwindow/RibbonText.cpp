@@ -175,6 +175,24 @@ void Redraw() {
     editor::CEditorContext::RedrawCanvas(&editor::GetEditorContext());
 }
 
+// The label directly above a slider of a popup takes the slider's caption and value.
+void RelabelSlider(wk::BarControl* slider, int position) {
+    wk::CommandBar* bar = slider ? slider->GetParent() : nullptr;
+    wk::BarControl* label = nullptr;
+    for (int i = 1; bar && i < bar->GetControlCount(); ++i)
+        if (bar->GetControl(i) == slider && bar->GetControl(i - 1)->GetType() == wk::ControlLabel)
+            label = bar->GetControl(i - 1);
+    if (!label)
+        return;
+    const UINT id = slider->GetID();
+    const std::string& caption = slider->GetCaption();
+    const std::string text = id == ID_WEIGHT  ? rules::WeightLabel(caption, position)
+                             : id == ID_ANGLE ? rules::AngleLabel(caption, position)
+                                              : rules::OpacityLabel(caption, position);
+    if (label->GetCaption() != text)
+        label->SetCaption(text);
+}
+
 // One ribbon action over several texts records one undo step.
 class SharedUndoStep {
 public:
@@ -354,19 +372,7 @@ void CQuillcutMainDlg::OnTextFormatNotify(UINT id, wk::NMHDR* header, LRESULT* r
     auto relabel = [&] {
         if (!IsSliderRow(id))
             return;
-        wk::CommandBar* bar = control->GetParent();
-        wk::BarControl* label = nullptr;
-        for (int i = 1; bar && i < bar->GetControlCount(); ++i)
-            if (bar->GetControl(i) == control && bar->GetControl(i - 1)->GetType() ==
-                                                     wk::ControlLabel)
-                label = bar->GetControl(i - 1);
-        const std::string caption = control->GetCaption();
-        const int p = control->GetPos();
-        const std::string text = id == ID_WEIGHT  ? rules::WeightLabel(caption, p)
-                                 : id == ID_ANGLE ? rules::AngleLabel(caption, p)
-                                                  : rules::OpacityLabel(caption, p);
-        if (label && label->GetCaption() != text)
-            label->SetCaption(text);
+        RelabelSlider(control, control->GetPos());
         if (id == ID_WEIGHT || id == ID_ANGLE)
             UpdateCommandBars();
     };
@@ -784,6 +790,7 @@ void CQuillcutMainDlg::OnUpdateTextFormat(wk::CmdUI* ui) {
                                            : text->GetSelectionTextAlpha(mixed);
         if (control->GetPos() != pos)
             control->SetPos(pos);
+        RelabelSlider(control, pos);
         return;
     }
     default:

@@ -231,6 +231,22 @@ TEST_F(RibbonTextTest, NothingChangesWithoutATextButSlidersRelabel) {
     EXPECT_EQ(Control(ID_TEXT_TRACKING)->GetEditText(), "12 px") << "the typed text is kept";
     Execute(ID_TEXT_FONTFAUXBOLD);
     EXPECT_EQ(Undos(), before);
+    // The weight slider in the faux-bold menu: its label follows the position all the same.
+    wk::BarControl* bold = Control(ID_TEXT_FONTFAUXBOLD);
+    ASSERT_NE(bold, nullptr);
+    ASSERT_NE(bold->GetCommandBar(), nullptr);
+    wk::BarControl* slider = bold->GetCommandBar()->FindControl(ID_WEIGHT);
+    ASSERT_NE(slider, nullptr);
+    slider->SetPos(600);
+    wk::ExecuteControl(dialog->m_hWnd, slider);
+    harness.Pump();
+    wk::CommandBar* menu = bold->GetCommandBar();
+    std::string label;
+    for (int i = 1; i < menu->GetControlCount(); ++i)
+        if (menu->GetControl(i) == slider)
+            label = menu->GetControl(i - 1)->GetCaption();
+    EXPECT_EQ(label, slider->GetCaption() + ": 50%");
+    EXPECT_EQ(Undos(), before);
 }
 
 TEST_F(RibbonTextTest, AutosizeActsOnTextObjectsOnly) {
@@ -282,6 +298,27 @@ TEST_F(RibbonTextTest, StateShowsTheSingleTextsFormatting) {
     context.TrackingRunning = true;
     EXPECT_FALSE(Update(ID_TEXT_UNDERLINE).enabled);
     EXPECT_FALSE(Update(ID_TEXT_FONT_SIZE).enabled);
+    context.TrackingRunning = false;
+}
+
+TEST_F(RibbonTextTest, PickersShowTheSingleTextsColours) {
+    CAdvTextObject* t = AddText(u"Hello");
+    t->SetSelectionTextColor(0x40336699u);
+    t->SetSelectionBackColor(0x80112233u);
+    auto color = [&](UINT id) {
+        Update(id);
+        auto* picker = dynamic_cast<wk::PopupColorControl*>(Control(id));
+        return picker ? std::uint32_t(picker->GetColor()) : 0xDEADu;
+    };
+    EXPECT_EQ(color(182), 0x336699u) << "the text colour made opaque";
+    EXPECT_EQ(color(224), 0x80112233u) << "the text brush keeps its alpha";
+    EXPECT_EQ(dialog->GetToolColors().color[dialog->ColorCategory()][ToolColors::Text], 0x336699u);
+    // The downloader is never shown; the camera buttons are hidden without a multicam clip.
+    EXPECT_FALSE(Update(ID_DOWNLOADER_WINDOW).visible);
+    EXPECT_FALSE(Update(ID_MULTICAM_ANGLE_FIRST).visible);
+    // While the analysis runs the pickers are disabled.
+    context.TrackingRunning = true;
+    EXPECT_FALSE(Update(182).enabled);
     context.TrackingRunning = false;
 }
 
