@@ -133,6 +133,38 @@ std::vector<CMoveEffectEx*> TrackingTargets() {
     return out;
 }
 
+// After a path type change: the Bezier paths of the edited shape with a selected point and no
+// handles the user kept get their automatic handles again.
+void RecalcEditedPaths(const ShapeTargets& t) {
+    CFreeShapeObject* shape = t.edited;
+    if (!shape || t.points.empty())
+        return;
+    const std::vector<CServicePoint*> all = shape->CollectServicePoints();
+    if (all.empty())
+        return;
+    const auto selected = [&](const CServicePoint* p) {
+        return p->IsSelected() ||
+               std::find(t.points.begin(), t.points.end(), p) != t.points.end();
+    };
+    std::size_t start = 0;
+    bool lastQualified = false;
+    for (std::size_t i = 1; i <= all.size(); ++i) {
+        if (i < all.size() && !all[i]->m_TrackStartPoint)
+            continue;
+        bool qualifies = all[start]->m_Mode == 4, anySelected = false;
+        for (std::size_t k = start; k < i; ++k) {
+            qualifies = qualifies && !all[k]->HasPointFlag(CServicePointData::FlagHandlesChanged);
+            anySelected = anySelected || selected(all[k]);
+        }
+        lastQualified = qualifies && anySelected;
+        if (lastQualified)
+            shape->RecalcPathControlPoints(all, start, i);
+        start = i;
+    }
+    if (lastQualified)
+        shape->FitRectToPoints(true);
+}
+
 } // namespace
 
 void CQuillcutMainDlg::OnShapeNotify(UINT id, wk::NMHDR* header, LRESULT* result) {
@@ -176,14 +208,15 @@ void CQuillcutMainDlg::OnShapeNotify(UINT id, wk::NMHDR* header, LRESULT* result
                 if (on) {
                     s->FitRectToPoints(true);
                 } else {
-                    CServicePoint* keep = nullptr;
-                    for (CServicePoint* p : s->CollectServicePoints())
-                        if (!keep)
-                            keep = p;
-                    if (keep)
-                        s->KeepPointInPlace(*keep);
+                    const std::vector<CServicePoint*> shown = s->CollectServicePoints();
+                    const CRectD before = s->GetRectF();
+                    if (!shown.empty())
+                        s->KeepPointInPlace(*shown.front());
                     else
                         s->FitRectToPoints(true);
+                    // A gradient follows the moved edges; the properties window shows it anew.
+                    if (s->AdjustGradientToRect(before))
+                        GetEditorPage().UpdatePropertiesWindow(2);
                 }
                 s->InvalidateCache();
                 continue;
@@ -237,6 +270,7 @@ void CQuillcutMainDlg::OnShapeNotify(UINT id, wk::NMHDR* header, LRESULT* result
             const int w = control->GetCurSel();
             for (CServicePoint* p : t.points)
                 p->m_Mode = w == 0 ? 0 : w + 2;
+            RecalcEditedPaths(t);
         } else if (id == ID_FREESHAPE_POINTS_NUMBER_PREV_PATH ||
                    id == ID_FREESHAPE_POINTS_NUMBER_NEXT_PATH) {
             const std::int32_t n =

@@ -9,6 +9,7 @@
 #include "model/editorcontext/EditorContextTestSupport.h"
 #include "model/project/ProjectsManager.h"
 #include "objects/richtext/RichTextTestSupport.h"
+#include "model/objectbase/TrackingPoint.h"
 #include "objects/shapes/FreeShapeObject.h"
 #include "objects/polyline/PolylineObject.h"
 #include "objects/text/AdvTextObject.h"
@@ -388,6 +389,44 @@ TEST_F(RibbonTextTest, ShapeSwitchesAndPointCount) {
     }
     EXPECT_EQ(line->GetApproximationPtCount(), 20) << "polylines keep their count";
     EXPECT_GT(Undos(), before);
+}
+
+TEST_F(RibbonTextTest, PathTypeLandsOnThePathsStartPointAndGivesItHandles) {
+    auto* shape = new CFreeShapeObject();
+    ObjectRef hold = ObjectRef::Attach(shape);
+    shape->SetRect(0, 0, 100, 100);
+    shape->SetStartAndDurationQuiet(0, 100);
+    std::vector<CServicePoint*> points;
+    for (auto [x, y] : {std::pair{10, 10}, {90, 10}, {90, 90}, {10, 90}}) {
+        auto* p = new CServicePoint();
+        p->CDiagramEntity::SetRect(x, y, x, y);
+        p->SetStartAndDurationQuiet(0, 100);
+        p->m_TrackStartPoint = points.empty();
+        p->m_Mode = 0;
+        shape->AddChild(p);
+        p->Release();
+        points.push_back(p);
+    }
+    ASSERT_TRUE(container->Add(shape, -1));
+    ASSERT_EQ(shape->CollectServicePoints().size(), 4u);
+    container->SetActiveObject(shape, false, false);
+    canvas.selection = {points[2]}; // a point in the middle of the path
+    wk::BarControl* combo = Control(ID_FREESHAPE_PATH_TYPE);
+    ASSERT_NE(combo, nullptr);
+    const int before = Undos();
+    combo->SetCurSel(2);
+    Execute(ID_FREESHAPE_PATH_TYPE);
+    EXPECT_EQ(points[0]->m_Mode, 4) << "the path's start point takes the type";
+    EXPECT_EQ(points[2]->m_Mode, 0);
+    EXPECT_EQ(Undos(), before + 1);
+    // Bezier: the automatic handles come from the neighbours (the last and the second point).
+    EXPECT_DOUBLE_EQ(points[0]->m_CP.X(CServicePointData::GreenHandle), (90 - 10) / 6.0);
+    EXPECT_DOUBLE_EQ(points[0]->m_CP.Y(CServicePointData::GreenHandle), (10 - 90) / 6.0);
+    EXPECT_DOUBLE_EQ(points[0]->m_CP.X(CServicePointData::RedHandle), -(90 - 10) / 6.0);
+    // Choosing with nothing selected in the combo changes nothing.
+    combo->SetCurSel(-1);
+    Execute(ID_FREESHAPE_PATH_TYPE);
+    EXPECT_EQ(Undos(), before + 1);
 }
 
 TEST_F(RibbonTextTest, TrackingSettingsReachTheSelectedRegionsOnly) {
