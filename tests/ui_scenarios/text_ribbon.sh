@@ -131,8 +131,12 @@ PAPER_RIGHT=$(drive dump canvas | jq -r --argjson id "${ID:-0}" \
 drive tab 22019 >/dev/null
 drive answer task 1 >/dev/null
 drive command 25036 >/dev/null
-drive converter wait idle >"$WORK/idle.json" || fail "converter wait idle: $(cat "$WORK/idle.json")"
-OUT=$(json '.converter.run.written[0] // empty' <"$WORK/idle.json")
+# The run starts on the converter's own thread: an idle reply before it began is asked again.
+for attempt in 1 2 3; do
+    drive converter wait idle >"$WORK/idle.json" || fail "converter wait idle: $(cat "$WORK/idle.json")"
+    OUT=$(json '.converter.run.written[0] // empty' <"$WORK/idle.json")
+    [ -n "$OUT" ] && break
+done
 [ -n "$OUT" ] && [ -f "$OUT" ] || fail "no written file ($OUT)"
 ffmpeg -v error -y -i "$OUT" -frames:v 1 "$WORK/frame0.png" || fail "frame 0"
 convert "$WORK/frame0.png" -resize 300% "$WORK/frame0x3.png"
