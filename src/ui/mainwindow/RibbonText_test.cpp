@@ -14,6 +14,7 @@
 #include "objects/polyline/PolylineObject.h"
 #include "objects/text/AdvTextObject.h"
 #include "objects/text/CounterObject.h"
+#include "objects/text/TextTestFonts.h"
 #include "platform/window/core/DpiScale.h"
 #include "platform/window/core/Gallery.h"
 #include "platform/window/headless/Harness.h"
@@ -31,46 +32,9 @@ using editortest::FakeCanvas;
 using editortest::FakeMain;
 using editortest::FakeTimeline;
 
-// Two installed families, "Sans Face" (Regular, Bold) and "Serif Face" (Regular).
-class TwoFamilies : public fonts::IFontEnumerator {
-public:
-    void EnumFamilies(const fonts::FontEnumCallback& callback) override {
-        callback(Face("Sans Face", 400));
-        callback(Face("Serif Face", 400));
-    }
-    void EnumFaces(const LOGFONTW& d, const fonts::FontEnumCallback& callback) override {
-        callback(Face(richtext::FaceNameOf(d) == u"Sans Face" ? "Sans Face" : "Serif Face", 400));
-        if (richtext::FaceNameOf(d) == u"Sans Face")
-            callback(Face("Sans Face", 700));
-    }
-    static fonts::FontEnumResult Face(const char* name, LONG weight) {
-        fonts::FontEnumResult r{};
-        SetWideField(r.elf.elfLogFont.lfFaceName, name);
-        SetWideField(r.elf.elfStyle, weight == 700 ? "Bold" : "Regular");
-        r.elf.elfLogFont.lfWeight = weight;
-        r.elf.elfLogFont.lfCharSet = 1;
-        r.fontType = TRUETYPE_FONTTYPE;
-        r.aveCharWidth = 50;
-        r.height = 100;
-        return r;
-    }
-};
-
 class RibbonTextTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        list.m_Substitution = [](const LOGFONTW&) { return fonts::FontSubstitute{}; };
-        TwoFamilies enumerator;
-        list.EnumFontFamiliesW(enumerator);
-        for (const auto& family : list.Families()) {
-            LOGFONTW d{};
-            richtext::CopyFaceName(qc::text::Utf8ToUtf16(family->m_Name), d);
-            list.EnumFontsW(*family, enumerator, d);
-        }
-        richtext::RichTextServices s = savedText;
-        s.FontList = [this] { return &list; };
-        richtext::SetRichTextServices(s);
-
         saved = settings::GetAppParams();
         project::SetProjectsManager(&manager);
         editor::SetEditorContext(&context);
@@ -112,7 +76,6 @@ protected:
         project::SetProjectsManager(nullptr);
         editor::SetEditorContext(nullptr);
         settings::GetAppParams() = saved;
-        richtext::SetRichTextServices(savedText);
     }
 
     template <class T = CAdvTextObject> T* AddText(std::u16string_view text, LONG height = -48) {
@@ -151,8 +114,8 @@ protected:
     int Undos() const { return container->GetUndoCount(); }
 
     wk::test::Harness harness;
-    fonts::CFontFamilyDesc list;
-    richtext::RichTextServices savedText = richtext::GetRichTextServices();
+    textobj::test::InstalledFonts installed;
+    fonts::CFontFamilyDesc& list = installed.list;
     settings::AppParams saved;
     project::CProjectsManager manager;
     editor::CEditorContext context;
