@@ -5,7 +5,9 @@
 #include "base/fonts/FontFamilyDesc.h"
 #include "model/library/ResourceObject.h"
 #include "model/objectbase/BaseEffectsParams.h"
+#include "model/objectbase/TrackingPoint.h"
 #include "objects/richtext/EditContainer.h"
+#include "objects/shapes/FreeShapeObject.h"
 #include "objects/text/SubtitleObject.h"
 #include "objects/text/TextObjectCommon.h"
 #include "objects/text/TextObject.h"
@@ -106,6 +108,24 @@ void DescribeMedia(CJsonWriter& w, const CDiagramEntity* e) {
             .Bool("editing", rich->m_editing);
         DescribeTextFormat(w, *rich);
     }
+    else if (const auto* shape = dynamic_cast<const CFreeShapeObject*>(o))
+        w.Object("shape", [&] {
+            w.Bool("drawPath", shape->GetDrawPath())
+                .Bool("clipBorders", shape->GetClipBorders())
+                .Bool("showRect", shape->GetShapeSettings().ShowRect != 0)
+                .Int("points", shape->GetApproximationPtCount());
+        });
+    else if (const auto* point = dynamic_cast<const CServicePoint*>(o))
+        w.Object("point", [&] {
+            w.Bool("trackStart", point->m_TrackStartPoint != 0)
+                .Int("mode", point->m_Mode)
+                .Bool("newShape", point->m_NewShapeStartPoint != 0)
+                .Bool("cw", point->m_CWStartPoint != 0)
+                .Int("prevPath", point->m_PointsNumberPrevPath)
+                .Int("nextPath", point->m_PointsNumberNextPath)
+                .Int("flags", point->m_PointFlags)
+                .Bool("closed", point->IsClosedPolygon());
+        });
     else if (const auto* plain = dynamic_cast<const CTextObject*>(o))
         w.String("text", plain->m_text);
     else if (const auto* subtitles = dynamic_cast<const CSubtitleObject*>(o))
