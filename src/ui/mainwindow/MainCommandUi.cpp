@@ -202,6 +202,27 @@ void CQuillcutMainDlg::OnUpdateColorPicker(wk::CmdUI* ui) {
     ui->Enable(TRUE);
 }
 
+void CQuillcutMainDlg::OnUpdateToolColorSwitch(wk::CmdUI* ui) {
+    if (ReadCommandConditions().busyLight()) {
+        ui->Enable(FALSE);
+        return;
+    }
+    const int category = ColorCategory();
+    const UINT id = ui->m_nID;
+    if (id >= ID_AUTO_COLOR_PEN && id <= ID_AUTO_COLOR_TEXT) {
+        ui->SetCheck(m_ToolColors.automatic[category][id - ID_AUTO_COLOR_PEN] ? 1 : 0);
+    } else {
+        const int tool = id >= ID_TEXT_OFFICE_THEME_DEFAULT    ? ToolColors::Text
+                         : id >= ID_BRUSH_OFFICE_THEME_DEFAULT ? ToolColors::Brush
+                                                               : ToolColors::Pen;
+        ui->SetCheck(int(id) == int(ID_DEFAULT_THEME_FIRST) + 10 * tool +
+                                   m_ToolColors.defaultTheme[category][tool]
+                         ? 1
+                         : 0);
+    }
+    ui->Enable(TRUE);
+}
+
 void CQuillcutMainDlg::OnColorGallery(UINT id, wk::NMHDR* header, LRESULT* result) {
     auto* nm = reinterpret_cast<wk::NMBARCONTROL*>(header);
     wk::Gallery* gallery = nm ? wk::AsGallery(nm->control) : nullptr;

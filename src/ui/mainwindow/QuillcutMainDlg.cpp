@@ -268,6 +268,9 @@ WK_ON_COMMAND_RANGE(ID_SKIN_FIRST, ID_SKIN_LAST, OnSkin)
 WK_ON_COMMAND_RANGE(ID_AUTO_COLOR_PEN, ID_AUTO_COLOR_TEXT, OnAutomaticColor)
 WK_ON_COMMAND_RANGE(ID_MORE_COLORS_PEN, ID_MORE_COLORS_TEXT, OnMoreColors)
 WK_ON_COMMAND_RANGE(ID_DEFAULT_THEME_FIRST, ID_DEFAULT_THEME_LAST, OnUseAsDefault)
+WK_ON_UPDATE_COMMAND_UI_RANGE(ID_AUTO_COLOR_PEN, ID_AUTO_COLOR_TEXT, OnUpdateToolColorSwitch)
+WK_ON_UPDATE_COMMAND_UI_RANGE(ID_DEFAULT_THEME_FIRST, ID_DEFAULT_THEME_LAST,
+                              OnUpdateToolColorSwitch)
 WK_ON_NOTIFY_RANGE(wk::CBN_EXECUTE, ID_RECTANGLE_STYLES, ID_ELLIPSE_STYLES, OnStyleGallery)
 WK_ON_NOTIFY_RANGE(wk::CBN_EXECUTE, ID_TOOLTIP_STYLES, ID_TOOLTIP_STYLES, OnStyleGallery)
 WK_ON_UPDATE_COMMAND_UI_RANGE(ID_RECTANGLE_STYLES, ID_ELLIPSE_STYLES, OnUpdateStyleGallery)
@@ -1513,7 +1516,7 @@ void CQuillcutMainDlg::OnSkin(UINT id) {
 
 void CQuillcutMainDlg::OnAutomaticColor(UINT id) {
     const int tool = int(id - ID_AUTO_COLOR_PEN);
-    const int category = std::clamp(m_nStyleCategory, 0, ToolColors::kCategories - 1);
+    const int category = ColorCategory();
     bool& automatic = m_ToolColors.automatic[category][tool];
     automatic = !automatic;
     if (automatic)
@@ -1525,7 +1528,7 @@ void CQuillcutMainDlg::OnAutomaticColor(UINT id) {
 
 void CQuillcutMainDlg::OnMoreColors(UINT id) {
     const int tool = int(id - ID_MORE_COLORS_PEN);
-    const int category = std::clamp(m_nStyleCategory, 0, ToolColors::kCategories - 1);
+    const int category = ColorCategory();
     wk::ColorDialog dialog(m_ToolColors.color[category][tool], 0x700, this);
     if (dialog.DoModal() != wk::IDOK)
         return;
@@ -1541,7 +1544,7 @@ void CQuillcutMainDlg::OnUseAsDefault(UINT id) {
                      : id >= ID_BRUSH_OFFICE_THEME_DEFAULT ? 1
                                                            : 0;
     const int index = int(id) - (ID_DEFAULT_THEME_FIRST + 10 * tool);
-    const int category = std::clamp(m_nStyleCategory, 0, ToolColors::kCategories - 1);
+    const int category = ColorCategory();
     if (m_ToolColors.defaultTheme[category][tool] == index)
         return;
     m_ToolColors.defaultTheme[category][tool] = index;

@@ -307,9 +307,8 @@ public:
     bool m_bShutDownWhenDone = false;
     int GetCachingPauses() const { return m_CachingPauses; }
 
-    // Skins, tool colours (for the current style category) and the tray switch.
+    // Skins, tool colours (for the current colour context) and the tray switch.
     ToolColors& GetToolColors() { return m_ToolColors; }
-    int m_nStyleCategory = 0;
     int GetThemeBroadcasts() const { return m_ThemeBroadcasts; }
 
     // The cloud commands: a control of one is hidden while the check has not allowed them (each
@@ -404,6 +403,8 @@ public:
     // Tool, object, chart and zoom commands: the scene window's rules unless busy.
     void OnUpdateSceneToolCommands(wk::CmdUI* ui);
     void OnUpdateColorPicker(wk::CmdUI* ui);
+    // "Automatic Color" (34880-34882) and "Use as default" (34930-34957) of the colour context.
+    void OnUpdateToolColorSwitch(wk::CmdUI* ui);
     void OnColorGallery(UINT id, wk::NMHDR* header, LRESULT* result);
     void OnApplyToolColor(UINT id);
     void OnShapeGalleryNotify(UINT id, wk::NMHDR* header, LRESULT* result);
