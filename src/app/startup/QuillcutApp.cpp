@@ -635,6 +635,10 @@ ui::MainWindowServices CQuillcutApp::MakeMainWindowServices() {
     services.project.cloud = &cloudService;
     ui::UseCloudClientCredentialStore();
     services.project.credentials = ui::RunCloudCredentialsDialog;
+    services.addRecentFont = [this](const std::string& name) {
+        m_registry.AddRecentFont(name);
+        return m_registry.m_RecentFonts;
+    };
     // The project commands: recent files, the user's styles project and the caching pauses.
     services.project.addRecentFile = [this](const std::string& path) {
         if (m_recentFiles.list) {
