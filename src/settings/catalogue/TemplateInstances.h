@@ -1,0 +1,109 @@
+#pragma once
+// Templates into projects: a catalogue template's scene opened from its project file through the
+// bounded project loader, copied into a target project when that lacks it or holds an older copy,
+// and adapted to where it is used (frame rate, rectangle, duration, the timing of its effects).
+// Nothing in a template is run: it is data read by the loader.
+
+#include <string>
+#include <vector>
+
+#include "model/objectbase/BaseObject.h"
+#include "model/objectbase/ObjectPresets.h"
+#include "model/project/Project.h"
+#include "settings/catalogue/EffectTemplate.h"
+
+namespace qc::catalogue {
+
+// Error codes of a template's instantiation (the list the callers show afterwards).
+enum TemplateErrorCode : int {
+    kTemplateOpening = 0,
+    kTemplateInvalidUid = 1,
+    kTemplateInvalidType = 2,
+    kTemplateInvalidStructure = 3,
+};
+// The language key of a code ("" for another code).
+const char* TemplateErrorKey(int code);
+// What a batch of errors shows: none, "Errors.TemplatesAdding" for several, else the one's key.
+std::string TemplateErrorsMessageKey(const std::vector<TemplateError>& errors);
+
+struct TemplateScene {
+    bool ok = false;
+    project::ProjectRef project;
+    project::SceneHandle scene;
+};
+
+// The template's scene from its own project file, opened into a new auxiliary project. A variant
+// node ("…~N" with flags bit 6 or 7) opens the scene named by the uid less its last two characters
+// with variant number 2 for "~5" and 1 otherwise, and renames it to the full uid.
+TemplateScene LoadTemplateScene(const CEffectTemplate& t, int openFlags);
+// The scene name and variant number LoadTemplateScene uses for the node.
+std::pair<std::string, int> TemplateSceneName(const CEffectTemplate& t);
+
+// Where an applied template goes.
+struct ApplyRequest {
+    project::CProject* templateProject = nullptr;
+    project::CScene* templateScene = nullptr;
+    project::CProject* targetProject = nullptr;
+    project::CScene* targetScene = nullptr;
+    CBaseObject* targetObject = nullptr;
+    int start = 0;
+    int side = -1; // 0 opening, 1 closing, -1 none given (the layout may set it)
+    std::vector<TemplateError>* errors = nullptr;
+    bool fit = true;
+    bool direct = false;
+};
+
+struct TemplateResult {
+    bool ok = false;
+    project::ProjectRef project;
+    project::SceneHandle scene;
+    ObjectRef object;
+};
+
+// The template's scene adapted to the request: the template project converted to the target's
+// rate, the template object fitted into the target rectangle, given the target's duration and its
+// effects laid out in time. The target is only read; the template project is changed.
+TemplateResult ApplyTemplateScene(const CEffectTemplate& node, ApplyRequest& request);
+
+// The template's objects made for the target from its opened scene (errors 1 to 3 in the list).
+TemplateResult CreateTemplateObjects(const CEffectTemplate& node, const TemplateScene& opened,
+                                     ApplyRequest request);
+
+// Opens the template and makes its objects. With a target project handle the template's scene is
+// also kept there (by the node's name), replaced when the copy there is older.
+TemplateResult InstantiateTemplate(project::CProject* targetProjectHandle, const CEffectTemplate& t,
+                                   ApplyRequest request, bool lastFlag);
+
+void SetSceneTemplateInfo(project::CScene& scene, project::CProject& templateProject,
+                          const CEffectTemplate& t);
+void ClearTitlesRecursive(CBaseObject& object);
+
+// The top-level objects of a scene (objects of its container with no parent object).
+std::vector<CBaseObject*> TopLevelObjects(project::CScene& scene);
+
+// A template project described in code (what `qctemplates make-template` and the starter set
+// write): one scene with the uid as its name, its template type, and objects with their effects.
+struct TemplateEffectSpec {
+    int classId = 0;
+    int start = 0, duration = 0; // duration 0: the object's
+    int creatingLink = 0, removingLink = 0;
+};
+struct TemplateObjectSpec {
+    int classId = 11;
+    CRectD rect{0, 0, 0, 0}; // empty: the whole frame
+    int start = 0, duration = 100;
+    std::vector<TemplateEffectSpec> effects;
+};
+struct TemplateProjectSpec {
+    int width = 1280, height = 720;
+    double frameRate = 25;
+    std::string sceneUid = "scene";
+    int templateType = 3;
+    std::string title;
+    std::vector<TemplateObjectSpec> objects;
+};
+// The project (null when an object class is unknown or the description is unusable).
+project::ProjectRef BuildTemplateProject(const TemplateProjectSpec& spec);
+bool SaveTemplateProject(project::CProject& project, const std::string& path);
+
+} // namespace qc::catalogue
