@@ -5,6 +5,11 @@
 //                         synchronises the user catalogue (of DIR) with the template service at
 //                         URL (mode 0: catalogue and files; 1: only the wanted files); exit 0 when
 //                         the run got a catalogue, 1 when not
+//   make-template SPEC.json OUT.vproj
+//                         writes a template project: {"width", "height", "frameRate", "uid",
+//                         "type", "title", "objects": [{"class", "rect": [l, t, r, b], "start",
+//                         "duration", "effects": [{"class", "start", "duration", "creating",
+//                         "removing"}]}]}
 // A node is an object of the file's keys ("node", "path", "ptype", "type", ...), "names" (language
 // code -> text) and "children"; the root holds "removed" and "children".
 
@@ -18,7 +23,9 @@
 #include <cpprest/json.h>
 
 #include "base/fsutil/ShellFolders.h"
+#include "app/kinds/ProgramKinds.h"
 #include "settings/catalogue/EffectTemplate.h"
+#include "settings/catalogue/TemplateInstances.h"
 #include "settings/catalogue/TemplateSync.h"
 
 using namespace qc::catalogue;
@@ -133,7 +140,8 @@ void FromJson(const value& in, CEffectTemplate& n, bool root, int depth) {
 
 int Usage() {
     std::fprintf(stderr, "usage: qctemplates dump [--folder DIR] | save IN.json DIR |\n"
-                         "       sync --base URL --mode 0|1 [--full] [--folder DIR] [--data DIR] [--pending ID]...\n");
+                         "       sync --base URL --mode 0|1 [--full] [--folder DIR] [--data DIR] [--pending ID]... |\n"
+                         "       make-template SPEC.json OUT.vproj\n");
     return 2;
 }
 
@@ -194,6 +202,67 @@ int Sync(int argc, char** argv) {
     return 0;
 }
 
+int IntOf(const value& o, const char* key, int fallback) {
+    return o.is_object() && o.has_field(key) && o.at(key).is_number() ? o.at(key).as_integer()
+                                                                        : fallback;
+}
+
+int MakeTemplate(const std::string& specPath, const std::string& out) {
+    std::ifstream in(specPath, std::ios::binary);
+    if (!in) {
+        std::fprintf(stderr, "qctemplates: %s cannot be opened\n", specPath.c_str());
+        return 1;
+    }
+    TemplateProjectSpec spec;
+    try {
+        std::stringstream bytes;
+        bytes << in.rdbuf();
+        const value v = value::parse(bytes.str());
+        spec.width = IntOf(v, "width", 1280);
+        spec.height = IntOf(v, "height", 720);
+        spec.frameRate = v.has_field("frameRate") && v.at("frameRate").is_number()
+                             ? v.at("frameRate").as_double()
+                             : 25.0;
+        spec.sceneUid = v.has_field("uid") ? v.at("uid").as_string() : "scene";
+        spec.title = v.has_field("title") ? v.at("title").as_string() : std::string();
+        spec.templateType = IntOf(v, "type", 3);
+        if (v.has_field("objects"))
+            for (const value& o : v.at("objects").as_array()) {
+                TemplateObjectSpec object;
+                object.classId = IntOf(o, "class", 11);
+                object.start = IntOf(o, "start", 0);
+                object.duration = IntOf(o, "duration", 100);
+                if (o.has_field("rect") && o.at("rect").size() == 4) {
+                    const value& r = o.at("rect");
+                    object.rect = CRectD{r.at(0).as_double(), r.at(1).as_double(),
+                                         r.at(2).as_double(), r.at(3).as_double()};
+                }
+                if (o.has_field("effects"))
+                    for (const value& e : o.at("effects").as_array())
+                        object.effects.push_back({IntOf(e, "class", 0), IntOf(e, "start", 0),
+                                                  IntOf(e, "duration", 0),
+                                                  IntOf(e, "creating", 0),
+                                                  IntOf(e, "removing", 0)});
+                spec.objects.push_back(std::move(object));
+            }
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "qctemplates: %s: %s\n", specPath.c_str(), e.what());
+        return 1;
+    }
+    qc::app::RegisterProgramKinds();
+    auto project = BuildTemplateProject(spec);
+    if (!project) {
+        std::fprintf(stderr, "qctemplates: %s does not describe a template project\n",
+                     specPath.c_str());
+        return 1;
+    }
+    if (!SaveTemplateProject(*project, out)) {
+        std::fprintf(stderr, "qctemplates: %s cannot be written\n", out.c_str());
+        return 1;
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -218,6 +287,8 @@ int main(int argc, char** argv) {
     }
     if (command == "sync")
         return Sync(argc, argv);
+    if (command == "make-template" && argc == 4)
+        return MakeTemplate(argv[2], argv[3]);
     if (command == "save" && argc == 4) {
         std::ifstream in(argv[2], std::ios::binary);
         if (!in) {

@@ -3,11 +3,20 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <memory>
+#include <thread>
 
 #include "platform/window/core/DataExchange.h"
 
+#include "base/log/ThreadName.h"
+#include "model/container/ObjectsContainer.h"
+#include "model/project/Scene.h"
+#include "settings/catalogue/TemplateInstances.h"
+#include "settings/catalogue/TemplateSync.h"
+#include "settings/params/AppParams.h"
 #include "ui/automation/JsonWriter.h"
+#include "ui/scene/SceneAdding.h"
 #include "ui/editor/QuillcutDlg.h"
 #include "ui/mainwindow/SourceViewerHost.h"
 #include "settings/appsettings/AppSettings.h"
@@ -77,7 +86,145 @@ public:
         pane->m_WaitStep = step;
         return ok;
     }
+
+    // A drop on the level makes the template's object at the start frame; a drop on the scene
+    // window with a target object gives that object the template's effects (they enter it when
+    // the instance is released, after the caller's undo step).
+    timeline::TemplateInstance InstantiateTemplate(const timeline::DraggedTemplate& t,
+                                                   project::CProject* project,
+                                                   project::CScene* scene, CBaseObject* target,
+                                                   int start, int placement,
+                                                   std::vector<timeline::TemplateError>& errors,
+                                                   bool keepAspect) override {
+        CTemplatesPane* pane = GetTemplatesPane();
+        catalogue::TemplateRef node = pane ? pane->FindTemplate(t.key) : catalogue::TemplateRef();
+        if (!node) {
+            errors.push_back({catalogue::kTemplateOpening, t.name});
+            return {};
+        }
+        const bool intoTarget = placement == -1 && target;
+        std::vector<TemplateError> found;
+        catalogue::ApplyRequest request;
+        request.targetProject = project;
+        request.targetScene = intoTarget ? scene : nullptr;
+        request.targetObject = intoTarget ? target : nullptr;
+        request.start = intoTarget ? std::max(0, start - target->GetStartTime()) : 0;
+        request.errors = &found;
+        request.fit = keepAspect;
+        catalogue::TemplateResult made = catalogue::InstantiateTemplate(nullptr, *node, request, true);
+        for (const TemplateError& e : found)
+            errors.push_back({e.code, e.name});
+        if (!made.ok || !made.object || !made.scene)
+            return {};
+        timeline::TemplateInstance out;
+        out.ok = true;
+        if (intoTarget) {
+            for (CBaseObject* effect : made.object->GetChildren().GetObjects())
+                out.objects.push_back(effect);
+            m_Effects[target] = made;
+            return out;
+        }
+        made.object->SetStartTime(std::max(0, start));
+        CObjectsContainer* c = made.scene->GetContainer();
+        c->Add(made.object.Get(), -1);
+        out.container = c;
+        out.objects.push_back(made.object.Get());
+        m_Made[c] = made;
+        return out;
+    }
+    void Release(timeline::TemplateInstance& instance) override {
+        if (instance.container) {
+            m_Made.erase(instance.container);
+        } else if (instance.ok) {
+            // The effects go into the target object they were made for.
+            for (auto it = m_Effects.begin(); it != m_Effects.end();) {
+                CBaseObject* target = it->first;
+                const auto& effects = it->second.object->GetChildren().GetObjects();
+                if (!instance.objects.empty() && !effects.empty() &&
+                    effects.front() == instance.objects.front()) {
+                    auto* container = dynamic_cast<CObjectsContainer*>(target->GetParent());
+                    for (CBaseObject* effect : std::vector<CBaseObject*>(effects)) {
+                        ObjectRef copy;
+                        effect->CloneInto(&copy, 0);
+                        if (!copy)
+                            continue;
+                        // The copy leaves the template's project for the target's.
+                        copy->SetContainerRecursive(target->GetParent(), false, false);
+                        if (container)
+                            container->AttachEffect(target, copy.Get(), -1);
+                        else
+                            target->AddChild(copy.Get());
+                    }
+                    target->InvalidateFromHere();
+                    it = m_Effects.erase(it);
+                } else {
+                    ++it;
+                }
+            }
+        }
+        instance = {};
+    }
+
+private:
+    std::map<CObjectsContainer*, catalogue::TemplateResult> m_Made;
+    std::map<CBaseObject*, catalogue::TemplateResult> m_Effects;
 };
+
+// One synchronisation run of the editor's pane on its worker thread ("TemplateSyncThread"): the
+// downloads it begins reach the pane's rows on the window thread.
+class CPaneSyncRun : public catalogue::ISyncHost {
+public:
+    catalogue::SyncWorker m_Worker;
+    std::thread m_Thread;
+    std::atomic<std::int64_t> m_LastUpdate{0};
+    void StoreLastUpdate(std::int64_t seconds) override { m_LastUpdate.store(seconds); }
+    void Stop() {
+        m_Worker.m_Stop.store(1);
+        if (m_Thread.joinable())
+            m_Thread.join();
+    }
+    ~CPaneSyncRun() override { Stop(); }
+};
+
+std::unique_ptr<CPaneSyncRun>& SyncRun() {
+    static std::unique_ptr<CPaneSyncRun> run;
+    return run;
+}
+
+void StartPaneSync(CTemplatesPane& pane, bool manual) {
+    auto& run = SyncRun();
+    if (run)
+        run->Stop();
+    run = std::make_unique<CPaneSyncRun>();
+    run->m_Mode = pane.m_nMode;
+    run->m_Templates = pane.GetTemplates();
+    run->m_PendingTemplates = pane.GetPendingTemplates();
+    const int kind = manual ? 2 : run->m_PendingTemplates.empty() ? 0 : 1;
+    CPaneSyncRun* r = run.get();
+    CTemplatesPane* p = &pane;
+    pane.m_SyncPoll = [r, p] {
+        if (SyncRun().get() != r)
+            return;
+        {
+            std::lock_guard lock(r->m_DownloadsLock);
+            for (const catalogue::TemplateRef& t : r->m_NewDownloads)
+                p->AddNewDownload(t);
+            r->m_NewDownloads.clear();
+        }
+        if (const std::int64_t last = r->m_LastUpdate.exchange(0); last > 0)
+            settings::GetAppParams().TemplatesLastUpdate = std::uint64_t(last);
+    };
+    r->m_Thread = std::thread([r, p, kind] {
+        logging::SetThreadName("TemplateSyncThread");
+        if (kind == 2)
+            catalogue::ManualSyncThreadFunc(*r, r->m_Worker);
+        else if (kind == 1)
+            catalogue::SyncThreadFunc(*r, r->m_Worker);
+        else
+            catalogue::AutoSyncThreadFunc(*r, r->m_Worker);
+        p->SetSyncStopped();
+    });
+}
 
 CQuillcutDlg*& Page() {
     static CQuillcutDlg* page = nullptr;
@@ -168,6 +315,14 @@ wk::Wnd* AttachTemplatesPane(CQuillcutDlg& page) {
         pane.reset();
         return nullptr;
     }
+    CTemplatesPane::SetSyncStarter(StartPaneSync);
+    // The scene window reads the pane's drag as template items.
+    CTemplatesPane::SetDragListener([](const std::vector<catalogue::TemplateRef>& dragged) {
+        auto& items = DraggedTemplateItems();
+        items.clear();
+        for (const catalogue::TemplateRef& t : dragged)
+            items.push_back({t->m_ClassId, t->m_Type != 0, t->m_Type});
+    });
     static CViewerTemplates viewerTemplates;
     if (auto* tl = dynamic_cast<timeline::CTimeLineManager*>(settings::GetTimeLineManager()))
         tl->SetTemplateDropPort(GetTemplatesDropPort()), tl->SetTransitionsPanePort(GetTemplatesTransitionsPort());
@@ -206,6 +361,9 @@ void EndTemplatesPane() {
     if (CSceneDlg* scene = GetSceneDlg())
         scene->GetCanvasView().SetFadeTemplateFiles(nullptr);
     CTemplatesPane::SetSelectionListener(nullptr);
+    CTemplatesPane::SetDragListener(nullptr);
+    if (auto& run = SyncRun())
+        run->Stop();
     if (auto* tl = dynamic_cast<timeline::CTimeLineManager*>(settings::GetTimeLineManager()))
         tl->SetTemplateDropPort(nullptr), tl->SetTransitionsPanePort(nullptr);
     auto& pane = Pane();

@@ -36,6 +36,13 @@ std::function<void(CTemplatesPane&, bool)>& SyncStarter() {
     return starter;
 }
 
+std::function<void(const std::vector<TemplateRef>&)>& DragListener() {
+    static std::function<void(const std::vector<TemplateRef>&)> listener;
+    return listener;
+}
+
+constexpr UINT_PTR kTemplatesSyncTimer = 3;
+
 std::function<void(const std::vector<TemplateRef>&)>& SelectionListener() {
     static std::function<void(const std::vector<TemplateRef>&)> listener;
     return listener;
@@ -153,6 +160,20 @@ CTemplatesPane::~CTemplatesPane() {
     if (GetSafeHwnd())
         DestroyWindow();
     delete m_pReportView;
+}
+
+void CTemplatesPane::SetDragListener(std::function<void(const std::vector<TemplateRef>&)> listener) {
+    DragListener() = std::move(listener);
+}
+
+void CTemplatesPane::RunSyncStarter(bool manual) {
+    if (!SyncStarter())
+        return;
+    m_SyncStop.store(0);
+    SyncStarter()(*this, manual);
+    if (GetSafeHwnd())
+        SetTimer(kTemplatesSyncTimer, 100);
+    UpdateSyncButton(true);
 }
 
 void CTemplatesPane::SetSyncStarter(std::function<void(CTemplatesPane&, bool)> starter) {
@@ -315,9 +336,7 @@ BOOL CTemplatesPane::OnInitDialog() {
                              .count();
         if (IsAutoSyncDue(Params().RunningCounter, Params().TemplatesLastUpdate,
                           settings::GetTemplateCheckInterval(), std::uint64_t(now))) {
-            m_SyncStop.store(0);
-            SyncStarter()(*this, false);
-            UpdateSyncButton(true);
+            RunSyncStarter(false);
         }
     }
     if (m_bShowFavorites)
@@ -642,11 +661,10 @@ void CTemplatesPane::UpdateSyncButton(bool animate) {
 void CTemplatesPane::StartSync() {
     if (m_PendingTemplates.empty() || !SyncStarter())
         return;
-    if (IsSyncStopped()) {
-        m_SyncStop.store(0);
-        SyncStarter()(*this, false);
-    }
-    UpdateSyncButton(true);
+    if (IsSyncStopped())
+        RunSyncStarter(false);
+    else
+        UpdateSyncButton(true);
 }
 
 bool CTemplatesPane::WaitForTemplateFiles() {
@@ -809,8 +827,8 @@ bool CTemplatesPane::OnCommand(UINT id) {
         return true;
     }
     case kTemplatesSync:
-        if (m_nMode == 0 && SyncStarter())
-            SyncStarter()(*this, true);
+        if (m_nMode == 0 && SyncStarter() && IsSyncStopped())
+            RunSyncStarter(true);
         return true;
     default:
         return false;
@@ -1060,11 +1078,15 @@ bool CTemplatesPane::BeginTemplateDrag(bool fromGallery) {
             m_PendingTemplates.push_back(n->m_NodeUid);
     }
     StartSync();
+    if (DragListener())
+        DragListener()(m_DraggedTemplates);
     return true;
 }
 
 void CTemplatesPane::EndTemplateDrag() {
     m_DraggedTemplates.clear();
+    if (DragListener())
+        DragListener()({});
     if (!m_bListSaved) {
         RebuildList(-1);
         if (m_ShowMessage)
@@ -1159,6 +1181,15 @@ LRESULT CTemplatesPane::WindowProc(UINT msg, WPARAM w, LPARAM l) {
     case wk::WM_TIMER:
         if (w == kTemplatesFilterTimer) {
             ApplyPendingFilter();
+            return 0;
+        }
+        if (w == kTemplatesSyncTimer) {
+            if (m_SyncPoll)
+                m_SyncPoll();
+            const bool stopped = IsSyncStopped();
+            UpdateSyncButton(!stopped);
+            if (stopped)
+                KillTimer(kTemplatesSyncTimer);
             return 0;
         }
         break;

@@ -147,6 +147,11 @@ public:
     // The synchronisation itself (the worker's run over ISyncHost, elsewhere): given the pane and
     // whether the user asked for it. It ends its run with SetSyncStopped().
     static void SetSyncStarter(std::function<void(CTemplatesPane&, bool manual)> starter);
+    // Told the dragged templates when a drag of the list begins, and nothing when it ends (the
+    // scene window reads what is dragged).
+    static void SetDragListener(std::function<void(const std::vector<catalogue::TemplateRef>&)> listener);
+    // Called on the window thread while a run goes on (every 100 ms) and once at its end.
+    std::function<void()> m_SyncPoll;
     // The worker's stop flag: set when its run has finished or it was told to stop.
     void SetSyncStopped() { m_SyncStop.store(1); }
     bool IsSyncStopped() const { return m_SyncStop.load() != 0; }
@@ -194,6 +199,8 @@ private:
     bool SaveAfterChange();
     void ReselectNode(const catalogue::TemplateRef& node);
     bool CanEditNode(const catalogue::CEffectTemplate& node) const;
+    // Starts the worker through the starter and the timer that follows its run.
+    void RunSyncStarter(bool manual);
 
     catalogue::TemplateRef m_Templates;
     wk::ReportView* m_pReportView = nullptr;

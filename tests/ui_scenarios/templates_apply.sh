@@ -1,0 +1,153 @@
+#!/bin/bash
+# Templates applied in the running program under Xvfb: the template service (the fixture on
+# 127.0.0.1 named by TemplateServiceURL) serves an effect template E (one rectangle with one
+# effect), a transition template T (two objects) and a preset P for rectangles; after the pane's
+# synchronisation E dropped on the level makes its object at the drop frame (one undo removes
+# it), and E dropped on the canvas with the rectangle selected gives the rectangle E's effect.
+#
+# usage: templates_apply.sh QUILLCUT QCDRIVE QCTEMPLATES QCTIMELINE
+QUILLCUT=$1 QCDRIVE=$2 QCTEMPLATES=$3 QCTIMELINE=$4
+. "$(dirname "$0")/lib.sh"
+
+EFFECT_CLASS=1501
+ffmpeg -v error -y -f lavfi -i testsrc=size=320x240:rate=25 -frames:v 100 -c:v mpeg4 -q:v 2 \
+    "$WORK/data/a.mkv" || fail "a.mkv"
+cat >"$WORK/data/scene.json" <<'JSON'
+{"frameRate": 25, "width": 320, "height": 240, "frames": 100,
+ "layers": [
+  {"title": "J", "objects": [
+    {"id": "P", "title": "P", "clip": "a.mkv", "start": 0, "duration": 60, "mixOut": 10},
+    {"id": "Q", "title": "Q", "clip": "a.mkv", "start": 50, "duration": 50, "mixIn": 10}]},
+  {"title": "R", "objects": [
+    {"id": "R", "title": "Box", "class": "rectangle", "start": 0, "duration": 100,
+     "rect": [40, 40, 200, 160]}]}]}
+JSON
+"$QCTIMELINE" make-project "$WORK/data/scene.json" "$WORK/data/apply.vproj" || fail "make-project"
+
+# The served templates: their project files and the catalogue.
+mkdir -p "$WORK/served/v3/Effects" "$WORK/served/v3/Transitions" "$WORK/served/v3/Presets"
+cat >"$WORK/e.json" <<JSON
+{"width": 640, "height": 480, "frameRate": 25, "uid": "e-scene", "type": 3, "title": "Glow",
+ "objects": [{"class": 11, "rect": [0, 0, 640, 480], "duration": 50,
+              "effects": [{"class": $EFFECT_CLASS, "start": 0, "duration": 50}]}]}
+JSON
+cat >"$WORK/t.json" <<JSON
+{"width": 320, "height": 240, "frameRate": 25, "uid": "t-scene", "type": 2, "title": "Cross",
+ "objects": [{"class": 11, "duration": 30, "effects": [{"class": $EFFECT_CLASS, "duration": 30}]},
+             {"class": 11, "start": 20, "duration": 30,
+              "effects": [{"class": $EFFECT_CLASS, "duration": 30}]}]}
+JSON
+cat >"$WORK/p.json" <<JSON
+{"width": 320, "height": 240, "frameRate": 25, "uid": "p-scene", "type": 6, "title": "Wide box",
+ "objects": [{"class": 11, "rect": [0, 0, 320, 120], "duration": 100}]}
+JSON
+"$QCTEMPLATES" make-template "$WORK/e.json" "$WORK/served/v3/Effects/E.vproj" || fail "E"
+"$QCTEMPLATES" make-template "$WORK/t.json" "$WORK/served/v3/Transitions/T.vproj" || fail "T"
+"$QCTEMPLATES" make-template "$WORK/p.json" "$WORK/served/v3/Presets/P.vproj" || fail "P"
+cat >"$WORK/served.json" <<'JSON'
+{"removed": [], "children": [
+  {"node": "fx", "names": {"en": "Effects"}, "type": 0, "expanded": true, "user": false, "children": [
+    {"node": "E", "names": {"en": "Glow"}, "uid": "e-scene", "type": 3, "version": 1,
+     "path": ".\\Effects\\E.vproj", "user": false},
+    {"node": "P", "names": {"en": "Wide box"}, "uid": "p-scene", "type": 6, "cid": 11,
+     "preset": true, "version": 1, "path": ".\\Presets\\P.vproj", "user": false}]},
+  {"node": "tr", "names": {"en": "Transitions"}, "type": 0, "expanded": true, "user": false, "children": [
+    {"node": "T", "names": {"en": "Cross"}, "uid": "t-scene", "type": 2, "transition": true,
+     "version": 1, "path": ".\\Transitions\\T.vproj", "user": false}]}]}
+JSON
+"$QCTEMPLATES" save "$WORK/served.json" "$WORK/served/v3" >/dev/null || fail "served catalogue"
+python3 "$(dirname "$0")/../fixtures/template_service.py" pack "$WORK/served/v3" || fail "pack"
+exec 7< <(python3 "$(dirname "$0")/../fixtures/template_service.py" serve --root "$WORK/served" \
+    --port-file "$WORK/service.port" --log "$WORK/service.log")
+read -r SERVICE_PORT <&7
+check "the template service runs" test -n "$SERVICE_PORT"
+seed_setting TemplateServiceURL "http://127.0.0.1:$SERVICE_PORT"
+check_eq "the service address is set" "http://127.0.0.1:$SERVICE_PORT" \
+    "$(jq -r '.keys["Software\\Tolvane\\Quillcut"].TemplateServiceURL.data' "$HIVE")"
+
+start "$WORK/data/apply.vproj"
+drive settle >/dev/null
+drive pane 116 show >/dev/null
+drive settle >/dev/null
+PANE=$(drive dump templates | json .templates.window)
+check "pane window ($PANE)" test "${PANE:-null}" != null
+
+# The pane's sync button: the catalogue and the files come from the service.
+drive command 2256 to "$PANE" >/dev/null || fail "command 2256"
+# Selecting the served templates opens their folders once the run has listed them.
+for _ in $(seq 1 100); do
+    [ "$(drive templates select E P T 2>/dev/null | json .selected)" = 3 ] &&
+        [ "$(drive dump templates | json .templates.syncFrame)" = -1 ] && break
+    sleep 0.1
+done
+drive settle >/dev/null
+T=$(drive dump templates)
+echo "$T" >"$WORK/templates.json"
+[ -n "${SCENARIO_KEEP:-}" ] && cp "$WORK/templates.json" "$SCENARIO_KEEP/"
+check_eq "the served templates are listed" "E,P,T" \
+    "$(echo "$T" | jq -r '[.templates.rows[] | select(.node | IN("E","P","T")) | .node] | sort | join(",")')"
+check_eq "E's file was fetched once" 1 "$(grep -c '/v3/Effects/E.vproj' "$WORK/service.log")"
+check_eq "E's file is present" "true" \
+    "$(echo "$T" | jq -r '.templates.rows[] | select(.node == "E") | .state != "Need to download"')"
+
+TL=$(drive dump timeline)
+TRACK=$(echo "$TL" | json .timeline.track)
+undos() { drive dump model | json .container.undoCount; }
+objects() { drive dump model | json '[.objects[] | select(.parent == null)] | length'; }
+
+# E onto the level at frame 20 of row R's right half: one new rectangle carrying E's effect.
+read -r EX EY < <(echo "$TL" | json '.timeline as $t | .timeline.rows[] | select(.name == "R") |
+    "\(($t.trackRect[0] + (70 - $t.view[0]) * $t.pixelsPerFrame) | floor) \(((.rect[1] + .rect[3]) / 2) | floor)"')
+drive control 22112 set-pos 500 >/dev/null
+drive settle >/dev/null
+TL=$(drive dump timeline)
+# The cursor to frame 30 from the ruler.
+read -r X Y < <(echo "$TL" | json '.timeline | "\(.trackRect[0] + (30 - .view[0]) * .pixelsPerFrame + 0.5 | floor) \((.rulerRect[1] + .rulerRect[3]) / 2 | floor)"')
+drive click "$TRACK" "$X" "$Y" >/dev/null
+drive idle-timers "$(echo "$TL" | json .timeline.window)" >/dev/null
+drive settle >/dev/null
+CURSOR=$(drive dump timeline | json .timeline.cursor)
+check_eq "cursor at 30" 30 "$CURSOR"
+read -r EX EY < <(echo "$TL" | json '.timeline as $t | .timeline.rows[] | select(.name == "R") |
+    "\(($t.trackRect[0] + (70 - $t.view[0]) * $t.pixelsPerFrame) | floor) \(((.rect[1] + .rect[3]) / 2) | floor)"')
+N0=$(objects)
+U0=$(undos)
+drive templates drag E to "$TRACK" "$EX" "$EY" >/dev/null || fail "drag E to the level"
+drive settle >/dev/null
+M=$(drive dump model)
+echo "$M" >"$WORK/model_level.json"
+[ -n "${SCENARIO_KEEP:-}" ] && cp "$WORK/model_level.json" "$SCENARIO_KEEP/"
+check_eq "one object more" $((N0 + 1)) "$(objects)"
+NEW=$(echo "$M" | jq -r --argjson c "$EFFECT_CLASS" \
+    '[.objects[] | select(.parent == null and .class == 11 and (.children | map(.class) == [$c]))] | .[0]')
+check "the new rectangle carries E's effect" test "$NEW" != null
+check_eq "at the cursor frame" "$CURSOR" "$(echo "$NEW" | jq -r .start)"
+check_eq "one undo step" $((U0 + 1)) "$(undos)"
+screen
+cp "$WORK/screen.png" "$WORK/level_drop.png"
+[ -n "${SCENARIO_KEEP:-}" ] && cp "$WORK/screen.png" "$SCENARIO_KEEP/templates_level_drop.png"
+drive key 0x5A ctrl >/dev/null
+drive settle >/dev/null
+check_eq "Ctrl+Z removes it" "$N0" "$(objects)"
+
+# E onto the canvas with the rectangle selected: the rectangle gets E's effect.
+CANVAS=$(drive dump canvas)
+CWND=$(echo "$CANVAS" | json .canvas.window)
+BOX=$(echo "$CANVAS" | json '[.canvas.objects[] | select(.title == "Box") | .id][0]')
+drive select "$BOX" >/dev/null || fail "select the rectangle"
+drive settle >/dev/null
+read -r BX BY < <(echo "$CANVAS" | json '.canvas.objects[] | select(.title == "Box") | .client | "\((.[0] + .[2]) / 2 | floor) \((.[1] + .[3]) / 2 | floor)"')
+drive templates drag E to "$CWND" "$BX" "$BY" >/dev/null || fail "drag E to the canvas"
+drive settle >/dev/null
+M=$(drive dump model)
+echo "$M" >"$WORK/model_canvas.json"
+[ -n "${SCENARIO_KEEP:-}" ] && cp "$WORK/model_canvas.json" "$SCENARIO_KEEP/"
+check_eq "E's effect is a child of the rectangle" "$EFFECT_CLASS" \
+    "$(echo "$M" | json "[.objects[] | select(.id == $BOX) | .children[].class] | join(\",\")")"
+check_eq "no object more" "$N0" "$(objects)"
+screen
+cp "$WORK/screen.png" "$WORK/canvas_drop.png"
+[ -n "${SCENARIO_KEEP:-}" ] && cp "$WORK/screen.png" "$SCENARIO_KEEP/templates_canvas_drop.png"
+
+quit
+scenario_end templates_apply
