@@ -38,8 +38,9 @@ cat >"$WORK/t.json" <<JSON
               "effects": [{"class": $EFFECT_CLASS, "duration": 30}]}]}
 JSON
 cat >"$WORK/p.json" <<JSON
-{"width": 320, "height": 240, "frameRate": 25, "uid": "p-scene", "type": 6, "title": "Wide box",
- "objects": [{"class": 11, "rect": [0, 0, 320, 120], "duration": 100}]}
+{"width": 320, "height": 240, "frameRate": 25, "uid": "p-scene", "type": 6, "title": "Wide wipe",
+ "objects": [{"class": 11, "duration": 100,
+              "effects": [{"class": $EFFECT_CLASS, "duration": 100}]}]}
 JSON
 "$QCTEMPLATES" make-template "$WORK/e.json" "$WORK/served/v3/Effects/E.vproj" || fail "E"
 "$QCTEMPLATES" make-template "$WORK/t.json" "$WORK/served/v3/Transitions/T.vproj" || fail "T"
@@ -49,7 +50,7 @@ cat >"$WORK/served.json" <<'JSON'
   {"node": "fx", "names": {"en": "Effects"}, "type": 0, "expanded": true, "user": false, "children": [
     {"node": "E", "names": {"en": "Glow"}, "uid": "e-scene", "type": 3, "version": 1,
      "path": ".\\Effects\\E.vproj", "user": false},
-    {"node": "P", "names": {"en": "Wide box"}, "uid": "p-scene", "type": 6, "cid": 11,
+    {"node": "P", "names": {"en": "Wide wipe"}, "uid": "p-scene", "type": 6, "cid": 1501,
      "preset": true, "version": 1, "path": ".\\Presets\\P.vproj", "user": false}]},
   {"node": "tr", "names": {"en": "Transitions"}, "type": 0, "expanded": true, "user": false, "children": [
     {"node": "T", "names": {"en": "Cross"}, "uid": "t-scene", "type": 2, "transition": true,
@@ -148,6 +149,23 @@ check_eq "no object more" "$N0" "$(objects)"
 screen
 cp "$WORK/screen.png" "$WORK/canvas_drop.png"
 [ -n "${SCENARIO_KEEP:-}" ] && cp "$WORK/screen.png" "$SCENARIO_KEEP/templates_canvas_drop.png"
+
+# The preset P for the effect's class: chosen in its "ObjectPreset" row, one undo step.
+FX=$(echo "$M" | json "[.objects[] | select(.id == $BOX) | .children[0].id][0]")
+drive select "$FX" >/dev/null || fail "select the effect"
+drive settle >/dev/null
+U1=$(undos)
+check "preset chosen" test "$(drive grid set '".../Presets"' '1. Forward: Wide wipe' | json .ok)" = true
+drive settle >/dev/null
+M=$(drive dump model)
+echo "$M" >"$WORK/model_preset.json"
+[ -n "${SCENARIO_KEEP:-}" ] && cp "$WORK/model_preset.json" "$SCENARIO_KEEP/"
+check_eq "the effect took P" "P0" "$(echo "$M" | json ".objects[] | select(.id == $FX) | .presetUid")"
+# The grid's own step for the row's change comes before the preset's.
+check "undo steps for the preset ($U1 -> $(undos))" above "$(undos)" "$U1"
+screen
+cp "$WORK/screen.png" "$WORK/preset.png"
+[ -n "${SCENARIO_KEEP:-}" ] && cp "$WORK/screen.png" "$SCENARIO_KEEP/templates_preset.png"
 
 quit
 scenario_end templates_apply

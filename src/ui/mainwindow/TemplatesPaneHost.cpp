@@ -26,6 +26,7 @@
 #include "ui/scene/SceneDlg.h"
 #include "ui/timeline/TimeLineManager.h"
 #include "ui/timeline/TransitionPorts.h"
+#include "ui/templates/TemplateErrors.h"
 #include "ui/templates/TemplatesPane.h"
 #include "ui/uihelpers/ThemedWindows.h"
 
@@ -226,6 +227,126 @@ void StartPaneSync(CTemplatesPane& pane, bool manual) {
     });
 }
 
+// The catalogue as the object presets read it: snapshots of its nodes (made under the catalogue
+// lock when the preset list is filled), their files fetched by the pane's worker, and a preset's
+// object opened from its project file through the bounded loader.
+class CPresetCatalogue : public IPresetCatalogue {
+public:
+    std::recursive_mutex& GetLock() override { return catalogue::CatalogueMutex(); }
+    const PresetTemplateNode& GetRoot() override {
+        catalogue::CatalogueLock lock(catalogue::CatalogueMutex());
+        m_Root = {};
+        if (catalogue::TemplateRef root = Root())
+            Snapshot(*root, m_Root);
+        return m_Root;
+    }
+    const PresetTemplateNode* FindTemplate(const std::string& nodeName) override {
+        if (m_Root.children.empty())
+            GetRoot();
+        return Find(m_Root, [&](const PresetTemplateNode& n) { return n.node == nodeName; });
+    }
+    const PresetTemplateNode* FindByLut(const std::string& lut) override {
+        if (m_Root.children.empty())
+            GetRoot();
+        return Find(m_Root, [&](const PresetTemplateNode& n) { return !lut.empty() && n.lut == lut; });
+    }
+    bool FetchTemplate(const PresetTemplateNode& node) override {
+        catalogue::TemplateRef t = Root() ? Root()->FindTemplate(node.node) : catalogue::TemplateRef();
+        if (!t)
+            return false;
+        if (Present(*t))
+            return true;
+        CTemplatesPane* pane = GetTemplatesPane();
+        if (!pane)
+            return false;
+        pane->QueueDownload(t->m_NodeUid);
+        // The preset waits for its files as a drop does (bounded).
+        pane->SetGalleryDrag({t});
+        const bool ok = pane->WaitForTemplateFiles();
+        pane->SetGalleryDrag({});
+        return ok;
+    }
+    TemplateInstance InstantiateTemplate(const PresetTemplateNode& node, CBaseObject* target) override {
+        TemplateInstance out;
+        catalogue::TemplateRef t = Root() ? Root()->FindTemplate(node.node) : catalogue::TemplateRef();
+        if (!t || !target) {
+            out.errors.push_back({catalogue::kTemplateOpening, node.localizedName});
+            return out;
+        }
+        catalogue::TemplateScene opened = catalogue::LoadTemplateScene(*t, 1);
+        if (!opened.ok) {
+            out.errors.push_back({catalogue::kTemplateOpening, node.localizedName});
+            return out;
+        }
+        // The preset's object of the target's class: a top-level object or one of its effects.
+        std::function<CBaseObject*(CBaseObject*)> match = [&](CBaseObject* o) -> CBaseObject* {
+            if (o->GetClassId() == target->GetClassId())
+                return o;
+            for (CBaseObject* child : o->GetChildren().GetObjects())
+                if (CBaseObject* m = child ? match(child) : nullptr)
+                    return m;
+            return nullptr;
+        };
+        for (CBaseObject* o : catalogue::TopLevelObjects(*opened.scene))
+            if (CBaseObject* m = match(o)) {
+                // A copy of its own: the template's project goes when this returns.
+                ObjectRef copy;
+                m->CloneInto(&copy, 0);
+                if (copy) {
+                    copy->SetContainerRecursive(target->GetParent(), true, false);
+                    out.objects.push_back(copy);
+                }
+                break;
+            }
+        if (out.objects.empty())
+            out.errors.push_back({catalogue::kTemplateInvalidStructure, node.localizedName});
+        return out;
+    }
+    void ReportTemplateErrors(const std::vector<TemplateError>& errors) override {
+        ui::ReportTemplateErrors(errors);
+    }
+
+private:
+    static catalogue::TemplateRef Root() {
+        if (CTemplatesPane* pane = GetTemplatesPane())
+            if (pane->GetTemplates())
+                return pane->GetTemplates();
+        return settings::GetAppSettings().m_TemplateCatalogue;
+    }
+    static bool Present(const catalogue::CEffectTemplate& t) {
+        std::error_code ec;
+        const std::string path = t.GetFullPath();
+        return !path.empty() && std::filesystem::is_regular_file(path, ec);
+    }
+    static void Snapshot(catalogue::CEffectTemplate& from, PresetTemplateNode& to) {
+        for (const catalogue::TemplateRef& child : std::vector<catalogue::TemplateRef>(*from.LockChildren())) {
+            PresetTemplateNode n;
+            n.node = child->m_NodeUid;
+            n.uid = child->m_SourceUid;
+            n.lut = child->m_LutName;
+            n.preset = child->m_Preset;
+            n.type = child->m_Type;
+            n.cid = child->m_ClassId;
+            n.user = child->m_User;
+            n.state = Present(*child) ? 1 : 0;
+            n.localizedName = child->GetLocalizedName(false);
+            Snapshot(*child, n);
+            to.children.push_back(std::move(n));
+        }
+    }
+    template <class F>
+    static const PresetTemplateNode* Find(const PresetTemplateNode& n, const F& test) {
+        for (const PresetTemplateNode& child : n.children) {
+            if (test(child))
+                return &child;
+            if (const PresetTemplateNode* f = Find(child, test))
+                return f;
+        }
+        return nullptr;
+    }
+    PresetTemplateNode m_Root;
+};
+
 CQuillcutDlg*& Page() {
     static CQuillcutDlg* page = nullptr;
     return page;
@@ -316,6 +437,8 @@ wk::Wnd* AttachTemplatesPane(CQuillcutDlg& page) {
         return nullptr;
     }
     CTemplatesPane::SetSyncStarter(StartPaneSync);
+    static CPresetCatalogue presets;
+    SetPresetCatalogue(&presets);
     // The scene window reads the pane's drag as template items.
     CTemplatesPane::SetDragListener([](const std::vector<catalogue::TemplateRef>& dragged) {
         auto& items = DraggedTemplateItems();
@@ -362,8 +485,8 @@ void EndTemplatesPane() {
         scene->GetCanvasView().SetFadeTemplateFiles(nullptr);
     CTemplatesPane::SetSelectionListener(nullptr);
     CTemplatesPane::SetDragListener(nullptr);
-    if (auto& run = SyncRun())
-        run->Stop();
+    SetPresetCatalogue(nullptr);
+    SyncRun().reset();
     if (auto* tl = dynamic_cast<timeline::CTimeLineManager*>(settings::GetTimeLineManager()))
         tl->SetTemplateDropPort(nullptr), tl->SetTransitionsPanePort(nullptr);
     auto& pane = Pane();

@@ -56,6 +56,8 @@ void DescribeMedia(CJsonWriter& w, const CDiagramEntity* e) {
          }).Int("flagsMix", mix->FlagsMix)
             // The node ids of the templates its mix-in and mix-out came from.
             .Array("mixNames", [&] { w.String(mix->LeftName).String(mix->RightName); });
+    // The preset it took its settings from (empty: its own).
+    w.String("presetUid", o->GetPresetUID());
     // The classes of its children (effects), in order.
     w.Array("children", [&] {
         for (const CBaseObject* child : o->GetChildren().GetObjects())

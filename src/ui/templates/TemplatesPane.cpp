@@ -658,6 +658,13 @@ void CTemplatesPane::UpdateSyncButton(bool animate) {
         m_DeleteButton.EnableWindow(!m_Selection.empty());
 }
 
+void CTemplatesPane::QueueDownload(const std::string& nodeUid) {
+    if (std::find(m_PendingTemplates.begin(), m_PendingTemplates.end(), nodeUid) ==
+        m_PendingTemplates.end())
+        m_PendingTemplates.push_back(nodeUid);
+    StartSync();
+}
+
 void CTemplatesPane::StartSync() {
     if (m_PendingTemplates.empty() || !SyncStarter())
         return;

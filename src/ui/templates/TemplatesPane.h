@@ -144,6 +144,8 @@ public:
     int GetSyncFrame() const { return m_nSyncFrame; }
     // Starts the worker for m_PendingTemplates (nothing when empty).
     void StartSync();
+    // A template whose files are wanted (an object preset's): queued for the worker, which starts.
+    void QueueDownload(const std::string& nodeUid);
     // The synchronisation itself (the worker's run over ISyncHost, elsewhere): given the pane and
     // whether the user asked for it. It ends its run with SetSyncStopped().
     static void SetSyncStarter(std::function<void(CTemplatesPane&, bool manual)> starter);
