@@ -131,6 +131,26 @@ drive key 0x5A ctrl >/dev/null
 drive settle >/dev/null
 check_eq "Ctrl+Z removes it" "$N0" "$(objects)"
 
+# T onto the joint of P and Q (frame 55 of row J): P's mix-out and Q's mix-in come from T, its
+# file fetched once.
+TL=$(drive dump timeline)
+read -r JX JY < <(echo "$TL" | json '.timeline as $t | .timeline.rows[] | select(.name == "J") |
+    "\(($t.trackRect[0] + (55 - $t.view[0]) * $t.pixelsPerFrame) | floor) \(((.rect[1] + .rect[3]) / 2) | floor)"')
+id_of() { echo "$TL" | json ".timeline.rows[].blocks[] | select(.title == \"$1\") | .object"; }
+U2=$(undos)
+drive templates drag T to "$TRACK" "$JX" "$JY" >/dev/null || fail "drag T to the joint"
+drive settle >/dev/null
+M=$(drive dump model)
+echo "$M" >"$WORK/model_joint.json"
+[ -n "${SCENARIO_KEEP:-}" ] && cp "$WORK/model_joint.json" "$SCENARIO_KEEP/"
+check_eq "P's mix-out and Q's mix-in are T" "T T" \
+    "$(echo "$M" | json "[(.objects[] | select(.id == $(id_of P)) | .mixNames[1]), (.objects[] | select(.id == $(id_of Q)) | .mixNames[0])] | join(\" \")")"
+check_eq "one undo step for the transition" $((U2 + 1)) "$(undos)"
+check_eq "T's file was fetched once" 1 "$(grep -c '/v3/Transitions/T.vproj' "$WORK/service.log")"
+screen
+cp "$WORK/screen.png" "$WORK/joint_drop.png"
+[ -n "${SCENARIO_KEEP:-}" ] && cp "$WORK/screen.png" "$SCENARIO_KEEP/templates_joint_drop.png"
+
 # E onto the canvas with the rectangle selected: the rectangle gets E's effect.
 CANVAS=$(drive dump canvas)
 CWND=$(echo "$CANVAS" | json .canvas.window)

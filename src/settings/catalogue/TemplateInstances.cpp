@@ -11,6 +11,8 @@
 #include "model/objectbase/ObjectFactory.h"
 #include "model/params/BaseParameter.h"
 #include "model/project/Scene.h"
+#include "model/project/SceneCopies.h"
+#include "model/project/TransitionProject.h"
 #include "platform/win/Log.h"
 
 namespace qc::catalogue {
@@ -391,6 +393,110 @@ TemplateResult InstantiateTemplate(project::CProject* targetProjectHandle, const
         }
     }
     return CreateTemplateObjects(t, opened, request);
+}
+
+int TransitionSceneVersion(ITransitionProject* transition) {
+    project::CProject* p = project::ProjectOfTransition(transition);
+    project::CScene* scene = p && !p->GetScenes().empty() ? AsScene(p->GetScenes().front()) : nullptr;
+    return scene ? scene->GetSceneVersion() : -1;
+}
+
+bool IsTemplateTransition(ITransitionProject* transition) {
+    return transition && transition->GetFirstSceneTemplateType() > 0;
+}
+
+TransitionRef BuildMixTransitionFromTemplate(const CEffectTemplate& t, int side, CBaseObject& owner,
+                                             project::CProject* cache,
+                                             std::vector<TemplateError>* errors) {
+    ApplyRequest request;
+    request.targetProject = dynamic_cast<project::CProject*>(owner.GetProject());
+    request.targetObject = &owner;
+    request.side = side;
+    request.errors = errors;
+    TemplateResult made;
+    project::CScene* cached = cache ? FindSceneNamed(*cache, t.m_NodeUid) : nullptr;
+    if (cached && cached->GetSceneVersion() >= t.m_Version) {
+        // The kept copy serves: it goes into a project of its own.
+        TemplateScene opened;
+        opened.project = project::CreateAuxiliaryProject(nullptr);
+        if (cache->GetWidth() + cache->GetHeight() > 0)
+            opened.project->SetResolution(cached->GetResolutionX() > 0 ? cached->GetResolutionX() : cache->GetWidth(),
+                                          cached->GetResolutionY() > 0 ? cached->GetResolutionY() : cache->GetHeight());
+        if (cached->GetOwnFrameRate() > 0)
+            opened.project->SetFrameRate(cached->GetOwnFrameRate());
+        else
+            opened.project->SetFrameRate(cache->GetFrameRate());
+        opened.scene = project::CopySceneIntoProject(opened.project.Get(), cached, true);
+        if (!opened.scene)
+            return {};
+        opened.scene->SetSceneUID(t.m_SourceUid);
+        opened.ok = true;
+        made = CreateTemplateObjects(t, opened, request);
+    } else {
+        made = InstantiateTemplate(cache, t, request, true);
+    }
+    if (!made.ok || !made.object || !made.project || !made.scene)
+        return {};
+    // The transition's project: the template's scene first and alone, holding only the object
+    // made for the side.
+    for (const project::SceneRef& other : std::vector<project::SceneRef>(made.project->GetScenes()))
+        if (other.Get() != made.scene.Get())
+            made.project->RemoveScene(other.Get());
+    CObjectsContainer* c = made.scene->GetContainer();
+    while (c->GetSize() > 0)
+        c->RemoveAt(c->GetSize() - 1);
+    c->Add(made.object.Get(), -1);
+    made.scene->SetTitle(t.GetLocalizedName(false));
+    made.scene->SetSceneVersion(t.m_Version);
+    return project::CTransitionProject::Wrap(made.project);
+}
+
+MixApplyResult ApplyTransitionTemplate(CBaseObject* first, CBaseObject* second,
+                                       const CEffectTemplate& t, int kind, bool rebuild,
+                                       project::CProject* cache,
+                                       std::vector<TemplateError>* errors) {
+    MixApplyResult out;
+    const bool pair = kind < 128;
+    if (!first || !first->GetMixSettings() || (pair && (!second || !second->GetMixSettings())))
+        return out;
+    const MixSettings& mix = *first->GetMixSettings();
+    const bool mixIn = kind == 256;
+    TransitionRef transition;
+    bool rebuilt = rebuild;
+    const TransitionRef& present = mixIn ? mix.LeftTransition : mix.RightTransition;
+    const std::string& presentName = mixIn ? mix.LeftName : mix.RightName;
+    if (!rebuild && present && presentName == t.m_NodeUid &&
+        TransitionSceneVersion(present.Get()) >= t.m_Version) {
+        transition = present;
+    } else {
+        rebuilt = true;
+        transition = BuildMixTransitionFromTemplate(t, mixIn ? 0 : 1, *first, cache, errors);
+        out.built = bool(transition);
+    }
+    if (!transition)
+        return out;
+    if (CDiagramEntityContainer* c = first->GetParent()) {
+        c->SetModified(1);
+        c->Snapshot(CUndoInfo("Apply transition", 0));
+    }
+    out.applied = true;
+    if (mixIn)
+        first->SetMixTransitions(transition, std::nullopt, t.m_NodeUid, {});
+    else
+        first->SetMixTransitions(std::nullopt, transition, {}, t.m_NodeUid);
+    if (!pair)
+        return out;
+    const MixSettings& next = *second->GetMixSettings();
+    TransitionRef in;
+    if (!rebuilt && next.LeftTransition && next.LeftName == t.m_NodeUid)
+        in = next.LeftTransition;
+    else
+        in = BuildMixTransitionFromTemplate(t, 0, *second, cache, errors);
+    if (in) {
+        second->SetMixTransitions(in, std::nullopt, t.m_NodeUid, {});
+        out.bothSides = true;
+    }
+    return out;
 }
 
 project::ProjectRef BuildTemplateProject(const TemplateProjectSpec& spec) {

@@ -81,6 +81,33 @@ void ClearTitlesRecursive(CBaseObject& object);
 // The top-level objects of a scene (objects of its container with no parent object).
 std::vector<CBaseObject*> TopLevelObjects(project::CScene& scene);
 
+// ---- mix transitions
+// The transition of the template made for the owner's side (0 mix-in, 1 mix-out): the template's
+// object for that side fitted to the owner, alone in the first scene of a project of its own.
+// With a cache project the template's scene is kept there (a newer version replaces it). Null
+// when it cannot be made.
+TransitionRef BuildMixTransitionFromTemplate(const CEffectTemplate& t, int side, CBaseObject& owner,
+                                             project::CProject* cache,
+                                             std::vector<TemplateError>* errors);
+// The "SceneVersion" of a transition's first scene (-1 without one).
+int TransitionSceneVersion(ITransitionProject* transition);
+// A transition whose first scene has a "TemplateType" above 0.
+bool IsTemplateTransition(ITransitionProject* transition);
+
+struct MixApplyResult {
+    bool applied = false;   // a transition was set (one undo step taken)
+    bool built = false;     // one was made anew
+    bool bothSides = false; // the second object's mix-in was set too
+};
+// The template applied to one object or a pair: kind 256 the first object's mix-in, 128 and more
+// its mix-out only, below 128 its mix-out and the second object's mix-in (a cross transition).
+// A side that already shows the same node at the same version is reused. rebuild: always made
+// anew (the publisher's configuration).
+MixApplyResult ApplyTransitionTemplate(CBaseObject* first, CBaseObject* second,
+                                       const CEffectTemplate& t, int kind, bool rebuild,
+                                       project::CProject* cache,
+                                       std::vector<TemplateError>* errors);
+
 // A template project described in code (what `qctemplates make-template` and the starter set
 // write): one scene with the uid as its name, its template type, and objects with their effects.
 struct TemplateEffectSpec {

@@ -49,6 +49,40 @@ public:
     bool IsDownloadDone() override { return true; }
 };
 
+// A transition template onto one object or a pair (kind as ApplyTransitionTemplate takes it),
+// after its files are there; the objects drawn again and the timeline told the last used one.
+bool ApplyTransitionToObjects(const catalogue::TemplateRef& t, CBaseObject* first,
+                              CBaseObject* second, int kind) {
+    CTemplatesPane* pane = GetTemplatesPane();
+    if (!t || !pane || !first)
+        return false;
+    const std::vector<catalogue::TemplateRef> dragged = pane->GetDraggedTemplates();
+    pane->SetGalleryDrag({t});
+    const bool present = pane->WaitForTemplateFiles();
+    pane->SetGalleryDrag(dragged);
+    if (!present)
+        return false;
+    std::vector<TemplateError> errors;
+    auto* project = dynamic_cast<project::CProject*>(first->GetProject());
+    const catalogue::MixApplyResult r = catalogue::ApplyTransitionTemplate(
+        first, second, *t, kind, settings::GetAppSettings().HasCustomConfig(),
+        project ? project->GetTransitionsProject() : nullptr, &errors);
+    ReportTemplateErrors(errors);
+    if (!r.applied)
+        return false;
+    first->InvalidateFromHere();
+    if (second)
+        second->InvalidateFromHere();
+    if (auto* tl = dynamic_cast<timeline::CTimeLineManager*>(settings::GetTimeLineManager())) {
+        tl->SetLastUsedTransition(t->GetLocalizedName(false), t->m_NodeUid,
+                                  t->m_Type != 2 || r.bothSides);
+        tl->GetTrackControl().RedrawControl();
+    }
+    if (CSceneDlg* scene = GetSceneDlg())
+        scene->GetCanvasView().Invalidate();
+    return true;
+}
+
 // The timeline's view of a drag of the pane's templates (the drop itself is not made here).
 class CTemplateDropPort : public timeline::ITemplateDropPort {
 public:
@@ -66,6 +100,13 @@ public:
                 out.push_back(d);
             }
         return out;
+    }
+    // The first dragged template between the two objects (mode 1: a transition template).
+    void ApplyTemplateToPair(CBaseObject* first, CBaseObject* second, int) override {
+        CTemplatesPane* pane = GetTemplatesPane();
+        if (!pane || pane->GetDraggedTemplates().empty())
+            return;
+        ApplyTransitionToObjects(pane->GetDraggedTemplates().front(), first, second, 1);
     }
     bool IsOwnTemplateDrag() const override {
         CTemplatesPane* pane = GetTemplatesPane();
@@ -376,6 +417,12 @@ public:
             return;
         ShowPane();
         pane->SelectTemplates({t});
+    }
+    void ApplyTemplateToPair(const std::string& key, CBaseObject* a, CBaseObject* b,
+                             int mode) override {
+        CTemplatesPane* pane = GetTemplatesPane();
+        ApplyTransitionToObjects(pane ? pane->FindTemplate(key) : catalogue::TemplateRef(), a, b,
+                                 mode);
     }
     void ShowTransitionsGroup() override {
         CTemplatesPane* pane = GetTemplatesPane();
