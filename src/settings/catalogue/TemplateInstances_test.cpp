@@ -278,3 +278,55 @@ TEST_F(TemplateInstances, InstantiateOpensVariantsAndKeepsTheScene) {
     EXPECT_FALSE(InstantiateTemplate(nullptr, *gone, r, true).ok);
     EXPECT_EQ(errors.size(), 1u);
 }
+
+// Mix transitions from a two-object template: a pair gets both sides, the same node again builds
+// nothing, kinds 256 and 128 change exactly their side.
+TEST_F(TemplateInstances, TransitionTemplatesSetTheirSides) {
+    auto spec = Spec(100, 100, 30, 2,
+                     {Rect({0, 0, 100, 100}, 30, {{kWipe, 0, 30}}),
+                      Rect({0, 0, 100, 100}, 30, {{kWipe, 0, 30}})});
+    spec.sceneUid = "cross";
+    TemplateRef t = Saved("X", spec);
+    auto target = BuildTemplateProject(Spec(200, 200, 30, 3,
+                                            {Rect({0, 0, 200, 200}, 60, {}),
+                                             Rect({0, 0, 200, 200}, 50, {})}));
+    auto* scene = dynamic_cast<CScene*>(target->GetScene(0).Get());
+    std::vector<CBaseObject*> objects = TopLevelObjects(*scene);
+    ASSERT_EQ(objects.size(), 2u);
+    CBaseObject* a = objects[0];
+    CBaseObject* b = objects[1];
+    ASSERT_TRUE(a->GetMixSettings() && b->GetMixSettings());
+    b->SetStartTime(50);
+    a->SetMix(0, 10);
+    b->SetMix(10, 0);
+    std::vector<TemplateError> errors;
+
+    MixApplyResult pair = ApplyTransitionTemplate(a, b, *t, 1, false, nullptr, &errors);
+    EXPECT_TRUE(pair.applied && pair.built && pair.bothSides);
+    EXPECT_EQ(a->GetMixSettings()->RightName, "X");
+    EXPECT_EQ(b->GetMixSettings()->LeftName, "X");
+    EXPECT_TRUE(IsTemplateTransition(a->GetMixSettings()->RightTransition.Get()));
+    ASSERT_TRUE(a->GetMixSettings()->RightTransition->GetRootObject());
+    EXPECT_EQ(a->GetMixSettings()->RightTransition->GetTopLevelObjects().size(), 1u);
+    ITransitionProject* kept = a->GetMixSettings()->RightTransition.Get();
+    MixApplyResult again = ApplyTransitionTemplate(a, b, *t, 1, false, nullptr, &errors);
+    EXPECT_FALSE(again.built);
+    EXPECT_EQ(a->GetMixSettings()->RightTransition.Get(), kept);
+    // A newer version of the template is made anew.
+    t->m_Version = 5;
+    EXPECT_TRUE(ApplyTransitionTemplate(a, b, *t, 1, false, nullptr, &errors).built);
+
+    for (const auto& [kind, left, right] :
+         {std::tuple{256, "X", ""}, std::tuple{128, "", "X"}}) {
+        SCOPED_TRACE(kind);
+        auto fresh = BuildTemplateProject(Spec(200, 200, 30, 3, {Rect({0, 0, 200, 200}, 60, {})}));
+        CBaseObject* o = TopLevelObjects(*dynamic_cast<CScene*>(fresh->GetScene(0).Get())).front();
+        o->SetMix(10, 10);
+        EXPECT_TRUE(ApplyTransitionTemplate(o, nullptr, *t, kind, false, nullptr, &errors).applied);
+        EXPECT_EQ(o->GetMixSettings()->LeftName, left);
+        EXPECT_EQ(o->GetMixSettings()->RightName, right);
+    }
+    // A pair without its second object does nothing.
+    EXPECT_FALSE(ApplyTransitionTemplate(a, nullptr, *t, 1, false, nullptr, &errors).applied);
+    EXPECT_TRUE(errors.empty());
+}
