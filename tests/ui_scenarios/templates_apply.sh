@@ -187,5 +187,54 @@ screen
 cp "$WORK/screen.png" "$WORK/preset.png"
 [ -n "${SCENARIO_KEEP:-}" ] && cp "$WORK/screen.png" "$SCENARIO_KEEP/templates_preset.png"
 
+# The rectangle as a user template (button 2254): a new row, listed in the user catalogue with
+# its project file, which opens as a project; after a new start it is listed again and dropped
+# on the level it makes the rectangle again.
+drive select "$BOX" >/dev/null || fail "select the rectangle again"
+drive settle >/dev/null
+drive templates select >/dev/null
+ROWS0=$(drive dump templates | jq '.templates.rows | length')
+drive command 2254 to "$PANE" >/dev/null || fail "command 2254"
+[ -n "${SCENARIO_KEEP:-}" ] && cp -r "$LOGS" "$SCENARIO_KEEP/logs"
+drive settle >/dev/null
+T=$(drive dump templates)
+echo "$T" >"$WORK/templates_user.json"
+[ -n "${SCENARIO_KEEP:-}" ] && cp "$WORK/templates_user.json" "$SCENARIO_KEEP/"
+check_eq "one row more" $((ROWS0 + 1)) "$(echo "$T" | jq '.templates.rows | length')"
+USER_ROW=$(echo "$T" | jq -c '[.templates.rows[] | select(.user and .selected)][0]')
+USER_NODE=$(echo "$USER_ROW" | jq -r .node)
+USER_PATH=$(echo "$USER_ROW" | jq -r .path)
+check "the new row is the user's ($USER_ROW)" test "${USER_NODE:-null}" != null
+check_eq "named by the object's type" "Rectangle 1" "$(echo "$USER_ROW" | jq -r .name)"
+UT=$(find "$HOME" -type d -path '*Tolvane/Quillcut/Templates' | head -1)
+check_eq "in the user catalogue with ptype 2" "2" \
+    "$(xmllint --xpath "string(//bag[v[@n='node']='$USER_NODE']/v[@n='ptype'])" "$UT/templates.xml" 2>/dev/null)"
+check_eq "its path in the catalogue" "$USER_PATH" \
+    "$(xmllint --xpath "string(//bag[v[@n='node']='$USER_NODE']/v[@n='path'])" "$UT/templates.xml" 2>/dev/null)"
+check "its project file is under Users" test -f "$USER_PATH"
+check "the file opens as a project" "$QCTEMPLATES" dump >/dev/null
+quit
+
+start "$WORK/data/apply.vproj"
+drive settle >/dev/null
+drive pane 116 show >/dev/null
+drive settle >/dev/null
+check_eq "the user template is listed after a new start" 1 \
+    "$(drive templates select "$USER_NODE" | json .selected)"
+TL=$(drive dump timeline)
+TRACK=$(echo "$TL" | json .timeline.track)
+read -r EX EY < <(echo "$TL" | json '.timeline as $t | .timeline.rows[] | select(.name == "R") |
+    "\(($t.trackRect[0] + (70 - $t.view[0]) * $t.pixelsPerFrame) | floor) \(((.rect[1] + .rect[3]) / 2) | floor)"')
+drive templates drag "$USER_NODE" to "$TRACK" "$EX" "$EY" >/dev/null || fail "drag the user template"
+drive settle >/dev/null
+M=$(drive dump model)
+echo "$M" >"$WORK/model_user.json"
+[ -n "${SCENARIO_KEEP:-}" ] && cp "$WORK/model_user.json" "$SCENARIO_KEEP/"
+check_eq "it makes the rectangle again, inside its wrapper" "11" \
+    "$(echo "$M" | json '[.objects[] | select(.class == 99) | .children[].class] | join(",")')"
+screen
+cp "$WORK/screen.png" "$WORK/user_template.png"
+[ -n "${SCENARIO_KEEP:-}" ] && cp "$WORK/screen.png" "$SCENARIO_KEEP/templates_user_drop.png"
+
 quit
 scenario_end templates_apply

@@ -4,12 +4,14 @@
 #include <cctype>
 #include <cmath>
 #include <filesystem>
+#include <functional>
 
 #include "base/appparams/AppParameters.h"
 #include "model/container/ObjectsContainer.h"
 #include "model/entities/DiagramClipboardHandler.h"
 #include "model/objectbase/ObjectFactory.h"
 #include "model/params/BaseParameter.h"
+#include "model/project/ProjectPassword.h"
 #include "model/project/Scene.h"
 #include "model/project/SceneCopies.h"
 #include "model/project/TransitionProject.h"
@@ -496,6 +498,135 @@ MixApplyResult ApplyTransitionTemplate(CBaseObject* first, CBaseObject* second,
         second->SetMixTransitions(in, std::nullopt, t.m_NodeUid, {});
         out.bothSides = true;
     }
+    return out;
+}
+
+std::string NewTemplateNodeUid() {
+    std::string text = GuidToString(NewGuid());
+    if (text.size() > 2 && text.front() == '{')
+        text = text.substr(1, text.size() - 2);
+    for (char& c : text)
+        c = char(std::toupper(static_cast<unsigned char>(c)));
+    return text;
+}
+
+std::string UserTemplateNameBase(const std::vector<CBaseObject*>& objects,
+                                 const std::string& defaultName) {
+    if (objects.size() == 1)
+        return objects[0]->GetType();
+    if (objects.size() == 2)
+        return objects[0]->GetType() + " / " + objects[1]->GetType();
+    return defaultName;
+}
+
+std::string NumberedTemplateName(CEffectTemplate& root, const std::string& base) {
+    for (int n = 1; n < 100000; ++n) {
+        const std::string name = base + " " + std::to_string(n);
+        if (!root.HasDescendantNamed(name))
+            return name;
+    }
+    return base;
+}
+
+std::string PlainFileName(const std::string& name) {
+    std::string out;
+    for (unsigned char c : name) {
+        if (out.size() >= 100)
+            break;
+        out += (c < 0x20 || c == '/' || c == '\\' || c == ':' || c == '*' || c == '?' ||
+                c == '"' || c == '<' || c == '>' || c == '|')
+                   ? '_'
+                   : char(c);
+    }
+    if (out.empty() || out == "." || out == "..")
+        return {};
+    return out;
+}
+
+UserTemplateProject WriteUserTemplateProject(project::CProject& open,
+                                             const std::vector<CBaseObject*>& objects,
+                                             bool transition, int duration, CRectD frame,
+                                             const std::string& folder,
+                                             const std::string& password) {
+    UserTemplateProject out;
+    transition = transition && objects.size() == 2;
+    if (objects.empty() || folder.empty())
+        return out;
+    project::ProjectRef project = project::CreateAuxiliaryProject(nullptr);
+    project->SetResolution(open.GetWidth(), open.GetHeight());
+    project->SetFrameRate(open.GetFrameRate() > 0 ? open.GetFrameRate() : 25);
+    project->SetFrequency(44100);
+    project->SetChannels(2);
+    if (!password.empty())
+        project->SetPassword(project::HashProjectPassword(password));
+    auto* scene = AsScene(project->AddNewScene());
+    if (!scene)
+        return out;
+    out.type = transition ? 2 : 6;
+    scene->SetTemplateType(out.type);
+    scene->SetSceneUID(NewTemplateNodeUid());
+    CObjectsContainer* c = scene->GetContainer();
+    ObjectRef wrapper;
+    if (!transition) {
+        CreateObjectByClassIDInto(&wrapper, 99);
+        if (!wrapper)
+            return out;
+        wrapper->SetRect(frame.left, frame.top, frame.right, frame.bottom);
+        wrapper->SetStartAndDuration(0, std::max(1, duration), false);
+    }
+    std::vector<ObjectRef> copies;
+    for (CBaseObject* o : objects) {
+        ObjectRef copy;
+        o->CloneInto(&copy, 0);
+        if (!copy)
+            return out;
+        copy->SetContainerRecursive(c, false, false);
+        copies.push_back(copy);
+    }
+    if (transition) {
+        // The later-starting object is the mix-in side.
+        if (copies[1]->GetStartTime() < copies[0]->GetStartTime())
+            std::swap(copies[0], copies[1]);
+        auto nested = [](CBaseObject* o) {
+            int n = 0;
+            std::function<void(CBaseObject*)> count = [&](CBaseObject* x) {
+                for (CBaseObject* child : x->GetChildren().GetObjects())
+                    if (child)
+                        ++n, count(child);
+            };
+            count(o);
+            return n;
+        };
+        out.fadeIn = nested(copies[1].Get());
+        out.fadeOut = nested(copies[0].Get());
+        for (ObjectRef& copy : copies)
+            c->Add(copy.Get(), -1);
+    } else {
+        for (ObjectRef& copy : copies) {
+            // Times inside the wrapper start from the earliest object.
+            copy->SetStartTime(copy->GetStartTime() - objects.front()->GetStartTime());
+            wrapper->AddChild(copy.Get());
+        }
+        c->Add(wrapper.Get(), -1);
+    }
+    scene->SetDuration(std::max(1, duration), false, nullptr);
+    out.sceneUid = scene->GetSceneUID();
+    const std::string users = folder + (folder.back() == '/' ? "" : "/") + "Users";
+    std::error_code ec;
+    std::filesystem::create_directories(users, ec);
+    const std::string name = PlainFileName(out.sceneUid);
+    if (name.empty())
+        return out;
+    const std::string path = users + "/" + name + ".vproj";
+    if (std::filesystem::exists(path, ec))
+        return out;
+    // The project's save writes a side file, checks it and renames it over the name.
+    if (!SaveTemplateProject(*project, path)) {
+        std::filesystem::remove(path, ec);
+        return out;
+    }
+    out.path = path;
+    out.ok = true;
     return out;
 }
 

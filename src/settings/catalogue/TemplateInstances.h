@@ -108,6 +108,35 @@ MixApplyResult ApplyTransitionTemplate(CBaseObject* first, CBaseObject* second,
                                        project::CProject* cache,
                                        std::vector<TemplateError>* errors);
 
+// ---- user templates
+// A new node id: a GUID in upper case without braces.
+std::string NewTemplateNodeUid();
+// The default name of a user template: "%s %i" with the first number no node below the root has
+// as its name. The base: one object's type, "A / B" for two, else the default template name.
+std::string UserTemplateNameBase(const std::vector<CBaseObject*>& objects,
+                                 const std::string& defaultName);
+std::string NumberedTemplateName(CEffectTemplate& root, const std::string& base);
+// A file name made of a name: separators and control characters replaced, "." and ".." refused
+// (empty), at most 100 characters.
+std::string PlainFileName(const std::string& name);
+
+struct UserTemplateProject {
+    bool ok = false;
+    std::string path;
+    std::string sceneUid;
+    int type = 6;
+    int fadeIn = 0, fadeOut = 0;
+};
+// The chosen objects of the open project written as a template project into folder/Users/: a
+// transition (exactly two objects) keeps them as they are, any other template wraps copies of
+// them in one protected sprite. The file is written beside its name and renamed (the project's
+// save); an existing file is never overwritten. The publisher's password, when given, is set on the project.
+UserTemplateProject WriteUserTemplateProject(project::CProject& open,
+                                             const std::vector<CBaseObject*>& objects,
+                                             bool transition, int duration, CRectD frame,
+                                             const std::string& folder,
+                                             const std::string& password);
+
 // A template project described in code (what `qctemplates make-template` and the starter set
 // write): one scene with the uid as its name, its template type, and objects with their effects.
 struct TemplateEffectSpec {

@@ -330,3 +330,51 @@ TEST_F(TemplateInstances, TransitionTemplatesSetTheirSides) {
     EXPECT_FALSE(ApplyTransitionTemplate(a, nullptr, *t, 1, false, nullptr, &errors).applied);
     EXPECT_TRUE(errors.empty());
 }
+
+// A user template from the open project's objects: wrapped in one protected sprite (a
+// transition keeps its two objects), written under Users/ and opened again as a template; names
+// numbered past the taken ones; plain file names.
+TEST_F(TemplateInstances, UserTemplatesAreWrittenAndOpenAgain) {
+    auto open = BuildTemplateProject(Spec(320, 240, 25, 3,
+                                          {Rect({10, 10, 100, 100}, 40, {{kWipe, 0, 40}}),
+                                           Rect({0, 0, 50, 50}, 40, {})}));
+    auto* scene = dynamic_cast<CScene*>(open->GetScene(0).Get());
+    std::vector<CBaseObject*> objects = TopLevelObjects(*scene);
+    ASSERT_EQ(objects.size(), 2u);
+    UserTemplateProject one = WriteUserTemplateProject(*open, {objects[0]}, false, 40,
+                                                       {0, 0, 320, 240}, folder.string(), "");
+    ASSERT_TRUE(one.ok);
+    EXPECT_EQ(one.type, 6);
+    EXPECT_EQ(fs::path(one.path).parent_path(), folder / "Users");
+    auto node = CEffectTemplate::Create();
+    node->m_Path = one.path;
+    node->m_PathType = 2;
+    node->m_SourceUid = one.sceneUid;
+    TemplateScene opened = LoadTemplateScene(*node, 1);
+    ASSERT_TRUE(opened.ok);
+    std::vector<CBaseObject*> top = TopLevelObjects(*opened.scene);
+    ASSERT_EQ(top.size(), 1u);
+    EXPECT_EQ(top[0]->GetClassId(), 99);
+    ASSERT_EQ(top[0]->GetChildren().GetObjects().size(), 1u);
+    EXPECT_EQ(top[0]->GetChildren().GetObjects()[0]->GetClassId(), kRectangle);
+
+    UserTemplateProject pair = WriteUserTemplateProject(*open, objects, true, 40, {0, 0, 320, 240},
+                                                        folder.string(), "secret");
+    ASSERT_TRUE(pair.ok);
+    EXPECT_EQ(pair.type, 2);
+    EXPECT_EQ(pair.fadeOut, 1) << "the earlier object holds the effect";
+    EXPECT_NE(pair.path, one.path);
+
+    auto root = CEffectTemplate::Create();
+    auto taken = CEffectTemplate::Create();
+    taken->SetName("Rectangle 1");
+    root->AddChild(taken);
+    EXPECT_EQ(NumberedTemplateName(*root, "Rectangle"), "Rectangle 2");
+    EXPECT_EQ(UserTemplateNameBase(objects, "Template"),
+              objects[0]->GetType() + " / " + objects[1]->GetType());
+    std::vector<CBaseObject*> three(3, objects[0]);
+    EXPECT_EQ(UserTemplateNameBase(three, "Template"), "Template");
+    EXPECT_EQ(PlainFileName("a/b\\c"), "a_b_c");
+    EXPECT_EQ(PlainFileName(".."), "");
+    EXPECT_EQ(PlainFileName(std::string(10000, 'x')).size(), 100u);
+}

@@ -12,7 +12,9 @@
 
 #include "base/appparams/AppParameters.h"
 #include "base/langstrings/LanguageManager.h"
+#include "model/container/ObjectsContainer.h"
 #include "model/editorcontext/EditorContext.h"
+#include "settings/catalogue/TemplateInstances.h"
 #include "model/project/ProjectsManager.h"
 #include "platform/win/Log.h"
 #include "platform/window/core/App.h"
@@ -833,6 +835,12 @@ bool CTemplatesPane::OnCommand(UINT id) {
             AddToFavorites(m_Selection);
         return true;
     }
+    case kTemplatesAdd:
+        SaveTemplate(false, false, false);
+        return true;
+    case kTemplatesDelete:
+        DeleteSelectedTemplates();
+        return true;
     case kTemplatesSync:
         if (m_nMode == 0 && SyncStarter() && IsSyncStopped())
             RunSyncStarter(true);
@@ -840,6 +848,145 @@ bool CTemplatesPane::OnCommand(UINT id) {
     default:
         return false;
     }
+}
+
+TemplateRef CTemplatesPane::SaveTemplate(bool asChild, bool asFolder, bool asTransition) {
+    auto& context = editor::GetEditorContext();
+    project::CProject* project = context.GetProject();
+    CObjectsContainer* container = context.GetContainer();
+    if (!GetList() || !m_Templates || m_nMode != 0 || !project || !container)
+        return {};
+    ApplyPendingFilter();
+    auto show = [this](const std::string& key) {
+        if (m_ShowMessage)
+            m_ShowMessage(key);
+    };
+    if (m_Selection.size() > 1) {
+        show("Errors.SingleTemplateNode");
+        return {};
+    }
+    std::vector<CBaseObject*> objects;
+    if (!asFolder) {
+        if (editor::IEditorTimeline* timeline = context.GetTimeline())
+            timeline->CollectSelection(objects, true);
+        if (objects.empty())
+            context.GetSelectedObjects(objects);
+        std::erase_if(objects, [](CBaseObject* o) { return !o || o->GetParentObject(); });
+        if (objects.empty()) {
+            show("Errors.TemplateObjectsNotChoosen");
+            return {};
+        }
+        auto place = [container](CBaseObject* o) {
+            for (int i = 0; i < container->GetSize(); ++i)
+                if (container->GetObjectAt(i) == o)
+                    return i;
+            return container->GetSize();
+        };
+        std::stable_sort(objects.begin(), objects.end(),
+                         [&](CBaseObject* a, CBaseObject* b) { return place(a) < place(b); });
+    }
+    const bool transition = asTransition && objects.size() == 2;
+    const TemplateRef reference = m_Selection.empty() ? TemplateRef() : m_Selection.front();
+    TemplateRef parent = m_Templates;
+    if (reference && asChild)
+        parent = reference;
+    else if (reference)
+        if (TemplateRef p = m_Templates->FindParent(reference.Get()))
+            parent = p;
+    TemplateRef node = catalogue::CEffectTemplate::Create();
+    node->m_NodeUid = catalogue::NewTemplateNodeUid();
+    node->m_User = true;
+    node->m_State = catalogue::kStatePresent;
+    node->m_PathType = 2;
+    node->m_Duration = Params().UseAppTemplateDuration != 0;
+    std::string written;
+    if (asFolder) {
+        node->m_Type = 0;
+    } else {
+        CBaseObject* opened = container->GetActiveObject();
+        const CRectD frame = opened ? opened->GetRectF()
+                                    : CRectD{0, 0, double(project->GetWidth()), double(project->GetHeight())};
+        const int duration = opened ? opened->GetDuration() : container->GetDuration();
+        const auto& settings = settings::GetAppSettings();
+        const std::string password =
+            settings.m_CustomConfig ? settings.m_CustomConfig->password : std::string();
+        catalogue::UserTemplateProject made = catalogue::WriteUserTemplateProject(
+            *project, objects, transition, duration, frame,
+            catalogue::Environment().userTemplateFolder, password);
+        if (!made.ok) {
+            show("Errors.TemplateProjectSaving");
+            return {};
+        }
+        written = made.path;
+        node->m_Path = made.path;
+        node->m_SourceUid = made.sceneUid;
+        node->m_Type = made.type;
+        node->m_FadeIn = std::uint16_t(made.fadeIn);
+        node->m_FadeOut = std::uint16_t(made.fadeOut);
+        if (objects.size() == 1) {
+            node->m_ClassId = objects[0]->GetClassId();
+            node->m_Transition = objects[0]->HasKindFlag(0x8000);
+        } else if (transition) {
+            node->m_Transition = true;
+        }
+    }
+    const std::string base = asFolder ? Key("Common.DefTemplateFolderName", "New folder")
+                                      : catalogue::UserTemplateNameBase(
+                                            objects, Key("Common.DefTemplateName", "Template"));
+    node->SetName(catalogue::NumberedTemplateName(*m_Templates, base));
+    {
+        catalogue::CatalogueLock lock(catalogue::CatalogueMutex());
+        auto& children = parent->m_Children;
+        auto at = reference && !asChild ? std::find(children.begin(), children.end(), reference)
+                                        : children.end();
+        children.insert(at == children.end() ? children.end() : at + 1, node);
+        if (!asChild || reference)
+            parent->m_Expanded = true;
+        const bool saved = m_SaveCatalogue && m_SaveCatalogue(*m_Templates);
+        if (!saved) {
+            std::erase(children, node);
+            std::error_code ec;
+            if (!written.empty())
+                std::filesystem::remove(written, ec);
+            show("Errors.TemplatesListSaving");
+            return {};
+        }
+        m_bModified = false;
+    }
+    RebuildList(-1);
+    SelectTemplates({node});
+    return node;
+}
+
+bool CTemplatesPane::DeleteSelectedTemplates() {
+    std::vector<TemplateRef> chosen;
+    for (const TemplateRef& n : m_Selection)
+        if (n->m_User)
+            chosen.push_back(n);
+    if (chosen.empty() || !m_Templates)
+        return false;
+    {
+        catalogue::CatalogueLock lock(catalogue::CatalogueMutex());
+        for (const TemplateRef& n : chosen)
+            if (TemplateRef parent = m_Templates->FindParent(n.Get())) {
+                // Only the user's own files below the user folder go with their node.
+                const std::string path = n->GetFullPath();
+                const std::string users = catalogue::Environment().userTemplateFolder;
+                std::error_code ec;
+                if (n->m_Type != 0 && !users.empty() && path.rfind(users, 0) == 0 &&
+                    path.find("/../") == std::string::npos)
+                    std::filesystem::remove(path, ec);
+                parent->RemoveChild(n.Get());
+            }
+        if (m_SaveCatalogue && !m_SaveCatalogue(*m_Templates)) {
+            m_bModified = true;
+            if (m_ShowMessage)
+                m_ShowMessage("Errors.TemplatesListSaving");
+        }
+    }
+    m_Selection.clear();
+    RebuildList(-1);
+    return true;
 }
 
 std::vector<TemplateRef> CTemplatesPane::CollectSelectedTemplates(bool descendants) const {

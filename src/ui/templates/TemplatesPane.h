@@ -111,6 +111,17 @@ public:
     // failed.
     bool TakeDroppedOrder();
 
+    // ---- user templates
+    // The objects chosen on the timeline (else on the canvas) as a new user template (or a new
+    // folder) right after the selected row, or as its last child; the new node (null when nothing
+    // was made, with the message shown).
+    catalogue::TemplateRef SaveTemplate(bool asChild, bool asFolder, bool asTransition);
+    catalogue::TemplateRef AddTemplate(bool asChild, bool asFolder, bool asTransition) {
+        return SaveTemplate(asChild, asFolder, asTransition);
+    }
+    // The selected user templates and folders removed (their files too); false when none was.
+    bool DeleteSelectedTemplates();
+
     // ---- drags
     // Begins a drag of the selected templates (the list's -70; false refuses it); ends it.
     bool BeginTemplateDrag(bool fromGallery = false);
