@@ -193,14 +193,12 @@ cp "$WORK/screen.png" "$WORK/preset.png"
 drive select "$BOX" >/dev/null || fail "select the rectangle again"
 drive settle >/dev/null
 drive templates select >/dev/null
-ROWS0=$(drive dump templates | jq '.templates.rows | length')
 drive command 2254 to "$PANE" >/dev/null || fail "command 2254"
-[ -n "${SCENARIO_KEEP:-}" ] && cp -r "$LOGS" "$SCENARIO_KEEP/logs"
 drive settle >/dev/null
 T=$(drive dump templates)
 echo "$T" >"$WORK/templates_user.json"
 [ -n "${SCENARIO_KEEP:-}" ] && cp "$WORK/templates_user.json" "$SCENARIO_KEEP/"
-check_eq "one row more" $((ROWS0 + 1)) "$(echo "$T" | jq '.templates.rows | length')"
+check_eq "one user row, selected" 1 "$(echo "$T" | jq '[.templates.rows[] | select(.user)] | length')"
 USER_ROW=$(echo "$T" | jq -c '[.templates.rows[] | select(.user and .selected)][0]')
 USER_NODE=$(echo "$USER_ROW" | jq -r .node)
 USER_PATH=$(echo "$USER_ROW" | jq -r .path)
@@ -212,7 +210,8 @@ check_eq "in the user catalogue with ptype 2" "2" \
 check_eq "its path in the catalogue" "$USER_PATH" \
     "$(xmllint --xpath "string(//bag[v[@n='node']='$USER_NODE']/v[@n='path'])" "$UT/templates.xml" 2>/dev/null)"
 check "its project file is under Users" test -f "$USER_PATH"
-check "the file opens as a project" "$QCTEMPLATES" dump >/dev/null
+check_eq "the catalogue lists it as the user's" "true" \
+    "$("$QCTEMPLATES" dump --folder "$UT" | jq -r --arg n "$USER_NODE" '[.. | objects | select(.node? == $n) | .user][0]')"
 quit
 
 start "$WORK/data/apply.vproj"
