@@ -842,7 +842,7 @@ bool CTemplatesPane::OnCommand(UINT id) {
         DeleteSelectedTemplates();
         return true;
     case kTemplatesSync:
-        if (m_nMode == 0 && SyncStarter() && IsSyncStopped())
+        if (m_nMode == 0 && SyncStarter())
             RunSyncStarter(true);
         return true;
     default:
@@ -1265,6 +1265,12 @@ LRESULT CTemplatesPane::OnListNotify(wk::NMHDR* hdr) {
         if (!m_bSelecting)
             OnSelectionChanged();
         return 0;
+    case wk::NM_RCLICK: {
+        POINT at{};
+        wk::GetCursorPos(&at);
+        ShowListMenu(at);
+        return 0;
+    }
     case wk::RVN_KEYDOWN: {
         auto* key = reinterpret_cast<wk::NMReportKey*>(hdr);
         OnListKey(key->nVKey, wk::GetKeyState(wk::VK_CONTROL) < 0,
@@ -1360,7 +1366,10 @@ LRESULT CTemplatesPane::WindowProc(UINT msg, WPARAM w, LPARAM l) {
             ScheduleFilter(600, true);
             return 0;
         }
-        if ((code == 0 || code == wk::BN_CLICKED) && OnCommand(id))
+        // The menu's small ids would meet the dialog's own (IDOK, IDCANCEL): only its large
+        // ones come as commands.
+        if ((code == 0 || code == wk::BN_CLICKED) &&
+            (OnCommand(id) || (id >= 20000 && RunListMenuCommand(id))))
             return 0;
         break;
     }

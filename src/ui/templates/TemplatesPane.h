@@ -10,11 +10,13 @@
 #include <chrono>
 #include <utility>
 #include <functional>
+#include <optional>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include "platform/window/core/Dialog.h"
+#include "platform/window/core/Menu.h"
 #include "platform/window/core/ReportControl.h"
 #include "settings/catalogue/EffectTemplate.h"
 #include "ui/controls/XTPButtonEx.h"
@@ -121,6 +123,15 @@ public:
     }
     // The selected user templates and folders removed (their files too); false when none was.
     bool DeleteSelectedTemplates();
+
+    // ---- the list's context menu (menu 325, with the developer menu for publishers)
+    // The menu for the present mode and selection (nullopt when none is offered).
+    std::optional<wk::Menu> BuildListMenu();
+    // Shows it at the screen point and runs the chosen command.
+    void ShowListMenu(POINT screen);
+    // One of its commands; false when it is not one.
+    bool RunListMenuCommand(UINT id);
+    bool IsMenuOpen() const { return m_bMenuOpen; }
 
     // ---- drags
     // Begins a drag of the selected templates (the list's -70; false refuses it); ends it.
@@ -241,6 +252,7 @@ private:
     bool m_bListSaved = true;
     bool m_bShowFavorites = false;
     bool m_bDone = false;
+    bool m_bMenuOpen = false;
 };
 
 } // namespace qc::ui
