@@ -5,8 +5,8 @@
 # synchronisation E dropped on the level makes its object at the drop frame (one undo removes
 # it), and E dropped on the canvas with the rectangle selected gives the rectangle E's effect.
 #
-# usage: templates_apply.sh QUILLCUT QCDRIVE QCTEMPLATES QCTIMELINE
-QUILLCUT=$1 QCDRIVE=$2 QCTEMPLATES=$3 QCTIMELINE=$4
+# usage: templates_apply.sh QUILLCUT QCDRIVE QCTEMPLATES QCTIMELINE QCSCENE
+QUILLCUT=$1 QCDRIVE=$2 QCTEMPLATES=$3 QCTIMELINE=$4 QCSCENE=$5
 . "$(dirname "$0")/lib.sh"
 
 EFFECT_CLASS=1501
@@ -210,6 +210,10 @@ check_eq "in the user catalogue with ptype 2" "2" \
 check_eq "its path in the catalogue" "$USER_PATH" \
     "$(xmllint --xpath "string(//bag[v[@n='node']='$USER_NODE']/v[@n='path'])" "$UT/templates.xml" 2>/dev/null)"
 check "its project file is under Users" test -f "$USER_PATH"
+check "the file opens as a project" "$QCSCENE" project-open "$USER_PATH"
+# The project saved with its transitions.
+drive command 22016 >/dev/null
+drive settle >/dev/null
 check_eq "the catalogue lists it as the user's" "true" \
     "$("$QCTEMPLATES" dump --folder "$UT" | jq -r --arg n "$USER_NODE" '[.. | objects | select(.node? == $n) | .user][0]')"
 quit
@@ -224,6 +228,16 @@ TL=$(drive dump timeline)
 TRACK=$(echo "$TL" | json .timeline.track)
 read -r EX EY < <(echo "$TL" | json '.timeline as $t | .timeline.rows[] | select(.name == "R") |
     "\(($t.trackRect[0] + (70 - $t.view[0]) * $t.pixelsPerFrame) | floor) \(((.rect[1] + .rect[3]) / 2) | floor)"')
+# The saved project kept T as links to the cache it carries, and rebuilt both sides.
+check_eq "T rebuilt on both clips after reopening" "T T" \
+    "$(drive dump model | json "[(.objects[] | select(.title == \"P\") | .mixNames[1]), (.objects[] | select(.title == \"Q\") | .mixNames[0])] | join(\" \")")"
+check "the saved project holds its transitions cache" /usr/bin/python3 -c '
+import olefile, sys
+f = olefile.OleFileIO(sys.argv[1])
+found = any("TransitionsCache" in e for e in f.listdir(streams=True, storages=True))
+found or print(f.listdir(streams=True, storages=True), file=sys.stderr)
+sys.exit(0 if found else 1)' \
+    "$WORK/data/apply.vproj"
 drive templates drag "$USER_NODE" to "$TRACK" "$EX" "$EY" >/dev/null || fail "drag the user template"
 drive settle >/dev/null
 M=$(drive dump model)

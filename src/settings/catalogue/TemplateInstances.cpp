@@ -9,6 +9,7 @@
 #include "base/appparams/AppParameters.h"
 #include "model/container/ObjectsContainer.h"
 #include "model/entities/DiagramClipboardHandler.h"
+#include "model/library/ResourceLibrary.h"
 #include "model/objectbase/ObjectFactory.h"
 #include "model/params/BaseParameter.h"
 #include "model/project/ProjectPassword.h"
@@ -499,6 +500,84 @@ MixApplyResult ApplyTransitionTemplate(CBaseObject* first, CBaseObject* second,
         out.bothSides = true;
     }
     return out;
+}
+
+project::CProject* CTemplateTransitionServices::GetTransitionsProject() {
+    return m_Transitions ? m_Transitions() : nullptr;
+}
+
+bool CTemplateTransitionServices::HasTemplateCatalogue() const {
+    return m_Catalogue && m_Catalogue();
+}
+
+std::optional<std::string> CTemplateTransitionServices::FindTemplatePath(const std::string& nodeUid) {
+    TemplateRef root = m_Catalogue ? m_Catalogue() : TemplateRef();
+    TemplateRef t = root ? root->FindTemplate(nodeUid) : TemplateRef();
+    if (!t)
+        return std::nullopt;
+    return t->GetFullPath();
+}
+
+bool CTemplateTransitionServices::AddTemplateScene(const std::string&, const std::string& nodeUid,
+                                                   project::CProject& project,
+                                                   project::CProject& transitions) {
+    TemplateRef root = m_Catalogue ? m_Catalogue() : TemplateRef();
+    TemplateRef t = root ? root->FindTemplate(nodeUid) : TemplateRef();
+    if (!t)
+        return false;
+    ApplyRequest request;
+    request.targetProject = &project;
+    InstantiateTemplate(&transitions, *t, request, true);
+    return FindSceneNamed(transitions, nodeUid) != nullptr;
+}
+
+project::ProjectRef CTemplateTransitionServices::InstantiateTransition(
+    CBaseObject& object, const project::TransitionDescriptor& descriptor, int side,
+    project::CProject&, project::IProjectScene&) {
+    project::CProject* cache = GetTransitionsProject();
+    if (!cache)
+        return {};
+    project::CScene* kept = FindSceneNamed(*cache, descriptor.nodeUid);
+    // The catalogue's node when it still has one, else the kept scene alone.
+    TemplateRef root = m_Catalogue ? m_Catalogue() : TemplateRef();
+    TemplateRef t = root ? root->FindTemplate(descriptor.nodeUid) : TemplateRef();
+    if (!t) {
+        if (!kept)
+            return {};
+        t = CEffectTemplate::Create();
+        t->m_NodeUid = descriptor.nodeUid;
+        t->m_Type = kept->GetTemplateType();
+        t->m_Version = kept->GetSceneVersion();
+        t->m_Names = {{0, kept->GetTitle()}};
+    }
+    // A kept scene serves at its own version (the saved project's copy).
+    if (kept && kept->GetSceneVersion() < t->m_Version)
+        kept->SetSceneVersion(t->m_Version);
+    TransitionRef made = BuildMixTransitionFromTemplate(*t, side, object, cache, nullptr);
+    return project::ProjectRef::Assign(project::ProjectOfTransition(made.Get()));
+}
+
+void PurgeUnusedTransitionScenes(project::CProject& transitions,
+                                 const std::vector<std::string>& names) {
+    if (transitions.GetScenes().empty())
+        return;
+    bool removed = false;
+    for (const project::SceneRef& ref : std::vector<project::SceneRef>(transitions.GetScenes())) {
+        project::CScene* scene = AsScene(ref);
+        const bool used = scene && std::find(names.begin(), names.end(), scene->GetSceneUID()) !=
+                                       names.end();
+        if (!used) {
+            transitions.RemoveScene(ref.Get());
+            removed = true;
+        }
+    }
+    if (auto library = removed ? transitions.GetResourceLibrary() : nullptr)
+        if (CResourceLibrary* store = library->GetResourceStore()) {
+            if (names.empty())
+                store->RemoveAllResources();
+            else
+                store->RemoveAllUnusedResources();
+        }
 }
 
 std::string NewTemplateNodeUid() {

@@ -4,12 +4,15 @@
 // and adapted to where it is used (frame rate, rectangle, duration, the timing of its effects).
 // Nothing in a template is run: it is data read by the loader.
 
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "model/objectbase/BaseObject.h"
 #include "model/objectbase/ObjectPresets.h"
 #include "model/project/Project.h"
+#include "model/project/TransitionsPool.h"
 #include "settings/catalogue/EffectTemplate.h"
 
 namespace qc::catalogue {
@@ -107,6 +110,35 @@ MixApplyResult ApplyTransitionTemplate(CBaseObject* first, CBaseObject* second,
                                        const CEffectTemplate& t, int kind, bool rebuild,
                                        project::CProject* cache,
                                        std::vector<TemplateError>* errors);
+
+// The application's side of the projects' transition pools: its transitions project (the
+// template scenes that transitions are made from, by node id) and the catalogue the nodes come
+// from. Saved projects keep their template transitions as links to those scenes and rebuild them
+// when opened.
+class CTemplateTransitionServices : public project::ITransitionServices {
+public:
+    CTemplateTransitionServices(std::function<TemplateRef()> catalogue,
+                                std::function<project::CProject*()> transitions)
+        : m_Catalogue(std::move(catalogue)), m_Transitions(std::move(transitions)) {}
+    project::CProject* GetTransitionsProject() override;
+    bool HasTemplateCatalogue() const override;
+    std::optional<std::string> FindTemplatePath(const std::string& nodeUid) override;
+    bool AddTemplateScene(const std::string& path, const std::string& nodeUid,
+                          project::CProject& project, project::CProject& transitions) override;
+    project::ProjectRef InstantiateTransition(CBaseObject& object,
+                                              const project::TransitionDescriptor& descriptor,
+                                              int side, project::CProject& project,
+                                              project::IProjectScene& scene) override;
+
+private:
+    std::function<TemplateRef()> m_Catalogue;
+    std::function<project::CProject*()> m_Transitions;
+};
+
+// The transitions project's scenes no open project's object uses are removed (all of them, and
+// its library cleared, when none is used). names: the transition names in use.
+void PurgeUnusedTransitionScenes(project::CProject& transitions,
+                                 const std::vector<std::string>& names);
 
 // ---- user templates
 // A new node id: a GUID in upper case without braces.
