@@ -378,3 +378,15 @@ TEST_F(TemplateInstances, UserTemplatesAreWrittenAndOpenAgain) {
     EXPECT_EQ(PlainFileName(".."), "");
     EXPECT_EQ(PlainFileName(std::string(10000, 'x')).size(), 100u);
 }
+
+// The cache keeps only the scenes whose names are in use; with none in use it is emptied.
+TEST_F(TemplateInstances, PurgeKeepsOnlyTheScenesInUse) {
+    auto cache = qc::project::CreateAuxiliaryProject(nullptr);
+    for (const char* name : {"A", "B", "C"})
+        dynamic_cast<CScene*>(cache->AddNewScene().Get())->SetSceneUID(name);
+    PurgeUnusedTransitionScenes(*cache, {"B", "Z"});
+    ASSERT_EQ(cache->GetScenes().size(), 1u);
+    EXPECT_EQ(dynamic_cast<CScene*>(cache->GetScene(0).Get())->GetSceneUID(), "B");
+    PurgeUnusedTransitionScenes(*cache, {});
+    EXPECT_TRUE(cache->GetScenes().empty());
+}

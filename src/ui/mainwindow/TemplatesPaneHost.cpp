@@ -17,6 +17,7 @@
 #include "settings/params/AppParams.h"
 #include "ui/automation/JsonWriter.h"
 #include "ui/scene/SceneAdding.h"
+#include "ui/wizards/ObjectPositionWizard.h"
 #include "ui/editor/QuillcutDlg.h"
 #include "ui/mainwindow/SourceViewerHost.h"
 #include "settings/appsettings/AppSettings.h"
@@ -484,6 +485,12 @@ wk::Wnd* AttachTemplatesPane(CQuillcutDlg& page) {
         return nullptr;
     }
     CTemplatesPane::SetSyncStarter(StartPaneSync);
+    // A transition dropped on the scene window over two selected blocks.
+    CSceneAddDialogsUi::SetTransitionApplier([](CBaseObject* previous, CBaseObject* next, int) {
+        CTemplatesPane* pane = GetTemplatesPane();
+        return pane && !pane->GetDraggedTemplates().empty() &&
+               ApplyTransitionToObjects(pane->GetDraggedTemplates().front(), previous, next, 1);
+    });
     static CPresetCatalogue presets;
     SetPresetCatalogue(&presets);
     // The scene window reads the pane's drag as template items.
@@ -532,6 +539,7 @@ void EndTemplatesPane() {
         scene->GetCanvasView().SetFadeTemplateFiles(nullptr);
     CTemplatesPane::SetSelectionListener(nullptr);
     CTemplatesPane::SetDragListener(nullptr);
+    CSceneAddDialogsUi::SetTransitionApplier(nullptr);
     SetPresetCatalogue(nullptr);
     SyncRun().reset();
     if (auto* tl = dynamic_cast<timeline::CTimeLineManager*>(settings::GetTimeLineManager()))
