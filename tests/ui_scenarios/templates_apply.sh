@@ -151,6 +151,28 @@ screen
 cp "$WORK/screen.png" "$WORK/joint_drop.png"
 [ -n "${SCENARIO_KEEP:-}" ] && cp "$WORK/screen.png" "$SCENARIO_KEEP/templates_joint_drop.png"
 
+# The transitions page follows the selected clip: Q shows T's name on its left; a right click on
+# its left thumbnail and "Remove" empties both sides.
+page_text() { drive dump ui | json "[.. | objects | select(.class? == \"QcTransitionsPage\") | .. | objects | select(.ctrl? == $1) | .text][0]"; }
+drive select "$(id_of Q)" >/dev/null || fail "select Q"
+sleep 0.5
+drive settle >/dev/null
+check_eq "T's name on Q's left" "Cross" "$(page_text 2601)"
+screen
+cp "$WORK/screen.png" "$WORK/transitions_page.png"
+[ -n "${SCENARIO_KEEP:-}" ] && cp "$WORK/screen.png" "$SCENARIO_KEEP/templates_transitions_page.png"
+LEFT=$(drive dump ui | json '[.. | objects | select(.class? == "QcTransitionItem" and .ctrl? == 2358) | .id][0]')
+drive answer menu 2 >/dev/null
+drive click "$LEFT" 10 10 right >/dev/null
+drive settle >/dev/null
+check_eq "Remove empties both sides" " " \
+    "$(drive dump model | json "[(.objects[] | select(.id == $(id_of P)) | .mixNames[1]), (.objects[] | select(.id == $(id_of Q)) | .mixNames[0])] | join(\" \")")"
+check_eq "the page shows no transition on the left" "" "$(page_text 2601)"
+drive key 0x5A ctrl >/dev/null
+drive settle >/dev/null
+check_eq "Ctrl+Z brings T back" "T T" \
+    "$(drive dump model | json "[(.objects[] | select(.id == $(id_of P)) | .mixNames[1]), (.objects[] | select(.id == $(id_of Q)) | .mixNames[0])] | join(\" \")")"
+
 # E onto the canvas with the rectangle selected: the rectangle gets E's effect.
 CANVAS=$(drive dump canvas)
 CWND=$(echo "$CANVAS" | json .canvas.window)

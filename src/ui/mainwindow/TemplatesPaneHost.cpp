@@ -29,10 +29,16 @@
 #include "ui/timeline/TransitionPorts.h"
 #include "ui/templates/TemplateErrors.h"
 #include "ui/templates/TemplatesPane.h"
+#include "ui/templates/TransitionsProperties.h"
 #include "ui/uihelpers/ThemedWindows.h"
 
 namespace qc::ui {
 namespace {
+
+std::unique_ptr<CTransitionsProperties>& TransitionsPage() {
+    static std::unique_ptr<CTransitionsProperties> page;
+    return page;
+}
 
 std::unique_ptr<CThemedFrame<CTemplatesPane>>& Pane() {
     static std::unique_ptr<CThemedFrame<CTemplatesPane>> pane;
@@ -425,6 +431,14 @@ public:
         ApplyTransitionToObjects(pane ? pane->FindTemplate(key) : catalogue::TemplateRef(), a, b,
                                  mode);
     }
+    bool HasBasicEffectsPane() const override { return TransitionsPage() != nullptr; }
+    CBaseObject* GetCurrentObject() const override {
+        return TransitionsPage() ? TransitionsPage()->GetCurrentObject() : nullptr;
+    }
+    void ShowObject(CBaseObject* object) override {
+        if (TransitionsPage())
+            TransitionsPage()->SetObject(object);
+    }
     void ShowTransitionsGroup() override {
         CTemplatesPane* pane = GetTemplatesPane();
         if (!pane || !pane->GetTemplates())
@@ -468,6 +482,32 @@ public:
 };
 
 } // namespace
+
+wk::Wnd* AttachTransitionsPage(CQuillcutDlg& page, wk::Wnd* parent) {
+    auto& p = TransitionsPage();
+    if (p && p->GetSafeHwnd())
+        return p.get();
+    p = std::make_unique<CTransitionsProperties>();
+    p->m_pDragSource = GetTemplatesDropPort();
+    p->m_DragFormat = wk::RegisterClipboardFormat(kTemplateDragFormat);
+    p->m_NameOf = [](const std::string& key) {
+        CTemplatesPane* pane = GetTemplatesPane();
+        catalogue::TemplateRef t = pane ? pane->FindTemplate(key) : catalogue::TemplateRef();
+        return t ? t->GetLocalizedName(false) : std::string();
+    };
+    p->m_Apply = [](const std::string& key, CBaseObject* a, CBaseObject* b, int kind) {
+        CTemplatesPane* pane = GetTemplatesPane();
+        return ApplyTransitionToObjects(pane ? pane->FindTemplate(key) : catalogue::TemplateRef(),
+                                        a, b, kind);
+    };
+    CQuillcutDlg* host = &page;
+    p->m_Follow = [host] { return host->GetPropertiesObject(); };
+    if (!p->CreatePage(parent, 1)) {
+        p.reset();
+        return nullptr;
+    }
+    return p.get();
+}
 
 timeline::ITransitionsPanePort* GetTemplatesTransitionsPort() {
     static CTransitionsPanePort port;
