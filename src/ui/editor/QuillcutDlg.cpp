@@ -187,7 +187,7 @@ void CQuillcutDlg::CreateChildWindows() {
     wk::Wnd* transitionsPage = TransitionsFactory() ? TransitionsFactory()(*this, &m_wndTaskPanel) : nullptr;
     if (transitionsPage) {
         m_wndTransitionsProperties.ShowWindow(wk::SW_HIDE);
-        transitionsPage->MoveWindow(RECT{0, 0, 200, 140});
+        transitionsPage->MoveWindow(RECT{0, 0, 200, 160});
     }
     m_wndTaskPanel.AddGroup(0, transitions,
                             transitionsPage ? transitionsPage : &m_wndTransitionsProperties);

@@ -131,12 +131,12 @@ void CTransitionsProperties::Layout() {
     };
     place(m_LeftName, 8, 4, box, 20);
     place(m_RightName, half + 8, 4, box, 20);
-    place(m_LeftItem, 8, 28, box, 54);
-    place(m_RightItem, half + 8, 28, box, 54);
-    place(m_LeftMs, 8, 86, box, 16);
-    place(m_RightMs, half + 8, 86, box, 16);
-    place(m_UseMax, 8, 106, w - 16, 24);
-    place(m_MaxEdit, 8, 132, box, 22);
+    place(m_LeftItem, 8, 28, box, 48);
+    place(m_RightItem, half + 8, 28, box, 48);
+    place(m_LeftMs, 8, 78, box, 16);
+    place(m_RightMs, half + 8, 78, box, 16);
+    place(m_UseMax, 8, 96, w - 16, 24);
+    place(m_MaxEdit, 8, 122, box, 22);
 }
 
 void CTransitionsProperties::SetObject(CBaseObject* object) {
