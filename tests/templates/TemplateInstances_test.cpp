@@ -7,7 +7,10 @@
 #include "TestEnvironment.h"
 #include "app/kinds/ProgramKinds.h"
 #include "base/appparams/AppParameters.h"
+#include "model/container/ObjectsContainer.h"
+#include "model/objectbase/ObjectFactory.h"
 #include "model/project/Scene.h"
+#include "ui/templates/TransitionsProperties.h"
 
 namespace fs = std::filesystem;
 using namespace qc::catalogue;
@@ -389,4 +392,51 @@ TEST_F(TemplateInstances, PurgeKeepsOnlyTheScenesInUse) {
     EXPECT_EQ(dynamic_cast<CScene*>(cache->GetScene(0).Get())->GetSceneUID(), "B");
     PurgeUnusedTransitionScenes(*cache, {});
     EXPECT_TRUE(cache->GetScenes().empty());
+}
+
+// The transitions page's remove menu and removal over a pair joined by a template transition:
+// "Remove fade" is off for a template side facing a template side, "Remove" on the left takes
+// both away in one undo step.
+TEST_F(TemplateInstances, RemoveMenuAndRemovalOfTemplateTransitions) {
+    auto spec = Spec(100, 100, 30, 2,
+                     {Rect({0, 0, 100, 100}, 30, {{kWipe, 0, 30}}),
+                      Rect({0, 0, 100, 100}, 30, {{kWipe, 0, 30}})});
+    spec.sceneUid = "cross";
+    TemplateRef t = Saved("X", spec);
+    auto target = BuildTemplateProject(Spec(200, 200, 30, 3, {Rect({0, 0, 200, 200}, 60, {})}));
+    auto* scene = dynamic_cast<CScene*>(target->GetScene(0).Get());
+    CBaseObject* a = TopLevelObjects(*scene).front();
+    // The second clip on the first one's layer, overlapping its last ten frames.
+    ObjectRef second;
+    CreateObjectByClassIDInto(&second, kRectangle);
+    second->SetRect(0, 0, 200, 200);
+    scene->GetContainer()->Add(second.Get(), scene->GetContainer()->GetLayerOfObject(a)->GetObjectId());
+    CBaseObject* b = second.Get();
+    b->SetStartAndDuration(50, 50, false);
+    a->SetMix(0, 10);
+    b->SetMix(10, 0);
+    std::vector<TemplateError> errors;
+    ASSERT_TRUE(ApplyTransitionTemplate(a, b, *t, 1, false, nullptr, &errors).bothSides);
+
+    const qc::ui::TransitionRemoveState s = qc::ui::GetRemoveState(a, b, nullptr, true);
+    EXPECT_TRUE(s.own && s.ownTemplate && s.neighbour && s.neighbourTemplate);
+    wk::Menu menu = qc::ui::BuildRemoveMenu(b, true);
+    ASSERT_EQ(menu.GetMenuItemCount(), 2);
+    const bool neighboursFound = [&] {
+        MixNeighbours n;
+        return b->FindMixNeighbours(&n) && n.Previous == a;
+    }();
+    ASSERT_TRUE(neighboursFound);
+    EXPECT_TRUE(menu.GetMenuState(1, wk::MF_BYCOMMAND) & wk::MF_GRAYED);
+    EXPECT_FALSE(menu.GetMenuState(2, wk::MF_BYCOMMAND) & wk::MF_GRAYED);
+    // Without an object both are off.
+    wk::Menu none = qc::ui::BuildRemoveMenu(nullptr, true);
+    EXPECT_TRUE(none.GetMenuState(1, wk::MF_BYCOMMAND) & wk::MF_GRAYED);
+    EXPECT_TRUE(none.GetMenuState(2, wk::MF_BYCOMMAND) & wk::MF_GRAYED);
+
+    const int undo = scene->GetContainer()->GetUndoCount();
+    qc::ui::RemoveTransition(b, true, false);
+    EXPECT_EQ(b->GetMixSettings()->LeftName, "");
+    EXPECT_EQ(a->GetMixSettings()->RightName, "") << "both template sides go";
+    EXPECT_EQ(scene->GetContainer()->GetUndoCount(), undo + 1);
 }
