@@ -525,6 +525,26 @@ wk::Wnd* AttachTemplatesPane(CQuillcutDlg& page) {
         return nullptr;
     }
     CTemplatesPane::SetSyncStarter(StartPaneSync);
+    // The telemetry templates chosen for a telemetry file: made at the cursor as a level drop.
+    CSceneDlg::SetTemplateInstantiator([](const std::vector<std::string>& nodes) {
+        CTemplatesPane* pane = GetTemplatesPane();
+        auto* tl = dynamic_cast<timeline::CTimeLineManager*>(settings::GetTimeLineManager());
+        if (!pane || !tl)
+            return false;
+        std::vector<catalogue::TemplateRef> chosen;
+        for (const std::string& id : nodes)
+            if (catalogue::TemplateRef t = pane->FindTemplate(id); t && t->m_Type != 0)
+                chosen.push_back(t);
+        if (chosen.empty())
+            return false;
+        const std::vector<catalogue::TemplateRef> dragged = pane->GetDraggedTemplates();
+        for (const catalogue::TemplateRef& t : chosen)
+            t->m_DragReady = true;
+        pane->SetGalleryDrag(chosen);
+        const bool made = tl->ApplyDraggedTemplates(POINT{0, 0}, -1, 0);
+        pane->SetGalleryDrag(dragged);
+        return made;
+    });
     // A transition dropped on the scene window over two selected blocks.
     CSceneAddDialogsUi::SetTransitionApplier([](CBaseObject* previous, CBaseObject* next, int) {
         CTemplatesPane* pane = GetTemplatesPane();
@@ -580,6 +600,7 @@ void EndTemplatesPane() {
     CTemplatesPane::SetSelectionListener(nullptr);
     CTemplatesPane::SetDragListener(nullptr);
     CSceneAddDialogsUi::SetTransitionApplier(nullptr);
+    CSceneDlg::SetTemplateInstantiator(nullptr);
     SetPresetCatalogue(nullptr);
     SyncRun().reset();
     if (auto* tl = dynamic_cast<timeline::CTimeLineManager*>(settings::GetTimeLineManager()))
