@@ -45,13 +45,21 @@ JSON
 "$QCTEMPLATES" make-template "$WORK/e.json" "$WORK/served/v3/Effects/E.vproj" || fail "E"
 "$QCTEMPLATES" make-template "$WORK/t.json" "$WORK/served/v3/Transitions/T.vproj" || fail "T"
 "$QCTEMPLATES" make-template "$WORK/p.json" "$WORK/served/v3/Presets/P.vproj" || fail "P"
+# R is served as random bytes; N is served at the sync and answered 404 later.
+head -c 65536 /dev/urandom >"$WORK/served/v3/Effects/R.vproj"
+cp "$WORK/served/v3/Effects/E.vproj" "$WORK/served/v3/Effects/N.vproj"
+echo '{}' >"$WORK/service.json"
 cat >"$WORK/served.json" <<'JSON'
 {"removed": [], "children": [
   {"node": "fx", "names": {"en": "Effects"}, "type": 0, "expanded": true, "user": false, "children": [
     {"node": "E", "names": {"en": "Glow"}, "uid": "e-scene", "type": 3, "version": 1,
      "path": ".\\Effects\\E.vproj", "user": false},
     {"node": "P", "names": {"en": "Wide wipe"}, "uid": "p-scene", "type": 6, "cid": 1501,
-     "preset": true, "version": 1, "path": ".\\Presets\\P.vproj", "user": false}]},
+     "preset": true, "version": 1, "path": ".\\Presets\\P.vproj", "user": false},
+    {"node": "R", "names": {"en": "Noise"}, "uid": "r-scene", "type": 3, "version": 1,
+     "path": ".\\Effects\\R.vproj", "user": false},
+    {"node": "N", "names": {"en": "Gone"}, "uid": "n-scene", "type": 3, "version": 1,
+     "path": ".\\Effects\\N.vproj", "user": false}]},
   {"node": "tr", "names": {"en": "Transitions"}, "type": 0, "expanded": true, "user": false, "children": [
     {"node": "T", "names": {"en": "Cross"}, "uid": "t-scene", "type": 2, "transition": true,
      "version": 1, "path": ".\\Transitions\\T.vproj", "user": false}]}]}
@@ -59,7 +67,7 @@ JSON
 "$QCTEMPLATES" save "$WORK/served.json" "$WORK/served/v3" >/dev/null || fail "served catalogue"
 python3 "$(dirname "$0")/../fixtures/template_service.py" pack "$WORK/served/v3" || fail "pack"
 exec 7< <(python3 "$(dirname "$0")/../fixtures/template_service.py" serve --root "$WORK/served" \
-    --port-file "$WORK/service.port" --log "$WORK/service.log")
+    --port-file "$WORK/service.port" --log "$WORK/service.log" --config "$WORK/service.json")
 read -r SERVICE_PORT <&7
 check "the template service runs" test -n "$SERVICE_PORT"
 seed_setting TemplateServiceURL "http://127.0.0.1:$SERVICE_PORT"
@@ -172,6 +180,41 @@ drive key 0x5A ctrl >/dev/null
 drive settle >/dev/null
 check_eq "Ctrl+Z brings T back" "T T" \
     "$(drive dump model | json "[(.objects[] | select(.id == $(id_of P)) | .mixNames[1]), (.objects[] | select(.id == $(id_of Q)) | .mixNames[0])] | join(\" \")")"
+
+# R (random bytes) on the level: "The template could not be opened." once, nothing added; N
+# (answered 404) on the level: nothing applied after the bounded wait.
+N1=$(objects)
+drive answer task 1 >/dev/null
+drive templates drag R to "$TRACK" "$EX" "$EY" >/dev/null || fail "drag R"
+drive settle >/dev/null
+check_eq "R adds nothing" "$N1" "$(objects)"
+check_eq "R's message once" 1 "$(cat "$LOGS"/* | grep -c 'Message answered with 1: Error: The template could not be opened')"
+# N's file gone from the user's folder and answered 404 by the service.
+echo '{"/v3/Effects/N.vproj": {"status": 404}}' >"$WORK/service.json"
+rm -f "$(drive dump templates | json '.templates.rows[] | select(.node == "N") | .path')"
+drive templates drag N to "$TRACK" "$EX" "$EY" >/dev/null || fail "drag N"
+drive settle >/dev/null
+check_eq "N adds nothing" "$N1" "$(objects)"
+check "N was asked for again" above "$(grep -c '/v3/Effects/N.vproj' "$WORK/service.log")" 1
+# The list takes clicks again once the run has ended.
+for _ in $(seq 1 100); do
+    [ "$(drive dump templates | json .templates.syncFrame)" = -1 ] && break
+    sleep 0.1
+done
+
+# The list's context menu on T's row: "Favorite template" (24619) adds it to favorites.xml.
+drive templates select T >/dev/null
+drive settle >/dev/null
+T=$(drive dump templates)
+LIST=$(echo "$T" | json .templates.list)
+read -r RX RY < <(echo "$T" | json '.templates.rows[] | select(.node == "T") | .rect | "\((.[0] + .[2]) / 2 | floor) \((.[1] + .[3]) / 2 | floor)"')
+drive answer menu 24619 >/dev/null
+drive click "$LIST" "$RX" "$RY" right >/dev/null
+drive settle >/dev/null
+UT=$(find "$HOME" -type d -path '*Tolvane/Quillcut/Templates' | head -1)
+check_eq "T is a favourite from the menu" "true" \
+    "$(drive dump templates | json '.templates.rows[] | select(.node == "T") | .favourite')"
+check "favorites.xml names T" grep -q '"T"\|>T<' "$UT/favorites.xml"
 
 # E onto the canvas with the rectangle selected: the rectangle gets E's effect.
 CANVAS=$(drive dump canvas)

@@ -432,6 +432,14 @@ public:
                                  mode);
     }
     bool HasBasicEffectsPane() const override { return TransitionsPage() != nullptr; }
+    // The remove menu's flags of one side of the pair (mixOut: the first's mix-out facing the
+    // second's mix-in, else the second's mix-in facing the first's mix-out).
+    timeline::PairSideAnswer QueryPairTransitions(CBaseObject* first, CBaseObject* second,
+                                                  bool mixOut) override {
+        const TransitionRemoveState s = mixOut ? GetRemoveState(nullptr, first, second, false)
+                                               : GetRemoveState(first, second, nullptr, true);
+        return {s.own, s.ownTemplate, s.neighbour, s.neighbourTemplate};
+    }
     CBaseObject* GetCurrentObject() const override {
         return TransitionsPage() ? TransitionsPage()->GetCurrentObject() : nullptr;
     }
