@@ -2,6 +2,7 @@
 // list, the wizard copies of modes 1 to 3, the deferred search filter (virtual time), the
 // favourites with their marker, the selection handed on, the sync indicator and Done.
 #include "ui/templates/TemplatesPane.h"
+#include "ui/templates/TransitionsProperties.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -951,4 +952,42 @@ TEST_F(TemplatesPaneTest, ContextMenuFollowsModeSelectionAndPublisher) {
     EXPECT_FALSE(root->FindTemplate("glow")->m_Expanded);
     editor::GetEditorContext().SetProjectAndScene(nullptr, nullptr);
     editor::GetEditorContext().CurrentProject = nullptr;
+}
+
+// The transitions page's maximum duration: unticked with 1500 ms stores -1500 (frames -38 at 25
+// fps); three edits within a second save once, a second after the last; ticking saves at once.
+TEST_F(TemplatesPaneTest, TransitionsPageSavesTheMaximumDurationOnce) {
+    EXPECT_EQ(CTransitionsProperties::MaxTransitionFrames(-1500.0, 25), -38);
+    EXPECT_EQ(CTransitionsProperties::MaxTransitionFrames(1000.0, 30000.0 / 1001), 30);
+    settings::GetAppParams().MaxTransition = -1000.0;
+    CTransitionsProperties page;
+    int saved = 0;
+    page.m_SaveMaxTransition = [&] { ++saved; };
+    ASSERT_TRUE(page.CreatePage(&host, 7));
+    h.Pump();
+    wk::Wnd* edit = page.GetDlgItem(kTransitionMaxEdit);
+    wk::Wnd* box = page.GetDlgItem(kTransitionUseMax);
+    ASSERT_TRUE(edit && box);
+    EXPECT_EQ(edit->GetWindowText(), "1000");
+    EXPECT_EQ(box->SendMessage(wk::BM_GETCHECK, 0, 0), 0);
+    for (const char* text : {"1200", "1400", "1500"}) {
+        edit->SetWindowText(text);
+        h.Advance(300);
+    }
+    EXPECT_EQ(saved, 0);
+    EXPECT_EQ(settings::GetAppParams().MaxTransition, -1500.0);
+    h.Advance(699);
+    EXPECT_EQ(saved, 0);
+    h.Advance(1);
+    EXPECT_EQ(saved, 1) << "saved once, a second after the last change";
+    h.Advance(2000);
+    EXPECT_EQ(saved, 1);
+    box->SendMessage(wk::BM_SETCHECK, 1, 0);
+    page.SendMessage(wk::WM_COMMAND, kTransitionUseMax, LPARAM(box->m_hWnd));
+    EXPECT_EQ(saved, 2);
+    EXPECT_EQ(settings::GetAppParams().MaxTransition, 1500.0);
+    // A page without an object names nothing.
+    EXPECT_EQ(page.GetLeftName(), "");
+    EXPECT_EQ(page.GetRightName(), "");
+    settings::GetAppParams().MaxTransition = -1000.0;
 }

@@ -1,17 +1,32 @@
 #include "ui/templates/TransitionsProperties.h"
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 
 #include "base/langstrings/LanguageManager.h"
 #include "model/entities/DiagramEntityContainer.h"
 #include "model/objectbase/ModelInterfaces.h"
 #include "model/project/Project.h"
+#include "base/appparams/AppParameters.h"
 #include "platform/window/core/Messages.h"
+#include "settings/params/AppParams.h"
 
 namespace qc::ui {
 namespace {
 
 constexpr UINT_PTR kFollowTimer = 116;
+constexpr UINT_PTR kSaveTimer = 115;
+
+double& MaxTransition() {
+    return settings::GetAppParams().MaxTransition;
+}
+
+std::string FormatMs(double ms) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", std::fabs(ms));
+    return text;
+}
 
 std::string Key(const std::string& key, const char* fallback) {
     return base::CLanguageManager::Instance().GetStringByKey(key, fallback);
@@ -112,7 +127,12 @@ BOOL CTransitionsProperties::CreatePage(wk::Wnd* parent, UINT id) {
     m_RightMs.CreateEx(0, "Static", "0 ms", child | wk::SS_CENTER, RECT{0, 0, 90, 20}, this, kTransitionRightMs);
     m_UseMax.CreateEx(0, "Button", Key("Transitions.UseMaxDuration", "Use max duration:"),
                       child | wk::BS_AUTOCHECKBOX, RECT{0, 0, 90, 20}, this, kTransitionUseMax);
-    m_MaxEdit.CreateEx(0, "Edit", "1000", child, RECT{0, 0, 90, 20}, this, kTransitionMaxEdit);
+    m_MaxEdit.CreateEx(0, "Edit", FormatMs(MaxTransition()), child, RECT{0, 0, 90, 20}, this,
+                       kTransitionMaxEdit);
+    m_UseMax.SendMessage(wk::BM_SETCHECK, MaxTransition() >= 0 ? 1 : 0, 0);
+    if (!m_SaveMaxTransition)
+        m_SaveMaxTransition = [] { base::SaveAppSetting(nullptr, &MaxTransition(), -1); };
+    m_bInitialized = true;
     Layout();
     SetTimer(kFollowTimer, 250);
     Refresh();
@@ -239,7 +259,61 @@ void CTransitionsProperties::OnItemRightClick(timeline::CTransitionItem& item, P
     }
 }
 
+int CTransitionsProperties::MaxTransitionFrames(double maxTransition, double rate) {
+    const int frames = int(std::ceil((std::fabs(maxTransition) * rate + 1e-8) / 1000.0));
+    return maxTransition < 0 ? -frames : frames;
+}
+
+void CTransitionsProperties::OnUseMaxDuration() {
+    const bool on = m_UseMax.SendMessage(wk::BM_GETCHECK, 0, 0) != 0;
+    MaxTransition() = on ? std::fabs(MaxTransition()) : -std::fabs(MaxTransition());
+    m_nFramesMirror = on ? std::abs(m_nFramesMirror) : -std::abs(m_nFramesMirror);
+    if (m_SaveMaxTransition)
+        m_SaveMaxTransition();
+}
+
+void CTransitionsProperties::OnMaxDurationChange() {
+    if (!m_bInitialized)
+        return;
+    const std::string text = m_MaxEdit.GetWindowText();
+    char* end = nullptr;
+    const double ms = std::strtod(text.c_str(), &end);
+    if (end == text.c_str() || !std::isfinite(ms) || ms < 0 || ms > 1e7)
+        return;
+    const double sign = m_UseMax.SendMessage(wk::BM_GETCHECK, 0, 0) != 0 ? 1.0 : -1.0;
+    if (ms == std::fabs(MaxTransition()))
+        return;
+    MaxTransition() = ms * sign;
+    double rate = 25;
+    if (auto* p = m_pObject ? dynamic_cast<project::CProject*>(m_pObject->GetProject()) : nullptr)
+        if (p->GetFrameRate() > 0)
+            rate = p->GetFrameRate();
+    m_nFramesMirror = MaxTransitionFrames(MaxTransition(), rate);
+    // One save 1 s after the last change.
+    if (m_nSaveTimer)
+        KillTimer(kSaveTimer);
+    m_nSaveTimer = SetTimer(kSaveTimer, 1000);
+}
+
 LRESULT CTransitionsProperties::WindowProc(UINT msg, WPARAM w, LPARAM l) {
+    if (msg == wk::WM_TIMER && w == kSaveTimer) {
+        KillTimer(kSaveTimer);
+        m_nSaveTimer = 0;
+        if (m_SaveMaxTransition)
+            m_SaveMaxTransition();
+        return 0;
+    }
+    if (msg == wk::WM_COMMAND) {
+        const UINT id = LOWORD(w), code = HIWORD(w);
+        if (id == kTransitionUseMax && code == wk::BN_CLICKED) {
+            OnUseMaxDuration();
+            return 0;
+        }
+        if (id == kTransitionMaxEdit && code == wk::EN_CHANGE) {
+            OnMaxDurationChange();
+            return 0;
+        }
+    }
     if (msg == wk::WM_TIMER && w == kFollowTimer) {
         if (m_Follow) {
             CBaseObject* o = m_Follow();

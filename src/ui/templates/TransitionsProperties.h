@@ -55,6 +55,17 @@ public:
     timeline::ITemplateDropPort* m_pDragSource = nullptr;
     UINT m_DragFormat = 0;
 
+    // "Use max duration:" ticked or not: the setting's sign, saved at once.
+    void OnUseMaxDuration();
+    // The duration edit changed: the setting takes the new milliseconds, saved 1 s after the last
+    // change.
+    void OnMaxDurationChange();
+    // The frames mirror of the setting at the frame rate: ceiling((|ms| x rate + 1e-8) / 1000)
+    // with the setting's sign.
+    static int MaxTransitionFrames(double maxTransition, double rate);
+    // Writes the setting (tests give their own).
+    std::function<void()> m_SaveMaxTransition;
+
     std::string GetLeftName() const { return m_LeftText; }
     std::string GetRightName() const { return m_RightText; }
     bool IsLeftNeighbours() const { return m_bLeftNeighbour; }
@@ -71,6 +82,9 @@ private:
     wk::Wnd m_LeftName, m_RightName, m_LeftMs, m_RightMs, m_UseMax, m_MaxEdit;
     std::string m_LeftText, m_RightText;
     bool m_bLeftNeighbour = false;
+    bool m_bInitialized = false;
+    int m_nFramesMirror = 0;
+    UINT_PTR m_nSaveTimer = 0;
 };
 
 } // namespace qc::ui
