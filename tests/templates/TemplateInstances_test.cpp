@@ -98,21 +98,125 @@ TEST_F(TemplateInstances, ApplyTemplateSceneAdaptsToTheTarget) {
     };
     const CRectD square{0, 0, 1000, 1000};
     const Case cases[] = {
-        {"fit keeps the aspect", 2000, 1000, 30, 30, square, true, {{kWipe, 0, 30}}, false, false,
-         1000, -1, true, -1, {0, 250, 1000, 750}, {}, 30},
-        {"without fit the target's size", 2000, 1000, 30, 30, square, false, {{kWipe, 0, 30}},
-         false, false, 1000, -1, true, -1, {0, 0, 1000, 1000}, {}, 30},
-        {"25 into 30 converted", 1000, 1000, 25, 30, square, true, {{kWipe, 0, 25}}, false, false,
-         1000, -1, true, -1, square, {}, 30},
-        {"29.97 against 30000/1001 kept", 1000, 1000, 29.97, 30000.0 / 1001, square, true,
-         {{kWipe, 0, 25}}, false, false, 1000, -1, true, -1, square, {}, 29.97},
-        {"closing side not rescaled", 1000, 1000, 30, 30, square, true,
-         {{kWipe, 10, 30}, {kWipe, 20, 20}}, true, false, 1000, 1, true, -1, square,
-         {{270, 30}, {270, 20}}, 30},
-        {"a default length of 1000 ms rescales 60 frames to 30", 1000, 1000, 30, 30, square, true,
-         {{kWipe, 0, 60}}, true, true, 1000, 0, true, -1, square, {{0, 30}}, 30},
-        {"no effects: error 3", 1000, 1000, 30, 30, square, true, {}, false, false, 1000, -1,
-         false, 3, square, {}, 30},
+        {"fit keeps the aspect",
+         2000,
+         1000,
+         30,
+         30,
+         square,
+         true,
+         {{kWipe, 0, 30}},
+         false,
+         false,
+         1000,
+         -1,
+         true,
+         -1,
+         {0, 250, 1000, 750},
+         {},
+         30},
+        {"without fit the target's size",
+         2000,
+         1000,
+         30,
+         30,
+         square,
+         false,
+         {{kWipe, 0, 30}},
+         false,
+         false,
+         1000,
+         -1,
+         true,
+         -1,
+         {0, 0, 1000, 1000},
+         {},
+         30},
+        {"25 into 30 converted",
+         1000,
+         1000,
+         25,
+         30,
+         square,
+         true,
+         {{kWipe, 0, 25}},
+         false,
+         false,
+         1000,
+         -1,
+         true,
+         -1,
+         square,
+         {},
+         30},
+        {"29.97 against 30000/1001 kept",
+         1000,
+         1000,
+         29.97,
+         30000.0 / 1001,
+         square,
+         true,
+         {{kWipe, 0, 25}},
+         false,
+         false,
+         1000,
+         -1,
+         true,
+         -1,
+         square,
+         {},
+         29.97},
+        {"closing side not rescaled",
+         1000,
+         1000,
+         30,
+         30,
+         square,
+         true,
+         {{kWipe, 10, 30}, {kWipe, 20, 20}},
+         true,
+         false,
+         1000,
+         1,
+         true,
+         -1,
+         square,
+         {{270, 30}, {270, 20}},
+         30},
+        {"a default length of 1000 ms rescales 60 frames to 30",
+         1000,
+         1000,
+         30,
+         30,
+         square,
+         true,
+         {{kWipe, 0, 60}},
+         true,
+         true,
+         1000,
+         0,
+         true,
+         -1,
+         square,
+         {{0, 30}},
+         30},
+        {"no effects: error 3",
+         1000,
+         1000,
+         30,
+         30,
+         square,
+         true,
+         {},
+         false,
+         false,
+         1000,
+         -1,
+         false,
+         3,
+         square,
+         {},
+         30},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -121,7 +225,8 @@ TEST_F(TemplateInstances, ApplyTemplateSceneAdaptsToTheTarget) {
             {qc::base::kAppParamInt, "DefTransitionDuration", &defTransition, 1000}, {}};
         qc::base::SetAppParameterTable(table);
         Target target = MakeTarget(1000, 1000, c.rate, square, 300);
-        auto spec = Spec(c.tw, c.th, c.tRate, 3, {Rect({0, 0, double(c.tw), double(c.th)}, 300, c.effects)});
+        auto spec = Spec(c.tw, c.th, c.tRate, 3,
+                         {Rect({0, 0, double(c.tw), double(c.th)}, 300, c.effects)});
         auto project = BuildTemplateProject(spec);
         ASSERT_TRUE(project);
         auto node = CEffectTemplate::Create();
@@ -193,7 +298,8 @@ TEST_F(TemplateInstances, RefusedTemplateProjects) {
         EXPECT_EQ(errors[0].code, c.error);
     }
     // A rate of 0 is refused before anything divides by it.
-    auto project = BuildTemplateProject(Spec(100, 100, 30, 3, {Rect({0, 0, 10, 10}, 50, {{kWipe, 0, 10}})}));
+    auto project =
+        BuildTemplateProject(Spec(100, 100, 30, 3, {Rect({0, 0, 10, 10}, 50, {{kWipe, 0, 10}})}));
     project->SetFrameRate(0);
     std::vector<TemplateError> errors;
     ApplyRequest r;
@@ -290,9 +396,8 @@ TEST_F(TemplateInstances, TransitionTemplatesSetTheirSides) {
                       Rect({0, 0, 100, 100}, 30, {{kWipe, 0, 30}})});
     spec.sceneUid = "cross";
     TemplateRef t = Saved("X", spec);
-    auto target = BuildTemplateProject(Spec(200, 200, 30, 3,
-                                            {Rect({0, 0, 200, 200}, 60, {}),
-                                             Rect({0, 0, 200, 200}, 50, {})}));
+    auto target = BuildTemplateProject(
+        Spec(200, 200, 30, 3, {Rect({0, 0, 200, 200}, 60, {}), Rect({0, 0, 200, 200}, 50, {})}));
     auto* scene = dynamic_cast<CScene*>(target->GetScene(0).Get());
     std::vector<CBaseObject*> objects = TopLevelObjects(*scene);
     ASSERT_EQ(objects.size(), 2u);
@@ -319,8 +424,7 @@ TEST_F(TemplateInstances, TransitionTemplatesSetTheirSides) {
     t->m_Version = 5;
     EXPECT_TRUE(ApplyTransitionTemplate(a, b, *t, 1, false, nullptr, &errors).built);
 
-    for (const auto& [kind, left, right] :
-         {std::tuple{256, "X", ""}, std::tuple{128, "", "X"}}) {
+    for (const auto& [kind, left, right] : {std::tuple{256, "X", ""}, std::tuple{128, "", "X"}}) {
         SCOPED_TRACE(kind);
         auto fresh = BuildTemplateProject(Spec(200, 200, 30, 3, {Rect({0, 0, 200, 200}, 60, {})}));
         CBaseObject* o = TopLevelObjects(*dynamic_cast<CScene*>(fresh->GetScene(0).Get())).front();
@@ -338,9 +442,9 @@ TEST_F(TemplateInstances, TransitionTemplatesSetTheirSides) {
 // transition keeps its two objects), written under Users/ and opened again as a template; names
 // numbered past the taken ones; plain file names.
 TEST_F(TemplateInstances, UserTemplatesAreWrittenAndOpenAgain) {
-    auto open = BuildTemplateProject(Spec(320, 240, 25, 3,
-                                          {Rect({10, 10, 100, 100}, 40, {{kWipe, 0, 40}}),
-                                           Rect({0, 0, 50, 50}, 40, {})}));
+    auto open = BuildTemplateProject(
+        Spec(320, 240, 25, 3,
+             {Rect({10, 10, 100, 100}, 40, {{kWipe, 0, 40}}), Rect({0, 0, 50, 50}, 40, {})}));
     auto* scene = dynamic_cast<CScene*>(open->GetScene(0).Get());
     std::vector<CBaseObject*> objects = TopLevelObjects(*scene);
     ASSERT_EQ(objects.size(), 2u);
@@ -410,7 +514,8 @@ TEST_F(TemplateInstances, RemoveMenuAndRemovalOfTemplateTransitions) {
     ObjectRef second;
     CreateObjectByClassIDInto(&second, kRectangle);
     second->SetRect(0, 0, 200, 200);
-    scene->GetContainer()->Add(second.Get(), scene->GetContainer()->GetLayerOfObject(a)->GetObjectId());
+    scene->GetContainer()->Add(second.Get(),
+                               scene->GetContainer()->GetLayerOfObject(a)->GetObjectId());
     CBaseObject* b = second.Get();
     b->SetStartAndDuration(50, 50, false);
     a->SetMix(0, 10);

@@ -79,16 +79,17 @@ void LayOutAsTransition(const CEffectTemplate& node, std::vector<CBaseObject*>& 
         last = std::max(last, e->GetStartTime() + e->GetDuration());
     }
     const int span = last - first;
-    const int length = int(std::ceil(
-        double(qc::base::GetAppParameterInt("DefTransitionDuration", 1000)) * templateRate / 1000.0 -
-        1e-9));
+    const int length =
+        int(std::ceil(double(qc::base::GetAppParameterInt("DefTransitionDuration", 1000)) *
+                          templateRate / 1000.0 -
+                      1e-9));
     const bool rescale = node.m_Duration && length != span && span != 0;
     for (CBaseObject* e : effects) {
         const int offset = e->GetStartTime() - first;
         const double scale = rescale ? double(length) / double(span) : 1.0;
         const int scaledStart = int(std::lround(offset * scale));
-        const int scaledDuration = std::max(
-            1, int(std::lround((offset + e->GetDuration()) * scale - offset * scale)));
+        const int scaledDuration =
+            std::max(1, int(std::lround((offset + e->GetDuration()) * scale - offset * scale)));
         if (side != 0) {
             if (rescale)
                 e->SetStartAndDuration(targetDuration - length + scaledStart, scaledDuration);
@@ -229,8 +230,8 @@ TemplateResult ApplyTemplateScene(const CEffectTemplate& node, ApplyRequest& r) 
     if (r.targetObject)
         target = r.targetObject->GetRectF();
     else if (r.targetProject)
-        target = CRectD{0, 0, double(r.targetProject->GetWidth()),
-                        double(r.targetProject->GetHeight())};
+        target =
+            CRectD{0, 0, double(r.targetProject->GetWidth()), double(r.targetProject->GetHeight())};
     const int type = r.templateScene->GetTemplateType();
     if (type != 2 && type != 3 && type != 6) {
         AddError(r.errors, kTemplateInvalidType, node);
@@ -265,7 +266,8 @@ TemplateResult ApplyTemplateScene(const CEffectTemplate& node, ApplyRequest& r) 
     }
     const CRectD own = source->GetRectF();
     const int w = RoundEven(own.right - own.left), h = RoundEven(own.bottom - own.top);
-    const int tw = RoundEven(target.right - target.left), th = RoundEven(target.bottom - target.top);
+    const int tw = RoundEven(target.right - target.left),
+              th = RoundEven(target.bottom - target.top);
     CRectD fitted = target;
     if ((w != tw || h != th) && tw > 0 && th > 0) {
         double nw = tw, nh = th, ox = 0, oy = 0;
@@ -286,7 +288,7 @@ TemplateResult ApplyTemplateScene(const CEffectTemplate& node, ApplyRequest& r) 
             ox += r.targetObject->GetLeft();
             oy += r.targetObject->GetTop();
         }
-        SIZE size{long(std::lround(nw)), long(std::lround(nh))};
+        SIZE size{LONG(std::lround(nw)), LONG(std::lround(nh))};
         r.templateProject->ChangeResolution(nullptr, size, 0.0, 0.0, true);
         r.templateProject->DropResolutionSnapshot();
         fitted = CRectD{ox, oy, ox + nw, oy + nh};
@@ -298,7 +300,7 @@ TemplateResult ApplyTemplateScene(const CEffectTemplate& node, ApplyRequest& r) 
     if (!made)
         return result;
     if (!r.direct) {
-        const int duration = r.targetObject ? r.targetObject->GetDuration()
+        const int duration = r.targetObject  ? r.targetObject->GetDuration()
                              : r.targetScene ? r.targetScene->GetDuration()
                                              : made->GetDuration();
         if (duration > 0)
@@ -400,7 +402,8 @@ TemplateResult InstantiateTemplate(project::CProject* targetProjectHandle, const
 
 int TransitionSceneVersion(ITransitionProject* transition) {
     project::CProject* p = project::ProjectOfTransition(transition);
-    project::CScene* scene = p && !p->GetScenes().empty() ? AsScene(p->GetScenes().front()) : nullptr;
+    project::CScene* scene =
+        p && !p->GetScenes().empty() ? AsScene(p->GetScenes().front()) : nullptr;
     return scene ? scene->GetSceneVersion() : -1;
 }
 
@@ -423,8 +426,9 @@ TransitionRef BuildMixTransitionFromTemplate(const CEffectTemplate& t, int side,
         TemplateScene opened;
         opened.project = project::CreateAuxiliaryProject(nullptr);
         if (cache->GetWidth() + cache->GetHeight() > 0)
-            opened.project->SetResolution(cached->GetResolutionX() > 0 ? cached->GetResolutionX() : cache->GetWidth(),
-                                          cached->GetResolutionY() > 0 ? cached->GetResolutionY() : cache->GetHeight());
+            opened.project->SetResolution(
+                cached->GetResolutionX() > 0 ? cached->GetResolutionX() : cache->GetWidth(),
+                cached->GetResolutionY() > 0 ? cached->GetResolutionY() : cache->GetHeight());
         if (cached->GetOwnFrameRate() > 0)
             opened.project->SetFrameRate(cached->GetOwnFrameRate());
         else
@@ -510,7 +514,8 @@ bool CTemplateTransitionServices::HasTemplateCatalogue() const {
     return m_Catalogue && m_Catalogue();
 }
 
-std::optional<std::string> CTemplateTransitionServices::FindTemplatePath(const std::string& nodeUid) {
+std::optional<std::string>
+CTemplateTransitionServices::FindTemplatePath(const std::string& nodeUid) {
     TemplateRef root = m_Catalogue ? m_Catalogue() : TemplateRef();
     TemplateRef t = root ? root->FindTemplate(nodeUid) : TemplateRef();
     if (!t)
@@ -564,8 +569,8 @@ void PurgeUnusedTransitionScenes(project::CProject& transitions,
     bool removed = false;
     for (const project::SceneRef& ref : std::vector<project::SceneRef>(transitions.GetScenes())) {
         project::CScene* scene = AsScene(ref);
-        const bool used = scene && std::find(names.begin(), names.end(), scene->GetSceneUID()) !=
-                                       names.end();
+        const bool used =
+            scene && std::find(names.begin(), names.end(), scene->GetSceneUID()) != names.end();
         if (!used) {
             transitions.RemoveScene(ref.Get());
             removed = true;
@@ -612,8 +617,8 @@ std::string PlainFileName(const std::string& name) {
     for (unsigned char c : name) {
         if (out.size() >= 100)
             break;
-        out += (c < 0x20 || c == '/' || c == '\\' || c == ':' || c == '*' || c == '?' ||
-                c == '"' || c == '<' || c == '>' || c == '|')
+        out += (c < 0x20 || c == '/' || c == '\\' || c == ':' || c == '*' || c == '?' || c == '"' ||
+                c == '<' || c == '>' || c == '|')
                    ? '_'
                    : char(c);
     }

@@ -162,7 +162,8 @@ struct UserTemplateProject {
 // The chosen objects of the open project written as a template project into folder/Users/: a
 // transition (exactly two objects) keeps them as they are, any other template wraps copies of
 // them in one protected sprite. The file is written beside its name and renamed (the project's
-// save); an existing file is never overwritten. The publisher's password, when given, is set on the project.
+// save); an existing file is never overwritten. The publisher's password, when given, is set on the
+// project.
 UserTemplateProject WriteUserTemplateProject(project::CProject& open,
                                              const std::vector<CBaseObject*>& objects,
                                              bool transition, int duration, CRectD frame,

@@ -19,13 +19,13 @@ namespace {
 using catalogue::TemplateRef;
 
 constexpr UINT kAddTemplate = 1, kAddChildTemplate = 2, kAddFolder = 3, kAddChildFolder = 4,
-               kRemoveItems = 5, kMoveInside = 11, kMoveOutside = 12, kAbout = 13,
-               kDownload = 14, kPreview = 25, kSettings = 26, kUpdate = 27, kCopyToFolder = 28,
-               kAddTransition = 29, kAddChildTransition = 30, kCopyUids = 31, kPreviews = 35,
-               kTextOff = 37, kShowInFolder = 22028, kFavouriteAdd = 24619,
-               kFavouriteRemove = 24620, kQuickShow = 24622, kQuickHide = 24623,
-               kMarkTelemetry = 24624, kUnmarkTelemetry = 24625, kExpandAll = 35779,
-               kCollapseAll = 35780, kFindTemplatesWindow = 22132, kFindInSources = 22025;
+               kRemoveItems = 5, kMoveInside = 11, kMoveOutside = 12, kAbout = 13, kDownload = 14,
+               kPreview = 25, kSettings = 26, kUpdate = 27, kCopyToFolder = 28, kAddTransition = 29,
+               kAddChildTransition = 30, kCopyUids = 31, kPreviews = 35, kTextOff = 37,
+               kShowInFolder = 22028, kFavouriteAdd = 24619, kFavouriteRemove = 24620,
+               kQuickShow = 24622, kQuickHide = 24623, kMarkTelemetry = 24624,
+               kUnmarkTelemetry = 24625, kExpandAll = 35779, kCollapseAll = 35780,
+               kFindTemplatesWindow = 22132, kFindInSources = 22025;
 
 void Grey(wk::Menu& m, UINT id) {
     m.EnableMenuItem(id, wk::MF_BYCOMMAND | wk::MF_GRAYED);
@@ -91,14 +91,11 @@ std::optional<wk::Menu> CTemplatesPane::BuildListMenu() {
             return std::nullopt;
         menu = *popup;
         if (m_nMode == 3) {
-            static const std::int32_t kKeep[] = {std::int32_t(kFavouriteAdd),
-                                                 std::int32_t(kFavouriteRemove),
-                                                 std::int32_t(kQuickShow),
-                                                 std::int32_t(kQuickHide),
-                                                 std::int32_t(kExpandAll),
-                                                 std::int32_t(kCollapseAll),
-                                                 std::int32_t(kAbout),
-                                                 std::int32_t(kDownload)};
+            static const std::int32_t kKeep[] = {
+                std::int32_t(kFavouriteAdd), std::int32_t(kFavouriteRemove),
+                std::int32_t(kQuickShow),    std::int32_t(kQuickHide),
+                std::int32_t(kExpandAll),    std::int32_t(kCollapseAll),
+                std::int32_t(kAbout),        std::int32_t(kDownload)};
             KeepMenuCommands(menu, kKeep);
         } else if (!publisher) {
             // The "Find template in..." pop-up and "Show in folder" go.
@@ -128,7 +125,7 @@ std::optional<wk::Menu> CTemplatesPane::BuildListMenu() {
                                [&](const TemplateRef& n) { return f(*n) == f(*focused); });
         };
         const int users = int(std::count_if(m_Selection.begin(), m_Selection.end(),
-                                             [](const TemplateRef& n) { return n->m_User; }));
+                                            [](const TemplateRef& n) { return n->m_User; }));
         if (users == 0)
             Grey(menu, kRemoveItems);
         const auto [noInside, noOutside] = GetMoveLimits(focused, int(m_Selection.size()));
@@ -148,7 +145,8 @@ std::optional<wk::Menu> CTemplatesPane::BuildListMenu() {
             Grey(menu, kUpdate);
             Grey(menu, kQuickShow);
             Remove(menu, kQuickHide);
-            if (allShare([&](const catalogue::CEffectTemplate& n) { return settings.IsFavorite(n); })) {
+            if (allShare(
+                    [&](const catalogue::CEffectTemplate& n) { return settings.IsFavorite(n); })) {
                 Enable(menu, favourite ? kFavouriteRemove : kFavouriteAdd, true);
                 Remove(menu, favourite ? kFavouriteAdd : kFavouriteRemove);
             } else {
@@ -173,7 +171,8 @@ std::optional<wk::Menu> CTemplatesPane::BuildListMenu() {
         if (focused && (focused->m_Type == 2 || focused->m_Transition)) {
             const bool all = std::all_of(m_Selection.begin(), m_Selection.end(),
                                          [](const TemplateRef& n) { return n->m_TextOff; });
-            menu.CheckMenuItem(kTextOff, wk::MF_BYCOMMAND | (all ? wk::MF_CHECKED : wk::MF_UNCHECKED));
+            menu.CheckMenuItem(kTextOff,
+                               wk::MF_BYCOMMAND | (all ? wk::MF_CHECKED : wk::MF_UNCHECKED));
         } else {
             Grey(menu, kTextOff);
         }
@@ -191,9 +190,8 @@ void CTemplatesPane::ShowListMenu(POINT screen) {
         m_bMenuOpen = false;
         return;
     }
-    const UINT id = UINT(menu->TrackPopupMenu(wk::TPM_LEFTALIGN | wk::TPM_RIGHTBUTTON |
-                                                  wk::TPM_RETURNCMD,
-                                              screen.x, screen.y, this));
+    const UINT id = UINT(menu->TrackPopupMenu(
+        wk::TPM_LEFTALIGN | wk::TPM_RIGHTBUTTON | wk::TPM_RETURNCMD, screen.x, screen.y, this));
     m_bMenuOpen = false;
     if (id)
         RunListMenuCommand(id);
@@ -272,14 +270,15 @@ bool CTemplatesPane::RunListMenuCommand(UINT id) {
     case kMarkTelemetry:
     case kUnmarkTelemetry:
         for (const TemplateRef& n : m_Selection)
-            n->m_Flags = std::uint8_t(id == kMarkTelemetry ? (n->m_Flags | 0x02) : (n->m_Flags & ~0x02));
+            n->m_Flags =
+                std::uint8_t(id == kMarkTelemetry ? (n->m_Flags | 0x02) : (n->m_Flags & ~0x02));
         if (!m_Selection.empty())
             save();
         return true;
     case kTextOff: {
-        const bool all = !m_Selection.empty() &&
-                         std::all_of(m_Selection.begin(), m_Selection.end(),
-                                     [](const TemplateRef& n) { return n->m_TextOff; });
+        const bool all =
+            !m_Selection.empty() && std::all_of(m_Selection.begin(), m_Selection.end(),
+                                                [](const TemplateRef& n) { return n->m_TextOff; });
         for (const TemplateRef& n : m_Selection)
             n->m_TextOff = !all;
         if (!m_Selection.empty())
@@ -288,9 +287,8 @@ bool CTemplatesPane::RunListMenuCommand(UINT id) {
     }
     case kExpandAll:
     case kCollapseAll: {
-        std::vector<TemplateRef> nodes = m_Selection.empty()
-                                             ? std::vector<TemplateRef>{m_Templates}
-                                             : m_Selection;
+        std::vector<TemplateRef> nodes =
+            m_Selection.empty() ? std::vector<TemplateRef>{m_Templates} : m_Selection;
         for (const TemplateRef& n : nodes) {
             if (!n)
                 continue;

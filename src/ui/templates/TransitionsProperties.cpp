@@ -4,11 +4,11 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "base/appparams/AppParameters.h"
 #include "base/langstrings/LanguageManager.h"
 #include "model/entities/DiagramEntityContainer.h"
 #include "model/objectbase/ModelInterfaces.h"
 #include "model/project/Project.h"
-#include "base/appparams/AppParameters.h"
 #include "platform/window/core/Messages.h"
 #include "settings/params/AppParams.h"
 
@@ -119,12 +119,17 @@ BOOL CTransitionsProperties::CreatePage(wk::Wnd* parent, UINT id) {
                   RECT{0, 0, 200, 160}, parent, id))
         return FALSE;
     const DWORD child = wk::WS_CHILD | wk::WS_VISIBLE;
-    m_LeftName.CreateEx(0, "Edit", "", child | wk::ES_READONLY, RECT{0, 0, 90, 20}, this, kTransitionLeftName);
-    m_RightName.CreateEx(0, "Edit", "", child | wk::ES_READONLY, RECT{0, 0, 90, 20}, this, kTransitionRightName);
+    m_LeftName.CreateEx(0, "Edit", "", child | wk::ES_READONLY, RECT{0, 0, 90, 20}, this,
+                        kTransitionLeftName);
+    m_RightName.CreateEx(0, "Edit", "", child | wk::ES_READONLY, RECT{0, 0, 90, 20}, this,
+                         kTransitionRightName);
     m_LeftItem.Create("QcTransitionItem", "", child, RECT{0, 0, 90, 20}, this, kTransitionLeftItem);
-    m_RightItem.Create("QcTransitionItem", "", child, RECT{0, 0, 90, 20}, this, kTransitionRightItem);
-    m_LeftMs.CreateEx(0, "Static", "0 ms", child | wk::SS_CENTER, RECT{0, 0, 90, 20}, this, kTransitionLeftMs);
-    m_RightMs.CreateEx(0, "Static", "0 ms", child | wk::SS_CENTER, RECT{0, 0, 90, 20}, this, kTransitionRightMs);
+    m_RightItem.Create("QcTransitionItem", "", child, RECT{0, 0, 90, 20}, this,
+                       kTransitionRightItem);
+    m_LeftMs.CreateEx(0, "Static", "0 ms", child | wk::SS_CENTER, RECT{0, 0, 90, 20}, this,
+                      kTransitionLeftMs);
+    m_RightMs.CreateEx(0, "Static", "0 ms", child | wk::SS_CENTER, RECT{0, 0, 90, 20}, this,
+                       kTransitionRightMs);
     m_UseMax.CreateEx(0, "Button", Key("Transitions.UseMaxDuration", "Use max duration:"),
                       child | wk::BS_AUTOCHECKBOX, RECT{0, 0, 90, 20}, this, kTransitionUseMax);
     m_MaxEdit.CreateEx(0, "Edit", FormatMs(MaxTransition()), child, RECT{0, 0, 90, 20}, this,
@@ -250,9 +255,8 @@ void CTransitionsProperties::OnItemRightClick(timeline::CTransitionItem& item, P
     const bool left = &item == &m_LeftItem;
     wk::Menu menu = BuildRemoveMenu(m_pObject.Get(), left);
     item.ClientToScreen(&pt);
-    const UINT id = UINT(menu.TrackPopupMenu(wk::TPM_LEFTALIGN | wk::TPM_RIGHTBUTTON |
-                                                 wk::TPM_RETURNCMD,
-                                             pt.x, pt.y, this));
+    const UINT id = UINT(menu.TrackPopupMenu(
+        wk::TPM_LEFTALIGN | wk::TPM_RIGHTBUTTON | wk::TPM_RETURNCMD, pt.x, pt.y, this));
     if (id == 1 || id == 2) {
         RemoveTransition(m_pObject.Get(), left, id == 2);
         Refresh();

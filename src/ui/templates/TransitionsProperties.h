@@ -15,9 +15,8 @@
 
 namespace qc::ui {
 
-constexpr UINT kTransitionLeftItem = 2358, kTransitionRightItem = 2359,
-               kTransitionLeftMs = 2607, kTransitionRightMs = 2608,
-               kTransitionUseMax = 2605, kTransitionMaxEdit = 2606,
+constexpr UINT kTransitionLeftItem = 2358, kTransitionRightItem = 2359, kTransitionLeftMs = 2607,
+               kTransitionRightMs = 2608, kTransitionUseMax = 2605, kTransitionMaxEdit = 2606,
                kTransitionLeftName = 2601, kTransitionRightName = 2602;
 
 // The four flags of one side: the object's own transition there (and whether it came from a
