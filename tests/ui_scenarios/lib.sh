@@ -136,7 +136,7 @@ scenario_end() {
     fi
     if [ "$failures" != 0 ]; then
         echo "--- program output"
-        tail -${SCENARIO_TAIL:-20} "$WORK/out.log"
+        tail -20 "$WORK/out.log"
         exit 1
     fi
     echo "$1: all checks passed"
