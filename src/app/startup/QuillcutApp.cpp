@@ -45,6 +45,9 @@
 #include "platform/win/Log.h"
 #include "platform/win/Text.h"
 #include "platform/window/core/App.h"
+#include "model/project/ProjectsManager.h"
+#include "model/project/Scene.h"
+#include "settings/catalogue/TemplateInstances.h"
 #include "settings/params/AppParams.h"
 #include "ui/canvas/CanvasClipboard.h"
 #include "ui/canvas/Editor.h"
@@ -609,7 +612,31 @@ ui::MainWindowServices CQuillcutApp::MakeMainWindowServices() {
             });
         InstallTwistTemplates(m_settings);
         InstallUserLutList(m_settings);
+        // Template transitions of saved projects link to the scenes of the settings' global
+        // cache, made from the catalogue's templates.
+        static catalogue::CTemplateTransitionServices transitions(
+            [this] { return m_settings.m_TemplateCatalogue; },
+            [this] { return m_settings.GetAuxiliaryProject().Get(); });
+        project::InstallTransitionsPool(&transitions);
         return loaded;
+    };
+    // The five-minute housekeeping: the cache's scenes no open project's transitions use go.
+    services.project.purgeTemplateScenes = [this] {
+        project::CProject* cache = m_settings.GetAuxiliaryProject().Get();
+        project::CProjectsManager* manager = m_settings.GetProjectsManager();
+        if (!cache || !manager || manager->IsMoveMapMode() || cache->GetScenes().empty())
+            return;
+        std::vector<std::string> names;
+        for (int i = 0; i < manager->GetProjectCount(); ++i)
+            if (project::ProjectRef p = manager->GetProjectAt(i))
+                for (const project::SceneRef& ref : p->GetScenes())
+                    if (auto* scene = dynamic_cast<project::CScene*>(ref.Get())) {
+                        std::vector<project::TransitionPoolEntry> used;
+                        scene->CollectTransitionUsages(used, false);
+                        for (const project::TransitionPoolEntry& e : used)
+                            names.push_back(e.nodeUid);
+                    }
+        catalogue::PurgeUnusedTransitionScenes(*cache, names);
     };
     services.arguments = m_arguments;
     services.showAbout = [](wk::Wnd* parent, bool privacyFirst) {

@@ -1083,6 +1083,8 @@ void CQuillcutMainDlg::ConnectEditorPage() {
     SetKeyEditorOpener([this](CBaseObject* object, CBaseParameter* parameter) {
         return RunStandaloneKeyEditor(object, parameter, this);
     });
+    CQuillcutDlg::SetTransitionsPageFactory(
+        [](CQuillcutDlg& page, wk::Wnd* parent) { return AttachTransitionsPage(page, parent); });
     CQuillcutDlg::SetPaneWindowFactory([this](CQuillcutDlg& page, UINT id) -> wk::Wnd* {
         if (id == PaneKeyEditor) {
             InstallKeyEditorFrames();

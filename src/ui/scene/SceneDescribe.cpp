@@ -98,7 +98,22 @@ void DescribeMedia(CJsonWriter& w, const CDiagramEntity* e) {
     if (const MixSettings* mix = o->GetMixSettings())
         w.Array("mix", [&] {
              w.Int(mix->LeftMix).Int(mix->RightMix);
-         }).Int("flagsMix", mix->FlagsMix);
+         }).Int("flagsMix", mix->FlagsMix)
+            // The node ids of the templates its mix-in and mix-out came from.
+            .Array("mixNames", [&] { w.String(mix->LeftName).String(mix->RightName); });
+    // The preset it took its settings from (empty: its own).
+    w.String("presetUid", o->GetPresetUID());
+    // The classes of its children (effects), in order.
+    w.Array("children", [&] {
+        for (const CBaseObject* child : o->GetChildren().GetObjects())
+            if (child)
+                w.BeginObject()
+                    .Int("id", child->GetObjectId())
+                    .Int("class", child->GetClassId())
+                    .Int("start", child->GetStartTime())
+                    .Int("duration", child->GetDuration())
+                    .EndObject();
+    });
     const ResourceRef resource = o->GetResourceCount() > 0 ? o->GetResource(0) : ResourceRef();
     if (const auto* r = dynamic_cast<const CResourceObject*>(resource.Get()))
         w.String("resource", r->m_strSourceFile).Double("media_ms", r->GetDuration());

@@ -289,6 +289,10 @@ public:
     void AddMulticamMarkers(CBaseObject* object);
     bool AddDraggedResources(POINT screen, int target);
     void ShowTelemetryTemplates(IResource* telemetry);
+    // What makes the chosen telemetry templates' objects at the cursor (the program installs it;
+    // true when any was made).
+    static void SetTemplateInstantiator(
+        std::function<bool(const std::vector<std::string>& nodes)> instantiate);
 
     // ---- object tools (the current tool follows a successful add)
     void OnSelectionTool();
