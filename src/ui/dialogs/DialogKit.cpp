@@ -168,4 +168,25 @@ std::vector<std::string> JsonStrings(const std::string& json, const std::string&
     return out;
 }
 
+std::vector<double> JsonNumbers(const std::string& json, const std::string& key) {
+    std::vector<double> out;
+    std::size_t at = json.find("\"" + key + "\"");
+    if (at == std::string::npos || (at = json.find('[', at)) == std::string::npos)
+        return out;
+    const char* p = json.c_str() + at + 1;
+    while (*p && *p != ']') {
+        if (*p == '[' || *p == ',' || *p == ' ' || *p == '\n' || *p == '\t') {
+            ++p;
+            continue;
+        }
+        char* end = nullptr;
+        const double v = std::strtod(p, &end);
+        if (end == p)
+            break;
+        out.push_back(v);
+        p = end;
+    }
+    return out;
+}
+
 } // namespace qc::ui::dlg
