@@ -964,8 +964,18 @@ void CEditor::MirrorMovePointHandle(CBaseObject* point, int handle) {
     if (auto* p = dynamic_cast<IMovementPoint*>(point))
         p->MirrorOtherHandle(handle == 1 ? 20 : 21);
 }
-bool CEditor::RunTwistDialog(CBaseObject*) {
-    return false;
+namespace {
+std::function<bool(CBaseObject*)>& TwistDialogRunner() {
+    static std::function<bool(CBaseObject*)> runner;
+    return runner;
+}
+} // namespace
+
+void CEditor::SetTwistDialogRunner(std::function<bool(CBaseObject*)> runner) {
+    TwistDialogRunner() = std::move(runner);
+}
+bool CEditor::RunTwistDialog(CBaseObject* effect) {
+    return TwistDialogRunner() && effect && TwistDialogRunner()(effect);
 }
 void CEditor::CollectQuickStyles(CBaseObject*, std::vector<int>&) const {}
 bool CEditor::SpriteDrawsChildrenDirectly(const CBaseObject* sprite) const {

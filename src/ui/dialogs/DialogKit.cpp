@@ -174,8 +174,14 @@ std::vector<double> JsonNumbers(const std::string& json, const std::string& key)
     if (at == std::string::npos || (at = json.find('[', at)) == std::string::npos)
         return out;
     const char* p = json.c_str() + at + 1;
-    while (*p && *p != ']') {
-        if (*p == '[' || *p == ',' || *p == ' ' || *p == '\n' || *p == '\t') {
+    int depth = 1;
+    while (*p && depth > 0) {
+        if (*p == '[' || *p == ']') {
+            depth += *p == '[' ? 1 : -1;
+            ++p;
+            continue;
+        }
+        if (*p == ',' || *p == ' ' || *p == '\n' || *p == '\t') {
             ++p;
             continue;
         }

@@ -94,7 +94,10 @@ GradientFileError ReadGradientPresets(const std::string& path, std::vector<Objec
         CStorageReader sub = root.OpenStorage(StorageName(i));
         auto* rect = new CRectangleObject();
         ObjectRef ref = ObjectRef::Attach(rect);
-        if (sub.IsFailed() || !rect->Load(sub, nullptr)) {
+        // A storage without the rectangle's own section holds no preset.
+        const bool hasSection =
+            !sub.IsFailed() && !sub.OpenProperties(kRectangleSection).IsPropertiesFailed();
+        if (!hasSection || !rect->Load(sub, nullptr)) {
             QC_LOG_ERROR("Gradient presets '%s': preset %d does not load", path.c_str(), int(i));
             return GradientFileError::BadPreset;
         }

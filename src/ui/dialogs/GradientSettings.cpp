@@ -171,8 +171,9 @@ BOOL CGradientSettings::OnInitDialog() {
     fill(kMode, 28170, 3, shape ? shape->GradientMode : 0);
     fill(kAspect, 28186, 3, shape ? shape->AspectScaling : 0);
     dlg::SetChecked(*this, kInvert,
-                    shape && (m_bFullSettings ? shape->InvertColors : shape->InvertPenColors) != 0);
-    dlg::Enable(*this, kInvert, m_pObject != nullptr);
+                    shape ? (m_bFullSettings ? shape->InvertColors : shape->InvertPenColors) != 0
+                          : m_pInvertFlag && *m_pInvertFlag != 0);
+    dlg::Enable(*this, kInvert, m_pObject != nullptr || m_pInvertFlag != nullptr);
 
     auto spin = [&](CSpinEditEx& e, UINT id, int lo, int hi, int pos) {
         e.SubclassWithSpin(GetDlgItemHwnd(id), wk::UDS_ALIGNRIGHT);
@@ -357,6 +358,11 @@ void CGradientSettings::OnAspectChanged() {
     Refresh();
 }
 void CGradientSettings::OnInvert() {
+    if (!m_bGuard && !m_pObject && m_pInvertFlag) {
+        *m_pInvertFlag = dlg::IsChecked(*this, kInvert) ? 1 : 0;
+        Refresh();
+        return;
+    }
     if (m_bGuard || !m_pObject)
         return;
     std::int32_t& flag = m_bFullSettings ? m_pObject->GetShapeSettings().InvertColors
@@ -564,6 +570,8 @@ void CGradientSettings::OnAutomationAnswer(const std::string& json) {
         if (dlg::JsonNumber(json, "mode", v))
             s.GradientMode = std::clamp(int(v), 0, 2);
     }
+    if (!m_pObject && m_pInvertFlag && dlg::JsonNumber(json, "invert", v))
+        *m_pInvertFlag = v != 0 ? 1 : 0;
     if (m_pObject && dlg::JsonNumber(json, "invert", v))
         (m_bFullSettings ? m_pObject->GetShapeSettings().InvertColors
                          : m_pObject->GetShapeSettings().InvertPenColors) = v != 0 ? 1 : 0;

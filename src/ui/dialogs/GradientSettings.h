@@ -62,6 +62,8 @@ public:
     std::vector<Stop>* m_pColorStops = nullptr;
     std::vector<Stop>* m_pAlphaStops = nullptr;
     bool m_bFullSettings = true;
+    // Without an object: the owner's invert flag (the polyline's pen gradient), or null.
+    std::int32_t* m_pInvertFlag = nullptr;
     UINT m_nSourceMenu = 294;
     // Colour 1, opacity 1, colour 3 (middle), opacity 3, colour 2, opacity 2.
     std::array<std::int32_t*, 6> m_Sources{};

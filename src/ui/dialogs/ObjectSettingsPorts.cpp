@@ -1,0 +1,167 @@
+#include "ui/dialogs/ObjectSettingsPorts.h"
+
+#include <memory>
+
+#include "audio/effects/EqualizerEffect.h"
+#include "effects/color/GradingEffects.h"
+#include "effects/color/ToneEffects.h"
+#include "objects/polyline/PolylineObject.h"
+#include "objects/shapes/BaseShapeObject.h"
+#include "objects/visualization/AudioBandsObject.h"
+#include "platform/window/core/App.h"
+#include "ui/controls/PopupHandler.h"
+#include "ui/canvas/Editor.h"
+#include "ui/dialogs/AudioEqualizerSettingsDlg.h"
+#include "ui/dialogs/GradientSettings.h"
+#include "ui/dialogs/TwistSettings.h"
+
+namespace qc::ui {
+
+namespace {
+
+wk::Wnd* Owner() {
+    return GetMainWindow();
+}
+
+class ShapeGradientDialog : public IGradientSettingsDialog {
+public:
+    bool Run(CBaseShapeObject& shape) override {
+        CGradientSettings d(Owner());
+        ShapeSettings& s = shape.GetShapeSettings();
+        d.m_pObject = &shape;
+        d.m_bFullSettings = true;
+        d.m_pColorStops = &shape.GetColorStops();
+        d.m_pAlphaStops = &shape.GetAlphaStops();
+        d.m_Sources = {reinterpret_cast<std::int32_t*>(&s.BackgroundColor), &s.BackgroundAlfa,
+                       reinterpret_cast<std::int32_t*>(&s.BackgroundColor3), &s.BackgroundAlfa3,
+                       reinterpret_cast<std::int32_t*>(&s.BackgroundColor2), &s.BackgroundAlfa2};
+        return d.DoModal() == wk::IDOK;
+    }
+};
+
+// Source values held for the dialog by the callers that hand them over by value.
+struct SourceCopies {
+    std::int32_t values[6] = {};
+    std::array<std::int32_t*, 6> Pointers() {
+        return {&values[0], &values[1], &values[2], &values[3], &values[4], &values[5]};
+    }
+};
+
+class PolylineGradientEditor : public IPolylineGradientEditor {
+public:
+    int Run(std::vector<qc::pixel::agg_ext::GradientStop>& colourStops,
+            std::vector<qc::pixel::agg_ext::GradientStop>& alphaStops,
+            std::int32_t& invertFlag, const Values& values) override {
+        CGradientSettings d(Owner());
+        SourceCopies sources;
+        // start, end, middle -> colour 1, colour 2, colour 3
+        sources.values[0] = std::int32_t(values.colours[0]);
+        sources.values[1] = std::int32_t(values.opacities[0]);
+        sources.values[4] = std::int32_t(values.colours[1]);
+        sources.values[5] = std::int32_t(values.opacities[1]);
+        sources.values[2] = std::int32_t(values.colours[2]);
+        sources.values[3] = std::int32_t(values.opacities[2]);
+        d.m_Sources = sources.Pointers();
+        d.m_bFullSettings = false;
+        d.m_pInvertFlag = &invertFlag;
+        d.m_pColorStops = &colourStops;
+        d.m_pAlphaStops = &alphaStops;
+        return d.DoModal() == wk::IDOK ? 1 : 0;
+    }
+};
+
+class SpectrumGradientDialog : public qc::visualization::ISpectrumGradientDialog {
+public:
+    bool Run(const qc::visualization::SpectrumGradientRequest& request) override {
+        if (!request.colours || !request.alphas)
+            return false;
+        CGradientSettings d(Owner());
+        SourceCopies sources;
+        // start, middle, end
+        sources.values[0] = std::int32_t(request.colour[0]);
+        sources.values[1] = request.opacity[0];
+        sources.values[2] = std::int32_t(request.colour[1]);
+        sources.values[3] = request.opacity[1];
+        sources.values[4] = std::int32_t(request.colour[2]);
+        sources.values[5] = request.opacity[2];
+        d.m_Sources = sources.Pointers();
+        d.m_bFullSettings = false;
+        d.m_pColorStops = request.colours;
+        d.m_pAlphaStops = request.alphas;
+        return d.DoModal() == wk::IDOK;
+    }
+};
+
+bool RunDuotoneGradient(CDuotoneEffect& effect, const std::array<std::uint32_t, 3>& colours,
+                        const std::array<std::uint32_t, 3>& alphas) {
+    CGradientSettings d(Owner());
+    SourceCopies sources;
+    // start, end, middle; opacities in the top byte
+    sources.values[0] = std::int32_t(colours[0]);
+    sources.values[1] = std::int32_t(alphas[0] >> 24);
+    sources.values[4] = std::int32_t(colours[1]);
+    sources.values[5] = std::int32_t(alphas[1] >> 24);
+    sources.values[2] = std::int32_t(colours[2]);
+    sources.values[3] = std::int32_t(alphas[2] >> 24);
+    d.m_Sources = sources.Pointers();
+    d.m_bFullSettings = false;
+    d.m_nSourceMenu = 305;
+    d.m_pRefreshed = &effect;
+    d.m_pColorStops = &effect.GradientColors();
+    d.m_pAlphaStops = &effect.GradientAlphas();
+    return d.DoModal() == wk::IDOK;
+}
+
+class EqualizerDialog : public IEqualizerSettingsDialog {
+public:
+    std::optional<EqualizerSettings> Run(const EqualizerSettings& values) override {
+        CAudioEqualizerSettingsDlg d(Owner());
+        d.m_dPreamp = values.normalization;
+        d.m_nType = values.type;
+        d.m_Bands = values.gains;
+        if (d.DoModal() != wk::IDOK)
+            return std::nullopt;
+        EqualizerSettings out;
+        out.normalization = d.m_dPreamp;
+        out.type = d.m_nType;
+        out.gains = d.m_Bands;
+        return out;
+    }
+};
+
+PolylineGradientEditor& PolylineEditor() {
+    static PolylineGradientEditor editor;
+    return editor;
+}
+
+} // namespace
+
+void InstallObjectSettingsDialogs(std::function<void()> afterTwist) {
+    SetGradientSettingsDialog(std::make_shared<ShapeGradientDialog>());
+    SetPolylineGradientEditor(&PolylineEditor());
+    qc::visualization::SetSpectrumGradientDialog(std::make_shared<SpectrumGradientDialog>());
+    CDuotoneEffect::SetGradientDialog(RunDuotoneGradient);
+    SetEqualizerSettingsDialog(std::make_shared<EqualizerDialog>());
+    CEditor::SetTwistDialogRunner([afterTwist](CBaseObject* effect) {
+        CTwistSettings d(Owner());
+        d.m_pEffect = effect;
+        d.DoModal();
+        // Whatever the answer, the effect offers the templates as they are now.
+        if (afterTwist)
+            afterTwist();
+        if (auto* twist = dynamic_cast<CColorTwistEffect*>(effect))
+            twist->RebuildTemplateItems();
+        return true;
+    });
+}
+
+void UninstallObjectSettingsDialogs() {
+    SetGradientSettingsDialog(nullptr);
+    SetPolylineGradientEditor(nullptr);
+    qc::visualization::SetSpectrumGradientDialog(nullptr);
+    CDuotoneEffect::SetGradientDialog(nullptr);
+    SetEqualizerSettingsDialog(nullptr);
+    CEditor::SetTwistDialogRunner(nullptr);
+}
+
+} // namespace qc::ui

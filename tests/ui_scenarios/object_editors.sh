@@ -1,0 +1,82 @@
+#!/bin/bash
+# The settings dialogs behind the objects' buttons in the running program under Xvfb: a
+# rectangle's "Gradient settings..." answered with a red-to-blue pair of stops paints the
+# rectangle red at its left and blue at its right; unanswered, the dialog is on the X server
+# (OCR of its title and buttons) and Escape leaves the stops as they were; "default.grd" is
+# written in the user's gradient folder.
+#
+# usage: object_editors.sh QUILLCUT QCDRIVE QCSCENE
+QUILLCUT=$1 QCDRIVE=$2 QCSCENE=$3
+. "$(dirname "$0")/lib.sh"
+
+window_rect() {
+    xwininfo -name "$1" 2>/dev/null | awk '/Absolute upper-left X/ { x = $NF } /Absolute upper-left Y/ { y = $NF }
+        /^ *Width/ { w = $NF } /^ *Height/ { h = $NF } END { if (w > 0) print x, y, w, h }'
+}
+# Screenshots and OCR of the titled window until the text shows: seen TEXT TITLE PNG
+seen() {
+    local i X Y W H
+    for i in $(seq 1 30); do
+        screen
+        if read -r X Y W H < <(window_rect "$2"); then
+            crop "$3" "$X" "$Y" "$W" "$H"
+            convert "$3" -resize 200% "$WORK/ocr.png"
+            OMP_THREAD_LIMIT=1 tesseract "$WORK/ocr.png" - 2>/dev/null >"$WORK/ocr.txt"
+            grep -q "$1" "$WORK/ocr.txt" && return 0
+        fi
+    done
+    return 1
+}
+
+"$QCSCENE" make-fixture shapes "$WORK/data" >/dev/null || fail "fixture"
+start "$WORK/data/shapes.vproj"
+drive settle >/dev/null
+CANVAS=$(drive dump canvas)
+WND=$(echo "$CANVAS" | json .canvas.window)
+# The gradient ramp: the rectangle at (160, 180, 300, 230).
+RAMP=$(echo "$CANVAS" | json '[.canvas.objects[] | select(.rect[0] == 160 and .rect[1] == 180)][0].id')
+check "the ramp is on the canvas ($RAMP)" test -n "$RAMP" -a "$RAMP" != null
+read -r L T R B < <(echo "$CANVAS" | jq -r --argjson id "$RAMP" \
+    '.canvas.objects[] | select(.id == $id) | .client | "\(.[0]) \(.[1]) \(.[2]) \(.[3])"')
+drive select "$RAMP" >/dev/null || fail "select"
+drive settle >/dev/null
+# pixel X Y: the canvas rendering's colour at a client point, as #rrggbb
+pixel() {
+    convert "$WORK/canvas.png" -format "%[hex:p{$1,$2}]" info: | cut -c1-6 | tr 'A-F' 'a-f'
+}
+MIDY=$(((T + B) / 2))
+drive render "$WND" "$WORK/canvas.png" >/dev/null
+BEFORE_LEFT=$(pixel $((L + 3)) "$MIDY")
+
+# ---- answered: red at 0, blue at 10000 (colours are 0xBBGGRR)
+drive answer modal CGradientSettings 1 '{"stops":[[0,255],[10000,16711680]]}' >/dev/null
+check "the gradient button answers" \
+    test "$(drive grid button '".../Gradient settings..."' 0 | json .ok)" = true
+drive settle >/dev/null
+drive render "$WND" "$WORK/canvas.png" >/dev/null
+cp "$WORK/canvas.png" "$WORK/gradient.png"
+check_eq "red at the left edge (was $BEFORE_LEFT)" ff0000 "$(pixel $((L + 3)) "$MIDY")"
+check_eq "blue at the right edge" 0000ff "$(pixel $((R - 4)) "$MIDY")"
+GRD=$XDG_DATA_HOME/Tolvane/Quillcut/Templates/Gradients/default.grd
+check "default.grd written" test -s "$GRD"
+if python3 -c 'import olefile' 2>/dev/null; then
+    check "default.grd is a compound file" python3 -c "import olefile,sys; sys.exit(0 if olefile.isOleFile('$GRD') else 1)"
+fi
+
+# ---- unanswered: the dialog on the X server, Escape keeps the stops
+drive answer clear >/dev/null
+drive answer modal CObjectPositionWizard 1 --standing >/dev/null
+drive grid button '".../Gradient settings..."' 0 >/dev/null &
+BUTTON=$!
+check "OCR finds the dialog's title" seen "Gradient settings" "Gradient settings" "$WORK/dialog.png"
+check "and its preset buttons" grep -q "Load" "$WORK/ocr.txt"
+drive key 27 >/dev/null
+wait "$BUTTON"
+drive settle >/dev/null
+check "Escape closed the dialog" test -z "$(xwininfo -root -tree | grep '"Gradient settings"')"
+drive render "$WND" "$WORK/canvas.png" >/dev/null
+check_eq "the stops are kept: red at the left" ff0000 "$(pixel $((L + 3)) "$MIDY")"
+check_eq "and blue at the right" 0000ff "$(pixel $((R - 4)) "$MIDY")"
+screen
+quit
+scenario_end object_editors
