@@ -40,13 +40,15 @@ read -r L T R B < <(echo "$CANVAS" | jq -r --argjson id "$RAMP" \
     '.canvas.objects[] | select(.id == $id) | .client | "\(.[0]) \(.[1]) \(.[2]) \(.[3])"')
 drive select "$RAMP" >/dev/null || fail "select"
 drive settle >/dev/null
-# pixel X Y: the canvas rendering's colour at a client point, as #rrggbb
-pixel() {
-    convert "$WORK/canvas.png" -format "%[hex:p{$1,$2}]" info: | cut -c1-6 | tr 'A-F' 'a-f'
+# hue X Y: "red", "blue" or "other" for the canvas rendering's colour at a client point
+hue() {
+    convert "$WORK/canvas.png" -format "%[fx:int(255*p{$1,$2}.r)] %[fx:int(255*p{$1,$2}.g)] %[fx:int(255*p{$1,$2}.b)]" info: |
+        awk '{ if ($1 > 200 && $2 < 60 && $3 < 80) print "red"; else if ($3 > 200 && $1 < 80 && $2 < 60) print "blue"; else print "other" }'
 }
-MIDY=$(((T + B) / 2))
+# Inside the ramp, clear of the selection handles and the vector line.
+LX=$((L + 8)) RX=$((R - 8)) TY=$((T + (B - T) / 4 * 3)) BY=$((T + (B - T) / 4))
 drive render "$WND" "$WORK/canvas.png" >/dev/null
-BEFORE_LEFT=$(pixel $((L + 3)) "$MIDY")
+BEFORE_LEFT=$(hue $LX $TY)
 
 # ---- answered: red at 0, blue at 10000 (colours are 0xBBGGRR)
 drive answer modal CGradientSettings 1 '{"stops":[[0,255],[10000,16711680]]}' >/dev/null
@@ -55,8 +57,8 @@ check "the gradient button answers" \
 drive settle >/dev/null
 drive render "$WND" "$WORK/canvas.png" >/dev/null
 cp "$WORK/canvas.png" "$WORK/gradient.png"
-check_eq "red at the left edge (was $BEFORE_LEFT)" ff0000 "$(pixel $((L + 3)) "$MIDY")"
-check_eq "blue at the right edge" 0000ff "$(pixel $((R - 4)) "$MIDY")"
+check_eq "red at the left edge (was $BEFORE_LEFT)" red "$(hue $LX $TY)"
+check_eq "blue at the right edge" blue "$(hue $RX $BY)"
 GRD=$XDG_DATA_HOME/Tolvane/Quillcut/Templates/Gradients/default.grd
 check "default.grd written" test -s "$GRD"
 if python3 -c 'import olefile' 2>/dev/null; then
@@ -68,15 +70,16 @@ drive answer clear >/dev/null
 drive answer modal CObjectPositionWizard 1 --standing >/dev/null
 drive grid button '".../Gradient settings..."' 0 >/dev/null &
 BUTTON=$!
-check "OCR finds the dialog's title" seen "Gradient settings" "Gradient settings" "$WORK/dialog.png"
+check "OCR finds its fields" seen "Aspect scaling" "Gradient settings" "$WORK/dialog.png"
+check "the dialog is on the X server" grep -q '"Gradient settings"' <(xwininfo -root -tree)
 check "and its preset buttons" grep -q "Load" "$WORK/ocr.txt"
 drive key 27 >/dev/null
 wait "$BUTTON"
 drive settle >/dev/null
 check "Escape closed the dialog" test -z "$(xwininfo -root -tree | grep '"Gradient settings"')"
 drive render "$WND" "$WORK/canvas.png" >/dev/null
-check_eq "the stops are kept: red at the left" ff0000 "$(pixel $((L + 3)) "$MIDY")"
-check_eq "and blue at the right" 0000ff "$(pixel $((R - 4)) "$MIDY")"
+check_eq "the stops are kept: red at the left" red "$(hue $LX $TY)"
+check_eq "and blue at the right" blue "$(hue $RX $BY)"
 screen
 quit
 scenario_end object_editors

@@ -17,12 +17,12 @@ wk::DialogTemplate MakeTemplate() {
     using C = CAudioEqualizerSettingsDlg;
     t.items = {
         dlg::Label(0xFFFF, "Presets:", RECT{7, 9, 45, 19}),
-        dlg::Item(C::kPresets, wk::kComboBoxClass, RECT{48, 7, 253, 120}, wk::CBS_DROPDOWNLIST),
+        dlg::Item(C::kPresets, wk::kComboBoxClass, RECT{48, 6, 253, 20}, wk::CBS_DROPDOWNLIST),
         dlg::Item(C::kCurve, "Static", RECT{7, 25, 253, 115}),
         dlg::Label(0xFFFF, "Preamp:", RECT{7, 124, 45, 134}),
         dlg::EditBox(C::kPreamp, RECT{48, 122, 100, 135}),
         dlg::Label(0xFFFF, "Type:", RECT{110, 124, 135, 134}),
-        dlg::Item(C::kType, wk::kComboBoxClass, RECT{138, 122, 253, 180}, wk::CBS_DROPDOWNLIST),
+        dlg::Item(C::kType, wk::kComboBoxClass, RECT{138, 121, 253, 135}, wk::CBS_DROPDOWNLIST),
         dlg::Button(wk::IDOK, "OK", RECT{146, 141, 196, 155}, wk::BS_DEFPUSHBUTTON),
         dlg::Button(wk::IDCANCEL, "Cancel", RECT{203, 141, 253, 155}),
     };

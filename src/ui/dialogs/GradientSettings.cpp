@@ -29,20 +29,20 @@ wk::DialogTemplate MakeTemplate() {
     t.size = SIZE{330, 262};
     t.items = {
         dlg::Label(0xFFFF, "Type:", RECT{7, 9, 35, 19}),
-        dlg::Item(C::kType, wk::kComboBoxClass, RECT{38, 7, 130, 90}, wk::CBS_DROPDOWNLIST),
+        dlg::Item(C::kType, wk::kComboBoxClass, RECT{38, 7, 130, 21}, wk::CBS_DROPDOWNLIST),
         dlg::Label(0xFFFF, "Mode:", RECT{138, 9, 162, 19}),
-        dlg::Item(C::kMode, wk::kComboBoxClass, RECT{165, 7, 240, 90}, wk::CBS_DROPDOWNLIST),
+        dlg::Item(C::kMode, wk::kComboBoxClass, RECT{165, 7, 240, 21}, wk::CBS_DROPDOWNLIST),
         dlg::Check(C::kInvert, "Invert colors", RECT{248, 8, 323, 19}),
         dlg::Item(C::kStops, "Static", RECT{7, 26, 323, 66}),
         dlg::Label(0xFFFF, "Opacity:", RECT{7, 74, 40, 84}),
         dlg::EditBox(C::kOpacity, RECT{42, 72, 92, 85}),
-        dlg::Button(C::kOpacitySource, ">", RECT{94, 72, 106, 85}),
+        dlg::Button(C::kOpacitySource, ">", RECT{94, 72, 108, 85}),
         dlg::Label(0xFFFF, "Location:", RECT{112, 74, 148, 84}),
         dlg::EditBox(C::kOpacityLocation, RECT{150, 72, 200, 85}),
         dlg::Button(C::kOpacityDelete, "Delete", RECT{206, 72, 246, 85}),
         dlg::Label(0xFFFF, "Color:", RECT{7, 92, 40, 102}),
         dlg::Button(C::kColor, "", RECT{42, 90, 92, 103}),
-        dlg::Button(C::kColorSource, ">", RECT{94, 90, 106, 103}),
+        dlg::Button(C::kColorSource, ">", RECT{94, 90, 108, 103}),
         dlg::Label(0xFFFF, "Location:", RECT{112, 92, 148, 102}),
         dlg::EditBox(C::kColorLocation, RECT{150, 90, 200, 103}),
         dlg::Button(C::kColorDelete, "Delete", RECT{206, 90, 246, 103}),
@@ -52,13 +52,13 @@ wk::DialogTemplate MakeTemplate() {
         dlg::Label(0xFFFF, "Y:", RECT{88, 122, 98, 132}),
         dlg::EditBox(C::kScaleY, RECT{100, 120, 154, 133}),
         dlg::Label(0xFFFF, "Aspect scaling:", RECT{168, 122, 220, 132}),
-        dlg::Item(C::kAspect, wk::kComboBoxClass, RECT{222, 120, 323, 180}, wk::CBS_DROPDOWNLIST),
+        dlg::Item(C::kAspect, wk::kComboBoxClass, RECT{222, 119, 323, 133}, wk::CBS_DROPDOWNLIST),
         dlg::Label(0xFFFF, "Name:", RECT{7, 148, 35, 158}),
-        dlg::EditBox(C::kName, RECT{38, 146, 170, 159}),
-        dlg::Button(C::kNew, "New", RECT{176, 146, 210, 159}),
-        dlg::Button(C::kReplace, "Replace", RECT{214, 146, 252, 159}),
-        dlg::Button(C::kDeletePreset, "Delete", RECT{256, 146, 290, 159}),
-        dlg::Button(C::kTemplates, "Templates", RECT{294, 146, 323, 159}),
+        dlg::EditBox(C::kName, RECT{38, 146, 150, 159}),
+        dlg::Button(C::kNew, "New", RECT{154, 146, 184, 159}),
+        dlg::Button(C::kReplace, "Replace", RECT{187, 146, 225, 159}),
+        dlg::Button(C::kDeletePreset, "Delete", RECT{228, 146, 262, 159}),
+        dlg::Button(C::kTemplates, "Templates", RECT{265, 146, 323, 159}),
         dlg::Item(C::kPresets, "Static", RECT{7, 164, 323, 220}),
         dlg::Button(C::kLoad, "Load...", RECT{7, 241, 57, 255}),
         dlg::Button(C::kSave, "Save...", RECT{62, 241, 112, 255}),
@@ -156,6 +156,14 @@ BOOL CGradientSettings::OnInitDialog() {
     m_Presets.m_bMakeThumbnails = true;
     m_Presets.m_bShowCaptions = false;
     m_Presets.m_bDragToReorder = false;
+    m_Presets.m_bEditable = false;
+    // 32 x 32 thumbnails, frames only.
+    m_Presets.m_Layout.frameWidth = m_Presets.m_Layout.frameHeight = 32;
+    m_Presets.m_Layout.framesOnly = true;
+    m_Presets.m_Layout.frameMargin = 3;
+    m_Presets.m_Layout.topMargin = 4;
+    m_Presets.m_Layout.captionHeight = 0;
+    m_Presets.m_nThumbnailInset = 1;
     m_Presets.Attach(GetDlgItemHwnd(kPresets));
 
     const bool full = m_pObject && m_bFullSettings;
@@ -428,7 +436,7 @@ bool CGradientSettings::LoadPresetFile(const std::string& path, bool replace, bo
     if (error != GradientFileError::None) {
         QC_LOG_ERROR("Gradient presets '%s': %s", path.c_str(), GradientFileErrorText(error));
         if (!quiet)
-            MessageBoxIdFormat(24007, 0x200, this,
+            MessageBoxIdFormat(24007, 0x201, this,
                                std::filesystem::path(path).filename().string().c_str());
         return false;
     }
@@ -510,7 +518,7 @@ void CGradientSettings::OnLoad() {
         text::Format(dlg::Str(24077, "Replace current gradients with the gradients from %s?").c_str(),
                      name.c_str());
     const std::vector<std::int32_t> extra{std::int32_t(kAppendButton)};
-    const INT_PTR answer = MessageBoxEx(nullptr, text.c_str(), nullptr, &extra, 0x501, this);
+    const INT_PTR answer = MessageBoxEx(nullptr, text.c_str(), nullptr, &extra, 0x509, this);
     if (answer == wk::IDCANCEL)
         return;
     LoadPresetFile(path, answer != INT_PTR(kAppendButton));
@@ -523,7 +531,7 @@ void CGradientSettings::OnSaveButton() {
         return;
     const std::string path = dialog.GetPathName();
     if (!SavePresetFile(path))
-        MessageBoxIdFormat(24076, 0x200, this,
+        MessageBoxIdFormat(24076, 0x201, this,
                            std::filesystem::path(path).filename().string().c_str());
 }
 
@@ -540,7 +548,15 @@ void CGradientSettings::Close(int result) {
 void CGradientSettings::OnOkButton() {
     Close(wk::IDOK);
 }
-void CGradientSettings::OnOK() {}
+// OK closes as the OK button does; only the Enter key is kept from it.
+void CGradientSettings::OnOK() {
+    Close(wk::IDOK);
+}
+BOOL CGradientSettings::PreTranslateMessage(wk::MSG* msg) {
+    if (msg->message == wk::WM_KEYDOWN && msg->wParam == WPARAM(wk::VK_RETURN))
+        return TRUE;
+    return wk::Dialog::PreTranslateMessage(msg);
+}
 void CGradientSettings::OnCancel() {
     Close(wk::IDCANCEL);
 }

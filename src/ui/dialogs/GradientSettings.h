@@ -50,7 +50,9 @@ public:
     explicit CGradientSettings(wk::Wnd* parent = nullptr);
     ~CGradientSettings() override;
     BOOL OnInitDialog() override;
-    void OnOK() override; // Enter does nothing
+    void OnOK() override;
+    // The Enter key does nothing here.
+    BOOL PreTranslateMessage(wk::MSG* msg) override;
     void OnCancel() override;
     // {"stops": [[position, 0xBBGGRR], ...], "alphas": [[position, 0..255], ...],
     //  "type": n, "mode": n, "invert": 0|1}

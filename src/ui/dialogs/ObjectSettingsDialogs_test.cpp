@@ -8,6 +8,7 @@
 
 #include "TestEnvironment.h"
 
+#include "base/langstrings/LanguageManager.h"
 #include "effects/color/ToneEffects.h"
 #include "objects/shapes/RectangleObject.h"
 #include "platform/window/core/Controls.h"
@@ -18,6 +19,7 @@
 #include "ui/dialogs/GradientPresetFile.h"
 #include "ui/dialogs/GradientSettings.h"
 #include "ui/dialogs/TwistSettings.h"
+#include "ui/taskmessage/TaskMessage.h"
 
 namespace qc::ui {
 namespace {
@@ -118,6 +120,11 @@ struct TwistFixture : ::testing::Test {
     std::vector<settings::structTwistTemplate> templates;
     int saves = 0;
     void SetUp() override {
+        InstallTaskMessagePresenter();
+        auto& language = base::CLanguageManager::Instance();
+        language.SetStringById(24078, "Template with the same name already exist.");
+        language.SetStringById(24079, "Name field can't be empty.\nInvalid template name");
+        language.SetStringById(24080, "Are you sure you want to delete '%s' template?");
         for (int i = 0; i < 12; ++i) {
             settings::structTwistTemplate t;
             t.name = "T" + std::to_string(i);
@@ -156,9 +163,7 @@ TEST_F(TwistFixture, TypedValueMovesSliderAndReachesEffectCancelRestores) {
     EXPECT_EQ(probe.EffectValues(), initial);
 }
 
-// Off: the headless combo box gives its selected item as its text, so a typed name does not reach
-// the dialog there; to be driven through the real edit of the combo.
-TEST_F(TwistFixture, DISABLED_TemplateRulesNamesAndSaving) {
+TEST_F(TwistFixture, TemplateRulesNamesAndSaving) {
     wk::test::Harness h;
     CTwistSettings d;
     Prepare(d);
@@ -183,6 +188,8 @@ TEST_F(TwistFixture, DISABLED_TemplateRulesNamesAndSaving) {
         EXPECT_EQ(templates.size(), 12u);
         // The name of a fixed template, answered Yes: that template takes the values.
         dlg.Spin(5).SetWindowText("2");
+        EXPECT_EQ(dlg.Spin(5).GetPos(), 2000);
+        EXPECT_EQ(dlg.EffectValues()[5], 2000);
         names->SetCurSel(-1);
         names->SetWindowText("T2");
         h.AnswerTask([](wk::TaskDialog&) { return INT_PTR(wk::IDYES); });

@@ -17,6 +17,8 @@ namespace qc::ui {
 namespace {
 
 using C = CTwistSettings;
+// Message kinds and buttons: OK 1, Yes 2, No 4, Cancel 8; warning 0x100, error 0x200.
+constexpr DWORD kWarningYesNo = 0x106, kErrorOk = 0x201;
 constexpr const char* kParameterNames[12] = {"t00", "t01", "t02", "t03", "t10", "t11",
                                              "t12", "t13", "t20", "t21", "t22", "t23"};
 
@@ -27,7 +29,7 @@ wk::DialogTemplate MakeTemplate() {
     t.items = {
         dlg::Group(2359, "Templates", RECT{7, 4, 393, 32}),
         dlg::Label(0xFFFF, "Name:", RECT{14, 16, 40, 26}),
-        dlg::Item(C::kName, wk::kComboBoxClass, RECT{42, 14, 230, 120}, wk::CBS_DROPDOWN),
+        dlg::Item(C::kName, wk::kComboBoxClass, RECT{42, 13, 230, 27}, wk::CBS_DROPDOWN),
         dlg::Button(C::kNew, "New", RECT{236, 14, 286, 27}),
         dlg::Button(C::kDelete, "Delete", RECT{290, 14, 340, 27}),
         dlg::Button(C::kReplace, "Replace", RECT{344, 14, 388, 27}),
@@ -250,7 +252,7 @@ bool CTwistSettings::CheckedName(std::string& name) {
     name = std::string(text::Trim(Names()->GetWindowText()));
     if (!name.empty())
         return true;
-    MessageBoxId(24079, 0x200, this);
+    MessageBoxId(24079, kErrorOk, this);
     return false;
 }
 
@@ -293,7 +295,7 @@ void CTwistSettings::OnNew() {
         UpdateTemplateButtons();
         return;
     }
-    if (MessageBoxId(24078, 0x104, this) != wk::IDYES)
+    if (MessageBoxId(24078, kWarningYesNo, this) != wk::IDYES)
         return;
     Replace(int(found - m_pTemplates->begin()), name);
 }
@@ -308,7 +310,7 @@ void CTwistSettings::OnReplace() {
 void CTwistSettings::OnDelete() {
     if (!m_pTemplates || m_nSelected < kFixedTemplates || m_nSelected >= int(m_pTemplates->size()))
         return;
-    if (MessageBoxIdFormat(24080, 0x104, this, (*m_pTemplates)[std::size_t(m_nSelected)].name.c_str()) !=
+    if (MessageBoxIdFormat(24080, kWarningYesNo, this, (*m_pTemplates)[std::size_t(m_nSelected)].name.c_str()) !=
         wk::IDYES)
         return;
     m_pTemplates->erase(m_pTemplates->begin() + m_nSelected);
