@@ -13,6 +13,7 @@
 #include "ui/dialogs/FileDialogEx.h"
 #include "ui/dialogs/ObjectViewRedraw.h"
 #include "ui/taskmessage/MessageBoxes.h"
+#include "ui/uihelpers/MenuResource.h"
 
 namespace qc::ui {
 
@@ -35,15 +36,15 @@ wk::DialogTemplate MakeTemplate() {
         dlg::Check(C::kInvert, "Invert colors", RECT{248, 8, 323, 19}),
         dlg::Item(C::kStops, "Static", RECT{7, 26, 323, 66}),
         dlg::Label(0xFFFF, "Opacity:", RECT{7, 74, 40, 84}),
-        dlg::EditBox(C::kOpacity, RECT{42, 72, 92, 85}),
-        dlg::Button(C::kOpacitySource, ">", RECT{94, 72, 108, 85}),
-        dlg::Label(0xFFFF, "Location:", RECT{112, 74, 148, 84}),
+        dlg::EditBox(C::kOpacity, RECT{42, 72, 88, 85}),
+        dlg::Button(C::kOpacitySource, ">", RECT{90, 72, 110, 85}),
+        dlg::Label(0xFFFF, "Location:", RECT{114, 74, 148, 84}),
         dlg::EditBox(C::kOpacityLocation, RECT{150, 72, 200, 85}),
         dlg::Button(C::kOpacityDelete, "Delete", RECT{206, 72, 246, 85}),
         dlg::Label(0xFFFF, "Color:", RECT{7, 92, 40, 102}),
-        dlg::Button(C::kColor, "", RECT{42, 90, 92, 103}),
-        dlg::Button(C::kColorSource, ">", RECT{94, 90, 108, 103}),
-        dlg::Label(0xFFFF, "Location:", RECT{112, 92, 148, 102}),
+        dlg::Button(C::kColor, "", RECT{42, 90, 88, 103}),
+        dlg::Button(C::kColorSource, ">", RECT{90, 90, 110, 103}),
+        dlg::Label(0xFFFF, "Location:", RECT{114, 92, 148, 102}),
         dlg::EditBox(C::kColorLocation, RECT{150, 90, 200, 103}),
         dlg::Button(C::kColorDelete, "Delete", RECT{206, 90, 246, 103}),
         dlg::Group(0xFFFF, "Scale", RECT{7, 108, 160, 140}),
@@ -103,6 +104,9 @@ WK_ON_BN_CLICKED(CGradientSettings::kDeletePreset, DeletePreset)
 WK_ON_BN_CLICKED(CGradientSettings::kLoad, OnLoad)
 WK_ON_BN_CLICKED(CGradientSettings::kSave, OnSaveButton)
 WK_ON_BN_CLICKED(CGradientSettings::kOk, OnOkButton)
+WK_ON_BN_CLICKED(CGradientSettings::kOpacitySource, OnOpacitySourceButton)
+WK_ON_BN_CLICKED(CGradientSettings::kColorSource, OnColorSourceButton)
+WK_ON_BN_CLICKED(CGradientSettings::kTemplates, OnTemplatesButton)
 WK_ON_WM_TIMER()
 WK_END_MESSAGE_MAP()
 
@@ -396,6 +400,94 @@ void CGradientSettings::OnDeleteColor() {
     m_Editor.m_nSelectedStop = 0;
     FillStopControls();
     Refresh();
+}
+
+// ---- sources ------------------------------------------------------------------------------------
+
+namespace {
+// The popup of a menu resource at the cursor, its command or 0.
+UINT RunMenu(UINT id, wk::Wnd* owner, int checked) {
+    std::optional<wk::Menu> menu = LoadMenuResource(id);
+    wk::Menu* popup = menu ? menu->GetSubMenu(0) : nullptr;
+    if (!popup)
+        return 0;
+    if (checked)
+        popup->CheckMenuItem(UINT(checked), wk::MF_BYCOMMAND | wk::MF_CHECKED);
+    POINT at{};
+    wk::GetCursorPos(&at);
+    return UINT(popup->TrackPopupMenu(wk::TPM_RETURNCMD | wk::TPM_NONOTIFY, at.x, at.y, owner));
+}
+constexpr UINT kUserColor = 2332, kColor1 = 2333, kColor2 = 2334, kMiddleColor = 2354;
+int SourceOfCommand(UINT command) {
+    return command == kColor1 ? 1 : command == kColor2 ? 2 : command == kMiddleColor ? 3 : 0;
+}
+UINT CommandOfSource(int source) {
+    return source == 1 ? kColor1 : source == 2 ? kColor2 : source == 3 ? kMiddleColor : kUserColor;
+}
+} // namespace
+
+void CGradientSettings::SetStopSource(bool colour, int source) {
+    Stop* s = SelectedStop(colour);
+    if (!s || source < 0 || source > 3)
+        return;
+    s->source = source;
+    if (source != 0) {
+        // Colour 1, colour 2 and the middle colour: sources 0, 4 and 2 (their opacities follow).
+        const std::size_t at = source == 1 ? 0 : source == 2 ? 4 : 2;
+        if (colour) {
+            s->value = 0xFF000000u | (std::uint32_t(*m_Sources[at]) & 0xFFFFFF);
+            m_Editor.m_clrCurrent = s->value;
+            m_Editor.m_nCurrentColorSource = source;
+        } else {
+            s->value = Gray4(*m_Sources[at + 1]);
+            m_Editor.m_nCurrentAlpha = s->value;
+            m_Editor.m_nCurrentAlphaSource = source;
+        }
+    }
+    FillStopControls();
+    Refresh();
+}
+
+void CGradientSettings::OnColorSourceButton() {
+    Stop* s = SelectedStop(true);
+    if (!s)
+        return;
+    const UINT command = RunMenu(m_nSourceMenu, this, int(CommandOfSource(s->source)));
+    if (command)
+        SetStopSource(true, SourceOfCommand(command));
+}
+
+void CGradientSettings::OnOpacitySourceButton() {
+    Stop* s = SelectedStop(false);
+    if (!s)
+        return;
+    const UINT command = RunMenu(m_nSourceMenu, this, int(CommandOfSource(s->source)));
+    if (command)
+        SetStopSource(false, SourceOfCommand(command));
+}
+
+void CGradientSettings::OnTemplatesButton() {
+    static constexpr const char* kFiles[] = {
+        "Standard.grd",           "Color_Harmonies_1.grd", "Color_Harmonies_2.grd",
+        "Metals.grd",             "Neutral_Density.grd",   "Pastels.grd",
+        "Photographic_Toning.grd", "Simple.grd",           "Special_Effects.grd",
+        "Spectrums.grd",          "Duotone.grd"};
+    const UINT command = RunMenu(295, this, 0);
+    if (command < 2336 || command > 2346)
+        return;
+    const std::string path = m_strTemplatesFolder + kFiles[command - 2336];
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec))
+        return;
+    const std::string text = text::Format(
+        dlg::Str(24077, "Replace current gradients with the gradients from %s?").c_str(),
+        kFiles[command - 2336]);
+    const std::vector<std::int32_t> extra{std::int32_t(kAppendButton)};
+    // Yes replaces, "Append" keeps the list.
+    const INT_PTR answer = MessageBoxEx(nullptr, text.c_str(), nullptr, &extra, 0x50A, this);
+    if (answer == wk::IDCANCEL)
+        return;
+    LoadPresetFile(path, answer != INT_PTR(kAppendButton));
 }
 
 // ---- presets ------------------------------------------------------------------------------------

@@ -86,6 +86,8 @@ public:
     void DeletePreset();
     void ApplySelectedPreset();
     void FillStopControls();
+    // The selected stop takes its value from source 1..3 (0: its own value).
+    void SetStopSource(bool colour, int source);
 
     // CGradientColorsEditorEventor
     void OnStopSelected(CGradientColorsEditor* editor, int index) override;
@@ -113,6 +115,9 @@ protected:
     void OnSaveButton();
     void OnOkButton();
     void OnTimer(UINT_PTR id);
+    void OnColorSourceButton();
+    void OnOpacitySourceButton();
+    void OnTemplatesButton();
 
 private:
     Stop* SelectedStop(bool colour);

@@ -11,7 +11,11 @@
 #include "platform/window/core/App.h"
 #include "ui/controls/PopupHandler.h"
 #include "ui/canvas/Editor.h"
+#include "objects/image/ImageObject.h"
+#include "model/library/ResourceImage.h"
+#include "objects/mediaedits/CroppingEditor.h"
 #include "ui/dialogs/AudioEqualizerSettingsDlg.h"
+#include "ui/dialogs/CroppingEditor.h"
 #include "ui/dialogs/GradientSettings.h"
 #include "ui/dialogs/TwistSettings.h"
 
@@ -129,6 +133,46 @@ public:
     }
 };
 
+// Crop mode of the object editor on an image (the crop in picture pixels).
+class ImageCroppingEditor : public IImageCroppingEditor {
+public:
+    bool Edit(CImageObject& object, RECT& crop, int framePosition, int) override {
+        CResourceImage* picture = object.GetPicture();
+        if (!picture)
+            return false;
+        const int w = picture->m_nImageSizeCX, h = picture->m_nImageSizeCY;
+        CCroppingEditor d(Owner());
+        d.m_nMode = 0;
+        d.m_pSourceObject = &object;
+        d.m_nCursorPosition = framePosition;
+        d.m_SourceSize = SIZE{w, h};
+        d.m_CropRect = qc::objects::NormalizeCropRegion(crop, w, h);
+        if (d.DoModal() != wk::IDOK)
+            return false;
+        crop = qc::objects::NormalizeCropRegion(d.m_CropRect, w, h);
+        return true;
+    }
+};
+
+// Crop mode on a video (the region in stream pixels of the display height).
+class MediaCroppingEditor : public qc::objects::ICroppingEditor {
+public:
+    bool Edit(qc::objects::CroppingEditorRequest& request) override {
+        if (!request.object || request.width <= 0 || request.height <= 0)
+            return false;
+        CCroppingEditor d(Owner());
+        d.m_nMode = 0;
+        d.m_pSourceObject = request.object;
+        d.m_nCursorPosition = request.currentFrame;
+        d.m_SourceSize = SIZE{request.width, request.height};
+        d.m_CropRect = qc::objects::NormalizeCropRegion(request.region, request.width, request.height);
+        if (d.DoModal() != wk::IDOK)
+            return false;
+        request.region = qc::objects::NormalizeCropRegion(d.m_CropRect, request.width, request.height);
+        return true;
+    }
+};
+
 PolylineGradientEditor& PolylineEditor() {
     static PolylineGradientEditor editor;
     return editor;
@@ -142,6 +186,8 @@ void InstallObjectSettingsDialogs(std::function<void()> afterTwist) {
     qc::visualization::SetSpectrumGradientDialog(std::make_shared<SpectrumGradientDialog>());
     CDuotoneEffect::SetGradientDialog(RunDuotoneGradient);
     SetEqualizerSettingsDialog(std::make_shared<EqualizerDialog>());
+    SetImageCroppingEditor(std::make_shared<ImageCroppingEditor>());
+    qc::objects::SetCroppingEditor(std::make_shared<MediaCroppingEditor>());
     CEditor::SetTwistDialogRunner([afterTwist](CBaseObject* effect) {
         CTwistSettings d(Owner());
         d.m_pEffect = effect;
@@ -161,6 +207,8 @@ void UninstallObjectSettingsDialogs() {
     qc::visualization::SetSpectrumGradientDialog(nullptr);
     CDuotoneEffect::SetGradientDialog(nullptr);
     SetEqualizerSettingsDialog(nullptr);
+    SetImageCroppingEditor(nullptr);
+    qc::objects::SetCroppingEditor(nullptr);
     CEditor::SetTwistDialogRunner(nullptr);
 }
 

@@ -1,0 +1,127 @@
+#pragma once
+// The object editor: a resizable dialog whose work area (the cropping pane) shows an object on a
+// canvas of its own with a time slider; in crop mode a translucent frame over the uncropped
+// picture is moved and sized with the mouse or placed by the size and alignment presets, and the
+// frame's rectangle is the crop handed back on OK. The status row shows the frame's size and the
+// zoom (toggle "Zoom to screen", the levels menu and the zoom slider).
+
+#include <memory>
+#include <string>
+
+#include "model/container/ObjectsContainer.h"
+#include "model/objectbase/BaseObject.h"
+#include "platform/window/core/Controls.h"
+#include "platform/window/core/Dialog.h"
+#include "ui/canvas/EditorView.h"
+#include "ui/dialogs/CroppingPresets.h"
+
+namespace qc::ui {
+
+constexpr UINT IDD_CROPPING_EDITOR = 261;
+constexpr UINT IDD_CROPPING_PANE = 252;
+
+class CCroppingEditor;
+
+class CCroppingPane : public wk::Dialog {
+public:
+    static constexpr UINT kPlaceholder = 2011, kCanvas = 2010, kSlider = 1089, kTime = 1018,
+                          kPresets = 2253, kPositionLabel = 2304, kPosition = 2257;
+    explicit CCroppingPane(CCroppingEditor& owner);
+    ~CCroppingPane() override;
+    BOOL OnInitDialog() override;
+    void OnOK() override;
+    void OnCancel() override;
+
+    // Copies the frame's rectangle into the owner's crop rectangle and stops the timer.
+    void Stop();
+    // z >= 1: that zoom; 0 the paper fitted into the canvas; −1 the objects fitted. The zoom
+    // read back.
+    int ApplyZoom(int z);
+    // A preset command (35509 .. 35533) on the crop frame; false when it changes nothing.
+    bool RunPreset(unsigned command);
+    // The status texts: rewritten only when they differ (counted for the tests).
+    void UpdateStatusTexts();
+    int GetStatusWrites() const { return m_nStatusWrites; }
+
+    CBaseObject* GetCropFrame() const { return m_pFrame; }
+    CBaseObject* GetEditedCopy() const { return m_pCopy; }
+    CEditorView& GetView() { return m_View; }
+    CropPresetContext GetPresetContext() const { return m_Sizes; }
+
+protected:
+    WK_DECLARE_MESSAGE_MAP()
+    void OnPresetsButton();
+    void OnHScroll(UINT code, UINT position, wk::Wnd* bar);
+    void OnTimer(UINT_PTR id);
+    void OnSize(UINT type, int cx, int cy);
+
+private:
+    void Layout();
+    void SetTimeText(int frame);
+
+    CCroppingEditor& m_Owner;
+    CEditorView m_View;
+    std::unique_ptr<CObjectsContainer> m_Container;
+    CBaseObject* m_pCopy = nullptr;  // held by the container
+    CBaseObject* m_pFrame = nullptr; // held by the container
+    wk::SliderCtrl m_Slider;
+    CropPresetContext m_Sizes;
+    double m_dFrameRate = 30.0;
+    int m_nTotalMs = 0;
+    int m_nStatusWrites = 0;
+    bool m_bInitialised = false;
+};
+
+class CCroppingEditor : public wk::Dialog {
+public:
+    static constexpr UINT kSizeLabel = 3001, kSize = 3002, kZoomToScreen = 22113,
+                          kZoomLevels = 22111, kZoomSlider = 22112, kZoomOut = 3003,
+                          kZoomIn = 3004;
+    explicit CCroppingEditor(wk::Wnd* parent = nullptr);
+    ~CCroppingEditor() override;
+    BOOL OnInitDialog() override;
+    void OnOK() override;
+    void OnCancel() override;
+    // {"crop": [left, top, right, bottom]}: the frame's rectangle in source pixels.
+    void OnAutomationAnswer(const std::string& json) override;
+
+    // Set by the caller. Mode 0 crop (1 object, 2 animation are not offered here yet).
+    int m_nMode = 0;
+    int m_nCursorPosition = 0;
+    CBaseObject* m_pSourceObject = nullptr;
+    RECT m_CropRect{};
+    // The source picture's size the crop lies in (the caller's width and display height).
+    SIZE m_SourceSize{};
+
+    CCroppingPane& GetPane() { return *m_pPane; }
+    int GetZoom() const { return m_nZoom; }
+    bool IsZoomToScreen() const { return m_bZoomToScreen; }
+    // An explicit zoom (clears the zoom-to-screen flag), then the status row.
+    void SetZoom(int z);
+    void ToggleZoomToScreen();
+    void OnZoomLevel(UINT command);
+    void OnZoomSliderNotification(int notification, int position);
+    void UpdateZoomStatus();
+    void SetStatusSize(const std::string& text);
+    std::string GetStatusSize() const;
+
+protected:
+    WK_DECLARE_MESSAGE_MAP()
+    void OnZoomToScreenButton();
+    void OnZoomLevelsButton();
+    void OnZoomOutButton();
+    void OnZoomInButton();
+    void OnHScroll(UINT code, UINT position, wk::Wnd* bar);
+    void OnSize(UINT type, int cx, int cy);
+
+private:
+    void Close(int result);
+    void Layout();
+    std::unique_ptr<CCroppingPane> m_pPane;
+    wk::SliderCtrl m_ZoomSlider;
+    int m_nZoom = 100;
+    bool m_bZoomToScreen = true;
+    bool m_bClosing = false;
+};
+
+} // namespace qc::ui

@@ -1,0 +1,158 @@
+// The object editor's crop mode headless, its presets and its zoom arithmetic.
+
+#include <cmath>
+
+#include <gtest/gtest.h>
+
+#include "objects/shapes/RectangleObject.h"
+#include "platform/window/core/ModalAnswers.h"
+#include "platform/window/headless/Harness.h"
+#include "ui/dialogs/CroppingEditor.h"
+#include "ui/dialogs/CroppingPresets.h"
+
+namespace qc::ui {
+namespace {
+
+void ExpectRect(const CRectD& r, double l, double t, double rr, double b) {
+    EXPECT_NEAR(r.left, l, 0.05);
+    EXPECT_NEAR(r.top, t, 0.05);
+    EXPECT_NEAR(r.right, rr, 0.05);
+    EXPECT_NEAR(r.bottom, b, 0.05);
+}
+
+TEST(CropPresets, SizesAndAlignments) {
+    CropPresetContext c{1920, 1080, 1080.0 / 1920.0, 1920.0 / 1080.0, 1.0};
+    // The maximum size for a portrait scene: 607.5 x 1080 from x = 656.
+    std::optional<CRectD> r = ApplyCropPreset(35510, {0, 0, 100, 100}, c);
+    ASSERT_TRUE(r);
+    ExpectRect(*r, 656, 0, 656 + 607.5, 1080);
+    // The maximum size at the object's aspect (square): centred 1080 x 1080.
+    r = ApplyCropPreset(35531, {0, 0, 100, 100}, c);
+    ExpectRect(*r, 420, 0, 1500, 1080);
+    // "Set width" at 16:9 past the right edge: moved back by at most its left.
+    c.sceneAspect = 16.0 / 9.0;
+    r = ApplyCropPreset(35524, {1500, 0, 1900, 400}, c);
+    ExpectRect(*r, 1208.9, 0, 1920, 400);
+    // "Set height" at the image's aspect from the top: no shift needed.
+    r = ApplyCropPreset(35527, {0, 0, 960, 100}, c);
+    ExpectRect(*r, 0, 0, 960, 540);
+    // A frame too large stays larger than the picture.
+    r = ApplyCropPreset(35525, {0, 0, 3840, 10}, c);
+    ExpectRect(*r, 0, 0, 3840, 2160);
+    // Centre presets truncate.
+    r = ApplyCropPreset(35513, {0, 0, 101, 51}, c);
+    ExpectRect(*r, 909, 514, 1010, 565);
+    struct Case {
+        unsigned command;
+        CRectD expected;
+    };
+    const CRectD f{100, 200, 300, 300};
+    for (const Case& k : {Case{35509, {0, 0, 1920, 1080}}, Case{35514, {860, 200, 1060, 300}},
+                          Case{35515, {100, 490, 300, 590}}, Case{35516, {0, 200, 200, 300}},
+                          Case{35517, {100, 0, 300, 100}}, Case{35518, {1720, 200, 1920, 300}},
+                          Case{35519, {100, 980, 300, 1080}}, Case{35520, {0, 0, 200, 100}},
+                          Case{35521, {1720, 0, 1920, 100}}, Case{35522, {0, 980, 200, 1080}},
+                          Case{35523, {1720, 980, 1920, 1080}}}) {
+        r = ApplyCropPreset(k.command, f, c);
+        ASSERT_TRUE(r) << k.command;
+        EXPECT_EQ(*r, k.expected) << k.command;
+    }
+    for (unsigned inert : {35511u, 35512u, 35528u, 35529u, 35530u, 1u})
+        EXPECT_FALSE(ApplyCropPreset(inert, f, c)) << inert;
+    EXPECT_FALSE(ApplyCropPreset(35513, f, CropPresetContext{0, 0, 1, 1, 1}));
+    EXPECT_FALSE(ApplyCropPreset(35510, f, CropPresetContext{10, 10, NAN, 1, 1}));
+}
+
+TEST(CropZoom, SliderMappingAndSteps) {
+    EXPECT_EQ(ZoomFromSlider(0), 10);
+    EXPECT_EQ(ZoomFromSlider(500), 100);
+    EXPECT_EQ(ZoomFromSlider(1000), 500);
+    EXPECT_EQ(SliderFromZoom(100), 500);
+    EXPECT_EQ(SliderFromZoom(10), 0);
+    EXPECT_EQ(SliderFromZoom(500), 1000);
+    for (int s : {480, 510, 560})
+        EXPECT_EQ(ZoomAfterSliderNotification(4, 70, s), 100) << s; // 91 .. 149 snaps
+    EXPECT_EQ(ZoomAfterSliderNotification(4, 100, 570), 156);
+    EXPECT_EQ(ZoomAfterSliderNotification(0, 105, 0), 90);  // Zoom Out
+    EXPECT_EQ(ZoomAfterSliderNotification(1, 105, 0), 110); // Zoom In
+    EXPECT_EQ(ZoomAfterSliderNotification(0, 12, 0), 10);
+    EXPECT_EQ(ZoomAfterSliderNotification(1, 498, 0), 500);
+    EXPECT_EQ(ZoomAfterSliderNotification(2, 15, 0), 10);
+    EXPECT_EQ(ZoomAfterSliderNotification(3, 495, 0), 500);
+    EXPECT_EQ(ZoomAfterSliderNotification(5, 300, 0), 10);
+    EXPECT_EQ(ZoomAfterSliderNotification(6, 30, 0), 500);
+}
+
+struct CropDialog : ::testing::Test {
+    CRectangleObject source;
+    void Prepare(CCroppingEditor& d, RECT crop, SIZE size) {
+        source.SetRect(0, 0, 160, 90);
+        source.SetStartAndDuration(0, 20, false);
+        d.m_pSourceObject = &source;
+        d.m_SourceSize = size;
+        d.m_CropRect = crop;
+    }
+};
+
+TEST_F(CropDialog, FrameComesBackOnOkAndPresetsMoveIt) {
+    wk::test::Harness h;
+    CCroppingEditor d;
+    Prepare(d, RECT{10, 20, 110, 70}, SIZE{1920, 1080});
+    h.OnModal<CCroppingEditor>([](CCroppingEditor& dlg) {
+        CCroppingPane& pane = dlg.GetPane();
+        ASSERT_NE(pane.GetCropFrame(), nullptr);
+        EXPECT_EQ(dlg.GetStatusSize(), "100x50");
+        const int writes = pane.GetStatusWrites();
+        pane.UpdateStatusTexts();
+        EXPECT_EQ(pane.GetStatusWrites(), writes); // nothing changed, nothing rewritten
+        EXPECT_TRUE(pane.RunPreset(35513));
+        EXPECT_EQ(dlg.GetStatusSize(), "100x50");
+        EXPECT_EQ(pane.GetStatusWrites(), writes + 1); // the position text only
+        EXPECT_TRUE(dlg.IsZoomToScreen());
+        dlg.SetZoom(105);
+        EXPECT_FALSE(dlg.IsZoomToScreen());
+        dlg.OnZoomSliderNotification(0, 0);
+        EXPECT_EQ(dlg.GetZoom(), 90);
+        dlg.OnZoomLevel(34865); // zoom to screen from the menu: fits once, toggle off
+        EXPECT_FALSE(dlg.IsZoomToScreen());
+        dlg.OnOK();
+    });
+    ASSERT_EQ(d.DoModal(), wk::IDOK);
+    EXPECT_EQ(d.m_CropRect.left, 910);
+    EXPECT_EQ(d.m_CropRect.top, 515);
+    EXPECT_EQ(d.m_CropRect.right, 1010);
+    EXPECT_EQ(d.m_CropRect.bottom, 565);
+    EXPECT_EQ(source.GetRect().right, 160); // the source is not touched
+}
+
+TEST_F(CropDialog, AnsweredCropAndOddInputs) {
+    wk::test::Harness h;
+    struct Case {
+        SIZE size;
+        const char* json;
+        RECT expected;
+    };
+    for (const Case& c : {Case{{200, 100}, "{\"crop\":[5,6,150,90]}", {5, 6, 150, 90}},
+                          Case{{1, 1}, "{\"crop\":[0,0,1,1]}", {0, 0, 1, 1}},
+                          Case{{30000, 30000}, "{\"crop\":[100,100,29000,28000]}",
+                               {100, 100, 29000, 28000}},
+                          // Not numbers: the frame stays where it was.
+                          Case{{200, 100}, "{\"crop\":[\"a\",1,2,3]}", {1, 2, 3, 4}}}) {
+        CCroppingEditor d;
+        Prepare(d, RECT{1, 2, 3, 4}, c.size);
+        wk::ModalAnswers::Get().QueueModal("CCroppingEditor", wk::IDOK, c.json);
+        ASSERT_EQ(d.DoModal(), wk::IDOK) << c.json;
+        EXPECT_EQ(d.m_CropRect.left, c.expected.left) << c.json;
+        EXPECT_EQ(d.m_CropRect.top, c.expected.top) << c.json;
+        EXPECT_EQ(d.m_CropRect.right, c.expected.right) << c.json;
+        EXPECT_EQ(d.m_CropRect.bottom, c.expected.bottom) << c.json;
+    }
+    // Cancel leaves the caller's rectangle as it was given.
+    CCroppingEditor d;
+    Prepare(d, RECT{1, 2, 3, 4}, SIZE{200, 100});
+    wk::ModalAnswers::Get().QueueModal("CCroppingEditor", wk::IDCANCEL, "{\"crop\":[5,6,7,8]}");
+    EXPECT_EQ(d.DoModal(), wk::IDCANCEL);
+}
+
+} // namespace
+} // namespace qc::ui
