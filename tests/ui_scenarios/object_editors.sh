@@ -2,11 +2,14 @@
 # The settings dialogs behind the objects' buttons in the running program under Xvfb: a
 # rectangle's "Gradient settings..." answered with a red-to-blue pair of stops paints the
 # rectangle red at its left and blue at its right; unanswered, the dialog is on the X server
-# (OCR of its title and buttons) and Escape leaves the stops as they were; "default.grd" is
-# written in the user's gradient folder.
+# (OCR of its fields and buttons) and Escape leaves the stops as they were; "default.grd" is
+# written in the user's gradient folder. An image's "Crop tools..." answered with a crop gives
+# the object those borders and shows only the cropped part; a twist effect's settings answered
+# with red and blue swapped swap them in the rendering; the equalizer's button answered with a
+# preset gives the effect the preset's gains.
 #
-# usage: object_editors.sh QUILLCUT QCDRIVE QCSCENE
-QUILLCUT=$1 QCDRIVE=$2 QCSCENE=$3
+# usage: object_editors.sh QUILLCUT QCDRIVE QCSCENE QCEXPORT QCFX
+QUILLCUT=$1 QCDRIVE=$2 QCSCENE=$3 QCEXPORT=$4 QCFX=$5
 . "$(dirname "$0")/lib.sh"
 
 window_rect() {
@@ -80,6 +83,74 @@ check "Escape closed the dialog" test -z "$(xwininfo -root -tree | grep '"Gradie
 drive render "$WND" "$WORK/canvas.png" >/dev/null
 check_eq "the stops are kept: red at the left" red "$(hue $LX $TY)"
 check_eq "and blue at the right" blue "$(hue $RX $BY)"
-screen
+cp "$WORK/screen.png" "$WORK/gradient_screen.png" 2>/dev/null
+quit
+
+# ---- an image cropped to its right half (pic.png: left half red, right half blue)
+"$QCSCENE" make-fixture image "$WORK/data" >/dev/null || fail "image fixture"
+start "$WORK/data/image.vproj"
+drive settle >/dev/null
+CANVAS=$(drive dump canvas)
+WND=$(echo "$CANVAS" | json .canvas.window)
+PIC=$(echo "$CANVAS" | json '[.canvas.objects[] | select(.rect == [10,10,210,110])][0].id')
+check "the picture is on the canvas ($PIC)" test -n "$PIC" -a "$PIC" != null
+read -r L T R B < <(echo "$CANVAS" | jq -r --argjson id "$PIC" \
+    '.canvas.objects[] | select(.id == $id) | .client | "\(.[0]) \(.[1]) \(.[2]) \(.[3])"')
+drive select "$PIC" >/dev/null
+drive settle >/dev/null
+drive answer modal CCroppingEditor 1 '{"crop":[100,0,200,100]}' >/dev/null
+check "crop tools answer" test "$(drive grid button '".../Crop tools..."' 0 | json .ok)" = true
+drive settle >/dev/null
+BORDERS=$(drive dump grid | jq -c '[.grid.rows[] | .. | objects | select((.caption? // "") | test("borders"; "i"))][0] | .value')
+check "the grid shows the borders ($BORDERS)" grep -q "100" <<<"$BORDERS"
+drive render "$WND" "$WORK/canvas.png" >/dev/null
+cp "$WORK/canvas.png" "$WORK/cropped.png"
+check_eq "the cropped picture shows its blue half" blue "$(hue $(((L + R) / 2)) $(((T + B) / 2)))"
+quit
+
+# ---- a clip with a colour twist effect: red and blue swapped
+ffmpeg -v error -y -f lavfi -i color=c=red:size=160x90:rate=25:duration=2 -c:v ffv1 -pix_fmt bgra \
+    "$WORK/data/red.mkv" || fail "red clip"
+MADE=$("$QCFX" make --clip "$WORK/data/red.mkv" --size 160x90 --rate 25 --frames 50 \
+    --out "$WORK/data/twist.vproj" --effect CColorTwistEffect) || fail "twist project"
+TWIST=$(echo "$MADE" | awk '$1 == "effect" { print $2 }')
+start "$WORK/data/twist.vproj"
+drive settle >/dev/null
+CANVAS=$(drive dump canvas)
+WND=$(echo "$CANVAS" | json .canvas.window)
+CLIP=$(echo "$CANVAS" | json "[.canvas.objects[] | select(.id != ${TWIST:-0}) | .id][0]")
+read -r L T R B < <(echo "$CANVAS" | jq -r --argjson id "$CLIP" \
+    '.canvas.objects[] | select(.id == $id) | .client | "\(.[0]) \(.[1]) \(.[2]) \(.[3])"')
+drive render "$WND" "$WORK/canvas.png" >/dev/null
+check_eq "the clip is red first" red "$(hue $(((L + R) / 2)) $(((T + B) / 2)))"
+check "the twist effect was made ($TWIST)" test -n "$TWIST"
+drive select "$TWIST" >/dev/null
+drive settle >/dev/null
+drive answer modal CTwistSettings 1 '{"matrix":[0,0,1,0, 0,1,0,0, 1,0,0,0]}' >/dev/null
+check "the twist settings answer" \
+    test "$(drive grid button '".../Set parameters"' 0 | json .ok)" = true
+drive settle >/dev/null
+drive render "$WND" "$WORK/canvas.png" >/dev/null
+cp "$WORK/canvas.png" "$WORK/twisted.png"
+check_eq "the twist swaps red into blue" blue "$(hue $(((L + R) / 2)) $(((T + B) / 2)))"
+quit
+
+# ---- the equalizer answered with a preset
+ffmpeg -v error -y -f lavfi -i sine=frequency=1000:duration=3:sample_rate=44100 -ac 2 \
+    "$WORK/data/tone.wav" || fail "tone"
+"$QCEXPORT" --make-fixture audio-eq "$WORK/data" >/dev/null || fail "equalizer fixture"
+start "$WORK/data/audio-eq.vproj"
+drive settle >/dev/null
+EQ=$(drive dump model | json '[.objects[] | select(.class == 2006)][0].id')
+check "the equalizer is in the model ($EQ)" test -n "$EQ" -a "$EQ" != null
+drive select "$EQ" >/dev/null
+drive settle >/dev/null
+drive answer modal CAudioEqualizerSettingsDlg 1 '{"preset":"Rock"}' >/dev/null
+check "the equalizer answer" \
+    test "$(drive grid button '".../Equalizer settings..."' 0 | json .ok)" = true
+drive settle >/dev/null
+GAINS=$(drive dump grid | jq -c '[.grid.rows[] | .. | objects | select((.caption? // "") | test("Hz \\(dB\\)$")) | .value]')
+check_eq "the grid shows Rock's gains" \
+    '["4.5","2.6","-3.8","-5.3","-2.6","2.3","5.3","6.4","6.4","6.4"]' "$GAINS"
 quit
 scenario_end object_editors

@@ -90,7 +90,10 @@ inline constexpr AutomationVerb kAutomationVerbs[] = {
      "takes answer file's first path; no path cancels; --standing: it answers every dialog of "
      "its class after that class's other answers, until answer clear, which drops every queued "
      "answer); CAppSettingsDlg takes {\"page\": <title or index>, \"set\": "
-     "{\"<Parameter>\": value, ...}}"},
+     "{\"<Parameter>\": value, ...}}; CCroppingEditor {\"crop\": [l, t, r, b]}; "
+     "CGradientSettings {\"stops\": [[position, 0xBBGGRR], ...], \"alphas\": [[position, "
+     "alpha], ...]}; CTwistSettings {\"matrix\": [12 coefficients]}; "
+     "CAudioEqualizerSettingsDlg {\"preset\": name, \"gains\": [10 dB]}"},
     {"render", 2, 2, "render <window-id> <png>",
      "width and height of the picture written"},
     {"show", 1, kAnyArgs,
