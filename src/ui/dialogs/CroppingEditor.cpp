@@ -42,8 +42,8 @@ wk::DialogTemplate MakeEditorTemplate() {
     wk::DialogTemplate t;
     t.caption = "Wizard";
     t.size = SIZE{400, 274};
-    t.style = wk::WS_POPUP | wk::WS_CAPTION | wk::WS_SYSMENU | wk::WS_THICKFRAME |
-              wk::WS_CLIPCHILDREN;
+    t.style =
+        wk::WS_POPUP | wk::WS_CAPTION | wk::WS_SYSMENU | wk::WS_THICKFRAME | wk::WS_CLIPCHILDREN;
     using E = CCroppingEditor;
     t.items = {
         dlg::Label(E::kSizeLabel, "Size:", RECT{150, 262, 172, 272}),
@@ -80,7 +80,8 @@ void SetTextIfChanged(wk::Wnd* w, const std::string& text, int& writes) {
 
 } // namespace
 
-// ---- the pane ------------------------------------------------------------------------------------
+// ---- the pane
+// ------------------------------------------------------------------------------------
 
 WK_BEGIN_MESSAGE_MAP(CCroppingPane, wk::Dialog)
 WK_ON_BN_CLICKED(CCroppingPane::kPresets, OnPresetsButton)
@@ -192,8 +193,7 @@ BOOL CCroppingPane::OnInitDialog() {
 void CCroppingPane::SetTimeText(int frame) {
     const TimeCodeFormat format{1, m_dFrameRate};
     const std::string text =
-        FormatTimeCode(format, frame, false) + "/" +
-        FormatTimeCodeMs(format, m_nTotalMs, false);
+        FormatTimeCode(format, frame, false) + "/" + FormatTimeCodeMs(format, m_nTotalMs, false);
     SetDlgItemText(kTime, text);
 }
 
@@ -319,7 +319,8 @@ void CCroppingPane::OnCancel() {
     m_Owner.OnCancel();
 }
 
-// ---- the dialog ----------------------------------------------------------------------------------
+// ---- the dialog
+// ----------------------------------------------------------------------------------
 
 WK_BEGIN_MESSAGE_MAP(CCroppingEditor, wk::Dialog)
 WK_ON_BN_CLICKED(CCroppingEditor::kZoomToScreen, OnZoomToScreenButton)
@@ -341,8 +342,8 @@ BOOL CCroppingEditor::OnInitDialog() {
     wk::Dialog::OnInitDialog();
     if (m_pSourceObject)
         SetWindowText(text::Format("%s. Original size: %ix%i",
-                                   m_pSourceObject->GetTypeAndName().c_str(),
-                                   int(m_SourceSize.cx), int(m_SourceSize.cy)));
+                                   m_pSourceObject->GetTypeAndName().c_str(), int(m_SourceSize.cx),
+                                   int(m_SourceSize.cy)));
     m_ZoomSlider.SubclassWindow(GetDlgItemHwnd(kZoomSlider));
     m_ZoomSlider.SetRange(0, 1000);
     m_ZoomSlider.SetPos(500);
@@ -453,18 +454,31 @@ void CCroppingEditor::OnHScroll(UINT code, UINT position, wk::Wnd* bar) {
     if (!bar || bar->m_hWnd != m_ZoomSlider.m_hWnd)
         return;
     switch (code) {
-    case 0: OnZoomSliderNotification(0, 0); break; // line left
-    case 1: OnZoomSliderNotification(1, 0); break; // line right
-    case 2: OnZoomSliderNotification(2, 0); break; // page left
-    case 3: OnZoomSliderNotification(3, 0); break; // page right
-    case wk::SB_TOP: OnZoomSliderNotification(5, 0); break;
-    case wk::SB_BOTTOM: OnZoomSliderNotification(6, 0); break;
+    case 0:
+        OnZoomSliderNotification(0, 0);
+        break; // line left
+    case 1:
+        OnZoomSliderNotification(1, 0);
+        break; // line right
+    case 2:
+        OnZoomSliderNotification(2, 0);
+        break; // page left
+    case 3:
+        OnZoomSliderNotification(3, 0);
+        break; // page right
+    case wk::SB_TOP:
+        OnZoomSliderNotification(5, 0);
+        break;
+    case wk::SB_BOTTOM:
+        OnZoomSliderNotification(6, 0);
+        break;
     case wk::TB_THUMBTRACK:
     case wk::TB_THUMBPOSITION:
-        OnZoomSliderNotification(4, code == wk::TB_THUMBTRACK ? int(position)
-                                                              : m_ZoomSlider.GetPos());
+        OnZoomSliderNotification(4,
+                                 code == wk::TB_THUMBTRACK ? int(position) : m_ZoomSlider.GetPos());
         break;
-    default: break;
+    default:
+        break;
     }
 }
 
@@ -486,8 +500,8 @@ void CCroppingEditor::OnCancel() {
 
 void CCroppingEditor::OnAutomationAnswer(const std::string& json) {
     const std::vector<double> crop = dlg::JsonNumbers(json, "crop");
-    if (crop.size() < 4 || !std::all_of(crop.begin(), crop.begin() + 4,
-                                        [](double v) { return std::isfinite(v); }))
+    if (crop.size() < 4 ||
+        !std::all_of(crop.begin(), crop.begin() + 4, [](double v) { return std::isfinite(v); }))
         return;
     if (CBaseObject* frame = m_pPane->GetCropFrame())
         frame->SetRect(crop[0], crop[1], crop[2], crop[3]);

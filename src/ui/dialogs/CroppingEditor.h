@@ -75,8 +75,7 @@ private:
 class CCroppingEditor : public wk::Dialog {
 public:
     static constexpr UINT kSizeLabel = 3001, kSize = 3002, kZoomToScreen = 22113,
-                          kZoomLevels = 22111, kZoomSlider = 22112, kZoomOut = 3003,
-                          kZoomIn = 3004;
+                          kZoomLevels = 22111, kZoomSlider = 22112, kZoomOut = 3003, kZoomIn = 3004;
     explicit CCroppingEditor(wk::Wnd* parent = nullptr);
     ~CCroppingEditor() override;
     BOOL OnInitDialog() override;

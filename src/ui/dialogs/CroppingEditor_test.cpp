@@ -132,12 +132,12 @@ TEST_F(CropDialog, AnsweredCropAndOddInputs) {
         const char* json;
         RECT expected;
     };
-    for (const Case& c : {Case{{200, 100}, "{\"crop\":[5,6,150,90]}", {5, 6, 150, 90}},
-                          Case{{1, 1}, "{\"crop\":[0,0,1,1]}", {0, 0, 1, 1}},
-                          Case{{30000, 30000}, "{\"crop\":[100,100,29000,28000]}",
-                               {100, 100, 29000, 28000}},
-                          // Not numbers: the frame stays where it was.
-                          Case{{200, 100}, "{\"crop\":[\"a\",1,2,3]}", {1, 2, 3, 4}}}) {
+    for (const Case& c :
+         {Case{{200, 100}, "{\"crop\":[5,6,150,90]}", {5, 6, 150, 90}},
+          Case{{1, 1}, "{\"crop\":[0,0,1,1]}", {0, 0, 1, 1}},
+          Case{{30000, 30000}, "{\"crop\":[100,100,29000,28000]}", {100, 100, 29000, 28000}},
+          // Not numbers: the frame stays where it was.
+          Case{{200, 100}, "{\"crop\":[\"a\",1,2,3]}", {1, 2, 3, 4}}}) {
         CCroppingEditor d;
         Prepare(d, RECT{1, 2, 3, 4}, c.size);
         wk::ModalAnswers::Get().QueueModal("CCroppingEditor", wk::IDOK, c.json);

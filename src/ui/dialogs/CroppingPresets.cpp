@@ -51,9 +51,10 @@ std::optional<CRectD> ApplyCropPreset(unsigned command, const CRectD& f,
     const double W = c.sourceWidth, H = c.sourceHeight;
     const double w = f.right - f.left, h = f.bottom - f.top;
     auto aspectOf = [&](unsigned scene, unsigned object, unsigned image, unsigned cmd) {
-        return cmd == scene ? c.sceneAspect : cmd == object ? c.objectAspect
-                            : cmd == image  ? c.imageAspect
-                                            : 0.0;
+        return cmd == scene    ? c.sceneAspect
+               : cmd == object ? c.objectAspect
+               : cmd == image  ? c.imageAspect
+                               : 0.0;
     };
     switch (command) {
     case 35509:
@@ -93,15 +94,24 @@ std::optional<CRectD> ApplyCropPreset(unsigned command, const CRectD& f,
         const double y = Trunc((H - h) * 0.5);
         return CRectD{f.left, y, f.right, y + h};
     }
-    case 35516: return CRectD{0, f.top, w, f.bottom};
-    case 35517: return CRectD{f.left, 0, f.right, h};
-    case 35518: return CRectD{W - w, f.top, W, f.bottom};
-    case 35519: return CRectD{f.left, H - h, f.right, H};
-    case 35520: return CRectD{0, 0, w, h};
-    case 35521: return CRectD{W - w, 0, W, h};
-    case 35522: return CRectD{0, H - h, w, H};
-    case 35523: return CRectD{W - w, H - h, W, H};
-    default: return std::nullopt;
+    case 35516:
+        return CRectD{0, f.top, w, f.bottom};
+    case 35517:
+        return CRectD{f.left, 0, f.right, h};
+    case 35518:
+        return CRectD{W - w, f.top, W, f.bottom};
+    case 35519:
+        return CRectD{f.left, H - h, f.right, H};
+    case 35520:
+        return CRectD{0, 0, w, h};
+    case 35521:
+        return CRectD{W - w, 0, W, h};
+    case 35522:
+        return CRectD{0, H - h, w, H};
+    case 35523:
+        return CRectD{W - w, H - h, W, H};
+    default:
+        return std::nullopt;
     }
 }
 
@@ -120,17 +130,24 @@ int SliderFromZoom(int z) {
 
 int ZoomAfterSliderNotification(int notification, int z, int position) {
     switch (notification) {
-    case 0: return std::max(10, z / 10 * 10 - 10);
-    case 1: return std::min(500, z / 10 * 10 + 10);
-    case 2: return std::max(10, z - 10);
-    case 3: return std::min(500, z + 10);
+    case 0:
+        return std::max(10, z / 10 * 10 - 10);
+    case 1:
+        return std::min(500, z / 10 * 10 + 10);
+    case 2:
+        return std::max(10, z - 10);
+    case 3:
+        return std::min(500, z + 10);
     case 4: {
         const int mapped = ZoomFromSlider(position);
         return mapped >= 91 && mapped <= 149 ? 100 : mapped;
     }
-    case 5: return 10;
-    case 6: return 500;
-    default: return z;
+    case 5:
+        return 10;
+    case 6:
+        return 500;
+    default:
+        return z;
     }
 }
 

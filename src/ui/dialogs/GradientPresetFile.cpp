@@ -36,13 +36,20 @@ std::int32_t CountPresentStorages(CStorageReader& root, std::int32_t limit) {
 
 const char* GradientFileErrorText(GradientFileError error) {
     switch (error) {
-    case GradientFileError::None: return "ok";
-    case GradientFileError::NotCompound: return "not a compound file";
-    case GradientFileError::NoSection: return "no gradient section";
-    case GradientFileError::BadSignature: return "wrong signature";
-    case GradientFileError::BadCount: return "bad preset count";
-    case GradientFileError::BadPreset: return "a preset does not load";
-    case GradientFileError::WriteFailed: return "not written";
+    case GradientFileError::None:
+        return "ok";
+    case GradientFileError::NotCompound:
+        return "not a compound file";
+    case GradientFileError::NoSection:
+        return "no gradient section";
+    case GradientFileError::BadSignature:
+        return "wrong signature";
+    case GradientFileError::BadCount:
+        return "bad preset count";
+    case GradientFileError::BadPreset:
+        return "a preset does not load";
+    case GradientFileError::WriteFailed:
+        return "not written";
     }
     return "";
 }
@@ -124,7 +131,8 @@ GradientFileError WriteGradientPresets(const std::string& path,
             }
             for (std::size_t i = 0; ok && i < presets.size(); ++i) {
                 CStorageWriter sub = root.CreateStorage(StorageName(std::int32_t(i)));
-                ok = !sub.IsFailed() && presets[i] && presets[i]->Save(sub, nullptr) && sub.Commit();
+                ok =
+                    !sub.IsFailed() && presets[i] && presets[i]->Save(sub, nullptr) && sub.Commit();
             }
             ok = ok && root.Commit();
         }

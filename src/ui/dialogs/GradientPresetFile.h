@@ -23,11 +23,11 @@ constexpr std::int32_t kMaxGradientPresets = 1000;
 
 enum class GradientFileError {
     None,
-    NotCompound,   // missing, unreadable or not a compound file
-    NoSection,     // the root section is missing
-    BadSignature,  // the signature is not the gradient files'
-    BadCount,      // "ProfilesCount" missing, negative, above the cap or above the storages present
-    BadPreset,     // a preset's storage is missing or does not load
+    NotCompound,  // missing, unreadable or not a compound file
+    NoSection,    // the root section is missing
+    BadSignature, // the signature is not the gradient files'
+    BadCount,     // "ProfilesCount" missing, negative, above the cap or above the storages present
+    BadPreset,    // a preset's storage is missing or does not load
     WriteFailed,
 };
 const char* GradientFileErrorText(GradientFileError error);

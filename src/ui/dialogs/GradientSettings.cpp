@@ -110,8 +110,7 @@ WK_ON_BN_CLICKED(CGradientSettings::kTemplates, OnTemplatesButton)
 WK_ON_WM_TIMER()
 WK_END_MESSAGE_MAP()
 
-CGradientSettings::CGradientSettings(wk::Wnd* parent)
-    : wk::Dialog(IDD_GRADIENT_SETTINGS, parent) {
+CGradientSettings::CGradientSettings(wk::Wnd* parent) : wk::Dialog(IDD_GRADIENT_SETTINGS, parent) {
     dlg::EnsureTemplate(IDD_GRADIENT_SETTINGS, MakeTemplate);
     for (std::size_t i = 0; i < 6; ++i)
         m_Sources[i] = &m_OwnSources[i];
@@ -211,10 +210,10 @@ BOOL CGradientSettings::OnInitDialog() {
         const GradientVector g = m_pObject->GetGradientVector();
         v = MeasureGradientVector(g.x2 - g.x1, g.y2 - g.y1);
     }
-    SetDlgItemText(kVector, text::Format("%s %0.1f  %s %0.2f", dlg::Key("GradientAngle", "Angle").c_str(),
-                                         v.angle,
-                                         dlg::Key("GradientLength", "Gradient length").c_str(),
-                                         v.length));
+    SetDlgItemText(kVector,
+                   text::Format("%s %0.1f  %s %0.2f", dlg::Key("GradientAngle", "Angle").c_str(),
+                                v.angle, dlg::Key("GradientLength", "Gradient length").c_str(),
+                                v.length));
 
     if (!LoadPresetFile(DefaultPresetsPath(), true, true)) {
         // A bad user file is kept aside, so its presets are not lost unseen.
@@ -467,11 +466,17 @@ void CGradientSettings::OnOpacitySourceButton() {
 }
 
 void CGradientSettings::OnTemplatesButton() {
-    static constexpr const char* kFiles[] = {
-        "Standard.grd",           "Color_Harmonies_1.grd", "Color_Harmonies_2.grd",
-        "Metals.grd",             "Neutral_Density.grd",   "Pastels.grd",
-        "Photographic_Toning.grd", "Simple.grd",           "Special_Effects.grd",
-        "Spectrums.grd",          "Duotone.grd"};
+    static constexpr const char* kFiles[] = {"Standard.grd",
+                                             "Color_Harmonies_1.grd",
+                                             "Color_Harmonies_2.grd",
+                                             "Metals.grd",
+                                             "Neutral_Density.grd",
+                                             "Pastels.grd",
+                                             "Photographic_Toning.grd",
+                                             "Simple.grd",
+                                             "Special_Effects.grd",
+                                             "Spectrums.grd",
+                                             "Duotone.grd"};
     const UINT command = RunMenu(295, this, 0);
     if (command < 2336 || command > 2346)
         return;
@@ -509,8 +514,8 @@ bool CGradientSettings::LoadPresetFile(const std::string& path, bool replace, bo
         m_PresetList.clear();
     }
     std::vector<ObjectRef> read;
-    const GradientFileError error = path.empty() ? GradientFileError::NotCompound
-                                                 : ReadGradientPresets(path, read);
+    const GradientFileError error =
+        path.empty() ? GradientFileError::NotCompound : ReadGradientPresets(path, read);
     const GradientSources sources = CurrentSources();
     for (ObjectRef& p : read) {
         if (auto* shape = dynamic_cast<CBaseShapeObject*>(p.Get())) {
@@ -606,9 +611,9 @@ void CGradientSettings::OnLoad() {
         return;
     const std::string path = dialog.GetPathName();
     const std::string name = std::filesystem::path(path).filename().string();
-    const std::string text =
-        text::Format(dlg::Str(24077, "Replace current gradients with the gradients from %s?").c_str(),
-                     name.c_str());
+    const std::string text = text::Format(
+        dlg::Str(24077, "Replace current gradients with the gradients from %s?").c_str(),
+        name.c_str());
     const std::vector<std::int32_t> extra{std::int32_t(kAppendButton)};
     const INT_PTR answer = MessageBoxEx(nullptr, text.c_str(), nullptr, &extra, 0x509, this);
     if (answer == wk::IDCANCEL)
@@ -663,8 +668,9 @@ void CGradientSettings::OnAutomationAnswer(const std::string& json) {
             Stop s;
             s.position = int(std::clamp(std::isfinite(n[i]) ? n[i] : 0.0, 0.0, 10000.0));
             const double v = std::isfinite(n[i + 1]) ? n[i + 1] : 0.0;
-            s.value = colour ? 0xFF000000u | (std::uint32_t(std::clamp(v, 0.0, 16777215.0)) & 0xFFFFFF)
-                             : Gray4(std::int32_t(std::clamp(v, 0.0, 255.0)));
+            s.value = colour
+                          ? 0xFF000000u | (std::uint32_t(std::clamp(v, 0.0, 16777215.0)) & 0xFFFFFF)
+                          : Gray4(std::int32_t(std::clamp(v, 0.0, 255.0)));
             list->push_back(s);
         }
     };

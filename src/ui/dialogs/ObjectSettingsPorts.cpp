@@ -5,15 +5,15 @@
 #include "audio/effects/EqualizerEffect.h"
 #include "effects/color/GradingEffects.h"
 #include "effects/color/ToneEffects.h"
+#include "model/library/ResourceImage.h"
+#include "objects/image/ImageObject.h"
+#include "objects/mediaedits/CroppingEditor.h"
 #include "objects/polyline/PolylineObject.h"
 #include "objects/shapes/BaseShapeObject.h"
 #include "objects/visualization/AudioBandsObject.h"
 #include "platform/window/core/App.h"
-#include "ui/controls/PopupHandler.h"
 #include "ui/canvas/Editor.h"
-#include "objects/image/ImageObject.h"
-#include "model/library/ResourceImage.h"
-#include "objects/mediaedits/CroppingEditor.h"
+#include "ui/controls/PopupHandler.h"
 #include "ui/dialogs/AudioEqualizerSettingsDlg.h"
 #include "ui/dialogs/CroppingEditor.h"
 #include "ui/dialogs/GradientSettings.h"
@@ -36,7 +36,7 @@ public:
         d.m_bFullSettings = true;
         d.m_pColorStops = &shape.GetColorStops();
         d.m_pAlphaStops = &shape.GetAlphaStops();
-        d.m_Sources = {reinterpret_cast<std::int32_t*>(&s.BackgroundColor), &s.BackgroundAlfa,
+        d.m_Sources = {reinterpret_cast<std::int32_t*>(&s.BackgroundColor),  &s.BackgroundAlfa,
                        reinterpret_cast<std::int32_t*>(&s.BackgroundColor3), &s.BackgroundAlfa3,
                        reinterpret_cast<std::int32_t*>(&s.BackgroundColor2), &s.BackgroundAlfa2};
         return d.DoModal() == wk::IDOK;
@@ -54,8 +54,8 @@ struct SourceCopies {
 class PolylineGradientEditor : public IPolylineGradientEditor {
 public:
     int Run(std::vector<qc::pixel::agg_ext::GradientStop>& colourStops,
-            std::vector<qc::pixel::agg_ext::GradientStop>& alphaStops,
-            std::int32_t& invertFlag, const Values& values) override {
+            std::vector<qc::pixel::agg_ext::GradientStop>& alphaStops, std::int32_t& invertFlag,
+            const Values& values) override {
         CGradientSettings d(Owner());
         SourceCopies sources;
         // start, end, middle -> colour 1, colour 2, colour 3
@@ -165,10 +165,12 @@ public:
         d.m_pSourceObject = request.object;
         d.m_nCursorPosition = request.currentFrame;
         d.m_SourceSize = SIZE{request.width, request.height};
-        d.m_CropRect = qc::objects::NormalizeCropRegion(request.region, request.width, request.height);
+        d.m_CropRect =
+            qc::objects::NormalizeCropRegion(request.region, request.width, request.height);
         if (d.DoModal() != wk::IDOK)
             return false;
-        request.region = qc::objects::NormalizeCropRegion(d.m_CropRect, request.width, request.height);
+        request.region =
+            qc::objects::NormalizeCropRegion(d.m_CropRect, request.width, request.height);
         return true;
     }
 };

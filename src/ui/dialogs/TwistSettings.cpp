@@ -42,10 +42,11 @@ wk::DialogTemplate MakeTemplate() {
         t.items.push_back(dlg::Label(0xFFFF, rows[r], RECT{14, y + 2, 80, y + 12}));
         for (int c = 0; c < 4; ++c) {
             const int x = 82 + c * 78;
-            t.items.push_back(dlg::EditBox(C::kSpins[std::size_t(r * 4 + c)],
-                                           RECT{x, y, x + 44, y + 13}));
+            t.items.push_back(
+                dlg::EditBox(C::kSpins[std::size_t(r * 4 + c)], RECT{x, y, x + 44, y + 13}));
             if (c < 3)
-                t.items.push_back(dlg::Label(0xFFFF, factors[c], RECT{x + 46, y + 2, x + 78, y + 12}));
+                t.items.push_back(
+                    dlg::Label(0xFFFF, factors[c], RECT{x + 46, y + 2, x + 78, y + 12}));
         }
     }
     const UINT groups[3] = {2484, 2489, 2494};
@@ -55,10 +56,11 @@ wk::DialogTemplate MakeTemplate() {
         t.items.push_back(dlg::Group(groups[r], groupNames[r], RECT{x, 106, x + 126, 244}));
         for (int c = 0; c < 4; ++c) {
             const int sx = x + 8 + c * 22;
-            t.items.push_back(
-                dlg::Item(C::kSliders[std::size_t(r * 4 + c)], "Static", RECT{sx, 118, sx + 16, 238}));
+            t.items.push_back(dlg::Item(C::kSliders[std::size_t(r * 4 + c)], "Static",
+                                        RECT{sx, 118, sx + 16, 238}));
         }
-        t.items.push_back(dlg::Button(C::kResets[std::size_t(r)], "Reset", RECT{x + 96, 118, x + 122, 131}));
+        t.items.push_back(
+            dlg::Button(C::kResets[std::size_t(r)], "Reset", RECT{x + 96, 118, x + 122, 131}));
     }
     t.items.push_back(dlg::Button(wk::IDOK, "OK", RECT{286, 249, 336, 263}, wk::BS_DEFPUSHBUTTON));
     t.items.push_back(dlg::Button(wk::IDCANCEL, "Cancel", RECT{343, 249, 393, 263}));
@@ -71,9 +73,9 @@ struct Ramp {
     std::uint8_t mid[3], top[3];
 };
 constexpr Ramp kRamps[4] = {
-    {{160, 0, 0}, {255, 213, 0}},   // x Blue
-    {{0, 132, 0}, {125, 209, 0}},   // x Green
-    {{0, 0, 160}, {55, 0, 255}},    // x Red
+    {{160, 0, 0}, {255, 213, 0}},       // x Blue
+    {{0, 132, 0}, {125, 209, 0}},       // x Green
+    {{0, 0, 160}, {55, 0, 255}},        // x Red
     {{160, 160, 160}, {255, 255, 255}}, // offset
 };
 
@@ -84,8 +86,9 @@ void PaintRamp(gfx::Image& image, int width, int height, const Ramp& ramp) {
         const double t = height > 1 ? double(height - 1 - y) / double(height - 1) : 0.0;
         std::uint8_t c[3];
         for (int k = 0; k < 3; ++k) {
-            const double v = t < 0.5 ? ramp.mid[k] * (t * 2.0)
-                                     : ramp.mid[k] + (ramp.top[k] - ramp.mid[k]) * ((t - 0.5) * 2.0);
+            const double v = t < 0.5
+                                 ? ramp.mid[k] * (t * 2.0)
+                                 : ramp.mid[k] + (ramp.top[k] - ramp.mid[k]) * ((t - 0.5) * 2.0);
             c[k] = std::uint8_t(std::clamp(std::lround(v), 0L, 255L));
         }
         const std::uint32_t argb = 0xFF000000u | (std::uint32_t(c[2]) << 16) |
@@ -119,7 +122,8 @@ CTwistSettings::~CTwistSettings() {
 std::array<int, 12> CTwistSettings::EffectValues() const {
     std::array<int, 12> out{};
     for (int i = 0; i < 12; ++i)
-        if (CBaseParameter* p = m_pEffect ? m_pEffect->FindParameter(kParameterNames[i]) : nullptr) {
+        if (CBaseParameter* p =
+                m_pEffect ? m_pEffect->FindParameter(kParameterNames[i]) : nullptr) {
             std::int32_t v = 0;
             p->GetKeyValue(0, &v);
             out[std::size_t(i)] = v;
@@ -186,7 +190,8 @@ void CTwistSettings::SetValue(int i, int value) {
 
 void CTwistSettings::SlidersFromSpins() {
     for (int i = 0; i < 12; ++i)
-        m_Sliders[std::size_t(i)].SetPos(std::clamp(m_Spins[std::size_t(i)].GetPos(), -255000, 255000));
+        m_Sliders[std::size_t(i)].SetPos(
+            std::clamp(m_Spins[std::size_t(i)].GetPos(), -255000, 255000));
 }
 
 void CTwistSettings::OnSpinChanged(UINT id) {
@@ -281,8 +286,9 @@ void CTwistSettings::OnNew() {
     std::string name;
     if (!m_pTemplates || !CheckedName(name))
         return;
-    const auto found = std::find_if(m_pTemplates->begin(), m_pTemplates->end(),
-                                    [&](const settings::structTwistTemplate& t) { return t.name == name; });
+    const auto found =
+        std::find_if(m_pTemplates->begin(), m_pTemplates->end(),
+                     [&](const settings::structTwistTemplate& t) { return t.name == name; });
     if (found == m_pTemplates->end()) {
         settings::structTwistTemplate t;
         t.name = name;
@@ -310,8 +316,8 @@ void CTwistSettings::OnReplace() {
 void CTwistSettings::OnDelete() {
     if (!m_pTemplates || m_nSelected < kFixedTemplates || m_nSelected >= int(m_pTemplates->size()))
         return;
-    if (MessageBoxIdFormat(24080, kWarningYesNo, this, (*m_pTemplates)[std::size_t(m_nSelected)].name.c_str()) !=
-        wk::IDYES)
+    if (MessageBoxIdFormat(24080, kWarningYesNo, this,
+                           (*m_pTemplates)[std::size_t(m_nSelected)].name.c_str()) != wk::IDYES)
         return;
     m_pTemplates->erase(m_pTemplates->begin() + m_nSelected);
     Names()->DeleteString(m_nSelected);
