@@ -211,9 +211,8 @@ BOOL CGradientSettings::OnInitDialog() {
         v = MeasureGradientVector(g.x2 - g.x1, g.y2 - g.y1);
     }
     SetDlgItemText(kVector,
-                   text::Format("%s %0.1f  %s %0.2f", dlg::Key("GradientAngle", "Angle").c_str(),
-                                v.angle, dlg::Key("GradientLength", "Gradient length").c_str(),
-                                v.length));
+                   text::Format("%s %0.1f  %s %0.2f", dlg::Str(28182, "Angle").c_str(), v.angle,
+                                dlg::Str(28183, "Gradient length").c_str(), v.length));
 
     if (!LoadPresetFile(DefaultPresetsPath(), true, true)) {
         // A bad user file is kept aside, so its presets are not lost unseen.
@@ -466,27 +465,29 @@ void CGradientSettings::OnOpacitySourceButton() {
 }
 
 void CGradientSettings::OnTemplatesButton() {
-    static constexpr const char* kFiles[] = {"Standard.grd",
-                                             "Color_Harmonies_1.grd",
-                                             "Color_Harmonies_2.grd",
-                                             "Metals.grd",
-                                             "Neutral_Density.grd",
-                                             "Pastels.grd",
-                                             "Photographic_Toning.grd",
-                                             "Simple.grd",
-                                             "Special_Effects.grd",
-                                             "Spectrums.grd",
-                                             "Duotone.grd"};
+    // The template files of menu 295 (commands 2336 .. 2346), ".grd" files of the program.
+    static constexpr const char* kFiles[] = {"Standard",
+                                             "Color_Harmonies_1",
+                                             "Color_Harmonies_2",
+                                             "Metals",
+                                             "Neutral_Density",
+                                             "Pastels",
+                                             "Photographic_Toning",
+                                             "Simple",
+                                             "Special_Effects",
+                                             "Spectrums",
+                                             "Duotone"};
     const UINT command = RunMenu(295, this, 0);
     if (command < 2336 || command > 2346)
         return;
-    const std::string path = m_strTemplatesFolder + kFiles[command - 2336];
+    const std::string file = std::string(kFiles[command - 2336]) + ".grd";
+    const std::string path = m_strTemplatesFolder + file;
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec))
         return;
     const std::string text = text::Format(
         dlg::Str(24077, "Replace current gradients with the gradients from %s?").c_str(),
-        kFiles[command - 2336]);
+        file.c_str());
     const std::vector<std::int32_t> extra{std::int32_t(kAppendButton)};
     // Yes replaces, "Append" keeps the list.
     const INT_PTR answer = MessageBoxEx(nullptr, text.c_str(), nullptr, &extra, 0x50A, this);
