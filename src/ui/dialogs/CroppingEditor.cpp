@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "base/timecode/TimeCode.h"
+#include "model/objectbase/ObjectFactory.h"
 #include "objects/image/ImageObject.h"
 #include "objects/shapes/RectangleObject.h"
 #include "objects/video/VideoObject.h"
@@ -105,6 +106,9 @@ BOOL CCroppingPane::OnInitDialog() {
     wk::Dialog::OnInitDialog();
     ModifyStyle(0, wk::WS_CLIPCHILDREN);
     CBaseObject* source = m_Owner.m_pSourceObject;
+    CResourceAnimation* animation = m_Owner.m_pEditedAnimation.Get();
+    if (m_Owner.m_nMode == 2 && animation)
+        m_Owner.m_SourceSize = SIZE{animation->m_nImageSizeCX, animation->m_nImageSizeCY};
     const int W = std::max(1, int(m_Owner.m_SourceSize.cx));
     const int H = std::max(1, int(m_Owner.m_SourceSize.cy));
     m_Container->SetVirtualSize(SIZE{W, H});
@@ -130,8 +134,21 @@ BOOL CCroppingPane::OnInitDialog() {
                 m_dFrameRate = project->GetFrameRate();
     }
 
+    // Animation mode: the animation object over the edited animation.
+    if (m_Owner.m_nMode == 2 && animation) {
+        if (animation->GetFrameRate() > 0)
+            m_dFrameRate = animation->GetFrameRate();
+        m_pCopy = CObjectFactory::Instance().Create(34);
+        if (m_pCopy) {
+            m_pCopy->SetResource(0, ResourceRef(animation));
+            m_pCopy->SetRect(0, 0, W, H);
+            m_pCopy->SetUserLock(1);
+            m_Container->Add(m_pCopy);
+            m_pCopy->Release();
+        }
+    }
     // The plain, uncropped picture under the frame.
-    if (source) {
+    if (source && m_Owner.m_nMode != 2) {
         m_pCopy = source->Clone(0);
         if (auto* image = dynamic_cast<CImageObject*>(m_pCopy))
             image->GetSettings().CuttedBorders = RECT{0, 0, 0, 0};
@@ -174,13 +191,15 @@ BOOL CCroppingPane::OnInitDialog() {
             canvas.SelectObject(m_pFrame, true);
     }
     m_Slider.SubclassWindow(GetDlgItemHwnd(kSlider));
+    if (m_Owner.m_nMode == 2)
+        RefreshAnimation();
     const int duration = m_pCopy ? m_pCopy->GetDuration() : 0;
     m_Slider.SetRange(0, duration);
     m_Slider.SetPos(std::clamp(m_Owner.m_nCursorPosition, 0, duration));
     m_nTotalMs = int(duration * 1000.0 / m_dFrameRate);
     m_Container->SetCurrentTime(m_Slider.GetPos(), false);
     SetTimeText(0);
-    if (m_Owner.m_nMode == 1)
+    if (m_Owner.m_nMode != 0)
         for (UINT id : {kPresets, kPositionLabel, kPosition})
             dlg::Show(*this, id, false);
     m_bInitialised = true;
@@ -188,6 +207,37 @@ BOOL CCroppingPane::OnInitDialog() {
     UpdateStatusTexts();
     SetTimer(kStatusTimer, 100);
     return TRUE;
+}
+
+void CCroppingPane::RefreshAnimation() {
+    CResourceAnimation* animation = m_Owner.m_pEditedAnimation.Get();
+    if (!animation)
+        return;
+    int total = 0;
+    for (const auto& f : animation->GetFrames())
+        total += f ? std::max(0, f->m_nDuration) : 0;
+    if (m_pCopy) {
+        m_pCopy->ReOpenSourceFile(1);
+        m_pCopy->SetStartAndDuration(0, std::max(1, total), false);
+        m_pCopy->InvalidateCache();
+    }
+    m_nTotalMs = int(total * 1000.0 / m_dFrameRate);
+    if (m_Slider.m_hWnd) {
+        m_Slider.SetRange(0, total);
+        m_Slider.SetPos(std::clamp(m_Owner.m_nCursorPosition, 0, total));
+    }
+    SetCursor(m_Owner.m_nCursorPosition);
+}
+
+void CCroppingPane::SetCursor(int frame) {
+    if (m_Slider.m_hWnd)
+        m_Slider.SetPos(frame);
+    if (m_Container)
+        m_Container->SetCurrentTime(frame, false);
+    if (m_hWnd)
+        SetTimeText(frame);
+    if (m_View.m_hWnd)
+        m_View.GetEditor().Repaint();
 }
 
 void CCroppingPane::SetTimeText(int frame) {
@@ -329,6 +379,10 @@ WK_ON_BN_CLICKED(CCroppingEditor::kZoomOut, OnZoomOutButton)
 WK_ON_BN_CLICKED(CCroppingEditor::kZoomIn, OnZoomInButton)
 WK_ON_WM_HSCROLL()
 WK_ON_WM_SIZE()
+WK_ON_CONTROL_RANGE(wk::BN_CLICKED, 35009, 35012, OnFrameCommand)
+WK_ON_CONTROL_RANGE(wk::BN_CLICKED, 22066, 22066, OnFrameCommand)
+WK_ON_CONTROL_RANGE(wk::BN_CLICKED, 22078, 22081, OnFrameCommand)
+WK_ON_NOTIFY(wk::NM_CLICK, CCroppingEditor::kFrameList, OnFrameListClick)
 WK_END_MESSAGE_MAP()
 
 CCroppingEditor::CCroppingEditor(wk::Wnd* parent) : wk::Dialog(IDD_CROPPING_EDITOR, parent) {
@@ -344,6 +398,8 @@ BOOL CCroppingEditor::OnInitDialog() {
         SetWindowText(text::Format("%s. Original size: %ix%i",
                                    m_pSourceObject->GetTypeAndName().c_str(), int(m_SourceSize.cx),
                                    int(m_SourceSize.cy)));
+    if (m_nMode == 2)
+        InitAnimationMode();
     m_ZoomSlider.SubclassWindow(GetDlgItemHwnd(kZoomSlider));
     m_ZoomSlider.SetRange(0, 1000);
     m_ZoomSlider.SetPos(500);
@@ -365,7 +421,21 @@ void CCroppingEditor::Layout() {
     const int w = c.right - c.left, h = c.bottom - c.top;
     if (w <= 0 || h <= 0 || !m_pPane->m_hWnd)
         return;
-    m_pPane->MoveWindow(0, 0, w, std::max(1, h - kStatusRow));
+    int left = 0, top = 0;
+    if (m_nMode == 2 && m_FrameList.m_hWnd) {
+        // The frame commands in a row at the top, the frame list at the left.
+        const int bar = 26;
+        int x = 2;
+        for (wk::Button& b : m_FrameButtons) {
+            const int width = std::max(60, int(b.GetWindowText().size()) * 7 + 16);
+            b.MoveWindow(x, 2, width, bar - 4);
+            x += width + 2;
+        }
+        top = bar;
+        left = std::min(220, w / 3);
+        m_FrameList.MoveWindow(0, top, left - 2, std::max(1, h - kStatusRow - top));
+    }
+    m_pPane->MoveWindow(left, top, std::max(1, w - left), std::max(1, h - kStatusRow - top));
     int x = w;
     auto place = [&](UINT id, int width) {
         x -= width + 2;

@@ -5,10 +5,12 @@
 // frame's rectangle is the crop handed back on OK. The status row shows the frame's size and the
 // zoom (toggle "Zoom to screen", the levels menu and the zoom slider).
 
+#include <array>
 #include <memory>
 #include <string>
 
 #include "model/container/ObjectsContainer.h"
+#include "model/library/ResourceAnimation.h"
 #include "model/objectbase/BaseObject.h"
 #include "platform/window/core/Controls.h"
 #include "platform/window/core/Dialog.h"
@@ -44,6 +46,11 @@ public:
     int GetStatusWrites() const { return m_nStatusWrites; }
 
     CBaseObject* GetCropFrame() const { return m_pFrame; }
+    // Animation mode: the animation object over the edited animation, and its refresh after the
+    // frames changed (total length, slider range, redraw).
+    CBaseObject* GetAnimationObject() const { return m_pCopy; }
+    void RefreshAnimation();
+    void SetCursor(int frame);
     CBaseObject* GetEditedCopy() const { return m_pCopy; }
     CEditorView& GetView() { return m_View; }
     CropPresetContext GetPresetContext() const { return m_Sizes; }
@@ -84,13 +91,34 @@ public:
     // {"crop": [left, top, right, bottom]}: the frame's rectangle in source pixels.
     void OnAutomationAnswer(const std::string& json) override;
 
-    // Set by the caller. Mode 0 crop (1 object, 2 animation are not offered here yet).
+    // Set by the caller. Mode 0 crop, 2 animation (object mode 1 is not offered yet).
     int m_nMode = 0;
     int m_nCursorPosition = 0;
     CBaseObject* m_pSourceObject = nullptr;
     RECT m_CropRect{};
     // The source picture's size the crop lies in (the caller's width and display height).
     SIZE m_SourceSize{};
+
+    // Animation mode: the resource edited (not changed) and the edited copy handed back.
+    CResourceAnimation* m_pSourceAnimation = nullptr;
+    MyMem::TRefPtr<CResourceAnimation> m_pEditedAnimation;
+
+    static constexpr UINT kFrameList = 111;
+    // The frame commands of animation mode (toolbar and the list's menu 270).
+    static constexpr UINT kSelectAll = 22066, kUp = 22078, kDown = 22079, kTop = 22080,
+                          kBottom = 22081, kInsertImages = 35009, kAddImages = 35010,
+                          kDeleteImages = 35011, kDeleteAllImages = 35012;
+    // Runs a frame command; false when it is disabled.
+    bool OnObjectOperation(UINT command);
+    bool IsOperationEnabled(UINT command) const;
+    // Animation mode: the frame list's rows (row 0 the animation) and its selection.
+    std::vector<std::string> GetFrameRows() const;
+    void SelectFrameRows(const std::vector<int>& rows);
+    // A click on a frame row: the cursor goes to the frame's start.
+    void OnFrameRowClicked(int row);
+    // Animation mode: the files "Add images" / "Insert images" take instead of asking (tests,
+    // automation).
+    std::vector<std::string> m_PendingFiles;
 
     CCroppingPane& GetPane() { return *m_pPane; }
     int GetZoom() const { return m_nZoom; }
@@ -113,9 +141,20 @@ protected:
     void OnHScroll(UINT code, UINT position, wk::Wnd* bar);
     void OnSize(UINT type, int cx, int cy);
 
+    void OnFrameListChanged();
+    void OnFrameListClick(wk::NMHDR* nm, LRESULT* result);
+    void OnFrameCommand(UINT id);
+
 private:
     void Close(int result);
     void Layout();
+    void InitAnimationMode();
+    void RefreshFrameList();
+    std::vector<AnimationFrameRef> SelectedFrames() const;
+    void AfterFrameCommand(const std::vector<AnimationFrameRef>& selectedBefore, bool rebuild);
+    bool AddImages(bool insert);
+    wk::ListCtrl m_FrameList;
+    std::array<wk::Button, 9> m_FrameButtons;
     std::unique_ptr<CCroppingPane> m_pPane;
     wk::SliderCtrl m_ZoomSlider;
     int m_nZoom = 100;

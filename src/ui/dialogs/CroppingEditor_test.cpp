@@ -1,10 +1,13 @@
 // The object editor's crop mode headless, its presets and its zoom arithmetic.
 
 #include <cmath>
+#include <filesystem>
 
 #include <gtest/gtest.h>
 
+#include "model/library/ResourceAnimation.h"
 #include "objects/shapes/RectangleObject.h"
+#include "platform/gfx/Image.h"
 #include "platform/window/core/ModalAnswers.h"
 #include "platform/window/headless/Harness.h"
 #include "ui/dialogs/CroppingEditor.h"
@@ -152,6 +155,102 @@ TEST_F(CropDialog, AnsweredCropAndOddInputs) {
     Prepare(d, RECT{1, 2, 3, 4}, SIZE{200, 100});
     wk::ModalAnswers::Get().QueueModal("CCroppingEditor", wk::IDCANCEL, "{\"crop\":[5,6,7,8]}");
     EXPECT_EQ(d.DoModal(), wk::IDCANCEL);
+}
+
+} // namespace
+} // namespace qc::ui
+
+namespace qc::ui {
+namespace {
+
+struct AnimationDialog : ::testing::Test {
+    MyMem::TRefPtr<CResourceAnimation> animation =
+        MyMem::TRefPtr<CResourceAnimation>::Adopt(new CResourceAnimation(nullptr));
+    void SetUp() override {
+        animation->m_nImageSizeCX = 64;
+        animation->m_nImageSizeCY = 48;
+        const int durations[] = {3, 5, 2, 4};
+        for (int i = 0; i < 4; ++i) {
+            auto f = AnimationFrameRef::Adopt(new CAnimationFrameInfo());
+            f->m_strFileName = std::string(1, char('A' + i)) + ".png";
+            f->m_nDuration = durations[i];
+            animation->GetFrames().push_back(f);
+        }
+    }
+    static std::string Order(const CResourceAnimation& a) {
+        std::string s;
+        for (const auto& f : a.GetFrames())
+            s += f->m_strFileName[0];
+        return s;
+    }
+};
+
+TEST_F(AnimationDialog, FrameCommandsOnTheCopyCursorAndCancel) {
+    wk::test::Harness h;
+    CCroppingEditor d;
+    d.m_nMode = 2;
+    d.m_pSourceAnimation = animation.Get();
+    h.OnModal<CCroppingEditor>([](CCroppingEditor& dlg) {
+        const std::vector<std::string> rows = dlg.GetFrameRows();
+        ASSERT_EQ(rows.size(), 5u);
+        EXPECT_EQ(rows[2], "2. B.png, 5 frames");
+        // Nothing selected: only the always-enabled commands.
+        EXPECT_FALSE(dlg.IsOperationEnabled(CCroppingEditor::kUp));
+        EXPECT_TRUE(dlg.IsOperationEnabled(CCroppingEditor::kAddImages));
+        dlg.SelectFrameRows({2, 3});
+        EXPECT_TRUE(dlg.OnObjectOperation(CCroppingEditor::kUp));
+        EXPECT_EQ(Order(*dlg.m_pEditedAnimation), "BCAD");
+        // The selection follows the frames: B and C again, the cursor at B's start.
+        EXPECT_EQ(dlg.m_nCursorPosition, 0);
+        EXPECT_TRUE(dlg.OnObjectOperation(CCroppingEditor::kBottom));
+        EXPECT_EQ(Order(*dlg.m_pEditedAnimation), "ADBC");
+        // Row 0 selected with frames: disabled.
+        dlg.SelectFrameRows({0, 1});
+        EXPECT_FALSE(dlg.OnObjectOperation(CCroppingEditor::kDown));
+        // A click on the 5-frame frame after the 4-frame one... here D (4) then B (5).
+        dlg.OnFrameRowClicked(3);
+        EXPECT_EQ(dlg.m_nCursorPosition, 3 + 4);
+        dlg.SelectFrameRows({1});
+        EXPECT_TRUE(dlg.OnObjectOperation(CCroppingEditor::kDeleteImages));
+        EXPECT_EQ(Order(*dlg.m_pEditedAnimation), "DBC");
+        EXPECT_TRUE(dlg.OnObjectOperation(CCroppingEditor::kDeleteAllImages));
+        EXPECT_TRUE(dlg.m_pEditedAnimation->GetFrames().empty());
+        EXPECT_EQ(dlg.GetFrameRows().size(), 1u); // the animation's own row
+        dlg.OnCancel();
+    });
+    ASSERT_EQ(d.DoModal(), wk::IDCANCEL);
+    EXPECT_EQ(Order(*animation), "ABCD"); // the source is untouched
+}
+
+TEST_F(AnimationDialog, AddedPicturesReplaceAStoredOnlyFrame) {
+    const std::string dir = ::testing::TempDir() + "qc_anim_frames/";
+    std::filesystem::create_directories(dir);
+    gfx::Image picture(8, 6);
+    picture.Fill(0xFF00FF00);
+    ASSERT_TRUE(picture.SavePng(dir + "one.png"));
+    ASSERT_TRUE(picture.SavePng(dir + "two.png"));
+    animation->GetFrames().clear();
+    auto stored = AnimationFrameRef::Adopt(new CAnimationFrameInfo());
+    stored->m_bObjectInStream = 1;
+    animation->GetFrames().push_back(stored);
+    wk::test::Harness h;
+    CCroppingEditor d;
+    d.m_nMode = 2;
+    d.m_pSourceAnimation = animation.Get();
+    h.OnModal<CCroppingEditor>([&](CCroppingEditor& dlg) {
+        EXPECT_EQ(dlg.GetFrameRows()[1], "1. Embeded.png, 1 frames");
+        dlg.m_PendingFiles = {dir + "one.png", dir + "two.png"};
+        EXPECT_TRUE(dlg.OnObjectOperation(CCroppingEditor::kAddImages));
+        const auto& frames = dlg.m_pEditedAnimation->GetFrames();
+        ASSERT_EQ(frames.size(), 2u);
+        EXPECT_EQ(frames[0]->m_nImageSizeCX, 8);
+        EXPECT_EQ(frames[1]->m_strFileName, dir + "two.png");
+        dlg.OnOK();
+    });
+    ASSERT_EQ(d.DoModal(), wk::IDOK);
+    EXPECT_EQ(d.m_pEditedAnimation->GetFrames().size(), 2u);
+    EXPECT_EQ(animation->GetFrames().size(), 1u);
+    std::filesystem::remove_all(dir);
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "model/library/ResourceImage.h"
 #include "objects/image/ImageObject.h"
 #include "objects/mediaedits/CroppingEditor.h"
+#include "objects/video/AnimationObject.h"
 #include "objects/polyline/PolylineObject.h"
 #include "objects/shapes/BaseShapeObject.h"
 #include "objects/visualization/AudioBandsObject.h"
@@ -175,6 +176,22 @@ public:
     }
 };
 
+// Animation mode of the object editor on a copy of the resource.
+class AnimationEditor : public IAnimationEditor {
+public:
+    bool Edit(CResourceAnimation& resource, int initialFrame,
+              MyMem::TRefPtr<CResourceAnimation>& edited) override {
+        CCroppingEditor d(Owner());
+        d.m_nMode = 2;
+        d.m_pSourceAnimation = &resource;
+        d.m_nCursorPosition = std::max(0, initialFrame);
+        if (d.DoModal() != wk::IDOK || !d.m_pEditedAnimation)
+            return false;
+        edited = d.m_pEditedAnimation;
+        return true;
+    }
+};
+
 PolylineGradientEditor& PolylineEditor() {
     static PolylineGradientEditor editor;
     return editor;
@@ -190,6 +207,7 @@ void InstallObjectSettingsDialogs(std::function<void()> afterTwist) {
     SetEqualizerSettingsDialog(std::make_shared<EqualizerDialog>());
     SetImageCroppingEditor(std::make_shared<ImageCroppingEditor>());
     qc::objects::SetCroppingEditor(std::make_shared<MediaCroppingEditor>());
+    SetAnimationEditor(std::make_shared<AnimationEditor>());
     CEditor::SetTwistDialogRunner([afterTwist](CBaseObject* effect) {
         CTwistSettings d(Owner());
         d.m_pEffect = effect;
@@ -211,6 +229,7 @@ void UninstallObjectSettingsDialogs() {
     SetEqualizerSettingsDialog(nullptr);
     SetImageCroppingEditor(nullptr);
     qc::objects::SetCroppingEditor(nullptr);
+    SetAnimationEditor(nullptr);
     CEditor::SetTwistDialogRunner(nullptr);
 }
 
