@@ -6,7 +6,9 @@
 # written in the user's gradient folder. An image's "Crop tools..." answered with a crop gives
 # the object those borders and shows only the cropped part; a twist effect's settings answered
 # with red and blue swapped swap them in the rendering; the equalizer's button answered with a
-# preset gives the effect the preset's gains.
+# preset gives the effect the preset's gains; the animation object's "Edit animation object"
+# unanswered shows the frames editor (OCR of its frame rows and commands), and answered with the
+# second frame moved up starts the animation with that frame.
 #
 # usage: object_editors.sh QUILLCUT QCDRIVE QCSCENE QCEXPORT QCFX
 QUILLCUT=$1 QCDRIVE=$2 QCSCENE=$3 QCEXPORT=$4 QCFX=$5
@@ -152,5 +154,51 @@ drive settle >/dev/null
 GAINS=$(drive dump grid | jq -c '[.grid.rows[] | .. | objects | select((.caption? // "") | test("Hz \\(dB\\)$")) | .value]')
 check_eq "the grid shows Rock's gains" \
     '["4.5","2.6","-3.8","-5.3","-2.6","2.3","5.3","6.4","6.4","6.4"]' "$GAINS"
+quit
+
+# ---- the animation of red, green and blue pictures (10 frames each)
+"$QCSCENE" make-fixture sprite "$WORK/data" >/dev/null || fail "sprite fixture"
+start "$WORK/data/sprite.vproj"
+drive settle >/dev/null
+CANVAS=$(drive dump canvas)
+WND=$(echo "$CANVAS" | json .canvas.window)
+ANIM=$(echo "$CANVAS" | json '[.canvas.objects[] | select(.rect == [10,180,74,228])][0].id')
+check "the animation is on the canvas ($ANIM)" test -n "$ANIM" -a "$ANIM" != null
+read -r L T R B < <(echo "$CANVAS" | jq -r --argjson id "$ANIM" \
+    '.canvas.objects[] | select(.id == $id) | .client | "\(.[0]) \(.[1]) \(.[2]) \(.[3])"')
+drive select "$ANIM" >/dev/null
+drive settle >/dev/null
+drive answer clear >/dev/null
+drive answer modal CObjectPositionWizard 1 --standing >/dev/null
+drive grid button '".../Edit animation object"' 0 >/dev/null &
+BUTTON=$!
+# The editor's title is the resource's name with its id.
+FOUND=
+for i in $(seq 1 30); do
+    TITLE=$(xwininfo -root -tree | grep -o '"[^"]*ID=[0-9]*"' | head -1 | tr -d '"')
+    if [ -n "$TITLE" ] && seen "green.png" "$TITLE" "$WORK/animation.png"; then
+        FOUND=1
+        break
+    fi
+done
+check "OCR finds the frame rows of the editor ($TITLE)" test -n "$FOUND"
+check "and its commands" grep -q "Add images" "$WORK/ocr.txt"
+drive key 27 >/dev/null
+wait "$BUTTON"
+drive settle >/dev/null
+drive render "$WND" "$WORK/canvas.png" >/dev/null
+check_eq "the animation starts red" red "$(hue $(((L + R) / 2)) $(((T + B) / 2)))"
+drive answer modal CCroppingEditor 1 '{"select":[2],"commands":[22078]}' >/dev/null
+check "the animation editor answers" \
+    test "$(drive grid button '".../Edit animation object"' 0 | json .ok)" = true
+drive settle >/dev/null
+drive answer task 7 >/dev/null
+drive render "$WND" "$WORK/canvas.png" >/dev/null
+cp "$WORK/canvas.png" "$WORK/animation_canvas.png"
+convert "$WORK/canvas.png" -crop "$((R - L))x$((B - T))+$L+$T" +repage "$WORK/animation_object.png"
+GREEN=$(near "$WORK/animation_object.png" '#00ff00' 20%)
+RED=$(near "$WORK/animation_object.png" '#ff0000' 20%)
+check "the animation starts with the green frame ($GREEN green, $RED red px)" \
+    test "${GREEN:-0}" -gt 0 -a "${RED:-1}" = 0
 quit
 scenario_end object_editors

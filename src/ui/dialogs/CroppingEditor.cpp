@@ -18,7 +18,7 @@ namespace qc::ui {
 namespace {
 
 constexpr UINT_PTR kStatusTimer = 100;
-constexpr int kStatusRow = 22; // pixels of the status row under the pane
+constexpr int kStatusRow = 30; // pixels of the status row under the pane
 
 wk::DialogTemplate MakePaneTemplate() {
     wk::DialogTemplate t;
@@ -264,7 +264,7 @@ void CCroppingPane::Layout() {
     const int slider = buttons - row - gap / 2;
     if (m_View.m_hWnd)
         m_View.MoveWindow(0, 0, w, std::max(1, slider - gap / 2));
-    const int timeWidth = unit.right * 16;
+    const int timeWidth = unit.right * 24;
     place(kSlider, gap, slider, std::max(10, w - timeWidth - 3 * gap), row);
     place(kTime, w - timeWidth - gap, slider + row / 4, timeWidth, row);
     const int button = unit.right * 13;
@@ -274,7 +274,7 @@ void CCroppingPane::Layout() {
     place(kPositionLabel, gap * 2 + unit.right * 26, buttons + row / 4, unit.right * 9, row);
     place(kPosition, gap * 3 + unit.right * 35, buttons + row / 4, unit.right * 36, row);
     if (m_bInitialised && m_Owner.IsZoomToScreen())
-        ApplyZoom(0);
+        m_Owner.OnPaneRefitted(ApplyZoom(0));
 }
 
 void CCroppingPane::OnSize(UINT, int, int) {
@@ -288,7 +288,7 @@ int CCroppingPane::ApplyZoom(int z) {
     if (z >= 1)
         canvas.SetZoom(z / 100.0);
     else if (z == 0)
-        canvas.ZoomToFit();
+        canvas.ZoomToFit(0.95); // a margin around the paper keeps the scroll bars away
     else
         canvas.ZoomToSelection();
     canvas.Repaint();
@@ -442,10 +442,10 @@ void CCroppingEditor::Layout() {
         if (wk::Wnd* item = GetDlgItem(id))
             item->MoveWindow(x, h - kStatusRow + 1, width, kStatusRow - 2);
     };
-    place(kZoomIn, 22);
+    place(kZoomIn, 40);
     place(kZoomSlider, 130);
-    place(kZoomOut, 22);
-    place(kZoomLevels, 56);
+    place(kZoomOut, 40);
+    place(kZoomLevels, 60);
     place(kZoomToScreen, 130);
     place(kSize, 90);
     place(kSizeLabel, 40);
@@ -569,6 +569,19 @@ void CCroppingEditor::OnCancel() {
 }
 
 void CCroppingEditor::OnAutomationAnswer(const std::string& json) {
+    if (m_nMode == 2) {
+        // {"select": [rows], "commands": [frame commands]}: rows selected, then each command.
+        std::vector<int> rows;
+        for (double r : dlg::JsonNumbers(json, "select"))
+            if (std::isfinite(r))
+                rows.push_back(int(r));
+        if (!rows.empty())
+            SelectFrameRows(rows);
+        for (double c : dlg::JsonNumbers(json, "commands"))
+            if (std::isfinite(c) && c > 0 && c < 65536)
+                OnObjectOperation(UINT(c));
+        return;
+    }
     const std::vector<double> crop = dlg::JsonNumbers(json, "crop");
     if (crop.size() < 4 ||
         !std::all_of(crop.begin(), crop.begin() + 4, [](double v) { return std::isfinite(v); }))

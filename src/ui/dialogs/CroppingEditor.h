@@ -129,6 +129,11 @@ public:
     void OnZoomLevel(UINT command);
     void OnZoomSliderNotification(int notification, int position);
     void UpdateZoomStatus();
+    // The pane fitted the paper again (zoom to screen is on): the zoom it read back.
+    void OnPaneRefitted(int zoom) {
+        m_nZoom = zoom;
+        UpdateZoomStatus();
+    }
     void SetStatusSize(const std::string& text);
     std::string GetStatusSize() const;
 
