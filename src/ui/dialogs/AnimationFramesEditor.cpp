@@ -142,8 +142,12 @@ void CCroppingEditor::OnFrameRowClicked(int row) {
 void CCroppingEditor::OnFrameListClick(wk::NMHDR* nm, LRESULT* result) {
     *result = 0;
     const auto* item = reinterpret_cast<const wk::NMLISTVIEW*>(nm);
-    if (item && item->iItem >= 0)
-        OnFrameRowClicked(item->iItem);
+    if (item && item->iItem >= 0) {
+        if (m_nMode == 1)
+            SelectObjectRow(item->iItem);
+        else
+            OnFrameRowClicked(item->iItem);
+    }
     OnFrameListChanged();
 }
 
@@ -154,7 +158,10 @@ void CCroppingEditor::OnFrameListChanged() {
 }
 
 void CCroppingEditor::OnFrameCommand(UINT id) {
-    OnObjectOperation(id);
+    if (m_nMode == 1)
+        OnObjectModeCommand(id);
+    else
+        OnObjectOperation(id);
 }
 
 bool CCroppingEditor::AddImages(bool insert) {

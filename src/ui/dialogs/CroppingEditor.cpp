@@ -112,6 +112,11 @@ BOOL CCroppingPane::OnInitDialog() {
     const int W = std::max(1, int(m_Owner.m_SourceSize.cx));
     const int H = std::max(1, int(m_Owner.m_SourceSize.cy));
     m_Container->SetVirtualSize(SIZE{W, H});
+    if (m_Owner.m_nMode == 1 && source && source->GetParent()) {
+        const SIZE scene = source->GetParent()->GetVirtualSize();
+        if (scene.cx > 0 && scene.cy > 0)
+            m_Container->SetVirtualSize(scene);
+    }
 
     // The sizes the presets work from.
     m_Sizes.sourceWidth = W;
@@ -147,8 +152,16 @@ BOOL CCroppingPane::OnInitDialog() {
             m_pCopy->Release();
         }
     }
+    // Object mode: a copy of the object with its effects, on the scene's paper.
+    if (source && m_Owner.m_nMode == 1) {
+        m_pCopy = source->Clone(0);
+        m_pCopy->SetStartAndDuration(0, std::max(1, source->GetDuration()), false);
+        m_pCopy->SetUserLock(1);
+        m_Container->Add(m_pCopy);
+        m_pCopy->Release();
+    }
     // The plain, uncropped picture under the frame.
-    if (source && m_Owner.m_nMode != 2) {
+    if (source && m_Owner.m_nMode == 0) {
         m_pCopy = source->Clone(0);
         if (auto* image = dynamic_cast<CImageObject*>(m_pCopy))
             image->GetSettings().CuttedBorders = RECT{0, 0, 0, 0};
@@ -382,6 +395,9 @@ WK_ON_WM_SIZE()
 WK_ON_CONTROL_RANGE(wk::BN_CLICKED, 35009, 35012, OnFrameCommand)
 WK_ON_CONTROL_RANGE(wk::BN_CLICKED, 22066, 22066, OnFrameCommand)
 WK_ON_CONTROL_RANGE(wk::BN_CLICKED, 22078, 22081, OnFrameCommand)
+WK_ON_CONTROL_RANGE(wk::BN_CLICKED, 22065, 22065, OnFrameCommand)
+WK_ON_CONTROL_RANGE(wk::BN_CLICKED, 7153, 7153, OnFrameCommand)
+WK_ON_CONTROL_RANGE(wk::BN_CLICKED, 3010, 3011, OnEffectMenuButton)
 WK_ON_NOTIFY(wk::NM_CLICK, CCroppingEditor::kFrameList, OnFrameListClick)
 WK_END_MESSAGE_MAP()
 
@@ -405,6 +421,8 @@ BOOL CCroppingEditor::OnInitDialog() {
     m_ZoomSlider.SetPos(500);
     m_pPane->Create(IDD_CROPPING_PANE, this);
     m_pPane->ShowWindow(wk::SW_SHOW);
+    if (m_nMode == 1)
+        InitObjectMode();
     // A larger work area than the template's units.
     MoveWindow(0, 0, 900, 640);
     Layout();
@@ -422,15 +440,21 @@ void CCroppingEditor::Layout() {
     if (w <= 0 || h <= 0 || !m_pPane->m_hWnd)
         return;
     int left = 0, top = 0;
-    if (m_nMode == 2 && m_FrameList.m_hWnd) {
-        // The frame commands in a row at the top, the frame list at the left.
+    if (m_nMode != 0 && m_FrameList.m_hWnd) {
+        // The frame (or effect) commands in a row at the top, the explorer at the left.
         const int bar = 26;
         int x = 2;
-        for (wk::Button& b : m_FrameButtons) {
+        auto row = [&](wk::Button& b) {
+            if (!b.m_hWnd)
+                return;
             const int width = std::max(60, int(b.GetWindowText().size()) * 7 + 16);
             b.MoveWindow(x, 2, width, bar - 4);
             x += width + 2;
-        }
+        };
+        if (m_nMode == 2)
+            std::for_each(m_FrameButtons.begin(), m_FrameButtons.end(), row);
+        else
+            std::for_each(m_EffectButtons.begin(), m_EffectButtons.end(), row);
         top = bar;
         left = std::min(220, w / 3);
         m_FrameList.MoveWindow(0, top, left - 2, std::max(1, h - kStatusRow - top));

@@ -49,6 +49,10 @@ public:
     // Animation mode: the animation object over the edited animation, and its refresh after the
     // frames changed (total length, slider range, redraw).
     CBaseObject* GetAnimationObject() const { return m_pCopy; }
+    CObjectsContainer* GetContainer() const { return m_Container.get(); }
+    double GetFrameRate() const { return m_dFrameRate; }
+    // Object mode: the copy leaves the pane's container to its caller (a reference of its own).
+    CBaseObject* DetachCopy();
     void RefreshAnimation();
     void SetCursor(int frame);
     CBaseObject* GetEditedCopy() const { return m_pCopy; }
@@ -91,7 +95,8 @@ public:
     // {"crop": [left, top, right, bottom]}: the frame's rectangle in source pixels.
     void OnAutomationAnswer(const std::string& json) override;
 
-    // Set by the caller. Mode 0 crop, 2 animation (object mode 1 is not offered yet).
+    // Set by the caller. Mode 0 crop, 1 object (a copy of the object with its effects), 2
+    // animation.
     int m_nMode = 0;
     int m_nCursorPosition = 0;
     CBaseObject* m_pSourceObject = nullptr;
@@ -119,6 +124,19 @@ public:
     // Animation mode: the files "Add images" / "Insert images" take instead of asking (tests,
     // automation).
     std::vector<std::string> m_PendingFiles;
+
+    // Object mode: the explorer's rows (the copy, the add-effect row, its effects), the effect
+    // shown by a row and the effect commands (22065 remove, 7153 remove all, 22078 .. 22081 move,
+    // the effect menus' commands add).
+    static constexpr UINT kRemoveEffect = 22065, kRemoveAllEffects = 7153, kVideoEffects = 3010,
+                          kAudioEffects = 3011;
+    std::vector<std::string> GetObjectRows() const;
+    CBaseObject* GetRowEffect(int row) const;
+    void SelectObjectRow(int row);
+    bool OnObjectModeCommand(UINT command);
+    bool IsObjectModeCommandEnabled(UINT command) const;
+    // The edited copy handed back in object mode (owned by the dialog until taken).
+    CBaseObject* TakeEditedCopy();
 
     CCroppingPane& GetPane() { return *m_pPane; }
     int GetZoom() const { return m_nZoom; }
@@ -154,12 +172,19 @@ private:
     void Close(int result);
     void Layout();
     void InitAnimationMode();
+    void InitObjectMode();
+    void RefreshObjectList(CBaseObject* select);
+    std::vector<CBaseObject*> Effects() const;
+    CBaseObject* SelectedEffect() const;
+    void OnEffectMenuButton(UINT id);
     void RefreshFrameList();
     std::vector<AnimationFrameRef> SelectedFrames() const;
     void AfterFrameCommand(const std::vector<AnimationFrameRef>& selectedBefore, bool rebuild);
     bool AddImages(bool insert);
     wk::ListCtrl m_FrameList;
     std::array<wk::Button, 9> m_FrameButtons;
+    std::array<wk::Button, 8> m_EffectButtons;
+    std::vector<CBaseObject*> m_RowEffects;
     std::unique_ptr<CCroppingPane> m_pPane;
     wk::SliderCtrl m_ZoomSlider;
     int m_nZoom = 100;

@@ -5,13 +5,17 @@
 
 #include <gtest/gtest.h>
 
+#include "base/langstrings/LanguageManager.h"
+#include "effects/color/ToneEffects.h"
 #include "model/library/ResourceAnimation.h"
+#include "model/objectbase/ObjectFactory.h"
 #include "objects/shapes/RectangleObject.h"
 #include "platform/gfx/Image.h"
 #include "platform/window/core/ModalAnswers.h"
 #include "platform/window/headless/Harness.h"
 #include "ui/dialogs/CroppingEditor.h"
 #include "ui/dialogs/CroppingPresets.h"
+#include "ui/taskmessage/TaskMessage.h"
 
 namespace qc::ui {
 namespace {
@@ -251,6 +255,65 @@ TEST_F(AnimationDialog, AddedPicturesReplaceAStoredOnlyFrame) {
     EXPECT_EQ(d.m_pEditedAnimation->GetFrames().size(), 2u);
     EXPECT_EQ(animation->GetFrames().size(), 1u);
     std::filesystem::remove_all(dir);
+}
+
+} // namespace
+} // namespace qc::ui
+
+namespace qc::ui {
+namespace {
+
+TEST(ObjectModeDialog, EffectsAddedRemovedOnTheCopyOnly) {
+    RegisterToneEffectClasses(CObjectFactory::Instance());
+    InstallTaskMessagePresenter();
+    base::CLanguageManager::Instance().SetStringById(24057,
+                                                     "Are you sure you want to delete all effects?");
+    CRectangleObject source;
+    source.SetRect(0, 0, 160, 90);
+    source.SetStartAndDuration(0, 20, false);
+    wk::test::Harness h;
+    CCroppingEditor d;
+    d.m_nMode = 1;
+    d.m_pSourceObject = &source;
+    d.m_SourceSize = SIZE{160, 90};
+    CBaseObject* taken = nullptr;
+    h.OnModal<CCroppingEditor>([&](CCroppingEditor& dlg) {
+        ASSERT_EQ(dlg.GetObjectRows().size(), 2u); // the copy and the add-effect row
+        EXPECT_TRUE(dlg.OnObjectModeCommand(35354)); // colour twist
+        ASSERT_EQ(dlg.GetObjectRows().size(), 3u);
+        CBaseObject* twist = dlg.GetRowEffect(2);
+        ASSERT_NE(twist, nullptr);
+        EXPECT_EQ(twist->GetClassId(), 1124);
+        EXPECT_EQ(twist->GetStartTime(), 0);
+        EXPECT_EQ(twist->GetDuration(), 20);
+        // "Color grading" is handled and adds nothing; "Lens flare" is not handled here; the
+        // transitions are disabled.
+        EXPECT_TRUE(dlg.IsObjectModeCommandEnabled(35357));
+        EXPECT_TRUE(dlg.OnObjectModeCommand(35357));
+        EXPECT_FALSE(dlg.OnObjectModeCommand(35400));
+        EXPECT_FALSE(dlg.IsObjectModeCommandEnabled(35091));
+        EXPECT_EQ(dlg.GetObjectRows().size(), 3u);
+        // No to the question keeps the effects, Yes removes them.
+        h.AnswerTask(wk::IDNO);
+        EXPECT_FALSE(dlg.OnObjectModeCommand(CCroppingEditor::kRemoveAllEffects));
+        EXPECT_EQ(dlg.GetObjectRows().size(), 3u);
+        EXPECT_TRUE(dlg.OnObjectModeCommand(35354));
+        dlg.SelectObjectRow(3);
+        EXPECT_TRUE(dlg.OnObjectModeCommand(22078)); // up
+        EXPECT_TRUE(dlg.OnObjectModeCommand(CCroppingEditor::kRemoveEffect));
+        EXPECT_EQ(dlg.GetObjectRows().size(), 3u);
+        h.AnswerTask(wk::IDYES);
+        EXPECT_TRUE(dlg.OnObjectModeCommand(CCroppingEditor::kRemoveAllEffects));
+        EXPECT_EQ(dlg.GetObjectRows().size(), 2u);
+        EXPECT_TRUE(dlg.OnObjectModeCommand(35354));
+        taken = dlg.TakeEditedCopy();
+        dlg.OnOK();
+    });
+    ASSERT_EQ(d.DoModal(), wk::IDOK);
+    EXPECT_TRUE(source.GetChildren().GetObjects().empty()); // the source is not touched
+    ASSERT_NE(taken, nullptr);
+    EXPECT_EQ(taken->GetChildren().GetObjects().size(), 1u);
+    taken->Release();
 }
 
 } // namespace

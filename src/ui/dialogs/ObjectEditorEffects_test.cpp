@@ -12,8 +12,8 @@ TEST(ObjectEditorEffects, TableRangesAndTiming) {
     EXPECT_EQ(FindEffectCommand(35025)->classId, 1400);
     EXPECT_EQ(FindEffectCommand(35502)->placement, EffectPlacement::End);
     EXPECT_EQ(FindEffectCommand(35354)->classId, 1124); // colour twist
-    EXPECT_FALSE(FindEffectCommand(0));                // the 1403 row is never chosen
-    EXPECT_FALSE(FindEffectCommand(35357));            // "Color grading": handled, no effect
+    EXPECT_FALSE(FindEffectCommand(0));                 // the 1403 row is never chosen
+    EXPECT_FALSE(FindEffectCommand(35357));             // "Color grading": handled, no effect
     EXPECT_TRUE(IsHandledEffectCommand(35357));
     // "Lens flare" has a row but no handled range: it adds nothing.
     EXPECT_TRUE(FindEffectCommand(35400));
@@ -30,9 +30,9 @@ TEST(ObjectEditorEffects, TableRangesAndTiming) {
         EffectTiming expected;
     };
     for (const Case& c : {
-             Case{EffectPlacement::Start, false, 20, 30, {0, 0, 0, 20}},   // fade-in: 0 .. 20
-             Case{EffectPlacement::End, false, 20, 30, {1, 1, 0, 20}},     // fade-out: start 0
-             Case{EffectPlacement::Start, true, 60, 30, {0, 0, 0, 45}},    // audio: 1.5 s
+             Case{EffectPlacement::Start, false, 20, 30, {0, 0, 0, 20}}, // fade-in: 0 .. 20
+             Case{EffectPlacement::End, false, 20, 30, {1, 1, 0, 20}},   // fade-out: start 0
+             Case{EffectPlacement::Start, true, 60, 30, {0, 0, 0, 45}},  // audio: 1.5 s
              Case{EffectPlacement::Start, true, 45, 30, {0, 0, 0, 45}},
              Case{EffectPlacement::End, false, 100, 25, {1, 1, 75, 25}},
              Case{EffectPlacement::Start, false, 100, 29.97, {0, 0, 0, 30}}, // rounded up
