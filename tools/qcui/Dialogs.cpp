@@ -386,13 +386,15 @@ RunResult Gradient(const value& args) {
     return r;
 }
 
-// {"width": w, "height": h, "crop": [l, t, r, b]}: crop mode over a rectangle of that size.
+// {"width": w, "height": h, "crop": [l, t, r, b], "mode": 0 | 1}: crop mode (or object mode)
+// over a rectangle of that size; object mode lists the copy's rows.
 RunResult Cropping(const value& args) {
     CRectangleObject source;
     const int w = int(Int(args, "width", 320)), h = int(Int(args, "height", 180));
     source.SetRect(0, 0, w, h);
     source.SetStartAndDuration(0, 25, false);
     qc::ui::CCroppingEditor d;
+    d.m_nMode = int(Int(args, "mode", 0)) == 1 ? 1 : 0;
     d.m_pSourceObject = &source;
     d.m_SourceSize = SIZE{w, h};
     const value c = Numbers(args, "crop");
