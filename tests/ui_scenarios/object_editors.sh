@@ -14,25 +14,6 @@
 QUILLCUT=$1 QCDRIVE=$2 QCSCENE=$3 QCEXPORT=$4 QCFX=$5
 . "$(dirname "$0")/lib.sh"
 
-window_rect() {
-    xwininfo -name "$1" 2>/dev/null | awk '/Absolute upper-left X/ { x = $NF } /Absolute upper-left Y/ { y = $NF }
-        /^ *Width/ { w = $NF } /^ *Height/ { h = $NF } END { if (w > 0) print x, y, w, h }'
-}
-# Screenshots and OCR of the titled window until the text shows: seen TEXT TITLE PNG
-seen() {
-    local i X Y W H
-    for i in $(seq 1 30); do
-        screen
-        if read -r X Y W H < <(window_rect "$2"); then
-            crop "$3" "$X" "$Y" "$W" "$H"
-            convert "$3" -resize 200% "$WORK/ocr.png"
-            OMP_THREAD_LIMIT=1 tesseract "$WORK/ocr.png" - 2>/dev/null >"$WORK/ocr.txt"
-            grep -q "$1" "$WORK/ocr.txt" && return 0
-        fi
-    done
-    return 1
-}
-
 "$QCSCENE" make-fixture shapes "$WORK/data" >/dev/null || fail "fixture"
 start "$WORK/data/shapes.vproj"
 drive settle >/dev/null

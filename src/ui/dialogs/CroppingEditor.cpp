@@ -11,7 +11,6 @@
 #include "platform/win/Text.h"
 #include "settings/params/AppParams.h"
 #include "ui/dialogs/DialogKit.h"
-#include "ui/uihelpers/MenuResource.h"
 
 namespace qc::ui {
 
@@ -322,16 +321,7 @@ bool CCroppingPane::RunPreset(unsigned command) {
 }
 
 void CCroppingPane::OnPresetsButton() {
-    std::optional<wk::Menu> menu = LoadMenuResource(259);
-    wk::Menu* popup = menu ? menu->GetSubMenu(0) : nullptr;
-    if (!popup) {
-        RunPreset(35509);
-        return;
-    }
-    RECT r{};
-    GetDlgItem(kPresets)->GetWindowRect(&r);
-    const UINT command =
-        UINT(popup->TrackPopupMenu(wk::TPM_RETURNCMD | wk::TPM_NONOTIFY, r.left, r.bottom, this));
+    const UINT command = dlg::PopupMenuUnder(259, *this, kPresets);
     if (command)
         RunPreset(command);
 }
@@ -527,14 +517,7 @@ void CCroppingEditor::OnZoomToScreenButton() {
 }
 
 void CCroppingEditor::OnZoomLevelsButton() {
-    std::optional<wk::Menu> menu = LoadMenuResource(170);
-    wk::Menu* popup = menu ? menu->GetSubMenu(0) : nullptr;
-    if (!popup)
-        return;
-    RECT r{};
-    GetDlgItem(kZoomLevels)->GetWindowRect(&r);
-    OnZoomLevel(
-        UINT(popup->TrackPopupMenu(wk::TPM_RETURNCMD | wk::TPM_NONOTIFY, r.left, r.bottom, this)));
+    OnZoomLevel(dlg::PopupMenuUnder(170, *this, kZoomLevels));
 }
 
 void CCroppingEditor::OnZoomOutButton() {

@@ -11,6 +11,7 @@
 #include "base/langstrings/LanguageManager.h"
 #include "platform/window/core/App.h"
 #include "platform/window/core/Controls.h"
+#include "ui/uihelpers/MenuResource.h"
 
 namespace qc::ui::dlg {
 
@@ -166,6 +167,30 @@ std::vector<std::string> JsonStrings(const std::string& json, const std::string&
         }
     }
     return out;
+}
+
+UINT PopupMenuResource(UINT menuId, wk::Wnd* owner, const POINT* at, UINT checked) {
+    std::optional<wk::Menu> menu = LoadMenuResource(menuId);
+    wk::Menu* popup = menu ? menu->GetSubMenu(0) : nullptr;
+    if (!popup)
+        return 0;
+    if (checked)
+        popup->CheckMenuItem(checked, wk::MF_BYCOMMAND | wk::MF_CHECKED);
+    POINT where{};
+    if (at)
+        where = *at;
+    else
+        wk::GetCursorPos(&where);
+    return UINT(
+        popup->TrackPopupMenu(wk::TPM_RETURNCMD | wk::TPM_NONOTIFY, where.x, where.y, owner));
+}
+
+UINT PopupMenuUnder(UINT menuId, wk::Dialog& owner, UINT controlId) {
+    RECT r{};
+    if (wk::Wnd* control = owner.GetDlgItem(controlId))
+        control->GetWindowRect(&r);
+    const POINT at{r.left, r.bottom};
+    return PopupMenuResource(menuId, &owner, &at);
 }
 
 std::vector<double> JsonNumbers(const std::string& json, const std::string& key) {

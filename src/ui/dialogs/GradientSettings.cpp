@@ -13,7 +13,6 @@
 #include "ui/dialogs/FileDialogEx.h"
 #include "ui/dialogs/ObjectViewRedraw.h"
 #include "ui/taskmessage/MessageBoxes.h"
-#include "ui/uihelpers/MenuResource.h"
 
 namespace qc::ui {
 
@@ -403,18 +402,6 @@ void CGradientSettings::OnDeleteColor() {
 // ---- sources ------------------------------------------------------------------------------------
 
 namespace {
-// The popup of a menu resource at the cursor, its command or 0.
-UINT RunMenu(UINT id, wk::Wnd* owner, int checked) {
-    std::optional<wk::Menu> menu = LoadMenuResource(id);
-    wk::Menu* popup = menu ? menu->GetSubMenu(0) : nullptr;
-    if (!popup)
-        return 0;
-    if (checked)
-        popup->CheckMenuItem(UINT(checked), wk::MF_BYCOMMAND | wk::MF_CHECKED);
-    POINT at{};
-    wk::GetCursorPos(&at);
-    return UINT(popup->TrackPopupMenu(wk::TPM_RETURNCMD | wk::TPM_NONOTIFY, at.x, at.y, owner));
-}
 constexpr UINT kUserColor = 2332, kColor1 = 2333, kColor2 = 2334, kMiddleColor = 2354;
 int SourceOfCommand(UINT command) {
     return command == kColor1 ? 1 : command == kColor2 ? 2 : command == kMiddleColor ? 3 : 0;
@@ -450,7 +437,8 @@ void CGradientSettings::OnColorSourceButton() {
     Stop* s = SelectedStop(true);
     if (!s)
         return;
-    const UINT command = RunMenu(m_nSourceMenu, this, int(CommandOfSource(s->source)));
+    const UINT command =
+        dlg::PopupMenuResource(m_nSourceMenu, this, nullptr, CommandOfSource(s->source));
     if (command)
         SetStopSource(true, SourceOfCommand(command));
 }
@@ -459,7 +447,8 @@ void CGradientSettings::OnOpacitySourceButton() {
     Stop* s = SelectedStop(false);
     if (!s)
         return;
-    const UINT command = RunMenu(m_nSourceMenu, this, int(CommandOfSource(s->source)));
+    const UINT command =
+        dlg::PopupMenuResource(m_nSourceMenu, this, nullptr, CommandOfSource(s->source));
     if (command)
         SetStopSource(false, SourceOfCommand(command));
 }
@@ -477,7 +466,7 @@ void CGradientSettings::OnTemplatesButton() {
                                              "Special_Effects",
                                              "Spectrums",
                                              "Duotone"};
-    const UINT command = RunMenu(295, this, 0);
+    const UINT command = dlg::PopupMenuUnder(295, *this, kTemplates);
     if (command < 2336 || command > 2346)
         return;
     const std::string file = std::string(kFiles[command - 2336]) + ".grd";

@@ -184,14 +184,7 @@ bool CCroppingEditor::OnObjectModeCommand(UINT command) {
 }
 
 void CCroppingEditor::OnEffectMenuButton(UINT id) {
-    std::optional<wk::Menu> menu = LoadMenuResource(id == kVideoEffects ? 22071 : 22072);
-    wk::Menu* popup = menu ? menu->GetSubMenu(0) : nullptr;
-    if (!popup)
-        return;
-    RECT r{};
-    GetDlgItem(id)->GetWindowRect(&r);
-    const UINT command =
-        UINT(popup->TrackPopupMenu(wk::TPM_RETURNCMD | wk::TPM_NONOTIFY, r.left, r.bottom, this));
+    const UINT command = dlg::PopupMenuUnder(id == kVideoEffects ? 22071 : 22072, *this, id);
     if (command)
         OnObjectModeCommand(command);
 }
