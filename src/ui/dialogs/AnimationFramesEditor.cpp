@@ -137,6 +137,7 @@ void CCroppingEditor::OnFrameRowClicked(int row) {
         m_nCursorPosition = FrameStart(Durations(m_pEditedAnimation->GetFrames()), row - 1);
     if (m_pPane->m_hWnd)
         m_pPane->SetCursor(m_nCursorPosition);
+    RefreshPropertyGrid();
 }
 
 void CCroppingEditor::OnFrameListClick(wk::NMHDR* nm, LRESULT* result) {

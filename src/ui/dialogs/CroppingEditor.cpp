@@ -5,12 +5,14 @@
 
 #include "base/timecode/TimeCode.h"
 #include "model/objectbase/ObjectFactory.h"
+#include "model/objectbase/ObjectGrid.h"
 #include "objects/image/ImageObject.h"
 #include "objects/shapes/RectangleObject.h"
 #include "objects/video/VideoObject.h"
 #include "platform/win/Text.h"
 #include "settings/params/AppParams.h"
 #include "ui/dialogs/DialogKit.h"
+#include "ui/propertygrid/PropertyGridEx.h"
 
 namespace qc::ui {
 
@@ -389,6 +391,7 @@ WK_ON_CONTROL_RANGE(wk::BN_CLICKED, 22065, 22065, OnFrameCommand)
 WK_ON_CONTROL_RANGE(wk::BN_CLICKED, 7153, 7153, OnFrameCommand)
 WK_ON_CONTROL_RANGE(wk::BN_CLICKED, 3010, 3011, OnEffectMenuButton)
 WK_ON_NOTIFY(wk::NM_CLICK, CCroppingEditor::kFrameList, OnFrameListClick)
+WK_ON_MESSAGE(wk::XTPWM_PROPERTYGRID_NOTIFY, OnGridNotify)
 WK_END_MESSAGE_MAP()
 
 CCroppingEditor::CCroppingEditor(wk::Wnd* parent) : wk::Dialog(IDD_CROPPING_EDITOR, parent) {
@@ -411,8 +414,15 @@ BOOL CCroppingEditor::OnInitDialog() {
     m_ZoomSlider.SetPos(500);
     m_pPane->Create(IDD_CROPPING_PANE, this);
     m_pPane->ShowWindow(wk::SW_SHOW);
+    if (m_nMode != 0) {
+        m_Grid.Create(RECT{0, 0, 200, 200}, this, kPropertyGrid);
+        m_Grid.ShowToolBar(m_nMode != 1);
+        m_Grid.ShowHelp(false);
+        m_Grid.SetViewDivider(0.5);
+    }
     if (m_nMode == 1)
         InitObjectMode();
+    RefreshPropertyGrid();
     // A larger work area than the template's units.
     MoveWindow(0, 0, 900, 640);
     Layout();
@@ -446,10 +456,15 @@ void CCroppingEditor::Layout() {
         else
             std::for_each(m_EffectButtons.begin(), m_EffectButtons.end(), row);
         top = bar;
-        left = std::min(220, w / 3);
+        left = std::min(220, w / 4);
         m_FrameList.MoveWindow(0, top, left - 2, std::max(1, h - kStatusRow - top));
     }
-    m_pPane->MoveWindow(left, top, std::max(1, w - left), std::max(1, h - kStatusRow - top));
+    int right = w;
+    if (m_Grid.m_hWnd) {
+        right = w - std::min(260, w / 4);
+        m_Grid.MoveWindow(right + 2, top, w - right - 2, std::max(1, h - kStatusRow - top));
+    }
+    m_pPane->MoveWindow(left, top, std::max(1, right - left), std::max(1, h - kStatusRow - top));
     int x = w;
     auto place = [&](UINT id, int width) {
         x -= width + 2;
@@ -559,10 +574,60 @@ void CCroppingEditor::OnHScroll(UINT code, UINT position, wk::Wnd* bar) {
     }
 }
 
+void CCroppingEditor::ReleaseGridItems() {
+    if (m_Grid.m_hWnd)
+        m_Grid.ResetContent();
+    if (CObjectsContainer* container = m_pPane->GetContainer())
+        for (int i = 0; i < container->GetSize(); ++i)
+            if (auto* o = dynamic_cast<CBaseObject*>(container->GetAt(i)))
+                o->ReleaseGridItems();
+}
+
+void CCroppingEditor::RefreshPropertyGrid() {
+    if (!m_Grid.m_hWnd)
+        return;
+    ReleaseGridItems();
+    CBaseObject* shown = nullptr;
+    if (m_nMode == 1) {
+        const int row = m_FrameList.m_hWnd ? m_FrameList.GetNextSelected(-1) : -1;
+        shown = row >= 2 ? GetRowEffect(row) : m_pPane->GetEditedCopy();
+    } else if (m_nMode == 2) {
+        const int row = m_FrameList.m_hWnd ? m_FrameList.GetNextSelected(-1) : -1;
+        if (row <= 0)
+            shown = m_pPane->GetAnimationObject();
+    }
+    m_pShown = ObjectRef(shown);
+    if (!shown)
+        return;
+    GridRefreshContext context;
+    context.grid = &m_Grid;
+    context.time = m_nCursorPosition;
+    context.duration = shown->GetDuration();
+    shown->FillPropertyGrid(context);
+}
+
+LRESULT CCroppingEditor::OnGridNotify(WPARAM code, LPARAM l) {
+    if (!m_pShown ||
+        (int(code) != wk::XTP_PGN_ITEMVALUE_CHANGED && int(code) != wk::XTP_PGN_INPLACEBUTTONDOWN))
+        return 0;
+    const ObjectRef shown = m_pShown;
+    PropertyChange change;
+    change.notice = MakePropertyChangeNotice(&m_Grid, code, l);
+    const bool refill = shown->OnPropertyChanged(change) != 0 || change.refillGrid != 0;
+    shown->InvalidateCache();
+    if (refill)
+        RefreshPropertyGrid();
+    if (m_pPane->m_hWnd)
+        m_pPane->GetView().GetEditor().Repaint();
+    return 0;
+}
+
 void CCroppingEditor::Close(int result) {
     if (m_bClosing)
         return;
     m_bClosing = true;
+    ReleaseGridItems();
+    m_pShown = nullptr;
     if (m_pPane->m_hWnd)
         m_pPane->Stop();
     EndDialog(result);

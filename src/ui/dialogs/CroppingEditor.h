@@ -16,6 +16,7 @@
 #include "platform/window/core/Dialog.h"
 #include "ui/canvas/EditorView.h"
 #include "ui/dialogs/CroppingPresets.h"
+#include "ui/propertygrid/CustomPropertyGrid.h"
 
 namespace qc::ui {
 
@@ -138,6 +139,13 @@ public:
     // The edited copy handed back in object mode (owned by the dialog until taken).
     CBaseObject* TakeEditedCopy();
 
+    // The property grid of object and animation modes (control 112): the properties of what the
+    // explorer selects (the copy or an effect; the animation object), filled again on a refill.
+    static constexpr UINT kPropertyGrid = 112;
+    void RefreshPropertyGrid();
+    CBaseObject* GetShownObject() const { return m_pShown.Get(); }
+    CCustomPropertyGrid& GetPropertyGrid() { return m_Grid; }
+
     CCroppingPane& GetPane() { return *m_pPane; }
     int GetZoom() const { return m_nZoom; }
     bool IsZoomToScreen() const { return m_bZoomToScreen; }
@@ -177,6 +185,8 @@ private:
     std::vector<CBaseObject*> Effects() const;
     CBaseObject* SelectedEffect() const;
     void OnEffectMenuButton(UINT id);
+    LRESULT OnGridNotify(WPARAM code, LPARAM l);
+    void ReleaseGridItems();
     void RefreshFrameList();
     std::vector<AnimationFrameRef> SelectedFrames() const;
     void AfterFrameCommand(const std::vector<AnimationFrameRef>& selectedBefore, bool rebuild);
@@ -185,6 +195,8 @@ private:
     std::array<wk::Button, 9> m_FrameButtons;
     std::array<wk::Button, 8> m_EffectButtons;
     std::vector<CBaseObject*> m_RowEffects;
+    CCustomPropertyGrid m_Grid;
+    ObjectRef m_pShown;
     std::unique_ptr<CCroppingPane> m_pPane;
     wk::SliderCtrl m_ZoomSlider;
     int m_nZoom = 100;

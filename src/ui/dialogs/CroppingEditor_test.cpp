@@ -279,10 +279,12 @@ TEST(ObjectModeDialog, EffectsAddedRemovedOnTheCopyOnly) {
     CBaseObject* taken = nullptr;
     h.OnModal<CCroppingEditor>([&](CCroppingEditor& dlg) {
         ASSERT_EQ(dlg.GetObjectRows().size(), 2u); // the copy and the add-effect row
+        EXPECT_EQ(dlg.GetShownObject(), dlg.GetPane().GetEditedCopy());
         EXPECT_TRUE(dlg.OnObjectModeCommand(35354)); // colour twist
         ASSERT_EQ(dlg.GetObjectRows().size(), 3u);
         CBaseObject* twist = dlg.GetRowEffect(2);
         ASSERT_NE(twist, nullptr);
+        EXPECT_EQ(dlg.GetShownObject(), twist); // the new effect's properties are shown
         EXPECT_EQ(twist->GetClassId(), 1124);
         EXPECT_EQ(twist->GetStartTime(), 0);
         EXPECT_EQ(twist->GetDuration(), 20);

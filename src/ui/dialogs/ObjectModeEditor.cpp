@@ -109,6 +109,7 @@ CBaseObject* CCroppingEditor::GetRowEffect(int row) const {
 
 void CCroppingEditor::SelectObjectRow(int row) {
     SelectFrameRows({row});
+    RefreshPropertyGrid();
     for (UINT id : {kRemoveEffect, 22078u, 22079u, 22080u, 22081u})
         dlg::Enable(*this, id, IsObjectModeCommandEnabled(id));
 }
@@ -148,10 +149,15 @@ bool CCroppingEditor::OnObjectModeCommand(UINT command) {
         effect->Release();
         copy->InvalidateCache();
         RefreshObjectList(effect);
+        RefreshPropertyGrid();
         m_pPane->GetView().GetEditor().Repaint();
         return true;
     }
     CBaseObject* effect = SelectedEffect();
+    if (command == kRemoveAllEffects || command == kRemoveEffect) {
+        ReleaseGridItems();
+        m_pShown = nullptr;
+    }
     if (command == kRemoveAllEffects) {
         if (MessageBoxId(24057, kQuestionYesNo, this) != wk::IDYES)
             return false;
@@ -179,6 +185,7 @@ bool CCroppingEditor::OnObjectModeCommand(UINT command) {
     container->RebuildFlatList();
     copy->InvalidateCache();
     RefreshObjectList(effect);
+    RefreshPropertyGrid();
     m_pPane->GetView().GetEditor().Repaint();
     return true;
 }
