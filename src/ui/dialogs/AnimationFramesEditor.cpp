@@ -5,6 +5,7 @@
 #include <set>
 
 #include "platform/win/Text.h"
+#include "platform/window/core/PropertyGridItems.h"
 #include "ui/dialogs/AnimationFrameOps.h"
 #include "ui/dialogs/CroppingEditor.h"
 #include "ui/dialogs/DialogKit.h"
@@ -279,6 +280,73 @@ void CCroppingEditor::AfterFrameCommand(const std::vector<AnimationFrameRef>& se
     m_nCursorPosition = std::clamp(m_nCursorPosition, 0, std::max(0, TotalDuration(frames)));
     if (m_pPane->m_hWnd)
         m_pPane->RefreshAnimation();
+}
+
+void CCroppingEditor::FillFrameGrid() {
+    const std::vector<AnimationFrameRef> frames = SelectedFrames();
+    if (frames.empty() || !m_Grid.m_hWnd)
+        return;
+    const CAnimationFrameInfo& f = *frames.front();
+    auto firstLine = [](UINT id, const char* fallback) {
+        const std::string text = dlg::Str(id, fallback);
+        return text.substr(0, text.find('\n'));
+    };
+    using Item = AnimationFrameGrid::Item;
+    wk::PGItem* coordinates = m_Grid.AddCategory(firstLine(26045, "Coordinates"));
+    auto row = [&](wk::PGItem* parent, UINT id, const char* fallback, Item item, long value) {
+        wk::PGItem* added =
+            parent->AddChildItem(new wk::PGItemNumber(firstLine(id, fallback), value));
+        m_FrameRows.emplace_back(added, int(item));
+    };
+    row(coordinates, 26672, "Left", Item::Left, f.m_nDrawPosX);
+    row(coordinates, 26673, "Top", Item::Top, f.m_nDrawPosY);
+    row(coordinates, 20043, "Width", Item::Width, f.m_nDrawSizeCX);
+    row(coordinates, 20044, "Height", Item::Height, f.m_nDrawSizeCY);
+    row(coordinates, 26061, "Duration (frames)", Item::Duration, f.m_nDuration);
+    coordinates->Expand();
+}
+
+bool CCroppingEditor::SetFrameGridValue(int item, long value) {
+    for (auto& [row, kind] : m_FrameRows)
+        if (kind == item) {
+            static_cast<wk::PGItemNumber*>(row)->SetNumber(value);
+            return OnFrameGridChange(row);
+        }
+    return false;
+}
+
+bool CCroppingEditor::OnFrameGridChange(wk::PGItem* item) {
+    const auto found = std::find_if(m_FrameRows.begin(), m_FrameRows.end(),
+                                    [item](const auto& r) { return r.first == item; });
+    if (found == m_FrameRows.end() || !m_pEditedAnimation)
+        return false;
+    using Item = AnimationFrameGrid::Item;
+    const Item kind = Item(found->second);
+    long value = static_cast<wk::PGItemNumber*>(item)->GetNumber();
+    if (kind == Item::Duration)
+        value = std::clamp<long>(value, 1, 1000000);
+    AnimationFrameGrid aggregate;
+    aggregate.m_Frames = SelectedFrames();
+    for (auto& f : aggregate.m_Frames)
+        f->m_nPrevDuration = f->m_nDuration;
+    aggregate.Apply(kind, value, *m_pEditedAnimation);
+    const bool durations = std::any_of(
+        aggregate.m_Frames.begin(), aggregate.m_Frames.end(),
+        [](const AnimationFrameRef& f) { return f->m_nPrevDuration != f->m_nDuration; });
+    // Rows keep their selection while their texts are written again.
+    std::vector<int> rows;
+    for (int r = m_FrameList.GetNextSelected(-1); r >= 0; r = m_FrameList.GetNextSelected(r))
+        rows.push_back(r);
+    RefreshFrameList();
+    SelectFrameRows(rows);
+    if (durations && !aggregate.m_Frames.empty()) {
+        const auto& frames = m_pEditedAnimation->GetFrames();
+        const auto first = std::find(frames.begin(), frames.end(), aggregate.m_Frames.front());
+        m_nCursorPosition = FrameStart(Durations(frames), int(first - frames.begin()));
+    }
+    if (m_pPane->m_hWnd)
+        m_pPane->RefreshAnimation();
+    return true;
 }
 
 } // namespace qc::ui

@@ -575,6 +575,7 @@ void CCroppingEditor::OnHScroll(UINT code, UINT position, wk::Wnd* bar) {
 }
 
 void CCroppingEditor::ReleaseGridItems() {
+    m_FrameRows.clear();
     if (m_Grid.m_hWnd)
         m_Grid.ResetContent();
     if (CObjectsContainer* container = m_pPane->GetContainer())
@@ -593,8 +594,13 @@ void CCroppingEditor::RefreshPropertyGrid() {
         shown = row >= 2 ? GetRowEffect(row) : m_pPane->GetEditedCopy();
     } else if (m_nMode == 2) {
         const int row = m_FrameList.m_hWnd ? m_FrameList.GetNextSelected(-1) : -1;
-        if (row <= 0)
+        if (row <= 0) {
             shown = m_pPane->GetAnimationObject();
+        } else {
+            m_pShown = nullptr;
+            FillFrameGrid();
+            return;
+        }
     }
     m_pShown = ObjectRef(shown);
     if (!shown)
@@ -607,6 +613,10 @@ void CCroppingEditor::RefreshPropertyGrid() {
 }
 
 LRESULT CCroppingEditor::OnGridNotify(WPARAM code, LPARAM l) {
+    if (m_nMode == 2 && !m_pShown && int(code) == wk::XTP_PGN_ITEMVALUE_CHANGED) {
+        OnFrameGridChange(reinterpret_cast<wk::PGItem*>(l));
+        return 0;
+    }
     if (!m_pShown ||
         (int(code) != wk::XTP_PGN_ITEMVALUE_CHANGED && int(code) != wk::XTP_PGN_INPLACEBUTTONDOWN))
         return 0;

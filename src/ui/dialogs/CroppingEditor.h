@@ -145,6 +145,8 @@ public:
     void RefreshPropertyGrid();
     CBaseObject* GetShownObject() const { return m_pShown.Get(); }
     CCustomPropertyGrid& GetPropertyGrid() { return m_Grid; }
+    // Animation mode: sets a frame row (by its AnimationFrameGrid item) as the user would.
+    bool SetFrameGridValue(int item, long value);
 
     CCroppingPane& GetPane() { return *m_pPane; }
     int GetZoom() const { return m_nZoom; }
@@ -186,6 +188,9 @@ private:
     CBaseObject* SelectedEffect() const;
     void OnEffectMenuButton(UINT id);
     LRESULT OnGridNotify(WPARAM code, LPARAM l);
+    // Animation mode with frames selected: their placement and duration rows.
+    void FillFrameGrid();
+    bool OnFrameGridChange(wk::PGItem* item);
     void ReleaseGridItems();
     void RefreshFrameList();
     std::vector<AnimationFrameRef> SelectedFrames() const;
@@ -197,6 +202,7 @@ private:
     std::vector<CBaseObject*> m_RowEffects;
     CCustomPropertyGrid m_Grid;
     ObjectRef m_pShown;
+    std::vector<std::pair<wk::PGItem*, int>> m_FrameRows; // row, AnimationFrameGrid::Item
     std::unique_ptr<CCroppingPane> m_pPane;
     wk::SliderCtrl m_ZoomSlider;
     int m_nZoom = 100;

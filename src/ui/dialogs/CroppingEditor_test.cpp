@@ -10,6 +10,7 @@
 #include "model/library/ResourceAnimation.h"
 #include "model/objectbase/ObjectFactory.h"
 #include "objects/shapes/RectangleObject.h"
+#include "objects/video/VideoRegistration.h"
 #include "platform/gfx/Image.h"
 #include "platform/window/core/ModalAnswers.h"
 #include "platform/window/headless/Harness.h"
@@ -224,6 +225,33 @@ TEST_F(AnimationDialog, FrameCommandsOnTheCopyCursorAndCancel) {
     });
     ASSERT_EQ(d.DoModal(), wk::IDCANCEL);
     EXPECT_EQ(Order(*animation), "ABCD"); // the source is untouched
+}
+
+TEST_F(AnimationDialog, DurationsOfSelectedFramesGiveTheNewSum) {
+    RegisterVideoObjectClasses(CObjectFactory::Instance());
+    wk::test::Harness h;
+    CCroppingEditor d;
+    d.m_nMode = 2;
+    d.m_pSourceAnimation = animation.Get();
+    h.OnModal<CCroppingEditor>([](CCroppingEditor& dlg) {
+        CBaseObject* object = dlg.GetPane().GetAnimationObject();
+        ASSERT_NE(object, nullptr);
+        EXPECT_EQ(object->GetDuration(), 3 + 5 + 2 + 4);
+        dlg.SelectFrameRows({2, 3}); // B and C
+        dlg.RefreshPropertyGrid();
+        EXPECT_EQ(dlg.GetShownObject(), nullptr); // the frames' rows, not an object
+        EXPECT_TRUE(dlg.SetFrameGridValue(int(AnimationFrameGrid::Item::Duration), 6));
+        EXPECT_EQ(object->GetDuration(), 3 + 6 + 6 + 4);
+        EXPECT_EQ(dlg.m_nCursorPosition, 3); // the first of them
+        EXPECT_EQ(dlg.GetFrameRows()[3], "3. C.png, 6 frames");
+        // Row 0: the animation object's own properties.
+        dlg.OnFrameRowClicked(0);
+        EXPECT_EQ(dlg.GetShownObject(), object);
+        dlg.OnOK();
+    });
+    ASSERT_EQ(d.DoModal(), wk::IDOK);
+    EXPECT_EQ(d.m_pEditedAnimation->GetFrames()[1]->m_nDuration, 6);
+    EXPECT_EQ(animation->GetFrames()[1]->m_nDuration, 5);
 }
 
 TEST_F(AnimationDialog, AddedPicturesReplaceAStoredOnlyFrame) {
