@@ -241,8 +241,10 @@ void CEditor::CropCustomRegion(bool canvasOnly) {
     CollectSelection(selection, canvasOnly);
     if (!GetObjectsContainer() || selection.empty())
         return;
-    PushUndo();
-    selection.front()->ShowCroppingEditor();
+    // The object takes its own undo snapshot when the editor's crop is accepted; a cancelled
+    // editor leaves the undo stack and the project as they were.
+    if (!selection.front()->ShowCroppingEditor())
+        return;
     SetModified(1);
     RepaintNow();
 }
