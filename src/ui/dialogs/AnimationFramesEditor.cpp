@@ -145,12 +145,30 @@ void CCroppingEditor::OnFrameListClick(wk::NMHDR* nm, LRESULT* result) {
     *result = 0;
     const auto* item = reinterpret_cast<const wk::NMLISTVIEW*>(nm);
     if (item && item->iItem >= 0) {
-        if (m_nMode == 1)
+        if (m_nMode == 1) {
             SelectObjectRow(item->iItem);
-        else
+            if (item->iItem == 1) // the add-effect row
+                ShowObjectContextMenu();
+        } else {
             OnFrameRowClicked(item->iItem);
+        }
     }
     OnFrameListChanged();
+}
+
+void CCroppingEditor::OnFrameListRightClick(wk::NMHDR* nm, LRESULT* result) {
+    *result = 0;
+    const auto* item = reinterpret_cast<const wk::NMLISTVIEW*>(nm);
+    if (m_nMode == 1) {
+        if (item && item->iItem >= 0)
+            SelectObjectRow(item->iItem);
+        ShowObjectContextMenu();
+        return;
+    }
+    // Animation mode: the frame commands of menu 270 ("Show menu").
+    const UINT command = dlg::PopupMenuResource(270, this);
+    if (command && IsOperationEnabled(command))
+        OnObjectOperation(command);
 }
 
 void CCroppingEditor::OnFrameListChanged() {

@@ -391,6 +391,7 @@ WK_ON_CONTROL_RANGE(wk::BN_CLICKED, 22065, 22065, OnFrameCommand)
 WK_ON_CONTROL_RANGE(wk::BN_CLICKED, 7153, 7153, OnFrameCommand)
 WK_ON_CONTROL_RANGE(wk::BN_CLICKED, 3010, 3011, OnEffectMenuButton)
 WK_ON_NOTIFY(wk::NM_CLICK, CCroppingEditor::kFrameList, OnFrameListClick)
+WK_ON_NOTIFY(wk::NM_RCLICK, CCroppingEditor::kFrameList, OnFrameListRightClick)
 WK_ON_MESSAGE(wk::XTPWM_PROPERTYGRID_NOTIFY, OnGridNotify)
 WK_END_MESSAGE_MAP()
 

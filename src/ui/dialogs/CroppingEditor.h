@@ -136,6 +136,8 @@ public:
     void SelectObjectRow(int row);
     bool OnObjectModeCommand(UINT command);
     bool IsObjectModeCommandEnabled(UINT command) const;
+    // The explorer's context menu (right click, or a click on the add-effect row).
+    void ShowObjectContextMenu();
     // The edited copy handed back in object mode (owned by the dialog until taken).
     CBaseObject* TakeEditedCopy();
 
@@ -176,6 +178,7 @@ protected:
 
     void OnFrameListChanged();
     void OnFrameListClick(wk::NMHDR* nm, LRESULT* result);
+    void OnFrameListRightClick(wk::NMHDR* nm, LRESULT* result);
     void OnFrameCommand(UINT id);
 
 private:

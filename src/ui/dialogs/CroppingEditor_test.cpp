@@ -348,3 +348,35 @@ TEST(ObjectModeDialog, EffectsAddedRemovedOnTheCopyOnly) {
 
 } // namespace
 } // namespace qc::ui
+
+namespace qc::ui {
+namespace {
+
+// The explorer's context menu in object mode: the effect menus without their "Edit objects
+// sequence" and "Normalize audio...", transitions greyed; a chosen effect is added.
+TEST(ObjectModeDialog, ContextMenuAddsTheChosenEffect) {
+    RegisterToneEffectClasses(CObjectFactory::Instance());
+    CRectangleObject source;
+    source.SetRect(0, 0, 160, 90);
+    source.SetStartAndDuration(0, 20, false);
+    wk::test::Harness h;
+    CCroppingEditor d;
+    d.m_nMode = 1;
+    d.m_pSourceObject = &source;
+    d.m_SourceSize = SIZE{160, 90};
+    h.OnModal<CCroppingEditor>([](CCroppingEditor& dlg) {
+        wk::ModalAnswers::Get().QueueMenu(35354);
+        dlg.ShowObjectContextMenu();
+        ASSERT_EQ(dlg.GetObjectRows().size(), 3u);
+        EXPECT_EQ(dlg.GetRowEffect(2)->GetClassId(), 1124);
+        wk::ModalAnswers::Get().QueueMenu(0); // dismissed
+        dlg.ShowObjectContextMenu();
+        EXPECT_EQ(dlg.GetObjectRows().size(), 3u);
+        dlg.OnCancel();
+    });
+    EXPECT_EQ(d.DoModal(), wk::IDCANCEL);
+    EXPECT_TRUE(source.GetChildren().GetObjects().empty());
+}
+
+} // namespace
+} // namespace qc::ui

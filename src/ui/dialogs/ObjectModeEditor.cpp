@@ -190,6 +190,60 @@ bool CCroppingEditor::OnObjectModeCommand(UINT command) {
     return true;
 }
 
+namespace {
+
+// Removes the item of a command wherever it is in the menu's tree.
+void DeleteCommand(wk::Menu& menu, UINT command) {
+    menu.DeleteMenu(command, wk::MF_BYCOMMAND);
+    for (int i = 0; i < menu.GetMenuItemCount(); ++i)
+        if (wk::Menu* sub = menu.GetSubMenu(i))
+            DeleteCommand(*sub, command);
+}
+
+// Greys the items of the disabled ranges (the transitions and the like).
+void GreyDisabled(wk::Menu& menu) {
+    for (int i = 0; i < menu.GetMenuItemCount(); ++i) {
+        if (wk::Menu* sub = menu.GetSubMenu(i)) {
+            GreyDisabled(*sub);
+            continue;
+        }
+        const UINT id = menu.GetMenuItemID(i);
+        if (id && IsDisabledEffectCommand(id))
+            menu.EnableMenuItem(UINT(i), wk::MF_BYPOSITION | wk::MF_GRAYED);
+    }
+}
+
+} // namespace
+
+void CCroppingEditor::ShowObjectContextMenu() {
+    wk::Menu menu;
+    auto addEffects = [&](UINT resource, UINT without, const char* fallback) {
+        std::optional<wk::Menu> effects = LoadMenuResource(resource);
+        wk::Menu* popup = effects ? effects->GetSubMenu(0) : nullptr;
+        if (!popup)
+            return;
+        DeleteCommand(*popup, without);
+        GreyDisabled(*popup);
+        menu.AppendPopup(GetMenuItemCaption(resource, 0, wk::MF_BYPOSITION, fallback), *popup);
+    };
+    addEffects(22071, 35090, "Video effects");
+    addEffects(22072, 35504, "Audio effects");
+    const UINT effectFlags = SelectedEffect() ? 0u : wk::MF_GRAYED;
+    menu.AppendMenu(wk::MF_STRING | effectFlags, kRemoveEffect,
+                    GetMenuItemCaption(255, 7152, wk::MF_BYCOMMAND, "Remove effect"));
+    menu.AppendMenu(wk::MF_STRING, kRemoveAllEffects,
+                    GetMenuItemCaption(255, 7153, wk::MF_BYCOMMAND, "Remove all effects"));
+    menu.AppendMenu(wk::MF_SEPARATOR);
+    for (UINT id : kMoveCommands)
+        menu.AppendMenu(wk::MF_STRING | effectFlags, id, dlg::Str(id));
+    POINT at{};
+    wk::GetCursorPos(&at);
+    const UINT command =
+        UINT(menu.TrackPopupMenu(wk::TPM_RETURNCMD | wk::TPM_NONOTIFY, at.x, at.y, this));
+    if (command)
+        OnObjectModeCommand(command);
+}
+
 void CCroppingEditor::OnEffectMenuButton(UINT id) {
     const UINT command = dlg::PopupMenuUnder(id == kVideoEffects ? 22071 : 22072, *this, id);
     if (command)
