@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/appbase/ApplicationBase.h"
 #include "base/timecode/TimeCode.h"
 #include "model/objectbase/ObjectFactory.h"
 #include "model/objectbase/ObjectGrid.h"
@@ -10,6 +11,7 @@
 #include "objects/shapes/RectangleObject.h"
 #include "objects/video/VideoObject.h"
 #include "platform/win/Text.h"
+#include "platform/window/core/WindowPlacement.h"
 #include "settings/params/AppParams.h"
 #include "ui/dialogs/DialogKit.h"
 #include "ui/propertygrid/PropertyGridEx.h"
@@ -71,6 +73,15 @@ RECT ClippedFrame(const CBaseObject& frame, int width, int height) {
     r.top = std::clamp<LONG>(r.top, 0, height);
     r.bottom = std::clamp<LONG>(r.bottom, 0, height);
     return r;
+}
+
+// The placement key of a mode with the interface language number.
+std::string PlacementKey(int mode) {
+    const char* format = mode == 1   ? "CFileterMainPaddingWizard_%i"
+                         : mode == 2 ? "CAnimationMainPaddingWizard_%i"
+                                     : "CMainPaddingWizard_%i";
+    auto* app = base::CApplicationBase::GetInstance();
+    return text::Format(format, app ? app->GetCurrentLanguage() : 0);
 }
 
 void SetTextIfChanged(wk::Wnd* w, const std::string& text, int& writes) {
@@ -424,13 +435,21 @@ BOOL CCroppingEditor::OnInitDialog() {
     if (m_nMode == 1)
         InitObjectMode();
     RefreshPropertyGrid();
-    // A larger work area than the template's units.
-    MoveWindow(0, 0, 900, 640);
+    // The mode's saved placement, else a larger work area than the template's units, centred.
+    wk::WindowPlacement placement;
+    const bool placed = wk::LoadWindowPlacement(PlacementKey(m_nMode), placement);
+    if (placed)
+        MoveWindow(placement.normal.left, placement.normal.top,
+                   placement.normal.right - placement.normal.left,
+                   placement.normal.bottom - placement.normal.top);
+    else
+        MoveWindow(0, 0, 900, 640);
     Layout();
     m_bZoomToScreen = true;
     m_nZoom = m_pPane->ApplyZoom(0);
     UpdateZoomStatus();
-    dlg::CenterOnOwner(*this);
+    if (!placed)
+        dlg::CenterOnOwner(*this);
     return TRUE;
 }
 
@@ -641,6 +660,12 @@ void CCroppingEditor::Close(int result) {
     m_pShown = nullptr;
     if (m_pPane->m_hWnd)
         m_pPane->Stop();
+    if (m_hWnd) {
+        wk::WindowPlacement placement;
+        GetWindowRect(&placement.normal);
+        placement.maximized = IsZoomed();
+        (void)wk::SaveWindowPlacement(PlacementKey(m_nMode), placement);
+    }
     EndDialog(result);
 }
 

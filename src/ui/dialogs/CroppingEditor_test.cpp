@@ -133,6 +133,31 @@ TEST_F(CropDialog, FrameComesBackOnOkAndPresetsMoveIt) {
     EXPECT_EQ(source.GetRect().right, 160); // the source is not touched
 }
 
+TEST_F(CropDialog, PlacementIsKeptPerMode) {
+    wk::test::Harness h;
+    {
+        CCroppingEditor d;
+        Prepare(d, RECT{0, 0, 10, 10}, SIZE{100, 100});
+        h.OnModal<CCroppingEditor>([](CCroppingEditor& dlg) {
+            dlg.MoveWindow(40, 30, 700, 500);
+            dlg.OnOK();
+        });
+        ASSERT_EQ(d.DoModal(), wk::IDOK);
+    }
+    CCroppingEditor again;
+    Prepare(again, RECT{0, 0, 10, 10}, SIZE{100, 100});
+    RECT shown{};
+    h.OnModal<CCroppingEditor>([&](CCroppingEditor& dlg) {
+        dlg.GetWindowRect(&shown);
+        dlg.OnCancel();
+    });
+    ASSERT_EQ(again.DoModal(), wk::IDCANCEL);
+    EXPECT_EQ(shown.left, 40);
+    EXPECT_EQ(shown.top, 30);
+    EXPECT_EQ(shown.right - shown.left, 700);
+    EXPECT_EQ(shown.bottom - shown.top, 500);
+}
+
 TEST_F(CropDialog, AnsweredCropAndOddInputs) {
     wk::test::Harness h;
     struct Case {
@@ -294,8 +319,8 @@ namespace {
 TEST(ObjectModeDialog, EffectsAddedRemovedOnTheCopyOnly) {
     RegisterToneEffectClasses(CObjectFactory::Instance());
     InstallTaskMessagePresenter();
-    base::CLanguageManager::Instance().SetStringById(24057,
-                                                     "Are you sure you want to delete all effects?");
+    base::CLanguageManager::Instance().SetStringById(
+        24057, "Are you sure you want to delete all effects?");
     CRectangleObject source;
     source.SetRect(0, 0, 160, 90);
     source.SetStartAndDuration(0, 20, false);
