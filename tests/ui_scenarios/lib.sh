@@ -97,6 +97,26 @@ near() {
         -colorspace gray -format "%[fx:round(mean*w*h)]" info:
 }
 above() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a > b) }'; }
+# The screen position and size of the window titled TITLE: window_rect TITLE -> "X Y W H"
+window_rect() {
+    xwininfo -name "$1" 2>/dev/null | awk '/Absolute upper-left X/ { x = $NF } /Absolute upper-left Y/ { y = $NF }
+        /^ *Width/ { w = $NF } /^ *Height/ { h = $NF } END { if (w > 0) print x, y, w, h }'
+}
+# Screenshots and OCR of the titled window until the text shows: seen TEXT TITLE PNG (the OCR
+# text stays in $WORK/ocr.txt)
+seen() {
+    local i X Y W H
+    for i in $(seq 1 30); do
+        screen
+        if read -r X Y W H < <(window_rect "$2"); then
+            crop "$3" "$X" "$Y" "$W" "$H"
+            convert "$3" -resize 200% "$WORK/ocr.png"
+            OMP_THREAD_LIMIT=1 tesseract "$WORK/ocr.png" - 2>/dev/null >"$WORK/ocr.txt"
+            grep -q "$1" "$WORK/ocr.txt" && return 0
+        fi
+    done
+    return 1
+}
 # The canvas window and the client rectangle of the full-frame clip (320 x 180) that is not the
 # object EFFECT: sets WND, OBJECT and L T R B.
 canvas_clip() {

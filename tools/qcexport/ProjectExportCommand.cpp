@@ -357,10 +357,14 @@ ProjectRef MakeAudioEqualizerFixture(const std::string& sound) {
     object->SetResource(0, ResourceRef(resource.Get()));
     scene.GetContainer()->Add(object);
     auto* equalizer = new CEqualizeWaveEffect();
-    object->AddChild(equalizer);
-    equalizer->Release();
-    equalizer->SetParentContainer(object->GetParent());
+    // Attached through the container, the effect has an id of its own (it can be selected).
     equalizer->SetStartAndDuration(0, 60);
+    if (!scene.GetContainer()->AttachEffect(object, equalizer, -1)) {
+        equalizer->Release();
+        object->Release();
+        return {};
+    }
+    equalizer->Release();
     equalizer->SetGain(4, 12.0); // the 1000 Hz band
     object->ReOpenSourceFile(1);
     object->Release();

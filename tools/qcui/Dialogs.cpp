@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "effects/color/ToneEffects.h"
 #include "model/library/ResourceAudio.h"
 #include "model/library/ResourceImage.h"
 #include "model/library/ResourceLibrary.h"
@@ -9,12 +10,16 @@
 #include "model/project/Project.h"
 #include "model/project/ProjectPassword.h"
 #include "model/project/ProjectResourceLibrary.h"
+#include "objects/shapes/RectangleObject.h"
 #include "platform/win/Text.h"
 #include "platform/window/core/App.h"
 #include "settings/params/AppParams.h"
+#include "ui/dialogs/AudioEqualizerSettingsDlg.h"
+#include "ui/dialogs/CroppingEditor.h"
 #include "ui/dialogs/CuttingSplittingSettings.h"
 #include "ui/dialogs/FileDialogEx.h"
 #include "ui/dialogs/FontRecovering.h"
+#include "ui/dialogs/GradientSettings.h"
 #include "ui/dialogs/HelpDialog.h"
 #include "ui/dialogs/MarkerSettingsDlg.h"
 #include "ui/dialogs/NormalizeSettings.h"
@@ -25,6 +30,7 @@
 #include "ui/dialogs/TemplatesOptionsDialog.h"
 #include "ui/dialogs/TextEditor.h"
 #include "ui/dialogs/TimelineCursorPositionDlg.h"
+#include "ui/dialogs/TwistSettings.h"
 #include "ui/dialogs/UserCredentialsDlg.h"
 #include "ui/player/PlayerWindow.h"
 #include "ui/resdialogs/ResourceSettingsDlg.h"
@@ -290,6 +296,122 @@ RunResult CursorPosition(const value& args) {
     return r;
 }
 
+value Numbers(const value& args, const char* name) {
+    return args.has_field(name) && args.at(name).is_array() ? args.at(name) : value::array();
+}
+
+// {"preamp": dB, "type": n, "bands": [10 dB]}
+RunResult Equalizer(const value& args) {
+    qc::ui::CAudioEqualizerSettingsDlg d;
+    d.m_dPreamp = args.has_field("preamp") && args.at("preamp").is_number()
+                      ? args.at("preamp").as_double()
+                      : 0.0;
+    d.m_nType = int(Int(args, "type", 0));
+    const value bands = Numbers(args, "bands");
+    for (size_t i = 0; i < bands.size() && i < 10; ++i)
+        if (bands.at(i).is_number())
+            d.m_Bands[i] = bands.at(i).as_double();
+    RunResult r;
+    r.result = d.DoModal();
+    value out = value::array();
+    for (size_t i = 0; i < 10; ++i)
+        out[i] = N(d.m_Bands[i]);
+    r.members["bands"] = out;
+    r.members["preamp"] = N(d.m_dPreamp);
+    r.members["type"] = N(d.m_nType);
+    return r;
+}
+
+// {"matrix": [12 thousandths]}: a colour twist effect with that matrix; the templates are the
+// program's (none in a bare run).
+RunResult Twist(const value& args) {
+    CColorTwistEffect effect;
+    const value m = Numbers(args, "matrix");
+    static constexpr const char* kNames[12] = {"t00", "t01", "t02", "t03", "t10", "t11",
+                                               "t12", "t13", "t20", "t21", "t22", "t23"};
+    for (size_t i = 0; i < m.size() && i < 12; ++i)
+        if (CBaseParameter* p = effect.FindParameter(kNames[i]); p && m.at(i).is_number())
+            p->SetKeyValue(0, std::int32_t(m.at(i).as_integer()));
+    qc::ui::CTwistSettings d;
+    d.m_pEffect = &effect;
+    std::vector<qc::settings::structTwistTemplate> none;
+    d.m_pTemplates = &none;
+    RunResult r;
+    r.result = d.DoModal();
+    value out = value::array();
+    const auto values = d.EffectValues();
+    for (size_t i = 0; i < 12; ++i)
+        out[i] = N(values[i]);
+    r.members["matrix"] = out;
+    return r;
+}
+
+// {"stops": [[position, 0xBBGGRR]], "alphas": [[position, alpha]], "userFolder": dir}: the stops
+// of a rectangle with a gradient fill.
+RunResult Gradient(const value& args) {
+    CRectangleObject shape;
+    shape.SetRect(0, 0, 200, 100);
+    auto list = [&](const char* name, std::vector<qc::pixel::agg_ext::GradientStop>& out,
+                    bool colour) {
+        const value a = Numbers(args, name);
+        if (a.size() > 0)
+            out.clear();
+        for (size_t i = 0; i < a.size(); ++i)
+            if (a.at(i).is_array() && a.at(i).size() >= 2) {
+                const std::uint32_t v = std::uint32_t(a.at(i).at(1).as_number().to_int64());
+                out.push_back({int(a.at(i).at(0).as_number().to_int64()),
+                               colour ? 0xFF000000u | (v & 0xFFFFFF) : (v & 255) * 0x01010101u, 0});
+            }
+    };
+    list("stops", shape.GetColorStops(), true);
+    list("alphas", shape.GetAlphaStops(), false);
+    qc::ui::CGradientSettings d;
+    d.m_pObject = &shape;
+    d.m_pColorStops = &shape.GetColorStops();
+    d.m_pAlphaStops = &shape.GetAlphaStops();
+    if (args.has_field("userFolder"))
+        d.m_strUserFolder = Text(args, "userFolder");
+    RunResult r;
+    r.result = d.DoModal();
+    value stops = value::array();
+    size_t n = 0;
+    for (const auto& s : shape.GetColorStops()) {
+        value o = value::array();
+        o[0] = N(s.position);
+        o[1] = N(s.value & 0xFFFFFF);
+        stops[n++] = o;
+    }
+    r.members["stops"] = stops;
+    r.members["presets"] = N(double(d.GetPresets().size()));
+    return r;
+}
+
+// {"width": w, "height": h, "crop": [l, t, r, b], "mode": 0 | 1}: crop mode (or object mode)
+// over a rectangle of that size; object mode lists the copy's rows.
+RunResult Cropping(const value& args) {
+    CRectangleObject source;
+    const int w = int(Int(args, "width", 320)), h = int(Int(args, "height", 180));
+    source.SetRect(0, 0, w, h);
+    source.SetStartAndDuration(0, 25, false);
+    qc::ui::CCroppingEditor d;
+    d.m_nMode = int(Int(args, "mode", 0)) == 1 ? 1 : 0;
+    d.m_pSourceObject = &source;
+    d.m_SourceSize = SIZE{w, h};
+    const value c = Numbers(args, "crop");
+    d.m_CropRect = c.size() >= 4 ? RECT{LONG(c.at(0).as_integer()), LONG(c.at(1).as_integer()),
+                                        LONG(c.at(2).as_integer()), LONG(c.at(3).as_integer())}
+                                 : RECT{0, 0, w, h};
+    RunResult r;
+    r.result = d.DoModal();
+    value out = value::array();
+    out[0] = N(d.m_CropRect.left);
+    out[1] = N(d.m_CropRect.top);
+    out[2] = N(d.m_CropRect.right);
+    out[3] = N(d.m_CropRect.bottom);
+    r.members["crop"] = out;
+    return r;
+}
+
 RunResult Marker(const value& args) {
     qc::ui::CMarkerSettingsDlg d;
     d.m_Format = Format(args);
@@ -484,6 +606,10 @@ const std::vector<DialogEntry>& RegisteredDialogs() {
         {"CTextEditor", TextEditor},
         {"CTimelineCursorPositionDlg", CursorPosition},
         {"CMarkerSettingsDlg", Marker},
+        {"CAudioEqualizerSettingsDlg", Equalizer},
+        {"CTwistSettings", Twist},
+        {"CGradientSettings", Gradient},
+        {"CCroppingEditor", Cropping},
         {"CFontRecovering", FontRecovery},
         {"CTemplateSettings", TemplateObjects},
         {"CImageSettingsDlg", ResourceDialog<qc::ui::CImageSettingsDlg, CResourceImage>},

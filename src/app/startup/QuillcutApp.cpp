@@ -56,6 +56,7 @@
 #include "ui/controls/PopupCard.h"
 #include "ui/cursors/CursorSet.h"
 #include "ui/dialogs/CloudCredentialPrompt.h"
+#include "ui/dialogs/ObjectSettingsPorts.h"
 #include "ui/dialogs/HelpDialog.h"
 #include "ui/dialogs/TextEditor.h"
 #include "ui/keypoints/ParamTemplateDialogs.h"
@@ -208,6 +209,9 @@ CQuillcutApp::CQuillcutApp(std::vector<std::string> arguments)
     ui::InstallCanvasClipboard();
     // The key editor's template dialogs (wave shapes, fading sine).
     ui::InstallKeyTemplateDialogs();
+    // The gradient, colour twist and equalizer settings behind the objects' and effects' buttons;
+    // after a twist dialog the twist effects offer the templates as they are then.
+    ui::InstallObjectSettingsDialogs([this] { InstallTwistTemplates(m_settings); });
     // A small address space lowers the memory thresholds to 80%.
     struct rlimit limit {};
     if (::getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&

@@ -8,6 +8,7 @@
 #include "base/objectkinds/ObjectKinds.h"
 #include "effects/base/AdjustmentDraw.h"
 #include "effects/base/EffectRows.h"
+#include "model/objectbase/ObjectGrid.h"
 #include "gl/device/OpenGL.h"
 #include "model/objectbase/ObjectFactory.h"
 #include "model/params/EffectHelpers.h"
@@ -464,8 +465,14 @@ bool CColorTwistEffect::OnPropertyChanged(CBaseParameter* item) {
                 }
     }
     CBaseParameter* button = Declared(kTwistSettingsButton);
-    if (button && button->IsChanged() && m_EditorPost)
-        m_EditorPost(1208, this, 64);
+    // The settings dialog is the canvas's: through the editor post when one is given, else as
+    // the canvas's object action of the effect.
+    if (button && button->IsChanged()) {
+        if (m_EditorPost)
+            m_EditorPost(1208, this, 64);
+        else
+            GetObjectGridServices().PostToCanvas(this, kCanvasObjectActionMessage, 64);
+    }
     return result;
 }
 

@@ -92,7 +92,10 @@ inline constexpr AutomationVerb kAutomationVerbs[] = {
      "answer); CAppSettingsDlg takes {\"page\": <title or index>, \"set\": "
      "{\"<Parameter>\": value, ...}}; CFileWizardNew|CFileWizardOld take {\"files\": [...], "
      "\"duration\": <ms>, \"transitions\": 0|1, \"transition\": <catalogue uid> or "
-     "[<category>, <scene>]}"},
+     "[<category>, <scene>]}; CCroppingEditor {\"crop\": [l, t, r, b]}; "
+     "CGradientSettings {\"stops\": [[position, 0xBBGGRR], ...], \"alphas\": [[position, "
+     "alpha], ...]}; CTwistSettings {\"matrix\": [12 coefficients]}; "
+     "CAudioEqualizerSettingsDlg {\"preset\": name, \"gains\": [10 dB]}"},
     {"render", 2, 2, "render <window-id> <png>",
      "width and height of the picture written"},
     {"show", 1, kAnyArgs,

@@ -289,8 +289,10 @@ public:
     virtual int HitTestPointHandles(CBaseObject* point, POINT zoomed);
     // Whether the point sits on a Bezier sub-path of its shape.
     virtual bool IsOnBezierPath(CBaseObject* point) const;
-    // The colour-twist dialog on the effect; true when it ran.
+    // The colour-twist dialog on the effect (the one installed with SetTwistDialogRunner); true
+    // when it ran.
     virtual bool RunTwistDialog(CBaseObject* effect);
+    static void SetTwistDialogRunner(std::function<bool(CBaseObject*)> runner);
     // The quick-styles of a picture object (style numbers).
     virtual void CollectQuickStyles(CBaseObject* object, std::vector<int>& styles) const;
     virtual bool SpriteDrawsChildrenDirectly(const CBaseObject* sprite) const;

@@ -241,8 +241,10 @@ void CEditor::CropCustomRegion(bool canvasOnly) {
     CollectSelection(selection, canvasOnly);
     if (!GetObjectsContainer() || selection.empty())
         return;
-    PushUndo();
-    selection.front()->ShowCroppingEditor();
+    // The object takes its own undo snapshot when the editor's crop is accepted; a cancelled
+    // editor leaves the undo stack and the project as they were.
+    if (!selection.front()->ShowCroppingEditor())
+        return;
     SetModified(1);
     RepaintNow();
 }
@@ -964,8 +966,18 @@ void CEditor::MirrorMovePointHandle(CBaseObject* point, int handle) {
     if (auto* p = dynamic_cast<IMovementPoint*>(point))
         p->MirrorOtherHandle(handle == 1 ? 20 : 21);
 }
-bool CEditor::RunTwistDialog(CBaseObject*) {
-    return false;
+namespace {
+std::function<bool(CBaseObject*)>& TwistDialogRunner() {
+    static std::function<bool(CBaseObject*)> runner;
+    return runner;
+}
+} // namespace
+
+void CEditor::SetTwistDialogRunner(std::function<bool(CBaseObject*)> runner) {
+    TwistDialogRunner() = std::move(runner);
+}
+bool CEditor::RunTwistDialog(CBaseObject* effect) {
+    return TwistDialogRunner() && effect && TwistDialogRunner()(effect);
 }
 void CEditor::CollectQuickStyles(CBaseObject*, std::vector<int>&) const {}
 bool CEditor::SpriteDrawsChildrenDirectly(const CBaseObject* sprite) const {

@@ -11,6 +11,7 @@
 #include "base/langstrings/LanguageManager.h"
 #include "platform/window/core/App.h"
 #include "platform/window/core/Controls.h"
+#include "ui/uihelpers/MenuResource.h"
 
 namespace qc::ui::dlg {
 
@@ -164,6 +165,57 @@ std::vector<std::string> JsonStrings(const std::string& json, const std::string&
         } else {
             current += c;
         }
+    }
+    return out;
+}
+
+UINT PopupMenuResource(UINT menuId, wk::Wnd* owner, const POINT* at, UINT checked) {
+    std::optional<wk::Menu> menu = LoadMenuResource(menuId);
+    wk::Menu* popup = menu ? menu->GetSubMenu(0) : nullptr;
+    if (!popup)
+        return 0;
+    if (checked)
+        popup->CheckMenuItem(checked, wk::MF_BYCOMMAND | wk::MF_CHECKED);
+    POINT where{};
+    if (at)
+        where = *at;
+    else
+        wk::GetCursorPos(&where);
+    return UINT(
+        popup->TrackPopupMenu(wk::TPM_RETURNCMD | wk::TPM_NONOTIFY, where.x, where.y, owner));
+}
+
+UINT PopupMenuUnder(UINT menuId, wk::Dialog& owner, UINT controlId) {
+    RECT r{};
+    if (wk::Wnd* control = owner.GetDlgItem(controlId))
+        control->GetWindowRect(&r);
+    const POINT at{r.left, r.bottom};
+    return PopupMenuResource(menuId, &owner, &at);
+}
+
+std::vector<double> JsonNumbers(const std::string& json, const std::string& key) {
+    std::vector<double> out;
+    std::size_t at = json.find("\"" + key + "\"");
+    if (at == std::string::npos || (at = json.find('[', at)) == std::string::npos)
+        return out;
+    const char* p = json.c_str() + at + 1;
+    int depth = 1;
+    while (*p && depth > 0) {
+        if (*p == '[' || *p == ']') {
+            depth += *p == '[' ? 1 : -1;
+            ++p;
+            continue;
+        }
+        if (*p == ',' || *p == ' ' || *p == '\n' || *p == '\t') {
+            ++p;
+            continue;
+        }
+        char* end = nullptr;
+        const double v = std::strtod(p, &end);
+        if (end == p)
+            break;
+        out.push_back(v);
+        p = end;
     }
     return out;
 }

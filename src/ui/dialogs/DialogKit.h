@@ -45,9 +45,18 @@ std::string Str(UINT id, const char* fallback = nullptr);
 bool JsonNumber(const std::string& json, const char* key, double& out);
 bool JsonString(const std::string& json, const char* key, std::string& out);
 std::vector<std::string> JsonStrings(const std::string& json, const std::string& key);
+// The numbers of an array member, nested arrays flattened ("crop": [1, 2, 3, 4], "stops":
+// [[0, 255], [10000, 16711680]]); reading stops at the first item that is not a number.
+std::vector<double> JsonNumbers(const std::string& json, const std::string& key);
 
 // A time code with its sign place filled ("+" or "-"), for the edits that take a sign.
 std::string SignedTimeCode(const TimeCodeFormat& format, int frames);
+
+// The first pop-up of a menu resource shown at a point (the cursor when null), with one item
+// checked (0: none); the chosen command, or 0.
+UINT PopupMenuResource(UINT menuId, wk::Wnd* owner, const POINT* at = nullptr, UINT checked = 0);
+// The same under a dialog's control.
+UINT PopupMenuUnder(UINT menuId, wk::Dialog& owner, UINT controlId);
 
 // Centres a dialog on its owner, or on the main window when it has none.
 void CenterOnOwner(wk::Dialog& d);

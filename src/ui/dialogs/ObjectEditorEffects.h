@@ -1,0 +1,34 @@
+#pragma once
+// The object editor's effect commands in object mode: which command makes which effect class and
+// where the new effect is placed in time, which command ranges the dialog handles and which it
+// shows disabled.
+
+#include <optional>
+
+namespace qc::ui {
+
+enum class EffectPlacement { Whole, Start, End };
+
+struct EffectCommand {
+    unsigned command;
+    int classId;
+    EffectPlacement placement;
+};
+
+// The row of a command (the table's class 1403 row has command 0 and is never found).
+std::optional<EffectCommand> FindEffectCommand(unsigned command);
+// The command ranges the dialog handles (and always enables).
+bool IsHandledEffectCommand(unsigned command);
+// The ranges shown disabled (transitions and the like).
+bool IsDisabledEffectCommand(unsigned command);
+
+// Start, duration and creation links of a new effect on an object of d frames at r frames per
+// second: the whole object, or a fade of 1 s (1.5 s for audio effects) at its start or end.
+struct EffectTiming {
+    int linkStart = 0, linkEnd = 1;
+    int start = 0, duration = 0;
+};
+EffectTiming PlaceNewEffect(EffectPlacement placement, bool audio, int objectFrames,
+                            double frameRate);
+
+} // namespace qc::ui
