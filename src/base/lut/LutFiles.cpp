@@ -1,12 +1,15 @@
 #include "base/lut/LutFiles.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string_view>
 
 #include "base/digest/Hashes.h"
+#include "base/fsutil/CatalogueFiles.h"
 #include "platform/win/BoundedFile.h"
 #include "platform/win/Text.h"
 
@@ -273,6 +276,39 @@ bool LoadAcvCurves(CurvePointLists& curves, const std::string& path) {
         }
     }
     return true;
+}
+
+std::string AcvCurvesBytes(const CurvePointLists& curves) {
+    std::string bytes;
+    auto word = [&](long value) {
+        const unsigned v = unsigned(std::clamp<long>(value, 0, 0xFFFF));
+        bytes.push_back(char((v >> 8) & 0xFF));
+        bytes.push_back(char(v & 0xFF));
+    };
+    word(4);
+    word(5);
+    for (const auto& list : curves) {
+        if (list.size() > 0xFFFF)
+            return {};
+        word(long(list.size()));
+        for (const CurvePoint& p : list) {
+            word(std::clamp(p.output, 0, 255));
+            const double input = std::isfinite(p.input) ? std::clamp(p.input, 0.0, 1.0) : 0.0;
+            word(std::lround(input * 255));
+        }
+    }
+    // The fifth curve: the identity.
+    word(2);
+    word(0);
+    word(0);
+    word(255);
+    word(255);
+    return bytes;
+}
+
+bool SaveAcvCurves(const CurvePointLists& curves, const std::string& path) {
+    const std::string bytes = AcvCurvesBytes(curves);
+    return !bytes.empty() && fsutil::ReplaceFileThroughNew(path, bytes);
 }
 
 } // namespace qc
