@@ -701,8 +701,16 @@ void CYUVEffect::Copy(const CDiagramEntity* source, int flags) {
 
 void CYUVEffect::FillPropertyGrid(const GridRefreshContext& context) {
     CAdjustmentsEffect::FillPropertyGrid(context);
-    // The curve control belongs to the editor page; until it hosts one, each curve is a plain row.
     CBaseParameter* settings = Declared(kYUV[0]);
+    // The curves page under the settings; without one (tools without the editor) each curve is
+    // a plain row.
+    GridPageRowSpec page;
+    page.page = 309;
+    page.mode = 1;
+    page.data = &m_Curves;
+    page.object = this;
+    if (settings && AddPageRows(settings->GetGridItem(), page))
+        return;
     for (int slot = 0; slot < CBaseCurve::kSlotCount; ++slot)
         if (CBaseParameter* curve = m_Curves.GetCurve(slot)) {
             curve->SetOwner(settings);

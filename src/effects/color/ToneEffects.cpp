@@ -252,6 +252,15 @@ void CRGBCorrectionEffect::Copy(const CDiagramEntity* source, int flags) {
 void CRGBCorrectionEffect::FillPropertyGrid(const GridRefreshContext& context) {
     CAdjustmentsEffect::FillPropertyGrid(context);
     CBaseParameter* settings = Declared(kRGB[0]);
+    // The curves page under the settings; without one (tools without the editor) each curve is
+    // a plain row.
+    GridPageRowSpec page;
+    page.page = 309;
+    page.mode = 0;
+    page.data = &m_Curves;
+    page.object = this;
+    if (settings && AddPageRows(settings->GetGridItem(), page))
+        return;
     for (int slot = 0; slot < CBaseCurve::kSlotCount; ++slot)
         if (CBaseParameter* curve = m_Curves.GetCurve(slot)) {
             curve->SetOwner(settings);

@@ -78,8 +78,8 @@ public:
     bool Save(CStorageWriter& storage, CSaveContext* context) override;
     void Copy(const CDiagramEntity* source, int flags) override;
     void DrawAdjustments(CBufferedImage& source) override;
-    // The base rows, then a row under the settings for each curve of the set (shown without a
-    // curve editor).
+    // The base rows, then the curves page under the settings (a plain row per curve where the
+    // grid has no page).
     void FillPropertyGrid(const GridRefreshContext& context) override;
 
     // Master, red, green and blue curves; present when the master exists.
