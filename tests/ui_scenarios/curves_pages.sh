@@ -14,7 +14,10 @@ D=$WORK/data
     -c:v ffv1 "$D/C.mkv" || fail "clip"
 MADE=$("$QCFX" make --clip "$D/C.mkv" --size 320x240 --rate 25 --frames 25 \
     --effect CRGBCorrectionEffect --out "$D/P.vproj") || fail "project"
-EFFECT=$(echo "$MADE" | awk '$1 == "effect" { print $2 }')
+EFFECT=$(echo "$MADE" | awk '$1 == "effect" { print $2; exit }')
+"$QCFX" make --clip "$D/C.mkv" --size 320x240 --rate 25 --frames 25 \
+    --effect CHueSaturationLigthnessEffect --out "$D/H.vproj" >"$WORK/h.txt" || fail "HSL project"
+HSL=$(awk '$1 == "effect" { print $2; exit }' "$WORK/h.txt")
 # M.acv: master (0,0)-(255,200), the channels the identity.
 python3 -c '
 import struct, sys
@@ -116,5 +119,61 @@ def load(p):
 a, b = load(sys.argv[1]).mean(), load(sys.argv[2]).mean()
 print("means", a, b)
 sys.exit(0 if a > b + 3 else 1)' "$WORK/r.png" "$WORK/q.png"
+quit
+
+# The HSL effect's colour-point page: the red button places three points on the wheel; the point
+# at 0 degrees nudged down ten times (one undo step) changes the red areas, not the blue ones.
+start "$D/H.vproj"
+drive settle >/dev/null
+drive select "$HSL" >/dev/null || fail "select HSL"
+drive settle >/dev/null
+check "the grid has the colour-point page row" \
+    test "$(drive dump grid | json '[.grid.rows[] | .. | objects | select(.page? == 310)] | length')" -ge 1
+UI=$(drive dump ui)
+WHEEL=$(echo "$UI" | json '[.. | objects | select(.class? == "CRadialControl" and .visible == true) | .id][0]')
+check "the wheel is shown" test -n "$WHEEL" -a "$WHEEL" != null
+HPAGE=$(echo "$UI" | jq -r --argjson e "${WHEEL:-0}" \
+    '[.. | objects | select(.children? and ([.children[]? | .id?] | index($e))) | .id][0]')
+VIEW=$(echo "$UI" | jq -r --argjson p "${HPAGE:-0}" \
+    '[.. | objects | select(.children? and ([.children[]? | .id?] | index($p))) | .id][0]')
+for _ in 1 2 3 4 5 6 7 8; do drive wheel "$VIEW" 40 40 -120 >/dev/null; done
+drive settle >/dev/null
+UNDO0=$(drive dump model | json '[.. | objects | .undoCount? | select(. != null)][0]')
+drive command 2254 to "$HPAGE" >/dev/null || fail "red button"
+UI=$(drive dump ui)
+read -r WX WY WW WH < <(echo "$UI" | jq -r --argjson p "${WHEEL:-0}" \
+    '[.. | objects | select(.id? == $p) | .rect][0] | "\(.[0]) \(.[1]) \(.[2] - .[0]) \(.[3] - .[1])"')
+M=$((WW < WH ? WW : WH))
+R=$(awk -v m="$M" 'BEGIN { printf "%d", m * 0.49 - m * 0.39 / 2 }')
+drive click "$WHEEL" "$((WW / 2))" "$((WH / 2 - R))" >/dev/null
+for _ in 1 2 3 4 5 6 7 8 9 10; do drive key 40 to "$WHEEL" >/dev/null; done
+drive settle >/dev/null
+UNDO1=$(drive dump model | json '[.. | objects | .undoCount? | select(. != null)][0]')
+check "three points and one nudge step recorded ($UNDO0 -> $UNDO1)" test "$UNDO1" = "$((UNDO0 + 4))"
+screen
+read -r VX VY VW VH < <(echo "$UI" | jq -r --argjson p "${VIEW:-0}" \
+    '[.. | objects | select(.id? == $p) | .rect][0] | "\(.[0]) \(.[1]) \(.[2] - .[0]) \(.[3] - .[1])"')
+read -r PX PY PW PH < <(echo "$UI" | jq -r --argjson p "${HPAGE:-0}" \
+    '[.. | objects | select(.id? == $p) | .rect][0] | "\(.[0]) \(.[1]) \(.[2] - .[0]) \(.[3] - .[1])"')
+PH=$((VY + VH - PY < PH ? VY + VH - PY : PH))
+crop "$WORK/wheel.png" "$PX" "$PY" "$PW" "$PH"
+check "the wheel is drawn (not an empty box)" above "$(deviation "$WORK/wheel.png")" 0.05
+drive answer file "$D/HQ.vproj" >/dev/null
+drive command 22017 >/dev/null
+drive settle >/dev/null
+"$QCSCENE" render --project "$D/HQ.vproj" --frame 0 --out "$WORK/hq.png" >/dev/null || fail "render HQ"
+"$FFMPEG" -v error -y -i "$D/C.mkv" -frames:v 1 "$WORK/clip.png" || fail "clip frame"
+check "red areas change, blue areas stay" /usr/bin/python3 -c '
+import sys, numpy as np, subprocess
+def load(p):
+    raw = subprocess.run(["convert", p, "-depth", "8", "rgb:-"], capture_output=True).stdout
+    return np.frombuffer(raw, np.uint8).reshape(240, 320, 3).astype(float)
+a, b = load(sys.argv[1]), load(sys.argv[2])
+red = (b[..., 0] > 150) & (b[..., 1] < 80) & (b[..., 2] < 80)
+blue = (b[..., 2] > 150) & (b[..., 0] < 80) & (b[..., 1] < 80)
+dr = np.abs(a - b)[red].mean() if red.any() else 0
+db = np.abs(a - b)[blue].mean() if blue.any() else 99
+print("red", red.sum(), dr, "blue", blue.sum(), db)
+sys.exit(0 if dr > 5 and db <= 1 else 1)' "$WORK/hq.png" "$WORK/clip.png"
 quit
 scenario_end curves_pages

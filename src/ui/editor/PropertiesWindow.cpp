@@ -12,6 +12,7 @@
 #include "ui/editor/QuillcutDlg.h"
 #include "settings/appsettings/AppSettings.h"
 #include "ui/propertygrid/CurvePageRows.h"
+#include "ui/uihelpers/Eyedropper.h"
 #include "ui/propertygrid/CustomItemButton.h"
 
 namespace qc::ui {
@@ -89,18 +90,28 @@ void CQuillcutDlg::CreatePropertyGrid() {
         page.Create(IDD_RGBYUV_CURVES, &m_wndPropertyGrid.GetGridView());
         m_CurveHeights[i] = page.GetPageHeight();
     }
-    static const char* const kCurveTitles[4] = {"RGB/YUV curves", "RGB/YUV curves", "HSLV curves",
-                                                "HSLV curves"};
-    for (int i = 2; i < 4; ++i) {
-        m_wndCurves[i].CreatePlaceholder(kCurveTitles[i], &m_wndPropertyGrid.GetGridView(),
-                                         UINT(309 + i / 2), false);
-        RECT r{};
-        m_wndCurves[i].GetWindowRect(&r);
-        m_CurveHeights[i] = r.bottom - r.top;
+    for (int i = 0; i < 2; ++i) {
+        CHSLVEffectsCurves& page = m_wndHslvCurves[i];
+        page.m_bAcceptCorrectionEffects = true;
+        page.SetColorMode(i);
+        page.m_RedrawObjectView = m_wndRgbCurves[0].Editor().m_RedrawObjectView;
+        page.m_PickColor = [&page](std::uint32_t& colour) {
+            const PickResult picked = PickScreenColor(&page, true);
+            if (!picked.picked)
+                return false;
+            colour = picked.color;
+            return true;
+        };
+        page.Create(IDD_HSLV_CURVES, &m_wndPropertyGrid.GetGridView());
+        m_CurveHeights[2 + i] = page.GetPageHeight();
     }
     SetCurvePageSource([this](int page, int mode) -> ICurvePage* {
-        if (page == 309 && (mode == 0 || mode == 1) && m_wndRgbCurves[mode].GetSafeHwnd())
+        if (mode != 0 && mode != 1)
+            return nullptr;
+        if (page == 309 && m_wndRgbCurves[mode].GetSafeHwnd())
             return &m_wndRgbCurves[mode];
+        if (page == 310 && m_wndHslvCurves[mode].GetSafeHwnd())
+            return &m_wndHslvCurves[mode];
         return nullptr;
     });
     m_wndPropertyGrid.ShowWindow(wk::SW_HIDE);
