@@ -60,6 +60,14 @@ HSLCurvePoint FromRadial(const nsRadialControl::RadialPoint& r) {
 
 } // namespace
 
+INT_PTR CHSLVEffectsCurves::ShowMessage(UINT id, DWORD flags, const std::string& name) {
+    if (m_ShowMessage)
+        return m_ShowMessage(id, flags, name);
+    if (name.empty())
+        return MessageBoxId(id, flags, this);
+    return MessageBoxIdFormat(id, flags, GetMainWindowOr(this), name.c_str());
+}
+
 WK_BEGIN_MESSAGE_MAP(CHSLVEffectsCurves, wk::Page)
 WK_ON_CONTROL_RANGE(wk::BN_CLICKED, 2254, 2257, OnHueButton)
 WK_ON_CONTROL_RANGE(wk::BN_CLICKED, 2261, 2262, OnHueButton)
@@ -210,7 +218,7 @@ void CHSLVEffectsCurves::OnHueButton(UINT id) {
 void CHSLVEffectsCurves::OnResetPoints() {
     if (!m_pObject)
         return;
-    if (MessageBoxId(24113, 262, this) == wk::IDYES)
+    if (ShowMessage(24113, 262, {}) == wk::IDYES)
         m_Wheel.ClearPoints();
 }
 

@@ -5,6 +5,8 @@
 // Every change is one undo step (a run of nudges one in all) and is copied to the linked objects.
 
 #include <array>
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "model/objectbase/BaseEffectsParams.h"
@@ -44,6 +46,9 @@ public:
 
     nsRadialControl::CRadialControl& Wheel() { return m_Wheel; }
     bool m_bAcceptCorrectionEffects = false;
+    // What shows a message of the string table, with the file name for the formatted ones, and
+    // gives the button pressed (null: the program's message boxes).
+    std::function<INT_PTR(UINT id, DWORD flags, const std::string& name)> m_ShowMessage;
     // What picks a screen colour for the eyedropper (0x00BBGGRR; false: nothing picked).
     std::function<bool(std::uint32_t&)> m_PickColor;
     // What redraws the view that shows the object (null: nothing).
@@ -72,6 +77,7 @@ protected:
     void OnMenuRemoveAll() { OnResetPoints(); }
 
 private:
+    INT_PTR ShowMessage(UINT id, DWORD flags, const std::string& name);
     void ApplyPoints();
     void RedrawObject();
     std::vector<CBaseObject*> LinkedObjects() const;

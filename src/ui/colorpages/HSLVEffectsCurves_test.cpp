@@ -104,6 +104,22 @@ TEST_F(ColourPoints, SwitchingObjectsRecordsNothingAndDeleteNeedsASelection) {
     EXPECT_EQ(effect->HueCurve().size(), 3u);
 }
 
+TEST_F(ColourPoints, ResetAsksFirst) {
+    page.AddHuePoints(0);
+    INT_PTR answer = wk::IDNO;
+    std::vector<UINT> asked;
+    page.m_ShowMessage = [&](UINT id, DWORD, const std::string&) -> INT_PTR {
+        asked.push_back(id);
+        return answer;
+    };
+    page.OnResetPoints();
+    EXPECT_EQ(effect->HueCurve().size(), 3u);
+    answer = wk::IDYES;
+    page.OnResetPoints();
+    EXPECT_TRUE(effect->HueCurve().empty());
+    EXPECT_EQ(asked, (std::vector<UINT>{24113, 24113}));
+}
+
 TEST_F(ColourPoints, WithoutAnObjectTheRingIsDimmedAndCommandsDoNothing) {
     page.SetObject(nullptr, nullptr);
     EXPECT_DOUBLE_EQ(page.Wheel().m_dRingLevel, 0.3);

@@ -84,6 +84,14 @@ wk::DialogTemplate MakeTemplate() {
 
 } // namespace
 
+INT_PTR CRGBYUVEffectsCurves::ShowMessage(UINT id, DWORD flags, const std::string& name) {
+    if (m_ShowMessage)
+        return m_ShowMessage(id, flags, name);
+    if (name.empty())
+        return MessageBoxId(id, flags, this);
+    return MessageBoxIdFormat(id, flags, GetMainWindowOr(this), name.c_str());
+}
+
 WK_BEGIN_MESSAGE_MAP(CRGBYUVEffectsCurves, wk::Page)
 WK_ON_CONTROL_RANGE(wk::BN_CLICKED, kChannel0, kChannel0 + 3, OnChannelButton)
 WK_ON_BN_CLICKED(kReset, OnResetButton)
@@ -507,7 +515,7 @@ void CRGBYUVEffectsCurves::InsertPointAt(double position, double value) {
     for (int k = 0; k < curve->GetKeyPointCount(); ++k) {
         const int kp = Steps(curve->GetKeyPoint(k)->m_Position);
         if (kp == p) {
-            MessageBoxId(24060, 513, this);
+            ShowMessage(24060, 513, {});
             return;
         }
         if (kp > p) {
@@ -535,10 +543,10 @@ void CRGBYUVEffectsCurves::RemoveSelectedPoint(bool ask) {
     const int i = m_Editor.m_SelectedPoint;
     if (i < 0 || i >= curve->GetKeyPointCount())
         return;
-    if (ask && MessageBoxId(24063, 262, this) != wk::IDYES)
+    if (ask && ShowMessage(24063, 262, {}) != wk::IDYES)
         return;
     if (i == 0 || i == curve->GetKeyPointCount() - 1) {
-        MessageBoxId(24061, 513, this);
+        ShowMessage(24061, 513, {});
         return;
     }
     Snapshot(nullptr);
@@ -556,7 +564,7 @@ void CRGBYUVEffectsCurves::RemoveAllPoints() {
     auto* curve = AsLong(m_Editor.m_pActiveParameter);
     if (!m_pObject || !curve || curve->GetChangingMode() <= 1)
         return;
-    if (MessageBoxId(24062, 262, this) != wk::IDYES)
+    if (ShowMessage(24062, 262, {}) != wk::IDYES)
         return;
     m_Editor.SelectPoint(-1);
     Snapshot(nullptr);
@@ -850,7 +858,7 @@ void CRGBYUVEffectsCurves::OnSavePreset() {
                 lists[std::size_t(i)].push_back({key->m_Position, key->m_Value});
     if (!SaveAcvCurves(lists, path)) {
         const std::string name = std::filesystem::path(path).filename().string();
-        MessageBoxIdFormat(24105, 513, GetMainWindowOr(this), name.c_str());
+        ShowMessage(24105, 513, name);
         return;
     }
     AddTemplateFromFile(path, false, nullptr);
@@ -871,7 +879,7 @@ void CRGBYUVEffectsCurves::OnLoadPreset() {
             continue;
         if (!AddTemplateFromFile(path, true, nullptr)) {
             const std::string name = std::filesystem::path(path).filename().string();
-            MessageBoxIdFormat(24106, 513, GetMainWindowOr(this), name.c_str());
+            ShowMessage(24106, 513, name);
             continue;
         }
         ApplyTemplate(m_pTemplates->back());
@@ -889,7 +897,7 @@ void CRGBYUVEffectsCurves::OnDeletePreset() {
     if (index >= m_pTemplates->size())
         return;
     if ((*m_pTemplates)[index].builtIn) {
-        MessageBoxId(24107, 513, this);
+        ShowMessage(24107, 513, {});
         return;
     }
     std::error_code ec;

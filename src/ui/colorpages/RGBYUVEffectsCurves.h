@@ -5,6 +5,8 @@
 // Every change is one undo step of the object's container and is copied to the linked objects.
 
 #include <array>
+#include <functional>
+#include <string>
 #include <memory>
 #include <string>
 #include <vector>
@@ -57,6 +59,9 @@ public:
     bool DefaultsInUse() const { return m_bDefaultsInUse; }
     CBaseParameter* ActiveCurve(int i) const { return m_ActiveCurves[std::size_t(i & 3)]; }
     bool m_bAcceptCorrectionEffects = false;
+    // What shows a message of the string table, with the file name for the formatted ones, and
+    // gives the button pressed (null: the program's message boxes).
+    std::function<INT_PTR(UINT id, DWORD flags, const std::string& name)> m_ShowMessage;
 
     // ---- operations (the message map's handlers) ----
     void SelectChannel(int channel);
@@ -97,6 +102,7 @@ protected:
     void OnDeleteCommand() { OnDeletePreset(); }
 
 private:
+    INT_PTR ShowMessage(UINT id, DWORD flags, const std::string& name);
     void Snapshot(const char* caption);
     void CreateDefaultCurves();
     void UseDefaultCurves();
