@@ -717,21 +717,7 @@ void CYUVEffect::Copy(const CDiagramEntity* source, int flags) {
 
 void CYUVEffect::FillPropertyGrid(const GridRefreshContext& context) {
     CAdjustmentsEffect::FillPropertyGrid(context);
-    CBaseParameter* settings = Declared(kYUV[0]);
-    // The curves page under the settings; without one (tools without the editor) each curve is
-    // a plain row.
-    GridPageRowSpec page;
-    page.page = 309;
-    page.mode = 1;
-    page.data = &m_Curves;
-    page.object = this;
-    if (settings && AddPageRows(settings->GetGridItem(), page))
-        return;
-    for (int slot = 0; slot < CBaseCurve::kSlotCount; ++slot)
-        if (CBaseParameter* curve = m_Curves.GetCurve(slot)) {
-            curve->SetOwner(settings);
-            curve->CreateGridItem(context);
-        }
+    AddCurvesPageRows(this, Declared(kYUV[0]), m_Curves, 1, context);
 }
 
 int CYUVEffect::ShaderMode() const {

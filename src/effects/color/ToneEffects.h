@@ -92,6 +92,11 @@ private:
     bool m_DataTexture = false;
 };
 
+// The curves page rows of a curve set under the settings row (RGB 0, YUV 1), or a plain row per
+// curve where the grid has no such page (tools without the editor).
+void AddCurvesPageRows(CBaseObject* effect, CBaseParameter* settings, CBaseCurve& curves,
+                       int mode, const GridRefreshContext& context);
+
 class CColorizeEffect : public CEffectMember<CColorizeEffect, CToneEffect> {
 public:
     static constexpr const char* kClassName = "CColorizeEffect";

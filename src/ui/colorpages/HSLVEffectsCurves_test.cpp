@@ -7,23 +7,11 @@
 
 #include "effects/color/PixelEffects.h"
 #include "platform/window/headless/Harness.h"
+#include "ui/colorpages/ColorPagesTestSupport.h"
 #include "ui/splineeditor/SplineEditorTestSupport.h"
 
 namespace qc::ui {
 namespace {
-
-class HslvPanel : public wk::Wnd {
-protected:
-    WK_DECLARE_MESSAGE_MAP()
-    LRESULT OnCtlColor(WPARAM w, LPARAM) {
-        auto* c = reinterpret_cast<wk::CtlColor*>(w);
-        c->background = c->brush = RGB(240, 240, 240);
-        return 1;
-    }
-};
-WK_BEGIN_MESSAGE_MAP(HslvPanel, wk::Wnd)
-WK_ON_MESSAGE(wk::WM_CTLCOLORSTATIC, OnCtlColor)
-WK_END_MESSAGE_MAP()
 
 class ColourPoints : public ::testing::Test {
 protected:
@@ -53,7 +41,7 @@ protected:
     splinetest::CountingContainer container;
     CHueSaturationLigthnessEffect* effect = nullptr;
     CHueSaturationLigthnessEffect* other = nullptr;
-    HslvPanel panel;
+    pagetest::Panel panel;
     CHSLVEffectsCurves page;
 };
 

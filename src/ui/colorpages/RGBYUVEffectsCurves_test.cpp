@@ -13,23 +13,11 @@
 #include "model/objectbase/ObjectTestDoubles.h"
 #include "model/params/ParameterComplexLong.h"
 #include "platform/window/headless/Harness.h"
+#include "ui/colorpages/ColorPagesTestSupport.h"
 #include "ui/splineeditor/SplineEditorTestSupport.h"
 
 namespace qc::ui {
 namespace {
-
-class Panel : public wk::Wnd {
-protected:
-    WK_DECLARE_MESSAGE_MAP()
-    LRESULT OnCtlColor(WPARAM w, LPARAM) {
-        auto* c = reinterpret_cast<wk::CtlColor*>(w);
-        c->background = c->brush = RGB(240, 240, 240);
-        return 1;
-    }
-};
-WK_BEGIN_MESSAGE_MAP(Panel, wk::Wnd)
-WK_ON_MESSAGE(wk::WM_CTLCOLORSTATIC, OnCtlColor)
-WK_END_MESSAGE_MAP()
 
 class CurvesPage : public ::testing::Test {
 protected:
@@ -57,7 +45,7 @@ protected:
     wk::test::Harness h;
     splinetest::CountingContainer container;
     CRGBCorrectionEffect* effect = nullptr;
-    Panel panel;
+    pagetest::Panel panel;
     CRGBYUVEffectsCurves::Templates templates;
     CRGBYUVEffectsCurves page;
     std::vector<std::string> messages;
