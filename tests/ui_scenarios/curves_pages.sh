@@ -119,6 +119,19 @@ def load(p):
 a, b = load(sys.argv[1]).mean(), load(sys.argv[2]).mean()
 print("means", a, b)
 sys.exit(0 if a > b + 3 else 1)' "$WORK/r.png" "$WORK/q.png"
+
+# Undo back to the start: the saved picture is the clip's again.
+for _ in $(seq "$UNDO0" "$((UNDO2 - 1))"); do drive command 22060 >/dev/null; done
+drive settle >/dev/null
+check_eq "every step undone" "$UNDO0" \
+    "$(drive dump model | json '[.. | objects | .undoCount? | select(. != null)][0]')"
+drive answer file "$D/U.vproj" >/dev/null
+drive command 22017 >/dev/null
+drive settle >/dev/null
+"$QCSCENE" render --project "$D/U.vproj" --frame 0 --out "$WORK/u.png" >/dev/null || fail "render U"
+"$FFMPEG" -v error -y -i "$D/C.mkv" -frames:v 1 "$WORK/clip.png" || fail "clip frame"
+check_eq "undone: the clip's picture" 0 \
+    "$(compare -metric AE -fuzz 1% "$WORK/u.png" "$WORK/clip.png" null: 2>&1)"
 quit
 
 # The HSL effect's colour-point page: the red button places three points on the wheel; the point
