@@ -186,6 +186,33 @@ TEST_F(Wheel, MouseAddsOnTheCurveDragsAndDoubleClickDeletes) {
     EXPECT_EQ(wheel.Points()[0].selected, 1);
 }
 
+TEST_F(Wheel, CtrlDragPassesTheNeighbourAndCaptureLossDeselects) {
+    wheel.SetPoints({P(90, 0), P(120, 0), P(250, 0)});
+    wheel.Recompose();
+    h.Press(wheel.m_hWnd, Screen(90, 0));
+    // Without Ctrl the point stops short of its neighbour at 120.
+    h.Move(wheel.m_hWnd, Screen(150, 0));
+    EXPECT_LT(wheel.Points()[0].angle, 120);
+    EXPECT_NEAR(wheel.Points()[0].angle, 120, 1e-6);
+    h.Release(wheel.m_hWnd, Screen(150, 0));
+
+    wheel.SetPoints({P(90, 0), P(120, 0), P(250, 0)});
+    wheel.Recompose();
+    h.Press(wheel.m_hWnd, Screen(90, 0));
+    h.SetKeyState(wk::VK_CONTROL, true);
+    h.Move(wheel.m_hWnd, Screen(150, 0));
+    h.SetKeyState(wk::VK_CONTROL, false);
+    // With Ctrl it passes and the list is sorted again.
+    EXPECT_NEAR(wheel.Points()[1].angle, 150, 1.5);
+    EXPECT_DOUBLE_EQ(wheel.Points()[0].angle, 120);
+    // The capture lost to another window: nothing stays selected.
+    wheel.Mapping().points[1].selected = 1;
+    wheel.SendMessage(wk::WM_CAPTURECHANGED, 0, 0);
+    for (const RadialPoint& p : wheel.Points())
+        EXPECT_EQ(p.selected, 0);
+    EXPECT_FALSE(wheel.m_bCaptured);
+}
+
 TEST_F(Wheel, HoverReportsThePointUnlessClickSelecting) {
     wheel.SetPoints({P(90, 0)});
     wheel.Recompose();
