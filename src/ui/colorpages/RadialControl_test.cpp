@@ -241,6 +241,43 @@ TEST_F(Wheel, RingColoursFollowHslAndHsv) {
     EXPECT_LT((px >> 8) & 0xFF, 80u);
 }
 
+TEST_F(Wheel, TicksAreLongEveryThirtyDegreesAndMarkersTakeTheirColours) {
+    wheel.Resize(400, 400); // band 120 px: value scale 100/120
+    const double scale = wheel.Mapping().valueScale;
+    const double gap = (wheel.m_dCurveWidth + 1) * scale;
+    auto white = [&](double angle, double pixelsOut) {
+        const POINT p = Screen(angle, gap + pixelsOut * scale);
+        const std::uint32_t px = wheel.Bitmap().GetPixel(p.x, p.y);
+        // The 1-px white line blends into the ring: its weakest channel stands well above the
+        // ring's there.
+        const std::uint32_t m = std::min({(px >> 16) & 0xFF, (px >> 8) & 0xFF, px & 0xFFu});
+        return m > 120;
+    };
+    for (double a : {30.0, 60.0, 180.0}) {
+        EXPECT_TRUE(white(a, 2)) << a;
+        EXPECT_TRUE(white(a, 7)) << a; // long: 10 px
+    }
+    for (double a : {35.0, 95.0}) {
+        EXPECT_TRUE(white(a, 1.5)) << a;
+        EXPECT_FALSE(white(a, 7)) << a; // short: 3 px
+    }
+    // Markers: hot, normal, selected and disabled fills.
+    wheel.SetPoints({P(60, 20), P(150, 20), P(240, 20), P(330, 20)});
+    wheel.Mapping().points[2].selected = 1;
+    wheel.Mapping().points[3].enabled = 0;
+    wheel.m_pHotPoint = &wheel.Mapping().points[0];
+    wheel.Recompose();
+    auto fill = [&](int i) {
+        const RadialPoint& p = wheel.Points()[std::size_t(i)];
+        const POINT c = Screen(p.angle, p.value);
+        return wheel.Bitmap().GetPixel(c.x, c.y) & 0xFFFFFF;
+    };
+    EXPECT_EQ(fill(0), 0x00FF00u); // hot: green
+    EXPECT_EQ(fill(1), 0xFF0000u); // normal: red
+    EXPECT_EQ(fill(2), 0xFFFF00u); // selected: yellow
+    EXPECT_EQ(fill(3), 0x808080u); // disabled: grey
+}
+
 TEST_F(Wheel, AFailedBufferIsLoggedAndNothingIsDrawn) {
     qc::test::LogCapture log;
     const std::size_t saved = CRadialControl::s_MaxBufferBytes;
