@@ -189,4 +189,30 @@ db = np.abs(a - b)[blue].mean() if blue.any() else 99
 print("red", red.sum(), dr, "blue", blue.sum(), db)
 sys.exit(0 if dr > 5 and db <= 1 else 1)' "$WORK/hq.png" "$WORK/clip.png"
 quit
+
+# The YUV effect shows the curves page in YUV mode, the HSV effect the wheel in HSV mode.
+"$QCFX" make --clip "$D/C.mkv" --size 320x240 --rate 25 --frames 25 --effect CYUVEffect \
+    --effect CHueSaturationValueEffect --out "$D/Y.vproj" >"$WORK/y.txt" || fail "YUV project"
+read -r YUV HSV < <(awk '$1 == "effect" { printf "%s ", $2 }' "$WORK/y.txt")
+start "$D/Y.vproj"
+drive settle >/dev/null
+for pair in "$YUV 309" "$HSV 310"; do
+    set -- $pair
+    drive select "$1" >/dev/null || fail "select $1"
+    drive settle >/dev/null
+    check "page $2 in mode 1" test "$(drive dump grid |
+        json "[.grid.rows[] | .. | objects | select(.page? == $2 and .mode? == 1)] | length")" -ge 1
+done
+UI=$(drive dump ui)
+WHEEL=$(echo "$UI" | json '[.. | objects | select(.class? == "CRadialControl" and .visible == true) | .id][0]')
+check "the HSV wheel is shown" test -n "$WHEEL" -a "$WHEEL" != null
+HPAGE=$(echo "$UI" | jq -r --argjson e "${WHEEL:-0}" \
+    '[.. | objects | select(.children? and ([.children[]? | .id?] | index($e))) | .id][0]')
+VIEW=$(echo "$UI" | jq -r --argjson p "${HPAGE:-0}" \
+    '[.. | objects | select(.children? and ([.children[]? | .id?] | index($p))) | .id][0]')
+for _ in 1 2 3 4 5 6 7 8; do drive wheel "$VIEW" 40 40 -120 >/dev/null; done
+drive settle >/dev/null
+drive render "$WHEEL" "$WORK/hsv-wheel.png" >/dev/null
+check "the HSV wheel is drawn" above "$(deviation "$WORK/hsv-wheel.png")" 0.05
+quit
 scenario_end curves_pages
