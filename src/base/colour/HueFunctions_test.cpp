@@ -26,6 +26,38 @@ TEST(HueFunctions, ChannelClampsOnlyItsLastCase) {
     EXPECT_DOUBLE_EQ(HueToChannelF(0.1, 0.9, 0.4), 0.9);
 }
 
+TEST(HueFunctions, ChannelClampsItsLastCaseOnly) {
+    EXPECT_DOUBLE_EQ(HueToChannel(-0.2, 1.0, 0.9), 0.0);
+    EXPECT_DOUBLE_EQ(HueToChannel(1.3, 1.0, 0.9), 1.0);
+    EXPECT_DOUBLE_EQ(HueToChannel(-0.2, 1.0, 0.05), -0.2 + 1.2 * 0.3);
+}
+
+TEST(HueFunctions, HslRoundTripsAndTinySaturationIsGrey) {
+    for (double r : {0.0, 0.2, 0.9})
+        for (double g : {0.1, 0.5, 1.0})
+            for (double b : {0.0, 0.7}) {
+                double h = 0, s = 0, l = 0, r2 = 0, g2 = 0, b2 = 0;
+                RgbToHslD(r, g, b, h, s, l);
+                EXPECT_GE(h, 0);
+                EXPECT_LT(h, 1);
+                HslToRgbD(h, s, l, r2, g2, b2);
+                EXPECT_NEAR(r2, r, 1e-12);
+                EXPECT_NEAR(g2, g, 1e-12);
+                EXPECT_NEAR(b2, b, 1e-12);
+            }
+    double r = 0, g = 0, b = 0;
+    HslToRgbD(0.3, 0.5e-6, 0.4, r, g, b);
+    EXPECT_EQ(r, 0.4);
+    EXPECT_EQ(g, 0.4);
+    HslToRgbD(0.3, -0.5e-6, 0.4, r, g, b); // |s| counts
+    EXPECT_EQ(b, 0.4);
+    double h = 1, s = 1, l = 0;
+    RgbToHslD(0.6, 0.6, 0.6, h, s, l);
+    EXPECT_EQ(h, 0);
+    EXPECT_EQ(s, 0);
+    EXPECT_EQ(l, 0.6);
+}
+
 TEST(HueFunctions, TinySaturationIsNotGrey) {
     const RgbaD grey = HslDegreesToRgb(0, 0, 0.5);
     EXPECT_EQ(grey.r, 0.5);
