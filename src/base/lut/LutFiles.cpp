@@ -189,7 +189,7 @@ std::string LUT1DDataMD5(const LUT1DContext& lut1d) {
     return hashes::MD5HexOfBuffer(lut1d.red, count);
 }
 
-std::string LUT3DDataMD5(const LUT3DContext& lut3d) {
+std::string LutTableMD5(const LUT3DContext& lut3d) {
     if (lut3d.size <= 0 || !lut3d.table)
         return hashes::MD5HexOfBuffer(nullptr, 0);
     const std::size_t n = static_cast<std::size_t>(lut3d.size);
@@ -202,7 +202,7 @@ std::string LutFileMD5(const std::string& path) {
     LutLoadResult loaded = LoadLutFile(path, lut3d, *lut1d);
     if (!loaded.ok)
         return {};
-    return loaded.info.kind == kLutKind1D ? LUT1DDataMD5(*lut1d) : LUT3DDataMD5(lut3d);
+    return loaded.info.kind == kLutKind1D ? LUT1DDataMD5(*lut1d) : LutTableMD5(lut3d);
 }
 
 bool ImportLutFile(const std::string& path, std::vector<LutFileInfo>& list, LUT3DContext& lut3d,
@@ -220,7 +220,7 @@ bool ImportLutFile(const std::string& path, std::vector<LutFileInfo>& list, LUT3
     if (!loaded.ok)
         return false;
     loaded.info.dataMD5 =
-        loaded.info.kind == kLutKind1D ? LUT1DDataMD5(lut1d) : LUT3DDataMD5(lut3d);
+        loaded.info.kind == kLutKind1D ? LUT1DDataMD5(lut1d) : LutTableMD5(lut3d);
     loaded.info.fileMD5 = fileMD5;
     list.push_back(std::move(loaded.info));
     return true;

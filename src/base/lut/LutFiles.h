@@ -50,7 +50,11 @@ std::string LutFileMD5(const std::string& path);
 // MD5 of the first 12 × size bytes from the start of the red curve (the form stored digests use).
 std::string LUT1DDataMD5(const LUT1DContext& lut1d);
 // MD5 of the size³ × 12 bytes of the table.
-std::string LUT3DDataMD5(const LUT3DContext& lut3d);
+std::string LutTableMD5(const LUT3DContext& lut3d);
+// The older name of the same digest.
+inline std::string LUT3DDataMD5(const LUT3DContext& lut3d) {
+    return LutTableMD5(lut3d);
+}
 // Adds a LUT file to the user list unless a file of the same content is there; true when added.
 bool ImportLutFile(const std::string& path, std::vector<LutFileInfo>& list, LUT3DContext& lut3d,
                    LUT1DContext& lut1d);

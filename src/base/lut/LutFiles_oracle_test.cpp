@@ -50,7 +50,7 @@ TEST(LutFilesOracle, BakedCubeAnd3dl) {
     EXPECT_EQ(result.info.name, "off");
     auto digest = test::RunCommand({"/usr/bin/python3", "-c", kCubeDataDigest, cube});
     ASSERT_EQ(digest.exitCode, 0) << digest.err;
-    EXPECT_EQ(LUT3DDataMD5(lut3d), FirstWord(digest.out));
+    EXPECT_EQ(LutTableMD5(lut3d), FirstWord(digest.out));
     EXPECT_EQ(LutFileMD5(cube), FirstWord(digest.out));
 
     const std::string flame = (test::TestRoot() / "off.3dl").string();
