@@ -164,7 +164,7 @@ int LutCommand(const std::vector<std::string>& args) {
     std::printf("kind %d\nsize %d\nname %s\nfile-md5 %s\ndata-md5 %s\n", loaded.info.kind,
                 oneD ? lut1d->size : lut3d.size, loaded.info.name.c_str(),
                 qc::hashes::GetFileMD5(args[0], false).c_str(),
-                (oneD ? qc::LUT1DDataMD5(*lut1d) : qc::LUT3DDataMD5(lut3d)).c_str());
+                (oneD ? qc::LUT1DDataMD5(*lut1d) : qc::LutTableMD5(lut3d)).c_str());
     return 0;
 }
 

@@ -1,12 +1,15 @@
 #include "base/lut/LutFiles.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string_view>
 
 #include "base/digest/Hashes.h"
+#include "base/fsutil/CatalogueFiles.h"
 #include "platform/win/BoundedFile.h"
 #include "platform/win/Text.h"
 
@@ -186,7 +189,7 @@ std::string LUT1DDataMD5(const LUT1DContext& lut1d) {
     return hashes::MD5HexOfBuffer(lut1d.red, count);
 }
 
-std::string LUT3DDataMD5(const LUT3DContext& lut3d) {
+std::string LutTableMD5(const LUT3DContext& lut3d) {
     if (lut3d.size <= 0 || !lut3d.table)
         return hashes::MD5HexOfBuffer(nullptr, 0);
     const std::size_t n = static_cast<std::size_t>(lut3d.size);
@@ -199,7 +202,7 @@ std::string LutFileMD5(const std::string& path) {
     LutLoadResult loaded = LoadLutFile(path, lut3d, *lut1d);
     if (!loaded.ok)
         return {};
-    return loaded.info.kind == kLutKind1D ? LUT1DDataMD5(*lut1d) : LUT3DDataMD5(lut3d);
+    return loaded.info.kind == kLutKind1D ? LUT1DDataMD5(*lut1d) : LutTableMD5(lut3d);
 }
 
 bool ImportLutFile(const std::string& path, std::vector<LutFileInfo>& list, LUT3DContext& lut3d,
@@ -217,7 +220,7 @@ bool ImportLutFile(const std::string& path, std::vector<LutFileInfo>& list, LUT3
     if (!loaded.ok)
         return false;
     loaded.info.dataMD5 =
-        loaded.info.kind == kLutKind1D ? LUT1DDataMD5(lut1d) : LUT3DDataMD5(lut3d);
+        loaded.info.kind == kLutKind1D ? LUT1DDataMD5(lut1d) : LutTableMD5(lut3d);
     loaded.info.fileMD5 = fileMD5;
     list.push_back(std::move(loaded.info));
     return true;
@@ -273,6 +276,39 @@ bool LoadAcvCurves(CurvePointLists& curves, const std::string& path) {
         }
     }
     return true;
+}
+
+std::string AcvCurvesBytes(const CurvePointLists& curves) {
+    std::string bytes;
+    auto word = [&](long value) {
+        const unsigned v = unsigned(std::clamp<long>(value, 0, 0xFFFF));
+        bytes.push_back(char((v >> 8) & 0xFF));
+        bytes.push_back(char(v & 0xFF));
+    };
+    word(4);
+    word(5);
+    for (const auto& list : curves) {
+        if (list.size() > 0xFFFF)
+            return {};
+        word(long(list.size()));
+        for (const CurvePoint& p : list) {
+            word(std::clamp(p.output, 0, 255));
+            const double input = std::isfinite(p.input) ? std::clamp(p.input, 0.0, 1.0) : 0.0;
+            word(std::lround(input * 255));
+        }
+    }
+    // The fifth curve: the identity.
+    word(2);
+    word(0);
+    word(0);
+    word(255);
+    word(255);
+    return bytes;
+}
+
+bool SaveAcvCurves(const CurvePointLists& curves, const std::string& path) {
+    const std::string bytes = AcvCurvesBytes(curves);
+    return !bytes.empty() && fsutil::ReplaceFileThroughNew(path, bytes);
 }
 
 } // namespace qc

@@ -50,7 +50,11 @@ std::string LutFileMD5(const std::string& path);
 // MD5 of the first 12 × size bytes from the start of the red curve (the form stored digests use).
 std::string LUT1DDataMD5(const LUT1DContext& lut1d);
 // MD5 of the size³ × 12 bytes of the table.
-std::string LUT3DDataMD5(const LUT3DContext& lut3d);
+std::string LutTableMD5(const LUT3DContext& lut3d);
+// The older name of the same digest.
+inline std::string LUT3DDataMD5(const LUT3DContext& lut3d) {
+    return LutTableMD5(lut3d);
+}
 // Adds a LUT file to the user list unless a file of the same content is there; true when added.
 bool ImportLutFile(const std::string& path, std::vector<LutFileInfo>& list, LUT3DContext& lut3d,
                    LUT1DContext& lut1d);
@@ -71,5 +75,13 @@ constexpr fsutil::FileCap kAcvFileCap{1 << 20, "curve file"};
 // Reads a curves file (big-endian 16-bit words: format 4, count 5, then the curves) into the four
 // lists, which are not cleared first. Points read before a failure stay in the lists.
 bool LoadAcvCurves(CurvePointLists& curves, const std::string& path);
+// The bytes of a curves file for the four lists: format 4, count 5, the four curves (point count,
+// then each point as output and input × 255 rounded, both clamped to 0..255), then a fifth
+// identity curve so that the file holds the five curves its count names. Empty when a list has
+// more points than the format can count.
+std::string AcvCurvesBytes(const CurvePointLists& curves);
+// Writes the curves file through a new file renamed into place; false when it could not be
+// written (nothing replaced).
+bool SaveAcvCurves(const CurvePointLists& curves, const std::string& path);
 
 } // namespace qc

@@ -7,6 +7,8 @@
 #include <clocale>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 
 #include "TestEnvironment.h"
@@ -48,7 +50,7 @@ TEST(LutFilesOracle, BakedCubeAnd3dl) {
     EXPECT_EQ(result.info.name, "off");
     auto digest = test::RunCommand({"/usr/bin/python3", "-c", kCubeDataDigest, cube});
     ASSERT_EQ(digest.exitCode, 0) << digest.err;
-    EXPECT_EQ(LUT3DDataMD5(lut3d), FirstWord(digest.out));
+    EXPECT_EQ(LutTableMD5(lut3d), FirstWord(digest.out));
     EXPECT_EQ(LutFileMD5(cube), FirstWord(digest.out));
 
     const std::string flame = (test::TestRoot() / "off.3dl").string();
@@ -99,6 +101,85 @@ TEST(LutFilesOracle, CommaLocaleStillReadsPoints) {
     std::setlocale(LC_NUMERIC, "C");
     ASSERT_TRUE(result.ok);
     EXPECT_EQ(lut1d->red[0], 0.5f);
+}
+
+// What the curves writer makes, read by Python's struct: five curves, the last the identity.
+TEST(LutFilesOracle, WrittenCurvesReadByStruct) {
+    QC_REQUIRE_TOOL("/usr/bin/python3");
+    CurvePointLists curves;
+    for (auto& list : curves)
+        list = {{0.0, 0}, {1.0, 255}};
+    curves[0] = {{0.0, 0}, {1.0, 200}};
+    curves[1] = {{0.0, 10}, {0.5, 100}, {1.0, 250}};
+    const std::string path = (test::TestRoot() / "s.acv").string();
+    ASSERT_TRUE(SaveAcvCurves(curves, path));
+    auto read = test::RunCommand({"/usr/bin/python3", "-c", R"PY(
+import struct, sys
+b = open(sys.argv[1], 'rb').read()
+v, n = struct.unpack('>HH', b[:4])
+o = 4
+out = [v, n]
+for i in range(n):
+    k, = struct.unpack('>H', b[o:o + 2]); o += 2
+    pts = struct.unpack('>%dH' % (2 * k), b[o:o + 4 * k]); o += 4 * k
+    out.append(';'.join('%d,%d' % (pts[2 * j + 1], pts[2 * j]) for j in range(k)))
+print(' '.join(map(str, out)), len(b) - o)
+)PY", path});
+    ASSERT_EQ(read.exitCode, 0) << read.err;
+    EXPECT_EQ(read.out, "4 5 0,0;255,200 0,10;128,100;255,250 0,0;255,255 0,0;255,255 "
+                        "0,0;255,255 0\n");
+}
+
+// ffmpeg's curves filter reads a written set: the identity leaves a ramp unchanged, a master knot
+// at 64 -> 128 lifts that level, and the second curve acts on green only.
+TEST(LutFilesOracle, WrittenCurvesReadByFfmpeg) {
+    QC_REQUIRE_TOOL("ffmpeg");
+    auto levels = [](const std::string& acv) {
+        // A 256 x 1 grey ramp through the curves, the output's RGB bytes.
+        const std::string out = (test::TestRoot() / "ramp.rgb").string();
+        auto r = test::RunCommand(
+            {"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i",
+             "nullsrc=s=256x1,geq=r='X':g='X':b='X',format=rgb24", "-frames:v", "1", "-vf",
+             "curves=psfile=" + acv, "-f", "rawvideo", "-pix_fmt", "rgb24", out});
+        std::string bytes;
+        if (r.exitCode == 0) {
+            std::ifstream in(out, std::ios::binary);
+            bytes.assign(std::istreambuf_iterator<char>(in), {});
+        }
+        return bytes;
+    };
+    CurvePointLists curves;
+    for (auto& list : curves)
+        list = {{0.0, 0}, {1.0, 255}};
+    const std::string identity = (test::TestRoot() / "id.acv").string();
+    ASSERT_TRUE(SaveAcvCurves(curves, identity));
+    const std::string same = levels(identity);
+    ASSERT_EQ(same.size(), 768u);
+    for (int x = 0; x < 256; ++x)
+        for (int c = 0; c < 3; ++c)
+            ASSERT_EQ(static_cast<unsigned char>(same[std::size_t(3 * x + c)]), x) << x;
+
+    curves[0] = {{0.0, 0}, {64 / 255.0, 128}, {1.0, 255}};
+    const std::string master = (test::TestRoot() / "m.acv").string();
+    ASSERT_TRUE(SaveAcvCurves(curves, master));
+    const std::string lifted = levels(master);
+    ASSERT_EQ(lifted.size(), 768u);
+    EXPECT_NEAR(static_cast<unsigned char>(lifted[3 * 64]), 128, 1);
+
+    curves[0] = {{0.0, 0}, {1.0, 255}};
+    curves[2] = {{0.0, 0}, {1.0, 128}};
+    const std::string green = (test::TestRoot() / "g.acv").string();
+    ASSERT_TRUE(SaveAcvCurves(curves, green));
+    const std::string g = levels(green);
+    ASSERT_EQ(g.size(), 768u);
+    EXPECT_EQ(static_cast<unsigned char>(g[3 * 255 + 0]), 255);
+    EXPECT_NEAR(static_cast<unsigned char>(g[3 * 255 + 1]), 128, 1);
+    EXPECT_EQ(static_cast<unsigned char>(g[3 * 255 + 2]), 255);
+
+    CurvePointLists back;
+    ASSERT_TRUE(LoadAcvCurves(back, green));
+    ASSERT_EQ(back[2].size(), 2u);
+    EXPECT_EQ(back[2][1].output, 128);
 }
 
 } // namespace

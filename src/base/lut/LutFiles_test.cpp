@@ -297,6 +297,38 @@ TEST(LutFiles, AcvCurves) {
     EXPECT_FALSE(LoadAcvCurves(partial, (test::TestRoot() / "missing.acv").string()));
 }
 
+// Four identity curves: 4 bytes of header, four curves of two points and the fifth identity
+// curve (54 bytes); what is written reads back as the same points, inputs and outputs clamped.
+TEST(LutFiles, AcvCurvesWrittenReadBack) {
+    CurvePointLists identity;
+    for (auto& list : identity)
+        list = {{0.0, 0}, {1.0, 255}};
+    const std::string bytes = AcvCurvesBytes(identity);
+    EXPECT_EQ(bytes.size(), 54u);
+    EXPECT_EQ(bytes.substr(0, 4), Acv({4, 5}));
+    EXPECT_EQ(bytes.substr(44), Acv({2, 0, 0, 255, 255}));
+
+    CurvePointLists curves = identity;
+    curves[0] = {{0.0, 0}, {64 / 255.0, 128}, {1.0, 255}};
+    curves[2] = {{-0.5, -3}, {2.0, 300}}; // clamped to 0..255
+    curves[3].clear();                     // an empty curve is written as such
+    const std::string path = (test::TestRoot() / "w.acv").string();
+    ASSERT_TRUE(SaveAcvCurves(curves, path));
+    CurvePointLists back;
+    ASSERT_TRUE(LoadAcvCurves(back, path));
+    ASSERT_EQ(back[0].size(), 3u);
+    EXPECT_DOUBLE_EQ(back[0][1].input, 64 / 255.0);
+    EXPECT_EQ(back[0][1].output, 128);
+    ASSERT_EQ(back[2].size(), 2u);
+    EXPECT_EQ(back[2][0].input, 0.0);
+    EXPECT_EQ(back[2][0].output, 0);
+    EXPECT_EQ(back[2][1].input, 1.0);
+    EXPECT_EQ(back[2][1].output, 255);
+    EXPECT_TRUE(back[3].empty());
+    // A folder that does not exist: nothing written, false.
+    EXPECT_FALSE(SaveAcvCurves(curves, (test::TestRoot() / "no/such/dir/x.acv").string()));
+}
+
 // Every LUT and curve entry point refuses a folder, a FIFO (which would block), /dev/zero and a
 // file past the cap without reading it, and the LUT load says which file and why.
 TEST(LutFiles, RefusesSpecialAndOversizedFiles) {

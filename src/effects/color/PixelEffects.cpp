@@ -74,6 +74,18 @@ bool CHueCurveEffect::PrepareCurve() {
     return true;
 }
 
+void CHueCurveEffect::FillPropertyGrid(const GridRefreshContext& context) {
+    CAdjustmentsEffect::FillPropertyGrid(context);
+    CBaseParameter* settings = m_SettingsRow ? Declared(*m_SettingsRow) : nullptr;
+    GridPageRowSpec page;
+    page.page = 310;
+    page.mode = m_PageMode;
+    page.data = &m_HueCurve;
+    page.object = this;
+    if (settings)
+        (void)AddPageRows(settings->GetGridItem(), page);
+}
+
 std::vector<float> CHueCurveEffect::SaturationTable(double scale) const {
     std::vector<float> t(256);
     for (std::size_t i = 0; i < 256; ++i)
@@ -174,6 +186,7 @@ constexpr ParamDeclaration kHSV[] = {
 
 CHueSaturationLigthnessEffect::CHueSaturationLigthnessEffect()
     : CEffectMember(1105, kHSL, &kHSLSection) {
+    m_SettingsRow = &kHSL[0];
     m_DataTexture = SmallUniformSpace();
 }
 
@@ -215,7 +228,10 @@ void CHueSaturationLigthnessEffect::DrawAdjustments(CBufferedImage& source) {
                                  }});
 }
 
-CHueSaturationValueEffect::CHueSaturationValueEffect() : CEffectMember(1104, kHSV, &kHSVSection) {}
+CHueSaturationValueEffect::CHueSaturationValueEffect() : CEffectMember(1104, kHSV, &kHSVSection) {
+    m_PageMode = 1;
+    m_SettingsRow = &kHSV[0];
+}
 
 bool CHueSaturationValueEffect::Load(CStorageReader& storage, CLoadContext* context) {
     (void)CAdjustmentsEffect::Load(storage, context);
@@ -701,13 +717,7 @@ void CYUVEffect::Copy(const CDiagramEntity* source, int flags) {
 
 void CYUVEffect::FillPropertyGrid(const GridRefreshContext& context) {
     CAdjustmentsEffect::FillPropertyGrid(context);
-    // The curve control belongs to the editor page; until it hosts one, each curve is a plain row.
-    CBaseParameter* settings = Declared(kYUV[0]);
-    for (int slot = 0; slot < CBaseCurve::kSlotCount; ++slot)
-        if (CBaseParameter* curve = m_Curves.GetCurve(slot)) {
-            curve->SetOwner(settings);
-            curve->CreateGridItem(context);
-        }
+    AddCurvesPageRows(this, Declared(kYUV[0]), m_Curves, 1, context);
 }
 
 int CYUVEffect::ShaderMode() const {

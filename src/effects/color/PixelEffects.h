@@ -23,6 +23,8 @@ public:
     std::vector<HSLCurvePoint>& HueCurve() { return m_HueCurve; }
     using CBaseEffect::Load;
     using CBaseEffect::Save;
+    // The base rows, then the colour-point page under the settings (HSL 0, HSV 1).
+    void FillPropertyGrid(const GridRefreshContext& context) override;
 
 protected:
     // The saturation factor table of the shaders: entry i = factor(y(i·360/256)) × scale.
@@ -35,6 +37,8 @@ protected:
                    CSaveContext* context);
     void CopyCurve(const CDiagramEntity* source, std::string_view className);
     std::vector<HSLCurvePoint> m_HueCurve;
+    int m_PageMode = 0;
+    const qc::params::ParamDeclaration* m_SettingsRow = nullptr; // the settings row's declaration
 };
 
 class CHueSaturationLigthnessEffect

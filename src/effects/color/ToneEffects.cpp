@@ -250,14 +250,25 @@ void CRGBCorrectionEffect::Copy(const CDiagramEntity* source, int flags) {
         m_Curves.CopyFrom(other->m_Curves);
 }
 
-void CRGBCorrectionEffect::FillPropertyGrid(const GridRefreshContext& context) {
-    CAdjustmentsEffect::FillPropertyGrid(context);
-    CBaseParameter* settings = Declared(kRGB[0]);
+void AddCurvesPageRows(CBaseObject* effect, CBaseParameter* settings, CBaseCurve& curves,
+                       int mode, const GridRefreshContext& context) {
+    GridPageRowSpec page;
+    page.page = 309;
+    page.mode = mode;
+    page.data = &curves;
+    page.object = effect;
+    if (settings && AddPageRows(settings->GetGridItem(), page))
+        return;
     for (int slot = 0; slot < CBaseCurve::kSlotCount; ++slot)
-        if (CBaseParameter* curve = m_Curves.GetCurve(slot)) {
+        if (CBaseParameter* curve = curves.GetCurve(slot)) {
             curve->SetOwner(settings);
             curve->CreateGridItem(context);
         }
+}
+
+void CRGBCorrectionEffect::FillPropertyGrid(const GridRefreshContext& context) {
+    CAdjustmentsEffect::FillPropertyGrid(context);
+    AddCurvesPageRows(this, Declared(kRGB[0]), m_Curves, 0, context);
 }
 
 int CRGBCorrectionEffect::ShaderMode() const {

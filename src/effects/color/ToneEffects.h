@@ -78,8 +78,8 @@ public:
     bool Save(CStorageWriter& storage, CSaveContext* context) override;
     void Copy(const CDiagramEntity* source, int flags) override;
     void DrawAdjustments(CBufferedImage& source) override;
-    // The base rows, then a row under the settings for each curve of the set (shown without a
-    // curve editor).
+    // The base rows, then the curves page under the settings (a plain row per curve where the
+    // grid has no page).
     void FillPropertyGrid(const GridRefreshContext& context) override;
 
     // Master, red, green and blue curves; present when the master exists.
@@ -91,6 +91,11 @@ private:
     CBaseCurve m_Curves;
     bool m_DataTexture = false;
 };
+
+// The curves page rows of a curve set under the settings row (RGB 0, YUV 1), or a plain row per
+// curve where the grid has no such page (tools without the editor).
+void AddCurvesPageRows(CBaseObject* effect, CBaseParameter* settings, CBaseCurve& curves,
+                       int mode, const GridRefreshContext& context);
 
 class CColorizeEffect : public CEffectMember<CColorizeEffect, CToneEffect> {
 public:

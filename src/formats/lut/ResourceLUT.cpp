@@ -76,7 +76,7 @@ bool DefaultBounds(const std::vector<double>& b) {
 }
 
 std::string TableMD5(const LUT3DContext& t) {
-    return LUT3DDataMD5(t);
+    return LutTableMD5(t);
 }
 
 } // namespace

@@ -122,7 +122,7 @@ TEST_F(ResourceLUTTest, FreshEmptyLutAndItsBake) {
     r->ReleaseCachedTables();
     ASSERT_TRUE(r->GetTables(t3, t1));
     EXPECT_NE(r->GetLUTMD5(), kEmptyLutMD5);
-    EXPECT_EQ(r->GetLUTMD5(), qc::LUT3DDataMD5(*t3));
+    EXPECT_EQ(r->GetLUTMD5(), qc::LutTableMD5(*t3));
     EXPECT_EQ(r->m_strMD5, kEmptyLutMD5);
     EXPECT_TRUE(r->HasColorWebPoints());
 }
@@ -139,7 +139,7 @@ TEST_F(ResourceLUTTest, FileLutKeepsItsTableDigestUnadjusted) {
     std::shared_ptr<qc::LUT1DContext> t1;
     ASSERT_TRUE(r->GetTables(t3, t1));
     EXPECT_EQ(r->GetLUTMD5(), qc::LutFileMD5(cube));
-    EXPECT_EQ(r->GetLUTMD5(), qc::LUT3DDataMD5(*t3));
+    EXPECT_EQ(r->GetLUTMD5(), qc::LutTableMD5(*t3));
     EXPECT_FALSE(r->HasColorWebChanges(nullptr));
 
     auto untitled = Make();

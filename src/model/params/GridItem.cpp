@@ -1,5 +1,6 @@
 #include "model/params/GridItem.h"
 
+#include <algorithm>
 #include <atomic>
 
 #include "base/deferredrelease/DeferredRelease.h"
@@ -33,6 +34,30 @@ IGridItem* IGridItemFactory::CreateRectItem(const std::string& caption, const RE
 
 IGridItem* IGridItemFactory::CreateSizeItem(const std::string& caption, const SIZE& value) {
     return CreateItem(caption, std::to_string(value.cx) + "; " + std::to_string(value.cy));
+}
+
+bool AddPageRows(IGridItem* parent, GridPageRowSpec spec) {
+    IGridItemFactory* factory = GetGridItemFactory();
+    if (!factory || !parent)
+        return false;
+    const int height = factory->GetPageHeight(spec.page, spec.mode);
+    if (height <= 0)
+        return false;
+    spec.rowHeight = std::min(height, kGridPageRowMax);
+    spec.windowHeight = height;
+    GridItemRef row = GridItemRef::Adopt(factory->CreatePageRowItem(spec));
+    if (!row)
+        return false;
+    parent->AddChildItem(row.Get());
+    for (int rest = height - spec.rowHeight; rest > 0;) {
+        const int h = std::min(rest, kGridPageRowMax);
+        GridItemRef null = GridItemRef::Adopt(factory->CreateNullRowItem(h));
+        if (!null)
+            break;
+        parent->AddChildItem(null.Get());
+        rest -= h;
+    }
+    return true;
 }
 
 void SetGridItemFactory(IGridItemFactory* factory) {

@@ -120,6 +120,8 @@ enum class GridItemKind {
     Font,
     Date,
     Button,
+    PageHost, // a row that hosts one of the shared curve pages
+    PageNull, // an empty row that reserves room below a hosted page
 };
 
 class IGridItem {
@@ -303,6 +305,20 @@ protected:
     ~IGrid() = default;
 };
 
+// What a row hosting a shared curve page is made with. The page is the editor's (one per page
+// template and mode); the row attaches it to the object and data while the row is shown.
+class CBaseObject;
+struct GridPageRowSpec {
+    int page = 0;                  // 309 the RGB/YUV curves, 310 the HSL/HSV colour points
+    int mode = 0;                  // RGB 0 or YUV 1; HSL 0 or HSV 1
+    void* data = nullptr;          // the curve set or the colour-point list the page edits
+    CBaseObject* object = nullptr; // the edited object (the row holds a counted reference)
+    int rowHeight = -1;            // -1: the window's height, measured once
+    int windowHeight = -1;         // -1: the row's height
+};
+// Most pixels one row of a hosted page takes; null rows below cover the rest.
+constexpr int kGridPageRowMax = 220;
+
 // What a key-framed number row is made with.
 struct GridVarSpec {
     std::string caption;
@@ -352,10 +368,20 @@ public:
     // component (a rectangle also gets "All" first); a factory without them makes a plain row.
     virtual IGridItem* CreateRectItem(const std::string& caption, const RECT& value);
     virtual IGridItem* CreateSizeItem(const std::string& caption, const SIZE& value);
+    // The height of the shared page a row would host (0: no such page, so no page rows).
+    virtual int GetPageHeight(int /*page*/, int /*mode*/) { return 0; }
+    // A row hosting the page and an empty row of the given height (null when not made).
+    virtual IGridItem* CreatePageRowItem(const GridPageRowSpec& /*spec*/) { return nullptr; }
+    virtual IGridItem* CreateNullRowItem(int /*rowHeight*/) { return nullptr; }
 
 protected:
     ~IGridItemFactory() = default;
 };
+
+// Adds under parent the rows that show a shared page of height H: one hosting row of min(H, 220)
+// pixels with the window H high, then empty rows of min(rest, 220) until H is covered. False (no
+// rows) without a factory, a parent or such a page.
+bool AddPageRows(IGridItem* parent, GridPageRowSpec spec);
 
 // The factory the window layer installs (null: rows are not made).
 void SetGridItemFactory(IGridItemFactory* factory);

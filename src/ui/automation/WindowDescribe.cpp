@@ -11,6 +11,7 @@
 #include "platform/window/core/PropertyGrid.h"
 #include "platform/window/core/RibbonBar.h"
 #include "platform/window/core/WindowData.h"
+#include "ui/propertygrid/GridPageRowInfo.h"
 
 namespace qc::ui {
 
@@ -61,6 +62,10 @@ void DescribeGridItem(CJsonWriter& w, const wk::PGItem* item) {
         .Bool("expanded", item->IsExpanded());
     if (item->IsValueMarked())
         w.Bool("differs", true);
+    if (const auto* page = dynamic_cast<const IGridPageRowInfo*>(item))
+        w.Int("page", page->GetPageTemplate())
+            .Int("mode", page->GetPageMode())
+            .Int("height", page->GetPageWindowHeight());
     if (item->GetConstraintCount() > 0)
         w.Array("choices", [&] {
             for (int i = 0; i < item->GetConstraintCount(); ++i)

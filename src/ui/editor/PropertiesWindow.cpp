@@ -10,6 +10,9 @@
 #include "platform/win/Log.h"
 #include "platform/window/core/DpiScale.h"
 #include "ui/editor/QuillcutDlg.h"
+#include "settings/appsettings/AppSettings.h"
+#include "ui/propertygrid/CurvePageRows.h"
+#include "ui/uihelpers/Eyedropper.h"
 #include "ui/propertygrid/CustomItemButton.h"
 
 namespace qc::ui {
@@ -65,16 +68,52 @@ void CQuillcutDlg::CreatePropertyGrid() {
             m_wndPropertyGrid.SetViewDivider(divider);
     }
     m_wndPropertyGrid.GetGridView().SetScrollEndListener(TScrollEventorProxy{this});
-    // The curve panes that grid rows embed live hidden in the grid's view.
-    static const char* const kCurveTitles[4] = {"RGB/YUV curves", "RGB/YUV curves", "HSLV curves",
-                                                "HSLV curves"};
-    for (int i = 0; i < 4; ++i) {
-        m_wndCurves[i].CreatePlaceholder(kCurveTitles[i], &m_wndPropertyGrid.GetGridView(),
-                                         UINT(309 + i / 2), false);
-        RECT r{};
-        m_wndCurves[i].GetWindowRect(&r);
-        m_CurveHeights[i] = r.bottom - r.top;
+    // The curve pages that grid rows embed live hidden in the grid's view.
+    settings::CAppSettings* app = settings::GetAppSettingsPointer();
+    for (int i = 0; i < 2; ++i) {
+        CRGBYUVEffectsCurves& page = m_wndRgbCurves[i];
+        page.m_bAcceptCorrectionEffects = true;
+        page.SetCurveMode(i, app ? (i ? &app->m_YUVCurvesTemplates : &app->m_RGBCurvesTemplates)
+                                 : nullptr);
+        if (app && !app->GetUserTemplateFolder().empty())
+            page.SetTemplateFolder(app->GetUserTemplateFolder() + (i ? "Curves/YUV" : "Curves/RGB"));
+        page.Editor().m_RedrawObjectView = [this](CBaseObject* object) {
+            PropertiesServices& s = m_Properties;
+            if (s.canvasModified)
+                s.canvasModified();
+            if (project::CProject* project = PropertiesCurrentProject();
+                project && s.propagateObjectChange)
+                s.propagateObjectChange(project, PropertiesCurrentScene(), object);
+            if (m_Services.updateCommandBars)
+                m_Services.updateCommandBars();
+        };
+        page.Create(IDD_RGBYUV_CURVES, &m_wndPropertyGrid.GetGridView());
+        m_CurveHeights[i] = page.GetPageHeight();
     }
+    for (int i = 0; i < 2; ++i) {
+        CHSLVEffectsCurves& page = m_wndHslvCurves[i];
+        page.m_bAcceptCorrectionEffects = true;
+        page.SetColorMode(i);
+        page.m_RedrawObjectView = m_wndRgbCurves[0].Editor().m_RedrawObjectView;
+        page.m_PickColor = [&page](std::uint32_t& colour) {
+            const PickResult picked = PickScreenColor(&page, true);
+            if (!picked.picked)
+                return false;
+            colour = picked.color;
+            return true;
+        };
+        page.Create(IDD_HSLV_CURVES, &m_wndPropertyGrid.GetGridView());
+        m_CurveHeights[2 + i] = page.GetPageHeight();
+    }
+    SetCurvePageSource([this](int page, int mode) -> ICurvePage* {
+        if (mode != 0 && mode != 1)
+            return nullptr;
+        if (page == 309 && m_wndRgbCurves[mode].GetSafeHwnd())
+            return &m_wndRgbCurves[mode];
+        if (page == 310 && m_wndHslvCurves[mode].GetSafeHwnd())
+            return &m_wndHslvCurves[mode];
+        return nullptr;
+    });
     m_wndPropertyGrid.ShowWindow(wk::SW_HIDE);
 }
 

@@ -21,6 +21,8 @@
 #include "platform/window/core/DockingPane.h"
 #include "platform/window/core/Menu.h"
 #include "platform/window/core/TaskPanel.h"
+#include "ui/colorpages/HSLVEffectsCurves.h"
+#include "ui/colorpages/RGBYUVEffectsCurves.h"
 #include "ui/commands/CommandIds.h"
 #include "ui/editor/EditorPanes.h"
 #include "ui/editor/ProjectsExplorer.h"
@@ -268,7 +270,9 @@ private:
     int m_PropertiesMode = -1;
     PropertiesServices m_Properties;
     CCustomPropertyGrid m_wndPropertyGrid;
-    CPanePlaceholder m_wndCurves[4];
+    // The RGB and YUV curves pages and the HSL and HSV colour-point pages the grid rows host.
+    CRGBYUVEffectsCurves m_wndRgbCurves[2];
+    CHSLVEffectsCurves m_wndHslvCurves[2];
     int m_CurveHeights[4] = {0, 0, 0, 0};
     project::ProjectRef m_ShownProject;
     project::SceneRef m_ShownScene;

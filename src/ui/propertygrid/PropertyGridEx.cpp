@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "platform/gfx/Canvas.h"
+#include "ui/propertygrid/CurvePageRows.h"
 #include "ui/propertygrid/CustomItemButton.h"
 #include "ui/propertygrid/PropertyGridItemBool.h"
 #include "ui/propertygrid/PropertyGridItemColor.h"
@@ -238,6 +239,19 @@ public:
     IGridItem* CreateSizeItem(const std::string& caption, const SIZE& value) override {
         return new CDrawItemValue<CPropertyGridItemSize>(caption, value);
     }
+    int GetPageHeight(int page, int mode) override {
+        ICurvePage* p = FindCurvePage(page, mode);
+        return p ? p->GetPageHeight() : 0;
+    }
+    IGridItem* CreatePageRowItem(const GridPageRowSpec& spec) override {
+        ICurvePage* page = FindCurvePage(spec.page, spec.mode);
+        if (!page)
+            return nullptr;
+        if (spec.page == 310)
+            return new CCustomHSLVItemDialog(page, spec);
+        return new CCustomRGBItemDialog(page, spec);
+    }
+    IGridItem* CreateNullRowItem(int rowHeight) override { return new CNullItemDialog(rowHeight); }
 };
 
 } // namespace

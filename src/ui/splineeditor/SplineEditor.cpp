@@ -111,6 +111,15 @@ void CSplineEditor::SetObject(CBaseObject* object) {
     Redraw();
 }
 
+void CSplineEditor::SetEditedObject(CBaseObject* object) {
+    if (object)
+        object->AddRef();
+    if (m_pObject)
+        m_pObject->Release();
+    m_pObject = object;
+    m_InternalSelectedPoint = m_SelectedHandle = m_SelectedPoint = -1;
+}
+
 void CSplineEditor::SetParameterShown(CBaseParameter* parameter, bool show) {
     if (show) {
         if (!IsParameterShown(parameter))

@@ -117,6 +117,9 @@ public:
     // Key names up the owner chain, outermost first, joined with ":".
     static std::string GetParameterPath(const CBaseParameter* parameter);
     CBaseObject* GetObject() const { return m_pObject; }
+    // Holds the object whose parameters the host hands over itself (the curves pages' curve
+    // sets are not among the object's parameters): no re-binding, the steps are kept.
+    void SetEditedObject(CBaseObject* object);
     void UpdateScrollBar(bool keepRelative);
     // Sets the level of a colour key: bits 16..23 of the level replace the key's lightness.
     static void SetColorKeyLevel(CParameterCPPoint& key, std::uint32_t& color, std::uint32_t level);
