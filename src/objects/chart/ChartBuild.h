@@ -1,0 +1,56 @@
+#pragma once
+// What the chart builds share: the settings of an object read at its local time (key-framed
+// integers evaluated, enumerations, switches and colours from their first key), kit colours from a
+// colour, its opacity and its use-default switch, and the number-format group.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/chart/ChartKit.h"
+#include "platform/win/FontTypes.h"
+
+class CBaseObject;
+class CBaseParameter;
+
+namespace qc::chart {
+
+class SettingsAt {
+public:
+    SettingsAt(const CBaseObject& object, int time, int duration)
+        : m_object(object), m_time(time), m_duration(duration) {}
+    const CBaseParameter* Find(std::string_view key) const;
+    // Key-framed integers at the time, to the nearest integer (halves away from zero).
+    int Int(std::string_view key, int otherwise = 0) const;
+    // Opacities: to the nearest integer, into 0..255.
+    int Byte(std::string_view key, int otherwise = 255) const;
+    // Settings shown in hundredths: the value at the time / 100.
+    double Hundredths(std::string_view key, double otherwise = 0) const;
+    // Enumerations, switches and colours: the first key's value.
+    int First(std::string_view key, int otherwise = 0) const;
+    bool Bool(std::string_view key, bool otherwise = false) const {
+        return First(key, otherwise ? 1 : 0) != 0;
+    }
+    std::string Text(std::string_view key) const;
+    LOGFONTW Font(std::string_view key) const;
+    // (opacity << 24) | R << 16 | G << 8 | B of a COLORREF and its opacity at the time; 0 when
+    // the use-default key is given and set.
+    chartkit::Color KitColor(std::string_view colour, std::string_view opacity,
+                             std::string_view useDefault) const;
+    int Time() const { return m_time; }
+
+private:
+    const CBaseObject& m_object;
+    int m_time, m_duration;
+};
+
+// The kit colour of a COLORREF and an opacity.
+std::uint32_t KitArgb(std::uint32_t colorRef, int opacity);
+
+// The number-format group from the settings whose keys begin with the prefix, in the kit's order:
+// pattern, category, decimal places (refresh), separator (refresh), currency symbol, date-time
+// category (refresh), date-time format, locale.
+void ApplyNumberFormatGroup(chartkit::NumberFormat& format, const SettingsAt& settings,
+                            std::string_view prefix, std::string_view dateTimeFormatKey);
+
+} // namespace qc::chart
