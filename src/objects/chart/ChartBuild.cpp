@@ -16,49 +16,86 @@ const CBaseParameter* SettingsAt::Find(std::string_view key) const {
 }
 
 int SettingsAt::Int(std::string_view key, int otherwise) const {
-    const CBaseParameter* p = Find(key);
+    return IntOf(Find(key), otherwise);
+}
+
+int SettingsAt::IntOf(const CBaseParameter* p, int otherwise) const {
     if (!p)
         return otherwise;
     if (p->GetKind() == kParamComplexLong)
         return GetLongParamIntAt(p, m_time, m_duration);
-    std::int32_t v = otherwise;
-    p->GetKeyValue(0, &v);
-    return v;
+    return FirstOf(p, otherwise);
 }
 
 int SettingsAt::Byte(std::string_view key, int otherwise) const {
-    const CBaseParameter* p = Find(key);
+    return ByteOf(Find(key), otherwise);
+}
+
+int SettingsAt::ByteOf(const CBaseParameter* p, int otherwise) const {
     if (!p)
         return otherwise;
     if (p->GetKind() == kParamComplexLong)
         return GetLongParamByteAt(p, m_time, m_duration);
-    return std::clamp(Int(key, otherwise), 0, 255);
+    return std::clamp(FirstOf(p, otherwise), 0, 255);
 }
 
 double SettingsAt::Hundredths(std::string_view key, double otherwise) const {
-    const CBaseParameter* p = Find(key);
+    return HundredthsOf(Find(key), otherwise);
+}
+
+double SettingsAt::HundredthsOf(const CBaseParameter* p, double otherwise) const {
     if (!p)
         return otherwise;
     if (p->GetKind() == kParamComplexLong)
         return GetLongParamValueAt(p, m_time, m_duration) / 100.0;
-    return double(Int(key)) / 100.0;
+    return double(FirstOf(p)) / 100.0;
 }
 
 int SettingsAt::First(std::string_view key, int otherwise) const {
-    const CBaseParameter* p = Find(key);
+    return FirstOf(Find(key), otherwise);
+}
+
+int SettingsAt::FirstOf(const CBaseParameter* p, int otherwise) {
     if (!p)
         return otherwise;
-    std::int32_t v = otherwise;
-    p->GetKeyValue(0, &v);
-    return v;
+    switch (p->GetKind()) {
+    case kParamColor:
+    case kParamComplexColor: {
+        std::uint32_t c = std::uint32_t(otherwise);
+        p->GetKeyValue(0, &c);
+        return int(c);
+    }
+    case kParamComplexBool: {
+        bool b = otherwise != 0;
+        p->GetKeyValue(0, &b);
+        return b ? 1 : 0;
+    }
+    case kParamComplexDouble: {
+        double d = otherwise;
+        p->GetKeyValue(0, &d);
+        return int(std::lround(d));
+    }
+    case kParamText:
+    case kParamFont:
+    case kParamVar:
+        return otherwise;
+    default: {
+        std::int32_t v = otherwise;
+        p->GetKeyValue(0, &v);
+        return v;
+    }
+    }
 }
 
 std::string SettingsAt::Text(std::string_view key) const {
-    const CBaseParameter* p = Find(key);
+    return TextOf(Find(key));
+}
+
+std::string SettingsAt::TextOf(const CBaseParameter* p) {
     if (const auto* text = dynamic_cast<const CParameterText*>(p))
         return text->GetText();
     std::string out;
-    if (p)
+    if (p && p->GetKind() == kParamText)
         p->GetKeyValue(0, &out);
     return out;
 }
@@ -76,9 +113,15 @@ std::uint32_t KitArgb(std::uint32_t ref, int opacity) {
 
 chartkit::Color SettingsAt::KitColor(std::string_view colour, std::string_view opacity,
                                      std::string_view useDefault) const {
-    if (!useDefault.empty() && Bool(useDefault, false))
+    return KitColorOf(Find(colour), opacity.empty() ? nullptr : Find(opacity),
+                      useDefault.empty() ? nullptr : Find(useDefault));
+}
+
+chartkit::Color SettingsAt::KitColorOf(const CBaseParameter* colour, const CBaseParameter* opacity,
+                                       const CBaseParameter* useDefault) const {
+    if (useDefault && FirstOf(useDefault, 0) != 0)
         return {0};
-    return {KitArgb(std::uint32_t(First(colour, 0)), opacity.empty() ? 255 : Byte(opacity))};
+    return {KitArgb(std::uint32_t(FirstOf(colour, 0)), opacity ? ByteOf(opacity) : 255)};
 }
 
 void ApplyNumberFormatGroup(chartkit::NumberFormat& format, const SettingsAt& s,

@@ -37,6 +37,14 @@ public:
     // the use-default key is given and set.
     chartkit::Color KitColor(std::string_view colour, std::string_view opacity,
                              std::string_view useDefault) const;
+    // The same for parameters at hand (null: the fallback).
+    int IntOf(const CBaseParameter* p, int otherwise = 0) const;
+    int ByteOf(const CBaseParameter* p, int otherwise = 255) const;
+    double HundredthsOf(const CBaseParameter* p, double otherwise = 0) const;
+    static int FirstOf(const CBaseParameter* p, int otherwise = 0);
+    static std::string TextOf(const CBaseParameter* p);
+    chartkit::Color KitColorOf(const CBaseParameter* colour, const CBaseParameter* opacity,
+                               const CBaseParameter* useDefault) const;
     int Time() const { return m_time; }
 
 private:

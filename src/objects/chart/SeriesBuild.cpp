@@ -146,16 +146,24 @@ void CSeriesProperties::BuildChartSeries(chartkit::Content* content, chartkit::E
     const int count = s.Int("PointsRangeRange");
     const int end = std::min<long long>(n, count == 0 ? (long long)n : (long long)first + count);
     const bool showZero = s.First("LblFormatShowZeroValue") != 0;
+    // Each member's list (built with the points) gives point i's parameter.
+    const auto member = [&](std::string_view suffix, int i) -> const CBaseParameter* {
+        for (std::size_t m = 0; m < kPointListSuffixes.size(); ++m)
+            if (kPointListSuffixes[m] == suffix) {
+                const auto& list = m_Points[m];
+                return std::size_t(i) < list.size() ? list[std::size_t(i)] : nullptr;
+            }
+        return nullptr;
+    };
     for (int i = first; i < end; ++i) {
-        const auto key = [&](std::string_view suffix) {
-            return GroupKey(kPointPrefix, i + 1, suffix);
-        };
-        const double argument = s.Hundredths(key("Argument"));
-        const double y1 = s.Hundredths(key("Value1")), y2 = s.Hundredths(key("Value2"));
-        const double y3 = s.Hundredths(key("Value3")), y4 = s.Hundredths(key("Value4"));
-        const std::string argumentName = s.Text(key("ArgumentName"));
-        const std::string valueName = s.Text(key("Value1Name"));
-        const std::string legendText = s.Text(key("LegendText"));
+        const double argument = s.HundredthsOf(member("Argument", i));
+        const double y1 = s.HundredthsOf(member("Value1", i));
+        const double y2 = s.HundredthsOf(member("Value2", i));
+        const double y3 = s.HundredthsOf(member("Value3", i));
+        const double y4 = s.HundredthsOf(member("Value4", i));
+        const std::string argumentName = SettingsAt::TextOf(member("ArgumentName", i));
+        const std::string valueName = SettingsAt::TextOf(member("Value1Name", i));
+        const std::string legendText = SettingsAt::TextOf(member("LegendText", i));
         std::unique_ptr<Element> point;
         if (argumentName.empty()) {
             point = chartkit::MakePoint(argument, nullptr, y1, y2, y3, y4);
@@ -169,10 +177,10 @@ void CSeriesProperties::BuildChartSeries(chartkit::Content* content, chartkit::E
             point->Set("LabelText", Value(std::string(" ")));
         if (!legendText.empty())
             point->Set("LegendText", Value(legendText));
-        if (s.Find(key("Color")))
-            point->Set("Color", s.KitColor(key("Color"), key("Opacity"), key("Default")));
-        if (s.Find(key("Special")))
-            point->Set("Special", Value(s.Bool(key("Special"))));
+        if (const CBaseParameter* colour = member("Color", i))
+            point->Set("Color", s.KitColorOf(colour, member("Opacity", i), member("Default", i)));
+        if (const CBaseParameter* special = member("Special", i))
+            point->Set("Special", Value(SettingsAt::FirstOf(special) != 0));
         series->Add("Points", std::move(point));
     }
 

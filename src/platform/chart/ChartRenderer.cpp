@@ -188,7 +188,9 @@ private:
 class Painter {
 public:
     explicit Painter(const DrawTarget& t)
-        : m_buffer(t.pixels, unsigned(t.width), unsigned(t.height), int(t.stride)),
+        // AGG takes a bottom-up image (negative stride) by its lowest address.
+        : m_buffer(t.stride < 0 ? t.pixels + std::ptrdiff_t(t.height - 1) * t.stride : t.pixels,
+                   unsigned(t.width), unsigned(t.height), int(t.stride)),
           m_format(m_buffer), m_base(m_format), m_target(t) {}
 
     template <class Path> void Fill(Path& path, Argb color) {
