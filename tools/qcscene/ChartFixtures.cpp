@@ -11,6 +11,8 @@
 #include "objects/chart/ChartObject.h"
 #include "objects/chart/DiagramProperties.h"
 #include "objects/chart/SeriesProperties.h"
+#include "model/params/ParameterComplexLong.h"
+#include <vector>
 
 namespace {
 
@@ -65,6 +67,92 @@ qc::project::ProjectRef MakeChartProject() {
         for (int p = 0; p < 4; ++p)
             series->AddPointWithValues(p * 100, (s + 1) * 1000 + p * 250, 0, 0, 0, false, "",
                                        "", "", 0x2A67AB, 255, true);
+        diagram->AddChild(series);
+        series->Release();
+    }
+    chart->AddChild(diagram);
+    diagram->Release();
+    scene.GetContainer()->Add(chart);
+    chart->Release();
+    return project;
+}
+
+namespace {
+
+void Put(CBaseObject& o, std::string_view key, std::int32_t v) {
+    CBaseParameter* p = o.FindParameter(key);
+    if (!p)
+        return;
+    if (p->GetKind() == kParamComplexLong)
+        SetConstantValue(p, v);
+    else if (p->GetKind() == kParamColor)
+        p->SetKeyValue(0, std::uint32_t(v));
+    else
+        p->SetKeyValue(0, v);
+}
+
+} // namespace
+
+bool IsChartFixture(const std::string& name) {
+    return name == "chart-bar3" || name == "chart-line" || name == "chart-stacked" ||
+           name == "chart-area";
+}
+
+// 320 x 240, 25 fps, one scene of 50 frames with a chart over the frame: its plot on a solid
+// pink (255, 224, 240) ground without grid lines or bands, the legend at the right.
+//   chart-bar3: one bar series, values 1, 2, 4 at arguments 0, 1, 2; the Y axis 0 to 5.
+//   chart-line: one line series with markers, values 1, 3, 2, 4; the Y axis 0 to 5.
+//   chart-stacked: two stacked bar series, (1, 2, 3) and (2, 1, 1); the Y axis 0 to 5.
+//   chart-area: one area series, values 1, 3, 2, 4; the Y axis 0 to 5.
+qc::project::ProjectRef MakeChartFixture(const std::string& name) {
+    using namespace qc::chart;
+    qc::project::ProjectRef project = qc::project::CProject::CreateNew(nullptr, false);
+    project->SetResolution(320, 240);
+    project->SetFrameRate(25);
+    project->SetFrequency(48000);
+    project->SetChannels(2);
+    project->UpdateAudioFormat();
+    project->GetMetaTagsBlock().title = name;
+    qc::project::CScene& scene = qc::AddSolidScene(*project, "Chart", kFrames, 0, true);
+    auto* chart = Make<CChartObject>(kClassChart);
+    auto* diagram = Make<CDiagramProperties>(kClassDiagram);
+    if (!chart || !diagram)
+        return {};
+    chart->SetRect(0, 0, 320, 240);
+    chart->SetStartAndDuration(0, kFrames, false);
+    chart->SetTitle(name);
+    Put(*chart, "DgrmBackgroundColor", 0xF0E0FF);
+    Put(*chart, "DgrmBackgroundFillStyle", 1);
+    diagram->SetStartAndDurationQuiet(0, kFrames);
+    diagram->SetCreationLinks(0, 1);
+    Put(*diagram, "XAxisInterlaced", 0);
+    Put(*diagram, "XAxsGridLinesVisible", 0);
+    Put(*diagram, "YAxsGridLinesVisible", 0);
+    Put(*diagram, "YAxsRangeAutoRange", 0);
+    Put(*diagram, "YAxsRangeMinValue", 0);
+    Put(*diagram, "YAxsRangeMaxValue", 500);
+    const int style = name == "chart-line" ? 4 : name == "chart-stacked" ? 1 : name == "chart-area" ? 9 : 0;
+    std::vector<std::vector<int>> values = {{1, 2, 4}};
+    if (name == "chart-line" || name == "chart-area")
+        values = {{1, 3, 2, 4}};
+    else if (name == "chart-stacked")
+        values = {{1, 2, 3}, {2, 1, 1}};
+    int n = 0;
+    for (const auto& list : values) {
+        auto* series = Make<CSeriesProperties>(kClassSeries);
+        if (!series)
+            return {};
+        series->SetStartAndDurationQuiet(0, kFrames);
+        series->SetCreationLinks(0, 1);
+        series->SetTitle("Series " + std::to_string(++n));
+        Put(*series, "Style", style);
+        Put(*series, "StlFillStyle", 1);
+        Put(*series, "LblVisible", 0);
+        Put(*series, "StlMarkerVisible", 1);
+        Put(*series, "StlColorEach", 0);
+        for (std::size_t p = 0; p < list.size(); ++p)
+            series->AddPointWithValues(std::int32_t(p) * 100, list[p] * 100, 0, 0, 0, false, "",
+                                       "", "", 0, 255, true);
         diagram->AddChild(series);
         series->Release();
     }

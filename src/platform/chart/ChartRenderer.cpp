@@ -529,14 +529,42 @@ ChartLayout RenderChart(const Content& content, int width, int height, const Dra
         series.push_back(std::move(one));
     }
 
-    // Legend entries: one per visible series shown in the legend.
+    // Legend entries: one per visible series shown in the legend, or one per point of a series
+    // that colours each point (its text from the series' point legend format).
     const Element* legend = content.Legend();
-    std::vector<const Series*> legendSeries;
+    struct Entry {
+        std::string text;
+        Argb color;
+    };
+    std::vector<Entry> entries;
     if (legend && legend->GetBool("Visible", true))
-        for (const Series& s : series)
-            if (s.element->GetBool("LegendVisible", true))
-                legendSeries.push_back(&s);
-    if (!legendSeries.empty()) {
+        for (const Series& s : series) {
+            if (!s.element->GetBool("LegendVisible", true))
+                continue;
+            if (s.style->GetBool("ColorEach", false) && !palette.empty()) {
+                const auto* format =
+                    static_cast<const NumberFormat*>(s.element->Part("PointLegendFormat"));
+                const auto& items = s.element->Items("Points");
+                for (std::size_t k = 0; k < items.size() && entries.size() < 256; ++k) {
+                    const Element* p = items[k];
+                    const double value = p->GetDouble("Value1", 0);
+                    if (!std::isfinite(value))
+                        continue;
+                    std::string text = p->GetString("LegendText");
+                    if (text.empty()) {
+                        const std::string argument =
+                            ArgumentText(*p, p->GetDouble("Argument", 0), nullptr);
+                        text = format ? format->FormatLabel(value, argument, s.name) : argument;
+                    }
+                    const Argb c = p->GetColor("Color");
+                    entries.push_back({text, c ? c : palette[k % palette.size()].color});
+                }
+                continue;
+            }
+            std::string label = s.element->GetString("LegendText");
+            entries.push_back({label.empty() ? s.name : label, s.color});
+        }
+    if (!entries.empty()) {
         const LOGFONTW font = FontOr(legend, "Font", -11);
         const bool marker = legend->GetBool("MarkerVisible", true);
         const double mw = marker ? double(std::clamp<std::int64_t>(legend->GetInt("MarkerWidth", 20), 0, 1000)) : 0;
@@ -545,17 +573,14 @@ ChartLayout RenderChart(const Content& content, int width, int height, const Dra
         const double pad = 4;
         std::vector<Text> texts;
         double rowHeight = mh, widest = 0, totalWidth = 0;
-        for (const Series* s : legendSeries) {
-            std::string label = s->element->GetString("LegendText");
-            if (label.empty())
-                label = s->name;
-            texts.push_back(Measure(font, label));
+        for (const Entry& e : entries) {
+            texts.push_back(Measure(font, e.text));
             rowHeight = std::max(rowHeight, texts.back().height);
             const double w = mw + (mw > 0 ? pad : 0) + texts.back().width;
             widest = std::max(widest, w);
             totalWidth += w + (totalWidth > 0 ? 2 * pad : 0);
         }
-        const double n = double(legendSeries.size());
+        const double n = double(entries.size());
         const double boxW = (across ? totalWidth : widest) + 2 * pad;
         const double boxH = (across ? rowHeight : n * rowHeight + (n - 1) * 2) + 2 * pad;
         const int h = int(legend->GetInt("HorizontalAlignment", 4));
@@ -586,14 +611,11 @@ ChartLayout RenderChart(const Content& content, int width, int height, const Dra
         box.y += double(legend->GetInt("OffsetY", 0));
         // Drawn after the diagram (it may lie over it); laid out now.
         double x = box.x + pad, y = box.y + pad;
-        for (std::size_t i = 0; i < legendSeries.size(); ++i) {
-            std::string label = legendSeries[i]->element->GetString("LegendText");
-            if (label.empty())
-                label = legendSeries[i]->name;
+        for (std::size_t i = 0; i < entries.size(); ++i) {
             LaidSwatch sw;
             sw.box = {x, y + (rowHeight - mh) / 2, mw, mh};
-            sw.color = legendSeries[i]->color;
-            sw.text = label;
+            sw.color = entries[i].color;
+            sw.text = entries[i].text;
             out.legend.push_back(sw);
             const double w = mw + (mw > 0 ? pad : 0) + texts[i].width;
             if (across)
@@ -1190,7 +1212,10 @@ ChartLayout RenderChart(const Content& content, int width, int height, const Dra
                     shape.close_polygon();
                 }
                 FillSpec mf = ReadFill(marker->Part("FillStyle"), FillSpec{1, 90, 0, 0, 0});
-                mf.color = WithAlpha(p.color ? p.color : s.color, style == 3 ? alpha : 255);
+                Argb own = p.color;
+                if (!own && st->GetBool("ColorEach", false) && !palette.empty())
+                    own = palette[std::size_t(&p - s.points.data()) % palette.size()].color;
+                mf.color = WithAlpha(own ? own : s.color, style == 3 ? alpha : 255);
                 mf.color2 = WithAlpha(s.color2, style == 3 ? alpha : 255);
                 painter->FillWith(shape, mf, {cx - r, cy - r, size, size});
                 if (marker->GetBool("BorderVisible", true))
