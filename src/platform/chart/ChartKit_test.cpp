@@ -115,5 +115,35 @@ TEST(ChartRenderer, ManyPointsStayBounded) {
     }
 }
 
+TEST(ChartNumberFormat, PatternsAndLocales) {
+    NumberFormat f;
+    f.Set("Pattern", "{A}: {V} of {S} {X} {V");
+    f.Set("DecimalPlaces", 1);
+    f.RefreshNumberFormats();
+    EXPECT_EQ(f.FormatLabel(2.25, "Q1", "Sales"), "Q1: 2.2 of Sales {X} {V");
+    f.Set("Pattern", "%s%n%d");
+    EXPECT_EQ(f.FormatLabel(1, "a", "b"), "%s%n%d") << "a user pattern is text, not a format";
+    EXPECT_EQ(f.FormatNumber(NAN), "NaN");
+    EXPECT_EQ(f.FormatNumber(-INFINITY), "-Infinity");
+    // German: comma decimals, full-stop grouping, its own currency symbol.
+    SetNumberFormatLocale(f, 1031);
+    f.Set("UseThousandSeparator", Value(true));
+    EXPECT_EQ(f.FormatNumber(1234.5), "1.234,5");
+    f.Set("Category", int(kCurrency));
+    SetNumberFormatCurrencySymbol(f, "EUR ");
+    EXPECT_EQ(f.FormatNumber(3), "EUR 3,0");
+    EXPECT_EQ(f.CurrencyPattern(), "EUR #.##0,0");
+    // An unknown locale id falls back to "C"/en-US.
+    SetNumberFormatLocale(f, 0x7FFF0000);
+    SetNumberFormatCurrencySymbol(f, "");
+    EXPECT_EQ(f.FormatNumber(1234.5), "$1,234.5");
+    // Month names follow the locale.
+    NumberFormat d;
+    SetNumberFormatLocale(d, 1036);
+    d.Set("DateTimeCategory", int(kDtMonthYear));
+    d.RefreshDateTimeFormat();
+    EXPECT_EQ(d.FormatDateTime(45358) /* 2024-03-07 */, "mars 2024");
+}
+
 } // namespace
 } // namespace chartkit

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <map>
 #include <mutex>
 
@@ -32,7 +33,8 @@ LocaleSymbols MakeSymbols(std::uint32_t localeId) {
         char buffer[ULOC_FULLNAME_CAPACITY] = {};
         UErrorCode status = U_ZERO_ERROR;
         const int32_t n = uloc_getLocaleForLCID(localeId, buffer, sizeof buffer, &status);
-        if (U_SUCCESS(status) && n > 0)
+        // An id that does not name a locale of its own keeps "C"/en-US.
+        if (U_SUCCESS(status) && n > 0 && uloc_getLCID(buffer) == localeId)
             name = buffer;
     }
     const icu::Locale locale(name.c_str());
@@ -130,19 +132,23 @@ std::string Localise(const std::string& digits, bool group, const LocaleSymbols&
 }
 
 std::string Scientific(double magnitude, int decimals, const LocaleSymbols& symbols) {
-    int exponent = magnitude == 0 ? 0 : int(std::floor(std::log10(magnitude)));
-    double mantissa = magnitude == 0 ? 0 : magnitude / std::pow(10.0, exponent);
-    std::string digits = FixedDigits(mantissa, decimals < 0 ? -1 : decimals);
-    if (digits.rfind("10", 0) == 0 && (digits.size() == 2 || digits[2] == '.')) {
-        ++exponent;
-        mantissa /= 10;
-        digits = FixedDigits(mantissa, decimals < 0 ? -1 : decimals);
-    }
-    const int e = std::abs(exponent);
-    std::string exp = std::to_string(e);
+    // Correctly rounded digits, then the kit's exponent form (a sign and at least two digits).
+    char buffer[64];
+    const std::to_chars_result r =
+        decimals >= 0 ? std::to_chars(buffer, buffer + sizeof buffer, magnitude,
+                                      std::chars_format::scientific, decimals)
+                      : std::to_chars(buffer, buffer + sizeof buffer, magnitude,
+                                      std::chars_format::scientific);
+    if (r.ec != std::errc())
+        return "0";
+    const std::string text(buffer, r.ptr);
+    const std::size_t e = text.find('e');
+    const std::string mantissa = text.substr(0, e);
+    int exponent = e == std::string::npos ? 0 : std::atoi(text.c_str() + e + 1);
+    std::string exp = std::to_string(std::abs(exponent));
     if (exp.size() < 2)
         exp.insert(0, 1, '0');
-    return Localise(digits, false, symbols) + symbols.exponent + (exponent < 0 ? "-" : "+") + exp;
+    return Localise(mantissa, false, symbols) + symbols.exponent + (exponent < 0 ? "-" : "+") + exp;
 }
 
 // An OLE date's fields.
@@ -336,7 +342,7 @@ std::string NumberFormat::FormatNumber(double value) const {
         break;
     }
     default:
-        if (decimals < 0 && magnitude != 0 && (magnitude >= 1e15 || magnitude < 1e-5))
+        if (decimals < 0 && magnitude != 0 && (magnitude >= 1e15 || magnitude < 1e-4))
             body = Scientific(magnitude, -1, symbols);
         else
             body = Localise(FixedDigits(magnitude, decimals), group, symbols);
