@@ -11,7 +11,7 @@
 #include "objects/chart/ChartObject.h"
 #include "objects/chart/DiagramProperties.h"
 #include "objects/chart/SeriesProperties.h"
-#include "model/params/ParameterComplexLong.h"
+#include "objects/chart/ChartBuild.h"
 #include <vector>
 
 namespace {
@@ -26,18 +26,29 @@ template <class T> T* Make(int classId) {
     return made;
 }
 
-} // namespace
-
-qc::project::ProjectRef MakeChartProject() {
-    using namespace qc::chart;
+// A 320 x 240, 25 fps project of the title with one black scene of 50 frames.
+qc::project::ProjectRef MakeChartFixtureProject(const std::string& title) {
     qc::project::ProjectRef project = qc::project::CProject::CreateNew(nullptr, false);
     project->SetResolution(320, 240);
     project->SetFrameRate(25);
     project->SetFrequency(48000);
     project->SetChannels(2);
     project->UpdateAudioFormat();
-    project->GetMetaTagsBlock().title = "chart-full";
-    qc::project::CScene& scene = qc::AddSolidScene(*project, "Chart", kFrames, 0, true);
+    project->GetMetaTagsBlock().title = title;
+    qc::AddSolidScene(*project, "Chart", kFrames, 0, true);
+    return project;
+}
+
+qc::project::CScene& FirstScene(qc::project::CProject& project) {
+    return *dynamic_cast<qc::project::CScene*>(project.GetScene(0).Get());
+}
+
+} // namespace
+
+qc::project::ProjectRef MakeChartProject() {
+    using namespace qc::chart;
+    qc::project::ProjectRef project = MakeChartFixtureProject("chart-full");
+    qc::project::CScene& scene = FirstScene(*project);
 
     auto* chart = Make<CChartObject>(kClassChart);
     auto* diagram = Make<CDiagramProperties>(kClassDiagram);
@@ -77,22 +88,6 @@ qc::project::ProjectRef MakeChartProject() {
     return project;
 }
 
-namespace {
-
-void Put(CBaseObject& o, std::string_view key, std::int32_t v) {
-    CBaseParameter* p = o.FindParameter(key);
-    if (!p)
-        return;
-    if (p->GetKind() == kParamComplexLong)
-        SetConstantValue(p, v);
-    else if (p->GetKind() == kParamColor)
-        p->SetKeyValue(0, std::uint32_t(v));
-    else
-        p->SetKeyValue(0, v);
-}
-
-} // namespace
-
 bool IsChartFixture(const std::string& name) {
     return name == "chart-bar3" || name == "chart-line" || name == "chart-stacked" ||
            name == "chart-area";
@@ -106,14 +101,8 @@ bool IsChartFixture(const std::string& name) {
 //   chart-area: one area series, values 1, 3, 2, 4; the Y axis 0 to 5.
 qc::project::ProjectRef MakeChartFixture(const std::string& name) {
     using namespace qc::chart;
-    qc::project::ProjectRef project = qc::project::CProject::CreateNew(nullptr, false);
-    project->SetResolution(320, 240);
-    project->SetFrameRate(25);
-    project->SetFrequency(48000);
-    project->SetChannels(2);
-    project->UpdateAudioFormat();
-    project->GetMetaTagsBlock().title = name;
-    qc::project::CScene& scene = qc::AddSolidScene(*project, "Chart", kFrames, 0, true);
+    qc::project::ProjectRef project = MakeChartFixtureProject(name);
+    qc::project::CScene& scene = FirstScene(*project);
     auto* chart = Make<CChartObject>(kClassChart);
     auto* diagram = Make<CDiagramProperties>(kClassDiagram);
     if (!chart || !diagram)
@@ -121,16 +110,16 @@ qc::project::ProjectRef MakeChartFixture(const std::string& name) {
     chart->SetRect(0, 0, 320, 240);
     chart->SetStartAndDuration(0, kFrames, false);
     chart->SetTitle(name);
-    Put(*chart, "DgrmBackgroundColor", 0xF0E0FF);
-    Put(*chart, "DgrmBackgroundFillStyle", 1);
+    qc::chart::SetChartSetting(*chart, "DgrmBackgroundColor", 0xF0E0FF);
+    qc::chart::SetChartSetting(*chart, "DgrmBackgroundFillStyle", 1);
     diagram->SetStartAndDurationQuiet(0, kFrames);
     diagram->SetCreationLinks(0, 1);
-    Put(*diagram, "XAxisInterlaced", 0);
-    Put(*diagram, "XAxsGridLinesVisible", 0);
-    Put(*diagram, "YAxsGridLinesVisible", 0);
-    Put(*diagram, "YAxsRangeAutoRange", 0);
-    Put(*diagram, "YAxsRangeMinValue", 0);
-    Put(*diagram, "YAxsRangeMaxValue", 500);
+    qc::chart::SetChartSetting(*diagram, "XAxisInterlaced", 0);
+    qc::chart::SetChartSetting(*diagram, "XAxsGridLinesVisible", 0);
+    qc::chart::SetChartSetting(*diagram, "YAxsGridLinesVisible", 0);
+    qc::chart::SetChartSetting(*diagram, "YAxsRangeAutoRange", 0);
+    qc::chart::SetChartSetting(*diagram, "YAxsRangeMinValue", 0);
+    qc::chart::SetChartSetting(*diagram, "YAxsRangeMaxValue", 500);
     const int style = name == "chart-line" ? 4 : name == "chart-stacked" ? 1 : name == "chart-area" ? 9 : 0;
     std::vector<std::vector<int>> values = {{1, 2, 4}};
     if (name == "chart-line" || name == "chart-area")
@@ -145,11 +134,11 @@ qc::project::ProjectRef MakeChartFixture(const std::string& name) {
         series->SetStartAndDurationQuiet(0, kFrames);
         series->SetCreationLinks(0, 1);
         series->SetTitle("Series " + std::to_string(++n));
-        Put(*series, "Style", style);
-        Put(*series, "StlFillStyle", 1);
-        Put(*series, "LblVisible", 0);
-        Put(*series, "StlMarkerVisible", 1);
-        Put(*series, "StlColorEach", 0);
+        qc::chart::SetChartSetting(*series, "Style", style);
+        qc::chart::SetChartSetting(*series, "StlFillStyle", 1);
+        qc::chart::SetChartSetting(*series, "LblVisible", 0);
+        qc::chart::SetChartSetting(*series, "StlMarkerVisible", 1);
+        qc::chart::SetChartSetting(*series, "StlColorEach", 0);
         for (std::size_t p = 0; p < list.size(); ++p)
             series->AddPointWithValues(std::int32_t(p) * 100, list[p] * 100, 0, 0, 0, false, "",
                                        "", "", 0, 255, true);

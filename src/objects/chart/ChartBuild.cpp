@@ -124,6 +124,27 @@ chartkit::Color SettingsAt::KitColorOf(const CBaseParameter* colour, const CBase
     return {KitArgb(std::uint32_t(FirstOf(colour, 0)), opacity ? ByteOf(opacity) : 255)};
 }
 
+void SetKitFill(chartkit::Element* fill, const SettingsAt& s, std::string_view mode,
+                std::string_view gradient, std::string_view hatch) {
+    if (!fill)
+        return;
+    fill->Set("FillMode", s.First(mode));
+    fill->Set("GradientAngle", s.First(gradient));
+    fill->Set("HatchStyle", s.First(hatch));
+}
+
+void SetChartSetting(CBaseObject& object, std::string_view key, std::int32_t value) {
+    CBaseParameter* p = object.FindParameter(key);
+    if (!p)
+        return;
+    if (p->GetKind() == kParamComplexLong)
+        SetConstantValue(p, value);
+    else if (p->GetKind() == kParamColor || p->GetKind() == kParamComplexColor)
+        p->SetKeyValue(0, std::uint32_t(value));
+    else
+        p->SetKeyValue(0, value);
+}
+
 void ApplyNumberFormatGroup(chartkit::NumberFormat& format, const SettingsAt& s,
                             std::string_view prefix, std::string_view dateTimeFormatKey) {
     const std::string p(prefix);

@@ -52,6 +52,14 @@ private:
     int m_time, m_duration;
 };
 
+// A kit fill style from the fill mode, gradient direction and hatch style settings (null: none).
+void SetKitFill(chartkit::Element* fill, const SettingsAt& settings, std::string_view mode,
+                std::string_view gradient, std::string_view hatch);
+
+// Sets a setting to a constant (key-framed integers at both ends, others at their first key);
+// fixtures and tests write charts with it. Nothing when the key is not there.
+void SetChartSetting(CBaseObject& object, std::string_view key, std::int32_t value);
+
 // The kit colour of a COLORREF and an opacity.
 std::uint32_t KitArgb(std::uint32_t colorRef, int opacity);
 

@@ -19,14 +19,8 @@ using chartkit::Element;
 using qc::objtest::CTestContainer;
 
 void Put(CBaseObject& o, std::string_view key, std::int32_t v) {
-    CBaseParameter* p = o.FindParameter(key);
-    ASSERT_NE(p, nullptr) << key;
-    if (p->GetKind() == kParamComplexLong)
-        SetConstantValue(p, v);
-    else if (p->GetKind() == kParamColor)
-        p->SetKeyValue(0, std::uint32_t(v));
-    else
-        p->SetKeyValue(0, v);
+    ASSERT_NE(o.FindParameter(key), nullptr) << key;
+    SetChartSetting(o, key, v);
 }
 
 // A chart with one diagram over a test container at time 0, series added on demand.

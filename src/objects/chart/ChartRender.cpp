@@ -36,14 +36,6 @@ chartkit::Argb Look(const SettingsAt& s, std::string_view colour) {
     return s.KitColor(colour, ColourOpacityKey(colour), {}).argb;
 }
 
-void SetFill(Element* fill, const SettingsAt& s, const char* mode, const char* gradient,
-             const char* hatch) {
-    if (!fill)
-        return;
-    fill->Set("FillMode", s.First(mode));
-    fill->Set("GradientAngle", s.First(gradient));
-    fill->Set("HatchStyle", s.First(hatch));
-}
 
 } // namespace
 
@@ -148,7 +140,7 @@ std::unique_ptr<chartkit::Content> CChartObject::BuildContent() {
         legend->Set("MarkerWidth", s.Int("LgndMarkerWidth", 20));
         legend->Set("MarkerHeight", s.Int("m_LgndMarkerHeight", 16));
         legend->Set("Antialiasing", Value(s.First("LgndAntialiasing") != 0));
-        SetFill(legend->Part("FillStyle"), s, "LgndFillStyle", "LgndFSGradientDirection",
+        SetKitFill(legend->Part("FillStyle"), s, "LgndFillStyle", "LgndFSGradientDirection",
                 "LgndFSHatchStyle");
         if (Element* border = legend->Part("Border")) {
             border->Set("Visible", Value(s.Bool("LgndBorderVisible", true)));

@@ -6,6 +6,7 @@
 
 #include "model/objectbase/ObjectTestDoubles.h"
 #include "model/params/ParameterComplexLong.h"
+#include "objects/chart/ChartBuild.h"
 #include "objects/chart/ChartObject.h"
 #include "objects/chart/ChartParameterGroups.h"
 #include "objects/chart/DiagramProperties.h"
@@ -19,14 +20,8 @@ namespace {
 using qc::objtest::CTestContainer;
 
 void Put(CBaseObject& o, std::string_view key, std::int32_t v) {
-    CBaseParameter* p = o.FindParameter(key);
-    ASSERT_NE(p, nullptr) << key;
-    if (p->GetKind() == kParamComplexLong)
-        SetConstantValue(p, v);
-    else if (p->GetKind() == kParamColor)
-        p->SetKeyValue(0, std::uint32_t(v));
-    else
-        p->SetKeyValue(0, v);
+    ASSERT_NE(o.FindParameter(key), nullptr) << key;
+    SetChartSetting(o, key, v);
 }
 
 constexpr std::uint32_t kPlotRef = 0x00FF00; // COLORREF green: the plot's background

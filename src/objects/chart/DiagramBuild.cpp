@@ -47,14 +47,6 @@ int CountItems(const CBaseObject& object, const std::string& prefix) {
     return n;
 }
 
-void SetFill(Element* fill, const SettingsAt& s, const std::string& mode,
-             const std::string& gradient, const std::string& hatch) {
-    if (!fill)
-        return;
-    fill->Set("FillMode", s.First(mode));
-    fill->Set("GradientAngle", s.First(gradient));
-    fill->Set("HatchStyle", s.First(hatch));
-}
 
 } // namespace
 
@@ -174,7 +166,7 @@ void CDiagramProperties::ApplyAxisSettings(chartkit::Element* axis, int index) {
     axis->Set("InterlacedColor2",
               s.KitColor(k("AxisInterlacedColor2"), k("AxisInterlacedColor2Opacity"),
                          k("AxisInterlacedColor2Default")));
-    SetFill(axis->Part("InterlacedFillStyle"), s, k("AxisInterlacedFillStyle"),
+    SetKitFill(axis->Part("InterlacedFillStyle"), s, k("AxisInterlacedFillStyle"),
             k("AxsIntrlcdFSGradientDirection"), k("AxsIntrlcdFSHatchStyle"));
     if (Element* label = axis->Part("Label")) {
         label->Set("Visible", Value(s.Bool(k("AxsLblVisible"))));
@@ -199,7 +191,7 @@ void CDiagramProperties::ApplyAxisSettings(chartkit::Element* axis, int index) {
         strip->Set("MaxValueText", Value(std::string()));
         strip->Set("Color", s.KitColor(key("Color"), key("ColorOpacity"), key("ColorDefault")));
         strip->Set("Color2", s.KitColor(key("Color2"), key("Color2Opacity"), key("Color2Default")));
-        SetFill(strip->Part("FillStyle"), s, key("FillStyle"), key("FSGradientDirection"),
+        SetKitFill(strip->Part("FillStyle"), s, key("FillStyle"), key("FSGradientDirection"),
                 key("FSHatchStyle"));
         strip->Set("LegendVisible", Value(s.Bool(key("LegendVisible"))));
         strip->Set("LegendText", Value(s.Text(key("LegendText"))));

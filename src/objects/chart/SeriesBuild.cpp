@@ -16,14 +16,6 @@ namespace {
 using chartkit::Element;
 using chartkit::Value;
 
-void SetFill(Element* fill, const SettingsAt& s, std::string_view mode, std::string_view gradient,
-             std::string_view hatch) {
-    if (!fill)
-        return;
-    fill->Set("FillMode", s.First(mode));
-    fill->Set("GradientAngle", s.First(gradient));
-    fill->Set("HatchStyle", s.First(hatch));
-}
 
 // What the style's row sets on the new style.
 void SetStyleRow(Element& style, int value, const SettingsAt& s) {
@@ -204,7 +196,7 @@ void CSeriesProperties::BuildChartSeries(chartkit::Content* content, chartkit::E
             border->Set("Color", s.KitColor("LblBorderColor", "LblBorderColorOpacity",
                                             "AppBorderColorDefault"));
         }
-        SetFill(label->Part("FillStyle"), s, "LblFillStyle", "LblFSGradientDirection",
+        SetKitFill(label->Part("FillStyle"), s, "LblFillStyle", "LblFSGradientDirection",
                 "LblFSHatchStyle");
         label->Set("TextColor",
                    s.KitColor("LblTextColor", "LblTextColorOpacity", "LblTextColorDefault"));
@@ -214,7 +206,7 @@ void CSeriesProperties::BuildChartSeries(chartkit::Content* content, chartkit::E
                    s.KitColor("LblLineColor", "LblLineColorOpacity", "LblLineColorDefault"));
     }
     if (style)
-        SetFill(style->Part("FillStyle"), s, "StlFillStyle", "StlFSGradientDirection",
+        SetKitFill(style->Part("FillStyle"), s, "StlFillStyle", "StlFSGradientDirection",
                 "StlFSHatchStyle");
     if (Element* border = style ? style->Part("Border") : nullptr) {
         border->Set("Visible", Value(s.Bool("StlBorderVisible")));
@@ -227,7 +219,7 @@ void CSeriesProperties::BuildChartSeries(chartkit::Content* content, chartkit::E
         marker->Set("BorderVisible", Value(s.Bool("StlMarkerBorderVisible")));
         marker->Set("Type", s.First("StlMarkerType"));
         marker->Set("Size", s.Int("StlMarkerSize"));
-        SetFill(marker->Part("FillStyle"), s, "StlMarkerFillStyle", "StlMarkerFSGradientDirection",
+        SetKitFill(marker->Part("FillStyle"), s, "StlMarkerFillStyle", "StlMarkerFSGradientDirection",
                 "StlMarkerFSHatchStyle");
     }
     if (Element* line = style ? style->Part("LineStyle") : nullptr) {

@@ -409,6 +409,20 @@ struct Series {
     int group = 0; // stack group or bar slot
 };
 
+// The smallest distance between two arguments of the series (1 without two of them).
+double ArgumentStep(const std::vector<Series>& series) {
+    std::vector<double> xs;
+    for (const Series& s : series)
+        for (const Point& p : s.points)
+            xs.push_back(p.x);
+    std::sort(xs.begin(), xs.end());
+    double step = INFINITY;
+    for (std::size_t k = 1; k < xs.size(); ++k)
+        if (xs[k] > xs[k - 1])
+            step = std::min(step, xs[k] - xs[k - 1]);
+    return std::isfinite(step) ? step : 1.0;
+}
+
 std::string ArgumentText(const Element& point, double argument, const NumberFormat* format) {
     const std::string name = point.GetString("ArgumentName");
     if (!name.empty() || point.Has("ArgumentName"))
@@ -765,18 +779,8 @@ ChartLayout RenderChart(const Content& content, int width, int height, const Dra
             a.categories = categories;
             if (autoRange && (sideMargins || anyBar)) {
                 double margin = 0.5;
-                if (!qualitative) {
-                    std::vector<double> xs;
-                    for (const Series& s : series)
-                        for (const Point& p : s.points)
-                            xs.push_back(p.x);
-                    std::sort(xs.begin(), xs.end());
-                    double step = INFINITY;
-                    for (std::size_t k = 1; k < xs.size(); ++k)
-                        if (xs[k] > xs[k - 1])
-                            step = std::min(step, xs[k] - xs[k - 1]);
-                    margin = std::isfinite(step) ? step / 2 : 0.5;
-                }
+                if (!qualitative)
+                    margin = ArgumentStep(series) / 2;
                 lo -= margin;
                 hi += margin;
             }
@@ -1015,6 +1019,7 @@ ChartLayout RenderChart(const Content& content, int width, int height, const Dra
         barSlots = k;
     }
     int barSlot = 0;
+    const double argumentStep = ArgumentStep(series);
     const bool bounded = [&] {
         std::size_t total = 0;
         for (const Series& s : series)
@@ -1048,18 +1053,7 @@ ChartLayout RenderChart(const Content& content, int width, int height, const Dra
             const double width = std::clamp(st->GetDouble("BarWidth", 0.6), 0.0, 1.0);
             const int slot = style == 0 ? barSlot++ : stackSlots[s.group];
             const double slotWidth = width / std::max(1, barSlots);
-            const double unit = ax.qualitative ? 1.0 : [&] {
-                std::vector<double> xs;
-                for (const Series& o : series)
-                    for (const Point& p : o.points)
-                        xs.push_back(p.x);
-                std::sort(xs.begin(), xs.end());
-                double step = INFINITY;
-                for (std::size_t k = 1; k < xs.size(); ++k)
-                    if (xs[k] > xs[k - 1])
-                        step = std::min(step, xs[k] - xs[k - 1]);
-                return std::isfinite(step) ? step : 1.0;
-            }();
+            const double unit = ax.qualitative ? 1.0 : argumentStep;
             for (const Point& p : s.points) {
                 const double left = p.x + (-width / 2 + slot * slotWidth) * unit;
                 const double low = IsStacked(style) ? p.low : baseline;
