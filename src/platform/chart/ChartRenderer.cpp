@@ -785,6 +785,12 @@ ChartLayout RenderChart(const Content& content, int width, int height, const Dra
                 hi += margin;
             }
         }
+        // An automatic value range ends on whole steps, so that the top value has its tick.
+        if (autoRange && !argumentAxis && !a.logarithmic && hi > lo) {
+            const double step = NiceStep(hi - lo, 5);
+            lo = std::floor(lo / step + 1e-9) * step;
+            hi = std::ceil(hi / step - 1e-9) * step;
+        }
         if (hi - lo <= 0)
             hi = lo + 1; // a unit range
         a.minimum = lo;
