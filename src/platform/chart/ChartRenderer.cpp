@@ -959,6 +959,23 @@ ChartLayout RenderChart(const Content& content, int width, int height, const Dra
             painter->RectFill(b, f);
         }
         const Element* grid = e->Part("GridLines");
+        const int minorCount = int(std::clamp<std::int64_t>(e->GetInt("MinorCount", 0), 0, 128));
+        if (painter && grid && grid->GetBool("MinorVisible", false) && minorCount > 0 &&
+            a.ticks.size() >= 2 && !a.qualitative) {
+            const Element* ls = grid->Part("MinorLineStyle");
+            const double t = ls ? double(ls->GetInt("Thickness", 1)) : 1;
+            const int dash = ls ? int(ls->GetInt("DashStyle", 1)) : 1;
+            const double step = (a.ticks[1] - a.ticks[0]) / (minorCount + 1);
+            for (double v = a.ticks[0] - step * minorCount; v <= a.maximum && step > 0; v += step) {
+                if (v < a.minimum || std::fabs(std::remainder(v - a.ticks[0], a.ticks[1] - a.ticks[0])) < step * 1e-6)
+                    continue;
+                const double p = std::floor(a.PixelOf(v)) + 0.5;
+                if (a.vertical)
+                    painter->Line(plot.x, p, plot.x + plot.width, p, look.gridLinesMinor, t, dash);
+                else
+                    painter->Line(p, plot.y, p, plot.y + plot.height, look.gridLinesMinor, t, dash);
+            }
+        }
         if (painter && grid && grid->GetBool("Visible", i == 1)) {
             const Element* ls = grid->Part("LineStyle");
             const double t = ls ? double(ls->GetInt("Thickness", 1)) : 1;
@@ -1338,6 +1355,24 @@ ChartLayout RenderChart(const Content& content, int width, int height, const Dra
             else
                 box = {la.tickPixels[k] - m.width / 2, a.farSide ? edge - tick - 3 - m.height : edge + tick + 3, m.width, m.height};
             labelExtent = std::max(labelExtent, a.vertical ? m.width : m.height);
+            la.labels.push_back({s, box});
+            DrawText(painter, font, s, box.x, box.y, labelColor, angle);
+        }
+        // Custom labels at their values, beside the ticks' own.
+        for (const Element* custom : e->Items("CustomLabels")) {
+            const double v = a.Transform(custom->GetDouble("AxisValue", 0));
+            const std::string s = custom->GetString("Text");
+            if (!(v >= a.minimum && v <= a.maximum) || s.empty() || !labelsVisible(a))
+                continue;
+            const Text m = Measure(font, s);
+            if (!m.ok)
+                continue;
+            const double p = a.PixelOf(v);
+            Box box;
+            if (a.vertical)
+                box = {a.farSide ? edge + tick + 3 : edge - tick - 3 - m.width, p - m.height / 2, m.width, m.height};
+            else
+                box = {p - m.width / 2, a.farSide ? edge - tick - 3 - m.height : edge + tick + 3, m.width, m.height};
             la.labels.push_back({s, box});
             DrawText(painter, font, s, box.x, box.y, labelColor, angle);
         }
