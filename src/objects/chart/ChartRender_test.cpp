@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <tuple>
 
 #include "model/objectbase/ObjectTestDoubles.h"
 #include "model/params/ParameterComplexLong.h"
@@ -166,11 +167,18 @@ TEST(ChartRender, OpaqueFlags) {
         Put(*c.chart, "CntntBackgroundColorOpacity", opacity);
         EXPECT_EQ(c.Draw().IsOpaque(), opacity == 255);
     }
-    // A 2-D diagram of kind 8 (a Pyramid 3D series) always gives an opaque image.
-    Chart c;
-    c.Series(25, {1, 2});
-    Put(*c.chart, "CntntBackgroundColorOpacity", 10);
-    EXPECT_TRUE(c.Draw().IsOpaque());
+    // Kind 8 (a Pyramid 3D series), the 3-D pie and torus styles and the 3-D diagram kinds
+    // always give an opaque image; a pyramid (kind 7) does not.
+    for (auto [diagramStyle, seriesStyle, opaque] :
+         {std::tuple{0, 25, true}, {0, 16, true}, {0, 17, true}, {5, 0, true}, {6, 0, true},
+          {0, 24, false}, {7, 0, false}}) {
+        SCOPED_TRACE(testing::Message() << diagramStyle << "/" << seriesStyle);
+        Chart c;
+        c.Series(seriesStyle, {1, 2});
+        Put(*c.diagram, "Style", diagramStyle);
+        Put(*c.chart, "CntntBackgroundColorOpacity", 10);
+        EXPECT_EQ(c.Draw().IsOpaque(), opaque);
+    }
 }
 
 TEST(ChartRender, RedrawsOnlyWhenSomethingChanged) {

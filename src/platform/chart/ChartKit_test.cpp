@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <sstream>
 
@@ -143,6 +144,209 @@ TEST(ChartNumberFormat, PatternsAndLocales) {
     d.Set("DateTimeCategory", int(kDtMonthYear));
     d.RefreshDateTimeFormat();
     EXPECT_EQ(d.FormatDateTime(45358) /* 2024-03-07 */, "mars 2024");
+}
+
+} // namespace
+} // namespace chartkit
+
+namespace chartkit {
+namespace {
+
+// A content of one diagram of the kind with one series of the style over (value 1 .. 4) points.
+std::unique_ptr<Content> Figure(int kind, int style, const std::vector<std::array<double, 4>>& values,
+                                std::vector<std::pair<const char*, Value>> settings = {}) {
+    auto content = std::make_unique<Content>();
+    content->Palette() = {{0xFFFF0000, 0xFFFF0000}, {0xFF00FF00, 0xFF00FF00}, {0xFF0000FF, 0xFF0000FF}};
+    content->Look().contentBackground = 0xFFFFFFFF;
+    content->Legend()->Set("Visible", Value(false));
+    content->Border()->Set("Visible", Value(false));
+    content->AddDiagram(kind);
+    Element* series = content->AddSeries();
+    for (std::size_t i = 0; i < values.size(); ++i)
+        series->Add("Points", MakePoint(double(i), nullptr, values[i][0], values[i][1], values[i][2],
+                                        values[i][3]));
+    series->Set("StyleValue", style);
+    series->Set("Diagram", 0);
+    Element* st = series->Attach("Style", MakeSeriesStyle(style));
+    st->Set("ColorEach", Value(true));
+    for (auto& [key, value] : settings)
+        st->Set(key, value);
+    if (Element* label = st->Part("Label"))
+        label->Set("Visible", Value(false));
+    if (Element* border = st->Part("Border"))
+        border->Set("Visible", Value(false));
+    return content;
+}
+
+struct Picture {
+    std::vector<std::uint8_t> pixels = std::vector<std::uint8_t>(240 * 240 * 4, 0);
+    DrawTarget target{pixels.data(), 240, 240, 240 * 4};
+    Argb At(int x, int y) const {
+        const std::uint8_t* p = &pixels[std::size_t(y * 240 + x) * 4];
+        return Argb(p[3]) << 24 | Argb(p[2]) << 16 | Argb(p[1]) << 8 | p[0];
+    }
+    // Pixels within 8 of a pure colour per channel.
+    int Count(Argb c) const {
+        int n = 0;
+        for (int y = 0; y < 240; ++y)
+            for (int x = 0; x < 240; ++x) {
+                const Argb p = At(x, y);
+                bool near = true;
+                for (int s : {0, 8, 16})
+                    near = near && std::abs(int((p >> s) & 255) - int((c >> s) & 255)) <= 8;
+                n += near;
+            }
+        return n;
+    }
+};
+
+TEST(ChartFigures, PieSharesRotationExplosionAndHole) {
+    Picture pic;
+    auto pie = Figure(4, 15, {{1, 0, 0, 0}, {1, 0, 0, 0}, {2, 0, 0, 0}}, {{"ExplodedDistance", Value(std::int64_t(0))}});
+    const ChartLayout layout = RenderChart(*pie, 240, 240, &pic.target);
+    ASSERT_EQ(layout.series[0].slices.size(), 3u);
+    EXPECT_DOUBLE_EQ(layout.series[0].slices[0].sweep, 90);
+    EXPECT_DOUBLE_EQ(layout.series[0].slices[2].sweep, 180);
+    const double red = pic.Count(0xFFFF0000), green = pic.Count(0xFF00FF00), blue = pic.Count(0xFF0000FF);
+    const double all = red + green + blue;
+    EXPECT_NEAR(red / all, 0.25, 0.02);
+    EXPECT_NEAR(green / all, 0.25, 0.02);
+    EXPECT_NEAR(blue / all, 0.50, 0.02);
+    // The first slice starts at 0 degrees: a probe at 45 degrees shows it.
+    const LaidSlice& s0 = layout.series[0].slices[0];
+    const auto probe = [&](const LaidSlice& s, double degrees) {
+        const double a = degrees * 3.14159265358979 / 180;
+        return pic.At(int(s.cx + s.radius * 0.5 * std::cos(a)), int(s.cy - s.radius * 0.5 * std::sin(a)));
+    };
+    EXPECT_EQ(probe(s0, 45) & 0xFFFFFF, 0xFF0000u);
+
+    Picture turned;
+    auto rotated = Figure(4, 15, {{1, 0, 0, 0}, {1, 0, 0, 0}, {2, 0, 0, 0}},
+                          {{"ExplodedDistance", Value(std::int64_t(0))}, {"Rotation", Value(std::int64_t(90))}});
+    const ChartLayout r = RenderChart(*rotated, 240, 240, &turned.target);
+    EXPECT_DOUBLE_EQ(r.series[0].slices[0].start, 90);
+    const auto probeTurned = [&](double degrees) {
+        const double a = degrees * 3.14159265358979 / 180;
+        const LaidSlice& s = r.series[0].slices[0];
+        return turned.At(int(s.cx + s.radius * 0.5 * std::cos(a)), int(s.cy - s.radius * 0.5 * std::sin(a)));
+    };
+    EXPECT_EQ(probeTurned(135) & 0xFFFFFF, 0xFF0000u) << "the colour moved with the start";
+    EXPECT_NE(probeTurned(45) & 0xFFFFFF, 0xFF0000u);
+
+    // Exploded: the bisector between the first two slices (at 90 degrees) is background.
+    Picture apart;
+    auto exploded = Figure(4, 15, {{1, 0, 0, 0}, {1, 0, 0, 0}, {2, 0, 0, 0}},
+                           {{"ExplodedDistance", Value(std::int64_t(20))}});
+    const ChartLayout e = RenderChart(*exploded, 240, 240, &apart.target);
+    const LaidSlice& first = e.series[0].slices[0];
+    const double cx = (first.cx + e.series[0].slices[1].cx) / 2, cy = (first.cy + e.series[0].slices[1].cy) / 2;
+    EXPECT_EQ(apart.At(int(cx), int(cy - first.radius * 0.5)) & 0xFFFFFF, 0xFFFFFFu);
+
+    // Doughnut: hole 50 % is a quarter of the disc and background; hole 0 covers the centre.
+    Picture ring;
+    auto doughnut = Figure(4, 15, {{1, 0, 0, 0}, {1, 0, 0, 0}, {2, 0, 0, 0}},
+                           {{"ExplodedDistance", Value(std::int64_t(0))}, {"HolePercent", Value(std::int64_t(50))}});
+    const ChartLayout d = RenderChart(*doughnut, 240, 240, &ring.target);
+    const LaidSlice& ds = d.series[0].slices[0];
+    EXPECT_EQ(ring.At(int(ds.cx), int(ds.cy)) & 0xFFFFFF, 0xFFFFFFu);
+    const double covered = ring.Count(0xFFFF0000) + ring.Count(0xFF00FF00) + ring.Count(0xFF0000FF);
+    EXPECT_NEAR(covered / all, 0.75, 0.02) << "the hole takes a quarter of the disc";
+    EXPECT_NE(pic.At(int(s0.cx) + 2, int(s0.cy) - 2) & 0xFFFFFF, 0xFFFFFFu);
+}
+
+TEST(ChartFigures, PieBadValues) {
+    // Negative values are skipped, all zeros draw nothing, one point is a whole disc.
+    auto mixed = Figure(4, 15, {{-1, 0, 0, 0}, {1, 0, 0, 0}, {NAN, 0, 0, 0}});
+    EXPECT_EQ(RenderChart(*mixed, 240, 240, nullptr).series[0].slices.size(), 1u);
+    EXPECT_DOUBLE_EQ(RenderChart(*mixed, 240, 240, nullptr).series[0].slices[0].sweep, 360);
+    auto zeros = Figure(4, 15, {{0, 0, 0, 0}, {0, 0, 0, 0}});
+    EXPECT_TRUE(RenderChart(*zeros, 240, 240, nullptr).series[0].slices.empty());
+    auto full = Figure(4, 15, {{1, 0, 0, 0}}, {{"HolePercent", Value(std::int64_t(100))}});
+    Picture pic;
+    RenderChart(*full, 240, 240, &pic.target);
+    EXPECT_EQ(pic.Count(0xFFFF0000), 0) << "a hole of 100 % leaves nothing";
+    // 3-D angles of 1e9 and NaN.
+    auto odd = Figure(5, 16, {{1, 0, 0, 0}, {2, 0, 0, 0}},
+                      {{"Yaw", Value(1e9)}, {"Pitch", Value(double(NAN))}, {"Depth", Value(std::int64_t(1000000))}});
+    const ChartLayout l = RenderChart(*odd, 240, 240, &pic.target);
+    ASSERT_EQ(l.series[0].slices.size(), 2u);
+    EXPECT_GE(l.series[0].slices[0].start, 0);
+    EXPECT_LT(l.series[0].slices[0].start, 360);
+    // 100,000 slices: every value counts.
+    std::vector<std::array<double, 4>> many(100000, {1, 0, 0, 0});
+    auto big = Figure(4, 15, many);
+    const ChartLayout m = RenderChart(*big, 240, 240, &pic.target);
+    EXPECT_EQ(m.series[0].slices.size(), 100000u);
+    EXPECT_NEAR(m.series[0].slices.back().sweep, 360.0 / 100000, 1e-9);
+}
+
+TEST(ChartFigures, FunnelPyramidAndRadar) {
+    auto funnel = Figure(3, 23, {{4, 0, 0, 0}, {2, 0, 0, 0}, {2, 0, 0, 0}},
+                         {{"PointDistance", Value(std::int64_t(6))}, {"HeightToWidthRatio", Value(1.0)}});
+    const ChartLayout f = RenderChart(*funnel, 240, 240, nullptr);
+    const auto& seg = f.series[0].bars;
+    ASSERT_EQ(seg.size(), 3u);
+    EXPECT_NEAR(seg[0].height, 2 * seg[1].height, 1.0);
+    EXPECT_NEAR(seg[1].y - (seg[0].y + seg[0].height), 6, 1e-9) << "the point distance";
+    auto equal = Figure(3, 23, {{4, 0, 0, 0}, {2, 0, 0, 0}}, {{"EqualHeight", Value(true)}});
+    const auto& eq = RenderChart(*equal, 240, 240, nullptr).series[0].bars;
+    EXPECT_NEAR(eq[0].height, eq[1].height, 1e-9);
+    auto narrow = Figure(3, 23, {{4, 0, 0, 0}}, {{"HeightToWidthRatio", Value(3.0)}});
+    EXPECT_LT(RenderChart(*narrow, 240, 240, nullptr).series[0].bars[0].width, seg[0].width);
+    auto pyramid = Figure(7, 24, {{1, 0, 0, 0}, {3, 0, 0, 0}});
+    const auto& py = RenderChart(*pyramid, 240, 240, nullptr).series[0].bars;
+    EXPECT_NEAR(py[1].height, 3 * py[0].height, 1.0);
+
+    auto radar = Figure(2, 19, {{1, 0, 0, 0}, {3, 0, 0, 0}, {2, 0, 0, 0}, {4, 0, 0, 0}, {5, 0, 0, 0}});
+    const ChartLayout r = RenderChart(*radar, 240, 240, nullptr);
+    ASSERT_EQ(r.spokes.size(), 5u);
+    ASSERT_EQ(r.series[0].markers.size(), 5u);
+    const double full = std::hypot(r.spokes[0].first - r.centreX, r.spokes[0].second - r.centreY);
+    const double values[] = {1, 3, 2, 4, 5};
+    for (int i = 0; i < 5; ++i) {
+        const LaidMarker& m = r.series[0].markers[std::size_t(i)];
+        EXPECT_NEAR(std::hypot(m.x - r.centreX, m.y - r.centreY), full * values[i] / 5, 1.0) << i;
+    }
+    // An area fills its polygon, a line does not.
+    Picture line, area;
+    RenderChart(*radar, 240, 240, &line.target);
+    auto filled = Figure(2, 20, {{1, 0, 0, 0}, {3, 0, 0, 0}, {2, 0, 0, 0}, {4, 0, 0, 0}, {5, 0, 0, 0}},
+                         {{"Transparency", Value(std::int64_t(0))}});
+    RenderChart(*filled, 240, 240, &area.target);
+    const LaidMarker& top = r.series[0].markers[4];
+    const int px = int((top.x + r.centreX) / 2), py2 = int((top.y + r.centreY) / 2);
+    EXPECT_NE(area.At(px, py2), line.At(px, py2));
+}
+
+TEST(ChartFigures, RangeAndFinance) {
+    auto range = Figure(1, 13, {{3, 1, 0, 0}, {4, 2, 0, 0}});
+    DiagramAxis(*range->Items("Diagrams")[0], 1)->Part("Range")->Set("AutoRange", Value(false));
+    DiagramAxis(*range->Items("Diagrams")[0], 1)->Part("Range")->Set("MinValue", Value(0.0));
+    DiagramAxis(*range->Items("Diagrams")[0], 1)->Part("Range")->Set("MaxValue", Value(5.0));
+    const ChartLayout l = RenderChart(*range, 240, 240, nullptr);
+    const Box& b = l.series[0].bars[0];
+    EXPECT_NEAR(b.y, l.plot.y + l.plot.height * (1 - 3.0 / 5), 1.0);
+    EXPECT_NEAR(b.y + b.height, l.plot.y + l.plot.height * (1 - 1.0 / 5), 1.0);
+    // Gantt: the same bars lying down.
+    auto gantt = Figure(1, 14, {{3, 1, 0, 0}});
+    const Box& g = RenderChart(*gantt, 240, 240, nullptr).series[0].bars[0];
+    EXPECT_GT(g.width, g.height);
+
+    // Candles: close above open in the up colour, below in the down colour.
+    auto candle = Figure(1, 27, {{1, 5, 2, 4}, {1, 5, 4, 2}}, {{"LineThickness", Value(std::int64_t(3))}});
+    candle->Look().financeUp = 0xFF00FF00;
+    candle->Look().financeDown = 0xFFFF0000;
+    Picture pic;
+    const ChartLayout c = RenderChart(*candle, 240, 240, &pic.target);
+    ASSERT_EQ(c.series[0].bars.size(), 2u);
+    for (int i = 0; i < 2; ++i) {
+        const Box& span = c.series[0].bars[std::size_t(i)];
+        const Argb px = pic.At(int(span.x), int(span.y + span.height / 2));
+        EXPECT_EQ(px & 0xFFFFFF, i == 0 ? 0x00FF00u : 0xFF0000u) << i;
+    }
+    // High below low: drawn between the two.
+    auto upside = Figure(1, 26, {{5, 1, 2, 3}});
+    EXPECT_EQ(RenderChart(*upside, 240, 240, &pic.target).series[0].bars.size(), 1u);
 }
 
 } // namespace

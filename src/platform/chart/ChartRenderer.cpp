@@ -31,19 +31,25 @@ constexpr double kPi = 3.14159265358979323846;
 
 // Series styles this renderer draws on a 2-D diagram.
 bool Draws2D(int style) {
-    return (style >= 0 && style <= 12) || style == 28;
+    return (style >= 0 && style <= 14) || (style >= 26 && style <= 29);
+}
+bool IsRange(int style) {
+    return style == 13 || style == 14;
+}
+bool IsFinance(int style) {
+    return style == 26 || style == 27;
 }
 bool IsBar(int style) {
-    return style == 0 || style == 1;
+    return style == 0 || style == 1 || style == 13 || style == 14;
 }
 bool IsStacked(int style) {
     return style == 1 || style == 11 || style == 12;
 }
 bool IsArea(int style) {
-    return (style >= 9 && style <= 12) || style == 28;
+    return (style >= 9 && style <= 12) || style == 28 || style == 29;
 }
 bool IsSpline(int style) {
-    return style == 8 || style == 10 || style == 12;
+    return style == 8 || style == 10 || style == 12 || style == 29;
 }
 
 agg::rgba8 Rgba(Argb c) {
@@ -391,7 +397,8 @@ std::vector<double> TicksOf(double minimum, double maximum, double step) {
 
 struct Point {
     double x = 0;        // axis value of the argument (category index when qualitative)
-    double y = 0, y2 = 0; // value, and value 2 (bubble size)
+    double y = 0, y2 = 0; // value, and value 2 (bubble size, range end, high)
+    double y3 = 0, y4 = 0; // values 3 and 4 (open and close)
     double low = 0;      // stacked: the value below
     std::string argument;
     std::string label;
@@ -429,6 +436,38 @@ std::string ArgumentText(const Element& point, double argument, const NumberForm
         return name;
     return format ? format->FormatNumber(argument) : NumberFormat().FormatNumber(argument);
 }
+
+// Draws the legend laid out last in out.legend (its frame is the last entry) over the chart.
+void DrawLegend(Painter* painter, const Element* legend, const ContentAppearance& look,
+                ChartLayout& out) {
+    if (out.legend.empty())
+        return;
+    const LaidSwatch frame = out.legend.back();
+    out.legend.pop_back();
+    if (!painter || !legend)
+        return;
+    FillSpec f = ReadFill(legend->Part("FillStyle"), FillSpec{1, 90, 0, 0, 0});
+    f.color = Pick(legend->GetColor("BackgroundColor"), look.legendBackground);
+    f.color2 = f.color;
+    painter->RectFill(frame.box, f);
+    if (const Element* lb = legend->Part("Border"); lb && lb->GetBool("Visible", true))
+        painter->RectOutline(frame.box, Pick(lb->GetColor("Color"), look.legendBorder),
+                             double(std::clamp<std::int64_t>(lb->GetInt("Thickness", 1), 0, 64)));
+    const LOGFONTW font = FontOr(legend, "Font", -11);
+    const Argb tc = Pick(legend->GetColor("TextColor"), look.legendText);
+    for (const LaidSwatch& sw : out.legend) {
+        if (sw.box.width > 0 && sw.box.height > 0)
+            painter->Rect(sw.box, sw.color);
+        const Text m = Measure(font, sw.text);
+        DrawText(painter, font, sw.text, sw.box.x + sw.box.width + (sw.box.width > 0 ? 4 : 0),
+                 sw.box.y + sw.box.height / 2 - m.height / 2, tc);
+    }
+}
+
+// Pies, 3-D pies and tori, funnels, pyramids and radar diagrams (FigureRender.inl).
+void RenderFigure(Painter* painter, const Element& diagram, const std::vector<const Element*>& series,
+                  const std::vector<PaletteItem>& palette, const ContentAppearance& look,
+                  const Box& area, ChartLayout& out);
 
 } // namespace
 
@@ -508,15 +547,9 @@ ChartLayout RenderChart(const Content& content, int width, int height, const Dra
     placeTitles(content.Items("Titles"), inner, look.titleText);
 
     // The series of the first diagram that this renderer draws.
-    const Element* diagram = nullptr;
-    int diagramIndex = -1;
     const auto& diagrams = content.Items("Diagrams");
-    for (std::size_t i = 0; i < diagrams.size(); ++i)
-        if (diagrams[i]->Kind() == "Diagram2D") {
-            diagram = diagrams[i];
-            diagramIndex = int(i);
-            break;
-        }
+    const Element* diagram = diagrams.empty() ? nullptr : diagrams.front();
+    const int diagramIndex = diagram ? 0 : -1;
 
     std::vector<Series> series;
     const std::vector<PaletteItem>& palette = content.Palette();
@@ -648,6 +681,14 @@ ChartLayout RenderChart(const Content& content, int width, int height, const Dra
     }
     out.hasDiagram = true;
     placeTitles(diagram->Items("Titles"), inner, look.titleText);
+    if (diagram->Kind() != "Diagram2D") {
+        std::vector<const Element*> own;
+        for (const Series& s : series)
+            own.push_back(s.element);
+        RenderFigure(painter, *diagram, own, palette, look, inner, out);
+        DrawLegend(painter, legend, look, out);
+        return out;
+    }
 
     // Axes X and Y (and the secondary ones when a series uses them).
     Axis axes[4];
@@ -661,7 +702,9 @@ ChartLayout RenderChart(const Content& content, int width, int height, const Dra
         axes[i].element = DiagramAxis(*diagram, i);
         axes[i].name = kNames[i];
         axes[i].vertical = (i % 2) == 1;
-        if (diagram->GetBool("Rotated", false))
+        const bool gantt = std::any_of(series.begin(), series.end(),
+                                       [](const Series& s) { return s.styleValue == 14; });
+        if (diagram->GetBool("Rotated", false) != gantt)
             axes[i].vertical = !axes[i].vertical;
         axes[i].visible = used[i] && axes[i].element && axes[i].element->GetBool("Visible", i < 2);
         axes[i].farSide = axes[i].element && axes[i].element->GetInt("Alignment", i >= 2) == 1;
@@ -694,6 +737,8 @@ ChartLayout RenderChart(const Content& content, int width, int height, const Dra
             Point pt;
             pt.y = p->GetDouble("Value1", 0);
             pt.y2 = p->GetDouble("Value2", 0);
+            pt.y3 = p->GetDouble("Value3", 0);
+            pt.y4 = p->GetDouble("Value4", 0);
             if (!std::isfinite(pt.y) || (yAxis.logarithmic && !(pt.y > 0)))
                 continue;
             const double argument = p->GetDouble(p->Has("ArgumentValue") ? "ArgumentValue" : "Argument", 0);
@@ -747,6 +792,17 @@ ChartLayout RenderChart(const Content& content, int width, int height, const Dra
                 const double v = argumentAxis ? p.x : a.Transform(p.y);
                 lo = std::min(lo, v);
                 hi = std::max(hi, v);
+                const int st = s.styleValue;
+                if (!argumentAxis && (IsRange(st) || IsFinance(st) || st == 29)) {
+                    for (double other : {p.y2, p.y3, p.y4}) {
+                        if ((IsRange(st) || st == 29) && other != p.y2)
+                            continue;
+                        if (!std::isfinite(other) || (a.logarithmic && !(other > 0)))
+                            continue;
+                        lo = std::min(lo, a.Transform(other));
+                        hi = std::max(hi, a.Transform(other));
+                    }
+                }
                 if (!argumentAxis && IsStacked(s.styleValue) && !a.logarithmic) {
                     lo = std::min(lo, p.low);
                     hi = std::max(hi, p.low);
@@ -1030,7 +1086,7 @@ ChartLayout RenderChart(const Content& content, int width, int height, const Dra
     int barSlots = 0;
     std::map<int, int> stackSlots;
     for (const Series& s : series) {
-        if (s.styleValue == 0)
+        if (s.styleValue == 0 || IsRange(s.styleValue) || IsFinance(s.styleValue))
             ++barSlots;
         else if (s.styleValue == 1 && !stackSlots.count(s.group))
             stackSlots.emplace(s.group, 0);
@@ -1074,13 +1130,15 @@ ChartLayout RenderChart(const Content& content, int width, int height, const Dra
 
         if (IsBar(style)) {
             const double width = std::clamp(st->GetDouble("BarWidth", 0.6), 0.0, 1.0);
-            const int slot = style == 0 ? barSlot++ : stackSlots[s.group];
+            const int slot = style == 1 ? stackSlots[s.group] : barSlot++;
             const double slotWidth = width / std::max(1, barSlots);
             const double unit = ax.qualitative ? 1.0 : argumentStep;
             for (const Point& p : s.points) {
                 const double left = p.x + (-width / 2 + slot * slotWidth) * unit;
                 const double low = IsStacked(style) ? p.low : baseline;
-                const Box b = valueRect(ax, ay, left, left + slotWidth * unit, ay.logarithmic ? ay.minimum : low, ay.Transform(p.y));
+                const double from = IsRange(style) ? ay.Transform(p.y2)
+                                                   : (ay.logarithmic ? ay.minimum : low);
+                const Box b = valueRect(ax, ay, left, left + slotWidth * unit, from, ay.Transform(p.y));
                 const Box clipped = clipBox(b);
                 laid.bars.push_back(clipped);
                 if (painter && clipped.width > 0 && clipped.height > 0) {
@@ -1100,6 +1158,39 @@ ChartLayout RenderChart(const Content& content, int width, int height, const Dra
                         painter->RectOutline(clipped, Pick(borderColor, WithAlpha(s.color, 255) & 0xFF7F7F7F), borderWidth);
                 }
             }
+        } else if (IsFinance(style)) {
+            // Low-high lines, with open and close ticks (26) or an open-close body (27).
+            const double thickness = double(std::clamp<std::int64_t>(st->GetInt("LineThickness", 1), 1, 64));
+            const int slot = barSlot++;
+            const double slotWidth = 0.6 / std::max(1, barSlots);
+            const double unit = ax.qualitative ? 1.0 : argumentStep;
+            for (const Point& p : s.points) {
+                if (!std::isfinite(p.y2) || !std::isfinite(p.y3) || !std::isfinite(p.y4))
+                    continue;
+                const double centre = p.x + (-0.3 + (slot + 0.5) * slotWidth) * unit;
+                const double left = centre - slotWidth * unit / 2, right = centre + slotWidth * unit / 2;
+                const bool up = p.y4 >= p.y3;
+                const Argb color = up ? look.financeUp : look.financeDown;
+                const Box span = valueRect(ax, ay, centre, centre, ay.Transform(p.y), ay.Transform(p.y2));
+                laid.bars.push_back(span);
+                if (!painter)
+                    continue;
+                const double cx = std::floor(ax.vertical ? span.y : span.x) + (int(thickness) % 2 ? 0.5 : 0);
+                if (!ax.vertical)
+                    painter->Line(cx, span.y, cx, span.y + span.height, color, thickness);
+                else
+                    painter->Line(span.x, cx, span.x + span.width, cx, color, thickness);
+                if (style == 27) {
+                    const Box body = valueRect(ax, ay, left, right, ay.Transform(p.y3), ay.Transform(p.y4));
+                    painter->Rect(body, color);
+                    painter->RectOutline(body, color, 1);
+                } else {
+                    const Box open = valueRect(ax, ay, left, centre, ay.Transform(p.y3), ay.Transform(p.y3));
+                    const Box close = valueRect(ax, ay, centre, right, ay.Transform(p.y4), ay.Transform(p.y4));
+                    painter->Line(open.x, open.y, open.x + open.width, open.y + open.height, color, thickness);
+                    painter->Line(close.x, close.y, close.x + close.width, close.y + close.height, color, thickness);
+                }
+            }
         } else {
             // Lines and areas: the pixel path through the points.
             std::vector<std::pair<double, double>> pts;
@@ -1117,39 +1208,50 @@ ChartLayout RenderChart(const Content& content, int width, int height, const Dra
                 }
                 pts.push_back(pixel(p.x, p.y));
             }
-            agg::path_storage line;
-            if (IsSpline(style) && pts.size() > 2) {
-                // Catmull-Rom through the points, flattened.
-                line.move_to(pts[0].first, pts[0].second);
-                for (std::size_t k = 0; k + 1 < pts.size(); ++k) {
-                    const auto& p0 = pts[k == 0 ? 0 : k - 1];
-                    const auto& p1 = pts[k];
-                    const auto& p2 = pts[k + 1];
-                    const auto& p3 = pts[std::min(pts.size() - 1, k + 2)];
-                    const int steps = pts.size() > 500 ? 2 : 12;
+            // The curve through pixel points: a Catmull-Rom spline (flattened) or straight lines.
+            const auto appendCurve = [](const std::vector<std::pair<double, double>>& q, bool spline,
+                                        agg::path_storage& path, bool move) {
+                if (q.empty())
+                    return;
+                if (move)
+                    path.move_to(q[0].first, q[0].second);
+                else
+                    path.line_to(q[0].first, q[0].second);
+                if (!spline || q.size() <= 2) {
+                    for (std::size_t k = 1; k < q.size(); ++k)
+                        path.line_to(q[k].first, q[k].second);
+                    return;
+                }
+                const int steps = q.size() > 500 ? 2 : 12;
+                for (std::size_t k = 0; k + 1 < q.size(); ++k) {
+                    const auto& p0 = q[k == 0 ? 0 : k - 1];
+                    const auto& p1 = q[k];
+                    const auto& p2 = q[k + 1];
+                    const auto& p3 = q[std::min(q.size() - 1, k + 2)];
                     for (int j = 1; j <= steps; ++j) {
                         const double t = double(j) / steps, t2 = t * t, t3 = t2 * t;
                         const auto f = [&](double a, double b, double c, double d) {
                             return 0.5 * (2 * b + (-a + c) * t + (2 * a - 5 * b + 4 * c - d) * t2 +
                                           (-a + 3 * b - 3 * c + d) * t3);
                         };
-                        line.line_to(f(p0.first, p1.first, p2.first, p3.first),
+                        path.line_to(f(p0.first, p1.first, p2.first, p3.first),
                                      f(p0.second, p1.second, p2.second, p3.second));
                     }
                 }
-            } else {
-                for (std::size_t k = 0; k < pts.size(); ++k) {
-                    if (k == 0)
-                        line.move_to(pts[k].first, pts[k].second);
-                    else
-                        line.line_to(pts[k].first, pts[k].second);
-                }
-            }
+            };
+            agg::path_storage line;
+            appendCurve(pts, IsSpline(style), line, true);
             if (IsArea(style) && !pts.empty() && painter) {
                 agg::path_storage area;
                 area.concat_path(line);
-                // Back along the lower edge: the stack below, or the baseline.
-                if (IsStacked(style)) {
+                // Back along the lower edge: the second values' spline, the stack below, or the
+                // baseline.
+                if (style == 29) {
+                    std::vector<std::pair<double, double>> back;
+                    for (std::size_t k = s.points.size(); k-- > 0;)
+                        back.push_back(pixel(s.points[k].x, s.points[k].y2));
+                    appendCurve(back, true, area, false);
+                } else if (IsStacked(style)) {
                     for (std::size_t k = s.points.size(); k-- > 0;) {
                         const auto q = pixel(s.points[k].x, s.points[k].low);
                         area.line_to(q.first, q.second);
@@ -1397,29 +1499,7 @@ ChartLayout RenderChart(const Content& content, int width, int height, const Dra
         out.axes.push_back(std::move(la));
     }
 
-    // Legend over everything.
-    if (!out.legend.empty()) {
-        const LaidSwatch frame = out.legend.back();
-        out.legend.pop_back();
-        if (painter) {
-            FillSpec f = ReadFill(legend->Part("FillStyle"), FillSpec{1, 90, 0, 0, 0});
-            f.color = Pick(legend->GetColor("BackgroundColor"), look.legendBackground);
-            f.color2 = f.color;
-            painter->RectFill(frame.box, f);
-            if (const Element* lb = legend->Part("Border"); lb && lb->GetBool("Visible", true))
-                painter->RectOutline(frame.box, Pick(lb->GetColor("Color"), look.legendBorder),
-                                     double(std::clamp<std::int64_t>(lb->GetInt("Thickness", 1), 0, 64)));
-            const LOGFONTW font = FontOr(legend, "Font", -11);
-            const Argb tc = Pick(legend->GetColor("TextColor"), look.legendText);
-            for (const LaidSwatch& sw : out.legend) {
-                if (sw.box.width > 0 && sw.box.height > 0)
-                    painter->Rect(sw.box, sw.color);
-                const Text m = Measure(font, sw.text);
-                DrawText(painter, font, sw.text, sw.box.x + sw.box.width + (sw.box.width > 0 ? 4 : 0),
-                         sw.box.y + sw.box.height / 2 - m.height / 2, tc);
-            }
-        }
-    }
+    DrawLegend(painter, legend, look, out);
     return out;
 }
 
@@ -1537,8 +1617,30 @@ std::string LayoutJson(const ChartLayout& layout) {
         }
         out += "],\"labels\":";
         JsonLabels(out, s.labels);
-        out += '}';
+        out += ",\"slices\":[";
+        for (std::size_t k = 0; k < s.slices.size(); ++k) {
+            const LaidSlice& c = s.slices[k];
+            out += k ? ",[" : "[";
+            for (double v : {c.cx, c.cy, c.radius, c.hole, c.start, c.sweep, c.radiusY}) {
+                JsonNumber(out, v);
+                out += ',';
+            }
+            out += "\"" + Hex(c.color) + "\"]";
+        }
+        out += "]}";
     }
+    out += "],\"spokes\":[";
+    for (std::size_t k = 0; k < layout.spokes.size(); ++k) {
+        out += k ? ",[" : "[";
+        JsonNumber(out, layout.spokes[k].first);
+        out += ',';
+        JsonNumber(out, layout.spokes[k].second);
+        out += ']';
+    }
+    out += "],\"centre\":[";
+    JsonNumber(out, layout.centreX);
+    out += ',';
+    JsonNumber(out, layout.centreY);
     out += "],\"legend\":[";
     for (std::size_t i = 0; i < layout.legend.size(); ++i) {
         out += i ? ",{\"box\":" : "{\"box\":";
@@ -1554,3 +1656,5 @@ std::string LayoutJson(const ChartLayout& layout) {
 }
 
 } // namespace chartkit
+
+#include "platform/chart/FigureRender.inl"

@@ -37,6 +37,14 @@ struct LaidMarker {
     double x = 0, y = 0, size = 0;
 };
 
+// A pie slice: centre, outer and inner radius (pixels), start angle and sweep (degrees,
+// counter-clockwise from the positive x axis, y up on the screen).
+struct LaidSlice {
+    double cx = 0, cy = 0, radius = 0, hole = 0, start = 0, sweep = 0;
+    double radiusY = 0; // the projected vertical radius (3-D pies; the radius otherwise)
+    Argb color = 0;
+};
+
 struct LaidSeries {
     std::string name;
     int style = -1;
@@ -44,6 +52,7 @@ struct LaidSeries {
     std::vector<Box> bars; // bars, stacked segments, area bounds of each point
     std::vector<LaidMarker> markers;
     std::vector<LaidLabel> labels;
+    std::vector<LaidSlice> slices;
 };
 
 struct LaidSwatch {
@@ -60,6 +69,9 @@ struct ChartLayout {
     std::vector<LaidSeries> series;
     std::vector<LaidSwatch> legend;
     std::vector<LaidLabel> titles;
+    // Radar diagrams: the centre and each spoke's end.
+    std::vector<std::pair<double, double>> spokes;
+    double centreX = 0, centreY = 0;
 };
 
 struct DrawTarget {
