@@ -107,8 +107,9 @@ const std::vector<DrawnFixture>& DrawnFixtures() {
         {"chart-stacked", 1, {{{1, 0, 0, 0}, {2, 0, 0, 0}, {3, 0, 0, 0}}, {{2, 0, 0, 0}, {1, 0, 0, 0}, {1, 0, 0, 0}}},
          {{"StlColorEach", 0}}},
         {"chart-area", 9, {{{1, 0, 0, 0}, {3, 0, 0, 0}, {2, 0, 0, 0}, {4, 0, 0, 0}}}, {{"StlColorEach", 0}}},
-        {"chart-pie", 15, {{{1, 0, 0, 0}, {1, 0, 0, 0}, {2, 0, 0, 0}}}, {}},
-        {"chart-doughnut", 15, {{{1, 0, 0, 0}, {1, 0, 0, 0}, {2, 0, 0, 0}}}, {{"HolePercent", 50}}},
+        {"chart-pie", 15, {{{1, 0, 0, 0}, {1, 0, 0, 0}, {2, 0, 0, 0}}}, {{"StlExplodedDistancePercent", 0}}},
+        {"chart-doughnut", 15, {{{1, 0, 0, 0}, {1, 0, 0, 0}, {2, 0, 0, 0}}},
+         {{"HolePercent", 50}, {"StlExplodedDistancePercent", 0}}},
         {"chart-pie3d", 16, {{{1, 0, 0, 0}, {1, 0, 0, 0}, {2, 0, 0, 0}}}, {}},
         {"chart-torus", 17, {{{1, 0, 0, 0}, {1, 0, 0, 0}, {2, 0, 0, 0}}}, {}},
         {"chart-radar5", 19, {{{1, 0, 0, 0}, {3, 0, 0, 0}, {2, 0, 0, 0}, {4, 0, 0, 0}, {5, 0, 0, 0}}},
@@ -141,7 +142,8 @@ bool IsChartFixture(const std::string& name) {
 //   chart-line: one line series with markers, values 1, 3, 2, 4.
 //   chart-stacked: two stacked bar series, (1, 2, 3) and (2, 1, 1).
 //   chart-area: one area series, values 1, 3, 2, 4.
-//   chart-pie, chart-doughnut (hole 50 %), chart-pie3d, chart-torus: values 1, 1, 2.
+//   chart-pie, chart-doughnut (hole 50 %; both not exploded), chart-pie3d, chart-torus: values
+//   1, 1, 2.
 //   chart-radar5: a radar line of 1, 3, 2, 4, 5.
 //   chart-funnel: 4, 3, 2, 1; chart-pyramid: 1, 2, 3.
 //   chart-range: range bars 1-3, 2-4, 1-5; chart-candle: (low, high, open, close) (1, 5, 2, 4),

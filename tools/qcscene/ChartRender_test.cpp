@@ -50,6 +50,8 @@ TEST(ChartRenderOracle, PicturesAgreeWithTheLayout) {
         {"chart-line", {"line", "legend"}},
         {"chart-stacked", {"stacked", "legend"}},
         {"chart-area", {"legend"}},
+        {"chart-pie", {"pie"}},
+        {"chart-doughnut", {"pie"}},
     };
     for (const auto& [fixture, checks] : cases) {
         SCOPED_TRACE(fixture);

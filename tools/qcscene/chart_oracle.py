@@ -3,7 +3,8 @@
   chart_oracle.py KIND PICTURE.bgra WIDTH HEIGHT LAYOUT.json
 KIND: bar3 (bar heights 1:2:4 and tops where the axis puts them), line (markers where the axis
 range puts them), stacked (segments add up to the stack), legend (one swatch per series in its
-colour), labels (tesseract reads each tick value of the Y axis from a crop of its label).
+colour), pie (each slice against matplotlib's pie at the layout's centre and radius, and its
+share), labels (tesseract reads each tick value of the Y axis from a crop of its label).
 Prints what disagrees; exit status 1 then."""
 import json
 import os
@@ -36,7 +37,7 @@ def run_height(img, plot, x):
 
 
 def axis(layout, name):
-    return next(a for a in layout["axes"] if a["name"] == name)
+    return next((a for a in layout["axes"] if a["name"] == name), {"min": 0, "max": 1})
 
 
 def main():
@@ -110,6 +111,50 @@ def main():
                 want.append(label["text"])
         if got != want:
             bad.append("tesseract read %s, the layout lists %s" % (got, want))
+    elif kind == "pie":
+        # matplotlib's pie of the slices' values at the layout's centre, radius, start and hole;
+        # each drawn slice (pixels nearest its colour) against its wedge.
+        import matplotlib
+        matplotlib.use("Agg")
+        import matplotlib.pyplot as plt
+        slices = layout["series"][0]["slices"]
+        cx, cy, r, hole, start = slices[0][0], slices[0][1], slices[0][2], slices[0][3], slices[0][4]
+        sweeps = [sl[5] for sl in slices]
+        colours = np.array([[(int(sl[7], 16) >> k) & 255 for k in (16, 8, 0)] for sl in slices])
+        sat = img.max(axis=2) - img.min(axis=2)
+        own = (np.abs(img[:, :, None, :] - colours[None, None, :, :]).max(axis=3) <= 6)
+        # Only the pie's disc (the legend's swatches have the slices' colours too).
+        yy, xx = np.mgrid[0:h, 0:w]
+        own &= (np.hypot(xx + 0.5 - cx, yy + 0.5 - cy) <= r + 2)[:, :, None]
+        fig = plt.figure(figsize=(w / 100, h / 100), dpi=100)
+        ax = fig.add_axes([0, 0, 1, 1])
+        ax.pie(sweeps, startangle=start, counterclock=True, center=(cx, h - cy), radius=r,
+               colors=["#%02x%02x%02x" % tuple(c) for c in colours],
+               wedgeprops={"width": r - hole} if hole > 0 else None)
+        ax.set_xlim(0, w)
+        ax.set_ylim(0, h)
+        ax.set_aspect("auto")
+        ax.set_axis_off()
+        with tempfile.TemporaryDirectory() as tmp:
+            path = os.path.join(tmp, "pie.png")
+            fig.savefig(path, dpi=100, facecolor="white")
+            import matplotlib.image as mpimg
+            model = (mpimg.imread(path)[:h, :w, :3] * 255).round().astype(int)
+        total = own.sum()
+        # Pixels of the picture that are a slice's own colour or the chart's white ground: the
+        # light lines between the slices and the antialiased rims count for neither.
+        clean = own.any(axis=2) | (img.min(axis=2) >= 250)
+        for i, sweep in enumerate(sweeps):
+            drawn = own[:, :, i]
+            ref = (np.abs(model - colours[i]).max(axis=2) <= 6) & clean
+            union = (drawn | ref).sum()
+            iou = (drawn & ref).sum() / union if union else 0
+            if iou < 0.95:
+                bad.append("slice %d: IoU %.3f with matplotlib's wedge" % (i, iou))
+            if abs(drawn.sum() / total - sweep / 360) > 0.02:
+                bad.append("slice %d covers %.3f of the pie, its value %.3f" % (i, drawn.sum() / total, sweep / 360))
+        if hole > 0 and not is_plot(img[int(cy), int(cx)]) and sat[int(cy), int(cx)] > 10:
+            bad.append("the hole's centre is drawn")
     for line in bad:
         print(line)
     sys.exit(1 if bad else 0)
