@@ -158,6 +158,7 @@ std::unique_ptr<Content> Figure(int kind, int style, const std::vector<std::arra
     auto content = std::make_unique<Content>();
     content->Palette() = {{0xFFFF0000, 0xFFFF0000}, {0xFF00FF00, 0xFF00FF00}, {0xFF0000FF, 0xFF0000FF}};
     content->Look().contentBackground = 0xFFFFFFFF;
+    content->Look().diagramFill.mode = 1;
     content->Legend()->Set("Visible", Value(false));
     content->Border()->Set("Visible", Value(false));
     content->AddDiagram(kind);
@@ -347,6 +348,70 @@ TEST(ChartFigures, RangeAndFinance) {
     // High below low: drawn between the two.
     auto upside = Figure(1, 26, {{5, 1, 2, 3}});
     EXPECT_EQ(RenderChart(*upside, 240, 240, &pic.target).series[0].bars.size(), 1u);
+}
+
+TEST(ChartFigures, ThreeDPiesAndTori) {
+    // The torus leaves its centre to the ground; the 3-D pie covers it.
+    for (int style : {16, 17}) {
+        Picture pic;
+        auto pie = Figure(5, style, {{1, 0, 0, 0}, {1, 0, 0, 0}, {2, 0, 0, 0}},
+                          {{"ExplodedDistance", Value(std::int64_t(0))}});
+        const ChartLayout l = RenderChart(*pie, 240, 240, &pic.target);
+        const LaidSlice& s = l.series[0].slices[0];
+        EXPECT_EQ((pic.At(int(s.cx), int(s.cy)) & 0xFFFFFF) == 0xFFFFFF, style == 17) << style;
+    }
+    // A black diffuse light darkens the tops against a white one.
+    int brightness[2] = {0, 0};
+    for (int white : {0, 1}) {
+        Picture pic;
+        auto pie = Figure(5, 16, {{1, 0, 0, 0}}, {{"ExplodedDistance", Value(std::int64_t(0))}});
+        pie->Look().lightDiffuse = white ? 0xFFFFFFFF : 0xFF000000;
+        pie->Look().lightAmbient = 0xFF404040;
+        const ChartLayout l = RenderChart(*pie, 240, 240, &pic.target);
+        const LaidSlice& s = l.series[0].slices[0];
+        const Argb top = pic.At(int(s.cx), int(s.cy - s.radiusY * 0.3));
+        brightness[white] = int((top >> 16) & 255) + int((top >> 8) & 255) + int(top & 255);
+    }
+    EXPECT_LT(brightness[0], brightness[1]);
+    // The pitch changes the projected ellipse.
+    auto flat = Figure(5, 16, {{1, 0, 0, 0}}, {{"Pitch", Value(0.0)}});
+    auto steep = Figure(5, 16, {{1, 0, 0, 0}}, {{"Pitch", Value(90.0)}});
+    const LaidSlice a = RenderChart(*flat, 240, 240, nullptr).series[0].slices[0];
+    const LaidSlice b = RenderChart(*steep, 240, 240, nullptr).series[0].slices[0];
+    EXPECT_NE(a.radiusY / a.radius, b.radiusY / b.radius);
+    EXPECT_LT(a.radiusY, a.radius) << "a 3-D pie is seen at a slant";
+}
+
+TEST(ChartFigures, RangeSplineAreaAndFinanceLines) {
+    auto area = Figure(1, 29, {{1, 3, 0, 0}, {2, 4, 0, 0}, {1, 3, 0, 0}}, {{"Transparency", Value(std::int64_t(0))}});
+    Element* y = DiagramAxis(*area->Items("Diagrams")[0], 1);
+    y->Part("Range")->Set("AutoRange", Value(false));
+    y->Part("Range")->Set("MinValue", Value(0.0));
+    y->Part("Range")->Set("MaxValue", Value(5.0));
+    Picture pic;
+    const ChartLayout l = RenderChart(*area, 240, 240, &pic.target);
+    const double x = l.series[0].bars[1].x;
+    const auto row = [&](double v) { return l.plot.y + l.plot.height * (1 - v / 5); };
+    const Argb plot = pic.At(int(x), int(row(4.7)));
+    EXPECT_NE(pic.At(int(x), int(row(3))), plot) << "filled between the two values";
+    EXPECT_EQ(pic.At(int(x), int(row(0.5))), plot) << "nothing below the lower spline";
+
+    // High-low lines span low to high and are as thick as asked.
+    auto lines = Figure(1, 26, {{1, 4, 2, 3}}, {{"LineThickness", Value(std::int64_t(3))}});
+    DiagramAxis(*lines->Items("Diagrams")[0], 1)->Part("Range")->Set("AutoRange", Value(false));
+    DiagramAxis(*lines->Items("Diagrams")[0], 1)->Part("Range")->Set("MinValue", Value(0.0));
+    DiagramAxis(*lines->Items("Diagrams")[0], 1)->Part("Range")->Set("MaxValue", Value(5.0));
+    lines->Look().financeUp = 0xFF0000FF;
+    Picture hl;
+    const ChartLayout f = RenderChart(*lines, 240, 240, &hl.target);
+    const Box& span = f.series[0].bars[0];
+    EXPECT_NEAR(span.y, f.plot.y + f.plot.height * (1 - 4.0 / 5), 1.0);
+    EXPECT_NEAR(span.y + span.height, f.plot.y + f.plot.height * (1 - 1.0 / 5), 1.0);
+    int blue = 0;
+    const int midRow = int(span.y + span.height * 0.2);
+    for (int px = int(span.x) - 6; px <= int(span.x) + 6; ++px)
+        blue += (hl.At(px, midRow) & 0xFFFFFF) == 0x0000FF;
+    EXPECT_EQ(blue, 3) << "a line 3 pixels wide";
 }
 
 } // namespace
