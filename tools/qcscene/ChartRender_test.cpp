@@ -66,6 +66,34 @@ TEST(ChartRenderOracle, PicturesAgreeWithTheLayout) {
     }
 }
 
+TEST(ChartBuildDump, TheKitTreeInCallOrder) {
+    const std::string dir = (qc::test::TestRoot() / "chart-dump").string();
+    const auto made = RunCommand({Qcscene(), "make-fixture", "chart-bar3", dir});
+    ASSERT_EQ(made.exitCode, 0) << made.err;
+    const std::string id = made.out.substr(0, made.out.find(' '));
+    const auto dump = RunCommand({Qcscene(), "chart-build", "--project", dir + "/chart-bar3.vproj",
+                                  "--object", id, "--dump-kit"});
+    ASSERT_EQ(dump.exitCode, 0) << dump.err;
+    const std::string& t = dump.out;
+    // The content's diagram before its series, the series' points before its style, in order.
+    const auto at = [&](const char* text, std::size_t from = 0) { return t.find(text, from); };
+    ASSERT_NE(at("+ Diagrams <- Diagram2D"), std::string::npos) << t.substr(0, 400);
+    EXPECT_LT(at("+ Diagrams <- Diagram2D"), at("+ Series <- Series"));
+    const std::size_t points = at("+ Points <- SeriesPoint");
+    EXPECT_LT(points, at("+ Style <- BarSeriesStyle"));
+    EXPECT_NE(at("BarWidth = 0.6"), std::string::npos);
+    std::size_t v1 = at("Value1 = 1\n"), v2 = at("Value1 = 2\n"), v4 = at("Value1 = 4\n");
+    EXPECT_TRUE(v1 < v2 && v2 < v4) << "the points in order";
+    // The Y axis's range as the fixture sets it: 0 and 0 + 5.
+    EXPECT_NE(at("MinValue = 0\n"), std::string::npos);
+    EXPECT_NE(at("MaxValue = 5\n"), std::string::npos);
+    // Not a chart: refused.
+    EXPECT_NE(RunCommand({Qcscene(), "chart-build", "--project", dir + "/chart-bar3.vproj",
+                          "--object", "999", "--dump-kit"})
+                  .exitCode,
+              0);
+}
+
 TEST(ChartRenderOracle, ResavedChartDrawsTheSameBytes) {
     const std::string dir = (qc::test::TestRoot() / "chart-resave").string();
     ASSERT_EQ(RunCommand({Qcscene(), "make-fixture", "chart-full", dir}).exitCode, 0);
