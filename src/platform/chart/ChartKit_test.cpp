@@ -125,6 +125,12 @@ TEST(ChartNumberFormat, PatternsAndLocales) {
     f.Set("Pattern", "%s%n%d");
     EXPECT_EQ(f.FormatLabel(1, "a", "b"), "%s%n%d") << "a user pattern is text, not a format";
     EXPECT_EQ(f.FormatNumber(NAN), "NaN");
+    // Decimal places from stored data stay within -1..9.
+    NumberFormat wide;
+    wide.Set("DecimalPlaces", Value(std::int64_t(1) << 40));
+    wide.RefreshNumberFormats();
+    EXPECT_EQ(wide.NumberPattern(), "0.000000000");
+    EXPECT_EQ(wide.FormatNumber(0.5), "0.500000000");
     EXPECT_EQ(f.FormatNumber(-INFINITY), "-Infinity");
     // German: comma decimals, full-stop grouping, its own currency symbol.
     SetNumberFormatLocale(f, 1031);

@@ -298,7 +298,7 @@ NumberFormat::NumberFormat(std::string kind) : Element(std::move(kind)) {
 void NumberFormat::RefreshNumberFormats() {
     // The format strings say what the value gets: decimals, grouping and the currency symbol.
     const LocaleSymbols& symbols = SymbolsForLocale(std::uint32_t(GetInt("Locale", 0)));
-    const int decimals = int(GetInt("DecimalPlaces", -1));
+    const int decimals = int(std::clamp<std::int64_t>(GetInt("DecimalPlaces", -1), -1, 9));
     const bool group = GetBool("UseThousandSeparator", false);
     m_number = std::string(group ? "#" + symbols.group + "##0" : "0") +
                (decimals > 0 ? symbols.decimal + std::string(std::size_t(decimals), '0') : "");
@@ -323,7 +323,7 @@ std::string NumberFormat::FormatNumber(double value) const {
     if (std::isinf(value))
         return value < 0 ? symbols.minus + "Infinity" : "Infinity";
     const int category = int(GetInt("Category", kGeneral));
-    const int decimals = std::clamp(int(GetInt("DecimalPlaces", -1)), -1, 9);
+    const int decimals = int(std::clamp<std::int64_t>(GetInt("DecimalPlaces", -1), -1, 9));
     const bool group = GetBool("UseThousandSeparator", false);
     double magnitude = std::fabs(value);
     std::string body;

@@ -74,9 +74,10 @@ LOGFONTW FontOr(const Element* e, const char* name, int height) {
             font.lfFaceName[i] = WCHAR(kFace[i]);
         font.lfWeight = 400;
     }
-    // A height of 0 takes the default.
+    // A height of 0 takes the default; stored heights are kept within what a chart can show.
     if (font.lfHeight == 0)
         font.lfHeight = height;
+    font.lfHeight = std::clamp<LONG>(font.lfHeight, -1000, 1000);
     return font;
 }
 
