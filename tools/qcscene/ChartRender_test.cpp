@@ -52,6 +52,8 @@ TEST(ChartRenderOracle, PicturesAgreeWithTheLayout) {
         {"chart-area", {"legend"}},
         {"chart-pie", {"pie"}},
         {"chart-doughnut", {"pie"}},
+        {"chart-pie-labels", {"pointlabels"}},
+        {"chart-funnel-labels", {"pointlabels"}},
     };
     for (const auto& [fixture, checks] : cases) {
         SCOPED_TRACE(fixture);

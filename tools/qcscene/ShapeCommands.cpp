@@ -223,7 +223,8 @@ int MakeFixture(const Args& args) {
          !text && !plain)) {
         std::fprintf(stderr, "qcscene: make-fixture shapes|polyline|polyline-variable|image|sprite|"
                              "bg-template|sources-preview|chart-full|chart-bar3|chart-line|"
-                             "chart-stacked|chart-area|chart-pie|chart-doughnut|chart-pie3d|"
+                             "chart-stacked|chart-area|chart-pie|chart-doughnut|chart-pie-labels|"
+                             "chart-funnel-labels|chart-pie3d|"
                              "chart-torus|chart-radar5|chart-funnel|chart-pyramid|chart-range|"
                              "chart-candle|"
                              "text-hello|text-bg|text-abc|text-o|text-o-shape|"

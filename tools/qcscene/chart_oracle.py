@@ -4,7 +4,8 @@
 KIND: bar3 (bar heights 1:2:4 and tops where the axis puts them), line (markers where the axis
 range puts them), stacked (segments add up to the stack), legend (one swatch per series in its
 colour), pie (each slice against matplotlib's pie at the layout's centre and radius, and its
-share), labels (tesseract reads each tick value of the Y axis from a crop of its label).
+share), labels (tesseract reads each tick value of the Y axis from a crop of its label),
+pointlabels (the same for the first series' point labels).
 Prints what disagrees; exit status 1 then."""
 import json
 import os
@@ -89,14 +90,21 @@ def main():
             want = ((c >> 16) & 255, (c >> 8) & 255, c & 255)
             if any(abs(int(px[i]) - want[i]) > 1 for i in range(3)):
                 bad.append("swatch of %s shows %s, its colour is %s" % (series["name"], list(px), want))
-    elif kind == "labels":
+    elif kind == "labels" or kind == "pointlabels":
         # Each label's box, cut out, enlarged and framed, read as one line.
         got, want = [], []
         with tempfile.TemporaryDirectory() as tmp:
-            for n, label in enumerate(y_axis["labels"]):
+            chosen = y_axis["labels"] if kind == "labels" else layout["series"][0]["labels"]
+            if not chosen:
+                bad.append("no labels in the layout")
+            for n, label in enumerate(chosen):
                 b = label["box"]
-                x0, y0 = max(0, int(b[0]) - 2), max(0, int(b[1]) - 2)
-                x1, y1 = min(w, int(b[0] + b[2]) + 3), min(h, int(b[1] + b[3]) + 3)
+                if kind == "labels":
+                    x0, y0 = max(0, int(b[0]) - 2), max(0, int(b[1]) - 2)
+                    x1, y1 = min(w, int(b[0] + b[2]) + 3), min(h, int(b[1] + b[3]) + 3)
+                else:  # inside the label's frame
+                    x0, y0 = max(0, int(np.ceil(b[0])) + 1), max(0, int(np.ceil(b[1])) + 1)
+                    x1, y1 = min(w, int(b[0] + b[2]) - 1), min(h, int(b[1] + b[3]) - 1)
                 gray = img[y0:y1, x0:x1].mean(axis=2).astype(np.uint8)
                 gray = np.repeat(np.repeat(gray, 4, axis=0), 4, axis=1)
                 gray = np.pad(gray, 16, constant_values=255)
