@@ -1,5 +1,6 @@
 // Drawn charts through the frame path: each fixture's picture against the renderer's layout (a
-// numpy check) with the Y labels read back by tesseract, and a resaved chart drawing the same bytes.
+// numpy check) with the Y labels read back by tesseract, and a resaved chart drawing the same
+// bytes.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -60,9 +61,9 @@ TEST(ChartRenderOracle, PicturesAgreeWithTheLayout) {
         const Drawn d = Draw(fixture);
         ASSERT_EQ(d.width, 320);
         for (const char* check : checks) {
-            const auto run = RunCommand({"/usr/bin/python3", oracle, check, d.picture,
-                                         std::to_string(d.width), std::to_string(d.height),
-                                         d.layout});
+            const auto run =
+                RunCommand({"/usr/bin/python3", oracle, check, d.picture, std::to_string(d.width),
+                            std::to_string(d.height), d.layout});
             EXPECT_EQ(run.exitCode, 0) << check << ": " << run.out << run.err;
         }
     }
@@ -99,9 +100,9 @@ TEST(ChartBuildDump, TheKitTreeInCallOrder) {
 TEST(ChartRenderOracle, ResavedChartDrawsTheSameBytes) {
     const std::string dir = (qc::test::TestRoot() / "chart-resave").string();
     ASSERT_EQ(RunCommand({Qcscene(), "make-fixture", "chart-full", dir}).exitCode, 0);
-    ASSERT_EQ(RunCommand({Qcscene(), "resave", dir + "/chart-full.vproj", dir + "/again.vproj"})
-                  .exitCode,
-              0);
+    ASSERT_EQ(
+        RunCommand({Qcscene(), "resave", dir + "/chart-full.vproj", dir + "/again.vproj"}).exitCode,
+        0);
     for (const char* name : {"chart-full", "again"}) {
         const auto r = RunCommand({Qcscene(), "render", "--project", dir + "/" + name + ".vproj",
                                    "--frame", "0", "--out", dir + "/" + name + ".bgra"});

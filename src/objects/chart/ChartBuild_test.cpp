@@ -125,7 +125,7 @@ TEST(ChartBuild, AxisValuesAndItems) {
     Put(d, "XLine1Value", 150);
 
     auto built = scene.Build();
-        const chartkit::Content& content = *built;
+    const chartkit::Content& content = *built;
     const Element* diagram = Diagram(content);
     ASSERT_NE(diagram, nullptr);
     const Element* x = chartkit::DiagramAxis(*diagram, 0);
@@ -200,7 +200,7 @@ TEST(ChartBuild, SeriesStyleValues) {
     Put(*s, "StlDefaultColorOpacity", 128);
     Put(*s, "StlDefaultColorDefault", 0);
     auto built = scene.Build();
-        const chartkit::Content& content = *built;
+    const chartkit::Content& content = *built;
     const Element* style = content.Items("Series")[0]->Part("Style");
     ASSERT_NE(style, nullptr);
     EXPECT_EQ(style->Kind(), "StackedBarSeriesStyle");
@@ -244,15 +244,15 @@ TEST(ChartBuild, NumberFormatGroupInOrder) {
     CSeriesProperties* s = scene.AddSeries(0, 1);
     Put(*s, "LblFormatDecimalPlaces", 2);
     auto built = scene.Build();
-        const chartkit::Content& content = *built;
+    const chartkit::Content& content = *built;
     const auto* format = static_cast<const chartkit::NumberFormat*>(
         content.Items("Series")[0]->Part("Style")->Part("Label")->Part("NumberFormat"));
     std::vector<std::string> names;
     for (const chartkit::Call& c : format->Calls())
         names.push_back(c.name);
-    const std::vector<std::string> order = {"Pattern",        "Category",         "DecimalPlaces",
-                                            "UseThousandSeparator", "CurrencySymbol",
-                                            "DateTimeCategory", "DateTimeFormat", "Locale"};
+    const std::vector<std::string> order = {
+        "Pattern",        "Category",         "DecimalPlaces",  "UseThousandSeparator",
+        "CurrencySymbol", "DateTimeCategory", "DateTimeFormat", "Locale"};
     EXPECT_EQ(names, order);
     // Setters notify once each, the three named setters once more.
     EXPECT_EQ(format->ChangeCount(), 8 + 3);
@@ -264,7 +264,7 @@ TEST(ChartBuild, NothingWhenNotShown) {
     CSeriesProperties* later = scene.AddSeries(0, 3);
     later->SetStartAndDurationQuiet(20, 10);
     auto built = scene.Build();
-        const chartkit::Content& content = *built;
+    const chartkit::Content& content = *built;
     EXPECT_EQ(content.SeriesCount(), 0);
     EXPECT_EQ(later->BuiltSeries(), nullptr);
 
@@ -283,7 +283,7 @@ TEST(ChartBuild, RebuildMark) {
     Scene scene;
     scene.AddSeries(0, 2);
     auto built = scene.Build();
-        const chartkit::Content& content = *built;
+    const chartkit::Content& content = *built;
     EXPECT_FALSE(scene.diagram->NeedsRebuild());
     scene.diagram->InvalidateCache();
     EXPECT_TRUE(scene.diagram->NeedsRebuild());

@@ -36,7 +36,6 @@ chartkit::Argb Look(const SettingsAt& s, std::string_view colour) {
     return s.KitColor(colour, ColourOpacityKey(colour), {}).argb;
 }
 
-
 } // namespace
 
 std::unique_ptr<chartkit::Content> CChartObject::BuildContent() {
@@ -53,7 +52,8 @@ std::unique_ptr<chartkit::Content> CChartObject::BuildContent() {
     a.legendBorder = Look(s, "CntntLgndBorderColor");
     a.diagramBackground = Look(s, "DgrmBackgroundColor");
     a.diagramBackground2 = Look(s, "DgrmBackgroundColor2");
-    a.diagramFill = {s.First("DgrmBackgroundFillStyle", 2), s.First("DgrmBckgrndFSGradientDirection", 315),
+    a.diagramFill = {s.First("DgrmBackgroundFillStyle", 2),
+                     s.First("DgrmBckgrndFSGradientDirection", 315),
                      s.First("DgrmBckgrndFSHatchStyle", 52)};
     a.diagramBorder = Look(s, "DgrmBorderColor");
     a.axis = Look(s, "DgrmAxsColor");
@@ -99,7 +99,9 @@ std::unique_ptr<chartkit::Content> CChartObject::BuildContent() {
     } else {
         content->Palette().clear();
         for (int n = 1; FindParameter(GroupKey(kEntryPrefix, n, "Settings")); ++n) {
-            const auto key = [&](std::string_view suffix) { return GroupKey(kEntryPrefix, n, suffix); };
+            const auto key = [&](std::string_view suffix) {
+                return GroupKey(kEntryPrefix, n, suffix);
+            };
             content->Palette().push_back(
                 {s.KitColor(key("Color"), key("ColorOpacity"), {}).argb,
                  s.KitColor(key("Color2"), key("Color2Opacity"), {}).argb});
@@ -122,7 +124,8 @@ std::unique_ptr<chartkit::Content> CChartObject::BuildContent() {
         title->Set("Indent", s.Int(key("Indent")));
     }
 
-    content->Set("BackgroundColor", s.KitColor("AppBackgroundColor", {}, "AppBackgroundColorDefault"));
+    content->Set("BackgroundColor",
+                 s.KitColor("AppBackgroundColor", {}, "AppBackgroundColorDefault"));
     if (Element* border = content->Border()) {
         border->Set("Visible", Value(s.Bool("AppBorderVisible", true)));
         border->Set("Thickness", s.Int("AppBorderThickness", 1));
@@ -141,7 +144,7 @@ std::unique_ptr<chartkit::Content> CChartObject::BuildContent() {
         legend->Set("MarkerHeight", s.Int("m_LgndMarkerHeight", 16));
         legend->Set("Antialiasing", Value(s.First("LgndAntialiasing") != 0));
         SetKitFill(legend->Part("FillStyle"), s, "LgndFillStyle", "LgndFSGradientDirection",
-                "LgndFSHatchStyle");
+                   "LgndFSHatchStyle");
         if (Element* border = legend->Part("Border")) {
             border->Set("Visible", Value(s.Bool("LgndBorderVisible", true)));
             border->Set("Thickness", s.Int("LgndBorderThickness", 1));

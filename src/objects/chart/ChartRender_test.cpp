@@ -169,9 +169,13 @@ TEST(ChartRender, OpaqueFlags) {
     }
     // Kind 8 (a Pyramid 3D series), the 3-D pie and torus styles and the 3-D diagram kinds
     // always give an opaque image; a pyramid (kind 7) does not.
-    for (auto [diagramStyle, seriesStyle, opaque] :
-         {std::tuple{0, 25, true}, {0, 16, true}, {0, 17, true}, {5, 0, true}, {6, 0, true},
-          {0, 24, false}, {7, 0, false}}) {
+    for (auto [diagramStyle, seriesStyle, opaque] : {std::tuple{0, 25, true},
+                                                     {0, 16, true},
+                                                     {0, 17, true},
+                                                     {5, 0, true},
+                                                     {6, 0, true},
+                                                     {0, 24, false},
+                                                     {7, 0, false}}) {
         SCOPED_TRACE(testing::Message() << diagramStyle << "/" << seriesStyle);
         Chart c;
         c.Series(seriesStyle, {1, 2});

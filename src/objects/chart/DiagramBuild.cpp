@@ -47,7 +47,6 @@ int CountItems(const CBaseObject& object, const std::string& prefix) {
     return n;
 }
 
-
 } // namespace
 
 int CDiagramProperties::GetDiagramKind() const {
@@ -167,7 +166,7 @@ void CDiagramProperties::ApplyAxisSettings(chartkit::Element* axis, int index) {
               s.KitColor(k("AxisInterlacedColor2"), k("AxisInterlacedColor2Opacity"),
                          k("AxisInterlacedColor2Default")));
     SetKitFill(axis->Part("InterlacedFillStyle"), s, k("AxisInterlacedFillStyle"),
-            k("AxsIntrlcdFSGradientDirection"), k("AxsIntrlcdFSHatchStyle"));
+               k("AxsIntrlcdFSGradientDirection"), k("AxsIntrlcdFSHatchStyle"));
     if (Element* label = axis->Part("Label")) {
         label->Set("Visible", Value(s.Bool(k("AxsLblVisible"))));
         label->Set("Angle", s.Int(k("AxsLblAngle")));
@@ -192,7 +191,7 @@ void CDiagramProperties::ApplyAxisSettings(chartkit::Element* axis, int index) {
         strip->Set("Color", s.KitColor(key("Color"), key("ColorOpacity"), key("ColorDefault")));
         strip->Set("Color2", s.KitColor(key("Color2"), key("Color2Opacity"), key("Color2Default")));
         SetKitFill(strip->Part("FillStyle"), s, key("FillStyle"), key("FSGradientDirection"),
-                key("FSHatchStyle"));
+                   key("FSHatchStyle"));
         strip->Set("LegendVisible", Value(s.Bool(key("LegendVisible"))));
         strip->Set("LegendText", Value(s.Text(key("LegendText"))));
         axis->Add("Strips", std::move(made));
@@ -248,7 +247,8 @@ bool CDiagramProperties::NeedsRebuild() {
     if (!GetContainer())
         return false;
     for (CBaseObject* child : GetChildren().GetObjects())
-        if (auto* series = dynamic_cast<CSeriesProperties*>(child); series && series->NeedsRebuild())
+        if (auto* series = dynamic_cast<CSeriesProperties*>(child);
+            series && series->NeedsRebuild())
             return true;
     return false;
 }

@@ -16,7 +16,6 @@ namespace {
 using chartkit::Element;
 using chartkit::Value;
 
-
 // What the style's row sets on the new style.
 void SetStyleRow(Element& style, int value, const SettingsAt& s) {
     const auto stackHeight = [&] { return double(s.Int("StlStackHeight") / 100); };
@@ -197,7 +196,7 @@ void CSeriesProperties::BuildChartSeries(chartkit::Content* content, chartkit::E
                                             "AppBorderColorDefault"));
         }
         SetKitFill(label->Part("FillStyle"), s, "LblFillStyle", "LblFSGradientDirection",
-                "LblFSHatchStyle");
+                   "LblFSHatchStyle");
         label->Set("TextColor",
                    s.KitColor("LblTextColor", "LblTextColorOpacity", "LblTextColorDefault"));
         label->Set("BackgroundColor", s.KitColor("LblBackgroundColor", "LblBackgroundColorOpacity",
@@ -207,7 +206,7 @@ void CSeriesProperties::BuildChartSeries(chartkit::Content* content, chartkit::E
     }
     if (style)
         SetKitFill(style->Part("FillStyle"), s, "StlFillStyle", "StlFSGradientDirection",
-                "StlFSHatchStyle");
+                   "StlFSHatchStyle");
     if (Element* border = style ? style->Part("Border") : nullptr) {
         border->Set("Visible", Value(s.Bool("StlBorderVisible")));
         border->Set("Thickness", s.Int("StlBorderThickness"));
@@ -219,8 +218,8 @@ void CSeriesProperties::BuildChartSeries(chartkit::Content* content, chartkit::E
         marker->Set("BorderVisible", Value(s.Bool("StlMarkerBorderVisible")));
         marker->Set("Type", s.First("StlMarkerType"));
         marker->Set("Size", s.Int("StlMarkerSize"));
-        SetKitFill(marker->Part("FillStyle"), s, "StlMarkerFillStyle", "StlMarkerFSGradientDirection",
-                "StlMarkerFSHatchStyle");
+        SetKitFill(marker->Part("FillStyle"), s, "StlMarkerFillStyle",
+                   "StlMarkerFSGradientDirection", "StlMarkerFSHatchStyle");
     }
     if (Element* line = style ? style->Part("LineStyle") : nullptr) {
         line->Set("DashStyle", s.First("StlLineDashStyle", 1));

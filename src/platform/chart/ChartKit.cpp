@@ -227,7 +227,8 @@ void Element::Dump(std::ostream& out, int indent) const {
         }
 }
 
-// ---- kinds ---------------------------------------------------------------------------------------
+// ---- kinds
+// ---------------------------------------------------------------------------------------
 
 namespace {
 
@@ -236,8 +237,8 @@ struct StyleRow {
     const char* kind;
     unsigned parts;
 };
-constexpr unsigned L = kPartLabel, F = kPartFill, B = kPartBorder, M = kPartMarker,
-                   S = kPartLine, D = kPart2D;
+constexpr unsigned L = kPartLabel, F = kPartFill, B = kPartBorder, M = kPartMarker, S = kPartLine,
+                   D = kPart2D;
 constexpr StyleRow kStyles[] = {
     {0, "BarSeriesStyle", L | F | B | D},
     {1, "StackedBarSeriesStyle", L | F | B | D},
@@ -333,8 +334,7 @@ Element* Content::AddTitle() {
 Element* Content::AddDiagram(int kind) {
     auto diagram = std::make_unique<Element>(DiagramClassName(kind));
     const int axes = (kind == 1 || kind == 8 || kind < 1 || kind > 8) ? 4 : kind == 2 ? 2 : 0;
-    static constexpr const char* kRoles[] = {"AxisX", "AxisY", "SecondaryAxisX",
-                                             "SecondaryAxisY"};
+    static constexpr const char* kRoles[] = {"AxisX", "AxisY", "SecondaryAxisX", "SecondaryAxisY"};
     for (int i = 0; i < axes; ++i)
         MakeAxisParts(*diagram->MakePart(kRoles[i], "Axis"));
     return Add("Diagrams", std::move(diagram));
@@ -347,8 +347,7 @@ Element* Content::AddSeries() {
 }
 
 Element* DiagramAxis(const Element& diagram, int index) {
-    static constexpr const char* kRoles[] = {"AxisX", "AxisY", "SecondaryAxisX",
-                                             "SecondaryAxisY"};
+    static constexpr const char* kRoles[] = {"AxisX", "AxisY", "SecondaryAxisX", "SecondaryAxisY"};
     return index >= 0 && index < 4 ? diagram.Part(kRoles[index]) : nullptr;
 }
 

@@ -110,7 +110,13 @@ std::string ValueText(const Value& value);
 // ---- number formats ----------------------------------------------------------------------------
 
 // Number categories and date-time categories as the settings number them.
-enum NumberCategory : int { kGeneral = 0, kNumber = 1, kCurrency = 2, kPercent = 3, kScientific = 4 };
+enum NumberCategory : int {
+    kGeneral = 0,
+    kNumber = 1,
+    kCurrency = 2,
+    kPercent = 3,
+    kScientific = 4
+};
 enum DateTimeCategory : int {
     kDtGeneral = 0,
     kDtLongDate = 1,

@@ -22,8 +22,8 @@ TEST(ChartKit, SettersRecordAndNotify) {
     title->Set("TextColor", Color{0x80FF0000});
     Element::SetObserver({});
 
-    EXPECT_EQ(seen, (std::vector<std::string>{"ChartContent", "Diagram2D", "Diagram2D",
-                                              "Diagram2D", "Title"}));
+    EXPECT_EQ(seen, (std::vector<std::string>{"ChartContent", "Diagram2D", "Diagram2D", "Diagram2D",
+                                              "Title"}));
     EXPECT_FALSE(diagram->GetBool("Rotated", true)) << "the last value set holds";
     ASSERT_EQ(diagram->Calls().size(), 3u);
     EXPECT_TRUE(diagram->Calls()[2].added);
@@ -159,10 +159,12 @@ namespace chartkit {
 namespace {
 
 // A content of one diagram of the kind with one series of the style over (value 1 .. 4) points.
-std::unique_ptr<Content> Figure(int kind, int style, const std::vector<std::array<double, 4>>& values,
+std::unique_ptr<Content> Figure(int kind, int style,
+                                const std::vector<std::array<double, 4>>& values,
                                 std::vector<std::pair<const char*, Value>> settings = {}) {
     auto content = std::make_unique<Content>();
-    content->Palette() = {{0xFFFF0000, 0xFFFF0000}, {0xFF00FF00, 0xFF00FF00}, {0xFF0000FF, 0xFF0000FF}};
+    content->Palette() = {
+        {0xFFFF0000, 0xFFFF0000}, {0xFF00FF00, 0xFF00FF00}, {0xFF0000FF, 0xFF0000FF}};
     content->Look().contentBackground = 0xFFFFFFFF;
     content->Look().diagramFill.mode = 1;
     content->Legend()->Set("Visible", Value(false));
@@ -170,8 +172,8 @@ std::unique_ptr<Content> Figure(int kind, int style, const std::vector<std::arra
     content->AddDiagram(kind);
     Element* series = content->AddSeries();
     for (std::size_t i = 0; i < values.size(); ++i)
-        series->Add("Points", MakePoint(double(i), nullptr, values[i][0], values[i][1], values[i][2],
-                                        values[i][3]));
+        series->Add("Points", MakePoint(double(i), nullptr, values[i][0], values[i][1],
+                                        values[i][2], values[i][3]));
     series->Set("StyleValue", style);
     series->Set("Diagram", 0);
     Element* st = series->Attach("Style", MakeSeriesStyle(style));
@@ -209,12 +211,14 @@ struct Picture {
 
 TEST(ChartFigures, PieSharesRotationExplosionAndHole) {
     Picture pic;
-    auto pie = Figure(4, 15, {{1, 0, 0, 0}, {1, 0, 0, 0}, {2, 0, 0, 0}}, {{"ExplodedDistance", Value(std::int64_t(0))}});
+    auto pie = Figure(4, 15, {{1, 0, 0, 0}, {1, 0, 0, 0}, {2, 0, 0, 0}},
+                      {{"ExplodedDistance", Value(std::int64_t(0))}});
     const ChartLayout layout = RenderChart(*pie, 240, 240, &pic.target);
     ASSERT_EQ(layout.series[0].slices.size(), 3u);
     EXPECT_DOUBLE_EQ(layout.series[0].slices[0].sweep, 90);
     EXPECT_DOUBLE_EQ(layout.series[0].slices[2].sweep, 180);
-    const double red = pic.Count(0xFFFF0000), green = pic.Count(0xFF00FF00), blue = pic.Count(0xFF0000FF);
+    const double red = pic.Count(0xFFFF0000), green = pic.Count(0xFF00FF00),
+                 blue = pic.Count(0xFF0000FF);
     const double all = red + green + blue;
     EXPECT_NEAR(red / all, 0.25, 0.02);
     EXPECT_NEAR(green / all, 0.25, 0.02);
@@ -223,19 +227,22 @@ TEST(ChartFigures, PieSharesRotationExplosionAndHole) {
     const LaidSlice& s0 = layout.series[0].slices[0];
     const auto probe = [&](const LaidSlice& s, double degrees) {
         const double a = degrees * 3.14159265358979 / 180;
-        return pic.At(int(s.cx + s.radius * 0.5 * std::cos(a)), int(s.cy - s.radius * 0.5 * std::sin(a)));
+        return pic.At(int(s.cx + s.radius * 0.5 * std::cos(a)),
+                      int(s.cy - s.radius * 0.5 * std::sin(a)));
     };
     EXPECT_EQ(probe(s0, 45) & 0xFFFFFF, 0xFF0000u);
 
     Picture turned;
-    auto rotated = Figure(4, 15, {{1, 0, 0, 0}, {1, 0, 0, 0}, {2, 0, 0, 0}},
-                          {{"ExplodedDistance", Value(std::int64_t(0))}, {"Rotation", Value(std::int64_t(90))}});
+    auto rotated = Figure(
+        4, 15, {{1, 0, 0, 0}, {1, 0, 0, 0}, {2, 0, 0, 0}},
+        {{"ExplodedDistance", Value(std::int64_t(0))}, {"Rotation", Value(std::int64_t(90))}});
     const ChartLayout r = RenderChart(*rotated, 240, 240, &turned.target);
     EXPECT_DOUBLE_EQ(r.series[0].slices[0].start, 90);
     const auto probeTurned = [&](double degrees) {
         const double a = degrees * 3.14159265358979 / 180;
         const LaidSlice& s = r.series[0].slices[0];
-        return turned.At(int(s.cx + s.radius * 0.5 * std::cos(a)), int(s.cy - s.radius * 0.5 * std::sin(a)));
+        return turned.At(int(s.cx + s.radius * 0.5 * std::cos(a)),
+                         int(s.cy - s.radius * 0.5 * std::sin(a)));
     };
     EXPECT_EQ(probeTurned(135) & 0xFFFFFF, 0xFF0000u) << "the colour moved with the start";
     EXPECT_NE(probeTurned(45) & 0xFFFFFF, 0xFF0000u);
@@ -246,13 +253,15 @@ TEST(ChartFigures, PieSharesRotationExplosionAndHole) {
                            {{"ExplodedDistance", Value(std::int64_t(20))}});
     const ChartLayout e = RenderChart(*exploded, 240, 240, &apart.target);
     const LaidSlice& first = e.series[0].slices[0];
-    const double cx = (first.cx + e.series[0].slices[1].cx) / 2, cy = (first.cy + e.series[0].slices[1].cy) / 2;
+    const double cx = (first.cx + e.series[0].slices[1].cx) / 2,
+                 cy = (first.cy + e.series[0].slices[1].cy) / 2;
     EXPECT_EQ(apart.At(int(cx), int(cy - first.radius * 0.5)) & 0xFFFFFF, 0xFFFFFFu);
 
     // Doughnut: hole 50 % is a quarter of the disc and background; hole 0 covers the centre.
     Picture ring;
-    auto doughnut = Figure(4, 15, {{1, 0, 0, 0}, {1, 0, 0, 0}, {2, 0, 0, 0}},
-                           {{"ExplodedDistance", Value(std::int64_t(0))}, {"HolePercent", Value(std::int64_t(50))}});
+    auto doughnut = Figure(
+        4, 15, {{1, 0, 0, 0}, {1, 0, 0, 0}, {2, 0, 0, 0}},
+        {{"ExplodedDistance", Value(std::int64_t(0))}, {"HolePercent", Value(std::int64_t(50))}});
     const ChartLayout d = RenderChart(*doughnut, 240, 240, &ring.target);
     const LaidSlice& ds = d.series[0].slices[0];
     EXPECT_EQ(ring.At(int(ds.cx), int(ds.cy)) & 0xFFFFFF, 0xFFFFFFu);
@@ -274,7 +283,9 @@ TEST(ChartFigures, PieBadValues) {
     EXPECT_EQ(pic.Count(0xFFFF0000), 0) << "a hole of 100 % leaves nothing";
     // 3-D angles of 1e9 and NaN.
     auto odd = Figure(5, 16, {{1, 0, 0, 0}, {2, 0, 0, 0}},
-                      {{"Yaw", Value(1e9)}, {"Pitch", Value(double(NAN))}, {"Depth", Value(std::int64_t(1000000))}});
+                      {{"Yaw", Value(1e9)},
+                       {"Pitch", Value(double(NAN))},
+                       {"Depth", Value(std::int64_t(1000000))}});
     const ChartLayout l = RenderChart(*odd, 240, 240, &pic.target);
     ASSERT_EQ(l.series[0].slices.size(), 2u);
     EXPECT_GE(l.series[0].slices[0].start, 0);
@@ -288,8 +299,9 @@ TEST(ChartFigures, PieBadValues) {
 }
 
 TEST(ChartFigures, FunnelPyramidAndRadar) {
-    auto funnel = Figure(3, 23, {{4, 0, 0, 0}, {2, 0, 0, 0}, {2, 0, 0, 0}},
-                         {{"PointDistance", Value(std::int64_t(6))}, {"HeightToWidthRatio", Value(1.0)}});
+    auto funnel =
+        Figure(3, 23, {{4, 0, 0, 0}, {2, 0, 0, 0}, {2, 0, 0, 0}},
+               {{"PointDistance", Value(std::int64_t(6))}, {"HeightToWidthRatio", Value(1.0)}});
     const ChartLayout f = RenderChart(*funnel, 240, 240, nullptr);
     const auto& seg = f.series[0].bars;
     ASSERT_EQ(seg.size(), 3u);
@@ -304,7 +316,8 @@ TEST(ChartFigures, FunnelPyramidAndRadar) {
     const auto& py = RenderChart(*pyramid, 240, 240, nullptr).series[0].bars;
     EXPECT_NEAR(py[1].height, 3 * py[0].height, 1.0);
 
-    auto radar = Figure(2, 19, {{1, 0, 0, 0}, {3, 0, 0, 0}, {2, 0, 0, 0}, {4, 0, 0, 0}, {5, 0, 0, 0}});
+    auto radar =
+        Figure(2, 19, {{1, 0, 0, 0}, {3, 0, 0, 0}, {2, 0, 0, 0}, {4, 0, 0, 0}, {5, 0, 0, 0}});
     const ChartLayout r = RenderChart(*radar, 240, 240, nullptr);
     ASSERT_EQ(r.spokes.size(), 5u);
     ASSERT_EQ(r.series[0].markers.size(), 5u);
@@ -317,8 +330,9 @@ TEST(ChartFigures, FunnelPyramidAndRadar) {
     // An area fills its polygon, a line does not.
     Picture line, area;
     RenderChart(*radar, 240, 240, &line.target);
-    auto filled = Figure(2, 20, {{1, 0, 0, 0}, {3, 0, 0, 0}, {2, 0, 0, 0}, {4, 0, 0, 0}, {5, 0, 0, 0}},
-                         {{"Transparency", Value(std::int64_t(0))}});
+    auto filled =
+        Figure(2, 20, {{1, 0, 0, 0}, {3, 0, 0, 0}, {2, 0, 0, 0}, {4, 0, 0, 0}, {5, 0, 0, 0}},
+               {{"Transparency", Value(std::int64_t(0))}});
     RenderChart(*filled, 240, 240, &area.target);
     const LaidMarker& top = r.series[0].markers[4];
     const int px = int((top.x + r.centreX) / 2), py2 = int((top.y + r.centreY) / 2);
@@ -340,7 +354,8 @@ TEST(ChartFigures, RangeAndFinance) {
     EXPECT_GT(g.width, g.height);
 
     // Candles: close above open in the up colour, below in the down colour.
-    auto candle = Figure(1, 27, {{1, 5, 2, 4}, {1, 5, 4, 2}}, {{"LineThickness", Value(std::int64_t(3))}});
+    auto candle =
+        Figure(1, 27, {{1, 5, 2, 4}, {1, 5, 4, 2}}, {{"LineThickness", Value(std::int64_t(3))}});
     candle->Look().financeUp = 0xFF00FF00;
     candle->Look().financeDown = 0xFFFF0000;
     Picture pic;
@@ -389,7 +404,8 @@ TEST(ChartFigures, ThreeDPiesAndTori) {
 }
 
 TEST(ChartFigures, RangeSplineAreaAndFinanceLines) {
-    auto area = Figure(1, 29, {{1, 3, 0, 0}, {2, 4, 0, 0}, {1, 3, 0, 0}}, {{"Transparency", Value(std::int64_t(0))}});
+    auto area = Figure(1, 29, {{1, 3, 0, 0}, {2, 4, 0, 0}, {1, 3, 0, 0}},
+                       {{"Transparency", Value(std::int64_t(0))}});
     Element* y = DiagramAxis(*area->Items("Diagrams")[0], 1);
     y->Part("Range")->Set("AutoRange", Value(false));
     y->Part("Range")->Set("MinValue", Value(0.0));

@@ -41,7 +41,8 @@ LocaleSymbols MakeSymbols(std::uint32_t localeId) {
     UErrorCode status = U_ZERO_ERROR;
     icu::DecimalFormatSymbols number(locale, status);
     if (U_SUCCESS(status)) {
-        symbols.decimal = Utf8(number.getSymbol(icu::DecimalFormatSymbols::kDecimalSeparatorSymbol));
+        symbols.decimal =
+            Utf8(number.getSymbol(icu::DecimalFormatSymbols::kDecimalSeparatorSymbol));
         symbols.group = Utf8(number.getSymbol(icu::DecimalFormatSymbols::kGroupingSeparatorSymbol));
         symbols.currency = Utf8(number.getSymbol(icu::DecimalFormatSymbols::kCurrencySymbol));
         symbols.percent = Utf8(number.getSymbol(icu::DecimalFormatSymbols::kPercentSymbol));
@@ -69,9 +70,9 @@ LocaleSymbols MakeSymbols(std::uint32_t localeId) {
             symbols.pm = Utf8(list[1]);
         }
     }
-    static const char* const kMonths[] = {"January", "February", "March",     "April",
-                                          "May",     "June",     "July",      "August",
-                                          "September", "October", "November", "December"};
+    static const char* const kMonths[] = {"January",   "February", "March",    "April",
+                                          "May",       "June",     "July",     "August",
+                                          "September", "October",  "November", "December"};
     static const char* const kDays[] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
                                         "Thursday", "Friday", "Saturday"};
     if (symbols.months.size() != 12 || symbols.shortMonths.size() != 12) {
@@ -134,11 +135,11 @@ std::string Localise(const std::string& digits, bool group, const LocaleSymbols&
 std::string Scientific(double magnitude, int decimals, const LocaleSymbols& symbols) {
     // Correctly rounded digits, then the kit's exponent form (a sign and at least two digits).
     char buffer[64];
-    const std::to_chars_result r =
-        decimals >= 0 ? std::to_chars(buffer, buffer + sizeof buffer, magnitude,
-                                      std::chars_format::scientific, decimals)
-                      : std::to_chars(buffer, buffer + sizeof buffer, magnitude,
-                                      std::chars_format::scientific);
+    const std::to_chars_result r = decimals >= 0
+                                       ? std::to_chars(buffer, buffer + sizeof buffer, magnitude,
+                                                       std::chars_format::scientific, decimals)
+                                       : std::to_chars(buffer, buffer + sizeof buffer, magnitude,
+                                                       std::chars_format::scientific);
     if (r.ec != std::errc())
         return "0";
     const std::string text(buffer, r.ptr);
@@ -307,8 +308,8 @@ void NumberFormat::RefreshNumberFormats() {
 }
 
 void NumberFormat::RefreshDateTimeFormat() {
-    m_dateTime = CategoryPattern(int(GetInt("DateTimeCategory", kDtGeneral)),
-                                 GetString("DateTimeFormat"));
+    m_dateTime =
+        CategoryPattern(int(GetInt("DateTimeCategory", kDtGeneral)), GetString("DateTimeFormat"));
 }
 
 void NumberFormat::RefreshAll() {

@@ -27,8 +27,9 @@ double OleDate(int y, int m, int d, int h, int min, int s) {
 TEST(ChartNumberFormatOracle, NumbersAndDatesAgreeWithPython) {
     QC_REQUIRE_TOOL("python3");
     std::ostringstream lines;
-    const double values[] = {0,      1,         -1,       0.5,       1234.5678, -98765.4321,
-                             1e6,    123456789.125, 0.000123, 42.0049, -0.004,  7.25e-5};
+    const double values[] = {0,         1,           -1,     0.5,
+                             1234.5678, -98765.4321, 1e6,    123456789.125,
+                             0.000123,  42.0049,     -0.004, 7.25e-5};
     for (int category = 0; category <= 4; ++category)
         for (int decimals = -1; decimals <= 9; ++decimals)
             for (int separator = 0; separator <= 1; ++separator)
@@ -45,17 +46,20 @@ TEST(ChartNumberFormatOracle, NumbersAndDatesAgreeWithPython) {
                     std::ostringstream value;
                     value.precision(17);
                     value << v;
-                    lines << "number\t" << category << "\t" << decimals << "\t" << separator
-                          << "\t" << value.str() << "\t" << f.FormatNumber(v) << "\n";
+                    lines << "number\t" << category << "\t" << decimals << "\t" << separator << "\t"
+                          << value.str() << "\t" << f.FormatNumber(v) << "\n";
                 }
     struct When {
         int y, m, d, h, min, s;
     };
-    const When whens[] = {{2024, 3, 7, 9, 5, 3},   {1999, 12, 31, 23, 59, 59},
-                          {2000, 2, 29, 0, 0, 0},  {1901, 1, 1, 12, 30, 0},
+    const When whens[] = {{2024, 3, 7, 9, 5, 3},
+                          {1999, 12, 31, 23, 59, 59},
+                          {2000, 2, 29, 0, 0, 0},
+                          {1901, 1, 1, 12, 30, 0},
                           {2031, 10, 15, 13, 4, 9}};
-    const char* patterns[] = {"yyyy-MM-dd HH:mm:ss", "ddd, MMM d ''yy h:m:s tt",
-                              "dddd 'at' hh tt", "yyyy Q MM", "'open", "d/M/y H:mm"};
+    const char* patterns[] = {
+        "yyyy-MM-dd HH:mm:ss", "ddd, MMM d ''yy h:m:s tt", "dddd 'at' hh tt", "yyyy Q MM", "'open",
+        "d/M/y H:mm"};
     for (const When& w : whens) {
         const double ole = OleDate(w.y, w.m, w.d, w.h, w.min, w.s);
         const auto fields = [&] {
@@ -67,7 +71,8 @@ TEST(ChartNumberFormatOracle, NumbersAndDatesAgreeWithPython) {
             NumberFormat f;
             f.Set("DateTimeCategory", category);
             f.RefreshDateTimeFormat();
-            lines << "date\t" << category << "\t" << fields << "\t" << f.FormatDateTime(ole) << "\n";
+            lines << "date\t" << category << "\t" << fields << "\t" << f.FormatDateTime(ole)
+                  << "\n";
         }
         for (const char* pattern : patterns) {
             NumberFormat f;

@@ -129,10 +129,10 @@ bool HatchBit(int style, int x, int y) {
         // Percentages 5, 10, 20, 25, 30, 40, 50, 60, 70, 75, 80, 90: an ordered dither.
         static constexpr int kPercent[] = {5, 10, 20, 25, 30, 40, 50, 60, 70, 75, 80, 90};
         static constexpr int kBayer[8][8] = {
-            {0, 32, 8, 40, 2, 34, 10, 42},   {48, 16, 56, 24, 50, 18, 58, 26},
-            {12, 44, 4, 36, 14, 46, 6, 38},  {60, 28, 52, 20, 62, 30, 54, 22},
-            {3, 35, 11, 43, 1, 33, 9, 41},   {51, 19, 59, 27, 49, 17, 57, 25},
-            {15, 47, 7, 39, 13, 45, 5, 37},  {63, 31, 55, 23, 61, 29, 53, 21}};
+            {0, 32, 8, 40, 2, 34, 10, 42},  {48, 16, 56, 24, 50, 18, 58, 26},
+            {12, 44, 4, 36, 14, 46, 6, 38}, {60, 28, 52, 20, 62, 30, 54, 22},
+            {3, 35, 11, 43, 1, 33, 9, 41},  {51, 19, 59, 27, 49, 17, 57, 25},
+            {15, 47, 7, 39, 13, 45, 5, 37}, {63, 31, 55, 23, 61, 29, 53, 21}};
         return kBayer[v][u] * 100 < kPercent[style - 6] * 64;
     }
     // The remaining styles: stripes of a width and direction that the style number gives.
@@ -165,7 +165,8 @@ public:
         m_dx = std::cos(a);
         m_dy = -std::sin(a);
         const double cx = bounds.x + bounds.width / 2, cy = bounds.y + bounds.height / 2;
-        const double half = std::fabs(m_dx) * bounds.width / 2 + std::fabs(m_dy) * bounds.height / 2;
+        const double half =
+            std::fabs(m_dx) * bounds.width / 2 + std::fabs(m_dy) * bounds.height / 2;
         m_start = cx * m_dx + cy * m_dy - half;
         m_length = std::max(1e-9, 2 * half);
         m_c1 = Rgba(fill.color);
@@ -221,8 +222,7 @@ public:
         agg::span_allocator<agg::rgba8> allocator;
         agg::render_scanlines_aa(m_raster, m_scanline, m_base, allocator, span);
     }
-    template <class Path>
-    void Stroke(Path& path, Argb color, double width, int dash = 1) {
+    template <class Path> void Stroke(Path& path, Argb color, double width, int dash = 1) {
         if (dash == 0 || width <= 0 || (color >> 24) == 0)
             return;
         if (dash == 1) {
@@ -344,7 +344,8 @@ void DrawText(Painter* painter, const LOGFONTW& font, const std::string& s, doub
     painter->Fill(turned, color);
 }
 
-// ---- axes ----------------------------------------------------------------------------------------
+// ---- axes
+// ----------------------------------------------------------------------------------------
 
 struct Axis {
     const Element* element = nullptr;
@@ -357,12 +358,11 @@ struct Axis {
     std::vector<std::string> categories;
     bool farSide = false;
 
-    double Transform(double v) const {
-        return logarithmic ? std::log(v) / std::log(base) : v;
-    }
+    double Transform(double v) const { return logarithmic ? std::log(v) / std::log(base) : v; }
     double PixelOf(double axisValue) const {
         const double span = maximum - minimum;
-        return pixelStart + (axisValue - minimum) / (span == 0 ? 1 : span) * (pixelEnd - pixelStart);
+        return pixelStart +
+               (axisValue - minimum) / (span == 0 ? 1 : span) * (pixelEnd - pixelStart);
     }
     double PixelOfValue(double v) const { return PixelOf(Transform(v)); }
 };
@@ -397,10 +397,10 @@ std::vector<double> TicksOf(double minimum, double maximum, double step) {
 // ---- series data ------------------------------------------------------------------------------
 
 struct Point {
-    double x = 0;        // axis value of the argument (category index when qualitative)
-    double y = 0, y2 = 0; // value, and value 2 (bubble size, range end, high)
+    double x = 0;          // axis value of the argument (category index when qualitative)
+    double y = 0, y2 = 0;  // value, and value 2 (bubble size, range end, high)
     double y3 = 0, y4 = 0; // values 3 and 4 (open and close)
-    double low = 0;      // stacked: the value below
+    double low = 0;        // stacked: the value below
     std::string argument;
     std::string label;
     Argb color = 0;
@@ -466,7 +466,8 @@ void DrawLegend(Painter* painter, const Element* legend, const ContentAppearance
 }
 
 // Pies, 3-D pies and tori, funnels, pyramids and radar diagrams (FigureRender.inl).
-void RenderFigure(Painter* painter, const Element& diagram, const std::vector<const Element*>& series,
+void RenderFigure(Painter* painter, const Element& diagram,
+                  const std::vector<const Element*>& series,
                   const std::vector<PaletteItem>& palette, const ContentAppearance& look,
                   const Box& area, ChartLayout& out);
 
@@ -498,7 +499,8 @@ ChartLayout RenderChart(const Content& content, int width, int height, const Dra
             painter->RectOutline(inner, Pick(border->GetColor("Color"), look.contentBorder), t);
         inner = {inner.x + t, inner.y + t, inner.width - 2 * t, inner.height - 2 * t};
     }
-    const double gap = double(std::clamp<std::int64_t>(content.GetInt("PanelDistance", 10), 0, 4096));
+    const double gap =
+        double(std::clamp<std::int64_t>(content.GetInt("PanelDistance", 10), 0, 4096));
     inner = {inner.x + gap, inner.y + gap, inner.width - 2 * gap, inner.height - 2 * gap};
 
     // Titles, docked to the sides of what is left.
@@ -566,9 +568,8 @@ ChartLayout RenderChart(const Content& content, int width, int height, const Dra
             continue;
         one.styleValue = int(s->GetInt("StyleValue", -1));
         one.name = s->GetString("Name");
-        const PaletteItem entry = palette.empty()
-                                      ? PaletteItem{0xFF5B9BD5, 0xFF2E75B6}
-                                      : palette[std::size_t(index) % palette.size()];
+        const PaletteItem entry = palette.empty() ? PaletteItem{0xFF5B9BD5, 0xFF2E75B6}
+                                                  : palette[std::size_t(index) % palette.size()];
         one.color = Pick(one.style->GetColor("Color"), entry.color);
         one.color2 = entry.color2;
         one.secondaryX = one.style->GetBool("SecondaryAxisX", false);
@@ -615,8 +616,12 @@ ChartLayout RenderChart(const Content& content, int width, int height, const Dra
     if (!entries.empty()) {
         const LOGFONTW font = FontOr(legend, "Font", -11);
         const bool marker = legend->GetBool("MarkerVisible", true);
-        const double mw = marker ? double(std::clamp<std::int64_t>(legend->GetInt("MarkerWidth", 20), 0, 1000)) : 0;
-        const double mh = marker ? double(std::clamp<std::int64_t>(legend->GetInt("MarkerHeight", 16), 0, 1000)) : 0;
+        const double mw =
+            marker ? double(std::clamp<std::int64_t>(legend->GetInt("MarkerWidth", 20), 0, 1000))
+                   : 0;
+        const double mh =
+            marker ? double(std::clamp<std::int64_t>(legend->GetInt("MarkerHeight", 16), 0, 1000))
+                   : 0;
         const bool across = legend->GetInt("Direction", 0) == 1;
         const double pad = 4;
         std::vector<Text> texts;
@@ -637,22 +642,25 @@ ChartLayout RenderChart(const Content& content, int width, int height, const Dra
         const bool outsideH = h == 0 || h == 4;
         if (outsideH) {
             box.x = h == 0 ? inner.x : inner.x + inner.width - boxW;
-            box.y = v <= 1 ? inner.y : v == 2 ? inner.y + (inner.height - boxH) / 2
-                                              : inner.y + inner.height - boxH;
+            box.y = v <= 1   ? inner.y
+                    : v == 2 ? inner.y + (inner.height - boxH) / 2
+                             : inner.y + inner.height - boxH;
             if (h == 0)
                 inner.x += boxW + gap;
             inner.width -= boxW + gap;
         } else {
-            box.x = h == 1 ? inner.x : h == 2 ? inner.x + (inner.width - boxW) / 2
-                                              : inner.x + inner.width - boxW;
+            box.x = h == 1   ? inner.x
+                    : h == 2 ? inner.x + (inner.width - boxW) / 2
+                             : inner.x + inner.width - boxW;
             if (v == 0 || v == 4) {
                 box.y = v == 0 ? inner.y : inner.y + inner.height - boxH;
                 if (v == 0)
                     inner.y += boxH + gap;
                 inner.height -= boxH + gap;
             } else {
-                box.y = v == 1 ? inner.y : v == 2 ? inner.y + (inner.height - boxH) / 2
-                                                  : inner.y + inner.height - boxH;
+                box.y = v == 1   ? inner.y
+                        : v == 2 ? inner.y + (inner.height - boxH) / 2
+                                 : inner.y + inner.height - boxH;
             }
         }
         box.x += double(legend->GetInt("OffsetX", 0));
@@ -723,13 +731,14 @@ ChartLayout RenderChart(const Content& content, int width, int height, const Dra
     const bool qualitative = std::all_of(series.begin(), series.end(), [](const Series& s) {
         return s.element->GetInt("ArgumentScaleType", 0) == 0;
     });
-    const bool dateTime = !series.empty() && std::all_of(series.begin(), series.end(), [](const Series& s) {
-        return s.element->GetInt("ArgumentScaleType", 0) == 2;
-    });
-    const NumberFormat* xFormat = axes[0].element && axes[0].element->Part("Label")
-                                      ? static_cast<const NumberFormat*>(
-                                            axes[0].element->Part("Label")->Part("NumberFormat"))
-                                      : nullptr;
+    const bool dateTime =
+        !series.empty() && std::all_of(series.begin(), series.end(), [](const Series& s) {
+            return s.element->GetInt("ArgumentScaleType", 0) == 2;
+        });
+    const NumberFormat* xFormat =
+        axes[0].element && axes[0].element->Part("Label")
+            ? static_cast<const NumberFormat*>(axes[0].element->Part("Label")->Part("NumberFormat"))
+            : nullptr;
     for (Series& s : series) {
         const Axis& yAxis = axes[s.secondaryY ? 3 : 1];
         const auto& items = s.element->Items("Points");
@@ -742,7 +751,8 @@ ChartLayout RenderChart(const Content& content, int width, int height, const Dra
             pt.y4 = p->GetDouble("Value4", 0);
             if (!std::isfinite(pt.y) || (yAxis.logarithmic && !(pt.y > 0)))
                 continue;
-            const double argument = p->GetDouble(p->Has("ArgumentValue") ? "ArgumentValue" : "Argument", 0);
+            const double argument =
+                p->GetDouble(p->Has("ArgumentValue") ? "ArgumentValue" : "Argument", 0);
             if (!std::isfinite(argument))
                 continue;
             pt.argument = ArgumentText(*p, argument, xFormat);
@@ -758,8 +768,9 @@ ChartLayout RenderChart(const Content& content, int width, int height, const Dra
             pt.color = p->GetColor("Color");
             s.points.push_back(std::move(pt));
         }
-        if (!IsStacked(s.styleValue) && (s.styleValue == 4 || s.styleValue == 6 || s.styleValue == 7 ||
-                                          s.styleValue == 8 || IsArea(s.styleValue)))
+        if (!IsStacked(s.styleValue) &&
+            (s.styleValue == 4 || s.styleValue == 6 || s.styleValue == 7 || s.styleValue == 8 ||
+             IsArea(s.styleValue)))
             std::stable_sort(s.points.begin(), s.points.end(),
                              [](const Point& a, const Point& b) { return a.x < b.x; });
     }
@@ -780,8 +791,9 @@ ChartLayout RenderChart(const Content& content, int width, int height, const Dra
     }
 
     // Ranges.
-    const bool anyBar = std::any_of(series.begin(), series.end(),
-                                    [](const Series& s) { return IsBar(s.styleValue) || s.styleValue == 3; });
+    const bool anyBar = std::any_of(series.begin(), series.end(), [](const Series& s) {
+        return IsBar(s.styleValue) || s.styleValue == 3;
+    });
     for (int i = 0; i < 4; ++i) {
         Axis& a = axes[i];
         const bool argumentAxis = i % 2 == 0;
@@ -825,7 +837,9 @@ ChartLayout RenderChart(const Content& content, int width, int height, const Dra
             hi = argumentAxis && qualitative ? 0 : 1;
         }
         if (autoRange && !argumentAxis && !a.logarithmic &&
-            (anyBar || std::any_of(series.begin(), series.end(), [](const Series& s) { return IsArea(s.styleValue); }) ||
+            (anyBar ||
+             std::any_of(series.begin(), series.end(),
+                         [](const Series& s) { return IsArea(s.styleValue); }) ||
              (range && range->GetBool("ShowZeroLevel", false)))) {
             lo = std::min(lo, 0.0);
             hi = std::max(hi, 0.0);
@@ -855,18 +869,23 @@ ChartLayout RenderChart(const Content& content, int width, int height, const Dra
     }
 
     // Label metrics and the plot rectangle.
-    auto labelFont = [&](const Axis& a) { return FontOr(a.element ? a.element->Part("Label") : nullptr, "Font", -11); };
+    auto labelFont = [&](const Axis& a) {
+        return FontOr(a.element ? a.element->Part("Label") : nullptr, "Font", -11);
+    };
     auto labelsVisible = [&](const Axis& a) {
         const Element* l = a.element ? a.element->Part("Label") : nullptr;
         return a.visible && (!l || l->GetBool("Visible", true));
     };
     auto tickLength = [&](const Axis& a) {
         const Element* t = a.element ? a.element->Part("TickMarks") : nullptr;
-        return t && t->GetBool("Visible", true) ? double(std::clamp<std::int64_t>(t->GetInt("Length", 5), 0, 128)) : 0.0;
+        return t && t->GetBool("Visible", true)
+                   ? double(std::clamp<std::int64_t>(t->GetInt("Length", 5), 0, 128))
+                   : 0.0;
     };
     auto formatTick = [&](const Axis& a, double axisValue) -> std::string {
         const Element* l = a.element ? a.element->Part("Label") : nullptr;
-        const auto* format = l ? static_cast<const NumberFormat*>(l->Part("NumberFormat")) : nullptr;
+        const auto* format =
+            l ? static_cast<const NumberFormat*>(l->Part("NumberFormat")) : nullptr;
         if (a.qualitative) {
             const double r = std::round(axisValue);
             if (std::fabs(axisValue - r) > 1e-9 || r < 0 || r >= double(a.categories.size()))
@@ -975,9 +994,11 @@ ChartLayout RenderChart(const Content& content, int width, int height, const Dra
         const double pv0 = across.PixelOf(v0), pv1 = across.PixelOf(v1);
         Box b;
         if (!along.vertical) {
-            b = {std::min(pa0, pa1), std::min(pv0, pv1), std::fabs(pa1 - pa0), std::fabs(pv1 - pv0)};
+            b = {std::min(pa0, pa1), std::min(pv0, pv1), std::fabs(pa1 - pa0),
+                 std::fabs(pv1 - pv0)};
         } else {
-            b = {std::min(pv0, pv1), std::min(pa0, pa1), std::fabs(pv1 - pv0), std::fabs(pa1 - pa0)};
+            b = {std::min(pv0, pv1), std::min(pa0, pa1), std::fabs(pv1 - pv0),
+                 std::fabs(pa1 - pa0)};
         }
         return b;
     };
@@ -996,11 +1017,13 @@ ChartLayout RenderChart(const Content& content, int width, int height, const Dra
             continue;
         const Axis& other = axes[a.vertical == axes[0].vertical ? 1 : 0];
         if (painter && e->GetBool("Interlaced", false) && a.ticks.size() >= 2) {
-            FillSpec band = ReadFill(e->Part("InterlacedFillStyle"), FromStyle(look.interlacedFill));
+            FillSpec band =
+                ReadFill(e->Part("InterlacedFillStyle"), FromStyle(look.interlacedFill));
             band.color = Pick(e->GetColor("InterlacedColor"), look.interlaced);
             band.color2 = Pick(e->GetColor("InterlacedColor2"), look.interlaced2);
             for (std::size_t k = 0; k + 1 < a.ticks.size(); k += 2) {
-                const Box b = clipBox(valueRect(a, other, a.ticks[k], a.ticks[k + 1], other.minimum, other.maximum));
+                const Box b = clipBox(
+                    valueRect(a, other, a.ticks[k], a.ticks[k + 1], other.minimum, other.maximum));
                 painter->RectFill(b, band);
             }
         }
@@ -1024,7 +1047,8 @@ ChartLayout RenderChart(const Content& content, int width, int height, const Dra
             const int dash = ls ? int(ls->GetInt("DashStyle", 1)) : 1;
             const double step = (a.ticks[1] - a.ticks[0]) / (minorCount + 1);
             for (double v = a.ticks[0] - step * minorCount; v <= a.maximum && step > 0; v += step) {
-                if (v < a.minimum || std::fabs(std::remainder(v - a.ticks[0], a.ticks[1] - a.ticks[0])) < step * 1e-6)
+                if (v < a.minimum || std::fabs(std::remainder(
+                                         v - a.ticks[0], a.ticks[1] - a.ticks[0])) < step * 1e-6)
                     continue;
                 const double p = std::floor(a.PixelOf(v)) + 0.5;
                 if (a.vertical)
@@ -1075,9 +1099,11 @@ ChartLayout RenderChart(const Content& content, int width, int height, const Dra
                 const Argb tc = Pick(line->GetColor("TextColor"), look.constantLineText);
                 const bool below = line->GetBool("ShowTextBelow", false);
                 if (a.vertical)
-                    DrawText(painter, font, s, plot.x + plot.width - m.width - 2, below ? p + 1 : p - m.height - 1, tc);
+                    DrawText(painter, font, s, plot.x + plot.width - m.width - 2,
+                             below ? p + 1 : p - m.height - 1, tc);
                 else
-                    DrawText(painter, font, s, p + 2, below ? plot.y + plot.height - m.height - 2 : plot.y + 2, tc);
+                    DrawText(painter, font, s, p + 2,
+                             below ? plot.y + plot.height - m.height - 2 : plot.y + 2, tc);
             }
         }
     };
@@ -1119,15 +1145,18 @@ ChartLayout RenderChart(const Content& content, int width, int height, const Dra
             continue;
         }
         const Element* st = s.style;
-        const unsigned alpha = 255u - unsigned(std::clamp<std::int64_t>(st->GetInt("Transparency", 0), 0, 255));
+        const unsigned alpha =
+            255u - unsigned(std::clamp<std::int64_t>(st->GetInt("Transparency", 0), 0, 255));
         FillSpec fill = ReadFill(st->Part("FillStyle"), FillSpec{2, 90, 0, 0, 0});
         fill.color = s.color;
         fill.color2 = s.color2;
         const Element* border = st->Part("Border");
         const bool borderOn = border && border->GetBool("Visible", true);
-        const double borderWidth = border ? double(std::clamp<std::int64_t>(border->GetInt("Thickness", 1), 0, 128)) : 0;
+        const double borderWidth =
+            border ? double(std::clamp<std::int64_t>(border->GetInt("Thickness", 1), 0, 128)) : 0;
         const Argb borderColor = border ? border->GetColor("Color") : 0;
-        const double baseline = ay.logarithmic ? ay.minimum : std::clamp(0.0, ay.minimum, ay.maximum);
+        const double baseline =
+            ay.logarithmic ? ay.minimum : std::clamp(0.0, ay.minimum, ay.maximum);
 
         if (IsBar(style)) {
             const double width = std::clamp(st->GetDouble("BarWidth", 0.6), 0.0, 1.0);
@@ -1137,9 +1166,10 @@ ChartLayout RenderChart(const Content& content, int width, int height, const Dra
             for (const Point& p : s.points) {
                 const double left = p.x + (-width / 2 + slot * slotWidth) * unit;
                 const double low = IsStacked(style) ? p.low : baseline;
-                const double from = IsRange(style) ? ay.Transform(p.y2)
-                                                   : (ay.logarithmic ? ay.minimum : low);
-                const Box b = valueRect(ax, ay, left, left + slotWidth * unit, from, ay.Transform(p.y));
+                const double from =
+                    IsRange(style) ? ay.Transform(p.y2) : (ay.logarithmic ? ay.minimum : low);
+                const Box b =
+                    valueRect(ax, ay, left, left + slotWidth * unit, from, ay.Transform(p.y));
                 const Box clipped = clipBox(b);
                 laid.bars.push_back(clipped);
                 if (painter && clipped.width > 0 && clipped.height > 0) {
@@ -1147,21 +1177,29 @@ ChartLayout RenderChart(const Content& content, int width, int height, const Dra
                     const bool each = st->GetBool("ColorEach", false);
                     if (p.color != 0 || each) {
                         const std::size_t idx = std::size_t(&p - s.points.data());
-                        const Argb c = p.color ? p.color
-                                               : (palette.empty() ? s.color : palette[idx % palette.size()].color);
+                        const Argb c =
+                            p.color
+                                ? p.color
+                                : (palette.empty() ? s.color : palette[idx % palette.size()].color);
                         f.color = c;
-                        f.color2 = p.color ? p.color : (palette.empty() ? s.color2 : palette[idx % palette.size()].color2);
+                        f.color2 = p.color
+                                       ? p.color
+                                       : (palette.empty() ? s.color2
+                                                          : palette[idx % palette.size()].color2);
                     }
                     f.color = WithAlpha(f.color, (f.color >> 24) * alpha / 255);
                     f.color2 = WithAlpha(f.color2, (f.color2 >> 24) * alpha / 255);
                     painter->RectFill(clipped, f);
                     if (borderOn && borderWidth > 0)
-                        painter->RectOutline(clipped, Pick(borderColor, WithAlpha(s.color, 255) & 0xFF7F7F7F), borderWidth);
+                        painter->RectOutline(
+                            clipped, Pick(borderColor, WithAlpha(s.color, 255) & 0xFF7F7F7F),
+                            borderWidth);
                 }
             }
         } else if (IsFinance(style)) {
             // Low-high lines, with open and close ticks (26) or an open-close body (27).
-            const double thickness = double(std::clamp<std::int64_t>(st->GetInt("LineThickness", 1), 1, 64));
+            const double thickness =
+                double(std::clamp<std::int64_t>(st->GetInt("LineThickness", 1), 1, 64));
             const int slot = barSlot++;
             const double slotWidth = 0.6 / std::max(1, barSlots);
             const double unit = ax.qualitative ? 1.0 : argumentStep;
@@ -1169,27 +1207,35 @@ ChartLayout RenderChart(const Content& content, int width, int height, const Dra
                 if (!std::isfinite(p.y2) || !std::isfinite(p.y3) || !std::isfinite(p.y4))
                     continue;
                 const double centre = p.x + (-0.3 + (slot + 0.5) * slotWidth) * unit;
-                const double left = centre - slotWidth * unit / 2, right = centre + slotWidth * unit / 2;
+                const double left = centre - slotWidth * unit / 2,
+                             right = centre + slotWidth * unit / 2;
                 const bool up = p.y4 >= p.y3;
                 const Argb color = up ? look.financeUp : look.financeDown;
-                const Box span = valueRect(ax, ay, centre, centre, ay.Transform(p.y), ay.Transform(p.y2));
+                const Box span =
+                    valueRect(ax, ay, centre, centre, ay.Transform(p.y), ay.Transform(p.y2));
                 laid.bars.push_back(span);
                 if (!painter)
                     continue;
-                const double cx = std::floor(ax.vertical ? span.y : span.x) + (int(thickness) % 2 ? 0.5 : 0);
+                const double cx =
+                    std::floor(ax.vertical ? span.y : span.x) + (int(thickness) % 2 ? 0.5 : 0);
                 if (!ax.vertical)
                     painter->Line(cx, span.y, cx, span.y + span.height, color, thickness);
                 else
                     painter->Line(span.x, cx, span.x + span.width, cx, color, thickness);
                 if (style == 27) {
-                    const Box body = valueRect(ax, ay, left, right, ay.Transform(p.y3), ay.Transform(p.y4));
+                    const Box body =
+                        valueRect(ax, ay, left, right, ay.Transform(p.y3), ay.Transform(p.y4));
                     painter->Rect(body, color);
                     painter->RectOutline(body, color, 1);
                 } else {
-                    const Box open = valueRect(ax, ay, left, centre, ay.Transform(p.y3), ay.Transform(p.y3));
-                    const Box close = valueRect(ax, ay, centre, right, ay.Transform(p.y4), ay.Transform(p.y4));
-                    painter->Line(open.x, open.y, open.x + open.width, open.y + open.height, color, thickness);
-                    painter->Line(close.x, close.y, close.x + close.width, close.y + close.height, color, thickness);
+                    const Box open =
+                        valueRect(ax, ay, left, centre, ay.Transform(p.y3), ay.Transform(p.y3));
+                    const Box close =
+                        valueRect(ax, ay, centre, right, ay.Transform(p.y4), ay.Transform(p.y4));
+                    painter->Line(open.x, open.y, open.x + open.width, open.y + open.height, color,
+                                  thickness);
+                    painter->Line(close.x, close.y, close.x + close.width, close.y + close.height,
+                                  color, thickness);
                 }
             }
         } else {
@@ -1210,8 +1256,8 @@ ChartLayout RenderChart(const Content& content, int width, int height, const Dra
                 pts.push_back(pixel(p.x, p.y));
             }
             // The curve through pixel points: a Catmull-Rom spline (flattened) or straight lines.
-            const auto appendCurve = [](const std::vector<std::pair<double, double>>& q, bool spline,
-                                        agg::path_storage& path, bool move) {
+            const auto appendCurve = [](const std::vector<std::pair<double, double>>& q,
+                                        bool spline, agg::path_storage& path, bool move) {
                 if (q.empty())
                     return;
                 if (move)
@@ -1259,7 +1305,8 @@ ChartLayout RenderChart(const Content& content, int width, int height, const Dra
                     }
                 } else {
                     const double b = ay.PixelOf(ay.logarithmic ? ay.minimum : baseline);
-                    const double first = ax.PixelOf(s.points.front().x), last = ax.PixelOf(s.points.back().x);
+                    const double first = ax.PixelOf(s.points.front().x),
+                                 last = ax.PixelOf(s.points.back().x);
                     if (ax.vertical) {
                         area.line_to(b, last);
                         area.line_to(b, first);
@@ -1278,7 +1325,8 @@ ChartLayout RenderChart(const Content& content, int width, int height, const Dra
             }
             if (!IsArea(style) && painter) {
                 const Element* ls = st->Part("LineStyle");
-                const double t = ls ? double(std::clamp<std::int64_t>(ls->GetInt("Thickness", 2), 0, 128)) : 2;
+                const double t =
+                    ls ? double(std::clamp<std::int64_t>(ls->GetInt("Thickness", 2), 0, 128)) : 2;
                 const int dash = ls ? int(ls->GetInt("DashStyle", 1)) : 1;
                 if (style != 2 && style != 3)
                     painter->Stroke(line, s.color, t, dash);
@@ -1293,7 +1341,8 @@ ChartLayout RenderChart(const Content& content, int width, int height, const Dra
         const Element* marker = st->Part("Marker");
         if (marker && marker->GetBool("Visible", true) && style != 6) {
             const int type = int(marker->GetInt("Type", 0));
-            const double size0 = double(std::clamp<std::int64_t>(marker->GetInt("Size", 8), 0, 1000));
+            const double size0 =
+                double(std::clamp<std::int64_t>(marker->GetInt("Size", 8), 0, 1000));
             double minY2 = INFINITY, maxY2 = -INFINITY;
             for (const Point& p : s.points) {
                 minY2 = std::min(minY2, p.y2);
@@ -1305,7 +1354,8 @@ ChartLayout RenderChart(const Content& content, int width, int height, const Dra
                 const double cx = ax.vertical ? py : px, cy = ax.vertical ? px : py;
                 double size = size0;
                 if (style == 3) {
-                    const double lo = st->GetDouble("MinSize", 0.3), hi = st->GetDouble("MaxSize", 2);
+                    const double lo = st->GetDouble("MinSize", 0.3),
+                                 hi = st->GetDouble("MaxSize", 2);
                     const double w = maxY2 > minY2 ? (p.y2 - minY2) / (maxY2 - minY2) : 1;
                     size = std::max(1.0, (lo + (hi - lo) * w) * unitPixels / 2);
                 }
@@ -1320,7 +1370,11 @@ ChartLayout RenderChart(const Content& content, int width, int height, const Dra
                 } else if (type == 1) {
                     shape = Painter::RectPath({cx - r, cy - r, size, size});
                 } else {
-                    const int corners = type == 2 ? 4 : type == 3 ? 3 : type == 4 ? 5 : type == 5 ? 6 : 10;
+                    const int corners = type == 2   ? 4
+                                        : type == 3 ? 3
+                                        : type == 4 ? 5
+                                        : type == 5 ? 6
+                                                    : 10;
                     for (int k = 0; k < corners; ++k) {
                         const double rr = type == 6 && (k % 2) ? r * 0.45 : r;
                         const double an = -kPi / 2 + 2 * kPi * k / corners;
@@ -1348,12 +1402,15 @@ ChartLayout RenderChart(const Content& content, int width, int height, const Dra
         if (label && label->GetBool("Visible", false) && bounded) {
             const LOGFONTW font = FontOr(label, "Font", -11);
             const auto* format = static_cast<const NumberFormat*>(label->Part("NumberFormat"));
-            const Argb textColor = Pick(label->GetColor("TextColor"), Pick(look.labelText, 0xFF000000));
+            const Argb textColor =
+                Pick(label->GetColor("TextColor"), Pick(look.labelText, 0xFF000000));
             const Argb background = Pick(label->GetColor("BackgroundColor"), look.labelBackground);
             const Element* lb = label->Part("Border");
             const bool lbOn = lb && lb->GetBool("Visible", true);
-            const Argb lbColor = Pick(lb ? lb->GetColor("Color") : 0, Pick(look.labelBorder, s.color));
-            const double lineLength = double(std::clamp<std::int64_t>(label->GetInt("LineLength", 10), 0, 1000));
+            const Argb lbColor =
+                Pick(lb ? lb->GetColor("Color") : 0, Pick(look.labelBorder, s.color));
+            const double lineLength =
+                double(std::clamp<std::int64_t>(label->GetInt("LineLength", 10), 0, 1000));
             const bool lines = label->GetBool("ShowLines", true);
             const int position = int(st->GetInt("LabelPosition", 0));
             for (std::size_t k = 0; k < s.points.size(); ++k) {
@@ -1377,18 +1434,23 @@ ChartLayout RenderChart(const Content& content, int width, int height, const Dra
                 }
                 const bool inside = IsBar(style) && position == 1;
                 const double gapY = inside ? -m.height / 2 - 2 : lineLength;
-                const Box box{ax0 - m.width / 2 - 2, ay0 - gapY - m.height - 2, m.width + 4, m.height + 4};
+                const Box box{ax0 - m.width / 2 - 2, ay0 - gapY - m.height - 2, m.width + 4,
+                              m.height + 4};
                 laid.labels.push_back({text, box});
                 if (!painter)
                     continue;
                 if (lines && !inside && lineLength > 0)
-                    painter->Line(ax0, ay0, ax0, box.y + box.height, Pick(label->GetColor("LineColor"), Pick(look.labelConnector, s.color)), 1);
+                    painter->Line(
+                        ax0, ay0, ax0, box.y + box.height,
+                        Pick(label->GetColor("LineColor"), Pick(look.labelConnector, s.color)), 1);
                 FillSpec lf = ReadFill(label->Part("FillStyle"), FillSpec{1, 90, 0, 0, 0});
                 lf.color = background;
                 lf.color2 = background;
                 painter->RectFill(box, lf);
                 if (lbOn)
-                    painter->RectOutline(box, lbColor, double(std::clamp<std::int64_t>(lb->GetInt("Thickness", 1), 0, 64)));
+                    painter->RectOutline(
+                        box, lbColor,
+                        double(std::clamp<std::int64_t>(lb->GetInt("Thickness", 1), 0, 64)));
                 DrawText(painter, font, text, box.x + 2, box.y + 2, textColor);
             }
         }
@@ -1397,7 +1459,8 @@ ChartLayout RenderChart(const Content& content, int width, int height, const Dra
 
     drawConstantLines(false);
     if (painter)
-        painter->RectOutline({plot.x - 1, plot.y - 1, plot.width + 2, plot.height + 2}, look.diagramBorder, 1);
+        painter->RectOutline({plot.x - 1, plot.y - 1, plot.width + 2, plot.height + 2},
+                             look.diagramBorder, 1);
 
     // Axis lines, ticks, labels and titles.
     for (int i = 0; i < 4; ++i) {
@@ -1419,20 +1482,24 @@ ChartLayout RenderChart(const Content& content, int width, int height, const Dra
         }
         const Element* e = a.element;
         const Argb color = Pick(e->GetColor("Color"), look.axis);
-        const double thickness = double(std::clamp<std::int64_t>(e->GetInt("Thickness", 1), 0, 128));
+        const double thickness =
+            double(std::clamp<std::int64_t>(e->GetInt("Thickness", 1), 0, 128));
         const double edge = a.vertical ? (a.farSide ? plot.x + plot.width : plot.x)
                                        : (a.farSide ? plot.y : plot.y + plot.height);
         const double sign = a.farSide ? 1 : -1; // outwards
         if (painter && thickness > 0) {
             const double off = sign * thickness / 2 * (a.vertical ? 1 : -1);
             if (a.vertical)
-                painter->Line(edge + off, plot.y, edge + off, plot.y + plot.height, color, thickness);
+                painter->Line(edge + off, plot.y, edge + off, plot.y + plot.height, color,
+                              thickness);
             else
-                painter->Line(plot.x, edge - off, plot.x + plot.width, edge - off, color, thickness);
+                painter->Line(plot.x, edge - off, plot.x + plot.width, edge - off, color,
+                              thickness);
         }
         const double tick = tickLength(a);
         const Element* tm = e->Part("TickMarks");
-        const double tickWidth = tm ? double(std::clamp<std::int64_t>(tm->GetInt("Thickness", 1), 0, 128)) : 1;
+        const double tickWidth =
+            tm ? double(std::clamp<std::int64_t>(tm->GetInt("Thickness", 1), 0, 128)) : 1;
         const LOGFONTW font = labelFont(a);
         const Element* label = e->Part("Label");
         const double angle = label ? double(label->GetInt("Angle", 0)) : 0;
@@ -1454,9 +1521,11 @@ ChartLayout RenderChart(const Content& content, int width, int height, const Dra
                 continue;
             Box box;
             if (a.vertical)
-                box = {a.farSide ? edge + tick + 3 : edge - tick - 3 - m.width, la.tickPixels[k] - m.height / 2, m.width, m.height};
+                box = {a.farSide ? edge + tick + 3 : edge - tick - 3 - m.width,
+                       la.tickPixels[k] - m.height / 2, m.width, m.height};
             else
-                box = {la.tickPixels[k] - m.width / 2, a.farSide ? edge - tick - 3 - m.height : edge + tick + 3, m.width, m.height};
+                box = {la.tickPixels[k] - m.width / 2,
+                       a.farSide ? edge - tick - 3 - m.height : edge + tick + 3, m.width, m.height};
             labelExtent = std::max(labelExtent, a.vertical ? m.width : m.height);
             la.labels.push_back({s, box});
             DrawText(painter, font, s, box.x, box.y, labelColor, angle);
@@ -1473,9 +1542,11 @@ ChartLayout RenderChart(const Content& content, int width, int height, const Dra
             const double p = a.PixelOf(v);
             Box box;
             if (a.vertical)
-                box = {a.farSide ? edge + tick + 3 : edge - tick - 3 - m.width, p - m.height / 2, m.width, m.height};
+                box = {a.farSide ? edge + tick + 3 : edge - tick - 3 - m.width, p - m.height / 2,
+                       m.width, m.height};
             else
-                box = {p - m.width / 2, a.farSide ? edge - tick - 3 - m.height : edge + tick + 3, m.width, m.height};
+                box = {p - m.width / 2, a.farSide ? edge - tick - 3 - m.height : edge + tick + 3,
+                       m.width, m.height};
             la.labels.push_back({s, box});
             DrawText(painter, font, s, box.x, box.y, labelColor, angle);
         }

@@ -97,8 +97,9 @@ void DrawLabelBox(Painter* painter, const Element& label, const ContentAppearanc
     painter->RectFill(box, f);
     const Element* border = label.Part("Border");
     if (border && border->GetBool("Visible", true))
-        painter->RectOutline(box, Pick(border->GetColor("Color"), Pick(look.labelBorder, series)),
-                             double(std::clamp<std::int64_t>(border->GetInt("Thickness", 1), 0, 64)));
+        painter->RectOutline(
+            box, Pick(border->GetColor("Color"), Pick(look.labelBorder, series)),
+            double(std::clamp<std::int64_t>(border->GetInt("Thickness", 1), 0, 64)));
     DrawText(painter, font, text, box.x + 2, box.y + 2,
              Pick(label.GetColor("TextColor"), Pick(look.labelText, 0xFF000000)));
 }
@@ -138,7 +139,8 @@ void RenderPies(Painter* painter, const Element& diagram, const std::vector<cons
         const bool labels = label && label->GetBool("Visible", false) && points.size() <= 2000;
         const int position = int(style->GetInt("LabelPosition", 0));
         const bool outside = labels && (position == 0 || position == 3);
-        const double explode = std::clamp(double(style->GetInt("ExplodedDistance", 0)), 0.0, 100.0) / 100;
+        const double explode =
+            std::clamp(double(style->GetInt("ExplodedDistance", 0)), 0.0, 100.0) / 100;
         double holePercent = std::clamp(double(style->GetInt("HolePercent", 0)), 0.0, 100.0);
         if (value == 17)
             holePercent = std::max(holePercent, 50.0);
@@ -170,9 +172,15 @@ void RenderPies(Painter* painter, const Element& diagram, const std::vector<cons
         }
         // The light of the 3-D appearance: ambient plus diffuse per channel.
         const auto channel = [](Argb c, int shift) { return double((c >> shift) & 255) / 255; };
-        const double lr = std::min(1.2, channel(look.lightAmbient, 16) + channel(look.lightDiffuse, 16) + channel(look.modelAmbient, 16) * 0.5);
-        const double lg = std::min(1.2, channel(look.lightAmbient, 8) + channel(look.lightDiffuse, 8) + channel(look.modelAmbient, 8) * 0.5);
-        const double lb = std::min(1.2, channel(look.lightAmbient, 0) + channel(look.lightDiffuse, 0) + channel(look.modelAmbient, 0) * 0.5);
+        const double lr =
+            std::min(1.2, channel(look.lightAmbient, 16) + channel(look.lightDiffuse, 16) +
+                              channel(look.modelAmbient, 16) * 0.5);
+        const double lg =
+            std::min(1.2, channel(look.lightAmbient, 8) + channel(look.lightDiffuse, 8) +
+                              channel(look.modelAmbient, 8) * 0.5);
+        const double lb =
+            std::min(1.2, channel(look.lightAmbient, 0) + channel(look.lightDiffuse, 0) +
+                              channel(look.modelAmbient, 0) * 0.5);
         struct Slice {
             double start, sweep, dx, dy;
             Argb color;
@@ -194,7 +202,8 @@ void RenderPies(Painter* painter, const Element& diagram, const std::vector<cons
                 // The sides: each slice's outer (and inner) band from the bottom up.
                 for (const Slice& sl : slices) {
                     for (double d = depth; d >= 0; d -= std::max(1.0, depth / 24)) {
-                        agg::path_storage side = SlicePath(cx + sl.dx, cy + sl.dy + d, r, hole, ry, sl.start, sl.sweep);
+                        agg::path_storage side =
+                            SlicePath(cx + sl.dx, cy + sl.dy + d, r, hole, ry, sl.start, sl.sweep);
                         painter->Fill(side, Lit(sl.color, lr * 0.6, lg * 0.6, lb * 0.6));
                     }
                 }
@@ -202,7 +211,8 @@ void RenderPies(Painter* painter, const Element& diagram, const std::vector<cons
             const Element* border = style->Part("Border");
             const bool borderOn = border && border->GetBool("Visible", true);
             for (const Slice& sl : slices) {
-                agg::path_storage top = SlicePath(cx + sl.dx, cy + sl.dy, r, hole, ry, sl.start, sl.sweep);
+                agg::path_storage top =
+                    SlicePath(cx + sl.dx, cy + sl.dy, r, hole, ry, sl.start, sl.sweep);
                 const Argb c = threeD ? Lit(sl.color, lr, lg, lb) : sl.color;
                 if (!threeD) {
                     FillSpec f = ReadFill(style->Part("FillStyle"), FillSpec{1, 90, 0, 0, 0});
@@ -213,12 +223,14 @@ void RenderPies(Painter* painter, const Element& diagram, const std::vector<cons
                     painter->Fill(top, c);
                 }
                 if (borderOn && border->GetInt("Thickness", 1) > 0)
-                    painter->Stroke(top, Pick(border->GetColor("Color"), look.pieBorder),
-                                    double(std::clamp<std::int64_t>(border->GetInt("Thickness", 1), 0, 32)));
+                    painter->Stroke(
+                        top, Pick(border->GetColor("Color"), look.pieBorder),
+                        double(std::clamp<std::int64_t>(border->GetInt("Thickness", 1), 0, 32)));
             }
         }
         if (labels) {
-            const double lineLength = double(std::clamp<std::int64_t>(label->GetInt("LineLength", 10), 0, 1000));
+            const double lineLength =
+                double(std::clamp<std::int64_t>(label->GetInt("LineLength", 10), 0, 1000));
             for (std::size_t k = 0; k < points.size(); ++k) {
                 const Slice& sl = slices[k];
                 const double mid = (sl.start + sl.sweep / 2) * kPi / 180;
@@ -228,10 +240,13 @@ void RenderPies(Painter* painter, const Element& diagram, const std::vector<cons
                     const double ex = cx + sl.dx + r * c, ey = cy + sl.dy - ry * sn;
                     const double lx = ex + lineLength * c, ly = ey - lineLength * sn;
                     if (painter && label->GetBool("ShowLines", true))
-                        painter->Line(ex, ey, lx, ly, Pick(label->GetColor("LineColor"), Pick(look.labelConnector, sl.color)), 1);
+                        painter->Line(
+                            ex, ey, lx, ly,
+                            Pick(label->GetColor("LineColor"), Pick(look.labelConnector, sl.color)),
+                            1);
                     const Text m = Measure(FontOr(label, "Font", -11), text);
-                    DrawLabelBox(painter, *label, look, text, lx + (c >= 0 ? 1 : -1) * (m.width / 2 + 2), ly,
-                                 sl.color, laid);
+                    DrawLabelBox(painter, *label, look, text,
+                                 lx + (c >= 0 ? 1 : -1) * (m.width / 2 + 2), ly, sl.color, laid);
                 } else {
                     const double rr = hole > 0 ? (r + hole) / 2 : r * 0.6;
                     DrawLabelBox(painter, *label, look, text, cx + sl.dx + rr * c,
@@ -272,14 +287,16 @@ void RenderFunnels(Painter* painter, const std::vector<const Element*>& series,
             continue;
         }
         const double ratio = std::max(0.01, style->GetDouble("HeightToWidthRatio", 1));
-        const double gap = double(std::clamp<std::int64_t>(style->GetInt("PointDistance", 0), 0, 1000));
+        const double gap =
+            double(std::clamp<std::int64_t>(style->GetInt("PointDistance", 0), 0, 1000));
         const bool equal = !pyramid && style->GetBool("EqualHeight", false);
         double height = cell.height, width = height / ratio;
         if (width > cell.width) {
             width = cell.width;
             height = std::min(cell.height, width * ratio);
         }
-        const double x0 = cell.x + (cell.width - width) / 2, y0 = cell.y + (cell.height - height) / 2;
+        const double x0 = cell.x + (cell.width - width) / 2,
+                     y0 = cell.y + (cell.height - height) / 2;
         const double gaps = gap * double(points.size() > 0 ? points.size() - 1 : 0);
         const double room = std::max(0.0, height - gaps);
         const double cx = x0 + width / 2;
@@ -301,11 +318,13 @@ void RenderFunnels(Painter* painter, const std::vector<const Element*>& series,
             } else {
                 // Each segment as wide as its value against the largest, narrowing to the next.
                 topHalf = width / 2 * points[k].value / largest;
-                const double next = k + 1 < points.size() ? points[k + 1].value : points[k].value * 0.5;
+                const double next =
+                    k + 1 < points.size() ? points[k + 1].value : points[k].value * 0.5;
                 bottomHalf = width / 2 * next / largest;
             }
             const Argb c = PointColour(points[k], k, *style, palette, laid.color);
-            laid.bars.push_back({cx - std::max(topHalf, bottomHalf), y, 2 * std::max(topHalf, bottomHalf), h});
+            laid.bars.push_back(
+                {cx - std::max(topHalf, bottomHalf), y, 2 * std::max(topHalf, bottomHalf), h});
             if (painter && h > 0) {
                 agg::path_storage seg;
                 seg.move_to(cx - topHalf, y);
@@ -317,15 +336,17 @@ void RenderFunnels(Painter* painter, const std::vector<const Element*>& series,
                 f.color = c;
                 f.color2 = c;
                 painter->FillWith(seg, f, {cx - width / 2, y, width, h});
-                if (border && border->GetBool("Visible", true) && border->GetInt("Thickness", 1) > 0)
-                    painter->Stroke(seg, Pick(border->GetColor("Color"), Lit(c, 0.6, 0.6, 0.6)),
-                                    double(std::clamp<std::int64_t>(border->GetInt("Thickness", 1), 0, 32)));
+                if (border && border->GetBool("Visible", true) &&
+                    border->GetInt("Thickness", 1) > 0)
+                    painter->Stroke(
+                        seg, Pick(border->GetColor("Color"), Lit(c, 0.6, 0.6, 0.6)),
+                        double(std::clamp<std::int64_t>(border->GetInt("Thickness", 1), 0, 32)));
             }
             if (labels) {
                 const std::string text = LabelText(*label, points[k], laid.name);
                 const Text m = Measure(FontOr(label, "Font", -11), text);
                 const double half = std::max(topHalf, bottomHalf);
-                const double lx = position == 2 ? cx
+                const double lx = position == 2   ? cx
                                   : position == 0 ? cx - half - 8 - m.width / 2
                                                   : cx + half + 8 + m.width / 2;
                 DrawLabelBox(painter, *label, look, text, lx, y + h / 2, c, laid);
@@ -336,10 +357,11 @@ void RenderFunnels(Painter* painter, const std::vector<const Element*>& series,
     }
 }
 
-void RenderRadar(Painter* painter, const Element& diagram, const std::vector<const Element*>& series,
-                 const std::vector<PaletteItem>& palette, const ContentAppearance& look,
-                 const Box& area, ChartLayout& out) {
-    // Spokes: the most points of a series; the value range from 0 (or the smallest) to a whole step.
+void RenderRadar(Painter* painter, const Element& diagram,
+                 const std::vector<const Element*>& series, const std::vector<PaletteItem>& palette,
+                 const ContentAppearance& look, const Box& area, ChartLayout& out) {
+    // Spokes: the most points of a series; the value range from 0 (or the smallest) to a whole
+    // step.
     std::size_t spokes = 0;
     double lo = 0, hi = -INFINITY;
     std::vector<std::vector<FigurePoint>> data;
@@ -399,8 +421,8 @@ void RenderRadar(Painter* painter, const Element& diagram, const std::vector<con
         LaidSeries laid;
         laid.name = s.GetString("Name");
         laid.style = int(s.GetInt("StyleValue", -1));
-        const PaletteItem entry = palette.empty() ? PaletteItem{0xFF5B9BD5, 0xFF2E75B6}
-                                                  : palette[si % palette.size()];
+        const PaletteItem entry =
+            palette.empty() ? PaletteItem{0xFF5B9BD5, 0xFF2E75B6} : palette[si % palette.size()];
         laid.color = style ? Pick(style->GetColor("Color"), entry.color) : entry.color;
         if (!style || laid.style < 18 || laid.style > 22) {
             out.series.push_back(std::move(laid));
@@ -442,34 +464,41 @@ void RenderRadar(Painter* painter, const Element& diagram, const std::vector<con
             shape.close_polygon();
         if (painter && !pts.empty()) {
             if (laid.style == 20 || laid.style == 22) {
-                const unsigned alpha = 255u - unsigned(std::clamp<std::int64_t>(style->GetInt("Transparency", 0), 0, 255));
+                const unsigned alpha =
+                    255u -
+                    unsigned(std::clamp<std::int64_t>(style->GetInt("Transparency", 0), 0, 255));
                 painter->Fill(shape, WithAlpha(laid.color, (laid.color >> 24) * alpha / 255));
                 if (const Element* b = style->Part("Border"); b && b->GetBool("Visible", true))
-                    painter->Stroke(shape, Pick(b->GetColor("Color"), laid.color),
-                                    double(std::clamp<std::int64_t>(b->GetInt("Thickness", 1), 0, 32)));
+                    painter->Stroke(
+                        shape, Pick(b->GetColor("Color"), laid.color),
+                        double(std::clamp<std::int64_t>(b->GetInt("Thickness", 1), 0, 32)));
             } else if (laid.style != 18) {
                 const Element* ls = style->Part("LineStyle");
-                painter->Stroke(shape, laid.color,
-                                ls ? double(std::clamp<std::int64_t>(ls->GetInt("Thickness", 2), 0, 128)) : 2,
-                                ls ? int(ls->GetInt("DashStyle", 1)) : 1);
+                painter->Stroke(
+                    shape, laid.color,
+                    ls ? double(std::clamp<std::int64_t>(ls->GetInt("Thickness", 2), 0, 128)) : 2,
+                    ls ? int(ls->GetInt("DashStyle", 1)) : 1);
             }
         }
         const Element* marker = style->Part("Marker");
-        const double size = marker ? double(std::clamp<std::int64_t>(marker->GetInt("Size", 8), 0, 1000)) : 0;
+        const double size =
+            marker ? double(std::clamp<std::int64_t>(marker->GetInt("Size", 8), 0, 1000)) : 0;
         for (std::size_t k = 0; k < pts.size(); ++k) {
             laid.markers.push_back({pts[k].first, pts[k].second, size});
             if (painter && marker && marker->GetBool("Visible", true) && size > 0) {
                 agg::ellipse e(pts[k].first, pts[k].second, size / 2, size / 2, 24);
                 agg::path_storage dot;
                 dot.concat_path(e);
-                painter->Fill(dot, PointColour(data[si][k], k, *style, palette, laid.color) | 0xFF000000u);
+                painter->Fill(dot, PointColour(data[si][k], k, *style, palette, laid.color) |
+                                       0xFF000000u);
             }
         }
         out.series.push_back(std::move(laid));
     }
 }
 
-void RenderFigure(Painter* painter, const Element& diagram, const std::vector<const Element*>& series,
+void RenderFigure(Painter* painter, const Element& diagram,
+                  const std::vector<const Element*>& series,
                   const std::vector<PaletteItem>& palette, const ContentAppearance& look,
                   const Box& area, ChartLayout& out) {
     if (area.width < 1 || area.height < 1)
