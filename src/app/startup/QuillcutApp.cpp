@@ -55,8 +55,8 @@
 #include "ui/dialogs/HelpDialog.h"
 #include "ui/dialogs/TextEditor.h"
 #include "ui/keypoints/ParamTemplateDialogs.h"
+#include "ui/wizards/FileSequenceWizard.h"
 #include "ui/mainwindow/CloudCheck.h"
-#include "ui/mainwindow/FileWizards.h"
 #include "ui/mainwindow/QuillcutMainDlg.h"
 #include "ui/scene/SceneAdding.h"
 #include "ui/scopes/ScopesQueue.h"
@@ -660,6 +660,8 @@ ui::MainWindowServices CQuillcutApp::MakeMainWindowServices() {
             return std::make_unique<CEditorProgress>();
         };
         context.Ports.wizards = [](bool older) { return ui::MakeFileWizard(older); };
+        context.Ports.transitionsLoaded = [] { return ui::TransitionTemplatesLoaded(); };
+        context.Ports.loadTransitions = [] { ui::TransitionTemplateProjects(true); };
     }
     services.project.releaseDeferred = [this] {
         ReleaseDeferred(m_settings.GetDeferredReleaseList());

@@ -552,8 +552,9 @@ TEST_F(PropertiesTest, TheKeyEditorButtonLeavesASavedProjectUnmodified) {
     // A project changed before stays changed.
     findRow();
     row->SetValue("seven");
-    Notify(wk::XTP_PGN_ITEMVALUE_CHANGED, row);
+    Notify(wk::XTP_PGN_ITEMVALUE_CHANGED, dynamic_cast<wk::PGItem*>(row));
     ASSERT_TRUE(project->IsModified());
+    findRow(); // the value change refilled the grid
     press();
     EXPECT_TRUE(project->IsModified());
     EXPECT_TRUE(container->IsModified());
