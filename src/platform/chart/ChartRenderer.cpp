@@ -1505,6 +1505,31 @@ ChartLayout RenderChart(const Content& content, int width, int height, const Dra
         const double angle = label ? double(label->GetInt("Angle", 0)) : 0;
         const Argb labelColor = look.axisLabelText;
         double labelExtent = 0;
+        // Minor tick marks between the ticks.
+        const int minorTicks = int(std::clamp<std::int64_t>(e->GetInt("MinorCount", 0), 0, 128));
+        if (painter && tm && tm->GetBool("MinorVisible", false) && minorTicks > 0 &&
+            a.ticks.size() >= 2 && !a.qualitative) {
+            const double minorLength =
+                double(std::clamp<std::int64_t>(tm->GetInt("MinorLength", 2), 0, 128));
+            const double minorWidth =
+                double(std::clamp<std::int64_t>(tm->GetInt("MinorThickness", 1), 0, 128));
+            const double major = a.ticks[1] - a.ticks[0];
+            const double step = major / (minorTicks + 1);
+            for (int j = -minorTicks; step > 0 && minorWidth > 0; ++j) {
+                const double v = a.ticks[0] + j * step;
+                if (v > a.maximum || j > 4096 * (minorTicks + 1))
+                    break;
+                if (v < a.minimum || (j % (minorTicks + 1)) == 0)
+                    continue;
+                const double p = std::floor(a.PixelOf(v)) + 0.5;
+                if (a.vertical)
+                    painter->Line(edge, p, edge + (a.farSide ? minorLength : -minorLength), p,
+                                  color, minorWidth);
+                else
+                    painter->Line(p, edge, p, edge + (a.farSide ? -minorLength : minorLength),
+                                  color, minorWidth);
+            }
+        }
         for (std::size_t k = 0; k < a.ticks.size(); ++k) {
             const double p = std::floor(la.tickPixels[k]) + 0.5;
             if (painter && tick > 0 && tickWidth > 0) {

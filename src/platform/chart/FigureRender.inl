@@ -402,8 +402,11 @@ void RenderRadar(Painter* painter, const Element& diagram,
         agg::path_storage ground;
         ground.concat_path(disc);
         painter->FillWith(ground, back, {cx - r, cy - r, 2 * r, 2 * r});
-        for (int ring = 1; ring <= 4; ++ring) {
-            agg::ellipse e(cx, cy, r * ring / 4, r * ring / 4, 96);
+        for (double v : TicksOf(lo, hi, NiceStep(hi - lo, 4))) {
+            const double rr = (v - lo) / (hi - lo) * r;
+            if (rr <= 0)
+                continue;
+            agg::ellipse e(cx, cy, rr, rr, 96);
             agg::path_storage circle;
             circle.concat_path(e);
             painter->Stroke(circle, look.gridLines, 1);
@@ -414,6 +417,32 @@ void RenderRadar(Painter* painter, const Element& diagram,
         out.spokes.push_back(end);
         if (painter)
             painter->Line(cx, cy, end.first, end.second, look.axis, 1);
+    }
+    // The value axis's ticks along the first spoke, labelled in its format.
+    const Element* yLabel = yAxis ? yAxis->Part("Label") : nullptr;
+    if (spokes > 0 && (!yLabel || yLabel->GetBool("Visible", true))) {
+        const auto* format =
+            yLabel ? static_cast<const NumberFormat*>(yLabel->Part("NumberFormat")) : nullptr;
+        const LOGFONTW font = FontOr(yLabel, "Font", -11);
+        LaidAxis axis;
+        axis.name = "AxisY";
+        axis.vertical = true;
+        axis.minimum = lo;
+        axis.maximum = hi;
+        for (double v : TicksOf(lo, hi, NiceStep(hi - lo, 4))) {
+            const auto p = at(0, v);
+            const std::string text =
+                format ? format->FormatNumber(v) : NumberFormat().FormatNumber(v);
+            const Text m = Measure(font, text);
+            axis.ticks.push_back(v);
+            axis.tickPixels.push_back(p.second);
+            if (!m.ok)
+                continue;
+            const Box box{p.first + 3, p.second - m.height / 2, m.width, m.height};
+            axis.labels.push_back({text, box});
+            DrawText(painter, font, text, box.x, box.y, look.axisLabelText);
+        }
+        out.axes.push_back(std::move(axis));
     }
     for (std::size_t si = 0; si < series.size(); ++si) {
         const Element& s = *series[si];
