@@ -8,6 +8,7 @@
 #include "model/params/ParameterFont.h"
 #include "model/params/ParameterText.h"
 #include "objects/chart/ChartChoices.h"
+#include "objects/chart/ChartParameterGroups.h"
 
 namespace qc::chart {
 
@@ -131,6 +132,19 @@ void SetKitFill(chartkit::Element* fill, const SettingsAt& s, std::string_view m
     fill->Set("FillMode", s.First(mode));
     fill->Set("GradientAngle", s.First(gradient));
     fill->Set("HatchStyle", s.First(hatch));
+}
+
+void SetKitTitle(chartkit::Element& title, const SettingsAt& s, int n) {
+    using chartkit::Value;
+    const auto key = [&](std::string_view suffix) { return GroupKey("Title", n, suffix); };
+    title.Set("Text", Value(s.Text(key("Settings"))));
+    title.Set("Visible", Value(s.Bool(key("Visible"), true)));
+    title.Set("TextColor", s.KitColor(key("Color"), key("Opacity"), key("Default")));
+    title.Set("Font", Value(s.Font(key("Font"))));
+    title.Set("Alignment", s.First(key("Aligment")));
+    title.Set("Antialiasing", Value(s.First(key("Antialiasing")) != 0));
+    title.Set("Docking", s.First(key("Docking")));
+    title.Set("Indent", s.Int(key("Indent")));
 }
 
 void SetChartSetting(CBaseObject& object, std::string_view key, std::int32_t value) {

@@ -56,6 +56,10 @@ private:
 void SetKitFill(chartkit::Element* fill, const SettingsAt& settings, std::string_view mode,
                 std::string_view gradient, std::string_view hatch);
 
+// A kit title from title group n's settings ("Title<n>Settings", "Visible", "Color", "Opacity",
+// "Default", "Font", "Aligment", "Antialiasing", "Docking", "Indent"), in that order.
+void SetKitTitle(chartkit::Element& title, const SettingsAt& settings, int n);
+
 // Sets a setting to a constant (key-framed integers at both ends, others at their first key);
 // fixtures and tests write charts with it. Nothing when the key is not there.
 void SetChartSetting(CBaseObject& object, std::string_view key, std::int32_t value);

@@ -113,15 +113,7 @@ std::unique_ptr<chartkit::Content> CChartObject::BuildContent() {
         Element* title = content->AddTitle();
         if (!title)
             continue;
-        const auto key = [&](std::string_view suffix) { return GroupKey(kTitlePrefix, n, suffix); };
-        title->Set("Text", Value(s.Text(key("Settings"))));
-        title->Set("Visible", Value(s.Bool(key("Visible"), true)));
-        title->Set("TextColor", s.KitColor(key("Color"), key("Opacity"), key("Default")));
-        title->Set("Font", Value(s.Font(key("Font"))));
-        title->Set("Alignment", s.First(key("Aligment")));
-        title->Set("Antialiasing", Value(s.First(key("Antialiasing")) != 0));
-        title->Set("Docking", s.First(key("Docking")));
-        title->Set("Indent", s.Int(key("Indent")));
+        SetKitTitle(*title, s, n);
     }
 
     content->Set("BackgroundColor",

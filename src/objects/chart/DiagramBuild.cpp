@@ -84,15 +84,7 @@ void CDiagramProperties::BuildChartDiagram(chartkit::Content* content) {
         Element* title = diagram->Add("Titles", chartkit::MakeTitle());
         if (!title)
             continue;
-        const auto key = [&](std::string_view suffix) { return GroupKey("Title", i + 1, suffix); };
-        title->Set("Text", Value(s.Text(key("Settings"))));
-        title->Set("Visible", Value(s.Bool(key("Visible"), true)));
-        title->Set("TextColor", s.KitColor(key("Color"), key("Opacity"), key("Default")));
-        title->Set("Font", Value(s.Font(key("Font"))));
-        title->Set("Alignment", s.First(key("Aligment")));
-        title->Set("Antialiasing", Value(s.First(key("Antialiasing")) != 0));
-        title->Set("Docking", s.First(key("Docking")));
-        title->Set("Indent", s.Int(key("Indent")));
+        SetKitTitle(*title, s, i + 1);
     }
 
     for (CBaseObject* child : GetChildren().GetObjects())
