@@ -7,6 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "model/project/Project.h"
+
+class CObjectsContainer;
+
 namespace qcscene {
 
 using CommandFn = int (*)(const std::vector<std::string>& args);
@@ -14,6 +18,11 @@ using CommandFn = int (*)(const std::vector<std::string>& args);
 struct CommandRegistrar {
     CommandRegistrar(const char* name, const char* usage, CommandFn fn);
 };
+
+// A stored project opened with its scenes (null when it cannot be), and its first scene's
+// container.
+qc::project::ProjectRef OpenStoredProject(const std::string& path);
+CObjectsContainer* FirstSceneContainer(qc::project::CProject& project);
 
 // render --project: a frame of a stored project, or one object's picture in it.
 int RenderProject(const std::vector<std::string>& args);

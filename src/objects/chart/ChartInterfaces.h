@@ -22,3 +22,11 @@ public:
                             bool withKeyPoints) = 0;
     virtual void ApplyStartingPalette() {}
 };
+
+// A chart that owns a kit content: its series count, and a rebuild of it.
+class IChartContentOwner {
+public:
+    virtual ~IChartContentOwner() = default;
+    virtual int GetContentSeriesCount() = 0;
+    virtual void RebuildContent() = 0;
+};

@@ -12,6 +12,7 @@
 #include "objects/chart/ChartResources.h"
 #include "model/params/ParameterComplexLong.h"
 #include "platform/chart/ChartAppearance.h"
+#include "platform/chart/ChartKit.h"
 #include "platform/chart/ChartPalette.h"
 
 using namespace qc::params;
@@ -295,6 +296,10 @@ LOGFONTW ChartFont(int height) {
     const std::u16string face = u"Tahoma";
     std::copy(face.begin(), face.end(), f.lfFaceName);
     return f;
+}
+
+std::string ColourOpacityKey(std::string_view colour) {
+    return OpacityKey(colour);
 }
 
 std::span<const ParamDeclaration> ChartFixedRows() {
@@ -607,6 +612,10 @@ void CChartObject::RemoveVariableParameters(const char* variableKey) {
     }
     variable->ClearParameters();
     variable->SetMaxValue(0);
+}
+
+const char* PalettePresetName(int index) {
+    return index >= 1 && index <= int(std::size(kPaletteNames)) ? kPaletteNames[index - 1] : nullptr;
 }
 
 void CChartObject::ApplyPalettePreset(int index) {

@@ -5,6 +5,7 @@
 // legend, and the numbered title and palette-entry groups.
 
 #include <array>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -17,6 +18,10 @@
 class IProject;
 namespace qc::params {
 struct ParamDeclaration;
+}
+namespace chartkit {
+class Content;
+struct ChartLayout;
 }
 
 namespace qc::chart {
@@ -56,7 +61,16 @@ void SetColorFromArgb(CBaseParameter* colour, CBaseParameter* opacity, std::uint
 std::uint32_t GetParamArgb(const CBaseParameter* colour, const CBaseParameter* opacity, int time,
                            int duration);
 
-class CChartObject : public CDrawableObject, public IChartPartSetUp {
+// The key of a colour's opacity partner ("Opacity" appended, or put before a final "2").
+std::string ColourOpacityKey(std::string_view colour);
+// The resource name of palette preset 1..31 (null for another index).
+const char* PalettePresetName(int index);
+
+// The largest working image a chart draws into (each side, and the pixel count).
+inline constexpr int kMaxChartImageSide = 16384;
+inline constexpr long long kMaxChartImagePixels = 64LL * 1024 * 1024;
+
+class CChartObject : public CDrawableObject, public IChartPartSetUp, public IChartContentOwner {
 public:
     CChartObject();
     ~CChartObject() override;
@@ -116,11 +130,31 @@ public:
         return m_Palette.at(member);
     }
 
+    // ---- drawing ----
+    // Draws the chart into its canvas image when its time, settings or size changed.
+    void PreparePreOwnBufferedImage() override;
+    void InvalidateCache(bool withChildren = false) override;
+    // True when a diagram child asks for its content to be built again.
+    bool NeedsContentRebuild();
+    // IChartContentOwner: the series in the content (built when there is none yet), and a new
+    // content built now.
+    int GetContentSeriesCount() override;
+    void RebuildContent() override;
+    const chartkit::Content* GetContent() const { return m_Content.get(); }
+    // The renderer's layout of the content at the object's size (the content built when needed).
+    chartkit::ChartLayout LayoutAtOwnSize();
+    // How many times the chart has drawn into a working image.
+    int GetDrawCount() const { return m_DrawCount; }
+
 private:
     void RemoveVariableParameters(const char* variableKey);
+    std::unique_ptr<chartkit::Content> BuildContent();
 
     std::array<std::vector<CBaseParameter*>, 10> m_Titles;
     std::array<std::vector<CBaseParameter*>, 4> m_Palette;
+    std::unique_ptr<chartkit::Content> m_Content;
+    int m_LastTime = -2147483647 - 1;
+    int m_DrawCount = 0;
 };
 
 } // namespace qc::chart

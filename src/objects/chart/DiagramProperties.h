@@ -16,6 +16,10 @@
 namespace qc::params {
 struct ParamDeclaration;
 }
+namespace chartkit {
+class Content;
+class Element;
+}
 
 namespace qc::chart {
 
@@ -85,6 +89,21 @@ public:
     // The key prefix of a list's items ("Title", "XLine", "SecYStrip").
     static std::string ItemPrefix(DiagramList list, int axis);
 
+    // ---- the kit diagram ----
+    // The diagram kind 1..8: "Style", or (0) the kind of the first visible series' style.
+    int GetDiagramKind() const;
+    // Adds this diagram with its axes and titles to the content, then each series child adds
+    // its series. Nothing without a container or content, or when not shown at the cursor.
+    void BuildChartDiagram(chartkit::Content* content);
+    // Whether the chart must build its content again at an unchanged time.
+    bool NeedsRebuild();
+    bool IsAnimatedAt(int time) const override;
+    // Sets the kit axis from axis index's settings (null: nothing).
+    void ApplyAxisSettings(chartkit::Element* axis, int index);
+    void InvalidateCache(bool withChildren = false) override;
+    const chartkit::Element* BuiltDiagram() const { return m_BuiltDiagram; }
+    int GetLocalTime() const { return m_LocalTime; }
+
     // The parameter of an axis's row (index into AxisRows()); null when it is not there.
     CBaseParameter* AxisParameter(int axis, std::size_t row) const;
     CBaseParameter* AxisParameter(int axis, std::string_view key) const;
@@ -94,6 +113,9 @@ private:
     void RebindAxes();
 
     std::array<std::vector<CBaseParameter*>, 4> m_Axes;
+    chartkit::Element* m_BuiltDiagram = nullptr;
+    bool m_RebuildMark = true;
+    int m_LocalTime = 0;
 };
 
 } // namespace qc::chart

@@ -11,6 +11,11 @@
 #include "model/objectbase/BaseEffect.h"
 #include "objects/chart/ChartInterfaces.h"
 
+namespace chartkit {
+class Content;
+class Element;
+}
+
 namespace qc::chart {
 
 inline constexpr int kClassSeries = 3001;
@@ -59,6 +64,15 @@ public:
         return m_Points.at(member);
     }
 
+    // ---- the kit series ----
+    // Adds this series (points, style, label, marker, line, fill, border, formats) to the
+    // content for the diagram. Nothing without a container or diagram, or when not shown now.
+    void BuildChartSeries(chartkit::Content* content, chartkit::Element* diagram);
+    bool NeedsRebuild();
+    void InvalidateCache(bool withChildren = false) override;
+    const chartkit::Element* BuiltSeries() const { return m_BuiltSeries; }
+    int GetLocalTime() const { return m_LocalTime; }
+
     // IChartSeriesData
     void InitDataTable() override { RemoveAllPoints(); }
     void AppendDataPoint() override { AddPoint(); }
@@ -75,6 +89,9 @@ private:
                                                        std::int32_t argument);
 
     std::array<std::vector<CBaseParameter*>, 12> m_Points;
+    chartkit::Element* m_BuiltSeries = nullptr;
+    bool m_RebuildMark = true;
+    int m_LocalTime = 0;
 };
 
 } // namespace qc::chart

@@ -706,6 +706,10 @@ ObjectRef CSceneDlg::AddObject(int classId, bool addNow, const ResourceObjectRef
                 }
                 diagram->AddChild(series.Get());
                 object->AddChild(diagram.Get());
+                // The content takes the new data at once when it reports series.
+                if (auto* owner = dynamic_cast<IChartContentOwner*>(object.Get());
+                    owner && owner->GetContentSeriesCount() > 0)
+                    owner->RebuildContent();
             }
         }
         if (settings::GetAppParams().SetCustomRectForVideos) {

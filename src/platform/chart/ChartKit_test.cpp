@@ -1,0 +1,440 @@
+#include "platform/chart/ChartKit.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <sstream>
+
+#include "platform/chart/ChartRenderer.h"
+
+namespace chartkit {
+namespace {
+
+TEST(ChartKit, SettersRecordAndNotify) {
+    std::vector<std::string> seen;
+    Element::SetObserver([&](const Element& e) { seen.push_back(e.Kind()); });
+    Content content;
+    Element* diagram = content.AddDiagram(1);
+    diagram->Set("Rotated", Value(true));
+    diagram->Set("Rotated", Value(false));
+    Element* title = diagram->Add("Titles", MakeTitle());
+    title->Set("TextColor", Color{0x80FF0000});
+    Element::SetObserver({});
+
+    EXPECT_EQ(seen, (std::vector<std::string>{"ChartContent", "Diagram2D", "Diagram2D", "Diagram2D",
+                                              "Title"}));
+    EXPECT_FALSE(diagram->GetBool("Rotated", true)) << "the last value set holds";
+    ASSERT_EQ(diagram->Calls().size(), 3u);
+    EXPECT_TRUE(diagram->Calls()[2].added);
+    std::ostringstream dump;
+    content.Dump(dump);
+    EXPECT_NE(dump.str().find("Rotated = true\n"), std::string::npos);
+    EXPECT_NE(dump.str().find("TextColor = 0x80FF0000"), std::string::npos);
+    EXPECT_LT(dump.str().find("Rotated = true"), dump.str().find("Rotated = false"));
+    // The kinds' fixed parts.
+    EXPECT_NE(DiagramAxis(*diagram, 3), nullptr);
+    EXPECT_EQ(DiagramAxis(*content.AddDiagram(2), 2), nullptr);
+    EXPECT_EQ(DiagramAxis(*content.AddDiagram(4), 0), nullptr);
+    auto bar = MakeSeriesStyle(0);
+    EXPECT_NE(bar->Part("FillStyle"), nullptr);
+    EXPECT_EQ(bar->Part("Marker"), nullptr);
+    EXPECT_EQ(MakeSeriesStyle(25), nullptr);
+    EXPECT_EQ(MakeSeriesStyle(30), nullptr);
+    EXPECT_NE(MakeSeriesStyle(4)->Part("LineStyle"), nullptr);
+}
+
+TEST(ChartKit, DeviceContextIs3DOnlyForThe3DPies) {
+    for (int kind = 1; kind <= 8; ++kind)
+        EXPECT_EQ(IsDeviceContext3D(kind), kind == 5 || kind == 6) << kind;
+}
+
+// A content with one 2-D diagram and one series of a style over the values.
+std::unique_ptr<Content> OneSeries(int style, const std::vector<double>& values) {
+    auto content = std::make_unique<Content>();
+    content->AddDiagram(1);
+    Element* series = content->AddSeries();
+    for (std::size_t i = 0; i < values.size(); ++i)
+        series->Add("Points", MakePoint(double(i), nullptr, values[i], 0, 0, 0));
+    series->Set("StyleValue", style);
+    series->Set("Diagram", 0);
+    series->Set("ArgumentScaleType", 1);
+    series->Attach("Style", MakeSeriesStyle(style));
+    return content;
+}
+
+TEST(ChartRenderer, BadValuesAreSkipped) {
+    auto content = OneSeries(4, {1, NAN, INFINITY, -INFINITY, 3});
+    const ChartLayout layout = RenderChart(*content, 200, 100, nullptr);
+    ASSERT_EQ(layout.series.size(), 1u);
+    EXPECT_EQ(layout.series[0].markers.size(), 2u);
+
+    // Equal values: a unit range.
+    auto flat = OneSeries(4, {2, 2});
+    Element* y = DiagramAxis(*flat->Items("Diagrams")[0], 1);
+    y->Part("Range")->Set("AutoRange", Value(false));
+    y->Part("Range")->Set("MinValue", Value(2.0));
+    y->Part("Range")->Set("MaxValue", Value(2.0));
+    const ChartLayout unit = RenderChart(*flat, 200, 100, nullptr);
+    for (const LaidAxis& a : unit.axes)
+        if (a.name == "AxisY") {
+            EXPECT_DOUBLE_EQ(a.minimum, 2);
+            EXPECT_DOUBLE_EQ(a.maximum, 3);
+        }
+}
+
+TEST(ChartRenderer, TinyTargetsAndZeroFonts) {
+    auto content = OneSeries(0, {1, 2});
+    DiagramAxis(*content->Items("Diagrams")[0], 1)
+        ->Part("Label")
+        ->Set("Font", Value(LOGFONTW{})); // height 0, no face
+    std::vector<std::uint8_t> pixels(4, 0);
+    const DrawTarget one{pixels.data(), 1, 1, 4};
+    const ChartLayout layout = RenderChart(*content, 1, 1, &one);
+    EXPECT_EQ(layout.width, 1);
+    EXPECT_NE(pixels[3], 0) << "the background was drawn";
+    std::vector<std::uint8_t> big(200 * 100 * 4, 0);
+    const DrawTarget target{big.data(), 200, 100, 200 * 4};
+    const ChartLayout drawn = RenderChart(*content, 200, 100, &target);
+    bool labels = false;
+    for (const LaidAxis& a : drawn.axes)
+        labels = labels || (a.name == "AxisY" && !a.labels.empty());
+    EXPECT_TRUE(labels) << "a font of height 0 takes the default height";
+}
+
+TEST(ChartRenderer, ManyPointsStayBounded) {
+    std::vector<double> values(100000);
+    for (std::size_t i = 0; i < values.size(); ++i)
+        values[i] = double(i % 101);
+    for (int style : {0, 6, 9}) {
+        auto content = OneSeries(style, values);
+        content->Items("Series")[0]->Part("Style")->Part("Label")->Set("Visible", Value(true));
+        std::vector<std::uint8_t> pixels(320 * 240 * 4, 0);
+        const DrawTarget target{pixels.data(), 320, 240, 320 * 4};
+        const ChartLayout layout = RenderChart(*content, 320, 240, &target);
+        EXPECT_TRUE(layout.series[0].labels.empty()) << style;
+    }
+}
+
+TEST(ChartNumberFormat, PatternsAndLocales) {
+    NumberFormat f;
+    f.Set("Pattern", "{A}: {V} of {S} {X} {V");
+    f.Set("DecimalPlaces", 1);
+    f.RefreshNumberFormats();
+    EXPECT_EQ(f.FormatLabel(2.25, "Q1", "Sales"), "Q1: 2.2 of Sales {X} {V");
+    f.Set("Pattern", "%s%n%d");
+    EXPECT_EQ(f.FormatLabel(1, "a", "b"), "%s%n%d") << "a user pattern is text, not a format";
+    EXPECT_EQ(f.FormatNumber(NAN), "NaN");
+    // Decimal places from stored data stay within -1..9.
+    NumberFormat wide;
+    wide.Set("DecimalPlaces", Value(std::int64_t(1) << 40));
+    wide.RefreshNumberFormats();
+    EXPECT_EQ(wide.NumberPattern(), "0.000000000");
+    EXPECT_EQ(wide.FormatNumber(0.5), "0.500000000");
+    EXPECT_EQ(f.FormatNumber(-INFINITY), "-Infinity");
+    // German: comma decimals, full-stop grouping, its own currency symbol.
+    SetNumberFormatLocale(f, 1031);
+    f.Set("UseThousandSeparator", Value(true));
+    EXPECT_EQ(f.FormatNumber(1234.5), "1.234,5");
+    f.Set("Category", int(kCurrency));
+    SetNumberFormatCurrencySymbol(f, "EUR ");
+    EXPECT_EQ(f.FormatNumber(3), "EUR 3,0");
+    EXPECT_EQ(f.CurrencyPattern(), "EUR #.##0,0");
+    // An unknown locale id falls back to "C"/en-US.
+    SetNumberFormatLocale(f, 0x7FFF0000);
+    SetNumberFormatCurrencySymbol(f, "");
+    EXPECT_EQ(f.FormatNumber(1234.5), "$1,234.5");
+    // Month names follow the locale.
+    NumberFormat d;
+    SetNumberFormatLocale(d, 1036);
+    d.Set("DateTimeCategory", int(kDtMonthYear));
+    d.RefreshDateTimeFormat();
+    EXPECT_EQ(d.FormatDateTime(45358) /* 2024-03-07 */, "mars 2024");
+}
+
+} // namespace
+} // namespace chartkit
+
+namespace chartkit {
+namespace {
+
+// A content of one diagram of the kind with one series of the style over (value 1 .. 4) points.
+std::unique_ptr<Content> Figure(int kind, int style,
+                                const std::vector<std::array<double, 4>>& values,
+                                std::vector<std::pair<const char*, Value>> settings = {}) {
+    auto content = std::make_unique<Content>();
+    content->Palette() = {
+        {0xFFFF0000, 0xFFFF0000}, {0xFF00FF00, 0xFF00FF00}, {0xFF0000FF, 0xFF0000FF}};
+    content->Look().contentBackground = 0xFFFFFFFF;
+    content->Look().diagramFill.mode = 1;
+    content->Legend()->Set("Visible", Value(false));
+    content->Border()->Set("Visible", Value(false));
+    content->AddDiagram(kind);
+    Element* series = content->AddSeries();
+    for (std::size_t i = 0; i < values.size(); ++i)
+        series->Add("Points", MakePoint(double(i), nullptr, values[i][0], values[i][1],
+                                        values[i][2], values[i][3]));
+    series->Set("StyleValue", style);
+    series->Set("Diagram", 0);
+    Element* st = series->Attach("Style", MakeSeriesStyle(style));
+    st->Set("ColorEach", Value(true));
+    for (auto& [key, value] : settings)
+        st->Set(key, value);
+    if (Element* label = st->Part("Label"))
+        label->Set("Visible", Value(false));
+    if (Element* border = st->Part("Border"))
+        border->Set("Visible", Value(false));
+    return content;
+}
+
+struct Picture {
+    std::vector<std::uint8_t> pixels = std::vector<std::uint8_t>(240 * 240 * 4, 0);
+    DrawTarget target{pixels.data(), 240, 240, 240 * 4};
+    Argb At(int x, int y) const {
+        const std::uint8_t* p = &pixels[std::size_t(y * 240 + x) * 4];
+        return Argb(p[3]) << 24 | Argb(p[2]) << 16 | Argb(p[1]) << 8 | p[0];
+    }
+    // Pixels within 8 of a pure colour per channel.
+    int Count(Argb c) const {
+        int n = 0;
+        for (int y = 0; y < 240; ++y)
+            for (int x = 0; x < 240; ++x) {
+                const Argb p = At(x, y);
+                bool near = true;
+                for (int s : {0, 8, 16})
+                    near = near && std::abs(int((p >> s) & 255) - int((c >> s) & 255)) <= 8;
+                n += near;
+            }
+        return n;
+    }
+};
+
+TEST(ChartFigures, PieSharesRotationExplosionAndHole) {
+    Picture pic;
+    auto pie = Figure(4, 15, {{1, 0, 0, 0}, {1, 0, 0, 0}, {2, 0, 0, 0}},
+                      {{"ExplodedDistance", Value(std::int64_t(0))}});
+    const ChartLayout layout = RenderChart(*pie, 240, 240, &pic.target);
+    ASSERT_EQ(layout.series[0].slices.size(), 3u);
+    EXPECT_DOUBLE_EQ(layout.series[0].slices[0].sweep, 90);
+    EXPECT_DOUBLE_EQ(layout.series[0].slices[2].sweep, 180);
+    const double red = pic.Count(0xFFFF0000), green = pic.Count(0xFF00FF00),
+                 blue = pic.Count(0xFF0000FF);
+    const double all = red + green + blue;
+    EXPECT_NEAR(red / all, 0.25, 0.02);
+    EXPECT_NEAR(green / all, 0.25, 0.02);
+    EXPECT_NEAR(blue / all, 0.50, 0.02);
+    // The first slice starts at 0 degrees: a probe at 45 degrees shows it.
+    const LaidSlice& s0 = layout.series[0].slices[0];
+    const auto probe = [&](const LaidSlice& s, double degrees) {
+        const double a = degrees * 3.14159265358979 / 180;
+        return pic.At(int(s.cx + s.radius * 0.5 * std::cos(a)),
+                      int(s.cy - s.radius * 0.5 * std::sin(a)));
+    };
+    EXPECT_EQ(probe(s0, 45) & 0xFFFFFF, 0xFF0000u);
+
+    Picture turned;
+    auto rotated = Figure(
+        4, 15, {{1, 0, 0, 0}, {1, 0, 0, 0}, {2, 0, 0, 0}},
+        {{"ExplodedDistance", Value(std::int64_t(0))}, {"Rotation", Value(std::int64_t(90))}});
+    const ChartLayout r = RenderChart(*rotated, 240, 240, &turned.target);
+    EXPECT_DOUBLE_EQ(r.series[0].slices[0].start, 90);
+    const auto probeTurned = [&](double degrees) {
+        const double a = degrees * 3.14159265358979 / 180;
+        const LaidSlice& s = r.series[0].slices[0];
+        return turned.At(int(s.cx + s.radius * 0.5 * std::cos(a)),
+                         int(s.cy - s.radius * 0.5 * std::sin(a)));
+    };
+    EXPECT_EQ(probeTurned(135) & 0xFFFFFF, 0xFF0000u) << "the colour moved with the start";
+    EXPECT_NE(probeTurned(45) & 0xFFFFFF, 0xFF0000u);
+
+    // Exploded: the bisector between the first two slices (at 90 degrees) is background.
+    Picture apart;
+    auto exploded = Figure(4, 15, {{1, 0, 0, 0}, {1, 0, 0, 0}, {2, 0, 0, 0}},
+                           {{"ExplodedDistance", Value(std::int64_t(20))}});
+    const ChartLayout e = RenderChart(*exploded, 240, 240, &apart.target);
+    const LaidSlice& first = e.series[0].slices[0];
+    const double cx = (first.cx + e.series[0].slices[1].cx) / 2,
+                 cy = (first.cy + e.series[0].slices[1].cy) / 2;
+    EXPECT_EQ(apart.At(int(cx), int(cy - first.radius * 0.5)) & 0xFFFFFF, 0xFFFFFFu);
+
+    // Doughnut: hole 50 % is a quarter of the disc and background; hole 0 covers the centre.
+    Picture ring;
+    auto doughnut = Figure(
+        4, 15, {{1, 0, 0, 0}, {1, 0, 0, 0}, {2, 0, 0, 0}},
+        {{"ExplodedDistance", Value(std::int64_t(0))}, {"HolePercent", Value(std::int64_t(50))}});
+    const ChartLayout d = RenderChart(*doughnut, 240, 240, &ring.target);
+    const LaidSlice& ds = d.series[0].slices[0];
+    EXPECT_EQ(ring.At(int(ds.cx), int(ds.cy)) & 0xFFFFFF, 0xFFFFFFu);
+    const double covered = ring.Count(0xFFFF0000) + ring.Count(0xFF00FF00) + ring.Count(0xFF0000FF);
+    EXPECT_NEAR(covered / all, 0.75, 0.02) << "the hole takes a quarter of the disc";
+    EXPECT_NE(pic.At(int(s0.cx) + 2, int(s0.cy) - 2) & 0xFFFFFF, 0xFFFFFFu);
+}
+
+TEST(ChartFigures, PieBadValues) {
+    // Negative values are skipped, all zeros draw nothing, one point is a whole disc.
+    auto mixed = Figure(4, 15, {{-1, 0, 0, 0}, {1, 0, 0, 0}, {NAN, 0, 0, 0}});
+    EXPECT_EQ(RenderChart(*mixed, 240, 240, nullptr).series[0].slices.size(), 1u);
+    EXPECT_DOUBLE_EQ(RenderChart(*mixed, 240, 240, nullptr).series[0].slices[0].sweep, 360);
+    auto zeros = Figure(4, 15, {{0, 0, 0, 0}, {0, 0, 0, 0}});
+    EXPECT_TRUE(RenderChart(*zeros, 240, 240, nullptr).series[0].slices.empty());
+    auto full = Figure(4, 15, {{1, 0, 0, 0}}, {{"HolePercent", Value(std::int64_t(100))}});
+    Picture pic;
+    RenderChart(*full, 240, 240, &pic.target);
+    EXPECT_EQ(pic.Count(0xFFFF0000), 0) << "a hole of 100 % leaves nothing";
+    // 3-D angles of 1e9 and NaN.
+    auto odd = Figure(5, 16, {{1, 0, 0, 0}, {2, 0, 0, 0}},
+                      {{"Yaw", Value(1e9)},
+                       {"Pitch", Value(double(NAN))},
+                       {"Depth", Value(std::int64_t(1000000))}});
+    const ChartLayout l = RenderChart(*odd, 240, 240, &pic.target);
+    ASSERT_EQ(l.series[0].slices.size(), 2u);
+    EXPECT_GE(l.series[0].slices[0].start, 0);
+    EXPECT_LT(l.series[0].slices[0].start, 360);
+    // 100,000 slices: every value counts.
+    std::vector<std::array<double, 4>> many(100000, {1, 0, 0, 0});
+    auto big = Figure(4, 15, many);
+    const ChartLayout m = RenderChart(*big, 240, 240, &pic.target);
+    EXPECT_EQ(m.series[0].slices.size(), 100000u);
+    EXPECT_NEAR(m.series[0].slices.back().sweep, 360.0 / 100000, 1e-9);
+}
+
+TEST(ChartFigures, FunnelPyramidAndRadar) {
+    auto funnel =
+        Figure(3, 23, {{4, 0, 0, 0}, {2, 0, 0, 0}, {2, 0, 0, 0}},
+               {{"PointDistance", Value(std::int64_t(6))}, {"HeightToWidthRatio", Value(1.0)}});
+    const ChartLayout f = RenderChart(*funnel, 240, 240, nullptr);
+    const auto& seg = f.series[0].bars;
+    ASSERT_EQ(seg.size(), 3u);
+    EXPECT_NEAR(seg[0].height, 2 * seg[1].height, 1.0);
+    EXPECT_NEAR(seg[1].y - (seg[0].y + seg[0].height), 6, 1e-9) << "the point distance";
+    auto equal = Figure(3, 23, {{4, 0, 0, 0}, {2, 0, 0, 0}}, {{"EqualHeight", Value(true)}});
+    const auto& eq = RenderChart(*equal, 240, 240, nullptr).series[0].bars;
+    EXPECT_NEAR(eq[0].height, eq[1].height, 1e-9);
+    auto narrow = Figure(3, 23, {{4, 0, 0, 0}}, {{"HeightToWidthRatio", Value(3.0)}});
+    EXPECT_LT(RenderChart(*narrow, 240, 240, nullptr).series[0].bars[0].width, seg[0].width);
+    auto pyramid = Figure(7, 24, {{1, 0, 0, 0}, {3, 0, 0, 0}});
+    const auto& py = RenderChart(*pyramid, 240, 240, nullptr).series[0].bars;
+    EXPECT_NEAR(py[1].height, 3 * py[0].height, 1.0);
+
+    auto radar =
+        Figure(2, 19, {{1, 0, 0, 0}, {3, 0, 0, 0}, {2, 0, 0, 0}, {4, 0, 0, 0}, {5, 0, 0, 0}});
+    const ChartLayout r = RenderChart(*radar, 240, 240, nullptr);
+    ASSERT_EQ(r.spokes.size(), 5u);
+    ASSERT_EQ(r.series[0].markers.size(), 5u);
+    const double full = std::hypot(r.spokes[0].first - r.centreX, r.spokes[0].second - r.centreY);
+    const double values[] = {1, 3, 2, 4, 5};
+    for (int i = 0; i < 5; ++i) {
+        const LaidMarker& m = r.series[0].markers[std::size_t(i)];
+        EXPECT_NEAR(std::hypot(m.x - r.centreX, m.y - r.centreY), full * values[i] / 5, 1.0) << i;
+    }
+    // An area fills its polygon, a line does not.
+    Picture line, area;
+    RenderChart(*radar, 240, 240, &line.target);
+    auto filled =
+        Figure(2, 20, {{1, 0, 0, 0}, {3, 0, 0, 0}, {2, 0, 0, 0}, {4, 0, 0, 0}, {5, 0, 0, 0}},
+               {{"Transparency", Value(std::int64_t(0))}});
+    RenderChart(*filled, 240, 240, &area.target);
+    const LaidMarker& top = r.series[0].markers[4];
+    const int px = int((top.x + r.centreX) / 2), py2 = int((top.y + r.centreY) / 2);
+    EXPECT_NE(area.At(px, py2), line.At(px, py2));
+}
+
+TEST(ChartFigures, RangeAndFinance) {
+    auto range = Figure(1, 13, {{3, 1, 0, 0}, {4, 2, 0, 0}});
+    DiagramAxis(*range->Items("Diagrams")[0], 1)->Part("Range")->Set("AutoRange", Value(false));
+    DiagramAxis(*range->Items("Diagrams")[0], 1)->Part("Range")->Set("MinValue", Value(0.0));
+    DiagramAxis(*range->Items("Diagrams")[0], 1)->Part("Range")->Set("MaxValue", Value(5.0));
+    const ChartLayout l = RenderChart(*range, 240, 240, nullptr);
+    const Box& b = l.series[0].bars[0];
+    EXPECT_NEAR(b.y, l.plot.y + l.plot.height * (1 - 3.0 / 5), 1.0);
+    EXPECT_NEAR(b.y + b.height, l.plot.y + l.plot.height * (1 - 1.0 / 5), 1.0);
+    // Gantt: the same bars lying down.
+    auto gantt = Figure(1, 14, {{3, 1, 0, 0}});
+    const Box& g = RenderChart(*gantt, 240, 240, nullptr).series[0].bars[0];
+    EXPECT_GT(g.width, g.height);
+
+    // Candles: close above open in the up colour, below in the down colour.
+    auto candle =
+        Figure(1, 27, {{1, 5, 2, 4}, {1, 5, 4, 2}}, {{"LineThickness", Value(std::int64_t(3))}});
+    candle->Look().financeUp = 0xFF00FF00;
+    candle->Look().financeDown = 0xFFFF0000;
+    Picture pic;
+    const ChartLayout c = RenderChart(*candle, 240, 240, &pic.target);
+    ASSERT_EQ(c.series[0].bars.size(), 2u);
+    for (int i = 0; i < 2; ++i) {
+        const Box& span = c.series[0].bars[std::size_t(i)];
+        const Argb px = pic.At(int(span.x), int(span.y + span.height / 2));
+        EXPECT_EQ(px & 0xFFFFFF, i == 0 ? 0x00FF00u : 0xFF0000u) << i;
+    }
+    // High below low: drawn between the two.
+    auto upside = Figure(1, 26, {{5, 1, 2, 3}});
+    EXPECT_EQ(RenderChart(*upside, 240, 240, &pic.target).series[0].bars.size(), 1u);
+}
+
+TEST(ChartFigures, ThreeDPiesAndTori) {
+    // The torus leaves its centre to the ground; the 3-D pie covers it.
+    for (int style : {16, 17}) {
+        Picture pic;
+        auto pie = Figure(5, style, {{1, 0, 0, 0}, {1, 0, 0, 0}, {2, 0, 0, 0}},
+                          {{"ExplodedDistance", Value(std::int64_t(0))}});
+        const ChartLayout l = RenderChart(*pie, 240, 240, &pic.target);
+        const LaidSlice& s = l.series[0].slices[0];
+        EXPECT_EQ((pic.At(int(s.cx), int(s.cy)) & 0xFFFFFF) == 0xFFFFFF, style == 17) << style;
+    }
+    // A black diffuse light darkens the tops against a white one.
+    int brightness[2] = {0, 0};
+    for (int white : {0, 1}) {
+        Picture pic;
+        auto pie = Figure(5, 16, {{1, 0, 0, 0}}, {{"ExplodedDistance", Value(std::int64_t(0))}});
+        pie->Look().lightDiffuse = white ? 0xFFFFFFFF : 0xFF000000;
+        pie->Look().lightAmbient = 0xFF404040;
+        const ChartLayout l = RenderChart(*pie, 240, 240, &pic.target);
+        const LaidSlice& s = l.series[0].slices[0];
+        const Argb top = pic.At(int(s.cx), int(s.cy - s.radiusY * 0.3));
+        brightness[white] = int((top >> 16) & 255) + int((top >> 8) & 255) + int(top & 255);
+    }
+    EXPECT_LT(brightness[0], brightness[1]);
+    // The pitch changes the projected ellipse.
+    auto flat = Figure(5, 16, {{1, 0, 0, 0}}, {{"Pitch", Value(0.0)}});
+    auto steep = Figure(5, 16, {{1, 0, 0, 0}}, {{"Pitch", Value(90.0)}});
+    const LaidSlice a = RenderChart(*flat, 240, 240, nullptr).series[0].slices[0];
+    const LaidSlice b = RenderChart(*steep, 240, 240, nullptr).series[0].slices[0];
+    EXPECT_NE(a.radiusY / a.radius, b.radiusY / b.radius);
+    EXPECT_LT(a.radiusY, a.radius) << "a 3-D pie is seen at a slant";
+}
+
+TEST(ChartFigures, RangeSplineAreaAndFinanceLines) {
+    auto area = Figure(1, 29, {{1, 3, 0, 0}, {2, 4, 0, 0}, {1, 3, 0, 0}},
+                       {{"Transparency", Value(std::int64_t(0))}});
+    Element* y = DiagramAxis(*area->Items("Diagrams")[0], 1);
+    y->Part("Range")->Set("AutoRange", Value(false));
+    y->Part("Range")->Set("MinValue", Value(0.0));
+    y->Part("Range")->Set("MaxValue", Value(5.0));
+    Picture pic;
+    const ChartLayout l = RenderChart(*area, 240, 240, &pic.target);
+    const double x = l.series[0].bars[1].x;
+    const auto row = [&](double v) { return l.plot.y + l.plot.height * (1 - v / 5); };
+    const Argb plot = pic.At(int(x), int(row(4.7)));
+    EXPECT_NE(pic.At(int(x), int(row(3))), plot) << "filled between the two values";
+    EXPECT_EQ(pic.At(int(x), int(row(0.5))), plot) << "nothing below the lower spline";
+
+    // High-low lines span low to high and are as thick as asked.
+    auto lines = Figure(1, 26, {{1, 4, 2, 3}}, {{"LineThickness", Value(std::int64_t(3))}});
+    DiagramAxis(*lines->Items("Diagrams")[0], 1)->Part("Range")->Set("AutoRange", Value(false));
+    DiagramAxis(*lines->Items("Diagrams")[0], 1)->Part("Range")->Set("MinValue", Value(0.0));
+    DiagramAxis(*lines->Items("Diagrams")[0], 1)->Part("Range")->Set("MaxValue", Value(5.0));
+    lines->Look().financeUp = 0xFF0000FF;
+    Picture hl;
+    const ChartLayout f = RenderChart(*lines, 240, 240, &hl.target);
+    const Box& span = f.series[0].bars[0];
+    EXPECT_NEAR(span.y, f.plot.y + f.plot.height * (1 - 4.0 / 5), 1.0);
+    EXPECT_NEAR(span.y + span.height, f.plot.y + f.plot.height * (1 - 1.0 / 5), 1.0);
+    int blue = 0;
+    const int midRow = int(span.y + span.height * 0.2);
+    for (int px = int(span.x) - 6; px <= int(span.x) + 6; ++px)
+        blue += (hl.At(px, midRow) & 0xFFFFFF) == 0x0000FF;
+    EXPECT_EQ(blue, 3) << "a line 3 pixels wide";
+}
+
+} // namespace
+} // namespace chartkit

@@ -1,0 +1,118 @@
+#!/bin/bash
+# A new chart's series set to three points (1, 1, 2) and the style "Pie" through the grid draws a
+# pie on the canvas: numpy measures its disc, the three wedges cover 25 %, 25 % and 50 % of it,
+# and their masks agree with matplotlib's pie drawn at the measured centre and radius; "Whole
+# percent" 50 empties the centre, and undo brings the full pie back.
+#
+# usage: chart_pie.sh QUILLCUT QCDRIVE QCEXPORT
+QUILLCUT=$1 QCDRIVE=$2 QCEXPORT=$3
+. "$(dirname "$0")/lib.sh"
+
+PY=/usr/bin/python3
+"$QCEXPORT" --make-fixture background "$WORK/data" >/dev/null || fail "fixture"
+start "$WORK/data/background.vproj"
+drive settle >/dev/null
+WND=$(drive dump canvas | json .canvas.window)
+drive command 22166 >/dev/null || fail "add chart"
+drive settle >/dev/null
+CANVAS=$(drive dump canvas)
+CHART=$(echo "$CANVAS" | json '[.canvas.objects[] | select(.class == 35) | .id][0]')
+SERIES=$(echo "$CANVAS" | json '[.canvas.objects[] | select(.class == 3001) | .id][0]')
+read -r L T R B < <(echo "$CANVAS" | jq -r --argjson id "$CHART" \
+    '.canvas.objects[] | select(.id == $id) | .client | "\(.[0]) \(.[1]) \(.[2]) \(.[3])"')
+cut() { convert "$1" -crop "$((R - L))x$((B - T))+$L+$T" +repage "$2"; }
+gset() {
+    local reply
+    reply=$(drive grid set "\"$1\"" "$2")
+    [ "$(echo "$reply" | json .ok)" = true ] || fail "grid set $1 = $2: $reply"
+}
+drive select "$SERIES" >/dev/null || fail "select the series"
+drive settle >/dev/null
+gset "Series properties/Range/Min value" 0
+gset "Series properties/Range/Range size" 3
+gset "Series properties/Point 1/Value 1" 1
+gset "Series properties/Point 2/Value 1" 1
+gset "Series properties/Point 3/Value 1" 2
+gset "Series properties/Style" "Pie"
+drive settle >/dev/null
+gset "Series properties/Style/Label/Visible" 0
+gset "Series properties/Style/Exploded distance percent" 0
+drive settle >/dev/null
+drive render "$WND" "$WORK/pie_full.png" >/dev/null || fail "render"
+cut "$WORK/pie_full.png" "$WORK/pie.png"
+
+# pie CROP.png -> "share1 share2 share3 iou1 iou2 iou3 centre-is-background"
+pie() {
+    "$PY" - "$1" "$WORK/matplotlib_pie.png" <<'PY'
+import sys
+import numpy as np
+import matplotlib
+matplotlib.use("Agg")
+import matplotlib.pyplot as plt
+import matplotlib.image as mpimg
+
+crop = (mpimg.imread(sys.argv[1])[:, :, :3] * 255).round().astype(int)
+h, w, _ = crop.shape
+# The disc: the chart's saturated pixels (the wedges) left of the legend and inside the
+# selection frame; its centre and radius
+# from their extent.
+sat = crop.max(axis=2) - crop.min(axis=2)
+disc = sat > 70  # the wedges' own colours, not their blends with the ground
+disc[:, int(w * 0.85):] = False
+disc[:4, :] = disc[-4:, :] = disc[:, :4] = False  # the selection frame
+ys, xs = np.nonzero(disc)
+cx, cy = (xs.min() + xs.max()) / 2, (ys.min() + ys.max()) / 2
+r = (xs.max() - xs.min() + 1) / 2
+inside = (np.hypot(np.arange(w)[None, :] - cx, np.arange(h)[:, None] - cy) <= r)
+# Each wedge pixel goes to the nearest of the wedges' colours, read at three quarters of the radius on each
+# wedge's bisector (45, 135 and 270 degrees); the light lines between the wedges count for none.
+def at(deg):
+    a = np.radians(deg)
+    return crop[int(round(cy - 0.75 * r * np.sin(a))), int(round(cx + 0.75 * r * np.cos(a)))]
+colours = np.array([at(45), at(135), at(270)])
+nearest = np.abs(crop[:, :, None, :] - colours[None, None, :, :]).sum(axis=3).argmin(axis=2)
+masks = [disc & (nearest == i) for i in range(3)]
+area = disc.sum()
+shares = [m.sum() / area for m in masks]
+fig = plt.figure(figsize=(w / 100, h / 100), dpi=100)
+ax = fig.add_axes([0, 0, 1, 1])
+ax.pie([1, 1, 2], startangle=0, counterclock=True, center=(cx, h - cy), radius=r,
+       colors=["#ff0000", "#00ff00", "#0000ff"])
+ax.set_xlim(0, w)
+ax.set_ylim(0, h)
+ax.set_aspect("auto")
+ax.set_axis_off()
+fig.savefig(sys.argv[2], dpi=100, facecolor="white")
+model = (mpimg.imread(sys.argv[2])[:h, :w, :3] * 255).round().astype(int)
+ious = []
+for c, m in zip([(255, 0, 0), (0, 255, 0), (0, 0, 255)], masks):
+    ref = (np.abs(model - c).max(axis=2) <= 60) & disc
+    union = (ref | m).sum()
+    ious.append((ref & m).sum() / union if union else 0)
+centre = sat[int(round(cy)), int(round(cx))]
+print(" ".join("%.3f" % v for v in shares + ious), int(centre < 20))
+PY
+}
+read -r S1 S2 S3 I1 I2 I3 EMPTY < <(pie "$WORK/pie.png")
+check "the first wedge covers a quarter ($S1)" awk -v s="${S1:-0}" 'BEGIN { exit !(s > 0.23 && s < 0.27) }'
+check "the second wedge covers a quarter ($S2)" awk -v s="${S2:-0}" 'BEGIN { exit !(s > 0.23 && s < 0.27) }'
+check "the third wedge covers a half ($S3)" awk -v s="${S3:-0}" 'BEGIN { exit !(s > 0.48 && s < 0.52) }'
+for i in "$I1" "$I2" "$I3"; do
+    check "a wedge agrees with matplotlib's (IoU $i)" above "${i:-0}" 0.95
+done
+check_eq "the full pie covers its centre" 0 "$EMPTY"
+gset "Series properties/Style/Whole percent" 50
+drive settle >/dev/null
+drive render "$WND" "$WORK/ring_full.png" >/dev/null
+cut "$WORK/ring_full.png" "$WORK/ring.png"
+read -r S1 S2 S3 I1 I2 I3 EMPTY < <(pie "$WORK/ring.png")
+check_eq "a hole of 50 % leaves the centre empty" 1 "$EMPTY"
+drive command 22060 >/dev/null || fail "undo"
+drive settle >/dev/null
+drive render "$WND" "$WORK/back_full.png" >/dev/null
+cut "$WORK/back_full.png" "$WORK/back.png"
+read -r S1 S2 S3 I1 I2 I3 EMPTY < <(pie "$WORK/back.png")
+check_eq "undo brings the full pie back" 0 "$EMPTY"
+screen
+quit
+scenario_end chart_pie
