@@ -19,7 +19,9 @@ std::filesystem::path TemplateService::Script() {
     return SourceDir() / "tests" / "fixtures" / "template_service.py";
 }
 
-TemplateService::TemplateService(const std::filesystem::path& root) : m_Root(root) {
+TemplateService::TemplateService(const std::filesystem::path& root,
+                                 const std::filesystem::path& scriptPath)
+    : m_Root(root) {
     std::filesystem::create_directories(m_Root);
     m_Work = TestRoot() / ("service-" + std::to_string(::getpid()) + "-" +
                            std::to_string(reinterpret_cast<std::uintptr_t>(this)));
@@ -32,7 +34,7 @@ TemplateService::TemplateService(const std::filesystem::path& root) : m_Root(roo
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, pipeFd[1], 1);
     posix_spawn_file_actions_addclose(&actions, pipeFd[0]);
-    const std::string script = Script().string(), rootText = m_Root.string(),
+    const std::string script = scriptPath.string(), rootText = m_Root.string(),
                       portFile = (m_Work / "port").string(), log = (m_Work / "log.jsonl").string(),
                       config = (m_Work / "rules.json").string();
     std::vector<std::string> args{"python3", script, "serve", "--root", rootText, "--port-file",

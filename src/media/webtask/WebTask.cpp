@@ -206,6 +206,11 @@ void CWebTask::StopTask() {
     StopFlag = 0;
 }
 
+void CWebTask::Join() {
+    if (m_Worker.joinable())
+        m_Worker.join();
+}
+
 bool CWebTask::IsOnline() {
     return !Online || Online->IsOnline();
 }

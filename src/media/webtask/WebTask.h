@@ -65,6 +65,8 @@ public:
     void StartProbe();
     void StartDownload(IWebTaskOwner* owner, bool resume);
     void StopTask();
+    // Waits for the worker to end by itself (no stop asked).
+    void Join();
     bool IsRunning() const { return m_Running.load(); }
 
     // Page title → file-name stem: <>&"|\:*?/ and control characters become "_", as do the
