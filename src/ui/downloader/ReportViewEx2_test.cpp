@@ -1,0 +1,74 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "TestEnvironment.h"
+#include "media/webtask/WebTaskList.h"
+#include "platform/window/core/Controls.h"
+#include "platform/window/headless/Harness.h"
+#include "ui/downloader/ReportViewEx2.h"
+
+namespace qc::ui::downloader {
+namespace {
+
+using qc::test::TestRoot;
+
+TEST(ReportViewEx2, ImportsRowsAndTheQueueTimerStartsOneTaskAtATime) {
+    wk::test::Harness h;
+    wk::Wnd owner;
+    ASSERT_TRUE(owner.CreateEx(0, "Panel", "", wk::WS_POPUP | wk::WS_VISIBLE, RECT{0, 0, 900, 700},
+                               nullptr, 0));
+    // A saved list: one task saved while downloading, two waiting ones (with partial files).
+    const std::string list = qc::media::webtask::WebLinksFilePath(true);
+    std::vector<TaskRef> saved;
+    for (int i = 0; i < 3; ++i) {
+        saved.push_back(TaskRef::Attach(new CWebTask));
+        saved[std::size_t(i)]->Title = "Clip " + std::to_string(i) + " <&>";
+        saved[std::size_t(i)]->Mode = i == 0 ? CWebTask::kDownloading : CWebTask::kWaiting;
+        saved[std::size_t(i)]->FileURL = "http://"; // fails at once, without the network
+        saved[std::size_t(i)]->DstFileName = (TestRoot() / ("clip" + std::to_string(i))).string();
+        qc::test::WriteFileBytes(saved[std::size_t(i)]->DstFileName, "x");
+    }
+    std::vector<CWebTask*> raw;
+    for (auto& t : saved)
+        raw.push_back(t.Get());
+    ASSERT_TRUE(qc::media::webtask::SaveWebTasks(list, raw));
+
+    CReportViewEx2 view;
+    view.strings = [](unsigned id) { return "T" + std::to_string(id); };
+    view.List().listFile = list;
+    ASSERT_TRUE(view.CreateView(&owner, RECT{0, 0, 880, 600}));
+    EXPECT_FALSE(view.IsHeaderVisible());
+    view.ImportLinks();
+    ASSERT_EQ(view.GetTaskCount(), 3);
+    ASSERT_EQ(view.GetRows()->GetCount(), 3);
+    // Loaded stopped: nothing downloads, and the rows are as high as their pages.
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(view.GetTask(i)->Mode, CWebTask::kStoppedMode);
+        EXPECT_GE(view.GetRecords()->GetAt(i)->GetRowHeight(), 70);
+        EXPECT_NE(view.RowMarkup(i).find("Clip " + std::to_string(i)), std::string::npos);
+        EXPECT_EQ(view.RowMarkup(i).find("<&>"), std::string::npos); // escaped
+    }
+    h.Advance(500);
+    h.Pump();
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(view.GetTask(i)->Mode, CWebTask::kStoppedMode);
+
+    // Two waiting: the upper starts at the next tick, the other waits.
+    view.GetTask(1)->Mode = CWebTask::kWaiting;
+    view.GetTask(2)->Mode = CWebTask::kWaiting;
+    h.Advance(500);
+    h.Pump();
+    EXPECT_EQ(view.GetTask(1)->Mode, CWebTask::kDownloading);
+    EXPECT_EQ(view.GetTask(2)->Mode, CWebTask::kWaiting);
+    EXPECT_NE(view.RowMarkup(1).find("T21201"), std::string::npos);
+    h.Advance(500);
+    h.Pump();
+    EXPECT_EQ(view.GetTask(2)->Mode, CWebTask::kWaiting);
+    view.StopAllTasks();
+    EXPECT_EQ(view.GetTask(2)->Mode, CWebTask::kStoppedMode);
+    view.List().DeleteAll();
+}
+
+} // namespace
+} // namespace qc::ui::downloader
