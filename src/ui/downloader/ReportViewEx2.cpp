@@ -133,10 +133,58 @@ void CReportViewEx2::OnTimer(UINT_PTR id) {
         PostMessage(kQueueTick);
 }
 
+void CReportViewEx2::SyncSelection() {
+    m_List.selected.clear();
+    for (int i = 0; i < GetSelectedRows()->GetCount(); ++i)
+        if (wk::ReportRow* row = GetSelectedRows()->GetAt(i))
+            if (row->GetRecord())
+                m_List.selected.insert(row->GetRecord()->GetIndex());
+}
+
+void CReportViewEx2::MoveSelectedUp() {
+    SyncSelection();
+    if (m_List.MoveSelectedUp())
+        Rebuild();
+}
+
+void CReportViewEx2::MoveSelectedDown() {
+    SyncSelection();
+    if (m_List.MoveSelectedDown())
+        Rebuild();
+}
+
+void CReportViewEx2::SortTasks(unsigned command, bool descending) {
+    m_List.SortTasks(command, descending);
+    m_List.selected.clear();
+    Rebuild();
+}
+
 LRESULT CReportViewEx2::WindowProc(UINT msg, WPARAM w, LPARAM l) {
     if (msg == kQueueTick) {
         OnQueueTick();
         return 0;
+    }
+    const bool forward = downloader && downloader->IsWindow() && !m_List.tasks.empty();
+    if (msg == wk::WM_KEYDOWN && forward) {
+        if (w == wk::VK_DELETE) {
+            downloader->PostMessage(wk::WM_COMMAND, kCmdDeleteTask);
+            return 0;
+        }
+        if (w == wk::VK_SPACE) {
+            downloader->PostMessage(wk::WM_COMMAND, kCmdPlay);
+            return 0;
+        }
+        const LRESULT r = ReportControl::WindowProc(msg, w, l);
+        if (w == wk::VK_UP || w == wk::VK_DOWN)
+            downloader->PostMessage(kSelChange, 0, LPARAM(w));
+        return r;
+    }
+    if (msg == wk::WM_LBUTTONDBLCLK && forward) {
+        const LRESULT r = ReportControl::WindowProc(msg, w, l);
+        POINT pt{short(l & 0xFFFF), short((l >> 16) & 0xFFFF)};
+        if (HitTestRow(pt))
+            downloader->PostMessage(wk::WM_COMMAND, kCmdPlay);
+        return r;
     }
     return ReportControl::WindowProc(msg, w, l);
 }

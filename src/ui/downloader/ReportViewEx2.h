@@ -18,6 +18,12 @@ public:
     static constexpr UINT kControlId = 100;
     static constexpr UINT kQueueTick = 1204;
     static constexpr UINT_PTR kQueueTimer = 0;
+    static constexpr UINT kSelChange = 1203;      // to the downloader: selection moved (0, key)
+    static constexpr UINT kCmdPlay = 32784;
+    static constexpr UINT kCmdDeleteTask = 25032;
+
+    // The downloader panel: receives commands and selection messages; null: none.
+    wk::Wnd* downloader = nullptr;
 
     BOOL CreateView(wk::Wnd* parent, const RECT& rect);
     CWebTaskList& List() { return m_List; }
@@ -34,6 +40,11 @@ public:
     void ImportLinks();
     void StopAllTasks();
     void OnQueueTick();
+    // The list's selection taken from the control's.
+    void SyncSelection();
+    void MoveSelectedUp();
+    void MoveSelectedDown();
+    void SortTasks(unsigned command, bool descending);
     const std::string& RowMarkup(int index) const;
 
     void DrawRow(gfx::Canvas& dc, wk::ReportRow* row, const RECT& r) override;

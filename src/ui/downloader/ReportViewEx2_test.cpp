@@ -13,9 +13,22 @@ namespace {
 
 using qc::test::TestRoot;
 
+// The downloader panel's side: the messages it got.
+class Panel : public wk::Wnd {
+public:
+    std::vector<std::pair<UINT, WPARAM>> got;
+
+protected:
+    LRESULT WindowProc(UINT msg, WPARAM w, LPARAM l) override {
+        if (msg == wk::WM_COMMAND || msg == CReportViewEx2::kSelChange)
+            got.emplace_back(msg, msg == wk::WM_COMMAND ? w : WPARAM(l));
+        return wk::Wnd::WindowProc(msg, w, l);
+    }
+};
+
 TEST(ReportViewEx2, ImportsRowsAndTheQueueTimerStartsOneTaskAtATime) {
     wk::test::Harness h;
-    wk::Wnd owner;
+    Panel owner;
     ASSERT_TRUE(owner.CreateEx(0, "Panel", "", wk::WS_POPUP | wk::WS_VISIBLE, RECT{0, 0, 900, 700},
                                nullptr, 0));
     // A saved list: one task saved while downloading, two waiting ones (with partial files).
@@ -67,6 +80,28 @@ TEST(ReportViewEx2, ImportsRowsAndTheQueueTimerStartsOneTaskAtATime) {
     EXPECT_EQ(view.GetTask(2)->Mode, CWebTask::kWaiting);
     view.StopAllTasks();
     EXPECT_EQ(view.GetTask(2)->Mode, CWebTask::kStoppedMode);
+
+    // The last two rows selected: "Move down" moves only the second-to-last.
+    view.GetSelectedRows()->Clear();
+    view.GetSelectedRows()->Add(view.GetRows()->GetAt(1));
+    view.GetSelectedRows()->Add(view.GetRows()->GetAt(2));
+    view.MoveSelectedDown();
+    EXPECT_EQ(view.GetTask(2)->Title, "Clip 1 <&>");
+    EXPECT_EQ(view.GetTask(1)->Title, "Clip 2 <&>");
+    ASSERT_EQ(view.GetSelectedRows()->GetCount(), 1);
+    EXPECT_EQ(view.GetSelectedRows()->GetAt(0)->GetIndex(), 2);
+    view.SortTasks(kSortByTitle, false);
+    EXPECT_EQ(view.GetTask(1)->Title, "Clip 1 <&>");
+
+    // Keys go to the downloader as its commands.
+    view.downloader = &owner;
+    view.SetFocus();
+    h.Key(wk::VK_DELETE);
+    h.Key(wk::VK_SPACE);
+    h.Pump();
+    const std::vector<std::pair<UINT, WPARAM>> expected = {{wk::WM_COMMAND, 25032},
+                                                           {wk::WM_COMMAND, 32784}};
+    EXPECT_EQ(owner.got, expected);
     view.List().DeleteAll();
 }
 
