@@ -337,6 +337,21 @@ TEST_F(Site, GenericPagesAndDirectLinks) {
     }
 }
 
+// Page texts are read up to 8 MiB: media named beyond that is not seen; binary bodies are no media.
+TEST_F(Site, AnalysisReadsAtMostEightMiBOfAPage) {
+    const std::string filler = "<!--" + std::string(9u << 20, ' ') + "-->";
+    m_Site->Put("late.html", "<html>" + filler + "<video src=\"clip.mp4\"></video></html>");
+    m_Site->Put("early.html", "<html><video src=\"clip.mp4\"></video>" + filler + "</html>");
+    m_Site->Put("binary.html", RandomBytes(200000, 3));
+    m_Site->SetRules(R"({"*": {"content_type": "text/html"}})");
+    const std::pair<const char*, bool> cases[] = {
+        {"/late.html", false}, {"/early.html", true}, {"/binary.html", false}};
+    for (const auto& [page, found] : cases) {
+        CWebTask task;
+        EXPECT_EQ(task.GetVideoInfo(m_Site->Url(page)), found) << page;
+    }
+}
+
 // A component that answers the first page with three further pages, and a media on each.
 class PagesComponent : public services::IVideoServices {
 public:
