@@ -274,6 +274,30 @@ TEST_F(Site, SizeProbeReadsFlvMetadataFromTheHead) {
     EXPECT_LE(task.Received.load(), 51200);
 }
 
+// The thumbnail job names the picture after the title and fetches it; an HTML answer leaves none.
+TEST_F(Site, ThumbnailJob) {
+    const std::string jpeg = RandomBytes(3000, 9);
+    m_Site->Put("t.jpg", jpeg);
+    const std::string folder = (TestRoot() / "thumbs").string();
+    std::filesystem::create_directories(folder);
+    for (const bool html : {false, true}) {
+        m_Site->SetRules(html ? R"({"*": {"html": true}})" : "{}");
+        CWebTask task;
+        task.ThumbnailFolder = folder;
+        task.Title = "Cat: video";
+        task.ThumbnailURL = m_Site->Url("/t.jpg");
+        task.StartThumbnail();
+        task.Join();
+        EXPECT_EQ(task.Result.load(), !html);
+        EXPECT_EQ(fs::path(task.DstThumbnailFileName).filename(), html ? "Cat_ video_1.jpg" : "Cat_ video.jpg");
+        EXPECT_EQ(fs::exists(task.DstThumbnailFileName), !html);
+        if (!html) {
+            EXPECT_TRUE(ReadFileBytes(task.DstThumbnailFileName) == jpeg);
+        }
+        EXPECT_EQ(task.DownloadedSize.load(), 0);
+    }
+}
+
 TEST(WebTask, FlvMetadataIsClamped) {
     auto amf = [](const char* key, double v) {
         std::string s = key;

@@ -2,6 +2,7 @@
 
 #include "base/appbase/ApplicationBase.h"
 #include "media/webtask/WebTaskList.h"
+#include "platform/window/core/DpiScale.h"
 
 namespace qc::ui::downloader {
 namespace {
@@ -18,9 +19,12 @@ BOOL CReportViewEx2::CreateView(wk::Wnd* parent, const RECT& rect) {
             auto* app = qc::base::CApplicationBase::GetInstance();
             return app ? app->LoadLocalizedString(id) : std::string();
         };
-    AddColumn(new wk::ReportColumn(0, "", 800, FALSE, -1, TRUE));
+    AddColumn(new wk::ReportColumn(0, "", wk::ScaleX(800), FALSE, -1, TRUE));
     ShowHeader(FALSE);
     EnableMarkup(TRUE);
+    GetToolTipContext()->SetStyle(wk::ToolTips::kMarkupStyle);
+    GetToolTipContext()->SetMaxTipWidth(wk::ScaleX(650));
+    GetToolTipContext()->SetInitialDelay(900);
     SetMultipleSelection(TRUE);
     m_TimerRunning = SetTimer(kQueueTimer, 500) != 0;
     return TRUE;
