@@ -169,6 +169,20 @@ LRESULT CReportViewEx2::WindowProc(UINT msg, WPARAM w, LPARAM l) {
         return 0;
     }
     const bool forward = downloader && downloader->IsWindow() && !m_List.tasks.empty();
+    if (forward && (msg == wk::WM_LBUTTONDOWN || msg == wk::WM_LBUTTONUP || msg == wk::WM_RBUTTONDOWN ||
+                    (msg == wk::WM_KEYDOWN && w != wk::VK_DELETE && w != wk::VK_SPACE))) {
+        // A changed selection is told to the downloader (wParam 0, lParam 0), after the key's own
+        // message for Up and Down.
+        SyncSelection();
+        const std::set<int> before = m_List.selected;
+        const LRESULT r = ReportControl::WindowProc(msg, w, l);
+        SyncSelection();
+        if (msg == wk::WM_KEYDOWN && (w == wk::VK_UP || w == wk::VK_DOWN))
+            downloader->PostMessage(kSelChange, 0, LPARAM(w));
+        if (m_List.selected != before)
+            downloader->PostMessage(kSelChange, 0, 0);
+        return r;
+    }
     if (msg == wk::WM_KEYDOWN && forward) {
         if (w == wk::VK_DELETE) {
             downloader->PostMessage(wk::WM_COMMAND, kCmdDeleteTask);
@@ -178,10 +192,6 @@ LRESULT CReportViewEx2::WindowProc(UINT msg, WPARAM w, LPARAM l) {
             downloader->PostMessage(wk::WM_COMMAND, kCmdPlay);
             return 0;
         }
-        const LRESULT r = ReportControl::WindowProc(msg, w, l);
-        if (w == wk::VK_UP || w == wk::VK_DOWN)
-            downloader->PostMessage(kSelChange, 0, LPARAM(w));
-        return r;
     }
     if (msg == wk::WM_LBUTTONDBLCLK && forward) {
         const LRESULT r = ReportControl::WindowProc(msg, w, l);

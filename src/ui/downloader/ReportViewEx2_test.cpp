@@ -102,6 +102,15 @@ TEST(ReportViewEx2, ImportsRowsAndTheQueueTimerStartsOneTaskAtATime) {
     const std::vector<std::pair<UINT, WPARAM>> expected = {{wk::WM_COMMAND, 25032},
                                                            {wk::WM_COMMAND, 32784}};
     EXPECT_EQ(owner.got, expected);
+    // A click that selects another row, and Down, are told to the downloader.
+    owner.got.clear();
+    view.GetSelectedRows()->Clear();
+    const RECT r0 = view.GetRows()->GetAt(0)->GetRect();
+    h.Click(view.GetSafeHwnd(), POINT{r0.left + 300, (r0.top + r0.bottom) / 2});
+    h.Key(wk::VK_DOWN);
+    h.Pump();
+    const std::vector<std::pair<UINT, WPARAM>> moved = {{1203, 0}, {1203, wk::VK_DOWN}, {1203, 0}};
+    EXPECT_EQ(owner.got, moved);
     view.List().DeleteAll();
 }
 
