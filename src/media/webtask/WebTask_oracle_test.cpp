@@ -170,6 +170,7 @@ TEST_F(Site, TransferResults) {
         {"no length, clean end", R"({"*": {"no_length": true}})", 0, true, whole},
         {"error status", R"({"*": {"status": 404}})", 2, false, 0},
         {"redirect to file:", R"({"*": {"redirect": "file:///etc/passwd"}})", 2, false, 0},
+        {"redirect to ftp:", R"({"*": {"redirect": "ftp://127.0.0.1/big.bin"}})", 2, false, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
