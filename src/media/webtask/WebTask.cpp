@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "base/http/FileDownloader.h"
+#include "base/log/Logging.h"
 
 namespace qc::media::webtask {
 namespace {
@@ -85,6 +86,9 @@ CWebTask::CWebTask(ServicesFactory factory) {
     FormatCreateTime();
     if (factory)
         m_Services = factory();
+    if (!m_Services)
+        qc::logging::WriteLogInto("Create interface fail: 0x80004005", __FILE__, __LINE__,
+                                  "CWebTask::CWebTask");
     Clock = [] {
         return std::int64_t(std::chrono::duration_cast<std::chrono::seconds>(
                                 std::chrono::steady_clock::now().time_since_epoch())

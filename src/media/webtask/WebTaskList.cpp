@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "base/fsutil/ShellFolders.h"
+#include "base/log/Logging.h"
 #include "base/xmlfiles/XmlValueFile.h"
 #include "platform/media/services/VideoServiceTable.h"
 
@@ -166,8 +167,12 @@ std::vector<MyMem::TRefPtr<CWebTask>> LoadWebTasks(const std::string& path,
             if (id >= 0)
                 t.Service = id;
         } else {
-            if (!names && factory)
+            if (!names && factory) {
                 names = factory();
+                if (!names)
+                    qc::logging::WriteLogInto("Create interface fail: 0x80004005", __FILE__, __LINE__,
+                                              "CReportViewEx2::ImportLinks");
+            }
             std::string name;
             if (names && names->GetServiceName(t.Service, name) && !name.empty())
                 t.ServiceName = name;

@@ -489,6 +489,10 @@ TEST(WebTask, ServiceTable) {
     EXPECT_EQ(services::FindServiceId("vKontakte"), 220);
     EXPECT_STREQ(services::FindServiceName(221), "vKontakte");
     EXPECT_EQ(services::FindServiceId("NoSuchSite"), -1);
+    // A task whose services object could not be made cannot analyse pages.
+    CWebTask lone(nullptr);
+    EXPECT_FALSE(lone.GetVideoInfo("http://127.0.0.1:9/page.html"));
+    EXPECT_EQ(lone.ServiceName, "Unknown");
 }
 
 TEST(WebTaskList, SavedListRoundTripsAndHostileFilesAreBounded) {
