@@ -122,6 +122,19 @@ void CReportViewEx2::StopAllTasks() {
     m_List.StopAll();
 }
 
+void CReportViewEx2::DeleteTask(int index) {
+    if (!m_List.GetTask(index))
+        return;
+    SyncSelection();
+    m_List.DeleteTask(index);
+    Rebuild();
+}
+
+void CReportViewEx2::DeleteAllTasks() {
+    m_List.DeleteAll();
+    Rebuild();
+}
+
 void CReportViewEx2::OnQueueTick() {
     const int started = m_List.QueueTick();
     if (started >= 0)

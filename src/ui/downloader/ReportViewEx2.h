@@ -39,6 +39,10 @@ public:
     void UpdateTaskRow(int index, bool error);
     void ImportLinks();
     void StopAllTasks();
+    bool ExportLinks() const { return m_List.ExportLinks(); }
+    // Stops the task's worker, lets go of the task and removes its row.
+    void DeleteTask(int index);
+    void DeleteAllTasks();
     void OnQueueTick();
     // The list's selection taken from the control's.
     void SyncSelection();

@@ -111,7 +111,12 @@ TEST(ReportViewEx2, ImportsRowsAndTheQueueTimerStartsOneTaskAtATime) {
     h.Pump();
     const std::vector<std::pair<UINT, WPARAM>> moved = {{1203, 0}, {1203, wk::VK_DOWN}, {1203, 0}};
     EXPECT_EQ(owner.got, moved);
-    view.List().DeleteAll();
+    view.DeleteTask(0);
+    EXPECT_EQ(view.GetTaskCount(), 2);
+    EXPECT_EQ(view.GetRows()->GetCount(), 2);
+    view.DeleteTask(5); // outside the list: nothing
+    view.DeleteAllTasks();
+    EXPECT_EQ(view.GetRows()->GetCount(), 0);
 }
 
 } // namespace
