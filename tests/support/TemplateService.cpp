@@ -55,13 +55,15 @@ std::filesystem::path TemplateService::Script() {
     return SourceDir() / "tests" / "fixtures" / "template_service.py";
 }
 
-TemplateService::TemplateService(const std::filesystem::path& root) : m_Root(root) {
+TemplateService::TemplateService(const std::filesystem::path& root,
+                                 const std::filesystem::path& scriptPath)
+    : m_Root(root) {
     std::filesystem::create_directories(m_Root);
     m_Work = TestRoot() / ("service-" + std::to_string(::getpid()) + "-" +
                            std::to_string(reinterpret_cast<std::uintptr_t>(this)));
     std::filesystem::create_directories(m_Work);
     SetRules("{}");
-    m_Port = StartPortServer({"python3", Script().string(), "serve", "--root", m_Root.string(),
+    m_Port = StartPortServer({"python3", scriptPath.string(), "serve", "--root", m_Root.string(),
                               "--port-file", (m_Work / "port").string(), "--log",
                               (m_Work / "log.jsonl").string(), "--config",
                               (m_Work / "rules.json").string()},

@@ -18,8 +18,10 @@ void StopPortServer(pid_t& pid);
 
 class TemplateService {
 public:
-    // Starts the server over `root` (made when missing); waits for its port.
-    explicit TemplateService(const std::filesystem::path& root);
+    // Starts the server over `root` (made when missing); waits for its port. `script` may name a
+    // fixture built on this one with the same command line (tests/fixtures/video_site.py).
+    explicit TemplateService(const std::filesystem::path& root,
+                             const std::filesystem::path& script = Script());
     ~TemplateService();
     TemplateService(const TemplateService&) = delete;
     TemplateService& operator=(const TemplateService&) = delete;

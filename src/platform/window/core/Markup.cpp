@@ -329,6 +329,27 @@ struct Builder {
                     for (pugi::xml_node d : c.children("ColumnDefinition"))
                         e.m_ColumnDefs.push_back(d.attribute("Width") ? d.attribute("Width").value()
                                                                       : "*");
+                else if (prop == "Background") {
+                    // A linear gradient brush: its first and last stops, vertical when the end
+                    // point lies below the start point rather than beside it.
+                    if (pugi::xml_node g = c.child("LinearGradientBrush")) {
+                        std::string first, last;
+                        for (pugi::xml_node stop : g.children("GradientStop")) {
+                            if (first.empty())
+                                first = stop.attribute("Color").value();
+                            last = stop.attribute("Color").value();
+                        }
+                        const std::string end = g.attribute("EndPoint").value();
+                        const bool vertical = !end.empty() && end.find(',') != std::string::npos &&
+                                              ToNumber(end.substr(end.find(',') + 1), 0) >
+                                                  ToNumber(end.substr(0, end.find(',')), 0);
+                        e.m_Attributes["Background"] = first;
+                        e.m_Attributes["GradientEnd"] = last;
+                        e.m_Attributes["GradientVertical"] = vertical ? "1" : "0";
+                    } else if (pugi::xml_node solid = c.child("SolidColorBrush")) {
+                        e.m_Attributes["Background"] = solid.attribute("Color").value();
+                    }
+                }
                 else if (prop == "Style") {
                     if (pugi::xml_node s = c.child("Style")) {
                         e.m_OwnStyle = std::make_unique<Style>();
@@ -994,7 +1015,22 @@ struct LayoutEngine {
                 dc.RoundRect(r, radius * 2, radius * 2);
                 dc.RestoreDC();
             } else {
-                Fill(dc, r, bg);
+                const auto end = ParseColor(e.Get("GradientEnd"));
+                if (bg && end && r.right > r.left && r.bottom > r.top) {
+                    auto vertex = [](LONG x, LONG y, std::uint32_t c) {
+                        return gfx::TRIVERTEX{x, y, WORD(((c >> 16) & 0xFF) << 8),
+                                              WORD(((c >> 8) & 0xFF) << 8), WORD((c & 0xFF) << 8),
+                                              0xFF00};
+                    };
+                    const gfx::TRIVERTEX v[2] = {vertex(r.left, r.top, *bg),
+                                                 vertex(r.right, r.bottom, *end)};
+                    const RECT pair{0, 1, 0, 0};
+                    dc.GradientFill(v, 2, &pair, 1,
+                                    e.Get("GradientVertical") == "1" ? gfx::GRADIENT_FILL_RECT_V
+                                                                     : gfx::GRADIENT_FILL_RECT_H);
+                } else {
+                    Fill(dc, r, bg);
+                }
                 if (brush) {
                     Fill(dc, RECT{r.left, r.top, r.right, r.top + b.top}, brush);
                     Fill(dc, RECT{r.left, r.bottom - b.bottom, r.right, r.bottom}, brush);

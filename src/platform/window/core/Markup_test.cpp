@@ -276,5 +276,29 @@ TEST(MarkupView, TooltipsOfTheMarkupStyleDrawTheirCardThroughTheEngine) {
     tips.Detach();
 }
 
+TEST(Markup, BorderBackgroundsTakeLinearGradientBrushes) {
+    struct Case {
+        const char* end;
+        POINT first, last; // where the first and the last stop's colour show
+    };
+    const Case cases[] = {{"1,0", {1, 10}, {98, 10}}, {"0,1", {50, 1}, {50, 18}}};
+    for (const auto& c : cases) {
+        const std::string page =
+            std::string("<Border Width=\"100\" Height=\"20\"><Border.Background>"
+                        "<LinearGradientBrush StartPoint=\"0,0\" EndPoint=\"") +
+            c.end +
+            "\"><GradientStop Color=\"#000000\" Offset=\"0\"/><GradientStop Color=\"#FFFFFF\" "
+            "Offset=\"1\"/></LinearGradientBrush></Border.Background></Border>";
+        auto doc = Document::Parse(page);
+        ASSERT_TRUE(doc);
+        gfx::Image image(100, 20);
+        gfx::Canvas canvas(image);
+        doc->Layout(RECT{0, 0, 100, 20});
+        doc->Render(canvas);
+        EXPECT_LT(image.GetPixel(c.first.x, c.first.y) & 0xFF, 0x20u) << c.end;
+        EXPECT_GT(image.GetPixel(c.last.x, c.last.y) & 0xFF, 0xE0u) << c.end;
+    }
+}
+
 } // namespace
 } // namespace wk::markup
