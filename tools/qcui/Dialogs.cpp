@@ -15,7 +15,7 @@
 #include "platform/window/core/App.h"
 #include "settings/params/AppParams.h"
 #include "ui/dialogs/AudioEqualizerSettingsDlg.h"
-#include "ui/dialogs/CroppingEditor.h"
+#include "ui/dialogs/CroppingEditorDlg.h"
 #include "ui/dialogs/CuttingSplittingSettings.h"
 #include "ui/dialogs/FileDialogEx.h"
 #include "ui/dialogs/FontRecovering.h"

@@ -154,8 +154,8 @@ enum class HueShift { None, MinusOne, PlusOne };
 double ApplyHueShift(HueShift shift, double hue);
 HueShift ChooseHueShift(const ColorWebWidened& widened);
 
-// HSL with every component 0..1 (hue in turns), through the shared RgbToHslD and HslToRgbD
-// (base/colour); achromatic colours have hue and saturation 0, a hue below 1e-7 counts as 0.
+// HSL with every component 0..1 (hue in turns); achromatic colours have hue and saturation 0, a
+// hue below 1e-7 counts as 0.
 void RgbToHslDouble(double r, double g, double b, double& h, double& s, double& l);
 // Grey when the saturation is below 1e-6.
 void HslToRgbDouble(double h, double s, double l, double& r, double& g, double& b);

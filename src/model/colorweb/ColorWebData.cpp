@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "model/colorweb/ColorWeb.h"
-#include "base/colour/HueFunctions.h"
+#include "platform/gfx/ColorHLS.h"
 
 namespace qc::colorweb {
 
@@ -62,13 +62,13 @@ std::vector<double> FiniteOnly(const std::vector<double>& values) {
 // --- HSL
 
 void RgbToHslDouble(double r, double g, double b, double& h, double& s, double& l) {
-    qc::colour::RgbToHslD(r, g, b, h, s, l);
+    gfx::RgbToHsl(r, g, b, h, s, l);
     if (std::fabs(h) < kZeroCoordinate)
         h = 0;
 }
 
 void HslToRgbDouble(double h, double s, double l, double& r, double& g, double& b) {
-    qc::colour::HslToRgbD(h, s, l, r, g, b);
+    gfx::HslToRgb(h, s, l, r, g, b);
 }
 
 // --- data set

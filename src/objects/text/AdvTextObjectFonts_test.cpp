@@ -14,7 +14,7 @@
 #include "model/project/ProjectContexts.h"
 #include "objects/richtext/RichTextTestSupport.h"
 #include "objects/text/AdvTextObject.h"
-#include "objects/text/TextTestFonts.h"
+#include "objects/text/ScriptedFontList.h"
 
 namespace {
 

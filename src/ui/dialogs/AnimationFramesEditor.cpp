@@ -7,7 +7,7 @@
 #include "platform/win/Text.h"
 #include "platform/window/core/PropertyGridItems.h"
 #include "ui/dialogs/AnimationFrameOps.h"
-#include "ui/dialogs/CroppingEditor.h"
+#include "ui/dialogs/CroppingEditorDlg.h"
 #include "ui/dialogs/DialogKit.h"
 #include "ui/dialogs/FileDialogEx.h"
 #include "ui/taskmessage/MessageBoxes.h"

@@ -7,7 +7,7 @@
 #include "model/objectbase/LayerObject.h"
 #include "model/objectbase/ObjectFactory.h"
 #include "platform/win/Text.h"
-#include "ui/dialogs/CroppingEditor.h"
+#include "ui/dialogs/CroppingEditorDlg.h"
 #include "ui/dialogs/DialogKit.h"
 #include "ui/dialogs/ObjectEditorEffects.h"
 #include "ui/taskmessage/MessageBoxes.h"

@@ -16,7 +16,7 @@
 #include "ui/canvas/Editor.h"
 #include "ui/controls/PopupHandler.h"
 #include "ui/dialogs/AudioEqualizerSettingsDlg.h"
-#include "ui/dialogs/CroppingEditor.h"
+#include "ui/dialogs/CroppingEditorDlg.h"
 #include "ui/dialogs/GradientSettings.h"
 #include "ui/dialogs/TwistSettings.h"
 

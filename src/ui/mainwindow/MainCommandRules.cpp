@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "ui/commands/CommandIds.h"
 #include "ui/mainwindow/CloudCheck.h"
 
 namespace qc::ui {
@@ -41,24 +42,24 @@ CommandState ProjectCommandState(unsigned id, const MainCommandConditions& c) {
         } else {
             const int n = id == 22023 ? c.enabledScenes : c.scenes;
             switch (id) {
-            case 22016:
-            case 22042:
+            case ID_PROJECT_SAVEPROJECT:
+            case ID_PROJECT_CLOUD_SAVEPROJECT:
                 s.enabled = c.projectModified;
                 break;
-            case 22024:
+            case ID_PREVIEW_OBJECTS:
                 s.enabled = n >= 1 && c.sceneOpen && c.previewableSelection;
                 break;
-            case 22025:
+            case ID_PREVIEW_IN_SOURCES:
                 s.enabled = n >= 1 && c.sceneOpen && c.selectedBlocks == 1 &&
                             c.singleBlockHasResource;
                 break;
-            case 22026:
+            case ID_RESOURCES_WINDOW:
                 s.enabled = n >= 1 && c.selectionHasResource;
                 break;
-            case 22008:
-            case 22018:
-            case 22019:
-            case 22023:
+            case ID_SCENE_EXPORT_SCENE:
+            case ID_PREVIEW_SCENE:
+            case ID_PROJECT_BUILDPROJECT:
+            case ID_PROJECT_PREVIEWPROJECT:
                 s.enabled = n > 0;
                 break;
             default:
@@ -81,18 +82,18 @@ CommandState SceneCommandState(unsigned id, const MainCommandConditions& c) {
     if (c.exportMode || c.moveMap || c.playing || c.tracking || !c.currentProject)
         return Enabled(false);
     switch (id) {
-    case 22032:
-    case 22033:
-    case 22036:
-    case 22039:
+    case ID_SCENE_CREATESCENE:
+    case ID_SCENE_LOADSCENE:
+    case ID_SCENE_REMOVEALLSCENES:
+    case ID_SCENE_SCENEPROPERTIES:
         return Enabled(true);
-    case 22034:
-    case 22035:
-    case 22040:
+    case ID_SCENE_SAVEASSCENE:
+    case ID_REMOVE_SCENE:
+    case ID_SCENE_PACKASSCENE:
         return Enabled(c.currentScene >= 0);
-    case 22037:
+    case ID_SCENE_MOVESCENEUP:
         return Enabled(c.currentScene > 0);
-    case 22038:
+    case ID_SCENE_MOVESCENEDOWN:
         return Enabled(c.currentScene >= 0 && c.currentScene < c.scenes - 1);
     default:
         return Enabled(false);

@@ -14,7 +14,7 @@
 #include "objects/polyline/PolylineObject.h"
 #include "objects/text/AdvTextObject.h"
 #include "objects/text/CounterObject.h"
-#include "objects/text/TextTestFonts.h"
+#include "objects/text/ScriptedFontList.h"
 #include "platform/window/core/DpiScale.h"
 #include "platform/window/core/Gallery.h"
 #include "platform/window/headless/Harness.h"

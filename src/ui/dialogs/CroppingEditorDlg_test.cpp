@@ -14,7 +14,7 @@
 #include "platform/gfx/Image.h"
 #include "platform/window/core/ModalAnswers.h"
 #include "platform/window/headless/Harness.h"
-#include "ui/dialogs/CroppingEditor.h"
+#include "ui/dialogs/CroppingEditorDlg.h"
 #include "ui/dialogs/CroppingPresets.h"
 #include "ui/taskmessage/TaskMessage.h"
 

@@ -1,4 +1,4 @@
-#include "ui/dialogs/CroppingEditor.h"
+#include "ui/dialogs/CroppingEditorDlg.h"
 
 #include <algorithm>
 #include <cmath>
