@@ -1,0 +1,194 @@
+#pragma once
+// CGPSPathObject (class id 42): the canvas object that shows one point list of a telemetry
+// resource (the waypoints, a route or one segment of a track) as a path or as an elevation
+// profile, optionally over a map picture. It is a video object for the settings, sections and
+// copies it shares with the video objects, but opens no media source: its resources are the
+// telemetry resource (slot 0) and the map picture (slot 1).
+//
+// Its settings are declared parameters (GpsPathParameters.cpp); its own section (the stops, the
+// resource references, the data selection and the user's map API keys, sealed for the user) sits
+// in front of the video object's.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <boost/container/small_vector.hpp>
+
+#include "formats/telemetry/TelemetryTrackSet.h"
+#include "objects/gps/MapProviders.h"
+#include "objects/video/VideoObject.h"
+#include "pixel/agg_ext/GradientStops.h"
+
+namespace qc::formats {
+class CResourceTelemetry;
+}
+
+namespace qc::gps {
+
+constexpr int kClassGpsPath = 42;
+
+// {BBE43E2E-E255-4640-9ED0-D67B82F4125A}
+extern const FMTID FMTID_GPSPathObject;
+
+// Data types of the selection.
+enum : std::int32_t { kGpsDataNone = -1, kGpsWaypoints = 0, kGpsRoutes = 1, kGpsTracks = 2 };
+
+// The in-place buttons of the rows.
+enum : int {
+    kGpsBrowseCommand = 1002,
+    kGpsPlaceOnVideoCommand = 1003,
+    kGpsSyncCommand = 1006,
+    kGpsResetMarkerCommand = 1007,
+};
+
+// Which points of the telemetry resource are drawn, bound to the resource's content (its MD5).
+struct GpsDataSelection {
+    std::string md5;
+    std::int32_t type = kGpsDataNone;
+    std::int32_t track = -1;
+    std::int32_t segment = -1;
+    bool operator==(const GpsDataSelection&) const = default;
+};
+
+// A key the user typed for the map types of one API key id.
+struct MapApiKeyEntry {
+    std::int32_t id = 0;
+    std::string key;
+    bool operator==(const MapApiKeyEntry&) const = default;
+};
+using MapApiKeyList = boost::container::small_vector<MapApiKeyEntry, 4>;
+
+// The "APIKeys" text: for each entry the id ("%d"), 0x0C, the key, 0x1B.
+std::string FormatApiKeys(const MapApiKeyList& keys);
+// Reads the text back: pieces between 0x1B, each "id 0x0C key" with an id above 0; other pieces
+// are skipped. At most kMaxApiKeyEntries entries are taken.
+MapApiKeyList ParseApiKeys(const std::string& text);
+constexpr std::size_t kMaxApiKeyEntries = 256;
+
+// The per-point steps of the selected points (distance, or time when the points carry it).
+struct GpsPathSteps {
+    std::vector<double> steps;
+    double total = 0;
+    bool timeAvailable = false;
+    bool timeUsed = false;
+};
+
+class CGPSPathObject : public CVideoObject {
+public:
+    CGPSPathObject();
+    ~CGPSPathObject() override;
+
+    const char* GetRuntimeClassName() const override { return "CGPSPathObject"; }
+    bool IsKindOf(std::string_view className) const override;
+    CGPSPathObject* Clone(int flags) override;
+    // The video object's copy; from another GPS path the stops, the path steps, the selection and
+    // the resources by the flags, the viewport template and the API keys.
+    void Copy(const CDiagramEntity* source, int flags) override;
+    // Its own section, then the video object's sections.
+    bool Save(CStorageWriter& writer, CSaveContext* context) override;
+    // The video object's sections, then its own (always true).
+    bool Load(CStorageReader& storage, CLoadContext* context) override;
+    using CVideoObject::Load;
+    using CVideoObject::Save;
+    // The telemetry file's name followed by "_", or the type string.
+    void AssignDefaultName() override;
+
+    int GetResourceCount() const override;
+    ResourceRef GetResource(int index) const override;
+    bool SetResource(int index, const ResourceRef& resource) override;
+
+    // No media source: nothing is opened.
+    IAudioReader* ReOpenSourceFile(std::uint8_t flags) override;
+    void PreparePreOwnBufferedImage() override;
+    void DrawObjectInRect(CBufferedImage* frame, const FixedRect& rect, CBufferedImage* clip,
+                          POINT clipPosition) override;
+    bool CopiesOpaquelyOver(const CBufferedImage&) override { return true; }
+    void InvalidateCache(bool withChildren = false) override;
+    void ReloadChangedResources(int flags) override;
+    // The object base's scaling, then the label font's height by the height ratio.
+    void ScaleParameterValues(double ratio, CPointD offset, SIZE first, SIZE second) override;
+
+    // ---- property grid (GpsPathGrid.cpp) --------------------------------------------------------
+    void FillPropertyGrid(const GridRefreshContext& context) override;
+    int OnPropertyChanged(PropertyChange& change) override;
+    void ReleaseGridItems() override;
+    bool FillResourceList();
+    bool FillBackgroundImageList();
+    void FillColorModeList();
+    void UpdateDataItems(bool keepType);
+    void FillTrackList(bool routes);
+    void FillSegmentList();
+    void UpdateColorItems();
+    void UpdateMapItemsReadOnly();
+    void UpdateMapSourceItems();
+    void UpdateSyncItems();
+    void UpdateTextItems(bool force);
+    void FillVideoList();
+
+    // ---- map types (MapProviders.cpp) -----------------------------------------------------------
+    // Rebuilds the "Map type" list when the map service setting changed since the last build.
+    void FillMapTypeItem();
+    // The URL, copyright and API key items for a map type.
+    void UpdateMapProviderItems(std::int32_t mapType);
+    // The API key id of a map type: 9999 for the custom URL, the entry's id, or -1.
+    std::int32_t ApiKeyIdOf(std::int32_t mapType) const;
+    // Stores a key typed for a map type (ids below 1 are not stored; an empty key removes it).
+    void StoreTypedApiKey(std::int32_t mapType, const std::string& key);
+    const std::vector<MapProviderEntry>& GetMapProviders() const { return m_Providers; }
+    std::int32_t GetListedService() const { return m_ListedService; }
+    const std::string& GetViewportTemplate() const { return m_ViewportTemplate; }
+
+    // ---- data ------------------------------------------------------------------------------------
+    // The point list the selection names, or null.
+    const qc::formats::TelemetrySegment* GetSelectedPointList() const;
+    // Brings the selection in line with the resource (flag: take the resource's own selection).
+    void ResolveSelection(bool useResourceDefault);
+    void ResetPathKeys(bool refresh);
+    void ClearPathSteps();
+    void RebuildPathSteps();
+    qc::formats::CResourceTelemetry* GetTelemetry() const;
+    const ResourceRef& GetMapImage() const { return m_MapImage; }
+    GpsDataSelection& GetSelection() { return m_Selection; }
+    const GpsDataSelection& GetSelection() const { return m_Selection; }
+    std::vector<qc::pixel::agg_ext::GradientStop>& GetColorStops() { return m_ColorStops; }
+    std::vector<qc::pixel::agg_ext::GradientStop>& GetAlphaStops() { return m_AlphaStops; }
+    MapApiKeyList& GetApiKeys() { return m_ApiKeys; }
+    const MapApiKeyList& GetApiKeys() const { return m_ApiKeys; }
+    const GpsPathSteps& GetPathSteps() const { return m_PathSteps; }
+    // The first key of a parameter as an integer (fallback when it is missing).
+    std::int32_t ParamInt(std::string_view key, std::int32_t fallback) const;
+    void SetParamInt(std::string_view key, std::int32_t value);
+    std::string ParamText(std::string_view key) const;
+    void SetParamText(std::string_view key, const std::string& text);
+
+    // Key-point helpers (also for the telemetry control).
+    static void AppendDoubleKeyPoint(CBaseParameter* parameter, double position, double value,
+                                     int smooth, int tension, int mode1, int mode2);
+    static void AppendLongKeyPoint(CBaseParameter* parameter, double position, std::int32_t value,
+                                   int smooth, int tension, int mode1, int mode2);
+    static void DeleteAllDoubleKeyPoints(CBaseParameter* parameter);
+
+private:
+    void SetDefaultStops();
+    // Sets an enumeration's first key and its row's shown value.
+    void ShowEnumValue(CBaseParameter* parameter, std::int32_t value);
+    void SetReadOnly(std::string_view key, bool readOnly);
+    void SetHidden(std::string_view key, bool hidden);
+    // The key of "GPXAPIKey" as typed or filled in; an entry stored for the map type's id.
+    const MapApiKeyEntry* FindApiKey(std::int32_t id) const;
+
+    ResourceRef m_Telemetry;
+    ResourceRef m_MapImage;
+    std::vector<qc::pixel::agg_ext::GradientStop> m_ColorStops;
+    std::vector<qc::pixel::agg_ext::GradientStop> m_AlphaStops;
+    std::vector<MapProviderEntry> m_Providers;
+    std::int32_t m_ListedService = -1;
+    std::string m_ViewportTemplate;
+    MapApiKeyList m_ApiKeys;
+    CBufferedImage m_MapCache;
+    GpsPathSteps m_PathSteps;
+    GpsDataSelection m_Selection;
+};
+
+} // namespace qc::gps
