@@ -61,6 +61,7 @@ qc::project::ProjectRef MakeSpriteProject(const std::string& folder);
 qc::project::ProjectRef MakeSourcesPreviewProject(const std::string& folder);
 // The chart fixture (ChartFixtures.cpp).
 qc::project::ProjectRef MakeChartProject();
+qc::project::ProjectRef MakeGpsProject(const std::string& folder);
 // The plain text and callout fixtures (PlainTextFixtures.cpp).
 bool IsPlainTextFixture(const std::string& name);
 qc::project::ProjectRef MakePlainTextProject(const std::string& name);
@@ -216,9 +217,10 @@ int MakeFixture(const Args& args) {
     if (args.size() != 2 ||
         (args[0] != "shapes" && args[0] != "polyline" && args[0] != "polyline-variable" &&
          args[0] != "bg-template" && args[0] != "image" && args[0] != "sprite" &&
-         args[0] != "sources-preview" && args[0] != "chart-full" && !text && !plain)) {
+         args[0] != "sources-preview" && args[0] != "chart-full" && args[0] != "gps" && !text &&
+         !plain)) {
         std::fprintf(stderr, "qcscene: make-fixture shapes|polyline|polyline-variable|image|sprite|"
-                             "bg-template|sources-preview|chart-full|"
+                             "bg-template|sources-preview|chart-full|gps|"
                              "text-hello|text-bg|text-abc|text-o|text-o-shape|"
                              "text-path|counter-*|plain-*|callout-* DIR\n");
         return 2;
@@ -234,6 +236,7 @@ int MakeFixture(const Args& args) {
                          : args[0] == "sprite"            ? MakeSpriteProject(args[1])
                          : args[0] == "sources-preview"   ? MakeSourcesPreviewProject(args[1])
                          : args[0] == "chart-full"        ? MakeChartProject()
+                         : args[0] == "gps"               ? MakeGpsProject(args[1])
                          : plain                          ? MakePlainTextProject(args[0])
                                                           : MakeTextProject(args[0]);
     // The source viewer's preview project keeps the name the program opens.

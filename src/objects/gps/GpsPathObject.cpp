@@ -314,10 +314,12 @@ void CGPSPathObject::ResolveSelection(bool useResourceDefault) {
         std::size_t segments = 0;
         for (const auto& t : set.tracks)
             segments += t.segments.size();
-        const int track = m_Selection.track;
-        const int count = track >= 0 && std::size_t(track) < set.tracks.size()
-                              ? int(set.tracks[std::size_t(track)].segments.size())
-                              : 0;
+        // The track the selection names, as the point list takes it (-1 the first, past the end
+        // the last).
+        const std::size_t track =
+            m_Selection.track < 0 ? 0 : std::min<std::size_t>(std::size_t(m_Selection.track),
+                                                              set.tracks.size() - 1);
+        const int count = set.tracks.empty() ? 0 : int(set.tracks[track].segments.size());
         if (segments > 1) {
             m_Selection.segment = ParamInt("GPSSegmentNum", m_Selection.segment);
             if ((m_Selection.segment == -1 && count > 0) || m_Selection.segment >= count)

@@ -114,7 +114,7 @@ TEST_F(GpsPath, IsAVideoObjectWithItsOwnSettings) {
     ASSERT_EQ(o->GetColorStops().size(), 2u);
     EXPECT_EQ(o->GetColorStops()[0].value, 0xFF00FF00u);
     EXPECT_EQ(o->GetColorStops()[1].source, 2);
-    EXPECT_EQ(o->GetResourceCount(), CVideoObject().GetResourceCount() + 2);
+    EXPECT_EQ(o->GetResourceCount(), o->CVideoObject::GetResourceCount() + 2);
     EXPECT_EQ(o->GetResource(2).Get(), o->CVideoObject::GetResource(2).Get());
 }
 

@@ -1,0 +1,207 @@
+// The "gps" fixture of qcscene make-fixture and the "gps-points" command.
+//   make-fixture gps DIR: DIR/track.gpx (GPX 1.1: one track of two segments, 40 points with
+//     elevation and time, three named waypoints, one route) and DIR/gps.vproj (320 x 240, one
+//     scene of 50 frames on black, the telemetry resource and a GPS path object over the frame
+//     showing track 0, segment 1).
+//   gps-points --project P --object ID: the selected points of a GPS path object as JSON
+//     {"points": [{"lat", "lon", "ele", "time"}...], "bounds": {...}, "elevation": {...}}.
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <cpprest/json.h>
+
+#include "Commands.h"
+#include "app/kinds/ProgramKinds.h"
+#include "formats/telemetry/ResourceTelemetry.h"
+#include "media/projectplayback/ExportFixtures.h"
+#include "model/container/ObjectsContainer.h"
+#include "model/library/ResourceLibrary.h"
+#include "model/objectbase/ObjectFactory.h"
+#include "model/project/Project.h"
+#include "model/project/TransitionsPool.h"
+#include "objects/gps/GpsPathObject.h"
+
+namespace {
+
+constexpr int kFrames = 50;
+
+std::string Stamp(int second) {
+    char text[32];
+    std::snprintf(text, sizeof text, "2024-05-01T10:%02d:%02dZ", second / 60, second % 60);
+    return text;
+}
+
+bool WriteTrack(const std::filesystem::path& path) {
+    std::string gpx = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                      "<gpx version=\"1.1\" creator=\"qcscene\" "
+                      "xmlns=\"http://www.topografix.com/GPX/1/1\">\n"
+                      " <wpt lat=\"47.0\" lon=\"10.0\"><ele>500</ele><name>Start</name></wpt>\n"
+                      " <wpt lat=\"47.012\" lon=\"10.021\"><ele>640</ele><name>Hut</name>"
+                      "<cmt>Water</cmt></wpt>\n"
+                      " <wpt lat=\"47.025\" lon=\"10.043\"><ele>810</ele><name>Top</name></wpt>\n"
+                      " <rte><name>Way up</name>\n";
+    for (int i = 0; i < 4; ++i) {
+        char point[128];
+        std::snprintf(point, sizeof point, "  <rtept lat=\"%.6f\" lon=\"%.6f\"/>\n",
+                      47.0 + i * 0.008, 10.0 + i * 0.014);
+        gpx += point;
+    }
+    gpx += " </rte>\n <trk><name>Walk</name>\n";
+    for (int s = 0; s < 2; ++s) {
+        gpx += "  <trkseg>\n";
+        for (int i = 0; i < 20; ++i) {
+            const int n = s * 20 + i;
+            char point[256];
+            std::snprintf(point, sizeof point,
+                          "   <trkpt lat=\"%.7f\" lon=\"%.7f\"><ele>%.1f</ele>"
+                          "<time>%s</time></trkpt>\n",
+                          47.0 + n * 0.00061 + (i % 3) * 0.0000123, 10.0 + n * 0.00107,
+                          500.0 + n * 7.5 - (i % 4) * 1.25, Stamp(n * 15).c_str());
+            gpx += point;
+        }
+        gpx += "  </trkseg>\n";
+    }
+    gpx += " </trk>\n</gpx>\n";
+    std::ofstream out(path, std::ios::binary);
+    out << gpx;
+    return bool(out);
+}
+
+CObjectsContainer* FirstContainer(qc::project::CProject& project) {
+    auto* scene = project.GetScenes().empty()
+                      ? nullptr
+                      : dynamic_cast<qc::project::CScene*>(project.GetScene(0).Get());
+    return scene ? scene->GetContainer() : nullptr;
+}
+
+} // namespace
+
+qc::project::ProjectRef MakeGpsProject(const std::string& folder) {
+    const std::filesystem::path dir(folder);
+    if (!WriteTrack(dir / "track.gpx"))
+        return {};
+    qc::project::ProjectRef project = qc::project::CProject::CreateNew(nullptr, false);
+    project->SetResolution(320, 240);
+    project->SetFrameRate(25);
+    project->SetFrequency(48000);
+    project->SetChannels(2);
+    project->UpdateAudioFormat();
+    project->GetMetaTagsBlock().title = "gps";
+    qc::project::CScene& scene = qc::AddSolidScene(*project, "Route", kFrames, 0, true);
+    CResourceLibrary* library =
+        project->GetLibrary() ? project->GetLibrary()->GetResourceStore() : nullptr;
+    ResourceObjectRef telemetry =
+        library ? library->GetOrAddTelemetry((dir / "track.gpx").string()) : ResourceObjectRef();
+    auto* gps = dynamic_cast<qc::gps::CGPSPathObject*>(
+        CObjectFactory::Instance().Create(qc::gps::kClassGpsPath));
+    if (!telemetry || !gps) {
+        if (gps)
+            gps->Release();
+        return {};
+    }
+    gps->SetRect(0, 0, 320, 240);
+    gps->SetStartAndDuration(0, kFrames, false);
+    gps->SetTitle("Walk");
+    scene.GetContainer()->Add(gps);
+    gps->SetResource(0, ResourceRef(telemetry.Get()));
+    gps->SetParamInt("GPSResources", telemetry->GetObjectID());
+    gps->SetParamInt("GPSDataType", qc::gps::kGpsTracks);
+    gps->SetParamInt("GPSTrackNum", 0);
+    gps->SetParamInt("GPSSegmentNum", 1);
+    gps->GetSelection() = {telemetry->m_strMD5, qc::gps::kGpsTracks, 0, 1};
+    gps->Release();
+    return project;
+}
+
+namespace qcscene {
+namespace {
+
+int GpsPointsCommand(const std::vector<std::string>& args) {
+    std::string path;
+    int id = -1;
+    for (std::size_t i = 0; i + 1 < args.size(); i += 2) {
+        if (args[i] == "--project")
+            path = args[i + 1];
+        else if (args[i] == "--object")
+            id = std::atoi(args[i + 1].c_str());
+    }
+    if (path.empty() || id < 0 || args.size() % 2) {
+        std::fprintf(stderr, "qcscene: gps-points --project P --object ID\n");
+        return 2;
+    }
+    qc::app::RegisterProgramKinds();
+    qc::project::InstallEmbeddedTransitionsPool();
+    qc::project::ProjectRef project = qc::project::CProject::CreateNew(nullptr, false);
+    qc::project::ProjectLoadContext context;
+    int complete = 0;
+    CObjectsContainer* container = nullptr;
+    if (project->OpenProject(path, &complete, context))
+        container = FirstContainer(*project);
+    if (!container) {
+        std::fprintf(stderr, "qcscene: gps-points: cannot open \"%s\"\n", path.c_str());
+        return 1;
+    }
+    auto* gps = dynamic_cast<qc::gps::CGPSPathObject*>(container->FindObjectByID(id));
+    if (!gps) {
+        std::fprintf(stderr, "qcscene: gps-points: no GPS path object %d\n", id);
+        return 1;
+    }
+    using web::json::value;
+    value doc = value::object(true);
+    value points = value::array();
+    const qc::formats::TelemetrySegment* list = gps->GetSelectedPointList();
+    double minLat = 0, maxLat = 0, minLon = 0, maxLon = 0, minEle = 0, maxEle = 0;
+    bool anyEle = false;
+    if (list) {
+        using qc::formats::DenormaliseValue;
+        std::size_t i = 0;
+        for (const qc::formats::TelemetryPoint& p : list->points) {
+            value v = value::object(true);
+            const double lat = DenormaliseValue(p.lat, list->latScale);
+            const double lon = DenormaliseValue(p.lon, list->lonScale);
+            v["lat"] = value::number(lat);
+            v["lon"] = value::number(lon);
+            if (i == 0 || lat < minLat)
+                minLat = lat;
+            if (i == 0 || lat > maxLat)
+                maxLat = lat;
+            if (i == 0 || lon < minLon)
+                minLon = lon;
+            if (i == 0 || lon > maxLon)
+                maxLon = lon;
+            if (p.ele) {
+                const double ele = DenormaliseValue(*p.ele, list->eleScale);
+                v["ele"] = value::number(ele);
+                minEle = anyEle ? std::min(minEle, ele) : ele;
+                maxEle = anyEle ? std::max(maxEle, ele) : ele;
+                anyEle = true;
+            }
+            if (p.time && list->timeScale)
+                v["time"] = value::number(
+                    std::int64_t(*p.time + std::uint64_t(list->timeScale->minimum)));
+            points[i++] = v;
+        }
+    }
+    doc["points"] = points;
+    value bounds = value::object(true);
+    bounds["min_lat"] = value::number(minLat);
+    bounds["max_lat"] = value::number(maxLat);
+    bounds["min_lon"] = value::number(minLon);
+    bounds["max_lon"] = value::number(maxLon);
+    doc["bounds"] = bounds;
+    value elevation = value::object(true);
+    elevation["min"] = anyEle ? value::number(minEle) : value::null();
+    elevation["max"] = anyEle ? value::number(maxEle) : value::null();
+    doc["elevation"] = elevation;
+    std::printf("%s\n", doc.serialize().c_str());
+    return 0;
+}
+
+} // namespace
+
+QCSCENE_COMMAND("gps-points", "--project P --object ID", GpsPointsCommand);
+
+} // namespace qcscene
