@@ -3,7 +3,7 @@
 # shows the file's telemetry; its grid offers the data and map settings; a typed map key is kept
 # by the saved project and the log only sealed or not at all.
 #
-# usage: gps_object.sh QUILLCUT QCDRIVE QCEXPORT
+# usage: gps_object.sh QUILLCUT QCDRIVE QCEXPORT (GPS_KEEP=DIR keeps the grid dump and screenshot)
 QUILLCUT=$1 QCDRIVE=$2 QCEXPORT=$3
 . "$(dirname "$0")/lib.sh"
 
@@ -40,7 +40,7 @@ drive select "$ID" >/dev/null || fail "select"
 drive settle >/dev/null
 GRID=$(drive dump grid)
 echo "$GRID" >"$WORK/grid.json"
-[ -n "$GPS_KEEP" ] && cp "$WORK/grid.json" "$GPS_KEEP/"
+if [ -n "${GPS_KEEP:-}" ]; then cp "$WORK/grid.json" "$GPS_KEEP/"; fi
 check "the data and map categories" test "$(echo "$GRID" | json \
     '[.grid.rows[] | select(.category) | .caption] | (index("GPS path data settings") != null and index("Map settings") != null)')" = true
 # A row of a category: row CATEGORY CAPTION FIELD.
@@ -65,7 +65,7 @@ drive settle >/dev/null
 check_eq "the key shows" QCKEY-1234-SECRET "$(row "$MAP" "API key" .value)"
 screen
 cp "$WORK/screen.png" "$WORK/gps_object.png"
-[ -n "$GPS_KEEP" ] && cp "$WORK/screen.png" "$GPS_KEEP/gps_object.png"
+if [ -n "${GPS_KEEP:-}" ]; then cp "$WORK/screen.png" "$GPS_KEEP/gps_object.png"; fi
 drive answer file "$WORK/saved.vproj" >/dev/null
 drive command 22017 >/dev/null || fail "save as"
 drive settle >/dev/null

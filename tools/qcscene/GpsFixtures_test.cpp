@@ -15,6 +15,9 @@ std::string Tool(const char* folder, const char* name) {
     return (qc::test::BinaryDir() / "tools" / folder / name).string();
 }
 
+// The system's Python, where python3-gpxpy is installed.
+constexpr const char* kPython = "/usr/bin/python3";
+
 const char* kCompare = R"PY(
 import json, sys, gpxpy
 ours = json.load(sys.stdin)
@@ -44,8 +47,8 @@ print("same")
 )PY";
 
 TEST(GpsFixture, SelectedPointsAreGpxpysSegment) {
-    QC_REQUIRE_TOOL("python3");
-    if (RunCommand({"python3", "-c", "import gpxpy"}).exitCode != 0)
+    QC_REQUIRE_TOOL(kPython);
+    if (RunCommand({kPython, "-c", "import gpxpy"}).exitCode != 0)
         GTEST_SKIP() << "python3-gpxpy not installed";
     const std::string dir = (qc::test::TestRoot() / "gps").string();
     const auto made = RunCommand({Tool("qcscene", "qcscene"), "make-fixture", "gps", dir});
@@ -57,20 +60,20 @@ TEST(GpsFixture, SelectedPointsAreGpxpysSegment) {
          m[1].str()});
     ASSERT_EQ(points.exitCode, 0) << points.err;
     const auto compared =
-        RunCommand({"python3", "-c", kCompare, dir + "/track.gpx"}, points.out);
+        RunCommand({kPython, "-c", kCompare, dir + "/track.gpx"}, points.out);
     EXPECT_EQ(compared.out, "same\n") << compared.err << points.out;
 
     // qcutil reads the same segment.
     const auto read = RunCommand({Tool("qcutil", "qcutil"), "gpx-read", dir + "/track.gpx"});
     ASSERT_EQ(read.exitCode, 0) << read.err;
     const auto segment = RunCommand(
-        {"python3", "-c",
+        {kPython, "-c",
          "import json,sys; d=json.load(sys.stdin); "
          "print(json.dumps({'points': d['tracks'][0]['segments'][1], 'bounds': "
          "json.loads(sys.argv[1])['bounds'], 'elevation': json.loads(sys.argv[1])['elevation']}))",
          points.out},
         read.out);
-    EXPECT_EQ(RunCommand({"python3", "-c", kCompare, dir + "/track.gpx"}, segment.out).out,
+    EXPECT_EQ(RunCommand({kPython, "-c", kCompare, dir + "/track.gpx"}, segment.out).out,
               "same\n");
 
     const auto resaved =
@@ -79,7 +82,7 @@ TEST(GpsFixture, SelectedPointsAreGpxpysSegment) {
     const auto first = RunCommand({Tool("qcscene", "qcscene"), "dump", dir + "/gps.vproj"});
     const auto second = RunCommand({Tool("qcscene", "qcscene"), "dump", dir + "/again.vproj"});
     ASSERT_EQ(first.exitCode, 0) << first.err;
-    EXPECT_EQ(first.out, second.out);
+    EXPECT_TRUE(first.out == second.out) << "the resaved project dumps otherwise";
     const auto again = RunCommand({Tool("qcscene", "qcscene"), "gps-points", "--project",
                                    dir + "/again.vproj", "--object", m[1].str()});
     EXPECT_EQ(again.out, points.out);

@@ -551,7 +551,8 @@ bool CGPSPathObject::Load(CStorageReader& storage, CLoadContext* context) {
     stops("GradientAlfasCount", "GradientAlfa", "GradientAlfaPos", "GradientAlfaSrc",
           m_AlphaStops, 0xFFFFFFFFu);
 
-    auto library = std::dynamic_pointer_cast<CResourceLibrary>(GetResourceLibrary());
+    std::shared_ptr<IResourceLibrary> shared = GetResourceLibrary();
+    CResourceLibrary* library = shared ? shared->GetResourceStore() : nullptr;
     std::string uid;
     if (section.ReadString("ResourceUID", &uid) && !uid.empty()) {
         ResourceObjectRef found =
@@ -573,6 +574,10 @@ bool CGPSPathObject::Load(CStorageReader& storage, CLoadContext* context) {
         const CResourceTelemetry* telemetry = GetTelemetry();
         m_Selection = {telemetry ? telemetry->m_strMD5 : std::string(), selection[0],
                        selection[1], selection[2]};
+        // The rows of the selection show it again (the resource's own choice set them above).
+        SetParamInt("GPSDataType", m_Selection.type);
+        SetParamInt("GPSTrackNum", m_Selection.track);
+        SetParamInt("GPSSegmentNum", m_Selection.segment);
     } else {
         m_Selection = {};
     }

@@ -2,12 +2,14 @@
 // scaling, and its stored section with the user's map keys sealed.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <set>
 
 #include "LogCapture.h"
 #include "TestEnvironment.h"
 #include "formats/telemetry/ResourceTelemetry.h"
 #include "model/library/LibraryTestSupport.h"
+#include "model/library/ResourceImage.h"
 #include "model/params/ParameterComplexDouble.h"
 #include "model/params/ParameterFont.h"
 #include "model/params/ParameterText.h"
@@ -306,6 +308,48 @@ TEST_F(GpsPath, OlderSectionsLoadWithTheirDefaults) {
     ASSERT_EQ(o->GetApiKeys().size(), 1u);
     EXPECT_EQ(o->GetApiKeys()[0].key, "plain");
     EXPECT_EQ(o->ParamInt("GPSStretch", -1), 1);
+}
+
+TEST_F(GpsPath, ResourcesOfTheWrongKindAreNotKept) {
+    TelemetryRef data = Telemetry(kRoutesAndTracks);
+    auto image = MyMem::TRefPtr<CResourceImage>::Adopt(new CResourceImage(library));
+    ObjectPtr o = Make();
+    EXPECT_FALSE(o->SetResource(0, ResourceRef(image.Get())));
+    EXPECT_FALSE(o->GetResource(0));
+    EXPECT_FALSE(o->SetResource(1, ResourceRef(data.Get())));
+    EXPECT_FALSE(o->GetResource(1));
+    EXPECT_TRUE(o->SetResource(1, ResourceRef(image.Get())));
+    EXPECT_EQ(o->GetResource(1).Get(), image.Get());
+    EXPECT_TRUE(o->SetResource(1, nullptr));
+    EXPECT_FALSE(o->GetResource(1));
+}
+
+// A stored selection that is no array of three 32-bit integers is none.
+TEST_F(GpsPath, ASelectionOfOtherValuesIsNone) {
+    const std::string file = (TestRoot() / "odd.vproj").string();
+    {
+        CStorageWriter root = CStorageWriter::CreateFileStorage(file, false, false);
+        CStorageWriter sub = root.CreateStorage("O");
+        {
+            auto section = sub.CreateProperties(FMTID_GPSPathObject);
+            const double odd[3] = {std::nan(""), 2147483648.0, 0};
+            section.WriteDoubleArray("Selection", odd, 3);
+            section.WriteString("APIKeys", "qcsealed:1:garbage");
+        }
+        ASSERT_TRUE(root.Commit());
+    }
+    ObjectPtr o = Make();
+    CStorageReader root = CStorageReader::OpenFileStorage(file, false);
+    CStorageReader sub = root.OpenStorage("O");
+    ASSERT_TRUE(o->Load(sub, nullptr));
+    EXPECT_EQ(o->GetSelection(), GpsDataSelection{});
+    EXPECT_TRUE(o->GetApiKeys().empty());
+    // The largest index still selects an entry (the last).
+    TelemetryRef data = Telemetry(kRoutesAndTracks);
+    o->SetResource(0, ResourceRef(data.Get()));
+    o->GetSelection() = {data->m_strMD5, kGpsTracks, 2147483647, 2147483647};
+    ASSERT_TRUE(o->GetSelectedPointList());
+    EXPECT_EQ(o->GetSelectedPointList()->points.size(), 7u);
 }
 
 // The callout keeps a section of the same identifier; each object reads only its own storage.

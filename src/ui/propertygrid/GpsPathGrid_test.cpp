@@ -1,9 +1,14 @@
 // The GPS path object's rows in the headless property grid: the lists built from the telemetry
 // data and the rows made read-only or hidden by the data and the modes.
 
+#include <fstream>
+#include <map>
+
+#include "TestEnvironment.h"
 #include "base/langstrings/LanguageManager.h"
 #include "base/resources/ResourceStore.h"
 #include "formats/telemetry/ResourceTelemetry.h"
+#include "model/library/LibraryTestSupport.h"
 #include "model/library/ResourceLibrary.h"
 #include "model/objectbase/ObjectGrid.h"
 #include "objects/gps/GpsPathObject.h"
@@ -18,7 +23,13 @@ using qc::ui::test::GridFixture;
 
 class GpsHost : public CVideoObjectHost {
 public:
-    std::shared_ptr<CResourceLibrary> Library = CResourceLibrary::Create(nullptr, nullptr, nullptr);
+    GpsHost() {
+        qc::libtest::UseTestDataFolder();
+        Project.Path = (qc::test::TestRoot() / "Film.vproj").string();
+        qc::formats::RegisterTelemetryResourceKind();
+    }
+    qc::libtest::CTestProject Project;
+    std::shared_ptr<CResourceLibrary> Library = CResourceLibrary::Create(nullptr, &Project, nullptr);
     std::shared_ptr<IResourceLibrary> GetResourceLibrary() const override { return Library; }
 };
 
@@ -40,9 +51,29 @@ std::string Pts(const char* tag, int n, bool ele, const char* name = nullptr) {
     return s;
 }
 
-// The shipped English texts: string ids from the program's table, keys from the language file.
+// The shipped English texts: string ids from the program's table, the GPS path's keys from the
+// language file (only those, so the other tests keep their built-in captions).
 struct ShippedTexts : qc::base::IStringGetter {
-    bool GetKeyString(const std::string&, std::string&) override { return false; }
+    std::map<std::string, std::string> keys;
+    ShippedTexts() {
+        std::ifstream in(qc::test::SourceDir() / "resources/LANG/en.ini");
+        std::string line, section;
+        while (std::getline(in, line)) {
+            if (!line.empty() && line.front() == '[')
+                section = line.substr(1, line.find(']') - 1);
+            else if (const auto eq = line.find('='); eq != std::string::npos)
+                keys[section + "." + line.substr(0, eq)] = line.substr(eq + 1);
+        }
+    }
+    bool GetKeyString(const std::string& key, std::string& text) override {
+        if (key.rfind("GPSPath.", 0) != 0 && key.rfind("TelemetryControl.", 0) != 0)
+            return false;
+        const auto it = keys.find(key);
+        if (it == keys.end())
+            return false;
+        text = it->second;
+        return true;
+    }
     int GetString(std::uint32_t id, std::string& text) override {
         text = qc::resources::ResourceStore::Program().LoadString(id);
         return int(text.size());
@@ -53,9 +84,7 @@ class GpsGrid : public GridFixture {
 protected:
     void SetUp() override {
         GridFixture::SetUp();
-        auto& texts = qc::base::CLanguageManager::Instance();
-        texts.SetStringSource(&strings);
-        texts.LoadLanguageFile((qc::test::SourceDir() / "resources/LANG/en.ini").string(), true);
+        qc::base::CLanguageManager::Instance().SetStringSource(&strings);
     }
     void TearDown() override { qc::base::CLanguageManager::Instance().SetStringSource(nullptr); }
     ShippedTexts strings;
