@@ -262,18 +262,6 @@ constexpr ParamDeclaration kMarkerRows[] = {
         .Unit("px")
         .TextKey("GPSPath.StrokeSize", "Stroke size"),
 };
-// Marker 4 (the lines) names its colour and size as lines.
-constexpr ParamDeclaration kLineColorRow =
-    KeyedColour("GPSMarkerColor", 0x00C0FF).Texts(27805, "Marker color");
-constexpr ParamDeclaration kLineSizeRow = KeyedReal("GPSMarkerSize", 6)
-                                              .Range(1, 1000)
-                                              .ShownDivider(1)
-                                              .Divider(10, 10)
-                                              .Edit(7)
-                                              .Flags(1024)
-                                              .Unit("px")
-                                              .Texts(27858, "Marker size");
-
 constexpr std::array<std::uint32_t, 5> kMarkerColors = {0x0000FF, 0xFFFF00, 0x00FFFF, 0x00C0FF,
                                                         0x00C0FF};
 
@@ -287,9 +275,12 @@ std::vector<ParamDeclaration> GpsMarkerRows(int marker) {
     std::vector<ParamDeclaration> rows(std::begin(kMarkerRows), std::end(kMarkerRows));
     rows[0].defaultValue = kMarkerColors[std::size_t(marker) % kMarkerColors.size()];
     if (marker == 4) {
+        // The lines name their colour and size as lines.
         rows[0].textKey = nullptr;
-        rows[0].textId = kLineColorRow.textId;
-        rows[2] = kLineSizeRow;
+        rows[0].textId = 27805;
+        rows[2].textKey = nullptr;
+        rows[2].textId = 27858;
+        rows[2].defaultValue = 6;
         rows[5].defaultValue = 0;
     }
     return rows;
