@@ -55,19 +55,6 @@ LOGFONTW DefaultLabelFont() {
     return f;
 }
 
-double Distance(const qc::formats::TelemetryPoint& a, const qc::formats::TelemetryPoint& b,
-                const TelemetrySegment& s) {
-    using qc::formats::DenormaliseValue;
-    const double la = DenormaliseValue(a.lat, s.latScale), lb = DenormaliseValue(b.lat, s.latScale);
-    const double oa = DenormaliseValue(a.lon, s.lonScale), ob = DenormaliseValue(b.lon, s.lonScale);
-    constexpr double kRad = 3.14159265358979323846 / 180.0;
-    const double dLat = (lb - la) * kRad, dLon = (ob - oa) * kRad;
-    const double h = std::sin(dLat / 2) * std::sin(dLat / 2) +
-                     std::cos(la * kRad) * std::cos(lb * kRad) * std::sin(dLon / 2) *
-                         std::sin(dLon / 2);
-    return 2 * 6371000.0 * std::asin(std::min(1.0, std::sqrt(h)));
-}
-
 } // namespace
 
 std::string FormatApiKeys(const MapApiKeyList& keys) {
@@ -342,16 +329,23 @@ void CGPSPathObject::RebuildPathSteps() {
     if (!list)
         return;
     const auto& points = list->points;
-    m_PathSteps.timeAvailable =
-        points.size() > 1 && std::all_of(points.begin(), points.end(),
-                                         [](const auto& p) { return p.time.has_value(); });
+    // Time steps when the points carry times and "Use time" is on, else straight distances in
+    // the normalised coordinates.
+    m_PathSteps.timeAvailable = list->timeScale.has_value() && FindParameter("GPSNormTime");
     m_PathSteps.timeUsed = m_PathSteps.timeAvailable && ParamInt("GPSNormTime", 1) != 0;
+    const double timeScale = list->timeScale ? list->timeScale->scale : 0;
     m_PathSteps.steps.reserve(points.size());
     m_PathSteps.steps.push_back(0);
+    std::uint64_t previousTime = points.empty() ? 0 : points[0].time.value_or(0);
     for (std::size_t i = 1; i < points.size(); ++i) {
-        double step = m_PathSteps.timeUsed
-                          ? double(*points[i].time) - double(*points[i - 1].time)
-                          : Distance(points[i - 1], points[i], *list);
+        double step = 0;
+        if (m_PathSteps.timeUsed) {
+            const std::uint64_t t = points[i].time.value_or(previousTime);
+            step = (double(t) - double(previousTime)) * timeScale;
+            previousTime = t;
+        } else {
+            step = std::hypot(points[i].lat - points[i - 1].lat, points[i].lon - points[i - 1].lon);
+        }
         step = std::isfinite(step) && step > 0 ? step : 0;
         m_PathSteps.steps.push_back(step);
         m_PathSteps.total += step;
@@ -428,12 +422,6 @@ void CGPSPathObject::SetParamText(std::string_view key, const std::string& text)
 
 IAudioReader* CGPSPathObject::ReOpenSourceFile(std::uint8_t) {
     return nullptr;
-}
-
-void CGPSPathObject::PreparePreOwnBufferedImage() {
-    // The route is drawn by the renderer; until there is a point list nothing shows.
-    if (!GetSelectedPointList())
-        GetBufferedImage().Release();
 }
 
 void CGPSPathObject::DrawObjectInRect(CBufferedImage* frame, const FixedRect& rect,

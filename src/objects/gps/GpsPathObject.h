@@ -16,6 +16,7 @@
 #include <boost/container/small_vector.hpp>
 
 #include "formats/telemetry/TelemetryTrackSet.h"
+#include "objects/gps/GpsPathParameters.h"
 #include "objects/gps/MapProviders.h"
 #include "objects/video/VideoObject.h"
 #include "pixel/agg_ext/GradientStops.h"
@@ -73,6 +74,23 @@ struct GpsPathSteps {
     bool timeAvailable = false;
     bool timeUsed = false;
 };
+
+// The largest side of the object's image in pixels.
+constexpr std::int32_t kMaxGpsImageSide = 16384;
+
+// Where one frame draws: the fitted rectangle (1/4096 px), the image rectangle (the fitted one
+// grown by the margins), the line width, the margins and the drawing size in pixels.
+struct GpsFrameLayout {
+    FixedRect fitted{};
+    ImageRect image;
+    double lineWidth = 0;
+    double mx = 0, my = 0;
+    double w = 0, h = 0;
+};
+
+// Fits the rectangle to the track's shape in metres (its aspect r = east-west over north-south
+// extent, the wider of the two parallels); false when the track has no position scales.
+bool FitRouteRect(const qc::formats::TelemetrySegment& track, FixedRect& rect);
 
 class CGPSPathObject : public CVideoObject {
 public:
@@ -139,6 +157,16 @@ public:
     std::int32_t GetListedService() const { return m_ListedService; }
     const std::string& GetViewportTemplate() const { return m_ViewportTemplate; }
 
+    // ---- frames (GpsPathRendering.cpp) -----------------------------------------------------------
+    // The settings a frame reads at an object-local time.
+    GpsFrameValues FrameValues(int time) const;
+    // Fits and grows the rectangle for the settings; false without a point list or for a
+    // rectangle below one pixel.
+    bool LayoutFrame(FixedRect rect, const GpsFrameValues& values, double zoom,
+                     GpsFrameLayout& layout) const;
+    // The selected points in image pixels (north up).
+    std::vector<std::pair<double, double>> RoutePixels(const GpsFrameLayout& layout) const;
+
     // ---- data ------------------------------------------------------------------------------------
     // The point list the selection names, or null.
     const qc::formats::TelemetrySegment* GetSelectedPointList() const;
@@ -170,6 +198,8 @@ public:
     static void DeleteAllDoubleKeyPoints(CBaseParameter* parameter);
 
 private:
+    void DrawRoute(CBufferedImage& image, const GpsFrameLayout& layout,
+                   const GpsFrameValues& values);
     void SetDefaultStops();
     // Sets an enumeration's first key and its row's shown value.
     void ShowEnumValue(CBaseParameter* parameter, std::int32_t value);

@@ -88,7 +88,8 @@ constexpr ParamDeclaration kRows[] = {
         .Under("GPXMapType"),
     DeclareRow("GPXCopyright", kParamText, 0).Caption("\xC2\xA9").Under("GPXMapURL"),
     Button("DownloadMaps", 1).TextKey("GPSPath.Download", "Download map image"),
-    Choice("GPSImageRes", 0).TextKey("GPSPath.ImageRes", "Show background image"),
+    Choice("GPSImageRes", 0).TextKey("GPSPath.ImageRes", "Show background image")
+        .Into<&GpsFrameValues::imageRes>(),
     Switch("GPXAddCopyrightBG", true)
         .TextKey("GPSPath.ShowCopyright", "Show copyright info")
         .Under("GPSImageRes"),
@@ -143,36 +144,46 @@ constexpr ParamDeclaration kRows[] = {
 
     // GPS path settings
     Category(kGpsLineCategory).TextKey("GPSPath.LineSettings", "GPS path settings"),
-    Choice("GPSPathMode", 0).TextKey("GPSPath.PathMode", "Mode").Choices(kPathModes),
-    Switch("GPSStretch", false).Texts(26070, "Stretch image"),
+    Choice("GPSPathMode", 0).TextKey("GPSPath.PathMode", "Mode").Choices(kPathModes)
+        .Into<&GpsFrameValues::mode>(),
+    Switch("GPSStretch", false).Texts(26070, "Stretch image")
+        .Into<&GpsFrameValues::stretch>(),
     Keyed("GPSLineWidth", 20)
         .Range(10, 1500)
         .Divider(10)
         .Flags(1024)
         .Edit(7)
         .Unit("px")
-        .Texts(26088, "Thickness"),
+        .Texts(26088, "Thickness")
+        .Into<&GpsFrameValues::lineWidth>(),
     Keyed("GPSPathStart", 0)
         .Range(0, 1000)
         .Divider(10)
         .Edit(7)
         .Unit("%")
-        .TextKey("GPSPath.Start", "Start point of path"),
+        .TextKey("GPSPath.Start", "Start point of path")
+        .Into<&GpsFrameValues::start>(),
     Keyed("GPSPathLength", 1000)
         .Range(-1000, 1000)
         .Divider(10)
         .Edit(7)
         .Unit("%")
-        .TextKey("GPSPath.Distance", "Length of path"),
+        .TextKey("GPSPath.Distance", "Length of path")
+        .Into<&GpsFrameValues::length>(),
     Switch("GPSNormTime", true).TextKey("GPSPath.UseNormTime", "Use time"),
     Choice("GPSColorMode", 0)
         .TextKey("GPSPath.UseGradient", "Use gradient")
         .Choices(kColorModes)
-        .Expanded(),
-    KeyedColour("GPSPathColor", 0x00FF00).TextKey("GPSPath.FrontColor", "Front Color"),
-    Opacity("GPSPathOpacity", "GPSPathColor", 255),
-    KeyedColour("GPSPathBackColor", 0x00FF00).TextKey("GPSPath.BackColor", "Back color"),
-    Opacity("GPSPathBackOpacity", "GPSPathBackColor", 100),
+        .Expanded()
+        .Into<&GpsFrameValues::colorMode>(),
+    KeyedColour("GPSPathColor", 0x00FF00).TextKey("GPSPath.FrontColor", "Front Color")
+        .Into<&GpsFrameValues::color>(),
+    Opacity("GPSPathOpacity", "GPSPathColor", 255)
+        .Into<&GpsFrameValues::opacity>(),
+    KeyedColour("GPSPathBackColor", 0x00FF00).TextKey("GPSPath.BackColor", "Back color")
+        .Into<&GpsFrameValues::backColor>(),
+    Opacity("GPSPathBackOpacity", "GPSPathBackColor", 100)
+        .Into<&GpsFrameValues::backOpacity>(),
     KeyedColour("GPSPathColorFrom", 0x00FF00).Texts(28591, "Start color"),
     Opacity("GPSPathOpacityFrom", "GPSPathColorFrom", 255),
     KeyedColour("GPSPathColorTo", 0x0000FF).Texts(28593, "End color"),
@@ -186,15 +197,19 @@ constexpr ParamDeclaration kRows[] = {
         .Divider(100, 10)
         .Edit(7)
         .Unit("%")
-        .TextKey("GPSPath.MarkerPath", "marker position"),
+        .TextKey("GPSPath.MarkerPath", "marker position")
+        .Into<&GpsFrameValues::offsetMarker>(),
     Choice("GPSPositionType", 5)
         .TextKey("GPSPath.PositionType", "Show current position")
-        .Choices(kCurrentShapes),
-    Choice("GPSLinesType", 0).TextKey("GPSPath.LinesType", "show lines").Choices(kLines),
+        .Choices(kCurrentShapes)
+        .Into<&GpsFrameValues::positionType>(),
+    Choice("GPSLinesType", 0).TextKey("GPSPath.LinesType", "show lines").Choices(kLines)
+        .Into<&GpsFrameValues::linesType>(),
 
     // Telemetry text settings
     Category(kGpsTextCategory).TextKey("GPSPath.TextSettings", "Telemetry text settings"),
-    Choice("GPSShowTextMode", 4).TextKey("GPSPath.TextMode", "Show Text").Choices(kTextModes),
+    Choice("GPSShowTextMode", 4).TextKey("GPSPath.TextMode", "Show Text").Choices(kTextModes)
+        .Into<&GpsFrameValues::textMode>(),
     Choice("GPSTextType", 0)
         .TextKey("GPSPath.Text2Show", "Text to show")
         .Choices(kTextTypes)

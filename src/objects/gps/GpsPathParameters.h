@@ -1,6 +1,7 @@
 #pragma once
 // The declared settings of the GPS path object (their keys, kinds, defaults, ranges and texts).
 
+#include <cstdint>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -15,6 +16,26 @@ inline constexpr const char* kGpsLineCategory = "GPSPathLineSettings";
 inline constexpr const char* kGpsMarkerCategory = "GPSPathmarkerSettings";
 inline constexpr const char* kGpsTextCategory = "GPSPathTextSettings";
 inline constexpr const char* kGpsTextFontKey = "GPSPathTextFont";
+
+// What a frame reads of the settings, at the object's time (stored units: the line width, start
+// and length in tenths, opacities 0..255, colours 0x00BBGGRR).
+struct GpsFrameValues {
+    std::int32_t mode = 0;
+    bool stretch = false;
+    double lineWidth = 20;
+    double start = 0;
+    double length = 1000;
+    std::int32_t colorMode = 0;
+    std::uint32_t color = 0x00FF00;
+    double opacity = 255;
+    std::uint32_t backColor = 0x00FF00;
+    double backOpacity = 100;
+    double offsetMarker = 0;
+    std::int32_t positionType = 5;
+    std::int32_t linesType = 0;
+    std::int32_t textMode = 4;
+    std::int32_t imageRes = 0;
+};
 
 // Every row in the order the object builds them (the font row is built by the object).
 std::span<const qc::params::ParamDeclaration> GpsPathRows();

@@ -1,0 +1,296 @@
+// The GPS path object's frame: the route fitted into the object's rectangle (its shape kept in
+// metres), the image grown by the line's margins, and the route or the elevation profile stroked
+// with AGG into the object's image.
+
+#include <agg_conv_stroke.h>
+#include <agg_path_storage.h>
+#include <agg_pixfmt_rgba.h>
+#include <agg_rasterizer_scanline_aa.h>
+#include <agg_renderer_base.h>
+#include <agg_renderer_scanline.h>
+#include <agg_rendering_buffer.h>
+#include <agg_scanline_u.h>
+
+#include <algorithm>
+#include <cmath>
+#include <mutex>
+
+#include "formats/telemetry/ResourceTelemetry.h"
+#include "objects/gps/GpsPathObject.h"
+#include "objects/gps/GpsPathParameters.h"
+#include "platform/win/Log.h"
+
+namespace qc::gps {
+
+using qc::formats::TelemetrySegment;
+
+namespace {
+
+constexpr std::int64_t kWholePixel = 4096;
+constexpr std::uint32_t kRedrawnImage = 4;
+constexpr double kEpsilon = 1e-6;
+constexpr double kMetresPerDegree = 111200.0;
+constexpr double kPi = 3.14159265358979323846;
+
+agg::rgba8 AggColour(std::uint32_t c) {
+    return agg::rgba8(c & 0xFF, c >> 8 & 0xFF, c >> 16 & 0xFF, c >> 24 & 0xFF);
+}
+
+std::uint32_t WithOpacity(std::uint32_t colour, double opacity) {
+    const auto a = std::uint32_t(std::clamp(std::lround(opacity), 0L, 255L));
+    return (colour & 0xFFFFFFu) | a << 24;
+}
+
+using PixelFormat = agg::pixfmt_bgra32_plain;
+
+agg::path_storage VisiblePath(const std::vector<std::pair<double, double>>& points,
+                              const GpsPathSteps& pathSteps, double startFraction,
+                              double lengthFraction);
+
+} // namespace
+
+std::int32_t RoundToInt(double v) {
+    return std::int32_t(std::clamp(std::round(v), -2147483648.0, 2147483647.0));
+}
+
+bool FitRouteRect(const TelemetrySegment& track, FixedRect& rect) {
+    if (!track.latScale || !track.lonScale)
+        return false;
+    const double latScale = track.latScale->scale, lonScale = track.lonScale->scale;
+    const double lm = latScale != 0 ? kMetresPerDegree / latScale : 0;
+    const double south = track.latScale->minimum;
+    const double north = south + (latScale != 0 ? 1 / latScale : 0);
+    const double span = lonScale != 0 ? kMetresPerDegree / lonScale : 0;
+    const double gm = std::max(std::cos(south * kPi / 180) * span, std::cos(north * kPi / 180) * span);
+    double r = lm != 0 && gm != 0 ? gm / lm : 1;
+    if (!std::isfinite(r) || r <= 0)
+        r = 1;
+    const std::int64_t w = std::int64_t(rect.right) - rect.left;
+    const std::int64_t h = std::int64_t(rect.bottom) - rect.top;
+    if (w <= 0 || h <= 0)
+        return false;
+    auto fitWidth = [&]() {
+        const std::int64_t needed = std::llround(double(h) * r);
+        if (needed > w)
+            return false;
+        if (needed != w) {
+            rect.left += std::int32_t((w - needed) / 2);
+            rect.right = std::int32_t(rect.left + needed);
+        }
+        return true;
+    };
+    auto fitHeight = [&]() {
+        const std::int64_t needed = std::llround(double(w) / r);
+        if (needed > h)
+            return false;
+        if (needed != h) {
+            rect.top += std::int32_t((h - needed) / 2);
+            rect.bottom = std::int32_t(rect.top + needed);
+        }
+        return true;
+    };
+    if (double(w) / double(h) > r) {
+        if (!fitWidth())
+            fitHeight();
+    } else if (!fitHeight()) {
+        fitWidth();
+    }
+    return true;
+}
+
+GpsFrameValues CGPSPathObject::FrameValues(int time) const {
+    GpsFrameValues values;
+    for (const qc::params::ParamDeclaration& row : GpsPathRows())
+        if (row.store)
+            EvaluateDeclaredInto({&row, 1}, time, &values,
+                                 qc::params::ValuesTag<GpsFrameValues>());
+    return values;
+}
+
+std::vector<std::pair<double, double>> CGPSPathObject::RoutePixels(const GpsFrameLayout& layout) const {
+    std::vector<std::pair<double, double>> points;
+    const TelemetrySegment* track = GetSelectedPointList();
+    if (!track)
+        return points;
+    points.reserve(track->points.size());
+    for (const auto& p : track->points)
+        points.emplace_back(layout.mx + p.lon * layout.w, layout.my + layout.h - p.lat * layout.h);
+    return points;
+}
+
+bool CGPSPathObject::LayoutFrame(FixedRect rect, const GpsFrameValues& v, double zoom,
+                                 GpsFrameLayout& layout) const {
+    const TelemetrySegment* track = GetSelectedPointList();
+    if (!track || std::int64_t(rect.right) - rect.left < kWholePixel ||
+        std::int64_t(rect.bottom) - rect.top < kWholePixel)
+        return false;
+    if (v.mode == 0 && !v.stretch)
+        FitRouteRect(*track, rect);
+    const double lineWidth = std::max(0.0, v.lineWidth / 10.0) * zoom;
+    const double m = v.mode == 2 ? 0 : std::ceil(lineWidth);
+    layout.fitted = rect;
+    layout.lineWidth = v.mode == 2 ? 0 : lineWidth;
+    layout.mx = layout.my = m;
+    layout.w = double((std::int64_t(rect.right) - rect.left) >> 12);
+    layout.h = double((std::int64_t(rect.bottom) - rect.top) >> 12);
+    const std::int64_t margin = std::int64_t(m) * kWholePixel;
+    layout.image = {std::int32_t(rect.left - margin), std::int32_t(rect.top - margin),
+                    std::int32_t(std::int64_t(rect.right) - rect.left + 2 * margin),
+                    std::int32_t(std::int64_t(rect.bottom) - rect.top + 2 * margin)};
+    return true;
+}
+
+void CGPSPathObject::PreparePreOwnBufferedImage() {
+    std::lock_guard lock(GetObjectLock());
+    SetPictureFlags(0);
+    CBufferedImage& image = GetBufferedImage();
+    image.Release();
+    SetPreparedPicture({});
+    IObjectsContainer* container = GetContainer();
+    if (!GetTelemetry() || !container)
+        return;
+    const ResourceRef hold = m_Telemetry; // the track stays while the frame is drawn
+    const TelemetrySegment* track = GetSelectedPointList();
+    if (!track)
+        return;
+    if (m_PathSteps.steps.size() != track->points.size())
+        RebuildPathSteps();
+    const std::int64_t local = std::int64_t(container->GetCurrentTime()) - GetAbsoluteStartTime();
+    const int time = int(std::clamp<std::int64_t>(local, 0, INT32_MAX));
+    const GpsFrameValues v = FrameValues(time);
+    GpsFrameLayout layout;
+    if (!LayoutFrame(GetScaledRectFixed(GetZoom()), v, GetZoom(), layout))
+        return;
+    const std::int32_t width = std::int32_t(std::int64_t(layout.image.width) >> 12);
+    const std::int32_t height = std::int32_t(std::int64_t(layout.image.height) >> 12);
+    if (width < 1 || height < 1 || width > kMaxGpsImageSide || height > kMaxGpsImageSide ||
+        !image.Create(width, height, 32, false)) {
+        QC_LOG_ERROR("Image allocation fail (CGPSPathObject::PreparePreOwnBufferedImage)");
+        image.Release();
+        return;
+    }
+    image.SetOpaque(false);
+    image.Fill(0);
+    DrawRoute(image, layout, v);
+    ApplyBaseEffects();
+    SyncImageWithGpu(nullptr);
+    SetPictureFlags(kRedrawnImage);
+    SetPreparedPicture(PreparedPicture{&image, layout.image.x, layout.image.y, layout.image.width,
+                                       layout.image.height, kRedrawnImage});
+}
+
+void CGPSPathObject::DrawRoute(CBufferedImage& image, const GpsFrameLayout& layout,
+                               const GpsFrameValues& v) {
+    const TelemetrySegment* track = GetSelectedPointList();
+    if (!track || track->points.size() < 2)
+        return;
+    std::uint8_t* lowest = image.Pixels();
+    if (image.Stride() < 0)
+        lowest += std::int64_t(image.Height() - 1) * image.Stride();
+    agg::rendering_buffer buffer(lowest, unsigned(image.Width()), unsigned(image.Height()),
+                                 int(image.Stride()));
+    PixelFormat pixels(buffer);
+    agg::renderer_base<PixelFormat> base(pixels);
+    agg::rasterizer_scanline_aa<> raster;
+    agg::scanline_u8 scanline;
+
+    if (v.mode == 1 || v.mode == 2) {
+        // The elevation along the path: x by the steps, y by the normalised elevation.
+        if (m_PathSteps.total <= 0 || !track->eleScale)
+            return;
+        agg::path_storage path;
+        double sum = 0, ele = track->points[0].ele.value_or(0);
+        const double bottom = layout.my + layout.h;
+        path.move_to(layout.mx, bottom - ele * layout.h);
+        for (std::size_t j = 1; j < track->points.size(); ++j) {
+            sum += j < m_PathSteps.steps.size() ? m_PathSteps.steps[j] : 0;
+            ele = track->points[j].ele.value_or(ele);
+            path.line_to(layout.mx + sum / m_PathSteps.total * layout.w, bottom - ele * layout.h);
+        }
+        if (v.mode == 2) {
+            path.line_to(layout.mx + layout.w, bottom);
+            path.line_to(layout.mx, bottom);
+            path.close_polygon();
+            raster.add_path(path);
+        } else {
+            agg::conv_stroke<agg::path_storage> stroke(path);
+            stroke.width(layout.lineWidth);
+            stroke.line_cap(agg::round_cap);
+            raster.add_path(stroke);
+        }
+        agg::render_scanlines_aa_solid(raster, scanline, base,
+                                       AggColour(WithOpacity(v.color, v.opacity)));
+        return;
+    }
+
+    const auto points = RoutePixels(layout);
+    const double start = v.start / 10.0, length = v.length / 10.0;
+    const bool partial = start > kEpsilon || std::fabs(length - 100) > kEpsilon;
+    auto stroke = [&](const agg::path_storage& path, std::uint32_t colour) {
+        agg::path_storage copy(path);
+        agg::conv_stroke<agg::path_storage> line(copy);
+        line.width(layout.lineWidth);
+        line.line_cap(agg::round_cap);
+        line.line_join(agg::round_join);
+        raster.reset();
+        raster.add_path(line);
+        agg::render_scanlines_aa_solid(raster, scanline, base, AggColour(colour));
+    };
+    agg::path_storage whole;
+    whole.move_to(points[0].first, points[0].second);
+    for (std::size_t i = 1; i < points.size(); ++i)
+        whole.line_to(points[i].first, points[i].second);
+    const std::uint32_t front = WithOpacity(v.color, v.opacity);
+    if (std::lround(v.backOpacity) != 0 && (partial || std::lround(v.opacity) != 255))
+        stroke(whole, WithOpacity(v.backColor, v.backOpacity));
+    if (!partial) {
+        stroke(whole, front);
+        return;
+    }
+    stroke(VisiblePath(points, m_PathSteps, start / 100.0, length / 100.0), front);
+}
+
+namespace {
+
+// The part of the route from the start fraction over the length fraction of the step total.
+agg::path_storage VisiblePath(const std::vector<std::pair<double, double>>& points,
+                              const GpsPathSteps& pathSteps, double startFraction,
+                              double lengthFraction) {
+    agg::path_storage path;
+    const std::vector<double>& steps = pathSteps.steps;
+    const double total = pathSteps.total;
+    const std::size_t n = std::min(points.size(), steps.size());
+    if (n < 2 || total <= 0)
+        return path;
+    const double e = startFraction * total;
+    const double d = std::min(1.0, startFraction + lengthFraction) * total;
+    auto at = [&](std::size_t i, double fraction) {
+        return std::pair<double, double>{
+            points[i - 1].first + (points[i].first - points[i - 1].first) * fraction,
+            points[i - 1].second + (points[i].second - points[i - 1].second) * fraction};
+    };
+    std::size_t i = 1;
+    double f = 0; // the cumulative step at point i - 1
+    while (i < n - 1 && e - (f + steps[i]) > kEpsilon) {
+        f += steps[i];
+        ++i;
+    }
+    const auto first = steps[i] > 0 ? at(i, std::clamp((e - f) / steps[i], 0.0, 1.0)) : points[i - 1];
+    path.move_to(first.first, first.second);
+    double g = f;
+    std::size_t last = i - 1;
+    while (last + 1 < n && d - (g + steps[last + 1]) > kEpsilon) {
+        g += steps[last + 1];
+        ++last;
+        path.line_to(points[last].first, points[last].second);
+    }
+    if (last + 1 < n && steps[last + 1] > 0 && d - g > kEpsilon) {
+        const auto end = at(last + 1, std::clamp((d - g) / steps[last + 1], 0.0, 1.0));
+        path.line_to(end.first, end.second);
+    }
+    return path;
+}
+
+} // namespace
+
+} // namespace qc::gps
