@@ -92,6 +92,13 @@ struct GpsFrameLayout {
 // extent, the wider of the two parallels); false when the track has no position scales.
 bool FitRouteRect(const qc::formats::TelemetrySegment& track, FixedRect& rect);
 
+struct GpsPathSteps;
+// The vertices of the route's part from the start fraction over the length fraction of the step
+// total: the start and end points interpolated on their segments, the whole points between.
+std::vector<std::pair<double, double>> VisibleRoute(
+    const std::vector<std::pair<double, double>>& points, const GpsPathSteps& steps,
+    double startFraction, double lengthFraction);
+
 class CGPSPathObject : public CVideoObject {
 public:
     CGPSPathObject();

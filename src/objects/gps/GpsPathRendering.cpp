@@ -43,10 +43,6 @@ std::uint32_t WithOpacity(std::uint32_t colour, double opacity) {
 
 using PixelFormat = agg::pixfmt_bgra32_plain;
 
-agg::path_storage VisiblePath(const std::vector<std::pair<double, double>>& points,
-                              const GpsPathSteps& pathSteps, double startFraction,
-                              double lengthFraction);
-
 } // namespace
 
 std::int32_t RoundToInt(double v) {
@@ -247,21 +243,25 @@ void CGPSPathObject::DrawRoute(CBufferedImage& image, const GpsFrameLayout& layo
         stroke(whole, front);
         return;
     }
-    stroke(VisiblePath(points, m_PathSteps, start / 100.0, length / 100.0), front);
+    const auto visible = VisibleRoute(points, m_PathSteps, start / 100.0, length / 100.0);
+    if (visible.size() < 2)
+        return;
+    agg::path_storage part;
+    part.move_to(visible[0].first, visible[0].second);
+    for (std::size_t k = 1; k < visible.size(); ++k)
+        part.line_to(visible[k].first, visible[k].second);
+    stroke(part, front);
 }
 
-namespace {
-
-// The part of the route from the start fraction over the length fraction of the step total.
-agg::path_storage VisiblePath(const std::vector<std::pair<double, double>>& points,
-                              const GpsPathSteps& pathSteps, double startFraction,
-                              double lengthFraction) {
-    agg::path_storage path;
+std::vector<std::pair<double, double>> VisibleRoute(
+    const std::vector<std::pair<double, double>>& points, const GpsPathSteps& pathSteps,
+    double startFraction, double lengthFraction) {
+    std::vector<std::pair<double, double>> route;
     const std::vector<double>& steps = pathSteps.steps;
     const double total = pathSteps.total;
     const std::size_t n = std::min(points.size(), steps.size());
     if (n < 2 || total <= 0)
-        return path;
+        return route;
     const double e = startFraction * total;
     const double d = std::min(1.0, startFraction + lengthFraction) * total;
     auto at = [&](std::size_t i, double fraction) {
@@ -275,22 +275,19 @@ agg::path_storage VisiblePath(const std::vector<std::pair<double, double>>& poin
         f += steps[i];
         ++i;
     }
-    const auto first = steps[i] > 0 ? at(i, std::clamp((e - f) / steps[i], 0.0, 1.0)) : points[i - 1];
-    path.move_to(first.first, first.second);
+    route.push_back(steps[i] > 0 ? at(i, std::clamp((e - f) / steps[i], 0.0, 1.0))
+                                 : points[i - 1]);
     double g = f;
     std::size_t last = i - 1;
     while (last + 1 < n && d - (g + steps[last + 1]) > kEpsilon) {
         g += steps[last + 1];
         ++last;
-        path.line_to(points[last].first, points[last].second);
+        if (route.back() != points[last])
+            route.push_back(points[last]);
     }
-    if (last + 1 < n && steps[last + 1] > 0 && d - g > kEpsilon) {
-        const auto end = at(last + 1, std::clamp((d - g) / steps[last + 1], 0.0, 1.0));
-        path.line_to(end.first, end.second);
-    }
-    return path;
+    if (last + 1 < n && steps[last + 1] > 0 && d - g > kEpsilon)
+        route.push_back(at(last + 1, std::clamp((d - g) / steps[last + 1], 0.0, 1.0)));
+    return route;
 }
-
-} // namespace
 
 } // namespace qc::gps

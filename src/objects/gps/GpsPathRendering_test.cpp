@@ -1,0 +1,147 @@
+// The GPS path object's frame: fitting the rectangle to the track's shape, margins, the visible
+// part of the route and the stroked route in the image.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "TestEnvironment.h"
+#include "formats/telemetry/ResourceTelemetry.h"
+#include "model/library/LibraryTestSupport.h"
+#include "objects/gps/GpsPathObject.h"
+#include "objects/video/VideoObjectHost.h"
+
+namespace qc::gps {
+namespace {
+
+using qc::formats::AxisScale;
+using qc::formats::TelemetrySegment;
+constexpr std::int32_t kPx = 4096;
+
+TelemetrySegment Box(double south, double latSpan, double lonSpan) {
+    TelemetrySegment s;
+    s.latScale = AxisScale{south, 1 / latSpan};
+    s.lonScale = AxisScale{10, 1 / lonSpan};
+    return s;
+}
+
+TEST(GpsPathFrame, TheRectangleTakesTheTracksShape) {
+    struct Case {
+        TelemetrySegment track;
+        FixedRect in, out;
+    };
+    // 2:1 in metres on the equator: the width stays and the height halves, centred.
+    const double wide = 2.0;
+    for (const Case& c : {Case{Box(0, 1, wide), {0, 0, 100 * kPx, 100 * kPx},
+                               {0, 25 * kPx, 100 * kPx, 75 * kPx}},
+                          // From 60° north, one degree each way: r = cos 60° = 0.5.
+                          Case{Box(60, 1, 1), {0, 0, 100 * kPx, 100 * kPx},
+                               {25 * kPx, 0, 75 * kPx, 100 * kPx}},
+                          // No extent: ratio 1.
+                          Case{Box(0, 1, 1), {0, 0, 50 * kPx, 100 * kPx},
+                               {0, 25 * kPx, 50 * kPx, 75 * kPx}}}) {
+        FixedRect r = c.in;
+        EXPECT_TRUE(FitRouteRect(c.track, r));
+        EXPECT_EQ(r, c.out) << r.left << " " << r.top << " " << r.right << " " << r.bottom;
+    }
+    TelemetrySegment bare;
+    FixedRect r{0, 0, kPx, kPx};
+    EXPECT_FALSE(FitRouteRect(bare, r));
+}
+
+TEST(GpsPathFrame, TheVisiblePartOfTheRoute) {
+    const std::vector<std::pair<double, double>> points = {{0, 0}, {10, 0}, {20, 0}, {30, 0},
+                                                           {40, 0}};
+    GpsPathSteps steps{{0, 1, 1, 1, 1}, 4, false, false};
+    // Start 25 %, length 50 %: points 1 to 3.
+    EXPECT_EQ(VisibleRoute(points, steps, 0.25, 0.5),
+              (std::vector<std::pair<double, double>>{{10, 0}, {20, 0}, {30, 0}}));
+    // Start 10 %: 40 % into the first segment; to the end.
+    const auto from = VisibleRoute(points, steps, 0.1, 1.0);
+    ASSERT_EQ(from.size(), 5u);
+    EXPECT_NEAR(from[0].first, 4, 1e-9);
+    EXPECT_EQ(from.back(), (std::pair<double, double>{40, 0}));
+    // Half way through the second segment.
+    const auto part = VisibleRoute(points, steps, 0, 0.375);
+    EXPECT_EQ(part.back(), (std::pair<double, double>{15, 0}));
+    EXPECT_TRUE(VisibleRoute(points, GpsPathSteps{{0, 0, 0, 0, 0}, 0, false, false}, 0, 1).empty());
+    EXPECT_TRUE(VisibleRoute({{1, 1}}, GpsPathSteps{{0}, 0, false, false}, 0, 1).empty());
+}
+
+class GpsPathDrawing : public ::testing::Test {
+protected:
+    void SetUp() override {
+        qc::libtest::UseTestDataFolder();
+        project.Path = (qc::test::TestRoot() / "Film.vproj").string();
+        qc::formats::RegisterTelemetryResourceKind();
+    }
+    CGPSPathObject* Add(const std::string& points) {
+        const auto path = qc::test::TestRoot() / "t.gpx";
+        qc::test::WriteFileBytes(
+            path, "<?xml version=\"1.0\"?><gpx xmlns=\"http://www.topografix.com/GPX/1/1\" "
+                  "version=\"1.1\" creator=\"t\"><trk><trkseg>" +
+                      points + "</trkseg></trk></gpx>");
+        telemetry = library->GetOrAddTelemetry(path.string());
+        auto* o = static_cast<CGPSPathObject*>(host.AddTop(new CGPSPathObject()));
+        o->SetStartAndDuration(0, 100, false);
+        o->SetRect(0, 0, 200, 100);
+        EXPECT_TRUE(o->SetResource(0, ResourceRef(telemetry.Get())));
+        return o;
+    }
+    qc::libtest::CTestProject project;
+    std::shared_ptr<CResourceLibrary> library = CResourceLibrary::Create(nullptr, &project, nullptr);
+    ResourceObjectRef telemetry;
+    CVideoObjectHost host;
+};
+
+TEST_F(GpsPathDrawing, TheRouteIsStrokedInsideItsMargins) {
+    // West to east along the equator, then north: an L twice as wide as high in metres.
+    CGPSPathObject* o = Add("<trkpt lat=\"0\" lon=\"0\"/><trkpt lat=\"0\" lon=\"0.02\"/>"
+                            "<trkpt lat=\"0.01\" lon=\"0.02\"/>");
+    o->SetParamInt("GPSPositionType", 0);
+    o->PreparePreOwnBufferedImage();
+    const CBufferedImage& image = o->GetBufferedImage();
+    // 200 x 100 fits a 2:1 route as it stands; a 2 px line gives 2 px margins.
+    ASSERT_EQ(image.Width(), 204);
+    ASSERT_EQ(image.Height(), 104);
+    auto alpha = [&](int x, int y) {
+        return image.Pixels()[std::int64_t(y) * image.Stride() + x * 4 + 3];
+    };
+    // The bottom edge (the equator) and the right edge (north) are drawn, the inside is not.
+    EXPECT_GE(alpha(100, 102), 128);
+    EXPECT_GE(alpha(202, 50), 128);
+    EXPECT_EQ(alpha(100, 50), 0);
+    EXPECT_EQ(alpha(10, 10), 0);
+    // The green front colour.
+    const std::uint8_t* p = image.Pixels() + std::int64_t(102) * image.Stride() + 100 * 4;
+    EXPECT_EQ(p[1], 255);
+    EXPECT_EQ(p[2], 0);
+
+    // A rectangle below one pixel high: nothing to lay out.
+    GpsFrameLayout layout;
+    EXPECT_FALSE(o->LayoutFrame({0, 0, 3000, 4095}, o->FrameValues(0), 1.0, layout));
+    // Line width 2 px: margins of 2; the filled profile has none.
+    GpsFrameValues values = o->FrameValues(0);
+    ASSERT_TRUE(o->LayoutFrame({0, 0, 200 * kPx, 100 * kPx}, values, 1.0, layout));
+    EXPECT_EQ(layout.mx, 2);
+    values.mode = 2;
+    ASSERT_TRUE(o->LayoutFrame({0, 0, 200 * kPx, 100 * kPx}, values, 1.0, layout));
+    EXPECT_EQ(layout.mx, 0);
+    EXPECT_EQ(layout.image.width, 200 * kPx);
+}
+
+TEST_F(GpsPathDrawing, OnePointOrOddRectanglesDrawNothingAmiss) {
+    CGPSPathObject* o = Add("<trkpt lat=\"1\" lon=\"1\"/>");
+    o->PreparePreOwnBufferedImage();
+    const CBufferedImage& one = o->GetBufferedImage();
+    for (std::int32_t y = 0; y < one.Height(); ++y)
+        for (std::int32_t x = 0; x < one.Width(); ++x)
+            ASSERT_EQ(one.Pixels()[std::int64_t(y) * one.Stride() + x * 4 + 3], 0);
+    // 1 x 100000 pixels: capped, no image, no crash.
+    o->SetRect(0, 0, 1, 100000);
+    o->SetParamInt("GPSStretch", 1);
+    o->PreparePreOwnBufferedImage();
+    EXPECT_EQ(o->GetBufferedImage().Width(), 0);
+}
+
+} // namespace
+} // namespace qc::gps
