@@ -5,6 +5,10 @@
 //     showing track 0, segment 1).
 //   gps-points --project P --object ID: the selected points of a GPS path object as JSON
 //     {"points": [{"lat", "lon", "ele", "time"}...], "bounds": {...}, "elevation": {...}}.
+//   gps-route --project P --object ID --frame F: where the object draws its route at the
+//     project's size: {"image": [x, y, w, h] (pixels), "margins": [mx, my], "size": [W, H],
+//     "line_width", "vertices": [[x, y]...] (image pixels)}.
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -119,19 +123,14 @@ qc::project::ProjectRef MakeGpsProject(const std::string& folder) {
 namespace qcscene {
 namespace {
 
+bool ReadObjectArgs(const std::vector<std::string>& args, const char* name, bool withFrame,
+                    std::string& path, int& id, int& frame);
+
 int GpsPointsCommand(const std::vector<std::string>& args) {
     std::string path;
-    int id = -1;
-    for (std::size_t i = 0; i + 1 < args.size(); i += 2) {
-        if (args[i] == "--project")
-            path = args[i + 1];
-        else if (args[i] == "--object")
-            id = std::atoi(args[i + 1].c_str());
-    }
-    if (path.empty() || id < 0 || args.size() % 2) {
-        std::fprintf(stderr, "qcscene: gps-points --project P --object ID\n");
+    int id = -1, frame = 0;
+    if (!ReadObjectArgs(args, "gps-points", false, path, id, frame))
         return 2;
-    }
     qc::app::RegisterProgramKinds();
     qc::project::InstallEmbeddedTransitionsPool();
     qc::project::ProjectRef project = qc::project::CProject::CreateNew(nullptr, false);
@@ -200,8 +199,87 @@ int GpsPointsCommand(const std::vector<std::string>& args) {
     return 0;
 }
 
+// The options --project, --object and --frame; false (with the usage printed) when one is off.
+bool ReadObjectArgs(const std::vector<std::string>& args, const char* name, bool withFrame,
+                    std::string& path, int& id, int& frame) {
+    for (std::size_t i = 0; i + 1 < args.size(); i += 2) {
+        if (args[i] == "--project")
+            path = args[i + 1];
+        else if (args[i] == "--object")
+            id = std::atoi(args[i + 1].c_str());
+        else if (withFrame && args[i] == "--frame")
+            frame = std::atoi(args[i + 1].c_str());
+        else
+            id = -1;
+    }
+    if (path.empty() || id < 0 || frame < 0 || args.size() % 2) {
+        std::fprintf(stderr, "qcscene: %s --project P --object ID%s\n", name,
+                     withFrame ? " --frame F" : "");
+        return false;
+    }
+    return true;
+}
+
+int GpsRouteCommand(const std::vector<std::string>& args) {
+    std::string path;
+    int id = -1, frame = 0;
+    if (!ReadObjectArgs(args, "gps-route", true, path, id, frame))
+        return 2;
+    qc::app::RegisterProgramKinds();
+    qc::project::InstallEmbeddedTransitionsPool();
+    qc::project::ProjectRef project = qc::project::CProject::CreateNew(nullptr, false);
+    qc::project::ProjectLoadContext context;
+    int complete = 0;
+    CObjectsContainer* container = nullptr;
+    if (project->OpenProject(path, &complete, context))
+        container = FirstContainer(*project);
+    auto* gps = container ? dynamic_cast<qc::gps::CGPSPathObject*>(container->FindObjectByID(id))
+                          : nullptr;
+    if (!gps) {
+        std::fprintf(stderr, "qcscene: gps-route: no GPS path object %d in \"%s\"\n", id,
+                     path.c_str());
+        return 1;
+    }
+    qc::gps::GpsFrameLayout layout;
+    const qc::gps::GpsFrameValues values =
+        gps->FrameValues(int(std::max<std::int64_t>(0, frame - gps->GetAbsoluteStartTime())));
+    if (!gps->LayoutFrame(gps->GetScaledRectFixed(1.0), values, 1.0, layout)) {
+        std::fprintf(stderr, "qcscene: gps-route: object %d draws no route\n", id);
+        return 1;
+    }
+    using web::json::value;
+    value doc = value::object(true);
+    value image = value::array();
+    image[0] = value::number(layout.image.x / 4096.0);
+    image[1] = value::number(layout.image.y / 4096.0);
+    image[2] = value::number(std::int64_t(layout.image.width) >> 12);
+    image[3] = value::number(std::int64_t(layout.image.height) >> 12);
+    doc["image"] = image;
+    value margins = value::array();
+    margins[0] = value::number(layout.mx);
+    margins[1] = value::number(layout.my);
+    doc["margins"] = margins;
+    value size = value::array();
+    size[0] = value::number(layout.w);
+    size[1] = value::number(layout.h);
+    doc["size"] = size;
+    doc["line_width"] = value::number(layout.lineWidth);
+    value vertices = value::array();
+    std::size_t i = 0;
+    for (const auto& [x, y] : gps->RoutePixels(layout)) {
+        value v = value::array();
+        v[0] = value::number(x);
+        v[1] = value::number(y);
+        vertices[i++] = v;
+    }
+    doc["vertices"] = vertices;
+    std::printf("%s\n", doc.serialize().c_str());
+    return 0;
+}
+
 } // namespace
 
 QCSCENE_COMMAND("gps-points", "--project P --object ID", GpsPointsCommand);
+QCSCENE_COMMAND("gps-route", "--project P --object ID --frame F", GpsRouteCommand);
 
 } // namespace qcscene

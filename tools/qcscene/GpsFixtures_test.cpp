@@ -88,4 +88,78 @@ TEST(GpsFixture, SelectedPointsAreGpxpysSegment) {
     EXPECT_EQ(again.out, points.out);
 }
 
+// Predicts the route from the GPX file (normalised, fitted into 320 x 240 with r from the
+// latitudes' cosines, 2 px margins) and checks it against gps-route and the drawn picture.
+const char* kRoute = R"PY(
+import json, math, sys, gpxpy, numpy
+from PIL import Image
+route = json.loads(sys.argv[3])
+with open(sys.argv[1]) as f:
+    seg = gpxpy.parse(f).tracks[0].segments[1]
+lats = [p.latitude for p in seg.points]; lons = [p.longitude for p in seg.points]
+lat0, lat1, lon0, lon1 = min(lats), max(lats), min(lons), max(lons)
+lm = 111200 * (lat1 - lat0)
+gm = max(math.cos(math.radians(lat0)), math.cos(math.radians(lat1))) * 111200 * (lon1 - lon0)
+r = gm / lm if lm and gm else 1
+w, h = 320 * 4096, 240 * 4096
+left, top = 0, 0
+if w / h > r:
+    need = round(h * r)
+    if need <= w: left += int((w - need) / 2); w = need
+    else: need = round(w / r); top += int((h - need) / 2); h = need
+else:
+    need = round(w / r)
+    if need <= h: top += int((h - need) / 2); h = need
+    else: need = round(h * r); left += int((w - need) / 2); w = need
+W, H, m = w >> 12, h >> 12, 2
+pred = [(m + (lon - lon0) / (lon1 - lon0) * W, m + H - (lat - lat0) / (lat1 - lat0) * H)
+        for lat, lon in zip(lats, lons)]
+got = route["vertices"]
+if len(got) != len(pred):
+    sys.exit(f"{len(got)} vertices, predicted {len(pred)}")
+worst = max(math.hypot(a[0] - b[0], a[1] - b[1]) for a, b in zip(got, pred))
+if worst > 0.5:
+    sys.exit(f"vertex off by {worst}")
+alpha = numpy.asarray(Image.open(sys.argv[2]).convert("RGBA"))[:, :, 3]
+pts = numpy.array(pred)
+segs = list(zip(pts[:-1], pts[1:]))
+lengths = numpy.array([numpy.hypot(*(b - a)) for a, b in segs])
+samples = []
+for t in numpy.linspace(0, lengths.sum(), 1000):
+    k = min(numpy.searchsorted(numpy.cumsum(lengths), t), len(segs) - 1)
+    a, b = segs[k]
+    u = (t - (numpy.cumsum(lengths)[k] - lengths[k])) / lengths[k] if lengths[k] else 0
+    samples.append(a + (b - a) * u)
+on = sum(1 for x, y in samples if alpha[min(int(y), alpha.shape[0] - 1), min(int(x), alpha.shape[1] - 1)] >= 128)
+if on < 990:
+    sys.exit(f"{on} of 1000 samples on the route")
+ys, xs = numpy.nonzero(alpha)
+centres = numpy.stack([xs + 0.5, ys + 0.5], axis=1)
+far = 0
+for c in centres[:: max(1, len(centres) // 5000)]:
+    d = min(numpy.hypot(*(c - (a + (b - a) * numpy.clip(numpy.dot(c - a, b - a) / max(numpy.dot(b - a, b - a), 1e-12), 0, 1)))) for a, b in segs)
+    far = max(far, d)
+if far > route["line_width"] / 2 + 1.5:
+    sys.exit(f"ink {far} px from the route")
+print("same")
+)PY";
+
+TEST(GpsFixture, TheDrawnRouteIsThePredictedOne) {
+    QC_REQUIRE_TOOL(kPython);
+    if (RunCommand({kPython, "-c", "import gpxpy, numpy, PIL"}).exitCode != 0)
+        GTEST_SKIP() << "python3-gpxpy, numpy or PIL not installed";
+    const std::string dir = (qc::test::TestRoot() / "gps").string();
+    const std::string qcscene = Tool("qcscene", "qcscene");
+    ASSERT_EQ(RunCommand({qcscene, "make-fixture", "gps", dir}).exitCode, 0);
+    const auto route = RunCommand(
+        {qcscene, "gps-route", "--project", dir + "/gps.vproj", "--object", "1", "--frame", "0"});
+    ASSERT_EQ(route.exitCode, 0) << route.err;
+    const auto drawn = RunCommand({qcscene, "render", "--project", dir + "/gps.vproj", "--frame",
+                                   "0", "--picture", "1", "--out", dir + "/route.png"});
+    ASSERT_EQ(drawn.exitCode, 0) << drawn.err;
+    const auto compared = RunCommand(
+        {kPython, "-c", kRoute, dir + "/track.gpx", dir + "/route.png", route.out});
+    EXPECT_EQ(compared.out, "same\n") << compared.err;
+}
+
 } // namespace
