@@ -2,7 +2,7 @@
 //   make-fixture gps DIR: DIR/track.gpx (GPX 1.1: one track of two segments, 40 points with
 //     elevation and time, three named waypoints, one route) and DIR/gps.vproj (320 x 240, one
 //     scene of 50 frames on black, the telemetry resource and a GPS path object over the frame
-//     showing track 0, segment 1).
+//     showing track 0, segment 1 as a route 4 px wide without markers or labels).
 //   gps-points --project P --object ID: the selected points of a GPS path object as JSON
 //     {"points": [{"lat", "lon", "ele", "time"}...], "bounds": {...}, "elevation": {...}}.
 //   gps-route --project P --object ID --frame F: where the object draws its route at the
@@ -116,6 +116,12 @@ qc::project::ProjectRef MakeGpsProject(const std::string& folder) {
     gps->SetParamInt("GPSTrackNum", 0);
     gps->SetParamInt("GPSSegmentNum", 1);
     gps->GetSelection() = {telemetry->m_strMD5, qc::gps::kGpsTracks, 0, 1};
+    // The route alone, 4 px wide: no markers, lines or labels.
+    gps->SetParamInt("GPSPositionType", 0);
+    gps->SetParamInt("GPSShowTextMode", 0);
+    if (CBaseParameter* width = gps->FindParameter("GPSLineWidth"))
+        for (int k = 0; k < width->GetKeyPointCount(); ++k)
+            width->SetKeyValue(k, std::int32_t(40));
     gps->Release();
     return project;
 }

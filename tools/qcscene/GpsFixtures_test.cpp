@@ -89,7 +89,7 @@ TEST(GpsFixture, SelectedPointsAreGpxpysSegment) {
 }
 
 // Predicts the route from the GPX file (normalised, fitted into 320 x 240 with r from the
-// latitudes' cosines, 2 px margins) and checks it against gps-route and the drawn picture.
+// latitudes' cosines, margins of the line width) and checks it against gps-route and the drawn picture.
 const char* kRoute = R"PY(
 import json, math, sys, gpxpy, numpy
 from PIL import Image
@@ -111,7 +111,7 @@ else:
     need = round(w / r)
     if need <= h: top += int((h - need) / 2); h = need
     else: need = round(h * r); left += int((w - need) / 2); w = need
-W, H, m = w >> 12, h >> 12, 2
+W, H, m = w >> 12, h >> 12, math.ceil(route["line_width"])
 pred = [(m + (lon - lon0) / (lon1 - lon0) * W, m + H - (lat - lat0) / (lat1 - lat0) * H)
         for lat, lon in zip(lats, lons)]
 got = route["vertices"]

@@ -92,7 +92,29 @@ struct GpsFrameLayout {
 // extent, the wider of the two parallels); false when the track has no position scales.
 bool FitRouteRect(const qc::formats::TelemetrySegment& track, FixedRect& rect);
 
-struct GpsPathSteps;
+// One marker of a frame: shape (0 none, 1 circle, 2 square, 3 diamond, 4 triangle, 5 heading
+// arrow, 6 horizontal line, 7 vertical line, 8 cross), place (pixels from the drawing origin),
+// colours (0xAABBGGRR), size and stroke width in pixels.
+struct GpsMarkerSlot {
+    bool enabled = false;
+    double x = 0, y = 0;
+    std::uint32_t fill = 0;
+    double size = 0;
+    std::uint32_t stroke = 0;
+    double strokeWidth = 0;
+    std::int32_t shape = 0;
+};
+
+// The current position along the selected points (normalised longitude and latitude, or the
+// step fraction and elevation in the profile modes) and the heading of its segment (radians).
+struct GpsPosition {
+    bool valid = false;
+    double u = 0, v = 0;
+    double heading = 0;
+};
+GpsPosition CurrentPosition(const qc::formats::TelemetrySegment& track, const GpsPathSteps& steps,
+                            const GpsFrameValues& values);
+
 // The vertices of the route's part from the start fraction over the length fraction of the step
 // total: the start and end points interpolated on their segments, the whole points between.
 std::vector<std::pair<double, double>> VisibleRoute(
@@ -171,6 +193,8 @@ public:
     // rectangle below one pixel.
     bool LayoutFrame(FixedRect rect, const GpsFrameValues& values, double zoom,
                      GpsFrameLayout& layout) const;
+    // Marker set k's style at an object-local time (sizes by the zoom).
+    void LoadMarkerStyle(int k, int time, double zoom, GpsMarkerSlot& slot) const;
     // The selected points in image pixels (north up).
     std::vector<std::pair<double, double>> RoutePixels(const GpsFrameLayout& layout) const;
 
@@ -206,7 +230,8 @@ public:
 
 private:
     void DrawRoute(CBufferedImage& image, const GpsFrameLayout& layout,
-                   const GpsFrameValues& values);
+                   const GpsFrameValues& values, const GpsMarkerSlot* slots, std::size_t count,
+                   const GpsPosition& position);
     void SetDefaultStops();
     // Sets an enumeration's first key and its row's shown value.
     void ShowEnumValue(CBaseParameter* parameter, std::int32_t value);

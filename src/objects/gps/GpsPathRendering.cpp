@@ -3,6 +3,7 @@
 // with AGG into the object's image.
 
 #include <agg_conv_stroke.h>
+#include <agg_ellipse.h>
 #include <agg_path_storage.h>
 #include <agg_pixfmt_rgba.h>
 #include <agg_rasterizer_scanline_aa.h>
@@ -16,6 +17,9 @@
 #include <mutex>
 
 #include "formats/telemetry/ResourceTelemetry.h"
+#include "model/params/ParameterComplexColor.h"
+#include "model/params/ParameterComplexDouble.h"
+#include "model/params/ParameterComplexLong.h"
 #include "objects/gps/GpsPathObject.h"
 #include "objects/gps/GpsPathParameters.h"
 #include "platform/win/Log.h"
@@ -42,6 +46,135 @@ std::uint32_t WithOpacity(std::uint32_t colour, double opacity) {
 }
 
 using PixelFormat = agg::pixfmt_bgra32_plain;
+
+// The marker shapes: 1 circle, 2 square, 3 diamond, 4 triangle, 5 heading arrow, 6 horizontal
+// line, 7 vertical line, 8 cross; filled, then outlined when the stroke is above 0.4 px.
+template <class Base>
+void DrawPath(Base& base, agg::rasterizer_scanline_aa<>& raster, agg::scanline_u8& scanline,
+              const TelemetrySegment& trackRef, const GpsFrameLayout& layout,
+              const GpsFrameValues& v, const GpsPathSteps& pathSteps,
+              const std::vector<std::pair<double, double>>& points);
+
+template <class Base>
+void DrawMarkerShape(Base& base, agg::rasterizer_scanline_aa<>& raster, agg::scanline_u8& scanline,
+                     const GpsMarkerSlot& m, double x, double y, double imageW, double imageH,
+                     bool headingValid, double heading) {
+    const double c = m.size, d = c / 2, o = m.strokeWidth;
+    const double l = x - d, t = y - d;
+    agg::path_storage path;
+    auto moved = [&](double dx, double dy) {
+        for (unsigned i = 0; i < path.total_vertices(); ++i) {
+            double vx, vy;
+            const unsigned cmd = path.vertex(i, &vx, &vy);
+            if (agg::is_vertex(cmd))
+                path.modify_vertex(i, vx + dx, vy + dy);
+        }
+    };
+    raster.reset();
+    if (m.shape == 1) {
+        const double steps = std::round(2 * kPi / (2 * std::acos(d / (d + 0.125))));
+        agg::ellipse ellipse(x, y, d, d, unsigned(std::max(3.0, steps)), false);
+        raster.add_path(ellipse);
+        agg::render_scanlines_aa_solid(raster, scanline, base, AggColour(m.fill));
+        if (o > 0.4) {
+            agg::conv_stroke<agg::ellipse> outline(ellipse);
+            outline.width(o);
+            raster.reset();
+            raster.add_path(outline);
+            agg::render_scanlines_aa_solid(raster, scanline, base, AggColour(m.stroke));
+        }
+        return;
+    }
+    switch (m.shape) {
+    case 5:
+        path.move_to(0, 0);
+        path.line_to(d, c * 0.25);
+        path.line_to(c, 0);
+        path.line_to(d, c);
+        path.close_polygon();
+        if (headingValid) {
+            const double cs = std::cos(heading), sn = std::sin(heading);
+            for (unsigned i = 0; i < path.total_vertices(); ++i) {
+                double vx, vy;
+                if (!agg::is_vertex(path.vertex(i, &vx, &vy)))
+                    continue;
+                vx -= d;
+                vy -= d;
+                path.modify_vertex(i, vx * cs - vy * sn + x, vx * sn + vy * cs + y);
+            }
+        } else {
+            moved(l, t);
+        }
+        break;
+    case 2:
+        path.move_to(0, 0);
+        path.hline_to(c);
+        path.vline_to(c);
+        path.hline_to(0);
+        path.close_polygon();
+        moved(l, t);
+        break;
+    case 3:
+        path.move_to(d, 0);
+        path.line_to(c, d);
+        path.line_to(d, c);
+        path.line_to(0, d);
+        path.close_polygon();
+        moved(l, t);
+        break;
+    case 4:
+        path.move_to(0, 0);
+        path.hline_to(c);
+        path.line_to(d, c);
+        path.close_polygon();
+        moved(l, t);
+        break;
+    case 6:
+        path.move_to(o, std::max(o, t));
+        path.hline_rel(imageW - 2 * o);
+        path.vline_rel(c);
+        path.hline_rel(2 * o - imageW);
+        path.close_polygon();
+        break;
+    case 7:
+        path.move_to(std::max(l, o), o);
+        path.vline_rel(imageH - 2 * o);
+        path.hline_rel(c);
+        path.vline_rel(2 * o - imageH);
+        path.close_polygon();
+        break;
+    case 8: {
+        const double l2 = std::max(0.0, l);
+        const double a = std::max(0.0, imageW - l2 - c - 2 * o);
+        const double b = std::max(0.0, imageH - std::max(0.0, t) - c - 2 * o);
+        path.move_to(o, t);
+        path.hline_to(l2);
+        path.vline_to(o);
+        path.hline_rel(c);
+        path.vline_to(t);
+        path.hline_rel(a);
+        path.vline_rel(c);
+        path.hline_rel(-a);
+        path.vline_rel(b);
+        path.hline_rel(-c);
+        path.vline_rel(-b);
+        path.hline_to(o);
+        path.close_polygon();
+        break;
+    }
+    default:
+        return;
+    }
+    raster.add_path(path);
+    agg::render_scanlines_aa_solid(raster, scanline, base, AggColour(m.fill));
+    if (o > 0.4) {
+        agg::conv_stroke<agg::path_storage> outline(path);
+        outline.width(o);
+        raster.reset();
+        raster.add_path(outline);
+        agg::render_scanlines_aa_solid(raster, scanline, base, AggColour(m.stroke));
+    }
+}
 
 } // namespace
 
@@ -157,6 +290,43 @@ void CGPSPathObject::PreparePreOwnBufferedImage() {
     GpsFrameLayout layout;
     if (!LayoutFrame(GetScaledRectFixed(GetZoom()), v, GetZoom(), layout))
         return;
+    // The current position and its markers (the lines, then the position on top).
+    GpsPosition position;
+    GpsMarkerSlot slots[2];
+    if (v.textMode > 1 || v.positionType != 0 || v.linesType != 0)
+        position = CurrentPosition(*track, m_PathSteps, v);
+    double box[4] = {-layout.mx, -layout.my, layout.w + layout.mx, layout.h + layout.my};
+    if (position.valid) {
+        const std::int32_t shapes[2] = {v.linesType, v.positionType};
+        const int sets[2] = {4, 2};
+        for (int k = 0; k < 2; ++k) {
+            if (shapes[k] == 0)
+                continue;
+            GpsMarkerSlot& m = slots[k];
+            LoadMarkerStyle(sets[k], time, GetZoom(), m);
+            m.enabled = true;
+            m.shape = shapes[k];
+            m.x = position.u * layout.w;
+            m.y = layout.h - position.v * layout.h;
+            const double e = shapes[k] == 5 ? std::ceil(m.strokeWidth * 0.5 + m.size)
+                                            : std::ceil((m.strokeWidth + m.size) * 0.5);
+            box[0] = std::min(box[0], m.x - e);
+            box[1] = std::min(box[1], m.y - e);
+            box[2] = std::max(box[2], m.x + e);
+            box[3] = std::max(box[3], m.y + e);
+        }
+    }
+    // A marker past the margins grows the image.
+    if (box[0] < -layout.mx || box[1] < -layout.my || box[2] > layout.w + layout.mx ||
+        box[3] > layout.h + layout.my) {
+        const double left = std::ceil(box[0]), top = std::ceil(box[1]);
+        layout.image.x = std::int32_t(layout.fitted.left + std::int64_t(left) * kWholePixel);
+        layout.image.y = std::int32_t(layout.fitted.top + std::int64_t(top) * kWholePixel);
+        layout.image.width = std::int32_t(std::min<double>(std::ceil(box[2] - box[0]), kMaxGpsImageSide) * kWholePixel);
+        layout.image.height = std::int32_t(std::min<double>(std::ceil(box[3] - box[1]), kMaxGpsImageSide) * kWholePixel);
+        layout.mx = -left;
+        layout.my = -top;
+    }
     const std::int32_t width = std::int32_t(std::int64_t(layout.image.width) >> 12);
     const std::int32_t height = std::int32_t(std::int64_t(layout.image.height) >> 12);
     if (width < 1 || height < 1 || width > kMaxGpsImageSide || height > kMaxGpsImageSide ||
@@ -167,7 +337,7 @@ void CGPSPathObject::PreparePreOwnBufferedImage() {
     }
     image.SetOpaque(false);
     image.Fill(0);
-    DrawRoute(image, layout, v);
+    DrawRoute(image, layout, v, slots, 2, position);
     ApplyBaseEffects();
     SyncImageWithGpu(nullptr);
     SetPictureFlags(kRedrawnImage);
@@ -175,10 +345,32 @@ void CGPSPathObject::PreparePreOwnBufferedImage() {
                                        layout.image.height, kRedrawnImage});
 }
 
+void CGPSPathObject::LoadMarkerStyle(int k, int time, double zoom, GpsMarkerSlot& slot) const {
+    const std::string n(1, char('0' + k));
+    const int duration = GetDuration();
+    auto colour = [&](const char* key) {
+        const CBaseParameter* p = FindParameter(std::string(key) + n);
+        return p ? GetColorParamValueAt(p, time, duration) & 0xFFFFFFu : 0u;
+    };
+    auto number = [&](const char* key) {
+        const CBaseParameter* p = FindParameter(std::string(key) + n);
+        return p ? GetDoubleParamValueAt(p, time, duration) : 0.0;
+    };
+    auto whole = [&](const char* key) {
+        const CBaseParameter* p = FindParameter(std::string(key) + n);
+        return p ? GetLongParamValueAt(p, time, duration) : 0.0;
+    };
+    slot.fill = WithOpacity(colour("GPSMarkerColor"), whole("GPSMarkerOpacity"));
+    slot.stroke = WithOpacity(colour("GPSStrokeColor"), whole("GPSStrokeOpacity"));
+    slot.size = std::max(0.0, number("GPSMarkerSize")) * zoom;
+    slot.strokeWidth = std::max(0.0, number("GPSStrokeSize")) * zoom;
+}
+
 void CGPSPathObject::DrawRoute(CBufferedImage& image, const GpsFrameLayout& layout,
-                               const GpsFrameValues& v) {
+                               const GpsFrameValues& v, const GpsMarkerSlot* slots,
+                               std::size_t count, const GpsPosition& position) {
     const TelemetrySegment* track = GetSelectedPointList();
-    if (!track || track->points.size() < 2)
+    if (!track)
         return;
     std::uint8_t* lowest = image.Pixels();
     if (image.Stride() < 0)
@@ -189,19 +381,36 @@ void CGPSPathObject::DrawRoute(CBufferedImage& image, const GpsFrameLayout& layo
     agg::renderer_base<PixelFormat> base(pixels);
     agg::rasterizer_scanline_aa<> raster;
     agg::scanline_u8 scanline;
+    DrawPath(base, raster, scanline, *track, layout, v, m_PathSteps, RoutePixels(layout));
+    for (std::size_t k = 0; k < count; ++k)
+        if (slots[k].enabled)
+            DrawMarkerShape(base, raster, scanline, slots[k], layout.mx + slots[k].x,
+                            layout.my + slots[k].y, image.Width(), image.Height(),
+                            position.valid, position.heading);
+}
 
+namespace {
+
+template <class Base>
+void DrawPath(Base& base, agg::rasterizer_scanline_aa<>& raster, agg::scanline_u8& scanline,
+              const TelemetrySegment& trackRef, const GpsFrameLayout& layout,
+              const GpsFrameValues& v, const GpsPathSteps& pathSteps,
+              const std::vector<std::pair<double, double>>& points) {
+    const TelemetrySegment* track = &trackRef;
+    if (track->points.size() < 2 && v.mode == 0)
+        return;
     if (v.mode == 1 || v.mode == 2) {
         // The elevation along the path: x by the steps, y by the normalised elevation.
-        if (m_PathSteps.total <= 0 || !track->eleScale)
+        if (pathSteps.total <= 0 || !track->eleScale)
             return;
         agg::path_storage path;
         double sum = 0, ele = track->points[0].ele.value_or(0);
         const double bottom = layout.my + layout.h;
         path.move_to(layout.mx, bottom - ele * layout.h);
         for (std::size_t j = 1; j < track->points.size(); ++j) {
-            sum += j < m_PathSteps.steps.size() ? m_PathSteps.steps[j] : 0;
+            sum += j < pathSteps.steps.size() ? pathSteps.steps[j] : 0;
             ele = track->points[j].ele.value_or(ele);
-            path.line_to(layout.mx + sum / m_PathSteps.total * layout.w, bottom - ele * layout.h);
+            path.line_to(layout.mx + sum / pathSteps.total * layout.w, bottom - ele * layout.h);
         }
         if (v.mode == 2) {
             path.line_to(layout.mx + layout.w, bottom);
@@ -219,7 +428,6 @@ void CGPSPathObject::DrawRoute(CBufferedImage& image, const GpsFrameLayout& layo
         return;
     }
 
-    const auto points = RoutePixels(layout);
     const double start = v.start / 10.0, length = v.length / 10.0;
     const bool partial = start > kEpsilon || std::fabs(length - 100) > kEpsilon;
     auto stroke = [&](const agg::path_storage& path, std::uint32_t colour) {
@@ -243,7 +451,7 @@ void CGPSPathObject::DrawRoute(CBufferedImage& image, const GpsFrameLayout& layo
         stroke(whole, front);
         return;
     }
-    const auto visible = VisibleRoute(points, m_PathSteps, start / 100.0, length / 100.0);
+    const auto visible = VisibleRoute(points, pathSteps, start / 100.0, length / 100.0);
     if (visible.size() < 2)
         return;
     agg::path_storage part;
@@ -251,6 +459,61 @@ void CGPSPathObject::DrawRoute(CBufferedImage& image, const GpsFrameLayout& layo
     for (std::size_t k = 1; k < visible.size(); ++k)
         part.line_to(visible[k].first, visible[k].second);
     stroke(part, front);
+}
+
+} // namespace
+
+GpsPosition CurrentPosition(const TelemetrySegment& track, const GpsPathSteps& pathSteps,
+                            const GpsFrameValues& v) {
+    GpsPosition at;
+    const auto& points = track.points;
+    const auto& steps = pathSteps.steps;
+    if (points.empty() || steps.empty())
+        return at;
+    at.valid = true;
+    const bool profile = v.mode != 0;
+    const double total = pathSteps.total;
+    auto ele = [&](std::size_t i) { return points[i].ele.value_or(0); };
+    if (points.size() == 1 || steps.size() < 2) {
+        at.u = profile ? 0 : points[0].lon;
+        at.v = profile ? ele(0) : points[0].lat;
+        return at;
+    }
+    const std::size_t n = std::min(points.size(), steps.size());
+    const double start = v.start / 10.0;
+    const double a = total * std::min(1.0, (v.offsetMarker + start) * 0.01);
+    std::size_t t = 1;
+    double before = 0;
+    if (std::fabs(a - total) <= kEpsilon) {
+        t = n - 1;
+        before = total - steps[t];
+    } else if (start > 0 || a < total) {
+        double sum = 0;
+        for (t = 1; t < n; ++t) {
+            before = sum;
+            sum += steps[t];
+            if (a - sum < kEpsilon)
+                break;
+        }
+        t = std::min(t, n - 1);
+    }
+    const double f = steps[t] > 0 ? std::clamp((a - before) / steps[t], 0.0, 1.0) : 0.0;
+    double u0, v0, u1, v1;
+    if (profile) {
+        u0 = total > 0 ? before / total : 0;
+        u1 = total > 0 ? (before + steps[t]) / total : 0;
+        v0 = ele(t - 1);
+        v1 = ele(t);
+    } else {
+        u0 = points[t - 1].lon;
+        v0 = points[t - 1].lat;
+        u1 = points[t].lon;
+        v1 = points[t].lat;
+    }
+    at.u = u0 + (u1 - u0) * f;
+    at.v = v0 + (v1 - v0) * f;
+    at.heading = std::atan2(v1 - v0, -(u1 - u0)) + kPi / 2;
+    return at;
 }
 
 std::vector<std::pair<double, double>> VisibleRoute(

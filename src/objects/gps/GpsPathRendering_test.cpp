@@ -129,8 +129,57 @@ TEST_F(GpsPathDrawing, TheRouteIsStrokedInsideItsMargins) {
     EXPECT_EQ(layout.image.width, 200 * kPx);
 }
 
+TEST_F(GpsPathDrawing, TheCurrentPositionMarkerGrowsTheImage) {
+    CGPSPathObject* o = Add("<trkpt lat=\"0\" lon=\"0\"/><trkpt lat=\"0\" lon=\"0.02\"/>"
+                            "<trkpt lat=\"0.01\" lon=\"0.02\"/>");
+    o->SetParamInt("GPSPositionType", 2); // a square
+    o->FindParameter("GPSStrokeSize2")->SetKeyValue(0, 0.0);
+    o->FindParameter("GPSStrokeSize2")->SetKeyValue(1, 0.0);
+    o->FindParameter("GPSMarkerSize2")->SetKeyValue(0, 10.0);
+    o->FindParameter("GPSMarkerSize2")->SetKeyValue(1, 10.0);
+    o->PreparePreOwnBufferedImage();
+    const CBufferedImage& image = o->GetBufferedImage();
+    // At time 0 the marker stands on the first point, 5 px out to the left and below: the image
+    // grows by 3 px on those sides beyond the 2 px margins.
+    ASSERT_EQ(image.Width(), 207);
+    ASSERT_EQ(image.Height(), 107);
+    const PreparedPicture placed = o->GetPreparedPicture();
+    EXPECT_EQ(placed.X, -5 * kPx);
+    // The square (the marker colour, yellow) covers the point: 5 px each way.
+    const std::uint8_t* p = image.Pixels() + std::int64_t(102) * image.Stride() + 5 * 4;
+    EXPECT_EQ(p[2], 255);
+    EXPECT_EQ(p[1], 255);
+    EXPECT_EQ(p[0], 0);
+    EXPECT_EQ(p[3], 255);
+}
+
+TEST(GpsPathFrame, TheCurrentPositionAlongTheSteps) {
+    TelemetrySegment track;
+    for (double lon : {0.0, 0.5, 1.0}) {
+        qc::formats::TelemetryPoint p;
+        p.lon = lon;
+        track.points.push_back(p);
+    }
+    const GpsPathSteps steps{{0, 0.5, 0.5}, 1, false, false};
+    GpsFrameValues v;
+    v.offsetMarker = 50;
+    v.start = 0;
+    GpsPosition at = CurrentPosition(track, steps, v);
+    ASSERT_TRUE(at.valid);
+    EXPECT_NEAR(at.u, 0.5, 1e-12); // the middle point
+    // Heading east: atan2(0, -du) + pi / 2 = 3 pi / 2.
+    EXPECT_NEAR(at.heading, 3 * 3.14159265358979323846 / 2, 1e-12);
+    v.offsetMarker = 100;
+    EXPECT_NEAR(CurrentPosition(track, steps, v).u, 1.0, 1e-12);
+    TelemetrySegment one;
+    one.points.resize(1);
+    one.points[0].lon = 0.25;
+    EXPECT_NEAR(CurrentPosition(one, GpsPathSteps{{0}, 0, false, false}, v).u, 0.25, 1e-12);
+}
+
 TEST_F(GpsPathDrawing, OnePointOrOddRectanglesDrawNothingAmiss) {
     CGPSPathObject* o = Add("<trkpt lat=\"1\" lon=\"1\"/>");
+    o->SetParamInt("GPSPositionType", 0);
     o->PreparePreOwnBufferedImage();
     const CBufferedImage& one = o->GetBufferedImage();
     for (std::int32_t y = 0; y < one.Height(); ++y)

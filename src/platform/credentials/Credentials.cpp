@@ -259,9 +259,33 @@ bool SecretServiceAvailable() {
     return available;
 }
 
+bool SecretStoreOpen() {
+    if (!SecretServiceAvailable())
+        return false;
+    // Only a default collection that exists and is unlocked: creating or unlocking one asks the
+    // user through a prompt, which an unattended program would wait on for ever.
+    GError* error = nullptr;
+    SecretService* service =
+        secret_service_get_sync(SECRET_SERVICE_LOAD_COLLECTIONS, nullptr, &error);
+    if (error)
+        g_error_free(error);
+    if (!service)
+        return false;
+    error = nullptr;
+    SecretCollection* collection = secret_collection_for_alias_sync(
+        service, SECRET_COLLECTION_DEFAULT, SECRET_COLLECTION_NONE, nullptr, &error);
+    if (error)
+        g_error_free(error);
+    const bool open = collection && !secret_collection_get_locked(collection);
+    if (collection)
+        g_object_unref(collection);
+    g_object_unref(service);
+    return open;
+}
+
 bool StoreSecret(const std::string& key, const std::string& value, const std::string& label,
                  const std::string& secret) {
-    if (!SecretServiceAvailable())
+    if (!SecretStoreOpen())
         return false;
     GError* error = nullptr;
     const gboolean ok =
@@ -274,7 +298,7 @@ bool StoreSecret(const std::string& key, const std::string& value, const std::st
 }
 
 std::optional<std::string> LookupSecret(const std::string& key, const std::string& value) {
-    if (!SecretServiceAvailable())
+    if (!SecretStoreOpen())
         return std::nullopt;
     GError* error = nullptr;
     gchar* secret = secret_password_lookup_sync(Schema(), nullptr, &error, "key", key.c_str(),
@@ -289,7 +313,7 @@ std::optional<std::string> LookupSecret(const std::string& key, const std::strin
 }
 
 void ClearSecret(const std::string& key, const std::string& value) {
-    if (!SecretServiceAvailable())
+    if (!SecretStoreOpen())
         return;
     GError* error = nullptr;
     secret_password_clear_sync(Schema(), nullptr, &error, "key", key.c_str(), "value",

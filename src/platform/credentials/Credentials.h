@@ -66,6 +66,9 @@ OpenedText OpenText(const std::string& stored, std::string_view purpose,
 // Whether a Secret Service answers on the session bus (asked once per process; without a session
 // bus nothing is tried, so headless runs never wait on D-Bus activation).
 bool SecretServiceAvailable();
+// Whether the Secret Service's default collection exists and is unlocked: only then are secrets
+// kept there (making or unlocking one would wait on the user's answer to a prompt).
+bool SecretStoreOpen();
 // The program's secrets are found by two attributes: "key" (where the value is kept) and "value"
 // (its name).
 bool StoreSecret(const std::string& key, const std::string& value, const std::string& label,

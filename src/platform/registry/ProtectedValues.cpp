@@ -34,7 +34,7 @@ std::string AssociatedData(const std::string& keyPath, const std::string& valueN
 
 std::optional<Sealed> SealValue(const std::string& hiveFolder, const std::string& keyPath,
                                 const Value& plain) {
-    if (qc::credentials::SecretServiceAvailable()) {
+    if (qc::credentials::SecretStoreOpen()) {
         if (qc::credentials::StoreSecret(Folded(keyPath), Fold(plain.name), "Quillcut: " + plain.name,
                                      qc::credentials::ToBase64(plain.data)))
             return Sealed{"secret-service", {}};
