@@ -115,6 +115,26 @@ struct GpsPosition {
 GpsPosition CurrentPosition(const qc::formats::TelemetrySegment& track, const GpsPathSteps& steps,
                             const GpsFrameValues& values);
 
+// One vertex of a drawn route: pixels, its place along the step total and its normalised
+// elevation (both interpolated with it).
+struct RouteVertex {
+    double x = 0, y = 0;
+    double along = 0;
+    double ele = 0;
+};
+std::vector<RouteVertex> VisibleRouteVertices(const std::vector<RouteVertex>& points,
+                                              const GpsPathSteps& steps, double startFraction,
+                                              double lengthFraction);
+// The colour table of a gradient (0xAABBGGRR entries) from the colour and alpha stops, the start
+// and end colours standing in for the stops that name them; empty when the stops span nothing.
+std::vector<std::uint32_t> BuildColorTable(
+    const std::vector<qc::pixel::agg_ext::GradientStop>& colourStops,
+    const std::vector<qc::pixel::agg_ext::GradientStop>& alphaStops, std::uint32_t startColour,
+    std::uint32_t endColour);
+// The table's colours at the parameters a and b (of the divisor); true when they are equal.
+bool GetSegmentEndColors(const std::vector<std::uint32_t>& table, double a, double b,
+                         double divisor, std::uint32_t& outA, std::uint32_t& outB);
+
 // The vertices of the route's part from the start fraction over the length fraction of the step
 // total: the start and end points interpolated on their segments, the whole points between.
 std::vector<std::pair<double, double>> VisibleRoute(

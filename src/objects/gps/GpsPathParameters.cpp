@@ -184,10 +184,14 @@ constexpr ParamDeclaration kRows[] = {
         .Into<&GpsFrameValues::backColor>(),
     Opacity("GPSPathBackOpacity", "GPSPathBackColor", 100)
         .Into<&GpsFrameValues::backOpacity>(),
-    KeyedColour("GPSPathColorFrom", 0x00FF00).Texts(28591, "Start color"),
-    Opacity("GPSPathOpacityFrom", "GPSPathColorFrom", 255),
-    KeyedColour("GPSPathColorTo", 0x0000FF).Texts(28593, "End color"),
-    Opacity("GPSPathOpacityTo", "GPSPathColorTo", 255),
+    KeyedColour("GPSPathColorFrom", 0x00FF00).Texts(28591, "Start color")
+        .Into<&GpsFrameValues::colorFrom>(),
+    Opacity("GPSPathOpacityFrom", "GPSPathColorFrom", 255)
+        .Into<&GpsFrameValues::opacityFrom>(),
+    KeyedColour("GPSPathColorTo", 0x0000FF).Texts(28593, "End color")
+        .Into<&GpsFrameValues::colorTo>(),
+    Opacity("GPSPathOpacityTo", "GPSPathColorTo", 255)
+        .Into<&GpsFrameValues::opacityTo>(),
     Button("P2Gradient", 1).Texts(28193, "Gradient settings..."),
 
     // GPS marker settings

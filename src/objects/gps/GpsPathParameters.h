@@ -30,6 +30,10 @@ struct GpsFrameValues {
     double opacity = 255;
     std::uint32_t backColor = 0x00FF00;
     double backOpacity = 100;
+    std::uint32_t colorFrom = 0x00FF00;
+    double opacityFrom = 255;
+    std::uint32_t colorTo = 0x0000FF;
+    double opacityTo = 255;
     double offsetMarker = 0;
     std::int32_t positionType = 5;
     std::int32_t linesType = 0;

@@ -11,6 +11,9 @@
 #include <agg_renderer_scanline.h>
 #include <agg_rendering_buffer.h>
 #include <agg_scanline_u.h>
+#include <agg_span_allocator.h>
+#include <agg_span_gradient.h>
+#include <agg_span_interpolator_linear.h>
 
 #include <algorithm>
 #include <cmath>
@@ -22,11 +25,13 @@
 #include "model/params/ParameterComplexLong.h"
 #include "objects/gps/GpsPathObject.h"
 #include "objects/gps/GpsPathParameters.h"
+#include "pixel/agg_ext/GradientStops.h"
 #include "platform/win/Log.h"
 
 namespace qc::gps {
 
 using qc::formats::TelemetrySegment;
+using qc::pixel::agg_ext::GradientStop;
 
 namespace {
 
@@ -49,11 +54,19 @@ using PixelFormat = agg::pixfmt_bgra32_plain;
 
 // The marker shapes: 1 circle, 2 square, 3 diamond, 4 triangle, 5 heading arrow, 6 horizontal
 // line, 7 vertical line, 8 cross; filled, then outlined when the stroke is above 0.4 px.
+// A 256-step mix of two colours for the span gradient.
+struct TwoColourRamp {
+    agg::rgba8 from, to;
+    static unsigned size() { return 256; }
+    agg::rgba8 operator[](unsigned i) const { return from.gradient(to, double(i) / 255.0); }
+};
+
 template <class Base>
 void DrawPath(Base& base, agg::rasterizer_scanline_aa<>& raster, agg::scanline_u8& scanline,
               const TelemetrySegment& trackRef, const GpsFrameLayout& layout,
               const GpsFrameValues& v, const GpsPathSteps& pathSteps,
-              const std::vector<std::pair<double, double>>& points);
+              const std::vector<std::pair<double, double>>& points,
+              const std::vector<std::uint32_t>& table);
 
 template <class Base>
 void DrawMarkerShape(Base& base, agg::rasterizer_scanline_aa<>& raster, agg::scanline_u8& scanline,
@@ -381,7 +394,12 @@ void CGPSPathObject::DrawRoute(CBufferedImage& image, const GpsFrameLayout& layo
     agg::renderer_base<PixelFormat> base(pixels);
     agg::rasterizer_scanline_aa<> raster;
     agg::scanline_u8 scanline;
-    DrawPath(base, raster, scanline, *track, layout, v, m_PathSteps, RoutePixels(layout));
+    // The gradient's colours (none: one colour).
+    std::vector<std::uint32_t> table;
+    if (v.colorMode != 0)
+        table = BuildColorTable(m_ColorStops, m_AlphaStops, WithOpacity(v.colorFrom, v.opacityFrom),
+                                WithOpacity(v.colorTo, v.opacityTo));
+    DrawPath(base, raster, scanline, *track, layout, v, m_PathSteps, RoutePixels(layout), table);
     for (std::size_t k = 0; k < count; ++k)
         if (slots[k].enabled)
             DrawMarkerShape(base, raster, scanline, slots[k], layout.mx + slots[k].x,
@@ -395,7 +413,8 @@ template <class Base>
 void DrawPath(Base& base, agg::rasterizer_scanline_aa<>& raster, agg::scanline_u8& scanline,
               const TelemetrySegment& trackRef, const GpsFrameLayout& layout,
               const GpsFrameValues& v, const GpsPathSteps& pathSteps,
-              const std::vector<std::pair<double, double>>& points) {
+              const std::vector<std::pair<double, double>>& points,
+              const std::vector<std::uint32_t>& table) {
     const TelemetrySegment* track = &trackRef;
     if (track->points.size() < 2 && v.mode == 0)
         return;
@@ -445,8 +464,60 @@ void DrawPath(Base& base, agg::rasterizer_scanline_aa<>& raster, agg::scanline_u
     for (std::size_t i = 1; i < points.size(); ++i)
         whole.line_to(points[i].first, points[i].second);
     const std::uint32_t front = WithOpacity(v.color, v.opacity);
-    if (std::lround(v.backOpacity) != 0 && (partial || std::lround(v.opacity) != 255))
+    const bool gradient = v.colorMode != 0 && !table.empty();
+    const bool seeThrough =
+        gradient ? std::any_of(table.begin(), table.end(), [](std::uint32_t c) { return c >> 24 != 255; })
+                 : std::lround(v.opacity) != 255;
+    if (std::lround(v.backOpacity) != 0 && (partial || seeThrough))
         stroke(whole, WithOpacity(v.backColor, v.backOpacity));
+    if (gradient) {
+        // Segment by segment, coloured by the place along the steps (1) or by the elevation (2).
+        std::vector<RouteVertex> vertices;
+        double along = 0;
+        for (std::size_t i = 0; i < points.size(); ++i) {
+            if (i > 0 && i < pathSteps.steps.size())
+                along += pathSteps.steps[i];
+            vertices.push_back({points[i].first, points[i].second, along,
+                                trackRef.points[i].ele.value_or(0)});
+        }
+        if (partial)
+            vertices = VisibleRouteVertices(vertices, pathSteps, start / 100.0, length / 100.0);
+        const bool byTime = v.colorMode == 1;
+        const double divisor = byTime ? pathSteps.total : 1.0;
+        for (std::size_t i = 1; i < vertices.size(); ++i) {
+            const RouteVertex& a = vertices[i - 1];
+            const RouteVertex& b = vertices[i];
+            std::uint32_t ca = 0, cb = 0;
+            const bool solid = GetSegmentEndColors(table, byTime ? a.along : a.ele,
+                                                   byTime ? b.along : b.ele, divisor, ca, cb);
+            agg::path_storage segment;
+            segment.move_to(a.x, a.y);
+            segment.line_to(b.x, b.y);
+            agg::conv_stroke<agg::path_storage> line(segment);
+            line.width(layout.lineWidth);
+            line.line_cap(agg::round_cap);
+            line.line_join(agg::round_join);
+            raster.reset();
+            raster.add_path(line);
+            const double span = std::round(std::hypot(b.x - a.x, b.y - a.y) * 16) / 16;
+            if (solid || span <= 0) {
+                agg::render_scanlines_aa_solid(raster, scanline, base, AggColour(ca));
+                continue;
+            }
+            TwoColourRamp ramp{AggColour(ca), AggColour(cb)};
+            agg::trans_affine matrix;
+            matrix.translate(a.x, a.y);
+            matrix.invert();
+            agg::span_interpolator_linear<> interpolator(matrix);
+            agg::gradient_circle circle;
+            agg::span_gradient<agg::rgba8, agg::span_interpolator_linear<>, agg::gradient_circle,
+                               TwoColourRamp>
+                spans(interpolator, circle, ramp, 0, span);
+            agg::span_allocator<agg::rgba8> allocator;
+            agg::render_scanlines_aa(raster, scanline, base, allocator, spans);
+        }
+        return;
+    }
     if (!partial) {
         stroke(whole, front);
         return;
@@ -516,10 +587,10 @@ GpsPosition CurrentPosition(const TelemetrySegment& track, const GpsPathSteps& p
     return at;
 }
 
-std::vector<std::pair<double, double>> VisibleRoute(
-    const std::vector<std::pair<double, double>>& points, const GpsPathSteps& pathSteps,
-    double startFraction, double lengthFraction) {
-    std::vector<std::pair<double, double>> route;
+std::vector<RouteVertex> VisibleRouteVertices(const std::vector<RouteVertex>& points,
+                                              const GpsPathSteps& pathSteps, double startFraction,
+                                              double lengthFraction) {
+    std::vector<RouteVertex> route;
     const std::vector<double>& steps = pathSteps.steps;
     const double total = pathSteps.total;
     const std::size_t n = std::min(points.size(), steps.size());
@@ -527,11 +598,13 @@ std::vector<std::pair<double, double>> VisibleRoute(
         return route;
     const double e = startFraction * total;
     const double d = std::min(1.0, startFraction + lengthFraction) * total;
-    auto at = [&](std::size_t i, double fraction) {
-        return std::pair<double, double>{
-            points[i - 1].first + (points[i].first - points[i - 1].first) * fraction,
-            points[i - 1].second + (points[i].second - points[i - 1].second) * fraction};
+    auto at = [&](std::size_t i, double f) {
+        const RouteVertex& a = points[i - 1];
+        const RouteVertex& b = points[i];
+        return RouteVertex{a.x + (b.x - a.x) * f, a.y + (b.y - a.y) * f,
+                           a.along + (b.along - a.along) * f, a.ele + (b.ele - a.ele) * f};
     };
+    auto same = [](const RouteVertex& a, const RouteVertex& b) { return a.x == b.x && a.y == b.y; };
     std::size_t i = 1;
     double f = 0; // the cumulative step at point i - 1
     while (i < n - 1 && e - (f + steps[i]) > kEpsilon) {
@@ -545,12 +618,75 @@ std::vector<std::pair<double, double>> VisibleRoute(
     while (last + 1 < n && d - (g + steps[last + 1]) > kEpsilon) {
         g += steps[last + 1];
         ++last;
-        if (route.back() != points[last])
+        if (!same(route.back(), points[last]))
             route.push_back(points[last]);
     }
     if (last + 1 < n && steps[last + 1] > 0 && d - g > kEpsilon)
         route.push_back(at(last + 1, std::clamp((d - g) / steps[last + 1], 0.0, 1.0)));
     return route;
+}
+
+std::vector<std::pair<double, double>> VisibleRoute(
+    const std::vector<std::pair<double, double>>& points, const GpsPathSteps& pathSteps,
+    double startFraction, double lengthFraction) {
+    std::vector<RouteVertex> vertices;
+    for (const auto& [x, y] : points)
+        vertices.push_back({x, y, 0, 0});
+    std::vector<std::pair<double, double>> route;
+    for (const RouteVertex& v : VisibleRouteVertices(vertices, pathSteps, startFraction, lengthFraction))
+        route.emplace_back(v.x, v.y);
+    return route;
+}
+
+std::vector<std::uint32_t> BuildColorTable(const std::vector<GradientStop>& colourStops,
+                                           const std::vector<GradientStop>& alphaStops,
+                                           std::uint32_t startColour, std::uint32_t endColour) {
+    using qc::pixel::agg_ext::FillGradientChannel;
+    using qc::pixel::agg_ext::MeasureGradientChannel;
+    auto sorted = [](std::vector<GradientStop> stops) {
+        std::stable_sort(stops.begin(), stops.end(), qc::pixel::agg_ext::StopPositionLess);
+        return stops;
+    };
+    const std::vector<GradientStop> colours = sorted(colourStops), alphas = sorted(alphaStops);
+    if (colours.empty() || alphas.empty())
+        return {};
+    std::int32_t size = 0;
+    for (unsigned shift : {0u, 8u, 16u})
+        size = std::max(size, MeasureGradientChannel(colours, shift, startColour, endColour, 0));
+    size = std::max(size, MeasureGradientChannel(alphas, 24, startColour, endColour, 0));
+    size = std::clamp(size, 0, 1 << 16);
+    std::vector<std::uint32_t> table(std::size_t(size), 0);
+    if (size == 0)
+        return table;
+    for (unsigned shift : {0u, 8u, 16u})
+        FillGradientChannel(table.data(), size, colours, shift, startColour, endColour, 0);
+    FillGradientChannel(table.data(), size, alphas, 24, startColour, endColour, 0);
+    return table;
+}
+
+bool GetSegmentEndColors(const std::vector<std::uint32_t>& table, double a, double b,
+                         double divisor, std::uint32_t& outA, std::uint32_t& outB) {
+    const std::size_t n = table.empty() ? 0 : table.size() - 1;
+    auto colourAt = [&](double p) -> std::uint32_t {
+        if (table.empty())
+            return 0;
+        double q = divisor != 0 ? p / divisor : 0;
+        q = std::isfinite(q) ? std::clamp(q, 0.0, 1.0) : 0;
+        const double k = q * double(n);
+        const std::size_t lo = std::min(std::size_t(std::floor(k)), n);
+        const std::size_t hi = std::min(std::size_t(std::ceil(k)), n);
+        const int w = int(std::round((k - std::floor(k)) * 256));
+        std::uint32_t out = 0;
+        for (unsigned shift = 0; shift < 32; shift += 8) {
+            const int c0 = int(table[lo] >> shift & 0xFF), c1 = int(table[hi] >> shift & 0xFF);
+            const int c = c0 + int(std::floor(double((c1 - c0) * w) / 256.0));
+            out |= std::uint32_t(c & 0xFF) << shift;
+        }
+        return out;
+    };
+    outA = colourAt(a);
+    outB = colourAt(b);
+    return outA == outB;
 }
 
 } // namespace qc::gps

@@ -177,6 +177,45 @@ TEST(GpsPathFrame, TheCurrentPositionAlongTheSteps) {
     EXPECT_NEAR(CurrentPosition(one, GpsPathSteps{{0}, 0, false, false}, v).u, 0.25, 1e-12);
 }
 
+TEST(GpsPathFrame, ColourTablesAndSegmentEnds) {
+    using qc::pixel::agg_ext::GradientStop;
+    // The object's default stops: the start colour to the end colour, opaque.
+    const std::vector<GradientStop> colours = {{0, 0xFF00FF00u, 1}, {10000, 0xFF0000FFu, 2}};
+    const std::vector<GradientStop> alphas = {{0, 0xFFFFFFFFu, 1}, {10000, 0xFFFFFFFFu, 2}};
+    const auto table = BuildColorTable(colours, alphas, 0xFF00FF00u, 0xFF0000FFu);
+    ASSERT_GE(table.size(), 2u);
+    EXPECT_EQ(table.front(), 0xFF00FF00u);
+    EXPECT_EQ(table.back(), 0xFF0000FFu);
+    // Equal stops: nothing to span.
+    EXPECT_TRUE(BuildColorTable({}, alphas, 0, 0).empty());
+
+    const std::vector<std::uint32_t> two = {0xFF000000u, 0xFF0000C8u};
+    std::uint32_t a = 0, b = 0;
+    EXPECT_FALSE(GetSegmentEndColors(two, 0.25, 1, 1, a, b));
+    EXPECT_EQ(a & 0xFF, 50u);
+    EXPECT_EQ(b, 0xFF0000C8u);
+    EXPECT_TRUE(GetSegmentEndColors(two, 0.5, 0.5, 1, a, b));
+    EXPECT_TRUE(GetSegmentEndColors({0x11223344u}, 0, 1, 1, a, b));
+}
+
+TEST_F(GpsPathDrawing, AGradientAlongTheRouteRunsFromTheStartToTheEndColour) {
+    CGPSPathObject* o = Add("<trkpt lat=\"0\" lon=\"0\"/><trkpt lat=\"0\" lon=\"0.02\"/>"
+                            "<trkpt lat=\"0.01\" lon=\"0.02\"/>");
+    o->SetParamInt("GPSPositionType", 0);
+    o->SetParamInt("GPSColorMode", 1);
+    o->PreparePreOwnBufferedImage();
+    const CBufferedImage& image = o->GetBufferedImage();
+    ASSERT_EQ(image.Width(), 204);
+    auto pixel = [&](int x, int y) {
+        return image.Pixels() + std::int64_t(y) * image.Stride() + x * 4;
+    };
+    // Near the start green, at the end red (bytes B, G, R, A).
+    EXPECT_GT(pixel(6, 102)[1], 200);
+    EXPECT_LT(pixel(6, 102)[2], 60);
+    EXPECT_GT(pixel(202, 6)[2], 200);
+    EXPECT_LT(pixel(202, 6)[1], 60);
+}
+
 TEST_F(GpsPathDrawing, OnePointOrOddRectanglesDrawNothingAmiss) {
     CGPSPathObject* o = Add("<trkpt lat=\"1\" lon=\"1\"/>");
     o->SetParamInt("GPSPositionType", 0);
