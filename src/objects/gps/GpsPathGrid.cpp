@@ -446,6 +446,8 @@ int CGPSPathObject::OnPropertyChanged(PropertyChange& change) {
         UpdateMapItemsReadOnly();
     } else if (key == "GPSShowTextMode") {
         UpdateTextItems(false);
+    } else if (key.rfind("GPSBgMap", 0) == 0 || key == "GPXAddCopyrightBG") {
+        ReleaseMapCache();
     } else if (key == "GPSImageRes") {
         const std::int32_t id = ParamInt("GPSImageRes", 0);
         CResourceLibrary* library = StoreOf(*this);

@@ -199,7 +199,7 @@ ResourceRef CGPSPathObject::GetResource(int index) const {
 bool CGPSPathObject::SetResource(int index, const ResourceRef& resource) {
     if (index == 1) {
         GetBufferedImage().Release();
-        m_MapCache.Release();
+        ReleaseMapCache();
         if (!resource) {
             m_MapImage = {};
             ShowEnumValue(FindParameter("GPSImageRes"), 0);

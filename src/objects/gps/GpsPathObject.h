@@ -16,6 +16,7 @@
 #include <boost/container/small_vector.hpp>
 
 #include "formats/telemetry/TelemetryTrackSet.h"
+#include "model/library/ResourceImage.h"
 #include "objects/gps/GpsPathParameters.h"
 #include "objects/gps/MapProviders.h"
 #include "objects/video/VideoObject.h"
@@ -86,6 +87,7 @@ struct GpsFrameLayout {
     double lineWidth = 0;
     double mx = 0, my = 0;
     double w = 0, h = 0;
+    std::int32_t ex = 0, ey = 0; // the map's extension beyond the drawing area
 };
 
 // Fits the rectangle to the track's shape in metres (its aspect r = east-west over north-south
@@ -235,6 +237,13 @@ public:
     MapApiKeyList& GetApiKeys() { return m_ApiKeys; }
     const MapApiKeyList& GetApiKeys() const { return m_ApiKeys; }
     const GpsPathSteps& GetPathSteps() const { return m_PathSteps; }
+    int GetMapCacheCopies() const { return m_MapCacheCopies; }
+    const CBufferedImage& GetMapCache() const { return m_MapCache; }
+    // Drops the cached map layer (a map setting or picture changed).
+    void ReleaseMapCache() {
+        m_MapCache.Release();
+        m_MapCacheValid = false;
+    }
     // The first key of a parameter as an integer (fallback when it is missing).
     std::int32_t ParamInt(std::string_view key, std::int32_t fallback) const;
     void SetParamInt(std::string_view key, std::int32_t value);
@@ -249,6 +258,12 @@ public:
     static void DeleteAllDoubleKeyPoints(CBaseParameter* parameter);
 
 private:
+    // The map picture under the route, scaled and placed by its placement record, kept in the
+    // map cache for the next frames.
+    void DrawMapBackground(CBufferedImage& image, const GpsFrameLayout& layout,
+                           const GpsFrameValues& values, double zoom);
+    // The map image when it holds a usable placement record (finite, positive route box).
+    const CResourceImage* PlacedMapImage(const ImageExtraInfo** placement) const;
     void DrawRoute(CBufferedImage& image, const GpsFrameLayout& layout,
                    const GpsFrameValues& values, const GpsMarkerSlot* slots, std::size_t count,
                    const GpsPosition& position);
@@ -269,6 +284,10 @@ private:
     std::string m_ViewportTemplate;
     MapApiKeyList m_ApiKeys;
     CBufferedImage m_MapCache;
+    bool m_MapCacheValid = false;
+    bool m_MapUnreadableLogged = false;
+    int m_MapCacheCopies = 0; // frames that copied the cached layer
+    double m_MapCacheMargins[2] = {0, 0};
     GpsPathSteps m_PathSteps;
     GpsDataSelection m_Selection;
 };

@@ -100,7 +100,8 @@ constexpr ParamDeclaration kRows[] = {
         .Flags(4)
         .Unit("%")
         .Texts(28190, "Scale x")
-        .Under("GPSImageRes"),
+        .Under("GPSImageRes")
+        .Into<&GpsFrameValues::mapScaleX>(),
     KeyedReal("GPSBgMapScaleY", 100)
         .Range(1, 500)
         .Divider(100, 10)
@@ -108,7 +109,8 @@ constexpr ParamDeclaration kRows[] = {
         .Flags(4)
         .Unit("%")
         .Texts(28191, "Scale y")
-        .Under("GPSImageRes"),
+        .Under("GPSImageRes")
+        .Into<&GpsFrameValues::mapScaleY>(),
     KeyedReal("GPSBgMapOffsetX", 0)
         .Range(-10000, 10000)
         .Divider(1, 1)
@@ -116,7 +118,8 @@ constexpr ParamDeclaration kRows[] = {
         .Flags(1028)
         .Unit("px")
         .Texts(26621, "Offset x")
-        .Under("GPSImageRes"),
+        .Under("GPSImageRes")
+        .Into<&GpsFrameValues::mapOffsetX>(),
     KeyedReal("GPSBgMapOffsetY", 0)
         .Range(-10000, 10000)
         .Divider(1, 1)
@@ -124,7 +127,8 @@ constexpr ParamDeclaration kRows[] = {
         .Flags(1028)
         .Unit("px")
         .Texts(26622, "Offset y")
-        .Under("GPSImageRes"),
+        .Under("GPSImageRes")
+        .Into<&GpsFrameValues::mapOffsetY>(),
     Keyed("GPSBgMapExtX", 0)
         .Range(0, 1000)
         .Divider(1, 1)

@@ -39,6 +39,8 @@ struct GpsFrameValues {
     std::int32_t linesType = 0;
     std::int32_t textMode = 4;
     std::int32_t imageRes = 0;
+    double mapScaleX = 100, mapScaleY = 100;
+    double mapOffsetX = 0, mapOffsetY = 0;
 };
 
 // Every row in the order the object builds them (the font row is built by the object).

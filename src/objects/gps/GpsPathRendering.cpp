@@ -275,10 +275,23 @@ bool CGPSPathObject::LayoutFrame(FixedRect rect, const GpsFrameValues& v, double
     layout.mx = layout.my = m;
     layout.w = double((std::int64_t(rect.right) - rect.left) >> 12);
     layout.h = double((std::int64_t(rect.bottom) - rect.top) >> 12);
-    const std::int64_t margin = std::int64_t(m) * kWholePixel;
-    layout.image = {std::int32_t(rect.left - margin), std::int32_t(rect.top - margin),
-                    std::int32_t(std::int64_t(rect.right) - rect.left + 2 * margin),
-                    std::int32_t(std::int64_t(rect.bottom) - rect.top + 2 * margin)};
+    if (v.imageRes > 0 && v.mode == 0 && PlacedMapImage(nullptr)) {
+        auto firstKey = [this](const char* key) {
+            std::int32_t value = 0;
+            if (const CBaseParameter* p = FindParameter(key); p && p->GetKeyPointCount() > 0)
+                p->GetKeyValue(0, &value);
+            return value;
+        };
+        layout.ex = RoundToInt(std::clamp(firstKey("GPSBgMapExtX"), 0, 1000) * zoom);
+        layout.ey = RoundToInt(std::clamp(firstKey("GPSBgMapExtY"), 0, 1000) * zoom);
+        layout.mx = std::max(m, double(layout.ex));
+        layout.my = std::max(m, double(layout.ey));
+    }
+    const std::int64_t mx = std::int64_t(layout.mx) * kWholePixel;
+    const std::int64_t my = std::int64_t(layout.my) * kWholePixel;
+    layout.image = {std::int32_t(rect.left - mx), std::int32_t(rect.top - my),
+                    std::int32_t(std::int64_t(rect.right) - rect.left + 2 * mx),
+                    std::int32_t(std::int64_t(rect.bottom) - rect.top + 2 * my)};
     return true;
 }
 
@@ -350,12 +363,97 @@ void CGPSPathObject::PreparePreOwnBufferedImage() {
     }
     image.SetOpaque(false);
     image.Fill(0);
+    DrawMapBackground(image, layout, v, GetZoom());
     DrawRoute(image, layout, v, slots, 2, position);
     ApplyBaseEffects();
     SyncImageWithGpu(nullptr);
     SetPictureFlags(kRedrawnImage);
     SetPreparedPicture(PreparedPicture{&image, layout.image.x, layout.image.y, layout.image.width,
                                        layout.image.height, kRedrawnImage});
+}
+
+const CResourceImage* CGPSPathObject::PlacedMapImage(const ImageExtraInfo** placement) const {
+    const auto* map = dynamic_cast<const CResourceImage*>(m_MapImage.Get());
+    const ImageExtraInfo* info = map ? map->GetExtraInfo() : nullptr;
+    if (!info)
+        return nullptr;
+    for (double value : info->values)
+        if (!std::isfinite(value))
+            return nullptr;
+    if (!(info->values[2] > 0) || !(info->values[3] > 0))
+        return nullptr;
+    if (placement)
+        *placement = info;
+    return map;
+}
+
+void CGPSPathObject::DrawMapBackground(CBufferedImage& image, const GpsFrameLayout& layout,
+                                       const GpsFrameValues& v, double zoom) {
+    const ImageExtraInfo* placement = nullptr;
+    auto* map = const_cast<CResourceImage*>(PlacedMapImage(&placement));
+    if (v.imageRes < 1 || v.mode != 0 || !map)
+        return;
+    // The cache holds the layer of the last frame made with this image size and these margins.
+    if (m_MapCache.Width() != image.Width() || m_MapCache.Height() != image.Height())
+        m_MapCacheValid = false;
+    else if (m_MapCacheValid && m_MapCacheMargins[0] == layout.mx &&
+             m_MapCacheMargins[1] == layout.my) {
+        m_MapCache.BitBltToEx(image, 0, 0, image.Width(), image.Height(), 0, 0, nullptr);
+        ++m_MapCacheCopies;
+        return;
+    }
+    m_MapCacheValid = false;
+    const double sx = layout.w / placement->values[2] * v.mapScaleX * 0.01;
+    const double sy = layout.h / placement->values[3] * v.mapScaleY * 0.01;
+    double pictureW = 0, pictureH = 0;
+    {
+        std::lock_guard lock(map->m_Lock);
+        if (map->EnsureImage()) {
+            CBufferedImage& picture = map->GetImage();
+            pictureW = picture.Width();
+            pictureH = double(picture.Height()) - placement->value;
+            const double cw = std::round(pictureW * sx), ch = std::round(pictureH * sy);
+            m_MapCache.Release();
+            if (pictureH > 0 && cw >= 1 && ch >= 1 && cw <= kMaxGpsImageSide &&
+                ch <= kMaxGpsImageSide && picture.Pixels() &&
+                m_MapCache.Create(std::int32_t(cw), std::int32_t(ch), 32, false))
+                picture.StretchBltTo(m_MapCache, 0, 0, std::int32_t(cw), std::int32_t(ch), 0, 0,
+                                     picture.Width(), std::int32_t(pictureH), 2, nullptr);
+        }
+    }
+    // A picture whose pixels cannot be had draws nothing (and is said once).
+    if (!m_MapCache.Pixels()) {
+        if (!m_MapUnreadableLogged)
+            QC_LOG_WARNING("The map picture of a GPS path cannot be read; it is not drawn");
+        m_MapUnreadableLogged = true;
+        m_MapCache.Release();
+        return;
+    }
+    const double bx = pictureW * sx * placement->values[0] - v.mapOffsetX * zoom - layout.mx;
+    const double by = pictureH * sy * placement->values[1] - v.mapOffsetY * zoom - layout.my;
+    const float visibleW = float(std::min<double>(image.Width(), -bx + m_MapCache.Width()) -
+                                 std::max(-bx, 0.0));
+    const float visibleH = float(std::min<double>(image.Height(), -by + m_MapCache.Height()) -
+                                 std::max(-by, 0.0));
+    if (visibleW <= 1.1920929e-7f || visibleH <= 1.1920929e-7f) {
+        image.Fill(0);
+        m_MapCache.Release();
+        return;
+    }
+    const double left = layout.mx - layout.ex, top = layout.my - layout.ey;
+    m_MapCache.BitBltToEx(image, left, top, std::int32_t(layout.w) + 2 * layout.ex,
+                          std::int32_t(layout.h) + 2 * layout.ey, left + bx, top + by, nullptr);
+    // The layer is kept whole for the next frames.
+    m_MapCache.Release();
+    if (!m_MapCache.Create(image.Width(), image.Height(), 32, false)) {
+        image.Fill(0);
+        m_MapCache.Release();
+        return;
+    }
+    image.BitBltToEx(m_MapCache, 0, 0, image.Width(), image.Height(), 0, 0, nullptr);
+    m_MapCacheMargins[0] = layout.mx;
+    m_MapCacheMargins[1] = layout.my;
+    m_MapCacheValid = true;
 }
 
 void CGPSPathObject::LoadMarkerStyle(int k, int time, double zoom, GpsMarkerSlot& slot) const {

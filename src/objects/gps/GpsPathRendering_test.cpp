@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
 #include "TestEnvironment.h"
 #include "formats/telemetry/ResourceTelemetry.h"
 #include "model/library/LibraryTestSupport.h"
+#include "model/library/ResourceImage.h"
 #include "objects/gps/GpsPathObject.h"
 #include "objects/video/VideoObjectHost.h"
 
@@ -214,6 +216,64 @@ TEST_F(GpsPathDrawing, AGradientAlongTheRouteRunsFromTheStartToTheEndColour) {
     EXPECT_LT(pixel(6, 102)[2], 60);
     EXPECT_GT(pixel(202, 6)[2], 200);
     EXPECT_LT(pixel(202, 6)[1], 60);
+}
+
+TEST_F(GpsPathDrawing, TheMapPictureLiesWhereItsPlacementPutsIt) {
+    // A 2:1 route over 256 x 128 pixels and a 512 x 512 map of four quadrants whose route box is
+    // 256 x 128 pixels from (128, 128).
+    CGPSPathObject* o = Add("<trkpt lat=\"0\" lon=\"0\"/><trkpt lat=\"0.01\" lon=\"0.02\"/>");
+    o->SetRect(0, 0, 256, 128);
+    o->SetParamInt("GPSPositionType", 0);
+    auto map = MyMem::TRefPtr<CResourceImage>::Adopt(new CResourceImage(library));
+    CBufferedImage& picture = map->GetImage();
+    ASSERT_TRUE(picture.Create(512, 512, 32, false));
+    for (int y = 0; y < 512; ++y)
+        for (int x = 0; x < 512; ++x) {
+            const std::uint32_t c = y < 256 ? (x < 256 ? 0xFFFF0000u : 0xFF00FF00u)
+                                            : (x < 256 ? 0xFF0000FFu : 0xFFFFFF00u);
+            std::memcpy(picture.Pixels() + std::int64_t(y) * picture.Stride() + x * 4, &c, 4);
+        }
+    ImageExtraInfo placement;
+    placement.values = {0.25, 0.25, 256, 128};
+    map->SetExtraInfo(placement);
+    ASSERT_TRUE(o->SetResource(1, ResourceRef(map.Get())));
+    o->SetParamInt("GPSImageRes", 7); // the library's id of the picture
+    o->PreparePreOwnBufferedImage();
+    const CBufferedImage& image = o->GetBufferedImage();
+    ASSERT_EQ(image.Width(), 260);
+    auto colour = [&](int x, int y) {
+        std::uint32_t c = 0;
+        std::memcpy(&c, image.Pixels() + std::int64_t(y) * image.Stride() + x * 4, 4);
+        return c | 0xFF000000u;
+    };
+    // The drawing area (2 px in) shows the picture from (128, 128): red on the left half, green
+    // on the right; the margins below it stay empty.
+    EXPECT_EQ(colour(20, 40), 0xFFFF0000u);
+    EXPECT_EQ(colour(200, 40), 0xFF00FF00u);
+    EXPECT_EQ(colour(20, 129), 0xFFFF0000u);
+    EXPECT_EQ(colour(20, 131), 0xFF000000u);
+    // The next frame copies the cached layer.
+    const int copies = o->GetMapCacheCopies();
+    o->PreparePreOwnBufferedImage();
+    EXPECT_EQ(o->GetMapCacheCopies(), copies + 1);
+    EXPECT_EQ(colour(200, 40), 0xFF00FF00u);
+    // Extended by 2 px, the map fills the margins too: below the picture's middle it is blue.
+    for (int k = 0; k < 2; ++k)
+        o->FindParameter("GPSBgMapExtY")->SetKeyValue(k, std::int32_t(2));
+    o->ReleaseMapCache(); // as an edit of the row does
+    o->PreparePreOwnBufferedImage();
+    EXPECT_EQ(colour(20, 131), 0xFF0000FFu);
+    // An offset that moves the picture out of view leaves nothing and releases the cache.
+    o->FindParameter("GPSBgMapOffsetX")->SetKeyValue(0, -10000.0);
+    o->FindParameter("GPSBgMapOffsetX")->SetKeyValue(1, -10000.0);
+    o->ReleaseMapCache();
+    o->PreparePreOwnBufferedImage();
+    EXPECT_EQ(o->GetMapCache().Width(), 0);
+    // A placement of zero or NaN sizes is no placement.
+    placement.values = {0.25, 0.25, 0, std::nan("")};
+    map->SetExtraInfo(placement);
+    o->PreparePreOwnBufferedImage();
+    EXPECT_EQ(o->GetBufferedImage().Width(), 260);
 }
 
 TEST_F(GpsPathDrawing, OnePointOrOddRectanglesDrawNothingAmiss) {
