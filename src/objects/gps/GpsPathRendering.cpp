@@ -364,7 +364,13 @@ void CGPSPathObject::PreparePreOwnBufferedImage() {
     image.SetOpaque(false);
     image.Fill(0);
     DrawMapBackground(image, layout, v, GetZoom());
-    DrawRoute(image, layout, v, slots, 2, position);
+    // With nothing of the route to show (start at 100 %, no markers, lines or texts, route
+    // mode) only the map is drawn.
+    const bool routeShown = v.mode != 0 || v.textMode != 0 || v.positionType != 0 ||
+                            v.linesType != 0 ||
+                            (std::fabs(100 - v.start / 10.0) >= kEpsilon && v.length / 10.0 >= kEpsilon);
+    if (routeShown)
+        DrawRoute(image, layout, v, slots, 2, position);
     ApplyBaseEffects();
     SyncImageWithGpu(nullptr);
     SetPictureFlags(kRedrawnImage);

@@ -118,6 +118,15 @@ TEST_F(GpsPathDrawing, TheRouteIsStrokedInsideItsMargins) {
     EXPECT_EQ(p[1], 255);
     EXPECT_EQ(p[2], 0);
 
+    // Start at 100 % with markers, lines and texts off: no route.
+    o->SetParamInt("GPSShowTextMode", 0);
+    for (int k = 0; k < 2; ++k)
+        o->FindParameter("GPSPathStart")->SetKeyValue(k, std::int32_t(1000));
+    o->PreparePreOwnBufferedImage();
+    EXPECT_EQ(alpha(100, 102), 0);
+    for (int k = 0; k < 2; ++k)
+        o->FindParameter("GPSPathStart")->SetKeyValue(k, std::int32_t(0));
+
     // A rectangle below one pixel high: nothing to lay out.
     GpsFrameLayout layout;
     EXPECT_FALSE(o->LayoutFrame({0, 0, 3000, 4095}, o->FrameValues(0), 1.0, layout));
