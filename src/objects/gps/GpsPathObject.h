@@ -107,6 +107,24 @@ struct GpsMarkerSlot {
     std::int32_t shape = 0;
 };
 
+// The longest label text in bytes; longer ones are cut (at a character boundary).
+constexpr std::size_t kMaxGpsLabelBytes = 1024;
+// A point's label text by the text type: 0 the name, 1 the comment, 2 "name (comment)" or
+// whichever of the two there is; other types nothing.
+std::string GetGpsPointLabelText(const qc::formats::TelemetryPoint& point, std::int32_t type);
+// A chosen label: its point and the marker slot it places (0 previous, 1 next, 3 every label).
+struct GpsLabelChoice {
+    std::size_t point = 0;
+    int slot = 3;
+    bool operator==(const GpsLabelChoice&) const = default;
+};
+struct GpsPathSteps;
+// The labels of a frame by the text mode, the visible part and "Ignore thresholds", sorted by
+// point.
+std::vector<GpsLabelChoice> SelectGpsLabels(const qc::formats::TelemetrySegment& track,
+                                            const GpsPathSteps& steps,
+                                            const GpsFrameValues& values);
+
 // The current position along the selected points (normalised longitude and latitude, or the
 // step fraction and elevation in the profile modes) and the heading of its segment (radians).
 struct GpsPosition {
@@ -215,6 +233,8 @@ public:
     // rectangle below one pixel.
     bool LayoutFrame(FixedRect rect, const GpsFrameValues& values, double zoom,
                      GpsFrameLayout& layout) const;
+    // The label font at the zoom ("Arial" below 8 px).
+    LOGFONTW LabelFont(double zoom) const;
     // Marker set k's style at an object-local time (sizes by the zoom).
     void LoadMarkerStyle(int k, int time, double zoom, GpsMarkerSlot& slot) const;
     // The selected points in image pixels (north up).
@@ -264,9 +284,16 @@ private:
                            const GpsFrameValues& values, double zoom);
     // The map image when it holds a usable placement record (finite, positive route box).
     const CResourceImage* PlacedMapImage(const ImageExtraInfo** placement) const;
+    // One label of a frame: its text, box and anchor (pixels from the drawing origin).
+    struct FrameLabel {
+        std::string text;
+        double x = 0, y = 0, width = 0, height = 0;
+        double anchorX = 0, anchorY = 0;
+    };
     void DrawRoute(CBufferedImage& image, const GpsFrameLayout& layout,
                    const GpsFrameValues& values, const GpsMarkerSlot* slots, std::size_t count,
-                   const GpsPosition& position);
+                   const GpsPosition& position, const std::vector<FrameLabel>& labels,
+                   const LOGFONTW& font);
     void SetDefaultStops();
     // Sets an enumeration's first key and its row's shown value.
     void ShowEnumValue(CBaseParameter* parameter, std::int32_t value);

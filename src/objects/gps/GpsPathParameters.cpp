@@ -221,37 +221,48 @@ constexpr ParamDeclaration kRows[] = {
     Choice("GPSTextType", 0)
         .TextKey("GPSPath.Text2Show", "Text to show")
         .Choices(kTextTypes)
-        .Under("GPSShowTextMode"),
+        .Under("GPSShowTextMode")
+        .Into<&GpsFrameValues::textType>(),
     Switch("GPSForceText", true)
         .TextKey("GPSPath.ForceText", "Ignore thresholds")
-        .Under("GPSShowTextMode"),
+        .Under("GPSShowTextMode")
+        .Into<&GpsFrameValues::forceText>(),
     Choice("GPSTextVertAlign", 100)
         .Texts(26278, "Vertical align")
         .Choices(kVertAligns)
-        .Under("GPSShowTextMode"),
+        .Under("GPSShowTextMode")
+        .Into<&GpsFrameValues::vertAlign>(),
     Choice("GPSTextHorizAlign", 100)
         .Texts(26274, "Align")
         .Choices(kHorizAligns)
-        .Under("GPSShowTextMode"),
+        .Under("GPSShowTextMode")
+        .Into<&GpsFrameValues::horizAlign>(),
     Choice("GPSPositionPrev", 0)
         .TextKey("GPSPath.PositionTypePrev", "Show previous text position")
         .Choices(kShapes)
-        .Under("GPSShowTextMode"),
+        .Under("GPSShowTextMode")
+        .Into<&GpsFrameValues::positionPrev>(),
     Choice("GPSPositionNext", 0)
         .TextKey("GPSPath.PositionTypeNext", "Show next text position")
         .Choices(kShapes)
-        .Under("GPSShowTextMode"),
+        .Under("GPSShowTextMode")
+        .Into<&GpsFrameValues::positionNext>(),
     Choice("GPSPositionAll", 0)
         .TextKey("GPSPath.PositionTypeAll", "Show text position")
         .Choices(kShapes)
-        .Under("GPSShowTextMode"),
+        .Under("GPSShowTextMode")
+        .Into<&GpsFrameValues::positionAll>(),
     DeclareRow(kGpsTextFontKey, kParamFont, 0).Texts(26272, "Text font"),
-    KeyedColour("GPSPathTextColor", 0xFFFFFF).Texts(26273, "Text color"),
+    KeyedColour("GPSPathTextColor", 0xFFFFFF).Texts(26273, "Text color")
+        .Into<&GpsFrameValues::textColor>(),
     Keyed("GPSPathCntrWidth", 0).Range(0, 99999).Edit(7).Flags(1024).Texts(28660, "Contour width"),
     KeyedColour("GPSPathCntrColor", 0).Texts(28661, "Contour color").Under("GPSPathCntrWidth"),
-    Choice("GPSPathBrush", 0).Texts(26080, "Brush").Choices(kBrushes),
-    KeyedColour("GPSPathBgColor", 0).Texts(26083, "Color").Under("GPSPathBrush"),
-    Opacity("GPSTextPathOpacity", "GPSPathBrush", 255),
+    Choice("GPSPathBrush", 0).Texts(26080, "Brush").Choices(kBrushes)
+        .Into<&GpsFrameValues::brush>(),
+    KeyedColour("GPSPathBgColor", 0).Texts(26083, "Color").Under("GPSPathBrush")
+        .Into<&GpsFrameValues::textBgColor>(),
+    Opacity("GPSTextPathOpacity", "GPSPathBrush", 255)
+        .Into<&GpsFrameValues::textBgOpacity>(),
 };
 
 // The six rows of a marker; the parent of a template without one is the marker's enumeration.

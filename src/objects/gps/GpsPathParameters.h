@@ -39,6 +39,14 @@ struct GpsFrameValues {
     std::int32_t linesType = 0;
     std::int32_t textMode = 4;
     std::int32_t imageRes = 0;
+    std::int32_t textType = 0;
+    bool forceText = true;
+    std::int32_t vertAlign = 100, horizAlign = 100;
+    std::int32_t positionPrev = 0, positionNext = 0, positionAll = 0;
+    std::uint32_t textColor = 0xFFFFFF;
+    std::int32_t brush = 0;
+    std::uint32_t textBgColor = 0;
+    double textBgOpacity = 255;
     double mapScaleX = 100, mapScaleY = 100;
     double mapOffsetX = 0, mapOffsetY = 0;
 };

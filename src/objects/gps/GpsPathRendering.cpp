@@ -26,10 +26,12 @@
 #include "objects/gps/GpsPathObject.h"
 #include "objects/gps/GpsPathParameters.h"
 #include "pixel/agg_ext/GradientStops.h"
+#include "platform/text/StringLayout.h"
 #include "platform/win/Log.h"
 
 namespace qc::gps {
 
+using qc::formats::TelemetryPoint;
 using qc::formats::TelemetrySegment;
 using qc::pixel::agg_ext::GradientStop;
 
@@ -318,28 +320,75 @@ void CGPSPathObject::PreparePreOwnBufferedImage() {
         return;
     // The current position and its markers (the lines, then the position on top).
     GpsPosition position;
-    GpsMarkerSlot slots[2];
+    GpsMarkerSlot slots[5];
     if (v.textMode > 1 || v.positionType != 0 || v.linesType != 0)
         position = CurrentPosition(*track, m_PathSteps, v);
     double box[4] = {-layout.mx, -layout.my, layout.w + layout.mx, layout.h + layout.my};
+    auto grow = [&box](double l, double t, double r, double b) {
+        box[0] = std::min(box[0], l);
+        box[1] = std::min(box[1], t);
+        box[2] = std::max(box[2], r);
+        box[3] = std::max(box[3], b);
+    };
+    auto place = [&](int k, std::int32_t shape, double x, double y, bool heading) {
+        GpsMarkerSlot& m = slots[k];
+        m = {};
+        LoadMarkerStyle(k, time, GetZoom(), m);
+        m.enabled = true;
+        m.shape = shape;
+        m.x = x;
+        m.y = y;
+        const double e = heading ? std::ceil(m.strokeWidth * 0.5 + m.size)
+                                 : std::ceil((m.strokeWidth + m.size) * 0.5);
+        grow(x - e, y - e, x + e, y + e);
+    };
+    const bool profile = v.mode != 0;
     if (position.valid) {
-        const std::int32_t shapes[2] = {v.linesType, v.positionType};
-        const int sets[2] = {4, 2};
-        for (int k = 0; k < 2; ++k) {
-            if (shapes[k] == 0)
-                continue;
-            GpsMarkerSlot& m = slots[k];
-            LoadMarkerStyle(sets[k], time, GetZoom(), m);
-            m.enabled = true;
-            m.shape = shapes[k];
-            m.x = position.u * layout.w;
-            m.y = layout.h - position.v * layout.h;
-            const double e = shapes[k] == 5 ? std::ceil(m.strokeWidth * 0.5 + m.size)
-                                            : std::ceil((m.strokeWidth + m.size) * 0.5);
-            box[0] = std::min(box[0], m.x - e);
-            box[1] = std::min(box[1], m.y - e);
-            box[2] = std::max(box[2], m.x + e);
-            box[3] = std::max(box[3], m.y + e);
+        if (v.positionType != 0)
+            place(2, v.positionType, position.u * layout.w, layout.h - position.v * layout.h,
+                  v.positionType == 5);
+        if (v.linesType != 0)
+            place(4, v.linesType, position.u * layout.w, layout.h - position.v * layout.h, false);
+    }
+    // The labels: chosen, measured, aligned by turns with the two alignment factors.
+    std::vector<FrameLabel> labels;
+    const LOGFONTW font = LabelFont(GetZoom());
+    if (v.textMode != 0) {
+        auto factors = [](std::int32_t value, bool horizontal) {
+            if (value < 100)
+                return std::pair<double, double>{value * 0.5, value * 0.5};
+            const bool firstWay = horizontal ? value == 100 : value == 101;
+            return firstWay ? std::pair<double, double>{1, 0} : std::pair<double, double>{0, 1};
+        };
+        const auto vf = factors(v.vertAlign, false), hf = factors(v.horizAlign, true);
+        std::vector<double> along(track->points.size(), 0);
+        for (std::size_t i = 1; i < along.size() && i < m_PathSteps.steps.size(); ++i)
+            along[i] = along[i - 1] + m_PathSteps.steps[i];
+        const auto chosen = SelectGpsLabels(*track, m_PathSteps, v);
+        for (std::size_t n = 0; n < chosen.size(); ++n) {
+            const TelemetryPoint& point = track->points[chosen[n].point];
+            FrameLabel label;
+            label.text = GetGpsPointLabelText(point, v.textType);
+            if (profile) {
+                label.anchorX = m_PathSteps.total > 0 ? along[chosen[n].point] / m_PathSteps.total * layout.w : 0;
+                label.anchorY = layout.h - point.ele.value_or(0) * layout.h;
+            } else {
+                label.anchorX = point.lon * layout.w;
+                label.anchorY = layout.h - point.lat * layout.h;
+            }
+            const int slot = chosen[n].slot;
+            place(slot, slot == 0 ? v.positionPrev : slot == 1 ? v.positionNext : v.positionAll,
+                  label.anchorX, label.anchorY, false);
+            ::text::StringLayout measured;
+            if (!label.text.empty() && measured.Layout(font, label.text, {0, 0, 0, 0}, {})) {
+                label.width = measured.Bounds().width;
+                label.height = measured.Bounds().height;
+            }
+            const bool second = n % 2 == 1;
+            label.x = label.anchorX - label.width * (second ? hf.second : hf.first);
+            label.y = label.anchorY - label.height * (second ? vf.second : vf.first);
+            grow(label.x, label.y, label.x + label.width, label.y + label.height);
+            labels.push_back(std::move(label));
         }
     }
     // A marker past the margins grows the image.
@@ -370,7 +419,7 @@ void CGPSPathObject::PreparePreOwnBufferedImage() {
                             v.linesType != 0 ||
                             (std::fabs(100 - v.start / 10.0) >= kEpsilon && v.length / 10.0 >= kEpsilon);
     if (routeShown)
-        DrawRoute(image, layout, v, slots, 2, position);
+        DrawRoute(image, layout, v, slots, 5, position, labels, font);
     ApplyBaseEffects();
     SyncImageWithGpu(nullptr);
     SetPictureFlags(kRedrawnImage);
@@ -485,7 +534,8 @@ void CGPSPathObject::LoadMarkerStyle(int k, int time, double zoom, GpsMarkerSlot
 
 void CGPSPathObject::DrawRoute(CBufferedImage& image, const GpsFrameLayout& layout,
                                const GpsFrameValues& v, const GpsMarkerSlot* slots,
-                               std::size_t count, const GpsPosition& position) {
+                               std::size_t count, const GpsPosition& position,
+                               const std::vector<FrameLabel>& labels, const LOGFONTW& font) {
     const TelemetrySegment* track = GetSelectedPointList();
     if (!track)
         return;
@@ -504,11 +554,45 @@ void CGPSPathObject::DrawRoute(CBufferedImage& image, const GpsFrameLayout& layo
         table = BuildColorTable(m_ColorStops, m_AlphaStops, WithOpacity(v.colorFrom, v.opacityFrom),
                                 WithOpacity(v.colorTo, v.opacityTo));
     DrawPath(base, raster, scanline, *track, layout, v, m_PathSteps, RoutePixels(layout), table);
-    for (std::size_t k = 0; k < count; ++k)
-        if (slots[k].enabled)
-            DrawMarkerShape(base, raster, scanline, slots[k], layout.mx + slots[k].x,
-                            layout.my + slots[k].y, image.Width(), image.Height(),
-                            position.valid, position.heading);
+    auto marker = [&](std::size_t k, double x, double y) {
+        if (k < count && slots[k].enabled)
+            DrawMarkerShape(base, raster, scanline, slots[k], layout.mx + x, layout.my + y,
+                            image.Width(), image.Height(), position.valid, position.heading);
+    };
+    // Lines, previous and next label markers, the labels (with a marker at each), the position.
+    for (std::size_t k : {std::size_t(4), std::size_t(0), std::size_t(1)})
+        if (k < count)
+            marker(k, slots[k].x, slots[k].y);
+    const ::text::BgraTarget target{image.Pixels(), image.Width(), image.Height(),
+                                      image.Stride()};
+    auto argb = [](std::uint32_t colorref, std::uint32_t alpha) {
+        return alpha << 24 | (colorref & 0xFF) << 16 | (colorref & 0xFF00) | (colorref >> 16 & 0xFF);
+    };
+    for (const FrameLabel& label : labels) {
+        if (count > 3 && slots[3].enabled)
+            marker(3, label.anchorX, label.anchorY);
+        if (label.text.empty() || label.width <= 0)
+            continue;
+        const double x = layout.mx + label.x, y = layout.my + label.y;
+        if (v.brush == 1) {
+            agg::path_storage back;
+            back.move_to(x, y);
+            back.line_to(x + label.width, y);
+            back.line_to(x + label.width, y + label.height);
+            back.line_to(x, y + label.height);
+            back.close_polygon();
+            raster.reset();
+            raster.add_path(back);
+            agg::render_scanlines_aa_solid(raster, scanline, base,
+                                           AggColour(WithOpacity(v.textBgColor, v.textBgOpacity)));
+        }
+        ::text::StringLayout text;
+        if (text.Layout(font, label.text, {x, y, 0, 0}, {}))
+            ::text::DrawStringAgg(target, text, argb(v.textColor, 0xFF), true,
+                                    ::text::StringCompositing::SourceOver);
+    }
+    if (count > 2)
+        marker(2, slots[2].x, slots[2].y);
 }
 
 namespace {

@@ -285,6 +285,25 @@ TEST_F(GpsPathDrawing, TheMapPictureLiesWhereItsPlacementPutsIt) {
     EXPECT_EQ(o->GetBufferedImage().Width(), 260);
 }
 
+TEST_F(GpsPathDrawing, ALabelIsDrawnBesideItsPointAndGrowsTheImage) {
+    CGPSPathObject* o = Add("<trkpt lat=\"0\" lon=\"0\"/><trkpt lat=\"0\" lon=\"0.02\"/>"
+                            "<trkpt lat=\"0.01\" lon=\"0.02\"><name>Summit</name></trkpt>");
+    o->SetParamInt("GPSPositionType", 0);
+    o->SetParamInt("GPSShowTextMode", 1);
+    o->PreparePreOwnBufferedImage();
+    const CBufferedImage& image = o->GetBufferedImage();
+    // The label's box stands up and to the left of its point (top-to-bottom, left-to-right
+    // alignment: the first label's factors 0 and 1), past the top margin.
+    ASSERT_GT(image.Height(), 104);
+    int white = 0;
+    for (std::int32_t y = 0; y < image.Height(); ++y)
+        for (std::int32_t x = 0; x < image.Width(); ++x) {
+            const std::uint8_t* p = image.Pixels() + std::int64_t(y) * image.Stride() + x * 4;
+            white += p[0] > 200 && p[1] > 200 && p[2] > 200 && p[3] > 200;
+        }
+    EXPECT_GT(white, 10);
+}
+
 TEST_F(GpsPathDrawing, OnePointOrOddRectanglesDrawNothingAmiss) {
     CGPSPathObject* o = Add("<trkpt lat=\"1\" lon=\"1\"/>");
     o->SetParamInt("GPSPositionType", 0);
