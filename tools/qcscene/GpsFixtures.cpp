@@ -2,7 +2,10 @@
 //   make-fixture gps DIR: DIR/track.gpx (GPX 1.1: one track of two segments, 40 points with
 //     elevation and time, three named waypoints, one route) and DIR/gps.vproj (320 x 240, one
 //     scene of 50 frames on black, the telemetry resource and a GPS path object over the frame
-//     showing track 0, segment 1 as a route 4 px wide without markers or labels).
+//     showing track 0, segment 1 as a route 4 px wide without markers or labels; DIR/map.png
+//     (512 x 512: red, green, blue and yellow quadrants) as an image resource whose placement
+//     puts the route box (256 x 128 px) at a quarter of its width and height, shown by a
+//     second GPS path object, "Map", that draws only its map).
 //   gps-points --project P --object ID: the selected points of a GPS path object as JSON
 //     {"points": [{"lat", "lon", "ele", "time"}...], "bounds": {...}, "elevation": {...}}.
 //   gps-route --project P --object ID --frame F: where the object draws its route at the
@@ -26,6 +29,8 @@
 #include "model/objectbase/ObjectFactory.h"
 #include "model/project/Project.h"
 #include "model/project/TransitionsPool.h"
+#include "model/library/ResourceImage.h"
+#include "platform/imagekit/ImageKit.h"
 #include "objects/gps/GpsPathObject.h"
 
 namespace {
@@ -71,6 +76,29 @@ bool WriteTrack(const std::filesystem::path& path) {
     gpx += " </trk>\n</gpx>\n";
     std::ofstream out(path, std::ios::binary);
     out << gpx;
+    return bool(out);
+}
+
+bool WriteMap(const std::filesystem::path& path) {
+    constexpr int kSide = 512;
+    std::vector<std::uint8_t> bgra(std::size_t(kSide) * kSide * 4);
+    for (int y = 0; y < kSide; ++y)
+        for (int x = 0; x < kSide; ++x) {
+            std::uint8_t* p = &bgra[(std::size_t(y) * kSide + x) * 4];
+            const bool top = y < kSide / 2, left = x < kSide / 2;
+            // red, green / blue, yellow (B, G, R, A)
+            p[0] = !top && left ? 255 : 0;
+            p[1] = (top && !left) || (!top && !left) ? 255 : 0;
+            p[2] = (top && left) || (!top && !left) ? 255 : 0;
+            p[3] = 255;
+        }
+    imgkit::PngWriteOptions options;
+    options.opaque = true;
+    std::vector<std::uint8_t> bytes;
+    if (!imgkit::EncodePng(bgra.data(), kSide, kSide, std::ptrdiff_t(kSide) * 4, options, bytes))
+        return false;
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     return bool(out);
 }
 
@@ -123,6 +151,41 @@ qc::project::ProjectRef MakeGpsProject(const std::string& folder) {
         for (int k = 0; k < width->GetKeyPointCount(); ++k)
             width->SetKeyValue(k, std::int32_t(40));
     gps->Release();
+
+    // The map and the object that shows only it.
+    if (!WriteMap(dir / "map.png"))
+        return {};
+    ResourceObjectRef map = library->GetOrAddImage((dir / "map.png").string());
+    auto* picture = dynamic_cast<CResourceImage*>(map.Get());
+    auto* shown = dynamic_cast<qc::gps::CGPSPathObject*>(
+        CObjectFactory::Instance().Create(qc::gps::kClassGpsPath));
+    if (!picture || !shown) {
+        if (shown)
+            shown->Release();
+        return {};
+    }
+    ImageExtraInfo placement;
+    placement.values = {0.25, 0.25, 256, 128};
+    placement.copyright = "(c) qcscene";
+    picture->SetExtraInfo(placement);
+    shown->SetRect(0, 0, 320, 240);
+    shown->SetStartAndDuration(0, kFrames, false);
+    shown->SetTitle("Map");
+    scene.GetContainer()->Add(shown);
+    shown->SetResource(0, ResourceRef(telemetry.Get()));
+    shown->SetParamInt("GPSResources", telemetry->GetObjectID());
+    shown->SetParamInt("GPSDataType", qc::gps::kGpsTracks);
+    shown->SetParamInt("GPSTrackNum", 0);
+    shown->SetParamInt("GPSSegmentNum", 1);
+    shown->GetSelection() = {telemetry->m_strMD5, qc::gps::kGpsTracks, 0, 1};
+    shown->SetResource(1, ResourceRef(map.Get()));
+    shown->SetParamInt("GPSImageRes", map->GetObjectID());
+    shown->SetParamInt("GPSPositionType", 0);
+    shown->SetParamInt("GPSShowTextMode", 0);
+    if (CBaseParameter* start = shown->FindParameter("GPSPathStart"))
+        for (int k = 0; k < start->GetKeyPointCount(); ++k)
+            start->SetKeyValue(k, std::int32_t(1000));
+    shown->Release();
     return project;
 }
 

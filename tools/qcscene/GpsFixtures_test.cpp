@@ -162,4 +162,52 @@ TEST(GpsFixture, TheDrawnRouteIsThePredictedOne) {
     EXPECT_EQ(compared.out, "same\n") << compared.err;
 }
 
+// The map object's picture: each pixel of the drawing area has the colour of the quadrant of
+// map.png that its placement (route box 256 x 128 at a quarter of the picture) and the fit put
+// there; pixels within 2 px of a quadrant border are skipped.
+const char* kMap = R"PY(
+import json, sys, numpy
+from PIL import Image
+route = json.loads(sys.argv[2])
+img = numpy.asarray(Image.open(sys.argv[1]).convert("RGBA")).astype(int)
+mx, my = route["margins"]; W, H = route["size"]
+sx, sy = W / 256.0, H / 128.0
+bx, by = 512 * sx * 0.25 - mx, 512 * sy * 0.25 - my
+colours = {(True, True): (255, 0, 0), (True, False): (0, 255, 0),
+           (False, True): (0, 0, 255), (False, False): (255, 255, 0)}
+checked = bad = 0
+for y in range(int(my), int(my + H)):
+    for x in range(int(mx), int(mx + W)):
+        px, py = (x + 0.5 + bx) / sx, (y + 0.5 + by) / sy
+        if abs(px - 256) * sx < 2 or abs(py - 256) * sy < 2:
+            continue
+        want = colours[(py < 256, px < 256)]
+        checked += 1
+        bad += tuple(img[y, x, :3]) != want or img[y, x, 3] != 255
+if checked < 1000 or bad:
+    sys.exit(f"{bad} of {checked} map pixels off")
+print("same")
+)PY";
+
+TEST(GpsFixture, TheMapLiesWhereItsPlacementPutsIt) {
+    QC_REQUIRE_TOOL(kPython);
+    if (RunCommand({kPython, "-c", "import numpy, PIL"}).exitCode != 0)
+        GTEST_SKIP() << "numpy or PIL not installed";
+    const std::string dir = (qc::test::TestRoot() / "gps").string();
+    const std::string qcscene = Tool("qcscene", "qcscene");
+    const auto made = RunCommand({qcscene, "make-fixture", "gps", dir});
+    ASSERT_EQ(made.exitCode, 0);
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(made.out, m, std::regex("(\\d+) 42 Map"))) << made.out;
+    const auto route = RunCommand({qcscene, "gps-route", "--project", dir + "/gps.vproj",
+                                   "--object", m[1].str(), "--frame", "0"});
+    ASSERT_EQ(route.exitCode, 0) << route.err;
+    const auto drawn = RunCommand({qcscene, "render", "--project", dir + "/gps.vproj", "--frame",
+                                   "0", "--picture", m[1].str(), "--out", dir + "/map.png.out.png"});
+    ASSERT_EQ(drawn.exitCode, 0) << drawn.err;
+    const auto compared =
+        RunCommand({kPython, "-c", kMap, dir + "/map.png.out.png", route.out});
+    EXPECT_EQ(compared.out, "same\n") << compared.err;
+}
+
 } // namespace
