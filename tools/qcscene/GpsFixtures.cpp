@@ -182,6 +182,7 @@ qc::project::ProjectRef MakeGpsProject(const std::string& folder) {
     shown->SetParamInt("GPSImageRes", map->GetObjectID());
     shown->SetParamInt("GPSPositionType", 0);
     shown->SetParamInt("GPSShowTextMode", 0);
+    shown->SetParamInt("GPXAddCopyrightBG", 0);
     if (CBaseParameter* start = shown->FindParameter("GPSPathStart"))
         for (int k = 0; k < start->GetKeyPointCount(); ++k)
             start->SetKeyValue(k, std::int32_t(1000));

@@ -9,6 +9,7 @@
 // resource references, the data selection and the user's map API keys, sealed for the user) sits
 // in front of the video object's.
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -124,6 +125,26 @@ struct GpsPathSteps;
 std::vector<GpsLabelChoice> SelectGpsLabels(const qc::formats::TelemetrySegment& track,
                                             const GpsPathSteps& steps,
                                             const GpsFrameValues& values);
+
+// Where a map caption goes: the picture, whether to draw, the area whose bottom right corner
+// takes it (pixels of the target) and the size factor of the font and margins.
+struct MapCopyrightLayout {
+    CBufferedImage* target = nullptr;
+    bool enabled = false;
+    bool logo = false;
+    float areaLeft = 0, areaTop = 0, areaWidth = 0, areaHeight = 0;
+    float scale = 1;
+};
+// The caption text and the height of the white strip below the map (0: none).
+struct MapCaption {
+    std::string text;
+    std::uint16_t stripHeight = 0;
+};
+// Draws the caption into the bottom right corner of the area: in the strip when there is one
+// (painted white across the picture), else on a white box around the text; the font shrinks by
+// half points from 12 until the text fits the area and a height of 18 px (both by the scale).
+// Returns the caption box (x, y, width, height) drawn, or an empty one.
+std::array<double, 4> DrawMapCopyright(const MapCopyrightLayout& layout, const MapCaption& caption);
 
 // The current position along the selected points (normalised longitude and latitude, or the
 // step fraction and elevation in the profile modes) and the heading of its segment (radians).

@@ -92,7 +92,8 @@ constexpr ParamDeclaration kRows[] = {
         .Into<&GpsFrameValues::imageRes>(),
     Switch("GPXAddCopyrightBG", true)
         .TextKey("GPSPath.ShowCopyright", "Show copyright info")
-        .Under("GPSImageRes"),
+        .Under("GPSImageRes")
+        .Into<&GpsFrameValues::mapCopyright>(),
     KeyedReal("GPSBgMapScaleX", 100)
         .Range(1, 500)
         .Divider(100, 10)

@@ -47,6 +47,7 @@ struct GpsFrameValues {
     std::int32_t brush = 0;
     std::uint32_t textBgColor = 0;
     double textBgOpacity = 255;
+    bool mapCopyright = true;
     double mapScaleX = 100, mapScaleY = 100;
     double mapOffsetX = 0, mapOffsetY = 0;
 };

@@ -498,6 +498,36 @@ void CGPSPathObject::DrawMapBackground(CBufferedImage& image, const GpsFrameLayo
     const double left = layout.mx - layout.ex, top = layout.my - layout.ey;
     m_MapCache.BitBltToEx(image, left, top, std::int32_t(layout.w) + 2 * layout.ex,
                           std::int32_t(layout.h) + 2 * layout.ey, left + bx, top + by, nullptr);
+    if (v.mapCopyright) {
+        // The caption in the part of that box the map filled.
+        double boxLeft = left, boxTop = top;
+        double boxW = std::int32_t(layout.w) + 2 * layout.ex, boxH = std::int32_t(layout.h) + 2 * layout.ey;
+        double sourceLeft = left + bx, sourceTop = top + by;
+        if (sourceLeft < 0) {
+            boxLeft -= sourceLeft;
+            boxW += sourceLeft;
+            sourceLeft = 0;
+        }
+        if (sourceTop < 0) {
+            boxTop -= sourceTop;
+            boxH += sourceTop;
+            sourceTop = 0;
+        }
+        boxW = std::min({boxW, double(image.Width()), m_MapCache.Width() - sourceLeft});
+        boxH = std::min({boxH, double(image.Height()), m_MapCache.Height() - sourceTop});
+        if (boxW > 0 && boxH > 0) {
+            MapCopyrightLayout where;
+            where.target = &image;
+            where.enabled = true;
+            where.logo = placement->flag != 0;
+            where.areaLeft = float(boxLeft);
+            where.areaTop = float(boxTop - 1);
+            where.areaWidth = float(boxW);
+            where.areaHeight = float(boxH);
+            where.scale = float(zoom);
+            DrawMapCopyright(where, MapCaption{placement->copyright, placement->value});
+        }
+    }
     // The layer is kept whole for the next frames.
     m_MapCache.Release();
     if (!m_MapCache.Create(image.Width(), image.Height(), 32, false)) {

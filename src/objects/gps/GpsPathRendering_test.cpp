@@ -304,6 +304,51 @@ TEST_F(GpsPathDrawing, ALabelIsDrawnBesideItsPointAndGrowsTheImage) {
     EXPECT_GT(white, 10);
 }
 
+TEST(GpsMapCaption, InItsStripOrOnAWhiteBoxInTheCorner) {
+    CBufferedImage picture;
+    ASSERT_TRUE(picture.Create(400, 1024, 32, false));
+    picture.Fill(0);
+    auto at = [&](int x, int y) {
+        std::uint32_t c = 0;
+        std::memcpy(&c, picture.Pixels() + std::int64_t(y) * picture.Stride() + x * 4, 4);
+        return c;
+    };
+    MapCopyrightLayout where{&picture, true, false, 0, 0, 400, 1024, 1};
+    const auto box = DrawMapCopyright(where, MapCaption{"(c) OpenStreetMap", 33});
+    // Rows 991 to 1023 are white across the picture (but for the grey text), row 990 is not.
+    EXPECT_EQ(at(0, 991), 0xFFFFFFFFu);
+    EXPECT_EQ(at(399, 1023), 0xFFFFFFFFu);
+    EXPECT_EQ(at(0, 990), 0u);
+    // The caption's ink is centred in the strip and ends at the right edge's box.
+    int inkTop = 1024, inkBottom = -1;
+    for (int y = 991; y < 1024; ++y)
+        for (int x = 0; x < 400; ++x)
+            if ((at(x, y) & 0xFF) < 0xC0) {
+                inkTop = std::min(inkTop, y);
+                inkBottom = std::max(inkBottom, y);
+            }
+    ASSERT_GE(inkBottom, inkTop);
+    EXPECT_NEAR((inkTop + inkBottom + 1) / 2.0, 991 + 33 / 2.0, 2.0);
+    EXPECT_NEAR(box[0] + box[2], 400, 1.0);
+
+    // Without a strip: a white box around the text touching the area's corner; a caption wider
+    // than the area shrinks.
+    picture.Fill(0);
+    where = {&picture, true, false, 10, 10, 120, 200, 1};
+    const auto small = DrawMapCopyright(where, MapCaption{"(c) A very long attribution text", 0});
+    EXPECT_EQ(at(129, 209), 0xFFFFFFFFu);
+    EXPECT_LE(small[2], 120.0);
+    EXPECT_EQ(at(5, 5), 0u);
+    // Disabled or without a target: nothing.
+    picture.Fill(0);
+    where.enabled = false;
+    DrawMapCopyright(where, MapCaption{"x", 0});
+    EXPECT_EQ(at(129, 209), 0u);
+    where.enabled = true;
+    where.target = nullptr;
+    EXPECT_EQ(DrawMapCopyright(where, MapCaption{"x", 0})[2], 0.0);
+}
+
 TEST_F(GpsPathDrawing, OnePointOrOddRectanglesDrawNothingAmiss) {
     CGPSPathObject* o = Add("<trkpt lat=\"1\" lon=\"1\"/>");
     o->SetParamInt("GPSPositionType", 0);
