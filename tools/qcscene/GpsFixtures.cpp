@@ -102,6 +102,37 @@ bool WriteMap(const std::filesystem::path& path) {
     return bool(out);
 }
 
+// Both key points of a key-framed whole number.
+void SetBothKeys(CBaseObject* object, const char* key, std::int32_t value) {
+    if (CBaseParameter* p = object->FindParameter(key))
+        for (int k = 0; k < p->GetKeyPointCount(); ++k)
+            p->SetKeyValue(k, value);
+}
+
+// A GPS path over the whole frame showing track 0, segment 1 of the telemetry, without markers
+// or labels; the scene's container holds it.
+qc::gps::CGPSPathObject* AddGpsPath(qc::project::CScene& scene, const ResourceObjectRef& telemetry,
+                                    const char* title) {
+    auto* gps = dynamic_cast<qc::gps::CGPSPathObject*>(
+        CObjectFactory::Instance().Create(qc::gps::kClassGpsPath));
+    if (!gps)
+        return nullptr;
+    gps->SetRect(0, 0, 320, 240);
+    gps->SetStartAndDuration(0, kFrames, false);
+    gps->SetTitle(title);
+    scene.GetContainer()->Add(gps);
+    gps->Release();
+    gps->SetResource(0, ResourceRef(telemetry.Get()));
+    gps->SetParamInt("GPSResources", telemetry->GetObjectID());
+    gps->SetParamInt("GPSDataType", qc::gps::kGpsTracks);
+    gps->SetParamInt("GPSTrackNum", 0);
+    gps->SetParamInt("GPSSegmentNum", 1);
+    gps->GetSelection() = {telemetry->m_strMD5, qc::gps::kGpsTracks, 0, 1};
+    gps->SetParamInt("GPSPositionType", 0);
+    gps->SetParamInt("GPSShowTextMode", 0);
+    return gps;
+}
+
 CObjectsContainer* FirstContainer(qc::project::CProject& project) {
     auto* scene = project.GetScenes().empty()
                       ? nullptr
@@ -127,66 +158,28 @@ qc::project::ProjectRef MakeGpsProject(const std::string& folder) {
         project->GetLibrary() ? project->GetLibrary()->GetResourceStore() : nullptr;
     ResourceObjectRef telemetry =
         library ? library->GetOrAddTelemetry((dir / "track.gpx").string()) : ResourceObjectRef();
-    auto* gps = dynamic_cast<qc::gps::CGPSPathObject*>(
-        CObjectFactory::Instance().Create(qc::gps::kClassGpsPath));
-    if (!telemetry || !gps) {
-        if (gps)
-            gps->Release();
+    qc::gps::CGPSPathObject* gps = telemetry ? AddGpsPath(scene, telemetry, "Walk") : nullptr;
+    if (!gps)
         return {};
-    }
-    gps->SetRect(0, 0, 320, 240);
-    gps->SetStartAndDuration(0, kFrames, false);
-    gps->SetTitle("Walk");
-    scene.GetContainer()->Add(gps);
-    gps->SetResource(0, ResourceRef(telemetry.Get()));
-    gps->SetParamInt("GPSResources", telemetry->GetObjectID());
-    gps->SetParamInt("GPSDataType", qc::gps::kGpsTracks);
-    gps->SetParamInt("GPSTrackNum", 0);
-    gps->SetParamInt("GPSSegmentNum", 1);
-    gps->GetSelection() = {telemetry->m_strMD5, qc::gps::kGpsTracks, 0, 1};
-    // The route alone, 4 px wide: no markers, lines or labels.
-    gps->SetParamInt("GPSPositionType", 0);
-    gps->SetParamInt("GPSShowTextMode", 0);
-    if (CBaseParameter* width = gps->FindParameter("GPSLineWidth"))
-        for (int k = 0; k < width->GetKeyPointCount(); ++k)
-            width->SetKeyValue(k, std::int32_t(40));
-    gps->Release();
+    // The route alone, 4 px wide.
+    SetBothKeys(gps, "GPSLineWidth", 40);
 
     // The map and the object that shows only it.
     if (!WriteMap(dir / "map.png"))
         return {};
     ResourceObjectRef map = library->GetOrAddImage((dir / "map.png").string());
     auto* picture = dynamic_cast<CResourceImage*>(map.Get());
-    auto* shown = dynamic_cast<qc::gps::CGPSPathObject*>(
-        CObjectFactory::Instance().Create(qc::gps::kClassGpsPath));
-    if (!picture || !shown) {
-        if (shown)
-            shown->Release();
+    qc::gps::CGPSPathObject* shown = picture ? AddGpsPath(scene, telemetry, "Map") : nullptr;
+    if (!shown)
         return {};
-    }
     ImageExtraInfo placement;
     placement.values = {0.25, 0.25, 256, 128};
     placement.copyright = "(c) qcscene";
     picture->SetExtraInfo(placement);
-    shown->SetRect(0, 0, 320, 240);
-    shown->SetStartAndDuration(0, kFrames, false);
-    shown->SetTitle("Map");
-    scene.GetContainer()->Add(shown);
-    shown->SetResource(0, ResourceRef(telemetry.Get()));
-    shown->SetParamInt("GPSResources", telemetry->GetObjectID());
-    shown->SetParamInt("GPSDataType", qc::gps::kGpsTracks);
-    shown->SetParamInt("GPSTrackNum", 0);
-    shown->SetParamInt("GPSSegmentNum", 1);
-    shown->GetSelection() = {telemetry->m_strMD5, qc::gps::kGpsTracks, 0, 1};
     shown->SetResource(1, ResourceRef(map.Get()));
     shown->SetParamInt("GPSImageRes", map->GetObjectID());
-    shown->SetParamInt("GPSPositionType", 0);
-    shown->SetParamInt("GPSShowTextMode", 0);
     shown->SetParamInt("GPXAddCopyrightBG", 0);
-    if (CBaseParameter* start = shown->FindParameter("GPSPathStart"))
-        for (int k = 0; k < start->GetKeyPointCount(); ++k)
-            start->SetKeyValue(k, std::int32_t(1000));
-    shown->Release();
+    SetBothKeys(shown, "GPSPathStart", 1000);
     return project;
 }
 
@@ -196,28 +189,35 @@ namespace {
 bool ReadObjectArgs(const std::vector<std::string>& args, const char* name, bool withFrame,
                     std::string& path, int& id, int& frame);
 
-int GpsPointsCommand(const std::vector<std::string>& args) {
-    std::string path;
-    int id = -1, frame = 0;
-    if (!ReadObjectArgs(args, "gps-points", false, path, id, frame))
-        return 2;
+// The project's GPS path object of that id (the project stays open in `project`), or null with
+// the reason printed.
+qc::gps::CGPSPathObject* OpenGpsPath(const char* name, const std::string& path, int id,
+                                     qc::project::ProjectRef& project) {
     qc::app::RegisterProgramKinds();
     qc::project::InstallEmbeddedTransitionsPool();
-    qc::project::ProjectRef project = qc::project::CProject::CreateNew(nullptr, false);
+    project = qc::project::CProject::CreateNew(nullptr, false);
     qc::project::ProjectLoadContext context;
     int complete = 0;
     CObjectsContainer* container = nullptr;
     if (project->OpenProject(path, &complete, context))
         container = FirstContainer(*project);
-    if (!container) {
-        std::fprintf(stderr, "qcscene: gps-points: cannot open \"%s\"\n", path.c_str());
+    auto* gps = container ? dynamic_cast<qc::gps::CGPSPathObject*>(container->FindObjectByID(id))
+                          : nullptr;
+    if (!gps)
+        std::fprintf(stderr, "qcscene: %s: no GPS path object %d in \"%s\"\n", name, id,
+                     path.c_str());
+    return gps;
+}
+
+int GpsPointsCommand(const std::vector<std::string>& args) {
+    std::string path;
+    int id = -1, frame = 0;
+    if (!ReadObjectArgs(args, "gps-points", false, path, id, frame))
+        return 2;
+    qc::project::ProjectRef project;
+    qc::gps::CGPSPathObject* gps = OpenGpsPath("gps-points", path, id, project);
+    if (!gps)
         return 1;
-    }
-    auto* gps = dynamic_cast<qc::gps::CGPSPathObject*>(container->FindObjectByID(id));
-    if (!gps) {
-        std::fprintf(stderr, "qcscene: gps-points: no GPS path object %d\n", id);
-        return 1;
-    }
     using web::json::value;
     value doc = value::object(true);
     value points = value::array();
@@ -295,21 +295,10 @@ int GpsRouteCommand(const std::vector<std::string>& args) {
     int id = -1, frame = 0;
     if (!ReadObjectArgs(args, "gps-route", true, path, id, frame))
         return 2;
-    qc::app::RegisterProgramKinds();
-    qc::project::InstallEmbeddedTransitionsPool();
-    qc::project::ProjectRef project = qc::project::CProject::CreateNew(nullptr, false);
-    qc::project::ProjectLoadContext context;
-    int complete = 0;
-    CObjectsContainer* container = nullptr;
-    if (project->OpenProject(path, &complete, context))
-        container = FirstContainer(*project);
-    auto* gps = container ? dynamic_cast<qc::gps::CGPSPathObject*>(container->FindObjectByID(id))
-                          : nullptr;
-    if (!gps) {
-        std::fprintf(stderr, "qcscene: gps-route: no GPS path object %d in \"%s\"\n", id,
-                     path.c_str());
+    qc::project::ProjectRef project;
+    qc::gps::CGPSPathObject* gps = OpenGpsPath("gps-route", path, id, project);
+    if (!gps)
         return 1;
-    }
     qc::gps::GpsFrameLayout layout;
     const qc::gps::GpsFrameValues values =
         gps->FrameValues(int(std::max<std::int64_t>(0, frame - gps->GetAbsoluteStartTime())));
