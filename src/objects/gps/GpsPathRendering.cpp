@@ -56,6 +56,13 @@ using PixelFormat = agg::pixfmt_bgra32_plain;
 
 // The marker shapes: 1 circle, 2 square, 3 diamond, 4 triangle, 5 heading arrow, 6 horizontal
 // line, 7 vertical line, 8 cross; filled, then outlined when the stroke is above 0.4 px.
+// The colour table less its last entry, as the span gradient's colour array.
+struct TableColours {
+    const std::vector<std::uint32_t>* table;
+    unsigned size() const { return unsigned(table->size() - 1); }
+    agg::rgba8 operator[](unsigned i) const { return AggColour((*table)[i]); }
+};
+
 // A 256-step mix of two colours for the span gradient.
 struct TwoColourRamp {
     agg::rgba8 from, to;
@@ -660,8 +667,34 @@ void DrawPath(Base& base, agg::rasterizer_scanline_aa<>& raster, agg::scanline_u
             stroke.line_cap(agg::round_cap);
             raster.add_path(stroke);
         }
-        agg::render_scanlines_aa_solid(raster, scanline, base,
-                                       AggColour(WithOpacity(v.color, v.opacity)));
+        if (v.colorMode == 0 || table.size() <= 2) {
+            agg::render_scanlines_aa_solid(
+                raster, scanline, base,
+                AggColour(v.colorMode != 0 && !table.empty() ? table.front()
+                                                             : WithOpacity(v.color, v.opacity)));
+            return;
+        }
+        // The table (less its last entry) along x by the steps, or up the elevation.
+        TableColours colours{&table};
+        agg::span_allocator<agg::rgba8> allocator;
+        if (v.colorMode == 1) {
+            agg::trans_affine identity;
+            agg::span_interpolator_linear<> interpolator(identity);
+            agg::gradient_x along;
+            agg::span_gradient<agg::rgba8, agg::span_interpolator_linear<>, agg::gradient_x,
+                               TableColours>
+                spans(interpolator, along, colours, layout.mx, layout.mx + layout.w);
+            agg::render_scanlines_aa(raster, scanline, base, allocator, spans);
+        } else {
+            // Position my + H - y: the first colour at the lowest elevation.
+            agg::trans_affine flip(1, 0, 0, -1, 0, 2 * layout.my + layout.h);
+            agg::span_interpolator_linear<> interpolator(flip);
+            agg::gradient_y up;
+            agg::span_gradient<agg::rgba8, agg::span_interpolator_linear<>, agg::gradient_y,
+                               TableColours>
+                spans(interpolator, up, colours, layout.my, layout.my + layout.h);
+            agg::render_scanlines_aa(raster, scanline, base, allocator, spans);
+        }
         return;
     }
 

@@ -349,6 +349,36 @@ TEST(GpsMapCaption, InItsStripOrOnAWhiteBoxInTheCorner) {
     EXPECT_EQ(DrawMapCopyright(where, MapCaption{"x", 0})[2], 0.0);
 }
 
+TEST_F(GpsPathDrawing, TheFilledProfileReachesTheBottomColouredByElevation) {
+    CGPSPathObject* o = Add("<trkpt lat=\"0\" lon=\"0\"><ele>0</ele></trkpt>"
+                            "<trkpt lat=\"0\" lon=\"0.01\"><ele>100</ele></trkpt>"
+                            "<trkpt lat=\"0\" lon=\"0.02\"><ele>0</ele></trkpt>");
+    o->SetParamInt("GPSPositionType", 0);
+    o->SetParamInt("GPSShowTextMode", 0);
+    o->SetParamInt("GPSPathMode", 2);
+    o->SetParamInt("GPSColorMode", 2);
+    o->PreparePreOwnBufferedImage();
+    const CBufferedImage& image = o->GetBufferedImage();
+    ASSERT_EQ(image.Width(), 200); // the filled profile has no margins and no fit
+    ASSERT_EQ(image.Height(), 100);
+    auto pixel = [&](int x, int y) {
+        return image.Pixels() + std::int64_t(y) * image.Stride() + x * 4;
+    };
+    // Filled down to the bottom under the peak; green (the start colour) low, red up high.
+    EXPECT_EQ(pixel(100, 99)[3], 255);
+    EXPECT_GT(pixel(100, 97)[1], 200);
+    EXPECT_GT(pixel(100, 3)[2], 200);
+    EXPECT_LT(pixel(100, 3)[1], 60);
+    // Not above the slopes.
+    EXPECT_EQ(pixel(10, 10)[3], 0);
+    // As a line the area below stays empty.
+    o->SetParamInt("GPSPathMode", 1);
+    o->PreparePreOwnBufferedImage();
+    EXPECT_EQ(o->GetBufferedImage().Pixels()[std::int64_t(98) * o->GetBufferedImage().Stride() +
+                                              100 * 4 + 3],
+              0);
+}
+
 TEST_F(GpsPathDrawing, OnePointOrOddRectanglesDrawNothingAmiss) {
     CGPSPathObject* o = Add("<trkpt lat=\"1\" lon=\"1\"/>");
     o->SetParamInt("GPSPositionType", 0);
