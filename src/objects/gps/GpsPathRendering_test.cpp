@@ -379,6 +379,23 @@ TEST_F(GpsPathDrawing, TheFilledProfileReachesTheBottomColouredByElevation) {
               0);
 }
 
+TEST_F(GpsPathDrawing, EqualPointsAndOddValuesDrawWithinTheImage) {
+    for (const char* points :
+         {"<trkpt lat=\"5\" lon=\"5\"/><trkpt lat=\"5\" lon=\"5\"/><trkpt lat=\"5\" lon=\"5\"/>",
+          "<trkpt lat=\"1\" lon=\"1\"><ele>NaN</ele><time>bad</time></trkpt>"
+          "<trkpt lat=\"2\" lon=\"2\"><ele>inf</ele></trkpt>"}) {
+        CGPSPathObject* o = Add(points);
+        for (int mode : {0, 1, 2})
+            for (int colour : {0, 1, 2}) {
+                o->SetParamInt("GPSPathMode", mode);
+                o->SetParamInt("GPSColorMode", colour);
+                o->SetParamInt("GPSShowTextMode", 1);
+                o->PreparePreOwnBufferedImage();
+                EXPECT_LE(o->GetBufferedImage().Width(), kMaxGpsImageSide);
+            }
+    }
+}
+
 TEST_F(GpsPathDrawing, OnePointOrOddRectanglesDrawNothingAmiss) {
     CGPSPathObject* o = Add("<trkpt lat=\"1\" lon=\"1\"/>");
     o->SetParamInt("GPSPositionType", 0);
