@@ -256,8 +256,16 @@ constexpr ParamDeclaration kRows[] = {
     DeclareRow(kGpsTextFontKey, kParamFont, 0).Texts(26272, "Text font"),
     KeyedColour("GPSPathTextColor", 0xFFFFFF).Texts(26273, "Text color")
         .Into<&GpsFrameValues::textColor>(),
-    Keyed("GPSPathCntrWidth", 0).Range(0, 99999).Edit(7).Flags(1024).Texts(28660, "Contour width"),
-    KeyedColour("GPSPathCntrColor", 0).Texts(28661, "Contour color").Under("GPSPathCntrWidth"),
+    Keyed("GPSPathCntrWidth", 0)
+        .Range(0, 99999)
+        .Edit(7)
+        .Flags(1024)
+        .Texts(28660, "Contour width")
+        .Into<&GpsFrameValues::contourWidth>(),
+    KeyedColour("GPSPathCntrColor", 0)
+        .Texts(28661, "Contour color")
+        .Under("GPSPathCntrWidth")
+        .Into<&GpsFrameValues::contourColor>(),
     Choice("GPSPathBrush", 0).Texts(26080, "Brush").Choices(kBrushes)
         .Into<&GpsFrameValues::brush>(),
     KeyedColour("GPSPathBgColor", 0).Texts(26083, "Color").Under("GPSPathBrush")

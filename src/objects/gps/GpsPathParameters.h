@@ -45,6 +45,8 @@ struct GpsFrameValues {
     std::int32_t positionPrev = 0, positionNext = 0, positionAll = 0;
     std::uint32_t textColor = 0xFFFFFF;
     std::int32_t brush = 0;
+    double contourWidth = 0;
+    std::uint32_t contourColor = 0;
     std::uint32_t textBgColor = 0;
     double textBgOpacity = 255;
     bool mapCopyright = true;

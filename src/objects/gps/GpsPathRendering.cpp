@@ -624,9 +624,30 @@ void CGPSPathObject::DrawRoute(CBufferedImage& image, const GpsFrameLayout& layo
                                            AggColour(WithOpacity(v.textBgColor, v.textBgOpacity)));
         }
         ::text::StringLayout text;
-        if (text.Layout(font, label.text, {x, y, 0, 0}, {}))
+        if (!text.Layout(font, label.text, {x, y, 0, 0}, {}))
+            continue;
+        const double contour = v.contourWidth * GetZoom();
+        if (!(contour > 0.4)) {
             ::text::DrawStringAgg(target, text, argb(v.textColor, 0xFF), true,
-                                    ::text::StringCompositing::SourceOver);
+                                  ::text::StringCompositing::SourceOver);
+            continue;
+        }
+        // Outlined: the glyphs stroked in the contour colour, then filled over its inner half.
+        agg::path_storage glyphs;
+        ::text::AppendStringPath(text, glyphs);
+        agg::conv_stroke<agg::path_storage> outline(glyphs);
+        outline.width(contour);
+        outline.line_join(agg::round_join);
+        raster.reset();
+        raster.add_path(outline);
+        agg::render_scanlines_aa_solid(raster, scanline, base,
+                                       AggColour(WithOpacity(v.contourColor, 255)));
+        raster.reset();
+        raster.filling_rule(agg::fill_even_odd);
+        raster.add_path(glyphs);
+        agg::render_scanlines_aa_solid(raster, scanline, base,
+                                       AggColour(WithOpacity(v.textColor, 255)));
+        raster.filling_rule(agg::fill_non_zero);
     }
     if (count > 2)
         marker(2, slots[2].x, slots[2].y);

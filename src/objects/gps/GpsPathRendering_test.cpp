@@ -302,6 +302,17 @@ TEST_F(GpsPathDrawing, ALabelIsDrawnBesideItsPointAndGrowsTheImage) {
             white += p[0] > 200 && p[1] > 200 && p[2] > 200 && p[3] > 200;
         }
     EXPECT_GT(white, 10);
+    // With a contour the text is outlined in its colour (black by default).
+    for (int k = 0; k < 2; ++k)
+        o->FindParameter("GPSPathCntrWidth")->SetKeyValue(k, std::int32_t(2));
+    o->PreparePreOwnBufferedImage();
+    int dark = 0;
+    for (std::int32_t y = 0; y < image.Height(); ++y)
+        for (std::int32_t x = 0; x < image.Width(); ++x) {
+            const std::uint8_t* p = image.Pixels() + std::int64_t(y) * image.Stride() + x * 4;
+            dark += p[0] < 40 && p[1] < 40 && p[2] < 40 && p[3] > 200;
+        }
+    EXPECT_GT(dark, 10);
 }
 
 TEST(GpsMapCaption, InItsStripOrOnAWhiteBoxInTheCorner) {
