@@ -552,7 +552,7 @@ TEST_F(PropertiesTest, TheKeyEditorButtonLeavesASavedProjectUnmodified) {
     // A project changed before stays changed.
     findRow();
     row->SetValue("seven");
-    Notify(wk::XTP_PGN_ITEMVALUE_CHANGED, row);
+    Notify(wk::XTP_PGN_ITEMVALUE_CHANGED, dynamic_cast<wk::PGItem*>(row));
     ASSERT_TRUE(project->IsModified());
     press();
     EXPECT_TRUE(project->IsModified());
