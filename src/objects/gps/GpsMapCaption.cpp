@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "objects/gps/GpsPathObject.h"
+#include "base/resources/ResourceStore.h"
+#include "platform/imagekit/ImageKit.h"
 #include "platform/text/StringLayout.h"
 
 namespace qc::gps {
@@ -30,6 +33,43 @@ void FillRect(CBufferedImage& image, double left, double top, double width, doub
     for (int y = y0; y < y1; ++y) {
         auto* row = reinterpret_cast<std::uint32_t*>(image.Pixels() + std::int64_t(y) * image.Stride());
         std::fill(row + x0, row + std::max(x0, x1), bgra);
+    }
+}
+
+// The map service's logo picture of the program's resources (decoded once), or null.
+const imgkit::Picture* Logo() {
+    static const std::optional<imgkit::Picture> logo = []() -> std::optional<imgkit::Picture> {
+        const auto bytes = qc::resources::ResourceStore::Program().Load("PNG", "TELEMETRY_GOOGLE");
+        imgkit::Picture picture;
+        if (!bytes || !imgkit::Decode(reinterpret_cast<const std::uint8_t*>(bytes->data()),
+                                      bytes->size(), 0, picture))
+            return std::nullopt;
+        return picture;
+    }();
+    return logo ? &*logo : nullptr;
+}
+
+// Source-over of the logo at (left, top), each logo pixel as scale × scale pixels.
+void DrawLogo(CBufferedImage& image, const imgkit::Picture& logo, double left, double top,
+              double scale) {
+    const int w = int(std::lround(logo.width * scale)), h = int(std::lround(logo.height * scale));
+    for (int y = 0; y < h; ++y) {
+        const int ty = int(std::floor(top)) + y;
+        if (ty < 0 || ty >= image.Height())
+            continue;
+        const int sy = std::min(logo.height - 1, int(y / scale));
+        for (int x = 0; x < w; ++x) {
+            const int tx = int(std::floor(left)) + x;
+            if (tx < 0 || tx >= image.Width())
+                continue;
+            const int sx = std::min(logo.width - 1, int(x / scale));
+            const std::uint8_t* s = &logo.bgra[(std::size_t(sy) * logo.width + sx) * 4];
+            std::uint8_t* d = image.Pixels() + std::int64_t(ty) * image.Stride() + tx * 4;
+            const int a = s[3];
+            for (int c = 0; c < 3; ++c)
+                d[c] = std::uint8_t((s[c] * a + d[c] * (255 - a) + 127) / 255);
+            d[3] = std::uint8_t(a + (d[3] * (255 - a) + 127) / 255);
+        }
     }
 }
 
@@ -75,6 +115,17 @@ std::array<double, 4> DrawMapCopyright(const MapCopyrightLayout& layout, const M
         height += 2 * m;
         clamp();
         FillRect(*image, left, top, width, height, kWhite);
+    }
+    if (layout.logo) {
+        if (const imgkit::Picture* logo = Logo()) {
+            const double logoLeft = 10 * scale + layout.areaLeft;
+            double logoTop = std::max(0.0, layout.areaHeight - (logo->height + 5) * scale +
+                                               layout.areaTop);
+            // A caption reaching under the logo puts the logo above it.
+            if (left < logoLeft + logo->width * scale)
+                logoTop = std::max(0.0, top - (logo->height + 5) * scale);
+            DrawLogo(*image, *logo, logoLeft, logoTop, scale);
+        }
     }
     ::text::StringFormat centred;
     centred.alignment = ::text::kStringCenter;

@@ -350,6 +350,14 @@ TEST(GpsMapCaption, InItsStripOrOnAWhiteBoxInTheCorner) {
     EXPECT_EQ(at(129, 209), 0xFFFFFFFFu);
     EXPECT_LE(small[2], 120.0);
     EXPECT_EQ(at(5, 5), 0u);
+    // With the logo and a caption reaching under it, the logo stands above the caption's box.
+    picture.Fill(0);
+    where = {&picture, true, true, 0, 0, 200, 300, 1};
+    const auto logoBox = DrawMapCopyright(where, MapCaption{"(c) A long attribution text", 0});
+    bool logoAbove = false;
+    for (int y = 0; y < int(logoBox[1]); ++y)
+        logoAbove = logoAbove || (at(15, y) >> 24) != 0;
+    EXPECT_TRUE(logoAbove);
     // Disabled or without a target: nothing.
     picture.Fill(0);
     where.enabled = false;
