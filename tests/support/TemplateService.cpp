@@ -15,6 +15,42 @@ extern char** environ;
 
 namespace qc::test {
 
+int StartPortServer(const std::vector<std::string>& args, pid_t& pid) {
+    pid = -1;
+    int pipeFd[2];
+    if (::pipe(pipeFd) != 0)
+        return 0;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeFd[1], 1);
+    posix_spawn_file_actions_addclose(&actions, pipeFd[0]);
+    std::vector<std::string> copy = args;
+    std::vector<char*> argv;
+    for (auto& a : copy)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0)
+        pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(pipeFd[1]);
+    // The server prints its port once it listens.
+    std::string line;
+    char c;
+    while (::read(pipeFd[0], &c, 1) == 1 && c != '\n')
+        line += c;
+    ::close(pipeFd[0]);
+    return line.empty() ? 0 : std::atoi(line.c_str());
+}
+
+void StopPortServer(pid_t& pid) {
+    if (pid > 0) {
+        ::kill(pid, SIGTERM);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+    }
+    pid = -1;
+}
+
 std::filesystem::path TemplateService::Script() {
     return SourceDir() / "tests" / "fixtures" / "template_service.py";
 }
@@ -25,41 +61,15 @@ TemplateService::TemplateService(const std::filesystem::path& root) : m_Root(roo
                            std::to_string(reinterpret_cast<std::uintptr_t>(this)));
     std::filesystem::create_directories(m_Work);
     SetRules("{}");
-    int pipeFd[2];
-    if (::pipe(pipeFd) != 0)
-        return;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipeFd[1], 1);
-    posix_spawn_file_actions_addclose(&actions, pipeFd[0]);
-    const std::string script = Script().string(), rootText = m_Root.string(),
-                      portFile = (m_Work / "port").string(), log = (m_Work / "log.jsonl").string(),
-                      config = (m_Work / "rules.json").string();
-    std::vector<std::string> args{"python3", script, "serve", "--root", rootText, "--port-file",
-                                  portFile, "--log", log, "--config", config};
-    std::vector<char*> argv;
-    for (auto& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    if (posix_spawnp(&m_Pid, "python3", &actions, nullptr, argv.data(), environ) != 0)
-        m_Pid = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(pipeFd[1]);
-    // The script prints its port once it listens.
-    std::string line;
-    char c;
-    while (::read(pipeFd[0], &c, 1) == 1 && c != '\n')
-        line += c;
-    ::close(pipeFd[0]);
-    m_Port = line.empty() ? 0 : std::atoi(line.c_str());
+    m_Port = StartPortServer({"python3", Script().string(), "serve", "--root", m_Root.string(),
+                              "--port-file", (m_Work / "port").string(), "--log",
+                              (m_Work / "log.jsonl").string(), "--config",
+                              (m_Work / "rules.json").string()},
+                             m_Pid);
 }
 
 TemplateService::~TemplateService() {
-    if (m_Pid > 0) {
-        ::kill(m_Pid, SIGTERM);
-        int status = 0;
-        ::waitpid(m_Pid, &status, 0);
-    }
+    StopPortServer(m_Pid);
 }
 
 std::string TemplateService::Url(const std::string& path) const {

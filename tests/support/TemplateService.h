@@ -10,6 +10,12 @@
 
 namespace qc::test {
 
+// Starts a fixture server (argv[0] found on PATH) whose first line on standard output is the port
+// it listens on; returns that port (0 when it did not start) and the process in `pid`.
+int StartPortServer(const std::vector<std::string>& argv, pid_t& pid);
+// Ends a server that StartPortServer started and waits for it.
+void StopPortServer(pid_t& pid);
+
 class TemplateService {
 public:
     // Starts the server over `root` (made when missing); waits for its port.

@@ -74,7 +74,7 @@ CBaseObject* AddObject(project::CProject& project, project::CScene& scene, const
                        const std::filesystem::path& folder, CLayerObject* layer, AddedClips& clips,
                        std::function<void()> added, std::string* error) {
     const std::string kind = Text(o, "class").empty() ? "video" : Text(o, "class");
-    if (kind != "video" && kind != "audio") {
+    if (kind != "video" && kind != "audio" && kind != "rectangle") {
         *error = "unknown object class \"" + kind + "\"";
         return nullptr;
     }
@@ -93,7 +93,10 @@ CBaseObject* AddObject(project::CProject& project, project::CScene& scene, const
             return nullptr;
         }
     }
-    CBaseObject* object = CObjectFactory::Instance().Create(video ? kVideoClass : kAudioClass);
+    // A rectangle: a shape without a clip.
+    constexpr int kRectangleClass = 11;
+    CBaseObject* object = CObjectFactory::Instance().Create(
+        kind == "rectangle" ? kRectangleClass : video ? kVideoClass : kAudioClass);
     if (!object) {
         *error = "the object classes are not registered";
         return nullptr;

@@ -2,12 +2,15 @@
 # "Create slideshow" under Xvfb: a cancelled wizard changes nothing; an applied one places two
 # pictures end to end on one new top row at the time cursor, filling the frame (the canvas turns
 # red over the clips), and one Ctrl+Z takes the whole sequence away; "Edit objects sequence" puts
-# the selected clip's copy and a picture back into its row; shown without an answer, the
-# wizard takes a picture through "Add files..." and places it with the length typed in. A sequence
-# sprite's wizard button re-edits the sequence in the older wizard.
+# the selected clip's copy and a picture back into its row. Shown without an answer, the files
+# sequence wizard takes three pictures into its strip through "Add files..." (screen, OCR), ignores
+# Escape and changes nothing on Cancel; answered with a catalogue transition template its pictures
+# overlap by their mixes and end on a closing rectangle, one Ctrl+Z taking them away. A sequence
+# sprite's wizard button re-edits the sequence in the older wizard, which joins the sprite's parts
+# by a transition scene of the user's transitions folder and keeps the joins when edited again.
 #
-# usage: editor_wizard.sh QUILLCUT QCDRIVE QCEXPORT
-QUILLCUT=$1 QCDRIVE=$2 QCEXPORT=$3
+# usage: editor_wizard.sh QUILLCUT QCDRIVE QCEXPORT QCSCENE QCTEMPLATES
+QUILLCUT=$1 QCDRIVE=$2 QCEXPORT=$3 QCSCENE=$4 QCTEMPLATES=$5
 . "$(dirname "$0")/lib.sh"
 
 objects_fixture
@@ -101,31 +104,96 @@ drive key 0x5A ctrl >/dev/null
 drive settle >/dev/null
 check_eq "Ctrl+Z: b back" "$B" "$(drive dump model | jq -r --argjson id "$B" '.objects[] | select(.id == $id) | .id')"
 
-# As a user would: the wizard shows, "Add files..." takes a picture, its length is set to 3 s and
-# Apply places it.
+# A transition template in the catalogue (the user's "Transitions" folder) for what follows.
+quit
+UT=$(find "$HOME" -type d -path '*Tolvane/Quillcut/Templates' | head -1)
+check "user template folder ($UT)" test -d "${UT:-/nonexistent}"
+mkdir -p "$UT/Transitions"
+"$QCSCENE" make-fixture transition "$UT/Transitions" >/dev/null || fail "transition fixture"
+cat >"$WORK/catalogue.json" <<'JSON'
+{"children": [
+  {"node": "tr", "names": {"en": "Transitions"}, "type": 0, "expanded": true, "user": false,
+   "children": [
+     {"node": "tr-cross", "names": {"en": "Cross"}, "uid": "s9", "type": 2, "transition": true,
+      "ptype": 1, "path": ".\\Transitions\\transition.vproj", "user": true}]}
+]}
+JSON
+"$QCTEMPLATES" save "$WORK/catalogue.json" "$UT" >/dev/null || fail "qctemplates save"
+start "$WORK/data/objects.vproj"
+drive settle >/dev/null
+WND=$(drive dump canvas | json .canvas.window)
+
+# As a user would: the wizard shows on the X server, "Add files..." takes three pictures into its
+# frame strip (the progress window closes when they are in); Escape does nothing, Cancel leaves the
+# scene as it was.
+convert -size 320x240 xc:'#00ff00' "$WORK/data/green.png" || fail "green.png"
+BEFORE=$(state)
 drive command 22150 >/dev/null || fail "slideshow (shown)"
 drive settle >/dev/null
 UI=$(drive dump ui)
-wizard_control() { echo "$UI" | jq -r --arg t "$1" \
-    '.. | objects | select(.class? == "#32770" and .text? == "Create slideshow") | .. | objects | select(.text? == $t) | .id' | head -1; }
+wizard() { echo "$UI" | jq -c '.. | objects | select(.class? == "#32770" and .text? == "Files sequence wizard")' | head -1; }
+wizard_control() { wizard | jq -r --arg t "$1" '.. | objects | select(.text? == $t) | .id' | head -1; }
 ADD=$(wizard_control "Add files...")
-APPLY=$(wizard_control "Apply")
+APPLY=$(wizard_control "Apply settings")
 check "the wizard shows its buttons ($ADD, $APPLY)" test -n "$ADD" -a -n "$APPLY"
-drive answer file "$WORK/data/blue.png" >/dev/null
+check "the wizard on the X server" bash -c 'xwininfo -root -tree | grep -q "Files sequence wizard"'
+drive answer file "$WORK/data/red.png" "$WORK/data/blue.png" "$WORK/data/green.png" >/dev/null
 drive click "$ADD" 10 10 >/dev/null
-drive settle >/dev/null
-drive control 5204 set-text 3 >/dev/null || fail "image duration"
-drive settle >/dev/null
+# The add runs inside the progress window's message loop: wait for the total to count them.
+for _ in $(seq 100); do
+    drive settle >/dev/null
+    UI=$(drive dump ui)
+    TOTAL=$(wizard | jq -r '.. | objects | select(.ctrl? == 1018) | .text')
+    [ "$TOTAL" = "Total duration: 00:00:15.00" ] && break
+done
+check_eq "three pictures of 5 s in the strip" "Total duration: 00:00:15.00" "$TOTAL"
+check_eq "the progress window closed" "" \
+    "$(echo "$UI" | jq -r '.. | objects | select(.text? == "Adding files to the project. Please wait.") | .id' | head -1)"
 screen
-read -r DL DT DR DB < <(echo "$UI" | jq -r \
-    '.. | objects | select(.class? == "#32770" and .text? == "Create slideshow") | .rect | "\(.[0]) \(.[1]) \(.[2]) \(.[3])"')
+cp "$WORK/screen.png" "$WORK/wizard_screen.png"
+read -r DL DT DR DB < <(wizard | jq -r '.rect | "\(.[0]) \(.[1]) \(.[2]) \(.[3])"')
 crop "$WORK/wizard.png" "$DL" "$DT" $((DR - DL)) $((DB - DT))
-OMP_THREAD_LIMIT=1 tesseract "$WORK/wizard.png" - 2>/dev/null >"$WORK/ocr.txt"
-check "the wizard lists the added picture ($(tr '\n' ' ' <"$WORK/ocr.txt"))" grep -q "blue.png" "$WORK/ocr.txt"
-drive click "$APPLY" 10 10 >/dev/null
+convert "$WORK/wizard.png" -resize 200% "$WORK/wizard2.png"
+OMP_THREAD_LIMIT=1 tesseract "$WORK/wizard2.png" - 2>/dev/null >"$WORK/ocr.txt"
+check "the wizard reads 'Apply settings' ($(tr '\n' ' ' <"$WORK/ocr.txt" | cut -c1-200))" \
+    grep -q "Apply settings" "$WORK/ocr.txt"
+check "the wizard reads 'Add files', the pictures' names and the template ($(tr '\n' ' ' <"$WORK/ocr.txt" | cut -c1-300))" \
+    bash -c "grep -q 'Add files' '$WORK/ocr.txt' && grep -q 'red.png' '$WORK/ocr.txt' && grep -q 'Cross' '$WORK/ocr.txt'"
+# The strip's first row of frames shows the pictures (not a blank box).
+read -r SL ST SR SB < <(wizard | jq -r '.. | objects | select(.ctrl? == 2305) | .rect | "\(.[0]) \(.[1]) \(.[2]) \(.[3])"' | head -1)
+check "the strip is on screen ($SL $ST $SR $SB)" test -n "${SB:-}"
+crop "$WORK/strip.png" "$SL" "$ST" $((SR - SL)) 100
+check "the strip is not blank ($(deviation "$WORK/strip.png"))" above "$(deviation "$WORK/strip.png")" 0.05
+check "the strip shows the red picture ($(near "$WORK/strip.png" '#ff0000' 10%) pixels)" \
+    above "$(near "$WORK/strip.png" '#ff0000' 10%)" 500
+[ -n "${SCENARIO_KEEP:-}" ] && cp "$WORK/screen.png" "$SCENARIO_KEEP/file_wizard.png"
+# Escape does not cancel this wizard; its Cancel button leaves the scene as it was.
+drive key 0x1B >/dev/null
 drive settle >/dev/null
-check_eq "the picture placed at 3 s" "0 $((FRAMES * 3 / 2))" \
-    "$(drive dump model | json '[.objects[] | select(.class == 31) | "\(.start) \(.duration)"] | join("|")')"
+check_eq "Escape: the scene as before" "$BEFORE" "$(state)"
+check "Escape: the wizard stays" test -n "$(drive dump ui | jq -r '.. | objects | select(.text? == "Files sequence wizard") | .id' | head -1)"
+drive click "$(wizard_control "Cancel")" 10 10 >/dev/null
+drive settle >/dev/null
+check_eq "Cancel: the scene as before" "$BEFORE" "$(state)"
+check_eq "Cancel: no wizard left" "" "$(drive dump ui | jq -r '.. | objects | select(.text? == "Files sequence wizard") | .id' | head -1)"
+
+# The catalogue's transition template: the answered wizard puts it between the pictures; the pictures overlap by its default second and a closing
+# rectangle takes the last mix-out; one Ctrl+Z takes the sequence away.
+BEFORE=$(state)
+drive answer modal CFileWizardNew 1 "{\"files\": [\"$WORK/data/red.png\", \"$WORK/data/blue.png\", \"$WORK/data/green.png\"], \"duration\": 4000, \"transitions\": 1, \"transition\": \"tr-cross\"}" \
+    >/dev/null || fail "answer with transitions"
+drive command 22150 >/dev/null || fail "slideshow with transitions"
+drive settle >/dev/null
+MODEL=$(drive dump model)
+F=$((4 * RATE)) S=$RATE
+SEQ=$(echo "$MODEL" | jq -r '[.objects[] | select(.class == 31 or .class == 11)] | (map(.start) | min) as $o
+    | sort_by(.start) | map("\(.start - $o)+\(.duration) \(.mix[0])/\(.mix[1]) \(.class)") | join("|")')
+check_eq "overlapping pictures, then the closing rectangle" \
+    "0+$F 0/$S 31|$((F - S))+$F $S/$S 31|$((2 * F - 2 * S))+$F $S/$S 31|$((3 * F - 3 * S))+$((S + 1)) $S/0 11" "$SEQ"
+drive click "$WND" 2 2 >/dev/null
+drive key 0x5A ctrl >/dev/null
+drive settle >/dev/null
+check_eq "Ctrl+Z: the whole sequence gone" "$BEFORE" "$(state)"
 quit
 
 # A sequence the older wizard made: its sprite's "Edit by using the wizard" button asks the canvas
@@ -157,5 +225,23 @@ drive key 0x5A ctrl >/dev/null
 drive settle >/dev/null
 check_eq "Ctrl+Z: the two parts" "$PARTS" "$(parts)"
 check_eq "Ctrl+Z: the sprite's length" 50 "$(sprite_length)"
+
+# The older wizard with the transition scene of the user's transitions folder: the sprite's two
+# parts overlap by the scene's 20 frames; edited again without new transitions they stay joined.
+drive select "$SPRITE" >/dev/null
+drive settle >/dev/null
+drive answer modal CFileWizardOld 1 '{"transitions": 1, "transition": [0, 0]}' >/dev/null ||
+    fail "answer the older wizard with a transition"
+drive grid button '".../Edit by using the wizard"' 0 >/dev/null
+drive settle >/dev/null
+check_eq "the parts joined by the transition scene" "0 25 33|5 25 33" "$(parts)"
+drive select "$SPRITE" >/dev/null
+drive settle >/dev/null
+drive answer modal CFileWizardOld 1 '{}' >/dev/null || fail "answer the older wizard again"
+drive grid button '".../Edit by using the wizard"' 0 >/dev/null
+drive settle >/dev/null
+check_eq "edited again: still joined" "0 25 33|5 25 33" "$(parts)"
+screen
+cp "$WORK/screen.png" "$WORK/sequence_joined.png"
 quit
 scenario_end editor_wizard

@@ -76,4 +76,38 @@ check_eq "RibbonStyle stored" 35620 "$(setting RibbonStyle)"
 THEME=$(drive dump ui | json '.theme | "\(.style) \(.window) \(.text)"')
 check_eq "the drawn controls take the white style" "35620 $((0xFFFFFF)) $((0x1E1E1E))" "$THEME"
 stop
+
+# "Set timeline color" on a selected block: the dialog with only the colours page, the block's kind
+# selected in its grid (looked at and read back by OCR); Escape changes nothing.
+objects_fixture
+start "$WORK/data/objects.vproj"
+drive settle >/dev/null
+TL=$(drive dump timeline)
+BLOCK=$(echo "$TL" | json '[.timeline.rows[].blocks[] | select(.object != null and .object > 0) | .object][0]')
+TLW=$(echo "$TL" | json .timeline.window)
+drive select "$BLOCK" >/dev/null
+drive settle >/dev/null
+drive command 35696 to "$TLW" >"$WORK/colors.json" &
+OPENER=$!
+check "the colours dialog is listed" wait_modal CAppSettingsDlg
+drive settle >/dev/null
+screen
+read -r L T R B < <(drive dump ui | jq -r '[.windows[] | select(.text == "Options")][0].rect // empty | map(tostring) | join(" ")')
+if [ -n "${B:-}" ]; then
+    crop "$WORK/colors.png" "$L" "$T" "$((R - L))" "$((B - T))"
+else
+    cp "$WORK/screen.png" "$WORK/colors.png"
+fi
+convert "$WORK/colors.png" -resize 200% "$WORK/colors_ocr.png"
+OCR=$(tesseract "$WORK/colors_ocr.png" - 2>/dev/null)
+for words in "Timeline colors" "Objects" "Reset to defaults"; do
+    check "OCR finds '$words'" grep -qi "$words" <<<"$OCR"
+done
+check "the other pages are not listed" test -z "$(grep -i "Paper Settings" <<<"$OCR")"
+BEFORE=$(cat "$HIVE")
+check_eq "cancelled" true "$(drive answer modal CAppSettingsDlg 2 | json .pressed)"
+wait "$OPENER"
+check_eq "Cancel left the settings" "$BEFORE" "$(cat "$HIVE")"
+
+stop
 scenario_end options

@@ -55,8 +55,12 @@ check_eq "the text stays" "$TEXT" "$(object .text)"
 
 # A solid brush: the box off the glyphs takes the brush colour; undo takes it away.
 box() {
+    # The ribbon's Font group shows while the text is selected: the canvas moved.
+    read -r L T R B < <(drive dump canvas | jq -r --argjson id "${ID:-0}" \
+        '.canvas.objects[] | select(.id == $id) | .client | "\(.[0]) \(.[1]) \(.[2]) \(.[3])"')
     drive render "$WND" "$WORK/canvas.png" >/dev/null
-    convert "$WORK/canvas.png" -crop "$((R - L - 4))x$((B - T - 4))+$((L + 2))+$((T + 2))" +repage "$1"
+    # 4 px in: the selection handles reach 3 px into the box.
+    convert "$WORK/canvas.png" -crop "$((R - L - 8))x$((B - T - 8))+$((L + 4))+$((T + 4))" +repage "$1"
 }
 white() { near "$1" '#ffffff' 10%; }
 drive select "$ID" >/dev/null

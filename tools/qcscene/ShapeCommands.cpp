@@ -10,6 +10,9 @@
 //       writes DIR/image.vproj and its pictures (ImageCommands.cpp).
 //   make-fixture sprite DIR
 //       writes DIR/sprite.vproj and its pictures (SpriteFixtures.cpp).
+//   make-fixture transition DIR
+//       writes DIR/transition.vproj: a transition template, scene "Cross" of a rectangle and an
+//       ellipse overlapping by 20 frames at 25 fps.
 //   make-fixture text-hello|text-bg|text-path|counter-250|counter-pattern|subs-3 DIR
 //       writes DIR/NAME.vproj (TextFixtures.cpp).
 //   make-fixture plain-new|plain-centre|plain-ellipsis|plain-subs|plain-two|callout-new|
@@ -194,6 +197,29 @@ ProjectRef MakeBackgroundTemplateProject() {
     return project;
 }
 
+// A transition template: "Transitions" at 25 fps, one scene "Cross" of 60 frames whose rectangle
+// (0..40) and ellipse (20..60) overlap by 20 frames.
+ProjectRef MakeTransitionTemplateProject() {
+    ProjectRef project = CProject::CreateNew(nullptr, false);
+    project->SetResolution(320, 240);
+    project->SetFrameRate(25);
+    project->GetMetaTagsBlock().title = "Transitions";
+    qc::project::CScene& scene = qc::AddSolidScene(*project, "Cross", 60, 0x000000, true);
+    auto* rectangle = Make<CRectangleObject>(kClassRectangle);
+    auto* ellipse = Make<CBaseShapeObject>(kClassEllipse);
+    if (!rectangle || !ellipse)
+        return {};
+    rectangle->GetShapeSettings().BackgroundColor = 0x00FF00;
+    NoPen(*rectangle);
+    Place(scene, rectangle, 0, 0, 320, 240);
+    rectangle->SetStartAndDuration(0, 40, false);
+    ellipse->GetShapeSettings().BackgroundColor = 0xFF00FF;
+    NoPen(*ellipse);
+    Place(scene, ellipse, 0, 0, 320, 240);
+    ellipse->SetStartAndDuration(20, 40, false);
+    return project;
+}
+
 // The container of the project's first scene, or null.
 CObjectsContainer* FirstContainer(CProject& project) {
     auto* scene = project.GetScenes().empty()
@@ -216,11 +242,11 @@ int MakeFixture(const Args& args) {
     const bool plain = args.size() == 2 && IsPlainTextFixture(args[0]);
     if (args.size() != 2 ||
         (args[0] != "shapes" && args[0] != "polyline" && args[0] != "polyline-variable" &&
-         args[0] != "bg-template" && args[0] != "image" && args[0] != "sprite" &&
-         args[0] != "sources-preview" && args[0] != "chart-full" && args[0] != "gps" && !text &&
-         !plain)) {
+         args[0] != "bg-template" && args[0] != "transition" && args[0] != "image" &&
+         args[0] != "sprite" && args[0] != "sources-preview" && args[0] != "chart-full" &&
+         args[0] != "gps" && !text && !plain)) {
         std::fprintf(stderr, "qcscene: make-fixture shapes|polyline|polyline-variable|image|sprite|"
-                             "bg-template|sources-preview|chart-full|gps|"
+                             "bg-template|transition|sources-preview|chart-full|gps|"
                              "text-hello|text-bg|text-abc|text-o|text-o-shape|"
                              "text-path|counter-*|plain-*|callout-* DIR\n");
         return 2;
@@ -230,6 +256,7 @@ int MakeFixture(const Args& args) {
     std::filesystem::create_directories(args[1], ec);
     ProjectRef project = args[0] == "shapes"              ? MakeShapesProject()
                          : args[0] == "bg-template"       ? MakeBackgroundTemplateProject()
+                         : args[0] == "transition"        ? MakeTransitionTemplateProject()
                          : args[0] == "polyline"          ? MakePolylineProject()
                          : args[0] == "polyline-variable" ? MakePolylineVariableProject()
                          : args[0] == "image"             ? MakeImageProject(args[1])

@@ -5,6 +5,13 @@
 //                         synchronises the user catalogue (of DIR) with the template service at
 //                         URL (mode 0: catalogue and files; 1: only the wanted files); exit 0 when
 //                         the run got a catalogue, 1 when not
+//   starter DIR           writes the program's starter templates into DIR (an effect template, a
+//                         transition, object presets and their catalogue), the same on every run
+//   make-template SPEC.json OUT.vproj
+//                         writes a template project: {"width", "height", "frameRate", "uid",
+//                         "type", "title", "objects": [{"class", "rect": [l, t, r, b], "start",
+//                         "duration", "effects": [{"class", "start", "duration", "creating",
+//                         "removing"}]}]}
 // A node is an object of the file's keys ("node", "path", "ptype", "type", ...), "names" (language
 // code -> text) and "children"; the root holds "removed" and "children".
 
@@ -18,7 +25,9 @@
 #include <cpprest/json.h>
 
 #include "base/fsutil/ShellFolders.h"
+#include "app/kinds/ProgramKinds.h"
 #include "settings/catalogue/EffectTemplate.h"
+#include "settings/catalogue/TemplateInstances.h"
 #include "settings/catalogue/TemplateSync.h"
 
 using namespace qc::catalogue;
@@ -133,7 +142,8 @@ void FromJson(const value& in, CEffectTemplate& n, bool root, int depth) {
 
 int Usage() {
     std::fprintf(stderr, "usage: qctemplates dump [--folder DIR] | save IN.json DIR |\n"
-                         "       sync --base URL --mode 0|1 [--full] [--folder DIR] [--data DIR] [--pending ID]...\n");
+                         "       sync --base URL --mode 0|1 [--full] [--folder DIR] [--data DIR] [--pending ID]... |\n"
+                         "       make-template SPEC.json OUT.vproj | starter DIR\n");
     return 2;
 }
 
@@ -194,6 +204,159 @@ int Sync(int argc, char** argv) {
     return 0;
 }
 
+int IntOf(const value& o, const char* key, int fallback) {
+    return o.is_object() && o.has_field(key) && o.at(key).is_number() ? o.at(key).as_integer()
+                                                                        : fallback;
+}
+
+int MakeTemplate(const std::string& specPath, const std::string& out) {
+    std::ifstream in(specPath, std::ios::binary);
+    if (!in) {
+        std::fprintf(stderr, "qctemplates: %s cannot be opened\n", specPath.c_str());
+        return 1;
+    }
+    TemplateProjectSpec spec;
+    try {
+        std::stringstream bytes;
+        bytes << in.rdbuf();
+        const value v = value::parse(bytes.str());
+        spec.width = IntOf(v, "width", 1280);
+        spec.height = IntOf(v, "height", 720);
+        spec.frameRate = v.has_field("frameRate") && v.at("frameRate").is_number()
+                             ? v.at("frameRate").as_double()
+                             : 25.0;
+        spec.sceneUid = v.has_field("uid") ? v.at("uid").as_string() : "scene";
+        spec.title = v.has_field("title") ? v.at("title").as_string() : std::string();
+        spec.templateType = IntOf(v, "type", 3);
+        if (v.has_field("objects"))
+            for (const value& o : v.at("objects").as_array()) {
+                TemplateObjectSpec object;
+                object.classId = IntOf(o, "class", 11);
+                object.start = IntOf(o, "start", 0);
+                object.duration = IntOf(o, "duration", 100);
+                if (o.has_field("rect") && o.at("rect").size() == 4) {
+                    const value& r = o.at("rect");
+                    object.rect = CRectD{r.at(0).as_double(), r.at(1).as_double(),
+                                         r.at(2).as_double(), r.at(3).as_double()};
+                }
+                if (o.has_field("effects"))
+                    for (const value& e : o.at("effects").as_array())
+                        object.effects.push_back({IntOf(e, "class", 0), IntOf(e, "start", 0),
+                                                  IntOf(e, "duration", 0),
+                                                  IntOf(e, "creating", 0),
+                                                  IntOf(e, "removing", 0)});
+                spec.objects.push_back(std::move(object));
+            }
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "qctemplates: %s: %s\n", specPath.c_str(), e.what());
+        return 1;
+    }
+    qc::app::RegisterProgramKinds();
+    auto project = BuildTemplateProject(spec);
+    if (!project) {
+        std::fprintf(stderr, "qctemplates: %s does not describe a template project\n",
+                     specPath.c_str());
+        return 1;
+    }
+    if (!SaveTemplateProject(*project, out)) {
+        std::fprintf(stderr, "qctemplates: %s cannot be written\n", out.c_str());
+        return 1;
+    }
+    return 0;
+}
+
+// The starter set: every file made from code, node and scene ids fixed, so a new build holds the
+// same catalogue.
+int Starter(const std::string& folder) {
+    qc::app::RegisterProgramKinds();
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    for (const char* sub : {"Effects", "Transitions", "Presets"})
+        fs::create_directories(fs::path(folder) / sub, ec);
+    struct Item {
+        const char* node;
+        const char* name;
+        const char* file;
+        int type;
+        int classId;
+        bool preset, transition;
+        TemplateProjectSpec spec;
+    };
+    auto object = [](int cls, CRectD rect, int duration, std::vector<TemplateEffectSpec> effects) {
+        TemplateObjectSpec o;
+        o.classId = cls;
+        o.rect = rect;
+        o.duration = duration;
+        o.effects = std::move(effects);
+        return o;
+    };
+    auto spec = [](const char* uid, int type, std::vector<TemplateObjectSpec> objects) {
+        TemplateProjectSpec s;
+        s.width = 1280;
+        s.height = 720;
+        s.frameRate = 25;
+        s.sceneUid = uid;
+        s.templateType = type;
+        s.objects = std::move(objects);
+        return s;
+    };
+    const int kWipe = 1501, kPush = 1502, kRectangle = 11;
+    const Item items[] = {
+        {"QC-STARTER-WIPE-IN", "Wipe in", "Effects\\Wipe in.vproj", 3, kRectangle, false, true,
+         spec("starter-wipe-in", 3,
+              {object(kRectangle, {0, 0, 1280, 720}, 100, {{kWipe, 0, 25, 0, 0}})})},
+        {"QC-STARTER-CROSS-PUSH", "Cross push", "Transitions\\Cross push.vproj", 2, -1, false, true,
+         spec("starter-cross-push", 2,
+              {object(kRectangle, {0, 0, 1280, 720}, 25, {{kPush, 0, 25, 0, 0}}),
+               object(kRectangle, {0, 0, 1280, 720}, 25, {{kPush, 0, 25, 0, 0}})})},
+        {"QC-STARTER-PRESET-WIPE", "Soft wipe", "Presets\\Soft wipe.vproj", 6, kWipe, true, false,
+         spec("starter-preset-wipe", 6,
+              {object(kRectangle, {0, 0, 1280, 720}, 100, {{kWipe, 0, 100, 0, 0}})})},
+    };
+    TemplateRef root = CEffectTemplate::Create();
+    TemplateRef effects = CEffectTemplate::Create(), transitions = CEffectTemplate::Create();
+    effects->m_NodeUid = "QC-STARTER-EFFECTS";
+    effects->SetName("Effects");
+    transitions->m_NodeUid = "QC-STARTER-TRANSITIONS";
+    transitions->SetName("Transitions");
+    for (TemplateRef f : {effects, transitions}) {
+        f->m_Type = 0;
+        f->m_User = false;
+        root->AddChild(f);
+    }
+    for (const Item& item : items) {
+        std::string relative = item.file;
+        std::string path = folder + "/" + relative;
+        for (char& c : path)
+            if (c == '\\')
+                c = '/';
+        auto project = BuildTemplateProject(item.spec);
+        if (!project || !SaveTemplateProject(*project, path)) {
+            std::fprintf(stderr, "qctemplates: %s cannot be written\n", path.c_str());
+            return 1;
+        }
+        TemplateRef n = CEffectTemplate::Create();
+        n->m_NodeUid = item.node;
+        n->SetName(item.name);
+        n->m_SourceUid = item.spec.sceneUid;
+        n->m_Type = item.type;
+        n->m_ClassId = item.classId;
+        n->m_Preset = item.preset;
+        n->m_Transition = item.transition;
+        n->m_User = false;
+        n->m_PathType = 0;
+        n->m_Path = ".\\" + relative;
+        n->m_Version = 1;
+        n->m_State = kStatePresent;
+        (item.type == 2 ? transitions : effects)->AddChild(n);
+    }
+    if (!SaveCatalogue(*root, folder)) {
+        std::fprintf(stderr, "qctemplates: %s/%s cannot be written\n", folder.c_str(), kCatalogueFile);
+        return 1;
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -218,6 +381,10 @@ int main(int argc, char** argv) {
     }
     if (command == "sync")
         return Sync(argc, argv);
+    if (command == "starter" && argc == 3)
+        return Starter(argv[2]);
+    if (command == "make-template" && argc == 4)
+        return MakeTemplate(argv[2], argv[3]);
     if (command == "save" && argc == 4) {
         std::ifstream in(argv[2], std::ios::binary);
         if (!in) {

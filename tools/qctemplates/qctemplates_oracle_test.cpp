@@ -103,3 +103,24 @@ TEST(QctemplatesOracle, SyncMergesTheServiceCatalogueAndFetchesFiles) {
 }
 
 } // namespace
+
+// The starter set: each kind's project file, a catalogue xmllint reads, and the same catalogue
+// on a second run.
+TEST(Qctemplates, StarterSetIsTheSameOnEveryRun) {
+    const fs::path a = qc::test::TestRoot() / "starter_a", b = qc::test::TestRoot() / "starter_b";
+    for (const fs::path& dir : {a, b})
+        ASSERT_EQ(qc::test::RunCommand({Qctemplates(), "starter", dir.string()}).exitCode, 0);
+    for (const char* file : {"Effects/Wipe in.vproj", "Transitions/Cross push.vproj",
+                             "Presets/Soft wipe.vproj"})
+        EXPECT_TRUE(fs::is_regular_file(a / file)) << file;
+    auto count = qc::test::RunCommand({qc::test::FindTool("xmllint"), "--xpath",
+                                       "count(//bag[@n='Template'])",
+                                       (a / "templates.xml").string()});
+    EXPECT_EQ(count.out, "5\n");
+    auto dumpA = qc::test::RunCommand({Qctemplates(), "dump", "--folder", a.string()});
+    auto dumpB = qc::test::RunCommand({Qctemplates(), "dump", "--folder", b.string()});
+    ASSERT_EQ(dumpA.exitCode, 0);
+    EXPECT_EQ(dumpA.out, dumpB.out);
+    EXPECT_NE(dumpA.out.find("\"type\":2"), std::string::npos);
+    EXPECT_NE(dumpA.out.find("\"type\":6"), std::string::npos);
+}

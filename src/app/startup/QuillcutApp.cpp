@@ -45,6 +45,9 @@
 #include "platform/win/Log.h"
 #include "platform/win/Text.h"
 #include "platform/window/core/App.h"
+#include "model/project/ProjectsManager.h"
+#include "model/project/Scene.h"
+#include "settings/catalogue/TemplateInstances.h"
 #include "settings/params/AppParams.h"
 #include "ui/canvas/CanvasClipboard.h"
 #include "ui/canvas/Editor.h"
@@ -52,11 +55,13 @@
 #include "ui/canvas/WindowKeyboardLayout.h"
 #include "ui/controls/PopupCard.h"
 #include "ui/cursors/CursorSet.h"
+#include "ui/dialogs/CloudCredentialPrompt.h"
 #include "ui/dialogs/HelpDialog.h"
 #include "ui/dialogs/TextEditor.h"
 #include "ui/keypoints/ParamTemplateDialogs.h"
+#include "ui/wizards/FileSequenceWizard.h"
 #include "ui/mainwindow/CloudCheck.h"
-#include "ui/mainwindow/FileWizards.h"
+#include "ui/mainwindow/CloudService.h"
 #include "ui/mainwindow/QuillcutMainDlg.h"
 #include "ui/scene/SceneAdding.h"
 #include "ui/scopes/ScopesQueue.h"
@@ -607,7 +612,31 @@ ui::MainWindowServices CQuillcutApp::MakeMainWindowServices() {
             });
         InstallTwistTemplates(m_settings);
         InstallUserLutList(m_settings);
+        // Template transitions of saved projects link to the scenes of the settings' global
+        // cache, made from the catalogue's templates.
+        static catalogue::CTemplateTransitionServices transitions(
+            [this] { return m_settings.m_TemplateCatalogue; },
+            [this] { return m_settings.GetAuxiliaryProject().Get(); });
+        project::InstallTransitionsPool(&transitions);
         return loaded;
+    };
+    // The five-minute housekeeping: the cache's scenes no open project's transitions use go.
+    services.project.purgeTemplateScenes = [this] {
+        project::CProject* cache = m_settings.GetAuxiliaryProject().Get();
+        project::CProjectsManager* manager = m_settings.GetProjectsManager();
+        if (!cache || !manager || manager->IsMoveMapMode() || cache->GetScenes().empty())
+            return;
+        std::vector<std::string> names;
+        for (int i = 0; i < manager->GetProjectCount(); ++i)
+            if (project::ProjectRef p = manager->GetProjectAt(i))
+                for (const project::SceneRef& ref : p->GetScenes())
+                    if (auto* scene = dynamic_cast<project::CScene*>(ref.Get())) {
+                        std::vector<project::TransitionPoolEntry> used;
+                        scene->CollectTransitionUsages(used, false);
+                        for (const project::TransitionPoolEntry& e : used)
+                            names.push_back(e.nodeUid);
+                    }
+        catalogue::PurgeUnusedTransitionScenes(*cache, names);
     };
     services.arguments = m_arguments;
     services.showAbout = [](wk::Wnd* parent, bool privacyFirst) {
@@ -626,6 +655,16 @@ ui::MainWindowServices CQuillcutApp::MakeMainWindowServices() {
         if (const fonts::CFontFamilyDesc* list = m_settings.GetFonts())
             for (const auto& family : list->Families())
                 in.fontFamilies.push_back(family->m_Name);
+    };
+    // The cloud store: sign-in through the credentials dialog, the project's open and save.
+    static ui::CCloudServiceImpl cloudService(
+        [] { return settings::GetAppParams().CloudServiceAddress; });
+    services.project.cloud = &cloudService;
+    ui::UseCloudClientCredentialStore();
+    services.project.credentials = ui::RunCloudCredentialsDialog;
+    services.addRecentFont = [this](const std::string& name) {
+        m_registry.AddRecentFont(name);
+        return m_registry.m_RecentFonts;
     };
     // The project commands: recent files, the user's styles project and the caching pauses.
     services.project.addRecentFile = [this](const std::string& path) {
@@ -660,6 +699,8 @@ ui::MainWindowServices CQuillcutApp::MakeMainWindowServices() {
             return std::make_unique<CEditorProgress>();
         };
         context.Ports.wizards = [](bool older) { return ui::MakeFileWizard(older); };
+        context.Ports.transitionsLoaded = [] { return ui::TransitionTemplatesLoaded(); };
+        context.Ports.loadTransitions = [] { ui::TransitionTemplateProjects(true); };
     }
     services.project.releaseDeferred = [this] {
         ReleaseDeferred(m_settings.GetDeferredReleaseList());

@@ -289,8 +289,11 @@ bool HttpRequest::Send(const std::string& headerText, const void* body, std::uin
         return false;
     if (chunkSize == 0)
         chunkSize = 1;
-    if (m_Impl->client)
+    if (m_Impl->client) {
+        if (m_Verb != VerbPost && m_Verb != VerbGet)
+            return false;
         return SendHttplib(headerText, body, bodySize, chunkSize, receiver);
+    }
     if (m_Impl->curl)
         return SendCurl(headerText, body, bodySize, chunkSize, receiver);
     return false;
@@ -514,15 +517,48 @@ bool HttpRequest::SendCurl(const std::string& headerText, const void* body, std:
         }
     }
 
-    curl_slist* headers = curl_slist_append(nullptr, "Accept: */*");
-    for (const auto& line : HeaderLines(headerText)) {
-        if (line.rfind("Accept:", 0) == 0)
-            continue; // replaces the default
+    const std::vector<std::string> lines = HeaderLines(headerText);
+    const bool ownAccept = std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
+        return line.size() >= 7 && EqualsNoCaseAscii(std::string_view(line).substr(0, 7), "Accept:");
+    });
+    // A caller's "Accept" replaces the default; libcurl adds no "Expect: 100-continue".
+    curl_slist* headers = curl_slist_append(nullptr, "Expect:");
+    if (!ownAccept)
+        headers = curl_slist_append(headers, "Accept: */*");
+    for (std::string line : lines) {
+        if (line.back() == ':')
+            line.back() = ';'; // libcurl's form of a header sent with an empty value
         if (curl_slist* h = curl_slist_append(headers, line.c_str()))
             headers = h;
     }
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
-    if (m_Verb == VerbPost) {
+    if (!m_CaFile.empty())
+        curl_easy_setopt(curl, CURLOPT_CAINFO, m_CaFile.c_str());
+    if (m_Cancel || m_Transferred) {
+        using ProgressFn = int (*)(void*, curl_off_t, curl_off_t, curl_off_t, curl_off_t);
+        ProgressFn onProgress = [](void* user, curl_off_t, curl_off_t received, curl_off_t,
+                                   curl_off_t sent) -> int {
+            auto* self = static_cast<HttpRequest*>(user);
+            if (self->m_Transferred) {
+                const auto now = std::uint64_t(std::max<curl_off_t>({received, sent, 0}));
+                auto& done = *self->m_Transferred;
+                std::uint64_t seen = done.load();
+                while (now > seen && !done.compare_exchange_weak(seen, now)) {
+                }
+            }
+            return self->m_Cancel && self->m_Cancel->load() ? 1 : 0;
+        };
+        curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, onProgress);
+        curl_easy_setopt(curl, CURLOPT_XFERINFODATA, this);
+        curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    }
+    static const char* const kVerbNames[] = {"POST", "GET", "PUT", "PATCH", "DELETE"};
+    if (m_Verb == VerbDelete && !(body && bodySize)) {
+        curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, "DELETE");
+    } else if (m_Verb == VerbPost || m_Verb == VerbPut || m_Verb == VerbPatch ||
+               m_Verb == VerbDelete) {
+        if (m_Verb != VerbPost)
+            curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, kVerbNames[m_Verb]);
         curl_easy_setopt(curl, CURLOPT_POST, 1L);
         curl_easy_setopt(curl, CURLOPT_POSTFIELDS,
                          body && bodySize ? static_cast<const char*>(body) : "");
@@ -554,6 +590,33 @@ bool HttpRequest::SendCurl(const std::string& headerText, const void* body, std:
 
     CURLcode rc = curl_easy_perform(curl);
     curl_slist_free_all(headers);
+    m_TransportError = TransportError::None;
+    m_TransportErrorText.clear();
+    if (rc != CURLE_OK && !ctx.refused) {
+        switch (rc) {
+        case CURLE_COULDNT_CONNECT:
+        case CURLE_COULDNT_RESOLVE_HOST:
+        case CURLE_COULDNT_RESOLVE_PROXY:
+            m_TransportError = TransportError::Connect;
+            break;
+        case CURLE_OPERATION_TIMEDOUT:
+            m_TransportError = TransportError::Timeout;
+            break;
+        case CURLE_ABORTED_BY_CALLBACK:
+            m_TransportError = TransportError::Cancelled;
+            break;
+        case CURLE_SSL_CONNECT_ERROR:
+        case CURLE_PEER_FAILED_VERIFICATION:
+        case CURLE_SSL_CACERT_BADFILE:
+        case CURLE_SSL_CERTPROBLEM:
+            m_TransportError = TransportError::Tls;
+            break;
+        default:
+            m_TransportError = TransportError::Other;
+            break;
+        }
+        m_TransportErrorText = curl_easy_strerror(rc);
+    }
     if (rc == CURLE_OK && !ctx.refused && !ctx.proxyAuth && !ctx.GiveHeaders())
         ctx.refused = true;
     long code = 0;
@@ -568,8 +631,22 @@ bool HttpRequest::SendCurl(const std::string& headerText, const void* body, std:
     return Succeeded(true, headerText);
 }
 
+std::string HttpRequest::GetReasonPhrase() const {
+    const std::string_view status(m_Headers.data(), std::min(m_Headers.find('\n'), m_Headers.size()));
+    // "HTTP/1.1 404 Not Found": the text after the second space.
+    const size_t first = status.find(' ');
+    if (first == std::string_view::npos)
+        return {};
+    const size_t second = status.find(' ', first + 1);
+    if (second == std::string_view::npos)
+        return {};
+    return std::string(TrimSpace(status.substr(second + 1)));
+}
+
 void HttpRequest::Close() {
     m_Impl.reset();
+    m_TransportError = TransportError::None;
+    m_TransportErrorText.clear();
     m_Status = 200;
     m_Path.clear();
     m_Headers.clear();

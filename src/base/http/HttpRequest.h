@@ -4,6 +4,7 @@
 // proxy with Basic credentials. http and https URLs are accepted; https certificates are checked
 // against the system's certificate store.
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -47,7 +48,8 @@ struct HttpTimeouts {
 class HttpRequest {
 public:
     enum : std::uint8_t { BackendHttplib = 0, BackendCurl = 1 };
-    enum : int { VerbPost = 0, VerbGet = 1 };
+    // PUT, PATCH and DELETE are sent by the libcurl back end only.
+    enum : int { VerbPost = 0, VerbGet = 1, VerbPut = 2, VerbPatch = 3, VerbDelete = 4 };
     static constexpr int kOpenOk = 0;
     static constexpr int kOpenFailed = 3;
 
@@ -68,6 +70,12 @@ public:
     // ftp:// URLs are accepted on the libcurl back end (passive mode).
     bool m_AllowFtp = false;
     HttpHeaderReceiver m_OnHeaders;
+    // Set from any thread to end a transfer in progress (libcurl back end): Send then fails.
+    std::shared_ptr<std::atomic<bool>> m_Cancel;
+    // Raised (libcurl back end) to the larger of the body bytes sent and received so far.
+    std::shared_ptr<std::atomic<std::uint64_t>> m_Transferred;
+    // A CA bundle that replaces the system store (libcurl back end); only tests set one.
+    std::string m_CaFile;
 
     // Prepares the request (0) or fails with 3 for a URL that is not http or https. Closes first.
     int Open(const std::string& url, bool useProxy);
@@ -76,8 +84,9 @@ public:
     // Log-in for an ftp:// URL. Never logged.
     void SetServerCredentials(const std::string& user, const std::string& password);
     // Sends the request and streams the response body to the receiver in pieces of at most
-    // chunkSize bytes. headerText holds complete header lines ended by CR LF. True when the whole
-    // response arrived, the receiver took every piece and the status is 200.
+    // chunkSize bytes. headerText holds complete header lines ended by CR LF ("Name:" with no value
+    // sends the header empty). True when the whole response arrived, the receiver took every piece
+    // and the status is 200.
     bool Send(const std::string& headerText, const void* body, std::uint32_t bodySize,
               std::uint32_t chunkSize, const HttpReceiver& receiver);
     // Releases everything; the status returns to 200 and the path to "".
@@ -88,6 +97,13 @@ public:
     const std::string& GetPath() const { return m_Path; }
     // The final response's header block as handed to m_OnHeaders ("" before a response).
     const std::string& GetResponseHeaders() const { return m_Headers; }
+    // The reason phrase of the final response's status line ("" when none was sent).
+    std::string GetReasonPhrase() const;
+    // Why the last libcurl exchange failed before its response was complete.
+    enum class TransportError : std::uint8_t { None, Connect, Timeout, Cancelled, Tls, Other };
+    TransportError GetTransportError() const { return m_TransportError; }
+    // libcurl's text for that failure ("" when none); it names no credentials.
+    const std::string& GetTransportErrorText() const { return m_TransportErrorText; }
 
 private:
     struct Impl;
@@ -101,6 +117,8 @@ private:
     bool Succeeded(bool transferred, const std::string& headerText) const;
 
     int m_Status = 200;
+    TransportError m_TransportError = TransportError::None;
+    std::string m_TransportErrorText;
     std::string m_Path;
     std::string m_Headers;
     std::unique_ptr<Impl> m_Impl;

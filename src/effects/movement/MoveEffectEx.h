@@ -118,7 +118,7 @@ public:
     int GetLostDuration() const override { return m_LostDuration; }
     void SetTrackingType(int index) { m_TrackingType = index; }
     void SetLostDuration(int frames) { m_LostDuration = frames; }
-    int GetTrackingPos() const { return m_TrackingPos; }
+    int GetTrackingPos() const override { return m_TrackingPos; }
     // The anchor of record `index` by "TrackingPos" (0 the mean, 1..4 the box's corners from the
     // top-left clockwise).
     CPointD GetTrackingAnchorAt(std::size_t index) const;

@@ -193,6 +193,22 @@ public:
     bool AddMadeObject(CBaseObject* object) override;
     bool IsTrackingMode() const override { return m_nTrackingMode != 0; }
     bool IsInUndoSnapshot() const override { return m_bInSnapshot || m_bRestoringUndo; }
+    // The shared undo step of one action over several objects (nested calls count).
+    void BeginSharedUndoStep() {
+        if (m_nSharedUndoDepth++ == 0)
+            m_bSharedUndoTaken = false;
+    }
+    void EndSharedUndoStep() {
+        if (m_nSharedUndoDepth > 0)
+            --m_nSharedUndoDepth;
+    }
+    bool InSharedUndoStep() const override { return m_nSharedUndoDepth > 0; }
+    bool ClaimSharedUndoStep() override {
+        if (m_nSharedUndoDepth == 0 || m_bSharedUndoTaken)
+            return false;
+        m_bSharedUndoTaken = true;
+        return true;
+    }
     bool IsCopyingForUndo() const override { return m_bInSnapshot; }
     bool IsRestoringUndo() const override { return m_bRestoringUndo; }
     CBaseObject* FindObjectByID(int id) override;
@@ -616,6 +632,8 @@ private:
     std::vector<CBaseObject*> m_Selection;
     bool m_bEditedSinceSave = false;
     bool m_bInSnapshot = false;
+    int m_nSharedUndoDepth = 0;
+    bool m_bSharedUndoTaken = false;
     std::vector<int> m_SavedOpenedPath;
     bool m_bRestoringUndo = false;
     bool m_bLoading = false;

@@ -265,6 +265,7 @@ TEST(FileDescTest, OpticalDiscMounts) {
 // Without a media-file object the wrapper logs the failure and refuses to open.
 TEST(FileDescTest, MediaFileObjectThatCannotBeCreated) {
     qc::test::LogCapture log;
+    const media::ClassFactory real = media::FindClass(media::CLSID_MediaFile);
     media::RegisterClass(media::CLSID_MediaFile, [] { return media::Ref<media::Object>(); });
     {
         CFileDesc desc(nullptr);
@@ -276,7 +277,7 @@ TEST(FileDescTest, MediaFileObjectThatCannotBeCreated) {
         EXPECT_EQ(desc.GetUsedHWDecoderState(), 0);
         desc.FreeResources(1);
     }
-    media::RegisterClass(media::CLSID_MediaFile, nullptr);
+    media::RegisterClass(media::CLSID_MediaFile, real);
 }
 
 // A generated source (the silence and filler source standing in for a project's emulator): its

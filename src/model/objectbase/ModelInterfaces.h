@@ -178,6 +178,10 @@ public:
     virtual bool IsTrackingMode() const { return false; }
     // True while an undo step is taken or restored.
     virtual bool IsInUndoSnapshot() const { return false; }
+    // An action over several objects (a ribbon edit) records one undo step: while a shared step
+    // is open, only the first object that asks takes the snapshot (true once, then false).
+    virtual bool InSharedUndoStep() const { return false; }
+    virtual bool ClaimSharedUndoStep() { return false; }
     // The two halves of that: objects copied onto the undo stack, objects restored from it.
     virtual bool IsCopyingForUndo() const { return false; }
     virtual bool IsRestoringUndo() const { return false; }

@@ -95,4 +95,6 @@ public:
     // The tracking algorithm's index and the lost-frames limit of a tracked shape's trajectory.
     virtual int GetTrackingType() const { return 0; }
     virtual int GetLostDuration() const { return 20; }
+    // The index of the region's point the trajectory follows ("TrackingPos").
+    virtual int GetTrackingPos() const { return 0; }
 };

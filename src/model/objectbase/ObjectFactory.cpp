@@ -31,6 +31,7 @@ constexpr std::array kClassTable = std::to_array<ObjectClassRow>({
     {42, "CGPSPathObject"},
     {43, "CTelemetryControl"},
     {44, "CTelemetryTextObject"},
+    {99, "CProtectedSpriteObject"},
     {100, "CLayerObject"},
     {101, "CServicePoint"},
     {102, "CTrackingPoint"},

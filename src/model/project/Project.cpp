@@ -15,6 +15,7 @@
 #include "base/appparams/AppParameters.h"
 #include "base/fsutil/FileTimes.h"
 #include "base/fsutil/ShellFolders.h"
+#include "base/support/CloudPath.h"
 #include "base/sysinfo/MemoryStatus.h"
 #include "platform/win/Log.h"
 #include "platform/win/Text.h"
@@ -36,7 +37,6 @@ bool Step(SaveStep step, const std::string& path) {
     ::qc::log::Write(::qc::log::Error, __FILE__, __LINE__, "bool CProject::SaveProject()",         \
                      __VA_ARGS__)
 
-constexpr const char* kCloudPrefix = "\\\\.\\zarnik_cloud\\";
 constexpr int kSaveAttempts = 3;
 constexpr int kOpenRetries = 100;
 constexpr auto kOpenRetryDelay = std::chrono::milliseconds(20);
@@ -151,20 +151,11 @@ void SetSaveStepHook(SaveStepHook hook) {
 }
 
 bool IsCloudPath(const std::string& path) {
-    const std::string prefix = kCloudPrefix;
-    if (path.compare(0, prefix.size(), prefix) != 0)
-        return false;
-    std::size_t at = prefix.size();
-    if (at < path.size() && path[at] == '-')
-        ++at;
-    const std::size_t digits = at;
-    while (at < path.size() && std::isdigit(static_cast<unsigned char>(path[at])))
-        ++at;
-    return at > digits && at < path.size() && path[at] == '\\' && at + 1 < path.size();
+    return cloud::IsCloudPath(path, true);
 }
 
 std::string MakeCloudPath(std::int64_t folderId, const std::string& name) {
-    return text::Format("%s%lld\\%s", kCloudPrefix, static_cast<long long>(folderId), name.c_str());
+    return cloud::FormatCloudPath({folderId, name});
 }
 
 std::string SavingSidePath(const std::string& path) {

@@ -78,6 +78,8 @@ public:
     int GetTransparentLevel() const { return m_TransparentLevel; }
     double GetAudioVolume() const { return m_AudioVolume; }
     int GetTemplateType() const { return m_TemplateType; }
+    int GetSceneVersion() const { return m_SceneVersion; }
+    void SetSceneVersion(int v) { Store(m_SceneVersion, v); }
     const std::string& GetTemplateGroup() const { return m_TemplateGroup; }
     const std::string& GetTitleTranslation() const { return m_TitleTranslation; }
     int GetTemplateThumbnail() const { return m_TemplateThumbnail; }

@@ -133,6 +133,12 @@ public:
     // mode of that segment's track (of the last track without a hit, -1 without any). On a Bezier
     // segment the new point is marked as just created and its handles keep the curve.
     std::pair<int, int> FindInsertPosition(CServicePoint& point, double dpiScale = 1.0);
+    // The automatic handles of the points [first, end) of one path from their neighbours in it
+    // (the first and the last point neighbours of each other): each point's out-handle is a sixth
+    // of the way from its previous to its next point, its in-handle the opposite; a point that
+    // starts a new shape gets its closed-polygon bit.
+    void RecalcPathControlPoints(const std::vector<CServicePoint*>& points, std::size_t first,
+                                 std::size_t end);
     // Both handles of the points [first, end) set to zero; a sub-shape's start becomes closed.
     void ResetPointHandles(const std::vector<CServicePoint*>& points, std::size_t first,
                            std::size_t end);

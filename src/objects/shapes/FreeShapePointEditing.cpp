@@ -645,3 +645,29 @@ void CFreeShapeObject::PostDrawServiceInRect(void* context, const CRectD& rect) 
                                        LONG(std::lround(r.right)), LONG(std::lround(r.bottom))});
         }
 }
+
+void CFreeShapeObject::RecalcPathControlPoints(const std::vector<CServicePoint*>& points,
+                                               std::size_t first, std::size_t end) {
+    end = std::min(end, points.size());
+    if (first >= end)
+        return;
+    const std::size_t n = end - first;
+    for (std::size_t i = 0; i < n; ++i) {
+        CServicePoint* p = points[first + i];
+        const CServicePoint* prev = points[first + (i + n - 1) % n];
+        const CServicePoint* next = points[first + (i + 1) % n];
+        if (!p || !prev || !next)
+            continue;
+        const double dx = (next->GetLeft() - prev->GetLeft()) / 6.0;
+        const double dy = (next->GetTop() - prev->GetTop()) / 6.0;
+        p->m_CP.X(CServicePointData::GreenHandle) = n > 1 ? dx : 0.0;
+        p->m_CP.Y(CServicePointData::GreenHandle) = n > 1 ? dy : 0.0;
+        p->m_CP.X(CServicePointData::RedHandle) = n > 1 ? -dx : 0.0;
+        p->m_CP.Y(CServicePointData::RedHandle) = n > 1 ? -dy : 0.0;
+        p->m_CPSymmetrical = true;
+        p->UpdateHandlesRelative();
+        if (p->m_NewShapeStartPoint)
+            p->SetClosedPolygon(true);
+    }
+    InvalidateCache();
+}

@@ -1,6 +1,7 @@
 // The duplicate's data, stored section, copies, which objects it can show, the scene recursion
 // check and the building of its private source copy.
 #include "objects/sprite/DuplicateObject.h"
+#include "objects/sprite/ProtectedSpriteObject.h"
 
 #include <algorithm>
 #include <map>
@@ -519,6 +520,8 @@ void CDuplicateObject::ReloadChangedResources(int flags) {
 
 void RegisterSpriteObjectClasses(CObjectFactory& factory) {
     factory.Register(kClassSprite, [] { return static_cast<CBaseObject*>(new CSpriteObject()); });
+    factory.Register(kClassProtectedSprite,
+                     [] { return static_cast<CBaseObject*>(new CProtectedSpriteObject()); });
     factory.Register(kClassDuplicate,
                      [] { return static_cast<CBaseObject*>(new CDuplicateObject()); });
 }

@@ -447,7 +447,12 @@ bool CAdvTextObject::SaveUndoState() {
     if (m_suppressUndo)
         return true;
     auto* container = dynamic_cast<CObjectsContainer*>(GetContainer());
-    if (container && !m_snapshotTaken && !container->IsInUndoSnapshot()) {
+    if (container && !container->IsInUndoSnapshot() && container->InSharedUndoStep()) {
+        // One step for the whole action over several objects: the first one records it.
+        if (container->ClaimSharedUndoStep())
+            container->Snapshot(CUndoInfo("Undo text block properties change", 14, this));
+        container->SetModified(1);
+    } else if (container && !m_snapshotTaken && !container->IsInUndoSnapshot()) {
         container->Snapshot(CUndoInfo("Undo text block properties change", 14, this));
         container->SetModified(1);
         // One snapshot per operation: outside an operation every call is its own.

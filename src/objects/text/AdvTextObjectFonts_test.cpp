@@ -14,60 +14,14 @@
 #include "model/project/ProjectContexts.h"
 #include "objects/richtext/RichTextTestSupport.h"
 #include "objects/text/AdvTextObject.h"
+#include "objects/text/TextTestFonts.h"
 
 namespace {
 
 using richtext::test::SetUpText;
 using richtext::test::TestFontOf;
 
-// Two installed families: "Sans Face" (regular and bold, width ratio 0.5) and "Serif Face"
-// (regular, no ratio).
-class TwoFamilies : public qc::fonts::IFontEnumerator {
-public:
-    void EnumFamilies(const qc::fonts::FontEnumCallback& callback) override {
-        callback(Face("Sans Face", 400, 0));
-        callback(Face("Serif Face", 400, 0));
-    }
-    void EnumFaces(const LOGFONTW& description,
-                   const qc::fonts::FontEnumCallback& callback) override {
-        if (richtext::FaceNameOf(description) == u"Sans Face") {
-            callback(Face("Sans Face", 400, 50));
-            callback(Face("Sans Face", 700, 50));
-        } else {
-            callback(Face("Serif Face", 400, 0));
-        }
-    }
-    static qc::fonts::FontEnumResult Face(const char* name, LONG weight, LONG aveWidth) {
-        qc::fonts::FontEnumResult r{};
-        SetWideField(r.elf.elfLogFont.lfFaceName, name);
-        SetWideField(r.elf.elfStyle, weight == 700 ? "Bold" : "Regular");
-        r.elf.elfLogFont.lfWeight = weight;
-        r.elf.elfLogFont.lfCharSet = 1;
-        r.fontType = TRUETYPE_FONTTYPE;
-        r.aveCharWidth = aveWidth;
-        r.height = aveWidth ? 100 : 0;
-        return r;
-    }
-};
-
-struct InstalledFonts {
-    qc::fonts::CFontFamilyDesc list;
-    richtext::RichTextServices saved = richtext::GetRichTextServices();
-    InstalledFonts() {
-        list.m_Substitution = [](const LOGFONTW&) { return qc::fonts::FontSubstitute{}; };
-        TwoFamilies enumerator;
-        list.EnumFontFamiliesW(enumerator);
-        for (const auto& family : list.Families()) {
-            LOGFONTW d{};
-            richtext::CopyFaceName(qc::text::Utf8ToUtf16(family->m_Name), d);
-            list.EnumFontsW(*family, enumerator, d);
-        }
-        richtext::RichTextServices s = saved;
-        s.FontList = [this] { return &list; };
-        richtext::SetRichTextServices(s);
-    }
-    ~InstalledFonts() { richtext::SetRichTextServices(saved); }
-};
+using textobj::test::InstalledFonts;
 
 LOGFONTW Font(const char16_t* face, LONG height, LONG width = 0) {
     LOGFONTW f = TestFontOf(face, height);

@@ -13,7 +13,11 @@ namespace qc::ipp::pixel {
 inline std::uint8_t Round8(double v) {
     if (!(v > 0))
         return 0;
-    return v >= 255 ? 255 : static_cast<std::uint8_t>(std::lround(v));
+    if (v >= 255)
+        return 255;
+    // Halves away from zero as lround: the fraction above the truncated value is exact.
+    const int whole = static_cast<int>(v);
+    return static_cast<std::uint8_t>(whole + (v - whole >= 0.5 ? 1 : 0));
 }
 
 // Hue in degrees (0..360) of a colour whose channels differ.

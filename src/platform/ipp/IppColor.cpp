@@ -7,6 +7,11 @@
 #include <cstring>
 
 #include "platform/ipp/HlsPixel.h"
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include "platform/ipp/IppCheck.h"
 
 namespace qc::ipp {
@@ -57,10 +62,95 @@ struct HlsTables {
     }
 };
 
+#if defined(__x86_64__)
+// Round8 of four values, each lane as the scalar form gives it.
+__attribute__((target("avx2"))) inline __m128i Round8x4(__m256d v) {
+    const __m256d whole = _mm256_round_pd(v, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
+    const __m256d up =
+        _mm256_and_pd(_mm256_cmp_pd(_mm256_sub_pd(v, whole), _mm256_set1_pd(0.5), _CMP_GE_OQ),
+                      _mm256_set1_pd(1.0));
+    __m256d r = _mm256_add_pd(whole, up);
+    r = _mm256_blendv_pd(r, _mm256_set1_pd(255), _mm256_cmp_pd(v, _mm256_set1_pd(255), _CMP_GE_OQ));
+    r = _mm256_and_pd(r, _mm256_cmp_pd(v, _mm256_setzero_pd(), _CMP_GT_OQ)); // NaN and <= 0: 0
+    return _mm256_cvttpd_epi32(r);
+}
+
+#endif
+
+#if defined(__x86_64__)
+// The low bytes of four 32-bit lanes, stored as four bytes.
+__attribute__((target("avx2"))) inline void StoreLowBytes(uint8_t* to, __m128i v) {
+    const __m128i pack = _mm_setr_epi8(0, 4, 8, 12, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
+    const uint32_t bytes = uint32_t(_mm_cvtsi128_si32(_mm_shuffle_epi8(v, pack)));
+    std::memcpy(to, &bytes, 4);
+}
+
+// ToHLS of four B, G, R, A pixels at a time, from its own arithmetic (the same operations in the
+// same order on each lane), with what the tables hold where the channels are equal: 0.
+__attribute__((target("avx2"))) int32_t ToHLSRowAvx2(const uint8_t* s, int32_t width, uint8_t* h,
+                                                     uint8_t* l, uint8_t* sat, uint8_t* a) {
+    int32_t x = 0;
+    const __m128i lowByte = _mm_set1_epi32(0xFF);
+    for (; x + 4 <= width; x += 4) {
+        const __m128i px = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + int64_t(x) * 4));
+        const __m128i b = _mm_and_si128(px, lowByte);
+        const __m128i g = _mm_and_si128(_mm_srli_epi32(px, 8), lowByte);
+        const __m128i r = _mm_and_si128(_mm_srli_epi32(px, 16), lowByte);
+        const __m128i alpha = _mm_srli_epi32(px, 24);
+        const __m128i mx = _mm_max_epi32(r, _mm_max_epi32(g, b));
+        const __m128i mn = _mm_min_epi32(r, _mm_min_epi32(g, b));
+        const __m128i d = _mm_sub_epi32(mx, mn), sum = _mm_add_epi32(mx, mn);
+        const __m128i light = _mm_srli_epi32(_mm_add_epi32(sum, _mm_set1_epi32(1)), 1);
+        const __m128i isR = _mm_cmpeq_epi32(mx, r);
+        const __m128i isG = _mm_andnot_si128(isR, _mm_cmpeq_epi32(mx, g));
+        const __m128i isB = _mm_andnot_si128(_mm_or_si128(isR, isG), _mm_set1_epi32(-1));
+        const __m128i n = _mm_or_si128(_mm_or_si128(_mm_and_si128(isR, _mm_sub_epi32(g, b)),
+                                                    _mm_and_si128(isG, _mm_sub_epi32(b, r))),
+                                       _mm_and_si128(isB, _mm_sub_epi32(r, g)));
+        const __m256d dd = _mm256_cvtepi32_pd(d), sumd = _mm256_cvtepi32_pd(sum);
+        // Saturation: 255 d / sum up to a lightness of 127.5 (a sum of 255), else 255 d / (510 -
+        // sum).
+        const __m256d below =
+            _mm256_castsi256_pd(_mm256_cvtepi32_epi64(_mm_cmpgt_epi32(_mm_set1_epi32(256), sum)));
+        const __m256d den = _mm256_blendv_pd(_mm256_sub_pd(_mm256_set1_pd(510), sumd), sumd, below);
+        const __m256d satv = _mm256_div_pd(_mm256_mul_pd(_mm256_set1_pd(255.0), dd), den);
+        // Hue in degrees: 60 n / d after 0, 120 or 240, one turn added below 0.
+        const __m256d base = _mm256_add_pd(
+            _mm256_and_pd(_mm256_castsi256_pd(_mm256_cvtepi32_epi64(isG)), _mm256_set1_pd(120)),
+            _mm256_and_pd(_mm256_castsi256_pd(_mm256_cvtepi32_epi64(isB)), _mm256_set1_pd(240)));
+        const __m256d turn =
+            _mm256_div_pd(_mm256_mul_pd(_mm256_set1_pd(60.0), _mm256_cvtepi32_pd(n)), dd);
+        __m256d deg = _mm256_blendv_pd(_mm256_add_pd(base, turn), turn,
+                                       _mm256_castsi256_pd(_mm256_cvtepi32_epi64(isR)));
+        deg = _mm256_add_pd(deg, _mm256_and_pd(_mm256_cmp_pd(deg, _mm256_setzero_pd(), _CMP_LT_OQ),
+                                               _mm256_set1_pd(360.0)));
+        const __m256d huev =
+            _mm256_div_pd(_mm256_mul_pd(deg, _mm256_set1_pd(255.0)), _mm256_set1_pd(360.0));
+        // Equal channels: hue and saturation 0.
+        const __m128i grey = _mm_cmpeq_epi32(d, _mm_setzero_si128());
+        const __m128i hueb = _mm_andnot_si128(grey, Round8x4(huev));
+        const __m128i satb = _mm_andnot_si128(grey, Round8x4(satv));
+        StoreLowBytes(h + x, hueb);
+        StoreLowBytes(l + x, light);
+        StoreLowBytes(sat + x, satb);
+        StoreLowBytes(a + x, alpha);
+    }
+    return x;
+}
+#endif
+
 // One row of ToHLS through the tables.
 void ToHLSRow(const uint8_t* s, int32_t width, uint8_t* h, uint8_t* l, uint8_t* sat, uint8_t* a) {
+    int32_t x = 0;
+#if defined(__x86_64__)
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2)
+        x = ToHLSRowAvx2(s, width, h, l, sat, a);
+#endif
+    if (x == width)
+        return;
     const HlsTables& t = HlsTables::Get();
-    for (int32_t x = 0; x < width; ++x, s += 4) {
+    for (s += int64_t(x) * 4; x < width; ++x, s += 4) {
         const int b = s[0], g = s[1], r = s[2];
         const uint8_t alpha = s[3];
         const int mx = std::max({r, g, b}), mn = std::min({r, g, b});
@@ -75,6 +165,146 @@ void ToHLSRow(const uint8_t* s, int32_t width, uint8_t* h, uint8_t* l, uint8_t* 
         h[x] = t.hue[c][row + n + 255];
         a[x] = alpha;
     }
+}
+
+inline uint32_t LoadU32(const uint8_t* p) {
+    uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+}
+
+// FromHLS by parts: lightness and saturation as FromHLS divides them, and for every hue byte the
+// hue each channel reads with the part of HueChannel it falls in. Of the three channels one is on
+// a slope and the others are flat (m2 or m1), except where rounding at the sector ends gives
+// another count: those hues go through FromHLS itself.
+struct HlsInverseTables {
+    enum Part : uint8_t { kSlope = 0, kHigh = 1, kLow = 2 };
+    double L[256], S[256];
+    double slopeHue[256]; // the hue (or 240 - hue) the slope channel multiplies by
+    uint8_t part[256][3]; // R, G, B
+    bool oneSlope[256];
+    HlsInverseTables() {
+        for (int i = 0; i < 256; ++i) {
+            L[i] = i / 255.0;
+            S[i] = i / 255.0;
+        }
+        const double offsets[3] = {120, 0, -120};
+        for (int h = 0; h < 256; ++h) {
+            const double H = h * 360.0 / 255.0;
+            int slopes = 0;
+            slopeHue[h] = 0;
+            for (int c = 0; c < 3; ++c) {
+                double hue = H + offsets[c];
+                if (hue < 0)
+                    hue += 360;
+                if (hue >= 360)
+                    hue -= 360;
+                if (hue < 60) {
+                    part[h][c] = kSlope;
+                    slopeHue[h] = hue;
+                    ++slopes;
+                } else if (hue < 180) {
+                    part[h][c] = kHigh;
+                } else if (hue < 240) {
+                    part[h][c] = kSlope;
+                    slopeHue[h] = 240 - hue;
+                    ++slopes;
+                } else {
+                    part[h][c] = kLow;
+                }
+            }
+            oneSlope[h] = slopes == 1;
+        }
+    }
+    static const HlsInverseTables& Get() {
+        static const auto* tables = new HlsInverseTables;
+        return *tables;
+    }
+};
+
+// One row of FromHLS through the tables, to B, G, R, A, from pixel x on.
+void FromHLSRowFrom(const HlsInverseTables& t, const uint8_t* h, const uint8_t* l,
+                    const uint8_t* sat, const uint8_t* a, int32_t x, int32_t width, uint8_t* d) {
+    for (d += int64_t(x) * 4; x < width; ++x, d += 4) {
+        const int hx = h[x], lx = l[x], sx = sat[x];
+        const uint8_t alpha = a[x];
+        if (sx == 0) {
+            d[0] = d[1] = d[2] = uint8_t(lx);
+            d[3] = alpha;
+            continue;
+        }
+        if (!t.oneSlope[hx]) {
+            uint8_t r, g, b;
+            FromHLS(hx, lx, sx, r, g, b);
+            d[0] = b, d[1] = g, d[2] = r, d[3] = alpha;
+            continue;
+        }
+        const double L = t.L[lx], S = t.S[sx];
+        const double m2 = L <= 0.5 ? L * (1 + S) : L + S - L * S;
+        const double m1 = 2 * L - m2;
+        // The parts' bytes, in the order of the part numbers.
+        const uint8_t bytes[3] = {Round8(255 * (m1 + (m2 - m1) * t.slopeHue[hx] / 60)),
+                                  Round8(255 * m2), Round8(255 * m1)};
+        const uint8_t* part = t.part[hx];
+        d[0] = bytes[part[2]], d[1] = bytes[part[1]], d[2] = bytes[part[0]], d[3] = alpha;
+    }
+}
+
+#if defined(__x86_64__)
+__attribute__((target("avx2"))) inline __m256d Gather(const double* table, __m128i index) {
+    const __m256d all = _mm256_castsi256_pd(_mm256_set1_epi64x(-1));
+    return _mm256_mask_i32gather_pd(_mm256_setzero_pd(), table, index, all, 8);
+}
+
+// Four pixels at a time: the same operations in the same order on four lanes, so the same bytes.
+__attribute__((target("avx2"))) void FromHLSRowAvx2(const HlsInverseTables& t, const uint8_t* h,
+                                                    const uint8_t* l, const uint8_t* sat,
+                                                    const uint8_t* a, int32_t width, uint8_t* d) {
+    int32_t x = 0;
+    const __m256d half = _mm256_set1_pd(0.5), one = _mm256_set1_pd(1), k255 = _mm256_set1_pd(255),
+                  k60 = _mm256_set1_pd(60);
+    for (; x + 4 <= width; x += 4) {
+        const __m128i hi = _mm_cvtepu8_epi32(_mm_cvtsi32_si128(int(LoadU32(h + x))));
+        const __m128i li = _mm_cvtepu8_epi32(_mm_cvtsi32_si128(int(LoadU32(l + x))));
+        const __m128i si = _mm_cvtepu8_epi32(_mm_cvtsi32_si128(int(LoadU32(sat + x))));
+        const __m256d L = Gather(t.L, li), S = Gather(t.S, si), q = Gather(t.slopeHue, hi);
+        const __m256d low = _mm256_mul_pd(L, _mm256_add_pd(one, S));
+        const __m256d high = _mm256_sub_pd(_mm256_add_pd(L, S), _mm256_mul_pd(L, S));
+        const __m256d m2 = _mm256_blendv_pd(high, low, _mm256_cmp_pd(L, half, _CMP_LE_OQ));
+        const __m256d m1 = _mm256_sub_pd(_mm256_add_pd(L, L), m2);
+        const __m256d slope =
+            _mm256_add_pd(m1, _mm256_div_pd(_mm256_mul_pd(_mm256_sub_pd(m2, m1), q), k60));
+        alignas(16) int32_t parts[3][4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(parts[0]), Round8x4(_mm256_mul_pd(k255, slope)));
+        _mm_store_si128(reinterpret_cast<__m128i*>(parts[1]), Round8x4(_mm256_mul_pd(k255, m2)));
+        _mm_store_si128(reinterpret_cast<__m128i*>(parts[2]), Round8x4(_mm256_mul_pd(k255, m1)));
+        for (int i = 0; i < 4; ++i) {
+            const int hx = h[x + i], sx = sat[x + i];
+            uint8_t* p = d + int64_t(x + i) * 4;
+            if (sx == 0 || !t.oneSlope[hx]) {
+                FromHLSRowFrom(t, h, l, sat, a, x + i, x + i + 1, d);
+                continue;
+            }
+            const uint8_t* part = t.part[hx];
+            p[0] = uint8_t(parts[part[2]][i]), p[1] = uint8_t(parts[part[1]][i]);
+            p[2] = uint8_t(parts[part[0]][i]), p[3] = a[x + i];
+        }
+    }
+    FromHLSRowFrom(t, h, l, sat, a, x, width, d);
+}
+#endif
+
+void FromHLSRow(const uint8_t* h, const uint8_t* l, const uint8_t* sat, const uint8_t* a,
+                int32_t width, uint8_t* d) {
+    const HlsInverseTables& t = HlsInverseTables::Get();
+#if defined(__x86_64__)
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2) {
+        FromHLSRowAvx2(t, h, l, sat, a, width, d);
+        return;
+    }
+#endif
+    FromHLSRowFrom(t, h, l, sat, a, 0, width, d);
 }
 
 // Four-byte pixels through a per-pixel function of B, G, R (alpha kept).
@@ -157,13 +387,7 @@ Status HLSToBGR_P4AC4(const uint8_t* const planes[4], int32_t planeStep, uint8_t
         const uint8_t* l = Row(planes[1], planeStep, y);
         const uint8_t* sat = Row(planes[2], planeStep, y);
         const uint8_t* a = Row(planes[3], planeStep, y);
-        uint8_t* d = Row(dst, dstStep, y);
-        for (int32_t x = 0; x < roi.width; ++x, d += 4) {
-            uint8_t r, g, b;
-            FromHLS(h[x], l[x], sat[x], r, g, b);
-            const uint8_t alpha = a[x];
-            d[0] = b, d[1] = g, d[2] = r, d[3] = alpha;
-        }
+        FromHLSRow(h, l, sat, a, roi.width, Row(dst, dstStep, y));
     }
     return kStsNoErr;
 }

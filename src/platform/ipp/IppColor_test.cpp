@@ -1,7 +1,9 @@
+#include "platform/ipp/HlsPixel.h"
 #include "platform/ipp/IppColor.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -55,6 +57,31 @@ TEST(IppColor, HlsOfEveryColourFollowsTheFormula) {
                 ASSERT_EQ(hls[0], h[i]);
                 ASSERT_EQ(hls[1], l[i]);
                 ASSERT_EQ(hls[2], s[i]);
+            }
+        }
+    }
+}
+
+// Every hue, lightness and saturation: the planar inverse gives the one-colour inverse's bytes,
+// in whole rows and in rows whose last pixels do not fill a group of four.
+TEST(IppColor, InverseOfEveryHlsTripleIsTheOneColourInverse) {
+    std::vector<uint8_t> h(65536), l(h.size()), s(h.size()), a(h.size()), out(h.size() * 4);
+    for (int i = 0; i < 65536; ++i)
+        h[i] = uint8_t(i), s[i] = uint8_t(i >> 8), a[i] = uint8_t(i * 3);
+    const uint8_t* planes[4] = {h.data(), l.data(), s.data(), a.data()};
+    for (int light = 0; light < 256; ++light) {
+        std::fill(l.begin(), l.end(), uint8_t(light));
+        for (int width : {256, 253}) {
+            std::fill(out.begin(), out.end(), uint8_t(0));
+            ASSERT_EQ(HLSToBGR_P4AC4(planes, 256, out.data(), 1024, {width, 256}), 0);
+            for (int i = 0; i < 65536; ++i) {
+                if (i % 256 >= width)
+                    continue;
+                uint8_t r, g, b;
+                pixel::FromHLS(h[i], light, s[i], r, g, b);
+                const uint8_t* p = &out[size_t(i) * 4];
+                ASSERT_TRUE(p[0] == b && p[1] == g && p[2] == r && p[3] == a[i])
+                    << int(h[i]) << " " << light << " " << int(s[i]) << " width " << width;
             }
         }
     }

@@ -4,6 +4,11 @@
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <vector>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include "platform/ipp/IppCheck.h"
 #include "platform/ipp/IppWeights.h"
@@ -197,6 +202,144 @@ void Put(const Sampler& s, WarpBorder border, const uint8_t* borderValue, double
     std::memcpy(d, out, 4);
 }
 
+// One row of target points (those marked in `use`): each through Put.
+void PutRowScalar(const Sampler& s, WarpBorder border, const uint8_t* borderValue, const double* xs,
+                  const double* ys, const uint8_t* use, int32_t n, uint8_t* d) {
+    for (int32_t i = 0; i < n; ++i)
+        if (use[i])
+            Put(s, border, borderValue, xs[i], ys[i], d + int64_t(i) * 4);
+}
+
+#if defined(__x86_64__)
+// The four bytes of a pixel as four doubles.
+__attribute__((target("avx2"))) inline __m256d Taps(const uint8_t* p) {
+    int32_t v;
+    std::memcpy(&v, p, 4);
+    return _mm256_cvtepi32_pd(_mm_cvtepu8_epi32(_mm_cvtsi32_si128(v)));
+}
+
+// The same row for linear sampling: a point whose four taps lie inside the region (where Put
+// samples it whatever the border) is weighed on four lanes, one per channel, with the scalar
+// form's operations in its order, so with its bytes; the others go through Put.
+__attribute__((target("avx2"))) void PutRowLinearAvx2(const Sampler& s, WarpBorder border,
+                                                      const uint8_t* borderValue, const double* xs,
+                                                      const double* ys, const uint8_t* use,
+                                                      int32_t n, uint8_t* d) {
+    const Rect& r = s.rect;
+    const __m256d half = _mm256_set1_pd(0.5), top = _mm256_set1_pd(255), one = _mm256_set1_pd(1);
+    // Floors, fractions and the four weights of four points at a time, as the scalar form has them.
+    alignas(32) double weights[4][4];
+    alignas(16) int32_t corner[2][4];
+    for (int32_t i = 0; i < n; ++i) {
+        const int lane = i & 3;
+        if (lane == 0) {
+            const int32_t left = n - i;
+            __m256d x, y;
+            if (left >= 4) {
+                x = _mm256_loadu_pd(xs + i), y = _mm256_loadu_pd(ys + i);
+            } else {
+                alignas(32) double bx[4] = {}, by[4] = {};
+                for (int k = 0; k < left; ++k)
+                    bx[k] = xs[i + k], by[k] = ys[i + k];
+                x = _mm256_load_pd(bx), y = _mm256_load_pd(by);
+            }
+            const __m256d fx0 = _mm256_floor_pd(x), fy0 = _mm256_floor_pd(y);
+            _mm_store_si128(reinterpret_cast<__m128i*>(corner[0]), _mm256_cvttpd_epi32(fx0));
+            _mm_store_si128(reinterpret_cast<__m128i*>(corner[1]), _mm256_cvttpd_epi32(fy0));
+            const __m256d fx = _mm256_sub_pd(x, fx0), fy = _mm256_sub_pd(y, fy0);
+            const __m256d gx = _mm256_sub_pd(one, fx), gy = _mm256_sub_pd(one, fy);
+            _mm256_store_pd(weights[0], _mm256_mul_pd(gx, gy));
+            _mm256_store_pd(weights[1], _mm256_mul_pd(fx, gy));
+            _mm256_store_pd(weights[2], _mm256_mul_pd(gx, fy));
+            _mm256_store_pd(weights[3], _mm256_mul_pd(fx, fy));
+        }
+        if (!use[i])
+            continue;
+        const int32_t x0 = corner[0][lane], y0 = corner[1][lane];
+        uint8_t* out = d + int64_t(i) * 4;
+        const uint8_t *p00, *p10, *p01, *p11;
+        if (x0 >= r.x && y0 >= r.y && x0 + 1 < r.x + r.width && y0 + 1 < r.y + r.height) {
+            p00 = Row(s.src, s.step, y0) + int64_t(x0) * 4;
+            p10 = p00 + 4;
+            p01 = Row(s.src, s.step, y0 + 1) + int64_t(x0) * 4;
+            p11 = p01 + 4;
+        } else if (border == WarpBorder::kReplicate && !s.inMemory) {
+            // Sample's clamped taps (a tap of weight 0 adds 0 there as here).
+            const int32_t xa = std::clamp(x0, r.x, r.x + r.width - 1);
+            const int32_t xb = std::clamp(x0 + 1, r.x, r.x + r.width - 1);
+            const int32_t ya = std::clamp(y0, r.y, r.y + r.height - 1);
+            const int32_t yb = std::clamp(y0 + 1, r.y, r.y + r.height - 1);
+            p00 = Row(s.src, s.step, ya) + int64_t(xa) * 4;
+            p10 = Row(s.src, s.step, ya) + int64_t(xb) * 4;
+            p01 = Row(s.src, s.step, yb) + int64_t(xa) * 4;
+            p11 = Row(s.src, s.step, yb) + int64_t(xb) * 4;
+        } else {
+            Put(s, border, borderValue, xs[i], ys[i], out);
+            continue;
+        }
+        const __m256d w00 = _mm256_broadcast_sd(&weights[0][lane]);
+        const __m256d w10 = _mm256_broadcast_sd(&weights[1][lane]);
+        const __m256d w01 = _mm256_broadcast_sd(&weights[2][lane]);
+        const __m256d w11 = _mm256_broadcast_sd(&weights[3][lane]);
+        __m256d acc = _mm256_add_pd(_mm256_setzero_pd(), _mm256_mul_pd(w00, Taps(p00)));
+        acc = _mm256_add_pd(acc, _mm256_mul_pd(w10, Taps(p10)));
+        acc = _mm256_add_pd(acc, _mm256_mul_pd(w01, Taps(p01)));
+        acc = _mm256_add_pd(acc, _mm256_mul_pd(w11, Taps(p11)));
+        // RoundUp8 per lane: not above 0 gives 0, 255 and above 255, else floor(v + 0.5).
+        __m256d v = _mm256_floor_pd(_mm256_add_pd(acc, half));
+        v = _mm256_blendv_pd(v, top, _mm256_cmp_pd(acc, top, _CMP_GE_OQ));
+        v = _mm256_and_pd(v, _mm256_cmp_pd(acc, _mm256_setzero_pd(), _CMP_GT_OQ));
+        const __m128i words = _mm256_cvttpd_epi32(v);
+        const __m128i bytes = _mm_packus_epi16(_mm_packus_epi32(words, words), words);
+        const int32_t packed = _mm_cvtsi128_si32(bytes);
+        std::memcpy(out, &packed, 4);
+    }
+}
+#endif
+
+#if defined(__x86_64__)
+// The source points of target pixels offsetX + 0.. of row ty under an affine inverse, four at a
+// time with Warp_C4's operations in its order; a point beyond 1e9 or not finite is not used.
+// Returns how many were done.
+__attribute__((target("avx2"))) int32_t AffinePointsAvx2(const double m[3][3], int32_t offsetX,
+                                                         double ty, int32_t n, double* xs,
+                                                         double* ys, uint8_t* use) {
+    const __m256d m00 = _mm256_set1_pd(m[0][0]), m10 = _mm256_set1_pd(m[1][0]);
+    const __m256d yx = _mm256_set1_pd(m[0][1] * ty), yy = _mm256_set1_pd(m[1][1] * ty);
+    const __m256d cx = _mm256_set1_pd(m[0][2]), cy = _mm256_set1_pd(m[1][2]);
+    const __m256d limit = _mm256_set1_pd(1e9);
+    const __m256d magnitude = _mm256_castsi256_pd(_mm256_set1_epi64x(0x7FFFFFFFFFFFFFFF));
+    int32_t x = 0;
+    for (; x + 4 <= n; x += 4) {
+        const __m256d tx =
+            _mm256_add_pd(_mm256_set1_pd(double(offsetX + x)), _mm256_setr_pd(0, 1, 2, 3));
+        const __m256d sx = _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(m00, tx), yx), cx);
+        const __m256d sy = _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(m10, tx), yy), cy);
+        _mm256_storeu_pd(xs + x, sx);
+        _mm256_storeu_pd(ys + x, sy);
+        const __m256d ok =
+            _mm256_and_pd(_mm256_cmp_pd(_mm256_and_pd(sx, magnitude), limit, _CMP_LE_OQ),
+                          _mm256_cmp_pd(_mm256_and_pd(sy, magnitude), limit, _CMP_LE_OQ));
+        const int bits = _mm256_movemask_pd(ok);
+        for (int i = 0; i < 4; ++i)
+            use[x + i] = uint8_t((bits >> i) & 1);
+    }
+    return x;
+}
+#endif
+
+void PutRow(const Sampler& s, WarpBorder border, const uint8_t* borderValue, const double* xs,
+            const double* ys, const uint8_t* use, int32_t n, uint8_t* d) {
+#if defined(__x86_64__)
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2 && s.k.kind == 2) {
+        PutRowLinearAvx2(s, border, borderValue, xs, ys, use, n, d);
+        return;
+    }
+#endif
+    PutRowScalar(s, border, borderValue, xs, ys, use, n, d);
+}
+
 Status InitSpec(Size srcSize, Size dstSize, const double m[3][3], bool perspective,
                 WarpDirection direction, int32_t interpolation, WarpBorder border,
                 const uint8_t borderValue[4], WarpSpec* spec) {
@@ -384,13 +527,21 @@ Status Warp_C4(const uint8_t* src, int32_t srcStep, uint8_t* dst, int32_t dstSte
                           spec->border == WarpBorder::kInMemory,
                           k};
     const auto& m = spec->inverse;
+    std::vector<double> xs(size_t(band.width)), ys(xs.size());
+    std::vector<uint8_t> use(xs.size());
     for (int32_t y = 0; y < band.height; ++y) {
-        uint8_t* d = Row(dst, dstStep, y);
         const double ty = offset.y + y;
-        for (int32_t x = 0; x < band.width; ++x) {
+        int32_t x = 0;
+#if defined(__x86_64__)
+        static const bool avx2 = __builtin_cpu_supports("avx2");
+        if (avx2 && !spec->perspective)
+            x = AffinePointsAvx2(m, offset.x, ty, band.width, xs.data(), ys.data(), use.data());
+#endif
+        for (; x < band.width; ++x) {
             const double tx = offset.x + x;
             double sx = m[0][0] * tx + m[0][1] * ty + m[0][2];
             double sy = m[1][0] * tx + m[1][1] * ty + m[1][2];
+            use[x] = 0;
             if (spec->perspective) {
                 const double w = m[2][0] * tx + m[2][1] * ty + m[2][2];
                 if (w == 0)
@@ -401,8 +552,10 @@ Status Warp_C4(const uint8_t* src, int32_t srcStep, uint8_t* dst, int32_t dstSte
             if (!std::isfinite(sx) || !std::isfinite(sy) || std::fabs(sx) > 1e9 ||
                 std::fabs(sy) > 1e9)
                 continue;
-            Put(sampler, spec->border, spec->borderValue, sx, sy, d + int64_t(x) * 4);
+            xs[x] = sx, ys[x] = sy, use[x] = 1;
         }
+        PutRow(sampler, spec->border, spec->borderValue, xs.data(), ys.data(), use.data(),
+               band.width, Row(dst, dstStep, y));
     }
     return kStsNoErr;
 }
@@ -435,16 +588,17 @@ Status Remap_C4(const uint8_t* src, Size srcSize, int32_t srcStep, Rect srcRect,
     if (r.width <= 0 || r.height <= 0)
         return kStsSizeErr;
     const Sampler sampler{src, srcStep, r, false, k};
+    std::vector<double> xs(size_t(dstSize.width)), ys(xs.size());
+    std::vector<uint8_t> use(xs.size());
     for (int32_t y = 0; y < dstSize.height; ++y) {
         const float* mx = Row(xMap, xMapStep, y);
         const float* my = Row(yMap, yMapStep, y);
-        uint8_t* d = Row(dst, dstStep, y);
         for (int32_t x = 0; x < dstSize.width; ++x) {
-            const double sx = mx[x], sy = my[x];
-            if (!std::isfinite(sx) || !std::isfinite(sy))
-                continue;
-            Put(sampler, WarpBorder::kTransparent, nullptr, sx, sy, d + int64_t(x) * 4);
+            xs[x] = mx[x], ys[x] = my[x];
+            use[x] = std::isfinite(xs[x]) && std::isfinite(ys[x]) ? 1 : 0;
         }
+        PutRow(sampler, WarpBorder::kTransparent, nullptr, xs.data(), ys.data(), use.data(),
+               dstSize.width, Row(dst, dstStep, y));
     }
     return kStsNoErr;
 }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <random>
@@ -139,6 +140,67 @@ TEST(IppWarp, RemapLeavesOutsidePointsUntouched) {
         EXPECT_EQ(std::memcmp(out.at(2, 0), src.at(7, 7), 4), 0);
         EXPECT_EQ(out.at(3, 0)[1], 9);
         EXPECT_EQ(out.at(4, 0)[2], 9);
+    }
+}
+
+// Linear sampling: the weighted sum of the four taps (clamped to the image) in its order, rounded
+// half up.
+uint8_t LinearModel(Image& src, double x, double y, int c) {
+    const double fx0 = std::floor(x), fy0 = std::floor(y);
+    const int x0 = int(fx0), y0 = int(fy0);
+    const double fx = x - fx0, fy = y - fy0;
+    const auto tap = [&](int tx, int ty) {
+        return src.at(std::clamp(tx, 0, src.w - 1), std::clamp(ty, 0, src.h - 1))[c];
+    };
+    const double v = 0.0 + (1 - fx) * (1 - fy) * tap(x0, y0) + fx * (1 - fy) * tap(x0 + 1, y0) +
+                     (1 - fx) * fy * tap(x0, y0 + 1) + fx * fy * tap(x0 + 1, y0 + 1);
+    return !(v > 0) ? 0 : v >= 255 ? 255 : uint8_t(std::floor(v + 0.5));
+}
+bool Inside(const Image& src, double x, double y) {
+    const int x0 = int(std::floor(x)), y0 = int(std::floor(y));
+    return x0 >= 0 && y0 >= 0 && x0 + 1 < src.w && y0 + 1 < src.h;
+}
+
+// Turns, scales and shears of noise, and random maps: every point whose taps lie inside has the
+// model's bytes, for each border, and with a replicated border every point has them.
+TEST(IppWarp, LinearPointsInsideHaveTheWeightedSumsBytes) {
+    Image src(61, 47, 11);
+    const double transforms[][2][3] = {
+        {{0.984807753, -0.173648178, 5.3}, {0.173648178, 0.984807753, -3.1}},
+        {{0.5, 0, 10.25}, {0, 0.75, 4.125}},
+        {{1.3, 0.4, -7.7}, {-0.2, 0.9, 2.01}}};
+    for (const auto& m : transforms)
+        for (WarpBorder border :
+             {WarpBorder::kReplicate, WarpBorder::kConstant, WarpBorder::kTransparent}) {
+            Image out(53, 41);
+            ASSERT_EQ(WarpBackward(src, out, m, kInterLinear, border), 0);
+            for (int y = 0; y < out.h; ++y)
+                for (int x = 0; x < out.w; ++x) {
+                    const double sx = m[0][0] * x + m[0][1] * y + m[0][2];
+                    const double sy = m[1][0] * x + m[1][1] * y + m[1][2];
+                    if (border != WarpBorder::kReplicate && !Inside(src, sx, sy))
+                        continue;
+                    for (int c = 0; c < 4; ++c)
+                        ASSERT_EQ(out.at(x, y)[c], LinearModel(src, sx, sy, c))
+                            << x << "," << y << " border " << int(border);
+                }
+        }
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<float> spread(-2.0f, 62.0f);
+    std::vector<float> xs(40 * 30), ys(xs.size());
+    for (size_t i = 0; i < xs.size(); ++i)
+        xs[i] = spread(rng), ys[i] = spread(rng) * 0.75f;
+    Image out(40, 30, 4);
+    const std::vector<uint8_t> before = out.px;
+    ASSERT_EQ(Remap_C4(src.px.data(), {src.w, src.h}, src.w * 4, {0, 0, src.w, src.h}, xs.data(),
+                       40 * 4, ys.data(), 40 * 4, out.px.data(), 40 * 4, {40, 30}, kInterLinear,
+                       nullptr),
+              0);
+    for (int i = 0; i < 40 * 30; ++i) {
+        if (!Inside(src, xs[i], ys[i]))
+            continue;
+        for (int c = 0; c < 4; ++c)
+            ASSERT_EQ(out.px[size_t(i) * 4 + c], LinearModel(src, xs[i], ys[i], c)) << i;
     }
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "base/support/CloudPath.h"
 #include "platform/registry/Profile.h"
 #include "platform/win/Text.h"
 
@@ -10,7 +11,6 @@ namespace qc::settings {
 namespace {
 
 constexpr size_t kMaxPathChars = 260;
-constexpr const char* kCloudPrefix = "\\\\.\\zarnik_cloud\\";
 
 } // namespace
 
@@ -20,9 +20,7 @@ CRecentFileListEx::CRecentFileListEx(std::string section, std::string entryForma
       m_nSize(std::clamp(size, 0, kMaxRecentFiles)), m_nMaxDisplayLength(maxDisplayLength) {}
 
 bool CRecentFileListEx::IsCloudPath(const std::string& path) {
-    const std::string prefix = kCloudPrefix;
-    return path.size() >= prefix.size() &&
-           text::EqualsNoCase(std::string_view(path).substr(0, prefix.size()), prefix);
+    return cloud::IsCloudPath(path);
 }
 
 void CRecentFileListEx::ReadList() {

@@ -271,6 +271,9 @@ struct AppParams {
     // The host (with a port when not the default) of the maker's version service that the
     // start-up asks whether the cloud commands show; empty: never asked.
     std::string CloudServiceHost = "services.tolvane.com";
+    // The cloud store's address (an https origin; http only on this machine) before "/login" and
+    // "/api/api/v1"; empty: no store, every sign-in fails.
+    std::string CloudServiceAddress;
     // Canvas editing
     std::int32_t AlignMode = 0;
     std::int32_t ZoomFitToScreen = 0;

@@ -90,7 +90,9 @@ inline constexpr AutomationVerb kAutomationVerbs[] = {
      "takes answer file's first path; no path cancels; --standing: it answers every dialog of "
      "its class after that class's other answers, until answer clear, which drops every queued "
      "answer); CAppSettingsDlg takes {\"page\": <title or index>, \"set\": "
-     "{\"<Parameter>\": value, ...}}"},
+     "{\"<Parameter>\": value, ...}}; CFileWizardNew|CFileWizardOld take {\"files\": [...], "
+     "\"duration\": <ms>, \"transitions\": 0|1, \"transition\": <catalogue uid> or "
+     "[<category>, <scene>]}"},
     {"render", 2, 2, "render <window-id> <png>",
      "width and height of the picture written"},
     {"show", 1, kAnyArgs,

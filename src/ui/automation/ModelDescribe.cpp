@@ -112,6 +112,7 @@ void DescribeContainer(CJsonWriter& w, CObjectsContainer& c) {
                 .Int("start", o->GetStartTime())
                 .Int("duration", o->GetDuration())
                 .Int("type", path->GetTrackingType())
+                .Int("pos", path->GetTrackingPos())
                 .Int("lost", path->GetLostDuration())
                 .Array("records", [&] {
                     for (std::size_t i = 0; i < records.size(); ++i) {

@@ -3,7 +3,9 @@
 #include <string.h>
 
 #include "base/regkey/RegistryKey.h"
+#include "cloud/client/Credentials.h"
 #include "settings/params/AppParams.h"
+#include "ui/dialogs/CloudCredentialPrompt.h"
 #include "ui/dialogs/DialogKit.h"
 #include "ui/dialogs/FileDialogEx.h"
 #include "ui/dialogs/HelpDialog.h"
@@ -162,6 +164,66 @@ CloudCredentials PromptCloudCredentials(const std::string& login, const std::str
 
 const CloudCredentials& GetSessionCredentials() {
     return Session();
+}
+
+} // namespace qc::ui
+
+namespace qc::ui {
+
+bool RunCloudCredentialsDialog(std::string& login, std::string& password, bool& remember) {
+    CUserCredentialsDlg dialog(nullptr);
+    dialog.m_strLogin = login;
+    dialog.m_strPassword = password;
+    dialog.m_bSavePassword = remember;
+    if (dialog.DoModal() != wk::IDOK)
+        return false;
+    login = dialog.m_strLogin;
+    WipeText(password);
+    password = dialog.m_strPassword;
+    remember = dialog.m_bSavePassword;
+    return true;
+}
+
+namespace {
+
+// The cloud client's store; the login stays the "CloudUserLogin" setting.
+class CCloudClientCredentialStore : public ICloudCredentialStore {
+public:
+    bool GetUserPassword(const std::string& login, std::string& password) override {
+        if (login.empty())
+            return false;
+        auto stored = cloud::cred::GetUserPassword(login);
+        if (!stored)
+            return false;
+        password = std::move(*stored);
+        return true;
+    }
+    bool SetUserPassword(const std::string& login, const std::string& password) override {
+        CRegistryKey key;
+        if (key.Create(HKEY_CURRENT_USER, kProgramRegistryKey, KEY_WRITE))
+            key.SetString(kLoginValue, login);
+        return cloud::cred::SetUserPassword(login, password);
+    }
+    void DeleteCloudCredentials() override { (void)cloud::DeleteCloudCredentials(); }
+};
+
+} // namespace
+
+void UseCloudClientCredentialStore() {
+    static CCloudClientCredentialStore store;
+    SetCredentialStore(&store);
+}
+
+bool ReadStoredCloudPassword(const std::string& login, std::string& password) {
+    return GetCredentialStore().GetUserPassword(login, password);
+}
+
+bool WriteStoredCloudPassword(const std::string& login, const std::string& password) {
+    return GetCredentialStore().SetUserPassword(login, password);
+}
+
+void DeleteStoredCloudCredentials() {
+    GetCredentialStore().DeleteCloudCredentials();
 }
 
 } // namespace qc::ui

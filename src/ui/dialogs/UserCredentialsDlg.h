@@ -35,7 +35,7 @@ ICloudCredentialStore& GetCredentialStore();
 void SetCredentialStore(ICloudCredentialStore* store);
 
 // Overwrites the bytes of a text before it is released.
-void WipeText(std::string& text);
+void WipeText(std::string& text); // also in CloudCredentialPrompt.h
 
 class CUserCredentialsDlg : public wk::Dialog {
 public:

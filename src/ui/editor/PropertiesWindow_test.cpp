@@ -554,6 +554,7 @@ TEST_F(PropertiesTest, TheKeyEditorButtonLeavesASavedProjectUnmodified) {
     row->SetValue("seven");
     Notify(wk::XTP_PGN_ITEMVALUE_CHANGED, dynamic_cast<wk::PGItem*>(row));
     ASSERT_TRUE(project->IsModified());
+    findRow(); // the value change refilled the grid
     press();
     EXPECT_TRUE(project->IsModified());
     EXPECT_TRUE(container->IsModified());

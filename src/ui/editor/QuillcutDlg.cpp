@@ -19,6 +19,11 @@ CQuillcutDlg::SceneWindowFactory& Factory() {
     return factory;
 }
 
+CQuillcutDlg::TransitionsPageFactory& TransitionsFactory() {
+    static CQuillcutDlg::TransitionsPageFactory factory;
+    return factory;
+}
+
 CQuillcutDlg::PaneWindowFactory& PaneFactory() {
     static CQuillcutDlg::PaneWindowFactory factory;
     return factory;
@@ -83,6 +88,10 @@ WK_END_MESSAGE_MAP()
 
 void CQuillcutDlg::SetSceneWindowFactory(SceneWindowFactory factory) {
     Factory() = std::move(factory);
+}
+
+void CQuillcutDlg::SetTransitionsPageFactory(TransitionsPageFactory factory) {
+    TransitionsFactory() = std::move(factory);
 }
 
 void CQuillcutDlg::SetPaneWindowFactory(PaneWindowFactory factory) {
@@ -175,7 +184,13 @@ void CQuillcutDlg::CreateChildWindows() {
     if (m_Services.loadString)
         if (auto text = m_Services.loadString(IDS_BASIC_CORRECTION); text && !text->empty())
             correction = *text;
-    m_wndTaskPanel.AddGroup(0, transitions, &m_wndTransitionsProperties);
+    wk::Wnd* transitionsPage = TransitionsFactory() ? TransitionsFactory()(*this, &m_wndTaskPanel) : nullptr;
+    if (transitionsPage) {
+        m_wndTransitionsProperties.ShowWindow(wk::SW_HIDE);
+        transitionsPage->MoveWindow(RECT{0, 0, 200, 160});
+    }
+    m_wndTaskPanel.AddGroup(0, transitions,
+                            transitionsPage ? transitionsPage : &m_wndTransitionsProperties);
     m_wndTaskPanel.AddGroup(IDS_BASIC_CORRECTION,
                             correction.empty() ? "Basic correction" : correction,
                             &m_wndBasicCorrections);

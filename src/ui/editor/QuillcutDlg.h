@@ -104,6 +104,10 @@ public:
     // pane's title). Asked for every pane but the explorer, the properties and basic effects.
     using PaneWindowFactory = std::function<wk::Wnd*(CQuillcutDlg& page, UINT id)>;
     static void SetPaneWindowFactory(PaneWindowFactory factory);
+    // The transitions page of the basic-effects panel, a child of the panel (null: a
+    // placeholder with its title).
+    using TransitionsPageFactory = std::function<wk::Wnd*(CQuillcutDlg& page, wk::Wnd* parent)>;
+    static void SetTransitionsPageFactory(TransitionsPageFactory factory);
 
     CQuillcutDlg();
     ~CQuillcutDlg() override;

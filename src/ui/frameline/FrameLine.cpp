@@ -833,6 +833,14 @@ void CFrameLine::OnKeyDown(UINT key, UINT, UINT) {
     }
 }
 
+void CFrameLine::OnDropData(wk::DataObject*, DWORD, POINT screen, DWORD* effect) {
+    POINT client = screen;
+    ScreenToClient(&client);
+    const bool taken = m_pEvents != nullptr && m_pEvents->OnDataDropped(client);
+    if (effect != nullptr)
+        *effect = taken ? wk::DROPEFFECT_COPY : wk::DROPEFFECT_NONE;
+}
+
 void CFrameLine::OnDropFiles(DropInfo& info, DWORD, DWORD* effect) {
     // Only absolute local paths are passed on; anything else is not a file of this machine.
     std::vector<std::string> files;

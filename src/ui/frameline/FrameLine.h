@@ -46,6 +46,9 @@ public:
     virtual void OnFilesDropped(const std::vector<std::string>& /*files*/) {}
     virtual void OnDropFilesAtIndex(const std::vector<std::string>& /*files*/) {}
     virtual void OnMoveFrames(CBaseObject* /*target*/) {}
+    // Something that is not a file list was dropped at the client point (a drag of templates);
+    // true when the owner took it.
+    virtual bool OnDataDropped(POINT /*client*/) { return false; }
 
 protected:
     ~CFrameLineEvents() = default;
@@ -186,6 +189,7 @@ protected:
 
 private:
     void OnDropFiles(DropInfo& info, DWORD keyState, DWORD* effect) override;
+    void OnDropData(wk::DataObject* data, DWORD keyState, POINT screen, DWORD* effect) override;
     void SetCursorTo(wk::HCURSOR cursor);
     // The list becomes the items not in it, in item order; the pressed effect its last element.
     void InvertSelection(Items& list);

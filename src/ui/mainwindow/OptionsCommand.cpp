@@ -45,6 +45,10 @@ INT_PTR CQuillcutMainDlg::ShowOptions(int page) {
     services.clearThumbnailCache = [] {
         ClearThumbnailCache(settings::GetAppParams().AppDataPath);
     };
+    services.saveTimelineColors = [] {
+        if (settings::CAppSettings* app = settings::GetAppSettingsPointer())
+            app->SaveTimelineColors();
+    };
     auto pages = MakeOptionPages(services);
 
     CAppSettingsDlg options(this);

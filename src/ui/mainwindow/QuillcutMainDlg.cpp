@@ -268,6 +268,9 @@ WK_ON_COMMAND_RANGE(ID_SKIN_FIRST, ID_SKIN_LAST, OnSkin)
 WK_ON_COMMAND_RANGE(ID_AUTO_COLOR_PEN, ID_AUTO_COLOR_TEXT, OnAutomaticColor)
 WK_ON_COMMAND_RANGE(ID_MORE_COLORS_PEN, ID_MORE_COLORS_TEXT, OnMoreColors)
 WK_ON_COMMAND_RANGE(ID_DEFAULT_THEME_FIRST, ID_DEFAULT_THEME_LAST, OnUseAsDefault)
+WK_ON_UPDATE_COMMAND_UI_RANGE(ID_AUTO_COLOR_PEN, ID_AUTO_COLOR_TEXT, OnUpdateToolColorSwitch)
+WK_ON_UPDATE_COMMAND_UI_RANGE(ID_DEFAULT_THEME_FIRST, ID_DEFAULT_THEME_LAST,
+                              OnUpdateToolColorSwitch)
 WK_ON_NOTIFY_RANGE(wk::CBN_EXECUTE, ID_RECTANGLE_STYLES, ID_ELLIPSE_STYLES, OnStyleGallery)
 WK_ON_NOTIFY_RANGE(wk::CBN_EXECUTE, ID_TOOLTIP_STYLES, ID_TOOLTIP_STYLES, OnStyleGallery)
 WK_ON_UPDATE_COMMAND_UI_RANGE(ID_RECTANGLE_STYLES, ID_ELLIPSE_STYLES, OnUpdateStyleGallery)
@@ -386,6 +389,83 @@ WK_ON_UPDATE_COMMAND_UI_RANGE(ID_VIEW_BASIC_EFFECTS, ID_BASIC_EFFECTS_CAPTION,
                               OnUpdateEditorPaneCommand)
 WK_ON_UPDATE_COMMAND_UI_RANGE(ID_VIEW_TEMPLATES, ID_TEMPLATE_PREVIEW_CAPTION,
                               OnUpdateEditorPaneCommand)
+WK_ON_NOTIFY_RANGE(wk::CBN_EXECUTE, ID_FONT, ID_TEXT_STROKE_DASH_STYLE, OnTextFormatNotify)
+WK_ON_NOTIFY_RANGE(wk::CBN_EXECUTE, ID_TEXT_DIRECTION_RIGHT_TO_LEFT,
+                   ID_TEXT_DIRECTION_RIGHT_TO_LEFT, OnTextFormatNotify)
+WK_ON_NOTIFY_RANGE(wk::CBN_EXECUTE, ID_PEN_OPACITY, ID_TEXT_OPACITY, OnTextFormatNotify)
+WK_ON_NOTIFY_RANGE(wk::CBN_EXECUTE, ID_WEIGHT, ID_WEIGHT, OnTextFormatNotify)
+WK_ON_NOTIFY_RANGE(wk::CBN_EXECUTE, ID_ANGLE, ID_ANGLE, OnTextFormatNotify)
+WK_ON_COMMAND_RANGE(ID_THIN, ID_HEAVY, OnTextPreset)
+WK_ON_COMMAND_RANGE(ID_ITALIC_MINUS_30, ID_ITALIC_30, OnTextPreset)
+WK_ON_UPDATE_COMMAND_UI_RANGE(ID_FONT, ID_TEXT_STROKE_DASH_STYLE, OnUpdateTextFormat)
+WK_ON_UPDATE_COMMAND_UI_RANGE(ID_TEXT_DIRECTION_RIGHT_TO_LEFT, ID_TEXT_DIRECTION_RIGHT_TO_LEFT,
+                              OnUpdateTextFormat)
+WK_ON_UPDATE_COMMAND_UI_RANGE(ID_PEN_OPACITY, ID_TEXT_OPACITY, OnUpdateTextFormat)
+WK_ON_UPDATE_COMMAND_UI_RANGE(ID_WEIGHT, ID_ITALIC_30, OnUpdateTextFormat)
+WK_ON_UPDATE_COMMAND_UI_RANGE(23100, 23107, OnUpdateTextFormat)
+WK_ON_UPDATE_COMMAND_UI_RANGE(23117, 23118, OnUpdateTextFormat)
+WK_ON_NOTIFY_RANGE(wk::CBN_EXECUTE, ID_FREESHAPE_SHOW_PATHS, ID_FREESHAPE_SHAPE_ORIENTATION,
+                   OnShapeNotify)
+WK_ON_NOTIFY_RANGE(wk::CBN_EXECUTE, ID_FREESHAPE_CLOSE_FREE_SHAPE, ID_FREESHAPE_CLOSE_FREE_SHAPE,
+                   OnShapeNotify)
+WK_ON_UPDATE_COMMAND_UI_RANGE(ID_FREESHAPE_SHOW_PATHS, ID_FREESHAPE_SHAPE_ORIENTATION,
+                              OnUpdateFreeShapeTools)
+WK_ON_UPDATE_COMMAND_UI_RANGE(ID_FREESHAPE_CLOSE_FREE_SHAPE, ID_FREESHAPE_CLOSE_FREE_SHAPE,
+                              OnUpdateFreeShapeTools)
+WK_ON_NOTIFY_RANGE(wk::CBN_EXECUTE, ID_TRACKING_TRACKINGTYPE, ID_TRACKING_TRACKINGPOSITION,
+                   OnTrackingSettingNotify)
+WK_ON_UPDATE_COMMAND_UI_RANGE(ID_TRACKING_TRACKINGTYPE - 1, ID_TRACKING_TRACKINGPOSITION,
+                              OnUpdateTrackingSettings)
+WK_ON_UPDATE_COMMAND_UI_RANGE(ID_SCENE_EXPORT_SCENE, ID_SCENE_EXPORT_SCENE, OnUpdateProjectCommands)
+WK_ON_UPDATE_COMMAND_UI_RANGE(ID_START_NEW_PROJECT, ID_RESOURCES_WINDOW, OnUpdateProjectCommands)
+WK_ON_UPDATE_COMMAND_UI_RANGE(ID_PROJECT_CLOUD_OPENPROJECT, ID_LOGOUT + 1, OnUpdateProjectCommands)
+WK_ON_UPDATE_COMMAND_UI_RANGE(ID_PROJECT_EDIT_USERSTYLES_TEMPLATES, ID_PROJECT_EDIT_USER_TEMPLATES,
+                              OnUpdateProjectCommands)
+WK_ON_UPDATE_COMMAND_UI_RANGE(ID_SCENE_CREATESCENE, ID_SCENE_PACKASSCENE, OnUpdateSceneCommands)
+WK_ON_UPDATE_COMMAND_UI_RANGE(143, 143, OnUpdateGeneralCommands)
+WK_ON_UPDATE_COMMAND_UI_RANGE(183, 212, OnUpdateGeneralCommands)
+WK_ON_UPDATE_COMMAND_UI_RANGE(ID_IMPORT_LUTS, ID_IMPORT_SEGMENTATION_MODELS, OnUpdateGeneralCommands)
+WK_ON_UPDATE_COMMAND_UI_RANGE(ID_PANES_MANAGER, ID_PANES_MANAGER, OnUpdateGeneralCommands)
+WK_ON_UPDATE_COMMAND_UI_RANGE(ID_CHECK_UPDATES, ID_CHECK_UPDATES, OnUpdateGeneralCommands)
+WK_ON_UPDATE_COMMAND_UI_RANGE(ID_PANE_LAYOUT_CONFIG, ID_PANE_LAYOUT_MORE, OnUpdateGeneralCommands)
+WK_ON_UPDATE_COMMAND_UI_RANGE(23119, 23119, OnUpdateGeneralCommands)
+WK_ON_UPDATE_COMMAND_UI_RANGE(24539, 24539, OnUpdateGeneralCommands)
+WK_ON_UPDATE_COMMAND_UI_RANGE(24542, ID_DOWNLOADER_WINDOW, OnUpdateGeneralCommands)
+WK_ON_UPDATE_COMMAND_UI_RANGE(24548, 24549, OnUpdateGeneralCommands)
+WK_ON_UPDATE_COMMAND_UI_RANGE(24608, 24608, OnUpdateGeneralCommands)
+WK_ON_UPDATE_COMMAND_UI_RANGE(34773, 34773, OnUpdateGeneralCommands)
+WK_ON_UPDATE_COMMAND_UI_RANGE(34883, 34885, OnUpdateGeneralCommands)
+WK_ON_UPDATE_COMMAND_UI_RANGE(ID_RECENT_DOCUMENTS, ID_RECENT_DOCUMENTS, OnUpdateRecentFiles)
+WK_ON_UPDATE_COMMAND_UI_RANGE(57616, 57631, OnUpdateRecentFiles)
+WK_ON_UPDATE_COMMAND_UI_RANGE(ID_TRACKING_ADDMOVEMAPKEYFRAME, ID_TRACKING_APPLYMOVEMAP,
+                              OnUpdateTrackingCommands)
+WK_ON_UPDATE_COMMAND_UI_RANGE(ID_TRACKING_INVALIDATEAREA, ID_TRACKING_INVALIDATEAREA,
+                              OnUpdateTrackingCommands)
+WK_ON_UPDATE_COMMAND_UI_RANGE(ID_TRACKING_NEXTFRAMETRACK, ID_TRACKING_BACKWARDTRACK,
+                              OnUpdateTrackingCommands)
+WK_ON_UPDATE_COMMAND_UI_RANGE(ID_INSERT_TEMPLATE, 22169, OnUpdateSceneToolCommands)
+WK_ON_UPDATE_COMMAND_UI_RANGE(22171, ID_FREESHAPE_INSERTSERVICEPOINT, OnUpdateSceneToolCommands)
+WK_ON_UPDATE_COMMAND_UI_RANGE(22481, 22483, OnUpdateSceneToolCommands)
+WK_ON_UPDATE_COMMAND_UI_RANGE(ID_CURVE_LINES, ID_FREE_SHAPES, OnUpdateSceneToolCommands)
+WK_ON_UPDATE_COMMAND_UI_RANGE(ID_TOOL_FLIPH, 22338, OnUpdateSceneToolCommands)
+WK_ON_UPDATE_COMMAND_UI_RANGE(24604, 24605, OnUpdateSceneToolCommands)
+WK_ON_UPDATE_COMMAND_UI_RANGE(24609, 24611, OnUpdateSceneToolCommands)
+WK_ON_UPDATE_COMMAND_UI_RANGE(26615, 26616, OnUpdateSceneToolCommands)
+WK_ON_UPDATE_COMMAND_UI_RANGE(ID_CHART_PROPERTIES_DIAGRAM, ID_CHART_PROPERTIES_SERIES,
+                              OnUpdateSceneToolCommands)
+WK_ON_UPDATE_COMMAND_UI_RANGE(ID_ZOOM_LEVELS, ID_ZOOM_TO_SCREEN, OnUpdateSceneToolCommands)
+WK_ON_UPDATE_COMMAND_UI_RANGE(180, 182, OnUpdateColorPicker)
+WK_ON_UPDATE_COMMAND_UI_RANGE(220, 220, OnUpdateColorPicker)
+WK_ON_UPDATE_COMMAND_UI_RANGE(224, 224, OnUpdateColorPicker)
+WK_ON_NOTIFY_RANGE(wk::CBN_EXECUTE, 183, 212, OnColorGallery)
+WK_ON_COMMAND_RANGE(182, 182, OnApplyToolColor)
+WK_ON_COMMAND_RANGE(224, 224, OnApplyToolColor)
+WK_ON_NOTIFY_RANGE(wk::CBN_EXECUTE, ID_CURVE_LINES, ID_FREE_SHAPES, OnShapeGalleryNotify)
+WK_ON_UPDATE_COMMAND_UI_RANGE(ID_MULTICAM_SPLIT_VIDEOAUDIO, ID_MULTICAM_SPLIT_VIDEOAUDIO + 2,
+                              OnUpdateMulticamCommands)
+WK_ON_UPDATE_COMMAND_UI_RANGE(228, 228, OnUpdateMulticamCommands)
+WK_ON_UPDATE_COMMAND_UI_RANGE(ID_MULTICAM_ANGLE_FIRST, ID_MULTICAM_ANGLE_LAST,
+                              OnUpdateMulticamCommands)
 WK_ON_MESSAGE(WM_POSTSTART, OnPoststart)
 WK_ON_MESSAGE(WM_IGNORED_1207, OnIgnored)
 WK_ON_MESSAGE(WM_DEFERRED_COMMAND, OnDeferredCommand)
@@ -1003,6 +1083,8 @@ void CQuillcutMainDlg::ConnectEditorPage() {
     SetKeyEditorOpener([this](CBaseObject* object, CBaseParameter* parameter) {
         return RunStandaloneKeyEditor(object, parameter, this);
     });
+    CQuillcutDlg::SetTransitionsPageFactory(
+        [](CQuillcutDlg& page, wk::Wnd* parent) { return AttachTransitionsPage(page, parent); });
     CQuillcutDlg::SetPaneWindowFactory([this](CQuillcutDlg& page, UINT id) -> wk::Wnd* {
         if (id == PaneKeyEditor) {
             InstallKeyEditorFrames();
@@ -1436,7 +1518,7 @@ void CQuillcutMainDlg::OnSkin(UINT id) {
 
 void CQuillcutMainDlg::OnAutomaticColor(UINT id) {
     const int tool = int(id - ID_AUTO_COLOR_PEN);
-    const int category = std::clamp(m_nStyleCategory, 0, ToolColors::kCategories - 1);
+    const int category = ColorCategory();
     bool& automatic = m_ToolColors.automatic[category][tool];
     automatic = !automatic;
     if (automatic)
@@ -1448,7 +1530,7 @@ void CQuillcutMainDlg::OnAutomaticColor(UINT id) {
 
 void CQuillcutMainDlg::OnMoreColors(UINT id) {
     const int tool = int(id - ID_MORE_COLORS_PEN);
-    const int category = std::clamp(m_nStyleCategory, 0, ToolColors::kCategories - 1);
+    const int category = ColorCategory();
     wk::ColorDialog dialog(m_ToolColors.color[category][tool], 0x700, this);
     if (dialog.DoModal() != wk::IDOK)
         return;
@@ -1464,7 +1546,7 @@ void CQuillcutMainDlg::OnUseAsDefault(UINT id) {
                      : id >= ID_BRUSH_OFFICE_THEME_DEFAULT ? 1
                                                            : 0;
     const int index = int(id) - (ID_DEFAULT_THEME_FIRST + 10 * tool);
-    const int category = std::clamp(m_nStyleCategory, 0, ToolColors::kCategories - 1);
+    const int category = ColorCategory();
     if (m_ToolColors.defaultTheme[category][tool] == index)
         return;
     m_ToolColors.defaultTheme[category][tool] = index;

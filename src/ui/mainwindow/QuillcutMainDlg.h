@@ -35,12 +35,19 @@
 #include "ui/editor/PaneLayoutCommands.h"
 #include "ui/converter/ManagerProfiles.h"
 #include "ui/mainwindow/CloudCheck.h"
+#include "ui/mainwindow/MainCommandRules.h"
 #include "ui/mainwindow/Pages.h"
 #include "ui/mainwindow/ProjectShell.h"
 #include "ui/mainwindow/SplashScreen.h"
 #include "ui/ribbon/RibbonGalleries.h"
 #include "ui/ribbon/RibbonLayout.h"
 #include "ui/wizards/SiblingTools.h"
+
+namespace qc::fonts {
+class CFontFace;
+class CFontFamily;
+class CFontStyle;
+} // namespace qc::fonts
 
 namespace qc::ui {
 
@@ -164,6 +171,9 @@ struct MainWindowServices {
     ProjectShellServices project;
     // The stored drawing-style index of each of the 10 colour contexts (null: none stored).
     std::int32_t* toolStyles = nullptr;
+    // A font family chosen in the ribbon joins the recently used fonts (saved); the list after
+    // it, oldest first (null: no list is kept).
+    std::function<std::vector<std::string>(const std::string&)> addRecentFont;
 };
 
 // The drawing-style galleries: 22200 rectangle, 22201 ellipse and 22220 tooltip styles, with the
@@ -297,9 +307,8 @@ public:
     bool m_bShutDownWhenDone = false;
     int GetCachingPauses() const { return m_CachingPauses; }
 
-    // Skins, tool colours (for the current style category) and the tray switch.
+    // Skins, tool colours (for the current colour context) and the tray switch.
     ToolColors& GetToolColors() { return m_ToolColors; }
-    int m_nStyleCategory = 0;
     int GetThemeBroadcasts() const { return m_ThemeBroadcasts; }
 
     // The cloud commands: a control of one is hidden while the check has not allowed them (each
@@ -364,6 +373,50 @@ public:
     wk::CommandBar* FindSceneBarControl(UINT barId);
     // After a ribbon handler changed an object: the current project remembers its defaults.
     void RememberObjectDefaults(::CBaseObject* object);
+    wk::BarControl* FindRibbonControl(UINT id) const;
+
+    // The Font and Paragraph groups (RibbonText.cpp): executing a control edits the selected
+    // texts; the update handler shows their formatting.
+    void OnTextFormatNotify(UINT id, wk::NMHDR* header, LRESULT* result);
+    void OnTextPreset(UINT id);
+    void OnUpdateTextFormat(wk::CmdUI* ui);
+    // Family, style and character set of the one selected text in their three boxes.
+    void UpdateTextStyleCombo() override;
+    void FillFontFamilyBox();
+    void FillFontStyleBox(const fonts::CFontFamily* family);
+    void SelectFontStyleItem(const fonts::CFontStyle* style);
+    void FillFontFaceBox(const fonts::CFontStyle* style);
+    void SelectFontFaceItem(const fonts::CFontFace* face);
+    // The font gallery's recent section from the list (oldest first): newest first below its
+    // label.
+    void RebuildRecentFonts(const std::vector<std::string>& recent);
+    // Off while an edit box's typed value applies: the update handlers leave the boxes alone.
+    bool m_bSyncEditBoxes = true;
+
+    // The command states of the main window (MainCommandUi.cpp).
+    MainCommandConditions ReadCommandConditions() const;
+    void OnUpdateProjectCommands(wk::CmdUI* ui);
+    void OnUpdateSceneCommands(wk::CmdUI* ui);
+    void OnUpdateGeneralCommands(wk::CmdUI* ui);
+    void OnUpdateRecentFiles(wk::CmdUI* ui);
+    void OnUpdateTrackingCommands(wk::CmdUI* ui);
+    // Tool, object, chart and zoom commands: the scene window's rules unless busy.
+    void OnUpdateSceneToolCommands(wk::CmdUI* ui);
+    void OnUpdateColorPicker(wk::CmdUI* ui);
+    // "Automatic Color" (34880-34882) and "Use as default" (34930-34957) of the colour context.
+    void OnUpdateToolColorSwitch(wk::CmdUI* ui);
+    void OnColorGallery(UINT id, wk::NMHDR* header, LRESULT* result);
+    void OnApplyToolColor(UINT id);
+    void OnShapeGalleryNotify(UINT id, wk::NMHDR* header, LRESULT* result);
+    void OnUpdateMulticamCommands(wk::CmdUI* ui);
+    int ColorCategory() const;
+    std::map<wk::BarControl*, std::shared_ptr<ICloudControl>> m_CloudControls;
+
+    // The free-shape groups and the tracking settings (RibbonShapes.cpp).
+    void OnShapeNotify(UINT id, wk::NMHDR* header, LRESULT* result);
+    void OnUpdateFreeShapeTools(wk::CmdUI* ui);
+    void OnTrackingSettingNotify(UINT id, wk::NMHDR* header, LRESULT* result);
+    void OnUpdateTrackingSettings(wk::CmdUI* ui);
     wk::RibbonTab *m_pTabProjects = nullptr, *m_pTabScenes = nullptr, *m_pTabEdit = nullptr,
                   *m_pTabView = nullptr, *m_pTabTools = nullptr, *m_pTabEditor = nullptr,
                   *m_pTabMulticam = nullptr, *m_pTabFreeShape = nullptr, *m_pTabCurveLine = nullptr,
@@ -580,6 +633,10 @@ private:
     RibbonGalleries m_Galleries;
     wk::RibbonWindow m_wndRibbon;
     bool m_bRepositioning = false;
+    // The family whose styles fill the font style box, and the style whose faces fill the face
+    // box (entries of the installed font list).
+    const fonts::CFontFamily* m_pFontStyleFamily = nullptr;
+    const fonts::CFontStyle* m_pFontFaceStyle = nullptr;
 };
 
 // The main window as the application base runs it.

@@ -631,13 +631,15 @@ TEST_F(MainWindowTest, CloudCommandsShowOnlyAfterAReplyBeginningWithV) {
         dialog.SetServices(services);
         ASSERT_TRUE(dialog.Create(IDD_MAIN_WINDOW, nullptr));
         std::vector<std::shared_ptr<FakeCloudControl>> controls;
+        // The ribbon's own cloud controls are hidden by their update already.
+        const std::size_t ribbon = dialog.GetHiddenCloudControlCount();
         for (unsigned id : kCloudCommands) {
             controls.push_back(std::make_shared<FakeCloudControl>());
             dialog.OnCloudCommandUpdate(id, controls.back());
             dialog.OnCloudCommandUpdate(id, controls.back()); // a second update keeps one entry
         }
         dialog.OnCloudCommandUpdate(22013, std::make_shared<FakeCloudControl>()); // not a cloud one
-        EXPECT_EQ(dialog.GetHiddenCloudControlCount(), c.hideCloud ? 0u : 6u) << c.what;
+        EXPECT_EQ(dialog.GetHiddenCloudControlCount(), c.hideCloud ? 0u : ribbon + 6u) << c.what;
         dialog.SendMessage(wk::WM_KICKIDLE); // posts the start's second half
         harness.Pump();
         ASSERT_TRUE(dialog.WaitForCloudCheck(std::chrono::seconds(10))) << c.what;
@@ -883,7 +885,7 @@ TEST_F(MainWindowTest, ToolColoursSkinsAndTheVoiceRecorder) {
     dialog.ShowWindow(wk::SW_SHOW);
 
     // Automatic brush colour in category 2 only.
-    dialog.m_nStyleCategory = 2;
+    dialog.m_nColorContext = 2;
     ToolColors& colors = dialog.GetToolColors();
     colors.color[2][ToolColors::Brush] = 0x123456;
     colors.color[3][ToolColors::Brush] = 0x123456;
@@ -904,6 +906,25 @@ TEST_F(MainWindowTest, ToolColoursSkinsAndTheVoiceRecorder) {
     EXPECT_EQ(colors.defaultTheme[2][ToolColors::Brush], 3);
     dialog.SendMessage(wk::WM_COMMAND, 34943);
     EXPECT_EQ(saves, 3);
+    // Their check marks follow the colour context's switches.
+    const int savesBefore = saves;
+    auto checked = [&](UINT id) {
+        wk::CmdUIState ui;
+        ui.m_nID = id;
+        ui.DoUpdate(&dialog, FALSE);
+        return ui.checked;
+    };
+    EXPECT_EQ(checked(34943), 1);
+    EXPECT_EQ(checked(34942), 0);
+    EXPECT_EQ(checked(34881), 0) << "no longer automatic";
+    dialog.SendMessage(wk::WM_COMMAND, 34881);
+    EXPECT_EQ(checked(34881), 1);
+    dialog.m_nColorContext = 3;
+    EXPECT_EQ(checked(34881), 0) << "another context";
+    EXPECT_EQ(checked(34940), 1) << "its default theme is the first";
+    dialog.m_nColorContext = 2;
+    dialog.SendMessage(wk::WM_COMMAND, 34881); // back as it was
+    saves = savesBefore;
 
     // The active skin chosen again does nothing; another one is applied and told to every window.
     settings::GetAppParams().AppSkin = 34790;

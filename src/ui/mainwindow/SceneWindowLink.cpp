@@ -40,6 +40,10 @@ void CMainWindowSceneLink::UpdateCommandBars() {
     m_Main.UpdateCommandBars();
 }
 
+void CMainWindowSceneLink::UpdateTextStyleCombo() {
+    m_Main.UpdateTextStyleCombo();
+}
+
 void CMainWindowSceneLink::UpdateZoomPanes() {
     m_Main.UpdateZoomPanes();
 }

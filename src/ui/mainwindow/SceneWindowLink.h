@@ -17,6 +17,8 @@ class CMainWindowSceneLink : public ISceneMainWindow {
 public:
     explicit CMainWindowSceneLink(CQuillcutMainDlg& main) : m_Main(main) {}
     void UpdateCommandBars() override;
+    // The font boxes follow the selected text.
+    void UpdateTextStyleCombo() override;
     void UpdateZoomPanes() override;
     bool IsExportMode() const override;
     // A task of the main window runs, or a tracking analysis.

@@ -3,11 +3,21 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <memory>
+#include <thread>
 
 #include "platform/window/core/DataExchange.h"
 
+#include "base/log/ThreadName.h"
+#include "model/container/ObjectsContainer.h"
+#include "model/project/Scene.h"
+#include "settings/catalogue/TemplateInstances.h"
+#include "settings/catalogue/TemplateSync.h"
+#include "settings/params/AppParams.h"
 #include "ui/automation/JsonWriter.h"
+#include "ui/scene/SceneAdding.h"
+#include "ui/wizards/ObjectPositionWizard.h"
 #include "ui/editor/QuillcutDlg.h"
 #include "ui/mainwindow/SourceViewerHost.h"
 #include "settings/appsettings/AppSettings.h"
@@ -17,11 +27,18 @@
 #include "ui/scene/SceneDlg.h"
 #include "ui/timeline/TimeLineManager.h"
 #include "ui/timeline/TransitionPorts.h"
+#include "ui/templates/TemplateErrors.h"
 #include "ui/templates/TemplatesPane.h"
+#include "ui/templates/TransitionsProperties.h"
 #include "ui/uihelpers/ThemedWindows.h"
 
 namespace qc::ui {
 namespace {
+
+std::unique_ptr<CTransitionsProperties>& TransitionsPage() {
+    static std::unique_ptr<CTransitionsProperties> page;
+    return page;
+}
 
 std::unique_ptr<CThemedFrame<CTemplatesPane>>& Pane() {
     static std::unique_ptr<CThemedFrame<CTemplatesPane>> pane;
@@ -38,6 +55,40 @@ public:
     void StartDownload(const std::string&) override {}
     bool IsDownloadDone() override { return true; }
 };
+
+// A transition template onto one object or a pair (kind as ApplyTransitionTemplate takes it),
+// after its files are there; the objects drawn again and the timeline told the last used one.
+bool ApplyTransitionToObjects(const catalogue::TemplateRef& t, CBaseObject* first,
+                              CBaseObject* second, int kind) {
+    CTemplatesPane* pane = GetTemplatesPane();
+    if (!t || !pane || !first)
+        return false;
+    const std::vector<catalogue::TemplateRef> dragged = pane->GetDraggedTemplates();
+    pane->SetGalleryDrag({t});
+    const bool present = pane->WaitForTemplateFiles();
+    pane->SetGalleryDrag(dragged);
+    if (!present)
+        return false;
+    std::vector<TemplateError> errors;
+    auto* project = dynamic_cast<project::CProject*>(first->GetProject());
+    const catalogue::MixApplyResult r = catalogue::ApplyTransitionTemplate(
+        first, second, *t, kind, settings::GetAppSettings().HasCustomConfig(),
+        project ? project->GetTransitionsProject() : nullptr, &errors);
+    ReportTemplateErrors(errors);
+    if (!r.applied)
+        return false;
+    first->InvalidateFromHere();
+    if (second)
+        second->InvalidateFromHere();
+    if (auto* tl = dynamic_cast<timeline::CTimeLineManager*>(settings::GetTimeLineManager())) {
+        tl->SetLastUsedTransition(t->GetLocalizedName(false), t->m_NodeUid,
+                                  t->m_Type != 2 || r.bothSides);
+        tl->GetTrackControl().RedrawControl();
+    }
+    if (CSceneDlg* scene = GetSceneDlg())
+        scene->GetCanvasView().Invalidate();
+    return true;
+}
 
 // The timeline's view of a drag of the pane's templates (the drop itself is not made here).
 class CTemplateDropPort : public timeline::ITemplateDropPort {
@@ -56,6 +107,13 @@ public:
                 out.push_back(d);
             }
         return out;
+    }
+    // The first dragged template between the two objects (mode 1: a transition template).
+    void ApplyTemplateToPair(CBaseObject* first, CBaseObject* second, int) override {
+        CTemplatesPane* pane = GetTemplatesPane();
+        if (!pane || pane->GetDraggedTemplates().empty())
+            return;
+        ApplyTransitionToObjects(pane->GetDraggedTemplates().front(), first, second, 1);
     }
     bool IsOwnTemplateDrag() const override {
         CTemplatesPane* pane = GetTemplatesPane();
@@ -77,6 +135,264 @@ public:
         pane->m_WaitStep = step;
         return ok;
     }
+
+    // A drop on the level makes the template's object at the start frame; a drop on the scene
+    // window with a target object gives that object the template's effects (they enter it when
+    // the instance is released, after the caller's undo step).
+    timeline::TemplateInstance InstantiateTemplate(const timeline::DraggedTemplate& t,
+                                                   project::CProject* project,
+                                                   project::CScene* scene, CBaseObject* target,
+                                                   int start, int placement,
+                                                   std::vector<timeline::TemplateError>& errors,
+                                                   bool keepAspect) override {
+        CTemplatesPane* pane = GetTemplatesPane();
+        catalogue::TemplateRef node = pane ? pane->FindTemplate(t.key) : catalogue::TemplateRef();
+        if (!node) {
+            errors.push_back({catalogue::kTemplateOpening, t.name});
+            return {};
+        }
+        const bool intoTarget = placement == -1 && target;
+        std::vector<TemplateError> found;
+        catalogue::ApplyRequest request;
+        request.targetProject = project;
+        request.targetScene = intoTarget ? scene : nullptr;
+        request.targetObject = intoTarget ? target : nullptr;
+        request.start = intoTarget ? std::max(0, start - target->GetStartTime()) : 0;
+        request.errors = &found;
+        request.fit = keepAspect;
+        catalogue::TemplateResult made = catalogue::InstantiateTemplate(nullptr, *node, request, true);
+        for (const TemplateError& e : found)
+            errors.push_back({e.code, e.name});
+        if (!made.ok || !made.object || !made.scene)
+            return {};
+        timeline::TemplateInstance out;
+        out.ok = true;
+        if (intoTarget) {
+            for (CBaseObject* effect : made.object->GetChildren().GetObjects())
+                out.objects.push_back(effect);
+            m_Effects[target] = made;
+            return out;
+        }
+        made.object->SetStartTime(std::max(0, start));
+        CObjectsContainer* c = made.scene->GetContainer();
+        c->Add(made.object.Get(), -1);
+        out.container = c;
+        out.objects.push_back(made.object.Get());
+        m_Made[c] = made;
+        return out;
+    }
+    void Release(timeline::TemplateInstance& instance) override {
+        if (instance.container) {
+            m_Made.erase(instance.container);
+        } else if (instance.ok) {
+            // The effects go into the target object they were made for.
+            for (auto it = m_Effects.begin(); it != m_Effects.end();) {
+                CBaseObject* target = it->first;
+                const auto& effects = it->second.object->GetChildren().GetObjects();
+                if (!instance.objects.empty() && !effects.empty() &&
+                    effects.front() == instance.objects.front()) {
+                    auto* container = dynamic_cast<CObjectsContainer*>(target->GetParent());
+                    for (CBaseObject* effect : std::vector<CBaseObject*>(effects)) {
+                        ObjectRef copy;
+                        effect->CloneInto(&copy, 0);
+                        if (!copy)
+                            continue;
+                        // The copy leaves the template's project for the target's.
+                        copy->SetContainerRecursive(target->GetParent(), false, false);
+                        if (container)
+                            container->AttachEffect(target, copy.Get(), -1);
+                        else
+                            target->AddChild(copy.Get());
+                    }
+                    target->InvalidateFromHere();
+                    it = m_Effects.erase(it);
+                } else {
+                    ++it;
+                }
+            }
+        }
+        instance = {};
+    }
+
+private:
+    std::map<CObjectsContainer*, catalogue::TemplateResult> m_Made;
+    std::map<CBaseObject*, catalogue::TemplateResult> m_Effects;
+};
+
+// One synchronisation run of the editor's pane on its worker thread ("TemplateSyncThread"): the
+// downloads it begins reach the pane's rows on the window thread.
+class CPaneSyncRun : public catalogue::ISyncHost {
+public:
+    catalogue::SyncWorker m_Worker;
+    std::thread m_Thread;
+    std::atomic<std::int64_t> m_LastUpdate{0};
+    void StoreLastUpdate(std::int64_t seconds) override { m_LastUpdate.store(seconds); }
+    void Stop() {
+        m_Worker.m_Stop.store(1);
+        if (m_Thread.joinable())
+            m_Thread.join();
+    }
+    ~CPaneSyncRun() override { Stop(); }
+};
+
+std::unique_ptr<CPaneSyncRun>& SyncRun() {
+    static std::unique_ptr<CPaneSyncRun> run;
+    return run;
+}
+
+void StartPaneSync(CTemplatesPane& pane, bool manual) {
+    auto& run = SyncRun();
+    if (run)
+        run->Stop();
+    run = std::make_unique<CPaneSyncRun>();
+    run->m_Mode = pane.m_nMode;
+    run->m_Templates = pane.GetTemplates();
+    run->m_PendingTemplates = pane.GetPendingTemplates();
+    const int kind = manual ? 2 : run->m_PendingTemplates.empty() ? 0 : 1;
+    CPaneSyncRun* r = run.get();
+    CTemplatesPane* p = &pane;
+    pane.m_SyncPoll = [r, p] {
+        if (SyncRun().get() != r)
+            return;
+        {
+            std::lock_guard lock(r->m_DownloadsLock);
+            for (const catalogue::TemplateRef& t : r->m_NewDownloads)
+                p->AddNewDownload(t);
+            r->m_NewDownloads.clear();
+        }
+        if (const std::int64_t last = r->m_LastUpdate.exchange(0); last > 0)
+            settings::GetAppParams().TemplatesLastUpdate = std::uint64_t(last);
+    };
+    r->m_Thread = std::thread([r, p, kind] {
+        logging::SetThreadName("TemplateSyncThread");
+        if (kind == 2)
+            catalogue::ManualSyncThreadFunc(*r, r->m_Worker);
+        else if (kind == 1)
+            catalogue::SyncThreadFunc(*r, r->m_Worker);
+        else
+            catalogue::AutoSyncThreadFunc(*r, r->m_Worker);
+        p->SetSyncStopped();
+    });
+}
+
+// The catalogue as the object presets read it: snapshots of its nodes (made under the catalogue
+// lock when the preset list is filled), their files fetched by the pane's worker, and a preset's
+// object opened from its project file through the bounded loader.
+class CPresetCatalogue : public IPresetCatalogue {
+public:
+    std::recursive_mutex& GetLock() override { return catalogue::CatalogueMutex(); }
+    const PresetTemplateNode& GetRoot() override {
+        catalogue::CatalogueLock lock(catalogue::CatalogueMutex());
+        m_Root = {};
+        if (catalogue::TemplateRef root = Root())
+            Snapshot(*root, m_Root);
+        return m_Root;
+    }
+    const PresetTemplateNode* FindTemplate(const std::string& nodeName) override {
+        if (m_Root.children.empty())
+            GetRoot();
+        return Find(m_Root, [&](const PresetTemplateNode& n) { return n.node == nodeName; });
+    }
+    const PresetTemplateNode* FindByLut(const std::string& lut) override {
+        if (m_Root.children.empty())
+            GetRoot();
+        return Find(m_Root, [&](const PresetTemplateNode& n) { return !lut.empty() && n.lut == lut; });
+    }
+    bool FetchTemplate(const PresetTemplateNode& node) override {
+        catalogue::TemplateRef t = Root() ? Root()->FindTemplate(node.node) : catalogue::TemplateRef();
+        if (!t)
+            return false;
+        if (Present(*t))
+            return true;
+        CTemplatesPane* pane = GetTemplatesPane();
+        if (!pane)
+            return false;
+        pane->QueueDownload(t->m_NodeUid);
+        // The preset waits for its files as a drop does (bounded).
+        pane->SetGalleryDrag({t});
+        const bool ok = pane->WaitForTemplateFiles();
+        pane->SetGalleryDrag({});
+        return ok;
+    }
+    TemplateInstance InstantiateTemplate(const PresetTemplateNode& node, CBaseObject* target) override {
+        TemplateInstance out;
+        catalogue::TemplateRef t = Root() ? Root()->FindTemplate(node.node) : catalogue::TemplateRef();
+        if (!t || !target) {
+            out.errors.push_back({catalogue::kTemplateOpening, node.localizedName});
+            return out;
+        }
+        catalogue::TemplateScene opened = catalogue::LoadTemplateScene(*t, 1);
+        if (!opened.ok) {
+            out.errors.push_back({catalogue::kTemplateOpening, node.localizedName});
+            return out;
+        }
+        // The preset's object of the target's class: a top-level object or one of its effects.
+        std::function<CBaseObject*(CBaseObject*)> match = [&](CBaseObject* o) -> CBaseObject* {
+            if (o->GetClassId() == target->GetClassId())
+                return o;
+            for (CBaseObject* child : o->GetChildren().GetObjects())
+                if (CBaseObject* m = child ? match(child) : nullptr)
+                    return m;
+            return nullptr;
+        };
+        for (CBaseObject* o : catalogue::TopLevelObjects(*opened.scene))
+            if (CBaseObject* m = match(o)) {
+                // A copy of its own: the template's project goes when this returns.
+                ObjectRef copy;
+                m->CloneInto(&copy, 0);
+                if (copy) {
+                    copy->SetContainerRecursive(target->GetParent(), true, false);
+                    out.objects.push_back(copy);
+                }
+                break;
+            }
+        if (out.objects.empty())
+            out.errors.push_back({catalogue::kTemplateInvalidStructure, node.localizedName});
+        return out;
+    }
+    void ReportTemplateErrors(const std::vector<TemplateError>& errors) override {
+        ui::ReportTemplateErrors(errors);
+    }
+
+private:
+    static catalogue::TemplateRef Root() {
+        if (CTemplatesPane* pane = GetTemplatesPane())
+            if (pane->GetTemplates())
+                return pane->GetTemplates();
+        return settings::GetAppSettings().m_TemplateCatalogue;
+    }
+    static bool Present(const catalogue::CEffectTemplate& t) {
+        std::error_code ec;
+        const std::string path = t.GetFullPath();
+        return !path.empty() && std::filesystem::is_regular_file(path, ec);
+    }
+    static void Snapshot(catalogue::CEffectTemplate& from, PresetTemplateNode& to) {
+        for (const catalogue::TemplateRef& child : std::vector<catalogue::TemplateRef>(*from.LockChildren())) {
+            PresetTemplateNode n;
+            n.node = child->m_NodeUid;
+            n.uid = child->m_SourceUid;
+            n.lut = child->m_LutName;
+            n.preset = child->m_Preset;
+            n.type = child->m_Type;
+            n.cid = child->m_ClassId;
+            n.user = child->m_User;
+            n.state = Present(*child) ? 1 : 0;
+            n.localizedName = child->GetLocalizedName(false);
+            Snapshot(*child, n);
+            to.children.push_back(std::move(n));
+        }
+    }
+    template <class F>
+    static const PresetTemplateNode* Find(const PresetTemplateNode& n, const F& test) {
+        for (const PresetTemplateNode& child : n.children) {
+            if (test(child))
+                return &child;
+            if (const PresetTemplateNode* f = Find(child, test))
+                return f;
+        }
+        return nullptr;
+    }
+    PresetTemplateNode m_Root;
 };
 
 CQuillcutDlg*& Page() {
@@ -108,6 +424,28 @@ public:
             return;
         ShowPane();
         pane->SelectTemplates({t});
+    }
+    void ApplyTemplateToPair(const std::string& key, CBaseObject* a, CBaseObject* b,
+                             int mode) override {
+        CTemplatesPane* pane = GetTemplatesPane();
+        ApplyTransitionToObjects(pane ? pane->FindTemplate(key) : catalogue::TemplateRef(), a, b,
+                                 mode);
+    }
+    bool HasBasicEffectsPane() const override { return TransitionsPage() != nullptr; }
+    // The remove menu's flags of one side of the pair (mixOut: the first's mix-out facing the
+    // second's mix-in, else the second's mix-in facing the first's mix-out).
+    timeline::PairSideAnswer QueryPairTransitions(CBaseObject* first, CBaseObject* second,
+                                                  bool mixOut) override {
+        const TransitionRemoveState s = mixOut ? GetRemoveState(nullptr, first, second, false)
+                                               : GetRemoveState(first, second, nullptr, true);
+        return {s.own, s.ownTemplate, s.neighbour, s.neighbourTemplate};
+    }
+    CBaseObject* GetCurrentObject() const override {
+        return TransitionsPage() ? TransitionsPage()->GetCurrentObject() : nullptr;
+    }
+    void ShowObject(CBaseObject* object) override {
+        if (TransitionsPage())
+            TransitionsPage()->SetObject(object);
     }
     void ShowTransitionsGroup() override {
         CTemplatesPane* pane = GetTemplatesPane();
@@ -153,6 +491,32 @@ public:
 
 } // namespace
 
+wk::Wnd* AttachTransitionsPage(CQuillcutDlg& page, wk::Wnd* parent) {
+    auto& p = TransitionsPage();
+    if (p && p->GetSafeHwnd())
+        return p.get();
+    p = std::make_unique<CTransitionsProperties>();
+    p->m_pDragSource = GetTemplatesDropPort();
+    p->m_DragFormat = wk::RegisterClipboardFormat(kTemplateDragFormat);
+    p->m_NameOf = [](const std::string& key) {
+        CTemplatesPane* pane = GetTemplatesPane();
+        catalogue::TemplateRef t = pane ? pane->FindTemplate(key) : catalogue::TemplateRef();
+        return t ? t->GetLocalizedName(false) : std::string();
+    };
+    p->m_Apply = [](const std::string& key, CBaseObject* a, CBaseObject* b, int kind) {
+        CTemplatesPane* pane = GetTemplatesPane();
+        return ApplyTransitionToObjects(pane ? pane->FindTemplate(key) : catalogue::TemplateRef(),
+                                        a, b, kind);
+    };
+    CQuillcutDlg* host = &page;
+    p->m_Follow = [host] { return host->GetPropertiesObject(); };
+    if (!p->CreatePage(parent, 1)) {
+        p.reset();
+        return nullptr;
+    }
+    return p.get();
+}
+
 timeline::ITransitionsPanePort* GetTemplatesTransitionsPort() {
     static CTransitionsPanePort port;
     return &port;
@@ -168,6 +532,42 @@ wk::Wnd* AttachTemplatesPane(CQuillcutDlg& page) {
         pane.reset();
         return nullptr;
     }
+    CTemplatesPane::SetSyncStarter(StartPaneSync);
+    // The telemetry templates chosen for a telemetry file: made at the cursor as a level drop.
+    CSceneDlg::SetTemplateInstantiator([](const std::vector<std::string>& nodes) {
+        CTemplatesPane* pane = GetTemplatesPane();
+        auto* tl = dynamic_cast<timeline::CTimeLineManager*>(settings::GetTimeLineManager());
+        if (!pane || !tl)
+            return false;
+        std::vector<catalogue::TemplateRef> chosen;
+        for (const std::string& id : nodes)
+            if (catalogue::TemplateRef t = pane->FindTemplate(id); t && t->m_Type != 0)
+                chosen.push_back(t);
+        if (chosen.empty())
+            return false;
+        const std::vector<catalogue::TemplateRef> dragged = pane->GetDraggedTemplates();
+        for (const catalogue::TemplateRef& t : chosen)
+            t->m_DragReady = true;
+        pane->SetGalleryDrag(chosen);
+        const bool made = tl->ApplyDraggedTemplates(POINT{0, 0}, -1, 0);
+        pane->SetGalleryDrag(dragged);
+        return made;
+    });
+    // A transition dropped on the scene window over two selected blocks.
+    CSceneAddDialogsUi::SetTransitionApplier([](CBaseObject* previous, CBaseObject* next, int) {
+        CTemplatesPane* pane = GetTemplatesPane();
+        return pane && !pane->GetDraggedTemplates().empty() &&
+               ApplyTransitionToObjects(pane->GetDraggedTemplates().front(), previous, next, 1);
+    });
+    static CPresetCatalogue presets;
+    SetPresetCatalogue(&presets);
+    // The scene window reads the pane's drag as template items.
+    CTemplatesPane::SetDragListener([](const std::vector<catalogue::TemplateRef>& dragged) {
+        auto& items = DraggedTemplateItems();
+        items.clear();
+        for (const catalogue::TemplateRef& t : dragged)
+            items.push_back({t->m_ClassId, t->m_Type != 0, t->m_Type});
+    });
     static CViewerTemplates viewerTemplates;
     if (auto* tl = dynamic_cast<timeline::CTimeLineManager*>(settings::GetTimeLineManager()))
         tl->SetTemplateDropPort(GetTemplatesDropPort()), tl->SetTransitionsPanePort(GetTemplatesTransitionsPort());
@@ -206,6 +606,11 @@ void EndTemplatesPane() {
     if (CSceneDlg* scene = GetSceneDlg())
         scene->GetCanvasView().SetFadeTemplateFiles(nullptr);
     CTemplatesPane::SetSelectionListener(nullptr);
+    CTemplatesPane::SetDragListener(nullptr);
+    CSceneAddDialogsUi::SetTransitionApplier(nullptr);
+    CSceneDlg::SetTemplateInstantiator(nullptr);
+    SetPresetCatalogue(nullptr);
+    SyncRun().reset();
     if (auto* tl = dynamic_cast<timeline::CTimeLineManager*>(settings::GetTimeLineManager()))
         tl->SetTemplateDropPort(nullptr), tl->SetTransitionsPanePort(nullptr);
     auto& pane = Pane();

@@ -21,6 +21,8 @@ class CQuillcutDlg;
 class CTemplatesPane;
 
 wk::Wnd* AttachTemplatesPane(CQuillcutDlg& page);
+// The basic-effects panel's transitions page: the properties window's object's transitions.
+wk::Wnd* AttachTransitionsPage(CQuillcutDlg& page, wk::Wnd* parent);
 CTemplatesPane* GetTemplatesPane();
 // The pane's half of the timeline's template drops (drag feedback over rows and joints).
 timeline::ITemplateDropPort* GetTemplatesDropPort();

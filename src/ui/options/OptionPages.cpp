@@ -10,6 +10,7 @@
 #include "settings/params/AppParams.h"
 #include "ui/propertygrid/CustomPropertyGrid.h"
 #include "ui/dialogs/DialogKit.h"
+#include "ui/options/ColorsPage.h"
 
 namespace qc::ui {
 
@@ -600,6 +601,7 @@ std::vector<std::unique_ptr<COptionsPage>> MakeOptionPages(const OptionServices&
     pages.push_back(std::make_unique<CViewPageDlg>(services.panes));
     pages.push_back(std::make_unique<CPaperPageDlg>());
     pages.push_back(std::make_unique<CMessagePageDlg>());
+    pages.push_back(std::make_unique<CColorsPageDlg>(services.saveTimelineColors));
     pages.push_back(std::make_unique<CTemplatesPageDlg>());
     return pages;
 }

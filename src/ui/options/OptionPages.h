@@ -21,6 +21,7 @@ struct OptionServices {
     std::function<void()> updateTrayIcon;
     std::function<void(bool)> minimizeRibbon;
     std::function<void()> clearThumbnailCache; // deletes the cached timeline thumbnails
+    std::function<void()> saveTimelineColors;  // the user's colours file, after they changed
 };
 
 class CGeneralPageDlg : public COptionsPage {

@@ -12,9 +12,14 @@
 #include "platform/window/headless/Harness.h"
 #include "settings/params/AppParams.h"
 #include "settings/params/AppParamsDocument.h"
+#include "base/objectkinds/ObjectKinds.h"
+#include "platform/window/core/PaintCanvas.h"
+#include "platform/window/core/PropertyGridItems.h"
 #include "ui/options/AppSettingsDlg.h"
+#include "ui/options/ColorsPage.h"
 #include "ui/options/OptionPages.h"
 #include "ui/options/ThumbnailCache.h"
+#include "ui/propertygrid/CustomPropertyGrid.h"
 
 namespace qc::ui {
 namespace {
@@ -223,6 +228,144 @@ TEST_F(OptionsTest, TimelineAndDirectoryRules) {
     EXPECT_EQ(p.UseWizardForSeveralObjects, 0);
     EXPECT_EQ(p.DetectTempPath, 1);
     EXPECT_EQ(p.TempPath, CDirectoriesPageDlg::DetectedTempFolder());
+}
+
+// ---- timeline colours
+
+constexpr std::uint32_t kGroupMasks[] = {0x100,   0x200,   0x400,    0x800,   0x1000,
+                                         0x2000,  0x4000,  0x8000,   0x10000, 0x20000,
+                                         0x40000, 0x80000, 0x100000, 0x20};
+bool ListedIn(const base::ObjectKindInfo* k, std::uint32_t mask) {
+    return !(k->CategoryFlags & 0x80000000u) && (k->CategoryFlags & mask);
+}
+LRESULT Changed(CColorsPageDlg& page, wk::PGItem* item) {
+    return page.SendMessage(wk::XTPWM_PROPERTYGRID_NOTIFY, wk::XTP_PGN_ITEMVALUE_CHANGED,
+                            reinterpret_cast<LPARAM>(item));
+}
+
+// A kind in two groups is listed under both and recoloured by either group row; a kind row's
+// change recomputes its first group row (one colour, or the background colour when mixed); OK
+// writes the rows into the kind table.
+TEST_F(OptionsTest, ColorsPageGroupRowsSetTheirKinds) {
+    base::ResetObjectKindColors();
+    // A one-colour kind of the first group that has one, put into a second group as well.
+    base::ObjectKindInfo* twice = nullptr;
+    std::uint32_t first = 0, second = 0;
+    for (base::ObjectKindInfo* k : base::GetObjectKinds())
+        for (std::uint32_t m : kGroupMasks)
+            if (!twice && ListedIn(k, m) && !k->HasSecondColor)
+                twice = k, first = m;
+    ASSERT_TRUE(twice);
+    second = first == 0x20 ? 0x100 : 0x20;
+    const std::uint32_t flags = twice->CategoryFlags;
+    twice->CategoryFlags |= second;
+    const std::uint32_t id = std::uint32_t(twice->ClassID);
+    Run(
+        Index("Timeline colors"),
+        [&](CAppSettingsDlg&) {
+            auto& page = dynamic_cast<CColorsPageDlg&>(Page("Timeline colors"));
+            // Listed under both groups.
+            int rowsOfKind = 0;
+            for (std::uint32_t mask : {first, second}) {
+                wk::PGItem* group = page.FindRow(mask | CColorsPageDlg::kGroupBit);
+                ASSERT_TRUE(group);
+                for (int i = 0; i < group->GetChildCount(); ++i)
+                    rowsOfKind += group->GetChild(i)->GetID() == id ? 1 : 0;
+            }
+            EXPECT_EQ(rowsOfKind, 2);
+            wk::PGItemColor* groupA = page.FindRow(first | CColorsPageDlg::kGroupBit);
+            wk::PGItemColor* groupB = page.FindRow(second | CColorsPageDlg::kGroupBit);
+            ASSERT_TRUE(groupA && groupB);
+            // Either group row recolours the kind.
+            groupB->SetColor(0x123456);
+            Changed(page, groupB);
+            EXPECT_EQ(page.FindRow(id)->GetColor(), 0x123456u);
+            groupA->SetColor(0x00AA00);
+            Changed(page, groupA);
+            EXPECT_EQ(page.FindRow(id)->GetColor(), 0x00AA00u);
+            EXPECT_EQ(groupA->GetColor(), 0x00AA00u);
+            // One kind of the group changed: the group row is mixed when it has other kinds.
+            int kindsOfA = 0;
+            for (const base::ObjectKindInfo* k : base::GetObjectKinds())
+                kindsOfA += ListedIn(k, first) ? 1 : 0;
+            page.FindRow(id)->SetColor(0x0000FF);
+            Changed(page, page.FindRow(id));
+            EXPECT_EQ(groupA->GetColor(),
+                      kindsOfA == 1 ? 0x0000FFu : wk::GetSysColor(wk::COLOR_BTNFACE));
+            // Back to the others' colour, the group row shows it again.
+            page.FindRow(id)->SetColor(0x00AA00);
+            Changed(page, page.FindRow(id));
+            EXPECT_EQ(groupA->GetColor(), 0x00AA00u);
+        },
+        wk::IDOK);
+    EXPECT_EQ(base::FindObjectKind(twice->ClassID)->Color1, 0x00AA00u);
+    EXPECT_TRUE(dynamic_cast<CColorsPageDlg&>(Page("Timeline colors")).GetColorsChanged());
+    twice->CategoryFlags = flags;
+    base::ResetObjectKindColors();
+}
+
+// The page alone, as the timeline opens it: the block's kind preselected; reset and Cancel keep
+// the table, reset and OK write the defaults; a colour changed and changed back is no change.
+TEST_F(OptionsTest, ColorsPageAlonePreselectsResetsAndReportsChanges) {
+    base::ResetObjectKindColors();
+    base::ObjectKindInfo* two = nullptr;
+    for (base::ObjectKindInfo* k : base::GetObjectKinds())
+        if (k->HasSecondColor && !(k->CategoryFlags & 0x80000000u) &&
+            (k->CategoryFlags & 0x1F7F25)) {
+            two = k;
+            break;
+        }
+    ASSERT_TRUE(two);
+    const std::uint32_t id = std::uint32_t(two->ClassID);
+    two->Color2 = two->DefaultColor2 ^ 0x101010;
+    const auto runAlone = [&](const std::function<void(CColorsPageDlg&)>& body, INT_PTR result,
+                              bool* changed) {
+        int saved = 0;
+        CColorsPageDlg page([&] { ++saved; });
+        page.SetPreselectedKind(two->ClassID);
+        CAppSettingsDlg alone;
+        alone.AddPage(&page);
+        alone.SetActivePage(0, false);
+        alone.m_bShowFileButtons = false;
+        h.OnModal<CAppSettingsDlg>([&](CAppSettingsDlg& d) {
+            body(page);
+            if (result == wk::IDOK)
+                d.OnOK();
+            else
+                d.OnCancel();
+        });
+        alone.DoModal();
+        *changed = page.GetColorsChanged();
+        EXPECT_EQ(saved, *changed ? 1 : 0);
+    };
+    bool changed = false;
+    runAlone(
+        [&](CColorsPageDlg& page) {
+            EXPECT_EQ(page.GetGrid().GetSelectedItem(), page.FindRow(id));
+            ASSERT_TRUE(page.FindRow(id | CColorsPageDlg::kSecondColorBit));
+            EXPECT_EQ(page.FindRow(id)->GetCaption(),
+                      base::GetClassDisplayName(two->ClassID, true) + " 1");
+            page.ResetRowsToDefaults();
+            EXPECT_EQ(page.FindRow(id | CColorsPageDlg::kSecondColorBit)->GetColor(),
+                      two->DefaultColor2 & 0xFFFFFF);
+        },
+        wk::IDCANCEL, &changed);
+    EXPECT_EQ(two->Color2, two->DefaultColor2 ^ 0x101010) << "Cancel keeps the table";
+    runAlone(
+        [&](CColorsPageDlg& page) {
+            wk::PGItemColor* row = page.FindRow(id);
+            const COLORREF was = row->GetColor();
+            row->SetColor(was ^ 0xFF);
+            Changed(page, row);
+            row->SetColor(was);
+            Changed(page, row);
+        },
+        wk::IDOK, &changed);
+    EXPECT_FALSE(changed);
+    runAlone([&](CColorsPageDlg& page) { page.ResetRowsToDefaults(); }, wk::IDOK, &changed);
+    EXPECT_TRUE(changed);
+    EXPECT_EQ(two->Color2, two->DefaultColor2 & 0xFFFFFF);
+    base::ResetObjectKindColors();
 }
 
 } // namespace

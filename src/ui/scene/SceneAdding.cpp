@@ -19,7 +19,9 @@
 #include "model/objectbase/ObjectFactory.h"
 #include "model/objectbase/SharedEffectHelpers.h"
 #include "model/objectbase/TrackingPoint.h"
+#include "model/params/ParameterComplexLong.h"
 #include "model/project/Project.h"
+#include "objects/richtext/EditContainer.h"
 #include "model/project/ProjectsManager.h"
 #include "model/project/Scene.h"
 #include "objects/chart/ChartInterfaces.h"
@@ -84,6 +86,22 @@ void SetUpChartPart(CBaseObject* part, const IProject* project) {
     setUp->ScaleSizes(project, 480, true);
     setUp->ApplyStartingPalette();
 }
+
+} // namespace
+
+void SetUpNewObject(CBaseObject* object, const project::CProject* project) {
+    if (!object)
+        return;
+    if (object->IsClassId(36))
+        if (auto* text = dynamic_cast<richtext::CEditContainer*>(object))
+            text->SetDefaultFontForScene(project ? project->GetHeight() : 0);
+    if (object->IsClassId(kClassAudioAbstraction) && project) {
+        SetConstantValue(object->FindParameter("RenderWidth"), project->GetWidth() / 32 * 32);
+        SetConstantValue(object->FindParameter("RenderHeight"), project->GetHeight() / 32 * 32);
+    }
+}
+
+namespace {
 
 std::string Patterns(std::initializer_list<const char*> extensions) {
     std::string out;
@@ -552,6 +570,8 @@ ObjectRef CSceneDlg::AddObject(int classId, bool addNow, const ResourceObjectRef
     if (!object)
         return {};
     SetUpChartPart(object.Get(), project);
+    if (!fromTemplate)
+        SetUpNewObject(object.Get(), project);
 
     if (resource) {
         // A media object opens its new source so that its pictures and sound are there at once.

@@ -54,6 +54,11 @@ bool ExtensionListed(const std::string& extension, const std::string& filterText
 // The local paths of dropped items (the window layer's rules for text/uri-list items).
 using wk::DropPathsFromItems;
 
+// What a new object of these classes takes from the project before it is placed: a text its
+// default font for the frame height, an audio abstraction the frame's size, each side cut down to
+// a multiple of 32.
+void SetUpNewObject(CBaseObject* object, const project::CProject* project);
+
 // A duration in milliseconds as frames: the 64-bit integer of ms x rate + 1e-8, divided by 1000
 // and taken up to the next whole frame.
 std::int64_t MsToFrames(double ms, double rate);

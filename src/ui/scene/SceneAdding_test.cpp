@@ -16,6 +16,7 @@
 #include "objects/chart/ChartObject.h"
 #include "objects/chart/DiagramProperties.h"
 #include "objects/chart/SeriesProperties.h"
+#include "objects/text/AdvTextObject.h"
 #include "platform/window/core/App.h"
 #include "platform/window/headless/Harness.h"
 #include "settings/params/AppParams.h"
@@ -1077,6 +1078,30 @@ TEST_F(AddingFixture, MulticamClipsGoProVideosAndDraggedResources) {
     offers.menu = 0;
     EXPECT_TRUE(dlg->AddDraggedResources(POINT{}, -1));
     EXPECT_TRUE(Objects().back()->IsClassId(kClassVideo));
+}
+
+} // namespace
+} // namespace qc::ui
+
+namespace qc::ui {
+namespace {
+
+TEST(NewObjectSetUp, TextsTakeTheDefaultFontForTheFrameHeight) {
+    struct Case {
+        int height; // 0: no project
+        int pixels;
+    } cases[] = {{240, 16}, {1080, 80}, {720, 48}, {0, 48}};
+    for (const Case& c : cases) {
+        project::ProjectRef p;
+        if (c.height) {
+            p = project::CProject::CreateNew(nullptr, false);
+            p->SetResolution(c.height * 16 / 9, c.height);
+        }
+        CAdvTextObject text;
+        SetUpNewObject(&text, p.Get());
+        bool mixed = false;
+        EXPECT_EQ(std::abs(text.GetSelectionFontSize(mixed)), c.pixels) << c.height;
+    }
 }
 
 } // namespace

@@ -1,9 +1,15 @@
 // What the scene window and its canvas tell the automation channel about themselves.
 
+#include <cstdlib>
+
+#include "base/fonts/FontFamilyDesc.h"
 #include "model/library/ResourceObject.h"
 #include "model/objectbase/BaseEffectsParams.h"
+#include "model/objectbase/TrackingPoint.h"
 #include "objects/richtext/EditContainer.h"
+#include "objects/shapes/FreeShapeObject.h"
 #include "objects/text/SubtitleObject.h"
+#include "objects/text/TextObjectCommon.h"
 #include "objects/text/TextObject.h"
 #include "platform/win/Text.h"
 #include "ui/automation/JsonWriter.h"
@@ -40,6 +46,45 @@ const char* CursorKindName(CursorKind kind) {
     return "None";
 }
 
+// The formatting of a text's first character (its default style when it is empty).
+void DescribeTextFormat(CJsonWriter& w, const richtext::CEditContainer& text) {
+    const bool empty = text.GetLength() == 0;
+    const richtext::typeCharProperties& r = empty ? text.CurrentStyle() : text.CharAt(0);
+    const LOGFONTW base = text.GetFont(r.baseFontKey);
+    const LOGFONTW shown = text.GetFont(r.fontKey);
+    std::string face;
+    if (const fonts::CFontFamilyDesc* list = textobj::InstalledFonts())
+        if (fonts::CFontFamily* family = list->ResolveFontFamily(base))
+            if (const fonts::CFontStyle* style =
+                    fonts::CFontFamilyDesc::FindStyleForFont(family, base, false))
+                face = style->m_Name;
+    const richtext::typeParagraph p = text.ParagraphAt(0);
+    w.Object("format", [&] {
+        w.String("family", qc::text::Utf16ToUtf8(richtext::FaceNameOf(base)))
+            .String("face", face)
+            .Int("heightPx", std::abs(base.lfHeight))
+            .Int("thicken", r.thicken)
+            .Int("skew", r.skew)
+            .Object("flags",
+                    [&] {
+                        w.Bool("underline", shown.lfUnderline != 0)
+                            .Bool("strikeout", shown.lfStrikeOut != 0)
+                            .Bool("allCaps", r.upperCase != 0)
+                            .Bool("smallCaps", r.lowerCase != 0);
+                    })
+            .Int("script", r.script)
+            .Object("outline",
+                    [&] {
+                        w.Int("width", r.outlineWidth)
+                            .Int("style", std::int64_t(r.outlineStyle))
+                            .Int("alpha", r.outlineColor.a);
+                    })
+            .Int("align", p.alignment)
+            .Int("valign", text.m_verticalAlign)
+            .Bool("wrap", text.LineModeAt(0) == 1);
+    });
+}
+
 // The class, timing and medium of an object: its resource's file and duration in milliseconds,
 // and the text of text objects.
 void DescribeMedia(CJsonWriter& w, const CDiagramEntity* e) {
@@ -53,14 +98,49 @@ void DescribeMedia(CJsonWriter& w, const CDiagramEntity* e) {
     if (const MixSettings* mix = o->GetMixSettings())
         w.Array("mix", [&] {
              w.Int(mix->LeftMix).Int(mix->RightMix);
-         }).Int("flagsMix", mix->FlagsMix);
+         }).Int("flagsMix", mix->FlagsMix)
+            // The node ids of the templates its mix-in and mix-out came from.
+            .Array("mixNames", [&] { w.String(mix->LeftName).String(mix->RightName); });
+    // The preset it took its settings from (empty: its own).
+    w.String("presetUid", o->GetPresetUID());
+    // The classes of its children (effects), in order.
+    w.Array("children", [&] {
+        for (const CBaseObject* child : o->GetChildren().GetObjects())
+            if (child)
+                w.BeginObject()
+                    .Int("id", child->GetObjectId())
+                    .Int("class", child->GetClassId())
+                    .Int("start", child->GetStartTime())
+                    .Int("duration", child->GetDuration())
+                    .EndObject();
+    });
     const ResourceRef resource = o->GetResourceCount() > 0 ? o->GetResource(0) : ResourceRef();
     if (const auto* r = dynamic_cast<const CResourceObject*>(resource.Get()))
         w.String("resource", r->m_strSourceFile).Double("media_ms", r->GetDuration());
     // Text objects (plain texts, callouts, rich texts, counters, subtitles): their text.
-    if (const auto* rich = dynamic_cast<const richtext::CEditContainer*>(o))
+    if (const auto* rich = dynamic_cast<const richtext::CEditContainer*>(o)) {
         w.String("text", qc::text::Utf16ToUtf8(rich->GetSourceText()))
             .Bool("editing", rich->m_editing);
+        DescribeTextFormat(w, *rich);
+    }
+    else if (const auto* shape = dynamic_cast<const CFreeShapeObject*>(o))
+        w.Object("shape", [&] {
+            w.Bool("drawPath", shape->GetDrawPath())
+                .Bool("clipBorders", shape->GetClipBorders())
+                .Bool("showRect", shape->GetShapeSettings().ShowRect != 0)
+                .Int("points", shape->GetApproximationPtCount());
+        });
+    else if (const auto* point = dynamic_cast<const CServicePoint*>(o))
+        w.Object("point", [&] {
+            w.Bool("trackStart", point->m_TrackStartPoint != 0)
+                .Int("mode", point->m_Mode)
+                .Bool("newShape", point->m_NewShapeStartPoint != 0)
+                .Bool("cw", point->m_CWStartPoint != 0)
+                .Int("prevPath", point->m_PointsNumberPrevPath)
+                .Int("nextPath", point->m_PointsNumberNextPath)
+                .Int("flags", point->m_PointFlags)
+                .Bool("closed", point->IsClosedPolygon());
+        });
     else if (const auto* plain = dynamic_cast<const CTextObject*>(o))
         w.String("text", plain->m_text);
     else if (const auto* subtitles = dynamic_cast<const CSubtitleObject*>(o))

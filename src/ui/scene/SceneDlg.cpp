@@ -649,6 +649,11 @@ void CSceneDlg::OnUpdateZoomCommand(CmdUI* ui) {
         ui->SetCheck(settings::GetAppParams().ZoomFitToScreen ? 1 : 0);
 }
 
+void CSceneDlg::OnUpdateChartCommand(CmdUI* ui) {
+    if (m_Main->IsBusy() || !GetCanvasView().IsWindow() || !GetCanvasView().UpdateCommand(ui, false))
+        ui->Enable(FALSE);
+}
+
 void CSceneDlg::OnZoomToScreen() {
     auto& p = settings::GetAppParams();
     p.ZoomFitToScreen = p.ZoomFitToScreen ? 0 : 1;
@@ -879,6 +884,9 @@ void CSceneDlg::OnContainerEventEx(int code, CBaseObject* object,
             m_Main->SyncObjectsSelection(ensure);
             m_Main->UpdatePropertiesWindow(2);
         }
+        // The ribbon's style groups and font boxes follow the selection.
+        UpdateRibbonGroups(false);
+        m_Main->UpdateTextStyleCombo();
         m_Main->UpdateCommandBars();
         break;
     }
@@ -1378,7 +1386,7 @@ void CSceneDlg::OnUpdateObjectCommand(CmdUI* ui) {
 
 // ---- ribbon context ---------------------------------------------------------------------------
 
-void CSceneDlg::UpdateRibbonGroups() {
+void CSceneDlg::UpdateRibbonGroups(bool contextTabs) {
     // Shape galleries made before the main window had its sets take them now.
     for (int i = 0; m_pCommandBars && i < m_pCommandBars->GetCount(); ++i)
         OnRefreshShapeGalleries(m_pCommandBars->GetAt(i));
@@ -1386,6 +1394,11 @@ void CSceneDlg::UpdateRibbonGroups() {
     CBaseObject* reference = m_pEditor ? m_pEditor->GetDrawnObject() : nullptr;
     if (!reference)
         reference = m_Timeline->GetFirstSelectedObject();
+    // An object selected on the canvas alone (its block not selected on the timeline) gives the
+    // context too.
+    if (!reference)
+        if (const std::vector<CBaseObject*> selection = SelectedObjects(); !selection.empty())
+            reference = selection.front();
     context = ColorContextOf(reference);
     static constexpr std::pair<RibbonGroup, int> kGroups[] = {
         {RibbonGroup::LineStyle, 1},    {RibbonGroup::RectangleStyle, 2},
@@ -1401,7 +1414,7 @@ void CSceneDlg::UpdateRibbonGroups() {
         context = 7;
     m_Main->ShowRibbonGroup(RibbonGroup::QuickStyle, selected.empty() || quick);
     m_Main->SetColorContext(context);
-    if (!m_Main->IsMoveMapEditing()) {
+    if (contextTabs && !m_Main->IsMoveMapEditing()) {
         const bool first = UpdateContextTab(selected, 13, false);
         UpdateContextTab(selected, 41, first);
     }

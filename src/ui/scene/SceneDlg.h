@@ -197,6 +197,10 @@ public:
     void GroupCommand(UINT id);
     void OnGridCommand(UINT id);
     void OnOpacityChanged(int value);
+    // The main window passes these on: the zoom commands (22111-22113), and chart "Diagram" and
+    // "Series" (35300, 35301): the canvas editor's state unless the main window is busy.
+    void OnUpdateZoomCommand(wk::CmdUI* ui);
+    void OnUpdateChartCommand(wk::CmdUI* ui);
     // The opacity slider acts on layers: layer rows are selected in a timeline with layers.
     bool LayerRowsSelected() const;
     void OnUpdateObjectCommand(wk::CmdUI* ui);
@@ -210,7 +214,8 @@ public:
     bool GetOpacityLatch() const { return m_bOpacityLatch; }
 
     // ---- ribbon
-    void UpdateRibbonGroups();
+    // contextTabs false: the style groups and the colour context only (a selection change).
+    void UpdateRibbonGroups(bool contextTabs = true);
     // Shows, hides or selects the contextual tab of a class for the selection; true when the tab
     // was made the current one.
     bool UpdateContextTab(const std::vector<CBaseObject*>& selection, int classId, bool activated);
@@ -238,7 +243,6 @@ protected:
     void OnUpdateGroupCommand(wk::CmdUI* ui);
     void OnGroupCommand(UINT id) { GroupCommand(id); }
     void OnUpdateZoomLabel(wk::CmdUI* ui);
-    void OnUpdateZoomCommand(wk::CmdUI* ui);
     void OnZoom100();
     void OnZoomMenu(UINT id);
     void OnZoomSliderNotify(wk::NMHDR* hdr, LRESULT* result);
@@ -285,6 +289,10 @@ public:
     void AddMulticamMarkers(CBaseObject* object);
     bool AddDraggedResources(POINT screen, int target);
     void ShowTelemetryTemplates(IResource* telemetry);
+    // What makes the chosen telemetry templates' objects at the cursor (the program installs it;
+    // true when any was made).
+    static void SetTemplateInstantiator(
+        std::function<bool(const std::vector<std::string>& nodes)> instantiate);
 
     // ---- object tools (the current tool follows a successful add)
     void OnSelectionTool();

@@ -313,13 +313,24 @@ bool CSceneDlg::AddDraggedResources(POINT screen, int target) {
     return added;
 }
 
+namespace {
+std::function<bool(const std::vector<std::string>&)>& TemplateInstantiator() {
+    static std::function<bool(const std::vector<std::string>&)> instantiate;
+    return instantiate;
+}
+} // namespace
+
+void CSceneDlg::SetTemplateInstantiator(
+    std::function<bool(const std::vector<std::string>& nodes)> instantiate) {
+    TemplateInstantiator() = std::move(instantiate);
+}
+
 void CSceneDlg::ShowTelemetryTemplates(IResource* telemetry) {
     const std::vector<std::string> chosen = m_Dialogs->RunTelemetrySelect(telemetry);
     if (chosen.empty())
         return;
-    // Instantiating the chosen widget templates comes with the template services.
-    QC_LOG_INFO("%zu telemetry templates chosen; the template services are not available",
-                chosen.size());
+    if (!TemplateInstantiator() || !TemplateInstantiator()(chosen))
+        QC_LOG_INFO("%zu telemetry templates chosen, none made", chosen.size());
     m_pEditor->Repaint();
 }
 

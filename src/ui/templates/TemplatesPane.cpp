@@ -12,7 +12,9 @@
 
 #include "base/appparams/AppParameters.h"
 #include "base/langstrings/LanguageManager.h"
+#include "model/container/ObjectsContainer.h"
 #include "model/editorcontext/EditorContext.h"
+#include "settings/catalogue/TemplateInstances.h"
 #include "model/project/ProjectsManager.h"
 #include "platform/win/Log.h"
 #include "platform/window/core/App.h"
@@ -35,6 +37,13 @@ std::function<void(CTemplatesPane&, bool)>& SyncStarter() {
     static std::function<void(CTemplatesPane&, bool)> starter;
     return starter;
 }
+
+std::function<void(const std::vector<TemplateRef>&)>& DragListener() {
+    static std::function<void(const std::vector<TemplateRef>&)> listener;
+    return listener;
+}
+
+constexpr UINT_PTR kTemplatesSyncTimer = 3;
 
 std::function<void(const std::vector<TemplateRef>&)>& SelectionListener() {
     static std::function<void(const std::vector<TemplateRef>&)> listener;
@@ -153,6 +162,20 @@ CTemplatesPane::~CTemplatesPane() {
     if (GetSafeHwnd())
         DestroyWindow();
     delete m_pReportView;
+}
+
+void CTemplatesPane::SetDragListener(std::function<void(const std::vector<TemplateRef>&)> listener) {
+    DragListener() = std::move(listener);
+}
+
+void CTemplatesPane::RunSyncStarter(bool manual) {
+    if (!SyncStarter())
+        return;
+    m_SyncStop.store(0);
+    SyncStarter()(*this, manual);
+    if (GetSafeHwnd())
+        SetTimer(kTemplatesSyncTimer, 100);
+    UpdateSyncButton(true);
 }
 
 void CTemplatesPane::SetSyncStarter(std::function<void(CTemplatesPane&, bool)> starter) {
@@ -315,9 +338,7 @@ BOOL CTemplatesPane::OnInitDialog() {
                              .count();
         if (IsAutoSyncDue(Params().RunningCounter, Params().TemplatesLastUpdate,
                           settings::GetTemplateCheckInterval(), std::uint64_t(now))) {
-            m_SyncStop.store(0);
-            SyncStarter()(*this, false);
-            UpdateSyncButton(true);
+            RunSyncStarter(false);
         }
     }
     if (m_bShowFavorites)
@@ -639,14 +660,20 @@ void CTemplatesPane::UpdateSyncButton(bool animate) {
         m_DeleteButton.EnableWindow(!m_Selection.empty());
 }
 
+void CTemplatesPane::QueueDownload(const std::string& nodeUid) {
+    if (std::find(m_PendingTemplates.begin(), m_PendingTemplates.end(), nodeUid) ==
+        m_PendingTemplates.end())
+        m_PendingTemplates.push_back(nodeUid);
+    StartSync();
+}
+
 void CTemplatesPane::StartSync() {
     if (m_PendingTemplates.empty() || !SyncStarter())
         return;
-    if (IsSyncStopped()) {
-        m_SyncStop.store(0);
-        SyncStarter()(*this, false);
-    }
-    UpdateSyncButton(true);
+    if (IsSyncStopped())
+        RunSyncStarter(false);
+    else
+        UpdateSyncButton(true);
 }
 
 bool CTemplatesPane::WaitForTemplateFiles() {
@@ -808,13 +835,158 @@ bool CTemplatesPane::OnCommand(UINT id) {
             AddToFavorites(m_Selection);
         return true;
     }
+    case kTemplatesAdd:
+        SaveTemplate(false, false, false);
+        return true;
+    case kTemplatesDelete:
+        DeleteSelectedTemplates();
+        return true;
     case kTemplatesSync:
         if (m_nMode == 0 && SyncStarter())
-            SyncStarter()(*this, true);
+            RunSyncStarter(true);
         return true;
     default:
         return false;
     }
+}
+
+TemplateRef CTemplatesPane::SaveTemplate(bool asChild, bool asFolder, bool asTransition) {
+    auto& context = editor::GetEditorContext();
+    project::CProject* project = context.GetProject();
+    CObjectsContainer* container = context.GetContainer();
+    if (!GetList() || !m_Templates || m_nMode != 0 || !project || !container)
+        return {};
+    ApplyPendingFilter();
+    auto show = [this](const std::string& key) {
+        if (m_ShowMessage)
+            m_ShowMessage(key);
+    };
+    if (m_Selection.size() > 1) {
+        show("Errors.SingleTemplateNode");
+        return {};
+    }
+    std::vector<CBaseObject*> objects;
+    if (!asFolder) {
+        if (editor::IEditorTimeline* timeline = context.GetTimeline())
+            timeline->CollectSelection(objects, true);
+        if (objects.empty())
+            context.GetSelectedObjects(objects);
+        std::erase_if(objects, [](CBaseObject* o) { return !o || o->GetParentObject(); });
+        if (objects.empty()) {
+            show("Errors.TemplateObjectsNotChoosen");
+            return {};
+        }
+        auto place = [container](CBaseObject* o) {
+            for (int i = 0; i < container->GetSize(); ++i)
+                if (container->GetObjectAt(i) == o)
+                    return i;
+            return container->GetSize();
+        };
+        std::stable_sort(objects.begin(), objects.end(),
+                         [&](CBaseObject* a, CBaseObject* b) { return place(a) < place(b); });
+    }
+    const bool transition = asTransition && objects.size() == 2;
+    const TemplateRef reference = m_Selection.empty() ? TemplateRef() : m_Selection.front();
+    TemplateRef parent = m_Templates;
+    if (reference && asChild)
+        parent = reference;
+    else if (reference)
+        if (TemplateRef p = m_Templates->FindParent(reference.Get()))
+            parent = p;
+    TemplateRef node = catalogue::CEffectTemplate::Create();
+    node->m_NodeUid = catalogue::NewTemplateNodeUid();
+    node->m_User = true;
+    node->m_State = catalogue::kStatePresent;
+    node->m_PathType = 2;
+    node->m_Duration = Params().UseAppTemplateDuration != 0;
+    std::string written;
+    if (asFolder) {
+        node->m_Type = 0;
+    } else {
+        CBaseObject* opened = container->GetActiveObject();
+        const CRectD frame = opened ? opened->GetRectF()
+                                    : CRectD{0, 0, double(project->GetWidth()), double(project->GetHeight())};
+        const int duration = opened ? opened->GetDuration() : container->GetDuration();
+        const auto& settings = settings::GetAppSettings();
+        const std::string password =
+            settings.m_CustomConfig ? settings.m_CustomConfig->password : std::string();
+        catalogue::UserTemplateProject made = catalogue::WriteUserTemplateProject(
+            *project, objects, transition, duration, frame,
+            catalogue::Environment().userTemplateFolder, password);
+        if (!made.ok) {
+            show("Errors.TemplateProjectSaving");
+            return {};
+        }
+        written = made.path;
+        node->m_Path = made.path;
+        node->m_SourceUid = made.sceneUid;
+        node->m_Type = made.type;
+        node->m_FadeIn = std::uint16_t(made.fadeIn);
+        node->m_FadeOut = std::uint16_t(made.fadeOut);
+        if (objects.size() == 1) {
+            node->m_ClassId = objects[0]->GetClassId();
+            node->m_Transition = objects[0]->HasKindFlag(0x8000);
+        } else if (transition) {
+            node->m_Transition = true;
+        }
+    }
+    const std::string base = asFolder ? Key("Common.DefTemplateFolderName", "New folder")
+                                      : catalogue::UserTemplateNameBase(
+                                            objects, Key("Common.DefTemplateName", "Template"));
+    node->SetName(catalogue::NumberedTemplateName(*m_Templates, base));
+    {
+        catalogue::CatalogueLock lock(catalogue::CatalogueMutex());
+        auto& children = parent->m_Children;
+        auto at = reference && !asChild ? std::find(children.begin(), children.end(), reference)
+                                        : children.end();
+        children.insert(at == children.end() ? children.end() : at + 1, node);
+        if (!asChild || reference)
+            parent->m_Expanded = true;
+        const bool saved = m_SaveCatalogue && m_SaveCatalogue(*m_Templates);
+        if (!saved) {
+            std::erase(children, node);
+            std::error_code ec;
+            if (!written.empty())
+                std::filesystem::remove(written, ec);
+            show("Errors.TemplatesListSaving");
+            return {};
+        }
+        m_bModified = false;
+    }
+    RebuildList(-1);
+    SelectTemplates({node});
+    return node;
+}
+
+bool CTemplatesPane::DeleteSelectedTemplates() {
+    std::vector<TemplateRef> chosen;
+    for (const TemplateRef& n : m_Selection)
+        if (n->m_User)
+            chosen.push_back(n);
+    if (chosen.empty() || !m_Templates)
+        return false;
+    {
+        catalogue::CatalogueLock lock(catalogue::CatalogueMutex());
+        for (const TemplateRef& n : chosen)
+            if (TemplateRef parent = m_Templates->FindParent(n.Get())) {
+                // Only the user's own files below the user folder go with their node.
+                const std::string path = n->GetFullPath();
+                const std::string users = catalogue::Environment().userTemplateFolder;
+                std::error_code ec;
+                if (n->m_Type != 0 && !users.empty() && path.rfind(users, 0) == 0 &&
+                    path.find("/../") == std::string::npos)
+                    std::filesystem::remove(path, ec);
+                parent->RemoveChild(n.Get());
+            }
+        if (m_SaveCatalogue && !m_SaveCatalogue(*m_Templates)) {
+            m_bModified = true;
+            if (m_ShowMessage)
+                m_ShowMessage("Errors.TemplatesListSaving");
+        }
+    }
+    m_Selection.clear();
+    RebuildList(-1);
+    return true;
 }
 
 std::vector<TemplateRef> CTemplatesPane::CollectSelectedTemplates(bool descendants) const {
@@ -1060,11 +1232,15 @@ bool CTemplatesPane::BeginTemplateDrag(bool fromGallery) {
             m_PendingTemplates.push_back(n->m_NodeUid);
     }
     StartSync();
+    if (DragListener())
+        DragListener()(m_DraggedTemplates);
     return true;
 }
 
 void CTemplatesPane::EndTemplateDrag() {
     m_DraggedTemplates.clear();
+    if (DragListener())
+        DragListener()({});
     if (!m_bListSaved) {
         RebuildList(-1);
         if (m_ShowMessage)
@@ -1089,6 +1265,12 @@ LRESULT CTemplatesPane::OnListNotify(wk::NMHDR* hdr) {
         if (!m_bSelecting)
             OnSelectionChanged();
         return 0;
+    case wk::NM_RCLICK: {
+        POINT at{};
+        wk::GetCursorPos(&at);
+        ShowListMenu(at);
+        return 0;
+    }
     case wk::RVN_KEYDOWN: {
         auto* key = reinterpret_cast<wk::NMReportKey*>(hdr);
         OnListKey(key->nVKey, wk::GetKeyState(wk::VK_CONTROL) < 0,
@@ -1161,6 +1343,15 @@ LRESULT CTemplatesPane::WindowProc(UINT msg, WPARAM w, LPARAM l) {
             ApplyPendingFilter();
             return 0;
         }
+        if (w == kTemplatesSyncTimer) {
+            if (m_SyncPoll)
+                m_SyncPoll();
+            const bool stopped = IsSyncStopped();
+            UpdateSyncButton(!stopped);
+            if (stopped)
+                KillTimer(kTemplatesSyncTimer);
+            return 0;
+        }
         break;
     case wk::WM_NOTIFY: {
         auto* hdr = reinterpret_cast<wk::NMHDR*>(l);
@@ -1175,7 +1366,10 @@ LRESULT CTemplatesPane::WindowProc(UINT msg, WPARAM w, LPARAM l) {
             ScheduleFilter(600, true);
             return 0;
         }
-        if ((code == 0 || code == wk::BN_CLICKED) && OnCommand(id))
+        // The menu's small ids would meet the dialog's own (IDOK, IDCANCEL): only its large
+        // ones come as commands.
+        if ((code == 0 || code == wk::BN_CLICKED) &&
+            (OnCommand(id) || (id >= 20000 && RunListMenuCommand(id))))
             return 0;
         break;
     }

@@ -10,11 +10,13 @@
 #include <chrono>
 #include <utility>
 #include <functional>
+#include <optional>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include "platform/window/core/Dialog.h"
+#include "platform/window/core/Menu.h"
 #include "platform/window/core/ReportControl.h"
 #include "settings/catalogue/EffectTemplate.h"
 #include "ui/controls/XTPButtonEx.h"
@@ -111,6 +113,26 @@ public:
     // failed.
     bool TakeDroppedOrder();
 
+    // ---- user templates
+    // The objects chosen on the timeline (else on the canvas) as a new user template (or a new
+    // folder) right after the selected row, or as its last child; the new node (null when nothing
+    // was made, with the message shown).
+    catalogue::TemplateRef SaveTemplate(bool asChild, bool asFolder, bool asTransition);
+    catalogue::TemplateRef AddTemplate(bool asChild, bool asFolder, bool asTransition) {
+        return SaveTemplate(asChild, asFolder, asTransition);
+    }
+    // The selected user templates and folders removed (their files too); false when none was.
+    bool DeleteSelectedTemplates();
+
+    // ---- the list's context menu (menu 325, with the developer menu for publishers)
+    // The menu for the present mode and selection (nullopt when none is offered).
+    std::optional<wk::Menu> BuildListMenu();
+    // Shows it at the screen point and runs the chosen command.
+    void ShowListMenu(POINT screen);
+    // One of its commands; false when it is not one.
+    bool RunListMenuCommand(UINT id);
+    bool IsMenuOpen() const { return m_bMenuOpen; }
+
     // ---- drags
     // Begins a drag of the selected templates (the list's -70; false refuses it); ends it.
     bool BeginTemplateDrag(bool fromGallery = false);
@@ -144,9 +166,16 @@ public:
     int GetSyncFrame() const { return m_nSyncFrame; }
     // Starts the worker for m_PendingTemplates (nothing when empty).
     void StartSync();
+    // A template whose files are wanted (an object preset's): queued for the worker, which starts.
+    void QueueDownload(const std::string& nodeUid);
     // The synchronisation itself (the worker's run over ISyncHost, elsewhere): given the pane and
     // whether the user asked for it. It ends its run with SetSyncStopped().
     static void SetSyncStarter(std::function<void(CTemplatesPane&, bool manual)> starter);
+    // Told the dragged templates when a drag of the list begins, and nothing when it ends (the
+    // scene window reads what is dragged).
+    static void SetDragListener(std::function<void(const std::vector<catalogue::TemplateRef>&)> listener);
+    // Called on the window thread while a run goes on (every 100 ms) and once at its end.
+    std::function<void()> m_SyncPoll;
     // The worker's stop flag: set when its run has finished or it was told to stop.
     void SetSyncStopped() { m_SyncStop.store(1); }
     bool IsSyncStopped() const { return m_SyncStop.load() != 0; }
@@ -194,6 +223,8 @@ private:
     bool SaveAfterChange();
     void ReselectNode(const catalogue::TemplateRef& node);
     bool CanEditNode(const catalogue::CEffectTemplate& node) const;
+    // Starts the worker through the starter and the timer that follows its run.
+    void RunSyncStarter(bool manual);
 
     catalogue::TemplateRef m_Templates;
     wk::ReportView* m_pReportView = nullptr;
@@ -221,6 +252,7 @@ private:
     bool m_bListSaved = true;
     bool m_bShowFavorites = false;
     bool m_bDone = false;
+    bool m_bMenuOpen = false;
 };
 
 } // namespace qc::ui

@@ -2,12 +2,16 @@
 // list, the wizard copies of modes 1 to 3, the deferred search filter (virtual time), the
 // favourites with their marker, the selection handed on, the sync indicator and Done.
 #include "ui/templates/TemplatesPane.h"
+#include "ui/templates/TransitionsProperties.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include <gtest/gtest.h>
 
 #include "TestEnvironment.h"
+#include "model/editorcontext/EditorContext.h"
+#include "model/project/Project.h"
 #include "platform/registry/Profile.h"
 #include "platform/window/headless/Harness.h"
 #include "settings/appsettings/AppSettings.h"
@@ -872,3 +876,118 @@ TEST_F(TemplatesPaneTest, SelectionAndFavouritesReachTheGallery) {
 }
 
 } // namespace
+
+// The list's context menu by mode, publisher configuration and selection: the narrower modes'
+// commands, the developer menu, the mixed favourite state of two rows, the disabled items
+// without a focused row, and the chosen command run.
+TEST_F(TemplatesPaneTest, ContextMenuFollowsModeSelectionAndPublisher) {
+    auto project = project::CProject::CreateNew(nullptr, false);
+    editor::GetEditorContext().CurrentProject = project.Get();
+    editor::GetEditorContext().SetProjectAndScene(project.Get(), nullptr);
+    auto has = [](const std::vector<std::string>& lines, const std::string& line) {
+        return std::find(lines.begin(), lines.end(), line) != lines.end();
+    };
+    auto shown = [&](CTemplatesPane& pane) {
+        const std::size_t before = h.ShownMenus().size();
+        pane.ShowListMenu(POINT{10, 10});
+        return h.ShownMenus().size() > before ? h.ShownMenus().back() : std::vector<std::string>{};
+    };
+    struct Case {
+        const char* name;
+        int mode;
+        bool publisher;
+        std::vector<std::string> present, absent;
+    };
+    const Case cases[] = {
+        {"mode 3 keeps its commands", 3, false,
+         {"Expand all child templates", "Download templates (off)"},
+         {"Add template", "Remove items\tDel", "Find template in..."}},
+        {"mode 2 without publisher: no menu", 2, false, {}, {}},
+        {"mode 2 with publisher: the developer menu's 37 only", 2, true,
+         {"Exclude from transitions for text (off)"}, {"Add template", "Update template"}},
+        {"mode 0 without publisher", 0, false,
+         {"Add template", "Add folder", "Remove items\tDel (off)", "Favorite template (off)"},
+         {"Find template in...", "Developer menu"}},
+        {"mode 0 with publisher", 0, true, {"Add template", "Find template in...", "Developer menu"},
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.publisher)
+            settingsObject->m_CustomConfig = settings::structCustomConfig{};
+        else
+            settingsObject->m_CustomConfig.reset();
+        auto pane = MakePane(Mixed(), c.mode);
+        const std::vector<std::string> lines = shown(*pane);
+        if (c.present.empty())
+            EXPECT_TRUE(lines.empty());
+        for (const std::string& line : c.present)
+            EXPECT_TRUE(has(lines, line)) << line;
+        for (const std::string& line : c.absent)
+            EXPECT_FALSE(has(lines, line)) << line;
+    }
+    settingsObject->m_CustomConfig.reset();
+
+    // Two rows, one a favourite: 24619 in the mixed state (its menu open flag set while shown),
+    // choosing it adds both.
+    TemplateRef root = Mixed();
+    auto pane = MakePane(root, 0);
+    settingsObject->AddFavorite(*root->FindTemplate("blur"));
+    pane->SelectTemplates({root->FindTemplate("blur"), root->FindTemplate("glow")});
+    bool openWhileShown = false;
+    h.AnswerMenu(24619);
+    h.DuringLoop([&] { openWhileShown = pane->IsMenuOpen(); });
+    const auto lines = shown(*pane);
+    EXPECT_TRUE(has(lines, "Favorite template"));
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "Favorite template"), 1);
+    EXPECT_FALSE(pane->IsMenuOpen());
+    EXPECT_TRUE(settingsObject->IsFavorite(*root->FindTemplate("glow")));
+    // Telemetry marks on every selected node, saved.
+    const int before = saves;
+    EXPECT_TRUE(pane->RunListMenuCommand(24624));
+    EXPECT_TRUE(root->FindTemplate("glow")->m_Flags & 0x02);
+    EXPECT_EQ(saves, before + 1);
+    // Collapse all, then expand all.
+    EXPECT_TRUE(pane->RunListMenuCommand(35780));
+    EXPECT_FALSE(root->FindTemplate("glow")->m_Expanded);
+    editor::GetEditorContext().SetProjectAndScene(nullptr, nullptr);
+    editor::GetEditorContext().CurrentProject = nullptr;
+}
+
+// The transitions page's maximum duration: unticked with 1500 ms stores -1500 (frames -38 at 25
+// fps); three edits within a second save once, a second after the last; ticking saves at once.
+TEST_F(TemplatesPaneTest, TransitionsPageSavesTheMaximumDurationOnce) {
+    EXPECT_EQ(CTransitionsProperties::MaxTransitionFrames(-1500.0, 25), -38);
+    EXPECT_EQ(CTransitionsProperties::MaxTransitionFrames(1000.0, 30000.0 / 1001), 30);
+    settings::GetAppParams().MaxTransition = -1000.0;
+    CTransitionsProperties page;
+    int saved = 0;
+    page.m_SaveMaxTransition = [&] { ++saved; };
+    ASSERT_TRUE(page.CreatePage(&host, 7));
+    h.Pump();
+    wk::Wnd* edit = page.GetDlgItem(kTransitionMaxEdit);
+    wk::Wnd* box = page.GetDlgItem(kTransitionUseMax);
+    ASSERT_TRUE(edit && box);
+    EXPECT_EQ(edit->GetWindowText(), "1000");
+    EXPECT_EQ(box->SendMessage(wk::BM_GETCHECK, 0, 0), 0);
+    for (const char* text : {"1200", "1400", "1500"}) {
+        edit->SetWindowText(text);
+        h.Advance(300);
+    }
+    EXPECT_EQ(saved, 0);
+    EXPECT_EQ(settings::GetAppParams().MaxTransition, -1500.0);
+    h.Advance(699);
+    EXPECT_EQ(saved, 0);
+    h.Advance(1);
+    EXPECT_EQ(saved, 1) << "saved once, a second after the last change";
+    h.Advance(2000);
+    EXPECT_EQ(saved, 1);
+    box->SendMessage(wk::BM_SETCHECK, 1, 0);
+    page.SendMessage(wk::WM_COMMAND, kTransitionUseMax, LPARAM(box->m_hWnd));
+    EXPECT_EQ(saved, 2);
+    EXPECT_EQ(settings::GetAppParams().MaxTransition, 1500.0);
+    // A page without an object names nothing.
+    EXPECT_EQ(page.GetLeftName(), "");
+    EXPECT_EQ(page.GetRightName(), "");
+    settings::GetAppParams().MaxTransition = -1000.0;
+}

@@ -123,6 +123,10 @@ void CSceneTimelineLink::Done() {
     m_Manager.Done();
 }
 
+void CSceneTimelineLink::DropTemplates(void*, int, int) {
+    m_Manager.ApplyDraggedTemplates(POINT{0, 0}, -1, -1);
+}
+
 namespace {
 std::function<void(bool)>& ObjectsPaneRebuilder() {
     static std::function<void(bool)> rebuild;

@@ -928,6 +928,9 @@ bool CTimeLineManager::OnTimelineCommand(UINT id) {
         return true;
     }
     switch (id) {
+    case ui::ID_SET_TIMELINE_COLOR:
+        OnSetTimelineColor();
+        return true;
     case ui::ID_PREVIEW_OBJECTS:
         ops.BuildSelectionProject(0);
         return true;

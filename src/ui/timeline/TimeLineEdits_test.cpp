@@ -730,8 +730,11 @@ public:
     void ApplyTemplateToPair(CBaseObject* a, CBaseObject* b, int mode) override {
         applied.push_back("pair " + a->GetTitle() + b->GetTitle() + " " + std::to_string(mode));
     }
-    void ApplyDraggedTemplates(int, int, int layer, int placement) override {
-        applied.push_back("level " + std::to_string(layer != -1) + " " + std::to_string(placement));
+    // The manager's own placing of templates on the level begins by waiting for the files.
+    bool WaitForTemplateFiles(const std::vector<DraggedTemplate>&,
+                              const std::function<void()>&) override {
+        applied.push_back("level");
+        return false;
     }
 };
 
@@ -763,7 +766,7 @@ TEST_F(TimeLineEditsTest, DraggedTemplatesGoToTheJointOrOntoTheLevel) {
     } cases[] = {
         {"no page", false, {transition}, joint, DROPEFFECT_MOVE, 0, {}},
         {"transition on the joint", true, {transition}, joint, DROPEFFECT_COPY, 1, {"pair AB 1"}},
-        {"transition off the joint", true, {transition}, left, DROPEFFECT_NONE, 1, {"level 1 0"}},
+        {"transition off the joint", true, {transition}, left, DROPEFFECT_NONE, 1, {"level"}},
         {"mix-point template on the joint",
          true,
          {atJoints},
@@ -771,18 +774,18 @@ TEST_F(TimeLineEditsTest, DraggedTemplatesGoToTheJointOrOntoTheLevel) {
          DROPEFFECT_COPY,
          1,
          {"pair AB 2"}},
-        {"plain template, left half", true, {plain}, left, DROPEFFECT_COPY, 1, {"level 1 0"}},
-        {"plain template, right half", true, {plain}, right, DROPEFFECT_COPY, 1, {"level 1 1"}},
-        {"plain template on the joint", true, {plain}, joint, DROPEFFECT_COPY, 1, {"level 1 0"}},
+        {"plain template, left half", true, {plain}, left, DROPEFFECT_COPY, 1, {"level"}},
+        {"plain template, right half", true, {plain}, right, DROPEFFECT_COPY, 1, {"level"}},
+        {"plain template on the joint", true, {plain}, joint, DROPEFFECT_COPY, 1, {"level"}},
         {"effect at scene level, then plain",
          true,
          {effect, plain},
          right,
          DROPEFFECT_COPY,
          1,
-         {"level 1 1"}},
-        {"effect at scene level", true, {effect}, right, DROPEFFECT_MOVE, 0, {"level 1 1"}},
-        {"nothing applicable", true, {closed}, left, DROPEFFECT_MOVE, 0, {"level 1 0"}},
+         {"level"}},
+        {"effect at scene level", true, {effect}, right, DROPEFFECT_MOVE, 0, {"level"}},
+        {"nothing applicable", true, {closed}, left, DROPEFFECT_MOVE, 0, {"level"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -430,6 +430,8 @@ public:
     void ShowTransitionMenu(POINT screen, const std::vector<CMyTrackBlock*>& pair, bool swapped);
     bool IsTransitionMenuOpen() const { return m_TransitionMenu.has_value(); }
     bool OnTransitionCommand(UINT id);
+    // "Set timeline color": the colours page alone for the kind of the one selected block.
+    void OnSetTimelineColor();
     bool OnUpdateTransitionCommand(wk::CmdUI* ui);
     // Instantiates the dragged templates for the canvas selection (placement -1) or the opened
     // level and pastes what they make on the target layer (-1: none), as one undo step. False

@@ -91,9 +91,9 @@ bool CTimeLineManager::DropTemplates(const RowDrop& drop) {
     // After the level's objects when the point lies right of the middle of the level.
     const int middle =
         (m_TrackControl.PositionToTrack(0) + m_TrackControl.PositionToTrack(LevelDuration())) / 2;
-    m_pTemplates->ApplyDraggedTemplates(drop.point.x, drop.point.y,
-                                        DropTargetLayer(drop.target, drop.above),
-                                        drop.point.x > middle ? 1 : 0);
+    // The level's drop is the manager's own placing of templates.
+    ApplyDraggedTemplates(drop.point, DropTargetLayer(drop.target, drop.above),
+                          drop.point.x > middle ? 1 : 0);
     return true;
 }
 

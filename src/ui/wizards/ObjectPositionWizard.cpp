@@ -564,6 +564,22 @@ MovementWizardResult CSceneAddDialogsUi::RunMoveMapWizard(const PositionWizardAr
     return wizard.m_Result;
 }
 
+namespace {
+std::function<bool(CBaseObject*, CBaseObject*, int)>& TransitionApplier() {
+    static std::function<bool(CBaseObject*, CBaseObject*, int)> applier;
+    return applier;
+}
+} // namespace
+
+bool CSceneAddDialogsUi::ApplyTransition(CBaseObject* previous, CBaseObject* next, int mode) {
+    return TransitionApplier() && TransitionApplier()(previous, next, mode);
+}
+
+void CSceneAddDialogsUi::SetTransitionApplier(
+    std::function<bool(CBaseObject*, CBaseObject*, int)> applier) {
+    TransitionApplier() = std::move(applier);
+}
+
 std::optional<TemplateChoice> CSceneAddDialogsUi::RunTemplateWizard() {
     if (!RunBackgroundTemplateDialog(nullptr))
         return std::nullopt;

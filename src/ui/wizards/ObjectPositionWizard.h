@@ -5,6 +5,7 @@
 // a movement point and says whether it starts a new trajectory; CMoveMapPositionWizard places a
 // tracking-map effect and takes its length from the chosen movement map.
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -126,6 +127,10 @@ public:
     MovementWizardResult RunMovePointWizard(const PositionWizardArgs& args) override;
     MovementWizardResult RunMoveMapWizard(const PositionWizardArgs& args) override;
     std::optional<TemplateChoice> RunTemplateWizard() override;
+    // The templates pane's dragged transition between two selected blocks (the applier the
+    // program installs; false without one).
+    bool ApplyTransition(CBaseObject* previous, CBaseObject* next, int mode) override;
+    static void SetTransitionApplier(std::function<bool(CBaseObject*, CBaseObject*, int)> applier);
 };
 // Installs the template projects and the template application of "Insert template".
 void InstallTemplateInsertion();

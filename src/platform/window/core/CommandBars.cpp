@@ -91,6 +91,7 @@ void BarControl::SetEnabled(bool on) {
 
 void BarControl::SetChecked(bool on) {
     m_Flags = on ? m_Flags | ControlFlagChecked : m_Flags & ~ControlFlagChecked;
+    m_Indeterminate = false;
 }
 
 void BarControl::SetHideFlag(bool hidden) {

@@ -94,6 +94,12 @@ public:
     void SetEnabled(bool on);
     bool GetChecked() const { return (m_Flags & ControlFlagChecked) != 0; }
     void SetChecked(bool on);
+    // 0 off, 1 on, 2 indeterminate (drawn as on).
+    int GetCheckState() const { return GetChecked() ? (m_Indeterminate ? 2 : 1) : 0; }
+    void SetCheckState(int state) {
+        SetChecked(state != 0);
+        m_Indeterminate = state == 2;
+    }
     bool IsVisible() const { return (m_Flags & ControlFlagHidden) == 0; }
     void SetHideFlag(bool hidden);
     void SetVisible(bool visible) { SetHideFlag(!visible); }
@@ -158,6 +164,7 @@ private:
     int m_Type;
     UINT m_Id;
     DWORD m_Flags = 0;
+    bool m_Indeterminate = false;
     DWORD m_BarFlags = 0;
     int m_Style = ButtonAutomatic;
     bool m_BeginGroup = false;

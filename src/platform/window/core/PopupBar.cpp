@@ -252,7 +252,7 @@ PopupBar::PopupBar(CommandBar& bar, BarControl* owner, HWND notify, PopupBar* pa
             if (ui.m_bEnableChanged)
                 c->SetEnabled(ui.enabled);
             if (ui.checkSet)
-                c->SetChecked(ui.checked != 0);
+                c->SetCheckState(ui.checked);
         }
     Layout();
 }

@@ -215,8 +215,8 @@ void RibbonWindow::UpdateCommandUI() {
         ui.DoUpdate(owner, FALSE);
         if (ui.m_bEnableChanged && c->GetEnabled() != ui.enabled)
             c->SetEnabled(ui.enabled), changed = true;
-        if (ui.checkSet && c->GetChecked() != (ui.checked != 0))
-            c->SetChecked(ui.checked != 0), changed = true;
+        if (ui.checkSet && c->GetCheckState() != ui.checked)
+            c->SetCheckState(ui.checked), changed = true;
         if (ui.textSet && c->GetCaption() != ui.text)
             c->SetCaption(ui.text), changed = true;
         if (ui.visibleSet && c->IsVisible() != ui.visible)

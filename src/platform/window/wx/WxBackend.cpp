@@ -495,6 +495,11 @@ void UpdateControlSide(const wxKeyEvent& e, bool down) {
 }
 
 // ---- drawn windows ----
+// Drawn windows painting now. The toolkit cannot paint a window synchronously while another paint
+// is under way (its drawing context is taken): an update asked for then waits for the queued
+// repaint.
+int g_paintsUnderWay = 0;
+
 class DrawnWindow : public wxWindow {
 public:
     DrawnWindow(wxWindow* parent, HWND h, const RECT& r)
@@ -524,7 +529,13 @@ private:
                 d->needsPaint = true;
                 d->invalid = RECT{0, 0, d->rect.Width(), d->rect.Height()};
             }
-            App::Get()->Dispatch(m_h, WM_PAINT, 0, 0);
+            {
+                struct Counted {
+                    Counted() { ++g_paintsUnderWay; }
+                    ~Counted() { --g_paintsUnderWay; }
+                } counted;
+                App::Get()->Dispatch(m_h, WM_PAINT, 0, 0);
+            }
             inPaint = false;
         }
         if (!(d = FindWindowData(m_h)))
@@ -732,7 +743,7 @@ public:
         win->Refresh(false, &area);
     }
     void Update() override {
-        if (win)
+        if (win && g_paintsUnderWay == 0)
             win->Update();
     }
     void SetRedraw(bool on) override {

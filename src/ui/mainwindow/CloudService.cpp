@@ -1,0 +1,55 @@
+#include "ui/mainwindow/CloudService.h"
+
+#include "cloud/adapters/ProjectCloudClient.h"
+#include "settings/params/AppParams.h"
+#include "ui/dialogs/CloudCredentialPrompt.h"
+
+namespace qc::ui {
+
+CCloudServiceImpl::CCloudServiceImpl(std::function<std::string()> address)
+    : m_Address(std::move(address)) {}
+
+int CCloudServiceImpl::Connect(std::shared_ptr<project::ICloudClient>& client,
+                               const std::function<CloudCredentials(const CloudCredentials&)>& ask) {
+    auto cloudClient = std::make_shared<cloud::CCloudClient>(m_Address ? m_Address() : std::string());
+    if (!keptPassword.empty())
+        cloud::SetRememberedCloudPassword(keptPassword);
+    cloud::CCloudClient::StoredCredentials stored;
+    stored.userName = [this] {
+        return login.empty() ? settings::GetAppParams().CloudUserLogin : login;
+    };
+    stored.password = [](const std::string& user) -> std::optional<std::string> {
+        std::string password;
+        if (ReadStoredCloudPassword(user, password))
+            return password;
+        return std::nullopt;
+    };
+    const int result = cloudClient->LoginWithStoredCredentials(
+        [&](const cloud::CloudCredentials& current) {
+            CloudCredentials given;
+            given.login = current.userName;
+            given.password = current.password;
+            const CloudCredentials answer = ask ? ask(given) : CloudCredentials{{}, {}, 2};
+            return cloud::CredentialsPromptResult{answer.login, answer.password, answer.status};
+        },
+        stored);
+    if (result == 0)
+        client = std::make_shared<cloud::ProjectCloudClient>(cloudClient);
+    return result;
+}
+
+bool CCloudServiceImpl::ChooseCloudPath(bool, const std::string&, std::string&) {
+    return false;
+}
+
+void CCloudServiceImpl::DeleteCloudCredentials() {
+    DeleteStoredCloudCredentials(); // the prompt's store: the cloud client's once installed
+    cloud::ForgetRememberedCloudPassword();
+    WipeText(keptPassword);
+}
+
+void CCloudServiceImpl::StoreCredentials(const std::string& userName, const std::string& password) {
+    (void)WriteStoredCloudPassword(userName, password);
+}
+
+} // namespace qc::ui

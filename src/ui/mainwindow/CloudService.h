@@ -1,0 +1,30 @@
+#pragma once
+// The main window's cloud service over the cloud client: sign-in with the stored login and
+// password (asking while they are missing or refused), the credential store, and the project's
+// cloud interface on the signed-in client. The cloud browser comes later: choosing a path is
+// cancelled until then.
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "ui/mainwindow/ProjectShell.h"
+
+namespace qc::ui {
+
+class CCloudServiceImpl : public ICloudService {
+public:
+    // The store's address, read for every sign-in.
+    explicit CCloudServiceImpl(std::function<std::string()> address);
+
+    int Connect(std::shared_ptr<project::ICloudClient>& client,
+                const std::function<CloudCredentials(const CloudCredentials&)>& ask) override;
+    bool ChooseCloudPath(bool save, const std::string& initial, std::string& path) override;
+    void DeleteCloudCredentials() override;
+    void StoreCredentials(const std::string& login, const std::string& password) override;
+
+private:
+    std::function<std::string()> m_Address;
+};
+
+} // namespace qc::ui

@@ -1,0 +1,62 @@
+#include "ui/mainwindow/CloudService.h"
+
+#include <gtest/gtest.h>
+
+#include "FakeCloud.h"
+#include "cloud/client/CloudClient.h"
+#include "cloud/client/Credentials.h"
+#include "settings/params/AppParams.h"
+#include "ui/dialogs/CloudCredentialPrompt.h"
+
+namespace qc::ui {
+namespace {
+
+TEST(CloudServiceTest, SignsInWithTheStoredCredentialsOrAsks) {
+    qc::test::FakeCloud cloud;
+    unsetenv("DBUS_SESSION_BUS_ADDRESS"); // the sealed registry store
+    UseCloudClientCredentialStore();
+    settings::GetAppParams().CloudUserLogin = "user@example.test";
+    ASSERT_TRUE(cloud::cred::SetUserPassword("user@example.test", "secret"));
+    std::string address = cloud.Address();
+    CCloudServiceImpl service([&] { return address; });
+    int asked = 0;
+    auto ask = [&](const CloudCredentials& given) {
+        ++asked;
+        CloudCredentials answer = given;
+        answer.status = 2;
+        return answer;
+    };
+    std::shared_ptr<project::ICloudClient> client;
+    ASSERT_EQ(service.Connect(client, ask), 0);
+    ASSERT_TRUE(client);
+    EXPECT_EQ(asked, 0);
+    EXPECT_TRUE(client->ResolveCloudPath("movie.vproj"));
+
+    // A refused password asks; a cancelled prompt gives its code.
+    cloud::ForgetRememberedCloudPassword();
+    ASSERT_TRUE(cloud::cred::SetUserPassword("user@example.test", "wrong"));
+    std::shared_ptr<project::ICloudClient> refused;
+    EXPECT_EQ(service.Connect(refused, ask), 2);
+    EXPECT_EQ(asked, 1);
+    EXPECT_FALSE(refused);
+
+    // Forgetting the credentials: nothing stored, nothing kept.
+    service.keptPassword = "wrong";
+    service.DeleteCloudCredentials();
+    EXPECT_TRUE(service.keptPassword.empty());
+    EXPECT_FALSE(cloud::cred::GetUserPassword("user@example.test"));
+    // No store address: the sign-in reports it without asking.
+    address.clear();
+    EXPECT_EQ(service.Connect(refused, [&](const CloudCredentials& c) {
+        CloudCredentials answer = c;
+        answer.password = "secret";
+        answer.status = 0;
+        return answer;
+    }),
+              5);
+    std::string path;
+    EXPECT_FALSE(service.ChooseCloudPath(true, {}, path));
+}
+
+} // namespace
+} // namespace qc::ui

@@ -1,0 +1,131 @@
+#include "ui/mainwindow/MainCommandRules.h"
+
+#include <algorithm>
+
+#include "ui/mainwindow/CloudCheck.h"
+
+namespace qc::ui {
+namespace {
+
+constexpr unsigned kMoveMapBlocked[] = {22041, 22044, 22042, 22043, 22012, 22013, 22019,
+                                        22021, 22020, 22284, 22285, 22286, 22287, 34772};
+
+CommandState Enabled(bool on) {
+    CommandState s;
+    s.enabled = on;
+    return s;
+}
+
+} // namespace
+
+bool IsMoveMapBlocked(unsigned id) {
+    return std::find(std::begin(kMoveMapBlocked), std::end(kMoveMapBlocked), id) !=
+           std::end(kMoveMapBlocked);
+}
+
+CommandState ProjectCommandState(unsigned id, const MainCommandConditions& c) {
+    CommandState s;
+    if (id == 22045 || id == 22046) {
+        s.enabled = true;
+    } else if (c.exportMode || c.tracking) {
+        return s;
+    } else if (id == 22022) {
+        s.enabled = c.playerOutput && c.currentProject && c.scenes >= 1 && c.taskFlags == 0 &&
+                    !c.exportTabSelected;
+    } else if (c.playing || (c.moveMap && IsMoveMapBlocked(id))) {
+        s.enabled = false;
+    } else if (id == 22008 || (id >= 22014 && id <= 22021) || (id >= 22023 && id <= 22026) ||
+               (id >= 22042 && id <= 22044)) {
+        if (!c.currentProject) {
+            s.enabled = false;
+        } else {
+            const int n = id == 22023 ? c.enabledScenes : c.scenes;
+            switch (id) {
+            case 22016:
+            case 22042:
+                s.enabled = c.projectModified;
+                break;
+            case 22024:
+                s.enabled = n >= 1 && c.sceneOpen && c.previewableSelection;
+                break;
+            case 22025:
+                s.enabled = n >= 1 && c.sceneOpen && c.selectedBlocks == 1 &&
+                            c.singleBlockHasResource;
+                break;
+            case 22026:
+                s.enabled = n >= 1 && c.selectionHasResource;
+                break;
+            case 22008:
+            case 22018:
+            case 22019:
+            case 22023:
+                s.enabled = n > 0;
+                break;
+            default:
+                s.enabled = true;
+                break;
+            }
+        }
+    } else {
+        s.enabled = !(id == 22284 && c.userStylesOpen);
+    }
+    // The cloud commands stay hidden until the cloud check reveals them.
+    if (c.hideCloud && IsCloudCommand(id)) {
+        s.visible = false;
+        s.hideCloud = true;
+    }
+    return s;
+}
+
+CommandState SceneCommandState(unsigned id, const MainCommandConditions& c) {
+    if (c.exportMode || c.moveMap || c.playing || c.tracking || !c.currentProject)
+        return Enabled(false);
+    switch (id) {
+    case 22032:
+    case 22033:
+    case 22036:
+    case 22039:
+        return Enabled(true);
+    case 22034:
+    case 22035:
+    case 22040:
+        return Enabled(c.currentScene >= 0);
+    case 22037:
+        return Enabled(c.currentScene > 0);
+    case 22038:
+        return Enabled(c.currentScene >= 0 && c.currentScene < c.scenes - 1);
+    default:
+        return Enabled(false);
+    }
+}
+
+CommandState GeneralCommandState(unsigned id, const MainCommandConditions& c) {
+    if (id == 24546) {
+        CommandState s;
+        s.visible = false;
+        return s;
+    }
+    if (id == 22359)
+        return Enabled(c.projectOpen && !(c.moveMap || c.tracking || c.taskRunning || c.playing));
+    if (c.moveMap && IsMoveMapBlocked(id))
+        return Enabled(false);
+    return Enabled(!(c.taskRunning || c.playing || c.tracking));
+}
+
+CommandState RecentFileState(unsigned id, const MainCommandConditions& c) {
+    if (c.busy())
+        return Enabled(false);
+    if (id == 34772)
+        return Enabled(true);
+    return Enabled(!c.moveMap);
+}
+
+CommandState TrackingCommandState(unsigned id, const MainCommandConditions& c, int running) {
+    if (c.exportMode || c.playing || !c.moveMap)
+        return Enabled(false);
+    if (running == 0)
+        return Enabled(id != 22315);
+    return Enabled(id == 22315 || int(id) == running);
+}
+
+} // namespace qc::ui

@@ -1,0 +1,171 @@
+// qccloud: the cloud client from the command line, for scripted checks.
+//
+//   qccloud [--address URL] [--ca FILE] login [--remember]   (the password on standard input)
+//   qccloud [...] ls [PATH] | find PATH | mkdir PATH | put LOCAL PATH | get PATH LOCAL
+//                 | rm PATH | recycle PATH | rename PATH NEWNAME | usage | resolve PATH | logout
+//
+// PATH is the folder-name form ("Folder/Sub/name"). Every command signs in first: the login comes
+// from CloudUserLogin, the password from standard input for "login" and from the stored
+// credentials otherwise ("login --remember" stores them, "logout" forgets them: the Secret Service
+// when one runs, else the sealed registry value). The address is
+// --address or the CloudServiceAddress value. Passwords and tokens are never printed.
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "base/regkey/RegistryKey.h"
+#include "cloud/client/CloudClient.h"
+#include "cloud/client/Credentials.h"
+
+namespace {
+
+using namespace qc::cloud;
+
+constexpr const char* kKey = "Software\\Tolvane\\Quillcut";
+
+std::string ReadValue(const char* name) {
+    CRegistryKey key;
+    std::string value;
+    if (key.Open(HKEY_CURRENT_USER, kKey, KEY_READ) && key.QueryString(name, nullptr, &value))
+        return value;
+    return {};
+}
+
+bool WriteValue(const char* name, const std::string& value) {
+    CRegistryKey key;
+    return key.Create(HKEY_CURRENT_USER, kKey, KEY_WRITE) && key.SetString(name, value);
+}
+
+int Usage() {
+    std::fprintf(stderr, "usage: qccloud [--address URL] [--ca FILE] login [--remember] | ls [PATH] "
+                         "| find PATH | mkdir PATH | put LOCAL PATH | get PATH LOCAL | rm PATH | "
+                         "recycle PATH | rename PATH NAME | usage | resolve PATH | logout\n");
+    return 2;
+}
+
+// The folder and name of a folder-name path; a path without a folder names the top.
+std::optional<CloudPath> Resolve(CCloudClient& client, const std::string& path) {
+    return client.ResolveCloudPath(path);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    std::string address, caFile;
+    while (!args.empty() && args[0].rfind("--", 0) == 0) {
+        if (args.size() < 2)
+            return Usage();
+        if (args[0] == "--address")
+            address = args[1];
+        else if (args[0] == "--ca")
+            caFile = args[1];
+        else
+            return Usage();
+        args.erase(args.begin(), args.begin() + 2);
+    }
+    if (args.empty())
+        return Usage();
+    if (address.empty())
+        address = ReadValue("CloudServiceAddress");
+    const std::string command = args[0];
+
+    if (command == "logout") {
+        (void)DeleteCloudCredentials();
+        return 0;
+    }
+
+    CCloudClient client(address);
+    client.SetCaFile(caFile);
+    CloudCredentials credentials;
+    credentials.userName = ReadValue("CloudUserLogin");
+    if (command == "login") {
+        if (args.size() >= 2 && args[1] != "--remember" && args[1].rfind("--", 0) != 0)
+            credentials.userName = args[1];
+        std::getline(std::cin, credentials.password);
+    } else {
+        credentials.password = cred::GetUserPassword(credentials.userName).value_or(std::string());
+    }
+    const int signIn = client.Login(GetCloudProxySettings(), credentials);
+    if (signIn != 0) {
+        std::fprintf(stderr, "qccloud: sign-in failed: %s\n", GetNetErrcKey(signIn));
+        return 1;
+    }
+    auto api = client.GetNodeApi();
+    auto needPath = [&](size_t n) { return args.size() > n; };
+
+    if (command == "login") {
+        bool remember = false;
+        for (const auto& a : args)
+            remember = remember || a == "--remember";
+        if (remember && !(WriteValue("CloudUserLogin", credentials.userName) &&
+                          cred::SetUserPassword(credentials.userName, credentials.password))) {
+            std::fprintf(stderr, "qccloud: the credentials could not be stored\n");
+            return 1;
+        }
+        std::printf("signed in\n");
+        return 0;
+    }
+    if (command == "ls") {
+        int64_t folder = 0;
+        if (needPath(1)) { // the folder of PATH/x is PATH
+            const auto target = Resolve(client, args[1] + "/x");
+            if (!target)
+                return 1;
+            folder = target->parentId;
+        }
+        for (const auto& node : client.GetNodeChilds(folder, api))
+            if (!node->getDeleted())
+                std::printf("%lld\t%s\t%lld\t%s\n", (long long)node->getId(),
+                            node->getType() == 0 ? "folder" : "file", (long long)node->getSize(),
+                            node->getName().c_str());
+        return client.IsOk() ? 0 : 1;
+    }
+    if (command == "usage") {
+        auto usage = client.GetStorageUsage();
+        if (!usage || !usage.value()->getStorage())
+            return 1;
+        std::printf("quota %lld used %lld\n", (long long)usage.value()->getStorage()->getQuota(),
+                    (long long)usage.value()->getStorage()->getUsed());
+        return 0;
+    }
+    if (!needPath(1))
+        return Usage();
+    const std::string local = command == "put" ? args[1] : (needPath(2) ? args[2] : "");
+    const std::string remote = command == "put" ? (needPath(2) ? args[2] : "") : args[1];
+    const auto path = Resolve(client, remote);
+    if (!path) {
+        std::fprintf(stderr, "qccloud: no such folder in %s\n", remote.c_str());
+        return 1;
+    }
+    if (command == "resolve") {
+        std::printf("%s\n", FormatCloudPath(*path).c_str());
+        return 0;
+    }
+    if (command == "find") {
+        const int64_t id = client.FindFileId(*path, api);
+        if (id == 0)
+            return 1;
+        std::printf("%lld\n", (long long)id);
+        return 0;
+    }
+    if (command == "mkdir")
+        return client.CreateCloudFolder(*path, api) ? 0 : 1;
+    if (command == "put")
+        return !local.empty() && client.UploadCloudFile(local, *path, api) ? 0 : 1;
+    if (command == "get")
+        return !local.empty() && client.DownloadCloudFile(*path, local, api) ? 0 : 1;
+    if (command == "rm")
+        return client.DeleteCloudFile(*path, api) ? 0 : 1;
+    if (command == "recycle")
+        return client.RecycleCloudFolder(*path, api) ? 0 : 1;
+    if (command == "rename")
+        return needPath(2) && client.RenameCloudFile(*path, FormatCloudPath({path->parentId, args[2]}), api)
+                   ? 0
+                   : 1;
+    return Usage();
+}
