@@ -67,6 +67,7 @@ qc::project::ProjectRef MakeChartProject();
 // The drawn-chart fixtures "chart-bar3", "chart-line", "chart-stacked", "chart-area".
 bool IsChartFixture(const std::string& name);
 qc::project::ProjectRef MakeChartFixture(const std::string& name);
+qc::project::ProjectRef MakeGpsProject(const std::string& folder);
 // The plain text and callout fixtures (PlainTextFixtures.cpp).
 bool IsPlainTextFixture(const std::string& name);
 qc::project::ProjectRef MakePlainTextProject(const std::string& name);
@@ -244,17 +245,18 @@ int MakeFixture(const Args& args) {
     const bool plain = args.size() == 2 && IsPlainTextFixture(args[0]);
     if (args.size() != 2 ||
         (args[0] != "shapes" && args[0] != "polyline" && args[0] != "polyline-variable" &&
-         args[0] != "bg-template" && args[0] != "transition" && args[0] != "image" && args[0] != "sprite" &&
-         args[0] != "sources-preview" && args[0] != "chart-full" && !IsChartFixture(args[0]) &&
-         !text && !plain)) {
-        std::fprintf(stderr, "qcscene: make-fixture shapes|polyline|polyline-variable|image|sprite|"
-                             "bg-template|transition|sources-preview|chart-full|chart-bar3|chart-line|"
-                             "chart-stacked|chart-area|chart-pie|chart-doughnut|chart-pie-labels|"
-                             "chart-funnel-labels|chart-pie3d|"
-                             "chart-torus|chart-radar5|chart-funnel|chart-pyramid|chart-range|"
-                             "chart-candle|"
-                             "text-hello|text-bg|text-abc|text-o|text-o-shape|"
-                             "text-path|counter-*|plain-*|callout-* DIR\n");
+         args[0] != "bg-template" && args[0] != "transition" && args[0] != "image" &&
+         args[0] != "sprite" && args[0] != "sources-preview" && args[0] != "chart-full" &&
+         !IsChartFixture(args[0]) && args[0] != "gps" && !text && !plain)) {
+        std::fprintf(stderr,
+                     "qcscene: make-fixture shapes|polyline|polyline-variable|image|sprite|"
+                     "bg-template|transition|sources-preview|chart-full|gps|chart-bar3|chart-line|"
+                     "chart-stacked|chart-area|chart-pie|chart-doughnut|chart-pie-labels|"
+                     "chart-funnel-labels|chart-pie3d|"
+                     "chart-torus|chart-radar5|chart-funnel|chart-pyramid|chart-range|"
+                     "chart-candle|"
+                     "text-hello|text-bg|text-abc|text-o|text-o-shape|"
+                     "text-path|counter-*|plain-*|callout-* DIR\n");
         return 2;
     }
     qc::app::RegisterProgramKinds();
@@ -270,6 +272,7 @@ int MakeFixture(const Args& args) {
                          : args[0] == "sources-preview"   ? MakeSourcesPreviewProject(args[1])
                          : args[0] == "chart-full"        ? MakeChartProject()
                          : IsChartFixture(args[0])        ? MakeChartFixture(args[0])
+                         : args[0] == "gps"               ? MakeGpsProject(args[1])
                          : plain                          ? MakePlainTextProject(args[0])
                                                           : MakeTextProject(args[0]);
     // The source viewer's preview project keeps the name the program opens.

@@ -48,6 +48,7 @@
 #include "objects/audio/WavePeakJob.h"
 #include "objects/chart/ChartRegistration.h"
 #include "objects/chart/DiagramProperties.h"
+#include "objects/gps/GpsRegistration.h"
 #include "objects/image/ImageObject.h"
 #include "objects/polyline/PolylineObject.h"
 #include "objects/richtext/EditContainer.h"
@@ -161,6 +162,7 @@ void RegisterProgramKinds() {
     RegisterVideoObjectClasses(CObjectFactory::Instance());
     RegisterShapeObjectClasses(CObjectFactory::Instance());
     RegisterChartObjectClasses(CObjectFactory::Instance());
+    RegisterGpsObjectClasses(CObjectFactory::Instance());
     RegisterPolylineObjectClass(CObjectFactory::Instance());
     RegisterTextObjectClasses(CObjectFactory::Instance());
     RegisterImageObjectClass(CObjectFactory::Instance());

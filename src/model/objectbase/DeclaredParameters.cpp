@@ -124,6 +124,9 @@ void Present(CBaseParameter& p, const ParamDeclaration& row) {
         p.SetChecked(row.checked);
     if (row.expanded)
         p.SetState(kStateExpanded, true);
+    if (row.secret)
+        if (auto* text = dynamic_cast<CParameterText*>(&p))
+            text->SetSecret(true);
 }
 
 // The row's value at the time: key-framed kinds evaluated, the others their first key; the

@@ -190,6 +190,10 @@ public:
     virtual void SetHighlight(bool on) = 0;
     virtual bool GetHighlight() const = 0;
 
+    // A secret (a password or key): the change log writes "***" in place of its value.
+    virtual void SetSecret(bool) {}
+    virtual bool IsSecret() const { return false; }
+
 protected:
     ~IGridItem() = default;
 };

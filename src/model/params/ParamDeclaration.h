@@ -122,6 +122,7 @@ struct ParamDeclaration {
     const void* values = nullptr; // the tag of the struct it writes into
     bool clamped = false; // key-framed integers: NaN gives the minimum, values stay in range
     const char* property = nullptr; // the name of a value set from outside
+    bool secret = false; // texts: a user's secret, stored sealed for the user (never in clear)
 
     // Fluent setters, each returning the changed row.
     constexpr ParamDeclaration Range(double lo, double hi) const {
@@ -246,6 +247,13 @@ struct ParamDeclaration {
     constexpr ParamDeclaration Property(const char* name) const {
         ParamDeclaration d = *this;
         d.property = name;
+        return d;
+    }
+    // A text that is the user's secret (a password or key): sealed when stored, opened when
+    // loaded, and its grid row marked secret.
+    constexpr ParamDeclaration Secret() const {
+        ParamDeclaration d = *this;
+        d.secret = true;
         return d;
     }
     // What Into binds: a member of type T through the store and the struct's tag.

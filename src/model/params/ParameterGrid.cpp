@@ -791,6 +791,8 @@ void CParameterText::CreateGridItem(const GridRefreshContext& context) {
     IGridItemFactory* f = Factory();
     if (!f || !Install(this, f->CreateItem(m_Caption, m_Text), context, true))
         return;
+    if (m_Secret && m_GridItem)
+        m_GridItem->SetSecret(true);
     CBaseParameter::CreateGridItem(context);
 }
 

@@ -1,6 +1,25 @@
 #include "model/params/ParameterText.h"
 
 #include "model/params/KeyStreams.h"
+#include "platform/credentials/Credentials.h"
+#include "platform/win/Log.h"
+
+namespace {
+
+// The stored form of a secret text: sealed for the user; nothing when it cannot be sealed.
+std::string SealedForm(const std::string& text, const std::string& purpose) {
+    if (auto sealed = qc::credentials::SealText(text, purpose))
+        return *sealed;
+    QC_LOG_WARNING("The secret text %s cannot be protected for this user; it is not stored",
+                   purpose.c_str());
+    return {};
+}
+
+std::string OpenedForm(const std::string& stored, const std::string& purpose) {
+    return qc::credentials::OpenText(stored, purpose).text;
+}
+
+} // namespace
 
 CParameterText::CParameterText(CBaseParameter* parent, const std::string& text, const char* keyName,
                                const char* caption, const char* description, const char* tooltip)
@@ -22,24 +41,29 @@ void CParameterText::CopyFrom(CBaseParameter* target, int flags) const {
     if (auto* t = dynamic_cast<CParameterText*>(target); t && t != this) {
         t->m_CurrentText = m_CurrentText;
         t->m_Text = m_Text;
+        t->m_Secret = m_Secret;
     }
 }
 
 bool CParameterText::LoadLegacy(CPropertiesReader& objectSet) {
     const bool result = CBaseParameter::LoadLegacy(objectSet);
     objectSet.ReadString(m_KeyName + "TextValue", &m_Text);
+    if (m_Secret)
+        m_Text = OpenedForm(m_Text, m_KeyName);
     return result;
 }
 
 bool CParameterText::LoadParameter(CStorageReader& storage, CPropertiesReader& ownSet) {
     const bool result = CBaseParameter::LoadParameter(storage, ownSet);
     ownSet.ReadString("TextValue", &m_Text);
+    if (m_Secret)
+        m_Text = OpenedForm(m_Text, m_KeyName);
     return result;
 }
 
 bool CParameterText::SaveParameter(CStorageWriter& storage, CPropertiesWriter& ownSet) {
     const bool ok = CBaseParameter::SaveParameter(storage, ownSet);
-    return ownSet.WriteString("TextValue", m_Text) && ok;
+    return ownSet.WriteString("TextValue", m_Secret ? SealedForm(m_Text, m_KeyName) : m_Text) && ok;
 }
 
 CParameterVar::CParameterVar(const char* keyName)

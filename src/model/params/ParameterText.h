@@ -28,6 +28,12 @@ public:
     bool LoadParameter(CStorageReader& storage, CPropertiesReader& ownSet) override;
     bool SaveParameter(CStorageWriter& storage, CPropertiesWriter& ownSet) override;
 
+    // A secret text is stored sealed for the user (the key name is its purpose) and opened when
+    // loaded; one that does not open (another user's, damaged) loads empty, with a warning. Its
+    // grid row is marked secret.
+    void SetSecret(bool secret) { m_Secret = secret; }
+    bool IsSecret() const { return m_Secret; }
+
     std::string GetText() const { return m_Text; }
     const std::string& GetCurrentText() const { return m_CurrentText; }
     void SetCurrentText(const std::string& text) { m_CurrentText = text; }
@@ -35,6 +41,7 @@ public:
 private:
     std::string m_CurrentText;
     std::string m_Text;
+    bool m_Secret = false;
 };
 
 // Each entry names a parameter that the object created at run time, by its parent's key and its own

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <unordered_set>
 
+#include "platform/credentials/Credentials.h"
 #include "platform/registry/Hive.h"
 #include "platform/win/Text.h"
 #include "platform/win/UserHome.h"
@@ -70,11 +71,6 @@ bool WantsWrite(REGSAM access) {
 bool IsLive(HKEY key) {
     std::lock_guard<std::mutex> guard(g_handlesMutex);
     return g_handles.count(key) != 0;
-}
-
-std::string HomeFolder() {
-    const std::string home = qc::win::UserHomeFolder();
-    return home.empty() ? "/" : home;
 }
 
 std::optional<HiveFile> HiveOf(HKEY root) {
@@ -441,11 +437,8 @@ LONG RegEnumKeyEx(HKEY key, DWORD index, char* name, DWORD* nameLength) {
 namespace regstore {
 
 std::string HivePath(HKEY root) {
-    if (root == HKEY_CURRENT_USER) {
-        const char* config = std::getenv("XDG_CONFIG_HOME");
-        std::string base = config && config[0] == '/' ? config : HomeFolder() + "/.config";
-        return base + "/Tolvane/Quillcut/registry-user.json";
-    }
+    if (root == HKEY_CURRENT_USER)
+        return qc::credentials::UserConfigFolder() + "/registry-user.json";
     if (root == HKEY_LOCAL_MACHINE) {
         std::string base = "/etc/xdg";
         if (const char* dirs = std::getenv("XDG_CONFIG_DIRS"); dirs && *dirs) {

@@ -484,6 +484,8 @@ std::vector<AppParameterEntry> BuildTable(AppParams& p) {
         B("MapCopyrightDef", &p.MapCopyrightDef, 1),
         T("APIKeyOSM", &p.APIKeyOSM),
         T("APIKeyGoogle", &p.APIKeyGoogle),
+        {base::kAppParamText, "GPXViewportHost", &p.GPXViewportHost, 0,
+         "https://tile.googleapis.com", 0.0, nullptr, -1, kBoth},
         // Stabilisation
         I("StabShakiness", &p.StabShakiness, 5),
         I("StabAccuracy", &p.StabAccuracy, 15),

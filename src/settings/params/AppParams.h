@@ -416,6 +416,8 @@ struct AppParams {
     std::int32_t MapCopyrightDef = 1;
     std::string APIKeyOSM;
     std::string APIKeyGoogle;
+    // The scheme and host of the built-in map viewport template (provider files may name another).
+    std::string GPXViewportHost;
     // Stabilisation
     std::int32_t StabShakiness = 5;
     std::int32_t StabAccuracy = 15;

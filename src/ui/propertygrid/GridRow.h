@@ -113,6 +113,8 @@ public:
         TBase::Redraw();
     }
     bool GetHighlight() const override { return m_bHighlight; }
+    void SetSecret(bool secret) override { TBase::SetSecret(secret); }
+    bool IsSecret() const override { return TBase::IsSecret(); }
     bool IsValueMarked() const override { return m_bHighlight; }
 
 private:
