@@ -20,6 +20,8 @@ class CBaseObject;
 class CLayerObject;
 class CLayersCollection;
 class CObjectsContainer;
+class CResourceMoveMap;
+class CResourceVideo;
 
 namespace qc::editor {
 
@@ -63,6 +65,21 @@ public:
     virtual void RunSourcesPaneCommand() {}
     // The text style box follows the selection.
     virtual void UpdateTextStyleCombo() {}
+    // A movement-map project for the video (the object it is made for, or none, and its
+    // resource): code 0 made, 2 no project could be made, 3 the video does not open.
+    struct MoveMapProject {
+        project::ProjectRef Project;
+        int Code = 2;
+    };
+    virtual MoveMapProject CreateMoveMapProject(CBaseObject* /*source*/,
+                                                CResourceVideo* /*video*/) {
+        return {};
+    }
+    // The map project opened for editing the map resource (tracking mode).
+    virtual void EditMoveMap(project::CProject* /*mapProject*/, CResourceMoveMap* /*map*/) {}
+    // The resources pane makes the movement map of the video object; false when it cannot.
+    virtual bool CreateMovementMapFor(CBaseObject* /*video*/) { return false; }
+    virtual bool CanCreateMovementMap() const { return false; }
 };
 
 // The editor page: its docking panes and the properties window.

@@ -2,10 +2,19 @@
 // Tracking tab and the analysis run they start (posted as a deferred command so that the run
 // begins once the command's own handling has returned).
 
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
 #include <stdexcept>
 
 #include "base/messages/Message.h"
 #include "model/container/ObjectsContainer.h"
+#include "model/library/ResourceLibrary.h"
+#include "model/library/ResourceMoveMap.h"
+#include "model/library/ResourceVideo.h"
+#include "model/objectbase/ObjectFactory.h"
+#include "objects/video/VideoObject.h"
+#include "settings/params/AppParams.h"
 #include "model/editorcontext/EditorContext.h"
 #include "model/editorcontext/EditorTracking.h"
 #include "model/objectbase/BaseObject.h"
@@ -14,7 +23,10 @@
 #include "model/project/SceneSettings.h"
 #include "platform/win/Log.h"
 #include "ui/commands/CommandIds.h"
+#include "ui/mainwindow/MoveMapProject.h"
 #include "ui/mainwindow/QuillcutMainDlg.h"
+#include "ui/mainwindow/ResourcesPaneHost.h"
+#include "ui/resourcespane/ResourcesPane.h"
 
 namespace qc::ui {
 
@@ -46,7 +58,157 @@ CBaseObject* FirstVideo(CObjectsContainer* c) {
     return nullptr;
 }
 
+// The movement-map resource as the projects manager holds it while the map is edited.
+class CMoveMapBinding : public project::IMoveMapResource {
+public:
+    explicit CMoveMapBinding(CResourceMoveMap* map) : m_Map(map) {}
+    bool LoadFromFile(const std::string& path) override { return m_Map && m_Map->LoadFromFile(path); }
+    CResourceMoveMap* Map() const { return m_Map.Get(); }
+
+private:
+    MyMem::TRefPtr<CResourceMoveMap> m_Map;
+};
+
 } // namespace
+
+CResourceMoveMap* BoundMoveMap(project::IMoveMapResource* resource) {
+    auto* binding = dynamic_cast<CMoveMapBinding*>(resource);
+    return binding ? binding->Map() : nullptr;
+}
+
+SIZE RotatedFrameSize(int width, int height, int angle100) {
+    if (angle100 % 36000 == 0)
+        return {width, height};
+    // 12-bit fixed point: the corners turned about the frame's centre.
+    const double radians = angle100 / 100.0 * M_PI / 180.0;
+    const std::int64_t c = std::llround(std::cos(radians) * 4096.0);
+    const std::int64_t s = std::llround(std::sin(radians) * 4096.0);
+    const std::int64_t w = width, h = height;
+    const std::int64_t cx = (std::llabs(w * c) + std::llabs(h * s) + 2048) >> 12;
+    const std::int64_t cy = (std::llabs(w * s) + std::llabs(h * c) + 2048) >> 12;
+    return {LONG(cx), LONG(cy)};
+}
+
+editor::IContextMainWindow::MoveMapProject MakeMoveMapProject(CBaseObject* source,
+                                                              CResourceVideo* video) {
+    auto* manager = project::GetProjectsManager();
+    if (!manager)
+        return {{}, 2};
+    if (!video)
+        return {{}, 3};
+    // The frame size and the audio format come from the opened file.
+    const bool wasOpen = bool(video->GetFileDesc());
+    if (!wasOpen && !video->AssignStream(false, false))
+        return {{}, 3};
+    qc::library::FileDescRef file = video->GetFileDesc();
+    if (!file)
+        return {{}, 3};
+    const auto& videos = file->m_MediaInfo.VideoStreams;
+    const int current = file->m_nCurrentVideoStream;
+    if (file->m_nVideoStreams <= 0 || current < 0 || std::size_t(current) >= videos.size()) {
+        if (!wasOpen)
+            video->ReleaseFileDesc();
+        return {{}, 3};
+    }
+    const int frameWidth = videos[std::size_t(current)].Width;
+    const int frameHeight = videos[std::size_t(current)].Height;
+    int channels = 0, frequency = 44100;
+    const auto& audios = file->m_MediaInfo.AudioStreams;
+    const int audio = file->m_nCurrentAudioStream;
+    if (file->m_nAudioStreams > 0 && audio >= 0 && std::size_t(audio) < audios.size()) {
+        channels = audios[std::size_t(audio)].Channels;
+        frequency = audios[std::size_t(audio)].SampleRate;
+    }
+    if (!wasOpen)
+        video->ReleaseFileDesc();
+    if (frameWidth <= 0 || frameHeight <= 0)
+        return {{}, 3};
+    // Made only once the video is known to open, so that a refused video leaves nothing.
+    project::ProjectRef made = manager->CreateProject(false);
+    if (!made)
+        return {{}, 2};
+
+    const std::string videoPath =
+        video->m_strCachedFile.empty() ? video->m_strFileName : video->m_strCachedFile;
+    const std::string title = std::filesystem::path(video->m_strFileName).stem().string();
+    std::string folder = settings::GetAppParams().ProjectPath;
+    if (!folder.empty() && folder.back() != '/')
+        folder += '/';
+    made->SetTitle(title);
+    made->SetFilePath(folder + title + ".mproj");
+    const CBaseEffectsParams* params = source ? source->GetBaseEffectsParams() : nullptr;
+    const SIZE size =
+        RotatedFrameSize(frameWidth, frameHeight, params ? params->GetRotateAngle100() : 0);
+    const double rate = video->GetSrcFramerate() > 0 ? video->GetSrcFramerate() : 25.0;
+    made->SetResolution(int(size.cx), int(size.cy));
+    made->SetFrameRate(rate);
+    made->SetFrequency(frequency > 0 ? frequency : 44100);
+    made->SetChannels(std::min(channels, 2));
+
+    project::SceneRef scene = made->AddNewScene();
+    auto* settings = dynamic_cast<project::CSceneSettings*>(scene.Get());
+    CObjectsContainer* container = settings ? settings->GetContainer() : nullptr;
+    if (!container)
+        return {{}, 2};
+    container->SetTrackingMode(1);
+    const int frames = source ? std::max(1, source->GetDuration())
+                              : std::max(1, int(std::ceil(video->GetDuration() * rate / 1000.0 -
+                                                          1e-9)));
+    settings->SetAutomatic(0);
+    settings->SetDuration(frames, false, nullptr);
+
+    auto holder = made->GetResourceLibrary();
+    CResourceLibrary* library = holder ? holder->GetResourceStore() : nullptr;
+    ResourceObjectRef copy = library ? library->GetOrAddVideo(videoPath) : ResourceObjectRef();
+    ObjectRef object = ObjectRef::Adopt(CreateObjectByClassID(kClassVideo));
+    auto* clip = dynamic_cast<CVideoObject*>(object.Get());
+    if (!copy || !clip || !clip->SetResource(0, ResourceRef(copy.Get())))
+        return {{}, 2};
+    const double left = (size.cx - frameWidth) / 2.0, top = (size.cy - frameHeight) / 2.0;
+    clip->SetRect(left, top, left + frameWidth, top + frameHeight);
+    clip->SetStartAndDurationQuiet(0, frames);
+    if (auto* from = dynamic_cast<CVideoObject*>(source)) {
+        clip->SetCuttedOffsets(from->GetCuttedOffset(), from->GetCuttedROffset());
+        clip->GetDeleteZones() = from->GetDeleteZones();
+        clip->GetAllDeleteZones() = from->GetAllDeleteZones();
+        if (params && clip->GetBaseEffectsParams()) {
+            clip->GetBaseEffectsParams()->SetRotateAngle100(params->GetRotateAngle100());
+            clip->GetBaseEffectsParams()->SetFlips(params->GetFlipHorizontal(),
+                                                   params->GetFlipVertical());
+        }
+    }
+    clip->ReOpenSourceFile(1);
+    if (!container->Add(clip))
+        return {{}, 2};
+    return {made, 0};
+}
+
+editor::IContextMainWindow::MoveMapProject
+CQuillcutMainDlg::CreateMoveMapProject(CBaseObject* source, CResourceVideo* video) {
+    return MakeMoveMapProject(source, video);
+}
+
+void CQuillcutMainDlg::EditMoveMap(project::CProject* mapProject, CResourceMoveMap* map) {
+    if (!mapProject)
+        return;
+    auto* binding = new CMoveMapBinding(map);
+    EnterTrackingMode(mapProject, binding);
+    binding->Release();
+}
+
+bool CQuillcutMainDlg::CanCreateMovementMap() const {
+    auto* manager = project::GetProjectsManager();
+    return GetResourcesPane() && manager && manager->GetProject() && !manager->IsMoveMapMode();
+}
+
+bool CQuillcutMainDlg::CreateMovementMapFor(CBaseObject* video) {
+    CResourcesPane* pane = GetResourcesPane();
+    auto* manager = project::GetProjectsManager();
+    project::ProjectRef current = manager ? manager->GetProject() : project::ProjectRef();
+    if (!pane || !current || !video || !CanCreateMovementMap())
+        return false;
+    return pane->CreateMovementMap(current.Get(), video, nullptr);
+}
 
 void CQuillcutMainDlg::EnterTrackingMode(project::CProject* mapProject,
                                          project::IMoveMapResource* resource) {

@@ -29,6 +29,7 @@
 #include "platform/window/core/CommonDialogs.h"
 #include "settings/params/AppParams.h"
 #include "ui/commands/CommandIds.h"
+#include "ui/mainwindow/MoveMapProject.h"
 #include "ui/mainwindow/QuillcutMainDlg.h"
 #include "ui/taskmessage/TaskMessage.h"
 #include "ui/scene/SceneAdding.h"
@@ -779,7 +780,7 @@ void CQuillcutMainDlg::EndMoveMapEditing(int mode) {
     std::string mapPath;
     // The map takes the tracking data of the map project as it stands, whatever the mode.
     if (mapProject)
-        if (auto* map = dynamic_cast<CResourceMoveMap*>(resource.Get()))
+        if (auto* map = BoundMoveMap(resource.Get()))
             project::BuildMoveMap(*mapProject, map);
     if (mapProject) {
         if (auto* scene = AsSceneSettings(mapProject->GetCurrentScene(false).Get()))

@@ -21,6 +21,9 @@
 #include "platform/window/headless/Harness.h"
 #include "settings/params/AppParams.h"
 #include "storage/keyed/StorageReader.h"
+#include "model/editorcontext/EditorTracking.h"
+#include "model/library/ResourceVideo.h"
+#include "ui/mainwindow/MoveMapProject.h"
 #include "ui/mainwindow/QuillcutMainDlg.h"
 #include "ui/taskmessage/TaskMessage.h"
 
@@ -916,6 +919,79 @@ TEST_F(ProjectFilesTest, UserStylesCommandCopiesTheShippedFileOnce) {
     harness.AnswerTask(wk::IDOK);
     dialog->SendMessage(wk::WM_COMMAND, 22284, 0);
     EXPECT_EQ(manager.GetProject()->GetTitle(), "Edited");
+}
+
+TEST_F(ProjectFilesTest, MovementMapFrameTurnsWithTheSourceRotation) {
+    struct Case {
+        int angle100;
+        LONG cx, cy;
+    };
+    for (const Case& c : {Case{0, 320, 240}, Case{9000, 240, 320}, Case{-9000, 240, 320},
+                          Case{18000, 320, 240}, Case{4500, 396, 396}, Case{36000, 320, 240}}) {
+        SCOPED_TRACE(c.angle100);
+        const SIZE size = RotatedFrameSize(320, 240, c.angle100);
+        EXPECT_EQ(size.cx, c.cx);
+        EXPECT_EQ(size.cy, c.cy);
+    }
+}
+
+TEST_F(ProjectFilesTest, MovementMapOfAVideoThatDoesNotOpenMakesNothing) {
+    ASSERT_TRUE(dialog->OpenProjectFile(Write("host.vproj", 1)));
+    const int projects = manager.GetProjectCount();
+    auto video = MyMem::TRefPtr<CResourceVideo>::Adopt(
+        new CResourceVideo(std::shared_ptr<CResourceLibrary>{}));
+    video->m_strFileName = video->m_strCachedFile = folder + "gone.mp4";
+    auto made = dialog->CreateMoveMapProject(nullptr, video.Get());
+    EXPECT_EQ(made.Code, 3);
+    EXPECT_FALSE(made.Project);
+    EXPECT_EQ(dialog->CreateMoveMapProject(nullptr, nullptr).Code, 3);
+    EXPECT_EQ(manager.GetProjectCount(), projects);
+}
+
+TEST_F(ProjectFilesTest, TrackingModeSwapsTheTabsOnceAndEndsBack) {
+    ASSERT_TRUE(dialog->OpenProjectFile(Write("host.vproj", 1)));
+    project::ProjectRef host = manager.GetProject();
+    ASSERT_TRUE(dialog->m_pTabTracking && dialog->m_pTabExport);
+    project::ProjectRef map = manager.CreateProject(false);
+    int complete = 1;
+    project::ProjectLoadContext load;
+    ASSERT_TRUE(map->OpenProject(Write("map.mproj", 1), &complete, load));
+    dialog->EditMoveMap(map.Get(), nullptr);
+    EXPECT_TRUE(dialog->IsTrackingMode());
+    EXPECT_TRUE(manager.IsMoveMapMode());
+    EXPECT_EQ(manager.GetProject(), map);
+    EXPECT_FALSE(dialog->m_pTabExport->IsVisible());
+    EXPECT_TRUE(dialog->m_pTabTracking->IsVisible());
+    EXPECT_EQ(dialog->GetRibbonBar()->GetSelectedTab(), dialog->m_pTabTracking);
+    if (dialog->m_pRecentFileList)
+        EXPECT_FALSE(dialog->m_pRecentFileList->GetEnabled());
+    // A second call leaves the first map bound.
+    project::ProjectRef other = manager.CreateProject(false);
+    dialog->EditMoveMap(other.Get(), nullptr);
+    EXPECT_EQ(manager.GetProject(), map);
+    // Outside a run: "Cancel editing" answered No keeps the map project, Yes ends the editing.
+    harness.AnswerTask(wk::IDNO);
+    dialog->OnTrackingCommand(editor::kCmdCancelMapEditing);
+    EXPECT_TRUE(manager.IsMoveMapMode());
+    // While a run goes on the run commands only clear the flag, the others do nothing.
+    context.TrackingRunning = true;
+    dialog->OnTrackingCommand(editor::kCmdCancelMapEditing);
+    EXPECT_TRUE(context.TrackingRunning.load());
+    EXPECT_TRUE(manager.IsMoveMapMode());
+    dialog->OnTrackingCommand(22347);
+    EXPECT_FALSE(context.TrackingRunning.load());
+    harness.AnswerTask(wk::IDYES);
+    dialog->OnTrackingCommand(editor::kCmdCancelMapEditing);
+    EXPECT_FALSE(manager.IsMoveMapMode());
+    EXPECT_FALSE(dialog->IsTrackingMode());
+    EXPECT_EQ(manager.GetProject(), host);
+    EXPECT_TRUE(dialog->m_pTabExport->IsVisible());
+    EXPECT_FALSE(dialog->m_pTabTracking->IsVisible());
+    // Outside move-map mode the commands are ignored.
+    context.TrackingRunning = true;
+    dialog->OnTrackingCommand(22347);
+    EXPECT_TRUE(context.TrackingRunning.load());
+    context.TrackingRunning = false;
 }
 
 } // namespace

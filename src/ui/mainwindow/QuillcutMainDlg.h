@@ -279,6 +279,11 @@ public:
     int MessageBoxKey(const std::string& key, unsigned flags, const std::string& arg) override;
     int MessageBoxId(std::uint32_t id, unsigned flags, const std::string& arg) override;
     // Pane 119 (the source viewer) is shown.
+    // Movement maps: the map project made for a video, and editing a map in tracking mode.
+    MoveMapProject CreateMoveMapProject(CBaseObject* source, CResourceVideo* video) override;
+    void EditMoveMap(project::CProject* mapProject, CResourceMoveMap* map) override;
+    bool CreateMovementMapFor(CBaseObject* video) override;
+    bool CanCreateMovementMap() const override;
     void RunSourcesPaneCommand() override {
         m_EditorPage.ShowPane(editor::IContextEditorPage::kSourceViewerPane);
     }

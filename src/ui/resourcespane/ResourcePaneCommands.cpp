@@ -395,6 +395,85 @@ void CResourcesPane::AddMoveMapFromProject() {
         PaneMessageId(24007, 0x201, wk::AfxGetMainWnd(), GetFileNameAndExtension(path));
 }
 
+bool CResourcesPane::CreateMovementMap(project::CProject* project, CBaseObject* video,
+                                       CResourceVideo* resource) {
+    if (video)
+        resource = dynamic_cast<CResourceVideo*>(video->GetResource(0).Get());
+    auto* main = Windows().GetMainWindow();
+    if (!resource || !main || !project)
+        return false;
+    const std::string name = GetFileBaseName(resource->m_strFileName);
+    CFileDialogEx dialog(false, "*.mproj", name, wk::OFN_OVERWRITEPROMPT | wk::OFN_PATHMUSTEXIST,
+                         "Movement map project file (*.mproj)|*.mproj||", wk::AfxGetMainWnd());
+    if (dialog.DoModal() != wk::IDOK || dialog.GetPathName().empty())
+        return false;
+    const std::string path = dialog.GetPathName();
+    editor::IContextMainWindow::MoveMapProject made = main->CreateMoveMapProject(video, resource);
+    if (made.Code == 3 || !made.Project) {
+        PaneMessageKey(made.Code == 3 ? "Errors.FileAccess" : "Errors.Memory", 0x201,
+                       wk::AfxGetMainWnd(), {});
+        return false;
+    }
+    project::CProject& map = *made.Project;
+    project::ProjectSaveContext save;
+    if (!map.SaveProject(path, save)) {
+        PaneMessageId(24055, 0x201, wk::AfxGetMainWnd(), map.GetTitle());
+        return false;
+    }
+    CResourceLibrary* library = nullptr;
+    if (auto holder = project->GetResourceLibrary())
+        library = holder->GetResourceStore();
+    ResourceObjectRef found = library ? library->GetOrAddMoveMap(path) : ResourceObjectRef();
+    auto* moveMap = dynamic_cast<CResourceMoveMap*>(found.Get());
+    if (!moveMap) {
+        PaneMessageKey("Messages.MoveMapNotRecognized", 0x201, nullptr,
+                       GetFileNameAndExtension(path));
+        return false;
+    }
+    moveMap->SetVideoMD5(resource->m_strMD5);
+    moveMap->SetSrcFrameRate(resource->GetSrcFramerate());
+    moveMap->SetSourceSize({map.GetWidth(), map.GetHeight()});
+    if (auto* clip = dynamic_cast<CVideoObject*>(video)) {
+        moveMap->SetTrackedObjectID(clip->GetObjectId());
+        moveMap->SetCuttedOffset(clip->GetCuttedOffset());
+        moveMap->SetCuttedROffset(clip->GetCuttedROffset());
+        for (const DeleteZone& z : clip->GetDeleteZones())
+            moveMap->AddDelZone(z.Start, z.Length);
+        for (const DeleteZone& z : clip->GetAllDeleteZones())
+            moveMap->AddAllDelZone(z.Start, z.Length);
+    }
+    main->UpdateCommandBars();
+    main->EditMoveMap(&map, moveMap);
+    return true;
+}
+
+void CResourcesPane::EditMoveMap() {
+    auto* manager = project::GetProjectsManager();
+    auto* main = Windows().GetMainWindow();
+    if (!CurrentProject() || !GetList() || !manager || !main)
+        return;
+    ResourceObjectRef selected = FirstSelectedOfKind(kResourceMoveMap);
+    auto* moveMap = dynamic_cast<CResourceMoveMap*>(selected.Get());
+    if (!moveMap)
+        return;
+    project::ProjectRef second = manager->CreateProject(false);
+    if (!second) {
+        PaneMessageId(24020, 513, wk::AfxGetMainWnd(), {});
+        return;
+    }
+    int complete = 1;
+    project::ProjectLoadContext context;
+    const bool opened = second->OpenProject(moveMap->m_strCachedFile.empty()
+                                                ? moveMap->m_strFileName
+                                                : moveMap->m_strCachedFile,
+                                            &complete, context);
+    if (!opened || !complete) {
+        PaneMessageId(24020, 513, wk::AfxGetMainWnd(), {});
+        return;
+    }
+    main->EditMoveMap(second.Get(), moveMap);
+}
+
 ResourceObjectRef CResourcesPane::AddAnimation() {
     project::ProjectRef project = CurrentProject();
     if (!project || !m_pLibrary)
@@ -1041,6 +1120,15 @@ bool CResourcesPane::OnPaneCommand(UINT id) {
         return true;
     case ID_RES_ADD_MAP:
         AddMoveMapFromProject();
+        return true;
+    case ID_RES_CREATE_MOVEMAP:
+        if (project::ProjectRef project = CurrentProject())
+            CreateMovementMap(project.Get(), nullptr,
+                              dynamic_cast<CResourceVideo*>(
+                                  FirstSelectedOfKind(kResourceVideo).Get()));
+        return true;
+    case ID_RES_EDIT_MAP:
+        EditMoveMap();
         return true;
     case ID_RES_ADD_ANIMATION:
         AddAnimation();

@@ -18,6 +18,11 @@
 #include "ui/controls/XTPEditEx.h"
 #include "ui/resourcespane/ResourceRows.h"
 
+class CResourceVideo;
+namespace qc::project {
+class CProject;
+}
+
 namespace qc::editor {
 class CEditorContext;
 }
@@ -117,6 +122,12 @@ public:
     void AddTelemetryFile();
     // A movement map from a movement-map project (24007 when the file gives none).
     void AddMoveMapFromProject();
+    // A movement-map project for the video object (or the video resource when none is given),
+    // saved where the user chooses and opened in tracking mode; false when nothing was made.
+    bool CreateMovementMap(project::CProject* project, CBaseObject* video,
+                           CResourceVideo* resource);
+    // The selected movement map's project opened in tracking mode.
+    void EditMoveMap();
     // A new animation of one five-second frame at the project's frame rate.
     ResourceObjectRef AddAnimation();
     void ImportGoProTelemetry();

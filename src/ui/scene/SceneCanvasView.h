@@ -31,6 +31,15 @@ public:
     bool LoadFadeTemplate(const std::string& name, int width, int height,
                           FadeTemplateScene* out) override;
     void SetFadeTemplateFiles(IFadeTemplateFiles* files) { m_pTemplateFiles = files; }
+    // Through the main window to the resources pane.
+    bool CreateMovementMap(CBaseObject* video) override {
+        auto* main = editor::GetEditorContext().GetMainWindow();
+        return main && main->CreateMovementMapFor(video);
+    }
+    bool CanCreateMovementMap() const override {
+        auto* main = editor::GetEditorContext().GetMainWindow();
+        return main && main->CanCreateMovementMap();
+    }
 
 private:
     CEditor& m_Canvas;
