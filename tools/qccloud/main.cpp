@@ -19,7 +19,7 @@
 
 #include "base/regkey/RegistryKey.h"
 #include "cloud/client/CloudClient.h"
-#include "cloud/client/Credentials.h"
+#include "cloud/client/CloudCredentials.h"
 
 namespace {
 

@@ -16,7 +16,7 @@ TEST(QcsceneObjects, FactoryListsTheWholeTable) {
     int lines = 0;
     for (char c : r.out)
         lines += c == '\n';
-    EXPECT_EQ(lines, 164);
+    EXPECT_EQ(lines, 165);
     EXPECT_NE(r.out.find("0\tCBaseObject\tregistered\n"), std::string::npos);
     EXPECT_NE(r.out.find("100\tCLayerObject\tregistered\n"), std::string::npos);
     EXPECT_NE(r.out.find("1\tCSpriteObject\tregistered\n"), std::string::npos);

@@ -6,7 +6,7 @@
 
 TEST(ObjectFactory, TableAndUnknownIds) {
     RegisterModelObjectClasses();
-    EXPECT_EQ(ObjectClassTable().size(), 164u);
+    EXPECT_EQ(ObjectClassTable().size(), 165u);
     for (int id : {1000, 3, 45, 103, 1005, 2000, 2029, 3002, 4004, -1}) {
         EXPECT_EQ(CreateObjectByClassID(id), nullptr) << id;
         ObjectRef out = ObjectRef::Attach(new CBaseObject());

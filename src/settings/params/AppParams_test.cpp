@@ -15,7 +15,7 @@ TEST(AppParamsTest, OneTableWithUniqueNamesAndBothFlagsExceptTheRunningCounter) 
     const base::AppParameterEntry* t = settings::GetAppParameterEntries();
     ASSERT_EQ(base::GetAppParameterTable(), t);
     const int n = settings::GetAppParameterEntryCount();
-    EXPECT_EQ(n, 462);
+    EXPECT_EQ(n, 463);
     EXPECT_EQ(base::GetAppParameterCount(), n);
     std::set<std::string> names;
     std::set<const void*> vars;

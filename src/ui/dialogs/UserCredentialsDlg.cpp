@@ -3,7 +3,7 @@
 #include <string.h>
 
 #include "base/regkey/RegistryKey.h"
-#include "cloud/client/Credentials.h"
+#include "cloud/client/CloudCredentials.h"
 #include "settings/params/AppParams.h"
 #include "ui/dialogs/CloudCredentialPrompt.h"
 #include "ui/dialogs/DialogKit.h"

@@ -4,7 +4,7 @@
 
 #include "FakeCloud.h"
 #include "cloud/client/CloudClient.h"
-#include "cloud/client/Credentials.h"
+#include "cloud/client/CloudCredentials.h"
 #include "settings/params/AppParams.h"
 #include "ui/dialogs/CloudCredentialPrompt.h"
 

@@ -1,4 +1,4 @@
-#include "cloud/client/Credentials.h"
+#include "cloud/client/CloudCredentials.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "cloud/client/Credentials.h"
+#include "cloud/client/CloudCredentials.h"
 
 #include <libsecret/secret.h>
 #include <sys/stat.h>
