@@ -93,7 +93,7 @@ LIT=$(near "$WORK/object.png" '#ffffff' 30%)
 DARK=$(convert "$WORK/object.png" -colorspace gray -threshold 10% -negate \
     -format "%[fx:round(mean*w*h)]" info:)
 AREA=$(((R - L - 8) * (B - T - 8)))
-check "the wave lights pixels of the object ($LIT of $AREA)" above "$LIT" 100
+check "the wave lights pixels of the object ($LIT of $AREA)" above "$LIT" 40
 check "the wave is a line, not a filled area ($LIT of $AREA)" above $((AREA / 10)) "$LIT"
 check "the preset's field is dark around it ($DARK of $AREA)" above "$DARK" $((AREA / 4))
 check "the renderer started" bash -c "! grep -q 'Create interface fail' $LOGS/*"

@@ -81,5 +81,4 @@ MAPS=$(drive dump model | json '[.resources[] | select(.kind == 4)] | length')
 check "the project holds the movement map ($MAPS)" test "${MAPS:-0}" -ge 1
 screen
 quit
-[ -n "$MT_KEEP" ] && cp "$WORK"/*.png "$WORK/model.json" "$WORK/grid.json" "$WORK/before.json" "$WORK"/grid_*.json "$MT_KEEP"/ 2>/dev/null
 scenario_end motion_tracking

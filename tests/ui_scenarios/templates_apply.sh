@@ -128,7 +128,7 @@ echo "$M" >"$WORK/model_level.json"
 [ -n "${SCENARIO_KEEP:-}" ] && cp "$WORK/model_level.json" "$SCENARIO_KEEP/"
 check_eq "one object more" $((N0 + 1)) "$(objects)"
 NEW=$(echo "$M" | jq -r --argjson c "$EFFECT_CLASS" \
-    '[.objects[] | select(.parent == null and .class == 11 and (.children | map(.class) == [$c]))] | .[0]')
+    '[.objects[] | select(.parent == null and .class == 11 and (.children | map(.classId) == [$c]))] | .[0]')
 check "the new rectangle carries E's effect" test "$NEW" != null
 check_eq "at the cursor frame" "$CURSOR" "$(echo "$NEW" | jq -r .start)"
 check_eq "one undo step" $((U0 + 1)) "$(undos)"
@@ -229,7 +229,7 @@ M=$(drive dump model)
 echo "$M" >"$WORK/model_canvas.json"
 [ -n "${SCENARIO_KEEP:-}" ] && cp "$WORK/model_canvas.json" "$SCENARIO_KEEP/"
 check_eq "E's effect is a child of the rectangle" "$EFFECT_CLASS" \
-    "$(echo "$M" | json "[.objects[] | select(.id == $BOX) | .children[].class] | join(\",\")")"
+    "$(echo "$M" | json "[.objects[] | select(.id == $BOX) | .children[].classId] | join(\",\")")"
 check_eq "no object more" "$N0" "$(objects)"
 screen
 cp "$WORK/screen.png" "$WORK/canvas_drop.png"
@@ -309,7 +309,7 @@ M=$(drive dump model)
 echo "$M" >"$WORK/model_user.json"
 [ -n "${SCENARIO_KEEP:-}" ] && cp "$WORK/model_user.json" "$SCENARIO_KEEP/"
 check_eq "it makes the rectangle again, inside its wrapper" "11" \
-    "$(echo "$M" | json '[.objects[] | select(.class == 99) | .children[].class] | join(",")')"
+    "$(echo "$M" | json '[.objects[] | select(.class == 99) | .children[].classId] | join(",")')"
 screen
 cp "$WORK/screen.png" "$WORK/user_template.png"
 [ -n "${SCENARIO_KEEP:-}" ] && cp "$WORK/screen.png" "$SCENARIO_KEEP/templates_user_drop.png"

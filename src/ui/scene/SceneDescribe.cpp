@@ -9,8 +9,8 @@
 #include "objects/richtext/EditContainer.h"
 #include "objects/shapes/FreeShapeObject.h"
 #include "objects/text/SubtitleObject.h"
-#include "objects/text/TextObjectCommon.h"
 #include "objects/text/TextObject.h"
+#include "objects/text/TextObjectCommon.h"
 #include "platform/win/Text.h"
 #include "ui/automation/JsonWriter.h"
 #include "ui/scene/SceneCanvasView.h"
@@ -96,20 +96,20 @@ void DescribeMedia(CJsonWriter& w, const CDiagramEntity* e) {
         .Int("duration", o->GetDuration());
     // The mix block: mix-in and mix-out frames and the audio fade bits.
     if (const MixSettings* mix = o->GetMixSettings())
-        w.Array("mix", [&] {
-             w.Int(mix->LeftMix).Int(mix->RightMix);
-         }).Int("flagsMix", mix->FlagsMix)
+        w.Array("mix", [&] { w.Int(mix->LeftMix).Int(mix->RightMix); })
+            .Int("flagsMix", mix->FlagsMix)
             // The node ids of the templates its mix-in and mix-out came from.
             .Array("mixNames", [&] { w.String(mix->LeftName).String(mix->RightName); });
     // The preset it took its settings from (empty: its own).
     w.String("presetUid", o->GetPresetUID());
-    // The classes of its children (effects), in order.
+    // The classes of its children (effects), in order ("classId": the children are listed with
+    // their own "class" among the objects too).
     w.Array("children", [&] {
         for (const CBaseObject* child : o->GetChildren().GetObjects())
             if (child)
                 w.BeginObject()
                     .Int("id", child->GetObjectId())
-                    .Int("class", child->GetClassId())
+                    .Int("classId", child->GetClassId())
                     .Int("start", child->GetStartTime())
                     .Int("duration", child->GetDuration())
                     .EndObject();
@@ -122,8 +122,7 @@ void DescribeMedia(CJsonWriter& w, const CDiagramEntity* e) {
         w.String("text", qc::text::Utf16ToUtf8(rich->GetSourceText()))
             .Bool("editing", rich->m_editing);
         DescribeTextFormat(w, *rich);
-    }
-    else if (const auto* shape = dynamic_cast<const CFreeShapeObject*>(o))
+    } else if (const auto* shape = dynamic_cast<const CFreeShapeObject*>(o))
         w.Object("shape", [&] {
             w.Bool("drawPath", shape->GetDrawPath())
                 .Bool("clipBorders", shape->GetClipBorders())

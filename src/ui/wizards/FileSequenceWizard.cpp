@@ -16,6 +16,7 @@
 #include "settings/appsettings/AppSettings.h"
 #include "settings/catalogue/EffectTemplate.h"
 #include "settings/params/AppParams.h"
+#include "ui/dialogs/CroppingEditorDlg.h"
 #include "ui/dialogs/DialogKit.h"
 #include "ui/templates/TemplatesPane.h"
 #include "ui/uihelpers/ThemedWindows.h"
@@ -138,6 +139,18 @@ CFileWizard::CFileWizard(UINT templateId, bool newStyle, wk::Wnd* parent)
     : wk::Dialog(templateId, parent), m_bNewStyle(newStyle) {
     dlg::EnsureTemplate(templateId, [newStyle] { return WizardTemplate(newStyle); });
     m_Timeline = std::make_unique<CTMFileWizard>(this, newStyle);
+    // "Properties...": the object editor in its object mode; OK hands the edited copy back.
+    m_Timeline->objectEditor = [this](CBaseObject* object, bool) {
+        CCroppingEditor editor(this);
+        editor.m_nMode = 1;
+        editor.m_pSourceObject = object;
+        const RECT r = object->GetRect();
+        editor.m_SourceSize =
+            SIZE{std::max<LONG>(1, r.right - r.left), std::max<LONG>(1, r.bottom - r.top)};
+        if (editor.DoModal() != wk::IDOK)
+            return ObjectRef();
+        return ObjectRef::Attach(editor.TakeEditedCopy());
+    };
 }
 
 CFileWizard::~CFileWizard() {
