@@ -129,13 +129,20 @@ check "saved as Q.vproj" test -s "$WORK/Q.vproj"
 PAPER_RIGHT=$(drive dump canvas | jq -r --argjson id "${ID:-0}" \
     '.canvas.objects[] | select(.id == $id) | .rect[2] | floor')
 drive tab 22019 >/dev/null
+drive settle >/dev/null
 drive answer task 1 >/dev/null
-drive command 25036 >/dev/null
-# The run starts on the converter's own thread: an idle reply before it began is asked again.
-for attempt in 1 2 3; do
+# The export command can reach the export window before it takes commands (the run then never
+# starts and the window answers idle at once): sent again until a run has written its file.
+STARTED=false
+for attempt in 1 2 3 4; do
+    [ "$STARTED" = true ] || drive command 25036 >/dev/null
     drive converter wait idle >"$WORK/idle.json" || fail "converter wait idle: $(cat "$WORK/idle.json")"
     OUT=$(json '.converter.run.written[0] // empty' <"$WORK/idle.json")
     [ -n "$OUT" ] && break
+    # A run that began is only waited for again.
+    STARTED=$(json '.converter.run.finished or .converter.run.files > 0 or .converter.run.running' \
+        <"$WORK/idle.json")
+    drive settle >/dev/null
 done
 [ -n "$OUT" ] && [ -f "$OUT" ] || fail "no written file ($OUT)"
 ffmpeg -v error -y -i "$OUT" -frames:v 1 "$WORK/frame0.png" || fail "frame 0"
