@@ -1,12 +1,11 @@
 #include "cloud/client/CloudCredentials.h"
 
 #include <libsecret/secret.h>
-#include <sys/stat.h>
 
-#include <cstdlib>
 #include <mutex>
 
 #include "base/regkey/RegistryKey.h"
+#include "platform/credentials/Credentials.h"
 #include "platform/win/Log.h"
 
 namespace qc::cloud {
@@ -32,38 +31,6 @@ const SecretSchema* Schema() {
                                         nullptr,
                                         nullptr};
     return &schema;
-}
-
-// Whether a Secret Service answers; without a session bus nothing is tried.
-bool SecretServiceRuns() {
-    const char* bus = std::getenv("DBUS_SESSION_BUS_ADDRESS");
-    bool haveBus = bus && *bus;
-    if (!haveBus) {
-        const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-        struct stat st {};
-        haveBus = runtime && *runtime &&
-                  ::stat((std::string(runtime) + "/bus").c_str(), &st) == 0 && S_ISSOCK(st.st_mode);
-    }
-    if (!haveBus)
-        return false;
-    // Only an unlocked default collection serves: anything else would put up the keyring's
-    // unlock or create prompt, which no test and no headless run can answer.
-    GError* error = nullptr;
-    SecretService* service = secret_service_get_sync(SECRET_SERVICE_OPEN_SESSION, nullptr, &error);
-    if (error)
-        g_error_free(error);
-    if (!service)
-        return false;
-    error = nullptr;
-    SecretCollection* collection = secret_collection_for_alias_sync(
-        service, SECRET_COLLECTION_DEFAULT, SECRET_COLLECTION_NONE, nullptr, &error);
-    if (error)
-        g_error_free(error);
-    const bool usable = collection && !secret_collection_get_locked(collection);
-    if (collection)
-        g_object_unref(collection);
-    g_object_unref(service);
-    return usable;
 }
 
 std::optional<std::string> RegistryPassword() {
@@ -98,7 +65,7 @@ bool StoreSecret(const std::string& userName, const std::string& password) {
 namespace cred {
 
 std::optional<std::string> GetUserPassword(const std::string& userName) {
-    if (SecretServiceRuns()) {
+    if (credentials::SecretStoreOpen()) {
         GError* error = nullptr;
         gchar* found =
             secret_password_lookup_sync(Schema(), nullptr, &error, "target", kTarget, nullptr);
@@ -125,7 +92,7 @@ std::optional<std::string> GetUserPassword(const std::string& userName) {
 }
 
 bool SetUserPassword(const std::string& userName, const std::string& password) {
-    if (SecretServiceRuns()) {
+    if (credentials::SecretStoreOpen()) {
         // One item for the target: an item of another user name goes.
         GError* error = nullptr;
         secret_password_clear_sync(Schema(), nullptr, &error, "target", kTarget, nullptr);
@@ -145,7 +112,7 @@ bool SetUserPassword(const std::string& userName, const std::string& password) {
 
 bool DeleteCloudCredentials() {
     bool removed = false;
-    if (SecretServiceRuns()) {
+    if (credentials::SecretStoreOpen()) {
         GError* error = nullptr;
         removed = secret_password_clear_sync(Schema(), nullptr, &error, "target", kTarget, nullptr);
         if (error)
