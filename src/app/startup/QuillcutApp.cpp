@@ -34,6 +34,8 @@
 #include "model/objectbase/TrackingPoint.h"
 #include "model/params/EffectHelpers.h"
 #include "model/params/InputState.h"
+#include "model/project/ProjectsManager.h"
+#include "model/project/Scene.h"
 #include "objects/text/AdvTextObject.h"
 #include "objects/text/SubtitleObject.h"
 #include "pixel/core/PixelEngineContext.h"
@@ -45,8 +47,6 @@
 #include "platform/win/Log.h"
 #include "platform/win/Text.h"
 #include "platform/window/core/App.h"
-#include "model/project/ProjectsManager.h"
-#include "model/project/Scene.h"
 #include "settings/catalogue/TemplateInstances.h"
 #include "settings/params/AppParams.h"
 #include "ui/canvas/CanvasClipboard.h"
@@ -56,11 +56,10 @@
 #include "ui/controls/PopupCard.h"
 #include "ui/cursors/CursorSet.h"
 #include "ui/dialogs/CloudCredentialPrompt.h"
-#include "ui/dialogs/ObjectSettingsPorts.h"
 #include "ui/dialogs/HelpDialog.h"
+#include "ui/dialogs/ObjectSettingsPorts.h"
 #include "ui/dialogs/TextEditor.h"
 #include "ui/keypoints/ParamTemplateDialogs.h"
-#include "ui/wizards/FileSequenceWizard.h"
 #include "ui/mainwindow/CloudCheck.h"
 #include "ui/mainwindow/CloudService.h"
 #include "ui/mainwindow/QuillcutMainDlg.h"
@@ -69,6 +68,7 @@
 #include "ui/taskmessage/TaskMessage.h"
 #include "ui/uihelpers/RegistryProfile.h"
 #include "ui/uihelpers/UiDetails.h"
+#include "ui/wizards/FileSequenceWizard.h"
 
 #ifndef QC_VERSION_MAJOR
 #define QC_VERSION_MAJOR 0

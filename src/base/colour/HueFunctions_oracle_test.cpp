@@ -21,13 +21,12 @@ std::string RunPython(const std::string& script) {
 TEST(HueFunctionsOracle, RgbToHueMatchesColorsys) {
     QC_REQUIRE_TOOL("/usr/bin/python3");
     // A grid of colours, each "r g b hue" with hue = round(h × 360) (halves away from zero).
-    const std::string out = RunPython(
-        "import colorsys,math\n"
-        "for r in range(0,256,17):\n"
-        " for g in range(0,256,51):\n"
-        "  for b in range(0,256,85):\n"
-        "   h=colorsys.rgb_to_hsv(r/255,g/255,b/255)[0]*360\n"
-        "   print(r,g,b,int(math.floor(h+0.5)))\n");
+    const std::string out = RunPython("import colorsys,math\n"
+                                      "for r in range(0,256,17):\n"
+                                      " for g in range(0,256,51):\n"
+                                      "  for b in range(0,256,85):\n"
+                                      "   h=colorsys.rgb_to_hsv(r/255,g/255,b/255)[0]*360\n"
+                                      "   print(r,g,b,int(math.floor(h+0.5)))\n");
     ASSERT_FALSE(out.empty());
     std::istringstream in(out);
     int r, g, b, hue, count = 0;
@@ -43,13 +42,12 @@ TEST(HueFunctionsOracle, RgbToHueMatchesColorsys) {
 
 TEST(HueFunctionsOracle, HslDegreesToRgbMatchesColorsys) {
     QC_REQUIRE_TOOL("/usr/bin/python3");
-    const std::string out = RunPython(
-        "import colorsys\n"
-        "for h in range(0,360,7):\n"
-        " for s in (0.0,0.25,0.5,1.0):\n"
-        "  for l in (0.1,0.5,0.8):\n"
-        "   r,g,b=colorsys.hls_to_rgb(h/360,l,s)\n"
-        "   print(h,s,l,r,g,b)\n");
+    const std::string out = RunPython("import colorsys\n"
+                                      "for h in range(0,360,7):\n"
+                                      " for s in (0.0,0.25,0.5,1.0):\n"
+                                      "  for l in (0.1,0.5,0.8):\n"
+                                      "   r,g,b=colorsys.hls_to_rgb(h/360,l,s)\n"
+                                      "   print(h,s,l,r,g,b)\n");
     ASSERT_FALSE(out.empty());
     std::istringstream in(out);
     double h, s, l, r, g, b;

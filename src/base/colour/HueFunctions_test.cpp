@@ -10,8 +10,14 @@ TEST(HueFunctions, RgbToHueTable) {
         std::uint32_t colour;
         int hue;
     } cases[] = {
-        {0x0000FF, 0},   {0x00FFFF, 60},  {0x00FF00, 120}, {0xFFFF00, 180},
-        {0xFF0000, 240}, {0xFF00FF, 300}, {0x808080, 0},   {0x000000, 0},
+        {0x0000FF, 0},
+        {0x00FFFF, 60},
+        {0x00FF00, 120},
+        {0xFFFF00, 180},
+        {0xFF0000, 240},
+        {0xFF00FF, 300},
+        {0x808080, 0},
+        {0x000000, 0},
         // Red with a trace of blue: just below 360, rounding to 360.
         {0x0100FF, 360},
     };

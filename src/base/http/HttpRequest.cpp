@@ -519,7 +519,8 @@ bool HttpRequest::SendCurl(const std::string& headerText, const void* body, std:
 
     const std::vector<std::string> lines = HeaderLines(headerText);
     const bool ownAccept = std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
-        return line.size() >= 7 && EqualsNoCaseAscii(std::string_view(line).substr(0, 7), "Accept:");
+        return line.size() >= 7 &&
+               EqualsNoCaseAscii(std::string_view(line).substr(0, 7), "Accept:");
     });
     // A caller's "Accept" replaces the default; libcurl adds no "Expect: 100-continue".
     curl_slist* headers = curl_slist_append(nullptr, "Expect:");
@@ -632,7 +633,8 @@ bool HttpRequest::SendCurl(const std::string& headerText, const void* body, std:
 }
 
 std::string HttpRequest::GetReasonPhrase() const {
-    const std::string_view status(m_Headers.data(), std::min(m_Headers.find('\n'), m_Headers.size()));
+    const std::string_view status(m_Headers.data(),
+                                  std::min(m_Headers.find('\n'), m_Headers.size()));
     // "HTTP/1.1 404 Not Found": the text after the second space.
     const size_t first = status.find(' ');
     if (first == std::string_view::npos)

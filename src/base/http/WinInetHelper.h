@@ -17,15 +17,23 @@ class W3Client;
 class CWinInetHelperEvents {
 public:
     virtual ~CWinInetHelperEvents() = default;
-    // The reply so far, its byte count, the total size (-1 unknown); set cancel to non-zero to stop.
-    virtual void OnDataRead(const std::string& stream, std::uint64_t bytesRead, std::int64_t totalSize,
-                            int& cancel) = 0;
+    // The reply so far, its byte count, the total size (-1 unknown); set cancel to non-zero to
+    // stop.
+    virtual void OnDataRead(const std::string& stream, std::uint64_t bytesRead,
+                            std::int64_t totalSize, int& cancel) = 0;
 };
 
 class CWinInetHelper {
 public:
-    enum : int { kOk = 0, kNotOpen = 1, kSessionFailed = 2, kConnectFailed = 3, kOpenFailed = 4,
-                 kSendFailed = 5, kReadFailed = 6 };
+    enum : int {
+        kOk = 0,
+        kNotOpen = 1,
+        kSessionFailed = 2,
+        kConnectFailed = 3,
+        kOpenFailed = 4,
+        kSendFailed = 5,
+        kReadFailed = 6
+    };
     CWinInetHelper();
     ~CWinInetHelper();
     CWinInetHelper(const CWinInetHelper&) = delete;

@@ -219,8 +219,7 @@ bool ImportLutFile(const std::string& path, std::vector<LutFileInfo>& list, LUT3
     LutLoadResult loaded = LoadLutFile(path, lut3d, lut1d);
     if (!loaded.ok)
         return false;
-    loaded.info.dataMD5 =
-        loaded.info.kind == kLutKind1D ? LUT1DDataMD5(lut1d) : LutTableMD5(lut3d);
+    loaded.info.dataMD5 = loaded.info.kind == kLutKind1D ? LUT1DDataMD5(lut1d) : LutTableMD5(lut3d);
     loaded.info.fileMD5 = fileMD5;
     list.push_back(std::move(loaded.info));
     return true;

@@ -124,7 +124,8 @@ for i in range(n):
     pts = struct.unpack('>%dH' % (2 * k), b[o:o + 4 * k]); o += 4 * k
     out.append(';'.join('%d,%d' % (pts[2 * j + 1], pts[2 * j]) for j in range(k)))
 print(' '.join(map(str, out)), len(b) - o)
-)PY", path});
+)PY",
+                                  path});
     ASSERT_EQ(read.exitCode, 0) << read.err;
     EXPECT_EQ(read.out, "4 5 0,0;255,200 0,10;128,100;255,250 0,0;255,255 0,0;255,255 "
                         "0,0;255,255 0\n");
@@ -137,10 +138,10 @@ TEST(LutFilesOracle, WrittenCurvesReadByFfmpeg) {
     auto levels = [](const std::string& acv) {
         // A 256 x 1 grey ramp through the curves, the output's RGB bytes.
         const std::string out = (test::TestRoot() / "ramp.rgb").string();
-        auto r = test::RunCommand(
-            {"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i",
-             "nullsrc=s=256x1,geq=r='X':g='X':b='X',format=rgb24", "-frames:v", "1", "-vf",
-             "curves=psfile=" + acv, "-f", "rawvideo", "-pix_fmt", "rgb24", out});
+        auto r = test::RunCommand({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i",
+                                   "nullsrc=s=256x1,geq=r='X':g='X':b='X',format=rgb24",
+                                   "-frames:v", "1", "-vf", "curves=psfile=" + acv, "-f",
+                                   "rawvideo", "-pix_fmt", "rgb24", out});
         std::string bytes;
         if (r.exitCode == 0) {
             std::ifstream in(out, std::ios::binary);

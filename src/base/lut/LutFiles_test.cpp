@@ -311,7 +311,7 @@ TEST(LutFiles, AcvCurvesWrittenReadBack) {
     CurvePointLists curves = identity;
     curves[0] = {{0.0, 0}, {64 / 255.0, 128}, {1.0, 255}};
     curves[2] = {{-0.5, -3}, {2.0, 300}}; // clamped to 0..255
-    curves[3].clear();                     // an empty curve is written as such
+    curves[3].clear();                    // an empty curve is written as such
     const std::string path = (test::TestRoot() / "w.acv").string();
     ASSERT_TRUE(SaveAcvCurves(curves, path));
     CurvePointLists back;

@@ -10,7 +10,8 @@ bool HasPrefix(std::string_view text) {
     if (text.size() < kCloudPathPrefix.size())
         return false;
     for (std::size_t i = 0; i < kCloudPathPrefix.size(); ++i)
-        if (std::tolower((unsigned char)text[i]) != std::tolower((unsigned char)kCloudPathPrefix[i]))
+        if (std::tolower((unsigned char)text[i]) !=
+            std::tolower((unsigned char)kCloudPathPrefix[i]))
             return false;
     return true;
 }

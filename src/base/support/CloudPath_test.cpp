@@ -13,14 +13,16 @@ TEST(CloudPathText, PrefixAndParseTests) {
         bool prefix, parsed;
     };
     const std::string upper = "\\\\.\\ZARNIK_CLOUD\\12\\a.txt";
-    const std::string a = P + "12\\a.txt", bare = P, abc = P + "abc\\a.txt", noSlash = P + "12a.txt",
-                      lone = P + "12\\", negative = P + "-1\\x", spaced = P + " 7\\x",
-                      huge = P + "99999999999999999999\\x";
+    const std::string a = P + "12\\a.txt", bare = P, abc = P + "abc\\a.txt",
+                      noSlash = P + "12a.txt", lone = P + "12\\", negative = P + "-1\\x",
+                      spaced = P + " 7\\x", huge = P + "99999999999999999999\\x";
     const Case table[] = {
-        {upper.c_str(), true, true},   {a.c_str(), true, true},        {bare.c_str(), true, false},
-        {abc.c_str(), true, false},    {noSlash.c_str(), true, false}, {lone.c_str(), true, false},
-        {negative.c_str(), true, true}, {spaced.c_str(), true, true},   {huge.c_str(), true, false},
-        {"/home/u/a.vproj", false, false}, {"\\\\.\\zarnik", false, false},
+        {upper.c_str(), true, true},     {a.c_str(), true, true},
+        {bare.c_str(), true, false},     {abc.c_str(), true, false},
+        {noSlash.c_str(), true, false},  {lone.c_str(), true, false},
+        {negative.c_str(), true, true},  {spaced.c_str(), true, true},
+        {huge.c_str(), true, false},     {"/home/u/a.vproj", false, false},
+        {"\\\\.\\zarnik", false, false},
     };
     for (const Case& c : table) {
         EXPECT_EQ(IsCloudPath(c.path), c.prefix) << c.path;
