@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -77,6 +78,11 @@ public:
     }
     // The map project opened for editing the map resource (tracking mode).
     virtual void EditMoveMap(project::CProject* /*mapProject*/, CResourceMoveMap* /*map*/) {}
+    // A progress window with the text, a bar and a cancel button over the main window, closed
+    // when released; null: none.
+    virtual std::unique_ptr<project::IProjectProgress> MakeProgressWindow(const std::string&) {
+        return nullptr;
+    }
     // The resources pane makes the movement map of the video object; false when it cannot.
     virtual bool CreateMovementMapFor(CBaseObject* /*video*/) { return false; }
     virtual bool CanCreateMovementMap() const { return false; }

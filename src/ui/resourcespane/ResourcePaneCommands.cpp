@@ -10,6 +10,7 @@
 
 #include "base/appparams/AppParameters.h"
 #include "base/langstrings/LanguageManager.h"
+#include "base/resources/ResourceStore.h"
 #include "formats/lut/ResourceLUT.h"
 #include "formats/multicam/ResourceMulticam.h"
 #include "formats/proxy/ProxyFile.h"
@@ -463,15 +464,25 @@ void CResourcesPane::EditMoveMap() {
     }
     int complete = 1;
     project::ProjectLoadContext context;
+    std::string text = resources::ResourceStore::Current().LoadString(24098);
+    if (text.empty())
+        text = "Project opening in progress.";
+    std::unique_ptr<project::IProjectProgress> progress = main->MakeProgressWindow(text);
+    context.progress = progress.get();
     const bool opened = second->OpenProject(moveMap->m_strCachedFile.empty()
                                                 ? moveMap->m_strFileName
                                                 : moveMap->m_strCachedFile,
                                             &complete, context);
-    if (!opened || !complete) {
-        PaneMessageId(24020, 513, wk::AfxGetMainWnd(), {});
+    const bool cancelled = context.cancelled || (progress && progress->IsCancelled());
+    progress.reset();
+    if (opened && complete && !cancelled) {
+        main->EditMoveMap(second.Get(), moveMap);
         return;
     }
-    main->EditMoveMap(second.Get(), moveMap);
+    if (cancelled)
+        PaneMessageId(24021, 769, wk::AfxGetMainWnd(), {});
+    else
+        PaneMessageId(24020, 513, wk::AfxGetMainWnd(), {});
 }
 
 ResourceObjectRef CResourcesPane::AddAnimation() {
