@@ -96,6 +96,8 @@ check "the project holds the movement map ($MAPS)" test "${MAPS:-0}" -ge 1
 # The map's points are the region's centres: x within 3 pixels of 40 + 2 * frame.
 POINTS=$(json '[.resources[] | select(.points)][0].points' <"$WORK/applied.json")
 check_eq "the map has a point per frame" 50 "$(echo "$POINTS" | json 'length')"
+check_eq "the map starts at the clip's first frame" 0 \
+    "$(json '[.resources[] | select(.points)][0].firstFrame' <"$WORK/applied.json")"
 check_eq "the points follow the square" 0 \
     "$(echo "$POINTS" | json '[to_entries[] | select((.value[0] - 40 - 2 * .key) | fabs > 3)] | length')"
 screen

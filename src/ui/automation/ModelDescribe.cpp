@@ -210,9 +210,9 @@ void DescribeModel(CJsonWriter& w, const ModelDescribeParts& parts) {
                         w.Null("proxy");
                     else
                         w.String("proxy", proxy);
-                    // A movement map's points: [x, y, state] each.
+                    // A movement map's first frame and points: [x, y, state] each.
                     if (const auto* map = dynamic_cast<const CResourceMoveMap*>(r.Get()))
-                        w.Array("points", [&] {
+                        w.Int("firstFrame", map->GetFirstFrame()).Array("points", [&] {
                             for (std::size_t p = 0; p < map->GetPointCount(); ++p) {
                                 std::int32_t state = 0;
                                 std::pair<double, double> at;
