@@ -710,6 +710,18 @@ TEST_F(ResourceCommandsTest, EditMapOpensUnderAProgressWindowAndTellsWhyItStoppe
             << told.instruction << " / " << told.content;
         EXPECT_EQ(main.mapsEdited, 0);
     }
+    // A map project that opens is edited, without a message.
+    project::ProjectRef saved = project::CProject::CreateNew(nullptr, false);
+    saved->AddNewScene();
+    project::ProjectSaveContext save;
+    save.withProjectData = true;
+    ASSERT_TRUE(saved->SaveProject((root / "map.mproj").string(), save));
+    map->m_strCachedFile = (root / "map.mproj").string();
+    main.cancelProgress = false;
+    const size_t shown = h.ShownTasks().size();
+    pane->OnPaneCommand(ID_RES_EDIT_MAP);
+    EXPECT_EQ(main.mapsEdited, 1);
+    EXPECT_EQ(h.ShownTasks().size(), shown);
 }
 
 TEST_F(ResourceCommandsTest, CreateLUTTakesTheFirstFreeNumber) {
