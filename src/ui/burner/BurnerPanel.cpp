@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <functional>
 
 #include "base/fsutil/FileTimes.h"
 #include "base/resources/ResourceStore.h"
@@ -13,6 +14,7 @@
 #include "platform/window/core/DpiScale.h"
 #include "platform/window/core/Menu.h"
 #include "platform/window/core/PaintCanvas.h"
+#include "ui/automation/JsonWriter.h"
 #include "ui/dialogs/FileDialogEx.h"
 #include "ui/taskmessage/TaskMessage.h"
 #include "ui/uihelpers/MenuResource.h"
@@ -881,6 +883,47 @@ LRESULT CBurnerPanel::WindowProc(UINT msg, WPARAM w, LPARAM l) {
         break;
     }
     return wk::Wnd::WindowProc(msg, w, l);
+}
+
+void CBurnerPanel::Describe(CJsonWriter& w) const {
+    const std::function<void(const BurnerFile&)> folder = [&](const BurnerFile& node) {
+        w.BeginObject().String("name", node.name).Int("image", node.imageIndex);
+        w.Array("folders", [&] {
+            for (const auto& child : node.children)
+                if (child->isFolder)
+                    folder(*child);
+        });
+        w.EndObject();
+    };
+    w.Int("project", m_nProjectType)
+        .Int("media", m_nMediaType)
+        .String("current", m_pCurrent->name)
+        .Int("total_size", m_nTotalSize)
+        .Int("image_blocks", m_nImageBlocks)
+        .Int("size_line", m_SizeLine.m_hWnd ? m_SizeLine.GetShownSize() : 0)
+        .Bool("overburn", m_bOverburn);
+    w.Key("tree");
+    folder(m_Root);
+    w.Array("rows", [&] {
+        for (std::size_t i = 0; i < m_RowNodes.size(); ++i) {
+            const BurnerFile& node = *m_RowNodes[i];
+            wk::ReportRecord* record =
+                const_cast<wk::ReportControl&>(m_List).GetRecords()->GetAt(int(i));
+            const auto cell = [&](int c) {
+                wk::ReportItem* item = record ? record->GetItem(c) : nullptr;
+                return item ? item->GetCaption(nullptr) : std::string();
+            };
+            w.BeginObject()
+                .String("name", cell(0))
+                .String("size", cell(1))
+                .String("modified", cell(2))
+                .String("source", cell(3))
+                .Bool("folder", node.isFolder)
+                .EndObject();
+        }
+    });
+    const auto texts = DiscInfoTexts(m_nMediaType, m_nDiscState, strings);
+    w.String("disc", texts.first).String("state", texts.second);
 }
 
 } // namespace qc::ui::burner

@@ -18,6 +18,10 @@
 #include "ui/burner/BurnerRules.h"
 #include "ui/controls/SizeLine.h"
 
+namespace qc::ui {
+class CJsonWriter;
+}
+
 namespace qc::ui::burner {
 
 // One node of the compilation.
@@ -102,6 +106,10 @@ public:
     // A typed name for a list row or the current folder, as the in-place edits deliver it.
     void RenameRow(int row, const std::string& typed);
     void RenameCurrentFolder(const std::string& typed);
+
+    // For the automation channel: the project type, the compilation's tree, the current folder's
+    // rows, the sizes and the status texts.
+    void Describe(CJsonWriter& w) const;
 
     StringSource strings; // the application's table when not set
 
