@@ -63,7 +63,9 @@ CBurnerPanel::CBurnerPanel() {
     }
 }
 
-CBurnerPanel::~CBurnerPanel() = default;
+CBurnerPanel::~CBurnerPanel() {
+    ReleaseDropTargets();
+}
 
 std::string CBurnerPanel::T(unsigned id, const char* english) const {
     std::string text = strings ? strings(id) : resources::ResourceStore::Current().LoadString(id);
@@ -111,10 +113,18 @@ BOOL CBurnerPanel::Create(wk::Wnd* parent, IConverterHost* host) {
             column->SetAlignment(wk::kReportAlignCenter);
         m_List.AddColumn(column);
     }
+    m_List.EnableDragDrop("BurnerFiles", wk::kReportAllowDrag, FALSE);
+    m_TreeDrop.Register(m_Tree.m_hWnd, this);
+    m_ListDrop.Register(m_List.m_hWnd, this);
     ShowDiscInfo(m_nMediaType, m_nDiscState);
     ResetCompilation();
     Layout();
     return TRUE;
+}
+
+void CBurnerPanel::ReleaseDropTargets() {
+    m_TreeDrop.Revoke();
+    m_ListDrop.Revoke();
 }
 
 void CBurnerPanel::Layout() {
@@ -795,6 +805,23 @@ void CBurnerPanel::OnListNotify(wk::NMHDR* hdr) {
     case wk::RVN_ENDEDIT:
         SetShortcutsOn(true);
         break;
+    case wk::RVN_BEGINDRAG: {
+        // The panel's own move: the selected nodes travel in the drag list, the data carries
+        // an empty file list.
+        if (m_nProjectType != kProjectData)
+            return;
+        m_DragList.clear();
+        wk::ReportSelectedRows* selected = m_List.GetSelectedRows();
+        for (int i = 0; selected && i < selected->GetCount(); ++i)
+            if (BurnerFile* node = RowNode(selected->GetAt(i)->GetIndex()))
+                m_DragList.push_back(node);
+        CDragDropSource source;
+        DWORD done = wk::DROPEFFECT_NONE;
+        if (!m_DragList.empty() && source.SetHDropData())
+            source.DoDragDrop(wk::DROPEFFECT_COPY, &done);
+        m_DragList.clear();
+        break;
+    }
     case wk::NM_DBLCLK:
         if (item->pRow)
             if (BurnerFile* node = RowNode(item->pRow->GetIndex()); node && node->isFolder) {
@@ -850,7 +877,7 @@ LRESULT CBurnerPanel::WindowProc(UINT msg, WPARAM w, LPARAM l) {
             break;
         if (hdr->idFrom == kListId) {
             OnListNotify(hdr);
-            return 0;
+            return hdr->code == wk::RVN_BEGINDRAG ? -1 : 0;
         }
         if (hdr->idFrom == kTreeId) {
             if (hdr->code == wk::TVN_SELCHANGED) {
@@ -883,6 +910,153 @@ LRESULT CBurnerPanel::WindowProc(UINT msg, WPARAM w, LPARAM l) {
         break;
     }
     return wk::Wnd::WindowProc(msg, w, l);
+}
+
+// ---- drag and drop ----------------------------------------------------------------------------
+
+bool CBurnerPanel::Contains(const BurnerFile& node, const BurnerFile& inner) const {
+    for (const BurnerFile* at = &inner; at; at = ParentOf(*at))
+        if (at == &node)
+            return true;
+    return false;
+}
+
+BurnerFile* CBurnerPanel::DropTarget(const DropInfo& info) {
+    if (info.hWnd == m_List.m_hWnd) {
+        if (wk::ReportRow* row = m_List.HitTestRow(info.pt))
+            if (BurnerFile* node = RowNode(row->GetIndex()); node && node->isFolder)
+                return node;
+        return m_pCurrent;
+    }
+    // The tree: its selected folder.
+    BurnerFile* node = NodeOfTreeItem(m_Tree.GetSelectedItem());
+    return node ? node : m_pCurrent;
+}
+
+void CBurnerPanel::OnDragEnter(DropInfo&, DWORD, DWORD* effect) {
+    if (effect)
+        *effect = wk::DROPEFFECT_COPY;
+}
+
+void CBurnerPanel::OnDragOver(DropInfo& info, DWORD, DWORD* effect) {
+    bool allowed = true;
+    if (info.hWnd == m_List.m_hWnd) {
+        m_List.GetSelectedRows()->Clear();
+        if (wk::ReportRow* row = m_List.HitTestRow(info.pt))
+            if (BurnerFile* node = RowNode(row->GetIndex()); node && node->isFolder)
+                m_List.GetSelectedRows()->Select(row);
+        m_List.RedrawControl();
+        allowed = m_DragList.empty() || ParentOf(*m_DragList.front()) != m_pCurrent ||
+                  m_List.GetSelectedRows()->GetCount() > 0;
+    }
+    if (effect)
+        *effect = allowed ? wk::DROPEFFECT_COPY : wk::DROPEFFECT_NONE;
+}
+
+void CBurnerPanel::MoveDragged(BurnerFile& target) {
+    std::vector<BurnerFile*> moving;
+    for (BurnerFile* node : m_DragList)
+        if (!Contains(*node, target)) // never into itself or below itself
+            moving.push_back(node);
+    std::vector<BurnerFile*> taken;
+    for (BurnerFile* node : moving) {
+        BurnerFile* clash = nullptr;
+        for (auto& child : target.children)
+            if (child.get() != node &&
+                (child->isFolder ? SameNoCase(child->name, node->name)
+                                 : (!node->sourcePath.empty() &&
+                                    SameNoCase(child->sourcePath, node->sourcePath)) ||
+                                       SameNoCase(child->name, node->name))) {
+                clash = child.get();
+                break;
+            }
+        if (clash) {
+            const INT_PTR answer = AskReplace(true);
+            if (answer == wk::IDCANCEL)
+                break;
+            if (answer != wk::IDYES)
+                continue;
+            clash->replace = true;
+        }
+        taken.push_back(node);
+    }
+    for (BurnerFile* node : taken) {
+        BurnerFile* parent = ParentOf(*node);
+        if (!parent || parent == &target)
+            continue;
+        auto& siblings = parent->children;
+        auto at = std::find_if(siblings.begin(), siblings.end(),
+                               [&](const auto& c) { return c.get() == node; });
+        if (at == siblings.end())
+            continue;
+        std::unique_ptr<BurnerFile> owned = std::move(*at);
+        siblings.erase(at);
+        if (owned->isFolder && owned->treeItem)
+            m_Tree.DeleteItem(owned->treeItem);
+        owned->treeItem = 0;
+        owned->parentItem = target.treeItem;
+        if (m_Image)
+            m_Image->MoveItem(owned->imageIndex, target.imageIndex);
+        BurnerFile& moved = *owned;
+        target.children.push_back(std::move(owned));
+        if (moved.isFolder)
+            InsertFolderItems(target, moved);
+    }
+    RemoveMarked(target);
+    SortTreeChildren(target);
+}
+
+void CBurnerPanel::DropPaths(BurnerFile& target, const std::vector<std::string>& paths) {
+    for (const std::string& path : paths) {
+        struct stat st {};
+        if (::stat(path.c_str(), &st) != 0)
+            continue;
+        const bool folder = S_ISDIR(st.st_mode);
+        const std::string name = folder ? DiscFolderNameOfPath(path) : FileNameOf(path);
+        BurnerFile* clash = nullptr;
+        for (auto& child : target.children)
+            if (SameNoCase(child->name, name) ||
+                (!child->isFolder && SameNoCase(child->sourcePath, path))) {
+                clash = child.get();
+                break;
+            }
+        if (clash) {
+            const INT_PTR answer = AskReplace(true);
+            if (answer == wk::IDCANCEL)
+                break;
+            if (answer != wk::IDYES)
+                continue;
+            clash->replace = true;
+        }
+        if (folder) {
+            if (m_nProjectType == kProjectDvd && m_pCurrent->name == "VIDEO_TS") {
+                while (!m_pCurrent->children.empty())
+                    RemoveNode(*m_pCurrent, m_pCurrent->children.back().get());
+                RefreshFileList();
+            }
+            AddFolder(target, path);
+        } else {
+            AddFile(target, path);
+        }
+    }
+    SortTreeChildren(target);
+    if (target.treeItem)
+        m_Tree.Expand(target.treeItem, true);
+    RemoveMarked(target);
+}
+
+void CBurnerPanel::OnDropFiles(DropInfo& info, DWORD, DWORD* effect) {
+    BurnerFile* target = DropTarget(info);
+    if (effect)
+        *effect = target ? wk::DROPEFFECT_COPY : wk::DROPEFFECT_NONE;
+    if (!target)
+        return;
+    if (!m_DragList.empty())
+        MoveDragged(*target);
+    else
+        DropPaths(*target, info.files);
+    SetCurrentFolder(target);
+    RefreshFileList();
 }
 
 void CBurnerPanel::Describe(CJsonWriter& w) const {

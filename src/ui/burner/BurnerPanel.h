@@ -16,6 +16,7 @@
 #include "platform/window/core/ReportControl.h"
 #include "platform/window/core/Wnd.h"
 #include "ui/burner/BurnerRules.h"
+#include "ui/controls/DragDrop.h"
 #include "ui/controls/SizeLine.h"
 
 namespace qc::ui {
@@ -49,7 +50,7 @@ public:
     virtual void RecalcCommandBars() = 0;
 };
 
-class CBurnerPanel : public wk::Wnd {
+class CBurnerPanel : public wk::Wnd, public CDragDropEventor {
 public:
     static constexpr UINT kDriveLabelId = 1272, kDriveComboId = 1142, kRefreshId = 1136,
                           kSizeLineId = 1189, kTreeId = 1267, kListId = 1311;
@@ -92,6 +93,14 @@ public:
     // The compilation operations (the folder given works as the target).
     void AddFile(BurnerFile& folder, const std::string& path);
     void AddFolder(BurnerFile& target, const std::string& path);
+    // Drops on the tree and the list: files from outside, or the panel's own dragged nodes (the
+    // drag list) moved into the target folder.
+    void OnDragEnter(DropInfo& info, DWORD keyState, DWORD* effect) override;
+    void OnDragOver(DropInfo& info, DWORD keyState, DWORD* effect) override;
+    void OnDropFiles(DropInfo& info, DWORD keyState, DWORD* effect) override;
+    // The nodes of the internal drag in progress (set while it runs).
+    std::vector<BurnerFile*>& DragList() { return m_DragList; }
+    void ReleaseDropTargets();
     std::int64_t GetTotalSize(const BurnerFile& folder) const;
 
     BurnerFile& Root() { return m_Root; }
@@ -139,6 +148,11 @@ private:
     // 6 Yes, 7 No, 2 Cancel.
     INT_PTR AskReplace(bool withCancel);
     void ClearCompilation();
+    // The folder a drop at a point goes to.
+    BurnerFile* DropTarget(const DropInfo& info);
+    void MoveDragged(BurnerFile& target);
+    void DropPaths(BurnerFile& target, const std::vector<std::string>& paths);
+    bool Contains(const BurnerFile& node, const BurnerFile& inner) const;
     void MakeDvdFolders();
 
     IConverterHost* m_pHost = nullptr;
@@ -155,6 +169,8 @@ private:
     std::int64_t m_nTotalSize = 0;
     std::int64_t m_nImageBlocks = 0;
     std::vector<BurnerFile*> m_RowNodes;
+    std::vector<BurnerFile*> m_DragList;
+    CDragDropTarget m_TreeDrop, m_ListDrop;
     wk::Static m_DriveLabel;
     wk::ComboBox m_DriveCombo;
     wk::Button m_Refresh;

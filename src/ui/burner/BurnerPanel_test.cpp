@@ -44,6 +44,12 @@ protected:
         panel.OnAddFiles();
         h.Pump();
     }
+    void AddFilesInto(BurnerFile& folder, std::vector<std::string> paths) {
+        BurnerFile* was = panel.CurrentFolder();
+        panel.SetCurrentFolder(&folder);
+        AddFiles(std::move(paths));
+        panel.SetCurrentFolder(was);
+    }
     std::vector<std::string> Names(const BurnerFile& folder) const {
         std::vector<std::string> names;
         for (const auto& c : folder.children)
@@ -221,6 +227,62 @@ TEST_F(BurnerPanelTest, FoldersFromDiskDeletesAndTheSizeLine) {
     // The root itself is never deleted.
     panel.OnDelete();
     EXPECT_TRUE(panel.Root().isFolder);
+}
+
+TEST_F(BurnerPanelTest, DropsMoveNodesAndAddOutsideFiles) {
+    panel.OnCreateFolder();
+    panel.List().EndEdit(false);
+    panel.OnCreateFolder();
+    panel.List().EndEdit(false);
+    BurnerFile& a = *panel.Root().children[0];
+    BurnerFile& b = *panel.Root().children[1];
+    AddFiles({File("d/one.txt"), File("d/two.txt")});
+    // Files from outside dropped on a folder row go into that folder.
+    DropInfo onA;
+    onA.hWnd = panel.List().m_hWnd;
+    const RECT rowA = panel.List().GetRows()->GetAt(0)->GetRect();
+    onA.pt = POINT{rowA.left + 20, (rowA.top + rowA.bottom) / 2};
+    onA.files = {File("out/z.txt"), File("out/sub/in.txt")};
+    onA.files.push_back((root / "out/sub").string());
+    DWORD effect = 0;
+    panel.OnDropFiles(onA, 0, &effect);
+    EXPECT_EQ(effect, wk::DROPEFFECT_COPY);
+    EXPECT_EQ(Names(a), (std::vector<std::string>{"z.txt", "in.txt", "sub"}));
+    EXPECT_EQ(panel.CurrentFolder(), &a);
+    // Moving B into A: its image item moves too; then A into its own sub-folder is refused.
+    panel.DragList() = {&b};
+    DropInfo onTree;
+    onTree.hWnd = panel.Tree().m_hWnd;
+    panel.OnDropFiles(onTree, 0, &effect);
+    panel.DragList().clear();
+    EXPECT_EQ(Names(panel.Root()), (std::vector<std::string>{"New_folder", "one.txt", "two.txt"}));
+    EXPECT_EQ(Names(a).back(), "New_folder2");
+    EXPECT_EQ(ImageNames(a.imageIndex).back(), "New_folder2\\");
+    BurnerFile& inner = *a.children.back();
+    panel.SetCurrentFolder(&inner);
+    panel.DragList() = {&a};
+    panel.OnDropFiles(onTree, 0, &effect);
+    panel.DragList().clear();
+    EXPECT_EQ(panel.Root().children.front().get(), &a);
+    EXPECT_TRUE(inner.children.empty());
+    // A clash asks: No leaves the node where it was, Yes replaces the namesake.
+    panel.SetCurrentFolder(&panel.Root());
+    BurnerFile* one = panel.Root().children[1].get();
+    ASSERT_EQ(one->name, "one.txt");
+    AddFilesInto(inner, {File("e/one.txt")});
+    panel.DragList() = {one};
+    panel.SetCurrentFolder(&inner);
+    h.AnswerTask(wk::IDNO);
+    panel.OnDropFiles(onTree, 0, &effect);
+    EXPECT_EQ(LastAsked(), "This file has already existed. Replace it?");
+    EXPECT_EQ(Names(inner), std::vector<std::string>{"one.txt"});
+    EXPECT_EQ(inner.children.front()->sourcePath, (root / "e/one.txt").string());
+    h.AnswerTask(wk::IDYES);
+    panel.OnDropFiles(onTree, 0, &effect);
+    panel.DragList().clear();
+    ASSERT_EQ(Names(inner), std::vector<std::string>{"one.txt"});
+    EXPECT_EQ(inner.children.front().get(), one);
+    EXPECT_EQ(ImageNames(inner.imageIndex), std::vector<std::string>{"one.txt"});
 }
 
 TEST_F(BurnerPanelTest, MenusFollowTheCommandRules) {
