@@ -822,6 +822,26 @@ void CColorGradingPane::Describe(CJsonWriter& w) const {
                 });
             }
         });
+        // The toolbar buttons (left 0..6, right 0..4, then the convert button).
+        w.Array("buttons", [&] {
+            auto button = [&](const CXTPButtonEx& b, UINT id) {
+                w.Object([&] {
+                    w.Int("id", id)
+                        .Int("window", b.m_hWnd)
+                        .Bool("visible", b.GetSafeHwnd() && (b.GetStyle() & wk::WS_VISIBLE))
+                        .Bool("enabled", b.GetSafeHwnd() && b.IsWindowEnabled());
+                });
+            };
+            for (int i = 0; i < 7; ++i)
+                button(m_LeftButtons[std::size_t(i)], kLeftIds[i]);
+            for (int j = 0; j < 5; ++j)
+                button(m_RightButtons[std::size_t(j)], kRightIds[j]);
+            button(m_ConvertButton, kConvert);
+        });
+        RECT client{};
+        if (GetSafeHwnd())
+            GetClientRect(&client);
+        w.Rect("client", client);
     });
 }
 

@@ -101,6 +101,7 @@ double WrapAngle(double a) {
 }
 
 WK_BEGIN_MESSAGE_MAP(CHSLVCurvesAdjustments, CHSLVEffectsCurves)
+WK_ON_WM_SIZE()
 WK_ON_CONTROL_RANGE(wk::EN_CHANGE, kAngle, kLevel, OnEditChangeRange)
 WK_ON_CONTROL_RANGE(wk::EN_CHANGE, kHue, kSaturation, OnEditChangeRange)
 WK_ON_BN_CLICKED(kResetHue, OnResetHue)
@@ -152,6 +153,14 @@ void CHSLVCurvesAdjustments::PointsApplied() {
     NotifyValue(32, 5009);
 }
 
+void CHSLVCurvesAdjustments::OnSize(UINT type, int cx, int cy) {
+    CHSLVEffectsCurves::OnSize(type, cx, cy);
+    // The up-down buttons follow their fields.
+    for (CSpinEditEx* edit : std::initializer_list<CSpinEditEx*>{&m_AngleEdit, &m_LevelEdit, &m_HueEdit, &m_SaturationEdit})
+        if (edit->GetSafeHwnd())
+            edit->PlaceSpin();
+}
+
 BOOL CHSLVCurvesAdjustments::OnInitDialog() {
     CHSLVEffectsCurves::OnInitDialog();
     m_bReady = false;
@@ -166,7 +175,18 @@ BOOL CHSLVCurvesAdjustments::OnInitDialog() {
     }
     auto setupSpin = [&](UINT id, CSlideredSpinEdit& edit, double scale, double step, int lo,
                          int hi, int pos) {
+        // The field keeps its width with the up-down button beside it; the hue and saturation
+        // fields have no room beside them (the reset buttons) and go without (their sliders and
+        // the drag on the field set them).
+        RECT field{};
+        if (wk::Wnd* w = GetDlgItem(id)) {
+            w->GetWindowRect(&field);
+            ScreenToClient(&field);
+        }
+        edit.m_bSpinShown = id == kAngle || id == kLevel;
         edit.SubclassWithSpin(GetDlgItemHwnd(id), 4);
+        edit.MoveWindow(field, FALSE);
+        edit.PlaceSpin();
         edit.SetScale(scale, step);
         edit.SetRange(lo, hi);
         edit.SetPos(pos);

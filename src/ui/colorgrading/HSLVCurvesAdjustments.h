@@ -59,6 +59,7 @@ public:
 
 protected:
     WK_DECLARE_MESSAGE_MAP()
+    void OnSize(UINT type, int cx, int cy);
     void TakeSnapshot(const char* caption) override;
     void PointsApplied() override;
     void OnEditChangeRange(UINT id) { OnEditChange(id); }

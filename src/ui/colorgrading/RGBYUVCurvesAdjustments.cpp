@@ -73,6 +73,7 @@ wk::DialogTemplate MakeTemplate() {
 } // namespace
 
 WK_BEGIN_MESSAGE_MAP(CRGBYUVCurvesAdjustments, CRGBYUVEffectsCurves)
+WK_ON_WM_SIZE()
 WK_ON_BN_CLICKED(kResetCurves, OnResetCurves)
 WK_ON_CONTROL_RANGE(wk::EN_CHANGE, 2566, 2568, OnShiftEdit)
 WK_ON_CONTROL_RANGE(wk::BN_CLICKED, 2261, 2262, OnResetShift)
@@ -108,6 +109,14 @@ void CRGBYUVCurvesAdjustments::Snapshot(const char* caption) {
 void CRGBYUVCurvesAdjustments::CurvesEdited() {
     double bits = GetMode() ? 16 : 8;
     Notify(&bits, 5009);
+}
+
+void CRGBYUVCurvesAdjustments::OnSize(UINT type, int cx, int cy) {
+    CRGBYUVEffectsCurves::OnSize(type, cx, cy);
+    // The up-down buttons follow their fields.
+    for (CSpinEditEx* edit : std::initializer_list<CSpinEditEx*>{&InEdit(), &OutEdit(), &m_ShiftEdits[0], &m_ShiftEdits[1], &m_ShiftEdits[2]})
+        if (edit->GetSafeHwnd())
+            edit->PlaceSpin();
 }
 
 BOOL CRGBYUVCurvesAdjustments::OnInitDialog() {

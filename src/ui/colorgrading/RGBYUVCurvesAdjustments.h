@@ -38,6 +38,7 @@ public:
 
 protected:
     WK_DECLARE_MESSAGE_MAP()
+    void OnSize(UINT type, int cx, int cy);
     void Snapshot(const char* caption) override;
     void CurvesEdited() override;
     void OnResetCurves() { OnReset(); }

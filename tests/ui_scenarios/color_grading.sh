@@ -1,0 +1,106 @@
+#!/bin/bash
+# The colour grading pane under Xvfb over a coloured clip: the selected video object is the pane's;
+# the toolbar switches to the RGB and then the HSL curves page; the HSL page's saturation field
+# raises the object's saturation, which the saved project's rendered frame shows (numpy's mean HSL
+# saturation above the unedited frame's); "Convert to effect" moves the grading into a grading
+# effect inside the object; "Color ranges" shows page 2; the page choice is saved in the hive.
+#
+# usage: color_grading.sh QUILLCUT QCDRIVE QCFX QCSCENE FFMPEG
+QUILLCUT=$1 QCDRIVE=$2 QCFX=$3 QCSCENE=$4 FFMPEG=$5
+. "$(dirname "$0")/lib.sh"
+
+mkdir -p "$WORK/data"
+"$FFMPEG" -v error -y -f lavfi -i "testsrc2=size=320x240:rate=25:duration=4" -pix_fmt bgr0 \
+    -c:v ffv1 "$WORK/data/clip.mkv" || fail "clip"
+"$QCFX" make --clip "$WORK/data/clip.mkv" --size 320x240 --frames 100 \
+    --out "$WORK/data/plain.vproj" >/dev/null || fail "project"
+start "$WORK/data/plain.vproj"
+drive settle >/dev/null
+drive pane 118 show >/dev/null || fail "pane 118 show"
+drive settle >/dev/null
+grading() { drive dump ui | jq -c ".grading_pane | $1"; }
+check_eq "the pane describes itself" true "$(grading '.window != null and .window != 0')"
+check_eq "no object yet" -1 "$(grading .object)"
+ID=$(drive dump canvas | json '[.canvas.objects[] | select(.class == 33) | .id][0]')
+check "the clip is on the canvas" test -n "$ID"
+drive select "$ID" >/dev/null || fail "select"
+drive settle >/dev/null
+check_eq "the selected object is the pane's" "$ID" "$(grading .object)"
+
+# A toolbar button by id: the left one, or in the wide layout the right toolbar's of that page.
+WIDE=$(grading .wide)
+button() { grading "[.buttons[] | select(.id == $1)][0].window"; }
+press() { # press LEFT-ID RIGHT-ID
+    local id=$1
+    [ "$WIDE" = true ] && [ -n "$2" ] && id=$2
+    drive click "$(button "$id")" 5 5 >/dev/null || fail "click $id"
+    drive settle >/dev/null
+}
+shown() { grading "[.pages[] | select(.visible) | .index] | join(\",\")"; }
+press 2562 2564
+case "$(shown)" in *3*) ;; *) fail "RGB curves page not shown: $(shown)" ;; esac
+press 2566 2568
+case "$(shown)" in *5*) ;; *) fail "HSL curves page not shown: $(shown)" ;; esac
+check_eq "the RGB page is hidden again" "" "$(shown | grep 3)"
+choice() { jq -r '.keys["Software\\Tolvane\\Quillcut"].LGGTabAndWheel.data // 0' "$HIVE"; }
+if [ "$WIDE" = true ]; then
+    check_eq "right page 3 (HSL) saved in bits 8-15" 3 "$((($(choice) >> 8) & 255))"
+else
+    check_eq "left page 5 (HSL) saved in bits 0-7" 5 "$(($(choice) & 255))"
+fi
+
+# The HSL page as the user sees it.
+PANE=$(grading .window)
+drive render "$PANE" "$WORK/grading_hsl.png" >/dev/null || fail "render the pane"
+convert "$WORK/grading_hsl.png" -resize 200% "$WORK/ocr.png"
+OMP_THREAD_LIMIT=1 tesseract "$WORK/ocr.png" - 2>/dev/null >"$WORK/ocr.txt"
+check "the HSL page's labels (OCR: $(tr '\n' ' ' <"$WORK/ocr.txt"))" grep -q "Saturation" "$WORK/ocr.txt"
+
+drive control 2580 set-text 150 >/dev/null || fail "saturation 150"
+drive settle >/dev/null
+check_eq "the HSL marker" true "$(grading '.pages[5].marker')"
+drive answer file "$WORK/data/Q.vproj" >/dev/null
+drive command 22017 >/dev/null || fail "save as"
+drive settle >/dev/null
+check "saved" test -s "$WORK/data/Q.vproj"
+"$QCSCENE" render --project "$WORK/data/plain.vproj" --frame 0 --out "$WORK/plain.png" \
+    >/dev/null || fail "render plain"
+"$QCSCENE" render --project "$WORK/data/Q.vproj" --frame 0 --out "$WORK/graded.png" \
+    >/dev/null || fail "render graded"
+SAT=$(/usr/bin/python3 - "$WORK/plain.png" "$WORK/graded.png" <<'PY'
+import sys
+import numpy as np
+from PIL import Image
+def saturation(path):
+    a = np.asarray(Image.open(path).convert("RGB"), dtype=np.float64) / 255
+    mx, mn = a.max(axis=2), a.min(axis=2)
+    l = (mx + mn) / 2
+    d = mx - mn
+    s = np.where(d == 0, 0, d / np.where(l <= 0.5, mx + mn, 2 - mx - mn + 1e-12))
+    return s.mean()
+print("%.4f %.4f" % (saturation(sys.argv[1]), saturation(sys.argv[2])))
+PY
+)
+read -r PLAIN GRADED <<<"$SAT"
+check "mean HSL saturation rises ($PLAIN -> $GRADED)" above "$GRADED" "$PLAIN"
+
+# Convert to effect: the grading moves into a class-1128 effect inside the object.
+drive click "$(button 2610)" 5 5 >/dev/null || fail "convert"
+drive settle >/dev/null
+EFFECTS=$(drive dump model | jq --argjson id "$ID" '[.objects[] | select(.class == 1128 and .parent == $id)] | length')
+check_eq "a grading effect inside the clip" 1 "$EFFECTS"
+
+# Color ranges: page 2.
+drive select "$ID" >/dev/null
+drive settle >/dev/null
+press 2559 2561
+case "$(shown)" in *2*) ;; *) fail "Color ranges page not shown: $(shown)" ;; esac
+drive render "$PANE" "$WORK/grading_ranges.png" >/dev/null
+
+quit
+if [ "$WIDE" = true ]; then
+    check_eq "right page 0 (colour ranges) saved at the end" 0 "$((($(choice) >> 8) & 255))"
+else
+    check_eq "left page 2 (colour ranges) saved at the end" 2 "$(($(choice) & 255))"
+fi
+scenario_end color_grading
