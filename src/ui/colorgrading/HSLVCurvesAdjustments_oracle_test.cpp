@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "TestEnvironment.h"
+#include "model/container/ObjectsContainer.h"
 #include "model/objectbase/ObjectTestDoubles.h"
 #include "platform/window/headless/Harness.h"
 #include "ui/colorgrading/ColorGradingPane.h"
@@ -63,7 +64,7 @@ TEST(HslPageOracle, TheRingAtEightHuesMatchesColorsys) {
     samples.precision(17);
     const auto& m = wheel.Mapping();
     for (int hue = 0; hue < 360; hue += 45)
-        for (double v : {-20.0, 0.0, 20.0}) {
+        for (double v : {-25.0, -15.0, 15.0, 25.0}) { // clear of the curve at 0
             // A point of the band beside the hue (clear of the 5-degree ticks).
             const double a = hue + 2.5;
             double x = a, y = v;
@@ -81,7 +82,7 @@ TEST(HslPageOracle, TheRingAtEightHuesMatchesColorsys) {
     std::istringstream in(result.out);
     int n = 0, worst = 99;
     in >> n >> worst;
-    EXPECT_EQ(n, 24);
+    EXPECT_EQ(n, 32);
     EXPECT_LE(worst, 1) << result.out << samples.str();
 }
 
