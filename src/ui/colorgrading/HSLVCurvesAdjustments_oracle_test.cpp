@@ -11,7 +11,12 @@
 #include "model/container/ObjectsContainer.h"
 #include "model/objectbase/ObjectTestDoubles.h"
 #include "platform/window/headless/Harness.h"
+#include "base/lut/LutFiles.h"
 #include "ui/colorgrading/ColorGradingPane.h"
+#include "ui/colorgrading/RGBYUVCurvesAdjustments.h"
+
+#include <filesystem>
+#include <fstream>
 
 namespace qc::ui {
 namespace {
@@ -84,6 +89,75 @@ TEST(HslPageOracle, TheRingAtEightHuesMatchesColorsys) {
     in >> n >> worst;
     EXPECT_EQ(n, 32);
     EXPECT_LE(worst, 1) << result.out << samples.str();
+}
+
+// A preset saved from the pane's RGB page outside the presets folder: Python's struct reads the
+// file as version 4 with five curves (the fifth the identity), the points the page shows; the
+// copy in the presets folder does not replace a file of that name, and the file reads back through
+// LoadAcvCurves with the same points.
+TEST(CurvesPresetOracle, ASavedPresetReadsBackThroughStruct) {
+    QC_REQUIRE_TOOL("/usr/bin/python3");
+    wk::test::Harness h;
+    wk::Wnd host;
+    ASSERT_TRUE(host.CreateEx(0, "Host", "", wk::WS_POPUP | wk::WS_VISIBLE, RECT{0, 0, 900, 500},
+                              nullptr, 0));
+    objtest::CTestScene scene;
+    CObjectsContainer container(&scene);
+    auto* object = new objtest::CTestDrawable();
+    object->SetObjectId(1);
+    object->SetStartAndDuration(0, 100);
+    ObjectRef hold = ObjectRef::Attach(object);
+    ASSERT_TRUE(container.Add(object, -1));
+    const auto root = test::TestRoot() / "presets";
+    std::filesystem::create_directories(root / "Curves" / "RGB");
+    std::filesystem::create_directories(root / "elsewhere");
+    const std::string folder = (root / "Curves" / "RGB").string() + "/";
+    { std::ofstream(folder + "P.acv") << "older"; }
+    std::vector<settings::structCurvesTemplate> templates;
+    CColorGradingPane pane;
+    pane.GetServices().setupCurvesPage = [&](CRGBYUVCurvesAdjustments& page, int mode) {
+        page.SetCurveMode(mode, &templates);
+        page.SetTemplateFolder(folder);
+    };
+    ASSERT_TRUE(pane.CreatePane(&host));
+    pane.SetObject(object);
+    CRGBYUVCurvesAdjustments& rgb = *pane.RgbPage();
+    rgb.InsertPointAt(64 / 255.0, 100);
+    rgb.SelectChannel(2);
+    rgb.InsertPointAt(128 / 255.0, 30);
+    const std::string outside = (root / "elsewhere" / "P.acv").string();
+    h.AnswerFile({outside});
+    rgb.OnSavePreset();
+    ASSERT_EQ(templates.size(), 1u);
+    EXPECT_EQ(templates[0].name, "P");
+    std::ifstream older(folder + "P.acv");
+    std::string kept((std::istreambuf_iterator<char>(older)), {});
+    EXPECT_EQ(kept, "older"); // never copied over an existing preset
+    const auto read = test::RunCommand({"/usr/bin/python3", "-c", R"PY(
+import struct, sys
+b = open(sys.argv[1], 'rb').read()
+v, n = struct.unpack('>HH', b[:4])
+o, out = 4, [str(v), str(n)]
+for c in range(n):
+    (k,) = struct.unpack('>H', b[o:o + 2]); o += 2
+    pts = [struct.unpack('>HH', b[o + 4 * i:o + 4 * i + 4]) for i in range(k)]; o += 4 * k
+    out.append(';'.join('%d,%d' % (x, y) for y, x in pts))
+print(' '.join(out), len(b) - o)
+)PY", outside});
+    ASSERT_EQ(read.exitCode, 0) << read.err;
+    EXPECT_EQ(read.out, "4 5 0,0;64,100;255,255 0,0;255,255 0,0;128,30;255,255 0,0;255,255 "
+                        "0,0;255,255 0\n");
+    CurvePointLists back;
+    ASSERT_TRUE(LoadAcvCurves(back, outside));
+    EXPECT_EQ(back[0].size(), 3u);
+    EXPECT_EQ(back[0][1].output, 100);
+    EXPECT_DOUBLE_EQ(back[2][1].input, 128 / 255.0);
+    // Loading a preset from elsewhere overwrites the presets folder's copy.
+    h.AnswerFile({outside});
+    rgb.OnLoadPreset();
+    std::ifstream copied(folder + "P.acv", std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(copied)), {});
+    EXPECT_EQ(bytes.size(), std::filesystem::file_size(outside));
 }
 
 } // namespace
