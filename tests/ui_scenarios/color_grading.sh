@@ -89,6 +89,18 @@ drive click "$(button 2610)" 5 5 >/dev/null || fail "convert"
 drive settle >/dev/null
 EFFECTS=$(drive dump model | jq --argjson id "$ID" '[.objects[] | select(.class == 1128 and .parent == $id)] | length')
 check_eq "a grading effect inside the clip" 1 "$EFFECTS"
+EFFECT=$(drive dump model | jq --argjson id "$ID" '[.objects[] | select(.class == 1128 and .parent == $id) | .id][0]')
+check_eq "the new effect is the pane's" "$EFFECT" "$(grading .object)"
+check_eq "the convert button hides for an effect" false "$(grading '[.buttons[] | select(.id == 2610)][0].visible')"
+# "Edit settings..." of the effect brings the hidden pane forward with the effect.
+dock() { drive dump ui | json '.docking[] | select(.id == 118) | .state'; }
+drive pane 118 hide >/dev/null || fail "pane 118 hide"
+drive settle >/dev/null
+HIDDEN=$(dock)
+check "Edit settings... pressed" test "$(drive grid button '".../Edit settings..."' 0 | json .ok)" = true
+drive settle >/dev/null
+check "the pane is shown again (state $HIDDEN -> $(dock))" test "$(dock)" != "$HIDDEN"
+check_eq "with the effect" "$EFFECT" "$(grading .object)"
 
 # Color ranges: page 2.
 drive select "$ID" >/dev/null
