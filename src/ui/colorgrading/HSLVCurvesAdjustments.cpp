@@ -9,6 +9,7 @@
 #include "platform/window/core/DpiScale.h"
 #include "settings/appregistry/RegistrySettings.h"
 #include "settings/params/AppParams.h"
+#include "ui/colorgrading/GradingPageCommon.h"
 #include "ui/colorpages/CurvePagesCommon.h"
 #include "ui/dialogs/DialogKit.h"
 #include "ui/uihelpers/Eyedropper.h"
@@ -33,14 +34,8 @@ enum : UINT {
     kSeparator = 1313,
 };
 
-std::uint32_t Argb(int r, int g, int b) {
-    return 0xFF000000u | (std::uint32_t(r & 0xFF) << 16) | (std::uint32_t(g & 0xFF) << 8) |
-           std::uint32_t(b & 0xFF);
-}
-
-RECT Du(int x, int y, int w, int h) {
-    return RECT{x, y, x + w, y + h};
-}
+using grading::Argb;
+using grading::Du;
 
 wk::DialogTemplate MakeTemplate() {
     wk::DialogTemplate t;
@@ -74,22 +69,8 @@ wk::DialogTemplate MakeTemplate() {
 } // namespace
 
 int HueFromColor(int r, int g, int b) {
-    const int mx = std::max({r, g, b}), mn = std::min({r, g, b});
-    const double d = (mx - mn) / 255.0;
-    if (d == 0)
-        return 0;
-    const double rf = r / 255.0, gf = g / 255.0, bf = b / 255.0;
-    double h;
-    if (r == mx) {
-        h = (gf - bf) / d;
-        if (h < 0)
-            h += 6;
-    } else if (g == mx) {
-        h = (bf - rf) / d + 2;
-    } else {
-        h = (rf - gf) / d + 4;
-    }
-    return int(std::lround(h * 60));
+    return colour::RgbToHue(std::uint32_t(r & 0xFF) | (std::uint32_t(g & 0xFF) << 8) |
+                            (std::uint32_t(b & 0xFF) << 16));
 }
 
 double WrapAngle(double a) {
@@ -120,22 +101,16 @@ CHSLVCurvesAdjustments::CHSLVCurvesAdjustments() : CHSLVEffectsCurves(IDD_HSLV_A
 
 CHSLVCurvesAdjustments::~CHSLVCurvesAdjustments() = default;
 
-std::uint64_t CHSLVCurvesAdjustments::NowMs() const {
-    wk::App* app = wk::App::Get();
-    return app && app->GetBackend() ? app->GetBackend()->NowMs() : 0;
-}
-
 void CHSLVCurvesAdjustments::Notify(double* payload, int code) {
-    if (m_pBus)
-        (*m_pBus)(payload, code);
+    grading::Notify(m_pBus, payload, code);
 }
 
 void CHSLVCurvesAdjustments::NotifyValue(double value, int code) {
-    Notify(&value, code);
+    grading::NotifyValue(m_pBus, value, code);
 }
 
 void CHSLVCurvesAdjustments::PushUndo(const char* caption) {
-    Notify(reinterpret_cast<double*>(const_cast<char*>(caption)), 5102);
+    grading::NotifyUndo(m_pBus, caption);
 }
 
 CBaseObject* CHSLVCurvesAdjustments::AskObject() {
@@ -371,7 +346,7 @@ void CHSLVCurvesAdjustments::OnEditChange(UINT id) {
     if (!m_bReady)
         return;
     const bool ready = std::exchange(m_bReady, false);
-    const std::uint64_t now = NowMs();
+    const std::uint64_t now = grading::NowMs();
     if (int(id) != m_nLastEditId || now - m_nLastEditTime > 500) {
         PushUndo("Undo change color point(s)");
         m_nLastEditId = int(id);

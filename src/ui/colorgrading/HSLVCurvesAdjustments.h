@@ -76,7 +76,6 @@ private:
     void EnablePointEdits(bool enable);
     void FillSliderGradient(CSliderBackgroundCtrlVertTop& slider, bool hue);
     void ApplyHueSaturation(int sign);
-    std::uint64_t NowMs() const;
 
     ColorPageSignal* m_pBus = nullptr;
     bool m_bReady = false;

@@ -35,20 +35,34 @@ for line in sys.stdin:
 print(n, worst, at)
 )PY";
 
+// A host window and a drawable object with colour settings in a container.
+struct PaneFixture {
+    PaneFixture() {
+        h.SetDpi(96);
+        host.CreateEx(0, "Host", "", wk::WS_POPUP | wk::WS_VISIBLE, RECT{0, 0, 900, 500}, nullptr,
+                      0);
+        object = new objtest::CTestDrawable();
+        object->SetObjectId(1);
+        object->SetStartAndDuration(0, 100);
+        hold = ObjectRef::Attach(object);
+        added = container.Add(object, -1);
+    }
+    wk::test::Harness h;
+    wk::Wnd host;
+    objtest::CTestScene scene;
+    CObjectsContainer container{&scene};
+    CBaseObject* object = nullptr;
+    ObjectRef hold;
+    bool added = false;
+};
+
 TEST(HslPageOracle, TheRingAtEightHuesMatchesColorsys) {
     QC_REQUIRE_TOOL("/usr/bin/python3");
-    wk::test::Harness h;
-    h.SetDpi(96);
-    wk::Wnd host;
-    ASSERT_TRUE(host.CreateEx(0, "Host", "", wk::WS_POPUP | wk::WS_VISIBLE, RECT{0, 0, 900, 500},
-                              nullptr, 0));
-    objtest::CTestScene scene;
-    CObjectsContainer container(&scene);
-    auto* object = new objtest::CTestDrawable();
-    object->SetObjectId(1);
-    object->SetStartAndDuration(0, 100);
-    ObjectRef hold = ObjectRef::Attach(object);
-    ASSERT_TRUE(container.Add(object, -1));
+    PaneFixture f;
+    ASSERT_TRUE(f.added);
+    wk::test::Harness& h = f.h;
+    wk::Wnd& host = f.host;
+    CBaseObject* object = f.object;
     CColorGradingPane pane;
     ASSERT_TRUE(pane.CreatePane(&host));
     pane.MoveWindow(RECT{0, 0, 900, 420});
@@ -97,17 +111,11 @@ TEST(HslPageOracle, TheRingAtEightHuesMatchesColorsys) {
 // LoadAcvCurves with the same points.
 TEST(CurvesPresetOracle, ASavedPresetReadsBackThroughStruct) {
     QC_REQUIRE_TOOL("/usr/bin/python3");
-    wk::test::Harness h;
-    wk::Wnd host;
-    ASSERT_TRUE(host.CreateEx(0, "Host", "", wk::WS_POPUP | wk::WS_VISIBLE, RECT{0, 0, 900, 500},
-                              nullptr, 0));
-    objtest::CTestScene scene;
-    CObjectsContainer container(&scene);
-    auto* object = new objtest::CTestDrawable();
-    object->SetObjectId(1);
-    object->SetStartAndDuration(0, 100);
-    ObjectRef hold = ObjectRef::Attach(object);
-    ASSERT_TRUE(container.Add(object, -1));
+    PaneFixture f;
+    ASSERT_TRUE(f.added);
+    wk::test::Harness& h = f.h;
+    wk::Wnd& host = f.host;
+    CBaseObject* object = f.object;
     const auto root = test::TestRoot() / "presets";
     std::filesystem::create_directories(root / "Curves" / "RGB");
     std::filesystem::create_directories(root / "elsewhere");

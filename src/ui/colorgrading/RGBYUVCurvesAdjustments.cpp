@@ -7,6 +7,7 @@
 #include "platform/window/core/DpiScale.h"
 #include "settings/appregistry/RegistrySettings.h"
 #include "settings/params/AppParams.h"
+#include "ui/colorgrading/GradingPageCommon.h"
 #include "ui/colorpages/CurvePagesCommon.h"
 #include "ui/dialogs/DialogKit.h"
 #include "ui/uihelpers/ThemedWindows.h"
@@ -29,14 +30,8 @@ constexpr std::uint8_t kYuvEnds[3][2][3] = {
     {{0, 255, 117}, {255, 1, 117}},
 };
 
-std::uint32_t Argb(int r, int g, int b) {
-    return 0xFF000000u | (std::uint32_t(r & 0xFF) << 16) | (std::uint32_t(g & 0xFF) << 8) |
-           std::uint32_t(b & 0xFF);
-}
-
-RECT Du(int x, int y, int w, int h) {
-    return RECT{x, y, x + w, y + h};
-}
+using grading::Argb;
+using grading::Du;
 
 wk::DialogTemplate MakeTemplate() {
     wk::DialogTemplate t;
@@ -91,19 +86,13 @@ CRGBYUVCurvesAdjustments::CRGBYUVCurvesAdjustments()
 
 CRGBYUVCurvesAdjustments::~CRGBYUVCurvesAdjustments() = default;
 
-std::uint64_t CRGBYUVCurvesAdjustments::NowMs() const {
-    wk::App* app = wk::App::Get();
-    return app && app->GetBackend() ? app->GetBackend()->NowMs() : 0;
-}
-
 void CRGBYUVCurvesAdjustments::Notify(double* payload, int code) {
-    if (m_pBus)
-        (*m_pBus)(payload, code);
+    grading::Notify(m_pBus, payload, code);
 }
 
 void CRGBYUVCurvesAdjustments::Snapshot(const char* caption) {
     if (Object())
-        Notify(reinterpret_cast<double*>(const_cast<char*>(caption)), 5102);
+        grading::NotifyUndo(m_pBus, caption);
 }
 
 void CRGBYUVCurvesAdjustments::CurvesEdited() {
@@ -252,7 +241,7 @@ void CRGBYUVCurvesAdjustments::OnShiftEdit(UINT id) {
     const int i = int(id - kShiftIds[0]);
     if (i < 0 || i > 2)
         return;
-    const std::uint64_t now = NowMs();
+    const std::uint64_t now = grading::NowMs();
     if (int(id) != m_nLastShiftEdit || now - m_nLastShiftTime > 500)
         Snapshot("Undo change base effect color shift");
     m_nLastShiftEdit = int(id);

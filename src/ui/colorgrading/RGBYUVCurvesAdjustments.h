@@ -50,7 +50,6 @@ private:
     void Notify(double* payload, int code);
     void ApplyColorShift();
     void PaintSliderBackgrounds(bool enabled);
-    std::uint64_t NowMs() const;
 
     ColorPageSignal* m_pBus = nullptr;
     bool m_bShiftLive = false;
