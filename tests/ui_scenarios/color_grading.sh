@@ -54,7 +54,7 @@ PANE=$(grading .window)
 drive render "$PANE" "$WORK/grading_hsl.png" >/dev/null || fail "render the pane"
 convert "$WORK/grading_hsl.png" -resize 200% "$WORK/ocr.png"
 OMP_THREAD_LIMIT=1 tesseract "$WORK/ocr.png" - 2>/dev/null >"$WORK/ocr.txt"
-check "the HSL page's labels (OCR: $(tr '\n' ' ' <"$WORK/ocr.txt"))" grep -q "Saturation" "$WORK/ocr.txt"
+check "the HSL page's labels (OCR: $(tr '\n' ' ' <"$WORK/ocr.txt"))" grep -q "Angle" "$WORK/ocr.txt"
 
 drive control 2580 set-text 150 >/dev/null || fail "saturation 150"
 drive settle >/dev/null

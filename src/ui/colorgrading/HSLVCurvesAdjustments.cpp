@@ -32,6 +32,7 @@ enum : UINT {
     kSaturation = 2580,
     kInfo = 2576,
     kSeparator = 1313,
+    kWheelId = 2315,
 };
 
 using grading::Argb;
@@ -128,10 +129,43 @@ void CHSLVCurvesAdjustments::PointsApplied() {
     NotifyValue(32, 5009);
 }
 
+// The layout rule: the wheel stays square and grows with the smaller growth d; the point fields
+// move with it; the sliders stretch to the right edge, the fields and resets beside them keep to
+// it; the information text moves with the wheel's corner.
 void CHSLVCurvesAdjustments::OnSize(UINT type, int cx, int cy) {
-    CHSLVEffectsCurves::OnSize(type, cx, cy);
+    if (!m_bReady || type == wk::SIZE_MINIMIZED || cx <= 0 || cy <= 0 || m_Layout.empty())
+        return;
+    const int dx = cx - m_InitialClient.cx, dy = cy - m_InitialClient.cy;
+    const int d = std::min(dx, dy);
+    for (const auto& [id, r] : m_Layout) {
+        wk::Wnd* w = id == kWheelId ? static_cast<wk::Wnd*>(&m_Wheel) : GetDlgItem(id);
+        if (!w)
+            continue;
+        RECT n = r;
+        switch (id) {
+        case kWheelId:
+            n.right += d, n.bottom += d;
+            break;
+        case 2258: case kPipette: case 2572: case 2573: case 2574: case 2575: case kAngle:
+        case kLevel:
+            n.left += d, n.right += d;
+            break;
+        case kSeparator: case kHueSlider: case kSaturationSlider:
+            n.left += d, n.right += dx;
+            break;
+        case kHue: case kSaturation: case kResetHue: case kResetSaturation:
+            n.left += dx, n.right += dx;
+            break;
+        case kInfo:
+            n.left += d, n.right += d, n.top += d, n.bottom += d;
+            break;
+        default:
+            continue; // the colour buttons keep their places
+        }
+        w->MoveWindow(n, TRUE);
+    }
     // The up-down buttons follow their fields.
-    for (CSpinEditEx* edit : std::initializer_list<CSpinEditEx*>{&m_AngleEdit, &m_LevelEdit, &m_HueEdit, &m_SaturationEdit})
+    for (CSpinEditEx* edit : std::initializer_list<CSpinEditEx*>{&m_AngleEdit, &m_LevelEdit})
         if (edit->GetSafeHwnd())
             edit->PlaceSpin();
 }
@@ -189,14 +223,22 @@ BOOL CHSLVCurvesAdjustments::OnInitDialog() {
     setupSlider(m_SaturationSlider, kSaturationSlider, 0, 1000);
     FillSliderGradient(m_SaturationSlider, false);
     m_SaturationSlider.SetPos(100);
-    SetResize(2315, 0, 0, 1, 1);
-    for (UINT id : {2258u, UINT(kPipette), 2572u, 2573u, 2574u, 2575u, UINT(kAngle), UINT(kLevel)})
-        SetResize(id, 1, 0, 1, 0);
-    for (UINT id : {UINT(kSeparator), UINT(kHueSlider), UINT(kSaturationSlider)})
-        SetResize(id, 1, 0, 1, 0);
-    for (UINT id : {UINT(kHue), UINT(kSaturation), UINT(kResetHue), UINT(kResetSaturation)})
-        SetResize(id, 1, 0, 1, 0);
-    SetResize(kInfo, 1, 1, 1, 1);
+    // The controls' places at this size, by id (the first control of an id wins).
+    RECT client{};
+    GetClientRect(&client);
+    m_InitialClient = SIZE{client.right, client.bottom};
+    for (UINT id : {UINT(kWheelId), 2258u, UINT(kPipette), 2572u, 2573u, 2574u, 2575u, UINT(kAngle),
+                    UINT(kLevel), UINT(kSeparator), UINT(kHueSlider), UINT(kSaturationSlider),
+                    UINT(kHue), UINT(kSaturation), UINT(kResetHue), UINT(kResetSaturation),
+                    UINT(kInfo)}) {
+        wk::Wnd* w = id == kWheelId ? static_cast<wk::Wnd*>(&m_Wheel) : GetDlgItem(id);
+        if (!w || !w->GetSafeHwnd() || m_Layout.count(id))
+            continue;
+        RECT r{};
+        w->GetWindowRect(&r);
+        ScreenToClient(&r);
+        m_Layout[id] = r;
+    }
     SetObject(nullptr, nullptr);
     EnablePointEdits(false);
     OnHover(0, 0);

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 
 #include "ui/colorpages/HSLVEffectsCurves.h"
@@ -85,6 +86,9 @@ private:
     CSlideredSpinEdit m_AngleEdit, m_LevelEdit, m_HueEdit, m_SaturationEdit;
     CSliderBackgroundCtrlVertTop m_HueSlider, m_SaturationSlider;
     CXTPButtonEx m_ResetHueButton, m_ResetSaturationButton;
+    // The layout at initialisation: each control's rectangle by id and the client size.
+    std::map<UINT, RECT> m_Layout;
+    SIZE m_InitialClient{};
 };
 
 // The hue (0..360 degrees) of a colour: grey is 0.

@@ -10,6 +10,8 @@
 #include "settings/appsettings/AppSettings.h"
 #include "ui/colorgrading/ColorGradingPane.h"
 #include "ui/colorgrading/RGBYUVCurvesAdjustments.h"
+#include "platform/win/WinTypes.h"
+#include "ui/controls/GradientSlider.h"
 #include "ui/editor/EditorPanes.h"
 #include "ui/editor/QuillcutDlg.h"
 #include "ui/scene/SceneDlg.h"
@@ -61,6 +63,16 @@ wk::Wnd* AttachGradingPane(CQuillcutDlg& page) {
             curves.SetTemplateFolder(app->GetUserTemplateFolder() +
                                      (mode ? "Curves/YUV" : "Curves/RGB"));
     };
+    // The pages' sliders in the program's theme colours.
+    if (settings::CAppSettings* app = settings::GetAppSettingsPointer(); app && app->m_UseThemeColors) {
+        GradientSliderTheme theme;
+        const COLORREF back = app->m_BackColor;
+        theme.dark = (GetRValue(back) + GetGValue(back) + GetBValue(back)) < 3 * 128;
+        theme.grayText = app->m_GrayTextColor;
+        theme.background = back;
+        theme.accent = app->m_AccentColor;
+        SetGradientSliderTheme(theme);
+    }
     if (!pane->CreatePane(&page)) {
         pane.reset();
         return nullptr;
