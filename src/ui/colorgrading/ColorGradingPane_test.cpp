@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "effects/color/GradingEffects.h"
+#include "formats/lut/ResourceLUT.h"
+#include "model/library/LibraryTestSupport.h"
 #include "model/container/ObjectsContainer.h"
 #include "model/entities/UndoItem.h"
 #include "model/objectbase/ObjectTestDoubles.h"
@@ -501,6 +503,63 @@ TEST_F(GradingPaneTest, CurvesPagesReportOnTheBus) {
     p.YuvPage()->ShiftEdit(2).SetWindowText("-40");
     EXPECT_EQ(P(a).GetLevel("VLevel"), -40);
     EXPECT_TRUE(p.GetMarker(4));
+}
+
+TEST_F(GradingPaneTest, AnEditedColourWebMovesIntoTheObjectsLut) {
+    CColorGradingPane& p = MakePane();
+    qc::libtest::UseTestDataFolder();
+    qc::libtest::CTestProject project;
+    auto library = CResourceLibrary::Create(nullptr, &project, nullptr);
+    auto lut = MyMem::TRefPtr<formats::CResourceLUT>::Adopt(new formats::CResourceLUT(library));
+    lut->SetEmptyLUT(true);
+    P(a).SetLut(ResourceRef(lut.Get()));
+    p.SetObject(a);
+    int announced = 0;
+    double* announcedLut = nullptr;
+    auto watch = p.GetPageBus().connect([&](double* payload, int code) {
+        if (code == kBusLutChanged)
+            ++announced, announcedLut = payload;
+    });
+    colorweb::CColorWebData web;
+    web.m_Coefficients = {0.3, 0, 0, 0, 0, 0};
+    ASSERT_FALSE(lut->ColorWebEquals(web));
+    p.GetPageBus()(reinterpret_cast<double*>(&web), kBusWebEdited);
+    EXPECT_TRUE(lut->ColorWebEquals(web));
+    EXPECT_EQ(announced, 1);
+    EXPECT_EQ(announcedLut, reinterpret_cast<double*>(static_cast<formats::CResourceLUT*>(lut.Get())));
+    // The same record again changes nothing and announces nothing.
+    p.GetPageBus()(reinterpret_cast<double*>(&web), kBusWebEdited);
+    EXPECT_EQ(announced, 1);
+    // Without a LUT the edit writes nothing.
+    p.SetObject(b);
+    p.GetPageBus()(reinterpret_cast<double*>(&web), kBusWebEdited);
+    EXPECT_EQ(announced, 1);
+    watch.disconnect();
+}
+
+TEST_F(GradingPaneTest, WhilePreviewPlaysNothingIsWrittenOrRedrawn) {
+    CColorGradingPane& p = MakePane();
+    bool playing = false;
+    p.GetServices().previewPlaying = [&] { return playing; };
+    p.SetObject(a);
+    Send({0.2, 0.4}, 1);
+    playing = true;
+    p.EnablePages(false);
+    for (int i = 0; i < 7; ++i)
+        EXPECT_FALSE(p.LeftButton(i).IsWindowEnabled()) << i;
+    EXPECT_FALSE(p.HslPage()->Wheel().IsWindowEnabled());
+    redraws = 0;
+    h.Advance(100);
+    EXPECT_FALSE(p.IsApplyPending());
+    EXPECT_DOUBLE_EQ(P(a).GetLiftGammaGain().GetValue(V::kRanges), 0); // not written
+    Send({}, 10002);
+    EXPECT_EQ(redraws, 0);
+    playing = false;
+    p.EnablePages(true);
+    EXPECT_TRUE(p.LeftButton(1).IsWindowEnabled());
+    EXPECT_TRUE(p.HslPage()->Wheel().IsWindowEnabled());
+    Send({}, 10002);
+    EXPECT_EQ(redraws, 1);
 }
 
 } // namespace
