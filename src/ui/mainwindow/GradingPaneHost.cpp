@@ -15,6 +15,7 @@
 #include "ui/editor/EditorPanes.h"
 #include "ui/editor/QuillcutDlg.h"
 #include "ui/scene/SceneDlg.h"
+#include "ui/timeline/TimeLineManager.h"
 #include "ui/uihelpers/ThemedWindows.h"
 
 namespace qc::ui {
@@ -54,6 +55,12 @@ wk::Wnd* AttachGradingPane(CQuillcutDlg& page) {
                 nullptr, nullptr, wk::RDW_INVALIDATE | wk::RDW_ERASE | wk::RDW_UPDATENOW);
     };
     s.refreshProperties = [&page](CBaseObject*) { page.UpdatePropertiesWindow(-2); };
+    s.selectInTimeline = [](CBaseObject* effect) {
+        if (auto* tl = dynamic_cast<timeline::CTimeLineManager*>(settings::GetTimeLineManager())) {
+            tl->SelectBlocksOfSelectedObjects(true);
+            tl->SelectRowOfObject(effect);
+        }
+    };
     s.setupCurvesPage = [](CRGBYUVCurvesAdjustments& curves, int mode) {
         settings::CAppSettings* app = settings::GetAppSettingsPointer();
         curves.SetCurveMode(mode, app ? (mode ? &app->m_YUVCurvesTemplates
