@@ -95,6 +95,9 @@ WK_ON_WM_SIZE()
 WK_ON_WM_TIMER()
 WK_ON_CONTROL_RANGE(wk::BN_CLICKED, 2558, 2569, OnToolbarButton)
 WK_ON_BN_CLICKED(kConvert, OnConvertButton)
+WK_ON_MESSAGE(wk::WM_CTLCOLORBTN, OnToolbarColor)
+WK_ON_MESSAGE(wk::WM_CTLCOLORSTATIC, OnToolbarColor)
+WK_ON_MESSAGE(WM_THEME_CHANGED, OnApplyTheme)
 WK_END_MESSAGE_MAP()
 
 CColorGradingPane::CColorGradingPane() : wk::Dialog(IDD_COLOR_GRADING_PANE) {
@@ -102,6 +105,7 @@ CColorGradingPane::CColorGradingPane() : wk::Dialog(IDD_COLOR_GRADING_PANE) {
     m_pRgb = std::make_unique<CThemedFrame<CRGBYUVCurvesAdjustments>>();
     m_pYuv = std::make_unique<CThemedFrame<CRGBYUVCurvesAdjustments>>();
     m_pHsl = std::make_unique<CThemedFrame<CHSLVCurvesAdjustments>>();
+    m_clrToolbar = wk::GetSysColor(wk::COLOR_BTNFACE);
     m_BusConnection = m_Bus.connect([this](double* payload, int code) { OnSignal(payload, code); });
 }
 
@@ -194,6 +198,20 @@ BOOL CColorGradingPane::OnInitDialog() {
     GetClientRect(&client);
     LayoutPages(client.right, client.bottom);
     return TRUE;
+}
+
+LRESULT CColorGradingPane::OnToolbarColor(WPARAM w, LPARAM) {
+    auto* colors = reinterpret_cast<wk::CtlColor*>(w);
+    if (!colors)
+        return 0;
+    colors->background = colors->brush = m_clrToolbar;
+    return 1;
+}
+
+LRESULT CColorGradingPane::OnApplyTheme(WPARAM, LPARAM) {
+    m_clrToolbar = wk::GetSysColor(wk::COLOR_BTNFACE);
+    Invalidate(TRUE);
+    return 0;
 }
 
 // ---- layout and pages ---------------------------------------------------------------------------

@@ -114,6 +114,7 @@ public:
     bool GetMarker(int page) const;
     bool IsApplyPending() const { return m_nTimer != 0; }
     bool IsConvertAvailable() const { return m_bConvertAvailable; }
+    COLORREF GetToolbarColor() const { return m_clrToolbar; }
     LiftGammaGainValues& WorkingValues() { return m_Values; }
     CRGBYUVCurvesAdjustments* RgbPage() { return m_pRgb.get(); }
     CRGBYUVCurvesAdjustments* YuvPage() { return m_pYuv.get(); }
@@ -131,6 +132,8 @@ protected:
     void OnTimer(UINT_PTR id);
     void OnToolbarButton(UINT id);
     void OnConvertButton();
+    LRESULT OnToolbarColor(WPARAM w, LPARAM);
+    LRESULT OnApplyTheme(WPARAM, LPARAM);
 
 private:
     bool Locked() const;
@@ -158,6 +161,8 @@ private:
     UINT_PTR m_nTimer = 0;
     LiftGammaGainValues m_Values;
     bool m_bConvertAvailable = false;
+    // The toolbar strips' and buttons' ground (the kit's button face; made again on a theme change).
+    COLORREF m_clrToolbar = 0;
     std::unique_ptr<wk::Wnd> m_pMissing[kGradingPageCount];
     std::unique_ptr<CRGBYUVCurvesAdjustments> m_pRgb, m_pYuv;
     std::unique_ptr<CHSLVCurvesAdjustments> m_pHsl;
