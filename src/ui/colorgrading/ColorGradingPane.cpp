@@ -424,7 +424,18 @@ bool CColorGradingPane::Acceptable(CBaseObject* object) const {
 
 void CColorGradingPane::SetObject(CBaseObject* object) {
     if (object && object == m_pObject.Get() && Params()) {
-        if (!LutOf(Params()))
+        // The same object shown again (after an edit elsewhere or an undo step): the pages and,
+        // unless values wait for the timer, the working values follow what it holds now.
+        CBaseEffectsParams* params = Params();
+        if (!m_nTimer)
+            m_Values = ValuesOf(params->GetLiftGammaGain());
+        m_pRgb->SetObject(object, &params->GetRGBCurves());
+        m_pYuv->SetObject(object, &params->GetYUVCurves());
+        m_pRgb->ReadColorShift(object);
+        m_pYuv->ReadColorShift(object);
+        m_pHsl->RefreshHueSaturation(object);
+        UpdateMarkers(nullptr, kAllMarkerBits);
+        if (!LutOf(params))
             UpdatePages();
         return;
     }

@@ -562,5 +562,25 @@ TEST_F(GradingPaneTest, WhilePreviewPlaysNothingIsWrittenOrRedrawn) {
     EXPECT_EQ(redraws, 1);
 }
 
+TEST_F(GradingPaneTest, TheSameObjectShownAgainIsReadAgain) {
+    CColorGradingPane& p = MakePane();
+    p.SetObject(a);
+    // An undo step (or another window) changes the object behind the pane's back.
+    P(a).SetLevel("SaturationLevel", 140);
+    P(a).SetLevel("RedLevel", -20);
+    CLiftGammaGainBase::Settings changed;
+    changed.Values[V::kRanges] = 0.4;
+    P(a).GetLiftGammaGain().SetSettings(changed);
+    p.SetObject(a);
+    EXPECT_EQ(p.HslPage()->GetSaturationEdit(), 140);
+    EXPECT_EQ(p.RgbPage()->ShiftEdit(0).GetPos(), -20);
+    EXPECT_DOUBLE_EQ(p.WorkingValues().at(V::kRanges), 0.4);
+    // A later apply writes what the object holds, not older working values.
+    Send({0.5, 0.9}, 3);
+    h.Advance(100);
+    EXPECT_DOUBLE_EQ(P(a).GetLiftGammaGain().GetValue(V::kRanges), 0.4);
+    EXPECT_DOUBLE_EQ(P(a).GetLiftGammaGain().GetValue(V::kRanges + 2), 0.5);
+}
+
 } // namespace
 } // namespace qc::ui
