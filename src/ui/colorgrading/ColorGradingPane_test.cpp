@@ -503,6 +503,14 @@ TEST_F(GradingPaneTest, CurvesPagesReportOnTheBus) {
     p.YuvPage()->ShiftEdit(2).SetWindowText("-40");
     EXPECT_EQ(P(a).GetLevel("VLevel"), -40);
     EXPECT_TRUE(p.GetMarker(4));
+    // A template on the YUV page is the same step as on the RGB page.
+    settings::structCurvesTemplate record;
+    for (auto& list : record.curves)
+        list = {{0.0, 0}, {0.5, 90}, {1.0, 255}};
+    container.steps.clear();
+    p.YuvPage()->ApplyTemplate(record);
+    EXPECT_EQ(container.steps, (std::vector<std::string>{"Undo RGB template change"}));
+    EXPECT_TRUE(P(a).GetYUVCurves().HasCurves());
 }
 
 TEST_F(GradingPaneTest, AnEditedColourWebMovesIntoTheObjectsLut) {

@@ -755,7 +755,8 @@ std::string CRGBYUVEffectsCurves::TemplateFolder() const {
 void CRGBYUVEffectsCurves::ApplyTemplate(const settings::structCurvesTemplate& record) {
     if (!m_pObject)
         return;
-    Snapshot(m_Mode ? "Undo YUV template change" : "Undo RGB template change");
+    // The grading pane's pages name the step the same in both modes.
+    Snapshot(m_Mode && !m_bNamedSteps ? "Undo YUV template change" : "Undo RGB template change");
     m_Editor.SelectPoint(-1);
     const int selected = m_Templates.GetSafeHwnd() ? m_Templates.GetCurSel() : -1;
     CommitCurves();
