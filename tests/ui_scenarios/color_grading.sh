@@ -39,6 +39,8 @@ press() { # press LEFT-ID RIGHT-ID
 shown() { grading "[.pages[] | select(.visible) | .index] | join(\",\")"; }
 press 2562 2564
 case "$(shown)" in *3*) ;; *) fail "RGB curves page not shown: $(shown)" ;; esac
+drive render "$(grading .window)" "$WORK/grading_rgb.png" >/dev/null || fail "render the RGB page"
+check "the RGB page draws its curve view" above "$(deviation "$WORK/grading_rgb.png")" 0.05
 press 2566 2568
 case "$(shown)" in *5*) ;; *) fail "HSL curves page not shown: $(shown)" ;; esac
 check_eq "the RGB page is hidden again" "" "$(shown | grep 3)"

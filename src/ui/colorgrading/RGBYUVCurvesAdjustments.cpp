@@ -39,7 +39,8 @@ wk::DialogTemplate MakeTemplate() {
     t.size = SIZE{391, 202};
     t.style = wk::WS_CHILD;
     t.items = std::vector<wk::DialogItem>{
-        dlg::Item(2249, "ComboBox", Du(7, 4, 125, 30),
+        // The closed box's height (the template's 30 units include the drop-down list).
+        dlg::Item(2249, "ComboBox", Du(7, 4, 125, 14),
                   wk::CBS_DROPDOWNLIST | wk::WS_VSCROLL | wk::WS_TABSTOP),
         dlg::Button(2260, "Templates", Du(132, 3, 16, 14)),
         dlg::Item(2315, "Static", Du(153, 3, 218, 180)),
@@ -124,6 +125,9 @@ BOOL CRGBYUVCurvesAdjustments::OnInitDialog() {
         slider.SetThumbColor(230, 230, 255);
         slider.SetThumbBorderColor(50, 50, 100);
         auto& edit = m_ShiftEdits[std::size_t(i)];
+        // No room for an up-down button beside the field (the reset button follows it): the
+        // slider and the drag on the field set it.
+        edit.m_bSpinShown = false;
         edit.SubclassWithSpin(GetDlgItemHwnd(kShiftIds[i]), wk::UDS_ALIGNRIGHT);
         edit.SetRange(-255, 255);
         edit.SetPos(0);
