@@ -14,6 +14,9 @@ mkdir -p "$WORK/data"
     -c:v ffv1 "$WORK/data/clip.mkv" || fail "clip"
 "$QCFX" make --clip "$WORK/data/clip.mkv" --size 320x240 --frames 100 \
     --out "$WORK/data/plain.vproj" >/dev/null || fail "project"
+# The page choice with bit 31 (the wheels page's own) set: the pane keeps it.
+mkdir -p "$(dirname "$HIVE")"
+echo '{"format":"quillcut-registry-1","keys":{"Software\\Tolvane\\Quillcut":{"LGGTabAndWheel":{"type":"REG_DWORD","data":2147483648}}}}' >"$HIVE"
 start "$WORK/data/plain.vproj"
 drive settle >/dev/null
 drive pane 118 show >/dev/null || fail "pane 118 show"
@@ -45,6 +48,7 @@ press 2566 2568
 case "$(shown)" in *5*) ;; *) fail "HSL curves page not shown: $(shown)" ;; esac
 check_eq "the RGB page is hidden again" "" "$(shown | grep 3)"
 choice() { jq -r '.keys["Software\\Tolvane\\Quillcut"].LGGTabAndWheel.data // 0' "$HIVE"; }
+check_eq "bit 31 kept" 1 "$((($(choice) >> 31) & 1))"
 if [ "$WIDE" = true ]; then
     check_eq "right page 3 (HSL) saved in bits 8-15" 3 "$((($(choice) >> 8) & 255))"
 else
@@ -112,6 +116,7 @@ case "$(shown)" in *2*) ;; *) fail "Color ranges page not shown: $(shown)" ;; es
 drive render "$PANE" "$WORK/grading_ranges.png" >/dev/null
 
 quit
+check_eq "bit 31 kept at the end" 1 "$((($(choice) >> 31) & 1))"
 if [ "$WIDE" = true ]; then
     check_eq "right page 0 (colour ranges) saved at the end" 0 "$((($(choice) >> 8) & 255))"
 else
