@@ -720,6 +720,12 @@ void CColorGradingPane::OnSignal(double* payload, int code) {
     case kBusWebChanged:
         UpdateMarkers(nullptr, 4);
         return;
+    case kBusShowCorrectedArea:
+        if (!payload || !m_pObject)
+            return;
+        SetShowCorrectedArea(m_pObject.Get(), payload[0] > 0, false);
+        RedrawObject();
+        return;
     case kBusWebEdited: {
         CResourceLUT* lut = LutOf(Params());
         if (!lut) {

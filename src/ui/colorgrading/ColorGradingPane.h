@@ -47,6 +47,7 @@ enum GradingBusCode : int {
     kBusUndo = 5102,
     kBusRedraw = 10002,
     kBusWebChanged = 10003,
+    kBusShowCorrectedArea = 10005,
     kBusWebEdited = 10009,
     kBusWebUndo = 10010,
     kBusLutChanged = 33334,

@@ -267,10 +267,15 @@ TEST_F(GradingPaneTest, PendingValuesGoToThePreviousObjectOnASwitch) {
     EXPECT_DOUBLE_EQ(P(b).GetLiftGammaGain().GetValue(V::kRanges), 0);
     h.Advance(200);
     EXPECT_DOUBLE_EQ(P(b).GetLiftGammaGain().GetValue(V::kRanges), 0);
-    // The properties window stops showing the object: pending values are written too.
+    // "Show corrected area" from the ranges page, switched off again for the object the
+    // properties window stops showing, when pending values are written too.
+    Send({1}, 10005);
+    EXPECT_TRUE(P(b).GetMaskPreview());
+    EXPECT_FALSE(P(a).GetMaskPreview());
     Send({0.7, 0.8}, 1);
     p.FinishWithObject(b);
     EXPECT_DOUBLE_EQ(P(b).GetLiftGammaGain().GetValue(V::kRanges), 0.7);
+    EXPECT_FALSE(P(b).GetMaskPreview());
 }
 
 TEST_F(GradingPaneTest, ObjectsWithoutSettingsOrWithSuchAGroupMemberAreRefused) {
