@@ -73,21 +73,21 @@ check "saved" test -s "$WORK/data/Q.vproj"
     >/dev/null || fail "render plain"
 "$QCSCENE" render --project "$WORK/data/Q.vproj" --frame 0 --out "$WORK/graded.png" \
     >/dev/null || fail "render graded"
-SAT=$(/usr/bin/python3 - "$WORK/plain.png" "$WORK/graded.png" <<'PY'
+saturation() { # saturation PNG: numpy's mean HSL saturation
+    /usr/bin/python3 - "$1" <<'PY'
 import sys
 import numpy as np
 from PIL import Image
-def saturation(path):
-    a = np.asarray(Image.open(path).convert("RGB"), dtype=np.float64) / 255
-    mx, mn = a.max(axis=2), a.min(axis=2)
-    l = (mx + mn) / 2
-    d = mx - mn
-    s = np.where(d == 0, 0, d / np.where(l <= 0.5, mx + mn, 2 - mx - mn + 1e-12))
-    return s.mean()
-print("%.4f %.4f" % (saturation(sys.argv[1]), saturation(sys.argv[2])))
+a = np.asarray(Image.open(sys.argv[1]).convert("RGB"), dtype=np.float64) / 255
+mx, mn = a.max(axis=2), a.min(axis=2)
+l = (mx + mn) / 2
+d = mx - mn
+s = np.where(d == 0, 0, d / np.where(l <= 0.5, mx + mn, 2 - mx - mn + 1e-12))
+print("%.4f" % s.mean())
 PY
-)
-read -r PLAIN GRADED <<<"$SAT"
+}
+PLAIN=$(saturation "$WORK/plain.png")
+GRADED=$(saturation "$WORK/graded.png")
 check "mean HSL saturation rises ($PLAIN -> $GRADED)" above "$GRADED" "$PLAIN"
 
 # Convert to effect: the grading moves into a class-1128 effect inside the object.
@@ -107,6 +107,16 @@ check "Edit settings... pressed" test "$(drive grid button '".../Edit settings..
 drive settle >/dev/null
 check "the pane is shown again (state $HIDDEN -> $(dock))" test "$(dock)" != "$HIDDEN"
 check_eq "with the effect" "$EFFECT" "$(grading .object)"
+# The grading now lives in the effect: the saved frame is as saturated as before the conversion.
+drive answer file "$WORK/data/C.vproj" >/dev/null
+drive command 22017 >/dev/null || fail "save as after converting"
+drive settle >/dev/null
+"$QCSCENE" render --project "$WORK/data/C.vproj" --frame 0 --out "$WORK/converted.png" \
+    >/dev/null || fail "render converted"
+CONVERTED=$(saturation "$WORK/converted.png")
+echo "mean HSL saturation: plain $PLAIN, graded $GRADED, converted $CONVERTED"
+check "the effect grades as the object did ($GRADED vs $CONVERTED)" \
+    awk -v a="$GRADED" -v b="$CONVERTED" 'BEGIN { exit !(a - b < 0.01 && b - a < 0.01) }'
 
 # Color ranges: page 2.
 drive select "$ID" >/dev/null
