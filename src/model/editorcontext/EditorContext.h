@@ -227,7 +227,8 @@ public:
     virtual void ApplyCutAndSplit(CBaseObject* /*object*/, bool, bool, bool) {}
     virtual void ShowFileWizard(CBaseObject* /*object*/) {}
     virtual void RunVideoObjectAction(CBaseObject* /*object*/) {}
-    virtual void LayoutColorGrading() {}
+    // The colour grading pane comes forward with the object (a grading effect).
+    virtual void LayoutColorGrading(CBaseObject* /*object*/) {}
     // An effect or chart command of the canvas, run by the scene window.
     virtual void OnObjectCommand(unsigned /*id*/) {}
     // ---- what the enabling rules ask
