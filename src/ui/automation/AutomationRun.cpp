@@ -461,6 +461,8 @@ void RunAutomationRequest(const AutomationRequest& request, IAutomationHost& hos
                 });
                 w.Key("modals");
                 DescribeOpenModals(w);
+                w.Key("breadcrumbs");
+                DescribeBreadcrumbBars(w);
             }));
         });
         return;

@@ -8,6 +8,7 @@
 #include "platform/window/core/MarkupView.h"
 #include "platform/window/core/OpenModals.h"
 #include "platform/window/core/PopupBar.h"
+#include "ui/controls/ShellBreadcrumbCtrl.h"
 #include "platform/window/core/PropertyGrid.h"
 #include "platform/window/core/RibbonBar.h"
 #include "platform/window/core/WindowData.h"
@@ -446,6 +447,114 @@ void DescribeMarkupElements(CJsonWriter& w, wk::MarkupView& view) {
                 .EndObject();
         });
     w.EndArray();
+}
+
+namespace {
+
+RECT ScreenRect(const wk::Wnd& wnd, RECT r) {
+    if (r.right <= r.left || r.bottom <= r.top)
+        return RECT{};
+    POINT a{r.left, r.top}, b{r.right, r.bottom};
+    wnd.ClientToScreen(&a);
+    wnd.ClientToScreen(&b);
+    return RECT{a.x, a.y, b.x, b.y};
+}
+
+void DescribeBreadcrumbRows(CJsonWriter& w, const CShellBreadcrumbCtrl& bar,
+                            const wk::PopupBar* popup) {
+    w.Array([&] {
+        for (const auto& row : popup->GetRows()) {
+            RECT at = row.rect;
+            popup->ClientToScreen(&at);
+            std::int64_t tag = -1;
+            bar.GetMenuTag(row.control, tag);
+            w.BeginObject()
+                .String("text", row.control->GetCaption())
+                .Int("tag", tag)
+                .Rect("rect", at)
+                .Bool("enabled", row.control->GetEnabled())
+                .Bool("submenu", row.kind == wk::PopupBar::RowKind::Popup)
+                .EndObject();
+        }
+    });
+}
+
+} // namespace
+
+void DescribeBreadcrumbBars(CJsonWriter& w) {
+    w.Array([&] {
+        for (CShellBreadcrumbCtrl* bar : LiveBreadcrumbBars()) {
+            if (!bar->m_hWnd)
+                continue;
+            bar->UpdateLayout();
+            auto element = [&](const CShellBreadcrumbCtrl::Element& e) {
+                w.BeginObject()
+                    .String("text", e.text)
+                    .String("path", e.path)
+                    .Rect("rect", ScreenRect(*bar, e.area))
+                    .Rect("arrowRect", ScreenRect(*bar, e.arrow))
+                    .Bool("hidden", e.hidden)
+                    .Bool("ellipsis", e.ellipsis)
+                    .EndObject();
+            };
+            w.BeginObject()
+                .Int("window", bar->m_hWnd)
+                .Int("ctrl", bar->GetDlgCtrlID())
+                .Bool("visible", IsWindowShown(bar->m_hWnd))
+                .Bool("enabled", bar->IsWindowEnabled() != FALSE)
+                .Bool("empty", bar->IsEmpty())
+                .String("prompt", bar->GetPrompt())
+                .String("key", bar->GetInstanceKey())
+                .Array("segments", [&] {
+                    for (const auto& e : bar->GetSegments())
+                        element(e);
+                })
+                .String("folder", bar->GetFolder())
+                .String("name", bar->GetName())
+                .String("extension", bar->GetExtension())
+                .String("fullPath", bar->GetFullPath())
+                .Bool("folderMode", bar->IsFolderMode())
+                .Bool("compact", bar->IsCompact())
+                .Bool("editingFullPath", bar->IsEditingFullPath())
+                .Rect("nameRect", ScreenRect(*bar, bar->GetNameBox()))
+                .String("editText", bar->GetEdit().m_hWnd ? bar->GetEdit().GetWindowText()
+                                                          : std::string())
+                .Array("recentFolders", [&] {
+                    for (const std::string& f : bar->GetRecentFolders())
+                        w.String(f);
+                });
+            w.Object("buttons", [&] {
+                w.Key("extension");
+                element(bar->GetExtensionButton());
+                w.Key("copy");
+                element(bar->GetCopyButton());
+                w.Key("browse");
+                element(bar->GetBrowseButton());
+            });
+            w.Key("dropDown");
+            const wk::PopupBar* open = wk::PopupBar::GetOpen();
+            if (bar->GetMenuNesting() > 0 && open && open->GetNotifyWindow() == bar->m_hWnd) {
+                RECT r{};
+                open->GetWindowRect(&r);
+                w.BeginObject().Rect("rect", r).Key("entries");
+                DescribeBreadcrumbRows(w, *bar, open);
+                w.Key("child");
+                if (const wk::PopupBar* child = open->GetChild()) {
+                    RECT cr{};
+                    child->GetWindowRect(&cr);
+                    w.BeginObject().Rect("rect", cr).Key("entries");
+                    DescribeBreadcrumbRows(w, *bar, child);
+                    w.EndObject();
+                } else {
+                    w.Null();
+                }
+                w.EndObject();
+            } else {
+                w.Null();
+            }
+            w.EndObject();
+        }
+    });
 }
 
 } // namespace qc::ui
