@@ -472,6 +472,7 @@ void DescribeBreadcrumbRows(CJsonWriter& w, const CShellBreadcrumbCtrl& bar,
                 .String("text", row.control->GetCaption())
                 .Int("tag", tag)
                 .Rect("rect", at)
+                .Rect("clientRect", row.rect)
                 .Bool("enabled", row.control->GetEnabled())
                 .Bool("submenu", row.kind == wk::PopupBar::RowKind::Popup)
                 .EndObject();
@@ -493,6 +494,8 @@ void DescribeBreadcrumbBars(CJsonWriter& w) {
                     .String("path", e.path)
                     .Rect("rect", ScreenRect(*bar, e.area))
                     .Rect("arrowRect", ScreenRect(*bar, e.arrow))
+                    .Rect("clientRect", e.area)
+                    .Rect("arrowClient", e.arrow)
                     .Bool("hidden", e.hidden)
                     .Bool("ellipsis", e.ellipsis)
                     .EndObject();
@@ -536,13 +539,13 @@ void DescribeBreadcrumbBars(CJsonWriter& w) {
             if (bar->GetMenuNesting() > 0 && open && open->GetNotifyWindow() == bar->m_hWnd) {
                 RECT r{};
                 open->GetWindowRect(&r);
-                w.BeginObject().Rect("rect", r).Key("entries");
+                w.BeginObject().Int("window", open->m_hWnd).Rect("rect", r).Key("entries");
                 DescribeBreadcrumbRows(w, *bar, open);
                 w.Key("child");
                 if (const wk::PopupBar* child = open->GetChild()) {
                     RECT cr{};
                     child->GetWindowRect(&cr);
-                    w.BeginObject().Rect("rect", cr).Key("entries");
+                    w.BeginObject().Int("window", child->m_hWnd).Rect("rect", cr).Key("entries");
                     DescribeBreadcrumbRows(w, *bar, child);
                     w.EndObject();
                 } else {
