@@ -16,6 +16,7 @@
 
 #include "platform/window/core/CommandBars.h"
 #include "platform/window/core/Controls.h"
+#include "platform/window/core/EditCommands.h"
 #include "platform/window/core/ToolTips.h"
 #include "platform/window/core/Wnd.h"
 #include "ui/controls/BreadcrumbMenus.h"
@@ -42,9 +43,13 @@ struct NMBREADCRUMB {
 class CShellBreadcrumbCtrl;
 
 // The bar's in-place edit (child id 1): the name in name mode, the full path in full-path mode.
-class CBreadcrumbEdit : public wk::Edit {
+class CBreadcrumbEdit : public wk::Edit, public wk::EditCommandTarget {
 public:
     CShellBreadcrumbCtrl* m_pOwner = nullptr;
+    // The standard edit commands while it has the focus, as its keys.
+    bool OnEditCommand(UINT id, int code, wk::MsgCall* call) override {
+        return wk::RunPlainEditCommand(*this, id, code, call);
+    }
     LRESULT WindowProc(UINT msg, WPARAM w, LPARAM l) override;
 };
 
