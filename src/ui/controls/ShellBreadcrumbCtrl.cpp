@@ -92,6 +92,10 @@ UINT MenuIconId(const std::string& name, int size) {
 
 } // namespace
 
+UINT BreadcrumbMenuIconId(const std::string& name, int size) {
+    return MenuIconId(name, size);
+}
+
 int BreadcrumbMenuIconConversions() {
     return IconCache().conversions;
 }
@@ -356,29 +360,28 @@ void CShellBreadcrumbCtrl::RecalcLayout() {
         m_rcName = RECT{x, top, x + m_nPreferredName, bottom};
         x = m_rcName.right;
     }
+    // A button after x: its content, the paddings and (with its arrow) the arrow area.
+    auto placeButton = [&](Button& b, const std::string& text, int content, int before) {
+        const int w = content + 2 * pad + extra + (b.withArrow ? arrow : 0);
+        b.e.text = text;
+        b.e.area = RECT{x + Dx(before), T, x + Dx(before) + w, T + H};
+        if (b.withArrow)
+            b.e.arrow = RECT{b.e.area.right - arrow, T, b.e.area.right, T + H};
+        return int(b.e.area.right);
+    };
     m_Extension.e = Element{};
     m_Extension.shown = !m_strExtension.empty();
-    if (m_Extension.shown) {
-        const int w = Width(m_strExtension) + 2 * pad + extra + (m_Extension.withArrow ? arrow : 0);
-        m_Extension.e.text = m_strExtension;
-        m_Extension.e.area = RECT{x + Dx(6), T, x + Dx(6) + w, T + H};
-        if (m_Extension.withArrow)
-            m_Extension.e.arrow = RECT{m_Extension.e.area.right - arrow, T, m_Extension.e.area.right, T + H};
-        x = m_Extension.e.area.right;
-    } else {
+    if (m_Extension.shown)
+        x = placeButton(m_Extension, m_strExtension, Width(m_strExtension), 6);
+    else
         m_Extension.e.hidden = true;
-    }
     int t = x;
     m_Copy.e = Element{};
     if (m_Copy.shown) {
         const bool image = m_bCopyPictureLoaded;
-        const int w = (image ? icon : Width("copy")) + 2 * pad + extra + (m_Copy.withArrow ? arrow : 0);
-        m_Copy.e.text = image ? std::string() : std::string("copy");
+        t = placeButton(m_Copy, image ? std::string() : std::string("copy"),
+                        image ? icon : Width("copy"), 12);
         m_Copy.e.picture = true;
-        m_Copy.e.area = RECT{x + Dx(12), T, x + Dx(12) + w, T + H};
-        if (m_Copy.withArrow)
-            m_Copy.e.arrow = RECT{m_Copy.e.area.right - arrow, T, m_Copy.e.area.right, T + H};
-        t = m_Copy.e.area.right;
     } else {
         m_Copy.e.hidden = true;
     }

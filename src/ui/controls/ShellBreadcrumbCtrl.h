@@ -261,6 +261,12 @@ private:
     std::map<const wk::BarControl*, std::int64_t> m_MenuTags;
 };
 
+// The image-manager id of a drop-down entry's freedesktop icon at a size (0: the themes have none;
+// a MIME icon falls back on its media type's generic one). Each name and size is converted once
+// per process; the count of conversions tells how often that happened.
+UINT BreadcrumbMenuIconId(const std::string& name, int size);
+int BreadcrumbMenuIconConversions();
+
 // Every bar alive now (the automation lists them).
 const std::vector<CShellBreadcrumbCtrl*>& LiveBreadcrumbBars();
 

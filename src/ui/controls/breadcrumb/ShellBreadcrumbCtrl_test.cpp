@@ -564,5 +564,26 @@ TEST_F(BarTest, StandardEditCommandsGoToTheFocusedEdit) {
     EXPECT_TRUE(ui.enabled);
 }
 
+TEST_F(BarTest, EachMenuIconIsConvertedOnce) {
+    const std::string themes = root + "/icons";
+    fs::create_directories(themes + "/theme/places/16");
+    fs::create_directories(themes + "/theme/mimetypes/16");
+    const std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"16\" height=\"16\">"
+                            "<rect width=\"16\" height=\"16\" fill=\"#00ff00\"/></svg>";
+    qc::test::WriteFileBytes(themes + "/theme/places/16/folder.svg", svg);
+    qc::test::WriteFileBytes(themes + "/theme/mimetypes/16/video-x-generic.svg", svg);
+    SetThemeIconRoots({themes + "/theme"});
+    const int before = BreadcrumbMenuIconConversions();
+    const UINT folder = BreadcrumbMenuIconId("folder", 16);
+    EXPECT_NE(folder, 0u);
+    EXPECT_EQ(BreadcrumbMenuIconId("folder", 16), folder);
+    EXPECT_EQ(BreadcrumbMenuIconConversions(), before + 1);
+    EXPECT_NE(BreadcrumbMenuIconId("folder", 24), folder); // another size: its own
+    EXPECT_NE(BreadcrumbMenuIconId("video-mp4", 16), 0u);  // the media type's generic icon
+    EXPECT_EQ(BreadcrumbMenuIconId("no-such-icon", 16), 0u);
+    EXPECT_EQ(BreadcrumbMenuIconConversions(), before + 3);
+    SetThemeIconRoots({});
+}
+
 } // namespace
 } // namespace qc::ui
