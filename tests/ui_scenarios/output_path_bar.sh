@@ -114,6 +114,34 @@ OUT="$HOME/out/sub/$NAME$EXT"
 check "the output is in sub" test -f "$OUT"
 [ -f "$OUT" ] && check "the output lasts 2 s (within a frame)" within \
     "$(ffprobe -v error -show_entries format=duration -of csv=p=0 "$OUT")" 2.0 0.04
+
+# "This PC": the drives and the recent folders; the older recent folder takes the bar back.
+drive click "$BAR" 6 6 >/dev/null
+check "the This PC drop-down opens" wait_drop_down
+drive dump ui >"$WORK/pc.json"
+p() { json "[.breadcrumbs[] | select(.key == \"tessalon\")][0].dropDown | $1" <"$WORK/pc.json"; }
+check "it lists the root" grep -qx "/" <<<"$(p '.entries[].text')"
+check "it lists the home folder" grep -qx "$HOME" <<<"$(p '.entries[].text')"
+check "it holds Recent folders" grep -qx "Recent folders" <<<"$(p '.entries[].text')"
+POPUP=$(p .window)
+read -r RX RY < <(p '.entries[] | select(.text == "Recent folders") | .clientRect' | centre .)
+drive click "$POPUP" "$RX" "$RY" >/dev/null
+for i in $(seq 1 100); do
+    [ "$(bar '.dropDown.child != null')" = true ] && break
+done
+drive dump ui >"$WORK/recent.json"
+r() { json "[.breadcrumbs[] | select(.key == \"tessalon\")][0].dropDown.child | $1" <"$WORK/recent.json"; }
+check_eq "the recent folders, newest first" "$HOME/out/sub $HOME/out" \
+    "$(r '[.entries[].text] | join(" ")')"
+screen
+cp "$WORK/screen.png" "$WORK/recent_folders.png"
+CHILD=$(r .window)
+read -r KX KY < <(r ".entries[] | select(.text == \"$HOME/out\") | .clientRect" | centre .)
+drive click "$CHILD" "$KX" "$KY" >/dev/null
+for i in $(seq 1 100); do
+    [ "$(bar .fullPath)" = "$HOME/out/$NAME$EXT" ] && break
+done
+check_eq "a recent folder chosen" "$HOME/out/$NAME$EXT" "$(converter .output_path)"
 drive command 34829 to "$W" >/dev/null
 check "the window closed" wait_form export false
 wait "$OPENER"
