@@ -115,6 +115,15 @@ check "the output is in sub" test -f "$OUT"
 [ -f "$OUT" ] && check "the output lasts 2 s (within a frame)" within \
     "$(ffprobe -v error -show_entries format=duration -of csv=p=0 "$OUT")" 2.0 0.04
 
+# A typed full path: a relative one is refused with its message, an absolute one gets the extension.
+drive answer task 1 >/dev/null
+drive control 1021 set-text "rel/typed" >/dev/null
+check_eq "a relative path changes nothing" "$HOME/out/sub/$NAME$EXT" "$(converter .output_path)"
+drive control 1021 set-text "$HOME/out/sub/typed" >/dev/null
+check_eq "a typed path with the extension" "$HOME/out/sub/typed$EXT" "$(converter .output_path)"
+check_eq "the bar back in name mode" false "$(bar .editingFullPath)"
+NAME=typed
+
 # "This PC": the drives and the recent folders; the older recent folder takes the bar back.
 drive click "$BAR" 6 6 >/dev/null
 check "the This PC drop-down opens" wait_drop_down

@@ -1303,6 +1303,14 @@ BOOL CShellBreadcrumbCtrl::OnNotify(WPARAM w, LPARAM l, LRESULT* result) {
 }
 
 LRESULT CShellBreadcrumbCtrl::WindowProc(UINT msg, WPARAM w, LPARAM l) {
+    if (msg == wk::WM_SETTEXT) {
+        // A text set on the bar is a path from outside (as SetPath); the window's text follows.
+        const char* text = reinterpret_cast<const char*>(l);
+        if (wk::WindowData* d = wk::FindWindowData(m_hWnd))
+            d->text = text ? text : "";
+        SetPath(text ? text : "");
+        return TRUE;
+    }
     if (msg == kCancelMode || msg == kActivateApp) {
         if (m_Browse.pressed) {
             m_Browse.pressed = false;

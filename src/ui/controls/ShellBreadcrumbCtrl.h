@@ -85,6 +85,7 @@ public:
     // Takes the place of a template's placeholder control (id, rectangle, z-order).
     BOOL ReplacePlaceholder(wk::HWND placeholder);
 
+    // Shows a full path from the owner (sends nothing). WM_SETTEXT does the same.
     void SetPath(const std::string& path);
     std::string GetFullPath() const;
     BOOL EnableWindow(BOOL enable);
