@@ -60,6 +60,8 @@ check_eq "the name" a_New "$NAME"
 check_eq "the full path" "$HOME/out/$NAME$EXT" "$(b .fullPath)"
 check_eq "the window's output path agrees" "$HOME/out/$NAME$EXT" "$(converter .output_path)"
 BAR=$(b .window)
+check_eq "the bar's window carries it too" "$(b .fullPath)" \
+    "$(jq -r '[.windows[] | .. | objects | select(.breadcrumb? != null)][0].breadcrumb.fullPath' "$WORK/ui.json")"
 
 # The bar on the screen: "This PC" and "out" read back.
 drive render "$W" "$WORK/converter.png" >/dev/null || fail "render"
