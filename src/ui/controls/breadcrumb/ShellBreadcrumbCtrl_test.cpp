@@ -285,6 +285,23 @@ TEST_F(BarTest, TooltipsHoverAndTheme) {
     const POINT probe{seg.left + 1, seg.top + 2}; // inside the area, clear of the text
     EXPECT_EQ(Colour(hot.GetPixel(probe.x, probe.y)),
               CShellBreadcrumbCtrl::HoverFill(Colour(cold.GetPixel(probe.x, probe.y))));
+    // The arrow points right while cold and down while hot: its ink is taller than wide, then
+    // wider than tall.
+    const RECT arrow = bar.GetSegments()[2].arrow;
+    auto inkExtent = [&](const gfx::Image& picture) {
+        const std::uint32_t paper = picture.GetPixel(arrow.left + 1, arrow.top + 3);
+        int left = arrow.right, right = arrow.left - 1, top = arrow.bottom, bottom = arrow.top - 1;
+        for (int y = arrow.top + 3; y < arrow.bottom - 3; ++y)
+            for (int x = arrow.left + 1; x < arrow.right - 1; ++x)
+                if (picture.GetPixel(x, y) != paper) {
+                    left = std::min(left, x), right = std::max(right, x);
+                    top = std::min(top, y), bottom = std::max(bottom, y);
+                }
+        return std::make_pair(right - left + 1, bottom - top + 1);
+    };
+    const auto coldInk = inkExtent(cold), hotInk = inkExtent(hot);
+    EXPECT_LT(coldInk.first, coldInk.second);
+    EXPECT_GT(hotInk.first, hotInk.second);
     // The button theme by the kit's theme code.
     struct Theme {
         int code;
