@@ -87,7 +87,6 @@ public:
     const std::string& GetCueText() const override { return GetPrompt(); }
     void SetRecentKey(const std::string& key) override { SetInstanceKey(key); }
     wk::Wnd* GetWindow() override { return this; }
-    const std::string& GetRecentKey() const { return GetInstanceKey(); }
 };
 
 class CTessalonPanel : public wk::Dialog {
