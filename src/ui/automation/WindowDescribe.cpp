@@ -8,10 +8,10 @@
 #include "platform/window/core/MarkupView.h"
 #include "platform/window/core/OpenModals.h"
 #include "platform/window/core/PopupBar.h"
-#include "ui/controls/ShellBreadcrumbCtrl.h"
 #include "platform/window/core/PropertyGrid.h"
 #include "platform/window/core/RibbonBar.h"
 #include "platform/window/core/WindowData.h"
+#include "ui/controls/ShellBreadcrumbCtrl.h"
 #include "ui/propertygrid/GridPageRowInfo.h"
 
 namespace qc::ui {
@@ -510,10 +510,11 @@ void DescribeBreadcrumbBar(CJsonWriter& w, CShellBreadcrumbCtrl* bar) {
         .Bool("empty", bar->IsEmpty())
         .String("prompt", bar->GetPrompt())
         .String("key", bar->GetInstanceKey())
-        .Array("segments", [&] {
-            for (const auto& e : bar->GetSegments())
-                element(e);
-        })
+        .Array("segments",
+               [&] {
+                   for (const auto& e : bar->GetSegments())
+                       element(e);
+               })
         .String("folder", bar->GetFolder())
         .String("name", bar->GetName())
         .String("extension", bar->GetExtension())
@@ -522,8 +523,7 @@ void DescribeBreadcrumbBar(CJsonWriter& w, CShellBreadcrumbCtrl* bar) {
         .Bool("compact", bar->IsCompact())
         .Bool("editingFullPath", bar->IsEditingFullPath())
         .Rect("nameRect", ScreenRect(*bar, bar->GetNameBox()))
-        .String("editText", bar->GetEdit().m_hWnd ? bar->GetEdit().GetWindowText()
-                                                  : std::string())
+        .String("editText", bar->GetEdit().m_hWnd ? bar->GetEdit().GetWindowText() : std::string())
         .Array("recentFolders", [&] {
             for (const std::string& f : bar->GetRecentFolders())
                 w.String(f);

@@ -152,8 +152,8 @@ BreadcrumbMenu BuildSegmentMenu(const SegmentMenuInput& in, IFolderView& view,
                     more = true;
                     break;
                 }
-                menu.AddText(menu.entries, item.name, AddTrailingSlash(p) + item.name,
-                             kEntryFolder, in.index, "folder");
+                menu.AddText(menu.entries, item.name, AddTrailingSlash(p) + item.name, kEntryFolder,
+                             in.index, "folder");
                 ++shown;
             }
             if (more || items.size() > kMaxFolderEntries * 4) {
@@ -182,15 +182,14 @@ BreadcrumbMenu BuildSegmentMenu(const SegmentMenuInput& in, IFolderView& view,
     recent.caption = texts.recentFolders;
     recent.icon = "document-open-recent";
     for (std::size_t i = 0; i < in.recentFolders.size() && i < 10; ++i)
-        menu.AddText(recent.children, in.recentFolders[i], in.recentFolders[i],
-                     kEntryRecentFolder, 0, "folder");
+        menu.AddText(recent.children, in.recentFolders[i], in.recentFolders[i], kEntryRecentFolder,
+                     0, "folder");
     if (recent.children.empty())
         BreadcrumbMenu::AddLabel(recent.children, texts.noItems, false);
     menu.entries.push_back(std::move(recent));
     const std::vector<std::string> mounts = view.Mounts();
     for (std::size_t i = 0; i < mounts.size(); ++i)
-        menu.AddText(menu.entries, mounts[i], mounts[i], kEntryDrive, 0, "drive-harddisk",
-                     i == 0);
+        menu.AddText(menu.entries, mounts[i], mounts[i], kEntryDrive, 0, "drive-harddisk", i == 0);
     bool anyHidden = false;
     for (std::size_t i = 0; i < in.hidden.size(); ++i)
         anyHidden = anyHidden || in.hidden[i];
@@ -277,8 +276,8 @@ std::string MimeIconForName(const std::string& name) {
     std::lock_guard l(t.lock);
     if (!t.loaded) {
         std::ifstream in("/usr/share/mime/globs2");
-        ReadGlobs(t, std::string((std::istreambuf_iterator<char>(in)),
-                                 std::istreambuf_iterator<char>()));
+        ReadGlobs(
+            t, std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
     }
     const auto it = t.iconByExtension.find(Lower(ExtensionOf(name)));
     return it == t.iconByExtension.end() ? std::string("text-x-generic") : it->second;

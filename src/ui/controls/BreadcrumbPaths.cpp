@@ -92,7 +92,8 @@ bool IsValidFileName(const std::string& name) {
     for (const char* d : kDevices)
         if (device == d)
             return false;
-    if (device.size() == 4 && (device.compare(0, 3, "COM") == 0 || device.compare(0, 3, "LPT") == 0) &&
+    if (device.size() == 4 &&
+        (device.compare(0, 3, "COM") == 0 || device.compare(0, 3, "LPT") == 0) &&
         device[3] >= '1' && device[3] <= '9')
         return false;
     return true;

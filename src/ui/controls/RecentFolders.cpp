@@ -131,9 +131,8 @@ std::string CRecentFolders::GetFilePath() {
         return {};
     std::error_code ec;
     std::filesystem::create_directories(folder, ec); // a failure shows when the file is written
-    return AddTrailingSlash(folder) +
-           (m_Key.empty() ? std::string("recent_folders.json")
-                          : "recent_folders_" + m_Key + ".json");
+    return AddTrailingSlash(folder) + (m_Key.empty() ? std::string("recent_folders.json")
+                                                     : "recent_folders_" + m_Key + ".json");
 }
 
 void CRecentFolders::Add(const std::string& folder) {

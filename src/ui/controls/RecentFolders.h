@@ -21,7 +21,10 @@ public:
 
     // The folder the files live in (ending in "/"); empty: memory only. Unset, it is the user's
     // data folder's "Tolvane/Quillcut/BreadcrumbCtrl/".
-    void SetFolder(std::string folder) { m_Folder = std::move(folder); m_bFolderSet = true; }
+    void SetFolder(std::string folder) {
+        m_Folder = std::move(folder);
+        m_bFolderSet = true;
+    }
     void SetKey(std::string key) { m_Key = std::move(key); }
     const std::string& GetKey() const { return m_Key; }
     // The file's path (the folder is made when missing); empty when there is no data folder.

@@ -236,7 +236,8 @@ void CShellBreadcrumbCtrl::SetPath(const std::string& path) {
     const std::string p = StripTrailingSlashes(path);
     const std::size_t slash = p.rfind('/');
     std::string folder, namePart;
-    if ((m_bFolderMode && !m_bNameEditable) || slash == std::string::npos || slash == p.size() - 1) {
+    if ((m_bFolderMode && !m_bNameEditable) || slash == std::string::npos ||
+        slash == p.size() - 1) {
         folder = p;
     } else {
         folder = slash == 0 ? std::string("/") : p.substr(0, slash);
@@ -449,7 +450,8 @@ void CShellBreadcrumbCtrl::RecalcLayout() {
     }
     // A shortened name box grows back into free room.
     if (!Empty(m_rcName) && t < right) {
-        const int grow = std::min(m_nPreferredName - int(m_rcName.right - m_rcName.left), right - t);
+        const int grow =
+            std::min(m_nPreferredName - int(m_rcName.right - m_rcName.left), right - t);
         if (grow > 0) {
             m_rcName.right += grow;
             moveButtons(grow);
@@ -467,19 +469,18 @@ COLORREF CShellBreadcrumbCtrl::HoverFill(COLORREF c) {
     return RGB(f(r), f(g), f(b));
 }
 
-void CShellBreadcrumbCtrl::DrawElement(gfx::Canvas& dc, const Element& e, bool hot,
-                                       bool withArrow, COLORREF textColor) {
+void CShellBreadcrumbCtrl::DrawElement(gfx::Canvas& dc, const Element& e, bool hot, bool withArrow,
+                                       COLORREF textColor) {
     if (e.hidden || Empty(e.area))
         return;
     RECT area = e.area;
     if (hot) {
-        const COLORREF under =
-            dc.GetPixel(area.left + Dx(2), (area.top + area.bottom) / 2);
-        dc.FillSolidRect(area, HoverFill(under == 0xFFFFFFFF ? wk::GetSysColor(wk::COLOR_WINDOW)
-                                                             : under));
+        const COLORREF under = dc.GetPixel(area.left + Dx(2), (area.top + area.bottom) / 2);
+        dc.FillSolidRect(
+            area, HoverFill(under == 0xFFFFFFFF ? wk::GetSysColor(wk::COLOR_WINDOW) : under));
     } else if (e.buttonLike) {
-        dc.FillSolidRect(area, wk::GetSysColor(m_Browse.pressed ? wk::COLOR_BTNSHADOW
-                                                                : wk::COLOR_BTNFACE));
+        dc.FillSolidRect(
+            area, wk::GetSysColor(m_Browse.pressed ? wk::COLOR_BTNSHADOW : wk::COLOR_BTNFACE));
     }
     const int icon = std::max(16, Dx(16));
     auto drawPicture = [&](const std::string& svg) {
@@ -548,7 +549,8 @@ void CShellBreadcrumbCtrl::OnPaint() {
                 r.right -= Dx(2);
                 dc.SetBkMode(gfx::TRANSPARENT);
                 dc.SetTextColor(grey);
-                dc.DrawText(m_strPrompt, r, gfx::DT_SINGLELINE | gfx::DT_VCENTER | gfx::DT_NOPREFIX);
+                dc.DrawText(m_strPrompt, r,
+                            gfx::DT_SINGLELINE | gfx::DT_VCENTER | gfx::DT_NOPREFIX);
             }
         } else {
             RecalcLayout();
@@ -699,7 +701,8 @@ void CShellBreadcrumbCtrl::OnLButtonDown(UINT, POINT pt) {
                 CopyTextToClipboard(full);
             PopupInfo info;
             info.caption = resources::ResourceStore::Current().LoadString(20001);
-            info.text = Lang("Tooltips.PathToClipboard", "The path has been copied to the clipboard");
+            info.text =
+                Lang("Tooltips.PathToClipboard", "The path has been copied to the clipboard");
             info.displayTime = 3000;
             info.templateIndex = 2;
             info.placement = 2;
@@ -807,19 +810,31 @@ std::string CShellBreadcrumbCtrl::ToolText(INT_PTR tool) const {
 
 const char* CShellBreadcrumbCtrl::ButtonThemeForCode(int code) {
     switch (code) {
-    case 1: return "CXTPButtonThemeFlat";
-    case 2: return "CXTPButtonThemeUltraFlat";
-    case 3: return "CXTPButtonThemeOffice2000";
-    case 4: return "CXTPButtonThemeOfficeXP";
-    case 5: return "CXTPButtonThemeOffice2003";
-    case 7: return "CXTPButtonThemeResource";
-    case 12: return "CXTPButtonThemeOffice2013";
+    case 1:
+        return "CXTPButtonThemeFlat";
+    case 2:
+        return "CXTPButtonThemeUltraFlat";
+    case 3:
+        return "CXTPButtonThemeOffice2000";
+    case 4:
+        return "CXTPButtonThemeOfficeXP";
+    case 5:
+        return "CXTPButtonThemeOffice2003";
+    case 7:
+        return "CXTPButtonThemeResource";
+    case 12:
+        return "CXTPButtonThemeOffice2013";
     case 13:
-    case 14: return "CXTPButtonThemeVisualStudio2012Light";
-    case 15: return "CXTPButtonThemeVisualStudio2012Dark";
-    case 16: return "CXTPButtonThemeVisualStudio2015";
-    case 17: return "CXTPButtonThemeNativeWindows10";
-    default: return "CXTPButtonTheme";
+    case 14:
+        return "CXTPButtonThemeVisualStudio2012Light";
+    case 15:
+        return "CXTPButtonThemeVisualStudio2012Dark";
+    case 16:
+        return "CXTPButtonThemeVisualStudio2015";
+    case 17:
+        return "CXTPButtonThemeNativeWindows10";
+    default:
+        return "CXTPButtonTheme";
     }
 }
 
@@ -1235,8 +1250,8 @@ void CShellBreadcrumbCtrl::ShowNameList(const std::string& typed) {
     if (!m_bMenus)
         return;
     ++m_nMenuNesting;
-    m_Menu = BuildNameList(m_strFolder, m_bFolderMode, m_strExtension, typed, View(),
-                           MenuTexts(*this));
+    m_Menu =
+        BuildNameList(m_strFolder, m_bFolderMode, m_strExtension, typed, View(), MenuTexts(*this));
     POINT at{m_rcName.left, m_rcName.bottom};
     ClientToScreen(&at);
     TrackMenu(m_Menu, at);

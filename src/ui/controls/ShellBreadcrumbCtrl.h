@@ -100,12 +100,20 @@ public:
     void SetMenusEnabled(bool on) { m_bMenus = on; }
     CRecentFolders& GetRecentFolderStore() { return m_Recent; }
     BreadcrumbServices& Services() { return m_Services; }
-    void SetNameEditable(bool on) { m_bNameEditable = on; m_bLayoutValid = false; }
-    void SetBrowseShown(bool on) { m_Browse.shown = on; m_bLayoutValid = false; }
+    void SetNameEditable(bool on) {
+        m_bNameEditable = on;
+        m_bLayoutValid = false;
+    }
+    void SetBrowseShown(bool on) {
+        m_Browse.shown = on;
+        m_bLayoutValid = false;
+    }
     void SetSegmentClicksNavigate(bool on) { m_bSegmentClicksNavigate = on; }
     void SetRecentNamesInLastSegment(bool on) { m_bRecentNamesInLastSegment = on; }
     // Text widths (tests give fixed ones); unset: the edit's font.
-    void SetMeasure(std::function<int(const std::string&)> measure) { m_Measure = std::move(measure); }
+    void SetMeasure(std::function<int(const std::string&)> measure) {
+        m_Measure = std::move(measure);
+    }
 
     // ---- state ----
     const std::string& GetFolder() const { return m_strFolder; }
@@ -162,7 +170,9 @@ public:
     // Applies a kit theme code (the message 10059 does the same).
     void ApplyTheme(int code);
     // The theme suffix the copy picture is loaded for (the application's, unless set).
-    void SetThemeSuffixSource(std::function<std::string()> source) { m_ThemeSuffix = std::move(source); }
+    void SetThemeSuffixSource(std::function<std::string()> source) {
+        m_ThemeSuffix = std::move(source);
+    }
 
     INT_PTR OnToolHitTest(POINT point, wk::ToolInfo* ti) override;
     wk::ToolTips& GetToolTips() { return m_ToolTips; }
@@ -196,8 +206,8 @@ protected:
 private:
     struct Button {
         Element e;
-        bool shown = false, withArrow = false, arrowOpensMenu = false, notify = true,
-             hot = false, pressed = false;
+        bool shown = false, withArrow = false, arrowOpensMenu = false, notify = true, hot = false,
+             pressed = false;
     };
     void BuildSegments();
     void UpdateEmptyState();

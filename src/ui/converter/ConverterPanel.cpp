@@ -171,9 +171,9 @@ int CTessalonPanel::GetInfoAreaHeight() const {
 void CTessalonPanel::EnableControls(bool enable) {
     if (m_wndOutputPath.m_hWnd)
         m_wndOutputPath.EnableWindow(enable);
-    for (UINT id : {UINT(IDC_FILE_LIST), UINT(IDC_PROFILE_GROUP),
-                    UINT(IDC_PROFILE), UINT(IDC_CHANGE_NAME), UINT(IDC_EDIT_PROFILE),
-                    UINT(IDC_SETTINGS_TABS), UINT(IDC_TITLE_SET), UINT(IDC_AUDIO_TRACK)})
+    for (UINT id : {UINT(IDC_FILE_LIST), UINT(IDC_PROFILE_GROUP), UINT(IDC_PROFILE),
+                    UINT(IDC_CHANGE_NAME), UINT(IDC_EDIT_PROFILE), UINT(IDC_SETTINGS_TABS),
+                    UINT(IDC_TITLE_SET), UINT(IDC_AUDIO_TRACK)})
         dlg::Enable(*this, id, enable);
     if (m_pAdditional)
         m_pAdditional->EnableControls(enable);

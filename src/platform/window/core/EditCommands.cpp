@@ -22,8 +22,7 @@ bool IsStandardEditCommand(UINT id) {
     }
 }
 
-bool RunStandardEditCommand(Wnd& edit, UINT id, int code, MsgCall* call,
-                            void (*selectAll)(Wnd&)) {
+bool RunStandardEditCommand(Wnd& edit, UINT id, int code, MsgCall* call, void (*selectAll)(Wnd&)) {
     if (!IsStandardEditCommand(id) || !edit.m_hWnd)
         return false;
     if (code == CN_UPDATE_COMMAND_UI) {

@@ -41,7 +41,7 @@ TEST(BreadcrumbRules, FolderPathsAndNameSplitting) {
         {".hidden", false, ".hidden", ""}, // a leading dot starts no extension
         {"/v/.profile.mp4", false, ".profile", ".mp4"},
         {"noext", false, "noext", ""},
-        {"/v/Out.d", true, "Out.d", ""}, // folder mode: no extension
+        {"/v/Out.d", true, "Out.d", ""},     // folder mode: no extension
         {"a\\b.mp4", false, "a\\b", ".mp4"}, // a backslash is part of the name
         {"", false, "", ""},
     };
@@ -67,13 +67,11 @@ TEST(BreadcrumbRules, ValidFileNames) {
         const char* name;
         bool valid;
     } cases[] = {
-        {"Holiday", true},       {"a b", true},          {"", false},
-        {"name.", false},        {"name ", false},       {"a:b", false},
-        {"a?b", false},          {"a*b", false},         {"a<b", false},
-        {"a|b", false},          {"a\"b", false},        {"a/b", false},
-        {"a\\b", false},         {"com1 ", false},       {"CoM9", false},
-        {" lpt1", false},        {"nul", false},         {"com10", true},
-        {"COM0", true},          {"console", true},      {"Видео", true},
+        {"Holiday", true}, {"a b", true},  {"", false},     {"name.", false}, {"name ", false},
+        {"a:b", false},    {"a?b", false}, {"a*b", false},  {"a<b", false},   {"a|b", false},
+        {"a\"b", false},   {"a/b", false}, {"a\\b", false}, {"com1 ", false}, {"CoM9", false},
+        {" lpt1", false},  {"nul", false}, {"com10", true}, {"COM0", true},   {"console", true},
+        {"Видео", true},
     };
     for (const Case& c : cases)
         EXPECT_EQ(IsValidFileName(c.name), c.valid) << '"' << c.name << '"';
@@ -98,7 +96,7 @@ TEST(BreadcrumbRules, TypedPathsAreCheckedAgainstTheTree) {
         {v + "/clip", false, false, nullptr},
         {"  \"" + v + "/clip.mp4\"  ", false, false, nullptr},
         {"/clip.mp4", false, false, nullptr},
-        {v + "/New", true, true, nullptr},      // the folder to be made inside Videos
+        {v + "/New", true, true, nullptr}, // the folder to be made inside Videos
         {v + "/New/Deeper", true, true, "Errors.BreadcrumbPathNotExist"},
         {v + "/", true, false, nullptr},
         {v + "/Sub", true, false, "Errors.BreadcrumbPathNotExist"},
@@ -120,9 +118,9 @@ TEST(BreadcrumbRules, SelectionMapsIntoTheName) {
         bool mapped;
         int nameStart, nameEnd;
     } cases[] = {
-        {11, 13, true, 1, 3}, // "/v/videos/" is 10 long; "Holiday" follows
-        {10, 21, true, 0, 7}, // over the extension: cut at the name's end
-        {9, 12, false, 0, 0}, // starts in the folder
+        {11, 13, true, 1, 3},  // "/v/videos/" is 10 long; "Holiday" follows
+        {10, 21, true, 0, 7},  // over the extension: cut at the name's end
+        {9, 12, false, 0, 0},  // starts in the folder
         {10, 22, false, 0, 0}, // past the extension
         {17, 17, true, 7, 7},
     };
@@ -141,7 +139,8 @@ TEST(BreadcrumbRules, SegmentsOfAFolder) {
             out += s.text + "=" + s.path + " ";
         return out;
     };
-    EXPECT_EQ(texts("/home/u/out"), "This PC=::MYCOMPUTER:: /=/ home=/home u=/home/u out=/home/u/out ");
+    EXPECT_EQ(texts("/home/u/out"),
+              "This PC=::MYCOMPUTER:: /=/ home=/home u=/home/u out=/home/u/out ");
     EXPECT_EQ(texts("/"), "This PC=::MYCOMPUTER:: /=/ ");
     EXPECT_EQ(texts("clips"), "This PC=::MYCOMPUTER:: ");
     EXPECT_EQ(texts(""), "This PC=::MYCOMPUTER:: ");
@@ -152,10 +151,14 @@ TEST(BreadcrumbRules, SegmentsOfAFolder) {
 TEST(BreadcrumbRules, NamesThatAreNotUtf8ShowReplacementCharacters) {
     EXPECT_EQ(DisplayText("ok"), "ok");
     EXPECT_EQ(DisplayText("Видео"), "Видео");
-    EXPECT_EQ(DisplayText("a\xFF" "b"), "a\xEF\xBF\xBD" "b");
-    EXPECT_EQ(DisplayText("\xC3"), "\xEF\xBF\xBD");           // cut short
+    EXPECT_EQ(DisplayText("a\xFF"
+                          "b"),
+              "a\xEF\xBF\xBD"
+              "b");
+    EXPECT_EQ(DisplayText("\xC3"), "\xEF\xBF\xBD");                 // cut short
     EXPECT_EQ(DisplayText("\xC0\xAF"), "\xEF\xBF\xBD\xEF\xBF\xBD"); // overlong
-    EXPECT_EQ(DisplayText("line\nbreak"), "line\xEF\xBF\xBD" "break");
+    EXPECT_EQ(DisplayText("line\nbreak"), "line\xEF\xBF\xBD"
+                                          "break");
 }
 
 TEST(BreadcrumbRules, MountPointsThatStandForDrives) {
@@ -170,7 +173,7 @@ TEST(BreadcrumbRules, MountPointsThatStandForDrives) {
         points.push_back(e.point);
     const auto drives = SelectDriveMounts(points, "/home/u/");
     EXPECT_EQ(drives, (std::vector<std::string>{"/", "/home/u", "/media/My Disk",
-                                                 "/run/media/u/USB", "/mnt/data"}));
+                                                "/run/media/u/USB", "/mnt/data"}));
     EXPECT_EQ(fsutil::UnescapeMountField("a\\x20b\\011c\\089"), "a b\tc\\089");
 }
 
@@ -349,8 +352,8 @@ std::string Captions(const BreadcrumbMenu& menu) {
 TEST(BreadcrumbMenus, TagsRoundTrip) {
     struct Case {
         int kind, sub, position;
-    } cases[] = {{1, 0, 0}, {2, 5, 999}, {3, 0xFF, 19}, {4, 1, -1}, {8, 0, 2147483647},
-                 {7, 0, -2147483647 - 1}};
+    } cases[] = {{1, 0, 0},  {2, 5, 999},        {3, 0xFF, 19},
+                 {4, 1, -1}, {8, 0, 2147483647}, {7, 0, -2147483647 - 1}};
     for (const Case& c : cases) {
         const std::int64_t tag = MakeEntryTag(c.kind, c.sub, c.position);
         const EntryTag t = ReadEntryTag(tag);
@@ -390,7 +393,8 @@ TEST(BreadcrumbMenus, SegmentAndThisPcDropDowns) {
     in.compact = true;
     in.recentFolders = {"/r1", "/r2"};
     const BreadcrumbMenu pc = BuildSegmentMenu(in, view, texts);
-    EXPECT_EQ(Captions(pc), "|Videos Recent folders /r1 /r2 |/ /home/u |Hidden path segments(off) / ");
+    EXPECT_EQ(Captions(pc),
+              "|Videos Recent folders /r1 /r2 |/ /home/u |Hidden path segments(off) / ");
     EXPECT_EQ(ReadEntryTag(pc.entries[1].children[1].tag).kind, kEntryRecentFolder);
     EXPECT_EQ(pc.texts[ReadEntryTag(pc.entries[1].children[1].tag).position], "/r2");
 }
@@ -411,8 +415,9 @@ TEST(BreadcrumbMenus, ManySubFoldersAreCapped) {
 
 TEST(BreadcrumbMenus, NameListMatchesByTextAndExtension) {
     FakeView view;
-    view.folders["/v"] = {{"Holiday.mp4", false}, {"holiday.avi", false}, {"hol", true},
-                          {"OLD_HOLIDAY.MP4", false}, {"other.mp4", false}, {"HOLIDAY.mp4", false}};
+    view.folders["/v"] = {{"Holiday.mp4", false}, {"holiday.avi", false},
+                          {"hol", true},          {"OLD_HOLIDAY.MP4", false},
+                          {"other.mp4", false},   {"HOLIDAY.mp4", false}};
     BreadcrumbMenuTexts texts;
     EXPECT_EQ(Captions(BuildNameList("/v", false, ".mp4", "hol", view, texts)),
               "Holiday.mp4 OLD_HOLIDAY.MP4 "); // HOLIDAY.mp4 is the same name in another case

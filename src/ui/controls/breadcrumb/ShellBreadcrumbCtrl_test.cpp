@@ -74,7 +74,10 @@ struct BarTest : ::testing::Test {
         bar.GetRecentFolderStore().SetFolder(root + "/data/");
         bar.SetInstanceKey("vc");
         BreadcrumbServices& s = bar.Services();
-        s.copyText = [this](const std::string& t) { copied.push_back(t); return true; };
+        s.copyText = [this](const std::string& t) {
+            copied.push_back(t);
+            return true;
+        };
         s.showPopupInfo = [this](const PopupInfo& p) { popups.push_back(p); };
         s.showMessage = [this](const std::string& k, DWORD f, wk::Wnd*) {
             messages.emplace_back(k, f);
@@ -84,8 +87,8 @@ struct BarTest : ::testing::Test {
             if (onMenu)
                 onMenu(b, m);
         };
-        ASSERT_TRUE(bar.Create(wk::WS_VISIBLE | wk::WS_TABSTOP, RECT{10, 10, 990, 34}, &owner,
-                               1021));
+        ASSERT_TRUE(
+            bar.Create(wk::WS_VISIBLE | wk::WS_TABSTOP, RECT{10, 10, 990, 34}, &owner, 1021));
     }
     void Resize(int width) {
         bar.MoveWindow(RECT{10, 10, 10 + width, 34});
@@ -171,13 +174,13 @@ TEST_F(BarTest, NarrowingCollapsesInOrderAndWideningRestores) {
         int nameWidth;
     } cases[] = {
         {780, "This PC / aa bbbb cc ", false, false, false, 360},
-        {750, "This PC / aa bbbb cc ", true, false, false, 336},     // the name gives 24
-        {700, ". . . -/ aa bbbb cc ", true, false, false, 342},      // ". . .", "/" hides
-        {560, ". . . -/ -aa -bbbb cc ", true, false, false, 314},    // left to right
-        {450, ". . . -/ -aa -bbbb -cc ", true, true, false, 310},    // then the copy button
-        {380, ". . . -/ -aa -bbbb -cc ", true, true, true, 300},   // then the extension
-        {350, ". . . -/ -aa -bbbb -cc ", true, true, true, 274},   // and the name is cut
-        {780, "This PC / aa bbbb cc ", false, false, false, 360},    // all back
+        {750, "This PC / aa bbbb cc ", true, false, false, 336},  // the name gives 24
+        {700, ". . . -/ aa bbbb cc ", true, false, false, 342},   // ". . .", "/" hides
+        {560, ". . . -/ -aa -bbbb cc ", true, false, false, 314}, // left to right
+        {450, ". . . -/ -aa -bbbb -cc ", true, true, false, 310}, // then the copy button
+        {380, ". . . -/ -aa -bbbb -cc ", true, true, true, 300},  // then the extension
+        {350, ". . . -/ -aa -bbbb -cc ", true, true, true, 274},  // and the name is cut
+        {780, "This PC / aa bbbb cc ", false, false, false, 360}, // all back
     };
     for (const Case& c : cases) {
         Resize(c.width);
@@ -306,10 +309,12 @@ TEST_F(BarTest, TooltipsHoverAndTheme) {
     struct Theme {
         int code;
         const char* name;
-    } themes[] = {{1, "CXTPButtonThemeFlat"},        {5, "CXTPButtonThemeOffice2003"},
+    } themes[] = {{1, "CXTPButtonThemeFlat"},
+                  {5, "CXTPButtonThemeOffice2003"},
                   {13, "CXTPButtonThemeVisualStudio2012Light"},
                   {15, "CXTPButtonThemeVisualStudio2012Dark"},
-                  {17, "CXTPButtonThemeNativeWindows10"}, {6, "CXTPButtonTheme"}};
+                  {17, "CXTPButtonThemeNativeWindows10"},
+                  {6, "CXTPButtonTheme"}};
     for (const Theme& t : themes) {
         bar.SendMessage(kBreadcrumbThemeMessage, WPARAM(t.code));
         EXPECT_EQ(bar.GetButtonThemeName(), t.name);
@@ -395,12 +400,9 @@ TEST_F(BarTest, TypedNamesAreTakenOverOrRefused) {
         bool refused;
         int changes;
     } cases[] = {
-        {"Trip", "Trip", false, 1},
-        {"Trip", "Trip", false, 0}, // the same name: nothing said
-        {"bad.", "Trip", true, 0},
-        {"a:b", "Trip", true, 0},
-        {" com1 ", "Trip", true, 0},
-        {"Видео", "Видео", false, 1},
+        {"Trip", "Trip", false, 1},  {"Trip", "Trip", false, 0}, // the same name: nothing said
+        {"bad.", "Trip", true, 0},   {"a:b", "Trip", true, 0},
+        {" com1 ", "Trip", true, 0}, {"Видео", "Видео", false, 1},
     };
     for (const Case& c : cases) {
         messages.clear();
@@ -548,7 +550,7 @@ TEST_F(BarTest, StandardEditCommandsGoToTheFocusedEdit) {
     masked.SetFocus();
     struct Case {
         UINT id;
-        const char* text;     // afterwards
+        const char* text;      // afterwards
         const char* clipboard; // null: not checked
     } cases[] = {
         {wk::ID_EDIT_SELECT_ALL, "12:34:56.78", nullptr},
