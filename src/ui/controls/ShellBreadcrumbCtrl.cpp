@@ -127,6 +127,7 @@ WK_ON_WM_LBUTTONDOWN()
 WK_ON_WM_LBUTTONUP()
 WK_ON_WM_MOUSEMOVE()
 WK_ON_WM_MOUSELEAVE()
+WK_ON_WM_TIMER()
 WK_ON_WM_SETFOCUS()
 WK_ON_WM_KILLFOCUS()
 WK_ON_MESSAGE(kBreadcrumbThemeMessage, OnThemeMessage)
@@ -469,15 +470,31 @@ COLORREF CShellBreadcrumbCtrl::HoverFill(COLORREF c) {
     return RGB(f(r), f(g), f(b));
 }
 
+void CShellBreadcrumbCtrl::FillHover(gfx::Canvas& dc, const RECT& area, bool hot) {
+    if (m_nFadeStep >= kFadeSteps && !hot)
+        return;
+    COLORREF under = dc.GetPixel(area.left + Dx(2), (area.top + area.bottom) / 2);
+    if (under == 0xFFFFFFFF)
+        under = wk::GetSysColor(wk::COLOR_WINDOW);
+    const COLORREF full = HoverFill(under);
+    const int k = hot ? m_nFadeStep : kFadeSteps - m_nFadeStep;
+    auto mix = [k](int a, int b) { return a + (b - a) * k / kFadeSteps; };
+    dc.FillSolidRect(area, RGB(mix(GetRValue(under), GetRValue(full)),
+                               mix(GetGValue(under), GetGValue(full)),
+                               mix(GetBValue(under), GetBValue(full))));
+}
+
 void CShellBreadcrumbCtrl::DrawElement(gfx::Canvas& dc, const Element& e, bool hot, bool withArrow,
                                        COLORREF textColor) {
     if (e.hidden || Empty(e.area))
         return;
     RECT area = e.area;
     if (hot) {
-        const COLORREF under = dc.GetPixel(area.left + Dx(2), (area.top + area.bottom) / 2);
-        dc.FillSolidRect(
-            area, HoverFill(under == 0xFFFFFFFF ? wk::GetSysColor(wk::COLOR_WINDOW) : under));
+        FillHover(dc, area, true);
+    } else if (std::any_of(m_FadingOut.begin(), m_FadingOut.end(), [&](const RECT& r) {
+                   return r.left == area.left && r.right == area.right;
+               })) {
+        FillHover(dc, area, false);
     } else if (e.buttonLike) {
         dc.FillSolidRect(
             area, wk::GetSysColor(m_Browse.pressed ? wk::COLOR_BTNSHADOW : wk::COLOR_BTNFACE));
@@ -593,27 +610,49 @@ void CShellBreadcrumbCtrl::UpdateHover(POINT pt) {
     if (hot == m_nHotSegment && ext == m_Extension.hot && copy == m_Copy.hot &&
         browse == m_Browse.hot)
         return;
-    RECT changed{};
-    auto hotAreas = [&]() {
-        RECT r{};
-        if (m_nHotSegment >= 0 && m_nHotSegment < int(m_Segments.size()))
-            r = Union(r, m_Segments[std::size_t(m_nHotSegment)].area);
-        if (m_Extension.hot)
-            r = Union(r, m_Extension.e.area);
-        if (m_Copy.hot)
-            r = Union(r, m_Copy.e.area);
-        if (m_Browse.hot)
-            r = Union(r, m_Browse.e.area);
-        return r;
-    };
-    changed = hotAreas();
+    const std::vector<RECT> before = HotAreas();
     m_nHotSegment = hot;
     m_Extension.hot = ext;
     m_Copy.hot = copy;
     m_Browse.hot = browse;
-    changed = Union(changed, hotAreas());
-    if (m_hWnd)
+    StartFade(before);
+}
+
+std::vector<RECT> CShellBreadcrumbCtrl::HotAreas() const {
+    std::vector<RECT> areas;
+    if (m_nHotSegment >= 0 && m_nHotSegment < int(m_Segments.size()))
+        areas.push_back(m_Segments[std::size_t(m_nHotSegment)].area);
+    for (const Button* b : {&m_Extension, &m_Copy, &m_Browse})
+        if (b->hot)
+            areas.push_back(b->e.area);
+    return areas;
+}
+
+void CShellBreadcrumbCtrl::StartFade(const std::vector<RECT>& before) {
+    RECT changed{};
+    for (const RECT& r : before)
+        changed = Union(changed, r);
+    for (const RECT& r : HotAreas())
+        changed = Union(changed, r);
+    m_FadingOut = before;
+    m_nFadeStep = 0;
+    if (m_hWnd) {
+        SetTimer(kFadeTimer, kFadeMs / kFadeSteps);
         InvalidateRect(Empty(changed) ? nullptr : &changed, FALSE);
+    } else {
+        m_nFadeStep = kFadeSteps;
+    }
+}
+
+void CShellBreadcrumbCtrl::OnTimer(UINT_PTR id) {
+    if (id != kFadeTimer)
+        return;
+    if (++m_nFadeStep >= kFadeSteps) {
+        m_nFadeStep = kFadeSteps;
+        m_FadingOut.clear();
+        KillTimer(kFadeTimer);
+    }
+    Invalidate(FALSE);
 }
 
 void CShellBreadcrumbCtrl::OnMouseMove(UINT, POINT pt) {
@@ -629,8 +668,12 @@ void CShellBreadcrumbCtrl::OnMouseMove(UINT, POINT pt) {
 
 void CShellBreadcrumbCtrl::OnMouseLeave() {
     m_bTracking = false;
+    const std::vector<RECT> before = HotAreas();
     ClearHover();
-    Invalidate(FALSE);
+    if (m_bEmpty || m_bEditingFullPath || before.empty())
+        Invalidate(FALSE);
+    else
+        StartFade(before);
 }
 
 // ---- clicks ----

@@ -125,6 +125,10 @@ public:
     bool IsEditingFullPath() const { return m_bEditingFullPath; }
     int GetMenuNesting() const { return m_nMenuNesting; }
     int GetHotSegment() const { return m_nHotSegment; }
+    // The hover fade: 8 steps over 160 ms (a step of 8 is a finished fade).
+    static constexpr int kFadeSteps = 8, kFadeMs = 160;
+    static constexpr UINT_PTR kFadeTimer = 1;
+    int GetFadeStep() const { return m_nFadeStep; }
     const std::vector<Element>& GetSegments() const { return m_Segments; }
     const Element& GetExtensionButton() const { return m_Extension.e; }
     const Element& GetCopyButton() const { return m_Copy.e; }
@@ -195,6 +199,7 @@ protected:
     void OnLButtonUp(UINT flags, POINT pt);
     void OnMouseMove(UINT flags, POINT pt);
     void OnMouseLeave();
+    void OnTimer(UINT_PTR id);
     void OnSetFocus(wk::Wnd* old);
     void OnKillFocus(wk::Wnd* next);
     LRESULT OnThemeMessage(WPARAM w, LPARAM l);
@@ -212,12 +217,18 @@ private:
     void BuildSegments();
     void UpdateEmptyState();
     void ClearHover();
+    // The hot areas now; a change of them starts the fade over their union.
+    std::vector<RECT> HotAreas() const;
+    void StartFade(const std::vector<RECT>& before);
     void UpdateHover(POINT pt);
     void GoToFolder(const std::string& folder);
     void NotifyOwner(UINT code, int item = -1);
     void ShowMessage(const std::string& key);
     void TrackMenu(const BreadcrumbMenu& menu, POINT screen);
     void DrawElement(gfx::Canvas& dc, const Element& e, bool hot, bool withArrow, COLORREF text);
+    // The fill of an element under the fade: the hover colour reached by the fade's step (hot), or
+    // left by it (an area that was hot).
+    void FillHover(gfx::Canvas& dc, const RECT& area, bool hot);
     void LoadCopyPicture();
     int Width(const std::string& text) const;
     int FontHeight() const;
@@ -238,6 +249,8 @@ private:
     bool m_bRecentNamesInLastSegment = false;
     bool m_bSegmentClicksNavigate = true;
     int m_nHotSegment = -1;
+    int m_nFadeStep = kFadeSteps;
+    std::vector<RECT> m_FadingOut; // areas that were hot when the fade began
     bool m_bTracking = false;
     bool m_bTextGuard = false;
     bool m_bLayoutValid = false;

@@ -284,8 +284,20 @@ TEST_F(BarTest, TooltipsHoverAndTheme) {
     const gfx::Image cold = h.Render(bar.m_hWnd);
     h.Move(bar.m_hWnd, Mid(seg));
     EXPECT_EQ(bar.GetHotSegment(), 2);
-    const gfx::Image hot = h.Render(bar.m_hWnd);
+    // The highlight fades in over 160 ms in 8 steps.
     const POINT probe{seg.left + 1, seg.top + 2}; // inside the area, clear of the text
+    EXPECT_EQ(bar.GetFadeStep(), 0);
+    h.Advance(CShellBreadcrumbCtrl::kFadeMs / 2);
+    EXPECT_EQ(bar.GetFadeStep(), CShellBreadcrumbCtrl::kFadeSteps / 2);
+    const gfx::Image half = h.Render(bar.m_hWnd);
+    const COLORREF coldColour = Colour(cold.GetPixel(probe.x, probe.y));
+    const COLORREF halfColour = Colour(half.GetPixel(probe.x, probe.y));
+    const COLORREF fullColour = CShellBreadcrumbCtrl::HoverFill(coldColour);
+    EXPECT_LT(GetRValue(halfColour), GetRValue(coldColour));
+    EXPECT_GT(GetRValue(halfColour), GetRValue(fullColour));
+    h.Advance(CShellBreadcrumbCtrl::kFadeMs);
+    EXPECT_EQ(bar.GetFadeStep(), CShellBreadcrumbCtrl::kFadeSteps);
+    const gfx::Image hot = h.Render(bar.m_hWnd);
     EXPECT_EQ(Colour(hot.GetPixel(probe.x, probe.y)),
               CShellBreadcrumbCtrl::HoverFill(Colour(cold.GetPixel(probe.x, probe.y))));
     // The arrow points right while cold and down while hot: its ink is taller than wide, then
