@@ -782,7 +782,7 @@ void CShellBreadcrumbCtrl::OnLButtonDown(UINT, POINT pt) {
         m_Edit.SetFocus();
         const int n = m_Edit.GetWindowTextLength();
         m_Edit.SetSel(n, n);
-        ShowNameList(m_Edit.GetWindowText());
+        ShowNameList(EditText());
         return;
     }
     RECT client{};
@@ -939,7 +939,7 @@ bool CShellBreadcrumbCtrl::OnEditKey(UINT key) {
         }
         if (key == UINT(wk::VK_ESCAPE)) {
             m_bTextGuard = true;
-            m_Edit.SetWindowText(m_strTextBeforePathEdit);
+            m_Edit.SetWindowText(DisplayText(m_strTextBeforePathEdit));
             m_bTextGuard = false;
             EndPathEdit(false);
             return true;
@@ -970,7 +970,7 @@ bool CShellBreadcrumbCtrl::OnEditKey(UINT key) {
         return true;
     }
     if (key == UINT(wk::VK_DOWN)) {
-        ShowNameList(m_Edit.GetWindowText());
+        ShowNameList(EditText());
         return true;
     }
     return false;
@@ -996,7 +996,7 @@ BOOL CShellBreadcrumbCtrl::OnCommand(WPARAM w, LPARAM l) {
     if (!m_Edit.m_hWnd || wk::HWND(l) != m_Edit.m_hWnd)
         return wk::Wnd::OnCommand(w, l);
     if (HIWORD(w) == wk::EN_CHANGE && !m_bTextGuard && !m_bEditingFullPath) {
-        const std::string text = m_Edit.GetWindowText();
+        const std::string text = EditText();
         m_bTextGuard = true;
         if (text != m_strName) {
             if (!m_bNameBeforeTypingSaved) {
@@ -1078,7 +1078,7 @@ void CShellBreadcrumbCtrl::ShowMessage(const std::string& key) {
 void CShellBreadcrumbCtrl::CommitName() {
     if (!m_Edit.m_hWnd)
         return;
-    const std::string text = m_Edit.GetWindowText();
+    const std::string text = EditText();
     const bool folderOnly = m_bFolderMode && !m_bNameEditable;
     if (!((!folderOnly && !m_bEmpty) || !text.empty()))
         return;
@@ -1096,7 +1096,7 @@ void CShellBreadcrumbCtrl::CommitName() {
     }
     m_strName = m_bNameBeforeTypingSaved ? m_strNameBeforeTyping : m_strName;
     m_bTextGuard = true;
-    m_Edit.SetWindowText(m_strName);
+    m_Edit.SetWindowText(DisplayText(m_strName));
     m_bTextGuard = false;
     m_Edit.SetSel(0, -1);
     m_bNameBeforeTypingSaved = false;
@@ -1122,7 +1122,7 @@ void CShellBreadcrumbCtrl::BeginPathEdit(bool selectAll) {
     if (m_Edit.m_hWnd) {
         m_bTextGuard = true;
         m_Edit.SetLimitText(4096);
-        m_Edit.SetWindowText(m_strTextBeforePathEdit);
+        m_Edit.SetWindowText(DisplayText(m_strTextBeforePathEdit));
         m_bTextGuard = false;
         PositionEdit();
         m_Edit.ShowWindow(wk::SW_SHOWNA);
@@ -1143,6 +1143,9 @@ void CShellBreadcrumbCtrl::EndPathEdit(bool apply) {
         int a = 0, b = 0;
         m_Edit.GetSel(a, b);
         typed = m_Edit.GetWindowText();
+        // The shown form of a path whose bytes are not UTF-8 stands for those bytes.
+        if (typed == DisplayText(m_strTextBeforePathEdit))
+            typed = m_strTextBeforePathEdit;
         if (auto mapped = MapSelectionToName(typed, a, b, m_bFolderMode)) {
             m_nSavedSelStart = mapped->first;
             m_nSavedSelEnd = mapped->second;
@@ -1157,13 +1160,13 @@ void CShellBreadcrumbCtrl::EndPathEdit(bool apply) {
         apply = false;
     }
     if (apply)
-        ApplyTypedPath();
+        ApplyTypedPath(typed);
     m_bEditingFullPath = false;
     m_strTextBeforePathEdit.clear();
     if (m_Edit.m_hWnd) {
         m_bTextGuard = true;
         m_Edit.SetLimitText(kMaxNameLength);
-        m_Edit.SetWindowText(m_strName);
+        m_Edit.SetWindowText(DisplayText(m_strName));
         m_bTextGuard = false;
         m_bRestorePending = true;
         PostMessage(kBreadcrumbRestoreSelection);
@@ -1176,8 +1179,20 @@ void CShellBreadcrumbCtrl::EndPathEdit(bool apply) {
         ShowMessage(*error);
 }
 
+std::string CShellBreadcrumbCtrl::EditText() const {
+    if (!m_Edit.m_hWnd)
+        return {};
+    const std::string text = m_Edit.GetWindowText();
+    // The shown form of a name whose bytes are not UTF-8 stands for those bytes.
+    return text == DisplayText(m_strName) ? m_strName : text;
+}
+
 void CShellBreadcrumbCtrl::ApplyTypedPath() {
-    std::string t = NormalizeTypedPath(m_Edit.m_hWnd ? m_Edit.GetWindowText() : std::string());
+    ApplyTypedPath(m_Edit.m_hWnd ? m_Edit.GetWindowText() : std::string());
+}
+
+void CShellBreadcrumbCtrl::ApplyTypedPath(const std::string& typed) {
+    std::string t = NormalizeTypedPath(typed);
     const bool folderOnly = m_bFolderMode && !m_bNameEditable;
     if (folderOnly || IsFolderPath(t)) {
         const std::string f = StripTrailingSlashes(t);
@@ -1226,9 +1241,9 @@ void CShellBreadcrumbCtrl::PositionEdit() {
     int a = 0, b = 0;
     m_Edit.GetSel(a, b);
     m_Edit.MoveWindow(m_rcName);
-    if (!m_bTextGuard && m_Edit.GetWindowText() != m_strName) {
+    if (!m_bTextGuard && EditText() != m_strName) {
         m_bTextGuard = true;
-        m_Edit.SetWindowText(m_strName);
+        m_Edit.SetWindowText(DisplayText(m_strName));
         m_bTextGuard = false;
         const int n = int(m_strName.size());
         m_Edit.SetSel(std::clamp(a, 0, n), std::clamp(b, 0, n));

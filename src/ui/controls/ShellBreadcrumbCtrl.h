@@ -159,6 +159,7 @@ public:
     void BeginPathEdit(bool selectAll);
     void EndPathEdit(bool apply);
     void ApplyTypedPath();
+    void ApplyTypedPath(const std::string& typed);
     void CommitName();
     void PositionEdit();
     void AddRecentName(const std::string& name);
@@ -230,6 +231,8 @@ private:
     // left by it (an area that was hot).
     void FillHover(gfx::Canvas& dc, const RECT& area, bool hot);
     void LoadCopyPicture();
+    // The name the edit holds (its shown form of the current name stands for the name's bytes).
+    std::string EditText() const;
     int Width(const std::string& text) const;
     int FontHeight() const;
     std::string Lang(const char* key, const char* fallback) const;

@@ -616,5 +616,24 @@ TEST_F(BarTest, EachMenuIconIsConvertedOnce) {
     SetThemeIconRoots({});
 }
 
+TEST_F(BarTest, NamesThatAreNotUtf8KeepTheirBytes) {
+    fs::create_directories(root + "/v");
+    const std::string path = root + "/v/a\xFF"
+                                    "b.mp4";
+    bar.SetPath(path);
+    EXPECT_EQ(bar.GetEdit().GetWindowText(), "a\xEF\xBF\xBD"
+                                             "b"); // shown with U+FFFD
+    bar.GetEdit().SetFocus();
+    EXPECT_TRUE(bar.OnEditKey(UINT(wk::VK_RETURN)));
+    bar.BeginPathEdit(true);
+    bar.EndPathEdit(true);
+    EXPECT_EQ(bar.GetFullPath(), path);
+    EXPECT_TRUE(owner.notes.empty());
+    EXPECT_TRUE(messages.empty());
+    bar.SetPath("/v/d\xC3(/x.mp4");
+    EXPECT_EQ(bar.GetSegments().back().text, "d\xEF\xBF\xBD(");
+    EXPECT_EQ(bar.GetSegments().back().path, "/v/d\xC3(");
+}
+
 } // namespace
 } // namespace qc::ui
