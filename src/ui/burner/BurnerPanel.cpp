@@ -16,8 +16,10 @@
 #include "platform/window/core/PaintCanvas.h"
 #include "ui/automation/JsonWriter.h"
 #include "ui/dialogs/FileDialogEx.h"
+#include "ui/icons/IconLoader.h"
 #include "ui/taskmessage/TaskMessage.h"
 #include "ui/uihelpers/MenuResource.h"
+#include "ui/uihelpers/ShellTypeInfo.h"
 
 namespace qc::ui::burner {
 
@@ -113,6 +115,7 @@ BOOL CBurnerPanel::Create(wk::Wnd* parent, IConverterHost* host) {
             column->SetAlignment(wk::kReportAlignCenter);
         m_List.AddColumn(column);
     }
+    LoadImages();
     m_List.EnableDragDrop("BurnerFiles", wk::kReportAllowDrag, FALSE);
     m_TreeDrop.Register(m_Tree.m_hWnd, this);
     m_ListDrop.Register(m_List.m_hWnd, this);
@@ -120,6 +123,38 @@ BOOL CBurnerPanel::Create(wk::Wnd* parent, IConverterHost* host) {
     ResetCompilation();
     Layout();
     return TRUE;
+}
+
+void CBurnerPanel::LoadImages() {
+    // The disc, a folder, an open folder and a file without an extension.
+    static const char* const kIcons[] = {"media-optical", "folder", "folder-open",
+                                         "text-x-generic"};
+    std::vector<gfx::Image> pictures;
+    for (int i = 0; i < 4; ++i) {
+        gfx::Image picture;
+        if (auto svg = FreedesktopPicture(kIcons[i])) {
+            wk::RasterizeSvg(*svg, 16, 16, picture);
+            m_List.GetImageManager()->SetVectorIcon(*svg, UINT(i), 16);
+        }
+        pictures.push_back(std::move(picture));
+    }
+    m_Tree.SetImageList(std::move(pictures));
+}
+
+int CBurnerPanel::GetExtensionImage(const std::string& name) {
+    if (name.find('.') == std::string::npos)
+        return 3;
+    const std::string extension = Lower(ExtensionOf(name));
+    const auto at = std::find(m_ExtensionIcons.begin(), m_ExtensionIcons.end(), extension);
+    if (at != m_ExtensionIcons.end())
+        return 4 + int(at - m_ExtensionIcons.begin());
+    const ShellTypeInfo type = GetShellTypeInfo(extension);
+    if (type.iconSvg.empty())
+        return -1;
+    m_ExtensionIcons.push_back(extension);
+    const int image = 4 + int(m_ExtensionIcons.size()) - 1;
+    m_List.GetImageManager()->SetVectorIcon(type.iconSvg, UINT(image), 16);
+    return image;
 }
 
 void CBurnerPanel::ReleaseDropTargets() {
@@ -373,7 +408,7 @@ void CBurnerPanel::RefreshFileList() {
         BurnerFile& node = *child;
         auto* record = new wk::ReportRecord;
         auto* name = new wk::ReportItemText(node.name);
-        name->SetIconIndex(node.isFolder ? kImageFolder : 3);
+        name->SetIconIndex(node.isFolder ? kImageFolder : GetExtensionImage(node.name));
         record->AddItem(name);
         if (node.isFolder) {
             for (int i = 0; i < 3; ++i)

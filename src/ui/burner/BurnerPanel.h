@@ -153,6 +153,10 @@ private:
     void MoveDragged(BurnerFile& target);
     void DropPaths(BurnerFile& target, const std::vector<std::string>& paths);
     bool Contains(const BurnerFile& node, const BurnerFile& inner) const;
+    // The list's picture of a file name: 3 without an extension, else 4 + the extension's place
+    // among those seen (its desktop icon added then); -1 when the desktop has no icon for it.
+    int GetExtensionImage(const std::string& name);
+    void LoadImages();
     void MakeDvdFolders();
 
     IConverterHost* m_pHost = nullptr;
@@ -170,6 +174,7 @@ private:
     std::int64_t m_nImageBlocks = 0;
     std::vector<BurnerFile*> m_RowNodes;
     std::vector<BurnerFile*> m_DragList;
+    std::vector<std::string> m_ExtensionIcons; // lower-case extensions with their dot
     CDragDropTarget m_TreeDrop, m_ListDrop;
     wk::Static m_DriveLabel;
     wk::ComboBox m_DriveCombo;

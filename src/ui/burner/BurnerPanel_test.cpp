@@ -285,6 +285,17 @@ TEST_F(BurnerPanelTest, DropsMoveNodesAndAddOutsideFiles) {
     EXPECT_EQ(ImageNames(inner.imageIndex), std::vector<std::string>{"one.txt"});
 }
 
+// Rows show their type's desktop icon, one picture per extension in any case; a name without an
+// extension shows the plain file picture.
+TEST_F(BurnerPanelTest, RowsShowTheirTypesIcons) {
+    AddFiles({File("i/a.png"), File("i/b.PNG"), File("i/c.txt"), File("i/noext")});
+    std::vector<int> icons;
+    for (int i = 0; i < panel.List().GetRows()->GetCount(); ++i)
+        icons.push_back(panel.List().GetRecords()->GetAt(i)->GetItem(0)->GetIconIndex());
+    EXPECT_EQ(icons, (std::vector<int>{4, 4, 5, 3}));
+    EXPECT_NE(panel.List().GetImageManager()->GetImage(5, 16), nullptr);
+}
+
 TEST_F(BurnerPanelTest, MenusFollowTheCommandRules) {
     AddFiles({File("m/one.txt"), File("m/two.txt")});
     panel.List().GetSelectedRows()->Clear();
