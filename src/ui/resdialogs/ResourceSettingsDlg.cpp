@@ -93,52 +93,6 @@ ResourceDialogServices& GetResourceDialogServices() {
     return services;
 }
 
-// ---- the metadata page ----------------------------------------------------------------------
-
-BOOL CMetaTagEditor::Create(wk::Wnd* parent, const RECT& where) {
-    if (!wk::Wnd::Create("CMetaTagEditor", "", wk::WS_CHILD | wk::WS_VISIBLE, where, parent,
-                         kMetadataPaneId))
-        return FALSE;
-    const int w = where.right - where.left;
-    m_Caption.Create(dlg::Key("MetaInfo.Caption", "Metadata"), wk::WS_CHILD | wk::WS_VISIBLE,
-                     RECT{4, 2, w - 4, 20}, this);
-    m_Label.Create("Title:", wk::WS_CHILD | wk::WS_VISIBLE, RECT{4, 26, w - 4, 42}, this);
-    m_Edit.Create(wk::WS_CHILD | wk::WS_VISIBLE | wk::WS_TABSTOP | wk::WS_BORDER,
-                  RECT{4, 44, w - 4, 68}, this, IDC_RES_TITLE);
-    return TRUE;
-}
-
-void CMetaTagEditor::Fill(CResourceObject* resource, bool titleFromFileName) {
-    m_pInfo = resource ? &resource->GetMediaInfo() : nullptr;
-    std::string title;
-    if (resource && titleFromFileName)
-        title = StemOf(resource->m_strFileName);
-    else if (resource)
-        title = StemOf(resource->m_strFileName);
-    m_Filled = title;
-    SetTitle(title);
-}
-
-std::string CMetaTagEditor::GetTitle() const {
-    return m_Edit.GetSafeHwnd() ? m_Edit.GetWindowText() : m_Filled;
-}
-
-void CMetaTagEditor::SetTitle(const std::string& title) {
-    if (m_Edit.GetSafeHwnd())
-        m_Edit.SetWindowText(title);
-    else
-        m_Filled = title;
-}
-
-bool CMetaTagEditor::IsChanged() const {
-    return GetTitle() != m_Filled;
-}
-
-void CMetaTagEditor::SetReadOnly(bool readOnly) {
-    if (m_Edit.GetSafeHwnd())
-        m_Edit.SetReadOnly(readOnly ? TRUE : FALSE);
-}
-
 // ---- the common dialog ----------------------------------------------------------------------
 
 WK_BEGIN_MESSAGE_MAP(CResourceSettingsDlg, wk::Dialog)
@@ -266,9 +220,10 @@ BOOL CPaneResourceDlg::OnInitDialog() {
     GetClientRect(&client);
     const RECT pane{client.right - kMargin - m_PaneSize.cx, kMargin, client.right - kMargin,
                     kMargin + m_PaneSize.cy};
-    m_MetaTags.Create(this, pane);
+    m_MetaTags.m_bReadOnly = m_Project && !m_Project->GetPassword().empty();
+    m_MetaTags.m_dTimeCodeRate = m_Project ? m_Project->GetFrameRate() : 0.0;
+    m_MetaTags.Create(this, pane, kMetadataPaneId);
     m_MetaTags.Fill(m_Resource.Get(), true);
-    m_MetaTags.SetReadOnly(m_Project && !m_Project->GetPassword().empty());
     // The placement of the last run comes back.
     wk::WindowPlacement placement;
     if (wk::LoadWindowPlacement(PlacementKey(), placement)) {

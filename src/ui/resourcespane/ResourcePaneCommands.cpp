@@ -35,6 +35,7 @@
 #include "ui/dialogs/FileDialogEx.h"
 #include "ui/dialogs/ProgressDialog.h"
 #include "ui/resdialogs/ResourceSettingsDlg.h"
+#include "ui/resdialogs/TelemetrySettingsDlg.h"
 #include "ui/resourcespane/ResourceCommands.h"
 #include "ui/resourcespane/ResourcesPane.h"
 #include "ui/scene/SceneAdding.h"
@@ -104,6 +105,21 @@ template <class Dialog> ResourceDialogOutcome RunProgramDialog(const ResourceObj
     return out;
 }
 
+ResourceDialogOutcome RunTelemetryDialog(const ResourceObjectRef& resource) {
+    ResourceDialogOutcome out;
+    auto telemetry = AsResourceKind<formats::CResourceTelemetry>(resource);
+    if (!telemetry)
+        return out;
+    CTelemetrySettingsDlg dialog(nullptr);
+    dialog.SetProject(CurrentProject());
+    dialog.SetResource(telemetry);
+    out.result = dialog.DoModal();
+    out.modified = dialog.IsModified();
+    out.replaced = dialog.IsReplaced();
+    out.resource = ResourceObjectRef(dialog.GetResource().Get());
+    return out;
+}
+
 ResourceDialogOutcome RunDialogOfKind(const ResourceObjectRef& resource) {
     ResourceDialogRunners& runners = GetResourceDialogRunners();
     auto run = [&](const ResourceDialogRunner& runner) {
@@ -126,7 +142,7 @@ ResourceDialogOutcome RunDialogOfKind(const ResourceObjectRef& resource) {
     case kResourceMulticam:
         return run(runners.multicam);
     case kResourceTelemetry:
-        return run(runners.telemetry);
+        return runners.telemetry ? runners.telemetry(resource) : RunTelemetryDialog(resource);
     default:
         return {};
     }
