@@ -183,6 +183,7 @@ BOOL CMetaTagEditor::Create(wk::Wnd* parent, const RECT& where, UINT id) {
         return FALSE;
     RECT client{};
     GetClientRect(&client);
+    client.right = std::max<LONG>(client.right, 240);
     m_nGridTop = 0;
     if (m_bShowExportOptions) {
         m_Label.Create(Key("MetaInfo.ExportOptions", "Export options:"),
@@ -213,7 +214,9 @@ void CMetaTagEditor::Layout() {
     RECT client{};
     GetClientRect(&client);
     if (m_Combo.GetSafeHwnd())
-        m_Combo.MoveWindow(RECT{112, 2, std::max<LONG>(116, client.right - 4), 26});
+        m_Combo.MoveWindow(RECT{112, 2, std::max<LONG>(232, client.right - 4), 26});
+    if (m_Markers.GetSafeHwnd())
+        m_Markers.MoveWindow(RECT{4, 30, std::max<LONG>(232, client.right - 4), 48});
     m_Grid.MoveWindow(RECT{0, m_nGridTop, client.right, std::max<LONG>(m_nGridTop, client.bottom)});
 }
 
