@@ -241,8 +241,8 @@ TEST_F(MetadataTest, ResourceRowsFromTheMediaDescription) {
         shown->SetMediaInfo(info);
         editor.SetResource(ResourceObjectRef(shown.Get()), true);
         EXPECT_EQ(editor.GetTitle(), "beach");
-        ASSERT_NE(Row("Container"), nullptr);
-        EXPECT_EQ(Row("Container")->GetValue(), c.containerText) << c.container;
+        ASSERT_NE(Row("Format"), nullptr) << "the container's row (string 27449)";
+        EXPECT_EQ(Row("Format")->GetValue(), c.containerText) << c.container;
         EXPECT_EQ(Row("Aspect")->GetValue(), c.aspect) << c.ax;
         EXPECT_EQ(Row("Handler") != nullptr, c.handler) << c.fcc;
         if (c.handler)
