@@ -5,6 +5,10 @@
 # into the page, and the saved project holds the title in its settings section and the thumbnail
 # as a JPEG of the picture's size. A second run cancelled leaves the project as it was.
 #
+# Then the telemetry settings dialog from the resources pane: a GPX track added and opened, its
+# page and waypoints picture shown, another GPX file imported in its place and the telemetry
+# exported as GPX (read back by gpxpy with the imported file's points).
+#
 # usage: project_metadata.sh QUILLCUT QCDRIVE QCEXPORT PROPSETDUMP
 QUILLCUT=$1 QCDRIVE=$2 QCEXPORT=$3 PROPSETDUMP=$4
 . "$(dirname "$0")/lib.sh"
@@ -91,5 +95,71 @@ img = Image.open(io.BytesIO(data))
 print(img.format, img.size)
 sys.exit(0 if img.format == "JPEG" and img.size == (160, 90) else 1)
 PY
+# ---- the telemetry settings dialog ----
+/usr/bin/python3 - "$WORK/data" <<'PY' || fail "GPX files"
+import datetime, sys, gpxpy.gpx
+for name, count, lat in (("track.gpx", 40, 48.10), ("ride.gpx", 60, 47.20)):
+    gpx = gpxpy.gpx.GPX()
+    track = gpxpy.gpx.GPXTrack()
+    gpx.tracks.append(track)
+    segment = gpxpy.gpx.GPXTrackSegment()
+    track.segments.append(segment)
+    start = datetime.datetime(2024, 5, 1, 10, 0, 0, tzinfo=datetime.timezone.utc)
+    for i in range(count):
+        segment.points.append(gpxpy.gpx.GPXTrackPoint(
+            lat + i * 0.0004 * (1 + i % 3), 11.5 + i * 0.0007, elevation=500 + i,
+            time=start + datetime.timedelta(seconds=i)))
+    with open(sys.argv[1] + "/" + name, "w") as out:
+        out.write(gpx.to_xml(version="1.1"))
+PY
+drive pane 113 show >/dev/null
+drive settle >/dev/null
+PANE=$(drive dump ui | json .resources_pane.window)
+LIST=$(drive dump ui | json .resources_pane.list)
+drive answer file "$WORK/data/track.gpx" >/dev/null
+drive command 35753 to "$PANE" >/dev/null || fail "Add telemetry"
+drive settle >/dev/null
+ROW=$(drive dump ui | json '[.resources_pane.groups[].rows[] | select(.cells.Title | contains("track"))][0]')
+check "the telemetry row ($(echo "$ROW" | json .cells.Title))" test "$(echo "$ROW" | json .cells.Title)" != null
+read -r OX OY < <(drive dump ui | json '.resources_pane.columns[0].rect | "\(.[0]) \(.[1])"')
+read -r X Y < <(echo "$ROW" | json '.rect | "\((.[0] + .[2]) / 2 | floor) \((.[1] + .[3]) / 2 | floor)"')
+drive click "$LIST" $((X - OX)) $((Y - OY)) left >/dev/null
+drive settle >/dev/null
+drive command 35671 to "$PANE" >"$WORK/telemetry.json" &
+OPENER=$!
+check "the telemetry dialog" wait_modal dialog
+check "it is the telemetry settings dialog ($(modals | json '.[-1].class'))" \
+    grep -q CTelemetrySettingsDlg <<<"$(modals | json '.[-1].class')"
+UI=$(drive dump ui)
+TDLG=$(echo "$UI" | json '[.windows[] | select(.text == "Telemetry settings")][0].id')
+check "the telemetry page" test "$(echo "$UI" | jq '[.windows[] | .. | objects | select(.class? == "QuillcutTelemetryPage")] | length')" -ge 1
+check "the waypoints preview" test "$(echo "$UI" | jq '[.windows[] | .. | objects | select(.class? == "CWaypointsPreview")] | length')" = 1
+check "the dialog on screen" seen "Import" "Telemetry settings" "$WORK/telemetry_dialog.png"
+read -r PX PY PW PH < <(echo "$UI" | jq -r '[.windows[] | .. | objects | select(.class? == "CWaypointsPreview")][0].rect | "\(.[0]) \(.[1]) \(.[2] - .[0]) \(.[3] - .[1])"')
+crop "$WORK/waypoints.png" "$PX" "$PY" "$PW" "$PH"
+check "the waypoints picture is not blank" above "$(deviation "$WORK/waypoints.png")" 0.01
+check "blue line pixels" above "$(near "$WORK/waypoints.png" '#0000ff' 10%)" 40
+drive answer file "$WORK/data/ride.gpx" >/dev/null
+drive control 2262 execute >/dev/null || fail "Import..."
+drive answer file "$WORK/data/out.gpx" >/dev/null
+drive control 2253 execute >/dev/null || fail "Export..."
+for i in $(seq 1 50); do [ -s "$WORK/data/out.gpx" ] && break; drive settle >/dev/null; done
+check "the export has the imported file's points" /usr/bin/python3 - "$WORK/data" <<'PY'
+import sys, gpxpy
+d = sys.argv[1]
+def points(name):
+    with open(d + "/" + name) as f:
+        g = gpxpy.parse(f)
+    return [p for t in g.tracks for s in t.segments for p in s.points]
+out, ride = points("out.gpx"), points("ride.gpx")
+print(len(out), len(ride), out[0].latitude, ride[0].latitude)
+sys.exit(0 if len(out) == len(ride) and abs(out[0].latitude - ride[0].latitude) < 1e-6
+         and abs(out[0].longitude - ride[0].longitude) < 1e-6 else 1)
+PY
+drive control 1 execute >/dev/null || fail "OK"
+wait "$OPENER"
+drive settle >/dev/null
+check "the row shows the imported track" \
+    test "$(drive dump ui | jq '[.resources_pane.groups[].rows[] | select(.cells.Title | contains("ride"))] | length')" = 1
 quit
 scenario_end project_metadata
