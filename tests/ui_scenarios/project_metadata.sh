@@ -92,8 +92,11 @@ if not names:
     sys.exit("no Thumbnail stream: %s" % ole.listdir())
 data = ole.openstream(names[0]).read()
 img = Image.open(io.BytesIO(data))
-print(img.format, img.size)
-sys.exit(0 if img.format == "JPEG" and img.size == (160, 90) else 1)
+# libjpeg's luminance table at quality q scales the standard one by (200 - 2q) / 100: its first
+# entry (16) becomes 10 at quality 70.
+quality_dc = img.quantization[0][0]
+print(img.format, img.size, quality_dc)
+sys.exit(0 if img.format == "JPEG" and img.size == (160, 90) and quality_dc == 10 else 1)
 PY
 # ---- the telemetry settings dialog ----
 /usr/bin/python3 - "$WORK/data" <<'PY' || fail "GPX files"

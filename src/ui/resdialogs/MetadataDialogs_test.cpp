@@ -359,6 +359,27 @@ TEST_F(MetadataTest, ImportedPictureBecomesAJpegThumbnail) {
     EXPECT_FALSE(d.GetPage().IsThumbnailImported());
 }
 
+TEST_F(MetadataTest, PlacementsAreKeptPerInterfaceLanguage) {
+    int language = 2;
+    GetResourceDialogServices().placementIndex = [&] { return language; };
+    {
+        CProjectSettingsDlg d(&owner);
+        d.GetPage().SetProject(p);
+        ASSERT_TRUE(d.Create(IDD_PROJECT_SETTINGS, &owner));
+        EXPECT_EQ(d.PlacementKey(), "CProjectSettingsDlg_2");
+        d.OnCancel();
+    }
+    wk::WindowPlacement placement;
+    EXPECT_TRUE(wk::LoadWindowPlacement("CProjectSettingsDlg_2", placement));
+    language = 5;
+    EXPECT_FALSE(wk::LoadWindowPlacement("CProjectSettingsDlg_5", placement))
+        << "another language opens centred until closed once";
+    CTelemetrySettingsDlg t(&owner);
+    ASSERT_TRUE(t.Create(IDD_TELEMETRY_SETTINGS, &owner));
+    t.OnCancel();
+    EXPECT_TRUE(wk::LoadWindowPlacement("GPXSettingsLayout_5", placement));
+}
+
 TEST_F(MetadataTest, PasswordLocksImportAndEditor) {
     CProjectSettingsDlg d(&owner);
     d.GetPage().SetProject(p);
