@@ -531,5 +531,42 @@ TEST_F(TelemetryDialogTest, OkReportsModifiedExportFollowsThePasswordResizeRedra
     d.OnCancel();
 }
 
+TEST_F(TelemetryDialogTest, CameraCancelRestoresTheFiltersOkStoresTheDuration) {
+    auto camera = TelemetryRef::Adopt(new formats::CResourceTelemetry(library));
+    camera->SetSourceKind(formats::kTelemetryGoPro);
+    camera->m_strFileName = "GX010001";
+    formats::GoProPathSettings opened = camera->GetGoProSettings();
+    opened.params.maxDop = 6.0;
+    opened.durationMode = 1;
+    camera->SetGoProSettings(opened);
+    {
+        CTelemetrySettingsDlg d(&owner);
+        d.SetProject(p);
+        d.SetResource(camera);
+        ASSERT_TRUE(d.Create(IDD_TELEMETRY_SETTINGS, &owner));
+        EXPECT_FALSE(d.GetDlgItem(IDC_TELEMETRY_IMPORT)->IsWindowEnabled());
+        // The page applies a filter change and a fixed first position at once.
+        formats::GoProPathSettings changed = camera->GetGoProSettings();
+        changed.params.maxDop = 2.5;
+        changed.firstPointPos = std::pair{48.1, 11.5};
+        camera->SetGoProSettings(changed);
+        d.OnCancel();
+    }
+    EXPECT_DOUBLE_EQ(camera->GetGoProSettings().params.maxDop, 6.0) << "the filters come back";
+    EXPECT_TRUE(camera->GetGoProSettings().firstPointPos) << "the position stays";
+
+    CTelemetrySettingsDlg d(&owner);
+    d.SetProject(p);
+    d.SetResource(camera);
+    ASSERT_TRUE(d.Create(IDD_TELEMETRY_SETTINGS, &owner));
+    d.GetPage().SetTitle("  Ride ");
+    d.GetPage().SetDurationMode(0);
+    d.OnOK();
+    EXPECT_TRUE(d.IsModified());
+    EXPECT_EQ(camera->m_strFileName, "Ride") << "camera telemetry has no extension";
+    EXPECT_EQ(camera->GetGoProSettings().durationMode, 0);
+    EXPECT_FALSE(camera->GetDefaultDuration());
+}
+
 } // namespace
 } // namespace qc::ui::test

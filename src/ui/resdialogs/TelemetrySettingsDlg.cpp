@@ -185,7 +185,10 @@ BOOL CTelemetrySettingsDlg::OnInitDialog() {
         const formats::GpxSelection& s = m_Resource->GetGpxSelection();
         if (s.selected && s.listIndex != -1 && s.segmentIndex != -1)
             m_Page.SetSelection(s.listType, s.listIndex, s.segmentIndex);
-        // 5. Camera telemetry: the backup, the duration rule and the ends of the path.
+        // 8. The page takes the resource and its title (the page's duration rule reads the
+        // resource, so it follows).
+        m_Page.SetResource(m_Resource, true);
+        // 5. Camera telemetry: the backup, the duration rule.
         if (IsCamera()) {
             m_Opened = m_Resource;
             m_Backup = m_Resource->GetGoProSettings();
@@ -193,8 +196,6 @@ BOOL CTelemetrySettingsDlg::OnInitDialog() {
                                 m_Resource->GetDefaultDuration());
             dlg::Enable(*this, IDC_TELEMETRY_IMPORT, false);
         }
-        // 8. The page takes the resource and its title.
-        m_Page.SetResource(m_Resource, true);
     }
     // 4, 6. The page in the pane at the right.
     SIZE screen{1920, 1080};
