@@ -75,8 +75,8 @@ void CDrawableObject::FillSyncVideoList(CParameterEnum* syncVideo, CParameterEnu
     // 3, 6. Those that play a camera video of the library.
     for (CBaseObject* candidate : candidates) {
         const ResourceRef resource = candidate->GetResource(0);
-        if (!resource || !resource->CarriesCameraTelemetry() ||
-            resource->GetKind() != 2 || !library->FindOwnResource(resource.Get()))
+        if (!resource || !resource->CarriesCameraTelemetry() || resource->GetKind() != 2 ||
+            !library->FindOwnResource(resource.Get()))
             continue;
         syncVideo->AddItem(candidate->GetTypeAndName(), candidate->GetObjectId());
     }

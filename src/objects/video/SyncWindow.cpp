@@ -16,7 +16,8 @@ std::optional<SyncWindow> ComputeSyncWindow(int videoObjectId, const IProject* p
                                             IObjectsContainer* container, double shiftMs) {
     if (!container || !project)
         return std::nullopt;
-    auto* video = dynamic_cast<CVideoObject*>(AsVideoObject(container->FindObjectByID(videoObjectId)));
+    auto* video =
+        dynamic_cast<CVideoObject*>(AsVideoObject(container->FindObjectByID(videoObjectId)));
     const double rate = project->GetFrameRate();
     if (!video || !(rate > 0))
         return std::nullopt;
@@ -42,7 +43,8 @@ void UpdateSyncVideoDuration(CParameterText* duration, CParameterEnum* syncVideo
     std::string text;
     if (!clear && syncVideo && syncVideo->GetValue() >= 0)
         if (qc::project::CProjectsManager* manager = qc::project::GetProjectsManager())
-            if (auto* scene = dynamic_cast<qc::project::CSceneSettings*>(manager->GetCurrentScene()))
+            if (auto* scene =
+                    dynamic_cast<qc::project::CSceneSettings*>(manager->GetCurrentScene()))
                 if (CObjectsContainer* container = scene->GetContainer())
                     if (CBaseObject* object = container->FindObjectByID(syncVideo->GetValue())) {
                         const IProject* project = scene->GetProject();

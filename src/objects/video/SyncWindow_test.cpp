@@ -102,10 +102,10 @@ TEST(SyncVideoList, CameraVideosOfTheLevelAndTheFallback) {
     Telemetry t;
     t.object = static_cast<CDrawableObject*>(host.AddTop(new CDrawableObject()));
     t.object->SetObjectId(1);
-    AddVideo(host, 10, Video(true));         // listed
-    AddVideo(host, 11, Video(false));        // no camera telemetry: never listed
-    AddVideo(host, 12, Video(true), false);  // not of the object's library
-    AddVideo(host, 13, Video(true));         // listed
+    AddVideo(host, 10, Video(true));        // listed
+    AddVideo(host, 11, Video(false));       // no camera telemetry: never listed
+    AddVideo(host, 12, Video(true), false); // not of the object's library
+    AddVideo(host, 13, Video(true));        // listed
 
     struct Case {
         std::int32_t stored;

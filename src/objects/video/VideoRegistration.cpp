@@ -1,9 +1,9 @@
 #include "objects/video/VideoRegistration.h"
 
-#include "model/objectbase/SyncVideoList.h"
-#include "objects/video/SyncWindow.h"
 #include "model/objectbase/ObjectFactory.h"
+#include "model/objectbase/SyncVideoList.h"
 #include "objects/video/AnimationObject.h"
+#include "objects/video/SyncWindow.h"
 #include "objects/video/VideoObject.h"
 
 void RegisterVideoObjectClasses(CObjectFactory& factory) {

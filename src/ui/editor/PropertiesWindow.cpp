@@ -460,7 +460,8 @@ wk::PGItem* FindGridItemByCaptionPathIn(const wk::PropertyGrid& grid, const std:
     return matches == 1 ? found : nullptr;
 }
 
-std::string GridSetTextIn(wk::PropertyGrid& grid, const std::string& path, const std::string& text) {
+std::string GridSetTextIn(wk::PropertyGrid& grid, const std::string& path,
+                          const std::string& text) {
     wk::PGItem* item = FindGridItemByCaptionPathIn(grid, path);
     if (!item)
         return "no single row \"" + path + "\"";

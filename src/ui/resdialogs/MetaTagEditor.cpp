@@ -85,21 +85,31 @@ std::string Column(UINT command, const char* english) {
 } // namespace
 
 std::string ColorCodeLabel(int kind, int code) {
-    static const char* const primaries[] = {nullptr,      "BT709",       nullptr,     nullptr,
-                                            "BT470M",     "BT470BG",     "SMPTE 170M", "SMPTE 240M",
-                                            "FILM",       "BT2020",      "SMPTE 428-1", "SMPTE 431",
-                                            "SMPTE 432"};
+    static const char* const primaries[] = {
+        nullptr,      "BT709", nullptr,  nullptr,       "BT470M",    "BT470BG",  "SMPTE 170M",
+        "SMPTE 240M", "FILM",  "BT2020", "SMPTE 428-1", "SMPTE 431", "SMPTE 432"};
     static const char* const transfer[] = {
-        nullptr,      "BT709",       nullptr,      nullptr,         "GAMMA 22",   "GAMMA 28",
-        "SMPTE 170M", "SMPTE 240M",  "LINEAR",     "LOG",           "LOG SQRT",   "IEC 61966-2-4",
-        "BT1361 ECG", "IEC 61966-2-1", "BT2020 10", "BT2020 12",     "SMPTE 2084", "SMPTE 428-1",
-        "ARIB STD-B67"};
-    static const char* const space[] = {"RGB",        "BT709",      nullptr,       nullptr,
-                                        "FCC",        "BT470BG",    "SMPTE 170M",  "SMPTE 240M",
-                                        "YCGCO",      "BT2020 NCL", "BT2020 CL",   "SMPTE 2085",
-                                        "CHROMA DERIVED NCL", "CHROMA DERIVED CL", "ICTCP"};
+        nullptr,     "BT709",         nullptr,       nullptr,         "GAMMA 22",
+        "GAMMA 28",  "SMPTE 170M",    "SMPTE 240M",  "LINEAR",        "LOG",
+        "LOG SQRT",  "IEC 61966-2-4", "BT1361 ECG",  "IEC 61966-2-1", "BT2020 10",
+        "BT2020 12", "SMPTE 2084",    "SMPTE 428-1", "ARIB STD-B67"};
+    static const char* const space[] = {"RGB",
+                                        "BT709",
+                                        nullptr,
+                                        nullptr,
+                                        "FCC",
+                                        "BT470BG",
+                                        "SMPTE 170M",
+                                        "SMPTE 240M",
+                                        "YCGCO",
+                                        "BT2020 NCL",
+                                        "BT2020 CL",
+                                        "SMPTE 2085",
+                                        "CHROMA DERIVED NCL",
+                                        "CHROMA DERIVED CL",
+                                        "ICTCP"};
     static const char* const range[] = {nullptr, "MPEG", "JPEG"};
-    static const char* const chroma[] = {nullptr, "Left", "Center", "Top-left",
+    static const char* const chroma[] = {nullptr, "Left",        "Center", "Top-left",
                                          "Top",   "Bottom-Left", "Bottom"};
     const std::string reserved = Key("HDR.Reserved", "Reserved");
     const std::string unspecified = Key("HDR.Unspecified", "Unspecified");
@@ -130,12 +140,12 @@ std::string ColorCodeLabel(int kind, int code) {
 
 std::string ContainerName(std::int32_t type) {
     static const std::pair<std::int32_t, const char*> names[] = {
-        {1, "WAV"},    {2, "MP3"},   {3, "AIFF"},   {4, "AC3"},       {5, "DTS"},   {6, "AAC"},
-        {7, "AMR"},    {8, "ADTS"},  {9, "CDDA"},   {10, "VOC"},      {11, "AU"},   {12, "FLAC"},
-        {100, "AVI"},  {101, "OGG"}, {102, "DV"},   {103, "RM"},      {104, "MTV"}, {105, "AMV"},
-        {106, "MKV"},  {107, "WEBM"}, {110, "MPG"}, {111, "VCD"},     {112, "DVD"}, {113, "TS"},
-        {120, "MOV"},  {121, "MP4"}, {122, "PSP"},  {123, "3GP"},     {124, "3GPP"}, {125, "MP4"},
-        {126, "IPOD"}, {142, "BRAW"}, {130, "WM"},  {140, "SWF"},     {141, "FLV"}, {150, "GIF"},
+        {1, "WAV"},         {2, "MP3"},    {3, "AIFF"},  {4, "AC3"},   {5, "DTS"},    {6, "AAC"},
+        {7, "AMR"},         {8, "ADTS"},   {9, "CDDA"},  {10, "VOC"},  {11, "AU"},    {12, "FLAC"},
+        {100, "AVI"},       {101, "OGG"},  {102, "DV"},  {103, "RM"},  {104, "MTV"},  {105, "AMV"},
+        {106, "MKV"},       {107, "WEBM"}, {110, "MPG"}, {111, "VCD"}, {112, "DVD"},  {113, "TS"},
+        {120, "MOV"},       {121, "MP4"},  {122, "PSP"}, {123, "3GP"}, {124, "3GPP"}, {125, "MP4"},
+        {126, "IPOD"},      {142, "BRAW"}, {130, "WM"},  {140, "SWF"}, {141, "FLV"},  {150, "GIF"},
         {151, "ANIMATION"}, {152, "APNG"}, {153, "MXF"}};
     for (const auto& [code, name] : names)
         if (code == type)
@@ -294,26 +304,24 @@ void CMetaTagEditor::FillGrid() {
     wk::PGUpdateContext context;
     m_Grid.BeginUpdate(context);
     m_Grid.ResetContent();
-    for (GridItemRef* r : {&m_Title, &m_Author, &m_Publisher, &m_Copyright, &m_Date,
-                           &m_Description, &m_Keywords, &m_Identifier, &m_Isrc, &m_Thumbnail,
-                           &m_Angle, &m_Camera})
+    for (GridItemRef* r : {&m_Title, &m_Author, &m_Publisher, &m_Copyright, &m_Date, &m_Description,
+                           &m_Keywords, &m_Identifier, &m_Isrc, &m_Thumbnail, &m_Angle, &m_Camera})
         r->Reset();
     m_Rows.clear();
     if (m_bProjectMode || m_Resource) {
         std::string caption;
         if (m_bProjectMode)
             caption = Key("MetaInfo.ProjectRes", "Project");
-        else
-        {
-            static const char* const kinds[] = {"MetaInfo.ImageRes",     "MetaInfo.AudioRes",
-                                                "MetaInfo.VideoRes",     "MetaInfo.AnimationRes",
-                                                "MetaInfo.MoveMapRes",   "MetaInfo.LUTRes",
-                                                "MetaInfo.MulticamRes",  "MetaInfo.TelemetryRes"};
+        else {
+            static const char* const kinds[] = {"MetaInfo.ImageRes",    "MetaInfo.AudioRes",
+                                                "MetaInfo.VideoRes",    "MetaInfo.AnimationRes",
+                                                "MetaInfo.MoveMapRes",  "MetaInfo.LUTRes",
+                                                "MetaInfo.MulticamRes", "MetaInfo.TelemetryRes"};
             const int kind = m_Resource->GetObjectType();
-            const char* key = kind >= 0 && kind < int(std::size(kinds)) ? kinds[kind]
-                                                                        : "MetaInfo.UnknownRes";
-            caption = text::Format("%s #%d", Key(key, "Resource").c_str(),
-                                   m_Resource->GetObjectID());
+            const char* key =
+                kind >= 0 && kind < int(std::size(kinds)) ? kinds[kind] : "MetaInfo.UnknownRes";
+            caption =
+                text::Format("%s #%d", Key(key, "Resource").c_str(), m_Resource->GetObjectID());
         }
         if (IGridItem* category = m_Grid.AddGridCategory(caption)) {
             category->Expand();
@@ -336,8 +344,8 @@ void CMetaTagEditor::FillProjectRows(IGridItem* cat) {
             m_Rows.push_back(GridItemRef::Adopt(row));
         return row;
     };
-    auto text = [&](GridItemRef& ref, const std::string& english, const std::string& value,
-                    int id, const char* key) {
+    auto text = [&](GridItemRef& ref, const std::string& english, const std::string& value, int id,
+                    const char* key) {
         IGridItem* row = AddKeptGridRow(cat, factory->CreateItem(english, value), id, ref);
         if (row && key)
             SetGridItemTextsByKey(row, key);
@@ -366,7 +374,8 @@ void CMetaTagEditor::FillProjectRows(IGridItem* cat) {
     text(m_Identifier, "Identifier", t.identifiers, 0, "MetaInfo.Identifier");
     if (IGridItem* row = text(m_Isrc, "ISRC", t.isrc, 0, "MetaInfo.ISRC"))
         AddItemToggleButton(row, t.isrcFlag, kSaveFieldKey);
-    if (IGridItem* row = text(m_Thumbnail, "Thumbnail", t.thumbnailTitle, 0, "MetaInfo.Thumbnail")) {
+    if (IGridItem* row =
+            text(m_Thumbnail, "Thumbnail", t.thumbnailTitle, 0, "MetaInfo.Thumbnail")) {
         AddItemToggleButton(row, t.includeThumbnail, kSaveFieldKey);
         if (IGridInplaceButton* b =
                 AddItemInplaceButtonOn(row, kThumbnailButton, 20110, kBrowseIcon))
@@ -424,12 +433,12 @@ void CMetaTagEditor::FillResourceRows(IGridItem* cat) {
             AddKeptGridRow(cat, factory->CreateItem(Column(3, "Title"), m_strTitle), 0, m_Title))
         title->SetReadOnly(m_bReadOnly);
     const TimeCodeFormat format = m_dTimeCodeRate > 0 ? MakeTimeCodeFormatForRate(m_dTimeCodeRate)
-                                                     : MakeTimeCodeFormatForRate(30.0);
+                                                      : MakeTimeCodeFormatForRate(30.0);
     if (ri.duration)
         row(4, "Duration", FormatTimeCodeMs(format, *ri.duration, true));
     if (ri.transparency)
-        if (IGridBoolItem* b = factory->CreateBoolItem(Column(5, "Transparency"), *ri.transparency,
-                                                       nullptr)) {
+        if (IGridBoolItem* b =
+                factory->CreateBoolItem(Column(5, "Transparency"), *ri.transparency, nullptr)) {
             m_Rows.push_back(GridItemRef::Adopt(b));
             cat->AddChildItem(b);
             b->SetReadOnly(true);
@@ -447,8 +456,7 @@ void CMetaTagEditor::FillResourceRows(IGridItem* cat) {
         if (ri.frameRate)
             row(10, "Framerate", FormatDouble(*ri.frameRate, 3, true) + " " + Str(20036, "fps"));
         if (ri.videoBitrate)
-            row(11, "Video bitrate",
-                std::to_string(*ri.videoBitrate) + " " + Str(20035, "kbps"));
+            row(11, "Video bitrate", std::to_string(*ri.videoBitrate) + " " + Str(20035, "kbps"));
     }
     if (!video && !sound) {
         if (!ri.audioFormat.empty())
@@ -489,9 +497,10 @@ void CMetaTagEditor::FillMediaInfoRows(IGridItem* cat) {
     const std::string kbps = Str(20035, "kbps");
     int number = 0;
     for (const TVideoStreamInfo& v : mi.VideoStreams) {
-        IGridItem* s = add(cat, factory->CreateItem(
-                                    text::Format("%s %d", Str(20200, "Video track").c_str(), ++number),
-                                    v.CodecName));
+        IGridItem* s = add(
+            cat,
+            factory->CreateItem(text::Format("%s %d", Str(20200, "Video track").c_str(), ++number),
+                                v.CodecName));
         if (!s)
             continue;
         s->Expand();
@@ -510,24 +519,23 @@ void CMetaTagEditor::FillMediaInfoRows(IGridItem* cat) {
         byId(s, 20206, "Aspect",
              v.AspectX < 1 || v.AspectY < 1 ? std::string("-")
                                             : text::Format("%d:%d", v.AspectX, v.AspectY));
-        byId(s, 20045, "Framerate", FormatDoubleUpTo2(v.FrameRate, 2, true) + " " + Str(20036, "fps"));
-        byId(s, 20042, "Bitrate",
-             text::Format("%d %s", int(v.Bitrate / 1000), kbps.c_str()));
+        byId(s, 20045, "Framerate",
+             FormatDoubleUpTo2(v.FrameRate, 2, true) + " " + Str(20036, "fps"));
+        byId(s, 20042, "Bitrate", text::Format("%d %s", int(v.Bitrate / 1000), kbps.c_str()));
         byId(s, 20041, "Duration", FormatDurationFromDouble(v.Duration));
-        if (IGridBoolItem* b = factory->CreateBoolItem(Column(5, "Transparency"),
-                                                       v.HasTransparent != 0, nullptr))
+        if (IGridBoolItem* b =
+                factory->CreateBoolItem(Column(5, "Transparency"), v.HasTransparent != 0, nullptr))
             add(s, b);
         const struct {
             const char* key;
             const char* english;
             int kind, code;
-        } colours[] = {{"HDR.ColorPrimaries", "Color primaries", 0, v.ColorPrimaries},
-                       {"HDR.ColorTrc", "Color transfer characteristic", 1,
-                        v.TransferCharacteristic},
-                       {"HDR.ColorSpace", "Color space", 2, v.ColorSpace},
-                       {"HDR.ColorRange", "Color range", 3, v.ColorRange},
-                       {"HDR.ChromaSampleLoc", "Chroma sample location", 4,
-                        v.ChromaSampleLocation}};
+        } colours[] = {
+            {"HDR.ColorPrimaries", "Color primaries", 0, v.ColorPrimaries},
+            {"HDR.ColorTrc", "Color transfer characteristic", 1, v.TransferCharacteristic},
+            {"HDR.ColorSpace", "Color space", 2, v.ColorSpace},
+            {"HDR.ColorRange", "Color range", 3, v.ColorRange},
+            {"HDR.ChromaSampleLoc", "Chroma sample location", 4, v.ChromaSampleLocation}};
         for (const auto& c : colours)
             if (IGridEnumItem* e = factory->CreateEnumItem(Key(c.key, c.english), c.code)) {
                 e->AddConstraint(ColorCodeLabel(c.kind, c.code), c.code);
@@ -556,9 +564,10 @@ void CMetaTagEditor::FillMediaInfoRows(IGridItem* cat) {
     }
     number = 0;
     for (const TAudioStreamInfo& a : mi.AudioStreams) {
-        IGridItem* s = add(cat, factory->CreateItem(
-                                    text::Format("%s %d", Str(20220, "Audio track").c_str(), ++number),
-                                    a.CodecName));
+        IGridItem* s = add(
+            cat,
+            factory->CreateItem(text::Format("%s %d", Str(20220, "Audio track").c_str(), ++number),
+                                a.CodecName));
         if (!s)
             continue;
         s->Expand();
@@ -598,10 +607,14 @@ void CMetaTagEditor::OnGridChange(const PropertyChangeNotice& given) {
         const struct {
             GridItemRef& ref;
             std::string& field;
-        } texts[] = {{m_Title, t.title},           {m_Author, t.author},
-                     {m_Publisher, t.publisher},   {m_Copyright, t.copyright},
-                     {m_Description, t.description}, {m_Keywords, t.keywords},
-                     {m_Identifier, t.identifiers}, {m_Isrc, t.isrc},
+        } texts[] = {{m_Title, t.title},
+                     {m_Author, t.author},
+                     {m_Publisher, t.publisher},
+                     {m_Copyright, t.copyright},
+                     {m_Description, t.description},
+                     {m_Keywords, t.keywords},
+                     {m_Identifier, t.identifiers},
+                     {m_Isrc, t.isrc},
                      {m_Thumbnail, t.thumbnailTitle}};
         for (const auto& e : texts)
             if (ReadChangedStringItem(e.ref.Get(), e.field, &notice))

@@ -203,7 +203,7 @@ TEST_F(MetadataTest, ResourceRowsFromTheMediaDescription) {
         std::string containerText, aspect;
         bool handler;
     } cases[] = {
-        {125, 0x31637661, 0, 1, "MP4", "-", true},    // "avc1"
+        {125, 0x31637661, 0, 1, "MP4", "-", true},      // "avc1"
         {121, 0x00000005, 16, 9, "MP4", "16:9", false}, // a control byte first: no handler row
     };
     for (const Case& c : cases) {
@@ -263,8 +263,8 @@ TEST(MetaTagTexts, LabelsAndCreationTimes) {
     struct Case {
         int kind, code;
         const char* label;
-    } labels[] = {{0, 1, "BT709"},   {0, 22, "EBU 3213"}, {1, 16, "SMPTE 2084"},
-                  {2, 0, "RGB"},     {3, 2, "JPEG"},      {4, 3, "Top-left"}};
+    } labels[] = {{0, 1, "BT709"}, {0, 22, "EBU 3213"}, {1, 16, "SMPTE 2084"},
+                  {2, 0, "RGB"},   {3, 2, "JPEG"},      {4, 3, "Top-left"}};
     for (const Case& c : labels)
         EXPECT_EQ(ColorCodeLabel(c.kind, c.code), c.label) << c.kind << " " << c.code;
     EXPECT_EQ(ContainerName(125), "MP4");
@@ -344,9 +344,9 @@ TEST_F(MetadataTest, ImportedPictureBecomesAJpegThumbnail) {
         auto* stream = dynamic_cast<MemoryStream*>(p->GetMetaTagsBlock().thumbnailStream.get());
         ASSERT_NE(stream, nullptr);
         const std::string& bytes = stream->Data();
-        EXPECT_EQ(imgkit::DetectFormat(reinterpret_cast<const std::uint8_t*>(bytes.data()),
-                                       bytes.size()),
-                  imgkit::kFormatJpeg);
+        EXPECT_EQ(
+            imgkit::DetectFormat(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()),
+            imgkit::kFormatJpeg);
     }
     // A file that is no picture: 24036, nothing kept.
     std::ofstream(dir / "bad.png") << "not a picture";

@@ -22,9 +22,9 @@
 #include "platform/window/core/Dialog.h"
 #include "ui/controls/SliderEx3.h"
 #include "ui/controls/Volume.h"
-#include "ui/uihelpers/EventsHelper.h"
 #include "ui/resdialogs/ImagePreview.h"
 #include "ui/resdialogs/MetaTagEditor.h"
+#include "ui/uihelpers/EventsHelper.h"
 
 namespace media {
 class Object;

@@ -177,8 +177,8 @@ BOOL CTelemetrySettingsDlg::OnInitDialog() {
         ScreenToClient(&previewRect);
         wk::DestroyWindow(placeholder);
     }
-    m_Preview.CreateEx(0, "CWaypointsPreview", "", wk::WS_CHILD | wk::WS_VISIBLE, previewRect,
-                       this, IDC_TELEMETRY_PREVIEW);
+    m_Preview.CreateEx(0, "CWaypointsPreview", "", wk::WS_CHILD | wk::WS_VISIBLE, previewRect, this,
+                       IDC_TELEMETRY_PREVIEW);
     m_Page.SetDialog(this);
     if (m_Resource) {
         // 3. The resource's selection.
@@ -194,6 +194,20 @@ BOOL CTelemetrySettingsDlg::OnInitDialog() {
             m_Backup = m_Resource->GetGoProSettings();
             m_Page.InitDuration(m_Resource->GetGoProSettings().durationMode,
                                 m_Resource->GetDefaultDuration());
+            // The path's own ends are the positions the page offers until the user fixes them.
+            const formats::TelemetryTrackSet& set = m_Resource->GetTrackSet();
+            if (!set.tracks.empty() && !set.tracks[0].segments.empty() &&
+                !set.tracks[0].segments[0].points.empty()) {
+                const formats::TelemetrySegment& first = set.tracks[0].segments[0];
+                auto offer = [&](PositionOverride& o, const formats::TelemetryPoint& point) {
+                    if (o.on)
+                        return;
+                    o.lat = formats::DenormaliseValue(point.lat, first.latScale);
+                    o.lon = formats::DenormaliseValue(point.lon, first.lonScale);
+                };
+                offer(m_Page.First(), first.points.front());
+                offer(m_Page.Last(), first.points.back());
+            }
             dlg::Enable(*this, IDC_TELEMETRY_IMPORT, false);
         }
     }
@@ -215,7 +229,8 @@ BOOL CTelemetrySettingsDlg::OnInitDialog() {
     GetClientRect(&client);
     GetWindowRect(&window);
     const int extraW = std::max(0, int(m_PaneSize.cx) + 2 * kMargin - int(client.right) / 2);
-    const int extraH = std::max(0, int(m_PaneSize.cy) + kButtonRow + 2 * kMargin - int(client.bottom));
+    const int extraH =
+        std::max(0, int(m_PaneSize.cy) + kButtonRow + 2 * kMargin - int(client.bottom));
     SetWindowPos(nullptr, window.left, window.top, window.right - window.left + extraW,
                  window.bottom - window.top + extraH, wk::SWP_NOZORDER);
     GetClientRect(&client);
@@ -293,6 +308,8 @@ void CTelemetrySettingsDlg::UpdatePreview() {
     m_Preview.GetClientRect(&pr);
     DrawPreview(pr.right, pr.bottom);
     m_Preview.Invalidate(FALSE);
+    if (m_RedrawScene)
+        m_RedrawScene();
 }
 
 void CTelemetrySettingsDlg::OnImport() {
@@ -306,14 +323,15 @@ void CTelemetrySettingsDlg::OnImport() {
     if (dialog.DoModal() != wk::IDOK || dialog.GetPathName().empty())
         return;
     const std::string path = dialog.GetPathName();
-    TelemetryRef fresh = TelemetryRef::Adopt(new formats::CResourceTelemetry(m_Resource->GetLibrary()));
+    TelemetryRef fresh =
+        TelemetryRef::Adopt(new formats::CResourceTelemetry(m_Resource->GetLibrary()));
     if (!fresh->LoadFromFile(path)) {
         QC_LOG_WARNING("Telemetry import failed: %s", path.c_str());
         ShowError(24036);
         return;
     }
-    const std::string title = edited ? m_Page.GetTitle()
-                                     : std::filesystem::path(path).stem().string();
+    const std::string title =
+        edited ? m_Page.GetTitle() : std::filesystem::path(path).stem().string();
     m_Resource = fresh;
     m_Preview.SetPicture({});
     m_Page.SetResource(m_Resource, false);
@@ -355,12 +373,12 @@ void CTelemetrySettingsDlg::OnOK() {
     const std::string extension = m_Resource->GetFileExtension(-1);
     if (title.empty()) {
         ShowError(24009);
-        m_Page.SetTitle(IsCamera() ? m_Resource->m_strFileName
-                                   : std::filesystem::path(m_Resource->m_strFileName).stem().string());
+        m_Page.SetTitle(IsCamera()
+                            ? m_Resource->m_strFileName
+                            : std::filesystem::path(m_Resource->m_strFileName).stem().string());
         return;
     }
-    m_bModified = m_bModified || m_Page.IsModified() ||
-                  m_Resource->m_strFileName != title;
+    m_bModified = m_bModified || m_Page.IsModified() || m_Resource->m_strFileName != title;
     m_Resource->m_strFileName = IsCamera() ? title : title + extension;
     if (IsCamera()) {
         const auto [mode, seconds] = m_Page.GetDuration();
@@ -385,6 +403,8 @@ void CTelemetrySettingsDlg::OnCancel() {
         if (!SameSettings(restored, m_Opened->GetGoProSettings())) {
             m_Opened->SetGoProSettings(restored);
             m_Opened->ReloadGoProData();
+            if (m_RedrawScene)
+                m_RedrawScene();
         }
     }
     SaveLayouts();

@@ -8,6 +8,7 @@
 // applied it). The pane ("GPXSettingsLayout") and the placement ("GPXSettingsLayout_%i") are
 // saved at the end.
 
+#include <functional>
 #include <optional>
 
 #include "formats/telemetry/ResourceTelemetry.h"
@@ -26,8 +27,8 @@ constexpr UINT IDC_TELEMETRY_EXPORT = 2253;
 // The picture of a point list (normalised to 0..1 per axis) at w x h pixels: the background moved
 // 10/255 toward black (light theme colours) or white, then with two points or more the blue line,
 // the green first and the red last marker. Empty without a segment or with no area.
-gfx::Image DrawWaypointsPicture(const formats::TelemetrySegment* segment, int w, int h,
-                                int dpiX, int dpiY, COLORREF themeBackground);
+gfx::Image DrawWaypointsPicture(const formats::TelemetrySegment* segment, int w, int h, int dpiX,
+                                int dpiY, COLORREF themeBackground);
 // The background of the picture for a theme colour.
 COLORREF WaypointsBackground(COLORREF themeBackground);
 
@@ -59,6 +60,8 @@ public:
     bool IsReplaced() const { return m_bReplaced; }
     CGoproSettings& GetPage() { return m_Page; }
     CWaypointsPreview& GetPreview() { return m_Preview; }
+    // Repaints the scene's canvas after the page changed what the resource shows (unset: none).
+    std::function<void()> m_RedrawScene;
     // How many times the picture was drawn (for the tests of resizing).
     int GetDrawCount() const { return m_nDraws; }
 

@@ -17,14 +17,14 @@
 #include "formats/telemetry/ResourceTelemetry.h"
 #include "model/container/ObjectsContainer.h"
 #include "model/editorcontext/EditorContext.h"
-#include "model/library/ResourceAnimation.h"
 #include "model/library/MediaResource.h"
+#include "model/library/ResourceAnimation.h"
 #include "model/library/ResourceMoveMap.h"
 #include "model/library/ResourceVideo.h"
-#include "model/project/MoveMapBuilder.h"
-#include "model/project/ProjectContexts.h"
 #include "model/objectbase/BaseObject.h"
+#include "model/project/MoveMapBuilder.h"
 #include "model/project/Project.h"
+#include "model/project/ProjectContexts.h"
 #include "model/project/ProjectsManager.h"
 #include "model/project/SceneSettings.h"
 #include "objects/video/VideoObject.h"
@@ -105,7 +105,8 @@ template <class Dialog> ResourceDialogOutcome RunProgramDialog(const ResourceObj
     return out;
 }
 
-ResourceDialogOutcome RunTelemetryDialog(const ResourceObjectRef& resource) {
+ResourceDialogOutcome RunTelemetryDialog(const ResourceObjectRef& resource,
+                                         editor::CEditorContext* windows) {
     ResourceDialogOutcome out;
     auto telemetry = AsResourceKind<formats::CResourceTelemetry>(resource);
     if (!telemetry)
@@ -113,6 +114,7 @@ ResourceDialogOutcome RunTelemetryDialog(const ResourceObjectRef& resource) {
     CTelemetrySettingsDlg dialog(nullptr);
     dialog.SetProject(CurrentProject());
     dialog.SetResource(telemetry);
+    dialog.m_RedrawScene = [windows] { editor::CEditorContext::RedrawCanvas(windows); };
     out.result = dialog.DoModal();
     out.modified = dialog.IsModified();
     out.replaced = dialog.IsReplaced();
@@ -120,7 +122,8 @@ ResourceDialogOutcome RunTelemetryDialog(const ResourceObjectRef& resource) {
     return out;
 }
 
-ResourceDialogOutcome RunDialogOfKind(const ResourceObjectRef& resource) {
+ResourceDialogOutcome RunDialogOfKind(const ResourceObjectRef& resource,
+                                      editor::CEditorContext* windows) {
     ResourceDialogRunners& runners = GetResourceDialogRunners();
     auto run = [&](const ResourceDialogRunner& runner) {
         return runner ? runner(resource) : ResourceDialogOutcome{};
@@ -142,7 +145,8 @@ ResourceDialogOutcome RunDialogOfKind(const ResourceObjectRef& resource) {
     case kResourceMulticam:
         return run(runners.multicam);
     case kResourceTelemetry:
-        return runners.telemetry ? runners.telemetry(resource) : RunTelemetryDialog(resource);
+        return runners.telemetry ? runners.telemetry(resource)
+                                 : RunTelemetryDialog(resource, windows);
     default:
         return {};
     }
@@ -157,7 +161,7 @@ INT_PTR ShowResourceSettingsDlg(editor::CEditorContext* windows, const ResourceO
     if (const auto* lut = dynamic_cast<const formats::CResourceLUT*>(resource.Get());
         lut && lut->GetLUTType() == 1)
         return 0;
-    const ResourceDialogOutcome out = RunDialogOfKind(resource);
+    const ResourceDialogOutcome out = RunDialogOfKind(resource, windows);
     if (out.result != wk::IDOK)
         return out.result;
     std::shared_ptr<CResourceLibrary> library = resource->GetLibrary();
