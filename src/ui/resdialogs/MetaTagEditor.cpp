@@ -15,6 +15,7 @@
 #include "platform/win/Text.h"
 #include "settings/appsettings/AppSettings.h"
 #include "ui/propertygrid/PropertyGridEx.h"
+#include "ui/resdialogs/DialogSupport.h"
 #include "ui/uihelpers/MenuResource.h"
 
 namespace qc::ui {
@@ -36,13 +37,6 @@ std::string Str(int id, const char* english) {
 
 std::string Key(const char* key, const char* english) {
     return base::CLanguageManager::Instance().GetStringByKey(key, english);
-}
-
-std::string Trim(const std::string& s) {
-    const auto first = s.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos)
-        return {};
-    return s.substr(first, s.find_last_not_of(" \t\r\n") - first + 1);
 }
 
 GridDate DateOf(std::int64_t seconds) {
@@ -645,7 +639,7 @@ void CMetaTagEditor::OnGridChange(const PropertyChangeNotice& given) {
     for (const auto& e : texts) {
         if (!e.ref || notice.button || (notice.item && notice.item != e.ref.Get()))
             continue;
-        const std::string read = Trim(e.ref->GetValue());
+        const std::string read = TrimText(e.ref->GetValue());
         if (read != e.field) {
             e.field = read;
             m_bChanged = true;

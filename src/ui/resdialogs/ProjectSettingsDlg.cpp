@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 
@@ -18,6 +17,7 @@
 #include "ui/dialogs/DialogKit.h"
 #include "ui/dialogs/FileDialogEx.h"
 #include "ui/icons/IconLoader.h"
+#include "ui/resdialogs/DialogSupport.h"
 #include "ui/resdialogs/PropertyPagePortsUi.h"
 #include "ui/resdialogs/ResourceSettingsDlg.h"
 #include "ui/scene/SceneAdding.h"
@@ -25,25 +25,12 @@
 namespace qc::ui {
 namespace {
 
-constexpr const char* kLayoutSection = "DockingPaneLayouts";
 constexpr const char* kLayoutKey = "ProjectSettingsLayout";
 constexpr int kMargin = 8;
 constexpr int kButtonRow = 34;
 constexpr int kCaptionHeight = 20;
 // Larger picture files are refused before they are read.
 constexpr std::uintmax_t kMaxPictureFile = std::uintmax_t(256) << 20;
-
-void ShowError(int id) {
-    INT_PTR answer = 0;
-    msg::ShowMessageSimple(answer, msg::CMessage(std::uint32_t(id), 1 | (2 << 8), 0));
-}
-
-std::string Trim(const std::string& s) {
-    const auto first = s.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos)
-        return {};
-    return s.substr(first, s.find_last_not_of(" \t\r\n") - first + 1);
-}
 
 gfx::Image ImageOf(const imgkit::Picture& p) {
     gfx::Image out;
@@ -191,15 +178,7 @@ void CProjectSettingsPane::CreatePanes() {
     if (auto& reference = GetResourceDialogServices().referenceScreen)
         screen = reference();
     m_PaneSize = ProjectMetadataPaneSize(screen.cx, screen.cy, wk::Dpi().x);
-    if (wk::App* app = wk::App::Get()) {
-        const std::string saved = app->GetProfileString(kLayoutSection, kLayoutKey, "");
-        int w = 0, h = 0;
-        if (std::sscanf(saved.c_str(),
-                        "<DockingPaneLayout><Pane Id=\"110\" Width=\"%d\" Height=\"%d\"", &w,
-                        &h) == 2 &&
-            w >= 100 && h >= 100 && w <= 8192 && h <= 8192)
-            m_PaneSize = SIZE{w, h};
-    }
+    m_PaneSize = LoadPaneSize(kLayoutKey, m_PaneSize);
     m_PaneCaptions[0].Create(dlg::Key("MetaInfo.ProjectCaption", "Project metadata"),
                              wk::WS_CHILD | wk::WS_VISIBLE, RECT{0, 0, 10, 10}, this);
     m_PaneCaptions[1].Create(dlg::Key("MetaInfo.ThumbnailCaption", "Thumbnail"),
@@ -236,13 +215,13 @@ bool CProjectSettingsPane::ImportThumbnail() {
         return false;
     ThumbnailPicture loaded;
     if (!LoadThumbnailPicture(dialog.GetPathName(), loaded)) {
-        ShowError(24036);
+        ShowDialogError(24036);
         return false;
     }
     m_Thumbnail = std::move(loaded);
     m_Preview.SetPicture(m_Thumbnail.picture);
     RedrawWindow(nullptr, nullptr, wk::RDW_INVALIDATE | wk::RDW_ALLCHILDREN);
-    if (Trim(m_Editor.GetTags().thumbnailTitle).empty())
+    if (TrimText(m_Editor.GetTags().thumbnailTitle).empty())
         m_Editor.SetThumbnailTitle(m_Thumbnail.fileTitle);
     m_bImported = true;
     return true;
@@ -251,13 +230,7 @@ bool CProjectSettingsPane::ImportThumbnail() {
 void CProjectSettingsPane::SaveLayout() {
     if (!m_Editor.GetSafeHwnd())
         return;
-    if (wk::App* app = wk::App::Get())
-        app->WriteProfileString(
-            kLayoutSection, kLayoutKey,
-            text::Format("<DockingPaneLayout><Pane Id=\"110\" Width=\"%d\" Height=\"%d\" "
-                         "Caption=\"MetaInfo.ProjectCaption\"/><Pane Id=\"111\" "
-                         "Caption=\"MetaInfo.ThumbnailCaption\"/></DockingPaneLayout>",
-                         int(m_PaneSize.cx), int(m_PaneSize.cy)));
+    SavePaneLayout(kLayoutKey, m_PaneSize, "MetaInfo.ProjectCaption", "MetaInfo.ThumbnailCaption");
 }
 
 // ---- the dialog ------------------------------------------------------------------------------
@@ -366,8 +339,8 @@ void CProjectSettingsDlg::Finish() {
 
 void CProjectSettingsDlg::OnOK() {
     CMetaTagEditor& editor = m_Page.GetEditor();
-    if (Trim(editor.GetTags().title).empty()) {
-        ShowError(24009);
+    if (TrimText(editor.GetTags().title).empty()) {
+        ShowDialogError(24009);
         return;
     }
     project::CProject* project = m_Page.GetProject().Get();

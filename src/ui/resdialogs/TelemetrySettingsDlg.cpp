@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <filesystem>
 
 #include "base/messages/Message.h"
@@ -16,27 +15,15 @@
 #include "platform/window/core/WindowPlacement.h"
 #include "ui/dialogs/DialogKit.h"
 #include "ui/dialogs/FileDialogEx.h"
+#include "ui/resdialogs/DialogSupport.h"
 #include "ui/resdialogs/ResourceSettingsDlg.h"
 
 namespace qc::ui {
 namespace {
 
-constexpr const char* kLayoutSection = "DockingPaneLayouts";
 constexpr const char* kLayoutKey = "GPXSettingsLayout";
 constexpr int kMargin = 8;
 constexpr int kButtonRow = 34;
-
-void ShowError(int id) {
-    INT_PTR answer = 0;
-    msg::ShowMessageSimple(answer, msg::CMessage(std::uint32_t(id), 1 | (2 << 8), 0));
-}
-
-std::string Trim(const std::string& s) {
-    const auto first = s.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos)
-        return {};
-    return s.substr(first, s.find_last_not_of(" \t\r\n") - first + 1);
-}
 
 std::uint32_t Argb(COLORREF c) {
     return 0xFF000000u | (std::uint32_t(GetRValue(c)) << 16) | (std::uint32_t(GetGValue(c)) << 8) |
@@ -216,15 +203,7 @@ BOOL CTelemetrySettingsDlg::OnInitDialog() {
     if (auto& reference = GetResourceDialogServices().referenceScreen)
         screen = reference();
     m_PaneSize = MetadataPaneSize(screen.cx, screen.cy, wk::Dpi().x);
-    if (wk::App* app = wk::App::Get()) {
-        const std::string saved = app->GetProfileString(kLayoutSection, kLayoutKey, "");
-        int w = 0, h = 0;
-        if (std::sscanf(saved.c_str(),
-                        "<DockingPaneLayout><Pane Id=\"110\" Width=\"%d\" Height=\"%d\"", &w,
-                        &h) == 2 &&
-            w >= 100 && h >= 100 && w <= 8192 && h <= 8192)
-            m_PaneSize = SIZE{w, h};
-    }
+    m_PaneSize = LoadPaneSize(kLayoutKey, m_PaneSize);
     RECT client{}, window{};
     GetClientRect(&client);
     GetWindowRect(&window);
@@ -327,7 +306,7 @@ void CTelemetrySettingsDlg::OnImport() {
         TelemetryRef::Adopt(new formats::CResourceTelemetry(m_Resource->GetLibrary()));
     if (!fresh->LoadFromFile(path)) {
         QC_LOG_WARNING("Telemetry import failed: %s", path.c_str());
-        ShowError(24036);
+        ShowDialogError(24036);
         return;
     }
     const std::string title =
@@ -350,12 +329,7 @@ void CTelemetrySettingsDlg::OnExport() {
 }
 
 void CTelemetrySettingsDlg::SaveLayouts() {
-    if (wk::App* app = wk::App::Get())
-        app->WriteProfileString(
-            kLayoutSection, kLayoutKey,
-            text::Format("<DockingPaneLayout><Pane Id=\"110\" Width=\"%d\" Height=\"%d\" "
-                         "Caption=\"MetaInfo.Caption\"/></DockingPaneLayout>",
-                         int(m_PaneSize.cx), int(m_PaneSize.cy)));
+    SavePaneLayout(kLayoutKey, m_PaneSize, "MetaInfo.Caption");
     RECT r{};
     GetWindowRect(&r);
     wk::WindowPlacement placement;
@@ -369,10 +343,10 @@ void CTelemetrySettingsDlg::OnOK() {
         EndDialog(wk::IDOK);
         return;
     }
-    const std::string title = Trim(m_Page.GetTitle());
+    const std::string title = TrimText(m_Page.GetTitle());
     const std::string extension = m_Resource->GetFileExtension(-1);
     if (title.empty()) {
-        ShowError(24009);
+        ShowDialogError(24009);
         m_Page.SetTitle(IsCamera()
                             ? m_Resource->m_strFileName
                             : std::filesystem::path(m_Resource->m_strFileName).stem().string());
