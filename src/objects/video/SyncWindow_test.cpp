@@ -4,13 +4,20 @@
 
 #include <gtest/gtest.h>
 
+#include "model/container/ObjectsContainer.h"
 #include "model/library/ResourceVideo.h"
 #include "model/objectbase/DrawableObject.h"
+#include "model/objectbase/ObjectFactory.h"
 #include "model/objectbase/SyncVideoList.h"
 #include "model/params/ParameterLong.h"
 #include "model/params/ParameterText.h"
+#include "model/project/Project.h"
+#include "model/project/ProjectResourceLibrary.h"
+#include "model/project/ProjectsManager.h"
+#include "model/project/Scene.h"
 #include "objects/video/VideoObject.h"
 #include "objects/video/VideoObjectHost.h"
+#include "objects/video/VideoRegistration.h"
 
 namespace {
 
@@ -154,6 +161,44 @@ TEST(SyncVideoList, ARenumberedVideoIsFoundAfterLoading) {
     CParameterEnum none(nullptr, -1, "TelemetryCtrlVideos");
     object->RemapSyncVideoId(&none);
     EXPECT_EQ(none.GetValue(), -1);
+}
+
+TEST(SyncVideoList, TheDurationTextNamesTheChosenVideoOfTheCurrentScene) {
+    qc::project::InstallSceneFactory();
+    qc::project::InstallProjectResourceLibrary();
+    RegisterVideoObjectClasses(CObjectFactory::Instance());
+    qc::project::CProjectsManager manager;
+    qc::project::SetProjectsManager(&manager);
+    auto project = qc::project::CProject::CreateNew(nullptr, false);
+    project->SetFrameRate(25);
+    manager.AddProject(project.Get());
+    manager.SetCurrentProject(project.Get());
+    auto scene = project->AddNewScene();
+    project->SetCurrentScene(scene.Get());
+    auto* s = dynamic_cast<qc::project::CScene*>(scene.Get());
+    ASSERT_NE(s, nullptr);
+    auto* video = new CVideoObject();
+    video->SetStartAndDuration(0, 50, false);
+    s->GetContainer()->Add(video);
+    const int id = video->GetObjectId();
+    video->Release();
+    CParameterEnum sync(nullptr, id, "TelemetryCtrlVideos");
+    CParameterText duration(nullptr, "", "TelemetryVideoDuration");
+    UpdateSyncVideoDuration(&duration, &sync, false);
+    EXPECT_EQ(duration.GetText(), qc::FormatTimeCode(qc::MakeTimeCodeFormatForRate(25), 50, true));
+    EXPECT_FALSE(duration.GetText().empty());
+    // The same through the object base's writer; clear and unknown ids give the empty text.
+    UpdateSyncDuration(&duration, &sync, true);
+    EXPECT_EQ(duration.GetText(), "");
+    sync.SetKeyValue(0, id + 100);
+    UpdateSyncDuration(&duration, &sync, false);
+    EXPECT_EQ(duration.GetText(), "");
+    // And the window of the object in the project's container.
+    const std::optional<SyncWindow> w = ComputeSyncWindow(id, project.Get(), s->GetContainer(), 0);
+    ASSERT_TRUE(w);
+    EXPECT_DOUBLE_EQ(w->sceneEnd - w->sceneStart, 2000);
+    manager.CloseAllProjects();
+    qc::project::SetProjectsManager(nullptr);
 }
 
 } // namespace
