@@ -435,6 +435,7 @@ void CMetaTagEditor::FillResourceRows(IGridItem* cat) {
                 factory->CreateBoolItem(Column(5, "Transparency"), *ri.transparency, nullptr)) {
             m_Rows.push_back(GridItemRef::Adopt(b));
             cat->AddChildItem(b);
+            AddBoolItemButtons(b, false);
             b->SetReadOnly(true);
         }
     if (ri.size)
@@ -519,7 +520,8 @@ void CMetaTagEditor::FillMediaInfoRows(IGridItem* cat) {
         byId(s, 20041, "Duration", FormatDurationFromDouble(v.Duration));
         if (IGridBoolItem* b =
                 factory->CreateBoolItem(Column(5, "Transparency"), v.HasTransparent != 0, nullptr))
-            add(s, b);
+            if (add(s, b))
+                AddBoolItemButtons(b, false);
         const struct {
             const char* key;
             const char* english;
