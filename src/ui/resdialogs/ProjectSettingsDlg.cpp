@@ -370,7 +370,7 @@ void CProjectSettingsDlg::OnCancel() {
 bool ShowProjectSettingsDialog(project::CProject* project, bool readOnly, wk::Wnd* parent) {
     if (!project)
         return false;
-    CProjectSettingsDlg dialog(parent);
+    CThemedDialog<CProjectSettingsDlg> dialog(parent);
     dialog.GetPage().SetProject(project::ProjectRef(project));
     dialog.GetPage().m_bReadOnly = readOnly;
     return dialog.DoModal() == wk::IDOK;

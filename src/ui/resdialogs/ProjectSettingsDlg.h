@@ -16,6 +16,7 @@
 #include "platform/window/core/Dialog.h"
 #include "ui/resdialogs/ImagePreview.h"
 #include "ui/resdialogs/MetaTagEditor.h"
+#include "ui/uihelpers/ThemedWindows.h"
 
 namespace qc::ui {
 
@@ -70,7 +71,7 @@ private:
     void Layout();
     void ShowProjectThumbnail();
 
-    CMetaTagEditor m_Editor;
+    CThemedFrame<CMetaTagEditor> m_Editor;
     CImagePreview m_Preview;
     wk::Static m_PaneCaptions[2];
     project::ProjectRef m_Project;
@@ -97,7 +98,7 @@ protected:
 private:
     void Finish();
     void PlaceChildren();
-    CProjectSettingsPane m_Page;
+    CThemedFrame<CProjectSettingsPane> m_Page;
     bool m_bPlaced = false;
 };
 

@@ -16,6 +16,7 @@
 #include "platform/gfx/Image.h"
 #include "platform/window/core/Dialog.h"
 #include "ui/telemetry/GoproSettings.h"
+#include "ui/uihelpers/ThemedWindows.h"
 
 namespace qc::ui {
 
@@ -92,7 +93,7 @@ private:
     bool m_bInitialised = false;
     int m_nDraws = 0;
     SIZE m_PaneSize{250, 600};
-    CGoproSettings m_Page;
+    CThemedFrame<CGoproSettings> m_Page;
     CWaypointsPreview m_Preview;
 };
 

@@ -111,7 +111,7 @@ ResourceDialogOutcome RunTelemetryDialog(const ResourceObjectRef& resource,
     auto telemetry = AsResourceKind<formats::CResourceTelemetry>(resource);
     if (!telemetry)
         return out;
-    CTelemetrySettingsDlg dialog(nullptr);
+    CThemedDialog<CTelemetrySettingsDlg> dialog(nullptr);
     dialog.SetProject(CurrentProject());
     dialog.SetResource(telemetry);
     dialog.m_RedrawScene = [windows] { editor::CEditorContext::RedrawCanvas(windows); };
