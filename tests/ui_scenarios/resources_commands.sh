@@ -61,7 +61,10 @@ drive answer file "$WORK/from_dialog.mp4" >/dev/null
 drive control 2253 execute >/dev/null || fail "the dialog's Export"
 for i in $(seq 1 100); do [ -s "$WORK/from_dialog.mp4" ] && break; drive settle >/dev/null; done
 check "the dialog exported the clip" cmp "$WORK/a.mp4" "$WORK/from_dialog.mp4"
-drive control 2246 set-text intro >/dev/null || fail "title text"
+# The title row of the dialog's metadata grid.
+META_GRID=$(drive dump ui | jq -r '[.windows[] | .. | objects | select(.class? == "CMetaTagEditor")
+    | .. | objects | select(.class? == "wkPropertyGrid")][0].id')
+check "title text" test "$(drive grid set '".../Title"' intro in "$META_GRID" | json .ok)" = true
 drive control 1 execute >/dev/null || fail "OK"
 wait "$OPENER"
 drive settle >/dev/null

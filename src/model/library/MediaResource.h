@@ -101,6 +101,9 @@ public:
     const CResourceMediaInfo& GetMediaInfo() const override { return m_MediaInfoHolder; }
     void SetMediaInfo(const CResourceMediaInfo& info) override { m_MediaInfoHolder.Assign(info); }
     bool HasMediaInfo() const override { return m_nMediaInfoExist != 0; }
+    bool CarriesCameraTelemetry() const override {
+        return m_nObjectType == kResourceVideo && (m_MediaInfoHolder.Info.ContentFlags & 1) != 0;
+    }
     double GetDuration() const override { return m_dSrcDuration; }
     // The source's audio facts.
     void DescribeMedia(qc::library::ResourceMediaFacts& facts) const override;

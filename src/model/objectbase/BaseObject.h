@@ -53,6 +53,7 @@ std::unique_ptr<CBaseParameter> MakeDeclaredParameter(const qc::params::ParamDec
 
 class CBaseObject;
 class CFileDesc;
+class CParameterEnum;
 struct ObjectGridItems;
 struct PropertyChange;
 struct BlurBackgroundBlock;
@@ -250,6 +251,9 @@ public:
     void SetObjectId(int id) { m_ObjectId = id; }
     int GetLoadedId() const { return m_LoadedId; }
     void SetLoadedId(int id) { m_LoadedId = id; }
+    // After loading: a stored video id in the parameter becomes the current id of the object of
+    // this object's level that had it in the file.
+    void RemapSyncVideoId(CParameterEnum* syncVideo);
     const std::string& GetHostName() const { return m_HostName; }
     void SetHostName(const std::string& name) { m_HostName = name; }
 

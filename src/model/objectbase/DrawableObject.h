@@ -6,6 +6,9 @@
 
 #include "model/objectbase/BaseObject.h"
 
+class CParameterEnum;
+class CParameterText;
+
 class CDrawableObject : public CBaseObject {
     enum class Side { In, Out };
 
@@ -20,6 +23,14 @@ public:
     // of the transitions.
     void Copy(const CDiagramEntity* source, int flags) override;
     void AssignDefaultName() override;
+
+    // Rebuilds the items of a telemetry object's "sync video" list: -1 first ("None" when
+    // noneInsteadOfAuto, else "Auto"), then the video objects of the object's level (with
+    // videosFrom 0 also of the parent's level, with 1 also among its children) that play a camera
+    // video of the object's library, as "type: name" with their object id. A value no item has
+    // falls back to -1; the duration text follows the chosen video (empty for -1).
+    void FillSyncVideoList(CParameterEnum* syncVideo, CParameterEnum* videosFrom,
+                           CParameterText* videoDuration, bool noneInsteadOfAuto);
 
     const MixSettings* GetMixSettings() const override { return &m_Mix; }
     MixSettings& GetMixBlock() { return m_Mix; }

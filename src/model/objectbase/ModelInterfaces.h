@@ -41,6 +41,8 @@ public:
     virtual void SwitchToPerFrameTables() {}
     // The resource's id in the project's library (what objects store to name it); -1 when none.
     virtual int GetObjectID() const { return -1; }
+    // A video file that carries camera telemetry (its media description's flag).
+    virtual bool CarriesCameraTelemetry() const { return false; }
     // A copy for another project's library (null when it cannot be copied).
     virtual MyMem::TRefPtr<IResource> CloneResource() const { return {}; }
     virtual void SetChanged(bool /*changed*/) {}

@@ -108,6 +108,22 @@ bool ParseAutomationRequest(const std::string& line, AutomationRequest& out, std
     }
     // grid set|button <caption path> <text>: the path may be quoted (it holds spaces), the text is
     // kept as written ("" stands for an empty text).
+    // "... in <window>" at the end of a grid request names another property grid.
+    std::string gridWindow;
+    if (verb == "grid" || verb == "dump grid") {
+        const std::size_t in = text.rfind(" in ");
+        if (in != std::string::npos) {
+            const std::string tail = text.substr(in + 4);
+            long long w = 0;
+            if (tail.find_first_of(" \t") == std::string::npos &&
+                ParseAutomationNumber(tail, 1, UINT32_MAX, w)) {
+                gridWindow = tail;
+                text.erase(in);
+                if (verb == "dump grid")
+                    args = {"in", gridWindow};
+            }
+        }
+    }
     if (verb == "grid") {
         std::size_t at = text.find("grid") + 4;
         at = text.find_first_not_of(" \t", at);
@@ -141,6 +157,8 @@ bool ParseAutomationRequest(const std::string& line, AutomationRequest& out, std
         long long id = 0;
         if (args[0] == "button" && !ParseAutomationNumber(args[2], 0, INT32_MAX, id))
             return (error = "bad button id \"" + args[2] + "\""), false;
+        if (!gridWindow.empty())
+            args.push_back(gridWindow);
     }
     // A popup's caption and text are kept as written (spaces included).
     if (verb == "show" && args.size() >= 5 && args[0] == "popup") {

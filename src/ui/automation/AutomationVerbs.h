@@ -45,9 +45,10 @@ inline constexpr AutomationVerb kAutomationVerbs[] = {
      "timeline: window, track, tabs, rows with their blocks, columns, markers, endMarker, cursor, "
      "range, view, workArea, pixelsPerFrame, trackRect, rulerRect, timeCode, timers, zoomSlider, "
      "barBorders and bars"},
-    {"dump grid", 0, 0, "dump grid",
+    {"dump grid", 0, 2, "dump grid [in <window>]",
      "grid: topIndex, selected and rows (caption, value, category, readOnly, hidden, expanded, "
-     "differs, choices, buttons, children)"},
+     "differs, choices, buttons, children); in <window>: that property grid (a dialog's) instead "
+     "of the properties window's"},
     {"dump templates", 0, 0, "dump templates",
      "templates: window, list, search_box, mode, syncFrame, filter, favourites and rows (node, "
      "name, state, icon, depth, expanded, selected, favourite, user, path, rect)"},
@@ -127,10 +128,11 @@ inline constexpr AutomationVerb kAutomationVerbs[] = {
      "folders); search: pending, the search box holds the text as typed (its filter runs 600 ms "
      "later); drag: effect and dragged, the pane's own drag of those rows delivered at the "
      "window's client point and completed"},
-    {"grid", 3, 3, "grid set <caption path> <text> | grid button <caption path> <id>",
+    {"grid", 3, 4,
+     "grid set <caption path> <text> [in <window>] | grid button <caption path> <id> [in <window>]",
      "nothing more: the row took the text or its button was pressed (a caption path joins the "
      "captions from the top category down with /, quoted when it holds spaces; a leading .../ "
-     "stands for any ancestors)"},
+     "stands for any ancestors; in <window>: a row of that property grid)"},
 };
 // clang-format on
 

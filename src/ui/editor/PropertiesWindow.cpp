@@ -426,6 +426,18 @@ std::vector<std::string> CaptionsOf(const wk::PGItem* item) {
 } // namespace
 
 wk::PGItem* CQuillcutDlg::FindGridItemByCaptionPath(const std::string& path) const {
+    return FindGridItemByCaptionPathIn(m_wndPropertyGrid, path);
+}
+
+std::string CQuillcutDlg::GridSetText(const std::string& path, const std::string& text) {
+    return GridSetTextIn(m_wndPropertyGrid, path, text);
+}
+
+std::string CQuillcutDlg::GridPressButton(const std::string& path, int id) {
+    return GridPressButtonIn(m_wndPropertyGrid, path, id);
+}
+
+wk::PGItem* FindGridItemByCaptionPathIn(const wk::PropertyGrid& grid, const std::string& path) {
     std::vector<std::string> wanted = SplitCaptionPath(path);
     const bool anyAncestors = !wanted.empty() && wanted.front() == "...";
     if (anyAncestors)
@@ -434,7 +446,7 @@ wk::PGItem* CQuillcutDlg::FindGridItemByCaptionPath(const std::string& path) con
         return nullptr;
     wk::PGItem* found = nullptr;
     int matches = 0;
-    WalkItems(m_wndPropertyGrid, [&](wk::PGItem* item) {
+    WalkItems(grid, [&](wk::PGItem* item) {
         const std::vector<std::string> captions = CaptionsOf(item);
         const bool match = anyAncestors
                                ? captions.size() >= wanted.size() &&
@@ -448,14 +460,15 @@ wk::PGItem* CQuillcutDlg::FindGridItemByCaptionPath(const std::string& path) con
     return matches == 1 ? found : nullptr;
 }
 
-std::string CQuillcutDlg::GridSetText(const std::string& path, const std::string& text) {
-    wk::PGItem* item = FindGridItemByCaptionPath(path);
+std::string GridSetTextIn(wk::PropertyGrid& grid, const std::string& path,
+                          const std::string& text) {
+    wk::PGItem* item = FindGridItemByCaptionPathIn(grid, path);
     if (!item)
         return "no single row \"" + path + "\"";
     const wk::PGItemRef hold(item);
     for (wk::PGItem* parent = item->GetParentItem(); parent; parent = parent->GetParentItem())
         parent->Expand();
-    wk::PGView& view = m_wndPropertyGrid.GetGridView();
+    wk::PGView& view = grid.GetGridView();
     view.Refresh();
     if (item->GetConstraintCount() > 0 && item->GetConstraintEdit()) {
         for (int i = 0; i < item->GetConstraintCount(); ++i)
@@ -479,8 +492,8 @@ std::string CQuillcutDlg::GridSetText(const std::string& path, const std::string
     return {};
 }
 
-std::string CQuillcutDlg::GridPressButton(const std::string& path, int id) {
-    wk::PGItem* item = FindGridItemByCaptionPath(path);
+std::string GridPressButtonIn(wk::PropertyGrid& grid, const std::string& path, int id) {
+    wk::PGItem* item = FindGridItemByCaptionPathIn(grid, path);
     if (!item)
         return "no single row \"" + path + "\"";
     const wk::PGItemRef hold(item);

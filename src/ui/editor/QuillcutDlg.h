@@ -62,6 +62,12 @@ public:
     virtual void OnPageIdle() = 0;
 };
 
+// A row of a property grid by its caption path (captions joined with /, a leading .../ for any
+// ancestors), and the automation's edits of it; the error text, empty when done.
+wk::PGItem* FindGridItemByCaptionPathIn(const wk::PropertyGrid& grid, const std::string& path);
+std::string GridSetTextIn(wk::PropertyGrid& grid, const std::string& path, const std::string& text);
+std::string GridPressButtonIn(wk::PropertyGrid& grid, const std::string& path, int id);
+
 class CQuillcutDlg : public wk::Dialog,
                      public editor::IEditorWindow,
                      public editor::IContextEditorPage {

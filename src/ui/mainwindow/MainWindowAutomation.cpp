@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "settings/appsettings/AppSettings.h"
+#include "ui/automation/WindowDescribe.h"
 #include "ui/mainwindow/QuillcutMainDlg.h"
 #include "ui/mainwindow/SourceViewerHost.h"
 #include "ui/mainwindow/TemplatesPaneHost.h"
@@ -217,17 +218,26 @@ std::string CQuillcutMainDlg::TemplatesRequest(const std::string& verb,
 
 std::string CQuillcutMainDlg::GridRequest(const std::string& verb,
                                           const std::vector<std::string>& args) {
-    if (!m_EditorPage.GetPropertyGrid().GetSafeHwnd())
+    // "in <window>": another property grid (a dialog's), found by its window.
+    const bool other = verb == "dump grid" ? args.size() == 2 : args.size() == 4;
+    wk::PropertyGrid* grid = &m_EditorPage.GetPropertyGrid();
+    if (other) {
+        const HWND h = HWND(std::strtoull(args.back().c_str(), nullptr, 0));
+        grid = dynamic_cast<wk::PropertyGrid*>(wk::Wnd::FromHandlePermanent(h));
+        if (!grid)
+            return AutomationError("window " + args.back() + " is not a property grid");
+    }
+    if (!grid->GetSafeHwnd())
         return AutomationError("no properties grid");
     if (verb == "dump grid")
         return AutomationOk([&](CJsonWriter& w) {
             w.Key("grid");
-            m_EditorPage.DescribeGrid(w);
+            DescribePropertyGrid(w, *grid);
         });
     const std::string why =
         args[0] == "set"
-            ? m_EditorPage.GridSetText(args[1], args[2])
-            : m_EditorPage.GridPressButton(args[1], int(std::strtol(args[2].c_str(), nullptr, 10)));
+            ? GridSetTextIn(*grid, args[1], args[2])
+            : GridPressButtonIn(*grid, args[1], int(std::strtol(args[2].c_str(), nullptr, 10)));
     return why.empty() ? AutomationOk() : AutomationError(why);
 }
 

@@ -5,6 +5,7 @@
 #include "settings/appsettings/AppSettings.h"
 #include "settings/params/AppParams.h"
 #include "ui/mainwindow/QuillcutMainDlg.h"
+#include "ui/resdialogs/ProjectSettingsDlg.h"
 #include "ui/resdialogs/PropertyPagePortsUi.h"
 #include "ui/scene/SceneDlg.h"
 #include "ui/timeline/TimeLineManager.h"
@@ -119,6 +120,7 @@ void ConnectPropertiesWindow(CQuillcutDlg& page, CQuillcutMainDlg& main) {
                 dynamic_cast<timeline::CTimeLineManager*>(settings::GetTimeLineManager()))
             timeline->SynchPositionWithObjectTime();
     };
+    InstallProjectSettingsDialog();
     s.fillProjectGrid = [](project::CProject* project, CCustomPropertyGrid& grid) {
         project->FillPropertyGrid(&grid);
     };

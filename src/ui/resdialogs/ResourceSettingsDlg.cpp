@@ -17,26 +17,14 @@
 #include "platform/window/core/WindowPlacement.h"
 #include "ui/dialogs/DialogKit.h"
 #include "ui/dialogs/FileDialogEx.h"
+#include "ui/resdialogs/DialogSupport.h"
 #include "ui/scene/SceneAdding.h"
 
 namespace qc::ui {
 namespace {
 
-constexpr const char* kLayoutSection = "DockingPaneLayouts";
 constexpr int kMargin = 8;
 constexpr int kButtonRow = 34;
-
-void ShowError(int id) {
-    INT_PTR answer = 0;
-    msg::ShowMessageSimple(answer, msg::CMessage(std::uint32_t(id), 1 | (2 << 8), 0));
-}
-
-std::string Trim(const std::string& s) {
-    const auto first = s.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos)
-        return {};
-    return s.substr(first, s.find_last_not_of(" \t\r\n") - first + 1);
-}
 
 std::string StemOf(const std::string& name) {
     const std::filesystem::path p(name);
@@ -93,52 +81,6 @@ ResourceDialogServices& GetResourceDialogServices() {
     return services;
 }
 
-// ---- the metadata page ----------------------------------------------------------------------
-
-BOOL CMetaTagEditor::Create(wk::Wnd* parent, const RECT& where) {
-    if (!wk::Wnd::Create("CMetaTagEditor", "", wk::WS_CHILD | wk::WS_VISIBLE, where, parent,
-                         kMetadataPaneId))
-        return FALSE;
-    const int w = where.right - where.left;
-    m_Caption.Create(dlg::Key("MetaInfo.Caption", "Metadata"), wk::WS_CHILD | wk::WS_VISIBLE,
-                     RECT{4, 2, w - 4, 20}, this);
-    m_Label.Create("Title:", wk::WS_CHILD | wk::WS_VISIBLE, RECT{4, 26, w - 4, 42}, this);
-    m_Edit.Create(wk::WS_CHILD | wk::WS_VISIBLE | wk::WS_TABSTOP | wk::WS_BORDER,
-                  RECT{4, 44, w - 4, 68}, this, IDC_RES_TITLE);
-    return TRUE;
-}
-
-void CMetaTagEditor::Fill(CResourceObject* resource, bool titleFromFileName) {
-    m_pInfo = resource ? &resource->GetMediaInfo() : nullptr;
-    std::string title;
-    if (resource && titleFromFileName)
-        title = StemOf(resource->m_strFileName);
-    else if (resource)
-        title = StemOf(resource->m_strFileName);
-    m_Filled = title;
-    SetTitle(title);
-}
-
-std::string CMetaTagEditor::GetTitle() const {
-    return m_Edit.GetSafeHwnd() ? m_Edit.GetWindowText() : m_Filled;
-}
-
-void CMetaTagEditor::SetTitle(const std::string& title) {
-    if (m_Edit.GetSafeHwnd())
-        m_Edit.SetWindowText(title);
-    else
-        m_Filled = title;
-}
-
-bool CMetaTagEditor::IsChanged() const {
-    return GetTitle() != m_Filled;
-}
-
-void CMetaTagEditor::SetReadOnly(bool readOnly) {
-    if (m_Edit.GetSafeHwnd())
-        m_Edit.SetReadOnly(readOnly ? TRUE : FALSE);
-}
-
 // ---- the common dialog ----------------------------------------------------------------------
 
 WK_BEGIN_MESSAGE_MAP(CResourceSettingsDlg, wk::Dialog)
@@ -174,7 +116,8 @@ void CResourceSettingsDlg::OnImport() {
     PauseForImport();
     const std::string extension = m_Resource->GetFileExtension(-1);
     const std::string edited = GetEditedTitle();
-    const bool wasDefault = edited + extension == m_Resource->m_strFileName || Trim(edited).empty();
+    const bool wasDefault =
+        edited + extension == m_Resource->m_strFileName || TrimText(edited).empty();
     COpenFileDialog dialog({}, {}, wk::OFN_FILEMUSTEXIST | wk::OFN_HIDEREADONLY,
                            std::string(FileFilter()) + "||", this);
     if (dialog.DoModal() != wk::IDOK)
@@ -187,7 +130,7 @@ void CResourceSettingsDlg::OnImport() {
                                   : ResourceObjectRef();
     if (!fresh || !LoadNew(*fresh, path)) {
         QC_LOG_WARNING("Import of a resource failed: %s", path.c_str());
-        ShowError(ImportErrorId());
+        ShowDialogError(ImportErrorId());
         return;
     }
     m_Resource = fresh;
@@ -206,13 +149,13 @@ void CResourceSettingsDlg::OnExport() {
 }
 
 void CResourceSettingsDlg::OnOK() {
-    const std::string title = Trim(GetEditedTitle());
+    const std::string title = TrimText(GetEditedTitle());
     if (title.empty()) {
-        ShowError(24009);
+        ShowDialogError(24009);
         return;
     }
     if (!IsUsableFileTitle(title, m_Resource ? m_Resource->GetFileExtension(-1) : std::string())) {
-        ShowError(24033);
+        ShowDialogError(24033);
         return;
     }
     if (m_Resource) {
@@ -245,15 +188,7 @@ BOOL CPaneResourceDlg::OnInitDialog() {
         screen = reference();
     m_PaneSize = MetadataPaneSize(screen.cx, screen.cy, wk::Dpi().x);
     // A saved layout gives the pane's size back.
-    if (wk::App* app = wk::App::Get()) {
-        const std::string saved = app->GetProfileString(kLayoutSection, LayoutKey(), "");
-        int w = 0, h = 0;
-        if (std::sscanf(saved.c_str(),
-                        "<DockingPaneLayout><Pane Id=\"110\" Width=\"%d\" Height=\"%d\"", &w,
-                        &h) == 2 &&
-            w >= 100 && h >= 100 && w <= 8192 && h <= 8192)
-            m_PaneSize = SIZE{w, h};
-    }
+    m_PaneSize = LoadPaneSize(LayoutKey(), m_PaneSize);
     RECT client{};
     GetClientRect(&client);
     // The dialog grows to hold the pane beside the view.
@@ -266,9 +201,10 @@ BOOL CPaneResourceDlg::OnInitDialog() {
     GetClientRect(&client);
     const RECT pane{client.right - kMargin - m_PaneSize.cx, kMargin, client.right - kMargin,
                     kMargin + m_PaneSize.cy};
-    m_MetaTags.Create(this, pane);
+    m_MetaTags.m_bReadOnly = m_Project && !m_Project->GetPassword().empty();
+    m_MetaTags.m_dTimeCodeRate = m_Project ? m_Project->GetFrameRate() : 0.0;
+    m_MetaTags.Create(this, pane, kMetadataPaneId);
     m_MetaTags.Fill(m_Resource.Get(), true);
-    m_MetaTags.SetReadOnly(m_Project && !m_Project->GetPassword().empty());
     // The placement of the last run comes back.
     wk::WindowPlacement placement;
     if (wk::LoadWindowPlacement(PlacementKey(), placement)) {
@@ -323,13 +259,7 @@ void CPaneResourceDlg::Stop() {
     CResourceSettingsDlg::Stop();
     if (!*LayoutKey() || !GetSafeHwnd())
         return;
-    if (wk::App* app = wk::App::Get()) {
-        const std::string layout =
-            text::Format("<DockingPaneLayout><Pane Id=\"110\" Width=\"%d\" Height=\"%d\" "
-                         "Caption=\"MetaInfo.Caption\"/></DockingPaneLayout>",
-                         int(m_PaneSize.cx), int(m_PaneSize.cy));
-        app->WriteProfileString(kLayoutSection, LayoutKey(), layout);
-    }
+    SavePaneLayout(LayoutKey(), m_PaneSize, "MetaInfo.Caption");
     RECT r{};
     GetWindowRect(&r);
     wk::WindowPlacement placement;

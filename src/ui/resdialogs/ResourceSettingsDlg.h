@@ -22,8 +22,9 @@
 #include "platform/window/core/Dialog.h"
 #include "ui/controls/SliderEx3.h"
 #include "ui/controls/Volume.h"
-#include "ui/uihelpers/EventsHelper.h"
 #include "ui/resdialogs/ImagePreview.h"
+#include "ui/resdialogs/MetaTagEditor.h"
+#include "ui/uihelpers/EventsHelper.h"
 
 namespace media {
 class Object;
@@ -53,28 +54,6 @@ bool IsUsableFileTitle(const std::string& title, const std::string& extension = 
 // The metadata pane's size at 96 DPI for the program's reference screen (each side used only when
 // at least 1): max(250, W * 250 / 1920) x max(600, H * 600 / 1080), then scaled to the DPI.
 SIZE MetadataPaneSize(int referenceWidth, int referenceHeight, int dpi);
-
-// The metadata editor page of the image and video dialogs (a stand-in with the title only): filled
-// from a resource, the title following the file name when asked; gives its title, whether it was
-// changed and the resource's media information unchanged.
-class CMetaTagEditor : public wk::Wnd {
-public:
-    BOOL Create(wk::Wnd* parent, const RECT& where);
-    void Fill(CResourceObject* resource, bool titleFromFileName);
-    std::string GetTitle() const;
-    void SetTitle(const std::string& title);
-    bool IsChanged() const;
-    const CResourceMediaInfo* GetMediaInfo() const { return m_pInfo; }
-    void SetReadOnly(bool readOnly);
-    wk::Edit& GetEdit() { return m_Edit; }
-
-private:
-    wk::Edit m_Edit;
-    wk::Static m_Caption;
-    wk::Static m_Label;
-    std::string m_Filled;
-    const CResourceMediaInfo* m_pInfo = nullptr;
-};
 
 // What the dialogs reach outside: the export of the resources pane and the program's options.
 struct ResourceDialogServices {

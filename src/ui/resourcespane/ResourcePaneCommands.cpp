@@ -36,6 +36,7 @@
 #include "ui/dialogs/FileDialogEx.h"
 #include "ui/dialogs/ProgressDialog.h"
 #include "ui/resdialogs/ResourceSettingsDlg.h"
+#include "ui/resdialogs/TelemetrySettingsDlg.h"
 #include "ui/resourcespane/ResourceCommands.h"
 #include "ui/resourcespane/ResourcesPane.h"
 #include "ui/scene/SceneAdding.h"
@@ -105,7 +106,25 @@ template <class Dialog> ResourceDialogOutcome RunProgramDialog(const ResourceObj
     return out;
 }
 
-ResourceDialogOutcome RunDialogOfKind(const ResourceObjectRef& resource) {
+ResourceDialogOutcome RunTelemetryDialog(const ResourceObjectRef& resource,
+                                         editor::CEditorContext* windows) {
+    ResourceDialogOutcome out;
+    auto telemetry = AsResourceKind<formats::CResourceTelemetry>(resource);
+    if (!telemetry)
+        return out;
+    CThemedDialog<CTelemetrySettingsDlg> dialog(nullptr);
+    dialog.SetProject(CurrentProject());
+    dialog.SetResource(telemetry);
+    dialog.m_RedrawScene = [windows] { editor::CEditorContext::RedrawCanvas(windows); };
+    out.result = dialog.DoModal();
+    out.modified = dialog.IsModified();
+    out.replaced = dialog.IsReplaced();
+    out.resource = ResourceObjectRef(dialog.GetResource().Get());
+    return out;
+}
+
+ResourceDialogOutcome RunDialogOfKind(const ResourceObjectRef& resource,
+                                      editor::CEditorContext* windows) {
     ResourceDialogRunners& runners = GetResourceDialogRunners();
     auto run = [&](const ResourceDialogRunner& runner) {
         return runner ? runner(resource) : ResourceDialogOutcome{};
@@ -127,7 +146,8 @@ ResourceDialogOutcome RunDialogOfKind(const ResourceObjectRef& resource) {
     case kResourceMulticam:
         return run(runners.multicam);
     case kResourceTelemetry:
-        return run(runners.telemetry);
+        return runners.telemetry ? runners.telemetry(resource)
+                                 : RunTelemetryDialog(resource, windows);
     default:
         return {};
     }
@@ -143,7 +163,7 @@ INT_PTR ShowResourceSettingsDlg(editor::CEditorContext* windows,
     if (const auto* lut = dynamic_cast<const formats::CResourceLUT*>(resource.Get());
         lut && lut->GetLUTType() == 1)
         return 0;
-    const ResourceDialogOutcome out = RunDialogOfKind(resource);
+    const ResourceDialogOutcome out = RunDialogOfKind(resource, windows);
     if (out.result != wk::IDOK)
         return out.result;
     std::shared_ptr<CResourceLibrary> library = resource->GetLibrary();

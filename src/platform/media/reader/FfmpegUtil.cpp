@@ -18,6 +18,7 @@
 extern "C" {
 #include <libavformat/avformat.h>
 #include <libavutil/imgutils.h>
+#include <libavutil/parseutils.h>
 #include <libavutil/pixdesc.h>
 #include <libswscale/swscale.h>
 }
@@ -474,6 +475,19 @@ Result RotateFrame(Ref<IVideoFrame>& frame, int clockwise) {
     out->SetFlags(frame->GetFlags());
     frame = out;
     return S_OK;
+}
+
+} // namespace media::ff
+
+namespace media::ff {
+
+bool ParseTimeText(const std::string& text, std::int64_t* microseconds) {
+    std::int64_t us = 0;
+    if (text.empty() || av_parse_time(&us, text.c_str(), 0) < 0)
+        return false;
+    if (microseconds)
+        *microseconds = us;
+    return true;
 }
 
 } // namespace media::ff

@@ -47,6 +47,9 @@ std::vector<std::string> OpenableDemuxers();
 // the program has no code for that container.
 std::int32_t ContainerCodeOfDemuxer(std::string_view names, std::string_view extension);
 std::string AvErrorText(int error);
+// A date and time text as FFmpeg's time parser reads it ("2019-05-03T10:20:30Z", "now", ...) in
+// microseconds since 1970 UTC; false when the parser refuses it.
+bool ParseTimeText(const std::string& text, std::int64_t* microseconds);
 
 // Rounds to the nearest integer; values beyond the 64-bit range give its ends, NaN gives 0.
 std::int64_t RoundSaturating(double v);
