@@ -64,6 +64,17 @@ public:
         return m_Points.at(member);
     }
 
+    // ---- the property grid ----
+    void FillPropertyGrid(const GridRefreshContext& context) override;
+    int OnPropertyChanged(PropertyChange& change) override;
+    // The point headings: in full mode their buttons and the per-point rows the style uses;
+    // in both modes the "argument - value 1" text. Returns the number of points.
+    int UpdatePointItems(bool full);
+    // The rows shown for the style (the visibility table).
+    void UpdateStyleVisibility();
+    // The rows of the legend and label number formats that their settings call for.
+    void UpdateNumberFormatVisibility();
+
     // ---- the kit series ----
     // Adds this series (points, style, label, marker, line, fill, border, formats) to the
     // content for the diagram. Nothing without a container or diagram, or when not shown now.
