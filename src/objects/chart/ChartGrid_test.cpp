@@ -264,7 +264,10 @@ TEST(ChartGrid, DiagramAxisRows) {
         EXPECT_TRUE(g.Hidden("XAxsLblFormatDecimalPlaces")) << "another axis keeps its own";
     }
     EXPECT_TRUE(g.Hidden("Xm_pAxsLblFormatDateTimeFormat"));
+    s.Build();
+    ASSERT_FALSE(s.diagram->NeedsRebuild());
     g.Edit("XAxsLblFormatDateTimeCategory", 7);
+    EXPECT_TRUE(s.diagram->NeedsRebuild()) << "every change ends with the rebuild mark";
     EXPECT_FALSE(g.Hidden("Xm_pAxsLblFormatDateTimeFormat"));
     g.Edit("SecYAxisInterlacedFillStyle", 3);
     EXPECT_TRUE(g.Hidden("SecYAxsIntrlcdFSGradientDirection"));
@@ -515,8 +518,11 @@ TEST(ChartGrid, ChartTitlesEntriesAndPresets) {
     EXPECT_EQ(FirstValue(g.P("ColorPresets")), 2);
     editColour("CntntBackgroundColor");
     EXPECT_EQ(FirstValue(g.P("ColorPresets")), 0);
-    // Fill modes show their children.
+    // Fill modes show their children; every change drops the built content.
+    ASSERT_GT(s.chart->GetContentSeriesCount(), -1);
+    ASSERT_NE(s.chart->GetContent(), nullptr);
     g.Edit("LgndFillStyle", 2);
+    EXPECT_EQ(s.chart->GetContent(), nullptr);
     EXPECT_FALSE(g.Hidden("LgndFSGradientDirection"));
     EXPECT_TRUE(g.Hidden("LgndFSHatchStyle"));
     g.Edit("DgrmBackgroundFillStyle", 3);

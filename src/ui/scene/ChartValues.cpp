@@ -1,5 +1,6 @@
 #include "ui/scene/ChartValues.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -128,6 +129,41 @@ const Cell* Number(const Worksheet& sheet, int row, int col) {
 }
 
 } // namespace
+
+void CSeriesArguments::RecordUndo() {
+    if (m_Undo)
+        m_Undo();
+}
+
+std::vector<std::string> CSeriesArguments::GetPointParameterNames() const {
+    std::vector<std::string> names;
+    for (std::size_t m = 0; m < qc::chart::kPointListSuffixes.size(); ++m)
+        for (const CBaseParameter* p : m_Series.PointList(m))
+            if (p)
+                names.push_back(p->GetKeyName());
+    return names;
+}
+
+bool CSeriesArguments::SetConstantValue(const std::string& name, double value) {
+    CBaseParameter* p = m_Series.FindParameter(name);
+    if (!p || !std::isfinite(value))
+        return false;
+    const double stored = std::round(value * p->GetDivider());
+    const int v = int(std::clamp(stored, -2147483648.0, 2147483647.0));
+    if (p->GetKind() == kParamComplexLong)
+        ::SetConstantValue(p, v);
+    else
+        p->SetKeyValue(0, std::int32_t(v));
+    p->UpdateGridItem();
+    return true;
+}
+
+void CSeriesArguments::Rebuild() {
+    m_Series.UpdatePointItems(false);
+    m_Series.InvalidateCache();
+    if (m_Repaint)
+        m_Repaint();
+}
 
 std::string ColorText(std::uint32_t color) {
     char text[16];

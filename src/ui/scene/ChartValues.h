@@ -3,11 +3,13 @@
 // one value column, random or palette colours, and the points exchanged with Excel 97-2003
 // workbooks (row 0 the header, row n point n - 1, twelve columns).
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/win/WinTypes.h"
 #include "platform/workbook/Workbook.h"
+#include "ui/dialogs/PointArgumentsSettings.h"
 
 class CBaseObject;
 namespace qc::chart {
@@ -43,6 +45,23 @@ qc::workbook::Worksheet SeriesToWorksheet(const qc::chart::CSeriesProperties& se
 // Replaces the points by the rows of the sheet, up to the first row without a numeric argument
 // or first value. Returns the number of points read.
 int WorksheetToSeries(const qc::workbook::Worksheet& sheet, qc::chart::CSeriesProperties& series);
+// The arguments dialog's view of a series: values in shown units, stored in the parameter's
+// own units (hundredths).
+class CSeriesArguments : public IChartSeries {
+public:
+    CSeriesArguments(qc::chart::CSeriesProperties& series, std::function<void()> undo,
+                     std::function<void()> repaint)
+        : m_Series(series), m_Undo(std::move(undo)), m_Repaint(std::move(repaint)) {}
+    void RecordUndo() override;
+    std::vector<std::string> GetPointParameterNames() const override;
+    bool SetConstantValue(const std::string& name, double value) override;
+    void Rebuild() override;
+
+private:
+    qc::chart::CSeriesProperties& m_Series;
+    std::function<void()> m_Undo, m_Repaint;
+};
+
 // "0x00" and the colour in lower-case hexadecimal; and back from decimal or "0x" text.
 std::string ColorText(std::uint32_t color);
 bool ParseColorText(const std::string& text, std::uint32_t& color);

@@ -224,6 +224,15 @@ TEST(ChartValues, ColoursValuesAndSelections) {
     EXPECT_EQ(host.undos, 4);
     EXPECT_TRUE(s.Run(35596, host));
     EXPECT_EQ(host.dialogs, 1);
+    // The dialog's numbering through the series' view: shown units in, hundredths stored.
+    int undone = 0, repainted = 0;
+    CSeriesArguments arguments(*s.series, [&] { ++undone; }, [&] { ++repainted; });
+    CPointArgumentsSettings::Number(arguments, 0, 150);
+    for (int n = 1; n <= 4; ++n)
+        EXPECT_EQ(s.Int(n, "Argument"), (n - 1) * 150);
+    EXPECT_EQ(undone, 1);
+    EXPECT_EQ(repainted, 1);
+    EXPECT_FALSE(arguments.SetConstantValue("Point9Argument", 1));
     qc::chart::SetChartValueGenerator(nullptr);
     // Two objects, a chart, nothing, or another command: nothing happens.
     EXPECT_FALSE(RunChartValuesCommand(35601, {s.series, s.series}, host));

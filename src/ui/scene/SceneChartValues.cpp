@@ -1,10 +1,7 @@
 // The scene window's chart values menu: the commands run on the one selected series with the
 // window's undo, file dialogs, messages and the properties window.
 
-#include <cmath>
-
 #include "base/messages/Message.h"
-#include "model/params/ParameterComplexLong.h"
 #include "objects/chart/SeriesProperties.h"
 #include "platform/window/core/CommonDialogs.h"
 #include "ui/dialogs/FileDialogEx.h"
@@ -15,43 +12,6 @@
 namespace qc::ui {
 
 namespace {
-
-// The arguments dialog's view of a series.
-class CSeriesArguments : public IChartSeries {
-public:
-    CSeriesArguments(qc::chart::CSeriesProperties& series, ISceneCanvas* canvas)
-        : m_Series(series), m_Canvas(canvas) {}
-    void RecordUndo() override {
-        if (m_Canvas)
-            m_Canvas->PushUndo("", nullptr);
-    }
-    std::vector<std::string> GetPointParameterNames() const override {
-        std::vector<std::string> names;
-        for (std::size_t m = 0; m < qc::chart::kPointListSuffixes.size(); ++m)
-            for (const CBaseParameter* p : m_Series.PointList(m))
-                if (p)
-                    names.push_back(p->GetKeyName());
-        return names;
-    }
-    bool SetConstantValue(const std::string& name, double value) override {
-        CBaseParameter* p = m_Series.FindParameter(name);
-        if (!p)
-            return false;
-        ::SetConstantValue(p, int(std::lround(value)));
-        p->UpdateGridItem();
-        return true;
-    }
-    void Rebuild() override {
-        m_Series.UpdatePointItems(false);
-        m_Series.InvalidateCache();
-        if (m_Canvas)
-            m_Canvas->Repaint();
-    }
-
-private:
-    qc::chart::CSeriesProperties& m_Series;
-    ISceneCanvas* m_Canvas;
-};
 
 class CSceneValuesHost : public IChartValuesHost {
 public:
@@ -71,7 +31,8 @@ public:
         msg::CMessage(std::uint32_t(id), 0, 0).ShowFormat(answer, wk::AfxGetMainWnd(), arg.c_str());
     }
     void RunArgumentsDialog(qc::chart::CSeriesProperties& series) override {
-        CSeriesArguments adapter(series, m_Canvas);
+        CSeriesArguments adapter(
+            series, [this] { RecordUndo(); }, [this] { Repaint(); });
         CPointArgumentsSettings dialog(wk::AfxGetMainWnd());
         dialog.m_pSeries = &adapter;
         dialog.DoModal();
