@@ -19,10 +19,11 @@ struct PatternPreset {
     const char* caption;
     const char* pattern;
 };
-constexpr std::array<PatternPreset, 4> kPatternPresets = {{{27767, "Argument", "{A}"},
-                                                           {27768, "Value", "{V}"},
-                                                           {27769, "Argument and Value", "{A}: {V}"},
-                                                           {27770, "Series Name", "{S}"}}};
+constexpr std::array<PatternPreset, 4> kPatternPresets = {
+    {{27767, "Argument", "{A}"},
+     {27768, "Value", "{V}"},
+     {27769, "Argument and Value", "{A}: {V}"},
+     {27770, "Series Name", "{S}"}}};
 
 } // namespace
 

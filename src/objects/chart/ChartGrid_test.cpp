@@ -160,11 +160,11 @@ TEST(ChartGrid, DiagramRowsByKind) {
         bool rotated, axes, secondary;
     };
     const Case cases[] = {
-        {4, {}, true, true, true},     // pie
-        {2, {}, true, false, true},    // radar
-        {0, {}, false, false, false},  // no series: 2-D
-        {0, {19}, true, false, true},  // radar from the series
-        {0, {23}, true, true, true},   // funnel
+        {4, {}, true, true, true},      // pie
+        {2, {}, true, false, true},     // radar
+        {0, {}, false, false, false},   // no series: 2-D
+        {0, {19}, true, false, true},   // radar from the series
+        {0, {23}, true, true, true},    // funnel
         {1, {15}, false, false, false}, // the diagram's own style wins
     };
     for (const Case& c : cases) {
@@ -209,7 +209,8 @@ TEST(ChartGrid, DiagramTitlesAddMoveRemove) {
         EXPECT_EQ(h->GetCaption(), "Title " + std::to_string(n));
         EXPECT_EQ(g.Buttons(h->GetKeyName()),
                   (std::vector<int>{1000 + 3 * n, 1001 + 3 * n, 1002 + 3 * n}));
-        EXPECT_EQ(g.P(GroupKey("Title", n, "Indent")), list[std::size_t(var - 10 * (3 - n) - 1)].get());
+        EXPECT_EQ(g.P(GroupKey("Title", n, "Indent")),
+                  list[std::size_t(var - 10 * (3 - n) - 1)].get());
     }
     EXPECT_EQ(list[std::size_t(var - 30)]->GetKeyName(), "Title1Settings");
     // Mark titles by their text, then move title 2 up.
@@ -253,9 +254,10 @@ TEST(ChartGrid, DiagramAxisRows) {
     Scene s;
     GridOf g(s.diagram);
     // Number category -> decimals, separator, currency hidden.
-    const std::tuple<int, bool, bool, bool> categories[] = {
-        {0, true, true, true}, {1, false, false, true}, {2, false, false, false},
-        {4, false, true, true}};
+    const std::tuple<int, bool, bool, bool> categories[] = {{0, true, true, true},
+                                                            {1, false, false, true},
+                                                            {2, false, false, false},
+                                                            {4, false, true, true}};
     for (const auto& [c, decimals, separator, currency] : categories) {
         g.Edit("YAxsLblFormatCategory", c);
         EXPECT_EQ(g.Hidden("YAxsLblFormatDecimalPlaces"), decimals) << c;
@@ -279,8 +281,12 @@ TEST(ChartGrid, DiagramAxisRows) {
     EXPECT_EQ(pattern->GetGridItem()->GetFlags(), 5u);
     // (chosen index, the row's text the choice shows) -> pattern
     const std::tuple<int, const char*, const char*> presets[] = {
-        {2, "Argument and Value", "{A}: {V}"}, {0, "Argument", "{A}"}, {3, "Series Name", "{S}"},
-        {7, "typed", "typed"}, {1, "Value", "{V}"}, {-1, "x {V}", "x {V}"}};
+        {2, "Argument and Value", "{A}: {V}"},
+        {0, "Argument", "{A}"},
+        {3, "Series Name", "{S}"},
+        {7, "typed", "typed"},
+        {1, "Value", "{V}"},
+        {-1, "x {V}", "x {V}"}};
     for (const auto& [index, shown, expected] : presets) {
         pattern->GetGridItem()->SetConstraintIndex(index);
         pattern->GetGridItem()->SetValue(shown);
@@ -349,9 +355,9 @@ TEST(ChartGrid, EveryButtonIdDecodesToOneItem) {
                     ASSERT_EQ(claims, 1) << id;
                     const auto d = DecodeDiagramButton(id);
                     ASSERT_TRUE(d);
-                    EXPECT_EQ(std::make_tuple(int(d->list), d->axis, d->button.item,
-                                              d->button.action),
-                              key);
+                    EXPECT_EQ(
+                        std::make_tuple(int(d->list), d->axis, d->button.item, d->button.action),
+                        key);
                 }
     EXPECT_FALSE(DecodeDiagramButton(999));
     EXPECT_FALSE(DecodeDiagramButton(14000));
@@ -371,8 +377,8 @@ TEST(ChartGrid, SeriesStyleChanges) {
     const auto value = [&](const char* key) { return FirstValue(g.P(key)); };
     // Bar -> Pie.
     g.Edit("Style", 15);
-    for (const char* key : {"StlBarWidth", "StlFillStyle", "LblPositionB", "StlSecondaryAxisX",
-                            "StlSecondaryAxisY"})
+    for (const char* key :
+         {"StlBarWidth", "StlFillStyle", "LblPositionB", "StlSecondaryAxisX", "StlSecondaryAxisY"})
         EXPECT_TRUE(g.Hidden(key)) << key;
     for (const char* key : {"HolePercent", "StlRotation", "StlExplodedDistancePercent",
                             "LblPositionP", "StlBorder", "Point1Special"})

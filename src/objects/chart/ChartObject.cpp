@@ -1,5 +1,4 @@
 #include "objects/chart/ChartObject.h"
-#include "objects/chart/ChartGrid.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,6 +9,7 @@
 #include "model/params/ParameterFont.h"
 #include "model/params/ParameterText.h"
 #include "objects/chart/ChartChoices.h"
+#include "objects/chart/ChartGrid.h"
 #include "objects/chart/ChartResources.h"
 #include "model/params/ParameterComplexLong.h"
 #include "platform/chart/ChartAppearance.h"

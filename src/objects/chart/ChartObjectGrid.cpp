@@ -23,8 +23,8 @@ constexpr FillRows kChartFills[] = {
 };
 
 // Moves or removes group n of a list; true when a group moved or was removed.
-bool ApplyGroupButton(CBaseObject& object, std::string_view prefix, SuffixTable suffixes,
-                      int count, const ItemButton& b) {
+bool ApplyGroupButton(CBaseObject& object, std::string_view prefix, SuffixTable suffixes, int count,
+                      const ItemButton& b) {
     const int n = b.item;
     const bool exists = object.FindParameter(GroupKey(prefix, n, "Settings")) != nullptr;
     if (b.action == kMoveUp)
@@ -73,7 +73,8 @@ int CChartObject::OnPropertyChanged(PropertyChange& change) {
         rebuild = 1;
     }
     const int id = change.ButtonId();
-    if (const auto b = DecodeItemButton(id, kTitleButtonBase, kEntryButtonBase - kTitleButtonBase)) {
+    if (const auto b =
+            DecodeItemButton(id, kTitleButtonBase, kEntryButtonBase - kTitleButtonBase)) {
         ApplyGroupButton(*this, kTitlePrefix, kTitleSuffixes, GetTitleCount(), *b);
         RebuildTitleLists();
         change.notice.handled = 1;

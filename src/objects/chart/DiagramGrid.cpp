@@ -22,8 +22,8 @@ struct ListButtons {
     const char* removeAll;
     int upText, downText, removeText;
 };
-constexpr ListButtons kTitleButtons = {DiagramList::Titles, "AddTitleButton",
-                                       "RemoveAllTitlesButton", 27593, 27594, 27591};
+constexpr ListButtons kTitleButtons = {
+    DiagramList::Titles, "AddTitleButton", "RemoveAllTitlesButton", 27593, 27594, 27591};
 constexpr ListButtons kAxisLists[] = {
     {DiagramList::Lines, "AddLineButton", "RemoveAllLinesButton", 27889, 27890, 27887},
     {DiagramList::Labels, "AddLabelButton", "RemoveAllLabelsButton", 27902, 27903, 27900},
@@ -49,12 +49,11 @@ void CDiagramProperties::RemoveItem(DiagramList list, int axis, int n) {
 }
 
 void CDiagramProperties::RemoveAllItems(DiagramList list, int axis) {
-    static constexpr const char* kVariables[] = {"TitlesVar", "LinesVar", "LabelsVar",
-                                                 "StripsVar"};
-    const std::string key = list == DiagramList::Titles
-                                ? std::string(kVariables[0])
-                                : std::string(kAxisPrefixes[std::size_t(axis & 3)]) +
-                                      kVariables[int(list)];
+    static constexpr const char* kVariables[] = {"TitlesVar", "LinesVar", "LabelsVar", "StripsVar"};
+    const std::string key =
+        list == DiagramList::Titles
+            ? std::string(kVariables[0])
+            : std::string(kAxisPrefixes[std::size_t(axis & 3)]) + kVariables[int(list)];
     RemoveListedParameters(*this, dynamic_cast<CParameterVar*>(FindParameter(key)));
     RebuildIndex(list, axis);
 }
@@ -93,8 +92,7 @@ void CDiagramProperties::FillAxisGridItems(int axis) {
         const int count = std::min(GetItemCount(b.list, axis), kMaxButtonItems);
         for (int n = 1; n <= count; ++n) {
             AddItemButtons(FindParameter(GroupKey(prefix, n, "Settings")),
-                           DiagramButtonBase(b.list, axis), n, b.upText, b.downText,
-                           b.removeText);
+                           DiagramButtonBase(b.list, axis), n, b.upText, b.downText, b.removeText);
             if (b.list != DiagramList::Strips)
                 continue;
             CBaseParameter* fill = FindParameter(GroupKey(prefix, n, "FillStyle"));

@@ -211,8 +211,7 @@ int CSeriesProperties::OnPropertyChanged(PropertyChange& change) {
         if (CBaseParameter* pattern = FindParameter(key); Changed(pattern))
             ApplyPatternPreset(pattern);
     for (const char* key : {"ArgumentScaleType", "LgndFormatDateTimeCategory",
-                            "LblFormatDateTimeCategory", "LgndFormatCategory",
-                            "LblFormatCategory"})
+                            "LblFormatDateTimeCategory", "LgndFormatCategory", "LblFormatCategory"})
         if (Changed(FindParameter(key))) {
             UpdateNumberFormatVisibility();
             break;

@@ -161,14 +161,14 @@ void WriteBof(Records& r, std::uint16_t kind) {
 
 void WriteFont(Records& r, std::uint16_t weight) {
     r.Begin(kFont);
-    r.U16(200);                         // height in twips
-    r.U16(weight >= 700 ? 0x0001 : 0);  // bold bit (older readers)
-    r.U16(0x7FFF);                      // automatic colour
+    r.U16(200);                        // height in twips
+    r.U16(weight >= 700 ? 0x0001 : 0); // bold bit (older readers)
+    r.U16(0x7FFF);                     // automatic colour
     r.U16(weight);
-    r.U16(0);                           // no super/subscript
-    r.U8(0);                            // no underline
-    r.U8(0);                            // family
-    r.U8(0);                            // character set
+    r.U16(0); // no super/subscript
+    r.U8(0);  // no underline
+    r.U8(0);  // family
+    r.U8(0);  // character set
     r.U8(0);
     const std::u16string name = u"Arial";
     r.U8(std::uint32_t(name.size()));
@@ -596,8 +596,8 @@ ReadStatus ReadWorkbookFile(const std::string& path, Worksheet& sheet, std::stri
         return ReadStatus::kDamaged;
     std::vector<std::uint8_t> bytes(std::size_t(stat.cbSize));
     ULONG read = 0;
-    if (!bytes.empty() && (stream->Read(bytes.data(), ULONG(bytes.size()), &read) != S_OK ||
-                           read != bytes.size()))
+    if (!bytes.empty() &&
+        (stream->Read(bytes.data(), ULONG(bytes.size()), &read) != S_OK || read != bytes.size()))
         return ReadStatus::kDamaged;
     return ReadWorkbookStream(bytes, sheet);
 }

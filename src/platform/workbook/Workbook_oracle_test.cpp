@@ -25,9 +25,9 @@ std::string Script() {
 
 Worksheet ChartSheet() {
     Worksheet s;
-    const char* header[] = {"Argument",      "Value 1",    "Value 2", "Value 3",
-                            "Value 4",       "Special",    "Argument name", "Value name",
-                            "Legend",        "Color",      "Opacity", "Default color"};
+    const char* header[] = {"Argument", "Value 1", "Value 2",       "Value 3",
+                            "Value 4",  "Special", "Argument name", "Value name",
+                            "Legend",   "Color",   "Opacity",       "Default color"};
     for (int c = 0; c < 12; ++c)
         s.SetText(0, c, header[c]);
     s.SetNumber(1, 0, 12.5);
@@ -50,8 +50,9 @@ TEST(WorkbookOracle, OurFileReadByOthers) {
                            "\"weight\": 700, \"name\": \"Arial\"}}"),
               std::string::npos)
         << own.out;
-    EXPECT_NE(own.out.find("\"1,0\": {\"value\": 12.5, \"font\": {\"height\": 200, \"weight\": 400"),
-              std::string::npos)
+    EXPECT_NE(
+        own.out.find("\"1,0\": {\"value\": 12.5, \"font\": {\"height\": 200, \"weight\": 400"),
+        std::string::npos)
         << own.out;
     EXPECT_NE(own.out.find("\"1,8\": {\"value\": \"\\u00dcn\\u00efcode \\u2713\""),
               std::string::npos)

@@ -57,8 +57,9 @@ struct Stream {
         return v;
     }
     // Globals with an SST made of these pieces, then the sheet records.
-    static Stream Book(const std::vector<std::vector<std::uint8_t>>& sst,
-                       const std::vector<std::pair<std::uint16_t, std::vector<std::uint8_t>>>& cells) {
+    static Stream
+    Book(const std::vector<std::vector<std::uint8_t>>& sst,
+         const std::vector<std::pair<std::uint16_t, std::vector<std::uint8_t>>>& cells) {
         Stream s;
         s.Rec(0x0809, Bof(5));
         std::vector<std::uint8_t> sheet = {0, 0, 0, 0, 0, 0, 1, 0, 'S'};
@@ -111,9 +112,9 @@ TEST(Workbook, WrittenSheetReadsBack) {
     EXPECT_EQ(back.At(1, 5), nullptr);
     // A compound file with the stream the format names.
     cfb::IStoragePtr root;
-    ASSERT_EQ(cfb::StgOpenStorageEx(path, cfb::STGM_READ | cfb::STGM_SHARE_EXCLUSIVE, 0, nullptr,
-                                    &root),
-              S_OK);
+    ASSERT_EQ(
+        cfb::StgOpenStorageEx(path, cfb::STGM_READ | cfb::STGM_SHARE_EXCLUSIVE, 0, nullptr, &root),
+        S_OK);
     IStreamPtr stream;
     EXPECT_EQ(root->OpenStream("Workbook", cfb::STGM_READ | cfb::STGM_SHARE_EXCLUSIVE, &stream),
               S_OK);
@@ -122,7 +123,7 @@ TEST(Workbook, WrittenSheetReadsBack) {
 TEST(Workbook, RecordsOfOtherWriters) {
     using S = Stream;
     std::vector<std::uint8_t> rkInt, rkCent, mulrk, sst1, sst2, formula, formulaText;
-    S::Put32(rkInt, 3u << 2 | 2);              // integer 3
+    S::Put32(rkInt, 3u << 2 | 2);                   // integer 3
     S::Put32(rkCent, std::uint32_t(1250) << 2 | 3); // 1250 / 100
     // MULRK row 4, columns 0..2: 1, 2, 3, last column 2.
     S::Put16(mulrk, 4);
@@ -152,21 +153,22 @@ TEST(Workbook, RecordsOfOtherWriters) {
         S::Put32(v, i);
         return v;
     };
-    const S book = S::Book({sst1, sst2}, {
-        {0x00FD, S::Cell(0, 0, sstIndex(0))},
-        {0x00FD, S::Cell(0, 1, sstIndex(1))},
-        {0x00FD, S::Cell(1, 9, sstIndex(2))},
-        {0x00FD, S::Cell(1, 8, sstIndex(99))}, // no such string: empty
-        {0x027E, S::Cell(1, 0, rkCent)},
-        {0x027E, S::Cell(1, 1, rkInt)},
-        {0x00BD, mulrk},
-        {0x0203, S::Cell(2, 0, S::Double(-4.5))},
-        {0x0205, S::Cell(2, 5, {1, 0})},
-        {0x0205, S::Cell(2, 6, {7, 1})}, // an error
-        {0x0006, S::Cell(3, 0, formula)},
-        {0x0006, S::Cell(3, 1, formulaText)},
-        {0x0204, S::Cell(3, 8, {1, 0, 0, '3'})},
-    });
+    const S book =
+        S::Book({sst1, sst2}, {
+                                  {0x00FD, S::Cell(0, 0, sstIndex(0))},
+                                  {0x00FD, S::Cell(0, 1, sstIndex(1))},
+                                  {0x00FD, S::Cell(1, 9, sstIndex(2))},
+                                  {0x00FD, S::Cell(1, 8, sstIndex(99))}, // no such string: empty
+                                  {0x027E, S::Cell(1, 0, rkCent)},
+                                  {0x027E, S::Cell(1, 1, rkInt)},
+                                  {0x00BD, mulrk},
+                                  {0x0203, S::Cell(2, 0, S::Double(-4.5))},
+                                  {0x0205, S::Cell(2, 5, {1, 0})},
+                                  {0x0205, S::Cell(2, 6, {7, 1})}, // an error
+                                  {0x0006, S::Cell(3, 0, formula)},
+                                  {0x0006, S::Cell(3, 1, formulaText)},
+                                  {0x0204, S::Cell(3, 8, {1, 0, 0, '3'})},
+                              });
     Worksheet sheet;
     ASSERT_EQ(ReadWorkbookStream(book.bytes, sheet), ReadStatus::kOk);
     EXPECT_EQ(sheet.At(0, 0)->text, "Argument");

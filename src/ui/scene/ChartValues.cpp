@@ -36,13 +36,23 @@ enum : UINT {
 
 // Point list members (indexes into kPointListSuffixes).
 enum Member : std::size_t {
-    kArgument = 0, kArgumentName, kValue1, kValue1Name, kValue2, kValue3, kValue4,
-    kColor, kOpacity, kDefault, kLegend, kSpecial
+    kArgument = 0,
+    kArgumentName,
+    kValue1,
+    kValue1Name,
+    kValue2,
+    kValue3,
+    kValue4,
+    kColor,
+    kOpacity,
+    kDefault,
+    kLegend,
+    kSpecial
 };
 
-constexpr const char* kHeader[12] = {"Argument", "Value 1",       "Value 2",    "Value 3",
-                                     "Value 4",  "Special",       "Argument name", "Value name",
-                                     "Legend",   "Color",         "Opacity",    "Default color"};
+constexpr const char* kHeader[12] = {"Argument", "Value 1", "Value 2",       "Value 3",
+                                     "Value 4",  "Special", "Argument name", "Value name",
+                                     "Legend",   "Color",   "Opacity",       "Default color"};
 
 template <class T> T Key0(const CBaseParameter* p) {
     T v{};

@@ -68,7 +68,8 @@ struct Scene {
     }
     std::uint32_t Color(int n) const {
         std::uint32_t v = 1;
-        if (const CBaseParameter* p = series->FindParameter(qc::chart::GroupKey("Point", n, "Color")))
+        if (const CBaseParameter* p =
+                series->FindParameter(qc::chart::GroupKey("Point", n, "Color")))
             p->GetKeyValue(0, &v);
         return v;
     }
@@ -134,16 +135,16 @@ TEST(ChartValues, ImportReadsRowsUntilTheFirstWithoutNumbers) {
     sheet.SetNumber(1, 0, 12.5);
     sheet.SetNumber(1, 1, 2.344);
     sheet.SetText(1, 9, "0x00ff");
-    sheet.SetNumber(1, 8, 3);       // a number legend becomes its text
+    sheet.SetNumber(1, 8, 3); // a number legend becomes its text
     sheet.SetNumber(1, 7, 0.25);
-    sheet.SetNumber(1, 5, 2);       // special: non-zero
+    sheet.SetNumber(1, 5, 2); // special: non-zero
     sheet.SetNumber(2, 0, 1);
     sheet.SetNumber(2, 1, 1);
     sheet.SetText(2, 9, "255");
-    sheet.SetText(2, 10, "x");      // opacity not a number: 255
+    sheet.SetText(2, 10, "x"); // opacity not a number: 255
     sheet.SetNumber(2, 11, 0);
     sheet.SetNumber(3, 0, 2);
-    sheet.SetText(3, 1, "n/a");     // ends the import
+    sheet.SetText(3, 1, "n/a"); // ends the import
     sheet.SetNumber(4, 0, 3);
     sheet.SetNumber(4, 1, 3);
     Scene s;
@@ -211,7 +212,7 @@ TEST(ChartValues, ColoursValuesAndSelections) {
     EXPECT_TRUE(s.RebuildsAfter(35594, host)); // random colours
     EXPECT_EQ(s.Int(1, "Default"), 0);
     EXPECT_EQ(s.Color(1), unsigned(9000 * 255 / 32767 | (18000 * 255 / 32767) << 8 |
-                                      (27000 * 255 / 32767) << 16));
+                                   (27000 * 255 / 32767) << 16));
     EXPECT_TRUE(s.RebuildsAfter(35598, host)); // random values 2
     for (int n = 1; n <= 4; ++n) {
         EXPECT_GE(s.Int(n, "Value2"), 0);
@@ -226,7 +227,8 @@ TEST(ChartValues, ColoursValuesAndSelections) {
     EXPECT_EQ(host.dialogs, 1);
     // The dialog's numbering through the series' view: shown units in, hundredths stored.
     int undone = 0, repainted = 0;
-    CSeriesArguments arguments(*s.series, [&] { ++undone; }, [&] { ++repainted; });
+    CSeriesArguments arguments(
+        *s.series, [&] { ++undone; }, [&] { ++repainted; });
     CPointArgumentsSettings::Number(arguments, 0, 150);
     for (int n = 1; n <= 4; ++n)
         EXPECT_EQ(s.Int(n, "Argument"), (n - 1) * 150);

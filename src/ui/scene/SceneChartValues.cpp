@@ -15,7 +15,8 @@ namespace {
 
 class CSceneValuesHost : public IChartValuesHost {
 public:
-    CSceneValuesHost(ISceneCanvas* canvas, ISceneMainWindow* main) : m_Canvas(canvas), m_Main(main) {}
+    CSceneValuesHost(ISceneCanvas* canvas, ISceneMainWindow* main)
+        : m_Canvas(canvas), m_Main(main) {}
     void RecordUndo() override {
         if (m_Canvas)
             m_Canvas->PushUndo("", nullptr);
