@@ -5,7 +5,7 @@
 # bars back; "Set values..." opens the values menu: "Reset values 1" leaves no bar in the plot,
 # "Export to Excel" writes a workbook that olefile (and xlrd when installed) reads as ten points
 # of value 0, and a workbook of three points (25, 50, 100) imported with "Import from Excel"
-# gives three points whose bars stand where matplotlib puts them.
+# gives three points whose bars stand where matplotlib puts them; "Set arguments..." numbers them.
 #
 # usage: chart_editing.sh QUILLCUT QCDRIVE QCEXPORT
 QUILLCUT=$1 QCDRIVE=$2 QCEXPORT=$3
@@ -207,6 +207,15 @@ for i in "$I1" "$I2" "$I3"; do
     check "an imported bar agrees with matplotlib's (IoU $i)" above "${i:-0}" 0.95
 done
 check "the imported bar tops stand where the axis puts them (worst $OFF px)" test "${OFF:-99}" -le 2
+# "Set arguments...": the dialog numbers the arguments from 5.00 in steps of 2.50.
+drive answer modal CPointArgumentsSettings 2 '{"initial": 500, "step": 250, "process": 1}' \
+    >/dev/null || fail "answer the arguments dialog"
+drive answer menu 35596 >/dev/null
+press "Series properties/Set values..." 0
+drive select "$SERIES" >/dev/null
+drive settle >/dev/null
+check_eq "Set arguments numbers the points (point 3)" "10.00 - 100.00" "$(row "Point 3" .value)"
+check_eq "Set arguments numbers the points (point 1)" "5.00 - 25.00" "$(row "Point 1" .value)"
 screen
 cp "$WORK/screen.png" "$WORK/chart_editing.png"
 TEXT=$(tesseract "$WORK/screen.png" - 2>/dev/null)
