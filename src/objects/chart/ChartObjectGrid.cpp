@@ -97,6 +97,10 @@ int CChartObject::OnPropertyChanged(PropertyChange& change) {
         change.notice.handled = 1;
         rebuild = 1;
     }
+    // The preset rows show the values the rules left.
+    for (const char* key : {"ColorPresets", "PalettePresets"})
+        if (CBaseParameter* p = FindParameter(key))
+            p->UpdateGridItem();
     InvalidateCache();
     return rebuild;
 }

@@ -578,7 +578,8 @@ ReadStatus ReadWorkbookStream(std::span<const std::uint8_t> stream, Worksheet& s
 
 ReadStatus ReadWorkbookFile(const std::string& path, Worksheet& sheet, std::string* message) {
     sheet = Worksheet();
-    if (auto checked = qc::fsutil::CheckRegularFile(path, kWorkbookFileCap); !checked) {
+    std::uint64_t fileSize = 0;
+    if (auto checked = qc::fsutil::CheckRegularFile(path, kWorkbookFileCap, &fileSize); !checked) {
         if (message)
             *message = checked.message;
         return ReadStatus::kCannotOpen;
@@ -592,7 +593,8 @@ ReadStatus ReadWorkbookFile(const std::string& path, Worksheet& sheet, std::stri
             return ReadStatus::kNotWorkbook;
     }
     STATSTG stat{};
-    if (stream->Stat(&stat, 1) != S_OK || stat.cbSize > kWorkbookFileCap.maxBytes)
+    // A stream cannot hold more than the file: a larger size is a damaged directory entry.
+    if (stream->Stat(&stat, 1) != S_OK || stat.cbSize > fileSize)
         return ReadStatus::kDamaged;
     std::vector<std::uint8_t> bytes(std::size_t(stat.cbSize));
     ULONG read = 0;
