@@ -66,6 +66,27 @@ std::int32_t FirstValue(const CBaseParameter* parameter) {
     return v;
 }
 
+void ShowConstantValue(CBaseParameter* parameter) {
+    IGridItem* row = parameter ? parameter->GetGridItem() : nullptr;
+    if (!row)
+        return;
+    if (auto* color = dynamic_cast<IGridColorItem*>(row)) {
+        std::uint32_t c = 0;
+        parameter->GetKeyValue(0, &c);
+        color->SetColor(c);
+        return;
+    }
+    const std::int32_t v = FirstValue(parameter);
+    if (auto* e = dynamic_cast<IGridEnumItem*>(row))
+        e->SetEnum(v);
+    else if (auto* n = dynamic_cast<IGridNumberItem*>(row))
+        n->SetNumber(v);
+    else if (auto* var = dynamic_cast<IGridVarItem*>(row))
+        var->SetValues(v, v, true);
+    else if (dynamic_cast<IGridBoolItem*>(row))
+        parameter->SetItemBool(v);
+}
+
 void UpdateFillStyleItems(CBaseParameter* mode, CBaseParameter* gradient, CBaseParameter* hatch) {
     if (!mode)
         return;

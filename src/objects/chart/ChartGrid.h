@@ -62,6 +62,9 @@ void ApplyPatternPreset(CBaseParameter* pattern);
 bool ConfirmRemoveAll();
 // The button parameter was pressed in this notification.
 bool WasPressed(const CBaseParameter* button);
+// The row shows the parameter's constant value (key 0): choice, number, start-end, colour or
+// check rows; other rows and none: nothing.
+void ShowConstantValue(CBaseParameter* parameter);
 // The integer of key 0 (0 for none).
 std::int32_t FirstValue(const CBaseParameter* parameter);
 // Takes every parameter the variable lists out of the object and deletes it; the pairs are

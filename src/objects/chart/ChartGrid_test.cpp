@@ -391,6 +391,17 @@ TEST(ChartGrid, SeriesStyleChanges) {
         EXPECT_FALSE(g.Hidden(key)) << key;
     EXPECT_TRUE(g.Hidden("StlRotation"));
     EXPECT_EQ(value("HolePercent"), 60);
+    const auto shown = [&](const char* key) {
+        IGridItem* row = g.P(key)->GetGridItem();
+        if (auto* v = dynamic_cast<IGridVarItem*>(row))
+            return v->GetValues().first;
+        if (auto* n = dynamic_cast<IGridNumberItem*>(row))
+            return int(n->GetNumber());
+        if (auto* e = dynamic_cast<IGridEnumItem*>(row))
+            return e->GetEnum();
+        return -1;
+    };
+    EXPECT_EQ(shown("HolePercent"), 60) << "the row shows the reset";
     // -> Bubble.
     g.Edit("Style", 3);
     EXPECT_FALSE(g.Hidden("StlMinSize"));
@@ -411,6 +422,8 @@ TEST(ChartGrid, SeriesStyleChanges) {
     g.Edit("Style", 23);
     EXPECT_EQ(value("StlFillStyle"), 2);
     EXPECT_EQ(value("StlFSGradientDirection"), 90);
+    EXPECT_EQ(shown("StlFillStyle"), 2);
+    EXPECT_EQ(shown("StlFSGradientDirection"), 90);
     EXPECT_FALSE(g.Hidden("StlFSGradientDirection"));
     // A stored style outside the list shows the rows of no listed style.
     SetChartSetting(*series, "Style", 99);
@@ -524,6 +537,8 @@ TEST(ChartGrid, ChartTitlesEntriesAndPresets) {
     EXPECT_EQ(FirstValue(g.P("ColorPresets")), 2);
     editColour("CntntBackgroundColor");
     EXPECT_EQ(FirstValue(g.P("ColorPresets")), 0);
+    EXPECT_EQ(dynamic_cast<IGridEnumItem*>(g.P("ColorPresets")->GetGridItem())->GetEnum(), 0)
+        << "the row shows it too";
     // Fill modes show their children; every change drops the built content.
     ASSERT_GT(s.chart->GetContentSeriesCount(), -1);
     ASSERT_NE(s.chart->GetContent(), nullptr);

@@ -60,7 +60,7 @@ int CChartObject::OnPropertyChanged(PropertyChange& change) {
     const auto setCustomPalette = [&] {
         if (CBaseParameter* presets = FindParameter("PalettePresets")) {
             presets->SetKeyValue(0, std::int32_t(0));
-            presets->UpdateGridItem();
+            ShowConstantValue(presets);
         }
     };
     if (WasPressed(FindParameter("AddTitleButton"))) {
@@ -99,8 +99,7 @@ int CChartObject::OnPropertyChanged(PropertyChange& change) {
     }
     // The preset rows show the values the rules left.
     for (const char* key : {"ColorPresets", "PalettePresets"})
-        if (CBaseParameter* p = FindParameter(key))
-            p->UpdateGridItem();
+        ShowConstantValue(FindParameter(key));
     InvalidateCache();
     return rebuild;
 }

@@ -82,7 +82,7 @@ void ResetConstant(CBaseParameter* p, std::int32_t value) {
     if (!p)
         return;
     SetConstantValue(p, value);
-    p->UpdateGridItem();
+    ShowConstantValue(p);
 }
 
 // A choice's first key value and the row's selection.
@@ -90,7 +90,7 @@ void ResetChoice(CBaseParameter* p, std::int32_t value) {
     if (!p)
         return;
     p->SetKeyValue(0, value);
-    p->UpdateGridItem();
+    ShowConstantValue(p);
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "model/params/GridItemHelpers.h"
 #include "model/params/ParameterComplexLong.h"
 #include "model/params/ParameterGrid.h"
+#include "objects/chart/ChartGrid.h"
 #include "objects/chart/ChartParameterGroups.h"
 #include "objects/chart/SeriesProperties.h"
 
@@ -104,7 +105,7 @@ void SetValues(CSeriesProperties& s, int k, bool random) {
             SetConstantValue(p, v);
         else
             p->SetKeyValue(0, v);
-        p->UpdateGridItem();
+        qc::chart::ShowConstantValue(p);
     }
     s.UpdatePointItems(false);
 }
@@ -164,7 +165,7 @@ bool CSeriesArguments::SetConstantValue(const std::string& name, double value) {
         ::SetConstantValue(p, v);
     else
         p->SetKeyValue(0, std::int32_t(v));
-    p->UpdateGridItem();
+    qc::chart::ShowConstantValue(p);
     return true;
 }
 
