@@ -184,6 +184,24 @@ TEST(Workbook, RecordsOfOtherWriters) {
     EXPECT_DOUBLE_EQ(sheet.At(3, 0)->number, 7.25);
     EXPECT_EQ(sheet.At(3, 1), nullptr);
     EXPECT_EQ(sheet.At(3, 8)->text, "3");
+
+    // Rich-text runs and the extended block are skipped, also when they start a new piece.
+    std::vector<std::uint8_t> rich1, rich2;
+    S::Put32(rich1, 2);
+    S::Put32(rich1, 2);
+    S::Put16(rich1, 2);
+    rich1.push_back(0x0C); // runs and extended block
+    S::Put16(rich1, 1);    // one run
+    S::Put32(rich1, 3);    // three bytes of extension
+    rich1.insert(rich1.end(), {'a', 'b', 1, 0, 2, 0});
+    rich2 = {9, 9, 9}; // the extension, in the next piece
+    S::Put16(rich2, 1);
+    rich2.insert(rich2.end(), {0, 'z'});
+    const S runs = S::Book({rich1, rich2}, {{0x00FD, S::Cell(0, 0, sstIndex(0))},
+                                            {0x00FD, S::Cell(0, 1, sstIndex(1))}});
+    ASSERT_EQ(ReadWorkbookStream(runs.bytes, sheet), ReadStatus::kOk);
+    EXPECT_EQ(sheet.At(0, 0)->text, "ab");
+    EXPECT_EQ(sheet.At(0, 1)->text, "z");
 }
 
 TEST(Workbook, DamagedStreamsAreRefused) {

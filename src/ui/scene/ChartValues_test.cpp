@@ -2,7 +2,9 @@
 // selections that do nothing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
+#include <optional>
 #include <string>
 
 #include "TestEnvironment.h"
@@ -15,6 +17,7 @@
 #include "objects/chart/SeriesProperties.h"
 #include "platform/workbook/Workbook.h"
 #include "ui/scene/ChartValues.h"
+#include "ui/uihelpers/MenuResource.h"
 
 namespace qc::ui {
 namespace {
@@ -242,6 +245,32 @@ TEST(ChartValues, ColoursValuesAndSelections) {
     EXPECT_FALSE(RunChartValuesCommand(35601, {}, host));
     EXPECT_FALSE(RunChartValuesCommand(35607, {s.series}, host));
     EXPECT_EQ(host.undos, 4);
+}
+
+// The values menu: every command of the data editor, in its sub-menus.
+TEST(ChartValues, ValuesMenuHoldsEveryCommand) {
+    std::optional<wk::Menu> menu = LoadMenuResource(286);
+    ASSERT_TRUE(menu);
+    wk::Menu* values = menu->GetSubMenu(0);
+    ASSERT_NE(values, nullptr);
+    std::vector<UINT> ids;
+    std::vector<std::string> popups;
+    for (int i = 0; i < values->GetMenuItemCount(); ++i) {
+        if (wk::Menu* sub = values->GetSubMenu(i)) {
+            popups.push_back(values->GetMenuString(UINT(i), wk::MF_BYPOSITION));
+            for (int k = 0; k < sub->GetMenuItemCount(); ++k)
+                if (UINT id = sub->GetMenuItemID(k); id != 0 && id != UINT(-1))
+                    ids.push_back(id);
+        } else if (UINT id = values->GetMenuItemID(i); id != 0 && id != UINT(-1)) {
+            ids.push_back(id);
+        }
+    }
+    EXPECT_EQ(popups, (std::vector<std::string>{"Set values", "Set colors"}));
+    std::sort(ids.begin(), ids.end());
+    std::vector<UINT> expected;
+    for (UINT id = 35594; id <= 35606; ++id)
+        expected.push_back(id);
+    EXPECT_EQ(ids, expected);
 }
 
 } // namespace
