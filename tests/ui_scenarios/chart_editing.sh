@@ -1,7 +1,7 @@
 #!/bin/bash
 # Chart editing in the properties window: the chart's "Add title" makes "Title 1" with its move
 # and remove buttons, its remove button takes it away, "Remove all titles" answered No keeps the
-# titles; the series' style "Pie" shows the pie rows and hides the bar width, undo brings the
+# titles and Yes removes them; the series' style "Pie" shows the pie rows and hides the bar width, undo brings the
 # bars back; "Set values..." opens the values menu: "Reset values 1" leaves no bar in the plot,
 # "Export to Excel" writes a workbook that olefile (and xlrd when installed) reads as ten points
 # of value 0, and a workbook of three points (25, 50, 100) imported with "Import from Excel"
@@ -54,6 +54,12 @@ press "Titles/Add title" 0
 drive answer task 7 >/dev/null
 press "Titles/Remove all titles" 0
 check_eq "Remove all answered No keeps the title" '"Title 1"' "$(row "Title 1" .caption | jq -R .)"
+press "Titles/Add title" 0
+drive answer task 6 >/dev/null
+press "Titles/Remove all titles" 0
+check_eq "Remove all answered Yes removes both titles" "null null" \
+    "$(row "Title 1" .caption) $(row "Title 2" .caption)"
+press "Titles/Add title" 0
 gset "Chart object's colors/2D diagrams appearance/Background color" "255; 0; 255"
 gset "Chart object's colors/2D diagrams appearance/Background fill style" "Solid"
 

@@ -471,6 +471,22 @@ TEST(ChartGrid, SeriesPoints) {
     EXPECT_EQ(g.Buttons("Point2Settings"), (std::vector<int>{1006, 1007, 1008}));
     EXPECT_TRUE(g.Hidden("Point1Value2"));
     EXPECT_TRUE(g.Hidden("Point1Special"));
+    // A notification for another object's row, or for none, changes nothing here.
+    {
+        CSeriesProperties* other = s.AddSeries(15, 2);
+        Grid otherGrid; // the rows of the same factory
+        other->FillPropertyGrid(GridRefreshContext{&otherGrid});
+        IGridItem* row = other->FindParameter("Point1Value1")->GetGridItem();
+        dynamic_cast<IGridVarItem*>(row)->SetValues(777, 777, false);
+        PropertyChange foreign;
+        foreign.notice.item = row;
+        series->OnPropertyChanged(foreign);
+        PropertyChange none;
+        series->OnPropertyChanged(none);
+        EXPECT_EQ(FirstValue(g.P("Point1Value1")), 1234);
+        EXPECT_EQ(series->GetPointCount(), 3);
+        EXPECT_FALSE(g.Hidden("StlBarWidth"));
+    }
     // An edited value updates the heading's text.
     g.Edit("Point2Value1", 5000);
     EXPECT_EQ(g.P("Point2Settings")->GetGridItem()->GetValue(), "1.00 - 50.00");
