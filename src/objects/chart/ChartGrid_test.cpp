@@ -494,10 +494,12 @@ TEST(ChartGrid, SeriesPoints) {
     PropertyChange c;
     s.Build();
     ASSERT_FALSE(s.diagram->NeedsRebuild());
+    EXPECT_FALSE(series->IsAnimatedAt(0)) << "built and unchanged";
     EXPECT_EQ(g.Click("Point1Settings", 1003, &c), 1);
     EXPECT_EQ(c.notice.handled, 1);
     EXPECT_EQ(FirstValue(g.P("Point1Value1")), 1234);
     EXPECT_TRUE(series->NeedsRebuild());
+    EXPECT_TRUE(series->IsAnimatedAt(0));
     EXPECT_TRUE(s.diagram->NeedsRebuild());
     g.Click("Point1Settings", 1004); // down
     EXPECT_EQ(FirstValue(g.P("Point2Value1")), 1234);

@@ -80,6 +80,8 @@ public:
     // content for the diagram. Nothing without a container or diagram, or when not shown now.
     void BuildChartSeries(chartkit::Content* content, chartkit::Element* diagram);
     bool NeedsRebuild();
+    // True in the cases of NeedsRebuild, else the base answer (an animated parameter).
+    bool IsAnimatedAt(int time) const override;
     void InvalidateCache(bool withChildren = false) override;
     const chartkit::Element* BuiltSeries() const { return m_BuiltSeries; }
     int GetLocalTime() const { return m_LocalTime; }
