@@ -1,5 +1,6 @@
 #!/bin/bash
-# Chart editing in the properties window: the chart's "Add title" makes "Title 1" with its move
+# Chart editing in the properties window: a palette entry's remove button makes the palette
+# custom; the chart's "Add title" makes "Title 1" with its move
 # and remove buttons, its remove button takes it away, "Remove all titles" answered No keeps the
 # titles and Yes removes them; the series' style "Pie" shows the pie rows and hides the bar width, undo brings the
 # bars back; "Set values..." opens the values menu: "Reset values 1" leaves no bar in the plot,
@@ -60,6 +61,15 @@ press "Titles/Remove all titles" 0
 check_eq "Remove all answered Yes removes both titles" "null null" \
     "$(row "Title 1" .caption) $(row "Title 2" .caption)"
 press "Titles/Add title" 0
+# Palette entries: their buttons, and a removed entry makes the palette custom.
+ENTRIES=$(drive dump grid | jq '[.grid.rows[] | select(.caption == "Palette") | .children[] | select(.caption | startswith("Entry "))] | length')
+check "the starting palette has entries ($ENTRIES)" above "${ENTRIES:-0}" 1
+check_eq "Entry 2 has its three buttons" "[100006,100007,100008]" \
+    "$(row "Entry 2" '[.buttons[].id]' | jq -c .)"
+press "Palette/Entry 2" 100008
+check_eq "the remove button takes one entry away" "$((ENTRIES - 1))" \
+    "$(drive dump grid | jq '[.grid.rows[] | select(.caption == "Palette") | .children[] | select(.caption | startswith("Entry "))] | length')"
+check_eq "the palette is custom now" Custom "$(row "Palette's presets" .value)"
 gset "Chart object's colors/2D diagrams appearance/Background color" "255; 0; 255"
 gset "Chart object's colors/2D diagrams appearance/Background fill style" "Solid"
 
