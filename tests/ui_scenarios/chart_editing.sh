@@ -2,7 +2,7 @@
 # Chart editing in the properties window: a palette entry's remove button makes the palette
 # custom; the chart's "Add title" makes "Title 1" with its move
 # and remove buttons, its remove button takes it away, "Remove all titles" answered No keeps the
-# titles and Yes removes them; the series' style "Pie" shows the pie rows and hides the bar width, undo brings the
+# titles and Yes removes them; the diagram's style shows the axes its kind uses; the series' style "Pie" shows the pie rows and hides the bar width, undo brings the
 # bars back; "Set values..." opens the values menu: "Reset values 1" leaves no bar in the plot,
 # "Export to Excel" writes a workbook that olefile (and xlrd when installed) reads as ten points
 # of value 0, and a workbook of three points (25, 50, 100) imported with "Import from Excel"
@@ -73,9 +73,23 @@ check_eq "the palette is custom now" Custom "$(row "Palette's presets" .value)"
 gset "Chart object's colors/2D diagrams appearance/Background color" "255; 0; 255"
 gset "Chart object's colors/2D diagrams appearance/Background fill style" "Solid"
 
-# ---- the diagram: a Y axis of 0 to 100, no grid lines ----
+# ---- the diagram: the axes its kind uses; then a Y axis of 0 to 100, no grid lines ----
 drive select "$DIAGRAM" >/dev/null || fail "select the diagram"
 drive settle >/dev/null
+shown() { drive dump grid | json "[.grid.rows[] | select(.caption == \"$1\") | .hidden][0]"; }
+check_eq "a bar series' diagram shows AxisX, SecondaryAxisY and Rotated" "false false false" \
+    "$(shown AxisX) $(shown "Secondary AxisY") $(row Rotated .hidden)"
+gset "Diagram properties/Style" "Radar"
+drive settle >/dev/null
+check_eq "a radar diagram shows AxisY only among the axes" "false true true" \
+    "$(shown AxisY) $(shown "Secondary AxisX") $(row Rotated .hidden)"
+gset "Diagram properties/Style" "Pie"
+drive settle >/dev/null
+check_eq "a pie diagram hides every axis" "true true" "$(shown AxisX) $(shown AxisY)"
+gset "Diagram properties/Style" "Detect by series"
+drive settle >/dev/null
+check_eq "detected from the bar series: the axes again" "false false" \
+    "$(shown AxisX) $(shown "Secondary AxisX")"
 gset "AxisY/Range/Auto range" 0
 gset "AxisY/Range/Min value" 0
 gset "AxisY/Range/Range size" 100
