@@ -2,7 +2,7 @@
 # Chart editing in the properties window: a palette entry's remove button makes the palette
 # custom; the chart's "Add title" makes "Title 1" with its move
 # and remove buttons, its remove button takes it away, "Remove all titles" answered No keeps the
-# titles and Yes removes them; the diagram's style shows the axes its kind uses; the series' style "Pie" shows the pie rows and hides the bar width, undo brings the
+# titles and Yes removes them; an axis's constant line gets its own ids; the diagram's style shows the axes its kind uses; the series' style "Pie" shows the pie rows and hides the bar width, undo brings the
 # bars back; "Set values..." opens the values menu: "Reset values 1" leaves no bar in the plot,
 # "Export to Excel" writes a workbook that olefile (and xlrd when installed) reads as ten points
 # of value 0, and a workbook of three points (25, 50, 100) imported with "Import from Excel"
@@ -90,6 +90,12 @@ gset "Diagram properties/Style" "Detect by series"
 drive settle >/dev/null
 check_eq "detected from the bar series: the axes again" "false false" \
     "$(shown AxisX) $(shown "Secondary AxisX")"
+# A constant line of AxisY carries the ids of AxisY's line list (5000 + 3n ..), its remove
+# button takes it away again.
+press "AxisY/Constant lines/Add line" 0
+check_eq "AxisY's line 1 has its buttons" "[5003,5004,5005]" "$(row "Line 1" '[.buttons[].id]' | jq -c .)"
+press "AxisY/Constant lines/Line 1" 5005
+check_eq "its remove button takes it away" null "$(row "Line 1" .caption)"
 gset "AxisY/Range/Auto range" 0
 gset "AxisY/Range/Min value" 0
 gset "AxisY/Range/Range size" 100
