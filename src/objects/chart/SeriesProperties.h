@@ -4,6 +4,7 @@
 // ("Point3Value1"), listed by "PointsVar" so that a load makes them again.
 
 #include <array>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,6 +30,16 @@ inline constexpr std::array<std::string_view, 12> kPointListSuffixes = {
     "Argument", "ArgumentName", "Value1", "Value1Name", "Value2",     "Value3",
     "Value4",   "Color",        "Opacity", "Default",   "LegendText", "Special"};
 
+// One point's values (numbers in hundredths).
+struct ChartPointValues {
+    std::int32_t argument = 0, value1 = 0, value2 = 0, value3 = 0, value4 = 0;
+    bool special = false;
+    std::string argumentName, value1Name, legendText;
+    std::uint32_t color = 0x2A67AB;
+    std::int32_t opacity = 255;
+    bool useDefault = true;
+};
+
 class CSeriesProperties : public CBaseEffect, public IChartSeriesData, public IChartPartSetUp {
 public:
     CSeriesProperties();
@@ -53,6 +64,8 @@ public:
                             const std::string& argumentName, const std::string& value1Name,
                             const std::string& legendText, std::uint32_t color,
                             std::int32_t opacity, bool useDefault);
+    // Adds the points after the last, numbering them once at the end.
+    void AddPointsWithValues(std::span<const ChartPointValues> points);
     void RemoveAllPoints();
     void RemovePoint(int n);
     // Exchange with the neighbour; false when there is none.

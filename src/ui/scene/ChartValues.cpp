@@ -226,9 +226,9 @@ Worksheet SeriesToWorksheet(const CSeriesProperties& s) {
 }
 
 int WorksheetToSeries(const Worksheet& sheet, CSeriesProperties& series) {
-    series.RemoveAllPoints();
-    int read = 0;
-    for (int row = 1; row < sheet.RowCount(); ++row) {
+    std::vector<qc::chart::ChartPointValues> points;
+    const int rows = std::min(sheet.RowCount(), kMaxImportedPoints + 1);
+    for (int row = 1; row < rows; ++row) {
         const Cell* argument = Number(sheet, row, 0);
         const Cell* value1 = Number(sheet, row, 1);
         if (!argument || !value1)
@@ -237,22 +237,28 @@ int WorksheetToSeries(const Worksheet& sheet, CSeriesProperties& series) {
             const Cell* c = Number(sheet, row, col);
             return c ? Hundredths(c->number) : 0;
         };
+        qc::chart::ChartPointValues p;
+        p.argument = Hundredths(argument->number);
+        p.value1 = Hundredths(value1->number);
+        p.value2 = value(2);
+        p.value3 = value(3);
+        p.value4 = value(4);
         const Cell* special = Number(sheet, row, 5);
-        std::uint32_t color = kDefaultPointColor;
-        if (const Cell* c = sheet.At(row, 9); !c || !ParseColorText(CellText(c), color))
-            color = kDefaultPointColor;
-        std::int32_t opacity = 255;
+        p.special = special && special->number != 0;
+        p.argumentName = CellText(sheet.At(row, 6));
+        p.value1Name = CellText(sheet.At(row, 7));
+        p.legendText = CellText(sheet.At(row, 8));
+        if (const Cell* c = sheet.At(row, 9); !c || !ParseColorText(CellText(c), p.color))
+            p.color = kDefaultPointColor;
         if (const Cell* c = Number(sheet, row, 10))
-            opacity = std::int32_t(std::clamp(std::round(c->number), -1e9, 1e9));
+            p.opacity = std::int32_t(std::clamp(std::round(c->number), -1e9, 1e9));
         const Cell* useDefault = Number(sheet, row, 11);
-        series.AddPointWithValues(Hundredths(argument->number), Hundredths(value1->number),
-                                  value(2), value(3), value(4), special && special->number != 0,
-                                  CellText(sheet.At(row, 6)), CellText(sheet.At(row, 7)),
-                                  CellText(sheet.At(row, 8)), color, opacity,
-                                  useDefault ? useDefault->number != 0 : true);
-        ++read;
+        p.useDefault = useDefault ? useDefault->number != 0 : true;
+        points.push_back(std::move(p));
     }
-    return read;
+    series.RemoveAllPoints();
+    series.AddPointsWithValues(points);
+    return int(points.size());
 }
 
 bool RunChartValuesCommand(UINT id, const std::vector<CBaseObject*>& selection,

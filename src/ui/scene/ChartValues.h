@@ -33,6 +33,8 @@ public:
 };
 
 inline constexpr std::uint32_t kDefaultPointColor = 0x2A67AB;
+// Most points an import reads (the rows after are left out).
+inline constexpr int kMaxImportedPoints = 1000;
 inline constexpr const char* kWorkbookFilter = "Excel files (*.xls)|*.xls||";
 
 // Runs a command of 35594..35606 on the selection: only one series selected does anything.
@@ -43,7 +45,7 @@ bool RunChartValuesCommand(UINT id, const std::vector<CBaseObject*>& selection,
 // The workbook table of the series' points.
 qc::workbook::Worksheet SeriesToWorksheet(const qc::chart::CSeriesProperties& series);
 // Replaces the points by the rows of the sheet, up to the first row without a numeric argument
-// or first value. Returns the number of points read.
+// or first value (at most kMaxImportedPoints). Returns the number of points read.
 int WorksheetToSeries(const qc::workbook::Worksheet& sheet, qc::chart::CSeriesProperties& series);
 // The arguments dialog's view of a series: values in shown units, stored in the parameter's
 // own units (hundredths).

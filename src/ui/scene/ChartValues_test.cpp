@@ -247,6 +247,21 @@ TEST(ChartValues, ColoursValuesAndSelections) {
     EXPECT_EQ(host.undos, 4);
 }
 
+// A sheet of the format's every row gives the import's most points, numbered 1..N.
+TEST(ChartValues, ImportOfAFullSheetIsBounded) {
+    Worksheet sheet;
+    sheet.SetText(0, 0, "Argument");
+    for (int r = 1; r < qc::workbook::kMaxRows; ++r) {
+        sheet.SetNumber(r, 0, r);
+        sheet.SetNumber(r, 1, 1);
+    }
+    Scene s;
+    EXPECT_EQ(WorksheetToSeries(sheet, *s.series), kMaxImportedPoints);
+    EXPECT_EQ(s.series->GetPointCount(), kMaxImportedPoints);
+    EXPECT_EQ(s.Int(kMaxImportedPoints, "Argument"), kMaxImportedPoints * 100);
+    EXPECT_EQ(s.series->PointList(0).size(), std::size_t(kMaxImportedPoints));
+}
+
 // The values menu: every command of the data editor, in its sub-menus.
 TEST(ChartValues, ValuesMenuHoldsEveryCommand) {
     std::optional<wk::Menu> menu = LoadMenuResource(286);
