@@ -254,7 +254,11 @@ check_eq "Set arguments numbers the points (point 3)" "10.00 - 100.00" "$(row "P
 check_eq "Set arguments numbers the points (point 1)" "5.00 - 25.00" "$(row "Point 1" .value)"
 screen
 cp "$WORK/screen.png" "$WORK/chart_editing.png"
-TEXT=$(tesseract "$WORK/screen.png" - 2>/dev/null)
-check "the properties window shows Set values... (tesseract)" grep -q "Set values" <<<"$TEXT"
+# The title added through the grid is drawn: tesseract reads it from the chart.
+drive render "$WND" "$WORK/titled.png" >/dev/null
+cut "$WORK/titled.png" "$WORK/titled_crop.png"
+convert "$WORK/titled_crop.png" -crop "100%x20%+0+0" +repage -resize 300% "$WORK/title3.png"
+TEXT=$(tesseract "$WORK/title3.png" - 2>/dev/null)
+check "the chart draws the title added in the grid (tesseract: $(echo $TEXT))" grep -q "Chart 1" <<<"$TEXT"
 quit
 scenario_end chart_editing
