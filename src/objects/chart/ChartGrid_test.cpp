@@ -522,12 +522,12 @@ TEST(ChartGrid, SeriesPoints) {
     EXPECT_EQ(series->GetPointCount(), 1);
     // "Set values..." opens the values menu; its choice goes to the canvas's window.
     g.services.menuAnswer = 35601;
-    g.Press("SetValuesButton");
+    EXPECT_EQ(g.Press("SetValuesButton"), 1) << "the grid is filled again after a command";
     EXPECT_EQ(g.services.menus, (std::vector<std::pair<int, unsigned>>{{286, 0}}));
     ASSERT_EQ(g.services.commands.size(), 1u);
     EXPECT_EQ(g.services.commands[0].second, 35601);
     g.services.menuAnswer = 0;
-    g.Press("SetValuesButton");
+    EXPECT_EQ(g.Press("SetValuesButton"), 0);
     EXPECT_EQ(g.services.commands.size(), 1u);
 }
 

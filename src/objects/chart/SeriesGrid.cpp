@@ -226,8 +226,10 @@ int CSeriesProperties::OnPropertyChanged(PropertyChange& change) {
     }
     if (WasPressed(FindParameter("SetValuesButton"))) {
         IObjectGridServices& services = GetObjectGridServices();
-        if (const int command = services.TrackMenuPopup(this, kChartValuesMenu, 0))
+        if (const int command = services.TrackMenuPopup(this, kChartValuesMenu, 0)) {
             services.RunObjectCommand(this, command);
+            result = 1; // the command may have replaced the point rows the grid shows
+        }
     }
     if (const auto b = DecodeItemButton(change.ButtonId(), kPointButtonBase, 0)) {
         if (b->action == kMoveUp)
