@@ -147,6 +147,13 @@ public:
     // Key-point template number `index` of the application's templates applied to the parameter:
     // the new changing mode, or -1.
     virtual int ApplyKeyPointTemplate(CBaseParameter* /*parameter*/, int /*index*/) { return -1; }
+    // Popup number `subMenu` of menu resource `menuId` at the mouse position: the chosen command
+    // id, 0 when none was chosen.
+    virtual int TrackMenuPopup(CBaseObject* /*object*/, int /*menuId*/, int /*subMenu*/) {
+        return 0;
+    }
+    // A command of such a menu run by the window that owns the object's canvas.
+    virtual void RunObjectCommand(CBaseObject* /*object*/, int /*command*/) {}
     // The highlight colour of values that differ inside an edit group.
     virtual std::uint32_t GetHighlightColor() { return 0x0000C0; }
 };

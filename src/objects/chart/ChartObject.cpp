@@ -9,6 +9,7 @@
 #include "model/params/ParameterFont.h"
 #include "model/params/ParameterText.h"
 #include "objects/chart/ChartChoices.h"
+#include "objects/chart/ChartGrid.h"
 #include "objects/chart/ChartResources.h"
 #include "model/params/ParameterComplexLong.h"
 #include "platform/chart/ChartAppearance.h"
@@ -600,18 +601,7 @@ void CChartObject::AddPaletteEntry(bool keepPreset) {
 }
 
 void CChartObject::RemoveVariableParameters(const char* variableKey) {
-    auto* variable = dynamic_cast<CParameterVar*>(FindParameter(variableKey));
-    if (!variable)
-        return;
-    for (int i = 0; i < variable->GetParametersCount(); ++i) {
-        const std::string name = variable->GetParameterName(std::size_t(i));
-        auto& list = GetParameters();
-        std::erase_if(list, [&](const std::unique_ptr<CBaseParameter>& p) {
-            return p->GetKeyName() == name;
-        });
-    }
-    variable->ClearParameters();
-    variable->SetMaxValue(0);
+    RemoveListedParameters(*this, dynamic_cast<CParameterVar*>(FindParameter(variableKey)));
 }
 
 const char* PalettePresetName(int index) {
@@ -730,14 +720,6 @@ void CChartObject::ApplyColorPreset(int preset) {
         if (CBaseParameter* p = FindParameter(f.hatch))
             p->SetKeyValue(0, std::int32_t(fill.hatch));
     }
-}
-
-int CChartObject::OnPropertyChanged(PropertyChange& change) {
-    int rebuild = CDrawableObject::OnPropertyChanged(change);
-    if (FollowChangedMarks())
-        rebuild = 1;
-    InvalidateCache();
-    return rebuild;
 }
 
 bool CChartObject::FollowChangedMarks() {

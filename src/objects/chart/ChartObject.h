@@ -86,6 +86,8 @@ public:
     void ScaleParameterValues(double factor, CPointD offset, SIZE newSize, SIZE oldSize) override;
     // The base's change, then the rules of the chart's presets (FollowChangedMarks).
     int OnPropertyChanged(PropertyChange& change) override;
+    // The base grid, the fill-style rows and the title and palette-entry buttons.
+    void FillPropertyGrid(const GridRefreshContext& context) override;
     std::unique_ptr<CBaseParameter> CreateDynamicParameter(const std::string& variableKey,
                                                            const std::string& categoryKey,
                                                            const std::string& name) override;

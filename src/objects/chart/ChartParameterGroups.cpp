@@ -106,8 +106,12 @@ void SetChartValueGenerator(std::function<int()> generator) {
     ValueGenerator() = generator ? std::move(generator) : [] { return std::rand() & 0x7FFF; };
 }
 
+int RandomChartDraw() {
+    return std::clamp(ValueGenerator()(), 0, 32767);
+}
+
 std::int32_t RandomHundredths() {
-    const std::int64_t drawn = std::clamp<std::int64_t>(ValueGenerator()(), 0, 32767);
+    const std::int64_t drawn = RandomChartDraw();
     return std::int32_t(drawn * 10000 / 32767);
 }
 

@@ -57,6 +57,8 @@ bool ExchangeIndexedGroups(int a, CBaseObject& object, std::string_view prefix,
 
 // The generator of new random values (0 to 32767, as rand(); null: rand()); tests seed their own.
 void SetChartValueGenerator(std::function<int()> generator);
+// One draw of the generator, 0 to 32767.
+int RandomChartDraw();
 // A new random value in hundredths, 0 to 10000 (0.00 to 100.00 shown).
 std::int32_t RandomHundredths();
 

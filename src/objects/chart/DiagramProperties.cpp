@@ -11,6 +11,7 @@
 #include "model/params/ParameterLong.h"
 #include "model/params/ParameterText.h"
 #include "objects/chart/ChartChoices.h"
+#include "objects/chart/ChartGrid.h"
 #include "objects/chart/ChartObject.h"
 #include "objects/chart/ChartParameterGroups.h"
 
@@ -499,7 +500,7 @@ std::unique_ptr<CBaseParameter> CDiagramProperties::CreateDynamicParameter(
 void CDiagramProperties::AddItem(DiagramList list, int axis) {
     const ListShape& shape = Shape(list);
     auto* variable = dynamic_cast<CParameterVar*>(FindParameter(AxisKey(list, axis, shape.variable)));
-    if (!variable)
+    if (!variable || variable->GetMaxValue() >= kMaxButtonItems)
         return;
     variable->IncrementMaxValue();
     const int n = variable->GetMaxValue();
@@ -542,6 +543,10 @@ void CDiagramProperties::RebuildAllIndexes() {
     for (int axis = 0; axis < 4; ++axis)
         for (DiagramList list : {DiagramList::Lines, DiagramList::Labels, DiagramList::Strips})
             RebuildIndex(list, axis);
+}
+
+std::span<const std::string_view> CDiagramProperties::ItemSuffixes(DiagramList list) {
+    return Shape(list).suffixes;
 }
 
 int CDiagramProperties::GetItemCount(DiagramList list, int axis) const {

@@ -86,6 +86,23 @@ public:
     void RebuildIndex(DiagramList list, int axis = 0);
     void RebuildAllIndexes();
     int GetItemCount(DiagramList list, int axis = 0) const;
+    // The member suffixes of a list's items, heading first.
+    static std::span<const std::string_view> ItemSuffixes(DiagramList list);
+    // Moves item n up or down (false: nothing moved), removes it, or removes all items; the
+    // caller rebuilds the index after a move or a removal of one item.
+    bool MoveItemUp(DiagramList list, int axis, int n);
+    bool MoveItemDown(DiagramList list, int axis, int n);
+    void RemoveItem(DiagramList list, int axis, int n);
+    void RemoveAllItems(DiagramList list, int axis = 0);
+
+    // ---- the property grid ----
+    void FillPropertyGrid(const GridRefreshContext& context) override;
+    // One axis's dependent rows, presets and item buttons.
+    void FillAxisGridItems(int axis);
+    int OnPropertyChanged(PropertyChange& change) override;
+    bool OnAxisPropertyChanged(int axis, int buttonId, std::uint8_t* refillGrid);
+    // "Rotated" and the axis categories shown for the diagram kind.
+    void UpdateKindVisibility();
     // The key prefix of a list's items ("Title", "XLine", "SecYStrip").
     static std::string ItemPrefix(DiagramList list, int axis);
 

@@ -258,6 +258,10 @@ bool CSeriesProperties::NeedsRebuild() {
     return m_RebuildMark || (shown && !m_BuiltSeries) || (!shown && m_BuiltSeries);
 }
 
+bool CSeriesProperties::IsAnimatedAt(int time) const {
+    return const_cast<CSeriesProperties*>(this)->NeedsRebuild() || CBaseEffect::IsAnimatedAt(time);
+}
+
 void CSeriesProperties::InvalidateCache(bool withChildren) {
     CBaseEffect::InvalidateCache(withChildren);
     m_BuiltSeries = nullptr;

@@ -323,30 +323,51 @@ void CSeriesProperties::AddPointWithValues(std::int32_t argument, std::int32_t v
                                            const std::string& value1Name,
                                            const std::string& legendText, std::uint32_t color,
                                            std::int32_t opacity, bool useDefault) {
-    const auto made = InsertPoint(GetPointCount() + 1, argument);
-    auto set = [&](std::size_t member, auto value) {
-        CBaseParameter* p = made[member];
-        if (!p)
-            return;
-        if constexpr (std::is_same_v<decltype(value), std::int32_t>) {
-            if (p->GetKind() == kParamComplexLong) {
-                SetConstantValue(p, value); // start and end
+    ChartPointValues point;
+    point.argument = argument;
+    point.value1 = value1;
+    point.value2 = value2;
+    point.value3 = value3;
+    point.value4 = value4;
+    point.special = special;
+    point.argumentName = argumentName;
+    point.value1Name = value1Name;
+    point.legendText = legendText;
+    point.color = color;
+    point.opacity = opacity;
+    point.useDefault = useDefault;
+    AddPointsWithValues(std::span(&point, 1));
+}
+
+void CSeriesProperties::AddPointsWithValues(std::span<const ChartPointValues> points) {
+    for (const ChartPointValues& v : points) {
+        const auto made = InsertPoint(GetPointCount() + 1, v.argument);
+        auto set = [&](std::size_t member, auto value) {
+            CBaseParameter* p = made[member];
+            if (!p)
                 return;
+            if constexpr (std::is_same_v<decltype(value), std::int32_t>) {
+                if (p->GetKind() == kParamComplexLong) {
+                    SetConstantValue(p, value); // start and end
+                    return;
+                }
             }
-        }
-        p->SetKeyValue(0, value);
-    };
-    set(2, argumentName);
-    set(3, value1);
-    set(4, value1Name);
-    set(5, value2);
-    set(6, value3);
-    set(7, value4);
-    set(8, legendText);
-    set(9, color);
-    set(10, opacity);
-    set(11, std::int32_t(useDefault));
-    set(12, std::int32_t(special));
+            p->SetKeyValue(0, value);
+        };
+        set(2, v.argumentName);
+        set(3, v.value1);
+        set(4, v.value1Name);
+        set(5, v.value2);
+        set(6, v.value3);
+        set(7, v.value4);
+        set(8, v.legendText);
+        set(9, v.color);
+        set(10, v.opacity);
+        set(11, std::int32_t(v.useDefault));
+        set(12, std::int32_t(v.special));
+        // The count the next point is numbered from, without renumbering all of them.
+        m_Points[0].push_back(made[1]);
+    }
     RebuildPointIndex();
 }
 

@@ -4,6 +4,7 @@
 // ("Point3Value1"), listed by "PointsVar" so that a load makes them again.
 
 #include <array>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,6 +30,16 @@ inline constexpr std::array<std::string_view, 12> kPointListSuffixes = {
     "Argument", "ArgumentName", "Value1", "Value1Name", "Value2",     "Value3",
     "Value4",   "Color",        "Opacity", "Default",   "LegendText", "Special"};
 
+// One point's values (numbers in hundredths).
+struct ChartPointValues {
+    std::int32_t argument = 0, value1 = 0, value2 = 0, value3 = 0, value4 = 0;
+    bool special = false;
+    std::string argumentName, value1Name, legendText;
+    std::uint32_t color = 0x2A67AB;
+    std::int32_t opacity = 255;
+    bool useDefault = true;
+};
+
 class CSeriesProperties : public CBaseEffect, public IChartSeriesData, public IChartPartSetUp {
 public:
     CSeriesProperties();
@@ -53,6 +64,8 @@ public:
                             const std::string& argumentName, const std::string& value1Name,
                             const std::string& legendText, std::uint32_t color,
                             std::int32_t opacity, bool useDefault);
+    // Adds the points after the last, numbering them once at the end.
+    void AddPointsWithValues(std::span<const ChartPointValues> points);
     void RemoveAllPoints();
     void RemovePoint(int n);
     // Exchange with the neighbour; false when there is none.
@@ -64,11 +77,24 @@ public:
         return m_Points.at(member);
     }
 
+    // ---- the property grid ----
+    void FillPropertyGrid(const GridRefreshContext& context) override;
+    int OnPropertyChanged(PropertyChange& change) override;
+    // The point headings: in full mode their buttons and the per-point rows the style uses;
+    // in both modes the "argument - value 1" text. Returns the number of points.
+    int UpdatePointItems(bool full);
+    // The rows shown for the style (the visibility table).
+    void UpdateStyleVisibility();
+    // The rows of the legend and label number formats that their settings call for.
+    void UpdateNumberFormatVisibility();
+
     // ---- the kit series ----
     // Adds this series (points, style, label, marker, line, fill, border, formats) to the
     // content for the diagram. Nothing without a container or diagram, or when not shown now.
     void BuildChartSeries(chartkit::Content* content, chartkit::Element* diagram);
     bool NeedsRebuild();
+    // True in the cases of NeedsRebuild, else the base answer (an animated parameter).
+    bool IsAnimatedAt(int time) const override;
     void InvalidateCache(bool withChildren = false) override;
     const chartkit::Element* BuiltSeries() const { return m_BuiltSeries; }
     int GetLocalTime() const { return m_LocalTime; }

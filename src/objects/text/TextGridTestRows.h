@@ -72,8 +72,8 @@ public:
     std::string GetValue() const override { return m_value; }
     void SetValue(const std::string& v) override { m_value = v; }
     void OnValueChanged(const std::string& v) override { m_value = v; }
-    void SetFlags(unsigned) override {}
-    unsigned GetFlags() const override { return 0; }
+    void SetFlags(unsigned f) override { m_flags = f; }
+    unsigned GetFlags() const override { return m_flags; }
     void SetHidden(bool h) override { m_hidden = h; }
     bool IsHidden() const override { return m_hidden; }
     bool IsHiddenOrParentHidden() const override { return m_hidden; }
@@ -90,8 +90,8 @@ public:
     void ClearConstraints() override { m_constraints.clear(); }
     int GetConstraintCount() const override { return int(m_constraints.size()); }
     std::string GetConstraintText(int i) const override { return m_constraints[size_t(i)]; }
-    int GetSelectedConstraintIndex() const override { return -1; }
-    void SetConstraintIndex(int) override {}
+    int GetSelectedConstraintIndex() const override { return m_selected; }
+    void SetConstraintIndex(int i) override { m_selected = i; }
     bool HasInplaceButtons() const override { return true; }
     int GetInplaceButtonCount() const override { return int(m_buttons.size()); }
     IGridInplaceButton* GetInplaceButton(int i) const override {
@@ -126,7 +126,8 @@ protected:
     std::vector<std::string> m_constraints;
     std::vector<IGridItem*> m_children;
     std::vector<std::unique_ptr<InplaceButton>> m_buttons;
-    int m_refs = 1;
+    int m_refs = 1, m_selected = -1;
+    unsigned m_flags = 0;
     bool m_highlight = false, m_readOnly = false, m_hidden = false;
 };
 

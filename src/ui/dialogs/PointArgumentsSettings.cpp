@@ -1,5 +1,7 @@
 #include "ui/dialogs/PointArgumentsSettings.h"
 
+#include <algorithm>
+
 #include "base/appbase/ApplicationBase.h"
 #include "settings/params/AppParams.h"
 #include "ui/dialogs/DialogKit.h"
@@ -66,6 +68,16 @@ void CPointArgumentsSettings::Number(IChartSeries& series, int initial, int step
 void CPointArgumentsSettings::OnProcess() {
     if (m_pSeries)
         Number(*m_pSeries, m_Initial.GetPos(), m_Step.GetPos());
+}
+
+void CPointArgumentsSettings::OnAutomationAnswer(const std::string& json) {
+    double v = 0;
+    if (dlg::JsonNumber(json, "initial", v))
+        m_Initial.SetPos(int(std::clamp(v, -1e8, 1e8)));
+    if (dlg::JsonNumber(json, "step", v))
+        m_Step.SetPos(int(std::clamp(v, 0.0, 1e8)));
+    if (dlg::JsonNumber(json, "process", v) && v != 0)
+        OnProcess();
 }
 
 void CPointArgumentsSettings::OnOK() {

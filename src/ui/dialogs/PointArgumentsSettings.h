@@ -32,6 +32,9 @@ public:
     explicit CPointArgumentsSettings(wk::Wnd* parent = nullptr);
     BOOL OnInitDialog() override;
     void OnOK() override;
+    // {"initial": hundredths, "step": hundredths, "process": 1}: the two values set, then
+    // "Process" pressed when asked.
+    void OnAutomationAnswer(const std::string& json) override;
 
     IChartSeries* m_pSeries = nullptr;
 

@@ -20,6 +20,7 @@
 #include "ui/mainwindow/ScopesPaneHost.h"
 #include "ui/scopes/ColorHistogramPane.h"
 #include "ui/scene/SceneDlg.h"
+#include "ui/propertygrid/PropertyGridEx.h"
 #include "ui/uihelpers/MenuResource.h"
 
 namespace qc::ui {
@@ -251,6 +252,11 @@ CSceneDlg* AttachSceneWindowToPage(wk::Dialog* page, CQuillcutMainDlg* main) {
         if (text.empty())
             return std::nullopt;
         return text;
+    });
+    // The chart values menu of a series' grid runs its commands in the scene window.
+    SetObjectCommandRunner([](CBaseObject*, int command) {
+        if (CSceneDlg* s = GetSceneDlg(); s && s->GetSafeHwnd())
+            s->SendMessage(wk::WM_COMMAND, wk::MAKEWPARAM(command, 0), 0);
     });
     return CreateSceneWindowIn(page);
 }

@@ -11,6 +11,7 @@
 #include "platform/window/core/App.h"
 #include "ui/propertygrid/PropertyGridEx.h"
 #include "ui/uihelpers/Eyedropper.h"
+#include "ui/uihelpers/MenuResource.h"
 
 namespace qc::ui {
 namespace {
@@ -25,8 +26,28 @@ std::function<bool(CBaseObject*, CBaseParameter*, int)>& KeyEditorCommandRunner(
     return runner;
 }
 
+std::function<void(CBaseObject*, int)>& ObjectCommandRunner() {
+    static std::function<void(CBaseObject*, int)> runner;
+    return runner;
+}
+
 class CWindowObjectGridServices : public IObjectGridServices {
 public:
+    int TrackMenuPopup(CBaseObject* /*object*/, int menuId, int subMenu) override {
+        std::optional<wk::Menu> menu = LoadMenuResource(UINT(menuId));
+        wk::Menu* popup = menu ? menu->GetSubMenu(subMenu) : nullptr;
+        wk::Wnd* owner = wk::AfxGetMainWnd();
+        if (!popup || !owner)
+            return 0;
+        POINT at{};
+        wk::GetCursorPos(&at);
+        return int(popup->TrackPopupMenu(
+            wk::TPM_LEFTALIGN | wk::TPM_RIGHTBUTTON | wk::TPM_RETURNCMD, at.x, at.y, owner));
+    }
+    void RunObjectCommand(CBaseObject* object, int command) override {
+        if (ObjectCommandRunner())
+            ObjectCommandRunner()(object, command);
+    }
     int MessageBoxId(int id, unsigned flags) override {
         INT_PTR answer = 0;
         msg::CMessage(std::uint32_t(id), flags, 0).Show(answer, wk::AfxGetMainWnd());
@@ -93,6 +114,10 @@ void SetKeyEditorOpener(std::function<bool(CBaseObject*, CBaseParameter*)> opene
 
 void SetKeyEditorCommandRunner(std::function<bool(CBaseObject*, CBaseParameter*, int)> runner) {
     KeyEditorCommandRunner() = std::move(runner);
+}
+
+void SetObjectCommandRunner(std::function<void(CBaseObject*, int)> runner) {
+    ObjectCommandRunner() = std::move(runner);
 }
 
 void InstallObjectGridServices() {

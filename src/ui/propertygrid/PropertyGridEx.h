@@ -31,6 +31,9 @@ void InstallObjectGridServices();
 void SetKeyEditorOpener(std::function<bool(CBaseObject*, CBaseParameter*)> opener);
 // Runs a key-editor command (a key template of the grid's menu) on the page of the parameter.
 void SetKeyEditorCommandRunner(std::function<bool(CBaseObject*, CBaseParameter*, int)> runner);
+// Runs a command an object's grid menu chose (the chart values menu) in the window that owns the
+// object's canvas; without one the command is dropped.
+void SetObjectCommandRunner(std::function<void(CBaseObject*, int)> runner);
 
 // The notice of a grid notification: the item, or for codes 5 and 16 the button and its item,
 // with the button's id as the kind (ids 100 to 1000 give -1).

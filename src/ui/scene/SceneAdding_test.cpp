@@ -894,6 +894,44 @@ TEST_F(AddingFixture, NewChartSizesFollowTheProjectHeight) {
         factory.Unregister(id);
 }
 
+// The values menu's commands reach the scene window and act on the one selected series.
+TEST_F(AddingFixture, ChartValuesCommandsActOnTheSelectedSeries) {
+    auto& factory = CObjectFactory::Instance();
+    factory.RegisterAny(35, [] { return new qc::chart::CChartObject(); });
+    factory.RegisterAny(3000, [] { return new qc::chart::CDiagramProperties(); });
+    factory.RegisterAny(3001, [] { return new qc::chart::CSeriesProperties(); });
+    dlg->OnAddObjectTool(ID_CHART_CHART_CREATE);
+    qc::chart::CSeriesProperties* series = nullptr;
+    CBaseObject* chart = nullptr;
+    for (CBaseObject* o : Objects())
+        if (o->IsClassId(35)) {
+            chart = o;
+            series = dynamic_cast<qc::chart::CSeriesProperties*>(
+                o->GetChildren().GetObjects()[0]->GetChildren().GetObjects()[0]);
+        }
+    ASSERT_NE(series, nullptr);
+    const auto values = [&] {
+        std::vector<std::int32_t> v;
+        for (const CBaseParameter* p : series->PointList(2)) {
+            std::int32_t x = -1;
+            p->GetKeyValue(0, &x);
+            v.push_back(x);
+        }
+        return v;
+    };
+    const auto before = values();
+    canvas.calls.clear();
+    canvas.selected = {chart};
+    SendMessage(dlg->m_hWnd, WM_COMMAND, ID_RESET_VALUES_1, 0);
+    EXPECT_EQ(values(), before) << "a chart is not a series";
+    canvas.selected = {series};
+    SendMessage(dlg->m_hWnd, WM_COMMAND, ID_RESET_VALUES_1, 0);
+    EXPECT_EQ(values(), std::vector<std::int32_t>(10, 0));
+    EXPECT_EQ(canvas.calls, std::vector<std::string>{"undo step "});
+    for (int id : {35, 3000, 3001})
+        factory.Unregister(id);
+}
+
 TEST_F(AddingFixture, ControlPoints) {
     // "Insert point" with two free shapes selected and none opened: only the command bars.
     ObjectRef a = ObjectRef::Adopt(CreateObjectByClassID(kClassFreeShape));

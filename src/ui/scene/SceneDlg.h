@@ -237,6 +237,8 @@ protected:
     LRESULT OnSetMessageString(WPARAM w, LPARAM l);
     void OnUpdateEditCommand(wk::CmdUI* ui);
     void OnEditCommand(UINT id);
+    // The chart values menu (35594..35606) on the selected series.
+    void OnChartValuesCommand(UINT id);
     void OnUpdateGridCommand(wk::CmdUI* ui);
     void OnUpdateArrangeCommand(wk::CmdUI* ui);
     void OnArrangeCommand(UINT id) { ArrangeObjects(id, 1); }
