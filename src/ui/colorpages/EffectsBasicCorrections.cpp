@@ -55,41 +55,41 @@ constexpr int kTintRow = 7;
 constexpr int kSharpenRow = 9;
 constexpr int kBlurRow = 10;
 
-constexpr int kRowTop = 36;
-constexpr int kRowStep = 14;
+constexpr int kRowTop = 32;
+constexpr int kRowStep = 11;
 
 wk::DialogTemplate MakeTemplate() {
     wk::DialogTemplate t;
     t.id = IDD_BASIC_CORRECTIONS;
-    t.size = SIZE{190, kRowTop + kRowStep * CEffectsBasicCorrections::kRowCount + 20};
+    t.size = SIZE{150, kRowTop + kRowStep * CEffectsBasicCorrections::kRowCount + 18};
     t.style = wk::WS_CHILD;
-    t.items.push_back(dlg::Label(0xFFFF, "Angle", RECT{4, 5, 40, 15}));
-    t.items.push_back(dlg::EditBox(kAngleEdit, RECT{42, 3, 118, 15}));
+    t.items.push_back(dlg::Label(0xFFFF, "Angle", RECT{4, 4, 30, 13}));
+    t.items.push_back(dlg::EditBox(kAngleEdit, RECT{32, 2, 86, 12}));
     t.items.push_back(dlg::Button(kRotateLeft, "Rotate 90 degrees counterclockwise",
-                                  RECT{122, 2, 138, 16}));
+                                  RECT{92, 1, 104, 13}));
     t.items.push_back(dlg::Button(kRotateRight, "Rotate 90 degrees clockwise",
-                                  RECT{140, 2, 156, 16}));
-    t.items.push_back(dlg::Button(kResetAngle, "Reset angle", RECT{168, 2, 184, 16}));
-    t.items.push_back(dlg::Check(kVFlip, "Vertical flip", RECT{4, 19, 92, 31}));
-    t.items.push_back(dlg::Check(kHFlip, "Horizontal flip", RECT{94, 19, 186, 31}));
-    t.items.push_back(dlg::Label(kSeparator, "", RECT{4, 33, 186, 34}));
+                                  RECT{106, 1, 118, 13}));
+    t.items.push_back(dlg::Button(kResetAngle, "Reset angle", RECT{134, 1, 146, 13}));
+    t.items.push_back(dlg::Check(kVFlip, "Vertical flip", RECT{4, 16, 72, 26}));
+    t.items.push_back(dlg::Check(kHFlip, "Horizontal flip", RECT{76, 16, 146, 26}));
+    t.items.push_back(dlg::Label(kSeparator, "", RECT{4, 29, 146, 30}));
     for (int i = 0; i < CEffectsBasicCorrections::kRowCount; ++i) {
         const RowSpec& s = kRowSpecs[i];
         const int y = kRowTop + kRowStep * i;
-        t.items.push_back(dlg::Label(0xFFFF, s.caption, RECT{4, y + 2, 52, y + 12}));
-        t.items.push_back(dlg::Label(s.slider, "", RECT{52, y, 118, y + 12}));
-        t.items.push_back(dlg::EditBox(s.edit, RECT{120, y, 166, y + 12}));
-        t.items.push_back(dlg::Button(s.reset, "Reset", RECT{168, y - 1, 184, y + 13}));
+        t.items.push_back(dlg::Label(0xFFFF, s.caption, RECT{4, y + 1, 48, y + 10}));
+        t.items.push_back(dlg::Label(s.slider, "", RECT{48, y, 94, y + 10}));
+        t.items.push_back(dlg::EditBox(s.edit, RECT{96, y, 132, y + 10}));
+        t.items.push_back(dlg::Button(s.reset, "Reset", RECT{134, y - 1, 146, y + 11}));
     }
     const int bottom = kRowTop + kRowStep * CEffectsBasicCorrections::kRowCount + 2;
     // The LUT row stays hidden; the move button takes its place.
-    t.items.push_back(dlg::Label(kLutLabel, "LUT", RECT{4, bottom + 2, 30, bottom + 12}));
-    t.items.push_back(dlg::Item(kLutCombo, wk::kComboBoxClass, RECT{32, bottom, 140, bottom + 60},
+    t.items.push_back(dlg::Label(kLutLabel, "LUT", RECT{4, bottom + 2, 30, bottom + 11}));
+    t.items.push_back(dlg::Item(kLutCombo, wk::kComboBoxClass, RECT{32, bottom, 104, bottom + 60},
                                 wk::CBS_DROPDOWNLIST));
-    t.items.push_back(dlg::Button(kBrowse, "Import LUT files", RECT{142, bottom, 158, bottom + 14}));
-    t.items.push_back(dlg::Button(kInterpolation, "v", RECT{160, bottom, 176, bottom + 14}));
+    t.items.push_back(dlg::Button(kBrowse, "Import LUT files", RECT{106, bottom, 118, bottom + 12}));
+    t.items.push_back(dlg::Button(kInterpolation, "v", RECT{120, bottom, 132, bottom + 12}));
     t.items.push_back(dlg::Button(kMoveToGrading, "Move to separate color grading effect",
-                                  RECT{4, bottom, 186, bottom + 14}));
+                                  RECT{4, bottom, 146, bottom + 12}));
     return t;
 }
 

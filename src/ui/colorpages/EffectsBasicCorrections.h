@@ -105,7 +105,8 @@ private:
     int m_nUpdating = 0;
     CSlideredSpinEdit m_AngleEdit;
     CXTPButtonEx m_RotateRightButton, m_RotateLeftButton, m_ResetAngleButton, m_MoveToGradingButton;
-    CXTPButtonEx m_VFlipCheck, m_HFlipCheck;
+    // Plain check boxes: the themed button draws push buttons only.
+    wk::Button m_VFlipCheck, m_HFlipCheck;
     wk::ComboBox m_LutCombo;
     CXTPButtonEx m_BrowseButton, m_InterpolationButton;
     std::array<Row, kRowCount> m_Rows;
