@@ -67,6 +67,24 @@ void RecomputeInUse(CBaseEffectsParams& p) {
     p.SetColorCoeffs(p.GetColorCoeffs());
 }
 
+// Writes the matrix into the base colour parameters of each object that has them.
+void WriteCoeffs(const std::vector<CBaseObject*>& objects, const CBaseEffectsParams::Coeffs& c) {
+    for (CBaseObject* o : objects)
+        if (CBaseEffectsParams* params = o->GetBaseEffectsParams()) {
+            ObjectRef hold(o);
+            params->SetColorCoeffs(c);
+            o->InvalidateCache();
+            o->InvalidateFollowingSiblings();
+            o->NotifyParentChanged();
+        }
+}
+
+void CopyMatrix(const CBaseEffectsParams::Coeffs& c, settings::structTwistTemplate& t) {
+    for (int r = 0; r < 3; ++r)
+        for (int k = 0; k < 4; ++k)
+            t.matrix[std::size_t(r)][std::size_t(k)] = c[std::size_t(r * 4 + k)];
+}
+
 wk::DialogTemplate MakeTemplate() {
     wk::DialogTemplate t;
     t.id = IDD_COLOR_TWIST;
@@ -273,15 +291,7 @@ void CColorTwistEffectDialog::ApplyEditsToObjects() {
     CBaseEffectsParams::Coeffs coeffs{};
     for (int i = 0; i < 12; ++i)
         coeffs[std::size_t(i)] = m_Edits[std::size_t(i)].GetPos();
-    for (CBaseObject* o : Targets(SelectedObject())) {
-        ObjectRef hold(o);
-        if (CBaseEffectsParams* params = o->GetBaseEffectsParams()) {
-            params->SetColorCoeffs(coeffs);
-            o->InvalidateCache();
-            o->InvalidateFollowingSiblings();
-            o->NotifyParentChanged();
-        }
-    }
+    WriteCoeffs(Targets(SelectedObject()), coeffs);
 }
 
 void CColorTwistEffectDialog::LoadTwistFromObject() {
@@ -385,14 +395,10 @@ void CColorTwistEffectDialog::OnResetRow(UINT id) {
     RequestUndo(kUndoReset);
     for (CBaseObject* o : Targets(object))
         if (CBaseEffectsParams* p = o->GetBaseEffectsParams()) {
-            ObjectRef hold(o);
             CBaseEffectsParams::Coeffs c = p->GetColorCoeffs();
             for (int k = 0; k < 4; ++k)
                 c[std::size_t(row * 4 + k)] = k == row ? 1000 : 0;
-            p->SetColorCoeffs(c);
-            o->InvalidateCache();
-            o->InvalidateFollowingSiblings();
-            o->NotifyParentChanged();
+            WriteCoeffs({o}, c);
         }
     LoadTwistFromObject();
     NotifyChanged();
@@ -410,14 +416,7 @@ void CColorTwistEffectDialog::OnTemplateChange() {
         for (int r = 0; r < 3; ++r)
             for (int k = 0; k < 4; ++k)
                 c[std::size_t(r * 4 + k)] = t.matrix[std::size_t(r)][std::size_t(k)];
-        for (CBaseObject* o : Targets(object))
-            if (CBaseEffectsParams* p = o->GetBaseEffectsParams()) {
-                ObjectRef hold(o);
-                p->SetColorCoeffs(c);
-                o->InvalidateCache();
-                o->InvalidateFollowingSiblings();
-                o->NotifyParentChanged();
-            }
+        WriteCoeffs(Targets(object), c);
         m_bInitialised = saved;
         LoadTwistFromObject();
         m_bInitialised = false;
@@ -470,10 +469,7 @@ void CColorTwistEffectDialog::OnNew() {
         const Templates previous = list;
         settings::structTwistTemplate t;
         t.name = name;
-        const auto& c = object->GetBaseEffectsParams()->GetColorCoeffs();
-        for (int r = 0; r < 3; ++r)
-            for (int k = 0; k < 4; ++k)
-                t.matrix[std::size_t(r)][std::size_t(k)] = c[std::size_t(r * 4 + k)];
+        CopyMatrix(object->GetBaseEffectsParams()->GetColorCoeffs(), t);
         list.push_back(t);
         const int index = m_TemplatesBox.AddString(name);
         m_TemplatesBox.SetCurSel(index);
@@ -507,10 +503,7 @@ void CColorTwistEffectDialog::OnReplace() {
     m_TemplatesBox.InsertString(index, name);
     settings::structTwistTemplate& t = list[std::size_t(index)];
     t.name = name;
-    const auto& c = object->GetBaseEffectsParams()->GetColorCoeffs();
-    for (int r = 0; r < 3; ++r)
-        for (int k = 0; k < 4; ++k)
-            t.matrix[std::size_t(r)][std::size_t(k)] = c[std::size_t(r * 4 + k)];
+    CopyMatrix(object->GetBaseEffectsParams()->GetColorCoeffs(), t);
     if (SaveTemplates(previous)) {
         m_TemplatesBox.SetCurSel(index);
         m_nSelectedTemplate = index;

@@ -5,30 +5,13 @@
 
 #include <cmath>
 
-#include "platform/window/core/PaintCanvas.h"
 #include "platform/window/headless/Harness.h"
 #include "settings/params/AppParams.h"
 #include "ui/colorpages/ColorPagesTestSupport.h"
+#include "ui/controls/ControlsTestSupport.h"
 
 namespace qc::ui {
 namespace {
-
-// A top-level window of one colour, to pick from.
-class ColourPane : public wk::Wnd {
-public:
-    COLORREF colour = RGB(255, 255, 255);
-
-protected:
-    LRESULT WindowProc(UINT msg, WPARAM w, LPARAM l) override {
-        if (msg != wk::WM_PAINT)
-            return wk::Wnd::WindowProc(msg, w, l);
-        wk::PaintCanvas dc(this);
-        RECT r{};
-        GetClientRect(&r);
-        dc.FillSolidRect(r, colour);
-        return 0;
-    }
-};
 
 struct Report {
     int code;
@@ -56,7 +39,7 @@ protected:
     void Type(UINT id, const char* text) { page.GetEdit(id)->SetWindowText(text); }
     double Value(UINT id) { return page.GetEdit(id)->GetValue(); }
     void Pick(UINT button, COLORREF colour) {
-        source.colour = colour;
+        source.color = colour;
         source.Invalidate();
         page.SendMessage(wk::WM_COMMAND, wk::MAKEWPARAM(button, wk::BN_CLICKED),
                          LPARAM(page.GetDlgItemHwnd(button)));
@@ -73,7 +56,7 @@ protected:
     ColorPageSignal signal;
     pagetest::Panel panel;
     CLGGWheelsAdjustments page;
-    ColourPane source;
+    test::Pane source{RGB(255, 255, 255)};
     std::vector<Report> reports;
 };
 
