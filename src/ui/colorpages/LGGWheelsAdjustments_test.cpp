@@ -7,6 +7,7 @@
 
 #include "platform/window/headless/Harness.h"
 #include "settings/params/AppParams.h"
+#include "ui/colorpages/ColorTwistEffectDialog.h"
 #include "ui/colorpages/ColorPagesTestSupport.h"
 #include "ui/controls/ControlsTestSupport.h"
 
@@ -209,6 +210,47 @@ TEST_F(Wheels, ResetsPutNeutralValuesAndReportAtOnce) {
     EXPECT_EQ(reports.size(), 2u);
     h.Advance(500);
     EXPECT_EQ(reports.size(), 2u);
+}
+
+} // namespace
+} // namespace qc::ui
+
+namespace qc::ui {
+namespace {
+
+// Both grading pages laid out at 96 and 192 DPI: every control inside the page, none empty.
+TEST(GradingPagesDpi, TemplatesScaleWithTheScreen) {
+    auto measure = [](int dpi, bool wheels) {
+        wk::test::Harness h;
+        h.SetDpi(dpi);
+        pagetest::Panel panel;
+        EXPECT_TRUE(panel.CreateEx(0, "Panel", "", wk::WS_POPUP | wk::WS_VISIBLE,
+                                   RECT{0, 0, 1800, 1000}, nullptr, 0));
+        std::unique_ptr<wk::Page> page;
+        if (wheels)
+            page = std::make_unique<CLGGWheelsAdjustments>();
+        else
+            page = std::make_unique<CColorTwistEffectDialog>();
+        EXPECT_TRUE(page->Create(wheels ? IDD_LGG_WHEELS : IDD_COLOR_TWIST, &panel));
+        RECT own{};
+        page->GetWindowRect(&own);
+        for (wk::HWND child : page->GetChildren()) {
+            RECT r{};
+            wk::GetWindowRect(child, &r);
+            EXPECT_GE(r.left, own.left) << dpi;
+            EXPECT_LE(r.right, own.right) << dpi;
+            EXPECT_LE(r.bottom, own.bottom) << dpi;
+            EXPECT_GT(r.right - r.left, 0) << dpi;
+        }
+        const int width = own.right - own.left;
+        page->DestroyWindow();
+        h.SetDpi(96);
+        return width;
+    };
+    for (bool wheels : {true, false}) {
+        EXPECT_GT(measure(96, wheels), 0);
+        EXPECT_GE(measure(192, wheels), measure(96, wheels)) << wheels;
+    }
 }
 
 } // namespace
