@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 
 #include "model/objectbase/BaseEffectsParams.h"
 #include "platform/window/core/App.h"
@@ -91,21 +92,25 @@ wk::DialogTemplate MakeTemplate() {
     t.size = SIZE{400, 184};
     t.style = wk::WS_CHILD;
     t.items.push_back(dlg::Label(kTemplatesLabel, "Templates:", RECT{4, 5, 44, 13}));
-    t.items.push_back(dlg::Item(kTemplates, wk::kComboBoxClass, RECT{46, 3, 250, 90},
+    t.items.push_back(dlg::Item(kTemplates, wk::kComboBoxClass, RECT{46, 3, 250, 15},
                                 wk::CBS_DROPDOWN));
     t.items.push_back(dlg::Button(kNew, "New", RECT{254, 2, 294, 15}));
     t.items.push_back(dlg::Button(kReplace, "Replace", RECT{298, 2, 338, 15}));
     t.items.push_back(dlg::Button(kDelete, "Delete", RECT{342, 2, 382, 15}));
     for (int row = 0; row < 3; ++row) {
-        const int x = 4 + 132 * row;
-        t.items.push_back(dlg::Group(kGroupIds[row], kGroupCaptions[row], RECT{x, 19, x + 126, 182}));
-        t.items.push_back(dlg::Button(kResetIds[row], "Reset", RECT{x + 108, 27, x + 122, 41}));
+        const int x = 3 + 132 * row;
+        t.items.push_back(dlg::Button(kResetIds[row], "Reset", RECT{x + 113, 17, x + 127, 31}));
         for (int c = 0; c < 4; ++c) {
-            const int cx = x + 6 + 29 * c;
-            t.items.push_back(dlg::Label(0xFFFF, kColumnCaptions[c], RECT{cx, 30, cx + 26, 38}));
-            t.items.push_back(dlg::Label(kSliderIds[row * 4 + c], "", RECT{cx + 6, 42, cx + 20, 162}));
-            t.items.push_back(dlg::EditBox(kEditIds[row * 4 + c], RECT{cx, 166, cx + 27, 176}));
+            const int cx = x + 5 + 30 * c;
+            t.items.push_back(dlg::Label(0xFFFF, kColumnCaptions[c], RECT{cx, 33, cx + 29, 41}));
+            t.items.push_back(dlg::Label(kSliderIds[row * 4 + c], "", RECT{cx + 7, 43, cx + 21, 162}));
+            t.items.push_back(dlg::EditBox(kEditIds[row * 4 + c], RECT{cx, 166, cx + 29, 176}));
         }
+    }
+    // The group boxes last: below the controls they frame.
+    for (int row = 0; row < 3; ++row) {
+        const int x = 3 + 132 * row;
+        t.items.push_back(dlg::Group(kGroupIds[row], kGroupCaptions[row], RECT{x, 19, x + 130, 182}));
     }
     return t;
 }
@@ -202,6 +207,9 @@ BOOL CColorTwistEffectDialog::OnInitDialog() {
         e.SubclassWithSpin(GetDlgItemHwnd(kEditIds[i]), 0);
         e.SetScale(1000, 100);
         e.SetRange(-255000, 255000);
+        gfx::Font small = GetFont();
+        small.height = int(std::lround(small.height * 0.8));
+        e.SetFont(small);
         e.SetPos(!offset && column == row ? 1000 : 0);
         const double shift = kGroupShift[row];
         SetResize(kSliderIds[i], shift, 0, shift, 1);

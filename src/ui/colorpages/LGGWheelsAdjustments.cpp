@@ -102,10 +102,10 @@ wk::DialogTemplate MakeTemplate() {
     for (int i = 0; i < kBasicCount; ++i) {
         const BasicSpec& s = Basic(i);
         const int cx = int(std::lround(s.fraction * 400));
-        t.items.push_back(dlg::Label(s.label, s.caption, RECT{cx - 27, 3, cx - 1, 12},
+        t.items.push_back(dlg::Label(s.label, s.caption, RECT{cx - 28, 3, cx + 9, 12},
                                      wk::SS_NOTIFY));
-        t.items.push_back(dlg::EditBox(s.edit, RECT{cx, 2, cx + 26, 12}));
-        t.items.push_back(dlg::Label(s.strip, "", RECT{cx - 27, 13, cx + 26, 16}));
+        t.items.push_back(dlg::EditBox(s.edit, RECT{cx + 10, 2, cx + 27, 12}));
+        t.items.push_back(dlg::Label(s.strip, "", RECT{cx - 28, 13, cx + 27, 16}));
     }
     t.items.push_back(dlg::Label(kSeparator, "", RECT{2, 18, 398, 19}));
     const char* const wheelNames[4] = {"Lift", "Gamma", "Gain", "Offset"};
@@ -116,12 +116,15 @@ wk::DialogTemplate MakeTemplate() {
         for (int c = 0; c < 3; ++c) {
             t.items.push_back(dlg::EditBox(first + UINT(c),
                                            RECT{x + 5 + 31 * c, 107, x + 33 + 31 * c, 117}));
+            // Drawn by the layer (SS_NOTIFY), so that they take the channel's brush.
             t.items.push_back(dlg::Label(kMarkers[w][c], "",
-                                         RECT{x + 5 + 31 * c, 118, x + 33 + 31 * c, 119}));
+                                         RECT{x + 5 + 31 * c, 119, x + 33 + 31 * c, 121},
+                                         wk::SS_NOTIFY));
         }
         if (w < 3) {
             t.items.push_back(dlg::EditBox(kLiftMaster + UINT(w), RECT{x + 36, 122, x + 64, 132}));
-            t.items.push_back(dlg::Label(kMarkers[w][3], "", RECT{x + 36, 133, x + 64, 134}));
+            t.items.push_back(dlg::Label(kMarkers[w][3], "", RECT{x + 36, 134, x + 64, 136},
+                                         wk::SS_NOTIFY));
         }
         t.items.push_back(dlg::Button(kButtonIds[w], kButtonCaptions[w],
                                       RECT{x + 80, 121, x + 94, 135}));
@@ -130,13 +133,13 @@ wk::DialogTemplate MakeTemplate() {
     t.items.push_back(dlg::Button(kBlackPoint, kButtonCaptions[4], RECT{6, 121, 20, 135}));
     t.items.push_back(dlg::Button(kWhitePoint, kButtonCaptions[5], RECT{206, 121, 220, 135}));
     // The pivot and threshold fields share the jog wheels' place.
-    t.items.push_back(dlg::Label(kLabelDarkPivot, "Dark tone pivot:", RECT{6, 141, 56, 151}));
-    t.items.push_back(dlg::EditBox(kDarkPivot, RECT{58, 140, 86, 150}));
-    t.items.push_back(dlg::Label(kLabelBrightPivot, "Bright tone pivot:", RECT{206, 141, 256, 151}));
-    t.items.push_back(dlg::EditBox(kBrightPivot, RECT{258, 140, 286, 150}));
-    t.items.push_back(dlg::Label(kLabelThreshold, "B/W threshold:", RECT{306, 141, 344, 151}));
-    t.items.push_back(dlg::EditBox(kBlackThreshold, RECT{346, 140, 370, 150}));
-    t.items.push_back(dlg::EditBox(kWhiteThreshold, RECT{372, 140, 396, 150}));
+    t.items.push_back(dlg::Label(kLabelDarkPivot, "Dark tone pivot:", RECT{6, 141, 64, 151}));
+    t.items.push_back(dlg::EditBox(kDarkPivot, RECT{66, 140, 92, 150}));
+    t.items.push_back(dlg::Label(kLabelBrightPivot, "Bright tone pivot:", RECT{206, 141, 270, 151}));
+    t.items.push_back(dlg::EditBox(kBrightPivot, RECT{272, 140, 296, 150}));
+    t.items.push_back(dlg::Label(kLabelThreshold, "B/W threshold:", RECT{300, 141, 352, 151}));
+    t.items.push_back(dlg::EditBox(kBlackThreshold, RECT{353, 140, 374, 150}));
+    t.items.push_back(dlg::EditBox(kWhiteThreshold, RECT{376, 140, 397, 150}));
     t.items.push_back(dlg::Button(kWheelsMode, "Jog wheels or pivot fields",
                                   RECT{366, 168, 380, 182}));
     t.items.push_back(dlg::Button(kKeepLuma, "Maintain luma level", RECT{382, 168, 396, 182}));
@@ -259,6 +262,9 @@ BOOL CLGGWheelsAdjustments::OnInitDialog() {
     SetResize(kWheelsMode, 1, 1, 1, 1);
     SetResize(kKeepLuma, 1, 1, 1, 1);
     // Pivots and thresholds first, then lift, gamma, gain, offset: typed or dragged, no spin.
+    // The edits' font at 0.8 of its height.
+    gfx::Font small = GetFont();
+    small.height = int(std::lround(small.height * 0.8));
     for (UINT id : {UINT(kBlackThreshold), UINT(kWhiteThreshold), UINT(kDarkPivot), UINT(kBrightPivot), UINT(kLiftR),
                     UINT(kLiftR + 1), UINT(kLiftR + 2), UINT(kLiftMaster), UINT(kGammaR),
                     UINT(kGammaR + 1), UINT(kGammaR + 2), UINT(kGammaMaster), UINT(kGainR),
@@ -271,6 +277,7 @@ BOOL CLGGWheelsAdjustments::OnInitDialog() {
         e.SetScale(s.scale, 1);
         e.SetRange(s.lo, s.hi);
         e.SetPos(s.start);
+        e.SetFont(small);
     }
     for (int i = 0; i < 6; ++i) {
         wk::DDX dx(this, false);

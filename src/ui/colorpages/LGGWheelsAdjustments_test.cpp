@@ -255,3 +255,24 @@ TEST(GradingPagesDpi, TemplatesScaleWithTheScreen) {
 
 } // namespace
 } // namespace qc::ui
+
+namespace qc::ui {
+namespace {
+
+TEST_F(Wheels, MarkersUnderTheFieldsShowTheirChannelColours) {
+    const gfx::Image shot = h.Render(panel.m_hWnd);
+    struct Case {
+        UINT id;
+        COLORREF colour;
+    } cases[] = {{2539, RGB(200, 40, 40)}, {2544, RGB(20, 150, 100)}, {2549, RGB(20, 100, 200)},
+                 {2542, RGB(200, 200, 200)}, {2553, RGB(20, 100, 200)}};
+    for (const Case& c : cases) {
+        RECT r{};
+        page.GetDlgItem(c.id)->GetWindowRect(&r);
+        const std::uint32_t argb = shot.GetPixel((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+        EXPECT_EQ(RGB(BYTE(argb >> 16), BYTE(argb >> 8), BYTE(argb)), c.colour) << c.id;
+    }
+}
+
+} // namespace
+} // namespace qc::ui
