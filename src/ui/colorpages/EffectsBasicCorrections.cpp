@@ -5,6 +5,7 @@
 #include "model/entities/DiagramEntityContainer.h"
 #include "model/entities/UndoItem.h"
 #include "objects/sprite/SpriteObject.h"
+#include "platform/window/core/PaintCanvas.h"
 #include "settings/appregistry/RegistrySettings.h"
 #include "settings/params/AppParams.h"
 #include "ui/dialogs/DialogKit.h"
@@ -61,35 +62,35 @@ constexpr int kRowStep = 11;
 wk::DialogTemplate MakeTemplate() {
     wk::DialogTemplate t;
     t.id = IDD_BASIC_CORRECTIONS;
-    t.size = SIZE{150, kRowTop + kRowStep * CEffectsBasicCorrections::kRowCount + 18};
+    t.size = SIZE{128, kRowTop + kRowStep * CEffectsBasicCorrections::kRowCount + 18};
     t.style = wk::WS_CHILD;
-    t.items.push_back(dlg::Label(0xFFFF, "Angle", RECT{4, 4, 30, 13}));
-    t.items.push_back(dlg::EditBox(kAngleEdit, RECT{32, 2, 86, 12}));
+    t.items.push_back(dlg::Label(0xFFFF, "Angle", RECT{4, 4, 26, 13}));
+    t.items.push_back(dlg::EditBox(kAngleEdit, RECT{27, 2, 72, 12}));
     t.items.push_back(dlg::Button(kRotateLeft, "Rotate 90 degrees counterclockwise",
-                                  RECT{92, 1, 104, 13}));
+                                  RECT{76, 1, 88, 13}));
     t.items.push_back(dlg::Button(kRotateRight, "Rotate 90 degrees clockwise",
-                                  RECT{106, 1, 118, 13}));
-    t.items.push_back(dlg::Button(kResetAngle, "Reset angle", RECT{134, 1, 146, 13}));
-    t.items.push_back(dlg::Check(kVFlip, "Vertical flip", RECT{4, 16, 72, 26}));
-    t.items.push_back(dlg::Check(kHFlip, "Horizontal flip", RECT{76, 16, 146, 26}));
-    t.items.push_back(dlg::Label(kSeparator, "", RECT{4, 29, 146, 30}));
+                                  RECT{89, 1, 101, 13}));
+    t.items.push_back(dlg::Button(kResetAngle, "Reset angle", RECT{114, 1, 126, 13}));
+    t.items.push_back(dlg::Check(kVFlip, "Vertical flip", RECT{4, 16, 60, 26}));
+    t.items.push_back(dlg::Check(kHFlip, "Horizontal flip", RECT{62, 16, 126, 26}));
+    t.items.push_back(dlg::Label(kSeparator, "", RECT{4, 29, 124, 30}));
     for (int i = 0; i < CEffectsBasicCorrections::kRowCount; ++i) {
         const RowSpec& s = kRowSpecs[i];
         const int y = kRowTop + kRowStep * i;
-        t.items.push_back(dlg::Label(0xFFFF, s.caption, RECT{4, y + 1, 48, y + 10}));
-        t.items.push_back(dlg::Label(s.slider, "", RECT{48, y, 94, y + 10}));
-        t.items.push_back(dlg::EditBox(s.edit, RECT{96, y, 132, y + 10}));
-        t.items.push_back(dlg::Button(s.reset, "Reset", RECT{134, y - 1, 146, y + 11}));
+        t.items.push_back(dlg::Label(0xFFFF, s.caption, RECT{4, y + 1, 47, y + 10}));
+        t.items.push_back(dlg::Label(s.slider, "", RECT{47, y, 73, y + 10}));
+        t.items.push_back(dlg::EditBox(s.edit, RECT{74, y, 112, y + 10}));
+        t.items.push_back(dlg::Button(s.reset, "Reset", RECT{114, y - 1, 126, y + 11}));
     }
     const int bottom = kRowTop + kRowStep * CEffectsBasicCorrections::kRowCount + 2;
     // The LUT row stays hidden; the move button takes its place.
     t.items.push_back(dlg::Label(kLutLabel, "LUT", RECT{4, bottom + 2, 30, bottom + 11}));
-    t.items.push_back(dlg::Item(kLutCombo, wk::kComboBoxClass, RECT{32, bottom, 104, bottom + 60},
+    t.items.push_back(dlg::Item(kLutCombo, wk::kComboBoxClass, RECT{27, bottom, 90, bottom + 60},
                                 wk::CBS_DROPDOWNLIST));
-    t.items.push_back(dlg::Button(kBrowse, "Import LUT files", RECT{106, bottom, 118, bottom + 12}));
-    t.items.push_back(dlg::Button(kInterpolation, "v", RECT{120, bottom, 132, bottom + 12}));
+    t.items.push_back(dlg::Button(kBrowse, "Import LUT files", RECT{92, bottom, 104, bottom + 12}));
+    t.items.push_back(dlg::Button(kInterpolation, "v", RECT{106, bottom, 118, bottom + 12}));
     t.items.push_back(dlg::Button(kMoveToGrading, "Move to separate color grading effect",
-                                  RECT{4, bottom, 146, bottom + 12}));
+                                  RECT{4, bottom, 124, bottom + 12}));
     return t;
 }
 
@@ -131,7 +132,20 @@ WK_ON_BN_CLICKED(kVFlip, OnVFlip)
 WK_ON_BN_CLICKED(kHFlip, OnHFlip)
 WK_ON_BN_CLICKED(kMoveToGrading, OnMoveToGrading)
 WK_ON_CONTROL(wk::CBN_SELCHANGE, kLutCombo, OnLutChange)
+WK_ON_MESSAGE(wk::WM_CTLCOLORSTATIC, OnCtlColorStatic)
 WK_END_MESSAGE_MAP()
+
+LRESULT CEffectsBasicCorrections::OnCtlColorStatic(WPARAM w, LPARAM l) {
+    // The sliders paint over this brush: the pane's colours when it gives them, else the
+    // dialog face.
+    if (wk::Wnd* parent = GetParent(); parent && parent->SendMessage(wk::WM_CTLCOLORSTATIC, w, l))
+        return 1;
+    if (auto* colors = reinterpret_cast<wk::CtlColor*>(w)) {
+        colors->text = wk::GetSysColor(wk::COLOR_BTNTEXT);
+        colors->background = colors->brush = wk::GetSysColor(wk::COLOR_BTNFACE);
+    }
+    return 1;
+}
 
 CEffectsBasicCorrections::CEffectsBasicCorrections() : wk::Page(IDD_BASIC_CORRECTIONS) {
     dlg::EnsureTemplate(IDD_BASIC_CORRECTIONS, MakeTemplate);

@@ -78,6 +78,7 @@ protected:
     void OnHFlip() { Flip(false); }
     void OnMoveToGrading();
     void OnLutChange() {}
+    LRESULT OnCtlColorStatic(WPARAM w, LPARAM l);
 
 private:
     // The object and the other members of its edit group, each once.
