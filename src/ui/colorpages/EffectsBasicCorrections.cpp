@@ -29,9 +29,6 @@ enum : UINT {
     kSeparator = 2374,
     kLutLabel = 2375,
 };
-constexpr int kClassSprite = 1;
-constexpr int kClassPolyline = 41;
-constexpr int kClassColorGrading = 1128;
 
 struct RowSpec {
     const char* caption;

@@ -224,6 +224,23 @@ TEST_F(BasicCorrections, ASpriteWithItsOwnImageIsShownWithItsRowsLocked) {
     EXPECT_TRUE(Enabled(2246) == sprite->CanRotate());
 }
 
+// A colour grading effect's stand-in: a drawable of that class.
+struct GradingEffectDouble : CTestDrawable {
+    GradingEffectDouble() { SetClassId(kClassColorGrading); }
+};
+
+TEST_F(BasicCorrections, AColourGradingEffectHasNoSharpenBlurAngleOrFlips) {
+    auto* grading = new GradingEffectDouble();
+    container.AddTop(grading);
+    page.SetObject(grading);
+    ASSERT_EQ(page.GetObject(), grading);
+    for (UINT id : {2322u, 2370u, 2268u, 2323u, 2371u, 2269u, 2246u, 2270u, 2271u, 2266u, 2020u,
+                    2240u})
+        EXPECT_FALSE(Enabled(id)) << id;
+    for (UINT id : {2316u, 2358u, 2259u, 2327u})
+        EXPECT_TRUE(Enabled(id)) << id;
+}
+
 TEST_F(BasicCorrections, MoveToGradingActsOnlyOnCorrectedObjects) {
     int moved = 0;
     page.m_MoveToGrading = [&](CBaseObject*) { ++moved; };
