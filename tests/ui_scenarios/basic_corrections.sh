@@ -119,5 +119,15 @@ crop "$WORK/rotated.png" "$PX" "$PY" "$PW" "$PH"
 
 paper "$WORK/c3.png"
 
+# The brightness slider: thumb positions reach the object, one undo step for the drag.
+UNDO2=$(undo)
+drive control 2316 set-pos 40 to "$PAGE" >/dev/null || fail "slider"
+drive control 2316 set-pos -30 to "$PAGE" >/dev/null || fail "slider again"
+drive settle >/dev/null
+check_eq "the slider sets the brightness" -30 "$(base .brightness)"
+check_eq "one undo step for the drag" "$((UNDO2 + 1))" "$(undo)"
+check_eq "the field shows it" -30 "$(drive dump ui | jq -r --argjson p "$PAGE" \
+    '[.. | objects | select(.id? == $p) | .children[]? | select(.ctrl == 2358) | .text][0]')"
+
 quit
 scenario_end basic_corrections
