@@ -102,9 +102,9 @@ wk::DialogTemplate MakeTemplate() {
     for (int i = 0; i < kBasicCount; ++i) {
         const BasicSpec& s = Basic(i);
         const int cx = int(std::lround(s.fraction * 400));
-        t.items.push_back(dlg::Label(s.label, s.caption, RECT{cx - 28, 3, cx + 9, 12},
-                                     wk::SS_NOTIFY));
-        t.items.push_back(dlg::EditBox(s.edit, RECT{cx + 10, 2, cx + 27, 12}));
+        t.items.push_back(dlg::Label(s.label, s.caption, RECT{cx - 28, 3, cx + 4, 12},
+                                     wk::SS_NOTIFY | wk::SS_ENDELLIPSIS));
+        t.items.push_back(dlg::EditBox(s.edit, RECT{cx + 5, 2, cx + 27, 12}));
         t.items.push_back(dlg::Label(s.strip, "", RECT{cx - 28, 13, cx + 27, 16}));
     }
     t.items.push_back(dlg::Label(kSeparator, "", RECT{2, 18, 398, 19}));
