@@ -5,6 +5,8 @@
 
 #include <cmath>
 
+#include "TestEnvironment.h"
+#include "platform/registry/Registry.h"
 #include "platform/window/headless/Harness.h"
 #include "settings/params/AppParams.h"
 #include "ui/colorpages/ColorTwistEffectDialog.h"
@@ -192,6 +194,12 @@ TEST_F(Wheels, TheModeBitSwapsJogWheelsAndPivotFields) {
     EXPECT_FALSE(visible(2534));
     for (UINT id : {2530u, 2531u, 2528u, 2529u, 2555u, 2556u, 2560u})
         EXPECT_TRUE(visible(id)) << id;
+    // Saved at once in the user's settings.
+    QC_REQUIRE_TOOL("jq");
+    const auto r = qc::test::RunCommand(
+        {"jq", "-r", ".keys[\"Software\\\\Tolvane\\\\Quillcut\"].LGGTabAndWheel.data",
+         regstore::HivePath(HKEY_CURRENT_USER)});
+    EXPECT_EQ(r.out, "2147483648\n"); // the DWORD with bit 31 set
     settings::GetAppParams().LGGTabAndWheel = 0;
 }
 
