@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "TestEnvironment.h"
+#include "base/appparams/AppParameters.h"
 #include "platform/registry/Registry.h"
 #include "platform/window/headless/Harness.h"
 #include "settings/params/AppParams.h"
@@ -185,6 +185,8 @@ TEST_F(Wheels, LabelDoubleClicksResetTheirField) {
 }
 
 TEST_F(Wheels, TheModeBitSwapsJogWheelsAndPivotFields) {
+    // The program's parameter table (other tests of this binary install their own).
+    base::SetAppParameterTable(settings::GetAppParameterEntries());
     auto visible = [&](UINT id) { return page.GetDlgItem(id)->IsWindowVisible() != FALSE; };
     EXPECT_TRUE(visible(2534));
     EXPECT_FALSE(visible(2530));
@@ -195,11 +197,13 @@ TEST_F(Wheels, TheModeBitSwapsJogWheelsAndPivotFields) {
     for (UINT id : {2530u, 2531u, 2528u, 2529u, 2555u, 2556u, 2560u})
         EXPECT_TRUE(visible(id)) << id;
     // Saved at once in the user's settings.
-    QC_REQUIRE_TOOL("jq");
-    const auto r = qc::test::RunCommand(
-        {"jq", "-r", ".keys[\"Software\\\\Tolvane\\\\Quillcut\"].LGGTabAndWheel.data",
-         regstore::HivePath(HKEY_CURRENT_USER)});
-    EXPECT_EQ(r.out, "2147483648\n"); // the DWORD with bit 31 set
+    HKEY key = nullptr;
+    ASSERT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, base::kAppRegistryKey, 0, KEY_READ, &key),
+              ERROR_SUCCESS);
+    std::int32_t stored = 0;
+    EXPECT_TRUE(base::ReadRegistryDword(key, "LGGTabAndWheel", 0, &stored));
+    RegCloseKey(key);
+    EXPECT_EQ(std::uint32_t(stored), 0x80000000u);
     settings::GetAppParams().LGGTabAndWheel = 0;
 }
 
