@@ -115,7 +115,7 @@ WK_BEGIN_MESSAGE_MAP(CEffectsBasicCorrections, wk::Page)
 WK_ON_WM_HSCROLL()
 WK_ON_CONTROL_RANGE(wk::EN_CHANGE, 2358, 2372, OnRowEditChange)
 WK_ON_CONTROL_RANGE(wk::EN_SETFOCUS, 2358, 2372, OnRowEditFocus)
-WK_ON_CONTROL_RANGE(wk::EN_KILLFOCUS, 2358, 2372, OnRowEditFocus)
+WK_ON_CONTROL_RANGE(wk::EN_KILLFOCUS, 2358, 2372, OnRowEditKillFocus)
 WK_ON_CONTROL_RANGE(wk::BN_CLICKED, 2259, 2265, OnRowReset)
 WK_ON_CONTROL_RANGE(wk::BN_CLICKED, 2267, 2269, OnRowReset)
 WK_ON_CONTROL_RANGE(wk::BN_CLICKED, 2272, 2272, OnRowReset)
@@ -442,7 +442,14 @@ void CEffectsBasicCorrections::OnRowEditChange(UINT id) {
         return;
     Row& r = m_Rows[std::size_t(row)];
     const int value = r.edit.GetPos();
-    SetRowControls(row, value);
+    // While the user types in the field only a value beyond the range is written back (so that
+    // "-" or "1." can be typed on); the formatted text follows when the field loses the focus.
+    // Text set from elsewhere is formatted at once.
+    const bool typing = wk::Wnd::GetFocus() == &r.edit;
+    if (!typing || r.edit.GetSpin().GetPos() != value)
+        SetRowControls(row, value);
+    else
+        SetScrollBarPos(&r.slider, value);
     if (StoreRow(row, value, r.undoDone, "Undo change effect parameter")) {
         NotifyGradingPane();
         Redraw();
@@ -453,6 +460,16 @@ void CEffectsBasicCorrections::OnRowEditFocus(UINT id) {
     const int row = RowOfId(id, 1);
     if (row >= 0)
         m_Rows[std::size_t(row)].undoDone = false;
+}
+
+void CEffectsBasicCorrections::OnRowEditKillFocus(UINT id) {
+    const int row = RowOfId(id, 1);
+    if (row < 0)
+        return;
+    Row& r = m_Rows[std::size_t(row)];
+    r.undoDone = false;
+    if (m_pObject)
+        SetRowControls(row, r.edit.GetPos());
 }
 
 void CEffectsBasicCorrections::OnRowReset(UINT id) {

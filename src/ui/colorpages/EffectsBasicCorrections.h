@@ -68,6 +68,7 @@ protected:
     void OnHScroll(UINT code, UINT pos, wk::Wnd* bar);
     void OnRowEditChange(UINT id);
     void OnRowEditFocus(UINT id);
+    void OnRowEditKillFocus(UINT id);
     void OnRowReset(UINT id);
     void OnAngleChange();
     void OnAngleFocus();

@@ -145,6 +145,22 @@ TEST_F(BasicCorrections, TypingIsOneStepPerFocusPeriodAndIsClampedAndFormatted) 
     EXPECT_EQ(container.snapshots.size(), 5u);
 }
 
+TEST_F(BasicCorrections, KeysTypedInTheFocusedFieldAreNotRewrittenUntilTheFocusLeaves) {
+    CSlideredSpinEdit& tint = page.GetRow(7).edit;
+    tint.SetFocus();
+    for (const char* typed : {"-", "-1", "-1.", "-1.0", "-1.05"}) {
+        tint.SetWindowText(typed);
+        EXPECT_EQ(tint.GetWindowText(), typed);
+    }
+    EXPECT_EQ(Level(object, "TintLevel"), -105);
+    tint.SetWindowText("-250"); // beyond the range: the end is shown at once
+    EXPECT_EQ(tint.GetWindowText(), "-100");
+    tint.SetWindowText("2.50");
+    page.GetRow(0).edit.SetFocus();
+    EXPECT_EQ(tint.GetWindowText(), "2.5");
+    EXPECT_EQ(Level(object, "TintLevel"), 250);
+}
+
 TEST_F(BasicCorrections, ResetsNotifyThePaneExceptSharpenAndBlur) {
     Type(9, "50");
     Type(0, "20");
