@@ -8,7 +8,9 @@
 #include "base/colour/HueFunctions.h"
 #include "model/objectbase/BaseEffectsParams.h"
 #include "platform/window/core/DpiScale.h"
+#include "platform/window/core/PaintCanvas.h"
 #include "settings/appregistry/RegistrySettings.h"
+#include "settings/appsettings/AppSettings.h"
 #include "settings/params/AppParams.h"
 #include "ui/dialogs/DialogKit.h"
 #include "ui/uihelpers/Eyedropper.h"
@@ -827,10 +829,18 @@ LRESULT CLGGWheelsAdjustments::OnCtlColorStatic(WPARAM w, LPARAM l) {
                 colors->background = colors->brush = kBrushes[c];
                 return 1;
             }
-    // Any other static takes the parent's colours.
-    if (wk::Wnd* parent = GetParent())
-        return parent->SendMessage(wk::WM_CTLCOLORSTATIC, w, l);
-    return 0;
+    // Any other static takes the theme's colours, else the parent's, else the system's.
+    if (const settings::CAppSettings* app = settings::GetAppSettingsPointer();
+        app && app->m_UseThemeColors) {
+        colors->text = app->m_TextColor;
+        colors->background = colors->brush = app->m_BackColor;
+        return 1;
+    }
+    if (wk::Wnd* parent = GetParent(); parent && parent->SendMessage(wk::WM_CTLCOLORSTATIC, w, l))
+        return 1;
+    colors->text = wk::GetSysColor(wk::COLOR_BTNTEXT);
+    colors->background = colors->brush = wk::GetSysColor(wk::COLOR_BTNFACE);
+    return 1;
 }
 
 } // namespace qc::ui
