@@ -461,15 +461,23 @@ bool CColorTwistEffectDialog::SaveTemplates(const Templates& previous) {
     return false;
 }
 
-void CColorTwistEffectDialog::OnNew() {
+CBaseObject* CColorTwistEffectDialog::TemplateSource(std::string& name) {
     CBaseObject* object = SelectedObject();
     if (!object || !object->GetBaseEffectsParams())
-        return;
-    const std::string name = TemplateName();
+        return nullptr;
+    name = TemplateName();
     if (name.empty()) {
         ShowMessage(24079, wk::MB_ICONERROR | wk::MB_OK, "");
-        return;
+        return nullptr;
     }
+    return object;
+}
+
+void CColorTwistEffectDialog::OnNew() {
+    std::string name;
+    CBaseObject* object = TemplateSource(name);
+    if (!object)
+        return;
     Templates& list = List();
     const auto found = std::find_if(list.begin(), list.end(),
                                     [&](const settings::structTwistTemplate& t) { return t.name == name; });
@@ -494,14 +502,10 @@ void CColorTwistEffectDialog::OnNew() {
 }
 
 void CColorTwistEffectDialog::OnReplace() {
-    CBaseObject* object = SelectedObject();
-    if (!object || !object->GetBaseEffectsParams())
+    std::string name;
+    CBaseObject* object = TemplateSource(name);
+    if (!object)
         return;
-    const std::string name = TemplateName();
-    if (name.empty()) {
-        ShowMessage(24079, wk::MB_ICONERROR | wk::MB_OK, "");
-        return;
-    }
     Templates& list = List();
     if (m_nSelectedTemplate < 0 || m_nSelectedTemplate >= int(list.size()))
         return;

@@ -75,6 +75,9 @@ private:
     void ApplyEditsToObjects();
     void RebuildPictures(bool force);
     std::string TemplateName();
+    // The selected object with base colour parameters and the trimmed template name; null (and
+    // the empty-name message shown) when either is missing.
+    CBaseObject* TemplateSource(std::string& name);
     bool SaveTemplates(const Templates& previous);
     INT_PTR ShowMessage(UINT id, DWORD flags, const std::string& name);
     Templates& List();
