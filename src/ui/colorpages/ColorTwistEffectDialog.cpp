@@ -21,13 +21,21 @@ namespace qc::ui {
 namespace {
 
 // Row by row (blue, green, red), columns blue, green, red input and offset.
-constexpr UINT kSliderIds[12] = {2482, 2481, 2480, 2483, 2487, 2486, 2485, 2488,
-                                 2492, 2491, 2490, 2493};
-constexpr UINT kEditIds[12] = {2246, 2247, 2248, 2250, 2251, 2252, 2253, 2254,
-                               2255, 2256, 2257, 2258};
+constexpr UINT kSliderIds[12] = {2482, 2481, 2480, 2483, 2487, 2486,
+                                 2485, 2488, 2492, 2491, 2490, 2493};
+constexpr UINT kEditIds[12] = {2246, 2247, 2248, 2250, 2251, 2252,
+                               2253, 2254, 2255, 2256, 2257, 2258};
 enum : UINT {
-    kResetRed = 2496, kResetGreen = 2497, kResetBlue = 2495, kNew = 2506, kDelete = 2507,
-    kReplace = 2508, kGroupBlue = 2484, kGroupGreen = 2489, kGroupRed = 2494, kTemplates = 2505,
+    kResetRed = 2496,
+    kResetGreen = 2497,
+    kResetBlue = 2495,
+    kNew = 2506,
+    kDelete = 2507,
+    kReplace = 2508,
+    kGroupBlue = 2484,
+    kGroupGreen = 2489,
+    kGroupRed = 2494,
+    kTemplates = 2505,
     kTemplatesLabel = 2509,
 };
 constexpr UINT kGroupIds[3] = {kGroupBlue, kGroupGreen, kGroupRed};
@@ -92,8 +100,8 @@ wk::DialogTemplate MakeTemplate() {
     t.size = SIZE{400, 184};
     t.style = wk::WS_CHILD;
     t.items.push_back(dlg::Label(kTemplatesLabel, "Templates:", RECT{4, 5, 44, 13}));
-    t.items.push_back(dlg::Item(kTemplates, wk::kComboBoxClass, RECT{46, 3, 250, 15},
-                                wk::CBS_DROPDOWN));
+    t.items.push_back(
+        dlg::Item(kTemplates, wk::kComboBoxClass, RECT{46, 3, 250, 15}, wk::CBS_DROPDOWN));
     t.items.push_back(dlg::Button(kNew, "New", RECT{254, 2, 294, 15}));
     t.items.push_back(dlg::Button(kReplace, "Replace", RECT{298, 2, 338, 15}));
     t.items.push_back(dlg::Button(kDelete, "Delete", RECT{342, 2, 382, 15}));
@@ -103,14 +111,16 @@ wk::DialogTemplate MakeTemplate() {
         for (int c = 0; c < 4; ++c) {
             const int cx = x + 5 + 30 * c;
             t.items.push_back(dlg::Label(0xFFFF, kColumnCaptions[c], RECT{cx, 33, cx + 29, 41}));
-            t.items.push_back(dlg::Label(kSliderIds[row * 4 + c], "", RECT{cx + 7, 43, cx + 21, 162}));
+            t.items.push_back(
+                dlg::Label(kSliderIds[row * 4 + c], "", RECT{cx + 7, 43, cx + 21, 162}));
             t.items.push_back(dlg::EditBox(kEditIds[row * 4 + c], RECT{cx, 166, cx + 29, 176}));
         }
     }
     // The group boxes last: below the controls they frame.
     for (int row = 0; row < 3; ++row) {
         const int x = 3 + 132 * row;
-        t.items.push_back(dlg::Group(kGroupIds[row], kGroupCaptions[row], RECT{x, 19, x + 130, 182}));
+        t.items.push_back(
+            dlg::Group(kGroupIds[row], kGroupCaptions[row], RECT{x, 19, x + 130, 182}));
     }
     return t;
 }
@@ -479,8 +489,9 @@ void CColorTwistEffectDialog::OnNew() {
     if (!object)
         return;
     Templates& list = List();
-    const auto found = std::find_if(list.begin(), list.end(),
-                                    [&](const settings::structTwistTemplate& t) { return t.name == name; });
+    const auto found =
+        std::find_if(list.begin(), list.end(),
+                     [&](const settings::structTwistTemplate& t) { return t.name == name; });
     if (found == list.end()) {
         const Templates previous = list;
         settings::structTwistTemplate t;

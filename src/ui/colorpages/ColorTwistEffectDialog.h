@@ -24,8 +24,8 @@ namespace qc::ui {
 constexpr UINT IDD_COLOR_TWIST = 553;
 
 // Requests of the colour pages to the pane.
-constexpr int kPaneGetObject = 5101;   // argument: CBaseObject** filled in by the pane
-constexpr int kPaneUndoStep = 5102;    // argument: the caption (const char*)
+constexpr int kPaneGetObject = 5101; // argument: CBaseObject** filled in by the pane
+constexpr int kPaneUndoStep = 5102;  // argument: the caption (const char*)
 constexpr int kPaneTwistChanged = 10002;
 constexpr int kPaneRefreshPage = 5009; // argument: int* holding 2
 

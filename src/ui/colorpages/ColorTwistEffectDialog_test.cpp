@@ -190,7 +190,7 @@ TEST(TwistPictures, RampsFromBlackThroughTheMiddleToTheTopAndHalfWhenDisabled) {
     gfx::Image picture;
     CColorTwistEffectDialog::PaintTwistSliderBackground(picture, 0, 100, false);
     ASSERT_EQ(picture.Height(), 100);
-    EXPECT_EQ(picture.GetPixel(0, 99), 0xFF000000u);       // bottom: black
+    EXPECT_EQ(picture.GetPixel(0, 99), 0xFF000000u);           // bottom: black
     EXPECT_EQ(picture.GetPixel(0, 49) & 0xFFFFFFu, 0x0000A0u); // the middle colour (0, 0, 160)
     EXPECT_EQ(picture.GetPixel(0, 0) & 0xFFFFFFu, 0x00D5FFu);  // the top (0, 213, 255)
     CColorTwistEffectDialog::PaintTwistSliderBackground(picture, 3, 100, true);

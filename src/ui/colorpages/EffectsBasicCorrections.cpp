@@ -63,10 +63,10 @@ wk::DialogTemplate MakeTemplate() {
     t.style = wk::WS_CHILD;
     t.items.push_back(dlg::Label(0xFFFF, "Angle", RECT{4, 4, 26, 13}));
     t.items.push_back(dlg::EditBox(kAngleEdit, RECT{27, 2, 72, 12}));
-    t.items.push_back(dlg::Button(kRotateLeft, "Rotate 90 degrees counterclockwise",
-                                  RECT{76, 1, 88, 13}));
-    t.items.push_back(dlg::Button(kRotateRight, "Rotate 90 degrees clockwise",
-                                  RECT{89, 1, 101, 13}));
+    t.items.push_back(
+        dlg::Button(kRotateLeft, "Rotate 90 degrees counterclockwise", RECT{76, 1, 88, 13}));
+    t.items.push_back(
+        dlg::Button(kRotateRight, "Rotate 90 degrees clockwise", RECT{89, 1, 101, 13}));
     t.items.push_back(dlg::Button(kResetAngle, "Reset angle", RECT{114, 1, 126, 13}));
     t.items.push_back(dlg::Check(kVFlip, "Vertical flip", RECT{4, 16, 60, 26}));
     t.items.push_back(dlg::Check(kHFlip, "Horizontal flip", RECT{62, 16, 126, 26}));
@@ -533,8 +533,8 @@ void CEffectsBasicCorrections::RotateBy(int delta, const char* caption) {
     }
     PushUndo(caption);
     m_bAngleUndoDone = true;
-    const int angle = (m_pObject->GetBaseEffectsParamsOrDefault().GetRotateAngle100() + delta) %
-                      36000;
+    const int angle =
+        (m_pObject->GetBaseEffectsParamsOrDefault().GetRotateAngle100() + delta) % 36000;
     SetAngleAll(angle);
     ShowAngle();
     Redraw();

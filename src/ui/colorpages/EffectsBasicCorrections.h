@@ -15,8 +15,8 @@
 #include "model/objectbase/BaseObject.h"
 #include "platform/window/core/Controls.h"
 #include "platform/window/core/Dialog.h"
-#include "ui/controls/SlideredSpinEdit.h"
 #include "ui/controls/SliderScrollBar.h"
+#include "ui/controls/SlideredSpinEdit.h"
 #include "ui/controls/XTPButtonEx.h"
 
 namespace qc::ui {

@@ -35,9 +35,7 @@ protected:
         page.SetObject(nullptr);
         object->SetEditGroup(nullptr);
     }
-    int Level(CBaseObject* o, const char* key) {
-        return o->GetBaseEffectsParams()->GetLevel(key);
-    }
+    int Level(CBaseObject* o, const char* key) { return o->GetBaseEffectsParams()->GetLevel(key); }
     void Scroll(int row, UINT code, int pos = 0) {
         page.SendMessage(wk::WM_HSCROLL, wk::MAKEWPARAM(code, std::uint16_t(std::int16_t(pos))),
                          LPARAM(page.GetRow(row).slider.m_hWnd));
@@ -122,12 +120,9 @@ TEST_F(BasicCorrections, TypingIsOneStepPerFocusPeriodAndIsClampedAndFormatted) 
         int stored;
         const char* shown;
     } cases[] = {
-        {7, "1.5", "TintLevel", 150, "1.5"},
-        {7, "2.00", "TintLevel", 200, "2"},
-        {7, "-250", "TintLevel", -10000, "-100"},
-        {0, "900", "BrightnessLevel", 255, "255"},
-        {8, "abc", "SaturationLevel", 0, "0"},
-        {10, "12", "BlurLevel", 12, "12"},
+        {7, "1.5", "TintLevel", 150, "1.5"},      {7, "2.00", "TintLevel", 200, "2"},
+        {7, "-250", "TintLevel", -10000, "-100"}, {0, "900", "BrightnessLevel", 255, "255"},
+        {8, "abc", "SaturationLevel", 0, "0"},    {10, "12", "BlurLevel", 12, "12"},
     };
     for (const Case& c : cases) {
         Type(c.row, c.typed);
@@ -250,8 +245,8 @@ TEST_F(BasicCorrections, AColourGradingEffectHasNoSharpenBlurAngleOrFlips) {
     container.AddTop(grading);
     page.SetObject(grading);
     ASSERT_EQ(page.GetObject(), grading);
-    for (UINT id : {2322u, 2370u, 2268u, 2323u, 2371u, 2269u, 2246u, 2270u, 2271u, 2266u, 2020u,
-                    2240u})
+    for (UINT id :
+         {2322u, 2370u, 2268u, 2323u, 2371u, 2269u, 2246u, 2270u, 2271u, 2266u, 2020u, 2240u})
         EXPECT_FALSE(Enabled(id)) << id;
     for (UINT id : {2316u, 2358u, 2259u, 2327u})
         EXPECT_TRUE(Enabled(id)) << id;

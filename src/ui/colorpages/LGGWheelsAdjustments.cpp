@@ -22,12 +22,29 @@ namespace {
 
 constexpr UINT kFirstEdit = 2513, kLastEdit = 2531;
 enum : UINT {
-    kLiftR = 2513, kGammaR = 2516, kGainR = 2519, kLiftMaster = 2522, kGammaMaster = 2523,
-    kGainMaster = 2524, kOffsetR = 2525, kBlackThreshold = 2528, kWhiteThreshold = 2529,
-    kDarkPivot = 2530, kBrightPivot = 2531,
-    kResetLift = 2532, kResetGamma = 2533, kResetGain = 2535, kResetOffset = 2536,
-    kBlackPoint = 2537, kWhitePoint = 2538, kWheelsMode = 2554, kKeepLuma = 2612,
-    kSeparator = 2268, kLabelDarkPivot = 2555, kLabelBrightPivot = 2556, kLabelThreshold = 2560,
+    kLiftR = 2513,
+    kGammaR = 2516,
+    kGainR = 2519,
+    kLiftMaster = 2522,
+    kGammaMaster = 2523,
+    kGainMaster = 2524,
+    kOffsetR = 2525,
+    kBlackThreshold = 2528,
+    kWhiteThreshold = 2529,
+    kDarkPivot = 2530,
+    kBrightPivot = 2531,
+    kResetLift = 2532,
+    kResetGamma = 2533,
+    kResetGain = 2535,
+    kResetOffset = 2536,
+    kBlackPoint = 2537,
+    kWhitePoint = 2538,
+    kWheelsMode = 2554,
+    kKeepLuma = 2612,
+    kSeparator = 2268,
+    kLabelDarkPivot = 2555,
+    kLabelBrightPivot = 2556,
+    kLabelThreshold = 2560,
 };
 constexpr UINT kStnDblClk = 1;
 constexpr UINT_PTR kChangeTimer = 115;
@@ -37,14 +54,15 @@ constexpr std::uint32_t kPivotBit = 0x80000000u;
 
 constexpr UINT kWheelIds[4] = {2510, 2496, 2511, 2512};
 constexpr UINT kJogIds[4] = {2534, 2569, 2570, 2578};
-constexpr UINT kButtonIds[6] = {kResetLift, kResetGamma, kResetGain, kResetOffset, kBlackPoint,
-                                kWhitePoint};
-const char* const kButtonCaptions[6] = {"Reset Lift", "Reset Gamma", "Reset Gain",
+constexpr UINT kButtonIds[6] = {kResetLift,   kResetGamma, kResetGain,
+                                kResetOffset, kBlackPoint, kWhitePoint};
+const char* const kButtonCaptions[6] = {"Reset Lift",   "Reset Gamma", "Reset Gain",
                                         "Reset Offset", "Black point", "White point"};
 // The marker statics under each wheel's edits (red, green, blue, master).
-constexpr UINT kMarkers[4][4] = {
-    {2539, 2540, 2541, 2542}, {2543, 2544, 2545, 2546}, {2547, 2548, 2549, 2550},
-    {2551, 2552, 2553, 0}};
+constexpr UINT kMarkers[4][4] = {{2539, 2540, 2541, 2542},
+                                 {2543, 2544, 2545, 2546},
+                                 {2547, 2548, 2549, 2550},
+                                 {2551, 2552, 2553, 0}};
 
 struct EditSpec {
     double scale;
@@ -52,13 +70,13 @@ struct EditSpec {
 };
 // By id from 2513.
 constexpr EditSpec kEditSpecs[19] = {
-    {1000, -1000, 1000, 0},   {1000, -1000, 1000, 0},   {1000, -1000, 1000, 0},   // lift
-    {1000, -1000, 1000, 0},   {1000, -1000, 1000, 0},   {1000, -1000, 1000, 0},   // gamma
-    {1000, 1, 16000, 1000},   {1000, 1, 16000, 1000},   {1000, 1, 16000, 1000},   // gain
-    {1000, -1000, 1000, 0},   {1000, -1000, 1000, 0},   {1000, 1, 16000, 1000},   // masters
-    {10, -1750, 2250, 250},   {10, -1750, 2250, 250},   {10, -1750, 2250, 250},   // offset
-    {1000, 0, 1000, 0},       {1000, 0, 1000, 1000},                              // thresholds
-    {1000, 0, 1000, 0},       {1000, 0, 1000, 1000},                              // pivots
+    {1000, -1000, 1000, 0}, {1000, -1000, 1000, 0}, {1000, -1000, 1000, 0}, // lift
+    {1000, -1000, 1000, 0}, {1000, -1000, 1000, 0}, {1000, -1000, 1000, 0}, // gamma
+    {1000, 1, 16000, 1000}, {1000, 1, 16000, 1000}, {1000, 1, 16000, 1000}, // gain
+    {1000, -1000, 1000, 0}, {1000, -1000, 1000, 0}, {1000, 1, 16000, 1000}, // masters
+    {10, -1750, 2250, 250}, {10, -1750, 2250, 250}, {10, -1750, 2250, 250}, // offset
+    {1000, 0, 1000, 0},     {1000, 0, 1000, 1000},                          // thresholds
+    {1000, 0, 1000, 0},     {1000, 0, 1000, 1000},                          // pivots
 };
 
 struct BasicSpec {
@@ -72,21 +90,90 @@ struct BasicSpec {
 };
 const BasicSpec& Basic(int i) {
     static const std::vector<BasicSpec> specs = {
-        {2499, 2571, 2559, "Temp:", 1, -255, 255, 0, "TemperatureLevel", 0.075,
+        {2499,
+         2571,
+         2559,
+         "Temp:",
+         1,
+         -255,
+         255,
+         0,
+         "TemperatureLevel",
+         0.075,
          {{26, 113, 226}, {225, 138, 27}}},
-        {2505, 2572, 2563, "Tint:", 100, -10000, 10000, 0, "TintLevel", 0.215,
+        {2505,
+         2572,
+         2563,
+         "Tint:",
+         100,
+         -10000,
+         10000,
+         0,
+         "TintLevel",
+         0.215,
          {{5, 250, 97}, {237, 5, 165}}},
-        {2493, 2573, 2564, "Contrast:", 1, -100, 100, 0, "ContrastLevel", 0.355,
+        {2493,
+         2573,
+         2564,
+         "Contrast:",
+         1,
+         -100,
+         100,
+         0,
+         "ContrastLevel",
+         0.355,
          {{60, 60, 60}, {255, 255, 255}}},
-        {2490, 2574, 2565, "Brightness:", 1, -255, 255, 0, "BrightnessLevel", 0.495,
+        {2490,
+         2574,
+         2565,
+         "Brightness:",
+         1,
+         -255,
+         255,
+         0,
+         "BrightnessLevel",
+         0.495,
          {{167, 167, 167}, {255, 255, 255}}},
-        {2491, 2575, 2566, "Gamma:", 1, -100, 100, 0, "GammaLevel", 0.635,
+        {2491,
+         2575,
+         2566,
+         "Gamma:",
+         1,
+         -100,
+         100,
+         0,
+         "GammaLevel",
+         0.635,
          {{167, 167, 167}, {255, 255, 255}, {127, 127, 127}, {255, 255, 255}, {167, 167, 167}}},
-        {2494, 2577, 2568, "Hue:", 1, 0, 360, 0, "HueLevel", 0.775,
+        {2494,
+         2577,
+         2568,
+         "Hue:",
+         1,
+         0,
+         360,
+         0,
+         "HueLevel",
+         0.775,
          {{255, 0, 0}, {255, 255, 0}, {37, 254, 69}, {19, 73, 234}, {255, 0, 195}, {255, 0, 36}}},
-        {2492, 2576, 2567, "Sat:", 1, 0, 1000, 100, "SaturationLevel", 0.915,
-         {{167, 167, 167}, {167, 167, 167}, {255, 0, 0}, {255, 255, 0}, {37, 254, 69},
-          {19, 73, 234}, {255, 0, 195}, {255, 0, 36}}},
+        {2492,
+         2576,
+         2567,
+         "Sat:",
+         1,
+         0,
+         1000,
+         100,
+         "SaturationLevel",
+         0.915,
+         {{167, 167, 167},
+          {167, 167, 167},
+          {255, 0, 0},
+          {255, 255, 0},
+          {37, 254, 69},
+          {19, 73, 234},
+          {255, 0, 195},
+          {255, 0, 36}}},
     };
     return specs[std::size_t(i)];
 }
@@ -116,8 +203,8 @@ wk::DialogTemplate MakeTemplate() {
         t.items.push_back(dlg::Label(kWheelIds[w], wheelNames[w], RECT{x + 8, 21, x + 92, 105}));
         const UINT first = w == 3 ? kOffsetR : kLiftR + 3 * UINT(w);
         for (int c = 0; c < 3; ++c) {
-            t.items.push_back(dlg::EditBox(first + UINT(c),
-                                           RECT{x + 5 + 31 * c, 107, x + 33 + 31 * c, 117}));
+            t.items.push_back(
+                dlg::EditBox(first + UINT(c), RECT{x + 5 + 31 * c, 107, x + 33 + 31 * c, 117}));
             // Drawn by the layer (SS_NOTIFY), so that they take the channel's brush.
             t.items.push_back(dlg::Label(kMarkers[w][c], "",
                                          RECT{x + 5 + 31 * c, 119, x + 33 + 31 * c, 121},
@@ -125,11 +212,11 @@ wk::DialogTemplate MakeTemplate() {
         }
         if (w < 3) {
             t.items.push_back(dlg::EditBox(kLiftMaster + UINT(w), RECT{x + 36, 122, x + 64, 132}));
-            t.items.push_back(dlg::Label(kMarkers[w][3], "", RECT{x + 36, 134, x + 64, 136},
-                                         wk::SS_NOTIFY));
+            t.items.push_back(
+                dlg::Label(kMarkers[w][3], "", RECT{x + 36, 134, x + 64, 136}, wk::SS_NOTIFY));
         }
-        t.items.push_back(dlg::Button(kButtonIds[w], kButtonCaptions[w],
-                                      RECT{x + 80, 121, x + 94, 135}));
+        t.items.push_back(
+            dlg::Button(kButtonIds[w], kButtonCaptions[w], RECT{x + 80, 121, x + 94, 135}));
         t.items.push_back(dlg::Label(kJogIds[w], "", RECT{x + 6, 140, x + 94, 152}));
     }
     t.items.push_back(dlg::Button(kBlackPoint, kButtonCaptions[4], RECT{6, 121, 20, 135}));
@@ -137,13 +224,14 @@ wk::DialogTemplate MakeTemplate() {
     // The pivot and threshold fields share the jog wheels' place.
     t.items.push_back(dlg::Label(kLabelDarkPivot, "Dark tone pivot:", RECT{6, 141, 64, 151}));
     t.items.push_back(dlg::EditBox(kDarkPivot, RECT{66, 140, 92, 150}));
-    t.items.push_back(dlg::Label(kLabelBrightPivot, "Bright tone pivot:", RECT{206, 141, 270, 151}));
+    t.items.push_back(
+        dlg::Label(kLabelBrightPivot, "Bright tone pivot:", RECT{206, 141, 270, 151}));
     t.items.push_back(dlg::EditBox(kBrightPivot, RECT{272, 140, 296, 150}));
     t.items.push_back(dlg::Label(kLabelThreshold, "B/W threshold:", RECT{300, 141, 352, 151}));
     t.items.push_back(dlg::EditBox(kBlackThreshold, RECT{353, 140, 374, 150}));
     t.items.push_back(dlg::EditBox(kWhiteThreshold, RECT{376, 140, 397, 150}));
-    t.items.push_back(dlg::Button(kWheelsMode, "Jog wheels or pivot fields",
-                                  RECT{366, 168, 380, 182}));
+    t.items.push_back(
+        dlg::Button(kWheelsMode, "Jog wheels or pivot fields", RECT{366, 168, 380, 182}));
     t.items.push_back(dlg::Button(kKeepLuma, "Maintain luma level", RECT{382, 168, 396, 182}));
     return t;
 }
@@ -267,11 +355,11 @@ BOOL CLGGWheelsAdjustments::OnInitDialog() {
     // The edits' font at 0.8 of its height.
     gfx::Font small = GetFont();
     small.height = int(std::lround(small.height * 0.8));
-    for (UINT id : {UINT(kBlackThreshold), UINT(kWhiteThreshold), UINT(kDarkPivot), UINT(kBrightPivot), UINT(kLiftR),
-                    UINT(kLiftR + 1), UINT(kLiftR + 2), UINT(kLiftMaster), UINT(kGammaR),
-                    UINT(kGammaR + 1), UINT(kGammaR + 2), UINT(kGammaMaster), UINT(kGainR),
-                    UINT(kGainR + 1), UINT(kGainR + 2), UINT(kGainMaster), UINT(kOffsetR),
-                    UINT(kOffsetR + 1), UINT(kOffsetR + 2)}) {
+    for (UINT id : {UINT(kBlackThreshold), UINT(kWhiteThreshold), UINT(kDarkPivot),
+                    UINT(kBrightPivot), UINT(kLiftR), UINT(kLiftR + 1), UINT(kLiftR + 2),
+                    UINT(kLiftMaster), UINT(kGammaR), UINT(kGammaR + 1), UINT(kGammaR + 2),
+                    UINT(kGammaMaster), UINT(kGainR), UINT(kGainR + 1), UINT(kGainR + 2),
+                    UINT(kGainMaster), UINT(kOffsetR), UINT(kOffsetR + 1), UINT(kOffsetR + 2)}) {
         CSlideredSpinEdit& e = m_Edits[id - kFirstEdit];
         const EditSpec& s = kEditSpecs[id - kFirstEdit];
         e.m_bSpinShown = false;
@@ -287,9 +375,10 @@ BOOL CLGGWheelsAdjustments::OnInitDialog() {
         MoveCaptionToTooltip(&m_Buttons[std::size_t(i)]);
         m_Buttons[std::size_t(i)].SetFlatStyle(TRUE);
         m_Buttons[std::size_t(i)].SetSvgIcon(
-            SIZE{0, 0}, (i < 4 ? std::string("RESET")
-                               : std::string(i == 4 ? "LGG_PICK_BLACK_LEVEL" : "LGG_PICK_WHITE_LEVEL")) +
-                            suffix);
+            SIZE{0, 0},
+            (i < 4 ? std::string("RESET")
+                   : std::string(i == 4 ? "LGG_PICK_BLACK_LEVEL" : "LGG_PICK_WHITE_LEVEL")) +
+                suffix);
     }
     m_PickTip.Create(this);
     m_PickTip.SetText("-");
@@ -641,8 +730,10 @@ void CLGGWheelsAdjustments::ResetWheel(int wheel) {
 }
 
 void CLGGWheelsAdjustments::OnResetButton(UINT id) {
-    ResetWheel(id == kResetLift ? kLift : id == kResetGamma ? kGamma : id == kResetGain ? kGain
-                                                                                       : kOffset);
+    ResetWheel(id == kResetLift    ? kLift
+               : id == kResetGamma ? kGamma
+               : id == kResetGain  ? kGain
+                                   : kOffset);
 }
 
 void CLGGWheelsAdjustments::OnKeepLuma() {
@@ -660,12 +751,12 @@ void CLGGWheelsAdjustments::ShowWheelsMode(bool withIcons) {
         const std::string suffix = settings::GetThemeSuffix(settings::GetAppParams().IconSet);
         m_KeepLumaButton.SetSvgIcon(SIZE{0, 0},
                                     (m_bKeepLuma ? "LGG_KEEP_LUMA" : "LGG_KEEP_LUMA_OFF") + suffix);
-        m_WheelsModeButton.SetSvgIcon(
-            SIZE{0, 0}, (pivots ? "LGG_WHEELS_SLIDER" : "LGG_WHEELS_PIVOT") + suffix);
+        m_WheelsModeButton.SetSvgIcon(SIZE{0, 0},
+                                      (pivots ? "LGG_WHEELS_SLIDER" : "LGG_WHEELS_PIVOT") + suffix);
     }
-    for (UINT id : {UINT(kBlackThreshold), UINT(kWhiteThreshold), UINT(kDarkPivot),
-                    UINT(kBrightPivot), UINT(kLabelDarkPivot), UINT(kLabelBrightPivot),
-                    UINT(kLabelThreshold)})
+    for (UINT id :
+         {UINT(kBlackThreshold), UINT(kWhiteThreshold), UINT(kDarkPivot), UINT(kBrightPivot),
+          UINT(kLabelDarkPivot), UINT(kLabelBrightPivot), UINT(kLabelThreshold)})
         if (wk::Wnd* w = GetDlgItem(id))
             w->ShowWindow(pivots ? wk::SW_SHOW : wk::SW_HIDE);
     for (CWheelControl& j : m_JogWheels)

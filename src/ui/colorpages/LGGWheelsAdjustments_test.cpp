@@ -9,8 +9,8 @@
 #include "platform/registry/Registry.h"
 #include "platform/window/headless/Harness.h"
 #include "settings/params/AppParams.h"
-#include "ui/colorpages/ColorTwistEffectDialog.h"
 #include "ui/colorpages/ColorPagesTestSupport.h"
+#include "ui/colorpages/ColorTwistEffectDialog.h"
 #include "ui/controls/ControlsTestSupport.h"
 
 namespace qc::ui {
@@ -177,7 +177,8 @@ TEST_F(Wheels, LabelDoubleClicksResetTheirField) {
     h.Advance(300);
     reports.clear();
     for (UINT label : {2567u, 2559u})
-        page.SendMessage(wk::WM_COMMAND, wk::MAKEWPARAM(label, 1), LPARAM(page.GetDlgItemHwnd(label)));
+        page.SendMessage(wk::WM_COMMAND, wk::MAKEWPARAM(label, 1),
+                         LPARAM(page.GetDlgItemHwnd(label)));
     EXPECT_EQ(page.GetEdit(2492)->GetPos(), 100);
     EXPECT_EQ(page.GetEdit(2499)->GetPos(), 0);
     h.Advance(250);
@@ -276,8 +277,11 @@ TEST_F(Wheels, MarkersUnderTheFieldsShowTheirChannelColours) {
     struct Case {
         UINT id;
         COLORREF colour;
-    } cases[] = {{2539, RGB(200, 40, 40)}, {2544, RGB(20, 150, 100)}, {2549, RGB(20, 100, 200)},
-                 {2542, RGB(200, 200, 200)}, {2553, RGB(20, 100, 200)}};
+    } cases[] = {{2539, RGB(200, 40, 40)},
+                 {2544, RGB(20, 150, 100)},
+                 {2549, RGB(20, 100, 200)},
+                 {2542, RGB(200, 200, 200)},
+                 {2553, RGB(20, 100, 200)}};
     for (const Case& c : cases) {
         RECT r{};
         page.GetDlgItem(c.id)->GetWindowRect(&r);

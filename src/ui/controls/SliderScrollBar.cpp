@@ -103,11 +103,11 @@ RECT CSliderScrollBarCtrl::GetThumbRect() const {
     const int travel = std::max(0, length - thumb);
     const std::int64_t span = std::int64_t(MaxPos()) - m_Info.nMin;
     const int pos = m_bTracking ? m_Info.nTrackPos : m_Info.nPos;
-    const int offset =
-        span > 0 ? int((std::int64_t(pos) - m_Info.nMin) * travel / span) : 0;
+    const int offset = span > 0 ? int((std::int64_t(pos) - m_Info.nMin) * travel / span) : 0;
     const int mid = across / 2;
     if (vert)
-        return RECT{mid - thumb / 2, c.top + offset, mid - thumb / 2 + thumb, c.top + offset + thumb};
+        return RECT{mid - thumb / 2, c.top + offset, mid - thumb / 2 + thumb,
+                    c.top + offset + thumb};
     return RECT{c.left + offset, mid - thumb / 2, c.left + offset + thumb, mid - thumb / 2 + thumb};
 }
 
