@@ -97,6 +97,10 @@ drive command 22060 >/dev/null
 drive command 22060 >/dev/null
 drive settle >/dev/null
 check_eq "neutral again after two undos" "0 false" "$(base '"\(.brightness) \(.vflip)"')"
+field() { drive dump ui | jq -r --argjson p "$PAGE" --argjson c "$1" \
+    '[.. | objects | select(.id? == $p) | .. | objects | select(.ctrl? == $c) | .text][0]'; }
+PAGE=$(drive dump ui | jq -r '[.. | objects | select(.class? == "QcTaskPanel" and .ctrl == 115) | .children[]? | select(.ctrl == 308 and .visible) | .id][0]')
+check_eq "the page shows the brightness undone" 0 "$(field 2358)"
 paper "$WORK/c2.png"
 AE=$(compare -metric AE -fuzz 1% "$WORK/c2.png" "$WORK/c0.png" null: 2>&1)
 check_eq "the canvas shows the clip as at first" 0 "${AE%%.*}"
