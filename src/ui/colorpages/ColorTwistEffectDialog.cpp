@@ -99,18 +99,18 @@ wk::DialogTemplate MakeTemplate() {
     t.id = IDD_COLOR_TWIST;
     t.size = SIZE{400, 184};
     t.style = wk::WS_CHILD;
-    t.items.push_back(dlg::Label(kTemplatesLabel, "Templates:", RECT{4, 5, 44, 13}));
+    t.items.push_back(dlg::Label(kTemplatesLabel, ColorPageText("Templates:"), RECT{4, 5, 44, 13}));
     t.items.push_back(
         dlg::Item(kTemplates, wk::kComboBoxClass, RECT{46, 3, 250, 15}, wk::CBS_DROPDOWN));
-    t.items.push_back(dlg::Button(kNew, "New", RECT{254, 2, 294, 15}));
-    t.items.push_back(dlg::Button(kReplace, "Replace", RECT{298, 2, 338, 15}));
-    t.items.push_back(dlg::Button(kDelete, "Delete", RECT{342, 2, 382, 15}));
+    t.items.push_back(dlg::Button(kNew, ColorPageText("New"), RECT{254, 2, 294, 15}));
+    t.items.push_back(dlg::Button(kReplace, ColorPageText("Replace"), RECT{298, 2, 338, 15}));
+    t.items.push_back(dlg::Button(kDelete, ColorPageText("Delete"), RECT{342, 2, 382, 15}));
     for (int row = 0; row < 3; ++row) {
         const int x = 3 + 132 * row;
-        t.items.push_back(dlg::Button(kResetIds[row], "Reset", RECT{x + 113, 17, x + 127, 31}));
+        t.items.push_back(dlg::Button(kResetIds[row], ColorPageText("Reset"), RECT{x + 113, 17, x + 127, 31}));
         for (int c = 0; c < 4; ++c) {
             const int cx = x + 5 + 30 * c;
-            t.items.push_back(dlg::Label(0xFFFF, kColumnCaptions[c], RECT{cx, 33, cx + 29, 41}));
+            t.items.push_back(dlg::Label(0xFFFF, ColorPageText(kColumnCaptions[c]), RECT{cx, 33, cx + 29, 41}));
             t.items.push_back(
                 dlg::Label(kSliderIds[row * 4 + c], "", RECT{cx + 7, 43, cx + 21, 162}));
             t.items.push_back(dlg::EditBox(kEditIds[row * 4 + c], RECT{cx, 166, cx + 29, 176}));
@@ -120,7 +120,7 @@ wk::DialogTemplate MakeTemplate() {
     for (int row = 0; row < 3; ++row) {
         const int x = 3 + 132 * row;
         t.items.push_back(
-            dlg::Group(kGroupIds[row], kGroupCaptions[row], RECT{x, 19, x + 130, 182}));
+            dlg::Group(kGroupIds[row], ColorPageText(kGroupCaptions[row]), RECT{x, 19, x + 130, 182}));
     }
     return t;
 }

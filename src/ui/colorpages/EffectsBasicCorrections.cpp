@@ -8,6 +8,7 @@
 #include "platform/window/core/PaintCanvas.h"
 #include "settings/appregistry/RegistrySettings.h"
 #include "settings/params/AppParams.h"
+#include "ui/colorpages/CurvePagesCommon.h"
 #include "ui/dialogs/DialogKit.h"
 #include "ui/uihelpers/UiDetails.h"
 
@@ -61,32 +62,32 @@ wk::DialogTemplate MakeTemplate() {
     t.id = IDD_BASIC_CORRECTIONS;
     t.size = SIZE{128, kRowTop + kRowStep * CEffectsBasicCorrections::kRowCount + 18};
     t.style = wk::WS_CHILD;
-    t.items.push_back(dlg::Label(0xFFFF, "Angle", RECT{4, 4, 26, 13}));
+    t.items.push_back(dlg::Label(0xFFFF, ColorPageText("Angle"), RECT{4, 4, 26, 13}));
     t.items.push_back(dlg::EditBox(kAngleEdit, RECT{27, 2, 72, 12}));
     t.items.push_back(
-        dlg::Button(kRotateLeft, "Rotate 90 degrees counterclockwise", RECT{76, 1, 88, 13}));
+        dlg::Button(kRotateLeft, ColorPageText("Rotate 90 degrees counterclockwise"), RECT{76, 1, 88, 13}));
     t.items.push_back(
-        dlg::Button(kRotateRight, "Rotate 90 degrees clockwise", RECT{89, 1, 101, 13}));
-    t.items.push_back(dlg::Button(kResetAngle, "Reset angle", RECT{114, 1, 126, 13}));
-    t.items.push_back(dlg::Check(kVFlip, "Vertical flip", RECT{4, 16, 60, 26}));
-    t.items.push_back(dlg::Check(kHFlip, "Horizontal flip", RECT{62, 16, 126, 26}));
+        dlg::Button(kRotateRight, ColorPageText("Rotate 90 degrees clockwise"), RECT{89, 1, 101, 13}));
+    t.items.push_back(dlg::Button(kResetAngle, ColorPageText("Reset angle"), RECT{114, 1, 126, 13}));
+    t.items.push_back(dlg::Check(kVFlip, ColorPageText("Vertical flip"), RECT{4, 16, 60, 26}));
+    t.items.push_back(dlg::Check(kHFlip, ColorPageText("Horizontal flip"), RECT{62, 16, 126, 26}));
     t.items.push_back(dlg::Label(kSeparator, "", RECT{4, 29, 124, 30}));
     for (int i = 0; i < CEffectsBasicCorrections::kRowCount; ++i) {
         const RowSpec& s = kRowSpecs[i];
         const int y = kRowTop + kRowStep * i;
-        t.items.push_back(dlg::Label(0xFFFF, s.caption, RECT{4, y + 1, 47, y + 10}));
+        t.items.push_back(dlg::Label(0xFFFF, ColorPageText(s.caption), RECT{4, y + 1, 47, y + 10}));
         t.items.push_back(dlg::Label(s.slider, "", RECT{47, y, 73, y + 10}));
         t.items.push_back(dlg::EditBox(s.edit, RECT{74, y, 112, y + 10}));
-        t.items.push_back(dlg::Button(s.reset, "Reset", RECT{114, y - 1, 126, y + 11}));
+        t.items.push_back(dlg::Button(s.reset, ColorPageText("Reset"), RECT{114, y - 1, 126, y + 11}));
     }
     const int bottom = kRowTop + kRowStep * CEffectsBasicCorrections::kRowCount + 2;
     // The LUT row stays hidden; the move button takes its place.
-    t.items.push_back(dlg::Label(kLutLabel, "LUT", RECT{4, bottom + 2, 30, bottom + 11}));
+    t.items.push_back(dlg::Label(kLutLabel, ColorPageText("LUT"), RECT{4, bottom + 2, 30, bottom + 11}));
     t.items.push_back(dlg::Item(kLutCombo, wk::kComboBoxClass, RECT{27, bottom, 90, bottom + 60},
                                 wk::CBS_DROPDOWNLIST));
-    t.items.push_back(dlg::Button(kBrowse, "Import LUT files", RECT{92, bottom, 104, bottom + 12}));
+    t.items.push_back(dlg::Button(kBrowse, ColorPageText("Import LUT files"), RECT{92, bottom, 104, bottom + 12}));
     t.items.push_back(dlg::Button(kInterpolation, "v", RECT{106, bottom, 118, bottom + 12}));
-    t.items.push_back(dlg::Button(kMoveToGrading, "Move to separate color grading effect",
+    t.items.push_back(dlg::Button(kMoveToGrading, ColorPageText("Move to separate color grading effect"),
                                   RECT{4, bottom, 124, bottom + 12}));
     return t;
 }
