@@ -44,6 +44,14 @@
 //                  the reported deltas, signal log.
 //   GradientLine   {"colors": ["#RRGGBB"...], "disabled", "png"}
 //                  A 100 x 6 gradient strip; members: count.
+//   SliderScrollBar {"min", "max", "page" (-1), "pos", "disabled", "png"}
+//                  A 200 x 22 slider scroll bar; members: pos, page, thumb rectangle.
+//   LGGWheelsPage  {"lift": [r, g, b], "gamma": [...], "gain": [gain units], "offset": [...],
+//                   "keepLuma", "pivots" (bit 31 of the wheels setting), "png"}
+//                  The lift/gamma/gain page in a frame; members: lift, gamma, gain, offset,
+//                  masters as the page gives them back.
+//   ColorTwistPage {"matrix": [12 integers], "disabled", "png"}
+//                  The colour twist page over an object with that matrix; members: matrix.
 
 #include <algorithm>
 #include <cmath>
@@ -62,7 +70,11 @@
 #include "platform/window/core/Controls.h"
 #include "platform/window/headless/Harness.h"
 #include "platform/window/wx/WxBackend.h"
+#include "settings/params/AppParams.h"
+#include "ui/colorpages/ColorTwistEffectDialog.h"
+#include "ui/colorpages/LGGWheelsAdjustments.h"
 #include "ui/controls/CircleEditControl.h"
+#include "ui/controls/SliderScrollBar.h"
 #include "ui/controls/GradientColorsEditor.h"
 #include "ui/controls/GradientSlider.h"
 #include "ui/controls/JogWheel.h"
@@ -856,6 +868,154 @@ RunResult BandSlider(const value& args) {
     return RunSlider(args, true);
 }
 
+RunResult SliderScrollBar(const value& args) {
+    RunResult r;
+    ThemeFrame frame;
+    if (!frame.CreateEx(0, "Frame", "Slider scroll bar", wk::WS_POPUP | wk::WS_VISIBLE,
+                        RECT{40, 40, 260, 82}, nullptr, 0)) {
+        r.result = 1;
+        return r;
+    }
+    qc::ui::CSliderScrollBarCtrl bar;
+    if (!bar.Create(wk::WS_CHILD | wk::WS_VISIBLE, RECT{10, 10, 210, 32}, &frame, 2316)) {
+        r.result = 1;
+        return r;
+    }
+    qc::ui::SetScrollBarRange(&bar, int(Int(args, "min", 0)), int(Int(args, "max", 100)),
+                              int(Int(args, "page", -1)));
+    qc::ui::SetScrollBarPos(&bar, int(Int(args, "pos", 0)));
+    if (Bool(args, "disabled", false))
+        bar.EnableWindow(FALSE);
+    const std::string png = Text(args, "png");
+    if (!png.empty())
+        r.members["png"] = value::boolean(Capture(frame, bar, png));
+    wk::SCROLLINFO si;
+    bar.GetScrollInfo(&si, wk::SIF_ALL);
+    r.members["pos"] = value::number(si.nPos);
+    r.members["page"] = value::number(int(si.nPage));
+    const RECT t = bar.GetThumbRect();
+    value thumb = value::array();
+    for (int v : {int(t.left), int(t.top), int(t.right), int(t.bottom)})
+        thumb[thumb.size()] = value::number(v);
+    r.members["thumb"] = thumb;
+    bar.DestroyWindow();
+    frame.DestroyWindow();
+    return r;
+}
+
+qc::ui::Rgb RgbOf(const value& args, const char* key, qc::ui::Rgb fallback) {
+    if (!args.has_field(key) || !args.at(key).is_array() || args.at(key).size() != 3)
+        return fallback;
+    const auto& a = args.at(key).as_array();
+    return qc::ui::Rgb{a.at(0).as_double(), a.at(1).as_double(), a.at(2).as_double()};
+}
+
+value RgbValue(const qc::ui::Rgb& c) {
+    value v = value::array();
+    v[0] = value::number(c.r), v[1] = value::number(c.g), v[2] = value::number(c.b);
+    return v;
+}
+
+RunResult LGGWheelsPage(const value& args) {
+    RunResult r;
+    auto& setting = qc::settings::GetAppParams().LGGTabAndWheel;
+    const std::int32_t saved = setting;
+    setting = Bool(args, "pivots", false) ? std::int32_t(0x80000000u) : 0;
+    ThemeFrame frame;
+    if (!frame.CreateEx(0, "Frame", "Lift / Gamma / Gain", wk::WS_POPUP | wk::WS_VISIBLE,
+                        RECT{20, 20, 720, 380}, nullptr, 0)) {
+        r.result = 1;
+        return r;
+    }
+    qc::ui::ColorPageSignal signal;
+    qc::ui::CLGGWheelsAdjustments page;
+    page.SetEventHub(&signal);
+    if (!page.Create(qc::ui::IDD_LGG_WHEELS, &frame)) {
+        r.result = 1;
+        return r;
+    }
+    RECT client{};
+    frame.GetClientRect(&client);
+    page.MoveWindow(client);
+    page.ShowWindow(wk::SW_SHOW);
+    page.EnableUpdates(false);
+    page.SetLiftColor(RgbOf(args, "lift", {}));
+    page.SetGammaColor(RgbOf(args, "gamma", {}));
+    page.SetGainColor(RgbOf(args, "gain", {}));
+    page.SetOffsetColor(RgbOf(args, "offset", {}));
+    page.SetKeepLuma(Bool(args, "keepLuma", false), false);
+    page.UpdateLiftWheel(false);
+    page.UpdateGammaWheel();
+    page.UpdateGainWheel(false);
+    page.UpdateOffsetWheel(-1, false);
+    page.UpdateRings(-1, true);
+    page.EnableUpdates(true);
+    const std::string png = Text(args, "png");
+    if (!png.empty())
+        r.members["png"] = value::boolean(Capture(frame, page, png));
+    r.members["lift"] = RgbValue(page.GetLiftColor());
+    r.members["gamma"] = RgbValue(page.GetGammaColor());
+    r.members["gain"] = RgbValue(page.GetGainColor());
+    r.members["offset"] = RgbValue(page.GetOffsetColor());
+    r.members["masters"] = RgbValue(page.GetMasters());
+    page.DestroyWindow();
+    frame.DestroyWindow();
+    setting = saved;
+    return r;
+}
+
+RunResult ColorTwistPage(const value& args) {
+    RunResult r;
+    ThemeFrame frame;
+    if (!frame.CreateEx(0, "Frame", "Color twist", wk::WS_POPUP | wk::WS_VISIBLE,
+                        RECT{20, 20, 720, 380}, nullptr, 0)) {
+        r.result = 1;
+        return r;
+    }
+    qc::app::RegisterProgramKinds();
+    ObjectRef object = ObjectRef::Attach(CObjectFactory::Instance().Create(31));
+    CBaseEffectsParams* params = object ? object->GetBaseEffectsParams() : nullptr;
+    if (params && args.has_field("matrix") && args.at("matrix").is_array() &&
+        args.at("matrix").size() == 12) {
+        CBaseEffectsParams::Coeffs c{};
+        for (std::size_t i = 0; i < 12; ++i)
+            c[i] = std::int32_t(args.at("matrix").at(i).as_number().to_int64());
+        params->SetColorCoeffs(c);
+    }
+    qc::ui::ColorPageSignal signal;
+    CBaseObject* selected = object.Get();
+    signal.connect([&](double* a, int code) {
+        if (code == qc::ui::kPaneGetObject)
+            *reinterpret_cast<CBaseObject**>(a) = selected;
+    });
+    qc::ui::CColorTwistEffectDialog page;
+    qc::ui::CColorTwistEffectDialog::Templates templates;
+    page.SetTemplates(&templates, [] { return true; });
+    page.SetEventHub(&signal);
+    if (!page.Create(qc::ui::IDD_COLOR_TWIST, &frame)) {
+        r.result = 1;
+        return r;
+    }
+    RECT client{};
+    frame.GetClientRect(&client);
+    page.MoveWindow(client);
+    page.ShowWindow(wk::SW_SHOW);
+    page.LoadTwistFromObject();
+    if (Bool(args, "disabled", false))
+        page.EnableTwistControls(false, true);
+    const std::string png = Text(args, "png");
+    if (!png.empty())
+        r.members["png"] = value::boolean(Capture(frame, page, png));
+    value matrix = value::array();
+    for (int i = 0; i < 12; ++i)
+        matrix[std::size_t(i)] = value::number(page.GetEdit(i).GetPos());
+    r.members["matrix"] = matrix;
+    r.members["object"] = value::boolean(params != nullptr);
+    page.DestroyWindow();
+    frame.DestroyWindow();
+    return r;
+}
+
 } // namespace
 
 std::vector<DialogEntry> ControlEntries() {
@@ -867,7 +1027,10 @@ std::vector<DialogEntry> ControlEntries() {
             {"RangeSlider", RangeSlider},
             {"ColourWheel", ColourWheel},
             {"JogWheel", JogWheel},
-            {"GradientLine", GradientLine}};
+            {"GradientLine", GradientLine},
+            {"SliderScrollBar", SliderScrollBar},
+            {"LGGWheelsPage", LGGWheelsPage},
+            {"ColorTwistPage", ColorTwistPage}};
 }
 
 } // namespace qcui

@@ -332,8 +332,11 @@ template <class Change> bool ChangeRotatable(CEditorContext& ctx, Change change)
 } // namespace
 
 void CEditorContext::RotateSelected(int degrees) {
-    ChangeRotatable(
-        *this, [degrees](CBaseObject* o) { o->SetRotateAngle(o->GetRotateAngle() + degrees); });
+    ChangeRotatable(*this, [this, degrees](CBaseObject* o) {
+        o->SetRotateAngle(o->GetRotateAngle() + degrees);
+        if (IContextEditorPage* page = GetEditorPage())
+            page->UpdateAngleBox(o);
+    });
 }
 
 void CEditorContext::FlipSelected(bool horizontal) {

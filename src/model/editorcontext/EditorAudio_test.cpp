@@ -16,6 +16,8 @@ TEST_F(OpsTest, RotatingInQuarterTurns) {
     EXPECT_EQ(selecting.redraws, 5);
     EXPECT_EQ(answeringMain.commandBars, 5);
     EXPECT_TRUE(page.flipBoxes.empty());
+    // The basic-effects pane shows each new angle.
+    EXPECT_EQ(page.angleBoxes, std::vector<CBaseObject*>(5, v));
 }
 
 TEST_F(OpsTest, FlipsToggleAndOnlyRotatableObjectsTakePart) {

@@ -118,6 +118,8 @@ public:
     virtual void RevealObjectsRows() {}
     // The basic-effects pane shows the object's flips again when it shows that object.
     virtual void UpdateFlipBoxes(CBaseObject* /*object*/) {}
+    // The basic-effects pane shows the object's angle again when it shows that object.
+    virtual void UpdateAngleBox(CBaseObject* /*object*/) {}
 };
 
 // The canvas editor as the editing operations reach it.

@@ -107,6 +107,8 @@ struct RecordingPage : IEditorWindow, IContextEditorPage {
         syncedVisible.push_back(visible);
     }
     void UpdateFlipBoxes(CBaseObject* o) override { flipBoxes.push_back(o); }
+    void UpdateAngleBox(CBaseObject* o) override { angleBoxes.push_back(o); }
+    std::vector<CBaseObject*> angleBoxes;
 };
 
 struct SelectingCanvas : FakeCanvas {

@@ -89,6 +89,22 @@ bool ParseAutomationRequest(const std::string& line, AutomationRequest& out, std
         args.resize(2);
         args.push_back(rest);
     }
+    // "control <id> <action> ... to <window>": the control is looked for in that window.
+    out.to = 0;
+    if (verb == "control" && args.size() >= 3) {
+        std::string& last = args.back();
+        const std::size_t at = last.rfind(" to ");
+        long long window = 0;
+        if (args[1] == "set-text" && at != std::string::npos &&
+            ParseAutomationNumber(last.substr(at + 4), 1, UINT32_MAX, window)) {
+            out.to = std::uint64_t(window);
+            last.erase(at);
+        } else if (args[1] != "set-text" && args.size() >= 4 && args[args.size() - 2] == "to" &&
+                   ParseAutomationNumber(last, 1, UINT32_MAX, window)) {
+            out.to = std::uint64_t(window);
+            args.resize(args.size() - 2);
+        }
+    }
     // answer task <button> [check|nocheck] <text>: the text is kept as written (spaces included),
     // one pair of surrounding double quotes taken off.
     if (verb == "answer" && args.size() >= 3 && args[0] == "task") {

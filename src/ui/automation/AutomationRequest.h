@@ -3,6 +3,7 @@
 // the table of requests (AutomationVerbs.h) before anything runs.
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@ constexpr std::size_t kMaxAutomationRequest = 65536;
 struct AutomationRequest {
     std::string verb;              // "ready", "command", "dump ui", ...
     std::vector<std::string> args; // the words after the verb (set-text keeps its text whole)
+    std::uint64_t to = 0;          // control: the window to look for the control in (0: main)
 };
 
 // Splits and checks a request line; false with the reason when it is not a request.

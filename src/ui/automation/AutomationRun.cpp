@@ -161,7 +161,8 @@ std::string RunControl(IAutomationHost& host, HWND main, const AutomationRequest
         if (wk::BarControl* c = toolBars->FindControl(UINT(id)))
             if (wk::Wnd* tool = host.GetAutomationToolWindow(); tool && tool->m_hWnd)
                 return RunBarControl(host, tool->m_hWnd, c, request);
-    const HWND h = FindControl(main, UINT(id));
+    const HWND within = request.to && wk::IsWindow(HWND(request.to)) ? HWND(request.to) : main;
+    const HWND h = FindControl(within, UINT(id));
     wk::CommandBars* bars = host.GetAutomationCommandBars();
     if (!h && bars && id != 0)
         if (wk::BarControl* c = bars->FindControl(UINT(id)))

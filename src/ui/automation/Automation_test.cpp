@@ -127,6 +127,14 @@ TEST(Automation, RequestsAreCheckedBeforeAnythingRuns) {
     std::string error;
     ASSERT_TRUE(ParseAutomationRequest("control 1001 set-text two  words", text, error));
     EXPECT_EQ(text.args[2], "two  words");
+    EXPECT_EQ(text.to, 0u);
+    // A control looked for in a given window: the window is not part of the typed text.
+    ASSERT_TRUE(ParseAutomationRequest("control 2358 set-text 80 to 4096", text, error));
+    EXPECT_EQ(text.args[2], "80");
+    EXPECT_EQ(text.to, 4096u);
+    ASSERT_TRUE(ParseAutomationRequest("control 2020 execute to 77", text, error));
+    EXPECT_EQ(text.args.size(), 2u);
+    EXPECT_EQ(text.to, 77u);
     // A popup's caption and text keep their spaces.
     ASSERT_TRUE(ParseAutomationRequest("show  popup 3000 1 -1  Saved it|The  file", text, error));
     EXPECT_EQ(text.args,

@@ -1,5 +1,7 @@
 #include "ui/colorpages/CurvePagesCommon.h"
 
+#include <cctype>
+
 #include "base/langstrings/LanguageManager.h"
 #include "model/objectbase/BaseEffectsParams.h"
 #include "platform/window/core/Menu.h"
@@ -53,6 +55,16 @@ void ShowCurveTemplateMenu(wk::Wnd* page) {
 void InvalidateChildren(wk::Wnd& window) {
     for (wk::HWND child : window.GetChildren())
         wk::InvalidateRect(child, nullptr, FALSE);
+}
+
+std::string ColorPageText(const char* english) {
+    std::string key = "ColorPages.";
+    for (const char* c = english; *c; ++c)
+        if (std::isalnum(static_cast<unsigned char>(*c)))
+            key += *c;
+        else if (*c == ':')
+            key += "Label";
+    return dlg::Key(key, english);
 }
 
 wk::Wnd* GetMainWindowOr(wk::Wnd* fallback) {

@@ -2,6 +2,8 @@
 // What the two curves pages share: their menu commands, which objects they edit, the point menu,
 // the template menu and the repaint of a page's children.
 
+#include <string>
+
 #include "model/objectbase/BaseObject.h"
 #include "platform/window/core/Wnd.h"
 
@@ -26,6 +28,10 @@ void TrackCurvePointMenu(wk::Wnd* page, POINT screen);
 void ShowCurveTemplateMenu(wk::Wnd* page);
 // Invalidates every direct child of the window, without erasing.
 void InvalidateChildren(wk::Wnd& window);
+// A caption of the colour pages' templates in the user's language: the text under the key
+// "ColorPages." + the English text's letters and digits ("Label" for a colon), else the English
+// text.
+std::string ColorPageText(const char* english);
 // The main window, else the given one (owner of the file dialogs and message boxes).
 wk::Wnd* GetMainWindowOr(wk::Wnd* fallback);
 

@@ -77,16 +77,7 @@ void CQuillcutDlg::CreatePropertyGrid() {
                                  : nullptr);
         if (app && !app->GetUserTemplateFolder().empty())
             page.SetTemplateFolder(app->GetUserTemplateFolder() + (i ? "Curves/YUV" : "Curves/RGB"));
-        page.Editor().m_RedrawObjectView = [this](CBaseObject* object) {
-            PropertiesServices& s = m_Properties;
-            if (s.canvasModified)
-                s.canvasModified();
-            if (project::CProject* project = PropertiesCurrentProject();
-                project && s.propagateObjectChange)
-                s.propagateObjectChange(project, PropertiesCurrentScene(), object);
-            if (m_Services.updateCommandBars)
-                m_Services.updateCommandBars();
-        };
+        page.Editor().m_RedrawObjectView = [this](CBaseObject* object) { RedrawObjectView(object); };
         page.Create(IDD_RGBYUV_CURVES, &m_wndPropertyGrid.GetGridView());
         m_CurveHeights[i] = page.GetPageHeight();
     }
@@ -381,6 +372,38 @@ void CQuillcutDlg::RefreshObjectParameterItems() {
     if (CBaseObject* object = m_ShownObject.Get(); object && s.refreshParameterItems)
         s.refreshParameterItems(object, m_wndPropertyGrid,
                                 s.localCursorTime ? s.localCursorTime(object) : 0);
+}
+
+void CQuillcutDlg::RedrawObjectView(CBaseObject* object) {
+    PropertiesServices& s = m_Properties;
+    if (s.canvasModified)
+        s.canvasModified();
+    editor::CEditorContext::RedrawCanvas(&editor::GetEditorContext());
+    if (project::CProject* project = PropertiesCurrentProject(); project && s.propagateObjectChange)
+        s.propagateObjectChange(project, PropertiesCurrentScene(), object);
+    if (m_Services.updateCommandBars)
+        m_Services.updateCommandBars();
+}
+
+void CQuillcutDlg::CreateBasicCorrections() {
+    CEffectsBasicCorrections& page = m_wndBasicCorrections;
+    page.m_RedrawObjectView = [this](CBaseObject* object) { RedrawObjectView(object); };
+    page.Create(IDD_BASIC_CORRECTIONS, &m_wndTaskPanel);
+    // The pane follows the shown object and the angle and flips changed elsewhere, unless the
+    // program routes them itself.
+    PropertiesServices& s = m_Properties;
+    if (!s.setBasicCorrectionsObject)
+        s.setBasicCorrectionsObject = [this](CBaseObject* object) {
+            m_wndBasicCorrections.SetObject(object);
+        };
+    if (!s.refreshBasicCorrection)
+        s.refreshBasicCorrection = [this](CBaseObject* object, bool withoutGuard) {
+            m_wndBasicCorrections.UpdateAngle(object, withoutGuard);
+        };
+    if (!s.refreshBasicCorrectionChecks)
+        s.refreshBasicCorrectionChecks = [this](CBaseObject* object) {
+            m_wndBasicCorrections.UpdateFlips(object);
+        };
 }
 
 void CQuillcutDlg::SetBasicCorrectionsObject(CBaseObject* object, bool withoutGuard) {

@@ -177,8 +177,7 @@ void CQuillcutDlg::CreateChildWindows() {
     m_wndTransitionsProperties.CreatePlaceholder("Transitions properties", &m_wndTaskPanel, 1,
                                                  true);
     m_wndTransitionsProperties.MoveWindow(RECT{0, 0, 200, 160});
-    m_wndBasicCorrections.CreatePlaceholder("Basic correction", &m_wndTaskPanel, 2, true);
-    m_wndBasicCorrections.MoveWindow(RECT{0, 0, 200, 200});
+    CreateBasicCorrections();
     std::string transitions = "Transitions properties";
     std::string correction;
     if (m_Services.loadString)

@@ -21,6 +21,7 @@
 #include "platform/window/core/DockingPane.h"
 #include "platform/window/core/Menu.h"
 #include "platform/window/core/TaskPanel.h"
+#include "ui/colorpages/EffectsBasicCorrections.h"
 #include "ui/colorpages/HSLVEffectsCurves.h"
 #include "ui/colorpages/RGBYUVEffectsCurves.h"
 #include "ui/commands/CommandIds.h"
@@ -166,6 +167,9 @@ public:
         if (m_Services.syncObjectsSelection)
             m_Services.syncObjectsSelection(false, true);
     }
+    void UpdateFlipBoxes(CBaseObject* object) override { ClearBasicCorrectionsObject(object); }
+    void UpdateAngleBox(CBaseObject* object) override { SetBasicCorrectionsObject(object, false); }
+    CEffectsBasicCorrections& GetBasicCorrectionsPage() { return m_wndBasicCorrections; }
     // The other selected objects: the shown object's linked objects.
     const std::vector<CBaseObject*>& GetPropertiesLinkedObjects() const { return m_LinkedObjects; }
     bool IsUpdatingProperties() const { return m_bUpdatingProperties; }
@@ -180,6 +184,8 @@ public:
     // The shown object's parameter rows follow the cursor (not while playing or exporting).
     void RefreshObjectParameterItems();
     void SetBasicCorrectionsObject(CBaseObject* object, bool withoutGuard);
+    // The canvas shows the object's change: modified, propagated, command bars updated.
+    void RedrawObjectView(CBaseObject* object);
     void ClearBasicCorrectionsObject(CBaseObject* object);
     // The grid's notification (code, item or button): 1 when it was consumed.
     LRESULT OnGridNotify(WPARAM code, LPARAM l);
@@ -271,7 +277,9 @@ private:
     std::vector<std::pair<UINT, std::unique_ptr<CPanePlaceholder>>> m_Placeholders;
     // Panes' own windows (not owned).
     std::vector<std::pair<UINT, wk::Wnd*>> m_PaneWindows;
-    CPanePlaceholder m_wndTransitionsProperties, m_wndBasicCorrections;
+    CPanePlaceholder m_wndTransitionsProperties;
+    CEffectsBasicCorrections m_wndBasicCorrections;
+    void CreateBasicCorrections();
     wk::Wnd* m_pSceneWindow = nullptr;
     int m_PropertiesMode = -1;
     PropertiesServices m_Properties;

@@ -479,6 +479,14 @@ constexpr ThemeIconName kThemeIconNames[] = {
     {"TREE_MOREEFFECTS", "colorfx"},
     {"IDR_PNG_PANE_VIEWS", "view-list-icons"},
     {"PARAM_PRESETS_REMOVEALL", "edit-clear-all"},
+    // --- colour pages: basic corrections, lift/gamma/gain wheels
+    {"BROWSE", "document-open-folder"},
+    {"LGG_PICK_BLACK_LEVEL", "color-picker-black"},
+    {"LGG_PICK_WHITE_LEVEL", "color-picker-white"},
+    {"LGG_KEEP_LUMA", "object-locked"},
+    {"LGG_KEEP_LUMA_OFF", "object-unlocked"},
+    {"LGG_WHEELS_SLIDER", "view-media-equalizer"},
+    {"LGG_WHEELS_PIVOT", "adjustrgb"},
 };
 
 } // namespace

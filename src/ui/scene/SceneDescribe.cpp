@@ -180,10 +180,30 @@ void CSceneCanvasView::DescribeObjects(CJsonWriter& w) const {
                 w.Int("parent", parent->GetObjectId());
             else
                 w.Null("parent");
-            if (const CBaseEffectsParams* params = object->GetBaseEffectsParams())
+            if (const CBaseEffectsParams* params = object->GetBaseEffectsParams()) {
                 w.Int("RotateAngle", params->GetRotateAngle100())
                     .Bool("HFlip", params->GetFlipHorizontal())
                     .Bool("VFlip", params->GetFlipVertical());
+                // The basic corrections as the editor's pane edits them.
+                const CBaseEffectsParams::Levels& l = params->GetLevels();
+                w.Key("baseEffects")
+                    .BeginObject()
+                    .Int("angle", l.RotateAngle)
+                    .Bool("vflip", l.VFlip != 0)
+                    .Bool("hflip", l.HFlip != 0)
+                    .Int("brightness", l.BrightnessLevel)
+                    .Int("contrast", l.ContrastLevel)
+                    .Int("gamma", l.GammaLevel)
+                    .Int("red", l.RedLevel)
+                    .Int("green", l.GreenLevel)
+                    .Int("blue", l.BlueLevel)
+                    .Int("temperature", l.TemperatureLevel)
+                    .Int("tint", l.TintLevel)
+                    .Int("saturation", l.SaturationLevel)
+                    .Int("sharpen", l.SharpenLevel)
+                    .Int("blur", l.BlurLevel)
+                    .EndObject();
+            }
         }
         w.EndObject();
     }
