@@ -7,6 +7,7 @@
 #include "ui/automation/JsonWriter.h"
 #include "ui/templates/TemplateGalleryCtrl.h"
 #include "ui/templates/TemplatesPane.h"
+#include "ui/templates/TemplatesPreviewPane.h"
 
 namespace qc::ui {
 namespace {
@@ -79,7 +80,11 @@ std::string GalleryRequest(CTemplateGallery* gallery, const std::string& verb,
     if (!gallery || !gallery->GetSafeHwnd())
         return AutomationError("no gallery");
     if (verb == "dump gallery")
-        return AutomationOk([&](CJsonWriter& w) { gallery->Describe(w); });
+        return AutomationOk([&](CJsonWriter& w) {
+            gallery->Describe(w);
+            if (CTemplatesPreviewPane* pane = GetEditorPreviewPane(); pane && &pane->GetGallery() == gallery)
+                pane->Describe(w);
+        });
     if (!args.empty() && args[0] == "hover" && args.size() == 2) {
         // The pointer moved over the tile of that catalogue node, as mouse messages.
         CTemplatesPane* pane = gallery->GetOwnerPane();

@@ -168,6 +168,24 @@ std::vector<TGalleryItem> CTemplatesPane::BuildSelectionGalleryItems(wk::ReportR
     return items;
 }
 
+std::vector<TGalleryItem> CTemplatesPane::BuildNodeGalleryItems(const TemplateRef& node) {
+    wk::ReportControl* list = GetList();
+    auto* link = node ? dynamic_cast<CTemplateRowLink*>(node->m_pRecord.Get()) : nullptr;
+    if (!list || !link || !link->GetRecord())
+        return {};
+    wk::ReportRow* row = list->GetRows()->Find(link->GetRecord());
+    if (!row) {
+        // Its folders are closed: open them so that the row is listed.
+        for (TemplateRef p = m_Templates ? m_Templates->FindParent(node.Get()) : TemplateRef();
+             p && p != m_Templates; p = m_Templates->FindParent(p.Get()))
+            if (auto* up = dynamic_cast<CTemplateRowLink*>(p->m_pRecord.Get()); up && up->GetRecord())
+                up->GetRecord()->SetExpanded(TRUE);
+        list->Populate();
+        row = list->GetRows()->Find(link->GetRecord());
+    }
+    return row ? BuildSelectionGalleryItems(row, false) : std::vector<TGalleryItem>{};
+}
+
 std::vector<TGalleryItem> CTemplatesPane::BuildCatalogueGalleryItems() {
     std::vector<TGalleryItem> items;
     wk::ReportControl* list = GetList();

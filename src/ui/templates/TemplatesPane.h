@@ -171,6 +171,8 @@ public:
     std::vector<TGalleryItem> BuildGalleryItems(bool onlyWhenVisible);
     std::vector<TGalleryItem> BuildSelectionGalleryItems(wk::ReportRow* single, bool openGroups);
     std::vector<TGalleryItem> BuildCatalogueGalleryItems();
+    // The items of one node's row (its group, or its folder's group); nothing without a row.
+    std::vector<TGalleryItem> BuildNodeGalleryItems(const catalogue::TemplateRef& node);
 
     // The sync indicator: picks up the downloads the worker began (busy rows) and notices the end
     // of its run; true shows the next downloading frame (at most one change per 200 ms), false
