@@ -118,7 +118,8 @@ public:
     }
     bool IsOwnTemplateDrag() const override {
         CTemplatesPane* pane = GetTemplatesPane();
-        return pane && !pane->GetDraggedTemplates().empty() && !pane->IsDragFromGallery();
+        // Rows of the list and tiles of the gallery alike.
+        return pane && !pane->GetDraggedTemplates().empty();
     }
     bool WaitForTemplateFiles(const std::vector<timeline::DraggedTemplate>&,
                               const std::function<void()>& pump) override {

@@ -523,10 +523,13 @@ CTemplateGallery::CTemplateGallery() {
     s.download = [this](const std::string& url, const std::atomic<std::uint8_t>* abort, bool video) {
         if (m_Download)
             return m_Download(url, abort, video);
-        return video ? catalogue::DownloadPreviewFileAbortable(nullptr, url, abort, true)
-                     : catalogue::DownloadPreviewFile(nullptr, url, abort, true);
+        return video ? catalogue::DownloadPreviewFileAbortable(nullptr, url, abort, catalogue::PreferredBackend().load())
+                     : catalogue::DownloadPreviewFile(nullptr, url, abort, catalogue::PreferredBackend().load());
     };
-    s.startTimer = [this] { StartAnimationTimer(); };
+    s.startTimer = [this] {
+        m_bDecoding = true;
+        StartAnimationTimer();
+    };
     s.killTimer = [this] {
         if (GetAnimationTimerHandle())
             KillTimer(CAnimationTimer::kTimerId);
@@ -936,7 +939,11 @@ void CTemplateGallery::OnPreviewRequest(const TPreviewRequest& r, int kind) {
 }
 
 void CTemplateGallery::OnAnimationFrame() {
-    if (!m_pWorkers->OnTimerTick() && GetAnimationTimerHandle())
+    if (m_pWorkers->OnTimerTick())
+        return;
+    // The clip has ended or stopped: the timer goes (the next run starts it again).
+    m_bDecoding = false;
+    if (GetAnimationTimerHandle())
         KillTimer(CAnimationTimer::kTimerId);
 }
 
@@ -1484,19 +1491,7 @@ LRESULT CTemplateGallery::WindowProc(UINT msg, WPARAM w, LPARAM l) {
         OnSizeChanged(LOWORD(l), HIWORD(l));
         return 0;
     case wk::WM_SHOWWINDOW:
-        if (!w) {
-            if (GetAnimationTimerHandle())
-                KillTimer(CAnimationTimer::kTimerId);
-            m_pWorkers->m_DecoderRunning = false;
-            m_pWorkers->m_PlayRequested = false;
-        } else if (m_nMode == 0) {
-            if (CTemplatesPane* pane = GetOwnerPane()) {
-                RECT r{};
-                GetClientRect(&r);
-                FillList(pane->BuildGalleryItems(false), r.right, false);
-            }
-        }
-        UpdateSingleItemPlayback(w != 0);
+        OnShown(w != 0);
         return Default();
     case wk::WM_LBUTTONDOWN: {
         SetFocus();
@@ -1539,6 +1534,22 @@ LRESULT CTemplateGallery::WindowProc(UINT msg, WPARAM w, LPARAM l) {
     }
 }
 
+void CTemplateGallery::OnShown(bool shown) {
+    if (!shown) {
+        if (GetAnimationTimerHandle())
+            KillTimer(CAnimationTimer::kTimerId);
+        m_pWorkers->m_DecoderRunning = false;
+        m_pWorkers->m_PlayRequested = false;
+    } else if (m_nMode == 0) {
+        if (CTemplatesPane* pane = GetOwnerPane()) {
+            RECT r{};
+            GetClientRect(&r);
+            FillList(pane->BuildGalleryItems(false), r.right, false);
+        }
+    }
+    UpdateSingleItemPlayback(shown);
+}
+
 // ---- drags
 
 void CTemplateGallery::DragSelectedTemplates() {
@@ -1576,6 +1587,7 @@ void CTemplateGallery::Describe(CJsonWriter& w) const {
                     if (GetSafeHwnd())
                         ClientToScreen(&cap);
                     w.String("caption", group.caption).Bool("expanded", group.expanded).Rect("rect", cap);
+                    w.Int("window", static_cast<long long>(c.m_hWnd)).Int("columns", c.GetColumns());
                     w.Array("tiles", [&] {
                         for (int i = 0; i < int(c.m_Tiles.size()); ++i) {
                             const TGalleryItem& item = c.m_Tiles[std::size_t(i)];

@@ -146,6 +146,8 @@ public:
     void EnsureTileVisible(CPreviewContainer* c, int tile);
     bool IsSingleItemMode() const { return m_bSingleItemMode; }
     void UpdateSingleItemPlayback(std::optional<bool> visible = std::nullopt);
+    // The window shown (mode 0: the list's items again) or hidden (the clip stops at once).
+    void OnShown(bool shown);
     // Groups: captions, expansion and containers in order.
     int GetGroupCount() const { return int(m_Groups.size()); }
     CPreviewContainer* GetContainer(int group) const;

@@ -144,7 +144,7 @@ void CQuickAccessBar::LayoutButtons() {
     for (Button& b : m_Buttons) {
         int width = m_IconSize + 2 * pad;
         if (!b.caption.empty() && m_IconSize >= 24)
-            width = std::max(width, int(std::min<long>(160, m_IconSize + 3 * pad + 7 * long(b.caption.size()))));
+            width = std::max(width, int(std::min<long>(160, m_IconSize + 4 * pad + 9 * long(b.caption.size()))));
         b.rect = RECT{x, 2, x + width, client.bottom - 2};
         x += width + 2;
     }
@@ -682,6 +682,10 @@ LRESULT CTemplatesPreviewPane::WindowProc(UINT msg, WPARAM w, LPARAM l) {
     case wk::WM_SHOWWINDOW: {
         const LRESULT r = wk::Dialog::WindowProc(msg, w, l);
         m_Gallery.ShowWindow(w ? wk::SW_SHOW : wk::SW_HIDE);
+        m_Gallery.OnShown(w != 0);
+        if (m_nGalleryMode == 0 && m_EditorPaneLookup)
+            if (CTemplatesPane* pane = m_EditorPaneLookup())
+                pane->SetPreviewPaneButtonIcon(w != 0);
         return r;
     }
     case wk::WM_COMMAND:
