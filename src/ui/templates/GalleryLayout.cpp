@@ -18,7 +18,8 @@ int ColumnCount(int tileWidth, int spacingX, int width) {
 SingleItemSizes ComputeSingleItemSizes(int width, Size2 tile, Size2 preview, Size2 spacing,
                                        int dpiX, int dpiY) {
     SingleItemSizes s;
-    if (width < 2 * (tile.cx + spacing.cx)) {
+    // Narrow galleries (fewer than three columns) give the picture the whole width.
+    if (ColumnCount(tile.cx, spacing.cx, width) < 3) {
         const int w = std::max(1, width - 3 * spacing.cx - Scale(4, dpiX));
         s.preview = {w, 9 * w / 16};
     } else {

@@ -231,6 +231,8 @@ CTemplatesPreviewPane::CTemplatesPreviewPane() : wk::Dialog(kTemplatesPreviewTem
 CTemplatesPreviewPane::~CTemplatesPreviewPane() {
     if (EditorPane() == this)
         EditorPane() = nullptr;
+    if (GetEditorTemplateGallery() == &m_Gallery)
+        SetEditorTemplateGallery(nullptr);
     if (!m_bDone)
         m_Gallery.Workers().StopWorkers();
 }
@@ -254,6 +256,8 @@ BOOL CTemplatesPreviewPane::OnInitDialog() {
     m_Gallery.CreateGallery(this, client, kGalleryId);
     m_Gallery.SetFont(GetFont());
     m_Gallery.Initialize();
+    if (m_nGalleryMode == 0)
+        SetEditorTemplateGallery(&m_Gallery);
     if (m_nGalleryMode == 0 && m_EditorPaneLookup)
         if (CTemplatesPane* pane = m_EditorPaneLookup())
             m_Gallery.FillList(pane->BuildGalleryItems(false), 0, false);
