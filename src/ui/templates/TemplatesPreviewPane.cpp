@@ -593,8 +593,8 @@ void CTemplatesPreviewPane::CustomizeQuickAccess() {
         add(1001, "Button", Lang("QAToolbar.MoveUp", "Move up"), RECT{156, 7, 213, 21}, wk::WS_TABSTOP);
         add(1002, "Button", Lang("QAToolbar.MoveDown", "Move down"), RECT{156, 25, 213, 39}, wk::WS_TABSTOP);
         add(1003, "Button", Lang("QAToolbar.Delete", "Remove"), RECT{156, 43, 213, 57}, wk::WS_TABSTOP);
-        add(wk::IDOK, "Button", Lang("Common.OK", "OK"), RECT{156, 111, 213, 125}, wk::WS_TABSTOP);
-        add(wk::IDCANCEL, "Button", Lang("Common.Cancel", "Cancel"), RECT{156, 129, 213, 143}, wk::WS_TABSTOP);
+        add(wk::IDOK, "Button", Lang("QAToolbar.OK", "OK"), RECT{156, 111, 213, 125}, wk::WS_TABSTOP);
+        add(wk::IDCANCEL, "Button", Lang("QAToolbar.Cancel", "Cancel"), RECT{156, 129, 213, 143}, wk::WS_TABSTOP);
         std::vector<structQuickAccessItem> order = target;
         class CustomizeDlg : public wk::Dialog {
         public:
