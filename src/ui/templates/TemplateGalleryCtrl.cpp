@@ -133,8 +133,20 @@ std::pair<int, int> CPreviewContainer::CalcSize(int width, bool storeColumns) {
     return {width, gallery::GridHeight(m_TileSize, m_Spacing, columns, int(m_Tiles.size()))};
 }
 
-RECT CPreviewContainer::GetTileRect(int index) const {
+RECT CPreviewContainer::GetLogicalTileRect(int index) const {
     return gallery::TileRectFromIndex(m_TileSize, m_Spacing, m_Columns, index);
+}
+
+RECT CPreviewContainer::GetTileRect(int index) const {
+    RECT r = GetLogicalTileRect(index);
+    r.top -= m_nOffset;
+    r.bottom -= m_nOffset;
+    return r;
+}
+
+int CPreviewContainer::IndexAt(POINT p) const {
+    p.y += m_nOffset;
+    return gallery::TileIndexAt(m_TileSize, m_Spacing, m_Columns, p);
 }
 
 int CPreviewContainer::FindTileBySourceUid(const std::string& uid) const {
@@ -168,6 +180,7 @@ std::pair<int, int> CPreviewContainer::GetVisibleTileRange(bool fullyVisibleOnly
     m_Gallery.GetClientRect(&view);
     m_Gallery.ClientToScreen(&view);
     GetWindowRect(&self);
+    self.top -= m_nOffset; // the grid's top, above the window when it is scrolled partly away
     const int row = m_TileSize.cy + m_Spacing.cy, k = fullyVisibleOnly ? 0 : 1;
     RECT first = GetTileRect(0), last = GetTileRect(count - 1);
     ClientToScreen(&first);
@@ -207,7 +220,7 @@ void CPreviewContainer::InvalidateTile(int index, bool updateNow) {
 }
 
 int CPreviewContainer::HitTile(POINT p) const {
-    const int index = gallery::TileIndexAt(m_TileSize, m_Spacing, m_Columns, p);
+    const int index = IndexAt(p);
     if (index < 0 || index >= int(m_Tiles.size()))
         return -1;
     const RECT r = GetTileRect(index);
@@ -240,7 +253,7 @@ void CPreviewContainer::OnMouseMove(UINT keys, POINT p) {
             return;
         }
     }
-    const int index = gallery::TileIndexAt(m_TileSize, m_Spacing, m_Columns, p);
+    const int index = IndexAt(p);
     const RECT tile = GetTileRect(index);
     const CTemplateGallery::Hover hover = m_Gallery.GetHoverTile();
     if (hover.container && (hover.container != this || hover.tile != index))
@@ -388,8 +401,15 @@ void CPreviewContainer::Paint() {
     dc.SetTextColor(m_Gallery.GetTextColor());
     const int dpiX = DpiX(), dpiY = DpiY();
     const CTemplateGallery::Hover& hover = m_Gallery.GetHoverTile();
-    for (int i = 0; i < int(m_Tiles.size()); ++i) {
+    const RECT area = dc.m_rcPaint.IsEmpty() ? client : dc.m_rcPaint;
+    const int rowHeight = std::max(1, m_TileSize.cy + m_Spacing.cy);
+    const int firstRow = std::max(0, int(area.top + m_nOffset) / rowHeight);
+    for (int i = firstRow * m_Columns; i < int(m_Tiles.size()); ++i) {
         const RECT cell = GetTileRect(i);
+        if (cell.top >= area.bottom)
+            break;
+        if (!gallery::RectsOverlap(cell, area))
+            continue;
         const int x = cell.left, y = cell.top;
         const TGalleryItem& item = m_Tiles[std::size_t(i)];
         const bool hovered = hover.container == this && hover.tile == i;
@@ -690,8 +710,17 @@ void CTemplateGallery::Layout() {
         y += CaptionHeight();
         if (g.expanded) {
             const auto [w, h] = g.container->CalcSize(client.right, true);
-            g.container->MoveWindow(0, y, w, std::max(h, 1), TRUE);
-            g.container->ShowWindow(h > 0 ? wk::SW_SHOW : wk::SW_HIDE);
+            // Only the part inside the view is a window (a group of thousands of tiles would
+            // otherwise be a window of hundreds of thousands of pixels).
+            const int top = std::max(y, 0), bottom = std::min<int>(y + h, client.bottom);
+            g.container->m_nOffset = top - y;
+            if (bottom > top) {
+                g.container->MoveWindow(0, top, w, bottom - top, TRUE);
+                g.container->ShowWindow(wk::SW_SHOW);
+                g.container->Invalidate(FALSE);
+            } else {
+                g.container->ShowWindow(wk::SW_HIDE);
+            }
             y += h;
         } else {
             g.container->ShowWindow(wk::SW_HIDE);
@@ -888,7 +917,7 @@ void CTemplateGallery::EnsureTileVisible(CPreviewContainer* c, int tile) {
         return;
     if (!m_Groups[std::size_t(group)].expanded)
         ExpandGroup(group, true);
-    RECT t = c->GetTileRect(tile);
+    RECT t = c->GetLogicalTileRect(tile);
     const RECT caption = CaptionRect(group);
     const int top = caption.bottom + m_nScroll + t.top, bottom = caption.bottom + m_nScroll + t.bottom;
     RECT client{};

@@ -64,7 +64,12 @@ public:
     std::size_t AppendTiles(const std::vector<TGalleryItem>& items, std::size_t start);
     // {width, height} for a width; the columns are kept when asked.
     std::pair<int, int> CalcSize(int width, bool storeColumns);
+    // Client coordinates of the window; logical: of the whole grid (the window shows the part of
+    // the grid from m_nOffset down).
     RECT GetTileRect(int index) const;
+    RECT GetLogicalTileRect(int index) const;
+    int IndexAt(POINT client) const;
+    int m_nOffset = 0;
     int FindTileBySourceUid(const std::string& uid) const;
     std::string GetTileSourceUid(int index) const;
     // (first, last) of the tiles inside the gallery's view, (-1, -1) for none.

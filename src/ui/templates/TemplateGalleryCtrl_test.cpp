@@ -222,6 +222,25 @@ TEST_F(GalleryTest, FillKeepsSelectionByUidAndSingleItemSizesAfterASizeChange) {
     EXPECT_EQ(fresh.GetContainer(0)->GetPreviewSize(), (Size2{281, 158}));
 }
 
+TEST_F(GalleryTest, TenThousandTilesScrollThroughAWindowOfTheViewsSize) {
+    auto g = MakeGallery(600, 400);
+    g->FillList(Items({{"A", 10000}}), 600, false);
+    CPreviewContainer* c = g->GetContainer(0);
+    RECT r{};
+    c->GetClientRect(&r);
+    EXPECT_LE(r.bottom, 400) << "the container's window is no taller than the view";
+    g->ShowTemplate("A9999");
+    const auto [first, last] = c->GetVisibleTileRange(false);
+    EXPECT_LE(first, 9999);
+    EXPECT_EQ(last, 9999);
+    EXPECT_TRUE(c->IsTileVisible(9999));
+    // A click at the last tile's place hits it.
+    const RECT t = c->GetTileRect(9999);
+    EXPECT_EQ(c->HitTile(POINT{(t.left + t.right) / 2, (t.top + t.bottom) / 2}), 9999);
+    c->UpdateWindow();
+    h.Pump();
+}
+
 // ---- workers
 
 struct Posted {
