@@ -207,13 +207,23 @@ check_eq "Q's mix-in is the transition" "T" \
 screen
 cp "$WORK/screen.png" "$WORK/gallery_transition.png"
 
+# "Large icons" off: 16-pixel icons at once, kept in the settings for the next start.
+PREVIEW=$(gallery | json .previewPane.window)
+check_eq "24-pixel icons by default" 24 "$(gallery | json .previewPane.iconSize)"
+drive command 24618 to "$PREVIEW" >/dev/null || fail "command 24618"
+drive settle >/dev/null
+check_eq "16-pixel icons at once" 16 "$(gallery | json .previewPane.iconSize)"
+
 quit
+check_eq "LargeSizeQAToolbar is 0 in the hive" 0 \
+    "$(jq -r '.keys["Software\\Tolvane\\Quillcut"].LargeSizeQAToolbar.data' "$HIVE")"
 start "$WORK/data/gallery.vproj"
 drive settle >/dev/null
 drive pane 116 show >/dev/null
 drive pane 121 show >/dev/null
 drive settle >/dev/null
 G=$(gallery)
+check_eq "16-pixel icons after the restart" 16 "$(echo "$G" | json .previewPane.iconSize)"
 check_eq "the button is there after a restart" "Home,Blur" "$(echo "$G" | json '[.previewPane.buttons[].caption] | join(",")')"
 read -r BAR BX BY < <(echo "$G" | json '.previewPane as $p | ($p.buttons[1].rect) as $r | ($p.buttons[0].rect) as $h |
     "\($p.bar) \(($r[0] + $r[2]) / 2 - $h[0] + 2 | floor) \(($r[1] + $r[3]) / 2 - $h[1] + 2 | floor)"')

@@ -103,14 +103,34 @@ void SetEditorGalleryCtrl(CTemplateGallery* gallery) {
 CPreviewContainer::CPreviewContainer(CTemplateGallery& gallery) : m_Gallery(gallery) {}
 
 CPreviewContainer::~CPreviewContainer() {
+    m_ToolTips.Detach();
     if (GetSafeHwnd())
         DestroyWindow();
 }
 
 BOOL CPreviewContainer::CreateContainer(wk::Wnd* parent, const RECT& r) {
-    return CreateEx(0, "wkDrawn", "", wk::WS_CHILD | wk::WS_CLIPSIBLINGS | wk::WS_CLIPCHILDREN |
-                                          wk::WS_TABSTOP,
-                    r, parent, 0);
+    if (!CreateEx(0, "wkDrawn", "", wk::WS_CHILD | wk::WS_CLIPSIBLINGS | wk::WS_CLIPCHILDREN |
+                                        wk::WS_TABSTOP,
+                  r, parent, 0))
+        return FALSE;
+    m_ToolTips.Attach(this, this);
+    return TRUE;
+}
+
+INT_PTR CPreviewContainer::OnToolHitTest(POINT point, wk::ToolInfo* ti) {
+    const CTemplateGallery::Hover& hover = m_Gallery.GetHoverTile();
+    if (hover.container != this || hover.tile < 0 || hover.tile >= int(m_Tiles.size()))
+        return -1;
+    RECT r = GetTileRect(hover.tile);
+    if (m_bPlaying.load())
+        r.top = std::max(r.top, r.bottom - Scale(22, DpiY()));
+    if (!PtInRect(&r, point))
+        return -1;
+    if (ti) {
+        ti->rect = r;
+        ti->text = m_Tiles[std::size_t(hover.tile)].caption;
+    }
+    return hover.tile;
 }
 
 void CPreviewContainer::SetTileSize(Size2 size, bool alsoPreview) {
@@ -483,11 +503,14 @@ LRESULT CPreviewContainer::WindowProc(UINT msg, WPARAM w, LPARAM l) {
         return 1;
     case wk::WM_MOUSEMOVE:
         OnMouseMove(UINT(w), p);
+        m_ToolTips.RelayEvent(msg, w, l);
         return 0;
     case wk::WM_MOUSELEAVE:
+        m_ToolTips.Hide();
         OnMouseLeave();
         return 0;
     case wk::WM_LBUTTONDOWN:
+        m_ToolTips.RelayEvent(msg, w, l);
         OnButton(true, UINT(w), p);
         return 0;
     case wk::WM_LBUTTONUP:

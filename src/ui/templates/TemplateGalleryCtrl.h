@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/gfx/Image.h"
+#include "platform/window/core/ToolTips.h"
 #include "ui/animatedlist/AnimatedList.h"
 #include "ui/templates/GalleryLayout.h"
 #include "ui/templates/GalleryWorkers.h"
@@ -44,7 +45,7 @@ struct structSignalTemplateAction {
 };
 
 // One group's tiles.
-class CPreviewContainer : public wk::Wnd {
+class CPreviewContainer : public wk::Wnd, public wk::ToolTipSource {
 public:
     explicit CPreviewContainer(CTemplateGallery& gallery);
     ~CPreviewContainer() override;
@@ -82,6 +83,9 @@ public:
     std::string GetToolTipText(POINT client) const;
     // The tile index under a client point whose rectangle holds it, else -1.
     int HitTile(POINT client) const;
+    // The hovered tile's caption as the tip (its caption strip while its clip plays).
+    INT_PTR OnToolHitTest(POINT point, wk::ToolInfo* ti) override;
+    wk::ToolTips& GetToolTips() { return m_ToolTips; }
 
     // Mouse, as the window's messages deliver them (client points, MK_ key flags).
     void OnMouseMove(UINT keys, POINT p);
@@ -104,6 +108,7 @@ private:
     int m_Columns = 1;
     std::atomic<bool> m_bPlaying{false};
     bool m_bTracking = false;
+    wk::ToolTips m_ToolTips;
 };
 
 class CTemplateGallery : public CAnimatedListBase, public ITemplateGalleryFeed {

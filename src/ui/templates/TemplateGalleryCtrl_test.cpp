@@ -194,6 +194,10 @@ TEST_F(GalleryTest, ContainerGridAndHover) {
     c->OnMouseMove(0, POINT{60, 60});
     EXPECT_EQ(g->GetHoverTile().tile, 0);
     EXPECT_EQ(c->GetToolTipText(POINT{60, 60}), "A0");
+    wk::ToolInfo tip;
+    EXPECT_EQ(c->OnToolHitTest(POINT{60, 60}, &tip), 0);
+    EXPECT_EQ(tip.text, "A0") << "the tip carries the caption";
+    EXPECT_EQ(c->OnToolHitTest(POINT{200, 60}, &tip), -1) << "only the hovered tile has a tip";
     // Into the spacing of the hovered tile: the hover goes, nothing is sent.
     g->m_SentRequests.clear();
     c->OnMouseMove(0, POINT{2, 60});
