@@ -348,7 +348,7 @@ void CPreviewContainer::OnButton(bool pressed, UINT keys, POINT p) {
         if (PtInRect(&fav, p) && item.node) {
             if (CTemplatesPane* pane = m_Gallery.GetOwnerPane()) {
                 TemplateRef node = item.node;
-                if (settings::GetAppSettings().IsFavorite(*node))
+                if (settings::GetAppSettingsPointer() && settings::GetAppSettings().IsFavorite(*node))
                     pane->RemoveFromFavorites({node});
                 else
                     pane->AddToFavorites({node});
@@ -558,7 +558,7 @@ CTemplateGallery::CTemplateGallery() {
         CTemplatesPane* pane = GetOwnerPane();
         catalogue::CEffectTemplate* root = pane && pane->GetTemplates() ? pane->GetTemplates().Get()
                                                                         : nullptr;
-        if (!root)
+        if (!root && settings::GetAppSettingsPointer())
             root = settings::GetAppSettings().m_TemplateCatalogue.Get();
         return video ? catalogue::GetPreviewVideoSource(root, uid)
                      : catalogue::GetPreviewImageSource(root, uid);
@@ -598,12 +598,12 @@ BOOL CTemplateGallery::CreateGallery(wk::Wnd* parent, const RECT& r, UINT id) {
 
 void CTemplateGallery::Initialize() {
     m_UserCaption = Lang("TemplatePreview.UserTemplate", "Custom template");
-    auto& settings = settings::GetAppSettings();
-    if (settings.m_UseThemeColors) {
+    const settings::CAppSettings* settings = settings::GetAppSettingsPointer();
+    if (settings && settings->m_UseThemeColors) {
         if (m_BackColor == 0xFF000000)
-            m_BackColor = settings.m_BackColor;
-        m_CaptionColor = settings.m_AccentColor;
-        m_TextColor = settings.m_TextColor;
+            m_BackColor = settings->m_BackColor;
+        m_CaptionColor = settings->m_AccentColor;
+        m_TextColor = settings->m_TextColor;
     } else {
         if (m_BackColor == 0xFF000000)
             m_BackColor = RGB(0x2B, 0x2B, 0x2B);
@@ -872,7 +872,7 @@ void CTemplateGallery::UpdateFavoriteMark(const TemplateRef& node) {
     if (!c)
         return;
     TGalleryItem& item = c->m_Tiles[std::size_t(index)];
-    if (settings::GetAppSettings().IsFavorite(*node))
+    if (settings::GetAppSettingsPointer() && settings::GetAppSettings().IsFavorite(*node))
         item.flags |= kGalleryFavourite;
     else
         item.flags &= std::uint8_t(~kGalleryFavourite);

@@ -317,14 +317,24 @@ catalogue::CEffectTemplate* CTemplatesPreviewPane::Catalogue() const {
         CTemplatesPane* pane = m_Gallery.GetOwnerPane();
         return pane && pane->GetTemplates() ? pane->GetTemplates().Get() : nullptr;
     }
-    return settings::GetAppSettings().m_TemplateCatalogue.Get();
+    return settings::GetAppSettingsPointer() ? settings::GetAppSettings().m_TemplateCatalogue.Get()
+                                             : nullptr;
 }
 
 std::vector<structQuickAccessItem>& CTemplatesPreviewPane::EditableList() {
-    return m_pUserQuickAccess ? *m_pUserQuickAccess : settings::GetAppSettings().m_QuickAccessTemplates;
+    static std::vector<structQuickAccessItem> none;
+    if (m_pUserQuickAccess)
+        return *m_pUserQuickAccess;
+    if (!settings::GetAppSettingsPointer()) {
+        none.clear();
+        return none;
+    }
+    return settings::GetAppSettings().m_QuickAccessTemplates;
 }
 
 structQuickAccessItem* CTemplatesPreviewPane::FindEntry(std::int32_t tag) {
+    if (!settings::GetAppSettingsPointer())
+        return nullptr;
     auto& settings = settings::GetAppSettings();
     if (m_pFixedQuickAccess)
         if (structQuickAccessItem* e = settings.FindQuickAccessItem(m_pFixedQuickAccess, tag))
@@ -339,6 +349,8 @@ bool CTemplatesPreviewPane::IsBuiltInEntry(std::int32_t tag) const {
 }
 
 bool CTemplatesPreviewPane::SaveEditableList() {
+    if (!settings::GetAppSettingsPointer())
+        return false;
     auto& settings = settings::GetAppSettings();
     if (m_pUserQuickAccess)
         return settings.SaveQuickAccessTemplates(m_pUserQuickAccess,
@@ -387,7 +399,7 @@ void CTemplatesPreviewPane::RebuildQuickAccessBar(bool redraw) {
         if (const wk::Icon* icon = wk::ImageManager::Global().GetNearestImage(1006, m_Bar.m_IconSize))
             home.icon = icon->Render(0);
         buttons.push_back(std::move(home));
-        addList(m_pFixedQuickAccess ? m_pFixedQuickAccess : &settings::GetAppSettings().m_QuickAccessTemplates);
+        addList(m_pFixedQuickAccess ? m_pFixedQuickAccess : &EditableList());
     }
     m_Bar.m_Buttons = std::move(buttons);
     // The command bar mirrors the buttons (its state is what is kept per language).
@@ -429,6 +441,8 @@ void CTemplatesPreviewPane::OnQuickAccessButton(std::int32_t tag) {
 }
 
 bool CTemplatesPreviewPane::RemoveQuickAccessEntry(std::int32_t tag) {
+    if (!settings::GetAppSettingsPointer())
+        return false;
     if (IsBuiltInEntry(tag))
         return false;
     if (!settings::GetAppSettings().RemoveQuickAccessItem(&EditableList(), tag))
@@ -439,6 +453,8 @@ bool CTemplatesPreviewPane::RemoveQuickAccessEntry(std::int32_t tag) {
 }
 
 bool CTemplatesPreviewPane::ChangeQuickAccessIcon(std::int32_t tag, std::int32_t stockIcon) {
+    if (!settings::GetAppSettingsPointer())
+        return false;
     structQuickAccessItem* e = settings::GetAppSettings().FindQuickAccessItem(&EditableList(), tag);
     if (!e || stockIcon < 0 || (stockIcon == e->iconId && e->icon.empty()))
         return false;
@@ -450,6 +466,8 @@ bool CTemplatesPreviewPane::ChangeQuickAccessIcon(std::int32_t tag, std::int32_t
 }
 
 bool CTemplatesPreviewPane::ChangeQuickAccessIconFromFile(std::int32_t tag, const std::string& path) {
+    if (!settings::GetAppSettingsPointer())
+        return false;
     structQuickAccessItem* e = settings::GetAppSettings().FindQuickAccessItem(&EditableList(), tag);
     if (!e)
         return false;
@@ -563,6 +581,8 @@ void CTemplatesPreviewPane::ShowQuickAccessMenu(std::int32_t tag, POINT screen) 
 }
 
 void CTemplatesPreviewPane::CustomizeQuickAccess() {
+    if (!settings::GetAppSettingsPointer())
+        return;
     if (m_nGalleryMode == 3 && !m_pUserQuickAccess)
         return;
     std::vector<structQuickAccessItem>& target = EditableList();
