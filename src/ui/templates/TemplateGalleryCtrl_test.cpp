@@ -505,6 +505,39 @@ TEST_F(GalleryTest, HoverAsksForClipsButNotForUserTemplates) {
     EXPECT_TRUE(g->m_SentRequests.empty());
 }
 
+TEST_F(GalleryTest, HidingStopsTheClipAndModeZeroClicksActivateThePreviewFirst) {
+    auto g = MakeGallery();
+    g->ShowWindow(wk::SW_SHOW);
+    g->FillList(Items({{"A", 3}}), 600, false);
+    g->Workers().m_PlayRequested = true;
+    g->Workers().m_DecoderRunning = true;
+    g->ShowWindow(wk::SW_HIDE);
+    EXPECT_FALSE(g->Workers().m_PlayRequested.load());
+    EXPECT_FALSE(g->Workers().m_DecoderRunning.load());
+    // Mode 0 while another docking pane is active: the preview is activated and the reduced
+    // rules apply (a press on a selected tile of a multiple selection changes nothing, Ctrl
+    // adds without removing).
+    int activations = 0;
+    g->m_ActivatePreviewPane = [&] { return ++activations, true; };
+    Click(*g, 0, 0, 0, true);
+    Click(*g, 0, 1, wk::MK_CONTROL, true);
+    Click(*g, 0, 1, wk::MK_CONTROL, true);
+    EXPECT_EQ(activations, 3);
+    EXPECT_EQ(Sel(*g), "A:0 A:1");
+    // Modes 1 and 3 announce tile clicks and selection changes.
+    std::vector<std::pair<int, int>> events;
+    g->m_ActivatePreviewPane = nullptr;
+    g->m_nMode = 3;
+    g->m_OnTemplateAction = [&](const structSignalTemplateAction& a) {
+        events.emplace_back(a.bTileClick, a.bSelectionChanged);
+    };
+    Click(*g, 0, 2, 0, true);
+    EXPECT_EQ(events, (std::vector<std::pair<int, int>>{{1, 0}, {0, 1}}));
+    events.clear();
+    g->OnEmptyAreaClick(true);
+    EXPECT_EQ(Sel(*g), "");
+}
+
 // ---- selection and keys
 
 TEST_F(GalleryTest, InputSequencesSelectTilesInOrder) {
@@ -674,7 +707,14 @@ TEST_F(PaneGalleryTest, TileMenuOfTheTelemetrySelection) {
 
 TEST_F(PaneGalleryTest, PreviewPaneToolbarIconsLayoutAndKeys) {
     settings::GetAppParams().LargeSizeQAToolbar = 0;
+    // A damaged layout blob is refused: the default layout (the toolbar shown).
+    const std::string junk(37, '\xEE');
+    regstore::WriteProfileBinary("TemplatesPreviewPane_0", "State",
+                                 reinterpret_cast<const BYTE*>(junk.data()), UINT(junk.size()));
     preview = MakePreview();
+    ASSERT_GT(preview->GetCommandBars().GetCount(), 0);
+    EXPECT_TRUE(preview->GetCommandBars().GetAt(0)->IsVisible());
+    EXPECT_TRUE(preview->GetQuickAccessBar().IsWindowVisible());
     EXPECT_EQ(preview->GetQuickAccessBar().m_IconSize, 16);
     ASSERT_EQ(preview->GetQuickAccessBar().m_Buttons.size(), 1u);
     EXPECT_EQ(preview->GetQuickAccessBar().m_Buttons[0].tag, kQuickAccessHome)
